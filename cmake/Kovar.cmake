@@ -1,0 +1,59 @@
+# Project-wide build rules: warnings, sanitizers, ccache, and the helpers every folder uses.
+
+find_program(KOVAR_CCACHE ccache)
+if(KOVAR_CCACHE)
+  set(CMAKE_C_COMPILER_LAUNCHER ${KOVAR_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${KOVAR_CCACHE})
+endif()
+
+add_compile_options(-Wall -Wextra)
+if(KOVAR_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# kovar_library(<name> [DEPS <libs>...] [PRIVATE_DEPS <libs>...])
+# One library per folder: every .cpp of the folder (not its tests/, benchmarks/ or fuzz/).
+# Includes are written from the repository root: #include "platform/runtime/SysUtils.h".
+function(kovar_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  if(KOVAR_TESTS AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+    file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+    if(test_sources)
+      add_executable(${name}_tests ${test_sources})
+      target_link_libraries(${name}_tests PRIVATE ${name} GTest::gtest GTest::gtest_main)
+      gtest_discover_tests(${name}_tests
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_FONT_DPI=96;KOVAR_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    endif()
+  endif()
+  if(KOVAR_BENCHMARKS AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/benchmarks)
+    file(GLOB bench_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/benchmarks/*.cpp)
+    if(bench_sources)
+      add_executable(${name}_bench ${bench_sources})
+      target_link_libraries(${name}_bench PRIVATE ${name} benchmark::benchmark benchmark::benchmark_main)
+    endif()
+  endif()
+  if(KOVAR_FUZZ AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz)
+    file(GLOB fuzz_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/*.cpp)
+    foreach(src ${fuzz_sources})
+      get_filename_component(stem ${src} NAME_WE)
+      add_executable(${name}_fuzz_${stem} ${src})
+      target_compile_options(${name}_fuzz_${stem} PRIVATE -fsanitize=fuzzer,address,undefined)
+      target_link_options(${name}_fuzz_${stem} PRIVATE -fsanitize=fuzzer,address,undefined)
+      target_link_libraries(${name}_fuzz_${stem} PRIVATE ${name})
+    endforeach()
+  endif()
+endfunction()
+
+# Extra link dependencies of a folder's test executable (helpers such as the offscreen Qt test kit).
+function(kovar_test_deps name)
+  if(TARGET ${name}_tests)
+    target_link_libraries(${name}_tests PRIVATE ${ARGN})
+  endif()
+endfunction()
