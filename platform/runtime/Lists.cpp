@@ -16,6 +16,8 @@ const char* const kListCountError = "List count out of bounds (%d)";
 
 // The library's quicksort: middle pivot, Hoare partition, recursion on the left part and
 // iteration on the right. Equal elements end where this exact sequence of exchanges leaves them.
+// The bounds on the scans change nothing for a consistent compare; they keep an inconsistent
+// one inside the list.
 void QuickSort(std::vector<void*>& items, int left, int right, const TListSortCompare& compare) {
   int i;
   do {
@@ -23,8 +25,8 @@ void QuickSort(std::vector<void*>& items, int left, int right, const TListSortCo
     int j = right;
     void* const pivot = items[static_cast<unsigned>(left + right) >> 1];
     do {
-      while (compare(items[i], pivot) < 0) ++i;
-      while (compare(items[j], pivot) > 0) --j;
+      while (i < right && compare(items[i], pivot) < 0) ++i;
+      while (j > left && compare(items[j], pivot) > 0) --j;
       if (i <= j) {
         std::swap(items[i], items[j]);
         ++i;

@@ -13,6 +13,9 @@ const char* const kListIndexError = "List index out of bounds (%d)";
 const char* const kSortedListError = "Operation not allowed on sorted list";
 const char* const kDuplicateString = "String list does not allow duplicates";
 
+// Stream transfers take an Integer count, so longer texts move in pieces.
+constexpr Integer kStreamChunk = 1 << 30;
+
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
 String Quoted(const String& s, char quote) {
@@ -172,11 +175,12 @@ void TStrings::LoadFromFile(const String& fileName) {
 }
 
 void TStrings::LoadFromStream(TStream& stream) {
-  const Int64 size = stream.Size() - stream.Position();
-  String text;
-  if (size > 0) {
-    text.resize(static_cast<size_t>(size));
-    stream.ReadBuffer(text.data(), static_cast<Integer>(size));
+  const Int64 size = std::max<Int64>(stream.Size() - stream.Position(), 0);
+  String text(static_cast<size_t>(size), '\0');
+  for (Int64 done = 0; done < size;) {
+    const Integer chunk = static_cast<Integer>(std::min<Int64>(size - done, kStreamChunk));
+    stream.ReadBuffer(text.data() + done, chunk);
+    done += chunk;
   }
   SetTextStr(text);
 }
@@ -188,7 +192,11 @@ void TStrings::SaveToFile(const String& fileName) {
 
 void TStrings::SaveToStream(TStream& stream) {
   const String text = GetTextStr();
-  stream.WriteBuffer(text.data(), static_cast<Integer>(text.size()));
+  for (size_t done = 0; done < text.size();) {
+    const Integer chunk = static_cast<Integer>(std::min<size_t>(text.size() - done, kStreamChunk));
+    stream.WriteBuffer(text.data() + done, chunk);
+    done += chunk;
+  }
 }
 
 String TStrings::Names(int index) const {
@@ -229,22 +237,29 @@ void TStrings::SetValueFromIndex(int index, const String& value) {
   ReplaceString(index, Names(index) + nameValueSeparator_ + value);
 }
 
-String TStrings::DelimitedText() const {
+String TStrings::DelimitedText() const { return JoinDelimited(delimiter_, quoteChar_); }
+
+void TStrings::SetDelimitedText(const String& text) { SplitDelimited(text, delimiter_, quoteChar_); }
+
+String TStrings::CommaText() const { return JoinDelimited(',', '"'); }
+
+void TStrings::SetCommaText(const String& text) { SplitDelimited(text, ',', '"'); }
+
+String TStrings::JoinDelimited(char delimiter, char quote) const {
   const int count = GetCount();
-  if (count == 1 && Get(0).empty()) return String(2, quoteChar_);
+  if (count == 1 && Get(0).empty()) return String(2, quote);
   String result;
   for (int i = 0; i < count; ++i) {
     const String s = Get(i);
-    const bool needsQuotes = std::any_of(s.begin(), s.end(), [this](char c) {
-      return IsBlank(c) || c == quoteChar_ || c == delimiter_;
-    });
-    if (i > 0) result += delimiter_;
-    result += needsQuotes ? Quoted(s, quoteChar_) : s;
+    const bool needsQuotes =
+        std::any_of(s.begin(), s.end(), [&](char c) { return IsBlank(c) || c == quote || c == delimiter; });
+    if (i > 0) result += delimiter;
+    result += needsQuotes ? Quoted(s, quote) : s;
   }
   return result;
 }
 
-void TStrings::SetDelimitedText(const String& text) {
+void TStrings::SplitDelimited(const String& text, char delimiter, char quote) {
   Updating([&] {
     Clear();
     size_t pos = 0;
@@ -253,15 +268,15 @@ void TStrings::SetDelimitedText(const String& text) {
     };
     skipBlanks();
     while (pos < text.size()) {
-      if (text[pos] == quoteChar_) {
-        Add(ExtractQuoted(text, pos, quoteChar_));
+      if (text[pos] == quote) {
+        Add(ExtractQuoted(text, pos, quote));
       } else {
         const size_t start = pos;
-        while (pos < text.size() && !IsBlank(text[pos]) && text[pos] != delimiter_) ++pos;
+        while (pos < text.size() && !IsBlank(text[pos]) && text[pos] != delimiter) ++pos;
         Add(text.substr(start, pos - start));
       }
       skipBlanks();
-      if (pos < text.size() && text[pos] == delimiter_) {
+      if (pos < text.size() && text[pos] == delimiter) {
         // A delimiter that ends the text stands before one last, empty entry.
         if (pos + 1 == text.size()) Add(String());
         ++pos;
@@ -269,34 +284,6 @@ void TStrings::SetDelimitedText(const String& text) {
       }
     }
   });
-}
-
-String TStrings::CommaText() const {
-  auto* self = const_cast<TStrings*>(this);
-  const char delimiter = delimiter_;
-  const char quoteChar = quoteChar_;
-  self->delimiter_ = ',';
-  self->quoteChar_ = '"';
-  const String result = DelimitedText();
-  self->delimiter_ = delimiter;
-  self->quoteChar_ = quoteChar;
-  return result;
-}
-
-void TStrings::SetCommaText(const String& text) {
-  const char delimiter = delimiter_;
-  const char quoteChar = quoteChar_;
-  delimiter_ = ',';
-  quoteChar_ = '"';
-  try {
-    SetDelimitedText(text);
-  } catch (...) {
-    delimiter_ = delimiter;
-    quoteChar_ = quoteChar;
-    throw;
-  }
-  delimiter_ = delimiter;
-  quoteChar_ = quoteChar;
 }
 
 TObject* TStrings::GetObject(int) const { return nullptr; }
@@ -465,15 +452,16 @@ int TStringList::IndexOf(const String& s) const {
 
 void TStringList::QuickSort(int left, int right, const TStringListSortCompare& compare) {
   // The library's quicksort with the pivot tracked by index, step for step, so that
-  // equal entries end in the same order as there.
+  // equal entries end in the same order as there. The bounds on the scans change nothing
+  // for a consistent compare; they keep an inconsistent custom one inside the list.
   int i;
   do {
     i = left;
     int j = right;
     int pivot = static_cast<int>(static_cast<unsigned>(left + right) >> 1);
     do {
-      while (compare(this, i, pivot) < 0) ++i;
-      while (compare(this, j, pivot) > 0) --j;
+      while (i < right && compare(this, i, pivot) < 0) ++i;
+      while (j > left && compare(this, j, pivot) > 0) --j;
       if (i <= j) {
         std::swap(items_[i], items_[j]);
         if (pivot == i)

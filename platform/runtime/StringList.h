@@ -115,6 +115,9 @@ class TStrings : public TPersistent {
   }
 
  private:
+  String JoinDelimited(char delimiter, char quote) const;
+  void SplitDelimited(const String& text, char delimiter, char quote);
+
   int updateCount_ = 0;
   char nameValueSeparator_ = '=';
   char delimiter_ = ',';

@@ -64,6 +64,12 @@ TEST(TList, SortOrdersByTheCompareAndHandlesEdgeSizes) {
   list.Sort(CompareKeys);
   for (int i = 1; i < list.Count(); ++i)
     EXPECT_LE(static_cast<Keyed*>(list[i - 1])->key, static_cast<Keyed*>(list[i])->key);
+
+  // A compare that is no order at all stays inside the list.
+  for (int answer : {-1, 1}) {
+    list.Sort([answer](void*, void*) { return answer; });
+    EXPECT_EQ(list.Count(), 200);
+  }
 }
 
 TEST(TList, EditingKeepsOrderAndSendsNotices) {

@@ -110,6 +110,17 @@ TEST(TStringList, CustomSortUsesTheGivenCompare) {
   auto list = ListOf({"10", "9", "100", "1"});
   list->CustomSort([](TStringList* l, int a, int b) { return std::stoi(l->Strings(a)) - std::stoi(l->Strings(b)); });
   EXPECT_EQ(Entries(*list), (std::vector<String>{"1", "9", "10", "100"}));
+
+  // A compare that is no order at all must still leave every entry in the list.
+  for (int answer : {-1, 1}) {
+    auto broken = ListOf({"c", "a", "d", "b", "e"});
+    broken->CustomSort([answer](TStringList*, int, int) { return answer; });
+    broken->SetSorted(true);
+    EXPECT_EQ(broken->Count(), 5);
+    broken->SetSorted(false);
+    broken->Sort();
+    EXPECT_EQ(broken->CommaText(), "a,b,c,d,e");
+  }
 }
 
 TEST(TStringList, SortedListsFollowTheDuplicatesRule) {
