@@ -11,6 +11,7 @@
 #include <new>
 
 #include "platform/runtime/OsError.h"
+#include "platform/runtime/Paths.h"
 
 namespace {
 
@@ -126,10 +127,10 @@ String FileErrorText(bool creating, const String& fileName, int errorNumber) {
 
 int OpenShared(const String& fileName, Word mode) {
   const bool creating = (mode & fmCreate) == fmCreate;
-  int flags = OpenFlagsOf(mode) | O_CLOEXEC;
-  int fd = ::open(fileName.c_str(), flags, 0666);
+  const String osName = ResolvePath(fileName);
+  int fd = ::open(osName.c_str(), OpenFlagsOf(mode) | O_CLOEXEC, 0666);
   if (fd < 0 && errno == EACCES && !creating && (mode & 0x0003) == fmOpenWrite)
-    fd = ::open(fileName.c_str(), O_WRONLY | O_CLOEXEC);
+    fd = ::open(osName.c_str(), O_WRONLY | O_CLOEXEC);
   if (fd < 0) RaiseFileError(creating, fileName, errno);
   struct stat info {};
   if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
