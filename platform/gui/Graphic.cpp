@@ -1,0 +1,56 @@
+#include "platform/gui/Graphic.h"
+
+void TGraphic::SetWidth(Integer) {}
+void TGraphic::SetHeight(Integer) {}
+
+void TGraphic::SetTransparent(bool value) {
+  if (value == transparent_) return;
+  transparent_ = value;
+  Changed();
+}
+
+void TGraphic::SetModified(bool value) {
+  if (value)
+    Changed();
+  else
+    modified_ = false;
+}
+
+void TGraphic::Changed() {
+  modified_ = true;
+  if (OnChange) OnChange(this);
+}
+
+void TGraphic::LoadFromFile(const String& fileName) {
+  TFileStream stream(fileName, fmOpenRead | fmShareDenyWrite);
+  try {
+    LoadFromStream(stream);
+  } catch (const EInvalidGraphic& e) {
+    throw EInvalidGraphic(e.Message() + " (" + fileName + ")");
+  } catch (const EReadError& e) {
+    throw EInvalidGraphic(e.Message() + " (" + fileName + ")");
+  }
+}
+
+void TGraphic::SaveToFile(const String& fileName) {
+  TFileStream stream(fileName, fmCreate);
+  SaveToStream(stream);
+}
+
+void TGraphic::ReadData(TStream& stream) { LoadFromStream(stream); }
+void TGraphic::WriteData(TStream& stream) { SaveToStream(stream); }
+
+void ReadSizedBlock(TStream& stream, TMemoryStream& into) {
+  Integer size = 0;
+  stream.ReadBuffer(&size, 4);
+  if (size < 0 || size > stream.Size() - stream.Position()) throw EReadError("Stream read error");
+  into.SetSize(size);
+  if (size > 0) stream.ReadBuffer(into.Memory(), size);
+  into.SetPosition(0);
+}
+
+void WriteSizedBlock(TStream& stream, TMemoryStream& block) {
+  const Integer size = static_cast<Integer>(block.Size());
+  stream.WriteBuffer(&size, 4);
+  if (size > 0) stream.WriteBuffer(block.Memory(), size);
+}

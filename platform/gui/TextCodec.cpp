@@ -1,0 +1,49 @@
+#include "platform/gui/TextCodec.h"
+
+#include <unordered_map>
+
+namespace detail {
+
+namespace {
+
+// 0x80-0x9F of Windows-1252; undefined positions map to themselves, as Windows does.
+constexpr char16_t kHigh[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+}  // namespace
+
+char16_t Cp1252ToUnicode(unsigned char c) {
+  return (c >= 0x80 && c < 0xA0) ? kHigh[c - 0x80] : static_cast<char16_t>(c);
+}
+
+QString Cp1252ToQString(const String& text) {
+  QString result(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
+  QChar* out = result.data();
+  for (size_t i = 0; i < text.size(); ++i)
+    out[i] = QChar(Cp1252ToUnicode(static_cast<unsigned char>(text[i])));
+  return result;
+}
+
+String QStringToCp1252(const QString& text) {
+  static const std::unordered_map<char16_t, char> reverse = [] {
+    std::unordered_map<char16_t, char> map;
+    for (int c = 0x80; c < 0xA0; ++c) map[kHigh[c - 0x80]] = static_cast<char>(c);
+    return map;
+  }();
+  String result;
+  result.reserve(static_cast<size_t>(text.size()));
+  for (QChar ch : text) {
+    const char16_t u = ch.unicode();
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+      result.push_back(static_cast<char>(u));
+    } else {
+      auto it = reverse.find(u);
+      result.push_back(it != reverse.end() ? it->second : '?');
+    }
+  }
+  return result;
+}
+
+}  // namespace detail

@@ -1,0 +1,15 @@
+// Windows-1252 text to and from Qt strings, at the edge where text meets Qt.
+#pragma once
+
+#include <QtCore/QString>
+
+#include "platform/runtime/Types.h"
+
+namespace detail {
+
+char16_t Cp1252ToUnicode(unsigned char c);
+QString Cp1252ToQString(const String& text);
+// Characters outside the code page become '?'.
+String QStringToCp1252(const QString& text);
+
+}  // namespace detail
