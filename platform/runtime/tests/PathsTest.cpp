@@ -82,5 +82,6 @@ TEST_F(Resolver, ConfigurationFolderFollowsXdgAndIsCreated) {
   EXPECT_EQ(WindowsFolder(), Config());
   EXPECT_FALSE(ProgramFolder().empty());
   EXPECT_EQ(ProgramFolder().back(), '/');
-  EXPECT_EQ(ExtractFileName(ParamStr(0)), "runtime_tests");
+  EXPECT_TRUE(std::filesystem::is_regular_file(ParamStr(0)));
+  EXPECT_EQ(ExtractFilePath(ParamStr(0)), ProgramFolder());
 }
