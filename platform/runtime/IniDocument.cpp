@@ -1,0 +1,277 @@
+// Ini text kept line by line, so a file written by hand keeps its comments and order when
+// one value changes; and the file helpers for replacing a file in one step.
+#include "platform/runtime/IniDocument.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/runtime/Strings.h"
+
+namespace detail {
+
+namespace {
+
+std::vector<String> SplitLines(const String& text) {
+  std::vector<String> lines;
+  String current;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r' || c == '\n') {
+      lines.push_back(current);
+      current.clear();
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      current += c;
+    }
+  }
+  if (!current.empty()) lines.push_back(current);
+  return lines;
+}
+
+String KeyOf(const String& name) { return AnsiUpperCase(name); }
+
+}  // namespace
+
+void IniDocument::Clear() {
+  prelude_ = Section();
+  sections_.clear();
+  sectionIndex_.clear();
+}
+
+void IniDocument::Parse(const String& text) {
+  Clear();
+  Section* current = &prelude_;
+  for (const String& raw : SplitLines(text)) {
+    const String line = Trim(raw);
+    if (!line.empty() && line[0] == '[') {
+      const size_t close = line.find(']');
+      Section section;
+      section.name = Trim(line.substr(1, close == String::npos ? String::npos : close - 1));
+      sections_.push_back(std::move(section));
+      current = &sections_.back();
+      continue;
+    }
+    Line entry;
+    const size_t eq = line.find('=');
+    if (line.empty() || line[0] == ';' || line[0] == '#' || eq == String::npos) {
+      entry.raw = raw;
+    } else {
+      entry.isValue = true;
+      entry.key = Trim(line.substr(0, eq));
+      entry.value = Trim(line.substr(eq + 1));
+    }
+    current->lines.push_back(std::move(entry));
+  }
+  Reindex(prelude_);
+  for (Section& section : sections_) Reindex(section);
+  ReindexSections();
+}
+
+String IniDocument::Serialize() const {
+  String text;
+  auto writeLines = [&text](const Section& section) {
+    for (const Line& line : section.lines) text += (line.isValue ? line.key + "=" + line.value : line.raw) + "\r\n";
+  };
+  writeLines(prelude_);
+  for (const Section& section : sections_) {
+    text += "[" + section.name + "]\r\n";
+    writeLines(section);
+  }
+  return text;
+}
+
+void IniDocument::Reindex(Section& section) {
+  section.index.clear();
+  for (size_t i = 0; i < section.lines.size(); ++i)
+    if (section.lines[i].isValue) section.index.emplace(KeyOf(section.lines[i].key), i);
+}
+
+void IniDocument::ReindexSections() {
+  sectionIndex_.clear();
+  for (size_t i = 0; i < sections_.size(); ++i) sectionIndex_.emplace(KeyOf(sections_[i].name), i);
+}
+
+IniDocument::Section* IniDocument::FindSection(const String& section) {
+  const auto found = sectionIndex_.find(KeyOf(section));
+  return found == sectionIndex_.end() ? nullptr : &sections_[found->second];
+}
+
+const IniDocument::Section* IniDocument::FindSection(const String& section) const {
+  const auto found = sectionIndex_.find(KeyOf(section));
+  return found == sectionIndex_.end() ? nullptr : &sections_[found->second];
+}
+
+bool IniDocument::HasSection(const String& section) const { return FindSection(section) != nullptr; }
+
+const String* IniDocument::Find(const String& section, const String& key) const {
+  const Section* found = FindSection(section);
+  if (!found) return nullptr;
+  const auto line = found->index.find(KeyOf(key));
+  return line == found->index.end() ? nullptr : &found->lines[line->second].value;
+}
+
+void IniDocument::AddSection(const String& section) {
+  if (FindSection(section)) return;
+  // A blank line before a new section, as hand-written files have.
+  Section* previous = sections_.empty() ? &prelude_ : &sections_.back();
+  if (!previous->lines.empty() && !(!previous->lines.back().isValue && Trim(previous->lines.back().raw).empty()))
+    previous->lines.push_back(Line());
+  Section added;
+  added.name = section;
+  sections_.push_back(std::move(added));
+  sectionIndex_.emplace(KeyOf(section), sections_.size() - 1);
+}
+
+void IniDocument::Set(const String& section, const String& key, const String& value) {
+  AddSection(section);
+  Section& target = *FindSection(section);
+  const auto found = target.index.find(KeyOf(key));
+  if (found != target.index.end()) {
+    target.lines[found->second].value = value;
+    return;
+  }
+  Line line;
+  line.isValue = true;
+  line.key = key;
+  line.value = value;
+  // Before the blank lines that separate this section from the next one.
+  size_t at = target.lines.size();
+  while (at > 0 && !target.lines[at - 1].isValue && Trim(target.lines[at - 1].raw).empty()) --at;
+  target.lines.insert(target.lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
+  Reindex(target);
+}
+
+bool IniDocument::Delete(const String& section, const String& key) {
+  Section* target = FindSection(section);
+  if (!target) return false;
+  const auto found = target->index.find(KeyOf(key));
+  if (found == target->index.end()) return false;
+  target->lines.erase(target->lines.begin() + static_cast<std::ptrdiff_t>(found->second));
+  Reindex(*target);
+  return true;
+}
+
+bool IniDocument::EraseSection(const String& section) {
+  bool erased = false;
+  for (size_t i = sections_.size(); i-- > 0;) {
+    if (AnsiSameText(sections_[i].name, section)) {
+      sections_.erase(sections_.begin() + static_cast<std::ptrdiff_t>(i));
+      erased = true;
+    }
+  }
+  if (erased) ReindexSections();
+  return erased;
+}
+
+std::vector<String> IniDocument::Sections() const {
+  std::vector<String> names;
+  for (size_t i = 0; i < sections_.size(); ++i)
+    if (sectionIndex_.at(KeyOf(sections_[i].name)) == i) names.push_back(sections_[i].name);
+  return names;
+}
+
+std::vector<String> IniDocument::Keys(const String& section) const {
+  std::vector<String> keys;
+  for (const auto& [key, value] : Values(section)) keys.push_back(key);
+  return keys;
+}
+
+std::vector<std::pair<String, String>> IniDocument::Values(const String& section) const {
+  std::vector<std::pair<String, String>> values;
+  const Section* found = FindSection(section);
+  if (!found) return values;
+  for (size_t i = 0; i < found->lines.size(); ++i) {
+    const Line& line = found->lines[i];
+    if (line.isValue && found->index.at(KeyOf(line.key)) == i) values.emplace_back(line.key, line.value);
+  }
+  return values;
+}
+
+// ---- files ----
+
+bool IdentityOf(const String& osPath, FileIdentity& identity) {
+  struct stat info {};
+  if (::stat(osPath.c_str(), &info) != 0) return false;
+  identity.device = info.st_dev;
+  identity.inode = info.st_ino;
+  identity.size = info.st_size;
+  identity.modifiedNs = static_cast<Int64>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+  return true;
+}
+
+bool ReadWholeFile(const String& osPath, String& text) {
+  const int fd = ::open(osPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  text.clear();
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int error = errno;
+      ::close(fd);
+      errno = error;
+      return false;
+    }
+    if (n == 0) break;
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return true;
+}
+
+int ReplaceFile(const String& osPath, const String& data) {
+  // Write through a symbolic link to its target, so the link stays a link.
+  String target = osPath;
+  if (char* real = ::realpath(osPath.c_str(), nullptr)) {
+    target = real;
+    std::free(real);
+  }
+  mode_t mode = 0666 & ~[] {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+  }();
+  struct stat info {};
+  if (::stat(target.c_str(), &info) == 0) mode = info.st_mode & 07777;
+
+  std::vector<char> name(target.begin(), target.end());
+  const String suffix = ".XXXXXX";
+  name.insert(name.end(), suffix.begin(), suffix.end());
+  name.push_back('\0');
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) return errno;
+  int error = 0;
+  for (size_t done = 0; done < data.size() && error == 0;) {
+    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) error = n < 0 ? errno : EIO;
+    else done += static_cast<size_t>(n);
+  }
+  if (error == 0 && ::fchmod(fd, mode) != 0) error = errno;
+  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && ::rename(name.data(), target.c_str()) != 0) error = errno;
+  if (error != 0) ::unlink(name.data());
+  return error;
+}
+
+FileLock::FileLock(const String& osLockPath, bool exclusive) {
+  fd_ = ::open(osLockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd_ < 0) return;  // a read-only folder: nothing to lock against, proceed unguarded
+  struct flock lock {};
+  lock.l_type = exclusive ? F_WRLCK : F_RDLCK;
+  lock.l_whence = SEEK_SET;
+  while (::fcntl(fd_, F_OFD_SETLKW, &lock) != 0 && errno == EINTR) {
+  }
+}
+
+FileLock::~FileLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+}  // namespace detail
