@@ -14,14 +14,14 @@ const char* const kListIndexError = "List index out of bounds (%d)";
 const char* const kListCapacityError = "List capacity out of bounds (%d)";
 const char* const kListCountError = "List count out of bounds (%d)";
 
-// The library's quicksort: middle pivot, Hoare partition, recursion on the left part and
-// iteration on the right. Equal elements end where this exact sequence of exchanges leaves them.
+// The library's quicksort: middle pivot, Hoare partition. Equal elements end where this exact
+// sequence of exchanges leaves them. The two parts of a partition are sorted independently,
+// so recursing into the smaller one first changes no result and keeps the stack shallow.
 // The bounds on the scans change nothing for a consistent compare; they keep an inconsistent
 // one inside the list.
 void QuickSort(std::vector<void*>& items, int left, int right, const TListSortCompare& compare) {
-  int i;
-  do {
-    i = left;
+  while (left < right) {
+    int i = left;
     int j = right;
     void* const pivot = items[static_cast<unsigned>(left + right) >> 1];
     do {
@@ -33,9 +33,14 @@ void QuickSort(std::vector<void*>& items, int left, int right, const TListSortCo
         --j;
       }
     } while (i <= j);
-    if (left < j) QuickSort(items, left, j, compare);
-    left = i;
-  } while (i < right);
+    if (j - left < right - i) {
+      QuickSort(items, left, j, compare);
+      left = i;
+    } else {
+      QuickSort(items, i, right, compare);
+      right = j;
+    }
+  }
 }
 
 }  // namespace

@@ -451,12 +451,13 @@ int TStringList::IndexOf(const String& s) const {
 }
 
 void TStringList::QuickSort(int left, int right, const TStringListSortCompare& compare) {
-  // The library's quicksort with the pivot tracked by index, step for step, so that
-  // equal entries end in the same order as there. The bounds on the scans change nothing
-  // for a consistent compare; they keep an inconsistent custom one inside the list.
-  int i;
-  do {
-    i = left;
+  // The library's quicksort with the pivot tracked by index, step for step, so that equal
+  // entries end in the same order as there. The parts of a partition are independent, so
+  // recursing into the smaller one first changes no result and keeps the stack shallow.
+  // The bounds on the scans change nothing for a consistent compare; they keep an
+  // inconsistent custom one inside the list.
+  while (left < right) {
+    int i = left;
     int j = right;
     int pivot = static_cast<int>(static_cast<unsigned>(left + right) >> 1);
     do {
@@ -472,9 +473,14 @@ void TStringList::QuickSort(int left, int right, const TStringListSortCompare& c
         --j;
       }
     } while (i <= j);
-    if (left < j) QuickSort(left, j, compare);
-    left = i;
-  } while (i < right);
+    if (j - left < right - i) {
+      QuickSort(left, j, compare);
+      left = i;
+    } else {
+      QuickSort(i, right, compare);
+      right = j;
+    }
+  }
 }
 
 void TStringList::SortAll() {

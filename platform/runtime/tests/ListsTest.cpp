@@ -41,6 +41,23 @@ class Counted : public TObject {
   int& freed_;
 };
 
+// The library's quicksort as it is written there: recursion on the left part, iteration on the right.
+void ReferenceSort(std::vector<Keyed*>& items, int left, int right) {
+  int i;
+  do {
+    i = left;
+    int j = right;
+    Keyed* const pivot = items[(left + right) / 2];
+    do {
+      while (items[i]->key < pivot->key) ++i;
+      while (items[j]->key > pivot->key) --j;
+      if (i <= j) std::swap(items[i++], items[j--]);
+    } while (i <= j);
+    if (left < j) ReferenceSort(items, left, j);
+    left = i;
+  } while (i < right);
+}
+
 void* P(int n) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(n) * 16); }
 
 }  // namespace
@@ -53,6 +70,24 @@ TEST(TList, SortLeavesEqualKeysInTheQuicksortsOrder) {
   for (Keyed& item : items) list.Add(&item);
   list.Sort(CompareKeys);
   EXPECT_EQ(Tags(list), "dbeac");
+}
+
+TEST(TList, SortMatchesTheLibrarysQuicksortOnManyEqualKeys) {
+  std::vector<Keyed> items;
+  unsigned seed = 12345;
+  for (int i = 0; i < 3000; ++i) {
+    seed = seed * 1103515245 + 12345;
+    items.push_back({static_cast<int>((seed >> 16) % 7), static_cast<char>(i)});
+  }
+  std::vector<Keyed*> expected;
+  TList list;
+  for (Keyed& item : items) {
+    expected.push_back(&item);
+    list.Add(&item);
+  }
+  ReferenceSort(expected, 0, static_cast<int>(expected.size()) - 1);
+  list.Sort(CompareKeys);
+  for (int i = 0; i < list.Count(); ++i) ASSERT_EQ(list[i], expected[i]) << i;
 }
 
 TEST(TList, SortOrdersByTheCompareAndHandlesEdgeSizes) {

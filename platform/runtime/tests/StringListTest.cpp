@@ -9,6 +9,7 @@
 
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/Streams.h"
+#include "platform/runtime/Strings.h"
 
 namespace {
 
@@ -54,6 +55,31 @@ class VectorStrings : public TStrings {
  private:
   std::vector<std::pair<String, TObject*>> items_;
 };
+
+// The library's string-list quicksort as it is written there, pivot tracked by index.
+void ReferenceSort(std::vector<std::pair<String, int>>& items, int left, int right) {
+  int i;
+  do {
+    i = left;
+    int j = right;
+    int pivot = (left + right) / 2;
+    do {
+      while (AnsiCompareText(items[i].first, items[pivot].first) < 0) ++i;
+      while (AnsiCompareText(items[j].first, items[pivot].first) > 0) --j;
+      if (i <= j) {
+        std::swap(items[i], items[j]);
+        if (pivot == i)
+          pivot = j;
+        else if (pivot == j)
+          pivot = i;
+        ++i;
+        --j;
+      }
+    } while (i <= j);
+    if (left < j) ReferenceSort(items, left, j);
+    left = i;
+  } while (i < right);
+}
 
 template <class Action>
 void ExpectStringListError(Action action, const String& message) {
@@ -104,6 +130,25 @@ TEST(TStringList, SortLeavesEqualEntriesInTheQuicksortsOrder) {
   std::vector<int> tags;
   for (int i = 0; i < list.Count(); ++i) tags.push_back(TagOf(list.Objects(i)));
   EXPECT_EQ(tags, (std::vector<int>{2, 3, 4, 0, 1}));
+}
+
+TEST(TStringList, SortMatchesTheLibrarysQuicksortOnManyEqualEntries) {
+  const String keys[] = {"a", "A", "b", "B", " 1", "c"};
+  std::vector<std::pair<String, int>> expected;
+  TStringList list;
+  unsigned seed = 777;
+  for (int i = 0; i < 3000; ++i) {
+    seed = seed * 1103515245 + 12345;
+    const String& key = keys[(seed >> 16) % 6];
+    expected.emplace_back(key, i);
+    list.AddObject(key, Tag(i));
+  }
+  ReferenceSort(expected, 0, static_cast<int>(expected.size()) - 1);
+  list.Sort();
+  for (int i = 0; i < list.Count(); ++i) {
+    ASSERT_EQ(list[i], expected[i].first) << i;
+    ASSERT_EQ(TagOf(list.Objects(i)), expected[i].second) << i;
+  }
 }
 
 TEST(TStringList, CustomSortUsesTheGivenCompare) {
