@@ -1,0 +1,31 @@
+// Fixed and variable byte fields. Native formats: TBytesField holds Size bytes; TVarBytesField
+// a 16-bit length followed by up to Size bytes. AsString gives the bytes as they are.
+#pragma once
+
+#include "platform/data/Fields.h"
+
+class TBinaryField : public TField {
+  KOVAR_CLASS(TBinaryField, TField)
+ public:
+  String AsString() const override;
+  void SetAsString(const String& value) override;
+
+ protected:
+  explicit TBinaryField(TDataSet* owner, TFieldType type);
+  void GetText(String& text, bool displayText) const override;
+  void CheckTypeSize(Integer value) const override;
+};
+
+class TBytesField : public TBinaryField {
+  KOVAR_CLASS(TBytesField, TBinaryField)
+ public:
+  explicit TBytesField(TDataSet* owner = nullptr);
+  Integer DataSize() const override { return Size(); }
+};
+
+class TVarBytesField : public TBinaryField {
+  KOVAR_CLASS(TVarBytesField, TBinaryField)
+ public:
+  explicit TVarBytesField(TDataSet* owner = nullptr);
+  Integer DataSize() const override { return Size() + 2; }
+};

@@ -1,0 +1,37 @@
+// Blob fields: contents of any length kept outside the record buffer and reached through the
+// dataset's blob stream. TMemoField holds text, TGraphicField a picture's bytes.
+#pragma once
+
+#include "platform/data/Fields.h"
+
+class TStream;
+
+class TBlobField : public TField {
+  KOVAR_CLASS(TBlobField, TField)
+ public:
+  explicit TBlobField(TDataSet* owner = nullptr);
+
+  Integer BlobSize() const;
+  void LoadFromStream(TStream& stream);
+  void SaveToStream(TStream& stream) const;
+  // The contents as bytes.
+  String AsString() const override;
+  void SetAsString(const String& value) override;
+
+ protected:
+  TBlobField(TDataSet* owner, TFieldType type);
+  void GetText(String& text, bool displayText) const override;
+  void CheckTypeSize(Integer value) const override;
+};
+
+class TMemoField : public TBlobField {
+  KOVAR_CLASS(TMemoField, TBlobField)
+ public:
+  explicit TMemoField(TDataSet* owner = nullptr);
+};
+
+class TGraphicField : public TBlobField {
+  KOVAR_CLASS(TGraphicField, TBlobField)
+ public:
+  explicit TGraphicField(TDataSet* owner = nullptr);
+};

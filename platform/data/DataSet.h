@@ -1,0 +1,300 @@
+// TDataSet: the cursor every data-aware part of the system reads through. It keeps a ring of
+// record buffers around the active record (as many as the widest attached data link shows),
+// moves through it with the descendant's GetRecord, runs the browse/edit/insert state machine
+// with its Before/After events, and tells data sources (and through them data links) what
+// changed. A descendant supplies the cursor: the Internal... methods, GetRecord, record
+// buffers, field data and bookmarks.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/data/DataSetTypes.h"
+#include "platform/data/DatabaseError.h"
+#include "platform/data/FieldDefs.h"
+#include "platform/data/Fields.h"
+#include "platform/runtime/ObjectBase.h"
+
+class TDataLink;
+class TStream;
+
+class TDataSet : public TPersistent {
+  KOVAR_CLASS(TDataSet, TPersistent)
+ public:
+  TDataSet();
+  ~TDataSet() override;
+
+  const String& Name() const { return name_; }
+  void SetName(const String& value) { name_ = value; }
+
+  // Opening and closing.
+  void Open() { SetActive(true); }
+  void Close() { SetActive(false); }
+  bool Active() const { return state_ != dsInactive && state_ != dsOpening; }
+  void SetActive(bool value);
+  TDataSetState State() const { return state_; }
+  bool Modified() const { return modified_; }
+  bool AutoCalcFields() const { return autoCalcFields_; }
+  void SetAutoCalcFields(bool value) { autoCalcFields_ = value; }
+
+  // Navigation.
+  void First();
+  void Last();
+  void Next() { MoveBy(1); }
+  void Prior() { MoveBy(-1); }
+  // Moves up to distance records (negative: backwards); answers how far it moved.
+  Integer MoveBy(Integer distance);
+  bool Bof() const { return bof_; }
+  bool Eof() const { return eof_; }
+  bool IsEmpty() const { return activeRecord_ >= recordCount_; }
+  Integer RecordCount();
+  Integer RecNo() { return GetRecNo(); }
+  void SetRecNo(Integer value) { DoSetRecNo(value); }
+  void Refresh();
+  void Resync(TResyncMode mode);
+  bool FindFirst() { return SetFound(FindRecord(true, true)); }
+  bool FindLast() { return SetFound(FindRecord(true, false)); }
+  bool FindNext() { return SetFound(FindRecord(false, true)); }
+  bool FindPrior() { return SetFound(FindRecord(false, false)); }
+  bool Found() const { return found_; }
+
+  // Editing.
+  void Edit();
+  void Insert();
+  void Append();
+  void Post();
+  void Cancel();
+  void Delete();
+  void CheckBrowseMode();
+  void UpdateRecord();
+  bool CanModify() const { return GetCanModify(); }
+  void ClearFields();
+
+  // Bookmarks.
+  TBookmark GetBookmark();
+  void GotoBookmark(const TBookmark& bookmark);
+  void FreeBookmark(TBookmark& bookmark) { bookmark.clear(); }
+  TBookmarkStr Bookmark() { return GetBookmark(); }
+  void SetBookmark(const TBookmarkStr& value) { GotoBookmark(value); }
+  virtual bool BookmarkValid(const TBookmark& bookmark);
+  // -1, 0 or 1; a missing bookmark sorts after a present one.
+  virtual Integer CompareBookmarks(const TBookmark& a, const TBookmark& b);
+
+  // Controls.
+  void DisableControls();
+  void EnableControls();
+  bool ControlsDisabled() const { return disableCount_ != 0; }
+
+  // Fields.
+  TFields* Fields() const { return fields_.get(); }
+  Integer FieldCount() const { return fields_->Count(); }
+  TFieldDefs* FieldDefs() const { return fieldDefs_.get(); }
+  bool DefaultFields() const { return defaultFields_; }
+  TField* FindField(const String& name) const { return fields_->FindField(name); }
+  TField* FieldByName(const String& name) const;
+  TField* FieldByNumber(Integer fieldNo) const { return fields_->FieldByNumber(fieldNo); }
+  // The fields named in a ";"-separated list, in order; raises for an unknown name.
+  std::vector<TField*> GetFieldList(const String& fieldNames) const;
+  void GetFieldNames(std::vector<String>& names) const;
+  // Reads the cursor's field definitions again (opening it for the purpose when closed).
+  void FieldDefsUpdate() { InitFieldDefs(); }
+
+  // Events.
+  TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose;
+  TDataSetNotifyEvent BeforeInsert, AfterInsert, BeforeEdit, AfterEdit;
+  TDataSetNotifyEvent BeforePost, AfterPost, BeforeCancel, AfterCancel;
+  TDataSetNotifyEvent BeforeDelete, AfterDelete, BeforeScroll, AfterScroll;
+  TDataSetNotifyEvent BeforeRefresh, AfterRefresh;
+  TDataSetNotifyEvent OnCalcFields, OnNewRecord;
+  TDataSetErrorEvent OnEditError, OnPostError, OnDeleteError;
+  const TFilterRecordEvent& OnFilterRecord() const { return onFilterRecord_; }
+  void SetOnFilterRecord(TFilterRecordEvent value) { DoSetOnFilterRecord(std::move(value)); }
+  bool Filtered() const { return filtered_; }
+  void SetFiltered(bool value) { DoSetFiltered(value); }
+  const String& Filter() const { return filterText_; }
+  void SetFilter(const String& value) { SetFilterText(value); }
+
+  // The buffer ring, for data links and descendants.
+  Integer BufferCount() const { return bufferCount_; }
+  Integer ActiveRecord() const { return activeRecord_; }
+  Integer BufferedRecordCount() const { return recordCount_; }
+  TRecordBuffer ActiveBuffer() const { return buffers_.empty() ? nullptr : buffers_[activeRecord_]; }
+  TRecordBuffer Buffer(Integer index) const { return buffers_[index]; }
+  TRecordBuffer CalcBuffer() const { return calcBuffer_; }
+  Integer CalcFieldsSize() const { return calcFieldsSize_; }
+
+  // Field data: the descendant reads and writes the native value of a field in the buffer
+  // that the state selects. A null buffer only asks whether there is a value.
+  virtual bool GetFieldData(TField* field, void* buffer) { (void)field; (void)buffer; return false; }
+  virtual void SetFieldData(TField* field, const void* buffer) { (void)field; (void)buffer; }
+  // A stream over a blob field's contents in the active record.
+  virtual std::unique_ptr<TStream> CreateBlobStream(TField* field, TBlobStreamMode mode);
+  virtual bool IsSequenced() { return true; }
+
+  void DataEvent(TDataEvent event, const void* info);
+  // Data sources attach themselves here.
+  void AddDataSource(TDataSource* dataSource);
+  void RemoveDataSource(TDataSource* dataSource);
+  // The data source this dataset takes its master values from, if any.
+  virtual TDataSource* GetDataSource() const { return nullptr; }
+  void UpdateBufferCount();
+  void CursorPosChanged() { currentRecord_ = -1; }
+  void UpdateCursorPos();
+
+ protected:
+  // The cursor, supplied by the descendant.
+  virtual TRecordBuffer AllocRecordBuffer() = 0;
+  virtual void FreeRecordBuffer(TRecordBuffer& buffer) = 0;
+  virtual TGetResult GetRecord(TRecordBuffer buffer, TGetMode mode, bool doCheck) = 0;
+  virtual Integer GetRecordSize() { return 0; }
+  virtual void InternalOpen() = 0;
+  virtual void InternalClose() = 0;
+  virtual bool IsCursorOpen() const = 0;
+  virtual void InternalFirst() = 0;
+  virtual void InternalLast() = 0;
+  virtual void InternalInitFieldDefs() = 0;
+  virtual void InternalInitRecord(TRecordBuffer buffer) = 0;
+  virtual void InternalHandleException();
+  virtual void InternalGotoBookmark(const TBookmark& bookmark) = 0;
+  virtual void InternalSetToRecord(TRecordBuffer buffer) = 0;
+  virtual void InternalAddRecord(TRecordBuffer buffer, bool append) { (void)buffer; (void)append; }
+  virtual void InternalDelete() {}
+  virtual void InternalPost();
+  virtual void InternalEdit() {}
+  virtual void InternalInsert() {}
+  virtual void InternalCancel() {}
+  virtual void InternalRefresh() {}
+  virtual TBookmarkFlag GetBookmarkFlag(TRecordBuffer buffer) = 0;
+  virtual void SetBookmarkFlag(TRecordBuffer buffer, TBookmarkFlag value) = 0;
+  virtual void GetBookmarkData(TRecordBuffer buffer, void* data) = 0;
+  virtual void SetBookmarkData(TRecordBuffer buffer, const void* data) = 0;
+  Integer BookmarkSize() const { return bookmarkSize_; }
+  void SetBookmarkSize(Integer value) { bookmarkSize_ = value; }
+  virtual Integer GetRecordCount() { return -1; }
+  virtual Integer GetRecNo() { return -1; }
+  virtual void DoSetRecNo(Integer value) { (void)value; }
+  virtual bool GetCanModify() const { return true; }
+  virtual bool FindRecord(bool restart, bool goForward) { (void)restart; (void)goForward; return false; }
+  virtual void DoSetFiltered(bool value) { filtered_ = value; }
+  virtual void SetFilterText(const String& value) { filterText_ = value; }
+  virtual void DoSetOnFilterRecord(TFilterRecordEvent value) { onFilterRecord_ = std::move(value); }
+
+  // A descendant's destructor closes through this: no Before/After Close events then.
+  void CloseOnDestroy();
+  virtual void InitRecord(TRecordBuffer buffer);
+  virtual void ClearCalcFields(TRecordBuffer buffer) { (void)buffer; }
+  // Fills the calculated and lookup fields of a freshly fetched buffer.
+  void GetCalcFields(TRecordBuffer buffer);
+  virtual void CalculateFields(TRecordBuffer buffer);
+  // Reads and writes calculated-field values in the calculated area that starts at
+  // calcAreaOffset within the buffer: per field a has-value byte, then the value.
+  bool GetCalcFieldData(TRecordBuffer buffer, Integer calcAreaOffset, TField* field, void* data) const;
+  void SetCalcFieldData(TRecordBuffer buffer, Integer calcAreaOffset, TField* field, const void* data);
+
+  // Field lifetime.
+  virtual void InitFieldDefs();
+  void CreateFields();
+  void DestroyFields();
+  // Binds fields to the cursor's definitions and lays out the calculated area; checks that
+  // persistent fields fit the definitions they bind to.
+  virtual void BindFields(bool binding);
+  void CheckRequiredFields();
+
+  // Opening and closing steps.
+  virtual void OpenCursor(bool infoQuery);
+  virtual void CloseCursor();
+  virtual void DoBeforeOpen() { Fire(BeforeOpen); }
+  virtual void DoAfterOpen() { Fire(AfterOpen); }
+  virtual void DoBeforeClose() { Fire(BeforeClose); }
+  virtual void DoAfterClose() { Fire(AfterClose); }
+  virtual void DoBeforeInsert() { Fire(BeforeInsert); }
+  virtual void DoAfterInsert() { Fire(AfterInsert); }
+  virtual void DoBeforeEdit() { Fire(BeforeEdit); }
+  virtual void DoAfterEdit() { Fire(AfterEdit); }
+  virtual void DoBeforePost() { Fire(BeforePost); }
+  virtual void DoAfterPost() { Fire(AfterPost); }
+  virtual void DoBeforeCancel() { Fire(BeforeCancel); }
+  virtual void DoAfterCancel() { Fire(AfterCancel); }
+  virtual void DoBeforeDelete() { Fire(BeforeDelete); }
+  virtual void DoAfterDelete() { Fire(AfterDelete); }
+  virtual void DoBeforeScroll() { Fire(BeforeScroll); }
+  virtual void DoAfterScroll() { Fire(AfterScroll); }
+  virtual void DoOnCalcFields() { Fire(OnCalcFields); }
+  virtual void DoOnNewRecord() { Fire(OnNewRecord); }
+
+  // Runs OnFilterRecord for the buffer (the filter state makes fields read it). An
+  // exception in the handler goes to the application's handler and refuses the record.
+  bool RecordAccepted(TRecordBuffer buffer);
+  TRecordBuffer FilterBuffer() const { return filterBuffer_; }
+
+  void SetState(TDataSetState value);
+  TDataSetState SetTempState(TDataSetState value);
+  void RestoreState(TDataSetState value);
+  void SetModified(bool value) { modified_ = value; }
+  void CheckActive() const;
+  void CheckInactive() const;
+  void CheckCanModify() const;
+  void ClearBuffers();
+  void SetBufferCount(Integer value);
+  bool GetNextRecord();
+  bool GetPriorRecord();
+  Integer GetNextRecords();
+  Integer GetPriorRecords();
+  TRecordBuffer TempBuffer() const { return buffers_[recordCount_]; }
+  void SetCurrentRecord(Integer index);
+  Integer CurrentRecord() const { return currentRecord_; }
+
+ private:
+  friend class TDataLink;
+  friend class TField;
+  friend class TFields;
+  void Fire(const TDataSetNotifyEvent& event) { if (event) event(this); }
+  bool SetFound(bool value) { found_ = value; return value; }
+  void SetBufListSize(Integer value);
+  void MoveBuffer(Integer curIndex, Integer newIndex);
+  void ActivateBuffers();
+  void BeginInsertAppend();
+  void EndInsertAppend();
+  void CheckOperation(void (TDataSet::*operation)(), const TDataSetErrorEvent& errorEvent);
+  void OpenCursorComplete();
+  void DoInternalOpen();
+  void CalcLookupValue(TField* field);
+  void AdjustFirstRecord(Integer delta);
+
+  String name_;
+  std::unique_ptr<TFields> fields_;
+  std::unique_ptr<TFieldDefs> fieldDefs_;
+  std::vector<TDataSource*> dataSources_;
+  std::vector<TRecordBuffer> buffers_;
+  TRecordBuffer calcBuffer_ = nullptr;
+  TRecordBuffer filterBuffer_ = nullptr;
+  String filterText_;
+  TFilterRecordEvent onFilterRecord_;
+  TDataSetState state_ = dsInactive;
+  TDataSetState disableState_ = dsInactive;
+  TDataEvent enableEvent_ = deDataSetChange;
+  Integer bufferCount_ = 0;
+  Integer recordCount_ = 0;
+  Integer activeRecord_ = 0;
+  Integer currentRecord_ = -1;
+  Integer disableCount_ = 0;
+  Integer calcFieldsSize_ = 0;
+  Integer bookmarkSize_ = 0;
+  bool bof_ = true;
+  bool eof_ = true;
+  bool modified_ = false;
+  bool found_ = false;
+  bool filtered_ = false;
+  bool autoCalcFields_ = true;
+  bool defaultFields_ = false;
+  bool internalOpenComplete_ = false;
+  bool internalCalcFields_ = false;
+  bool destroying_ = false;
+
+ protected:
+  // Fields the dataset owns (persistent fields created with it as owner, default fields).
+  friend class TFieldDef;
+  void AdoptField(TField* field);
+  void ReleaseField(TField* field);
+  std::vector<std::unique_ptr<TField>> ownedFields_;
+};

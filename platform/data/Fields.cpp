@@ -1,0 +1,226 @@
+#include "platform/data/Fields.h"
+
+#include <algorithm>
+
+#include "platform/data/DataSet.h"
+#include "platform/runtime/Strings.h"
+
+TField::TField(TDataSet* owner) {
+  if (owner) owner->AdoptField(this);
+}
+
+TField::~TField() {
+  if (dataSet_) dataSet_->Fields()->Remove(this);
+}
+
+void TField::SetDataSet(TDataSet* value) {
+  if (value == dataSet_) return;
+  if (value && value->Active()) DatabaseError(DBMessages::DataSetOpen, value->Name());
+  if (dataSet_ && dataSet_->Active()) DatabaseError(DBMessages::DataSetOpen, dataSet_->Name());
+  if (value && !fieldName_.empty() && value->FindField(fieldName_))
+    DatabaseError(FormatMessage(DBMessages::DuplicateFieldName, {fieldName_}), value->Name());
+  if (dataSet_) dataSet_->Fields()->Remove(this);
+  if (value) value->Fields()->Add(this);
+}
+
+void TField::SetFieldName(const String& value) {
+  if (dataSet_ && dataSet_->Active()) DatabaseError(DBMessages::DataSetOpen, dataSet_->Name());
+  if (dataSet_ && !SameText(value, fieldName_)) {
+    TField* other = dataSet_->FindField(value);
+    if (other && other != this)
+      DatabaseError(FormatMessage(DBMessages::DuplicateFieldName, {value}), dataSet_->Name());
+  }
+  fieldName_ = value;
+}
+
+void TField::SetFieldKind(TFieldKind value) {
+  if (dataSet_ && dataSet_->Active()) DatabaseError(DBMessages::DataSetOpen, dataSet_->Name());
+  fieldKind_ = value;
+}
+
+void TField::SetSize(Integer value) {
+  if (dataSet_ && dataSet_->Active()) DatabaseError(DBMessages::DataSetOpen, dataSet_->Name());
+  CheckTypeSize(value);
+  size_ = value;
+}
+
+void TField::CheckTypeSize(Integer value) const {
+  if (value != 0) DatabaseError("Invalid field size");
+}
+
+bool TField::IsBlob() const {
+  return dataType_ == ftBlob || dataType_ == ftMemo || dataType_ == ftGraphic || dataType_ == ftFmtMemo;
+}
+
+bool TField::IsIndexField() const { return false; }
+
+Integer TField::Index() const { return dataSet_ ? dataSet_->Fields()->IndexOf(this) : -1; }
+
+void TField::SetIndex(Integer value) {
+  if (dataSet_) dataSet_->Fields()->SetFieldIndex(this, value);
+}
+
+void TField::PropertyChanged(bool layoutAffected) {
+  if (dataSet_ && dataSet_->Active())
+    dataSet_->DataEvent(layoutAffected ? deLayoutChange : deDataSetChange, nullptr);
+}
+
+bool TField::GetData(void* buffer) const {
+  if (!dataSet_) DatabaseError(FormatMessage(DBMessages::DataSetMissing, {DisplayName()}));
+  return dataSet_->GetFieldData(const_cast<TField*>(this), buffer);
+}
+
+void TField::SetData(const void* buffer) {
+  if (!dataSet_) DatabaseError(FormatMessage(DBMessages::DataSetMissing, {DisplayName()}));
+  dataSet_->SetFieldData(this, buffer);
+}
+
+bool TField::IsNull() const { return !GetData(nullptr); }
+
+bool TField::CanModify() const {
+  if (readOnly_ || !dataSet_ || fieldKind_ == fkCalculated || fieldKind_ == fkLookup) return false;
+  return dataSet_->CanModify();
+}
+
+void TField::FocusControl() {
+  if (!dataSet_ || !dataSet_->Active()) return;
+  TField* self = this;
+  dataSet_->DataEvent(deFocusControl, &self);
+}
+
+void TField::Validate(const void* buffer) {
+  (void)buffer;
+  if (!OnValidate || validating_) return;
+  validating_ = true;
+  try {
+    OnValidate(this);
+  } catch (...) {
+    validating_ = false;
+    throw;
+  }
+  validating_ = false;
+}
+
+void TField::Change() {
+  if (OnChange) OnChange(this);
+}
+
+String TField::GetTextVia(bool displayText) const {
+  String text;
+  if (OnGetText) OnGetText(const_cast<TField*>(this), text, displayText);
+  else GetText(text, displayText);
+  return text;
+}
+
+void TField::GetText(String& text, bool displayText) const {
+  (void)displayText;
+  text = AsString();
+}
+
+void TField::SetText(const String& value) {
+  if (OnSetText) OnSetText(this, value);
+  else SetAsString(value);
+}
+
+void TField::AccessError(const char* typeName) const {
+  DatabaseError(FormatMessage(DBMessages::FieldAccessError, {DisplayName(), typeName}));
+}
+
+void TField::FieldError(const char* format, const String& value) const {
+  DatabaseError(FormatMessage(format, {value, DisplayName()}));
+}
+
+String TField::ClassDesc() const {
+  String name = ClassName();
+  size_t pos = name.find("Field");
+  String desc = name.substr(1, pos == String::npos ? String::npos : pos - 1);
+  if (!IsNull()) desc = UpperCase(desc);
+  return "(" + desc + ")";
+}
+
+String TField::AsString() const { return ClassDesc(); }
+void TField::SetAsString(const String&) { AccessError("String"); }
+Integer TField::AsInteger() const { AccessError("Integer"); }
+void TField::SetAsInteger(Integer) { AccessError("Integer"); }
+Int64 TField::AsLargeInt() const { AccessError("LargeInt"); }
+void TField::SetAsLargeInt(Int64) { AccessError("LargeInt"); }
+Double TField::AsFloat() const { AccessError("Float"); }
+void TField::SetAsFloat(Double) { AccessError("Float"); }
+Currency TField::AsCurrency() const { return Currency(AsFloat()); }
+void TField::SetAsCurrency(Currency value) { SetAsFloat(value.ToDouble()); }
+bool TField::AsBoolean() const { AccessError("Boolean"); }
+void TField::SetAsBoolean(bool) { AccessError("Boolean"); }
+TDateTime TField::AsDateTime() const { AccessError("DateTime"); }
+void TField::SetAsDateTime(TDateTime) { AccessError("DateTime"); }
+
+void TField::Assign(TPersistent* Source) {
+  if (!Source) {
+    Clear();
+    return;
+  }
+  if (auto* other = dynamic_cast<TField*>(Source)) {
+    if (other->IsNull()) Clear();
+    else SetAsString(other->AsString());
+    return;
+  }
+  TPersistent::Assign(Source);
+}
+
+// ---- TFields ----
+
+TField* TFields::Fields(Integer index) const {
+  if (index < 0 || index >= Count()) DatabaseError(DBMessages::FieldIndexError, dataSet_ ? dataSet_->Name() : String());
+  return list_[static_cast<size_t>(index)];
+}
+
+void TFields::Add(TField* field) {
+  list_.push_back(field);
+  field->dataSet_ = dataSet_;
+  if (dataSet_) dataSet_->DataEvent(deFieldListChange, nullptr);
+}
+
+void TFields::Remove(TField* field) {
+  auto it = std::find(list_.begin(), list_.end(), field);
+  if (it == list_.end()) return;
+  list_.erase(it);
+  field->dataSet_ = nullptr;
+  if (dataSet_ && !dataSet_->destroying_) dataSet_->DataEvent(deFieldListChange, nullptr);
+}
+
+void TFields::Clear() {
+  for (TField* field : list_) field->dataSet_ = nullptr;
+  list_.clear();
+}
+
+Integer TFields::IndexOf(const TField* field) const {
+  auto it = std::find(list_.begin(), list_.end(), field);
+  return it == list_.end() ? -1 : static_cast<Integer>(it - list_.begin());
+}
+
+TField* TFields::FindField(const String& name) const {
+  for (TField* field : list_)
+    if (SameText(field->FieldName(), name)) return field;
+  return nullptr;
+}
+
+TField* TFields::FieldByName(const String& name) const {
+  TField* field = FindField(name);
+  if (!field) DatabaseError(FormatMessage(DBMessages::FieldNotFound, {name}), dataSet_ ? dataSet_->Name() : String());
+  return field;
+}
+
+TField* TFields::FieldByNumber(Integer fieldNo) const {
+  for (TField* field : list_)
+    if (field->FieldNo() == fieldNo) return field;
+  return nullptr;
+}
+
+void TFields::SetFieldIndex(TField* field, Integer value) {
+  Integer current = IndexOf(field);
+  if (current < 0) return;
+  value = std::clamp(value, 0, Count() - 1);
+  if (value == current) return;
+  list_.erase(list_.begin() + current);
+  list_.insert(list_.begin() + value, field);
+  if (dataSet_) dataSet_->DataEvent(deFieldListChange, nullptr);
+}

@@ -1,0 +1,183 @@
+// TField, one column of a dataset as the code sees it: typed access (AsString, AsInteger,
+// ...), display and edit texts, validation and change events. Values live in the dataset's
+// record buffers in each type's native format; the field only reads and writes them through
+// its dataset. TFields is the dataset's ordered list of its fields.
+#pragma once
+
+#include <vector>
+
+#include "platform/data/DataSetTypes.h"
+#include "platform/data/DatabaseError.h"
+#include "platform/runtime/Currency.h"
+#include "platform/runtime/ObjectBase.h"
+
+class TFields;
+
+class TField : public TPersistent {
+  KOVAR_CLASS(TField, TPersistent)
+ public:
+  // A field with an owner dataset is freed by it; without one the caller owns it.
+  explicit TField(TDataSet* owner = nullptr);
+  ~TField() override;
+
+  TDataSet* DataSet() const { return dataSet_; }
+  void SetDataSet(TDataSet* value);
+
+  const String& FieldName() const { return fieldName_; }
+  void SetFieldName(const String& value);
+  const String& DisplayLabel() const { return displayLabel_.empty() ? fieldName_ : displayLabel_; }
+  void SetDisplayLabel(const String& value) { displayLabel_ = value; PropertyChanged(true); }
+  // The label when one is set, else the field name: what messages name.
+  const String& DisplayName() const { return DisplayLabel(); }
+  Integer DisplayWidth() const { return displayWidth_ > 0 ? displayWidth_ : DefaultDisplayWidth(); }
+  void SetDisplayWidth(Integer value) { displayWidth_ = value; PropertyChanged(true); }
+  TAlignment Alignment() const { return alignment_; }
+  void SetAlignment(TAlignment value) { alignment_ = value; PropertyChanged(false); }
+  bool Visible() const { return visible_; }
+  void SetVisible(bool value) { visible_ = value; PropertyChanged(true); }
+  bool ReadOnly() const { return readOnly_; }
+  void SetReadOnly(bool value) { readOnly_ = value; PropertyChanged(false); }
+  bool Required() const { return required_; }
+  void SetRequired(bool value) { required_ = value; }
+  const String& EditMask() const { return editMask_; }
+  void SetEditMask(const String& value) { editMask_ = value; PropertyChanged(false); }
+  const String& DefaultExpression() const { return defaultExpression_; }
+  void SetDefaultExpression(const String& value) { defaultExpression_ = value; }
+
+  TFieldType DataType() const { return dataType_; }
+  TFieldKind FieldKind() const { return fieldKind_; }
+  void SetFieldKind(TFieldKind value);
+  bool Calculated() const { return fieldKind_ == fkCalculated; }
+  bool Lookup() const { return fieldKind_ == fkLookup; }
+  Integer FieldNo() const { return fieldNo_; }
+  // Position of the value in the calculated area (calculated and lookup fields), or the
+  // descendant's own use for data fields.
+  Integer Offset() const { return offset_; }
+  Integer Size() const { return size_; }
+  void SetSize(Integer value);
+  // Bytes of the native value in a record buffer.
+  virtual Integer DataSize() const { return 0; }
+  bool IsBlob() const;
+  bool IsIndexField() const;
+  // Position among the dataset's fields; setting it moves the field.
+  Integer Index() const;
+  void SetIndex(Integer value);
+
+  // Lookup fields: KeyFields of this dataset match LookupKeyFields of LookupDataSet;
+  // the value is LookupResultField there.
+  const String& KeyFields() const { return keyFields_; }
+  void SetKeyFields(const String& value) { keyFields_ = value; }
+  TDataSet* LookupDataSet() const { return lookupDataSet_; }
+  void SetLookupDataSet(TDataSet* value) { lookupDataSet_ = value; }
+  const String& LookupKeyFields() const { return lookupKeyFields_; }
+  void SetLookupKeyFields(const String& value) { lookupKeyFields_ = value; }
+  const String& LookupResultField() const { return lookupResultField_; }
+  void SetLookupResultField(const String& value) { lookupResultField_ = value; }
+
+  TFieldNotifyEvent OnChange;
+  TFieldNotifyEvent OnValidate;
+  TFieldGetTextEvent OnGetText;
+  TFieldSetTextEvent OnSetText;
+
+  // The native value: copies DataSize bytes into buffer (which may be null to only ask)
+  // and answers whether there is a value. SetData with null clears the value.
+  bool GetData(void* buffer) const;
+  void SetData(const void* buffer);
+
+  bool IsNull() const;
+  void Clear() { SetData(nullptr); }
+  bool CanModify() const;
+  void FocusControl();
+  // Runs OnValidate for a value about to be written (the buffer is the value's bytes).
+  void Validate(const void* buffer);
+  void Change();
+
+  // The editing text (Text) and the display text (DisplayText) go through OnGetText.
+  String Text() const { return GetTextVia(false); }
+  void SetText(const String& value);
+  String DisplayText() const { return GetTextVia(true); }
+
+  virtual String AsString() const;
+  virtual void SetAsString(const String& value);
+  virtual Integer AsInteger() const;
+  virtual void SetAsInteger(Integer value);
+  virtual Int64 AsLargeInt() const;
+  virtual void SetAsLargeInt(Int64 value);
+  virtual Double AsFloat() const;
+  virtual void SetAsFloat(Double value);
+  virtual Currency AsCurrency() const;
+  virtual void SetAsCurrency(Currency value);
+  virtual bool AsBoolean() const;
+  virtual void SetAsBoolean(bool value);
+  virtual TDateTime AsDateTime() const;
+  virtual void SetAsDateTime(TDateTime value);
+
+  void Assign(TPersistent* Source) override;
+
+ protected:
+  void SetDataType(TFieldType value) { dataType_ = value; }
+  virtual Integer DefaultDisplayWidth() const { return 10; }
+  virtual void GetText(String& text, bool displayText) const;
+  // "Field 'X' ..." errors.
+  [[noreturn]] void AccessError(const char* typeName) const;
+  [[noreturn]] void FieldError(const char* format, const String& value) const;
+  // "(Memo)"-style description of fields that have no text of their own.
+  String ClassDesc() const;
+  // Accepts or refuses a size before it is set (strings need one, numbers none).
+  virtual void CheckTypeSize(Integer value) const;
+  void PropertyChanged(bool layoutAffected);
+
+ private:
+  friend class TDataSet;
+  friend class TFields;
+  String GetTextVia(bool displayText) const;
+
+  TDataSet* dataSet_ = nullptr;
+  String fieldName_;
+  String displayLabel_;
+  String editMask_;
+  String defaultExpression_;
+  String keyFields_;
+  String lookupKeyFields_;
+  String lookupResultField_;
+  TDataSet* lookupDataSet_ = nullptr;
+  TFieldType dataType_ = ftUnknown;
+  TFieldKind fieldKind_ = fkData;
+  Integer fieldNo_ = 0;
+  Integer offset_ = 0;
+  Integer size_ = 0;
+  Integer displayWidth_ = 0;
+  TAlignment alignment_ = taLeftJustify;
+  bool visible_ = true;
+  bool readOnly_ = false;
+  bool required_ = false;
+  bool validating_ = false;
+  // Made by CreateFields for a cursor that has no persistent fields.
+  bool defaultField_ = false;
+};
+
+// A dataset's fields in order. It does not own them.
+class TFields {
+ public:
+  explicit TFields(TDataSet* dataSet) : dataSet_(dataSet) {}
+
+  Integer Count() const { return static_cast<Integer>(list_.size()); }
+  TField* Fields(Integer index) const;
+  TField* operator[](Integer index) const { return Fields(index); }
+  void Add(TField* field);
+  void Remove(TField* field);
+  void Clear();
+  Integer IndexOf(const TField* field) const;
+  TField* FindField(const String& name) const;
+  TField* FieldByName(const String& name) const;
+  TField* FieldByNumber(Integer fieldNo) const;
+  void SetFieldIndex(TField* field, Integer value);
+  TDataSet* DataSet() const { return dataSet_; }
+
+  auto begin() const { return list_.begin(); }
+  auto end() const { return list_.end(); }
+
+ private:
+  TDataSet* dataSet_;
+  std::vector<TField*> list_;
+};

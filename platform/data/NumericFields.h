@@ -1,0 +1,175 @@
+// Number fields. Native formats in a record buffer: Smallint int16, Word uint16, Integer and
+// AutoInc int32, Largeint int64, Float and Currency a double, BCD a Currency (64-bit count of
+// 1/10000). DisplayFormat and EditFormat are FormatFloat pictures; empty means the plain text.
+#pragma once
+
+#include "platform/data/Fields.h"
+
+class TNumericField : public TField {
+  KOVAR_CLASS(TNumericField, TField)
+ public:
+  explicit TNumericField(TDataSet* owner = nullptr);
+
+  const String& DisplayFormat() const { return displayFormat_; }
+  void SetDisplayFormat(const String& value) { displayFormat_ = value; PropertyChanged(false); }
+  const String& EditFormat() const { return editFormat_; }
+  void SetEditFormat(const String& value) { editFormat_ = value; PropertyChanged(false); }
+
+ protected:
+  // The picture for the text asked for: DisplayFormat for display; for editing EditFormat,
+  // or DisplayFormat when there is no EditFormat.
+  const String& PictureFor(bool displayText) const {
+    return displayText || editFormat_.empty() ? displayFormat_ : editFormat_;
+  }
+
+ private:
+  String displayFormat_;
+  String editFormat_;
+};
+
+class TIntegerField : public TNumericField {
+  KOVAR_CLASS(TIntegerField, TNumericField)
+ public:
+  explicit TIntegerField(TDataSet* owner = nullptr);
+
+  Integer DataSize() const override { return 4; }
+  // 0 and 0 mean the type's own range.
+  Integer MinValue() const { return minValue_; }
+  void SetMinValue(Integer value) { minValue_ = value; }
+  Integer MaxValue() const { return maxValue_; }
+  void SetMaxValue(Integer value) { maxValue_ = value; }
+
+  String AsString() const override;
+  void SetAsString(const String& value) override;
+  Integer AsInteger() const override;
+  void SetAsInteger(Integer value) override;
+  Int64 AsLargeInt() const override { return AsInteger(); }
+  void SetAsLargeInt(Int64 value) override;
+  Double AsFloat() const override { return AsInteger(); }
+  void SetAsFloat(Double value) override;
+
+ protected:
+  TIntegerField(TDataSet* owner, TFieldType type, Int64 typeMin, Int64 typeMax);
+  void GetText(String& text, bool displayText) const override;
+  bool GetValue(Integer& value) const;
+  void CheckRange(Int64 value) const;
+
+ private:
+  Int64 typeMin_;
+  Int64 typeMax_;
+  Integer minValue_ = 0;
+  Integer maxValue_ = 0;
+};
+
+class TSmallintField : public TIntegerField {
+  KOVAR_CLASS(TSmallintField, TIntegerField)
+ public:
+  explicit TSmallintField(TDataSet* owner = nullptr);
+  Integer DataSize() const override { return 2; }
+};
+
+class TWordField : public TIntegerField {
+  KOVAR_CLASS(TWordField, TIntegerField)
+ public:
+  explicit TWordField(TDataSet* owner = nullptr);
+  Integer DataSize() const override { return 2; }
+};
+
+class TAutoIncField : public TIntegerField {
+  KOVAR_CLASS(TAutoIncField, TIntegerField)
+ public:
+  explicit TAutoIncField(TDataSet* owner = nullptr);
+};
+
+class TLargeintField : public TNumericField {
+  KOVAR_CLASS(TLargeintField, TNumericField)
+ public:
+  explicit TLargeintField(TDataSet* owner = nullptr);
+
+  Integer DataSize() const override { return 8; }
+  String AsString() const override;
+  void SetAsString(const String& value) override;
+  Integer AsInteger() const override;
+  void SetAsInteger(Integer value) override { SetAsLargeInt(value); }
+  Int64 AsLargeInt() const override;
+  void SetAsLargeInt(Int64 value) override;
+  Double AsFloat() const override { return static_cast<Double>(AsLargeInt()); }
+  void SetAsFloat(Double value) override;
+
+ protected:
+  void GetText(String& text, bool displayText) const override;
+  Integer DefaultDisplayWidth() const override { return 15; }
+};
+
+class TFloatField : public TNumericField {
+  KOVAR_CLASS(TFloatField, TNumericField)
+ public:
+  explicit TFloatField(TDataSet* owner = nullptr);
+
+  Integer DataSize() const override { return 8; }
+  // Shown as money (currency format and decimals from the format settings).
+  bool IsCurrency() const { return currency_; }
+  void SetCurrency(bool value) { currency_ = value; PropertyChanged(false); }
+  // Significant digits of the plain text (default 15).
+  Integer Precision() const { return precision_; }
+  void SetPrecision(Integer value) { precision_ = value < 2 ? 2 : (value > 15 ? 15 : value); }
+  // 0 and 0 mean no range check.
+  Double MinValue() const { return minValue_; }
+  void SetMinValue(Double value) { minValue_ = value; }
+  Double MaxValue() const { return maxValue_; }
+  void SetMaxValue(Double value) { maxValue_ = value; }
+
+  String AsString() const override;
+  void SetAsString(const String& value) override;
+  Integer AsInteger() const override;
+  void SetAsInteger(Integer value) override { SetAsFloat(value); }
+  Int64 AsLargeInt() const override;
+  Double AsFloat() const override;
+  void SetAsFloat(Double value) override;
+
+ protected:
+  TFloatField(TDataSet* owner, TFieldType type);
+  void GetText(String& text, bool displayText) const override;
+
+ private:
+  bool currency_ = false;
+  Integer precision_ = 15;
+  Double minValue_ = 0;
+  Double maxValue_ = 0;
+};
+
+class TCurrencyField : public TFloatField {
+  KOVAR_CLASS(TCurrencyField, TFloatField)
+ public:
+  explicit TCurrencyField(TDataSet* owner = nullptr);
+};
+
+// Exact decimal numbers held as Currency; Size is the number of decimals (at most 4).
+class TBCDField : public TNumericField {
+  KOVAR_CLASS(TBCDField, TNumericField)
+ public:
+  explicit TBCDField(TDataSet* owner = nullptr);
+
+  Integer DataSize() const override { return 8; }
+  bool IsCurrency() const { return currency_; }
+  void SetCurrency(bool value) { currency_ = value; PropertyChanged(false); }
+  Integer Precision() const { return precision_; }
+  void SetPrecision(Integer value) { precision_ = value; }
+
+  String AsString() const override;
+  void SetAsString(const String& value) override;
+  Integer AsInteger() const override;
+  void SetAsInteger(Integer value) override { SetAsCurrency(Currency(value)); }
+  Double AsFloat() const override { return AsCurrency().ToDouble(); }
+  void SetAsFloat(Double value) override { SetAsCurrency(Currency(value)); }
+  Currency AsCurrency() const override;
+  void SetAsCurrency(Currency value) override;
+
+ protected:
+  void GetText(String& text, bool displayText) const override;
+  void CheckTypeSize(Integer value) const override;
+
+ private:
+  bool currency_ = false;
+  Integer precision_ = 0;
+};

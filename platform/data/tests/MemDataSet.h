@@ -1,0 +1,100 @@
+// A small in-memory dataset for the framework's own tests: rows kept in a vector with ids
+// that are never reused (the bookmarks), OnFilterRecord filtering, blobs, and a detail mode
+// that shows only the rows matching a master data source.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "platform/data/DataLink.h"
+#include "platform/data/DataSet.h"
+
+class TMemDataSet : public TDataSet {
+  KOVAR_CLASS(TMemDataSet, TDataSet)
+ public:
+  TMemDataSet();
+  ~TMemDataSet() override;
+
+  // Master-detail: DetailFields of this dataset must equal MasterFields of the master.
+  TDataSource* MasterSource() const { return masterLink_->DataSource(); }
+  void SetMasterSource(TDataSource* value) { masterLink_->SetDataSource(value); }
+  void SetMasterFields(const String& masterFields, const String& detailFields);
+  TDataSource* GetDataSource() const override { return MasterSource(); }
+
+  bool GetFieldData(TField* field, void* buffer) override;
+  void SetFieldData(TField* field, const void* buffer) override;
+  std::unique_ptr<TStream> CreateBlobStream(TField* field, TBlobStreamMode mode) override;
+  bool BookmarkValid(const TBookmark& bookmark) override;
+  Integer CompareBookmarks(const TBookmark& a, const TBookmark& b) override;
+
+  // Test hooks: make the next post fail with this message; count cursor reads.
+  void FailNextPost(const String& message) { failNextPost_ = message; }
+  Integer GetRecordCalls() const { return getRecordCalls_; }
+  Integer StoredRowCount() const { return static_cast<Integer>(rows_.size()); }
+
+ protected:
+  TRecordBuffer AllocRecordBuffer() override;
+  void FreeRecordBuffer(TRecordBuffer& buffer) override;
+  TGetResult GetRecord(TRecordBuffer buffer, TGetMode mode, bool doCheck) override;
+  Integer GetRecordSize() override { return recordSize_; }
+  void InternalOpen() override;
+  void InternalClose() override;
+  bool IsCursorOpen() const override { return open_; }
+  void InternalFirst() override { cursor_ = -1; }
+  void InternalLast() override { cursor_ = static_cast<Integer>(rows_.size()); }
+  void InternalInitFieldDefs() override {}
+  void InternalInitRecord(TRecordBuffer buffer) override;
+  void InternalGotoBookmark(const TBookmark& bookmark) override;
+  void InternalSetToRecord(TRecordBuffer buffer) override;
+  void InternalPost() override;
+  void InternalDelete() override;
+  void InternalEdit() override;
+  TBookmarkFlag GetBookmarkFlag(TRecordBuffer buffer) override;
+  void SetBookmarkFlag(TRecordBuffer buffer, TBookmarkFlag value) override;
+  void GetBookmarkData(TRecordBuffer buffer, void* data) override;
+  void SetBookmarkData(TRecordBuffer buffer, const void* data) override;
+  Integer GetRecordCount() override;
+  Integer GetRecNo() override;
+  void ClearCalcFields(TRecordBuffer buffer) override;
+  void DoSetFiltered(bool value) override;
+
+ private:
+  struct Row {
+    Integer id;
+    std::vector<Byte> image;
+    std::vector<std::optional<String>> blobs;
+  };
+  struct BufferInfo {
+    Integer id;
+    Byte flag;
+  };
+  Integer IndexOfId(Integer id) const;
+  TRecordBuffer ActiveRecBuf();
+  BufferInfo* Info(TRecordBuffer buffer) const;
+  // The record info sits after the image and calculated area, aligned for its integers.
+  Integer InfoOffset() const { return (recordSize_ + CalcFieldsSize() + 7) & ~7; }
+  std::vector<std::optional<String>>& Blobs(TRecordBuffer buffer);
+  bool Accepted(TRecordBuffer buffer);
+  void LoadRow(Integer index, TRecordBuffer buffer);
+  void MasterChanged(TObject* sender);
+
+  std::vector<Row> rows_;
+  std::vector<Integer> offsets_;    // per field definition: its null byte, then the value
+  std::vector<Integer> blobSlots_;  // per field definition: index among blobs, or -1
+  struct BufferStore {
+    std::unique_ptr<Byte[]> bytes;
+    std::vector<std::optional<String>> blobs;
+  };
+  std::map<TRecordBuffer, BufferStore> buffers_;
+  TRecordBuffer forcedBuffer_ = nullptr;
+  Integer recordSize_ = 0;
+  Integer blobCount_ = 0;
+  Integer cursor_ = -1;
+  Integer nextId_ = 1;
+  Integer getRecordCalls_ = 0;
+  bool open_ = false;
+  String failNextPost_;
+  std::unique_ptr<TMasterDataLink> masterLink_;
+  std::vector<String> detailFieldNames_;
+};
