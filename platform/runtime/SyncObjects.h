@@ -38,6 +38,11 @@ class TCriticalSection {
 class TEvent {
  public:
   explicit TEvent(bool manualReset = true, bool initialState = false, const String& name = String());
+  // The security attributes of the familiar four-argument form have no meaning here.
+  TEvent(void* eventAttributes, bool manualReset, bool initialState, const String& name)
+      : TEvent(manualReset, initialState, name) {
+    (void)eventAttributes;
+  }
   ~TEvent();
   TEvent(const TEvent&) = delete;
   TEvent& operator=(const TEvent&) = delete;

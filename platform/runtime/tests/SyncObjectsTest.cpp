@@ -82,7 +82,7 @@ TEST(SyncObjects, WaitForTimesOut) {
 TEST(SyncObjects, EventsWithTheSameNameShareOneState) {
   {
     TEvent first(false, false, "ppThreadSync");
-    TEvent second(true, true, "ppThreadSync");  // joins: its own reset mode and state are ignored
+    TEvent second(nullptr, true, true, "ppThreadSync");  // joins: its own reset mode and state are ignored
     TEvent other(false, false, "another");
     EXPECT_EQ(second.WaitFor(0), wrTimeout);
     first.SetEvent();
