@@ -1,0 +1,248 @@
+// The database client engine's call interface: tables, records, indexes and filters over SQLite.
+// Every function answers 0 (AE_SUCCESS) or an error code; AdsGetLastError then gives the code and
+// its text for this thread. Text outputs take the buffer capacity in *len (room for the zero
+// included) and give back the text length; binary outputs give back the bytes written. A buffer
+// that is too small answers AE_INSUFFICIENT_BUFFER with the needed length in *len.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+using ADSHANDLE = std::uint32_t;
+using UNSIGNED8 = std::uint8_t;
+using UNSIGNED16 = std::uint16_t;
+using UNSIGNED32 = std::uint32_t;
+using SIGNED16 = std::int16_t;
+using SIGNED32 = std::int32_t;
+
+// A field given by name, or by its 1-based number.
+struct AdsFieldRef {
+  const char* name = nullptr;
+  UNSIGNED32 number = 0;
+  AdsFieldRef(const char* fieldName) : name(fieldName) {}
+  AdsFieldRef(const std::string& fieldName) : name(fieldName.c_str()) {}
+  AdsFieldRef(int fieldNumber) : number(static_cast<UNSIGNED32>(fieldNumber)) {}
+  AdsFieldRef(UNSIGNED32 fieldNumber) : number(fieldNumber) {}
+  AdsFieldRef(UNSIGNED16 fieldNumber) : number(fieldNumber) {}
+};
+
+// Result codes.
+constexpr UNSIGNED32 AE_SUCCESS = 0;
+constexpr UNSIGNED32 AE_INSUFFICIENT_BUFFER = 5005;
+constexpr UNSIGNED32 AE_NOT_SUPPORTED_FOR_INDEX = 5017;
+constexpr UNSIGNED32 AE_INVALID_RECORD_NUMBER = 5022;
+constexpr UNSIGNED32 AE_INVALID_CONNECTION_HANDLE = 5024;
+constexpr UNSIGNED32 AE_NO_FILTER = 5037;
+constexpr UNSIGNED32 AE_NO_SCOPE = 5038;
+constexpr UNSIGNED32 AE_NO_POSITION = 5041;
+constexpr UNSIGNED32 AE_NO_TABLE_FOUND = 5059;
+constexpr UNSIGNED32 AE_STATIC_CURSOR = 5064;
+constexpr UNSIGNED32 AE_NO_CURRENT_RECORD = 5068;
+constexpr UNSIGNED32 AE_INVALID_HANDLE = 5106;
+constexpr UNSIGNED32 AE_COLUMN_VALUE = 5147;
+constexpr UNSIGNED32 AE_COLUMN_NOT_FOUND = 5148;
+constexpr UNSIGNED32 AE_COLUMN_TYPE = 5149;
+// The engine's own block.
+constexpr UNSIGNED32 AE_PATH_NOT_FOUND = 6101;
+constexpr UNSIGNED32 AE_TABLE_NOT_FOUND = 6102;
+constexpr UNSIGNED32 AE_NOT_ENGINE_TABLE = 6103;
+constexpr UNSIGNED32 AE_TABLE_IN_USE = 6104;
+constexpr UNSIGNED32 AE_RECORD_LOCKED = 6105;
+constexpr UNSIGNED32 AE_DUPLICATE_KEY = 6106;
+constexpr UNSIGNED32 AE_PASSWORD_REQUIRED = 6107;
+constexpr UNSIGNED32 AE_WRONG_PASSWORD = 6108;
+constexpr UNSIGNED32 AE_EXCLUSIVE_REQUIRED = 6109;
+constexpr UNSIGNED32 AE_NOT_SUPPORTED = 6110;
+constexpr UNSIGNED32 AE_TRANSACTION = 6111;
+constexpr UNSIGNED32 AE_EXPRESSION = 6112;
+constexpr UNSIGNED32 AE_INVALID_ARGUMENT = 6113;
+constexpr UNSIGNED32 AE_KEY_TOO_LONG = 6114;
+constexpr UNSIGNED32 AE_STORAGE = 6115;
+constexpr UNSIGNED32 AE_INDEX_NOT_FOUND = 6116;
+constexpr UNSIGNED32 AE_TABLE_EXISTS = 6117;
+constexpr UNSIGNED32 AE_READ_ONLY = 6118;
+constexpr UNSIGNED32 AE_SQL_ERROR = 7200;
+
+// Field types.
+constexpr UNSIGNED16 ADS_LOGICAL = 1;
+constexpr UNSIGNED16 ADS_NUMERIC = 2;
+constexpr UNSIGNED16 ADS_DATE = 3;
+constexpr UNSIGNED16 ADS_STRING = 4;
+constexpr UNSIGNED16 ADS_MEMO = 5;
+constexpr UNSIGNED16 ADS_BINARY = 6;
+constexpr UNSIGNED16 ADS_IMAGE = 7;
+constexpr UNSIGNED16 ADS_VARCHAR = 8;
+constexpr UNSIGNED16 ADS_COMPACTDATE = 9;
+constexpr UNSIGNED16 ADS_DOUBLE = 10;
+constexpr UNSIGNED16 ADS_INTEGER = 11;
+constexpr UNSIGNED16 ADS_SHORTINT = 12;
+constexpr UNSIGNED16 ADS_TIME = 13;
+constexpr UNSIGNED16 ADS_TIMESTAMP = 14;
+constexpr UNSIGNED16 ADS_AUTOINC = 15;
+constexpr UNSIGNED16 ADS_RAW = 16;
+constexpr UNSIGNED16 ADS_CURDOUBLE = 17;
+
+// Handle kinds answered by AdsGetHandleType.
+constexpr UNSIGNED16 ADS_CONNECTION = 1;
+constexpr UNSIGNED16 ADS_TABLE = 2;
+constexpr UNSIGNED16 ADS_INDEX_ORDER = 3;
+constexpr UNSIGNED16 ADS_STATEMENT = 4;
+constexpr UNSIGNED16 ADS_CURSOR = 5;
+constexpr UNSIGNED16 ADS_FIND_HANDLE = 6;
+
+// Options and selectors.
+constexpr UNSIGNED16 ADS_LOCAL_SERVER = 1;
+constexpr UNSIGNED16 ADS_REMOTE_SERVER = 2;
+constexpr UNSIGNED16 ADS_AIS_SERVER = 4;
+constexpr UNSIGNED16 ADS_NTX = 1;
+constexpr UNSIGNED16 ADS_CDX = 2;
+constexpr UNSIGNED16 ADS_ADT = 3;
+constexpr UNSIGNED16 ADS_ANSI = 1;
+constexpr UNSIGNED16 ADS_OEM = 2;
+constexpr UNSIGNED32 ADS_EXCLUSIVE = 1;
+constexpr UNSIGNED32 ADS_READONLY = 2;
+constexpr UNSIGNED16 ADS_RESPECTFILTERS = 1;
+constexpr UNSIGNED16 ADS_IGNOREFILTERS = 2;
+constexpr UNSIGNED16 ADS_RESPECTSCOPES = 3;
+constexpr UNSIGNED16 ADS_REFRESHCOUNT = 4;
+constexpr UNSIGNED16 ADS_TOP = 1;
+constexpr UNSIGNED16 ADS_BOTTOM = 2;
+constexpr UNSIGNED16 ADS_RAWKEY = 1;
+constexpr UNSIGNED16 ADS_STRINGKEY = 2;
+constexpr UNSIGNED16 ADS_SOFTSEEK = 1;
+constexpr UNSIGNED16 ADS_HARDSEEK = 2;
+constexpr UNSIGNED16 ADS_IGNORE_NOTHING = 2;
+constexpr UNSIGNED16 ADS_RESOLVE_IMMEDIATE = 1;
+constexpr UNSIGNED16 ADS_RESOLVE_DYNAMIC = 2;
+constexpr UNSIGNED32 ADS_MAX_KEY_LENGTH = 256;
+constexpr UNSIGNED32 ADS_MAX_RECORD_LENGTH = 32000;
+constexpr UNSIGNED16 ADS_MAX_FIELD_NAME = 128;
+constexpr UNSIGNED16 ADS_MAX_INDEXES = 50;
+
+// Errors and process-wide settings.
+UNSIGNED32 AdsGetLastError(UNSIGNED32* code, char* text, UNSIGNED16* len);
+UNSIGNED32 AdsGetErrorString(UNSIGNED32 code, char* text, UNSIGNED16* len);
+UNSIGNED32 AdsSetDateFormat(const char* format);
+UNSIGNED32 AdsGetDateFormat(char* format, UNSIGNED16* len);
+UNSIGNED32 AdsSetDecimals(UNSIGNED16 decimals);
+UNSIGNED32 AdsGetDecimals(UNSIGNED16* decimals);
+UNSIGNED32 AdsShowDeleted(UNSIGNED16 show);
+UNSIGNED32 AdsGetDeleted(UNSIGNED16* show);
+UNSIGNED32 AdsSetServerType(UNSIGNED16 serverTypes);
+UNSIGNED32 AdsCacheOpenTables(UNSIGNED16 count);
+UNSIGNED32 AdsCacheOpenCursors(UNSIGNED16 count);
+UNSIGNED32 AdsGetNumOpenTables(UNSIGNED16* count);
+UNSIGNED32 AdsGetVersion(UNSIGNED32* major, UNSIGNED32* minor, char* letter, char* description, UNSIGNED16* len);
+UNSIGNED32 AdsConvertJulianToString(double julian, char* text, UNSIGNED16* len);
+UNSIGNED32 AdsConvertStringToJulian(const char* text, UNSIGNED16 len, double* julian);
+UNSIGNED32 AdsGetHandleType(ADSHANDLE handle, UNSIGNED16* kind);
+
+// Connections.
+UNSIGNED32 AdsConnect(const char* path, ADSHANDLE* connection);
+UNSIGNED32 AdsConnect60(const char* path, UNSIGNED16 serverTypes, const char* user, const char* password,
+                        UNSIGNED32 options, ADSHANDLE* connection);
+UNSIGNED32 AdsDisconnect(ADSHANDLE connection);
+UNSIGNED32 AdsGetConnectionType(ADSHANDLE connection, UNSIGNED16* type);
+UNSIGNED32 AdsGetServerName(ADSHANDLE connection, char* name, UNSIGNED16* len);
+
+// Tables and structure.
+UNSIGNED32 AdsOpenTable(ADSHANDLE connection, const char* name, const char* alias, UNSIGNED16 tableType,
+                        UNSIGNED16 charType, UNSIGNED16 lockType, UNSIGNED16 rights, UNSIGNED32 options,
+                        ADSHANDLE* table);
+UNSIGNED32 AdsCloseTable(ADSHANDLE table);
+UNSIGNED32 AdsGetTableType(ADSHANDLE table, UNSIGNED16* type);
+UNSIGNED32 AdsGetTableOpenOptions(ADSHANDLE table, UNSIGNED32* options);
+UNSIGNED32 AdsGetRecordLength(ADSHANDLE table, UNSIGNED32* length);
+UNSIGNED32 AdsGetNumFields(ADSHANDLE table, UNSIGNED16* count);
+UNSIGNED32 AdsGetFieldName(ADSHANDLE table, UNSIGNED16 number, char* name, UNSIGNED16* len);
+UNSIGNED32 AdsGetFieldType(ADSHANDLE table, AdsFieldRef field, UNSIGNED16* type);
+UNSIGNED32 AdsGetFieldLength(ADSHANDLE table, AdsFieldRef field, UNSIGNED32* length);
+UNSIGNED32 AdsGetFieldOffset(ADSHANDLE table, AdsFieldRef field, UNSIGNED32* offset);
+UNSIGNED32 AdsGetFieldDecimals(ADSHANDLE table, AdsFieldRef field, UNSIGNED16* decimals);
+UNSIGNED32 AdsGetNullRecord(ADSHANDLE table, UNSIGNED8* buffer, UNSIGNED32 len);
+UNSIGNED32 AdsClearRecordBuffer(ADSHANDLE table, UNSIGNED8* buffer, UNSIGNED32 len);
+UNSIGNED32 AdsEnableEncryption(ADSHANDLE table, const char* password);
+UNSIGNED32 AdsIsTableEncrypted(ADSHANDLE table, UNSIGNED16* encrypted);
+UNSIGNED32 AdsExpressionLongToShort(ADSHANDLE table, const char* in, char* out, UNSIGNED16* len);
+UNSIGNED32 AdsExpressionShortToLong(ADSHANDLE table, const char* in, char* out, UNSIGNED16* len);
+UNSIGNED32 AdsZapTable(ADSHANDLE table);
+UNSIGNED32 AdsPackTable(ADSHANDLE table);
+
+// Indexes.
+UNSIGNED32 AdsGetAllIndexes(ADSHANDLE table, ADSHANDLE* indexes, UNSIGNED16* count);
+UNSIGNED32 AdsGetIndexHandle(ADSHANDLE table, const char* name, ADSHANDLE* index);
+UNSIGNED32 AdsGetIndexName(ADSHANDLE index, char* name, UNSIGNED16* len);
+UNSIGNED32 AdsGetIndexExpr(ADSHANDLE index, char* expression, UNSIGNED16* len);
+UNSIGNED32 AdsGetIndexFilename(ADSHANDLE index, UNSIGNED16 option, char* name, UNSIGNED16* len);
+UNSIGNED32 AdsOpenIndex(ADSHANDLE table, const char* path, ADSHANDLE* indexes, UNSIGNED16* count);
+UNSIGNED32 AdsCloseIndex(ADSHANDLE index);
+UNSIGNED32 AdsGetNumSegments(ADSHANDLE index, UNSIGNED16* count);
+UNSIGNED32 AdsGetSegmentFieldname(ADSHANDLE index, UNSIGNED16 segment, char* name, UNSIGNED16* len);
+UNSIGNED32 AdsIsIndexDescending(ADSHANDLE index, UNSIGNED16* descending);
+UNSIGNED32 AdsIsIndexUnique(ADSHANDLE index, UNSIGNED16* unique);
+UNSIGNED32 AdsIsIndexCustom(ADSHANDLE index, UNSIGNED16* custom);
+UNSIGNED32 AdsGetIndexFlags(ADSHANDLE index, UNSIGNED32* flags);
+UNSIGNED32 AdsGetIndexCondition(ADSHANDLE index, char* condition, UNSIGNED16* len);
+UNSIGNED32 AdsGetIndexPageSize(ADSHANDLE index, UNSIGNED32* size);
+UNSIGNED32 AdsGetKeyLength(ADSHANDLE index, UNSIGNED16* length);
+UNSIGNED32 AdsGetBookmarkLength(ADSHANDLE handle, UNSIGNED32* length);
+
+// Navigation and position; the handle is the table (its physical order) or one of its indexes.
+UNSIGNED32 AdsGotoTop(ADSHANDLE handle);
+UNSIGNED32 AdsGotoBottom(ADSHANDLE handle);
+UNSIGNED32 AdsSkip(ADSHANDLE handle, SIGNED32 rows);
+UNSIGNED32 AdsAtEOF(ADSHANDLE handle, UNSIGNED16* eof);
+UNSIGNED32 AdsAtBOF(ADSHANDLE handle, UNSIGNED16* bof);
+UNSIGNED32 AdsGotoRecord(ADSHANDLE handle, UNSIGNED32 recordNumber);
+UNSIGNED32 AdsGetRecordNum(ADSHANDLE handle, UNSIGNED16 option, UNSIGNED32* recordNumber);
+UNSIGNED32 AdsGetRecordCount(ADSHANDLE handle, UNSIGNED16 option, UNSIGNED32* count);
+UNSIGNED32 AdsIsRecordVisible(ADSHANDLE handle, UNSIGNED16* visible);
+UNSIGNED32 AdsIsRecordDeleted(ADSHANDLE handle, UNSIGNED16* deleted);
+UNSIGNED32 AdsGetRecord(ADSHANDLE handle, UNSIGNED8* buffer, UNSIGNED32* len);
+UNSIGNED32 AdsRefreshRecord(ADSHANDLE handle);
+UNSIGNED32 AdsGetBookmark(ADSHANDLE handle, ADSHANDLE* bookmark);
+UNSIGNED32 AdsGetBookmark60(ADSHANDLE handle, UNSIGNED8* bookmark, UNSIGNED32* len);
+UNSIGNED32 AdsGotoBookmark(ADSHANDLE handle, ADSHANDLE bookmark);
+UNSIGNED32 AdsGotoBookmark60(ADSHANDLE handle, const UNSIGNED8* bookmark);
+UNSIGNED32 AdsCompareBookmarks(ADSHANDLE handle, ADSHANDLE first, ADSHANDLE second, SIGNED32* result);
+UNSIGNED32 AdsGetRelKeyPos(ADSHANDLE index, double* position);
+UNSIGNED32 AdsSetRelKeyPos(ADSHANDLE index, double position);
+
+// Raw keys, seeks and scopes.
+UNSIGNED32 AdsInitRawKey(ADSHANDLE index);
+UNSIGNED32 AdsBuildRawKey(ADSHANDLE index, UNSIGNED8* key, UNSIGNED16* len);
+UNSIGNED32 AdsSeek(ADSHANDLE index, const UNSIGNED8* key, UNSIGNED16 len, UNSIGNED16 keyType,
+                   UNSIGNED16 seekType, UNSIGNED16* found);
+UNSIGNED32 AdsSetScope(ADSHANDLE index, UNSIGNED16 which, const UNSIGNED8* key, UNSIGNED16 len,
+                       UNSIGNED16 keyType);
+UNSIGNED32 AdsGetScope(ADSHANDLE index, UNSIGNED16 which, UNSIGNED8* key, UNSIGNED16* len);
+UNSIGNED32 AdsClearScope(ADSHANDLE index, UNSIGNED16 which);
+UNSIGNED32 AdsClearAllScopes(ADSHANDLE table);
+
+// Filters.
+UNSIGNED32 AdsSetFilter(ADSHANDLE table, const char* expression);
+UNSIGNED32 AdsGetFilter(ADSHANDLE table, char* expression, UNSIGNED16* len);
+UNSIGNED32 AdsClearFilter(ADSHANDLE table);
+UNSIGNED32 AdsSetAOF(ADSHANDLE table, const char* expression, UNSIGNED16 resolve);
+UNSIGNED32 AdsGetAOF(ADSHANDLE table, char* expression, UNSIGNED16* len);
+UNSIGNED32 AdsClearAOF(ADSHANDLE table);
+UNSIGNED32 AdsSetExact22(ADSHANDLE table, UNSIGNED16 exact);
+UNSIGNED32 AdsGetExact22(ADSHANDLE table, UNSIGNED16* exact);
+
+// Field values and editing. While a raw key is being built on an index handle, AdsSetField and
+// AdsSetFieldRaw set that key's segments instead of the record.
+UNSIGNED32 AdsGetField(ADSHANDLE handle, AdsFieldRef field, UNSIGNED8* buffer, UNSIGNED32* len, UNSIGNED16 option);
+UNSIGNED32 AdsGetMemoLength(ADSHANDLE handle, AdsFieldRef field, UNSIGNED32* length);
+UNSIGNED32 AdsGetBinaryLength(ADSHANDLE handle, AdsFieldRef field, UNSIGNED32* length);
+UNSIGNED32 AdsGetMemoDataType(ADSHANDLE handle, AdsFieldRef field, UNSIGNED16* type);
+UNSIGNED32 AdsIsEmpty(ADSHANDLE handle, AdsFieldRef field, UNSIGNED16* empty);
+UNSIGNED32 AdsSetField(ADSHANDLE handle, AdsFieldRef field, const UNSIGNED8* buffer, UNSIGNED32 len);
+UNSIGNED32 AdsSetFieldRaw(ADSHANDLE handle, AdsFieldRef field, const UNSIGNED8* buffer, UNSIGNED32 len);
+UNSIGNED32 AdsSetEmpty(ADSHANDLE handle, AdsFieldRef field);
+UNSIGNED32 AdsAppendRecord(ADSHANDLE handle);
+UNSIGNED32 AdsWriteRecord(ADSHANDLE handle);
+UNSIGNED32 AdsDeleteRecord(ADSHANDLE handle);
+UNSIGNED32 AdsCancelUpdate(ADSHANDLE handle);
+UNSIGNED32 AdsLockRecord(ADSHANDLE handle, UNSIGNED32 recordNumber);
+UNSIGNED32 AdsUnlockRecord(ADSHANDLE handle, UNSIGNED32 recordNumber);
+UNSIGNED32 AdsGetLastAutoinc(ADSHANDLE handle, UNSIGNED32* value);

@@ -1,0 +1,221 @@
+// Call interface: field values, editing, record locks and filters.
+#include "platform/engine/Engine.h"
+
+#include <cstring>
+
+namespace {
+
+CursorTarget T(ADSHANDLE h) { return Engine::Instance().Target(h); }
+
+int FieldIndex(const CursorTarget& t, const AdsFieldRef& ref) { return t.cursor->Schema().FieldIndex(ref); }
+
+const FieldDef& Field(const CursorTarget& t, int index) {
+  return t.cursor->Schema().Fields()[static_cast<std::size_t>(index)];
+}
+
+const unsigned char* FieldBytes(const RowData& row, const FieldDef& f) {
+  return reinterpret_cast<const unsigned char*>(row.image.data()) + f.offset;
+}
+
+std::string Input(const UNSIGNED8* buffer, UNSIGNED32 len) {
+  if (buffer == nullptr && len > 0) ThrowEngineError(AE_INVALID_ARGUMENT, "No value was given.");
+  return buffer ? std::string(reinterpret_cast<const char*>(buffer), len) : std::string();
+}
+
+}  // namespace
+
+UNSIGNED32 AdsGetField(ADSHANDLE handle, AdsFieldRef field, UNSIGNED8* buffer, UNSIGNED32* len, UNSIGNED16) {
+  return EngineCall(__func__, [&] {
+    RequireOut(len);
+    auto t = T(handle);
+    int i = FieldIndex(t, field);
+    const FieldDef& f = Field(t, i);
+    const RowData& row = t.cursor->Row();
+    std::string value;
+    if (f.IsBlob()) {
+      const auto& blob = row.blobs[static_cast<std::size_t>(f.blobSlot)];
+      value = blob ? *blob : std::string();
+    } else {
+      value = TextFromImage(f, FieldBytes(row, f));
+    }
+    UNSIGNED32 capacity = *len;
+    PutBytes(value, buffer, len);
+    if (capacity > value.size() && f.type != ADS_BINARY && f.type != ADS_IMAGE && f.type != ADS_RAW)
+      buffer[value.size()] = 0;
+  });
+}
+
+UNSIGNED32 AdsGetMemoLength(ADSHANDLE handle, AdsFieldRef field, UNSIGNED32* length) {
+  return EngineCall(__func__, [&] {
+    RequireOut(length);
+    auto t = T(handle);
+    const FieldDef& f = Field(t, FieldIndex(t, field));
+    const RowData& row = t.cursor->Row();
+    if (!f.IsBlob()) ThrowEngineError(AE_COLUMN_TYPE, "The column \"" + f.name + "\" is not a memo or blob.");
+    const auto& blob = row.blobs[static_cast<std::size_t>(f.blobSlot)];
+    *length = blob ? static_cast<UNSIGNED32>(blob->size()) : 0;
+  });
+}
+
+UNSIGNED32 AdsGetBinaryLength(ADSHANDLE handle, AdsFieldRef field, UNSIGNED32* length) {
+  return AdsGetMemoLength(handle, field, length);
+}
+
+UNSIGNED32 AdsGetMemoDataType(ADSHANDLE handle, AdsFieldRef field, UNSIGNED16* type) {
+  return EngineCall(__func__, [&] {
+    RequireOut(type);
+    auto t = T(handle);
+    const FieldDef& f = Field(t, FieldIndex(t, field));
+    *type = f.type == ADS_MEMO || f.type == ADS_VARCHAR ? ADS_MEMO : f.type;
+  });
+}
+
+UNSIGNED32 AdsIsEmpty(ADSHANDLE handle, AdsFieldRef field, UNSIGNED16* empty) {
+  return EngineCall(__func__, [&] {
+    RequireOut(empty);
+    auto t = T(handle);
+    const FieldDef& f = Field(t, FieldIndex(t, field));
+    const RowData& row = t.cursor->Row();
+    const unsigned char* at = FieldBytes(row, f);
+    if (f.IsBlob()) {
+      const auto& blob = row.blobs[static_cast<std::size_t>(f.blobSlot)];
+      *empty = !blob || blob->empty();
+    } else if (f.type == ADS_STRING) {
+      bool blank = true;
+      for (UNSIGNED32 k = 0; k < f.length; ++k)
+        if (at[k] != 0 && at[k] != ' ') blank = false;
+      *empty = blank;
+    } else {
+      *empty = RecordImage::IsNull(f, at);
+    }
+  });
+}
+
+UNSIGNED32 AdsSetField(ADSHANDLE handle, AdsFieldRef field, const UNSIGNED8* buffer, UNSIGNED32 len) {
+  return EngineCall(__func__, [&] {
+    auto t = T(handle);
+    int i = FieldIndex(t, field);
+    const FieldDef& f = Field(t, i);
+    std::string value = Input(buffer, len);
+    if (t.order && t.order->Building()) {
+      if (f.type == ADS_STRING) {
+        std::string text = value.substr(0, value.find('\0'));
+        if (text.size() > f.length) ThrowEngineError(AE_COLUMN_VALUE, "The value is too long for column \"" + f.name + "\".");
+        t.order->SetSegment(i, text.size() < f.length ? text : text, text.size() < f.length);
+        return;
+      }
+      std::string image(f.length, '\0');
+      ImageFromText(f, value, reinterpret_cast<unsigned char*>(image.data()));
+      t.order->SetSegment(i, image, false);
+      return;
+    }
+    t.cursor->SetFieldText(i, value);
+  });
+}
+
+UNSIGNED32 AdsSetFieldRaw(ADSHANDLE handle, AdsFieldRef field, const UNSIGNED8* buffer, UNSIGNED32 len) {
+  return EngineCall(__func__, [&] {
+    auto t = T(handle);
+    int i = FieldIndex(t, field);
+    const FieldDef& f = Field(t, i);
+    std::string value = Input(buffer, len);
+    if (value.size() > f.length) ThrowEngineError(AE_COLUMN_VALUE, "The value is too long for column \"" + f.name + "\".");
+    if (t.order && t.order->Building()) {
+      bool partial = f.type == ADS_STRING && value.size() < f.length;
+      if (!partial && value.size() < f.length) ThrowEngineError(AE_COLUMN_VALUE, "Column \"" + f.name + "\" needs " + std::to_string(f.length) + " bytes.");
+      t.order->SetSegment(i, value, partial);
+      return;
+    }
+    t.cursor->SetFieldImage(i, value);
+  });
+}
+
+UNSIGNED32 AdsSetEmpty(ADSHANDLE handle, AdsFieldRef field) {
+  return EngineCall(__func__, [&] {
+    auto t = T(handle);
+    int i = FieldIndex(t, field);
+    if (t.order && t.order->Building()) {
+      std::string image(Field(t, i).length, '\0');
+      RecordImage::WriteNull(Field(t, i), reinterpret_cast<unsigned char*>(image.data()));
+      t.order->SetSegment(i, image, false);
+      return;
+    }
+    t.cursor->SetFieldEmpty(i);
+  });
+}
+
+UNSIGNED32 AdsAppendRecord(ADSHANDLE handle) {
+  return EngineCall(__func__, [&] { T(handle).cursor->Append(); });
+}
+
+UNSIGNED32 AdsWriteRecord(ADSHANDLE handle) {
+  return EngineCall(__func__, [&] { T(handle).cursor->Write(); });
+}
+
+UNSIGNED32 AdsDeleteRecord(ADSHANDLE handle) {
+  return EngineCall(__func__, [&] { T(handle).cursor->Delete(); });
+}
+
+UNSIGNED32 AdsCancelUpdate(ADSHANDLE handle) {
+  return EngineCall(__func__, [&] { T(handle).cursor->Cancel(); });
+}
+
+UNSIGNED32 AdsLockRecord(ADSHANDLE handle, UNSIGNED32 recordNumber) {
+  return EngineCall(__func__, [&] { T(handle).cursor->Lock(recordNumber); });
+}
+
+UNSIGNED32 AdsUnlockRecord(ADSHANDLE handle, UNSIGNED32 recordNumber) {
+  return EngineCall(__func__, [&] { T(handle).cursor->Unlock(recordNumber); });
+}
+
+UNSIGNED32 AdsGetLastAutoinc(ADSHANDLE handle, UNSIGNED32* value) {
+  return EngineCall(__func__, [&] {
+    RequireOut(value);
+    *value = T(handle).cursor->LastAutoinc();
+  });
+}
+
+// ---- filters ----
+
+UNSIGNED32 AdsSetFilter(ADSHANDLE table, const char* expression) {
+  return EngineCall(__func__, [&] { T(table).cursor->SetFilter(expression ? expression : ""); });
+}
+
+UNSIGNED32 AdsGetFilter(ADSHANDLE table, char* expression, UNSIGNED16* len) {
+  return EngineCall(__func__, [&] {
+    const Expression* filter = T(table).cursor->Filter();
+    if (!filter) ThrowEngineError(AE_NO_FILTER);
+    PutText(filter->Text(), expression, len);
+  });
+}
+
+UNSIGNED32 AdsClearFilter(ADSHANDLE table) {
+  return EngineCall(__func__, [&] { T(table).cursor->ClearFilter(); });
+}
+
+UNSIGNED32 AdsSetAOF(ADSHANDLE table, const char* expression, UNSIGNED16) {
+  return EngineCall(__func__, [&] { T(table).cursor->SetAof(expression ? expression : ""); });
+}
+
+UNSIGNED32 AdsGetAOF(ADSHANDLE table, char* expression, UNSIGNED16* len) {
+  return EngineCall(__func__, [&] {
+    const Expression* aof = T(table).cursor->Aof();
+    if (!aof) ThrowEngineError(AE_NO_FILTER);
+    PutText(aof->Text(), expression, len);
+  });
+}
+
+UNSIGNED32 AdsClearAOF(ADSHANDLE table) {
+  return EngineCall(__func__, [&] { T(table).cursor->ClearAof(); });
+}
+
+UNSIGNED32 AdsSetExact22(ADSHANDLE table, UNSIGNED16 exact) {
+  return EngineCall(__func__, [&] { T(table).cursor->SetExact(exact != 0); });
+}
+
+UNSIGNED32 AdsGetExact22(ADSHANDLE table, UNSIGNED16* exact) {
+  return EngineCall(__func__, [&] {
+    RequireOut(exact);
+    *exact = T(table).cursor->Exact();
+  });
+}

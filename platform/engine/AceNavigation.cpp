@@ -1,0 +1,144 @@
+// Call interface: navigation, position, bookmarks, record images and counts.
+#include "platform/engine/Engine.h"
+
+#include <cstring>
+
+namespace {
+CursorTarget T(ADSHANDLE h) { return Engine::Instance().Target(h); }
+}  // namespace
+
+UNSIGNED32 AdsGotoTop(ADSHANDLE handle) {
+  return EngineCall(__func__, [&] {
+    auto t = T(handle);
+    t.cursor->GotoTop(t.order);
+  });
+}
+
+UNSIGNED32 AdsGotoBottom(ADSHANDLE handle) {
+  return EngineCall(__func__, [&] {
+    auto t = T(handle);
+    t.cursor->GotoBottom(t.order);
+  });
+}
+
+UNSIGNED32 AdsSkip(ADSHANDLE handle, SIGNED32 rows) {
+  return EngineCall(__func__, [&] {
+    auto t = T(handle);
+    t.cursor->Skip(t.order, rows);
+  });
+}
+
+UNSIGNED32 AdsAtEOF(ADSHANDLE handle, UNSIGNED16* eof) {
+  return EngineCall(__func__, [&] {
+    RequireOut(eof);
+    *eof = T(handle).cursor->AtEOF();
+  });
+}
+
+UNSIGNED32 AdsAtBOF(ADSHANDLE handle, UNSIGNED16* bof) {
+  return EngineCall(__func__, [&] {
+    RequireOut(bof);
+    *bof = T(handle).cursor->AtBOF();
+  });
+}
+
+UNSIGNED32 AdsGotoRecord(ADSHANDLE handle, UNSIGNED32 recordNumber) {
+  return EngineCall(__func__, [&] { T(handle).cursor->GotoRecord(recordNumber); });
+}
+
+UNSIGNED32 AdsGetRecordNum(ADSHANDLE handle, UNSIGNED16, UNSIGNED32* recordNumber) {
+  return EngineCall(__func__, [&] {
+    RequireOut(recordNumber);
+    *recordNumber = T(handle).cursor->RecordNumber();
+  });
+}
+
+UNSIGNED32 AdsGetRecordCount(ADSHANDLE handle, UNSIGNED16 option, UNSIGNED32* count) {
+  return EngineCall(__func__, [&] {
+    RequireOut(count);
+    auto t = T(handle);
+    *count = t.cursor->Count(t.order, option);
+  });
+}
+
+UNSIGNED32 AdsIsRecordVisible(ADSHANDLE handle, UNSIGNED16* visible) {
+  return EngineCall(__func__, [&] {
+    RequireOut(visible);
+    auto t = T(handle);
+    *visible = t.cursor->Visible(t.order);
+  });
+}
+
+UNSIGNED32 AdsIsRecordDeleted(ADSHANDLE handle, UNSIGNED16* deleted) {
+  return EngineCall(__func__, [&] {
+    RequireOut(deleted);
+    *deleted = T(handle).cursor->OnGhost();
+  });
+}
+
+UNSIGNED32 AdsGetRecord(ADSHANDLE handle, UNSIGNED8* buffer, UNSIGNED32* len) {
+  return EngineCall(__func__, [&] { PutBytes(T(handle).cursor->Row().image, buffer, len); });
+}
+
+UNSIGNED32 AdsRefreshRecord(ADSHANDLE handle) {
+  return EngineCall(__func__, [&] { T(handle).cursor->Refresh(); });
+}
+
+UNSIGNED32 AdsGetBookmark(ADSHANDLE handle, ADSHANDLE* bookmark) {
+  return EngineCall(__func__, [&] {
+    RequireOut(bookmark);
+    *bookmark = T(handle).cursor->RecordNumber();
+  });
+}
+
+UNSIGNED32 AdsGetBookmark60(ADSHANDLE handle, UNSIGNED8* bookmark, UNSIGNED32* len) {
+  return EngineCall(__func__, [&] {
+    UNSIGNED32 recno = T(handle).cursor->RecordNumber();
+    std::string bytes(4, '\0');
+    for (int i = 0; i < 4; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<char>((recno >> (8 * i)) & 0xFF);
+    PutBytes(bytes, bookmark, len);
+  });
+}
+
+UNSIGNED32 AdsGotoBookmark(ADSHANDLE handle, ADSHANDLE bookmark) {
+  return EngineCall(__func__, [&] { T(handle).cursor->GotoRecord(bookmark); });
+}
+
+UNSIGNED32 AdsGotoBookmark60(ADSHANDLE handle, const UNSIGNED8* bookmark) {
+  return EngineCall(__func__, [&] {
+    RequireOut(bookmark);
+    UNSIGNED32 recno = bookmark[0] | (bookmark[1] << 8) | (bookmark[2] << 16) | (static_cast<UNSIGNED32>(bookmark[3]) << 24);
+    T(handle).cursor->GotoRecord(recno);
+  });
+}
+
+UNSIGNED32 AdsCompareBookmarks(ADSHANDLE handle, ADSHANDLE first, ADSHANDLE second, SIGNED32* result) {
+  return EngineCall(__func__, [&] {
+    RequireOut(result);
+    auto t = T(handle);
+    *result = t.cursor->CompareRecords(t.order, first, second);
+  });
+}
+
+UNSIGNED32 AdsGetRelKeyPos(ADSHANDLE index, double* position) {
+  return EngineCall(__func__, [&] {
+    RequireOut(position);
+    auto t = T(index);
+    *position = t.cursor->RelativePosition(t.order);
+  });
+}
+
+UNSIGNED32 AdsSetRelKeyPos(ADSHANDLE index, double position) {
+  return EngineCall(__func__, [&] {
+    auto t = T(index);
+    t.cursor->SetRelativePosition(t.order, position);
+  });
+}
+
+UNSIGNED32 AdsGetBookmarkLength(ADSHANDLE handle, UNSIGNED32* length) {
+  return EngineCall(__func__, [&] {
+    RequireOut(length);
+    T(handle);
+    *length = 4;
+  });
+}

@@ -1,0 +1,285 @@
+// Call interface: connections, opening and closing tables, structure, table maintenance, and
+// creating tables.
+#include "platform/engine/Engine.h"
+#include "platform/engine/EngineText.h"
+#include "platform/engine/TablePath.h"
+
+#include <cstring>
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+std::string Utf8Path(const char* text) { return detail::Cp1252ToUtf8(text ? text : ""); }
+
+std::string FolderOf(ADSHANDLE connection) { return Engine::Instance().ConnectionOf(connection).folder; }
+
+const FieldDef& FieldOf(ADSHANDLE table, const AdsFieldRef& ref) {
+  const TableSchema& schema = Engine::Instance().Target(table).cursor->Schema();
+  return schema.Fields()[static_cast<std::size_t>(schema.FieldIndex(ref))];
+}
+
+}  // namespace
+
+UNSIGNED32 AdsConnect(const char* path, ADSHANDLE* connection) {
+  return AdsConnect60(path, ADS_LOCAL_SERVER, nullptr, nullptr, 0, connection);
+}
+
+UNSIGNED32 AdsConnect60(const char* path, UNSIGNED16, const char*, const char*, UNSIGNED32, ADSHANDLE* connection) {
+  return EngineCall("AdsConnect60", [&] {
+    RequireOut(connection);
+    *connection = 0;
+    std::string wanted = Utf8Path(path);
+    while (wanted.size() > 1 && (wanted.back() == '/' || wanted.back() == '\\')) wanted.pop_back();
+    auto folder = detail::ResolveExisting(wanted);
+    std::error_code ec;
+    if (!folder || !std::filesystem::is_directory(*folder, ec))
+      ThrowEngineError(AE_PATH_NOT_FOUND, "\"" + std::string(path ? path : "") + "\".");
+    Engine& e = Engine::Instance();
+    ADSHANDLE h = e.NewHandle();
+    e.connections[h].folder = *folder;
+    *connection = h;
+  });
+}
+
+UNSIGNED32 AdsDisconnect(ADSHANDLE connection) {
+  return EngineCall(__func__, [&] {
+    Engine& e = Engine::Instance();
+    ConnectionObject& c = e.ConnectionOf(connection);
+    std::vector<ADSHANDLE> open = c.cursors;
+    for (ADSHANDLE h : open) e.CloseCursor(h);
+    e.connections.erase(connection);
+  });
+}
+
+UNSIGNED32 AdsGetConnectionType(ADSHANDLE connection, UNSIGNED16* type) {
+  return EngineCall(__func__, [&] {
+    RequireOut(type);
+    Engine::Instance().ConnectionOf(connection);
+    *type = ADS_LOCAL_SERVER;
+  });
+}
+
+UNSIGNED32 AdsGetServerName(ADSHANDLE connection, char* name, UNSIGNED16* len) {
+  return EngineCall(__func__, [&] {
+    Engine::Instance().ConnectionOf(connection);
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    PutText(host, name, len);
+  });
+}
+
+UNSIGNED32 AdsOpenTable(ADSHANDLE connection, const char* name, const char*, UNSIGNED16 tableType, UNSIGNED16,
+                        UNSIGNED16, UNSIGNED16, UNSIGNED32 options, ADSHANDLE* table) {
+  return EngineCall(__func__, [&] {
+    RequireOut(table);
+    *table = 0;
+    if (name == nullptr || *name == '\0') ThrowEngineError(AE_TABLE_NOT_FOUND, "No table name was given.");
+    if (tableType > ADS_ADT) ThrowEngineError(AE_NOT_SUPPORTED, "Table type " + std::to_string(tableType) + ".");
+    Engine& e = Engine::Instance();
+    std::string wanted = detail::TableFileName(FolderOf(connection), Utf8Path(name));
+    auto path = detail::ResolveExisting(wanted);
+    if (!path) ThrowEngineError(AE_TABLE_NOT_FOUND, "\"" + std::string(name) + "\".");
+    std::string canonical = std::filesystem::weakly_canonical(*path).string();
+    bool exclusive = (options & ADS_EXCLUSIVE) != 0;
+    auto file = TableFile::Open(canonical, (options & ADS_READONLY) != 0);
+    TableShare& share = file->Share();
+    if (share.exclusive || (exclusive && share.opens > 0))
+      ThrowEngineError(AE_TABLE_IN_USE, "\"" + std::string(name) + "\".");
+    auto object = std::make_unique<CursorObject>();
+    object->connection = connection;
+    object->options = options & (ADS_EXCLUSIVE | ADS_READONLY);
+    object->cursor = std::make_unique<Cursor>(std::move(file), exclusive);
+    ++share.opens;
+    if (exclusive) share.exclusive = true;
+    ADSHANDLE h = e.NewHandle();
+    for (IndexOrder& order : object->cursor->Orders()) {
+      order.handle = e.NewHandle();
+      e.indexes[order.handle] = {h, order.Index()};
+    }
+    Cursor* cursor = object->cursor.get();
+    e.cursors[h] = std::move(object);
+    e.ConnectionOf(connection).cursors.push_back(h);
+    try {
+      cursor->GotoTop(nullptr);
+    } catch (...) {
+      e.CloseCursor(h);
+      throw;
+    }
+    *table = h;
+  });
+}
+
+UNSIGNED32 AdsCloseTable(ADSHANDLE table) {
+  return EngineCall(__func__, [&] {
+    Engine& e = Engine::Instance();
+    CursorTarget t = e.CursorOnly(table);
+    // Pending changes are written first; a failure keeps the table open so nothing is lost silently.
+    if (t.cursor->Pending()) t.cursor->Write();
+    e.CloseCursor(table);
+  });
+}
+
+UNSIGNED32 AdsGetTableType(ADSHANDLE table, UNSIGNED16* type) {
+  return EngineCall(__func__, [&] {
+    RequireOut(type);
+    Engine::Instance().Target(table);
+    *type = ADS_ADT;
+  });
+}
+
+UNSIGNED32 AdsGetTableOpenOptions(ADSHANDLE table, UNSIGNED32* options) {
+  return EngineCall(__func__, [&] {
+    RequireOut(options);
+    *options = Engine::Instance().Target(table).object->options;
+  });
+}
+
+UNSIGNED32 AdsGetRecordLength(ADSHANDLE table, UNSIGNED32* length) {
+  return EngineCall(__func__, [&] {
+    RequireOut(length);
+    *length = Engine::Instance().Target(table).cursor->Schema().RecordLength();
+  });
+}
+
+UNSIGNED32 AdsGetNumFields(ADSHANDLE table, UNSIGNED16* count) {
+  return EngineCall(__func__, [&] {
+    RequireOut(count);
+    *count = static_cast<UNSIGNED16>(Engine::Instance().Target(table).cursor->Schema().Fields().size());
+  });
+}
+
+UNSIGNED32 AdsGetFieldName(ADSHANDLE table, UNSIGNED16 number, char* name, UNSIGNED16* len) {
+  return EngineCall(__func__, [&] { PutText(FieldOf(table, AdsFieldRef(number)).name, name, len); });
+}
+
+UNSIGNED32 AdsGetFieldType(ADSHANDLE table, AdsFieldRef field, UNSIGNED16* type) {
+  return EngineCall(__func__, [&] {
+    RequireOut(type);
+    *type = FieldOf(table, field).type;
+  });
+}
+
+UNSIGNED32 AdsGetFieldLength(ADSHANDLE table, AdsFieldRef field, UNSIGNED32* length) {
+  return EngineCall(__func__, [&] {
+    RequireOut(length);
+    *length = FieldOf(table, field).length;
+  });
+}
+
+UNSIGNED32 AdsGetFieldOffset(ADSHANDLE table, AdsFieldRef field, UNSIGNED32* offset) {
+  return EngineCall(__func__, [&] {
+    RequireOut(offset);
+    *offset = FieldOf(table, field).offset;
+  });
+}
+
+UNSIGNED32 AdsGetFieldDecimals(ADSHANDLE table, AdsFieldRef field, UNSIGNED16* decimals) {
+  return EngineCall(__func__, [&] {
+    RequireOut(decimals);
+    *decimals = FieldOf(table, field).decimals;
+  });
+}
+
+UNSIGNED32 AdsGetNullRecord(ADSHANDLE table, UNSIGNED8* buffer, UNSIGNED32 len) {
+  return EngineCall(__func__, [&] {
+    const TableSchema& schema = Engine::Instance().Target(table).cursor->Schema();
+    RequireOut(buffer);
+    if (len < schema.RecordLength()) ThrowEngineError(AE_INSUFFICIENT_BUFFER);
+    RowData row;
+    RecordImage::InitRow(schema, row);
+    std::memcpy(buffer, row.image.data(), row.image.size());
+  });
+}
+
+UNSIGNED32 AdsClearRecordBuffer(ADSHANDLE table, UNSIGNED8* buffer, UNSIGNED32 len) {
+  UNSIGNED32 rc = AdsGetNullRecord(table, buffer, len);
+  return rc;
+}
+
+UNSIGNED32 AdsEnableEncryption(ADSHANDLE table, const char* password) {
+  return EngineCall(__func__, [&] {
+    // Tables are plain until encryption arrives; the password is kept for when it does.
+    Engine::Instance().CursorOnly(table).object->password = password ? password : "";
+  });
+}
+
+UNSIGNED32 AdsIsTableEncrypted(ADSHANDLE table, UNSIGNED16* encrypted) {
+  return EngineCall(__func__, [&] {
+    RequireOut(encrypted);
+    Engine::Instance().Target(table);
+    *encrypted = 0;
+  });
+}
+
+UNSIGNED32 AdsExpressionLongToShort(ADSHANDLE table, const char* in, char* out, UNSIGNED16* len) {
+  return EngineCall(__func__, [&] {
+    Engine::Instance().Target(table);
+    PutText(in ? in : "", out, len);
+  });
+}
+
+UNSIGNED32 AdsExpressionShortToLong(ADSHANDLE table, const char* in, char* out, UNSIGNED16* len) {
+  return EngineCall(__func__, [&] {
+    Engine::Instance().Target(table);
+    PutText(in ? in : "", out, len);
+  });
+}
+
+UNSIGNED32 AdsZapTable(ADSHANDLE table) {
+  return EngineCall(__func__, [&] { Engine::Instance().CursorOnly(table).cursor->Zap(); });
+}
+
+UNSIGNED32 AdsPackTable(ADSHANDLE table) {
+  return EngineCall(__func__, [&] {
+    CursorTarget t = Engine::Instance().CursorOnly(table);
+    if (!t.cursor->Exclusive()) ThrowEngineError(AE_EXCLUSIVE_REQUIRED);
+    t.cursor->File().Pack();
+  });
+}
+
+// ---- creating ----
+
+TableDefinition& TableDefinition::AddField(const std::string& name, UNSIGNED16 type, UNSIGNED32 length,
+                                           UNSIGNED16 decimals) {
+  fields_.push_back({name, type, length, decimals});
+  return *this;
+}
+
+TableDefinition& TableDefinition::AddIndex(const std::string& name, const std::string& segments, bool unique,
+                                           bool descending) {
+  indexes_.push_back({name, segments, unique, descending});
+  return *this;
+}
+
+TableDefinition& TableDefinition::SetDefaultIndex(const std::string& name) {
+  defaultIndex_ = name;
+  return *this;
+}
+
+UNSIGNED32 EngineCreateTable(ADSHANDLE connection, const char* name, const TableDefinition& definition) {
+  return EngineCall(__func__, [&] {
+    if (name == nullptr || *name == '\0') ThrowEngineError(AE_INVALID_ARGUMENT, "No table name was given.");
+    std::string path = detail::TableFileName(FolderOf(connection), Utf8Path(name));
+    if (detail::ResolveExisting(path)) ThrowEngineError(AE_TABLE_EXISTS, "\"" + std::string(name) + "\".");
+    std::string folder = std::filesystem::path(path).parent_path().string();
+    auto resolvedFolder = detail::ResolveExisting(folder.empty() ? "." : folder);
+    if (!resolvedFolder) ThrowEngineError(AE_PATH_NOT_FOUND, "\"" + folder + "\".");
+    path = *resolvedFolder + "/" + std::filesystem::path(path).filename().string();
+    TableSchema schema = TableSchema::FromDefinition(definition);
+    if (!definition.DefaultIndex().empty() && schema.FindIndex(definition.DefaultIndex()) < 0)
+      ThrowEngineError(AE_INDEX_NOT_FOUND, "\"" + definition.DefaultIndex() + "\".");
+    TableFile::Create(path, schema, definition.DefaultIndex());
+  });
+}
+
+UNSIGNED32 EngineCreateIndex(ADSHANDLE connection, const char* table, const IndexDefinition& index) {
+  return EngineCall(__func__, [&] {
+    std::string wanted = detail::TableFileName(FolderOf(connection), Utf8Path(table));
+    auto path = detail::ResolveExisting(wanted);
+    if (!path) ThrowEngineError(AE_TABLE_NOT_FOUND, "\"" + std::string(table ? table : "") + "\".");
+    auto file = TableFile::Open(std::filesystem::weakly_canonical(*path).string(), false);
+    if (file->Share().opens > 0) ThrowEngineError(AE_TABLE_IN_USE, "\"" + std::string(table) + "\".");
+    file->AddIndex(index);
+  });
+}

@@ -1,0 +1,674 @@
+// A cursor walks one table in physical or index order; it keeps a ghost position after its row
+// is deleted so that skipping on still works.
+//
+// Stepping in an index from the position (key k, record r) is two queries, both served by the
+// index: rows with key k and a later record number, then rows with a greater key. SQLite orders
+// equal keys by row id, so duplicates come in record-number order.
+#include "platform/engine/Cursor.h"
+
+#include "platform/engine/EngineError.h"
+#include "platform/engine/EngineText.h"
+#include "platform/engine/KeyBuilder.h"
+
+#include <cassert>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t kFirstBatch = 4;
+constexpr std::size_t kMaxBatch = 256;
+constexpr sqlite3_int64 kAfterLast = 0x7FFFFFFFFFFFFFFFLL;
+
+// Greater than every stored key (keys are at most 256 bytes).
+const std::string& KeyAfterAll() {
+  static const std::string key(ADS_MAX_KEY_LENGTH + 1, '\xFF');
+  return key;
+}
+
+unsigned char* FieldAt(RowData& row, const FieldDef& f) {
+  return reinterpret_cast<unsigned char*>(row.image.data()) + f.offset;
+}
+
+void BindKey(sqlite3_stmt* s, const char* name, const std::string& key) {
+  int at = sqlite3_bind_parameter_index(s, name);
+  if (at > 0) sqlite3_bind_blob(s, at, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+}
+
+void BindInt(sqlite3_stmt* s, const char* name, sqlite3_int64 value) {
+  int at = sqlite3_bind_parameter_index(s, name);
+  if (at > 0) sqlite3_bind_int64(s, at, value);
+}
+
+}  // namespace
+
+Cursor::Cursor(std::unique_ptr<TableFile> file, bool exclusive) : file_(std::move(file)), exclusive_(exclusive) {
+  for (std::size_t i = 0; i < Schema().Indexes().size(); ++i) orders_.emplace_back(file_->Schema(), static_cast<int>(i));
+  selectList_ = "recno";
+  for (const FieldDef& f : Schema().Fields()) selectList_ += ", " + f.column;
+  RecordImage::InitRow(Schema(), row_);
+}
+
+Cursor::~Cursor() { ReleaseLocks(); }
+
+// ---- reading ----
+
+void Cursor::ReadRow(sqlite3_stmt* s, RowData& row) const {
+  const TableSchema& schema = Schema();
+  row.recno = static_cast<UNSIGNED32>(sqlite3_column_int64(s, 0));
+  row.image.resize(schema.RecordLength());
+  row.blobs.resize(static_cast<std::size_t>(schema.BlobCount()));
+  int column = 1;
+  for (const FieldDef& f : schema.Fields()) {
+    RecordImage::FromSql(f, CellFromColumn(s, column++), FieldAt(row, f),
+                         f.IsBlob() ? &row.blobs[static_cast<std::size_t>(f.blobSlot)] : nullptr);
+  }
+}
+
+bool Cursor::LoadRecord(UNSIGNED32 recno, RowData& row) {
+  sqlite3_stmt* s = file_->Prepare("SELECT " + selectList_ + " FROM data WHERE recno = :r");
+  StatementScope scope(s);
+  BindInt(s, ":r", recno);
+  int rc = sqlite3_step(s);
+  if (rc == SQLITE_ROW) {
+    ReadRow(s, row);
+    return true;
+  }
+  if (rc != SQLITE_DONE) file_->Fail(rc);
+  return false;
+}
+
+std::string Cursor::KeyOf(const IndexOrder& order, const RowData& row) const {
+  return KeyBuilder::RowKey(Schema(), order.Def(), reinterpret_cast<const unsigned char*>(row.image.data()));
+}
+
+std::string Cursor::Conditions(const IndexOrder* order, bool filters, bool scopes) const {
+  std::string sql;
+  if (filters && !filterSql_.empty()) sql += " AND " + filterSql_;
+  if (scopes && order != nullptr) {
+    if (order->scopeTop) sql += " AND " + order->Def().keyExpr + " >= :top";
+    if (order->BottomLimit()) sql += " AND " + order->Def().keyExpr + " < :bottom";
+  }
+  return sql;
+}
+
+void Cursor::BindConditions(sqlite3_stmt* s, const IndexOrder* order, bool scopes) const {
+  if (!scopes || order == nullptr) return;
+  if (order->scopeTop) BindKey(s, ":top", *order->scopeTop);
+  if (auto limit = order->BottomLimit()) BindKey(s, ":bottom", *limit);
+}
+
+void Cursor::Fetch(const IndexOrder* order, int direction, const std::string& key, sqlite3_int64 recno,
+                   std::size_t limit, std::vector<RowData>& rows) {
+  const std::string conditions = Conditions(order, true, true);
+  const char* cmp = direction > 0 ? ">" : "<";
+  const char* desc = direction > 0 ? "" : " DESC";
+  auto run = [&](const std::string& sql, std::size_t want) {
+    sqlite3_stmt* s = file_->Prepare(sql);
+    StatementScope scope(s);
+    BindKey(s, ":k", key);
+    BindInt(s, ":r", recno);
+    BindInt(s, ":n", static_cast<sqlite3_int64>(want));
+    BindConditions(s, order, true);
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+      rows.emplace_back();
+      ReadRow(s, rows.back());
+    }
+    if (rc != SQLITE_DONE) file_->Fail(rc);
+  };
+  if (order == nullptr) {
+    run("SELECT " + selectList_ + " FROM data WHERE recno " + cmp + " :r" + conditions + " ORDER BY recno" + desc +
+            " LIMIT :n",
+        limit);
+    return;
+  }
+  const std::string& k = order->Def().keyExpr;
+  if (!key.empty() && key != KeyAfterAll())
+    run("SELECT " + selectList_ + " FROM data WHERE " + k + " = :k AND recno " + cmp + " :r" + conditions +
+            " ORDER BY recno" + desc + " LIMIT :n",
+        limit);
+  if (rows.size() < limit)
+    run("SELECT " + selectList_ + " FROM data WHERE " + k + " " + cmp + " :k" + conditions + " ORDER BY " + k + desc +
+            ", recno" + desc + " LIMIT :n",
+        limit - rows.size());
+}
+
+void Cursor::SetEnd(int direction) {
+  at_ = direction > 0 ? At::Eof : At::Bof;
+  ghost_ = false;
+}
+
+void Cursor::TakeFromBatch() {
+  row_ = std::move(batch_.rows[batch_.next++]);
+  at_ = At::On;
+  ghost_ = false;
+}
+
+void Cursor::StartFrom(IndexOrder* order, int direction, const std::string& key, sqlite3_int64 recno) {
+  batch_.rows.clear();
+  batch_.next = 0;
+  batch_.size = batch_.order == order && batch_.direction == direction ? std::min(batch_.size * 4, kMaxBatch) : kFirstBatch;
+  batch_.stamp = file_->ChangeStamp();
+  Fetch(order, direction, key, recno, batch_.size, batch_.rows);
+  batch_.order = order;
+  batch_.direction = direction;
+  batch_.atEnd = batch_.rows.size() < batch_.size;
+  if (batch_.rows.empty()) {
+    SetEnd(direction);
+    InvalidateBatch();
+    return;
+  }
+  TakeFromBatch();
+}
+
+void Cursor::Step(IndexOrder* order, int direction) {
+  if (batch_.direction == direction && batch_.order == order && at_ == At::On && !ghost_ &&
+      batch_.stamp == file_->ChangeStamp()) {
+    if (batch_.next < batch_.rows.size()) {
+      TakeFromBatch();
+      return;
+    }
+    if (batch_.atEnd) {
+      SetEnd(direction);
+      InvalidateBatch();
+      return;
+    }
+  } else if (batch_.direction != direction || batch_.order != order) {
+    InvalidateBatch();
+  }
+  if (at_ == At::Bof && direction < 0) return;
+  if (at_ == At::Eof && direction > 0) return;
+  if (at_ != At::On) {
+    StartFrom(order, direction, direction > 0 ? std::string() : KeyAfterAll(), direction > 0 ? 0 : kAfterLast);
+    return;
+  }
+  StartFrom(order, direction, order ? KeyOf(*order, row_) : std::string(), row_.recno);
+}
+
+void Cursor::GotoTop(IndexOrder* order) {
+  FlushPending();
+  InvalidateBatch();
+  at_ = At::Bof;
+  Step(order, 1);
+}
+
+void Cursor::GotoBottom(IndexOrder* order) {
+  FlushPending();
+  InvalidateBatch();
+  at_ = At::Eof;
+  Step(order, -1);
+}
+
+void Cursor::Skip(IndexOrder* order, SIGNED32 rows) {
+  FlushPending();
+  if (rows == 0) {
+    if (at_ == At::On && !ghost_ && !LoadRecord(row_.recno, row_)) ghost_ = true;
+    return;
+  }
+  int direction = rows > 0 ? 1 : -1;
+  for (std::int64_t left = std::abs(static_cast<std::int64_t>(rows)); left > 0; --left) {
+    Step(order, direction);
+    if (at_ != At::On) return;
+  }
+}
+
+void Cursor::GotoRecord(UNSIGNED32 recno) {
+  FlushPending();
+  InvalidateBatch();
+  if (recno == 0) {
+    SetEnd(1);
+    return;
+  }
+  RowData row;
+  if (!LoadRecord(recno, row)) {
+    SetEnd(1);
+    ThrowEngineError(AE_INVALID_RECORD_NUMBER, "Record " + std::to_string(recno) + ".");
+  }
+  row_ = std::move(row);
+  at_ = At::On;
+  ghost_ = false;
+}
+
+bool Cursor::Seek(IndexOrder* order, const std::string& key, bool soft) {
+  FlushPending();
+  InvalidateBatch();
+  if (key.size() > order->Def().keyLength)
+    ThrowEngineError(AE_KEY_TOO_LONG, "The key has " + std::to_string(key.size()) + " bytes; index \"" +
+                                          order->Def().name + "\" has " + std::to_string(order->Def().keyLength) + ".");
+  batch_.order = nullptr;
+  batch_.direction = 0;
+  StartFrom(order, 1, key, 0);
+  if (at_ != At::On) return false;
+  bool found = KeyOf(*order, row_).compare(0, key.size(), key) == 0;
+  if (!found && !soft) {
+    SetEnd(1);
+    InvalidateBatch();
+  }
+  return found;
+}
+
+const RowData& Cursor::Row() const {
+  if (at_ != At::On || ghost_) ThrowEngineError(AE_NO_CURRENT_RECORD);
+  return row_;
+}
+
+bool Cursor::Visible(IndexOrder* order) const {
+  if (at_ != At::On) ThrowEngineError(AE_NO_CURRENT_RECORD);
+  if (ghost_) return false;
+  if (filter_ && !filter_->Matches(Schema(), row_, exact_)) return false;
+  if (aof_ && !aof_->Matches(Schema(), row_, exact_)) return false;
+  if (order != nullptr) {
+    std::string key = KeyOf(*order, row_);
+    if (order->scopeTop && key < *order->scopeTop) return false;
+    if (auto limit = order->BottomLimit(); limit && !(key < *limit)) return false;
+  }
+  return true;
+}
+
+UNSIGNED32 Cursor::Count(IndexOrder* order, UNSIGNED16 option) {
+  FlushPending();
+  option &= 3;
+  bool filters = option == ADS_RESPECTFILTERS || option == 0;
+  bool scopes = option != ADS_IGNOREFILTERS;
+  sqlite3_stmt* s = file_->Prepare("SELECT count(*) FROM data WHERE 1" + Conditions(order, filters, scopes));
+  StatementScope scope(s);
+  BindConditions(s, order, scopes);
+  int rc = sqlite3_step(s);
+  if (rc != SQLITE_ROW) file_->Fail(rc);
+  return static_cast<UNSIGNED32>(sqlite3_column_int64(s, 0));
+}
+
+double Cursor::RelativePosition(IndexOrder* order) {
+  FlushPending();
+  if (at_ != At::On) ThrowEngineError(AE_NO_POSITION);
+  UNSIGNED32 total = Count(order, ADS_RESPECTFILTERS);
+  if (total == 0) ThrowEngineError(AE_NO_POSITION);
+  const std::string conditions = Conditions(order, true, true);
+  sqlite3_int64 before = 0;
+  auto count = [&](const std::string& where) {
+    sqlite3_stmt* s = file_->Prepare("SELECT count(*) FROM data WHERE " + where + conditions);
+    StatementScope scope(s);
+    if (order) BindKey(s, ":k", KeyOf(*order, row_));
+    BindInt(s, ":r", row_.recno);
+    BindConditions(s, order, true);
+    if (sqlite3_step(s) == SQLITE_ROW) before += sqlite3_column_int64(s, 0);
+  };
+  if (order) {
+    count(order->Def().keyExpr + " < :k");
+    count(order->Def().keyExpr + " = :k AND recno < :r");
+  } else {
+    count("recno < :r");
+  }
+  double position = static_cast<double>(before + 1) / total;
+  // Nudged up so that the caller's truncation of position * count gives the row's number.
+  return std::nextafter(position, 2.0);
+}
+
+void Cursor::SetRelativePosition(IndexOrder* order, double position) {
+  FlushPending();
+  InvalidateBatch();
+  UNSIGNED32 total = Count(order, ADS_RESPECTFILTERS);
+  if (total == 0) {
+    SetEnd(1);
+    return;
+  }
+  double wanted = std::ceil(position * total) - 1;
+  sqlite3_int64 offset = wanted < 0 ? 0 : wanted > total - 1 ? total - 1 : static_cast<sqlite3_int64>(wanted);
+  std::string orderBy = order ? order->Def().keyExpr + ", recno" : "recno";
+  sqlite3_stmt* s = file_->Prepare("SELECT " + selectList_ + " FROM data WHERE 1" + Conditions(order, true, true) +
+                                   " ORDER BY " + orderBy + " LIMIT 1 OFFSET :n");
+  StatementScope scope(s);
+  BindInt(s, ":n", offset);
+  BindConditions(s, order, true);
+  int rc = sqlite3_step(s);
+  if (rc == SQLITE_ROW) {
+    ReadRow(s, row_);
+    at_ = At::On;
+    ghost_ = false;
+  } else if (rc == SQLITE_DONE) {
+    SetEnd(1);
+  } else {
+    file_->Fail(rc);
+  }
+}
+
+int Cursor::CompareRecords(IndexOrder* order, UNSIGNED32 first, UNSIGNED32 second) {
+  if (first == second) return 0;
+  if (order != nullptr) {
+    RowData a, b;
+    if (LoadRecord(first, a) && LoadRecord(second, b)) {
+      int c = KeyOf(*order, a).compare(KeyOf(*order, b));
+      if (c != 0) return c < 0 ? -1 : 1;
+    }
+  }
+  return first < second ? -1 : 1;
+}
+
+void Cursor::Refresh() {
+  if (at_ != At::On) ThrowEngineError(AE_NO_CURRENT_RECORD);
+  if (dirty_) return;
+  InvalidateBatch();
+  if (!ghost_ && !LoadRecord(row_.recno, row_)) ghost_ = true;
+}
+
+// ---- editing ----
+
+void Cursor::CheckWritable() const {
+  if (file_->ReadOnly()) ThrowEngineError(AE_READ_ONLY);
+}
+
+void Cursor::CheckNotLockedByOther(UNSIGNED32 recno) const {
+  auto& locks = file_->Share().recordLocks;
+  auto it = locks.find(recno);
+  if (it != locks.end() && it->second != this) ThrowEngineError(AE_RECORD_LOCKED, "Record " + std::to_string(recno) + ".");
+}
+
+void Cursor::BeginEdit(int field) {
+  (void)field;
+  CheckWritable();
+  if (dirty_) return;
+  if (at_ != At::On || ghost_) ThrowEngineError(AE_NO_CURRENT_RECORD);
+  original_ = row_;
+  dirty_ = true;
+}
+
+void Cursor::SetFieldImage(int field, const std::string& image) {
+  const FieldDef& f = Schema().Fields()[static_cast<std::size_t>(field)];
+  BeginEdit(field);
+  if (f.IsBlob()) return;  // the image of a memo holds only a marker
+  std::string bytes = image.substr(0, f.length);
+  bytes.resize(f.length, '\0');
+  std::memcpy(FieldAt(row_, f), bytes.data(), f.length);
+}
+
+void Cursor::SetFieldText(int field, const std::string& text) {
+  const FieldDef& f = Schema().Fields()[static_cast<std::size_t>(field)];
+  std::string image(f.length, '\0');
+  if (f.IsBlob()) {
+    BeginEdit(field);
+    auto& blob = row_.blobs[static_cast<std::size_t>(f.blobSlot)];
+    if (text.empty()) blob.reset();
+    else blob = text;
+    return;
+  }
+  ImageFromText(f, text, reinterpret_cast<unsigned char*>(image.data()));
+  BeginEdit(field);
+  std::memcpy(FieldAt(row_, f), image.data(), f.length);
+}
+
+void Cursor::SetFieldEmpty(int field) {
+  const FieldDef& f = Schema().Fields()[static_cast<std::size_t>(field)];
+  BeginEdit(field);
+  RecordImage::WriteNull(f, FieldAt(row_, f));
+  if (f.IsBlob()) row_.blobs[static_cast<std::size_t>(f.blobSlot)].reset();
+}
+
+void Cursor::Append() {
+  CheckWritable();
+  FlushPending();
+  InvalidateBatch();
+  UNSIGNED32 recno = file_->ReserveRecordNumber();
+  original_ = std::move(row_);
+  savedAt_ = at_;
+  savedGhost_ = ghost_;
+  RecordImage::InitRow(Schema(), row_);
+  row_.recno = recno;
+  for (const FieldDef& f : Schema().Fields())
+    if (f.type == ADS_AUTOINC) RecordImage::WriteInt32(FieldAt(row_, f), static_cast<std::int32_t>(recno));
+  at_ = At::On;
+  ghost_ = false;
+  dirty_ = true;
+  appending_ = true;
+}
+
+void Cursor::Write() {
+  if (!dirty_) return;
+  CheckWritable();
+  const TableSchema& schema = Schema();
+  std::string sql;
+  if (appending_) {
+    sql = "INSERT INTO data(" + selectList_ + ") VALUES(?";
+    for (std::size_t i = 0; i < schema.Fields().size(); ++i) sql += ",?";
+    sql += ")";
+  } else {
+    CheckNotLockedByOther(row_.recno);
+    sql = "UPDATE data SET ";
+    for (const FieldDef& f : schema.Fields()) sql += (&f == schema.Fields().data() ? "" : ", ") + f.column + " = ?";
+    sql += " WHERE recno = ?";
+  }
+  sqlite3_stmt* s = file_->Prepare(sql);
+  StatementScope scope(s);
+  int p = 1;
+  if (appending_) sqlite3_bind_int64(s, p++, row_.recno);
+  for (const FieldDef& f : schema.Fields())
+    RecordImage::BindToSql(s, p++, f, FieldAt(row_, f), f.IsBlob() ? &row_.blobs[static_cast<std::size_t>(f.blobSlot)] : nullptr);
+  if (!appending_) sqlite3_bind_int64(s, p++, row_.recno);
+  int rc = sqlite3_step(s);
+  if (rc != SQLITE_DONE) file_->Fail(rc);
+  if (!appending_ && sqlite3_changes(file_->Db()) == 0) {
+    // Someone else deleted the row meanwhile: the changes have nowhere to go.
+    dirty_ = false;
+    ghost_ = true;
+    ThrowEngineError(AE_INVALID_RECORD_NUMBER, "Record " + std::to_string(row_.recno) + " was deleted.");
+  }
+  file_->NoteWrite();
+  InvalidateBatch();
+  for (const FieldDef& f : schema.Fields())
+    if (f.type == ADS_AUTOINC) lastAutoinc_ = static_cast<UNSIGNED32>(RecordImage::ReadInt32(FieldAt(row_, f)));
+  // Read back what was stored, so the row shows exactly what others will read.
+  LoadRecord(row_.recno, row_);
+  dirty_ = false;
+  appending_ = false;
+  original_ = RowData();
+}
+
+void Cursor::FlushPending() {
+  if (dirty_) Write();
+}
+
+void Cursor::Cancel() {
+  if (!dirty_) return;
+  row_ = std::move(original_);
+  original_ = RowData();
+  if (appending_) {
+    at_ = savedAt_;
+    ghost_ = savedGhost_;
+    if (row_.image.size() != Schema().RecordLength()) RecordImage::InitRow(Schema(), row_);
+  }
+  dirty_ = false;
+  appending_ = false;
+}
+
+void Cursor::Delete() {
+  CheckWritable();
+  if (appending_) {
+    Cancel();
+    return;
+  }
+  if (dirty_) Cancel();
+  if (at_ != At::On || ghost_) ThrowEngineError(AE_NO_CURRENT_RECORD);
+  CheckNotLockedByOther(row_.recno);
+  sqlite3_stmt* s = file_->Prepare("DELETE FROM data WHERE recno = ?");
+  StatementScope scope(s);
+  sqlite3_bind_int64(s, 1, row_.recno);
+  int rc = sqlite3_step(s);
+  if (rc != SQLITE_DONE) file_->Fail(rc);
+  file_->NoteWrite();
+  InvalidateBatch();
+  ghost_ = true;
+  file_->Share().recordLocks.erase(row_.recno);
+}
+
+void Cursor::Lock(UNSIGNED32 recno) {
+  if (recno == 0) recno = RecordNumber();
+  if (recno == 0) ThrowEngineError(AE_NO_CURRENT_RECORD);
+  CheckNotLockedByOther(recno);
+  file_->Share().recordLocks[recno] = this;
+}
+
+void Cursor::Unlock(UNSIGNED32 recno) {
+  if (recno == 0) recno = RecordNumber();
+  auto& locks = file_->Share().recordLocks;
+  auto it = locks.find(recno);
+  if (it != locks.end() && it->second == this) locks.erase(it);
+}
+
+void Cursor::ReleaseLocks() {
+  auto& locks = file_->Share().recordLocks;
+  for (auto it = locks.begin(); it != locks.end();) it = it->second == this ? locks.erase(it) : std::next(it);
+}
+
+void Cursor::Zap() {
+  CheckWritable();
+  if (!exclusive_) ThrowEngineError(AE_EXCLUSIVE_REQUIRED);
+  dirty_ = appending_ = false;
+  file_->Zap();
+  InvalidateBatch();
+  SetEnd(1);
+}
+
+// ---- filters ----
+
+void Cursor::RebuildConditions() {
+  std::string sql;
+  if (filter_) sql = filter_->ToSql(Schema(), exact_);
+  if (aof_) sql = sql.empty() ? aof_->ToSql(Schema(), exact_) : "(" + sql + " AND " + aof_->ToSql(Schema(), exact_) + ")";
+  filterSql_ = sql;
+  InvalidateBatch();
+}
+
+void Cursor::SetFilter(const std::string& text) {
+  filter_ = Expression::Parse(text, Schema());
+  RebuildConditions();
+}
+
+void Cursor::SetAof(const std::string& text) {
+  aof_ = Expression::Parse(text, Schema());
+  RebuildConditions();
+}
+
+void Cursor::ClearFilter() {
+  if (!filter_) ThrowEngineError(AE_NO_FILTER);
+  filter_.reset();
+  RebuildConditions();
+}
+
+void Cursor::ClearAof() {
+  if (!aof_) ThrowEngineError(AE_NO_FILTER);
+  aof_.reset();
+  RebuildConditions();
+}
+
+void Cursor::SetExact(bool exact) {
+  exact_ = exact;
+  RebuildConditions();
+}
+
+// ---- text forms ----
+
+void ImageFromText(const FieldDef& f, const std::string& input, unsigned char* at) {
+  using namespace RecordImage;
+  std::string text = input.substr(0, input.find('\0'));
+  std::string trimmed = text;
+  while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
+  std::size_t lead = trimmed.find_first_not_of(' ');
+  std::string bare = lead == std::string::npos ? std::string() : trimmed.substr(lead);
+  auto refuse = [&](UNSIGNED32 code) { ThrowEngineError(code, "\"" + text + "\" for column \"" + f.name + "\"."); };
+  if (f.type == ADS_STRING) {
+    if (trimmed.size() > f.length) refuse(AE_COLUMN_VALUE);
+    std::memset(at, 0, f.length);
+    if (!trimmed.empty()) {
+      std::memcpy(at, trimmed.data(), trimmed.size());
+      std::memset(at + trimmed.size(), ' ', f.length - trimmed.size());
+    }
+    return;
+  }
+  if (bare.empty()) {
+    WriteNull(f, at);
+    return;
+  }
+  auto number = [&]() {
+    char* end = nullptr;
+    double v = std::strtod(bare.c_str(), &end);
+    if (end != bare.c_str() + bare.size() || !std::isfinite(v)) refuse(AE_COLUMN_TYPE);
+    return v;
+  };
+  switch (f.type) {
+    case ADS_LOGICAL: *at = std::strchr("TtYy1", bare[0]) ? 'T' : 'F'; return;
+    case ADS_NUMERIC:
+      if (!FormatNumeric(number(), f.length, f.decimals, reinterpret_cast<char*>(at))) refuse(AE_COLUMN_VALUE);
+      return;
+    case ADS_DOUBLE:
+    case ADS_CURDOUBLE: WriteDouble(at, number()); return;
+    case ADS_INTEGER:
+    case ADS_AUTOINC:
+    case ADS_SHORTINT: {
+      double v = number();
+      double limit = f.type == ADS_SHORTINT ? 32767 : 2147483647;
+      if (v != std::floor(v)) refuse(AE_COLUMN_TYPE);
+      if (std::fabs(v) > limit) refuse(AE_COLUMN_VALUE);
+      if (f.type == ADS_SHORTINT) WriteInt16(at, static_cast<std::int16_t>(v));
+      else WriteInt32(at, static_cast<std::int32_t>(v));
+      return;
+    }
+    case ADS_DATE: {
+      std::int32_t julian = 0;
+      if (!detail::ParseDate(bare, julian) && !detail::ParseIsoDate(bare, julian)) refuse(AE_COLUMN_TYPE);
+      WriteInt32(at, julian);
+      return;
+    }
+    case ADS_TIME: {
+      std::int32_t ms = 0;
+      if (!detail::ParseIsoTime(bare, ms)) refuse(AE_COLUMN_TYPE);
+      WriteInt32(at, ms);
+      return;
+    }
+    case ADS_TIMESTAMP: {
+      std::int32_t julian = 0, ms = 0;
+      std::size_t space = bare.find(' ');
+      bool ok = detail::ParseIsoTimestamp(bare, julian, ms);
+      if (!ok) {
+        ok = detail::ParseDate(bare.substr(0, space), julian) && julian != 0;
+        if (ok && space != std::string::npos) ok = detail::ParseIsoTime(bare.substr(space + 1), ms);
+      }
+      if (!ok) refuse(AE_COLUMN_TYPE);
+      WriteInt32(at, julian);
+      WriteInt32(at + 4, ms);
+      return;
+    }
+    case ADS_RAW:
+      if (text.size() > f.length) refuse(AE_COLUMN_VALUE);
+      std::memset(at, 0, f.length);
+      std::memcpy(at, text.data(), text.size());
+      return;
+  }
+  refuse(AE_COLUMN_TYPE);
+}
+
+std::string TextFromImage(const FieldDef& f, const unsigned char* at) {
+  using namespace RecordImage;
+  if (f.type == ADS_STRING) {
+    std::string text(reinterpret_cast<const char*>(at), f.length);
+    for (char& c : text)
+      if (c == '\0') c = ' ';
+    return text;
+  }
+  if (f.type == ADS_RAW) return std::string(reinterpret_cast<const char*>(at), f.length);
+  if (IsNull(f, at)) return {};
+  char buf[64];
+  switch (f.type) {
+    case ADS_LOGICAL: return *at == 'T' ? "T" : "F";
+    case ADS_NUMERIC: return std::string(reinterpret_cast<const char*>(at), f.length);
+    case ADS_DATE: return detail::FormatDate(ReadInt32(at));
+    case ADS_DOUBLE:
+    case ADS_CURDOUBLE:
+      std::snprintf(buf, sizeof buf, "%.*f", f.type == ADS_CURDOUBLE ? f.decimals : (f.decimals ? f.decimals : 6),
+                    ReadDouble(at));
+      return buf;
+    case ADS_SHORTINT: return std::to_string(ReadInt16(at));
+    case ADS_TIME: return detail::IsoTime(ReadInt32(at));
+    case ADS_TIMESTAMP: return detail::FormatDate(ReadInt32(at)) + " " + detail::IsoTime(ReadInt32(at + 4));
+    default: return std::to_string(ReadInt32(at));
+  }
+}

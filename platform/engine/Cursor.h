@@ -1,0 +1,129 @@
+// A cursor walks one table in physical or index order. Its position is a value (record number
+// and the row's last-known contents), so after its row is deleted it keeps a ghost position from
+// which skipping on still works. Rows are read ahead in batches that are dropped whenever the file
+// changes, so a skip is usually no query at all.
+#pragma once
+
+#include "platform/engine/Expression.h"
+#include "platform/engine/IndexOrder.h"
+#include "platform/engine/TableFile.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class Cursor {
+ public:
+  Cursor(std::unique_ptr<TableFile> file, bool exclusive);
+  ~Cursor();
+  Cursor(const Cursor&) = delete;
+  Cursor& operator=(const Cursor&) = delete;
+
+  TableFile& File() { return *file_; }
+  const TableSchema& Schema() const { return file_->Schema(); }
+  bool Exclusive() const { return exclusive_; }
+  std::vector<IndexOrder>& Orders() { return orders_; }
+
+  // Navigation; order is null for physical (record number) order.
+  void GotoTop(IndexOrder* order);
+  void GotoBottom(IndexOrder* order);
+  void Skip(IndexOrder* order, SIGNED32 rows);
+  void GotoRecord(UNSIGNED32 recno);  // 0 gives EOF; a missing record 5022 at EOF
+  bool Seek(IndexOrder* order, const std::string& key, bool soft);
+  bool AtBOF() const { return at_ == At::Bof; }
+  bool AtEOF() const { return at_ == At::Eof; }
+  bool OnGhost() const { return at_ == At::On && ghost_; }
+  UNSIGNED32 RecordNumber() const { return at_ == At::On ? row_.recno : 0; }
+  // The current row; throws 5068 at BOF/EOF or on a ghost.
+  const RowData& Row() const;
+  bool Visible(IndexOrder* order) const;
+  UNSIGNED32 Count(IndexOrder* order, UNSIGNED16 option);
+  double RelativePosition(IndexOrder* order);
+  void SetRelativePosition(IndexOrder* order, double position);
+  // -1/0/1 by position in the order, ties by record number.
+  int CompareRecords(IndexOrder* order, UNSIGNED32 first, UNSIGNED32 second);
+  void Refresh();
+
+  // Editing.
+  void SetFieldImage(int field, const std::string& image);  // image bytes of the field
+  void SetFieldText(int field, const std::string& text);    // the text form (or blob contents)
+  void SetFieldEmpty(int field);
+  void Append();
+  void Write();
+  void Delete();
+  void Cancel();
+  bool Pending() const { return dirty_; }
+  UNSIGNED32 LastAutoinc() const { return lastAutoinc_; }
+  void Lock(UNSIGNED32 recno);
+  void Unlock(UNSIGNED32 recno);
+  void ReleaseLocks();
+  void Zap();
+
+  // Filters.
+  void SetFilter(const std::string& text);
+  void SetAof(const std::string& text);
+  void ClearFilter();
+  void ClearAof();
+  const Expression* Filter() const { return filter_.get(); }
+  const Expression* Aof() const { return aof_.get(); }
+  void SetExact(bool exact);
+  bool Exact() const { return exact_; }
+  void ScopesChanged() { InvalidateBatch(); }
+
+ private:
+  enum class At { Bof, On, Eof };
+  struct Batch {
+    const IndexOrder* order = nullptr;
+    int direction = 0;  // 0: no batch
+    std::uint64_t stamp = 0;
+    std::vector<RowData> rows;
+    std::size_t next = 0;
+    bool atEnd = false;
+    std::size_t size = 0;
+  };
+
+  void Step(IndexOrder* order, int direction);
+  void StartFrom(IndexOrder* order, int direction, const std::string& key, sqlite3_int64 recno);
+  void Fetch(const IndexOrder* order, int direction, const std::string& key, sqlite3_int64 recno, std::size_t limit,
+             std::vector<RowData>& rows);
+  void TakeFromBatch();
+  void InvalidateBatch() { batch_.direction = 0; }
+  void SetEnd(int direction);
+  std::string Conditions(const IndexOrder* order, bool filters, bool scopes) const;
+  void BindConditions(sqlite3_stmt* s, const IndexOrder* order, bool scopes) const;
+  void ReadRow(sqlite3_stmt* s, RowData& row) const;
+  bool LoadRecord(UNSIGNED32 recno, RowData& row);
+  std::string KeyOf(const IndexOrder& order, const RowData& row) const;
+  void FlushPending();
+  void BeginEdit(int field);
+  void CheckWritable() const;
+  void CheckNotLockedByOther(UNSIGNED32 recno) const;
+  void RebuildConditions();
+
+  std::unique_ptr<TableFile> file_;
+  bool exclusive_ = false;
+  std::vector<IndexOrder> orders_;
+  std::string selectList_;
+
+  At at_ = At::Bof;
+  bool ghost_ = false;
+  RowData row_;
+  Batch batch_;
+
+  bool dirty_ = false;
+  bool appending_ = false;
+  RowData original_;
+  At savedAt_ = At::Bof;
+  bool savedGhost_ = false;
+  UNSIGNED32 lastAutoinc_ = 0;
+
+  std::unique_ptr<Expression> filter_;
+  std::unique_ptr<Expression> aof_;
+  bool exact_ = true;
+  std::string filterSql_;
+};
+
+// The record image of a field from its text form (AdsSetField); throws 5147/5149.
+void ImageFromText(const FieldDef& field, const std::string& text, unsigned char* at);
+// The text form of a field for AdsGetField.
+std::string TextFromImage(const FieldDef& field, const unsigned char* at);

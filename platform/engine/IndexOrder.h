@@ -1,0 +1,41 @@
+// One index of an open cursor: its scope and the raw key being built on it. The cursor's single
+// position is shared by all of its index orders.
+#pragma once
+
+#include "platform/engine/TableSchema.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class IndexOrder {
+ public:
+  IndexOrder(const TableSchema& schema, int index) : schema_(&schema), index_(index) {}
+
+  int Index() const { return index_; }
+  const IndexDef& Def() const { return schema_->Indexes()[static_cast<std::size_t>(index_)]; }
+  ADSHANDLE handle = 0;
+
+  // Scopes: the keys as given, and the bounds they put on stored keys.
+  std::optional<std::string> scopeTop;
+  std::optional<std::string> scopeBottom;
+  std::optional<std::string> BottomLimit() const;  // stored keys must be below this
+
+  // Raw key building: segments set by field; the key ends at the first unset segment, and a
+  // character segment shorter than its field ends it too.
+  void InitRawKey();
+  bool Building() const { return building_; }
+  // Throws 5148 when the field is not a segment of this index.
+  void SetSegment(int field, const std::string& image, bool partial);
+  std::string BuildRawKey();
+  // A key from a text (string keys): code-page bytes for a character first segment, else the
+  // text read as the first segment's type.
+  std::string KeyFromText(const std::string& text) const;
+
+ private:
+  const TableSchema* schema_;
+  int index_;
+  bool building_ = false;
+  std::vector<std::optional<std::string>> segments_;
+  std::vector<bool> partial_;
+};

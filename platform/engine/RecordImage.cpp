@@ -1,0 +1,374 @@
+// Record image encoding: the NULL patterns, the numeric text form, and the stored SQL forms
+// (UTF-8 text, ISO dates and times, REAL numbers, 0/1 logicals).
+#include "platform/engine/RecordImage.h"
+
+#include "platform/engine/EngineError.h"
+#include "platform/engine/EngineText.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+SqlCell CellFromColumn(sqlite3_stmt* s, int column) {
+  SqlCell cell;
+  cell.type = sqlite3_column_type(s, column);
+  switch (cell.type) {
+    case SQLITE_INTEGER: cell.integer = sqlite3_column_int64(s, column); break;
+    case SQLITE_FLOAT: cell.real = sqlite3_column_double(s, column); break;
+    case SQLITE_TEXT:
+      cell.bytes = sqlite3_column_text(s, column);
+      cell.size = sqlite3_column_bytes(s, column);
+      break;
+    case SQLITE_BLOB:
+      cell.bytes = static_cast<const unsigned char*>(sqlite3_column_blob(s, column));
+      cell.size = sqlite3_column_bytes(s, column);
+      break;
+  }
+  return cell;
+}
+
+SqlCell CellFromValue(sqlite3_value* v) {
+  SqlCell cell;
+  cell.type = sqlite3_value_type(v);
+  switch (cell.type) {
+    case SQLITE_INTEGER: cell.integer = sqlite3_value_int64(v); break;
+    case SQLITE_FLOAT: cell.real = sqlite3_value_double(v); break;
+    case SQLITE_TEXT:
+      cell.bytes = sqlite3_value_text(v);
+      cell.size = sqlite3_value_bytes(v);
+      break;
+    case SQLITE_BLOB:
+      cell.bytes = static_cast<const unsigned char*>(sqlite3_value_blob(v));
+      cell.size = sqlite3_value_bytes(v);
+      break;
+  }
+  return cell;
+}
+
+namespace RecordImage {
+namespace {
+
+constexpr std::uint32_t kDoubleNullLow = 0x00000020;
+constexpr std::uint32_t kDoubleNullHigh = 0x80000000;
+
+bool IsDoubleNull(const unsigned char* at) {
+  return static_cast<std::uint32_t>(ReadInt32(at)) == kDoubleNullLow &&
+         static_cast<std::uint32_t>(ReadInt32(at + 4)) == kDoubleNullHigh;
+}
+
+double CellNumber(const SqlCell& cell) {
+  if (cell.type == SQLITE_INTEGER) return static_cast<double>(cell.integer);
+  if (cell.type == SQLITE_FLOAT) return cell.real;
+  std::string text(reinterpret_cast<const char*>(cell.bytes), static_cast<std::size_t>(cell.size));
+  return std::strtod(text.c_str(), nullptr);
+}
+
+std::string_view CellText(const SqlCell& cell) {
+  return {reinterpret_cast<const char*>(cell.bytes), static_cast<std::size_t>(cell.size)};
+}
+
+[[noreturn]] void Refuse(UNSIGNED32 code, const FieldDef& field, const std::string& why) {
+  ThrowEngineError(code, why + " for column \"" + field.name + "\".");
+}
+
+double RoundTo(double value, int decimals) {
+  double scale = std::pow(10.0, decimals);
+  return std::round(value * scale) / scale;
+}
+
+}  // namespace
+
+double ReadDouble(const unsigned char* at) {
+  double v;
+  std::memcpy(&v, at, 8);
+  return v;
+}
+void WriteDouble(unsigned char* at, double value) { std::memcpy(at, &value, 8); }
+std::int32_t ReadInt32(const unsigned char* at) {
+  std::int32_t v;
+  std::memcpy(&v, at, 4);
+  return v;
+}
+void WriteInt32(unsigned char* at, std::int32_t value) { std::memcpy(at, &value, 4); }
+std::int16_t ReadInt16(const unsigned char* at) {
+  std::int16_t v;
+  std::memcpy(&v, at, 2);
+  return v;
+}
+void WriteInt16(unsigned char* at, std::int16_t value) { std::memcpy(at, &value, 2); }
+
+void WriteNull(const FieldDef& f, unsigned char* at) {
+  switch (f.type) {
+    case ADS_LOGICAL: *at = ' '; return;
+    case ADS_DOUBLE:
+    case ADS_CURDOUBLE:
+      WriteInt32(at, static_cast<std::int32_t>(kDoubleNullLow));
+      WriteInt32(at + 4, static_cast<std::int32_t>(kDoubleNullHigh));
+      return;
+    case ADS_INTEGER: WriteInt32(at, INT32_MIN); return;
+    case ADS_SHORTINT: WriteInt16(at, INT16_MIN); return;
+    case ADS_TIME:
+    case ADS_AUTOINC: WriteInt32(at, -1); return;
+    case ADS_TIMESTAMP:
+      WriteInt32(at, 0);
+      WriteInt32(at + 4, -1);
+      return;
+    default: std::memset(at, 0, f.length);
+  }
+}
+
+bool IsNull(const FieldDef& f, const unsigned char* at) {
+  switch (f.type) {
+    case ADS_LOGICAL: return *at == ' ' || *at == 0;
+    case ADS_DOUBLE:
+    case ADS_CURDOUBLE: return IsDoubleNull(at);
+    case ADS_INTEGER: return ReadInt32(at) == INT32_MIN;
+    case ADS_SHORTINT: return ReadInt16(at) == INT16_MIN;
+    case ADS_TIME:
+    case ADS_AUTOINC: return ReadInt32(at) == -1;
+    case ADS_TIMESTAMP:
+    case ADS_DATE: return ReadInt32(at) == 0;
+    case ADS_MEMO:
+    case ADS_BINARY:
+    case ADS_IMAGE:
+    case ADS_VARCHAR: return ReadInt32(at) == 0;
+    default:
+      for (UNSIGNED32 i = 0; i < f.length; ++i)
+        if (at[i] != 0) return false;
+      return true;
+  }
+}
+
+void InitRow(const TableSchema& schema, RowData& row) {
+  row.image.assign(schema.RecordLength(), '\0');
+  auto* base = reinterpret_cast<unsigned char*>(row.image.data());
+  for (const FieldDef& f : schema.Fields()) WriteNull(f, base + f.offset);
+  row.blobs.assign(static_cast<std::size_t>(schema.BlobCount()), std::nullopt);
+}
+
+bool FormatNumeric(double value, UNSIGNED32 length, UNSIGNED16 decimals, char* out) {
+  if (!std::isfinite(value)) return false;
+  char buf[400];
+  int n = std::snprintf(buf, sizeof buf, "%.*f", static_cast<int>(decimals), value);
+  // "-0.00" is written as zero.
+  if (buf[0] == '-' && std::strspn(buf + 1, "0.") == static_cast<std::size_t>(n - 1)) {
+    std::memmove(buf, buf + 1, static_cast<std::size_t>(n));
+    --n;
+  }
+  if (n < 0 || static_cast<UNSIGNED32>(n) > length) return false;
+  std::memset(out, ' ', length - static_cast<UNSIGNED32>(n));
+  std::memcpy(out + (length - static_cast<UNSIGNED32>(n)), buf, static_cast<std::size_t>(n));
+  return true;
+}
+
+bool ParseNumeric(const unsigned char* at, UNSIGNED32 length, double& value) {
+  std::string text(reinterpret_cast<const char*>(at), length);
+  std::size_t zero = text.find('\0');
+  if (zero != std::string::npos) text.resize(zero);
+  std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return false;
+  std::size_t last = text.find_last_not_of(' ');
+  text = text.substr(first, last - first + 1);
+  char* end = nullptr;
+  value = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size() || !std::isfinite(value)) return false;
+  for (char c : text)
+    if (c == 'e' || c == 'E' || c == 'x' || c == 'X' || c == 'n' || c == 'N' || c == 'i' || c == 'I') return false;
+  return true;
+}
+
+void FromSql(const FieldDef& f, const SqlCell& cell, unsigned char* at, std::optional<std::string>* blob) {
+  if (f.IsBlob()) {
+    WriteInt32(at, 0);
+    if (blob == nullptr) return;
+    if (cell.type == SQLITE_NULL) blob->reset();
+    else if (f.type == ADS_BINARY || f.type == ADS_IMAGE || cell.type == SQLITE_BLOB)
+      *blob = std::string(reinterpret_cast<const char*>(cell.bytes), static_cast<std::size_t>(cell.size));
+    else if (cell.type == SQLITE_TEXT) *blob = detail::Utf8ToCp1252(CellText(cell));
+    else {
+      *blob = cell.type == SQLITE_INTEGER ? std::to_string(cell.integer) : std::to_string(cell.real);
+    }
+    return;
+  }
+  if (cell.type == SQLITE_NULL) {
+    WriteNull(f, at);
+    return;
+  }
+  switch (f.type) {
+    case ADS_LOGICAL: {
+      bool truth = cell.type == SQLITE_TEXT || cell.type == SQLITE_BLOB
+                       ? (cell.size > 0 && std::strchr("TtYy1", cell.bytes[0]) != nullptr)
+                       : CellNumber(cell) != 0;
+      *at = truth ? 'T' : 'F';
+      return;
+    }
+    case ADS_NUMERIC:
+      if (!FormatNumeric(CellNumber(cell), f.length, f.decimals, reinterpret_cast<char*>(at)))
+        std::memset(at, '*', f.length);
+      return;
+    case ADS_DATE: {
+      std::int32_t julian = 0;
+      if (cell.type == SQLITE_TEXT) detail::ParseIsoDate(CellText(cell), julian);
+      else if (cell.type == SQLITE_INTEGER) julian = static_cast<std::int32_t>(cell.integer);
+      WriteInt32(at, julian);
+      return;
+    }
+    case ADS_STRING: {
+      std::string text = cell.type == SQLITE_TEXT ? detail::Utf8ToCp1252(CellText(cell))
+                         : cell.type == SQLITE_BLOB ? std::string(CellText(cell))
+                         : cell.type == SQLITE_INTEGER ? std::to_string(cell.integer)
+                                                       : std::to_string(cell.real);
+      std::size_t n = std::min<std::size_t>(text.size(), f.length);
+      std::memcpy(at, text.data(), n);
+      std::memset(at + n, ' ', f.length - n);
+      return;
+    }
+    case ADS_DOUBLE: WriteDouble(at, CellNumber(cell)); return;
+    case ADS_CURDOUBLE: WriteDouble(at, CellNumber(cell)); return;
+    case ADS_INTEGER:
+    case ADS_AUTOINC: WriteInt32(at, static_cast<std::int32_t>(cell.type == SQLITE_INTEGER ? cell.integer : std::llround(CellNumber(cell)))); return;
+    case ADS_SHORTINT: WriteInt16(at, static_cast<std::int16_t>(cell.type == SQLITE_INTEGER ? cell.integer : std::llround(CellNumber(cell)))); return;
+    case ADS_TIME: {
+      std::int32_t ms = -1;
+      if (cell.type == SQLITE_TEXT) detail::ParseIsoTime(CellText(cell), ms);
+      else ms = static_cast<std::int32_t>(CellNumber(cell));
+      WriteInt32(at, ms);
+      return;
+    }
+    case ADS_TIMESTAMP: {
+      std::int32_t julian = 0, ms = -1;
+      if (cell.type == SQLITE_TEXT && detail::ParseIsoTimestamp(CellText(cell), julian, ms)) {
+        WriteInt32(at, julian);
+        WriteInt32(at + 4, ms);
+      } else {
+        WriteNull(f, at);
+      }
+      return;
+    }
+    case ADS_RAW: {
+      std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(cell.size), f.length);
+      if (cell.type == SQLITE_BLOB || cell.type == SQLITE_TEXT) std::memcpy(at, cell.bytes, n);
+      else n = 0;
+      std::memset(at + n, 0, f.length - n);
+      return;
+    }
+  }
+}
+
+void BindToSql(sqlite3_stmt* s, int p, const FieldDef& f, const unsigned char* at,
+               const std::optional<std::string>* blob) {
+  if (f.IsBlob()) {
+    if (blob == nullptr || !blob->has_value() || (*blob)->empty()) {
+      sqlite3_bind_null(s, p);
+    } else if (f.type == ADS_BINARY || f.type == ADS_IMAGE) {
+      sqlite3_bind_blob(s, p, (*blob)->data(), static_cast<int>((*blob)->size()), SQLITE_TRANSIENT);
+    } else {
+      std::string utf8 = detail::Cp1252ToUtf8(**blob);
+      sqlite3_bind_text(s, p, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+    }
+    return;
+  }
+  switch (f.type) {
+    case ADS_LOGICAL:
+      if (*at == ' ' || *at == 0) sqlite3_bind_null(s, p);
+      else sqlite3_bind_int(s, p, std::strchr("TtYy1", *at) != nullptr ? 1 : 0);
+      return;
+    case ADS_NUMERIC: {
+      bool allBlank = true;
+      for (UNSIGNED32 i = 0; i < f.length; ++i)
+        if (at[i] != 0 && at[i] != ' ') allBlank = false;
+      if (allBlank) {
+        sqlite3_bind_null(s, p);
+        return;
+      }
+      double value = 0;
+      if (!ParseNumeric(at, f.length, value)) Refuse(AE_COLUMN_TYPE, f, "The value is not a number");
+      value = RoundTo(value, f.decimals);
+      char check[64];
+      if (!FormatNumeric(value, f.length, f.decimals, check)) Refuse(AE_COLUMN_VALUE, f, "The number does not fit");
+      sqlite3_bind_double(s, p, value);
+      return;
+    }
+    case ADS_DATE: {
+      std::int32_t julian = ReadInt32(at);
+      if (julian == 0) {
+        sqlite3_bind_null(s, p);
+        return;
+      }
+      if (julian < 1721426 || julian > 5373484) Refuse(AE_COLUMN_VALUE, f, "The date is out of range");
+      std::string text = detail::IsoDate(julian);
+      sqlite3_bind_text(s, p, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+      return;
+    }
+    case ADS_STRING: {
+      std::size_t n = 0;
+      while (n < f.length && at[n] != 0) ++n;
+      while (n > 0 && at[n - 1] == ' ') --n;
+      if (n == 0) {
+        sqlite3_bind_null(s, p);
+        return;
+      }
+      std::string utf8 = detail::Cp1252ToUtf8({reinterpret_cast<const char*>(at), n});
+      sqlite3_bind_text(s, p, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+      return;
+    }
+    case ADS_DOUBLE:
+    case ADS_CURDOUBLE: {
+      if (IsDoubleNull(at)) {
+        sqlite3_bind_null(s, p);
+        return;
+      }
+      double value = ReadDouble(at);
+      if (!std::isfinite(value)) Refuse(AE_COLUMN_VALUE, f, "The number is not finite");
+      if (f.type == ADS_CURDOUBLE) value = RoundTo(value, f.decimals);
+      sqlite3_bind_double(s, p, value);
+      return;
+    }
+    case ADS_INTEGER:
+    case ADS_AUTOINC: {
+      std::int32_t v = ReadInt32(at);
+      if (v == (f.type == ADS_INTEGER ? INT32_MIN : -1)) sqlite3_bind_null(s, p);
+      else sqlite3_bind_int(s, p, v);
+      return;
+    }
+    case ADS_SHORTINT: {
+      std::int16_t v = ReadInt16(at);
+      if (v == INT16_MIN) sqlite3_bind_null(s, p);
+      else sqlite3_bind_int(s, p, v);
+      return;
+    }
+    case ADS_TIME: {
+      std::int32_t ms = ReadInt32(at);
+      if (ms == -1) {
+        sqlite3_bind_null(s, p);
+        return;
+      }
+      if (ms < 0 || ms >= 86400000) Refuse(AE_COLUMN_VALUE, f, "The time is out of range");
+      std::string text = detail::IsoTime(ms);
+      sqlite3_bind_text(s, p, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+      return;
+    }
+    case ADS_TIMESTAMP: {
+      std::int32_t julian = ReadInt32(at), ms = ReadInt32(at + 4);
+      if (julian == 0) {
+        sqlite3_bind_null(s, p);
+        return;
+      }
+      if (ms == -1) ms = 0;
+      if (julian < 1721426 || julian > 5373484 || ms < 0 || ms >= 86400000)
+        Refuse(AE_COLUMN_VALUE, f, "The timestamp is out of range");
+      std::string text = detail::IsoTimestamp(julian, ms);
+      sqlite3_bind_text(s, p, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+      return;
+    }
+    case ADS_RAW: {
+      if (IsNull(f, at)) sqlite3_bind_null(s, p);
+      else sqlite3_bind_blob(s, p, at, static_cast<int>(f.length), SQLITE_TRANSIENT);
+      return;
+    }
+  }
+  sqlite3_bind_null(s, p);
+}
+
+}  // namespace RecordImage

@@ -1,0 +1,168 @@
+// ads_key builds raw keys from stored values; ads_text, ads_jdn, ads_ms and ads_ts give fields
+// the values the filter language sees; ads_fn and ads_cmp run its functions and text comparisons.
+#include "platform/engine/SqlFunctions.h"
+
+#include "platform/engine/EngineText.h"
+#include "platform/engine/Expression.h"
+#include "platform/engine/ExpressionFunctions.h"
+#include "platform/engine/KeyBuilder.h"
+#include "platform/engine/RecordImage.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+void DeleteSpec(void* p) { delete static_cast<KeySpec*>(p); }
+
+void AdsKey(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  auto* spec = static_cast<KeySpec*>(sqlite3_get_auxdata(ctx, 0));
+  if (spec == nullptr) {
+    auto fresh = std::make_unique<KeySpec>();
+    if (!KeySpec::Parse(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])), *fresh) ||
+        static_cast<int>(fresh->segments.size()) != argc - 1) {
+      sqlite3_result_error(ctx, "ads_key: malformed key description", -1);
+      return;
+    }
+    spec = fresh.release();
+    sqlite3_set_auxdata(ctx, 0, spec, DeleteSpec);
+    // SQLite may have dropped it already; ask again for the kept copy.
+    spec = static_cast<KeySpec*>(sqlite3_get_auxdata(ctx, 0));
+    if (spec == nullptr) {
+      sqlite3_result_error_nomem(ctx);
+      return;
+    }
+  }
+  unsigned char image[ADS_MAX_KEY_LENGTH + 8];
+  std::string key;
+  key.reserve(ADS_MAX_KEY_LENGTH);
+  for (std::size_t i = 0; i < spec->segments.size(); ++i) {
+    const KeySegmentSpec& seg = spec->segments[i];
+    FieldDef f;
+    f.type = seg.type;
+    f.length = seg.length;
+    f.decimals = seg.decimals;
+    if (f.length > ADS_MAX_KEY_LENGTH) {
+      sqlite3_result_error(ctx, "ads_key: segment too long", -1);
+      return;
+    }
+    RecordImage::FromSql(f, CellFromValue(argv[i + 1]), image, nullptr);
+    KeyBuilder::AppendSegment(key, seg.type, seg.length, image);
+  }
+  if (spec->descending) KeyBuilder::Invert(key);
+  sqlite3_result_blob(ctx, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+}
+
+void ResultText(sqlite3_context* ctx, const std::string& bytes) {
+  sqlite3_result_blob(ctx, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+}
+
+// ads_text(column, width): the column's text in code-page bytes, blank-padded to width (0: as is).
+void AdsText(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  int width = sqlite3_value_int(argv[1]);
+  std::string text;
+  int type = sqlite3_value_type(argv[0]);
+  if (type == SQLITE_TEXT)
+    text = detail::Utf8ToCp1252({reinterpret_cast<const char*>(sqlite3_value_text(argv[0])),
+                                 static_cast<std::size_t>(sqlite3_value_bytes(argv[0]))});
+  else if (type == SQLITE_BLOB)
+    text.assign(static_cast<const char*>(sqlite3_value_blob(argv[0])), static_cast<std::size_t>(sqlite3_value_bytes(argv[0])));
+  else if (type != SQLITE_NULL)
+    text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+  if (width > 0 && static_cast<int>(text.size()) < width) text.append(static_cast<std::size_t>(width) - text.size(), ' ');
+  ResultText(ctx, text);
+}
+
+std::string_view ValueText(sqlite3_value* v) {
+  const unsigned char* t = sqlite3_value_text(v);
+  return t ? std::string_view(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_value_bytes(v)))
+           : std::string_view();
+}
+
+void AdsJulian(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  std::int32_t julian = 0;
+  if (sqlite3_value_type(argv[0]) == SQLITE_TEXT && !detail::ParseIsoDate(ValueText(argv[0]), julian)) julian = 0;
+  else if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) julian = sqlite3_value_int(argv[0]);
+  sqlite3_result_int(ctx, julian);
+}
+
+void AdsMilliseconds(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  std::int32_t ms = 0;
+  if (sqlite3_value_type(argv[0]) == SQLITE_TEXT && !detail::ParseIsoTime(ValueText(argv[0]), ms)) ms = 0;
+  sqlite3_result_int(ctx, ms);
+}
+
+void AdsTimestamp(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  std::int32_t julian = 0, ms = 0;
+  if (sqlite3_value_type(argv[0]) == SQLITE_TEXT && !detail::ParseIsoTimestamp(ValueText(argv[0]), julian, ms))
+    julian = ms = 0;
+  sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(julian) * 86400000 + ms);
+}
+
+ExprType TypeOfLetter(char c) {
+  switch (c) {
+    case 'T': return ExprType::Text;
+    case 'D': return ExprType::Date;
+    case 'I': return ExprType::Time;
+    case 'S': return ExprType::Timestamp;
+    case 'L': return ExprType::Logical;
+  }
+  return ExprType::Number;
+}
+
+ExprValue ValueOf(sqlite3_value* v, ExprType type) {
+  if (type == ExprType::Text) {
+    if (sqlite3_value_type(v) == SQLITE_BLOB)
+      return ExprValue::OfText(std::string(static_cast<const char*>(sqlite3_value_blob(v)),
+                                           static_cast<std::size_t>(sqlite3_value_bytes(v))));
+    return ExprValue::OfText(std::string(ValueText(v)));
+  }
+  if (type == ExprType::Logical) return ExprValue::OfLogical(sqlite3_value_double(v) != 0);
+  return ExprValue::OfNumber(sqlite3_value_double(v), type);
+}
+
+void ResultValue(sqlite3_context* ctx, const ExprValue& v) {
+  if (v.type == ExprType::Text) ResultText(ctx, v.text);
+  else if (v.type == ExprType::Logical) sqlite3_result_int(ctx, v.logical ? 1 : 0);
+  else sqlite3_result_double(ctx, v.number);
+}
+
+// ads_fn('NAME:argument type letters', arguments...)
+void AdsFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  std::string_view signature = ValueText(argv[0]);
+  std::size_t colon = signature.rfind(':');
+  if (colon == std::string_view::npos || signature.size() - colon - 1 != static_cast<std::size_t>(argc - 1)) {
+    sqlite3_result_error(ctx, "ads_fn: malformed call", -1);
+    return;
+  }
+  std::vector<ExprValue> args;
+  for (int i = 1; i < argc; ++i) args.push_back(ValueOf(argv[i], TypeOfLetter(signature[colon + static_cast<std::size_t>(i)])));
+  ResultValue(ctx, ExpressionFunctions::Call(std::string(signature.substr(0, colon)), args));
+}
+
+void AdsCompare(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  std::string op(ValueText(argv[0]));
+  ExprValue a = ValueOf(argv[1], ExprType::Text), b = ValueOf(argv[2], ExprType::Text);
+  sqlite3_result_int(ctx, ExpressionFunctions::CompareText(op, a.text, b.text, sqlite3_value_int(argv[3]) != 0) ? 1 : 0);
+}
+
+}  // namespace
+
+int RegisterEngineFunctions(sqlite3* db) {
+  const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+  struct Entry {
+    const char* name;
+    int args;
+    void (*fn)(sqlite3_context*, int, sqlite3_value**);
+  };
+  static const Entry entries[] = {
+      {"ads_key", -1, AdsKey},       {"ads_text", 2, AdsText},  {"ads_jdn", 1, AdsJulian},
+      {"ads_ms", 1, AdsMilliseconds}, {"ads_ts", 1, AdsTimestamp}, {"ads_fn", -1, AdsFunction},
+      {"ads_cmp", 4, AdsCompare},
+  };
+  for (const Entry& e : entries) {
+    int rc = sqlite3_create_function_v2(db, e.name, e.args, flags, nullptr, e.fn, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return rc;
+  }
+  return SQLITE_OK;
+}

@@ -1,0 +1,337 @@
+// Table files: creation with the engine's metadata, recognition of foreign files before anything
+// is written to them, journal settings, record-number reservation and error mapping.
+#include "platform/engine/TableFile.h"
+
+#include "platform/engine/EngineError.h"
+#include "platform/engine/SqlFunctions.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <random>
+#include <sys/vfs.h>
+
+namespace {
+
+constexpr int kFormat = 1;
+
+std::mutex shareMutex;
+std::map<std::string, std::weak_ptr<TableShare>>& Shares() {
+  static std::map<std::string, std::weak_ptr<TableShare>> shares;
+  return shares;
+}
+
+std::shared_ptr<TableShare> ShareFor(const std::string& path) {
+  std::lock_guard lock(shareMutex);
+  auto& weak = Shares()[path];
+  auto share = weak.lock();
+  if (!share) {
+    share = std::make_shared<TableShare>();
+    weak = share;
+  }
+  return share;
+}
+
+// Network file systems get the rollback journal: WAL needs shared memory that they cannot give.
+bool OnNetworkFileSystem(const std::string& path) {
+  struct statfs info {};
+  std::string folder = std::filesystem::path(path).parent_path().string();
+  if (statfs(folder.empty() ? "." : folder.c_str(), &info) != 0) return false;
+  switch (static_cast<unsigned long>(info.f_type)) {
+    case 0x6969UL:      // NFS
+    case 0x517BUL:      // SMB
+    case 0xFF534D42UL:  // CIFS
+    case 0xFE534D42UL:  // SMB2
+      return true;
+  }
+  return false;
+}
+
+bool HasSqliteHeader(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  char header[16] = {};
+  in.read(header, sizeof header);
+  return in.gcount() == 16 && std::memcmp(header, "SQLite format 3", 16) == 0;
+}
+
+void ExecOn(sqlite3* db, const std::string& sql) {
+  char* message = nullptr;
+  int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message);
+  std::string text = message ? message : "";
+  sqlite3_free(message);
+  if (rc != SQLITE_OK) ThrowEngineError(AE_STORAGE, text);
+}
+
+std::string SegmentNames(const TableSchema& schema, const IndexDef& index) {
+  std::string names;
+  for (int field : index.segments) {
+    if (!names.empty()) names += ";";
+    names += schema.Fields()[static_cast<std::size_t>(field)].name;
+  }
+  return names;
+}
+
+void WriteIndex(sqlite3* db, const TableSchema& schema, const IndexDef& index, int number) {
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO ads_index VALUES(?,?,?,?,?,?,?)", -1, &s, nullptr);
+  std::string segments = SegmentNames(schema, index);
+  sqlite3_bind_int(s, 1, number);
+  sqlite3_bind_text(s, 2, index.name.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_int(s, 3, index.unique);
+  sqlite3_bind_int(s, 4, index.descending);
+  sqlite3_bind_text(s, 5, segments.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_text(s, 6, index.sqlName.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_text(s, 7, index.keyExpr.c_str(), -1, SQLITE_TRANSIENT);
+  int rc = sqlite3_step(s);
+  sqlite3_finalize(s);
+  if (rc != SQLITE_DONE) ThrowEngineError(AE_STORAGE, sqlite3_errmsg(db));
+  ExecOn(db, std::string("CREATE ") + (index.unique ? "UNIQUE " : "") + "INDEX " + index.sqlName + " ON data(" +
+                 index.keyExpr + ")");
+}
+
+}  // namespace
+
+TableFile::~TableFile() {
+  for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
+  sqlite3_finalize(dataVersion_);
+  sqlite3_close(db_);
+}
+
+void TableFile::Create(const std::string& path, const TableSchema& schema, const std::string& defaultIndex) {
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec)) ThrowEngineError(AE_TABLE_EXISTS, "\"" + path + "\".");
+  // Built under a temporary name and renamed into place, so a crash never leaves half a table.
+  const std::string building = path + ".building";
+  std::filesystem::remove(building, ec);
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(building.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  struct Closer {
+    sqlite3*& db;
+    const std::string& file;
+    bool keep = false;
+    ~Closer() {
+      sqlite3_close(db);
+      std::error_code ignored;
+      if (!keep) std::filesystem::remove(file, ignored);
+    }
+  } closer{db, building};
+  if (rc != SQLITE_OK) ThrowEngineError(AE_PATH_NOT_FOUND, "\"" + path + "\".");
+  RegisterEngineFunctions(db);
+  ExecOn(db, "BEGIN");
+  ExecOn(db,
+         "CREATE TABLE ads_table(format INTEGER NOT NULL, table_id INTEGER NOT NULL, flags INTEGER NOT NULL,"
+         " default_index TEXT, created TEXT, changed TEXT);"
+         "CREATE TABLE ads_field(number INTEGER PRIMARY KEY, name TEXT NOT NULL, type INTEGER NOT NULL,"
+         " length INTEGER NOT NULL, decimals INTEGER NOT NULL);"
+         "CREATE TABLE ads_index(number INTEGER PRIMARY KEY, name TEXT NOT NULL, is_unique INTEGER NOT NULL,"
+         " descending INTEGER NOT NULL, segments TEXT NOT NULL, sql_name TEXT NOT NULL, key_expr TEXT NOT NULL);");
+  ExecOn(db, schema.DataTableSql());
+  std::random_device random;
+  std::uint64_t id = ((std::uint64_t{random()} << 32) | random()) & 0x7FFFFFFFFFFFFFFFULL;
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO ads_table VALUES(?,?,0,?,datetime('now'),datetime('now'))", -1, &s, nullptr);
+  sqlite3_bind_int(s, 1, kFormat);
+  sqlite3_bind_int64(s, 2, static_cast<sqlite3_int64>(id));
+  if (!defaultIndex.empty()) sqlite3_bind_text(s, 3, defaultIndex.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_step(s);
+  sqlite3_finalize(s);
+  int number = 0;
+  for (const FieldDef& f : schema.Fields()) {
+    sqlite3_prepare_v2(db, "INSERT INTO ads_field VALUES(?,?,?,?,?)", -1, &s, nullptr);
+    sqlite3_bind_int(s, 1, ++number);
+    sqlite3_bind_text(s, 2, f.name.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(s, 3, f.type);
+    sqlite3_bind_int(s, 4, static_cast<int>(f.length));
+    sqlite3_bind_int(s, 5, f.decimals);
+    rc = sqlite3_step(s);
+    sqlite3_finalize(s);
+    if (rc != SQLITE_DONE) ThrowEngineError(AE_STORAGE, sqlite3_errmsg(db));
+  }
+  for (const FieldDef& f : schema.Fields())
+    if (f.type == ADS_AUTOINC)
+      // SQL inserts that leave the field empty get the record number, as appends do.
+      ExecOn(db, "CREATE TRIGGER \"ads_autoinc_" + std::to_string(&f - schema.Fields().data()) +
+                     "\" AFTER INSERT ON data WHEN new." + f.column + " IS NULL BEGIN UPDATE data SET " + f.column +
+                     " = new.recno WHERE recno = new.recno; END");
+  number = 0;
+  for (const IndexDef& index : schema.Indexes()) WriteIndex(db, schema, index, ++number);
+  ExecOn(db, "COMMIT");
+  sqlite3_close(db);
+  db = nullptr;
+  std::filesystem::rename(building, path, ec);
+  if (ec) ThrowEngineError(AE_STORAGE, "\"" + path + "\": " + ec.message());
+  closer.keep = true;
+}
+
+std::unique_ptr<TableFile> TableFile::Open(const std::string& path, bool readOnly) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) ThrowEngineError(AE_TABLE_NOT_FOUND, "\"" + path + "\".");
+  // Checked before SQLite touches the file, so a foreign file is left exactly as it was.
+  if (!HasSqliteHeader(path)) ThrowEngineError(AE_NOT_ENGINE_TABLE, "\"" + path + "\".");
+  std::unique_ptr<TableFile> file(new TableFile);
+  file->path_ = path;
+  file->readOnly_ = readOnly;
+  int rc = sqlite3_open_v2(path.c_str(), &file->db_, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, nullptr);
+  if (rc != SQLITE_OK) ThrowEngineError(AE_TABLE_NOT_FOUND, "\"" + path + "\": " + sqlite3_errstr(rc));
+  RegisterEngineFunctions(file->db_);
+  sqlite3_busy_timeout(file->db_, 5000);
+  file->ReadMetadata();
+  if (!readOnly) {
+    ExecOn(file->db_, OnNetworkFileSystem(path) ? "PRAGMA journal_mode=DELETE" : "PRAGMA journal_mode=WAL");
+    ExecOn(file->db_, "PRAGMA synchronous=NORMAL");
+  }
+  sqlite3_prepare_v2(file->db_, "PRAGMA data_version", -1, &file->dataVersion_, nullptr);
+  file->share_ = ShareFor(path);
+  return file;
+}
+
+void TableFile::ReadMetadata() {
+  sqlite3_stmt* s = nullptr;
+  auto foreign = [&](const std::string& why) {
+    sqlite3_finalize(s);
+    ThrowEngineError(AE_NOT_ENGINE_TABLE, "\"" + path_ + "\" (" + why + ").");
+  };
+  if (sqlite3_prepare_v2(db_, "SELECT format, default_index FROM ads_table", -1, &s, nullptr) != SQLITE_OK)
+    foreign("no table description");
+  if (sqlite3_step(s) != SQLITE_ROW) foreign("no table description");
+  if (sqlite3_column_int(s, 0) != kFormat) foreign("format " + std::to_string(sqlite3_column_int(s, 0)));
+  if (const unsigned char* d = sqlite3_column_text(s, 1)) defaultIndex_ = reinterpret_cast<const char*>(d);
+  sqlite3_finalize(s);
+  s = nullptr;
+  if (sqlite3_prepare_v2(db_, "SELECT name, type, length, decimals FROM ads_field ORDER BY number", -1, &s, nullptr) != SQLITE_OK)
+    foreign("no field list");
+  while (sqlite3_step(s) == SQLITE_ROW) {
+    FieldDef f;
+    f.name = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    f.type = static_cast<UNSIGNED16>(sqlite3_column_int(s, 1));
+    f.length = static_cast<UNSIGNED32>(sqlite3_column_int(s, 2));
+    f.decimals = static_cast<UNSIGNED16>(sqlite3_column_int(s, 3));
+    schema_.AddField(std::move(f));
+  }
+  sqlite3_finalize(s);
+  s = nullptr;
+  if (schema_.Fields().empty()) foreign("no fields");
+  if (sqlite3_prepare_v2(db_, "SELECT name, is_unique, descending, segments, sql_name, key_expr FROM ads_index ORDER BY number",
+                         -1, &s, nullptr) != SQLITE_OK)
+    foreign("no index list");
+  while (sqlite3_step(s) == SQLITE_ROW) {
+    IndexDefinition d;
+    d.name = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    d.unique = sqlite3_column_int(s, 1) != 0;
+    d.descending = sqlite3_column_int(s, 2) != 0;
+    d.segments = reinterpret_cast<const char*>(sqlite3_column_text(s, 3));
+    IndexDef index = schema_.MakeIndex(d, static_cast<int>(schema_.Indexes().size()) + 1);
+    // The stored texts win: the index in the file is built on exactly this expression.
+    index.sqlName = reinterpret_cast<const char*>(sqlite3_column_text(s, 4));
+    index.keyExpr = reinterpret_cast<const char*>(sqlite3_column_text(s, 5));
+    schema_.AddIndex(std::move(index));
+  }
+  sqlite3_finalize(s);
+}
+
+sqlite3_stmt* TableFile::Prepare(const std::string& sql) {
+  auto it = statements_.find(sql);
+  if (it != statements_.end()) {
+    sqlite3_reset(it->second);
+    sqlite3_clear_bindings(it->second);
+    return it->second;
+  }
+  sqlite3_stmt* s = nullptr;
+  int rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr);
+  if (rc != SQLITE_OK) {
+    std::string message = sqlite3_errmsg(db_);
+    sqlite3_finalize(s);
+    ThrowEngineError(AE_STORAGE, message);
+  }
+  statements_.emplace(sql, s);
+  return s;
+}
+
+void TableFile::Exec(const std::string& sql) { ExecOn(db_, sql); }
+
+void TableFile::Fail(int rc) const {
+  std::string message = sqlite3_errmsg(db_);
+  int extended = sqlite3_extended_errcode(db_);
+  if (extended == SQLITE_CONSTRAINT_UNIQUE || extended == SQLITE_CONSTRAINT_PRIMARYKEY) {
+    std::string index = "?";
+    for (const IndexDef& d : schema_.Indexes()) {
+      std::string bare = d.sqlName.substr(1, d.sqlName.size() - 2);
+      if (message.find("'" + bare + "'") != std::string::npos || message.find(bare) != std::string::npos) index = d.name;
+    }
+    ThrowEngineError(AE_DUPLICATE_KEY, "Index \"" + index + "\".");
+  }
+  if (extended == SQLITE_CONSTRAINT_CHECK) {
+    std::size_t colon = message.rfind(": ");
+    std::string column = colon == std::string::npos ? "?" : message.substr(colon + 2);
+    ThrowEngineError(AE_COLUMN_VALUE, "The value does not fit column \"" + column + "\".");
+  }
+  if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) ThrowEngineError(AE_TABLE_IN_USE, message);
+  if (rc == SQLITE_READONLY) ThrowEngineError(AE_READ_ONLY, message);
+  ThrowEngineError(AE_STORAGE, message);
+}
+
+UNSIGNED32 TableFile::ReserveRecordNumber() {
+  if (reservedNext_ < reservedEnd_) return reservedNext_++;
+  // Numbers are taken from the file's sequence in growing blocks, so a burst of appends does not
+  // pay a commit per number; numbers left over when the file closes are never used.
+  Exec("BEGIN IMMEDIATE");
+  try {
+    sqlite3_stmt* s = Prepare("SELECT seq FROM sqlite_sequence WHERE name='data'");
+    sqlite3_int64 seq = 0;
+    {
+      StatementScope scope(s);
+      int rc = sqlite3_step(s);
+      if (rc == SQLITE_ROW) seq = sqlite3_column_int64(s, 0);
+      else if (rc != SQLITE_DONE) Fail(rc);
+    }
+    sqlite3_int64 end = seq + reserveBlock_;
+    if (end > 0xFFFFFFFELL) ThrowEngineError(AE_STORAGE, "The table has used all record numbers.");
+    s = Prepare(seq == 0 ? "INSERT OR REPLACE INTO sqlite_sequence(name, seq) VALUES('data', ?)"
+                         : "UPDATE sqlite_sequence SET seq = ? WHERE name='data'");
+    StatementScope scope(s);
+    sqlite3_bind_int64(s, 1, end);
+    int rc = sqlite3_step(s);
+    if (rc != SQLITE_DONE) Fail(rc);
+    Exec("COMMIT");
+    reservedNext_ = static_cast<UNSIGNED32>(seq + 1);
+    reservedEnd_ = static_cast<UNSIGNED32>(end + 1);
+    reserveBlock_ = std::min<UNSIGNED32>(reserveBlock_ * 2, 1024);
+  } catch (...) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+  return reservedNext_++;
+}
+
+std::uint64_t TableFile::ChangeStamp() {
+  sqlite3_int64 version = 0;
+  if (sqlite3_step(dataVersion_) == SQLITE_ROW) version = sqlite3_column_int64(dataVersion_, 0);
+  sqlite3_reset(dataVersion_);
+  return (static_cast<std::uint64_t>(version) << 32) | localWrites_;
+}
+
+void TableFile::AddIndex(const IndexDefinition& definition) {
+  if (schema_.Indexes().size() >= ADS_MAX_INDEXES) ThrowEngineError(AE_INVALID_ARGUMENT, "Too many indexes.");
+  int number = static_cast<int>(schema_.Indexes().size()) + 1;
+  IndexDef index = schema_.MakeIndex(definition, number);
+  Exec("BEGIN IMMEDIATE");
+  try {
+    WriteIndex(db_, schema_, index, number);
+    Exec("COMMIT");
+  } catch (const EngineError& e) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (sqlite3_extended_errcode(db_) == SQLITE_CONSTRAINT_UNIQUE || e.Text().find("UNIQUE") != std::string::npos)
+      ThrowEngineError(AE_DUPLICATE_KEY, "Index \"" + definition.name + "\".");
+    throw;
+  }
+  schema_.AddIndex(std::move(index));
+  NoteWrite();
+}
+
+void TableFile::Zap() {
+  Exec("DELETE FROM data");
+  NoteWrite();
+}
+
+void TableFile::Pack() { Exec("VACUUM"); }

@@ -1,0 +1,81 @@
+// One table file: the SQLite database that holds a table's metadata, rows and indexes, with its
+// prepared statements. Shared by the cursors of one connection on that file.
+#pragma once
+
+#include "platform/engine/TableSchema.h"
+
+#include <map>
+#include <memory>
+#include <sqlcipher/sqlite3.h>
+#include <string>
+
+// Open modes and record locks of one file across the process.
+struct TableShare {
+  int opens = 0;
+  bool exclusive = false;
+  std::map<UNSIGNED32, const void*> recordLocks;  // record number -> owning cursor
+};
+
+class TableFile {
+ public:
+  ~TableFile();
+  TableFile(const TableFile&) = delete;
+  TableFile& operator=(const TableFile&) = delete;
+
+  // Throws EngineError: AE_TABLE_NOT_FOUND, AE_NOT_ENGINE_TABLE, AE_STORAGE.
+  static std::unique_ptr<TableFile> Open(const std::string& path, bool readOnly);
+  // Writes a new table file at path (which must not exist).
+  static void Create(const std::string& path, const TableSchema& schema, const std::string& defaultIndex);
+
+  const std::string& Path() const { return path_; }
+  const TableSchema& Schema() const { return schema_; }
+  const std::string& DefaultIndex() const { return defaultIndex_; }
+  bool ReadOnly() const { return readOnly_; }
+  sqlite3* Db() const { return db_; }
+  TableShare& Share() { return *share_; }
+
+  // A cached statement, reset and with its bindings cleared.
+  sqlite3_stmt* Prepare(const std::string& sql);
+  void Exec(const std::string& sql);
+  // Throws the engine error for an SQLite result code.
+  [[noreturn]] void Fail(int rc) const;
+
+  // A record number that was never used and never will be by anyone else.
+  UNSIGNED32 ReserveRecordNumber();
+  // Changes when this handle writes or another handle commits to the file.
+  std::uint64_t ChangeStamp();
+  void NoteWrite() { ++localWrites_; }
+
+  void AddIndex(const IndexDefinition& definition);
+  void Zap();
+  void Pack();
+
+ private:
+  TableFile() = default;
+  void ReadMetadata();
+
+  std::string path_;
+  sqlite3* db_ = nullptr;
+  bool readOnly_ = false;
+  TableSchema schema_;
+  std::string defaultIndex_;
+  std::map<std::string, sqlite3_stmt*> statements_;
+  std::shared_ptr<TableShare> share_;
+  std::uint32_t localWrites_ = 0;
+  sqlite3_stmt* dataVersion_ = nullptr;
+  UNSIGNED32 reservedNext_ = 0;
+  UNSIGNED32 reservedEnd_ = 0;
+  UNSIGNED32 reserveBlock_ = 1;
+};
+
+// Resets a statement when it goes out of scope, so no read transaction outlives a call.
+class StatementScope {
+ public:
+  explicit StatementScope(sqlite3_stmt* statement) : statement_(statement) {}
+  ~StatementScope() { sqlite3_reset(statement_); }
+  StatementScope(const StatementScope&) = delete;
+  StatementScope& operator=(const StatementScope&) = delete;
+
+ private:
+  sqlite3_stmt* statement_;
+};

@@ -1,0 +1,11 @@
+// For tests only: makes the next call of a named engine function fail with a given code, so the
+// callers' error paths can be driven without damaging a table.
+#pragma once
+
+#include "platform/engine/Ace.h"
+
+void AdsTestFailNextCall(const char* functionName, UNSIGNED32 code);
+void AdsTestClearFailures();
+
+// Answers the injected code for this function and forgets it, or 0.
+UNSIGNED32 TakeInjectedFailure(const char* functionName);

@@ -1,0 +1,108 @@
+// A temporary database folder with a connection, for the engine's tests.
+#pragma once
+
+#include "platform/engine/Ace.h"
+#include "platform/engine/TableDefinition.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+class EngineFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/engine-test-XXXXXX";
+    folder = mkdtemp(pattern);
+    ASSERT_EQ(AdsConnect(folder.c_str(), &connection), AE_SUCCESS);
+  }
+  void TearDown() override {
+    AdsDisconnect(connection);
+    std::filesystem::remove_all(folder);
+  }
+
+  ADSHANDLE Open(const std::string& name, UNSIGNED32 options = 0) {
+    ADSHANDLE table = 0;
+    EXPECT_EQ(AdsOpenTable(connection, name.c_str(), nullptr, ADS_ADT, ADS_ANSI, 1, 1, options, &table), AE_SUCCESS)
+        << LastErrorText();
+    return table;
+  }
+
+  static std::string LastErrorText() {
+    UNSIGNED32 code = 0;
+    char text[600] = {};
+    UNSIGNED16 len = sizeof text;
+    AdsGetLastError(&code, text, &len);
+    return std::to_string(code) + " " + text;
+  }
+
+  static UNSIGNED32 LastErrorCode() {
+    UNSIGNED32 code = 0;
+    char text[600] = {};
+    UNSIGNED16 len = sizeof text;
+    AdsGetLastError(&code, text, &len);
+    return code;
+  }
+
+  static void SetText(ADSHANDLE h, const char* field, const std::string& value) {
+    ASSERT_EQ(AdsSetField(h, field, reinterpret_cast<const UNSIGNED8*>(value.data()), static_cast<UNSIGNED32>(value.size())),
+              AE_SUCCESS)
+        << LastErrorText();
+  }
+
+  static std::string GetText(ADSHANDLE h, const char* field) {
+    UNSIGNED8 buffer[512] = {};
+    UNSIGNED32 len = sizeof buffer;
+    EXPECT_EQ(AdsGetField(h, field, buffer, &len, 0), AE_SUCCESS) << LastErrorText();
+    return std::string(reinterpret_cast<char*>(buffer), len);
+  }
+
+  static UNSIGNED32 RecNo(ADSHANDLE h) {
+    UNSIGNED32 recno = 0;
+    AdsGetRecordNum(h, 2, &recno);
+    return recno;
+  }
+
+  static bool Eof(ADSHANDLE h) {
+    UNSIGNED16 eof = 0;
+    AdsAtEOF(h, &eof);
+    return eof != 0;
+  }
+
+  static bool Bof(ADSHANDLE h) {
+    UNSIGNED16 bof = 0;
+    AdsAtBOF(h, &bof);
+    return bof != 0;
+  }
+
+  // Record numbers in the handle's order from the top.
+  static std::vector<UNSIGNED32> Walk(ADSHANDLE h) {
+    std::vector<UNSIGNED32> seen;
+    EXPECT_EQ(AdsGotoTop(h), AE_SUCCESS) << LastErrorText();
+    while (!Eof(h)) {
+      seen.push_back(RecNo(h));
+      EXPECT_EQ(AdsSkip(h, 1), AE_SUCCESS) << LastErrorText();
+    }
+    return seen;
+  }
+
+  static std::vector<UNSIGNED32> WalkBack(ADSHANDLE h) {
+    std::vector<UNSIGNED32> seen;
+    EXPECT_EQ(AdsGotoBottom(h), AE_SUCCESS);
+    while (!Bof(h)) {
+      seen.push_back(RecNo(h));
+      EXPECT_EQ(AdsSkip(h, -1), AE_SUCCESS);
+    }
+    return seen;
+  }
+
+  ADSHANDLE Index(ADSHANDLE table, const char* name) {
+    ADSHANDLE index = 0;
+    EXPECT_EQ(AdsGetIndexHandle(table, name, &index), AE_SUCCESS) << LastErrorText();
+    return index;
+  }
+
+  std::string folder;
+  ADSHANDLE connection = 0;
+};
