@@ -66,6 +66,8 @@ class TList {
   [[noreturn]] static void Error(const String& message, int data);
 
  protected:
+  // Sent for non-nil items only. A subclass that frees items on lnDeleted calls Clear in its
+  // own destructor: by the time the base destructor runs, its Notify is no longer reached.
   virtual void Notify(void* item, TListNotification action);
   virtual void Grow();
 
