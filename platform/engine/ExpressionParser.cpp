@@ -81,6 +81,14 @@ class Parser {
         (c == '.' && at_ + 1 < text_.size() && std::isdigit(static_cast<unsigned char>(text_[at_ + 1])))) {
       std::size_t end = at_;
       while (end < text_.size() && (std::isdigit(static_cast<unsigned char>(text_[end])) || text_[end] == '.')) ++end;
+      if (end < text_.size() && (text_[end] == 'e' || text_[end] == 'E')) {
+        std::size_t exponent = end + 1;
+        if (exponent < text_.size() && (text_[exponent] == '+' || text_[exponent] == '-')) ++exponent;
+        if (exponent < text_.size() && std::isdigit(static_cast<unsigned char>(text_[exponent]))) {
+          end = exponent;
+          while (end < text_.size() && std::isdigit(static_cast<unsigned char>(text_[end]))) ++end;
+        }
+      }
       token_.kind = Tok::Number;
       token_.text = text_.substr(at_, end - at_);
       at_ = end;
