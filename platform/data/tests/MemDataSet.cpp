@@ -82,6 +82,9 @@ TMemDataSet::BufferInfo* TMemDataSet::Info(TRecordBuffer buffer) const {
 std::vector<std::optional<String>>& TMemDataSet::Blobs(TRecordBuffer buffer) { return buffers_.at(buffer).blobs; }
 
 Integer TMemDataSet::IndexOfId(Integer id) const {
+  // The row under the cursor is the usual answer.
+  if (cursor_ >= 0 && cursor_ < static_cast<Integer>(rows_.size()) && rows_[static_cast<size_t>(cursor_)].id == id)
+    return cursor_;
   for (size_t i = 0; i < rows_.size(); ++i)
     if (rows_[i].id == id) return static_cast<Integer>(i);
   return -1;
