@@ -21,6 +21,8 @@ class IoTestFolder : public ::testing::Test {
     if (old) oldConfig_ = old;
     setenv("XDG_CONFIG_HOME", (root_ + "/config").c_str(), 1);
     savedCwd_ = std::filesystem::current_path();
+    // Relative names a test uses by mistake land in the temporary folder too.
+    std::filesystem::current_path(root_);
   }
   void TearDown() override {
     std::filesystem::current_path(savedCwd_);
