@@ -37,8 +37,9 @@ struct TClassInfo {
   // Virtual construction: null when the class is abstract or has no constructor the
   // object model can call (a default one, or one taking the owner, see OwnerType).
   TObject* (*Factory)(TObject* owner);
-  // Runs the class's own Publish on a TPublisher<T> (given type-erased); null if it has none.
-  void (*Publish)(void* publisher);
+  // Runs the class's own Publish against the object model's table for the class (given
+  // type-erased); null if the class publishes nothing of its own.
+  void (*Publish)(void* classTable);
   // Filled lazily by the object model.
   mutable std::atomic<const TClassExtension*> Extension{nullptr};
 
@@ -82,8 +83,9 @@ constexpr TObject* (*FactorySlot())(TObject*) {
 }
 
 template <class T>
-void PublishThunk(void* publisher) {
-  T::Publish(*static_cast<TPublisher<T>*>(publisher));
+void PublishThunk(void* classTable) {
+  TPublisher<T> publisher(classTable);
+  T::Publish(publisher);
 }
 
 template <class T>
