@@ -175,7 +175,7 @@ bool IsValidYmd(int year, int month, int day) {
 std::string IsoDate(std::int32_t julian) {
   int y, m, d;
   YmdFromJulian(julian, y, m, d);
-  char buf[16];
+  char buf[40];
   std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
   return buf;
 }
