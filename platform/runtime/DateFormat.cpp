@@ -8,6 +8,7 @@
 #include "platform/runtime/DateUtils.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/Strings.h"
+#include "platform/runtime/Variant.h"
 
 namespace {
 
@@ -401,7 +402,20 @@ bool ScanTime(Scanner& in, TDateTime& time, const TFormatSettings& settings) {
   throw EConvertError("'" + text + "' is not a valid " + what);
 }
 
+String VariantDateText(TDateTime value) { return DateTimeToStr(value); }
+bool VariantTextDate(const String& text, TDateTime& value) { return TryStrToDateTime(text, value); }
+
+// Installed at start-up, since Variant cannot call up to this file itself.
+struct VariantDateHooks {
+  VariantDateHooks() { InstallVariantDateHooks(); }
+} variantDateHooks;
+
 }  // namespace
+
+void InstallVariantDateHooks() {
+  SetVariantDateToStr(VariantDateText);
+  SetVariantStrToDate(VariantTextDate);
+}
 
 String FormatDateTime(const String& format, TDateTime value, const TFormatSettings& settings) {
   return DateTimeFormatter(value, settings).Run(format);

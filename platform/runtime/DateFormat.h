@@ -60,3 +60,7 @@ bool TryStrToDateTime(const String& text, TDateTime& value);
 bool TryStrToDateTime(const String& text, TDateTime& value, const TFormatSettings& settings);
 TDateTime StrToDateTimeDef(const String& text, TDateTime defaultValue);
 TDateTime StrToDateTimeDef(const String& text, TDateTime defaultValue, const TFormatSettings& settings);
+
+// Makes Variants holding dates convert to text with DateTimeToStr and from text with
+// TryStrToDateTime. Done at start-up; tests that replace the hooks call it to put them back.
+void InstallVariantDateHooks();

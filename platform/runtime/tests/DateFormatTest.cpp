@@ -10,6 +10,7 @@
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/DateUtils.h"
 #include "platform/runtime/Exceptions.h"
+#include "platform/runtime/Variant.h"
 
 namespace {
 
@@ -247,6 +248,16 @@ TEST(DateFormat, StrToDateTimeTakesDateTimeOrEither) {
     }
   }
   EXPECT_EQ(StrToDateTimeDef("junk", 3), 3);
+}
+
+TEST(DateFormat, VariantDatesUseTheDateTexts) {
+  ClockForTestingScope clock(EncodeDate(2025, 6, 15));
+  ResetFormatSettings();
+  InstallVariantDateHooks();  // in case a test before this one replaced them
+  EXPECT_EQ(VarToStr(Variant::FromDate(kAfternoon)), "4/5/2003 2:07:09 PM");
+  EXPECT_EQ(VarToStr(Variant::FromDate(kMidnight)), "4/5/2003");
+  EXPECT_EQ(VarAsType(Variant(String("4/5/2003 14:07")), varDate).AsDateTime(), 37716 + EncodeTime(14, 7, 0, 0));
+  EXPECT_THROW(VarAsType(Variant(String("not a date")), varDate), Exception);
 }
 
 // The machine's locale and time zone must not change a single character of the output.

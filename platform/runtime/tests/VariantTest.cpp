@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/runtime/DateFormat.h"
 #include "platform/runtime/FormatSettings.h"
 
 TEST(Variant, TypeCodesFollowTheValue) {
@@ -76,11 +77,13 @@ TEST(Variant, Conversions) {
 }
 
 TEST(Variant, DateTextGoesThroughTheHook) {
+  SetVariantDateToStr(nullptr);  // the default, in place of the one the date formatting installs
   EXPECT_EQ(Variant::FromDate(36526.5).AsString(), "36526.5");
   SetVariantDateToStr([](TDateTime d) { return String(d == 36526.0 ? "1/1/2000" : "?"); });
   EXPECT_EQ(Variant::FromDate(36526.0).AsString(), "1/1/2000");
   SetVariantDateToStr(nullptr);
   EXPECT_EQ(Variant::FromDate(36526.0).AsString(), "36526");
+  InstallVariantDateHooks();
 }
 
 TEST(Variant, Comparisons) {
