@@ -129,7 +129,7 @@ TThread::~TThread() {
   }
   if (started_ && !finished_) {
     Terminate();
-    WaitFor();
+    WaitUntilFinished();
   }
   if (thread_.joinable()) thread_.join();
 }
@@ -157,6 +157,11 @@ Integer TThread::WaitFor() {
   if (freeOnTerminate_) throw EThread("Cannot wait for a thread that frees itself on termination");
   if (!started_) throw EThread("Cannot wait for a thread that has not been started");
   if (thread_.get_id() == std::this_thread::get_id()) throw EThread("A thread cannot wait for itself");
+  WaitUntilFinished();
+  return returnValue_;
+}
+
+void TThread::WaitUntilFinished() {
   SyncState& sync = Sync();
   std::unique_lock<std::mutex> lock(sync.mutex);
   if (IsMainThread()) {
@@ -168,7 +173,6 @@ Integer TThread::WaitFor() {
   } else {
     sync.changed.wait(lock, [this] { return finished_.load(); });
   }
-  return returnValue_;
 }
 
 void TThread::SetPriority(TThreadPriority priority) {

@@ -104,6 +104,7 @@ class TThread {
  private:
   void Run();
   void ApplyPriority();
+  void WaitUntilFinished();
 
   std::thread thread_;
   std::mutex startLock_;
