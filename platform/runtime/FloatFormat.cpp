@@ -69,7 +69,12 @@ TFloatRec Digits18(Extended value) {
     return rec;
   }
   char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, kMaxPrecision - 1);
+  const Extended magnitude = std::fabs(value);
+  const double asDouble = static_cast<double>(magnitude);
+  // Same exact value, same digits; the double conversion is several times faster.
+  const auto r = asDouble == magnitude
+                     ? std::to_chars(buf, buf + sizeof buf, asDouble, std::chars_format::scientific, kMaxPrecision - 1)
+                     : std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, kMaxPrecision - 1);
   const char* p = buf;
   for (; p < r.ptr && *p != 'e'; ++p)
     if (*p != '.') rec.Digits += *p;

@@ -114,7 +114,7 @@ String VarTypeAsText(TVarType type) {
     case varLongWord: return "LongWord";
     case varInt64: return "Int64";
     case varString: return "String";
-    default: return "$" + IntToHex(static_cast<Integer>(type), 4);
+    default: return String("$").append(IntToHex(static_cast<Integer>(type), 4));
   }
 }
 
