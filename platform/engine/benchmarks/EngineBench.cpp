@@ -50,7 +50,8 @@ Folder& Walked() {
     sqlite3* db = nullptr;
     sqlite3_open((folder.path + "/BIG.adt").c_str(), &db);
     RegisterEngineFunctions(db);
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    // Keys arrive in random order; a large cache keeps the one-off build from thrashing.
+    sqlite3_exec(db, "PRAGMA cache_size=-400000; BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* s = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO data(recno, CODE, AMOUNT) VALUES(?,?,?)", -1, &s, nullptr);
     for (int i = 1; i <= kRows; ++i) {
