@@ -4,13 +4,13 @@
 #include <cstring>
 #include <vector>
 
-TBinaryField::TBinaryField(TDataSet* owner, TFieldType type) : TField(owner) {
+TBinaryField::TBinaryField(TComponent* owner, TFieldType type) : TField(owner) {
   SetDataType(type);
   SetSize(16);
 }
 
-TBytesField::TBytesField(TDataSet* owner) : TBinaryField(owner, ftBytes) {}
-TVarBytesField::TVarBytesField(TDataSet* owner) : TBinaryField(owner, ftVarBytes) {}
+TBytesField::TBytesField(TComponent* owner) : TBinaryField(owner, ftBytes) {}
+TVarBytesField::TVarBytesField(TComponent* owner) : TBinaryField(owner, ftVarBytes) {}
 
 void TBinaryField::CheckTypeSize(Integer value) const {
   if (value <= 0 || value > 65535) DatabaseError("Invalid field size");

@@ -7,11 +7,14 @@
 class TBinaryField : public TField {
   KOVAR_CLASS(TBinaryField, TField)
  public:
+  static void Publish(TPublisher<TBinaryField>& p) {
+    p.Property("Size", &TBinaryField::Size, &TBinaryField::SetSize).Default(16);
+  }
   String AsString() const override;
   void SetAsString(const String& value) override;
 
  protected:
-  explicit TBinaryField(TDataSet* owner, TFieldType type);
+  explicit TBinaryField(TComponent* owner, TFieldType type);
   void GetText(String& text, bool displayText) const override;
   void CheckTypeSize(Integer value) const override;
 };
@@ -19,13 +22,13 @@ class TBinaryField : public TField {
 class TBytesField : public TBinaryField {
   KOVAR_CLASS(TBytesField, TBinaryField)
  public:
-  explicit TBytesField(TDataSet* owner = nullptr);
+  explicit TBytesField(TComponent* owner = nullptr);
   Integer DataSize() const override { return Size(); }
 };
 
 class TVarBytesField : public TBinaryField {
   KOVAR_CLASS(TVarBytesField, TBinaryField)
  public:
-  explicit TVarBytesField(TDataSet* owner = nullptr);
+  explicit TVarBytesField(TComponent* owner = nullptr);
   Integer DataSize() const override { return Size() + 2; }
 };

@@ -4,10 +4,10 @@
 #include "platform/data/DataSet.h"
 #include "platform/runtime/Streams.h"
 
-TBlobField::TBlobField(TDataSet* owner) : TBlobField(owner, ftBlob) {}
-TBlobField::TBlobField(TDataSet* owner, TFieldType type) : TField(owner) { SetDataType(type); }
-TMemoField::TMemoField(TDataSet* owner) : TBlobField(owner, ftMemo) {}
-TGraphicField::TGraphicField(TDataSet* owner) : TBlobField(owner, ftGraphic) {}
+TBlobField::TBlobField(TComponent* owner) : TBlobField(owner, ftBlob) {}
+TBlobField::TBlobField(TComponent* owner, TFieldType type) : TField(owner) { SetDataType(type); }
+TMemoField::TMemoField(TComponent* owner) : TBlobField(owner, ftMemo) {}
+TGraphicField::TGraphicField(TComponent* owner) : TBlobField(owner, ftGraphic) {}
 
 void TBlobField::CheckTypeSize(Integer value) const {
   if (value < 0) DatabaseError("Invalid field size");

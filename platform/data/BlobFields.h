@@ -9,7 +9,10 @@ class TStream;
 class TBlobField : public TField {
   KOVAR_CLASS(TBlobField, TField)
  public:
-  explicit TBlobField(TDataSet* owner = nullptr);
+  static void Publish(TPublisher<TBlobField>& p) {
+    p.Property("Size", &TBlobField::Size, &TBlobField::SetSize).Default(0);
+  }
+  explicit TBlobField(TComponent* owner = nullptr);
 
   Integer BlobSize() const;
   void LoadFromStream(TStream& stream);
@@ -19,7 +22,7 @@ class TBlobField : public TField {
   void SetAsString(const String& value) override;
 
  protected:
-  TBlobField(TDataSet* owner, TFieldType type);
+  TBlobField(TComponent* owner, TFieldType type);
   void GetText(String& text, bool displayText) const override;
   void CheckTypeSize(Integer value) const override;
 };
@@ -27,11 +30,11 @@ class TBlobField : public TField {
 class TMemoField : public TBlobField {
   KOVAR_CLASS(TMemoField, TBlobField)
  public:
-  explicit TMemoField(TDataSet* owner = nullptr);
+  explicit TMemoField(TComponent* owner = nullptr);
 };
 
 class TGraphicField : public TBlobField {
   KOVAR_CLASS(TGraphicField, TBlobField)
  public:
-  explicit TGraphicField(TDataSet* owner = nullptr);
+  explicit TGraphicField(TComponent* owner = nullptr);
 };

@@ -4,7 +4,7 @@
 
 #include "platform/runtime/Strings.h"
 
-TBooleanField::TBooleanField(TDataSet* owner) : TField(owner) { SetDataType(ftBoolean); }
+TBooleanField::TBooleanField(TComponent* owner) : TField(owner) { SetDataType(ftBoolean); }
 
 void TBooleanField::SetDisplayValues(const String& value) {
   displayValues_ = value;

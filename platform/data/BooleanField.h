@@ -7,7 +7,10 @@
 class TBooleanField : public TField {
   KOVAR_CLASS(TBooleanField, TField)
  public:
-  explicit TBooleanField(TDataSet* owner = nullptr);
+  static void Publish(TPublisher<TBooleanField>& p) {
+    p.Property("DisplayValues", &TBooleanField::DisplayValues, &TBooleanField::SetDisplayValues);
+  }
+  explicit TBooleanField(TComponent* owner = nullptr);
 
   Integer DataSize() const override { return 2; }
   const String& DisplayValues() const { return displayValues_; }

@@ -8,17 +8,44 @@
 #include "platform/data/DataSource.h"
 #include "platform/runtime/Strings.h"
 
-TDataSet::TDataSet()
-    : fields_(std::make_unique<TFields>(this)), fieldDefs_(std::make_unique<TFieldDefs>(this)) {}
+TDataSet::TDataSet(TComponent* AOwner)
+    : TComponent(AOwner), fields_(std::make_unique<TFields>(this)), fieldDefs_(std::make_unique<TFieldDefs>(this)) {}
 
 TDataSet::~TDataSet() {
   // A descendant closes its cursor in its own destructor (InternalClose is virtual); here
-  // only what the base holds is released.
+  // only what the base holds is released. Fields this dataset owns are freed by the
+  // component base afterwards; fields others own just lose their dataset.
   destroying_ = true;
+  Destroying();
   while (!dataSources_.empty()) dataSources_.back()->SetDataSet(nullptr);
-  ownedFields_.clear();
   for (TField* field : *fields_) field->dataSet_ = nullptr;
   fields_->Clear();
+}
+
+void TDataSet::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
+  for (TField* field : *fields_)
+    if (field->Owner() == Root) Proc(field);
+}
+
+void TDataSet::SetChildOrder(TComponent* Child, int Order) {
+  auto* field = dynamic_cast<TField*>(Child);
+  if (field && field->DataSet() == this) field->SetIndex(Order);
+}
+
+void TDataSet::Loaded() {
+  inherited::Loaded();
+  if (!streamedActive_) return;
+  streamedActive_ = false;
+  if (IsDesigning()) {
+    // A form being designed still loads when its dataset cannot open.
+    try {
+      SetActive(true);
+    } catch (...) {
+      InternalHandleException();
+    }
+    return;
+  }
+  SetActive(true);
 }
 
 void TDataSet::CloseOnDestroy() {
@@ -26,31 +53,24 @@ void TDataSet::CloseOnDestroy() {
   if (Active()) SetActive(false);
 }
 
-void TDataSet::AdoptField(TField* field) { ownedFields_.emplace_back(field); }
-
-void TDataSet::ReleaseField(TField* field) {
-  for (auto& owned : ownedFields_)
-    if (owned.get() == field) owned.release();
-  std::erase_if(ownedFields_, [](const std::unique_ptr<TField>& p) { return !p; });
-}
 
 // ---- checks ----
 
 void TDataSet::CheckActive() const {
-  if (state_ == dsInactive) DatabaseError(DBMessages::DataSetClosed, name_);
+  if (state_ == dsInactive) DatabaseError(DBMessages::DataSetClosed, Name());
 }
 
 void TDataSet::CheckInactive() const {
-  if (Active()) DatabaseError(DBMessages::DataSetOpen, name_);
+  if (Active()) DatabaseError(DBMessages::DataSetOpen, Name());
 }
 
 void TDataSet::CheckCanModify() const {
-  if (!GetCanModify()) DatabaseError(DBMessages::DataSetReadOnly, name_);
+  if (!GetCanModify()) DatabaseError(DBMessages::DataSetReadOnly, Name());
 }
 
 TField* TDataSet::FieldByName(const String& name) const {
   TField* field = fields_->FindField(name);
-  if (!field) DatabaseError(FormatMessage(DBMessages::FieldNotFound, {name}), name_);
+  if (!field) DatabaseError(FormatMessage(DBMessages::FieldNotFound, {name}), Name());
   return field;
 }
 
@@ -79,6 +99,10 @@ void TDataSet::GetFieldNames(std::vector<String>& names) const {
 // ---- opening and closing ----
 
 void TDataSet::SetActive(bool value) {
+  if (ComponentState().Contains(csReading)) {
+    streamedActive_ = value;
+    return;
+  }
   if (Active() == value) return;
   if (value) {
     DoBeforeOpen();
@@ -153,7 +177,7 @@ void TDataSet::DestroyFields() {
     if (field->defaultField_) doomed.push_back(field);
   for (TField* field : doomed) {
     field->SetDataSet(nullptr);
-    ReleaseField(field);
+    // Default fields are this dataset's own components.
     std::unique_ptr<TField> owned(field);
   }
 }
@@ -174,7 +198,7 @@ void TDataSet::BindFields(bool binding) {
     }
     if (field->fieldKind_ == fkInternalCalc) internalCalcFields_ = true;
     Integer index = fieldDefs_->IndexOf(field->FieldName());
-    if (index < 0) DatabaseError(FormatMessage(DBMessages::FieldNotFound, {field->DisplayName()}), name_);
+    if (index < 0) DatabaseError(FormatMessage(DBMessages::FieldNotFound, {field->DisplayName()}), Name());
     TFieldDef* def = fieldDefs_->Items(index);
     if (field->DataType() != def->DataType() &&
         !(field->DataType() == ftAutoInc && def->DataType() == ftInteger) &&
@@ -182,7 +206,7 @@ void TDataSet::BindFields(bool binding) {
       DatabaseError(FormatMessage(DBMessages::FieldTypeMismatch,
                                   {field->DisplayName(), FieldTypeName(field->DataType()),
                                    FieldTypeName(def->DataType())}),
-                    name_);
+                    Name());
     }
     bool sized = field->DataType() == ftString || field->DataType() == ftWideString ||
                  field->DataType() == ftFixedChar || field->DataType() == ftBytes ||
@@ -191,7 +215,7 @@ void TDataSet::BindFields(bool binding) {
       DatabaseError(FormatMessage(DBMessages::FieldSizeMismatch,
                                   {field->DisplayName(), std::to_string(field->Size()),
                                    std::to_string(def->Size())}),
-                    name_);
+                    Name());
     }
     field->fieldNo_ = def->FieldNo();
     if (def->ReadOnly()) field->readOnly_ = true;
@@ -437,7 +461,7 @@ void TDataSet::Resync(TResyncMode mode) {
   if (mode & rmExact) {
     CursorPosChanged();
     if (GetRecord(buffers_[recordCount_], gmCurrent, true) != grOK)
-      DatabaseError(DBMessages::RecordNotFound, name_);
+      DatabaseError(DBMessages::RecordNotFound, Name());
   } else if (GetRecord(buffers_[recordCount_], gmCurrent, false) != grOK &&
              GetRecord(buffers_[recordCount_], gmNext, false) != grOK &&
              GetRecord(buffers_[recordCount_], gmPrior, false) != grOK) {
@@ -659,7 +683,7 @@ void TDataSet::CheckRequiredFields() {
   for (TField* field : *fields_) {
     if (field->Required() && !field->ReadOnly() && field->FieldKind() == fkData && field->IsNull()) {
       field->FocusControl();
-      DatabaseError(FormatMessage(DBMessages::FieldRequired, {field->DisplayName()}), name_);
+      DatabaseError(FormatMessage(DBMessages::FieldRequired, {field->DisplayName()}), Name());
     }
   }
 }
@@ -695,7 +719,7 @@ void TDataSet::Delete() {
     Cancel();
     return;
   }
-  if (recordCount_ == 0) DatabaseError(DBMessages::DataSetEmpty, name_);
+  if (recordCount_ == 0) DatabaseError(DBMessages::DataSetEmpty, Name());
   DataEvent(deCheckBrowseMode, nullptr);
   DoBeforeDelete();
   DoBeforeScroll();
@@ -725,12 +749,12 @@ void TDataSet::CheckBrowseMode() {
 }
 
 void TDataSet::UpdateRecord() {
-  if (!IsEditMode(state_)) DatabaseError(DBMessages::NotEditing, name_);
+  if (!IsEditMode(state_)) DatabaseError(DBMessages::NotEditing, Name());
   DataEvent(deUpdateRecord, nullptr);
 }
 
 void TDataSet::ClearFields() {
-  if (!IsEditMode(state_)) DatabaseError(DBMessages::NotEditing, name_);
+  if (!IsEditMode(state_)) DatabaseError(DBMessages::NotEditing, Name());
   DataEvent(deCheckBrowseMode, nullptr);
   InternalInitRecord(ActiveBuffer());
   if (state_ != dsSetKey) GetCalcFields(ActiveBuffer());
@@ -771,7 +795,7 @@ Integer TDataSet::CompareBookmarks(const TBookmark& a, const TBookmark& b) {
 
 std::unique_ptr<TStream> TDataSet::CreateBlobStream(TField* field, TBlobStreamMode mode) {
   (void)mode;
-  DatabaseError(FormatMessage(DBMessages::NoBlobStream, {field ? field->DisplayName() : String()}), name_);
+  DatabaseError(FormatMessage(DBMessages::NoBlobStream, {field ? field->DisplayName() : String()}), Name());
 }
 
 // ---- calculated, lookup and filtered records ----
@@ -814,33 +838,19 @@ void TDataSet::CalcLookupValue(TField* field) {
   if (!lookup || !lookup->Active()) return;
   std::vector<TField*> keys = GetFieldList(field->KeyFields());
   std::vector<TField*> lookupKeys = lookup->GetFieldList(field->LookupKeyFields());
-  TField* result = lookup->FieldByName(field->LookupResultField());
-  if (keys.empty() || keys.size() != lookupKeys.size())
-    DatabaseError(FormatMessage(DBMessages::LookupInfoError, {field->DisplayName()}), name_);
+  if (keys.empty() || keys.size() != lookupKeys.size() || field->LookupResultField().empty())
+    DatabaseError(FormatMessage(DBMessages::LookupInfoError, {field->DisplayName()}), Name());
   for (TField* key : keys)
     if (key->IsNull()) return;
-  // A lookup reads the other dataset without moving its visible position.
-  TBookmark saved = lookup->GetBookmark();
-  lookup->DisableControls();
-  try {
-    bool found = false;
-    lookup->First();
-    while (!lookup->Eof()) {
-      bool match = true;
-      for (size_t i = 0; i < keys.size() && match; ++i) match = lookupKeys[i]->AsString() == keys[i]->AsString();
-      if (match) {
-        found = true;
-        break;
-      }
-      lookup->Next();
-    }
-    if (found && !result->IsNull()) field->SetAsString(result->AsString());
-    if (!saved.empty()) lookup->GotoBookmark(saved);
-  } catch (...) {
-    lookup->EnableControls();
-    throw;
+  Variant keyValues;
+  if (keys.size() == 1) {
+    keyValues = keys[0]->Value();
+  } else {
+    keyValues = VarArrayCreate({0, static_cast<int>(keys.size()) - 1}, varVariant);
+    for (size_t i = 0; i < keys.size(); ++i) keyValues[static_cast<int>(i)] = keys[i]->Value();
   }
-  lookup->EnableControls();
+  Variant result = lookup->Lookup(field->LookupKeyFields(), keyValues, field->LookupResultField());
+  if (!result.IsNull() && !result.IsEmpty()) field->SetValue(result);
 }
 
 bool TDataSet::RecordAccepted(TRecordBuffer buffer) {

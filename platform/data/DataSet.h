@@ -3,7 +3,9 @@
 // moves through it with the descendant's GetRecord, runs the browse/edit/insert state machine
 // with its Before/After events, and tells data sources (and through them data links) what
 // changed. A descendant supplies the cursor: the Internal... methods, GetRecord, record
-// buffers, field data and bookmarks.
+// buffers, field data and bookmarks. A dataset is a component: a stream sets its published
+// properties (descendants choose which, see PublishMember) and holds its persistent fields
+// as its children.
 #pragma once
 
 #include <memory>
@@ -13,19 +15,31 @@
 #include "platform/data/DatabaseError.h"
 #include "platform/data/FieldDefs.h"
 #include "platform/data/Fields.h"
-#include "platform/runtime/ObjectBase.h"
+#include "platform/components/Component.h"
+#include "platform/runtime/Variant.h"
 
 class TDataLink;
 class TStream;
 
-class TDataSet : public TPersistent {
-  KOVAR_CLASS(TDataSet, TPersistent)
+class TDataSet : public TComponent {
+  KOVAR_CLASS(TDataSet, TComponent)
  public:
-  TDataSet();
+  explicit TDataSet(TComponent* AOwner = nullptr);
   ~TDataSet() override;
 
-  const String& Name() const { return name_; }
-  void SetName(const String& value) { name_ = value; }
+  // Streaming: the persistent fields the root owns are this dataset's children; an Active
+  // read from a stream opens the dataset once the whole stream is loaded.
+  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
+  void SetChildOrder(TComponent* Child, int Order) override;
+  void Loaded() override;
+
+  // Publishes one of the dataset's own properties or events by name in a descendant's
+  // Publish, so each descendant lists them in its own order. EPropertyError for other names.
+  template <class T>
+  static void PublishMember(TPublisher<T>& p, const char* name);
+  // The usual set: Active, AutoCalcFields, Filter, Filtered and every event.
+  template <class T>
+  static void PublishStandard(TPublisher<T>& p);
 
   // Opening and closing.
   void Open() { SetActive(true); }
@@ -50,6 +64,13 @@ class TDataSet : public TPersistent {
   Integer RecordCount();
   Integer RecNo() { return GetRecNo(); }
   void SetRecNo(Integer value) { DoSetRecNo(value); }
+  // Finds the first record whose key fields (";"-separated) hold the values (one value, or
+  // an array with one element per field) and makes it current; false leaves the current
+  // record. The default reads the cursor from the start; descendants seek where they can.
+  virtual bool Locate(const String& keyFields, const Variant& keyValues, TLocateOptions options);
+  // The result fields' values (an array for several) of the first record matching the keys,
+  // or Null; the visible record does not move.
+  virtual Variant Lookup(const String& keyFields, const Variant& keyValues, const String& resultFields);
   void Refresh();
   void Resync(TResyncMode mode);
   bool FindFirst() { return SetFound(FindRecord(true, true)); }
@@ -62,8 +83,8 @@ class TDataSet : public TPersistent {
   void Edit();
   void Insert();
   void Append();
-  void Post();
-  void Cancel();
+  virtual void Post();
+  virtual void Cancel();
   void Delete();
   void CheckBrowseMode();
   void UpdateRecord();
@@ -93,6 +114,15 @@ class TDataSet : public TPersistent {
   TField* FindField(const String& name) const { return fields_->FindField(name); }
   TField* FieldByName(const String& name) const;
   TField* FieldByNumber(Integer fieldNo) const { return fields_->FieldByNumber(fieldNo); }
+  // The value of a field, or an array of the values of ";"-separated fields.
+  Variant FieldValues(const String& fieldNames) const;
+  void SetFieldValues(const String& fieldNames, const Variant& value);
+  // A field's value as another state sees it (dsOldValue, dsNewValue, dsCurValue).
+  virtual Variant GetStateFieldValue(TDataSetState state, TField* field);
+  virtual void SetStateFieldValue(TDataSetState state, TField* field, const Variant& value);
+  // Whether the field is a segment of the active index (descendants with indexes answer).
+  virtual bool GetIsIndexField(TField* field) const { (void)field; return false; }
+  virtual TUpdateStatus UpdateStatus() const { return usUnmodified; }
   // The fields named in a ";"-separated list, in order; raises for an unknown name.
   std::vector<TField*> GetFieldList(const String& fieldNames) const;
   void GetFieldNames(std::vector<String>& names) const;
@@ -172,7 +202,8 @@ class TDataSet : public TPersistent {
   void SetBookmarkSize(Integer value) { bookmarkSize_ = value; }
   virtual Integer GetRecordCount() { return -1; }
   virtual Integer GetRecNo() { return -1; }
-  virtual void DoSetRecNo(Integer value) { (void)value; }
+  // Moves by the difference from the current record number, when the cursor numbers records.
+  virtual void DoSetRecNo(Integer value);
   virtual bool GetCanModify() const { return true; }
   virtual bool FindRecord(bool restart, bool goForward) { (void)restart; (void)goForward; return false; }
   virtual void DoSetFiltered(bool value) { filtered_ = value; }
@@ -249,6 +280,9 @@ class TDataSet : public TPersistent {
   friend class TField;
   friend class TFields;
   void Fire(const TDataSetNotifyEvent& event) { if (event) event(this); }
+  // Reads the cursor from its start into the temporary buffer until the key fields match;
+  // the cursor then stands on the match. Field reads see that buffer meanwhile.
+  bool LocateRecord(const String& keyFields, const Variant& keyValues, TLocateOptions options);
   bool SetFound(bool value) { found_ = value; return value; }
   void SetBufListSize(Integer value);
   void MoveBuffer(Integer curIndex, Integer newIndex);
@@ -261,7 +295,6 @@ class TDataSet : public TPersistent {
   void CalcLookupValue(TField* field);
   void AdjustFirstRecord(Integer delta);
 
-  String name_;
   std::unique_ptr<TFields> fields_;
   std::unique_ptr<TFieldDefs> fieldDefs_;
   std::vector<TDataSource*> dataSources_;
@@ -290,11 +323,36 @@ class TDataSet : public TPersistent {
   bool internalOpenComplete_ = false;
   bool internalCalcFields_ = false;
   bool destroying_ = false;
-
- protected:
-  // Fields the dataset owns (persistent fields created with it as owner, default fields).
-  friend class TFieldDef;
-  void AdoptField(TField* field);
-  void ReleaseField(TField* field);
-  std::vector<std::unique_ptr<TField>> ownedFields_;
+  bool streamedActive_ = false;
 };
+
+template <class T>
+void TDataSet::PublishMember(TPublisher<T>& p, const char* name) {
+  const String n = name;
+  if (n == "Active") p.Property("Active", &TDataSet::Active, &TDataSet::SetActive).Default(false);
+  else if (n == "AutoCalcFields") p.Property("AutoCalcFields", &TDataSet::AutoCalcFields, &TDataSet::SetAutoCalcFields).Default(true);
+  else if (n == "Filter") p.Property("Filter", &TDataSet::Filter, &TDataSet::SetFilter);
+  else if (n == "Filtered") p.Property("Filtered", &TDataSet::Filtered, &TDataSet::SetFiltered).Default(false);
+  else if (n == "OnFilterRecord") p.Property("OnFilterRecord", &TDataSet::OnFilterRecord, &TDataSet::SetOnFilterRecord);
+#define KOVAR_DATASET_EVENT(E) else if (n == #E) p.Property(#E, &TDataSet::E);
+  KOVAR_DATASET_EVENT(BeforeOpen) KOVAR_DATASET_EVENT(AfterOpen) KOVAR_DATASET_EVENT(BeforeClose)
+  KOVAR_DATASET_EVENT(AfterClose) KOVAR_DATASET_EVENT(BeforeInsert) KOVAR_DATASET_EVENT(AfterInsert)
+  KOVAR_DATASET_EVENT(BeforeEdit) KOVAR_DATASET_EVENT(AfterEdit) KOVAR_DATASET_EVENT(BeforePost)
+  KOVAR_DATASET_EVENT(AfterPost) KOVAR_DATASET_EVENT(BeforeCancel) KOVAR_DATASET_EVENT(AfterCancel)
+  KOVAR_DATASET_EVENT(BeforeDelete) KOVAR_DATASET_EVENT(AfterDelete) KOVAR_DATASET_EVENT(BeforeScroll)
+  KOVAR_DATASET_EVENT(AfterScroll) KOVAR_DATASET_EVENT(BeforeRefresh) KOVAR_DATASET_EVENT(AfterRefresh)
+  KOVAR_DATASET_EVENT(OnCalcFields) KOVAR_DATASET_EVENT(OnNewRecord) KOVAR_DATASET_EVENT(OnEditError)
+  KOVAR_DATASET_EVENT(OnPostError) KOVAR_DATASET_EVENT(OnDeleteError)
+#undef KOVAR_DATASET_EVENT
+  else throw EPropertyError("TDataSet has no property " + n);
+}
+
+template <class T>
+void TDataSet::PublishStandard(TPublisher<T>& p) {
+  for (const char* name :
+       {"Active", "AutoCalcFields", "Filter", "Filtered", "BeforeOpen", "AfterOpen", "BeforeClose",
+        "AfterClose", "BeforeInsert", "AfterInsert", "BeforeEdit", "AfterEdit", "BeforePost", "AfterPost",
+        "BeforeCancel", "AfterCancel", "BeforeDelete", "AfterDelete", "BeforeScroll", "AfterScroll",
+        "OnCalcFields", "OnNewRecord", "OnFilterRecord", "OnEditError", "OnPostError", "OnDeleteError"})
+    PublishMember(p, name);
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/components/Events.h"
+#include "platform/components/TypInfo.h"
 #include "platform/runtime/Types.h"
 
 class TDataSet;
@@ -27,18 +28,17 @@ enum TDataEvent {
   deParentScroll, deConnectChange, deReconcileError, deDisabledStateChange
 };
 
-enum TFieldType {
+KOVAR_ENUM_TYPE(TFieldType,
   ftUnknown, ftString, ftSmallint, ftInteger, ftWord, ftBoolean, ftFloat, ftCurrency, ftBCD,
   ftDate, ftTime, ftDateTime, ftBytes, ftVarBytes, ftAutoInc, ftBlob, ftMemo, ftGraphic,
   ftFmtMemo, ftParadoxOle, ftDBaseOle, ftTypedBinary, ftCursor, ftFixedChar, ftWideString,
   ftLargeint, ftADT, ftArray, ftReference, ftDataSet, ftOraBlob, ftOraClob, ftVariant,
-  ftInterface, ftIDispatch, ftGuid
-};
+  ftInterface, ftIDispatch, ftGuid)
 
 // The type name as the class library spells it ("String", "Integer", ...), for messages.
 const char* FieldTypeName(TFieldType type);
 
-enum TFieldKind { fkData, fkCalculated, fkLookup, fkInternalCalc, fkAggregate };
+KOVAR_ENUM_TYPE(TFieldKind, fkData, fkCalculated, fkLookup, fkInternalCalc, fkAggregate)
 
 enum TGetMode { gmCurrent, gmNext, gmPrior };
 enum TGetResult { grOK, grBOF, grEOF, grError };
@@ -46,7 +46,7 @@ enum TBookmarkFlag { bfCurrent, bfBOF, bfEOF, bfInserted };
 enum TDataAction { daFail, daAbort, daRetry };
 enum TUpdateStatus { usUnmodified, usModified, usInserted, usDeleted };
 enum TBlobStreamMode { bmRead, bmWrite, bmReadWrite };
-enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+KOVAR_ENUM_TYPE(TAlignment, taLeftJustify, taRightJustify, taCenter)
 
 // Resync options: a set of two flags.
 enum TResyncModeFlag : unsigned { rmExact = 1, rmCenter = 2 };

@@ -13,9 +13,29 @@ TDataSource::~TDataSource() {
 
 void TDataSource::SetDataSet(TDataSet* value) {
   if (value == dataSet_) return;
-  if (value && value->GetDataSource() == this) DatabaseError(DBMessages::CircularDataLink);
-  if (dataSet_) dataSet_->RemoveDataSource(this);
-  if (value) value->AddDataSource(this);
+  if (value && value->GetDataSource() == this) DatabaseError(DBMessages::CircularDataLink, Name());
+  if (dataSet_) {
+    dataSet_->RemoveFreeNotification(this);
+    dataSet_->RemoveDataSource(this);
+  }
+  if (value) {
+    value->AddDataSource(this);
+    value->FreeNotification(this);
+  }
+}
+
+void TDataSource::Notification(TComponent* AComponent, TOperation Operation) {
+  inherited::Notification(AComponent, Operation);
+  if (Operation == opRemove && dataSet_ && AComponent == dataSet_) SetDataSet(nullptr);
+}
+
+void TDataSource::Publish(TPublisher<TDataSource>& p) {
+  p.Property("AutoEdit", &TDataSource::AutoEdit, &TDataSource::SetAutoEdit).Default(true);
+  p.Property("DataSet", &TDataSource::DataSet, &TDataSource::SetDataSet);
+  p.Property("Enabled", &TDataSource::Enabled, &TDataSource::SetEnabled).Default(true);
+  p.Property("OnStateChange", &TDataSource::OnStateChange);
+  p.Property("OnDataChange", &TDataSource::OnDataChange);
+  p.Property("OnUpdateData", &TDataSource::OnUpdateData);
 }
 
 void TDataSource::SetEnabled(bool value) {

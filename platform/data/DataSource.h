@@ -1,20 +1,24 @@
 // TDataSource: the connector between one dataset and the data links (controls, pipelines,
 // detail datasets) that show or follow it. It relays the dataset's events to its links and
-// offers OnDataChange, OnStateChange and OnUpdateData.
+// offers OnDataChange, OnStateChange and OnUpdateData. A data source is a component; when
+// its dataset is freed it lets go of it.
 #pragma once
 
 #include <vector>
 
 #include "platform/data/DataSetTypes.h"
-#include "platform/runtime/ObjectBase.h"
+#include "platform/components/Component.h"
 
 class TDataLink;
 
-class TDataSource : public TPersistent {
-  KOVAR_CLASS(TDataSource, TPersistent)
+class TDataSource : public TComponent {
+  KOVAR_CLASS(TDataSource, TComponent)
  public:
-  TDataSource() = default;
+  explicit TDataSource(TComponent* AOwner = nullptr) : TComponent(AOwner) {}
   ~TDataSource() override;
+
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  static void Publish(TPublisher<TDataSource>& p);
 
   TDataSet* DataSet() const { return dataSet_; }
   void SetDataSet(TDataSet* value);

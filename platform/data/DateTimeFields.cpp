@@ -7,10 +7,10 @@
 #include "platform/runtime/DateUtils.h"
 #include "platform/runtime/FormatSettings.h"
 
-TDateTimeField::TDateTimeField(TDataSet* owner) : TDateTimeField(owner, ftDateTime) {}
-TDateTimeField::TDateTimeField(TDataSet* owner, TFieldType type) : TField(owner) { SetDataType(type); }
-TDateField::TDateField(TDataSet* owner) : TDateTimeField(owner, ftDate) {}
-TTimeField::TTimeField(TDataSet* owner) : TDateTimeField(owner, ftTime) {}
+TDateTimeField::TDateTimeField(TComponent* owner) : TDateTimeField(owner, ftDateTime) {}
+TDateTimeField::TDateTimeField(TComponent* owner, TFieldType type) : TField(owner) { SetDataType(type); }
+TDateField::TDateField(TComponent* owner) : TDateTimeField(owner, ftDate) {}
+TTimeField::TTimeField(TComponent* owner) : TDateTimeField(owner, ftTime) {}
 
 void TDateTimeField::DateTimeToNative(TFieldType type, TDateTime value, void* native) {
   TTimeStamp stamp = DateTimeToTimeStamp(value);

@@ -8,7 +8,11 @@
 class TDateTimeField : public TField {
   KOVAR_CLASS(TDateTimeField, TField)
  public:
-  explicit TDateTimeField(TDataSet* owner = nullptr);
+  static void Publish(TPublisher<TDateTimeField>& p) {
+    p.Property("DisplayFormat", &TDateTimeField::DisplayFormat, &TDateTimeField::SetDisplayFormat);
+    p.Property("EditMask", &TDateTimeField::EditMask, &TDateTimeField::SetEditMask);
+  }
+  explicit TDateTimeField(TComponent* owner = nullptr);
 
   Integer DataSize() const override { return 8; }
   // A FormatDateTime picture; empty shows the settings' short date (date fields), long
@@ -28,7 +32,7 @@ class TDateTimeField : public TField {
   static TDateTime NativeToDateTime(TFieldType type, const void* native);
 
  protected:
-  TDateTimeField(TDataSet* owner, TFieldType type);
+  TDateTimeField(TComponent* owner, TFieldType type);
   void GetText(String& text, bool displayText) const override;
   Integer DefaultDisplayWidth() const override { return 18; }
 
@@ -39,13 +43,13 @@ class TDateTimeField : public TField {
 class TDateField : public TDateTimeField {
   KOVAR_CLASS(TDateField, TDateTimeField)
  public:
-  explicit TDateField(TDataSet* owner = nullptr);
+  explicit TDateField(TComponent* owner = nullptr);
   Integer DataSize() const override { return 4; }
 };
 
 class TTimeField : public TDateTimeField {
   KOVAR_CLASS(TTimeField, TDateTimeField)
  public:
-  explicit TTimeField(TDataSet* owner = nullptr);
+  explicit TTimeField(TComponent* owner = nullptr);
   Integer DataSize() const override { return 4; }
 };

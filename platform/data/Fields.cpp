@@ -5,16 +5,60 @@
 #include "platform/data/DataSet.h"
 #include "platform/runtime/Strings.h"
 
-TField::TField(TDataSet* owner) {
-  if (owner) owner->AdoptField(this);
-}
+TField::TField(TComponent* owner) : TComponent(owner) {}
 
 TField::~TField() {
-  if (dataSet_) dataSet_->Fields()->Remove(this);
+  if (dataSet_) {
+    // A bound field cannot leave an open cursor behind it.
+    if (dataSet_->Active() && !dataSet_->IsDestroying()) dataSet_->Close();
+    dataSet_->Fields()->Remove(this);
+  }
+}
+
+TComponent* TField::GetParentComponent() const { return dataSet_; }
+
+void TField::SetParentComponent(TComponent* Value) {
+  auto* dataSet = dynamic_cast<TDataSet*>(Value);
+  if (Value && !dataSet) DatabaseError("A field's parent must be a dataset", Name());
+  SetDataSet(dataSet);
+}
+
+void TField::Notification(TComponent* AComponent, TOperation Operation) {
+  inherited::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == lookupDataSet_) lookupDataSet_ = nullptr;
+}
+
+void TField::SetLookupDataSet(TDataSet* value) {
+  if (value == lookupDataSet_) return;
+  if (lookupDataSet_) lookupDataSet_->RemoveFreeNotification(this);
+  lookupDataSet_ = value;
+  if (lookupDataSet_) lookupDataSet_->FreeNotification(this);
+}
+
+void TField::Publish(TPublisher<TField>& p) {
+  p.Property("Alignment", &TField::Alignment, &TField::SetAlignment).Stored(&TField::AlignmentStored);
+  p.Property("DefaultExpression", &TField::DefaultExpression, &TField::SetDefaultExpression);
+  p.Property("DisplayLabel", &TField::DisplayLabel, &TField::SetDisplayLabel).Stored(&TField::DisplayLabelStored);
+  p.Property("DisplayWidth", &TField::DisplayWidth, &TField::SetDisplayWidth).Stored(&TField::DisplayWidthStored);
+  p.Property("FieldKind", &TField::FieldKind, &TField::SetFieldKind).Default(fkData);
+  p.Property("FieldName", &TField::FieldName, &TField::SetFieldName);
+  p.Property("Index", &TField::Index, &TField::SetIndex).Stored(false);
+  p.Property("KeyFields", &TField::KeyFields, &TField::SetKeyFields);
+  p.Property("LookupDataSet", &TField::LookupDataSet, &TField::SetLookupDataSet);
+  p.Property("LookupKeyFields", &TField::LookupKeyFields, &TField::SetLookupKeyFields);
+  p.Property("LookupResultField", &TField::LookupResultField, &TField::SetLookupResultField);
+  p.Property("ReadOnly", &TField::ReadOnly, &TField::SetReadOnly).Default(false);
+  p.Property("Required", &TField::Required, &TField::SetRequired).Default(false);
+  p.Property("Visible", &TField::Visible, &TField::SetVisible).Default(true);
+  p.Property("OnChange", &TField::OnChange);
+  p.Property("OnGetText", &TField::OnGetText);
+  p.Property("OnSetText", &TField::OnSetText);
+  p.Property("OnValidate", &TField::OnValidate);
 }
 
 void TField::SetDataSet(TDataSet* value) {
   if (value == dataSet_) return;
+  if (value && value->IsDestroying()) return;
   if (value && value->Active()) DatabaseError(DBMessages::DataSetOpen, value->Name());
   if (dataSet_ && dataSet_->Active()) DatabaseError(DBMessages::DataSetOpen, dataSet_->Name());
   if (value && !fieldName_.empty() && value->FindField(fieldName_))
@@ -52,7 +96,7 @@ bool TField::IsBlob() const {
   return dataType_ == ftBlob || dataType_ == ftMemo || dataType_ == ftGraphic || dataType_ == ftFmtMemo;
 }
 
-bool TField::IsIndexField() const { return false; }
+bool TField::IsIndexField() const { return dataSet_ && dataSet_->GetIsIndexField(const_cast<TField*>(this)); }
 
 Integer TField::Index() const { return dataSet_ ? dataSet_->Fields()->IndexOf(this) : -1; }
 
@@ -152,6 +196,63 @@ bool TField::AsBoolean() const { AccessError("Boolean"); }
 void TField::SetAsBoolean(bool) { AccessError("Boolean"); }
 TDateTime TField::AsDateTime() const { AccessError("DateTime"); }
 void TField::SetAsDateTime(TDateTime) { AccessError("DateTime"); }
+
+Variant TField::Value() const {
+  if (IsNull()) return Null();
+  return GetAsVariant();
+}
+
+void TField::SetValue(const Variant& value) {
+  if (value.IsNull() || value.IsEmpty()) Clear();
+  else SetVarValue(value);
+}
+
+Variant TField::GetAsVariant() const {
+  switch (dataType_) {
+    case ftString: case ftFixedChar: case ftWideString: case ftMemo: case ftFmtMemo:
+    case ftBlob: case ftGraphic: case ftBytes: case ftVarBytes:
+      return AsString();
+    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc:
+      return AsInteger();
+    case ftLargeint: return AsLargeInt();
+    case ftBoolean: return AsBoolean();
+    case ftFloat: case ftCurrency: return AsFloat();
+    case ftBCD: return AsCurrency();
+    case ftDate: case ftTime: case ftDateTime: return Variant::FromDate(AsDateTime());
+    default: AccessError("Variant");
+  }
+}
+
+void TField::SetVarValue(const Variant& value) {
+  switch (dataType_) {
+    case ftString: case ftFixedChar: case ftWideString: case ftMemo: case ftFmtMemo:
+    case ftBlob: case ftGraphic: case ftBytes: case ftVarBytes:
+      SetAsString(value.AsString()); break;
+    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc:
+      SetAsInteger(value.AsInteger()); break;
+    case ftLargeint: SetAsLargeInt(value.AsInt64()); break;
+    case ftBoolean: SetAsBoolean(value.AsBoolean()); break;
+    case ftFloat: case ftCurrency: SetAsFloat(value.AsDouble()); break;
+    case ftBCD: SetAsCurrency(value.AsCurrency()); break;
+    case ftDate: case ftTime: case ftDateTime: SetAsDateTime(value.AsDateTime()); break;
+    default: AccessError("Variant");
+  }
+}
+
+Variant TField::OldValue() const {
+  if (!dataSet_) DatabaseError(FormatMessage(DBMessages::DataSetMissing, {DisplayName()}));
+  return dataSet_->GetStateFieldValue(dsOldValue, const_cast<TField*>(this));
+}
+
+Variant TField::NewValue() const {
+  if (!dataSet_) DatabaseError(FormatMessage(DBMessages::DataSetMissing, {DisplayName()}));
+  return dataSet_->GetStateFieldValue(dsNewValue, const_cast<TField*>(this));
+}
+
+void TField::SetNewValue(const Variant& value) {
+  if (!dataSet_) DatabaseError(FormatMessage(DBMessages::DataSetMissing, {DisplayName()}));
+  dataSet_->SetStateFieldValue(dsNewValue, this, value);
+}
 
 void TField::Assign(TPersistent* Source) {
   if (!Source) {

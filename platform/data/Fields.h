@@ -1,7 +1,9 @@
 // TField, one column of a dataset as the code sees it: typed access (AsString, AsInteger,
-// ...), display and edit texts, validation and change events. Values live in the dataset's
-// record buffers in each type's native format; the field only reads and writes them through
-// its dataset. TFields is the dataset's ordered list of its fields.
+// Value, ...), display and edit texts, validation and change events. Values live in the
+// dataset's record buffers in each type's native format; the field only reads and writes
+// them through its dataset. A field is a component: persistent fields belong to the form or
+// data module that streams them, with their dataset as parent; default fields belong to the
+// dataset. TFields is the dataset's ordered list of its fields.
 #pragma once
 
 #include <vector>
@@ -9,16 +11,23 @@
 #include "platform/data/DataSetTypes.h"
 #include "platform/data/DatabaseError.h"
 #include "platform/runtime/Currency.h"
-#include "platform/runtime/ObjectBase.h"
+#include "platform/components/Component.h"
+#include "platform/runtime/Variant.h"
 
 class TFields;
 
-class TField : public TPersistent {
-  KOVAR_CLASS(TField, TPersistent)
+class TField : public TComponent {
+  KOVAR_CLASS(TField, TComponent)
  public:
-  // A field with an owner dataset is freed by it; without one the caller owns it.
-  explicit TField(TDataSet* owner = nullptr);
+  // A field is freed by its owner; without one the caller owns it.
+  explicit TField(TComponent* owner = nullptr);
   ~TField() override;
+
+  // In a component stream a field is a child of its dataset.
+  bool HasParent() const override { return true; }
+  TComponent* GetParentComponent() const override;
+  void SetParentComponent(TComponent* Value) override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
 
   TDataSet* DataSet() const { return dataSet_; }
   void SetDataSet(TDataSet* value);
@@ -27,11 +36,14 @@ class TField : public TPersistent {
   void SetFieldName(const String& value);
   const String& DisplayLabel() const { return displayLabel_.empty() ? fieldName_ : displayLabel_; }
   void SetDisplayLabel(const String& value) { displayLabel_ = value; PropertyChanged(true); }
+  bool DisplayLabelStored() const { return !displayLabel_.empty(); }
   // The label when one is set, else the field name: what messages name.
   const String& DisplayName() const { return DisplayLabel(); }
   Integer DisplayWidth() const { return displayWidth_ > 0 ? displayWidth_ : DefaultDisplayWidth(); }
   void SetDisplayWidth(Integer value) { displayWidth_ = value; PropertyChanged(true); }
+  bool DisplayWidthStored() const { return displayWidth_ > 0; }
   TAlignment Alignment() const { return alignment_; }
+  bool AlignmentStored() const { return alignment_ != DefaultAlignment(); }
   void SetAlignment(TAlignment value) { alignment_ = value; PropertyChanged(false); }
   bool Visible() const { return visible_; }
   void SetVisible(bool value) { visible_ = value; PropertyChanged(true); }
@@ -68,7 +80,7 @@ class TField : public TPersistent {
   const String& KeyFields() const { return keyFields_; }
   void SetKeyFields(const String& value) { keyFields_ = value; }
   TDataSet* LookupDataSet() const { return lookupDataSet_; }
-  void SetLookupDataSet(TDataSet* value) { lookupDataSet_ = value; }
+  void SetLookupDataSet(TDataSet* value);
   const String& LookupKeyFields() const { return lookupKeyFields_; }
   void SetLookupKeyFields(const String& value) { lookupKeyFields_ = value; }
   const String& LookupResultField() const { return lookupResultField_; }
@@ -111,12 +123,28 @@ class TField : public TPersistent {
   virtual void SetAsBoolean(bool value);
   virtual TDateTime AsDateTime() const;
   virtual void SetAsDateTime(TDateTime value);
+  // The value as a Variant of the field's kind; Null when the field has no value.
+  Variant Value() const;
+  // Null or Empty clears the field; anything else is converted to the field's type.
+  void SetValue(const Variant& value);
+  // The value before the current edit began, and the value being written (while posting
+  // or in an update handler), from the dataset's old- and new-value states.
+  Variant OldValue() const;
+  Variant NewValue() const;
+  void SetNewValue(const Variant& value);
 
   void Assign(TPersistent* Source) override;
 
+  static void Publish(TPublisher<TField>& p);
+
  protected:
   void SetDataType(TFieldType value) { dataType_ = value; }
+  // The value as a Variant (the field has one); each class answers in its own kind.
+  virtual Variant GetAsVariant() const;
+  // A non-null Variant written into the field.
+  virtual void SetVarValue(const Variant& value);
   virtual Integer DefaultDisplayWidth() const { return 10; }
+  virtual TAlignment DefaultAlignment() const { return taLeftJustify; }
   virtual void GetText(String& text, bool displayText) const;
   // "Field 'X' ..." errors.
   [[noreturn]] void AccessError(const char* typeName) const;

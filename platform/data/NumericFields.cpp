@@ -20,21 +20,21 @@ Int64 RoundToInt64(Double value) { return static_cast<Int64>(std::nearbyint(valu
 
 }  // namespace
 
-TNumericField::TNumericField(TDataSet* owner) : TField(owner) { SetAlignment(taRightJustify); }
+TNumericField::TNumericField(TComponent* owner) : TField(owner) { SetAlignment(taRightJustify); }
 
 // ---- integer family ----
 
-TIntegerField::TIntegerField(TDataSet* owner)
+TIntegerField::TIntegerField(TComponent* owner)
     : TIntegerField(owner, ftInteger, std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max()) {}
 
-TIntegerField::TIntegerField(TDataSet* owner, TFieldType type, Int64 typeMin, Int64 typeMax)
+TIntegerField::TIntegerField(TComponent* owner, TFieldType type, Int64 typeMin, Int64 typeMax)
     : TNumericField(owner), typeMin_(typeMin), typeMax_(typeMax) {
   SetDataType(type);
 }
 
-TSmallintField::TSmallintField(TDataSet* owner) : TIntegerField(owner, ftSmallint, -32768, 32767) {}
-TWordField::TWordField(TDataSet* owner) : TIntegerField(owner, ftWord, 0, 65535) {}
-TAutoIncField::TAutoIncField(TDataSet* owner)
+TSmallintField::TSmallintField(TComponent* owner) : TIntegerField(owner, ftSmallint, -32768, 32767) {}
+TWordField::TWordField(TComponent* owner) : TIntegerField(owner, ftWord, 0, 65535) {}
+TAutoIncField::TAutoIncField(TComponent* owner)
     : TIntegerField(owner, ftAutoInc, std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max()) {}
 
 bool TIntegerField::GetValue(Integer& value) const {
@@ -126,7 +126,7 @@ void TIntegerField::GetText(String& text, bool displayText) const {
 
 // ---- Largeint ----
 
-TLargeintField::TLargeintField(TDataSet* owner) : TNumericField(owner) { SetDataType(ftLargeint); }
+TLargeintField::TLargeintField(TComponent* owner) : TNumericField(owner) { SetDataType(ftLargeint); }
 
 Int64 TLargeintField::AsLargeInt() const {
   Int64 value = 0;
@@ -175,11 +175,11 @@ void TLargeintField::GetText(String& text, bool displayText) const {
 
 // ---- Float and Currency ----
 
-TFloatField::TFloatField(TDataSet* owner) : TFloatField(owner, ftFloat) {}
+TFloatField::TFloatField(TComponent* owner) : TFloatField(owner, ftFloat) {}
 
-TFloatField::TFloatField(TDataSet* owner, TFieldType type) : TNumericField(owner) { SetDataType(type); }
+TFloatField::TFloatField(TComponent* owner, TFieldType type) : TNumericField(owner) { SetDataType(type); }
 
-TCurrencyField::TCurrencyField(TDataSet* owner) : TFloatField(owner, ftCurrency) { SetCurrency(true); }
+TCurrencyField::TCurrencyField(TComponent* owner) : TFloatField(owner, ftCurrency) { SetCurrency(true); }
 
 Double TFloatField::AsFloat() const {
   Double value = 0;
@@ -235,7 +235,7 @@ void TFloatField::GetText(String& text, bool displayText) const {
 
 // ---- BCD ----
 
-TBCDField::TBCDField(TDataSet* owner) : TNumericField(owner) {
+TBCDField::TBCDField(TComponent* owner) : TNumericField(owner) {
   SetDataType(ftBCD);
   SetSize(4);
 }

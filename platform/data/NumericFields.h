@@ -8,7 +8,12 @@
 class TNumericField : public TField {
   KOVAR_CLASS(TNumericField, TField)
  public:
-  explicit TNumericField(TDataSet* owner = nullptr);
+  static void Publish(TPublisher<TNumericField>& p) {
+    p.Property("DisplayFormat", &TNumericField::DisplayFormat, &TNumericField::SetDisplayFormat);
+    p.Property("EditFormat", &TNumericField::EditFormat, &TNumericField::SetEditFormat);
+    p.Property("EditMask", &TNumericField::EditMask, &TNumericField::SetEditMask);
+  }
+  explicit TNumericField(TComponent* owner = nullptr);
 
   const String& DisplayFormat() const { return displayFormat_; }
   void SetDisplayFormat(const String& value) { displayFormat_ = value; PropertyChanged(false); }
@@ -16,6 +21,7 @@ class TNumericField : public TField {
   void SetEditFormat(const String& value) { editFormat_ = value; PropertyChanged(false); }
 
  protected:
+  TAlignment DefaultAlignment() const override { return taRightJustify; }
   // The picture for the text asked for: DisplayFormat for display; for editing EditFormat,
   // or DisplayFormat when there is no EditFormat.
   const String& PictureFor(bool displayText) const {
@@ -30,7 +36,11 @@ class TNumericField : public TField {
 class TIntegerField : public TNumericField {
   KOVAR_CLASS(TIntegerField, TNumericField)
  public:
-  explicit TIntegerField(TDataSet* owner = nullptr);
+  static void Publish(TPublisher<TIntegerField>& p) {
+    p.Property("MaxValue", &TIntegerField::MaxValue, &TIntegerField::SetMaxValue).Default(0);
+    p.Property("MinValue", &TIntegerField::MinValue, &TIntegerField::SetMinValue).Default(0);
+  }
+  explicit TIntegerField(TComponent* owner = nullptr);
 
   Integer DataSize() const override { return 4; }
   // 0 and 0 mean the type's own range.
@@ -49,7 +59,7 @@ class TIntegerField : public TNumericField {
   void SetAsFloat(Double value) override;
 
  protected:
-  TIntegerField(TDataSet* owner, TFieldType type, Int64 typeMin, Int64 typeMax);
+  TIntegerField(TComponent* owner, TFieldType type, Int64 typeMin, Int64 typeMax);
   void GetText(String& text, bool displayText) const override;
   bool GetValue(Integer& value) const;
   void CheckRange(Int64 value) const;
@@ -64,27 +74,27 @@ class TIntegerField : public TNumericField {
 class TSmallintField : public TIntegerField {
   KOVAR_CLASS(TSmallintField, TIntegerField)
  public:
-  explicit TSmallintField(TDataSet* owner = nullptr);
+  explicit TSmallintField(TComponent* owner = nullptr);
   Integer DataSize() const override { return 2; }
 };
 
 class TWordField : public TIntegerField {
   KOVAR_CLASS(TWordField, TIntegerField)
  public:
-  explicit TWordField(TDataSet* owner = nullptr);
+  explicit TWordField(TComponent* owner = nullptr);
   Integer DataSize() const override { return 2; }
 };
 
 class TAutoIncField : public TIntegerField {
   KOVAR_CLASS(TAutoIncField, TIntegerField)
  public:
-  explicit TAutoIncField(TDataSet* owner = nullptr);
+  explicit TAutoIncField(TComponent* owner = nullptr);
 };
 
 class TLargeintField : public TNumericField {
   KOVAR_CLASS(TLargeintField, TNumericField)
  public:
-  explicit TLargeintField(TDataSet* owner = nullptr);
+  explicit TLargeintField(TComponent* owner = nullptr);
 
   Integer DataSize() const override { return 8; }
   String AsString() const override;
@@ -104,7 +114,15 @@ class TLargeintField : public TNumericField {
 class TFloatField : public TNumericField {
   KOVAR_CLASS(TFloatField, TNumericField)
  public:
-  explicit TFloatField(TDataSet* owner = nullptr);
+  static void Publish(TPublisher<TFloatField>& p) {
+    p.Property("Currency", &TFloatField::IsCurrency, &TFloatField::SetCurrency).Stored(&TFloatField::CurrencyStored);
+    p.Property("MaxValue", &TFloatField::MaxValue, &TFloatField::SetMaxValue);
+    p.Property("MinValue", &TFloatField::MinValue, &TFloatField::SetMinValue);
+    p.Property("Precision", &TFloatField::Precision, &TFloatField::SetPrecision).Default(15);
+  }
+  // A currency field is money by its type; a float field only when told.
+  bool CurrencyStored() const { return currency_ != (DataType() == ftCurrency); }
+  explicit TFloatField(TComponent* owner = nullptr);
 
   Integer DataSize() const override { return 8; }
   // Shown as money (currency format and decimals from the format settings).
@@ -128,7 +146,7 @@ class TFloatField : public TNumericField {
   void SetAsFloat(Double value) override;
 
  protected:
-  TFloatField(TDataSet* owner, TFieldType type);
+  TFloatField(TComponent* owner, TFieldType type);
   void GetText(String& text, bool displayText) const override;
 
  private:
@@ -141,14 +159,19 @@ class TFloatField : public TNumericField {
 class TCurrencyField : public TFloatField {
   KOVAR_CLASS(TCurrencyField, TFloatField)
  public:
-  explicit TCurrencyField(TDataSet* owner = nullptr);
+  explicit TCurrencyField(TComponent* owner = nullptr);
 };
 
 // Exact decimal numbers held as Currency; Size is the number of decimals (at most 4).
 class TBCDField : public TNumericField {
   KOVAR_CLASS(TBCDField, TNumericField)
  public:
-  explicit TBCDField(TDataSet* owner = nullptr);
+  static void Publish(TPublisher<TBCDField>& p) {
+    p.Property("Currency", &TBCDField::IsCurrency, &TBCDField::SetCurrency).Default(false);
+    p.Property("Precision", &TBCDField::Precision, &TBCDField::SetPrecision).Default(0);
+    p.Property("Size", &TBCDField::Size, &TBCDField::SetSize);
+  }
+  explicit TBCDField(TComponent* owner = nullptr);
 
   Integer DataSize() const override { return 8; }
   bool IsCurrency() const { return currency_; }

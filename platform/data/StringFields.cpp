@@ -6,12 +6,18 @@
 #include "platform/components/WideText.h"
 #include "platform/runtime/DateFormat.h"
 #include "platform/runtime/FloatFormat.h"
+#include "platform/runtime/MaskText.h"
 #include "platform/runtime/Strings.h"
 #include "platform/runtime/SysUtils.h"
 
-TStringField::TStringField(TDataSet* owner) : TField(owner) {
+TStringField::TStringField(TComponent* owner) : TField(owner) {
   SetDataType(ftString);
   SetSize(20);
+}
+
+void TStringField::GetText(String& text, bool displayText) const {
+  text = AsString();
+  if (displayText && !EditMask().empty()) text = FormatMaskText(EditMask(), text);
 }
 
 void TStringField::CheckTypeSize(Integer value) const {
@@ -73,7 +79,7 @@ void TStringField::SetAsDateTime(TDateTime value) { SetAsString(DateTimeToStr(va
 
 // ---- TWideStringField ----
 
-TWideStringField::TWideStringField(TDataSet* owner) : TStringField(owner) { SetDataType(ftWideString); }
+TWideStringField::TWideStringField(TComponent* owner) : TStringField(owner) { SetDataType(ftWideString); }
 
 WideString TWideStringField::AsWideString() const {
   std::vector<WideChar> buffer(static_cast<size_t>(Size()) + 1, 0);

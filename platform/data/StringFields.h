@@ -7,7 +7,12 @@
 class TStringField : public TField {
   KOVAR_CLASS(TStringField, TField)
  public:
-  explicit TStringField(TDataSet* owner = nullptr);
+  static void Publish(TPublisher<TStringField>& p) {
+    p.Property("EditMask", &TStringField::EditMask, &TStringField::SetEditMask);
+    p.Property("FixedChar", &TStringField::FixedChar, &TStringField::SetFixedChar).Default(false);
+    p.Property("Size", &TStringField::Size, &TStringField::SetSize).Default(20);
+  }
+  explicit TStringField(TComponent* owner = nullptr);
 
   Integer DataSize() const override { return Size() + 1; }
   // Fixed-width text keeps its trailing blanks out of AsString.
@@ -30,6 +35,8 @@ class TStringField : public TField {
 
  protected:
   Integer DefaultDisplayWidth() const override { return Size(); }
+  // The display text is laid into the edit mask, when the field has one.
+  void GetText(String& text, bool displayText) const override;
   void CheckTypeSize(Integer value) const override;
 
  private:
@@ -39,7 +46,7 @@ class TStringField : public TField {
 class TWideStringField : public TStringField {
   KOVAR_CLASS(TWideStringField, TStringField)
  public:
-  explicit TWideStringField(TDataSet* owner = nullptr);
+  explicit TWideStringField(TComponent* owner = nullptr);
 
   Integer DataSize() const override { return (Size() + 1) * 2; }
   WideString AsWideString() const;

@@ -4,7 +4,7 @@
 
 #include "platform/data/BlobStream.h"
 
-TMemDataSet::TMemDataSet() : masterLink_(std::make_unique<TMasterDataLink>(this)) {
+TMemDataSet::TMemDataSet(TComponent* AOwner) : TDataSet(AOwner), masterLink_(std::make_unique<TMasterDataLink>(this)) {
   masterLink_->OnMasterChange = TNotifyEvent(this, &TMemDataSet::MasterChanged);
   masterLink_->OnMasterDisable = TNotifyEvent(this, &TMemDataSet::MasterChanged);
 }
@@ -56,6 +56,7 @@ void TMemDataSet::InternalOpen() {
 }
 
 void TMemDataSet::InternalClose() {
+  if (oldBuffer_) FreeRecordBuffer(oldBuffer_);
   BindFields(false);
   if (DefaultFields()) DestroyFields();
   open_ = false;
@@ -253,6 +254,15 @@ TRecordBuffer TMemDataSet::ActiveRecBuf() {
     case dsInsert: return ActiveBuffer();
     case dsCalcFields: return CalcBuffer();
     case dsFilter: return FilterBuffer();
+    case dsNewValue: return ActiveBuffer();
+    case dsOldValue: {
+      if (IsEmpty() || GetBookmarkFlag(ActiveBuffer()) != bfCurrent) return nullptr;
+      Integer index = IndexOfId(Info(ActiveBuffer())->id);
+      if (index < 0) return nullptr;
+      if (!oldBuffer_) oldBuffer_ = AllocRecordBuffer();
+      LoadRow(index, oldBuffer_);
+      return oldBuffer_;
+    }
     default: return nullptr;
   }
 }

@@ -13,8 +13,10 @@
 class TMemDataSet : public TDataSet {
   KOVAR_CLASS(TMemDataSet, TDataSet)
  public:
-  TMemDataSet();
+  explicit TMemDataSet(TComponent* AOwner = nullptr);
   ~TMemDataSet() override;
+
+  static void Publish(TPublisher<TMemDataSet>& p) { PublishStandard(p); }
 
   // Master-detail: DetailFields of this dataset must equal MasterFields of the master.
   TDataSource* MasterSource() const { return masterLink_->DataSource(); }
@@ -88,6 +90,8 @@ class TMemDataSet : public TDataSet {
   };
   std::map<TRecordBuffer, BufferStore> buffers_;
   TRecordBuffer forcedBuffer_ = nullptr;
+  // The stored row of the record being edited, for the old-value state.
+  TRecordBuffer oldBuffer_ = nullptr;
   Integer recordSize_ = 0;
   Integer blobCount_ = 0;
   Integer cursor_ = -1;
