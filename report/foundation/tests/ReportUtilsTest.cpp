@@ -1,0 +1,268 @@
+// Case tables for the helper routines: page ranges, names, system variables and text helpers.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/DateUtils.h"
+#include "platform/runtime/FormatSettings.h"
+#include "platform/runtime/Streams.h"
+#include "report/foundation/RegList.h"
+#include "report/foundation/ReportErrors.h"
+#include "report/foundation/ReportUtils.h"
+
+namespace {
+
+class TppTestLabel : public TComponent {
+  KOVAR_CLASS(TppTestLabel, TComponent)
+  using TComponent::TComponent;
+};
+
+class TppTestShape : public TComponent {
+  KOVAR_CLASS(TppTestShape, TComponent)
+  using TComponent::TComponent;
+};
+
+class TppTestProps : public TComponent {
+  KOVAR_CLASS(TppTestProps, TComponent)
+  using TComponent::TComponent;
+  String FCaption;
+  Integer FCount = 0;
+  TppUnitType FUnits = utInches;
+  static void Publish(TPublisher<TppTestProps>& p) {
+    p.Property("Caption", &TppTestProps::FCaption);
+    p.Property("Count", &TppTestProps::FCount);
+    p.Property("Units", &TppTestProps::FUnits);
+  }
+};
+
+String Joined(TStrings& list) {
+  String s;
+  for (int i = 0; i < list.Count(); ++i) s += (i ? "|" : "") + list[i];
+  return s;
+}
+
+TEST(PageList, RangesAndOddInput) {
+  struct Case {
+    const char* Text;
+    const char* Pages;
+  } cases[] = {
+      {"1-3,5", "1|2|3|5"},    {"12 - 15", "12|13|14|15"}, {"3-1", "1|3"},  {"-5", "5"},
+      {"1-3-5", "1|2|3|5"},    {"5,5,2", "2|5"},           {"a7b", "7"},    {"", ""},
+      {"2-", "2"},             {"1,-3", "1|2|3"},          {"0", "0"},
+  };
+  TStringList list;
+  for (const Case& c : cases) {
+    ppTextToPageList(c.Text, list, true);
+    EXPECT_EQ(Joined(list), c.Pages) << c.Text;
+  }
+  ppTextToPageList("9,10", list, false);
+  EXPECT_EQ(Joined(list), "       9|      10");
+}
+
+TEST(PageList, HugeRangesStopAtTheBoundAndOverlongNumbersRaise) {
+  TStringList list;
+  ppTextToPageList("1-2000000000", list, true);
+  ASSERT_EQ(list.Count(), ppMaxPageListPage + 1);
+  EXPECT_EQ(list[ppMaxPageListPage - 1], "100000");
+  EXPECT_EQ(list[ppMaxPageListPage], "2000000000");
+  ppTextToPageList("2-9", list, true, 4);
+  EXPECT_EQ(Joined(list), "2|3|4|9");
+  EXPECT_THROW(ppTextToPageList("1-99999999999", list, true), EConvertError);
+}
+
+TEST(Naming, DefaultNamesAndFirstFreeNumbers) {
+  TComponent owner(nullptr);
+  auto* label1 = new TppTestLabel(&owner);
+  label1->SetName("ppTestLabel1");
+  auto* label3 = new TppTestLabel(&owner);
+  label3->SetName("ppTestLabel3");
+  auto* shape2 = new TppTestShape(&owner);
+  shape2->SetName("ppTestLabel2");  // another class: does not count
+  TppTestLabel fresh(nullptr);
+
+  EXPECT_EQ(ppGetDefaultNameBase(&fresh), "ppTestLabel");
+  EXPECT_EQ(ppGetDefaultUserNameBase(&fresh), "TestLabel");
+  String name;
+  ppUniqueComponentName(&owner, ppGetDefaultNameBase(&fresh), &fresh, name);
+  EXPECT_EQ(name, "ppTestLabel2");
+  ppUniqueComponentName(nullptr, "ppTestLabel", &fresh, name);
+  EXPECT_EQ(name, "ppTestLabel");
+
+  auto* label2 = new TppTestLabel(&owner);
+  label2->SetName("ppTestLabel02");  // reads as 2
+  ppUniqueComponentName(&owner, "ppTestLabel", &fresh, name);
+  EXPECT_EQ(name, "ppTestLabel4");
+
+  TStringList numbers;
+  numbers.Add("       1");
+  numbers.Add("       1");
+  numbers.Add("       2");
+  EXPECT_EQ(ppFirstFreeNumber(numbers), 3);  // a repeated number is not a gap
+}
+
+TEST(TextHelpers, Cases) {
+  EXPECT_EQ(ppTextToIdentifier("1 Order-Total"), "Order_Total");
+  EXPECT_EQ(ppTextToIdentifier("A  B"), "A_B");
+  EXPECT_EQ(ppCapitalizeWords("my_first value"), "My_First Value");
+  EXPECT_EQ(ppPadText("abc", 6, taCentered), " abc  ");
+  EXPECT_EQ(ppPadText("abc", 5, taRightJustified), "  abc");
+  EXPECT_EQ(ppPadText("abcdef", 4, taLeftJustified), "abcd");
+  String kept = "kept";
+  ppPadText("abc", 6, taFullJustified, kept);
+  EXPECT_EQ(kept, "kept");
+  EXPECT_EQ(ppRemoveDoubleQuotes("\"say \"\"hi\"\"\" rest"), "say \"hi\"");
+  EXPECT_EQ(ppRemoveDoubleQuotes("plain"), "");
+  EXPECT_EQ(ppRemoveChar(',', "1,234,5"), "12345");
+  EXPECT_EQ(ppExtractPath("C:\\a\\b.rtm"), "C:\\a\\");
+  EXPECT_EQ(ppExtractPath("b.rtm"), "");
+  TStringList parts;
+  ppParseCommaList("a, b,,c,", parts);
+  EXPECT_EQ(Joined(parts), "a| b||c");
+
+  String table, other;
+  bool isExtension = false;
+  ppStripOffTableName("customer.dbf", table, other, isExtension);
+  EXPECT_EQ(table, "customer");
+  EXPECT_EQ(other, "dbf");
+  EXPECT_TRUE(isExtension);
+  ppStripOffTableName("dbo.customer", table, other, isExtension);
+  EXPECT_EQ(table, "customer");
+  EXPECT_EQ(other, "dbo");
+  EXPECT_FALSE(isExtension);
+  EXPECT_THROW(ppStripOffTableName("\"x\"", table, other, isExtension), EDataError);
+}
+
+TEST(TextHelpers, NumberTextsAndVariants) {
+  FormatSettingsScope scope;
+  FormatSettings().DecimalSeparator = ',';
+  FormatSettings().ThousandSeparator = '.';
+  String text;
+  ppFormatNumberText("1.234,50", "", text);
+  EXPECT_EQ(text, "1234.5");
+  ppFormatNumberText("abc", "", text);
+  EXPECT_EQ(text, "");
+  ppFormatNumberText("12,3", "0.00", text);
+  EXPECT_EQ(text, "12,30");
+  TStringList values;
+  values.Add("1.5");
+  values.Add("7");
+  ppLocalizeDecimalPoints(values);
+  EXPECT_EQ(Joined(values), "1,5|7");
+
+  EXPECT_EQ(ppCompareVariants(Variant("abc"), Variant("ABD")), -1);
+  EXPECT_EQ(ppCompareVariants(Variant::NullValue(), Variant(1)), -1);
+  EXPECT_EQ(ppCompareVariants(Variant(1), Variant::NullValue()), 1);
+  EXPECT_EQ(ppCompareVariants(Variant::NullValue(), Variant::NullValue()), 0);
+  EXPECT_EQ(ppCompareVariants(Variant(5), Variant(2)), 1);
+}
+
+TEST(SystemVariables, Texts) {
+  FormatSettingsScope scope;
+  FormatSettings().ShortDateFormat = "dd/mm/yyyy";
+  FormatSettings().DateSeparator = '/';
+  SetClockForTesting(EncodeDateTime(2006, 8, 31, 14, 5, 0, 0));
+  struct Case {
+    TppVarType Type;
+    bool WithPages;
+    const char* Text;
+  } cases[] = {
+      {vtPageNo, true, "3"},         {vtPageCount, true, "12"},       {vtPageSet, true, "3 of 12"},
+      {vtPageSetDesc, true, "Page 3 of 12"}, {vtPageNoDesc, true, "Page 3"}, {vtPageSet, false, "1 of 1"},
+      {vtDate, true, "31/08/2006"},  {vtDocumentName, true, "unchanged"},
+  };
+  for (const Case& c : cases) {
+    String text = "unchanged";
+    ppMakeSystemVarText(c.Type, 3, 12, 0, c.WithPages, text);
+    EXPECT_EQ(text, c.Text) << c.Type;
+  }
+  RestoreSystemClock();
+  EXPECT_EQ(ppCalcTypeToVarType(ctCustom), vtDate);
+  EXPECT_EQ(ppCalcTypeToVarType(ctPageSetDesc), vtPageSetDesc);
+  EXPECT_EQ(ppVarEventTypeToEventId(veGroupBeforeFooter), 30);
+  EXPECT_EQ(ppVarEventTypeToEventId(vePageEnd), 17);
+}
+
+TEST(Properties, ByNameWithNeutralAnswers) {
+  TppTestProps props(nullptr);
+  ppSetStrProp(&props, "caption", "Total");
+  ppSetOrdProp(&props, "Count", 4);
+  EXPECT_EQ(props.FCaption, "Total");
+  EXPECT_EQ(ppGetOrdProp(&props, "Count"), 4);
+  EXPECT_TRUE(ppPropertyExists(&props, "Units"));
+  EXPECT_FALSE(ppPropertyExists(&props, "Nothing"));
+  EXPECT_FALSE(ppPropertyExists(nullptr, "Count"));
+  EXPECT_EQ(ppGetOrdProp(&props, "Nothing"), 0);
+  EXPECT_EQ(ppGetStrProp(nullptr, "Caption"), "");
+  ppSetOrdProp(&props, "Nothing", 1);
+  EXPECT_FALSE(ppGetMethodByName(&props, "Nothing").Assigned());
+
+  const TTypeInfo* units = TypeInfo<TppUnitType>();
+  EXPECT_EQ(ppGetEnumName(units, 2), "utMillimeters");
+  EXPECT_EQ(ppGetEnumValue(units, "UTINCHES"), 1);
+  EXPECT_EQ(ppGetEnumValue(units, "utFeet"), 255);
+  TStringList names;
+  ppGetEnumNames(units, names);
+  EXPECT_EQ(names.Count(), 5);
+  EXPECT_EQ(names[4], "utMMThousandths");
+}
+
+TEST(ThreadCounters, GateTheSharedPrinter) {
+  EXPECT_TRUE(ppCanUseSharedPrinter());
+  bool fromWorker = true;
+  std::thread([&] { fromWorker = ppCanUseSharedPrinter(); }).join();
+  EXPECT_FALSE(fromWorker);
+  ppIncBackgroundPrintThreadCount();
+  std::thread([&] { fromWorker = ppCanUseSharedPrinter(); }).join();
+  EXPECT_TRUE(fromWorker);
+  ppDecBackgroundPrintThreadCount();
+  ppDecBackgroundPrintThreadCount();  // never below zero
+  EXPECT_EQ(ppBackgroundPrintThreadCount(), 0);
+
+  std::vector<std::thread> workers;
+  for (int i = 0; i < 8; ++i)
+    workers.emplace_back([] {
+      for (int k = 0; k < 1000; ++k) {
+        ppIncPreviewThreadCount();
+        ppDecPreviewThreadCount();
+      }
+    });
+  for (auto& w : workers) w.join();
+  EXPECT_EQ(ppPreviewThreadCount(), 0);
+}
+
+TEST(RegList, SubscribersHearAddsAndDeletes) {
+  TppRegList list;
+  int heard = 0;
+  int listChanges = 0;
+  list.SetOnChange([&](TObject*) { ++listChanges; });
+  TppRegListSubscriber first([&](TppRegListSubscriber*) { ++heard; });
+  TppRegListSubscriber leaving;
+  leaving.SetOnChange([&](TppRegListSubscriber* s) { list.RemoveSubscriber(s); });
+  list.AddSubscriber(&leaving);
+  list.AddSubscriber(&first);
+  list.Add("Standard");
+  list.Delete(0);
+  EXPECT_EQ(heard, 2);
+  EXPECT_EQ(listChanges, 2);
+  EXPECT_EQ(list.SubscriberCount(), 1);
+  list.RemoveSubscriber(&first);
+  EXPECT_EQ(list.SubscriberCount(), 0);
+}
+
+TEST(Streams, StringsToStream) {
+  TStringList lines;
+  lines.Add("a");
+  lines.Add("b");
+  TMemoryStream stream;
+  stream.Write("old content", 11);
+  ppStringsToStream(&lines, &stream);
+  ASSERT_EQ(stream.Size(), 6);
+  char buffer[6];
+  stream.SetPosition(0);
+  stream.ReadBuffer(buffer, 6);
+  EXPECT_EQ(std::string(buffer, 6), "a\r\nb\r\n");
+  ppStringsToStream(nullptr, &stream);
+}
+
+}  // namespace
