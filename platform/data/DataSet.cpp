@@ -271,7 +271,8 @@ void TDataSet::RemoveDataSource(TDataSource* dataSource) {
   dataSource->dataSet_ = nullptr;
   std::erase(dataSources_, dataSource);
   dataSource->UpdateState();
-  UpdateBufferCount();
+  // While the dataset is being freed its cursor (a descendant's part) is already gone.
+  if (!destroying_) UpdateBufferCount();
 }
 
 void TDataSet::DataEvent(TDataEvent event, const void* info) {

@@ -27,7 +27,14 @@ void TMemDataSet::MasterChanged(TObject*) {
   if (Active()) First();
 }
 
+void TMemDataSet::InternalInitFieldDefs() {
+  if (FieldDefs()->Count() > 0) return;
+  for (TField* field : *Fields())
+    if (field->FieldKind() == fkData) FieldDefs()->Add(field->FieldName(), field->DataType(), field->Size());
+}
+
 void TMemDataSet::InternalOpen() {
+  InternalInitFieldDefs();
   if (DefaultFields()) CreateFields();
   BindFields(true);
   offsets_.clear();

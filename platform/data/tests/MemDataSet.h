@@ -45,7 +45,8 @@ class TMemDataSet : public TDataSet {
   bool IsCursorOpen() const override { return open_; }
   void InternalFirst() override { cursor_ = -1; }
   void InternalLast() override { cursor_ = static_cast<Integer>(rows_.size()); }
-  void InternalInitFieldDefs() override {}
+  // Without definitions of its own the dataset takes them from its persistent data fields.
+  void InternalInitFieldDefs() override;
   void InternalInitRecord(TRecordBuffer buffer) override;
   void InternalGotoBookmark(const TBookmark& bookmark) override;
   void InternalSetToRecord(TRecordBuffer buffer) override;
