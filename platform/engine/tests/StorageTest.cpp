@@ -115,8 +115,9 @@ TEST_F(Storage, EveryFieldTypeReadsBackByteForByteAfterReopening) {
   ASSERT_EQ(AdsWriteRecord(t), AE_SUCCESS) << LastErrorText();
   ASSERT_EQ(AdsAppendRecord(t), AE_SUCCESS);
   for (const Case& c : nulls) {
-    if (!c.written.empty())
+    if (!c.written.empty()) {
       ASSERT_EQ(AdsSetFieldRaw(t, c.field, reinterpret_cast<const UNSIGNED8*>(c.written.data()), 2), AE_SUCCESS);
+    }
   }
   ASSERT_EQ(AdsWriteRecord(t), AE_SUCCESS) << LastErrorText();
   ASSERT_EQ(AdsCloseTable(t), AE_SUCCESS);
