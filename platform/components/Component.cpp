@@ -74,7 +74,17 @@ void TComponent::InsertComponent(TComponent* AComponent) {
   if (AComponent->owner_) AComponent->owner_->RemoveComponent(AComponent);
   Insert(AComponent);
   if (state_.Contains(csDesigning)) AComponent->SetDesigning(true);
-  Notification(AComponent, opInsert);
+  // While a stream loads into this owner, only the owner hears of each insert: telling
+  // every sibling of every insert would make loading a large form quadratic, and the
+  // siblings read from the same stream meet each other in Loaded.
+  quietInsert_ = state_.Contains(csLoading);
+  try {
+    Notification(AComponent, opInsert);
+  } catch (...) {
+    quietInsert_ = false;
+    throw;
+  }
+  quietInsert_ = false;
 }
 
 void TComponent::RemoveComponent(TComponent* AComponent) {
@@ -184,6 +194,7 @@ void TComponent::RemoveFreeNotification(TComponent* AComponent) {
 
 void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
   if (Operation == opRemove && AComponent) RemoveFreeNotification(AComponent);
+  if (Operation == opInsert && quietInsert_) return;
   NotifyAll(AComponent, Operation);
 }
 

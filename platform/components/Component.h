@@ -119,6 +119,7 @@ class TComponent : public TPersistent {
   Integer designInfo_ = 0;
   TComponentStateSet state_;
   bool globalModule_ = false;
+  bool quietInsert_ = false;
   std::vector<TComponent*> components_;
   std::unordered_map<String, TComponent*> names_;  // upper-case names of owned components
   std::vector<TComponent*> freeNotifies_;

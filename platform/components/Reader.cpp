@@ -668,7 +668,7 @@ TComponent* TReader::ReadComponent(TComponent* Component) {
   }
   result->SetComponentState(csLoading, true);
   result->SetComponentState(csReading, true);
-  if (std::find(loaded_.rbegin(), loaded_.rend(), result) == loaded_.rend()) loaded_.push_back(result);
+  if (loadedSet_.insert(result).second) loaded_.push_back(result);
   TComponent* savedCurrent = current_;
   current_ = result;
   result->ReadState(this);
@@ -710,13 +710,15 @@ void TReader::Cleanup() {
   fixups_.clear();
   // Free what this read created, newest first; each leaves its owner as it goes.
   for (auto it = created_.rbegin(); it != created_.rend(); ++it) delete *it;
+  const std::unordered_set<TComponent*> freed(created_.begin(), created_.end());
   for (TComponent* c : loaded_) {
-    if (std::find(created_.begin(), created_.end(), c) != created_.end()) continue;
+    if (freed.count(c)) continue;
     c->SetComponentState(csReading, false);
     c->SetComponentState(csLoading, false);
   }
   created_.clear();
   loaded_.clear();
+  loadedSet_.clear();
 }
 
 TComponent* TReader::ReadRootComponent(TComponent* Root) {
@@ -746,7 +748,7 @@ TComponent* TReader::ReadRootComponent(TComponent* Root) {
     parent_ = nullptr;
     Root->SetComponentState(csLoading, true);
     Root->SetComponentState(csReading, true);
-    loaded_.insert(loaded_.begin(), Root);
+    if (loadedSet_.insert(Root).second) loaded_.insert(loaded_.begin(), Root);
     current_ = Root;
     Root->ReadState(this);
     current_ = nullptr;
@@ -760,6 +762,7 @@ TComponent* TReader::ReadRootComponent(TComponent* Root) {
   created_.clear();
   std::vector<TComponent*> loaded = std::move(loaded_);
   loaded_.clear();
+  loadedSet_.clear();
   for (TComponent* c : loaded) c->Loaded();
   for (TComponent* c : loaded) c->SetComponentState(csLoading, false);
   return createdRoot ? createdRoot.release() : Root;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/components/Filer.h"
@@ -119,7 +120,8 @@ class TReader : public TFiler {
   String propName_;
   bool propHandled_ = false;
   TComponent* current_ = nullptr;  // the component whose properties are being read
-  std::vector<TComponent*> loaded_;
+  std::vector<TComponent*> loaded_;  // in reading order, for Loaded
+  std::unordered_set<TComponent*> loadedSet_;
   std::vector<TComponent*> created_;
   std::vector<detail::TPropFixup> fixups_;
   std::unordered_map<String, String> renamed_;  // upper-case stream name -> name given
