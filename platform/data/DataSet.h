@@ -128,6 +128,8 @@ class TDataSet : public TComponent {
   void GetFieldNames(std::vector<String>& names) const;
   // Reads the cursor's field definitions again (opening it for the purpose when closed).
   void FieldDefsUpdate() { InitFieldDefs(); }
+  // Reads the cursor's index definitions into the descendant's IndexDefs, if it has them.
+  virtual void UpdateIndexDefs() {}
 
   // Events.
   TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose;
