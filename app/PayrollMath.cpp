@@ -1,0 +1,29 @@
+// The payroll's rounding: each step rounds the way the stored amounts were produced, so that
+// sums computed here match the amounts already in the tables to the last unit.
+#include "app/PayrollMath.h"
+
+#include "platform/runtime/Exceptions.h"
+#include "platform/runtime/MathUtils.h"
+
+Int64 IntPow(Int64 base, Word exponent) {
+  Int64 result = 1;
+  for (Word i = 0; i < exponent; ++i) {
+    if (__builtin_mul_overflow(result, base, &result)) throw EIntOverflow("Integer overflow");
+  }
+  return result;
+}
+
+Int64 PowerOfTen(Word n) { return IntPow(10, n); }
+
+bool IsTinyValue(Extended x) { return x > -1e-8L && x < 1e-8L; }
+
+Currency RoundToDecimals(Word decimals, Extended value) {
+  const auto factor = static_cast<Extended>(PowerOfTen(decimals));
+  Extended scaled = value * factor * 10000;
+  scaled += value >= 0 ? 5000 : -5000;
+  const Int64 biased = Round(scaled);
+  const Int64 whole = biased / 10000;  // C++ division truncates toward zero
+  Int64 units = Round(static_cast<Extended>(whole) / factor * 10000);
+  if (IsTinyValue(static_cast<Extended>(units) / 10000)) units = 0;
+  return Currency::FromUnits(units);
+}
