@@ -1,0 +1,17 @@
+// The alias file "ADS.INI": section [Databases], alias=path[;letter]. It is looked for in the
+// program's folder, else by its bare name.
+#pragma once
+
+#include "platform/runtime/Types.h"
+
+struct TAdsAlias {
+  String path;     // the text before ";"
+  char letter = 0;  // the letter after ";", upper-cased, or 0
+};
+
+// The file the aliases are read from; a program (or a test) may name another one.
+String AdsAliasFileName();
+void SetAdsAliasFileName(const String& fileName);
+
+// Finds an alias (the path is empty when there is none).
+TAdsAlias ReadAdsAlias(const String& aliasName);

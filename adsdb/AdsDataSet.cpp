@@ -1,0 +1,727 @@
+// The dataset over an engine cursor: opening and closing, record buffers, fetching, field
+// data, record numbers, counts and bookmarks.
+#include "adsdb/AdsDataSet.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+#include "adsdb/AdsBlobCache.h"
+#include "adsdb/AdsConnection.h"
+#include "adsdb/AdsError.h"
+#include "platform/data/Fields.h"
+#include "platform/runtime/DateFormat.h"
+#include "platform/runtime/FloatFormat.h"
+#include "platform/runtime/Strings.h"
+#include "platform/runtime/SysUtils.h"
+
+namespace {
+
+std::mutex& DataSetListLock() {
+  static std::mutex lock;
+  return lock;
+}
+std::vector<TAdsDataSet*>& DataSetList() {
+  static std::vector<TAdsDataSet*> list;
+  return list;
+}
+
+constexpr Integer DateDelta = 693594;  // day number of the class library's date-time zero
+
+bool IsBufferedState(TDataSetState state) {
+  return state == dsBrowse || state == dsEdit || state == dsInsert || state == dsCalcFields || state == dsNewValue;
+}
+
+UNSIGNED32 ReadRecordNumber(const Byte* bookmark) {
+  UNSIGNED32 n;
+  std::memcpy(&n, bookmark, sizeof n);
+  return n;
+}
+
+}  // namespace
+
+// Table options ---------------------------------------------------------------------------------
+
+void TAdsTableOptions::CheckInactive() const {
+  if (dataSet_ && dataSet_->Active()) RaiseAdsError(dataSet_, "Table must not be Active.");
+}
+
+void TAdsTableOptions::SetAdsLockType(TAdsLockTypes value) {
+  CheckInactive();
+  lockType_ = value;
+}
+
+void TAdsTableOptions::SetAdsCharType(TAdsCharTypes value) {
+  CheckInactive();
+  charType_ = value;
+}
+
+void TAdsTableOptions::SetAdsRightsCheck(bool value) {
+  CheckInactive();
+  rightsCheck_ = value;
+}
+
+// Life ----------------------------------------------------------------------------------------
+
+TAdsDataSet::TAdsDataSet(TComponent* AOwner) : owner_(AOwner), tableOptions_(std::make_unique<TAdsTableOptions>(this)) {
+  std::lock_guard lock(DataSetListLock());
+  DataSetList().push_back(this);
+}
+
+TAdsDataSet::~TAdsDataSet() {
+  try {
+    CloseOnDestroy();
+  } catch (const std::exception&) {
+    // Closing a cursor whose connection is already gone must not end the program.
+  }
+  if (connection_) connection_->UnregisterDataSet(this);
+  std::lock_guard lock(DataSetListLock());
+  auto& list = DataSetList();
+  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
+std::vector<TAdsDataSet*> TAdsDataSet::LiveDataSets() {
+  std::lock_guard lock(DataSetListLock());
+  return DataSetList();
+}
+
+void TAdsDataSet::Check(UNSIGNED32 result) const { CheckAceResult(this, result); }
+
+// Properties ----------------------------------------------------------------------------------
+
+void TAdsDataSet::SetAdsConnection(TAdsConnection* value) {
+  if (value == connection_) return;
+  CheckInactive();
+  if (connection_) connection_->UnregisterDataSet(this);
+  connection_ = value;
+  if (connection_) connection_->RegisterDataSet(this);
+}
+
+void TAdsDataSet::ConnectionGone(TAdsConnection* connection) {
+  if (connection_ == connection) connection_ = nullptr;
+}
+
+void TAdsDataSet::SetDatabaseName(const String& value) {
+  CheckInactive();
+  databaseName_ = value;
+}
+
+void TAdsDataSet::SetTableName(const String& value) {
+  CheckInactive();
+  tableName_ = value;
+}
+
+void TAdsDataSet::SetTableType(TAdsTableTypes value) {
+  CheckInactive();
+  tableType_ = value;
+  engineTableType_ = value == ttAdsCDX ? ADS_CDX : value == ttAdsNTX ? ADS_NTX : ADS_ADT;
+}
+
+void TAdsDataSet::SetExclusive(bool value) {
+  CheckInactive();
+  exclusive_ = value;
+}
+
+void TAdsDataSet::SetReadOnly(bool value) {
+  CheckInactive();
+  readOnly_ = value;
+}
+
+void TAdsDataSet::SetIndexName(const String& value) {
+  indexName_ = value;
+  if (!value.empty()) indexFieldNames_.clear();
+  if (Active()) {
+    ActivateIndex();
+    ComputeBufferLayout();
+    First();
+  }
+}
+
+void TAdsDataSet::SetIndexFieldNames(const String& value) {
+  indexFieldNames_ = value;
+  if (!value.empty()) indexName_.clear();
+  if (Active()) {
+    ActivateIndex();
+    ComputeBufferLayout();
+    First();
+  }
+}
+
+String TAdsDataSet::GetDatabasePath() const {
+  if (connection_) return connection_->GetDatabaseFolder();
+  return databaseName_;
+}
+
+bool TAdsDataSet::GetCanModify() const { return canModify_ && !readOnly_; }
+
+// Opening and closing -----------------------------------------------------------------------------
+
+void TAdsDataSet::OpenOnCursor(ADSHANDLE cursor) {
+  Close();
+  indexHandle_ = cursor;
+  if (cursor == 0 || cursor == AdsNoHandle) return;
+  try {
+    Open();
+  } catch (...) {
+    indexHandle_ = AdsNoHandle;
+    throw;
+  }
+}
+
+void TAdsDataSet::InternalOpen() {
+  if (cursor_ != AdsNoHandle) RaiseAdsError(this, "Table is already open.");
+  bool handedIn = indexHandle_ != 0 && indexHandle_ != AdsNoHandle;
+  cursor_ = handedIn ? indexHandle_ : CreateHandle();
+  indexHandle_ = cursor_;
+  indexKind_ = 0;
+
+  UNSIGNED32 recordLength = 0;
+  Check(AdsGetRecordLength(cursor_, &recordLength));
+  engineRecordSize_ = static_cast<Integer>(recordLength);
+  UNSIGNED16 tableType = ADS_ADT;
+  Check(AdsGetTableType(cursor_, &tableType));
+  cursorTableType_ = tableType;
+
+  ADSHANDLE firstIndex = 0;
+  UNSIGNED16 indexCount = 1;
+  UNSIGNED32 pageSize = 0;
+  bool havePageSize = AdsGetAllIndexes(cursor_, &firstIndex, &indexCount) == AE_SUCCESS && indexCount > 0 &&
+                      AdsGetIndexPageSize(firstIndex, &pageSize) == AE_SUCCESS;
+  tableOptions_->SetAdsIndexPageSize(havePageSize ? static_cast<Integer>(pageSize) : 512);
+
+  canModify_ = true;
+  AllocKeyBuffers();
+
+  BuildFieldDefs(cursor_);
+  if (DefaultFields()) CreateFields();
+  BindFields(true);
+  ComputeBufferLayout();
+  UpdateIndexDefs();
+
+  ActivateIndex();
+  ComputeBufferLayout();
+  if (scoped_) ActivateScope();
+  if (Filtered()) ActivateFilter();
+  InternalFirst();
+}
+
+void TAdsDataSet::InternalClose() {
+  BindFields(false);
+  if (DefaultFields()) DestroyFields();
+  FreeKeyBuffers();
+  oldValues_.clear();
+  ADSHANDLE cursor = cursor_;
+  cursor_ = AdsNoHandle;
+  indexHandle_ = AdsNoHandle;
+  canModify_ = false;
+  Check(AdsCloseTable(cursor));
+}
+
+void TAdsDataSet::ActivateIndex() {
+  indexHandle_ = cursor_;
+  indexKind_ = 0;
+  if (indexName_.empty()) return;
+  ADSHANDLE index = 0;
+  Check(AdsGetIndexHandle(cursor_, indexName_.c_str(), &index));
+  indexHandle_ = index;
+  indexKind_ = 1;
+}
+
+void TAdsDataSet::BuildFieldDefs(ADSHANDLE cursor) {
+  FieldDefs()->Clear();
+  aceFieldDefs_.Clear();
+  UNSIGNED16 count = 0;
+  Check(AdsGetNumFields(cursor, &count));
+  for (UNSIGNED16 number = 1; number <= count; ++number) {
+    TACEFieldDef def;
+    char name[129] = {};
+    UNSIGNED16 len = sizeof name;
+    Check(AdsGetFieldName(cursor, number, name, &len));
+    def.Name = name;
+    def.FieldNumber = number;
+    Check(AdsGetFieldType(cursor, number, &def.FieldType));
+    Check(AdsGetFieldLength(cursor, number, &def.Length));
+    Check(AdsGetFieldOffset(cursor, number, &def.Offset));
+    if (def.FieldType == ADS_NUMERIC) Check(AdsGetFieldDecimals(cursor, number, &def.Decimals));
+    TFieldType type = AdsFieldTypeOf(def);
+    if (type == ftUnknown) continue;
+    FieldDefs()->Add(def.Name, type, AdsFieldSizeOf(def), false);
+    aceFieldDefs_.Add(std::move(def));
+  }
+}
+
+void TAdsDataSet::InternalInitFieldDefs() {
+  if (cursor_ != AdsNoHandle) {
+    BuildFieldDefs(cursor_);
+    return;
+  }
+  ADSHANDLE cursor = CreateHandle();
+  try {
+    BuildFieldDefs(cursor);
+  } catch (...) {
+    AdsCloseTable(cursor);
+    throw;
+  }
+  Check(AdsCloseTable(cursor));
+}
+
+void TAdsDataSet::ComputeBufferLayout() {
+  blobSlots_.assign(static_cast<size_t>(aceFieldDefs_.Count()), -1);
+  blobCount_ = 0;
+  for (Integer i = 0; i < aceFieldDefs_.Count(); ++i)
+    if (IsAdsBlobType(aceFieldDefs_.GetItem(i).FieldType)) blobSlots_[static_cast<size_t>(i)] = blobCount_++;
+  blobAreaOffset_ = engineRecordSize_ + CalcFieldsSize();
+  // The blob area holds one cache reference per blob field; keep the record info aligned.
+  recordInfoOffset_ = blobAreaOffset_ + static_cast<Integer>(sizeof(TAdsBlobCache*)) * blobCount_;
+  recordInfoOffset_ = (recordInfoOffset_ + 7) & ~7;
+  bookmarkOffset_ = recordInfoOffset_ + static_cast<Integer>(sizeof(RecordInfo));
+  UNSIGNED32 bookmarkLength = 0;
+  ADSHANDLE handle = indexHandle_ != AdsNoHandle && indexHandle_ != 0 ? indexHandle_ : cursor_;
+  Check(AdsGetBookmarkLength(handle, &bookmarkLength));
+  SetBookmarkSize(static_cast<Integer>(bookmarkLength));
+  recordBufferSize_ = bookmarkOffset_ + static_cast<Integer>(bookmarkLength);
+}
+
+// Record buffers ----------------------------------------------------------------------------------
+
+TRecordBuffer TAdsDataSet::AllocRecordBuffer() {
+  BufferStore store;
+  store.bytes = std::make_unique<Byte[]>(static_cast<size_t>(recordBufferSize_));
+  std::memset(store.bytes.get(), 0, static_cast<size_t>(recordBufferSize_));
+  TRecordBuffer buffer = store.bytes.get();
+  for (Integer i = 0; i < blobCount_; ++i) {
+    store.caches.push_back(std::make_unique<TAdsBlobCache>());
+    TAdsBlobCache* cache = store.caches.back().get();
+    std::memcpy(buffer + blobAreaOffset_ + i * static_cast<Integer>(sizeof cache), &cache, sizeof cache);
+  }
+  buffers_.emplace(buffer, std::move(store));
+  return buffer;
+}
+
+void TAdsDataSet::FreeRecordBuffer(TRecordBuffer& buffer) {
+  buffers_.erase(buffer);
+  buffer = nullptr;
+}
+
+TAdsBlobCache* TAdsDataSet::BlobCache(TRecordBuffer buffer, const TField* field) const {
+  Integer slot = blobSlots_.at(static_cast<size_t>(field->FieldNo() - 1));
+  TAdsBlobCache* cache = nullptr;
+  std::memcpy(&cache, buffer + blobAreaOffset_ + slot * static_cast<Integer>(sizeof cache), sizeof cache);
+  return cache;
+}
+
+void TAdsDataSet::ResetBlobCaches(TRecordBuffer buffer) {
+  for (Integer i = 0; i < blobCount_; ++i) {
+    TAdsBlobCache* cache = nullptr;
+    std::memcpy(&cache, buffer + blobAreaOffset_ + i * static_cast<Integer>(sizeof cache), sizeof cache);
+    cache->Reset();
+  }
+}
+
+UNSIGNED32 TAdsDataSet::BufferRecordNumber(TRecordBuffer buffer) const {
+  return ReadRecordNumber(buffer + bookmarkOffset_);
+}
+
+TBookmarkFlag TAdsDataSet::GetBookmarkFlag(TRecordBuffer buffer) {
+  return static_cast<TBookmarkFlag>(Info(buffer)->bookmarkFlag);
+}
+
+void TAdsDataSet::SetBookmarkFlag(TRecordBuffer buffer, TBookmarkFlag value) {
+  Info(buffer)->bookmarkFlag = static_cast<Byte>(value);
+}
+
+void TAdsDataSet::GetBookmarkData(TRecordBuffer buffer, void* data) {
+  std::memcpy(data, buffer + bookmarkOffset_, static_cast<size_t>(BookmarkSize()));
+}
+
+void TAdsDataSet::SetBookmarkData(TRecordBuffer buffer, const void* data) {
+  std::memcpy(buffer + bookmarkOffset_, data, static_cast<size_t>(BookmarkSize()));
+}
+
+void TAdsDataSet::InitRecord(TRecordBuffer buffer) {
+  TDataSet::InitRecord(buffer);
+  RecordInfo* info = Info(buffer);
+  info->recordNumber = -1;
+  info->updateStatus = 0;
+  info->bookmarkFlag = 0;
+  std::memset(buffer + bookmarkOffset_, 0, 4);
+}
+
+void TAdsDataSet::InternalInsert() {
+  if (ActiveBuffer()) std::memset(ActiveBuffer() + bookmarkOffset_, 0, 4);
+}
+
+void TAdsDataSet::ClearCalcFields(TRecordBuffer buffer) {
+  std::memset(buffer + engineRecordSize_, 0, static_cast<size_t>(CalcFieldsSize()));
+}
+
+// Navigation ----------------------------------------------------------------------------------
+
+void TAdsDataSet::InternalFirst() {
+  Check(AdsGotoTop(indexHandle_));
+  Check(AdsSkip(indexHandle_, -1));
+}
+
+void TAdsDataSet::InternalLast() {
+  Check(AdsGotoBottom(indexHandle_));
+  Check(AdsSkip(indexHandle_, 1));
+}
+
+void TAdsDataSet::InternalGotoBookmark(const TBookmark& bookmark) {
+  if (State() == dsInsert || bookmark.size() < 4) return;
+  UNSIGNED32 result = AdsGotoBookmark(cursor_, ReadRecordNumber(reinterpret_cast<const Byte*>(bookmark.data())));
+  if (result != AE_INVALID_RECORD_NUMBER) Check(result);
+}
+
+void TAdsDataSet::InternalSetToRecord(TRecordBuffer buffer) {
+  if (State() == dsInsert) return;
+  UNSIGNED32 result = AdsGotoBookmark(cursor_, BufferRecordNumber(buffer));
+  if (result != AE_INVALID_RECORD_NUMBER) Check(result);
+}
+
+void TAdsDataSet::InternalRefresh() {
+  UNSIGNED32 result = AdsRefreshRecord(cursor_);
+  if (result != AE_NO_CURRENT_RECORD) Check(result);
+}
+
+void TAdsDataSet::InternalHandleException() { HandleApplicationException(std::current_exception()); }
+
+TGetResult TAdsDataSet::FetchRecord(TRecordBuffer buffer, TGetMode mode) {
+  for (;;) {
+    UNSIGNED16 fieldCount = 0;
+    Check(AdsGetNumFields(cursor_, &fieldCount));
+    UNSIGNED16 atEnd = 0;
+    Check(AdsAtEOF(cursor_, &atEnd));
+    if (atEnd && (mode == gmCurrent || mode == gmNext)) return grEOF;
+    UNSIGNED16 atStart = 0;
+    Check(AdsAtBOF(cursor_, &atStart));
+    if (atStart && (mode == gmCurrent || mode == gmPrior)) return grBOF;
+    UNSIGNED16 visible = 1;
+    UNSIGNED32 result = AdsIsRecordVisible(indexHandle_, &visible);
+    if (result != AE_NO_CURRENT_RECORD) Check(result);
+    if (!visible) return grError;
+
+    UNSIGNED32 length = static_cast<UNSIGNED32>(engineRecordSize_);
+    Check(AdsGetRecord(indexHandle_, buffer, &length));
+    UNSIGNED32 bookmarkLength = static_cast<UNSIGNED32>(BookmarkSize());
+    Check(AdsGetBookmark60(indexHandle_ != AdsNoHandle ? indexHandle_ : cursor_, buffer + bookmarkOffset_,
+                           &bookmarkLength));
+
+    if (blobCount_ > 0) {
+      for (Integer i = 0; i < aceFieldDefs_.Count(); ++i) {
+        const TACEFieldDef& def = aceFieldDefs_.GetItem(i);
+        if (!IsAdsBlobType(def.FieldType)) continue;
+        UNSIGNED16 empty = 0;
+        Check(AdsIsEmpty(cursor_, def.FieldNumber, &empty));
+        SIGNED32 marker = empty ? 0 : -1;
+        std::memcpy(buffer + def.Offset, &marker, sizeof marker);
+      }
+      if (IsBufferedState(State())) ResetBlobCaches(buffer);
+    }
+
+    if (tableOptions_->AdsCharType() == OEM) {
+      for (Integer i = 0; i < aceFieldDefs_.Count(); ++i) {
+        const TACEFieldDef& def = aceFieldDefs_.GetItem(i);
+        if (def.FieldType != ADS_STRING) continue;
+        Byte saved = buffer[def.Offset + def.Length];
+        UNSIGNED32 len = def.Length + 1;
+        Check(AdsGetField(cursor_, def.FieldNumber, buffer + def.Offset, &len, 0));
+        buffer[def.Offset + def.Length] = saved;
+      }
+    }
+
+    GetCalcFields(buffer);
+    if (OnFilterRecord() && Filtered() && !RecordAccepted(buffer)) {
+      Check(AdsSkip(indexHandle_, mode == gmPrior ? -1 : 1));
+      continue;
+    }
+    return grOK;
+  }
+}
+
+TGetResult TAdsDataSet::GetRecord(TRecordBuffer buffer, TGetMode mode, bool doCheck) {
+  (void)doCheck;
+  if (cursor_ == AdsNoHandle || State() == dsInsert) return grError;
+  if (mode == gmNext) Check(AdsSkip(indexHandle_, 1));
+  else if (mode == gmPrior) Check(AdsSkip(indexHandle_, -1));
+  else if (mode != gmCurrent) return grError;
+  TGetResult result = FetchRecord(buffer, mode);
+  if (result == grOK) {
+    RecordInfo* info = Info(buffer);
+    info->updateStatus = 0;
+    info->bookmarkFlag = bfCurrent;
+    info->recordNumber = GetCursorRecNo();
+  }
+  return result;
+}
+
+bool TAdsDataSet::GetCurrentRecord(Byte* buffer) {
+  if (IsEmpty() || GetBookmarkFlag(ActiveBuffer()) != bfCurrent) return false;
+  UpdateCursorPos();
+  std::memcpy(buffer, ActiveBuffer(), static_cast<size_t>(engineRecordSize_));
+  return true;
+}
+
+// Record numbers and counts ---------------------------------------------------------------------
+
+Integer TAdsDataSet::GetCursorRecNo() {
+  if ((indexName_.empty() && indexFieldNames_.empty()) || !sequenced_) {
+    UNSIGNED32 number = 0;
+    Check(AdsGetRecordNum(cursor_, ADS_IGNOREFILTERS, &number));
+    return static_cast<Integer>(number);
+  }
+  UNSIGNED32 count = 0;
+  Check(AdsGetRecordCount(cursor_, ADS_IGNOREFILTERS, &count));
+  double position = 0;
+  UNSIGNED32 result = AdsGetRelKeyPos(indexHandle_, &position);
+  if (result == AE_NO_POSITION) position = 0;
+  else Check(result);
+  // Rounded, not truncated: the product of a count and a fraction may fall just short.
+  return static_cast<Integer>(std::lround(count * position));
+}
+
+Integer TAdsDataSet::GetRecNo() {
+  TRecordBuffer buffer = State() == dsCalcFields ? CalcBuffer() : ActiveBuffer();
+  if (!buffer) return -1;
+  if (State() == dsCalcFields) return static_cast<Integer>(BufferRecordNumber(buffer));
+  return Info(buffer)->recordNumber;
+}
+
+void TAdsDataSet::DoSetRecNo(Integer value) {
+  CheckBrowseMode();
+  DoBeforeScroll();
+  if (indexKind_ != 0) {
+    UNSIGNED32 count = 0;
+    Check(AdsGetRecordCount(cursor_, ADS_IGNOREFILTERS, &count));
+    double position = count == 0 ? 0.0 : std::min(1.0, static_cast<double>(value) / count);
+    Check(AdsSetRelKeyPos(indexHandle_, position));
+  } else if (Filtered()) {
+    Check(AdsGotoTop(cursor_));
+    Check(AdsSkip(cursor_, value - 1));
+  } else {
+    Check(AdsGotoRecord(cursor_, static_cast<UNSIGNED32>(value)));
+  }
+  Resync(rmCenter);
+  DoAfterScroll();
+}
+
+Integer TAdsDataSet::GetRecordCount() {
+  CheckActive();
+  UNSIGNED16 option = ADS_IGNOREFILTERS;
+  if (tableOptions_->AdsFilterOptions() == RESPECT_WHEN_COUNTING) option = ADS_RESPECTFILTERS;
+  else if (tableOptions_->AdsScopeOptions() == RESPECT_SCOPES_WHEN_COUNTING) option = ADS_RESPECTSCOPES;
+  ADSHANDLE handle = indexHandle_;
+  if (option == ADS_RESPECTFILTERS && indexHandle_ != cursor_) {
+    UNSIGNED32 flags = 0;
+    Check(AdsGetIndexFlags(indexHandle_, &flags));
+    bool conditionKnown = engineTableType_ == ADS_ADT || (flags & 1) == 0;
+    if (conditionKnown) {
+      char condition[511] = {};
+      UNSIGNED16 len = sizeof condition;
+      Check(AdsGetIndexCondition(indexHandle_, condition, &len));
+      UNSIGNED8 scope[ADS_MAX_KEY_LENGTH] = {};
+      UNSIGNED16 scopeLength = sizeof scope;
+      bool hasScope = AdsGetScope(indexHandle_, ADS_TOP, scope, &scopeLength) == AE_SUCCESS && scopeLength > 0;
+      if (len == 0 && !hasScope) handle = cursor_;
+    }
+  }
+  if (tableOptions_->AdsFreshRecordCount()) option = static_cast<UNSIGNED16>(option + ADS_REFRESHCOUNT);
+  UNSIGNED32 count = 0;
+  Check(AdsGetRecordCount(handle, option, &count));
+  return static_cast<Integer>(count);
+}
+
+// Bookmarks -------------------------------------------------------------------------------------
+
+bool TAdsDataSet::BookmarkValid(const TBookmark& bookmark) {
+  if (!Active() || bookmark.size() < 4) return false;
+  UNSIGNED32 number = ReadRecordNumber(reinterpret_cast<const Byte*>(bookmark.data()));
+  CursorPosChanged();
+  if (AdsGotoBookmark(cursor_, number) != AE_SUCCESS) return false;
+  UNSIGNED16 atEnd = 0;
+  if (AdsAtEOF(cursor_, &atEnd) != AE_SUCCESS || atEnd) return false;
+  if (engineTableType_ != ADS_ADT) {
+    UNSIGNED16 deleted = 0, shown = 0;
+    if (AdsIsRecordDeleted(cursor_, &deleted) == AE_SUCCESS && deleted) {
+      AdsGetDeleted(&shown);
+      return shown != 0;
+    }
+  }
+  return true;
+}
+
+Integer TAdsDataSet::CompareBookmarks(const TBookmark& a, const TBookmark& b) {
+  if (a.empty() && b.empty()) return 0;
+  if (b.empty()) return -1;
+  if (a.empty()) return 1;
+  SIGNED32 result = 0;
+  Check(AdsCompareBookmarks(indexHandle_, ReadRecordNumber(reinterpret_cast<const Byte*>(a.data())),
+                            ReadRecordNumber(reinterpret_cast<const Byte*>(b.data())), &result));
+  return result < 0 ? -1 : result > 0 ? 1 : 0;
+}
+
+// Field data ----------------------------------------------------------------------------------
+
+TRecordBuffer TAdsDataSet::GetActiveRecBuf() const {
+  switch (State()) {
+    case dsBrowse:
+    case dsBlockRead: return IsEmpty() ? nullptr : ActiveBuffer();
+    case dsEdit:
+    case dsInsert:
+    case dsNewValue: return ActiveBuffer();
+    case dsCalcFields: return CalcBuffer();
+    case dsFilter: return FilterBuffer();
+    case dsOldValue: return oldValues_.empty() ? nullptr : const_cast<Byte*>(oldValues_.data());
+    default: return nullptr;
+  }
+}
+
+bool TAdsDataSet::IsFieldEmpty(const TACEFieldDef& def, TRecordBuffer buffer) const {
+  if (IsAdsBlobType(def.FieldType) && (State() == dsEdit || State() == dsInsert) && buffer == ActiveBuffer()) {
+    for (Integer i = 0; i < aceFieldDefs_.Count(); ++i) {
+      if (aceFieldDefs_.GetItem(i).FieldNumber != def.FieldNumber) continue;
+      TAdsBlobCache* cache = nullptr;
+      Integer slot = blobSlots_[static_cast<size_t>(i)];
+      std::memcpy(&cache, buffer + blobAreaOffset_ + slot * static_cast<Integer>(sizeof cache), sizeof cache);
+      if (cache->IsModified()) return cache->Size() == 0;
+    }
+  }
+  return detail::IsFieldEmpty(buffer + def.Offset, def.Length, def.FieldType, cursorTableType_);
+}
+
+bool TAdsDataSet::ReadFieldValue(Integer fieldIndex, TFieldType fieldType, void* data, TRecordBuffer buffer) const {
+  const TACEFieldDef& def = aceFieldDefs_.GetItem(fieldIndex);
+  if (IsFieldEmpty(def, buffer)) return false;
+  if (IsAdsBlobType(def.FieldType)) return true;
+  if (!data) {
+    // Asking only: a value that cannot be decoded counts as none.
+    std::vector<Byte> scratch(std::max<size_t>(def.Length + 1, 8));
+    return detail::DecodeField(def, fieldType, buffer + def.Offset, scratch.data());
+  }
+  return detail::DecodeField(def, fieldType, buffer + def.Offset, data);
+}
+
+void TAdsDataSet::WriteFieldValue(Integer fieldIndex, TFieldType fieldType, const void* data, TRecordBuffer buffer) {
+  const TACEFieldDef& def = aceFieldDefs_.GetItem(fieldIndex);
+  detail::EncodeField(this, def, fieldType, data, buffer + def.Offset, cursorTableType_, tableType_ == ttAdsADT);
+}
+
+bool TAdsDataSet::GetFieldData(TField* field, void* buffer) {
+  TRecordBuffer record = GetActiveRecBuf();
+  if (!record) return false;
+  if (field->FieldNo() > 0) return ReadFieldValue(field->FieldNo() - 1, field->DataType(), buffer, record);
+  TDataSetState state = State();
+  if (state == dsBrowse || state == dsEdit || state == dsInsert || state == dsCalcFields || state == dsFilter)
+    return GetCalcFieldData(record, engineRecordSize_, field, buffer);
+  return false;
+}
+
+void TAdsDataSet::SetFieldData(TField* field, const void* buffer) {
+  TDataSetState state = State();
+  bool allowed = state == dsEdit || state == dsInsert || state == dsSetKey || state == dsCalcFields ||
+                 state == dsFilter || state == dsNewValue || state == dsInternalCalc;
+  if (!allowed) RaiseAdsError(this, "Dataset not in edit mode");
+  if (state == dsSetKey && field->FieldNo() < 0 && !field->IsIndexField())
+    DatabaseError(FormatMessage("Field '%s' is not indexed and cannot be modified", {field->DisplayName()}), Name());
+  TRecordBuffer record = GetActiveRecBuf();
+  if (!record) RaiseAdsError(this, "Dataset not in edit mode");
+  if (field->FieldNo() < 1) {
+    SetCalcFieldData(record, engineRecordSize_, field, buffer);
+  } else {
+    if (state == dsCalcFields) RaiseAdsError(this, "Dataset not in edit mode");
+    if (field->ReadOnly() && state != dsSetKey && state != dsFilter)
+      DatabaseError(FormatMessage(DBMessages::FieldReadOnly, {field->DisplayName()}), Name());
+    if (state == dsEdit || state == dsInsert) field->Validate(buffer);
+    if (field->FieldKind() != fkInternalCalc) WriteFieldValue(field->FieldNo() - 1, field->DataType(), buffer, record);
+  }
+  if (state != dsCalcFields && state != dsFilter && state != dsNewValue) DataEvent(deFieldChange, field);
+}
+
+std::unique_ptr<TStream> TAdsDataSet::CreateBlobStream(TField* field, TBlobStreamMode mode) {
+  if (mode != bmRead && State() != dsEdit && State() != dsInsert)
+    RaiseAdsError(this, "Table must be in Edit or Insert state to open blob stream in Write Mode.");
+  return std::make_unique<TAdsBlobStream>(field, mode);
+}
+
+// New records ---------------------------------------------------------------------------------
+
+void TAdsDataSet::InternalInitRecord(TRecordBuffer buffer) {
+  Check(AdsClearRecordBuffer(cursor_, buffer, static_cast<UNSIGNED32>(engineRecordSize_)));
+  ApplyDefaults(buffer);
+  if (IsBufferedState(State())) ResetBlobCaches(buffer);
+}
+
+void TAdsDataSet::ApplyDefaults(TRecordBuffer buffer) {
+  for (Integer i = 0; i < aceFieldDefs_.Count(); ++i) {
+    const TACEFieldDef& def = aceFieldDefs_.GetItem(i);
+    if (def.FieldType == ADS_AUTOINC) {
+      SIGNED32 unset = -1;
+      std::memcpy(buffer + def.Offset, &unset, sizeof unset);
+      continue;
+    }
+    if (IsAdsBlobType(def.FieldType)) continue;
+    TField* field = FindField(def.Name);
+    if (!field || field->DefaultExpression().empty()) continue;
+    String text = Trim(field->DefaultExpression());
+    try {
+      switch (def.FieldType) {
+        case ADS_LOGICAL: {
+          String upper = UpperCase(text);
+          int16_t value = upper == "TRUE" || upper == "T" || upper == ".T." || upper == "1" ? -1 : 0;
+          WriteFieldValue(i, ftBoolean, &value, buffer);
+          break;
+        }
+        case ADS_NUMERIC:
+        case ADS_DOUBLE:
+        case ADS_CURDOUBLE: {
+          double value = static_cast<double>(StrToFloat(text));
+          WriteFieldValue(i, ftFloat, &value, buffer);
+          break;
+        }
+        case ADS_DATE:
+        case ADS_COMPACTDATE: {
+          int32_t value = static_cast<int32_t>(StrToDate(text)) + DateDelta;
+          WriteFieldValue(i, ftDate, &value, buffer);
+          break;
+        }
+        case ADS_STRING: {
+          if (text.size() < 2 || text.front() != '\'' || text.back() != '\'') break;
+          String inner = text.substr(1, text.size() - 2);
+          inner.resize(std::min<size_t>(inner.size(), def.Length));
+          WriteFieldValue(i, ftString, inner.c_str(), buffer);
+          break;
+        }
+        case ADS_INTEGER:
+        case ADS_SHORTINT: {
+          Integer value = StrToInt(text);
+          bool outOfRange = value == INT32_MIN || (def.FieldType == ADS_SHORTINT && (value > 32767 || value < -32767));
+          if (outOfRange) throw EADSDatabaseError(this, "Numeric out of range:" + text, 0);
+          if (def.FieldType == ADS_SHORTINT) {
+            int16_t small = static_cast<int16_t>(value);
+            WriteFieldValue(i, ftSmallint, &small, buffer);
+          } else {
+            WriteFieldValue(i, ftInteger, &value, buffer);
+          }
+          break;
+        }
+        case ADS_TIME: {
+          int32_t value = static_cast<int32_t>(std::lround(std::fmod(StrToTime(text), 1.0) * 86400000.0));
+          WriteFieldValue(i, ftTime, &value, buffer);
+          break;
+        }
+        case ADS_TIMESTAMP: {
+          double value = (StrToDateTime(text) + DateDelta) * 86400000.0;
+          WriteFieldValue(i, ftDateTime, &value, buffer);
+          break;
+        }
+        default: break;
+      }
+    } catch (const Exception& inner) {
+      // The wrapping error carries the inner message, so the cause is never lost.
+      throw EADSDatabaseError(this,
+                              "Error setting default field value. (" + field->DisplayName() + ")\r\n" + inner.Message(),
+                              0);
+    }
+  }
+}

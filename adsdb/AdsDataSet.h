@@ -1,0 +1,241 @@
+// TAdsDataSet: the dataset framework's contract over one engine cursor. A record buffer holds
+// the engine record image as the engine delivers it, the calculated fields, one blob cache per
+// blob field, the record info and the bookmark (whose first 32 bits are the record number).
+// Descendants supply the cursor through CreateHandle (the table and the query).
+#pragma once
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "adsdb/AdsFieldValues.h"
+#include "platform/components/Component.h"
+#include "platform/data/DataSet.h"
+#include "platform/engine/Ace.h"
+
+class TAdsConnection;
+class TAdsBlobCache;
+class TAdsBlobStream;
+
+// The layer's "no handle" for tables, cursors and statements.
+constexpr ADSHANDLE AdsNoHandle = static_cast<ADSHANDLE>(-1);
+
+enum TAdsTableTypes { ttAdsCDX, ttAdsNTX, ttAdsADT, ttAdsDefault };
+enum TAdsLockTypes { Proprietary, Compatible };
+enum TAdsCharTypes { ANSI, OEM };
+enum TAdsRespectFilters { IGNORE_WHEN_COUNTING, RESPECT_WHEN_COUNTING };
+enum TAdsRespectScopes { IGNORE_SCOPES_WHEN_COUNTING, RESPECT_SCOPES_WHEN_COUNTING };
+
+// Per-dataset engine options; the lock type, character type and rights check can only change
+// while the dataset is closed.
+class TAdsTableOptions : public TPersistent {
+  KOVAR_CLASS(TAdsTableOptions, TPersistent)
+ public:
+  explicit TAdsTableOptions(TAdsDataSet* dataSet) : dataSet_(dataSet) {}
+
+  TAdsLockTypes AdsLockType() const { return lockType_; }
+  void SetAdsLockType(TAdsLockTypes value);
+  TAdsCharTypes AdsCharType() const { return charType_; }
+  void SetAdsCharType(TAdsCharTypes value);
+  TAdsRespectFilters AdsFilterOptions() const { return filterOptions_; }
+  void SetAdsFilterOptions(TAdsRespectFilters value) { filterOptions_ = value; }
+  TAdsRespectScopes AdsScopeOptions() const { return scopeOptions_; }
+  void SetAdsScopeOptions(TAdsRespectScopes value) { scopeOptions_ = value; }
+  bool AdsRightsCheck() const { return rightsCheck_; }
+  void SetAdsRightsCheck(bool value);
+  bool AdsOptimizedFilters() const { return optimizedFilters_; }
+  void SetAdsOptimizedFilters(bool value) { optimizedFilters_ = value; }
+  bool AdsFreshRecordCount() const { return freshRecordCount_; }
+  void SetAdsFreshRecordCount(bool value) { freshRecordCount_ = value; }
+  bool AdsAOFResolveImmediate() const { return aofResolveImmediate_; }
+  void SetAdsAOFResolveImmediate(bool value) { aofResolveImmediate_ = value; }
+  Integer AdsIndexPageSize() const { return indexPageSize_; }
+  void SetAdsIndexPageSize(Integer value) { indexPageSize_ = value; }
+
+ private:
+  void CheckInactive() const;
+  TAdsDataSet* dataSet_;
+  TAdsLockTypes lockType_ = Proprietary;
+  TAdsCharTypes charType_ = ANSI;
+  TAdsRespectFilters filterOptions_ = IGNORE_WHEN_COUNTING;
+  TAdsRespectScopes scopeOptions_ = IGNORE_SCOPES_WHEN_COUNTING;
+  bool rightsCheck_ = true;
+  bool optimizedFilters_ = true;
+  bool freshRecordCount_ = false;
+  bool aofResolveImmediate_ = false;
+  Integer indexPageSize_ = 512;
+};
+
+class TAdsDataSet : public TDataSet {
+  KOVAR_CLASS(TAdsDataSet, TDataSet)
+ public:
+  // The owner is recorded for naming and database-name binding.
+  explicit TAdsDataSet(TComponent* AOwner = nullptr);
+  ~TAdsDataSet() override;
+
+  TComponent* OwnerComponent() const { return owner_; }
+
+  // Where the dataset's tables live.
+  TAdsConnection* AdsConnection() const { return connection_; }
+  void SetAdsConnection(TAdsConnection* value);
+  const String& DatabaseName() const { return databaseName_; }
+  virtual void SetDatabaseName(const String& value);
+  const String& TableName() const { return tableName_; }
+  void SetTableName(const String& value);
+  TAdsTableTypes TableType() const { return tableType_; }
+  virtual void SetTableType(TAdsTableTypes value);
+  // The engine's table type that goes with TableType (1 NTX, 2 CDX, 3 ADT).
+  UNSIGNED16 EngineTableType() const { return engineTableType_; }
+  // The folder (or dictionary) the tables are read from.
+  virtual String GetDatabasePath() const;
+  bool Exclusive() const { return exclusive_; }
+  void SetExclusive(bool value);
+  bool ReadOnly() const { return readOnly_; }
+  void SetReadOnly(bool value);
+  const String& IndexName() const { return indexName_; }
+  void SetIndexName(const String& value);
+  const String& IndexFieldNames() const { return indexFieldNames_; }
+  void SetIndexFieldNames(const String& value);
+  bool Sequenced() const { return sequenced_; }
+  void SetSequenced(bool value) { sequenced_ = value; }
+  bool Scoped() const { return scoped_; }
+  void SetScoped(bool value) { scoped_ = value; }
+  bool StoreActive() const { return storeActive_; }
+  void SetStoreActive(bool value) { storeActive_ = value; }
+  TAdsTableOptions* AdsTableOptions() const { return tableOptions_.get(); }
+  const TACEFieldDefs& ACEFieldDefs() const { return aceFieldDefs_; }
+
+  ADSHANDLE GetCursorHandle() const { return cursor_; }
+  ADSHANDLE GetIndexHandle() const { return indexHandle_; }
+  // Opens the dataset on a cursor the caller made (for instance by an SQL statement).
+  void OpenOnCursor(ADSHANDLE cursor);
+  // Copies the active record's engine image out (after synchronising the cursor).
+  bool GetCurrentRecord(Byte* buffer);
+  // The record number of the cursor's position in the dataset's order.
+  virtual Integer GetCursorRecNo();
+
+  bool GetFieldData(TField* field, void* buffer) override;
+  void SetFieldData(TField* field, const void* buffer) override;
+  std::unique_ptr<TStream> CreateBlobStream(TField* field, TBlobStreamMode mode) override;
+  bool BookmarkValid(const TBookmark& bookmark) override;
+  Integer CompareBookmarks(const TBookmark& a, const TBookmark& b) override;
+
+  // Seams filled by the table, query, index and filter code.
+  virtual void ReleaseConnectionHandles() {}
+  virtual void SelectDefaultIndex() {}
+  virtual Integer GetLastAutoInc() = 0;
+  // Called by a connection that is being destroyed.
+  void ConnectionGone(TAdsConnection* connection);
+
+  // Every live dataset of the process, in creation order.
+  static std::vector<TAdsDataSet*> LiveDataSets();
+
+ protected:
+  // The engine cursor of the dataset's table or statement.
+  virtual ADSHANDLE CreateHandle() = 0;
+  // Selects the index of IndexName (or the natural order): the key-search half widens this.
+  virtual void ActivateIndex();
+  virtual void AllocKeyBuffers() {}
+  virtual void FreeKeyBuffers() {}
+  virtual void UpdateIndexDefs() {}
+  virtual void ActivateScope() {}
+  virtual void DeactivateScope() {}
+  virtual void ActivateFilter() {}
+  virtual void DeactivateFilter() {}
+
+  TRecordBuffer AllocRecordBuffer() override;
+  void FreeRecordBuffer(TRecordBuffer& buffer) override;
+  TGetResult GetRecord(TRecordBuffer buffer, TGetMode mode, bool doCheck) override;
+  Integer GetRecordSize() override { return engineRecordSize_; }
+  void InternalOpen() override;
+  void InternalClose() override;
+  bool IsCursorOpen() const override { return cursor_ != AdsNoHandle; }
+  void InternalFirst() override;
+  void InternalLast() override;
+  void InternalInitFieldDefs() override;
+  void InternalInitRecord(TRecordBuffer buffer) override;
+  void InternalHandleException() override;
+  void InternalGotoBookmark(const TBookmark& bookmark) override;
+  void InternalSetToRecord(TRecordBuffer buffer) override;
+  void InternalInsert() override;
+  void InternalRefresh() override;
+  void InitRecord(TRecordBuffer buffer) override;
+  void ClearCalcFields(TRecordBuffer buffer) override;
+  TBookmarkFlag GetBookmarkFlag(TRecordBuffer buffer) override;
+  void SetBookmarkFlag(TRecordBuffer buffer, TBookmarkFlag value) override;
+  void GetBookmarkData(TRecordBuffer buffer, void* data) override;
+  void SetBookmarkData(TRecordBuffer buffer, const void* data) override;
+  Integer GetRecordCount() override;
+  Integer GetRecNo() override;
+  void DoSetRecNo(Integer value) override;
+  bool GetCanModify() const override;
+
+  // The buffer field operations work on in the current state, or null.
+  TRecordBuffer GetActiveRecBuf() const;
+  bool IsFieldEmpty(const TACEFieldDef& def, TRecordBuffer buffer) const;
+  bool ReadFieldValue(Integer fieldIndex, TFieldType fieldType, void* data, TRecordBuffer buffer) const;
+  void WriteFieldValue(Integer fieldIndex, TFieldType fieldType, const void* data, TRecordBuffer buffer);
+  // The blob cache of a blob field in a buffer.
+  TAdsBlobCache* BlobCache(TRecordBuffer buffer, const TField* field) const;
+  void ResetBlobCaches(TRecordBuffer buffer);
+  UNSIGNED32 BufferRecordNumber(TRecordBuffer buffer) const;
+  bool HasBlobFields() const { return blobCount_ > 0; }
+  Integer EngineRecordSize() const { return engineRecordSize_; }
+
+ private:
+  friend class TAdsBlobStream;
+  friend class TAdsTableOptions;
+  struct RecordInfo {
+    SIGNED32 recordNumber;
+    Byte updateStatus;
+    Byte bookmarkFlag;
+    Byte padding[2];
+  };
+  struct BufferStore {
+    std::unique_ptr<Byte[]> bytes;
+    std::vector<std::unique_ptr<TAdsBlobCache>> caches;
+  };
+  RecordInfo* Info(TRecordBuffer buffer) const { return reinterpret_cast<RecordInfo*>(buffer + recordInfoOffset_); }
+  TGetResult FetchRecord(TRecordBuffer buffer, TGetMode mode);
+  void BuildFieldDefs(ADSHANDLE cursor);
+  void ComputeBufferLayout();
+  void ApplyDefaults(TRecordBuffer buffer);
+  void Check(UNSIGNED32 result) const;
+
+  TComponent* owner_;
+  TACEFieldDefs aceFieldDefs_;
+  std::vector<Byte> oldValues_;
+  ADSHANDLE indexHandle_ = AdsNoHandle;
+  Byte indexKind_ = 0;
+  bool canModify_ = false;
+  String databaseName_;
+  ADSHANDLE cursor_ = AdsNoHandle;
+  String indexFieldNames_;
+  String indexName_;
+  Integer recordBufferSize_ = 0;
+  Integer recordInfoOffset_ = 0;
+  Integer blobAreaOffset_ = 0;
+  Integer bookmarkOffset_ = 0;
+  Integer engineRecordSize_ = 0;
+  Integer blobCount_ = 0;
+  std::vector<Integer> blobSlots_;  // per field definition: slot among the caches, or -1
+  bool scoped_ = false;
+  bool sequenced_ = false;
+  std::unique_ptr<TAdsTableOptions> tableOptions_;
+  bool exclusive_ = false;
+  bool readOnly_ = false;
+  String tableName_;
+  TAdsTableTypes tableType_ = ttAdsADT;
+  UNSIGNED16 engineTableType_ = ADS_ADT;
+  UNSIGNED16 cursorTableType_ = ADS_ADT;
+  bool storeActive_ = true;
+  TAdsConnection* connection_ = nullptr;
+  std::unordered_map<TRecordBuffer, BufferStore> buffers_;
+};
+
+// No additions: the common base of the query and the table.
+class TAdsExtendedDataSet : public TAdsDataSet {
+  KOVAR_CLASS(TAdsExtendedDataSet, TAdsDataSet)
+ public:
+  using TAdsDataSet::TAdsDataSet;
+};
