@@ -1,0 +1,166 @@
+// The connection: dictionary paths and folders, aliases, what a connect sends, the messages
+// of bad input, and the statement cache's matching.
+#include "adsdb/tests/AdsFixture.h"
+
+#include <fstream>
+
+#include "adsdb/AdsAliasFile.h"
+#include "adsdb/AdsConnection.h"
+#include "adsdb/AdsError.h"
+
+namespace {
+
+// Records what the connect call is given, then makes it.
+class TWatchedConnection : public TAdsConnection {
+ public:
+  using TAdsConnection::TAdsConnection;
+  TAdsConnectRequest sent;
+
+ protected:
+  UNSIGNED32 ServerConnect(const TAdsConnectRequest& request, ADSHANDLE* handle) override {
+    sent = request;
+    return TAdsConnection::ServerConnect(request, handle);
+  }
+};
+
+}  // namespace
+
+class Connection : public AdsFixture {
+ protected:
+  void TearDown() override {
+    SetAdsAliasFileName(String());
+    AdsFixture::TearDown();
+  }
+  void WriteAliases(const std::string& lines) {
+    std::string path = folder + "/ADS.INI";
+    std::ofstream(path) << "[Databases]\n" << lines;
+    SetAdsAliasFileName(path);
+  }
+};
+
+TEST_F(Connection, DictionaryPathsAndTheirFolders) {
+  struct Case {
+    const char* path;
+    bool dictionary;
+    const char* folder;
+  };
+  const std::vector<Case> cases = {
+      {"C:\\DATA\\PAY.ADD", true, "C:\\DATA"},
+      {"C:\\DATA", false, "C:\\DATA"},
+      {"PAY.ADD", true, ".\\"},
+      {"c:\\data\\pay.add", true, "c:\\data"},
+      // Only a dictionary file name is cut: folders with dots stay whole.
+      {"C:\\PAY.ADDONS\\DATA", false, "C:\\PAY.ADDONS\\DATA"},
+      {"C:\\DATA.OLD", false, "C:\\DATA.OLD"},
+  };
+  for (const Case& c : cases) {
+    TAdsConnection connection(nullptr);
+    connection.SetConnectPath(c.path);
+    EXPECT_EQ(connection.IsDictionaryConnection(), c.dictionary) << c.path;
+    EXPECT_EQ(connection.GetDatabaseFolder(), c.folder) << c.path;
+  }
+}
+
+TEST_F(Connection, AliasValuesWithAndWithoutTableTypeLetters) {
+  WriteAliases("PAYC=C:\\DATA;C\nPAYA=C:\\DATA;a\nPAYN=C:\\DATA;n\nPLAIN=C:\\DATA\nDICT=C:\\DATA\\PAY.ADD\n");
+  struct Case {
+    const char* alias;
+    Byte code;
+  };
+  for (Case c : {Case{"PAYC", 1}, Case{"PAYA", 3}, Case{"PAYN", 2}, Case{"PLAIN", 0}}) {
+    TAdsConnection connection(nullptr);
+    connection.SetAliasName(c.alias);
+    EXPECT_EQ(connection.GetConnectionString(), "C:\\DATA") << c.alias;
+    EXPECT_EQ(connection.GetTableType(), c.code) << c.alias;
+    EXPECT_FALSE(connection.IsDictionaryConnection());
+  }
+  TAdsConnection dictionary(nullptr);
+  dictionary.SetAliasName("DICT");
+  EXPECT_TRUE(dictionary.IsDictionaryConnection());
+}
+
+TEST_F(Connection, BadAliasesAndMissingPathsGiveTheirMessages) {
+  WriteAliases("GOOD=" + folder + "\n");
+  TAdsConnection connection(nullptr);
+  connection.SetAliasName("NOSUCH");
+  try {
+    connection.Connect();
+    ADD_FAILURE();
+  } catch (const AdsConnectionError& e) {
+    EXPECT_EQ(e.Message(), "TAdsConnection.AliasName is not valid");
+  }
+  EXPECT_FALSE(connection.IsConnected());
+  TAdsConnection empty(nullptr);
+  try {
+    empty.Connect();
+    ADD_FAILURE();
+  } catch (const AdsConnectionError& e) {
+    EXPECT_EQ(e.Message(), "Must specify connection string before getting a server connection.");
+  }
+  EXPECT_FALSE(empty.IsConnected());
+
+  TAdsConnection byAlias(nullptr);
+  byAlias.SetAliasName("GOOD");
+  byAlias.Connect();
+  EXPECT_TRUE(byAlias.IsConnected());
+  EXPECT_NE(byAlias.GetConnectionHandle(), 0u);
+  EXPECT_EQ(byAlias.GetServerType(), "Local");
+  try {
+    byAlias.SetConnectPath("elsewhere");
+    ADD_FAILURE();
+  } catch (const AdsConnectionError& e) {
+    EXPECT_EQ(e.Message(), "The TAdsConnection.ConnectPath may not be changed when IsConnected is TRUE");
+  }
+  byAlias.Disconnect();
+  EXPECT_EQ(byAlias.GetConnectionHandle(), 0u);
+}
+
+TEST_F(Connection, UserNameAndPasswordAreNotSentForAFolder) {
+  TWatchedConnection connection(nullptr);
+  connection.SetConnectPath(folder);
+  connection.SetUsername("ADSSYS");
+  connection.SetPassword("secret");
+  connection.SetAdsServerTypes({stADS_LOCAL, stADS_REMOTE});
+  connection.Connect();
+  EXPECT_EQ(connection.sent.path, folder);
+  EXPECT_EQ(connection.sent.userName, "");
+  EXPECT_EQ(connection.sent.password, "");
+  EXPECT_EQ(connection.sent.serverTypes, 3);
+}
+
+TEST_F(Connection, DatasetsCloseOnDisconnectAndOpenAgainThroughTheConnection) {
+  TableDefinition d;
+  d.AddField("NAME", ADS_STRING, 10);
+  Create("PEOPLE", d);
+  TAdsConnection connection(nullptr);
+  connection.SetConnectPath(folder);
+  auto table = std::make_unique<TAdsTable>();
+  table->SetAdsConnection(&connection);
+  table->SetTableName("PEOPLE");
+  table->Open();
+  EXPECT_TRUE(connection.IsConnected());
+  EXPECT_EQ(connection.GetDataSetCount(), 1);
+  connection.Disconnect();
+  EXPECT_FALSE(table->Active());
+  table->Open();
+  EXPECT_TRUE(table->Active());
+}
+
+TEST_F(Connection, TheStatementCacheMatchesTextsExactly) {
+  TAdsStatementCache cache;
+  auto& lower = cache.FindOrAdd("UPDATE T SET A = 1 WHERE CODE = 'abc'");
+  lower.statement = 7;
+  auto& upper = cache.FindOrAdd("UPDATE T SET A = 1 WHERE CODE = 'ABC'");
+  EXPECT_NE(&lower, &upper);
+  EXPECT_EQ(upper.statement, 0u);
+  EXPECT_EQ(&cache.FindOrAdd("UPDATE T SET A = 1 WHERE CODE = 'abc'"), &lower);
+  EXPECT_EQ(cache.Count(), 2);
+}
+
+TEST_F(Connection, ExecuteFailsCleanlyWithTheEngineText) {
+  TAdsConnection connection(nullptr);
+  connection.SetConnectPath(folder);
+  EXPECT_THROW(connection.Execute("DELETE FROM PEOPLE", nullptr, true), EADSDatabaseError);
+  EXPECT_TRUE(connection.IsConnected());
+  EXPECT_EQ(connection.CachedStatementCount(), 1);
+}
