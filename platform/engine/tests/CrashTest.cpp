@@ -14,9 +14,14 @@ TEST_F(Crash, KilledWriterLeavesAConsistentTable) {
   TableDefinition d;
   d.AddField("CODE", ADS_STRING, 10).AddField("TWICE", ADS_INTEGER).AddIndex("CODE", "CODE", true).AddIndex("TWICE", "TWICE");
   ASSERT_EQ(EngineCreateTable(connection, "BURST", d), AE_SUCCESS);
+  // The child reports through a pipe once it has written a first batch, so a slow start on a
+  // loaded machine cannot leave the table empty when the kill comes.
+  int started[2];
+  ASSERT_EQ(pipe(started), 0);
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
+    close(started[0]);
     ADSHANDLE c = 0, t = 0;
     if (AdsConnect(folder.c_str(), &c) || AdsOpenTable(c, "BURST", nullptr, ADS_ADT, 1, 1, 1, 0, &t)) _exit(2);
     for (int i = 0;; ++i) {
@@ -27,9 +32,14 @@ TEST_F(Crash, KilledWriterLeavesAConsistentTable) {
       AdsSetField(t, "TWICE", reinterpret_cast<const UNSIGNED8*>(twice.data()), static_cast<UNSIGNED32>(twice.size()));
       AdsWriteRecord(t);
       if (i % 3 == 0 && AdsGotoTop(t) == AE_SUCCESS) AdsDeleteRecord(t);
+      if (i == 100 && write(started[1], "x", 1) != 1) _exit(3);
     }
   }
-  usleep(400000);
+  close(started[1]);
+  char signal = 0;
+  ASSERT_EQ(read(started[0], &signal, 1), 1) << "the writer never got going";
+  close(started[0]);
+  usleep(100000);
   kill(child, SIGKILL);
   int status = 0;
   waitpid(child, &status, 0);
