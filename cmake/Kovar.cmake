@@ -30,10 +30,11 @@ function(kovar_library name)
     if(test_sources)
       add_executable(${name}_tests ${test_sources})
       target_link_libraries(${name}_tests PRIVATE ${name} GTest::gtest GTest::gtest_main)
-      gtest_discover_tests(${name}_tests
-        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-        DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_FONT_DPI=96;KOVAR_SOURCE_DIR=${PROJECT_SOURCE_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0")
+      # One CTest test per executable: starting a process per case (Qt, fonts, sanitizers)
+      # would cost more than the cases themselves. GTEST_BRIEF shows only the failures.
+      add_test(NAME ${name} COMMAND ${name}_tests WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+      set_tests_properties(${name} PROPERTIES ENVIRONMENT
+        "GTEST_BRIEF=1;QT_QPA_PLATFORM=offscreen;QT_FONT_DPI=96;KOVAR_SOURCE_DIR=${PROJECT_SOURCE_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0")
     endif()
   endif()
   if(KOVAR_BENCHMARKS AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/benchmarks)
