@@ -1,0 +1,17 @@
+// Builds the sample company's database folder from the readable text in the repository:
+// schema.txt for the tables and data/NAME.csv for their rows. The result depends on the text
+// alone, so two builds hold the same rows in the same order.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/samplegen/SampleSchema.h"
+
+// The tables of the schema in sourceFolder (schema.txt).
+std::vector<SampleTable> ReadSampleSchema(const std::string& sourceFolder);
+
+// Builds the folder afresh: the tables are made in a sibling work folder that replaces
+// targetFolder only when every table and row has been written, so a failed build leaves the
+// previous folder as it was. Raises Exception with the file, line or engine message on failure.
+void BuildSampleCompany(const std::string& sourceFolder, const std::string& targetFolder);
