@@ -64,46 +64,7 @@ TClass FindClass(const String& className) {
   return cls;
 }
 
-void TNameSpaceLock::BeginRead() {
-  std::unique_lock lock(mutex_);
-  if (writeDepth_ > 0 && writer_ == std::this_thread::get_id()) {
-    ++writeDepth_;  // the writer reading is a nested write
-    return;
-  }
-  changed_.wait(lock, [this] { return writeDepth_ == 0; });
-  ++readers_;
-}
-
-void TNameSpaceLock::EndRead() {
-  std::unique_lock lock(mutex_);
-  if (writeDepth_ > 0 && writer_ == std::this_thread::get_id()) {
-    --writeDepth_;
-  } else {
-    --readers_;
-  }
-  if (writeDepth_ == 0 && readers_ == 0) changed_.notify_all();
-}
-
-void TNameSpaceLock::BeginWrite() {
-  std::unique_lock lock(mutex_);
-  if (writeDepth_ > 0 && writer_ == std::this_thread::get_id()) {
-    ++writeDepth_;
-    return;
-  }
-  changed_.wait(lock, [this] { return writeDepth_ == 0 && readers_ == 0; });
-  writer_ = std::this_thread::get_id();
-  writeDepth_ = 1;
-}
-
-void TNameSpaceLock::EndWrite() {
-  std::unique_lock lock(mutex_);
-  if (--writeDepth_ == 0) {
-    writer_ = std::thread::id();
-    changed_.notify_all();
-  }
-}
-
-TNameSpaceLock& GlobalNameSpace() {
-  static TNameSpaceLock lock;
+TMultiReadExclusiveWriteSynchronizer& GlobalNameSpace() {
+  static TMultiReadExclusiveWriteSynchronizer lock;
   return lock;
 }

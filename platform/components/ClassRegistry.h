@@ -3,11 +3,9 @@
 #pragma once
 
 #include <initializer_list>
-#include <mutex>
-#include <thread>
-#include <condition_variable>
 
 #include "platform/runtime/ObjectBase.h"
+#include "platform/runtime/SyncObjects.h"
 
 // Registers a class under its own name (case-insensitive). Registering a different class
 // under a taken name raises EFilerError "A class named %s already exists".
@@ -26,24 +24,8 @@ void RegisterClassesOf() {
   (RegisterClass(T::StaticClass()), ...);
 }
 
-// A many-readers, one-writer lock; the writing thread may take it again, to read or write.
-class TNameSpaceLock {
- public:
-  void BeginRead();
-  void EndRead();
-  void BeginWrite();
-  void EndWrite();
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  int readers_ = 0;
-  int writeDepth_ = 0;
-  std::thread::id writer_;
-};
-
 // The lock around class registration, component names and stream loading.
-TNameSpaceLock& GlobalNameSpace();
+TMultiReadExclusiveWriteSynchronizer& GlobalNameSpace();
 
 // Holds the global name space for writing for the life of the guard.
 class TNameSpaceWriteGuard {

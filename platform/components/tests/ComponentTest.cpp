@@ -131,7 +131,7 @@ TEST(ClassRegistry, FindGetAliasesAndUnregister) {
 }
 
 TEST(ClassRegistry, NameSpaceLockLetsTheWriterReadAgain) {
-  TNameSpaceLock& lock = GlobalNameSpace();
+  TMultiReadExclusiveWriteSynchronizer& lock = GlobalNameSpace();
   lock.BeginWrite();
   lock.BeginRead();
   lock.BeginWrite();
@@ -180,4 +180,28 @@ TEST(Component, InterfacesAnsweredByTheObject) {
   EXPECT_EQ(QueryInterface<ISizable>(&sized)->Size(), 7);
   EXPECT_EQ(QueryInterface<ISizable>(&plain), nullptr);
   EXPECT_NE(sized.GetInterface("IPrintable"), nullptr);
+}
+
+namespace {
+
+class TListener : public TComponent {
+  KOVAR_CLASS(TListener, TComponent)
+  using TComponent::TComponent;
+  void Notification(TComponent* AComponent, TOperation Operation) override {
+    inherited::Notification(AComponent, Operation);
+    if (AComponent != this) heard.push_back({AComponent, Operation});
+  }
+  std::vector<std::pair<TComponent*, TOperation>> heard;
+};
+
+}  // namespace
+
+TEST(Component, SiblingsHearOfInsertsAndRemovals) {
+  TTestForm form(nullptr);
+  auto* listener = new TListener(&form);
+  auto* added = new TTestComponent(&form);
+  form.RemoveComponent(added);
+  std::unique_ptr<TTestComponent> owned(added);
+  using Notice = std::pair<TComponent*, TOperation>;
+  EXPECT_EQ(listener->heard, (std::vector<Notice>{{added, opInsert}, {added, opRemove}}));
 }
