@@ -203,6 +203,9 @@ TEST_F(SampleCompany, EveryTableOpensWithTheOrdersThePayrollSelects) {
     named.insert(name);
     AdsCloseTable(Open(db.handle, name));
   }
+  // Names as the payroll writes them, in any letter case and with or without the extension.
+  for (const char* name : {"PAYPARA1.ADT", "CTRSETUP.adt", "GLTYPE.adt", "p_hist3", "P_htrx", "Employee"})
+    AdsCloseTable(Open(db.handle, name));
   // The schema holds the tables named above and no others.
   std::set<std::string> inSchema;
   for (const SampleTable& t : ReadSampleSchema(SourceFolder())) inSchema.insert(t.name);
