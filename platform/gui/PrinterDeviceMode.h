@@ -3,6 +3,7 @@
 // read and write. Also the user-defined paper forms, which here live in the process only.
 #pragma once
 
+#include "platform/gui/PrinterPapers.h"
 #include "platform/gui/PrinterQueues.h"
 #include "platform/gui/RasterOps.h"
 
