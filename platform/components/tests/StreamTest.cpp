@@ -425,3 +425,58 @@ TEST_F(Streams, TruncatedOrCorruptStreamsFailCleanly) {
     EXPECT_EQ(e.Message(), "Invalid stream format: signature TPF0 expected at offset 0");
   }
 }
+
+namespace {
+
+// A record streamed inside a binary property with the writer's value calls, no root.
+class TTestProgram : public TPersistent {
+  KOVAR_CLASS(TTestProgram, TPersistent)
+  Integer FChildType = 0;
+  bool FHidden = false;
+  String FProgramName, FSource, FComponentName, FEventName;
+  Integer FEventID = 0;
+  static void Publish(TPublisher<TTestProgram>& p) {
+    p.Property("ChildType", &TTestProgram::FChildType).Default(0);
+    p.Property("Hidden", &TTestProgram::FHidden).Default(false);
+    p.Property("ProgramName", &TTestProgram::FProgramName);
+    p.Property("Source", &TTestProgram::FSource);
+    p.Property("ComponentName", &TTestProgram::FComponentName);
+    p.Property("EventName", &TTestProgram::FEventName);
+    p.Property("EventID", &TTestProgram::FEventID);  // no default: always written
+  }
+};
+
+}  // namespace
+
+TEST_F(Streams, RecordsWrittenWithValueCallsOutsideAComponent) {
+  TTestProgram program;
+  program.FProgramName = "Label1OnGetText";
+  program.FSource = "begin\r\nend;\r\n";
+  program.FComponentName = "Label1";
+  program.FEventName = "OnGetText";
+  program.FEventID = 53;
+  TMemoryStream stream;
+  {
+    TWriter writer(stream);
+    writer.WriteListBegin();
+    writer.WriteString(program.ClassName());
+    writer.WriteProperties(&program);
+    writer.WriteListEnd();
+    writer.WriteListEnd();
+  }
+  const String expected = Bytes({1, 6}) + ShortStr("TTestProgram") + ShortStr("ProgramName") + Bytes({6}) +
+                          ShortStr("Label1OnGetText") + ShortStr("Source") + Bytes({6}) + ShortStr("begin\r\nend;\r\n") +
+                          ShortStr("ComponentName") + Bytes({6}) + ShortStr("Label1") + ShortStr("EventName") +
+                          Bytes({6}) + ShortStr("OnGetText") + ShortStr("EventID") + Bytes({2, 0x35, 0, 0});
+  EXPECT_EQ(String(reinterpret_cast<const char*>(stream.Memory()), static_cast<std::size_t>(stream.Size())), expected);
+
+  stream.SetPosition(0);
+  TReader reader(stream);
+  TTestProgram back;
+  reader.ReadListBegin();
+  EXPECT_EQ(reader.ReadString(), "TTestProgram");
+  while (!reader.EndOfList()) reader.ReadProperty(&back);
+  reader.ReadListEnd();
+  EXPECT_EQ(back.FSource, program.FSource);
+  EXPECT_EQ(back.FEventID, 53);
+}
