@@ -116,6 +116,7 @@ void TDataSet::SetActive(bool value) {
   } else {
     if (!destroying_) DoBeforeClose();
     SetState(dsInactive);
+    blockReadSize_ = 0;
     CloseCursor();
     if (!destroying_) DoAfterClose();
   }
@@ -223,6 +224,18 @@ void TDataSet::BindFields(bool binding) {
 }
 
 // ---- state ----
+
+void TDataSet::SetBlockReadSize(Integer value) {
+  if (value > 0) {
+    CheckBrowseMode();
+    SetState(dsBlockRead);
+  } else if (state_ == dsBlockRead) {
+    SetState(dsBrowse);
+    // The links missed the moves made meanwhile.
+    DataEvent(deDataSetChange, nullptr);
+  }
+  blockReadSize_ = value > 0 ? value : 0;
+}
 
 void TDataSet::SetState(TDataSetState value) {
   if (state_ == value) return;

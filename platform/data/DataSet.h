@@ -48,6 +48,10 @@ class TDataSet : public TComponent {
   void SetActive(bool value);
   TDataSetState State() const { return state_; }
   bool Modified() const { return modified_; }
+  // Rows read in blocks: a positive size puts an open dataset in dsBlockRead, where moves
+  // tell no data source; zero returns it to browsing.
+  Integer BlockReadSize() const { return blockReadSize_; }
+  void SetBlockReadSize(Integer value);
   bool AutoCalcFields() const { return autoCalcFields_; }
   void SetAutoCalcFields(bool value) { autoCalcFields_ = value; }
 
@@ -315,6 +319,7 @@ class TDataSet : public TComponent {
   Integer disableCount_ = 0;
   Integer calcFieldsSize_ = 0;
   Integer bookmarkSize_ = 0;
+  Integer blockReadSize_ = 0;
   bool bof_ = true;
   bool eof_ = true;
   bool modified_ = false;

@@ -64,6 +64,7 @@ void TMemDataSet::InternalOpen() {
 
 void TMemDataSet::InternalClose() {
   if (oldBuffer_) FreeRecordBuffer(oldBuffer_);
+  if (keyBuffer_) FreeRecordBuffer(keyBuffer_);
   BindFields(false);
   if (DefaultFields()) DestroyFields();
   open_ = false;
@@ -253,15 +254,74 @@ void TMemDataSet::DoSetFiltered(bool value) {
   if (Active()) First();
 }
 
+void TMemDataSet::SetKey() {
+  CheckBrowseMode();
+  if (!keyBuffer_) {
+    keyBuffer_ = AllocRecordBuffer();
+    InternalInitRecord(keyBuffer_);
+  }
+  savedKey_.assign(keyBuffer_, keyBuffer_ + recordSize_);
+  SetState(dsSetKey);
+  DataEvent(deDataSetChange, nullptr);
+}
+
+void TMemDataSet::Post() {
+  TDataSet::Post();
+  if (State() == dsSetKey) {
+    SetState(dsBrowse);
+    DataEvent(deDataSetChange, nullptr);
+  }
+}
+
+void TMemDataSet::Cancel() {
+  TDataSet::Cancel();
+  if (State() == dsSetKey) {
+    std::copy(savedKey_.begin(), savedKey_.end(), keyBuffer_);
+    SetState(dsBrowse);
+    DataEvent(deDataSetChange, nullptr);
+  }
+}
+
+bool TMemDataSet::GotoKey() {
+  CheckBrowseMode();
+  std::vector<String> names;
+  std::vector<Variant> values;
+  for (TField* field : *Fields()) {
+    if (field->FieldNo() <= 0) continue;
+    Byte* p = keyBuffer_ + offsets_[static_cast<size_t>(field->FieldNo() - 1)];
+    if (p[0] == 0) continue;
+    TDataSetState saved = SetTempState(dsSetKey);
+    values.push_back(field->Value());
+    RestoreState(saved);
+    names.push_back(field->FieldName());
+  }
+  if (names.empty()) return false;
+  String list;
+  Variant keys = VarArrayCreate({0, static_cast<int>(values.size()) - 1}, varVariant);
+  for (size_t i = 0; i < names.size(); ++i) {
+    list += (i ? ";" : "") + names[i];
+    keys[static_cast<int>(i)] = values[i];
+  }
+  return Locate(list, keys, 0);
+}
+
+bool TMemDataSet::GetIsIndexField(TField* field) const {
+  for (TField* key : GetFieldList(keyFieldNames_))
+    if (key == field) return true;
+  return false;
+}
+
 TRecordBuffer TMemDataSet::ActiveRecBuf() {
   if (forcedBuffer_) return forcedBuffer_;
   switch (State()) {
-    case dsBrowse: return IsEmpty() ? nullptr : ActiveBuffer();
+    case dsBrowse:
+    case dsBlockRead: return IsEmpty() ? nullptr : ActiveBuffer();
     case dsEdit:
     case dsInsert: return ActiveBuffer();
     case dsCalcFields: return CalcBuffer();
     case dsFilter: return FilterBuffer();
     case dsNewValue: return ActiveBuffer();
+    case dsSetKey: return keyBuffer_;
     case dsOldValue: {
       if (IsEmpty() || GetBookmarkFlag(ActiveBuffer()) != bfCurrent) return nullptr;
       Integer index = IndexOfId(Info(ActiveBuffer())->id);

@@ -30,6 +30,17 @@ class TMemDataSet : public TDataSet {
   bool BookmarkValid(const TBookmark& bookmark) override;
   Integer CompareBookmarks(const TBookmark& a, const TBookmark& b) override;
 
+  // Key editing the way a keyed cursor does it: SetKey enters dsSetKey over a key buffer
+  // that field writes fill; Post keeps the key, Cancel puts the previous one back; GotoKey
+  // goes to the first row whose fields equal the key's non-null fields.
+  void SetKey();
+  bool GotoKey();
+  void Post() override;
+  void Cancel() override;
+  // The key fields, for GetIsIndexField.
+  void SetKeyFieldNames(const String& names) { keyFieldNames_ = names; }
+  bool GetIsIndexField(TField* field) const override;
+
   // Test hooks: make the next post fail with this message; count cursor reads.
   void FailNextPost(const String& message) { failNextPost_ = message; }
   Integer GetRecordCalls() const { return getRecordCalls_; }
@@ -93,6 +104,9 @@ class TMemDataSet : public TDataSet {
   TRecordBuffer forcedBuffer_ = nullptr;
   // The stored row of the record being edited, for the old-value state.
   TRecordBuffer oldBuffer_ = nullptr;
+  TRecordBuffer keyBuffer_ = nullptr;
+  std::vector<Byte> savedKey_;
+  String keyFieldNames_;
   Integer recordSize_ = 0;
   Integer blobCount_ = 0;
   Integer cursor_ = -1;
