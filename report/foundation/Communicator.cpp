@@ -1,0 +1,389 @@
+// Links, event delivery and user names of report-writer objects.
+#include "report/foundation/Communicator.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "platform/components/TypInfo.h"
+#include "platform/runtime/Strings.h"
+#include "platform/runtime/SysUtils.h"
+
+namespace detail {
+
+// The first n > 0 for which base + n is not the Name of another component of the class (or
+// a descendant) among the owner's components, and that `taken` does not refuse.
+template <class Taken>
+String UniqueNumberedName(TComponent* owner, const String& base, TComponent* component, TClass cls,
+                          const Taken& taken) {
+  std::unordered_set<Int64> used;
+  if (owner) {
+    for (int i = 0; i < owner->ComponentCount(); ++i) {
+      TComponent* other = owner->Components(i);
+      if (other == component || !other->InheritsFrom(cls)) continue;
+      const String& name = other->Name();
+      if (name.size() <= base.size() || name.compare(0, base.size(), base) != 0) continue;
+      Int64 n = 0;
+      if (TryStrToInt64(name.substr(base.size()), n) && n > 0) used.insert(n);
+    }
+  }
+  for (Int64 n = 1;; ++n) {
+    if (used.count(n)) continue;
+    const String candidate = base + IntToStr(n);
+    if (!taken(candidate)) return candidate;
+  }
+}
+
+}  // namespace detail
+
+namespace {
+
+void EraseFromBack(std::vector<TppCommunicator*>& list, TppCommunicator* object) {
+  auto found = std::find(list.rbegin(), list.rend(), object);
+  if (found != list.rend()) list.erase(std::next(found).base());
+}
+
+String ClassNameFrom(const TObject* object, std::size_t skip) {
+  const String name = object->ClassName();
+  return name.size() > skip ? name.substr(skip) : String();
+}
+
+}  // namespace
+
+TppCommunicator::TppCommunicator(TComponent* AOwner) : TComponent(AOwner) {}
+
+TppCommunicator::~TppCommunicator() {
+  SendNotify(ppopRemove);
+  *alive_ = false;
+  notifies_.clear();
+  notifySet_.clear();
+  subscribers_.clear();
+  subscriberSet_.clear();
+}
+
+// ---- links -----------------------------------------------------------------------------
+
+void TppCommunicator::AddNotify(TppCommunicator* aObject) {
+  if (!aObject || aObject == this || IsLinked(aObject)) return;
+  notifies_.push_back(aObject);
+  notifySet_.insert(aObject);
+  aObject->AddNotify(this);
+}
+
+void TppCommunicator::RemoveNotify(TppCommunicator* aObject) {
+  if (!aObject || !IsLinked(aObject)) return;
+  DropLink(aObject);
+  aObject->RemoveNotify(this);
+}
+
+void TppCommunicator::DropLink(TppCommunicator* aObject) {
+  if (notifySet_.erase(aObject)) EraseFromBack(notifies_, aObject);
+}
+
+void TppCommunicator::DropSubscriber(TppCommunicator* aObject) {
+  if (subscriberSet_.erase(aObject)) EraseFromBack(subscribers_, aObject);
+}
+
+void TppCommunicator::SendNotify(Byte aOperation) {
+  // Receivers may unlink (or be freed) while notified: walk the links present at the start
+  // and skip those that left meanwhile.
+  const std::vector<TppCommunicator*> links = notifies_;
+  const std::shared_ptr<bool> alive = alive_;
+  for (std::size_t i = links.size(); i-- > 0;) {
+    if (!*alive) return;
+    if (!IsLinked(links[i])) continue;
+    links[i]->Notify(this, aOperation);
+  }
+}
+
+TppCommunicator* TppCommunicator::GetNotify(int index) const {
+  if (index < 0 || index >= NotifyCount()) return nullptr;
+  return notifies_[static_cast<std::size_t>(index)];
+}
+
+bool TppCommunicator::LinkedObjectHandlesEvent(Integer aEventID) const {
+  return std::any_of(notifies_.begin(), notifies_.end(),
+                     [aEventID](TppCommunicator* c) { return c->EventNotifies().Contains(aEventID); });
+}
+
+void TppCommunicator::Notify(TppCommunicator* aCommunicator, Byte aOperation) {
+  OnNotify.CallIfAssigned(this, aCommunicator, aOperation);
+  if (aOperation != ppopRemove) return;
+  DropLink(aCommunicator);
+  DropSubscriber(aCommunicator);
+}
+
+// ---- events ----------------------------------------------------------------------------
+
+void TppCommunicator::AddEventNotify(TppCommunicator* aCommunicator) {
+  if (!aCommunicator || IsSubscribed(aCommunicator)) return;
+  String key;
+  aCommunicator->GetEventNotifySortKey(key);
+  if (key.empty()) {
+    subscribers_.push_back(aCommunicator);
+    subscriberSet_.insert(aCommunicator);
+  } else {
+    SortEventNotifies(aCommunicator);
+  }
+  AddNotify(aCommunicator);
+}
+
+void TppCommunicator::SortEventNotifies(TppCommunicator* aCommunicator) {
+  struct Keyed {
+    String Key;
+    TppCommunicator* Object;
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(subscribers_.size() + 1);
+  for (TppCommunicator* s : subscribers_) {
+    String key;
+    s->GetEventNotifySortKey(key);
+    keyed.push_back({key, s});
+  }
+  if (aCommunicator && !IsSubscribed(aCommunicator)) {
+    String key;
+    aCommunicator->GetEventNotifySortKey(key);
+    keyed.push_back({key, aCommunicator});
+    subscriberSet_.insert(aCommunicator);
+  }
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const Keyed& a, const Keyed& b) { return AnsiCompareText(a.Key, b.Key) < 0; });
+  subscribers_.clear();
+  for (const Keyed& k : keyed) subscribers_.push_back(k.Object);
+}
+
+void TppCommunicator::RemoveEventNotify(TppCommunicator* aCommunicator) {
+  if (!aCommunicator) return;
+  DropSubscriber(aCommunicator);
+  RemoveNotify(aCommunicator);
+}
+
+TppCommunicator* TppCommunicator::GetEventNotify(int index) const {
+  if (index < 0 || index >= EventNotifyCount()) return nullptr;
+  return subscribers_[static_cast<std::size_t>(index)];
+}
+
+void TppCommunicator::SendEventNotify(TObject* aSender, Integer aEventID, TraParamList* aParams) {
+  if (subscribers_.empty() || aEventID < 0 || aEventID > 255) return;
+  // Each subscriber present at the start hears the event at most once, unless it left
+  // before its turn; a handler may free this object, which ends the broadcast.
+  const std::vector<TppCommunicator*> snapshot = subscribers_;
+  const std::shared_ptr<bool> alive = alive_;
+  for (TppCommunicator* subscriber : snapshot) {
+    if (!*alive) return;
+    if (!IsSubscribed(subscriber) || !subscriber->EventNotifies().Contains(aEventID)) continue;
+    subscriber->EventNotify(aSender, aEventID, aParams);
+  }
+}
+
+void TppCommunicator::EventNotify(TObject* aSender, Integer aEventID, TraParamList* aParams) {
+  OnEventNotify.CallIfAssigned(this, dynamic_cast<TppCommunicator*>(aSender), aEventID, aParams);
+}
+
+void TppCommunicator::GetEventNotifySortKey(String& aKey) { aKey.clear(); }
+
+// ---- flags -----------------------------------------------------------------------------
+
+void TppCommunicator::AddFlags(Word aFlags) {
+  const bool changes = (flags_ & aFlags) != aFlags;
+  flags_ |= aFlags;
+  if (changes) FlagsChanged(aFlags);
+}
+
+void TppCommunicator::RemoveFlags(Word aFlags) {
+  const bool changes = (flags_ & aFlags) != 0;
+  flags_ &= static_cast<Word>(~aFlags);
+  if (changes) FlagsChanged(aFlags);
+}
+
+// ---- names -----------------------------------------------------------------------------
+
+String TppCommunicator::UserName() const {
+  String name;
+  GetUserName(name);
+  return name;
+}
+
+TComponent* TppCommunicator::FindUserNameIn(const String& aUserName, TComponent* aComponent) {
+  if (!aComponent) return nullptr;
+  for (int i = 0; i < aComponent->ComponentCount(); ++i) {
+    auto* c = dynamic_cast<TppCommunicator*>(aComponent->Components(i));
+    if (c && AnsiSameText(c->UserName(), aUserName)) return c;
+  }
+  return nullptr;
+}
+
+TppCommunicator* TppCommunicator::FindUserName(const String& aUserName) {
+  if (TppCommunicator* parent = GetParentCommunicator()) return parent->FindUserName(aUserName);
+  return dynamic_cast<TppCommunicator*>(FindUserNameIn(aUserName, Owner()));
+}
+
+bool TppCommunicator::IsValidUserName(const String& aUserName) {
+  if (!IsValidIdent(aUserName)) return false;
+  TppCommunicator* found = FindUserName(aUserName);
+  return !found || found == this;
+}
+
+String TppCommunicator::UniqueUserNameIn(TComponent* aComponent, TComponent* aOwner) {
+  const String base = ClassNameFrom(aComponent, 3);
+  if (!aOwner) return base;
+  // Numbers taken by component names are skipped, and so are user names in use, so that the
+  // name given is free on both counts.
+  return detail::UniqueNumberedName(aOwner, base, aComponent, aComponent->ClassType(),
+                                    [aComponent, aOwner](const String& candidate) {
+                                      TComponent* found = FindUserNameIn(candidate, aOwner);
+                                      return found && found != aComponent;
+                                    });
+}
+
+void TppCommunicator::MakeUniqueUserName(TComponent* aComponent, String& aUserName) {
+  if (TppCommunicator* parent = GetParentCommunicator()) {
+    parent->MakeUniqueUserName(aComponent, aUserName);
+    return;
+  }
+  if (!aComponent) return;
+  aUserName = UniqueUserNameIn(aComponent, aComponent->Owner());
+}
+
+void TppCommunicator::DefaultUserName(String& aUserName) {
+  const String& name = Name();
+  const String className = ClassName();
+  if (name.size() >= 2 && className.size() >= 3 && name.compare(0, 2, className, 1, 2) == 0)
+    aUserName = name.substr(2);
+  else
+    aUserName = name;
+  if (!IsValidUserName(aUserName)) MakeUniqueUserName(this, aUserName);
+}
+
+void TppCommunicator::SetUserName(const String& aUserName) {
+  if (!IsValidIdent(aUserName)) return;
+  if (IsValidUserName(aUserName)) {
+    userName_ = aUserName;
+    SendNotify(ppopUserNameChange);
+    return;
+  }
+  const char last = aUserName.back();
+  if (last >= '1' && last <= '9') return;
+  String candidate;
+  for (Integer n = 1;; ++n) {
+    candidate = aUserName + IntToStr(n);
+    TppCommunicator* found = FindUserName(candidate);
+    if (!found || found == this) break;
+  }
+  userName_ = candidate;
+  SendNotify(ppopUserNameChange);
+}
+
+void TppCommunicator::SetName(const String& NewName) {
+  const String oldName = Name();
+  const bool follows = userName_.empty() || userName_ == oldName ||
+                       (oldName.size() >= 2 && userName_ == oldName.substr(2));
+  inherited::SetName(NewName);
+  const TComponentStateSet state = ComponentState();
+  if ((state.Contains(csReading) || state.Contains(csLoading)) && !(flags_ & 32)) return;
+  if (follows) {
+    String userName;
+    DefaultUserName(userName);
+    SetUserName(userName);
+  }
+  SendEventNotify(this, ppEvent::ComponentNameChange, nullptr);
+}
+
+void TppCommunicator::Loaded() {
+  inherited::Loaded();
+  if (!IsPublishedProp(ClassType(), "UserName") || !UserName().empty()) return;
+  String userName;
+  DefaultUserName(userName);
+  SetUserName(userName);
+}
+
+void TppCommunicator::GetUniqueName(TComponent* aChild, String& aName) {
+  if (!aChild) return;
+  TComponent* owner = Owner() ? Owner() : this;
+  // A name another component already holds would be refused by SetName: skip those too.
+  aName = detail::UniqueNumberedName(owner, ClassNameFrom(aChild, 1), aChild, aChild->ClassType(),
+                                     [owner, aChild](const String& candidate) {
+                                       TComponent* found = owner->FindComponent(candidate);
+                                       return found && found != aChild;
+                                     });
+}
+
+// ---- owner, parent, designer -----------------------------------------------------------
+
+void TppCommunicator::ChangeOwner(TComponent* aNewOwner) {
+  if (aNewOwner == Owner()) return;
+  // Refuse before leaving the old owner, so a clash leaves the object where it was.
+  if (aNewOwner && !Name().empty())
+    if (TComponent* existing = aNewOwner->FindComponent(Name()); existing && existing != this)
+      throw EComponentError("A component named " + Name() + " already exists");
+  if (Owner()) Owner()->RemoveComponent(this);
+  const String userName = UserName();
+  if (aNewOwner && !userName.empty() && FindUserNameIn(userName, aNewOwner))
+    userName_ = UniqueUserNameIn(this, aNewOwner);
+  if (aNewOwner) aNewOwner->InsertComponent(this);
+}
+
+TppCommunicator* TppCommunicator::GetParentCommunicator() const {
+  return dynamic_cast<TppCommunicator*>(GetParentComponent());
+}
+
+IppComponentProvider* TppCommunicator::GetDesignerLink() const {
+  for (const TppCommunicator* c = this; c; c = c->GetParentCommunicator())
+    if (c->designerLink_) return QueryInterface<IppComponentProvider>(c->designerLink_);
+  return nullptr;
+}
+
+// ---- pick list -------------------------------------------------------------------------
+
+TppCommunicatorPickList::TppCommunicatorPickList(TppCommunicator* aCommunicator, TClass aComponentClass)
+    : communicator_(aCommunicator),
+      provider_(aCommunicator ? aCommunicator->GetDesignerLink() : nullptr),
+      componentClass_(aComponentClass ? aComponentClass : TComponent::StaticClass()) {
+  Clear();
+  if (!communicator_) return;
+  if (provider_) {
+    TStringList names;
+    provider_->GetComponentNames(componentClass_, &names);
+    for (int i = 0; i < names.Count(); ++i) AddComponent(provider_->GetComponent(names[i]));
+    return;
+  }
+  if (TComponent* owner = communicator_->Owner())
+    for (int i = 0; i < owner->ComponentCount(); ++i)
+      if (owner->Components(i)->InheritsFrom(componentClass_)) AddComponent(owner->Components(i));
+}
+
+void TppCommunicatorPickList::AddComponent(TComponent* aComponent) {
+  if (!aComponent) return;
+  auto* communicator = dynamic_cast<TppCommunicator*>(aComponent);
+  AddObject(communicator ? communicator->UserName() : aComponent->Name(), aComponent);
+}
+
+// ---- scripting description -------------------------------------------------------------
+
+bool TraTppCommunicatorRTTI::GetPropRec(TClass aClass, const String& name, TraPropRec& rec) const {
+  if (!SameText(name, "UserName")) return inherited::GetPropRec(aClass, name, rec);
+  PropToRec("UserName", daString, false, rec);
+  return true;
+}
+
+bool TraTppCommunicatorRTTI::GetPropValue(TObject* object, const String& name, void* value) const {
+  auto* communicator = dynamic_cast<TppCommunicator*>(object);
+  if (!communicator || !value || !SameText(name, "UserName")) return inherited::GetPropValue(object, name, value);
+  *static_cast<String*>(value) = communicator->UserName();
+  return true;
+}
+
+bool TraTppCommunicatorRTTI::SetPropValue(TObject* object, const String& name, const void* value) const {
+  auto* communicator = dynamic_cast<TppCommunicator*>(object);
+  if (!communicator || !value || !SameText(name, "UserName")) return inherited::SetPropValue(object, name, value);
+  communicator->SetUserName(*static_cast<const String*>(value));
+  return true;
+}
+
+namespace {
+
+struct CommunicatorRegistration {
+  CommunicatorRegistration() { TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppCommunicatorRTTI>()); }
+};
+const CommunicatorRegistration communicatorRegistration;
+
+}  // namespace

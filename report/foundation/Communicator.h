@@ -1,0 +1,173 @@
+// TppCommunicator: the base of the report writer's objects. It links objects both ways so
+// that one that is freed is dropped by every object that refers to it, delivers events to
+// subscribers that asked for their ids, and keeps a user-visible name beside the component
+// Name, unique within the object's tree or owner.
+#pragma once
+
+#include <bitset>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/components/Component.h"
+#include "report/foundation/EventIds.h"
+#include "report/foundation/ScriptRtti.h"
+
+class TppCommunicator;
+
+// Notification operations.
+constexpr Byte ppopRemove = 0;             // the sender is being destroyed
+constexpr Byte ppopDataSourceChange = 1;   // a database pipeline's data source changed
+constexpr Byte ppopDataChange = 2;         // a pipeline's data changed, or a report's pipeline was replaced
+constexpr Byte ppopUserNameChange = 3;     // the sender's user name changed
+constexpr Byte ppopTemplateLoading = 4;    // a report is about to be rebuilt from a template
+constexpr Byte ppopSettingsChange = 5;     // a report re-applied its settings
+
+// The event ids an object wants to receive, 0..255; other ids are never held.
+class TppEventIds {
+ public:
+  bool Contains(Integer id) const { return id >= 0 && id < 256 && bits_.test(static_cast<std::size_t>(id)); }
+  void Include(Integer id) {
+    if (id >= 0 && id < 256) bits_.set(static_cast<std::size_t>(id));
+  }
+  void Exclude(Integer id) {
+    if (id >= 0 && id < 256) bits_.reset(static_cast<std::size_t>(id));
+  }
+  void Add(const TppEventIds& other) { bits_ |= other.bits_; }
+  bool Empty() const { return bits_.none(); }
+
+ private:
+  std::bitset<256> bits_;
+};
+
+// What the designer window offers its objects: the components of a class by name.
+class IppComponentProvider {
+ public:
+  virtual ~IppComponentProvider() = default;
+  virtual void GetComponentNames(TClass componentClass, TStrings* names) = 0;
+  virtual TComponent* GetComponent(const String& name) = 0;
+};
+
+using TppNotifyEvent = TMethodRef<void(TObject* Sender, TppCommunicator* aCommunicator, Byte aOperation)>;
+using TppEventNotifyEvent =
+    TMethodRef<void(TObject* Sender, TppCommunicator* aCommunicator, Integer aEventID, TraParamList* aParams)>;
+
+class TppCommunicator : public TComponent {
+  KOVAR_CLASS(TppCommunicator, TComponent)
+
+  explicit TppCommunicator(TComponent* AOwner);
+  ~TppCommunicator() override;
+
+  // ---- links ----
+  // Links both ways; linking twice leaves one link on each side.
+  void AddNotify(TppCommunicator* aObject);
+  void RemoveNotify(TppCommunicator* aObject);
+  // Notify(self, operation) on every object linked when the walk starts, the last link first.
+  void SendNotify(Byte aOperation);
+  TppCommunicator* GetNotify(int index) const;
+  int NotifyCount() const { return static_cast<int>(notifies_.size()); }
+  bool LinkedObjectHandlesEvent(Integer aEventID) const;
+  virtual void Notify(TppCommunicator* aCommunicator, Byte aOperation);
+
+  // ---- events ----
+  // Subscribes (in sort-key order) and links both ways.
+  void AddEventNotify(TppCommunicator* aCommunicator);
+  void RemoveEventNotify(TppCommunicator* aCommunicator);
+  void SortEventNotifies(TppCommunicator* aCommunicator);
+  // Delivers the event to each subscriber that holds the id, at most once each; subscribers
+  // that leave during the broadcast are skipped, those that join wait for the next one.
+  // The parameter list stays the sender's.
+  void SendEventNotify(TObject* aSender, Integer aEventID, TraParamList* aParams);
+  int EventNotifyCount() const { return static_cast<int>(subscribers_.size()); }
+  TppCommunicator* GetEventNotify(int index) const;
+  virtual void EventNotify(TObject* aSender, Integer aEventID, TraParamList* aParams);
+  // The key that orders this object among another object's subscribers; empty by default.
+  virtual void GetEventNotifySortKey(String& aKey);
+  TppEventIds& EventNotifies() { return eventNotifies_; }
+  const TppEventIds& EventNotifies() const { return eventNotifies_; }
+
+  // ---- flags ----
+  Word Flags() const { return flags_; }
+  void AddFlags(Word aFlags);
+  void RemoveFlags(Word aFlags);
+  virtual void FlagsChanged(Word aFlags) { (void)aFlags; }
+
+  // ---- names ----
+  String UserName() const;
+  virtual void GetUserName(String& aName) const { aName = userName_; }
+  virtual void SetUserName(const String& aUserName);
+  virtual bool IsValidUserName(const String& aUserName);
+  virtual TppCommunicator* FindUserName(const String& aUserName);
+  virtual void MakeUniqueUserName(TComponent* aComponent, String& aUserName);
+  void DefaultUserName(String& aUserName);
+  static TComponent* FindUserNameIn(const String& aUserName, TComponent* aComponent);
+  // Follows the component name with the user name, when the user name followed it before.
+  void SetName(const String& NewName) override;
+  void Loaded() override;
+  // A component name for a new child.
+  virtual void GetUniqueName(TComponent* aChild, String& aName);
+
+  // ---- owner, parent, designer ----
+  virtual void ChangeOwner(TComponent* aNewOwner);
+  TppCommunicator* GetParentCommunicator() const;
+  TObject* DesignerLink() const { return designerLink_; }
+  virtual void SetDesignerLink(TObject* aDesigner) { designerLink_ = aDesigner; }
+  // The component provider of this object's designer, or of its nearest parent's; null when none.
+  IppComponentProvider* GetDesignerLink() const;
+  virtual void PropertyChanged() {}
+
+  TppNotifyEvent OnNotify;
+  TppEventNotifyEvent OnEventNotify;
+
+ protected:
+  // Stores a user name without checks or notice.
+  void StoreUserName(const String& aUserName) { userName_ = aUserName; }
+
+ private:
+  bool IsLinked(TppCommunicator* aObject) const { return notifySet_.count(aObject) != 0; }
+  bool IsSubscribed(TppCommunicator* aObject) const { return subscriberSet_.count(aObject) != 0; }
+  // The base name plus the first number free among the owner's component and user names.
+  String UniqueUserNameIn(TComponent* aComponent, TComponent* aOwner);
+  void DropLink(TppCommunicator* aObject);
+  void DropSubscriber(TppCommunicator* aObject);
+
+  TObject* designerLink_ = nullptr;
+  Word flags_ = 0;
+  std::vector<TppCommunicator*> notifies_;
+  std::unordered_set<TppCommunicator*> notifySet_;
+  std::vector<TppCommunicator*> subscribers_;
+  std::unordered_set<TppCommunicator*> subscriberSet_;
+  TppEventIds eventNotifies_;
+  String userName_;
+  // Lets a broadcast notice that a subscriber freed this object.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+// A list of the components of one class by user name, for the designer's drop-downs.
+class TppCommunicatorPickList : public TStringList {
+  KOVAR_CLASS(TppCommunicatorPickList, TStringList)
+
+  TppCommunicatorPickList(TppCommunicator* aCommunicator, TClass aComponentClass);
+
+  TppCommunicator* Communicator() const { return communicator_; }
+  TClass ComponentClass() const { return componentClass_; }
+
+ private:
+  void AddComponent(TComponent* aComponent);
+
+  TppCommunicator* communicator_;
+  IppComponentProvider* provider_;
+  TClass componentClass_;
+};
+
+// Describes TppCommunicator to scripts: UserName.
+class TraTppCommunicatorRTTI : public TraTComponentRTTI {
+  KOVAR_CLASS(TraTppCommunicatorRTTI, TraTComponentRTTI)
+
+  TraTppCommunicatorRTTI() = default;
+
+  TClass RefClass() const override { return TppCommunicator::StaticClass(); }
+  bool GetPropRec(TClass aClass, const String& name, TraPropRec& rec) const override;
+  bool GetPropValue(TObject* object, const String& name, void* value) const override;
+  bool SetPropValue(TObject* object, const String& name, const void* value) const override;
+};
