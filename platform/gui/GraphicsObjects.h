@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/gui/Colors.h"
+#include "platform/components/TypInfo.h"
 #include "platform/runtime/ObjectBase.h"
 
 class QImage;
@@ -161,6 +162,8 @@ class TFont : public TGraphicsObject {
   void SetLogFont(const TLogFont& value);
 
   void Assign(TPersistent* Source) override;
+  // The published properties (defined with the GUI layer's reflection).
+  static void Publish(TPublisher<TFont>& p);
 
  private:
   String name_ = "MS Sans Serif";

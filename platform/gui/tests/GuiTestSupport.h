@@ -1,7 +1,7 @@
 // Shared helpers of the drawing tests: a Qt application for text, small bitmaps from rows.
 #pragma once
 
-#include <QtGui/QGuiApplication>
+#include <QtWidgets/QApplication>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -9,7 +9,8 @@
 #include "platform/gui/Bitmap.h"
 #include "platform/gui/Canvas.h"
 
-// Text needs a QGuiApplication; the test main is GoogleTest's, so one is made on first use.
+// Text needs a Qt application (a widgets one, as forms share the test program); the test
+// main is GoogleTest's, so one is made on first use.
 inline void EnsureGuiApplication() {
   if (QGuiApplication::instance()) return;
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -17,7 +18,7 @@ inline void EnsureGuiApplication() {
   static int argc = 1;
   static char name[] = "gui_tests";
   static char* argv[] = {name, nullptr};
-  static QGuiApplication app(argc, argv);
+  static QApplication app(argc, argv);
 }
 
 // One character per pixel: '.' white, '#' black, 'r' red, 'g' green, 'b' blue, 'x' grey.

@@ -1,0 +1,310 @@
+#include "platform/gui/Application.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QUrl>
+#include <QtGui/QDesktopServices>
+#include <QtWidgets/QApplication>
+#include <cstdlib>
+
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/Form.h"
+#include "platform/gui/Screen.h"
+#include "platform/gui/TextCodec.h"
+#include "platform/gui/WidgetBridge.h"
+#include "platform/runtime/Files.h"
+#include "platform/runtime/Threads.h"
+
+namespace {
+
+TApplication* gApplication = nullptr;
+const HWND kApplicationHandle = reinterpret_cast<HWND>(std::uintptr_t{0x1000});
+
+// Frees the application object (and the forms it owns) before the Qt application goes.
+struct ApplicationHolder {
+  ~ApplicationHolder() {
+    delete gApplication;
+    gApplication = nullptr;
+  }
+};
+
+}  // namespace
+
+const TApplicationRef Application;
+
+void EnsureQtApplication() {
+  if (QCoreApplication::instance()) return;
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  setenv("QT_FONT_DPI", "96", 0);
+  static int argc = 1;
+  static char name[] = "kovar";
+  static char* argv[] = {name, nullptr};
+  // Never destroyed: Qt's own process-wide objects may be gone by then at exit.
+  static QApplication* app = new QApplication(argc, argv);
+  (void)app;
+}
+
+TApplication* TApplicationRef::Get() const {
+  if (!gApplication) {
+    EnsureQtApplication();
+    static ApplicationHolder holder;
+    gApplication = new TApplication(nullptr);
+  }
+  return gApplication;
+}
+
+TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner), handle_(kApplicationHandle) {
+  SetApplicationExceptionHandler([this](std::exception_ptr e) { HandleException(e); });
+  SetSynchronizeWakeup([] {
+    if (QCoreApplication* app = QCoreApplication::instance())
+      QMetaObject::invokeMethod(app, [] {}, Qt::QueuedConnection);
+  });
+}
+
+TApplication::~TApplication() {
+  SetSynchronizeWakeup(nullptr);
+  SetApplicationExceptionHandler(nullptr);
+  DestroyComponents();
+  queue_.clear();
+  if (QCoreApplication::instance()) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TApplication::Initialize() { EnsureQtApplication(); }
+
+TCustomForm* TApplication::CreateForm(TClass FormClass, TCustomForm** Reference) {
+  if (!FormClass || !FormClass->InheritsFrom(TCustomForm::StaticClass()))
+    throw EInvalidOperation("CreateForm needs a form class");
+  auto* form = static_cast<TCustomForm*>(FormClass->NewInstance(this));
+  if (Reference) *Reference = form;
+  try {
+    form->AfterConstruction();
+  } catch (...) {
+    if (Reference) *Reference = nullptr;
+    delete form;
+    throw;
+  }
+  if (!mainForm_) mainForm_ = form;
+  form->FreeNotification(this);
+  return form;
+}
+
+void TApplication::Run() {
+  if (mainForm_) mainForm_->Show();
+  while (!terminated_) {
+    HandleMessage();
+    if (mainForm_ && !mainForm_->Visible()) Terminate();
+  }
+}
+
+bool TApplication::DispatchPosted() {
+  if (queue_.empty()) return false;
+  TMsg msg = queue_.front();
+  queue_.pop_front();
+  bool handled = false;
+  try {
+    if (OnMessage) OnMessage(msg, handled);
+    if (!handled) {
+      if (msg.message == WM_QUIT) terminated_ = true;
+      else DispatchMessage(msg);
+    }
+  } catch (...) {
+    HandleException(std::current_exception());
+  }
+  return true;
+}
+
+void TApplication::ProcessMessages() {
+  EnsureQtApplication();
+  for (int round = 0; round < 1000; ++round) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    bool any = false;
+    try {
+      any = CheckSynchronize(0);
+    } catch (...) {
+      HandleException(std::current_exception());
+    }
+    while (DispatchPosted()) any = true;
+    if (!any && round > 0) break;
+  }
+  // Windows freed while they handled their own events go now, when nothing runs in them.
+  if (!detail::TWidgetBridge::AnyBusy()) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TApplication::HandleMessage() {
+  EnsureQtApplication();
+  if (DispatchPosted()) return;
+  bool any = false;
+  try {
+    any = CheckSynchronize(0);
+  } catch (...) {
+    HandleException(std::current_exception());
+  }
+  if (any) return;
+  Idle();
+  if (!queue_.empty() || terminated_) return;
+  QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+void TApplication::Idle() {
+  bool done = true;
+  try {
+    if (OnIdle) OnIdle(this, done);
+  } catch (...) {
+    HandleException(std::current_exception());
+  }
+  if (!done) QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void TApplication::Terminate() {
+  terminated_ = true;
+  if (QCoreApplication* app = QCoreApplication::instance())
+    QMetaObject::invokeMethod(app, [] {}, Qt::QueuedConnection);
+}
+
+void TApplication::HandleException(TObject*) { HandleException(std::current_exception()); }
+
+void TApplication::HandleException(std::exception_ptr E) {
+  if (!E) return;
+  try {
+    std::rethrow_exception(E);
+  } catch (const EAbort&) {
+    return;
+  } catch (...) {
+  }
+  if (handlingException_) return;  // an exception while showing one is not shown again
+  handlingException_ = true;
+  try {
+    if (OnException) {
+      OnException(this, E);
+    } else {
+      try {
+        std::rethrow_exception(E);
+      } catch (const std::exception& e) {
+        ShowException(e);
+      } catch (...) {
+        ShowException(Exception("Unknown exception"));
+      }
+    }
+  } catch (...) {
+    handlingException_ = false;
+    throw;
+  }
+  handlingException_ = false;
+}
+
+void TApplication::ShowException(const std::exception& E) {
+  String text = E.what();
+  if (!text.empty() && text.back() > '.') text += '.';
+  MessageBox(text, title_.empty() ? String("Error") : title_, MB_OK | MB_ICONSTOP);
+}
+
+Integer TApplication::MessageBox(const String& Text, const String& Caption, Cardinal Flags) {
+  return ::ShowMessageBox(Text, Caption, Flags);
+}
+
+bool TApplication::HelpContext(Integer Context) { return HelpCommand(0x0001 /* HELP_CONTEXT */, Context); }
+
+bool TApplication::HelpCommand(Word Command, Integer Data) {
+  bool callHelp = true;
+  bool result = false;
+  if (OnHelp) result = OnHelp(Command, Data, callHelp);
+  return result;
+}
+
+bool TApplication::HelpJump(const String&) { return HelpCommand(0x0101 /* HELP_KEY */, 0); }
+
+bool TApplication::Active() const { return Screen->ActiveForm() != nullptr; }
+
+String TApplication::ExeName() const {
+  return detail::QStringToCp1252(QCoreApplication::applicationFilePath());
+}
+
+void TApplication::HookMainWindow(const TWindowHook& Hook) { hooks_.push_back(Hook); }
+
+void TApplication::UnhookMainWindow() {
+  if (!hooks_.empty()) hooks_.pop_back();
+}
+
+bool TApplication::CallHooks(TMessage& Message) {
+  for (auto it = hooks_.rbegin(); it != hooks_.rend(); ++it)
+    if ((*it)(Message)) return true;
+  return false;
+}
+
+bool TApplication::Respond(TModalRequest& Request) {
+  if (!responder_) return false;
+  // The responder may answer by installing another one for nested dialogs; keep it alive.
+  TModalResponder responder = responder_;
+  responder(Request);
+  return true;
+}
+
+void TApplication::Post(HWND Wnd, Cardinal Msg, WPARAM WParam, LPARAM LParam) {
+  queue_.push_back(TMsg{Wnd, Msg, WParam, LParam});
+  if (QCoreApplication* app = QCoreApplication::instance())
+    QMetaObject::invokeMethod(app, [] {}, Qt::QueuedConnection);
+}
+
+bool TApplication::Peek(TMsg& Msg, HWND Wnd, Cardinal MsgFilterMin, Cardinal MsgFilterMax, Cardinal RemoveMsg) {
+  for (auto it = queue_.begin(); it != queue_.end(); ++it) {
+    if (Wnd && it->hwnd != Wnd) continue;
+    if ((MsgFilterMin || MsgFilterMax) && (it->message < MsgFilterMin || it->message > MsgFilterMax)) continue;
+    Msg = *it;
+    if (RemoveMsg & PM_REMOVE) queue_.erase(it);
+    return true;
+  }
+  return false;
+}
+
+void TApplication::DropMessagesFor(HWND Wnd) {
+  std::erase_if(queue_, [Wnd](const TMsg& m) { return m.hwnd == Wnd; });
+}
+
+// --- Responder scope and free functions ----------------------------------------------------
+
+TModalResponderScope::TModalResponderScope(TModalResponder Responder) : saved_(Application->ModalResponder()) {
+  Application->SetModalResponder(std::move(Responder));
+}
+
+TModalResponderScope::~TModalResponderScope() { Application->SetModalResponder(std::move(saved_)); }
+
+LRESULT SendMessage(HWND Wnd, Cardinal Msg, WPARAM WParam, LPARAM LParam) {
+  TMessage m{Msg, WParam, LParam, 0};
+  if (Wnd == Application->Handle()) {
+    Application->CallHooks(m);
+    return m.Result;
+  }
+  TWinControl* control = FindControl(Wnd);
+  if (!control) return 0;
+  control->WindowProc(m);
+  return m.Result;
+}
+
+bool PostMessage(HWND Wnd, Cardinal Msg, WPARAM WParam, LPARAM LParam) {
+  if (Wnd && Wnd != Application->Handle() && !FindControl(Wnd)) return false;
+  Application->Post(Wnd, Msg, WParam, LParam);
+  return true;
+}
+
+bool PeekMessage(TMsg& Msg, HWND Wnd, Cardinal MsgFilterMin, Cardinal MsgFilterMax, Cardinal RemoveMsg) {
+  return Application->Peek(Msg, Wnd, MsgFilterMin, MsgFilterMax, RemoveMsg);
+}
+
+bool GetMessage(TMsg& Msg, HWND Wnd, Cardinal MsgFilterMin, Cardinal MsgFilterMax) {
+  while (!Application->Peek(Msg, Wnd, MsgFilterMin, MsgFilterMax, PM_REMOVE)) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    CheckSynchronize(0);
+  }
+  return Msg.message != WM_QUIT;
+}
+
+LRESULT DispatchMessage(const TMsg& Msg) { return SendMessage(Msg.hwnd, Msg.message, Msg.wParam, Msg.lParam); }
+
+void PostQuitMessage(Integer ExitCode) { Application->Post(nullptr, WM_QUIT, ExitCode, 0); }
+
+bool ShellOpen(const String& UrlOrFile) {
+  EnsureQtApplication();
+  const QString text = detail::Cp1252ToQString(UrlOrFile);
+  QUrl url(text);
+  if (url.scheme().size() <= 1) url = QUrl::fromLocalFile(text);
+  return QDesktopServices::openUrl(url);
+}

@@ -1,0 +1,188 @@
+// TApplication: the program's message loop over Qt (handling posted messages, worker
+// threads' Synchronize calls and idle time), the main form, the exception box every
+// unhandled exception ends in, and the one responder through which every modal form,
+// message dialog and common dialog passes so tests can answer them as a user would.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/components/Component.h"
+#include "platform/gui/Messages.h"
+
+class TCustomForm;
+class TWinControl;
+
+// Queue status flags for PeekMessage.
+constexpr Cardinal PM_NOREMOVE = 0x0000, PM_REMOVE = 0x0001;
+
+// A queued message, as GetMessage/PeekMessage hand it out.
+struct TMsg {
+  HWND hwnd = nullptr;
+  Cardinal message = 0;
+  WPARAM wParam = 0;
+  LPARAM lParam = 0;
+};
+
+// What passes through the application's responder.
+KOVAR_ENUM_TYPE(TModalKind, mkForm, mkMessage, mkInput, mkFileOpen, mkFileSave, mkFont,
+                mkColor, mkFind, mkReplace, mkPageSetup, mkLogin)
+
+struct TModalRequest {
+  TModalKind Kind = mkForm;
+  // The modal form or the dialog component being executed; null for message boxes.
+  TObject* Subject = nullptr;
+  String Caption;
+  String Text;
+  Integer DialogType = 0;  // TMsgDlgType for mkMessage
+  Integer Buttons = 0;     // TMsgDlgButtons bits for mkMessage
+  // Message boxes: the modal result of the button pressed (0: the default button).
+  // Common dialogs: mrOk when the user confirms, else mrCancel (0 counts as cancelled).
+  // Input box and login: the text entered goes in Value (and Value2 for the password).
+  Integer Result = 0;
+  String Value;
+  String Value2;
+};
+using TModalResponder = std::function<void(TModalRequest& Request)>;
+
+using TExceptionEvent = TMethodRef<void(TObject* Sender, std::exception_ptr E)>;
+using TIdleEvent = TMethodRef<void(TObject* Sender, bool& Done)>;
+using TMessageEvent = TMethodRef<void(TMsg& Msg, bool& Handled)>;
+using THelpEvent = TMethodRef<bool(Word Command, Integer Data, bool& CallHelp)>;
+using TWindowHook = std::function<bool(TMessage& Message)>;
+
+class TApplication : public TComponent {
+  KOVAR_CLASS(TApplication, TComponent)
+
+  explicit TApplication(TComponent* AOwner);
+  ~TApplication() override;
+
+  void Initialize();
+  // Creates a form (from its class and stored layout); the first becomes the main form.
+  // Reference, when given, receives the form before its OnCreate runs.
+  TCustomForm* CreateForm(TClass FormClass, TCustomForm** Reference = nullptr);
+  template <class T>
+  T* CreateForm(T** Reference = nullptr) {
+    return static_cast<T*>(CreateForm(T::StaticClass(), reinterpret_cast<TCustomForm**>(Reference)));
+  }
+  // Shows the main form and runs the loop until Terminate or the main form closes.
+  void Run();
+  // Handles everything waiting, then returns.
+  void ProcessMessages();
+  // Handles waiting messages, or waits for one; runs the idle handler when nothing is left.
+  void HandleMessage();
+  void Terminate();
+  bool Terminated() const { return terminated_; }
+
+  // Shows the exception in the exception box (OnException instead, when assigned);
+  // EAbort is silent. Installed as the runtime's application exception hook.
+  void HandleException(TObject* Sender);
+  void HandleException(std::exception_ptr E);
+  void ShowException(const std::exception& E);
+
+  // Message boxes: the result of the button pressed (IDOK ...).
+  Integer MessageBox(const String& Text, const String& Caption, Cardinal Flags = 0);
+
+  TCustomForm* MainForm() const { return mainForm_; }
+  HWND Handle() const { return handle_; }
+  const String& Title() const { return title_; }
+  void SetTitle(const String& value) { title_ = value; }
+  const String& HelpFile() const { return helpFile_; }
+  void SetHelpFile(const String& value) { helpFile_ = value; }
+  // Help has no viewer here: the calls reach OnHelp and report whether it handled them.
+  bool HelpContext(Integer Context);
+  bool HelpCommand(Word Command, Integer Data);
+  bool HelpJump(const String& Topic);
+  Integer HintHidePause() const { return hintHidePause_; }
+  void SetHintHidePause(Integer value) { hintHidePause_ = value; }
+  const String& Hint() const { return hint_; }
+  void SetHint(const String& value) { hint_ = value; }
+  bool ShowHint() const { return showHint_; }
+  void SetShowHint(bool value) { showHint_ = value; }
+  bool Active() const;
+  String ExeName() const;
+
+  // Window hooks on the main window: a hook returning true swallows the message.
+  void HookMainWindow(const TWindowHook& Hook);
+  void UnhookMainWindow();
+  // Offers a message sent to the main window to the hooks first.
+  bool CallHooks(TMessage& Message);
+
+  // The responder of modal forms and dialogs (tests install one); none means a person
+  // answers real dialogs on screen.
+  void SetModalResponder(TModalResponder Responder) { responder_ = std::move(Responder); }
+  const TModalResponder& ModalResponder() const { return responder_; }
+  // Passes a request to the responder; false when none is installed.
+  bool Respond(TModalRequest& Request);
+
+  // The queue behind PostMessage and PeekMessage.
+  void Post(HWND Wnd, Cardinal Msg, WPARAM WParam, LPARAM LParam);
+  bool Peek(TMsg& Msg, HWND Wnd, Cardinal MsgFilterMin, Cardinal MsgFilterMax, Cardinal RemoveMsg);
+  // Drops what is queued for a window that is going away.
+  void DropMessagesFor(HWND Wnd);
+  bool DispatchPosted();
+
+  TExceptionEvent OnException;
+  TIdleEvent OnIdle;
+  TMessageEvent OnMessage;
+  THelpEvent OnHelp;
+  TNotifyEvent OnActivate;
+  TNotifyEvent OnDeactivate;
+  TNotifyEvent OnHint;
+
+ private:
+  void Idle();
+  bool terminated_ = false;
+  TCustomForm* mainForm_ = nullptr;
+  HWND handle_ = nullptr;
+  String title_;
+  String helpFile_;
+  String hint_;
+  bool showHint_ = true;
+  Integer hintHidePause_ = 2500;
+  std::vector<TWindowHook> hooks_;
+  TModalResponder responder_;
+  std::deque<TMsg> queue_;
+  bool handlingException_ = false;
+};
+
+// The application object, created with the Qt application on first use; `Application->`
+// reads as the class library's global.
+struct TApplicationRef {
+  TApplication* operator->() const { return Get(); }
+  TApplication* Get() const;
+  operator TApplication*() const { return Get(); }
+};
+extern const TApplicationRef Application;
+
+// Makes sure the Qt application exists (offscreen when there is no display).
+void EnsureQtApplication();
+
+// Installs a responder for the life of the scope and restores the previous one after.
+class TModalResponderScope {
+ public:
+  explicit TModalResponderScope(TModalResponder Responder);
+  ~TModalResponderScope();
+  TModalResponderScope(const TModalResponderScope&) = delete;
+  TModalResponderScope& operator=(const TModalResponderScope&) = delete;
+
+ private:
+  TModalResponder saved_;
+};
+
+// Window messages between controls.
+LRESULT SendMessage(HWND Wnd, Cardinal Msg, WPARAM WParam = 0, LPARAM LParam = 0);
+bool PostMessage(HWND Wnd, Cardinal Msg, WPARAM WParam = 0, LPARAM LParam = 0);
+// Looks at (and with PM_REMOVE takes) the first posted message for the window (null: any)
+// whose id lies in the range (0, 0: any).
+bool PeekMessage(TMsg& Msg, HWND Wnd, Cardinal MsgFilterMin, Cardinal MsgFilterMax, Cardinal RemoveMsg);
+// Waits for the next posted message (handling window events meanwhile); false for WM_QUIT.
+bool GetMessage(TMsg& Msg, HWND Wnd, Cardinal MsgFilterMin, Cardinal MsgFilterMax);
+LRESULT DispatchMessage(const TMsg& Msg);
+inline bool TranslateMessage(const TMsg&) { return false; }
+void PostQuitMessage(Integer ExitCode);
+
+// Opens a URL or a file with the desktop's handler.
+bool ShellOpen(const String& UrlOrFile);

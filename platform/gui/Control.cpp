@@ -1,0 +1,415 @@
+#include "platform/gui/Control.h"
+
+#include "platform/gui/Application.h"
+#include "platform/gui/Form.h"
+#include "platform/gui/GuiTypeInfo.h"
+#include "platform/gui/Keyboard.h"
+#include "platform/gui/WinControl.h"
+
+TControl::TControl(TComponent* AOwner) : TComponent(AOwner), font_(std::make_unique<TFont>()) {
+  WindowProc = [this](TMessage& m) { WndProc(m); };
+  font_->OnChange = [this](TObject*) { FontChanged(); };
+}
+
+TControl::~TControl() {
+  if (GetCaptureControl() == this) SetCaptureControl(nullptr);
+  if (parent_) parent_->RemoveControl(this);
+}
+
+void TControl::Publish(TPublisher<TControl>& p) {
+  p.Property("Left", &TControl::Left, &TControl::SetLeft).NoDefault();
+  p.Property("Top", &TControl::Top, &TControl::SetTop).NoDefault();
+  p.Property("Width", &TControl::Width, &TControl::SetWidth).NoDefault();
+  p.Property("Height", &TControl::Height, &TControl::SetHeight).NoDefault();
+  p.Property("Align", &TControl::Align, &TControl::SetAlign).Default(alNone);
+  p.Property("Anchors", &TControl::Anchors, &TControl::SetAnchors).Default(TAnchors{akLeft, akTop});
+  p.Property("Color", &TControl::Color, &TControl::SetColor).Type(TypeInfoColor()).Stored(&TControl::IsColorStored);
+  p.Property("ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(false);
+  p.Property("Font", &TControl::Font, &TControl::SetFont).Stored(&TControl::IsFontStored);
+  p.Property("ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(true);
+  p.Property("Cursor", &TControl::Cursor, &TControl::SetCursor).Type(TypeInfoCursor()).Default(crDefault);
+  p.Property("Hint", &TControl::Hint, &TControl::SetHint);
+  p.Property("ShowHint", &TControl::ShowHint, &TControl::SetShowHint).Default(false);
+  p.Property("ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint).Default(true);
+  p.Property("PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu);
+  p.Property("Enabled", &TControl::enabled_, [](TControl& c, bool v) { c.SetEnabled(v); }).Default(true);
+  p.Property("Visible", &TControl::Visible, &TControl::SetVisible).Default(true);
+  p.Property("OnClick", &TControl::OnClick);
+  p.Property("OnDblClick", &TControl::OnDblClick);
+  p.Property("OnMouseDown", &TControl::OnMouseDown);
+  p.Property("OnMouseMove", &TControl::OnMouseMove);
+  p.Property("OnMouseUp", &TControl::OnMouseUp);
+  p.Property("OnMouseEnter", &TControl::OnMouseEnter);
+  p.Property("OnMouseLeave", &TControl::OnMouseLeave);
+  p.Property("OnResize", &TControl::OnResize);
+}
+
+// --- Place ---------------------------------------------------------------------------------
+
+void TControl::SetParent(TWinControl* AParent) {
+  if (parent_ == AParent) return;
+  if (AParent == this) throw EInvalidOperation("A control cannot have itself as its parent");
+  if (parent_) parent_->RemoveControl(this);
+  if (AParent) {
+    AParent->InsertControl(this);
+    if (parentFont_) {
+      settingFromParent_ = true;
+      font_->Assign(AParent->Font());
+      settingFromParent_ = false;
+    }
+    if (parentColor_) color_ = AParent->Color();
+  }
+}
+
+void TControl::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) {
+  if (AWidth < 0) AWidth = 0;
+  if (AHeight < 0) AHeight = 0;
+  if (ALeft == left_ && ATop == top_ && AWidth == width_ && AHeight == height_) return;
+  Invalidate();
+  const bool resized = AWidth != width_ || AHeight != height_;
+  left_ = ALeft;
+  top_ = ATop;
+  width_ = AWidth;
+  height_ = AHeight;
+  BoundsChanged();
+  Invalidate();
+  if (parent_ && align_ != alNone) parent_->Realign();
+  if (resized && !IsLoading()) Resize();
+}
+
+void TControl::BoundsChanged() {}
+
+void TControl::Resize() { OnResize.CallIfAssigned(this); }
+
+void TControl::SetClientWidth(Integer v) { SetWidth(width_ - ClientWidth() + v); }
+void TControl::SetClientHeight(Integer v) { SetHeight(height_ - ClientHeight() + v); }
+
+TPoint TControl::ClientOrigin() const {
+  if (!parent_) return {left_, top_};
+  TPoint p = parent_->ClientOrigin();
+  return {p.X + left_, p.Y + top_};
+}
+
+TPoint TControl::ClientToScreen(TPoint p) const {
+  TPoint o = ClientOrigin();
+  return {p.X + o.X, p.Y + o.Y};
+}
+
+TPoint TControl::ScreenToClient(TPoint p) const {
+  TPoint o = ClientOrigin();
+  return {p.X - o.X, p.Y - o.Y};
+}
+
+void TControl::SetAlign(TAlign value) {
+  if (align_ == value) return;
+  align_ = value;
+  if (parent_) parent_->Realign();
+}
+
+// --- State ---------------------------------------------------------------------------------
+
+void TControl::SetVisible(bool value) {
+  if (visible_ == value) return;
+  VisibleChanging();
+  Invalidate();
+  visible_ = value;
+  Perform(CM_VISIBLECHANGED, value ? 1 : 0);
+  if (parent_ && align_ != alNone) parent_->Realign();
+}
+
+bool TControl::Showing() const { return visible_ && parent_ && parent_->Showing(); }
+
+void TControl::SetEnabled(bool value) {
+  if (enabled_ == value) return;
+  enabled_ = value;
+  Perform(CM_ENABLEDCHANGED);
+}
+
+void TControl::SetText(const String& value) {
+  if (text_ == value) return;
+  text_ = value;
+  Perform(CM_TEXTCHANGED);
+}
+
+void TControl::SetColor(TColor value) {
+  if (color_ == value) {
+    parentColor_ = false;
+    return;
+  }
+  color_ = value;
+  if (!settingFromParent_) parentColor_ = false;
+  Perform(CM_COLORCHANGED);
+}
+
+void TControl::SetParentColor(bool value) {
+  if (parentColor_ == value) return;
+  parentColor_ = value;
+  if (value && parent_) Perform(CM_PARENTCOLORCHANGED);
+}
+
+void TControl::FontChanged() {
+  if (!settingFromParent_) parentFont_ = false;
+  Perform(CM_FONTCHANGED);
+}
+
+void TControl::SetParentFont(bool value) {
+  if (parentFont_ == value) return;
+  parentFont_ = value;
+  if (value && parent_) Perform(CM_PARENTFONTCHANGED);
+}
+
+void TControl::SetShowHint(bool value) {
+  if (showHint_ == value && !parentShowHint_) return;
+  showHint_ = value;
+  parentShowHint_ = false;
+  Perform(CM_SHOWHINTCHANGED);
+}
+
+void TControl::SetParentShowHint(bool value) {
+  if (parentShowHint_ == value) return;
+  parentShowHint_ = value;
+  if (value && parent_) Perform(CM_PARENTSHOWHINTCHANGED);
+}
+
+void TControl::SetCursor(TCursor value) {
+  if (cursor_ == value) return;
+  cursor_ = value;
+  Perform(CM_CURSORCHANGED);
+}
+
+void TControl::SetPopupMenu(TComponent* value) {
+  if (popupMenu_) popupMenu_->RemoveFreeNotification(this);
+  popupMenu_ = value;
+  if (value) value->FreeNotification(this);
+}
+
+bool TControl::MouseCapture() const { return GetCaptureControl() == this; }
+
+void TControl::SetMouseCapture(bool value) {
+  if (MouseCapture() == value) return;
+  SetCaptureControl(value ? this : nullptr);
+}
+
+void TControl::ParentFontChanged() { Perform(CM_PARENTFONTCHANGED); }
+void TControl::ParentColorChanged() { Perform(CM_PARENTCOLORCHANGED); }
+
+// --- Painting ------------------------------------------------------------------------------
+
+void TControl::Invalidate() {
+  if (parent_ && visible_) parent_->Invalidate();
+}
+
+void TControl::Update() {
+  if (parent_) parent_->Update();
+}
+
+void TControl::Repaint() {
+  Invalidate();
+  Update();
+}
+
+void TControl::BringToFront() {
+  if (!parent_) return;
+  TWinControl* p = parent_;
+  std::erase(p->controls_, this);
+  p->controls_.push_back(this);
+  p->Invalidate();
+}
+
+void TControl::SendToBack() {
+  if (!parent_) return;
+  TWinControl* p = parent_;
+  std::erase(p->controls_, this);
+  p->controls_.insert(p->controls_.begin(), this);
+  p->Invalidate();
+}
+
+// --- Messages ------------------------------------------------------------------------------
+
+LRESULT TControl::Perform(Cardinal Msg, WPARAM WParam, LPARAM LParam) {
+  TMessage m{Msg, WParam, LParam, 0};
+  WindowProc(m);
+  return m.Result;
+}
+
+void TControl::WndProc(TMessage& Message) {
+  if (Message.Msg >= WM_LBUTTONDOWN && Message.Msg <= WM_MBUTTONDBLCLK) {
+    detail::NoteMouseButtons((Message.Keys() & MK_LBUTTON) != 0, (Message.Keys() & MK_RBUTTON) != 0,
+                             (Message.Keys() & MK_MBUTTON) != 0);
+  }
+  Dispatch(Message);
+}
+
+void TControl::Dispatch(TMessage& Message) {
+  if (!DispatchMessageMap(Message)) DefaultHandler(Message);
+}
+
+void TControl::DefaultHandler(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_GETTEXTLENGTH:
+      Message.Result = static_cast<LRESULT>(text_.size());
+      break;
+    default:
+      break;
+  }
+}
+
+bool TControl::DispatchMessageMap(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_LBUTTONDOWN: WMLButtonDown(Message); return true;
+    case WM_LBUTTONUP: WMLButtonUp(Message); return true;
+    case WM_LBUTTONDBLCLK: WMLButtonDblClk(Message); return true;
+    case WM_RBUTTONDOWN: WMRButtonDown(Message); return true;
+    case WM_RBUTTONUP: WMRButtonUp(Message); return true;
+    case WM_MBUTTONDOWN: WMMButtonDown(Message); return true;
+    case WM_MBUTTONUP: WMMButtonUp(Message); return true;
+    case WM_MOUSEMOVE: WMMouseMove(Message); return true;
+    case WM_CANCELMODE: WMCancelMode(Message); return true;
+    case CM_MOUSEENTER: CMMouseEnter(Message); return true;
+    case CM_MOUSELEAVE: CMMouseLeave(Message); return true;
+    case CM_PARENTFONTCHANGED: CMParentFontChanged(Message); return true;
+    case CM_PARENTCOLORCHANGED: CMParentColorChanged(Message); return true;
+    case CM_PARENTSHOWHINTCHANGED: CMParentShowHintChanged(Message); return true;
+    case CM_HITTEST: CMHitTest(Message); return true;
+    default: return false;
+  }
+}
+
+void TControl::Click() { OnClick.CallIfAssigned(this); }
+void TControl::DblClick() { OnDblClick.CallIfAssigned(this); }
+
+void TControl::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  OnMouseDown.CallIfAssigned(this, Button, Shift, X, Y);
+}
+
+void TControl::MouseMove(TShiftState Shift, Integer X, Integer Y) {
+  OnMouseMove.CallIfAssigned(this, Shift, X, Y);
+}
+
+void TControl::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  OnMouseUp.CallIfAssigned(this, Button, Shift, X, Y);
+}
+
+void TControl::DoMouseDown(TMessage& Message, TMouseButton Button, TShiftState Extra) {
+  MouseDown(Button, KeysToShiftState(Message.Keys()) + Extra, Message.XPos(), Message.YPos());
+}
+
+void TControl::DoMouseUp(TMessage& Message, TMouseButton Button) {
+  MouseUp(Button, KeysToShiftState(Message.Keys()), Message.XPos(), Message.YPos());
+}
+
+void TControl::WMLButtonDown(TMessage& Message) {
+  SendCancelMode(this);
+  DefaultHandler(Message);
+  if (controlStyle_.Contains(csCaptureMouse)) SetMouseCapture(true);
+  if (controlStyle_.Contains(csClickEvents)) controlState_.Include(csClicked);
+  DoMouseDown(Message, mbLeft, {});
+}
+
+void TControl::WMLButtonDblClk(TMessage& Message) {
+  SendCancelMode(this);
+  DefaultHandler(Message);
+  if (controlStyle_.Contains(csCaptureMouse)) SetMouseCapture(true);
+  if (controlStyle_.Contains(csClickEvents)) DblClick();
+  DoMouseDown(Message, mbLeft, {ssDouble});
+}
+
+void TControl::WMLButtonUp(TMessage& Message) {
+  DefaultHandler(Message);
+  if (controlStyle_.Contains(csCaptureMouse)) SetMouseCapture(false);
+  if (controlState_.Contains(csClicked)) {
+    controlState_.Exclude(csClicked);
+    if (ClientRect().Contains(Point(Message.XPos(), Message.YPos()))) Click();
+  }
+  DoMouseUp(Message, mbLeft);
+}
+
+void TControl::WMRButtonDown(TMessage& Message) {
+  DefaultHandler(Message);
+  DoMouseDown(Message, mbRight, {});
+}
+
+void TControl::WMRButtonUp(TMessage& Message) {
+  DefaultHandler(Message);
+  DoMouseUp(Message, mbRight);
+}
+
+void TControl::WMMButtonDown(TMessage& Message) {
+  DefaultHandler(Message);
+  DoMouseDown(Message, mbMiddle, {});
+}
+
+void TControl::WMMButtonUp(TMessage& Message) {
+  DefaultHandler(Message);
+  DoMouseUp(Message, mbMiddle);
+}
+
+void TControl::WMMouseMove(TMessage& Message) {
+  DefaultHandler(Message);
+  MouseMove(KeysToShiftState(Message.Keys()), Message.XPos(), Message.YPos());
+}
+
+void TControl::WMCancelMode(TMessage& Message) {
+  DefaultHandler(Message);
+  if (MouseCapture()) {
+    SetMouseCapture(false);
+    if (controlState_.Contains(csLButtonDown)) controlState_.Exclude(csLButtonDown);
+  }
+  controlState_.Exclude(csClicked);
+}
+
+void TControl::CMMouseEnter(TMessage&) { OnMouseEnter.CallIfAssigned(this); }
+void TControl::CMMouseLeave(TMessage&) { OnMouseLeave.CallIfAssigned(this); }
+
+void TControl::CMParentFontChanged(TMessage&) {
+  if (!parentFont_ || !parent_) return;
+  settingFromParent_ = true;
+  font_->Assign(parent_->Font());
+  settingFromParent_ = false;
+}
+
+void TControl::CMParentColorChanged(TMessage&) {
+  if (!parentColor_ || !parent_) return;
+  settingFromParent_ = true;
+  SetColor(parent_->Color());
+  parentColor_ = true;
+  settingFromParent_ = false;
+}
+
+void TControl::CMParentShowHintChanged(TMessage&) {
+  if (parentShowHint_ && parent_) showHint_ = parent_->ShowHint();
+}
+
+void TControl::CMHitTest(TMessage& Message) { Message.Result = HTCLIENT; }
+
+// --- Streaming -----------------------------------------------------------------------------
+
+TComponent* TControl::GetParentComponent() const { return parent_; }
+
+void TControl::SetParentComponent(TComponent* Value) {
+  if (auto* p = dynamic_cast<TWinControl*>(Value)) SetParent(p);
+}
+
+void TControl::Loaded() {
+  TComponent::Loaded();
+  if (parent_ && parentFont_) Perform(CM_PARENTFONTCHANGED);
+  if (parent_ && parentColor_) Perform(CM_PARENTCOLORCHANGED);
+}
+
+void TControl::Notification(TComponent* AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == popupMenu_) popupMenu_ = nullptr;
+}
+
+// --- Free functions ------------------------------------------------------------------------
+
+TCustomForm* GetParentForm(TControl* Control) {
+  while (Control && Control->Parent()) Control = Control->Parent();
+  return dynamic_cast<TCustomForm*>(Control);
+}
+
+TCustomForm* ValidParentForm(TControl* Control) {
+  TCustomForm* form = GetParentForm(Control);
+  if (!form) throw EInvalidOperation("Control '" + (Control ? Control->Name() : String()) + "' has no parent window");
+  return form;
+}

@@ -1,0 +1,552 @@
+#include "platform/gui/Form.h"
+
+#include <QtGui/QScreen>
+#include <QtWidgets/QApplication>
+
+#include "platform/components/ComponentStreams.h"
+#include "platform/gui/Application.h"
+#include "platform/gui/Keyboard.h"
+#include "platform/gui/Screen.h"
+#include "platform/gui/TextCodec.h"
+#include "platform/gui/WidgetBridge.h"
+
+namespace {
+
+// Restores what ShowModal changed, also when the modal loop ends by an exception.
+class ModalState {
+ public:
+  explicit ModalState(TCustomForm* form) : form_(form), cursor_(Screen->Cursor()) {
+    for (int i = 0; i < Screen->FormCount(); ++i) {
+      TCustomForm* other = Screen->Forms(i);
+      if (other == form || !other->Visible()) continue;
+      QWidget* w = other->WidgetIfAllocated();
+      if (w && w->isEnabled()) {
+        w->setEnabled(false);
+        disabled_.push_back(other);
+        other->FreeNotification(&watcher_);
+      }
+    }
+    Screen->SetCursor(crDefault);
+  }
+  ~ModalState() {
+    Screen->SetCursor(cursor_);
+    for (TCustomForm* other : disabled_) {
+      if (!watcher_.Gone(other)) {
+        if (QWidget* w = other->WidgetIfAllocated()) w->setEnabled(true);
+        other->RemoveFreeNotification(&watcher_);
+      }
+    }
+  }
+  ModalState(const ModalState&) = delete;
+  ModalState& operator=(const ModalState&) = delete;
+
+ private:
+  // Hears of disabled forms freed while the modal form runs.
+  class Watcher : public TComponent {
+   public:
+    Watcher() : TComponent(nullptr) {}
+    bool Gone(TComponent* c) const { return std::find(gone_.begin(), gone_.end(), c) != gone_.end(); }
+    void Notification(TComponent* AComponent, TOperation Operation) override {
+      if (Operation == opRemove) gone_.push_back(AComponent);
+      TComponent::Notification(AComponent, Operation);
+    }
+
+   private:
+    std::vector<TComponent*> gone_;
+  };
+
+  TCustomForm* form_;
+  TCursor cursor_;
+  std::vector<TCustomForm*> disabled_;
+  Watcher watcher_;
+};
+
+}  // namespace
+
+TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner) {
+  visible_ = false;
+  SetParentFont(false);
+  SetColor(clBtnFace);
+  SetBounds(0, 0, 320, 240);
+  Screen->AddForm(this);
+  controlStyle_ = {csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
+}
+
+TCustomForm::~TCustomForm() {
+  Destroying();
+  if (!formState_.Contains(fsCreating)) {
+    try {
+      DoDestroy();
+    } catch (...) {
+      Application->HandleException(std::current_exception());
+    }
+  }
+  Screen->RemoveForm(this);
+  if (Application->MainForm() == this) Application->Terminate();
+}
+
+void TCustomForm::Publish(TPublisher<TCustomForm>& p) {
+  p.Property("Caption", &TCustomForm::Caption, &TCustomForm::SetCaption);
+  p.Property("ClientWidth", &TCustomForm::ClientWidth, &TCustomForm::SetClientWidth).Stored(false);
+  p.Property("ClientHeight", &TCustomForm::ClientHeight, &TCustomForm::SetClientHeight).Stored(false);
+  p.Property("ActiveControl", &TCustomForm::ActiveControl, &TCustomForm::SetActiveControl);
+  p.Property("BorderIcons", &TCustomForm::BorderIcons, &TCustomForm::SetBorderIcons)
+      .Default(TBorderIcons{biSystemMenu, biMinimize, biMaximize});
+  p.Property("BorderStyle", &TCustomForm::BorderStyle, &TCustomForm::SetBorderStyle).Default(bsSizeable);
+  p.Property("FormStyle", &TCustomForm::FormStyle, &TCustomForm::SetFormStyle).Default(fsNormal);
+  p.Property("Position", &TCustomForm::Position, &TCustomForm::SetPosition).Default(poDesigned);
+  p.Property("WindowState", &TCustomForm::WindowState, &TCustomForm::SetWindowState).Default(wsNormal);
+  p.Property("KeyPreview", &TCustomForm::KeyPreview, &TCustomForm::SetKeyPreview).Default(false);
+  p.Property("PixelsPerInch", &TCustomForm::PixelsPerInch, &TCustomForm::SetPixelsPerInch).NoDefault();
+  p.Property("Scaled", &TCustomForm::Scaled, &TCustomForm::SetScaled).Default(true);
+  p.Property("HelpContext", &TCustomForm::HelpContext, &TCustomForm::SetHelpContext).Default(0);
+  p.Property("TextHeight", [](TCustomForm&) { return Integer(13); }, [](TCustomForm&, Integer) {}).Stored(false);
+  p.Property("OldCreateOrder", [](TCustomForm&) { return false; }, [](TCustomForm&, bool) {}).Stored(false);
+  p.Property("OnCreate", &TCustomForm::OnCreate);
+  p.Property("OnDestroy", &TCustomForm::OnDestroy);
+  p.Property("OnShow", &TCustomForm::OnShow);
+  p.Property("OnHide", &TCustomForm::OnHide);
+  p.Property("OnActivate", &TCustomForm::OnActivate);
+  p.Property("OnDeactivate", &TCustomForm::OnDeactivate);
+  p.Property("OnPaint", &TCustomForm::OnPaint);
+  p.Property("OnClose", &TCustomForm::OnClose);
+  p.Property("OnCloseQuery", &TCustomForm::OnCloseQuery);
+}
+
+void TCustomForm::AfterConstruction() {
+  formState_.Include(fsCreating);
+  try {
+    if (!createdNew_ && ClassType() != TForm::StaticClass() && ClassType() != TCustomForm::StaticClass()) {
+      if (!InitInheritedComponent(this, TForm::StaticClass()))
+        throw EResNotFound("Resource " + ClassName() + " not found");
+    }
+  } catch (...) {
+    // fsCreating stays: a form that was never built gets no OnDestroy.
+    throw;
+  }
+  formState_.Exclude(fsCreating);
+  DoCreate();
+  if (visible_ && !IsLoading()) Show();
+}
+
+void TCustomForm::DoCreate() { OnCreate.CallIfAssigned(this); }
+void TCustomForm::DoDestroy() { OnDestroy.CallIfAssigned(this); }
+void TCustomForm::DoShow() { OnShow.CallIfAssigned(this); }
+void TCustomForm::DoHide() { OnHide.CallIfAssigned(this); }
+void TCustomForm::DoClose(TCloseAction& Action) { OnClose.CallIfAssigned(this, Action); }
+void TCustomForm::Activate() { OnActivate.CallIfAssigned(this); }
+void TCustomForm::Deactivate() { OnDeactivate.CallIfAssigned(this); }
+void TCustomForm::Paint() { OnPaint.CallIfAssigned(this); }
+
+void TCustomForm::SetParent(TWinControl* AParent) {
+  if (AParent) throw EInvalidOperation("Forms cannot be placed inside other controls here");
+  TWinControl::SetParent(AParent);
+}
+
+void TCustomForm::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
+  TWinControl::GetChildren(Proc, Root);
+  // Non-visual components the form owns come after the controls.
+  for (int i = 0; i < ComponentCount(); ++i) {
+    TComponent* c = Components(i);
+    if (!c->HasParent()) Proc(c);
+  }
+}
+
+TRect TCustomForm::ClientRect() const { return TControl::ClientRect(); }
+void TCustomForm::SetClientWidth(Integer v) { SetWidth(v); }
+void TCustomForm::SetClientHeight(Integer v) { SetHeight(v); }
+TPoint TCustomForm::ClientOrigin() const { return {left_, top_}; }
+
+void TCustomForm::CreateParams(TCreateParams& Params) {
+  TWinControl::CreateParams(Params);
+  Params.Style = WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU;
+  if (borderStyle_ == bsSizeable || borderStyle_ == bsSizeToolWin) Params.Style |= WS_THICKFRAME;
+  if (borderStyle_ == bsNone) Params.Style = WS_POPUP;
+  if (borderStyle_ == bsToolWindow || borderStyle_ == bsSizeToolWin) Params.ExStyle |= WS_EX_TOOLWINDOW;
+  if (borderStyle_ == bsDialog) Params.ExStyle |= WS_EX_DLGMODALFRAME;
+  if (formStyle_ == fsStayOnTop) Params.ExStyle |= WS_EX_TOPMOST;
+  Params.WndParent = nullptr;
+}
+
+QWidget* TCustomForm::CreateWidget(const TCreateParams&, QWidget*) {
+  auto* w = new detail::TBridgedWidget<QWidget>(this, nullptr);
+  w->setFocusPolicy(Qt::NoFocus);
+  w->setMouseTracking(true);
+  w->setAttribute(Qt::WA_OpaquePaintEvent);
+  w->setWindowTitle(detail::Cp1252ToQString(Caption()));
+  return w;
+}
+
+void TCustomForm::ApplyWindowFlags() {
+  QWidget* w = WidgetIfAllocated();
+  if (!w) return;
+  Qt::WindowFlags flags = Qt::Window;
+  switch (borderStyle_) {
+    case bsNone: flags = Qt::Window | Qt::FramelessWindowHint; break;
+    case bsDialog: flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint; break;
+    case bsToolWindow:
+    case bsSizeToolWin: flags = Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint; break;
+    default:
+      flags = Qt::Window | Qt::WindowTitleHint;
+      if (borderIcons_.Contains(biSystemMenu)) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+      if (borderIcons_.Contains(biMinimize)) flags |= Qt::WindowMinimizeButtonHint;
+      if (borderIcons_.Contains(biMaximize)) flags |= Qt::WindowMaximizeButtonHint;
+      break;
+  }
+  if (formStyle_ == fsStayOnTop) flags |= Qt::WindowStaysOnTopHint;
+  const bool shown = w->isVisible();
+  w->setWindowFlags(flags);
+  if (shown) w->show();
+}
+
+void TCustomForm::SetBorderStyle(TFormBorderStyle value) {
+  borderStyle_ = value;
+  ApplyWindowFlags();
+}
+
+void TCustomForm::SetBorderIcons(TBorderIcons value) {
+  borderIcons_ = value;
+  ApplyWindowFlags();
+}
+
+void TCustomForm::SetFormStyle(TFormStyle value) {
+  formStyle_ = value;
+  ApplyWindowFlags();
+}
+
+void TCustomForm::SetWindowState(TWindowState value) {
+  windowState_ = value;
+  QWidget* w = WidgetIfAllocated();
+  if (!w || !Visible()) return;
+  if (value == wsMaximized) w->showMaximized();
+  else if (value == wsMinimized) w->showMinimized();
+  else w->showNormal();
+}
+
+void TCustomForm::PlaceOnScreen() {
+  if (placed_) return;
+  placed_ = true;
+  const TRect work = Screen->WorkAreaRect();
+  switch (position_) {
+    case poScreenCenter:
+    case poDesktopCenter:
+      SetBounds((Screen->Width() - Width()) / 2, (Screen->Height() - Height()) / 2, Width(), Height());
+      break;
+    case poMainFormCenter:
+    case poOwnerFormCenter: {
+      TCustomForm* ref = dynamic_cast<TCustomForm*>(Owner());
+      if (position_ == poMainFormCenter || !ref) ref = Application->MainForm();
+      if (ref && ref != this) {
+        SetBounds(ref->Left() + (ref->Width() - Width()) / 2, ref->Top() + (ref->Height() - Height()) / 2,
+                  Width(), Height());
+      } else {
+        SetBounds((Screen->Width() - Width()) / 2, (Screen->Height() - Height()) / 2, Width(), Height());
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  // Keep the window on the work area.
+  Integer l = Left(), t = Top();
+  if (l + Width() > work.Right) l = work.Right - Width();
+  if (t + Height() > work.Bottom) t = work.Bottom - Height();
+  if (l < work.Left) l = work.Left;
+  if (t < work.Top) t = work.Top;
+  if (position_ != poDesigned || l != Left() || t != Top()) SetBounds(l, t, Width(), Height());
+}
+
+void TCustomForm::VisibleChanging() {
+  if (formState_.Contains(fsShowing)) throw EInvalidOperation("Cannot change Visible in OnShow or OnHide");
+}
+
+void TCustomForm::Show() {
+  SetVisible(true);
+  BringToFront();
+  if (QWidget* w = WidgetIfAllocated()) {
+    w->raise();
+    w->activateWindow();
+  }
+  Screen->SetActiveForm(this);
+}
+
+void TCustomForm::CMShowingChanged(TMessage&) {
+  if (visible_) {
+    HandleNeeded();
+    PlaceOnScreen();
+    formState_.Include(fsShowing);
+    try {
+      DoShow();
+    } catch (...) {
+      formState_.Exclude(fsShowing);
+      throw;
+    }
+    formState_.Exclude(fsShowing);
+    QWidget* w = Widget();
+    if (windowState_ == wsMaximized) w->showMaximized();
+    else if (windowState_ == wsMinimized) w->showMinimized();
+    else w->show();
+    if (!activeControl_) {
+      if (TWinControl* first = FindNextControl(nullptr, true, true, false)) activeControl_ = first;
+    }
+    if (activeControl_ && !focusedControl_) {
+      TWinControl* target = activeControl_;
+      if (target->CanFocus()) SetFocusedControl(target);
+    }
+    formState_.Include(fsVisible);
+  } else {
+    formState_.Include(fsShowing);
+    try {
+      DoHide();
+    } catch (...) {
+      formState_.Exclude(fsShowing);
+      throw;
+    }
+    formState_.Exclude(fsShowing);
+    if (QWidget* w = WidgetIfAllocated()) w->hide();
+    formState_.Exclude(fsVisible);
+    if (Screen->ActiveForm() == this) Screen->SetActiveForm(nullptr);
+    if (active_) {
+      active_ = false;
+      Deactivate();
+    }
+  }
+}
+
+TModalResult TCustomForm::ShowModal() {
+  if (Visible() || !Enabled() || formState_.Contains(fsModal) || formStyle_ == fsMDIChild)
+    throw EInvalidOperation("Cannot make a visible window modal");
+  if (TControl* capture = GetCaptureControl()) {
+    capture->Perform(WM_CANCELMODE);
+    SetCaptureControl(nullptr);
+  }
+  formState_.Include(fsModal);
+  TCustomForm* previous = Screen->ActiveForm();
+  struct Done {
+    TCustomForm* form;
+    TCustomForm* previous;
+    ~Done() {
+      form->formState_.Exclude(fsModal);
+      if (previous) {
+        for (int i = 0; i < Screen->FormCount(); ++i)
+          if (Screen->Forms(i) == previous) Screen->SetActiveForm(previous);
+      }
+    }
+  } done{this, previous};
+  ModalState state(this);
+  modalResult_ = mrNone;
+  try {
+    Show();
+    Perform(CM_ACTIVATE);
+    TModalRequest request;
+    request.Kind = mkForm;
+    request.Subject = this;
+    request.Caption = Caption();
+    const bool answered = Application->Respond(request);
+    for (;;) {
+      if (modalResult_ == mrNone) {
+        if (answered) Application->ProcessMessages();
+        else Application->HandleMessage();
+      }
+      if (Application->Terminated()) modalResult_ = mrCancel;
+      if (modalResult_ != mrNone) {
+        // CloseModal: the form may still refuse.
+        TCloseAction action = caHide;
+        if (CloseQuery()) {
+          DoClose(action);
+          if (action == caNone) modalResult_ = mrNone;
+          else if (action == caFree) Release();
+        } else {
+          modalResult_ = mrNone;
+        }
+      }
+      if (modalResult_ != mrNone) break;
+      if (answered)
+        throw EInvalidOperation("The responder left the modal form '" + Name() + "' open");
+    }
+    Perform(CM_DEACTIVATE);
+  } catch (...) {
+    Hide();
+    throw;
+  }
+  Hide();
+  return modalResult_;
+}
+
+void TCustomForm::Close() {
+  if (formState_.Contains(fsModal)) {
+    modalResult_ = mrCancel;
+    return;
+  }
+  if (!CloseQuery()) return;
+  TCloseAction action = caHide;
+  DoClose(action);
+  switch (action) {
+    case caHide: Hide(); break;
+    case caMinimize: SetWindowState(wsMinimized); break;
+    case caFree: Release(); break;
+    default: return;
+  }
+  if (Application->MainForm() == this && action != caMinimize) Application->Terminate();
+}
+
+bool TCustomForm::CloseQuery() {
+  bool canClose = true;
+  OnCloseQuery.CallIfAssigned(this, canClose);
+  return canClose;
+}
+
+void TCustomForm::Release() {
+  Hide();
+  PostMessage(Handle(), CM_RELEASE);
+}
+
+void TCustomForm::CMRelease(TMessage&) { delete this; }
+
+void TCustomForm::WMClose(TMessage&) { Close(); }
+
+void TCustomForm::CMActivate(TMessage&) {
+  if (!active_) {
+    active_ = true;
+    Activate();
+  }
+}
+
+void TCustomForm::CMDeactivate(TMessage&) {
+  if (active_) {
+    active_ = false;
+    Deactivate();
+  }
+}
+
+void TCustomForm::WMActivate(TMessage& Message) {
+  if (Message.WParam) {
+    Screen->SetActiveForm(this);
+    Perform(CM_ACTIVATE);
+  } else {
+    Perform(CM_DEACTIVATE);
+  }
+}
+
+void TCustomForm::SetFocus() {
+  if (!CanFocus()) throw EInvalidOperation("Cannot focus a disabled or invisible window");
+  if (QWidget* w = WidgetIfAllocated()) w->activateWindow();
+  Screen->SetActiveForm(this);
+  if (activeControl_ && activeControl_ != focusedControl_ && activeControl_->CanFocus())
+    SetFocusedControl(activeControl_);
+}
+
+void TCustomForm::SetActiveControl(TWinControl* Control) {
+  if (activeControl_ == Control) return;
+  if (Control && !IsLoading() && (Control == this || GetParentForm(Control) != this || !Control->CanFocus()))
+    throw EInvalidOperation("Cannot focus a disabled or invisible window");
+  if (IsLoading() || !Visible()) {
+    activeControl_ = Control;
+    return;
+  }
+  if (Control) SetFocusedControl(Control);
+  else activeControl_ = nullptr;
+}
+
+void TCustomForm::FocusControl(TWinControl* Control) {
+  if (Control == this) {
+    SetFocus();
+    return;
+  }
+  if (!Control->CanFocus()) throw EInvalidOperation("Cannot focus a disabled or invisible window");
+  if (!Visible()) {
+    activeControl_ = Control;
+    return;
+  }
+  SetFocusedControl(Control);
+}
+
+bool TCustomForm::SetFocusedControl(TWinControl* Control) {
+  if (exitingControl_) {
+    // A control that takes the focus back in its exit handler refuses the change.
+    if (Control == exitingControl_) focusRefused_ = true;
+    return Control == exitingControl_;
+  }
+  TWinControl* old = focusedControl_;
+  if (old == Control) {
+    if (Control && Control->WidgetIfAllocated()) Control->WidgetIfAllocated()->setFocus();
+    return true;
+  }
+  if (old) {
+    exitingControl_ = old;
+    focusRefused_ = false;
+    try {
+      for (TWinControl* c = old; c && c != this && !c->ContainsControl(Control); c = c->Parent()) {
+        c->Perform(CM_EXIT);
+        if (focusRefused_ || focusedControl_ != old) break;
+      }
+    } catch (...) {
+      exitingControl_ = nullptr;
+      if (QWidget* w = old->WidgetIfAllocated()) w->setFocus();
+      throw;
+    }
+    exitingControl_ = nullptr;
+    if (focusRefused_) {
+      focusRefused_ = false;
+      if (QWidget* w = old->WidgetIfAllocated()) w->setFocus();
+      return false;
+    }
+  }
+  focusedControl_ = Control;
+  activeControl_ = Control;
+  if (Control && Control != this) {
+    if (QWidget* w = Control->Widget()) w->setFocus();
+    std::vector<TWinControl*> chain;
+    for (TWinControl* c = Control; c && c != this && !(old && c->ContainsControl(old)); c = c->Parent())
+      chain.push_back(c);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+      (*it)->Perform(CM_ENTER);
+      if (focusedControl_ != Control) break;
+    }
+  }
+  Screen->FocusChanged();
+  return true;
+}
+
+void TCustomForm::ControlRemoved(TWinControl* Control) {
+  if (Control->ContainsControl(focusedControl_)) focusedControl_ = nullptr;
+  if (Control->ContainsControl(activeControl_)) activeControl_ = nullptr;
+  if (Control->ContainsControl(exitingControl_)) exitingControl_ = nullptr;
+}
+
+void TCustomForm::CMDialogKey(TMessage& Message) {
+  if (GetKeyState(VK_MENU) >= 0) {
+    switch (Message.CharCode()) {
+      case VK_TAB:
+        if (GetKeyState(VK_CONTROL) >= 0) {
+          SelectNext(activeControl_, GetKeyState(VK_SHIFT) >= 0, true);
+          Message.Result = 1;
+          return;
+        }
+        break;
+      case VK_LEFT:
+      case VK_RIGHT:
+      case VK_UP:
+      case VK_DOWN:
+        if (activeControl_ && activeControl_->Parent()) {
+          activeControl_->Parent()->SelectNext(
+              activeControl_, Message.CharCode() == VK_RIGHT || Message.CharCode() == VK_DOWN, false);
+          Message.Result = 1;
+        }
+        return;
+      default:
+        break;
+    }
+  }
+  KOVAR_INHERITED_MESSAGE(Message);
+}
+
+void TCustomForm::WMNextDlgCtl(TMessage& Message) {
+  if (Message.LParam) {
+    if (auto* c = FindControl(reinterpret_cast<HWND>(Message.WParam))) c->SetFocus();
+  } else {
+    SelectNext(activeControl_, Message.WParam == 0, true);
+  }
+}
+
+void TCustomForm::PaintWindow(TCanvas*) { Paint(); }

@@ -1,0 +1,188 @@
+// TCustomForm and TForm: top-level windows built from their stored layouts (text-form
+// streams compiled into the program), shown modeless or modal (ShowModal runs a nested
+// message loop until ModalResult is set), with the focus bookkeeping of their controls,
+// the dialog keys (Tab, arrows, default and cancel buttons) and the close protocol.
+#pragma once
+
+#include "platform/gui/WinControl.h"
+
+KOVAR_ENUM_TYPE(TFormBorderStyle, bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow,
+                bsSizeToolWin)
+KOVAR_ENUM_TYPE(TBorderIcon, biSystemMenu, biMinimize, biMaximize, biHelp)
+using TBorderIcons = TSet<TBorderIcon>;
+KOVAR_ENUM_TYPE(TFormStyle, fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop)
+KOVAR_ENUM_TYPE(TPosition, poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly,
+                poScreenCenter, poDesktopCenter, poMainFormCenter, poOwnerFormCenter)
+KOVAR_ENUM_TYPE(TWindowState, wsNormal, wsMinimized, wsMaximized)
+KOVAR_ENUM_TYPE(TCloseAction, caNone, caHide, caFree, caMinimize)
+KOVAR_ENUM_TYPE(TFormStateItem, fsCreating, fsVisible, fsShowing, fsModal, fsCreatedMDIChild,
+                fsActivated)
+using TFormState = TSet<TFormStateItem>;
+
+using TModalResult = Integer;
+constexpr TModalResult mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4,
+                       mrIgnore = 5, mrYes = 6, mrNo = 7, mrAll = 8, mrNoToAll = 9,
+                       mrYesToAll = 10;
+
+using TCloseEvent = TMethodRef<void(TObject* Sender, TCloseAction& Action)>;
+using TCloseQueryEvent = TMethodRef<void(TObject* Sender, bool& CanClose)>;
+
+class TCustomForm : public TWinControl {
+  KOVAR_CLASS(TCustomForm, TWinControl)
+
+  // Builds the form from the layouts registered for its class and its ancestors once the
+  // object is complete: see AfterConstruction and NewForm.
+  explicit TCustomForm(TComponent* AOwner);
+  ~TCustomForm() override;
+
+  // Reads the stored layout (EResNotFound "Resource %s not found" for a class below TForm
+  // that has none) and fires OnCreate. NewForm calls it; call it yourself after `new`.
+  virtual void AfterConstruction();
+  // A form without a stored layout.
+  void CreateNew() { createdNew_ = true; }
+
+  void Show();
+  void Hide() { SetVisible(false); }
+  // Shows the form modal: other forms are disabled and a nested loop runs until
+  // ModalResult is non-zero. Raises EInvalidOperation "Cannot make a visible window modal"
+  // for a visible form.
+  virtual TModalResult ShowModal();
+  TModalResult ModalResult() const { return modalResult_; }
+  void SetModalResult(TModalResult value) { modalResult_ = value; }
+  void Close();
+  virtual bool CloseQuery();
+  // Frees the form once the messages now queued have been handled.
+  void Release();
+  // Makes the form the active window and focuses its active control.
+  void SetFocus() override;
+  bool CanFocus() override { return Visible() && Enabled(); }
+  bool Active() const { return active_; }
+
+  TWinControl* ActiveControl() const { return activeControl_; }
+  void SetActiveControl(TWinControl* Control);
+  // Moves the keyboard focus to Control (through CM_EXIT of the old one, which may refuse,
+  // then CM_ENTER of the new one). False when the old control kept the focus.
+  bool SetFocusedControl(TWinControl* Control);
+  void FocusControl(TWinControl* Control);
+  // The control holding the focus on this form, or null.
+  TWinControl* FocusedControl() const { return focusedControl_; }
+  // Set by a control's CM_EXIT handler (or by raising) to keep the focus.
+  bool FocusRefused() const { return focusRefused_; }
+
+  TFormBorderStyle BorderStyle() const { return borderStyle_; }
+  void SetBorderStyle(TFormBorderStyle value);
+  TBorderIcons BorderIcons() const { return borderIcons_; }
+  void SetBorderIcons(TBorderIcons value);
+  TFormStyle FormStyle() const { return formStyle_; }
+  void SetFormStyle(TFormStyle value);
+  TPosition Position() const { return position_; }
+  void SetPosition(TPosition value) { position_ = value; }
+  TWindowState WindowState() const { return windowState_; }
+  void SetWindowState(TWindowState value);
+  bool KeyPreview() const { return keyPreview_; }
+  void SetKeyPreview(bool value) { keyPreview_ = value; }
+  TFormState FormState() const { return formState_; }
+  Integer PixelsPerInch() const { return pixelsPerInch_; }
+  void SetPixelsPerInch(Integer value) { pixelsPerInch_ = value; }
+  bool Scaled() const { return scaled_; }
+  void SetScaled(bool value) { scaled_ = value; }
+  Integer HelpContext() const { return helpContext_; }
+  void SetHelpContext(Integer value) { helpContext_ = value; }
+  TRect ClientRect() const override;
+  void SetClientWidth(Integer v) override;
+  void SetClientHeight(Integer v) override;
+  TPoint ClientOrigin() const override;
+  bool Showing() const override { return Visible(); }
+
+  void SetParent(TWinControl* AParent) override;
+  TComponent* GetChildOwner() override { return this; }
+  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
+  bool HasParent() const override { return false; }
+
+  TNotifyEvent OnCreate;
+  TNotifyEvent OnDestroy;
+  TNotifyEvent OnShow;
+  TNotifyEvent OnHide;
+  TNotifyEvent OnActivate;
+  TNotifyEvent OnDeactivate;
+  TNotifyEvent OnPaint;
+  TCloseEvent OnClose;
+  TCloseQueryEvent OnCloseQuery;
+
+  static void Publish(TPublisher<TCustomForm>& p);
+
+ protected:
+  void CreateParams(TCreateParams& Params) override;
+  QWidget* CreateWidget(const TCreateParams& Params, QWidget* ParentWidget) override;
+  void PaintWindow(TCanvas* Canvas) override;
+  virtual void DoCreate();
+  virtual void DoDestroy();
+  virtual void DoShow();
+  virtual void DoHide();
+  virtual void DoClose(TCloseAction& Action);
+  virtual void Activate();
+  virtual void Deactivate();
+  virtual void Paint();
+  void VisibleChanging() override;
+
+  KOVAR_BEGIN_MESSAGE_MAP
+    KOVAR_MESSAGE(CM_DIALOGKEY, CMDialogKey)
+    KOVAR_MESSAGE(CM_ACTIVATE, CMActivate)
+    KOVAR_MESSAGE(CM_DEACTIVATE, CMDeactivate)
+    KOVAR_MESSAGE(CM_RELEASE, CMRelease)
+    KOVAR_MESSAGE(CM_SHOWINGCHANGED, CMShowingChanged)
+    KOVAR_MESSAGE(WM_CLOSE, WMClose)
+    KOVAR_MESSAGE(WM_NEXTDLGCTL, WMNextDlgCtl)
+    KOVAR_MESSAGE(WM_ACTIVATE, WMActivate)
+  KOVAR_END_MESSAGE_MAP
+
+  void CMDialogKey(TMessage& Message);
+  void CMActivate(TMessage& Message);
+  void CMDeactivate(TMessage& Message);
+  void CMRelease(TMessage& Message);
+  void CMShowingChanged(TMessage& Message);
+  void WMClose(TMessage& Message);
+  void WMNextDlgCtl(TMessage& Message);
+  void WMActivate(TMessage& Message);
+
+ private:
+  friend class TWinControl;
+  friend class TScreen;
+  void ApplyWindowFlags();
+  void PlaceOnScreen();
+  void ControlRemoved(TWinControl* Control);
+
+  TModalResult modalResult_ = mrNone;
+  TWinControl* activeControl_ = nullptr;
+  TWinControl* focusedControl_ = nullptr;
+  TWinControl* exitingControl_ = nullptr;
+  bool focusRefused_ = false;
+  TFormBorderStyle borderStyle_ = bsSizeable;
+  TBorderIcons borderIcons_{biSystemMenu, biMinimize, biMaximize};
+  TFormStyle formStyle_ = fsNormal;
+  TPosition position_ = poDesigned;
+  TWindowState windowState_ = wsNormal;
+  bool keyPreview_ = false;
+  TFormState formState_;
+  Integer pixelsPerInch_ = 96;
+  bool scaled_ = true;
+  Integer helpContext_ = 0;
+  bool active_ = false;
+  bool createdNew_ = false;
+  bool placed_ = false;
+  Integer clientWidth_ = -1;
+  Integer clientHeight_ = -1;
+};
+
+class TForm : public TCustomForm {
+  KOVAR_CLASS(TForm, TCustomForm)
+  explicit TForm(TComponent* AOwner) : TCustomForm(AOwner) {}
+};
+
+// Creates a form of class T (or a data module) and builds it from its stored layout.
+template <class T>
+T* NewForm(TComponent* AOwner) {
+  auto form = std::make_unique<T>(AOwner);
+  form->AfterConstruction();
+  return form.release();
+}

@@ -1,0 +1,391 @@
+#include "platform/gui/WidgetBridge.h"
+
+#include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QWheelEvent>
+
+#include "platform/gui/Application.h"
+#include "platform/gui/Form.h"
+#include "platform/gui/Keyboard.h"
+#include "platform/gui/Screen.h"
+#include "platform/gui/TextCodec.h"
+
+namespace detail {
+
+namespace {
+
+struct KeyPair {
+  int Qt;
+  Word Vk;
+};
+constexpr KeyPair kKeys[] = {
+    {Qt::Key_Backspace, VK_BACK}, {Qt::Key_Tab, VK_TAB}, {Qt::Key_Backtab, VK_TAB},
+    {Qt::Key_Return, VK_RETURN}, {Qt::Key_Enter, VK_RETURN}, {Qt::Key_Shift, VK_SHIFT},
+    {Qt::Key_Control, VK_CONTROL}, {Qt::Key_Alt, VK_MENU}, {Qt::Key_Pause, VK_PAUSE},
+    {Qt::Key_CapsLock, VK_CAPITAL}, {Qt::Key_Escape, VK_ESCAPE}, {Qt::Key_Space, VK_SPACE},
+    {Qt::Key_PageUp, VK_PRIOR}, {Qt::Key_PageDown, VK_NEXT}, {Qt::Key_End, VK_END},
+    {Qt::Key_Home, VK_HOME}, {Qt::Key_Left, VK_LEFT}, {Qt::Key_Up, VK_UP},
+    {Qt::Key_Right, VK_RIGHT}, {Qt::Key_Down, VK_DOWN}, {Qt::Key_Print, VK_SNAPSHOT},
+    {Qt::Key_Insert, VK_INSERT}, {Qt::Key_Delete, VK_DELETE}, {Qt::Key_Help, VK_HELP},
+    {Qt::Key_Menu, VK_APPS}, {Qt::Key_NumLock, VK_NUMLOCK}, {Qt::Key_ScrollLock, VK_SCROLL},
+    {Qt::Key_Semicolon, VK_OEM_1}, {Qt::Key_Colon, VK_OEM_1}, {Qt::Key_Equal, VK_OEM_PLUS},
+    {Qt::Key_Plus, VK_OEM_PLUS}, {Qt::Key_Comma, VK_OEM_COMMA}, {Qt::Key_Less, VK_OEM_COMMA},
+    {Qt::Key_Minus, VK_OEM_MINUS}, {Qt::Key_Underscore, VK_OEM_MINUS},
+    {Qt::Key_Period, VK_OEM_PERIOD}, {Qt::Key_Greater, VK_OEM_PERIOD}, {Qt::Key_Slash, VK_OEM_2},
+    {Qt::Key_Question, VK_OEM_2}, {Qt::Key_QuoteLeft, VK_OEM_3}, {Qt::Key_AsciiTilde, VK_OEM_3},
+    {Qt::Key_BracketLeft, VK_OEM_4}, {Qt::Key_BraceLeft, VK_OEM_4},
+    {Qt::Key_Backslash, VK_OEM_5}, {Qt::Key_Bar, VK_OEM_5}, {Qt::Key_BracketRight, VK_OEM_6},
+    {Qt::Key_BraceRight, VK_OEM_6}, {Qt::Key_Apostrophe, VK_OEM_7},
+    {Qt::Key_QuoteDbl, VK_OEM_7},
+};
+
+Integer MouseKeys(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods) {
+  Integer keys = 0;
+  if (buttons & Qt::LeftButton) keys |= MK_LBUTTON;
+  if (buttons & Qt::RightButton) keys |= MK_RBUTTON;
+  if (buttons & Qt::MiddleButton) keys |= MK_MBUTTON;
+  if (mods & Qt::ShiftModifier) keys |= MK_SHIFT;
+  if (mods & Qt::ControlModifier) keys |= MK_CONTROL;
+  return keys;
+}
+
+// Keeps the current event and message of a bridge for DefaultProc while one is delivered.
+class CurrentEvent {
+ public:
+  CurrentEvent(QEvent*& slot, Cardinal& msgSlot, bool& defaulted, QEvent* event, Cardinal msg)
+      : slot_(slot), msgSlot_(msgSlot), defaulted_(defaulted), saved_(slot), savedMsg_(msgSlot),
+        savedDefaulted_(defaulted) {
+    slot_ = event;
+    msgSlot_ = msg;
+    defaulted_ = false;
+  }
+  ~CurrentEvent() {
+    slot_ = saved_;
+    msgSlot_ = savedMsg_;
+    defaulted_ = savedDefaulted_;
+  }
+  CurrentEvent(const CurrentEvent&) = delete;
+  CurrentEvent& operator=(const CurrentEvent&) = delete;
+
+ private:
+  QEvent*& slot_;
+  Cardinal& msgSlot_;
+  bool& defaulted_;
+  QEvent* saved_;
+  Cardinal savedMsg_;
+  bool savedDefaulted_;
+};
+
+}  // namespace
+
+Word QtKeyToVirtualKey(int qtKey, bool keypad) {
+  if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)
+    return static_cast<Word>(keypad ? VK_NUMPAD0 + (qtKey - Qt::Key_0) : '0' + (qtKey - Qt::Key_0));
+  if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return static_cast<Word>('A' + (qtKey - Qt::Key_A));
+  if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) return static_cast<Word>(VK_F1 + (qtKey - Qt::Key_F1));
+  if (keypad) {
+    switch (qtKey) {
+      case Qt::Key_Asterisk: return VK_MULTIPLY;
+      case Qt::Key_Plus: return VK_ADD;
+      case Qt::Key_Minus: return VK_SUBTRACT;
+      case Qt::Key_Period: case Qt::Key_Comma: return VK_DECIMAL;
+      case Qt::Key_Slash: return VK_DIVIDE;
+      default: break;
+    }
+  }
+  for (const KeyPair& k : kKeys)
+    if (k.Qt == qtKey) return k.Vk;
+  return 0;
+}
+
+int VirtualKeyToQtKey(Word virtKey) {
+  if (virtKey >= '0' && virtKey <= '9') return Qt::Key_0 + (virtKey - '0');
+  if (virtKey >= 'A' && virtKey <= 'Z') return Qt::Key_A + (virtKey - 'A');
+  if (virtKey >= VK_NUMPAD0 && virtKey <= VK_NUMPAD9) return Qt::Key_0 + (virtKey - VK_NUMPAD0);
+  if (virtKey >= VK_F1 && virtKey <= VK_F12 + 12) return Qt::Key_F1 + (virtKey - VK_F1);
+  switch (virtKey) {
+    case VK_MULTIPLY: return Qt::Key_Asterisk;
+    case VK_ADD: return Qt::Key_Plus;
+    case VK_SUBTRACT: return Qt::Key_Minus;
+    case VK_DECIMAL: return Qt::Key_Period;
+    case VK_DIVIDE: return Qt::Key_Slash;
+    default: break;
+  }
+  for (const KeyPair& k : kKeys)
+    if (k.Vk == virtKey) return k.Qt;
+  return Qt::Key_unknown;
+}
+
+TWidgetBridge* BridgeOf(QWidget* widget) { return dynamic_cast<TWidgetBridge*>(widget); }
+
+LRESULT TWidgetBridge::Deliver(TWinControl* target, Cardinal msg, WPARAM wParam, LPARAM lParam) {
+  TMessage m{msg, wParam, lParam, 0};
+  DeliverTo(target, m);
+  return m.Result;
+}
+
+void TWidgetBridge::DeliverTo(TControl* target, TMessage& message) {
+  if (!target) return;
+  try {
+    target->WindowProc(message);
+  } catch (...) {
+    // Exceptions never cross Qt's event loop: the application shows them here.
+    Application->HandleException(std::current_exception());
+  }
+}
+
+namespace {
+int gBusy = 0;
+}  // namespace
+
+bool TWidgetBridge::AnyBusy() { return gBusy > 0; }
+
+bool TWidgetBridge::HandleEventGuarded(QEvent* event) {
+  struct Depth {
+    int& own;
+    explicit Depth(int& d) : own(d) { ++own; ++gBusy; }
+    ~Depth() { --own; --gBusy; }
+  } depth(depth_);
+  return HandleEvent(event);
+}
+
+bool TWidgetBridge::HandleEvent(QEvent* event) {
+  if (!control_) return BaseEvent(event);
+  switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::ShortcutOverride:
+      if (event->type() == QEvent::ShortcutOverride) {
+        // Keys reach the control before any shortcut of Qt's.
+        event->accept();
+        return true;
+      }
+      return KeyPress(static_cast<QKeyEvent*>(event));
+    case QEvent::KeyRelease:
+      return KeyRelease(static_cast<QKeyEvent*>(event));
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+      return Mouse(static_cast<QMouseEvent*>(event), event->type());
+    case QEvent::Wheel: {
+      auto* e = static_cast<QWheelEvent*>(event);
+      const QPoint global = e->globalPosition().toPoint();
+      const Integer keys = MouseKeys(e->buttons(), e->modifiers());
+      CurrentEvent current(current_, currentMsg_, defaulted_, event, WM_MOUSEWHEEL);
+      Deliver(control_, WM_MOUSEWHEEL, MakeWParam(keys, e->angleDelta().y()), MakeLParam(global.x(), global.y()));
+      event->accept();
+      return true;
+    }
+    case QEvent::Enter: {
+      TWinControl* c = control_;
+      Deliver(c, CM_MOUSEENTER, 0, 0);
+      return true;
+    }
+    case QEvent::Leave: {
+      if (mouseControl_) {
+        TMessage m{CM_MOUSELEAVE, 0, 0, 0};
+        DeliverTo(mouseControl_, m);
+        mouseControl_ = nullptr;
+      }
+      if (control_) Deliver(control_, CM_MOUSELEAVE, 0, 0);
+      return true;
+    }
+    case QEvent::FocusIn: {
+      CurrentEvent current(current_, currentMsg_, defaulted_, event, WM_SETFOCUS);
+      Deliver(control_, WM_SETFOCUS, 0, 0);
+      return true;
+    }
+    case QEvent::FocusOut: {
+      CurrentEvent current(current_, currentMsg_, defaulted_, event, WM_KILLFOCUS);
+      Deliver(control_, WM_KILLFOCUS, 0, 0);
+      return true;
+    }
+    case QEvent::Paint: {
+      if (NativePaint()) {
+        CurrentEvent current(current_, currentMsg_, defaulted_, event, WM_PAINT);
+        Deliver(control_, WM_PAINT, 0, 0);
+        return true;
+      }
+      EnsurePainted();
+      QPainter painter(Widget());
+      painter.drawImage(0, 0, backing_);
+      return true;
+    }
+    case QEvent::Resize:
+    case QEvent::Move: {
+      // Top-level windows are moved and sized by the window system too.
+      QWidget* w = Widget();
+      if (w->isWindow() && control_ && !control_->IsDestroying()) {
+        const QRect g = w->geometry();
+        if (g.x() != control_->Left() || g.y() != control_->Top() || g.width() != control_->Width() ||
+            g.height() != control_->Height()) {
+          try {
+            control_->SetBounds(g.x(), g.y(), g.width(), g.height());
+          } catch (...) {
+            Application->HandleException(std::current_exception());
+          }
+        }
+      }
+      return BaseEvent(event);
+    }
+    case QEvent::Close: {
+      if (auto* form = dynamic_cast<TCustomForm*>(control_)) {
+        Deliver(form, WM_CLOSE, 0, 0);
+        event->ignore();
+        return true;
+      }
+      return BaseEvent(event);
+    }
+    case QEvent::WindowActivate:
+      Deliver(control_, WM_ACTIVATE, 1, 0);
+      return BaseEvent(event);
+    case QEvent::WindowDeactivate:
+      Deliver(control_, WM_ACTIVATE, 0, 0);
+      return BaseEvent(event);
+    default:
+      return BaseEvent(event);
+  }
+}
+
+bool TWidgetBridge::KeyPress(QKeyEvent* event) {
+  const bool keypad = (event->modifiers() & Qt::KeypadModifier) != 0;
+  const bool alt = (event->modifiers() & Qt::AltModifier) != 0;
+  NoteModifiers((event->modifiers() & Qt::ShiftModifier) != 0, (event->modifiers() & Qt::ControlModifier) != 0, alt);
+  const Word vk = QtKeyToVirtualKey(event->key(), keypad);
+  if (vk) NoteKey(vk, true);
+  const LPARAM keyData = 1 | (alt ? AltMask : 0);
+  event->accept();
+  TWinControl* target = control_;
+  if (vk) {
+    if (Deliver(target, alt ? CN_SYSKEYDOWN : CN_KEYDOWN, vk, keyData) != 0) return true;
+    if (!control_) return true;
+    const Cardinal msg = alt ? WM_SYSKEYDOWN : WM_KEYDOWN;
+    CurrentEvent current(current_, currentMsg_, defaulted_, event, msg);
+    Deliver(target, msg, vk, keyData);
+  }
+  if (alt) return true;
+  const String text = QStringToCp1252(event->text());
+  for (char ch : text) {
+    if (!control_) return true;
+    const auto code = static_cast<WPARAM>(static_cast<unsigned char>(ch));
+    if (Deliver(target, CN_CHAR, code, keyData) != 0) continue;
+    if (!control_) return true;
+    CurrentEvent current(current_, currentMsg_, defaulted_, event, WM_CHAR);
+    Deliver(target, WM_CHAR, code, keyData);
+  }
+  return true;
+}
+
+bool TWidgetBridge::KeyRelease(QKeyEvent* event) {
+  const bool keypad = (event->modifiers() & Qt::KeypadModifier) != 0;
+  const bool alt = (event->modifiers() & Qt::AltModifier) != 0;
+  const Word vk = QtKeyToVirtualKey(event->key(), keypad);
+  event->accept();
+  if (!vk) return true;
+  NoteKey(vk, false);
+  const LPARAM keyData = static_cast<LPARAM>(1u | 0xC0000000u | (alt ? AltMask : 0));
+  TWinControl* target = control_;
+  if (Deliver(target, CN_KEYUP, vk, keyData) != 0) return true;
+  if (!control_) return true;
+  const Cardinal msg = alt ? WM_SYSKEYUP : WM_KEYUP;
+  CurrentEvent current(current_, currentMsg_, defaulted_, event, msg);
+  Deliver(target, msg, vk, keyData);
+  NoteModifiers((event->modifiers() & Qt::ShiftModifier) != 0, (event->modifiers() & Qt::ControlModifier) != 0, alt);
+  return true;
+}
+
+bool TWidgetBridge::Mouse(QMouseEvent* event, QEvent::Type type) {
+  const QPoint pos = event->position().toPoint();
+  const QPoint global = event->globalPosition().toPoint();
+  SetCursorPos(global.x(), global.y());
+  NoteModifiers((event->modifiers() & Qt::ShiftModifier) != 0, (event->modifiers() & Qt::ControlModifier) != 0,
+                (event->modifiers() & Qt::AltModifier) != 0);
+  const Integer keys = MouseKeys(event->buttons(), event->modifiers());
+  Cardinal msg = WM_MOUSEMOVE;
+  const Qt::MouseButton b = event->button();
+  const int base = b == Qt::RightButton ? 3 : b == Qt::MiddleButton ? 6 : 0;
+  if (type == QEvent::MouseButtonPress) msg = WM_LBUTTONDOWN + base;
+  else if (type == QEvent::MouseButtonRelease) msg = WM_LBUTTONUP + base;
+  else if (type == QEvent::MouseButtonDblClick) msg = WM_LBUTTONDBLCLK + base;
+  event->accept();
+
+  // Enter and leave of the graphic children under the mouse.
+  if (type == QEvent::MouseMove && !GetCaptureControl()) {
+    TControl* over = control_->ControlAtPos(Point(pos.x(), pos.y()));
+    if (over && dynamic_cast<TWinControl*>(over)) over = nullptr;
+    if (over != mouseControl_) {
+      TControl* old = mouseControl_;
+      mouseControl_ = over;
+      if (old) {
+        TMessage m{CM_MOUSELEAVE, 0, 0, 0};
+        DeliverTo(old, m);
+      }
+      if (over) {
+        TMessage m{CM_MOUSEENTER, 0, 0, 0};
+        DeliverTo(over, m);
+      }
+      if (!control_) return true;
+    }
+  }
+  if (msg == WM_LBUTTONDBLCLK + base) {
+    TControl* target = control_->ControlAtPos(Point(pos.x(), pos.y()));
+    if (!target || dynamic_cast<TWinControl*>(target)) target = control_;
+    if (!target->ControlStyle().Contains(csDoubleClicks)) msg = WM_LBUTTONDOWN + base;
+  }
+  CurrentEvent current(current_, currentMsg_, defaulted_, event, msg);
+  Deliver(control_, msg, keys, MakeLParam(pos.x(), pos.y()));
+  return true;
+}
+
+void TWidgetBridge::DefaultProc(TMessage& message) {
+  if (!current_ || defaulted_ || message.Msg != currentMsg_) return;
+  defaulted_ = true;
+  // A plain window has no default behaviour of its own worth running; Qt's would move
+  // the focus on Tab or pass keys up to the parent window.
+  if (!NativePaint()) return;
+  switch (message.Msg) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: {
+      auto* e = static_cast<QKeyEvent*>(current_);
+      const String text = QStringToCp1252(e->text());
+      // Printable keys reach the Qt control with their (possibly changed) character.
+      if (!text.empty() && static_cast<unsigned char>(text[0]) >= 0x20 && text[0] != 0x7F) return;
+      BaseEvent(current_);
+      current_->accept();
+      break;
+    }
+    case WM_CHAR: {
+      auto* e = static_cast<QKeyEvent*>(current_);
+      const auto ch = static_cast<unsigned char>(message.CharCode());
+      if (ch < 0x20 || ch == 0x7F) return;
+      QKeyEvent changed(QEvent::KeyPress, e->key(), e->modifiers(),
+                        QString(QChar(Cp1252ToUnicode(ch))));
+      BaseEvent(&changed);
+      break;
+    }
+    default:
+      BaseEvent(current_);
+      current_->accept();
+      break;
+  }
+}
+
+void TWidgetBridge::EnsurePainted() {
+  if (!control_ || NativePaint() || painting_) return;
+  QWidget* w = Widget();
+  const QSize size(std::max(w->width(), 1), std::max(w->height(), 1));
+  if (backing_.size() != size) {
+    backing_ = QImage(size, QImage::Format_RGB32);
+    dirty_ = true;
+  }
+  if (!dirty_) return;
+  dirty_ = false;
+  painting_ = true;
+  TWinControl* c = control_;
+  Deliver(c, WM_ERASEBKGND, 0, 0);
+  if (control_) Deliver(c, WM_PAINT, 0, 0);
+  painting_ = false;
+}
+
+}  // namespace detail

@@ -1,0 +1,86 @@
+// The Qt side of a windowed control: a widget whose events become the control's messages,
+// delivered through its window procedure, and whose default handling (DefaultHandler) is
+// the Qt class's own. Internal to the GUI layer and the controls built on it; include it
+// only from .cpp files, as it brings in Qt Widgets.
+#pragma once
+
+#include <QtCore/QEvent>
+#include <QtGui/QImage>
+#include <QtWidgets/QWidget>
+
+#include "platform/gui/WinControl.h"
+
+class QKeyEvent;
+class QMouseEvent;
+
+namespace detail {
+
+class TWidgetBridge {
+ public:
+  explicit TWidgetBridge(TWinControl* control) : control_(control) {}
+  virtual ~TWidgetBridge() = default;
+  TWidgetBridge(const TWidgetBridge&) = delete;
+  TWidgetBridge& operator=(const TWidgetBridge&) = delete;
+
+  virtual QWidget* Widget() = 0;
+  // The Qt class's own handling of an event.
+  virtual bool BaseEvent(QEvent* event) = 0;
+  // True when the Qt class paints itself (a native control); false: the control's
+  // WM_PAINT paints into the backing image.
+  virtual bool NativePaint() const { return false; }
+
+  TWinControl* Control() const { return control_; }
+  void Detach() { control_ = nullptr; }
+
+  // Translates the event into messages; the widget's event() returns this.
+  bool HandleEventGuarded(QEvent* event);
+  bool HandleEvent(QEvent* event);
+  // The default handling of a message that came from the event now being handled.
+  void DefaultProc(TMessage& message);
+
+  QImage& Backing() { return backing_; }
+  void MarkDirty() { dirty_ = true; }
+  // Brings the backing image to the widget's size and repaints it if it was invalidated.
+  void EnsurePainted();
+  // Whether this widget, or any, is inside its own event handling now.
+  bool Busy() const { return depth_ > 0; }
+  static bool AnyBusy();
+
+ private:
+  bool KeyPress(QKeyEvent* event);
+  bool KeyRelease(QKeyEvent* event);
+  bool Mouse(QMouseEvent* event, QEvent::Type type);
+  // Delivers a message, catching what it raises (the application shows it).
+  LRESULT Deliver(TWinControl* target, Cardinal msg, WPARAM wParam, LPARAM lParam);
+  void DeliverTo(TControl* target, TMessage& message);
+
+  TWinControl* control_;
+  QEvent* current_ = nullptr;
+  Cardinal currentMsg_ = 0;
+  bool defaulted_ = false;
+  QImage backing_;
+  bool dirty_ = true;
+  bool painting_ = false;
+  TControl* mouseControl_ = nullptr;  // the child under the mouse, for enter and leave
+  int depth_ = 0;
+};
+
+template <class Base>
+class TBridgedWidget : public Base, public TWidgetBridge {
+ public:
+  TBridgedWidget(TWinControl* control, QWidget* parent) : Base(parent), TWidgetBridge(control) {}
+  QWidget* Widget() override { return this; }
+  bool BaseEvent(QEvent* event) override { return Base::event(event); }
+  bool NativePaint() const override { return !std::is_same_v<Base, QWidget>; }
+
+ protected:
+  bool event(QEvent* event) override { return HandleEventGuarded(event); }
+};
+
+// Qt key codes and virtual keys.
+Word QtKeyToVirtualKey(int qtKey, bool keypad);
+int VirtualKeyToQtKey(Word virtKey);
+// The bridge of a widget made by a control, or null for another widget.
+TWidgetBridge* BridgeOf(QWidget* widget);
+
+}  // namespace detail

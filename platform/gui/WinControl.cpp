@@ -1,0 +1,903 @@
+#include "platform/gui/WinControl.h"
+
+#include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
+#include <algorithm>
+#include <unordered_map>
+
+#include "platform/gui/Application.h"
+#include "platform/gui/Form.h"
+#include "platform/gui/Keyboard.h"
+#include "platform/gui/Screen.h"
+#include "platform/gui/WidgetBridge.h"
+
+namespace {
+
+std::unordered_map<HWND, TWinControl*>& Handles() {
+  static std::unordered_map<HWND, TWinControl*> handles;
+  return handles;
+}
+
+TControl* gCaptureControl = nullptr;
+
+// Drop-down windows shown now; a press anywhere outside one cancels it (CM_CANCELMODE),
+// as the system's mouse hook did for them.
+std::vector<TWinControl*>& Popups() {
+  static std::vector<TWinControl*> popups;
+  return popups;
+}
+
+class PopupWatcher : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::MouseButtonPress || Popups().empty()) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget) return false;
+    TWinControl* clicked = nullptr;
+    for (QWidget* w = widget; w && !clicked; w = w->parentWidget())
+      if (auto* b = detail::BridgeOf(w)) clicked = b->Control();
+    const std::vector<TWinControl*> popups = Popups();
+    for (TWinControl* popup : popups) {
+      QWidget* pw = popup->WidgetIfAllocated();
+      if (!pw || pw == widget || pw->isAncestorOf(widget)) continue;
+      if (std::find(Popups().begin(), Popups().end(), popup) == Popups().end()) continue;
+      try {
+        popup->Perform(CM_CANCELMODE, 0, reinterpret_cast<LPARAM>(clicked));
+      } catch (...) {
+        Application->HandleException(std::current_exception());
+      }
+    }
+    return false;
+  }
+};
+
+void WatchPopup(TWinControl* popup, bool shown) {
+  static PopupWatcher* watcher = nullptr;
+  std::erase(Popups(), popup);
+  if (!shown) return;
+  Popups().push_back(popup);
+  if (!watcher) {
+    watcher = new PopupWatcher;
+    watcher->setParent(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(watcher);
+  }
+}
+
+HWND NewHandle() {
+  static std::uintptr_t next = 0x10000;
+  next += 4;
+  return reinterpret_cast<HWND>(next);
+}
+
+}  // namespace
+
+TWinControl* FindControl(HWND Handle) {
+  auto it = Handles().find(Handle);
+  return it == Handles().end() ? nullptr : it->second;
+}
+
+// --- TControlCanvas ------------------------------------------------------------------------
+
+void TControlCanvas::SetControl(TControl* value) {
+  if (control_ == value) return;
+  SetDevice(nullptr);
+  control_ = value;
+}
+
+void TControlCanvas::CreateHandle() {
+  if (!control_) return;
+  if (auto* win = dynamic_cast<TWinControl*>(control_)) {
+    if (QImage* image = win->BackingImage()) SetDevice(image);
+  } else if (auto* graphic = dynamic_cast<TGraphicControl*>(control_)) {
+    if (QImage* image = graphic->Pixels()) SetDevice(image);
+  }
+}
+
+void TControlCanvas::Changed() {
+  TCanvas::Changed();
+  // Drawing outside a paint shows at once, as drawing on a window does.
+  if (auto* graphic = dynamic_cast<TGraphicControl*>(control_)) {
+    if (!graphic->painting_) graphic->PutPixelsBack();
+  } else if (auto* win = dynamic_cast<TWinControl*>(control_)) {
+    if (QWidget* w = win->WidgetIfAllocated()) w->update();
+  }
+}
+
+// --- TWinControl ---------------------------------------------------------------------------
+
+TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {}
+
+TWinControl::~TWinControl() {
+  Destroying();
+  // Leave the parent while still a windowed control, so its tab list lets go too.
+  if (parent_) parent_->RemoveControl(this);
+  while (!controls_.empty()) {
+    TControl* child = controls_.back();
+    RemoveControl(child);
+    delete child;
+  }
+  if (TCustomForm* form = GetParentForm(this); form && form != this) form->ControlRemoved(this);
+  DestroyHandle();
+}
+
+void TWinControl::Publish(TPublisher<TWinControl>& p) {
+  p.Property("TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder).Default(-1);
+  p.Property("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(false);
+  p.Property("OnEnter", &TWinControl::OnEnter);
+  p.Property("OnExit", &TWinControl::OnExit);
+  p.Property("OnKeyDown", &TWinControl::OnKeyDown);
+  p.Property("OnKeyPress", &TWinControl::OnKeyPress);
+  p.Property("OnKeyUp", &TWinControl::OnKeyUp);
+  p.Property("OnMouseWheel", &TWinControl::OnMouseWheel);
+}
+
+// --- Children ------------------------------------------------------------------------------
+
+void TWinControl::InsertControl(TControl* AControl) {
+  controls_.push_back(AControl);
+  AControl->parent_ = this;
+  if (auto* win = dynamic_cast<TWinControl*>(AControl)) {
+    tabList_.push_back(win);
+    if (widget_) win->UpdateShowing();
+  } else {
+    AControl->ParentHandleChanged();
+  }
+  if (AControl->Align() != alNone) Realign();
+  Invalidate();
+}
+
+void TWinControl::RemoveControl(TControl* AControl) {
+  if (AControl->parent_ != this) return;
+  if (GetCaptureControl() == AControl) SetCaptureControl(nullptr);
+  if (auto* win = dynamic_cast<TWinControl*>(AControl)) {
+    if (TCustomForm* form = GetParentForm(this)) form->ControlRemoved(win);
+    std::erase(tabList_, win);
+    if (win->widget_) win->DestroyHandle();
+  }
+  std::erase(controls_, AControl);
+  AControl->parent_ = nullptr;
+  AControl->ParentHandleChanged();
+  Invalidate();
+}
+
+bool TWinControl::ContainsControl(TControl* Control) const {
+  while (Control && Control != this) Control = Control->Parent();
+  return Control != nullptr;
+}
+
+TControl* TWinControl::ControlAtPos(TPoint Pos, bool AllowDisabled) const {
+  for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
+    TControl* c = *it;
+    if (!c->Visible() || (!AllowDisabled && !c->Enabled())) continue;
+    if (c->BoundsRect().Contains(Pos)) return c;
+  }
+  return nullptr;
+}
+
+void TWinControl::Broadcast(TMessage& Message) {
+  for (size_t i = 0; i < controls_.size(); ++i) {
+    controls_[i]->WindowProc(Message);
+    if (Message.Result != 0) return;
+  }
+}
+
+void TWinControl::NotifyChildren(Cardinal Msg) {
+  for (size_t i = 0; i < controls_.size(); ++i) controls_[i]->Perform(Msg);
+}
+
+void TWinControl::EnableAlign() {
+  if (--alignDisabled_ == 0) Realign();
+}
+
+void TWinControl::Realign() {
+  if (alignDisabled_ > 0 || realigning_ || IsLoading()) return;
+  realigning_ = true;
+  TRect r = ClientRect();
+  try {
+    AlignControls(nullptr, r);
+  } catch (...) {
+    realigning_ = false;
+    throw;
+  }
+  realigning_ = false;
+}
+
+void TWinControl::AlignControls(TControl*, TRect& Rect) {
+  // Anchored controls follow a change of the client size first.
+  const TRect client = ClientRect();
+  if (lastClient_.Width() || lastClient_.Height()) {
+    const Integer dw = client.Width() - lastClient_.Width();
+    const Integer dh = client.Height() - lastClient_.Height();
+    if (dw || dh) {
+      for (TControl* c : controls_) {
+        if (c->Align() != alNone) continue;
+        const TAnchors a = c->Anchors();
+        Integer l = c->Left(), t = c->Top(), w = c->Width(), h = c->Height();
+        if (a.Contains(akRight)) {
+          if (a.Contains(akLeft)) w += dw;
+          else l += dw;
+        }
+        if (a.Contains(akBottom)) {
+          if (a.Contains(akTop)) h += dh;
+          else t += dh;
+        }
+        c->SetBounds(l, t, w, h);
+      }
+    }
+  }
+  lastClient_ = client;
+  for (TAlign kind : {alTop, alBottom, alLeft, alRight, alClient}) {
+    for (TControl* c : controls_) {
+      if (c->Align() != kind || !c->Visible()) continue;
+      switch (kind) {
+        case alTop:
+          c->SetBounds(Rect.Left, Rect.Top, Rect.Width(), c->Height());
+          Rect.Top += c->Height();
+          break;
+        case alBottom:
+          c->SetBounds(Rect.Left, Rect.Bottom - c->Height(), Rect.Width(), c->Height());
+          Rect.Bottom -= c->Height();
+          break;
+        case alLeft:
+          c->SetBounds(Rect.Left, Rect.Top, c->Width(), Rect.Height());
+          Rect.Left += c->Width();
+          break;
+        case alRight:
+          c->SetBounds(Rect.Right - c->Width(), Rect.Top, c->Width(), Rect.Height());
+          Rect.Right -= c->Width();
+          break;
+        default:
+          c->SetBounds(Rect.Left, Rect.Top, Rect.Width(), Rect.Height());
+          break;
+      }
+    }
+  }
+}
+
+// --- Window --------------------------------------------------------------------------------
+
+HWND TWinControl::Handle() {
+  HandleNeeded();
+  return handle_;
+}
+
+void TWinControl::HandleNeeded() {
+  if (widget_) return;
+  if (parent_) parent_->HandleNeeded();
+  CreateHandle();
+}
+
+QWidget* TWinControl::Widget() {
+  HandleNeeded();
+  return widget_;
+}
+
+void TWinControl::CreateHandle() {
+  if (widget_) return;
+  CreateWnd();
+  for (TWinControl* child : tabList_) child->HandleNeeded();
+  for (TControl* child : controls_) child->ParentHandleChanged();
+}
+
+void TWinControl::CreateParams(TCreateParams& Params) {
+  Params.Caption = Text();
+  Params.Style = WS_CHILD | WS_CLIPSIBLINGS;
+  if (tabStop_) Params.Style |= WS_TABSTOP;
+  if (!Enabled()) Params.Style |= WS_DISABLED;
+  Params.X = left_;
+  Params.Y = top_;
+  Params.Width = width_;
+  Params.Height = height_;
+  Params.WndParent = parent_ ? parent_->handle_ : nullptr;
+  Params.WindowClassStyle = CS_DBLCLKS;
+}
+
+QWidget* TWinControl::CreateWidget(const TCreateParams& Params, QWidget* ParentWidget) {
+  const bool popup = (Params.Style & WS_POPUP) != 0;
+  auto* w = new detail::TBridgedWidget<QWidget>(this, popup ? nullptr : ParentWidget);
+  w->setFocusPolicy(Qt::NoFocus);
+  w->setMouseTracking(true);
+  w->setAttribute(Qt::WA_OpaquePaintEvent);
+  if (popup) {
+    // Drop-down windows: on top, never activated, so the edit that opened them keeps focus.
+    w->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                      Qt::WindowDoesNotAcceptFocus);
+    w->setAttribute(Qt::WA_ShowWithoutActivating);
+  }
+  return w;
+}
+
+void TWinControl::CreateWnd() {
+  EnsureQtApplication();
+  TCreateParams params;
+  CreateParams(params);
+  QWidget* parentWidget = nullptr;
+  if (!(params.Style & WS_POPUP) && parent_) parentWidget = parent_->widget_;
+  widget_ = CreateWidget(params, parentWidget);
+  bridge_ = dynamic_cast<detail::TWidgetBridge*>(widget_);
+  handle_ = NewHandle();
+  Handles()[handle_] = this;
+  widget_->setEnabled(Enabled());
+  UpdateWidgetGeometry();
+  CreateWindowHandleDone();
+  if (Showing() || ((params.Style & WS_POPUP) && visible_)) widget_->setVisible(visible_);
+  if ((params.Style & WS_POPUP) && visible_ && !dynamic_cast<TCustomForm*>(this)) WatchPopup(this, true);
+}
+
+void TWinControl::DestroyWnd() {
+  if (!widget_) return;
+  for (TWinControl* child : tabList_) child->DestroyHandle();
+  WatchPopup(this, false);
+  if (GetCaptureControl() == this) SetCaptureControl(nullptr);
+  Application->DropMessagesFor(handle_);
+  Handles().erase(handle_);
+  handle_ = nullptr;
+  for (TControl* child : controls_)
+    if (auto* g = dynamic_cast<TGraphicControl*>(child)) g->Canvas()->ReleasePainter();
+  if (auto* custom = dynamic_cast<TCustomControl*>(this)) custom->Canvas()->SetDevice(nullptr);
+  QWidget* w = widget_;
+  detail::TWidgetBridge* bridge = bridge_;
+  widget_ = nullptr;
+  bridge_ = nullptr;
+  if (bridge) bridge->Detach();
+  // A widget may go while it handles one of its own events: Qt frees it afterwards then.
+  if (bridge && bridge->Busy()) {
+    w->hide();
+    w->setParent(nullptr);
+    w->deleteLater();
+  } else {
+    delete w;
+  }
+}
+
+void TWinControl::DestroyHandle() {
+  if (!widget_) return;
+  controlState_.Include(csDestroyingHandle);
+  DestroyWnd();
+  controlState_.Exclude(csDestroyingHandle);
+}
+
+void TWinControl::RecreateWnd() {
+  if (!widget_ || recreating_) return;
+  recreating_ = true;
+  const bool hadFocus = Focused();
+  DestroyHandle();
+  UpdateShowing();
+  HandleNeeded();
+  recreating_ = false;
+  if (hadFocus && widget_) widget_->setFocus();
+}
+
+void TWinControl::UpdateWidgetGeometry() {
+  if (!widget_) return;
+  widget_->setGeometry(left_, top_, std::max<Integer>(width_, 0), std::max<Integer>(height_, 0));
+}
+
+void TWinControl::UpdateShowing() {
+  if (parent_ && parent_->Showing() && visible_ && !widget_) HandleNeeded();
+  if (widget_ && widget_->parentWidget()) widget_->setVisible(visible_);
+  for (TWinControl* child : tabList_) child->UpdateShowing();
+}
+
+QImage* TWinControl::BackingImage() {
+  HandleNeeded();
+  if (!bridge_) return nullptr;
+  QImage& image = bridge_->Backing();
+  const QSize size(std::max<Integer>(width_, 1), std::max<Integer>(height_, 1));
+  if (image.size() != size) {
+    image = QImage(size, QImage::Format_RGB32);
+    image.fill(ColorToPixel(Color()));
+    bridge_->MarkDirty();
+  }
+  return &image;
+}
+
+void TWinControl::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) {
+  TControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+}
+
+void TWinControl::BoundsChanged() {
+  if (widget_) {
+    if (auto* custom = dynamic_cast<TCustomControl*>(this)) custom->Canvas()->ReleasePainter();
+    UpdateWidgetGeometry();
+  }
+  if (!IsLoading()) Realign();
+  if (widget_) Perform(WM_SIZE, 0, MakeLParam(ClientWidth(), ClientHeight()));
+}
+
+void TWinControl::ParentHandleChanged() {}
+
+TPoint TWinControl::ClientOrigin() const {
+  if (widget_ && !widget_->parentWidget()) {
+    QPoint p = widget_->mapToGlobal(QPoint(0, 0));
+    return {p.x(), p.y()};
+  }
+  return TControl::ClientOrigin();
+}
+
+bool TWinControl::Showing() const { return TControl::Showing(); }
+
+void TWinControl::SetParent(TWinControl* AParent) {
+  if (parent_ == AParent) return;
+  if (widget_ && !recreating_) DestroyHandle();
+  TControl::SetParent(AParent);
+  if (parent_) UpdateShowing();
+}
+
+void TWinControl::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
+  for (TControl* c : controls_)
+    if (c->Owner() == Root) Proc(c);
+}
+
+void TWinControl::SetChildOrder(TComponent* Child, int Order) {
+  auto* c = dynamic_cast<TControl*>(Child);
+  auto it = std::find(controls_.begin(), controls_.end(), c);
+  if (it == controls_.end()) return;
+  controls_.erase(it);
+  controls_.insert(controls_.begin() + std::clamp<int>(Order, 0, static_cast<int>(controls_.size())), c);
+}
+
+void TWinControl::Loaded() {
+  TControl::Loaded();
+  lastClient_ = {};
+  Realign();
+}
+
+// --- Focus and tab order -------------------------------------------------------------------
+
+bool TWinControl::CanFocus() {
+  TCustomForm* form = GetParentForm(this);
+  if (!form) return false;
+  for (TControl* c = this; c && c != form; c = c->Parent())
+    if (!c->Visible() || !c->Enabled()) return false;
+  return true;
+}
+
+bool TWinControl::Focused() const {
+  const TCustomForm* form = GetParentForm(const_cast<TWinControl*>(this));
+  return form && form->FocusedControl() == this;
+}
+
+void TWinControl::SetFocus() {
+  TCustomForm* form = GetParentForm(this);
+  if (form) form->FocusControl(this);
+}
+
+Integer TWinControl::TabOrder() const {
+  if (!parent_) return -1;
+  auto& list = parent_->tabList_;
+  auto it = std::find(list.begin(), list.end(), this);
+  return it == list.end() ? -1 : static_cast<Integer>(it - list.begin());
+}
+
+void TWinControl::SetTabOrder(Integer value) {
+  if (!parent_) return;
+  auto& list = parent_->tabList_;
+  std::erase(list, this);
+  const auto pos = static_cast<size_t>(std::clamp<Integer>(value, 0, static_cast<Integer>(list.size())));
+  list.insert(list.begin() + static_cast<std::ptrdiff_t>(pos), this);
+}
+
+void TWinControl::GetTabOrderList(std::vector<TWinControl*>& List) {
+  for (TWinControl* c : tabList_) {
+    List.push_back(c);
+    c->GetTabOrderList(List);
+  }
+}
+
+TWinControl* TWinControl::FindNextControl(TWinControl* CurControl, bool GoForward, bool CheckTabStop,
+                                         bool CheckParent) {
+  std::vector<TWinControl*> list;
+  GetTabOrderList(list);
+  if (list.empty()) return nullptr;
+  const auto n = static_cast<std::ptrdiff_t>(list.size());
+  auto found = std::find(list.begin(), list.end(), CurControl);
+  std::ptrdiff_t start = found == list.end() ? (GoForward ? n - 1 : 0) : found - list.begin();
+  std::ptrdiff_t i = start;
+  do {
+    i = GoForward ? (i + 1) % n : (i + n - 1) % n;
+    TWinControl* c = list[static_cast<size_t>(i)];
+    if (c != CurControl && c->CanFocus() && (!CheckTabStop || c->TabStop()) &&
+        (!CheckParent || c->Parent() == this))
+      return c;
+  } while (i != start);
+  return nullptr;
+}
+
+void TWinControl::SelectNext(TWinControl* CurControl, bool GoForward, bool CheckTabStop) {
+  if (TWinControl* next = FindNextControl(CurControl, GoForward, CheckTabStop, !CheckTabStop))
+    next->SetFocus();
+}
+
+// --- Painting ------------------------------------------------------------------------------
+
+void TWinControl::Invalidate() {
+  if (bridge_) {
+    bridge_->MarkDirty();
+    widget_->update();
+  }
+}
+
+void TWinControl::Update() {
+  if (widget_ && widget_->isVisible()) widget_->repaint();
+}
+
+void TWinControl::Repaint() {
+  Invalidate();
+  Update();
+}
+
+void TWinControl::PaintWindow(TCanvas*) {}
+
+void TWinControl::PaintControls(TCanvas* Canvas) {
+  QImage* image = Canvas->Image();
+  if (!image) return;
+  Canvas->ReleasePainter();
+  for (TControl* c : controls_)
+    if (auto* g = dynamic_cast<TGraphicControl*>(c); g && g->Visible()) g->PaintOn(*image);
+}
+
+void TWinControl::PaintTo(TCanvas* Canvas, Integer X, Integer Y) {
+  HandleNeeded();
+  if (!bridge_) return;
+  bridge_->MarkDirty();
+  bridge_->EnsurePainted();
+  QImage image = bridge_->Backing().copy();
+  for (TWinControl* child : tabList_) {
+    if (!child->Visible()) continue;
+    child->PaintTo(nullptr, 0, 0);
+    if (child->bridge_) {
+      QPainter p(&image);
+      p.drawImage(child->Left(), child->Top(), child->bridge_->Backing());
+    }
+  }
+  if (Canvas) {
+    if (QPainter* p = Canvas->Painter()) p->drawImage(X, Y, image);
+  } else {
+    bridge_->Backing() = image;
+  }
+}
+
+// --- Messages ------------------------------------------------------------------------------
+
+void TWinControl::WndProc(TMessage& Message) {
+  // Mouse messages over a graphic child go to that child (or to the capture holder).
+  if (Message.Msg >= WM_MOUSEMOVE && Message.Msg <= WM_MBUTTONDBLCLK) {
+    TControl* target = GetCaptureControl();
+    if (!target || target->Parent() != this) {
+      target = ControlAtPos(Point(Message.XPos(), Message.YPos()));
+      if (target && dynamic_cast<TWinControl*>(target)) target = nullptr;
+    }
+    if (target && target != this && target->Parent() == this && !dynamic_cast<TWinControl*>(target)) {
+      TMessage m = Message;
+      m.LParam = MakeLParam(Message.XPos() - target->Left(), Message.YPos() - target->Top());
+      target->WindowProc(m);
+      Message.Result = m.Result;
+      return;
+    }
+  }
+  TControl::WndProc(Message);
+}
+
+void TWinControl::DefaultHandler(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_GETDLGCODE:
+      break;
+    default:
+      if (bridge_) bridge_->DefaultProc(Message);
+      else TControl::DefaultHandler(Message);
+      break;
+  }
+}
+
+void TWinControl::CNKeyDown(TMessage& Message) {
+  Message.Result = 1;
+  if (Perform(CM_CHILDKEY, Message.WParam, reinterpret_cast<LPARAM>(this)) != 0) return;
+  LRESULT mask = 0;
+  switch (Message.CharCode()) {
+    case VK_TAB: mask = DLGC_WANTTAB; break;
+    case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN: mask = DLGC_WANTARROWS; break;
+    case VK_RETURN: case VK_EXECUTE: case VK_ESCAPE: case VK_CANCEL: mask = DLGC_WANTALLKEYS; break;
+    default: break;
+  }
+  if (mask != 0 && Perform(CM_WANTSPECIALKEY, Message.WParam) == 0 &&
+      (Perform(WM_GETDLGCODE) & mask) == 0) {
+    if (TCustomForm* form = GetParentForm(this);
+        form && form->Perform(CM_DIALOGKEY, Message.WParam, Message.LParam) != 0)
+      return;
+  }
+  Message.Result = 0;
+}
+
+void TWinControl::CNSysKeyDown(TMessage& Message) { Message.Result = 0; }
+
+void TWinControl::CNChar(TMessage& Message) {
+  Message.Result = 1;
+  if ((Perform(WM_GETDLGCODE) & DLGC_WANTCHARS) == 0) {
+    if (TCustomForm* form = GetParentForm(this);
+        form && form->Perform(CM_DIALOGCHAR, Message.WParam, Message.LParam) != 0)
+      return;
+  }
+  Message.Result = 0;
+}
+
+bool TWinControl::DoKeyDown(TMessage& Message) {
+  TCustomForm* form = GetParentForm(this);
+  Word key = Message.CharCode();
+  const TShiftState shift = KeyDataToShiftState(Message.KeyData());
+  if (form && form != this && form->KeyPreview()) {
+    form->KeyDown(key, shift);
+    Message.SetCharCode(key);
+    if (key == 0) return true;
+  }
+  KeyDown(key, shift);
+  Message.SetCharCode(key);
+  return key == 0;
+}
+
+bool TWinControl::DoKeyUp(TMessage& Message) {
+  TCustomForm* form = GetParentForm(this);
+  Word key = Message.CharCode();
+  const TShiftState shift = KeyDataToShiftState(Message.KeyData());
+  if (form && form != this && form->KeyPreview()) {
+    form->KeyUp(key, shift);
+    Message.SetCharCode(key);
+    if (key == 0) return true;
+  }
+  KeyUp(key, shift);
+  Message.SetCharCode(key);
+  return key == 0;
+}
+
+bool TWinControl::DoKeyPress(TMessage& Message) {
+  TCustomForm* form = GetParentForm(this);
+  char ch = static_cast<char>(Message.CharCode());
+  if (form && form != this && form->KeyPreview()) {
+    form->KeyPress(ch);
+    Message.SetCharCode(static_cast<Byte>(ch));
+    if (ch == 0) return true;
+  }
+  KeyPress(ch);
+  Message.SetCharCode(static_cast<Byte>(ch));
+  return ch == 0;
+}
+
+void TWinControl::KeyDown(Word& Key, TShiftState Shift) { OnKeyDown.CallIfAssigned(this, Key, Shift); }
+void TWinControl::KeyUp(Word& Key, TShiftState Shift) { OnKeyUp.CallIfAssigned(this, Key, Shift); }
+void TWinControl::KeyPress(char& Key) { OnKeyPress.CallIfAssigned(this, Key); }
+
+void TWinControl::WMKeyDown(TMessage& Message) {
+  if (!DoKeyDown(Message)) DefaultHandler(Message);
+}
+
+void TWinControl::WMSysKeyDown(TMessage& Message) {
+  if (!DoKeyDown(Message)) DefaultHandler(Message);
+}
+
+void TWinControl::WMKeyUp(TMessage& Message) {
+  if (!DoKeyUp(Message)) DefaultHandler(Message);
+}
+
+void TWinControl::WMSysKeyUp(TMessage& Message) {
+  if (!DoKeyUp(Message)) DefaultHandler(Message);
+}
+
+void TWinControl::WMChar(TMessage& Message) {
+  if (!DoKeyPress(Message)) DefaultHandler(Message);
+}
+
+bool TWinControl::DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MousePos) {
+  bool handled = false;
+  OnMouseWheel.CallIfAssigned(this, Shift, WheelDelta, MousePos, handled);
+  return handled;
+}
+
+void TWinControl::WMMouseWheel(TMessage& Message) {
+  const TShiftState shift = KeysToShiftState(Message.Keys());
+  if (DoMouseWheel(shift, Message.WheelDelta(), Point(Message.XPos(), Message.YPos()))) {
+    Message.Result = 1;
+    return;
+  }
+  // Unhandled wheel turns go to the parent, as on the system.
+  if (parent_) {
+    Message.Result = parent_->Perform(WM_MOUSEWHEEL, Message.WParam, Message.LParam);
+    return;
+  }
+  DefaultHandler(Message);
+}
+
+void TWinControl::CMDialogKey(TMessage& Message) { Broadcast(Message); }
+void TWinControl::CMDialogChar(TMessage& Message) { Broadcast(Message); }
+
+void TWinControl::DoEnter() { OnEnter.CallIfAssigned(this); }
+void TWinControl::DoExit() { OnExit.CallIfAssigned(this); }
+void TWinControl::CMEnter(TMessage&) { DoEnter(); }
+void TWinControl::CMExit(TMessage&) { DoExit(); }
+
+void TWinControl::WMSetFocus(TMessage& Message) {
+  DefaultHandler(Message);
+  // Qt moved the focus here (a click on a native control): the form follows.
+  TCustomForm* form = GetParentForm(this);
+  if (form && form->FocusedControl() != this && !form->exitingControl_) {
+    TWinControl* old = form->FocusedControl();
+    if (!form->SetFocusedControl(this) && old && old->widget_) old->widget_->setFocus();
+  }
+}
+
+void TWinControl::WMKillFocus(TMessage& Message) { DefaultHandler(Message); }
+
+void TWinControl::WMPaint(TMessage& Message) {
+  if (bridge_ && bridge_->NativePaint()) {
+    DefaultHandler(Message);
+    return;
+  }
+  QImage* image = BackingImage();
+  if (!image) return;
+  TCanvas canvas(image);
+  PaintWindow(&canvas);
+  canvas.ReleasePainter();
+  PaintControls(&canvas);
+}
+
+void TWinControl::WMEraseBkgnd(TMessage& Message) {
+  if (controlStyle_.Contains(csOpaque)) {
+    Message.Result = 1;
+    return;
+  }
+  if (QImage* image = BackingImage()) image->fill(ColorToPixel(Color()));
+  Message.Result = 1;
+}
+
+void TWinControl::WMSetRedraw(TMessage& Message) {
+  redraw_ = Message.WParam != 0;
+  if (widget_) widget_->setUpdatesEnabled(redraw_);
+  if (redraw_) Invalidate();
+}
+
+void TWinControl::CMEnabledChanged(TMessage&) {
+  if (!Enabled() && Focused() && parent_) {
+    if (TCustomForm* form = GetParentForm(this)) form->SelectNext(this, true, true);
+  }
+  if (widget_) widget_->setEnabled(Enabled());
+  Invalidate();
+}
+
+void TWinControl::CMVisibleChanged(TMessage&) {
+  if (!visible_ && Focused() && parent_) {
+    if (TCustomForm* form = GetParentForm(this)) form->SelectNext(this, true, true);
+  }
+  if (widget_ && !widget_->parentWidget()) {
+    widget_->setVisible(visible_);
+    if (widget_->windowFlags() & Qt::WindowDoesNotAcceptFocus) WatchPopup(this, visible_);
+  } else {
+    UpdateShowing();
+  }
+  Perform(CM_SHOWINGCHANGED);
+}
+
+void TWinControl::CMShowingChanged(TMessage&) {}
+
+void TWinControl::CMFontChanged(TMessage&) {
+  Invalidate();
+  NotifyChildren(CM_PARENTFONTCHANGED);
+}
+
+void TWinControl::CMColorChanged(TMessage&) {
+  Invalidate();
+  NotifyChildren(CM_PARENTCOLORCHANGED);
+}
+
+void TWinControl::CMTextChanged(TMessage&) { Invalidate(); }
+
+void TWinControl::CMCursorChanged(TMessage&) {
+  if (widget_) widget_->setCursor(CursorOf(Cursor()));
+}
+
+void TWinControl::CMRecreateWnd(TMessage&) { RecreateWnd(); }
+
+void TWinControl::CMShowHintChanged(TMessage&) { NotifyChildren(CM_PARENTSHOWHINTCHANGED); }
+
+// --- TCustomControl ------------------------------------------------------------------------
+
+TCustomControl::TCustomControl(TComponent* AOwner)
+    : TWinControl(AOwner), canvas_(std::make_unique<TControlCanvas>()) {
+  canvas_->SetControl(this);
+}
+
+TCustomControl::~TCustomControl() {
+  // The canvas's device is the window's image, which goes with the window.
+  canvas_->SetDevice(nullptr);
+}
+
+void TCustomControl::PaintWindow(TCanvas*) {
+  canvas_->Lock();
+  try {
+    Paint();
+  } catch (...) {
+    canvas_->ReleasePainter();
+    canvas_->Unlock();
+    throw;
+  }
+  canvas_->ReleasePainter();
+  canvas_->Unlock();
+}
+
+// --- TGraphicControl -----------------------------------------------------------------------
+
+TGraphicControl::TGraphicControl(TComponent* AOwner)
+    : TControl(AOwner), canvas_(std::make_unique<TControlCanvas>()) {
+  controlStyle_.Include(csOpaque);
+  canvas_->SetControl(this);
+}
+
+TGraphicControl::~TGraphicControl() { canvas_->SetDevice(nullptr); }
+
+QImage* TGraphicControl::Pixels() {
+  if (!parent_) return nullptr;
+  QImage* parentImage = parent_->BackingImage();
+  if (!parentImage) return nullptr;
+  const QSize size(std::max<Integer>(width_, 1), std::max<Integer>(height_, 1));
+  if (!image_ || image_->size() != size) {
+    canvas_->SetDevice(nullptr);
+    image_ = std::make_unique<QImage>(size, QImage::Format_RGB32);
+  }
+  *image_ = parentImage->copy(left_, top_, size.width(), size.height());
+  return image_.get();
+}
+
+void TGraphicControl::PutPixelsBack() {
+  if (!image_ || !parent_) return;
+  canvas_->ReleasePainter();
+  QImage* parentImage = parent_->BackingImage();
+  if (!parentImage) return;
+  {
+    QPainter p(parentImage);
+    p.drawImage(left_, top_, *image_);
+  }
+  if (QWidget* w = parent_->WidgetIfAllocated()) w->update();
+}
+
+void TGraphicControl::PaintOn(QImage& ParentImage) {
+  const QSize size(std::max<Integer>(width_, 1), std::max<Integer>(height_, 1));
+  canvas_->SetDevice(nullptr);
+  if (!image_ || image_->size() != size) image_ = std::make_unique<QImage>(size, QImage::Format_RGB32);
+  *image_ = ParentImage.copy(left_, top_, size.width(), size.height());
+  canvas_->SetDevice(image_.get());
+  painting_ = true;
+  try {
+    Paint();
+  } catch (...) {
+    painting_ = false;
+    canvas_->ReleasePainter();
+    throw;
+  }
+  painting_ = false;
+  canvas_->ReleasePainter();
+  QPainter p(&ParentImage);
+  p.drawImage(left_, top_, *image_);
+}
+
+// --- Capture -------------------------------------------------------------------------------
+
+TControl* GetCaptureControl() { return gCaptureControl; }
+
+void SetCaptureControl(TControl* Control) {
+  TControl* old = GetCaptureControl();
+  if (old == Control) return;
+  gCaptureControl = Control;
+  auto windowOf = [](TControl* c) -> QWidget* {
+    if (!c) return nullptr;
+    if (auto* w = dynamic_cast<TWinControl*>(c)) return w->WidgetIfAllocated();
+    return c->Parent() ? c->Parent()->WidgetIfAllocated() : nullptr;
+  };
+  if (QWidget* w = windowOf(old)) w->releaseMouse();
+  if (old) old->Perform(WM_CAPTURECHANGED);
+  if (QWidget* w = windowOf(Control)) {
+    if (w->isVisible()) w->grabMouse();
+  }
+}
+
+void SendCancelMode(TControl* Sender) {
+  TControl* capture = GetCaptureControl();
+  if (capture && capture != Sender) capture->Perform(WM_CANCELMODE);
+}

@@ -1,0 +1,282 @@
+// TWinControl: a control with a window of its own (a Qt widget, created when first needed),
+// children, tab order, keyboard focus and the key pipeline. TCustomControl adds a canvas
+// and Paint; TGraphicControl is a windowless control that paints on its parent's window.
+#pragma once
+
+#include <vector>
+
+#include "platform/gui/Control.h"
+
+class QWidget;
+namespace detail {
+class TWidgetBridge;
+}
+
+// Window styles a control's CreateParams may ask for.
+constexpr Cardinal WS_OVERLAPPED = 0x00000000, WS_POPUP = 0x80000000, WS_CHILD = 0x40000000,
+                   WS_VISIBLE = 0x10000000, WS_DISABLED = 0x08000000,
+                   WS_CLIPSIBLINGS = 0x04000000, WS_CLIPCHILDREN = 0x02000000,
+                   WS_CAPTION = 0x00C00000, WS_BORDER = 0x00800000, WS_DLGFRAME = 0x00400000,
+                   WS_VSCROLL = 0x00200000, WS_HSCROLL = 0x00100000, WS_SYSMENU = 0x00080000,
+                   WS_THICKFRAME = 0x00040000, WS_TABSTOP = 0x00010000;
+constexpr Cardinal WS_EX_DLGMODALFRAME = 0x00000001, WS_EX_TOPMOST = 0x00000008,
+                   WS_EX_TRANSPARENT = 0x00000020, WS_EX_TOOLWINDOW = 0x00000080,
+                   WS_EX_CLIENTEDGE = 0x00000200, WS_EX_APPWINDOW = 0x00040000,
+                   WS_EX_NOACTIVATE = 0x08000000;
+constexpr Cardinal CS_SAVEBITS = 0x0800, CS_DBLCLKS = 0x0008;
+
+struct TCreateParams {
+  String Caption;
+  Cardinal Style = 0;
+  Cardinal ExStyle = 0;
+  Integer X = 0, Y = 0, Width = 0, Height = 0;
+  HWND WndParent = nullptr;
+  Cardinal WindowClassStyle = 0;
+};
+
+// A canvas that draws on a control: a windowed control's window, or for a graphic control
+// the part of its parent's window it covers. Drawing outside painting stays on screen until
+// the control is next invalidated, as on a window.
+class TControlCanvas : public TCanvas {
+  KOVAR_CLASS(TControlCanvas, TCanvas)
+
+  TControlCanvas() = default;
+  TControl* Control() const { return control_; }
+  void SetControl(TControl* value);
+
+ protected:
+  void CreateHandle() override;
+  void Changed() override;
+
+ private:
+  TControl* control_ = nullptr;
+};
+
+class TWinControl : public TControl {
+  KOVAR_CLASS(TWinControl, TControl)
+
+  explicit TWinControl(TComponent* AOwner);
+  ~TWinControl() override;
+
+  // --- Children --------------------------------------------------------------------------
+  int ControlCount() const { return static_cast<int>(controls_.size()); }
+  TControl* Controls(int index) const { return controls_.at(static_cast<size_t>(index)); }
+  void InsertControl(TControl* AControl);
+  void RemoveControl(TControl* AControl);
+  bool ContainsControl(TControl* Control) const;
+  // The visible, enabled child at a client point (graphic and windowed), or null.
+  TControl* ControlAtPos(TPoint Pos, bool AllowDisabled = false) const;
+  // Sends the message to each child in turn until one sets a non-zero result.
+  void Broadcast(TMessage& Message);
+  // Positions children by their Align and Anchors within the client area.
+  void Realign();
+  void DisableAlign() { ++alignDisabled_; }
+  void EnableAlign();
+
+  // --- Window ----------------------------------------------------------------------------
+  HWND Handle();
+  bool HandleAllocated() const { return widget_ != nullptr; }
+  void HandleNeeded();
+  // The Qt widget behind the window (created on demand).
+  QWidget* Widget();
+  QWidget* WidgetIfAllocated() const { return widget_; }
+  void RecreateWnd();
+  void DestroyHandle();
+
+  // --- Focus and tab order ---------------------------------------------------------------
+  virtual bool CanFocus();
+  bool Focused() const;
+  virtual void SetFocus();
+  bool TabStop() const { return tabStop_; }
+  void SetTabStop(bool value) { tabStop_ = value; }
+  Integer TabOrder() const;
+  void SetTabOrder(Integer value);
+  // Controls in tab order below this one, depth first (the class library's GetTabOrderList).
+  void GetTabOrderList(std::vector<TWinControl*>& List);
+  // The next (or previous) focusable control after CurControl among this control's
+  // descendants, wrapping round; null when there is none.
+  TWinControl* FindNextControl(TWinControl* CurControl, bool GoForward, bool CheckTabStop,
+                               bool CheckParent);
+  void SelectNext(TWinControl* CurControl, bool GoForward, bool CheckTabStop);
+
+  // --- Painting --------------------------------------------------------------------------
+  void Invalidate() override;
+  void Update() override;
+  void Repaint() override;
+  void PaintTo(TCanvas* Canvas, Integer X, Integer Y);
+
+  void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) override;
+  TPoint ClientOrigin() const override;
+  bool Showing() const override;
+  void SetParent(TWinControl* AParent) override;
+  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
+  void SetChildOrder(TComponent* Child, int Order) override;
+  void Loaded() override;
+
+  TNotifyEvent OnEnter;
+  TNotifyEvent OnExit;
+  TKeyEvent OnKeyDown;
+  TKeyPressEvent OnKeyPress;
+  TKeyEvent OnKeyUp;
+  TMouseWheelEvent OnMouseWheel;
+
+  static void Publish(TPublisher<TWinControl>& p);
+
+ protected:
+  friend class detail::TWidgetBridge;
+  friend class TCustomForm;
+  friend class TControl;
+  friend class TControlCanvas;
+
+  virtual void CreateParams(TCreateParams& Params);
+  virtual void CreateHandle();
+  virtual void CreateWnd();
+  virtual void DestroyWnd();
+  // Makes the Qt widget for the parameters; overrides may make a native Qt control.
+  virtual QWidget* CreateWidget(const TCreateParams& Params, QWidget* ParentWidget);
+  // Called once the window exists (the class library's CreateWindowHandle aftermath).
+  virtual void CreateWindowHandleDone() {}
+  // The paint handler in WM_PAINT; TCustomControl draws with Paint.
+  virtual void PaintWindow(TCanvas* Canvas);
+  void PaintControls(TCanvas* Canvas);
+  virtual void AlignControls(TControl* AControl, TRect& Rect);
+  void BoundsChanged() override;
+  void ParentHandleChanged() override;
+
+  // Keys: the class library's virtual hooks and their event-firing wrappers.
+  virtual void KeyDown(Word& Key, TShiftState Shift);
+  virtual void KeyUp(Word& Key, TShiftState Shift);
+  virtual void KeyPress(char& Key);
+  bool DoKeyDown(TMessage& Message);
+  bool DoKeyPress(TMessage& Message);
+  bool DoKeyUp(TMessage& Message);
+  virtual bool DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MousePos);
+  virtual void DoEnter();
+  virtual void DoExit();
+
+  void WndProc(TMessage& Message) override;
+  void DefaultHandler(TMessage& Message) override;
+
+  KOVAR_BEGIN_MESSAGE_MAP
+    KOVAR_MESSAGE(CN_KEYDOWN, CNKeyDown)
+    KOVAR_MESSAGE(CN_SYSKEYDOWN, CNSysKeyDown)
+    KOVAR_MESSAGE(CN_CHAR, CNChar)
+    KOVAR_MESSAGE(WM_KEYDOWN, WMKeyDown)
+    KOVAR_MESSAGE(WM_SYSKEYDOWN, WMSysKeyDown)
+    KOVAR_MESSAGE(WM_KEYUP, WMKeyUp)
+    KOVAR_MESSAGE(WM_SYSKEYUP, WMSysKeyUp)
+    KOVAR_MESSAGE(WM_CHAR, WMChar)
+    KOVAR_MESSAGE(WM_MOUSEWHEEL, WMMouseWheel)
+    KOVAR_MESSAGE(CM_DIALOGKEY, CMDialogKey)
+    KOVAR_MESSAGE(CM_DIALOGCHAR, CMDialogChar)
+    KOVAR_MESSAGE(CM_ENTER, CMEnter)
+    KOVAR_MESSAGE(CM_EXIT, CMExit)
+    KOVAR_MESSAGE(WM_SETFOCUS, WMSetFocus)
+    KOVAR_MESSAGE(WM_KILLFOCUS, WMKillFocus)
+    KOVAR_MESSAGE(WM_PAINT, WMPaint)
+    KOVAR_MESSAGE(WM_ERASEBKGND, WMEraseBkgnd)
+    KOVAR_MESSAGE(WM_SETREDRAW, WMSetRedraw)
+    KOVAR_MESSAGE(CM_ENABLEDCHANGED, CMEnabledChanged)
+    KOVAR_MESSAGE(CM_VISIBLECHANGED, CMVisibleChanged)
+    KOVAR_MESSAGE(CM_SHOWINGCHANGED, CMShowingChanged)
+    KOVAR_MESSAGE(CM_FONTCHANGED, CMFontChanged)
+    KOVAR_MESSAGE(CM_COLORCHANGED, CMColorChanged)
+    KOVAR_MESSAGE(CM_TEXTCHANGED, CMTextChanged)
+    KOVAR_MESSAGE(CM_CURSORCHANGED, CMCursorChanged)
+    KOVAR_MESSAGE(CM_RECREATEWND, CMRecreateWnd)
+    KOVAR_MESSAGE(CM_SHOWHINTCHANGED, CMShowHintChanged)
+  KOVAR_END_MESSAGE_MAP
+
+  void CNKeyDown(TMessage& Message);
+  void CNSysKeyDown(TMessage& Message);
+  void CNChar(TMessage& Message);
+  void WMKeyDown(TMessage& Message);
+  void WMSysKeyDown(TMessage& Message);
+  void WMKeyUp(TMessage& Message);
+  void WMSysKeyUp(TMessage& Message);
+  void WMChar(TMessage& Message);
+  void WMMouseWheel(TMessage& Message);
+  void CMDialogKey(TMessage& Message);
+  void CMDialogChar(TMessage& Message);
+  void CMEnter(TMessage& Message);
+  void CMExit(TMessage& Message);
+  void WMSetFocus(TMessage& Message);
+  void WMKillFocus(TMessage& Message);
+  void WMPaint(TMessage& Message);
+  void WMEraseBkgnd(TMessage& Message);
+  void WMSetRedraw(TMessage& Message);
+  void CMEnabledChanged(TMessage& Message);
+  void CMVisibleChanged(TMessage& Message);
+  void CMShowingChanged(TMessage& Message);
+  void CMFontChanged(TMessage& Message);
+  void CMColorChanged(TMessage& Message);
+  void CMTextChanged(TMessage& Message);
+  void CMCursorChanged(TMessage& Message);
+  void CMRecreateWnd(TMessage& Message);
+  void CMShowHintChanged(TMessage& Message);
+
+  // The window's pixels: painting and out-of-paint drawing land here; the widget shows them.
+  QImage* BackingImage();
+  detail::TWidgetBridge* Bridge() const { return bridge_; }
+  void UpdateWidgetGeometry();
+  void UpdateShowing();
+
+ private:
+  void NotifyChildren(Cardinal Msg);
+
+  std::vector<TControl*> controls_;      // all children in z-order (bottom first)
+  std::vector<TWinControl*> tabList_;    // windowed children in tab order
+  QWidget* widget_ = nullptr;
+  detail::TWidgetBridge* bridge_ = nullptr;  // the widget, seen as a bridge (same object)
+  HWND handle_ = nullptr;
+  bool tabStop_ = false;
+  int alignDisabled_ = 0;
+  bool realigning_ = false;
+  bool redraw_ = true;
+  bool recreating_ = false;
+  TRect lastClient_;
+};
+
+// The control that owns a window handle, or null (the handle is gone or was never one).
+TWinControl* FindControl(HWND Handle);
+
+class TCustomControl : public TWinControl {
+  KOVAR_CLASS(TCustomControl, TWinControl)
+
+  explicit TCustomControl(TComponent* AOwner);
+  ~TCustomControl() override;
+  TCanvas* Canvas() const { return canvas_.get(); }
+
+ protected:
+  virtual void Paint() {}
+  void PaintWindow(TCanvas* Canvas) override;
+
+ private:
+  std::unique_ptr<TControlCanvas> canvas_;
+};
+
+class TGraphicControl : public TControl {
+  KOVAR_CLASS(TGraphicControl, TControl)
+
+  explicit TGraphicControl(TComponent* AOwner);
+  ~TGraphicControl() override;
+  TCanvas* Canvas() const { return canvas_.get(); }
+
+  // Paints the control into its parent's window image (the parent's paint calls it).
+  void PaintOn(QImage& ParentImage);
+
+ protected:
+  friend class TControlCanvas;
+  virtual void Paint() {}
+  // The control's pixels while it draws: taken from the parent's window, put back after.
+  QImage* Pixels();
+  void PutPixelsBack();
+
+ private:
+  std::unique_ptr<QImage> image_;
+  std::unique_ptr<TControlCanvas> canvas_;
+  bool painting_ = false;
+};
+
+// Sends WM_CANCELMODE to the control holding the capture, unless it is Sender.
+void SendCancelMode(TControl* Sender);
