@@ -310,6 +310,24 @@ std::vector<Byte> TReader::ReadBinary() {
   return bytes;
 }
 
+Variant TReader::ReadVariant() {
+  const TValueType v = NextValue();
+  switch (v) {
+    case vaNil: ++bufPos_; return Variant();
+    case vaNull: ++bufPos_; return Variant::NullValue();
+    case vaInt8: case vaInt16: case vaInt32: return Variant(ReadInteger());
+    case vaInt64: return Variant(ReadInt64());
+    case vaExtended: case vaDouble: return Variant(static_cast<Double>(ReadFloat()));
+    case vaSingle: return Variant(ReadSingle());
+    case vaCurrency: return Variant(ReadCurrency());
+    case vaDate: return Variant::FromDate(ReadDate());
+    case vaFalse: case vaTrue: return Variant(ReadBoolean());
+    case vaString: case vaLString: return Variant(ReadString());
+    case vaWString: case vaUTF8String: return Variant(ReadWideString());
+    default: ReadError(String("Invalid property value: a variant value expected, found ") + ValueName(v));
+  }
+}
+
 void TReader::SkipProperty() {
   ReadStr();
   SkipValue();
@@ -491,6 +509,7 @@ void TReader::ReadPropValue(TPersistent* Instance, const TPropInfo* Prop) {
     case tkWString: SetWideStrProp(Instance, Prop, ReadWideString()); return;
     case tkInt64: SetOrdProp(Instance, Prop, ReadInt64()); return;
     case tkMethod: ReadMethod(Instance, Prop); return;
+    case tkVariant: SetVariantProp(Instance, Prop, ReadVariant()); return;
     case tkClass: {
       const TValueType v = NextValue();
       if (v == vaCollection) {

@@ -64,6 +64,8 @@ class TReader : public TFiler {
   // The bytes of a binary value.
   std::vector<Byte> ReadBinary();
   void ReadCollection(TCollection* Collection);
+  // Any scalar value as a variant (nil: Empty, Null: Null).
+  Variant ReadVariant();
   // Passes over one value of any kind.
   void SkipValue();
   // A short string without tag.

@@ -173,6 +173,12 @@ TPropValue Coerce(const TPropValue& value, std::size_t index) {
     case 3:
       if (auto* s = std::get_if<String>(&value)) return detail::AnsiToWide(*s);
       break;
+    case 6:
+      if (auto* i = std::get_if<Int64>(&value)) return Variant(*i);
+      if (auto* f = std::get_if<Extended>(&value)) return Variant(*f);
+      if (auto* s = std::get_if<String>(&value)) return Variant(*s);
+      if (auto* w = std::get_if<WideString>(&value)) return Variant(*w);
+      break;
     default:
       break;
   }
@@ -219,6 +225,11 @@ const TTypeInfo* TPropTraits<String>::Info() {
 
 const TTypeInfo* TPropTraits<WideString>::Info() {
   static const TTypeInfo* info = MakeStatic(detail::MakeOrdinalType(tkWString, "WideString", otSLong, 0, 0));
+  return info;
+}
+
+const TTypeInfo* TPropTraits<Variant>::Info() {
+  static const TTypeInfo* info = MakeStatic(detail::MakeOrdinalType(tkVariant, "Variant", otSLong, 0, 0));
   return info;
 }
 
@@ -385,6 +396,30 @@ void SetMethodProp(TObject* instance, const TPropInfo* prop, const TMethod& valu
   SetPropValue(instance, prop, value);
 }
 
+Variant GetVariantProp(TObject* instance, const TPropInfo* prop) {
+  if (prop->Kind() != tkVariant) RaiseInvalidPropertyType(prop);
+  return std::get<Variant>(prop->Get(instance));
+}
+
+void SetVariantProp(TObject* instance, const TPropInfo* prop, const Variant& value) {
+  if (prop->Kind() != tkVariant) RaiseInvalidPropertyType(prop);
+  SetPropValue(instance, prop, value);
+}
+
+bool SamePropValue(const TPropValue& a, const TPropValue& b) {
+  if (a.index() != b.index()) return false;
+  if (a.index() != 6) return a == b;
+  const Variant& x = std::get<Variant>(a);
+  const Variant& y = std::get<Variant>(b);
+  if (x.VarType() != y.VarType()) return false;
+  if (x.IsEmpty() || x.IsNull()) return true;
+  try {
+    return x.AsString() == y.AsString();
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
 String GetPropText(TObject* instance, const TPropInfo* prop) {
   const TTypeInfo* type = prop->PropType;
   switch (type->Kind) {
@@ -412,6 +447,10 @@ String GetPropText(TObject* instance, const TPropInfo* prop) {
       if (!m.Assigned()) return String();
       if (!m.Name.empty()) return m.Name;
       return m.Data ? PublishedMethodName(m.Data->ClassType(), m.Code) : String();
+    }
+    case tkVariant: {
+      const Variant v = GetVariantProp(instance, prop);
+      return v.IsEmpty() || v.IsNull() ? String() : v.AsString();
     }
     default: RaiseInvalidPropertyType(prop);
   }
@@ -454,6 +493,7 @@ void SetPropText(TObject* instance, const TPropInfo* prop, const String& text) {
     case tkString:
     case tkLString:
     case tkWString: SetStrProp(instance, prop, text); return;
+    case tkVariant: SetVariantProp(instance, prop, Variant(text)); return;
     case tkMethod: {
       TObject* owner = instance;
       if (text.empty()) {
@@ -471,7 +511,7 @@ void SetPropText(TObject* instance, const TPropInfo* prop, const String& text) {
 
 bool IsDefaultPropValue(TObject* instance, const TPropInfo* prop) {
   const TPropValue v = prop->Get(instance);
-  if (prop->Default) return Coerce(*prop->Default, v.index()) == v;
+  if (prop->Default) return SamePropValue(Coerce(*prop->Default, v.index()), v);
   switch (v.index()) {
     case 0: return !IsOrdinalKind(prop->Kind()) && std::get<Int64>(v) == 0;  // Comp held as Int64
     case 1: return std::get<Extended>(v) == 0;
@@ -479,6 +519,7 @@ bool IsDefaultPropValue(TObject* instance, const TPropInfo* prop) {
     case 3: return std::get<WideString>(v).empty();
     case 4: return std::get<TObject*>(v) == nullptr;
     case 5: return !std::get<TMethod>(v).Assigned();
+    case 6: return std::get<Variant>(v).IsEmpty();
   }
   return false;
 }
@@ -510,6 +551,8 @@ KOVAR_BY_PATH_GET(TObject*, GetObjectProp)
 KOVAR_BY_PATH_SET(TObject*, SetObjectProp)
 KOVAR_BY_PATH_GET(TMethod, GetMethodProp)
 KOVAR_BY_PATH_SET(const TMethod&, SetMethodProp)
+KOVAR_BY_PATH_GET(Variant, GetVariantProp)
+KOVAR_BY_PATH_SET(const Variant&, SetVariantProp)
 KOVAR_BY_PATH_GET(String, GetPropText)
 KOVAR_BY_PATH_SET(const String&, SetPropText)
 

@@ -25,6 +25,7 @@
 #include "platform/components/Sets.h"
 #include "platform/runtime/Currency.h"
 #include "platform/runtime/ObjectBase.h"
+#include "platform/runtime/Variant.h"
 
 enum TTypeKind {
   tkUnknown, tkInteger, tkChar, tkEnumeration, tkFloat, tkString, tkSet, tkClass, tkMethod,
@@ -54,8 +55,8 @@ struct TTypeInfo {
 
 // The value of a property in its kind's common form: ordinal kinds (integer, char,
 // enumeration, set, Int64) as Int64, floats as Extended, 8-bit and wide strings, objects,
-// methods.
-using TPropValue = std::variant<Int64, Extended, String, WideString, TObject*, TMethod>;
+// methods, variants.
+using TPropValue = std::variant<Int64, Extended, String, WideString, TObject*, TMethod, Variant>;
 
 // Describes a C++ type as a property type. Specialise it for new property types.
 template <class T, class Enable = void>
@@ -171,6 +172,13 @@ struct TPropTraits<WideString> {
   static const TTypeInfo* Info();
   static TPropValue ToValue(const WideString& v) { return v; }
   static WideString FromValue(const TPropValue& v) { return std::get<WideString>(v); }
+};
+
+template <>
+struct TPropTraits<Variant> {
+  static const TTypeInfo* Info();
+  static TPropValue ToValue(const Variant& v) { return v; }
+  static Variant FromValue(const TPropValue& v) { return std::get<Variant>(v); }
 };
 
 template <class T>
@@ -383,6 +391,10 @@ TObject* GetObjectProp(TObject* instance, const TPropInfo* prop);
 void SetObjectProp(TObject* instance, const TPropInfo* prop, TObject* value);
 TMethod GetMethodProp(TObject* instance, const TPropInfo* prop);
 void SetMethodProp(TObject* instance, const TPropInfo* prop, const TMethod& value);
+Variant GetVariantProp(TObject* instance, const TPropInfo* prop);
+void SetVariantProp(TObject* instance, const TPropInfo* prop, const Variant& value);
+// Whether two property values are the same (variants by type and text, never raising).
+bool SamePropValue(const TPropValue& a, const TPropValue& b);
 // Any property as text: numbers, enumeration names, "[a,b]" sets, strings as they are,
 // object properties as the class name, events as the method name.
 String GetPropText(TObject* instance, const TPropInfo* prop);
@@ -411,6 +423,8 @@ TObject* GetObjectProp(TObject* instance, const String& path);
 void SetObjectProp(TObject* instance, const String& path, TObject* value);
 TMethod GetMethodProp(TObject* instance, const String& path);
 void SetMethodProp(TObject* instance, const String& path, const TMethod& value);
+Variant GetVariantProp(TObject* instance, const String& path);
+void SetVariantProp(TObject* instance, const String& path, const Variant& value);
 String GetPropText(TObject* instance, const String& path);
 void SetPropText(TObject* instance, const String& path, const String& text);
 

@@ -156,6 +156,25 @@ void TWriter::WriteBinary(const void* Data, Integer Count) {
   Write(Data, Count);
 }
 
+void TWriter::WriteVariant(const Variant& Value) {
+  switch (Value.VarType() & varTypeMask) {
+    case varEmpty: WriteValue(vaNil); return;
+    case varNull: WriteValue(vaNull); return;
+    case varShortInt: case varSmallint: case varInteger: case varByte: case varWord: case varLongWord:
+    case varInt64:
+      WriteInteger(Value.AsInt64());
+      return;
+    case varSingle: WriteSingle(static_cast<Single>(Value.AsDouble())); return;
+    case varDouble: WriteFloat(Value.AsExtended()); return;
+    case varCurrency: WriteCurrency(Value.AsCurrency()); return;
+    case varDate: WriteDate(Value.AsDateTime()); return;
+    case varBoolean: WriteBoolean(Value.AsBoolean()); return;
+    case varOleStr: WriteWideString(Value.AsWideString()); return;
+    case varString: WriteString(Value.AsString()); return;
+    default: throw EWriteError("Cannot write a variant of type " + VarTypeAsText(Value.VarType()));
+  }
+}
+
 void TWriter::WritePrefix(Byte Flags, int ChildPos) {
   if (Flags == 0) return;
   const Byte prefix = 0xF0 | Flags;
@@ -382,7 +401,7 @@ void TWriter::WriteProperty(TPersistent* Instance, const TPropInfo* Prop) {
     // Handlers of the form and of its ancestor belong to different objects: compare names.
     if (MethodNameOf(std::get<TMethod>(Prop->Get(ancestor))) == MethodNameOf(std::get<TMethod>(value))) return;
   } else if (ancestor) {
-    if (Prop->Get(ancestor) == value) return;
+    if (SamePropValue(Prop->Get(ancestor), value)) return;
   } else if (IsDefaultPropValue(Instance, Prop)) {
     return;
   }
@@ -412,6 +431,9 @@ void TWriter::WriteProperty(TPersistent* Instance, const TPropInfo* Prop) {
       break;
     case tkInt64:
       WriteInteger(std::get<Int64>(value));
+      break;
+    case tkVariant:
+      WriteVariant(std::get<Variant>(value));
       break;
     default:
       WriteOrdinal(type, std::get<Int64>(value));

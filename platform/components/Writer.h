@@ -51,6 +51,8 @@ class TWriter : public TFiler {
   void WriteSet(const TTypeInfo* Type, Int64 Value);
   void WriteBinary(const void* Data, Integer Count);
   void WriteCollection(TCollection* Value);
+  // By the variant's type: nil for Empty, Null, integers, floats, strings, Booleans.
+  void WriteVariant(const Variant& Value);
   // A short string without tag (class and component names, property names).
   void WriteStr(const String& Value);
   void WritePrefix(Byte Flags, int ChildPos);

@@ -109,6 +109,7 @@ class TTestComponent : public TComponent {
   bool FHidden = false;
   String FSecret;
   TNotifyEvent FOnClick;
+  Variant FValue;
   std::vector<Byte> FData;
 
   TTestFont* Font() const { return FFont.get(); }
@@ -189,6 +190,7 @@ class TTestComponent : public TComponent {
     p.Property("Lines", &TTestComponent::Lines, &TTestComponent::SetLines);
     p.Property("Link", &TTestComponent::Link, &TTestComponent::SetLink);
     p.Property("OnClick", &TTestComponent::FOnClick);
+    p.Property("Value", &TTestComponent::FValue);
   }
 
  private:

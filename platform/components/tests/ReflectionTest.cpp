@@ -18,7 +18,7 @@ std::vector<String> Names(TClass cls) {
 TEST(Reflection, PropertiesComeInDeclarationOrderAncestorsFirst) {
   const std::vector<String> expected = {"Name", "Tag", "Caption", "Count", "Flag", "Visible", "Align", "Styles",
                                         "Ratio", "Scale", "Precise", "Amount", "When", "Big", "Wide", "Letter",
-                                        "Hidden", "Secret", "Computed", "Font", "Items", "Lines", "Link", "OnClick"};
+                                        "Hidden", "Secret", "Computed", "Font", "Items", "Lines", "Link", "OnClick", "Value"};
   EXPECT_EQ(Names(TTestComponent::StaticClass()), expected);
   EXPECT_EQ(Names(TComponent::StaticClass()), (std::vector<String>{"Name", "Tag"}));
 }
@@ -35,7 +35,8 @@ TEST(Reflection, KindsAndTypeDescriptions) {
       {"Ratio", tkFloat, "Double"},       {"Scale", tkFloat, "Single"},     {"Precise", tkFloat, "Extended"},
       {"Amount", tkFloat, "Currency"},    {"When", tkFloat, "TDateTime"},   {"Big", tkInt64, "Int64"},
       {"Wide", tkWString, "WideString"},  {"Letter", tkChar, "Char"},       {"Font", tkClass, "TTestFont"},
-      {"Link", tkClass, "TTestComponent"}, {"OnClick", tkMethod, "TMethod"}, {"Font.Color", tkInteger, "TColor"}};
+      {"Link", tkClass, "TTestComponent"}, {"OnClick", tkMethod, "TMethod"}, {"Font.Color", tkInteger, "TColor"},
+      {"Value", tkVariant, "Variant"}};
   TTestComponent c(nullptr);
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -70,6 +71,7 @@ TEST(Reflection, GetAndSetByNameAndPathForEveryKind) {
   SetStrProp(&c, "Font.Name", "Courier");
   SetSetProp(&c, "Font.Style", "fsItalic");
   SetPropText(&c, "Font.Color", "clWhite");
+  SetVariantProp(&c, "Value", Variant(3.5));
 
   EXPECT_EQ(c.FCaption, "Hello");
   EXPECT_EQ(GetOrdProp(&c, "Count"), 42);
@@ -88,6 +90,7 @@ TEST(Reflection, GetAndSetByNameAndPathForEveryKind) {
   EXPECT_EQ(GetPropText(&c, "Font.Color"), "clWhite");
   EXPECT_EQ(GetObjectProp(&c, "Font"), c.Font());
   EXPECT_EQ(GetOrdProp(&c, "Computed"), 84);
+  EXPECT_EQ(GetVariantProp(&c, "Value").AsDouble(), 3.5);
 
   TTestComponent other(nullptr);
   SetObjectProp(&c, "Link", &other);
