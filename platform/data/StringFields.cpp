@@ -25,10 +25,11 @@ void TStringField::CheckTypeSize(Integer value) const {
 }
 
 String TStringField::AsString() const {
-  std::vector<char> buffer(static_cast<size_t>(DataSize()), '\0');
-  if (!GetData(buffer.data())) return String();
-  buffer.back() = '\0';
-  String result(buffer.data());
+  // Read straight into the result: short texts then need no allocation at all.
+  String result(static_cast<size_t>(DataSize()), '\0');
+  if (!GetData(result.data())) return String();
+  result.back() = '\0';
+  result.resize(std::strlen(result.c_str()));
   if (fixedChar_) result = TrimRight(result);
   return result;
 }

@@ -102,7 +102,7 @@ Integer TMemDataSet::IndexOfId(Integer id) const {
 void TMemDataSet::LoadRow(Integer index, TRecordBuffer buffer) {
   const Row& row = rows_[static_cast<size_t>(index)];
   std::memcpy(buffer, row.image.data(), row.image.size());
-  Blobs(buffer) = row.blobs;
+  if (blobCount_ > 0) Blobs(buffer) = row.blobs;
   Info(buffer)->id = row.id;
   Info(buffer)->flag = bfCurrent;
 }
