@@ -3,6 +3,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineText.h"
 #include "platform/engine/TablePath.h"
+#include "platform/runtime/Paths.h"
 
 #include <cstring>
 #include <filesystem>
@@ -10,7 +11,7 @@
 
 namespace {
 
-std::string Utf8Path(const char* text) { return detail::Cp1252ToUtf8(text ? text : ""); }
+std::string Text(const char* text) { return text ? text : ""; }
 
 std::string FolderOf(ADSHANDLE connection) { return Engine::Instance().ConnectionOf(connection).folder; }
 
@@ -29,7 +30,7 @@ UNSIGNED32 AdsConnect60(const char* path, UNSIGNED16, const char*, const char*, 
   return EngineCall("AdsConnect60", [&] {
     RequireOut(connection);
     *connection = 0;
-    std::string wanted = Utf8Path(path);
+    std::string wanted = Text(path);
     while (wanted.size() > 1 && (wanted.back() == '/' || wanted.back() == '\\')) wanted.pop_back();
     auto folder = detail::ResolveExisting(wanted);
     std::error_code ec;
@@ -77,7 +78,7 @@ UNSIGNED32 AdsOpenTable(ADSHANDLE connection, const char* name, const char*, UNS
     if (name == nullptr || *name == '\0') ThrowEngineError(AE_TABLE_NOT_FOUND, "No table name was given.");
     if (tableType > ADS_ADT) ThrowEngineError(AE_NOT_SUPPORTED, "Table type " + std::to_string(tableType) + ".");
     Engine& e = Engine::Instance();
-    std::string wanted = detail::TableFileName(FolderOf(connection), Utf8Path(name));
+    std::string wanted = detail::TableFileName(FolderOf(connection), Text(name));
     auto path = detail::ResolveExisting(wanted);
     if (!path) ThrowEngineError(AE_TABLE_NOT_FOUND, "\"" + std::string(name) + "\".");
     std::string canonical = std::filesystem::weakly_canonical(*path).string();
@@ -260,12 +261,13 @@ TableDefinition& TableDefinition::SetDefaultIndex(const std::string& name) {
 UNSIGNED32 EngineCreateTable(ADSHANDLE connection, const char* name, const TableDefinition& definition) {
   return EngineCall(__func__, [&] {
     if (name == nullptr || *name == '\0') ThrowEngineError(AE_INVALID_ARGUMENT, "No table name was given.");
-    std::string path = detail::TableFileName(FolderOf(connection), Utf8Path(name));
+    std::string path = detail::TableFileName(FolderOf(connection), Text(name));
     if (detail::ResolveExisting(path)) ThrowEngineError(AE_TABLE_EXISTS, "\"" + std::string(name) + "\".");
+    path = ResolvePath(path);
     std::string folder = std::filesystem::path(path).parent_path().string();
-    auto resolvedFolder = detail::ResolveExisting(folder.empty() ? "." : folder);
-    if (!resolvedFolder) ThrowEngineError(AE_PATH_NOT_FOUND, "\"" + folder + "\".");
-    path = *resolvedFolder + "/" + std::filesystem::path(path).filename().string();
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder.empty() ? "." : folder, ec))
+      ThrowEngineError(AE_PATH_NOT_FOUND, "\"" + folder + "\".");
     TableSchema schema = TableSchema::FromDefinition(definition);
     if (!definition.DefaultIndex().empty() && schema.FindIndex(definition.DefaultIndex()) < 0)
       ThrowEngineError(AE_INDEX_NOT_FOUND, "\"" + definition.DefaultIndex() + "\".");
@@ -275,7 +277,7 @@ UNSIGNED32 EngineCreateTable(ADSHANDLE connection, const char* name, const Table
 
 UNSIGNED32 EngineCreateIndex(ADSHANDLE connection, const char* table, const IndexDefinition& index) {
   return EngineCall(__func__, [&] {
-    std::string wanted = detail::TableFileName(FolderOf(connection), Utf8Path(table));
+    std::string wanted = detail::TableFileName(FolderOf(connection), Text(table));
     auto path = detail::ResolveExisting(wanted);
     if (!path) ThrowEngineError(AE_TABLE_NOT_FOUND, "\"" + std::string(table ? table : "") + "\".");
     auto file = TableFile::Open(std::filesystem::weakly_canonical(*path).string(), false);

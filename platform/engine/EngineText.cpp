@@ -1,5 +1,7 @@
-// Code page, calendar and date-text conversions for the engine.
+// Date texts for the engine: the stored ISO forms and the process-wide date format of user texts.
 #include "platform/engine/EngineText.h"
+
+#include "platform/runtime/DateUtils.h"
 
 #include <array>
 #include <cctype>
@@ -8,21 +10,6 @@
 
 namespace detail {
 namespace {
-
-// Windows-1252's 0x80-0x9F; the unassigned bytes keep their C1 code points so the round trip is lossless.
-constexpr std::array<char32_t, 32> kHigh = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-char32_t CodePoint(unsigned char c) { return (c >= 0x80 && c < 0xA0) ? kHigh[c - 0x80] : c; }
-
-int ByteOf(char32_t cp) {
-  if (cp < 0x80 || (cp >= 0xA0 && cp < 0x100)) return static_cast<int>(cp);
-  for (int i = 0; i < 32; ++i)
-    if (kHigh[i] == cp) return 0x80 + i;
-  return '?';
-}
 
 struct DatePart {
   char kind;  // 'D', 'M', 'Y' or 0 for a separator
@@ -89,87 +76,23 @@ void Put2(std::string& out, int v) {
 
 }  // namespace
 
-std::string Cp1252ToUtf8(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (unsigned char c : text) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-      continue;
-    }
-    char32_t cp = CodePoint(c);
-    if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
-  return out;
-}
-
-std::string Utf8ToCp1252(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-      ++i;
-      continue;
-    }
-    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-    char32_t cp = c & (0x3F >> extra);
-    bool valid = extra > 0;
-    for (int k = 1; valid && k <= extra; ++k) {
-      if (i + k >= text.size()) {
-        valid = false;
-        break;
-      }
-      unsigned char t = static_cast<unsigned char>(text[i + k]);
-      if ((t & 0xC0) != 0x80) valid = false;
-      cp = (cp << 6) | (t & 0x3F);
-    }
-    if (!valid) {
-      out += '?';
-      ++i;
-      continue;
-    }
-    out += static_cast<char>(ByteOf(cp));
-    i += extra + 1;
-  }
-  return out;
-}
-
 std::int32_t JulianFromYmd(int year, int month, int day) {
-  // Days from civil (proleptic Gregorian), shifted so that 1970-01-01 is JDN 2440588.
-  int y = year - (month <= 2 ? 1 : 0);
-  int era = (y >= 0 ? y : y - 399) / 400;
-  int yoe = y - era * 400;
-  int doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468 + 2440588;
+  return static_cast<std::int32_t>(EncodeDate(static_cast<Word>(year), static_cast<Word>(month), static_cast<Word>(day))) +
+         kJulianOfDayZero;
 }
 
 void YmdFromJulian(std::int32_t julian, int& year, int& month, int& day) {
-  int z = julian - 2440588 + 719468;
-  int era = (z >= 0 ? z : z - 146096) / 146097;
-  int doe = z - era * 146097;
-  int yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  int doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  int mp = (5 * doy + 2) / 153;
-  day = doy - (153 * mp + 2) / 5 + 1;
-  month = mp < 10 ? mp + 3 : mp - 9;
-  year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+  Word y = 0, m = 0, d = 0;
+  DecodeDate(static_cast<TDateTime>(julian - kJulianOfDayZero), y, m, d);
+  year = y;
+  month = m;
+  day = d;
 }
 
 bool IsValidYmd(int year, int month, int day) {
-  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1) return false;
-  static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return day <= days[month - 1] + (month == 2 && leap ? 1 : 0);
+  TDateTime ignored = 0;
+  return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 && day <= 31 &&
+         TryEncodeDate(static_cast<Word>(year), static_cast<Word>(month), static_cast<Word>(day), ignored);
 }
 
 std::string IsoDate(std::int32_t julian) {

@@ -1,5 +1,5 @@
-// Text and date conversions at the engine's edges: Windows-1252 inside, UTF-8 in SQLite; Julian
-// day numbers in images, ISO texts in SQLite, and the process-wide date format for user texts.
+// Date conversions at the engine's edges: Julian day numbers in images, ISO texts in SQLite,
+// and the process-wide date format for user texts. Code pages come from the runtime.
 #pragma once
 
 #include <cstdint>
@@ -8,11 +8,8 @@
 
 namespace detail {
 
-std::string Cp1252ToUtf8(std::string_view text);
-// Code points outside the code page become '?'.
-std::string Utf8ToCp1252(std::string_view text);
-
-// Julian day numbers: 2415019 is 30 December 1899.
+// Julian day numbers: 2415019 is 30 December 1899, day 0 of the runtime's dates.
+constexpr std::int32_t kJulianOfDayZero = 2415019;
 std::int32_t JulianFromYmd(int year, int month, int day);
 void YmdFromJulian(std::int32_t julian, int& year, int& month, int& day);
 bool IsValidYmd(int year, int month, int day);

@@ -4,6 +4,7 @@
 
 #include "platform/engine/EngineError.h"
 #include "platform/engine/EngineText.h"
+#include "platform/runtime/CodePages.h"
 
 #include <cmath>
 #include <cstdio>
@@ -185,7 +186,7 @@ void FromSql(const FieldDef& f, const SqlCell& cell, unsigned char* at, std::opt
     if (cell.type == SQLITE_NULL) blob->reset();
     else if (f.type == ADS_BINARY || f.type == ADS_IMAGE || cell.type == SQLITE_BLOB)
       *blob = std::string(reinterpret_cast<const char*>(cell.bytes), static_cast<std::size_t>(cell.size));
-    else if (cell.type == SQLITE_TEXT) *blob = detail::Utf8ToCp1252(CellText(cell));
+    else if (cell.type == SQLITE_TEXT) *blob = Utf8ToAnsi(std::string(CellText(cell)));
     else {
       *blob = cell.type == SQLITE_INTEGER ? std::to_string(cell.integer) : std::to_string(cell.real);
     }
@@ -215,7 +216,7 @@ void FromSql(const FieldDef& f, const SqlCell& cell, unsigned char* at, std::opt
       return;
     }
     case ADS_STRING: {
-      std::string text = cell.type == SQLITE_TEXT ? detail::Utf8ToCp1252(CellText(cell))
+      std::string text = cell.type == SQLITE_TEXT ? Utf8ToAnsi(std::string(CellText(cell)))
                          : cell.type == SQLITE_BLOB ? std::string(CellText(cell))
                          : cell.type == SQLITE_INTEGER ? std::to_string(cell.integer)
                                                        : std::to_string(cell.real);
@@ -264,7 +265,7 @@ void BindToSql(sqlite3_stmt* s, int p, const FieldDef& f, const unsigned char* a
     } else if (f.type == ADS_BINARY || f.type == ADS_IMAGE) {
       sqlite3_bind_blob(s, p, (*blob)->data(), static_cast<int>((*blob)->size()), SQLITE_TRANSIENT);
     } else {
-      std::string utf8 = detail::Cp1252ToUtf8(**blob);
+      std::string utf8 = AnsiToUtf8(**blob);
       sqlite3_bind_text(s, p, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
     }
     return;
@@ -309,7 +310,7 @@ void BindToSql(sqlite3_stmt* s, int p, const FieldDef& f, const unsigned char* a
         sqlite3_bind_null(s, p);
         return;
       }
-      std::string utf8 = detail::Cp1252ToUtf8({reinterpret_cast<const char*>(at), n});
+      std::string utf8 = AnsiToUtf8(std::string(reinterpret_cast<const char*>(at), n));
       sqlite3_bind_text(s, p, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
       return;
     }

@@ -3,6 +3,7 @@
 #include "platform/engine/SqlFunctions.h"
 
 #include "platform/engine/EngineText.h"
+#include "platform/runtime/CodePages.h"
 #include "platform/engine/Expression.h"
 #include "platform/engine/ExpressionFunctions.h"
 #include "platform/engine/KeyBuilder.h"
@@ -10,28 +11,29 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <unordered_map>
 
 namespace {
 
-void DeleteSpec(void* p) { delete static_cast<KeySpec*>(p); }
+// SQLite drops a function's auxiliary data when an INSERT statement is reset, so every row
+// would parse the key description again; parsed descriptions are kept per thread instead.
+const KeySpec* CachedSpec(const char* text) {
+  thread_local std::unordered_map<std::string, std::unique_ptr<KeySpec>> specs;
+  if (text == nullptr) return nullptr;
+  auto it = specs.find(text);
+  if (it != specs.end()) return it->second.get();
+  auto spec = std::make_unique<KeySpec>();
+  if (!KeySpec::Parse(text, *spec)) return nullptr;
+  if (specs.size() > 256) specs.clear();
+  return specs.emplace(text, std::move(spec)).first->second.get();
+}
 
 void AdsKey(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-  auto* spec = static_cast<KeySpec*>(sqlite3_get_auxdata(ctx, 0));
-  if (spec == nullptr) {
-    auto fresh = std::make_unique<KeySpec>();
-    if (!KeySpec::Parse(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])), *fresh) ||
-        static_cast<int>(fresh->segments.size()) != argc - 1) {
-      sqlite3_result_error(ctx, "ads_key: malformed key description", -1);
-      return;
-    }
-    spec = fresh.release();
-    sqlite3_set_auxdata(ctx, 0, spec, DeleteSpec);
-    // SQLite may have dropped it already; ask again for the kept copy.
-    spec = static_cast<KeySpec*>(sqlite3_get_auxdata(ctx, 0));
-    if (spec == nullptr) {
-      sqlite3_result_error_nomem(ctx);
-      return;
-    }
+  const KeySpec* spec = CachedSpec(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])));
+  if (spec == nullptr || static_cast<int>(spec->segments.size()) != argc - 1) {
+    sqlite3_result_error(ctx, "ads_key: malformed key description", -1);
+    return;
   }
   unsigned char image[ADS_MAX_KEY_LENGTH + 8];
   std::string key;
@@ -63,8 +65,8 @@ void AdsText(sqlite3_context* ctx, int, sqlite3_value** argv) {
   std::string text;
   int type = sqlite3_value_type(argv[0]);
   if (type == SQLITE_TEXT)
-    text = detail::Utf8ToCp1252({reinterpret_cast<const char*>(sqlite3_value_text(argv[0])),
-                                 static_cast<std::size_t>(sqlite3_value_bytes(argv[0]))});
+    text = Utf8ToAnsi(std::string(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])),
+                                   static_cast<std::size_t>(sqlite3_value_bytes(argv[0]))));
   else if (type == SQLITE_BLOB)
     text.assign(static_cast<const char*>(sqlite3_value_blob(argv[0])), static_cast<std::size_t>(sqlite3_value_bytes(argv[0])));
   else if (type != SQLITE_NULL)

@@ -1,11 +1,10 @@
-// Case-insensitive path resolution for table files.
+// Table names to files over the runtime's path resolver.
 #include "platform/engine/TablePath.h"
 
-#include "platform/engine/EngineText.h"
-#include "platform/runtime/Strings.h"
+#include "platform/runtime/CodePages.h"
+#include "platform/runtime/Paths.h"
 
 #include <filesystem>
-#include <vector>
 
 namespace detail {
 
@@ -13,49 +12,18 @@ std::string TableFileName(const std::string& folder, const std::string& name) {
   std::string n = name;
   for (char& c : n)
     if (c == '\\') c = '/';
-  std::string path = (!n.empty() && n[0] == '/') || folder.empty() ? n : folder + "/" + n;
+  bool absolute = (!n.empty() && n[0] == '/') || (n.size() > 1 && n[1] == ':');
+  std::string path = absolute || folder.empty() ? n : Utf8ToAnsi(folder) + "/" + n;
   std::size_t slash = path.rfind('/');
   std::string last = path.substr(slash == std::string::npos ? 0 : slash + 1);
   if (last.find('.') == std::string::npos) path += ".adt";
   return path;
 }
 
-std::optional<std::string> ResolveExisting(const std::string& input) {
-  namespace fs = std::filesystem;
-  std::string path = input;
-  for (char& c : path)
-    if (c == '\\') c = '/';
+std::optional<std::string> ResolveExisting(const std::string& path) {
+  std::string resolved = ResolvePath(path);
   std::error_code ec;
-  if (fs::exists(path, ec)) return path;
-  std::vector<std::string> parts;
-  std::string current;
-  for (char c : path + "/") {
-    if (c == '/') {
-      if (!current.empty() && current != ".") parts.push_back(current);
-      current.clear();
-    } else {
-      current += c;
-    }
-  }
-  std::string resolved = !path.empty() && path[0] == '/' ? "" : ".";
-  for (const std::string& part : parts) {
-    std::string candidate = resolved + "/" + part;
-    if (part == ".." || fs::exists(candidate, ec)) {
-      resolved = candidate;
-      continue;
-    }
-    std::optional<std::string> match;
-    for (const auto& entry : fs::directory_iterator(resolved.empty() ? "/" : resolved, ec)) {
-      std::string name = entry.path().filename().string();
-      if (AnsiSameText(Utf8ToCp1252(name), Utf8ToCp1252(part))) {
-        if (match) return std::nullopt;  // two names differ only in case: ambiguous
-        match = name;
-      }
-    }
-    if (!match) return std::nullopt;
-    resolved += "/" + *match;
-  }
-  if (resolved.rfind("./", 0) == 0) resolved = resolved.substr(2);
+  if (!std::filesystem::exists(resolved, ec)) return std::nullopt;
   return resolved;
 }
 

@@ -10,6 +10,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -37,34 +40,44 @@ TableDefinition TwoIndexTable() {
 
 std::string Code(int i) {
   char buf[16];
-  std::snprintf(buf, sizeof buf, "K%08d", (i * 7919) % kRows);
+  // 64-bit product: with int the multiplication overflows past row 271,000, and the optimiser
+  // may then turn the build loop into an endless one.
+  std::snprintf(buf, sizeof buf, "K%08lld", (static_cast<long long>(i) * 7919) % kRows);
   return buf;
 }
 
-// A million rows, built once through the engine's own file with a bulk transaction.
+// A million rows, built once through the engine's own file with a bulk transaction, in a child
+// process: the build's large cache then never counts in this process's peak resident size,
+// which is the walk's.
 Folder& Walked() {
   static Folder folder;
   static bool built = false;
   if (!built) {
     EngineCreateTable(folder.connection, "BIG", TwoIndexTable());
-    sqlite3* db = nullptr;
-    sqlite3_open((folder.path + "/BIG.adt").c_str(), &db);
-    RegisterEngineFunctions(db);
-    // Keys arrive in random order; a large cache keeps the one-off build from thrashing.
-    sqlite3_exec(db, "PRAGMA cache_size=-400000; BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO data(recno, CODE, AMOUNT) VALUES(?,?,?)", -1, &s, nullptr);
-    for (int i = 1; i <= kRows; ++i) {
-      std::string code = Code(i);
-      sqlite3_bind_int(s, 1, i);
-      sqlite3_bind_text(s, 2, code.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_int(s, 3, i % 1000);
-      sqlite3_step(s);
-      sqlite3_reset(s);
+    pid_t child = fork();
+    if (child == 0) {
+      sqlite3* db = nullptr;
+      sqlite3_open((folder.path + "/BIG.adt").c_str(), &db);
+      RegisterEngineFunctions(db);
+      // Keys arrive in random order; a large cache keeps the one-off build from thrashing.
+      sqlite3_exec(db, "PRAGMA cache_size=-400000; BEGIN", nullptr, nullptr, nullptr);
+      sqlite3_stmt* s = nullptr;
+      sqlite3_prepare_v2(db, "INSERT INTO data(recno, CODE, AMOUNT) VALUES(?,?,?)", -1, &s, nullptr);
+      for (int i = 1; i <= kRows; ++i) {
+        std::string code = Code(i);
+        sqlite3_bind_int(s, 1, i);
+        sqlite3_bind_text(s, 2, code.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(s, 3, i % 1000);
+        sqlite3_step(s);
+        sqlite3_reset(s);
+      }
+      sqlite3_finalize(s);
+      int rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+      sqlite3_close(db);
+      _exit(rc == SQLITE_OK ? 0 : 1);
     }
-    sqlite3_finalize(s);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+    int status = 0;
+    waitpid(child, &status, 0);
     built = true;
   }
   return folder;
@@ -88,6 +101,9 @@ void EngineWalkIndex(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(n);
   }
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024;
   AdsCloseTable(t);
 }
 BENCHMARK(EngineWalkIndex)->Unit(benchmark::kMillisecond)->Iterations(1);
