@@ -73,7 +73,11 @@ class BinaryToText {
     Put((flags & ffInherited) ? "inherited " : (flags & ffInline) ? "inline " : "object ");
     if (!name.empty()) Put(name + ": ");
     Put(className);
-    if (flags & ffChildPos) Put(" [" + IntToStr(position) + "]");
+    if (flags & ffChildPos) {
+      Put(" [");
+      Put(IntToStr(position));
+      Put("]");
+    }
     Put(kLineBreak);
     while (!reader_.EndOfList()) ConvertProperty(level + 1);
     reader_.ReadListEnd();
@@ -106,9 +110,12 @@ class BinaryToText {
         do ++i;
         while (i < s.size() && static_cast<unsigned char>(s[i]) >= ' ' && s[i] != '\'' && i - lineStart < kLineLength);
         if (i - lineStart >= kLineLength) lineBreak = true;
-        Put("'" + s.substr(j, i - j) + "'");
+        Put("'");
+        Put(s.substr(j, i - j));
+        Put("'");
       } else {
-        Put("#" + IntToStr(static_cast<Integer>(c)));
+        Put("#");
+        Put(IntToStr(static_cast<Integer>(c)));
         ++i;
         if (i - lineStart >= kLineLength) lineBreak = true;
       }
@@ -138,9 +145,12 @@ class BinaryToText {
         if (i - lineStart >= kLineLength) lineBreak = true;
         String piece;
         for (std::size_t k = j; k < i; ++k) piece.push_back(static_cast<char>(w[k]));
-        Put("'" + piece + "'");
+        Put("'");
+        Put(piece);
+        Put("'");
       } else {
-        Put("#" + IntToStr(static_cast<Integer>(c)));
+        Put("#");
+        Put(IntToStr(static_cast<Integer>(c)));
         ++i;
         if (i - lineStart >= kLineLength) lineBreak = true;
       }
@@ -212,7 +222,11 @@ class BinaryToText {
           NewLine(level + 1);
           Put("item");
           const TValueType next = reader_.NextValue();
-          if (next == vaInt8 || next == vaInt16 || next == vaInt32) Put(" [" + IntToStr(reader_.ReadInt64()) + "]");
+          if (next == vaInt8 || next == vaInt16 || next == vaInt32) {
+            Put(" [");
+            Put(IntToStr(reader_.ReadInt64()));
+            Put("]");
+          }
           Put(kLineBreak);
           reader_.ReadListBegin();
           while (!reader_.EndOfList()) ConvertProperty(level + 2);
