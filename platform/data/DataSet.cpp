@@ -308,10 +308,23 @@ void TDataSet::DataEvent(TDataEvent event, const void* info) {
     default:
       break;
   }
-  if (notifyDataSources) {
-    // A source may detach while being told; walk a copy.
-    std::vector<TDataSource*> sources = dataSources_;
-    for (TDataSource* source : sources) source->DataEvent(event, info);
+  if (notifyDataSources && !dataSources_.empty()) {
+    // A source may detach (or go) while being told: walk a copy, and tell only those still
+    // attached. Datasets have few sources, so the copy usually stays on the stack.
+    constexpr size_t kLocal = 8;
+    TDataSource* local[kLocal];
+    std::vector<TDataSource*> many;
+    TDataSource** sources = local;
+    const size_t count = dataSources_.size();
+    if (count > kLocal) {
+      many = dataSources_;
+      sources = many.data();
+    } else {
+      std::copy(dataSources_.begin(), dataSources_.end(), local);
+    }
+    for (size_t i = 0; i < count; ++i)
+      if (std::find(dataSources_.begin(), dataSources_.end(), sources[i]) != dataSources_.end())
+        sources[i]->DataEvent(event, info);
   } else if ((event == deUpdateState && state_ == dsInactive) || event == deLayoutChange) {
     enableEvent_ = deLayoutChange;
   }

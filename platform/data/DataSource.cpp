@@ -85,12 +85,25 @@ void TDataSource::SetState(TDataSetState value) {
 }
 
 void TDataSource::NotifyDataLinks(TDataEvent event, const void* info) {
-  // Non-visual links (details) first, so controls show the details' new rows.
-  std::vector<TDataLink*> links = dataLinks_;
+  if (dataLinks_.empty()) return;
+  // Non-visual links (details) first, so controls show the details' new rows. A link may
+  // leave while being told: walk a copy (on the stack for the usual few links) and tell
+  // only those still attached.
+  constexpr size_t kLocal = 8;
+  TDataLink* local[kLocal];
+  std::vector<TDataLink*> many;
+  TDataLink** links = local;
+  const size_t count = dataLinks_.size();
+  if (count > kLocal) {
+    many = dataLinks_;
+    links = many.data();
+  } else {
+    std::copy(dataLinks_.begin(), dataLinks_.end(), local);
+  }
   for (bool visual : {false, true})
-    for (auto it = links.rbegin(); it != links.rend(); ++it)
-      if ((*it)->VisualControl() == visual && std::find(dataLinks_.begin(), dataLinks_.end(), *it) != dataLinks_.end())
-        (*it)->DataEvent(event, info);
+    for (size_t i = count; i-- > 0;)
+      if (std::find(dataLinks_.begin(), dataLinks_.end(), links[i]) != dataLinks_.end() && links[i]->VisualControl() == visual)
+        links[i]->DataEvent(event, info);
 }
 
 void TDataSource::DataEvent(TDataEvent event, const void* info) {

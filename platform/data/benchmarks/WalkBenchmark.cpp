@@ -6,6 +6,7 @@
 
 // The framework's test dataset is not part of the library; the benchmark compiles it in.
 #include "platform/data/tests/MemDataSet.cpp"
+#include "platform/data/DataSource.h"
 
 namespace {
 
@@ -53,6 +54,42 @@ void BM_DataSetWalk(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_DataSetWalk)->Unit(benchmark::kMillisecond);
+
+// A control's link follows the walk, as a grid does.
+class TCountingLink : public TDataLink {
+ public:
+  Int64 scrolls = 0;
+
+ protected:
+  void DataSetScrolled(Integer distance) override { scrolls += distance; }
+};
+
+void BM_DataSetWalkWithLink(benchmark::State& state) {
+  TMemDataSet& ds = Table();
+  TDataSource source;
+  source.SetDataSet(&ds);
+  TCountingLink link;
+  link.SetDataSource(&source);
+  TField* id = ds.FieldByName("ID");
+  TField* name = ds.FieldByName("NAME");
+  TField* amount = ds.FieldByName("AMOUNT");
+  for (auto _ : state) {
+    Int64 ids = 0;
+    size_t chars = 0;
+    double total = 0;
+    for (ds.First(); !ds.Eof(); ds.Next()) {
+      ids += id->AsInteger();
+      chars += name->AsString().size();
+      total += amount->AsFloat();
+    }
+    benchmark::DoNotOptimize(ids);
+    benchmark::DoNotOptimize(chars);
+    benchmark::DoNotOptimize(total);
+  }
+  benchmark::DoNotOptimize(link.scrolls);
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_DataSetWalkWithLink)->Unit(benchmark::kMillisecond);
 
 struct PlainRow {
   Integer id;
