@@ -87,6 +87,8 @@ std::vector<TField*> TDataSet::GetFieldList(const String& fieldNames) const {
   return result;
 }
 
+bool TDataSet::FieldDefsStored() const { return fieldDefs_->Count() > 0; }
+
 void TDataSet::GetFieldNames(std::vector<String>& names) const {
   names.clear();
   if (fields_->Count() > 0) {

@@ -114,7 +114,9 @@ class TDataSet : public TComponent {
   TFields* Fields() const { return fields_.get(); }
   Integer FieldCount() const { return fields_->Count(); }
   TFieldDefs* FieldDefs() const { return fieldDefs_.get(); }
+  void SetFieldDefs(TFieldDefs* value) { fieldDefs_->Assign(value); }
   bool DefaultFields() const { return defaultFields_; }
+  bool FieldDefsStored() const;
   TField* FindField(const String& name) const { return fields_->FindField(name); }
   TField* FieldByName(const String& name) const;
   TField* FieldByNumber(Integer fieldNo) const { return fields_->FieldByNumber(fieldNo); }
@@ -340,6 +342,8 @@ void TDataSet::PublishMember(TPublisher<T>& p, const char* name) {
   else if (n == "AutoCalcFields") p.Property("AutoCalcFields", &TDataSet::AutoCalcFields, &TDataSet::SetAutoCalcFields).Default(true);
   else if (n == "Filter") p.Property("Filter", &TDataSet::Filter, &TDataSet::SetFilter);
   else if (n == "Filtered") p.Property("Filtered", &TDataSet::Filtered, &TDataSet::SetFiltered).Default(false);
+  else if (n == "FieldDefs")
+    p.Property("FieldDefs", &TDataSet::FieldDefs, &TDataSet::SetFieldDefs).Stored(&TDataSet::FieldDefsStored);
   else if (n == "OnFilterRecord") p.Property("OnFilterRecord", &TDataSet::OnFilterRecord, &TDataSet::SetOnFilterRecord);
 #define KOVAR_DATASET_EVENT(E) else if (n == #E) p.Property(#E, &TDataSet::E);
   KOVAR_DATASET_EVENT(BeforeOpen) KOVAR_DATASET_EVENT(AfterOpen) KOVAR_DATASET_EVENT(BeforeClose)

@@ -20,15 +20,30 @@ const char* FieldTypeName(TFieldType type) {
   return index < sizeof names / sizeof names[0] ? names[index] : "Unknown";
 }
 
-TFieldDef::TFieldDef(TFieldDefs* owner, const String& name, TFieldType dataType, Integer size, bool required,
-                     Integer fieldNo)
-    : owner_(owner), name_(name), dataType_(dataType), size_(size), fieldNo_(fieldNo), required_(required) {}
+TFieldDef::TFieldDef(TCollection* Collection) : TCollectionItem(Collection) {
+  // Definitions number the cursor's fields in the order they are added (or read).
+  if (Collection) fieldNo_ = Collection->Count();
+}
 
-Integer TFieldDef::Index() const {
-  if (!owner_) return -1;
-  for (Integer i = 0; i < owner_->Count(); ++i)
-    if (owner_->Items(i) == this) return i;
-  return -1;
+TFieldAttributes TFieldDef::Attributes() const {
+  TFieldAttributes result = otherAttributes_;
+  if (required_) result.Include(faRequired);
+  if (readOnly_) result.Include(faReadonly);
+  return result;
+}
+
+void TFieldDef::SetAttributes(TFieldAttributes value) {
+  required_ = value.Contains(faRequired);
+  readOnly_ = value.Contains(faReadonly);
+  otherAttributes_ = value - TFieldAttributes{faRequired, faReadonly};
+}
+
+void TFieldDef::Publish(TPublisher<TFieldDef>& p) {
+  p.Property("Name", &TFieldDef::Name, &TFieldDef::SetName);
+  p.Property("Attributes", &TFieldDef::Attributes, &TFieldDef::SetAttributes).Default({});
+  p.Property("DataType", &TFieldDef::DataType, &TFieldDef::SetDataType).Default(ftUnknown);
+  p.Property("Precision", &TFieldDef::Precision, &TFieldDef::SetPrecision).Default(0);
+  p.Property("Size", &TFieldDef::Size, &TFieldDef::SetSize).Default(0);
 }
 
 TField* TFieldDef::CreateField(TDataSet* dataSet) const {
@@ -92,46 +107,54 @@ TField* TFieldDef::CreateField(TDataSet* dataSet) const {
   return field;
 }
 
-void TFieldDef::AssignTo(TPersistent* Dest) {
-  if (auto* def = dynamic_cast<TFieldDef*>(Dest)) {
-    def->name_ = name_;
-    def->dataType_ = dataType_;
-    def->size_ = size_;
-    def->precision_ = precision_;
-    def->required_ = required_;
-    def->readOnly_ = readOnly_;
-    def->fieldNo_ = fieldNo_;
+void TFieldDef::Assign(TPersistent* Source) {
+  if (auto* def = dynamic_cast<TFieldDef*>(Source)) {
+    name_ = def->name_;
+    dataType_ = def->dataType_;
+    size_ = def->size_;
+    precision_ = def->precision_;
+    required_ = def->required_;
+    readOnly_ = def->readOnly_;
+    otherAttributes_ = def->otherAttributes_;
+    fieldNo_ = def->fieldNo_;
     return;
   }
-  TPersistent::AssignTo(Dest);
+  inherited::Assign(Source);
 }
+
+TFieldDefs::TFieldDefs(TDataSet* dataSet) : TOwnedCollection(dataSet, TFieldDef::StaticClass()), dataSet_(dataSet) {}
 
 TFieldDef* TFieldDefs::Add(const String& name, TFieldType dataType, Integer size, bool required) {
   if (name.empty()) DatabaseError(DBMessages::FieldNameMissing);
   if (IndexOf(name) >= 0) DatabaseError(FormatMessage(DBMessages::DuplicateFieldName, {name}));
-  items_.push_back(std::make_unique<TFieldDef>(this, name, dataType, size, required, Count() + 1));
+  TFieldDef* def = AddFieldDef();
+  def->name_ = name;
+  def->dataType_ = dataType;
+  def->size_ = size;
+  def->required_ = required;
   updated_ = true;
-  return items_.back().get();
+  return def;
 }
 
 TFieldDef* TFieldDefs::AddFieldDef() {
-  items_.push_back(std::make_unique<TFieldDef>(this, String(), ftUnknown, 0, false, Count() + 1));
-  return items_.back().get();
+  auto* def = static_cast<TFieldDef*>(TCollection::Add());
+  def->fieldNo_ = Count();
+  return def;
 }
 
 void TFieldDefs::Clear() {
-  items_.clear();
+  TCollection::Clear();
   updated_ = false;
 }
 
 TFieldDef* TFieldDefs::Items(Integer index) const {
   if (index < 0 || index >= Count()) DatabaseError(DBMessages::FieldIndexError);
-  return items_[static_cast<size_t>(index)].get();
+  return ItemAs<TFieldDef>(index);
 }
 
 Integer TFieldDefs::IndexOf(const String& name) const {
   for (Integer i = 0; i < Count(); ++i)
-    if (SameText(items_[static_cast<size_t>(i)]->Name(), name)) return i;
+    if (SameText(Items(i)->Name(), name)) return i;
   return -1;
 }
 
@@ -149,14 +172,10 @@ void TFieldDefs::Update() {
 
 void TFieldDefs::Assign(TPersistent* Source) {
   if (auto* other = dynamic_cast<TFieldDefs*>(Source)) {
-    Clear();
-    for (const auto& item : other->items_) {
-      TFieldDef* def = AddFieldDef();
-      item->AssignTo(def);
-      def->owner_ = this;
-    }
+    TCollection::Clear();
+    for (Integer i = 0; i < other->Count(); ++i) AddFieldDef()->Assign(other->Items(i));
     updated_ = other->updated_;
     return;
   }
-  TPersistent::Assign(Source);
+  inherited::Assign(Source);
 }

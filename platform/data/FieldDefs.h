@@ -1,21 +1,23 @@
 // Field definitions: what a dataset's cursor offers (name, type, size), from which default
-// fields are made and against which persistent fields are checked.
+// fields are made and against which persistent fields are checked. A collection, so a
+// dataset may stream its definitions.
 #pragma once
 
 #include <memory>
 #include <vector>
 
+#include "platform/components/Collection.h"
 #include "platform/data/DataSetTypes.h"
-#include "platform/runtime/ObjectBase.h"
 
 class TFieldDefs;
 
-class TFieldDef : public TPersistent {
-  KOVAR_CLASS(TFieldDef, TPersistent)
+KOVAR_ENUM_TYPE(TFieldAttribute, faHiddenCol, faReadonly, faRequired, faLink, faUnNamed, faFixed)
+using TFieldAttributes = TSet<TFieldAttribute>;
+
+class TFieldDef : public TCollectionItem {
+  KOVAR_CLASS(TFieldDef, TCollectionItem)
  public:
-  TFieldDef() = default;
-  TFieldDef(TFieldDefs* owner, const String& name, TFieldType dataType, Integer size, bool required,
-            Integer fieldNo);
+  explicit TFieldDef(TCollection* Collection);
 
   const String& Name() const { return name_; }
   void SetName(const String& value) { name_ = value; }
@@ -29,20 +31,22 @@ class TFieldDef : public TPersistent {
   void SetReadOnly(bool value) { readOnly_ = value; }
   Integer Precision() const { return precision_; }
   void SetPrecision(Integer value) { precision_ = value; }
+  // Required and ReadOnly as the stream's attribute set; the other attributes are kept.
+  TFieldAttributes Attributes() const;
+  void SetAttributes(TFieldAttributes value);
   // 1-based position among the cursor's fields.
   Integer FieldNo() const { return fieldNo_; }
   void SetFieldNo(Integer value) { fieldNo_ = value; }
-  Integer Index() const;
+  String DisplayName() const override { return name_; }
+  void Assign(TPersistent* Source) override;
+
+  static void Publish(TPublisher<TFieldDef>& p);
 
   // Creates the field object of the class that suits DataType, owned by the dataset.
   TField* CreateField(TDataSet* dataSet) const;
 
- protected:
-  void AssignTo(TPersistent* Dest) override;
-
  private:
   friend class TFieldDefs;
-  TFieldDefs* owner_ = nullptr;
   String name_;
   TFieldType dataType_ = ftUnknown;
   Integer size_ = 0;
@@ -50,17 +54,17 @@ class TFieldDef : public TPersistent {
   Integer fieldNo_ = 0;
   bool required_ = false;
   bool readOnly_ = false;
+  TFieldAttributes otherAttributes_;
 };
 
-class TFieldDefs : public TPersistent {
-  KOVAR_CLASS(TFieldDefs, TPersistent)
+class TFieldDefs : public TOwnedCollection {
+  KOVAR_CLASS(TFieldDefs, TOwnedCollection)
  public:
-  explicit TFieldDefs(TDataSet* dataSet = nullptr) : dataSet_(dataSet) {}
+  explicit TFieldDefs(TDataSet* dataSet = nullptr);
 
   TFieldDef* Add(const String& name, TFieldType dataType, Integer size = 0, bool required = false);
   TFieldDef* AddFieldDef();
   void Clear();
-  Integer Count() const { return static_cast<Integer>(items_.size()); }
   TFieldDef* Items(Integer index) const;
   TFieldDef* operator[](Integer index) const { return Items(index); }
   Integer IndexOf(const String& name) const;
@@ -76,6 +80,5 @@ class TFieldDefs : public TPersistent {
 
  private:
   TDataSet* dataSet_;
-  std::vector<std::unique_ptr<TFieldDef>> items_;
   bool updated_ = false;
 };

@@ -144,6 +144,51 @@ TEST_F(DataModuleStream, FreeingAFieldClosesItsDatasetAndLeavesTheList) {
   EXPECT_EQ(people->FindField("CODE"), nullptr);
 }
 
+// A dataset that keeps its field definitions in the stream.
+class TDefsDataSet : public TMemDataSet {
+  KOVAR_CLASS(TDefsDataSet, TMemDataSet)
+  using TMemDataSet::TMemDataSet;
+  static void Publish(TPublisher<TDefsDataSet>& p) {
+    PublishMember(p, "Active");
+    PublishMember(p, "FieldDefs");
+  }
+};
+
+const char* const kDefsText =
+    "object Module: TTestDataModule\r\n"
+    "  object Codes: TDefsDataSet\r\n"
+    "    Active = True\r\n"
+    "    FieldDefs = <\r\n"
+    "      item\r\n"
+    "        Name = 'CODE'\r\n"
+    "        DataType = ftString\r\n"
+    "        Size = 4\r\n"
+    "      end\r\n"
+    "      item\r\n"
+    "        Name = 'AMOUNT'\r\n"
+    "        Attributes = [faRequired]\r\n"
+    "        DataType = ftCurrency\r\n"
+    "      end>\r\n"
+    "  end\r\n"
+    "end\r\n";
+
+TEST_F(DataModuleStream, FieldDefinitionsStreamAsACollection) {
+  RegisterClassesOf<TDefsDataSet>();
+  std::unique_ptr<TComponent> module(ComponentFromText(kDefsText));
+  auto* codes = dynamic_cast<TDefsDataSet*>(module->FindComponent("Codes"));
+  ASSERT_TRUE(codes);
+  ASSERT_EQ(codes->FieldDefs()->Count(), 2);
+  TFieldDef* amount = codes->FieldDefs()->Items(1);
+  EXPECT_EQ(amount->Name(), "AMOUNT");
+  EXPECT_EQ(amount->FieldNo(), 2);
+  EXPECT_TRUE(amount->Required());
+  EXPECT_TRUE(codes->Active());
+  EXPECT_TRUE(codes->DefaultFields());
+  EXPECT_EQ(codes->FieldByName("CODE")->Size(), 4);
+  EXPECT_EQ(codes->FieldByName("AMOUNT")->DataType(), ftCurrency);
+  EXPECT_EQ(ComponentToText(module.get()), kDefsText);
+}
+
 TEST(DataSetComponents, DefaultFieldsBelongToTheDatasetAndGoWithIt) {
   TMemDataSet ds;
   ds.FieldDefs()->Add("ID", ftInteger);
