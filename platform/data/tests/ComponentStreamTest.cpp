@@ -200,6 +200,36 @@ TEST(DataSetComponents, DefaultFieldsBelongToTheDatasetAndGoWithIt) {
   EXPECT_EQ(ds.FieldCount(), 0);
 }
 
+TEST(DataSetComponents, FreeingTheMasterSourceLetsTheDetailShowEveryRow) {
+  TComponent owner(nullptr);
+  auto* master = new TMemDataSet(&owner);
+  master->FieldDefs()->Add("ID", ftInteger);
+  master->Open();
+  master->Append();
+  master->FieldByName("ID")->SetAsInteger(2);
+  master->Post();
+  auto* source = new TDataSource(&owner);
+  source->SetDataSet(master);
+  TMemDataSet detail;
+  detail.FieldDefs()->Add("MASTER", ftInteger);
+  detail.Open();
+  for (int m : {1, 2, 2}) {
+    detail.Append();
+    detail.FieldByName("MASTER")->SetAsInteger(m);
+    detail.Post();
+  }
+  detail.SetMasterSource(source);
+  detail.SetMasterFields("ID", "MASTER");
+  detail.First();
+  EXPECT_EQ(detail.RecordCount(), 2);
+  delete source;
+  EXPECT_EQ(detail.MasterSource(), nullptr);
+  detail.First();
+  EXPECT_EQ(detail.RecordCount(), 3);
+  delete master;
+  EXPECT_EQ(owner.ComponentCount(), 0);
+}
+
 TEST(DataSetComponents, FreeingTheLookupDatasetClearsTheLookupField) {
   TComponent owner(nullptr);
   auto* detail = new TMemDataSet(&owner);
