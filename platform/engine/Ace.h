@@ -39,6 +39,7 @@ constexpr UNSIGNED32 AE_NO_TABLE_FOUND = 5059;
 constexpr UNSIGNED32 AE_STATIC_CURSOR = 5064;
 constexpr UNSIGNED32 AE_NO_CURRENT_RECORD = 5068;
 constexpr UNSIGNED32 AE_INVALID_HANDLE = 5106;
+constexpr UNSIGNED32 AE_NO_ROW_COUNT = 5117;
 constexpr UNSIGNED32 AE_COLUMN_VALUE = 5147;
 constexpr UNSIGNED32 AE_COLUMN_NOT_FOUND = 5148;
 constexpr UNSIGNED32 AE_COLUMN_TYPE = 5149;
@@ -246,3 +247,41 @@ UNSIGNED32 AdsCancelUpdate(ADSHANDLE handle);
 UNSIGNED32 AdsLockRecord(ADSHANDLE handle, UNSIGNED32 recordNumber);
 UNSIGNED32 AdsUnlockRecord(ADSHANDLE handle, UNSIGNED32 recordNumber);
 UNSIGNED32 AdsGetLastAutoinc(ADSHANDLE handle, UNSIGNED32* value);
+
+// SQL statements. Parameters are set by 1-based position or by name (every occurrence).
+UNSIGNED32 AdsCreateSQLStatement(ADSHANDLE connection, ADSHANDLE* statement);
+UNSIGNED32 AdsPrepareSQL(ADSHANDLE statement, const char* sql);
+UNSIGNED32 AdsExecuteSQL(ADSHANDLE statement, ADSHANDLE* cursor);
+UNSIGNED32 AdsExecuteSQLDirect(ADSHANDLE statement, const char* sql, ADSHANDLE* cursor);
+UNSIGNED32 AdsCloseSQLStatement(ADSHANDLE statement);
+// The parameter names of a statement text, separated by ';'.
+UNSIGNED32 AdsGetSQLStmtParams(const char* sql, char* names, UNSIGNED16* len);
+UNSIGNED32 AdsStmtSetTableType(ADSHANDLE statement, UNSIGNED16 type);
+UNSIGNED32 AdsStmtSetTableReadOnly(ADSHANDLE statement, UNSIGNED16 readOnly);
+UNSIGNED32 AdsStmtSetTableLockType(ADSHANDLE statement, UNSIGNED16 lockType);
+UNSIGNED32 AdsStmtSetTableCharType(ADSHANDLE statement, UNSIGNED16 charType);
+UNSIGNED32 AdsStmtSetTableRights(ADSHANDLE statement, UNSIGNED16 rights);
+UNSIGNED32 AdsStmtReadAllColumns(ADSHANDLE statement, UNSIGNED16 readAll);
+UNSIGNED32 AdsStmtConstrainUpdates(ADSHANDLE statement, UNSIGNED16 constrain);
+UNSIGNED32 AdsStmtSetTablePassword(ADSHANDLE statement, const char* table, const char* password);
+UNSIGNED32 AdsStmtEnableEncryption(ADSHANDLE statement, const char* password);
+// Typed setters: a statement's parameter, or a field of a cursor.
+UNSIGNED32 AdsSetString(ADSHANDLE handle, AdsFieldRef field, const char* text, UNSIGNED32 len);
+UNSIGNED32 AdsSetDouble(ADSHANDLE handle, AdsFieldRef field, double value);
+UNSIGNED32 AdsSetLogical(ADSHANDLE handle, AdsFieldRef field, UNSIGNED16 value);
+UNSIGNED32 AdsSetJulian(ADSHANDLE handle, AdsFieldRef field, SIGNED32 julian);
+UNSIGNED32 AdsSetMilliseconds(ADSHANDLE handle, AdsFieldRef field, SIGNED32 milliseconds);
+UNSIGNED32 AdsSetBinary(ADSHANDLE handle, AdsFieldRef field, UNSIGNED16 type, UNSIGNED32 total, UNSIGNED32 offset,
+                        const UNSIGNED8* buffer, UNSIGNED32 len);
+
+// Transactions over every table file the connection writes. Each file commits atomically; a
+// crash inside a commit can leave some files committed and others not.
+UNSIGNED32 AdsBeginTransaction(ADSHANDLE connection);
+UNSIGNED32 AdsCommitTransaction(ADSHANDLE connection);
+UNSIGNED32 AdsRollbackTransaction(ADSHANDLE connection);
+UNSIGNED32 AdsInTransaction(ADSHANDLE connection, UNSIGNED16* active);
+
+// Table files of the connection's folder matching a mask ("*.adt" when empty); 5059 at the end.
+UNSIGNED32 AdsFindFirstTable(ADSHANDLE connection, const char* mask, char* name, UNSIGNED16* len, ADSHANDLE* find);
+UNSIGNED32 AdsFindNextTable(ADSHANDLE connection, ADSHANDLE find, char* name, UNSIGNED16* len);
+UNSIGNED32 AdsFindClose(ADSHANDLE connection, ADSHANDLE find);

@@ -1,5 +1,6 @@
 // Call interface: field values, editing, record locks and filters.
 #include "platform/engine/Engine.h"
+#include "platform/engine/EngineText.h"
 
 #include <cstring>
 
@@ -115,6 +116,13 @@ UNSIGNED32 AdsSetField(ADSHANDLE handle, AdsFieldRef field, const UNSIGNED8* buf
 
 UNSIGNED32 AdsSetFieldRaw(ADSHANDLE handle, AdsFieldRef field, const UNSIGNED8* buffer, UNSIGNED32 len) {
   return EngineCall(__func__, [&] {
+    if (Statement* s = StatementOf(handle)) {
+      // A date-and-time parameter: (Julian day, milliseconds) as in the record image.
+      if (buffer == nullptr || len != 8) ThrowEngineError(AE_INVALID_ARGUMENT, "A date and time needs 8 bytes.");
+      std::int32_t julian = RecordImage::ReadInt32(buffer), ms = RecordImage::ReadInt32(buffer + 4);
+      s->SetParameter(field, julian == 0 ? SqlValue::Null() : SqlValue::OfText(detail::IsoTimestamp(julian, ms < 0 ? 0 : ms)));
+      return;
+    }
     auto t = T(handle);
     int i = FieldIndex(t, field);
     const FieldDef& f = Field(t, i);
@@ -132,6 +140,10 @@ UNSIGNED32 AdsSetFieldRaw(ADSHANDLE handle, AdsFieldRef field, const UNSIGNED8* 
 
 UNSIGNED32 AdsSetEmpty(ADSHANDLE handle, AdsFieldRef field) {
   return EngineCall(__func__, [&] {
+    if (Statement* s = StatementOf(handle)) {
+      s->SetParameter(field, SqlValue::Null());
+      return;
+    }
     auto t = T(handle);
     int i = FieldIndex(t, field);
     if (t.order && t.order->Building()) {
@@ -171,6 +183,10 @@ UNSIGNED32 AdsUnlockRecord(ADSHANDLE handle, UNSIGNED32 recordNumber) {
 UNSIGNED32 AdsGetLastAutoinc(ADSHANDLE handle, UNSIGNED32* value) {
   return EngineCall(__func__, [&] {
     RequireOut(value);
+    if (Statement* s = StatementOf(handle)) {
+      *value = s->LastAutoinc();
+      return;
+    }
     *value = T(handle).cursor->LastAutoinc();
   });
 }

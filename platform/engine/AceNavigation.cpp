@@ -56,6 +56,11 @@ UNSIGNED32 AdsGetRecordNum(ADSHANDLE handle, UNSIGNED16, UNSIGNED32* recordNumbe
 UNSIGNED32 AdsGetRecordCount(ADSHANDLE handle, UNSIGNED16 option, UNSIGNED32* count) {
   return EngineCall(__func__, [&] {
     RequireOut(count);
+    if (Statement* s = StatementOf(handle)) {
+      if (!s->RowsAffected()) ThrowEngineError(AE_NO_ROW_COUNT);
+      *count = *s->RowsAffected();
+      return;
+    }
     auto t = T(handle);
     *count = t.cursor->Count(t.order, option);
   });

@@ -109,7 +109,9 @@ UNSIGNED32 AdsGetHandleType(ADSHANDLE handle, UNSIGNED16* kind) {
     RequireOut(kind);
     Engine& e = Engine::Instance();
     if (e.connections.count(handle)) *kind = ADS_CONNECTION;
-    else if (e.cursors.count(handle)) *kind = ADS_TABLE;
+    else if (e.cursors.count(handle)) *kind = e.cursors[handle]->kind;
+    else if (e.statements.count(handle)) *kind = ADS_STATEMENT;
+    else if (e.finds.count(handle)) *kind = ADS_FIND_HANDLE;
     else if (e.indexes.count(handle)) *kind = ADS_INDEX_ORDER;
     else ThrowEngineError(AE_INVALID_HANDLE, "Handle " + std::to_string(handle) + ".");
   });

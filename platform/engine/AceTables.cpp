@@ -2,6 +2,7 @@
 // creating tables.
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineText.h"
+#include "platform/engine/LockFile.h"
 #include "platform/engine/TablePath.h"
 #include "platform/runtime/Paths.h"
 
@@ -49,6 +50,9 @@ UNSIGNED32 AdsDisconnect(ADSHANDLE connection) {
     ConnectionObject& c = e.ConnectionOf(connection);
     std::vector<ADSHANDLE> open = c.cursors;
     for (ADSHANDLE h : open) e.CloseCursor(h);
+    for (ADSHANDLE h : c.statements) e.statements.erase(h);
+    for (auto& [key, file] : c.files) file->EndTransaction(false);
+    c.files.clear();
     e.connections.erase(connection);
   });
 }
@@ -83,24 +87,19 @@ UNSIGNED32 AdsOpenTable(ADSHANDLE connection, const char* name, const char*, UNS
     if (!path) ThrowEngineError(AE_TABLE_NOT_FOUND, "\"" + std::string(name) + "\".");
     std::string canonical = std::filesystem::weakly_canonical(*path).string();
     bool exclusive = (options & ADS_EXCLUSIVE) != 0;
-    auto file = TableFile::Open(canonical, (options & ADS_READONLY) != 0);
+    auto file = e.PooledFile(connection, canonical, (options & ADS_READONLY) != 0);
     TableShare& share = file->Share();
     if (share.exclusive || (exclusive && share.opens > 0))
       ThrowEngineError(AE_TABLE_IN_USE, "\"" + std::string(name) + "\".");
+    // Other processes: the folder's lock file.
+    AcquireOpenLock(*file, exclusive, share.opens == 0);
     auto object = std::make_unique<CursorObject>();
-    object->connection = connection;
     object->options = options & (ADS_EXCLUSIVE | ADS_READONLY);
     object->cursor = std::make_unique<Cursor>(std::move(file), exclusive);
     ++share.opens;
     if (exclusive) share.exclusive = true;
-    ADSHANDLE h = e.NewHandle();
-    for (IndexOrder& order : object->cursor->Orders()) {
-      order.handle = e.NewHandle();
-      e.indexes[order.handle] = {h, order.Index()};
-    }
     Cursor* cursor = object->cursor.get();
-    e.cursors[h] = std::move(object);
-    e.ConnectionOf(connection).cursors.push_back(h);
+    ADSHANDLE h = e.AddCursor(connection, std::move(object));
     try {
       cursor->GotoTop(nullptr);
     } catch (...) {

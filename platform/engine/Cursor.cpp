@@ -9,6 +9,7 @@
 #include "platform/engine/EngineError.h"
 #include "platform/engine/EngineText.h"
 #include "platform/engine/KeyBuilder.h"
+#include "platform/engine/LockFile.h"
 
 #include <cassert>
 #include <cmath>
@@ -42,7 +43,7 @@ void BindInt(sqlite3_stmt* s, const char* name, sqlite3_int64 value) {
 
 }  // namespace
 
-Cursor::Cursor(std::unique_ptr<TableFile> file, bool exclusive) : file_(std::move(file)), exclusive_(exclusive) {
+Cursor::Cursor(std::shared_ptr<TableFile> file, bool exclusive) : file_(std::move(file)), exclusive_(exclusive) {
   for (std::size_t i = 0; i < Schema().Indexes().size(); ++i) orders_.emplace_back(file_->Schema(), static_cast<int>(i));
   selectList_ = "recno";
   for (const FieldDef& f : Schema().Fields()) selectList_ += ", " + f.column;
@@ -84,6 +85,7 @@ std::string Cursor::KeyOf(const IndexOrder& order, const RowData& row) const {
 
 std::string Cursor::Conditions(const IndexOrder* order, bool filters, bool scopes) const {
   std::string sql;
+  if (!whereSql_.empty()) sql += " AND (" + whereSql_ + ")";
   if (filters && !filterSql_.empty()) sql += " AND " + filterSql_;
   if (scopes && order != nullptr) {
     if (order->scopeTop) sql += " AND " + order->Def().keyExpr + " >= :top";
@@ -93,6 +95,10 @@ std::string Cursor::Conditions(const IndexOrder* order, bool filters, bool scope
 }
 
 void Cursor::BindConditions(sqlite3_stmt* s, const IndexOrder* order, bool scopes) const {
+  for (std::size_t i = 0; i < whereValues_.size(); ++i) {
+    int at = sqlite3_bind_parameter_index(s, (":w" + std::to_string(i + 1)).c_str());
+    if (at > 0) whereValues_[i].Bind(s, at);
+  }
   if (!scopes || order == nullptr) return;
   if (order->scopeTop) BindKey(s, ":top", *order->scopeTop);
   if (auto limit = order->BottomLimit()) BindKey(s, ":bottom", *limit);
@@ -258,6 +264,13 @@ bool Cursor::Visible(IndexOrder* order) const {
   if (ghost_) return false;
   if (filter_ && !filter_->Matches(Schema(), row_, exact_)) return false;
   if (aof_ && !aof_->Matches(Schema(), row_, exact_)) return false;
+  if (!whereSql_.empty()) {
+    sqlite3_stmt* s = file_->Prepare("SELECT 1 FROM data WHERE recno = :r AND (" + whereSql_ + ")");
+    StatementScope scope(s);
+    BindInt(s, ":r", row_.recno);
+    BindConditions(s, nullptr, false);
+    if (sqlite3_step(s) != SQLITE_ROW) return false;
+  }
   if (order != nullptr) {
     std::string key = KeyOf(*order, row_);
     if (order->scopeTop && key < *order->scopeTop) return false;
@@ -354,7 +367,14 @@ void Cursor::Refresh() {
 
 // ---- editing ----
 
+void Cursor::SetMembership(std::string sql, std::vector<SqlValue> values) {
+  whereSql_ = std::move(sql);
+  whereValues_ = std::move(values);
+  InvalidateBatch();
+}
+
 void Cursor::CheckWritable() const {
+  if (resultReadOnly_) ThrowEngineError(AE_STATIC_CURSOR);
   if (file_->ReadOnly()) ThrowEngineError(AE_READ_ONLY);
 }
 
@@ -362,6 +382,8 @@ void Cursor::CheckNotLockedByOther(UNSIGNED32 recno) const {
   auto& locks = file_->Share().recordLocks;
   auto it = locks.find(recno);
   if (it != locks.end() && it->second != this) ThrowEngineError(AE_RECORD_LOCKED, "Record " + std::to_string(recno) + ".");
+  if (it == locks.end() && RecordLockedElsewhere(*file_, recno))
+    ThrowEngineError(AE_RECORD_LOCKED, "Record " + std::to_string(recno) + " is locked by another program.");
 }
 
 void Cursor::BeginEdit(int field) {
@@ -437,6 +459,7 @@ void Cursor::Write() {
     for (const FieldDef& f : schema.Fields()) sql += (&f == schema.Fields().data() ? "" : ", ") + f.column + " = ?";
     sql += " WHERE recno = ?";
   }
+  file_->BeforeWrite();
   sqlite3_stmt* s = file_->Prepare(sql);
   StatementScope scope(s);
   int p = 1;
@@ -489,6 +512,7 @@ void Cursor::Delete() {
   if (dirty_) Cancel();
   if (at_ != At::On || ghost_) ThrowEngineError(AE_NO_CURRENT_RECORD);
   CheckNotLockedByOther(row_.recno);
+  file_->BeforeWrite();
   sqlite3_stmt* s = file_->Prepare("DELETE FROM data WHERE recno = ?");
   StatementScope scope(s);
   sqlite3_bind_int64(s, 1, row_.recno);
@@ -497,26 +521,39 @@ void Cursor::Delete() {
   file_->NoteWrite();
   InvalidateBatch();
   ghost_ = true;
-  file_->Share().recordLocks.erase(row_.recno);
+  if (file_->Share().recordLocks.erase(row_.recno)) ReleaseRecordLock(*file_, row_.recno);
 }
 
 void Cursor::Lock(UNSIGNED32 recno) {
   if (recno == 0) recno = RecordNumber();
   if (recno == 0) ThrowEngineError(AE_NO_CURRENT_RECORD);
+  if (resultReadOnly_) ThrowEngineError(AE_STATIC_CURSOR);
   CheckNotLockedByOther(recno);
-  file_->Share().recordLocks[recno] = this;
+  auto& locks = file_->Share().recordLocks;
+  if (!locks.count(recno)) AcquireRecordLock(*file_, recno);
+  locks[recno] = this;
 }
 
 void Cursor::Unlock(UNSIGNED32 recno) {
   if (recno == 0) recno = RecordNumber();
   auto& locks = file_->Share().recordLocks;
   auto it = locks.find(recno);
-  if (it != locks.end() && it->second == this) locks.erase(it);
+  if (it != locks.end() && it->second == this) {
+    locks.erase(it);
+    ReleaseRecordLock(*file_, recno);
+  }
 }
 
 void Cursor::ReleaseLocks() {
   auto& locks = file_->Share().recordLocks;
-  for (auto it = locks.begin(); it != locks.end();) it = it->second == this ? locks.erase(it) : std::next(it);
+  for (auto it = locks.begin(); it != locks.end();) {
+    if (it->second == this) {
+      ReleaseRecordLock(*file_, it->first);
+      it = locks.erase(it);
+    } else {
+      ++it;
+    }
+  }
 }
 
 void Cursor::Zap() {

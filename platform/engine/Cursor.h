@@ -6,6 +6,7 @@
 
 #include "platform/engine/Expression.h"
 #include "platform/engine/IndexOrder.h"
+#include "platform/engine/SqlValue.h"
 #include "platform/engine/TableFile.h"
 
 #include <memory>
@@ -14,7 +15,7 @@
 
 class Cursor {
  public:
-  Cursor(std::unique_ptr<TableFile> file, bool exclusive);
+  Cursor(std::shared_ptr<TableFile> file, bool exclusive);
   ~Cursor();
   Cursor(const Cursor&) = delete;
   Cursor& operator=(const Cursor&) = delete;
@@ -70,6 +71,12 @@ class Cursor {
   bool Exact() const { return exact_; }
   void ScopesChanged() { InvalidateBatch(); }
 
+  // SQL cursors: a membership condition (parameters written :w1, :w2 ...) ANDed into every
+  // query, and results that refuse writes and locks with 5064.
+  void SetMembership(std::string sql, std::vector<SqlValue> values);
+  void SetResultReadOnly(bool readOnly) { resultReadOnly_ = readOnly; }
+  bool ResultReadOnly() const { return resultReadOnly_; }
+
  private:
   enum class At { Bof, On, Eof };
   struct Batch {
@@ -100,7 +107,7 @@ class Cursor {
   void CheckNotLockedByOther(UNSIGNED32 recno) const;
   void RebuildConditions();
 
-  std::unique_ptr<TableFile> file_;
+  std::shared_ptr<TableFile> file_;
   bool exclusive_ = false;
   std::vector<IndexOrder> orders_;
   std::string selectList_;
@@ -121,6 +128,9 @@ class Cursor {
   std::unique_ptr<Expression> aof_;
   bool exact_ = true;
   std::string filterSql_;
+  std::string whereSql_;
+  std::vector<SqlValue> whereValues_;
+  bool resultReadOnly_ = false;
 };
 
 // The record image of a field from its text form (AdsSetField); throws 5147/5149.

@@ -1,6 +1,8 @@
 // Handle table and output conventions.
 #include "platform/engine/Engine.h"
 
+#include "platform/engine/LockFile.h"
+
 #include <cstring>
 
 Engine& Engine::Instance() {
@@ -23,7 +25,35 @@ ConnectionObject& Engine::ConnectionOf(ADSHANDLE handle) {
 CursorTarget Engine::CursorOnly(ADSHANDLE handle) {
   auto it = cursors.find(handle);
   if (it == cursors.end()) ThrowEngineError(AE_INVALID_HANDLE, "Handle " + std::to_string(handle) + " is not an open table.");
-  return {it->second.get(), it->second->cursor.get(), nullptr};
+  CursorObject* object = it->second.get();
+  IndexOrder* order = object->sortOrder ? object->sortOrder.get()
+                     : object->naturalOrder >= 0 ? &object->cursor->Orders()[static_cast<std::size_t>(object->naturalOrder)]
+                                                 : nullptr;
+  return {object, object->cursor.get(), order};
+}
+
+std::shared_ptr<TableFile> Engine::PooledFile(ADSHANDLE connection, const std::string& path, bool readOnly) {
+  ConnectionObject& c = ConnectionOf(connection);
+  const std::string key = (readOnly ? "r:" : "w:") + path;
+  auto it = c.files.find(key);
+  if (it != c.files.end()) return it->second;
+  std::shared_ptr<TableFile> file = TableFile::Open(path, readOnly);
+  file->SetTransactionFlag(&c.inTransaction);
+  c.files.emplace(key, file);
+  return file;
+}
+
+ADSHANDLE Engine::AddCursor(ADSHANDLE connection, std::unique_ptr<CursorObject> object) {
+  ADSHANDLE h = NewHandle();
+  for (IndexOrder& order : object->cursor->Orders()) {
+    order.handle = NewHandle();
+    indexes[order.handle] = {h, order.Index()};
+  }
+  object->connection = connection;
+  cursors[h] = std::move(object);
+  auto conn = connections.find(connection);
+  if (conn != connections.end()) conn->second.cursors.push_back(h);
+  return h;
 }
 
 CursorTarget Engine::IndexOnly(ADSHANDLE handle) {
@@ -45,10 +75,22 @@ void Engine::CloseCursor(ADSHANDLE handle) {
   for (IndexOrder& order : it->second->cursor->Orders()) indexes.erase(order.handle);
   auto conn = connections.find(it->second->connection);
   if (conn != connections.end()) std::erase(conn->second.cursors, handle);
-  TableShare& share = it->second->cursor->File().Share();
-  --share.opens;
-  if (it->second->cursor->Exclusive()) share.exclusive = false;
+  if (it->second->kind == ADS_TABLE) {
+    TableShare& share = it->second->cursor->File().Share();
+    --share.opens;
+    if (it->second->cursor->Exclusive()) share.exclusive = false;
+    ReleaseOpenLock(it->second->cursor->File(), it->second->cursor->Exclusive());
+  }
   cursors.erase(it);
+  // A file handle no cursor uses any more is closed, unless a transaction still needs it.
+  if (conn != connections.end() && !conn->second.inTransaction)
+    std::erase_if(conn->second.files, [](const auto& entry) { return entry.second.use_count() == 1; });
+}
+
+Statement* StatementOf(ADSHANDLE handle) {
+  auto& statements = Engine::Instance().statements;
+  auto it = statements.find(handle);
+  return it == statements.end() ? nullptr : it->second.get();
 }
 
 void RequireOut(const void* pointer) {

@@ -12,9 +12,23 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/Statement.h"
+
+// The remaining names of a table listing (AdsFindFirstTable / AdsFindNextTable).
+struct FindList {
+  ADSHANDLE connection = 0;
+  std::vector<std::string> names;
+  std::size_t next = 0;
+};
+
 struct ConnectionObject {
   std::string folder;  // UTF-8, '/' separators
   std::vector<ADSHANDLE> cursors;
+  std::vector<ADSHANDLE> statements;
+  // One SQLite handle per table file and open mode, shared by the connection's cursors, so a
+  // transaction on the connection covers every cursor's writes to that file.
+  std::map<std::string, std::shared_ptr<TableFile>> files;
+  bool inTransaction = false;
 };
 
 struct CursorObject {
@@ -22,6 +36,9 @@ struct CursorObject {
   std::unique_ptr<Cursor> cursor;
   UNSIGNED32 options = 0;
   std::string password;
+  UNSIGNED16 kind = ADS_TABLE;  // ADS_CURSOR for SQL results
+  int naturalOrder = -1;        // the order of the cursor handle itself; -1 is record order
+  std::unique_ptr<IndexOrder> sortOrder;  // or an ORDER BY that no index serves
 };
 
 struct IndexObject {
@@ -46,6 +63,8 @@ class Engine {
   std::map<ADSHANDLE, ConnectionObject> connections;
   std::map<ADSHANDLE, std::unique_ptr<CursorObject>> cursors;
   std::map<ADSHANDLE, IndexObject> indexes;
+  std::map<ADSHANDLE, std::unique_ptr<Statement>> statements;
+  std::map<ADSHANDLE, std::unique_ptr<FindList>> finds;
 
   UNSIGNED16 decimals = 2;
   UNSIGNED16 showDeleted = 0;
@@ -56,6 +75,10 @@ class Engine {
   CursorTarget CursorOnly(ADSHANDLE handle);  // a cursor handle
   CursorTarget IndexOnly(ADSHANDLE handle);   // an index handle
   void CloseCursor(ADSHANDLE handle);
+  // The connection's handle on a table file (path canonical, UTF-8), opened on first use.
+  std::shared_ptr<TableFile> PooledFile(ADSHANDLE connection, const std::string& path, bool readOnly);
+  // Registers a cursor object with its index handles; answers its handle.
+  ADSHANDLE AddCursor(ADSHANDLE connection, std::unique_ptr<CursorObject> object);
 
  private:
   ADSHANDLE next_ = 0x100;
@@ -84,3 +107,5 @@ UNSIGNED32 EngineCall(const char* function, Body&& body) {
 void PutText(const std::string& text, char* buffer, UNSIGNED16* len);
 void PutBytes(const std::string& bytes, UNSIGNED8* buffer, UNSIGNED32* len);
 void RequireOut(const void* pointer);
+// The statement a handle stands for, or null when it is no statement.
+Statement* StatementOf(ADSHANDLE handle);

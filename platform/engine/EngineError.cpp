@@ -25,6 +25,7 @@ const std::map<UNSIGNED32, const char*>& Catalogue() {
       {AE_STATIC_CURSOR, "The cursor is a read-only result and cannot be changed or locked."},
       {AE_NO_CURRENT_RECORD, "There is no current record."},
       {AE_INVALID_HANDLE, "The handle is not valid."},
+      {AE_NO_ROW_COUNT, "The statement has no count of changed rows."},
       {AE_COLUMN_VALUE, "The value does not fit the column."},
       {AE_COLUMN_NOT_FOUND, "The column was not found."},
       {AE_COLUMN_TYPE, "The value has the wrong type for the column."},

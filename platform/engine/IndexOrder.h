@@ -4,6 +4,7 @@
 
 #include "platform/engine/TableSchema.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,9 +12,12 @@
 class IndexOrder {
  public:
   IndexOrder(const TableSchema& schema, int index) : schema_(&schema), index_(index) {}
+  // An order that no stored index serves (the ORDER BY of a dynamic SQL cursor): every step sorts.
+  IndexOrder(const TableSchema& schema, std::shared_ptr<const IndexDef> own)
+      : schema_(&schema), index_(-1), own_(std::move(own)) {}
 
   int Index() const { return index_; }
-  const IndexDef& Def() const { return schema_->Indexes()[static_cast<std::size_t>(index_)]; }
+  const IndexDef& Def() const { return own_ ? *own_ : schema_->Indexes()[static_cast<std::size_t>(index_)]; }
   ADSHANDLE handle = 0;
 
   // Scopes: the keys as given, and the bounds they put on stored keys.
@@ -35,6 +39,7 @@ class IndexOrder {
  private:
   const TableSchema* schema_;
   int index_;
+  std::shared_ptr<const IndexDef> own_;
   bool building_ = false;
   std::vector<std::optional<std::string>> segments_;
   std::vector<bool> partial_;

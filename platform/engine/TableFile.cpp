@@ -118,6 +118,29 @@ void TableFile::Create(const std::string& path, const TableSchema& schema, const
   } closer{db, building};
   if (rc != SQLITE_OK) ThrowEngineError(AE_PATH_NOT_FOUND, "\"" + path + "\".");
   RegisterEngineFunctions(db);
+  WriteStructure(db, schema, defaultIndex);
+  sqlite3_close(db);
+  db = nullptr;
+  std::filesystem::rename(building, path, ec);
+  if (ec) ThrowEngineError(AE_STORAGE, "\"" + path + "\": " + ec.message());
+  closer.keep = true;
+}
+
+std::shared_ptr<TableFile> TableFile::CreateInMemory(const TableSchema& schema) {
+  std::shared_ptr<TableFile> file(new TableFile);
+  file->path_ = ":memory:";
+  if (sqlite3_open_v2(":memory:", &file->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+    ThrowEngineError(AE_STORAGE, "No memory for a result.");
+  RegisterEngineFunctions(file->db_);
+  WriteStructure(file->db_, schema, "");
+  file->ReadMetadata();
+  sqlite3_prepare_v2(file->db_, "PRAGMA data_version", -1, &file->dataVersion_, nullptr);
+  file->share_ = std::make_shared<TableShare>();
+  return file;
+}
+
+void TableFile::WriteStructure(sqlite3* db, const TableSchema& schema, const std::string& defaultIndex) {
+  int rc = SQLITE_OK;
   ExecOn(db, "BEGIN");
   ExecOn(db,
          "CREATE TABLE ads_table(format INTEGER NOT NULL, table_id INTEGER NOT NULL, flags INTEGER NOT NULL,"
@@ -157,19 +180,14 @@ void TableFile::Create(const std::string& path, const TableSchema& schema, const
   number = 0;
   for (const IndexDef& index : schema.Indexes()) WriteIndex(db, schema, index, ++number);
   ExecOn(db, "COMMIT");
-  sqlite3_close(db);
-  db = nullptr;
-  std::filesystem::rename(building, path, ec);
-  if (ec) ThrowEngineError(AE_STORAGE, "\"" + path + "\": " + ec.message());
-  closer.keep = true;
 }
 
-std::unique_ptr<TableFile> TableFile::Open(const std::string& path, bool readOnly) {
+std::shared_ptr<TableFile> TableFile::Open(const std::string& path, bool readOnly) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) ThrowEngineError(AE_TABLE_NOT_FOUND, "\"" + path + "\".");
   // Checked before SQLite touches the file, so a foreign file is left exactly as it was.
   if (!HasSqliteHeader(path)) ThrowEngineError(AE_NOT_ENGINE_TABLE, "\"" + path + "\".");
-  std::unique_ptr<TableFile> file(new TableFile);
+  std::shared_ptr<TableFile> file(new TableFile);
   file->path_ = path;
   file->readOnly_ = readOnly;
   int rc = sqlite3_open_v2(path.c_str(), &file->db_, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, nullptr);
@@ -192,11 +210,12 @@ void TableFile::ReadMetadata() {
     sqlite3_finalize(s);
     ThrowEngineError(AE_NOT_ENGINE_TABLE, "\"" + path_ + "\" (" + why + ").");
   };
-  if (sqlite3_prepare_v2(db_, "SELECT format, default_index FROM ads_table", -1, &s, nullptr) != SQLITE_OK)
+  if (sqlite3_prepare_v2(db_, "SELECT format, default_index, table_id FROM ads_table", -1, &s, nullptr) != SQLITE_OK)
     foreign("no table description");
   if (sqlite3_step(s) != SQLITE_ROW) foreign("no table description");
   if (sqlite3_column_int(s, 0) != kFormat) foreign("format " + std::to_string(sqlite3_column_int(s, 0)));
   if (const unsigned char* d = sqlite3_column_text(s, 1)) defaultIndex_ = reinterpret_cast<const char*>(d);
+  tableId_ = static_cast<std::uint64_t>(sqlite3_column_int64(s, 2));
   sqlite3_finalize(s);
   s = nullptr;
   if (sqlite3_prepare_v2(db_, "SELECT name, type, length, decimals FROM ads_field ORDER BY number", -1, &s, nullptr) != SQLITE_OK)
@@ -271,8 +290,49 @@ void TableFile::Fail(int rc) const {
   ThrowEngineError(AE_STORAGE, message);
 }
 
+void TableFile::BeforeWrite() {
+  if (began_ || transactionActive_ == nullptr || !*transactionActive_) return;
+  Exec("BEGIN IMMEDIATE");
+  began_ = true;
+}
+
+void TableFile::EndTransaction(bool commit) {
+  if (!began_) return;
+  began_ = false;
+  if (commit) {
+    char* message = nullptr;
+    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, &message) == SQLITE_OK) return;
+    std::string text = message ? message : "";
+    sqlite3_free(message);
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    reservedNext_ = reservedEnd_ = 0;
+    ThrowEngineError(AE_TRANSACTION, "\"" + path_ + "\": " + text);
+  }
+  sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  // Numbers reserved inside the transaction went back with it.
+  reservedNext_ = reservedEnd_ = 0;
+  ++localWrites_;
+}
+
 UNSIGNED32 TableFile::ReserveRecordNumber() {
   if (reservedNext_ < reservedEnd_) return reservedNext_++;
+  BeforeWrite();
+  if (began_) {
+    // Inside the connection's transaction the reservation rides along with it.
+    sqlite3_stmt* s = Prepare("SELECT seq FROM sqlite_sequence WHERE name='data'");
+    sqlite3_int64 seq = 0;
+    {
+      StatementScope scope(s);
+      if (sqlite3_step(s) == SQLITE_ROW) seq = sqlite3_column_int64(s, 0);
+    }
+    s = Prepare(seq == 0 ? "INSERT OR REPLACE INTO sqlite_sequence(name, seq) VALUES('data', ?)"
+                         : "UPDATE sqlite_sequence SET seq = ? WHERE name='data'");
+    StatementScope scope(s);
+    sqlite3_bind_int64(s, 1, seq + 1);
+    int rc = sqlite3_step(s);
+    if (rc != SQLITE_DONE) Fail(rc);
+    return static_cast<UNSIGNED32>(seq + 1);
+  }
   // Numbers are taken from the file's sequence in growing blocks, so a burst of appends does not
   // pay a commit per number; numbers left over when the file closes are never used.
   Exec("BEGIN IMMEDIATE");

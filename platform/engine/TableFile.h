@@ -23,13 +23,16 @@ class TableFile {
   TableFile& operator=(const TableFile&) = delete;
 
   // Throws EngineError: AE_TABLE_NOT_FOUND, AE_NOT_ENGINE_TABLE, AE_STORAGE.
-  static std::unique_ptr<TableFile> Open(const std::string& path, bool readOnly);
+  static std::shared_ptr<TableFile> Open(const std::string& path, bool readOnly);
   // Writes a new table file at path (which must not exist).
   static void Create(const std::string& path, const TableSchema& schema, const std::string& defaultIndex);
+  // A table that lives in memory only (static SQL results): structure written, no rows.
+  static std::shared_ptr<TableFile> CreateInMemory(const TableSchema& schema);
 
   const std::string& Path() const { return path_; }
   const TableSchema& Schema() const { return schema_; }
   const std::string& DefaultIndex() const { return defaultIndex_; }
+  std::uint64_t TableId() const { return tableId_; }
   bool ReadOnly() const { return readOnly_; }
   sqlite3* Db() const { return db_; }
   TableShare& Share() { return *share_; }
@@ -46,6 +49,11 @@ class TableFile {
   std::uint64_t ChangeStamp();
   void NoteWrite() { ++localWrites_; }
 
+  // Transactions of the owning connection: the first write inside one begins it on this file.
+  void SetTransactionFlag(const bool* active) { transactionActive_ = active; }
+  void BeforeWrite();
+  void EndTransaction(bool commit);
+
   void AddIndex(const IndexDefinition& definition);
   void Zap();
   void Pack();
@@ -53,12 +61,14 @@ class TableFile {
  private:
   TableFile() = default;
   void ReadMetadata();
+  static void WriteStructure(sqlite3* db, const TableSchema& schema, const std::string& defaultIndex);
 
   std::string path_;
   sqlite3* db_ = nullptr;
   bool readOnly_ = false;
   TableSchema schema_;
   std::string defaultIndex_;
+  std::uint64_t tableId_ = 0;
   std::map<std::string, sqlite3_stmt*> statements_;
   std::shared_ptr<TableShare> share_;
   std::uint32_t localWrites_ = 0;
@@ -66,6 +76,8 @@ class TableFile {
   UNSIGNED32 reservedNext_ = 0;
   UNSIGNED32 reservedEnd_ = 0;
   UNSIGNED32 reserveBlock_ = 1;
+  const bool* transactionActive_ = nullptr;
+  bool began_ = false;
 };
 
 // Resets a statement when it goes out of scope, so no read transaction outlives a call.

@@ -1,0 +1,88 @@
+// Open-file-description locks on the folder's lock file.
+#include "platform/engine/LockFile.h"
+
+#include "platform/engine/EngineError.h"
+#include "platform/engine/TableFile.h"
+
+#include <fcntl.h>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <unistd.h>
+
+namespace {
+
+std::mutex lockMutex;
+
+// The folder's lock file descriptor, or -1 for tables that live in memory.
+int LockFd(const TableFile& file) {
+  if (file.Path().empty() || file.Path()[0] != '/') return -1;
+  static std::map<std::string, int> fds;
+  static pid_t owner = getpid();
+  std::string folder = std::filesystem::path(file.Path()).parent_path().string();
+  std::lock_guard lock(lockMutex);
+  // A forked child shares its parent's descriptions and with them the locks: it opens its own.
+  if (owner != getpid()) {
+    fds.clear();
+    owner = getpid();
+  }
+  auto it = fds.find(folder);
+  if (it != fds.end()) return it->second;
+  int fd = open((folder + "/.ads.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) fd = open((folder + "/.ads.lock").c_str(), O_RDONLY | O_CLOEXEC);
+  fds.emplace(folder, fd);
+  return fd;
+}
+
+off_t OpenByte(const TableFile& file) { return static_cast<off_t>(file.TableId() & 0x3FFFFFFF) << 32; }
+
+struct flock Range(short type, off_t byte) {
+  struct flock l {};
+  l.l_type = type;
+  l.l_whence = SEEK_SET;
+  l.l_start = byte;
+  l.l_len = 1;
+  return l;
+}
+
+bool TryLock(int fd, short type, off_t byte) {
+  if (fd < 0) return true;
+  struct flock l = Range(type, byte);
+  return fcntl(fd, F_OFD_SETLK, &l) == 0;
+}
+
+void Unlock(int fd, off_t byte) {
+  if (fd < 0) return;
+  struct flock l = Range(F_UNLCK, byte);
+  fcntl(fd, F_OFD_SETLK, &l);
+}
+
+}  // namespace
+
+void AcquireOpenLock(const TableFile& file, bool exclusive, bool first) {
+  if (!exclusive && !first) return;  // this process already holds the shared lock
+  if (!TryLock(LockFd(file), exclusive ? F_WRLCK : F_RDLCK, OpenByte(file)))
+    ThrowEngineError(AE_TABLE_IN_USE, "\"" + file.Path() + "\" is open in another program.");
+}
+
+void ReleaseOpenLock(const TableFile& file, bool exclusive) {
+  TableFile& shared = const_cast<TableFile&>(file);
+  int fd = LockFd(file);
+  if (shared.Share().opens == 0) Unlock(fd, OpenByte(file));
+  else if (exclusive) TryLock(fd, F_RDLCK, OpenByte(file));
+}
+
+void AcquireRecordLock(const TableFile& file, UNSIGNED32 recno) {
+  if (!TryLock(LockFd(file), F_WRLCK, OpenByte(file) + 1 + recno))
+    ThrowEngineError(AE_RECORD_LOCKED, "Record " + std::to_string(recno) + " is locked by another program.");
+}
+
+void ReleaseRecordLock(const TableFile& file, UNSIGNED32 recno) { Unlock(LockFd(file), OpenByte(file) + 1 + recno); }
+
+bool RecordLockedElsewhere(const TableFile& file, UNSIGNED32 recno) {
+  int fd = LockFd(file);
+  if (fd < 0) return false;
+  struct flock l = Range(F_WRLCK, OpenByte(file) + 1 + recno);
+  if (fcntl(fd, F_OFD_GETLK, &l) != 0) return false;
+  return l.l_type != F_UNLCK;
+}

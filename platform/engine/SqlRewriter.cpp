@@ -1,0 +1,406 @@
+// Token-level rewriting of the engine's SQL into SQLite's.
+#include "platform/engine/SqlRewriter.h"
+
+#include "platform/engine/EngineError.h"
+#include "platform/runtime/Strings.h"
+
+#include <cctype>
+#include <set>
+
+namespace {
+
+using K = SqlToken::Kind;
+
+bool IsWordStart(unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; }
+bool IsWordChar(unsigned char c) { return std::isalnum(c) || c == '_' || c == '$' || c == '#' || c == '%' || c >= 0x80; }
+
+[[noreturn]] void SqlError(const std::string& sql, std::size_t position, const std::string& why) {
+  std::string near = sql.substr(position, 20);
+  ThrowEngineError(AE_SQL_ERROR, why + " at position " + std::to_string(position + 1) + (near.empty() ? "" : " near \"" + near + "\"") + ".");
+}
+
+bool Is(const SqlToken& t, const char* word) { return t.kind == K::Word && SameText(t.text, word); }
+bool IsSym(const SqlToken& t, const char* symbol) { return t.kind == K::Symbol && t.text == symbol; }
+
+std::string Unquote(const SqlToken& t) {
+  if (t.kind != K::Quoted) return t.text;
+  std::string out;
+  for (std::size_t i = 1; i + 1 < t.text.size(); ++i) {
+    out += t.text[i];
+    if (t.text[i] == '"' && t.text[i + 1] == '"') ++i;
+  }
+  return out;
+}
+
+const std::set<std::string>& Keywords() {
+  static const std::set<std::string> words = {"WHERE", "GROUP", "ORDER", "HAVING", "JOIN", "INNER", "LEFT", "RIGHT",
+                                              "OUTER", "CROSS", "ON", "UNION", "LIMIT", "SET", "VALUES", "AS", "NATURAL",
+                                              "USING", "EXCEPT", "INTERSECT", "SELECT", "FROM"};
+  return words;
+}
+
+bool IsKeyword(const SqlToken& t) { return t.kind == K::Word && Keywords().count(UpperCase(t.text)); }
+
+std::string BaseName(const std::string& name) {
+  std::string n = name;
+  std::size_t slash = n.find_last_of("/\\");
+  if (slash != std::string::npos) n = n.substr(slash + 1);
+  std::size_t dot = n.rfind('.');
+  return dot == std::string::npos ? n : n.substr(0, dot);
+}
+
+struct Rewriter {
+  const std::string& sql;
+  const SqlTableResolver& resolve;
+  std::vector<SqlToken> all;
+  std::vector<std::size_t> sig;  // significant tokens
+  RewrittenSql out;
+  // Replacement text per significant token; "\x01" marks a dropped token.
+  std::vector<std::string> text;
+
+  const SqlToken& T(std::size_t i) const { return all[sig[i]]; }
+  std::size_t N() const { return sig.size(); }
+
+  // Parses a table list starting at significant token i; answers the index after it.
+  std::size_t TableList(std::size_t i, bool allowAlias) {
+    for (;;) {
+      if (i >= N()) SqlError(sql, sql.size(), "A table name is missing");
+      const SqlToken& t = T(i);
+      if (IsSym(t, "(")) SqlError(sql, t.position, "Subqueries in FROM are not supported");
+      if (t.kind != K::Word && t.kind != K::Quoted) SqlError(sql, t.position, "A table name is expected");
+      SqlTableRef ref;
+      ref.name = Unquote(t);
+      std::size_t first = i++;
+      // NAME.ADT written without quotes.
+      if (i + 1 < N() && IsSym(T(i), ".") && T(i + 1).kind == K::Word && SameText(T(i + 1).text, "ADT")) {
+        ref.name += "." + T(i + 1).text;
+        text[i] = text[i + 1] = "\x01";
+        i += 2;
+      }
+      ref.alias = BaseName(ref.name);
+      if (allowAlias && i < N() && Is(T(i), "AS")) {
+        text[i] = "\x01";
+        ++i;
+      }
+      if (allowAlias && i < N() && (T(i).kind == K::Word || T(i).kind == K::Quoted) && !IsKeyword(T(i))) {
+        ref.alias = Unquote(T(i));
+        text[i] = "\x01";
+        ++i;
+      }
+      resolve(ref);
+      std::size_t number = out.tables.size() + 1;
+      text[first] = "t" + std::to_string(number) + ".data" + (allowAlias ? " AS \"" + ref.alias + "\"" : "");
+      out.tables.push_back(ref);
+      if (out.tables.size() > 10) SqlError(sql, t.position, "More than 10 tables in one statement");
+      // Joins: ", table" or "[INNER|LEFT [OUTER]|CROSS] JOIN table ON ...".
+      if (i < N() && IsSym(T(i), ",")) {
+        ++i;
+        continue;
+      }
+      std::size_t j = i;
+      while (j < N() && (Is(T(j), "INNER") || Is(T(j), "LEFT") || Is(T(j), "OUTER") || Is(T(j), "CROSS"))) ++j;
+      if (j < N() && Is(T(j), "JOIN")) {
+        i = j + 1;
+        continue;
+      }
+      return i;
+    }
+  }
+
+  const SqlTableRef* TableByAlias(const std::string& alias) const {
+    for (const SqlTableRef& t : out.tables)
+      if (SameText(t.alias, alias) || SameText(BaseName(t.name), alias)) return &t;
+    return nullptr;
+  }
+
+  std::string FieldList(const SqlTableRef& t) const {
+    std::string list;
+    for (const FieldDef& f : t.schema->Fields()) list += (list.empty() ? "" : ", ") + QuoteIdentifier(t.alias) + "." + f.column;
+    return list;
+  }
+
+  void Run() {
+    all = TokenizeSql(sql);
+    for (std::size_t i = 0; i < all.size(); ++i)
+      if (all[i].kind != K::Space) sig.push_back(i);
+    text.resize(N());
+    for (std::size_t i = 0; i < N(); ++i) text[i] = T(i).text;
+    if (N() == 0) SqlError(sql, 0, "The statement is empty");
+    const SqlToken& first = T(0);
+    if (Is(first, "CREATE") || Is(first, "DROP")) {
+      bool index = false, table = false;
+      for (std::size_t i = 1; i < N() && i < 3; ++i) {
+        if (Is(T(i), "INDEX")) index = true;
+        if (Is(T(i), "TABLE")) table = true;
+      }
+      if (!index && !table) SqlError(sql, first.position, "Only tables and indexes can be created or dropped");
+      out.kind = Is(first, "CREATE") ? (table ? RewrittenSql::Kind::CreateTable : RewrittenSql::Kind::CreateIndex)
+                                     : (table ? RewrittenSql::Kind::DropTable : RewrittenSql::Kind::DropIndex);
+      for (std::size_t i : sig) out.tokens.push_back(all[i]);
+      return;
+    }
+    bool select = Is(first, "SELECT");
+    if (!select && !Is(first, "DELETE") && !Is(first, "INSERT") && !Is(first, "UPDATE"))
+      SqlError(sql, first.position, "Unknown statement \"" + first.text + "\"");
+    out.kind = select ? RewrittenSql::Kind::Select : RewrittenSql::Kind::Modify;
+    // Tables first, so "*" and qualifiers can be expanded.
+    int depth = 0;
+    std::size_t fromAt = 0, selectEnd = 0;
+    bool subquery = false, grouped = false, distinct = false, joined = false;
+    for (std::size_t i = 0; i < N(); ++i) {
+      const SqlToken& t = T(i);
+      if (IsSym(t, "(")) ++depth;
+      if (IsSym(t, ")")) --depth;
+      if (depth > 0 && Is(t, "SELECT")) subquery = true;
+      if (Is(t, "GROUP") || Is(t, "HAVING") || Is(t, "UNION") || Is(t, "EXCEPT") || Is(t, "INTERSECT")) grouped = true;
+      if (Is(t, "DISTINCT")) distinct = true;
+      if (Is(t, "JOIN")) joined = true;
+      if (Is(t, "FROM") && depth == 0 && fromAt == 0) {
+        fromAt = i;
+        selectEnd = i;
+        i = TableList(i + 1, select) - 1;
+      } else if ((Is(t, "INTO") && i == 1) || (Is(first, "UPDATE") && i == 1)) {
+        bool into = Is(t, "INTO");
+        std::size_t at = i + (into ? 1 : 0);
+        i = TableList(at, false) - 1;
+        // INSERT without a column list means the table's fields, not its record number.
+        if (into && i + 1 < N() && (Is(T(i + 1), "VALUES") || Is(T(i + 1), "SELECT"))) {
+          std::string columns;
+          for (const FieldDef& f : out.tables.back().schema->Fields()) columns += (columns.empty() ? "" : ", ") + f.column;
+          text[at] += " (" + columns + ")";
+        }
+      }
+    }
+    if (select && fromAt == 0) selectEnd = N();
+    if (!select) {
+      // DML names its one table without an alias; qualifiers of it are dropped.
+      for (std::size_t i = 0; i + 2 < N(); ++i)
+        if ((T(i).kind == K::Word || T(i).kind == K::Quoted) && IsSym(T(i + 1), ".") && text[i] == T(i).text &&
+            TableByAlias(Unquote(T(i))))
+          text[i] = text[i + 1] = "\x01";
+    }
+    // Select list: "*", "T.*", aggregates.
+    bool plainColumns = true;
+    if (select) {
+      std::size_t itemStart = 1;
+      if (itemStart < selectEnd && (Is(T(itemStart), "DISTINCT") || Is(T(itemStart), "ALL"))) ++itemStart;
+      int d = 0;
+      for (std::size_t i = itemStart; i <= selectEnd; ++i) {
+        if (i < selectEnd && IsSym(T(i), "(")) ++d;
+        if (i < selectEnd && IsSym(T(i), ")")) --d;
+        if (i < selectEnd && !(d == 0 && IsSym(T(i), ","))) continue;
+        // One item [itemStart, i).
+        std::string fn, inner;
+        if (i > itemStart && IsSym(T(itemStart), "*") && i - itemStart == 1) {
+          std::string list;
+          for (const SqlTableRef& t : out.tables) list += (list.empty() ? "" : ", ") + FieldList(t);
+          if (list.empty()) SqlError(sql, T(itemStart).position, "\"*\" needs a table");
+          text[itemStart] = list;
+        } else if (i - itemStart == 3 && IsSym(T(itemStart + 1), ".") && IsSym(T(itemStart + 2), "*")) {
+          const SqlTableRef* t = TableByAlias(Unquote(T(itemStart)));
+          if (!t) SqlError(sql, T(itemStart).position, "Unknown table \"" + T(itemStart).text + "\"");
+          text[itemStart] = FieldList(*t);
+          text[itemStart + 1] = text[itemStart + 2] = "\x01";
+          plainColumns = false;  // a qualified star of a join
+        } else {
+          if (i - itemStart >= 3 && T(itemStart).kind == K::Word && IsSym(T(itemStart + 1), "(")) {
+            std::string f = UpperCase(T(itemStart).text);
+            if (f == "SUM" || f == "MIN" || f == "MAX" || f == "AVG" || f == "COUNT") {
+              fn = f;
+              int dd = 0;
+              std::size_t j = itemStart + 1;
+              for (; j < i; ++j) {
+                if (IsSym(T(j), "(")) ++dd;
+                if (IsSym(T(j), ")") && --dd == 0) break;
+                if (j > itemStart + 1) inner += " " + std::string("\x02") + std::to_string(j);
+              }
+            }
+          }
+          plainColumns = false;
+        }
+        out.aggregate.push_back(fn);
+        out.inner.push_back(inner);
+        itemStart = i + 1;
+      }
+    }
+    // Parameters and logical literals.
+    for (std::size_t i = 0; i < N(); ++i) {
+      const SqlToken& t = T(i);
+      if (t.kind == K::Param) {
+        out.parameters.push_back(t.text.substr(1));
+        text[i] = "?" + std::to_string(out.parameters.size());
+      } else if (Is(t, "TRUE") || Is(t, "FALSE")) {
+        text[i] = Is(t, "TRUE") ? "1" : "0";
+      }
+    }
+    // Expand the aggregate arguments now that their tokens are rewritten.
+    for (std::string& inner : out.inner) {
+      std::string expanded;
+      for (std::size_t at = 0; at < inner.size();) {
+        std::size_t mark = inner.find('\x02', at);
+        if (mark == std::string::npos) break;
+        std::size_t end = inner.find(' ', mark);
+        std::size_t j = std::stoul(inner.substr(mark + 1, end - mark - 1));
+        if (text[j] != "\x01") expanded += " " + text[j];
+        at = end == std::string::npos ? inner.size() : end;
+      }
+      inner = expanded;
+    }
+    std::string rewritten;
+    for (std::size_t i = 0; i < N(); ++i) {
+      if (text[i] == "\x01") continue;
+      if (select && i == fromAt && fromAt > 0) out.fromTail = "";
+      rewritten += (rewritten.empty() ? "" : " ") + text[i];
+    }
+    out.sql = rewritten;
+    if (select && fromAt > 0) {
+      std::string tail;
+      for (std::size_t i = fromAt; i < N(); ++i)
+        if (text[i] != "\x01") tail += " " + text[i];
+      out.fromTail = tail;
+    }
+    out.dynamic = select && plainColumns && out.tables.size() == 1 && !subquery && !grouped && !distinct && !joined;
+    if (out.dynamic) Dynamic(fromAt);
+  }
+
+  // The WHERE and ORDER BY of a dynamic cursor, in terms of the table's own columns.
+  void Dynamic(std::size_t fromAt) {
+    std::size_t i = fromAt + 1;
+    while (i < N() && !Is(T(i), "WHERE") && !Is(T(i), "ORDER")) ++i;
+    int parameter = 0;
+    for (std::size_t j = 0; j < i; ++j)
+      if (T(j).kind == K::Param) ++parameter;
+    if (i < N() && Is(T(i), "WHERE")) {
+      ++i;
+      std::string where;
+      for (; i < N() && !Is(T(i), "ORDER") && !Is(T(i), "LIMIT"); ++i) {
+        const SqlToken& t = T(i);
+        if ((t.kind == K::Word || t.kind == K::Quoted) && i + 1 < N() && IsSym(T(i + 1), ".") && TableByAlias(Unquote(t))) {
+          ++i;
+          continue;
+        }
+        if (t.kind == K::Param) {
+          out.whereParameters.push_back(parameter++);
+          where += " :w" + std::to_string(out.whereParameters.size());
+        } else {
+          where += " " + text[i];
+        }
+      }
+      out.where = where;
+    }
+    if (i < N() && Is(T(i), "LIMIT")) {
+      out.dynamic = false;
+      return;
+    }
+    if (i < N() && Is(T(i), "ORDER")) {
+      i += 2;
+      for (; i < N(); ++i) {
+        const SqlToken& t = T(i);
+        if (IsSym(t, ",") || Is(t, "ASC")) continue;
+        if ((t.kind == K::Word || t.kind == K::Quoted) && i + 1 < N() && IsSym(T(i + 1), ".")) {
+          ++i;
+          continue;
+        }
+        if ((t.kind != K::Word && t.kind != K::Quoted) || Is(t, "DESC") || Is(t, "COLLATE")) {
+          out.dynamic = false;
+          return;
+        }
+        out.orderBy.push_back(Unquote(t));
+      }
+    }
+  }
+};
+
+}  // namespace
+
+std::vector<SqlToken> TokenizeSql(const std::string& sql) {
+  std::vector<SqlToken> tokens;
+  std::size_t i = 0;
+  const std::size_t n = sql.size();
+  while (i < n) {
+    SqlToken t;
+    t.position = i;
+    unsigned char c = static_cast<unsigned char>(sql[i]);
+    if (std::isspace(c)) {
+      while (i < n && std::isspace(static_cast<unsigned char>(sql[i]))) ++i;
+      t.kind = K::Space;
+    } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
+      while (i < n && sql[i] != '\n') ++i;
+      t.kind = K::Space;
+    } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
+      std::size_t end = sql.find("*/", i + 2);
+      if (end == std::string::npos) SqlError(sql, i, "Unterminated comment");
+      i = end + 2;
+      t.kind = K::Space;
+    } else if (c == '\'' || c == '"' || c == '[') {
+      char close = c == '[' ? ']' : static_cast<char>(c);
+      std::size_t j = i + 1;
+      for (;;) {
+        if (j >= n) SqlError(sql, i, c == '\'' ? "Unterminated text literal" : "Unterminated quoted name");
+        if (sql[j] == close) {
+          if (close != ']' && j + 1 < n && sql[j + 1] == close) {
+            j += 2;
+            continue;
+          }
+          break;
+        }
+        ++j;
+      }
+      t.kind = c == '\'' ? K::String : K::Quoted;
+      t.text = sql.substr(i, j + 1 - i);
+      if (c == '[') t.text = "\"" + sql.substr(i + 1, j - i - 1) + "\"";
+      i = j + 1;
+      tokens.push_back(t);
+      continue;
+    } else if (c == ':' && i + 1 < n && IsWordStart(static_cast<unsigned char>(sql[i + 1]))) {
+      std::size_t j = i + 1;
+      while (j < n && IsWordChar(static_cast<unsigned char>(sql[j]))) ++j;
+      t.kind = K::Param;
+      t.text = sql.substr(i, j - i);
+      i = j;
+      tokens.push_back(t);
+      continue;
+    } else if (std::isdigit(c) || (c == '.' && i + 1 < n && std::isdigit(static_cast<unsigned char>(sql[i + 1])))) {
+      std::size_t j = i;
+      while (j < n && (std::isalnum(static_cast<unsigned char>(sql[j])) || sql[j] == '.')) ++j;
+      t.kind = K::Number;
+      t.text = sql.substr(i, j - i);
+      i = j;
+      tokens.push_back(t);
+      continue;
+    } else if (IsWordStart(c)) {
+      std::size_t j = i;
+      while (j < n && IsWordChar(static_cast<unsigned char>(sql[j]))) ++j;
+      t.kind = K::Word;
+      t.text = sql.substr(i, j - i);
+      i = j;
+      tokens.push_back(t);
+      continue;
+    } else {
+      static const char* pairs[] = {"<>", "<=", ">=", "!=", "==", "||"};
+      t.kind = K::Symbol;
+      t.text = std::string(1, static_cast<char>(c));
+      for (const char* p : pairs)
+        if (sql.compare(i, 2, p) == 0) t.text = p;
+      i += t.text.size();
+      tokens.push_back(t);
+      continue;
+    }
+    t.text = " ";
+    tokens.push_back(t);
+  }
+  return tokens;
+}
+
+RewrittenSql RewriteSql(const std::string& sql, const SqlTableResolver& resolve) {
+  Rewriter r{sql, resolve, {}, {}, {}, {}};
+  r.Run();
+  return std::move(r.out);
+}
+
+std::vector<std::string> SqlParameterNames(const std::string& sql) {
+  std::vector<std::string> names;
+  for (const SqlToken& t : TokenizeSql(sql))
+    if (t.kind == K::Param) names.push_back(t.text.substr(1));
+  return names;
+}

@@ -1,0 +1,55 @@
+// The engine's SQL dialect rewritten into SQLite's, token by token: table names (plain, quoted
+// "NAME.ADT", any case) become the attached table files, ":name" parameters become positional,
+// TRUE and FALSE become 1 and 0, and "*" becomes the tables' field lists. Also recognises the
+// statements that give dynamic cursors and the DDL forms.
+#pragma once
+
+#include "platform/engine/TableSchema.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct SqlToken {
+  enum class Kind { Space, Word, Quoted, String, Number, Param, Symbol };
+  Kind kind = Kind::Space;
+  std::string text;
+  std::size_t position = 0;  // in the statement text, 0-based
+};
+
+// Throws 7200 for an unterminated literal or identifier.
+std::vector<SqlToken> TokenizeSql(const std::string& sql);
+
+struct SqlTableRef {
+  std::string name;   // as written, quotes removed
+  std::string alias;  // as written, or the name without its extension
+  std::string path;   // resolved table file
+  const TableSchema* schema = nullptr;
+};
+
+struct RewrittenSql {
+  enum class Kind { Select, Modify, CreateTable, CreateIndex, DropTable, DropIndex };
+  Kind kind = Kind::Select;
+  std::string sql;  // SQLite's text; table i is attached as t<i+1>
+  std::vector<SqlTableRef> tables;
+  std::vector<std::string> parameters;  // names by occurrence
+  // Dynamic cursor: one table, plain columns.
+  bool dynamic = false;
+  std::string where;                   // parameters written :w1 ...
+  std::vector<int> whereParameters;    // statement parameter (0-based) of :w1 ...
+  std::vector<std::string> orderBy;    // plain column names
+  // Select items: the expression inside SUM/MIN/MAX/AVG/COUNT, for result types.
+  std::vector<std::string> aggregate;  // function name per result column ("" when none)
+  std::vector<std::string> inner;      // its argument text
+  std::string fromTail;                // " FROM ..." of the rewritten statement
+  std::vector<SqlToken> tokens;        // the DDL statement's tokens
+};
+
+// Resolves a table name to its file and schema; throws naming the table when it is missing.
+using SqlTableResolver = std::function<void(SqlTableRef&)>;
+
+// Throws 7200 with the position for statements it cannot read.
+RewrittenSql RewriteSql(const std::string& sql, const SqlTableResolver& resolve);
+
+// The parameter names of a statement, by occurrence; throws only for unterminated texts.
+std::vector<std::string> SqlParameterNames(const std::string& sql);

@@ -1,0 +1,494 @@
+// Statement execution: data changes and DDL on the statement's own in-memory handle with the
+// table files attached; single-table plain queries as dynamic cursors on the table; every other
+// query materialised into an in-memory table that a read-only cursor walks.
+#include "platform/engine/Statement.h"
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/SqlFunctions.h"
+#include "platform/engine/TablePath.h"
+#include "platform/runtime/CodePages.h"
+#include "platform/runtime/Paths.h"
+#include "platform/runtime/Strings.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+namespace {
+
+using K = SqlToken::Kind;
+
+// Result column types from the declared types the engine writes for its columns.
+bool FieldFromDecltype(const char* declared, FieldDefinition& f) {
+  if (declared == nullptr) return false;
+  std::string d = UpperCase(declared);
+  unsigned n = 0, dec = 0;
+  std::size_t open = d.find('(');
+  std::string base = d.substr(0, open);
+  if (open != std::string::npos) std::sscanf(d.c_str() + open, "(%u,%u)", &n, &dec);
+  static const std::pair<const char*, UNSIGNED16> types[] = {
+      {"CHAR", ADS_STRING},      {"NUMERIC", ADS_NUMERIC}, {"DATE", ADS_DATE},         {"LOGICAL", ADS_LOGICAL},
+      {"MEMOTEXT", ADS_MEMO},    {"LONGTEXT", ADS_VARCHAR}, {"BINARYBLOB", ADS_BINARY}, {"IMAGEBLOB", ADS_IMAGE},
+      {"DOUBLE", ADS_DOUBLE},    {"INTEGER", ADS_INTEGER}, {"SHORTINT", ADS_SHORTINT}, {"TIME", ADS_TIME},
+      {"TIMESTAMP", ADS_TIMESTAMP}, {"AUTOINC", ADS_INTEGER}, {"RAWBLOB", ADS_RAW},  {"CURDOUBLE", ADS_CURDOUBLE}};
+  for (const auto& [name, type] : types)
+    if (base == name) {
+      f.type = type;
+      f.length = n;
+      f.decimals = static_cast<UNSIGNED16>(dec);
+      return true;
+    }
+  return false;
+}
+
+std::string FieldName(std::string name, std::size_t column) {
+  for (char& c : name)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '%' || c == '$' || c == '#')) c = '_';
+  if (name.empty() || name.size() > ADS_MAX_FIELD_NAME) name = "EXPR_" + std::to_string(column + 1);
+  return name;
+}
+
+SqlValue ValueOfColumn(sqlite3_stmt* s, int column) {
+  switch (sqlite3_column_type(s, column)) {
+    case SQLITE_INTEGER: return SqlValue::OfInteger(sqlite3_column_int64(s, column));
+    case SQLITE_FLOAT: return SqlValue::OfReal(sqlite3_column_double(s, column));
+    case SQLITE_TEXT:
+      return SqlValue::OfText(std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, column)),
+                                          static_cast<std::size_t>(sqlite3_column_bytes(s, column))));
+    case SQLITE_BLOB:
+      return SqlValue::OfBlob(std::string(static_cast<const char*>(sqlite3_column_blob(s, column)),
+                                          static_cast<std::size_t>(sqlite3_column_bytes(s, column))));
+  }
+  return SqlValue::Null();
+}
+
+}  // namespace
+
+Statement::~Statement() { sqlite3_close(db_); }
+
+void Statement::Prepare(const std::string& sql) {
+  Engine& e = Engine::Instance();
+  const std::string folder = e.ConnectionOf(connection_).folder;
+  std::vector<std::shared_ptr<TableFile>> files;
+  auto resolver = [&](SqlTableRef& ref) {
+    auto path = detail::ResolveExisting(detail::TableFileName(folder, ref.name));
+    if (!path) ThrowEngineError(AE_SQL_ERROR, "Table \"" + ref.name + "\" was not found.");
+    ref.path = std::filesystem::weakly_canonical(*path).string();
+    files.push_back(e.PooledFile(connection_, ref.path, false));
+    ref.schema = &files.back()->Schema();
+  };
+  auto rewritten = std::make_unique<RewrittenSql>(RewriteSql(sql, resolver));
+  text_ = sql;
+  prepared_ = std::move(rewritten);
+  files_ = std::move(files);
+  values_.assign(prepared_->parameters.size(), SqlValue::Null());
+  rowsAffected_.reset();
+}
+
+void Statement::SetParameter(const AdsFieldRef& parameter, SqlValue value) {
+  if (!prepared_) ThrowEngineError(AE_SQL_ERROR, "The statement has not been prepared.");
+  if (parameter.name == nullptr) {
+    if (parameter.number < 1 || parameter.number > values_.size())
+      ThrowEngineError(AE_COLUMN_NOT_FOUND, "Parameter \"" + std::to_string(parameter.number) + "\" does not exist.");
+    values_[parameter.number - 1] = std::move(value);
+    return;
+  }
+  std::string name = parameter.name;
+  if (!name.empty() && name[0] == ':') name = name.substr(1);
+  bool found = false;
+  for (std::size_t i = 0; i < values_.size(); ++i)
+    if (SameText(prepared_->parameters[i], name)) {
+      values_[i] = value;
+      found = true;
+    }
+  if (!found) ThrowEngineError(AE_COLUMN_NOT_FOUND, "Parameter \"" + name + "\" does not exist.");
+}
+
+void Statement::SqlFailure() const {
+  std::string message = sqlite3_errmsg(db_);
+  std::string where;
+  std::size_t near = message.find("near \"");
+  if (near != std::string::npos) {
+    std::string token = message.substr(near + 6, message.find('"', near + 6) - near - 6);
+    std::size_t at = UpperCase(text_).find(UpperCase(token));
+    if (at != std::string::npos) where = " (position " + std::to_string(at + 1) + ")";
+  }
+  ThrowEngineError(AE_SQL_ERROR, message + where + ".");
+}
+
+void Statement::Attach() {
+  if (db_ == nullptr) {
+    if (sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+      ThrowEngineError(AE_STORAGE, "No memory for a statement.");
+    RegisterEngineFunctions(db_);
+    sqlite3_busy_timeout(db_, 5000);
+    sqlite3_exec(db_, "PRAGMA case_sensitive_like=ON", nullptr, nullptr, nullptr);
+  }
+  std::vector<std::string> wanted;
+  for (const SqlTableRef& t : prepared_->tables) wanted.push_back(t.path);
+  if (wanted == attached_) return;
+  for (std::size_t i = 0; i < attached_.size(); ++i)
+    sqlite3_exec(db_, ("DETACH t" + std::to_string(i + 1)).c_str(), nullptr, nullptr, nullptr);
+  attached_.clear();
+  for (std::size_t i = 0; i < wanted.size(); ++i) {
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db_, ("ATTACH ? AS t" + std::to_string(i + 1)).c_str(), -1, &s, nullptr);
+    sqlite3_bind_text(s, 1, wanted[i].c_str(), -1, SQLITE_TRANSIENT);
+    int rc = sqlite3_step(s);
+    sqlite3_finalize(s);
+    if (rc != SQLITE_DONE) {
+      for (std::size_t j = 0; j < i; ++j)
+        sqlite3_exec(db_, ("DETACH t" + std::to_string(j + 1)).c_str(), nullptr, nullptr, nullptr);
+      SqlFailure();
+    }
+  }
+  attached_ = wanted;
+}
+
+void Statement::BindAll(sqlite3_stmt* s) const {
+  for (std::size_t i = 0; i < values_.size(); ++i) values_[i].Bind(s, static_cast<int>(i + 1));
+}
+
+std::unique_ptr<CursorObject> Statement::Execute() {
+  if (!prepared_) ThrowEngineError(AE_SQL_ERROR, "The statement has not been prepared.");
+  rowsAffected_.reset();
+  switch (prepared_->kind) {
+    case RewrittenSql::Kind::Select: return prepared_->dynamic ? DynamicCursor() : StaticCursor();
+    case RewrittenSql::Kind::Modify: Modify(); return nullptr;
+    default: RunDdl(); return nullptr;
+  }
+}
+
+void Statement::Modify() {
+  Engine& e = Engine::Instance();
+  if (e.ConnectionOf(connection_).inTransaction)
+    ThrowEngineError(AE_TRANSACTION, "SQL data changes are not supported inside a transaction; use the cursors.");
+  for (const SqlTableRef& t : prepared_->tables)
+    if (e.PooledFile(connection_, t.path, false)->Share().exclusive)
+      ThrowEngineError(AE_TABLE_IN_USE, "\"" + t.name + "\" is open exclusively.");
+  Attach();
+  sqlite3_stmt* s = nullptr;
+  if (sqlite3_prepare_v2(db_, prepared_->sql.c_str(), -1, &s, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(s);
+    SqlFailure();
+  }
+  BindAll(s);
+  int rc = sqlite3_step(s);
+  sqlite3_finalize(s);
+  if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+    int extended = sqlite3_extended_errcode(db_);
+    if (extended == SQLITE_CONSTRAINT_UNIQUE) ThrowEngineError(AE_DUPLICATE_KEY, sqlite3_errmsg(db_));
+    if (extended == SQLITE_CONSTRAINT_CHECK) {
+      std::string message = sqlite3_errmsg(db_);
+      std::size_t colon = message.rfind(": ");
+      ThrowEngineError(AE_COLUMN_VALUE, "The value does not fit column \"" +
+                                            (colon == std::string::npos ? message : message.substr(colon + 2)) + "\".");
+    }
+    SqlFailure();
+  }
+  rowsAffected_ = static_cast<UNSIGNED32>(sqlite3_changes(db_));
+  lastAutoinc_ = static_cast<UNSIGNED32>(sqlite3_last_insert_rowid(db_));
+}
+
+std::unique_ptr<CursorObject> Statement::DynamicCursor() {
+  Engine& e = Engine::Instance();
+  const SqlTableRef& table = prepared_->tables[0];
+  std::shared_ptr<TableFile> file = e.PooledFile(connection_, table.path, false);
+  if (file->Share().exclusive) ThrowEngineError(AE_TABLE_IN_USE, "\"" + table.name + "\" is open exclusively.");
+  const TableSchema& schema = file->Schema();
+  std::vector<SqlValue> where;
+  for (int p : prepared_->whereParameters)
+    where.push_back(static_cast<std::size_t>(p) < values_.size() ? values_[static_cast<std::size_t>(p)] : SqlValue::Null());
+  if (!prepared_->where.empty()) {
+    // Checked once here, so a bad column is an SQL error naming it rather than a storage error later.
+    sqlite3_stmt* s = nullptr;
+    int rc = sqlite3_prepare_v2(file->Db(), ("SELECT 1 FROM data WHERE " + prepared_->where).c_str(), -1, &s, nullptr);
+    std::string message = sqlite3_errmsg(file->Db());
+    sqlite3_finalize(s);
+    if (rc != SQLITE_OK) ThrowEngineError(AE_SQL_ERROR, message + ".");
+  }
+  auto object = std::make_unique<CursorObject>();
+  object->kind = ADS_CURSOR;
+  object->cursor = std::make_unique<Cursor>(file, false);
+  object->cursor->SetMembership(prepared_->where, std::move(where));
+  bool live = readOnly == 2;
+  object->cursor->SetResultReadOnly(!live);
+  object->options = live ? 0 : ADS_READONLY;
+  if (!prepared_->orderBy.empty()) {
+    std::vector<int> fields;
+    for (const std::string& name : prepared_->orderBy) {
+      int f = schema.FindField(name);
+      if (f < 0) ThrowEngineError(AE_SQL_ERROR, "Column \"" + name + "\" was not found.");
+      fields.push_back(f);
+    }
+    for (std::size_t i = 0; i < schema.Indexes().size() && object->naturalOrder < 0; ++i) {
+      const IndexDef& ix = schema.Indexes()[i];
+      if (!ix.descending && ix.segments.size() >= fields.size() &&
+          std::equal(fields.begin(), fields.end(), ix.segments.begin()))
+        object->naturalOrder = static_cast<int>(i);
+    }
+    if (object->naturalOrder < 0) {
+      IndexDefinition d;
+      d.name = "ORDER_BY";
+      for (const std::string& name : prepared_->orderBy) d.segments += (d.segments.empty() ? "" : ";") + name;
+      auto def = std::make_shared<IndexDef>(schema.MakeIndex(d, 0));
+      object->sortOrder = std::make_unique<IndexOrder>(schema, std::move(def));
+    }
+  }
+  return object;
+}
+
+std::unique_ptr<CursorObject> Statement::StaticCursor() {
+  Attach();
+  sqlite3_stmt* s = nullptr;
+  if (sqlite3_prepare_v2(db_, prepared_->sql.c_str(), -1, &s, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(s);
+    SqlFailure();
+  }
+  struct Finalizer {
+    sqlite3_stmt* s;
+    ~Finalizer() { sqlite3_finalize(s); }
+  } finalizer{s};
+  BindAll(s);
+  const int columns = sqlite3_column_count(s);
+  std::vector<FieldDefinition> fields(static_cast<std::size_t>(columns));
+  std::vector<bool> typed(fields.size());
+  const bool itemsKnown = prepared_->aggregate.size() == fields.size();
+  for (int c = 0; c < columns; ++c) {
+    FieldDefinition& f = fields[static_cast<std::size_t>(c)];
+    const char* name = sqlite3_column_name(s, c);
+    f.name = FieldName(Utf8ToAnsi(name ? name : ""), static_cast<std::size_t>(c));
+    typed[c] = FieldFromDecltype(sqlite3_column_decltype(s, c), f);
+    if (typed[c] || !itemsKnown) continue;
+    const std::string& fn = prepared_->aggregate[static_cast<std::size_t>(c)];
+    if (fn == "COUNT") {
+      f.type = ADS_INTEGER;
+      typed[c] = true;
+    } else if (fn == "AVG") {
+      f.type = ADS_DOUBLE;
+      typed[c] = true;
+    } else if (!fn.empty() && !prepared_->inner[static_cast<std::size_t>(c)].empty()) {
+      // SUM, MIN and MAX keep their argument column's type; sums get room to grow.
+      sqlite3_stmt* probe = nullptr;
+      std::string sql = "SELECT " + prepared_->inner[static_cast<std::size_t>(c)] + prepared_->fromTail;
+      if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &probe, nullptr) == SQLITE_OK)
+        typed[c] = FieldFromDecltype(sqlite3_column_decltype(probe, 0), f);
+      sqlite3_finalize(probe);
+      if (typed[c] && fn == "SUM") {
+        if (f.type == ADS_NUMERIC) f.length = std::max<UNSIGNED32>(f.length, 20);
+        if (f.type == ADS_SHORTINT || f.type == ADS_INTEGER) f.type = ADS_DOUBLE;
+        if (f.type != ADS_NUMERIC && f.type != ADS_DOUBLE && f.type != ADS_CURDOUBLE) typed[c] = false;
+      }
+    }
+  }
+  // Duplicate names get _1, _2 ...
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    int suffix = 0;
+    for (std::size_t j = 0; j < i; ++j)
+      if (SameText(fields[j].name, fields[i].name)) {
+        fields[i].name += "_" + std::to_string(++suffix);
+        j = static_cast<std::size_t>(-1);
+      }
+  }
+  std::vector<std::vector<SqlValue>> rows;
+  int rc;
+  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+    rows.emplace_back();
+    rows.back().reserve(fields.size());
+    for (int c = 0; c < columns; ++c) rows.back().push_back(ValueOfColumn(s, c));
+  }
+  if (rc != SQLITE_DONE) SqlFailure();
+  // Columns without a declared type: inferred from their values.
+  for (std::size_t c = 0; c < fields.size(); ++c) {
+    if (typed[c]) continue;
+    bool real = false, text = false, blob = false, big = false;
+    UNSIGNED32 longest = 1;
+    for (const auto& row : rows) {
+      const SqlValue& v = row[c];
+      if (v.kind == SqlValue::Kind::Real) real = true;
+      if (v.kind == SqlValue::Kind::Integer && (v.integer > 2147483647 || v.integer < -2147483647)) big = true;
+      if (v.kind == SqlValue::Kind::Text) {
+        text = true;
+        longest = std::max<UNSIGNED32>(longest, static_cast<UNSIGNED32>(Utf8ToAnsi(v.bytes).size()));
+      }
+      if (v.kind == SqlValue::Kind::Blob) blob = true;
+    }
+    FieldDefinition& f = fields[c];
+    if (blob) f.type = ADS_BINARY;
+    else if (text) {
+      f.type = ADS_STRING;
+      f.length = std::min<UNSIGNED32>(longest, 65530);
+    } else if (real || big) f.type = ADS_DOUBLE;
+    else f.type = ADS_INTEGER;
+  }
+  TableDefinition definition;
+  for (const FieldDefinition& f : fields) definition.AddField(f.name, f.type, f.length, f.decimals);
+  // A single table's indexes come along when all their fields do.
+  if (prepared_->tables.size() == 1) {
+    const TableSchema& base = *prepared_->tables[0].schema;
+    for (const IndexDef& ix : base.Indexes()) {
+      std::string segments;
+      bool all = true;
+      for (int field : ix.segments) {
+        const FieldDef& bf = base.Fields()[static_cast<std::size_t>(field)];
+        auto it = std::find_if(fields.begin(), fields.end(), [&](const FieldDefinition& f) {
+          return SameText(f.name, bf.name) && f.type == bf.type && f.length == bf.length;
+        });
+        if (it == fields.end()) all = false;
+        segments += (segments.empty() ? "" : ";") + bf.name;
+      }
+      if (all) definition.AddIndex(ix.name, segments, false, ix.descending);
+    }
+  }
+  TableSchema schema = TableSchema::FromDefinition(definition);
+  std::shared_ptr<TableFile> file = TableFile::CreateInMemory(schema);
+  std::string insert = "INSERT INTO data(recno";
+  for (const FieldDef& f : file->Schema().Fields()) insert += ", " + f.column;
+  insert += ") VALUES(?";
+  for (std::size_t i = 0; i < fields.size(); ++i) insert += ",?";
+  insert += ")";
+  file->Exec("BEGIN");
+  sqlite3_stmt* add = file->Prepare(insert);
+  sqlite3_int64 recno = 0;
+  for (const auto& row : rows) {
+    sqlite3_reset(add);
+    sqlite3_bind_int64(add, 1, ++recno);
+    for (std::size_t c = 0; c < row.size(); ++c) row[c].Bind(add, static_cast<int>(c + 2));
+    int step = sqlite3_step(add);
+    if (step != SQLITE_DONE) {
+      sqlite3_reset(add);
+      file->Exec("ROLLBACK");
+      file->Fail(step);
+    }
+  }
+  sqlite3_reset(add);
+  file->Exec("COMMIT");
+  auto object = std::make_unique<CursorObject>();
+  object->kind = ADS_CURSOR;
+  object->options = ADS_READONLY;
+  object->cursor = std::make_unique<Cursor>(file, false);
+  object->cursor->SetResultReadOnly(true);
+  return object;
+}
+
+void Statement::RunDdl() {
+  Engine& e = Engine::Instance();
+  const std::vector<SqlToken>& t = prepared_->tokens;
+  const std::string folder = e.ConnectionOf(connection_).folder;
+  std::size_t i = 1;
+  auto fail = [&](const std::string& why) {
+    std::size_t at = i < t.size() ? t[i].position : text_.size();
+    ThrowEngineError(AE_SQL_ERROR, why + " at position " + std::to_string(at + 1) + ".");
+  };
+  auto word = [&](const char* w) { return i < t.size() && t[i].kind == K::Word && SameText(t[i].text, w); };
+  auto sym = [&](const char* s) { return i < t.size() && t[i].kind == K::Symbol && t[i].text == s; };
+  auto name = [&]() {
+    if (i >= t.size() || (t[i].kind != K::Word && t[i].kind != K::Quoted)) fail("A name is expected");
+    std::string n = t[i].text;
+    if (t[i].kind == K::Quoted) n = n.substr(1, n.size() - 2);
+    ++i;
+    if (sym(".") && i + 1 < t.size() && t[i + 1].kind == K::Word) {
+      n += "." + t[i + 1].text;
+      i += 2;
+    }
+    return n;
+  };
+  auto number = [&]() {
+    if (i >= t.size() || t[i].kind != K::Number) fail("A number is expected");
+    return static_cast<UNSIGNED32>(std::stoul(t[i++].text));
+  };
+  auto tablePath = [&](const std::string& table) { return ResolvePath(detail::TableFileName(folder, table)); };
+  switch (prepared_->kind) {
+    case RewrittenSql::Kind::CreateTable: {
+      ++i;  // TABLE
+      std::string table = name();
+      if (!sym("(")) fail("\"(\" is expected");
+      ++i;
+      TableDefinition d;
+      static const std::pair<const char*, UNSIGNED16> types[] = {
+          {"CHAR", ADS_STRING},      {"CHARACTER", ADS_STRING}, {"NUMERIC", ADS_NUMERIC},   {"DECIMAL", ADS_NUMERIC},
+          {"DATE", ADS_DATE},        {"LOGICAL", ADS_LOGICAL},  {"MEMO", ADS_MEMO},         {"BLOB", ADS_BINARY},
+          {"BINARY", ADS_BINARY},    {"IMAGE", ADS_IMAGE},      {"DOUBLE", ADS_DOUBLE},     {"INTEGER", ADS_INTEGER},
+          {"INT", ADS_INTEGER},      {"SHORTINT", ADS_SHORTINT}, {"SHORT", ADS_SHORTINT},   {"TIME", ADS_TIME},
+          {"TIMESTAMP", ADS_TIMESTAMP}, {"AUTOINC", ADS_AUTOINC}, {"RAW", ADS_RAW},         {"CURDOUBLE", ADS_CURDOUBLE},
+          {"MONEY", ADS_CURDOUBLE}};
+      for (;;) {
+        std::string field = name();
+        if (i >= t.size() || t[i].kind != K::Word) fail("A field type is expected");
+        UNSIGNED16 type = 0;
+        for (const auto& [n, ty] : types)
+          if (SameText(t[i].text, n)) type = ty;
+        if (type == 0) fail("Unknown field type \"" + t[i].text + "\"");
+        ++i;
+        UNSIGNED32 length = 0;
+        UNSIGNED16 decimals = 0;
+        if (sym("(")) {
+          ++i;
+          length = number();
+          if (sym(",")) {
+            ++i;
+            decimals = static_cast<UNSIGNED16>(number());
+          }
+          if (!sym(")")) fail("\")\" is expected");
+          ++i;
+        }
+        d.AddField(field, type, length, decimals);
+        if (sym(",")) {
+          ++i;
+          continue;
+        }
+        if (sym(")")) break;
+        fail("\",\" or \")\" is expected");
+      }
+      std::string path = tablePath(table);
+      std::error_code ec;
+      if (std::filesystem::exists(path, ec)) ThrowEngineError(AE_TABLE_EXISTS, "\"" + table + "\".");
+      TableFile::Create(path, TableSchema::FromDefinition(d), "");
+      return;
+    }
+    case RewrittenSql::Kind::CreateIndex: {
+      IndexDefinition d;
+      if (word("UNIQUE")) {
+        d.unique = true;
+        ++i;
+      }
+      ++i;  // INDEX
+      d.name = name();
+      if (!word("ON")) fail("\"ON\" is expected");
+      ++i;
+      std::string table = name();
+      if (!sym("(")) fail("\"(\" is expected");
+      for (++i; i < t.size() && !sym(")"); ++i)
+        if (t[i].kind == K::Word || t[i].kind == K::Quoted)
+          d.segments += (d.segments.empty() ? "" : ";") + (t[i].kind == K::Quoted ? t[i].text.substr(1, t[i].text.size() - 2) : t[i].text);
+      if (!sym(")")) fail("\")\" is expected");
+      ++i;
+      if (word("DESCENDING") || word("DESC")) d.descending = true;
+      auto path = detail::ResolveExisting(detail::TableFileName(folder, table));
+      if (!path) ThrowEngineError(AE_SQL_ERROR, "Table \"" + table + "\" was not found.");
+      std::string canonical = std::filesystem::weakly_canonical(*path).string();
+      auto file = TableFile::Open(canonical, false);
+      if (file->Share().opens > 0) ThrowEngineError(AE_TABLE_IN_USE, "\"" + table + "\".");
+      file->AddIndex(d);
+      // Pooled handles of this connection hold the old structure.
+      std::erase_if(e.ConnectionOf(connection_).files, [](const auto& f) { return f.second.use_count() == 1; });
+      return;
+    }
+    case RewrittenSql::Kind::DropTable: {
+      ++i;
+      std::string table = name();
+      auto path = detail::ResolveExisting(detail::TableFileName(folder, table));
+      if (!path) ThrowEngineError(AE_SQL_ERROR, "Table \"" + table + "\" was not found.");
+      std::string canonical = std::filesystem::weakly_canonical(*path).string();
+      {
+        auto file = TableFile::Open(canonical, false);
+        if (file->Share().opens > 0) ThrowEngineError(AE_TABLE_IN_USE, "\"" + table + "\".");
+      }
+      std::erase_if(e.ConnectionOf(connection_).files, [](const auto& f) { return f.second.use_count() == 1; });
+      std::error_code ec;
+      for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(canonical + suffix, ec);
+      return;
+    }
+    default: ThrowEngineError(AE_NOT_SUPPORTED, "DROP INDEX.");
+  }
+}

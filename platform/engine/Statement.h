@@ -1,0 +1,59 @@
+// An SQL statement handle: its settings, the prepared (rewritten) text and the parameter values
+// bound by position. Executing it answers a cursor for row-returning statements.
+#pragma once
+
+#include "platform/engine/Ace.h"
+#include "platform/engine/SqlRewriter.h"
+#include "platform/engine/SqlValue.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <sqlcipher/sqlite3.h>
+#include <string>
+#include <vector>
+
+struct CursorObject;
+class TableFile;
+
+class Statement {
+ public:
+  explicit Statement(ADSHANDLE connection) : connection_(connection) {}
+  ~Statement();
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  ADSHANDLE Connection() const { return connection_; }
+  UNSIGNED16 readOnly = 1;  // 2: a live (writable) cursor is wanted
+  UNSIGNED16 constrainUpdates = 2;
+  std::string defaultPassword;
+  std::map<std::string, std::string> tablePasswords;  // upper-case base name -> password
+
+  void Prepare(const std::string& sql);
+  // Sets the parameter by 1-based position or by name (every occurrence of that name).
+  void SetParameter(const AdsFieldRef& parameter, SqlValue value);
+  // Runs the prepared text; a row-returning statement answers its new cursor object.
+  std::unique_ptr<CursorObject> Execute();
+  // Rows changed by the last data change; none after a query or before any run.
+  std::optional<UNSIGNED32> RowsAffected() const { return rowsAffected_; }
+  UNSIGNED32 LastAutoinc() const { return lastAutoinc_; }
+
+ private:
+  void Attach();
+  std::unique_ptr<CursorObject> DynamicCursor();
+  std::unique_ptr<CursorObject> StaticCursor();
+  void RunDdl();
+  void Modify();
+  [[noreturn]] void SqlFailure() const;
+  void BindAll(sqlite3_stmt* s) const;
+
+  ADSHANDLE connection_;
+  std::string text_;
+  std::unique_ptr<RewrittenSql> prepared_;
+  std::vector<SqlValue> values_;
+  std::optional<UNSIGNED32> rowsAffected_;
+  UNSIGNED32 lastAutoinc_ = 0;
+  sqlite3* db_ = nullptr;  // in memory, the statement's table files attached
+  std::vector<std::string> attached_;
+  std::vector<std::shared_ptr<TableFile>> files_;  // keeps the referenced structures alive
+};

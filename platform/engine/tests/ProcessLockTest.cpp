@@ -1,0 +1,86 @@
+// Locks between processes: a forked child holds an exclusive open or a record lock, and the
+// parent's conflicting open, lock and write are refused until the child lets go.
+#include "platform/engine/tests/EngineFixture.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+class ProcessLockTest : public EngineFixture {
+ protected:
+  void SetUp() override {
+    EngineFixture::SetUp();
+    TableDefinition d;
+    d.AddField("NAME", ADS_STRING, 10);
+    ASSERT_EQ(EngineCreateTable(connection, "PEOPLE", d), AE_SUCCESS);
+    ADSHANDLE t = Open("PEOPLE");
+    AdsAppendRecord(t);
+    SetText(t, "NAME", "ANN");
+    AdsWriteRecord(t);
+    AdsCloseTable(t);
+  }
+
+  // Runs `hold` in a child that then waits for the parent's go; answers the child's id.
+  template <class Hold>
+  pid_t Child(Hold hold) {
+    int ready[2], go[2];
+    EXPECT_EQ(pipe(ready), 0);
+    EXPECT_EQ(pipe(go), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+      ADSHANDLE c = 0;
+      AdsConnect(folder.c_str(), &c);
+      char ok = hold(c) ? '1' : '0';
+      (void)!write(ready[1], &ok, 1);
+      (void)!read(go[0], &ok, 1);
+      _exit(0);
+    }
+    char ok = 0;
+    EXPECT_EQ(read(ready[0], &ok, 1), 1);
+    EXPECT_EQ(ok, '1');
+    goFd_ = go[1];
+    close(ready[0]);
+    close(ready[1]);
+    close(go[0]);
+    return pid;
+  }
+  void Release(pid_t pid) {
+    char c = 'x';
+    (void)!write(goFd_, &c, 1);
+    close(goFd_);
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }
+  int goFd_ = -1;
+};
+
+TEST_F(ProcessLockTest, ExclusiveOpenKeepsOthersOut) {
+  pid_t child = Child([](ADSHANDLE c) {
+    ADSHANDLE t = 0;
+    return AdsOpenTable(c, "PEOPLE", nullptr, ADS_ADT, 1, 1, 1, ADS_EXCLUSIVE, &t) == AE_SUCCESS;
+  });
+  ADSHANDLE t = 0;
+  EXPECT_EQ(AdsOpenTable(connection, "PEOPLE", nullptr, ADS_ADT, 1, 1, 1, 0, &t), AE_TABLE_IN_USE);
+  Release(child);
+  t = Open("PEOPLE");
+  EXPECT_NE(t, 0u);
+  AdsCloseTable(t);
+}
+
+TEST_F(ProcessLockTest, RecordLockConflictsAcrossProcesses) {
+  pid_t child = Child([](ADSHANDLE c) {
+    ADSHANDLE t = 0;
+    return AdsOpenTable(c, "PEOPLE", nullptr, ADS_ADT, 1, 1, 1, 0, &t) == AE_SUCCESS && AdsLockRecord(t, 1) == AE_SUCCESS;
+  });
+  ADSHANDLE t = Open("PEOPLE");
+  EXPECT_EQ(AdsLockRecord(t, 1), AE_RECORD_LOCKED);
+  SetText(t, "NAME", "BOB");
+  EXPECT_EQ(AdsWriteRecord(t), AE_RECORD_LOCKED);
+  Release(child);
+  EXPECT_EQ(AdsWriteRecord(t), AE_SUCCESS) << LastErrorText();
+  EXPECT_EQ(AdsLockRecord(t, 1), AE_SUCCESS);
+  AdsCloseTable(t);
+}
+
+}  // namespace

@@ -1,0 +1,261 @@
+// SQL statements on small fixture tables: the payroll's statement shapes with their rows, result
+// types, dynamic cursors that see later appends, data changes, DDL and the errors.
+#include "platform/engine/tests/EngineFixture.h"
+
+#include <map>
+
+namespace {
+
+class SqlTest : public EngineFixture {
+ protected:
+  void SetUp() override {
+    EngineFixture::SetUp();
+    Exec("CREATE TABLE GLCOST (USERID CHAR(10), EMPCODE CHAR(12), DEBIT_CREDIT CHAR(1), GLCODE CHAR(10),"
+         " COST_CENTRE CHAR(10), AMOUNT CURDOUBLE(15,4), DEBIT NUMERIC(12,2), CREDIT NUMERIC(12,2), \"DESC\" CHAR(20))");
+    Exec("CREATE INDEX GLCODE ON GLCOST (GLCODE;COST_CENTRE)");
+    Exec("CREATE TABLE Employee (EMP_NO CHAR(12), EMP_NAME CHAR(30), Category_Code CHAR(4), HIRED_DATE DATE,"
+         " TERMINATION_DATE DATE, hide_wage CHAR(1))");
+    Exec("CREATE TABLE P_HTRX (EMPCODE CHAR(12), PERIOD CHAR(6), CYCLE CHAR(1), BASIC CURDOUBLE(15,2), NETT_WAGE CURDOUBLE(15,2))");
+    Exec("CREATE TABLE MEDICAL (EMPCODE CHAR(12), CLAIM_APPROVED LOGICAL, EMPLOYER_AMOUNT NUMERIC(10,2), COST_CENTRE CHAR(10))");
+    const char* gl[][8] = {{"U1", "E1", "D", "G100", "C1", "100", "100", "0"}, {"U1", "E1", "C", "G200", "C1", "-100", "0", "100"},
+                           {"U2", "E2", "D", "G100", "C2", "0", "50", "0"},     {"U2", "E2", "C", "G300", "C2", "-50", "0", "50"}};
+    for (auto& r : gl)
+      Exec(std::string("INSERT INTO GLCOST (USERID, EMPCODE, DEBIT_CREDIT, GLCODE, COST_CENTRE, AMOUNT, DEBIT, CREDIT) VALUES('") +
+           r[0] + "','" + r[1] + "','" + r[2] + "','" + r[3] + "','" + r[4] + "'," + r[5] + "," + r[6] + "," + r[7] + ")");
+    Exec("INSERT INTO Employee (EMP_NO, EMP_NAME, Category_Code, HIRED_DATE, hide_wage) VALUES('E1','Alpha','MGR','2001-04-05','F')");
+    Exec("INSERT INTO Employee (EMP_NO, EMP_NAME, Category_Code, HIRED_DATE, TERMINATION_DATE, hide_wage)"
+         " VALUES('E2','Beta','STF','2002-01-01','2003-06-30','T')");
+    Exec("INSERT INTO P_HTRX VALUES('E1','200301','M',1000,900)");
+    Exec("INSERT INTO P_HTRX VALUES('E1','200301','M',200,150)");
+    Exec("INSERT INTO P_HTRX VALUES('E2','200301','M',500,400)");
+    Exec("INSERT INTO P_HTRX VALUES('E2','200302','E',10,5)");
+    Exec("INSERT INTO MEDICAL VALUES('E1',TRUE,12.5,'C1')");
+    Exec("INSERT INTO MEDICAL VALUES('E1',FALSE,99,'C1')");
+    Exec("INSERT INTO MEDICAL VALUES('E2',TRUE,7.5,NULL)");
+  }
+  void TearDown() override {
+    for (ADSHANDLE c : cursors) AdsCloseTable(c);
+    if (statement) AdsCloseSQLStatement(statement);
+    EngineFixture::TearDown();
+  }
+
+  ADSHANDLE Statement() {
+    if (!statement) {
+      EXPECT_EQ(AdsCreateSQLStatement(connection, &statement), AE_SUCCESS);
+    }
+    return statement;
+  }
+  void Exec(const std::string& sql) {
+    ADSHANDLE cursor = 0;
+    ASSERT_EQ(AdsExecuteSQLDirect(Statement(), sql.c_str(), &cursor), AE_SUCCESS) << sql << "\n" << LastErrorText();
+    EXPECT_EQ(cursor, 0u);
+  }
+  ADSHANDLE Query(const std::string& sql, std::vector<std::string> params = {}, UNSIGNED16 readOnly = 1) {
+    ADSHANDLE s = 0, cursor = 0;
+    EXPECT_EQ(AdsCreateSQLStatement(connection, &s), AE_SUCCESS);
+    AdsStmtSetTableReadOnly(s, readOnly);
+    EXPECT_EQ(AdsPrepareSQL(s, sql.c_str()), AE_SUCCESS) << sql << "\n" << LastErrorText();
+    for (std::size_t i = 0; i < params.size(); ++i)
+      EXPECT_EQ(AdsSetString(s, static_cast<UNSIGNED32>(i + 1), params[i].c_str(), static_cast<UNSIGNED32>(params[i].size())), AE_SUCCESS);
+    EXPECT_EQ(AdsExecuteSQL(s, &cursor), AE_SUCCESS) << sql << "\n" << LastErrorText();
+    AdsCloseSQLStatement(s);
+    cursors.push_back(cursor);
+    return cursor;
+  }
+  // Every row as "field=value|..." with values trimmed.
+  std::vector<std::string> Rows(ADSHANDLE cursor) {
+    std::vector<std::string> rows;
+    UNSIGNED16 fields = 0;
+    AdsGetNumFields(cursor, &fields);
+    AdsGotoTop(cursor);
+    while (!Eof(cursor)) {
+      std::string row;
+      for (UNSIGNED16 f = 1; f <= fields; ++f) {
+        UNSIGNED8 buffer[256] = {};
+        UNSIGNED32 len = sizeof buffer;
+        AdsGetField(cursor, AdsFieldRef(f), buffer, &len, 0);
+        row += (f > 1 ? "|" : "") + Trim(std::string(reinterpret_cast<char*>(buffer), len));
+      }
+      rows.push_back(row);
+      AdsSkip(cursor, 1);
+    }
+    return rows;
+  }
+  static std::string Trim(std::string s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
+    std::size_t lead = s.find_first_not_of(' ');
+    return lead == std::string::npos ? "" : s.substr(lead);
+  }
+  static UNSIGNED16 Type(ADSHANDLE cursor, const char* field) {
+    UNSIGNED16 type = 0;
+    EXPECT_EQ(AdsGetFieldType(cursor, field, &type), AE_SUCCESS) << LastErrorText();
+    return type;
+  }
+
+  ADSHANDLE statement = 0;
+  std::vector<ADSHANDLE> cursors;
+};
+
+TEST_F(SqlTest, PayrollStatementsGiveTheirRows) {
+  struct Case {
+    const char* sql;
+    std::vector<std::string> params;
+    std::vector<std::string> rows;
+  };
+  const Case cases[] = {
+      {"select EMPCODE,SUM(DEBIT) AS DEBIT,SUM(CREDIT) AS CREDIT FROM GLCOST group by empcode  ", {},
+       {"E1|100.00|100.00", "E2|50.00|50.00"}},
+      {"Select count(DEBIT_CREDIT) as KOUNT from GLCOST  ", {}, {"4"}},
+      {"Select sum(AMOUNT) as AMOUNT from GLCOST where DEBIT_CREDIT = 'D' ", {}, {"100.0000"}},
+      {"SELECT * FROM GLCOST WHERE USERID=:USERID", {"U2"}, {"U2|E2|D|G100|C2|0.0000|50.00|0.00|", "U2|E2|C|G300|C2|-50.0000|0.00|50.00|"}},
+      {"Select * FROM GLCOST WHERE AMOUNT <> 0 ORDER BY DEBIT_CREDIT,GLCODE", {},
+       {"U1|E1|C|G200|C1|-100.0000|0.00|100.00|", "U2|E2|C|G300|C2|-50.0000|0.00|50.00|", "U1|E1|D|G100|C1|100.0000|100.00|0.00|"}},
+      {"SELECT P_HTRX.\"PERIOD\" ,\nP_HTRX.\"EMPCODE\" ,\nEmployee.\"Category_Code\",\nsum( P_HTRX.\"BASIC\" ) AS BASIC,\n"
+       "sum( P_HTRX.\"NETT_WAGE\" ) AS NETT_WAGE\nFROM \"P_HTRX.ADT\" P_HTRX,\"Employee.ADT\" Employee\n"
+       "WHERE ( Employee.EMP_NO = P_HTRX.EMPCODE )\nand( P_HTRX.\"PERIOD\" =:PERIOD  )\n AND ( P_HTRX.\"CYCLE\" ='M')\n"
+       "and Employee.\"hide_wage\" <> 'T'\nGROUP BY\nP_HTRX.\"EMPCODE\" , P_HTRX.\"PERIOD\" ,Employee.\"Category_Code\"   \n",
+       {"200301"}, {"200301|E1|MGR|1200.00|1050.00"}},
+      {"SELECT MEDICAL.EMPCODE,SUM(MEDICAL.EMPLOYER_AMOUNT) ERAMT FROM  MEDICAL  WHERE MEDICAL.CLAIM_APPROVED=TRUE "
+       "AND MEDICAL.COST_CENTRE <> '' GROUP BY MEDICAL.EMPCODE ORDER BY MEDICAL.EMPCODE", {}, {"E1|12.50"}},
+      {"select cost_centre,count(empcode) as KOUNT from glcost where ((userid is null) OR (userid is NOT null and userid >=:A))"
+       " GROUP BY cost_centre", {"U2"}, {"C2|2"}},
+      {"SELECT GLCOST.* FROM GLCOST, Employee WHERE Employee.EMP_NO = GLCOST.EMPCODE AND Employee.hide_wage='T' ORDER BY GLCOST.GLCODE",
+       {}, {"U2|E2|D|G100|C2|0.0000|50.00|0.00|", "U2|E2|C|G300|C2|-50.0000|0.00|50.00|"}},
+      {"SELECT CODE_X.EMPCODE FROM GLCOST CODE_X WHERE CODE_X.GLCODE IN ('G200','G300') ORDER BY 1", {}, {"E1", "E2"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Rows(Query(c.sql, c.params)), c.rows) << c.sql;
+}
+
+TEST_F(SqlTest, ResultColumnsFollowTheirSources) {
+  ADSHANDLE c = Query("SELECT EMPCODE, SUM(AMOUNT) AS AMOUNT, SUM(DEBIT) DEBIT, COUNT(*) AS N, AVG(DEBIT) AS A, MAX(GLCODE) AS G"
+                      " FROM GLCOST GROUP BY EMPCODE");
+  EXPECT_EQ(Type(c, "EMPCODE"), ADS_STRING);
+  UNSIGNED32 length = 0;
+  AdsGetFieldLength(c, "EMPCODE", &length);
+  EXPECT_EQ(length, 12u);
+  EXPECT_EQ(Type(c, "AMOUNT"), ADS_CURDOUBLE);
+  EXPECT_EQ(Type(c, "DEBIT"), ADS_NUMERIC);
+  EXPECT_EQ(Type(c, "N"), ADS_INTEGER);
+  EXPECT_EQ(Type(c, "A"), ADS_DOUBLE);
+  EXPECT_EQ(Type(c, "G"), ADS_STRING);
+  UNSIGNED32 options = 0;
+  AdsGetTableOpenOptions(c, &options);
+  EXPECT_TRUE(options & ADS_READONLY);
+  EXPECT_EQ(AdsLockRecord(c, 1), AE_STATIC_CURSOR);
+  UNSIGNED16 kind = 0;
+  AdsGetHandleType(c, &kind);
+  EXPECT_EQ(kind, ADS_CURSOR);
+}
+
+TEST_F(SqlTest, LiveCursorSeesAppendsAndWrites) {
+  ADSHANDLE live = Query("SELECT * FROM GLCOST", {}, 2);
+  ADSHANDLE other = Open("GLCOST");
+  ASSERT_EQ(AdsAppendRecord(other), AE_SUCCESS);
+  SetText(other, "EMPCODE", "E9");
+  SetText(other, "AMOUNT", "7");
+  ASSERT_EQ(AdsWriteRecord(other), AE_SUCCESS) << LastErrorText();
+  AdsCloseTable(other);
+  std::vector<std::string> rows = Rows(live);
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows.back(), "|E9||||7.0000|||");
+  // Live: written through.
+  AdsGotoTop(live);
+  SetText(live, "USERID", "X");
+  ASSERT_EQ(AdsWriteRecord(live), AE_SUCCESS) << LastErrorText();
+  EXPECT_EQ(Rows(Query("SELECT USERID FROM GLCOST WHERE USERID='X'")).size(), 1u);
+  // Not live: refused with the read-only result code; the WHERE is membership.
+  ADSHANDLE view = Query("SELECT * FROM GLCOST WHERE DEBIT_CREDIT = :X ORDER BY COST_CENTRE", {"C"});
+  EXPECT_EQ(Rows(view).size(), 2u);
+  AdsGotoTop(view);
+  EXPECT_EQ(AdsSetString(view, "USERID", "Y", 1), AE_STATIC_CURSOR);
+  EXPECT_EQ(AdsLockRecord(view, 0), AE_STATIC_CURSOR);
+  UNSIGNED32 count = 0;
+  AdsGetRecordCount(view, ADS_IGNOREFILTERS, &count);
+  EXPECT_EQ(count, 2u);
+}
+
+TEST_F(SqlTest, DataChangesCountRowsAndBindParameters) {
+  ADSHANDLE s = Statement();
+  UNSIGNED32 count = 0;
+  ASSERT_EQ(AdsPrepareSQL(s, "DELETE FROM GLCOST WHERE DEBIT_CREDIT = :X"), AE_SUCCESS);
+  EXPECT_EQ(AdsGetRecordCount(s, 2, &count), AE_NO_ROW_COUNT);
+  // A value that looks like SQL stays a value.
+  AdsSetString(s, "x", "C' OR 'a'='a", 12);
+  ADSHANDLE cursor = 0;
+  ASSERT_EQ(AdsExecuteSQL(s, &cursor), AE_SUCCESS);
+  AdsGetRecordCount(s, 2, &count);
+  EXPECT_EQ(count, 0u);
+  AdsSetString(s, 1, "C", 1);
+  ASSERT_EQ(AdsExecuteSQL(s, &cursor), AE_SUCCESS);
+  AdsGetRecordCount(s, 2, &count);
+  EXPECT_EQ(count, 2u);
+  ASSERT_EQ(AdsExecuteSQLDirect(s, "delete from glcost", &cursor), AE_SUCCESS);
+  AdsGetRecordCount(s, 2, &count);
+  EXPECT_EQ(count, 2u);
+}
+
+TEST_F(SqlTest, BadStatementsNameWhatIsWrong) {
+  struct Case {
+    const char* sql;
+    UNSIGNED32 code;
+    const char* mentions;
+  };
+  const Case cases[] = {
+      {"SELECT * FROM NOSUCH", AE_SQL_ERROR, "NOSUCH"},
+      {"SELECT NOCOLUMN FROM GLCOST", AE_SQL_ERROR, "NOCOLUMN"},
+      {"SELECT * FROM GLCOST WHERE NOCOLUMN = 1", AE_SQL_ERROR, "NOCOLUMN"},
+      {"SELECT * FROM GLCOST WHERE 'open", AE_SQL_ERROR, "position"},
+      {"SELECT EMPCODE FROM GLCOST WHERE AMOUNT = = 1", AE_SQL_ERROR, "position"},
+      {"FROB 7209", AE_SQL_ERROR, "FROB"},
+  };
+  for (const Case& c : cases) {
+    ADSHANDLE cursor = 0;
+    EXPECT_EQ(AdsExecuteSQLDirect(Statement(), c.sql, &cursor), c.code) << c.sql;
+    std::string text = LastErrorText();
+    EXPECT_NE(text.find(c.mentions), std::string::npos) << text;
+    EXPECT_EQ(text.find("7209"), std::string::npos) << text;
+  }
+  // The statement stays usable.
+  EXPECT_EQ(Rows(Query("SELECT COUNT(*) AS N FROM GLCOST")), std::vector<std::string>{"4"});
+}
+
+TEST_F(SqlTest, TransactionsCommitAndRollBack) {
+  ADSHANDLE t = Open("GLCOST");
+  ASSERT_EQ(AdsBeginTransaction(connection), AE_SUCCESS);
+  AdsAppendRecord(t);
+  SetText(t, "EMPCODE", "T1");
+  ASSERT_EQ(AdsWriteRecord(t), AE_SUCCESS) << LastErrorText();
+  ASSERT_EQ(AdsRollbackTransaction(connection), AE_SUCCESS) << LastErrorText();
+  UNSIGNED32 count = 0;
+  AdsGetRecordCount(t, ADS_IGNOREFILTERS, &count);
+  EXPECT_EQ(count, 4u);
+  ASSERT_EQ(AdsBeginTransaction(connection), AE_SUCCESS);
+  AdsAppendRecord(t);
+  SetText(t, "EMPCODE", "T2");
+  ASSERT_EQ(AdsWriteRecord(t), AE_SUCCESS) << LastErrorText();
+  ASSERT_EQ(AdsCommitTransaction(connection), AE_SUCCESS) << LastErrorText();
+  AdsCloseTable(t);
+  EXPECT_EQ(Rows(Query("SELECT EMPCODE FROM GLCOST WHERE EMPCODE LIKE 'T%'")), std::vector<std::string>{"T2"});
+}
+
+TEST_F(SqlTest, TablesAreListedByMask) {
+  char name[300];
+  UNSIGNED16 len = sizeof name;
+  ADSHANDLE find = 0;
+  std::vector<std::string> names;
+  ASSERT_EQ(AdsFindFirstTable(connection, "*.ADT", name, &len, &find), AE_SUCCESS);
+  names.push_back(name);
+  for (;;) {
+    len = sizeof name;
+    UNSIGNED32 rc = AdsFindNextTable(connection, find, name, &len);
+    if (rc == AE_NO_TABLE_FOUND) break;
+    ASSERT_EQ(rc, AE_SUCCESS);
+    names.push_back(name);
+  }
+  AdsFindClose(connection, find);
+  EXPECT_EQ(names, (std::vector<std::string>{"Employee.adt", "GLCOST.adt", "MEDICAL.adt", "P_HTRX.adt"}));
+  len = sizeof name;
+  EXPECT_EQ(AdsFindFirstTable(connection, "*.dbf", name, &len, &find), AE_NO_TABLE_FOUND);
+}
+
+}  // namespace
