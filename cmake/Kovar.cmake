@@ -30,6 +30,8 @@ function(kovar_library name)
     if(test_sources)
       add_executable(${name}_tests ${test_sources})
       target_link_libraries(${name}_tests PRIVATE ${name} GTest::gtest GTest::gtest_main)
+      # GoogleTest's header is the heaviest part of every test file.
+      target_precompile_headers(${name}_tests PRIVATE <gtest/gtest.h> <string> <vector>)
       # One CTest test per executable: starting a process per case (Qt, fonts, sanitizers)
       # would cost more than the cases themselves. GTEST_BRIEF shows only the failures.
       add_test(NAME ${name} COMMAND ${name}_tests WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
