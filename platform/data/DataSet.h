@@ -129,6 +129,9 @@ class TDataSet : public TComponent {
   // Whether the field is a segment of the active index (descendants with indexes answer).
   virtual bool GetIsIndexField(TField* field) const { (void)field; return false; }
   virtual TUpdateStatus UpdateStatus() const { return usUnmodified; }
+  // Copies the active record's native image into buffer when there is a current record;
+  // cursors that can do so override it.
+  virtual bool GetCurrentRecord(TRecordBuffer buffer) { (void)buffer; return false; }
   // The fields named in a ";"-separated list, in order; raises for an unknown name.
   std::vector<TField*> GetFieldList(const String& fieldNames) const;
   void GetFieldNames(std::vector<String>& names) const;
