@@ -1,0 +1,334 @@
+// Communicators: two-way links, destruction notices, event delivery in sort-key order with
+// parameters, changes to the subscriber list during a broadcast, flags and user names.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "platform/runtime/SysUtils.h"
+#include "report/foundation/Communicator.h"
+
+namespace {
+
+class TppLabel : public TppCommunicator {
+  KOVAR_CLASS(TppLabel, TppCommunicator)
+  using TppCommunicator::TppCommunicator;
+  static void Publish(TPublisher<TppLabel>& p) {
+    p.Property("UserName", &TppLabel::UserName, &TppLabel::SetUserName);
+  }
+};
+
+class TppReport : public TppCommunicator {
+  KOVAR_CLASS(TppReport, TppCommunicator)
+  using TppCommunicator::TppCommunicator;
+};
+
+// Records what it receives; may act while it handles an event.
+class TRecorder : public TppCommunicator {
+  KOVAR_CLASS(TRecorder, TppCommunicator)
+  TRecorder(TComponent* owner, String name, std::vector<String>* log, String key = String())
+      : TppCommunicator(owner), label_(std::move(name)), log_(log), key_(std::move(key)) {
+    EventNotifies().Include(7);
+    EventNotifies().Include(255);
+  }
+
+  void GetEventNotifySortKey(String& aKey) override { aKey = key_; }
+  void EventNotify(TObject* aSender, Integer aEventID, TraParamList* aParams) override {
+    log_->push_back(label_ + ":" + IntToStr(aEventID));
+    if (aParams && aParams->Count() > 0) {
+      Integer total = 0;
+      aParams->ReadParamValue(0, &total);
+      total += static_cast<Integer>(label_.size());
+      aParams->WriteParamValue(0, &total);
+    }
+    if (OnEvent) OnEvent(aSender);
+  }
+  void Notify(TppCommunicator* aCommunicator, Byte aOperation) override {
+    inherited::Notify(aCommunicator, aOperation);
+    notices.push_back(aOperation);
+  }
+  void FlagsChanged(Word aFlags) override { flagCalls.push_back(aFlags); }
+
+  std::function<void(TObject* sender)> OnEvent;
+  std::vector<Byte> notices;
+  std::vector<Word> flagCalls;
+
+ private:
+  String label_;
+  std::vector<String>* log_;
+  String key_;
+};
+
+TEST(CommunicatorLinks, LinkBothWaysOnceAndUnlinkFromEitherSide) {
+  std::vector<String> log;
+  TRecorder a(nullptr, "a", &log), b(nullptr, "b", &log);
+  a.AddNotify(&b);
+  a.AddNotify(&b);
+  b.AddNotify(&a);
+  EXPECT_EQ(a.NotifyCount(), 1);
+  EXPECT_EQ(b.NotifyCount(), 1);
+  EXPECT_EQ(a.GetNotify(0), &b);
+  EXPECT_EQ(a.GetNotify(1), nullptr);
+  EXPECT_EQ(a.GetNotify(-1), nullptr);
+  b.RemoveNotify(&a);
+  EXPECT_EQ(a.NotifyCount(), 0);
+  EXPECT_EQ(b.NotifyCount(), 0);
+  a.AddNotify(&a);  // an object does not link to itself
+  a.AddNotify(nullptr);
+  EXPECT_EQ(a.NotifyCount(), 0);
+}
+
+TEST(CommunicatorLinks, DestructionUnlinksEverywhere) {
+  std::vector<String> log;
+  TRecorder sender(nullptr, "sender", &log), other(nullptr, "other", &log);
+  auto doomed = std::make_unique<TRecorder>(nullptr, "doomed", &log);
+  sender.AddEventNotify(doomed.get());
+  other.AddNotify(doomed.get());
+  sender.AddNotify(&other);
+  ASSERT_EQ(sender.NotifyCount(), 2);
+  doomed.reset();
+  EXPECT_EQ(sender.NotifyCount(), 1);
+  EXPECT_EQ(sender.EventNotifyCount(), 0);
+  EXPECT_EQ(other.NotifyCount(), 1);
+  EXPECT_EQ(sender.notices, std::vector<Byte>{ppopRemove});
+  sender.SendEventNotify(&sender, 7, nullptr);
+  EXPECT_TRUE(log.empty());
+
+  // The sender going first: its subscribers and links forget it.
+  auto report = std::make_unique<TRecorder>(nullptr, "report", &log);
+  report->AddEventNotify(&other);
+  report.reset();
+  EXPECT_EQ(other.NotifyCount(), 1);
+  EXPECT_EQ(other.GetNotify(0), &sender);
+}
+
+TEST(CommunicatorEvents, DeliveredInSortKeyOrderWithParameters) {
+  std::vector<String> log;
+  TRecorder sender(nullptr, "sender", &log);
+  TRecorder plain(nullptr, "plain", &log), b(nullptr, "bb", &log, "b"), a(nullptr, "aaa", &log, "A"),
+      c(nullptr, "c", &log, "c"), deaf(nullptr, "deaf", &log);
+  deaf.EventNotifies() = TppEventIds();
+  sender.AddEventNotify(&b);
+  sender.AddEventNotify(&plain);
+  sender.AddEventNotify(&deaf);
+  sender.AddEventNotify(&a);
+  sender.AddEventNotify(&c);
+  sender.AddEventNotify(&a);  // listed once
+  EXPECT_EQ(sender.EventNotifyCount(), 5);
+  EXPECT_EQ(sender.NotifyCount(), 5);
+
+  TraParamList params;
+  params.AddParam("aTotal", daInteger, nullptr, "", false, true);
+  Integer total = 100;
+  params.SetParamValue(0, &total);
+  sender.SendEventNotify(&sender, 7, &params);
+  // Empty keys first (in the order they came), then keys without regard to case.
+  EXPECT_EQ(log, (std::vector<String>{"plain:7", "aaa:7", "bb:7", "c:7"}));
+  EXPECT_EQ(total, 100 + 5 + 3 + 2 + 1);  // each wrote through the sender's variable
+
+  log.clear();
+  sender.SendEventNotify(&sender, 8, nullptr);  // nobody asked for 8
+  sender.SendEventNotify(&sender, 256, nullptr);
+  sender.SendEventNotify(&sender, -1, nullptr);
+  EXPECT_TRUE(log.empty());
+  sender.SendEventNotify(&sender, 255, nullptr);
+  EXPECT_EQ(log.size(), 4u);
+  EXPECT_TRUE(sender.LinkedObjectHandlesEvent(7));
+  EXPECT_FALSE(sender.LinkedObjectHandlesEvent(8));
+  EXPECT_FALSE(sender.LinkedObjectHandlesEvent(256));
+  EXPECT_FALSE(sender.LinkedObjectHandlesEvent(-5));
+
+  sender.RemoveEventNotify(&a);
+  EXPECT_EQ(sender.EventNotifyCount(), 4);
+  EXPECT_EQ(a.NotifyCount(), 0);
+}
+
+TEST(CommunicatorEvents, ChangesDuringABroadcast) {
+  std::vector<String> log;
+  TRecorder sender(nullptr, "sender", &log);
+  TRecorder first(nullptr, "first", &log), second(nullptr, "second", &log), third(nullptr, "third", &log),
+      late(nullptr, "late", &log);
+  sender.AddEventNotify(&first);
+  sender.AddEventNotify(&second);
+  sender.AddEventNotify(&third);
+
+  // Leaving while handling the event does not make the next subscriber miss it.
+  first.OnEvent = [&](TObject*) { sender.RemoveEventNotify(&first); };
+  sender.SendEventNotify(&sender, 7, nullptr);
+  EXPECT_EQ(log, (std::vector<String>{"first:7", "second:7", "third:7"}));
+
+  // Adding one, or removing a later one: each subscriber hears the event at most once; the
+  // one added waits for the next event, the one removed hears nothing more.
+  log.clear();
+  second.OnEvent = [&](TObject*) {
+    sender.AddEventNotify(&late);
+    sender.RemoveEventNotify(&third);
+  };
+  sender.SendEventNotify(&sender, 7, nullptr);
+  EXPECT_EQ(log, (std::vector<String>{"second:7"}));
+  log.clear();
+  second.OnEvent = nullptr;
+  sender.SendEventNotify(&sender, 7, nullptr);
+  EXPECT_EQ(log, (std::vector<String>{"second:7", "late:7"}));
+}
+
+TEST(CommunicatorEvents, ASubscriberMayFreeTheSender) {
+  std::vector<String> log;
+  auto sender = std::make_unique<TRecorder>(nullptr, "sender", &log);
+  TRecorder first(nullptr, "first", &log), second(nullptr, "second", &log);
+  sender->AddEventNotify(&first);
+  sender->AddEventNotify(&second);
+  first.OnEvent = [&](TObject*) { sender.reset(); };
+  sender->SendEventNotify(sender.get(), 7, nullptr);
+  EXPECT_EQ(log, (std::vector<String>{"first:7"}));
+  EXPECT_EQ(first.NotifyCount(), 0);
+  EXPECT_EQ(second.NotifyCount(), 0);
+}
+
+TEST(CommunicatorFlags, ChangeNoticeOnlyWhenABitChanges) {
+  std::vector<String> log;
+  TRecorder r(nullptr, "r", &log);
+  r.AddFlags(3);
+  r.AddFlags(1);   // already set: no notice
+  r.AddFlags(5);   // bit 4 was clear: notice with the requested bits
+  r.RemoveFlags(8);  // none set
+  r.RemoveFlags(6);
+  EXPECT_EQ(r.flagCalls, (std::vector<Word>{3, 5, 6}));
+  EXPECT_EQ(r.Flags(), 1);
+}
+
+TEST(CommunicatorNames, DefaultUserNamesFollowTheComponentName) {
+  TComponent form(nullptr);
+  auto* report = new TppReport(&form);
+  report->SetName("ppReport1");
+  EXPECT_EQ(report->UserName(), "Report1");
+  auto* label = new TppLabel(&form);
+  label->SetName("Label1");
+  EXPECT_EQ(label->UserName(), "Label1");
+  label->SetName("ppLabel1");  // "Label1" is the name without its first two characters
+  EXPECT_EQ(label->UserName(), "Label1");
+  label->SetName("ppLabel7");
+  EXPECT_EQ(label->UserName(), "Label7");
+  label->SetUserName("Total");
+  label->SetName("ppLabel8");
+  EXPECT_EQ(label->UserName(), "Total");
+}
+
+TEST(CommunicatorNames, UserNamesStayUnique) {
+  TComponent form(nullptr);
+  auto* first = new TppLabel(&form);
+  first->SetName("ppLabel1");
+  auto* second = new TppLabel(&form);
+  second->SetName("ppLabel2");
+  EXPECT_EQ(second->UserName(), "Label2");
+
+  second->SetUserName("Label1");  // taken, and ends in a digit: refused
+  EXPECT_EQ(second->UserName(), "Label2");
+  first->SetUserName("Label");
+  second->SetUserName("Label");  // taken: the next free number follows
+  EXPECT_EQ(second->UserName(), "Label1");
+  first->SetUserName("Label0");
+  second->SetUserName("Label0");
+  EXPECT_EQ(second->UserName(), "Label01");
+  second->SetUserName("not valid");
+  EXPECT_EQ(second->UserName(), "Label01");
+
+  // A name whose default is taken as someone's user name gets a free one on both counts.
+  first->SetUserName("Label3");
+  second->SetUserName("Label4");
+  auto* third = new TppLabel(&form);
+  third->SetName("Label3");
+  EXPECT_EQ(third->UserName(), "Label1");
+  EXPECT_EQ(TppCommunicator::FindUserNameIn("label4", &form), second);
+  EXPECT_EQ(TppCommunicator::FindUserNameIn("Label9", &form), nullptr);
+
+  // Moving to an owner where the user name is taken gives it a new one there.
+  TComponent other(nullptr);
+  auto* resident = new TppLabel(&other);
+  resident->SetName("ppLabel1");
+  third->ChangeOwner(&other);
+  EXPECT_EQ(third->Owner(), &other);
+  EXPECT_EQ(third->UserName(), "Label2");
+  EXPECT_EQ(resident->UserName(), "Label1");
+
+  // A component name that clashes in the new owner is refused before anything moves.
+  auto* clash = new TppLabel(&form);
+  clash->SetName("ppLabel1x");
+  resident->SetName("ppLabel1x");
+  EXPECT_THROW(clash->ChangeOwner(&other), EComponentError);
+  EXPECT_EQ(clash->Owner(), &form);
+}
+
+TEST(CommunicatorNames, RenameSendsNameChangeAndUserNameNotices) {
+  std::vector<String> log;
+  TComponent form(nullptr);
+  auto* label = new TppLabel(&form);
+  TRecorder watcher(nullptr, "watcher", &log);
+  watcher.EventNotifies().Include(ppEvent::ComponentNameChange);
+  label->AddEventNotify(&watcher);
+  label->SetName("ppLabel5");
+  EXPECT_EQ(log, (std::vector<String>{"watcher:111"}));
+  EXPECT_EQ(watcher.notices, std::vector<Byte>{ppopUserNameChange});
+
+  String key = "x";
+  label->GetEventNotifySortKey(key);
+  EXPECT_EQ(key, "");
+  String unique;
+  label->GetUniqueName(label, unique);
+  EXPECT_EQ(unique, "ppLabel1");
+}
+
+TEST(CommunicatorNames, ScriptsReadAndWriteTheUserName) {
+  TComponent form(nullptr);
+  auto* label = new TppLabel(&form);
+  label->SetName("ppLabel1");
+  const TraRTTIClass rtti = TraRTTIClassRegistry::GetRTTIClass(TppLabel::StaticClass());
+  ASSERT_EQ(rtti, raRTTIClassOf<TraTppCommunicatorRTTI>());
+  TraPropRec rec;
+  ASSERT_TRUE(rtti->GetPropRec(TppLabel::StaticClass(), "username", rec));
+  EXPECT_EQ(rec.DataType, daString);
+  EXPECT_FALSE(rec.ReadOnly);
+  const String total = "Total";
+  EXPECT_TRUE(rtti->SetPropValue(label, "UserName", &total));
+  String text;
+  rtti->GetPropText(label, "UserName", text);
+  EXPECT_EQ(text, "Total");
+}
+
+class TestProvider : public TObject, public IppComponentProvider {
+ public:
+  explicit TestProvider(TComponent* form) : form_(form) {}
+  void GetComponentNames(TClass cls, TStrings* names) override {
+    for (int i = 0; i < form_->ComponentCount(); ++i)
+      if (form_->Components(i)->InheritsFrom(cls)) names->Add(form_->Components(i)->Name());
+  }
+  TComponent* GetComponent(const String& name) override { return form_->FindComponent(name); }
+
+ private:
+  TComponent* form_;
+};
+
+TEST(CommunicatorPickList, ListsComponentsOfAClassByUserName) {
+  TComponent form(nullptr);
+  auto* report = new TppReport(&form);
+  report->SetName("ppReport1");
+  auto* label = new TppLabel(&form);
+  label->SetName("ppLabel1");
+  label->SetUserName("Total");
+  new TComponent(&form);
+
+  TppCommunicatorPickList fromOwner(report, TppLabel::StaticClass());
+  EXPECT_EQ(fromOwner.CommaText(), "Total");
+  EXPECT_EQ(fromOwner.Objects(0), label);
+
+  TestProvider provider(&form);
+  report->SetDesignerLink(&provider);
+  EXPECT_EQ(report->GetDesignerLink(), &provider);
+  TppCommunicatorPickList fromDesigner(report, TppCommunicator::StaticClass());
+  EXPECT_EQ(fromDesigner.CommaText(), "Report1,Total");
+
+  TppCommunicatorPickList empty(nullptr, TppLabel::StaticClass());
+  EXPECT_EQ(empty.Count(), 0);
+}
+
+}  // namespace
