@@ -40,6 +40,9 @@ constexpr UNSIGNED32 AE_STATIC_CURSOR = 5064;
 constexpr UNSIGNED32 AE_NO_CURRENT_RECORD = 5068;
 constexpr UNSIGNED32 AE_INVALID_HANDLE = 5106;
 constexpr UNSIGNED32 AE_NO_ROW_COUNT = 5117;
+constexpr UNSIGNED32 AE_TABLE_NOT_IN_DICTIONARY = 5132;
+constexpr UNSIGNED32 AE_NO_MORE_DICTIONARY_OBJECTS = 5137;
+constexpr UNSIGNED32 AE_DICTIONARY_PROPERTY_NOT_SET = 5138;
 constexpr UNSIGNED32 AE_COLUMN_VALUE = 5147;
 constexpr UNSIGNED32 AE_COLUMN_NOT_FOUND = 5148;
 constexpr UNSIGNED32 AE_COLUMN_TYPE = 5149;
@@ -62,6 +65,8 @@ constexpr UNSIGNED32 AE_STORAGE = 6115;
 constexpr UNSIGNED32 AE_INDEX_NOT_FOUND = 6116;
 constexpr UNSIGNED32 AE_TABLE_EXISTS = 6117;
 constexpr UNSIGNED32 AE_READ_ONLY = 6118;
+constexpr UNSIGNED32 AE_LOGIN_FAILED = 6119;
+constexpr UNSIGNED32 AE_NOT_A_DICTIONARY = 6120;
 constexpr UNSIGNED32 AE_SQL_ERROR = 7200;
 
 // Field types.
@@ -162,8 +167,15 @@ UNSIGNED32 AdsGetFieldOffset(ADSHANDLE table, AdsFieldRef field, UNSIGNED32* off
 UNSIGNED32 AdsGetFieldDecimals(ADSHANDLE table, AdsFieldRef field, UNSIGNED16* decimals);
 UNSIGNED32 AdsGetNullRecord(ADSHANDLE table, UNSIGNED8* buffer, UNSIGNED32 len);
 UNSIGNED32 AdsClearRecordBuffer(ADSHANDLE table, UNSIGNED8* buffer, UNSIGNED32 len);
+// Encryption. An encrypted table opens with its structure readable and no rows (the cursor at
+// both ends) until AdsEnableEncryption gives the password; a wrong one is AE_WRONG_PASSWORD and
+// shows nothing. On a plain table AdsEnableEncryption only keeps the password, which
+// AdsEncryptTable then uses; encrypting and decrypting need the table opened exclusively.
 UNSIGNED32 AdsEnableEncryption(ADSHANDLE table, const char* password);
+UNSIGNED32 AdsDisableEncryption(ADSHANDLE table);
 UNSIGNED32 AdsIsTableEncrypted(ADSHANDLE table, UNSIGNED16* encrypted);
+UNSIGNED32 AdsEncryptTable(ADSHANDLE table);
+UNSIGNED32 AdsDecryptTable(ADSHANDLE table);
 UNSIGNED32 AdsExpressionLongToShort(ADSHANDLE table, const char* in, char* out, UNSIGNED16* len);
 UNSIGNED32 AdsExpressionShortToLong(ADSHANDLE table, const char* in, char* out, UNSIGNED16* len);
 UNSIGNED32 AdsZapTable(ADSHANDLE table);
@@ -280,6 +292,24 @@ UNSIGNED32 AdsBeginTransaction(ADSHANDLE connection);
 UNSIGNED32 AdsCommitTransaction(ADSHANDLE connection);
 UNSIGNED32 AdsRollbackTransaction(ADSHANDLE connection);
 UNSIGNED32 AdsInTransaction(ADSHANDLE connection, UNSIGNED16* active);
+
+// Data dictionaries (NAME.add): AdsConnect60 with the dictionary file's path, a user and a password.
+// Its tables open by their dictionary names, encrypted ones without a password.
+constexpr UNSIGNED16 ADS_DD_TABLE_OBJECT = 10;
+constexpr UNSIGNED16 ADS_DD_TABLE_DEFAULT_INDEX = 213;
+UNSIGNED32 AdsDDFindFirstObject(ADSHANDLE connection, UNSIGNED16 objectType, const char* parent, char* name,
+                                UNSIGNED16* len, ADSHANDLE* find);
+UNSIGNED32 AdsDDFindNextObject(ADSHANDLE connection, ADSHANDLE find, char* name, UNSIGNED16* len);
+UNSIGNED32 AdsDDFindClose(ADSHANDLE connection, ADSHANDLE find);
+UNSIGNED32 AdsDDGetTableProperty(ADSHANDLE connection, const char* table, UNSIGNED16 property, void* value,
+                                 UNSIGNED16* len);
+// The engine's own calls that make dictionaries (for tools and tests). A new dictionary has one
+// user; tables are added by a name and their file, relative to the dictionary's folder. An
+// encrypted table's password is checked and kept sealed in the dictionary; its default index is
+// taken from the table.
+UNSIGNED32 EngineCreateDictionary(const char* path, const char* user, const char* password);
+UNSIGNED32 EngineDictionaryAddUser(ADSHANDLE connection, const char* user, const char* password);
+UNSIGNED32 EngineDictionaryAddTable(ADSHANDLE connection, const char* name, const char* file, const char* password);
 
 // Table files of the connection's folder matching a mask ("*.adt" when empty); 5059 at the end.
 UNSIGNED32 AdsFindFirstTable(ADSHANDLE connection, const char* mask, char* name, UNSIGNED16* len, ADSHANDLE* find);

@@ -5,6 +5,7 @@
 #include "platform/engine/LockFile.h"
 #include "platform/engine/TablePath.h"
 #include "platform/runtime/Paths.h"
+#include "platform/runtime/Strings.h"
 
 #include <cstring>
 #include <filesystem>
@@ -27,19 +28,29 @@ UNSIGNED32 AdsConnect(const char* path, ADSHANDLE* connection) {
   return AdsConnect60(path, ADS_LOCAL_SERVER, nullptr, nullptr, 0, connection);
 }
 
-UNSIGNED32 AdsConnect60(const char* path, UNSIGNED16, const char*, const char*, UNSIGNED32, ADSHANDLE* connection) {
+UNSIGNED32 AdsConnect60(const char* path, UNSIGNED16, const char* user, const char* password, UNSIGNED32,
+                        ADSHANDLE* connection) {
   return EngineCall("AdsConnect60", [&] {
     RequireOut(connection);
     *connection = 0;
     std::string wanted = Text(path);
     while (wanted.size() > 1 && (wanted.back() == '/' || wanted.back() == '\\')) wanted.pop_back();
-    auto folder = detail::ResolveExisting(wanted);
+    auto found = detail::ResolveExisting(wanted);
     std::error_code ec;
-    if (!folder || !std::filesystem::is_directory(*folder, ec))
+    // A path naming a dictionary file connects to the dictionary, as its user.
+    std::unique_ptr<Dictionary> dictionary;
+    if (found && std::filesystem::is_regular_file(*found, ec) &&
+        SameText(std::filesystem::path(*found).extension().string(), ".add")) {
+      std::string file = std::filesystem::weakly_canonical(*found).string();
+      dictionary = Dictionary::Connect(file, Text(user), Text(password));
+      found = dictionary->Folder();
+    }
+    if (!found || !std::filesystem::is_directory(*found, ec))
       ThrowEngineError(AE_PATH_NOT_FOUND, "\"" + std::string(path ? path : "") + "\".");
     Engine& e = Engine::Instance();
     ADSHANDLE h = e.NewHandle();
-    e.connections[h].folder = *folder;
+    e.connections[h].folder = *found;
+    e.connections[h].dictionary = std::move(dictionary);
     *connection = h;
   });
 }
@@ -83,6 +94,15 @@ UNSIGNED32 AdsOpenTable(ADSHANDLE connection, const char* name, const char*, UNS
     if (tableType > ADS_ADT) ThrowEngineError(AE_NOT_SUPPORTED, "Table type " + std::to_string(tableType) + ".");
     Engine& e = Engine::Instance();
     std::string wanted = detail::TableFileName(FolderOf(connection), Text(name));
+    // On a dictionary connection a bare name is the table's dictionary name.
+    std::string password;
+    if (const Dictionary* d = e.ConnectionOf(connection).dictionary.get();
+        d != nullptr && std::strpbrk(name, "/\\") == nullptr) {
+      const DictionaryTable* t = d->FindTable(name);
+      if (t == nullptr) ThrowEngineError(AE_TABLE_NOT_IN_DICTIONARY, "\"" + std::string(name) + "\".");
+      wanted = detail::TableFileName(FolderOf(connection), t->file);
+      password = t->password;
+    }
     auto path = detail::ResolveExisting(wanted);
     if (!path) ThrowEngineError(AE_TABLE_NOT_FOUND, "\"" + std::string(name) + "\".");
     std::string canonical = std::filesystem::weakly_canonical(*path).string();
@@ -102,6 +122,10 @@ UNSIGNED32 AdsOpenTable(ADSHANDLE connection, const char* name, const char*, UNS
     ADSHANDLE h = e.AddCursor(connection, std::move(object));
     try {
       cursor->GotoTop(nullptr);
+      if (!password.empty()) {
+        cursor->GivePassword(password);
+        e.cursors[h]->password = password;
+      }
     } catch (...) {
       e.CloseCursor(h);
       throw;
@@ -195,21 +219,6 @@ UNSIGNED32 AdsGetNullRecord(ADSHANDLE table, UNSIGNED8* buffer, UNSIGNED32 len) 
 UNSIGNED32 AdsClearRecordBuffer(ADSHANDLE table, UNSIGNED8* buffer, UNSIGNED32 len) {
   UNSIGNED32 rc = AdsGetNullRecord(table, buffer, len);
   return rc;
-}
-
-UNSIGNED32 AdsEnableEncryption(ADSHANDLE table, const char* password) {
-  return EngineCall(__func__, [&] {
-    // Tables are plain until encryption arrives; the password is kept for when it does.
-    Engine::Instance().CursorOnly(table).object->password = password ? password : "";
-  });
-}
-
-UNSIGNED32 AdsIsTableEncrypted(ADSHANDLE table, UNSIGNED16* encrypted) {
-  return EngineCall(__func__, [&] {
-    RequireOut(encrypted);
-    Engine::Instance().Target(table);
-    *encrypted = 0;
-  });
 }
 
 UNSIGNED32 AdsExpressionLongToShort(ADSHANDLE table, const char* in, char* out, UNSIGNED16* len) {

@@ -48,6 +48,7 @@ Cursor::Cursor(std::shared_ptr<TableFile> file, bool exclusive) : file_(std::mov
   selectList_ = "recno";
   for (const FieldDef& f : Schema().Fields()) selectList_ += ", " + f.column;
   RecordImage::InitRow(Schema(), row_);
+  hidden_ = file_->Encrypted();
 }
 
 Cursor::~Cursor() { ReleaseLocks(); }
@@ -67,6 +68,7 @@ void Cursor::ReadRow(sqlite3_stmt* s, RowData& row) const {
 }
 
 bool Cursor::LoadRecord(UNSIGNED32 recno, RowData& row) {
+  if (hidden_) return false;
   sqlite3_stmt* s = file_->Prepare("SELECT " + selectList_ + " FROM data WHERE recno = :r");
   StatementScope scope(s);
   BindInt(s, ":r", recno);
@@ -85,6 +87,7 @@ std::string Cursor::KeyOf(const IndexOrder& order, const RowData& row) const {
 
 std::string Cursor::Conditions(const IndexOrder* order, bool filters, bool scopes) const {
   std::string sql;
+  if (hidden_) sql += " AND 0";
   if (!whereSql_.empty()) sql += " AND (" + whereSql_ + ")";
   if (filters && !filterSql_.empty()) sql += " AND " + filterSql_;
   if (scopes && order != nullptr) {
@@ -376,6 +379,42 @@ void Cursor::SetMembership(std::string sql, std::vector<SqlValue> values) {
 void Cursor::CheckWritable() const {
   if (resultReadOnly_) ThrowEngineError(AE_STATIC_CURSOR);
   if (file_->ReadOnly()) ThrowEngineError(AE_READ_ONLY);
+  if (hidden_) ThrowEngineError(AE_PASSWORD_REQUIRED, "\"" + file_->Path() + "\".");
+}
+
+// ---- encryption ----
+
+void Cursor::GivePassword(const std::string& password) {
+  if (!file_->Encrypted()) return;
+  file_->Unlock(password);
+  if (!hidden_) return;
+  hidden_ = false;
+  InvalidateBatch();
+  GotoTop(nullptr);
+}
+
+void Cursor::HideRows() {
+  FlushPending();
+  hidden_ = file_->Encrypted();
+  InvalidateBatch();
+  SetEnd(1);
+}
+
+void Cursor::EncryptTable(const std::string& password) {
+  CheckWritable();
+  if (!exclusive_) ThrowEngineError(AE_EXCLUSIVE_REQUIRED);
+  FlushPending();
+  InvalidateBatch();
+  file_->Encrypt(password);
+  hidden_ = false;
+}
+
+void Cursor::DecryptTable() {
+  CheckWritable();
+  if (!exclusive_) ThrowEngineError(AE_EXCLUSIVE_REQUIRED);
+  FlushPending();
+  InvalidateBatch();
+  file_->Decrypt();
 }
 
 void Cursor::CheckNotLockedByOther(UNSIGNED32 recno) const {
@@ -528,6 +567,7 @@ void Cursor::Lock(UNSIGNED32 recno) {
   if (recno == 0) recno = RecordNumber();
   if (recno == 0) ThrowEngineError(AE_NO_CURRENT_RECORD);
   if (resultReadOnly_) ThrowEngineError(AE_STATIC_CURSOR);
+  if (hidden_) ThrowEngineError(AE_PASSWORD_REQUIRED, "\"" + file_->Path() + "\".");
   CheckNotLockedByOther(recno);
   auto& locks = file_->Share().recordLocks;
   if (!locks.count(recno)) AcquireRecordLock(*file_, recno);

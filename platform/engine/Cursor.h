@@ -31,8 +31,9 @@ class Cursor {
   void Skip(IndexOrder* order, SIGNED32 rows);
   void GotoRecord(UNSIGNED32 recno);  // 0 gives EOF; a missing record 5022 at EOF
   bool Seek(IndexOrder* order, const std::string& key, bool soft);
-  bool AtBOF() const { return at_ == At::Bof; }
-  bool AtEOF() const { return at_ == At::Eof; }
+  // A cursor on an encrypted table without its password stands at both ends of no rows.
+  bool AtBOF() const { return at_ == At::Bof || hidden_; }
+  bool AtEOF() const { return at_ == At::Eof || hidden_; }
   bool OnGhost() const { return at_ == At::On && ghost_; }
   UNSIGNED32 RecordNumber() const { return at_ == At::On ? row_.recno : 0; }
   // The current row; throws 5068 at BOF/EOF or on a ghost.
@@ -70,6 +71,14 @@ class Cursor {
   void SetExact(bool exact);
   bool Exact() const { return exact_; }
   void ScopesChanged() { InvalidateBatch(); }
+
+  // Encrypted tables: the rows stay hidden from this cursor until it is given the password;
+  // writes are refused meanwhile. Encrypting and decrypting need the table exclusively.
+  bool Hidden() const { return hidden_; }
+  void GivePassword(const std::string& password);
+  void HideRows();
+  void EncryptTable(const std::string& password);
+  void DecryptTable();
 
   // SQL cursors: a membership condition (parameters written :w1, :w2 ...) ANDed into every
   // query, and results that refuse writes and locks with 5064.
@@ -131,6 +140,7 @@ class Cursor {
   std::string whereSql_;
   std::vector<SqlValue> whereValues_;
   bool resultReadOnly_ = false;
+  bool hidden_ = false;
 };
 
 // The record image of a field from its text form (AdsSetField); throws 5147/5149.

@@ -43,6 +43,13 @@ std::shared_ptr<TableFile> Engine::PooledFile(ADSHANDLE connection, const std::s
   return file;
 }
 
+std::string Engine::DictionaryPassword(ADSHANDLE connection, const std::string& path) {
+  ConnectionObject& c = ConnectionOf(connection);
+  if (!c.dictionary) return {};
+  const DictionaryTable* t = c.dictionary->FindFile(path);
+  return t ? t->password : std::string();
+}
+
 ADSHANDLE Engine::AddCursor(ADSHANDLE connection, std::unique_ptr<CursorObject> object) {
   ADSHANDLE h = NewHandle();
   for (IndexOrder& order : object->cursor->Orders()) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/engine/Cursor.h"
+#include "platform/engine/Dictionary.h"
 #include "platform/engine/EngineError.h"
 #include "platform/engine/TestHook.h"
 
@@ -29,6 +30,7 @@ struct ConnectionObject {
   // transaction on the connection covers every cursor's writes to that file.
   std::map<std::string, std::shared_ptr<TableFile>> files;
   bool inTransaction = false;
+  std::unique_ptr<Dictionary> dictionary;  // set for connections to a data dictionary
 };
 
 struct CursorObject {
@@ -77,6 +79,8 @@ class Engine {
   void CloseCursor(ADSHANDLE handle);
   // The connection's handle on a table file (path canonical, UTF-8), opened on first use.
   std::shared_ptr<TableFile> PooledFile(ADSHANDLE connection, const std::string& path, bool readOnly);
+  // The password a dictionary connection holds for a table file (canonical path); empty when none.
+  std::string DictionaryPassword(ADSHANDLE connection, const std::string& path);
   // Registers a cursor object with its index handles; answers its handle.
   ADSHANDLE AddCursor(ADSHANDLE connection, std::unique_ptr<CursorObject> object);
 

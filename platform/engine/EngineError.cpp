@@ -47,6 +47,11 @@ const std::map<UNSIGNED32, const char*>& Catalogue() {
       {AE_INDEX_NOT_FOUND, "The index was not found."},
       {AE_TABLE_EXISTS, "The table already exists."},
       {AE_READ_ONLY, "The table is open read-only."},
+      {AE_LOGIN_FAILED, "The user name or password is not valid for the data dictionary."},
+      {AE_NOT_A_DICTIONARY, "The connection is not to a data dictionary."},
+      {AE_TABLE_NOT_IN_DICTIONARY, "The table is not in the data dictionary."},
+      {AE_NO_MORE_DICTIONARY_OBJECTS, "No more objects were found in the data dictionary."},
+      {AE_DICTIONARY_PROPERTY_NOT_SET, "The property is not set in the data dictionary."},
       {AE_SQL_ERROR, "SQL error."},
   };
   return texts;

@@ -124,16 +124,24 @@ void Statement::Attach() {
     sqlite3_busy_timeout(db_, 5000);
     sqlite3_exec(db_, "PRAGMA case_sensitive_like=ON", nullptr, nullptr, nullptr);
   }
-  std::vector<std::string> wanted;
-  for (const SqlTableRef& t : prepared_->tables) wanted.push_back(t.path);
-  if (wanted == attached_) return;
+  // Encrypted tables are attached as their encrypted companions under the derived key.
+  Engine& e = Engine::Instance();
+  std::vector<std::string> wanted, keys;
+  for (const SqlTableRef& t : prepared_->tables) {
+    std::shared_ptr<TableFile> file = e.PooledFile(connection_, t.path, false);
+    wanted.push_back(file->Encrypted() ? file->CompanionPath() : t.path);
+    keys.push_back(file->Encrypted() ? file->KeyText(PasswordFor(t)) : std::string());
+  }
+  if (wanted == attached_ && keys == attachedKeys_) return;
   for (std::size_t i = 0; i < attached_.size(); ++i)
     sqlite3_exec(db_, ("DETACH t" + std::to_string(i + 1)).c_str(), nullptr, nullptr, nullptr);
   attached_.clear();
+  attachedKeys_.clear();
   for (std::size_t i = 0; i < wanted.size(); ++i) {
     sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db_, ("ATTACH ? AS t" + std::to_string(i + 1)).c_str(), -1, &s, nullptr);
+    sqlite3_prepare_v2(db_, ("ATTACH ? AS t" + std::to_string(i + 1) + " KEY ?").c_str(), -1, &s, nullptr);
     sqlite3_bind_text(s, 1, wanted[i].c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(s, 2, keys[i].c_str(), -1, SQLITE_TRANSIENT);
     int rc = sqlite3_step(s);
     sqlite3_finalize(s);
     if (rc != SQLITE_DONE) {
@@ -143,6 +151,22 @@ void Statement::Attach() {
     }
   }
   attached_ = wanted;
+  attachedKeys_ = keys;
+}
+
+std::string Statement::PasswordFor(const SqlTableRef& table) const {
+  std::string base = std::filesystem::path(table.path).stem().string();
+  auto own = tablePasswords.find(UpperCase(base));
+  if (own == tablePasswords.end()) {
+    std::string written = table.name;
+    std::size_t dot = written.rfind('.');
+    own = tablePasswords.find(UpperCase(dot == std::string::npos ? written : written.substr(0, dot)));
+  }
+  if (own != tablePasswords.end() && !own->second.empty()) return own->second;
+  if (!defaultPassword.empty()) return defaultPassword;
+  std::string held = Engine::Instance().DictionaryPassword(connection_, table.path);
+  if (!held.empty()) return held;
+  ThrowEngineError(AE_PASSWORD_REQUIRED, "Table \"" + table.name + "\" is encrypted and needs its password.");
 }
 
 void Statement::BindAll(sqlite3_stmt* s) const {
@@ -210,6 +234,7 @@ std::unique_ptr<CursorObject> Statement::DynamicCursor() {
   auto object = std::make_unique<CursorObject>();
   object->kind = ADS_CURSOR;
   object->cursor = std::make_unique<Cursor>(file, false);
+  if (file->Encrypted()) object->cursor->GivePassword(PasswordFor(table));
   object->cursor->SetMembership(prepared_->where, std::move(where));
   bool live = readOnly == 2;
   object->cursor->SetResultReadOnly(!live);
@@ -480,13 +505,18 @@ void Statement::RunDdl() {
       auto path = detail::ResolveExisting(detail::TableFileName(folder, table));
       if (!path) ThrowEngineError(AE_SQL_ERROR, "Table \"" + table + "\" was not found.");
       std::string canonical = std::filesystem::weakly_canonical(*path).string();
+      std::string companion;
       {
         auto file = TableFile::Open(canonical, false);
         if (file->Share().opens > 0) ThrowEngineError(AE_TABLE_IN_USE, "\"" + table + "\".");
+        if (file->Encrypted()) companion = file->CompanionPath();
       }
       std::erase_if(e.ConnectionOf(connection_).files, [](const auto& f) { return f.second.use_count() == 1; });
       std::error_code ec;
-      for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(canonical + suffix, ec);
+      for (const char* suffix : {"", "-wal", "-shm"}) {
+        std::filesystem::remove(canonical + suffix, ec);
+        if (!companion.empty()) std::filesystem::remove(companion + suffix, ec);
+      }
       return;
     }
     default: ThrowEngineError(AE_NOT_SUPPORTED, "DROP INDEX.");

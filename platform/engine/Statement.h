@@ -40,6 +40,9 @@ class Statement {
 
  private:
   void Attach();
+  // The password for an encrypted table of the statement: its own, the statement's default, or
+  // the one the connection's dictionary holds; throws AE_PASSWORD_REQUIRED naming the table.
+  std::string PasswordFor(const SqlTableRef& table) const;
   std::unique_ptr<CursorObject> DynamicCursor();
   std::unique_ptr<CursorObject> StaticCursor();
   void RunDdl();
@@ -55,5 +58,6 @@ class Statement {
   UNSIGNED32 lastAutoinc_ = 0;
   sqlite3* db_ = nullptr;  // in memory, the statement's table files attached
   std::vector<std::string> attached_;
+  std::vector<std::string> attachedKeys_;
   std::vector<std::shared_ptr<TableFile>> files_;  // keeps the referenced structures alive
 };

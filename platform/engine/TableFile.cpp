@@ -15,6 +15,7 @@
 namespace {
 
 constexpr int kFormat = 1;
+constexpr int kEncryptedFlag = 1;
 
 std::mutex shareMutex;
 std::map<std::string, std::weak_ptr<TableShare>>& Shares() {
@@ -72,7 +73,8 @@ std::string SegmentNames(const TableSchema& schema, const IndexDef& index) {
   return names;
 }
 
-void WriteIndex(sqlite3* db, const TableSchema& schema, const IndexDef& index, int number) {
+void WriteIndex(sqlite3* db, const TableSchema& schema, const IndexDef& index, int number,
+                const std::string& dataSchema = "main") {
   sqlite3_stmt* s = nullptr;
   sqlite3_prepare_v2(db, "INSERT INTO ads_index VALUES(?,?,?,?,?,?,?)", -1, &s, nullptr);
   std::string segments = SegmentNames(schema, index);
@@ -86,17 +88,13 @@ void WriteIndex(sqlite3* db, const TableSchema& schema, const IndexDef& index, i
   int rc = sqlite3_step(s);
   sqlite3_finalize(s);
   if (rc != SQLITE_DONE) ThrowEngineError(AE_STORAGE, sqlite3_errmsg(db));
-  ExecOn(db, std::string("CREATE ") + (index.unique ? "UNIQUE " : "") + "INDEX " + index.sqlName + " ON data(" +
+  ExecOn(db, std::string("CREATE ") + (index.unique ? "UNIQUE " : "") + "INDEX " + dataSchema + "." + index.sqlName + " ON data(" +
                  index.keyExpr + ")");
 }
 
 }  // namespace
 
-TableFile::~TableFile() {
-  for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
-  sqlite3_finalize(dataVersion_);
-  sqlite3_close(db_);
-}
+TableFile::~TableFile() { CloseHandle(); }
 
 void TableFile::Create(const std::string& path, const TableSchema& schema, const std::string& defaultIndex) {
   std::error_code ec;
@@ -190,18 +188,39 @@ std::shared_ptr<TableFile> TableFile::Open(const std::string& path, bool readOnl
   std::shared_ptr<TableFile> file(new TableFile);
   file->path_ = path;
   file->readOnly_ = readOnly;
-  int rc = sqlite3_open_v2(path.c_str(), &file->db_, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, nullptr);
-  if (rc != SQLITE_OK) ThrowEngineError(AE_TABLE_NOT_FOUND, "\"" + path + "\": " + sqlite3_errstr(rc));
-  RegisterEngineFunctions(file->db_);
-  sqlite3_busy_timeout(file->db_, 5000);
-  file->ReadMetadata();
-  if (!readOnly) {
-    ExecOn(file->db_, OnNetworkFileSystem(path) ? "PRAGMA journal_mode=DELETE" : "PRAGMA journal_mode=WAL");
-    ExecOn(file->db_, "PRAGMA synchronous=NORMAL");
-  }
-  sqlite3_prepare_v2(file->db_, "PRAGMA data_version", -1, &file->dataVersion_, nullptr);
+  file->OpenHandle();
   file->share_ = ShareFor(path);
   return file;
+}
+
+void TableFile::OpenHandle() {
+  int rc = sqlite3_open_v2(path_.c_str(), &db_, readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, nullptr);
+  if (rc != SQLITE_OK) ThrowEngineError(AE_TABLE_NOT_FOUND, "\"" + path_ + "\": " + sqlite3_errstr(rc));
+  RegisterEngineFunctions(db_);
+  sqlite3_busy_timeout(db_, 5000);
+  ReadMetadata();
+  if (!readOnly_) {
+    ExecOn(db_, OnNetworkFileSystem(path_) ? "PRAGMA journal_mode=DELETE" : "PRAGMA journal_mode=WAL");
+    ExecOn(db_, "PRAGMA synchronous=NORMAL");
+  }
+  dataSchema_ = "main";
+  unlocked_ = false;
+  keyText_.clear();
+  if (encrypted_) ReadCipher();
+  sqlite3_prepare_v2(db_, "PRAGMA data_version", -1, &dataVersion_, nullptr);
+}
+
+void TableFile::ClearStatements() {
+  for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
+  statements_.clear();
+  sqlite3_finalize(dataVersion_);
+  dataVersion_ = nullptr;
+}
+
+void TableFile::CloseHandle() {
+  ClearStatements();
+  sqlite3_close(db_);
+  db_ = nullptr;
 }
 
 void TableFile::ReadMetadata() {
@@ -210,14 +229,17 @@ void TableFile::ReadMetadata() {
     sqlite3_finalize(s);
     ThrowEngineError(AE_NOT_ENGINE_TABLE, "\"" + path_ + "\" (" + why + ").");
   };
-  if (sqlite3_prepare_v2(db_, "SELECT format, default_index, table_id FROM ads_table", -1, &s, nullptr) != SQLITE_OK)
+  if (sqlite3_prepare_v2(db_, "SELECT format, default_index, table_id, flags FROM ads_table", -1, &s, nullptr) != SQLITE_OK)
     foreign("no table description");
   if (sqlite3_step(s) != SQLITE_ROW) foreign("no table description");
   if (sqlite3_column_int(s, 0) != kFormat) foreign("format " + std::to_string(sqlite3_column_int(s, 0)));
   if (const unsigned char* d = sqlite3_column_text(s, 1)) defaultIndex_ = reinterpret_cast<const char*>(d);
   tableId_ = static_cast<std::uint64_t>(sqlite3_column_int64(s, 2));
+  encrypted_ = (sqlite3_column_int(s, 3) & kEncryptedFlag) != 0;
   sqlite3_finalize(s);
   s = nullptr;
+  // Reopened after encrypting or decrypting: the structure is unchanged and cursors refer to it.
+  if (!schema_.Fields().empty()) return;
   if (sqlite3_prepare_v2(db_, "SELECT name, type, length, decimals FROM ads_field ORDER BY number", -1, &s, nullptr) != SQLITE_OK)
     foreign("no field list");
   while (sqlite3_step(s) == SQLITE_ROW) {
@@ -319,14 +341,14 @@ UNSIGNED32 TableFile::ReserveRecordNumber() {
   BeforeWrite();
   if (began_) {
     // Inside the connection's transaction the reservation rides along with it.
-    sqlite3_stmt* s = Prepare("SELECT seq FROM sqlite_sequence WHERE name='data'");
+    sqlite3_stmt* s = Prepare("SELECT seq FROM " + dataSchema_ + ".sqlite_sequence WHERE name='data'");
     sqlite3_int64 seq = 0;
     {
       StatementScope scope(s);
       if (sqlite3_step(s) == SQLITE_ROW) seq = sqlite3_column_int64(s, 0);
     }
-    s = Prepare(seq == 0 ? "INSERT OR REPLACE INTO sqlite_sequence(name, seq) VALUES('data', ?)"
-                         : "UPDATE sqlite_sequence SET seq = ? WHERE name='data'");
+    s = Prepare(seq == 0 ? "INSERT OR REPLACE INTO " + dataSchema_ + ".sqlite_sequence(name, seq) VALUES('data', ?)"
+                         : "UPDATE " + dataSchema_ + ".sqlite_sequence SET seq = ? WHERE name='data'");
     StatementScope scope(s);
     sqlite3_bind_int64(s, 1, seq + 1);
     int rc = sqlite3_step(s);
@@ -337,7 +359,7 @@ UNSIGNED32 TableFile::ReserveRecordNumber() {
   // pay a commit per number; numbers left over when the file closes are never used.
   Exec("BEGIN IMMEDIATE");
   try {
-    sqlite3_stmt* s = Prepare("SELECT seq FROM sqlite_sequence WHERE name='data'");
+    sqlite3_stmt* s = Prepare("SELECT seq FROM " + dataSchema_ + ".sqlite_sequence WHERE name='data'");
     sqlite3_int64 seq = 0;
     {
       StatementScope scope(s);
@@ -347,8 +369,8 @@ UNSIGNED32 TableFile::ReserveRecordNumber() {
     }
     sqlite3_int64 end = seq + reserveBlock_;
     if (end > 0xFFFFFFFELL) ThrowEngineError(AE_STORAGE, "The table has used all record numbers.");
-    s = Prepare(seq == 0 ? "INSERT OR REPLACE INTO sqlite_sequence(name, seq) VALUES('data', ?)"
-                         : "UPDATE sqlite_sequence SET seq = ? WHERE name='data'");
+    s = Prepare(seq == 0 ? "INSERT OR REPLACE INTO " + dataSchema_ + ".sqlite_sequence(name, seq) VALUES('data', ?)"
+                         : "UPDATE " + dataSchema_ + ".sqlite_sequence SET seq = ? WHERE name='data'");
     StatementScope scope(s);
     sqlite3_bind_int64(s, 1, end);
     int rc = sqlite3_step(s);
@@ -375,9 +397,10 @@ void TableFile::AddIndex(const IndexDefinition& definition) {
   if (schema_.Indexes().size() >= ADS_MAX_INDEXES) ThrowEngineError(AE_INVALID_ARGUMENT, "Too many indexes.");
   int number = static_cast<int>(schema_.Indexes().size()) + 1;
   IndexDef index = schema_.MakeIndex(definition, number);
+  if (!Unlocked()) ThrowEngineError(AE_PASSWORD_REQUIRED, "\"" + path_ + "\".");
   Exec("BEGIN IMMEDIATE");
   try {
-    WriteIndex(db_, schema_, index, number);
+    WriteIndex(db_, schema_, index, number, dataSchema_);
     Exec("COMMIT");
   } catch (const EngineError& e) {
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -390,8 +413,12 @@ void TableFile::AddIndex(const IndexDefinition& definition) {
 }
 
 void TableFile::Zap() {
+  if (!Unlocked()) ThrowEngineError(AE_PASSWORD_REQUIRED, "\"" + path_ + "\".");
   Exec("DELETE FROM data");
   NoteWrite();
 }
 
-void TableFile::Pack() { Exec("VACUUM"); }
+void TableFile::Pack() {
+  if (!Unlocked()) ThrowEngineError(AE_PASSWORD_REQUIRED, "\"" + path_ + "\".");
+  Exec("VACUUM " + dataSchema_);
+}

@@ -35,6 +35,21 @@ class TableFile {
   std::uint64_t TableId() const { return tableId_; }
   bool ReadOnly() const { return readOnly_; }
   sqlite3* Db() const { return db_; }
+
+  // Encrypted tables keep their structure in the table file and their rows in an encrypted
+  // companion file (see TableFileCipher.cpp). Until a password opens the companion, the handle
+  // sees an empty table of the same structure.
+  bool Encrypted() const { return encrypted_; }
+  bool Unlocked() const { return !encrypted_ || unlocked_; }
+  std::string CompanionPath() const;
+  // Throws AE_WRONG_PASSWORD; attaches the rows on the first right password.
+  void Unlock(const std::string& password);
+  // The raw key text of the companion for a password; throws AE_WRONG_PASSWORD.
+  std::string KeyText(const std::string& password) const;
+  // Rewrite the table in place (new files renamed over the old ones). The caller holds the table
+  // exclusively, outside any transaction.
+  void Encrypt(const std::string& password);
+  void Decrypt();
   TableShare& Share() { return *share_; }
 
   // A cached statement, reset and with its bindings cleared.
@@ -60,7 +75,12 @@ class TableFile {
 
  private:
   TableFile() = default;
+  void OpenHandle();
+  void CloseHandle();
   void ReadMetadata();
+  void ReadCipher();
+  void AttachSealed(const std::string& keyText);
+  void ClearStatements();
   static void WriteStructure(sqlite3* db, const TableSchema& schema, const std::string& defaultIndex);
 
   std::string path_;
@@ -78,6 +98,13 @@ class TableFile {
   UNSIGNED32 reserveBlock_ = 1;
   const bool* transactionActive_ = nullptr;
   bool began_ = false;
+  bool encrypted_ = false;
+  bool unlocked_ = false;
+  std::string salt_;
+  std::string verifier_;
+  int iterations_ = 0;
+  std::string keyText_;
+  std::string dataSchema_ = "main";  // where the rows live: "main", or "sealed" when encrypted
 };
 
 // Resets a statement when it goes out of scope, so no read transaction outlives a call.

@@ -1,0 +1,106 @@
+#include "platform/engine/CipherKeys.h"
+
+#include "platform/engine/EngineError.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <openssl/rand.h>
+#include <utility>
+
+namespace detail {
+
+namespace {
+
+constexpr int kNonceBytes = 12;
+constexpr int kTagBytes = 16;
+
+struct CipherContextFree {
+  void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
+};
+using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree>;
+
+unsigned char* Bytes(std::string& s) { return reinterpret_cast<unsigned char*>(s.data()); }
+const unsigned char* Bytes(const std::string& s) { return reinterpret_cast<const unsigned char*>(s.data()); }
+
+}  // namespace
+
+std::string DeriveCipherKey(const std::string& password, const std::string& salt, int iterations) {
+  static std::mutex mutex;
+  static std::map<std::pair<std::string, std::string>, std::string> cache;
+  std::lock_guard lock(mutex);
+  auto entry = std::make_pair(salt + std::to_string(iterations), password);
+  auto it = cache.find(entry);
+  if (it != cache.end()) return it->second;
+  std::string key(kCipherKeyBytes, '\0');
+  if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), Bytes(salt), static_cast<int>(salt.size()),
+                        iterations, EVP_sha256(), kCipherKeyBytes, Bytes(key)) != 1)
+    ThrowEngineError(AE_STORAGE, "The key of a password could not be derived.");
+  cache.emplace(std::move(entry), key);
+  return key;
+}
+
+std::string CipherVerifier(const std::string& key) {
+  static const std::string text = "table key check";
+  unsigned char mac[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), Bytes(text), text.size(), mac, &length);
+  return std::string(reinterpret_cast<char*>(mac), length);
+}
+
+bool SameBytes(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+std::string RawKeyText(const std::string& key) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string text = "x'";
+  for (unsigned char c : key) {
+    text += digits[c >> 4];
+    text += digits[c & 15];
+  }
+  return text + "'";
+}
+
+std::string RandomBytes(int count) {
+  std::string bytes(static_cast<std::size_t>(count), '\0');
+  if (RAND_bytes(Bytes(bytes), count) != 1) ThrowEngineError(AE_STORAGE, "No random bytes are available.");
+  return bytes;
+}
+
+std::string SealBytes(const std::string& key, const std::string& plain) {
+  std::string sealed = RandomBytes(kNonceBytes);
+  sealed.resize(kNonceBytes + plain.size() + kTagBytes);
+  CipherContext context(EVP_CIPHER_CTX_new());
+  int length = 0, tail = 0;
+  if (!context || EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, Bytes(key), Bytes(sealed)) != 1 ||
+      EVP_EncryptUpdate(context.get(), Bytes(sealed) + kNonceBytes, &length, Bytes(plain),
+                        static_cast<int>(plain.size())) != 1 ||
+      EVP_EncryptFinal_ex(context.get(), Bytes(sealed) + kNonceBytes + length, &tail) != 1 ||
+      EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, kTagBytes,
+                          Bytes(sealed) + kNonceBytes + plain.size()) != 1)
+    ThrowEngineError(AE_STORAGE, "Encryption failed.");
+  return sealed;
+}
+
+bool OpenSealed(const std::string& key, const std::string& sealed, std::string& plain) {
+  if (sealed.size() < kNonceBytes + kTagBytes || key.size() != kCipherKeyBytes) return false;
+  const std::size_t bodyLength = sealed.size() - kNonceBytes - kTagBytes;
+  std::string body(bodyLength, '\0');
+  std::string tag = sealed.substr(kNonceBytes + bodyLength);
+  CipherContext context(EVP_CIPHER_CTX_new());
+  int length = 0, tail = 0;
+  if (!context || EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, Bytes(key), Bytes(sealed)) != 1 ||
+      EVP_DecryptUpdate(context.get(), Bytes(body), &length, Bytes(sealed) + kNonceBytes,
+                        static_cast<int>(bodyLength)) != 1 ||
+      EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, kTagBytes, Bytes(tag)) != 1 ||
+      EVP_DecryptFinal_ex(context.get(), Bytes(body) + length, &tail) != 1)
+    return false;
+  plain = std::move(body);
+  return true;
+}
+
+}  // namespace detail

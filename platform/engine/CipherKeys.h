@@ -1,0 +1,28 @@
+// Keys for encrypted tables and dictionaries: PBKDF2-HMAC-SHA256 of a password and a per-file
+// salt, derived once per (salt, password) in the process and cached, because the derivation is
+// deliberately slow and tables are opened often. Also the small sealing helpers the dictionary
+// uses to keep table passwords under its master key.
+#pragma once
+
+#include <string>
+
+namespace detail {
+
+constexpr int kCipherKeyBytes = 32;
+constexpr int kCipherSaltBytes = 16;
+constexpr int kCipherIterations = 64000;
+
+// The key of a password for a salt (cached; raw bytes).
+std::string DeriveCipherKey(const std::string& password, const std::string& salt, int iterations);
+// What a file keeps to recognise the right key without storing it.
+std::string CipherVerifier(const std::string& key);
+bool SameBytes(const std::string& a, const std::string& b);
+// The raw-key text SQLCipher takes in ATTACH ... KEY, so it does no derivation of its own.
+std::string RawKeyText(const std::string& key);
+std::string RandomBytes(int count);
+// Authenticated encryption (AES-256-GCM): nonce, cipher text and tag together.
+std::string SealBytes(const std::string& key, const std::string& plain);
+// False when the key is wrong or the bytes were changed.
+bool OpenSealed(const std::string& key, const std::string& sealed, std::string& plain);
+
+}  // namespace detail

@@ -1,0 +1,280 @@
+// Encrypted tables. The table file NAME.adt stays plain SQLite and keeps the structure (fields,
+// indexes, flags) with the key's salt and verifier, so the structure reads before the password
+// arrives; the rows, their indexes and the record counter live in the companion NAME.adx, an
+// SQLCipher database attached under the raw derived key (SQLCipher then derives nothing itself).
+// Until then the handle sees an empty temporary table of the same structure.
+//
+// Encrypting and decrypting build complete new files beside the old ones and rename them into
+// place. Renaming NAME.adt is the moment the table changes form: a crash before it leaves the old
+// table whole, and a companion left beside a plain table is ignored and later replaced.
+#include "platform/engine/TableFile.h"
+
+#include "platform/engine/CipherKeys.h"
+#include "platform/engine/EngineError.h"
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+namespace {
+
+constexpr const char* kSealed = "sealed";
+constexpr const char* kFresh = "fresh";
+
+void Run(sqlite3* db, const std::string& sql) {
+  char* message = nullptr;
+  int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message);
+  std::string text = message ? message : "";
+  sqlite3_free(message);
+  if (rc != SQLITE_OK) ThrowEngineError(AE_STORAGE, text);
+}
+
+// Table handles are opened without the right to create files, which ATTACH inherits: new files
+// are made empty first (an empty file is an empty database).
+void MakeEmpty(const std::string& path) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  if (!file) ThrowEngineError(AE_STORAGE, "\"" + path + "\" cannot be written.");
+}
+
+// The key goes in as a bound value, never pasted into the statement.
+void Attach(sqlite3* db, const std::string& path, const char* schema, const std::string& key) {
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(db, (std::string("ATTACH ? AS ") + schema + " KEY ?").c_str(), -1, &s, nullptr);
+  sqlite3_bind_text(s, 1, path.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_text(s, 2, key.c_str(), -1, SQLITE_TRANSIENT);
+  int rc = sqlite3_step(s);
+  sqlite3_finalize(s);
+  if (rc != SQLITE_DONE) ThrowEngineError(AE_STORAGE, "\"" + path + "\": " + sqlite3_errmsg(db));
+}
+
+void Detach(sqlite3* db, const char* schema) {
+  sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_exec(db, (std::string("DETACH ") + schema).c_str(), nullptr, nullptr, nullptr);
+}
+
+void RemoveFiles(const std::string& path) {
+  std::error_code ec;
+  for (const char* suffix : {"", "-journal", "-wal", "-shm"}) std::filesystem::remove(path + suffix, ec);
+}
+
+bool IsMetadataTable(const std::string& type, const std::string& name) {
+  return type == "table" && (name == "ads_table" || name == "ads_field" || name == "ads_index");
+}
+
+// Copies the metadata tables, or else the rows' objects (tables with their rows, then indexes,
+// then triggers, so no trigger fires on copied rows), from one attached schema to another.
+void CopyObjects(sqlite3* db, const std::string& from, const std::string& to, bool metadata) {
+  struct Object {
+    std::string type, name, sql;
+  };
+  std::vector<Object> objects;
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(db,
+                     ("SELECT type, name, sql FROM " + from +
+                      ".sqlite_master WHERE sql IS NOT NULL ORDER BY type = 'table' DESC, type = 'index' DESC, rowid")
+                         .c_str(),
+                     -1, &s, nullptr);
+  while (sqlite3_step(s) == SQLITE_ROW)
+    objects.push_back({reinterpret_cast<const char*>(sqlite3_column_text(s, 0)),
+                       reinterpret_cast<const char*>(sqlite3_column_text(s, 1)),
+                       reinterpret_cast<const char*>(sqlite3_column_text(s, 2))});
+  sqlite3_finalize(s);
+  bool sequence = false;
+  for (const Object& o : objects) {
+    if (o.name == "sqlite_sequence") {
+      sequence = true;
+      continue;
+    }
+    if (IsMetadataTable(o.type, o.name) != metadata || (o.type == "table" && o.name == "ads_cipher")) continue;
+    // SQLite keeps these texts starting with the normalised "CREATE TABLE " etc.
+    std::string sql = o.sql;
+    for (const char* head : {"CREATE TABLE ", "CREATE UNIQUE INDEX ", "CREATE INDEX ", "CREATE TRIGGER "})
+      if (sql.rfind(head, 0) == 0) {
+        sql.insert(std::string(head).size(), to + ".");
+        break;
+      }
+    Run(db, sql);
+    if (o.type == "table") {
+      std::string quoted = "\"" + o.name + "\"";
+      Run(db, "INSERT INTO " + to + "." + quoted + " SELECT * FROM " + from + "." + quoted);
+    }
+  }
+  if (sequence && !metadata)
+    Run(db, "DELETE FROM " + to + ".sqlite_sequence; INSERT INTO " + to + ".sqlite_sequence SELECT * FROM " + from +
+                ".sqlite_sequence");
+}
+
+bool Exists(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::exists(path, ec);
+}
+
+void Rename(const std::string& from, const std::string& to) {
+  std::error_code ec;
+  std::filesystem::rename(from, to, ec);
+  if (ec) ThrowEngineError(AE_STORAGE, "\"" + to + "\": " + ec.message());
+}
+
+}  // namespace
+
+std::string TableFile::CompanionPath() const {
+  return std::filesystem::path(path_).replace_extension(path_.size() > 4 && path_[path_.size() - 1] == 'T' ? ".ADX" : ".adx");
+}
+
+void TableFile::ReadCipher() {
+  sqlite3_stmt* s = nullptr;
+  bool found = sqlite3_prepare_v2(db_, "SELECT salt, verifier, iterations FROM ads_cipher", -1, &s, nullptr) == SQLITE_OK &&
+               sqlite3_step(s) == SQLITE_ROW;
+  if (found) {
+    salt_.assign(static_cast<const char*>(sqlite3_column_blob(s, 0)), static_cast<std::size_t>(sqlite3_column_bytes(s, 0)));
+    verifier_.assign(static_cast<const char*>(sqlite3_column_blob(s, 1)),
+                     static_cast<std::size_t>(sqlite3_column_bytes(s, 1)));
+    iterations_ = sqlite3_column_int(s, 2);
+  }
+  sqlite3_finalize(s);
+  if (!found || salt_.empty() || iterations_ <= 0)
+    ThrowEngineError(AE_NOT_ENGINE_TABLE, "\"" + path_ + "\" (no key description).");
+  // The same structure, empty, and without a record counter of its own.
+  std::string sql = schema_.DataTableSql();
+  const std::string head = "CREATE TABLE data(recno INTEGER PRIMARY KEY AUTOINCREMENT";
+  sql.replace(0, head.size(), "CREATE TEMP TABLE data(recno INTEGER PRIMARY KEY");
+  Run(db_, sql);
+}
+
+std::string TableFile::KeyText(const std::string& password) const {
+  if (!encrypted_) ThrowEngineError(AE_INVALID_ARGUMENT, "\"" + path_ + "\" is not encrypted.");
+  std::string key = detail::DeriveCipherKey(password, salt_, iterations_);
+  if (!detail::SameBytes(detail::CipherVerifier(key), verifier_))
+    ThrowEngineError(AE_WRONG_PASSWORD, "\"" + path_ + "\".");
+  return detail::RawKeyText(key);
+}
+
+void TableFile::Unlock(const std::string& password) {
+  const std::string key = KeyText(password);
+  if (!unlocked_) AttachSealed(key);
+}
+
+void TableFile::AttachSealed(const std::string& key) {
+  const std::string companion = CompanionPath();
+  if (!Exists(companion)) ThrowEngineError(AE_STORAGE, "The rows of \"" + path_ + "\" are missing.");
+  ClearStatements();
+  try {
+    Attach(db_, companion, kSealed, key);
+    Run(db_, std::string("SELECT count(*) FROM ") + kSealed + ".sqlite_master");
+    if (!readOnly_) {
+      Run(db_, std::string("PRAGMA ") + kSealed + ".journal_mode=WAL");
+      Run(db_, std::string("PRAGMA ") + kSealed + ".synchronous=NORMAL");
+    }
+    Run(db_, "DROP TABLE temp.data");
+  } catch (...) {
+    Detach(db_, kSealed);
+    sqlite3_prepare_v2(db_, "PRAGMA data_version", -1, &dataVersion_, nullptr);
+    throw;
+  }
+  dataSchema_ = kSealed;
+  unlocked_ = true;
+  keyText_ = key;
+  ++localWrites_;
+  sqlite3_prepare_v2(db_, (std::string("PRAGMA ") + kSealed + ".data_version").c_str(), -1, &dataVersion_, nullptr);
+}
+
+void TableFile::Encrypt(const std::string& password) {
+  if (encrypted_) {
+    KeyText(password);
+    return;
+  }
+  if (readOnly_) ThrowEngineError(AE_READ_ONLY, "\"" + path_ + "\".");
+  if (began_) ThrowEngineError(AE_TRANSACTION, "A table cannot be encrypted inside a transaction.");
+  const std::string companion = CompanionPath();
+  const std::string rowsBuilding = companion + ".building";
+  const std::string tableBuilding = path_ + ".building";
+  RemoveFiles(rowsBuilding);
+  RemoveFiles(tableBuilding);
+  const std::string salt = detail::RandomBytes(detail::kCipherSaltBytes);
+  const std::string key = detail::DeriveCipherKey(password, salt, detail::kCipherIterations);
+  const std::string verifier = detail::CipherVerifier(key);
+  ClearStatements();
+  try {
+    MakeEmpty(rowsBuilding);
+    MakeEmpty(tableBuilding);
+    Attach(db_, rowsBuilding, kFresh, detail::RawKeyText(key));
+    Run(db_, "BEGIN");
+    CopyObjects(db_, "main", kFresh, false);
+    Run(db_, "COMMIT");
+    Detach(db_, kFresh);
+    Attach(db_, tableBuilding, kFresh, "");
+    Run(db_, "BEGIN");
+    CopyObjects(db_, "main", kFresh, true);
+    Run(db_, std::string("CREATE TABLE ") + kFresh +
+                 ".ads_cipher(salt BLOB NOT NULL, verifier BLOB NOT NULL, iterations INTEGER NOT NULL)");
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db_, (std::string("INSERT INTO ") + kFresh + ".ads_cipher VALUES(?,?,?)").c_str(), -1, &s,
+                       nullptr);
+    sqlite3_bind_blob(s, 1, salt.data(), static_cast<int>(salt.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_blob(s, 2, verifier.data(), static_cast<int>(verifier.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int(s, 3, detail::kCipherIterations);
+    int rc = sqlite3_step(s);
+    sqlite3_finalize(s);
+    if (rc != SQLITE_DONE) ThrowEngineError(AE_STORAGE, sqlite3_errmsg(db_));
+    Run(db_, std::string("UPDATE ") + kFresh + ".ads_table SET flags = flags | 1");
+    Run(db_, "COMMIT");
+    Detach(db_, kFresh);
+    // Closing the last handle folds the write-ahead log into the old file and removes it, so no
+    // log of the old file can be applied to the new one.
+    CloseHandle();
+    if (Exists(path_ + "-wal")) ThrowEngineError(AE_TABLE_IN_USE, "\"" + path_ + "\" is still open elsewhere.");
+    RemoveFiles(companion);
+    Rename(rowsBuilding, companion);
+    Rename(tableBuilding, path_);
+  } catch (...) {
+    if (db_ != nullptr) Detach(db_, kFresh);
+    RemoveFiles(rowsBuilding);
+    RemoveFiles(tableBuilding);
+    if (db_ == nullptr) OpenHandle();
+    else sqlite3_prepare_v2(db_, "PRAGMA data_version", -1, &dataVersion_, nullptr);
+    throw;
+  }
+  ++localWrites_;
+  OpenHandle();
+  Unlock(password);
+}
+
+void TableFile::Decrypt() {
+  if (!encrypted_) return;
+  if (!unlocked_) ThrowEngineError(AE_PASSWORD_REQUIRED, "\"" + path_ + "\".");
+  if (readOnly_) ThrowEngineError(AE_READ_ONLY, "\"" + path_ + "\".");
+  if (began_) ThrowEngineError(AE_TRANSACTION, "A table cannot be decrypted inside a transaction.");
+  const std::string companion = CompanionPath();
+  const std::string tableBuilding = path_ + ".building";
+  RemoveFiles(tableBuilding);
+  ClearStatements();
+  try {
+    MakeEmpty(tableBuilding);
+    Attach(db_, tableBuilding, kFresh, "");
+    Run(db_, "BEGIN");
+    CopyObjects(db_, "main", kFresh, true);
+    CopyObjects(db_, kSealed, kFresh, false);
+    Run(db_, std::string("UPDATE ") + kFresh + ".ads_table SET flags = flags & ~1");
+    Run(db_, "COMMIT");
+    Detach(db_, kFresh);
+    CloseHandle();
+    if (Exists(path_ + "-wal") || Exists(companion + "-wal"))
+      ThrowEngineError(AE_TABLE_IN_USE, "\"" + path_ + "\" is still open elsewhere.");
+    Rename(tableBuilding, path_);
+  } catch (...) {
+    if (db_ != nullptr) Detach(db_, kFresh);
+    RemoveFiles(tableBuilding);
+    if (db_ == nullptr) {
+      // Still the encrypted table: open it again as this handle had it.
+      const std::string key = keyText_;
+      OpenHandle();
+      AttachSealed(key);
+      throw;
+    }
+    sqlite3_prepare_v2(db_, (std::string("PRAGMA ") + kSealed + ".data_version").c_str(), -1, &dataVersion_, nullptr);
+    throw;
+  }
+  RemoveFiles(companion);
+  ++localWrites_;
+  OpenHandle();
+}

@@ -1,0 +1,186 @@
+// Encrypted tables: structure readable and no rows before the password, the rows whole after it,
+// no plaintext on disk, wrong passwords refused, encryption and decryption in place, SQL with
+// table passwords.
+#include "platform/engine/tests/EngineFixture.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+constexpr const char* kPassword = "PLUTO7305";
+// A value that must never appear in the files of an encrypted table.
+constexpr const char* kSecret = "ZEBRAFISH4711";
+
+class EncryptionTest : public EngineFixture {
+ protected:
+  void SetUp() override {
+    EngineFixture::SetUp();
+    TableDefinition d;
+    d.AddField("EMP_NO", ADS_STRING, 8).AddField("NAME", ADS_STRING, 20).AddField("SALARY", ADS_NUMERIC, 10, 2);
+    d.AddIndex("EMP_NO", "EMP_NO", true).SetDefaultIndex("EMP_NO");
+    ASSERT_EQ(EngineCreateTable(connection, "EMP", d), AE_SUCCESS) << LastErrorText();
+    ADSHANDLE t = Open("EMP", ADS_EXCLUSIVE);
+    const char* rows[][3] = {{"E3", kSecret, "300"}, {"E1", "Alpha", "100"}, {"E2", "Beta", "200"}};
+    for (auto& r : rows) {
+      ASSERT_EQ(AdsAppendRecord(t), AE_SUCCESS);
+      SetText(t, "EMP_NO", r[0]);
+      SetText(t, "NAME", r[1]);
+      SetText(t, "SALARY", r[2]);
+      ASSERT_EQ(AdsWriteRecord(t), AE_SUCCESS) << LastErrorText();
+    }
+    ASSERT_EQ(AdsEnableEncryption(t, kPassword), AE_SUCCESS) << LastErrorText();
+    ASSERT_EQ(AdsEncryptTable(t), AE_SUCCESS) << LastErrorText();
+    ASSERT_EQ(AdsCloseTable(t), AE_SUCCESS);
+  }
+
+  static bool Encrypted(ADSHANDLE t) {
+    UNSIGNED16 encrypted = 9;
+    EXPECT_EQ(AdsIsTableEncrypted(t, &encrypted), AE_SUCCESS) << LastErrorText();
+    return encrypted != 0;
+  }
+
+  std::vector<std::string> Names(ADSHANDLE h) {
+    std::vector<std::string> names;
+    EXPECT_EQ(AdsGotoTop(h), AE_SUCCESS) << LastErrorText();
+    while (!Eof(h)) {
+      std::string name = GetText(h, "NAME");
+      names.push_back(name.substr(0, name.find_last_not_of(' ') + 1));
+      EXPECT_EQ(AdsSkip(h, 1), AE_SUCCESS) << LastErrorText();
+    }
+    return names;
+  }
+
+  // Every file the table left in the folder, read whole.
+  std::string FolderBytes() {
+    std::string all;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      all += std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return all;
+  }
+};
+
+TEST_F(EncryptionTest, RowsAreHiddenUntilThePasswordAndWholeAfterIt) {
+  ADSHANDLE t = Open("EMP");
+  EXPECT_TRUE(Encrypted(t));
+  // The structure reads before the password.
+  UNSIGNED16 fields = 0;
+  EXPECT_EQ(AdsGetNumFields(t, &fields), AE_SUCCESS);
+  EXPECT_EQ(fields, 3);
+  EXPECT_TRUE(Bof(t));
+  EXPECT_TRUE(Eof(t));
+  EXPECT_TRUE(Walk(t).empty());
+  UNSIGNED32 count = 9;
+  EXPECT_EQ(AdsGetRecordCount(t, ADS_IGNOREFILTERS, &count), AE_SUCCESS);
+  EXPECT_EQ(count, 0u);
+  EXPECT_EQ(AdsGotoRecord(t, 1), AE_INVALID_RECORD_NUMBER);
+  UNSIGNED16 found = 1;
+  ADSHANDLE index = Index(t, "EMP_NO");
+  EXPECT_EQ(AdsSeek(index, reinterpret_cast<const UNSIGNED8*>("E1"), 2, ADS_STRINGKEY, ADS_HARDSEEK, &found), AE_SUCCESS);
+  EXPECT_EQ(found, 0);
+  EXPECT_EQ(AdsAppendRecord(t), AE_PASSWORD_REQUIRED);
+
+  EXPECT_EQ(AdsEnableEncryption(t, "pluto7305"), AE_WRONG_PASSWORD);
+  EXPECT_TRUE(Walk(t).empty());
+
+  ASSERT_EQ(AdsEnableEncryption(t, kPassword), AE_SUCCESS) << LastErrorText();
+  EXPECT_FALSE(Bof(t));
+  EXPECT_EQ(GetText(t, "EMP_NO").substr(0, 2), "E3");
+  EXPECT_EQ(Names(t), (std::vector<std::string>{kSecret, "Alpha", "Beta"}));
+  EXPECT_EQ(Names(index), (std::vector<std::string>{"Alpha", "Beta", kSecret}));
+  ASSERT_EQ(AdsSeek(index, reinterpret_cast<const UNSIGNED8*>("E2"), 2, ADS_STRINGKEY, ADS_HARDSEEK, &found), AE_SUCCESS);
+  EXPECT_EQ(found, 1);
+  EXPECT_EQ(GetText(t, "SALARY"), "    200.00");
+
+  // Another cursor of the same connection needs the password of its own.
+  ADSHANDLE other = Open("EMP");
+  EXPECT_TRUE(Walk(other).empty());
+
+  ASSERT_EQ(AdsAppendRecord(t), AE_SUCCESS);
+  SetText(t, "EMP_NO", "E4");
+  SetText(t, "NAME", "Delta");
+  ASSERT_EQ(AdsWriteRecord(t), AE_SUCCESS) << LastErrorText();
+  UNSIGNED32 recno = 0;
+  EXPECT_EQ(AdsGetRecordNum(t, 2, &recno), AE_SUCCESS);
+  EXPECT_EQ(recno, 4u);
+  AdsCloseTable(other);
+  AdsCloseTable(t);
+
+  t = Open("EMP");
+  ASSERT_EQ(AdsEnableEncryption(t, kPassword), AE_SUCCESS);
+  EXPECT_EQ(Names(t), (std::vector<std::string>{kSecret, "Alpha", "Beta", "Delta"}));
+  AdsCloseTable(t);
+  EXPECT_EQ(FolderBytes().find(kSecret), std::string::npos);
+  EXPECT_EQ(FolderBytes().find("Delta"), std::string::npos);
+}
+
+TEST_F(EncryptionTest, DecryptingGivesBackAPlainTable) {
+  ADSHANDLE t = Open("EMP", ADS_EXCLUSIVE);
+  EXPECT_EQ(AdsDecryptTable(t), AE_PASSWORD_REQUIRED);
+  ASSERT_EQ(AdsEnableEncryption(t, kPassword), AE_SUCCESS);
+  ASSERT_EQ(AdsDecryptTable(t), AE_SUCCESS) << LastErrorText();
+  EXPECT_FALSE(Encrypted(t));
+  AdsCloseTable(t);
+  EXPECT_FALSE(std::filesystem::exists(folder + "/EMP.adx"));
+  t = Open("EMP");
+  EXPECT_FALSE(Encrypted(t));
+  EXPECT_EQ(Names(t), (std::vector<std::string>{kSecret, "Alpha", "Beta"}));
+  // The record counter came along: numbers are not reused.
+  ASSERT_EQ(AdsAppendRecord(t), AE_SUCCESS);
+  SetText(t, "EMP_NO", "E9");
+  ASSERT_EQ(AdsWriteRecord(t), AE_SUCCESS);
+  EXPECT_EQ(RecNo(t), 4u);
+  AdsCloseTable(t);
+  EXPECT_NE(FolderBytes().find(kSecret), std::string::npos);
+}
+
+TEST_F(EncryptionTest, EncryptingNeedsTheTableExclusivelyAndAPassword) {
+  ADSHANDLE t = Open("EMP");
+  ASSERT_EQ(AdsEnableEncryption(t, kPassword), AE_SUCCESS);
+  EXPECT_EQ(AdsDecryptTable(t), AE_EXCLUSIVE_REQUIRED);
+  AdsCloseTable(t);
+  TableDefinition d;
+  d.AddField("A", ADS_STRING, 4);
+  ASSERT_EQ(EngineCreateTable(connection, "PLAIN", d), AE_SUCCESS);
+  t = Open("PLAIN", ADS_EXCLUSIVE);
+  EXPECT_EQ(AdsEncryptTable(t), AE_PASSWORD_REQUIRED);
+  // On a plain table the password is only kept.
+  ASSERT_EQ(AdsEnableEncryption(t, kPassword), AE_SUCCESS);
+  EXPECT_FALSE(Encrypted(t));
+  ASSERT_EQ(AdsEncryptTable(t), AE_SUCCESS) << LastErrorText();
+  EXPECT_TRUE(Encrypted(t));
+  ASSERT_EQ(AdsAppendRecord(t), AE_SUCCESS);
+  SetText(t, "A", "x");
+  ASSERT_EQ(AdsWriteRecord(t), AE_SUCCESS) << LastErrorText();
+  AdsCloseTable(t);
+}
+
+TEST_F(EncryptionTest, StatementsUseTheTablePassword) {
+  ADSHANDLE s = 0, cursor = 0;
+  ASSERT_EQ(AdsCreateSQLStatement(connection, &s), AE_SUCCESS);
+  EXPECT_EQ(AdsExecuteSQLDirect(s, "SELECT SUM(SALARY) AS TOTAL FROM EMP", &cursor), AE_PASSWORD_REQUIRED);
+  EXPECT_EQ(AdsStmtSetTablePassword(s, "emp.adt", "wrong"), AE_SUCCESS);
+  EXPECT_EQ(AdsExecuteSQLDirect(s, "SELECT SUM(SALARY) AS TOTAL FROM EMP", &cursor), AE_WRONG_PASSWORD);
+  EXPECT_EQ(AdsStmtSetTablePassword(s, "emp.adt", kPassword), AE_SUCCESS);
+  ASSERT_EQ(AdsExecuteSQLDirect(s, "SELECT SUM(SALARY) AS TOTAL FROM EMP", &cursor), AE_SUCCESS) << LastErrorText();
+  EXPECT_NE(GetText(cursor, "TOTAL").find("600.00"), std::string::npos) << GetText(cursor, "TOTAL");
+  AdsCloseTable(cursor);
+  ASSERT_EQ(AdsExecuteSQLDirect(s, "UPDATE EMP SET SALARY = SALARY + 1 WHERE EMP_NO = 'E1'", &cursor), AE_SUCCESS)
+      << LastErrorText();
+  ASSERT_EQ(AdsExecuteSQLDirect(s, "SELECT * FROM EMP WHERE SALARY > 100", &cursor), AE_SUCCESS) << LastErrorText();
+  EXPECT_EQ(Names(cursor), (std::vector<std::string>{kSecret, "Alpha", "Beta"}));
+  AdsCloseTable(cursor);
+  AdsCloseSQLStatement(s);
+
+  ASSERT_EQ(AdsCreateSQLStatement(connection, &s), AE_SUCCESS);
+  ASSERT_EQ(AdsStmtEnableEncryption(s, kPassword), AE_SUCCESS);
+  ASSERT_EQ(AdsExecuteSQLDirect(s, "SELECT NAME FROM EMP WHERE SALARY = 101", &cursor), AE_SUCCESS) << LastErrorText();
+  EXPECT_EQ(Names(cursor), (std::vector<std::string>{"Alpha"}));
+  AdsCloseTable(cursor);
+  AdsCloseSQLStatement(s);
+  EXPECT_EQ(FolderBytes().find(kSecret), std::string::npos);
+}
+
+}  // namespace
