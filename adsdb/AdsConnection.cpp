@@ -126,6 +126,18 @@ TAdsConnection::~TAdsConnection() {
   list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
 
+void TAdsConnection::Publish(TPublisher<TAdsConnection>& p) {
+  p.Property("AliasName", &TAdsConnection::AliasName, &TAdsConnection::SetAliasName);
+  p.Property("ConnectPath", &TAdsConnection::GetConnectPath, &TAdsConnection::SetConnectPath);
+  p.Property("LoginPrompt", &TAdsConnection::LoginPrompt, &TAdsConnection::SetLoginPrompt).Default(true);
+  p.Property("Password", &TAdsConnection::Password, &TAdsConnection::SetPassword);
+  p.Property("ReadOnly", &TAdsConnection::ReadOnly, &TAdsConnection::SetReadOnly).Default(false);
+  p.Property("StoreConnected", &TAdsConnection::StoreConnected, &TAdsConnection::SetStoreConnected).Default(true);
+  p.Property("Username", &TAdsConnection::Username, &TAdsConnection::SetUsername);
+  p.Property("IsConnected", &TAdsConnection::IsConnected, &TAdsConnection::SetIsConnected).Default(false);
+  p.Property("OnLogin", &TAdsConnection::OnLogin);
+}
+
 std::vector<TAdsConnection*> TAdsConnection::LiveConnections() {
   std::lock_guard lock(ConnectionListLock());
   return ConnectionList();

@@ -51,6 +51,8 @@ class TAdsConnection : public TComponent {
   explicit TAdsConnection(TComponent* AOwner);
   ~TAdsConnection() override;
 
+  static void Publish(TPublisher<TAdsConnection>& p);
+
   const String& AliasName() const { return aliasName_; }
   virtual void SetAliasName(const String& value);
   bool IsConnected() const { return isConnected_; }

@@ -7,9 +7,11 @@
 #include <cstring>
 #include <mutex>
 
+#include "adsdb/AdsAliasFile.h"
 #include "adsdb/AdsBlobCache.h"
 #include "adsdb/AdsConnection.h"
 #include "adsdb/AdsError.h"
+#include "platform/data/DataSource.h"
 #include "platform/data/Fields.h"
 #include "platform/runtime/DateFormat.h"
 #include "platform/runtime/FloatFormat.h"
@@ -32,6 +34,9 @@ constexpr Integer DateDelta = 693594;  // day number of the class library's date
 bool IsBufferedState(TDataSetState state) {
   return state == dsBrowse || state == dsEdit || state == dsInsert || state == dsCalcFields || state == dsNewValue;
 }
+
+// A database name with a folder separator is a path, never an alias or a connection name.
+bool IsPathText(const String& text) { return text.find_first_of("\\/") != String::npos; }
 
 UNSIGNED32 ReadRecordNumber(const Byte* bookmark) {
   UNSIGNED32 n;
@@ -64,7 +69,13 @@ void TAdsTableOptions::SetAdsRightsCheck(bool value) {
 
 // Life ----------------------------------------------------------------------------------------
 
-TAdsDataSet::TAdsDataSet(TComponent* AOwner) : owner_(AOwner), tableOptions_(std::make_unique<TAdsTableOptions>(this)) {
+TAdsDataSet::TAdsDataSet(TComponent* AOwner)
+    : TDataSet(AOwner),
+      indexDefs_(std::make_unique<TIndexDefs>(this)),
+      masterLink_(std::make_unique<TMasterDataLink>(this)),
+      tableOptions_(std::make_unique<TAdsTableOptions>(this)) {
+  masterLink_->OnMasterChange = TNotifyEvent(this, &TAdsDataSet::MasterChanged);
+  masterLink_->OnMasterDisable = TNotifyEvent(this, &TAdsDataSet::MasterDisabled);
   std::lock_guard lock(DataSetListLock());
   DataSetList().push_back(this);
 }
@@ -75,6 +86,7 @@ TAdsDataSet::~TAdsDataSet() {
   } catch (const std::exception&) {
     // Closing a cursor whose connection is already gone must not end the program.
   }
+  masterLink_->SetDataSource(nullptr);
   if (connection_) connection_->UnregisterDataSet(this);
   std::lock_guard lock(DataSetListLock());
   auto& list = DataSetList();
@@ -88,6 +100,13 @@ std::vector<TAdsDataSet*> TAdsDataSet::LiveDataSets() {
 
 void TAdsDataSet::Check(UNSIGNED32 result) const { CheckAceResult(this, result); }
 
+void TAdsDataSet::Notification(TComponent* AComponent, TOperation Operation) {
+  inherited::Notification(AComponent, Operation);
+  if (Operation != opRemove) return;
+  if (connection_ && AComponent == connection_) connection_ = nullptr;
+  if (masterLink_ && AComponent == static_cast<TComponent*>(masterLink_->DataSource())) SetMasterSource(nullptr);
+}
+
 // Properties ----------------------------------------------------------------------------------
 
 void TAdsDataSet::SetAdsConnection(TAdsConnection* value) {
@@ -95,7 +114,10 @@ void TAdsDataSet::SetAdsConnection(TAdsConnection* value) {
   CheckInactive();
   if (connection_) connection_->UnregisterDataSet(this);
   connection_ = value;
-  if (connection_) connection_->RegisterDataSet(this);
+  if (connection_) {
+    connection_->RegisterDataSet(this);
+    FreeNotification(connection_);
+  }
 }
 
 void TAdsDataSet::ConnectionGone(TAdsConnection* connection) {
@@ -103,8 +125,86 @@ void TAdsDataSet::ConnectionGone(TAdsConnection* connection) {
 }
 
 void TAdsDataSet::SetDatabaseName(const String& value) {
-  CheckInactive();
-  databaseName_ = value;
+  if (Active()) RaiseAdsError(this, "Cannot perform this operation on an open dataset");
+  if (!value.empty()) {
+    TAdsConnection* match = FindConnectionNamed(value);
+    if (match) {
+      databaseName_ = value;
+      aliasPath_.clear();
+      SetAdsConnection(match);
+      return;
+    }
+    TAdsAlias alias = !IsPathText(value) ? ReadAdsAlias(value) : TAdsAlias();
+    databaseName_ = value;
+    aliasPath_ = alias.path;
+    if (!alias.path.empty()) SetTableTypeFromAlias(alias.letter);
+    return;
+  }
+  databaseName_.clear();
+  aliasPath_.clear();
+  ResolveDatabasePath();
+}
+
+TAdsConnection* TAdsDataSet::FindConnectionNamed(const String& name) const {
+  std::vector<TAdsConnection*> connections = TAdsConnection::LiveConnections();
+  for (TAdsConnection* connection : connections)
+    if (SameText(connection->Name(), name) && connection->Owner() == Owner()) return connection;
+  for (TAdsConnection* connection : connections) {
+    if (SameText(connection->Name(), name)) return connection;
+    if (connection->Owner() && SameText(connection->Owner()->Name() + "." + connection->Name(), name))
+      return connection;
+  }
+  return nullptr;
+}
+
+void TAdsDataSet::SetTableTypeFromAlias(char letter) {
+  TAdsTableTypes type = letter == 'N' ? ttAdsNTX : letter == 'C' ? ttAdsCDX : ttAdsADT;
+  tableType_ = type;
+  engineTableType_ = type == ttAdsCDX ? ADS_CDX : type == ttAdsNTX ? ADS_NTX : ADS_ADT;
+}
+
+void TAdsDataSet::SetTableTypeQuietly(TAdsTableTypes value) {
+  tableType_ = value;
+  engineTableType_ = value == ttAdsCDX ? ADS_CDX : value == ttAdsNTX ? ADS_NTX : ADS_ADT;
+}
+
+bool TAdsDataSet::BoundToConnection() const {
+  if (!connection_) return false;
+  if (databaseName_.empty() || SameText(databaseName_, connection_->Name())) return true;
+  return connection_->Owner() && SameText(connection_->Owner()->Name() + "." + connection_->Name(), databaseName_);
+}
+
+String TAdsDataSet::GetDatabasePath() const {
+  String path;
+  if (!aliasPath_.empty()) {
+    path = aliasPath_;
+  } else if (databaseName_.empty() || BoundToConnection()) {
+    if (connection_) path = connection_->GetDatabaseFolder();
+  } else if (!IsPathText(databaseName_)) {
+    TAdsAlias alias = ReadAdsAlias(databaseName_);
+    path = alias.path.empty() ? databaseName_ : alias.path;
+  } else {
+    path = databaseName_;
+  }
+  if (!path.empty() && (path.back() == '\\' || path.back() == '/') && path.size() > 1) path.pop_back();
+  return path;
+}
+
+String TAdsDataSet::ResolveDatabasePath() {
+  if (aliasPath_.empty() && BoundToConnection()) {
+    Byte code = connection_->GetTableType();
+    if (code == 1) SetTableTypeFromAlias('C');
+    else if (code == 2) SetTableTypeFromAlias('N');
+    else if (code == 3) SetTableTypeFromAlias('A');
+  } else if (aliasPath_.empty() && !databaseName_.empty() && !IsPathText(databaseName_) &&
+             !BoundToConnection()) {
+    TAdsAlias alias = ReadAdsAlias(databaseName_);
+    if (!alias.path.empty()) {
+      aliasPath_ = alias.path;
+      SetTableTypeFromAlias(alias.letter);
+    }
+  }
+  return GetDatabasePath();
 }
 
 void TAdsDataSet::SetTableName(const String& value) {
@@ -113,7 +213,18 @@ void TAdsDataSet::SetTableName(const String& value) {
 }
 
 void TAdsDataSet::SetTableType(TAdsTableTypes value) {
-  CheckInactive();
+  if (Active()) RaiseAdsError(this, "Cannot perform this operation on an open dataset");
+  static const char* const mismatch =
+      "The table type must remain identical to the table type associated with the alias.";
+  if (!databaseName_.empty() && !IsPathText(databaseName_) && !BoundToConnection()) {
+    TAdsAlias alias = ReadAdsAlias(databaseName_);
+    TAdsTableTypes aliasType = alias.letter == 'N' ? ttAdsNTX : alias.letter == 'C' ? ttAdsCDX : ttAdsADT;
+    if (!alias.path.empty() && aliasType != value) RaiseAdsError(this, mismatch);
+  } else if (databaseName_.empty() && connection_) {
+    Byte code = connection_->GetTableType();
+    if ((code == 3 && value != ttAdsADT) || (code == 2 && value != ttAdsNTX) || (code == 1 && value != ttAdsCDX))
+      RaiseAdsError(this, mismatch);
+  }
   tableType_ = value;
   engineTableType_ = value == ttAdsCDX ? ADS_CDX : value == ttAdsNTX ? ADS_NTX : ADS_ADT;
 }
@@ -129,28 +240,47 @@ void TAdsDataSet::SetReadOnly(bool value) {
 }
 
 void TAdsDataSet::SetIndexName(const String& value) {
+  String oldName = indexName_, oldFields = indexFieldNames_;
+  Byte oldKind = indexKind_;
   indexName_ = value;
-  if (!value.empty()) indexFieldNames_.clear();
+  indexFieldNames_.clear();
+  indexKind_ = value.empty() ? 0 : SameText(value, "ADS_DEFAULT") ? 3 : 1;
+  if (cursor_ == AdsNoHandle) return;
+  try {
+    if (scoped_) SetScoped(false);
+    else ResetCursorRange();
+    SwitchToIndex();
+  } catch (...) {
+    indexName_ = oldName;
+    indexFieldNames_ = oldFields;
+    indexKind_ = oldKind;
+    throw;
+  }
   if (Active()) {
-    ActivateIndex();
-    ComputeBufferLayout();
-    First();
+    Resync(0);
+    if (!masterFields_.empty() && masterLink_->Active()) ApplyMasterRange();
   }
 }
 
 void TAdsDataSet::SetIndexFieldNames(const String& value) {
-  indexFieldNames_ = value;
-  if (!value.empty()) indexName_.clear();
-  if (Active()) {
-    ActivateIndex();
-    ComputeBufferLayout();
-    First();
+  String oldName = indexName_, oldFields = indexFieldNames_;
+  Byte oldKind = indexKind_;
+  if (scoped_ && cursor_ != AdsNoHandle) SetScoped(false);
+  indexFieldNames_ = Trim(value);
+  indexName_.clear();
+  indexKind_ = indexFieldNames_.empty() ? 0 : 2;
+  if (cursor_ == AdsNoHandle) return;
+  try {
+    SwitchToIndex();
+  } catch (...) {
+    indexName_ = oldName;
+    indexFieldNames_ = oldFields;
+    indexKind_ = oldKind;
+    // The old order must be back in the cursor as well.
+    SwitchToIndex();
+    throw;
   }
-}
-
-String TAdsDataSet::GetDatabasePath() const {
-  if (connection_) return connection_->GetDatabaseFolder();
-  return databaseName_;
+  if (Active()) Resync(0);
 }
 
 bool TAdsDataSet::GetCanModify() const { return canModify_ && !readOnly_; }
@@ -174,7 +304,6 @@ void TAdsDataSet::InternalOpen() {
   bool handedIn = indexHandle_ != 0 && indexHandle_ != AdsNoHandle;
   cursor_ = handedIn ? indexHandle_ : CreateHandle();
   indexHandle_ = cursor_;
-  indexKind_ = 0;
 
   UNSIGNED32 recordLength = 0;
   Check(AdsGetRecordLength(cursor_, &recordLength));
@@ -191,17 +320,30 @@ void TAdsDataSet::InternalOpen() {
   tableOptions_->SetAdsIndexPageSize(havePageSize ? static_cast<Integer>(pageSize) : 512);
 
   canModify_ = true;
-  AllocKeyBuffers();
 
   BuildFieldDefs(cursor_);
   if (DefaultFields()) CreateFields();
   BindFields(true);
   ComputeBufferLayout();
-  UpdateIndexDefs();
+  indexDefs_->SetUpdated(false);
+  AllocKeyBuffers();
 
-  ActivateIndex();
+  try {
+    ActivateIndex();
+  } catch (...) {
+    // A table without the wanted order must not stay half open.
+    FreeKeyBuffers();
+    ADSHANDLE cursor = cursor_;
+    cursor_ = indexHandle_ = AdsNoHandle;
+    AdsCloseTable(cursor);
+    throw;
+  }
   ComputeBufferLayout();
   if (scoped_) ActivateScope();
+  if (!masterFields_.empty() && masterLink_->Active() && masterLink_->DataSet()->Active()) {
+    SetMasterKeys();
+    SetCursorRange();
+  }
   if (Filtered()) ActivateFilter();
   InternalFirst();
 }
@@ -219,13 +361,24 @@ void TAdsDataSet::InternalClose() {
 }
 
 void TAdsDataSet::ActivateIndex() {
-  indexHandle_ = cursor_;
-  indexKind_ = 0;
-  if (indexName_.empty()) return;
-  ADSHANDLE index = 0;
-  Check(AdsGetIndexHandle(cursor_, indexName_.c_str(), &index));
-  indexHandle_ = index;
-  indexKind_ = 1;
+  ADSHANDLE handle = cursor_;
+  switch (indexKind_) {
+    case 1: Check(AdsGetIndexHandle(cursor_, indexName_.c_str(), &handle)); break;
+    case 2:
+      handle = FindIndexForFields(indexFieldNames_);
+      if (handle == 0) RaiseAdsError(this, "Not a valid index field name:" + indexFieldNames_);
+      break;
+    case 3: Check(AdsGetIndexHandle(cursor_, defaultIndexName_.c_str(), &handle)); break;
+    default: break;
+  }
+  indexHandle_ = handle;
+}
+
+void TAdsDataSet::SwitchToIndex() {
+  if (Active() && !IsEmpty()) UpdateCursorPos();
+  ActivateIndex();
+  if (!Active()) return;
+  ComputeBufferLayout();
 }
 
 void TAdsDataSet::BuildFieldDefs(ADSHANDLE cursor) {
@@ -466,7 +619,7 @@ bool TAdsDataSet::GetCurrentRecord(Byte* buffer) {
 // Record numbers and counts ---------------------------------------------------------------------
 
 Integer TAdsDataSet::GetCursorRecNo() {
-  if ((indexName_.empty() && indexFieldNames_.empty()) || !sequenced_) {
+  if (indexKind_ == 0 || !sequenced_) {
     UNSIGNED32 number = 0;
     Check(AdsGetRecordNum(cursor_, ADS_IGNOREFILTERS, &number));
     return static_cast<Integer>(number);
@@ -571,7 +724,8 @@ TRecordBuffer TAdsDataSet::GetActiveRecBuf() const {
     case dsInsert:
     case dsNewValue: return ActiveBuffer();
     case dsCalcFields: return CalcBuffer();
-    case dsFilter: return FilterBuffer();
+    case dsFilter: return locateBuffer_ ? locateBuffer_ : FilterBuffer();
+    case dsSetKey: return const_cast<Byte*>(keyBuffers_[static_cast<size_t>(currentKey_)].image.data());
     case dsOldValue: return oldValues_.empty() ? nullptr : const_cast<Byte*>(oldValues_.data());
     default: return nullptr;
   }
@@ -634,6 +788,14 @@ void TAdsDataSet::SetFieldData(TField* field, const void* buffer) {
       DatabaseError(FormatMessage(DBMessages::FieldReadOnly, {field->DisplayName()}), Name());
     if (state == dsEdit || state == dsInsert) field->Validate(buffer);
     if (field->FieldKind() != fkInternalCalc) WriteFieldValue(field->FieldNo() - 1, field->DataType(), buffer, record);
+    if (state == dsSetKey) {
+      // The key remembers how much of each field was given, for partial keys.
+      const TACEFieldDef& def = aceFieldDefs_.GetItem(field->FieldNo() - 1);
+      UNSIGNED16 given = 1;
+      if (def.FieldType == ADS_STRING)
+        given = static_cast<UNSIGNED16>(buffer ? strnlen(static_cast<const char*>(buffer), def.Length) : 0);
+      keyBuffers_[static_cast<size_t>(currentKey_)].given[static_cast<size_t>(field->FieldNo() - 1)] = given;
+    }
   }
   if (state != dsCalcFields && state != dsFilter && state != dsNewValue) DataEvent(deFieldChange, field);
 }

@@ -10,17 +10,21 @@
 
 #include "adsdb/AdsFieldValues.h"
 #include "platform/components/Component.h"
+#include "platform/data/DataLink.h"
 #include "platform/data/DataSet.h"
+#include "platform/data/IndexDefs.h"
 #include "platform/engine/Ace.h"
+#include "platform/runtime/Variant.h"
 
 class TAdsConnection;
 class TAdsBlobCache;
 class TAdsBlobStream;
+class TDataSource;
 
 // The layer's "no handle" for tables, cursors and statements.
 constexpr ADSHANDLE AdsNoHandle = static_cast<ADSHANDLE>(-1);
 
-enum TAdsTableTypes { ttAdsCDX, ttAdsNTX, ttAdsADT, ttAdsDefault };
+KOVAR_ENUM_TYPE(TAdsTableTypes, ttAdsCDX, ttAdsNTX, ttAdsADT, ttAdsDefault)
 enum TAdsLockTypes { Proprietary, Compatible };
 enum TAdsCharTypes { ANSI, OEM };
 enum TAdsRespectFilters { IGNORE_WHEN_COUNTING, RESPECT_WHEN_COUNTING };
@@ -69,11 +73,12 @@ class TAdsTableOptions : public TPersistent {
 class TAdsDataSet : public TDataSet {
   KOVAR_CLASS(TAdsDataSet, TDataSet)
  public:
-  // The owner is recorded for naming and database-name binding.
+  // The owner frees the dataset; it also takes part in database-name binding.
   explicit TAdsDataSet(TComponent* AOwner = nullptr);
   ~TAdsDataSet() override;
 
-  TComponent* OwnerComponent() const { return owner_; }
+  TComponent* OwnerComponent() const { return Owner(); }
+  void Notification(TComponent* AComponent, TOperation Operation) override;
 
   // Where the dataset's tables live.
   TAdsConnection* AdsConnection() const { return connection_; }
@@ -86,8 +91,11 @@ class TAdsDataSet : public TDataSet {
   virtual void SetTableType(TAdsTableTypes value);
   // The engine's table type that goes with TableType (1 NTX, 2 CDX, 3 ADT).
   UNSIGNED16 EngineTableType() const { return engineTableType_; }
-  // The folder (or dictionary) the tables are read from.
+  // The folder (or dictionary) the tables are read from: the alias path, the attached
+  // connection's folder, or DatabaseName itself.
   virtual String GetDatabasePath() const;
+  // As GetDatabasePath, first taking the table type from the alias or the connection.
+  String ResolveDatabasePath();
   bool Exclusive() const { return exclusive_; }
   void SetExclusive(bool value);
   bool ReadOnly() const { return readOnly_; }
@@ -99,7 +107,43 @@ class TAdsDataSet : public TDataSet {
   bool Sequenced() const { return sequenced_; }
   void SetSequenced(bool value) { sequenced_ = value; }
   bool Scoped() const { return scoped_; }
-  void SetScoped(bool value) { scoped_ = value; }
+  void SetScoped(bool value);
+  const String& ScopeBegin() const { return scopeBegin_; }
+  void SetScopeBegin(const String& value);
+  const String& ScopeEnd() const { return scopeEnd_; }
+  void SetScopeEnd(const String& value);
+  TIndexDefs* IndexDefs() const { return indexDefs_.get(); }
+  void SetIndexDefs(TIndexDefs* value);
+  TDataSource* MasterSource() const;
+  void SetMasterSource(TDataSource* value);
+  const String& MasterFields() const { return masterFields_; }
+  void SetMasterFields(const String& value);
+  TDataSource* GetDataSource() const override { return MasterSource(); }
+
+  // Key search on the index in force; fewer values than the index has fields search by the
+  // leading fields. FindKey leaves the record as it was when nothing matches.
+  bool FindKey(const std::vector<Variant>& keyValues);
+  void FindNearest(const std::vector<Variant>& keyValues);
+  // Ranges on the index in force: the rows whose leading key fields lie between the values.
+  void SetRange(const std::vector<Variant>& startValues, const std::vector<Variant>& endValues);
+  void CancelRange();
+  void ApplyRange();
+  // The fields of the index in force (";"-separated), or empty in natural order.
+  String GetIndexFieldList();
+  bool GetIsIndexField(TField* field) const override;
+  void UpdateIndexDefs() override;
+
+  // Searches and lookups.
+  bool Locate(const String& keyFields, const Variant& keyValues, TLocateOptions options) override;
+  Variant Lookup(const String& keyFields, const Variant& keyValues, const String& resultFields) override;
+  // The engine expression installed for Filter, and whether "=" compares exactly.
+  void BuildFilterExpression(String& expression, bool& exact);
+
+  // Maintenance: emptying the table (opening a cursor of its own when closed) and packing.
+  void ZapTable();
+  void PackTable();
+  void BatchMove();
+  void RenameTable();
   bool StoreActive() const { return storeActive_; }
   void SetStoreActive(bool value) { storeActive_ = value; }
   TAdsTableOptions* AdsTableOptions() const { return tableOptions_.get(); }
@@ -120,8 +164,9 @@ class TAdsDataSet : public TDataSet {
   bool BookmarkValid(const TBookmark& bookmark) override;
   Integer CompareBookmarks(const TBookmark& a, const TBookmark& b) override;
 
-  // Seams filled by the table, query, index and filter code.
+  // Called by the connection when its engine handles go away.
   virtual void ReleaseConnectionHandles() {}
+  // Takes the dictionary's default index (tables only).
   virtual void SelectDefaultIndex() {}
   virtual Integer GetLastAutoInc() = 0;
   // Called by a connection that is being destroyed.
@@ -133,15 +178,38 @@ class TAdsDataSet : public TDataSet {
  protected:
   // The engine cursor of the dataset's table or statement.
   virtual ADSHANDLE CreateHandle() = 0;
-  // Selects the index of IndexName (or the natural order): the key-search half widens this.
+  // Selects the index of IndexName, IndexFieldNames, the default index or the natural order.
   virtual void ActivateIndex();
-  virtual void AllocKeyBuffers() {}
-  virtual void FreeKeyBuffers() {}
-  virtual void UpdateIndexDefs() {}
-  virtual void ActivateScope() {}
-  virtual void DeactivateScope() {}
-  virtual void ActivateFilter() {}
-  virtual void DeactivateFilter() {}
+  void SwitchToIndex();
+  virtual void AllocKeyBuffers();
+  virtual void FreeKeyBuffers();
+  virtual void ActivateScope();
+  virtual void DeactivateScope();
+  bool HasScope() const;
+  virtual void ActivateFilter();
+  virtual void DeactivateFilter();
+  // The name of the dictionary's default index (kind 3), set by the table.
+  void SetDefaultIndexName(const String& name) { defaultIndexName_ = name; }
+  // Index kind 3 under the name "ADS_DEFAULT".
+  void SelectDefaultIndexKind() {
+    indexKind_ = 3;
+    indexName_ = "ADS_DEFAULT";
+    indexFieldNames_.clear();
+  }
+  void SetReadOnlyFlag(bool value) { readOnly_ = value; }
+  // The table type the opened cursor reports, without the alias checks of SetTableType.
+  void SetTableTypeQuietly(TAdsTableTypes value);
+  String DefaultIndexName() const { return defaultIndexName_; }
+
+  // Editing.
+  void InternalEdit() override;
+  void InternalPost() override;
+  void InternalAddRecord(TRecordBuffer buffer, bool append) override;
+  void InternalDelete() override;
+  void InternalCancel() override;
+  bool FindRecord(bool restart, bool goForward) override;
+  void DoSetFiltered(bool value) override;
+  void SetFilterText(const String& value) override;
 
   TRecordBuffer AllocRecordBuffer() override;
   void FreeRecordBuffer(TRecordBuffer& buffer) override;
@@ -201,8 +269,51 @@ class TAdsDataSet : public TDataSet {
   void ComputeBufferLayout();
   void ApplyDefaults(TRecordBuffer buffer);
   void Check(UNSIGNED32 result) const;
+  TAdsConnection* FindConnectionNamed(const String& name) const;
+  void SetTableTypeFromAlias(char letter);
+  bool BoundToConnection() const;
 
-  TComponent* owner_;
+  // Key buffers: a record image in which key values are set through the fields, with per
+  // field the number of characters given (or NotGiven).
+  static constexpr UNSIGNED16 NotGiven = 0xFFFF;
+  enum KeyIndex { kiLookup, kiRangeStart, kiRangeEnd, kiCurRangeStart, kiCurRangeEnd, kiSave, KeyBufferCount };
+  struct KeyBuffer {
+    bool modified = false;
+    Integer fieldCount = 0;
+    std::vector<Byte> image;
+    std::vector<UNSIGNED16> given;
+    bool operator==(const KeyBuffer&) const = default;
+  };
+  void InitKeyBuffer(KeyBuffer& buffer);
+  void SetKeyFields(KeyIndex index, const std::vector<Variant>& values);
+  std::vector<Byte> BuildKey(KeyBuffer& buffer, bool partial);
+  bool SetCursorRange();
+  bool ResetCursorRange();
+  void ApplyMasterRange();
+  // Key buffers 1 and 2 from the master's fields, for the index segments in order.
+  void SetMasterKeys();
+  void MasterChanged(TObject* Sender);
+  void MasterDisabled(TObject* Sender);
+  String SegmentFieldName(UNSIGNED16 segment) const;
+  ADSHANDLE FindIndexForFields(const String& fields);
+  bool LocateRecord(const String& keyFields, const Variant& keyValues, TLocateOptions options);
+  bool SeekLocate(const std::vector<TField*>& fields, ADSHANDLE index, const String& lastSegment, bool partial);
+  bool FilterLocate(const std::vector<TField*>& fields, bool caseInsensitive, bool partial);
+  ADSHANDLE IndexForLocate(const std::vector<TField*>& fields, bool caseInsensitive, String& lastSegment);
+  String BuildFilterString(const std::vector<TField*>& fields, bool caseInsensitive);
+  bool IndexUsableForLocate(ADSHANDLE index) const;
+
+  std::unique_ptr<TIndexDefs> indexDefs_;
+  std::vector<KeyBuffer> keyBuffers_;
+  KeyIndex currentKey_ = kiLookup;
+  TRecordBuffer locateBuffer_ = nullptr;
+  UNSIGNED32 preEditRecord_ = 0;
+  String scopeBegin_;
+  String scopeEnd_;
+  String masterFields_;
+  std::unique_ptr<TMasterDataLink> masterLink_;
+  String defaultIndexName_;
+  String aliasPath_;
   TACEFieldDefs aceFieldDefs_;
   std::vector<Byte> oldValues_;
   ADSHANDLE indexHandle_ = AdsNoHandle;

@@ -1,7 +1,13 @@
 #include "adsdb/AdsTable.h"
 
+#include <filesystem>
+
 #include "adsdb/AdsConnection.h"
+#include "adsdb/AdsDynamicConnList.h"
+#include "adsdb/AdsEngineSql.h"
 #include "adsdb/AdsError.h"
+#include "platform/data/DataSource.h"
+#include "platform/runtime/StringList.h"
 #include "platform/runtime/Strings.h"
 
 namespace {
@@ -10,59 +16,184 @@ constexpr UNSIGNED16 CompatibleLocking = 0;
 constexpr UNSIGNED16 ProprietaryLocking = 1;
 constexpr UNSIGNED16 CheckRights = 1;
 constexpr UNSIGNED16 IgnoreRights = 2;
+constexpr UNSIGNED32 AE_NOT_IN_DICTIONARY = 5132;
+constexpr UNSIGNED32 AE_NO_PROPERTY = 5138;
+constexpr UNSIGNED16 DefaultIndexProperty = 213;
 
 }  // namespace
 
-TAdsTable::TAdsTable(TComponent* AOwner) : TAdsExtendedTable(AOwner) {}
+TAdsTable::TAdsTable(TComponent* AOwner) : TAdsExtendedTable(AOwner), indexFiles_(std::make_unique<TStringList>()) {
+  indexFiles_->SetSorted(true);
+  indexFiles_->SetDuplicates(dupIgnore);
+}
 
 TAdsTable::~TAdsTable() {
   try {
     CloseOnDestroy();
   } catch (const std::exception&) {
+    // A cursor whose connection is already gone must not end the program.
   }
-  if (privateConnection_) AdsDisconnect(privateConnection_);
+}
+
+void TAdsTable::Publish(TPublisher<TAdsTable>& p) {
+  TDataSet::PublishStandard(p);
+  p.Property("AdsConnection", &TAdsDataSet::AdsConnection, &TAdsDataSet::SetAdsConnection);
+  p.Property("DatabaseName", &TAdsDataSet::DatabaseName, &TAdsDataSet::SetDatabaseName);
+  p.Property("Exclusive", &TAdsDataSet::Exclusive, &TAdsDataSet::SetExclusive).Default(false);
+  p.Property("IndexFieldNames", &TAdsDataSet::IndexFieldNames, &TAdsDataSet::SetIndexFieldNames);
+  p.Property("IndexName", &TAdsDataSet::IndexName, &TAdsDataSet::SetIndexName);
+  p.Property("MasterFields", &TAdsDataSet::MasterFields, &TAdsDataSet::SetMasterFields);
+  p.Property("MasterSource", &TAdsDataSet::MasterSource, &TAdsDataSet::SetMasterSource);
+  p.Property("ReadOnly", &TAdsDataSet::ReadOnly, &TAdsDataSet::SetReadOnly).Default(false);
+  p.Property("ScopeBegin", &TAdsDataSet::ScopeBegin, &TAdsDataSet::SetScopeBegin);
+  p.Property("ScopeEnd", &TAdsDataSet::ScopeEnd, &TAdsDataSet::SetScopeEnd);
+  p.Property("Scoped", &TAdsDataSet::Scoped, &TAdsDataSet::SetScoped).Default(false);
+  p.Property("StoreDefs", &TAdsTable::StoreDefs, &TAdsTable::SetStoreDefs).Default(false);
+  p.Property("TableName", &TAdsDataSet::TableName, &TAdsTable::SetTableName);
+  p.Property("TableType", &TAdsDataSet::TableType, &TAdsDataSet::SetTableType).Default(ttAdsADT);
 }
 
 ADSHANDLE TAdsTable::ConnectionHandle() const {
   if (AdsConnection()) return AdsConnection()->GetConnectionHandle();
-  return privateConnection_;
+  return connectionHandle_;
 }
 
-ADSHANDLE TAdsTable::ResolveConnection() {
+void TAdsTable::SetTableName(const String& value) {
+  if (Active()) RaiseAdsError(this, "Cannot perform this operation on an open dataset");
+  if (!IsLoading() && value != TableName()) indexFiles_->Clear();
+  TAdsDataSet::SetTableName(value);
+  SelectDefaultIndex();
+  DataEvent(dePropertyChange, nullptr);
+}
+
+void TAdsTable::SelectDefaultIndex() {
   TAdsConnection* connection = AdsConnection();
-  if (!connection && !DatabaseName().empty()) {
-    for (TAdsConnection* candidate : TAdsConnection::LiveConnections())
-      if (SameText(candidate->Name(), DatabaseName())) connection = candidate;
+  if (!connection || !connection->IsConnected() || !connection->IsDictionaryConnection()) return;
+  char name[201] = {};
+  UNSIGNED16 len = 200;
+  UNSIGNED32 result = detail::DictionaryGetTableProperty(connection->GetConnectionHandle(), TableName().c_str(),
+                                            DefaultIndexProperty, name, &len);
+  if (result == AE_NO_PROPERTY) {
+    if (SameText(IndexName(), "ADS_DEFAULT")) SetIndexName(String());
+    return;
   }
-  if (connection) {
-    if (!connection->IsConnected()) connection->Connect();
-    return connection->GetConnectionHandle();
-  }
-  // A folder of its own: the engine's refusal is the engine's text, with no dataset prefix.
-  if (!privateConnection_) {
-    ADSHANDLE handle = 0;
-    CheckAceResult(nullptr, AdsConnect60(DatabaseName().c_str(), ADS_LOCAL_SERVER, "", "", 0, &handle));
-    privateConnection_ = handle;
-  }
-  return privateConnection_;
+  if (result != AE_SUCCESS) return;
+  SetDefaultIndexName(String(name, len));
+  if (SameText(IndexName(), "ADS_DEFAULT") || (IndexName().empty() && !IsLoading())) SelectDefaultIndexKind();
 }
 
 ADSHANDLE TAdsTable::CreateHandle() {
-  ADSHANDLE connection = ResolveConnection();
-  TAdsTableOptions* options = AdsTableOptions();
-  UNSIGNED32 openOptions = (Exclusive() ? ADS_EXCLUSIVE : 0) | (ReadOnly() ? ADS_READONLY : 0);
+  if (TableName().empty()) RaiseAdsError(this, "Missing TableName property");
+  TAdsConnection* connection = AdsConnection();
+  if (!connection && !DatabaseName().empty()) {
+    // A stream may name the connection before that connection exists; bind at open then.
+    for (TAdsConnection* candidate : TAdsConnection::LiveConnections())
+      if (SameText(candidate->Name(), DatabaseName()) ||
+          (candidate->Owner() && SameText(candidate->Owner()->Name() + "." + candidate->Name(), DatabaseName()))) {
+        SetAdsConnection(candidate);
+        connection = candidate;
+        break;
+      }
+  }
+  UNSIGNED32 options = Exclusive() && ReadOnly() ? 3 : Exclusive() ? ADS_EXCLUSIVE : ReadOnly() ? ADS_READONLY : 0;
+  if (connection && connection->ReadOnly()) {
+    options |= ADS_READONLY;
+    if (!ComponentState().Contains(csDesigning)) SetReadOnlyFlag(true);
+  }
+  TAdsTableOptions* tableOptions = AdsTableOptions();
+  UNSIGNED16 lockType = tableOptions->AdsLockType() == Proprietary ? ProprietaryLocking : CompatibleLocking;
+  UNSIGNED16 charType = tableOptions->AdsCharType() == OEM ? ADS_OEM : ADS_ANSI;
+  UNSIGNED16 rights = tableOptions->AdsRightsCheck() ? CheckRights : IgnoreRights;
+
+  String path = ResolveDatabasePath();
+  if (path.empty())
+    RaiseAdsError(this, "One of the DatabaseName property or the AdsConnection property must have a value.");
+  bool dictionary = connection && connection->IsDictionaryConnection();
+  String fileName = path + "\\" + TableName();
+  String name = dictionary ? TableName() : fileName;
+
+  ADSHANDLE handle = 0;
+  if (connection) {
+    if (!connection->IsConnected()) connection->Connect();
+    handle = connection->GetConnectionHandle();
+  } else {
+    handle = TDynamicConnList::Instance().FindHandle(path);
+    if (!handle) handle = TDynamicConnList::Instance().Connect(path);
+  }
+  if (handle == 0 || handle == AdsNoHandle) RaiseAdsError(this, "Internal Error: invalid connection handle.");
+  connectionHandle_ = handle;
+
   ADSHANDLE table = 0;
-  CheckAceResult(this, AdsOpenTable(connection, TableName().c_str(), nullptr, EngineTableType(),
-                                    options->AdsCharType() == OEM ? ADS_OEM : ADS_ANSI,
-                                    options->AdsLockType() == Proprietary ? ProprietaryLocking : CompatibleLocking,
-                                    options->AdsRightsCheck() ? CheckRights : IgnoreRights, openOptions, &table));
+  UNSIGNED32 result = AdsOpenTable(handle, name.c_str(), nullptr, dictionary ? 0 : EngineTableType(), charType,
+                                   lockType, rights, options, &table);
+  if (dictionary && result == AE_NOT_IN_DICTIONARY)
+    result = AdsOpenTable(handle, fileName.c_str(), nullptr, EngineTableType(), charType, lockType, rights, options,
+                          &table);
+  CheckAceResult(this, result);
+  if (dictionary) {
+    UNSIGNED16 type = ADS_ADT;
+    if (AdsGetTableType(table, &type) == AE_SUCCESS)
+      SetTableTypeQuietly(type == ADS_CDX ? ttAdsCDX : type == ADS_NTX ? ttAdsNTX : ttAdsADT);
+  }
+  for (Integer i = 0; i < indexFiles_->Count(); ++i) {
+    String indexPath = path + "\\" + indexFiles_->Strings(i);
+    ADSHANDLE indexes[ADS_MAX_INDEXES] = {};
+    UNSIGNED16 count = ADS_MAX_INDEXES;
+    UNSIGNED32 opened = AdsOpenIndex(table, indexPath.c_str(), indexes, &count);
+    if (opened != AE_SUCCESS) {
+      AceLastError failure = GetAceLastError();
+      AdsCloseTable(table);
+      throw EADSDatabaseError(this, failure.text, static_cast<Integer>(failure.code));
+    }
+  }
   return table;
 }
 
-void TAdsTable::InternalClose() { TAdsExtendedTable::InternalClose(); }
+String TAdsTable::GetTableFileName() const {
+  String name = GetDatabasePath() + "\\" + TableName();
+  if (std::filesystem::path(TableName()).extension().empty()) name += TableType() == ttAdsADT ? ".adt" : ".dbf";
+  return name;
+}
+
+bool TAdsTable::TableFileExists() const {
+  if (Active()) return true;
+  if (TableName().empty()) return false;
+  String name = GetTableFileName();
+  for (char& c : name)
+    if (c == '\\') c = '/';
+  std::error_code ec;
+  return std::filesystem::exists(name, ec);
+}
 
 Integer TAdsTable::GetLastAutoInc() {
   UNSIGNED32 value = 0;
   CheckAceResult(this, AdsGetLastAutoinc(GetCursorHandle(), &value));
+  if (value > 0x7FFFFFFFu) throw ERangeError("Range check error");
   return static_cast<Integer>(value);
+}
+
+// Encryption ----------------------------------------------------------------------------------
+
+void EnableTableEncryption(TAdsDataSet* dataSet, const String& password) {
+  ADSHANDLE cursor = dataSet->GetCursorHandle();
+  auto check = [&](UNSIGNED32 result) {
+    if (result != AE_NO_CURRENT_RECORD) CheckAceResult(dataSet, result);
+  };
+  check(AdsEnableEncryption(cursor, password.c_str()));
+  UNSIGNED16 atEnd = 0, atStart = 0;
+  check(AdsAtEOF(cursor, &atEnd));
+  check(AdsAtBOF(cursor, &atStart));
+  dataSet->CursorPosChanged();
+  // The rows read at open were read without the password: read them again.
+  if (atStart) dataSet->First();
+  else if (atEnd) dataSet->Last();
+  else dataSet->Resync(0);
+}
+
+bool IsTableEncrypted(TAdsDataSet* table) {
+  UNSIGNED16 encrypted = 0;
+  UNSIGNED32 result = AdsIsTableEncrypted(table->GetCursorHandle(), &encrypted);
+  if (result == AE_NO_CURRENT_RECORD) return false;
+  CheckAceResult(table, result);
+  return encrypted != 0;
 }

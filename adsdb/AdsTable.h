@@ -1,10 +1,13 @@
-// TAdsTable: a dataset over one table file. This holds the opening of the table on the
-// dataset's connection (or on a private connection to the folder that DatabaseName names);
-// database-name binding through owners, on-the-fly connection sharing and encryption come with
-// the table's own code.
+// TAdsTable: a dataset over one table file, found through DatabaseName (a connection component
+// by name or "Owner.Name", an alias of the alias file, or a folder) or through AdsConnection;
+// tables of a folder share one on-the-fly connection. Also the table-encryption routines.
 #pragma once
 
+#include <memory>
+
 #include "adsdb/AdsDataSet.h"
+
+class TStringList;
 
 // No additions: the base of the table.
 class TAdsExtendedTable : public TAdsExtendedDataSet {
@@ -19,15 +22,31 @@ class TAdsTable : public TAdsExtendedTable {
   explicit TAdsTable(TComponent* AOwner = nullptr);
   ~TAdsTable() override;
 
+  static void Publish(TPublisher<TAdsTable>& p);
+
   Integer GetLastAutoInc() override;
   // The connection handle the table is opened on (0 when none is made yet).
   ADSHANDLE ConnectionHandle() const;
+  void SelectDefaultIndex() override;
+  // Extra index files opened with the table (sorted, no duplicates).
+  TStringList* IndexFiles() const { return indexFiles_.get(); }
+  bool StoreDefs() const { return storeDefs_; }
+  void SetStoreDefs(bool value) { storeDefs_ = value; }
+  // The table's file: path + "\" + TableName, with the type's extension when it has none.
+  String GetTableFileName() const;
+  bool TableFileExists() const;
+  void SetTableName(const String& value);
 
  protected:
   ADSHANDLE CreateHandle() override;
-  void InternalClose() override;
 
  private:
-  ADSHANDLE ResolveConnection();
-  ADSHANDLE privateConnection_ = 0;
+  std::unique_ptr<TStringList> indexFiles_;
+  bool storeDefs_ = false;
+  ADSHANDLE connectionHandle_ = 0;
 };
+
+// Gives an open table (or query cursor) its encryption password and re-reads the rows.
+void EnableTableEncryption(TAdsDataSet* dataSet, const String& password);
+// Whether the open table is encrypted (false when the engine has no current record to ask).
+bool IsTableEncrypted(TAdsDataSet* table);

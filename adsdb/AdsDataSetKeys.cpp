@@ -1,0 +1,426 @@
+// The dataset's indexes: index definitions, key buffers, key search, ranges, text scopes and
+// the master-detail range.
+#include <cstring>
+
+#include "adsdb/AdsDataSet.h"
+#include "adsdb/AdsError.h"
+#include "platform/data/DataSource.h"
+#include "platform/runtime/Strings.h"
+
+namespace {
+
+constexpr size_t ScopeTextLimit = 256;
+
+std::vector<String> SplitFieldList(const String& list) {
+  std::vector<String> names;
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t end = list.find(';', start);
+    if (end == String::npos) end = list.size();
+    String name = Trim(list.substr(start, end - start));
+    if (!name.empty()) names.push_back(name);
+    start = end + 1;
+  }
+  return names;
+}
+
+String ReadText(UNSIGNED32 (*call)(ADSHANDLE, char*, UNSIGNED16*), ADSHANDLE handle, UNSIGNED16 room) {
+  std::vector<char> text(room + 1u, '\0');
+  UNSIGNED16 len = static_cast<UNSIGNED16>(room);
+  if (call(handle, text.data(), &len) != AE_SUCCESS) return String();
+  return String(text.data(), len);
+}
+
+}  // namespace
+
+// Index definitions -------------------------------------------------------------------------------
+
+void TAdsDataSet::SetIndexDefs(TIndexDefs* value) {
+  if (value) indexDefs_->Assign(value);
+}
+
+void TAdsDataSet::UpdateIndexDefs() {
+  if (indexDefs_->Updated()) return;
+  bool ownCursor = cursor_ == AdsNoHandle;
+  ADSHANDLE cursor = ownCursor ? CreateHandle() : cursor_;
+  try {
+    indexDefs_->Clear();
+    ADSHANDLE indexes[ADS_MAX_INDEXES] = {};
+    UNSIGNED16 count = ADS_MAX_INDEXES;
+    Check(AdsGetAllIndexes(cursor, indexes, &count));
+    for (UNSIGNED16 i = 0; i < count; ++i) {
+      ADSHANDLE index = indexes[i];
+      String name = ReadText(AdsGetIndexName, index, 260);
+      UNSIGNED16 segments = 0;
+      Check(AdsGetNumSegments(index, &segments));
+      String fields;
+      for (UNSIGNED16 s = 0; s < segments; ++s) {
+        char segment[511] = {};
+        UNSIGNED16 len = 510;
+        Check(AdsGetSegmentFieldname(index, s, segment, &len));
+        if (!fields.empty()) fields += ";";
+        fields += UpperCase(String(segment, len));
+      }
+      UNSIGNED16 descending = 0, unique = 0;
+      Check(AdsIsIndexDescending(index, &descending));
+      Check(AdsIsIndexUnique(index, &unique));
+      TIndexOptions options;
+      if (descending == 1) options.Include(ixDescending);
+      if (unique == 1) options.Include(ixUnique);
+      indexDefs_->Add(name, fields, options);
+    }
+  } catch (...) {
+    if (ownCursor) AdsCloseTable(cursor);
+    throw;
+  }
+  if (ownCursor) Check(AdsCloseTable(cursor));
+  indexDefs_->SetUpdated(true);
+}
+
+ADSHANDLE TAdsDataSet::FindIndexForFields(const String& fields) {
+  UpdateIndexDefs();
+  TIndexDef* def = indexDefs_->GetIndexForFields(fields, false);
+  if (!def) return 0;
+  ADSHANDLE handle = 0;
+  Check(AdsGetIndexHandle(cursor_, def->Name().c_str(), &handle));
+  return handle;
+}
+
+String TAdsDataSet::GetIndexFieldList() {
+  switch (indexKind_) {
+    case 1: {
+      UpdateIndexDefs();
+      int position = indexDefs_->IndexOf(indexName_);
+      return position < 0 ? String() : indexDefs_->Items(position)->Fields();
+    }
+    case 2: return indexFieldNames_;
+    default: return String();
+  }
+}
+
+String TAdsDataSet::SegmentFieldName(UNSIGNED16 segment) const {
+  char name[130] = {};
+  UNSIGNED16 len = 129;
+  if (AdsGetSegmentFieldname(indexHandle_, segment, name, &len) != AE_SUCCESS) return String();
+  return String(name, len);
+}
+
+bool TAdsDataSet::GetIsIndexField(TField* field) const {
+  bool noIndex = indexHandle_ == cursor_ || indexHandle_ == AdsNoHandle;
+  if (State() == dsSetKey && noIndex) return true;
+  if (field->FieldNo() <= 0 || noIndex) return false;
+  for (UNSIGNED16 segment = 0;; ++segment) {
+    String name = SegmentFieldName(segment);
+    if (name.empty()) return false;
+    Integer position = aceFieldDefs_.IndexOfName(name);
+    if (position >= 0 && static_cast<Integer>(aceFieldDefs_.GetItem(position).FieldNumber) == field->FieldNo())
+      return true;
+  }
+}
+
+// Key buffers ---------------------------------------------------------------------------------
+
+void TAdsDataSet::AllocKeyBuffers() {
+  keyBuffers_.assign(KeyBufferCount, KeyBuffer());
+  for (KeyBuffer& buffer : keyBuffers_) InitKeyBuffer(buffer);
+  currentKey_ = kiLookup;
+}
+
+void TAdsDataSet::FreeKeyBuffers() { keyBuffers_.clear(); }
+
+void TAdsDataSet::InitKeyBuffer(KeyBuffer& buffer) {
+  buffer.modified = false;
+  buffer.fieldCount = 0;
+  buffer.image.assign(static_cast<size_t>(engineRecordSize_), 0);
+  buffer.given.assign(static_cast<size_t>(aceFieldDefs_.Count()), NotGiven);
+  Check(AdsGetNullRecord(cursor_, buffer.image.data(), static_cast<UNSIGNED32>(buffer.image.size())));
+}
+
+void TAdsDataSet::SetKeyFields(KeyIndex index, const std::vector<Variant>& values) {
+  std::vector<String> names = SplitFieldList(GetIndexFieldList());
+  if (names.empty()) RaiseAdsError(this, "No parseable expressions in setting key fields");
+  if (names.size() < values.size()) RaiseAdsError(this, "Too many values given for current index");
+  KeyBuffer& buffer = keyBuffers_[index];
+  TDataSetState saved = SetTempState(dsSetKey);
+  KeyIndex savedKey = currentKey_;
+  try {
+    currentKey_ = index;
+    InitKeyBuffer(buffer);
+    for (size_t i = values.size(); i-- > 0;) FieldByName(names[i])->SetValue(values[i]);
+    buffer.fieldCount = static_cast<Integer>(values.size());
+    buffer.modified = true;
+  } catch (...) {
+    currentKey_ = savedKey;
+    RestoreState(saved);
+    throw;
+  }
+  currentKey_ = savedKey;
+  RestoreState(saved);
+}
+
+std::vector<Byte> TAdsDataSet::BuildKey(KeyBuffer& buffer, bool partial) {
+  Check(AdsInitRawKey(indexHandle_));
+  for (UNSIGNED16 segment = 0;; ++segment) {
+    String name = SegmentFieldName(segment);
+    if (name.empty()) break;
+    Integer position = aceFieldDefs_.IndexOfName(name);
+    if (position < 0) continue;
+    UNSIGNED16 given = buffer.given[static_cast<size_t>(position)];
+    if (given == NotGiven) continue;
+    const TACEFieldDef& def = aceFieldDefs_.GetItem(position);
+    const UNSIGNED8* bytes = buffer.image.data() + def.Offset;
+    if (def.FieldType == ADS_STRING)
+      Check(AdsSetField(indexHandle_, def.FieldNumber, bytes, partial ? given : def.Length));
+    else
+      Check(AdsSetFieldRaw(indexHandle_, def.FieldNumber, bytes, def.Length));
+  }
+  std::vector<Byte> key(ADS_MAX_KEY_LENGTH + 1);
+  UNSIGNED16 len = static_cast<UNSIGNED16>(key.size());
+  Check(AdsBuildRawKey(indexHandle_, key.data(), &len));
+  key.resize(len);
+  return key;
+}
+
+// Key search ----------------------------------------------------------------------------------
+
+bool TAdsDataSet::FindKey(const std::vector<Variant>& keyValues) {
+  CheckBrowseMode();
+  SetKeyFields(kiLookup, keyValues);
+  DoBeforeScroll();
+  bool atEnd = Eof(), atStart = Bof(), empty = IsEmpty();
+  UNSIGNED32 previous = empty ? 0 : BufferRecordNumber(ActiveBuffer());
+  CursorPosChanged();
+  std::vector<Byte> key = BuildKey(keyBuffers_[kiLookup], false);
+  UNSIGNED16 found = 0;
+  Check(AdsSeek(indexHandle_, key.data(), static_cast<UNSIGNED16>(key.size()), ADS_RAWKEY, ADS_HARDSEEK, &found));
+  if (found) {
+    Resync(rmExact | rmCenter);
+    DoAfterScroll();
+    return true;
+  }
+  // The record that was current stays current.
+  if (atEnd && !empty) {
+    Last();
+  } else if (atStart || empty) {
+    First();
+  } else {
+    UNSIGNED32 result = AdsGotoRecord(cursor_, previous);
+    if (result == AE_INVALID_RECORD_NUMBER) Last();
+    else Check(result);
+  }
+  return false;
+}
+
+void TAdsDataSet::FindNearest(const std::vector<Variant>& keyValues) {
+  CheckBrowseMode();
+  SetKeyFields(kiLookup, keyValues);
+  DoBeforeScroll();
+  CursorPosChanged();
+  std::vector<Byte> key = BuildKey(keyBuffers_[kiLookup], true);
+  UNSIGNED16 found = 0;
+  Check(AdsSeek(indexHandle_, key.data(), static_cast<UNSIGNED16>(key.size()), ADS_RAWKEY, ADS_SOFTSEEK, &found));
+  Resync(rmCenter);
+  DoAfterScroll();
+}
+
+// Ranges ---------------------------------------------------------------------------------------
+
+void TAdsDataSet::SetRange(const std::vector<Variant>& startValues, const std::vector<Variant>& endValues) {
+  CheckBrowseMode();
+  SetKeyFields(kiRangeStart, startValues);
+  SetKeyFields(kiRangeEnd, endValues);
+  ApplyRange();
+}
+
+void TAdsDataSet::ApplyRange() {
+  CheckBrowseMode();
+  if (SetCursorRange()) First();
+}
+
+bool TAdsDataSet::SetCursorRange() {
+  if (scoped_) RaiseAdsError(this, "Cannot set range on table when there is an active scope.");
+  if (keyBuffers_[kiRangeStart] == keyBuffers_[kiCurRangeStart] &&
+      keyBuffers_[kiRangeEnd] == keyBuffers_[kiCurRangeEnd])
+    return false;
+  if (keyBuffers_[kiRangeStart].modified) {
+    std::vector<Byte> key = BuildKey(keyBuffers_[kiRangeStart], false);
+    Check(AdsSetScope(indexHandle_, ADS_TOP, key.data(), static_cast<UNSIGNED16>(key.size()), ADS_RAWKEY));
+    keyBuffers_[kiCurRangeStart] = keyBuffers_[kiRangeStart];
+  }
+  if (keyBuffers_[kiRangeEnd].modified) {
+    std::vector<Byte> key = BuildKey(keyBuffers_[kiRangeEnd], false);
+    Check(AdsSetScope(indexHandle_, ADS_BOTTOM, key.data(), static_cast<UNSIGNED16>(key.size()), ADS_RAWKEY));
+    keyBuffers_[kiCurRangeEnd] = keyBuffers_[kiRangeEnd];
+  }
+  return true;
+}
+
+void TAdsDataSet::CancelRange() {
+  CheckBrowseMode();
+  UpdateCursorPos();
+  if (ResetCursorRange()) Resync(0);
+}
+
+bool TAdsDataSet::ResetCursorRange() {
+  if (scoped_) return true;
+  if (keyBuffers_.empty()) return false;
+  if (!keyBuffers_[kiCurRangeStart].modified && !keyBuffers_[kiCurRangeEnd].modified) return false;
+  Check(AdsClearAllScopes(cursor_));
+  UNSIGNED16 atEnd = 0, atStart = 0;
+  Check(AdsAtEOF(cursor_, &atEnd));
+  Check(AdsAtBOF(cursor_, &atStart));
+  if (atEnd && atStart) Check(AdsGotoTop(indexHandle_));
+  InitKeyBuffer(keyBuffers_[kiCurRangeStart]);
+  InitKeyBuffer(keyBuffers_[kiCurRangeEnd]);
+  // The range being asked for goes too, so the same range may be set again later.
+  InitKeyBuffer(keyBuffers_[kiRangeStart]);
+  InitKeyBuffer(keyBuffers_[kiRangeEnd]);
+  return true;
+}
+
+// Scopes -----------------------------------------------------------------------------------------
+
+void TAdsDataSet::SetScopeBegin(const String& value) {
+  if (value.size() > ScopeTextLimit) RaiseAdsError(this, "Scope text length exceeded 256");
+  scopeBegin_ = value;
+}
+
+void TAdsDataSet::SetScopeEnd(const String& value) {
+  if (value.size() > ScopeTextLimit) RaiseAdsError(this, "Scope text length exceeded 256");
+  scopeEnd_ = value;
+}
+
+void TAdsDataSet::SetScoped(bool value) {
+  if (value == scoped_) return;
+  if (cursor_ != AdsNoHandle && Active()) {
+    UNSIGNED32 remembered = IsEmpty() ? 0 : BufferRecordNumber(ActiveBuffer());
+    if (value) {
+      ActivateScope();
+      scoped_ = true;
+      UNSIGNED16 visible = 0;
+      UNSIGNED32 result = AdsIsRecordVisible(indexHandle_, &visible);
+      if (result != AE_NO_CURRENT_RECORD) Check(result);
+      if (visible) Resync(0);
+      else First();
+    } else {
+      DeactivateScope();
+      scoped_ = false;
+      UNSIGNED16 atEnd = 0, atStart = 0;
+      Check(AdsAtEOF(cursor_, &atEnd));
+      Check(AdsAtBOF(cursor_, &atStart));
+      if (atEnd && atStart) {
+        First();
+      } else {
+        UNSIGNED32 result = AdsGotoRecord(cursor_, remembered);
+        if (result == AE_INVALID_RECORD_NUMBER) Check(AdsSkip(indexHandle_, 1));
+        else Check(result);
+        Resync(0);
+      }
+    }
+    return;
+  }
+  scoped_ = value;
+}
+
+void TAdsDataSet::ActivateScope() {
+  if (indexHandle_ == cursor_) RaiseAdsError(this, "Cannot activate scope when there is no active index.");
+  UNSIGNED8 key[ScopeTextLimit + 1] = {};
+  UNSIGNED16 len = ScopeTextLimit;
+  bool ranged = AdsGetScope(indexHandle_, ADS_TOP, key, &len) == AE_SUCCESS;
+  len = ScopeTextLimit;
+  ranged = ranged || AdsGetScope(indexHandle_, ADS_BOTTOM, key, &len) == AE_SUCCESS;
+  if (ranged) RaiseAdsError(this, "Cannot activate scope when there is an active range.");
+  if (!scopeBegin_.empty())
+    Check(AdsSetScope(indexHandle_, ADS_TOP, reinterpret_cast<const UNSIGNED8*>(scopeBegin_.data()),
+                      static_cast<UNSIGNED16>(scopeBegin_.size()), ADS_STRINGKEY));
+  if (!scopeEnd_.empty())
+    Check(AdsSetScope(indexHandle_, ADS_BOTTOM, reinterpret_cast<const UNSIGNED8*>(scopeEnd_.data()),
+                      static_cast<UNSIGNED16>(scopeEnd_.size()), ADS_STRINGKEY));
+}
+
+void TAdsDataSet::DeactivateScope() {
+  if (indexHandle_ == cursor_ || indexHandle_ == AdsNoHandle) return;
+  for (UNSIGNED16 which : {ADS_TOP, ADS_BOTTOM}) {
+    UNSIGNED32 result = AdsClearScope(indexHandle_, which);
+    if (result != AE_NO_SCOPE) Check(result);
+  }
+}
+
+bool TAdsDataSet::HasScope() const {
+  if (indexHandle_ == cursor_ || indexHandle_ == AdsNoHandle) return false;
+  UNSIGNED8 key[ScopeTextLimit + 1] = {};
+  UNSIGNED16 len = ScopeTextLimit;
+  UNSIGNED32 result = AdsGetScope(indexHandle_, ADS_TOP, key, &len);
+  if (result == AE_NO_SCOPE) {
+    len = ScopeTextLimit;
+    result = AdsGetScope(indexHandle_, ADS_BOTTOM, key, &len);
+  }
+  if (result == AE_NO_SCOPE) return false;
+  Check(result);
+  return true;
+}
+
+// Master-detail ----------------------------------------------------------------------------------
+
+TDataSource* TAdsDataSet::MasterSource() const { return masterLink_->DataSource(); }
+
+void TAdsDataSet::SetMasterSource(TDataSource* value) {
+  if (value) {
+    // A master that (through its own masters) reads this dataset would never settle.
+    for (TDataSet* master = value->DataSet(); master;) {
+      if (master == this) RaiseAdsError(this, "Circular Data Link");
+      TDataSource* next = master->GetDataSource();
+      master = next ? next->DataSet() : nullptr;
+    }
+    FreeNotification(value);
+  }
+  masterLink_->SetDataSource(value);
+  if (!value) {
+    masterFields_.clear();
+    masterLink_->SetFieldNames(String());
+  }
+}
+
+void TAdsDataSet::SetMasterFields(const String& value) {
+  masterLink_->SetFieldNames(value);
+  masterFields_ = value;
+}
+
+void TAdsDataSet::MasterChanged(TObject*) {
+  if (Active() && !masterFields_.empty()) ApplyMasterRange();
+}
+
+void TAdsDataSet::MasterDisabled(TObject*) {
+  if (Active()) CancelRange();
+}
+
+void TAdsDataSet::ApplyMasterRange() {
+  CheckBrowseMode();
+  SetMasterKeys();
+  ApplyRange();
+}
+
+void TAdsDataSet::SetMasterKeys() {
+  const std::vector<TField*>& masters = masterLink_->Fields();
+  KeyBuffer& start = keyBuffers_[kiRangeStart];
+  TDataSetState saved = SetTempState(dsSetKey);
+  KeyIndex savedKey = currentKey_;
+  try {
+    currentKey_ = kiRangeStart;
+    InitKeyBuffer(start);
+    start.modified = true;
+    for (size_t i = 0; i < masters.size(); ++i) {
+      String segment = SegmentFieldName(static_cast<UNSIGNED16>(i));
+      if (segment.empty()) RaiseAdsError(this, "Internal Error: GetSegmentFieldNum : No Active Index");
+      FieldByName(segment)->SetValue(masters[i]->Value());
+    }
+    start.fieldCount = static_cast<Integer>(masters.size());
+  } catch (...) {
+    currentKey_ = savedKey;
+    RestoreState(saved);
+    throw;
+  }
+  currentKey_ = savedKey;
+  RestoreState(saved);
+  keyBuffers_[kiRangeEnd] = start;
+}

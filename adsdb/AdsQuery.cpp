@@ -1,0 +1,374 @@
+#include "adsdb/AdsQuery.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "adsdb/AdsConnection.h"
+#include "adsdb/AdsDynamicConnList.h"
+#include "adsdb/AdsEngineSql.h"
+#include "adsdb/AdsError.h"
+#include "platform/data/DataSource.h"
+#include "platform/runtime/StringList.h"
+#include "platform/runtime/Strings.h"
+
+namespace {
+
+constexpr UNSIGNED32 NoRowCount = 5117;
+constexpr UNSIGNED16 BinaryType = 6;
+constexpr Integer JulianOfDateZero = 2415019;
+
+SIGNED32 MillisecondsOfDay(double dateTime) {
+  double fraction = dateTime - std::floor(dateTime);
+  return static_cast<SIGNED32>(fraction * 86400000.0);
+}
+
+// A decimal's text with "." whatever the locale, so the engine reads the number intended.
+String FloatToStrInvariant(double value) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.15g", value);
+  for (char* p = text; *p; ++p)
+    if (*p == ',') *p = '.';
+  return text;
+}
+
+}  // namespace
+
+// Data link -------------------------------------------------------------------------------------
+
+void TAdsQueryDataLink::ActiveChanged() {
+  if (query_->Active()) query_->RefreshParams();
+}
+
+void TAdsQueryDataLink::RecordChanged(TField* field) {
+  if (!field && query_->Active()) query_->RefreshParams();
+}
+
+void TAdsQueryDataLink::CheckBrowseMode() {
+  if (query_->Active()) query_->CheckBrowseMode();
+}
+
+// Life -----------------------------------------------------------------------------------------
+
+TAdsQuery::TAdsQuery(TComponent* AOwner)
+    : TAdsExtendedDataSet(AOwner),
+      sql_(std::make_unique<TStringList>()),
+      params_(std::make_unique<TParams>(this)),
+      dataLink_(std::make_unique<TAdsQueryDataLink>(this)) {
+  sql_->SetOnChange([this](TObject*) { QueryChanged(); });
+}
+
+TAdsQuery::~TAdsQuery() {
+  try {
+    CloseOnDestroy();
+  } catch (const std::exception&) {
+  }
+  dataLink_->SetDataSource(nullptr);
+  bool connected = AdsConnection() && AdsConnection()->IsConnected();
+  if (statement_ != AdsNoHandle && (connected || onTheFlyConnection_ != AdsNoHandle))
+    detail::SqlCloseStatement(statement_);
+}
+
+void TAdsQuery::Publish(TPublisher<TAdsQuery>& p) {
+  TDataSet::PublishStandard(p);
+  p.Property("AdsConnection", &TAdsDataSet::AdsConnection, &TAdsDataSet::SetAdsConnection);
+  p.Property("DatabaseName", &TAdsDataSet::DatabaseName, &TAdsQuery::SetDatabaseName);
+  p.Property("IndexFieldNames", &TAdsDataSet::IndexFieldNames, &TAdsDataSet::SetIndexFieldNames);
+  p.Property("IndexName", &TAdsDataSet::IndexName, &TAdsDataSet::SetIndexName);
+  p.Property("ReadAllColumns", &TAdsQuery::ReadAllColumns, &TAdsQuery::SetReadAllColumns).Default(false);
+  p.Property("Constrained", &TAdsQuery::Constrained, &TAdsQuery::SetConstrained).Default(false);
+  p.Property("DataSource", &TAdsQuery::DataSource, &TAdsQuery::SetDataSource);
+  p.Property("ParamCheck", &TAdsQuery::ParamCheck, &TAdsQuery::SetParamCheck).Default(true);
+  p.Property("WaitCursor", &TAdsQuery::WaitCursor, &TAdsQuery::SetWaitCursor).Default(0);
+  p.Property("RequestLive", &TAdsQuery::RequestLive, &TAdsQuery::SetRequestLive).Default(false);
+  p.Property("SQL", &TAdsQuery::SQL, &TAdsQuery::SetSQL);
+  p.Property("SourceTableType", &TAdsQuery::SourceTableType, &TAdsQuery::SetSourceTableType).Default(ttAdsADT);
+}
+
+void TAdsQuery::Check(UNSIGNED32 result) const { CheckAceResult(this, result); }
+
+void TAdsQuery::Notification(TComponent* AComponent, TOperation Operation) {
+  inherited::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == dataLink_->DataSource()) dataLink_->SetDataSource(nullptr);
+}
+
+// The text and its parameters ----------------------------------------------------------------
+
+TStrings* TAdsQuery::SQL() const { return sql_.get(); }
+
+void TAdsQuery::SetSQL(TStrings* value) {
+  if (!value || value->Text() == sql_->Text()) return;
+  Close();
+  UnPrepare();
+  sql_->BeginUpdate();
+  try {
+    sql_->Assign(value);
+  } catch (...) {
+    sql_->EndUpdate();
+    throw;
+  }
+  sql_->EndUpdate();
+}
+
+void TAdsQuery::QueryChanged() {
+  String text = sql_->Text();
+  Check(detail::SqlGetStatementParams(text.c_str()));
+  if (IsLoading()) return;
+  Close();
+  UnPrepare();
+  if (paramCheck_ || ComponentState().Contains(csDesigning)) {
+    auto fresh = std::make_unique<TParams>(this);
+    fresh->ParseSQL(text, true);
+    fresh->AssignValues(*params_);
+    params_ = std::move(fresh);
+  }
+  DataEvent(dePropertyChange, nullptr);
+}
+
+void TAdsQuery::SetParams(TParams* value) {
+  if (value) params_->AssignValues(*value);
+}
+
+void TAdsQuery::Prepare() {
+  if (GetCursorHandle() != AdsNoHandle) RaiseAdsError(this, "Cannot perform this operation on an open dataset");
+  rowsAffected_ = -1;
+  prepared_ = true;
+}
+
+void TAdsQuery::UnPrepare() {
+  if (GetCursorHandle() != AdsNoHandle) RaiseAdsError(this, "Cannot perform this operation on an open dataset");
+  prepared_ = false;
+}
+
+// Statements ---------------------------------------------------------------------------------
+
+void TAdsQuery::CreateStatement() {
+  UNSIGNED16 kind = 0;
+  if (statement_ != AdsNoHandle && AdsGetHandleType(statement_, &kind) == AE_SUCCESS && kind == ADS_STATEMENT) return;
+  statement_ = AdsNoHandle;
+  if (DatabaseName().empty() && !AdsConnection())
+    RaiseAdsError(this, "The DatabaseName property has not been assigned a value.");
+  ADSHANDLE connection = 0;
+  if (TAdsConnection* component = AdsConnection()) {
+    if (!component->IsConnected()) component->Connect();
+    connection = component->GetConnectionHandle();
+  } else {
+    String path = ResolveDatabasePath();
+    if (path.size() < 3) path += "\\";
+    connection = TDynamicConnList::Instance().FindHandle(path);
+    if (!connection) connection = TDynamicConnList::Instance().Connect(path);
+    onTheFlyConnection_ = connection;
+  }
+  if (connection == 0 || connection == AdsNoHandle) RaiseAdsError(this, "Internal Error: invalid connection handle.");
+  ADSHANDLE statement = 0;
+  Check(detail::SqlCreateStatement(connection, &statement));
+  statement_ = statement;
+}
+
+void TAdsQuery::BindParams() {
+  for (int i = 0; i < params_->Count(); ++i) {
+    TParam* param = params_->Items(i);
+    UNSIGNED32 position = static_cast<UNSIGNED32>(i + 1);
+    const String& name = param->Name();
+    if (param->IsNull()) {
+      if (param->DataType() == ftUnknown)
+        RaiseAdsError(this, "The field named: '" + name + "' has the DataType of ftUnknown, which is invalid.");
+      Check(detail::SqlSetEmpty(statement_, position));
+      continue;
+    }
+    switch (param->DataType()) {
+      case ftUnknown:
+        RaiseAdsError(this, "The field named: '" + name + "' has the DataType of ftUnknown, which is invalid.");
+      case ftString: case ftSmallint: case ftInteger: case ftWord: case ftBCD: case ftAutoInc: case ftMemo:
+      case ftFmtMemo: case ftFixedChar: case ftLargeint: {
+        String text = param->DataType() == ftBCD ? FloatToStrInvariant(param->AsFloat()) : param->AsString();
+        Check(detail::SqlSetString(statement_, position, text.c_str(), static_cast<UNSIGNED32>(text.size())));
+        break;
+      }
+      case ftBoolean: Check(detail::SqlSetLogical(statement_, position, param->AsBoolean() ? 1 : 0)); break;
+      case ftFloat: case ftCurrency: Check(detail::SqlSetDouble(statement_, position, param->AsFloat())); break;
+      case ftDate: {
+        SIGNED32 julian = static_cast<SIGNED32>(std::floor(param->AsDateTime())) + JulianOfDateZero;
+        Check(detail::SqlSetJulian(statement_, position, julian));
+        break;
+      }
+      case ftTime: Check(detail::SqlSetMilliseconds(statement_, position, MillisecondsOfDay(param->AsDateTime()))); break;
+      case ftDateTime: {
+        double value = param->AsDateTime();
+        SIGNED32 parts[2] = {static_cast<SIGNED32>(std::floor(value)) + JulianOfDateZero, MillisecondsOfDay(value)};
+        UNSIGNED8 bytes[8];
+        std::memcpy(bytes, parts, sizeof bytes);
+        Check(detail::SqlSetTimeStampRaw(statement_, position, bytes, sizeof bytes));
+        break;
+      }
+      case ftBytes: case ftVarBytes: case ftBlob: case ftGraphic: {
+        std::vector<UNSIGNED8> data(static_cast<size_t>(param->GetDataSize()));
+        if (!data.empty()) param->GetData(data.data());
+        UNSIGNED32 len = static_cast<UNSIGNED32>(data.size());
+        Check(detail::SqlSetBinary(statement_, position, BinaryType, len, 0, data.data(), len));
+        break;
+      }
+      default:
+        // A parameter left unbound would run the statement with a stale or empty value.
+        RaiseAdsError(this, "The field named: '" + name + "' has a DataType that is not supported.");
+    }
+  }
+}
+
+ADSHANDLE TAdsQuery::ExecuteStatement() {
+  CheckInactive();
+  CreateStatement();
+  TAdsTableOptions* options = AdsTableOptions();
+  Check(detail::SqlSetTableLockType(statement_, options->AdsLockType() == Proprietary ? 1 : 0));
+  Check(detail::SqlSetTableCharType(statement_, options->AdsCharType() == OEM ? ADS_OEM : ADS_ANSI));
+  Check(detail::SqlSetTableRights(statement_, options->AdsRightsCheck() ? 1 : 2));
+  Check(detail::SqlSetTableReadOnly(statement_, requestLive_ ? 2 : 1));
+  if (AdsConnection() && AdsConnection()->ReadOnly()) Check(detail::SqlSetTableReadOnly(statement_, 1));
+  UNSIGNED16 type = TableType() == ttAdsADT ? ADS_ADT : TableType() == ttAdsCDX ? ADS_CDX : ADS_NTX;
+  Check(detail::SqlSetTableType(statement_, type));
+  Check(detail::SqlConstrainUpdates(statement_, constrained_ ? 1 : 2));
+  Check(detail::SqlReadAllColumns(statement_, readAllColumns_ ? 1 : 2));
+  Prepare();
+  String text = sql_->Text();
+  Check(detail::SqlPrepare(statement_, text.c_str()));
+  if (DataSource()) SetParamsFromDataSource();
+  BindParams();
+  ADSHANDLE cursor = 0;
+  UNSIGNED32 result = detail::SqlExecute(statement_, &cursor);
+  if (result != AE_SUCCESS) {
+    AceLastError failure = GetAceLastError();
+    if (failure.text.find("7209") != String::npos) FreeStatement();
+    throw EADSDatabaseError(this, failure.text, static_cast<Integer>(failure.code ? failure.code : result));
+  }
+  if (cursor != 0) {
+    UNSIGNED32 openOptions = 0;
+    Check(AdsGetTableOpenOptions(cursor, &openOptions));
+    SetReadOnlyFlag((openOptions & ADS_READONLY) != 0);
+  }
+  UNSIGNED32 rows = 0;
+  result = detail::SqlGetRowsAffected(statement_, &rows);
+  if (result == NoRowCount) rowsAffected_ = -1;
+  else {
+    Check(result);
+    rowsAffected_ = static_cast<Integer>(rows);
+  }
+  return cursor == 0 ? AdsNoHandle : cursor;
+}
+
+ADSHANDLE TAdsQuery::CreateHandle() {
+  ADSHANDLE cursor = ExecuteStatement();
+  if (cursor == AdsNoHandle)
+    RaiseAdsError(this,
+                  "The SQL statement did not generate a cursor handle.  Use TAdsQuery.ExecSQL to execute SQL "
+                  "statements that are not SELECT statements");
+  return cursor;
+}
+
+void TAdsQuery::ExecSQL() {
+  ADSHANDLE cursor = ExecuteStatement();
+  if (cursor != AdsNoHandle) AdsCloseTable(cursor);
+}
+
+void TAdsQuery::FreeStatement() {
+  if (GetCursorHandle() != AdsNoHandle) RaiseAdsError(this, "Cannot perform this operation on an open dataset");
+  if (statement_ != AdsNoHandle) {
+    UNSIGNED32 result = detail::SqlCloseStatement(statement_);
+    if (result != AE_INVALID_HANDLE && result != AE_NOT_SUPPORTED) Check(result);
+  }
+  statement_ = AdsNoHandle;
+  onTheFlyConnection_ = AdsNoHandle;
+}
+
+void TAdsQuery::InternalClose() {
+  TAdsExtendedDataSet::InternalClose();
+  prepared_ = false;
+  if (ComponentState().Contains(csDesigning)) FreeStatement();
+}
+
+void TAdsQuery::ReleaseConnectionHandles() {
+  prepared_ = false;
+  statement_ = AdsNoHandle;
+  onTheFlyConnection_ = AdsNoHandle;
+}
+
+void TAdsQuery::SetDatabaseName(const String& value) {
+  String old = DatabaseName();
+  SetAdsConnection(nullptr);
+  TAdsExtendedDataSet::SetDatabaseName(value);
+  if (value != old && onTheFlyConnection_ != AdsNoHandle) {
+    if (statement_ != AdsNoHandle) detail::SqlCloseStatement(statement_);
+    statement_ = AdsNoHandle;
+    onTheFlyConnection_ = AdsNoHandle;
+  }
+}
+
+void TAdsQuery::SetSourceTableType(TAdsTableTypes value) {
+  if (value == ttAdsNTX && !(AdsConnection() && AdsConnection()->IsDictionaryConnection()))
+    RaiseAdsError(this, "The TAdsQuery component does not support the NTX table type");
+  SetTableType(value);
+}
+
+void TAdsQuery::EnableEncryption(const String& password) {
+  CreateStatement();
+  Check(detail::SqlEnableEncryption(statement_, password.c_str()));
+}
+
+void TAdsQuery::SetTablePassword(const String& tableName, const String& password) {
+  CreateStatement();
+  Check(detail::SqlSetTablePassword(statement_, tableName.c_str(), password.c_str()));
+}
+
+Integer TAdsQuery::GetLastAutoInc() {
+  UNSIGNED32 value = 0;
+  Check(AdsGetLastAutoinc(statement_, &value));
+  if (value > 0x7FFFFFFFu) throw ERangeError("Range check error");
+  return static_cast<Integer>(value);
+}
+
+Integer TAdsQuery::GetCursorRecNo() { return TAdsExtendedDataSet::GetCursorRecNo(); }
+
+// Master values -------------------------------------------------------------------------------
+
+TDataSource* TAdsQuery::DataSource() const { return dataLink_->DataSource(); }
+
+void TAdsQuery::SetDataSource(TDataSource* value) {
+  if (value) {
+    for (TDataSet* master = value->DataSet(); master;) {
+      if (master == this) RaiseAdsError(this, "Circular Data Link");
+      TDataSource* next = master->GetDataSource();
+      master = next ? next->DataSet() : nullptr;
+    }
+    FreeNotification(value);
+  }
+  dataLink_->SetDataSource(value);
+}
+
+void TAdsQuery::SetParamsFromDataSource() {
+  TDataSource* source = DataSource();
+  if (!source || !source->DataSet()) return;
+  TDataSet* master = source->DataSet();
+  if (!master->Active()) return;
+  for (int i = 0; i < params_->Count(); ++i) {
+    TParam* param = params_->Items(i);
+    if (param->Bound()) continue;
+    if (TField* field = master->FindField(param->Name())) {
+      param->AssignField(field);
+      param->SetBound(false);
+    }
+  }
+}
+
+void TAdsQuery::RefreshParams() {
+  DisableControls();
+  try {
+    TDataSource* source = DataSource();
+    if (source && source->DataSet() && source->DataSet()->Active() && source->DataSet()->State() != dsSetKey) {
+      Close();
+      Open();
+    }
+  } catch (...) {
+    EnableControls();
+    throw;
+  }
+  EnableControls();
+}

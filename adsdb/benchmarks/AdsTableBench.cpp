@@ -1,0 +1,183 @@
+// The table component against plain engine calls: a walk of a million rows reading three
+// fields, and FindKey + Edit + Post cycles on a table with two indexes.
+#include <benchmark/benchmark.h>
+#include <sqlcipher/sqlite3.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "adsdb/AdsTable.h"
+#include "platform/data/Fields.h"
+#include "platform/engine/Ace.h"
+#include "platform/engine/SqlFunctions.h"
+#include "platform/engine/TableDefinition.h"
+
+namespace {
+
+constexpr int kRows = 1000000;
+constexpr int kCycles = 100000;
+
+struct Folder {
+  std::string path;
+  ADSHANDLE connection = 0;
+  Folder() {
+    char pattern[] = "/tmp/adsdb-bench-XXXXXX";
+    path = mkdtemp(pattern);
+    AdsConnect(path.c_str(), &connection);
+  }
+  ~Folder() {
+    AdsDisconnect(connection);
+    std::filesystem::remove_all(path);
+  }
+};
+
+std::string Code(int i) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "K%08d", (i * 7919) % kRows);
+  return buf;
+}
+
+// A million rows written straight into the engine's table file in one transaction.
+Folder& Big() {
+  static Folder folder;
+  static bool built = false;
+  if (built) return folder;
+  TableDefinition d;
+  d.AddField("CODE", ADS_STRING, 10)
+      .AddField("NAME", ADS_STRING, 10)
+      .AddField("AMOUNT", ADS_INTEGER)
+      .AddIndex("CODE", "CODE", true)
+      .AddIndex("AMOUNT", "AMOUNT");
+  EngineCreateTable(folder.connection, "BIG", d);
+  sqlite3* db = nullptr;
+  sqlite3_open((folder.path + "/BIG.adt").c_str(), &db);
+  RegisterEngineFunctions(db);
+  sqlite3_exec(db, "PRAGMA cache_size=-400000; BEGIN", nullptr, nullptr, nullptr);
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO data(recno, CODE, NAME, AMOUNT) VALUES(?,?,?,?)", -1, &s, nullptr);
+  for (int i = 1; i <= kRows; ++i) {
+    std::string code = Code(i);
+    sqlite3_bind_int(s, 1, i);
+    sqlite3_bind_text(s, 2, code.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(s, 3, "NAME", -1, SQLITE_STATIC);
+    sqlite3_bind_int(s, 4, i % 1000);
+    sqlite3_step(s);
+    sqlite3_reset(s);
+  }
+  sqlite3_finalize(s);
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  built = true;
+  return folder;
+}
+
+void TableWalk(benchmark::State& state) {
+  Folder& f = Big();
+  TAdsTable table;
+  table.SetDatabaseName(f.path);
+  table.SetTableName("BIG");
+  table.Open();
+  TField* code = table.FieldByName("CODE");
+  TField* name = table.FieldByName("NAME");
+  TField* amount = table.FieldByName("AMOUNT");
+  for (auto _ : state) {
+    long rows = 0, sum = 0;
+    for (table.First(); !table.Eof(); table.Next()) {
+      sum += static_cast<long>(code->AsString().size() + name->AsString().size()) + amount->AsInteger();
+      ++rows;
+    }
+    benchmark::DoNotOptimize(sum);
+    state.counters["rows"] = static_cast<double>(rows);
+  }
+}
+
+void EngineWalk(benchmark::State& state) {
+  Folder& f = Big();
+  ADSHANDLE t = 0;
+  AdsOpenTable(f.connection, "BIG", nullptr, ADS_ADT, 1, 1, 1, 0, &t);
+  for (auto _ : state) {
+    long rows = 0, sum = 0;
+    UNSIGNED16 eof = 0;
+    AdsGotoTop(t);
+    AdsAtEOF(t, &eof);
+    while (!eof) {
+      UNSIGNED8 text[16];
+      UNSIGNED32 len = sizeof text;
+      AdsGetField(t, "CODE", text, &len, 0);
+      sum += len;
+      len = sizeof text;
+      AdsGetField(t, "NAME", text, &len, 0);
+      sum += len;
+      SIGNED32 value = 0;
+      len = sizeof value;
+      AdsGetField(t, "AMOUNT", text, &len, 0);
+      sum += text[0];
+      ++rows;
+      AdsSkip(t, 1);
+      AdsAtEOF(t, &eof);
+    }
+    benchmark::DoNotOptimize(sum);
+    state.counters["rows"] = static_cast<double>(rows);
+  }
+  AdsCloseTable(t);
+}
+
+void TableFindEditPost(benchmark::State& state) {
+  Folder& f = Big();
+  TAdsTable table;
+  table.SetDatabaseName(f.path);
+  table.SetTableName("BIG");
+  table.SetIndexFieldNames("CODE");
+  table.Open();
+  TField* amount = table.FieldByName("AMOUNT");
+  int round = 0;
+  for (auto _ : state) {
+    for (int i = 1; i <= kCycles; ++i) {
+      if (!table.FindKey({Variant(Code(i))})) state.SkipWithError("key not found");
+      table.Edit();
+      amount->SetAsInteger(i + round);
+      table.Post();
+    }
+    ++round;
+  }
+}
+
+void EngineFindEditPost(benchmark::State& state) {
+  Folder& f = Big();
+  ADSHANDLE t = 0, ix = 0;
+  AdsOpenTable(f.connection, "BIG", nullptr, ADS_ADT, 1, 1, 1, 0, &t);
+  AdsGetIndexHandle(t, "CODE", &ix);
+  int round = 0;
+  for (auto _ : state) {
+    for (int i = 1; i <= kCycles; ++i) {
+      std::string code = Code(i);
+      code.resize(10, ' ');
+      AdsInitRawKey(ix);
+      AdsSetField(ix, "CODE", reinterpret_cast<const UNSIGNED8*>(code.data()), 10);
+      UNSIGNED8 key[ADS_MAX_KEY_LENGTH];
+      UNSIGNED16 keyLength = sizeof key;
+      AdsBuildRawKey(ix, key, &keyLength);
+      UNSIGNED16 found = 0;
+      AdsSeek(ix, key, keyLength, ADS_RAWKEY, ADS_HARDSEEK, &found);
+      if (!found) state.SkipWithError("key not found");
+      UNSIGNED32 record = 0;
+      AdsGetRecordNum(t, ADS_IGNOREFILTERS, &record);
+      AdsLockRecord(t, record);
+      SIGNED32 value = i + round;
+      AdsSetFieldRaw(t, "AMOUNT", reinterpret_cast<const UNSIGNED8*>(&value), sizeof value);
+      AdsWriteRecord(t);
+      AdsUnlockRecord(t, record);
+    }
+    ++round;
+  }
+  AdsCloseTable(t);
+}
+
+}  // namespace
+
+BENCHMARK(TableWalk)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(EngineWalk)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(TableFindEditPost)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(EngineFindEditPost)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_MAIN();

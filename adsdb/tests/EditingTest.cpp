@@ -1,0 +1,99 @@
+// Editing through the dataset: appends, failed posts, cancels, deletes, counts and bookmarks,
+// and emptying the table.
+#include "adsdb/tests/EmployeeFixture.h"
+
+class Editing : public EmployeeFixture {
+ protected:
+  // Rows counted with raw engine calls, past whatever the dataset buffers.
+  UNSIGNED32 RawCount() {
+    ADSHANDLE raw = RawOpen("EMP");
+    UNSIGNED32 count = 0;
+    EXPECT_EQ(AdsGetRecordCount(raw, ADS_IGNOREFILTERS, &count), AE_SUCCESS);
+    AdsCloseTable(raw);
+    return count;
+  }
+};
+
+TEST_F(Editing, FailedPostThenCancelLeavesNoRow) {
+  auto table = Table("EMP");
+  table->SetIndexFieldNames("EMPCODE");
+  table->Open();
+  table->Append();
+  table->FieldByName("EMPCODE")->SetAsString("E03");
+  table->FieldByName("NAME")->SetAsString("TWIN");
+  EXPECT_THROW(table->Post(), EADSDatabaseError);
+  EXPECT_EQ(table->State(), dsInsert);
+  table->Cancel();
+  EXPECT_EQ(table->State(), dsBrowse);
+  EXPECT_EQ(RawCount(), 6u);
+  EXPECT_EQ(table->RecordCount(), 6);
+  EXPECT_EQ(WalkAll(table.get()), (Codes{"E01", "E02", "E03", "E04", "E05", "E06"}));
+}
+
+TEST_F(Editing, PostRepeatedAfterAFailureAppendsOnce) {
+  auto table = Table("EMP");
+  table->Open();
+  table->Append();
+  table->FieldByName("EMPCODE")->SetAsString("E01");
+  EXPECT_THROW(table->Post(), EADSDatabaseError);
+  table->FieldByName("EMPCODE")->SetAsString("E07");
+  table->Post();
+  EXPECT_EQ(Code(table.get()), "E07");
+  EXPECT_EQ(RawCount(), 7u);
+}
+
+TEST_F(Editing, CountsAndBookmarksAcrossEdits) {
+  auto table = Table("EMP");
+  table->Open();
+  table->MoveBy(1);
+  TBookmark second = table->GetBookmark();
+  table->Append();
+  table->FieldByName("EMPCODE")->SetAsString("E07");
+  table->FieldByName("NAME")->SetAsString("   ");
+  table->Post();
+  EXPECT_EQ(table->RecordCount(), 7);
+  EXPECT_TRUE(table->FieldByName("NAME")->IsNull());
+  table->GotoBookmark(second);
+  EXPECT_EQ(Code(table.get()), "E02");
+  table->Edit();
+  table->FieldByName("AMOUNT")->SetAsFloat(99.5);
+  table->Post();
+  table->Delete();
+  EXPECT_EQ(Code(table.get()), "E03");
+  EXPECT_EQ(table->RecordCount(), 6);
+  EXPECT_FALSE(table->BookmarkValid(second));
+  EXPECT_EQ(WalkAll(table.get()), (Codes{"E01", "E03", "E04", "E05", "E06", "E07"}));
+  table->First();
+  table->Edit();
+  table->FieldByName("NAME")->SetAsString("CHANGED");
+  table->Cancel();
+  EXPECT_EQ(table->FieldByName("NAME")->AsString(), "SMITH");
+}
+
+TEST_F(Editing, ZapTableOnAClosedTableOpensAndClosesItsOwnCursor) {
+  auto table = Table("EMP");
+  table->SetExclusive(true);
+  UNSIGNED16 before = 0, after = 0;
+  ASSERT_EQ(AdsGetNumOpenTables(&before), AE_SUCCESS);
+  table->ZapTable();
+  ASSERT_EQ(AdsGetNumOpenTables(&after), AE_SUCCESS);
+  EXPECT_FALSE(table->Active());
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(RawCount(), 0u);
+}
+
+TEST_F(Editing, ZapTableOnAnOpenTableEmptiesIt) {
+  auto table = Table("EMP");
+  table->SetExclusive(true);
+  table->Open();
+  table->ZapTable();
+  EXPECT_TRUE(table->IsEmpty());
+  EXPECT_TRUE(table->Eof());
+  table->Close();
+  EXPECT_EQ(RawCount(), 0u);
+}
+
+TEST_F(Editing, UnsupportedMethodsSaySo) {
+  auto table = Table("EMP");
+  EXPECT_EQ(ErrorOf([&] { table->BatchMove(); }), "AdsTable1: The method BatchMove in TAdsDataSet is not supported.");
+}

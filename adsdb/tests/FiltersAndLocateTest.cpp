@@ -1,0 +1,103 @@
+// Filters with star literals, FindFirst, Locate by index and by a temporary filter, Lookup.
+#include "adsdb/tests/EmployeeFixture.h"
+
+class Filters : public EmployeeFixture {
+ protected:
+  static UNSIGNED16 Exact(TAdsDataSet* table) {
+    UNSIGNED16 exact = 9;
+    EXPECT_EQ(AdsGetExact22(table->GetCursorHandle(), &exact), AE_SUCCESS);
+    return exact;
+  }
+};
+
+TEST_F(Filters, StarLiteralsMatchBeginningsOfThatComparisonOnly) {
+  struct Case {
+    const char* filter;
+    Codes codes;
+  } cases[] = {
+      {"NAME = 'SMI*'", {"E01", "E02"}},
+      {"NAME = 'SMI'", {}},
+      {"NAME = '*'", {}},
+      {"NAME = 'S*TH'", {}},
+      // The star of one literal must not make the other comparison match a beginning.
+      {"NAME = 'SM*' .AND. DEPT = 'D'", {}},
+      {"NAME = 'SM*' .AND. DEPT = 'D2'", {"E02", "E04"}},
+  };
+  auto table = Table("EMP");
+  table->Open();
+  table->SetFiltered(true);
+  for (const Case& c : cases) {
+    table->SetFilter(c.filter);
+    EXPECT_EQ(WalkAll(table.get()), c.codes) << c.filter;
+    EXPECT_EQ(Exact(table.get()), 1) << c.filter;
+  }
+  String expression;
+  bool exact = false;
+  table->SetFilter("NAME = 'SMI*' .AND. DEPT = 'D1'");
+  table->BuildFilterExpression(expression, exact);
+  EXPECT_EQ(expression, "LEFT(NAME,3) = 'SMI' .AND. DEPT = 'D1'");
+  EXPECT_TRUE(exact);
+}
+
+TEST_F(Filters, RefusedFilterTextKeepsThePreviousFilter) {
+  auto table = Table("EMP");
+  table->SetFilter("DEPT = 'D2'");
+  table->SetFiltered(true);
+  table->Open();
+  EXPECT_NE(ErrorOf([&] { table->SetFilter("DEPT = = ("); }), "");
+  EXPECT_EQ(table->Filter(), "DEPT = 'D2'");
+  EXPECT_EQ(WalkAll(table.get()), (Codes{"E02", "E04"}));
+}
+
+TEST_F(Filters, FindFirstUsesTheFilterTextForTheSearchOnly) {
+  auto table = Table("EMP");
+  table->Open();
+  table->SetFilter("DEPT = 'D2'");
+  EXPECT_TRUE(table->FindFirst());
+  EXPECT_EQ(Code(table.get()), "E02");
+  EXPECT_TRUE(table->FindNext());
+  EXPECT_EQ(Code(table.get()), "E04");
+  EXPECT_FALSE(table->FindNext());
+  EXPECT_EQ(WalkAll(table.get()).size(), 6u);
+}
+
+TEST_F(Filters, LocateByIndexAndByTemporaryFilterLeavesFilterAndExactSwitch) {
+  auto table = Table("EMP");
+  table->SetFilter("DEPT = 'D1' .OR. DEPT = 'D2'");
+  table->SetFiltered(true);
+  table->Open();
+  ASSERT_EQ(AdsSetExact22(table->GetCursorHandle(), 1), AE_SUCCESS);
+  // EMPCODE starts an index: a seek.
+  EXPECT_TRUE(table->Locate("EMPCODE", Variant("E04"), 0));
+  EXPECT_EQ(table->FieldByName("NAME")->AsString(), "SMYTH");
+  // AMOUNT starts none: a temporary filter on top of the installed one.
+  EXPECT_TRUE(table->Locate("AMOUNT", Variant(30.0), 0));
+  EXPECT_EQ(Code(table.get()), "E03");
+  EXPECT_FALSE(table->Locate("AMOUNT", Variant(60.0), 0));
+  EXPECT_EQ(Code(table.get()), "E03");
+  EXPECT_TRUE(table->Locate("NAME", Variant("smyth"), loCaseInsensitive));
+  EXPECT_EQ(Code(table.get()), "E04");
+  EXPECT_TRUE(table->Locate("DEPT;NAME", VarArrayOf({Variant("D2"), Variant("SMI")}), loPartialKey));
+  EXPECT_EQ(Code(table.get()), "E02");
+  EXPECT_EQ(Exact(table.get()), 1);
+  EXPECT_EQ(WalkAll(table.get()), (Codes{"E01", "E02", "E03", "E04", "E05"}));
+}
+
+TEST_F(Filters, LocateTakesAValueWithADoubleQuote) {
+  auto table = Table("EMP");
+  table->Open();
+  EXPECT_TRUE(table->Locate("NAME;DEPT", VarArrayOf({Variant("O\"NEIL"), Variant("D1")}), loCaseInsensitive));
+  EXPECT_EQ(Code(table.get()), "E05");
+}
+
+TEST_F(Filters, LookupMissIsNullAndLeavesTheRecord) {
+  auto table = Table("EMP");
+  table->Open();
+  table->MoveBy(2);
+  EXPECT_TRUE(table->Lookup("EMPCODE", Variant("E99"), "NAME").IsNull());
+  EXPECT_EQ(Code(table.get()), "E03");
+  EXPECT_EQ(VarToStr(table->Lookup("EMPCODE", Variant("E06"), "NAME")), "ADAMS");
+  EXPECT_EQ(Code(table.get()), "E03");
+  table->Next();
+  EXPECT_EQ(Code(table.get()), "E04");
+}

@@ -1,0 +1,146 @@
+// Key search, index switches, ranges, text scopes and the master-detail range.
+#include "adsdb/tests/EmployeeFixture.h"
+
+#include "platform/data/DataSource.h"
+
+class Keys : public EmployeeFixture {};
+
+TEST_F(Keys, FindKeyWithFullAndLeadingValuesAndAMissKeepsTheRecord) {
+  auto table = Table("EMP");
+  table->SetIndexFieldNames("DEPT;EMPCODE");
+  table->Open();
+  EXPECT_TRUE(table->FindKey({Variant("D2"), Variant("E04")}));
+  EXPECT_EQ(table->FieldByName("NAME")->AsString(), "SMYTH");
+  // Fewer values than the index has: the first row whose leading field matches.
+  EXPECT_TRUE(table->FindKey({Variant("D2")}));
+  EXPECT_EQ(Code(table.get()), "E02");
+  EXPECT_FALSE(table->FindKey({Variant("D9")}));
+  EXPECT_EQ(Code(table.get()), "E02");
+  table->Next();
+  EXPECT_EQ(Code(table.get()), "E04");
+}
+
+TEST_F(Keys, FindNearestLandsOnTheFirstDuplicate) {
+  auto table = Table("EMP");
+  table->SetIndexName("DEPT");
+  table->Open();
+  table->Last();
+  table->FindNearest({Variant("D1")});
+  EXPECT_EQ(Code(table.get()), "E01");
+  table->FindNearest({Variant("D15")});
+  EXPECT_EQ(Code(table.get()), "E02");
+}
+
+TEST_F(Keys, BadKeysAndIndexNamesRaiseAndChangeNothing) {
+  auto table = Table("EMP");
+  table->Open();
+  EXPECT_EQ(ErrorOf([&] { table->FindKey({Variant("E01")}); }),
+            "AdsTable1: No parseable expressions in setting key fields");
+  table->SetIndexFieldNames(" EMPCODE ");
+  EXPECT_EQ(table->IndexFieldNames(), "EMPCODE");
+  EXPECT_EQ(ErrorOf([&] { table->FindKey({Variant("E01"), Variant("X")}); }),
+            "AdsTable1: Too many values given for current index");
+  EXPECT_EQ(ErrorOf([&] { table->SetIndexFieldNames("EMPNO"); }), "AdsTable1: Not a valid index field name:EMPNO");
+  EXPECT_EQ(table->IndexFieldNames(), "EMPCODE");
+  EXPECT_TRUE(table->FindKey({Variant("E03")}));
+  EXPECT_EQ(table->FieldByName("NAME")->AsString(), "JONES");
+}
+
+TEST_F(Keys, IndexSwitchInTheMiddleOfAWalkKeepsTheRecord) {
+  auto table = Table("EMP");
+  table->SetIndexFieldNames("EMPCODE");
+  table->Open();
+  ASSERT_TRUE(table->FindKey({Variant("E03")}));
+  table->SetIndexFieldNames("NAME");
+  EXPECT_EQ(Code(table.get()), "E03");
+  // NAME order: ADAMS, JONES, O"NEIL, SMIRNOV, SMITH, SMYTH.
+  EXPECT_EQ(Walk(table.get()), (Codes{"E03", "E05", "E02", "E01", "E04"}));
+}
+
+TEST_F(Keys, PostedKeyChangeLeavesTheCursorOnTheRecordAtItsNewPlace) {
+  auto table = Table("EMP");
+  table->SetIndexFieldNames("EMPCODE");
+  table->Open();
+  ASSERT_TRUE(table->FindKey({Variant("E02")}));
+  table->Edit();
+  table->FieldByName("EMPCODE")->SetAsString("E045");
+  table->Post();
+  EXPECT_EQ(Code(table.get()), "E045");
+  table->Next();
+  EXPECT_EQ(Code(table.get()), "E05");
+  EXPECT_EQ(WalkAll(table.get()), (Codes{"E01", "E03", "E04", "E045", "E05", "E06"}));
+}
+
+TEST_F(Keys, RangesLimitTheRowsAndTheSameRangeAgainCallsNoEngine) {
+  auto table = Table("EMP");
+  table->SetIndexFieldNames("DEPT;EMPCODE");
+  table->Open();
+  table->SetRange({Variant("D1")}, {Variant("D1")});
+  EXPECT_EQ(WalkAll(table.get()), (Codes{"E01", "E03", "E05"}));
+  // The engine would refuse a new scope: the same range must not ask for one.
+  AdsTestFailNextCall("AdsSetScope", AE_INVALID_ARGUMENT);
+  EXPECT_NO_THROW(table->SetRange({Variant("D1")}, {Variant("D1")}));
+  AdsTestClearFailures();
+  table->SetRange({Variant("D2"), Variant("E02")}, {Variant("D2"), Variant("E03")});
+  EXPECT_EQ(WalkAll(table.get()), (Codes{"E02"}));
+  table->CancelRange();
+  EXPECT_EQ(WalkAll(table.get()).size(), 6u);
+  AdsTestFailNextCall("AdsClearAllScopes", AE_INVALID_ARGUMENT);
+  EXPECT_NO_THROW(table->CancelRange());
+  AdsTestClearFailures();
+}
+
+TEST_F(Keys, ScopesAndRangesExcludeEachOther) {
+  auto table = Table("EMP");
+  table->SetIndexName("DEPT");
+  table->Open();
+  table->SetRange({Variant("D1")}, {Variant("D1")});
+  EXPECT_EQ(ErrorOf([&] { table->SetScoped(true); }),
+            "AdsTable1: Cannot activate scope when there is an active range.");
+  EXPECT_FALSE(table->Scoped());
+  table->CancelRange();
+  table->SetScopeBegin("D2");
+  table->SetScopeEnd("D2");
+  table->SetScoped(true);
+  EXPECT_EQ(WalkAll(table.get()), (Codes{"E02", "E04"}));
+  EXPECT_EQ(ErrorOf([&] { table->SetRange({Variant("D1")}, {Variant("D1")}); }),
+            "AdsTable1: Cannot set range on table when there is an active scope.");
+  table->CancelRange();
+  EXPECT_EQ(WalkAll(table.get()), (Codes{"E02", "E04"}));
+  table->SetScoped(false);
+  EXPECT_EQ(WalkAll(table.get()).size(), 6u);
+  EXPECT_EQ(ErrorOf([&] { table->SetScopeBegin(String(257, 'A')); }), "AdsTable1: Scope text length exceeded 256");
+  EXPECT_NO_THROW(table->SetScopeBegin(String(256, 'A')));
+}
+
+TEST_F(Keys, DetailFollowsItsMaster) {
+  TableDefinition d;
+  d.AddField("DEPT", ADS_STRING, 4).AddField("DNAME", ADS_STRING, 10).AddIndex("DEPT", "DEPT");
+  Create("DEPTS", d);
+  ADSHANDLE raw = RawOpen("DEPTS");
+  for (const char* code : {"D1", "D2", "D9"}) {
+    ASSERT_EQ(AdsAppendRecord(raw), AE_SUCCESS);
+    Text(raw, "DEPT", code);
+    ASSERT_EQ(AdsWriteRecord(raw), AE_SUCCESS);
+  }
+  AdsCloseTable(raw);
+
+  auto master = Table("DEPTS");
+  master->SetName("Depts");
+  auto source = std::make_unique<TDataSource>(nullptr);
+  source->SetDataSet(master.get());
+  auto detail = Table("EMP");
+  detail->SetIndexFieldNames("DEPT");
+  detail->SetMasterSource(source.get());
+  detail->SetMasterFields("DEPT");
+  master->Open();
+  detail->Open();
+  EXPECT_EQ(Walk(detail.get()), (Codes{"E01", "E03", "E05"}));
+  master->Next();
+  EXPECT_EQ(Walk(detail.get()), (Codes{"E02", "E04"}));
+  master->Next();
+  EXPECT_TRUE(detail->IsEmpty());
+  TDataSource detailSource(nullptr);
+  detailSource.SetDataSet(detail.get());
+  EXPECT_EQ(ErrorOf([&] { master->SetMasterSource(&detailSource); }), "Depts: Circular Data Link");
+}

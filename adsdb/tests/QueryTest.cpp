@@ -1,0 +1,108 @@
+// SQL queries: parameters, statements with and without rows, live results, and the payroll's
+// statements on a small fixture folder.
+#include "adsdb/AdsQuery.h"
+#include "adsdb/tests/EmployeeFixture.h"
+#include "platform/runtime/StringList.h"
+
+namespace {
+
+// Statements need the engine's SQL half; until it is there these tests stop at this line.
+const char* const kNoSqlEngine =
+    "the engine has no SQL statements yet (AdsCreateSQLStatement, AdsPrepareSQL, AdsExecuteSQL missing)";
+
+bool EngineRunsSql() { return false; }
+
+}  // namespace
+
+class Query : public EmployeeFixture {
+ protected:
+  std::unique_ptr<TAdsQuery> MakeQuery(const String& sql) {
+    auto query = std::make_unique<TAdsQuery>();
+    query->SetName("AdsQuery1");
+    query->SetDatabaseName(folder);
+    query->SQL()->SetText(sql);
+    return query;
+  }
+};
+
+TEST_F(Query, ParametersFollowTheTextAndKeepTheirValues) {
+  auto query = MakeQuery("SELECT * FROM EMP WHERE DEPT = :DEPT AND AMOUNT > :amount");
+  ASSERT_EQ(query->Params()->Count(), 2);
+  EXPECT_EQ(query->Params()->Items(0)->Name(), "DEPT");
+  // Names are found whatever their case.
+  query->ParamByName("dept")->SetAsString("D1");
+  query->ParamByName("AMOUNT")->SetAsFloat(15);
+  query->SQL()->SetText("SELECT * FROM EMP WHERE DEPT = :Dept");
+  ASSERT_EQ(query->Params()->Count(), 1);
+  EXPECT_EQ(query->ParamByName("DEPT")->AsString(), "D1");
+  EXPECT_THROW(query->ParamByName("AMOUNT"), EDatabaseError);
+}
+
+TEST_F(Query, UnknownParameterTypeIsRefusedByName) {
+  auto query = MakeQuery("SELECT * FROM EMP WHERE DEPT = :DEPT");
+  if (!EngineRunsSql()) {
+    // Without statements the engine's refusal comes first, through the layer's error.
+    EXPECT_NE(ErrorOf([&] { query->Open(); }).find("AdsQuery1: "), String::npos);
+    EXPECT_FALSE(query->Active());
+    GTEST_SKIP() << kNoSqlEngine;
+  }
+  EXPECT_EQ(ErrorOf([&] { query->Open(); }),
+            "AdsQuery1: The field named: 'DEPT' has the DataType of ftUnknown, which is invalid.");
+}
+
+TEST_F(Query, PrepareOnAnOpenQueryIsRefused) {
+  auto query = MakeQuery("SELECT * FROM EMP");
+  query->Prepare();
+  EXPECT_TRUE(query->Prepared());
+  query->UnPrepare();
+  EXPECT_FALSE(query->Prepared());
+  EXPECT_EQ(ErrorOf([&] { query->SetSourceTableType(ttAdsNTX); }),
+            "AdsQuery1: The TAdsQuery component does not support the NTX table type");
+}
+
+TEST_F(Query, OpenWithoutRowsRaisesAndExecSqlCountsRows) {
+  if (!EngineRunsSql()) GTEST_SKIP() << kNoSqlEngine;
+  auto query = MakeQuery("DELETE FROM EMP WHERE DEPT = :DEPT");
+  query->ParamByName("DEPT")->SetAsString("D1");
+  EXPECT_EQ(ErrorOf([&] { query->Open(); }),
+            "AdsQuery1: The SQL statement did not generate a cursor handle.  Use TAdsQuery.ExecSQL to execute SQL "
+            "statements that are not SELECT statements");
+  query->ExecSQL();
+  EXPECT_EQ(query->RowsAffected(), 3);
+}
+
+TEST_F(Query, LiveResultSeesLaterAppendsAndTakesEdits) {
+  if (!EngineRunsSql()) GTEST_SKIP() << kNoSqlEngine;
+  auto query = MakeQuery("SELECT * FROM EMP");
+  query->SetRequestLive(true);
+  query->Open();
+  auto table = Table("EMP");
+  table->Open();
+  table->Append();
+  table->FieldByName("EMPCODE")->SetAsString("E07");
+  table->Post();
+  query->SetIndexFieldNames("EMPCODE");
+  ASSERT_TRUE(query->FindKey({Variant("E07")}));
+  query->Edit();
+  query->FieldByName("NAME")->SetAsString("NEW");
+  query->Post();
+  EXPECT_EQ(WalkAll(query.get()).size(), 7u);
+}
+
+TEST_F(Query, PayrollStatementsOnTheFixture) {
+  if (!EngineRunsSql()) GTEST_SKIP() << kNoSqlEngine;
+  struct Case {
+    const char* sql;
+    Integer rows;
+  } cases[] = {
+      {"select EMPCODE,SUM(AMOUNT) AS AMOUNT FROM EMP group by empcode", 6},
+      {"Select DEPT ,sum(AMOUNT) as AMOUNT from EMP group by DEPT ", 3},
+      {"Select count(DEPT) as KOUNT from EMP  ", 1},
+      {"Select * FROM EMP WHERE AMOUNT <> 0 ORDER BY DEPT,EMPCODE", 6},
+  };
+  for (const Case& c : cases) {
+    auto query = MakeQuery(c.sql);
+    query->Open();
+    EXPECT_EQ(WalkAll(query.get()).size(), static_cast<size_t>(c.rows)) << c.sql;
+  }
+}
