@@ -93,8 +93,11 @@ void BuildInto(const fs::path& sourceFolder, const fs::path& folder, const std::
   for (const SampleTable& sample : tables) {
     Check(EngineCreateTable(connection.Handle(), sample.name.c_str(), sample.definition), "Creating " + sample.name);
     OpenTable table(connection.Handle(), sample.name);
-    // Until the engine encrypts, this only records the password; the flag is in the schema.
-    if (sample.encrypted) Check(AdsEnableEncryption(table.Handle(), kTablePassword), "Encrypting " + sample.name);
+    // The table is new and empty: encrypting it now is instant, and the rows go in encrypted.
+    if (sample.encrypted) {
+      Check(AdsEnableEncryption(table.Handle(), kTablePassword), "Encrypting " + sample.name);
+      Check(AdsEncryptTable(table.Handle()), "Encrypting " + sample.name);
+    }
     fs::path csv = sourceFolder / "data" / (sample.name + ".csv");
     if (fs::exists(csv)) WriteRows(table.Handle(), sample, csv);
   }

@@ -51,6 +51,8 @@ ADSHANDLE Open(ADSHANDLE connection, const std::string& name) {
   ADSHANDLE table = 0;
   EXPECT_EQ(AdsOpenTable(connection, name.c_str(), nullptr, ADS_ADT, ADS_ANSI, 1, 1, 0, &table), AE_SUCCESS)
       << name << ": " << ErrorText();
+  // The payroll's password, as the payroll gives it: it opens the encrypted tables' rows.
+  EXPECT_EQ(AdsEnableEncryption(table, "PLUTO7305"), AE_SUCCESS) << name << ": " << ErrorText();
   return table;
 }
 
