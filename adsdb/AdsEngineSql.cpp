@@ -12,38 +12,72 @@ UNSIGNED32 NotYetInEngine(const char* function) {
 
 }  // namespace
 
-UNSIGNED32 SqlCreateStatement(ADSHANDLE, ADSHANDLE*) { return NotYetInEngine("AdsCreateSQLStatement"); }
-UNSIGNED32 SqlSetTableReadOnly(ADSHANDLE, UNSIGNED16) { return NotYetInEngine("AdsStmtSetTableReadOnly"); }
-UNSIGNED32 SqlSetTableType(ADSHANDLE, UNSIGNED16) { return NotYetInEngine("AdsStmtSetTableType"); }
-UNSIGNED32 SqlPrepare(ADSHANDLE, const char*) { return NotYetInEngine("AdsPrepareSQL"); }
-UNSIGNED32 SqlExecute(ADSHANDLE, ADSHANDLE*) { return NotYetInEngine("AdsExecuteSQL"); }
-UNSIGNED32 SqlExecuteDirect(ADSHANDLE, const char*, ADSHANDLE*) { return NotYetInEngine("AdsExecuteSQLDirect"); }
-UNSIGNED32 SqlCloseStatement(ADSHANDLE) { return NotYetInEngine("AdsCloseSQLStatement"); }
-UNSIGNED32 SqlSetTableLockType(ADSHANDLE, UNSIGNED16) { return NotYetInEngine("AdsStmtSetTableLockType"); }
-UNSIGNED32 SqlSetTableCharType(ADSHANDLE, UNSIGNED16) { return NotYetInEngine("AdsStmtSetTableCharType"); }
-UNSIGNED32 SqlSetTableRights(ADSHANDLE, UNSIGNED16) { return NotYetInEngine("AdsStmtSetTableRights"); }
-UNSIGNED32 SqlConstrainUpdates(ADSHANDLE, UNSIGNED16) { return NotYetInEngine("AdsStmtConstrainUpdates"); }
-UNSIGNED32 SqlReadAllColumns(ADSHANDLE, UNSIGNED16) { return NotYetInEngine("AdsStmtReadAllColumns"); }
-UNSIGNED32 SqlEnableEncryption(ADSHANDLE, const char*) { return NotYetInEngine("AdsStmtEnableEncryption"); }
-UNSIGNED32 SqlSetTablePassword(ADSHANDLE, const char*, const char*) { return NotYetInEngine("AdsStmtSetTablePassword"); }
-// Until the engine parses statements every text is taken; the engine reports bad ones on use.
-UNSIGNED32 SqlGetStatementParams(const char*) { return AE_SUCCESS; }
-UNSIGNED32 SqlSetEmpty(ADSHANDLE, UNSIGNED32) { return NotYetInEngine("AdsSetEmpty"); }
-UNSIGNED32 SqlSetString(ADSHANDLE, UNSIGNED32, const char*, UNSIGNED32) { return NotYetInEngine("AdsSetString"); }
-UNSIGNED32 SqlSetLogical(ADSHANDLE, UNSIGNED32, UNSIGNED16) { return NotYetInEngine("AdsSetLogical"); }
-UNSIGNED32 SqlSetDouble(ADSHANDLE, UNSIGNED32, double) { return NotYetInEngine("AdsSetDouble"); }
-UNSIGNED32 SqlSetJulian(ADSHANDLE, UNSIGNED32, SIGNED32) { return NotYetInEngine("AdsSetJulian"); }
-UNSIGNED32 SqlSetMilliseconds(ADSHANDLE, UNSIGNED32, SIGNED32) { return NotYetInEngine("AdsSetMilliseconds"); }
+UNSIGNED32 SqlCreateStatement(ADSHANDLE connection, ADSHANDLE* statement) {
+  return AdsCreateSQLStatement(connection, statement);
+}
+UNSIGNED32 SqlSetTableReadOnly(ADSHANDLE statement, UNSIGNED16 readOnly) {
+  return AdsStmtSetTableReadOnly(statement, readOnly);
+}
+UNSIGNED32 SqlSetTableType(ADSHANDLE statement, UNSIGNED16 tableType) { return AdsStmtSetTableType(statement, tableType); }
+UNSIGNED32 SqlPrepare(ADSHANDLE statement, const char* sql) { return AdsPrepareSQL(statement, sql); }
+UNSIGNED32 SqlExecute(ADSHANDLE statement, ADSHANDLE* cursor) { return AdsExecuteSQL(statement, cursor); }
+UNSIGNED32 SqlExecuteDirect(ADSHANDLE statement, const char* sql, ADSHANDLE* cursor) {
+  return AdsExecuteSQLDirect(statement, sql, cursor);
+}
+UNSIGNED32 SqlCloseStatement(ADSHANDLE statement) { return AdsCloseSQLStatement(statement); }
+UNSIGNED32 SqlSetTableLockType(ADSHANDLE statement, UNSIGNED16 lockType) {
+  return AdsStmtSetTableLockType(statement, lockType);
+}
+UNSIGNED32 SqlSetTableCharType(ADSHANDLE statement, UNSIGNED16 charType) {
+  return AdsStmtSetTableCharType(statement, charType);
+}
+UNSIGNED32 SqlSetTableRights(ADSHANDLE statement, UNSIGNED16 rights) { return AdsStmtSetTableRights(statement, rights); }
+UNSIGNED32 SqlConstrainUpdates(ADSHANDLE statement, UNSIGNED16 constrain) {
+  return AdsStmtConstrainUpdates(statement, constrain);
+}
+UNSIGNED32 SqlReadAllColumns(ADSHANDLE statement, UNSIGNED16 readAll) { return AdsStmtReadAllColumns(statement, readAll); }
+UNSIGNED32 SqlEnableEncryption(ADSHANDLE statement, const char* password) {
+  return AdsStmtEnableEncryption(statement, password);
+}
+UNSIGNED32 SqlSetTablePassword(ADSHANDLE statement, const char* table, const char* password) {
+  return AdsStmtSetTablePassword(statement, table, password);
+}
+UNSIGNED32 SqlGetStatementParams(const char* sql) {
+  std::string names(4096, '\0');
+  UNSIGNED16 len = static_cast<UNSIGNED16>(names.size());
+  UNSIGNED32 result = AdsGetSQLStmtParams(sql, names.data(), &len);
+  // Only a text the engine cannot read counts; a long parameter list is not a fault.
+  return result == AE_INSUFFICIENT_BUFFER ? AE_SUCCESS : result;
+}
+UNSIGNED32 SqlSetEmpty(ADSHANDLE statement, UNSIGNED32 parameter) { return AdsSetEmpty(statement, parameter); }
+UNSIGNED32 SqlSetString(ADSHANDLE statement, UNSIGNED32 parameter, const char* text, UNSIGNED32 len) {
+  return AdsSetString(statement, parameter, text, len);
+}
+UNSIGNED32 SqlSetLogical(ADSHANDLE statement, UNSIGNED32 parameter, UNSIGNED16 value) {
+  return AdsSetLogical(statement, parameter, value);
+}
+UNSIGNED32 SqlSetDouble(ADSHANDLE statement, UNSIGNED32 parameter, double value) {
+  return AdsSetDouble(statement, parameter, value);
+}
+UNSIGNED32 SqlSetJulian(ADSHANDLE statement, UNSIGNED32 parameter, SIGNED32 julian) {
+  return AdsSetJulian(statement, parameter, julian);
+}
+UNSIGNED32 SqlSetMilliseconds(ADSHANDLE statement, UNSIGNED32 parameter, SIGNED32 milliseconds) {
+  return AdsSetMilliseconds(statement, parameter, milliseconds);
+}
 UNSIGNED32 SqlSetTimeStampRaw(ADSHANDLE, UNSIGNED32, const UNSIGNED8*, UNSIGNED32) {
   return NotYetInEngine("AdsSetTimeStampRaw");
 }
-UNSIGNED32 SqlSetBinary(ADSHANDLE, UNSIGNED32, UNSIGNED16, UNSIGNED32, UNSIGNED32, const UNSIGNED8*, UNSIGNED32) {
-  return NotYetInEngine("AdsSetBinary");
+UNSIGNED32 SqlSetBinary(ADSHANDLE statement, UNSIGNED32 parameter, UNSIGNED16 binaryType, UNSIGNED32 totalLength,
+                        UNSIGNED32 offset, const UNSIGNED8* data, UNSIGNED32 len) {
+  return AdsSetBinary(statement, parameter, binaryType, totalLength, offset, data, len);
 }
-UNSIGNED32 SqlGetRowsAffected(ADSHANDLE, UNSIGNED32*) { return NotYetInEngine("AdsGetRecordCount"); }
-UNSIGNED32 SqlBeginTransaction(ADSHANDLE) { return NotYetInEngine("AdsBeginTransaction"); }
-UNSIGNED32 SqlCommitTransaction(ADSHANDLE) { return NotYetInEngine("AdsCommitTransaction"); }
-UNSIGNED32 SqlRollbackTransaction(ADSHANDLE) { return NotYetInEngine("AdsRollbackTransaction"); }
+UNSIGNED32 SqlGetRowsAffected(ADSHANDLE statement, UNSIGNED32* rows) {
+  return AdsGetRecordCount(statement, ADS_IGNOREFILTERS, rows);
+}
+UNSIGNED32 SqlBeginTransaction(ADSHANDLE connection) { return AdsBeginTransaction(connection); }
+UNSIGNED32 SqlCommitTransaction(ADSHANDLE connection) { return AdsCommitTransaction(connection); }
+UNSIGNED32 SqlRollbackTransaction(ADSHANDLE connection) { return AdsRollbackTransaction(connection); }
 UNSIGNED32 DictionaryFindFirst(ADSHANDLE, UNSIGNED16, char*, UNSIGNED16*, ADSHANDLE*) {
   return NotYetInEngine("AdsDDFindFirstObject");
 }
@@ -52,10 +86,12 @@ UNSIGNED32 DictionaryFindClose(ADSHANDLE, ADSHANDLE) { return NotYetInEngine("Ad
 UNSIGNED32 DictionaryGetTableProperty(ADSHANDLE, const char*, UNSIGNED16, char*, UNSIGNED16*) {
   return NotYetInEngine("AdsDDGetTableProperty");
 }
-UNSIGNED32 TableFindFirst(ADSHANDLE, const char*, char*, UNSIGNED16*, ADSHANDLE*) {
-  return NotYetInEngine("AdsFindFirstTable");
+UNSIGNED32 TableFindFirst(ADSHANDLE connection, const char* mask, char* name, UNSIGNED16* len, ADSHANDLE* find) {
+  return AdsFindFirstTable(connection, mask, name, len, find);
 }
-UNSIGNED32 TableFindNext(ADSHANDLE, ADSHANDLE, char*, UNSIGNED16*) { return NotYetInEngine("AdsFindNextTable"); }
-UNSIGNED32 TableFindClose(ADSHANDLE, ADSHANDLE) { return NotYetInEngine("AdsFindClose"); }
+UNSIGNED32 TableFindNext(ADSHANDLE connection, ADSHANDLE find, char* name, UNSIGNED16* len) {
+  return AdsFindNextTable(connection, find, name, len);
+}
+UNSIGNED32 TableFindClose(ADSHANDLE connection, ADSHANDLE find) { return AdsFindClose(connection, find); }
 
 }  // namespace detail

@@ -6,12 +6,6 @@
 
 namespace {
 
-// Statements need the engine's SQL half; until it is there these tests stop at this line.
-const char* const kNoSqlEngine =
-    "the engine has no SQL statements yet (AdsCreateSQLStatement, AdsPrepareSQL, AdsExecuteSQL missing)";
-
-bool EngineRunsSql() { return false; }
-
 }  // namespace
 
 class Query : public EmployeeFixture {
@@ -40,12 +34,6 @@ TEST_F(Query, ParametersFollowTheTextAndKeepTheirValues) {
 
 TEST_F(Query, UnknownParameterTypeIsRefusedByName) {
   auto query = MakeQuery("SELECT * FROM EMP WHERE DEPT = :DEPT");
-  if (!EngineRunsSql()) {
-    // Without statements the engine's refusal comes first, through the layer's error.
-    EXPECT_NE(ErrorOf([&] { query->Open(); }).find("AdsQuery1: "), String::npos);
-    EXPECT_FALSE(query->Active());
-    GTEST_SKIP() << kNoSqlEngine;
-  }
   EXPECT_EQ(ErrorOf([&] { query->Open(); }),
             "AdsQuery1: The field named: 'DEPT' has the DataType of ftUnknown, which is invalid.");
 }
@@ -61,18 +49,21 @@ TEST_F(Query, PrepareOnAnOpenQueryIsRefused) {
 }
 
 TEST_F(Query, OpenWithoutRowsRaisesAndExecSqlCountsRows) {
-  if (!EngineRunsSql()) GTEST_SKIP() << kNoSqlEngine;
   auto query = MakeQuery("DELETE FROM EMP WHERE DEPT = :DEPT");
   query->ParamByName("DEPT")->SetAsString("D1");
   EXPECT_EQ(ErrorOf([&] { query->Open(); }),
             "AdsQuery1: The SQL statement did not generate a cursor handle.  Use TAdsQuery.ExecSQL to execute SQL "
             "statements that are not SELECT statements");
+  // The failed Open ran the statement all the same: D1's three rows are gone.
+  query->ParamByName("DEPT")->SetAsString("D2");
   query->ExecSQL();
-  EXPECT_EQ(query->RowsAffected(), 3);
+  EXPECT_EQ(query->RowsAffected(), 2);
+  auto rest = MakeQuery("SELECT * FROM EMP");
+  rest->Open();
+  EXPECT_EQ(WalkAll(rest.get()), (Codes{"E06"}));
 }
 
 TEST_F(Query, LiveResultSeesLaterAppendsAndTakesEdits) {
-  if (!EngineRunsSql()) GTEST_SKIP() << kNoSqlEngine;
   auto query = MakeQuery("SELECT * FROM EMP");
   query->SetRequestLive(true);
   query->Open();
@@ -90,7 +81,6 @@ TEST_F(Query, LiveResultSeesLaterAppendsAndTakesEdits) {
 }
 
 TEST_F(Query, PayrollStatementsOnTheFixture) {
-  if (!EngineRunsSql()) GTEST_SKIP() << kNoSqlEngine;
   struct Case {
     const char* sql;
     Integer rows;
@@ -103,6 +93,8 @@ TEST_F(Query, PayrollStatementsOnTheFixture) {
   for (const Case& c : cases) {
     auto query = MakeQuery(c.sql);
     query->Open();
-    EXPECT_EQ(WalkAll(query.get()).size(), static_cast<size_t>(c.rows)) << c.sql;
+    Integer rows = 0;
+    for (query->First(); !query->Eof(); query->Next()) ++rows;
+    EXPECT_EQ(rows, c.rows) << c.sql;
   }
 }
