@@ -14,6 +14,7 @@
 
 class TCustomForm;
 class TWinControl;
+struct TPrintDialogRequest;
 
 // Queue status flags for PeekMessage.
 constexpr Cardinal PM_NOREMOVE = 0x0000, PM_REMOVE = 0x0001;
@@ -28,7 +29,7 @@ struct TMsg {
 
 // What passes through the application's responder.
 KOVAR_ENUM_TYPE(TModalKind, mkForm, mkMessage, mkInput, mkFileOpen, mkFileSave, mkFont,
-                mkColor, mkFind, mkReplace, mkPageSetup, mkLogin)
+                mkColor, mkFind, mkReplace, mkPageSetup, mkLogin, mkPrint)
 
 struct TModalRequest {
   TModalKind Kind = mkForm;
@@ -44,6 +45,14 @@ struct TModalRequest {
   Integer Result = 0;
   String Value;
   String Value2;
+  // File dialogs: the folder shown; the filter index (1-based) shown and chosen; with
+  // multiple selection the names chosen (else Value). Font dialog: the size in points;
+  // colour dialog: the colour; find and replace: the option bits.
+  String Folder;
+  Integer Index = 0;
+  std::vector<String> Values;
+  // Print dialogs (mkPrint): what the dialog shows, edited in place by the answer.
+  TPrintDialogRequest* Print = nullptr;
 };
 using TModalResponder = std::function<void(TModalRequest& Request)>;
 

@@ -11,6 +11,8 @@
 
 #include <mutex>
 
+#include "platform/gui/Application.h"
+#include "platform/gui/CommonDialogs.h"
 #include "platform/gui/Printer.h"
 #include "platform/gui/TextCodec.h"
 
@@ -27,7 +29,7 @@ QString Q(const String& text) { return detail::Cp1252ToQString(text); }
 // The generic settings dialog: printer (when it may change), paper, orientation, bin,
 // copies and, for the print dialog, collation and the page range.
 bool RunQtDialog(TPrintDialogRequest& request) {
-  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
+  if (!detail::CanShowDialogs()) return false;
   if (request.Kind == TPrintDialogKind::PrinterFont) {
     bool ok = false;
     QFont initial(Q(request.Font->Name()));
@@ -90,13 +92,34 @@ bool RunQtDialog(TPrintDialogRequest& request) {
   return true;
 }
 
+String CaptionOf(TPrintDialogKind kind) {
+  switch (kind) {
+    case TPrintDialogKind::Print: return "Print";
+    case TPrintDialogKind::PrinterSetup: return "Print Setup";
+    case TPrintDialogKind::PrinterFont: return "Font";
+    case TPrintDialogKind::DeviceMode: return "Document Properties";
+  }
+  return String();
+}
+
 bool Ask(TPrintDialogRequest& request) {
   TPrintDialogResponder responder;
   {
     std::lock_guard lock(responderLock);
     responder = Responder();
   }
-  return responder ? responder(request) : RunQtDialog(request);
+  if (responder) return responder(request);
+  // Then the application's responder, the one every dialog passes through.
+  if (QCoreApplication::instance() && Application->ModalResponder()) {
+    TModalRequest modal;
+    modal.Kind = mkPrint;
+    modal.Caption = CaptionOf(request.Kind);
+    modal.Value = request.PrinterName;
+    modal.Print = &request;
+    Application->Respond(modal);
+    return modal.Result == mrOk;
+  }
+  return RunQtDialog(request);
 }
 
 // Asks about the process-wide printer's selection; on OK makes the answer its selection.

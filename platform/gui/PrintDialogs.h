@@ -30,6 +30,8 @@ struct TPrintDialogRequest {
 using TPrintDialogResponder = std::function<bool(TPrintDialogRequest& request)>;
 
 // Installs the responder (an empty one restores the Qt dialogs); answers the previous one.
+// Without one, the application's modal responder is asked (a request of kind mkPrint
+// whose Print is this request; mrOk confirms).
 TPrintDialogResponder SetPrintDialogResponder(TPrintDialogResponder responder);
 
 class TPrintDialog {
