@@ -4,6 +4,7 @@
 #include "platform/engine/Statement.h"
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/LockFile.h"
 #include "platform/engine/SqlFunctions.h"
 #include "platform/engine/TablePath.h"
 #include "platform/runtime/CodePages.h"
@@ -183,14 +184,55 @@ std::unique_ptr<CursorObject> Statement::Execute() {
   }
 }
 
+namespace {
+
+// Refuses a change to a row that a cursor of another connection or another program holds locked.
+// Called from temporary triggers on the changed table, so the whole statement is undone.
+void RecordFree(sqlite3_context* context, int, sqlite3_value** values) {
+  auto* statement = static_cast<Statement*>(sqlite3_user_data(context));
+  const auto table = static_cast<std::size_t>(sqlite3_value_int(values[0]));
+  const auto recno = static_cast<UNSIGNED32>(sqlite3_value_int64(values[1]));
+  if (statement->RecordLockedByOthers(table, recno))
+    sqlite3_result_error(context, ("ads record locked " + std::to_string(recno)).c_str(), -1);
+}
+
+}  // namespace
+
+bool Statement::RecordLockedByOthers(std::size_t table, UNSIGNED32 recno) const {
+  Engine& e = Engine::Instance();
+  std::shared_ptr<TableFile> file = e.PooledFile(connection_, prepared_->tables[table].path, false);
+  auto it = file->Share().recordLocks.find(recno);
+  if (it != file->Share().recordLocks.end()) {
+    for (ADSHANDLE h : e.ConnectionOf(connection_).cursors) {
+      auto c = e.cursors.find(h);
+      if (c != e.cursors.end() && c->second->cursor.get() == it->second) return false;
+    }
+    return true;
+  }
+  return RecordLockedElsewhere(*file, recno);
+}
+
 void Statement::Modify() {
   Engine& e = Engine::Instance();
-  if (e.ConnectionOf(connection_).inTransaction)
-    ThrowEngineError(AE_TRANSACTION, "SQL data changes are not supported inside a transaction; use the cursors.");
   for (const SqlTableRef& t : prepared_->tables)
     if (e.PooledFile(connection_, t.path, false)->Share().exclusive)
       ThrowEngineError(AE_TABLE_IN_USE, "\"" + t.name + "\" is open exclusively.");
+  const std::string verb = UpperCase(prepared_->sql.substr(0, 6));
+  const bool changesRows = verb == "UPDATE" || verb == "DELETE";
+  if (e.ConnectionOf(connection_).inTransaction) {
+    ModifyInTransaction(changesRows);
+    return;
+  }
   Attach();
+  if (changesRows) WatchLocks(db_, "t1.data", 0);
+  struct Unwatch {
+    sqlite3* db;
+    bool on;
+    ~Unwatch() {
+      if (on) sqlite3_exec(db, "DROP TRIGGER IF EXISTS temp.ads_lock_u; DROP TRIGGER IF EXISTS temp.ads_lock_d", nullptr,
+                           nullptr, nullptr);
+    }
+  } unwatch{db_, changesRows};
   sqlite3_stmt* s = nullptr;
   if (sqlite3_prepare_v2(db_, prepared_->sql.c_str(), -1, &s, nullptr) != SQLITE_OK) {
     sqlite3_finalize(s);
@@ -201,6 +243,9 @@ void Statement::Modify() {
   sqlite3_finalize(s);
   if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
     int extended = sqlite3_extended_errcode(db_);
+    std::string message = sqlite3_errmsg(db_);
+    if (message.rfind("ads record locked ", 0) == 0)
+      ThrowEngineError(AE_RECORD_LOCKED, "Record " + message.substr(18) + " is locked by another user.");
     if (extended == SQLITE_CONSTRAINT_UNIQUE) ThrowEngineError(AE_DUPLICATE_KEY, sqlite3_errmsg(db_));
     if (extended == SQLITE_CONSTRAINT_CHECK) {
       std::string message = sqlite3_errmsg(db_);
@@ -212,6 +257,54 @@ void Statement::Modify() {
   }
   rowsAffected_ = static_cast<UNSIGNED32>(sqlite3_changes(db_));
   lastAutoinc_ = static_cast<UNSIGNED32>(sqlite3_last_insert_rowid(db_));
+}
+
+void Statement::WatchLocks(sqlite3* db, const std::string& table, std::size_t number) {
+  sqlite3_create_function_v2(db, "ads_record_free", 2, SQLITE_UTF8, this, RecordFree, nullptr, nullptr, nullptr);
+  const std::string n = std::to_string(number);
+  std::string sql = "CREATE TEMP TRIGGER IF NOT EXISTS ads_lock_u BEFORE UPDATE ON " + table +
+                    " BEGIN SELECT ads_record_free(" + n + ", old.recno); END;"
+                    "CREATE TEMP TRIGGER IF NOT EXISTS ads_lock_d BEFORE DELETE ON " + table +
+                    " BEGIN SELECT ads_record_free(" + n + ", old.recno); END";
+  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+    ThrowEngineError(AE_STORAGE, sqlite3_errmsg(db));
+}
+
+// Inside a transaction the change runs on the connection's own handle of the table file, so it
+// commits or rolls back with the transaction and the connection's cursors see it at once.
+void Statement::ModifyInTransaction(bool changesRows) {
+  if (prepared_->tables.size() != 1)
+    ThrowEngineError(AE_TRANSACTION, "Inside a transaction an SQL data change may name one table only.");
+  const SqlTableRef& t = prepared_->tables[0];
+  std::shared_ptr<TableFile> file = Engine::Instance().PooledFile(connection_, t.path, false);
+  if (file->Encrypted()) file->Unlock(PasswordFor(t));
+  file->BeforeWrite();
+  std::string sql = prepared_->sql;
+  for (std::size_t at = sql.find("t1.data"); at != std::string::npos; at = sql.find("t1.data", at + 1))
+    sql.replace(at, 7, file->DataTable());
+  sqlite3* db = file->Db();
+  if (changesRows) WatchLocks(db, file->DataTable(), 0);
+  sqlite3_stmt* s = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr);
+  if (rc == SQLITE_OK) {
+    BindAll(s);
+    rc = sqlite3_step(s);
+  }
+  sqlite3_finalize(s);
+  const std::string message = sqlite3_errmsg(db);
+  const int extended = sqlite3_extended_errcode(db);
+  if (changesRows)
+    sqlite3_exec(db, "DROP TRIGGER IF EXISTS temp.ads_lock_u; DROP TRIGGER IF EXISTS temp.ads_lock_d", nullptr, nullptr,
+                 nullptr);
+  if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+    if (message.rfind("ads record locked ", 0) == 0)
+      ThrowEngineError(AE_RECORD_LOCKED, "Record " + message.substr(18) + " is locked by another user.");
+    if (extended == SQLITE_CONSTRAINT_UNIQUE) ThrowEngineError(AE_DUPLICATE_KEY, message);
+    ThrowEngineError(AE_SQL_ERROR, message + ".");
+  }
+  file->NoteWrite();
+  rowsAffected_ = static_cast<UNSIGNED32>(sqlite3_changes(db));
+  lastAutoinc_ = static_cast<UNSIGNED32>(sqlite3_last_insert_rowid(db));
 }
 
 std::unique_ptr<CursorObject> Statement::DynamicCursor() {
@@ -519,6 +612,27 @@ void Statement::RunDdl() {
       }
       return;
     }
-    default: ThrowEngineError(AE_NOT_SUPPORTED, "DROP INDEX.");
+    default: {
+      // DROP INDEX table.index
+      ++i;
+      std::string both = name();
+      std::size_t dot = both.rfind('.');
+      if (dot == std::string::npos) fail("The index is named as table.index");
+      std::string table = both.substr(0, dot), index = both.substr(dot + 1);
+      auto path = detail::ResolveExisting(detail::TableFileName(folder, table));
+      if (!path) ThrowEngineError(AE_SQL_ERROR, "Table \"" + table + "\" was not found.");
+      std::string canonical = std::filesystem::weakly_canonical(*path).string();
+      auto file = TableFile::Open(canonical, false);
+      if (file->Share().opens > 0) ThrowEngineError(AE_TABLE_IN_USE, "\"" + table + "\".");
+      if (file->Encrypted()) {
+        SqlTableRef ref;
+        ref.name = table;
+        ref.path = canonical;
+        file->Unlock(PasswordFor(ref));
+      }
+      file->DropIndex(index);
+      std::erase_if(e.ConnectionOf(connection_).files, [](const auto& f) { return f.second.use_count() == 1; });
+      return;
+    }
   }
 }

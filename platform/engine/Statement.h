@@ -37,6 +37,9 @@ class Statement {
   // Rows changed by the last data change; none after a query or before any run.
   std::optional<UNSIGNED32> RowsAffected() const { return rowsAffected_; }
   UNSIGNED32 LastAutoinc() const { return lastAutoinc_; }
+  // A record of table (0-based in the statement) held locked by a cursor of another connection
+  // or by another program.
+  bool RecordLockedByOthers(std::size_t table, UNSIGNED32 recno) const;
 
  private:
   void Attach();
@@ -47,6 +50,8 @@ class Statement {
   std::unique_ptr<CursorObject> StaticCursor();
   void RunDdl();
   void Modify();
+  void ModifyInTransaction(bool changesRows);
+  void WatchLocks(sqlite3* db, const std::string& table, std::size_t number);
   [[noreturn]] void SqlFailure() const;
   void BindAll(sqlite3_stmt* s) const;
 

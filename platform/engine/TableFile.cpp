@@ -395,7 +395,14 @@ std::uint64_t TableFile::ChangeStamp() {
 
 void TableFile::AddIndex(const IndexDefinition& definition) {
   if (schema_.Indexes().size() >= ADS_MAX_INDEXES) ThrowEngineError(AE_INVALID_ARGUMENT, "Too many indexes.");
-  int number = static_cast<int>(schema_.Indexes().size()) + 1;
+  if (schema_.FindIndex(definition.name) >= 0) ThrowEngineError(AE_TABLE_EXISTS, "Index \"" + definition.name + "\".");
+  // After a dropped index the numbers have gaps; a new one takes the next unused number.
+  int number = 1;
+  {
+    sqlite3_stmt* s = Prepare("SELECT coalesce(max(number), 0) + 1 FROM main.ads_index");
+    StatementScope scope(s);
+    if (sqlite3_step(s) == SQLITE_ROW) number = sqlite3_column_int(s, 0);
+  }
   IndexDef index = schema_.MakeIndex(definition, number);
   if (!Unlocked()) ThrowEngineError(AE_PASSWORD_REQUIRED, "\"" + path_ + "\".");
   Exec("BEGIN IMMEDIATE");
@@ -409,6 +416,26 @@ void TableFile::AddIndex(const IndexDefinition& definition) {
     throw;
   }
   schema_.AddIndex(std::move(index));
+  NoteWrite();
+}
+
+void TableFile::DropIndex(const std::string& name) {
+  int at = schema_.FindIndex(name);
+  if (at < 0) ThrowEngineError(AE_INDEX_NOT_FOUND, "\"" + name + "\".");
+  if (!Unlocked()) ThrowEngineError(AE_PASSWORD_REQUIRED, "\"" + path_ + "\".");
+  const IndexDef& index = schema_.Indexes()[static_cast<std::size_t>(at)];
+  Exec("BEGIN IMMEDIATE");
+  try {
+    sqlite3_stmt* s = Prepare("DELETE FROM main.ads_index WHERE name = ? COLLATE NOCASE");
+    StatementScope scope(s);
+    sqlite3_bind_text(s, 1, index.name.c_str(), -1, SQLITE_TRANSIENT);
+    if (int rc = sqlite3_step(s); rc != SQLITE_DONE) Fail(rc);
+    Exec("DROP INDEX " + dataSchema_ + "." + index.sqlName);
+    Exec("COMMIT");
+  } catch (...) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
   NoteWrite();
 }
 

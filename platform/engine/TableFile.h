@@ -69,7 +69,12 @@ class TableFile {
   void BeforeWrite();
   void EndTransaction(bool commit);
 
+  // The table of the rows as SQL names it on this handle ("main.data", or the encrypted one).
+  std::string DataTable() const { return dataSchema_ + ".data"; }
+  bool InTransaction() const { return began_; }
+
   void AddIndex(const IndexDefinition& definition);
+  void DropIndex(const std::string& name);
   void Zap();
   void Pack();
 

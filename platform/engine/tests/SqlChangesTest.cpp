@@ -1,0 +1,102 @@
+// SQL data changes beside cursors: inside a connection's transaction, against record locks held
+// by other connections, and index removal by DROP INDEX.
+#include "platform/engine/tests/EngineFixture.h"
+
+namespace {
+
+class SqlChangesTest : public EngineFixture {
+ protected:
+  void SetUp() override {
+    EngineFixture::SetUp();
+    TableDefinition d;
+    d.AddField("CODE", ADS_STRING, 4).AddField("AMOUNT", ADS_INTEGER);
+    d.AddIndex("CODE", "CODE").AddIndex("AMOUNT", "AMOUNT");
+    ASSERT_EQ(EngineCreateTable(connection, "PAY", d), AE_SUCCESS) << LastErrorText();
+    ASSERT_EQ(AdsCreateSQLStatement(connection, &statement), AE_SUCCESS);
+    Run(statement, "INSERT INTO PAY VALUES('A', 1)");
+    Run(statement, "INSERT INTO PAY VALUES('B', 2)");
+  }
+  void TearDown() override {
+    AdsCloseSQLStatement(statement);
+    EngineFixture::TearDown();
+  }
+
+  static UNSIGNED32 Run(ADSHANDLE s, const char* sql) {
+    ADSHANDLE cursor = 0;
+    UNSIGNED32 rc = AdsExecuteSQLDirect(s, sql, &cursor);
+    if (cursor) AdsCloseTable(cursor);
+    return rc;
+  }
+  UNSIGNED32 Count() {
+    ADSHANDLE t = Open("PAY");
+    UNSIGNED32 count = 0;
+    AdsGetRecordCount(t, ADS_IGNOREFILTERS, &count);
+    AdsCloseTable(t);
+    return count;
+  }
+
+  ADSHANDLE statement = 0;
+};
+
+TEST_F(SqlChangesTest, ChangesInsideATransactionCommitAndRollBackWithIt) {
+  ADSHANDLE t = Open("PAY");
+  ASSERT_EQ(AdsBeginTransaction(connection), AE_SUCCESS);
+  ASSERT_EQ(Run(statement, "INSERT INTO PAY VALUES('C', 3)"), AE_SUCCESS) << LastErrorText();
+  ASSERT_EQ(Run(statement, "UPDATE PAY SET AMOUNT = 10 WHERE CODE = 'A'"), AE_SUCCESS) << LastErrorText();
+  // The connection's cursors see the changes at once.
+  EXPECT_EQ(Walk(t).size(), 3u);
+  ASSERT_EQ(AdsRollbackTransaction(connection), AE_SUCCESS) << LastErrorText();
+  EXPECT_EQ(Walk(t).size(), 2u);
+  ASSERT_EQ(AdsGotoTop(t), AE_SUCCESS);
+  EXPECT_EQ(GetText(t, "AMOUNT").find("10"), std::string::npos);
+  ASSERT_EQ(AdsBeginTransaction(connection), AE_SUCCESS);
+  ASSERT_EQ(Run(statement, "DELETE FROM PAY WHERE CODE = 'B'"), AE_SUCCESS) << LastErrorText();
+  UNSIGNED32 rows = 0;
+  EXPECT_EQ(AdsGetRecordCount(statement, 0, &rows), AE_SUCCESS);
+  EXPECT_EQ(rows, 1u);
+  ASSERT_EQ(AdsCommitTransaction(connection), AE_SUCCESS) << LastErrorText();
+  AdsCloseTable(t);
+  EXPECT_EQ(Count(), 1u);
+}
+
+TEST_F(SqlChangesTest, ChangesRespectRecordLocksOfOtherConnections) {
+  ADSHANDLE other = 0;
+  ASSERT_EQ(AdsConnect(folder.c_str(), &other), AE_SUCCESS);
+  ADSHANDLE t = 0;
+  ASSERT_EQ(AdsOpenTable(other, "PAY", nullptr, ADS_ADT, ADS_ANSI, 1, 1, 0, &t), AE_SUCCESS);
+  ASSERT_EQ(AdsLockRecord(t, 2), AE_SUCCESS);
+  EXPECT_EQ(Run(statement, "UPDATE PAY SET AMOUNT = AMOUNT + 1"), AE_RECORD_LOCKED);
+  EXPECT_EQ(Run(statement, "DELETE FROM PAY WHERE CODE = 'B'"), AE_RECORD_LOCKED);
+  // The whole statement was undone, and rows nobody locks still change.
+  ASSERT_EQ(Run(statement, "UPDATE PAY SET AMOUNT = 5 WHERE CODE = 'A'"), AE_SUCCESS) << LastErrorText();
+  ASSERT_EQ(AdsGotoRecord(t, 1), AE_SUCCESS);
+  EXPECT_NE(GetText(t, "AMOUNT").find('5'), std::string::npos);
+  ASSERT_EQ(AdsGotoRecord(t, 2), AE_SUCCESS);
+  EXPECT_NE(GetText(t, "AMOUNT").find('2'), std::string::npos);
+  // A lock of the statement's own connection does not stand in its way.
+  ADSHANDLE own = Open("PAY");
+  ASSERT_EQ(AdsUnlockRecord(t, 2), AE_SUCCESS);
+  ASSERT_EQ(AdsLockRecord(own, 2), AE_SUCCESS);
+  EXPECT_EQ(Run(statement, "DELETE FROM PAY WHERE CODE = 'B'"), AE_SUCCESS) << LastErrorText();
+  AdsCloseTable(own);
+  AdsDisconnect(other);
+}
+
+TEST_F(SqlChangesTest, DropIndexRemovesItFromTheTable) {
+  EXPECT_EQ(Run(statement, "DROP INDEX PAY.NOPE"), AE_INDEX_NOT_FOUND);
+  ASSERT_EQ(Run(statement, "DROP INDEX PAY.CODE"), AE_SUCCESS) << LastErrorText();
+  ADSHANDLE t = Open("PAY");
+  ADSHANDLE index = 0;
+  EXPECT_EQ(AdsGetIndexHandle(t, "CODE", &index), AE_INDEX_NOT_FOUND);
+  EXPECT_EQ(Walk(Index(t, "AMOUNT")), (std::vector<UNSIGNED32>{1, 2}));
+  AdsCloseTable(t);
+  // The name and its number can be used again.
+  ASSERT_EQ(Run(statement, "CREATE INDEX CODE ON PAY (CODE) DESC"), AE_SUCCESS) << LastErrorText();
+  ASSERT_EQ(Run(statement, "CREATE INDEX CODE2 ON \"PAY.ADT\" (CODE)"), AE_SUCCESS) << LastErrorText();
+  t = Open("PAY");
+  EXPECT_EQ(Walk(Index(t, "CODE")), (std::vector<UNSIGNED32>{2, 1}));
+  EXPECT_EQ(Walk(Index(t, "CODE2")), (std::vector<UNSIGNED32>{1, 2}));
+  AdsCloseTable(t);
+}
+
+}  // namespace
