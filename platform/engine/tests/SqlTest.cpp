@@ -259,3 +259,41 @@ TEST_F(SqlTest, TablesAreListedByMask) {
 }
 
 }  // namespace
+
+TEST_F(SqlTest, MorePayrollStatementsGiveTheirRows) {
+  Exec("CREATE TABLE P_HIST3 (USERID CHAR(10), DEPT_CODE CHAR(4), EMP_CODE CHAR(12))");
+  Exec("INSERT INTO P_HIST3 VALUES('U1','D1','E1')");
+  Exec("INSERT INTO P_HIST3 VALUES('@MASTER','D1','E2')");
+  Exec("INSERT INTO P_HIST3 VALUES('U2','D2','E3')");
+  ADSHANDLE s = 0, cursor = 0;
+  ASSERT_EQ(AdsCreateSQLStatement(connection, &s), AE_SUCCESS);
+  ASSERT_EQ(AdsPrepareSQL(s, "delete from p_hist3 where userid=:userid or userid='@MASTER' "), AE_SUCCESS)
+      << LastErrorText();
+  ASSERT_EQ(AdsSetString(s, "userid", "U1", 2), AE_SUCCESS);
+  ASSERT_EQ(AdsExecuteSQL(s, &cursor), AE_SUCCESS) << LastErrorText();
+  UNSIGNED32 affected = 0;
+  EXPECT_EQ(AdsGetRecordCount(s, 0, &affected), AE_SUCCESS);
+  EXPECT_EQ(affected, 2u);
+  AdsCloseSQLStatement(s);
+  EXPECT_EQ(Rows(Query("select * from p_hist3 where userid<>'@MASTER' ")), std::vector<std::string>{"U2|D2|E3"});
+
+  struct Case {
+    const char* sql;
+    std::vector<std::string> params;
+    std::vector<std::string> rows;
+  };
+  const Case cases[] = {
+      {"Select DEBIT_CREDIT ,sum(AMOUNT) as AMOUNT from GLCOST group by DEBIT_CREDIT ", {},
+       {"C|-150.0000", "D|100.0000"}},
+      {"Select * FROM GLCOST WHERE AMOUNT <> 0 ORDER BY GLCODE,COST_CENTRE,EMPCODE", {},
+       {"U1|E1|D|G100|C1|100.0000|100.00|0.00|", "U1|E1|C|G200|C1|-100.0000|0.00|100.00|",
+        "U2|E2|C|G300|C2|-50.0000|0.00|50.00|"}},
+      {"select * FROM GLCOST\norder by empcode", {},
+       {"U1|E1|D|G100|C1|100.0000|100.00|0.00|", "U1|E1|C|G200|C1|-100.0000|0.00|100.00|",
+        "U2|E2|D|G100|C2|0.0000|50.00|0.00|", "U2|E2|C|G300|C2|-50.0000|0.00|50.00|"}},
+      {"SELECT P_HTRX.\"EMPCODE\" , P_htrx.\"PERIOD\" , P_HTRX.\"CYCLE\",\n P_htrx.\"NETT_WAGE\"\nFROM P_htrx\n"
+       "WHERE P_htrx.\"PERIOD\" =:period",
+       {"200302"}, {"E2|200302|E|5.00"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Rows(Query(c.sql, c.params)), c.rows) << c.sql;
+}
