@@ -3,6 +3,12 @@
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QApplication>
 
+#include "platform/components/ClassRegistry.h"
+#include "platform/gui/FileDialogs.h"
+#include "platform/gui/FindDialog.h"
+#include "platform/gui/FontDialog.h"
+#include "platform/gui/PageSetupDialog.h"
+
 TCommonDialog::TCommonDialog(TComponent* AOwner) : TComponent(AOwner) {}
 
 TCommonDialog::~TCommonDialog() = default;
@@ -21,6 +27,11 @@ bool TCommonDialog::AskResponder(TModalRequest& Request) {
   Application->Respond(Request);
   OnClose.CallIfAssigned(this);
   return true;
+}
+
+void RegisterCommonDialogClasses() {
+  RegisterClassesOf<TOpenDialog, TSaveDialog, TOpenPictureDialog, TSavePictureDialog, TFontDialog, TColorDialog,
+                    TFindDialog, TReplaceDialog, TPageSetupDialog>();
 }
 
 namespace detail {

@@ -37,6 +37,9 @@ class TCommonDialog : public TComponent {
   Integer helpContext_ = 0;
 };
 
+// Registers the dialog components' classes so that stored forms holding them load.
+void RegisterCommonDialogClasses();
+
 namespace detail {
 
 // True when a modal Qt dialog can reach a person: a widget application on a real display.

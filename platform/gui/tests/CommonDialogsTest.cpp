@@ -13,6 +13,7 @@
 #include "platform/gui/LoginDialog.h"
 #include "platform/gui/PageSetupDialog.h"
 #include "platform/gui/PrintDialogs.h"
+#include "platform/components/ComponentStreams.h"
 #include "platform/runtime/Paths.h"
 
 namespace fs = std::filesystem;
@@ -448,4 +449,26 @@ TEST(NoResponderTest, EveryDialogCancelsWithoutADisplay) {
   EXPECT_FALSE(LoginDialog("DB", user, password));
   TPrinterFontDialog printerFont;
   EXPECT_FALSE(printerFont.Execute());
+}
+
+// Dialogs sit on stored forms: their settings load from the text form and write back
+// without the defaults.
+TEST(DialogStreamTest, SaveDialogSettingsFromTheTextForm) {
+  RegisterCommonDialogClasses();
+  const String text =
+      "object SaveDialog1: TSaveDialog\r\n"
+      "  DefaultExt = 'txt'\r\n"
+      "  Filter = 'Text files (*.TXT)|*.TXT'\r\n"
+      "  InitialDir = 'C:\\EXPORT'\r\n"
+      "  Options = [ofOverwritePrompt, ofHideReadOnly, ofPathMustExist]\r\n"
+      "  Title = 'Export'\r\n"
+      "end\r\n";
+  std::unique_ptr<TComponent> root(ComponentFromText(text));
+  auto* dialog = dynamic_cast<TSaveDialog*>(root.get());
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->DefaultExt(), "txt");
+  EXPECT_EQ(dialog->InitialDir(), "C:\\EXPORT");
+  EXPECT_EQ(dialog->Options(), (TOpenOptions{ofOverwritePrompt, ofHideReadOnly, ofPathMustExist}));
+  EXPECT_EQ(dialog->FilterIndex(), 1);
+  EXPECT_EQ(ComponentToText(dialog), text);
 }
