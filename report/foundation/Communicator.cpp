@@ -2,49 +2,17 @@
 #include "report/foundation/Communicator.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "platform/components/TypInfo.h"
 #include "platform/runtime/Strings.h"
 #include "platform/runtime/SysUtils.h"
-
-namespace detail {
-
-// The first n > 0 for which base + n is not the Name of another component of the class (or
-// a descendant) among the owner's components, and that `taken` does not refuse.
-template <class Taken>
-String UniqueNumberedName(TComponent* owner, const String& base, TComponent* component, TClass cls,
-                          const Taken& taken) {
-  std::unordered_set<Int64> used;
-  if (owner) {
-    for (int i = 0; i < owner->ComponentCount(); ++i) {
-      TComponent* other = owner->Components(i);
-      if (other == component || !other->InheritsFrom(cls)) continue;
-      const String& name = other->Name();
-      if (name.size() <= base.size() || name.compare(0, base.size(), base) != 0) continue;
-      Int64 n = 0;
-      if (TryStrToInt64(name.substr(base.size()), n) && n > 0) used.insert(n);
-    }
-  }
-  for (Int64 n = 1;; ++n) {
-    if (used.count(n)) continue;
-    const String candidate = base + IntToStr(n);
-    if (!taken(candidate)) return candidate;
-  }
-}
-
-}  // namespace detail
+#include "report/foundation/ReportUtils.h"
 
 namespace {
 
 void EraseFromBack(std::vector<TppCommunicator*>& list, TppCommunicator* object) {
   auto found = std::find(list.rbegin(), list.rend(), object);
   if (found != list.rend()) list.erase(std::next(found).base());
-}
-
-String ClassNameFrom(const TObject* object, std::size_t skip) {
-  const String name = object->ClassName();
-  return name.size() > skip ? name.substr(skip) : String();
 }
 
 }  // namespace
@@ -224,15 +192,13 @@ bool TppCommunicator::IsValidUserName(const String& aUserName) {
 }
 
 String TppCommunicator::UniqueUserNameIn(TComponent* aComponent, TComponent* aOwner) {
-  const String base = ClassNameFrom(aComponent, 3);
-  if (!aOwner) return base;
   // Numbers taken by component names are skipped, and so are user names in use, so that the
   // name given is free on both counts.
-  return detail::UniqueNumberedName(aOwner, base, aComponent, aComponent->ClassType(),
-                                    [aComponent, aOwner](const String& candidate) {
-                                      TComponent* found = FindUserNameIn(candidate, aOwner);
-                                      return found && found != aComponent;
-                                    });
+  return ppUniqueComponentNameSkipping(aOwner, ppGetDefaultUserNameBase(aComponent), aComponent,
+                                       [aComponent, aOwner](const String& candidate) {
+                                         TComponent* found = FindUserNameIn(candidate, aOwner);
+                                         return found && found != aComponent;
+                                       });
 }
 
 void TppCommunicator::MakeUniqueUserName(TComponent* aComponent, String& aUserName) {
@@ -300,11 +266,11 @@ void TppCommunicator::GetUniqueName(TComponent* aChild, String& aName) {
   if (!aChild) return;
   TComponent* owner = Owner() ? Owner() : this;
   // A name another component already holds would be refused by SetName: skip those too.
-  aName = detail::UniqueNumberedName(owner, ClassNameFrom(aChild, 1), aChild, aChild->ClassType(),
-                                     [owner, aChild](const String& candidate) {
-                                       TComponent* found = owner->FindComponent(candidate);
-                                       return found && found != aChild;
-                                     });
+  aName = ppUniqueComponentNameSkipping(owner, ppGetDefaultNameBase(aChild), aChild,
+                                        [owner, aChild](const String& candidate) {
+                                          TComponent* found = owner->FindComponent(candidate);
+                                          return found && found != aChild;
+                                        });
 }
 
 // ---- owner, parent, designer -----------------------------------------------------------

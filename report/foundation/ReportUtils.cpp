@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
+#include <unordered_set>
 
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/DateFormat.h"
@@ -39,6 +41,26 @@ const TPropInfo* PropOf(TObject* object, const String& name) {
   return object ? GetPropInfo(object, name) : nullptr;
 }
 
+// base + the first n > 0 that no listed component of the component's class (or a descendant)
+// holds as base<n>, passing over every candidate `taken` refuses. A set of the numbers in use
+// keeps the search linear in the list.
+String FirstFreeNumberedName(const String& base, TComponent* component, const std::vector<TComponent*>& list,
+                             const std::function<bool(const String&)>& taken) {
+  std::unordered_set<Int64> used;
+  for (TComponent* c : list) {
+    if (!c || c == component || (component && !c->InheritsFrom(component->ClassType()))) continue;
+    const String& other = c->Name();
+    if (other.size() <= base.size() || other.compare(0, base.size(), base) != 0) continue;
+    Int64 n = 0;
+    if (TryStrToInt64(other.substr(base.size()), n) && n > 0) used.insert(n);
+  }
+  for (Int64 n = 1;; ++n) {
+    if (used.count(n)) continue;
+    String candidate = base + IntToStr(n);
+    if (!taken || !taken(candidate)) return candidate;
+  }
+}
+
 }  // namespace
 
 // ---- naming ----
@@ -56,30 +78,24 @@ String ppGetDefaultUserNameBase(const TObject* object) {
 }
 
 void ppUniqueComponentName(TComponent* owner, const String& base, TComponent* component, String& name) {
-  if (!owner) {
-    name = base;
-    return;
-  }
+  name = ppUniqueComponentNameSkipping(owner, base, component, nullptr);
+}
+
+String ppUniqueComponentNameSkipping(TComponent* owner, const String& base, TComponent* component,
+                                     const std::function<bool(const String&)>& taken) {
+  if (!owner) return base;
   std::vector<TComponent*> others;
   others.reserve(static_cast<std::size_t>(owner->ComponentCount()));
   for (int i = 0; i < owner->ComponentCount(); ++i) {
     TComponent* c = owner->Components(i);
     if (c != component && component && c->InheritsFrom(component->ClassType())) others.push_back(c);
   }
-  ppUniqueNameInList(base, component, others, name);
+  return FirstFreeNumberedName(base, component, others, taken);
 }
 
 void ppUniqueNameInList(const String& base, TComponent* component, const std::vector<TComponent*>& list,
                         String& name) {
-  TStringList numbers;
-  for (TComponent* c : list) {
-    if (!c || c == component || (component && !c->InheritsFrom(component->ClassType()))) continue;
-    const String& other = c->Name();
-    if (other.size() <= base.size() || other.compare(0, base.size(), base) != 0) continue;
-    Integer n = 0;
-    if (TryStrToInt(other.substr(base.size()), n) && n > 0) numbers.Add(Format("%8d", n));
-  }
-  name = base + IntToStr(ppFirstFreeNumber(numbers));
+  name = FirstFreeNumberedName(base, component, list, nullptr);
 }
 
 Integer ppFirstFreeNumber(TStrings& list) {

@@ -2,6 +2,7 @@
 // variable texts, published properties by name, small text routines, temporary files and the
 // thread counters that decide whether the shared printer may be used.
 #pragma once
+#include <functional>
 #include <vector>
 
 #include "platform/components/Component.h"
@@ -18,6 +19,10 @@ String ppGetDefaultUserNameBase(const TObject* object);
 // Base alone without owner; else base + the first free number among the owner's other
 // components of the component's class or a descendant.
 void ppUniqueComponentName(TComponent* owner, const String& base, TComponent* component, String& name);
+// The same, also passing over every numbered candidate that `taken` refuses (a name in use
+// elsewhere); a null `taken` refuses none.
+String ppUniqueComponentNameSkipping(TComponent* owner, const String& base, TComponent* component,
+                                     const std::function<bool(const String&)>& taken);
 void ppUniqueNameInList(const String& base, TComponent* component, const std::vector<TComponent*>& list,
                         String& name);
 // The list holds Format("%8d") texts; the first number from 1 up that is missing.
