@@ -15,6 +15,11 @@ namespace {
   DatabaseError(FormatMessage(DBMessages::FieldRangeError, {value, name, min, max}));
 }
 
+[[noreturn]] void IntegerRangeError(const String& value, const String& name) {
+  RangeError(value, IntToStr(std::numeric_limits<Integer>::min()), IntToStr(std::numeric_limits<Integer>::max()),
+             name);
+}
+
 // Rounds to the nearest integer, ties to even, as the class library's Round does.
 Int64 RoundToInt64(Double value) { return static_cast<Int64>(std::nearbyint(value)); }
 
@@ -57,12 +62,10 @@ bool TIntegerField::GetValue(Integer& value) const {
 }
 
 void TIntegerField::CheckRange(Int64 value) const {
-  if (minValue_ != 0 || maxValue_ != 0) {
-    if (value < minValue_ || value > maxValue_)
-      RangeError(IntToStr(value), IntToStr(minValue_), IntToStr(maxValue_), DisplayName());
-  } else if (value < typeMin_ || value > typeMax_) {
-    RangeError(IntToStr(value), IntToStr(typeMin_), IntToStr(typeMax_), DisplayName());
-  }
+  const bool ownRange = minValue_ != 0 || maxValue_ != 0;
+  const Int64 low = ownRange ? minValue_ : typeMin_;
+  const Int64 high = ownRange ? maxValue_ : typeMax_;
+  if (value < low || value > high) RangeError(IntToStr(value), IntToStr(low), IntToStr(high), DisplayName());
 }
 
 Integer TIntegerField::AsInteger() const {
@@ -105,13 +108,7 @@ String TIntegerField::AsString() const {
 }
 
 void TIntegerField::SetAsString(const String& value) {
-  if (value.empty()) {
-    Clear();
-    return;
-  }
-  Int64 v = 0;
-  if (!TryStrToInt64(value, v)) FieldError(DBMessages::InvalidIntegerValue, value);
-  SetAsLargeInt(v);
+  SetParsed<Int64>(value, TryStrToInt64, DBMessages::InvalidIntegerValue, &TField::SetAsLargeInt);
 }
 
 void TIntegerField::GetText(String& text, bool displayText) const {
@@ -138,8 +135,7 @@ void TLargeintField::SetAsLargeInt(Int64 value) { SetData(&value); }
 Integer TLargeintField::AsInteger() const {
   Int64 value = AsLargeInt();
   if (value < std::numeric_limits<Integer>::min() || value > std::numeric_limits<Integer>::max())
-    RangeError(IntToStr(value), IntToStr(std::numeric_limits<Integer>::min()),
-               IntToStr(std::numeric_limits<Integer>::max()), DisplayName());
+    IntegerRangeError(IntToStr(value), DisplayName());
   return static_cast<Integer>(value);
 }
 
@@ -154,21 +150,12 @@ String TLargeintField::AsString() const {
 }
 
 void TLargeintField::SetAsString(const String& value) {
-  if (value.empty()) {
-    Clear();
-    return;
-  }
-  Int64 v = 0;
-  if (!TryStrToInt64(value, v)) FieldError(DBMessages::InvalidIntegerValue, value);
-  SetAsLargeInt(v);
+  SetParsed<Int64>(value, TryStrToInt64, DBMessages::InvalidIntegerValue, &TField::SetAsLargeInt);
 }
 
 void TLargeintField::GetText(String& text, bool displayText) const {
   Int64 value = 0;
-  if (!GetData(&value)) {
-    text.clear();
-    return;
-  }
+  if (!ValueForText(value, text)) return;
   const String& picture = PictureFor(displayText);
   text = picture.empty() ? IntToStr(value) : FormatFloat(picture, static_cast<Extended>(value));
 }
@@ -195,8 +182,7 @@ void TFloatField::SetAsFloat(Double value) {
 Integer TFloatField::AsInteger() const {
   Double value = AsFloat();
   if (!(value >= std::numeric_limits<Integer>::min() - 0.5 && value <= std::numeric_limits<Integer>::max() + 0.5))
-    RangeError(FloatToStr(value), IntToStr(std::numeric_limits<Integer>::min()),
-               IntToStr(std::numeric_limits<Integer>::max()), DisplayName());
+    IntegerRangeError(FloatToStr(value), DisplayName());
   return static_cast<Integer>(RoundToInt64(value));
 }
 
@@ -208,21 +194,12 @@ String TFloatField::AsString() const {
 }
 
 void TFloatField::SetAsString(const String& value) {
-  if (value.empty()) {
-    Clear();
-    return;
-  }
-  Double v = 0;
-  if (!TryStrToFloat(value, v)) FieldError(DBMessages::InvalidFloatValue, value);
-  SetAsFloat(v);
+  SetParsed<Double>(value, TryStrToFloat, DBMessages::InvalidFloatValue, &TField::SetAsFloat);
 }
 
 void TFloatField::GetText(String& text, bool displayText) const {
   Double value = 0;
-  if (!GetData(&value)) {
-    text.clear();
-    return;
-  }
+  if (!ValueForText(value, text)) return;
   const String& picture = PictureFor(displayText);
   if (!picture.empty()) {
     text = FormatFloat(picture, value);
@@ -262,21 +239,12 @@ String TBCDField::AsString() const {
 }
 
 void TBCDField::SetAsString(const String& value) {
-  if (value.empty()) {
-    Clear();
-    return;
-  }
-  Currency v;
-  if (!TryStrToCurr(value, v)) FieldError(DBMessages::InvalidFloatValue, value);
-  SetAsCurrency(v);
+  SetParsed<Currency>(value, TryStrToCurr, DBMessages::InvalidFloatValue, &TField::SetAsCurrency);
 }
 
 void TBCDField::GetText(String& text, bool displayText) const {
   Int64 units = 0;
-  if (!GetData(&units)) {
-    text.clear();
-    return;
-  }
+  if (!ValueForText(units, text)) return;
   Currency value = Currency::FromUnits(units);
   const String& picture = PictureFor(displayText);
   if (!picture.empty()) text = FormatCurr(picture, value);

@@ -27,6 +27,26 @@ class TNumericField : public TField {
   const String& PictureFor(bool displayText) const {
     return displayText || editFormat_.empty() ? displayFormat_ : editFormat_;
   }
+  // Empty text clears the field; other text must read through `parse` (else the field error
+  // `message` names it) and goes on to `assign`, one of the typed setters.
+  template <class T>
+  void SetParsed(const String& text, bool (*parse)(const String&, T&), const char* message,
+                 void (TField::*assign)(T)) {
+    if (text.empty()) {
+      Clear();
+      return;
+    }
+    T value{};
+    if (!parse(text, value)) FieldError(message, text);
+    (this->*assign)(value);
+  }
+  // The native value behind a text; a field without one empties the text and answers false.
+  template <class T>
+  bool ValueForText(T& value, String& text) const {
+    if (GetData(&value)) return true;
+    text.clear();
+    return false;
+  }
 
  private:
   String displayFormat_;
