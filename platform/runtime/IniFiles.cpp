@@ -27,6 +27,15 @@ std::vector<String> JoinValues(const std::vector<std::pair<String, String>>& val
   return lines;
 }
 
+// The value read through `parse`; the default for a missing, empty or unreadable value.
+template <class T>
+T ReadParsed(TCustomIniFile& file, const String& section, const String& ident, T defaultValue,
+             bool (*parse)(const String&, T&)) {
+  T value{};
+  const String text = file.ReadString(section, ident, "");
+  return !text.empty() && parse(text, value) ? value : defaultValue;
+}
+
 [[noreturn]] void RaiseWriteError(const String& fileName, int error) {
   throw EIniFileException("Unable to write to " + fileName + " (" + detail::OsErrorText(error) + ")");
 }
@@ -67,9 +76,7 @@ void TCustomIniFile::WriteBool(const String& section, const String& ident, bool 
 }
 
 double TCustomIniFile::ReadFloat(const String& section, const String& ident, double defaultValue) {
-  double value = 0;
-  const String text = ReadString(section, ident, "");
-  return !text.empty() && TryStrToFloat(text, value) ? value : defaultValue;
+  return ReadParsed<double>(*this, section, ident, defaultValue, TryStrToFloat);
 }
 
 void TCustomIniFile::WriteFloat(const String& section, const String& ident, double value) {
@@ -77,9 +84,7 @@ void TCustomIniFile::WriteFloat(const String& section, const String& ident, doub
 }
 
 TDateTime TCustomIniFile::ReadDate(const String& section, const String& ident, TDateTime defaultValue) {
-  TDateTime value = 0;
-  const String text = ReadString(section, ident, "");
-  return !text.empty() && TryStrToDate(text, value) ? value : defaultValue;
+  return ReadParsed<TDateTime>(*this, section, ident, defaultValue, TryStrToDate);
 }
 
 void TCustomIniFile::WriteDate(const String& section, const String& ident, TDateTime value) {
@@ -87,9 +92,7 @@ void TCustomIniFile::WriteDate(const String& section, const String& ident, TDate
 }
 
 TDateTime TCustomIniFile::ReadDateTime(const String& section, const String& ident, TDateTime defaultValue) {
-  TDateTime value = 0;
-  const String text = ReadString(section, ident, "");
-  return !text.empty() && TryStrToDateTime(text, value) ? value : defaultValue;
+  return ReadParsed<TDateTime>(*this, section, ident, defaultValue, TryStrToDateTime);
 }
 
 void TCustomIniFile::WriteDateTime(const String& section, const String& ident, TDateTime value) {
@@ -97,9 +100,7 @@ void TCustomIniFile::WriteDateTime(const String& section, const String& ident, T
 }
 
 TDateTime TCustomIniFile::ReadTime(const String& section, const String& ident, TDateTime defaultValue) {
-  TDateTime value = 0;
-  const String text = ReadString(section, ident, "");
-  return !text.empty() && TryStrToTime(text, value) ? value : defaultValue;
+  return ReadParsed<TDateTime>(*this, section, ident, defaultValue, TryStrToTime);
 }
 
 void TCustomIniFile::WriteTime(const String& section, const String& ident, TDateTime value) {
