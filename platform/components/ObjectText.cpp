@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 #include "platform/components/Reader.h"
 #include "platform/components/WideText.h"
@@ -94,7 +95,11 @@ class BinaryToText {
     Put(kLineBreak);
   }
 
-  void ConvertString(const String& s, int level) {
+  // Runs of characters that `plain` lets stand go in quotes, the rest as #n codes; a text
+  // longer than a line starts on a line of its own, and lines break with " +".
+  template <class Text, class Plain>
+  void ConvertText(const Text& s, int level, Plain plain) {
+    using Code = std::make_unsigned_t<typename Text::value_type>;
     if (s.empty()) {
       Put("''");
       return;
@@ -104,14 +109,17 @@ class BinaryToText {
     std::size_t lineStart = 0;
     while (i < s.size()) {
       bool lineBreak = false;
-      const unsigned char c = static_cast<unsigned char>(s[i]);
-      if (c >= ' ' && c != '\'') {
+      const Code c = static_cast<Code>(s[i]);
+      if (plain(c)) {
         const std::size_t j = i;
         do ++i;
-        while (i < s.size() && static_cast<unsigned char>(s[i]) >= ' ' && s[i] != '\'' && i - lineStart < kLineLength);
+        while (i < s.size() && plain(static_cast<Code>(s[i])) && i - lineStart < kLineLength);
         if (i - lineStart >= kLineLength) lineBreak = true;
+        String piece;
+        piece.reserve(i - j);
+        for (std::size_t k = j; k < i; ++k) piece.push_back(static_cast<char>(s[k]));
         Put("'");
-        Put(s.substr(j, i - j));
+        Put(piece);
         Put("'");
       } else {
         Put("#");
@@ -127,39 +135,13 @@ class BinaryToText {
     }
   }
 
+  // 8-bit text keeps its high characters; wide text quotes only 7-bit ones.
+  void ConvertString(const String& s, int level) {
+    ConvertText(s, level, [](unsigned char c) { return c >= ' ' && c != '\''; });
+  }
+
   void ConvertWideString(const WideString& w, int level) {
-    if (w.empty()) {
-      Put("''");
-      return;
-    }
-    if (w.size() > kLineLength) NewLine(level + 1);
-    std::size_t i = 0;
-    std::size_t lineStart = 0;
-    while (i < w.size()) {
-      bool lineBreak = false;
-      const char16_t c = w[i];
-      if (c >= ' ' && c < 0x7F && c != '\'') {
-        const std::size_t j = i;
-        do ++i;
-        while (i < w.size() && w[i] >= ' ' && w[i] < 0x7F && w[i] != '\'' && i - lineStart < kLineLength);
-        if (i - lineStart >= kLineLength) lineBreak = true;
-        String piece;
-        for (std::size_t k = j; k < i; ++k) piece.push_back(static_cast<char>(w[k]));
-        Put("'");
-        Put(piece);
-        Put("'");
-      } else {
-        Put("#");
-        Put(IntToStr(static_cast<Integer>(c)));
-        ++i;
-        if (i - lineStart >= kLineLength) lineBreak = true;
-      }
-      if (lineBreak && i < w.size()) {
-        Put(" +");
-        NewLine(level + 1);
-        lineStart = i;
-      }
-    }
+    ConvertText(w, level, [](char16_t c) { return c >= ' ' && c < 0x7F && c != '\''; });
   }
 
   void ConvertValue(int level) {
