@@ -6,6 +6,7 @@
 
 #include "platform/components/TypInfo.h"
 #include "platform/runtime/ObjectBase.h"
+#include "platform/runtime/Strings.h"
 
 class TCollection;
 
@@ -55,6 +56,13 @@ class TCollection : public TPersistent {
   TCollectionItem* FindItemID(Integer ID) const;
   template <class T>
   T* ItemAs(int Index) const { return static_cast<T*>(Items(Index)); }
+  // Position of the first item (of the item class T) whose Name matches ignoring case; -1 when none.
+  template <class T>
+  int IndexOfName(const String& Name) const {
+    for (int i = 0; i < Count(); ++i)
+      if (SameText(ItemAs<T>(i)->Name(), Name)) return i;
+    return -1;
+  }
 
   void BeginUpdate();
   void EndUpdate();

@@ -152,11 +152,7 @@ TFieldDef* TFieldDefs::Items(Integer index) const {
   return ItemAs<TFieldDef>(index);
 }
 
-Integer TFieldDefs::IndexOf(const String& name) const {
-  for (Integer i = 0; i < Count(); ++i)
-    if (SameText(Items(i)->Name(), name)) return i;
-  return -1;
-}
+Integer TFieldDefs::IndexOf(const String& name) const { return IndexOfName<TFieldDef>(name); }
 
 TFieldDef* TFieldDefs::Find(const String& name) const {
   Integer index = IndexOf(name);

@@ -47,11 +47,7 @@ TIndexDef* TIndexDefs::Add(const String& name, const String& fields, TIndexOptio
 
 TIndexDef* TIndexDefs::AddIndexDef() { return static_cast<TIndexDef*>(TCollection::Add()); }
 
-int TIndexDefs::IndexOf(const String& name) const {
-  for (int i = 0; i < Count(); ++i)
-    if (SameText(Items(i)->Name(), name)) return i;
-  return -1;
-}
+int TIndexDefs::IndexOf(const String& name) const { return IndexOfName<TIndexDef>(name); }
 
 TIndexDef* TIndexDefs::Find(const String& name) const {
   int index = IndexOf(name);

@@ -252,9 +252,8 @@ TParam* TParams::CreateParam(TFieldType dataType, const String& name, TParamType
 }
 
 TParam* TParams::FindParam(const String& name) const {
-  for (int i = 0; i < Count(); ++i)
-    if (SameText(Items(i)->Name(), name)) return Items(i);
-  return nullptr;
+  const int index = IndexOfName<TParam>(name);
+  return index < 0 ? nullptr : Items(index);
 }
 
 TParam* TParams::ParamByName(const String& name) const {
