@@ -33,8 +33,8 @@ TMemDataSet& Table() {
   return *table;
 }
 
-void BM_DataSetWalk(benchmark::State& state) {
-  TMemDataSet& ds = Table();
+// Reads the three fields of every row, once per benchmark iteration.
+void Walk(benchmark::State& state, TMemDataSet& ds) {
   TField* id = ds.FieldByName("ID");
   TField* name = ds.FieldByName("NAME");
   TField* amount = ds.FieldByName("AMOUNT");
@@ -51,6 +51,10 @@ void BM_DataSetWalk(benchmark::State& state) {
     benchmark::DoNotOptimize(chars);
     benchmark::DoNotOptimize(total);
   }
+}
+
+void BM_DataSetWalk(benchmark::State& state) {
+  Walk(state, Table());
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_DataSetWalk)->Unit(benchmark::kMillisecond);
@@ -70,22 +74,7 @@ void BM_DataSetWalkWithLink(benchmark::State& state) {
   source.SetDataSet(&ds);
   TCountingLink link;
   link.SetDataSource(&source);
-  TField* id = ds.FieldByName("ID");
-  TField* name = ds.FieldByName("NAME");
-  TField* amount = ds.FieldByName("AMOUNT");
-  for (auto _ : state) {
-    Int64 ids = 0;
-    size_t chars = 0;
-    double total = 0;
-    for (ds.First(); !ds.Eof(); ds.Next()) {
-      ids += id->AsInteger();
-      chars += name->AsString().size();
-      total += amount->AsFloat();
-    }
-    benchmark::DoNotOptimize(ids);
-    benchmark::DoNotOptimize(chars);
-    benchmark::DoNotOptimize(total);
-  }
+  Walk(state, ds);
   benchmark::DoNotOptimize(link.scrolls);
   state.SetItemsProcessed(state.iterations() * kRows);
 }

@@ -10,20 +10,22 @@ namespace {
 
 using Log = std::vector<String>;
 
-// ID integer, NAME string(10), rows ID 1..n named "R1".."Rn".
-void Fill(TMemDataSet& ds, Integer rows) {
-  ds.SetName("People");
-  ds.FieldDefs()->Add("ID", ftInteger);
-  ds.FieldDefs()->Add("NAME", ftString, 10);
-  ds.Open();
-  for (Integer i = 1; i <= rows; ++i) {
-    ds.Append();
-    ds.FieldByName("ID")->SetAsInteger(i);
-    ds.FieldByName("NAME")->SetAsString("R" + std::to_string(i));
-    ds.Post();
+void Fill(TMemDataSet& ds, Integer rows) { FillNumberedRows(ds, "People", rows); }
+
+// A filled dataset shown through a data source to a logging link, as a control sees it;
+// with logDataSet the dataset's own events go to the same log.
+struct LinkedDataSet {
+  LinkedDataSet(Integer rows, Integer buffers, bool logDataSet) : link(log, buffers) {
+    Fill(ds, rows);
+    if (logDataSet) log.Attach(ds);
+    source.SetDataSet(&ds);
+    link.SetDataSource(&source);
   }
-  ds.First();
-}
+  TMemDataSet ds;
+  TEventLog log;
+  TDataSource source;
+  TLogLink link;
+};
 
 std::vector<Integer> Walk(TMemDataSet& ds) {
   std::vector<Integer> ids;
@@ -39,13 +41,8 @@ struct WalkCase {
 class NavigationWithRing : public ::testing::TestWithParam<WalkCase> {};
 
 TEST_P(NavigationWithRing, NextReportsScrollDistancesOfTheLinkWindow) {
-  TMemDataSet ds;
-  Fill(ds, 5);
-  TEventLog log;
-  TDataSource source;
-  source.SetDataSet(&ds);
-  TLogLink link(log, GetParam().bufferCount);
-  link.SetDataSource(&source);
+  LinkedDataSet linked(5, GetParam().bufferCount, false);
+  auto& [ds, log, source, link] = linked;
   EXPECT_EQ(ds.BufferCount(), GetParam().bufferCount);
   log.Take();
   std::vector<Integer> seen;
@@ -94,14 +91,8 @@ TEST(DataSetNavigation, MoveByAnswersHowFarItMoved) {
 }
 
 TEST(DataSetNavigation, EventsOfScrollingInOrder) {
-  TMemDataSet ds;
-  Fill(ds, 3);
-  TEventLog log;
-  log.Attach(ds);
-  TDataSource source;
-  source.SetDataSet(&ds);
-  TLogLink link(log, 2);
-  link.SetDataSource(&source);
+  LinkedDataSet linked(3, 2, true);
+  auto& [ds, log, source, link] = linked;
   log.Take();
   ds.Next();
   ds.Last();
@@ -112,14 +103,8 @@ TEST(DataSetNavigation, EventsOfScrollingInOrder) {
 }
 
 TEST(DataSetEditing, EditAndPostInTheMiddleOfAWalk) {
-  TMemDataSet ds;
-  Fill(ds, 5);
-  TEventLog log;
-  log.Attach(ds);
-  TDataSource source;
-  source.SetDataSet(&ds);
-  TLogLink link(log, 3);
-  link.SetDataSource(&source);
+  LinkedDataSet linked(5, 3, true);
+  auto& [ds, log, source, link] = linked;
   ds.MoveBy(2);
   log.Take();
   ds.Edit();
@@ -332,13 +317,8 @@ TEST(DataSetFilter, OnFilterRecordHidesRowsAndAFailingHandlerRefusesThem) {
 }
 
 TEST(DataSetControls, DisableControlsNestsAndEnableSendsOneChange) {
-  TMemDataSet ds;
-  Fill(ds, 4);
-  TEventLog log;
-  TDataSource source;
-  source.SetDataSet(&ds);
-  TLogLink link(log, 1);
-  link.SetDataSource(&source);
+  LinkedDataSet linked(4, 1, false);
+  auto& [ds, log, source, link] = linked;
   log.Take();
   ds.DisableControls();
   ds.DisableControls();

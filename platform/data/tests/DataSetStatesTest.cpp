@@ -8,19 +8,7 @@
 
 namespace {
 
-void Fill(TMemDataSet& ds, Integer rows) {
-  ds.SetName("Codes");
-  ds.FieldDefs()->Add("ID", ftInteger);
-  ds.FieldDefs()->Add("NAME", ftString, 10);
-  ds.Open();
-  for (Integer i = 1; i <= rows; ++i) {
-    ds.Append();
-    ds.FieldByName("ID")->SetAsInteger(i);
-    ds.FieldByName("NAME")->SetAsString("R" + std::to_string(i));
-    ds.Post();
-  }
-  ds.First();
-}
+void Fill(TMemDataSet& ds, Integer rows) { FillNumberedRows(ds, "Codes", rows); }
 
 class ChangeCounter : public TObject {
  public:

@@ -383,3 +383,17 @@ std::unique_ptr<TStream> TMemDataSet::CreateBlobStream(TField* field, TBlobStrea
                                               else blob.reset();
                                             });
 }
+
+void FillNumberedRows(TMemDataSet& ds, const String& name, Integer rows) {
+  ds.SetName(name);
+  ds.FieldDefs()->Add("ID", ftInteger);
+  ds.FieldDefs()->Add("NAME", ftString, 10);
+  ds.Open();
+  for (Integer i = 1; i <= rows; ++i) {
+    ds.Append();
+    ds.FieldByName("ID")->SetAsInteger(i);
+    ds.FieldByName("NAME")->SetAsString("R" + std::to_string(i));
+    ds.Post();
+  }
+  ds.First();
+}

@@ -117,3 +117,7 @@ class TMemDataSet : public TDataSet {
   std::unique_ptr<TMasterDataLink> masterLink_;
   std::vector<String> detailFieldNames_;
 };
+
+// Opens the dataset under the name with ID integer and NAME string(10), appends rows ID
+// 1..rows named "R1".."Rn" and stands on the first.
+void FillNumberedRows(TMemDataSet& ds, const String& name, Integer rows);
