@@ -10,12 +10,18 @@
 
 #include "platform/runtime/Types.h"
 
+// A fresh folder in the system's temporary folder, named prefix + six random characters;
+// empty when none could be made.
+inline String MakeTempFolder(const String& prefix) {
+  String pattern = (std::filesystem::temp_directory_path() / (prefix + "XXXXXX")).string();
+  return mkdtemp(pattern.data()) ? pattern : String();
+}
+
 class IoTestFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/kovar-io-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
+    root_ = MakeTempFolder("kovar-io-");
+    ASSERT_FALSE(root_.empty());
     const char* old = std::getenv("XDG_CONFIG_HOME");
     hadConfig_ = old != nullptr;
     if (old) oldConfig_ = old;

@@ -7,6 +7,7 @@
 
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/ObjectBase.h"
+#include "platform/runtime/tests/Counted.h"
 
 namespace {
 
@@ -32,16 +33,8 @@ class RecordingList : public TList {
   void Notify(void* item, TListNotification action) override { notices.emplace_back(item, action); }
 };
 
-class Counted : public TObject {
- public:
-  explicit Counted(int& freed) : freed_(freed) {}
-  ~Counted() override { ++freed_; }
-
- private:
-  int& freed_;
-};
-
-// The library's quicksort as it is written there: recursion on the left part, iteration on the right.
+// A reference quicksort with the class library's order of exchanges: recursion on the left
+// part, iteration on the right.
 void ReferenceSort(std::vector<Keyed*>& items, int left, int right) {
   int i;
   do {

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/runtime/tests/IoTestFolder.h"
+
 namespace {
 
 std::vector<Byte> BytesOf(TMemoryStream& stream) {
@@ -16,9 +18,8 @@ std::vector<Byte> BytesOf(TMemoryStream& stream) {
 class TempFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/kovar-streams-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
+    folder_ = MakeTempFolder("kovar-streams-");
+    ASSERT_FALSE(folder_.empty());
   }
   void TearDown() override { std::filesystem::remove_all(folder_); }
   String PathOf(const String& name) const { return folder_ + "/" + name; }

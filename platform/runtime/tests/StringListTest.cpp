@@ -10,6 +10,7 @@
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/Streams.h"
 #include "platform/runtime/Strings.h"
+#include "platform/runtime/tests/Counted.h"
 
 namespace {
 
@@ -29,15 +30,6 @@ std::vector<String> Entries(const TStrings& list) {
 TObject* Tag(int n) { return reinterpret_cast<TObject*>(static_cast<std::uintptr_t>(n) * 16); }
 int TagOf(TObject* object) { return static_cast<int>(reinterpret_cast<std::uintptr_t>(object) / 16); }
 
-class Counted : public TObject {
- public:
-  explicit Counted(int& freed) : freed_(freed) {}
-  ~Counted() override { ++freed_; }
-
- private:
-  int& freed_;
-};
-
 // The least a descendant of TStrings must write, as other string lists in the system do;
 // it exercises the base class's own Put, Exchange and Move.
 class VectorStrings : public TStrings {
@@ -56,7 +48,7 @@ class VectorStrings : public TStrings {
   std::vector<std::pair<String, TObject*>> items_;
 };
 
-// The library's string-list quicksort as it is written there, pivot tracked by index.
+// A reference quicksort with the class library's order of exchanges, pivot tracked by index.
 void ReferenceSort(std::vector<std::pair<String, int>>& items, int left, int right) {
   int i;
   do {
