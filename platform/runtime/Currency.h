@@ -1,7 +1,7 @@
 // Money as the class library keeps it: a signed 64-bit count of 1/10000 units.
 // Sums and differences are exact; products and quotients are exact up to one final rounding
-// to the nearest unit (ties to even), the same as the original's 80-bit computation gives
-// wherever that one is exact. Overflow raises EInvalidOp instead of wrapping silently.
+// to the nearest unit (ties to even), the same as an 80-bit float computation gives wherever
+// that one is exact. Overflow raises EInvalidOp instead of wrapping silently.
 // Mixing with a binary float yields Extended, as mixed expressions do in the class library;
 // assigning that back to Currency rounds half to even.
 #pragma once

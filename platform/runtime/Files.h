@@ -22,7 +22,7 @@ bool ForceDirectories(const String& directory);
 bool CreateDir(const String& directory);
 bool RemoveDir(const String& directory);
 bool DeleteFile(const String& fileName);
-// Refuses to replace an existing file, as on the original platform.
+// Refuses to replace an existing file, as on Windows.
 bool RenameFile(const String& oldName, const String& newName);
 bool CopyFile(const String& existingName, const String& newName, bool failIfExists);
 
@@ -58,7 +58,7 @@ struct TSearchRec {
   std::shared_ptr<detail::FindState> FindHandle;
 };
 
-// FindFirst/FindNext results: 0 found, else the original platform's error codes.
+// FindFirst/FindNext results: 0 found, else the Windows error codes.
 constexpr Integer ERROR_FILE_NOT_FOUND = 2;
 constexpr Integer ERROR_PATH_NOT_FOUND = 3;
 constexpr Integer ERROR_NO_MORE_FILES = 18;

@@ -72,7 +72,7 @@ class TIniFile : public TCustomIniFile {
   explicit TIniFile(const String& fileName);
   ~TIniFile() override;
 
-  // Surrounding double quotes of a value are removed, as the original platform does.
+  // Surrounding double quotes of a value are removed, as Windows does.
   String ReadString(const String& section, const String& ident, const String& defaultValue) override;
   void WriteString(const String& section, const String& ident, const String& value) override;
   bool SectionExists(const String& section) override;

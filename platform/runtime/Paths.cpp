@@ -1,6 +1,6 @@
 // The path resolver and path-string helpers. Every file operation of the system goes
 // through ResolvePath, so stored paths with backslashes, drive letters and the wrong letter
-// case find the same files on Linux that they found on the original platform.
+// case find the same files on Linux that they found on Windows.
 #include "platform/runtime/Paths.h"
 
 #include <dirent.h>
@@ -363,7 +363,7 @@ String ExpandFileName(const String& fileName) {
 
 String ConfigFolder() {
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  // The base directory specification ignores relative values.
+  // XDG_CONFIG_HOME counts only as an absolute path; a relative one is ignored.
   const String base = xdg && xdg[0] == '/' ? String(xdg) : HomeFolder() + "/.config";
   const String folder = base + "/kovar";
   std::error_code ignored;

@@ -76,7 +76,7 @@ constexpr Word fmShareDenyNone = 0x0040;
 // A file opened by name. The share mode is honoured between all file streams of this
 // program, in this process and in others, through open-file-description locks. Programs
 // that do not take those locks (editors, shells, other software) are not held off.
-// As on the original platform, fmShareCompat and a bare fmCreate open exclusively.
+// As on Windows, fmShareCompat and a bare fmCreate open exclusively.
 class TFileStream : public THandleStream {
   KOVAR_CLASS(TFileStream, THandleStream)
 

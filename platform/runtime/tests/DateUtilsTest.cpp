@@ -59,7 +59,7 @@ TEST(DateUtils, LeapYearsAndMonthLengths) {
   EXPECT_THROW(EncodeDate(2100, 2, 29), EConvertError);
 }
 
-TEST(DateUtils, InvalidPartsRaiseTheEncodeErrors) {
+TEST(DateUtils, OutOfRangeFieldsRaiseTheEncodeErrors) {
   struct DateCase {
     Word y, m, d;
   };

@@ -14,7 +14,7 @@ namespace {
 class IniStorageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = std::filesystem::temp_directory_path() / ("rf1-ini-" + std::to_string(::getpid()));
+    root_ = std::filesystem::temp_directory_path() / ("kovar-ini-" + std::to_string(::getpid()));
     std::filesystem::create_directories(root_);
     const char* old = std::getenv("XDG_CONFIG_HOME");
     saved_ = old ? old : "";

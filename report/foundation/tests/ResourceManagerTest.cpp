@@ -13,7 +13,7 @@ namespace {
 class ResourceManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() / ("rf1-lang-" + std::to_string(::getpid()));
+    folder_ = std::filesystem::temp_directory_path() / ("kovar-lang-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder_);
     manager_.SetModuleFolders({folder_.string()});
   }
