@@ -11,6 +11,7 @@
 #include "platform/runtime/Streams.h"
 #include "platform/runtime/Strings.h"
 #include "platform/runtime/tests/Counted.h"
+#include "platform/runtime/tests/IoTestFolder.h"
 
 namespace {
 
@@ -465,8 +466,9 @@ TEST(TStrings, AssignAddStringsAndEquals) {
 }
 
 TEST(TStrings, FilesAndStreamsHoldTheTextWithCrLf) {
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kovar-stringlist-test";
-  std::filesystem::create_directories(folder);
+  // A folder of its own, so that test runs at the same time do not share the file.
+  const std::filesystem::path folder = MakeTempFolder("kovar-stringlist-");
+  ASSERT_FALSE(folder.empty());
   const String path = (folder / "lines.txt").string();
 
   auto list = ListOf({"first", "", "caf\xE9"});
