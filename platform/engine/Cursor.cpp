@@ -133,6 +133,12 @@ void Cursor::Fetch(const IndexOrder* order, int direction, const std::string& ke
     return;
   }
   const std::string& k = order->Def().keyExpr;
+  // From before every record of a key (a seek), the two ranges are one: a single index probe.
+  if (direction > 0 && recno <= 0) {
+    run("SELECT " + selectList_ + " FROM data WHERE " + k + " >= :k" + conditions + " ORDER BY " + k + ", recno LIMIT :n",
+        limit);
+    return;
+  }
   if (!key.empty() && key != KeyAfterAll())
     run("SELECT " + selectList_ + " FROM data WHERE " + k + " = :k AND recno " + cmp + " :r" + conditions +
             " ORDER BY recno" + desc + " LIMIT :n",
@@ -154,11 +160,16 @@ void Cursor::TakeFromBatch() {
   ghost_ = false;
 }
 
-void Cursor::StartFrom(IndexOrder* order, int direction, const std::string& key, sqlite3_int64 recno) {
+void Cursor::StartFrom(IndexOrder* order, int direction, const std::string& key, sqlite3_int64 recno,
+                       std::size_t size) {
   batch_.rows.clear();
   batch_.next = 0;
-  batch_.size = batch_.order == order && batch_.direction == direction ? std::min(batch_.size * 4, kMaxBatch) : kFirstBatch;
-  batch_.stamp = file_->ChangeStamp();
+  if (size == 0)
+    size = batch_.order == order && batch_.direction == direction ? std::min(batch_.size * 4, kMaxBatch) : kFirstBatch;
+  batch_.size = size;
+  // A one-row batch never serves a later step (a full batch is followed by a fresh query, an empty
+  // one is dropped), so it needs no stamp; a seek is spared that query.
+  batch_.stamp = size > 1 ? file_->ChangeStamp() : 0;
   Fetch(order, direction, key, recno, batch_.size, batch_.rows);
   batch_.order = order;
   batch_.direction = direction;
@@ -173,7 +184,7 @@ void Cursor::StartFrom(IndexOrder* order, int direction, const std::string& key,
 
 void Cursor::Step(IndexOrder* order, int direction) {
   if (batch_.direction == direction && batch_.order == order && at_ == At::On && !ghost_ &&
-      batch_.stamp == file_->ChangeStamp()) {
+      (batch_.next < batch_.rows.size() || batch_.atEnd) && batch_.stamp == file_->ChangeStamp()) {
     if (batch_.next < batch_.rows.size()) {
       TakeFromBatch();
       return;
@@ -245,9 +256,8 @@ bool Cursor::Seek(IndexOrder* order, const std::string& key, bool soft) {
   if (key.size() > order->Def().keyLength)
     ThrowEngineError(AE_KEY_TOO_LONG, "The key has " + std::to_string(key.size()) + " bytes; index \"" +
                                           order->Def().name + "\" has " + std::to_string(order->Def().keyLength) + ".");
-  batch_.order = nullptr;
-  batch_.direction = 0;
-  StartFrom(order, 1, key, 0);
+  // A seek mostly reads the one record it finds; a skip after it fetches the next batch.
+  StartFrom(order, 1, key, 0, 1);
   if (at_ != At::On) return false;
   bool found = KeyOf(*order, row_).compare(0, key.size(), key) == 0;
   if (!found && !soft) {

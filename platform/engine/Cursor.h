@@ -99,7 +99,9 @@ class Cursor {
   };
 
   void Step(IndexOrder* order, int direction);
-  void StartFrom(IndexOrder* order, int direction, const std::string& key, sqlite3_int64 recno);
+  // size 0: the next batch size (growing while the cursor keeps stepping the same way).
+  void StartFrom(IndexOrder* order, int direction, const std::string& key, sqlite3_int64 recno,
+                 std::size_t size = 0);
   void Fetch(const IndexOrder* order, int direction, const std::string& key, sqlite3_int64 recno, std::size_t limit,
              std::vector<RowData>& rows);
   void TakeFromBatch();

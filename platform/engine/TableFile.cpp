@@ -127,7 +127,8 @@ void TableFile::Create(const std::string& path, const TableSchema& schema, const
 std::shared_ptr<TableFile> TableFile::CreateInMemory(const TableSchema& schema) {
   std::shared_ptr<TableFile> file(new TableFile);
   file->path_ = ":memory:";
-  if (sqlite3_open_v2(":memory:", &file->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+  if (sqlite3_open_v2(":memory:", &file->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                      nullptr) != SQLITE_OK)
     ThrowEngineError(AE_STORAGE, "No memory for a result.");
   RegisterEngineFunctions(file->db_);
   WriteStructure(file->db_, schema, "");
@@ -194,7 +195,10 @@ std::shared_ptr<TableFile> TableFile::Open(const std::string& path, bool readOnl
 }
 
 void TableFile::OpenHandle() {
-  int rc = sqlite3_open_v2(path_.c_str(), &db_, readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, nullptr);
+  // Every use of the handle runs under the engine's own mutex, so SQLite's per-call locking is
+  // only overhead.
+  int rc = sqlite3_open_v2(path_.c_str(), &db_,
+                           (readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) ThrowEngineError(AE_TABLE_NOT_FOUND, "\"" + path_ + "\": " + sqlite3_errstr(rc));
   RegisterEngineFunctions(db_);
   sqlite3_busy_timeout(db_, 5000);

@@ -16,7 +16,15 @@
 
 namespace {
 
-constexpr int kRows = 1000000;
+// ENGINE_BENCH_ROWS sets a smaller table, for runs under an instruction counter.
+int Rows() {
+  static const int rows = [] {
+    const char* text = std::getenv("ENGINE_BENCH_ROWS");
+    int n = text ? std::atoi(text) : 0;
+    return n > 0 ? n : 1000000;
+  }();
+  return rows;
+}
 
 struct Folder {
   std::string path;
@@ -42,7 +50,7 @@ std::string Code(int i) {
   char buf[16];
   // 64-bit product: with int the multiplication overflows past row 271,000, and the optimiser
   // may then turn the build loop into an endless one.
-  std::snprintf(buf, sizeof buf, "K%08lld", (static_cast<long long>(i) * 7919) % kRows);
+  std::snprintf(buf, sizeof buf, "K%08lld", (static_cast<long long>(i) * 7919) % Rows());
   return buf;
 }
 
@@ -63,7 +71,7 @@ Folder& Walked() {
       sqlite3_exec(db, "PRAGMA cache_size=-400000; BEGIN", nullptr, nullptr, nullptr);
       sqlite3_stmt* s = nullptr;
       sqlite3_prepare_v2(db, "INSERT INTO data(recno, CODE, AMOUNT) VALUES(?,?,?)", -1, &s, nullptr);
-      for (int i = 1; i <= kRows; ++i) {
+      for (int i = 1; i <= Rows(); ++i) {
         std::string code = Code(i);
         sqlite3_bind_int(s, 1, i);
         sqlite3_bind_text(s, 2, code.c_str(), -1, SQLITE_TRANSIENT);
