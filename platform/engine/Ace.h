@@ -147,6 +147,9 @@ UNSIGNED32 AdsGetHandleType(ADSHANDLE handle, UNSIGNED16* kind);
 UNSIGNED32 AdsConnect(const char* path, ADSHANDLE* connection);
 UNSIGNED32 AdsConnect60(const char* path, UNSIGNED16 serverTypes, const char* user, const char* password,
                         UNSIGNED32 options, ADSHANDLE* connection);
+// An AdsConnect60 option: every table opens read-only and SQL data changes and structure changes
+// are refused with AE_READ_ONLY.
+constexpr UNSIGNED32 ADS_READ_ONLY_CONNECTION = 0x00010000;
 UNSIGNED32 AdsDisconnect(ADSHANDLE connection);
 UNSIGNED32 AdsGetConnectionType(ADSHANDLE connection, UNSIGNED16* type);
 UNSIGNED32 AdsGetServerName(ADSHANDLE connection, char* name, UNSIGNED16* len);

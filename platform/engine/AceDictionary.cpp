@@ -84,11 +84,15 @@ UNSIGNED32 EngineCreateDictionary(const char* path, const char* user, const char
 }
 
 UNSIGNED32 EngineDictionaryAddUser(ADSHANDLE connection, const char* user, const char* password) {
-  return EngineCall(__func__, [&] { DictionaryOf(connection).AddUser(Text(user), Text(password)); });
+  return EngineCall(__func__, [&] {
+    Engine::Instance().RequireWritable(connection);
+    DictionaryOf(connection).AddUser(Text(user), Text(password));
+  });
 }
 
 UNSIGNED32 EngineDictionaryAddTable(ADSHANDLE connection, const char* name, const char* file, const char* password) {
   return EngineCall(__func__, [&] {
+    Engine::Instance().RequireWritable(connection);
     Dictionary& d = DictionaryOf(connection);
     if (d.FindTable(Text(name))) ThrowEngineError(AE_TABLE_EXISTS, "\"" + Text(name) + "\" is in the dictionary.");
     auto path = detail::ResolveExisting(detail::TableFileName(d.Folder(), Text(file)));

@@ -28,7 +28,7 @@ UNSIGNED32 AdsConnect(const char* path, ADSHANDLE* connection) {
   return AdsConnect60(path, ADS_LOCAL_SERVER, nullptr, nullptr, 0, connection);
 }
 
-UNSIGNED32 AdsConnect60(const char* path, UNSIGNED16, const char* user, const char* password, UNSIGNED32,
+UNSIGNED32 AdsConnect60(const char* path, UNSIGNED16, const char* user, const char* password, UNSIGNED32 options,
                         ADSHANDLE* connection) {
   return EngineCall("AdsConnect60", [&] {
     RequireOut(connection);
@@ -51,6 +51,7 @@ UNSIGNED32 AdsConnect60(const char* path, UNSIGNED16, const char* user, const ch
     ADSHANDLE h = e.NewHandle();
     e.connections[h].folder = *found;
     e.connections[h].dictionary = std::move(dictionary);
+    e.connections[h].readOnly = (options & ADS_READ_ONLY_CONNECTION) != 0;
     *connection = h;
   });
 }
@@ -114,7 +115,7 @@ UNSIGNED32 AdsOpenTable(ADSHANDLE connection, const char* name, const char*, UNS
     // Other processes: the folder's lock file.
     AcquireOpenLock(*file, exclusive, share.opens == 0);
     auto object = std::make_unique<CursorObject>();
-    object->options = options & (ADS_EXCLUSIVE | ADS_READONLY);
+    object->options = (options & (ADS_EXCLUSIVE | ADS_READONLY)) | (file->ReadOnly() ? ADS_READONLY : 0);
     object->cursor = std::make_unique<Cursor>(std::move(file), exclusive);
     ++share.opens;
     if (exclusive) share.exclusive = true;
@@ -268,6 +269,7 @@ TableDefinition& TableDefinition::SetDefaultIndex(const std::string& name) {
 
 UNSIGNED32 EngineCreateTable(ADSHANDLE connection, const char* name, const TableDefinition& definition) {
   return EngineCall(__func__, [&] {
+    Engine::Instance().RequireWritable(connection);
     if (name == nullptr || *name == '\0') ThrowEngineError(AE_INVALID_ARGUMENT, "No table name was given.");
     std::string path = detail::TableFileName(FolderOf(connection), Text(name));
     if (detail::ResolveExisting(path)) ThrowEngineError(AE_TABLE_EXISTS, "\"" + std::string(name) + "\".");
@@ -285,6 +287,7 @@ UNSIGNED32 EngineCreateTable(ADSHANDLE connection, const char* name, const Table
 
 UNSIGNED32 EngineCreateIndex(ADSHANDLE connection, const char* table, const IndexDefinition& index) {
   return EngineCall(__func__, [&] {
+    Engine::Instance().RequireWritable(connection);
     std::string wanted = detail::TableFileName(FolderOf(connection), Text(table));
     auto path = detail::ResolveExisting(wanted);
     if (!path) ThrowEngineError(AE_TABLE_NOT_FOUND, "\"" + std::string(table ? table : "") + "\".");

@@ -34,6 +34,7 @@ CursorTarget Engine::CursorOnly(ADSHANDLE handle) {
 
 std::shared_ptr<TableFile> Engine::PooledFile(ADSHANDLE connection, const std::string& path, bool readOnly) {
   ConnectionObject& c = ConnectionOf(connection);
+  readOnly = readOnly || c.readOnly;
   const std::string key = (readOnly ? "r:" : "w:") + path;
   auto it = c.files.find(key);
   if (it != c.files.end()) return it->second;
@@ -41,6 +42,10 @@ std::shared_ptr<TableFile> Engine::PooledFile(ADSHANDLE connection, const std::s
   file->SetTransactionFlag(&c.inTransaction);
   c.files.emplace(key, file);
   return file;
+}
+
+void Engine::RequireWritable(ADSHANDLE connection) {
+  if (ConnectionOf(connection).readOnly) ThrowEngineError(AE_READ_ONLY, "The connection is read-only.");
 }
 
 std::string Engine::DictionaryPassword(ADSHANDLE connection, const std::string& path) {

@@ -31,6 +31,7 @@ struct ConnectionObject {
   std::map<std::string, std::shared_ptr<TableFile>> files;
   bool inTransaction = false;
   std::unique_ptr<Dictionary> dictionary;  // set for connections to a data dictionary
+  bool readOnly = false;                   // every file opened read-only, changes refused
 };
 
 struct CursorObject {
@@ -79,6 +80,8 @@ class Engine {
   void CloseCursor(ADSHANDLE handle);
   // The connection's handle on a table file (path canonical, UTF-8), opened on first use.
   std::shared_ptr<TableFile> PooledFile(ADSHANDLE connection, const std::string& path, bool readOnly);
+  // Throws AE_READ_ONLY for a read-only connection.
+  void RequireWritable(ADSHANDLE connection);
   // The password a dictionary connection holds for a table file (canonical path); empty when none.
   std::string DictionaryPassword(ADSHANDLE connection, const std::string& path);
   // Registers a cursor object with its index handles; answers its handle.

@@ -177,6 +177,7 @@ void Statement::BindAll(sqlite3_stmt* s) const {
 std::unique_ptr<CursorObject> Statement::Execute() {
   if (!prepared_) ThrowEngineError(AE_SQL_ERROR, "The statement has not been prepared.");
   rowsAffected_.reset();
+  if (prepared_->kind != RewrittenSql::Kind::Select) Engine::Instance().RequireWritable(connection_);
   switch (prepared_->kind) {
     case RewrittenSql::Kind::Select: return prepared_->dynamic ? DynamicCursor() : StaticCursor();
     case RewrittenSql::Kind::Modify: Modify(); return nullptr;
@@ -331,7 +332,7 @@ std::unique_ptr<CursorObject> Statement::DynamicCursor() {
   object->cursor->SetMembership(prepared_->where, std::move(where));
   bool live = readOnly == 2;
   object->cursor->SetResultReadOnly(!live);
-  object->options = live ? 0 : ADS_READONLY;
+  object->options = live && !file->ReadOnly() ? 0 : ADS_READONLY;
   if (!prepared_->orderBy.empty()) {
     std::vector<int> fields;
     for (const std::string& name : prepared_->orderBy) {
