@@ -78,13 +78,17 @@ UNSIGNED32 SqlGetRowsAffected(ADSHANDLE statement, UNSIGNED32* rows) {
 UNSIGNED32 SqlBeginTransaction(ADSHANDLE connection) { return AdsBeginTransaction(connection); }
 UNSIGNED32 SqlCommitTransaction(ADSHANDLE connection) { return AdsCommitTransaction(connection); }
 UNSIGNED32 SqlRollbackTransaction(ADSHANDLE connection) { return AdsRollbackTransaction(connection); }
-UNSIGNED32 DictionaryFindFirst(ADSHANDLE, UNSIGNED16, char*, UNSIGNED16*, ADSHANDLE*) {
-  return NotYetInEngine("AdsDDFindFirstObject");
+UNSIGNED32 DictionaryFindFirst(ADSHANDLE connection, UNSIGNED16 objectType, char* name, UNSIGNED16* len,
+                               ADSHANDLE* find) {
+  return AdsDDFindFirstObject(connection, objectType, nullptr, name, len, find);
 }
-UNSIGNED32 DictionaryFindNext(ADSHANDLE, ADSHANDLE, char*, UNSIGNED16*) { return NotYetInEngine("AdsDDFindNextObject"); }
-UNSIGNED32 DictionaryFindClose(ADSHANDLE, ADSHANDLE) { return NotYetInEngine("AdsDDFindClose"); }
-UNSIGNED32 DictionaryGetTableProperty(ADSHANDLE, const char*, UNSIGNED16, char*, UNSIGNED16*) {
-  return NotYetInEngine("AdsDDGetTableProperty");
+UNSIGNED32 DictionaryFindNext(ADSHANDLE connection, ADSHANDLE find, char* name, UNSIGNED16* len) {
+  return AdsDDFindNextObject(connection, find, name, len);
+}
+UNSIGNED32 DictionaryFindClose(ADSHANDLE connection, ADSHANDLE find) { return AdsDDFindClose(connection, find); }
+UNSIGNED32 DictionaryGetTableProperty(ADSHANDLE connection, const char* table, UNSIGNED16 property, char* value,
+                                      UNSIGNED16* len) {
+  return AdsDDGetTableProperty(connection, table, property, value, len);
 }
 UNSIGNED32 TableFindFirst(ADSHANDLE connection, const char* mask, char* name, UNSIGNED16* len, ADSHANDLE* find) {
   return AdsFindFirstTable(connection, mask, name, len, find);

@@ -1,6 +1,6 @@
 // The engine calls for SQL statements, transactions and dictionary searches, gathered in one
-// place: the engine's statement half is arriving separately, and until it does these answer
-// AE_NOT_SUPPORTED (with the engine's last error set), so callers take their error paths.
+// place. A call the engine does not offer answers AE_NOT_SUPPORTED (with the engine's last
+// error set), so callers take their error paths.
 #pragma once
 
 #include "platform/engine/Ace.h"

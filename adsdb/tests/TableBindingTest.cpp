@@ -112,13 +112,12 @@ TEST_F(Binding, DataModuleStreamSetsTheTablesProperties) {
   EXPECT_EQ(Code(table), "E06");
 }
 
-TEST_F(Binding, EncryptionRereadsTheRowsOpenBuffered) {
+// Encrypted tables are tested in EncryptionAndDictionaryTest.cpp.
+TEST_F(Binding, EncryptionPasswordOnAPlainTableKeepsItsRows) {
   auto table = Table("EMP");
   table->Open();
   EnableTableEncryption(table.get(), "PLUTO7305");
   EXPECT_EQ(Code(table.get()), "E01");
   EXPECT_EQ(WalkAll(table.get()).size(), 6u);
   EXPECT_FALSE(IsTableEncrypted(table.get()));
-  GTEST_SKIP() << "The engine stores no encrypted tables yet (AdsEnableEncryption only keeps the password), "
-                  "so a table locked until its password and a wrong password cannot be made here.";
 }
