@@ -128,6 +128,14 @@ class TAdsDataSet : public TDataSet {
   void SetRange(const std::vector<Variant>& startValues, const std::vector<Variant>& endValues);
   void CancelRange();
   void ApplyRange();
+  // Key editing of the range ends through the fields (cleared, or as they were for Edit...);
+  // Post keeps the values, Cancel puts the previous ones back; ApplyRange then sets the range.
+  void SetRangeStart();
+  void SetRangeEnd();
+  void EditRangeStart();
+  void EditRangeEnd();
+  void Post() override;
+  void Cancel() override;
   // The fields of the index in force (";"-separated), or empty in natural order.
   String GetIndexFieldList();
   bool GetIsIndexField(TField* field) const override;
@@ -285,6 +293,7 @@ class TAdsDataSet : public TDataSet {
     bool operator==(const KeyBuffer&) const = default;
   };
   void InitKeyBuffer(KeyBuffer& buffer);
+  void SetKeyBuffer(KeyIndex index, bool clear);
   void SetKeyFields(KeyIndex index, const std::vector<Variant>& values);
   std::vector<Byte> BuildKey(KeyBuffer& buffer, bool partial);
   bool SetCursorRange();

@@ -88,9 +88,11 @@ ADSHANDLE TAdsDataSet::FindIndexForFields(const String& fields) {
 
 String TAdsDataSet::GetIndexFieldList() {
   switch (indexKind_) {
-    case 1: {
+    case 1:
+    case 3: {
+      // The dictionary's default index is searched by key like any named index.
       UpdateIndexDefs();
-      int position = indexDefs_->IndexOf(indexName_);
+      int position = indexDefs_->IndexOf(indexKind_ == 1 ? indexName_ : defaultIndexName_);
       return position < 0 ? String() : indexDefs_->Items(position)->Fields();
     }
     case 2: return indexFieldNames_;
@@ -230,6 +232,52 @@ void TAdsDataSet::SetRange(const std::vector<Variant>& startValues, const std::v
   SetKeyFields(kiRangeStart, startValues);
   SetKeyFields(kiRangeEnd, endValues);
   ApplyRange();
+}
+
+void TAdsDataSet::SetRangeStart() { SetKeyBuffer(kiRangeStart, true); }
+void TAdsDataSet::SetRangeEnd() { SetKeyBuffer(kiRangeEnd, true); }
+void TAdsDataSet::EditRangeStart() { SetKeyBuffer(kiRangeStart, false); }
+void TAdsDataSet::EditRangeEnd() { SetKeyBuffer(kiRangeEnd, false); }
+
+void TAdsDataSet::SetKeyBuffer(KeyIndex index, bool clear) {
+  CheckBrowseMode();
+  if (indexHandle_ == cursor_ || indexHandle_ == AdsNoHandle) RaiseAdsError(this, "Index is not set.");
+  KeyBuffer& buffer = keyBuffers_[index];
+  // A buffer never filled has no image yet: it starts cleared either way.
+  if (buffer.image.empty()) InitKeyBuffer(buffer);
+  keyBuffers_[kiSave] = buffer;
+  if (clear) InitKeyBuffer(buffer);
+  currentKey_ = index;
+  SetState(dsSetKey);
+  SetModified(buffer.modified);
+  DataEvent(deDataSetChange, nullptr);
+}
+
+void TAdsDataSet::Post() {
+  if (State() != dsSetKey) {
+    TDataSet::Post();
+    return;
+  }
+  UpdateRecord();
+  KeyBuffer& buffer = keyBuffers_[currentKey_];
+  buffer.modified = Modified();
+  Integer given = 0;
+  for (UNSIGNED16 g : buffer.given) given += g != NotGiven ? 1 : 0;
+  buffer.fieldCount = given;
+  currentKey_ = kiLookup;
+  SetState(dsBrowse);
+  DataEvent(deDataSetChange, nullptr);
+}
+
+void TAdsDataSet::Cancel() {
+  if (State() != dsSetKey) {
+    TDataSet::Cancel();
+    return;
+  }
+  keyBuffers_[currentKey_] = keyBuffers_[kiSave];
+  currentKey_ = kiLookup;
+  SetState(dsBrowse);
+  DataEvent(deDataSetChange, nullptr);
 }
 
 void TAdsDataSet::ApplyRange() {

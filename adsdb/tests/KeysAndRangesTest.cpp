@@ -90,6 +90,41 @@ TEST_F(Keys, RangesLimitTheRowsAndTheSameRangeAgainCallsNoEngine) {
   AdsTestClearFailures();
 }
 
+TEST_F(Keys, RangeEndsEditedThroughTheFieldsInTheKeyState) {
+  auto table = Table("EMP");
+  table->Open();
+  EXPECT_NE(ErrorOf([&] { table->SetRangeStart(); }).find("Index is not set."), String::npos);
+  EXPECT_EQ(table->State(), dsBrowse);
+  table->SetIndexFieldNames("DEPT;EMPCODE");
+  table->SetRangeStart();
+  EXPECT_EQ(table->State(), dsSetKey);
+  table->FieldByName("DEPT")->SetAsString("D1");
+  table->FieldByName("EMPCODE")->SetAsString("E03");
+  table->SetRangeEnd();  // keeps the start
+  table->FieldByName("DEPT")->SetAsString("D2");
+  table->ApplyRange();  // keeps the end
+  EXPECT_EQ(table->State(), dsBrowse);
+  EXPECT_EQ(WalkAll(table.get()), (Codes{"E03", "E05", "E02", "E04"}));
+
+  // Cancel puts the end back as it was; the range stays.
+  table->EditRangeEnd();
+  EXPECT_EQ(table->FieldByName("DEPT")->AsString(), "D2");
+  table->FieldByName("DEPT")->SetAsString("D3");
+  table->Cancel();
+  EXPECT_EQ(table->State(), dsBrowse);
+  table->ApplyRange();
+  EXPECT_EQ(WalkAll(table.get()), (Codes{"E03", "E05", "E02", "E04"}));
+
+  table->EditRangeEnd();
+  table->FieldByName("DEPT")->SetAsString("D3");
+  table->Post();
+  table->ApplyRange();
+  EXPECT_EQ(Code(table.get()), "E03");
+  EXPECT_EQ(WalkAll(table.get()), (Codes{"E03", "E05", "E02", "E04", "E06"}));
+  table->CancelRange();
+  EXPECT_EQ(WalkAll(table.get()).size(), 6u);
+}
+
 TEST_F(Keys, ScopesAndRangesExcludeEachOther) {
   auto table = Table("EMP");
   table->SetIndexName("DEPT");
