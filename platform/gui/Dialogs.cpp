@@ -4,8 +4,11 @@
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 
+#include <cstdio>
+
 #include "platform/gui/Application.h"
 #include "platform/gui/Bitmap.h"
+#include "platform/gui/CommonDialogs.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/Graphic.h"
 #include "platform/gui/Screen.h"
@@ -76,6 +79,12 @@ Integer AskMessage(const String& text, const String& caption, TMsgDlgType type, 
       if (buttons.Contains(b) && MsgDlgButtonResult(b) == request.Result) return request.Result;
     throw EInvalidOperation("The message dialog '" + text + "' has no button with result " +
                             std::to_string(request.Result));
+  }
+  // With no screen to show it on (offscreen, no widget application) nobody could answer a
+  // real box: say it on standard error and answer as Esc would, instead of waiting for ever.
+  if (!detail::CanShowDialogs()) {
+    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    return MsgDlgButtonResult(CancelButtonOf(buttons));
   }
   return RunMessageDialog(text, caption, type, buttons, defaultButton, icon);
 }
@@ -179,6 +188,7 @@ bool InputQuery(const String& Caption, const String& Prompt, String& Value) {
     Value = request.Value;
     return true;
   }
+  if (!detail::CanShowDialogs()) return false;
   bool ok = false;
   const QString text = QInputDialog::getText(nullptr, detail::Cp1252ToQString(Caption), detail::Cp1252ToQString(Prompt),
                                              QLineEdit::Normal, detail::Cp1252ToQString(Value), &ok);

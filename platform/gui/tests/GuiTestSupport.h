@@ -6,19 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/gui/Application.h"
 #include "platform/gui/Bitmap.h"
 #include "platform/gui/Canvas.h"
 
 // Text needs a Qt application (a widgets one, as forms share the test program); the test
 // main is GoogleTest's, so one is made on first use.
 inline void EnsureGuiApplication() {
-  if (QGuiApplication::instance()) return;
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  setenv("QT_FONT_DPI", "96", 0);
-  static int argc = 1;
-  static char name[] = "gui_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
+  // The program's own application object: it is never destroyed, since Qt's process-wide
+  // objects may be gone by the time static destructors run.
+  EnsureQtApplication();
 }
 
 // One character per pixel: '.' white, '#' black, 'r' red, 'g' green, 'b' blue, 'x' grey.
