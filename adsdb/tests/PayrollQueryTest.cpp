@@ -103,11 +103,15 @@ class PayrollQuery : public AdsFixture {
     Make("MEDICAL",
          {{"EMPCODE", S, 8}, {"ALLW_DED_CODE", S, 6}, {"PERIOD_TO_TRANSFER", S, 6}, {"CLAIM_APPROVED", L},
           {"COST_CENTRE", S, 6}, {"CYCLE", S, 1}, {"BATCH", S, 6}, {"EMPLOYER_AMOUNT", N}, {"EMPLOYEE_AMOUNT", N},
-          {"GST_AMOUNT", N}, {"CLAIM_AMOUNT", N}},
-         {{"E1", "DENT", "202401", "T", "CC1", "M", "B1", "10", "5", "1", "15"},
-          {"E1", "DENT", "202401", "T", "CC1", "M", "B1", "20", "0", "0", "20"},
-          {"E2", "OPT", "202401", "F", "CC2", "M", "B2", "30", "0", "0", "30"},
-          {"E3", "DENT", "202401", "T", "", "M", "B2", "40", "0", "0", "40"}});
+          {"GST_AMOUNT", N}, {"CLAIM_AMOUNT", N}, {"PAYPERIOD", S, 6}, {"PAYCYCLE", S, 1}, {"HOLD_PAYMENT", S, 1}},
+         {{"E1", "DENT", "202401", "T", "CC1", "M", "B1", "10", "5", "1", "15", "202401", "M", "N"},
+          {"E1", "DENT", "202401", "T", "CC1", "M", "B1", "20", "0", "0", "20", "202401", "M", "Y"},
+          {"E2", "OPT", "202401", "F", "CC2", "M", "B2", "30", "0", "0", "30", "202401", "M", "N"},
+          {"E3", "DENT", "202401", "T", "", "M", "B2", "40", "0", "0", "40", "202401", "B", "N"}});
+    Make("GLSUPP", {{"COST_CENTRE", S, 6}, {"STD_GL", S, 10}}, {{"CC2", "5000"}, {"CC1", "5100"}, {"CC1", "5000"}});
+    Make("CODE", {{"CATEGORY", S, 6}, {"CODE", S, 6}, {"DESC", S, 20}, {"MAPFIELD", S, 10}},
+         {{"MAP", "M2", "Second", "F2"}, {"MAP", "M1", "First", "F1"}, {"B1", "X1", "Batch code", ""},
+          {"DEPT", "D1", "Stores", ""}});
     Make("P_HIST3",
          {{"USERID", S, 10}, {"DEPT_CODE", S, 4}, {"CAT_CODE", S, 4}, {"CST_CODE", S, 6}, {"EMP_CODE", S, 8},
           {"ID", N}},
@@ -324,6 +328,17 @@ std::vector<Statement> Statements() {
       {"one side by centre and employee",
        {"SELECT * FROM GLCOST ", "WHERE DEBIT_CREDIT = :X  ORDER BY COST_CENTRE,EMPCODE "}, {{"C"}}, 2, "GLCODE",
        "2000"},
+      {"supplementary accounts", {"SELECT * FROM GLSUPP", "ORDER BY ", "COST_CENTRE,STD_GL"}, {}, 3, "STD_GL",
+       "5000"},
+      {"journal body", {"SELECT * FROM GLBODY", "ORDER BY ALLOW_DED_CODE,DEBIT_CREDIT"}, {}, 3, "LINE", "L1"},
+      {"claims paid with the pay of a cycle",
+       {"SELECT MEDICAL.EMPCODE,MEDICAL.ALLW_DED_CODE ,SUM(MEDICAL.EMPLOYEE_AMOUNT) AS "
+        "EEAMT,SUM(MEDICAL.EMPLOYER_AMOUNT) ERAMT ,SUM(MEDICAL.GST_AMOUNT) AS GST_AMOUNT",
+        "FROM \"MEDICAL.ADT\" MEDICAL,\"P_HTRX.ADT\" P_HTRX", "WHERE MEDICAL.PAYPERIOD=P_HTRX.PERIOD",
+        "AND MEDICAL.PAYCYCLE =P_HTRX.CYCLE", "AND MEDICAL.CLAIM_APPROVED=TRUE and MEDICAL.HOLD_PAYMENT <> 'Y'",
+        "AND MEDICAL.EMPCODE = P_HTRX.EMPCODE", "AND P_HTRX.period=:period", " AND ( P_HTRX.\"CYCLE\" ='M')",
+        "GROUP BY MEDICAL.EMPCODE,MEDICAL.ALLW_DED_CODE", "ORDER BY MEDICAL.EMPCODE,MEDICAL.ALLW_DED_CODE"},
+       {{"202401"}}, 1, "EEAMT", "5"},
       // Spreadsheet outputs.
       {"journal by account", {"select * from glcost order by glcode"}, {}, 6, "GLCODE", "2000"},
       {"cost centres", {"SELECT COST_CENTRE FROM GLCOST GROUP BY COST_CENTRE ORDER BY COST_CENTRE"}, {}, 2,
@@ -378,6 +393,8 @@ std::vector<Statement> Statements() {
         "((termination_date is null) OR (termination_date is NOT null and termination_date >=:STDATE))",
         "and hired_date <=:ENDDATE ", "GROUP BY cost_centre_code"},
        {{"", 44197}, {"", 44561}}, 2, "KOUNT", "2"},
+      {"classifications", {"SELECT CODE, \"DESC\", MAPFIELD FROM CODE WHERE CATEGORY='MAP' ORDER BY CODE"}, {}, 2,
+       "DESC", "First"},
       // Import.
       {"employee list", {"select EMP_NO FROM EMPLOYEE "}, {}, 3, "EMP_NO", "E1"},
       {"claim batches",
@@ -431,6 +448,13 @@ TEST_F(PayrollQuery, DeletesReportTheRowsTheyRemoved) {
   auto all = Query({"DELETE FROM GLCOST "});
   all->ExecSQL();
   EXPECT_EQ(all->RowsAffected(), 4);
+
+  for (auto [text, rows] : {std::pair{"delete from medical where batch = 'B1'", 2},
+                             {"delete from code where category = 'B1'", 1}}) {
+    auto batch = Query({text});
+    batch->ExecSQL();
+    EXPECT_EQ(batch->RowsAffected(), rows) << text;
+  }
 
   auto left = Query({"select * from p_hist3"});
   left->Open();
