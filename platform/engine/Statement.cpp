@@ -119,7 +119,8 @@ void Statement::SqlFailure() const {
 
 void Statement::Attach() {
   if (db_ == nullptr) {
-    if (sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK)
       ThrowEngineError(AE_STORAGE, "No memory for a statement.");
     RegisterEngineFunctions(db_);
     sqlite3_busy_timeout(db_, 5000);

@@ -14,6 +14,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <time.h>
 #include <vector>
 
 namespace {
@@ -197,6 +198,12 @@ BenchFolder& Company() {
   return folder;
 }
 
+double ThreadCpuMicroseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
 double MedianMicroseconds(std::vector<double>& samples) {
   if (samples.empty()) return 0;
   std::nth_element(samples.begin(), samples.begin() + static_cast<long>(samples.size() / 2), samples.end());
@@ -205,10 +212,11 @@ double MedianMicroseconds(std::vector<double>& samples) {
 
 void EngineOpenFirstRecord(benchmark::State& state) {
   BenchFolder& f = Company();
-  std::vector<double> samples;
+  std::vector<double> samples, cpuSamples;
   int next = 0;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
+    double cpuStart = ThreadCpuMicroseconds();
     std::string name = "T" + std::to_string(next++ % kTables);
     ADSHANDLE t = 0;
     if (AdsOpenTable(f.connection, name.c_str(), nullptr, ADS_ADT, 1, 1, 1, 0, &t) != AE_SUCCESS) {
@@ -219,18 +227,21 @@ void EngineOpenFirstRecord(benchmark::State& state) {
     UNSIGNED32 len = sizeof buffer;
     AdsGetField(t, "CODE", buffer, &len, 0);
     AdsCloseTable(t);
+    cpuSamples.push_back(ThreadCpuMicroseconds() - cpuStart);
     samples.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
   }
   state.counters["median_us"] = MedianMicroseconds(samples);
+  state.counters["median_cpu_us"] = MedianMicroseconds(cpuSamples);
 }
 BENCHMARK(EngineOpenFirstRecord)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
 void SqliteOpenFirstRecord(benchmark::State& state) {
   BenchFolder& f = Company();
-  std::vector<double> samples;
+  std::vector<double> samples, cpuSamples;
   int next = 0;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
+    double cpuStart = ThreadCpuMicroseconds();
     std::string file = f.path + "/T" + std::to_string(next++ % kTables) + ".adt";
     sqlite3* db = nullptr;
     sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
@@ -239,9 +250,11 @@ void SqliteOpenFirstRecord(benchmark::State& state) {
     if (sqlite3_step(s) == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_text(s, 1));
     sqlite3_finalize(s);
     sqlite3_close(db);
+    cpuSamples.push_back(ThreadCpuMicroseconds() - cpuStart);
     samples.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
   }
   state.counters["median_us"] = MedianMicroseconds(samples);
+  state.counters["median_cpu_us"] = MedianMicroseconds(cpuSamples);
 }
 BENCHMARK(SqliteOpenFirstRecord)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
