@@ -12,6 +12,7 @@ TControl::TControl(TComponent* AOwner) : TComponent(AOwner), font_(std::make_uni
 }
 
 TControl::~TControl() {
+  detail::ControlDestroyedForDrag(this);
   if (GetCaptureControl() == this) SetCaptureControl(nullptr);
   if (parent_) parent_->RemoveControl(this);
 }
@@ -42,6 +43,12 @@ void TControl::Publish(TPublisher<TControl>& p) {
   p.Property("OnMouseEnter", &TControl::OnMouseEnter);
   p.Property("OnMouseLeave", &TControl::OnMouseLeave);
   p.Property("OnResize", &TControl::OnResize);
+  p.Property("DragMode", &TControl::DragMode, &TControl::SetDragMode).Default(dmManual);
+  p.Property("DragCursor", &TControl::DragCursor, &TControl::SetDragCursor).Type(TypeInfoCursor()).Default(crDrag);
+  p.Property("OnDragOver", &TControl::OnDragOver);
+  p.Property("OnDragDrop", &TControl::OnDragDrop);
+  p.Property("OnStartDrag", &TControl::OnStartDrag);
+  p.Property("OnEndDrag", &TControl::OnEndDrag);
 }
 
 // --- Place ---------------------------------------------------------------------------------
@@ -271,6 +278,7 @@ bool TControl::DispatchMessageMap(TMessage& Message) {
     case CM_PARENTCOLORCHANGED: CMParentColorChanged(Message); return true;
     case CM_PARENTSHOWHINTCHANGED: CMParentShowHintChanged(Message); return true;
     case CM_HITTEST: CMHitTest(Message); return true;
+    case CM_DRAG: CMDrag(Message); return true;
     default: return false;
   }
 }
@@ -300,6 +308,7 @@ void TControl::DoMouseUp(TMessage& Message, TMouseButton Button) {
 
 void TControl::WMLButtonDown(TMessage& Message) {
   SendCancelMode(this);
+  if (dragMode_ == dmAutomatic && !Dragging()) BeginDrag(false);
   DefaultHandler(Message);
   if (controlStyle_.Contains(csCaptureMouse)) SetMouseCapture(true);
   if (controlStyle_.Contains(csClickEvents)) controlState_.Include(csClicked);

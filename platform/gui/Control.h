@@ -26,6 +26,9 @@ KOVAR_ENUM_TYPE(TAlign, alNone, alTop, alBottom, alLeft, alRight, alClient, alCu
 KOVAR_ENUM_TYPE(TAnchorKind, akLeft, akTop, akRight, akBottom)
 using TAnchors = TSet<TAnchorKind>;
 KOVAR_ENUM_TYPE(TMouseButton, mbLeft, mbRight, mbMiddle)
+KOVAR_ENUM_TYPE(TDragMode, dmManual, dmAutomatic)
+KOVAR_ENUM_TYPE(TDragState, dsDragEnter, dsDragLeave, dsDragMove)
+class TDragObject;
 KOVAR_ENUM_TYPE(TControlStyleItem, csAcceptsControls, csCaptureMouse, csDesignInteractive,
                 csClickEvents, csFramed, csSetCaption, csOpaque, csDoubleClicks,
                 csFixedWidth, csFixedHeight, csNoDesignVisible, csReplicatable,
@@ -53,6 +56,12 @@ using TKeyPressEvent = TMethodRef<void(TObject* Sender, char& Key)>;
 using TMouseWheelEvent = TMethodRef<void(TObject* Sender, TShiftState Shift, Integer WheelDelta,
                                          TPoint MousePos, bool& Handled)>;
 using TWndMethod = std::function<void(TMessage& Message)>;
+// In-process drag and drop (see DragDrop.h).
+using TDragOverEvent = TMethodRef<void(TObject* Sender, TObject* Source, Integer X, Integer Y, TDragState State,
+                                       bool& Accept)>;
+using TDragDropEvent = TMethodRef<void(TObject* Sender, TObject* Source, Integer X, Integer Y)>;
+using TStartDragEvent = TMethodRef<void(TObject* Sender, TDragObject*& DragObject)>;
+using TEndDragEvent = TMethodRef<void(TObject* Sender, TObject* Target, Integer X, Integer Y)>;
 
 #define KOVAR_BEGIN_MESSAGE_MAP                                   \
  protected:                                                       \
@@ -79,6 +88,8 @@ using TWndMethod = std::function<void(TMessage& Message)>;
 class TControl : public TComponent {
   KOVAR_CLASS(TControl, TComponent)
   friend class TWinControl;
+  friend class TDragManager;
+  friend class TDragControlObject;
 
   explicit TControl(TComponent* AOwner);
   ~TControl() override;
@@ -172,6 +183,23 @@ class TControl : public TComponent {
   virtual void Click();
   virtual void DblClick();
 
+  // --- Drag and drop (defined in DragDrop.cpp) -------------------------------------------
+  TDragMode DragMode() const { return dragMode_; }
+  void SetDragMode(TDragMode value) { dragMode_ = value; }
+  TCursor DragCursor() const { return dragCursor_; }
+  void SetDragCursor(TCursor value) { dragCursor_ = value; }
+  // Starts dragging now, or once the mouse has moved Threshold pixels (-1: the default).
+  void BeginDrag(bool Immediate, Integer Threshold = -1);
+  void EndDrag(bool Drop);
+  bool Dragging() const;
+  // Whether the control accepts the drag at a client point (OnDragOver decides).
+  virtual void DragOver(TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept);
+  virtual void DragDrop(TObject* Source, Integer X, Integer Y);
+  TDragOverEvent OnDragOver;
+  TDragDropEvent OnDragDrop;
+  TStartDragEvent OnStartDrag;
+  TEndDragEvent OnEndDrag;
+
   // --- Streaming -------------------------------------------------------------------------
   bool HasParent() const override { return true; }
   TComponent* GetParentComponent() const override;
@@ -196,6 +224,8 @@ class TControl : public TComponent {
   virtual void MouseMove(TShiftState Shift, Integer X, Integer Y);
   virtual void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
   virtual void Resize();
+  virtual void DoStartDrag(TDragObject*& DragObject);
+  virtual void DoEndDrag(TObject* Target, Integer X, Integer Y);
   // The control's bounds changed (after SetBounds and before alignment of siblings).
   virtual void BoundsChanged();
   virtual void VisibleChanging() {}
@@ -224,6 +254,7 @@ class TControl : public TComponent {
   void CMParentColorChanged(TMessage& Message);
   void CMParentShowHintChanged(TMessage& Message);
   void CMHitTest(TMessage& Message);
+  void CMDrag(TMessage& Message);
 
   TWinControl* parent_ = nullptr;
   Integer left_ = 0, top_ = 0, width_ = 0, height_ = 0;
@@ -249,7 +280,14 @@ class TControl : public TComponent {
   TCursor cursor_ = crDefault;
   TComponent* popupMenu_ = nullptr;
   bool settingFromParent_ = false;
+  TDragMode dragMode_ = dmManual;
+  TCursor dragCursor_ = crDrag;
 };
+
+namespace detail {
+// A drag in progress lets go of a control that is freed.
+void ControlDestroyedForDrag(TControl* Control);
+}  // namespace detail
 
 // The form the control sits on (walking up parents), or null.
 TCustomForm* GetParentForm(TControl* Control);

@@ -44,6 +44,9 @@ class TPen : public TGraphicsObject {
 
   void Assign(TPersistent* Source) override;
 
+  // Color, Width and Style, for shapes' stored pens (defined in PenBrushProperties.cpp).
+  static void Publish(TPublisher<TPen>& p);
+
  private:
   TColor color_ = clBlack;
   Integer width_ = 1;
@@ -72,6 +75,9 @@ class TBrush : public TGraphicsObject {
   void SetBitmap(TBitmap* value);
   // The pattern's pixels, or null for a plain brush.
   const QImage* Pattern() const { return pattern_.get(); }
+
+  // Color and Style, for shapes' stored brushes (defined in PenBrushProperties.cpp).
+  static void Publish(TPublisher<TBrush>& p);
 
   void Assign(TPersistent* Source) override;
 

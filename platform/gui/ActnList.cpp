@@ -1,0 +1,123 @@
+#include "platform/gui/ActnList.h"
+
+#include <algorithm>
+
+#include "platform/gui/ImgList.h"
+#include "platform/runtime/Format.h"
+
+// --- TContainedAction ----------------------------------------------------------------------
+
+TContainedAction::TContainedAction(TComponent* AOwner) : TComponent(AOwner) {}
+
+TContainedAction::~TContainedAction() {
+  Destroying();
+  SetActionList(nullptr);
+}
+
+void TContainedAction::Publish(TPublisher<TContainedAction>& p) {
+  p.Property("Category", &TContainedAction::Category, &TContainedAction::SetCategory);
+  p.Property("OnExecute", &TContainedAction::OnExecute);
+  p.Property("OnUpdate", &TContainedAction::OnUpdate);
+}
+
+void TContainedAction::SetActionList(TActionList* value) {
+  if (actionList_ == value) return;
+  if (actionList_) std::erase(actionList_->actions_, this);
+  actionList_ = value;
+  if (value) value->actions_.push_back(this);
+}
+
+int TContainedAction::Index() const {
+  if (!actionList_) return -1;
+  const auto& a = actionList_->actions_;
+  return static_cast<int>(std::find(a.begin(), a.end(), this) - a.begin());
+}
+
+TComponent* TContainedAction::GetParentComponent() const { return actionList_; }
+
+void TContainedAction::SetParentComponent(TComponent* Value) { SetActionList(dynamic_cast<TActionList*>(Value)); }
+
+bool TContainedAction::Execute() {
+  bool handled = false;
+  if (actionList_) actionList_->OnExecute.CallIfAssigned(this, handled);
+  if (handled) return true;
+  if (!OnExecute.Assigned()) return false;
+  OnExecute(this);
+  return true;
+}
+
+bool TContainedAction::Update() {
+  bool handled = false;
+  if (actionList_) actionList_->OnUpdate.CallIfAssigned(this, handled);
+  if (handled) return true;
+  if (!OnUpdate.Assigned()) return false;
+  OnUpdate(this);
+  return true;
+}
+
+// --- TCustomAction -------------------------------------------------------------------------
+
+void TCustomAction::Publish(TPublisher<TCustomAction>& p) {
+  p.Property("Caption", &TCustomAction::Caption, &TCustomAction::SetCaption);
+  p.Property("Checked", &TCustomAction::Checked, &TCustomAction::SetChecked).Default(false);
+  p.Property("Enabled", &TCustomAction::Enabled, &TCustomAction::SetEnabled).Default(true);
+  p.Property("Visible", &TCustomAction::Visible, &TCustomAction::SetVisible).Default(true);
+  p.Property("Hint", &TCustomAction::Hint, &TCustomAction::SetHint);
+  p.Property("ImageIndex", &TCustomAction::ImageIndex, &TCustomAction::SetImageIndex).Default(-1);
+  p.Property("ShortCut", &TCustomAction::ShortCut, &TCustomAction::SetShortCut).Default(0);
+  p.Property("HelpContext", &TCustomAction::HelpContext, &TCustomAction::SetHelpContext).Default(0);
+}
+
+bool TCustomAction::Execute() { return enabled_ && TContainedAction::Execute(); }
+
+// --- TActionList ---------------------------------------------------------------------------
+
+TActionList::TActionList(TComponent* AOwner) : TComponent(AOwner) {}
+
+TActionList::~TActionList() {
+  Destroying();
+  for (TContainedAction* a : std::vector<TContainedAction*>(actions_)) a->SetActionList(nullptr);
+}
+
+void TActionList::Publish(TPublisher<TActionList>& p) {
+  p.Property("Images", &TActionList::Images, &TActionList::SetImages);
+  p.Property("OnExecute", &TActionList::OnExecute);
+  p.Property("OnUpdate", &TActionList::OnUpdate);
+}
+
+TContainedAction* TActionList::Actions(int Index) const {
+  if (Index < 0 || Index >= ActionCount()) throw EListError(Format("List index out of bounds (%d)", Index));
+  return actions_[static_cast<size_t>(Index)];
+}
+
+void TActionList::SetImages(TCustomImageList* value) {
+  images_ = value;
+  if (value) value->FreeNotification(this);
+}
+
+void TActionList::Notification(TComponent* AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == images_) images_ = nullptr;
+}
+
+bool TActionList::IsShortCut(TShortCut ShortCut) {
+  if (ShortCut == 0) return false;
+  for (TContainedAction* a : actions_) {
+    auto* action = dynamic_cast<TCustomAction*>(a);
+    if (action && action->ShortCut() == ShortCut) {
+      action->Update();
+      if (action->Enabled()) return action->Execute();
+      return false;
+    }
+  }
+  return false;
+}
+
+void TActionList::UpdateActions() {
+  for (TContainedAction* a : std::vector<TContainedAction*>(actions_)) a->Update();
+}
+
+void TActionList::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
+  for (TContainedAction* a : actions_)
+    if (a->Owner() == Root) Proc(a);
+}

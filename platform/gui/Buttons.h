@@ -1,0 +1,113 @@
+// TSpeedButton, a windowless button drawn by us (grouped, sticky with Down, flat, with a
+// glyph of up to four images), and TBitBtn, a push button with a glyph and standard kinds
+// (OK, Cancel, Help …) that set its caption and modal result.
+#pragma once
+
+#include <memory>
+
+#include "platform/gui/Bitmap.h"
+#include "platform/gui/Button.h"
+
+KOVAR_ENUM_TYPE(TButtonLayout, blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom)
+KOVAR_ENUM_TYPE(TButtonState, bsUp, bsDisabled, bsDown, bsExclusive)
+KOVAR_ENUM_TYPE(TBitBtnKind, bkCustom, bkOK, bkCancel, bkHelp, bkYes, bkNo, bkClose, bkAbort,
+                bkRetry, bkIgnore, bkAll)
+using TNumGlyphs = Integer;
+
+class TSpeedButton : public TGraphicControl {
+  KOVAR_CLASS(TSpeedButton, TGraphicControl)
+
+  explicit TSpeedButton(TComponent* AOwner);
+  ~TSpeedButton() override;
+  Integer GroupIndex() const { return groupIndex_; }
+  void SetGroupIndex(Integer value);
+  bool AllowAllUp() const { return allowAllUp_; }
+  void SetAllowAllUp(bool value);
+  bool Down() const { return down_; }
+  // Only buttons of a group stay down; a group's other buttons come up.
+  void SetDown(bool value);
+  bool Flat() const { return flat_; }
+  void SetFlat(bool value);
+  TBitmap* Glyph() const { return glyph_.get(); }
+  void SetGlyph(TBitmap* value);
+  TNumGlyphs NumGlyphs() const { return numGlyphs_; }
+  void SetNumGlyphs(TNumGlyphs value);
+  TButtonLayout Layout() const { return layout_; }
+  void SetLayout(TButtonLayout value);
+  Integer Margin() const { return margin_; }
+  void SetMargin(Integer value);
+  Integer Spacing() const { return spacing_; }
+  void SetSpacing(Integer value);
+  TButtonState State() const { return state_; }
+  bool MouseInControl() const { return mouseIn_; }
+  void Click() override;
+
+  static void Publish(TPublisher<TSpeedButton>& p);
+
+ protected:
+  void Paint() override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+
+  KOVAR_BEGIN_MESSAGE_MAP
+    KOVAR_MESSAGE(CM_BUTTONPRESSED, CMButtonPressed)
+    KOVAR_MESSAGE(CM_MOUSEENTER, CMMouseEnter)
+    KOVAR_MESSAGE(CM_MOUSELEAVE, CMMouseLeave)
+    KOVAR_MESSAGE(CM_ENABLEDCHANGED, CMEnabledChanged)
+  KOVAR_END_MESSAGE_MAP
+  void CMButtonPressed(TMessage& Message);
+  void CMMouseEnter(TMessage& Message);
+  void CMMouseLeave(TMessage& Message);
+  void CMEnabledChanged(TMessage& Message);
+
+ private:
+  void UpdateExclusive();
+  Integer groupIndex_ = 0;
+  bool allowAllUp_ = false;
+  bool down_ = false;
+  bool flat_ = false;
+  std::unique_ptr<TBitmap> glyph_;
+  TNumGlyphs numGlyphs_ = 1;
+  TButtonLayout layout_ = blGlyphLeft;
+  Integer margin_ = -1;
+  Integer spacing_ = 4;
+  TButtonState state_ = bsUp;
+  bool dragging_ = false;
+  bool mouseIn_ = false;
+};
+
+class TBitBtn : public TButton {
+  KOVAR_CLASS(TBitBtn, TButton)
+
+  explicit TBitBtn(TComponent* AOwner);
+  ~TBitBtn() override;
+  TBitBtnKind Kind() const { return kind_; }
+  void SetKind(TBitBtnKind value);
+  TBitmap* Glyph() const { return glyph_.get(); }
+  void SetGlyph(TBitmap* value);
+  TNumGlyphs NumGlyphs() const { return numGlyphs_; }
+  void SetNumGlyphs(TNumGlyphs value);
+  TButtonLayout Layout() const { return layout_; }
+  void SetLayout(TButtonLayout value);
+  Integer Margin() const { return margin_; }
+  void SetMargin(Integer value) { margin_ = value; }
+  Integer Spacing() const { return spacing_; }
+  void SetSpacing(Integer value) { spacing_ = value; }
+  void Click() override;
+
+  static void Publish(TPublisher<TBitBtn>& p);
+
+ protected:
+  void CreateWindowHandleDone() override;
+
+ private:
+  void ApplyGlyph();
+  bool IsCustomCaption() const;
+  TBitBtnKind kind_ = bkCustom;
+  std::unique_ptr<TBitmap> glyph_;
+  TNumGlyphs numGlyphs_ = 1;
+  TButtonLayout layout_ = blGlyphLeft;
+  Integer margin_ = -1;
+  Integer spacing_ = 4;
+};

@@ -1,0 +1,381 @@
+#include "platform/gui/ComboBox.h"
+
+#include <QtGui/QPainter>
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QStyledItemDelegate>
+#include <cstring>
+
+#include "platform/gui/FontMapping.h"
+#include "platform/gui/ItemStrings.h"
+#include "platform/gui/TextCodec.h"
+#include "platform/gui/WidgetBridge.h"
+#include "platform/gui/WidgetSignals.h"
+#include "platform/runtime/Strings.h"
+
+class TComboBoxDelegate : public QStyledItemDelegate {
+ public:
+  TComboBoxDelegate(TCustomComboBox* box, QObject* parent) : QStyledItemDelegate(parent), box_(box) {}
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    box_->PaintItem(painter, option.rect, index.row(), (option.state & QStyle::State_Selected) != 0);
+  }
+  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override {
+    Integer h = box_->itemHeight_;
+    if (box_->style_ == csOwnerDrawVariable) box_->MeasureItem(index.row(), h);
+    return QSize(box_->Width(), h);
+  }
+
+ private:
+  TCustomComboBox* box_;
+};
+
+namespace {
+// The drop-down list tells the combo box when it opens and closes.
+class ComboWidget : public detail::TBridgedWidget<QComboBox> {
+ public:
+  using TBridgedWidget::TBridgedWidget;
+  std::function<void(bool)> OnPopup;
+  void showPopup() override {
+    if (OnPopup) OnPopup(true);
+    QComboBox::showPopup();
+  }
+  void hidePopup() override {
+    QComboBox::hidePopup();
+    if (OnPopup) OnPopup(false);
+  }
+};
+}  // namespace
+
+TCustomComboBox::TCustomComboBox(TComponent* AOwner)
+    : TWinControl(AOwner), items_(std::make_unique<detail::TItemStrings>()), canvas_(std::make_unique<TCanvas>()) {
+  SetBounds(0, 0, 145, 21);
+  SetTabStop(true);
+  SetColor(clWindow);
+  items_->OnInserted = [this](int index, const String& s) {
+    if (itemIndex_ >= index) ++itemIndex_;
+    if (combo_) {
+      syncing_ = true;
+      combo_->insertItem(index, detail::Cp1252ToQString(s));
+      syncing_ = false;
+    }
+  };
+  items_->OnDeleted = [this](int index) {
+    if (itemIndex_ == index) itemIndex_ = -1;
+    else if (itemIndex_ > index) --itemIndex_;
+    if (combo_) {
+      syncing_ = true;
+      combo_->removeItem(index);
+      syncing_ = false;
+    }
+  };
+  items_->OnPut = [this](int index, const String& s) {
+    if (combo_) combo_->setItemText(index, detail::Cp1252ToQString(s));
+  };
+  items_->OnReset = [this] {
+    if (itemIndex_ >= items_->Count()) itemIndex_ = -1;
+    Reload();
+  };
+}
+
+TCustomComboBox::~TCustomComboBox() {
+  Destroying();
+  DestroyHandle();
+}
+
+void TCustomComboBox::Publish(TPublisher<TCustomComboBox>& p) {
+  p.Property("Style", &TCustomComboBox::Style, &TCustomComboBox::SetStyle).Default(csDropDown);
+  p.Property("Items", &TCustomComboBox::Items, &TCustomComboBox::SetItems);
+  p.Property("ItemIndex", &TCustomComboBox::ItemIndex, &TCustomComboBox::SetItemIndex).Default(-1);
+  p.Property("Text", &TCustomComboBox::Text, &TCustomComboBox::SetText);
+  p.Property("Sorted", &TCustomComboBox::Sorted, &TCustomComboBox::SetSorted).Default(false);
+  p.Property("DropDownCount", &TCustomComboBox::DropDownCount, &TCustomComboBox::SetDropDownCount).Default(8);
+  p.Property("ItemHeight", &TCustomComboBox::ItemHeight, &TCustomComboBox::SetItemHeight).Default(16);
+  p.Property("MaxLength", &TCustomComboBox::MaxLength, &TCustomComboBox::SetMaxLength).Default(0);
+  p.Property("CharCase", &TCustomComboBox::CharCase, &TCustomComboBox::SetCharCase).Default(ecNormal);
+  p.Property("OnChange", &TCustomComboBox::OnChange);
+  p.Property("OnDropDown", &TCustomComboBox::OnDropDown);
+  p.Property("OnDrawItem", &TCustomComboBox::OnDrawItem);
+  p.Property("OnMeasureItem", &TCustomComboBox::OnMeasureItem);
+}
+
+TStrings* TCustomComboBox::Items() const { return items_.get(); }
+void TCustomComboBox::SetItems(TStrings* value) { items_->Assign(value); }
+
+QWidget* TCustomComboBox::CreateWidget(const TCreateParams&, QWidget* ParentWidget) {
+  auto* w = new ComboWidget(this, ParentWidget);
+  combo_ = w;
+  w->setEditable(Editable());
+  w->setInsertPolicy(QComboBox::NoInsert);
+  w->setMaxVisibleItems(dropDownCount_);
+  w->setFont(MakeQFont(*Font()));
+  if (style_ == csOwnerDrawFixed || style_ == csOwnerDrawVariable) w->setItemDelegate(new TComboBoxDelegate(this, w));
+  w->OnPopup = [this](bool open) {
+    droppedDown_ = open;
+    if (open) DropDown();
+  };
+  QObject::connect(w, QOverload<int>::of(&QComboBox::activated), w, [this](int row) {
+    if (syncing_) return;
+    itemIndex_ = row;
+    syncing_ = true;
+    if (row >= 0 && row < items_->Count()) SetText(items_->Strings(row));
+    syncing_ = false;
+    Click();
+    Change();
+  });
+  if (QLineEdit* edit = w->lineEdit()) {
+    QObject::connect(edit, &QLineEdit::textEdited, w, [this](const QString& t) {
+      if (syncing_) return;
+      String text = detail::QStringToCp1252(t);
+      if (charCase_ == ecUpperCase) text = AnsiUpperCase(text);
+      else if (charCase_ == ecLowerCase) text = AnsiLowerCase(text);
+      syncing_ = true;
+      SetText(text);
+      syncing_ = false;
+      itemIndex_ = -1;
+      Change();
+    });
+  }
+  return w;
+}
+
+void TCustomComboBox::CreateWindowHandleDone() {
+  Reload();
+  SetMaxLength(maxLength_);
+}
+
+void TCustomComboBox::DestroyWnd() {
+  // A widget freed later (inside its own event) must not call back into this control.
+  if (QWidget* w = WidgetIfAllocated()) detail::DisconnectAll(w);
+  TWinControl::DestroyWnd();
+  combo_ = nullptr;
+}
+
+void TCustomComboBox::Reload() {
+  if (!combo_) return;
+  syncing_ = true;
+  combo_->clear();
+  QStringList texts;
+  texts.reserve(items_->Count());
+  for (int i = 0; i < items_->Count(); ++i) texts << detail::Cp1252ToQString(items_->Strings(i));
+  combo_->addItems(texts);
+  combo_->setCurrentIndex(itemIndex_);
+  if (combo_->isEditable()) combo_->setEditText(detail::Cp1252ToQString(Text()));
+  syncing_ = false;
+}
+
+void TCustomComboBox::PaintItem(QPainter* painter, const QRect& rect, int row, bool selected) {
+  QImage image(std::max(rect.width(), 1), std::max(rect.height(), 1), QImage::Format_RGB32);
+  canvas_->SetDevice(&image);
+  canvas_->Font()->Assign(Font());
+  canvas_->Brush()->SetStyle(bsSolid);
+  canvas_->Brush()->SetColor(selected ? clHighlight : Color());
+  canvas_->Font()->SetColor(selected ? clHighlightText : Font()->Color());
+  TOwnerDrawState state;
+  if (selected) state.Include(odSelected);
+  try {
+    DrawItem(row, Rect(0, 0, rect.width(), rect.height()), state);
+  } catch (...) {
+    canvas_->SetDevice(nullptr);
+    throw;
+  }
+  canvas_->SetDevice(nullptr);
+  painter->drawImage(rect.topLeft(), image);
+}
+
+void TCustomComboBox::DrawItem(Integer Index, TRect Rect, TOwnerDrawState State) {
+  if (OnDrawItem.Assigned()) {
+    OnDrawItem(this, Index, Rect, State);
+    return;
+  }
+  canvas_->FillRect(Rect);
+  if (Index >= 0 && Index < items_->Count()) canvas_->TextOut(Rect.Left + 2, Rect.Top, items_->Strings(Index));
+}
+
+void TCustomComboBox::MeasureItem(Integer Index, Integer& Height) { OnMeasureItem.CallIfAssigned(this, Index, Height); }
+void TCustomComboBox::Change() { OnChange.CallIfAssigned(this); }
+void TCustomComboBox::DropDown() { OnDropDown.CallIfAssigned(this); }
+
+void TCustomComboBox::SetItemIndex(Integer value) {
+  if (value < -1 || value >= items_->Count()) return;
+  itemIndex_ = value;
+  syncing_ = true;
+  SetText(value >= 0 ? items_->Strings(value) : String());
+  if (combo_) combo_->setCurrentIndex(value);
+  syncing_ = false;
+}
+
+void TCustomComboBox::SetStyle(TComboBoxStyle value) {
+  if (style_ == value) return;
+  style_ = value;
+  RecreateWnd();
+}
+
+void TCustomComboBox::SetSorted(bool value) {
+  sorted_ = value;
+  items_->SetSorted(value);
+}
+
+void TCustomComboBox::SetDropDownCount(Integer value) {
+  dropDownCount_ = std::max<Integer>(value, 1);
+  if (combo_) combo_->setMaxVisibleItems(dropDownCount_);
+}
+
+void TCustomComboBox::SetDroppedDown(bool value) {
+  if (!combo_) HandleNeeded();
+  if (!combo_ || value == droppedDown_) return;
+  if (value) combo_->showPopup();
+  else combo_->hidePopup();
+  droppedDown_ = value;
+}
+
+void TCustomComboBox::SetItemHeight(Integer value) {
+  if (value > 0) itemHeight_ = value;
+}
+
+void TCustomComboBox::SetMaxLength(Integer value) {
+  maxLength_ = std::max<Integer>(value, 0);
+  if (combo_ && combo_->lineEdit()) combo_->lineEdit()->setMaxLength(maxLength_ > 0 ? maxLength_ : 32767);
+}
+
+void TCustomComboBox::Clear() {
+  items_->Clear();
+  SetText("");
+}
+
+void TCustomComboBox::CMTextChanged(TMessage& Message) {
+  if (!syncing_) {
+    // Text set by the program selects the item it names, if any.
+    itemIndex_ = -1;
+    for (int i = 0; i < items_->Count(); ++i)
+      if (items_->Strings(i) == Text()) {
+        itemIndex_ = i;
+        break;
+      }
+    if (combo_) {
+      syncing_ = true;
+      combo_->setCurrentIndex(itemIndex_);
+      if (combo_->isEditable()) combo_->setEditText(detail::Cp1252ToQString(Text()));
+      syncing_ = false;
+    }
+  }
+  KOVAR_INHERITED_MESSAGE(Message);
+}
+
+Integer TCustomComboBox::Find(Integer start, const String& s, bool exact) const {
+  const Integer n = items_->Count();
+  if (n == 0) return CB_ERR;
+  if (start < 0 || start >= n) start = n - 1;
+  for (Integer k = 1; k <= n; ++k) {
+    const Integer i = (start + k) % n;
+    const String item = items_->Strings(i);
+    if (exact ? AnsiCompareText(item, s) == 0
+              : (item.size() >= s.size() && AnsiCompareText(item.substr(0, s.size()), s) == 0))
+      return i;
+  }
+  return CB_ERR;
+}
+
+namespace {
+const char* TextArg(const TMessage& m) { return m.LParam ? reinterpret_cast<const char*>(m.LParam) : ""; }
+}  // namespace
+
+void TCustomComboBox::CBAddString(TMessage& Message) { Message.Result = items_->Add(TextArg(Message)); }
+
+void TCustomComboBox::CBInsertString(TMessage& Message) {
+  auto index = static_cast<Integer>(Message.WParam);
+  if (index == -1) index = items_->Count();
+  if (index < 0 || index > items_->Count()) {
+    Message.Result = CB_ERR;
+    return;
+  }
+  items_->Insert(index, TextArg(Message));
+  Message.Result = index;
+}
+
+void TCustomComboBox::CBDeleteString(TMessage& Message) {
+  const auto index = static_cast<Integer>(Message.WParam);
+  if (index < 0 || index >= items_->Count()) {
+    Message.Result = CB_ERR;
+    return;
+  }
+  items_->Delete(index);
+  Message.Result = items_->Count();
+}
+
+void TCustomComboBox::CBResetContent(TMessage&) { Clear(); }
+void TCustomComboBox::CBGetCount(TMessage& Message) { Message.Result = items_->Count(); }
+void TCustomComboBox::CBGetCurSel(TMessage& Message) { Message.Result = itemIndex_; }
+
+void TCustomComboBox::CBSetCurSel(TMessage& Message) {
+  const auto index = static_cast<Integer>(Message.WParam);
+  if (index < -1 || index >= items_->Count()) {
+    SetItemIndex(-1);
+    Message.Result = CB_ERR;
+    return;
+  }
+  SetItemIndex(index);
+  Message.Result = index;
+}
+
+void TCustomComboBox::CBGetLBText(TMessage& Message) {
+  const auto index = static_cast<Integer>(Message.WParam);
+  if (index < 0 || index >= items_->Count()) {
+    Message.Result = CB_ERR;
+    return;
+  }
+  const String s = items_->Strings(index);
+  if (auto* buffer = reinterpret_cast<char*>(Message.LParam)) std::memcpy(buffer, s.c_str(), s.size() + 1);
+  Message.Result = static_cast<LRESULT>(s.size());
+}
+
+void TCustomComboBox::CBGetLBTextLen(TMessage& Message) {
+  const auto index = static_cast<Integer>(Message.WParam);
+  Message.Result = index < 0 || index >= items_->Count() ? CB_ERR : static_cast<LRESULT>(items_->Strings(index).size());
+}
+
+void TCustomComboBox::CBFindString(TMessage& Message) { Message.Result = Find(static_cast<Integer>(Message.WParam), TextArg(Message), false); }
+void TCustomComboBox::CBFindStringExact(TMessage& Message) { Message.Result = Find(static_cast<Integer>(Message.WParam), TextArg(Message), true); }
+
+void TCustomComboBox::CBSelectString(TMessage& Message) {
+  const Integer found = Find(static_cast<Integer>(Message.WParam), TextArg(Message), false);
+  if (found >= 0) SetItemIndex(found);
+  Message.Result = found;
+}
+
+void TCustomComboBox::CBShowDropDown(TMessage& Message) {
+  SetDroppedDown(Message.WParam != 0);
+  Message.Result = 1;
+}
+
+void TCustomComboBox::CBGetDroppedState(TMessage& Message) { Message.Result = droppedDown_ ? 1 : 0; }
+
+void TCustomComboBox::CBGetItemData(TMessage& Message) {
+  const auto index = static_cast<Integer>(Message.WParam);
+  Message.Result = index < 0 || index >= items_->Count() ? CB_ERR : reinterpret_cast<LRESULT>(items_->Objects(index));
+}
+
+void TCustomComboBox::CBSetItemData(TMessage& Message) {
+  const auto index = static_cast<Integer>(Message.WParam);
+  if (index < 0 || index >= items_->Count()) {
+    Message.Result = CB_ERR;
+    return;
+  }
+  items_->SetObjects(index, reinterpret_cast<TObject*>(Message.LParam));
+}
+
+void TCustomComboBox::CBGetItemHeight(TMessage& Message) { Message.Result = itemHeight_; }
+
+void TCustomComboBox::CBSetItemHeight(TMessage& Message) {
+  const auto h = static_cast<Integer>(Message.LParam);
+  if (h <= 0 || h > 255) {
+    Message.Result = CB_ERR;
+    return;
+  }
+  itemHeight_ = h;
+}
+
+void TCustomComboBox::CBLimitText(TMessage& Message) {
+  SetMaxLength(static_cast<Integer>(Message.WParam));
+  Message.Result = 1;
+}

@@ -1,0 +1,68 @@
+// TCustomImageList and TImageList: images of one size kept with their masks, added from
+// bitmaps (with a mask bitmap or a transparent colour), replaced, deleted and drawn
+// normally, transparently or as the mask.
+#pragma once
+
+#include <vector>
+
+#include "platform/gui/Bitmap.h"
+#include "platform/gui/Canvas.h"
+#include "platform/components/Component.h"
+
+constexpr UINT ILD_NORMAL = 0x0000, ILD_TRANSPARENT = 0x0001, ILD_MASK = 0x0010;
+KOVAR_ENUM_TYPE(TDrawingStyle, dsFocus, dsSelected, dsNormal, dsTransparent)
+KOVAR_ENUM_TYPE(TImageType, itImage, itMask)
+
+class TCustomImageList : public TComponent {
+  KOVAR_CLASS(TCustomImageList, TComponent)
+
+  explicit TCustomImageList(TComponent* AOwner);
+  ~TCustomImageList() override;
+  // A list of the given size (the class library's CreateSize).
+  static TCustomImageList* CreateSize(Integer AWidth, Integer AHeight);
+
+  Integer Width() const { return width_; }
+  void SetWidth(Integer value);
+  Integer Height() const { return height_; }
+  void SetHeight(Integer value);
+  Integer Count() const { return static_cast<Integer>(images_.size()); }
+  TDrawingStyle DrawingStyle() const { return drawingStyle_; }
+  void SetDrawingStyle(TDrawingStyle value) { drawingStyle_ = value; }
+  TColor BkColor() const { return bkColor_; }
+  void SetBkColor(TColor value) { bkColor_ = value; }
+
+  // Wider images are cut into several of the list's width. Returns the first new index.
+  Integer Add(TBitmap* Image, TBitmap* Mask);
+  // Pixels of MaskColor become transparent.
+  Integer AddMasked(TBitmap* Image, TColor MaskColor);
+  // Indexes outside the list raise the list index error.
+  void Replace(Integer Index, TBitmap* Image, TBitmap* Mask);
+  void ReplaceMasked(Integer Index, TBitmap* NewImage, TColor MaskColor);
+  void Delete(Integer Index);
+  void Clear();
+  void Move(Integer CurIndex, Integer NewIndex);
+  void Draw(TCanvas* Canvas, Integer X, Integer Y, Integer Index, bool Enabled = true);
+  // ILD_NORMAL fills the transparent parts with BkColor; ILD_TRANSPARENT leaves them;
+  // ILD_MASK draws the mask (black where the image is, white elsewhere).
+  void DrawStyled(TCanvas* Canvas, Integer X, Integer Y, Integer Index, UINT Style);
+  void GetBitmap(Integer Index, TBitmap* Image);
+  void GetMask(Integer Index, TBitmap* Mask);
+  void Assign(TPersistent* Source) override;
+  TNotifyEvent OnChange;
+
+  static void Publish(TPublisher<TCustomImageList>& p);
+
+ private:
+  void Check(Integer index) const;
+  std::vector<QImage> Slice(TBitmap* image, TBitmap* mask, bool useColor, TColor maskColor) const;
+  void Changed();
+  Integer width_ = 16, height_ = 16;
+  TDrawingStyle drawingStyle_ = dsNormal;
+  TColor bkColor_ = clNone;
+  std::vector<QImage> images_;  // ARGB: alpha 0 where the mask is set
+};
+
+class TImageList : public TCustomImageList {
+  KOVAR_CLASS(TImageList, TCustomImageList)
+  explicit TImageList(TComponent* AOwner) : TCustomImageList(AOwner) {}
+};

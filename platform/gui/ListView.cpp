@@ -1,0 +1,423 @@
+#include "platform/gui/ListView.h"
+
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QTreeWidget>
+#include <algorithm>
+
+#include "platform/gui/FontMapping.h"
+#include "platform/gui/TextCodec.h"
+#include "platform/gui/WidgetBridge.h"
+#include "platform/gui/WidgetSignals.h"
+#include "platform/runtime/Format.h"
+#include "platform/runtime/Strings.h"
+
+namespace {
+void IndexError(int index) { throw EListError(Format("List index out of bounds (%d)", index)); }
+
+QStringList RowTexts(const TListItem* item) {
+  QStringList texts;
+  texts << detail::Cp1252ToQString(item->Caption());
+  for (int i = 0; i < item->SubItems()->Count(); ++i) texts << detail::Cp1252ToQString(item->SubItems()->Strings(i));
+  return texts;
+}
+}  // namespace
+
+// --- TListItem -----------------------------------------------------------------------------
+
+TListItem::TListItem(TListItems* AOwner) : owner_(AOwner), subItems_(std::make_unique<TStringList>()) {
+  subItems_->SetOnChange([this](TObject*) { Refresh(); });
+}
+
+TListItem::~TListItem() { subItems_->SetOnChange(nullptr); }
+
+TListView* TListItem::ListView() const { return owner_ ? owner_->Owner() : nullptr; }
+
+void TListItem::Refresh() {
+  if (TListView* view = ListView()) view->ItemChanged(this);
+}
+
+void TListItem::SetCaption(const String& value) {
+  caption_ = value;
+  Refresh();
+}
+
+void TListItem::SetImageIndex(Integer value) {
+  imageIndex_ = value;
+  Refresh();
+}
+
+bool TListItem::Selected() const { return selected_; }
+
+void TListItem::SetSelected(bool value) {
+  TListView* view = ListView();
+  if (value == selected_) return;
+  if (value && view && !view->MultiSelect()) view->ClearSelection();
+  selected_ = value;
+  if (view) {
+    if (widgetItem_) {
+      view->syncing_ = true;
+      widgetItem_->setSelected(value);
+      view->syncing_ = false;
+    }
+    view->OnSelectItem.CallIfAssigned(view, this, value);
+    view->OnChange.CallIfAssigned(view, this, ctState);
+  }
+}
+
+bool TListItem::Focused() const { return ListView() && ListView()->focused_ == this; }
+
+void TListItem::SetFocused(bool value) {
+  if (TListView* view = ListView()) view->SetItemFocused(value ? this : (Focused() ? nullptr : view->ItemFocused()));
+}
+
+int TListItem::Index() const { return owner_ ? owner_->IndexOf(this) : -1; }
+
+void TListItem::Delete() { owner_->Delete(Index()); }
+
+void TListItem::MakeVisible(bool) {
+  if (widgetItem_) widgetItem_->treeWidget()->scrollToItem(widgetItem_);
+}
+
+// --- TListItems ----------------------------------------------------------------------------
+
+TListItems::~TListItems() = default;
+
+TListItem* TListItems::Item(int Index) const {
+  if (Index < 0 || Index >= Count()) IndexError(Index);
+  return items_[static_cast<size_t>(Index)].get();
+}
+
+int TListItems::IndexOf(const TListItem* Value) const {
+  for (size_t i = 0; i < items_.size(); ++i)
+    if (items_[i].get() == Value) return static_cast<int>(i);
+  return -1;
+}
+
+TListItem* TListItems::Add() { return Insert(Count()); }
+
+TListItem* TListItems::Insert(int Index) {
+  if (Index < 0 || Index > Count()) IndexError(Index);
+  auto item = std::make_unique<TListItem>(this);
+  TListItem* raw = item.get();
+  items_.insert(items_.begin() + Index, std::move(item));
+  owner_->ItemInserted(raw, Index);
+  return raw;
+}
+
+void TListItems::Delete(int Index) {
+  TListItem* item = Item(Index);
+  owner_->ItemDeleting(item);
+  items_.erase(items_.begin() + Index);
+}
+
+void TListItems::Clear() {
+  while (!items_.empty()) Delete(Count() - 1);
+}
+
+void TListItems::BeginUpdate() { ++owner_->updating_; }
+
+void TListItems::EndUpdate() {
+  if (owner_->updating_ > 0 && --owner_->updating_ == 0) owner_->Reload();
+}
+
+// --- TListColumn ---------------------------------------------------------------------------
+
+void TListColumn::Publish(TPublisher<TListColumn>& p) {
+  p.Property("Caption", &TListColumn::Caption, &TListColumn::SetCaption);
+  p.Property("Width", &TListColumn::Width, &TListColumn::SetWidth).Default(50);
+  p.Property("Alignment", &TListColumn::Alignment, &TListColumn::SetAlignment).Default(taLeftJustify);
+}
+
+void TListColumn::SetCaption(const String& value) {
+  caption_ = value;
+  Changed(false);
+}
+
+void TListColumn::SetWidth(Integer value) {
+  width_ = value;
+  Changed(false);
+}
+
+void TListColumn::SetAlignment(TAlignment value) {
+  alignment_ = value;
+  Changed(false);
+}
+
+void TListColumn::Assign(TPersistent* Source) {
+  if (auto* c = dynamic_cast<TListColumn*>(Source)) {
+    caption_ = c->caption_;
+    width_ = c->width_;
+    alignment_ = c->alignment_;
+    Changed(false);
+    return;
+  }
+  TCollectionItem::Assign(Source);
+}
+
+class TListView::TColumns : public TOwnedCollection {
+ public:
+  explicit TColumns(TListView* view) : TOwnedCollection(view, TListColumn::StaticClass()), view_(view) {}
+
+ protected:
+  void Update(TCollectionItem*) override { view_->ApplyColumns(); }
+
+ private:
+  TListView* view_;
+};
+
+// --- TListView -----------------------------------------------------------------------------
+
+TListView::TListView(TComponent* AOwner)
+    : TWinControl(AOwner), items_(std::make_unique<TListItems>(this)), columns_(std::make_unique<TColumns>(this)) {
+  SetBounds(0, 0, 250, 150);
+  SetTabStop(true);
+  SetColor(clWindow);
+}
+
+TListView::~TListView() {
+  Destroying();
+  DestroyHandle();
+  focused_ = nullptr;
+  items_->items_.clear();
+}
+
+void TListView::Publish(TPublisher<TListView>& p) {
+  p.Property("Columns", &TListView::Columns, &TListView::SetColumns);
+  p.Property("ViewStyle", &TListView::ViewStyle, &TListView::SetViewStyle).Default(vsIcon);
+  p.Property("MultiSelect", &TListView::MultiSelect, &TListView::SetMultiSelect).Default(false);
+  p.Property("ReadOnly", &TListView::ReadOnly, &TListView::SetReadOnly).Default(false);
+  p.Property("RowSelect", &TListView::RowSelect, &TListView::SetRowSelect).Default(false);
+  p.Property("HideSelection", &TListView::HideSelection, &TListView::SetHideSelection).Default(true);
+  p.Property("ShowColumnHeaders", &TListView::ShowColumnHeaders, &TListView::SetShowColumnHeaders).Default(true);
+  p.Property("SortType", &TListView::SortType, &TListView::SetSortType).Default(stNone);
+  p.Property("SmallImages", &TListView::SmallImages, &TListView::SetSmallImages);
+  p.Property("OnChange", &TListView::OnChange);
+  p.Property("OnSelectItem", &TListView::OnSelectItem);
+  p.Property("OnColumnClick", &TListView::OnColumnClick);
+  p.Property("OnCompare", &TListView::OnCompare);
+  p.Property("OnEditing", &TListView::OnEditing);
+  p.Property("OnEdited", &TListView::OnEdited);
+}
+
+TCollection* TListView::Columns() const { return columns_.get(); }
+void TListView::SetColumns(TCollection* value) { columns_->Assign(value); }
+TListColumn* TListView::Column(Integer Index) const { return columns_->ItemAs<TListColumn>(Index); }
+
+QWidget* TListView::CreateWidget(const TCreateParams&, QWidget* ParentWidget) {
+  auto* w = new detail::TBridgedWidget<QTreeWidget>(this, ParentWidget);
+  tree_ = w;
+  w->setRootIsDecorated(false);
+  w->setUniformRowHeights(true);
+  w->setFont(MakeQFont(*Font()));
+  w->setSelectionMode(multiSelect_ ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+  w->setSelectionBehavior(QAbstractItemView::SelectRows);
+  QObject::connect(w, &QTreeWidget::itemSelectionChanged, w, [this] { SelectionFromWidget(); });
+  QObject::connect(w, &QTreeWidget::currentItemChanged, w, [this](QTreeWidgetItem* current, QTreeWidgetItem*) {
+    if (syncing_) return;
+    focused_ = nullptr;
+    for (auto& item : items_->items_)
+      if (item->widgetItem_ == current) focused_ = item.get();
+  });
+  QObject::connect(w->header(), &QHeaderView::sectionClicked, w, [this](int section) {
+    if (section < columns_->Count()) OnColumnClick.CallIfAssigned(this, Column(section));
+  });
+  return w;
+}
+
+void TListView::CreateWindowHandleDone() {
+  ApplyColumns();
+  Reload();
+}
+
+void TListView::DestroyWnd() {
+  // A widget freed later (inside its own event) must not call back into this control.
+  if (QWidget* w = WidgetIfAllocated()) detail::DisconnectAll(w);
+  for (auto& item : items_->items_) item->widgetItem_ = nullptr;
+  TWinControl::DestroyWnd();
+  tree_ = nullptr;
+}
+
+void TListView::ApplyColumns() {
+  if (!tree_) return;
+  const int n = std::max(1, columns_->Count());
+  tree_->setColumnCount(n);
+  QStringList labels;
+  for (int i = 0; i < columns_->Count(); ++i) labels << detail::Cp1252ToQString(Column(i)->Caption());
+  if (!labels.isEmpty()) tree_->setHeaderLabels(labels);
+  for (int i = 0; i < columns_->Count(); ++i) tree_->setColumnWidth(i, Column(i)->Width());
+  tree_->setHeaderHidden(viewStyle_ != vsReport || !showColumnHeaders_);
+}
+
+void TListView::Reload() {
+  if (!tree_ || updating_ > 0) return;
+  syncing_ = true;
+  for (auto& item : items_->items_) item->widgetItem_ = nullptr;
+  tree_->clear();
+  QList<QTreeWidgetItem*> rows;
+  rows.reserve(items_->Count());
+  for (auto& item : items_->items_) {
+    item->widgetItem_ = new QTreeWidgetItem(RowTexts(item.get()));
+    rows << item->widgetItem_;
+  }
+  tree_->addTopLevelItems(rows);
+  for (auto& item : items_->items_) item->widgetItem_->setSelected(item->selected_);
+  if (focused_ && focused_->widgetItem_) tree_->setCurrentItem(focused_->widgetItem_, 0, QItemSelectionModel::NoUpdate);
+  syncing_ = false;
+}
+
+void TListView::ItemInserted(TListItem* Item, int Index) {
+  if (!tree_ || updating_ > 0) return;
+  syncing_ = true;
+  Item->widgetItem_ = new QTreeWidgetItem(RowTexts(Item));
+  tree_->insertTopLevelItem(Index, Item->widgetItem_);
+  syncing_ = false;
+}
+
+void TListView::ItemDeleting(TListItem* Item) {
+  if (focused_ == Item) focused_ = nullptr;
+  if (Item->widgetItem_) {
+    syncing_ = true;
+    delete Item->widgetItem_;
+    Item->widgetItem_ = nullptr;
+    syncing_ = false;
+  }
+}
+
+void TListView::ItemChanged(TListItem* Item) {
+  if (Item->widgetItem_) {
+    const QStringList texts = RowTexts(Item);
+    for (int i = 0; i < texts.size(); ++i) Item->widgetItem_->setText(i, texts[i]);
+  }
+  if (!IsDestroying()) OnChange.CallIfAssigned(this, Item, ctText);
+}
+
+void TListView::SelectionFromWidget() {
+  if (syncing_) return;
+  for (auto& item : items_->items_) {
+    if (!item->widgetItem_) continue;
+    const bool now = item->widgetItem_->isSelected();
+    if (now == item->selected_) continue;
+    item->selected_ = now;
+    OnSelectItem.CallIfAssigned(this, item.get(), now);
+    OnChange.CallIfAssigned(this, item.get(), ctState);
+  }
+}
+
+void TListView::SetViewStyle(TViewStyle value) {
+  viewStyle_ = value;
+  ApplyColumns();
+}
+
+void TListView::SetMultiSelect(bool value) {
+  multiSelect_ = value;
+  if (tree_) tree_->setSelectionMode(value ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+}
+
+void TListView::SetReadOnly(bool value) { readOnly_ = value; }
+void TListView::SetRowSelect(bool value) { rowSelect_ = value; }
+
+void TListView::SetShowColumnHeaders(bool value) {
+  showColumnHeaders_ = value;
+  ApplyColumns();
+}
+
+void TListView::SetSortType(TSortType value) {
+  sortType_ = value;
+  if (value != stNone) SortNow();
+}
+
+void TListView::SetSmallImages(TCustomImageList* value) {
+  smallImages_ = value;
+  if (value) value->FreeNotification(this);
+}
+
+void TListView::Notification(TComponent* AComponent, TOperation Operation) {
+  TWinControl::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == smallImages_) smallImages_ = nullptr;
+}
+
+TListItem* TListView::Selected() const {
+  for (auto& item : items_->items_)
+    if (item->selected_) return item.get();
+  return nullptr;
+}
+
+void TListView::SetSelected(TListItem* value) {
+  ClearSelection();
+  if (value) {
+    value->SetSelected(true);
+    SetItemFocused(value);
+  }
+}
+
+TListItem* TListView::ItemFocused() const { return focused_; }
+
+void TListView::SetItemFocused(TListItem* value) {
+  focused_ = value;
+  if (tree_ && value && value->widgetItem_) {
+    syncing_ = true;
+    tree_->setCurrentItem(value->widgetItem_, 0, QItemSelectionModel::NoUpdate);
+    syncing_ = false;
+  }
+}
+
+Integer TListView::SelCount() const {
+  return static_cast<Integer>(
+      std::count_if(items_->items_.begin(), items_->items_.end(), [](const auto& i) { return i->selected_; }));
+}
+
+void TListView::ClearSelection() {
+  for (auto& item : items_->items_)
+    if (item->selected_) item->SetSelected(false);
+}
+
+TListItem* TListView::GetItemAt(Integer X, Integer Y) {
+  if (!tree_) return nullptr;
+  QTreeWidgetItem* hit = tree_->itemAt(tree_->viewport()->mapFrom(tree_, QPoint(X, Y)));
+  for (auto& item : items_->items_)
+    if (item->widgetItem_ && item->widgetItem_ == hit) return item.get();
+  return nullptr;
+}
+
+TListItem* TListView::FindCaption(Integer StartIndex, const String& Value, bool Partial, bool Inclusive, bool Wrap) {
+  const Integer n = items_->Count();
+  if (n == 0) return nullptr;
+  Integer i = std::clamp<Integer>(StartIndex, 0, n - 1);
+  if (!Inclusive) ++i;
+  for (Integer k = 0; k < n; ++k, ++i) {
+    if (i >= n) {
+      if (!Wrap) return nullptr;
+      i = 0;
+    }
+    const String& caption = items_->Item(i)->Caption();
+    if (Partial ? AnsiCompareText(caption.substr(0, Value.size()), Value) == 0 : AnsiCompareText(caption, Value) == 0)
+      return items_->Item(i);
+  }
+  return nullptr;
+}
+
+void TListView::SortNow() {
+  auto& v = items_->items_;
+  std::stable_sort(v.begin(), v.end(), [this](const std::unique_ptr<TListItem>& a, const std::unique_ptr<TListItem>& b) {
+    Integer compare = 0;
+    if (OnCompare.Assigned()) OnCompare(this, a.get(), b.get(), 0, compare);
+    else compare = AnsiCompareText(a->Caption(), b->Caption());
+    return compare < 0;
+  });
+  Reload();
+}
+
+bool TListView::AlphaSort() {
+  SortNow();
+  return true;
+}
+
+bool TListView::CustomSort(const std::function<Integer(TListItem*, TListItem*)>& Compare) {
+  if (!Compare) return AlphaSort();
+  auto& v = items_->items_;
+  std::stable_sort(v.begin(), v.end(), [&](const std::unique_ptr<TListItem>& a, const std::unique_ptr<TListItem>& b) {
+    return Compare(a.get(), b.get()) < 0;
+  });
+  Reload();
+  return true;
+}

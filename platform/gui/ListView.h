@@ -1,0 +1,185 @@
+// TListView over a Qt tree widget used as a list: items with a caption, sub-items, data
+// and an image; report columns; single or multiple selection; sorting by text or a custom
+// compare; item and column events.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/components/Collection.h"
+#include "platform/gui/Edit.h"
+#include "platform/gui/ImgList.h"
+#include "platform/gui/WinControl.h"
+
+KOVAR_ENUM_TYPE(TViewStyle, vsIcon, vsSmallIcon, vsList, vsReport)
+KOVAR_ENUM_TYPE(TSortType, stNone, stData, stText, stBoth)
+KOVAR_ENUM_TYPE(TItemChange, ctText, ctImage, ctState)
+
+class TListView;
+class TListItems;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+class TListItem : public TPersistent {
+  KOVAR_CLASS(TListItem, TPersistent)
+
+  TListItem(TListItems* AOwner);
+  ~TListItem() override;
+  const String& Caption() const { return caption_; }
+  void SetCaption(const String& value);
+  TStrings* SubItems() const { return subItems_.get(); }
+  void* Data() const { return data_; }
+  void SetData(void* value) { data_ = value; }
+  Integer ImageIndex() const { return imageIndex_; }
+  void SetImageIndex(Integer value);
+  bool Selected() const;
+  void SetSelected(bool value);
+  bool Focused() const;
+  void SetFocused(bool value);
+  bool Checked() const { return checked_; }
+  void SetChecked(bool value) { checked_ = value; }
+  int Index() const;
+  TListItems* Owner() const { return owner_; }
+  TListView* ListView() const;
+  void Delete();
+  void MakeVisible(bool PartialOK);
+
+ private:
+  friend class TListView;
+  friend class TListItems;
+  void Refresh();
+  TListItems* owner_;
+  String caption_;
+  std::unique_ptr<TStringList> subItems_;
+  void* data_ = nullptr;
+  Integer imageIndex_ = -1;
+  bool checked_ = false;
+  bool selected_ = false;
+  QTreeWidgetItem* widgetItem_ = nullptr;
+};
+
+class TListItems : public TPersistent {
+  KOVAR_CLASS(TListItems, TPersistent)
+
+  explicit TListItems(TListView* AOwner) : owner_(AOwner) {}
+  ~TListItems() override;
+  int Count() const { return static_cast<int>(items_.size()); }
+  // Raises the list index error outside the items.
+  TListItem* Item(int Index) const;
+  TListItem* operator[](int Index) const { return Item(Index); }
+  TListItem* Add();
+  TListItem* Insert(int Index);
+  void Delete(int Index);
+  void Clear();
+  void BeginUpdate();
+  void EndUpdate();
+  int IndexOf(const TListItem* Value) const;
+  TListView* Owner() const { return owner_; }
+
+ private:
+  friend class TListView;
+  friend class TListItem;
+  TListView* owner_;
+  std::vector<std::unique_ptr<TListItem>> items_;
+};
+
+class TListColumn : public TCollectionItem {
+  KOVAR_CLASS(TListColumn, TCollectionItem)
+  explicit TListColumn(TCollection* Collection) : TCollectionItem(Collection) {}
+  const String& Caption() const { return caption_; }
+  void SetCaption(const String& value);
+  Integer Width() const { return width_; }
+  void SetWidth(Integer value);
+  TAlignment Alignment() const { return alignment_; }
+  void SetAlignment(TAlignment value);
+  void Assign(TPersistent* Source) override;
+  static void Publish(TPublisher<TListColumn>& p);
+
+ private:
+  String caption_;
+  Integer width_ = 50;
+  TAlignment alignment_ = taLeftJustify;
+};
+
+using TLVChangeEvent = TMethodRef<void(TObject* Sender, TListItem* Item, TItemChange Change)>;
+using TLVSelectItemEvent = TMethodRef<void(TObject* Sender, TListItem* Item, bool Selected)>;
+using TLVColumnClickEvent = TMethodRef<void(TObject* Sender, TListColumn* Column)>;
+using TLVCompareEvent = TMethodRef<void(TObject* Sender, TListItem* Item1, TListItem* Item2, Integer Data, Integer& Compare)>;
+using TLVEditingEvent = TMethodRef<void(TObject* Sender, TListItem* Item, bool& AllowEdit)>;
+using TLVEditedEvent = TMethodRef<void(TObject* Sender, TListItem* Item, String& S)>;
+
+class TListView : public TWinControl {
+  KOVAR_CLASS(TListView, TWinControl)
+
+  explicit TListView(TComponent* AOwner);
+  ~TListView() override;
+  TListItems* Items() const { return items_.get(); }
+  TCollection* Columns() const;
+  void SetColumns(TCollection* value);
+  TListColumn* Column(Integer Index) const;
+  TViewStyle ViewStyle() const { return viewStyle_; }
+  void SetViewStyle(TViewStyle value);
+  bool MultiSelect() const { return multiSelect_; }
+  void SetMultiSelect(bool value);
+  bool ReadOnly() const { return readOnly_; }
+  void SetReadOnly(bool value);
+  bool RowSelect() const { return rowSelect_; }
+  void SetRowSelect(bool value);
+  bool HideSelection() const { return hideSelection_; }
+  void SetHideSelection(bool value) { hideSelection_ = value; }
+  bool ShowColumnHeaders() const { return showColumnHeaders_; }
+  void SetShowColumnHeaders(bool value);
+  TSortType SortType() const { return sortType_; }
+  void SetSortType(TSortType value);
+  TCustomImageList* SmallImages() const { return smallImages_; }
+  void SetSmallImages(TCustomImageList* value);
+  // The first selected item, or null.
+  TListItem* Selected() const;
+  void SetSelected(TListItem* value);
+  TListItem* ItemFocused() const;
+  void SetItemFocused(TListItem* value);
+  Integer SelCount() const;
+  TListItem* GetItemAt(Integer X, Integer Y);
+  TListItem* FindCaption(Integer StartIndex, const String& Value, bool Partial, bool Inclusive, bool Wrap);
+  bool AlphaSort();
+  bool CustomSort(const std::function<Integer(TListItem*, TListItem*)>& Compare);
+  void ClearSelection();
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+  TLVChangeEvent OnChange;
+  TLVSelectItemEvent OnSelectItem;
+  TLVColumnClickEvent OnColumnClick;
+  TLVCompareEvent OnCompare;
+  TLVEditingEvent OnEditing;
+  TLVEditedEvent OnEdited;
+
+  static void Publish(TPublisher<TListView>& p);
+
+ protected:
+  friend class TListItem;
+  friend class TListItems;
+  QWidget* CreateWidget(const TCreateParams& Params, QWidget* ParentWidget) override;
+  void CreateWindowHandleDone() override;
+  void DestroyWnd() override;
+  void ItemInserted(TListItem* Item, int Index);
+  void ItemDeleting(TListItem* Item);
+  void ItemChanged(TListItem* Item);
+
+ private:
+  class TColumns;
+  void Reload();
+  void ApplyColumns();
+  void SortNow();
+  void SelectionFromWidget();
+  std::unique_ptr<TListItems> items_;
+  std::unique_ptr<TColumns> columns_;
+  QTreeWidget* tree_ = nullptr;
+  TViewStyle viewStyle_ = vsIcon;
+  bool multiSelect_ = false, readOnly_ = false, rowSelect_ = false, hideSelection_ = true;
+  bool showColumnHeaders_ = true;
+  TSortType sortType_ = stNone;
+  TCustomImageList* smallImages_ = nullptr;
+  TListItem* focused_ = nullptr;
+  int updating_ = 0;
+  bool syncing_ = false;
+};

@@ -1,0 +1,163 @@
+// Menus: TMenuItem (caption with accelerator, shortcut, check marks, radio groups, breaks,
+// sub-items, owner drawing), TMainMenu and TPopupMenu. A popup menu shows as a Qt menu;
+// shortcuts are found with TMenu::IsShortCut.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/components/Component.h"
+#include "platform/gui/Keyboard.h"
+#include "platform/gui/WinControl.h"
+
+class TCustomImageList;
+class TMenu;
+class QMenu;
+
+KOVAR_ENUM_TYPE(TMenuBreak, mbNone, mbBreak, mbBarBreak)
+KOVAR_ENUM_TYPE(TPopupAlignment, paLeft, paRight, paCenter)
+
+using TMenuDrawItemEvent = TMethodRef<void(TObject* Sender, TCanvas* ACanvas, TRect ARect, bool Selected)>;
+using TMenuMeasureItemEvent = TMethodRef<void(TObject* Sender, TCanvas* ACanvas, Integer& Width, Integer& Height)>;
+
+class TMenuItem : public TComponent {
+  KOVAR_CLASS(TMenuItem, TComponent)
+
+  explicit TMenuItem(TComponent* AOwner);
+  ~TMenuItem() override;
+
+  const String& Caption() const { return caption_; }
+  void SetCaption(const String& value) { caption_ = value; }
+  bool Checked() const { return checked_; }
+  // A checked radio item unchecks the others of its group.
+  void SetChecked(bool value);
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool value) { enabled_ = value; }
+  bool Visible() const { return visible_; }
+  void SetVisible(bool value) { visible_ = value; }
+  bool Default() const { return default_; }
+  void SetDefault(bool value) { default_ = value; }
+  TShortCut ShortCut() const { return shortCut_; }
+  void SetShortCut(TShortCut value) { shortCut_ = value; }
+  const String& Hint() const { return hint_; }
+  void SetHint(const String& value) { hint_ = value; }
+  Byte GroupIndex() const { return groupIndex_; }
+  void SetGroupIndex(Byte value) { groupIndex_ = value; }
+  bool RadioItem() const { return radioItem_; }
+  void SetRadioItem(bool value) { radioItem_ = value; }
+  TMenuBreak Break() const { return break_; }
+  void SetBreak(TMenuBreak value) { break_ = value; }
+  Integer ImageIndex() const { return imageIndex_; }
+  void SetImageIndex(Integer value) { imageIndex_ = value; }
+  Integer HelpContext() const { return helpContext_; }
+  void SetHelpContext(Integer value) { helpContext_ = value; }
+  bool IsLine() const { return caption_ == "-"; }
+
+  // --- Sub-items ---------------------------------------------------------------------------
+  int Count() const { return static_cast<int>(items_.size()); }
+  // Raises the list index error outside the items.
+  TMenuItem* Items(int Index) const;
+  TMenuItem* Parent() const { return parent_; }
+  int MenuIndex() const;
+  void Add(TMenuItem* Item);
+  void Insert(int Index, TMenuItem* Item);
+  // Takes the item out (it is not freed); Delete frees it.
+  void Remove(TMenuItem* Item);
+  void Delete(int Index);
+  void Clear();
+  int IndexOf(TMenuItem* Item) const;
+  TMenuItem* Find(const String& ACaption) const;
+  TMenu* GetParentMenu() const;
+
+  virtual void Click();
+  // Owner drawing: OnMeasureItem and OnDrawItem, or the default look.
+  virtual void MeasureItem(TCanvas* ACanvas, Integer& Width, Integer& Height);
+  virtual void DrawItem(TCanvas* ACanvas, TRect ARect, bool Selected);
+
+  bool HasParent() const override { return true; }
+  TComponent* GetParentComponent() const override;
+  void SetParentComponent(TComponent* Value) override;
+  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
+
+  TNotifyEvent OnClick;
+  TMenuDrawItemEvent OnDrawItem;
+  TMenuMeasureItemEvent OnMeasureItem;
+
+  static void Publish(TPublisher<TMenuItem>& p);
+
+ private:
+  friend class TMenu;
+  String caption_;
+  bool checked_ = false, enabled_ = true, visible_ = true, default_ = false, radioItem_ = false;
+  TShortCut shortCut_ = 0;
+  String hint_;
+  Byte groupIndex_ = 0;
+  TMenuBreak break_ = mbNone;
+  Integer imageIndex_ = -1;
+  Integer helpContext_ = 0;
+  std::vector<TMenuItem*> items_;  // owned: freed with this item unless removed first
+  TMenuItem* parent_ = nullptr;
+  TMenu* menu_ = nullptr;  // set on a menu's root item
+};
+
+class TMenu : public TComponent {
+  KOVAR_CLASS(TMenu, TComponent)
+
+  explicit TMenu(TComponent* AOwner);
+  ~TMenu() override;
+  TMenuItem* Items() const { return items_.get(); }
+  TCustomImageList* Images() const { return images_; }
+  void SetImages(TCustomImageList* value);
+  bool OwnerDraw() const { return ownerDraw_; }
+  void SetOwnerDraw(bool value) { ownerDraw_ = value; }
+  // The enabled, visible item with the shortcut (searching sub-items), or null.
+  TMenuItem* FindItemByShortCut(TShortCut ShortCut) const;
+  // A key message (WM_KEYDOWN, CN_KEYDOWN …) that is an item's shortcut clicks the item.
+  bool IsShortCut(TMessage& Message);
+  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+  static void Publish(TPublisher<TMenu>& p);
+
+ private:
+  std::unique_ptr<TMenuItem> items_;
+  TCustomImageList* images_ = nullptr;
+  bool ownerDraw_ = false;
+};
+
+class TMainMenu : public TMenu {
+  KOVAR_CLASS(TMainMenu, TMenu)
+  explicit TMainMenu(TComponent* AOwner) : TMenu(AOwner) {}
+};
+
+class TPopupMenu : public TMenu {
+  KOVAR_CLASS(TPopupMenu, TMenu)
+
+  explicit TPopupMenu(TComponent* AOwner);
+  ~TPopupMenu() override;
+  // Shows the menu with its corner at a screen point; an item chosen is clicked.
+  virtual void Popup(Integer X, Integer Y);
+  // Closes a shown menu.
+  void CloseMenu();
+  bool IsShowing() const;
+  TComponent* PopupComponent() const { return popupComponent_; }
+  void SetPopupComponent(TComponent* value) { popupComponent_ = value; }
+  bool AutoPopup() const { return autoPopup_; }
+  void SetAutoPopup(bool value) { autoPopup_ = value; }
+  TPopupAlignment Alignment() const { return alignment_; }
+  void SetAlignment(TPopupAlignment value) { alignment_ = value; }
+  TNotifyEvent OnPopup;
+
+  static void Publish(TPublisher<TPopupMenu>& p);
+
+ private:
+  TComponent* popupComponent_ = nullptr;
+  bool autoPopup_ = true;
+  TPopupAlignment alignment_ = paLeft;
+  std::unique_ptr<QMenu> shown_;
+};
+
+// The caption without its accelerator marks ("&File" gives "File").
+String StripHotkey(const String& Text);
+// The accelerator character of a caption, or 0.
+char GetHotkey(const String& Text);

@@ -1,0 +1,515 @@
+#include "platform/gui/TreeView.h"
+
+#include <QtWidgets/QTreeWidget>
+#include <algorithm>
+
+#include "platform/gui/FontMapping.h"
+#include "platform/gui/TextCodec.h"
+#include "platform/gui/WidgetBridge.h"
+#include "platform/gui/WidgetSignals.h"
+#include "platform/runtime/Format.h"
+#include "platform/runtime/Strings.h"
+
+namespace {
+void IndexError(int index) { throw EListError(Format("List index out of bounds (%d)", index)); }
+
+// Calls f on the node and all below it, depth first.
+template <class F>
+void ForSubtree(TTreeNode* node, const F& f) {
+  f(node);
+  for (int i = 0; i < node->Count(); ++i) ForSubtree(node->Item(i), f);
+}
+}  // namespace
+
+// --- TTreeNode -----------------------------------------------------------------------------
+
+TTreeNode::TTreeNode(TTreeNodes* AOwner) : owner_(AOwner) {}
+
+TTreeNode::~TTreeNode() {
+  for (TTreeNode* child : children_) delete child;
+}
+
+TTreeView* TTreeNode::TreeView() const { return owner_ ? owner_->Owner() : nullptr; }
+
+void TTreeNode::SetText(const String& value) {
+  text_ = value;
+  if (TTreeView* view = TreeView()) view->NodeChanged(this);
+}
+
+void TTreeNode::SetExpanded(bool value) {
+  if (value == expanded_) return;
+  TTreeView* view = TreeView();
+  bool allow = true;
+  if (view) {
+    if (value) view->OnExpanding.CallIfAssigned(view, this, allow);
+    else view->OnCollapsing.CallIfAssigned(view, this, allow);
+  }
+  if (!allow) return;
+  expanded_ = value;
+  if (widgetItem_ && view) {
+    view->syncing_ = true;
+    widgetItem_->setExpanded(value);
+    view->syncing_ = false;
+  }
+  if (view) {
+    if (value) view->OnExpanded.CallIfAssigned(view, this);
+    else view->OnCollapsed.CallIfAssigned(view, this);
+  }
+}
+
+void TTreeNode::Expand(bool Recurse) {
+  SetExpanded(true);
+  if (Recurse)
+    for (TTreeNode* child : children_) child->Expand(true);
+}
+
+void TTreeNode::Collapse(bool Recurse) {
+  SetExpanded(false);
+  if (Recurse)
+    for (TTreeNode* child : children_) child->Collapse(true);
+}
+
+bool TTreeNode::Selected() const { return TreeView() && TreeView()->Selected() == this; }
+
+void TTreeNode::SetSelected(bool value) {
+  if (TTreeView* view = TreeView()) {
+    if (value) view->SetSelected(this);
+    else if (view->Selected() == this) view->SetSelected(nullptr);
+  }
+}
+
+TTreeNode* TTreeNode::Item(int Index) const {
+  if (Index < 0 || Index >= Count()) IndexError(Index);
+  return children_[static_cast<size_t>(Index)];
+}
+
+std::vector<TTreeNode*>& TTreeNode::Siblings() const { return parent_ ? parent_->children_ : owner_->roots_; }
+
+int TTreeNode::Index() const {
+  const auto& s = Siblings();
+  return static_cast<int>(std::find(s.begin(), s.end(), this) - s.begin());
+}
+
+int TTreeNode::Level() const {
+  int level = 0;
+  for (TTreeNode* p = parent_; p; p = p->parent_) ++level;
+  return level;
+}
+
+int TTreeNode::AbsoluteIndex() const {
+  int index = 0;
+  for (const TTreeNode* n = GetPrev(); n; n = n->GetPrev()) ++index;
+  return index;
+}
+
+TTreeNode* TTreeNode::GetNextSibling() const {
+  const auto& s = Siblings();
+  const int i = Index();
+  return i + 1 < static_cast<int>(s.size()) ? s[static_cast<size_t>(i + 1)] : nullptr;
+}
+
+TTreeNode* TTreeNode::GetPrevSibling() const {
+  const int i = Index();
+  return i > 0 ? Siblings()[static_cast<size_t>(i - 1)] : nullptr;
+}
+
+TTreeNode* TTreeNode::GetNext() const {
+  if (!children_.empty()) return children_.front();
+  for (const TTreeNode* n = this; n; n = n->parent_)
+    if (TTreeNode* next = n->GetNextSibling()) return next;
+  return nullptr;
+}
+
+TTreeNode* TTreeNode::GetPrev() const {
+  TTreeNode* prev = GetPrevSibling();
+  if (!prev) return parent_;
+  while (!prev->children_.empty()) prev = prev->children_.back();
+  return prev;
+}
+
+bool TTreeNode::IsVisible() const {
+  for (TTreeNode* p = parent_; p; p = p->parent_)
+    if (!p->expanded_) return false;
+  return true;
+}
+
+void TTreeNode::MakeVisible() {
+  for (TTreeNode* p = parent_; p; p = p->parent_) p->SetExpanded(true);
+  if (widgetItem_) widgetItem_->treeWidget()->scrollToItem(widgetItem_);
+}
+
+void TTreeNode::Delete() { owner_->Delete(this); }
+
+void TTreeNode::DeleteChildren() {
+  while (!children_.empty()) owner_->Delete(children_.back());
+}
+
+bool TTreeNode::HasAsParent(const TTreeNode* Value) const {
+  for (TTreeNode* p = parent_; p; p = p->parent_)
+    if (p == Value) return true;
+  return false;
+}
+
+void TTreeNode::MoveTo(TTreeNode* Destination, TNodeAttachMode Mode) {
+  // A node cannot go beside or under one of its own descendants.
+  if (Destination && (Destination == this || Destination->HasAsParent(this))) {
+    if (Destination == this && (Mode == naAdd || Mode == naAddFirst || Mode == naInsert)) return;
+    throw EInvalidOperation("Cannot move a node under itself");
+  }
+  owner_->Detach(this);
+  owner_->Attach(this, Destination, Mode);
+}
+
+void TTreeNode::EditText() {
+  if (TTreeView* view = TreeView()) view->EditNode(this);
+}
+
+// --- TTreeNodes ----------------------------------------------------------------------------
+
+TTreeNodes::~TTreeNodes() {
+  for (TTreeNode* node : roots_) delete node;
+}
+
+int TTreeNodes::Count() const {
+  int n = 0;
+  for (TTreeNode* root : roots_) ForSubtree(root, [&n](TTreeNode*) { ++n; });
+  return n;
+}
+
+TTreeNode* TTreeNodes::Item(int Index) const {
+  if (Index >= 0) {
+    int i = 0;
+    for (TTreeNode* n = GetFirstNode(); n; n = n->GetNext())
+      if (i++ == Index) return n;
+  }
+  IndexError(Index);
+  return nullptr;
+}
+
+TTreeNode* TTreeNodes::Attach(TTreeNode* Node, TTreeNode* Destination, TNodeAttachMode Mode) {
+  std::vector<TTreeNode*>* list = &roots_;
+  TTreeNode* parent = nullptr;
+  size_t at = 0;
+  switch (Mode) {
+    case naAdd:
+    case naAddFirst:
+    case naInsert:
+      parent = Destination ? Destination->parent_ : nullptr;
+      list = parent ? &parent->children_ : &roots_;
+      if (Mode == naAdd) at = list->size();
+      else if (Mode == naAddFirst) at = 0;
+      else at = Destination ? static_cast<size_t>(Destination->Index()) : list->size();
+      break;
+    case naAddChild:
+    case naAddChildFirst:
+      parent = Destination;
+      list = parent ? &parent->children_ : &roots_;
+      at = Mode == naAddChild ? list->size() : 0;
+      break;
+  }
+  list->insert(list->begin() + static_cast<std::ptrdiff_t>(at), Node);
+  Node->parent_ = parent;
+  owner_->NodeAttached(Node);
+  return Node;
+}
+
+void TTreeNodes::Detach(TTreeNode* Node) {
+  owner_->NodeDetaching(Node);
+  auto& list = Node->Siblings();
+  list.erase(std::find(list.begin(), list.end(), Node));
+  Node->parent_ = nullptr;
+}
+
+TTreeNode* TTreeNodes::Add(TTreeNode* Sibling, const String& S) { return AddObject(Sibling, S, nullptr); }
+
+TTreeNode* TTreeNodes::AddObject(TTreeNode* Sibling, const String& S, void* Ptr) {
+  auto* node = new TTreeNode(this);
+  node->text_ = S;
+  node->data_ = Ptr;
+  return Attach(node, Sibling, naAdd);
+}
+
+TTreeNode* TTreeNodes::AddFirst(TTreeNode* Sibling, const String& S) {
+  auto* node = new TTreeNode(this);
+  node->text_ = S;
+  return Attach(node, Sibling, naAddFirst);
+}
+
+TTreeNode* TTreeNodes::AddChild(TTreeNode* Parent, const String& S) { return AddChildObject(Parent, S, nullptr); }
+
+TTreeNode* TTreeNodes::AddChildObject(TTreeNode* Parent, const String& S, void* Ptr) {
+  auto* node = new TTreeNode(this);
+  node->text_ = S;
+  node->data_ = Ptr;
+  return Attach(node, Parent, naAddChild);
+}
+
+TTreeNode* TTreeNodes::AddChildFirst(TTreeNode* Parent, const String& S) {
+  auto* node = new TTreeNode(this);
+  node->text_ = S;
+  return Attach(node, Parent, naAddChildFirst);
+}
+
+TTreeNode* TTreeNodes::Insert(TTreeNode* Sibling, const String& S) { return InsertObject(Sibling, S, nullptr); }
+
+TTreeNode* TTreeNodes::InsertObject(TTreeNode* Sibling, const String& S, void* Ptr) {
+  auto* node = new TTreeNode(this);
+  node->text_ = S;
+  node->data_ = Ptr;
+  return Attach(node, Sibling, naInsert);
+}
+
+void TTreeNodes::Delete(TTreeNode* Node) {
+  if (!Node) return;
+  TTreeView* view = owner_;
+  ForSubtree(Node, [view](TTreeNode* n) {
+    if (view->selected_ == n) view->selected_ = nullptr;
+    if (view->editing_ == n) view->editing_ = nullptr;
+    if (!view->IsDestroying()) view->OnDeletion.CallIfAssigned(view, n);
+  });
+  Detach(Node);
+  delete Node;
+}
+
+void TTreeNodes::Clear() {
+  while (!roots_.empty()) Delete(roots_.back());
+}
+
+void TTreeNodes::BeginUpdate() { ++owner_->updating_; }
+
+void TTreeNodes::EndUpdate() {
+  if (owner_->updating_ > 0 && --owner_->updating_ == 0) owner_->Reload();
+}
+
+// --- TTreeView -----------------------------------------------------------------------------
+
+TTreeView::TTreeView(TComponent* AOwner) : TWinControl(AOwner), items_(std::make_unique<TTreeNodes>(this)) {
+  SetBounds(0, 0, 121, 97);
+  SetTabStop(true);
+  SetColor(clWindow);
+}
+
+TTreeView::~TTreeView() {
+  Destroying();
+  DestroyHandle();
+  selected_ = nullptr;
+  items_.reset();
+}
+
+void TTreeView::Publish(TPublisher<TTreeView>& p) {
+  p.Property("ReadOnly", &TTreeView::ReadOnly, &TTreeView::SetReadOnly).Default(false);
+  p.Property("HideSelection", &TTreeView::HideSelection, &TTreeView::SetHideSelection).Default(true);
+  p.Property("ShowButtons", &TTreeView::ShowButtons, &TTreeView::SetShowButtons).Default(true);
+  p.Property("ShowLines", &TTreeView::ShowLines, &TTreeView::SetShowLines).Default(true);
+  p.Property("ShowRoot", &TTreeView::ShowRoot, &TTreeView::SetShowRoot).Default(true);
+  p.Property("Images", &TTreeView::Images, &TTreeView::SetImages);
+  p.Property("OnChange", &TTreeView::OnChange);
+  p.Property("OnChanging", &TTreeView::OnChanging);
+  p.Property("OnExpanding", &TTreeView::OnExpanding);
+  p.Property("OnCollapsing", &TTreeView::OnCollapsing);
+  p.Property("OnExpanded", &TTreeView::OnExpanded);
+  p.Property("OnCollapsed", &TTreeView::OnCollapsed);
+  p.Property("OnEditing", &TTreeView::OnEditing);
+  p.Property("OnEdited", &TTreeView::OnEdited);
+  p.Property("OnDeletion", &TTreeView::OnDeletion);
+}
+
+QWidget* TTreeView::CreateWidget(const TCreateParams&, QWidget* ParentWidget) {
+  auto* w = new detail::TBridgedWidget<QTreeWidget>(this, ParentWidget);
+  tree_ = w;
+  w->setHeaderHidden(true);
+  w->setColumnCount(1);
+  w->setRootIsDecorated(showRoot_ && showButtons_);
+  w->setFont(MakeQFont(*Font()));
+  w->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  QObject::connect(w, &QTreeWidget::currentItemChanged, w, [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
+    if (syncing_) return;
+    TTreeNode* node = NodeOf(current);
+    if (node == selected_) return;
+    bool allow = true;
+    OnChanging.CallIfAssigned(this, node, allow);
+    if (!allow) {
+      // Refused: the old node stays current.
+      syncing_ = true;
+      tree_->setCurrentItem(previous);
+      syncing_ = false;
+      return;
+    }
+    selected_ = node;
+    OnChange.CallIfAssigned(this, node);
+  });
+  QObject::connect(w, &QTreeWidget::itemExpanded, w, [this](QTreeWidgetItem* item) {
+    if (syncing_) return;
+    if (TTreeNode* node = NodeOf(item); node && !node->expanded_) {
+      bool allow = true;
+      OnExpanding.CallIfAssigned(this, node, allow);
+      if (!allow) {
+        syncing_ = true;
+        item->setExpanded(false);
+        syncing_ = false;
+        return;
+      }
+      node->expanded_ = true;
+      OnExpanded.CallIfAssigned(this, node);
+    }
+  });
+  QObject::connect(w, &QTreeWidget::itemCollapsed, w, [this](QTreeWidgetItem* item) {
+    if (syncing_) return;
+    if (TTreeNode* node = NodeOf(item); node && node->expanded_) {
+      bool allow = true;
+      OnCollapsing.CallIfAssigned(this, node, allow);
+      if (!allow) {
+        syncing_ = true;
+        item->setExpanded(true);
+        syncing_ = false;
+        return;
+      }
+      node->expanded_ = false;
+      OnCollapsed.CallIfAssigned(this, node);
+    }
+  });
+  return w;
+}
+
+void TTreeView::CreateWindowHandleDone() { Reload(); }
+
+void TTreeView::DestroyWnd() {
+  // A widget freed later (inside its own event) must not call back into this control.
+  if (QWidget* w = WidgetIfAllocated()) detail::DisconnectAll(w);
+  for (TTreeNode* n = items_->GetFirstNode(); n; n = n->GetNext()) n->widgetItem_ = nullptr;
+  TWinControl::DestroyWnd();
+  tree_ = nullptr;
+}
+
+TTreeNode* TTreeView::NodeOf(QTreeWidgetItem* Item) const {
+  return Item ? static_cast<TTreeNode*>(Item->data(0, Qt::UserRole).value<void*>()) : nullptr;
+}
+
+QTreeWidgetItem* TTreeView::BuildItem(TTreeNode* Node) {
+  auto* item = new QTreeWidgetItem(QStringList(detail::Cp1252ToQString(Node->text_)));
+  item->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void*>(Node)));
+  Node->widgetItem_ = item;
+  for (TTreeNode* child : Node->children_) item->addChild(BuildItem(child));
+  if (Node->hasChildren_ && Node->children_.empty()) item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+  return item;
+}
+
+void TTreeView::Reload() {
+  if (!tree_ || updating_ > 0) return;
+  syncing_ = true;
+  for (TTreeNode* n = items_->GetFirstNode(); n; n = n->GetNext()) n->widgetItem_ = nullptr;
+  tree_->clear();
+  QList<QTreeWidgetItem*> roots;
+  for (TTreeNode* root : items_->roots_) roots << BuildItem(root);
+  tree_->addTopLevelItems(roots);
+  for (TTreeNode* n = items_->GetFirstNode(); n; n = n->GetNext())
+    if (n->expanded_) n->widgetItem_->setExpanded(true);
+  if (selected_ && selected_->widgetItem_) tree_->setCurrentItem(selected_->widgetItem_);
+  syncing_ = false;
+}
+
+void TTreeView::NodeAttached(TTreeNode* Node) {
+  if (!tree_ || updating_ > 0) return;
+  syncing_ = true;
+  QTreeWidgetItem* item = BuildItem(Node);
+  const int index = Node->Index();
+  if (Node->parent_ && Node->parent_->widgetItem_) Node->parent_->widgetItem_->insertChild(index, item);
+  else if (!Node->parent_) tree_->insertTopLevelItem(index, item);
+  else delete item;
+  ForSubtree(Node, [](TTreeNode* n) {
+    if (n->expanded_ && n->widgetItem_) n->widgetItem_->setExpanded(true);
+  });
+  syncing_ = false;
+}
+
+void TTreeView::NodeDetaching(TTreeNode* Node) {
+  if (!Node->widgetItem_) return;
+  syncing_ = true;
+  delete Node->widgetItem_;
+  ForSubtree(Node, [](TTreeNode* n) { n->widgetItem_ = nullptr; });
+  syncing_ = false;
+}
+
+void TTreeView::NodeChanged(TTreeNode* Node) {
+  if (Node->widgetItem_) Node->widgetItem_->setText(0, detail::Cp1252ToQString(Node->text_));
+}
+
+void TTreeView::SetSelected(TTreeNode* value) {
+  if (value == selected_) return;
+  bool allow = true;
+  OnChanging.CallIfAssigned(this, value, allow);
+  if (!allow) return;
+  selected_ = value;
+  if (tree_) {
+    syncing_ = true;
+    tree_->setCurrentItem(value ? value->widgetItem_ : nullptr);
+    syncing_ = false;
+  }
+  OnChange.CallIfAssigned(this, value);
+}
+
+void TTreeView::SetReadOnly(bool value) { readOnly_ = value; }
+
+void TTreeView::SetShowButtons(bool value) {
+  showButtons_ = value;
+  if (tree_) tree_->setRootIsDecorated(showRoot_ && showButtons_);
+}
+
+void TTreeView::SetShowRoot(bool value) {
+  showRoot_ = value;
+  if (tree_) tree_->setRootIsDecorated(showRoot_ && showButtons_);
+}
+
+void TTreeView::SetImages(TCustomImageList* value) {
+  images_ = value;
+  if (value) value->FreeNotification(this);
+}
+
+void TTreeView::Notification(TComponent* AComponent, TOperation Operation) {
+  TWinControl::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == images_) images_ = nullptr;
+}
+
+TTreeNode* TTreeView::GetNodeAt(Integer X, Integer Y) {
+  if (!tree_) return nullptr;
+  return NodeOf(tree_->itemAt(tree_->viewport()->mapFrom(tree_, QPoint(X, Y))));
+}
+
+TTreeNode* TTreeView::TopItem() const {
+  if (!tree_) return items_->GetFirstNode();
+  return NodeOf(tree_->itemAt(QPoint(1, 1)));
+}
+
+void TTreeView::FullExpand() {
+  for (TTreeNode* n = items_->GetFirstNode(); n; n = n->GetNext()) n->SetExpanded(true);
+}
+
+void TTreeView::FullCollapse() {
+  for (TTreeNode* n = items_->GetFirstNode(); n; n = n->GetNext()) n->SetExpanded(false);
+}
+
+bool TTreeView::AlphaSort() {
+  auto byText = [](TTreeNode* a, TTreeNode* b) { return AnsiCompareText(a->Text(), b->Text()) < 0; };
+  std::stable_sort(items_->roots_.begin(), items_->roots_.end(), byText);
+  for (TTreeNode* n = items_->GetFirstNode(); n; n = n->GetNext())
+    std::stable_sort(n->children_.begin(), n->children_.end(), byText);
+  Reload();
+  return true;
+}
+
+void TTreeView::EditNode(TTreeNode* Node) {
+  if (!Node || readOnly_) return;
+  bool allow = true;
+  OnEditing.CallIfAssigned(this, Node, allow);
+  if (!allow) return;
+  editing_ = Node;
+}
+
+void TTreeView::EndEdit(const String& NewText, bool Cancel) {
+  TTreeNode* node = editing_;
+  editing_ = nullptr;
+  if (!node || Cancel) return;
+  String text = NewText;
+  OnEdited.CallIfAssigned(this, node, text);
+  node->SetText(text);
+}
