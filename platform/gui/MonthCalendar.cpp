@@ -447,8 +447,10 @@ void TMonthCalendar::Paint() {
     c->Font()->SetStyle(TFontStyles{});
     if (m_.weekW > 0) {
       c->Font()->SetColor(colors_[MCSC_TITLEBK]);
+      // A row's week is the one of its Monday, which holds most of the row's days.
+      const Integer toMonday = (1 - (firstDay_ + 1) % 7 + 7) % 7;
       for (Integer row = 0; row < 6; ++row) {
-        const String w = IntToStr(WeekNumber(grid + row * 7));
+        const String w = IntToStr(WeekNumber(grid + row * 7 + toMonday));
         c->TextOut(r.Left + kMargin + m_.weekW - 3 - c->TextWidth(w), daysTop + row * m_.cellH + 1, w);
       }
       c->MoveTo(gridX - 1, daysTop);
