@@ -450,6 +450,7 @@ void TableFile::Zap() {
 }
 
 void TableFile::Pack() {
+  if (readOnly_) ThrowEngineError(AE_READ_ONLY, "\"" + path_ + "\".");
   if (!Unlocked()) ThrowEngineError(AE_PASSWORD_REQUIRED, "\"" + path_ + "\".");
   Exec("VACUUM " + dataSchema_);
 }

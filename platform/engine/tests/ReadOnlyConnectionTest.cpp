@@ -82,6 +82,10 @@ TEST_F(ReadOnlyConnectionTest, CursorWritesAreRefusedWithTheReadOnlyCode) {
   ASSERT_EQ(AdsGotoTop(t), AE_SUCCESS);
   EXPECT_EQ(GetText(t, "AMOUNT").c_str(), std::string("7"));
   AdsCloseTable(t);
+  // Packing needs the table exclusively, which a reader may hold; the pack itself is refused.
+  t = OpenOnReader("PAY", ADS_EXCLUSIVE);
+  EXPECT_EQ(AdsPackTable(t), AE_READ_ONLY);
+  AdsCloseTable(t);
   EXPECT_EQ(FileBytes(), before);
 }
 
