@@ -1,0 +1,206 @@
+// The common controls: progress bar and up-down messages, page and tab controls, tree and
+// list views, image lists and menus; bad indexes raise the list index error.
+#include <gtest/gtest.h>
+
+#include "platform/gui/ImgList.h"
+#include "platform/gui/ListView.h"
+#include "platform/gui/Menus.h"
+#include "platform/gui/PageControl.h"
+#include "platform/gui/ProgressBar.h"
+#include "platform/gui/TreeView.h"
+#include "platform/gui/tests/ControlsTestSupport.h"
+#include "platform/runtime/SysUtils.h"
+
+namespace {
+
+struct BarCase {
+  const char* name;
+  Cardinal msg;
+  WPARAM wParam;
+  LPARAM lParam;
+  LRESULT result;
+  Integer position;
+};
+
+class ProgressBarMessageTest : public ControlsTest, public ::testing::WithParamInterface<BarCase> {};
+
+TEST_P(ProgressBarMessageTest, AnswersAsTheProgressBar) {
+  const BarCase& c = GetParam();
+  auto* bar = Add<TProgressBar>(8, 8, 150, 16);
+  bar->SetPosition(40);
+  ShowForm();
+  EXPECT_EQ(bar->Perform(c.msg, c.wParam, c.lParam), c.result) << c.name;
+  EXPECT_EQ(bar->Position(), c.position) << c.name;
+}
+
+const BarCase kBarCases[] = {
+    {"position", PBM_GETPOS, 0, 0, 40, 40},
+    {"set a position gives the old one", PBM_SETPOS, 75, 0, 40, 75},
+    {"a position past the end stops there", PBM_SETPOS, 500, 0, 40, 100},
+    {"a delta", PBM_DELTAPOS, 15, 0, 40, 55},
+    {"a step", PBM_STEPIT, 0, 0, 40, 50},
+    {"a narrower range moves the position in", PBM_SETRANGE32, 0, 30, MakeLParam(0, 100), 30},
+    {"the high limit", PBM_GETRANGE, 0, 0, 100, 40},
+};
+
+INSTANTIATE_TEST_SUITE_P(ProgressBar, ProgressBarMessageTest, ::testing::ValuesIn(kBarCases));
+
+TEST_F(ControlsTest, UpDownStepsItsAssociateWithinItsRange) {
+  auto* edit = Add<TEdit>(8, 8, 60, 21);
+  auto* updown = Add<TUpDown>(0, 0, 15, 21);
+  updown->SetAssociate(edit);
+  updown->Perform(UDM_SETRANGE, 0, MakeLParam(3, 0));  // low word the maximum
+  ShowForm();
+  EXPECT_EQ(updown->Left(), 68);  // beside the edit
+  EXPECT_EQ(updown->Perform(UDM_GETRANGE), MakeLParam(3, 0));
+  TestKit::Click(updown, 7, 4);  // the upper button
+  TestKit::Click(updown, 7, 4);
+  EXPECT_EQ(edit->Text(), "2");
+  updown->Perform(UDM_SETPOS, 0, 9);
+  EXPECT_EQ(updown->Position(), 3);
+  updown->SetWrap(true);
+  updown->Click(btNext);
+  EXPECT_EQ(updown->Position(), 0);
+  EXPECT_EQ(edit->Text(), "0");
+}
+
+TEST_F(ControlsTest, PageControlShowsTheActivePageAndTabsSwitchIt) {
+  auto* pages = Add<TPageControl>(8, 8, 300, 200);
+  auto* first = new TTabSheet(form_.get());
+  first->SetCaption("First");
+  first->SetPageControl(pages);
+  auto* second = new TTabSheet(form_.get());
+  second->SetCaption("Second");
+  second->SetPageControl(pages);
+  ShowForm();
+  EXPECT_EQ(pages->ActivePage(), first);
+  EXPECT_TRUE(first->Visible());
+  EXPECT_FALSE(second->Visible());
+  const TRect tab = pages->TabRect(1);
+  TestKit::Click(pages, tab.Left + 3, tab.Top + 3);
+  EXPECT_EQ(pages->ActivePageIndex(), 1);
+  EXPECT_TRUE(second->Visible());
+  EXPECT_FALSE(first->Visible());
+  second->SetTabVisible(false);
+  EXPECT_EQ(pages->IndexOfTabAt(tab.Left + 3, tab.Top + 3), -1);
+  EXPECT_THROW(pages->SetActivePageIndex(2), EListError);
+  delete second;
+  EXPECT_EQ(pages->PageCount(), 1);
+  EXPECT_EQ(pages->ActivePage(), first);
+}
+
+TEST_F(ControlsTest, TreeNodesAddMoveAndDeleteInDepthFirstOrder) {
+  auto* tree = Add<TTreeView>(8, 8, 200, 150);
+  ShowForm();
+  TTreeNodes* nodes = tree->Items();
+  TTreeNode* a = nodes->Add(nullptr, "A");
+  TTreeNode* b = nodes->Add(nullptr, "B");
+  TTreeNode* a1 = nodes->AddChild(a, "A1");
+  nodes->AddChildFirst(a, "A0");
+  nodes->Insert(b, "AB");
+  auto texts = [&] {
+    String all;
+    for (TTreeNode* n = nodes->GetFirstNode(); n; n = n->GetNext()) all += n->Text() + IntToStr(n->Level()) + " ";
+    return all;
+  };
+  EXPECT_EQ(texts(), "A0 A01 A11 AB0 B0 ");
+  EXPECT_EQ(nodes->Count(), 5);
+  EXPECT_EQ(nodes->Item(2), a1);
+  EXPECT_EQ(a1->AbsoluteIndex(), 2);
+  a1->MoveTo(b, naAddChild);
+  EXPECT_EQ(texts(), "A0 A01 AB0 B0 A11 ");
+  EXPECT_THROW(a->MoveTo(a->GetFirstChild(), naAddChild), EInvalidOperation);
+  tree->SetSelected(a1);
+  EXPECT_TRUE(a1->Selected());
+  b->Delete();
+  EXPECT_EQ(tree->Selected(), nullptr);
+  EXPECT_EQ(texts(), "A0 A01 AB0 ");
+  EXPECT_THROW(nodes->Item(3), EListError);
+  EXPECT_THROW(a->Item(1), EListError);
+}
+
+TEST_F(ControlsTest, ListViewItemsSubItemsSelectionAndSorting) {
+  auto* view = Add<TListView>(8, 8, 250, 150);
+  view->SetViewStyle(vsReport);
+  view->Columns()->Add();
+  view->Columns()->Add();
+  view->SetMultiSelect(true);
+  ShowForm();
+  for (const char* name : {"Smith", "Adams", "Jones"}) {
+    TListItem* item = view->Items()->Add();
+    item->SetCaption(name);
+    item->SubItems()->Add(String(name).substr(0, 1));
+  }
+  view->Items()->Item(0)->SetSelected(true);
+  view->Items()->Item(2)->SetSelected(true);
+  EXPECT_EQ(view->SelCount(), 2);
+  EXPECT_EQ(view->Selected(), view->Items()->Item(0));
+  EXPECT_TRUE(view->AlphaSort());
+  EXPECT_EQ(view->Items()->Item(0)->Caption(), "Adams");
+  EXPECT_EQ(view->Items()->Item(2)->SubItems()->Strings(0), "S");
+  EXPECT_EQ(view->FindCaption(0, "jo", true, true, false), view->Items()->Item(1));
+  view->Items()->Delete(0);
+  EXPECT_EQ(view->Items()->Count(), 2);
+  EXPECT_THROW(view->Items()->Item(2), EListError);
+  EXPECT_THROW(view->Column(2), EListError);
+}
+
+TEST_F(ControlsTest, ImageListAddsMaskedImagesAndDrawsThem) {
+  TImageList images(nullptr);
+  images.SetWidth(4);
+  images.SetHeight(2);
+  TBitmap strip;
+  strip.SetSize(8, 2);
+  strip.Canvas()->Brush()->SetColor(clRed);
+  strip.Canvas()->FillRect(Rect(0, 0, 8, 2));
+  strip.Canvas()->SetPixel(1, 0, clOlive);
+  EXPECT_EQ(images.AddMasked(&strip, clOlive), 0);
+  EXPECT_EQ(images.Count(), 2);  // the strip is cut into two images
+  TBitmap target;
+  target.SetSize(4, 2);
+  target.Canvas()->Brush()->SetColor(clBlue);
+  target.Canvas()->FillRect(Rect(0, 0, 4, 2));
+  images.DrawStyled(target.Canvas(), 0, 0, 0, ILD_TRANSPARENT);
+  target.Canvas()->ReleasePainter();
+  EXPECT_EQ(target.Canvas()->Pixel(0, 0), clRed);
+  EXPECT_EQ(target.Canvas()->Pixel(1, 0), clBlue);  // the olive pixel lets the blue through
+  TBitmap mask;
+  images.GetMask(0, &mask);
+  EXPECT_EQ(mask.Canvas()->Pixel(1, 0), clWhite);
+  EXPECT_EQ(mask.Canvas()->Pixel(0, 0), clBlack);
+  EXPECT_THROW(images.Delete(2), EListError);
+  EXPECT_THROW(images.Draw(target.Canvas(), 0, 0, 5), EListError);
+}
+
+TEST_F(ControlsTest, MenuItemsNestFindShortcutsAndKeepRadioGroups) {
+  TPopupMenu menu(nullptr);
+  auto* file = new TMenuItem(nullptr);
+  file->SetCaption("&File");
+  menu.Items()->Add(file);
+  auto* save = new TMenuItem(nullptr);
+  save->SetCaption("&Save");
+  save->SetShortCut(TextToShortCut("Ctrl+S"));
+  file->Add(save);
+  auto* weekly = new TMenuItem(nullptr);
+  auto* monthly = new TMenuItem(nullptr);
+  for (TMenuItem* item : {weekly, monthly}) {
+    item->SetRadioItem(true);
+    item->SetGroupIndex(1);
+    menu.Items()->Add(item);
+  }
+  weekly->SetChecked(true);
+  monthly->SetChecked(true);
+  EXPECT_FALSE(weekly->Checked());
+  EXPECT_EQ(menu.Items()->Find("file"), file);
+  EXPECT_EQ(StripHotkey(save->Caption()), "Save");
+  EXPECT_EQ(GetHotkey(file->Caption()), 'F');
+  EXPECT_EQ(menu.FindItemByShortCut(TextToShortCut("Ctrl+S")), save);
+  save->SetEnabled(false);
+  EXPECT_EQ(menu.FindItemByShortCut(TextToShortCut("Ctrl+S")), nullptr);
+  EXPECT_EQ(save->GetParentMenu(), &menu);
+  EXPECT_THROW(file->Items(1), EListError);
+  file->Delete(0);
+  EXPECT_EQ(file->Count(), 0);
+}
+
+}  // namespace
