@@ -1,7 +1,25 @@
-// Program start. Until the start-up form exists this only says so.
-#include <cstdio>
+// Program start: the application, the start-up form as its main form, and the message loop
+// until that form closes. The program takes no command-line arguments.
+#include <QtWidgets/QApplication>
+#include <cstdlib>
+#include <memory>
 
-int main() {
-  std::puts("The payroll back office is being built: its start-up form is not here yet.");
+#include "app/FormSH.h"
+#include "app/PayrollPrinters.h"
+#include "app/SystemPrinterList.h"
+#include "platform/gui/Application.h"
+
+int main(int argc, char** argv) {
+  // The screen is 96 pixels per inch for every layout. Qt is started here, not by the window
+  // layer, so that without a display the program stops with Qt's own message instead of
+  // running on no screen at all.
+  setenv("QT_FONT_DPI", "96", 0);
+  QApplication qt(argc, argv);
+
+  Application->Initialize();
+  SetPayrollPrinterList(std::make_unique<TSystemPrinterList>());
+  RegisterFormSH();
+  Application->CreateForm<TFormSH>(&FormSH);
+  Application->Run();
   return 0;
 }

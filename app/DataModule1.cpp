@@ -1,0 +1,143 @@
+#include "app/DataModule1.h"
+
+#include <cstdint>
+#include <memory>
+
+#include "adsdb/AdsConnection.h"
+#include "adsdb/AdsError.h"
+#include "adsdb/AdsSettings.h"
+#include "adsdb/AdsTable.h"
+#include "app/PayrollSettings.h"
+#include "platform/components/ClassRegistry.h"
+#include "platform/components/ComponentStreams.h"
+#include "platform/gui/Application.h"
+#include "platform/runtime/Variant.h"
+
+TDataModule1* DataModule1 = nullptr;
+
+namespace {
+
+// The engine login of the payroll and the password of its encrypted tables.
+constexpr const char* kConnectionUser = "KOVARPAY8";
+constexpr const char* kConnectionPassword = "BRIGANTINES";
+constexpr const char* kTablePassword = "PLUTO7305";
+constexpr const char* kDefaultsYear = "2003";
+
+// The connection path is replaced at run time by the start-up form's folder.
+const char* const kLayout = R"(object DataModule1: TDataModule1
+  OldCreateOrder = False
+  OnCreate = DataModuleCreate
+  OnDestroy = DataModuleDestroy
+  Left = 192
+  Top = 107
+  Height = 150
+  Width = 215
+  object AdsConnection1: TAdsConnection
+  end
+  object AdsTablePara: TAdsTable
+  end
+  object AdsSettings2: TAdsSettings
+  end
+end
+)";
+
+template <class T>
+T* LayoutComponent(TComponent* owner, const char* name) {
+  auto* component = dynamic_cast<T*>(owner->FindComponent(name));
+  if (!component) throw Exception(String("The payroll data module has no ") + name);
+  return component;
+}
+
+}  // namespace
+
+TDataModule1::TDataModule1(TComponent* AOwner) : TDataModule(AOwner) {}
+
+TDataModule1::~TDataModule1() {
+  // The base class fires OnDestroy from its own destructor, where this is no longer a
+  // TDataModule1; the handler is one of ours, so it runs here instead.
+  TNotifyEvent handler = OnDestroy;
+  OnDestroy = nullptr;
+  try {
+    handler.CallIfAssigned(this);
+  } catch (...) {
+    Application->HandleException(std::current_exception());
+  }
+  if (DataModule1 == this) DataModule1 = nullptr;
+}
+
+void TDataModule1::Publish(TPublisher<TDataModule1>& p) {
+  p.Method("DataModuleCreate", &TDataModule1::DataModuleCreate);
+  p.Method("DataModuleDestroy", &TDataModule1::DataModuleDestroy);
+}
+
+// The database layer's components publish no properties for streams yet, so their design
+// settings are given here, once the layout has made them.
+void TDataModule1::Loaded() {
+  TDataModule::Loaded();
+  AdsConnection1 = LayoutComponent<TAdsConnection>(this, "AdsConnection1");
+  AdsTablePara = LayoutComponent<TAdsTable>(this, "AdsTablePara");
+  AdsSettings2 = LayoutComponent<TAdsSettings>(this, "AdsSettings2");
+
+  AdsConnection1->SetAdsServerTypes({stADS_REMOTE, stADS_LOCAL});
+  AdsConnection1->SetLoginPrompt(false);
+  AdsConnection1->SetMiddleTierConnection(false);
+  AdsConnection1->SetStoreConnected(false);
+  AdsConnection1->SetStoredProcedureConnection(false);
+  AdsConnection1->SetReadOnly(false);
+  AdsConnection1->SetUsername("ADSSYS");
+
+  AdsTablePara->SetAdsConnection(AdsConnection1);
+  AdsTablePara->SetTableName("PAYPARA1.ADT");
+  AdsTablePara->SetIndexFieldNames("YEAR");
+  AdsTablePara->AdsTableOptions()->SetAdsRightsCheck(false);
+
+  AdsSettings2->SetDateFormat("dd/MM/yyyy");
+  AdsSettings2->SetNumDecimals(2);
+  AdsSettings2->SetSetPeltoDate(true);
+  AdsSettings2->SetShowDeleted(false);
+  AdsSettings2->SetAdsServerTypes({stADS_REMOTE, stADS_LOCAL});
+  AdsSettings2->SetNumCachedTables(0);
+  AdsSettings2->SetNumCachedCursors(25);
+}
+
+void TDataModule1::DataModuleCreate(TObject*) {
+  AdsConnection1->SetPassword(kConnectionPassword);
+  AdsConnection1->SetUsername(kConnectionUser);
+  TPayrollSettings settings = ReadPayrollSettings();
+  CompanyCode = settings.CompanyCode;
+  GLTypeText = settings.GLTypeText;
+  GLTypeFlag = settings.GLTypeFlag;
+  ClassFlag = settings.ClassFlag;
+  JobGradeFlag = settings.JobGradeFlag;
+}
+
+void TDataModule1::DataModuleDestroy(TObject*) {
+  if (AdsConnection1) AdsConnection1->SetIsConnected(false);
+}
+
+void TDataModule1::OpenParameterTable() {
+  AdsTablePara->Open();
+  if (!AdsConnection1->IsDictionaryConnection())
+    CheckAceResult(AdsTablePara, AdsEnableEncryption(AdsTablePara->GetCursorHandle(), kTablePassword));
+}
+
+void TDataModule1::LoadSessionDefaults() {
+  // The record keeps 32 bits of the window handle, as the external GL library receives it.
+  auto handle = static_cast<Cardinal>(reinterpret_cast<std::uintptr_t>(Application->Handle()));
+  ::LoadSessionDefaults(Session, handle);
+  OpenParameterTable();
+  AdsTablePara->FindKey({Variant(String(kDefaultsYear))});
+}
+
+void RegisterDataModule1() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  RegisterClassesOf<TAdsConnection, TAdsTable, TAdsSettings, TDataModule1>();
+  RegisterResourceText("TDataModule1", kLayout);
+}
+
+TDataModule1* NewDataModule1() {
+  RegisterDataModule1();
+  return NewDataModule<TDataModule1>(nullptr);
+}

@@ -1,0 +1,119 @@
+#include "app/FormMsg.h"
+
+#include "platform/components/ClassRegistry.h"
+#include "platform/components/ComponentStreams.h"
+#include "platform/gui/Application.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/Keyboard.h"
+#include "platform/gui/Label.h"
+#include "platform/gui/ProgressBar.h"
+
+TFormMsg* FormMsg = nullptr;
+
+namespace {
+
+// Set when the operator confirms stopping; cleared at the start of every step, so only an
+// Esc answered during that step's message handling stops the loop.
+bool cancelMark = false;
+
+const char* const kLayout = R"(object FormMsg: TFormMsg
+  Left = 300
+  Top = 250
+  BorderIcons = []
+  BorderStyle = bsDialog
+  Caption = 'Progress Bar'
+  ClientHeight = 53
+  ClientWidth = 436
+  Color = clBtnFace
+  Font.Charset = DEFAULT_CHARSET
+  Font.Color = clWindowText
+  Font.Height = -11
+  Font.Name = 'MS Sans Serif'
+  Font.Style = []
+  OldCreateOrder = False
+  Position = poScreenCenter
+  OnKeyDown = FormKeyDown
+  OnShow = FormShow
+  PixelsPerInch = 96
+  TextHeight = 13
+  object ProgressBar1: TProgressBar
+    Left = 8
+    Top = 28
+    Width = 420
+    Height = 17
+    Min = 0
+    Max = 100
+    TabOrder = 0
+  end
+  object StaticText1: TStaticText
+    Left = 8
+    Top = 6
+    Width = 420
+    Height = 17
+    TabOrder = 1
+  end
+end
+)";
+
+}  // namespace
+
+TFormMsg::TFormMsg(TComponent* AOwner) : TForm(AOwner) {}
+
+TFormMsg::~TFormMsg() {
+  if (FormMsg == this) FormMsg = nullptr;
+}
+
+void TFormMsg::Publish(TPublisher<TFormMsg>& p) {
+  p.Method("FormShow", &TFormMsg::FormShow);
+  p.Method("FormKeyDown", &TFormMsg::FormKeyDown);
+}
+
+void TFormMsg::Loaded() {
+  TForm::Loaded();
+  ProgressBar1 = static_cast<TProgressBar*>(FindComponent("ProgressBar1"));
+  StaticText1 = static_cast<TStaticText*>(FindComponent("StaticText1"));
+}
+
+void TFormMsg::FormShow(TObject*) {
+  ProgressBar1->SetMin(0);
+  ProgressBar1->SetMax(Maximum);
+  ProgressBar1->SetStep(1);
+}
+
+void TFormMsg::FormKeyDown(TObject*, Word& Key, TShiftState) {
+  if (Key != VK_ESCAPE) return;
+  if (MessageDlg("Terminate processing ?", mtConfirmation, TMsgDlgButtons{mbYes, mbNo}) == mrYes) cancelMark = true;
+}
+
+void RegisterFormMsg() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  RegisterClassesOf<TProgressBar, TStaticText, TFormMsg>();
+  RegisterResourceText("TFormMsg", kLayout);
+}
+
+TFormMsg* NewFormMsg() {
+  RegisterFormMsg();
+  return NewForm<TFormMsg>(nullptr);
+}
+
+void ShowProgress(Integer Max, const String& Message) {
+  if (!FormMsg) return;
+  FormMsg->SetCaption("Progress Bar");
+  FormMsg->Maximum = Max;
+  FormMsg->Show();
+  FormMsg->StaticText1->SetCaption(Message);
+  FormMsg->StaticText1->Repaint();
+}
+
+bool StepProgress() {
+  cancelMark = false;
+  Application->ProcessMessages();
+  if (FormMsg) FormMsg->ProgressBar1->StepIt();
+  return !cancelMark;
+}
+
+void CloseProgress() {
+  if (FormMsg) FormMsg->Close();
+}

@@ -1,0 +1,45 @@
+// TFormMsg: the small progress window of long payroll loops, with a message line and a bar,
+// driven by ShowProgress, StepProgress and CloseProgress. Esc asks whether to stop the loop.
+#pragma once
+
+#include "platform/gui/Form.h"
+
+class TProgressBar;
+class TStaticText;
+
+class TFormMsg : public TForm {
+  KOVAR_CLASS(TFormMsg, TForm)
+
+  explicit TFormMsg(TComponent* AOwner);
+  ~TFormMsg() override;
+
+  TProgressBar* ProgressBar1 = nullptr;
+  TStaticText* StaticText1 = nullptr;
+
+  // The printer whose paper size the default paper name reads; nothing changes it.
+  Integer PrinterIndex = 0;
+  // The bar's maximum, taken over when the form is shown.
+  Integer Maximum = 0;
+
+  void FormShow(TObject* Sender);
+  void FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
+
+  void Loaded() override;
+  static void Publish(TPublisher<TFormMsg>& p);
+};
+
+// The progress form of the run in progress; null between runs.
+extern TFormMsg* FormMsg;
+
+// Makes the form's classes and layout known to the streams; safe to call again.
+void RegisterFormMsg();
+// Creates the form from its layout, hidden, without owner.
+TFormMsg* NewFormMsg();
+
+// Shows the progress form (not modal) with Max units of work and a message.
+void ShowProgress(Integer Max, const String& Message);
+// One unit of work done: handles the waiting messages (so Esc can be pressed and other
+// windows stay usable) and steps the bar. False when the operator confirmed stopping
+// during this step.
+bool StepProgress();
+void CloseProgress();

@@ -1,0 +1,49 @@
+// Company database folders for the start-up tests, built from the sample company's text in
+// a temporary folder; a variant replaces the company parameters' rows.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tools/samplegen/SampleCompany.h"
+
+class SampleFolders {
+ public:
+  SampleFolders() {
+    char pattern[] = "/tmp/payroll-startup-XXXXXX";
+    root_ = mkdtemp(pattern);
+  }
+  ~SampleFolders() { std::filesystem::remove_all(root_); }
+  SampleFolders(const SampleFolders&) = delete;
+  SampleFolders& operator=(const SampleFolders&) = delete;
+
+  // The sample company as the repository describes it.
+  std::string Sample() { return Build("sample", ""); }
+  // The sample company with these PAYPARA1 rows (CSV lines after the header).
+  std::string WithParameters(const std::string& name, const std::string& rows) { return Build(name, rows); }
+  // An existing folder that holds no tables.
+  std::string Empty() {
+    std::filesystem::create_directories(root_ + "/empty");
+    return root_ + "/empty";
+  }
+  std::string Missing() const { return root_ + "/no-such-folder"; }
+
+ private:
+  std::string Build(const std::string& name, const std::string& parameterRows) {
+    const std::string target = root_ + "/" + name;
+    if (std::filesystem::exists(target)) return target;
+    std::string source = KOVAR_SAMPLE_SOURCE;
+    if (!parameterRows.empty()) {
+      source = root_ + "/" + name + "-source";
+      std::filesystem::copy(KOVAR_SAMPLE_SOURCE, source, std::filesystem::copy_options::recursive);
+      std::ofstream(source + "/data/PAYPARA1.csv", std::ios::trunc) << "YEAR,COMPANY,G_DATEFORMAT\n" << parameterRows;
+    }
+    BuildSampleCompany(source, target);
+    return target;
+  }
+
+  std::string root_;
+};
