@@ -3,6 +3,9 @@
 #include <QtWidgets/QWidget>
 #include <algorithm>
 
+#include "platform/components/Filer.h"
+#include "platform/components/Reader.h"
+#include "platform/components/Writer.h"
 #include "platform/gui/EdgeDrawing.h"
 #include "platform/gui/Screen.h"
 #include "platform/runtime/Format.h"
@@ -134,6 +137,33 @@ void TCustomGrid::Publish(TPublisher<TCustomGrid>& p) {
   p.Property("DefaultDrawing", &TCustomGrid::DefaultDrawing, &TCustomGrid::SetDefaultDrawing).Default(true);
   p.Property("ScrollBars", &TCustomGrid::ScrollBars, &TCustomGrid::SetScrollBars).Default(ssBoth);
   p.Property("BorderStyle", &TCustomGrid::BorderStyle, &TCustomGrid::SetBorderStyle).Default(bsSingle);
+}
+
+void TCustomGrid::DefineProperties(TFiler* Filer) {
+  TCustomControl::DefineProperties(Filer);
+  auto define = [Filer](const char* name, std::vector<Integer>& sizes, Integer defaultSize, const std::function<void()>& changed) {
+    const bool differs = std::any_of(sizes.begin(), sizes.end(), [defaultSize](Integer v) { return v != defaultSize; });
+    Filer->DefineProperty(
+        name,
+        [&sizes, changed](TReader& r) {
+          r.ReadListBegin();
+          // Values past the grid's size are read and dropped.
+          for (size_t i = 0; !r.EndOfList(); ++i) {
+            const Integer v = r.ReadInteger();
+            if (i < sizes.size()) sizes[i] = v;
+          }
+          r.ReadListEnd();
+          changed();
+        },
+        [&sizes](TWriter& w) {
+          w.WriteListBegin();
+          for (Integer v : sizes) w.WriteInteger(v);
+          w.WriteListEnd();
+        },
+        differs);
+  };
+  define("ColWidths", colWidths_, defaultColWidth_, [this] { ColWidthsChanged(); });
+  define("RowHeights", rowHeights_, defaultRowHeight_, [this] { RowHeightsChanged(); });
 }
 
 void TCustomGrid::CheckCol(Integer index) const {

@@ -145,6 +145,9 @@ class TCustomGrid : public TCustomControl, public detail::IScrollBarOwner {
   void InvalidateEditor();
 
   detail::TWindowScrollBars* WindowScrollBars() override { return bars_.get(); }
+  // Stored forms keep widths and heights that differ from the defaults as lists,
+  // "ColWidths = (64 80 …)" and "RowHeights = (…)".
+  void DefineProperties(TFiler* Filer) override;
 
   static void Publish(TPublisher<TCustomGrid>& p);
 

@@ -240,6 +240,12 @@ const char* const kControlsFormText = R"(object ControlsForm: TControlsForm
         DefaultColWidth = 60
         DefaultRowHeight = 18
         TabOrder = 0
+        ColWidths = (
+          30
+          80
+          60
+          60
+          99)
       end
     end
   end
@@ -374,3 +380,5 @@ void RegisterControlsForm() {
   }();
   (void)done;
 }
+
+String ControlsFormText(TComponent* Form) { return ComponentToText(Form); }

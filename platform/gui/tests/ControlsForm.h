@@ -17,3 +17,5 @@ class TControlsForm : public TForm {
 
 // Registers the controls, the form class and its stored layout (once).
 void RegisterControlsForm();
+// The form written back as a text stream.
+String ControlsFormText(TComponent* Form);

@@ -68,6 +68,9 @@ TEST_F(ControlsFormTest, EveryControlLoadsWithItsPublishedProperties) {
   EXPECT_THROW(pages->Pages(2), EListError);
   EXPECT_EQ(f.Find<TStringGrid>("StringGrid1")->ColCount(), 4);
   EXPECT_EQ(f.Find<TStringGrid>("StringGrid1")->DefaultRowHeight(), 18);
+  EXPECT_EQ(f.Find<TStringGrid>("StringGrid1")->ColWidths(0), 30);
+  EXPECT_EQ(f.Find<TStringGrid>("StringGrid1")->ColWidths(1), 80);
+  EXPECT_EQ(f.Find<TStringGrid>("StringGrid1")->RowHeights(5), 18);
   EXPECT_EQ(f.Find<TListView>("ListView1")->Columns()->Count(), 2);
   EXPECT_EQ(f.Find<TListView>("ListView1")->Column(1)->Caption(), "Name");
   EXPECT_EQ(f.Find<THeaderControl>("Header1")->Section(0)->Width(), 120);
@@ -83,6 +86,16 @@ TEST_F(ControlsFormTest, EveryControlLoadsWithItsPublishedProperties) {
   ASSERT_EQ(actions->ActionCount(), 1);
   EXPECT_TRUE(actions->IsShortCut(TextToShortCut("Ctrl+S")));
   EXPECT_EQ(f.Saved, 1);
+}
+
+TEST_F(ControlsFormTest, TheFormWritesBackWithTheControlsProperties) {
+  const String text = ControlsFormText(form_.get());
+  for (const char* line : {"object StringGrid1: TStringGrid", "ColWidths = (", "Brush.Color = clYellow",
+                           "Shape = stEllipse", "EditMask = '!99/99/00;1;_'", "Kind = bkCancel",
+                           "ActivePage = TabSheet2", "object DeepItem: TMenuItem", "OnExecute = SaveClick",
+                           "Text = 'Employee'", "Style = tbsCheck"})
+    EXPECT_NE(text.find(line), String::npos) << line;
+  EXPECT_EQ(text.find("object Divider1: TToolButton\n      Left = 50\n      Top"), String::npos);
 }
 
 TEST_F(ControlsFormTest, ScreenshotsOfTheFormAndTheCalendarAreSaved) {
