@@ -108,7 +108,9 @@ TEST_F(DataModule1Test, SessionDefaultsReplaceTheRunValuesAndOpenTheParametersOf
     EXPECT_EQ(s.Value14, 14u);
     EXPECT_EQ(s.Value18, 18u);
     ASSERT_TRUE(module->AdsTablePara->Active());
-    if (c.rowOf2003) EXPECT_EQ(module->AdsTablePara->FieldByName("YEAR")->AsString(), "2003");
+    if (c.rowOf2003) {
+      EXPECT_EQ(module->AdsTablePara->FieldByName("YEAR")->AsString(), "2003");
+    }
   }
 }
 
