@@ -95,6 +95,7 @@ class TUpDown : public TCustomControl {
   void Loaded() override;
   // Steps as a click on a button does.
   void Click(TUDBtnType Button);
+  using TCustomControl::Click;
 
   TUDClickEvent OnClick;
   TUDChangingEvent OnChanging;
