@@ -8,14 +8,13 @@
 
 #include <QtGui/QImage>
 
+#include "platform/components/ComponentStreams.h"
 #include "platform/gui/Graphic.h"
 
 class TBitmapCanvas;
 
 enum TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom };
 enum TTransparentMode { tmAuto, tmFixed };
-
-KOVAR_DECLARE_EXCEPTION(EResNotFound, Exception);
 
 class TBitmap : public TGraphic {
   KOVAR_CLASS(TBitmap, TGraphic)

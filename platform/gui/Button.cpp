@@ -4,6 +4,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 
+#include "platform/gui/Application.h"
 #include "platform/gui/FontMapping.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/Label.h"
@@ -38,7 +39,15 @@ void TButtonControl::CreateWindowHandleDone() {
   if (!b) return;
   b->setText(detail::Cp1252ToQString(Caption()));
   b->setFont(MakeQFont(*Font()));
-  QObject::connect(b, &QAbstractButton::clicked, b, [this] { ButtonClicked(); });
+  // An exception must not unwind through Qt's button code (it would keep the mouse grabbed):
+  // it goes to the application's handler here, as every other event's does.
+  QObject::connect(b, &QAbstractButton::clicked, b, [this] {
+    try {
+      ButtonClicked();
+    } catch (...) {
+      Application->HandleException(std::current_exception());
+    }
+  });
 }
 
 void TButtonControl::CMTextChanged(TMessage& Message) {
