@@ -34,7 +34,8 @@ struct Folder {
 
 std::string Code(int i) {
   char buf[16];
-  std::snprintf(buf, sizeof buf, "K%08d", (i * 7919) % kRows);
+  // 64-bit: i * 7919 overflows an int past 271,000 rows.
+  std::snprintf(buf, sizeof buf, "K%08lld", static_cast<long long>(i) * 7919 % kRows);
   return buf;
 }
 
