@@ -7,11 +7,6 @@ if(KOVAR_CCACHE)
 endif()
 
 add_compile_options(-Wall -Wextra)
-# g++ 12 reports -Wrestrict inside std::string's own concatenation at -O2 (a known false
-# positive of that compiler); later versions do not.
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-  add_compile_options(-Wno-restrict)
-endif()
 if(KOVAR_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
