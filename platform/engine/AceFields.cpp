@@ -8,7 +8,7 @@ namespace {
 
 CursorTarget T(ADSHANDLE h) { return Engine::Instance().Target(h); }
 
-int FieldIndex(const CursorTarget& t, const AdsFieldRef& ref) { return t.cursor->Schema().FieldIndex(ref); }
+int FieldIndex(const CursorTarget& t, const AdsFieldRef& ref) { return t.object->FieldIndex(ref); }
 
 const FieldDef& Field(const CursorTarget& t, int index) {
   return t.cursor->Schema().Fields()[static_cast<std::size_t>(index)];

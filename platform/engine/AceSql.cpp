@@ -47,7 +47,7 @@ UNSIGNED32 SetValue(const char* function, ADSHANDLE handle, const AdsFieldRef& f
       return;
     }
     CursorTarget t = Engine::Instance().Target(handle);
-    int i = t.cursor->Schema().FieldIndex(field);
+    int i = t.object->FieldIndex(field);
     if (value.kind == SqlValue::Kind::Null) t.cursor->SetFieldEmpty(i);
     else t.cursor->SetFieldText(i, text);
   });

@@ -18,8 +18,8 @@ std::string Text(const char* text) { return text ? text : ""; }
 std::string FolderOf(ADSHANDLE connection) { return Engine::Instance().ConnectionOf(connection).folder; }
 
 const FieldDef& FieldOf(ADSHANDLE table, const AdsFieldRef& ref) {
-  const TableSchema& schema = Engine::Instance().Target(table).cursor->Schema();
-  return schema.Fields()[static_cast<std::size_t>(schema.FieldIndex(ref))];
+  CursorTarget t = Engine::Instance().Target(table);
+  return t.cursor->Schema().Fields()[static_cast<std::size_t>(t.object->FieldIndex(ref))];
 }
 
 }  // namespace
@@ -170,12 +170,12 @@ UNSIGNED32 AdsGetRecordLength(ADSHANDLE table, UNSIGNED32* length) {
 UNSIGNED32 AdsGetNumFields(ADSHANDLE table, UNSIGNED16* count) {
   return EngineCall(__func__, [&] {
     RequireOut(count);
-    *count = static_cast<UNSIGNED16>(Engine::Instance().Target(table).cursor->Schema().Fields().size());
+    *count = Engine::Instance().Target(table).object->FieldCount();
   });
 }
 
 UNSIGNED32 AdsGetFieldName(ADSHANDLE table, UNSIGNED16 number, char* name, UNSIGNED16* len) {
-  return EngineCall(__func__, [&] { PutText(FieldOf(table, AdsFieldRef(number)).name, name, len); });
+  return EngineCall(__func__, [&] { PutText(Engine::Instance().Target(table).object->FieldName(number), name, len); });
 }
 
 UNSIGNED32 AdsGetFieldType(ADSHANDLE table, AdsFieldRef field, UNSIGNED16* type) {

@@ -2,6 +2,7 @@
 #include "platform/engine/Engine.h"
 
 #include "platform/engine/LockFile.h"
+#include "platform/runtime/Strings.h"
 
 #include <cstring>
 
@@ -74,6 +75,29 @@ CursorTarget Engine::IndexOnly(ADSHANDLE handle) {
   CursorTarget target = CursorOnly(it->second.cursor);
   target.order = &target.cursor->Orders()[static_cast<std::size_t>(it->second.order)];
   return target;
+}
+
+int CursorObject::FieldIndex(const AdsFieldRef& ref) const {
+  if (columns.empty()) return cursor->Schema().FieldIndex(ref);
+  if (ref.name == nullptr) {
+    if (ref.number >= 1 && ref.number <= columns.size()) return columns[ref.number - 1];
+    ThrowEngineError(AE_COLUMN_NOT_FOUND, "Field number " + std::to_string(ref.number) + ": column \"" +
+                                              std::to_string(ref.number) + "\" does not exist.");
+  }
+  const std::string name = Trim(ref.name);
+  for (std::size_t i = 0; i < columnNames.size(); ++i)
+    if (AnsiSameText(columnNames[i], name)) return columns[i];
+  ThrowEngineError(AE_COLUMN_NOT_FOUND, "The column \"" + std::string(ref.name) + "\" does not exist.");
+}
+
+UNSIGNED16 CursorObject::FieldCount() const {
+  return static_cast<UNSIGNED16>(columns.empty() ? cursor->Schema().Fields().size() : columns.size());
+}
+
+std::string CursorObject::FieldName(UNSIGNED16 number) const {
+  if (columns.empty() || number < 1 || number > columns.size())
+    return cursor->Schema().Fields()[static_cast<std::size_t>(FieldIndex(AdsFieldRef(number)))].name;
+  return columnNames[number - 1u];
 }
 
 CursorTarget Engine::Target(ADSHANDLE handle) {

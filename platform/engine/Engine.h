@@ -42,6 +42,15 @@ struct CursorObject {
   UNSIGNED16 kind = ADS_TABLE;  // ADS_CURSOR for SQL results
   int naturalOrder = -1;        // the order of the cursor handle itself; -1 is record order
   std::unique_ptr<IndexOrder> sortOrder;  // or an ORDER BY that no index serves
+  // A SELECT of listed columns shows only those: the table field behind each and its name.
+  std::vector<int> columns;
+  std::vector<std::string> columnNames;
+
+  // The table field a reference names, through the listed columns when there are some.
+  int FieldIndex(const AdsFieldRef& ref) const;
+  UNSIGNED16 FieldCount() const;
+  // The name the field shows under (1-based number).
+  std::string FieldName(UNSIGNED16 number) const;
 };
 
 struct IndexObject {

@@ -119,6 +119,30 @@ struct Rewriter {
     return list;
   }
 
+  // A select item [from, to) naming one column of the single table, as "COL", "T.COL", with
+  // "[AS] NAME" or without; records it for a dynamic cursor.
+  bool PlainColumn(std::size_t from, std::size_t to) {
+    if (out.tables.size() != 1) return false;
+    auto isName = [&](std::size_t k) { return (T(k).kind == K::Word && !IsKeyword(T(k))) || T(k).kind == K::Quoted; };
+    std::size_t k = from;
+    if (k + 2 < to && isName(k) && IsSym(T(k + 1), ".")) {
+      if (TableByAlias(Unquote(T(k))) == nullptr) return false;
+      k += 2;
+    }
+    if (k >= to || !isName(k)) return false;
+    std::string column = Unquote(T(k++));
+    if (out.tables[0].schema->FindField(column) < 0) return false;
+    std::string name = column;
+    if (k < to && Is(T(k), "AS")) ++k;
+    if (k < to) {
+      if (k + 1 != to || !isName(k)) return false;
+      name = Unquote(T(k));
+    }
+    out.columns.push_back(column);
+    out.columnNames.push_back(name);
+    return true;
+  }
+
   void Run() {
     all = TokenizeSql(sql);
     for (std::size_t i = 0; i < all.size(); ++i)
@@ -180,7 +204,7 @@ struct Rewriter {
           text[i] = text[i + 1] = "\x01";
     }
     // Select list: "*", "T.*", aggregates.
-    bool plainColumns = true;
+    bool plainColumns = true, starred = false;
     if (select) {
       std::size_t itemStart = 1;
       if (itemStart < selectEnd && (Is(T(itemStart), "DISTINCT") || Is(T(itemStart), "ALL"))) ++itemStart;
@@ -196,12 +220,14 @@ struct Rewriter {
           for (const SqlTableRef& t : out.tables) list += (list.empty() ? "" : ", ") + FieldList(t);
           if (list.empty()) SqlError(sql, T(itemStart).position, "\"*\" needs a table");
           text[itemStart] = list;
+          starred = true;
         } else if (i - itemStart == 3 && IsSym(T(itemStart + 1), ".") && IsSym(T(itemStart + 2), "*")) {
           const SqlTableRef* t = TableByAlias(Unquote(T(itemStart)));
           if (!t) SqlError(sql, T(itemStart).position, "Unknown table \"" + T(itemStart).text + "\"");
           text[itemStart] = FieldList(*t);
           text[itemStart + 1] = text[itemStart + 2] = "\x01";
           plainColumns = false;  // a qualified star of a join
+        } else if (PlainColumn(itemStart, i)) {
         } else {
           if (i - itemStart >= 3 && T(itemStart).kind == K::Word && IsSym(T(itemStart + 1), "(")) {
             std::string f = UpperCase(T(itemStart).text);
@@ -259,6 +285,7 @@ struct Rewriter {
         if (text[i] != "\x01") tail += " " + text[i];
       out.fromTail = tail;
     }
+    if (starred && !out.columns.empty()) plainColumns = false;
     out.dynamic = select && plainColumns && out.tables.size() == 1 && !subquery && !grouped && !distinct && !joined;
     if (out.dynamic) Dynamic(fromAt);
   }

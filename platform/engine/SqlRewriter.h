@@ -38,6 +38,9 @@ struct RewrittenSql {
   std::string where;                   // parameters written :w1 ...
   std::vector<int> whereParameters;    // statement parameter (0-based) of :w1 ...
   std::vector<std::string> orderBy;    // plain column names
+  // The listed columns of a dynamic cursor (none for "*"): each one's table column and result name.
+  std::vector<std::string> columns;
+  std::vector<std::string> columnNames;
   // Select items: the expression inside SUM/MIN/MAX/AVG/COUNT, for result types.
   std::vector<std::string> aggregate;  // function name per result column ("" when none)
   std::vector<std::string> inner;      // its argument text

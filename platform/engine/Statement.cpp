@@ -3,6 +3,7 @@
 // query materialised into an in-memory table that a read-only cursor walks.
 #include "platform/engine/Statement.h"
 
+#include "platform/engine/Dictionary.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/LockFile.h"
 #include "platform/engine/SqlFunctions.h"
@@ -71,8 +72,11 @@ void Statement::Prepare(const std::string& sql) {
   Engine& e = Engine::Instance();
   const std::string folder = e.ConnectionOf(connection_).folder;
   std::vector<std::shared_ptr<TableFile>> files;
+  const Dictionary* dictionary = e.ConnectionOf(connection_).dictionary.get();
   auto resolver = [&](SqlTableRef& ref) {
-    auto path = detail::ResolveExisting(detail::TableFileName(folder, ref.name));
+    // A dictionary's own table names come first; file names still work beside them.
+    const DictionaryTable* named = dictionary != nullptr ? dictionary->FindTable(ref.name) : nullptr;
+    auto path = detail::ResolveExisting(detail::TableFileName(folder, named != nullptr ? named->file : ref.name));
     if (!path) ThrowEngineError(AE_SQL_ERROR, "Table \"" + ref.name + "\" was not found.");
     ref.path = std::filesystem::weakly_canonical(*path).string();
     files.push_back(e.PooledFile(connection_, ref.path, false));
@@ -105,17 +109,23 @@ void Statement::SetParameter(const AdsFieldRef& parameter, SqlValue value) {
   if (!found) ThrowEngineError(AE_COLUMN_NOT_FOUND, "Parameter \"" + name + "\" does not exist.");
 }
 
-void Statement::SqlFailure() const {
-  std::string message = sqlite3_errmsg(db_);
+namespace {
+
+// SQLite's message with the position in the statement's own text of the token it names.
+[[noreturn]] void ThrowSqlError(const std::string& message, const std::string& statement) {
   std::string where;
   std::size_t near = message.find("near \"");
   if (near != std::string::npos) {
     std::string token = message.substr(near + 6, message.find('"', near + 6) - near - 6);
-    std::size_t at = UpperCase(text_).find(UpperCase(token));
+    std::size_t at = UpperCase(statement).find(UpperCase(token));
     if (at != std::string::npos) where = " (position " + std::to_string(at + 1) + ")";
   }
   ThrowEngineError(AE_SQL_ERROR, message + where + ".");
 }
+
+}  // namespace
+
+void Statement::SqlFailure() const { ThrowSqlError(sqlite3_errmsg(db_), text_); }
 
 void Statement::Attach() {
   if (db_ == nullptr) {
@@ -324,13 +334,17 @@ std::unique_ptr<CursorObject> Statement::DynamicCursor() {
     int rc = sqlite3_prepare_v2(file->Db(), ("SELECT 1 FROM data WHERE " + prepared_->where).c_str(), -1, &s, nullptr);
     std::string message = sqlite3_errmsg(file->Db());
     sqlite3_finalize(s);
-    if (rc != SQLITE_OK) ThrowEngineError(AE_SQL_ERROR, message + ".");
+    if (rc != SQLITE_OK) ThrowSqlError(message, text_);
   }
   auto object = std::make_unique<CursorObject>();
   object->kind = ADS_CURSOR;
   object->cursor = std::make_unique<Cursor>(file, false);
   if (file->Encrypted()) object->cursor->GivePassword(PasswordFor(table));
   object->cursor->SetMembership(prepared_->where, std::move(where));
+  for (std::size_t i = 0; i < prepared_->columns.size(); ++i) {
+    object->columns.push_back(schema.FindField(prepared_->columns[i]));
+    object->columnNames.push_back(prepared_->columnNames[i]);
+  }
   bool live = readOnly == 2;
   object->cursor->SetResultReadOnly(!live);
   object->options = live && !file->ReadOnly() ? 0 : ADS_READONLY;

@@ -127,4 +127,22 @@ TEST_F(DictionaryTest, EncryptedTablesOpenWithoutTheirPassword) {
   AdsCloseSQLStatement(s);
 }
 
+TEST_F(DictionaryTest, StatementsNameTablesByTheirDictionaryNames) {
+  ADSHANDLE s = 0, cursor = 0;
+  ASSERT_EQ(AdsCreateSQLStatement(dd, &s), AE_SUCCESS);
+  ASSERT_EQ(AdsExecuteSQLDirect(s, "UPDATE employee SET NAME = 'SECOND' WHERE EMP_NO = 'E2'", &cursor), AE_SUCCESS)
+      << LastErrorText();
+  ASSERT_EQ(AdsExecuteSQLDirect(s, "SELECT e.NAME, Employee.EMP_NO AS NO FROM Employee e, Employee WHERE "
+                                   "e.EMP_NO = Employee.EMP_NO AND e.NAME = 'SECOND'", &cursor),
+            AE_SUCCESS)
+      << LastErrorText();
+  EXPECT_EQ(GetText(cursor, "NO").substr(0, 3), "E2 ");
+  AdsCloseTable(cursor);
+  // File names keep working beside the dictionary names; unknown names are still errors.
+  ASSERT_EQ(AdsExecuteSQLDirect(s, "SELECT COUNT(*) AS N FROM \"dept.adt\"", &cursor), AE_SUCCESS) << LastErrorText();
+  AdsCloseTable(cursor);
+  EXPECT_EQ(AdsExecuteSQLDirect(s, "SELECT * FROM PAYSLIP", &cursor), AE_SQL_ERROR);
+  AdsCloseSQLStatement(s);
+}
+
 }  // namespace

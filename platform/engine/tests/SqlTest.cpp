@@ -174,6 +174,78 @@ TEST_F(SqlTest, LiveCursorSeesAppendsAndWrites) {
   EXPECT_EQ(count, 2u);
 }
 
+TEST_F(SqlTest, ListedColumnsGiveALiveCursorOfJustThoseColumns) {
+  ADSHANDLE live = Query("SELECT EMP_NAME AS NAME, Employee.EMP_NO, hide_wage \"HIDE\" FROM Employee WHERE hide_wage = 'F'", {}, 2);
+  UNSIGNED16 kind = 0, fields = 0;
+  AdsGetHandleType(live, &kind);
+  EXPECT_EQ(kind, ADS_CURSOR);
+  ASSERT_EQ(AdsGetNumFields(live, &fields), AE_SUCCESS);
+  EXPECT_EQ(fields, 3);
+  std::vector<std::string> names;
+  for (UNSIGNED16 f = 1; f <= fields; ++f) {
+    char name[64] = {};
+    UNSIGNED16 len = sizeof name;
+    ASSERT_EQ(AdsGetFieldName(live, f, name, &len), AE_SUCCESS) << LastErrorText();
+    names.emplace_back(name, len);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"NAME", "EMP_NO", "HIDE"}));
+  EXPECT_EQ(Type(live, "name"), ADS_STRING);
+  UNSIGNED32 length = 0;
+  AdsGetFieldLength(live, "NAME", &length);
+  EXPECT_EQ(length, 30u);
+  UNSIGNED8 buffer[64] = {};
+  UNSIGNED32 len = sizeof buffer;
+  AdsGotoTop(live);
+  EXPECT_EQ(AdsGetField(live, "HIRED_DATE", buffer, &len, 0), AE_COLUMN_NOT_FOUND);
+  EXPECT_EQ(AdsGetField(live, "EMP_NAME", buffer, &len, 0), AE_COLUMN_NOT_FOUND);
+  EXPECT_EQ(AdsGetField(live, AdsFieldRef(4), buffer, &len, 0), AE_COLUMN_NOT_FOUND);
+  // Later appends show; writes go through to the table.
+  Exec("INSERT INTO Employee (EMP_NO, EMP_NAME, hide_wage) VALUES('E3','Gamma','F')");
+  EXPECT_EQ(Rows(live), (std::vector<std::string>{"Alpha|E1|F", "Gamma|E3|F"}));
+  AdsGotoTop(live);
+  SetText(live, "NAME", "Alfa");
+  ASSERT_EQ(AdsWriteRecord(live), AE_SUCCESS) << LastErrorText();
+  EXPECT_EQ(Rows(Query("SELECT EMP_NO FROM Employee WHERE EMP_NAME = 'Alfa'")), (std::vector<std::string>{"E1"}));
+  // Not asked live: read-only.
+  ADSHANDLE view = Query("SELECT EMP_NO FROM Employee ORDER BY EMP_NO");
+  EXPECT_EQ(Rows(view), (std::vector<std::string>{"E1", "E2", "E3"}));
+  AdsGotoTop(view);
+  EXPECT_EQ(AdsSetString(view, "EMP_NO", "Y", 1), AE_STATIC_CURSOR);
+  // A live cursor asked of a read-only connection reads but does not write.
+  ADSHANDLE reader = 0, s = 0, cursor = 0;
+  ASSERT_EQ(AdsConnect60(folder.c_str(), ADS_LOCAL_SERVER, nullptr, nullptr, ADS_READ_ONLY_CONNECTION, &reader), AE_SUCCESS);
+  ASSERT_EQ(AdsCreateSQLStatement(reader, &s), AE_SUCCESS);
+  AdsStmtSetTableReadOnly(s, 2);
+  ASSERT_EQ(AdsExecuteSQLDirect(s, "SELECT EMP_NAME FROM Employee", &cursor), AE_SUCCESS) << LastErrorText();
+  UNSIGNED32 options = 0;
+  AdsGetTableOpenOptions(cursor, &options);
+  EXPECT_EQ(options & ADS_READONLY, ADS_READONLY);
+  AdsGotoTop(cursor);
+  EXPECT_EQ(AdsSetString(cursor, "EMP_NAME", "Z", 1), AE_READ_ONLY);
+  AdsCloseTable(cursor);
+  AdsCloseSQLStatement(s);
+  AdsDisconnect(reader);
+}
+
+TEST_F(SqlTest, OtherSelectListsStayStaticResults) {
+  const char* statements[] = {
+      "SELECT DISTINCT EMP_NO FROM Employee",
+      "SELECT EMP_NO, 1 AS ONE FROM Employee",
+      "SELECT *, EMP_NO FROM Employee",
+      "SELECT EMP_NO, UPPER(EMP_NAME) AS N FROM Employee",
+      "SELECT Employee.EMP_NO FROM Employee, P_HTRX WHERE P_HTRX.EMPCODE = Employee.EMP_NO AND P_HTRX.PERIOD = '200302'",
+  };
+  std::vector<ADSHANDLE> results;
+  for (const char* sql : statements) results.push_back(Query(sql, {}, 2));
+  Exec("INSERT INTO Employee (EMP_NO, EMP_NAME) VALUES('E3','Gamma')");
+  Exec("INSERT INTO P_HTRX VALUES('E3','200302','E',1,1)");
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    UNSIGNED32 count = 0;
+    AdsGetRecordCount(results[i], ADS_IGNOREFILTERS, &count);
+    EXPECT_EQ(count, i + 1 == results.size() ? 1u : 2u) << statements[i];
+  }
+}
+
 TEST_F(SqlTest, DataChangesCountRowsAndBindParameters) {
   ADSHANDLE s = Statement();
   UNSIGNED32 count = 0;
