@@ -292,6 +292,7 @@ void TAdsConnection::DoServerConnect(const String& connectionString) {
   }
   request.serverTypes = AdsServerTypeBits(serverTypes_);
   request.options = (middleTier_ ? 1u : 0u) + (storedProcedure_ ? 2u : 0u);
+  if (readOnly_) request.options |= ADS_READ_ONLY_CONNECTION;
   ADSHANDLE handle = 0;
   CheckAceResult(nullptr, ServerConnect(request, &handle));
   handle_ = handle;

@@ -128,6 +128,34 @@ TEST_F(Connection, UserNameAndPasswordAreNotSentForAFolder) {
   EXPECT_EQ(connection.sent.serverTypes, 3);
 }
 
+TEST_F(Connection, AReadOnlyConnectionRefusesWritesThroughItsTables) {
+  TableDefinition d;
+  d.AddField("NAME", ADS_STRING, 10);
+  Create("PEOPLE", d);
+  TWatchedConnection connection(nullptr);
+  connection.SetConnectPath(folder);
+  connection.SetReadOnly(true);
+  auto table = std::make_unique<TAdsTable>();
+  table->SetAdsConnection(&connection);
+  table->SetTableName("PEOPLE");
+  table->Open();
+  EXPECT_NE(connection.sent.options & ADS_READ_ONLY_CONNECTION, 0u);
+  // The dataset sees its table is read-only and refuses before any engine call.
+  EXPECT_THROW(table->Append(), EDatabaseError);
+  table->Close();
+  try {
+    connection.Execute("INSERT INTO PEOPLE (NAME) VALUES ('ANNA')", nullptr, true);
+    ADD_FAILURE() << "the write went through";
+  } catch (const EADSDatabaseError& e) {
+    EXPECT_EQ(e.ACEErrorCode(), static_cast<Integer>(AE_READ_ONLY));
+  }
+  ADSHANDLE raw = RawOpen("PEOPLE");
+  UNSIGNED32 count = 99;
+  AdsGetRecordCount(raw, ADS_IGNOREFILTERS, &count);
+  EXPECT_EQ(count, 0u);
+  AdsCloseTable(raw);
+}
+
 TEST_F(Connection, DatasetsCloseOnDisconnectAndOpenAgainThroughTheConnection) {
   TableDefinition d;
   d.AddField("NAME", ADS_STRING, 10);
