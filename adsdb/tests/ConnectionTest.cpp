@@ -192,3 +192,24 @@ TEST_F(Connection, ExecuteFailsCleanlyWithTheEngineText) {
   EXPECT_TRUE(connection.IsConnected());
   EXPECT_EQ(connection.CachedStatementCount(), 1);
 }
+
+TEST_F(Connection, ExecuteKeepsTextsThatDifferOnlyInTheCaseOfALiteralApart) {
+  TableDefinition d;
+  d.AddField("NAME", ADS_STRING, 10);
+  Create("PEOPLE", d);
+  TAdsConnection connection(nullptr);
+  connection.SetConnectPath(folder);
+  for (const char* name : {"anna", "ANNA", "ANNA"})
+    connection.Execute(String("INSERT INTO PEOPLE (NAME) VALUES ('") + name + "')", nullptr, true);
+  // Each statement is kept for reuse; the second must not run the first's cached text.
+  connection.Execute("DELETE FROM PEOPLE WHERE NAME = 'anna'", nullptr, true);
+  connection.Execute("DELETE FROM PEOPLE WHERE NAME = 'ANNA'", nullptr, true);
+  connection.Execute("INSERT INTO PEOPLE (NAME) VALUES ('anna')", nullptr, true);
+  connection.Execute("DELETE FROM PEOPLE WHERE NAME = 'ANNA'", nullptr, true);
+
+  ADSHANDLE raw = RawOpen("PEOPLE");
+  UNSIGNED32 count = 99;
+  AdsGetRecordCount(raw, ADS_IGNOREFILTERS, &count);
+  EXPECT_EQ(count, 1u) << "only the lower-case row added last is left";
+  AdsCloseTable(raw);
+}
