@@ -4,6 +4,7 @@
 #include "platform/gui/Form.h"
 #include "platform/gui/GuiTypeInfo.h"
 #include "platform/gui/Keyboard.h"
+#include "platform/gui/Menus.h"
 #include "platform/gui/WinControl.h"
 
 TControl::TControl(TComponent* AOwner) : TComponent(AOwner), font_(std::make_unique<TFont>()) {
@@ -268,6 +269,7 @@ bool TControl::DispatchMessageMap(TMessage& Message) {
     case WM_LBUTTONDBLCLK: WMLButtonDblClk(Message); return true;
     case WM_RBUTTONDOWN: WMRButtonDown(Message); return true;
     case WM_RBUTTONUP: WMRButtonUp(Message); return true;
+    case WM_CONTEXTMENU: WMContextMenu(Message); return true;
     case WM_MBUTTONDOWN: WMMButtonDown(Message); return true;
     case WM_MBUTTONUP: WMMButtonUp(Message); return true;
     case WM_MOUSEMOVE: WMMouseMove(Message); return true;
@@ -341,6 +343,20 @@ void TControl::WMRButtonDown(TMessage& Message) {
 void TControl::WMRButtonUp(TMessage& Message) {
   DefaultHandler(Message);
   DoMouseUp(Message, mbRight);
+  const TPoint at = ClientToScreen(Point(Message.XPos(), Message.YPos()));
+  Perform(WM_CONTEXTMENU, 0, MakeLParam(at.X, at.Y));
+}
+
+void TControl::WMContextMenu(TMessage& Message) {
+  auto* popup = dynamic_cast<TPopupMenu*>(popupMenu_);
+  if (popup && popup->AutoPopup()) {
+    SendCancelMode(nullptr);
+    popup->SetPopupComponent(this);
+    popup->Popup(Message.XPos(), Message.YPos());
+    Message.Result = 1;
+    return;
+  }
+  if (parent_) Message.Result = parent_->Perform(WM_CONTEXTMENU, Message.WParam, Message.LParam);
 }
 
 void TControl::WMMButtonDown(TMessage& Message) {

@@ -244,6 +244,9 @@ class TControl : public TComponent {
   void WMLButtonDblClk(TMessage& Message);
   void WMRButtonDown(TMessage& Message);
   void WMRButtonUp(TMessage& Message);
+  // Shows the control's popup menu at the screen point in LParam, else passes the request
+  // to the parent, as the system does for child windows.
+  void WMContextMenu(TMessage& Message);
   void WMMButtonDown(TMessage& Message);
   void WMMButtonUp(TMessage& Message);
   void WMMouseMove(TMessage& Message);

@@ -4,8 +4,10 @@
 #include <QtWidgets/QApplication>
 
 #include "platform/components/ComponentStreams.h"
+#include "platform/gui/ActnList.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Keyboard.h"
+#include "platform/gui/Menus.h"
 #include "platform/gui/Screen.h"
 #include "platform/gui/TextCodec.h"
 #include "platform/gui/WidgetBridge.h"
@@ -97,6 +99,7 @@ void TCustomForm::Publish(TPublisher<TCustomForm>& p) {
   p.Property("Position", &TCustomForm::Position, &TCustomForm::SetPosition).Default(poDesigned);
   p.Property("WindowState", &TCustomForm::WindowState, &TCustomForm::SetWindowState).Default(wsNormal);
   p.Property("KeyPreview", &TCustomForm::KeyPreview, &TCustomForm::SetKeyPreview).Default(false);
+  p.Property("Menu", &TCustomForm::Menu, &TCustomForm::SetMenu);
   p.Property("PixelsPerInch", &TCustomForm::PixelsPerInch, &TCustomForm::SetPixelsPerInch).NoDefault();
   p.Property("Scaled", &TCustomForm::Scaled, &TCustomForm::SetScaled).Default(true);
   p.Property("HelpContext", &TCustomForm::HelpContext, &TCustomForm::SetHelpContext).Default(0);
@@ -111,6 +114,7 @@ void TCustomForm::Publish(TPublisher<TCustomForm>& p) {
   p.Property("OnPaint", &TCustomForm::OnPaint);
   p.Property("OnClose", &TCustomForm::OnClose);
   p.Property("OnCloseQuery", &TCustomForm::OnCloseQuery);
+  p.Property("OnShortCut", &TCustomForm::OnShortCut);
 }
 
 void TCustomForm::AfterConstruction() {
@@ -141,6 +145,30 @@ void TCustomForm::Paint() { OnPaint.CallIfAssigned(this); }
 void TCustomForm::SetParent(TWinControl* AParent) {
   if (AParent) throw EInvalidOperation("Forms cannot be placed inside other controls here");
   TWinControl::SetParent(AParent);
+}
+
+void TCustomForm::SetMenu(TMainMenu* value) {
+  if (menu_) menu_->RemoveFreeNotification(this);
+  menu_ = value;
+  if (value) value->FreeNotification(this);
+}
+
+void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
+  TWinControl::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == menu_) menu_ = nullptr;
+}
+
+bool TCustomForm::IsShortCut(TMessage& Message) {
+  bool handled = false;
+  OnShortCut.CallIfAssigned(Message, handled);
+  if (handled) return true;
+  if (menu_ && menu_->IsShortCut(Message)) return true;
+  const TShortCut shortCut =
+      ::ShortCut(static_cast<Word>(Message.WParam), KeyDataToShiftState(Message.KeyData()));
+  for (int i = 0; i < ComponentCount(); ++i)
+    if (auto* list = dynamic_cast<TActionList*>(Components(i)); list && list->IsShortCut(shortCut))
+      return true;
+  return false;
 }
 
 void TCustomForm::GetChildren(const TGetChildProc& Proc, TComponent* Root) {

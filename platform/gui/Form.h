@@ -26,6 +26,10 @@ constexpr TModalResult mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry 
 
 using TCloseEvent = TMethodRef<void(TObject* Sender, TCloseAction& Action)>;
 using TCloseQueryEvent = TMethodRef<void(TObject* Sender, bool& CanClose)>;
+// Sees a key message before the form's menu and action lists; Handled stops the search.
+using TShortCutEvent = TMethodRef<void(TMessage& Msg, bool& Handled)>;
+
+class TMainMenu;
 
 class TCustomForm : public TWinControl {
   KOVAR_CLASS(TCustomForm, TWinControl)
@@ -79,6 +83,12 @@ class TCustomForm : public TWinControl {
   void SetPosition(TPosition value) { position_ = value; }
   TWindowState WindowState() const { return windowState_; }
   void SetWindowState(TWindowState value);
+  // The main menu whose item shortcuts the form's keys reach.
+  TMainMenu* Menu() const { return menu_; }
+  void SetMenu(TMainMenu* value);
+  // A key message that is a shortcut: OnShortCut first, then the main menu, then the
+  // action lists the form owns. True when something took it.
+  virtual bool IsShortCut(TMessage& Message);
   bool KeyPreview() const { return keyPreview_; }
   void SetKeyPreview(bool value) { keyPreview_ = value; }
   TFormState FormState() const { return formState_; }
@@ -98,6 +108,7 @@ class TCustomForm : public TWinControl {
   TComponent* GetChildOwner() override { return this; }
   void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
   bool HasParent() const override { return false; }
+  void Notification(TComponent* AComponent, TOperation Operation) override;
 
   TNotifyEvent OnCreate;
   TNotifyEvent OnDestroy;
@@ -108,6 +119,7 @@ class TCustomForm : public TWinControl {
   TNotifyEvent OnPaint;
   TCloseEvent OnClose;
   TCloseQueryEvent OnCloseQuery;
+  TShortCutEvent OnShortCut;
 
   static void Publish(TPublisher<TCustomForm>& p);
 
@@ -156,6 +168,7 @@ class TCustomForm : public TWinControl {
   TWinControl* activeControl_ = nullptr;
   TWinControl* focusedControl_ = nullptr;
   TWinControl* exitingControl_ = nullptr;
+  TMainMenu* menu_ = nullptr;
   bool focusRefused_ = false;
   TFormBorderStyle borderStyle_ = bsSizeable;
   TBorderIcons borderIcons_{biSystemMenu, biMinimize, biMaximize};

@@ -8,6 +8,7 @@
 #include "platform/gui/Application.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/Keyboard.h"
+#include "platform/gui/Menus.h"
 #include "platform/gui/Screen.h"
 #include "platform/gui/WidgetBridge.h"
 
@@ -590,8 +591,22 @@ void TWinControl::DefaultHandler(TMessage& Message) {
   }
 }
 
+bool TWinControl::IsMenuKey(TMessage& Message) {
+  for (TWinControl* control = this; control; control = control->parent_)
+    if (auto* popup = dynamic_cast<TPopupMenu*>(control->PopupMenu()); popup && popup->IsShortCut(Message))
+      return true;
+  TCustomForm* form = GetParentForm(this);
+  if (form && form->IsShortCut(Message)) return true;
+  // The application's turn (its CM_APPKEYDOWN): the main form's shortcuts work from its other
+  // forms too, but not while a modal form has disabled it.
+  TCustomForm* main = Application->MainForm();
+  return main && main != form && main->HandleAllocated() && IsWindowEnabled(main->Handle()) &&
+         main->IsShortCut(Message);
+}
+
 void TWinControl::CNKeyDown(TMessage& Message) {
   Message.Result = 1;
+  if (IsMenuKey(Message)) return;
   if (Perform(CM_CHILDKEY, Message.WParam, reinterpret_cast<LPARAM>(this)) != 0) return;
   LRESULT mask = 0;
   switch (Message.CharCode()) {
@@ -609,7 +624,7 @@ void TWinControl::CNKeyDown(TMessage& Message) {
   Message.Result = 0;
 }
 
-void TWinControl::CNSysKeyDown(TMessage& Message) { Message.Result = 0; }
+void TWinControl::CNSysKeyDown(TMessage& Message) { Message.Result = IsMenuKey(Message) ? 1 : 0; }
 
 void TWinControl::CNChar(TMessage& Message) {
   Message.Result = 1;

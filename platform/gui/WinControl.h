@@ -147,6 +147,10 @@ class TWinControl : public TControl {
   virtual void KeyDown(Word& Key, TShiftState Shift);
   virtual void KeyUp(Word& Key, TShiftState Shift);
   virtual void KeyPress(char& Key);
+  // A key that is a shortcut goes, before anything else sees it, to the popup menus of this
+  // control and its parents, then to the parent form, then to the application's main form
+  // while that is enabled. True when one of them took it.
+  bool IsMenuKey(TMessage& Message);
   bool DoKeyDown(TMessage& Message);
   bool DoKeyPress(TMessage& Message);
   bool DoKeyUp(TMessage& Message);

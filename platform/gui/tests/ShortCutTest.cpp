@@ -1,0 +1,153 @@
+// Menu and action shortcuts typed into a form, and popup menus shown by a right-click.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/gui/ActnList.h"
+#include "platform/gui/Menus.h"
+#include "platform/gui/tests/FormTestSupport.h"
+
+namespace {
+
+// Logs what the menus, actions and the form's OnShortCut do, beside the key messages.
+struct EventSpy : TObject {
+  bool FormTakesF5 = false;
+  void SaveClick(TObject*) { LogLine("Save Click"); }
+  void ExitClick(TObject*) { LogLine("Exit Click"); }
+  void KeepClick(TObject*) { LogLine("Keep Click"); }
+  void RefreshExecute(TObject*) { LogLine("Refresh Execute"); }
+  void Popup(TObject* Sender) { LogLine(static_cast<TComponent*>(Sender)->Name() + " OnPopup"); }
+  void FormShortCut(TMessage& Msg, bool& Handled) {
+    if (FormTakesF5 && Msg.CharCode() == VK_F5) {
+      LogLine("Form OnShortCut 116");
+      Handled = true;
+    }
+  }
+};
+
+TMenuItem* AddItem(TMenuItem* parent, const String& caption, TShortCut shortCut) {
+  auto* item = new TMenuItem(nullptr);
+  item->SetCaption(caption);
+  item->SetShortCut(shortCut);
+  parent->Add(item);
+  return item;
+}
+
+// The key form with a main menu (File > Save Ctrl+S, Exit Alt+X), an action list with
+// Refresh on F5, and a popup menu (Keep Ctrl+S) that the first edit may carry.
+class ShortCutTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterTestForms();
+    form_.reset(NewForm<TKeyForm>(nullptr));
+    auto* menu = new TMainMenu(form_.get());
+    TMenuItem* file = AddItem(menu->Items(), "&File", 0);
+    save_ = AddItem(file, "&Save", ShortCut('S', {ssCtrl}));
+    save_->OnClick = TNotifyEvent(&spy_, &EventSpy::SaveClick);
+    AddItem(file, "E&xit", ShortCut('X', {ssAlt}))->OnClick = TNotifyEvent(&spy_, &EventSpy::ExitClick);
+    form_->SetMenu(menu);
+    auto* list = new TActionList(form_.get());
+    refresh_ = new TAction(form_.get());
+    refresh_->SetShortCut(ShortCut(VK_F5, {}));
+    refresh_->SetActionList(list);
+    refresh_->OnExecute = TNotifyEvent(&spy_, &EventSpy::RefreshExecute);
+    editMenu_ = new TPopupMenu(form_.get());
+    editMenu_->SetName("EditMenu");
+    editMenu_->OnPopup = TNotifyEvent(&spy_, &EventSpy::Popup);
+    AddItem(editMenu_->Items(), "&Keep", ShortCut('S', {ssCtrl}))->OnClick =
+        TNotifyEvent(&spy_, &EventSpy::KeepClick);
+    form_->OnShortCut = TShortCutEvent(&spy_, &EventSpy::FormShortCut);
+    form_->Show();
+    TestKit::ProcessMessages();
+    MessageLog().clear();
+  }
+  void TearDown() override {
+    form_.reset();
+    TestKit::ProcessMessages();
+  }
+  EventSpy spy_;
+  std::unique_ptr<TKeyForm> form_;
+  TMenuItem* save_ = nullptr;
+  TAction* refresh_ = nullptr;
+  TPopupMenu* editMenu_ = nullptr;
+};
+
+struct ShortCutCase {
+  const char* Name;
+  Word Key;
+  TShiftState Shift;
+  bool EditHasPopup;
+  bool SaveDisabled;
+  bool RefreshDisabled;
+  bool FormTakesF5;
+  std::vector<String> Expected;
+};
+
+class ShortCutTableTest : public ShortCutTest, public ::testing::WithParamInterface<ShortCutCase> {};
+
+TEST_P(ShortCutTableTest, TheKeyReachesTheFirstTakerInTheClassLibrarysOrder) {
+  const ShortCutCase& c = GetParam();
+  if (c.EditHasPopup) form_->Edit(1)->SetPopupMenu(editMenu_);
+  save_->SetEnabled(!c.SaveDisabled);
+  refresh_->SetEnabled(!c.RefreshDisabled);
+  spy_.FormTakesF5 = c.FormTakesF5;
+  TestKit::PressKey(c.Key, c.Shift);
+  EXPECT_EQ(MessageLog(), c.Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ShortCutTableTest,
+    ::testing::Values(
+        // A shortcut taken in CN_KEYDOWN never becomes a key or a character for the edit.
+        ShortCutCase{"CtrlSClicksTheMainMenuItem", 'S', {ssCtrl}, false, false, false, false,
+                     {"Edit1 CN_KEYDOWN 83", "Save Click", "Edit1 CN_KEYUP 83", "Edit1 WM_KEYUP 83",
+                      "Edit1 KeyUp 83 Ctrl"}},
+        ShortCutCase{"AltXIsASystemKeyShortCut", 'X', {ssAlt}, false, false, false, false,
+                     {"Edit1 CN_SYSKEYDOWN 88", "Exit Click", "Edit1 CN_KEYUP 88", "Edit1 WM_SYSKEYUP 88",
+                      "Edit1 KeyUp 88 Alt"}},
+        ShortCutCase{"F5ExecutesTheAction", VK_F5, {}, false, false, false, false,
+                     {"Edit1 CN_KEYDOWN 116", "Refresh Execute", "Edit1 CN_KEYUP 116", "Edit1 WM_KEYUP 116",
+                      "Edit1 KeyUp 116"}},
+        ShortCutCase{"TheFocusedEditsPopupMenuTakesItBeforeTheMainMenu", 'S', {ssCtrl}, true, false, false,
+                     false,
+                     {"Edit1 CN_KEYDOWN 83", "Keep Click", "Edit1 CN_KEYUP 83", "Edit1 WM_KEYUP 83",
+                      "Edit1 KeyUp 83 Ctrl"}},
+        ShortCutCase{"TheFormsOnShortCutComesBeforeTheActions", VK_F5, {}, false, false, false, true,
+                     {"Edit1 CN_KEYDOWN 116", "Form OnShortCut 116", "Edit1 CN_KEYUP 116", "Edit1 WM_KEYUP 116",
+                      "Edit1 KeyUp 116"}},
+        // Disabled, the shortcut is an ordinary key for the focused control.
+        ShortCutCase{"ADisabledItemDoesNotFire", 'S', {ssCtrl}, false, true, false, false,
+                     {"Edit1 CN_KEYDOWN 83", "Edit1 WM_KEYDOWN 83", "Edit1 KeyDown 83 Ctrl", "Edit1 CN_CHAR 19",
+                      "Edit1 WM_CHAR 19", "Edit1 KeyPress \x13", "Edit1 CN_KEYUP 83", "Edit1 WM_KEYUP 83",
+                      "Edit1 KeyUp 83 Ctrl"}},
+        ShortCutCase{"ADisabledActionDoesNotFire", VK_F5, {}, false, false, true, false,
+                     {"Edit1 CN_KEYDOWN 116", "Edit1 WM_KEYDOWN 116", "Edit1 KeyDown 116", "Edit1 CN_KEYUP 116",
+                      "Edit1 WM_KEYUP 116", "Edit1 KeyUp 116"}}),
+    [](const ::testing::TestParamInfo<ShortCutCase>& info) { return std::string(info.param.Name); });
+
+TEST_F(ShortCutTest, ARightClickShowsTheControlsPopupMenuElseItsParents) {
+  form_->Edit(2)->SetPopupMenu(editMenu_);
+  // The right button focuses the edit it presses, as the left does, before the menu shows.
+  TestKit::Click(form_->Edit(2), -1, -1, mbRight);
+  EXPECT_EQ(MessageLog(), (std::vector<String>{"Edit1 CM_EXIT", "Edit2 CM_ENTER", "EditMenu OnPopup"}));
+  EXPECT_EQ(editMenu_->PopupComponent(), form_->Edit(2));
+  EXPECT_TRUE(editMenu_->IsShowing());
+  editMenu_->CloseMenu();
+
+  // Edit1 has none: the request goes up to the form's.
+  form_->Edit(2)->SetPopupMenu(nullptr);
+  form_->SetPopupMenu(editMenu_);
+  MessageLog().clear();
+  TestKit::Click(form_->Edit(1), -1, -1, mbRight);
+  EXPECT_EQ(MessageLog(), (std::vector<String>{"Edit2 CM_EXIT", "Edit1 CM_ENTER", "EditMenu OnPopup"}));
+  EXPECT_EQ(editMenu_->PopupComponent(), form_.get());
+  editMenu_->CloseMenu();
+
+  // AutoPopup off: the right-click shows nothing.
+  editMenu_->SetAutoPopup(false);
+  MessageLog().clear();
+  TestKit::Click(form_->Edit(1), -1, -1, mbRight);
+  EXPECT_TRUE(MessageLog().empty());
+}
+
+}  // namespace
