@@ -17,7 +17,7 @@ struct KeySegmentSpec {
 struct KeySpec {
   bool descending = false;
   std::vector<KeySegmentSpec> segments;
-  // Parses the spec text of an index's key expression; false when malformed.
+  // Parses the stored description of an index's key expression; false when malformed.
   static bool Parse(const char* text, KeySpec& spec);
 };
 
