@@ -67,6 +67,9 @@ constexpr UNSIGNED32 AE_TABLE_EXISTS = 6117;
 constexpr UNSIGNED32 AE_READ_ONLY = 6118;
 constexpr UNSIGNED32 AE_LOGIN_FAILED = 6119;
 constexpr UNSIGNED32 AE_NOT_A_DICTIONARY = 6120;
+constexpr UNSIGNED32 AE_INDEX_FILE_NOT_FOUND = 6121;
+constexpr UNSIGNED32 AE_NOT_INDEX_FILE = 6122;
+constexpr UNSIGNED32 AE_INDEX_ALREADY_OPEN = 6123;
 constexpr UNSIGNED32 AE_SQL_ERROR = 7200;
 
 // Field types.
@@ -190,6 +193,20 @@ UNSIGNED32 AdsGetIndexHandle(ADSHANDLE table, const char* name, ADSHANDLE* index
 UNSIGNED32 AdsGetIndexName(ADSHANDLE index, char* name, UNSIGNED16* len);
 UNSIGNED32 AdsGetIndexExpr(ADSHANDLE index, char* expression, UNSIGNED16* len);
 UNSIGNED32 AdsGetIndexFilename(ADSHANDLE index, UNSIGNED16 option, char* name, UNSIGNED16* len);
+// Index files (default extension ".adi", names relative to the table's folder) hold tags that a
+// cursor opens beside the table's own indexes. AdsOpenIndex gives the handles of the file's tags
+// (*count in: room, out: handles written); AdsCloseIndex closes the whole file the tag is in; a
+// tag of the table's own indexes cannot be closed. AdsCreateIndex adds a tag to a file (made
+// when missing) and leaves the file open on the cursor; the expression is field names joined
+// by ';', ',' or '+'; conditions are not supported. The file name options: 1 base name,
+// 2 name with extension, 3 full path.
+constexpr UNSIGNED32 ADS_UNIQUE = 0x01;
+constexpr UNSIGNED32 ADS_DESCENDING = 0x08;
+constexpr UNSIGNED16 ADS_BASENAME = 1;
+constexpr UNSIGNED16 ADS_BASENAMEANDEXT = 2;
+constexpr UNSIGNED16 ADS_FULLPATHNAME = 3;
+UNSIGNED32 AdsCreateIndex(ADSHANDLE table, const char* fileName, const char* tag, const char* expression,
+                          const char* condition, const char* whileCondition, UNSIGNED32 options, ADSHANDLE* index);
 UNSIGNED32 AdsOpenIndex(ADSHANDLE table, const char* path, ADSHANDLE* indexes, UNSIGNED16* count);
 UNSIGNED32 AdsCloseIndex(ADSHANDLE index);
 UNSIGNED32 AdsGetNumSegments(ADSHANDLE index, UNSIGNED16* count);
@@ -286,6 +303,9 @@ UNSIGNED32 AdsSetDouble(ADSHANDLE handle, AdsFieldRef field, double value);
 UNSIGNED32 AdsSetLogical(ADSHANDLE handle, AdsFieldRef field, UNSIGNED16 value);
 UNSIGNED32 AdsSetJulian(ADSHANDLE handle, AdsFieldRef field, SIGNED32 julian);
 UNSIGNED32 AdsSetMilliseconds(ADSHANDLE handle, AdsFieldRef field, SIGNED32 milliseconds);
+// A date and time as 8 bytes: the Julian day, then the milliseconds after midnight (0 to
+// 86399999), each 32-bit little-endian. Day 0 sets the value empty.
+UNSIGNED32 AdsSetTimeStampRaw(ADSHANDLE handle, AdsFieldRef field, const UNSIGNED8* buffer, UNSIGNED32 len);
 UNSIGNED32 AdsSetBinary(ADSHANDLE handle, AdsFieldRef field, UNSIGNED16 type, UNSIGNED32 total, UNSIGNED32 offset,
                         const UNSIGNED8* buffer, UNSIGNED32 len);
 

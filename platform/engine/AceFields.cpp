@@ -114,6 +114,30 @@ UNSIGNED32 AdsSetField(ADSHANDLE handle, AdsFieldRef field, const UNSIGNED8* buf
   });
 }
 
+UNSIGNED32 AdsSetTimeStampRaw(ADSHANDLE handle, AdsFieldRef field, const UNSIGNED8* buffer, UNSIGNED32 len) {
+  return EngineCall(__func__, [&] {
+    if (buffer == nullptr || len != 8) ThrowEngineError(AE_INVALID_ARGUMENT, "A date and time needs 8 bytes.");
+    std::int32_t julian = RecordImage::ReadInt32(buffer), ms = RecordImage::ReadInt32(buffer + 4);
+    if (julian != 0) {
+      // Years 1 to 9999: the ISO texts that SQLite compares must keep four digits.
+      if (julian < detail::JulianFromYmd(1, 1, 1) || julian > detail::JulianFromYmd(9999, 12, 31))
+        ThrowEngineError(AE_INVALID_ARGUMENT, "Julian day " + std::to_string(julian) + " is outside years 1 to 9999.");
+      if (ms < 0 || ms >= 86400000)
+        ThrowEngineError(AE_INVALID_ARGUMENT, std::to_string(ms) + " milliseconds are not a time of day.");
+    }
+    if (Statement* s = StatementOf(handle)) {
+      s->SetParameter(field, julian == 0 ? SqlValue::Null() : SqlValue::OfText(detail::IsoTimestamp(julian, ms)));
+      return;
+    }
+    auto t = T(handle);
+    int i = FieldIndex(t, field);
+    const FieldDef& f = Field(t, i);
+    if (f.type != ADS_TIMESTAMP) ThrowEngineError(AE_COLUMN_TYPE, "Column \"" + f.name + "\" is not a date and time.");
+    if (julian == 0) t.cursor->SetFieldEmpty(i);
+    else t.cursor->SetFieldImage(i, std::string(reinterpret_cast<const char*>(buffer), len));
+  });
+}
+
 UNSIGNED32 AdsSetFieldRaw(ADSHANDLE handle, AdsFieldRef field, const UNSIGNED8* buffer, UNSIGNED32 len) {
   return EngineCall(__func__, [&] {
     if (Statement* s = StatementOf(handle)) {

@@ -1,6 +1,9 @@
 // Call interface: index descriptions, raw keys, seeks and scopes.
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineText.h"
+#include "platform/engine/IndexFile.h"
+#include "platform/runtime/CodePages.h"
+#include "platform/runtime/Strings.h"
 
 #include <filesystem>
 
@@ -17,6 +20,45 @@ std::string KeyArgument(const IndexOrder& order, const UNSIGNED8* key, UNSIGNED1
     ThrowEngineError(AE_KEY_TOO_LONG, "The key has " + std::to_string(bytes.size()) + " bytes; index \"" +
                                           order.Def().name + "\" has " + std::to_string(order.Def().keyLength) + ".");
   return bytes;
+}
+
+const IndexOrder* FindOrder(Cursor& cursor, const std::string& name) {
+  for (const IndexOrder& order : cursor.Orders())
+    if (AnsiSameText(order.Def().name, name)) return &order;
+  return nullptr;
+}
+
+bool IsOpen(Cursor& cursor, const std::string& file) {
+  for (const IndexOrder& order : cursor.Orders())
+    if (order.file == file) return true;
+  return false;
+}
+
+// A tag of an index file as an index over the cursor's table, served by its SQLite index.
+IndexDef FileIndex(Cursor& cursor, const IndexDefinition& tag) {
+  if (FindOrder(cursor, tag.name))
+    ThrowEngineError(AE_INDEX_ALREADY_OPEN, "An index named \"" + tag.name + "\" is already open on the table.");
+  IndexDef def = cursor.Schema().MakeIndex(tag, 0);
+  def.sqlName = detail::FileIndexSqlName(def.unique, def.keyExpr);
+  return def;
+}
+
+// Opens every tag of an index file on the cursor; answers their handles in the file's order.
+std::vector<ADSHANDLE> OpenFile(ADSHANDLE table, const std::string& path) {
+  Engine& engine = Engine::Instance();
+  Cursor& cursor = *engine.CursorOnly(table).cursor;
+  if (IsOpen(cursor, path)) ThrowEngineError(AE_INDEX_ALREADY_OPEN, "\"" + path + "\".");
+  std::vector<std::shared_ptr<const IndexDef>> defs;
+  for (const IndexDefinition& tag : detail::ReadIndexFile(path, cursor.File().TableId())) {
+    for (const auto& other : defs)
+      if (AnsiSameText(other->name, tag.name)) ThrowEngineError(AE_NOT_INDEX_FILE, "\"" + path + "\" repeats a tag.");
+    defs.push_back(std::make_shared<IndexDef>(FileIndex(cursor, tag)));
+  }
+  if (cursor.Orders().size() + defs.size() > ADS_MAX_INDEXES) ThrowEngineError(AE_INVALID_ARGUMENT, "Too many indexes.");
+  for (const auto& def : defs) cursor.File().EnsureIndex(*def, false);
+  std::vector<ADSHANDLE> handles;
+  for (const auto& def : defs) handles.push_back(engine.AddOrder(table, def, path));
+  return handles;
 }
 
 }  // namespace
@@ -39,9 +81,9 @@ UNSIGNED32 AdsGetIndexHandle(ADSHANDLE table, const char* name, ADSHANDLE* index
     RequireOut(index);
     *index = 0;
     auto t = Engine::Instance().CursorOnly(table);
-    int i = name ? t.cursor->Schema().FindIndex(name) : -1;
-    if (i < 0) ThrowEngineError(AE_INDEX_NOT_FOUND, "\"" + std::string(name ? name : "") + "\".");
-    *index = t.cursor->Orders()[static_cast<std::size_t>(i)].handle;
+    const IndexOrder* order = name ? FindOrder(*t.cursor, name) : nullptr;
+    if (!order) ThrowEngineError(AE_INDEX_NOT_FOUND, "\"" + std::string(name ? name : "") + "\".");
+    *index = order->handle;
   });
 }
 
@@ -59,25 +101,77 @@ UNSIGNED32 AdsGetIndexExpr(ADSHANDLE index, char* expression, UNSIGNED16* len) {
   });
 }
 
-UNSIGNED32 AdsGetIndexFilename(ADSHANDLE index, UNSIGNED16, char* name, UNSIGNED16* len) {
+UNSIGNED32 AdsGetIndexFilename(ADSHANDLE index, UNSIGNED16 option, char* name, UNSIGNED16* len) {
   return EngineCall(__func__, [&] {
     auto t = Index(index);
-    // Indexes live inside the table file; this name only lets callers match them to their table.
-    PutText(std::filesystem::path(t.cursor->File().Path()).stem().string() + ".adi", name, len);
+    // The table's own indexes live inside the table file; their name only ties them to the table.
+    std::filesystem::path path = t.order->file;
+    if (path.empty()) path = std::filesystem::path(t.cursor->File().Path()).replace_extension(".adi");
+    std::string text = option == ADS_BASENAME ? path.stem().string()
+                       : option == ADS_FULLPATHNAME ? path.string()
+                                                    : path.filename().string();
+    PutText(Utf8ToAnsi(text), name, len);
   });
 }
 
-UNSIGNED32 AdsOpenIndex(ADSHANDLE table, const char*, ADSHANDLE*, UNSIGNED16*) {
+UNSIGNED32 AdsCreateIndex(ADSHANDLE table, const char* fileName, const char* tag, const char* expression,
+                          const char* condition, const char* whileCondition, UNSIGNED32 options, ADSHANDLE* index) {
   return EngineCall(__func__, [&] {
-    Engine::Instance().CursorOnly(table);
-    ThrowEngineError(AE_NOT_SUPPORTED, "Separate index files are not supported; indexes are part of the table.");
+    RequireOut(index);
+    *index = 0;
+    Engine& engine = Engine::Instance();
+    CursorTarget t = engine.CursorOnly(table);
+    if (t.object->kind != ADS_TABLE) ThrowEngineError(AE_NOT_SUPPORTED, "Indexes are made on tables, not on results.");
+    engine.RequireWritable(t.object->connection);
+    if (!fileName || !*fileName) ThrowEngineError(AE_INVALID_ARGUMENT, "No index file name was given.");
+    if (!tag || !*tag) ThrowEngineError(AE_INVALID_ARGUMENT, "No index tag name was given.");
+    if ((condition && *condition) || (whileCondition && *whileCondition))
+      ThrowEngineError(AE_NOT_SUPPORTED, "Index conditions are not supported.");
+    if (options & ~(ADS_UNIQUE | ADS_DESCENDING))
+      ThrowEngineError(AE_NOT_SUPPORTED, "Index options " + std::to_string(options) + ".");
+    TableFile& file = t.cursor->File();
+    if (file.ReadOnly()) ThrowEngineError(AE_READ_ONLY, "\"" + file.Path() + "\".");
+    const std::string path = detail::IndexFilePath(file.Path(), fileName);
+    if (AnsiSameText(Utf8ToAnsi(std::filesystem::path(path).filename().string()),
+                     Utf8ToAnsi(std::filesystem::path(file.Path()).replace_extension(".adi").filename().string())))
+      ThrowEngineError(AE_INVALID_ARGUMENT, "\"" + std::string(fileName) + "\" is the name of the table's own indexes.");
+    IndexDefinition definition{tag, expression ? expression : "", (options & ADS_UNIQUE) != 0,
+                               (options & ADS_DESCENDING) != 0};
+    auto def = std::make_shared<IndexDef>(FileIndex(*t.cursor, definition));
+    // Built before the file names it, so a file never lists a tag whose keys could not be made.
+    file.EnsureIndex(*def, true);
+    detail::AddIndexFileTag(path, file.TableId(), definition);
+    if (IsOpen(*t.cursor, path)) {
+      *index = engine.AddOrder(table, def, path);
+      return;
+    }
+    for (ADSHANDLE h : OpenFile(table, path))
+      if (AnsiSameText(Index(h).order->Def().name, tag)) *index = h;
+  });
+}
+
+UNSIGNED32 AdsOpenIndex(ADSHANDLE table, const char* path, ADSHANDLE* indexes, UNSIGNED16* count) {
+  return EngineCall(__func__, [&] {
+    RequireOut(count);
+    CursorTarget t = Engine::Instance().CursorOnly(table);
+    if (!path || !*path) ThrowEngineError(AE_INVALID_ARGUMENT, "No index file name was given.");
+    std::vector<ADSHANDLE> handles = OpenFile(table, detail::IndexFilePath(t.cursor->File().Path(), path));
+    UNSIGNED16 n = 0;
+    for (ADSHANDLE h : handles) {
+      if (n >= *count || indexes == nullptr) break;
+      indexes[n++] = h;
+    }
+    *count = n;
   });
 }
 
 UNSIGNED32 AdsCloseIndex(ADSHANDLE index) {
   return EngineCall(__func__, [&] {
-    Index(index);
-    ThrowEngineError(AE_NOT_SUPPORTED, "Indexes are part of the table and close with it.");
+    auto t = Index(index);
+    if (t.order->file.empty())
+      ThrowEngineError(AE_INVALID_ARGUMENT,
+                       "Index \"" + t.order->Def().name + "\" is one of the table's own and closes with the table.");
+    Engine::Instance().CloseIndexFile(Engine::Instance().indexes.at(index).cursor, t.order->file);
   });
 }
 

@@ -71,6 +71,8 @@ class Cursor {
   void SetExact(bool exact);
   bool Exact() const { return exact_; }
   void ScopesChanged() { InvalidateBatch(); }
+  // Orders were added or removed (index files): read-ahead may point into the old list.
+  void OrdersChanged() { InvalidateBatch(); }
 
   // Encrypted tables: the rows stay hidden from this cursor until it is given the password;
   // writes are refused meanwhile. Encrypting and decrypting need the table exclusively.

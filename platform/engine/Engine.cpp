@@ -58,15 +58,38 @@ std::string Engine::DictionaryPassword(ADSHANDLE connection, const std::string& 
 
 ADSHANDLE Engine::AddCursor(ADSHANDLE connection, std::unique_ptr<CursorObject> object) {
   ADSHANDLE h = NewHandle();
-  for (IndexOrder& order : object->cursor->Orders()) {
-    order.handle = NewHandle();
-    indexes[order.handle] = {h, order.Index()};
+  auto& orders = object->cursor->Orders();
+  for (std::size_t i = 0; i < orders.size(); ++i) {
+    orders[i].handle = NewHandle();
+    indexes[orders[i].handle] = {h, static_cast<int>(i)};
   }
   object->connection = connection;
   cursors[h] = std::move(object);
   auto conn = connections.find(connection);
   if (conn != connections.end()) conn->second.cursors.push_back(h);
   return h;
+}
+
+ADSHANDLE Engine::AddOrder(ADSHANDLE cursor, std::shared_ptr<const IndexDef> index, const std::string& file) {
+  Cursor& c = *CursorOnly(cursor).cursor;
+  auto& orders = c.Orders();
+  orders.emplace_back(c.Schema(), std::move(index));
+  orders.back().file = file;
+  orders.back().handle = NewHandle();
+  indexes[orders.back().handle] = {cursor, static_cast<int>(orders.size() - 1)};
+  c.OrdersChanged();
+  return orders.back().handle;
+}
+
+void Engine::CloseIndexFile(ADSHANDLE cursor, const std::string& file) {
+  Cursor& c = *CursorOnly(cursor).cursor;
+  auto& orders = c.Orders();
+  for (const IndexOrder& order : orders)
+    if (order.file == file) indexes.erase(order.handle);
+  std::erase_if(orders, [&](const IndexOrder& order) { return order.file == file; });
+  // The remaining handles keep their orders at their new places.
+  for (std::size_t i = 0; i < orders.size(); ++i) indexes[orders[i].handle] = {cursor, static_cast<int>(i)};
+  c.OrdersChanged();
 }
 
 CursorTarget Engine::IndexOnly(ADSHANDLE handle) {

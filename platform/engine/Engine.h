@@ -95,6 +95,10 @@ class Engine {
   std::string DictionaryPassword(ADSHANDLE connection, const std::string& path);
   // Registers a cursor object with its index handles; answers its handle.
   ADSHANDLE AddCursor(ADSHANDLE connection, std::unique_ptr<CursorObject> object);
+  // An order of an index file joins a cursor's orders; answers its handle.
+  ADSHANDLE AddOrder(ADSHANDLE cursor, std::shared_ptr<const IndexDef> index, const std::string& file);
+  // Closes every order of that index file on the cursor.
+  void CloseIndexFile(ADSHANDLE cursor, const std::string& file);
 
  private:
   ADSHANDLE next_ = 0x100;

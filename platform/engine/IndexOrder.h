@@ -19,6 +19,8 @@ class IndexOrder {
   int Index() const { return index_; }
   const IndexDef& Def() const { return own_ ? *own_ : schema_->Indexes()[static_cast<std::size_t>(index_)]; }
   ADSHANDLE handle = 0;
+  // The index file the order was opened from (UTF-8 path); empty for the table's own indexes.
+  std::string file;
 
   // Scopes: the keys as given, and the bounds they put on stored keys.
   std::optional<std::string> scopeTop;

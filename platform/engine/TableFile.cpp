@@ -423,6 +423,34 @@ void TableFile::AddIndex(const IndexDefinition& definition) {
   NoteWrite();
 }
 
+void TableFile::EnsureIndex(const IndexDef& index, bool mustBuild) {
+  {
+    sqlite3_stmt* s = Prepare("SELECT 1 FROM " + dataSchema_ + ".sqlite_master WHERE type = 'index' AND name = ?");
+    StatementScope scope(s);
+    const std::string bare = index.sqlName.substr(1, index.sqlName.size() - 2);
+    sqlite3_bind_text(s, 1, bare.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(s) == SQLITE_ROW) return;
+  }
+  if (readOnly_ || !Unlocked() || began_) {
+    if (!mustBuild) return;
+    if (readOnly_) ThrowEngineError(AE_READ_ONLY, "\"" + path_ + "\".");
+    if (!Unlocked()) ThrowEngineError(AE_PASSWORD_REQUIRED, "\"" + path_ + "\".");
+    ThrowEngineError(AE_TRANSACTION, "An index cannot be built inside a transaction.");
+  }
+  Exec("BEGIN IMMEDIATE");
+  try {
+    Exec(std::string("CREATE ") + (index.unique ? "UNIQUE " : "") + "INDEX " + dataSchema_ + "." + index.sqlName +
+         " ON data(" + index.keyExpr + ")");
+    Exec("COMMIT");
+  } catch (const EngineError& e) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (e.Text().find("UNIQUE") != std::string::npos)
+      ThrowEngineError(AE_DUPLICATE_KEY, "Index \"" + index.name + "\".");
+    throw;
+  }
+  NoteWrite();
+}
+
 void TableFile::DropIndex(const std::string& name) {
   int at = schema_.FindIndex(name);
   if (at < 0) ThrowEngineError(AE_INDEX_NOT_FOUND, "\"" + name + "\".");

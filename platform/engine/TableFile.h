@@ -74,6 +74,9 @@ class TableFile {
   bool InTransaction() const { return began_; }
 
   void AddIndex(const IndexDefinition& definition);
+  // Builds the SQLite index that serves an index file's tag when the file lacks it. Without it
+  // the order is still right (each step sorts); mustBuild makes a failure to build an error.
+  void EnsureIndex(const IndexDef& index, bool mustBuild);
   void DropIndex(const std::string& name);
   void Zap();
   void Pack();

@@ -1,0 +1,160 @@
+// Index files: a small SQLite file of tag definitions tied to its table by the table's id.
+#include "platform/engine/IndexFile.h"
+
+#include "platform/engine/EngineError.h"
+#include "platform/runtime/CodePages.h"
+#include "platform/runtime/Paths.h"
+#include "platform/runtime/Strings.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sqlcipher/sqlite3.h>
+
+namespace detail {
+
+namespace {
+
+constexpr int kIndexFileFormat = 1;
+
+// Closes the handle and finalizes the statement on every path out.
+struct Handle {
+  sqlite3* db = nullptr;
+  sqlite3_stmt* s = nullptr;
+  ~Handle() {
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+  }
+  void Prepare(const char* sql) {
+    sqlite3_finalize(s);
+    s = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK)
+      ThrowEngineError(AE_STORAGE, sqlite3_errmsg(db));
+  }
+  void Exec(const char* sql) {
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) ThrowEngineError(AE_STORAGE, sqlite3_errmsg(db));
+  }
+};
+
+bool HasSqliteHeader(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  char header[16] = {};
+  in.read(header, sizeof header);
+  return in.gcount() == 16 && std::memcmp(header, "SQLite format 3", 16) == 0;
+}
+
+[[noreturn]] void NotIndexFile(const std::string& path, const std::string& why) {
+  ThrowEngineError(AE_NOT_INDEX_FILE, "\"" + path + "\" " + why + ".");
+}
+
+// Opens an existing index file and checks that it belongs to the table.
+void OpenChecked(Handle& h, const std::string& path, std::uint64_t tableId, bool write) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) ThrowEngineError(AE_INDEX_FILE_NOT_FOUND, "\"" + path + "\".");
+  // Checked before SQLite touches the file, so a foreign file is left as it was.
+  if (!HasSqliteHeader(path)) NotIndexFile(path, "is not an index file");
+  if (sqlite3_open_v2(path.c_str(), &h.db, write ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+    ThrowEngineError(AE_STORAGE, "\"" + path + "\": " + sqlite3_errmsg(h.db));
+  sqlite3_busy_timeout(h.db, 5000);
+  if (sqlite3_prepare_v2(h.db, "SELECT format, table_id FROM ads_index_file", -1, &h.s, nullptr) != SQLITE_OK ||
+      sqlite3_step(h.s) != SQLITE_ROW)
+    NotIndexFile(path, "is not an index file");
+  if (sqlite3_column_int(h.s, 0) != kIndexFileFormat)
+    NotIndexFile(path, "has index file format " + std::to_string(sqlite3_column_int(h.s, 0)));
+  if (static_cast<std::uint64_t>(sqlite3_column_int64(h.s, 1)) != tableId)
+    NotIndexFile(path, "belongs to another table");
+}
+
+void Create(const std::string& path, std::uint64_t tableId) {
+  const std::string building = path + ".building";
+  std::error_code ec;
+  std::filesystem::remove(building, ec);
+  {
+    Handle h;
+    if (sqlite3_open_v2(building.c_str(), &h.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+      ThrowEngineError(AE_PATH_NOT_FOUND, "\"" + path + "\".");
+    try {
+      h.Exec("BEGIN");
+      h.Exec("CREATE TABLE ads_index_file(format INTEGER NOT NULL, table_id INTEGER NOT NULL);"
+             "CREATE TABLE ads_tag(number INTEGER PRIMARY KEY, name TEXT NOT NULL, is_unique INTEGER NOT NULL,"
+             " descending INTEGER NOT NULL, segments TEXT NOT NULL)");
+      h.Prepare("INSERT INTO ads_index_file VALUES(?, ?)");
+      sqlite3_bind_int(h.s, 1, kIndexFileFormat);
+      sqlite3_bind_int64(h.s, 2, static_cast<sqlite3_int64>(tableId));
+      if (sqlite3_step(h.s) != SQLITE_DONE) ThrowEngineError(AE_STORAGE, sqlite3_errmsg(h.db));
+      h.Exec("COMMIT");
+    } catch (...) {
+      sqlite3_finalize(h.s);
+      h.s = nullptr;
+      sqlite3_close(h.db);
+      h.db = nullptr;
+      std::filesystem::remove(building, ec);
+      throw;
+    }
+  }
+  // Renamed into place, so a failure never leaves half an index file under its name.
+  std::filesystem::rename(building, path, ec);
+  if (ec) ThrowEngineError(AE_STORAGE, "\"" + path + "\": " + ec.message());
+}
+
+}  // namespace
+
+std::string IndexFilePath(const std::string& tablePath, const std::string& name) {
+  std::string n = name;
+  for (char& c : n)
+    if (c == '\\') c = '/';
+  bool absolute = (!n.empty() && n[0] == '/') || (n.size() > 1 && n[1] == ':');
+  std::string folder = Utf8ToAnsi(std::filesystem::path(tablePath).parent_path().string());
+  std::string path = absolute || folder.empty() ? n : folder + "/" + n;
+  std::size_t slash = path.rfind('/');
+  if (path.substr(slash == std::string::npos ? 0 : slash + 1).find('.') == std::string::npos) path += ".adi";
+  return ResolvePath(path);
+}
+
+std::vector<IndexDefinition> ReadIndexFile(const std::string& path, std::uint64_t tableId) {
+  Handle h;
+  OpenChecked(h, path, tableId, false);
+  h.Prepare("SELECT name, is_unique, descending, segments FROM ads_tag ORDER BY number");
+  std::vector<IndexDefinition> tags;
+  int rc;
+  while ((rc = sqlite3_step(h.s)) == SQLITE_ROW) {
+    IndexDefinition d;
+    d.name = reinterpret_cast<const char*>(sqlite3_column_text(h.s, 0));
+    d.unique = sqlite3_column_int(h.s, 1) != 0;
+    d.descending = sqlite3_column_int(h.s, 2) != 0;
+    d.segments = reinterpret_cast<const char*>(sqlite3_column_text(h.s, 3));
+    tags.push_back(std::move(d));
+  }
+  if (rc != SQLITE_DONE) ThrowEngineError(AE_STORAGE, "\"" + path + "\": " + sqlite3_errmsg(h.db));
+  return tags;
+}
+
+void AddIndexFileTag(const std::string& path, std::uint64_t tableId, const IndexDefinition& tag) {
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) Create(path, tableId);
+  for (const IndexDefinition& existing : ReadIndexFile(path, tableId))
+    if (AnsiSameText(existing.name, tag.name))
+      ThrowEngineError(AE_TABLE_EXISTS, "Index file \"" + path + "\" already has a tag \"" + tag.name + "\".");
+  Handle h;
+  OpenChecked(h, path, tableId, true);
+  h.Prepare("INSERT INTO ads_tag(name, is_unique, descending, segments) VALUES(?, ?, ?, ?)");
+  sqlite3_bind_text(h.s, 1, tag.name.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_int(h.s, 2, tag.unique);
+  sqlite3_bind_int(h.s, 3, tag.descending);
+  sqlite3_bind_text(h.s, 4, tag.segments.c_str(), -1, SQLITE_TRANSIENT);
+  if (sqlite3_step(h.s) != SQLITE_DONE) ThrowEngineError(AE_STORAGE, "\"" + path + "\": " + sqlite3_errmsg(h.db));
+}
+
+std::string FileIndexSqlName(bool unique, const std::string& keyExpr) {
+  // FNV-1a: a stable name from the definition, so every index file finds the same SQLite index.
+  std::uint64_t hash = 14695981039346656037ULL;
+  for (char c : (unique ? "U:" : "D:") + keyExpr) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211ULL;
+  }
+  char name[40];
+  std::snprintf(name, sizeof name, "\"ixf_%016llx\"", static_cast<unsigned long long>(hash));
+  return name;
+}
+
+}  // namespace detail
