@@ -15,10 +15,12 @@
 #include "platform/data/DatabaseError.h"
 #include "platform/data/FieldDefs.h"
 #include "platform/data/Fields.h"
+#include "platform/data/ProviderSupport.h"
 #include "platform/components/Component.h"
 #include "platform/runtime/Variant.h"
 
 class TDataLink;
+class TParams;
 class TStream;
 
 class TDataSet : public TComponent {
@@ -181,6 +183,33 @@ class TDataSet : public TComponent {
   void UpdateBufferCount();
   void CursorPosChanged() { currentRecord_ = -1; }
   void UpdateCursorPos();
+
+  // Provider support: what a provider asks of the dataset to run its commands and to write
+  // changes back (see ProviderSupport.h). The base answers for a dataset without SQL,
+  // transactions or parameters; commands and parameters raise EDatabaseError.
+  virtual void PSEndTransaction(bool commit) { (void)commit; }
+  virtual void PSExecute();
+  // Runs an SQL text with its parameters; with resultSet, the rows come back as a dataset the
+  // caller owns. Answers the rows affected.
+  virtual Integer PSExecuteStatement(const String& sql, TParams* params, std::unique_ptr<TDataSet>* resultSet);
+  virtual std::unique_ptr<TIndexDef> PSGetDefaultOrder() { return nullptr; }
+  virtual std::unique_ptr<TIndexDefs> PSGetIndexDefs(TIndexOptions types) { (void)types; return nullptr; }
+  // The fields flagged pfInKey, ";"-separated in field order.
+  virtual String PSGetKeyFields();
+  virtual TParams* PSGetParams() { return nullptr; }
+  virtual String PSGetQuoteChar() { return "\""; }
+  virtual String PSGetTableName() { return String(); }
+  virtual bool PSInTransaction() { return false; }
+  virtual bool PSIsSQLBased() { return false; }
+  virtual bool PSIsSQLSupported() { return false; }
+  virtual void PSReset() {}
+  virtual void PSSetCommandText(const String& text) { (void)text; }
+  virtual void PSSetParams(TParams* params);
+  virtual void PSStartTransaction() {}
+  // Whether the dataset wrote the change itself; false leaves it to the provider.
+  virtual bool PSUpdateRecord(TUpdateKind kind, TDataSet* delta) { (void)kind; (void)delta; return false; }
+  // The fields that link this dataset to its master: master fields and detail fields, pairwise.
+  virtual void GetProviderAttributes(std::vector<TField*>& masterFields, std::vector<TField*>& detailFields);
 
  protected:
   // The cursor, supplied by the descendant.

@@ -40,6 +40,11 @@ const char* FieldTypeName(TFieldType type);
 
 KOVAR_ENUM_TYPE(TFieldKind, fkData, fkCalculated, fkLookup, fkInternalCalc, fkAggregate)
 
+// How a provider uses a field when it writes changes back: in the changed values, in the
+// condition that finds the row, as part of the key, or not shown at all.
+KOVAR_ENUM_TYPE(TProviderFlag, pfInUpdate, pfInWhere, pfInKey, pfHidden)
+using TProviderFlags = TSet<TProviderFlag>;
+
 enum TGetMode { gmCurrent, gmNext, gmPrior };
 enum TGetResult { grOK, grBOF, grEOF, grError };
 enum TBookmarkFlag { bfCurrent, bfBOF, bfEOF, bfInserted };

@@ -51,6 +51,8 @@ class TField : public TComponent {
   void SetReadOnly(bool value) { readOnly_ = value; PropertyChanged(false); }
   bool Required() const { return required_; }
   void SetRequired(bool value) { required_ = value; }
+  TProviderFlags ProviderFlags() const { return providerFlags_; }
+  void SetProviderFlags(TProviderFlags value) { providerFlags_ = value; }
   const String& EditMask() const { return editMask_; }
   void SetEditMask(const String& value) { editMask_ = value; PropertyChanged(false); }
   const String& DefaultExpression() const { return defaultExpression_; }
@@ -179,6 +181,7 @@ class TField : public TComponent {
   bool visible_ = true;
   bool readOnly_ = false;
   bool required_ = false;
+  TProviderFlags providerFlags_{pfInUpdate, pfInWhere};
   bool validating_ = false;
   // Made by CreateFields for a cursor that has no persistent fields.
   bool defaultField_ = false;

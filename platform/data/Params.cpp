@@ -41,6 +41,7 @@ void TParam::Publish(TPublisher<TParam>& p) {
   p.Property("DataType", &TParam::DataType, &TParam::SetDataType).Default(ftUnknown);
   p.Property("Name", &TParam::Name, &TParam::SetName);
   p.Property("ParamType", &TParam::ParamType, &TParam::SetParamType).Default(ptUnknown);
+  p.Property("Value", &TParam::Value, &TParam::SetValue).Stored(&TParam::ValueStored);
 }
 
 void TParam::SetDataType(TFieldType value) {

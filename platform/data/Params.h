@@ -34,6 +34,8 @@ class TParam : public TCollectionItem {
   const Variant& Value() const { return value_; }
   void SetValue(const Variant& value);
   bool IsNull() const { return value_.IsNull() || value_.IsEmpty(); }
+  // A value is streamed only when there is one.
+  bool ValueStored() const { return !IsNull(); }
   void Clear();
 
   // Each setter also sets DataType. Reads of a null value give "", 0 or False.
