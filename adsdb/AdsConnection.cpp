@@ -10,6 +10,8 @@
 #include "adsdb/AdsEngineSql.h"
 #include "adsdb/AdsError.h"
 #include "adsdb/AdsHooks.h"
+#include "adsdb/AdsParamBinding.h"
+#include "platform/data/Params.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/StringList.h"
 #include "platform/runtime/Strings.h"
@@ -420,7 +422,7 @@ void TAdsConnection::CloseCachedStatements() {
   if (statements_) statements_->CloseAll();
 }
 
-Integer TAdsConnection::Execute(const String& sql, ADSHANDLE* cursorOut, bool keepStatement) {
+Integer TAdsConnection::Execute(const String& sql, TParams* params, ADSHANDLE* cursorOut, bool keepStatement) {
   if (!isConnected_) Connect();
   TAdsStatementCache::Entry* entry = nullptr;
   if (keepStatement) {
@@ -440,7 +442,12 @@ Integer TAdsConnection::Execute(const String& sql, ADSHANDLE* cursorOut, bool ke
       CheckAceResult(nullptr, detail::SqlPrepare(statement, sql.c_str()));
       if (entry) entry->statement = statement;
     }
-    CheckAceResult(nullptr, detail::SqlExecuteDirect(statement, sql.c_str(), cursorOut));
+    if (params && params->Count() > 0) {
+      BindAdsParams(statement, params, nullptr);
+      CheckAceResult(nullptr, detail::SqlExecute(statement, cursorOut));
+    } else {
+      CheckAceResult(nullptr, detail::SqlExecuteDirect(statement, sql.c_str(), cursorOut));
+    }
     Integer affected = 0;
     if (!cursorOut) {
       UNSIGNED32 count = 0;

@@ -11,6 +11,7 @@
 #include "platform/engine/Ace.h"
 
 class TAdsDataSet;
+class TParams;
 class TStrings;
 class TAdsConnection;
 
@@ -106,7 +107,11 @@ class TAdsConnection : public TComponent {
   virtual void GetDictionaryTableNames(TStrings* list);
   // Runs an SQL text; answers the rows affected (0 when a cursor is handed out). With
   // keepStatement the prepared statement is kept for the next run of exactly this text.
-  virtual Integer Execute(const String& sql, ADSHANDLE* cursorOut = nullptr, bool keepStatement = false);
+  virtual Integer Execute(const String& sql, ADSHANDLE* cursorOut = nullptr, bool keepStatement = false) {
+    return Execute(sql, nullptr, cursorOut, keepStatement);
+  }
+  // As above; parameters, when there are any, are bound by position to the prepared text.
+  virtual Integer Execute(const String& sql, TParams* params, ADSHANDLE* cursorOut, bool keepStatement);
   virtual void CloseCachedStatements();
   Integer CachedStatementCount() const { return statements_ ? statements_->Count() : 0; }
 

@@ -11,6 +11,7 @@
 #include "adsdb/AdsBlobCache.h"
 #include "adsdb/AdsConnection.h"
 #include "adsdb/AdsError.h"
+#include "adsdb/AdsIndexFiles.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Fields.h"
 #include "platform/runtime/DateFormat.h"
@@ -72,6 +73,7 @@ void TAdsTableOptions::SetAdsRightsCheck(bool value) {
 TAdsDataSet::TAdsDataSet(TComponent* AOwner)
     : TDataSet(AOwner),
       indexDefs_(std::make_unique<TIndexDefs>(this)),
+      indexFiles_(std::make_unique<TAdsIndexFiles>(this)),
       masterLink_(std::make_unique<TMasterDataLink>(this)),
       tableOptions_(std::make_unique<TAdsTableOptions>(this)) {
   masterLink_->OnMasterChange = TNotifyEvent(this, &TAdsDataSet::MasterChanged);

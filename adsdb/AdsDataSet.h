@@ -17,6 +17,8 @@
 #include "platform/runtime/Variant.h"
 
 class TAdsConnection;
+class TAdsIndexFiles;
+class TStrings;
 class TAdsBlobCache;
 class TAdsBlobStream;
 class TDataSource;
@@ -136,6 +138,14 @@ class TAdsDataSet : public TDataSet {
   void EditRangeEnd();
   void Post() override;
   void Cancel() override;
+  // Extra index files opened with the cursor (sorted, no duplicates).
+  TAdsIndexFiles* IndexFiles() const { return indexFiles_.get(); }
+  void SetIndexFiles(TStrings* value);
+  // Opens or closes an index file on the open cursor; a name without a folder is taken from
+  // the database folder. Closing a file the cursor does not have open does nothing; when the
+  // index in force was in it, the dataset goes back to natural order.
+  void OpenIndexFile(const String& name);
+  void CloseIndexFile(const String& name);
   // The fields of the index in force (";"-separated), or empty in natural order.
   String GetIndexFieldList();
   bool GetIsIndexField(TField* field) const override;
@@ -172,6 +182,19 @@ class TAdsDataSet : public TDataSet {
   bool BookmarkValid(const TBookmark& bookmark) override;
   Integer CompareBookmarks(const TBookmark& a, const TBookmark& b) override;
 
+  // Provider support: SQL and transactions through the attached connection, updates through
+  // OnUpdateRecord (applied only when the handler says so).
+  void PSEndTransaction(bool commit) override;
+  Integer PSExecuteStatement(const String& sql, TParams* params, std::unique_ptr<TDataSet>* resultSet) override;
+  String PSGetQuoteChar() override { return String(); }
+  bool PSInTransaction() override;
+  bool PSIsSQLBased() override { return true; }
+  bool PSIsSQLSupported() override { return true; }
+  void PSReset() override;
+  void PSStartTransaction() override;
+  bool PSUpdateRecord(TUpdateKind kind, TDataSet* delta) override;
+  TUpdateRecordEvent OnUpdateRecord;
+
   // Called by the connection when its engine handles go away.
   virtual void ReleaseConnectionHandles() {}
   // Takes the dictionary's default index (tables only).
@@ -196,6 +219,8 @@ class TAdsDataSet : public TDataSet {
   bool HasScope() const;
   virtual void ActivateFilter();
   virtual void DeactivateFilter();
+  // Opens every file of IndexFiles on a new cursor; on failure closes the cursor and raises.
+  void OpenIndexFilesOn(ADSHANDLE cursor);
   // The name of the dictionary's default index (kind 3), set by the table.
   void SetDefaultIndexName(const String& name) { defaultIndexName_ = name; }
   // Index kind 3 under the name "ADS_DEFAULT".
@@ -208,6 +233,8 @@ class TAdsDataSet : public TDataSet {
   // The table type the opened cursor reports, without the alias checks of SetTableType.
   void SetTableTypeQuietly(TAdsTableTypes value);
   String DefaultIndexName() const { return defaultIndexName_; }
+  // The field of a segment (from 0) of the index in force; empty past the last one.
+  String IndexSegmentFieldName(UNSIGNED16 segment) const { return SegmentFieldName(segment); }
 
   // Editing.
   void InternalEdit() override;
@@ -312,7 +339,9 @@ class TAdsDataSet : public TDataSet {
   String BuildFilterString(const std::vector<TField*>& fields, bool caseInsensitive);
   bool IndexUsableForLocate(ADSHANDLE index) const;
 
+  String IndexFilePath(const String& name);
   std::unique_ptr<TIndexDefs> indexDefs_;
+  std::unique_ptr<TAdsIndexFiles> indexFiles_;
   std::vector<KeyBuffer> keyBuffers_;
   KeyIndex currentKey_ = kiLookup;
   TRecordBuffer locateBuffer_ = nullptr;

@@ -1,16 +1,6 @@
 #include "adsdb/AdsEngineSql.h"
 
-#include "platform/engine/EngineError.h"
-
 namespace detail {
-
-namespace {
-
-UNSIGNED32 NotYetInEngine(const char* function) {
-  return RecordEngineError(AE_NOT_SUPPORTED, std::string(function) + " is not supported by this engine.");
-}
-
-}  // namespace
 
 UNSIGNED32 SqlCreateStatement(ADSHANDLE connection, ADSHANDLE* statement) {
   return AdsCreateSQLStatement(connection, statement);
@@ -65,8 +55,8 @@ UNSIGNED32 SqlSetJulian(ADSHANDLE statement, UNSIGNED32 parameter, SIGNED32 juli
 UNSIGNED32 SqlSetMilliseconds(ADSHANDLE statement, UNSIGNED32 parameter, SIGNED32 milliseconds) {
   return AdsSetMilliseconds(statement, parameter, milliseconds);
 }
-UNSIGNED32 SqlSetTimeStampRaw(ADSHANDLE, UNSIGNED32, const UNSIGNED8*, UNSIGNED32) {
-  return NotYetInEngine("AdsSetTimeStampRaw");
+UNSIGNED32 SqlSetTimeStampRaw(ADSHANDLE statement, UNSIGNED32 parameter, const UNSIGNED8* bytes, UNSIGNED32 len) {
+  return AdsSetTimeStampRaw(statement, parameter, bytes, len);
 }
 UNSIGNED32 SqlSetBinary(ADSHANDLE statement, UNSIGNED32 parameter, UNSIGNED16 binaryType, UNSIGNED32 totalLength,
                         UNSIGNED32 offset, const UNSIGNED8* data, UNSIGNED32 len) {

@@ -1,6 +1,5 @@
 // The engine calls for SQL statements, transactions and dictionary searches, gathered in one
-// place. A call the engine does not offer answers AE_NOT_SUPPORTED (with the engine's last
-// error set), so callers take their error paths.
+// place.
 #pragma once
 
 #include "platform/engine/Ace.h"

@@ -1,13 +1,12 @@
 #include "adsdb/AdsQuery.h"
 
-#include <cmath>
-#include <cstdio>
-#include <cstring>
-
 #include "adsdb/AdsConnection.h"
 #include "adsdb/AdsDynamicConnList.h"
 #include "adsdb/AdsEngineSql.h"
 #include "adsdb/AdsError.h"
+#include "adsdb/AdsParamBinding.h"
+#include "platform/components/Reader.h"
+#include "platform/components/Writer.h"
 #include "platform/data/DataSource.h"
 #include "platform/runtime/StringList.h"
 #include "platform/runtime/Strings.h"
@@ -15,22 +14,6 @@
 namespace {
 
 constexpr UNSIGNED32 NoRowCount = 5117;
-constexpr UNSIGNED16 BinaryType = 6;
-constexpr Integer JulianOfDateZero = 2415019;
-
-SIGNED32 MillisecondsOfDay(double dateTime) {
-  double fraction = dateTime - std::floor(dateTime);
-  return static_cast<SIGNED32>(fraction * 86400000.0);
-}
-
-// A decimal's text with "." whatever the locale, so the engine reads the number intended.
-String FloatToStrInvariant(double value) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.15g", value);
-  for (char* p = text; *p; ++p)
-    if (*p == ',') *p = '.';
-  return text;
-}
 
 }  // namespace
 
@@ -116,6 +99,7 @@ void TAdsQuery::QueryChanged() {
   if (IsLoading()) return;
   Close();
   UnPrepare();
+  data_.clear();
   if (paramCheck_ || ComponentState().Contains(csDesigning)) {
     auto fresh = std::make_unique<TParams>(this);
     fresh->ParseSQL(text, true);
@@ -165,56 +149,6 @@ void TAdsQuery::CreateStatement() {
   statement_ = statement;
 }
 
-void TAdsQuery::BindParams() {
-  for (int i = 0; i < params_->Count(); ++i) {
-    TParam* param = params_->Items(i);
-    UNSIGNED32 position = static_cast<UNSIGNED32>(i + 1);
-    const String& name = param->Name();
-    if (param->IsNull()) {
-      if (param->DataType() == ftUnknown)
-        RaiseAdsError(this, "The field named: '" + name + "' has the DataType of ftUnknown, which is invalid.");
-      Check(detail::SqlSetEmpty(statement_, position));
-      continue;
-    }
-    switch (param->DataType()) {
-      case ftUnknown:
-        RaiseAdsError(this, "The field named: '" + name + "' has the DataType of ftUnknown, which is invalid.");
-      case ftString: case ftSmallint: case ftInteger: case ftWord: case ftBCD: case ftAutoInc: case ftMemo:
-      case ftFmtMemo: case ftFixedChar: case ftLargeint: {
-        String text = param->DataType() == ftBCD ? FloatToStrInvariant(param->AsFloat()) : param->AsString();
-        Check(detail::SqlSetString(statement_, position, text.c_str(), static_cast<UNSIGNED32>(text.size())));
-        break;
-      }
-      case ftBoolean: Check(detail::SqlSetLogical(statement_, position, param->AsBoolean() ? 1 : 0)); break;
-      case ftFloat: case ftCurrency: Check(detail::SqlSetDouble(statement_, position, param->AsFloat())); break;
-      case ftDate: {
-        SIGNED32 julian = static_cast<SIGNED32>(std::floor(param->AsDateTime())) + JulianOfDateZero;
-        Check(detail::SqlSetJulian(statement_, position, julian));
-        break;
-      }
-      case ftTime: Check(detail::SqlSetMilliseconds(statement_, position, MillisecondsOfDay(param->AsDateTime()))); break;
-      case ftDateTime: {
-        double value = param->AsDateTime();
-        SIGNED32 parts[2] = {static_cast<SIGNED32>(std::floor(value)) + JulianOfDateZero, MillisecondsOfDay(value)};
-        UNSIGNED8 bytes[8];
-        std::memcpy(bytes, parts, sizeof bytes);
-        Check(detail::SqlSetTimeStampRaw(statement_, position, bytes, sizeof bytes));
-        break;
-      }
-      case ftBytes: case ftVarBytes: case ftBlob: case ftGraphic: {
-        std::vector<UNSIGNED8> data(static_cast<size_t>(param->GetDataSize()));
-        if (!data.empty()) param->GetData(data.data());
-        UNSIGNED32 len = static_cast<UNSIGNED32>(data.size());
-        Check(detail::SqlSetBinary(statement_, position, BinaryType, len, 0, data.data(), len));
-        break;
-      }
-      default:
-        // A parameter left unbound would run the statement with a stale or empty value.
-        RaiseAdsError(this, "The field named: '" + name + "' has a DataType that is not supported.");
-    }
-  }
-}
-
 ADSHANDLE TAdsQuery::ExecuteStatement() {
   CheckInactive();
   CreateStatement();
@@ -232,7 +166,7 @@ ADSHANDLE TAdsQuery::ExecuteStatement() {
   String text = sql_->Text();
   Check(detail::SqlPrepare(statement_, text.c_str()));
   if (DataSource()) SetParamsFromDataSource();
-  BindParams();
+  BindAdsParams(statement_, params_.get(), this);
   ADSHANDLE cursor = 0;
   UNSIGNED32 result = detail::SqlExecute(statement_, &cursor);
   if (result != AE_SUCCESS) {
@@ -261,6 +195,7 @@ ADSHANDLE TAdsQuery::CreateHandle() {
     RaiseAdsError(this,
                   "The SQL statement did not generate a cursor handle.  Use TAdsQuery.ExecSQL to execute SQL "
                   "statements that are not SELECT statements");
+  OpenIndexFilesOn(cursor);
   return cursor;
 }
 
@@ -371,4 +306,59 @@ void TAdsQuery::RefreshParams() {
     throw;
   }
   EnableControls();
+}
+
+// Component stream -----------------------------------------------------------------------------
+
+void TAdsQuery::DefineProperties(TFiler* Filer) {
+  TAdsExtendedDataSet::DefineProperties(Filer);
+  Filer->DefineBinaryProperty(
+      "Data",
+      [this](TStream& stream) {
+        std::vector<Byte> bytes(static_cast<size_t>(stream.Size()));
+        if (!bytes.empty()) stream.ReadBuffer(bytes.data(), static_cast<Integer>(bytes.size()));
+        data_ = std::move(bytes);
+      },
+      [this](TStream& stream) { stream.WriteBuffer(data_.data(), static_cast<Integer>(data_.size())); }, !data_.empty());
+  Filer->DefineProperty(
+      "ParamData",
+      [this](TReader& reader) {
+        reader.ReadValue();
+        reader.ReadCollection(params_.get());
+      },
+      [this](TWriter& writer) { writer.WriteCollection(params_.get()); }, true);
+}
+
+// Provider support ------------------------------------------------------------------------------
+
+void TAdsQuery::PSSetParams(TParams* params) {
+  if (params && params->Count() > 0) params_->Assign(params);
+  Close();
+}
+
+String TAdsQuery::PSGetTableName() { return GetTableNameFromSQL(sql_->Text()); }
+
+void TAdsQuery::PSSetCommandText(const String& text) {
+  if (!text.empty()) sql_->SetText(text);
+}
+
+std::unique_ptr<TIndexDef> TAdsQuery::PSGetDefaultOrder() {
+  std::unique_ptr<TIndexDef> order = TAdsExtendedDataSet::PSGetDefaultOrder();
+  return order ? std::move(order) : GetIndexForOrderBy(sql_->Text(), this);
+}
+
+void TAdsQuery::GetProviderAttributes(std::vector<TField*>& masterFields, std::vector<TField*>& detailFields) {
+  masterFields.clear();
+  detailFields.clear();
+  TDataSource* source = DataSource();
+  TDataSet* master = source ? source->DataSet() : nullptr;
+  if (!master) return;
+  for (int i = 0; i < params_->Count(); ++i) {
+    TField* masterField = master->FindField(params_->Items(i)->Name());
+    TField* detailField = masterField ? FindField(params_->Items(i)->Name()) : nullptr;
+    // The lists pair up by position, so a master field goes in only with its detail field.
+    if (!detailField) continue;
+    masterFields.push_back(masterField);
+    detailFields.push_back(detailField);
+  }
 }

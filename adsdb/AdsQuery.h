@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "adsdb/AdsDataSet.h"
 #include "platform/data/Params.h"
@@ -75,11 +76,25 @@ class TAdsQuery : public TAdsExtendedDataSet {
   void RefreshParams();
   void SetParamsFromDataSource();
   ADSHANDLE StatementHandle() const { return statement_; }
+
+  // Provider support.
+  void PSExecute() override { ExecSQL(); }
+  TParams* PSGetParams() override { return params_.get(); }
+  void PSSetParams(TParams* params) override;
+  String PSGetTableName() override;
+  void PSSetCommandText(const String& text) override;
+  std::unique_ptr<TIndexDef> PSGetDefaultOrder() override;
+  void GetProviderAttributes(std::vector<TField*>& masterFields, std::vector<TField*>& detailFields) override;
+
+  // The opaque bytes kept for the component stream as "Data" (cleared when the SQL changes).
+  const std::vector<Byte>& Data() const { return data_; }
+  void SetData(std::vector<Byte> value) { data_ = std::move(value); }
   void FreeStatement();
 
  protected:
   ADSHANDLE CreateHandle() override;
   void InternalClose() override;
+  void DefineProperties(TFiler* Filer) override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
  private:
@@ -87,7 +102,6 @@ class TAdsQuery : public TAdsExtendedDataSet {
   void CreateStatement();
   // The cursor the statement made, or AdsNoHandle for a statement without rows.
   ADSHANDLE ExecuteStatement();
-  void BindParams();
   void Check(UNSIGNED32 result) const;
 
   std::unique_ptr<TStringList> sql_;
@@ -102,4 +116,5 @@ class TAdsQuery : public TAdsExtendedDataSet {
   ADSHANDLE onTheFlyConnection_ = AdsNoHandle;
   Integer rowsAffected_ = -1;
   Integer waitCursor_ = 0;
+  std::vector<Byte> data_;
 };

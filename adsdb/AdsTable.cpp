@@ -6,7 +6,9 @@
 #include "adsdb/AdsDynamicConnList.h"
 #include "adsdb/AdsEngineSql.h"
 #include "adsdb/AdsError.h"
+#include "adsdb/AdsIndexFiles.h"
 #include "platform/data/DataSource.h"
+#include "platform/data/Params.h"
 #include "platform/runtime/StringList.h"
 #include "platform/runtime/Strings.h"
 
@@ -22,10 +24,7 @@ constexpr UNSIGNED16 DefaultIndexProperty = 213;
 
 }  // namespace
 
-TAdsTable::TAdsTable(TComponent* AOwner) : TAdsExtendedTable(AOwner), indexFiles_(std::make_unique<TStringList>()) {
-  indexFiles_->SetSorted(true);
-  indexFiles_->SetDuplicates(dupIgnore);
-}
+TAdsTable::TAdsTable(TComponent* AOwner) : TAdsExtendedTable(AOwner) {}
 
 TAdsTable::~TAdsTable() {
   try {
@@ -40,6 +39,7 @@ void TAdsTable::Publish(TPublisher<TAdsTable>& p) {
   p.Property("AdsConnection", &TAdsDataSet::AdsConnection, &TAdsDataSet::SetAdsConnection);
   p.Property("DatabaseName", &TAdsDataSet::DatabaseName, &TAdsDataSet::SetDatabaseName);
   p.Property("Exclusive", &TAdsDataSet::Exclusive, &TAdsDataSet::SetExclusive).Default(false);
+  p.Property("IndexFiles", &TAdsDataSet::IndexFiles, &TAdsDataSet::SetIndexFiles);
   p.Property("IndexFieldNames", &TAdsDataSet::IndexFieldNames, &TAdsDataSet::SetIndexFieldNames);
   p.Property("IndexName", &TAdsDataSet::IndexName, &TAdsDataSet::SetIndexName);
   p.Property("MasterFields", &TAdsDataSet::MasterFields, &TAdsDataSet::SetMasterFields);
@@ -60,7 +60,7 @@ ADSHANDLE TAdsTable::ConnectionHandle() const {
 
 void TAdsTable::SetTableName(const String& value) {
   if (Active()) RaiseAdsError(this, "Cannot perform this operation on an open dataset");
-  if (!IsLoading() && value != TableName()) indexFiles_->Clear();
+  if (!IsLoading() && value != TableName()) IndexFiles()->Clear();
   TAdsDataSet::SetTableName(value);
   SelectDefaultIndex();
   DataEvent(dePropertyChange, nullptr);
@@ -135,17 +135,7 @@ ADSHANDLE TAdsTable::CreateHandle() {
     if (AdsGetTableType(table, &type) == AE_SUCCESS)
       SetTableTypeQuietly(type == ADS_CDX ? ttAdsCDX : type == ADS_NTX ? ttAdsNTX : ttAdsADT);
   }
-  for (Integer i = 0; i < indexFiles_->Count(); ++i) {
-    String indexPath = path + "\\" + indexFiles_->Strings(i);
-    ADSHANDLE indexes[ADS_MAX_INDEXES] = {};
-    UNSIGNED16 count = ADS_MAX_INDEXES;
-    UNSIGNED32 opened = AdsOpenIndex(table, indexPath.c_str(), indexes, &count);
-    if (opened != AE_SUCCESS) {
-      AceLastError failure = GetAceLastError();
-      AdsCloseTable(table);
-      throw EADSDatabaseError(this, failure.text, static_cast<Integer>(failure.code));
-    }
-  }
+  OpenIndexFilesOn(table);
   return table;
 }
 
@@ -170,6 +160,109 @@ Integer TAdsTable::GetLastAutoInc() {
   CheckAceResult(this, AdsGetLastAutoinc(GetCursorHandle(), &value));
   if (value > 0x7FFFFFFFu) throw ERangeError("Range check error");
   return static_cast<Integer>(value);
+}
+
+// Provider support ------------------------------------------------------------------------------
+
+namespace {
+
+// Whether the dataset has every field of a ";"-separated list.
+bool AllFieldsExist(const TDataSet* dataSet, const String& fields) {
+  size_t start = 0;
+  while (start <= fields.size()) {
+    size_t end = fields.find(';', start);
+    if (end == String::npos) end = fields.size();
+    String name = Trim(fields.substr(start, end - start));
+    if (!name.empty() && !dataSet->FindField(name)) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+std::unique_ptr<TIndexDef> CopyOf(TIndexDef* def) {
+  auto copy = std::make_unique<TIndexDef>(nullptr);
+  copy->Assign(def);
+  return copy;
+}
+
+}  // namespace
+
+String TAdsTable::PSGetTableName() {
+  const String& name = TableName();
+  if (name.size() >= 5 && name[name.size() - 4] == '.') return name.substr(0, name.size() - 4);
+  return name;
+}
+
+void TAdsTable::PSSetCommandText(const String& text) {
+  if (!text.empty()) SetTableName(text);
+}
+
+void TAdsTable::PSSetParams(TParams* params) {
+  if (params && params->Count() > 0) {
+    Open();
+    // Named parameters go to their fields, unnamed ones to the index segment of their place.
+    auto assignKey = [&] {
+      for (int i = 0; i < params->Count(); ++i) {
+        TParam* param = params->Items(i);
+        String name = param->Name().empty() ? IndexSegmentFieldName(static_cast<UNSIGNED16>(i)) : param->Name();
+        FieldByName(name)->SetValue(param->Value());
+      }
+      Post();
+    };
+    SetRangeStart();
+    assignKey();
+    SetRangeEnd();
+    assignKey();
+    ApplyRange();
+  } else if (Active()) {
+    CancelRange();
+  }
+  PSReset();
+}
+
+std::unique_ptr<TIndexDefs> TAdsTable::PSGetIndexDefs(TIndexOptions types) { return GetIndexDefs(IndexDefs(), types); }
+
+std::unique_ptr<TIndexDef> TAdsTable::PSGetDefaultOrder() {
+  TIndexDefs* defs = IndexDefs();
+  defs->Update();
+  TIndexDef* chosen = nullptr;
+  if (!IndexName().empty()) {
+    int at = defs->IndexOf(IndexName());
+    chosen = at < 0 ? nullptr : defs->Items(at);
+  } else if (!IndexFieldNames().empty()) {
+    chosen = defs->GetIndexForFields(IndexFieldNames(), false);
+  }
+  if (chosen && AllFieldsExist(this, chosen->Fields())) return CopyOf(chosen);
+  for (int i = 0; i < defs->Count(); ++i)
+    if (defs->Items(i)->Options().Contains(ixPrimary)) return CopyOf(defs->Items(i));
+  for (int i = 0; i < defs->Count(); ++i) {
+    TIndexDef* def = defs->Items(i);
+    if (def->Options().Contains(ixUnique) && AllFieldsExist(this, def->Fields())) return CopyOf(def);
+  }
+  return nullptr;
+}
+
+String TAdsTable::PSGetKeyFields() {
+  String keys = TAdsExtendedTable::PSGetKeyFields();
+  if (!keys.empty() || !TableFileExists()) return keys;
+  TIndexDefs* defs = IndexDefs();
+  defs->Update();
+  for (int i = 0; i < defs->Count(); ++i) {
+    TIndexDef* def = defs->Items(i);
+    if (def->Options().Contains(ixUnique) && (FieldCount() == 0 || AllFieldsExist(this, def->Fields())))
+      return def->Fields();
+  }
+  return String();
+}
+
+void TAdsTable::GetProviderAttributes(std::vector<TField*>& masterFields, std::vector<TField*>& detailFields) {
+  masterFields.clear();
+  detailFields.clear();
+  TDataSource* source = MasterSource();
+  TDataSet* master = source ? source->DataSet() : nullptr;
+  if (!master || !master->Active() || MasterFields().empty()) return;
+  masterFields = master->GetFieldList(MasterFields());
+  detailFields = GetFieldList(GetIndexFieldList());
 }
 
 // Encryption ----------------------------------------------------------------------------------

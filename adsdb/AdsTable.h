@@ -28,8 +28,6 @@ class TAdsTable : public TAdsExtendedTable {
   // The connection handle the table is opened on (0 when none is made yet).
   ADSHANDLE ConnectionHandle() const;
   void SelectDefaultIndex() override;
-  // Extra index files opened with the table (sorted, no duplicates).
-  TStringList* IndexFiles() const { return indexFiles_.get(); }
   bool StoreDefs() const { return storeDefs_; }
   void SetStoreDefs(bool value) { storeDefs_ = value; }
   // The table's file: path + "\" + TableName, with the type's extension when it has none.
@@ -37,11 +35,19 @@ class TAdsTable : public TAdsExtendedTable {
   bool TableFileExists() const;
   void SetTableName(const String& value);
 
+  // Provider support.
+  String PSGetTableName() override;
+  void PSSetCommandText(const String& text) override;
+  void PSSetParams(TParams* params) override;
+  std::unique_ptr<TIndexDefs> PSGetIndexDefs(TIndexOptions types) override;
+  std::unique_ptr<TIndexDef> PSGetDefaultOrder() override;
+  String PSGetKeyFields() override;
+  void GetProviderAttributes(std::vector<TField*>& masterFields, std::vector<TField*>& detailFields) override;
+
  protected:
   ADSHANDLE CreateHandle() override;
 
  private:
-  std::unique_ptr<TStringList> indexFiles_;
   bool storeDefs_ = false;
   ADSHANDLE connectionHandle_ = 0;
 };
