@@ -1,12 +1,14 @@
 #include "platform/gui/Buttons.h"
 
-#include <QtGui/QIcon>
-#include <QtGui/QPixmap>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStyleOptionButton>
+#include <QtWidgets/QStylePainter>
 
 #include "platform/gui/EdgeDrawing.h"
 #include "platform/gui/Form.h"
+#include "platform/gui/TextCodec.h"
 #include "platform/gui/TextDrawing.h"
+#include "platform/gui/WidgetBridge.h"
 
 namespace {
 
@@ -25,25 +27,63 @@ QImage GlyphPiece(TBitmap* glyph, Integer numGlyphs, Integer index) {
   return piece;
 }
 
+// What each kind brings to the button, in the order of TBitBtnKind.
 struct KindInfo {
   const char* caption;
   Integer modalResult;
 };
+constexpr KindInfo kKinds[] = {
+    {"", mrNone},           {"OK", mrOk},          {"Cancel", mrCancel},  {"&Help", mrNone},
+    {"&Yes", mrYes},        {"&No", mrNo},         {"&Close", mrNone},    {"Abort", mrAbort},
+    {"&Retry", mrRetry},    {"&Ignore", mrIgnore}, {"&All", mrAll},
+};
+const KindInfo& KindOf(TBitBtnKind kind) { return kKinds[static_cast<int>(kind)]; }
+bool IsDefaultKind(TBitBtnKind kind) { return kind == bkOK || kind == bkYes; }
+bool IsCancelKind(TBitBtnKind kind) { return kind == bkCancel || kind == bkNo; }
 
-KindInfo KindOf(TBitBtnKind kind) {
-  switch (kind) {
-    case bkOK: return {"OK", mrOk};
-    case bkCancel: return {"Cancel", mrCancel};
-    case bkHelp: return {"&Help", mrNone};
-    case bkYes: return {"&Yes", mrYes};
-    case bkNo: return {"&No", mrNo};
-    case bkClose: return {"&Close", mrNone};
-    case bkAbort: return {"Abort", mrAbort};
-    case bkRetry: return {"&Retry", mrRetry};
-    case bkIgnore: return {"&Ignore", mrIgnore};
-    case bkAll: return {"&All", mrAll};
-    default: return {"", mrNone};
+// Where a button's glyph and caption go inside its client area. Margin -1 centres them;
+// Spacing -1 shares the free room equally (around both, or between caption and edge).
+struct FaceLayout {
+  TPoint glyph;
+  TPoint text;
+};
+
+FaceLayout LayOutFace(TSize client, TSize glyph, TSize text, TButtonLayout layout, Integer margin, Integer spacing) {
+  const bool sideBySide = layout == blGlyphLeft || layout == blGlyphRight;
+  // Along: the axis glyph and caption follow each other on; on the other both are centred.
+  auto along = [&](TSize s) { return sideBySide ? s.cx : s.cy; };
+  auto centre = [](Integer room, Integer size) { return (room - size + 1) / 2; };
+  FaceLayout f;
+  if (sideBySide) {
+    f.glyph.Y = centre(client.cy, glyph.cy);
+    f.text.Y = centre(client.cy, text.cy);
+  } else {
+    f.glyph.X = centre(client.cx, glyph.cx);
+    f.text.X = centre(client.cx, text.cx);
   }
+  if (along(text) == 0 || along(glyph) == 0) spacing = 0;
+  const Integer room = along(client);
+  if (margin == -1) {
+    if (spacing == -1) {
+      margin = (room - along(glyph) - along(text)) / 3;
+      spacing = margin;
+    } else {
+      margin = (room - (along(glyph) + spacing + along(text)) + 1) / 2;
+    }
+  } else if (spacing == -1) {
+    spacing = (room - (margin + along(glyph)) - along(text)) / 2;
+  }
+  // The glyph stands Margin in from its edge, the caption Spacing beyond it.
+  Integer& glyphAt = sideBySide ? f.glyph.X : f.glyph.Y;
+  Integer& textAt = sideBySide ? f.text.X : f.text.Y;
+  if (layout == blGlyphLeft || layout == blGlyphTop) {
+    glyphAt = margin;
+    textAt = glyphAt + along(glyph) + spacing;
+  } else {
+    glyphAt = room - margin - along(glyph);
+    textAt = glyphAt - spacing - along(text);
+  }
+  return f;
 }
 
 }  // namespace
@@ -225,36 +265,8 @@ void TSpeedButton::Paint() {
   const Integer tw = Caption().empty() ? 0 : c->TextWidth(Caption());
   const Integer th = Caption().empty() ? 0 : c->TextHeight(Caption());
   const Integer gw = glyph.isNull() ? 0 : glyph.width(), gh = glyph.isNull() ? 0 : glyph.height();
-  const Integer gap = gw > 0 && tw > 0 ? spacing_ : 0;
-  Integer gx, gy, tx, ty;
-  const bool horizontal = layout_ == blGlyphLeft || layout_ == blGlyphRight;
-  if (horizontal) {
-    const Integer total = gw + gap + tw;
-    Integer start = margin_ >= 0 ? margin_ : (Width() - total) / 2;
-    gy = (Height() - gh) / 2;
-    ty = (Height() - th) / 2;
-    if (layout_ == blGlyphLeft) {
-      gx = start;
-      tx = start + gw + gap;
-    } else {
-      if (margin_ >= 0) start = Width() - margin_ - total;
-      tx = start;
-      gx = start + tw + gap;
-    }
-  } else {
-    const Integer total = gh + gap + th;
-    Integer start = margin_ >= 0 ? margin_ : (Height() - total) / 2;
-    gx = (Width() - gw) / 2;
-    tx = (Width() - tw) / 2;
-    if (layout_ == blGlyphTop) {
-      gy = start;
-      ty = start + gh + gap;
-    } else {
-      if (margin_ >= 0) start = Height() - margin_ - total;
-      ty = start;
-      gy = start + th + gap;
-    }
-  }
+  const FaceLayout face = LayOutFace(TSize{Width(), Height()}, TSize{gw, gh}, TSize{tw, th}, layout_, margin_, spacing_);
+  const Integer gx = face.glyph.X, gy = face.glyph.Y, tx = face.text.X, ty = face.text.Y;
   if (!glyph.isNull()) {
     if (QPainter* p = c->Painter()) p->drawImage(gx + offset, gy + offset, glyph);
   }
@@ -266,67 +278,130 @@ void TSpeedButton::Paint() {
 
 // --- TBitBtn -------------------------------------------------------------------------------
 
+namespace {
+// The push button's own frame, with the face (glyph and caption) painted by the control.
+class BitBtnWidget : public detail::TBridgedWidget<QPushButton> {
+ public:
+  using TBridgedWidget::TBridgedWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QStylePainter p(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    p.drawControl(QStyle::CE_PushButtonBevel, option);
+    if (auto* button = dynamic_cast<TBitBtn*>(Control()))
+      button->PaintFace(&p, style()->subElementRect(QStyle::SE_PushButtonContents, &option, this), isDown());
+    if (hasFocus()) {
+      QStyleOptionFocusRect focus;
+      focus.initFrom(this);
+      focus.rect = style()->subElementRect(QStyle::SE_PushButtonFocusRect, &option, this);
+      p.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+    }
+  }
+};
+}  // namespace
+
 TBitBtn::TBitBtn(TComponent* AOwner) : TButton(AOwner), glyph_(std::make_unique<TBitmap>()) {
-  glyph_->OnChange = [this](TObject*) { ApplyGlyph(); };
+  glyph_->OnChange = [this](TObject*) {
+    if (!settingKind_) modifiedGlyph_ = true;
+    Repaint();
+  };
 }
 
 TBitBtn::~TBitBtn() { glyph_->OnChange = nullptr; }
 
-bool TBitBtn::IsCustomCaption() const { return Caption() != KindOf(kind_).caption; }
+bool TBitBtn::IsCustomCaption() const { return Caption() != KindOf(Kind()).caption; }
 
 void TBitBtn::Publish(TPublisher<TBitBtn>& p) {
+  p.Property("Glyph", &TBitBtn::Glyph, &TBitBtn::SetGlyph).Stored(&TBitBtn::IsCustomGlyph);
   p.Property("Kind", &TBitBtn::Kind, &TBitBtn::SetKind).Default(bkCustom);
-  p.Property("Glyph", &TBitBtn::Glyph, &TBitBtn::SetGlyph);
-  p.Property("NumGlyphs", &TBitBtn::NumGlyphs, &TBitBtn::SetNumGlyphs).Default(1);
   p.Property("Layout", &TBitBtn::Layout, &TBitBtn::SetLayout).Default(blGlyphLeft);
   p.Property("Margin", &TBitBtn::Margin, &TBitBtn::SetMargin).Default(-1);
+  p.Property("NumGlyphs", &TBitBtn::NumGlyphs, &TBitBtn::SetNumGlyphs).Default(1);
   p.Property("Spacing", &TBitBtn::Spacing, &TBitBtn::SetSpacing).Default(4);
 }
 
+TBitBtnKind TBitBtn::Kind() const {
+  if (kind_ != bkCustom &&
+      (IsDefaultKind(kind_) != Default() || IsCancelKind(kind_) != Cancel() ||
+       ModalResult() != KindOf(kind_).modalResult || modifiedGlyph_))
+    kind_ = bkCustom;
+  return kind_;
+}
+
 void TBitBtn::SetKind(TBitBtnKind value) {
-  if (value == kind_) return;
+  if (value == Kind()) return;
+  if (value != bkCustom) {
+    SetDefault(IsDefaultKind(value));
+    SetCancel(IsCancelKind(value));
+    // A stream gives the caption before the kind: a caption read is kept.
+    if (!IsLoading() || Caption().empty()) SetCaption(KindOf(value).caption);
+    SetModalResult(KindOf(value).modalResult);
+    settingKind_ = true;
+    DrawKindGlyph(value, glyph_.get());
+    numGlyphs_ = 2;
+    settingKind_ = false;
+    modifiedGlyph_ = false;
+  }
   kind_ = value;
-  if (value == bkCustom) return;
-  // A kind brings its caption and modal result; a stream may override them afterwards.
-  const KindInfo info = KindOf(value);
-  SetCaption(info.caption);
-  SetModalResult(info.modalResult);
-  if (value == bkOK || value == bkYes) SetDefault(true);
-  if (value == bkCancel || value == bkNo) SetCancel(true);
+  Repaint();
 }
 
 void TBitBtn::SetGlyph(TBitmap* value) { glyph_->Assign(value); }
 
 void TBitBtn::SetNumGlyphs(TNumGlyphs value) {
   numGlyphs_ = std::clamp<Integer>(value, 1, 4);
-  ApplyGlyph();
+  Repaint();
 }
 
 void TBitBtn::SetLayout(TButtonLayout value) {
   layout_ = value;
-  ApplyGlyph();
+  Repaint();
 }
 
-void TBitBtn::CreateWindowHandleDone() {
-  TButton::CreateWindowHandleDone();
-  ApplyGlyph();
+void TBitBtn::SetMargin(Integer value) {
+  margin_ = std::max<Integer>(value, -1);
+  Repaint();
 }
 
-void TBitBtn::ApplyGlyph() {
-  auto* b = dynamic_cast<QPushButton*>(WidgetIfAllocated());
-  if (!b) return;
-  const QImage piece = GlyphPiece(glyph_.get(), numGlyphs_, 0);
-  if (piece.isNull()) {
-    b->setIcon(QIcon());
-    return;
-  }
-  b->setIcon(QIcon(QPixmap::fromImage(piece)));
-  b->setIconSize(piece.size());
-  b->setLayoutDirection(layout_ == blGlyphRight ? Qt::RightToLeft : Qt::LeftToRight);
+void TBitBtn::SetSpacing(Integer value) {
+  spacing_ = value;
+  Repaint();
+}
+
+void TBitBtn::Repaint() {
+  if (QWidget* w = WidgetIfAllocated()) w->update();
+}
+
+QWidget* TBitBtn::CreateWidget(const TCreateParams& Params, QWidget* ParentWidget) {
+  auto* w = new BitBtnWidget(this, ParentWidget);
+  w->setDefault((Params.Style & BS_DEFPUSHBUTTON) != 0);
+  w->setAutoDefault(false);
+  return w;
+}
+
+void TBitBtn::PaintFace(QPainter* Painter, const QRect& Bounds, bool Pressed) {
+  QWidget* w = WidgetIfAllocated();
+  if (!w) return;
+  // The strip's images: up, disabled, clicked (while pressed), down; missing ones are up.
+  const Integer index = !Enabled() ? 1 : Pressed ? 2 : 0;
+  QImage glyph = GlyphPiece(glyph_.get(), numGlyphs_, index < numGlyphs_ ? index : 0);
+  if (!Enabled() && numGlyphs_ < 2 && !glyph.isNull()) glyph = detail::DisabledGlyph(glyph);
+  const QString text = detail::Cp1252ToQString(Caption());
+  const QSize textSize = text.isEmpty() ? QSize() : w->fontMetrics().size(Qt::TextShowMnemonic, text);
+  const FaceLayout face = LayOutFace(TSize{Bounds.width(), Bounds.height()},
+                                     TSize{glyph.isNull() ? 0 : glyph.width(), glyph.isNull() ? 0 : glyph.height()},
+                                     TSize{textSize.width(), textSize.height()}, layout_, margin_, spacing_);
+  const QPoint origin = Bounds.topLeft() + (Pressed ? QPoint(1, 1) : QPoint(0, 0));
+  if (!glyph.isNull()) Painter->drawImage(origin + QPoint(face.glyph.X, face.glyph.Y), glyph);
+  if (!text.isEmpty())
+    w->style()->drawItemText(Painter, QRect(origin + QPoint(face.text.X, face.text.Y), textSize),
+                             Qt::AlignCenter | Qt::TextShowMnemonic, w->palette(), Enabled(), text, QPalette::ButtonText);
 }
 
 void TBitBtn::Click() {
-  if (kind_ == bkClose) {
+  if (Kind() == bkClose) {
     if (TCustomForm* form = GetParentForm(this)) {
       form->Close();
       TButtonControl::Click();

@@ -1,6 +1,7 @@
 // TSpeedButton, a windowless button drawn by us (grouped, sticky with Down, flat, with a
 // glyph of up to four images), and TBitBtn, a push button with a glyph and standard kinds
-// (OK, Cancel, Help …) that set its caption and modal result.
+// (OK, Cancel, Help …) that set its caption, modal result, default or cancel role and a
+// glyph drawn in code. Both lay out glyph and caption by Layout, Margin and Spacing.
 #pragma once
 
 #include <memory>
@@ -77,37 +78,62 @@ class TSpeedButton : public TGraphicControl {
   bool mouseIn_ = false;
 };
 
+class QPainter;
+class QRect;
+
 class TBitBtn : public TButton {
   KOVAR_CLASS(TBitBtn, TButton)
 
   explicit TBitBtn(TComponent* AOwner);
   ~TBitBtn() override;
-  TBitBtnKind Kind() const { return kind_; }
+  // A kind other than bkCustom reads as bkCustom once the default or cancel role, the modal
+  // result or the glyph no longer match it.
+  TBitBtnKind Kind() const;
+  // Sets the kind's caption (kept when a stream already gave one), modal result, default
+  // and cancel roles, and its glyph strip (normal and disabled images).
   void SetKind(TBitBtnKind value);
   TBitmap* Glyph() const { return glyph_.get(); }
   void SetGlyph(TBitmap* value);
+  // The images in the glyph strip: up, disabled, clicked, down.
   TNumGlyphs NumGlyphs() const { return numGlyphs_; }
   void SetNumGlyphs(TNumGlyphs value);
   TButtonLayout Layout() const { return layout_; }
   void SetLayout(TButtonLayout value);
+  // -1 centres glyph and caption; otherwise the glyph's distance from its edge.
   Integer Margin() const { return margin_; }
-  void SetMargin(Integer value) { margin_ = value; }
+  void SetMargin(Integer value);
+  // -1 spreads the free room evenly; otherwise the pixels between glyph and caption.
   Integer Spacing() const { return spacing_; }
-  void SetSpacing(Integer value) { spacing_ = value; }
+  void SetSpacing(Integer value);
   void Click() override;
+  // Paints the glyph and caption inside Bounds (called by the button's widget).
+  void PaintFace(QPainter* Painter, const QRect& Bounds, bool Pressed);
 
   static void Publish(TPublisher<TBitBtn>& p);
 
  protected:
-  void CreateWindowHandleDone() override;
+  QWidget* CreateWidget(const TCreateParams& Params, QWidget* ParentWidget) override;
 
  private:
-  void ApplyGlyph();
+  void Repaint();
   bool IsCustomCaption() const;
-  TBitBtnKind kind_ = bkCustom;
+  bool IsCustomGlyph() const { return Kind() == bkCustom; }
+  mutable TBitBtnKind kind_ = bkCustom;
+  bool modifiedGlyph_ = false;
+  bool settingKind_ = false;
   std::unique_ptr<TBitmap> glyph_;
   TNumGlyphs numGlyphs_ = 1;
   TButtonLayout layout_ = blGlyphLeft;
   Integer margin_ = -1;
   Integer spacing_ = 4;
 };
+
+// The strip of a kind's glyph: its normal and disabled images, 18 by 18 each, on olive (the
+// strip's transparent colour). Empty for bkCustom.
+void DrawKindGlyph(TBitBtnKind Kind, TBitmap* Strip);
+
+namespace detail {
+// The disabled look of a glyph (alpha 0 outside its shape): the shape in the shadow colour
+// over a highlight copy one pixel down and right.
+QImage DisabledGlyph(const QImage& Glyph);
+}  // namespace detail

@@ -4,31 +4,13 @@
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
-#include <QtWidgets/QStyledItemDelegate>
-#include <cstring>
 
 #include "platform/gui/FontMapping.h"
-#include "platform/gui/ItemStrings.h"
+#include "platform/gui/ItemMessages.h"
 #include "platform/gui/TextCodec.h"
 #include "platform/gui/WidgetBridge.h"
 #include "platform/gui/WidgetSignals.h"
 #include "platform/runtime/Strings.h"
-
-class TComboBoxDelegate : public QStyledItemDelegate {
- public:
-  TComboBoxDelegate(TCustomComboBox* box, QObject* parent) : QStyledItemDelegate(parent), box_(box) {}
-  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    box_->PaintItem(painter, option.rect, index.row(), (option.state & QStyle::State_Selected) != 0);
-  }
-  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override {
-    Integer h = box_->itemHeight_;
-    if (box_->style_ == csOwnerDrawVariable) box_->MeasureItem(index.row(), h);
-    return QSize(box_->Width(), h);
-  }
-
- private:
-  TCustomComboBox* box_;
-};
 
 namespace {
 // The drop-down list tells the combo box when it opens and closes.
@@ -48,7 +30,7 @@ class ComboWidget : public detail::TBridgedWidget<QComboBox> {
 }  // namespace
 
 TCustomComboBox::TCustomComboBox(TComponent* AOwner)
-    : TWinControl(AOwner), items_(std::make_unique<detail::TItemStrings>()), canvas_(std::make_unique<TCanvas>()) {
+    : TWinControl(AOwner), items_(std::make_unique<detail::TItemStrings>()), drawing_(std::make_unique<detail::TOwnerDrawPainter>()) {
   SetBounds(0, 0, 145, 21);
   SetTabStop(true);
   SetColor(clWindow);
@@ -109,7 +91,15 @@ QWidget* TCustomComboBox::CreateWidget(const TCreateParams&, QWidget* ParentWidg
   w->setInsertPolicy(QComboBox::NoInsert);
   w->setMaxVisibleItems(dropDownCount_);
   w->setFont(MakeQFont(*Font()));
-  if (style_ == csOwnerDrawFixed || style_ == csOwnerDrawVariable) w->setItemDelegate(new TComboBoxDelegate(this, w));
+  if (style_ == csOwnerDrawFixed || style_ == csOwnerDrawVariable) {
+    w->setItemDelegate(detail::NewRowDelegate(
+        w, [this](QPainter* p, const QRect& r, int row, bool selected, bool) { PaintItem(p, r, row, selected); },
+        [this](int row) {
+          Integer h = itemHeight_;
+          if (style_ == csOwnerDrawVariable) MeasureItem(row, h);
+          return TSize{Width(), h};
+        }));
+  }
   w->OnPopup = [this](bool open) {
     droppedDown_ = open;
     if (open) DropDown();
@@ -165,22 +155,9 @@ void TCustomComboBox::Reload() {
 }
 
 void TCustomComboBox::PaintItem(QPainter* painter, const QRect& rect, int row, bool selected) {
-  QImage image(std::max(rect.width(), 1), std::max(rect.height(), 1), QImage::Format_RGB32);
-  canvas_->SetDevice(&image);
-  canvas_->Font()->Assign(Font());
-  canvas_->Brush()->SetStyle(bsSolid);
-  canvas_->Brush()->SetColor(selected ? clHighlight : Color());
-  canvas_->Font()->SetColor(selected ? clHighlightText : Font()->Color());
   TOwnerDrawState state;
   if (selected) state.Include(odSelected);
-  try {
-    DrawItem(row, Rect(0, 0, rect.width(), rect.height()), state);
-  } catch (...) {
-    canvas_->SetDevice(nullptr);
-    throw;
-  }
-  canvas_->SetDevice(nullptr);
-  painter->drawImage(rect.topLeft(), image);
+  detail::PaintListItem(*drawing_, painter, rect, Font(), Color(), state, [&](TRect r) { DrawItem(row, r, state); });
 }
 
 void TCustomComboBox::DrawItem(Integer Index, TRect Rect, TOwnerDrawState State) {
@@ -188,8 +165,8 @@ void TCustomComboBox::DrawItem(Integer Index, TRect Rect, TOwnerDrawState State)
     OnDrawItem(this, Index, Rect, State);
     return;
   }
-  canvas_->FillRect(Rect);
-  if (Index >= 0 && Index < items_->Count()) canvas_->TextOut(Rect.Left + 2, Rect.Top, items_->Strings(Index));
+  Canvas()->FillRect(Rect);
+  if (Index >= 0 && Index < items_->Count()) Canvas()->TextOut(Rect.Left + 2, Rect.Top, items_->Strings(Index));
 }
 
 void TCustomComboBox::MeasureItem(Integer Index, Integer& Height) { OnMeasureItem.CallIfAssigned(this, Index, Height); }
@@ -262,46 +239,11 @@ void TCustomComboBox::CMTextChanged(TMessage& Message) {
   KOVAR_INHERITED_MESSAGE(Message);
 }
 
-Integer TCustomComboBox::Find(Integer start, const String& s, bool exact) const {
-  const Integer n = items_->Count();
-  if (n == 0) return CB_ERR;
-  if (start < 0 || start >= n) start = n - 1;
-  for (Integer k = 1; k <= n; ++k) {
-    const Integer i = (start + k) % n;
-    const String item = items_->Strings(i);
-    if (exact ? AnsiCompareText(item, s) == 0
-              : (item.size() >= s.size() && AnsiCompareText(item.substr(0, s.size()), s) == 0))
-      return i;
-  }
-  return CB_ERR;
-}
+void TCustomComboBox::CBAddString(TMessage& Message) { detail::AddItem(*items_, Message); }
 
-namespace {
-const char* TextArg(const TMessage& m) { return m.LParam ? reinterpret_cast<const char*>(m.LParam) : ""; }
-}  // namespace
+void TCustomComboBox::CBInsertString(TMessage& Message) { detail::InsertItem(*items_, Message); }
 
-void TCustomComboBox::CBAddString(TMessage& Message) { Message.Result = items_->Add(TextArg(Message)); }
-
-void TCustomComboBox::CBInsertString(TMessage& Message) {
-  auto index = static_cast<Integer>(Message.WParam);
-  if (index == -1) index = items_->Count();
-  if (index < 0 || index > items_->Count()) {
-    Message.Result = CB_ERR;
-    return;
-  }
-  items_->Insert(index, TextArg(Message));
-  Message.Result = index;
-}
-
-void TCustomComboBox::CBDeleteString(TMessage& Message) {
-  const auto index = static_cast<Integer>(Message.WParam);
-  if (index < 0 || index >= items_->Count()) {
-    Message.Result = CB_ERR;
-    return;
-  }
-  items_->Delete(index);
-  Message.Result = items_->Count();
-}
+void TCustomComboBox::CBDeleteString(TMessage& Message) { detail::DeleteItem(*items_, Message); }
 
 void TCustomComboBox::CBResetContent(TMessage&) { Clear(); }
 void TCustomComboBox::CBGetCount(TMessage& Message) { Message.Result = items_->Count(); }
@@ -318,27 +260,15 @@ void TCustomComboBox::CBSetCurSel(TMessage& Message) {
   Message.Result = index;
 }
 
-void TCustomComboBox::CBGetLBText(TMessage& Message) {
-  const auto index = static_cast<Integer>(Message.WParam);
-  if (index < 0 || index >= items_->Count()) {
-    Message.Result = CB_ERR;
-    return;
-  }
-  const String s = items_->Strings(index);
-  if (auto* buffer = reinterpret_cast<char*>(Message.LParam)) std::memcpy(buffer, s.c_str(), s.size() + 1);
-  Message.Result = static_cast<LRESULT>(s.size());
-}
+void TCustomComboBox::CBGetLBText(TMessage& Message) { detail::GetItemText(*items_, Message); }
 
-void TCustomComboBox::CBGetLBTextLen(TMessage& Message) {
-  const auto index = static_cast<Integer>(Message.WParam);
-  Message.Result = index < 0 || index >= items_->Count() ? CB_ERR : static_cast<LRESULT>(items_->Strings(index).size());
-}
+void TCustomComboBox::CBGetLBTextLen(TMessage& Message) { detail::GetItemTextLength(*items_, Message); }
 
-void TCustomComboBox::CBFindString(TMessage& Message) { Message.Result = Find(static_cast<Integer>(Message.WParam), TextArg(Message), false); }
-void TCustomComboBox::CBFindStringExact(TMessage& Message) { Message.Result = Find(static_cast<Integer>(Message.WParam), TextArg(Message), true); }
+void TCustomComboBox::CBFindString(TMessage& Message) { detail::FindItem(*items_, Message, false); }
+void TCustomComboBox::CBFindStringExact(TMessage& Message) { detail::FindItem(*items_, Message, true); }
 
 void TCustomComboBox::CBSelectString(TMessage& Message) {
-  const Integer found = Find(static_cast<Integer>(Message.WParam), TextArg(Message), false);
+  const Integer found = detail::FindItem(*items_, static_cast<Integer>(Message.WParam), detail::MessageText(Message), false);
   if (found >= 0) SetItemIndex(found);
   Message.Result = found;
 }
@@ -350,19 +280,9 @@ void TCustomComboBox::CBShowDropDown(TMessage& Message) {
 
 void TCustomComboBox::CBGetDroppedState(TMessage& Message) { Message.Result = droppedDown_ ? 1 : 0; }
 
-void TCustomComboBox::CBGetItemData(TMessage& Message) {
-  const auto index = static_cast<Integer>(Message.WParam);
-  Message.Result = index < 0 || index >= items_->Count() ? CB_ERR : reinterpret_cast<LRESULT>(items_->Objects(index));
-}
+void TCustomComboBox::CBGetItemData(TMessage& Message) { detail::GetItemData(*items_, Message); }
 
-void TCustomComboBox::CBSetItemData(TMessage& Message) {
-  const auto index = static_cast<Integer>(Message.WParam);
-  if (index < 0 || index >= items_->Count()) {
-    Message.Result = CB_ERR;
-    return;
-  }
-  items_->SetObjects(index, reinterpret_cast<TObject*>(Message.LParam));
-}
+void TCustomComboBox::CBSetItemData(TMessage& Message) { detail::SetItemData(*items_, Message); }
 
 void TCustomComboBox::CBGetItemHeight(TMessage& Message) { Message.Result = itemHeight_; }
 

@@ -22,7 +22,6 @@ KOVAR_ENUM_TYPE(TComboBoxStyle, csDropDown, csSimple, csDropDownList, csOwnerDra
                 csOwnerDrawVariable)
 
 class QComboBox;
-class TComboBoxDelegate;
 
 class TCustomComboBox : public TWinControl {
   KOVAR_CLASS(TCustomComboBox, TWinControl)
@@ -49,7 +48,7 @@ class TCustomComboBox : public TWinControl {
   void SetMaxLength(Integer value);
   TEditCharCase CharCase() const { return charCase_; }
   void SetCharCase(TEditCharCase value) { charCase_ = value; }
-  TCanvas* Canvas() const { return canvas_.get(); }
+  TCanvas* Canvas() const { return drawing_->Canvas(); }
   void Clear();
 
   TNotifyEvent OnChange;
@@ -60,7 +59,6 @@ class TCustomComboBox : public TWinControl {
   static void Publish(TPublisher<TCustomComboBox>& p);
 
  protected:
-  friend class TComboBoxDelegate;
   QWidget* CreateWidget(const TCreateParams& Params, QWidget* ParentWidget) override;
   void CreateWindowHandleDone() override;
   void DestroyWnd() override;
@@ -114,13 +112,12 @@ class TCustomComboBox : public TWinControl {
   void CMTextChanged(TMessage& Message);
 
  private:
-  Integer Find(Integer start, const String& s, bool exact) const;
   void Reload();
   void PaintItem(QPainter* painter, const QRect& rect, int row, bool selected);
   bool Editable() const { return style_ == csDropDown || style_ == csSimple; }
 
   std::unique_ptr<detail::TItemStrings> items_;
-  std::unique_ptr<TCanvas> canvas_;
+  std::unique_ptr<detail::TOwnerDrawPainter> drawing_;
   QComboBox* combo_ = nullptr;
   Integer itemIndex_ = -1;
   TComboBoxStyle style_ = csDropDown;

@@ -161,6 +161,11 @@ void TCustomImageList::DrawStyled(TCanvas* Canvas, Integer X, Integer Y, Integer
   p->drawImage(X, Y, image);
 }
 
+const QImage& TCustomImageList::ImageData(Integer Index) const {
+  Check(Index);
+  return images_[static_cast<size_t>(Index)];
+}
+
 void TCustomImageList::GetBitmap(Integer Index, TBitmap* Image) {
   Check(Index);
   if (!Image) return;

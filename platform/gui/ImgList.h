@@ -46,6 +46,8 @@ class TCustomImageList : public TComponent {
   // ILD_MASK draws the mask (black where the image is, white elsewhere).
   void DrawStyled(TCanvas* Canvas, Integer X, Integer Y, Integer Index, UINT Style);
   void GetBitmap(Integer Index, TBitmap* Image);
+  // The image with its transparency (alpha 0 where the mask is set), for Qt views and menus.
+  const QImage& ImageData(Integer Index) const;
   void GetMask(Integer Index, TBitmap* Mask);
   void Assign(TPersistent* Source) override;
   TNotifyEvent OnChange;

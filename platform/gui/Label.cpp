@@ -20,18 +20,11 @@ namespace {
 
 UINT AlignFlags(TAlignment a) { return a == taRightJustify ? DT_RIGHT : a == taCenter ? DT_CENTER : DT_LEFT; }
 
-void FocusByAccel(TControl* self, TWinControl* target, bool showAccel, TMessage& Message) {
-  if (target && showAccel && IsAccel(static_cast<Word>(Message.WParam), self->Caption()) && target->CanFocus()) {
-    target->SetFocus();
-    Message.Result = 1;
-  }
-}
-
 }  // namespace
 
 // --- TCustomLabel --------------------------------------------------------------------------
 
-TCustomLabel::TCustomLabel(TComponent* AOwner) : TGraphicControl(AOwner) {
+TCustomLabel::TCustomLabel(TComponent* AOwner) : TAccelCaption(AOwner) {
   controlStyle_.Include(csOpaque);
   controlStyle_.Include(csReplicatable);
   SetBounds(0, 0, 65, 17);
@@ -49,9 +42,9 @@ void TCustomLabel::Publish(TPublisher<TCustomLabel>& p) {
 }
 
 UINT TCustomLabel::TextFlags() const {
-  UINT flags = DT_EXPANDTABS | AlignFlags(alignment_);
+  UINT flags = DT_EXPANDTABS | AlignFlags(Alignment());
   if (wordWrap_) flags |= DT_WORDBREAK;
-  if (!showAccelChar_) flags |= DT_NOPREFIX;
+  if (!ShowAccelChar()) flags |= DT_NOPREFIX;
   return flags;
 }
 
@@ -85,19 +78,14 @@ void TCustomLabel::AdjustBounds() {
   DrawText(&c, Caption().empty() ? String(" ") : Caption(), -1, &r, TextFlags() | DT_CALCRECT);
   Integer left = Left();
   // A right-aligned label keeps its right edge, a centred one its centre.
-  if (!wordWrap_ && alignment_ == taRightJustify) left += Width() - r.Width();
-  else if (!wordWrap_ && alignment_ == taCenter) left += (Width() - r.Width()) / 2;
+  if (!wordWrap_ && Alignment() == taRightJustify) left += Width() - r.Width();
+  else if (!wordWrap_ && Alignment() == taCenter) left += (Width() - r.Width()) / 2;
   SetBounds(left, Top(), r.Width(), r.Height());
 }
 
 void TCustomLabel::Loaded() {
   TGraphicControl::Loaded();
   AdjustBounds();
-}
-
-void TCustomLabel::SetAlignment(TAlignment value) {
-  alignment_ = value;
-  Invalidate();
 }
 
 void TCustomLabel::SetAutoSize(bool value) {
@@ -122,20 +110,9 @@ void TCustomLabel::SetTransparent(bool value) {
   Invalidate();
 }
 
-void TCustomLabel::SetShowAccelChar(bool value) {
-  showAccelChar_ = value;
+void TCustomLabel::AccelDisplayChanged() {
   AdjustBounds();
   Invalidate();
-}
-
-void TCustomLabel::SetFocusControl(TWinControl* value) {
-  focusControl_ = value;
-  if (value) value->FreeNotification(this);
-}
-
-void TCustomLabel::Notification(TComponent* AComponent, TOperation Operation) {
-  TGraphicControl::Notification(AComponent, Operation);
-  if (Operation == opRemove && AComponent == focusControl_) focusControl_ = nullptr;
 }
 
 void TCustomLabel::CMTextChanged(TMessage&) {
@@ -148,11 +125,10 @@ void TCustomLabel::CMFontChanged(TMessage&) {
   Invalidate();
 }
 
-void TCustomLabel::CMDialogChar(TMessage& Message) { FocusByAccel(this, focusControl_, showAccelChar_, Message); }
 
 // --- TStaticText ---------------------------------------------------------------------------
 
-TStaticText::TStaticText(TComponent* AOwner) : TCustomControl(AOwner) {
+TStaticText::TStaticText(TComponent* AOwner) : TAccelCaption(AOwner) {
   SetBounds(0, 0, 65, 17);
   SetColor(clBtnFace);
   controlStyle_.Include(csReplicatable);
@@ -181,12 +157,7 @@ void TStaticText::Paint() {
   }
   c->Brush()->SetStyle(bsClear);
   c->Font()->Assign(Font());
-  DrawText(c, Caption(), -1, &r, AlignFlags(alignment_) | DT_WORDBREAK | (showAccelChar_ ? 0 : DT_NOPREFIX));
-}
-
-void TStaticText::SetAlignment(TAlignment value) {
-  alignment_ = value;
-  Invalidate();
+  DrawText(c, Caption(), -1, &r, AlignFlags(Alignment()) | DT_WORDBREAK | (ShowAccelChar() ? 0 : DT_NOPREFIX));
 }
 
 void TStaticText::SetBorderStyle(TStaticBorderStyle value) {
@@ -194,19 +165,3 @@ void TStaticText::SetBorderStyle(TStaticBorderStyle value) {
   Invalidate();
 }
 
-void TStaticText::SetShowAccelChar(bool value) {
-  showAccelChar_ = value;
-  Invalidate();
-}
-
-void TStaticText::SetFocusControl(TWinControl* value) {
-  focusControl_ = value;
-  if (value) value->FreeNotification(this);
-}
-
-void TStaticText::Notification(TComponent* AComponent, TOperation Operation) {
-  TCustomControl::Notification(AComponent, Operation);
-  if (Operation == opRemove && AComponent == focusControl_) focusControl_ = nullptr;
-}
-
-void TStaticText::CMDialogChar(TMessage& Message) { FocusByAccel(this, focusControl_, showAccelChar_, Message); }

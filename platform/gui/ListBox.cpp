@@ -3,35 +3,17 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QScrollBar>
-#include <QtWidgets/QStyledItemDelegate>
 #include <algorithm>
-#include <cstring>
 
 #include "platform/gui/FontMapping.h"
-#include "platform/gui/ItemStrings.h"
+#include "platform/gui/ItemMessages.h"
 #include "platform/gui/TextCodec.h"
 #include "platform/gui/WidgetBridge.h"
 #include "platform/gui/WidgetSignals.h"
 #include "platform/runtime/Strings.h"
 
-// Rows are drawn by the list box: owner-drawn ones through OnDrawItem on our canvas.
-class TListBoxDelegate : public QStyledItemDelegate {
- public:
-  TListBoxDelegate(TCustomListBox* box, QObject* parent) : QStyledItemDelegate(parent), box_(box) {}
-  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    box_->PaintItem(painter, option.rect, index.row(), (option.state & QStyle::State_Selected) != 0,
-                    (option.state & QStyle::State_HasFocus) != 0);
-  }
-  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override {
-    return QSize(box_->ClientWidth(), box_->HeightOf(index.row()));
-  }
-
- private:
-  TCustomListBox* box_;
-};
-
 TCustomListBox::TCustomListBox(TComponent* AOwner)
-    : TWinControl(AOwner), items_(std::make_unique<detail::TItemStrings>()), canvas_(std::make_unique<TCanvas>()) {
+    : TWinControl(AOwner), items_(std::make_unique<detail::TItemStrings>()), drawing_(std::make_unique<detail::TOwnerDrawPainter>()) {
   SetBounds(0, 0, 121, 97);
   SetTabStop(true);
   SetColor(clWindow);
@@ -106,7 +88,10 @@ QWidget* TCustomListBox::CreateWidget(const TCreateParams& Params, QWidget* Pare
   w->setUniformItemSizes(style_ != lbOwnerDrawVariable);
   w->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
   w->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  w->setItemDelegate(new TListBoxDelegate(this, w));
+  // Rows are drawn by the list box: owner-drawn ones through OnDrawItem on our canvas.
+  w->setItemDelegate(detail::NewRowDelegate(
+      w, [this](QPainter* p, const QRect& r, int row, bool selected, bool focused) { PaintItem(p, r, row, selected, focused); },
+      [this](int row) { return TSize{ClientWidth(), HeightOf(row)}; }));
   w->setFont(MakeQFont(*Font()));
   w->setSelectionMode(!multiSelect_ ? QAbstractItemView::SingleSelection
                       : extendedSelect_ ? QAbstractItemView::ExtendedSelection
@@ -189,31 +174,19 @@ void TCustomListBox::DrawItem(Integer Index, TRect Rect, TOwnerDrawState State) 
     OnDrawItem(this, Index, Rect, State);
     return;
   }
-  canvas_->FillRect(Rect);
-  if (Index >= 0 && Index < items_->Count()) canvas_->TextOut(Rect.Left + 2, Rect.Top, items_->Strings(Index));
+  Canvas()->FillRect(Rect);
+  if (Index >= 0 && Index < items_->Count()) Canvas()->TextOut(Rect.Left + 2, Rect.Top, items_->Strings(Index));
 }
 
 void TCustomListBox::PaintItem(QPainter* painter, const QRect& rect, int row, bool selected, bool focused) {
-  QImage image(std::max(rect.width(), 1), std::max(rect.height(), 1), QImage::Format_RGB32);
-  canvas_->SetDevice(&image);
-  canvas_->Font()->Assign(Font());
-  canvas_->Brush()->SetStyle(bsSolid);
-  canvas_->Brush()->SetColor(selected ? clHighlight : Color());
-  canvas_->Font()->SetColor(selected ? clHighlightText : Font()->Color());
   TOwnerDrawState state;
   if (selected) state.Include(odSelected);
   if (focused) state.Include(odFocused);
   if (!Enabled()) state.Include(odDisabled);
-  const TRect r = Rect(0, 0, rect.width(), rect.height());
-  try {
+  detail::PaintListItem(*drawing_, painter, rect, Font(), Color(), state, [&](TRect r) {
     DrawItem(row, r, state);
-    if (focused && !OnDrawItem.Assigned()) canvas_->DrawFocusRect(r);
-  } catch (...) {
-    canvas_->SetDevice(nullptr);
-    throw;
-  }
-  canvas_->SetDevice(nullptr);
-  painter->drawImage(rect.topLeft(), image);
+    if (focused && !OnDrawItem.Assigned()) Canvas()->DrawFocusRect(r);
+  });
 }
 
 // --- Properties ----------------------------------------------------------------------------
@@ -337,49 +310,13 @@ Integer TCustomListBox::ItemAtPos(TPoint Pos, bool Existing) {
   return Existing ? -1 : items_->Count();
 }
 
-Integer TCustomListBox::Find(Integer start, const String& s, bool exact) const {
-  const Integer n = items_->Count();
-  if (n == 0) return -1;
-  // Start -1 (or 0xFFFF, as 16-bit callers pass it) searches from the top.
-  if (start < 0 || start >= n || start == 0xFFFF) start = n - 1;
-  for (Integer k = 1; k <= n; ++k) {
-    const Integer i = (start + k) % n;
-    const String& item = items_->Strings(i);
-    if (exact ? AnsiCompareText(item, s) == 0
-              : (item.size() >= s.size() && AnsiCompareText(item.substr(0, s.size()), s) == 0))
-      return i;
-  }
-  return -1;
-}
-
 // --- Messages ------------------------------------------------------------------------------
 
-namespace {
-const char* TextArg(const TMessage& m) { return m.LParam ? reinterpret_cast<const char*>(m.LParam) : ""; }
-}  // namespace
+void TCustomListBox::LBAddString(TMessage& Message) { detail::AddItem(*items_, Message); }
 
-void TCustomListBox::LBAddString(TMessage& Message) { Message.Result = items_->Add(TextArg(Message)); }
+void TCustomListBox::LBInsertString(TMessage& Message) { detail::InsertItem(*items_, Message); }
 
-void TCustomListBox::LBInsertString(TMessage& Message) {
-  auto index = static_cast<Integer>(Message.WParam);
-  if (index == -1) index = items_->Count();
-  if (index < 0 || index > items_->Count()) {
-    Message.Result = LB_ERR;
-    return;
-  }
-  items_->Insert(index, TextArg(Message));
-  Message.Result = index;
-}
-
-void TCustomListBox::LBDeleteString(TMessage& Message) {
-  const auto index = static_cast<Integer>(Message.WParam);
-  if (index < 0 || index >= items_->Count()) {
-    Message.Result = LB_ERR;
-    return;
-  }
-  items_->Delete(index);
-  Message.Result = items_->Count();
-}
+void TCustomListBox::LBDeleteString(TMessage& Message) { detail::DeleteItem(*items_, Message); }
 
 void TCustomListBox::LBResetContent(TMessage&) { items_->Clear(); }
 
@@ -419,38 +356,24 @@ void TCustomListBox::LBGetSel(TMessage& Message) {
 
 void TCustomListBox::LBGetCurSel(TMessage& Message) { Message.Result = itemIndex_; }
 
-void TCustomListBox::LBGetText(TMessage& Message) {
-  const auto index = static_cast<Integer>(Message.WParam);
-  if (index < 0 || index >= items_->Count()) {
-    Message.Result = LB_ERR;
-    return;
-  }
-  const String& s = items_->Strings(index);
-  if (auto* buffer = reinterpret_cast<char*>(Message.LParam)) {
-    std::memcpy(buffer, s.c_str(), s.size() + 1);
-  }
-  Message.Result = static_cast<LRESULT>(s.size());
-}
+void TCustomListBox::LBGetText(TMessage& Message) { detail::GetItemText(*items_, Message); }
 
-void TCustomListBox::LBGetTextLen(TMessage& Message) {
-  const auto index = static_cast<Integer>(Message.WParam);
-  Message.Result = index < 0 || index >= items_->Count() ? LB_ERR : static_cast<LRESULT>(items_->Strings(index).size());
-}
+void TCustomListBox::LBGetTextLen(TMessage& Message) { detail::GetItemTextLength(*items_, Message); }
 
 void TCustomListBox::LBGetCount(TMessage& Message) { Message.Result = items_->Count(); }
 
 void TCustomListBox::LBSelectString(TMessage& Message) {
-  const Integer found = Find(static_cast<Integer>(Message.WParam), TextArg(Message), false);
+  const Integer found = detail::FindItem(*items_, static_cast<Integer>(Message.WParam), detail::MessageText(Message), false);
   if (found >= 0) SetItemIndex(found);
   Message.Result = found;
 }
 
 void TCustomListBox::LBFindString(TMessage& Message) {
-  Message.Result = Find(static_cast<Integer>(Message.WParam), TextArg(Message), false);
+  detail::FindItem(*items_, Message, false);
 }
 
 void TCustomListBox::LBFindStringExact(TMessage& Message) {
-  Message.Result = Find(static_cast<Integer>(Message.WParam), TextArg(Message), true);
+  detail::FindItem(*items_, Message, true);
 }
 
 void TCustomListBox::LBGetTopIndex(TMessage& Message) { Message.Result = TopIndex(); }
@@ -476,19 +399,9 @@ void TCustomListBox::LBGetItemRect(TMessage& Message) {
   Message.Result = 1;
 }
 
-void TCustomListBox::LBGetItemData(TMessage& Message) {
-  const auto index = static_cast<Integer>(Message.WParam);
-  Message.Result = index < 0 || index >= items_->Count() ? LB_ERR : reinterpret_cast<LRESULT>(items_->Objects(index));
-}
+void TCustomListBox::LBGetItemData(TMessage& Message) { detail::GetItemData(*items_, Message); }
 
-void TCustomListBox::LBSetItemData(TMessage& Message) {
-  const auto index = static_cast<Integer>(Message.WParam);
-  if (index < 0 || index >= items_->Count()) {
-    Message.Result = LB_ERR;
-    return;
-  }
-  items_->SetObjects(index, reinterpret_cast<TObject*>(Message.LParam));
-}
+void TCustomListBox::LBSetItemData(TMessage& Message) { detail::SetItemData(*items_, Message); }
 
 void TCustomListBox::LBGetItemHeight(TMessage& Message) {
   Message.Result = style_ == lbOwnerDrawVariable && Message.WParam < static_cast<WPARAM>(items_->Count())

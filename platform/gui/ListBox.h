@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/gui/Edit.h"
+#include "platform/gui/OwnerDraw.h"
 #include "platform/gui/WinControl.h"
 
 constexpr Cardinal LB_ADDSTRING = 0x0180, LB_INSERTSTRING = 0x0181, LB_DELETESTRING = 0x0182,
@@ -24,9 +25,6 @@ constexpr Cardinal LBS_NOTIFY = 0x0001, LBS_SORT = 0x0002, LBS_OWNERDRAWFIXED = 
                    LBS_EXTENDEDSEL = 0x0800;
 
 KOVAR_ENUM_TYPE(TListBoxStyle, lbStandard, lbOwnerDrawFixed, lbOwnerDrawVariable)
-KOVAR_ENUM_TYPE(TOwnerDrawStateItem, odSelected, odGrayed, odDisabled, odChecked, odFocused,
-                odDefault, odComboBoxEdit)
-using TOwnerDrawState = TSet<TOwnerDrawStateItem>;
 using TDrawItemEvent = TMethodRef<void(TWinControl* Control, Integer Index, TRect Rect, TOwnerDrawState State)>;
 using TMeasureItemEvent = TMethodRef<void(TWinControl* Control, Integer Index, Integer& Height)>;
 
@@ -36,7 +34,6 @@ class TItemStrings;
 class QListWidget;
 class QPainter;
 class QRect;
-class TListBoxDelegate;
 
 class TCustomListBox : public TWinControl {
   KOVAR_CLASS(TCustomListBox, TWinControl)
@@ -67,7 +64,7 @@ class TCustomListBox : public TWinControl {
   void SetIntegralHeight(bool value);
   TBorderStyle BorderStyle() const { return borderStyle_; }
   void SetBorderStyle(TBorderStyle value);
-  TCanvas* Canvas() const { return canvas_.get(); }
+  TCanvas* Canvas() const { return drawing_->Canvas(); }
   // The item at a client point, or -1 (Existing) / the count (not Existing) below the last.
   Integer ItemAtPos(TPoint Pos, bool Existing);
   TRect ItemRect(Integer Index);
@@ -143,17 +140,14 @@ class TCustomListBox : public TWinControl {
   void WMGetDlgCode(TMessage& Message);
 
  private:
-  // Index of the first item from start+1 (wrapping) whose text begins with (or equals) s.
-  Integer Find(Integer start, const String& s, bool exact) const;
   void Reload();
   void PushSelection();
   void ApplyIntegralHeight();
   void PaintItem(QPainter* painter, const QRect& rect, int row, bool selected, bool focused);
-  friend class TListBoxDelegate;
 
   std::unique_ptr<detail::TItemStrings> items_;
   std::vector<bool> selected_;
-  std::unique_ptr<TCanvas> canvas_;
+  std::unique_ptr<detail::TOwnerDrawPainter> drawing_;
   QListWidget* list_ = nullptr;
   Integer itemIndex_ = -1;
   Integer topIndex_ = 0;

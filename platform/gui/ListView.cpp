@@ -1,6 +1,8 @@
 #include "platform/gui/ListView.h"
 
+#include <QtGui/QPainter>
 #include <QtWidgets/QHeaderView>
+#include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QTreeWidget>
 #include <algorithm>
 
@@ -14,13 +16,41 @@
 namespace {
 void IndexError(int index) { throw EListError(Format("List index out of bounds (%d)", index)); }
 
+TRect ToRect(const QRect& r) { return Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1); }
+
 QStringList RowTexts(const TListItem* item) {
   QStringList texts;
   texts << detail::Cp1252ToQString(item->Caption());
   for (int i = 0; i < item->SubItems()->Count(); ++i) texts << detail::Cp1252ToQString(item->SubItems()->Strings(i));
   return texts;
 }
+
+// A row that knows its item, so that painting finds it whatever the order of rows.
+QTreeWidgetItem* NewRow(TListItem* item) {
+  auto* row = new QTreeWidgetItem(RowTexts(item));
+  row->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void*>(item)));
+  return row;
+}
 }  // namespace
+
+// Shows each row's pictures from the image lists as they are when it paints, and hands
+// owner-drawn rows to the view.
+class TListViewDelegate : public QStyledItemDelegate {
+ public:
+  TListViewDelegate(TListView* view, QObject* parent) : QStyledItemDelegate(parent), view_(view) {}
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    if (!view_->PaintOwnerDrawn(painter, option, index)) QStyledItemDelegate::paint(painter, option, index);
+  }
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    view_->StyleItem(option, index);
+  }
+
+ private:
+  TListView* view_;
+};
 
 // --- TListItem -----------------------------------------------------------------------------
 
@@ -44,6 +74,23 @@ void TListItem::SetCaption(const String& value) {
 void TListItem::SetImageIndex(Integer value) {
   imageIndex_ = value;
   Refresh();
+}
+
+void TListItem::SetStateIndex(Integer value) {
+  stateIndex_ = value;
+  Refresh();
+}
+
+TRect TListItem::DisplayRect(TDisplayCode Code) const {
+  TListView* view = ListView();
+  if (!widgetItem_ || !view || !view->tree_) return TRect{};
+  QTreeWidget* tree = view->tree_;
+  const QRect row = tree->visualItemRect(widgetItem_);
+  if (Code == drBounds || Code == drSelectBounds) return ToRect(row);
+  // The first column's picture and text, as the style lays them out.
+  const QRect cell = tree->visualRect(tree->model()->index(Index(), 0));
+  const QImage pictures = detail::ItemPictures(view->stateImages_, stateIndex_, view->ShownImages(), imageIndex_);
+  return ToRect(detail::ItemPartRect(tree, cell, detail::Cp1252ToQString(caption_), pictures, Code == drIcon));
 }
 
 bool TListItem::Selected() const { return selected_; }
@@ -168,7 +215,10 @@ class TListView::TColumns : public TOwnedCollection {
 // --- TListView -----------------------------------------------------------------------------
 
 TListView::TListView(TComponent* AOwner)
-    : TWinControl(AOwner), items_(std::make_unique<TListItems>(this)), columns_(std::make_unique<TColumns>(this)) {
+    : TWinControl(AOwner),
+      items_(std::make_unique<TListItems>(this)),
+      columns_(std::make_unique<TColumns>(this)),
+      drawing_(std::make_unique<detail::TOwnerDrawPainter>()) {
   SetBounds(0, 0, 250, 150);
   SetTabStop(true);
   SetColor(clWindow);
@@ -191,12 +241,16 @@ void TListView::Publish(TPublisher<TListView>& p) {
   p.Property("ShowColumnHeaders", &TListView::ShowColumnHeaders, &TListView::SetShowColumnHeaders).Default(true);
   p.Property("SortType", &TListView::SortType, &TListView::SetSortType).Default(stNone);
   p.Property("SmallImages", &TListView::SmallImages, &TListView::SetSmallImages);
+  p.Property("LargeImages", &TListView::LargeImages, &TListView::SetLargeImages);
+  p.Property("StateImages", &TListView::StateImages, &TListView::SetStateImages);
+  p.Property("OwnerDraw", &TListView::OwnerDraw, &TListView::SetOwnerDraw).Default(false);
   p.Property("OnChange", &TListView::OnChange);
   p.Property("OnSelectItem", &TListView::OnSelectItem);
   p.Property("OnColumnClick", &TListView::OnColumnClick);
   p.Property("OnCompare", &TListView::OnCompare);
   p.Property("OnEditing", &TListView::OnEditing);
   p.Property("OnEdited", &TListView::OnEdited);
+  p.Property("OnDrawItem", &TListView::OnDrawItem);
 }
 
 TCollection* TListView::Columns() const { return columns_.get(); }
@@ -211,6 +265,7 @@ QWidget* TListView::CreateWidget(const TCreateParams&, QWidget* ParentWidget) {
   w->setFont(MakeQFont(*Font()));
   w->setSelectionMode(multiSelect_ ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
   w->setSelectionBehavior(QAbstractItemView::SelectRows);
+  w->setItemDelegate(new TListViewDelegate(this, w));
   QObject::connect(w, &QTreeWidget::itemSelectionChanged, w, [this] { SelectionFromWidget(); });
   QObject::connect(w, &QTreeWidget::currentItemChanged, w, [this](QTreeWidgetItem* current, QTreeWidgetItem*) {
     if (syncing_) return;
@@ -256,7 +311,7 @@ void TListView::Reload() {
   QList<QTreeWidgetItem*> rows;
   rows.reserve(items_->Count());
   for (auto& item : items_->items_) {
-    item->widgetItem_ = new QTreeWidgetItem(RowTexts(item.get()));
+    item->widgetItem_ = NewRow(item.get());
     rows << item->widgetItem_;
   }
   tree_->addTopLevelItems(rows);
@@ -268,7 +323,7 @@ void TListView::Reload() {
 void TListView::ItemInserted(TListItem* Item, int Index) {
   if (!tree_ || updating_ > 0) return;
   syncing_ = true;
-  Item->widgetItem_ = new QTreeWidgetItem(RowTexts(Item));
+  Item->widgetItem_ = NewRow(Item);
   tree_->insertTopLevelItem(Index, Item->widgetItem_);
   syncing_ = false;
 }
@@ -287,6 +342,8 @@ void TListView::ItemChanged(TListItem* Item) {
   if (Item->widgetItem_) {
     const QStringList texts = RowTexts(Item);
     for (int i = 0; i < texts.size(); ++i) Item->widgetItem_->setText(i, texts[i]);
+    // Pictures are not item data: the row repaints for a changed image too.
+    tree_->viewport()->update(tree_->visualItemRect(Item->widgetItem_));
   }
   if (!IsDestroying()) OnChange.CallIfAssigned(this, Item, ctText);
 }
@@ -326,14 +383,69 @@ void TListView::SetSortType(TSortType value) {
   if (value != stNone) SortNow();
 }
 
-void TListView::SetSmallImages(TCustomImageList* value) {
-  smallImages_ = value;
+void TListView::WatchImages(TCustomImageList*& field, TCustomImageList* value) {
+  field = value;
   if (value) value->FreeNotification(this);
+  if (tree_) {
+    tree_->doItemsLayout();
+    tree_->viewport()->update();
+  }
+}
+
+void TListView::SetSmallImages(TCustomImageList* value) { WatchImages(smallImages_, value); }
+void TListView::SetLargeImages(TCustomImageList* value) { WatchImages(largeImages_, value); }
+void TListView::SetStateImages(TCustomImageList* value) { WatchImages(stateImages_, value); }
+
+void TListView::SetOwnerDraw(bool value) {
+  ownerDraw_ = value;
+  if (tree_) tree_->viewport()->update();
 }
 
 void TListView::Notification(TComponent* AComponent, TOperation Operation) {
   TWinControl::Notification(AComponent, Operation);
-  if (Operation == opRemove && AComponent == smallImages_) smallImages_ = nullptr;
+  if (Operation != opRemove) return;
+  for (TCustomImageList** field : {&smallImages_, &largeImages_, &stateImages_})
+    if (AComponent == *field) *field = nullptr;
+}
+
+TListItem* TListView::ItemOf(const QModelIndex& Index) const {
+  return static_cast<TListItem*>(Index.siblingAtColumn(0).data(Qt::UserRole).value<void*>());
+}
+
+void TListView::StyleItem(QStyleOptionViewItem* Option, const QModelIndex& Index) const {
+  if (Index.column() != 0) return;
+  TListItem* item = ItemOf(Index);
+  if (!item) return;
+  const QImage pictures = detail::ItemPictures(stateImages_, item->stateIndex_, ShownImages(), item->imageIndex_);
+  if (pictures.isNull()) return;
+  Option->features |= QStyleOptionViewItem::HasDecoration;
+  Option->icon = detail::PicturesIcon(pictures);
+  Option->decorationSize = pictures.size();
+}
+
+bool TListView::PaintOwnerDrawn(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) {
+  if (!ownerDraw_) return false;
+  // The whole row is drawn with the first column; the others are already painted.
+  if (Index.column() != 0) return true;
+  TListItem* item = ItemOf(Index);
+  if (!item || !item->widgetItem_) return true;
+  const QRect row = tree_->visualItemRect(item->widgetItem_);
+  TOwnerDrawState state;
+  if (Option.state & QStyle::State_Selected) state.Include(odSelected);
+  if (item == focused_) state.Include(odFocused);
+  if (!Enabled()) state = state + TOwnerDrawState{odGrayed, odDisabled};
+  const TRect area = ToRect(row);
+  drawing_->Paint(Painter, row, area, Font(), Color(), [&] { DrawItem(item, area, state); });
+  return true;
+}
+
+void TListView::DrawItem(TListItem* Item, TRect Rect, TOwnerDrawState State) {
+  if (OnDrawItem.Assigned()) {
+    OnDrawItem(this, Item, Rect, State);
+    return;
+  }
+  Canvas()->FillRect(Rect);
+  Canvas()->TextOut(Rect.Left + 2, Rect.Top, Item->Caption());
 }
 
 TListItem* TListView::Selected() const {

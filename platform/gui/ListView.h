@@ -1,6 +1,7 @@
-// TListView over a Qt tree widget used as a list: items with a caption, sub-items, data
-// and an image; report columns; single or multiple selection; sorting by text or a custom
-// compare; item and column events.
+// TListView over a Qt tree widget used as a list: items with a caption, sub-items, data,
+// an image and a state image from the view's image lists; report columns; single or
+// multiple selection; sorting by text or a custom compare; owner drawing of whole rows
+// through OnDrawItem on the view's canvas; item and column events.
 #pragma once
 
 #include <memory>
@@ -9,16 +10,21 @@
 #include "platform/components/Collection.h"
 #include "platform/gui/Edit.h"
 #include "platform/gui/ImgList.h"
+#include "platform/gui/OwnerDraw.h"
 #include "platform/gui/WinControl.h"
 
 KOVAR_ENUM_TYPE(TViewStyle, vsIcon, vsSmallIcon, vsList, vsReport)
 KOVAR_ENUM_TYPE(TSortType, stNone, stData, stText, stBoth)
 KOVAR_ENUM_TYPE(TItemChange, ctText, ctImage, ctState)
+KOVAR_ENUM_TYPE(TDisplayCode, drBounds, drIcon, drLabel, drSelectBounds)
 
 class TListView;
 class TListItems;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QPainter;
+class QStyleOptionViewItem;
+class QModelIndex;
 
 class TListItem : public TPersistent {
   KOVAR_CLASS(TListItem, TPersistent)
@@ -32,6 +38,12 @@ class TListItem : public TPersistent {
   void SetData(void* value) { data_ = value; }
   Integer ImageIndex() const { return imageIndex_; }
   void SetImageIndex(Integer value);
+  // An image of the view's StateImages left of the item's image; -1 for none.
+  Integer StateIndex() const { return stateIndex_; }
+  void SetStateIndex(Integer value);
+  // The item's rectangle in the view's client coordinates (the whole row for drBounds and
+  // drSelectBounds), or an empty one while the item is not shown.
+  TRect DisplayRect(TDisplayCode Code) const;
   bool Selected() const;
   void SetSelected(bool value);
   bool Focused() const;
@@ -53,6 +65,7 @@ class TListItem : public TPersistent {
   std::unique_ptr<TStringList> subItems_;
   void* data_ = nullptr;
   Integer imageIndex_ = -1;
+  Integer stateIndex_ = -1;
   bool checked_ = false;
   bool selected_ = false;
   QTreeWidgetItem* widgetItem_ = nullptr;
@@ -107,6 +120,7 @@ using TLVColumnClickEvent = TMethodRef<void(TObject* Sender, TListColumn* Column
 using TLVCompareEvent = TMethodRef<void(TObject* Sender, TListItem* Item1, TListItem* Item2, Integer Data, Integer& Compare)>;
 using TLVEditingEvent = TMethodRef<void(TObject* Sender, TListItem* Item, bool& AllowEdit)>;
 using TLVEditedEvent = TMethodRef<void(TObject* Sender, TListItem* Item, String& S)>;
+using TLVDrawItemEvent = TMethodRef<void(TObject* Sender, TListItem* Item, TRect Rect, TOwnerDrawState State)>;
 
 class TListView : public TWinControl {
   KOVAR_CLASS(TListView, TWinControl)
@@ -133,6 +147,15 @@ class TListView : public TWinControl {
   void SetSortType(TSortType value);
   TCustomImageList* SmallImages() const { return smallImages_; }
   void SetSmallImages(TCustomImageList* value);
+  // The images of the icon style (vsIcon); the other styles show SmallImages.
+  TCustomImageList* LargeImages() const { return largeImages_; }
+  void SetLargeImages(TCustomImageList* value);
+  TCustomImageList* StateImages() const { return stateImages_; }
+  void SetStateImages(TCustomImageList* value);
+  // Rows are drawn by DrawItem (OnDrawItem) on Canvas, whole rows at once.
+  bool OwnerDraw() const { return ownerDraw_; }
+  void SetOwnerDraw(bool value);
+  TCanvas* Canvas() const { return drawing_->Canvas(); }
   // The first selected item, or null.
   TListItem* Selected() const;
   void SetSelected(TListItem* value);
@@ -152,6 +175,7 @@ class TListView : public TWinControl {
   TLVCompareEvent OnCompare;
   TLVEditingEvent OnEditing;
   TLVEditedEvent OnEdited;
+  TLVDrawItemEvent OnDrawItem;
 
   static void Publish(TPublisher<TListView>& p);
 
@@ -164,8 +188,18 @@ class TListView : public TWinControl {
   void ItemInserted(TListItem* Item, int Index);
   void ItemDeleting(TListItem* Item);
   void ItemChanged(TListItem* Item);
+  // Without OnDrawItem: the row's background and caption.
+  virtual void DrawItem(TListItem* Item, TRect Rect, TOwnerDrawState State);
 
  private:
+  friend class TListViewDelegate;
+  // The images of a row (its state image and image side by side) for Qt to show.
+  void StyleItem(QStyleOptionViewItem* Option, const QModelIndex& Index) const;
+  // Paints an owner-drawn row; false when Qt paints the cell.
+  bool PaintOwnerDrawn(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index);
+  TListItem* ItemOf(const QModelIndex& Index) const;
+  TCustomImageList* ShownImages() const { return viewStyle_ == vsIcon ? largeImages_ : smallImages_; }
+  void WatchImages(TCustomImageList*& field, TCustomImageList* value);
   class TColumns;
   void Reload();
   void ApplyColumns();
@@ -179,6 +213,10 @@ class TListView : public TWinControl {
   bool showColumnHeaders_ = true;
   TSortType sortType_ = stNone;
   TCustomImageList* smallImages_ = nullptr;
+  TCustomImageList* largeImages_ = nullptr;
+  TCustomImageList* stateImages_ = nullptr;
+  bool ownerDraw_ = false;
+  std::unique_ptr<detail::TOwnerDrawPainter> drawing_;
   TListItem* focused_ = nullptr;
   int updating_ = 0;
   bool syncing_ = false;

@@ -1,8 +1,14 @@
 #include "platform/gui/Menus.h"
 
 #include <QtGui/QAction>
+#include <QtGui/QIcon>
+#include <QtGui/QPainter>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QProxyStyle>
+#include <QtWidgets/QStyleOptionMenuItem>
 #include <algorithm>
+#include <unordered_map>
 
 #include "platform/gui/Application.h"
 #include "platform/gui/ImgList.h"
@@ -67,6 +73,7 @@ void TMenuItem::Publish(TPublisher<TMenuItem>& p) {
   p.Property("OnClick", &TMenuItem::OnClick);
   p.Property("OnDrawItem", &TMenuItem::OnDrawItem);
   p.Property("OnMeasureItem", &TMenuItem::OnMeasureItem);
+  p.Property("OnAdvancedDrawItem", &TMenuItem::OnAdvancedDrawItem);
 }
 
 void TMenuItem::SetChecked(bool value) {
@@ -134,31 +141,85 @@ void TMenuItem::Click() {
   OnClick.CallIfAssigned(this);
 }
 
+bool TMenuItem::IsOwnerDrawn() const {
+  if (ownerDraw_) return true;
+  const TMenu* menu = GetParentMenu();
+  return menu && menu->OwnerDraw();
+}
+
+TCustomImageList* TMenuItem::GetImageList() const {
+  const TMenu* menu = GetParentMenu();
+  return menu ? menu->Images() : nullptr;
+}
+
+namespace {
+constexpr Integer kGutter = 22;  // the column of check marks and images left of captions
+}  // namespace
+
 void TMenuItem::MeasureItem(TCanvas* ACanvas, Integer& Width, Integer& Height) {
-  if (OnMeasureItem.Assigned()) {
-    OnMeasureItem(this, ACanvas, Width, Height);
-    return;
+  if (IsLine()) {
+    Width = 16;
+    Height = 8;
+  } else {
+    const String shortCut = shortCut_ != 0 ? ShortCutToText(shortCut_) : String();
+    Width = kGutter + ACanvas->TextWidth(StripHotkey(caption_)) + 16 +
+            (shortCut.empty() ? 0 : ACanvas->TextWidth(shortCut) + 16);
+    Height = ACanvas->TextHeight("Wg") + 6;
+    if (TCustomImageList* images = GetImageList(); images && imageIndex_ >= 0)
+      Height = std::max(Height, images->Height() + 4);
   }
-  Width = ACanvas->TextWidth(StripHotkey(caption_)) + 32;
-  Height = IsLine() ? 8 : ACanvas->TextHeight("Wg") + 6;
+  OnMeasureItem.CallIfAssigned(this, ACanvas, Width, Height);
+}
+
+void TMenuItem::AdvancedDrawItem(TCanvas* ACanvas, TRect ARect, TOwnerDrawState State, bool) {
+  if (OnAdvancedDrawItem.Assigned()) OnAdvancedDrawItem(this, ACanvas, ARect, State);
+  else if (OnDrawItem.Assigned()) OnDrawItem(this, ACanvas, ARect, State.Contains(odSelected));
+  else DrawDefault(ACanvas, ARect, State);
 }
 
 void TMenuItem::DrawItem(TCanvas* ACanvas, TRect ARect, bool Selected) {
-  if (OnDrawItem.Assigned()) {
-    OnDrawItem(this, ACanvas, ARect, Selected);
-    return;
-  }
-  ACanvas->Brush()->SetColor(Selected ? clHighlight : clMenu);
+  TOwnerDrawState state;
+  if (Selected) state.Include(odSelected);
+  if (!enabled_) state = state + TOwnerDrawState{odGrayed, odDisabled};
+  if (checked_) state.Include(odChecked);
+  AdvancedDrawItem(ACanvas, ARect, state, false);
+}
+
+void TMenuItem::DrawDefault(TCanvas* ACanvas, TRect ARect, TOwnerDrawState State) {
+  const bool selected = State.Contains(odSelected) && !IsLine();
+  ACanvas->Brush()->SetStyle(bsSolid);
+  ACanvas->Brush()->SetColor(selected ? clHighlight : clMenu);
   ACanvas->FillRect(ARect);
+  const Integer middle = (ARect.Top + ARect.Bottom) / 2;
   if (IsLine()) {
     ACanvas->Pen()->SetColor(clBtnShadow);
-    ACanvas->MoveTo(ARect.Left, (ARect.Top + ARect.Bottom) / 2);
-    ACanvas->LineTo(ARect.Right, (ARect.Top + ARect.Bottom) / 2);
+    ACanvas->MoveTo(ARect.Left, middle);
+    ACanvas->LineTo(ARect.Right, middle);
     return;
   }
-  ACanvas->Font()->SetColor(!enabled_ ? clGrayText : Selected ? clHighlightText : clMenuText);
+  TCustomImageList* images = GetImageList();
+  if (images && imageIndex_ >= 0 && imageIndex_ < images->Count()) {
+    images->Draw(ACanvas, ARect.Left + (kGutter - images->Width()) / 2, middle - images->Height() / 2, imageIndex_,
+                 enabled_);
+  } else if (checked_) {
+    // A check mark of two strokes, three pixels thick.
+    ACanvas->Pen()->SetColor(selected ? clHighlightText : clMenuText);
+    const Integer x = ARect.Left + 6, y = middle - 1;
+    for (Integer d = 0; d < 3; ++d) {
+      ACanvas->MoveTo(x, y + d);
+      ACanvas->LineTo(x + 3, y + 3 + d);
+      ACanvas->LineTo(x + 9, y - 3 + d);
+    }
+  }
+  ACanvas->Font()->SetColor(!enabled_ ? clGrayText : selected ? clHighlightText : clMenuText);
+  if (default_) ACanvas->Font()->SetStyle(ACanvas->Font()->Style() << fsBold);
   ACanvas->Brush()->SetStyle(bsClear);
-  ACanvas->TextOut(ARect.Left + 16, ARect.Top + 3, StripHotkey(caption_));
+  const Integer top = middle - ACanvas->TextHeight("Wg") / 2;
+  ACanvas->TextOut(ARect.Left + kGutter, top, StripHotkey(caption_));
+  if (shortCut_ != 0) {
+    const String text = ShortCutToText(shortCut_);
+    ACanvas->TextOut(ARect.Right - 8 - ACanvas->TextWidth(text), top, text);
+  }
 }
 
 TComponent* TMenuItem::GetParentComponent() const {
@@ -241,49 +302,178 @@ void TPopupMenu::Publish(TPublisher<TPopupMenu>& p) {
 
 namespace {
 
-void FillMenu(QMenu* menu, TMenuItem* item) {
-  for (int i = 0; i < item->Count(); ++i) {
-    TMenuItem* child = item->Items(i);
+// A Qt menu of our items. Owner-drawn items keep Qt's menu behaviour (hover, keys, clicks)
+// while the menu's style asks their handlers for their size and their look.
+class QtMenu : public QMenu {
+ public:
+  QtMenu(TMenuItem* source, QWidget* parent);
+
+  // The owner-drawn item of the action Qt is measuring or painting, or null.
+  TMenuItem* OwnerDrawnStyled() const;
+  QSize Measure(TMenuItem* item) const;
+  void PaintItem(TMenuItem* item, const QStyleOption* option, QPainter* painter);
+  // Rebuilds the actions from the items as they are now.
+  void Fill();
+
+ protected:
+  // Qt styles each action right before measuring or painting it: remember which.
+  void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override {
+    QMenu::initStyleOption(option, action);
+    styled_ = action;
+  }
+
+ private:
+  TMenuItem* source_;
+  std::unordered_map<const QAction*, TMenuItem*> ownerDrawn_;
+  mutable const QAction* styled_ = nullptr;
+  std::vector<QtMenu*> subMenus_;  // children of this menu, rebuilt with it
+  mutable detail::TOwnerDrawPainter drawing_;
+  mutable TFont font_;
+};
+
+class MenuStyle : public QProxyStyle {
+ public:
+  QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                         const QWidget* widget) const override {
+    if (type == CT_MenuItem)
+      if (auto* menu = dynamic_cast<const QtMenu*>(widget))
+        if (TMenuItem* item = menu->OwnerDrawnStyled()) return menu->Measure(item);
+    return QProxyStyle::sizeFromContents(type, option, size, widget);
+  }
+  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                   const QWidget* widget) const override {
+    if (element == CE_MenuItem)
+      if (auto* menu = const_cast<QtMenu*>(dynamic_cast<const QtMenu*>(widget)))
+        if (TMenuItem* item = menu->OwnerDrawnStyled()) {
+          menu->PaintItem(item, option, painter);
+          return;
+        }
+    QProxyStyle::drawControl(element, option, painter, widget);
+  }
+};
+
+QIcon ItemIcon(TMenuItem* item) {
+  TCustomImageList* images = item->GetImageList();
+  if (!images || item->ImageIndex() < 0 || item->ImageIndex() >= images->Count()) return {};
+  return detail::PicturesIcon(images->ImageData(item->ImageIndex()));
+}
+
+QtMenu::QtMenu(TMenuItem* source, QWidget* parent) : QMenu(parent), source_(source) {
+  // The style belongs to the menu: freed with it, after the menu is done with it.
+  auto* style = new MenuStyle;
+  style->setParent(this);
+  setStyle(style);
+  Fill();
+}
+
+TMenuItem* QtMenu::OwnerDrawnStyled() const {
+  const auto it = ownerDrawn_.find(styled_);
+  return it == ownerDrawn_.end() ? nullptr : it->second;
+}
+
+QSize QtMenu::Measure(TMenuItem* item) const {
+  QImage scratch(1, 1, QImage::Format_RGB32);
+  TCanvas* canvas = drawing_.Canvas();
+  canvas->SetDevice(&scratch);
+  canvas->Font()->Assign(&font_);
+  Integer width = 0, height = 0;
+  try {
+    item->MeasureItem(canvas, width, height);
+  } catch (...) {
+    Application->HandleException(std::current_exception());
+  }
+  canvas->SetDevice(nullptr);
+  return QSize(std::max<Integer>(width, 0), std::max<Integer>(height, 0));
+}
+
+void QtMenu::PaintItem(TMenuItem* item, const QStyleOption* option, QPainter* painter) {
+  const QRect r = option->rect;
+  TOwnerDrawState state;
+  const bool selected = (option->state & QStyle::State_Selected) != 0;
+  if (selected) state.Include(odSelected);
+  if (!(option->state & QStyle::State_Enabled)) state = state + TOwnerDrawState{odGrayed, odDisabled};
+  if (item->Checked()) state.Include(odChecked);
+  if (item->Default()) state.Include(odDefault);
+  const TRect area = Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
+  drawing_.Paint(painter, r, area, &font_, selected ? clHighlight : clMenu, [&] {
+    drawing_.Canvas()->Font()->SetColor(selected ? clHighlightText : clMenuText);
+    item->AdvancedDrawItem(drawing_.Canvas(), area, state, false);
+  });
+  if (item->Count() > 0) {
+    // The system draws the arrow of a sub-menu beside what the handler drew.
+    QStyleOption arrow = *option;
+    arrow.rect = QRect(r.right() - 12, r.top(), 10, r.height());
+    style()->drawPrimitive(QStyle::PE_IndicatorArrowRight, &arrow, painter, this);
+  }
+}
+
+void QtMenu::Fill() {
+  clear();
+  ownerDrawn_.clear();
+  for (QtMenu* sub : subMenus_) delete sub;
+  subMenus_.clear();
+  for (int i = 0; i < source_->Count(); ++i) {
+    TMenuItem* child = source_->Items(i);
     if (!child->Visible()) continue;
-    if (child->IsLine()) {
-      menu->addSeparator();
+    if (child->IsLine() && !child->IsOwnerDrawn()) {
+      addSeparator();
       continue;
     }
     const QString text = detail::Cp1252ToQString(child->Caption());
+    QAction* action;
     if (child->Count() > 0) {
-      QMenu* sub = menu->addMenu(text);
-      sub->setEnabled(child->Enabled());
-      FillMenu(sub, child);
-      continue;
+      auto* sub = new QtMenu(child, this);
+      subMenus_.push_back(sub);
+      sub->setTitle(text);
+      action = addMenu(sub);
+    } else {
+      action = addAction(text);
+      action->setCheckable(child->Checked() || child->RadioItem());
+      action->setChecked(child->Checked());
+      if (child->ShortCut() != 0)
+        action->setShortcut(QKeySequence(detail::Cp1252ToQString(ShortCutToText(child->ShortCut()))));
+      // The menu lives only while shown; CloseMenu and the popup menus going end it.
+      QObject::connect(action, &QAction::triggered, this, [child] {
+        try {
+          child->Click();
+        } catch (...) {
+          Application->HandleException(std::current_exception());
+        }
+      });
     }
-    QAction* action = menu->addAction(text);
     action->setEnabled(child->Enabled());
-    action->setCheckable(child->Checked() || child->RadioItem());
-    action->setChecked(child->Checked());
-    if (child->ShortCut() != 0) action->setShortcut(QKeySequence(detail::Cp1252ToQString(ShortCutToText(child->ShortCut()))));
+    action->setIcon(ItemIcon(child));
     if (child->Default()) {
       QFont f = action->font();
       f.setBold(true);
       action->setFont(f);
     }
-    // The menu lives only while shown; CloseMenu and the popup menus going end it.
-    QObject::connect(action, &QAction::triggered, menu, [child] {
-      try {
-        child->Click();
-      } catch (...) {
-        Application->HandleException(std::current_exception());
-      }
-    });
+    if (child->IsOwnerDrawn()) ownerDrawn_[action] = child;
   }
 }
 
 }  // namespace
 
+void FillMenuBar(TMainMenu* Menu, QMenuBar* Bar) {
+  EnsureQtApplication();
+  Bar->clear();
+  if (!Menu) return;
+  TMenuItem* root = Menu->Items();
+  for (int i = 0; i < root->Count(); ++i) {
+    TMenuItem* top = root->Items(i);
+    if (!top->Visible()) continue;
+    auto* menu = new QtMenu(top, Bar);
+    menu->setTitle(detail::Cp1252ToQString(top->Caption()));
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu] { menu->Fill(); });
+    QAction* action = Bar->addMenu(menu);
+    action->setEnabled(top->Enabled());
+  }
+}
+
 void TPopupMenu::Popup(Integer X, Integer Y) {
   EnsureQtApplication();
   OnPopup.CallIfAssigned(this);
-  shown_ = std::make_unique<QMenu>();
-  FillMenu(shown_.get(), Items());
+  shown_ = std::make_unique<QtMenu>(Items(), nullptr);
   QPoint at(X, Y);
   const QSize size = shown_->sizeHint();
   if (alignment_ == paRight) at.rx() -= size.width();

@@ -1,5 +1,6 @@
 // Menus: TMenuItem (caption with accelerator, shortcut, check marks, radio groups, breaks,
-// sub-items, owner drawing), TMainMenu and TPopupMenu. A popup menu shows as a Qt menu;
+// sub-items, images, owner drawing), TMainMenu and TPopupMenu. A popup menu shows as a Qt
+// menu whose owner-drawn items are measured and painted by their handlers on our canvas;
 // shortcuts are found with TMenu::IsShortCut.
 #pragma once
 
@@ -8,17 +9,22 @@
 
 #include "platform/components/Component.h"
 #include "platform/gui/Keyboard.h"
+#include "platform/gui/OwnerDraw.h"
 #include "platform/gui/WinControl.h"
 
 class TCustomImageList;
 class TMenu;
+class TMainMenu;
 class QMenu;
+class QMenuBar;
 
 KOVAR_ENUM_TYPE(TMenuBreak, mbNone, mbBreak, mbBarBreak)
 KOVAR_ENUM_TYPE(TPopupAlignment, paLeft, paRight, paCenter)
 
 using TMenuDrawItemEvent = TMethodRef<void(TObject* Sender, TCanvas* ACanvas, TRect ARect, bool Selected)>;
 using TMenuMeasureItemEvent = TMethodRef<void(TObject* Sender, TCanvas* ACanvas, Integer& Width, Integer& Height)>;
+using TAdvancedMenuDrawItemEvent =
+    TMethodRef<void(TObject* Sender, TCanvas* ACanvas, TRect ARect, TOwnerDrawState State)>;
 
 class TMenuItem : public TComponent {
   KOVAR_CLASS(TMenuItem, TComponent)
@@ -52,6 +58,12 @@ class TMenuItem : public TComponent {
   Integer HelpContext() const { return helpContext_; }
   void SetHelpContext(Integer value) { helpContext_ = value; }
   bool IsLine() const { return caption_ == "-"; }
+  // This item alone is owner-drawn (the menu's OwnerDraw makes all its items so).
+  bool OwnerDraw() const { return ownerDraw_; }
+  void SetOwnerDraw(bool value) { ownerDraw_ = value; }
+  bool IsOwnerDrawn() const;
+  // The image list the item's ImageIndex refers to: its menu's Images, or null.
+  TCustomImageList* GetImageList() const;
 
   // --- Sub-items ---------------------------------------------------------------------------
   int Count() const { return static_cast<int>(items_.size()); }
@@ -70,8 +82,11 @@ class TMenuItem : public TComponent {
   TMenu* GetParentMenu() const;
 
   virtual void Click();
-  // Owner drawing: OnMeasureItem and OnDrawItem, or the default look.
+  // Owner drawing: OnMeasureItem, then OnAdvancedDrawItem, else OnDrawItem (told whether
+  // the item is selected), else the default look (image, check mark, caption, shortcut).
+  // Width and Height come in as the default look's size.
   virtual void MeasureItem(TCanvas* ACanvas, Integer& Width, Integer& Height);
+  virtual void AdvancedDrawItem(TCanvas* ACanvas, TRect ARect, TOwnerDrawState State, bool TopLevel);
   virtual void DrawItem(TCanvas* ACanvas, TRect ARect, bool Selected);
 
   bool HasParent() const override { return true; }
@@ -82,13 +97,16 @@ class TMenuItem : public TComponent {
   TNotifyEvent OnClick;
   TMenuDrawItemEvent OnDrawItem;
   TMenuMeasureItemEvent OnMeasureItem;
+  TAdvancedMenuDrawItemEvent OnAdvancedDrawItem;
 
   static void Publish(TPublisher<TMenuItem>& p);
 
  private:
   friend class TMenu;
   String caption_;
+  void DrawDefault(TCanvas* ACanvas, TRect ARect, TOwnerDrawState State);
   bool checked_ = false, enabled_ = true, visible_ = true, default_ = false, radioItem_ = false;
+  bool ownerDraw_ = false;
   TShortCut shortCut_ = 0;
   String hint_;
   Byte groupIndex_ = 0;
@@ -140,6 +158,8 @@ class TPopupMenu : public TMenu {
   // Closes a shown menu.
   void CloseMenu();
   bool IsShowing() const;
+  // The Qt menu while shown, else null.
+  QMenu* MenuWidget() const { return shown_.get(); }
   TComponent* PopupComponent() const { return popupComponent_; }
   void SetPopupComponent(TComponent* value) { popupComponent_ = value; }
   bool AutoPopup() const { return autoPopup_; }
@@ -156,6 +176,10 @@ class TPopupMenu : public TMenu {
   TPopupAlignment alignment_ = paLeft;
   std::unique_ptr<QMenu> shown_;
 };
+
+// Fills a Qt menu bar with the main menu's items; each drop-down menu is built from the
+// items as they are when it opens. For the form that shows the menu.
+void FillMenuBar(TMainMenu* Menu, QMenuBar* Bar);
 
 // The caption without its accelerator marks ("&File" gives "File").
 String StripHotkey(const String& Text);

@@ -1,8 +1,11 @@
 #include "platform/gui/TreeView.h"
 
+#include <QtGui/QPainter>
+#include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QTreeWidget>
 #include <algorithm>
 
+#include "platform/gui/Colors.h"
 #include "platform/gui/FontMapping.h"
 #include "platform/gui/TextCodec.h"
 #include "platform/gui/WidgetBridge.h"
@@ -13,6 +16,8 @@
 namespace {
 void IndexError(int index) { throw EListError(Format("List index out of bounds (%d)", index)); }
 
+TRect ToRect(const QRect& r) { return Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1); }
+
 // Calls f on the node and all below it, depth first.
 template <class F>
 void ForSubtree(TTreeNode* node, const F& f) {
@@ -20,6 +25,27 @@ void ForSubtree(TTreeNode* node, const F& f) {
   for (int i = 0; i < node->Count(); ++i) ForSubtree(node->Item(i), f);
 }
 }  // namespace
+
+// Shows each node's pictures from the image lists as they are when it paints, and hands
+// nodes to the view's custom drawing.
+class TTreeViewDelegate : public QStyledItemDelegate {
+ public:
+  TTreeViewDelegate(TTreeView* view, QObject* parent) : QStyledItemDelegate(parent), view_(view) {}
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    view_->PaintNode(painter, option, index, [&](QPainter* p, const QStyleOptionViewItem& o) {
+      QStyledItemDelegate::paint(p, o, index);
+    });
+  }
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    view_->StyleNode(option, index);
+  }
+
+ private:
+  TTreeView* view_;
+};
 
 // --- TTreeNode -----------------------------------------------------------------------------
 
@@ -34,6 +60,36 @@ TTreeView* TTreeNode::TreeView() const { return owner_ ? owner_->Owner() : nullp
 void TTreeNode::SetText(const String& value) {
   text_ = value;
   if (TTreeView* view = TreeView()) view->NodeChanged(this);
+}
+
+void TTreeNode::Repaint() const {
+  if (TTreeView* view = TreeView(); view && view->tree_ && widgetItem_)
+    view->tree_->viewport()->update(view->tree_->visualItemRect(widgetItem_));
+}
+
+void TTreeNode::SetImageIndex(Integer value) {
+  imageIndex_ = value;
+  Repaint();
+}
+
+void TTreeNode::SetSelectedIndex(Integer value) {
+  selectedIndex_ = value;
+  Repaint();
+}
+
+void TTreeNode::SetStateIndex(Integer value) {
+  stateIndex_ = value;
+  Repaint();
+}
+
+TRect TTreeNode::DisplayRect(bool TextOnly) const {
+  TTreeView* view = TreeView();
+  if (!view || !view->tree_ || !widgetItem_) return TRect{};
+  QTreeWidget* tree = view->tree_;
+  QRect cell = tree->visualItemRect(widgetItem_);
+  if (cell.isEmpty()) return TRect{};
+  if (!TextOnly) return Rect(0, cell.top(), tree->viewport()->width(), cell.bottom() + 1);
+  return ToRect(detail::ItemPartRect(tree, cell, detail::Cp1252ToQString(text_), view->NodePictures(this), false));
 }
 
 void TTreeNode::SetExpanded(bool value) {
@@ -283,7 +339,10 @@ void TTreeNodes::EndUpdate() {
 
 // --- TTreeView -----------------------------------------------------------------------------
 
-TTreeView::TTreeView(TComponent* AOwner) : TWinControl(AOwner), items_(std::make_unique<TTreeNodes>(this)) {
+TTreeView::TTreeView(TComponent* AOwner)
+    : TWinControl(AOwner),
+      items_(std::make_unique<TTreeNodes>(this)),
+      drawing_(std::make_unique<detail::TOwnerDrawPainter>()) {
   SetBounds(0, 0, 121, 97);
   SetTabStop(true);
   SetColor(clWindow);
@@ -303,6 +362,7 @@ void TTreeView::Publish(TPublisher<TTreeView>& p) {
   p.Property("ShowLines", &TTreeView::ShowLines, &TTreeView::SetShowLines).Default(true);
   p.Property("ShowRoot", &TTreeView::ShowRoot, &TTreeView::SetShowRoot).Default(true);
   p.Property("Images", &TTreeView::Images, &TTreeView::SetImages);
+  p.Property("StateImages", &TTreeView::StateImages, &TTreeView::SetStateImages);
   p.Property("OnChange", &TTreeView::OnChange);
   p.Property("OnChanging", &TTreeView::OnChanging);
   p.Property("OnExpanding", &TTreeView::OnExpanding);
@@ -312,6 +372,8 @@ void TTreeView::Publish(TPublisher<TTreeView>& p) {
   p.Property("OnEditing", &TTreeView::OnEditing);
   p.Property("OnEdited", &TTreeView::OnEdited);
   p.Property("OnDeletion", &TTreeView::OnDeletion);
+  p.Property("OnCustomDrawItem", &TTreeView::OnCustomDrawItem);
+  p.Property("OnAdvancedCustomDrawItem", &TTreeView::OnAdvancedCustomDrawItem);
 }
 
 QWidget* TTreeView::CreateWidget(const TCreateParams&, QWidget* ParentWidget) {
@@ -322,6 +384,7 @@ QWidget* TTreeView::CreateWidget(const TCreateParams&, QWidget* ParentWidget) {
   w->setRootIsDecorated(showRoot_ && showButtons_);
   w->setFont(MakeQFont(*Font()));
   w->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  w->setItemDelegate(new TTreeViewDelegate(this, w));
   QObject::connect(w, &QTreeWidget::currentItemChanged, w, [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
     if (syncing_) return;
     TTreeNode* node = NodeOf(current);
@@ -463,11 +526,77 @@ void TTreeView::SetShowRoot(bool value) {
 void TTreeView::SetImages(TCustomImageList* value) {
   images_ = value;
   if (value) value->FreeNotification(this);
+  if (tree_) tree_->doItemsLayout();
+}
+
+void TTreeView::SetStateImages(TCustomImageList* value) {
+  stateImages_ = value;
+  if (value) value->FreeNotification(this);
+  if (tree_) tree_->doItemsLayout();
 }
 
 void TTreeView::Notification(TComponent* AComponent, TOperation Operation) {
   TWinControl::Notification(AComponent, Operation);
   if (Operation == opRemove && AComponent == images_) images_ = nullptr;
+  if (Operation == opRemove && AComponent == stateImages_) stateImages_ = nullptr;
+}
+
+QImage TTreeView::NodePictures(const TTreeNode* Node) const {
+  const Integer image = Node == selected_ && Node->selectedIndex_ >= 0 ? Node->selectedIndex_ : Node->imageIndex_;
+  const Integer state = Node->stateIndex_ > 0 ? Node->stateIndex_ : -1;
+  return detail::ItemPictures(stateImages_, state, images_, image);
+}
+
+void TTreeView::StyleNode(QStyleOptionViewItem* Option, const QModelIndex& Index) const {
+  const auto* node = static_cast<const TTreeNode*>(Index.data(Qt::UserRole).value<void*>());
+  if (!node || noPictures_) return;
+  const QImage pictures = NodePictures(node);
+  if (pictures.isNull()) return;
+  Option->features |= QStyleOptionViewItem::HasDecoration;
+  Option->icon = detail::PicturesIcon(pictures);
+  Option->decorationSize = pictures.size();
+}
+
+void TTreeView::PaintNode(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index,
+                          const std::function<void(QPainter*, const QStyleOptionViewItem&)>& DefaultPaint) {
+  auto* node = static_cast<TTreeNode*>(Index.data(Qt::UserRole).value<void*>());
+  if (!node || (!OnCustomDrawItem.Assigned() && !OnAdvancedCustomDrawItem.Assigned())) {
+    DefaultPaint(Painter, Option);
+    return;
+  }
+  TCustomDrawState state;
+  const bool selected = (Option.state & QStyle::State_Selected) != 0;
+  if (selected) state.Include(cdsSelected);
+  if (Option.state & QStyle::State_HasFocus) state.Include(cdsFocused);
+  if (Option.state & QStyle::State_MouseOver) state.Include(cdsHot);
+  if (!Enabled()) state = state + TCustomDrawState{cdsGrayed, cdsDisabled};
+  const TRect area = ToRect(Option.rect);
+  drawing_->Paint(Painter, Option.rect, area, Font(), selected ? clHighlight : Color(), [&] {
+    TCanvas* canvas = Canvas();
+    canvas->Font()->SetColor(selected ? clHighlightText : Font()->Color());
+    bool defaultDraw = true, paintImages = true;
+    OnCustomDrawItem.CallIfAssigned(this, node, state, defaultDraw);
+    if (defaultDraw) OnAdvancedCustomDrawItem.CallIfAssigned(this, node, state, cdPrePaint, paintImages, defaultDraw);
+    if (defaultDraw) {
+      // Qt paints the node onto the canvas's image, in the colours and font the handlers chose.
+      QStyleOptionViewItem option = Option;
+      const QColor ink = ToQColor(canvas->Font()->Color()), paper = ToQColor(canvas->Brush()->Color());
+      option.palette.setColor(QPalette::Text, ink);
+      option.palette.setColor(QPalette::HighlightedText, ink);
+      option.palette.setColor(QPalette::Highlight, paper);
+      option.font = canvas->QtFont();
+      option.backgroundBrush = QBrush(paper);
+      canvas->ReleasePainter();
+      {
+        QPainter p(&drawing_->Surface());
+        noPictures_ = !paintImages;
+        DefaultPaint(&p, option);
+        noPictures_ = false;
+      }
+      // Only a node painted by default is offered for painting over.
+      OnAdvancedCustomDrawItem.CallIfAssigned(this, node, state, cdPostPaint, paintImages, defaultDraw);
+    }
+  });
 }
 
 TTreeNode* TTreeView::GetNodeAt(Integer X, Integer Y) {

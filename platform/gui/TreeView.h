@@ -1,12 +1,14 @@
-// TTreeView over a Qt tree widget: nodes with text, data and images, added, inserted,
-// moved and deleted through TTreeNodes and TTreeNode; selection, expansion and editing
-// events.
+// TTreeView over a Qt tree widget: nodes with text, data, images and state images, added,
+// inserted, moved and deleted through TTreeNodes and TTreeNode; selection, expansion and
+// editing events; custom drawing of nodes on the view's canvas before and after the
+// default painting.
 #pragma once
 
 #include <memory>
 #include <vector>
 
 #include "platform/gui/ImgList.h"
+#include "platform/gui/OwnerDraw.h"
 #include "platform/gui/WinControl.h"
 
 KOVAR_ENUM_TYPE(TNodeAttachMode, naAdd, naAddFirst, naAddChild, naAddChildFirst, naInsert)
@@ -15,6 +17,9 @@ class TTreeView;
 class TTreeNodes;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QPainter;
+class QStyleOptionViewItem;
+class QModelIndex;
 
 class TTreeNode : public TPersistent {
   KOVAR_CLASS(TTreeNode, TPersistent)
@@ -26,11 +31,17 @@ class TTreeNode : public TPersistent {
   void* Data() const { return data_; }
   void SetData(void* value) { data_ = value; }
   Integer ImageIndex() const { return imageIndex_; }
-  void SetImageIndex(Integer value) { imageIndex_ = value; }
+  void SetImageIndex(Integer value);
+  // The image shown while the node is selected.
   Integer SelectedIndex() const { return selectedIndex_; }
-  void SetSelectedIndex(Integer value) { selectedIndex_ = value; }
+  void SetSelectedIndex(Integer value);
+  // An image of the view's StateImages left of the node's image; as in the system's tree,
+  // state image 0 is never shown, so -1 and 0 both mean none.
   Integer StateIndex() const { return stateIndex_; }
-  void SetStateIndex(Integer value) { stateIndex_ = value; }
+  void SetStateIndex(Integer value);
+  // The node's line across the view, or with TextOnly the rectangle of its text, in the
+  // view's client coordinates; empty while the node is not shown.
+  TRect DisplayRect(bool TextOnly) const;
   bool Expanded() const { return expanded_; }
   void SetExpanded(bool value);
   void Expand(bool Recurse);
@@ -68,6 +79,7 @@ class TTreeNode : public TPersistent {
   friend class TTreeNodes;
   friend class TTreeView;
   std::vector<TTreeNode*>& Siblings() const;
+  void Repaint() const;
   TTreeNodes* owner_;
   String text_;
   void* data_ = nullptr;
@@ -121,6 +133,13 @@ using TTVExpandingEvent = TMethodRef<void(TObject* Sender, TTreeNode* Node, bool
 using TTVCollapsingEvent = TMethodRef<void(TObject* Sender, TTreeNode* Node, bool& AllowCollapse)>;
 using TTVEditingEvent = TMethodRef<void(TObject* Sender, TTreeNode* Node, bool& AllowEdit)>;
 using TTVEditedEvent = TMethodRef<void(TObject* Sender, TTreeNode* Node, String& S)>;
+// Before a node is painted: the handler may change the canvas's font and brush, or paint the
+// node itself and clear DefaultDraw.
+using TTVCustomDrawItemEvent =
+    TMethodRef<void(TObject* Sender, TTreeNode* Node, TCustomDrawState State, bool& DefaultDraw)>;
+// Asked before (cdPrePaint) and after (cdPostPaint) the default painting of a node.
+using TTVAdvancedCustomDrawItemEvent = TMethodRef<void(TObject* Sender, TTreeNode* Node, TCustomDrawState State,
+                                                       TCustomDrawStage Stage, bool& PaintImages, bool& DefaultDraw)>;
 
 class TTreeView : public TWinControl {
   KOVAR_CLASS(TTreeView, TWinControl)
@@ -143,6 +162,10 @@ class TTreeView : public TWinControl {
   void SetShowRoot(bool value);
   TCustomImageList* Images() const { return images_; }
   void SetImages(TCustomImageList* value);
+  TCustomImageList* StateImages() const { return stateImages_; }
+  void SetStateImages(TCustomImageList* value);
+  // The canvas custom-draw handlers paint on, while they run.
+  TCanvas* Canvas() const { return drawing_->Canvas(); }
   TTreeNode* GetNodeAt(Integer X, Integer Y);
   TTreeNode* TopItem() const;
   void FullExpand();
@@ -163,6 +186,8 @@ class TTreeView : public TWinControl {
   TTVEditingEvent OnEditing;
   TTVEditedEvent OnEdited;
   TTVChangedEvent OnDeletion;
+  TTVCustomDrawItemEvent OnCustomDrawItem;
+  TTVAdvancedCustomDrawItemEvent OnAdvancedCustomDrawItem;
 
   static void Publish(TPublisher<TTreeView>& p);
 
@@ -180,12 +205,21 @@ class TTreeView : public TWinControl {
   void Reload();
   QTreeWidgetItem* BuildItem(TTreeNode* Node);
   TTreeNode* NodeOf(QTreeWidgetItem* Item) const;
+  friend class TTreeViewDelegate;
+  void StyleNode(QStyleOptionViewItem* Option, const QModelIndex& Index) const;
+  QImage NodePictures(const TTreeNode* Node) const;
+  // Paints a node through the custom-draw handlers; DefaultPaint is Qt's painting.
+  void PaintNode(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index,
+                 const std::function<void(QPainter*, const QStyleOptionViewItem&)>& DefaultPaint);
   std::unique_ptr<TTreeNodes> items_;
   QTreeWidget* tree_ = nullptr;
   TTreeNode* selected_ = nullptr;
   TTreeNode* editing_ = nullptr;
   bool readOnly_ = false, hideSelection_ = true, showButtons_ = true, showLines_ = true, showRoot_ = true;
   TCustomImageList* images_ = nullptr;
+  TCustomImageList* stateImages_ = nullptr;
+  std::unique_ptr<detail::TOwnerDrawPainter> drawing_;
+  bool noPictures_ = false;  // a handler said not to paint the images of the node in hand
   int updating_ = 0;
   bool syncing_ = false;
 };

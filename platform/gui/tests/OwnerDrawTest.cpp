@@ -1,0 +1,277 @@
+// Owner drawing and images in menus, list views and tree views, checked on the pixels Qt
+// shows offscreen and on what the handlers were told.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QTreeWidget>
+
+#include "platform/gui/ListView.h"
+#include "platform/gui/Menus.h"
+#include "platform/gui/TreeView.h"
+#include "platform/gui/tests/ControlsTestSupport.h"
+#include "platform/gui/tests/GuiTestSupport.h"
+
+namespace {
+
+// An image list of 16 x 16 images, one solid colour each.
+std::unique_ptr<TImageList> SolidImages(std::initializer_list<TColor> colors) {
+  auto images = std::make_unique<TImageList>(nullptr);
+  for (TColor color : colors) {
+    TBitmap image(16, 16);
+    image.Canvas()->Brush()->SetColor(color);
+    image.Canvas()->FillRect(Rect(0, 0, 16, 16));
+    images->AddMasked(&image, clNone);
+  }
+  return images;
+}
+
+TColor At(const QImage& shot, Integer x, Integer y) { return PixelToColor(shot.pixel(x, y)); }
+
+// How many pixels of a colour lie in a rectangle of a screenshot.
+int CountIn(const QImage& shot, const QRect& r, TColor color) {
+  int n = 0;
+  for (int y = std::max(r.top(), 0); y <= r.bottom() && y < shot.height(); ++y)
+    for (int x = std::max(r.left(), 0); x <= r.right() && x < shot.width(); ++x)
+      if (At(shot, x, y) == color) ++n;
+  return n;
+}
+
+QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
+
+struct MenuHandlers : TObject {
+  std::map<String, std::pair<TRect, TOwnerDrawState>> drawn;
+  int clicks = 0;
+  void Measure(TObject*, TCanvas*, Integer& Width, Integer& Height) {
+    Width = 90;
+    Height = 24;
+  }
+  void Draw(TObject* Sender, TCanvas* Canvas, TRect Rect, TOwnerDrawState State) {
+    auto* item = static_cast<TMenuItem*>(Sender);
+    drawn[item->Caption()] = {Rect, State};
+    Canvas->Brush()->SetColor(item->Tag() == 1 ? clRed : clBlue);
+    Canvas->FillRect(Rect);
+  }
+  void Click(TObject*) { ++clicks; }
+};
+
+TMenuItem* AddItem(TMenuItem* parent, const String& caption, MenuHandlers& h, Integer tag) {
+  auto* item = new TMenuItem(nullptr);
+  item->SetCaption(caption);
+  item->SetTag(tag);
+  item->OnMeasureItem = TMenuMeasureItemEvent(&h, &MenuHandlers::Measure);
+  item->OnAdvancedDrawItem = TAdvancedMenuDrawItemEvent(&h, &MenuHandlers::Draw);
+  item->OnClick = TNotifyEvent(&h, &MenuHandlers::Click);
+  parent->Add(item);
+  return item;
+}
+
+QAction* ActionOf(QMenu* menu, const char* text) {
+  for (QAction* a : menu->actions())
+    if (a->text() == text) return a;
+  return nullptr;
+}
+
+TEST_F(ControlsTest, OwnerDrawnPopupItemsAreMeasuredAndPaintedByTheirHandlers) {
+  MenuHandlers h;
+  TPopupMenu menu(nullptr);
+  menu.SetOwnerDraw(true);
+  AddItem(menu.Items(), "Red", h, 1);
+  TMenuItem* blue = AddItem(menu.Items(), "Blue", h, 2);
+  blue->SetEnabled(false);
+  blue->SetChecked(true);
+  menu.Popup(40, 40);
+  TestKit::ProcessMessages();
+  QMenu* shown = menu.MenuWidget();
+  ASSERT_NE(shown, nullptr);
+  shown->setActiveAction(ActionOf(shown, "Red"));
+  const QImage shot = shown->grab().toImage();
+
+  ASSERT_EQ(h.drawn.count("Red"), 1u);
+  const auto [red, redState] = h.drawn["Red"];
+  EXPECT_EQ(red.Height(), 24);
+  EXPECT_EQ(red.Width(), 90);
+  EXPECT_EQ(ToQRect(red), shown->actionGeometry(ActionOf(shown, "Red")));
+  EXPECT_EQ(redState, TOwnerDrawState{odSelected});
+  EXPECT_EQ(CountIn(shot, ToQRect(red), clRed), 90 * 24);
+
+  const auto [blueRect, blueState] = h.drawn["Blue"];
+  EXPECT_EQ(blueRect.Top, red.Bottom);
+  EXPECT_EQ(blueState, (TOwnerDrawState{odGrayed, odDisabled, odChecked}));
+  EXPECT_EQ(CountIn(shot, ToQRect(blueRect), clBlue), 90 * 24);
+
+  ActionOf(shown, "Red")->trigger();
+  EXPECT_EQ(h.clicks, 1);
+  menu.CloseMenu();
+}
+
+TEST_F(ControlsTest, MenuItemsShowTheirMenusImagesAndMainMenusDrawOwnerDrawnItems) {
+  auto images = SolidImages({clLime, clRed});
+  MenuHandlers h;
+  TMainMenu main(nullptr);
+  main.SetImages(images.get());
+  auto* file = new TMenuItem(nullptr);
+  file->SetCaption("&File");
+  main.Items()->Add(file);
+  auto* open = new TMenuItem(nullptr);
+  open->SetCaption("Open");
+  open->SetImageIndex(1);
+  file->Add(open);
+  auto* swatch = AddItem(file, "Swatch", h, 1);
+  swatch->SetOwnerDraw(true);
+  auto* plain = new TMenuItem(nullptr);
+  plain->SetCaption("Plain");
+  plain->SetImageIndex(0);
+  plain->SetOwnerDraw(true);  // drawn by the default look: image and caption
+  file->Add(plain);
+
+  QMenuBar bar;
+  FillMenuBar(&main, &bar);
+  ASSERT_EQ(bar.actions().size(), 1);
+  QMenu* drop = bar.actions()[0]->menu();
+  drop->popup(QPoint(10, 10));
+  TestKit::ProcessMessages();
+  const QImage shot = drop->grab().toImage();
+
+  // Open is Qt's own item with its image as icon; Swatch and Plain are owner-drawn.
+  QAction* openAction = ActionOf(drop, "Open");
+  ASSERT_NE(openAction, nullptr);
+  EXPECT_FALSE(openAction->icon().isNull());
+  EXPECT_GT(CountIn(shot, drop->actionGeometry(openAction), clRed), 100);
+  ASSERT_EQ(h.drawn.count("Swatch"), 1u);
+  // All items of a menu are as wide as the widest.
+  const TRect swatchRect = h.drawn["Swatch"].first;
+  EXPECT_GE(swatchRect.Width(), 90);
+  EXPECT_EQ(CountIn(shot, ToQRect(swatchRect), clRed), swatchRect.Width() * 24);
+  EXPECT_EQ(h.drawn["Swatch"].second, TOwnerDrawState{});
+  EXPECT_GT(CountIn(shot, drop->actionGeometry(ActionOf(drop, "Plain")), clLime), 200);
+  drop->close();
+}
+
+struct ListHandlers : TObject {
+  std::map<String, std::pair<TRect, TOwnerDrawState>> drawn;
+  void Draw(TObject*, TListItem* Item, TRect Rect, TOwnerDrawState State) {
+    drawn[Item->Caption()] = {Rect, State};
+    auto* view = static_cast<TListView*>(Item->ListView());
+    view->Canvas()->Brush()->SetColor(State.Contains(odSelected) ? clYellow : clBlue);
+    view->Canvas()->FillRect(Rect);
+  }
+};
+
+TEST_F(ControlsTest, ListViewShowsItemImagesAndOwnerDrawsWholeRows) {
+  auto images = SolidImages({clLime, clRed});
+  auto states = SolidImages({clBlue});
+  auto* view = Add<TListView>(8, 8, 250, 150);
+  view->SetViewStyle(vsReport);
+  view->Columns()->Add();
+  view->Column(0)->SetWidth(120);
+  view->Columns()->Add();
+  view->SetSmallImages(images.get());
+  view->SetStateImages(states.get());
+  for (const char* caption : {"Alpha", "Beta"}) {
+    TListItem* item = view->Items()->Add();
+    item->SetCaption(caption);
+    item->SubItems()->Add("x");
+  }
+  view->Items()->Item(0)->SetImageIndex(0);
+  view->Items()->Item(1)->SetImageIndex(1);
+  view->Items()->Item(1)->SetStateIndex(0);
+  ShowForm();
+  QWidget* viewport = static_cast<QTreeWidget*>(view->WidgetIfAllocated())->viewport();
+  QImage shot = viewport->grab().toImage();
+  const TRect alphaIcon = view->Items()->Item(0)->DisplayRect(drIcon);
+  EXPECT_EQ(alphaIcon.Width(), 16);
+  EXPECT_EQ(CountIn(shot, ToQRect(alphaIcon), clLime), 16 * 16);
+  // The state image stands left of the image: both in Beta's picture.
+  const QRect betaIcon = ToQRect(view->Items()->Item(1)->DisplayRect(drIcon));
+  EXPECT_EQ(betaIcon.width(), 32);
+  EXPECT_EQ(CountIn(shot, betaIcon, clBlue), 16 * 16);
+  EXPECT_EQ(CountIn(shot, betaIcon, clRed), 16 * 16);
+
+  ListHandlers h;
+  view->OnDrawItem = TLVDrawItemEvent(&h, &ListHandlers::Draw);
+  view->SetOwnerDraw(true);
+  view->Items()->Item(1)->SetSelected(true);
+  shot = viewport->grab().toImage();
+  ASSERT_EQ(h.drawn.size(), 2u);
+  const auto [alpha, alphaState] = h.drawn["Alpha"];
+  const auto [beta, betaState] = h.drawn["Beta"];
+  EXPECT_EQ(alpha, view->Items()->Item(0)->DisplayRect(drBounds));
+  EXPECT_EQ(alpha.Left, 0);
+  EXPECT_EQ(alpha.Top, 0);
+  EXPECT_EQ(beta.Top, alpha.Bottom);
+  EXPECT_GE(alpha.Right, 120);  // across both columns
+  EXPECT_FALSE(alphaState.Contains(odSelected));
+  EXPECT_TRUE(betaState.Contains(odSelected));
+  EXPECT_EQ(CountIn(shot, ToQRect(alpha), clBlue), alpha.Width() * alpha.Height());
+  EXPECT_EQ(CountIn(shot, ToQRect(beta), clYellow), beta.Width() * beta.Height());
+}
+
+struct TreeHandlers : TObject {
+  std::vector<std::pair<String, TCustomDrawState>> before;
+  std::vector<String> after;
+  void Before(TObject*, TTreeNode* Node, TCustomDrawState State, bool& DefaultDraw) {
+    before.emplace_back(Node->Text(), State);
+    if (Node->Text() != "Root") return;
+    // The root is painted here alone: a yellow text rectangle.
+    auto* tree = Node->TreeView();
+    tree->Canvas()->Brush()->SetColor(clYellow);
+    tree->Canvas()->FillRect(Node->DisplayRect(true));
+    DefaultDraw = false;
+  }
+  void Advanced(TObject*, TTreeNode* Node, TCustomDrawState, TCustomDrawStage Stage, bool&, bool&) {
+    if (Stage != cdPostPaint) return;
+    after.push_back(Node->Text());
+    // Over the default painting: a mark at the text's left.
+    const TRect text = Node->DisplayRect(true);
+    Node->TreeView()->Canvas()->Brush()->SetColor(clFuchsia);
+    Node->TreeView()->Canvas()->FillRect(Rect(text.Left, text.Top, text.Left + 4, text.Top + 4));
+  }
+};
+
+TEST_F(ControlsTest, TreeViewShowsNodeImagesAndCustomDrawsBeforeAndAfterTheDefault) {
+  auto images = SolidImages({clLime, clRed});
+  auto states = SolidImages({clWhite, clBlue});
+  auto* tree = Add<TTreeView>(8, 8, 200, 150);
+  tree->SetImages(images.get());
+  tree->SetStateImages(states.get());
+  TTreeNode* root = tree->Items()->Add(nullptr, "Root");
+  root->SetImageIndex(0);
+  TTreeNode* leaf = tree->Items()->AddChild(root, "Leaf");
+  leaf->SetImageIndex(0);
+  leaf->SetSelectedIndex(1);
+  leaf->SetStateIndex(1);
+  root->Expand(false);
+  ShowForm();
+  QWidget* viewport = static_cast<QTreeWidget*>(tree->WidgetIfAllocated())->viewport();
+  QImage shot = viewport->grab().toImage();
+  auto pictureLeftOf = [](const TRect& text, int width) {
+    return QRect(text.Left - width - 8, text.Top, width + 8, text.Height());
+  };
+  EXPECT_EQ(CountIn(shot, pictureLeftOf(root->DisplayRect(true), 16), clLime), 16 * 16);
+  EXPECT_EQ(CountIn(shot, pictureLeftOf(leaf->DisplayRect(true), 32), clBlue), 16 * 16);
+  // Selected, the leaf shows its selected image.
+  tree->SetSelected(leaf);
+  shot = viewport->grab().toImage();
+  EXPECT_EQ(CountIn(shot, pictureLeftOf(leaf->DisplayRect(true), 32), clRed), 16 * 16);
+
+  TreeHandlers h;
+  tree->OnCustomDrawItem = TTVCustomDrawItemEvent(&h, &TreeHandlers::Before);
+  tree->OnAdvancedCustomDrawItem = TTVAdvancedCustomDrawItemEvent(&h, &TreeHandlers::Advanced);
+  shot = viewport->grab().toImage();
+  ASSERT_EQ(h.before.size(), 2u);
+  EXPECT_EQ(h.before[0], (std::pair<String, TCustomDrawState>{"Root", {}}));
+  EXPECT_TRUE(h.before[1].second.Contains(cdsSelected));
+  const QRect rootText = ToQRect(root->DisplayRect(true));
+  EXPECT_EQ(CountIn(shot, rootText, clYellow), rootText.width() * rootText.height());
+  EXPECT_EQ(CountIn(shot, pictureLeftOf(root->DisplayRect(true), 16), clLime), 0);  // not painted
+  // Only the node painted by default is offered for painting over, after that painting.
+  EXPECT_EQ(h.after, (std::vector<String>{"Leaf"}));
+  const TRect leafText = leaf->DisplayRect(true);
+  EXPECT_EQ(CountIn(shot, QRect(leafText.Left, leafText.Top, 4, 4), clFuchsia), 16);
+  EXPECT_EQ(CountIn(shot, pictureLeftOf(leafText, 32), clRed), 16 * 16);
+}
+
+}  // namespace
