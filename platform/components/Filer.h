@@ -57,6 +57,18 @@ class TFiler : public TObject {
   bool ignoreChildren_ = false;
 };
 
+// A component that a stream may hold inline (a frame placed on a form). The reader builds
+// it from its own stored layout before applying what the stream holds for it; the writer
+// compares it with one freshly built that way, so that only the differences are written.
+class IInlineComponent {
+ public:
+  // Reads the component's own stored layout (and its ancestors') into it.
+  virtual void InitInline() = 0;
+
+ protected:
+  ~IInlineComponent() = default;
+};
+
 // DefineProperties for classes that live below the object model and cannot know the
 // filer (TStrings streams as "Strings"); called for every instance of the class or a
 // descendant, before the instance's own DefineProperties.

@@ -664,7 +664,9 @@ TComponent* TReader::ReadComponent(TComponent* Component) {
   TComponent* result = Component;
   if (!result) {
     if (flags & ffInherited) {
-      result = owner_ ? owner_->FindComponent(name) : nullptr;
+      // Inside an inline component its own components are found through it.
+      TComponent* lookup = lookupRoot_ && lookupRoot_ != root_ ? lookupRoot_ : owner_;
+      result = lookup ? lookup->FindComponent(name) : nullptr;
       if (!result) {
         const String message = "Ancestor for '" + name + "' not found";
         if (!Error(message)) ReadError(message);
@@ -683,15 +685,22 @@ TComponent* TReader::ReadComponent(TComponent* Component) {
       if (flags & ffInline) result->SetInline(true);
       AssignName(result, name);
       if (parent_ && parent_ != result) result->SetParentComponent(parent_);
+      // An inline component starts as its own stored layout builds it; what this stream
+      // holds for it is what differs.
+      if (flags & ffInline)
+        if (auto* inlineComponent = dynamic_cast<IInlineComponent*>(result)) inlineComponent->InitInline();
     }
   }
   result->SetComponentState(csLoading, true);
   result->SetComponentState(csReading, true);
   if (loadedSet_.insert(result).second) loaded_.push_back(result);
   TComponent* savedCurrent = current_;
+  TComponent* savedLookupRoot = lookupRoot_;
   current_ = result;
+  if (result->ComponentState().Contains(csInline)) lookupRoot_ = result;
   result->ReadState(this);
   current_ = savedCurrent;
+  lookupRoot_ = savedLookupRoot;
   result->SetComponentState(csReading, false);
   if ((flags & ffChildPos) && parent_) parent_->SetChildOrder(result, position);
   return result;
@@ -727,14 +736,15 @@ void TReader::FixupReferences() {
 
 void TReader::Cleanup() {
   fixups_.clear();
-  // Free what this read created, newest first; each leaves its owner as it goes.
-  for (auto it = created_.rbegin(); it != created_.rend(); ++it) delete *it;
-  const std::unordered_set<TComponent*> freed(created_.begin(), created_.end());
+  // States first: components found in a created one (an inline frame's own) go with it.
+  const std::unordered_set<TComponent*> created(created_.begin(), created_.end());
   for (TComponent* c : loaded_) {
-    if (freed.count(c)) continue;
+    if (created.count(c)) continue;
     c->SetComponentState(csReading, false);
     c->SetComponentState(csLoading, false);
   }
+  // Free what this read created, newest first; each leaves its owner as it goes.
+  for (auto it = created_.rbegin(); it != created_.rend(); ++it) delete *it;
   created_.clear();
   loaded_.clear();
   loadedSet_.clear();

@@ -2,6 +2,7 @@
 #include "platform/components/Writer.h"
 
 #include <cstring>
+#include <memory>
 
 #include "platform/components/Collection.h"
 #include "platform/components/Component.h"
@@ -16,6 +17,17 @@ String MethodNameOf(const TMethod& method) {
   if (!method.Assigned()) return String();
   if (!method.Name.empty()) return method.Name;
   return method.Data ? PublishedMethodName(method.Data->ClassType(), method.Code) : String();
+}
+
+// A fresh instance of an inline component's class built from its own stored layout, to
+// compare the instance with; null when the class cannot be built that way.
+std::unique_ptr<TComponent> NewInlineAncestor(TComponent* Instance) {
+  if (!dynamic_cast<IInlineComponent*>(Instance) || !Instance->ClassType()->CanCreate()) return nullptr;
+  std::unique_ptr<TComponent> fresh(static_cast<TComponent*>(Instance->ClassType()->NewInstance(nullptr)));
+  auto* init = dynamic_cast<IInlineComponent*>(fresh.get());
+  if (!init) return nullptr;
+  init->InitInline();
+  return fresh;
 }
 
 }  // namespace
@@ -218,9 +230,19 @@ void TWriter::WriteData(TComponent* Instance) {
   Byte flags = 0;
   int position = 0;
   auto* ancestor = dynamic_cast<TComponent*>(ancestor_);
-  if (ancestor) flags |= ffInherited;
-  if (Instance->ComponentState().Contains(csInline)) flags |= ffInline;
-  if (haveAncestorList_ && ancestor) {
+  const bool isInline = Instance->ComponentState().Contains(csInline);
+  // An inline component that no ancestor form holds is written as "inline" with what
+  // differs from a fresh one built from its own layout; one an ancestor form holds is
+  // inherited like any other component.
+  std::unique_ptr<TComponent> freshAncestor;
+  if (isInline && !ancestor) {
+    freshAncestor = NewInlineAncestor(Instance);
+    ancestor = freshAncestor.get();
+    flags |= ffInline;
+  } else if (ancestor) {
+    flags |= ffInherited;
+  }
+  if (haveAncestorList_ && ancestor && !freshAncestor) {
     int ancestorIndex = -1;
     for (std::size_t i = 0; i < ancestorList_.size(); ++i)
       if (ancestorList_[i] == ancestor) ancestorIndex = static_cast<int>(i);
@@ -231,32 +253,60 @@ void TWriter::WriteData(TComponent* Instance) {
   }
   if (haveAncestorList_) ++childPos_;
 
+  const Int64 start = Position();
   WritePrefix(flags, position);
   WriteStr(Instance->ClassName());
   WriteStr(Instance->Name());
+  const Int64 propertiesStart = Position();
   propPath_.clear();
+  TPersistent* savedAncestor = ancestor_;
+  ancestor_ = ancestor;
   WriteProperties(Instance);
   WriteListEnd();
 
-  // Children: each compared with the ancestor's child of the same name.
+  // Children: each compared with the ancestor's child of the same name. An inline
+  // component's own components are listed through it, and compared within it.
   const auto savedList = std::move(ancestorList_);
   const bool savedHave = haveAncestorList_;
   const int savedPos = childPos_;
-  TPersistent* savedAncestor = ancestor_;
   TComponent* savedRoot = root_;
+  TComponent* savedRootAncestor = rootAncestor_;
   ancestorList_.clear();
   haveAncestorList_ = ancestor != nullptr;
   childPos_ = 0;
-  if (ancestor) ancestor->GetChildren([this](TComponent* c) { ancestorList_.push_back(c); }, rootAncestor_);
-  if (!ignoreChildren_) {
-    Instance->GetChildren([this](TComponent* c) { WriteComponent(c); }, root_);
+  if (isInline) {
+    root_ = Instance;
+    if (ancestor) rootAncestor_ = ancestor;
   }
-  ancestorList_ = savedList;
-  haveAncestorList_ = savedHave;
-  childPos_ = savedPos;
-  ancestor_ = savedAncestor;
-  root_ = savedRoot;
+  auto restore = [&] {
+    ancestorList_ = savedList;
+    haveAncestorList_ = savedHave;
+    childPos_ = savedPos;
+    ancestor_ = savedAncestor;
+    root_ = savedRoot;
+    rootAncestor_ = savedRootAncestor;
+  };
+  try {
+    if (ancestor) ancestor->GetChildren([this](TComponent* c) { ancestorList_.push_back(c); }, rootAncestor_);
+    if (!ignoreChildren_) {
+      Instance->GetChildren([this](TComponent* c) { WriteComponent(c); }, root_);
+      // Components the outer root placed inside the inline one are new there.
+      if (isInline && savedRoot && savedRoot != Instance) {
+        haveAncestorList_ = false;
+        ancestor_ = nullptr;
+        Instance->GetChildren([this](TComponent* c) { WriteComponent(c); }, savedRoot);
+      }
+    }
+  } catch (...) {
+    restore();
+    throw;
+  }
+  restore();
   WriteListEnd();
+  // An inherited component that differs in nothing from its ancestor is left out, as if
+  // it had not been visited; the reader finds it as its ancestor left it.
+  const bool unchanged = flags == ffInherited && Position() == propertiesStart + 2;
+  if (unchanged && Instance != root_ && start >= streamPos_) buffer_.resize(static_cast<std::size_t>(start - streamPos_));
 }
 
 void TWriter::WriteProperties(TPersistent* Instance) {
@@ -316,7 +366,7 @@ bool TWriter::CollectionsEqual(TCollection* A, TCollection* B) {
   {
     TWriter wa(sa);
     wa.root_ = root_;
-    wa.lookupRoot_ = lookupRoot_;
+    wa.lookupRoot_ = root_;
     wa.WriteCollection(A);
   }
   {
@@ -360,8 +410,9 @@ void TWriter::WriteProperty(TPersistent* Instance, const TPropInfo* Prop) {
       if (Prop->ReadOnly()) return;
       const String name = ComponentReference(static_cast<TComponent*>(value), lookupRoot_);
       if (ancestor) {
+        // Compared within the root being written (an inline component's, inside one).
         const String ancestorName = ComponentReference(static_cast<TComponent*>(ancestorValue), rootAncestor_);
-        if (SameText(name, ancestorName)) return;
+        if (SameText(ComponentReference(static_cast<TComponent*>(value), root_), ancestorName)) return;
       } else if (!value) {
         return;
       }

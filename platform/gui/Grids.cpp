@@ -17,6 +17,55 @@ const char* const kFixedRowTooBig = "Fixed row count must be less than row count
 const char* const kListIndexError = "List index out of bounds (%d)";
 const char* const kInvalidStringGridOp = "Cannot insert or delete rows from grid";
 constexpr Integer kSizingZone = 3;
+// Width of the line that shows where a dragged column or row would go.
+constexpr Integer kMoveMarkerWidth = 3;
+
+// Where the cells of one axis lie in the client area, for dragging along it.
+struct AxisInfo {
+  Integer fixedCount = 0, firstCell = 0, lastFullVisible = 0, count = 0;
+  Integer fixedBoundary = 0;    // end of the fixed cells
+  Integer fullVisBoundary = 0;  // end of the last cell wholly in view
+  Integer gridBoundary = 0;     // end of the last cell in view, at most the client's extent
+};
+
+AxisInfo CalcAxis(const std::vector<Integer>& sizes, Integer fixedCount, Integer firstCell, Integer lineWidth,
+                  Integer extent) {
+  AxisInfo a;
+  a.fixedCount = fixedCount;
+  a.firstCell = firstCell;
+  a.count = static_cast<Integer>(sizes.size());
+  Integer pos = 0;
+  for (Integer i = 0; i < fixedCount; ++i) pos += sizes[static_cast<size_t>(i)] + lineWidth;
+  a.fixedBoundary = pos;
+  a.fullVisBoundary = pos;
+  a.lastFullVisible = firstCell - 1;
+  for (Integer i = firstCell; i < a.count && pos < extent; ++i) {
+    const Integer size = sizes[static_cast<size_t>(i)];
+    if (pos + size <= extent) {
+      a.fullVisBoundary = pos + size + lineWidth;
+      a.lastFullVisible = i;
+    }
+    pos += size + lineWidth;
+  }
+  a.gridBoundary = std::min(pos, extent);
+  return a;
+}
+
+// Moves one element of a per-column or per-row list, shifting those between.
+template <class V>
+void MoveItem(V& items, Integer FromIndex, Integer ToIndex) {
+  auto first = items.begin();
+  if (FromIndex < ToIndex) std::rotate(first + FromIndex, first + FromIndex + 1, first + ToIndex + 1);
+  else std::rotate(first + ToIndex, first + FromIndex, first + FromIndex + 1);
+}
+
+// Where an index lands once the item at FromIndex has moved to ToIndex.
+Integer MoveAdjust(Integer Pos, Integer FromIndex, Integer ToIndex) {
+  if (Pos == FromIndex) return ToIndex;
+  const Integer low = std::min(FromIndex, ToIndex), high = std::max(FromIndex, ToIndex);
+  if (Pos < low || Pos > high) return Pos;
+  return FromIndex > ToIndex ? Pos + 1 : Pos - 1;
+}
 
 }  // namespace
 
@@ -141,8 +190,13 @@ void TCustomGrid::Publish(TPublisher<TCustomGrid>& p) {
 
 void TCustomGrid::DefineProperties(TFiler* Filer) {
   TCustomControl::DefineProperties(Filer);
-  auto define = [Filer](const char* name, std::vector<Integer>& sizes, Integer defaultSize, const std::function<void()>& changed) {
-    const bool differs = std::any_of(sizes.begin(), sizes.end(), [defaultSize](Integer v) { return v != defaultSize; });
+  // Against an ancestor (an inherited form, a frame's own layout) only a change is written.
+  const auto* ancestor = dynamic_cast<const TCustomGrid*>(Filer->Ancestor());
+  auto define = [Filer](const char* name, std::vector<Integer>& sizes, Integer defaultSize,
+                        const std::vector<Integer>* ancestorSizes, const std::function<void()>& changed) {
+    const bool differs =
+        ancestorSizes ? sizes != *ancestorSizes
+                      : std::any_of(sizes.begin(), sizes.end(), [defaultSize](Integer v) { return v != defaultSize; });
     Filer->DefineProperty(
         name,
         [&sizes, changed](TReader& r) {
@@ -162,8 +216,10 @@ void TCustomGrid::DefineProperties(TFiler* Filer) {
         },
         differs);
   };
-  define("ColWidths", colWidths_, defaultColWidth_, [this] { ColWidthsChanged(); });
-  define("RowHeights", rowHeights_, defaultRowHeight_, [this] { RowHeightsChanged(); });
+  define("ColWidths", colWidths_, defaultColWidth_, ancestor ? &ancestor->colWidths_ : nullptr,
+         [this] { ColWidthsChanged(); });
+  define("RowHeights", rowHeights_, defaultRowHeight_, ancestor ? &ancestor->rowHeights_ : nullptr,
+         [this] { RowHeightsChanged(); });
 }
 
 void TCustomGrid::CheckCol(Integer index) const {
@@ -698,6 +754,24 @@ void TCustomGrid::Paint() {
     paintRow(row, y);
     y += rowHeights_[static_cast<size_t>(row)] + gridLineWidth_;
   }
+  if (gridState_ == gsColMoving || gridState_ == gsRowMoving) PaintMoveMarker();
+}
+
+void TCustomGrid::PaintMoveMarker() {
+  // A bar on the edge the moved column or row would take: the far edge of the target
+  // when moving forward, its near edge when moving back.
+  const bool columns = gridState_ == gsColMoving;
+  const bool forward = movePos_ > moveIndex_;
+  const TRect client = ClientRect();
+  const TRect cell = columns ? CellRect(movePos_, 0) : CellRect(0, movePos_);
+  if (cell.Width() <= 0 && cell.Height() <= 0) return;
+  const Integer edge = columns ? (forward ? cell.Right : cell.Left) : (forward ? cell.Bottom : cell.Top);
+  const Integer from = forward ? edge - kMoveMarkerWidth / 2 : edge - kMoveMarkerWidth / 2 - 1;
+  TCanvas* c = Canvas();
+  c->Brush()->SetStyle(bsSolid);
+  c->Brush()->SetColor(clBlack);
+  if (columns) c->FillRect(Rect(from, 0, from + kMoveMarkerWidth, client.Bottom));
+  else c->FillRect(Rect(0, from, client.Right, from + kMoveMarkerWidth));
 }
 
 // --- Mouse ---------------------------------------------------------------------------------
@@ -751,9 +825,16 @@ void TCustomGrid::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, I
       sizingIndex_ = index;
       sizingPos_ = pos;
       sizingOfs_ = ofs;
+      sizingOriginal_ = state == gsColSizing ? colWidths_[static_cast<size_t>(index)]
+                                             : rowHeights_[static_cast<size_t>(index)];
     } else {
       const TGridCoord cell = MouseCoord(X, Y);
-      if (cell.X >= fixedCols_ && cell.Y >= fixedRows_) {
+      // A fixed cell moves the row or column it heads; the fixed ones themselves stay.
+      if (options_.Contains(goRowMoving) && cell.X >= 0 && cell.X < fixedCols_ && cell.Y >= fixedRows_) {
+        StartMoving(gsRowMoving, cell.Y, X, Y);
+      } else if (options_.Contains(goColMoving) && cell.Y >= 0 && cell.Y < fixedRows_ && cell.X >= fixedCols_) {
+        StartMoving(gsColMoving, cell.X, X, Y);
+      } else if (cell.X >= fixedCols_ && cell.Y >= fixedRows_) {
         if (cell == current_ && options_.Contains(goEditing) && !Shift.Contains(ssShift)) {
           ShowEditor();
         } else {
@@ -787,6 +868,8 @@ void TCustomGrid::MouseMove(TShiftState Shift, Integer X, Integer Y) {
       Invalidate();
       break;
     }
+    case gsColMoving: MoveAndScroll(X, ColAt(X), TPoint{X, Y}); break;
+    case gsRowMoving: MoveAndScroll(Y, RowAt(Y), TPoint{X, Y}); break;
     default: {
       // The sizing cursor over a column or row line.
       TGridState state;
@@ -801,18 +884,151 @@ void TCustomGrid::MouseMove(TShiftState Shift, Integer X, Integer Y) {
 }
 
 void TCustomGrid::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
-  const TGridState state = gridState_;
-  gridState_ = gsNormal;
-  if (state == gsColSizing) {
-    ClampTopLeft();
-    ColWidthsChanged();
-    UpdateEditorPlace();
-  } else if (state == gsRowSizing) {
-    ClampTopLeft();
-    RowHeightsChanged();
-    UpdateEditorPlace();
+  // The state holds through the handlers and OnMouseUp, so they can tell a sizing or
+  // moving release from a click; it is normal again whatever they do.
+  struct ResetState {
+    TGridState& state;
+    ~ResetState() { state = gsNormal; }
+  } reset{gridState_};
+  switch (gridState_) {
+    case gsColSizing:
+      ClampTopLeft();
+      ColWidthsChanged();
+      UpdateEditorPlace();
+      break;
+    case gsRowSizing:
+      ClampTopLeft();
+      RowHeightsChanged();
+      UpdateEditorPlace();
+      break;
+    case gsColMoving:
+    case gsRowMoving: {
+      const bool columns = gridState_ == gsColMoving;
+      const TPoint at{X, Y};
+      Invalidate();
+      if (columns ? EndColumnDrag(moveIndex_, movePos_, at) : EndRowDrag(moveIndex_, movePos_, at)) {
+        if (moveIndex_ != movePos_) {
+          if (columns) MoveColumn(moveIndex_, movePos_);
+          else MoveRow(moveIndex_, movePos_);
+        }
+      }
+      break;
+    }
+    default: break;
   }
   TCustomControl::MouseUp(Button, Shift, X, Y);
+}
+
+void TCustomGrid::StartMoving(TGridState State, Integer Index, Integer X, Integer Y) {
+  Integer origin = Index, destination = Index;
+  const TPoint at{X, Y};
+  if (!(State == gsColMoving ? BeginColumnDrag(origin, destination, at) : BeginRowDrag(origin, destination, at)))
+    return;
+  moveIndex_ = origin;
+  movePos_ = destination;
+  gridState_ = State;
+  Invalidate();
+}
+
+void TCustomGrid::MoveAndScroll(Integer Mouse, Integer CellHit, const TPoint& MousePt) {
+  const bool columns = gridState_ == gsColMoving;
+  auto axis = [this, columns] {
+    const TRect client = ClientRect();
+    return columns ? CalcAxis(colWidths_, fixedCols_, topLeft_.X, gridLineWidth_, client.Right)
+                   : CalcAxis(rowHeights_, fixedRows_, topLeft_.Y, gridLineWidth_, client.Bottom);
+  };
+  auto scrollBy = [this, columns](Integer delta) {
+    if (columns) MoveTopLeft(topLeft_.X + delta, topLeft_.Y);
+    else MoveTopLeft(topLeft_.X, topLeft_.Y + delta);
+  };
+  AxisInfo a = axis();
+  if (CellHit == movePos_ || (movePos_ == a.fixedCount && Mouse < a.fixedBoundary) ||
+      (movePos_ == a.count - 1 && Mouse > a.gridBoundary))
+    return;
+  if (Mouse < a.fixedBoundary) {
+    // Over the fixed cells: the first scrolled cell, bringing the one before it into view.
+    if (movePos_ > a.fixedCount) {
+      scrollBy(-1);
+      a = axis();
+    }
+    CellHit = a.firstCell;
+  } else if (Mouse >= a.fullVisBoundary) {
+    if (movePos_ == a.lastFullVisible && movePos_ < a.count - 1) {
+      scrollBy(1);
+      a = axis();
+    }
+    CellHit = std::max(a.lastFullVisible, a.fixedCount);
+  } else if (CellHit < 0) {
+    CellHit = movePos_;
+  }
+  Integer origin = moveIndex_;
+  if (columns ? CheckColumnDrag(origin, CellHit, MousePt) : CheckRowDrag(origin, CellHit, MousePt)) {
+    moveIndex_ = origin;
+    movePos_ = std::clamp(CellHit, a.fixedCount, a.count - 1);
+  }
+  Invalidate();
+}
+
+bool TCustomGrid::BeginColumnDrag(Integer&, Integer&, const TPoint&) { return true; }
+bool TCustomGrid::CheckColumnDrag(Integer&, Integer&, const TPoint&) { return true; }
+bool TCustomGrid::EndColumnDrag(Integer&, Integer&, const TPoint&) { return true; }
+bool TCustomGrid::BeginRowDrag(Integer&, Integer&, const TPoint&) { return true; }
+bool TCustomGrid::CheckRowDrag(Integer&, Integer&, const TPoint&) { return true; }
+bool TCustomGrid::EndRowDrag(Integer&, Integer&, const TPoint&) { return true; }
+
+void TCustomGrid::CancelMode() {
+  switch (gridState_) {
+    case gsColSizing:
+      colWidths_[static_cast<size_t>(sizingIndex_)] = sizingOriginal_;
+      ClampTopLeft();
+      break;
+    case gsRowSizing:
+      rowHeights_[static_cast<size_t>(sizingIndex_)] = sizingOriginal_;
+      ClampTopLeft();
+      break;
+    case gsNormal: return;
+    default: break;
+  }
+  gridState_ = gsNormal;
+  Invalidate();
+}
+
+void TCustomGrid::WMCancelMode(TMessage& Message) {
+  CancelMode();
+  KOVAR_INHERITED_MESSAGE(Message);
+}
+
+// --- Moving columns and rows ---------------------------------------------------------------
+
+void TCustomGrid::MoveColumn(Integer FromIndex, Integer ToIndex) {
+  CheckCol(FromIndex);
+  CheckCol(ToIndex);
+  if (FromIndex == ToIndex) return;
+  MoveItem(colWidths_, FromIndex, ToIndex);
+  MoveItem(tabStops_, FromIndex, ToIndex);
+  current_.X = MoveAdjust(current_.X, FromIndex, ToIndex);
+  anchor_.X = MoveAdjust(anchor_.X, FromIndex, ToIndex);
+  ColumnMoved(FromIndex, ToIndex);
+  ColWidthsChanged();
+  ClampTopLeft();
+  UpdateEditorPlace();
+  InvalidateEditor();
+  Invalidate();
+}
+
+void TCustomGrid::MoveRow(Integer FromIndex, Integer ToIndex) {
+  CheckRow(FromIndex);
+  CheckRow(ToIndex);
+  if (FromIndex == ToIndex) return;
+  MoveItem(rowHeights_, FromIndex, ToIndex);
+  current_.Y = MoveAdjust(current_.Y, FromIndex, ToIndex);
+  anchor_.Y = MoveAdjust(anchor_.Y, FromIndex, ToIndex);
+  RowMoved(FromIndex, ToIndex);
+  RowHeightsChanged();
+  ClampTopLeft();
+  UpdateEditorPlace();
+  InvalidateEditor();
+  Invalidate();
 }
 
 bool TCustomGrid::DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MousePos) {
@@ -826,6 +1042,12 @@ bool TCustomGrid::DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint Mou
 void TCustomGrid::KeyDown(Word& Key, TShiftState Shift) {
   TCustomControl::KeyDown(Key, Shift);
   if (Key == 0) return;
+  if (gridState_ != gsNormal && gridState_ != gsSelecting) {
+    // Esc abandons a sizing or moving drag; other keys wait for it to end.
+    if (Key == VK_ESCAPE) CancelMode();
+    Key = 0;
+    return;
+  }
   const bool ctrl = Shift.Contains(ssCtrl);
   const bool extend = Shift.Contains(ssShift) && options_.Contains(goRangeSelect) && Key != VK_TAB;
   Integer col = current_.X, row = current_.Y;

@@ -1,7 +1,7 @@
 // The class library's grid base, drawn by us: TCustomGrid (cells of given widths and
 // heights, fixed columns and rows, scrolling by TopRow and LeftCol with window scroll bars,
-// column and row sizing by mouse, keyboard movement, range selection, and the in-place
-// editor hooks), TInplaceEdit, TDrawGrid (cells drawn by OnDrawCell) and TStringGrid.
+// column and row sizing and moving by mouse, keyboard movement, range selection, and the
+// in-place editor hooks), TInplaceEdit, TDrawGrid (cells drawn by OnDrawCell) and TStringGrid.
 #pragma once
 
 #include <memory>
@@ -122,6 +122,17 @@ class TCustomGrid : public TCustomControl, public detail::IScrollBarOwner {
   TGridRect Selection() const;
   void SetSelection(const TGridRect& value);
   TGridState GridState() const { return gridState_; }
+  // While a column or row is dragged: the one being moved and where it would go.
+  Integer MoveIndex() const { return moveIndex_; }
+  Integer MovePos() const { return movePos_; }
+
+  // Moves a column or row (its width or height, tab stop, and in TStringGrid its cells and
+  // objects) from one index to another, shifting those between; the current cell follows.
+  // ColumnMoved or RowMoved is told. EListError for an index outside the grid.
+  void MoveColumn(Integer FromIndex, Integer ToIndex);
+  void MoveRow(Integer FromIndex, Integer ToIndex);
+  // Abandons a sizing or moving drag: a sized column or row gets its size back, nothing moves.
+  void CancelMode();
 
   // --- Geometry --------------------------------------------------------------------------
   // The cell's rectangle in client coordinates, empty when it is not in view.
@@ -169,6 +180,14 @@ class TCustomGrid : public TCustomControl, public detail::IScrollBarOwner {
   virtual String GetEditText(Integer /*ACol*/, Integer /*ARow*/) { return ""; }
   virtual void SetEditText(Integer /*ACol*/, Integer /*ARow*/, const String& /*Value*/) {}
   virtual TInplaceEdit* CreateEditor();
+  // Dragging a column or row by its fixed cell: Begin may refuse the drag or change where
+  // it starts, Check may refuse or change each new position, End may refuse the move.
+  virtual bool BeginColumnDrag(Integer& Origin, Integer& Destination, const TPoint& MousePt);
+  virtual bool CheckColumnDrag(Integer& Origin, Integer& Destination, const TPoint& MousePt);
+  virtual bool EndColumnDrag(Integer& Origin, Integer& Destination, const TPoint& MousePt);
+  virtual bool BeginRowDrag(Integer& Origin, Integer& Destination, const TPoint& MousePt);
+  virtual bool CheckRowDrag(Integer& Origin, Integer& Destination, const TPoint& MousePt);
+  virtual bool EndRowDrag(Integer& Origin, Integer& Destination, const TPoint& MousePt);
   // Moves the current cell (and the anchor unless extending a range), scrolling it in view.
   void MoveColRow(Integer ACol, Integer ARow, bool MoveAnchor, bool Show);
   void FocusCell(Integer ACol, Integer ARow, bool MoveAnchor);
@@ -194,11 +213,13 @@ class TCustomGrid : public TCustomControl, public detail::IScrollBarOwner {
     KOVAR_MESSAGE(WM_VSCROLL, WMVScroll)
     KOVAR_MESSAGE(WM_HSCROLL, WMHScroll)
     KOVAR_MESSAGE(WM_GETDLGCODE, WMGetDlgCode)
+    KOVAR_MESSAGE(WM_CANCELMODE, WMCancelMode)
   KOVAR_END_MESSAGE_MAP
 
   void WMVScroll(TMessage& Message);
   void WMHScroll(TMessage& Message);
   void WMGetDlgCode(TMessage& Message);
+  void WMCancelMode(TMessage& Message);
 
   TGridState gridState_ = gsNormal;
 
@@ -215,6 +236,10 @@ class TCustomGrid : public TCustomControl, public detail::IScrollBarOwner {
   Integer FixedWidth() const;
   Integer FixedHeight() const;
   void UpdateEditorPlace();
+  void StartMoving(TGridState State, Integer Index, Integer X, Integer Y);
+  // Follows the mouse along the moving axis, scrolling one column or row at the edges.
+  void MoveAndScroll(Integer Mouse, Integer CellHit, const TPoint& MousePt);
+  void PaintMoveMarker();
 
   std::vector<Integer> colWidths_;
   std::vector<Integer> rowHeights_;
@@ -233,7 +258,8 @@ class TCustomGrid : public TCustomControl, public detail::IScrollBarOwner {
   bool editorMode_ = false;
   TInplaceEdit* editor_ = nullptr;
   String editorOriginal_;
-  Integer sizingIndex_ = -1, sizingPos_ = 0, sizingOfs_ = 0;
+  Integer sizingIndex_ = -1, sizingPos_ = 0, sizingOfs_ = 0, sizingOriginal_ = 0;
+  Integer moveIndex_ = -1, movePos_ = -1;
   std::unique_ptr<detail::TWindowScrollBars> bars_;
 };
 

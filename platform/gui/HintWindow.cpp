@@ -1,6 +1,5 @@
 #include "platform/gui/HintWindow.h"
 
-#include "platform/components/ComponentStreams.h"
 #include "platform/gui/TextDrawing.h"
 
 // --- THintWindow ---------------------------------------------------------------------------
@@ -60,25 +59,4 @@ void THintWindow::Paint() {
   c->Font()->Assign(Font());
   c->Brush()->SetStyle(bsClear);
   DrawText(c, Caption(), -1, &r, DT_LEFT | DT_NOPREFIX | DT_WORDBREAK);
-}
-
-// --- TCustomFrame --------------------------------------------------------------------------
-
-TCustomFrame::TCustomFrame(TComponent* AOwner) : TCustomControl(AOwner) {
-  controlStyle_ = TControlStyle{csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
-  SetBounds(0, 0, 320, 240);
-  SetColor(clBtnFace);
-}
-
-void TCustomFrame::AfterConstruction() {
-  // A frame class of the program has a stored layout; the base classes have none.
-  if (ClassType() != TCustomFrame::StaticClass() && ClassType() != TFrame::StaticClass() && !IsLoading())
-    InitInheritedComponent(this, TCustomFrame::StaticClass());
-}
-
-void TCustomFrame::Publish(TPublisher<TCustomFrame>&) {}
-
-void TCustomFrame::Paint() {
-  Canvas()->Brush()->SetColor(Color());
-  Canvas()->FillRect(ClientRect());
 }

@@ -1,9 +1,8 @@
-// THintWindow, the small pop-up window that shows a hint, and TCustomFrame/TFrame, a
-// container built from its own stored layout that forms embed.
+// THintWindow, the small pop-up window that shows a hint.
 #pragma once
 
-#include <memory>
-
+// Frames lived here first; callers that include this header for them still find them.
+#include "platform/gui/Frame.h"
 #include "platform/gui/WinControl.h"
 
 class THintWindow : public TCustomControl {
@@ -22,28 +21,3 @@ class THintWindow : public TCustomControl {
   void CreateParams(TCreateParams& Params) override;
   void Paint() override;
 };
-
-class TCustomFrame : public TCustomControl {
-  KOVAR_CLASS(TCustomFrame, TCustomControl)
-  // Builds the frame from the layouts stored for its class and its ancestors.
-  explicit TCustomFrame(TComponent* AOwner);
-  // Reads the stored layout; NewFrame calls it once the frame's class is complete.
-  virtual void AfterConstruction();
-  static void Publish(TPublisher<TCustomFrame>& p);
-
- protected:
-  void Paint() override;
-};
-
-class TFrame : public TCustomFrame {
-  KOVAR_CLASS(TFrame, TCustomFrame)
-  explicit TFrame(TComponent* AOwner) : TCustomFrame(AOwner) {}
-};
-
-// Creates a frame of class T and builds it from its stored layout.
-template <class T>
-T* NewFrame(TComponent* AOwner) {
-  auto frame = std::make_unique<T>(AOwner);
-  frame->AfterConstruction();
-  return frame.release();
-}
