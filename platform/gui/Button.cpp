@@ -123,7 +123,7 @@ void TButton::WMGetDlgCode(TMessage& Message) {
 
 // --- TCustomCheckBox -----------------------------------------------------------------------
 
-TCustomCheckBox::TCustomCheckBox(TComponent* AOwner) : TButtonControl(AOwner) { SetBounds(0, 0, 97, 17); }
+TCustomCheckBox::TCustomCheckBox(TComponent* AOwner) : TCheckCaption(AOwner) { SetBounds(0, 0, 97, 17); }
 
 void TCustomCheckBox::Publish(TPublisher<TCustomCheckBox>& p) {
   p.Property("Caption", &TCustomCheckBox::Caption, &TCustomCheckBox::SetCaption);
@@ -136,7 +136,7 @@ void TCustomCheckBox::Publish(TPublisher<TCustomCheckBox>& p) {
 QWidget* TCustomCheckBox::CreateWidget(const TCreateParams&, QWidget* ParentWidget) {
   auto* w = new WholeButton<QCheckBox>(this, ParentWidget);
   w->setTristate(true);
-  w->setLayoutDirection(alignment_ == taLeftJustify ? Qt::RightToLeft : Qt::LeftToRight);
+  w->setLayoutDirection(CaptionOnLeft() ? Qt::RightToLeft : Qt::LeftToRight);
   return w;
 }
 
@@ -155,11 +155,6 @@ void TCustomCheckBox::SetState(TCheckBoxState value) {
   state_ = value;
   PushState();
   if (!IsLoading()) Click();
-}
-
-void TCustomCheckBox::SetAlignment(TAlignment value) {
-  alignment_ = value;
-  RecreateWnd();
 }
 
 void TCustomCheckBox::Toggle() {
@@ -191,7 +186,7 @@ void TCustomCheckBox::BMClick(TMessage&) {
 
 // --- TRadioButton --------------------------------------------------------------------------
 
-TRadioButton::TRadioButton(TComponent* AOwner) : TButtonControl(AOwner) { SetBounds(0, 0, 113, 17); }
+TRadioButton::TRadioButton(TComponent* AOwner) : TCheckCaption(AOwner) { SetBounds(0, 0, 113, 17); }
 
 void TRadioButton::Publish(TPublisher<TRadioButton>& p) {
   p.Property("Caption", &TRadioButton::Caption, &TRadioButton::SetCaption);
@@ -203,7 +198,7 @@ QWidget* TRadioButton::CreateWidget(const TCreateParams&, QWidget* ParentWidget)
   auto* w = new WholeButton<QRadioButton>(this, ParentWidget);
   // The control keeps its siblings exclusive itself, whether or not they have windows.
   w->setAutoExclusive(false);
-  w->setLayoutDirection(alignment_ == taLeftJustify ? Qt::RightToLeft : Qt::LeftToRight);
+  w->setLayoutDirection(CaptionOnLeft() ? Qt::RightToLeft : Qt::LeftToRight);
   return w;
 }
 

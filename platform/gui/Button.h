@@ -39,6 +39,32 @@ class TButtonControl : public TWinControl {
   void CMDialogChar(TMessage& Message);
 };
 
+namespace detail {
+
+// The caption's side that the check box and the radio button share: right of the box for
+// taRightJustify (the default), left of it for taLeftJustify. Mixed in below the class's
+// registered name.
+template <class Base>
+class TCheckCaption : public Base {
+ public:
+  using Base::Base;
+  TAlignment Alignment() const { return alignment_; }
+  // The Qt button is made again with its caption on the new side.
+  void SetAlignment(TAlignment value) {
+    if (value == alignment_) return;
+    alignment_ = value;
+    this->RecreateWnd();
+  }
+
+ protected:
+  bool CaptionOnLeft() const { return alignment_ == taLeftJustify; }
+
+ private:
+  TAlignment alignment_ = taRightJustify;
+};
+
+}  // namespace detail
+
 class TButton : public TButtonControl {
   KOVAR_CLASS(TButton, TButtonControl)
 
@@ -72,7 +98,7 @@ class TButton : public TButtonControl {
   Integer modalResult_ = 0;
 };
 
-class TCustomCheckBox : public TButtonControl {
+class TCustomCheckBox : public detail::TCheckCaption<TButtonControl> {
   KOVAR_CLASS(TCustomCheckBox, TButtonControl)
 
   explicit TCustomCheckBox(TComponent* AOwner);
@@ -82,8 +108,6 @@ class TCustomCheckBox : public TButtonControl {
   void SetChecked(bool value) { SetState(value ? cbChecked : cbUnchecked); }
   bool AllowGrayed() const { return allowGrayed_; }
   void SetAllowGrayed(bool value) { allowGrayed_ = value; }
-  TAlignment Alignment() const { return alignment_; }
-  void SetAlignment(TAlignment value);
 
   static void Publish(TPublisher<TCustomCheckBox>& p);
 
@@ -108,7 +132,6 @@ class TCustomCheckBox : public TButtonControl {
  private:
   TCheckBoxState state_ = cbUnchecked;
   bool allowGrayed_ = false;
-  TAlignment alignment_ = taRightJustify;
 };
 
 class TCheckBox : public TCustomCheckBox {
@@ -116,15 +139,13 @@ class TCheckBox : public TCustomCheckBox {
   explicit TCheckBox(TComponent* AOwner) : TCustomCheckBox(AOwner) {}
 };
 
-class TRadioButton : public TButtonControl {
+class TRadioButton : public detail::TCheckCaption<TButtonControl> {
   KOVAR_CLASS(TRadioButton, TButtonControl)
 
   explicit TRadioButton(TComponent* AOwner);
   bool Checked() const { return checked_; }
   // Checking one unchecks the other radio buttons of the same parent.
   void SetChecked(bool value);
-  TAlignment Alignment() const { return alignment_; }
-  void SetAlignment(TAlignment value) { alignment_ = value; }
 
   static void Publish(TPublisher<TRadioButton>& p);
 
@@ -145,5 +166,4 @@ class TRadioButton : public TButtonControl {
  private:
   void PushState();
   bool checked_ = false;
-  TAlignment alignment_ = taRightJustify;
 };

@@ -1,5 +1,6 @@
-// Button glyphs drawn in code: the bitmap button's kinds (a check mark, a cross, a question
-// mark and so on, each 18 by 18 on olive) and the disabled look made from any glyph.
+// Button glyphs: the strip's image for a state, the disabled look made from any glyph, the
+// layout of glyph and caption, and the bitmap button's kinds drawn in code (a check mark, a
+// cross, a question mark and so on, each 18 by 18 on olive).
 #include <QtGui/QImage>
 #include <functional>
 
@@ -86,6 +87,58 @@ void DrawShape(TBitBtnKind kind, TCanvas* c) {
 }  // namespace
 
 namespace detail {
+
+TFaceLayout LayOutFace(TSize Face, TSize Glyph, TSize Text, TButtonLayout Layout, Integer Margin, Integer Spacing) {
+  const bool sideBySide = Layout == blGlyphLeft || Layout == blGlyphRight;
+  // Along: the axis glyph and caption follow each other on; on the other both are centred.
+  auto along = [&](TSize s) { return sideBySide ? s.cx : s.cy; };
+  auto centre = [](Integer room, Integer size) { return (room - size + 1) / 2; };
+  TFaceLayout f;
+  if (sideBySide) {
+    f.Glyph.Y = centre(Face.cy, Glyph.cy);
+    f.Text.Y = centre(Face.cy, Text.cy);
+  } else {
+    f.Glyph.X = centre(Face.cx, Glyph.cx);
+    f.Text.X = centre(Face.cx, Text.cx);
+  }
+  if (along(Text) == 0 || along(Glyph) == 0) Spacing = 0;
+  const Integer room = along(Face);
+  if (Margin == -1) {
+    if (Spacing == -1) {
+      Margin = (room - along(Glyph) - along(Text)) / 3;
+      Spacing = Margin;
+    } else {
+      Margin = (room - (along(Glyph) + Spacing + along(Text)) + 1) / 2;
+    }
+  } else if (Spacing == -1) {
+    Spacing = (room - (Margin + along(Glyph)) - along(Text)) / 2;
+  }
+  // The glyph stands Margin in from its edge, the caption Spacing beyond it.
+  Integer& glyphAt = sideBySide ? f.Glyph.X : f.Glyph.Y;
+  Integer& textAt = sideBySide ? f.Text.X : f.Text.Y;
+  if (Layout == blGlyphLeft || Layout == blGlyphTop) {
+    glyphAt = Margin;
+    textAt = glyphAt + along(Glyph) + Spacing;
+  } else {
+    glyphAt = room - Margin - along(Glyph);
+    textAt = glyphAt - Spacing - along(Text);
+  }
+  return f;
+}
+
+QImage StateGlyph(TBitmap* Strip, TNumGlyphs NumGlyphs, Integer State) {
+  if (!Strip || Strip->Empty()) return {};
+  const QImage& all = Strip->Image();
+  const Integer count = std::max<Integer>(NumGlyphs, 1);
+  const Integer w = all.width() / count;
+  const Integer index = State < count ? State : 0;
+  QImage piece = all.copy(index * w, 0, w, all.height()).convertToFormat(QImage::Format_ARGB32);
+  const QRgb key = all.pixel(0, all.height() - 1) & 0xFFFFFF;
+  for (int y = 0; y < piece.height(); ++y)
+    for (int x = 0; x < piece.width(); ++x)
+      if ((piece.pixel(x, y) & 0xFFFFFF) == key) piece.setPixel(x, y, 0);
+  return State == 1 && index != State ? DisabledGlyph(piece) : piece;
+}
 
 QImage DisabledGlyph(const QImage& Glyph) {
   QImage result(Glyph.size(), QImage::Format_ARGB32);

@@ -12,21 +12,6 @@
 
 namespace {
 
-// The piece of a glyph strip for a state (up, disabled, down, exclusive), with the
-// bottom-left pixel's colour made transparent, as the class library does.
-QImage GlyphPiece(TBitmap* glyph, Integer numGlyphs, Integer index) {
-  if (!glyph || glyph->Empty()) return {};
-  const QImage& all = glyph->Image();
-  const Integer w = all.width() / std::max<Integer>(numGlyphs, 1);
-  if (index >= numGlyphs) index = 0;
-  QImage piece = all.copy(index * w, 0, w, all.height()).convertToFormat(QImage::Format_ARGB32);
-  const QRgb key = all.pixel(0, all.height() - 1) & 0xFFFFFF;
-  for (int y = 0; y < piece.height(); ++y)
-    for (int x = 0; x < piece.width(); ++x)
-      if ((piece.pixel(x, y) & 0xFFFFFF) == key) piece.setPixel(x, y, 0);
-  return piece;
-}
-
 // What each kind brings to the button, in the order of TBitBtnKind.
 struct KindInfo {
   const char* caption;
@@ -41,63 +26,15 @@ const KindInfo& KindOf(TBitBtnKind kind) { return kKinds[static_cast<int>(kind)]
 bool IsDefaultKind(TBitBtnKind kind) { return kind == bkOK || kind == bkYes; }
 bool IsCancelKind(TBitBtnKind kind) { return kind == bkCancel || kind == bkNo; }
 
-// Where a button's glyph and caption go inside its client area. Margin -1 centres them;
-// Spacing -1 shares the free room equally (around both, or between caption and edge).
-struct FaceLayout {
-  TPoint glyph;
-  TPoint text;
-};
-
-FaceLayout LayOutFace(TSize client, TSize glyph, TSize text, TButtonLayout layout, Integer margin, Integer spacing) {
-  const bool sideBySide = layout == blGlyphLeft || layout == blGlyphRight;
-  // Along: the axis glyph and caption follow each other on; on the other both are centred.
-  auto along = [&](TSize s) { return sideBySide ? s.cx : s.cy; };
-  auto centre = [](Integer room, Integer size) { return (room - size + 1) / 2; };
-  FaceLayout f;
-  if (sideBySide) {
-    f.glyph.Y = centre(client.cy, glyph.cy);
-    f.text.Y = centre(client.cy, text.cy);
-  } else {
-    f.glyph.X = centre(client.cx, glyph.cx);
-    f.text.X = centre(client.cx, text.cx);
-  }
-  if (along(text) == 0 || along(glyph) == 0) spacing = 0;
-  const Integer room = along(client);
-  if (margin == -1) {
-    if (spacing == -1) {
-      margin = (room - along(glyph) - along(text)) / 3;
-      spacing = margin;
-    } else {
-      margin = (room - (along(glyph) + spacing + along(text)) + 1) / 2;
-    }
-  } else if (spacing == -1) {
-    spacing = (room - (margin + along(glyph)) - along(text)) / 2;
-  }
-  // The glyph stands Margin in from its edge, the caption Spacing beyond it.
-  Integer& glyphAt = sideBySide ? f.glyph.X : f.glyph.Y;
-  Integer& textAt = sideBySide ? f.text.X : f.text.Y;
-  if (layout == blGlyphLeft || layout == blGlyphTop) {
-    glyphAt = margin;
-    textAt = glyphAt + along(glyph) + spacing;
-  } else {
-    glyphAt = room - margin - along(glyph);
-    textAt = glyphAt - spacing - along(text);
-  }
-  return f;
-}
-
 }  // namespace
 
 // --- TSpeedButton --------------------------------------------------------------------------
 
-TSpeedButton::TSpeedButton(TComponent* AOwner) : TGraphicControl(AOwner), glyph_(std::make_unique<TBitmap>()) {
+TSpeedButton::TSpeedButton(TComponent* AOwner) : TGlyphButton(AOwner) {
   SetBounds(0, 0, 23, 22);
   controlStyle_ = TControlStyle{csCaptureMouse, csDoubleClicks};
   SetParentFont(true);
-  glyph_->OnChange = [this](TObject*) { Invalidate(); };
 }
-
-TSpeedButton::~TSpeedButton() { glyph_->OnChange = nullptr; }
 
 void TSpeedButton::Publish(TPublisher<TSpeedButton>& p) {
   p.Property("Caption", &TSpeedButton::Caption, &TSpeedButton::SetCaption);
@@ -138,28 +75,6 @@ void TSpeedButton::SetDown(bool value) {
 
 void TSpeedButton::SetFlat(bool value) {
   flat_ = value;
-  Invalidate();
-}
-
-void TSpeedButton::SetGlyph(TBitmap* value) { glyph_->Assign(value); }
-
-void TSpeedButton::SetNumGlyphs(TNumGlyphs value) {
-  numGlyphs_ = std::clamp<Integer>(value, 1, 4);
-  Invalidate();
-}
-
-void TSpeedButton::SetLayout(TButtonLayout value) {
-  layout_ = value;
-  Invalidate();
-}
-
-void TSpeedButton::SetMargin(Integer value) {
-  margin_ = value;
-  Invalidate();
-}
-
-void TSpeedButton::SetSpacing(Integer value) {
-  spacing_ = value;
   Invalidate();
 }
 
@@ -259,14 +174,14 @@ void TSpeedButton::Paint() {
   }
   const Integer offset = pushed ? 1 : 0;
   const Integer index = state_ == bsDisabled ? 1 : state_ == bsDown ? 2 : state_ == bsExclusive ? 3 : 0;
-  const QImage glyph = GlyphPiece(glyph_.get(), numGlyphs_, index < numGlyphs_ ? index : 0);
+  const QImage glyph = StateGlyph(index);
   c->Font()->Assign(Font());
   if (!Enabled()) c->Font()->SetColor(clGrayText);
   const Integer tw = Caption().empty() ? 0 : c->TextWidth(Caption());
   const Integer th = Caption().empty() ? 0 : c->TextHeight(Caption());
   const Integer gw = glyph.isNull() ? 0 : glyph.width(), gh = glyph.isNull() ? 0 : glyph.height();
-  const FaceLayout face = LayOutFace(TSize{Width(), Height()}, TSize{gw, gh}, TSize{tw, th}, layout_, margin_, spacing_);
-  const Integer gx = face.glyph.X, gy = face.glyph.Y, tx = face.text.X, ty = face.text.Y;
+  const detail::TFaceLayout face = LayOutFace(TSize{Width(), Height()}, TSize{gw, gh}, TSize{tw, th});
+  const Integer gx = face.Glyph.X, gy = face.Glyph.Y, tx = face.Text.X, ty = face.Text.Y;
   if (!glyph.isNull()) {
     if (QPainter* p = c->Painter()) p->drawImage(gx + offset, gy + offset, glyph);
   }
@@ -302,14 +217,12 @@ class BitBtnWidget : public detail::TBridgedWidget<QPushButton> {
 };
 }  // namespace
 
-TBitBtn::TBitBtn(TComponent* AOwner) : TButton(AOwner), glyph_(std::make_unique<TBitmap>()) {
-  glyph_->OnChange = [this](TObject*) {
-    if (!settingKind_) modifiedGlyph_ = true;
-    Repaint();
-  };
-}
+TBitBtn::TBitBtn(TComponent* AOwner) : TGlyphButton(AOwner) {}
 
-TBitBtn::~TBitBtn() { glyph_->OnChange = nullptr; }
+void TBitBtn::GlyphChanged() {
+  if (!settingKind_) modifiedGlyph_ = true;
+  FaceChanged();
+}
 
 bool TBitBtn::IsCustomCaption() const { return Caption() != KindOf(Kind()).caption; }
 
@@ -339,38 +252,16 @@ void TBitBtn::SetKind(TBitBtnKind value) {
     if (!IsLoading() || Caption().empty()) SetCaption(KindOf(value).caption);
     SetModalResult(KindOf(value).modalResult);
     settingKind_ = true;
-    DrawKindGlyph(value, glyph_.get());
-    numGlyphs_ = 2;
+    DrawKindGlyph(value, Glyph());
     settingKind_ = false;
     modifiedGlyph_ = false;
+    SetNumGlyphs(2);
   }
   kind_ = value;
-  Repaint();
+  FaceChanged();
 }
 
-void TBitBtn::SetGlyph(TBitmap* value) { glyph_->Assign(value); }
-
-void TBitBtn::SetNumGlyphs(TNumGlyphs value) {
-  numGlyphs_ = std::clamp<Integer>(value, 1, 4);
-  Repaint();
-}
-
-void TBitBtn::SetLayout(TButtonLayout value) {
-  layout_ = value;
-  Repaint();
-}
-
-void TBitBtn::SetMargin(Integer value) {
-  margin_ = std::max<Integer>(value, -1);
-  Repaint();
-}
-
-void TBitBtn::SetSpacing(Integer value) {
-  spacing_ = value;
-  Repaint();
-}
-
-void TBitBtn::Repaint() {
+void TBitBtn::FaceChanged() {
   if (QWidget* w = WidgetIfAllocated()) w->update();
 }
 
@@ -385,18 +276,16 @@ void TBitBtn::PaintFace(QPainter* Painter, const QRect& Bounds, bool Pressed) {
   QWidget* w = WidgetIfAllocated();
   if (!w) return;
   // The strip's images: up, disabled, clicked (while pressed), down; missing ones are up.
-  const Integer index = !Enabled() ? 1 : Pressed ? 2 : 0;
-  QImage glyph = GlyphPiece(glyph_.get(), numGlyphs_, index < numGlyphs_ ? index : 0);
-  if (!Enabled() && numGlyphs_ < 2 && !glyph.isNull()) glyph = detail::DisabledGlyph(glyph);
+  const QImage glyph = StateGlyph(!Enabled() ? 1 : Pressed ? 2 : 0);
   const QString text = detail::Cp1252ToQString(Caption());
   const QSize textSize = text.isEmpty() ? QSize() : w->fontMetrics().size(Qt::TextShowMnemonic, text);
-  const FaceLayout face = LayOutFace(TSize{Bounds.width(), Bounds.height()},
-                                     TSize{glyph.isNull() ? 0 : glyph.width(), glyph.isNull() ? 0 : glyph.height()},
-                                     TSize{textSize.width(), textSize.height()}, layout_, margin_, spacing_);
+  const detail::TFaceLayout face =
+      LayOutFace(TSize{Bounds.width(), Bounds.height()}, TSize{glyph.width(), glyph.height()},
+                 TSize{textSize.width(), textSize.height()});
   const QPoint origin = Bounds.topLeft() + (Pressed ? QPoint(1, 1) : QPoint(0, 0));
-  if (!glyph.isNull()) Painter->drawImage(origin + QPoint(face.glyph.X, face.glyph.Y), glyph);
+  if (!glyph.isNull()) Painter->drawImage(origin + QPoint(face.Glyph.X, face.Glyph.Y), glyph);
   if (!text.isEmpty())
-    w->style()->drawItemText(Painter, QRect(origin + QPoint(face.text.X, face.text.Y), textSize),
+    w->style()->drawItemText(Painter, QRect(origin + QPoint(face.Text.X, face.Text.Y), textSize),
                              Qt::AlignCenter | Qt::TextShowMnemonic, w->palette(), Enabled(), text, QPalette::ButtonText);
 }
 

@@ -6,20 +6,17 @@
 
 #include <memory>
 
-#include "platform/gui/Bitmap.h"
 #include "platform/gui/Button.h"
+#include "platform/gui/ButtonGlyph.h"
 
-KOVAR_ENUM_TYPE(TButtonLayout, blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom)
 KOVAR_ENUM_TYPE(TButtonState, bsUp, bsDisabled, bsDown, bsExclusive)
 KOVAR_ENUM_TYPE(TBitBtnKind, bkCustom, bkOK, bkCancel, bkHelp, bkYes, bkNo, bkClose, bkAbort,
                 bkRetry, bkIgnore, bkAll)
-using TNumGlyphs = Integer;
 
-class TSpeedButton : public TGraphicControl {
+class TSpeedButton : public detail::TGlyphButton<TGraphicControl> {
   KOVAR_CLASS(TSpeedButton, TGraphicControl)
 
   explicit TSpeedButton(TComponent* AOwner);
-  ~TSpeedButton() override;
   Integer GroupIndex() const { return groupIndex_; }
   void SetGroupIndex(Integer value);
   bool AllowAllUp() const { return allowAllUp_; }
@@ -29,16 +26,6 @@ class TSpeedButton : public TGraphicControl {
   void SetDown(bool value);
   bool Flat() const { return flat_; }
   void SetFlat(bool value);
-  TBitmap* Glyph() const { return glyph_.get(); }
-  void SetGlyph(TBitmap* value);
-  TNumGlyphs NumGlyphs() const { return numGlyphs_; }
-  void SetNumGlyphs(TNumGlyphs value);
-  TButtonLayout Layout() const { return layout_; }
-  void SetLayout(TButtonLayout value);
-  Integer Margin() const { return margin_; }
-  void SetMargin(Integer value);
-  Integer Spacing() const { return spacing_; }
-  void SetSpacing(Integer value);
   TButtonState State() const { return state_; }
   bool MouseInControl() const { return mouseIn_; }
   void Click() override;
@@ -47,6 +34,7 @@ class TSpeedButton : public TGraphicControl {
 
  protected:
   void Paint() override;
+  void FaceChanged() override { Invalidate(); }
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
@@ -68,11 +56,6 @@ class TSpeedButton : public TGraphicControl {
   bool allowAllUp_ = false;
   bool down_ = false;
   bool flat_ = false;
-  std::unique_ptr<TBitmap> glyph_;
-  TNumGlyphs numGlyphs_ = 1;
-  TButtonLayout layout_ = blGlyphLeft;
-  Integer margin_ = -1;
-  Integer spacing_ = 4;
   TButtonState state_ = bsUp;
   bool dragging_ = false;
   bool mouseIn_ = false;
@@ -81,30 +64,16 @@ class TSpeedButton : public TGraphicControl {
 class QPainter;
 class QRect;
 
-class TBitBtn : public TButton {
+class TBitBtn : public detail::TGlyphButton<TButton> {
   KOVAR_CLASS(TBitBtn, TButton)
 
   explicit TBitBtn(TComponent* AOwner);
-  ~TBitBtn() override;
   // A kind other than bkCustom reads as bkCustom once the default or cancel role, the modal
   // result or the glyph no longer match it.
   TBitBtnKind Kind() const;
   // Sets the kind's caption (kept when a stream already gave one), modal result, default
   // and cancel roles, and its glyph strip (normal and disabled images).
   void SetKind(TBitBtnKind value);
-  TBitmap* Glyph() const { return glyph_.get(); }
-  void SetGlyph(TBitmap* value);
-  // The images in the glyph strip: up, disabled, clicked, down.
-  TNumGlyphs NumGlyphs() const { return numGlyphs_; }
-  void SetNumGlyphs(TNumGlyphs value);
-  TButtonLayout Layout() const { return layout_; }
-  void SetLayout(TButtonLayout value);
-  // -1 centres glyph and caption; otherwise the glyph's distance from its edge.
-  Integer Margin() const { return margin_; }
-  void SetMargin(Integer value);
-  // -1 spreads the free room evenly; otherwise the pixels between glyph and caption.
-  Integer Spacing() const { return spacing_; }
-  void SetSpacing(Integer value);
   void Click() override;
   // Paints the glyph and caption inside Bounds (called by the button's widget).
   void PaintFace(QPainter* Painter, const QRect& Bounds, bool Pressed);
@@ -113,27 +82,18 @@ class TBitBtn : public TButton {
 
  protected:
   QWidget* CreateWidget(const TCreateParams& Params, QWidget* ParentWidget) override;
+  void FaceChanged() override;
+  // A glyph given to the button makes it a custom one.
+  void GlyphChanged() override;
 
  private:
-  void Repaint();
   bool IsCustomCaption() const;
   bool IsCustomGlyph() const { return Kind() == bkCustom; }
   mutable TBitBtnKind kind_ = bkCustom;
   bool modifiedGlyph_ = false;
   bool settingKind_ = false;
-  std::unique_ptr<TBitmap> glyph_;
-  TNumGlyphs numGlyphs_ = 1;
-  TButtonLayout layout_ = blGlyphLeft;
-  Integer margin_ = -1;
-  Integer spacing_ = 4;
 };
 
 // The strip of a kind's glyph: its normal and disabled images, 18 by 18 each, on olive (the
 // strip's transparent colour). Empty for bkCustom.
 void DrawKindGlyph(TBitBtnKind Kind, TBitmap* Strip);
-
-namespace detail {
-// The disabled look of a glyph (alpha 0 outside its shape): the shape in the shadow colour
-// over a highlight copy one pixel down and right.
-QImage DisabledGlyph(const QImage& Glyph);
-}  // namespace detail

@@ -8,6 +8,7 @@
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QTreeWidget>
 
+#include "platform/gui/ListBox.h"
 #include "platform/gui/ListView.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/TreeView.h"
@@ -272,6 +273,36 @@ TEST_F(ControlsTest, TreeViewShowsNodeImagesAndCustomDrawsBeforeAndAfterTheDefau
   const TRect leafText = leaf->DisplayRect(true);
   EXPECT_EQ(CountIn(shot, QRect(leafText.Left, leafText.Top, 4, 4), clFuchsia), 16);
   EXPECT_EQ(CountIn(shot, pictureLeftOf(leafText, 32), clRed), 16 * 16);
+}
+
+}  // namespace
+
+namespace {
+
+struct FailingDrawer : TObject {
+  std::vector<String> reported;
+  void Draw(TWinControl*, Integer, TRect, TOwnerDrawState) { throw EConvertError("no colour for this row"); }
+  void Report(TObject*, std::exception_ptr e) {
+    try {
+      std::rethrow_exception(e);
+    } catch (const Exception& error) {
+      reported.push_back(error.Message());
+    }
+  }
+};
+
+TEST_F(ControlsTest, AHandlerThatFailsWhileQtPaintsGoesToTheApplicationNotThroughQt) {
+  FailingDrawer drawer;
+  Application->OnException = TExceptionEvent(&drawer, &FailingDrawer::Report);
+  auto* list = Add<TListBox>(8, 8, 150, 60);
+  list->SetStyle(lbOwnerDrawFixed);
+  list->OnDrawItem = TDrawItemEvent(&drawer, &FailingDrawer::Draw);
+  list->Items()->Add("a");
+  ShowForm();
+  list->WidgetIfAllocated()->grab();
+  Application->OnException = nullptr;
+  ASSERT_FALSE(drawer.reported.empty());
+  EXPECT_EQ(drawer.reported.front(), "no colour for this row");
 }
 
 }  // namespace
