@@ -3,6 +3,7 @@
 #include "adsdb/AdsIndexFiles.h"
 #include "adsdb/AdsQuery.h"
 #include "adsdb/tests/EmployeeFixture.h"
+#include "platform/components/ComponentStreams.h"
 #include "platform/runtime/StringList.h"
 
 class IndexFiles : public EmployeeFixture {
@@ -108,4 +109,19 @@ TEST_F(IndexFiles, AQueryOpensItsIndexFilesOnItsCursor) {
   query->SetIndexName("BYAMOUNT");
   query->Open();
   EXPECT_EQ(WalkAll(query.get()), (Codes{"E05", "E04", "E03", "E02", "E01"}));
+}
+
+TEST_F(IndexFiles, TheListTravelsInTheTablesComponentStream) {
+  auto table = Table("EMP");
+  table->IndexFiles()->Add("EXTRA.adi");
+  table->SetIndexName("BYAMOUNT");
+  String text = ComponentToText(table.get());
+  EXPECT_NE(text.find("IndexFiles.Strings = ("), String::npos) << text;
+
+  TAdsTable copy;
+  ComponentFromText(text, &copy);
+  ASSERT_EQ(copy.IndexFiles()->Count(), 1);
+  EXPECT_EQ(copy.IndexFiles()->Strings(0), "EXTRA.adi");
+  copy.Open();
+  EXPECT_EQ(Code(&copy), "E06");
 }
