@@ -1,80 +1,42 @@
 // The table component against plain engine calls: a walk of a million rows reading three
 // fields, and FindKey + Edit + Post cycles on a table with two indexes.
 #include <benchmark/benchmark.h>
-#include <sqlcipher/sqlite3.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "adsdb/AdsTable.h"
 #include "platform/data/Fields.h"
-#include "platform/engine/Ace.h"
-#include "platform/engine/SqlFunctions.h"
-#include "platform/engine/TableDefinition.h"
+#include "platform/engine/benchmarks/BenchTables.h"
 
 namespace {
+
+using detail::BenchFolder;
 
 constexpr int kRows = 1000000;
 constexpr int kCycles = 100000;
 
-struct Folder {
-  std::string path;
-  ADSHANDLE connection = 0;
-  Folder() {
-    char pattern[] = "/tmp/adsdb-bench-XXXXXX";
-    path = mkdtemp(pattern);
-    AdsConnect(path.c_str(), &connection);
-  }
-  ~Folder() {
-    AdsDisconnect(connection);
-    std::filesystem::remove_all(path);
-  }
-};
+std::string Code(int i) { return detail::PermutedCode(i, kRows); }
 
-std::string Code(int i) {
-  char buf[16];
-  // 64-bit: i * 7919 overflows an int past 271,000 rows.
-  std::snprintf(buf, sizeof buf, "K%08lld", static_cast<long long>(i) * 7919 % kRows);
-  return buf;
-}
-
-// A million rows written straight into the engine's table file in one transaction.
-Folder& Big() {
-  static Folder folder;
+// A million rows with two indexes, built once per process.
+BenchFolder& Big() {
+  static BenchFolder folder("adsdb-bench");
   static bool built = false;
   if (built) return folder;
-  TableDefinition d;
-  d.AddField("CODE", ADS_STRING, 10)
-      .AddField("NAME", ADS_STRING, 10)
-      .AddField("AMOUNT", ADS_INTEGER)
-      .AddIndex("CODE", "CODE", true)
-      .AddIndex("AMOUNT", "AMOUNT");
-  EngineCreateTable(folder.connection, "BIG", d);
-  sqlite3* db = nullptr;
-  sqlite3_open((folder.path + "/BIG.adt").c_str(), &db);
-  RegisterEngineFunctions(db);
-  sqlite3_exec(db, "PRAGMA cache_size=-400000; BEGIN", nullptr, nullptr, nullptr);
-  sqlite3_stmt* s = nullptr;
-  sqlite3_prepare_v2(db, "INSERT INTO data(recno, CODE, NAME, AMOUNT) VALUES(?,?,?,?)", -1, &s, nullptr);
-  for (int i = 1; i <= kRows; ++i) {
-    std::string code = Code(i);
-    sqlite3_bind_int(s, 1, i);
-    sqlite3_bind_text(s, 2, code.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(s, 3, "NAME", -1, SQLITE_STATIC);
-    sqlite3_bind_int(s, 4, i % 1000);
-    sqlite3_step(s);
-    sqlite3_reset(s);
-  }
-  sqlite3_finalize(s);
-  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-  sqlite3_close(db);
+  folder.Create("BIG", detail::TwoIndexTable().AddField("NAME", ADS_STRING, 10));
+  detail::FillInChild(folder, "BIG", "INSERT INTO data(recno, CODE, NAME, AMOUNT) VALUES(?,?,?,?)", kRows, 400000,
+                      [](sqlite3_stmt* s, int i) {
+                        std::string code = Code(i);
+                        sqlite3_bind_int(s, 1, i);
+                        sqlite3_bind_text(s, 2, code.c_str(), -1, SQLITE_TRANSIENT);
+                        sqlite3_bind_text(s, 3, "NAME", -1, SQLITE_STATIC);
+                        sqlite3_bind_int(s, 4, i % 1000);
+                      });
   built = true;
   return folder;
 }
 
 void TableWalk(benchmark::State& state) {
-  Folder& f = Big();
+  BenchFolder& f = Big();
   TAdsTable table;
   table.SetDatabaseName(f.path);
   table.SetTableName("BIG");
@@ -91,12 +53,12 @@ void TableWalk(benchmark::State& state) {
     benchmark::DoNotOptimize(sum);
     state.counters["rows"] = static_cast<double>(rows);
   }
+  state.counters["peak_rss_mb"] = detail::PeakRssMb();
 }
 
 void EngineWalk(benchmark::State& state) {
-  Folder& f = Big();
-  ADSHANDLE t = 0;
-  AdsOpenTable(f.connection, "BIG", nullptr, ADS_ADT, 1, 1, 1, 0, &t);
+  BenchFolder& f = Big();
+  ADSHANDLE t = f.Open("BIG");
   for (auto _ : state) {
     long rows = 0, sum = 0;
     UNSIGNED16 eof = 0;
@@ -121,11 +83,12 @@ void EngineWalk(benchmark::State& state) {
     benchmark::DoNotOptimize(sum);
     state.counters["rows"] = static_cast<double>(rows);
   }
+  state.counters["peak_rss_mb"] = detail::PeakRssMb();
   AdsCloseTable(t);
 }
 
 void TableFindEditPost(benchmark::State& state) {
-  Folder& f = Big();
+  BenchFolder& f = Big();
   TAdsTable table;
   table.SetDatabaseName(f.path);
   table.SetTableName("BIG");
@@ -145,9 +108,8 @@ void TableFindEditPost(benchmark::State& state) {
 }
 
 void EngineFindEditPost(benchmark::State& state) {
-  Folder& f = Big();
-  ADSHANDLE t = 0, ix = 0;
-  AdsOpenTable(f.connection, "BIG", nullptr, ADS_ADT, 1, 1, 1, 0, &t);
+  BenchFolder& f = Big();
+  ADSHANDLE t = f.Open("BIG"), ix = 0;
   AdsGetIndexHandle(t, "CODE", &ix);
   int round = 0;
   for (auto _ : state) {

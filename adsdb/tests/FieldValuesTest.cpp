@@ -6,30 +6,11 @@
 #include "adsdb/AdsFieldValues.h"
 #include "platform/data/BlobFields.h"
 #include "platform/data/Fields.h"
+#include "platform/engine/tests/RecordImages.h"
 #include "platform/runtime/FormatSettings.h"
 #include "platform/runtime/Streams.h"
 
 namespace {
-
-TableDefinition AllTypes() {
-  TableDefinition d;
-  d.AddField("L", ADS_LOGICAL)
-      .AddField("N", ADS_NUMERIC, 6, 2)
-      .AddField("N5", ADS_NUMERIC, 5, 2)
-      .AddField("D", ADS_DATE)
-      .AddField("C", ADS_STRING, 5)
-      .AddField("M", ADS_MEMO)
-      .AddField("B", ADS_BINARY)
-      .AddField("DBL", ADS_DOUBLE)
-      .AddField("INT", ADS_INTEGER)
-      .AddField("SH", ADS_SHORTINT)
-      .AddField("TM", ADS_TIME)
-      .AddField("TS", ADS_TIMESTAMP)
-      .AddField("AI", ADS_AUTOINC)
-      .AddField("RAW", ADS_RAW, 3)
-      .AddField("CUR", ADS_CURDOUBLE, 8, 4);
-  return d;
-}
 
 struct ValueCase {
   const char* field;
@@ -43,7 +24,7 @@ class FieldValues : public AdsFixture {
  protected:
   void SetUp() override {
     AdsFixture::SetUp();
-    Create("ALLTYPES", AllTypes());
+    Create("ALLTYPES", detail::AllTypesTable(/*withN5=*/true));
     FormatSettings().ShortDateFormat = "yyyy-mm-dd";
     FormatSettings().DateSeparator = '-';
     FormatSettings().LongTimeFormat = "hh:nn:ss";

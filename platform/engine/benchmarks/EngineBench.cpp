@@ -1,20 +1,15 @@
 // Engine speed against plain SQLite on the same library: walking an index, seeking a unique key,
 // and appending rows to a table with two indexes.
-#include "platform/engine/Ace.h"
-#include "platform/engine/SqlFunctions.h"
-#include "platform/engine/TableDefinition.h"
+#include "platform/engine/benchmarks/BenchTables.h"
 
 #include <benchmark/benchmark.h>
-#include <sqlcipher/sqlite3.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
+
+using detail::BenchFolder;
 
 // ENGINE_BENCH_ROWS sets a smaller table, for runs under an instruction counter.
 int Rows() {
@@ -26,75 +21,29 @@ int Rows() {
   return rows;
 }
 
-struct Folder {
-  std::string path;
-  ADSHANDLE connection = 0;
-  Folder() {
-    char pattern[] = "/tmp/engine-bench-XXXXXX";
-    path = mkdtemp(pattern);
-    AdsConnect(path.c_str(), &connection);
-  }
-  ~Folder() {
-    AdsDisconnect(connection);
-    std::filesystem::remove_all(path);
-  }
-};
+std::string Code(int i) { return detail::PermutedCode(i, Rows()); }
 
-TableDefinition TwoIndexTable() {
-  TableDefinition d;
-  d.AddField("CODE", ADS_STRING, 10).AddField("AMOUNT", ADS_INTEGER).AddIndex("CODE", "CODE", true).AddIndex("AMOUNT", "AMOUNT");
-  return d;
-}
-
-std::string Code(int i) {
-  char buf[16];
-  // 64-bit product: with int the multiplication overflows past row 271,000, and the optimiser
-  // may then turn the build loop into an endless one.
-  std::snprintf(buf, sizeof buf, "K%08lld", (static_cast<long long>(i) * 7919) % Rows());
-  return buf;
-}
-
-// A million rows, built once through the engine's own file with a bulk transaction, in a child
-// process: the build's large cache then never counts in this process's peak resident size,
-// which is the walk's.
-Folder& Walked() {
-  static Folder folder;
+// A million rows, built once.
+BenchFolder& Walked() {
+  static BenchFolder folder("engine-bench");
   static bool built = false;
   if (!built) {
-    EngineCreateTable(folder.connection, "BIG", TwoIndexTable());
-    pid_t child = fork();
-    if (child == 0) {
-      sqlite3* db = nullptr;
-      sqlite3_open((folder.path + "/BIG.adt").c_str(), &db);
-      RegisterEngineFunctions(db);
-      // Keys arrive in random order; a large cache keeps the one-off build from thrashing.
-      sqlite3_exec(db, "PRAGMA cache_size=-400000; BEGIN", nullptr, nullptr, nullptr);
-      sqlite3_stmt* s = nullptr;
-      sqlite3_prepare_v2(db, "INSERT INTO data(recno, CODE, AMOUNT) VALUES(?,?,?)", -1, &s, nullptr);
-      for (int i = 1; i <= Rows(); ++i) {
-        std::string code = Code(i);
-        sqlite3_bind_int(s, 1, i);
-        sqlite3_bind_text(s, 2, code.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int(s, 3, i % 1000);
-        sqlite3_step(s);
-        sqlite3_reset(s);
-      }
-      sqlite3_finalize(s);
-      int rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-      sqlite3_close(db);
-      _exit(rc == SQLITE_OK ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
+    folder.Create("BIG", detail::TwoIndexTable());
+    detail::FillInChild(folder, "BIG", "INSERT INTO data(recno, CODE, AMOUNT) VALUES(?,?,?)", Rows(), 400000,
+                        [](sqlite3_stmt* s, int i) {
+                          std::string code = Code(i);
+                          sqlite3_bind_int(s, 1, i);
+                          sqlite3_bind_text(s, 2, code.c_str(), -1, SQLITE_TRANSIENT);
+                          sqlite3_bind_int(s, 3, i % 1000);
+                        });
     built = true;
   }
   return folder;
 }
 
 void EngineWalkIndex(benchmark::State& state) {
-  Folder& f = Walked();
-  ADSHANDLE t = 0, ix = 0;
-  AdsOpenTable(f.connection, "BIG", nullptr, ADS_ADT, 1, 1, 1, 0, &t);
+  BenchFolder& f = Walked();
+  ADSHANDLE t = f.Open("BIG"), ix = 0;
   AdsGetIndexHandle(t, "CODE", &ix);
   for (auto _ : state) {
     long n = 0;
@@ -109,18 +58,14 @@ void EngineWalkIndex(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(n);
   }
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024;
+  state.counters["peak_rss_mb"] = detail::PeakRssMb();
   AdsCloseTable(t);
 }
 BENCHMARK(EngineWalkIndex)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void SqliteWalkIndex(benchmark::State& state) {
-  Folder& f = Walked();
-  sqlite3* db = nullptr;
-  sqlite3_open((f.path + "/BIG.adt").c_str(), &db);
-  RegisterEngineFunctions(db);
+  BenchFolder& f = Walked();
+  sqlite3* db = f.OpenFile("BIG");
   sqlite3_stmt* s = nullptr;
   sqlite3_prepare_v2(db, "SELECT recno, CODE, AMOUNT FROM data ORDER BY ads_key('A,4/10/0', \"CODE\"), recno", -1, &s, nullptr);
   for (auto _ : state) {
@@ -135,9 +80,8 @@ void SqliteWalkIndex(benchmark::State& state) {
 BENCHMARK(SqliteWalkIndex)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void EngineSeek(benchmark::State& state) {
-  Folder& f = Walked();
-  ADSHANDLE t = 0, ix = 0;
-  AdsOpenTable(f.connection, "BIG", nullptr, ADS_ADT, 1, 1, 1, 0, &t);
+  BenchFolder& f = Walked();
+  ADSHANDLE t = f.Open("BIG"), ix = 0;
   AdsGetIndexHandle(t, "CODE", &ix);
   int i = 0;
   for (auto _ : state) {
@@ -153,10 +97,8 @@ void EngineSeek(benchmark::State& state) {
 BENCHMARK(EngineSeek);
 
 void SqlitePointQuery(benchmark::State& state) {
-  Folder& f = Walked();
-  sqlite3* db = nullptr;
-  sqlite3_open((f.path + "/BIG.adt").c_str(), &db);
-  RegisterEngineFunctions(db);
+  BenchFolder& f = Walked();
+  sqlite3* db = f.OpenFile("BIG");
   sqlite3_stmt* s = nullptr;
   sqlite3_prepare_v2(db, "SELECT recno, CODE, AMOUNT FROM data WHERE ads_key('A,4/10/0', \"CODE\") >= ? "
                      "ORDER BY ads_key('A,4/10/0', \"CODE\"), recno LIMIT 1", -1, &s, nullptr);
@@ -174,18 +116,10 @@ BENCHMARK(SqlitePointQuery);
 
 void EngineAppend(benchmark::State& state) {
   for (auto _ : state) {
-    Folder f;
-    EngineCreateTable(f.connection, "APP", TwoIndexTable());
-    ADSHANDLE t = 0;
-    AdsOpenTable(f.connection, "APP", nullptr, ADS_ADT, 1, 1, 1, 0, &t);
-    for (int i = 0; i < 100000; ++i) {
-      std::string code = Code(i);
-      std::string amount = std::to_string(i % 1000);
-      AdsAppendRecord(t);
-      AdsSetField(t, "CODE", reinterpret_cast<const UNSIGNED8*>(code.data()), 9);
-      AdsSetField(t, "AMOUNT", reinterpret_cast<const UNSIGNED8*>(amount.data()), static_cast<UNSIGNED32>(amount.size()));
-      AdsWriteRecord(t);
-    }
+    BenchFolder f("engine-bench");
+    f.Create("APP", detail::TwoIndexTable());
+    ADSHANDLE t = f.Open("APP");
+    detail::EngineAppendRows(t, 100000, Rows());
     AdsCloseTable(t);
   }
 }
@@ -193,22 +127,11 @@ BENCHMARK(EngineAppend)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void SqliteInsert(benchmark::State& state) {
   for (auto _ : state) {
-    Folder f;
-    EngineCreateTable(f.connection, "APP", TwoIndexTable());
-    sqlite3* db = nullptr;
-    sqlite3_open((f.path + "/APP.adt").c_str(), &db);
-    RegisterEngineFunctions(db);
+    BenchFolder f("engine-bench");
+    f.Create("APP", detail::TwoIndexTable());
+    sqlite3* db = f.OpenFile("APP");
     sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO data(CODE, AMOUNT) VALUES(?,?)", -1, &s, nullptr);
-    for (int i = 0; i < 100000; ++i) {
-      std::string code = Code(i);
-      sqlite3_bind_text(s, 1, code.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_int(s, 2, i % 1000);
-      sqlite3_step(s);
-      sqlite3_reset(s);
-    }
-    sqlite3_finalize(s);
+    detail::SqliteInsertRows(db, 100000, Rows());
     sqlite3_close(db);
   }
 }

@@ -1,6 +1,7 @@
 // Table files: the linked SQLite, record images of every type through write, reopen and read,
 // the stored SQL forms, and refusal of files and names that are not tables.
 #include "EngineFixture.h"
+#include "platform/engine/tests/RecordImages.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -10,46 +11,13 @@
 
 namespace {
 
-std::string Bytes(std::initializer_list<int> values) {
-  std::string s;
-  for (int v : values) s += static_cast<char>(v);
-  return s;
-}
-
-std::string Le32(std::int32_t v) {
-  std::string s(4, '\0');
-  std::memcpy(s.data(), &v, 4);
-  return s;
-}
-
-std::string LeDouble(double v) {
-  std::string s(8, '\0');
-  std::memcpy(s.data(), &v, 8);
-  return s;
-}
+using detail::Bytes;
+using detail::Le32;
+using detail::LeDouble;
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
-}
-
-TableDefinition AllTypes() {
-  TableDefinition d;
-  d.AddField("L", ADS_LOGICAL)
-      .AddField("N", ADS_NUMERIC, 6, 2)
-      .AddField("D", ADS_DATE)
-      .AddField("C", ADS_STRING, 5)
-      .AddField("M", ADS_MEMO)
-      .AddField("B", ADS_BINARY)
-      .AddField("DBL", ADS_DOUBLE)
-      .AddField("INT", ADS_INTEGER)
-      .AddField("SH", ADS_SHORTINT)
-      .AddField("TM", ADS_TIME)
-      .AddField("TS", ADS_TIMESTAMP)
-      .AddField("AI", ADS_AUTOINC)
-      .AddField("RAW", ADS_RAW, 3)
-      .AddField("CUR", ADS_CURDOUBLE, 8, 4);
-  return d;
 }
 
 struct Case {
@@ -75,7 +43,7 @@ TEST_F(Storage, LinksTheCipherLibraryOnItsSqliteBase) {
 }
 
 TEST_F(Storage, EveryFieldTypeReadsBackByteForByteAfterReopening) {
-  ASSERT_EQ(EngineCreateTable(connection, "AllTypes", AllTypes()), AE_SUCCESS) << LastErrorText();
+  ASSERT_EQ(EngineCreateTable(connection, "AllTypes", detail::AllTypesTable()), AE_SUCCESS) << LastErrorText();
   const std::vector<Case> cases = {
       {"L", "T", "T"},
       {"N", " 12.50", " 12.50"},
@@ -245,7 +213,7 @@ TEST_F(Storage, BadStructureAndBadHandlesGetErrorsWithText) {
 }
 
 TEST_F(Storage, FieldMetadataAndUnknownFields) {
-  ASSERT_EQ(EngineCreateTable(connection, "AllTypes", AllTypes()), AE_SUCCESS);
+  ASSERT_EQ(EngineCreateTable(connection, "AllTypes", detail::AllTypesTable()), AE_SUCCESS);
   ADSHANDLE t = Open("ALLTYPES");
   UNSIGNED16 n = 0, type = 0, decimals = 0;
   UNSIGNED32 length = 0, offset = 0;
