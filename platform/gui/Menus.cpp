@@ -302,6 +302,17 @@ void TPopupMenu::Publish(TPublisher<TPopupMenu>& p) {
 
 namespace {
 
+// Measures and paints owner-drawn items for a Qt menu or menu bar, on our canvas.
+class ItemPainter {
+ public:
+  QSize Measure(TMenuItem* item);
+  void Paint(TMenuItem* item, const QStyleOption* option, QPainter* painter, bool topLevel);
+
+ private:
+  detail::TOwnerDrawPainter drawing_;
+  TFont font_;
+};
+
 // A Qt menu of our items. Owner-drawn items keep Qt's menu behaviour (hover, keys, clicks)
 // while the menu's style asks their handlers for their size and their look.
 class QtMenu : public QMenu {
@@ -327,8 +338,7 @@ class QtMenu : public QMenu {
   std::unordered_map<const QAction*, TMenuItem*> ownerDrawn_;
   mutable const QAction* styled_ = nullptr;
   std::vector<QtMenu*> subMenus_;  // children of this menu, rebuilt with it
-  mutable detail::TOwnerDrawPainter drawing_;
-  mutable TFont font_;
+  mutable ItemPainter painter_;
 };
 
 class MenuStyle : public QProxyStyle {
@@ -371,7 +381,7 @@ TMenuItem* QtMenu::OwnerDrawnStyled() const {
   return it == ownerDrawn_.end() ? nullptr : it->second;
 }
 
-QSize QtMenu::Measure(TMenuItem* item) const {
+QSize ItemPainter::Measure(TMenuItem* item) {
   QImage scratch(1, 1, QImage::Format_RGB32);
   TCanvas* canvas = drawing_.Canvas();
   canvas->SetDevice(&scratch);
@@ -386,10 +396,10 @@ QSize QtMenu::Measure(TMenuItem* item) const {
   return QSize(std::max<Integer>(width, 0), std::max<Integer>(height, 0));
 }
 
-void QtMenu::PaintItem(TMenuItem* item, const QStyleOption* option, QPainter* painter) {
+void ItemPainter::Paint(TMenuItem* item, const QStyleOption* option, QPainter* painter, bool topLevel) {
   const QRect r = option->rect;
   TOwnerDrawState state;
-  const bool selected = (option->state & QStyle::State_Selected) != 0;
+  const bool selected = (option->state & (QStyle::State_Selected | QStyle::State_Sunken)) != 0;
   if (selected) state.Include(odSelected);
   if (!(option->state & QStyle::State_Enabled)) state = state + TOwnerDrawState{odGrayed, odDisabled};
   if (item->Checked()) state.Include(odChecked);
@@ -397,10 +407,17 @@ void QtMenu::PaintItem(TMenuItem* item, const QStyleOption* option, QPainter* pa
   const TRect area = Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
   drawing_.Paint(painter, r, area, &font_, selected ? clHighlight : clMenu, [&] {
     drawing_.Canvas()->Font()->SetColor(selected ? clHighlightText : clMenuText);
-    item->AdvancedDrawItem(drawing_.Canvas(), area, state, false);
+    item->AdvancedDrawItem(drawing_.Canvas(), area, state, topLevel);
   });
+}
+
+QSize QtMenu::Measure(TMenuItem* item) const { return painter_.Measure(item); }
+
+void QtMenu::PaintItem(TMenuItem* item, const QStyleOption* option, QPainter* painter) {
+  painter_.Paint(item, option, painter, false);
   if (item->Count() > 0) {
     // The system draws the arrow of a sub-menu beside what the handler drew.
+    const QRect r = option->rect;
     QStyleOption arrow = *option;
     arrow.rect = QRect(r.right() - 12, r.top(), 10, r.height());
     style()->drawPrimitive(QStyle::PE_IndicatorArrowRight, &arrow, painter, this);
@@ -452,11 +469,50 @@ void QtMenu::Fill() {
   }
 }
 
+// The style of a menu bar whose top items may be owner-drawn. Qt measures a bar's item by
+// its option alone, so an item is known by its text there and by its place when painted.
+class MenuBarStyle : public QProxyStyle {
+ public:
+  std::unordered_map<const QAction*, TMenuItem*> OwnerDrawn;
+
+  QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                         const QWidget* widget) const override {
+    if (type == CT_MenuBarItem)
+      if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option))
+        for (const auto& [action, source] : OwnerDrawn)
+          if (action->text() == item->text) return painter_.Measure(source);
+    return QProxyStyle::sizeFromContents(type, option, size, widget);
+  }
+  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                   const QWidget* widget) const override {
+    if (element == CE_MenuBarItem)
+      if (const auto* bar = qobject_cast<const QMenuBar*>(widget))
+        for (const auto& [action, source] : OwnerDrawn)
+          if (bar->actionGeometry(const_cast<QAction*>(action)) == option->rect) {
+            painter_.Paint(source, option, painter, true);
+            return;
+          }
+    QProxyStyle::drawControl(element, option, painter, widget);
+  }
+
+ private:
+  mutable ItemPainter painter_;
+};
+
 }  // namespace
 
 void FillMenuBar(TMainMenu* Menu, QMenuBar* Bar) {
   EnsureQtApplication();
   Bar->clear();
+  for (QtMenu* old : Bar->findChildren<QtMenu*>(QString(), Qt::FindDirectChildrenOnly)) delete old;
+  auto* style = Bar->findChild<MenuBarStyle*>(QString(), Qt::FindDirectChildrenOnly);
+  if (!style) {
+    // The style belongs to the bar: freed with it.
+    style = new MenuBarStyle;
+    style->setParent(Bar);
+    Bar->setStyle(style);
+  }
+  style->OwnerDrawn.clear();
   if (!Menu) return;
   TMenuItem* root = Menu->Items();
   for (int i = 0; i < root->Count(); ++i) {
@@ -467,6 +523,7 @@ void FillMenuBar(TMainMenu* Menu, QMenuBar* Bar) {
     QObject::connect(menu, &QMenu::aboutToShow, menu, [menu] { menu->Fill(); });
     QAction* action = Bar->addMenu(menu);
     action->setEnabled(top->Enabled());
+    if (top->IsOwnerDrawn()) style->OwnerDrawn[action] = top;
   }
 }
 

@@ -113,9 +113,8 @@ TEST_F(ControlsTest, MenuItemsShowTheirMenusImagesAndMainMenusDrawOwnerDrawnItem
   MenuHandlers h;
   TMainMenu main(nullptr);
   main.SetImages(images.get());
-  auto* file = new TMenuItem(nullptr);
-  file->SetCaption("&File");
-  main.Items()->Add(file);
+  TMenuItem* file = AddItem(main.Items(), "&File", h, 2);
+  file->SetOwnerDraw(true);
   auto* open = new TMenuItem(nullptr);
   open->SetCaption("Open");
   open->SetImageIndex(1);
@@ -131,6 +130,14 @@ TEST_F(ControlsTest, MenuItemsShowTheirMenusImagesAndMainMenusDrawOwnerDrawnItem
   QMenuBar bar;
   FillMenuBar(&main, &bar);
   ASSERT_EQ(bar.actions().size(), 1);
+  bar.show();
+  TestKit::ProcessMessages();
+  const QImage barShot = bar.grab().toImage();
+  ASSERT_EQ(h.drawn.count("&File"), 1u);
+  const TRect fileRect = h.drawn["&File"].first;
+  EXPECT_EQ(ToQRect(fileRect), bar.actionGeometry(bar.actions()[0]));
+  EXPECT_EQ(fileRect.Width(), 90);
+  EXPECT_EQ(CountIn(barShot, ToQRect(fileRect), clBlue), fileRect.Width() * fileRect.Height());
   QMenu* drop = bar.actions()[0]->menu();
   drop->popup(QPoint(10, 10));
   TestKit::ProcessMessages();
