@@ -54,6 +54,7 @@ TAdsQuery::~TAdsQuery() {
 
 void TAdsQuery::Publish(TPublisher<TAdsQuery>& p) {
   TDataSet::PublishStandard(p);
+  p.Property("OnUpdateRecord", &TAdsDataSet::OnUpdateRecord);
   p.Property("AdsConnection", &TAdsDataSet::AdsConnection, &TAdsDataSet::SetAdsConnection);
   p.Property("DatabaseName", &TAdsDataSet::DatabaseName, &TAdsQuery::SetDatabaseName);
   p.Property("IndexFieldNames", &TAdsDataSet::IndexFieldNames, &TAdsDataSet::SetIndexFieldNames);

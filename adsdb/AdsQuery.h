@@ -76,6 +76,7 @@ class TAdsQuery : public TAdsExtendedDataSet {
   void RefreshParams();
   void SetParamsFromDataSource();
   ADSHANDLE StatementHandle() const { return statement_; }
+  void FreeStatement();
 
   // Provider support.
   void PSExecute() override { ExecSQL(); }
@@ -89,7 +90,6 @@ class TAdsQuery : public TAdsExtendedDataSet {
   // The opaque bytes kept for the component stream as "Data" (cleared when the SQL changes).
   const std::vector<Byte>& Data() const { return data_; }
   void SetData(std::vector<Byte> value) { data_ = std::move(value); }
-  void FreeStatement();
 
  protected:
   ADSHANDLE CreateHandle() override;

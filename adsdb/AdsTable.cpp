@@ -36,6 +36,7 @@ TAdsTable::~TAdsTable() {
 
 void TAdsTable::Publish(TPublisher<TAdsTable>& p) {
   TDataSet::PublishStandard(p);
+  p.Property("OnUpdateRecord", &TAdsDataSet::OnUpdateRecord);
   p.Property("AdsConnection", &TAdsDataSet::AdsConnection, &TAdsDataSet::SetAdsConnection);
   p.Property("DatabaseName", &TAdsDataSet::DatabaseName, &TAdsDataSet::SetDatabaseName);
   p.Property("Exclusive", &TAdsDataSet::Exclusive, &TAdsDataSet::SetExclusive).Default(false);
