@@ -221,3 +221,30 @@ TEST_F(Provider, LinkFieldsOfDetailTablesAndQueries) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Provider, LastAutoIncrementOfATableAndOfAStatement) {
+  TableDefinition d;
+  d.AddField("ID", ADS_AUTOINC).AddField("NAME", ADS_STRING, 10);
+  Create("AUTO", d);
+  auto table = Table("AUTO");
+  table->Open();
+  for (const char* name : {"ANNA", "BEN"}) {
+    table->Append();
+    table->FieldByName("NAME")->SetAsString(name);
+    table->Post();
+  }
+  EXPECT_EQ(table->GetLastAutoInc(), 2);
+  auto query = Query("INSERT INTO AUTO (NAME) VALUES ('CARL')");
+  query->ExecSQL();
+  // Numbers are never reused, though the statement's may skip ones the table's cursor holds.
+  table->Close();
+  table->Open();
+  table->Last();
+  EXPECT_EQ(table->FieldByName("NAME")->AsString(), "CARL");
+  EXPECT_EQ(query->GetLastAutoInc(), table->FieldByName("ID")->AsInteger());
+  EXPECT_GT(query->GetLastAutoInc(), 2);
+}
+
+}  // namespace
