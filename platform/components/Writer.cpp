@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <memory>
+#include <unordered_set>
 
 #include "platform/components/Collection.h"
 #include "platform/components/Component.h"
@@ -289,12 +290,22 @@ void TWriter::WriteData(TComponent* Instance) {
   try {
     if (ancestor) ancestor->GetChildren([this](TComponent* c) { ancestorList_.push_back(c); }, rootAncestor_);
     if (!ignoreChildren_) {
-      Instance->GetChildren([this](TComponent* c) { WriteComponent(c); }, root_);
+      std::unordered_set<TComponent*> written;
+      Instance->GetChildren(
+          [this, &written](TComponent* c) {
+            written.insert(c);
+            WriteComponent(c);
+          },
+          root_);
       // Components the outer root placed inside the inline one are new there.
       if (isInline && savedRoot && savedRoot != Instance) {
         haveAncestorList_ = false;
         ancestor_ = nullptr;
-        Instance->GetChildren([this](TComponent* c) { WriteComponent(c); }, savedRoot);
+        Instance->GetChildren(
+            [this, &written](TComponent* c) {
+              if (!written.count(c)) WriteComponent(c);
+            },
+            savedRoot);
       }
     }
   } catch (...) {
@@ -321,6 +332,15 @@ String TWriter::ComponentReference(TComponent* Component, TComponent* LookupRoot
   if (!Component) return String();
   if (Component->Owner() && Component->Owner() == LookupRoot) return Component->Name();
   if (Component == LookupRoot) return "Owner";
+  // Owned by a component the lookup root owns, at any depth (a frame's control seen from
+  // the form): the names along the way, which the reader follows back.
+  if (!Component->Name().empty()) {
+    String path = Component->Name();
+    for (TComponent* owner = Component->Owner(); owner && !owner->Name().empty(); owner = owner->Owner()) {
+      if (owner->Owner() && owner->Owner() == LookupRoot) return owner->Name() + "." + path;
+      path = owner->Name() + "." + path;
+    }
+  }
   if (Component->Owner() && !Component->Owner()->Name().empty() && !Component->Name().empty())
     return Component->Owner()->Name() + "." + Component->Name();
   if (!Component->Name().empty()) return Component->Name() + ".Owner";

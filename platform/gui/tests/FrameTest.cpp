@@ -93,14 +93,48 @@ const char* const kFormText = R"(object FrameHostForm: TFrameHostForm
 end
 )";
 
+// A frame whose own layout holds a TTestFrame inline, and a form inherited from the host.
+class TOuterFrame : public TFrame {
+  KOVAR_CLASS(TOuterFrame, TFrame)
+  explicit TOuterFrame(TComponent* AOwner) : TFrame(AOwner) {}
+};
+
+class TDerivedHostForm : public TFrameHostForm {
+  KOVAR_CLASS(TDerivedHostForm, TFrameHostForm)
+  explicit TDerivedHostForm(TComponent* AOwner) : TFrameHostForm(AOwner) {}
+};
+
+const char* const kOuterFrameText = R"(object OuterFrame: TOuterFrame
+  Width = 300
+  Height = 160
+  inline Inner: TTestFrame
+    Top = 20
+    inherited NameEdit: TEdit
+      Text = 'from the outer frame'
+    end
+  end
+end
+)";
+
+const char* const kDerivedFormText = R"(inherited FrameHostForm: TDerivedHostForm
+  inherited Frame1: TTestFrame
+    inherited NameEdit: TEdit
+      Text = 'from the derived form'
+    end
+  end
+end
+)";
+
 class FrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
     static const bool registered = [] {
       RegisterControlClasses();
-      RegisterClassesOf<TTestFrame, TFrameHostForm>();
+      RegisterClassesOf<TTestFrame, TFrameHostForm, TOuterFrame, TDerivedHostForm>();
       RegisterResourceText("TTestFrame", kFrameText);
       RegisterResourceText("TFrameHostForm", kFormText);
+      RegisterResourceText("TOuterFrame", kOuterFrameText);
+      RegisterResourceText("TDerivedHostForm", kDerivedFormText);
       return true;
     }();
     (void)registered;
@@ -248,6 +282,60 @@ TEST_F(FrameTest, AnInheritedComponentTheFrameLacksIsAReadError) {
   } catch (const EReadError& e) {
     EXPECT_NE(e.Message().find("Ancestor for 'NoSuchEdit' not found"), String::npos) << e.Message();
   }
+}
+
+TEST_F(FrameTest, FramesNestInFramesAndInInheritedForms) {
+  // A frame inside a frame: each level's changes over the one below.
+  const String formText =
+      "object FrameHostForm: TFrameHostForm\n"
+      "  ActiveControl = Outer1.Inner.NameEdit\n"
+      "  inline Outer1: TOuterFrame\n"
+      "    Left = 8\n"
+      "    inherited Inner: TTestFrame\n"
+      "      inherited NameEdit: TEdit\n"
+      "        Text = 'from the form'\n"
+      "      end\n"
+      "    end\n"
+      "  end\n"
+      "end\n";
+  std::unique_ptr<TComponent> form(ComponentFromText(formText));
+  auto* outer = dynamic_cast<TOuterFrame*>(form->FindComponent("Outer1"));
+  ASSERT_NE(outer, nullptr);
+  auto* inner = dynamic_cast<TTestFrame*>(outer->FindComponent("Inner"));
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(inner->Top(), 20);
+  EXPECT_EQ(outer->Width(), 300);
+  auto* edit = dynamic_cast<TEdit*>(inner->FindComponent("NameEdit"));
+  EXPECT_EQ(edit->Text(), "from the form");
+  EXPECT_EQ(static_cast<TCustomForm*>(form.get())->ActiveControl(), edit);
+  const String written = ComponentToText(form.get());
+  EXPECT_NE(written.find("  ActiveControl = Outer1.Inner.NameEdit\r\n"), String::npos) << written;
+  EXPECT_EQ(InlineBlock(written),
+            "  inline Outer1: TOuterFrame\n"
+            "    Left = 8\n"
+            "    TabOrder = 0\n"
+            "    inherited Inner: TTestFrame\n"
+            "      inherited NameEdit: TEdit\n"
+            "        Text = 'from the form'\n"
+            "      end\n"
+            "    end\n"
+            "  end\n");
+  std::unique_ptr<TComponent> again(ComponentFromText(written));
+  EXPECT_EQ(ComponentToText(again.get()), written);
+  EXPECT_EQ(static_cast<TCustomForm*>(again.get())->ActiveControl(),
+            detail::FindNestedComponent(again.get(), "Outer1.Inner.NameEdit"));
+
+  // A form inherited from one holding a frame changes the frame's components in turn,
+  // and writes only that against its ancestor.
+  std::unique_ptr<TDerivedHostForm> derived(NewForm<TDerivedHostForm>(nullptr));
+  auto* frame = dynamic_cast<TTestFrame*>(derived->FindComponent("Frame1"));
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->Left(), 16);
+  EXPECT_EQ(dynamic_cast<TEdit*>(frame->FindComponent("NameEdit"))->Text(), "from the derived form");
+  EXPECT_EQ(dynamic_cast<TLabel*>(frame->FindComponent("NameLabel"))->Caption(), "Name");
+  String derivedText = ComponentToText(derived.get(), form_.get());
+  std::erase(derivedText, '\r');
+  EXPECT_EQ(derivedText, kDerivedFormText);
 }
 
 TEST_F(FrameTest, AFrameOnItsOwnWritesItsWholeLayout) {
