@@ -8,6 +8,7 @@
 #include "platform/components/Writer.h"
 #include "platform/gui/EdgeDrawing.h"
 #include "platform/gui/Screen.h"
+#include "platform/gui/Timer.h"
 #include "platform/runtime/Format.h"
 
 namespace {
@@ -19,6 +20,9 @@ const char* const kInvalidStringGridOp = "Cannot insert or delete rows from grid
 constexpr Integer kSizingZone = 3;
 // Width of the line that shows where a dragged column or row would go.
 constexpr Integer kMoveMarkerWidth = 3;
+// The timer that scrolls a column or row drag on while the mouse rests past an edge.
+constexpr UINT_PTR kMoveTimerId = 1;
+constexpr Cardinal kMoveTimerInterval = 60;
 
 // Where the cells of one axis lie in the client area, for dragging along it.
 struct AxisInfo {
@@ -868,8 +872,14 @@ void TCustomGrid::MouseMove(TShiftState Shift, Integer X, Integer Y) {
       Invalidate();
       break;
     }
-    case gsColMoving: MoveAndScroll(X, ColAt(X), TPoint{X, Y}); break;
-    case gsRowMoving: MoveAndScroll(Y, RowAt(Y), TPoint{X, Y}); break;
+    case gsColMoving:
+      lastMouse_ = TPoint{X, Y};
+      MoveAndScroll(X, ColAt(X), lastMouse_);
+      break;
+    case gsRowMoving:
+      lastMouse_ = TPoint{X, Y};
+      MoveAndScroll(Y, RowAt(Y), lastMouse_);
+      break;
     default: {
       // The sizing cursor over a column or row line.
       TGridState state;
@@ -905,6 +915,7 @@ void TCustomGrid::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Int
     case gsRowMoving: {
       const bool columns = gridState_ == gsColMoving;
       const TPoint at{X, Y};
+      StopMoveTimer();
       Invalidate();
       if (columns ? EndColumnDrag(moveIndex_, movePos_, at) : EndRowDrag(moveIndex_, movePos_, at)) {
         if (moveIndex_ != movePos_) {
@@ -927,7 +938,23 @@ void TCustomGrid::StartMoving(TGridState State, Integer Index, Integer X, Intege
   moveIndex_ = origin;
   movePos_ = destination;
   gridState_ = State;
+  lastMouse_ = at;
+  if (HandleAllocated()) moveTimer_ = SetTimer(Handle(), kMoveTimerId, kMoveTimerInterval) != 0;
   Invalidate();
+}
+
+void TCustomGrid::StopMoveTimer() {
+  if (moveTimer_ && HandleAllocated()) KillTimer(Handle(), kMoveTimerId);
+  moveTimer_ = false;
+}
+
+void TCustomGrid::WMTimer(TMessage& Message) {
+  if (Message.WParam != kMoveTimerId || (gridState_ != gsColMoving && gridState_ != gsRowMoving)) {
+    KOVAR_INHERITED_MESSAGE(Message);
+    return;
+  }
+  if (gridState_ == gsColMoving) MoveAndScroll(lastMouse_.X, ColAt(lastMouse_.X), lastMouse_);
+  else MoveAndScroll(lastMouse_.Y, RowAt(lastMouse_.Y), lastMouse_);
 }
 
 void TCustomGrid::MoveAndScroll(Integer Mouse, Integer CellHit, const TPoint& MousePt) {
@@ -989,6 +1016,7 @@ void TCustomGrid::CancelMode() {
     case gsNormal: return;
     default: break;
   }
+  StopMoveTimer();
   gridState_ = gsNormal;
   Invalidate();
 }
@@ -1166,6 +1194,7 @@ void TCustomGrid::CreateWindowHandleDone() {
 }
 
 void TCustomGrid::DestroyWnd() {
+  StopMoveTimer();
   bars_->Detach();
   TCustomControl::DestroyWnd();
 }

@@ -214,12 +214,15 @@ class TCustomGrid : public TCustomControl, public detail::IScrollBarOwner {
     KOVAR_MESSAGE(WM_HSCROLL, WMHScroll)
     KOVAR_MESSAGE(WM_GETDLGCODE, WMGetDlgCode)
     KOVAR_MESSAGE(WM_CANCELMODE, WMCancelMode)
+    KOVAR_MESSAGE(WM_TIMER, WMTimer)
   KOVAR_END_MESSAGE_MAP
 
   void WMVScroll(TMessage& Message);
   void WMHScroll(TMessage& Message);
   void WMGetDlgCode(TMessage& Message);
   void WMCancelMode(TMessage& Message);
+  // While a column or row is dragged, keeps scrolling when the mouse rests past an edge.
+  void WMTimer(TMessage& Message);
 
   TGridState gridState_ = gsNormal;
 
@@ -240,6 +243,7 @@ class TCustomGrid : public TCustomControl, public detail::IScrollBarOwner {
   // Follows the mouse along the moving axis, scrolling one column or row at the edges.
   void MoveAndScroll(Integer Mouse, Integer CellHit, const TPoint& MousePt);
   void PaintMoveMarker();
+  void StopMoveTimer();
 
   std::vector<Integer> colWidths_;
   std::vector<Integer> rowHeights_;
@@ -260,6 +264,8 @@ class TCustomGrid : public TCustomControl, public detail::IScrollBarOwner {
   String editorOriginal_;
   Integer sizingIndex_ = -1, sizingPos_ = 0, sizingOfs_ = 0, sizingOriginal_ = 0;
   Integer moveIndex_ = -1, movePos_ = -1;
+  TPoint lastMouse_{0, 0};
+  bool moveTimer_ = false;
   std::unique_ptr<detail::TWindowScrollBars> bars_;
 };
 

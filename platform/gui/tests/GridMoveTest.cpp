@@ -6,6 +6,8 @@
 #include <QtGui/QImage>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QWidget>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "platform/gui/Grids.h"
@@ -102,6 +104,24 @@ const ColumnDragCase kColumnDragCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Grid, GridColumnDragTest, ::testing::ValuesIn(kColumnDragCases));
+
+TEST_F(GridMoveTest, AMouseRestingPastTheLastColumnKeepsScrolling) {
+  AddOptions({goColMoving});
+  grid_->SetColCount(10);  // columns 7-9 are the last that fit
+  Drag(90, 10, {{290, 10}, {295, 10}});
+  EXPECT_EQ(grid_->LeftCol(), 2);
+  // The drag's timer scrolls on, a column at a time, without further moves.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (grid_->LeftCol() < 7 && std::chrono::steady_clock::now() < deadline) {
+    TestKit::ProcessMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(grid_->LeftCol(), 7);
+  EXPECT_EQ(grid_->MovePos(), 9);
+  TestKit::MouseUp(grid_, 295, 10);
+  EXPECT_EQ(grid_->Cells(9, 0), "1:0");
+  EXPECT_EQ(log_.lines, (std::vector<String>{"column 1>9", "mouse up"}));
+}
 
 TEST_F(GridMoveTest, AMovedColumnTakesItsWidthCellsAndTheCurrentCellAlong) {
   AddOptions({goColMoving});
