@@ -12,7 +12,8 @@
 class IndexOrder {
  public:
   IndexOrder(const TableSchema& schema, int index) : schema_(&schema), index_(index) {}
-  // An order that no stored index serves (the ORDER BY of a dynamic SQL cursor): every step sorts.
+  // An order defined outside the table's own indexes: an index file's tag (served by its SQLite
+  // index when that exists), or the ORDER BY of a dynamic SQL cursor (every step sorts).
   IndexOrder(const TableSchema& schema, std::shared_ptr<const IndexDef> own)
       : schema_(&schema), index_(-1), own_(std::move(own)) {}
 

@@ -2,6 +2,10 @@
 // a new cursor, their keys kept up to date while closed; and the errors of foreign files.
 #include "platform/engine/tests/EngineFixture.h"
 
+#include "platform/engine/SqlFunctions.h"
+
+#include <sqlcipher/sqlite3.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -106,6 +110,23 @@ TEST_F(IndexFiles, KeysStayCurrentWhileTheFileIsClosedAndANewCursorOpensIt) {
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(Walk(opened[0]), (std::vector<UNSIGNED32>{2, 4, 5, 3, 1}));
   EXPECT_EQ(WalkBack(opened[0]), (std::vector<UNSIGNED32>{1, 3, 5, 4, 2}));
+}
+
+TEST_F(IndexFiles, StepsInATagsOrderUseItsIndexInTheTableFile) {
+  Create("EXTRA", "BYNAME", "NAME");
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((folder + "/EMP.adt").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(RegisterEngineFunctions(db), SQLITE_OK);
+  const std::string key = "ads_key('A,4/10/0', \"NAME\")";
+  sqlite3_stmt* s = nullptr;
+  const std::string sql = "EXPLAIN QUERY PLAN SELECT recno FROM data WHERE " + key + " > :k ORDER BY " + key + ", recno";
+  ASSERT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  std::string plan;
+  while (sqlite3_step(s) == SQLITE_ROW) plan += std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, 3))) + "\n";
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+  EXPECT_NE(plan.find("USING INDEX ixf_"), std::string::npos) << plan;
+  EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
 }
 
 TEST_F(IndexFiles, TagsOfOneFileOpenAndCloseTogether) {
