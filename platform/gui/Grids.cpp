@@ -1070,9 +1070,9 @@ bool TCustomGrid::DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint Mou
 void TCustomGrid::KeyDown(Word& Key, TShiftState Shift) {
   TCustomControl::KeyDown(Key, Shift);
   if (Key == 0) return;
-  if (gridState_ != gsNormal && gridState_ != gsSelecting) {
-    // Esc abandons a sizing or moving drag; other keys wait for it to end.
-    if (Key == VK_ESCAPE) CancelMode();
+  if (Key == VK_ESCAPE && gridState_ != gsNormal && gridState_ != gsSelecting) {
+    // Esc abandons a sizing or moving drag.
+    CancelMode();
     Key = 0;
     return;
   }
