@@ -6,8 +6,33 @@
 #include "platform/gui/Colors.h"
 #include "platform/runtime/Format.h"
 
+TChangeLink::~TChangeLink() { SetSender(nullptr); }
+
+void TChangeLink::SetSender(TCustomImageList* Value) {
+  if (Value == sender_) return;
+  if (sender_) sender_->UnRegisterChanges(this);
+  if (Value) Value->RegisterChanges(this);
+}
+
 TCustomImageList::TCustomImageList(TComponent* AOwner) : TComponent(AOwner) {}
-TCustomImageList::~TCustomImageList() = default;
+
+TCustomImageList::~TCustomImageList() {
+  for (TChangeLink* link : links_) link->sender_ = nullptr;
+}
+
+void TCustomImageList::RegisterChanges(TChangeLink* Value) {
+  if (!Value || Value->sender_ == this) return;
+  if (Value->sender_) Value->sender_->UnRegisterChanges(Value);
+  Value->sender_ = this;
+  links_.push_back(Value);
+}
+
+void TCustomImageList::UnRegisterChanges(TChangeLink* Value) {
+  const auto it = std::find(links_.begin(), links_.end(), Value);
+  if (it == links_.end()) return;
+  links_.erase(it);
+  Value->sender_ = nullptr;
+}
 
 TCustomImageList* TCustomImageList::CreateSize(Integer AWidth, Integer AHeight) {
   auto* list = new TCustomImageList(nullptr);
@@ -28,7 +53,13 @@ void TCustomImageList::Check(Integer index) const {
   if (index < 0 || index >= Count()) throw EListError(Format("List index out of bounds (%d)", index));
 }
 
-void TCustomImageList::Changed() { OnChange.CallIfAssigned(this); }
+void TCustomImageList::Changed() {
+  // A link's handler may unregister links: walk a copy.
+  const std::vector<TChangeLink*> links = links_;
+  for (TChangeLink* link : links)
+    if (link->OnChange && std::find(links_.begin(), links_.end(), link) != links_.end()) link->OnChange();
+  OnChange.CallIfAssigned(this);
+}
 
 // Changing the size empties the list, as the images no longer fit.
 void TCustomImageList::SetWidth(Integer value) {

@@ -3,6 +3,7 @@
 // normally, transparently or as the mask.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "platform/gui/Bitmap.h"
@@ -12,6 +13,26 @@
 constexpr UINT ILD_NORMAL = 0x0000, ILD_TRANSPARENT = 0x0001, ILD_MASK = 0x0010;
 KOVAR_ENUM_TYPE(TDrawingStyle, dsFocus, dsSelected, dsNormal, dsTransparent)
 KOVAR_ENUM_TYPE(TImageType, itImage, itMask)
+
+class TCustomImageList;
+
+// Tells one user of an image list (a view, a menu) that its images changed. A link removes
+// itself from its list when freed; a list going clears its links' Sender.
+class TChangeLink {
+ public:
+  TChangeLink() = default;
+  ~TChangeLink();
+  TChangeLink(const TChangeLink&) = delete;
+  TChangeLink& operator=(const TChangeLink&) = delete;
+  TCustomImageList* Sender() const { return sender_; }
+  // Registers with Value (none for null), leaving the list it was registered with.
+  void SetSender(TCustomImageList* Value);
+  std::function<void()> OnChange;
+
+ private:
+  friend class TCustomImageList;
+  TCustomImageList* sender_ = nullptr;
+};
 
 class TCustomImageList : public TComponent {
   KOVAR_CLASS(TCustomImageList, TComponent)
@@ -50,6 +71,8 @@ class TCustomImageList : public TComponent {
   const QImage& ImageData(Integer Index) const;
   void GetMask(Integer Index, TBitmap* Mask);
   void Assign(TPersistent* Source) override;
+  void RegisterChanges(TChangeLink* Value);
+  void UnRegisterChanges(TChangeLink* Value);
   TNotifyEvent OnChange;
 
   static void Publish(TPublisher<TCustomImageList>& p);
@@ -62,6 +85,7 @@ class TCustomImageList : public TComponent {
   TDrawingStyle drawingStyle_ = dsNormal;
   TColor bkColor_ = clNone;
   std::vector<QImage> images_;  // ARGB: alpha 0 where the mask is set
+  std::vector<TChangeLink*> links_;  // not owned: each removes itself when freed
 };
 
 class TImageList : public TCustomImageList {

@@ -383,18 +383,23 @@ void TListView::SetSortType(TSortType value) {
   if (value != stNone) SortNow();
 }
 
-void TListView::WatchImages(TCustomImageList*& field, TCustomImageList* value) {
+void TListView::WatchImages(TCustomImageList*& field, TChangeLink& link, TCustomImageList* value) {
   field = value;
   if (value) value->FreeNotification(this);
-  if (tree_) {
-    tree_->doItemsLayout();
-    tree_->viewport()->update();
-  }
+  link.OnChange = [this] { ImagesChanged(); };
+  link.SetSender(value);
+  ImagesChanged();
 }
 
-void TListView::SetSmallImages(TCustomImageList* value) { WatchImages(smallImages_, value); }
-void TListView::SetLargeImages(TCustomImageList* value) { WatchImages(largeImages_, value); }
-void TListView::SetStateImages(TCustomImageList* value) { WatchImages(stateImages_, value); }
+void TListView::ImagesChanged() {
+  if (!tree_) return;
+  tree_->doItemsLayout();
+  tree_->viewport()->update();
+}
+
+void TListView::SetSmallImages(TCustomImageList* value) { WatchImages(smallImages_, smallLink_, value); }
+void TListView::SetLargeImages(TCustomImageList* value) { WatchImages(largeImages_, largeLink_, value); }
+void TListView::SetStateImages(TCustomImageList* value) { WatchImages(stateImages_, stateLink_, value); }
 
 void TListView::SetOwnerDraw(bool value) {
   ownerDraw_ = value;

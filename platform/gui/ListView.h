@@ -199,7 +199,8 @@ class TListView : public TWinControl {
   bool PaintOwnerDrawn(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index);
   TListItem* ItemOf(const QModelIndex& Index) const;
   TCustomImageList* ShownImages() const { return viewStyle_ == vsIcon ? largeImages_ : smallImages_; }
-  void WatchImages(TCustomImageList*& field, TCustomImageList* value);
+  void WatchImages(TCustomImageList*& field, TChangeLink& link, TCustomImageList* value);
+  void ImagesChanged();
   class TColumns;
   void Reload();
   void ApplyColumns();
@@ -215,6 +216,7 @@ class TListView : public TWinControl {
   TCustomImageList* smallImages_ = nullptr;
   TCustomImageList* largeImages_ = nullptr;
   TCustomImageList* stateImages_ = nullptr;
+  TChangeLink smallLink_, largeLink_, stateLink_;  // repaint the rows when images change
   bool ownerDraw_ = false;
   std::unique_ptr<detail::TOwnerDrawPainter> drawing_;
   TListItem* focused_ = nullptr;

@@ -103,8 +103,8 @@ class TMenuItem : public TComponent {
 
  private:
   friend class TMenu;
-  String caption_;
   void DrawDefault(TCanvas* ACanvas, TRect ARect, TOwnerDrawState State);
+  String caption_;
   bool checked_ = false, enabled_ = true, visible_ = true, default_ = false, radioItem_ = false;
   bool ownerDraw_ = false;
   TShortCut shortCut_ = 0;

@@ -523,17 +523,22 @@ void TTreeView::SetShowRoot(bool value) {
   if (tree_) tree_->setRootIsDecorated(showRoot_ && showButtons_);
 }
 
-void TTreeView::SetImages(TCustomImageList* value) {
-  images_ = value;
+void TTreeView::WatchImages(TCustomImageList*& field, TChangeLink& link, TCustomImageList* value) {
+  field = value;
   if (value) value->FreeNotification(this);
-  if (tree_) tree_->doItemsLayout();
+  link.OnChange = [this] { ImagesChanged(); };
+  link.SetSender(value);
+  ImagesChanged();
 }
 
-void TTreeView::SetStateImages(TCustomImageList* value) {
-  stateImages_ = value;
-  if (value) value->FreeNotification(this);
-  if (tree_) tree_->doItemsLayout();
+void TTreeView::ImagesChanged() {
+  if (!tree_) return;
+  tree_->doItemsLayout();
+  tree_->viewport()->update();
 }
+
+void TTreeView::SetImages(TCustomImageList* value) { WatchImages(images_, imagesLink_, value); }
+void TTreeView::SetStateImages(TCustomImageList* value) { WatchImages(stateImages_, stateLink_, value); }
 
 void TTreeView::Notification(TComponent* AComponent, TOperation Operation) {
   TWinControl::Notification(AComponent, Operation);

@@ -208,6 +208,8 @@ class TTreeView : public TWinControl {
   friend class TTreeViewDelegate;
   void StyleNode(QStyleOptionViewItem* Option, const QModelIndex& Index) const;
   QImage NodePictures(const TTreeNode* Node) const;
+  void WatchImages(TCustomImageList*& field, TChangeLink& link, TCustomImageList* value);
+  void ImagesChanged();
   // Paints a node through the custom-draw handlers; DefaultPaint is Qt's painting.
   void PaintNode(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index,
                  const std::function<void(QPainter*, const QStyleOptionViewItem&)>& DefaultPaint);
@@ -218,6 +220,7 @@ class TTreeView : public TWinControl {
   bool readOnly_ = false, hideSelection_ = true, showButtons_ = true, showLines_ = true, showRoot_ = true;
   TCustomImageList* images_ = nullptr;
   TCustomImageList* stateImages_ = nullptr;
+  TChangeLink imagesLink_, stateLink_;  // repaint the nodes when images change
   std::unique_ptr<detail::TOwnerDrawPainter> drawing_;
   bool noPictures_ = false;  // a handler said not to paint the images of the node in hand
   int updating_ = 0;

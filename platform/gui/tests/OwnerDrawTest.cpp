@@ -313,3 +313,27 @@ TEST_F(ControlsTest, AHandlerThatFailsWhileQtPaintsGoesToTheApplicationNotThroug
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ControlsTest, ImagesAddedToAListAfterwardsReachTheTreeAndItsRowHeights) {
+  TImageList images(nullptr);
+  auto* tree = Add<TTreeView>(8, 8, 200, 150);
+  tree->SetImages(&images);
+  TTreeNode* node = tree->Items()->Add(nullptr, "Node");
+  node->SetImageIndex(0);
+  tree->Items()->Add(nullptr, "Next");
+  ShowForm();
+  QWidget* viewport = static_cast<QTreeWidget*>(tree->WidgetIfAllocated())->viewport();
+  viewport->grab();
+  const Integer before = node->DisplayRect(false).Height();
+  auto solid = SolidImages({clLime});
+  images.Assign(solid.get());
+  const TRect text = node->DisplayRect(true);
+  EXPECT_GE(text.Height(), 16);
+  EXPECT_GE(text.Height(), before);
+  const QImage shot = viewport->grab().toImage();
+  EXPECT_EQ(CountIn(shot, QRect(text.Left - 24, text.Top, 24, text.Height()), clLime), 16 * 16);
+}
+
+}  // namespace
