@@ -135,3 +135,24 @@ TEST_F(ControlsTest, BitBtnLaysOutGlyphStripByLayoutMarginAndSpacing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A picture of every kind for people, beside the test program; the kinds' glyphs differ.
+TEST_F(ControlsTest, ScreenshotOfTheBitmapButtonKindsIsSaved) {
+  std::set<std::vector<QRgb>> glyphs;
+  for (int k = bkOK; k <= bkAll; ++k) {
+    auto* button = Add<TBitBtn>(8 + (k - 1) % 3 * 110, 8 + (k - 1) / 3 * 36, 100, 30);
+    button->SetKind(static_cast<TBitBtnKind>(k));
+    const QImage& strip = button->Glyph()->Image();
+    glyphs.insert(std::vector<QRgb>(reinterpret_cast<const QRgb*>(strip.constBits()),
+                                    reinterpret_cast<const QRgb*>(strip.constBits()) + strip.width() * strip.height()));
+  }
+  EXPECT_EQ(glyphs.size(), 9u);  // OK and Yes share the check mark
+  ShowForm();
+  const std::filesystem::path shot = BuildFolder() / "bitbtn-kinds.png";
+  TestKit::SaveScreenshot(form_.get(), shot.string());
+  EXPECT_TRUE(std::filesystem::exists(shot));
+}
+
+}  // namespace
