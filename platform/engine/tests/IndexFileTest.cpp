@@ -163,6 +163,34 @@ TEST_F(IndexFiles, AUniqueTagRefusesDuplicatesWhenMadeAndWhenWritten) {
   ASSERT_EQ(AdsCancelUpdate(table), AE_SUCCESS);
 }
 
+TEST_F(IndexFiles, AUniqueTagHoldsOnAnEncryptedTableOnceItsRowsAreReachable) {
+  ASSERT_EQ(AdsCloseTable(table), AE_SUCCESS);
+  table = Open("EMP", ADS_EXCLUSIVE);
+  ASSERT_EQ(AdsCloseIndex(Create("EXTRA", "UCODENAME", "CODE;NAME", ADS_UNIQUE)), AE_SUCCESS);
+  ASSERT_EQ(AdsEnableEncryption(table, "SECRET"), AE_SUCCESS);
+  ASSERT_EQ(AdsEncryptTable(table), AE_SUCCESS) << LastErrorText();
+  ASSERT_EQ(AdsCloseTable(table), AE_SUCCESS);
+
+  table = Open("EMP");
+  std::vector<ADSHANDLE> opened = OpenFile(table, folder + "/EXTRA.adi");  // before the password
+  ASSERT_EQ(opened.size(), 1u);
+  ASSERT_EQ(AdsEnableEncryption(table, "SECRET"), AE_SUCCESS) << LastErrorText();
+  EXPECT_EQ(Walk(opened[0]), (std::vector<UNSIGNED32>{1, 2, 3, 4}));
+  ASSERT_EQ(AdsCloseTable(table), AE_SUCCESS);
+  // The tag's unique index went with the rows into the encrypted data.
+  table = Open("EMP");
+  ASSERT_EQ(AdsEnableEncryption(table, "SECRET"), AE_SUCCESS);
+  ASSERT_EQ(AdsGotoRecord(table, 2), AE_SUCCESS);
+  SetText(table, "CODE", "E9");
+  ASSERT_EQ(AdsWriteRecord(table), AE_SUCCESS) << LastErrorText();
+  OpenFile(table, folder + "/EXTRA.adi");
+  ASSERT_EQ(AdsAppendRecord(table), AE_SUCCESS);
+  SetText(table, "CODE", "E9");
+  SetText(table, "NAME", "ADAMS");
+  EXPECT_EQ(AdsWriteRecord(table), AE_DUPLICATE_KEY);
+  ASSERT_EQ(AdsCancelUpdate(table), AE_SUCCESS);
+}
+
 TEST_F(IndexFiles, ForeignMissingAndRepeatedFilesAreRefused) {
   Create("EXTRA", "BYNAME", "NAME");
   ADSHANDLE other = Open("OTHER");
