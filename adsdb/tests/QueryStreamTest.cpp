@@ -89,4 +89,25 @@ TEST(QueryStream, TheTextFormKeepsSqlParametersAndData) {
   EXPECT_TRUE(copy.Data().empty());
 }
 
+TEST(QueryStream, DateTimesAndFloatsComeBackWithTheirTypes) {
+  TAdsQuery original;
+  original.SetName("AdsQuery1");
+  original.SQL()->SetText("SELECT * FROM STAMPS WHERE STAMP < :AT AND AMOUNT > :AMOUNT AND NAME = :NAME");
+  original.ParamByName("AT")->SetDataType(ftDateTime);
+  original.ParamByName("AT")->SetAsDateTime(38960.5);  // 31 August 2006, noon
+  original.ParamByName("AMOUNT")->SetDataType(ftFloat);
+  original.ParamByName("AMOUNT")->SetAsFloat(12.25);
+  original.ParamByName("NAME")->SetDataType(ftString);  // no value: none is written
+
+  TAdsQuery copy;
+  ComponentFromText(ComponentToText(&original), &copy);
+  ASSERT_EQ(copy.Params()->Count(), 3);
+  EXPECT_EQ(copy.ParamByName("AT")->DataType(), ftDateTime);
+  EXPECT_EQ(static_cast<double>(copy.ParamByName("AT")->AsDateTime()), 38960.5);
+  EXPECT_EQ(copy.ParamByName("AMOUNT")->DataType(), ftFloat);
+  EXPECT_EQ(copy.ParamByName("AMOUNT")->AsFloat(), 12.25);
+  EXPECT_EQ(copy.ParamByName("NAME")->DataType(), ftString);
+  EXPECT_TRUE(copy.ParamByName("NAME")->IsNull());
+}
+
 }  // namespace
