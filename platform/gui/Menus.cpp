@@ -427,6 +427,7 @@ void QtMenu::PaintItem(TMenuItem* item, const QStyleOption* option, QPainter* pa
 void QtMenu::Fill() {
   clear();
   ownerDrawn_.clear();
+  styled_ = nullptr;
   for (QtMenu* sub : subMenus_) delete sub;
   subMenus_.clear();
   for (int i = 0; i < source_->Count(); ++i) {
@@ -458,7 +459,8 @@ void QtMenu::Fill() {
         }
       });
     }
-    action->setEnabled(child->Enabled());
+    // An owner-drawn line is drawn by its handler but, as a line, is never chosen.
+    action->setEnabled(child->Enabled() && !child->IsLine());
     action->setIcon(ItemIcon(child));
     if (child->Default()) {
       QFont f = action->font();
