@@ -53,15 +53,6 @@ T* LayoutComponent(TComponent* owner, const char* name) {
 TDataModule1::TDataModule1(TComponent* AOwner) : TDataModule(AOwner) {}
 
 TDataModule1::~TDataModule1() {
-  // The base class fires OnDestroy from its own destructor, where this is no longer a
-  // TDataModule1; the handler is one of ours, so it runs here instead.
-  TNotifyEvent handler = OnDestroy;
-  OnDestroy = nullptr;
-  try {
-    handler.CallIfAssigned(this);
-  } catch (...) {
-    Application->HandleException(std::current_exception());
-  }
   if (DataModule1 == this) DataModule1 = nullptr;
 }
 

@@ -45,6 +45,11 @@ TComponent::~TComponent() {
   if (globalModule_) SetGlobalModule(false);
 }
 
+void TComponent::BeforeDestruction() {
+  Destroying();
+  TPersistent::BeforeDestruction();
+}
+
 TComponent* TComponent::Components(int index) const {
   if (index < 0 || index >= ComponentCount())
     throw EListError("List index out of bounds (" + IntToStr(index) + ")");

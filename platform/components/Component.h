@@ -100,6 +100,8 @@ class TComponent : public TPersistent {
   static void Publish(TPublisher<TComponent>& p);
 
  protected:
+  // The component is marked as going away before any destructor runs.
+  void BeforeDestruction() override;
   virtual void ValidateRename(TComponent* AComponent, const String& CurName, const String& NewName);
   virtual void ValidateInsert(TComponent* AComponent) { (void)AComponent; }
   // Plain name change, without checks (the reader uses it to rename clashing components).

@@ -6,8 +6,8 @@
 
 TDataModule::TDataModule(TComponent* AOwner) : TComponent(AOwner) { Screen->AddDataModule(this); }
 
-TDataModule::~TDataModule() {
-  Destroying();
+void TDataModule::BeforeDestruction() {
+  TComponent::BeforeDestruction();
   if (created_) {
     try {
       OnDestroy.CallIfAssigned(this);
@@ -15,6 +15,10 @@ TDataModule::~TDataModule() {
       Application->HandleException(std::current_exception());
     }
   }
+}
+
+TDataModule::~TDataModule() {
+  Destroying();
   Screen->RemoveDataModule(this);
 }
 

@@ -22,6 +22,10 @@ class TDataModule : public TComponent {
 
   static void Publish(TPublisher<TDataModule>& p);
 
+ protected:
+  // Fires OnDestroy while the whole module, with its subclass part, still exists.
+  void BeforeDestruction() override;
+
  private:
   bool created_ = false;
   bool createdNew_ = false;

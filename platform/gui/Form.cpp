@@ -74,8 +74,8 @@ TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner) {
   controlStyle_ = {csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
 }
 
-TCustomForm::~TCustomForm() {
-  Destroying();
+void TCustomForm::BeforeDestruction() {
+  TWinControl::BeforeDestruction();
   if (!formState_.Contains(fsCreating)) {
     try {
       DoDestroy();
@@ -83,6 +83,10 @@ TCustomForm::~TCustomForm() {
       Application->HandleException(std::current_exception());
     }
   }
+}
+
+TCustomForm::~TCustomForm() {
+  Destroying();
   Screen->RemoveForm(this);
   if (Application->MainForm() == this) Application->Terminate();
 }

@@ -124,6 +124,8 @@ class TCustomForm : public TWinControl {
   static void Publish(TPublisher<TCustomForm>& p);
 
  protected:
+  // Fires OnDestroy while the whole form, with its subclass part, still exists.
+  void BeforeDestruction() override;
   void CreateParams(TCreateParams& Params) override;
   QWidget* CreateWidget(const TCreateParams& Params, QWidget* ParentWidget) override;
   void PaintWindow(TCanvas* Canvas) override;

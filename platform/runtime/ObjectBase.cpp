@@ -11,6 +11,23 @@ TClass TObject::StaticClass() {
   return &info;
 }
 
+void* TObject::Destroy(TObject* object) {
+  object->BeforeDestruction();
+  void* block = dynamic_cast<void*>(object);
+  object->~TObject();
+  return block;
+}
+
+// The plain form frees without a size: the size of the most derived class is not known
+// here, and the allocator's own record of it is the right one.
+void TObject::operator delete(TObject* object, std::destroying_delete_t) {
+  if (object) ::operator delete(Destroy(object));
+}
+
+void TObject::operator delete(TObject* object, std::destroying_delete_t, std::align_val_t alignment) {
+  if (object) ::operator delete(Destroy(object), alignment);
+}
+
 void TObject::RaiseInvalidCast() { throw EInvalidCast("Invalid class typecast"); }
 
 void TPersistent::Assign(TPersistent* Source) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <new>
 #include <type_traits>
 
 #include "platform/runtime/Exceptions.h"
@@ -143,7 +144,23 @@ class TObject {
   // Interfaces carry no reference count: the object's owner decides its lifetime.
   virtual void* GetInterface(const String& interfaceId) { (void)interfaceId; return nullptr; }
 
+  // Freeing an object with delete (an owner, std::unique_ptr, delete through any base) runs
+  // BeforeDestruction on the whole object first, then the destructors, then frees the
+  // memory. An object never made with new (on the stack, a member) ends by its destructor
+  // alone and gets no BeforeDestruction.
+  static void operator delete(TObject* object, std::destroying_delete_t);
+  static void operator delete(TObject* object, std::destroying_delete_t, std::align_val_t alignment);
+
+ protected:
+  // The last moment the object is whole: a class whose own handlers must see it complete
+  // (forms and data modules fire OnDestroy) acts here, then calls inherited. Runs inside
+  // delete, so it must not throw.
+  virtual void BeforeDestruction() {}
+
  private:
+  // BeforeDestruction and the destructors; answers the start of the memory block, which
+  // with another base before TObject is not where the TObject part is.
+  static void* Destroy(TObject* object);
   [[noreturn]] static void RaiseInvalidCast();
 };
 
