@@ -92,6 +92,20 @@ double AngleOf(const QRectF& box, Integer x, Integer y) {
   return std::atan2(-(y - c.y()), x - c.x()) * 180.0 / M_PI;
 }
 
+// Degrees, counter-clockwise, from the ray through (x3, y3) to the ray through (x4, y4); a
+// full turn when the two rays meet.
+struct ArcSpan {
+  double Start;
+  double Sweep;
+};
+
+ArcSpan SpanOf(const QRectF& box, Integer x3, Integer y3, Integer x4, Integer y4) {
+  const double a1 = AngleOf(box, x3, y3), a2 = AngleOf(box, x4, y4);
+  double sweep = a2 - a1;
+  if (sweep <= 0) sweep += 360;
+  return {a1, sweep};
+}
+
 }  // namespace
 
 TCanvas::TCanvas() : TCanvas(nullptr) {}
@@ -463,72 +477,52 @@ void TCanvas::Rectangle(Integer x1, Integer y1, Integer x2, Integer y2) {
   Changed();
 }
 
-void TCanvas::RoundRect(Integer x1, Integer y1, Integer x2, Integer y2, Integer x3, Integer y3) {
+template <class Trace>
+void TCanvas::DrawFigure(Integer x1, Integer y1, Integer x2, Integer y2, bool filled, Trace trace) {
   const QRectF box = ShapeBox(x1, y1, x2, y2);
   if (box.width() < 1 || box.height() < 1) return;
   Changing();
   QPainterPath path;
-  path.addRoundedRect(box, x3 / 2.0, y3 / 2.0);
-  ShapeBrushFill(path);
+  trace(path, box);
+  if (filled) ShapeBrushFill(path);
   StrokePath(path);
   Changed();
+}
+
+void TCanvas::RoundRect(Integer x1, Integer y1, Integer x2, Integer y2, Integer x3, Integer y3) {
+  DrawFigure(x1, y1, x2, y2, true, [&](QPainterPath& path, const QRectF& box) {
+    path.addRoundedRect(box, x3 / 2.0, y3 / 2.0);
+  });
 }
 
 void TCanvas::Ellipse(Integer x1, Integer y1, Integer x2, Integer y2) {
-  const QRectF box = ShapeBox(x1, y1, x2, y2);
-  if (box.width() < 1 || box.height() < 1) return;
-  Changing();
-  QPainterPath path;
-  path.addEllipse(box);
-  ShapeBrushFill(path);
-  StrokePath(path);
-  Changed();
+  DrawFigure(x1, y1, x2, y2, true, [](QPainterPath& path, const QRectF& box) { path.addEllipse(box); });
 }
 
 void TCanvas::Arc(Integer x1, Integer y1, Integer x2, Integer y2, Integer x3, Integer y3, Integer x4, Integer y4) {
-  const QRectF box = ShapeBox(x1, y1, x2, y2);
-  if (box.width() < 1 || box.height() < 1) return;
-  Changing();
-  const double a1 = AngleOf(box, x3, y3), a2 = AngleOf(box, x4, y4);
-  double sweep = a2 - a1;
-  if (sweep <= 0) sweep += 360;
-  QPainterPath path;
-  path.arcMoveTo(box, a1);
-  path.arcTo(box, a1, sweep);
-  StrokePath(path);
-  Changed();
+  DrawFigure(x1, y1, x2, y2, false, [&](QPainterPath& path, const QRectF& box) {
+    const ArcSpan span = SpanOf(box, x3, y3, x4, y4);
+    path.arcMoveTo(box, span.Start);
+    path.arcTo(box, span.Start, span.Sweep);
+  });
 }
 
 void TCanvas::Pie(Integer x1, Integer y1, Integer x2, Integer y2, Integer x3, Integer y3, Integer x4, Integer y4) {
-  const QRectF box = ShapeBox(x1, y1, x2, y2);
-  if (box.width() < 1 || box.height() < 1) return;
-  Changing();
-  const double a1 = AngleOf(box, x3, y3), a2 = AngleOf(box, x4, y4);
-  double sweep = a2 - a1;
-  if (sweep <= 0) sweep += 360;
-  QPainterPath path;
-  path.moveTo(box.center());
-  path.arcTo(box, a1, sweep);
-  path.closeSubpath();
-  ShapeBrushFill(path);
-  StrokePath(path);
-  Changed();
+  DrawFigure(x1, y1, x2, y2, true, [&](QPainterPath& path, const QRectF& box) {
+    const ArcSpan span = SpanOf(box, x3, y3, x4, y4);
+    path.moveTo(box.center());
+    path.arcTo(box, span.Start, span.Sweep);
+    path.closeSubpath();
+  });
 }
 
 void TCanvas::Chord(Integer x1, Integer y1, Integer x2, Integer y2, Integer x3, Integer y3, Integer x4, Integer y4) {
-  const QRectF box = ShapeBox(x1, y1, x2, y2);
-  if (box.width() < 1 || box.height() < 1) return;
-  Changing();
-  const double a1 = AngleOf(box, x3, y3), a2 = AngleOf(box, x4, y4);
-  double sweep = a2 - a1;
-  if (sweep <= 0) sweep += 360;
-  QPainterPath path;
-  path.arcMoveTo(box, a1);
-  path.arcTo(box, a1, sweep);
-  path.closeSubpath();
-  ShapeBrushFill(path);
-  StrokePath(path);
-  Changed();
+  DrawFigure(x1, y1, x2, y2, true, [&](QPainterPath& path, const QRectF& box) {
+    const ArcSpan span = SpanOf(box, x3, y3, x4, y4);
+    path.arcMoveTo(box, span.Start);
+    path.arcTo(box, span.Start, span.Sweep);
+    path.closeSubpath();
+  });
 }
 
 void TCanvas::FillRect(const TRect& r) {

@@ -185,6 +185,10 @@ class TCanvas : public TPersistent {
   void ApplyPainterState();
   void ShapeBrushFill(const class QPainterPath& path);
   void StrokePath(const class QPainterPath& path);
+  // The figures drawn in a bounding box (ellipses, arcs): nothing for an empty box; Trace
+  // adds the outline to the path, which is filled with the brush when filled, then stroked.
+  template <class Trace>
+  void DrawFigure(Integer x1, Integer y1, Integer x2, Integer y2, bool filled, Trace trace);
   void PlotLine(TPoint from, TPoint to, Integer& styleCounter);
   void PlotPixels(const std::vector<TPoint>& on, const std::vector<TPoint>& gaps);
   void FillRegion(const QRegion& region);
