@@ -19,6 +19,7 @@ KOVAR_ENUM_TYPE(TCustomDrawStateItem, cdsSelected, cdsGrayed, cdsDisabled, cdsCh
                 cdsDefault, cdsHot, cdsMarked, cdsIndeterminate)
 using TCustomDrawState = TSet<TCustomDrawStateItem>;
 KOVAR_ENUM_TYPE(TCustomDrawStage, cdPrePaint, cdPostPaint, cdPreErase, cdPostErase)
+KOVAR_ENUM_TYPE(TCustomDrawTarget, dtControl, dtItem, dtSubItem)
 
 class QAbstractItemView;
 class QIcon;

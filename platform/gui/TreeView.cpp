@@ -565,7 +565,7 @@ void TTreeView::StyleNode(QStyleOptionViewItem* Option, const QModelIndex& Index
 void TTreeView::PaintNode(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index,
                           const std::function<void(QPainter*, const QStyleOptionViewItem&)>& DefaultPaint) {
   auto* node = static_cast<TTreeNode*>(Index.data(Qt::UserRole).value<void*>());
-  if (!node || (!OnCustomDrawItem.Assigned() && !OnAdvancedCustomDrawItem.Assigned())) {
+  if (!node || !IsCustomDrawn(dtItem, cdPrePaint)) {
     DefaultPaint(Painter, Option);
     return;
   }
@@ -579,29 +579,39 @@ void TTreeView::PaintNode(QPainter* Painter, const QStyleOptionViewItem& Option,
   drawing_->Paint(Painter, Option.rect, area, Font(), selected ? clHighlight : Color(), [&] {
     TCanvas* canvas = Canvas();
     canvas->Font()->SetColor(selected ? clHighlightText : Font()->Color());
-    bool defaultDraw = true, paintImages = true;
-    OnCustomDrawItem.CallIfAssigned(this, node, state, defaultDraw);
-    if (defaultDraw) OnAdvancedCustomDrawItem.CallIfAssigned(this, node, state, cdPrePaint, paintImages, defaultDraw);
-    if (defaultDraw) {
-      // Qt paints the node onto the canvas's image, in the colours and font the handlers chose.
-      QStyleOptionViewItem option = Option;
-      const QColor ink = ToQColor(canvas->Font()->Color()), paper = ToQColor(canvas->Brush()->Color());
-      option.palette.setColor(QPalette::Text, ink);
-      option.palette.setColor(QPalette::HighlightedText, ink);
-      option.palette.setColor(QPalette::Highlight, paper);
-      option.font = canvas->QtFont();
-      option.backgroundBrush = QBrush(paper);
-      canvas->ReleasePainter();
-      {
-        QPainter p(&drawing_->Surface());
-        noPictures_ = !paintImages;
-        DefaultPaint(&p, option);
-        noPictures_ = false;
-      }
-      // Only a node painted by default is offered for painting over.
-      OnAdvancedCustomDrawItem.CallIfAssigned(this, node, state, cdPostPaint, paintImages, defaultDraw);
+    bool paintImages = true;
+    if (!CustomDrawItem(node, state, cdPrePaint, paintImages)) return;
+    // Qt paints the node onto the canvas's image, in the colours and font the handlers chose.
+    QStyleOptionViewItem option = Option;
+    const QColor ink = ToQColor(canvas->Font()->Color()), paper = ToQColor(canvas->Brush()->Color());
+    option.palette.setColor(QPalette::Text, ink);
+    option.palette.setColor(QPalette::HighlightedText, ink);
+    option.palette.setColor(QPalette::Highlight, paper);
+    option.font = canvas->QtFont();
+    option.backgroundBrush = QBrush(paper);
+    canvas->ReleasePainter();
+    {
+      QPainter p(&drawing_->Surface());
+      noPictures_ = !paintImages;
+      DefaultPaint(&p, option);
+      noPictures_ = false;
     }
+    // Only a node painted by default is offered for painting over.
+    if (IsCustomDrawn(dtItem, cdPostPaint)) CustomDrawItem(node, state, cdPostPaint, paintImages);
   });
+}
+
+bool TTreeView::IsCustomDrawn(TCustomDrawTarget Target, TCustomDrawStage Stage) {
+  if (Target != dtItem) return false;
+  return OnAdvancedCustomDrawItem.Assigned() || (Stage == cdPrePaint && OnCustomDrawItem.Assigned());
+}
+
+bool TTreeView::CustomDrawItem(TTreeNode* Node, TCustomDrawState State, TCustomDrawStage Stage, bool& PaintImages) {
+  bool defaultDraw = true;
+  PaintImages = true;
+  if (Stage == cdPrePaint) OnCustomDrawItem.CallIfAssigned(this, Node, State, defaultDraw);
+  OnAdvancedCustomDrawItem.CallIfAssigned(this, Node, State, Stage, PaintImages, defaultDraw);
+  return defaultDraw;
 }
 
 TTreeNode* TTreeView::GetNodeAt(Integer X, Integer Y) {

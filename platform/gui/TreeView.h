@@ -200,6 +200,11 @@ class TTreeView : public TWinControl {
   void NodeAttached(TTreeNode* Node);
   void NodeDetaching(TTreeNode* Node);
   void NodeChanged(TTreeNode* Node);
+  // Whether nodes are custom-drawn at Stage: when a custom-draw event is assigned.
+  virtual bool IsCustomDrawn(TCustomDrawTarget Target, TCustomDrawStage Stage);
+  // Asks the custom-draw events about a node; false before painting means the node is
+  // drawn and gets no default painting (nor a cdPostPaint call).
+  virtual bool CustomDrawItem(TTreeNode* Node, TCustomDrawState State, TCustomDrawStage Stage, bool& PaintImages);
 
  private:
   void Reload();

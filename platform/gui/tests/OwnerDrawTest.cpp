@@ -337,3 +337,34 @@ TEST_F(ControlsTest, ImagesAddedToAListAfterwardsReachTheTreeAndItsRowHeights) {
 }
 
 }  // namespace
+
+namespace {
+
+// A tree that custom-draws its nodes by overriding, as descendants of the view do.
+class StagedTree : public TTreeView {
+ public:
+  using TTreeView::TTreeView;
+  std::vector<TCustomDrawStage> stages;
+
+ protected:
+  bool IsCustomDrawn(TCustomDrawTarget Target, TCustomDrawStage) override { return Target == dtItem; }
+  bool CustomDrawItem(TTreeNode*, TCustomDrawState, TCustomDrawStage Stage, bool& PaintImages) override {
+    stages.push_back(Stage);
+    PaintImages = false;
+    return true;
+  }
+};
+
+TEST_F(ControlsTest, ATreeDescendantCustomDrawsByOverridingAndCanLeaveOutTheImages) {
+  auto images = SolidImages({clLime});
+  auto* tree = Add<StagedTree>(8, 8, 200, 150);
+  tree->SetImages(images.get());
+  tree->Items()->Add(nullptr, "Node")->SetImageIndex(0);
+  ShowForm();
+  tree->stages.clear();
+  const QImage shot = static_cast<QTreeWidget*>(tree->WidgetIfAllocated())->viewport()->grab().toImage();
+  EXPECT_EQ(tree->stages, (std::vector<TCustomDrawStage>{cdPrePaint, cdPostPaint}));
+  EXPECT_EQ(CountIn(shot, shot.rect(), clLime), 0);
+}
+
+}  // namespace
