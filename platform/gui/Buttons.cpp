@@ -286,7 +286,8 @@ void TBitBtn::PaintFace(QPainter* Painter, const QRect& Bounds, bool Pressed) {
   if (!glyph.isNull()) Painter->drawImage(origin + QPoint(face.Glyph.X, face.Glyph.Y), glyph);
   if (!text.isEmpty())
     w->style()->drawItemText(Painter, QRect(origin + QPoint(face.Text.X, face.Text.Y), textSize),
-                             Qt::AlignCenter | Qt::TextShowMnemonic, w->palette(), Enabled(), text, QPalette::ButtonText);
+                             Qt::AlignCenter | Qt::TextShowMnemonic, w->palette(), Enabled(), text,
+                             QPalette::ButtonText);
 }
 
 void TBitBtn::Click() {

@@ -30,7 +30,9 @@ class ComboWidget : public detail::TBridgedWidget<QComboBox> {
 }  // namespace
 
 TCustomComboBox::TCustomComboBox(TComponent* AOwner)
-    : TWinControl(AOwner), items_(std::make_unique<detail::TItemStrings>()), drawing_(std::make_unique<detail::TOwnerDrawPainter>()) {
+    : TWinControl(AOwner),
+      items_(std::make_unique<detail::TItemStrings>()),
+      drawing_(std::make_unique<detail::TOwnerDrawPainter>()) {
   SetBounds(0, 0, 145, 21);
   SetTabStop(true);
   SetColor(clWindow);
@@ -268,7 +270,8 @@ void TCustomComboBox::CBFindString(TMessage& Message) { detail::FindItem(*items_
 void TCustomComboBox::CBFindStringExact(TMessage& Message) { detail::FindItem(*items_, Message, true); }
 
 void TCustomComboBox::CBSelectString(TMessage& Message) {
-  const Integer found = detail::FindItem(*items_, static_cast<Integer>(Message.WParam), detail::MessageText(Message), false);
+  const Integer found =
+      detail::FindItem(*items_, static_cast<Integer>(Message.WParam), detail::MessageText(Message), false);
   if (found >= 0) SetItemIndex(found);
   Message.Result = found;
 }

@@ -13,7 +13,9 @@
 #include "platform/runtime/Strings.h"
 
 TCustomListBox::TCustomListBox(TComponent* AOwner)
-    : TWinControl(AOwner), items_(std::make_unique<detail::TItemStrings>()), drawing_(std::make_unique<detail::TOwnerDrawPainter>()) {
+    : TWinControl(AOwner),
+      items_(std::make_unique<detail::TItemStrings>()),
+      drawing_(std::make_unique<detail::TOwnerDrawPainter>()) {
   SetBounds(0, 0, 121, 97);
   SetTabStop(true);
   SetColor(clWindow);
@@ -90,7 +92,10 @@ QWidget* TCustomListBox::CreateWidget(const TCreateParams& Params, QWidget* Pare
   w->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   // Rows are drawn by the list box: owner-drawn ones through OnDrawItem on our canvas.
   w->setItemDelegate(detail::NewRowDelegate(
-      w, [this](QPainter* p, const QRect& r, int row, bool selected, bool focused) { PaintItem(p, r, row, selected, focused); },
+      w,
+      [this](QPainter* p, const QRect& r, int row, bool selected, bool focused) {
+        PaintItem(p, r, row, selected, focused);
+      },
       [this](int row) { return TSize{ClientWidth(), HeightOf(row)}; }));
   w->setFont(MakeQFont(*Font()));
   w->setSelectionMode(!multiSelect_ ? QAbstractItemView::SingleSelection
@@ -363,7 +368,8 @@ void TCustomListBox::LBGetTextLen(TMessage& Message) { detail::GetItemTextLength
 void TCustomListBox::LBGetCount(TMessage& Message) { Message.Result = items_->Count(); }
 
 void TCustomListBox::LBSelectString(TMessage& Message) {
-  const Integer found = detail::FindItem(*items_, static_cast<Integer>(Message.WParam), detail::MessageText(Message), false);
+  const Integer found =
+      detail::FindItem(*items_, static_cast<Integer>(Message.WParam), detail::MessageText(Message), false);
   if (found >= 0) SetItemIndex(found);
   Message.Result = found;
 }

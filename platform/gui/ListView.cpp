@@ -16,8 +16,6 @@
 namespace {
 void IndexError(int index) { throw EListError(Format("List index out of bounds (%d)", index)); }
 
-TRect ToRect(const QRect& r) { return Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1); }
-
 QStringList RowTexts(const TListItem* item) {
   QStringList texts;
   texts << detail::Cp1252ToQString(item->Caption());
@@ -86,11 +84,12 @@ TRect TListItem::DisplayRect(TDisplayCode Code) const {
   if (!widgetItem_ || !view || !view->tree_) return TRect{};
   QTreeWidget* tree = view->tree_;
   const QRect row = tree->visualItemRect(widgetItem_);
-  if (Code == drBounds || Code == drSelectBounds) return ToRect(row);
+  if (Code == drBounds || Code == drSelectBounds) return detail::ToRect(row);
   // The first column's picture and text, as the style lays them out.
   const QRect cell = tree->visualRect(tree->model()->index(Index(), 0));
   const QImage pictures = detail::ItemPictures(view->stateImages_, stateIndex_, view->ShownImages(), imageIndex_);
-  return ToRect(detail::ItemPartRect(tree, cell, detail::Cp1252ToQString(caption_), pictures, Code == drIcon));
+  const QString text = detail::Cp1252ToQString(caption_);
+  return detail::ToRect(detail::ItemPartRect(tree, cell, text, pictures, Code == drIcon));
 }
 
 bool TListItem::Selected() const { return selected_; }
@@ -439,7 +438,7 @@ bool TListView::PaintOwnerDrawn(QPainter* Painter, const QStyleOptionViewItem& O
   if (Option.state & QStyle::State_Selected) state.Include(odSelected);
   if (item == focused_) state.Include(odFocused);
   if (!Enabled()) state = state + TOwnerDrawState{odGrayed, odDisabled};
-  const TRect area = ToRect(row);
+  const TRect area = detail::ToRect(row);
   drawing_->Paint(Painter, row, area, Font(), Color(), [&] { DrawItem(item, area, state); });
   return true;
 }

@@ -404,7 +404,7 @@ void ItemPainter::Paint(TMenuItem* item, const QStyleOption* option, QPainter* p
   if (!(option->state & QStyle::State_Enabled)) state = state + TOwnerDrawState{odGrayed, odDisabled};
   if (item->Checked()) state.Include(odChecked);
   if (item->Default()) state.Include(odDefault);
-  const TRect area = Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
+  const TRect area = detail::ToRect(r);
   drawing_.Paint(painter, r, area, &font_, selected ? clHighlight : clMenu, [&] {
     drawing_.Canvas()->Font()->SetColor(selected ? clHighlightText : clMenuText);
     item->AdvancedDrawItem(drawing_.Canvas(), area, state, topLevel);

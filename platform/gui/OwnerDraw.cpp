@@ -12,6 +12,8 @@
 
 namespace detail {
 
+TRect ToRect(const QRect& R) { return Rect(R.left(), R.top(), R.right() + 1, R.bottom() + 1); }
+
 TOwnerDrawPainter::TOwnerDrawPainter() : canvas_(std::make_unique<TCanvas>()) {}
 
 TOwnerDrawPainter::~TOwnerDrawPainter() { canvas_->SetDevice(nullptr); }

@@ -30,6 +30,9 @@ class TCustomImageList;
 
 namespace detail {
 
+// A Qt rectangle as the system's: right and bottom edges exclusive.
+TRect ToRect(const QRect& R);
+
 // Runs owner drawing on the control's canvas. The canvas draws on an image in the
 // coordinates the handler is given; only the item's rectangle is copied to Qt's painter,
 // so what a handler draws outside its item is clipped away, as the system clips it.

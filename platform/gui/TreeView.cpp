@@ -16,8 +16,6 @@
 namespace {
 void IndexError(int index) { throw EListError(Format("List index out of bounds (%d)", index)); }
 
-TRect ToRect(const QRect& r) { return Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1); }
-
 // Calls f on the node and all below it, depth first.
 template <class F>
 void ForSubtree(TTreeNode* node, const F& f) {
@@ -89,7 +87,8 @@ TRect TTreeNode::DisplayRect(bool TextOnly) const {
   QRect cell = tree->visualItemRect(widgetItem_);
   if (cell.isEmpty()) return TRect{};
   if (!TextOnly) return Rect(0, cell.top(), tree->viewport()->width(), cell.bottom() + 1);
-  return ToRect(detail::ItemPartRect(tree, cell, detail::Cp1252ToQString(text_), view->NodePictures(this), false));
+  const QString text = detail::Cp1252ToQString(text_);
+  return detail::ToRect(detail::ItemPartRect(tree, cell, text, view->NodePictures(this), false));
 }
 
 void TTreeNode::SetExpanded(bool value) {
@@ -575,7 +574,7 @@ void TTreeView::PaintNode(QPainter* Painter, const QStyleOptionViewItem& Option,
   if (Option.state & QStyle::State_HasFocus) state.Include(cdsFocused);
   if (Option.state & QStyle::State_MouseOver) state.Include(cdsHot);
   if (!Enabled()) state = state + TCustomDrawState{cdsGrayed, cdsDisabled};
-  const TRect area = ToRect(Option.rect);
+  const TRect area = detail::ToRect(Option.rect);
   drawing_->Paint(Painter, Option.rect, area, Font(), selected ? clHighlight : Color(), [&] {
     TCanvas* canvas = Canvas();
     canvas->Font()->SetColor(selected ? clHighlightText : Font()->Color());
