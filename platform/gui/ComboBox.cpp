@@ -4,6 +4,8 @@
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QStyleOptionComboBox>
+#include <QtWidgets/QStylePainter>
 
 #include "platform/gui/FontMapping.h"
 #include "platform/gui/ItemMessages.h"
@@ -13,11 +15,13 @@
 #include "platform/runtime/Strings.h"
 
 namespace {
-// The drop-down list tells the combo box when it opens and closes.
+// The drop-down list tells the combo box when it opens and closes; an owner-drawn combo box
+// draws the chosen item in its edit area.
 class ComboWidget : public detail::TBridgedWidget<QComboBox> {
  public:
   using TBridgedWidget::TBridgedWidget;
   std::function<void(bool)> OnPopup;
+  std::function<void(QPainter*, const QRect&, bool focused)> PaintEditArea;
   void showPopup() override {
     if (OnPopup) OnPopup(true);
     QComboBox::showPopup();
@@ -25,6 +29,22 @@ class ComboWidget : public detail::TBridgedWidget<QComboBox> {
   void hidePopup() override {
     QComboBox::hidePopup();
     if (OnPopup) OnPopup(false);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    if (!PaintEditArea) {
+      QComboBox::paintEvent(event);
+      return;
+    }
+    QStylePainter p(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    option.currentText.clear();
+    option.currentIcon = QIcon();
+    p.drawComplexControl(QStyle::CC_ComboBox, option);
+    PaintEditArea(&p, style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this),
+                  hasFocus());
   }
 };
 }  // namespace
@@ -95,13 +115,22 @@ QWidget* TCustomComboBox::CreateWidget(const TCreateParams&, QWidget* ParentWidg
   w->setFont(MakeQFont(*Font()));
   if (style_ == csOwnerDrawFixed || style_ == csOwnerDrawVariable) {
     w->setItemDelegate(detail::NewRowDelegate(
-        w, [this](QPainter* p, const QRect& r, int row, bool selected, bool) { PaintItem(p, r, row, selected); },
+        w,
+        [this](QPainter* p, const QRect& r, int row, bool selected, bool) {
+          PaintItem(p, r, row, selected ? TOwnerDrawState{odSelected} : TOwnerDrawState{});
+        },
         [this](int row) {
           Integer h = itemHeight_;
           if (style_ == csOwnerDrawVariable) MeasureItem(row, h);
           return TSize{Width(), h};
         }));
   }
+    w->PaintEditArea = [this](QPainter* p, const QRect& r, bool focused) {
+      // The chosen item, as focused and selected while the combo box has the focus.
+      TOwnerDrawState state{odComboBoxEdit};
+      if (focused) state = state + TOwnerDrawState{odSelected, odFocused};
+      PaintItem(p, r, itemIndex_, state);
+    };
   w->OnPopup = [this](bool open) {
     droppedDown_ = open;
     if (open) DropDown();
@@ -139,6 +168,7 @@ void TCustomComboBox::CreateWindowHandleDone() {
 void TCustomComboBox::DestroyWnd() {
   // A widget freed later (inside its own event) must not call back into this control.
   if (QWidget* w = WidgetIfAllocated()) detail::DisconnectAll(w);
+  if (auto* w = dynamic_cast<ComboWidget*>(WidgetIfAllocated())) w->PaintEditArea = nullptr;
   TWinControl::DestroyWnd();
   combo_ = nullptr;
 }
@@ -156,10 +186,12 @@ void TCustomComboBox::Reload() {
   syncing_ = false;
 }
 
-void TCustomComboBox::PaintItem(QPainter* painter, const QRect& rect, int row, bool selected) {
-  TOwnerDrawState state;
-  if (selected) state.Include(odSelected);
-  detail::PaintListItem(*drawing_, painter, rect, Font(), Color(), state, [&](TRect r) { DrawItem(row, r, state); });
+void TCustomComboBox::PaintItem(QPainter* painter, const QRect& rect, int row, TOwnerDrawState state) {
+  detail::PaintListItem(*drawing_, painter, rect, Font(), Color(), state, [&](TRect r) {
+    // No item chosen: the edit area is only cleared.
+    if (row < 0) Canvas()->FillRect(r);
+    else DrawItem(row, r, state);
+  });
 }
 
 void TCustomComboBox::DrawItem(Integer Index, TRect Rect, TOwnerDrawState State) {

@@ -113,7 +113,7 @@ class TCustomComboBox : public TWinControl {
 
  private:
   void Reload();
-  void PaintItem(QPainter* painter, const QRect& rect, int row, bool selected);
+  void PaintItem(QPainter* painter, const QRect& rect, int row, TOwnerDrawState state);
   bool Editable() const { return style_ == csDropDown || style_ == csSimple; }
 
   std::unique_ptr<detail::TItemStrings> items_;

@@ -8,6 +8,7 @@
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QTreeWidget>
 
+#include "platform/gui/ComboBox.h"
 #include "platform/gui/ListBox.h"
 #include "platform/gui/ListView.h"
 #include "platform/gui/Menus.h"
@@ -365,6 +366,36 @@ TEST_F(ControlsTest, ATreeDescendantCustomDrawsByOverridingAndCanLeaveOutTheImag
   const QImage shot = static_cast<QTreeWidget*>(tree->WidgetIfAllocated())->viewport()->grab().toImage();
   EXPECT_EQ(tree->stages, (std::vector<TCustomDrawStage>{cdPrePaint, cdPostPaint}));
   EXPECT_EQ(CountIn(shot, shot.rect(), clLime), 0);
+}
+
+}  // namespace
+
+namespace {
+
+struct ComboDrawer : TObject {
+  std::vector<std::pair<Integer, TOwnerDrawState>> drawn;
+  void Draw(TWinControl* Control, Integer Index, TRect Rect, TOwnerDrawState State) {
+    drawn.emplace_back(Index, State);
+    auto* combo = static_cast<TComboBox*>(Control);
+    combo->Canvas()->Brush()->SetColor(clLime);
+    combo->Canvas()->FillRect(Rect);
+  }
+};
+
+TEST_F(ControlsTest, AnOwnerDrawnComboBoxDrawsItsChosenItemInItsEditArea) {
+  ComboDrawer drawer;
+  auto* combo = Add<TComboBox>(8, 8, 150, 24);
+  combo->SetStyle(csOwnerDrawFixed);
+  combo->OnDrawItem = TDrawItemEvent(&drawer, &ComboDrawer::Draw);
+  for (const char* s : {"Local", "Network"}) combo->Items()->Add(s);
+  combo->SetItemIndex(1);
+  ShowForm();
+  drawer.drawn.clear();
+  const QImage shot = combo->WidgetIfAllocated()->grab().toImage();
+  ASSERT_EQ(drawer.drawn.size(), 1u);
+  EXPECT_EQ(drawer.drawn[0].first, 1);
+  EXPECT_TRUE(drawer.drawn[0].second.Contains(odComboBoxEdit));
+  EXPECT_GT(CountIn(shot, shot.rect(), clLime), 100);
 }
 
 }  // namespace
