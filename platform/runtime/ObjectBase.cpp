@@ -18,13 +18,13 @@ void* TObject::Destroy(TObject* object) {
   return block;
 }
 
-// The plain form frees without a size: the size of the most derived class is not known
-// here, and the allocator's own record of it is the right one.
-void TObject::operator delete(TObject* object, std::destroying_delete_t) {
+// Freed without a size: the allocator's own record of the most derived object's size is
+// the right one.
+void TObject::DestroyObject(TObject* object) {
   if (object) ::operator delete(Destroy(object));
 }
 
-void TObject::operator delete(TObject* object, std::destroying_delete_t, std::align_val_t alignment) {
+void TObject::DestroyObject(TObject* object, std::align_val_t alignment) {
   if (object) ::operator delete(Destroy(object), alignment);
 }
 

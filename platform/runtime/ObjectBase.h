@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <new>
 #include <type_traits>
 
@@ -104,8 +105,30 @@ constexpr void (*PublishSlot())(void*) {
 
 }  // namespace detail
 
+// Each class allocates and frees its own objects (see TObject::DestroyObject). Declaring them
+// per class keeps what delete receives at the start of the class, also when another base
+// comes before TObject, and keeps new and delete, also for a constructor that throws, a
+// pair the compiler can check.
+#define KOVAR_OBJECT_MEMORY(Name)                                                             \
+ public:                                                                                    \
+  static void* operator new(std::size_t size) { return ::operator new(size); }              \
+  static void* operator new(std::size_t size, std::align_val_t alignment) {                 \
+    return ::operator new(size, alignment);                                                 \
+  }                                                                                         \
+  static void* operator new(std::size_t, void* place) noexcept { return place; }            \
+  static void operator delete(void*, void*) noexcept {}                                     \
+  static void operator delete(void* block) noexcept { ::operator delete(block); }           \
+  static void operator delete(void* block, std::align_val_t alignment) noexcept {           \
+    ::operator delete(block, alignment);                                                    \
+  }                                                                                         \
+  static void operator delete(Name* object, std::destroying_delete_t) { ::TObject::DestroyObject(object); } \
+  static void operator delete(Name* object, std::destroying_delete_t, std::align_val_t alignment) { \
+    ::TObject::DestroyObject(object, alignment);                                                        \
+  }
+
 // Inside each class body: KOVAR_CLASS(TMyClass, TParent). Leaves the access at public.
 #define KOVAR_CLASS(Name, ParentName)                                                   \
+  KOVAR_OBJECT_MEMORY(Name)                                                           \
  public:                                                                              \
   using inherited = ParentName;                                                       \
   static TClass StaticClass() {                                                       \
@@ -117,6 +140,8 @@ constexpr void (*PublishSlot())(void*) {
   TClass ClassType() const override { return StaticClass(); }
 
 class TObject {
+  KOVAR_OBJECT_MEMORY(TObject)
+
  public:
   TObject() = default;
   virtual ~TObject() = default;
@@ -148,8 +173,8 @@ class TObject {
   // BeforeDestruction on the whole object first, then the destructors, then frees the
   // memory. An object never made with new (on the stack, a member) ends by its destructor
   // alone and gets no BeforeDestruction.
-  static void operator delete(TObject* object, std::destroying_delete_t);
-  static void operator delete(TObject* object, std::destroying_delete_t, std::align_val_t alignment);
+  static void DestroyObject(TObject* object);
+  static void DestroyObject(TObject* object, std::align_val_t alignment);
 
  protected:
   // The last moment the object is whole: a class whose own handlers must see it complete

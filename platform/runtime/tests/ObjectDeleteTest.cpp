@@ -67,6 +67,12 @@ class TRefusing : public INamed, public TObject {
   void BeforeDestruction() override { Log().push_back("before refusing"); }
 };
 
+class alignas(64) TWideRefusing : public TObject {
+  KOVAR_CLASS(TWideRefusing, TObject)
+  TWideRefusing() { throw EAbort("refused"); }
+  unsigned char Bytes[8] = {};
+};
+
 struct FreeCase {
   const char* Name;
   std::function<void(TNotedMore*)> Free;
@@ -105,19 +111,23 @@ TEST(ObjectDeleteRules, OverAlignedClassIsFreedWithItsAlignment) {
 TEST(ObjectDeleteRules, FailedConstructionFreesTheMemoryWithoutBeforeDestruction) {
   Log().clear();
   EXPECT_THROW(new TRefusing, EAbort);
+  EXPECT_THROW(new TWideRefusing, EAbort);
   EXPECT_TRUE(Log().empty());
 }
 
 TEST(ObjectDeleteRules, ObjectsNotMadeWithNewEndByTheirDestructorsAlone) {
   Log().clear();
   { TNotedMore onStack; }
-  EXPECT_EQ(Log(), (std::vector<std::string>{"~TNotedMore", "~TNoted"}));
+  alignas(TNotedMore) unsigned char place[sizeof(TNotedMore)];
+  auto* placed = new (place) TNotedMore;
+  placed->~TNotedMore();
+  EXPECT_EQ(Log(), (std::vector<std::string>{"~TNotedMore", "~TNoted", "~TNotedMore", "~TNoted"}));
 }
 
 TEST(ObjectDeleteRules, DeletingNullDoesNothing) {
   TObject* none = nullptr;
   delete none;
-  TObject::operator delete(none, std::destroying_delete);
+  TObject::DestroyObject(none);
 }
 
 }  // namespace
