@@ -105,10 +105,11 @@ constexpr void (*PublishSlot())(void*) {
 
 }  // namespace detail
 
-// Each class allocates and frees its own objects (see TObject::DestroyObject). Declaring them
-// per class keeps what delete receives at the start of the class, also when another base
-// comes before TObject, and keeps new and delete, also for a constructor that throws, a
-// pair the compiler can check.
+// Each class allocates and frees its own objects; delete goes to TObject::DestroyObject.
+// Declared per class so that delete receives the start of the class, also when another base
+// comes before TObject, and so that new and delete (also after a constructor that throws)
+// stay a pair the compiler can check. A class without KOVAR_CLASS uses its parent's, which
+// is right as long as it lists its TObject ancestor first.
 #define KOVAR_OBJECT_MEMORY(Name)                                                             \
  public:                                                                                    \
   static void* operator new(std::size_t size) { return ::operator new(size); }              \
@@ -169,10 +170,10 @@ class TObject {
   // Interfaces carry no reference count: the object's owner decides its lifetime.
   virtual void* GetInterface(const String& interfaceId) { (void)interfaceId; return nullptr; }
 
-  // Freeing an object with delete (an owner, std::unique_ptr, delete through any base) runs
-  // BeforeDestruction on the whole object first, then the destructors, then frees the
-  // memory. An object never made with new (on the stack, a member) ends by its destructor
-  // alone and gets no BeforeDestruction.
+  // What delete does for every object (an owner's, std::unique_ptr's, through any base):
+  // BeforeDestruction on the whole object, then the destructors, then the memory is freed.
+  // DestroyObject(p) is the same as delete p; null does nothing. An object never made with
+  // new (on the stack, a member) ends by its destructor alone and gets no BeforeDestruction.
   static void DestroyObject(TObject* object);
   static void DestroyObject(TObject* object, std::align_val_t alignment);
 
