@@ -17,7 +17,15 @@ constexpr int kCycles = 100000;
 
 std::string Code(int i) { return detail::PermutedCode(i, kRows); }
 
-// A million rows with two indexes, built once per process.
+// Counted across both edit benchmarks and all their repetitions, so every cycle stores an amount
+// the row does not hold yet and its AMOUNT index entry really moves.
+int NextRound() {
+  static int round = 0;
+  return ++round;
+}
+
+// A million rows with two indexes, built once per process. Each AMOUNT is the row's number, close
+// to what the edit cycles store, so the first timed round does not pay for reshaping its index.
 BenchFolder& Big() {
   static BenchFolder folder("adsdb-bench");
   static bool built = false;
@@ -29,7 +37,7 @@ BenchFolder& Big() {
                         sqlite3_bind_int(s, 1, i);
                         sqlite3_bind_text(s, 2, code.c_str(), -1, SQLITE_TRANSIENT);
                         sqlite3_bind_text(s, 3, "NAME", -1, SQLITE_STATIC);
-                        sqlite3_bind_int(s, 4, i % 1000);
+                        sqlite3_bind_int(s, 4, i);
                       });
   built = true;
   return folder;
@@ -59,23 +67,22 @@ void TableWalk(benchmark::State& state) {
 void EngineWalk(benchmark::State& state) {
   BenchFolder& f = Big();
   ADSHANDLE t = f.Open("BIG");
+  // A field read into a buffer too small for its text fails, and the failure path would be
+  // timed instead of the read: every result is checked.
+  bool failed = false;
+  auto read = [&](const char* field) {
+    UNSIGNED8 text[16];
+    UNSIGNED32 len = sizeof text;
+    failed |= AdsGetField(t, field, text, &len, 0) != AE_SUCCESS;
+    return static_cast<long>(len) + text[0];
+  };
   for (auto _ : state) {
     long rows = 0, sum = 0;
     UNSIGNED16 eof = 0;
     AdsGotoTop(t);
     AdsAtEOF(t, &eof);
     while (!eof) {
-      UNSIGNED8 text[16];
-      UNSIGNED32 len = sizeof text;
-      AdsGetField(t, "CODE", text, &len, 0);
-      sum += len;
-      len = sizeof text;
-      AdsGetField(t, "NAME", text, &len, 0);
-      sum += len;
-      SIGNED32 value = 0;
-      len = sizeof value;
-      AdsGetField(t, "AMOUNT", text, &len, 0);
-      sum += text[0];
+      sum += read("CODE") + read("NAME") + read("AMOUNT");
       ++rows;
       AdsSkip(t, 1);
       AdsAtEOF(t, &eof);
@@ -83,6 +90,7 @@ void EngineWalk(benchmark::State& state) {
     benchmark::DoNotOptimize(sum);
     state.counters["rows"] = static_cast<double>(rows);
   }
+  if (failed) state.SkipWithError("A field read failed.");
   state.counters["peak_rss_mb"] = detail::PeakRssMb();
   AdsCloseTable(t);
 }
@@ -95,24 +103,24 @@ void TableFindEditPost(benchmark::State& state) {
   table.SetIndexFieldNames("CODE");
   table.Open();
   TField* amount = table.FieldByName("AMOUNT");
-  int round = 0;
   for (auto _ : state) {
+    const int round = NextRound();
     for (int i = 1; i <= kCycles; ++i) {
       if (!table.FindKey({Variant(Code(i))})) state.SkipWithError("key not found");
       table.Edit();
       amount->SetAsInteger(i + round);
       table.Post();
     }
-    ++round;
   }
+  state.counters["peak_rss_mb"] = detail::PeakRssMb();
 }
 
 void EngineFindEditPost(benchmark::State& state) {
   BenchFolder& f = Big();
   ADSHANDLE t = f.Open("BIG"), ix = 0;
   AdsGetIndexHandle(t, "CODE", &ix);
-  int round = 0;
   for (auto _ : state) {
+    const int round = NextRound();
     for (int i = 1; i <= kCycles; ++i) {
       std::string code = Code(i);
       code.resize(10, ' ');
@@ -126,14 +134,15 @@ void EngineFindEditPost(benchmark::State& state) {
       if (!found) state.SkipWithError("key not found");
       UNSIGNED32 record = 0;
       AdsGetRecordNum(t, ADS_IGNOREFILTERS, &record);
-      AdsLockRecord(t, record);
       SIGNED32 value = i + round;
-      AdsSetFieldRaw(t, "AMOUNT", reinterpret_cast<const UNSIGNED8*>(&value), sizeof value);
-      AdsWriteRecord(t);
+      if (AdsLockRecord(t, record) != AE_SUCCESS ||
+          AdsSetFieldRaw(t, "AMOUNT", reinterpret_cast<const UNSIGNED8*>(&value), sizeof value) != AE_SUCCESS ||
+          AdsWriteRecord(t) != AE_SUCCESS)
+        state.SkipWithError("The edit failed.");
       AdsUnlockRecord(t, record);
     }
-    ++round;
   }
+  state.counters["peak_rss_mb"] = detail::PeakRssMb();
   AdsCloseTable(t);
 }
 
