@@ -2,6 +2,7 @@
 
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QMenuBar>
 
 #include "platform/components/ComponentStreams.h"
 #include "platform/gui/ActnList.h"
@@ -152,14 +153,91 @@ void TCustomForm::SetParent(TWinControl* AParent) {
 }
 
 void TCustomForm::SetMenu(TMainMenu* value) {
+  if (menu_ == value) return;
+  const bool wasShown = ShowsMenuBar();
   if (menu_) menu_->RemoveFreeNotification(this);
   menu_ = value;
   if (value) value->FreeNotification(this);
+  MenuBarChanged(wasShown);
 }
 
 void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
   TWinControl::Notification(AComponent, Operation);
-  if (Operation == opRemove && AComponent == menu_) menu_ = nullptr;
+  if (Operation == opRemove && AComponent == menu_) {
+    const bool wasShown = ShowsMenuBar();
+    menu_ = nullptr;
+    if (!IsDestroying()) MenuBarChanged(wasShown);
+  }
+}
+
+bool TCustomForm::ShowsMenuBar() const { return menu_ && borderStyle_ != bsDialog; }
+
+QMenuBar* TCustomForm::MenuBar() const { return ShowsMenuBar() ? menuBar_ : nullptr; }
+
+TPoint TCustomForm::ClientOffset() const { return {0, ShowsMenuBar() ? MenuBarHeight() : 0}; }
+
+void TCustomForm::UpdateMenuBar() {
+  QWidget* w = WidgetIfAllocated();
+  if (!w) return;
+  if (!ShowsMenuBar()) {
+    // Kept, emptied, for a menu assigned later: it may be running the command that took
+    // the menu away.
+    if (menuBar_) {
+      menuBar_->hide();
+      FillMenuBar(nullptr, menuBar_);
+    }
+    return;
+  }
+  if (!menuBar_) {
+    menuBar_ = new QMenuBar(w);
+    menuBar_->setNativeMenuBar(false);
+  }
+  FillMenuBar(menu_, menuBar_);
+  menuBar_->setGeometry(0, 0, Width(), MenuBarHeight());
+  menuBar_->raise();
+  menuBar_->show();
+}
+
+void TCustomForm::MenuBarChanged(bool WasShown) {
+  UpdateMenuBar();
+  if (WasShown == ShowsMenuBar() || IsLoading()) return;
+  // The window keeps its size: the client area below the bar grows or shrinks, and the
+  // windowed children move with it.
+  for (TWinControl* child : tabList_) child->UpdateWidgetGeometry();
+  Invalidate();
+  Realign();
+  if (HandleAllocated()) Perform(WM_SIZE, 0, MakeLParam(ClientWidth(), ClientHeight()));
+  Resize();
+}
+
+void TCustomForm::CMMenuChanged(TMessage&) {
+  if (menuBar_ && ShowsMenuBar()) FillMenuBar(menu_, menuBar_);
+}
+
+void TCustomForm::Loaded() {
+  // The layout's client height was read before its menu was assigned: keep it below the bar.
+  if (clientHeight_ >= 0 && ShowsMenuBar()) SetHeight(clientHeight_ + ClientOffset().Y);
+  clientHeight_ = -1;
+  TWinControl::Loaded();
+}
+
+void TCustomForm::CreateHandle() {
+  TWinControl::CreateHandle();
+  // Above the children made after it, which a negative Top could otherwise lay over it.
+  if (menuBar_) menuBar_->raise();
+}
+
+void TCustomForm::CreateWindowHandleDone() { UpdateMenuBar(); }
+
+void TCustomForm::DestroyWnd() {
+  // The bar goes with the widget.
+  menuBar_ = nullptr;
+  TWinControl::DestroyWnd();
+}
+
+void TCustomForm::BoundsChanged() {
+  if (menuBar_ && ShowsMenuBar()) menuBar_->setGeometry(0, 0, Width(), MenuBarHeight());
+  TWinControl::BoundsChanged();
 }
 
 bool TCustomForm::IsShortCut(TMessage& Message) {
@@ -184,10 +262,21 @@ void TCustomForm::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
   }
 }
 
-TRect TCustomForm::ClientRect() const { return TControl::ClientRect(); }
+TRect TCustomForm::ClientRect() const {
+  return Rect(0, 0, width_, std::max<Integer>(height_ - ClientOffset().Y, 0));
+}
+
 void TCustomForm::SetClientWidth(Integer v) { SetWidth(v); }
-void TCustomForm::SetClientHeight(Integer v) { SetHeight(v); }
-TPoint TCustomForm::ClientOrigin() const { return {left_, top_}; }
+
+void TCustomForm::SetClientHeight(Integer v) {
+  if (IsLoading()) clientHeight_ = v;
+  SetHeight(v + ClientOffset().Y);
+}
+
+TPoint TCustomForm::ClientOrigin() const {
+  const TPoint offset = ClientOffset();
+  return {left_ + offset.X, top_ + offset.Y};
+}
 
 void TCustomForm::CreateParams(TCreateParams& Params) {
   TWinControl::CreateParams(Params);
@@ -232,8 +321,10 @@ void TCustomForm::ApplyWindowFlags() {
 }
 
 void TCustomForm::SetBorderStyle(TFormBorderStyle value) {
+  const bool wasShown = ShowsMenuBar();
   borderStyle_ = value;
   ApplyWindowFlags();
+  if (wasShown != ShowsMenuBar()) MenuBarChanged(wasShown);
 }
 
 void TCustomForm::SetBorderIcons(TBorderIcons value) {

@@ -30,6 +30,7 @@ using TCloseQueryEvent = TMethodRef<void(TObject* Sender, bool& CanClose)>;
 using TShortCutEvent = TMethodRef<void(TMessage& Msg, bool& Handled)>;
 
 class TMainMenu;
+class QMenuBar;
 
 class TCustomForm : public TWinControl {
   KOVAR_CLASS(TCustomForm, TWinControl)
@@ -83,9 +84,15 @@ class TCustomForm : public TWinControl {
   void SetPosition(TPosition value) { position_ = value; }
   TWindowState WindowState() const { return windowState_; }
   void SetWindowState(TWindowState value);
-  // The main menu whose item shortcuts the form's keys reach.
+  // The main menu: shown as a bar across the top of the window (not on dialog-style forms),
+  // its item shortcuts reached by the form's keys. The bar is outside the client area:
+  // Height is the whole window, ClientHeight what lies below the bar. Assigning a menu (or
+  // none) keeps Height and changes the client area; a ClientHeight read from the form's
+  // layout is kept below a menu assigned while the layout loads.
   TMainMenu* Menu() const { return menu_; }
   void SetMenu(TMainMenu* value);
+  // The Qt bar showing the menu while the form has a window and shows one, else null.
+  QMenuBar* MenuBar() const;
   // A key message that is a shortcut: OnShortCut first, then the main menu, then the
   // action lists the form owns. True when something took it.
   virtual bool IsShortCut(TMessage& Message);
@@ -102,7 +109,9 @@ class TCustomForm : public TWinControl {
   void SetClientWidth(Integer v) override;
   void SetClientHeight(Integer v) override;
   TPoint ClientOrigin() const override;
+  TPoint ClientOffset() const override;
   bool Showing() const override { return Visible(); }
+  void Loaded() override;
 
   void SetParent(TWinControl* AParent) override;
   TComponent* GetChildOwner() override { return this; }
@@ -128,6 +137,10 @@ class TCustomForm : public TWinControl {
   void BeforeDestruction() override;
   void CreateParams(TCreateParams& Params) override;
   QWidget* CreateWidget(const TCreateParams& Params, QWidget* ParentWidget) override;
+  void CreateHandle() override;
+  void CreateWindowHandleDone() override;
+  void DestroyWnd() override;
+  void BoundsChanged() override;
   void PaintWindow(TCanvas* Canvas) override;
   virtual void DoCreate();
   virtual void DoDestroy();
@@ -148,6 +161,7 @@ class TCustomForm : public TWinControl {
     KOVAR_MESSAGE(WM_CLOSE, WMClose)
     KOVAR_MESSAGE(WM_NEXTDLGCTL, WMNextDlgCtl)
     KOVAR_MESSAGE(WM_ACTIVATE, WMActivate)
+    KOVAR_MESSAGE(CM_MENUCHANGED, CMMenuChanged)
   KOVAR_END_MESSAGE_MAP
 
   void CMDialogKey(TMessage& Message);
@@ -158,6 +172,8 @@ class TCustomForm : public TWinControl {
   void WMClose(TMessage& Message);
   void WMNextDlgCtl(TMessage& Message);
   void WMActivate(TMessage& Message);
+  // The menu's items changed: the bar shows them again.
+  void CMMenuChanged(TMessage& Message);
 
  private:
   friend class TWinControl;
@@ -165,12 +181,19 @@ class TCustomForm : public TWinControl {
   void ApplyWindowFlags();
   void PlaceOnScreen();
   void ControlRemoved(TWinControl* Control);
+  bool ShowsMenuBar() const;
+  // Brings the Qt bar in line with the menu, when the form has a window.
+  void UpdateMenuBar();
+  // After a change of Menu or BorderStyle: the bar, and the client area if the bar came
+  // or went.
+  void MenuBarChanged(bool WasShown);
 
   TModalResult modalResult_ = mrNone;
   TWinControl* activeControl_ = nullptr;
   TWinControl* focusedControl_ = nullptr;
   TWinControl* exitingControl_ = nullptr;
   TMainMenu* menu_ = nullptr;
+  QMenuBar* menuBar_ = nullptr;  // a child of the form's widget, freed with it
   bool focusRefused_ = false;
   TFormBorderStyle borderStyle_ = bsSizeable;
   TBorderIcons borderIcons_{biSystemMenu, biMinimize, biMaximize};

@@ -11,7 +11,9 @@
 #include <unordered_map>
 
 #include "platform/gui/Application.h"
+#include "platform/gui/Form.h"
 #include "platform/gui/ImgList.h"
+#include "platform/gui/Screen.h"
 #include "platform/gui/TextCodec.h"
 #include "platform/runtime/Format.h"
 #include "platform/runtime/Strings.h"
@@ -76,12 +78,41 @@ void TMenuItem::Publish(TPublisher<TMenuItem>& p) {
   p.Property("OnAdvancedDrawItem", &TMenuItem::OnAdvancedDrawItem);
 }
 
+// Setters that tell the menu when the value changed; Rebuild when the item's place or
+// presence on a menu may change.
+#define KOVAR_MENU_SETTER(Setter, Type, field, rebuild)                                    \
+  void TMenuItem::Setter(Type value) {                                                     \
+    if (field == value) return;                                                            \
+    field = value;                                                                         \
+    MenuChanged(rebuild);                                                                  \
+  }
+KOVAR_MENU_SETTER(SetCaption, const String&, caption_, true)
+KOVAR_MENU_SETTER(SetEnabled, bool, enabled_, false)
+KOVAR_MENU_SETTER(SetVisible, bool, visible_, true)
+KOVAR_MENU_SETTER(SetDefault, bool, default_, false)
+KOVAR_MENU_SETTER(SetShortCut, TShortCut, shortCut_, false)
+KOVAR_MENU_SETTER(SetGroupIndex, Byte, groupIndex_, true)
+KOVAR_MENU_SETTER(SetRadioItem, bool, radioItem_, false)
+KOVAR_MENU_SETTER(SetBreak, TMenuBreak, break_, true)
+KOVAR_MENU_SETTER(SetImageIndex, Integer, imageIndex_, false)
+KOVAR_MENU_SETTER(SetOwnerDraw, bool, ownerDraw_, true)
+#undef KOVAR_MENU_SETTER
+
 void TMenuItem::SetChecked(bool value) {
+  const bool was = checked_;
   checked_ = value;
   if (value && radioItem_ && parent_ && !IsLoading()) {
     for (TMenuItem* sibling : parent_->items_)
       if (sibling != this && sibling->radioItem_ && sibling->groupIndex_ == groupIndex_) sibling->checked_ = false;
   }
+  if (was != value) MenuChanged(false);
+}
+
+void TMenuItem::MenuChanged(bool Rebuild) {
+  // Up to the root item, whose menu hears of it with the item that changed.
+  TMenuItem* root = this;
+  while (root->parent_) root = root->parent_;
+  if (root->menu_) root->menu_->MenuChanged(root == this ? nullptr : this, Rebuild);
 }
 
 TMenuItem* TMenuItem::Items(int Index) const {
@@ -102,8 +133,11 @@ void TMenuItem::Insert(int Index, TMenuItem* Item) {
   if (!Item) return;
   if (Item->parent_) throw EInvalidOperation("Menu inserted twice");
   if (Index < 0 || Index > Count()) throw EListError(Format("List index out of bounds (%d)", Index));
+  for (const TMenuItem* up = this; up; up = up->parent_)
+    if (up == Item) throw EInvalidOperation("A menu item cannot be inserted into itself");
   items_.insert(items_.begin() + Index, Item);
   Item->parent_ = this;
+  MenuChanged(true);
 }
 
 void TMenuItem::Remove(TMenuItem* Item) {
@@ -111,6 +145,7 @@ void TMenuItem::Remove(TMenuItem* Item) {
   if (index < 0) return;
   items_.erase(items_.begin() + index);
   Item->parent_ = nullptr;
+  MenuChanged(true);
 }
 
 void TMenuItem::Delete(int Index) {
@@ -254,27 +289,46 @@ void TMenu::Publish(TPublisher<TMenu>& p) {
 }
 
 void TMenu::SetImages(TCustomImageList* value) {
+  if (images_ == value) return;
   images_ = value;
   if (value) value->FreeNotification(this);
+  MenuChanged(nullptr, false);
+}
+
+void TMenu::SetOwnerDraw(bool value) {
+  if (ownerDraw_ == value) return;
+  ownerDraw_ = value;
+  MenuChanged(nullptr, true);
 }
 
 void TMenu::Notification(TComponent* AComponent, TOperation Operation) {
   TComponent::Notification(AComponent, Operation);
-  if (Operation == opRemove && AComponent == images_) images_ = nullptr;
+  if (Operation == opRemove && AComponent == images_) {
+    images_ = nullptr;
+    MenuChanged(nullptr, false);
+  }
 }
+
+void TMenu::MenuChanged(TMenuItem* Source, bool Rebuild) {
+  if (IsLoading() || IsDestroying()) return;
+  OnChange.CallIfAssigned(this, Source, Rebuild);
+}
+
+std::vector<TMenuItem*> TMenu::ShownItems() const { return items_->items_; }
 
 void TMenu::GetChildren(const TGetChildProc& Proc, TComponent* Root) { items_->GetChildren(Proc, Root); }
 
 TMenuItem* TMenu::FindItemByShortCut(TShortCut ShortCut) const {
   if (ShortCut == 0) return nullptr;
-  std::vector<TMenuItem*> pending{items_.get()};
+  // Each level's items before their sub-items, as the menu shows them.
+  std::vector<std::vector<TMenuItem*>> pending{ShownItems()};
   while (!pending.empty()) {
-    TMenuItem* item = pending.back();
+    const std::vector<TMenuItem*> level = std::move(pending.back());
     pending.pop_back();
-    for (TMenuItem* child : item->items_) {
+    for (TMenuItem* child : level) {
       if (!child->visible_) continue;
       if (child->shortCut_ == ShortCut && child->enabled_) return child;
-      if (child->enabled_) pending.push_back(child);
+      if (child->enabled_ && !child->items_.empty()) pending.push_back(child->items_);
     }
   }
   return nullptr;
@@ -287,6 +341,85 @@ bool TMenu::IsShortCut(TMessage& Message) {
   if (!item) return false;
   item->Click();
   return true;
+}
+
+// --- TMainMenu -----------------------------------------------------------------------------
+
+TMainMenu::~TMainMenu() {
+  Destroying();
+  // The menu this one is merged into lets go while this one's items still exist.
+  if (mergedInto_) mergedInto_->Unmerge(this);
+  Merge(nullptr);
+}
+
+void TMainMenu::Merge(TMainMenu* Menu) {
+  if (Menu == merged_) return;
+  for (const TMainMenu* up = this; up; up = up->mergedInto_)
+    if (up == Menu) throw EInvalidOperation("A menu cannot be merged into itself");
+  if (merged_) {
+    merged_->mergedInto_ = nullptr;
+    merged_->RemoveFreeNotification(this);
+    RemoveFreeNotification(merged_);
+  }
+  merged_ = nullptr;
+  if (Menu) {
+    // A menu shows in one place at a time.
+    if (Menu->mergedInto_) Menu->mergedInto_->Unmerge(Menu);
+    merged_ = Menu;
+    Menu->mergedInto_ = this;
+    Menu->FreeNotification(this);
+    FreeNotification(Menu);
+  }
+  MenuChanged(nullptr, true);
+}
+
+void TMainMenu::Unmerge(TMainMenu* Menu) {
+  if (Menu && Menu == merged_) Merge(nullptr);
+}
+
+void TMainMenu::Notification(TComponent* AComponent, TOperation Operation) {
+  TMenu::Notification(AComponent, Operation);
+  if (Operation != opRemove) return;
+  if (AComponent == mergedInto_) mergedInto_ = nullptr;
+  if (AComponent == merged_) {
+    merged_ = nullptr;
+    MenuChanged(nullptr, true);
+  }
+}
+
+void TMainMenu::MenuChanged(TMenuItem* Source, bool Rebuild) {
+  if (IsLoading() || IsDestroying()) return;
+  TMenu::MenuChanged(Source, Rebuild);
+  // The forms showing this menu, and through the menu it is merged into, theirs.
+  for (int i = 0; i < Screen->FormCount(); ++i) {
+    TCustomForm* form = Screen->Forms(i);
+    if (form->Menu() == this) form->Perform(CM_MENUCHANGED, Rebuild ? 1 : 0, reinterpret_cast<LPARAM>(this));
+  }
+  if (mergedInto_) mergedInto_->MenuChanged(Source, Rebuild);
+}
+
+std::vector<TMenuItem*> TMainMenu::ShownItems() const {
+  const std::vector<TMenuItem*> own = TMenu::ShownItems();
+  if (!merged_) return own;
+  const std::vector<TMenuItem*> other = merged_->TMenu::ShownItems();
+  // Both lists go up by group index: a group the merged menu has is its alone, a group
+  // only one of them has keeps its place in the order.
+  std::vector<TMenuItem*> result;
+  result.reserve(own.size() + other.size());
+  size_t i = 0, j = 0;
+  constexpr int kPast = 256;
+  while (i < own.size() || j < other.size()) {
+    const int mine = i < own.size() ? own[i]->GroupIndex() : kPast;
+    const int theirs = j < other.size() ? other[j]->GroupIndex() : kPast;
+    const int group = std::min(mine, theirs);
+    if (theirs == group) {
+      while (j < other.size() && other[j]->GroupIndex() <= group) result.push_back(other[j++]);
+      while (i < own.size() && own[i]->GroupIndex() <= group) ++i;
+    } else {
+      while (i < own.size() && own[i]->GroupIndex() <= group) result.push_back(own[i++]);
+    }
+  }
+  return result;
 }
 
 // --- TPopupMenu ----------------------------------------------------------------------------
@@ -317,7 +450,14 @@ class ItemPainter {
 // while the menu's style asks their handlers for their size and their look.
 class QtMenu : public QMenu {
  public:
-  QtMenu(TMenuItem* source, QWidget* parent);
+  // Filled now, or (Fill false) only when it first opens.
+  QtMenu(TMenuItem* source, QWidget* parent, bool fill = true);
+
+  TMenuItem* Source() const { return source_; }
+  // Shows another item's sub-items from its next opening on (a bar's menus are reused).
+  void SetSource(TMenuItem* source) { source_ = source; }
+  // About to open as a sub-menu: the item's OnClick may still change its sub-items.
+  void Opening();
 
   // The owner-drawn item of the action Qt is measuring or painting, or null.
   TMenuItem* OwnerDrawnStyled() const;
@@ -368,11 +508,21 @@ QIcon ItemIcon(TMenuItem* item) {
   return detail::PicturesIcon(images->ImageData(item->ImageIndex()));
 }
 
-QtMenu::QtMenu(TMenuItem* source, QWidget* parent) : QMenu(parent), source_(source) {
+QtMenu::QtMenu(TMenuItem* source, QWidget* parent, bool fill) : QMenu(parent), source_(source) {
   // The style belongs to the menu: freed with it, after the menu is done with it.
   auto* style = new MenuStyle;
   style->setParent(this);
   setStyle(style);
+  if (fill) Fill();
+}
+
+void QtMenu::Opening() {
+  if (!source_) return;
+  try {
+    source_->Click();
+  } catch (...) {
+    Application->HandleException(std::current_exception());
+  }
   Fill();
 }
 
@@ -430,6 +580,7 @@ void QtMenu::Fill() {
   styled_ = nullptr;
   for (QtMenu* sub : subMenus_) delete sub;
   subMenus_.clear();
+  if (!source_) return;
   for (int i = 0; i < source_->Count(); ++i) {
     TMenuItem* child = source_->Items(i);
     if (!child->Visible()) continue;
@@ -443,6 +594,7 @@ void QtMenu::Fill() {
       auto* sub = new QtMenu(child, this);
       subMenus_.push_back(sub);
       sub->setTitle(text);
+      QObject::connect(sub, &QMenu::aboutToShow, sub, [sub] { sub->Opening(); });
       action = addMenu(sub);
     } else {
       action = addAction(text);
@@ -473,9 +625,36 @@ void QtMenu::Fill() {
 
 // The style of a menu bar whose top items may be owner-drawn. Qt measures a bar's item by
 // its option alone, so an item is known by its text there and by its place when painted.
+// It also keeps the bar's drop-down menus and commands for reuse: a bar is filled again
+// from within its own commands, so nothing it showed is freed before the bar is.
 class MenuBarStyle : public QProxyStyle {
  public:
   std::unordered_map<const QAction*, TMenuItem*> OwnerDrawn;
+
+  // Starts filling the bar again: everything shown before is free for reuse.
+  void Restart() {
+    OwnerDrawn.clear();
+    commandItems_.clear();
+    menusUsed_ = commandsUsed_ = 0;
+  }
+  QtMenu* NextMenu(QMenuBar* bar) {
+    if (menusUsed_ == menus_.size()) {
+      auto* menu = new QtMenu(nullptr, bar, false);
+      QObject::connect(menu, &QMenu::aboutToShow, menu, [menu] { menu->Opening(); });
+      menus_.push_back(menu);
+    }
+    return menus_[menusUsed_++];
+  }
+  QAction* NextCommand(TMenuItem* item) {
+    if (commandsUsed_ == commands_.size()) {
+      auto* action = new QAction(this);
+      QObject::connect(action, &QAction::triggered, this, [this, action] { Command(action); });
+      commands_.push_back(action);
+    }
+    QAction* action = commands_[commandsUsed_++];
+    commandItems_[action] = item;
+    return action;
+  }
 
   QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
                          const QWidget* widget) const override {
@@ -498,15 +677,29 @@ class MenuBarStyle : public QProxyStyle {
   }
 
  private:
+  void Command(QAction* action) {
+    const auto it = commandItems_.find(action);
+    if (it == commandItems_.end()) return;
+    try {
+      it->second->Click();
+    } catch (...) {
+      Application->HandleException(std::current_exception());
+    }
+  }
+
   mutable ItemPainter painter_;
+  std::vector<QtMenu*> menus_;     // children of the bar
+  std::vector<QAction*> commands_;  // children of this style
+  size_t menusUsed_ = 0, commandsUsed_ = 0;
+  std::unordered_map<const QAction*, TMenuItem*> commandItems_;
 };
 
 }  // namespace
 
 void FillMenuBar(TMainMenu* Menu, QMenuBar* Bar) {
   EnsureQtApplication();
-  Bar->clear();
-  for (QtMenu* old : Bar->findChildren<QtMenu*>(QString(), Qt::FindDirectChildrenOnly)) delete old;
+  // Taken off the bar, not freed: one of them may be running its command now.
+  for (QAction* action : Bar->actions()) Bar->removeAction(action);
   auto* style = Bar->findChild<MenuBarStyle*>(QString(), Qt::FindDirectChildrenOnly);
   if (!style) {
     // The style belongs to the bar: freed with it.
@@ -514,19 +707,37 @@ void FillMenuBar(TMainMenu* Menu, QMenuBar* Bar) {
     style->setParent(Bar);
     Bar->setStyle(style);
   }
-  style->OwnerDrawn.clear();
+  style->Restart();
   if (!Menu) return;
-  TMenuItem* root = Menu->Items();
-  for (int i = 0; i < root->Count(); ++i) {
-    TMenuItem* top = root->Items(i);
+  for (TMenuItem* top : Menu->MergedItems()) {
     if (!top->Visible()) continue;
-    auto* menu = new QtMenu(top, Bar);
-    menu->setTitle(detail::Cp1252ToQString(top->Caption()));
-    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu] { menu->Fill(); });
-    QAction* action = Bar->addMenu(menu);
+    const QString text = detail::Cp1252ToQString(top->Caption());
+    QAction* action;
+    if (top->Count() > 0) {
+      QtMenu* menu = style->NextMenu(Bar);
+      menu->SetSource(top);
+      menu->setTitle(text);
+      action = menu->menuAction();
+    } else {
+      action = style->NextCommand(top);
+      action->setText(text);
+    }
+    Bar->addAction(action);
     action->setEnabled(top->Enabled());
     if (top->IsOwnerDrawn()) style->OwnerDrawn[action] = top;
   }
+}
+
+Integer MenuBarHeight() {
+  static Integer height = 0;
+  if (height == 0) {
+    EnsureQtApplication();
+    QMenuBar bar;
+    bar.setNativeMenuBar(false);
+    bar.addAction(QStringLiteral("Wg"));
+    height = bar.sizeHint().height();
+  }
+  return height;
 }
 
 void TPopupMenu::Popup(Integer X, Integer Y) {

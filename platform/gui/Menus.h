@@ -1,7 +1,8 @@
 // Menus: TMenuItem (caption with accelerator, shortcut, check marks, radio groups, breaks,
 // sub-items, images, owner drawing), TMainMenu and TPopupMenu. A popup menu shows as a Qt
 // menu whose owner-drawn items are measured and painted by their handlers on our canvas;
-// shortcuts are found with TMenu::IsShortCut.
+// shortcuts are found with TMenu::IsShortCut. Every change to an item reaches its menu
+// (MenuChanged, OnChange); a main menu passes it on to the forms showing it as their bar.
 #pragma once
 
 #include <memory>
@@ -14,6 +15,7 @@
 
 class TCustomImageList;
 class TMenu;
+class TMenuItem;
 class TMainMenu;
 class QMenu;
 class QMenuBar;
@@ -25,6 +27,9 @@ using TMenuDrawItemEvent = TMethodRef<void(TObject* Sender, TCanvas* ACanvas, TR
 using TMenuMeasureItemEvent = TMethodRef<void(TObject* Sender, TCanvas* ACanvas, Integer& Width, Integer& Height)>;
 using TAdvancedMenuDrawItemEvent =
     TMethodRef<void(TObject* Sender, TCanvas* ACanvas, TRect ARect, TOwnerDrawState State)>;
+// Source is the item that changed (null for the menu itself); Rebuild when items came,
+// went or changed their place rather than only their look.
+using TMenuChangeEvent = TMethodRef<void(TObject* Sender, TMenuItem* Source, bool Rebuild)>;
 
 class TMenuItem : public TComponent {
   KOVAR_CLASS(TMenuItem, TComponent)
@@ -33,34 +38,36 @@ class TMenuItem : public TComponent {
   ~TMenuItem() override;
 
   const String& Caption() const { return caption_; }
-  void SetCaption(const String& value) { caption_ = value; }
+  void SetCaption(const String& value);
   bool Checked() const { return checked_; }
   // A checked radio item unchecks the others of its group.
   void SetChecked(bool value);
   bool Enabled() const { return enabled_; }
-  void SetEnabled(bool value) { enabled_ = value; }
+  void SetEnabled(bool value);
   bool Visible() const { return visible_; }
-  void SetVisible(bool value) { visible_ = value; }
+  void SetVisible(bool value);
   bool Default() const { return default_; }
-  void SetDefault(bool value) { default_ = value; }
+  void SetDefault(bool value);
   TShortCut ShortCut() const { return shortCut_; }
-  void SetShortCut(TShortCut value) { shortCut_ = value; }
+  void SetShortCut(TShortCut value);
   const String& Hint() const { return hint_; }
   void SetHint(const String& value) { hint_ = value; }
+  // Main menus merge by the group index of their top items (TMainMenu::Merge); sub-items
+  // with RadioItem check by group.
   Byte GroupIndex() const { return groupIndex_; }
-  void SetGroupIndex(Byte value) { groupIndex_ = value; }
+  void SetGroupIndex(Byte value);
   bool RadioItem() const { return radioItem_; }
-  void SetRadioItem(bool value) { radioItem_ = value; }
+  void SetRadioItem(bool value);
   TMenuBreak Break() const { return break_; }
-  void SetBreak(TMenuBreak value) { break_ = value; }
+  void SetBreak(TMenuBreak value);
   Integer ImageIndex() const { return imageIndex_; }
-  void SetImageIndex(Integer value) { imageIndex_ = value; }
+  void SetImageIndex(Integer value);
   Integer HelpContext() const { return helpContext_; }
   void SetHelpContext(Integer value) { helpContext_ = value; }
   bool IsLine() const { return caption_ == "-"; }
   // This item alone is owner-drawn (the menu's OwnerDraw makes all its items so).
   bool OwnerDraw() const { return ownerDraw_; }
-  void SetOwnerDraw(bool value) { ownerDraw_ = value; }
+  void SetOwnerDraw(bool value);
   bool IsOwnerDrawn() const;
   // The image list the item's ImageIndex refers to: its menu's Images, or null.
   TCustomImageList* GetImageList() const;
@@ -101,6 +108,10 @@ class TMenuItem : public TComponent {
 
   static void Publish(TPublisher<TMenuItem>& p);
 
+ protected:
+  // Tells the menu the item belongs to that it changed.
+  virtual void MenuChanged(bool Rebuild);
+
  private:
   friend class TMenu;
   void DrawDefault(TCanvas* ACanvas, TRect ARect, TOwnerDrawState State);
@@ -127,15 +138,26 @@ class TMenu : public TComponent {
   TCustomImageList* Images() const { return images_; }
   void SetImages(TCustomImageList* value);
   bool OwnerDraw() const { return ownerDraw_; }
-  void SetOwnerDraw(bool value) { ownerDraw_ = value; }
-  // The enabled, visible item with the shortcut (searching sub-items), or null.
+  void SetOwnerDraw(bool value);
+  // The enabled, visible item with the shortcut (searching sub-items, and for a main menu
+  // the items merged into it), or null.
   TMenuItem* FindItemByShortCut(TShortCut ShortCut) const;
   // A key message (WM_KEYDOWN, CN_KEYDOWN …) that is an item's shortcut clicks the item.
   bool IsShortCut(TMessage& Message);
   void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
+  // Fires after any change to the menu's items (not while it is loaded or freed).
+  TMenuChangeEvent OnChange;
+
   static void Publish(TPublisher<TMenu>& p);
+
+ protected:
+  friend class TMenuItem;
+  // An item (Source, or the menu itself when null) changed: fires OnChange.
+  virtual void MenuChanged(TMenuItem* Source, bool Rebuild);
+  // The top items as the menu shows them.
+  virtual std::vector<TMenuItem*> ShownItems() const;
 
  private:
   std::unique_ptr<TMenuItem> items_;
@@ -143,9 +165,36 @@ class TMenu : public TComponent {
   bool ownerDraw_ = false;
 };
 
+// A form's menu bar. Another main menu can be merged into it by the group index of the top
+// items: the merged menu's items take the place of this menu's items with the same group
+// index and are put in group order between the others; Unmerge brings this menu's items
+// back. Changes reach the forms whose Menu it is (CM_MENUCHANGED).
 class TMainMenu : public TMenu {
   KOVAR_CLASS(TMainMenu, TMenu)
   explicit TMainMenu(TComponent* AOwner) : TMenu(AOwner) {}
+  ~TMainMenu() override;
+
+  // Merges Menu into this one (in place of any menu merged before); null unmerges.
+  // EInvalidOperation for this menu itself or a menu that this one is merged into.
+  void Merge(TMainMenu* Menu);
+  // Takes Menu out again if it is the one merged.
+  void Unmerge(TMainMenu* Menu);
+  TMainMenu* Merged() const { return merged_; }
+  // The menu this one is merged into, or null.
+  TMainMenu* MergedInto() const { return mergedInto_; }
+  // The top items as the bar shows them: this menu's, with the merged menu's in their
+  // groups. Hidden items keep their group's place; the bar leaves them out.
+  std::vector<TMenuItem*> MergedItems() const { return ShownItems(); }
+
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+ protected:
+  void MenuChanged(TMenuItem* Source, bool Rebuild) override;
+  std::vector<TMenuItem*> ShownItems() const override;
+
+ private:
+  TMainMenu* merged_ = nullptr;
+  TMainMenu* mergedInto_ = nullptr;
 };
 
 class TPopupMenu : public TMenu {
@@ -177,9 +226,13 @@ class TPopupMenu : public TMenu {
   std::unique_ptr<QMenu> shown_;
 };
 
-// Fills a Qt menu bar with the main menu's items; each drop-down menu is built from the
-// items as they are when it opens. For the form that shows the menu.
+// Fills a Qt menu bar with the main menu's items (merged ones included); each drop-down
+// menu is built from the items as they are when it opens, after its item's OnClick. A top
+// item without sub-items is a command on the bar. The bar may be filled again from within
+// one of its own commands: what it showed is kept for reuse, never freed while in use.
 void FillMenuBar(TMainMenu* Menu, QMenuBar* Bar);
+// The height of a one-line menu bar: a form's client area starts this far below its top.
+Integer MenuBarHeight();
 
 // The caption without its accelerator marks ("&File" gives "File").
 String StripHotkey(const String& Text);

@@ -330,8 +330,8 @@ bool EnableWindow(HWND Wnd, bool Enable) {
 bool GetWindowRect(HWND Wnd, TRect& R) {
   TWinControl* c = FindControl(Wnd);
   if (!c) return false;
-  const TPoint o = c->ClientOrigin();
-  R = Bounds(o.X, o.Y, c->Width(), c->Height());
+  const TPoint o = c->ClientOrigin(), offset = c->ClientOffset();
+  R = Bounds(o.X - offset.X, o.Y - offset.Y, c->Width(), c->Height());
   return true;
 }
 

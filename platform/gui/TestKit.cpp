@@ -51,7 +51,11 @@ QWidget* MouseWindow(TControl* control, Integer& x, Integer& y) {
     target = target->Parent();
   }
   auto* win = dynamic_cast<TWinControl*>(target);
-  return win ? win->Widget() : nullptr;
+  if (!win) return nullptr;
+  const TPoint offset = win->ClientOffset();
+  x += offset.X;
+  y += offset.Y;
+  return win->Widget();
 }
 
 void SendMouse(TControl* control, Integer x, Integer y, QEvent::Type type, TMouseButton button, TShiftState shift,

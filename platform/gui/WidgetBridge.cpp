@@ -209,7 +209,8 @@ bool TWidgetBridge::HandleEvent(QEvent* event) {
       }
       EnsurePainted();
       QPainter painter(Widget());
-      painter.drawImage(0, 0, backing_);
+      const TPoint offset = control_->ClientOffset();
+      painter.drawImage(offset.X, offset.Y, backing_);
       return true;
     }
     case QEvent::Resize:
@@ -296,7 +297,8 @@ bool TWidgetBridge::KeyRelease(QKeyEvent* event) {
 }
 
 bool TWidgetBridge::Mouse(QMouseEvent* event, QEvent::Type type) {
-  const QPoint pos = event->position().toPoint();
+  const TPoint offset = control_->ClientOffset();
+  const QPoint pos = event->position().toPoint() - QPoint(offset.X, offset.Y);
   const QPoint global = event->globalPosition().toPoint();
   SetCursorPos(global.x(), global.y());
   NoteModifiers((event->modifiers() & Qt::ShiftModifier) != 0, (event->modifiers() & Qt::ControlModifier) != 0,
@@ -374,7 +376,8 @@ void TWidgetBridge::DefaultProc(TMessage& message) {
 void TWidgetBridge::EnsurePainted() {
   if (!control_ || NativePaint() || painting_) return;
   QWidget* w = Widget();
-  const QSize size(std::max(w->width(), 1), std::max(w->height(), 1));
+  const TPoint offset = control_->ClientOffset();
+  const QSize size(std::max(w->width() - offset.X, 1), std::max(w->height() - offset.Y, 1));
   if (backing_.size() != size) {
     backing_ = QImage(size, QImage::Format_RGB32);
     dirty_ = true;

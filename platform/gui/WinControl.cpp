@@ -371,7 +371,10 @@ void TWinControl::RecreateWnd() {
 
 void TWinControl::UpdateWidgetGeometry() {
   if (!widget_) return;
-  widget_->setGeometry(left_, top_, std::max<Integer>(width_, 0), std::max<Integer>(height_, 0));
+  TPoint offset{0, 0};
+  if (parent_ && widget_->parentWidget()) offset = parent_->ClientOffset();
+  widget_->setGeometry(left_ + offset.X, top_ + offset.Y, std::max<Integer>(width_, 0),
+                       std::max<Integer>(height_, 0));
 }
 
 void TWinControl::UpdateShowing() {
@@ -384,7 +387,8 @@ QImage* TWinControl::BackingImage() {
   HandleNeeded();
   if (!bridge_) return nullptr;
   QImage& image = bridge_->Backing();
-  const QSize size(std::max<Integer>(width_, 1), std::max<Integer>(height_, 1));
+  const TPoint offset = ClientOffset();
+  const QSize size(std::max<Integer>(width_ - offset.X, 1), std::max<Integer>(height_ - offset.Y, 1));
   if (image.size() != size) {
     image = QImage(size, QImage::Format_RGB32);
     image.fill(ColorToPixel(Color()));

@@ -107,6 +107,9 @@ class TWinControl : public TControl {
 
   void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) override;
   TPoint ClientOrigin() const override;
+  // Where the client area starts in the control's widget: (0, 0) but for a form that shows
+  // a menu bar above it. Children's widgets, painting and mouse positions are offset by it.
+  virtual TPoint ClientOffset() const { return {0, 0}; }
   bool Showing() const override;
   void SetParent(TWinControl* AParent) override;
   void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
