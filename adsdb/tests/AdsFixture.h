@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -13,6 +12,7 @@
 #include "platform/engine/Ace.h"
 #include "platform/engine/TableDefinition.h"
 #include "platform/engine/TestHook.h"
+#include "platform/engine/tests/RecordImages.h"
 
 class AdsFixture : public ::testing::Test {
  protected:
@@ -60,16 +60,8 @@ class AdsFixture : public ::testing::Test {
     return table;
   }
 
-  static std::string Le32(std::int32_t v) {
-    std::string s(4, '\0');
-    std::memcpy(s.data(), &v, 4);
-    return s;
-  }
-  static std::string LeDouble(double v) {
-    std::string s(8, '\0');
-    std::memcpy(s.data(), &v, 8);
-    return s;
-  }
+  static std::string Le32(std::int32_t v) { return detail::Le32(v); }
+  static std::string LeDouble(double v) { return detail::LeDouble(v); }
 
   std::string folder;
   ADSHANDLE connection = 0;
