@@ -12,6 +12,7 @@
 #include "platform/gui/Screen.h"
 #include "platform/gui/TextCodec.h"
 #include "platform/gui/WidgetBridge.h"
+#include "platform/runtime/Strings.h"
 
 namespace {
 
@@ -214,10 +215,26 @@ void TCustomForm::CMMenuChanged(TMessage&) {
   if (menuBar_ && ShowsMenuBar()) FillMenuBar(menu_, menuBar_);
 }
 
+void TCustomForm::WMSysCommand(TMessage& Message) {
+  if ((Message.WParam & 0xFFF0) != SC_KEYMENU || !MenuBar()) {
+    KOVAR_INHERITED_MESSAGE(Message);
+    return;
+  }
+  const char wanted = AnsiUpperCase(String(1, static_cast<char>(Message.LParam)))[0];
+  for (QAction* action : menuBar_->actions()) {
+    if (!action->isVisible() || !action->isEnabled()) continue;
+    if (GetHotkey(detail::QStringToCp1252(action->text())) != wanted) continue;
+    if (action->menu()) menuBar_->setActiveAction(action);
+    else action->trigger();
+    Message.Result = 1;
+    return;
+  }
+}
+
 void TCustomForm::Loaded() {
-  // The layout's client height was read before its menu was assigned: keep it below the bar.
+  // The layout's client height was read before its menu was assigned (perhaps by a later
+  // layout of an inherited form): keep it below the bar.
   if (clientHeight_ >= 0 && ShowsMenuBar()) SetHeight(clientHeight_ + ClientOffset().Y);
-  clientHeight_ = -1;
   TWinControl::Loaded();
 }
 

@@ -162,6 +162,7 @@ class TCustomForm : public TWinControl {
     KOVAR_MESSAGE(WM_NEXTDLGCTL, WMNextDlgCtl)
     KOVAR_MESSAGE(WM_ACTIVATE, WMActivate)
     KOVAR_MESSAGE(CM_MENUCHANGED, CMMenuChanged)
+    KOVAR_MESSAGE(WM_SYSCOMMAND, WMSysCommand)
   KOVAR_END_MESSAGE_MAP
 
   void CMDialogKey(TMessage& Message);
@@ -174,6 +175,8 @@ class TCustomForm : public TWinControl {
   void WMActivate(TMessage& Message);
   // The menu's items changed: the bar shows them again.
   void CMMenuChanged(TMessage& Message);
+  // SC_KEYMENU opens the bar's item with the accelerator (a command runs); result 1 then.
+  void WMSysCommand(TMessage& Message);
 
  private:
   friend class TWinControl;

@@ -139,6 +139,10 @@ constexpr Integer MK_LBUTTON = 0x0001, MK_RBUTTON = 0x0002, MK_SHIFT = 0x0004,
 constexpr LRESULT HTERROR = -2, HTTRANSPARENT = -1, HTNOWHERE = 0, HTCLIENT = 1,
                   HTCAPTION = 2;
 
+// WM_SYSCOMMAND: SC_KEYMENU opens the window's menu at the item whose accelerator is the
+// character in LParam.
+constexpr WPARAM SC_KEYMENU = 0xF100;
+
 // Key data bit 29: the Alt key was down.
 constexpr Integer AltMask = 0x20000000;
 

@@ -690,7 +690,15 @@ void TWinControl::WMKeyDown(TMessage& Message) {
 }
 
 void TWinControl::WMSysKeyDown(TMessage& Message) {
-  if (!DoKeyDown(Message)) DefaultHandler(Message);
+  if (DoKeyDown(Message)) return;
+  // Alt and a key no one took opens the form's menu there, as the system's default does.
+  const Word key = Message.CharCode();
+  if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')) {
+    if (TCustomForm* form = GetParentForm(this);
+        form && form->Perform(WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(key)) != 0)
+      return;
+  }
+  DefaultHandler(Message);
 }
 
 void TWinControl::WMKeyUp(TMessage& Message) {

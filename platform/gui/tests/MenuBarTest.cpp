@@ -390,6 +390,24 @@ TEST_F(MenuBarTest, TheBarRunsItsCommandsAndOpensDropDownsFilledAsTheyAreNow) {
   EXPECT_TRUE(bar->actions().empty());
 }
 
+TEST_F(MenuBarTest, AltAndAnAcceleratorOpensTheBarsItem) {
+  QMenuBar* bar = form_->MenuBar();
+  TestKit::PressKey('H', {ssAlt});
+  EXPECT_EQ(form_->Log, std::vector<String>{"Help click"});
+  TestKit::PressKey('E', {ssAlt});
+  TestKit::ProcessMessages();
+  EXPECT_EQ(bar->activeAction(), bar->actions()[1]);
+  ASSERT_NE(bar->actions()[1]->menu(), nullptr);
+  EXPECT_TRUE(bar->actions()[1]->menu()->isVisible());
+  bar->actions()[1]->menu()->close();
+  // A key no item has, or a disabled item's, opens nothing.
+  form_->Find<TMenuItem>("HelpMenu")->SetEnabled(false);
+  form_->Log.clear();
+  TestKit::PressKey('H', {ssAlt});
+  TestKit::PressKey('Q', {ssAlt});
+  EXPECT_TRUE(form_->Log.empty());
+}
+
 struct MergeCase {
   const char* Name;
   std::vector<std::pair<const char*, Byte>> Merged;
