@@ -315,6 +315,22 @@ void TCanvas::PlotPixels(const std::vector<TPoint>& on, const std::vector<TPoint
   p->restore();
 }
 
+namespace {
+
+// What a drawing covers inside box, as alpha in an image of the box's size.
+template <typename Draw>
+QImage CoverageMask(const QRect& box, Draw draw) {
+  QImage mask(box.size(), QImage::Format_ARGB32_Premultiplied);
+  mask.fill(0);
+  QPainter painter(&mask);
+  painter.translate(-box.topLeft());
+  draw(painter);
+  painter.end();
+  return mask;
+}
+
+}  // namespace
+
 // Shapes other than thin straight lines go through a painter path: directly when the pen
 // mode copies, through a coverage mask combined in software otherwise.
 
@@ -327,13 +343,7 @@ void TCanvas::ShapeBrushFill(const QPainterPath& path) {
   const QRect box = path.boundingRect().toAlignedRect().intersected(image_->rect());
   if (box.isEmpty()) return;
   ReleasePainter();
-  QImage mask(box.size(), QImage::Format_ARGB32_Premultiplied);
-  mask.fill(0);
-  {
-    QPainter mp(&mask);
-    mp.translate(-box.topLeft());
-    mp.fillPath(path, Qt::black);
-  }
+  const QImage mask = CoverageMask(box, [&](QPainter& mp) { mp.fillPath(path, Qt::black); });
   const QRegion clip = EffectiveClip();
   const std::uint8_t rop = kPenModeRop[pen_->Mode()];
   for (int y = 0; y < box.height(); ++y)
@@ -373,15 +383,11 @@ void TCanvas::StrokePath(const QPainterPath& path) {
                         .intersected(image_->rect());
   if (box.isEmpty()) return;
   ReleasePainter();
-  QImage mask(box.size(), QImage::Format_ARGB32_Premultiplied);
-  mask.fill(0);
-  {
-    QPainter mp(&mask);
-    mp.translate(-box.topLeft());
-    qpen.setColor(Qt::black);
+  qpen.setColor(Qt::black);
+  const QImage mask = CoverageMask(box, [&](QPainter& mp) {
     mp.setPen(qpen);
     mp.drawPath(path);
-  }
+  });
   std::vector<TPoint> pts;
   for (int y = 0; y < box.height(); ++y)
     for (int x = 0; x < box.width(); ++x)
