@@ -1,10 +1,10 @@
 // The dataset's filters, FindFirst/FindNext and Locate/Lookup: by seeking an index that starts
 // with the key fields, else through a temporary optimised filter.
-#include <cstdio>
 #include <cstring>
 
 #include "adsdb/AdsDataSet.h"
 #include "adsdb/AdsError.h"
+#include "adsdb/AdsParamBinding.h"
 #include "platform/runtime/Strings.h"
 
 namespace {
@@ -85,15 +85,6 @@ String ConvertExpression(UNSIGNED32 (*convert)(ADSHANDLE, const char*, char*, UN
   UNSIGNED16 len = static_cast<UNSIGNED16>(std::min<size_t>(buffer.size(), 0xFFFF));
   CheckAceResult(dataSet, convert(cursor, text.c_str(), buffer.data(), &len));
   return String(buffer.data(), len);
-}
-
-// A number's text for an engine expression: "." as decimal point whatever the locale.
-String InvariantNumber(double value) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.15g", value);
-  for (char* p = text; *p; ++p)
-    if (*p == ',') *p = '.';
-  return text;
 }
 
 }  // namespace

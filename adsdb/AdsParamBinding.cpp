@@ -16,16 +16,15 @@ constexpr UNSIGNED16 BinaryType = 6;
 constexpr Integer JulianOfDayOne = 1721425;  // the Julian day before 1 January of year 1
 constexpr SIGNED32 JulianOfDateZero = 2415019;
 
-// A decimal's text with "." whatever the locale, so the engine reads the number intended.
-String FloatToStrInvariant(double value) {
+}  // namespace
+
+String InvariantNumber(double value) {
   char text[40];
   std::snprintf(text, sizeof text, "%.15g", value);
   for (char* p = text; *p; ++p)
     if (*p == ',') *p = '.';
   return text;
 }
-
-}  // namespace
 
 void DateTimeToJulianAndMilliseconds(double value, SIGNED32& julian, SIGNED32& milliseconds) {
   TTimeStamp stamp = DateTimeToTimeStamp(value);
@@ -49,7 +48,7 @@ void BindAdsParams(ADSHANDLE statement, TParams* params, const TAdsDataSet* data
     switch (param->DataType()) {
       case ftString: case ftSmallint: case ftInteger: case ftWord: case ftBCD: case ftAutoInc: case ftMemo:
       case ftFmtMemo: case ftFixedChar: case ftLargeint: {
-        String text = param->DataType() == ftBCD ? FloatToStrInvariant(param->AsFloat()) : param->AsString();
+        String text = param->DataType() == ftBCD ? InvariantNumber(param->AsFloat()) : param->AsString();
         check(detail::SqlSetString(statement, position, text.c_str(), static_cast<UNSIGNED32>(text.size())));
         break;
       }

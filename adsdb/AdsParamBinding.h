@@ -8,6 +8,10 @@
 class TAdsDataSet;
 class TParams;
 
+// A number's text for the engine (a parameter or an expression): "." as decimal point
+// whatever the locale, so the engine reads the number intended.
+String InvariantNumber(double value);
+
 // The engine's (Julian day, milliseconds) of a date-time: whole days toward zero, since the
 // class library writes days before 30 December 1899 as negative numbers with a positive time
 // of day, and the time rounded to the millisecond (a day that rounds up carries over).
