@@ -152,7 +152,6 @@ class TAdsDataSet : public TDataSet {
   void UpdateIndexDefs() override;
 
   // Searches and lookups.
-  bool Locate(const String& keyFields, const Variant& keyValues, TLocateOptions options) override;
   Variant Lookup(const String& keyFields, const Variant& keyValues, const String& resultFields) override;
   // The engine expression installed for Filter, and whether "=" compares exactly.
   void BuildFilterExpression(String& expression, bool& exact);
@@ -332,7 +331,7 @@ class TAdsDataSet : public TDataSet {
   void MasterDisabled(TObject* Sender);
   String SegmentFieldName(UNSIGNED16 segment) const;
   ADSHANDLE FindIndexForFields(const String& fields);
-  bool LocateRecord(const String& keyFields, const Variant& keyValues, TLocateOptions options);
+  bool LocateRecord(const String& keyFields, const Variant& keyValues, TLocateOptions options) override;
   bool SeekLocate(const std::vector<TField*>& fields, ADSHANDLE index, const String& lastSegment, bool partial);
   bool FilterLocate(const std::vector<TField*>& fields, bool caseInsensitive, bool partial);
   ADSHANDLE IndexForLocate(const std::vector<TField*>& fields, bool caseInsensitive, String& lastSegment);

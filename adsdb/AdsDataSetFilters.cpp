@@ -406,17 +406,6 @@ bool TAdsDataSet::LocateRecord(const String& keyFields, const Variant& keyValues
   return found;
 }
 
-bool TAdsDataSet::Locate(const String& keyFields, const Variant& keyValues, TLocateOptions options) {
-  CheckBrowseMode();
-  DoBeforeScroll();
-  bool found = LocateRecord(keyFields, keyValues, options);
-  if (found) {
-    Resync(rmExact | rmCenter);
-    DoAfterScroll();
-  }
-  return found;
-}
-
 Variant TAdsDataSet::Lookup(const String& keyFields, const Variant& keyValues, const String& resultFields) {
   Variant result = Null();
   if (keyValues.IsNull()) return result;

@@ -212,6 +212,11 @@ class TDataSet : public TComponent {
   virtual void GetProviderAttributes(std::vector<TField*>& masterFields, std::vector<TField*>& detailFields);
 
  protected:
+  // Finds the first record whose key fields match and makes it current in the cursor; Locate
+  // and Lookup build on it. The default reads the cursor from its start into the temporary
+  // buffer (field reads see that buffer meanwhile); a dataset with indexes does better.
+  virtual bool LocateRecord(const String& keyFields, const Variant& keyValues, TLocateOptions options);
+
   // The cursor, supplied by the descendant.
   virtual TRecordBuffer AllocRecordBuffer() = 0;
   virtual void FreeRecordBuffer(TRecordBuffer& buffer) = 0;
@@ -320,9 +325,6 @@ class TDataSet : public TComponent {
   friend class TField;
   friend class TFields;
   void Fire(const TDataSetNotifyEvent& event) { if (event) event(this); }
-  // Reads the cursor from its start into the temporary buffer until the key fields match;
-  // the cursor then stands on the match. Field reads see that buffer meanwhile.
-  bool LocateRecord(const String& keyFields, const Variant& keyValues, TLocateOptions options);
   bool SetFound(bool value) { found_ = value; return value; }
   void SetBufListSize(Integer value);
   void MoveBuffer(Integer curIndex, Integer newIndex);
