@@ -206,6 +206,9 @@ class TAdsDataSet : public TDataSet {
   static std::vector<TAdsDataSet*> LiveDataSets();
 
  protected:
+  // Raises "Circular Data Link" when value's dataset, or a master of it, is this dataset: such
+  // a master would never settle.
+  void CheckCircularDataLink(TDataSource* value);
   // The engine cursor of the dataset's table or statement.
   virtual ADSHANDLE CreateHandle() = 0;
   // Selects the index of IndexName, IndexFieldNames, the default index or the natural order.

@@ -412,16 +412,17 @@ bool TAdsDataSet::HasScope() const {
 
 TDataSource* TAdsDataSet::MasterSource() const { return masterLink_->DataSource(); }
 
-void TAdsDataSet::SetMasterSource(TDataSource* value) {
-  if (value) {
-    // A master that (through its own masters) reads this dataset would never settle.
-    for (TDataSet* master = value->DataSet(); master;) {
-      if (master == this) RaiseAdsError(this, "Circular Data Link");
-      TDataSource* next = master->GetDataSource();
-      master = next ? next->DataSet() : nullptr;
-    }
-    FreeNotification(value);
+void TAdsDataSet::CheckCircularDataLink(TDataSource* value) {
+  for (TDataSet* master = value ? value->DataSet() : nullptr; master;) {
+    if (master == this) RaiseAdsError(this, "Circular Data Link");
+    TDataSource* next = master->GetDataSource();
+    master = next ? next->DataSet() : nullptr;
   }
+}
+
+void TAdsDataSet::SetMasterSource(TDataSource* value) {
+  CheckCircularDataLink(value);
+  if (value) FreeNotification(value);
   masterLink_->SetDataSource(value);
   if (!value) {
     masterFields_.clear();

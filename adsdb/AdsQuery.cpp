@@ -268,14 +268,8 @@ Integer TAdsQuery::GetCursorRecNo() { return TAdsExtendedDataSet::GetCursorRecNo
 TDataSource* TAdsQuery::DataSource() const { return dataLink_->DataSource(); }
 
 void TAdsQuery::SetDataSource(TDataSource* value) {
-  if (value) {
-    for (TDataSet* master = value->DataSet(); master;) {
-      if (master == this) RaiseAdsError(this, "Circular Data Link");
-      TDataSource* next = master->GetDataSource();
-      master = next ? next->DataSet() : nullptr;
-    }
-    FreeNotification(value);
-  }
+  CheckCircularDataLink(value);
+  if (value) FreeNotification(value);
   dataLink_->SetDataSource(value);
 }
 
