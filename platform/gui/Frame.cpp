@@ -15,7 +15,8 @@ void TCustomFrame::AfterConstruction() {
 
 void TCustomFrame::InitInline() {
   if (ClassType() == TCustomFrame::StaticClass() || ClassType() == TFrame::StaticClass()) return;
-  InitInheritedComponent(this, TCustomFrame::StaticClass());
+  if (!InitInheritedComponent(this, TCustomFrame::StaticClass()))
+    throw EResNotFound("Resource " + ClassName() + " not found");
 }
 
 void TCustomFrame::GetChildren(const TGetChildProc& Proc, TComponent* Root) {

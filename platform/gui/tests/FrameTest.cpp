@@ -23,6 +23,11 @@ class TTestFrame : public TFrame {
   static void Publish(TPublisher<TTestFrame>& p) { p.Method("GoClick", &TTestFrame::GoClick); }
 };
 
+class TUnstoredFrame : public TFrame {
+  KOVAR_CLASS(TUnstoredFrame, TFrame)
+  explicit TUnstoredFrame(TComponent* AOwner) : TFrame(AOwner) {}
+};
+
 class TFrameHostForm : public TForm {
   KOVAR_CLASS(TFrameHostForm, TForm)
   explicit TFrameHostForm(TComponent* AOwner) : TForm(AOwner) {}
@@ -130,7 +135,7 @@ class FrameTest : public ::testing::Test {
   void SetUp() override {
     static const bool registered = [] {
       RegisterControlClasses();
-      RegisterClassesOf<TTestFrame, TFrameHostForm, TOuterFrame, TDerivedHostForm>();
+      RegisterClassesOf<TTestFrame, TFrameHostForm, TOuterFrame, TDerivedHostForm, TUnstoredFrame>();
       RegisterResourceText("TTestFrame", kFrameText);
       RegisterResourceText("TFrameHostForm", kFormText);
       RegisterResourceText("TOuterFrame", kOuterFrameText);
@@ -281,6 +286,26 @@ TEST_F(FrameTest, AnInheritedComponentTheFrameLacksIsAReadError) {
     FAIL() << "read";
   } catch (const EReadError& e) {
     EXPECT_NE(e.Message().find("Ancestor for 'NoSuchEdit' not found"), String::npos) << e.Message();
+  }
+}
+
+TEST_F(FrameTest, AFrameClassWithoutAStoredLayoutIsAnErrorOnItsOwnAndInline) {
+  try {
+    std::unique_ptr<TUnstoredFrame> frame(NewFrame<TUnstoredFrame>(nullptr));
+    FAIL() << "made";
+  } catch (const EResNotFound& e) {
+    EXPECT_EQ(e.Message(), "Resource TUnstoredFrame not found");
+  }
+  const String text =
+      "object FrameHostForm: TFrameHostForm\n"
+      "  inline Frame2: TUnstoredFrame\n"
+      "  end\n"
+      "end\n";
+  try {
+    std::unique_ptr<TComponent> form(ComponentFromText(text));
+    FAIL() << "read";
+  } catch (const Exception& e) {
+    EXPECT_NE(e.Message().find("Resource TUnstoredFrame not found"), String::npos) << e.Message();
   }
 }
 
