@@ -42,6 +42,8 @@ class TDragManager : public QObject {
   void Move(TPoint screen);
   LRESULT Send(TControl* target, TDragMessage msg, TPoint screen);
   void SetCursor(TCursor cursor);
+  // No source or target any more; the event filter and the drag cursor go.
+  void EndTracking();
 
   TControl* source_ = nullptr;
   TDragObject* object_ = nullptr;
@@ -179,14 +181,7 @@ void TDragManager::SetCursor(TCursor cursor) {
   cursorSet_ = true;
 }
 
-void TDragManager::Finish(bool drop) {
-  if (!Active()) return;
-  TDragObject* object = object_;
-  TControl* target = target_;
-  const bool started = started_;
-  const bool accepted = started && drop && accepted_ && target;
-  const TPoint screen = last_;
-  // The drag is over before anyone hears of it, so handlers may start another.
+void TDragManager::EndTracking() {
   source_ = nullptr;
   target_ = nullptr;
   started_ = false;
@@ -198,6 +193,17 @@ void TDragManager::Finish(bool drop) {
     QApplication::restoreOverrideCursor();
     cursorSet_ = false;
   }
+}
+
+void TDragManager::Finish(bool drop) {
+  if (!Active()) return;
+  TDragObject* object = object_;
+  TControl* target = target_;
+  const bool started = started_;
+  const bool accepted = started && drop && accepted_ && target;
+  const TPoint screen = last_;
+  // The drag is over before anyone hears of it, so handlers may start another.
+  EndTracking();
   std::unique_ptr<TDragObject> own = std::move(ownObject_);
   object_ = nullptr;
   if (!started) return;
@@ -218,17 +224,7 @@ void TDragManager::Forget(TControl* control) {
   if (control == target_) target_ = nullptr;
   if (control != source_) return;
   // The source is going: the drag ends without telling it.
-  source_ = nullptr;
-  target_ = nullptr;
-  started_ = false;
-  if (filtering_) {
-    qApp->removeEventFilter(this);
-    filtering_ = false;
-  }
-  if (cursorSet_) {
-    QApplication::restoreOverrideCursor();
-    cursorSet_ = false;
-  }
+  EndTracking();
   ownObject_.reset();
   object_ = nullptr;
 }
