@@ -229,6 +229,7 @@ void TAdsQuery::ReleaseConnectionHandles() {
 
 void TAdsQuery::SetDatabaseName(const String& value) {
   String old = DatabaseName();
+  if (Active()) RaiseAdsError(this, "Cannot perform this operation on an open dataset");
   SetAdsConnection(nullptr);
   TAdsExtendedDataSet::SetDatabaseName(value);
   if (value != old && onTheFlyConnection_ != AdsNoHandle) {

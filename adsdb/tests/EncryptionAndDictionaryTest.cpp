@@ -164,6 +164,12 @@ TEST_F(Dictionary, TablesTakeTheDefaultIndexAndOpenEncryptedTablesWithoutAPasswo
   dept->Open();
   EXPECT_EQ(dept->IndexName(), "ADS_DEFAULT");
   EXPECT_EQ(WalkAll(dept.get(), "CODE"), (Codes{"D3", "D2", "D1"}));
+  // The default index has no field list to set keys on; by its own name it has.
+  EXPECT_EQ(ErrorOf([&] { dept->FindKey({Variant("STORES")}); }), "Dept: No parseable expressions in setting key fields");
+  EXPECT_EQ(ErrorOf([&] { dept->SetRange({Variant("S")}, {Variant("T")}); }),
+            "Dept: No parseable expressions in setting key fields");
+  EXPECT_EQ(WalkAll(dept.get(), "CODE"), (Codes{"D3", "D2", "D1"}));
+  dept->SetIndexName("NAME");
   ASSERT_TRUE(dept->FindKey({Variant("STORES")}));
   EXPECT_EQ(dept->FieldByName("CODE")->AsString(), "D1");
   dept->Close();

@@ -36,6 +36,9 @@ TEST_F(Keys, BadKeysAndIndexNamesRaiseAndChangeNothing) {
   table->Open();
   EXPECT_EQ(ErrorOf([&] { table->FindKey({Variant("E01")}); }),
             "AdsTable1: No parseable expressions in setting key fields");
+  EXPECT_EQ(ErrorOf([&] { table->SetRange({Variant("E01")}, {Variant("E02")}); }),
+            "AdsTable1: No parseable expressions in setting key fields");
+  EXPECT_EQ(WalkAll(table.get()).size(), 6u);
   table->SetIndexFieldNames(" EMPCODE ");
   EXPECT_EQ(table->IndexFieldNames(), "EMPCODE");
   EXPECT_EQ(ErrorOf([&] { table->FindKey({Variant("E01"), Variant("X")}); }),
