@@ -49,6 +49,54 @@ TEST_F(Filters, RefusedFilterTextKeepsThePreviousFilter) {
   EXPECT_EQ(WalkAll(table.get()), (Codes{"E02", "E04"}));
 }
 
+TEST_F(Filters, ChangingTheFilterKindOnAFilteredTableInstallsItAgain) {
+  auto table = Table("EMP");
+  table->SetIndexFieldNames("EMPCODE");
+  table->SetFilter("DEPT = 'D2'");
+  table->SetFiltered(true);
+  table->Open();
+  table->Last();
+  ADSHANDLE cursor = table->GetCursorHandle();
+  char text[100] = {};
+  UNSIGNED16 len = sizeof text;
+  EXPECT_EQ(AdsGetAOF(cursor, text, &len), AE_SUCCESS);
+
+  table->AdsTableOptions()->SetAdsOptimizedFilters(false);
+  // Now a plain filter only, and on the first record.
+  len = sizeof text;
+  EXPECT_EQ(AdsGetAOF(cursor, text, &len), AE_NO_FILTER);
+  len = sizeof text;
+  EXPECT_EQ(AdsGetFilter(cursor, text, &len), AE_SUCCESS);
+  EXPECT_EQ(Code(table.get()), "E02");
+  EXPECT_EQ(Walk(table.get()), (Codes{"E02", "E04"}));
+
+  // A new text replaces the old one instead of narrowing it.
+  table->SetFilter("DEPT = 'D1'");
+  EXPECT_EQ(WalkAll(table.get()), (Codes{"E01", "E03", "E05"}));
+  table->AdsTableOptions()->SetAdsOptimizedFilters(true);
+  table->SetFilter("DEPT = 'D3'");
+  EXPECT_EQ(WalkAll(table.get()), (Codes{"E06"}));
+  table->SetFiltered(false);
+  EXPECT_EQ(WalkAll(table.get()).size(), 6u);
+  len = sizeof text;
+  EXPECT_EQ(AdsGetFilter(cursor, text, &len), AE_NO_FILTER);
+  len = sizeof text;
+  EXPECT_EQ(AdsGetAOF(cursor, text, &len), AE_NO_FILTER);
+}
+
+TEST_F(Filters, AFilterTheOtherKindRefusesKeepsTheOldKind) {
+  auto table = Table("EMP");
+  table->SetFilter("DEPT = 'D2'");
+  table->SetFiltered(true);
+  table->Open();
+  AdsTestFailNextCall("AdsSetFilter", AE_EXPRESSION);
+  EXPECT_NE(ErrorOf([&] { table->AdsTableOptions()->SetAdsOptimizedFilters(false); }), "");
+  EXPECT_TRUE(table->AdsTableOptions()->AdsOptimizedFilters());
+  EXPECT_EQ(WalkAll(table.get()), (Codes{"E02", "E04"}));
+  table->SetFiltered(false);
+  EXPECT_EQ(WalkAll(table.get()).size(), 6u);
+}
+
 TEST_F(Filters, FindFirstUsesTheFilterTextForTheSearchOnly) {
   auto table = Table("EMP");
   table->Open();
