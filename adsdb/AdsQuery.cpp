@@ -4,6 +4,7 @@
 #include "adsdb/AdsDynamicConnList.h"
 #include "adsdb/AdsEngineSql.h"
 #include "adsdb/AdsError.h"
+#include "adsdb/AdsHooks.h"
 #include "adsdb/AdsParamBinding.h"
 #include "platform/components/Reader.h"
 #include "platform/components/Writer.h"
@@ -191,6 +192,7 @@ ADSHANDLE TAdsQuery::ExecuteStatement() {
 }
 
 ADSHANDLE TAdsQuery::CreateHandle() {
+  TAdsWaitCursor wait(waitCursor_);
   ADSHANDLE cursor = ExecuteStatement();
   if (cursor == AdsNoHandle)
     RaiseAdsError(this,
@@ -201,7 +203,11 @@ ADSHANDLE TAdsQuery::CreateHandle() {
 }
 
 void TAdsQuery::ExecSQL() {
-  ADSHANDLE cursor = ExecuteStatement();
+  ADSHANDLE cursor = AdsNoHandle;
+  {
+    TAdsWaitCursor wait(waitCursor_);
+    cursor = ExecuteStatement();
+  }
   if (cursor != AdsNoHandle) AdsCloseTable(cursor);
 }
 

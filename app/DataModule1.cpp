@@ -7,6 +7,7 @@
 #include "adsdb/AdsError.h"
 #include "adsdb/AdsSettings.h"
 #include "adsdb/AdsTable.h"
+#include "app/DatabaseUi.h"
 #include "app/PayrollSettings.h"
 #include "platform/components/ClassRegistry.h"
 #include "platform/components/ComponentStreams.h"
@@ -124,6 +125,7 @@ void RegisterDataModule1() {
   static bool done = false;
   if (done) return;
   done = true;
+  InstallDatabaseUi();
   RegisterClassesOf<TAdsConnection, TAdsTable, TAdsSettings, TDataModule1>();
   RegisterResourceText("TDataModule1", kLayout);
 }

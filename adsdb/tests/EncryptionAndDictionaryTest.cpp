@@ -92,6 +92,18 @@ TEST_F(Encrypted, QueriesReadWithTheTablePassword) {
   EXPECT_EQ(WalkAll(&query), (Codes{"E01", "E03", "E05"}));
 }
 
+TEST_F(Encrypted, AQueryKeepsItsTablePasswordAcrossCloseAndOpen) {
+  TAdsQuery query(nullptr);
+  query.SetDatabaseName(folder);
+  query.SQL()->SetText("SELECT EMPCODE FROM EMP WHERE DEPT = 'D2'");
+  query.SetTablePassword("EMP", kPassword);
+  query.Open();
+  EXPECT_EQ(WalkAll(&query), (Codes{"E02", "E04"}));
+  query.Close();
+  query.Open();
+  EXPECT_EQ(WalkAll(&query), (Codes{"E02", "E04"}));
+}
+
 class Dictionary : public Encrypted {
  protected:
   void SetUp() override {
@@ -195,6 +207,29 @@ TEST_F(Dictionary, TablesTakeTheDefaultIndexAndOpenEncryptedTablesWithoutAPasswo
   query.SQL()->SetText("SELECT NAME FROM EMP WHERE DEPT = 'D2'");
   query.Open();
   EXPECT_EQ(WalkAll(&query, "NAME"), (Codes{"SMIRNOV", "SMYTH"}));
+}
+
+TEST_F(Dictionary, ATableTheDictionaryDoesNotListOpensFromItsFolder) {
+  TableDefinition d;
+  d.AddField("CODE", ADS_STRING, 4);
+  Create("LOOSE", d);
+  ADSHANDLE raw = RawOpen("LOOSE");
+  ASSERT_EQ(AdsAppendRecord(raw), AE_SUCCESS);
+  Text(raw, "CODE", "L1");
+  ASSERT_EQ(AdsWriteRecord(raw), AE_SUCCESS);
+  AdsCloseTable(raw);
+
+  auto c = Connection("ADSSYS", "secret");
+  auto loose = std::make_unique<TAdsTable>();
+  loose->SetName("Loose");
+  loose->SetAdsConnection(c.get());
+  loose->SetTableName("LOOSE");
+  loose->Open();
+  EXPECT_EQ(WalkAll(loose.get(), "CODE"), (Codes{"L1"}));
+  loose->Close();
+  loose->SetTableName("NOSUCH");
+  EXPECT_NE(ErrorOf([&] { loose->Open(); }), "");
+  EXPECT_FALSE(loose->Active());
 }
 
 }  // namespace
