@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/Format.h"
+#include "platform/runtime/tests/DecimalCommaLocale.h"
 
 namespace {
 
@@ -136,7 +136,7 @@ TEST(FloatFormat, RoundsTheEighteenDigitExpansionOnce) {
   };
   const Case cases[] = {
       {FormatFloat("0.00", 2.675), "2.67"},
-      {FormatFloat("0.00", 2.675L), "2.68"},  // the extended value is 2.67500000000000000004
+      {FormatFloat("0.00", 2.675L), "2.68"},  // the extended value's 18 digits: 2.67500000000000000
       {FormatFloat("0.00", 1.005), "1.00"},
       {FormatFloat("0.00", 0.285), "0.28"},
       {FormatFloat("0.00", 9.995), "9.99"},
@@ -184,15 +184,13 @@ TEST(FloatFormat, RoundsTheEighteenDigitExpansionOnce) {
 }
 
 TEST(FloatFormat, OutputIgnoresTheCLocaleAndTimeZone) {
-  const String savedLocale = std::setlocale(LC_ALL, nullptr);
   const char* savedTz = std::getenv("TZ");
   const String tz = savedTz ? savedTz : "";
-  if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) {
-    ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
+  {
+    DecimalCommaLocale comma;
+    setenv("TZ", "Asia/Singapore", 1);
+    CheckFormattingTables();
   }
-  setenv("TZ", "Asia/Singapore", 1);
-  CheckFormattingTables();
-  std::setlocale(LC_ALL, savedLocale.c_str());
   if (savedTz) {
     setenv("TZ", tz.c_str(), 1);
   } else {
