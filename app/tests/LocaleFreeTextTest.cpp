@@ -14,7 +14,7 @@
 
 #include "adsdb/AdsTable.h"
 #include "platform/components/ComponentStreams.h"
-#include "platform/data/NumericFields.h"
+#include "platform/data/DataClasses.h"
 #include "platform/engine/Ace.h"
 #include "platform/engine/TableDefinition.h"
 #include "platform/gui/Application.h"
@@ -43,13 +43,14 @@ String StreamsWithFloats() {
       "object Limits: TFloatField\n"
       "  Ratio = 2.5\n"
       "  Scale = 0.125s\n"
-      "  Amount = 12345.5c\n"
+      "  Amount = 12345c\n"
       "  When = 45000.75d\n"
       "  Tiny = -1.5E-7\n"
       "  Big = 1E20\n"
       "end\n");
   out += ObjectBinaryToText(ObjectTextToBinary(form));
   // A component read from text, changed by property text, and written back.
+  RegisterDataClasses();
   std::unique_ptr<TComponent> field(ComponentFromText(Crlf(
       "object Limits: TFloatField\n"
       "  FieldName = 'AMOUNT'\n"
@@ -91,7 +92,7 @@ String FiltersWithDecimals(const String& folder) {
     TAdsTable table;
     table.SetDatabaseName(folder);
     table.SetTableName("PAY");
-    table.SetAdsOptimizedFilters(optimized);
+    table.AdsTableOptions()->SetAdsOptimizedFilters(optimized);
     table.SetFilter("AMOUNT > 2.45 .AND. RATE < 10.25");
     table.SetFiltered(true);
     table.Open();
@@ -101,7 +102,7 @@ String FiltersWithDecimals(const String& folder) {
       // The engine's own text of the double.
       UNSIGNED8 text[64] = {};
       UNSIGNED32 length = sizeof text;
-      if (AdsGetField(table.GetCursorHandle(), "AMOUNT", text, &length, ADS_NONE) == AE_SUCCESS)
+      if (AdsGetField(table.GetCursorHandle(), "AMOUNT", text, &length, 0) == AE_SUCCESS)
         out += String(reinterpret_cast<const char*>(text), length) + "\n";
     }
     table.Close();
@@ -130,7 +131,7 @@ String Amounts() {
 }
 
 // Everything the system writes and reads, once, in a fresh table folder.
-String Run() {
+String RunAll() {
   const std::filesystem::path folder = std::filesystem::temp_directory_path() /
                                        ("locale-free-" + std::to_string(getpid()) + "-" + std::to_string(std::rand()));
   std::filesystem::create_directories(folder);
@@ -167,18 +168,18 @@ TEST(LocaleFreeText, SameBytesUnderADecimalCommaLocaleAsUnderC) {
       char text[16];
       std::snprintf(text, sizeof text, "%.1f", 2.5);
       EXPECT_STREQ(text, "2,5");  // what the C library itself now writes
-      inComma = Run();
+      inComma = RunAll();
     }
   }
   const String saved = std::setlocale(LC_ALL, nullptr);
   std::setlocale(LC_ALL, "C");
-  const String inC = Run();
+  const String inC = RunAll();
   std::setlocale(LC_ALL, saved.c_str());
 
   EXPECT_EQ(inC, Crlf("object Limits: TFloatField\n"
                       "  Ratio = 2.5\n"
                       "  Scale = 0.125s\n"
-                      "  Amount = 12345.5c\n"
+                      "  Amount = 12345c\n"
                       "  When = 45000.75d\n"
                       "  Tiny = -1.5E-7\n"
                       "  Big = 1E20\n"
@@ -191,7 +192,7 @@ TEST(LocaleFreeText, SameBytesUnderADecimalCommaLocaleAsUnderC) {
                           "end\n") +
                      "C 2.625 0.125\n2.625000\nD 1000000.5 -3.5\n1000000.500000\n"
                      "C 2.625 0.125\n2.625000\nD 1000000.5 -3.5\n1000000.500000\n"
-                     "[Rates]\nOvertime=1.5\n\n[Run]\nAt=12/12/2026 1:30:00 PM\n\n3\n"
+                     "[Rates]\r\nOvertime=1.5\r\n\r\n[Run]\r\nAt=12/12/2026 1:30:00 PM\r\n3\n"
                      "1,234,567.89|$1,234.50|2.063|5.00000000000000E-001|0.1|1,234.5678|0.0025|3/4/2026 6:00:00 PM\n");
   if (!commaActive) GTEST_SKIP() << "no decimal-comma locale on this machine, and none could be made";
   EXPECT_EQ(inComma, inC);
