@@ -13,6 +13,9 @@ bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 template <typename T>
 String ToChars(T value, std::chars_format format, int precision) {
+  char small[128];
+  const auto fits = std::to_chars(small, small + sizeof small, value, format, precision);
+  if (fits.ec == std::errc()) return String(small, fits.ptr);
   // Fixed notation of the largest long double needs about 4933 digits before the point.
   std::string buffer(static_cast<std::size_t>(5000 + (precision > 0 ? precision : 0)), '\0');
   const auto r = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, format, precision);
