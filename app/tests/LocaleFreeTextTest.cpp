@@ -88,12 +88,14 @@ void MakeTable(ADSHANDLE connection) {
 
 String FiltersWithDecimals(const String& folder) {
   String out;
-  for (bool optimized : {false, true}) {
+  const char* const filters[] = {"AMOUNT > 2.45 .AND. RATE < 10.25",
+                                 "VAL('1.5') < AMOUNT .AND. STR(RATE, 8, 3) = '   0.125'"};
+  for (int run = 0; run < 4; ++run) {
     TAdsTable table;
     table.SetDatabaseName(folder);
     table.SetTableName("PAY");
-    table.AdsTableOptions()->SetAdsOptimizedFilters(optimized);
-    table.SetFilter("AMOUNT > 2.45 .AND. RATE < 10.25");
+    table.AdsTableOptions()->SetAdsOptimizedFilters(run % 2 == 1);
+    table.SetFilter(filters[run / 2]);
     table.SetFiltered(true);
     table.Open();
     for (table.First(); !table.Eof(); table.Next()) {
@@ -192,6 +194,7 @@ TEST(LocaleFreeText, SameBytesUnderADecimalCommaLocaleAsUnderC) {
                           "end\n") +
                      "C 2.625 0.125\n2.625000\nD 1000000.5 -3.5\n1000000.500000\n"
                      "C 2.625 0.125\n2.625000\nD 1000000.5 -3.5\n1000000.500000\n"
+                     "C 2.625 0.125\n2.625000\nC 2.625 0.125\n2.625000\n"
                      "[Rates]\r\nOvertime=1.5\r\n\r\n[Run]\r\nAt=12/12/2026 1:30:00 PM\r\n3\n"
                      "1,234,567.89|$1,234.50|2.063|5.00000000000000E-001|0.1|1,234.5678|0.0025|3/4/2026 6:00:00 PM\n");
   if (!commaActive) GTEST_SKIP() << "no decimal-comma locale on this machine, and none could be made";
