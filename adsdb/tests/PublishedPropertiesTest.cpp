@@ -77,8 +77,9 @@ std::vector<String> Joined(std::vector<String> a, const std::vector<String>& b) 
   return a;
 }
 
-// The block of one child component in a module's text.
-String ObjectBlock(const String& text, const String& name) {
+// The block of one child component in a module's text, with its lines ended by "\n".
+String ObjectBlock(String text, const String& name) {
+  std::erase(text, '\r');
   size_t start = text.find("  object " + name + ":");
   if (start == String::npos) return String();
   size_t end = text.find("\n  end\n", start);
@@ -218,6 +219,11 @@ TEST_F(Published, AModuleWrittenAndReadBackHasEveryProperty) {
 #undef KOVAR_ASSIGN
     quiet->OnLogin = TAdsDatabaseLoginEvent(&module, &TLayoutModule::ConnectionLogin, "ConnectionLogin");
     quiet->Connect();
+    // Its handlers belong to the module, which must still be whole when they run.
+    struct DisconnectFirst {
+      TAdsConnection* connection;
+      ~DisconnectFirst() { connection->Disconnect(); }
+    } disconnectFirst{quiet};
 
     auto* kept = new TAdsConnection(&module);
     kept->SetName("Kept");
@@ -278,11 +284,11 @@ TEST_F(Published, AModuleWrittenAndReadBackHasEveryProperty) {
     table->FieldDefs()->Add("AMOUNT", ftFloat);
     table->IndexDefs()->Add("BYDEPT", "DEPT;EMPCODE", {ixUnique});
     EXPECT_TRUE(table->StoreDefs());
-    table->IndexFiles()->Add("EXTRA.ADI");
     table->SetInfoExpression("expression");
     table->SetExclusive(true);
     table->SetReadOnly(true);
-    table->SetTableName("EMP");
+    table->SetTableName("EMP");  // a new name empties IndexFiles
+    table->IndexFiles()->Add("EXTRA.ADI");
     table->SetTableType(ttAdsCDX);
 
     auto* query = new TAdsQuery(&module);
@@ -296,7 +302,7 @@ TEST_F(Published, AModuleWrittenAndReadBackHasEveryProperty) {
     query->SetParamCheck(false);
     query->SetWaitCursor(-11);
     query->SetRequestLive(true);
-    query->SetSourceTableType(ttAdsNTX);
+    query->SetSourceTableType(ttAdsCDX);
 
     text = ComponentToText(&module);
   }
@@ -337,7 +343,7 @@ TEST_F(Published, AModuleWrittenAndReadBackHasEveryProperty) {
             "  end\n");
   EXPECT_NE(ObjectBlock(text, "Kept").find("    IsConnected = True\n"), String::npos) << text;
   EXPECT_NE(ObjectBlock(text, "OpenTable").find("    Active = True\n"), String::npos) << text;
-  EXPECT_EQ(ObjectBlock(text, "OpenQuery").find("Active"), String::npos) << text;
+  EXPECT_EQ(ObjectBlock(text, "OpenQuery").find("    Active = "), String::npos) << text;
   EXPECT_NE(ObjectBlock(text, "OpenQuery").find("    StoreActive = False\n"), String::npos) << text;
   EXPECT_NE(ObjectBlock(text, "OpenTable").find("    Version = '6.11 (ACE 1.00)'\n"), String::npos) << text;
   EXPECT_NE(ObjectBlock(text, "ClosedTable")
@@ -460,13 +466,14 @@ TEST_F(Published, AModuleWrittenAndReadBackHasEveryProperty) {
   EXPECT_TRUE(query->RequestLive());
   EXPECT_EQ(query->SQL()->Strings(0), "SELECT * FROM EMP WHERE DEPT = :DEPT");
   EXPECT_EQ(query->Params()->Count(), 1);
-  EXPECT_EQ(query->SourceTableType(), ttAdsNTX);
+  EXPECT_EQ(query->SourceTableType(), ttAdsCDX);
 }
 
 TEST_F(Published, DefinitionsAreKeptOnlyWhenTheProgramGaveThem) {
   auto table = Table("EMP");
   // Reading the cursor's definitions is not a change.
   table->Open();
+  table->IndexDefs()->Update();
   EXPECT_GT(table->FieldDefs()->Count(), 0);
   EXPECT_GT(table->IndexDefs()->Count(), 0);
   EXPECT_FALSE(table->StoreDefs());
