@@ -1,6 +1,10 @@
 #include "report/foundation/Glyphs.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "platform/gui/GraphicsObjects.h"
+#include "platform/runtime/SysUtils.h"
 
 // ---- primitives -------------------------------------------------------------------------
 
@@ -75,6 +79,106 @@ void TppMetaBitmap::DrawToBitmap(TBitmap* aBitmap) {
   canvas->Brush()->SetColor(Color);
   canvas->FillRect(Rect(0, 0, Width, Height));
   Draw(canvas);
+}
+
+// ---- wizard pictures -------------------------------------------------------------------------
+
+namespace {
+
+// A framed window with a navy title and a grey shadow to the right and below.
+void DrawWindow(TCanvas* c, Integer x1, Integer y1, Integer x2, Integer y2) {
+  ppGlyphLine(c, x2 + 1, y1 + 1, x2 + 1, y2 + 1, clGray);
+  ppGlyphLine(c, x1 + 1, y2 + 1, x2 + 1, y2 + 1, clGray);
+  ppGlyphFillRect(c, x1 + 1, y1 + 1, x2 - 1, y2 - 1, clWhite);
+  ppGlyphFrameRect(c, x1, y1, x2, y2, clBlack);
+  ppGlyphFillRect(c, x1, y1, x2, y1 + 3, clNavy);
+}
+
+}  // namespace
+
+void TppMetaBitmap::DrawFunnel(TCanvas* c, Integer x, Integer y) {
+  // The body narrows from the rim to the spout.
+  for (Integer row = 0; row <= 16; ++row) {
+    const Integer inset = row * 12 / 16;
+    ppGlyphLine(c, x + inset, y + 4 + row, x + 29 - inset, y + 4 + row, row < 3 ? clTeal : clAqua);
+    c->SetPixel(x + inset, y + 4 + row, clBlack);
+    c->SetPixel(x + 29 - inset, y + 4 + row, clGray);
+  }
+  ppGlyphFillRect(c, x + 12, y + 21, x + 17, y + 22, clAqua);
+  ppGlyphFillRect(c, x + 13, y + 23, x + 16, y + 30, clAqua);  // the spout
+  ppGlyphLine(c, x + 12, y + 23, x + 12, y + 30, clBlack);
+  ppGlyphLine(c, x + 17, y + 23, x + 17, y + 30, clGray);
+  c->Brush()->SetStyle(bsClear);
+  c->Pen()->SetColor(clBlack);
+  c->Ellipse(x, y + 2, x + 30, y + 7);  // the rim
+  c->Brush()->SetStyle(bsSolid);
+  for (Integer dash = x + 6; dash <= x + 22; dash += 4) ppGlyphLine(c, dash, y + 4, dash + 1, y + 4, clSilver);
+}
+
+void TppMetaBitmap::DrawFieldColumns(TCanvas* c, Integer x, Integer y, bool aFirst, bool aSecond, bool aThird) {
+  ppGlyphFrameRect(c, x, y, x + 30, y + 24, clBlack);
+  ppGlyphFillRect(c, x, y, x + 30, y + 2, clNavy);
+  ppGlyphFillRect(c, x + 1, y + 3, x + 29, y + 23, clWhite);
+  const Integer columns[] = {x + 3, x + 12, x + 21};
+  const bool flags[] = {aFirst, aSecond, aThird};
+  for (int i = 0; i < 3; ++i) {
+    const Integer cx = columns[i];
+    if (flags[i]) ppGlyphFillRect(c, cx - 1, y + 4, cx + 7, y + 22, clAqua);
+    for (Integer line = 0; line < 9; ++line)
+      ppGlyphLine(c, cx, y + 5 + 2 * line, cx + 6, y + 5 + 2 * line, flags[i] ? clBlack : clGray);
+  }
+}
+
+void TppMetaBitmap::DrawDataGrid(TCanvas* c, Integer x, Integer y, Integer aColumns, Integer aRows,
+                                 const std::vector<bool>& aSelected) {
+  const Integer right = x + 12 * aColumns + 5, bottom = y + 4 * aRows + 7;
+  DrawWindow(c, x, y, right, bottom);
+  for (Integer col = 0; col < aColumns; ++col) {
+    const Integer left = x + 3 + 12 * col;
+    if (col < static_cast<Integer>(aSelected.size()) && aSelected[static_cast<std::size_t>(col)])
+      ppGlyphFillRect(c, left, y + 4, left + 10, std::min(y + 34, bottom - 1), clAqua);
+    ppGlyphLine(c, left, y + 5, left + 6, y + 5, clSilver);  // header mark
+    if (col > 0) ppGlyphLine(c, left - 1, y + 4, left - 1, bottom - 1, clSilver);
+  }
+  // Cell bars of varying length, the same picture every time.
+  std::uint32_t seed = 0x2545F491u;
+  for (Integer row = 0; row < aRows; ++row) {
+    const Integer top = y + 7 + 4 * row;
+    ppGlyphLine(c, x + 1, top - 1, right - 1, top - 1, clSilver);
+    for (Integer col = 0; col < aColumns; ++col) {
+      seed = seed * 1103515245u + 12345u;
+      const Integer length = 5 + static_cast<Integer>((seed >> 16) % 4);
+      const Integer left = x + 4 + 12 * col;
+      ppGlyphLine(c, left, top + 1, left + length - 1, top + 1, clGray);
+    }
+  }
+}
+
+void TppMetaBitmap::DrawSortList(TCanvas* c, Integer x, Integer y, Integer aRows, bool aSorted, bool aHighlighted) {
+  DrawWindow(c, x, y, x + 63, y + 47);
+  const Integer rows = std::clamp<Integer>(aRows, 0, 4);
+  std::vector<String> names{"BBB", "CCC", "AAA", "DDD"};
+  names.resize(static_cast<std::size_t>(rows));
+  if (aSorted) std::sort(names.begin(), names.end());
+  TFont* font = c->Font();
+  font->SetName("SMALL FONTS");
+  for (Integer i = 0; i < rows; ++i) {
+    const Integer top = y + 10 + 12 * i;
+    if (aHighlighted) ppGlyphFillRect(c, x + 2, top - 1, x + 61, top + 8, clAqua);
+    c->Brush()->SetStyle(bsClear);
+    font->SetSize(6);
+    font->SetStyle({fsBold});
+    font->SetColor(clGray);
+    c->TextOut(x + 5, top, IntToStr(i + 1));
+    font->SetSize(5);
+    font->SetStyle({});
+    font->SetColor(clBlack);
+    c->TextOut(x + 15, y + 11 + 12 * i, names[static_cast<std::size_t>(i)]);
+    font->SetColor(clGray);
+    c->TextOut(x + 34, y + 11 + 12 * i, "XXX");
+    c->TextOut(x + 48, y + 11 + 12 * i, "XXX");
+    c->Brush()->SetStyle(bsSolid);
+  }
 }
 
 TppPreviewIcon::TppPreviewIcon() {

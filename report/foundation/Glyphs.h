@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "platform/gui/Bitmap.h"
 #include "platform/gui/Canvas.h"
@@ -22,6 +23,17 @@ class TppMetaBitmap : public TObject {
   static std::unique_ptr<TBitmap> CreateBitmap() { return CreateBitmap(T::StaticClass()); }
   // Sizes the bitmap to the glyph, fills it with Color and draws; nothing without a bitmap.
   void DrawToBitmap(TBitmap* aBitmap);
+
+  // The wizards' pictures, drawn at (x, y).
+  // A funnel about 32 pixels square.
+  static void DrawFunnel(TCanvas* aCanvas, Integer x, Integer y);
+  // A window 31 x 25 with three columns of lines; a flagged column is highlighted.
+  static void DrawFieldColumns(TCanvas* aCanvas, Integer x, Integer y, bool aFirst, bool aSecond, bool aThird);
+  // A grid window of columns x rows cells; aSelected[i] highlights column i (may be shorter).
+  static void DrawDataGrid(TCanvas* aCanvas, Integer x, Integer y, Integer aColumns, Integer aRows,
+                           const std::vector<bool>& aSelected);
+  // A window 64 x 48 listing three or four rows, sorted when asked.
+  static void DrawSortList(TCanvas* aCanvas, Integer x, Integer y, Integer aRows, bool aSorted, bool aHighlighted);
 
   TColor Color = clWhite;
   Integer Width = 0;

@@ -6,6 +6,7 @@
 #include "platform/components/Reader.h"
 #include "platform/components/Writer.h"
 #include "platform/runtime/FormatSettings.h"
+#include "platform/runtime/Strings.h"
 #include "platform/runtime/SysUtils.h"
 #include "report/foundation/PaperTable.h"
 #include "report/foundation/PrinterList.h"
@@ -433,3 +434,62 @@ void TppPrinterSetup::Publish(TPublisher<TppPrinterSetup>& p) {
   p.Property("PaperWidth", &TppPrinterSetup::GetPaperWidth, &TppPrinterSetup::SetPaperWidth).Stored(false);
   p.Property("PrinterName", &TppPrinterSetup::PrinterName, &TppPrinterSetup::SetPrinterName);
 }
+
+// ---- scripting description ---------------------------------------------------------------
+
+bool TraTppPrinterSetupRTTI::GetPropRec(TClass aClass, const String& name, TraPropRec& rec) const {
+  if (SameText(name, "Active")) PropToRec("Active", daBoolean, true, rec);
+  else if (SameText(name, "BinNames")) ClassPropToRec("BinNames", TStrings::StaticClass(), true, rec);
+  else if (SameText(name, "PaperNames")) ClassPropToRec("PaperNames", TStrings::StaticClass(), true, rec);
+  else if (SameText(name, "PrinterNames")) ClassPropToRec("PrinterNames", TStrings::StaticClass(), true, rec);
+  else if (SameText(name, "PrinterDescription")) PropToRec("PrinterDescription", daString, true, rec);
+  else if (SameText(name, "PrinterInfo")) ClassPropToRec("PrinterInfo", TppPrinterInfo::StaticClass(), true, rec);
+  else if (SameText(name, "PageDef")) ClassPropToRec("PageDef", TppPageDef::StaticClass(), true, rec);
+  else if (SameText(name, "PrintableHeight")) PropToRec("PrintableHeight", daSingle, true, rec);
+  else if (SameText(name, "PrintableWidth")) PropToRec("PrintableWidth", daSingle, true, rec);
+  else if (SameText(name, "Units")) EnumPropToRec("Units", "TppUnitType", false, rec);
+  else return inherited::GetPropRec(aClass, name, rec);
+  return true;
+}
+
+bool TraTppPrinterSetupRTTI::GetPropValue(TObject* object, const String& name, void* value) const {
+  auto* setup = dynamic_cast<TppPrinterSetup*>(object);
+  if (!setup || !value) return inherited::GetPropValue(object, name, value);
+  auto setObject = [value](TObject* v) { *static_cast<TObject**>(value) = v; };
+  if (SameText(name, "Active")) *static_cast<Byte*>(value) = setup->GetActive() ? 1 : 0;
+  else if (SameText(name, "BinNames")) setObject(setup->GetBinNames());
+  else if (SameText(name, "PaperNames")) setObject(setup->GetPaperNames());
+  else if (SameText(name, "PrinterNames")) setObject(setup->GetPrinterNames());
+  else if (SameText(name, "PrinterDescription")) *static_cast<String*>(value) = setup->GetPrinterDescription();
+  else if (SameText(name, "PrinterInfo")) setObject(setup->PrinterInfo());
+  else if (SameText(name, "PageDef")) setObject(setup->PageDef());
+  else if (SameText(name, "PrintableHeight")) *static_cast<Single*>(value) = setup->GetPrintableHeight();
+  else if (SameText(name, "PrintableWidth")) *static_cast<Single*>(value) = setup->GetPrintableWidth();
+  else if (SameText(name, "Units")) *static_cast<Byte*>(value) = static_cast<Byte>(setup->Units());
+  else return inherited::GetPropValue(object, name, value);
+  return true;
+}
+
+bool TraTppPrinterSetupRTTI::SetPropValue(TObject* object, const String& name, const void* value) const {
+  auto* setup = dynamic_cast<TppPrinterSetup*>(object);
+  if (!setup || !value) return inherited::SetPropValue(object, name, value);
+  if (SameText(name, "Units")) {
+    const Byte unit = *static_cast<const Byte*>(value);
+    if (unit > utMMThousandths) return false;
+    setup->SetUnits(static_cast<TppUnitType>(unit));
+    return true;
+  }
+  for (const char* readOnly : {"Active", "BinNames", "PaperNames", "PrinterNames", "PrinterDescription", "PrinterInfo",
+                               "PageDef", "PrintableHeight", "PrintableWidth"})
+    if (SameText(name, readOnly)) return false;
+  return inherited::SetPropValue(object, name, value);
+}
+
+namespace {
+
+struct PrinterSetupRegistration {
+  PrinterSetupRegistration() { TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppPrinterSetupRTTI>()); }
+};
+const PrinterSetupRegistration printerSetupRegistration;
+
+}  // namespace

@@ -146,6 +146,19 @@ class TppPrinterSetup : public TPersistent {
   TCriticalSection lock_;
 };
 
+// Describes TppPrinterSetup to scripts: beyond its published properties the lists of bins,
+// papers and printers, the printer and page definition, the printable size and the unit.
+class TraTppPrinterSetupRTTI : public TraTPersistentRTTI {
+  KOVAR_CLASS(TraTppPrinterSetupRTTI, TraTPersistentRTTI)
+
+  TraTppPrinterSetupRTTI() = default;
+
+  TClass RefClass() const override { return TppPrinterSetup::StaticClass(); }
+  bool GetPropRec(TClass aClass, const String& name, TraPropRec& rec) const override;
+  bool GetPropValue(TObject* object, const String& name, void* value) const override;
+  bool SetPropValue(TObject* object, const String& name, const void* value) const override;
+};
+
 // Where printer-pixel units come from when no handler answers: the shared printer, once
 // the printer layer registers it.
 void ppSetSharedPrinterResolutionSource(IppDeviceResolution* (*source)());

@@ -512,6 +512,21 @@ void TppPrinter::SetPrinterSetup(TppPrinterSetup* aSetup) {
   UpdateDeviceMode();
 }
 
+// ---- font dialog -------------------------------------------------------------------------------
+
+TppPrinterFontDialog::TppPrinterFontDialog() : font_(std::make_unique<TFont>()) {}
+
+TppPrinterFontDialog::~TppPrinterFontDialog() = default;
+
+bool TppPrinterFontDialog::Execute() {
+  if (!Printer) return false;
+  TPrinterFontDialog dialog;
+  dialog.SetFont(font_.get());
+  if (!dialog.Execute()) return false;
+  font_->Assign(dialog.Font());
+  return true;
+}
+
 // ---- the shared printer ----------------------------------------------------------------------
 
 namespace {

@@ -127,5 +127,24 @@ class TppPrinter : public TppCustomPrinter {
   std::unique_ptr<TppPrinterSetup> setup_;
 };
 
+// A font dialog offering the fonts of a printer; it asks nothing without one.
+class TppPrinterFontDialog {
+ public:
+  TppPrinterFontDialog();
+  ~TppPrinterFontDialog();
+  TppPrinterFontDialog(const TppPrinterFontDialog&) = delete;
+  TppPrinterFontDialog& operator=(const TppPrinterFontDialog&) = delete;
+
+  TFont* Font() const { return font_.get(); }
+  void SetFont(TFont* aFont) { font_->Assign(aFont); }
+  // True when the user chose a font, which is then in Font.
+  bool Execute();
+
+  TppCustomPrinter* Printer = nullptr;
+
+ private:
+  std::unique_ptr<TFont> font_;
+};
+
 // The process-wide printer for measuring; null while no printer is installed.
 TppPrinter* ppGetSharedPrinter();

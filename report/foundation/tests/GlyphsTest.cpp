@@ -128,4 +128,45 @@ TEST(Glyphs, RelatedIconsDifferOnlyWhereThePictureSays) {
   EXPECT_EQ(full->Canvas()->Pixel(9, 9), clWhite);
 }
 
+TEST(WizardPictures, FieldColumnsHighlightTheFlaggedColumn) {
+  EnsureGuiApplication();
+  TBitmap bitmap;
+  TCanvas* c = WhiteBitmap(bitmap, 40, 30).Canvas();
+  const Integer x = 2, y = 1;
+  TppMetaBitmap::DrawFieldColumns(c, x, y, false, true, false);
+  EXPECT_EQ(c->Pixel(x, y + 24), clBlack);  // the frame
+  EXPECT_EQ(c->Pixel(x + 30, y + 24), clBlack);
+  EXPECT_EQ(c->Pixel(x + 15, y + 2), clNavy);  // the title
+  // An unflagged column: grey lines 7 pixels wide, nine of them every 2 pixels.
+  EXPECT_EQ(c->Pixel(x + 3, y + 5), clGray);
+  EXPECT_EQ(c->Pixel(x + 9, y + 5), clGray);
+  EXPECT_EQ(c->Pixel(x + 10, y + 5), clWhite);
+  EXPECT_EQ(c->Pixel(x + 3, y + 21), clGray);
+  EXPECT_EQ(c->Pixel(x + 3, y + 23), clWhite);
+  // The flagged column: black lines on a cyan background of 9 x 19 pixels.
+  EXPECT_EQ(c->Pixel(x + 12, y + 5), clBlack);
+  EXPECT_EQ(c->Pixel(x + 12, y + 6), clAqua);
+  EXPECT_EQ(c->Pixel(x + 11, y + 4), clAqua);
+  EXPECT_EQ(c->Pixel(x + 19, y + 22), clAqua);
+  EXPECT_EQ(c->Pixel(x + 20, y + 22), clWhite);
+}
+
+TEST(WizardPictures, GridAndSortListDrawTheSamePictureEachTime) {
+  EnsureGuiApplication();
+  TBitmap first, second;
+  TppMetaBitmap::DrawDataGrid(WhiteBitmap(first, 50, 40).Canvas(), 0, 0, 3, 5, {false, true});
+  TppMetaBitmap::DrawDataGrid(WhiteBitmap(second, 50, 40).Canvas(), 0, 0, 3, 5, {false, true});
+  EXPECT_EQ(first.Image(), second.Image());
+  EXPECT_EQ(first.Canvas()->Pixel(12 * 3 + 5, 4 * 5 + 7), clBlack);  // the frame's corner
+  EXPECT_EQ(first.Canvas()->Pixel(12 * 3 + 6, 10), clGray);          // the shadow
+  EXPECT_EQ(first.Canvas()->Pixel(16, 21), clAqua);                  // the selected column
+
+  TBitmap sorted, unsorted;
+  TppMetaBitmap::DrawSortList(WhiteBitmap(sorted, 70, 52).Canvas(), 0, 0, 3, true, false);
+  TppMetaBitmap::DrawSortList(WhiteBitmap(unsorted, 70, 52).Canvas(), 0, 0, 3, false, false);
+  EXPECT_NE(sorted.Image(), unsorted.Image());
+  EXPECT_EQ(sorted.Canvas()->Pixel(63, 47), clBlack);
+  EXPECT_EQ(sorted.Canvas()->Pixel(64, 20), clGray);
+}
+
 }  // namespace

@@ -266,6 +266,37 @@ TEST_F(PrinterCatalogue, SetupFindsTheSamePaperByCodeNameAndSize) {
   EXPECT_EQ(setup.Orientation(), poLandscape);
 }
 
+TEST_F(PrinterCatalogue, ScriptsReachTheSetupsListsAndUnits) {
+  const TraRTTIClass rtti = TraRTTIClassRegistry::GetRTTIClass(TppPrinterSetup::StaticClass());
+  ASSERT_EQ(rtti, raRTTIClassOf<TraTppPrinterSetupRTTI>());
+  TppPrinterSetup setup(nullptr);
+  setup.SetPrinterName("KovarTrays");
+  TraPropRec rec;
+  ASSERT_TRUE(rtti->GetPropRec(TppPrinterSetup::StaticClass(), "units", rec));
+  EXPECT_EQ(rec.DataType, daEnum);
+  EXPECT_EQ(rec.EnumTypeName, "TppUnitType");
+  ASSERT_TRUE(rtti->GetPropRec(TppPrinterSetup::StaticClass(), "Copies", rec));  // published
+  EXPECT_EQ(rec.DataType, daInteger);
+
+  String description;
+  EXPECT_TRUE(rtti->GetPropValue(&setup, "PrinterDescription", &description));
+  EXPECT_EQ(description, "KovarTrays");
+  TObject* bins = nullptr;
+  EXPECT_TRUE(rtti->GetPropValue(&setup, "BinNames", &bins));
+  EXPECT_EQ(static_cast<TStrings*>(bins)->CommaText(), "Default,\"Tray 1\",\"Tray 2\"");
+  const Byte millimetres = utMillimeters;
+  EXPECT_TRUE(rtti->SetPropValue(&setup, "Units", &millimetres));
+  EXPECT_EQ(setup.Units(), utMillimeters);
+  Single printable = 0;
+  EXPECT_TRUE(rtti->GetPropValue(&setup, "PrintableWidth", &printable));
+  EXPECT_FLOAT_EQ(printable, setup.GetPrintableWidth());
+  TObject* page = nullptr;
+  EXPECT_FALSE(rtti->SetPropValue(&setup, "PageDef", &page));
+  const Integer copies = 2;
+  EXPECT_TRUE(rtti->SetPropValue(&setup, "Copies", &copies));
+  EXPECT_EQ(setup.Copies(), 2);
+}
+
 // A component that streams a printer setup, as reports and pages do.
 class TSetupHolder : public TComponent {
   KOVAR_CLASS(TSetupHolder, TComponent)

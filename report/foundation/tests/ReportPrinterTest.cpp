@@ -2,6 +2,7 @@
 // and orientation, device modes written from setups and read back, and jobs that fail.
 #include <gtest/gtest.h>
 
+#include "platform/gui/PrintDialogs.h"
 #include "platform/gui/tests/PrintTestSupport.h"
 #include "report/foundation/ReportErrors.h"
 #include "report/foundation/ReportPrinter.h"
@@ -151,6 +152,30 @@ TEST_F(ReportPrinter, AJobTheQueueRefusesFailsAndLeavesThePrinterIdle) {
   printer.EndDoc();
   ASSERT_TRUE(printtest::WaitForFile(Output("KovarPlain")));
   EXPECT_EQ(printtest::ReadPdfInfo(Output("KovarPlain")).Pages, 1);
+}
+
+TEST_F(ReportPrinter, TheFontDialogAsksOnlyWithAPrinter) {
+  int asked = 0;
+  bool confirm = true;
+  TPrintDialogResponder previous = SetPrintDialogResponder([&](TPrintDialogRequest& request) {
+    ++asked;
+    EXPECT_EQ(request.Kind, TPrintDialogKind::PrinterFont);
+    request.Font->SetSize(request.Font->Size() + 4);
+    return confirm;
+  });
+  TppPrinterFontDialog dialog;
+  dialog.Font()->SetSize(10);
+  EXPECT_FALSE(dialog.Execute());
+  EXPECT_EQ(asked, 0);
+  TppPrinter printer;
+  dialog.Printer = &printer;
+  EXPECT_TRUE(dialog.Execute());
+  EXPECT_EQ(dialog.Font()->Size(), 14);
+  confirm = false;
+  EXPECT_FALSE(dialog.Execute());
+  EXPECT_EQ(dialog.Font()->Size(), 14);
+  EXPECT_EQ(asked, 2);
+  SetPrintDialogResponder(previous);
 }
 
 }  // namespace
