@@ -178,4 +178,22 @@ TEST_F(ReportPrinter, TheFontDialogAsksOnlyWithAPrinter) {
   SetPrintDialogResponder(previous);
 }
 
+TEST_F(ReportPrinter, TheSettingsDialogChangesTheModeOnlyWhenConfirmed) {
+  TppPrinter printer;
+  printer.SetPrinterName("KovarTrays");
+  const TDeviceMode before = *printer.CopyDeviceMode();
+  bool confirm = false;
+  TPrintDialogResponder previous = SetPrintDialogResponder([&](TPrintDialogRequest& request) {
+    EXPECT_EQ(request.Kind, TPrintDialogKind::DeviceMode);
+    request.Mode.dmOrientation = DMORIENT_LANDSCAPE;
+    return confirm;
+  });
+  EXPECT_FALSE(printer.EditDeviceMode());
+  EXPECT_EQ(*printer.CopyDeviceMode(), before);
+  confirm = true;
+  EXPECT_TRUE(printer.EditDeviceMode());
+  EXPECT_EQ(printer.CopyDeviceMode()->dmOrientation, DMORIENT_LANDSCAPE);
+  SetPrintDialogResponder(previous);
+}
+
 }  // namespace
