@@ -142,6 +142,12 @@ void TppCustomPrinter::MakeDC() {
     try {
       const TDeviceMode mode = HasDeviceMode() ? *deviceMode_ : DefaultDeviceMode(info->QueueName());
       dc_ = std::make_unique<TPrinterCanvas>(info->QueueName(), String(), mode);
+      // Before anything is drawn the font is held to the printer's rules again, whatever
+      // was done to it since.
+      dc_->OnChanging = [this](TObject*) {
+        TppLock inner(lock_);
+        UpdateFont();
+      };
       break;
     } catch (const EPrinter&) {
       info->SetValid(false);

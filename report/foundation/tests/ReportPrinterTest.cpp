@@ -134,6 +134,21 @@ TEST_F(ReportPrinter, PrinterNamesFallBackAndTheScreenCannotPrint) {
   EXPECT_EQ(ppGetSharedPrinter(), nullptr);
 }
 
+TEST_F(ReportPrinter, ThePrinterCanvasFontKeepsThePrintersResolution) {
+  TppPrinter printer;
+  const Integer resolution = printer.GetPixelsPerInch().Y;
+  EXPECT_EQ(printer.GetCanvas()->Font()->PixelsPerInch(), resolution);
+  printer.BeginDoc();
+  printer.NewPage();
+  TCanvas* canvas = printer.GetCanvas();
+  canvas->Font()->SetPixelsPerInch(96);
+  canvas->Font()->SetSize(12);
+  canvas->TextOut(10, 10, "Held");  // drawing holds the font to the printer again
+  EXPECT_EQ(canvas->Font()->PixelsPerInch(), resolution);
+  EXPECT_EQ(canvas->Font()->Size(), 12);
+  printer.EndDoc();
+}
+
 TEST_F(ReportPrinter, AJobTheQueueRefusesFailsAndLeavesThePrinterIdle) {
   TppPrinter printer;
   printer.SetPrinterName("KovarPlain");
