@@ -326,8 +326,11 @@ void TControl::WMLButtonDblClk(TMessage& Message) {
 }
 
 void TControl::WMLButtonUp(TMessage& Message) {
-  DefaultHandler(Message);
+  // The capture goes before the default handling, where a native control reports its click
+  // (as the system's controls let go of the mouse before they notify): a modal box that the
+  // click handler shows must get the mouse.
   if (controlStyle_.Contains(csCaptureMouse)) SetMouseCapture(false);
+  DefaultHandler(Message);
   if (controlState_.Contains(csClicked)) {
     controlState_.Exclude(csClicked);
     if (ClientRect().Contains(Point(Message.XPos(), Message.YPos()))) Click();

@@ -58,6 +58,7 @@ Integer RunMessageDialog(const String& text, const String& caption, TMsgDlgType 
     if (b == CancelButtonOf(buttons)) cancel = button;
   }
   if (cancel) box.setEscapeButton(cancel);
+  CancelMouseCapture();
   box.exec();
   QAbstractButton* clicked = box.clickedButton();
   if (!clicked) return cancel ? cancel->property("kovarResult").toInt() : mrCancel;
@@ -190,6 +191,7 @@ bool InputQuery(const String& Caption, const String& Prompt, String& Value) {
   }
   if (!detail::CanShowDialogs()) return false;
   bool ok = false;
+  CancelMouseCapture();
   const QString text = QInputDialog::getText(nullptr, detail::Cp1252ToQString(Caption), detail::Cp1252ToQString(Prompt),
                                              QLineEdit::Normal, detail::Cp1252ToQString(Value), &ok);
   if (!ok) return false;

@@ -456,10 +456,7 @@ void TCustomForm::CMShowingChanged(TMessage&) {
 TModalResult TCustomForm::ShowModal() {
   if (Visible() || !Enabled() || formState_.Contains(fsModal) || formStyle_ == fsMDIChild)
     throw EInvalidOperation("Cannot make a visible window modal");
-  if (TControl* capture = GetCaptureControl()) {
-    capture->Perform(WM_CANCELMODE);
-    SetCaptureControl(nullptr);
-  }
+  CancelMouseCapture();
   formState_.Include(fsModal);
   TCustomForm* previous = Screen->ActiveForm();
   struct Done {
