@@ -121,6 +121,9 @@ void TCustomForm::Publish(TPublisher<TCustomForm>& p) {
   p.Property("OnClose", &TCustomForm::OnClose);
   p.Property("OnCloseQuery", &TCustomForm::OnCloseQuery);
   p.Property("OnShortCut", &TCustomForm::OnShortCut);
+  PublishParentColorOff(p);
+  // A form has its own font from the start.
+  p.Property("ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(false);
 }
 
 void TCustomForm::AfterConstruction() {
