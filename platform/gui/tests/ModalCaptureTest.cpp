@@ -5,6 +5,7 @@
 
 #include <QtWidgets/QWidget>
 #include <functional>
+#include <ostream>
 #include <memory>
 
 #include "platform/gui/Button.h"
@@ -39,6 +40,7 @@ struct ModalCase {
   const char* Name;
   std::function<void()> Open;
 };
+void PrintTo(const ModalCase& c, std::ostream* os) { *os << c.Name; }
 
 class ModalCaptureTest : public ::testing::TestWithParam<ModalCase> {
  protected:

@@ -5,6 +5,7 @@
 #include <QtGui/QImage>
 #include <QtWidgets/QWidget>
 #include <functional>
+#include <ostream>
 #include <memory>
 
 #include "platform/gui/Button.h"
@@ -84,6 +85,7 @@ struct DefaultCase {
   bool ParentColor;
   TColor OwnColor;  // when not the parent's
 };
+void PrintTo(const DefaultCase& c, std::ostream* os) { *os << c.Class; }
 
 template <class T>
 TControl* Make(TComponent* owner) {

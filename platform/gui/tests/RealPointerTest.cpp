@@ -33,7 +33,10 @@ bool PointerClick(QPoint at) {
   return std::system(command.c_str()) == 0;
 }
 
-bool Exposed(QWidget* w) { return w && w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed(); }
+bool Exposed(QWidget* w) {
+  QWindow* window = w ? w->window()->windowHandle() : nullptr;
+  return window && w->isVisible() && window->isExposed();
+}
 
 QPoint CentreOf(QWidget* w) { return w->mapToGlobal(w->rect().center()); }
 
