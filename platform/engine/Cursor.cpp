@@ -10,6 +10,7 @@
 #include "platform/engine/EngineText.h"
 #include "platform/engine/KeyBuilder.h"
 #include "platform/engine/LockFile.h"
+#include "platform/engine/TablePath.h"
 
 #include <cassert>
 #include <cmath>
@@ -388,7 +389,7 @@ void Cursor::SetMembership(std::string sql, std::vector<SqlValue> values) {
 
 void Cursor::CheckWritable() const {
   if (resultReadOnly_) ThrowEngineError(AE_STATIC_CURSOR);
-  if (file_->ReadOnly()) ThrowEngineError(AE_READ_ONLY);
+  if (file_->ReadOnly()) ThrowEngineError(AE_READ_ONLY, detail::QuotedPath(file_->Path()) + ".");
   if (hidden_) ThrowEngineError(AE_PASSWORD_REQUIRED, "\"" + file_->Path() + "\".");
 }
 

@@ -4,6 +4,7 @@
 #include "platform/engine/EngineError.h"
 #include "platform/engine/TableFile.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
@@ -48,7 +49,12 @@ struct flock Range(short type, off_t byte) {
 bool TryLock(int fd, short type, off_t byte) {
   if (fd < 0) return true;
   struct flock l = Range(type, byte);
-  return fcntl(fd, F_OFD_SETLK, &l) == 0;
+  if (fcntl(fd, F_OFD_SETLK, &l) == 0) return true;
+  if (errno != EBADF) return false;
+  // A lock file this process may only read carries no write lock. Such a process changes no
+  // table, so the byte being free is all an exclusive open needs.
+  l = Range(type, byte);
+  return fcntl(fd, F_OFD_GETLK, &l) == 0 && l.l_type == F_UNLCK;
 }
 
 void Unlock(int fd, off_t byte) {

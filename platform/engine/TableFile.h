@@ -22,7 +22,9 @@ class TableFile {
   TableFile(const TableFile&) = delete;
   TableFile& operator=(const TableFile&) = delete;
 
-  // Throws EngineError: AE_TABLE_NOT_FOUND, AE_NOT_ENGINE_TABLE, AE_STORAGE.
+  // Throws EngineError: AE_TABLE_NOT_FOUND, AE_ACCESS_DENIED, AE_NOT_ENGINE_TABLE, AE_STORAGE.
+  // A file this process may not change (read-only storage, another user's file or folder) opens
+  // read-only whatever was asked, and is read without writing anything beside it.
   static std::shared_ptr<TableFile> Open(const std::string& path, bool readOnly);
   // Writes a new table file at path (which must not exist).
   static void Create(const std::string& path, const TableSchema& schema, const std::string& defaultIndex);
@@ -34,6 +36,8 @@ class TableFile {
   const std::string& DefaultIndex() const { return defaultIndex_; }
   std::uint64_t TableId() const { return tableId_; }
   bool ReadOnly() const { return readOnly_; }
+  // The name under which another SQLite handle attaches the file that holds the rows.
+  std::string AttachName() const;
   sqlite3* Db() const { return db_; }
 
   // Encrypted tables keep their structure in the table file and their rows in an encrypted
@@ -94,6 +98,7 @@ class TableFile {
   std::string path_;
   sqlite3* db_ = nullptr;
   bool readOnly_ = false;
+  bool storageReadOnly_ = false;  // the file may not be changed by this process at all
   TableSchema schema_;
   std::string defaultIndex_;
   std::uint64_t tableId_ = 0;
@@ -114,6 +119,11 @@ class TableFile {
   std::string keyText_;
   std::string dataSchema_ = "main";  // where the rows live: "main", or "sealed" when encrypted
 };
+
+// The name SQLite opens a table file by (handles opened with SQLITE_OPEN_URI): the path itself,
+// or, for a file this process may not change, a URI that reads it as it stands, without locks
+// and without the journal's side files that its folder cannot take.
+std::string SqliteFileName(const std::string& path, bool storageReadOnly);
 
 // Resets a statement when it goes out of scope, so no read transaction outlives a call.
 class StatementScope {

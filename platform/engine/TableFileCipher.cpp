@@ -159,7 +159,7 @@ void TableFile::AttachSealed(const std::string& key) {
   if (!Exists(companion)) ThrowEngineError(AE_STORAGE, "The rows of \"" + path_ + "\" are missing.");
   ClearStatements();
   try {
-    Attach(db_, companion, kSealed, key);
+    Attach(db_, SqliteFileName(companion, storageReadOnly_), kSealed, key);
     Run(db_, std::string("SELECT count(*) FROM ") + kSealed + ".sqlite_master");
     if (!readOnly_) {
       Run(db_, std::string("PRAGMA ") + kSealed + ".journal_mode=WAL");
