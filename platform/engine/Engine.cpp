@@ -124,8 +124,11 @@ std::string CursorObject::FieldName(UNSIGNED16 number) const {
 }
 
 CursorTarget Engine::Target(ADSHANDLE handle) {
-  if (indexes.count(handle)) return IndexOnly(handle);
-  return CursorOnly(handle);
+  auto it = indexes.find(handle);
+  if (it == indexes.end()) return CursorOnly(handle);
+  CursorTarget target = CursorOnly(it->second.cursor);
+  target.order = &target.cursor->Orders()[static_cast<std::size_t>(it->second.order)];
+  return target;
 }
 
 void Engine::CloseCursor(ADSHANDLE handle) {

@@ -274,6 +274,7 @@ void Statement::Modify() {
   }
   rowsAffected_ = static_cast<UNSIGNED32>(sqlite3_changes(db_));
   lastAutoinc_ = static_cast<UNSIGNED32>(sqlite3_last_insert_rowid(db_));
+  if (!prepared_->tables.empty()) e.PooledFile(connection_, prepared_->tables[0].path, false)->NoteWrite();
 }
 
 void Statement::WatchLocks(sqlite3* db, const std::string& table, std::size_t number) {

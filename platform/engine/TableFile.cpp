@@ -154,7 +154,6 @@ std::shared_ptr<TableFile> TableFile::CreateInMemory(const TableSchema& schema) 
   RegisterEngineFunctions(file->db_);
   WriteStructure(file->db_, schema, "");
   file->ReadMetadata();
-  sqlite3_prepare_v2(file->db_, "PRAGMA data_version", -1, &file->dataVersion_, nullptr);
   file->share_ = std::make_shared<TableShare>();
   return file;
 }
@@ -215,6 +214,7 @@ std::shared_ptr<TableFile> TableFile::Open(const std::string& path, bool readOnl
   file->readOnly_ = readOnly || file->storageReadOnly_;
   file->OpenHandle();
   file->share_ = ShareFor(path);
+  file->changeCounter_ = ChangeCounter(*file);
   return file;
 }
 
@@ -236,7 +236,6 @@ void TableFile::OpenHandle() {
   unlocked_ = false;
   keyText_.clear();
   if (encrypted_) ReadCipher();
-  sqlite3_prepare_v2(db_, "PRAGMA data_version", -1, &dataVersion_, nullptr);
 }
 
 std::string TableFile::AttachName() const {
@@ -246,8 +245,6 @@ std::string TableFile::AttachName() const {
 void TableFile::ClearStatements() {
   for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
   statements_.clear();
-  sqlite3_finalize(dataVersion_);
-  dataVersion_ = nullptr;
 }
 
 void TableFile::CloseHandle() {
@@ -361,17 +358,21 @@ void TableFile::EndTransaction(bool commit) {
   began_ = false;
   if (commit) {
     char* message = nullptr;
-    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, &message) == SQLITE_OK) return;
+    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, &message) == SQLITE_OK) {
+      NoteWrite();
+      return;
+    }
     std::string text = message ? message : "";
     sqlite3_free(message);
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     reservedNext_ = reservedEnd_ = 0;
+    NoteWrite();
     ThrowEngineError(AE_TRANSACTION, "\"" + path_ + "\": " + text);
   }
   sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   // Numbers reserved inside the transaction went back with it.
   reservedNext_ = reservedEnd_ = 0;
-  ++localWrites_;
+  NoteWrite();
 }
 
 UNSIGNED32 TableFile::ReserveRecordNumber() {
@@ -422,13 +423,6 @@ UNSIGNED32 TableFile::ReserveRecordNumber() {
     throw;
   }
   return reservedNext_++;
-}
-
-std::uint64_t TableFile::ChangeStamp() {
-  sqlite3_int64 version = 0;
-  if (sqlite3_step(dataVersion_) == SQLITE_ROW) version = sqlite3_column_int64(dataVersion_, 0);
-  sqlite3_reset(dataVersion_);
-  return (static_cast<std::uint64_t>(version) << 32) | localWrites_;
 }
 
 void TableFile::AddIndex(const IndexDefinition& definition) {
@@ -515,4 +509,18 @@ void TableFile::Pack() {
   if (readOnly_) ThrowEngineError(AE_READ_ONLY, "\"" + path_ + "\".");
   if (!Unlocked()) ThrowEngineError(AE_PASSWORD_REQUIRED, "\"" + path_ + "\".");
   Exec("VACUUM " + dataSchema_);
+}
+
+ReadTransaction::ReadTransaction(TableFile& file) : file_(file) {
+  if (!sqlite3_get_autocommit(file_.Db())) return;
+  sqlite3_stmt* s = file_.Prepare("BEGIN");
+  began_ = sqlite3_step(s) == SQLITE_DONE;
+  sqlite3_reset(s);
+}
+
+ReadTransaction::~ReadTransaction() {
+  if (!began_) return;
+  sqlite3_stmt* s = file_.Prepare("COMMIT");
+  if (sqlite3_step(s) != SQLITE_DONE) sqlite3_exec(file_.Db(), "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_reset(s);
 }

@@ -2,6 +2,7 @@
 // prepared statements. Shared by the cursors of one connection on that file.
 #pragma once
 
+#include "platform/engine/LockFile.h"
 #include "platform/engine/TableSchema.h"
 
 #include <map>
@@ -14,6 +15,7 @@ struct TableShare {
   int opens = 0;
   bool exclusive = false;
   std::map<UNSIGNED32, const void*> recordLocks;  // record number -> owning cursor
+  std::uint64_t writes = 0;                       // changes made through any handle of this process
 };
 
 class TableFile {
@@ -64,9 +66,15 @@ class TableFile {
 
   // A record number that was never used and never will be by anyone else.
   UNSIGNED32 ReserveRecordNumber();
-  // Changes when this handle writes or another handle commits to the file.
-  std::uint64_t ChangeStamp();
-  void NoteWrite() { ++localWrites_; }
+  // Changes whenever the engine changes the file, in this process or another one of this
+  // machine: after every write of any handle, commit and rollback. Two loads from memory, so a
+  // cursor may ask at every step. Programs other than the engine are not seen here.
+  std::uint64_t WriteStamp() const { return share_->writes + changeCounter_.Read(); }
+  // Called after every change made through this handle (and after commits and rollbacks).
+  void NoteWrite() {
+    ++share_->writes;
+    changeCounter_.Raise();
+  }
 
   // Transactions of the owning connection: the first write inside one begins it on this file.
   void SetTransactionFlag(const bool* active) { transactionActive_ = active; }
@@ -104,8 +112,7 @@ class TableFile {
   std::uint64_t tableId_ = 0;
   std::map<std::string, sqlite3_stmt*> statements_;
   std::shared_ptr<TableShare> share_;
-  std::uint32_t localWrites_ = 0;
-  sqlite3_stmt* dataVersion_ = nullptr;
+  ChangeCounter changeCounter_;
   UNSIGNED32 reservedNext_ = 0;
   UNSIGNED32 reservedEnd_ = 0;
   UNSIGNED32 reserveBlock_ = 1;
@@ -135,4 +142,18 @@ class StatementScope {
 
  private:
   sqlite3_stmt* statement_;
+};
+
+// One read transaction for the queries made while it lives, so they see one state of the file;
+// nothing when the handle is inside a transaction already.
+class ReadTransaction {
+ public:
+  explicit ReadTransaction(TableFile& file);
+  ~ReadTransaction();
+  ReadTransaction(const ReadTransaction&) = delete;
+  ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+ private:
+  TableFile& file_;
+  bool began_ = false;
 };

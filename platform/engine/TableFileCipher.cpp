@@ -168,14 +168,12 @@ void TableFile::AttachSealed(const std::string& key) {
     Run(db_, "DROP TABLE temp.data");
   } catch (...) {
     Detach(db_, kSealed);
-    sqlite3_prepare_v2(db_, "PRAGMA data_version", -1, &dataVersion_, nullptr);
     throw;
   }
   dataSchema_ = kSealed;
   unlocked_ = true;
   keyText_ = key;
-  ++localWrites_;
-  sqlite3_prepare_v2(db_, (std::string("PRAGMA ") + kSealed + ".data_version").c_str(), -1, &dataVersion_, nullptr);
+  NoteWrite();
 }
 
 void TableFile::Encrypt(const std::string& password) {
@@ -231,10 +229,9 @@ void TableFile::Encrypt(const std::string& password) {
     RemoveFiles(rowsBuilding);
     RemoveFiles(tableBuilding);
     if (db_ == nullptr) OpenHandle();
-    else sqlite3_prepare_v2(db_, "PRAGMA data_version", -1, &dataVersion_, nullptr);
     throw;
   }
-  ++localWrites_;
+  NoteWrite();
   OpenHandle();
   Unlock(password);
 }
@@ -271,10 +268,9 @@ void TableFile::Decrypt() {
       AttachSealed(key);
       throw;
     }
-    sqlite3_prepare_v2(db_, (std::string("PRAGMA ") + kSealed + ".data_version").c_str(), -1, &dataVersion_, nullptr);
     throw;
   }
   RemoveFiles(companion);
-  ++localWrites_;
+  NoteWrite();
   OpenHandle();
 }

@@ -5,6 +5,7 @@
 #include "platform/runtime/Strings.h"
 
 #include <cctype>
+#include <cstring>
 
 namespace {
 
@@ -204,6 +205,11 @@ int TableSchema::FieldIndex(const AdsFieldRef& ref) const {
     ThrowEngineError(AE_COLUMN_NOT_FOUND, "Field number " + std::to_string(ref.number) + ": column \"" +
                                               std::to_string(ref.number) + "\" does not exist.");
   }
+  // The name as the table writes it, the usual case, is found without building a string.
+  const std::size_t length = std::strlen(ref.name);
+  for (std::size_t k = 0; k < fields_.size(); ++k)
+    if (fields_[k].name.size() == length && std::memcmp(fields_[k].name.data(), ref.name, length) == 0)
+      return static_cast<int>(k);
   int i = FindField(Trim(ref.name));
   if (i < 0) ThrowEngineError(AE_COLUMN_NOT_FOUND, "The column \"" + std::string(ref.name) + "\" does not exist.");
   return i;

@@ -1,6 +1,7 @@
 // The injected-failure table behind AdsTestFailNextCall.
 #include "platform/engine/TestHook.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <string>
@@ -12,7 +13,7 @@ std::map<std::string, UNSIGNED32>& Failures() {
   static std::map<std::string, UNSIGNED32> failures;
   return failures;
 }
-bool anyFailure = false;  // keeps the common path free of the map lookup
+std::atomic<bool> anyFailure = false;  // keeps the common path free of the lock and the lookup
 
 }  // namespace
 
@@ -29,8 +30,8 @@ void AdsTestClearFailures() {
 }
 
 UNSIGNED32 TakeInjectedFailure(const char* functionName) {
+  if (!anyFailure.load(std::memory_order_acquire)) return 0;
   std::lock_guard lock(hookMutex);
-  if (!anyFailure) return 0;
   auto it = Failures().find(functionName);
   if (it == Failures().end()) return 0;
   UNSIGNED32 code = it->second;
