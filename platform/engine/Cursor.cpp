@@ -13,6 +13,7 @@
 #include "platform/engine/TablePath.h"
 
 #include <cassert>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -65,7 +66,8 @@ void Cursor::ReadRow(sqlite3_stmt* s, RowData& row) const {
   row.blobs.resize(static_cast<std::size_t>(schema.BlobCount()));
   int column = 1;
   for (const FieldDef& f : schema.Fields()) {
-    RecordImage::FromSql(f, CellFromColumn(s, column++), FieldAt(row, f),
+    // Through the column's value: one call into SQLite per column instead of several.
+    RecordImage::FromSql(f, CellFromValue(sqlite3_column_value(s, column++)), FieldAt(row, f),
                          f.IsBlob() ? &row.blobs[static_cast<std::size_t>(f.blobSlot)] : nullptr);
   }
 }
@@ -740,6 +742,16 @@ void TextFromImage(const FieldDef& f, const unsigned char* at, std::string& text
     if (f.type == ADS_STRING)
       for (char& c : text)
         if (c == '\0') c = ' ';
+    return;
+  }
+  if (f.type == ADS_INTEGER || f.type == ADS_AUTOINC || f.type == ADS_SHORTINT) {
+    if (RecordImage::IsNull(f, at)) {
+      text.clear();
+      return;
+    }
+    char digits[16];
+    const long value = f.type == ADS_SHORTINT ? RecordImage::ReadInt16(at) : RecordImage::ReadInt32(at);
+    text.assign(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
     return;
   }
   text = TextFromImage(f, at);

@@ -206,10 +206,11 @@ int TableSchema::FieldIndex(const AdsFieldRef& ref) const {
                                               std::to_string(ref.number) + "\" does not exist.");
   }
   // The name as the table writes it, the usual case, is found without building a string.
-  const std::size_t length = std::strlen(ref.name);
-  for (std::size_t k = 0; k < fields_.size(); ++k)
-    if (fields_[k].name.size() == length && std::memcmp(fields_[k].name.data(), ref.name, length) == 0)
+  for (std::size_t k = 0; k < fields_.size(); ++k) {
+    const std::string& name = fields_[k].name;
+    if (name[0] == ref.name[0] && std::strncmp(name.data(), ref.name, name.size()) == 0 && ref.name[name.size()] == '\0')
       return static_cast<int>(k);
+  }
   int i = FindField(Trim(ref.name));
   if (i < 0) ThrowEngineError(AE_COLUMN_NOT_FOUND, "The column \"" + std::string(ref.name) + "\" does not exist.");
   return i;

@@ -13,29 +13,30 @@ std::map<std::string, UNSIGNED32>& Failures() {
   static std::map<std::string, UNSIGNED32> failures;
   return failures;
 }
-std::atomic<bool> anyFailure = false;  // keeps the common path free of the lock and the lookup
 
 }  // namespace
+
+std::atomic<bool> detail::injectedFailurePending = false;
 
 void AdsTestFailNextCall(const char* functionName, UNSIGNED32 code) {
   std::lock_guard lock(hookMutex);
   Failures()[functionName] = code;
-  anyFailure = true;
+  detail::injectedFailurePending = true;
 }
 
 void AdsTestClearFailures() {
   std::lock_guard lock(hookMutex);
   Failures().clear();
-  anyFailure = false;
+  detail::injectedFailurePending = false;
 }
 
 UNSIGNED32 TakeInjectedFailure(const char* functionName) {
-  if (!anyFailure.load(std::memory_order_acquire)) return 0;
+  if (!AnyInjectedFailure()) return 0;
   std::lock_guard lock(hookMutex);
   auto it = Failures().find(functionName);
   if (it == Failures().end()) return 0;
   UNSIGNED32 code = it->second;
   Failures().erase(it);
-  anyFailure = !Failures().empty();
+  detail::injectedFailurePending = !Failures().empty();
   return code;
 }
