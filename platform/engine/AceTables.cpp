@@ -107,9 +107,11 @@ UNSIGNED32 AdsOpenTable(ADSHANDLE connection, const char* name, const char*, UNS
       password = t->password;
     }
     auto path = detail::ResolveExisting(wanted);
-    if (std::string denied = detail::DeniedPart(path ? *path : ResolvePath(wanted)); !denied.empty())
-      ThrowEngineError(AE_ACCESS_DENIED, detail::QuotedPath(denied) + ".");
-    if (!path) ThrowEngineError(AE_TABLE_NOT_FOUND, detail::QuotedPath(name) + ".");
+    if (!path) {
+      if (std::string denied = detail::DeniedPart(ResolvePath(wanted)); !denied.empty())
+        ThrowEngineError(AE_ACCESS_DENIED, detail::QuotedPath(denied) + ".");
+      ThrowEngineError(AE_TABLE_NOT_FOUND, detail::QuotedPath(name) + ".");
+    }
     std::string canonical = std::filesystem::weakly_canonical(*path).string();
     bool exclusive = (options & ADS_EXCLUSIVE) != 0;
     auto file = e.PooledFile(connection, canonical, (options & ADS_READONLY) != 0);

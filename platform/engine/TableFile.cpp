@@ -203,11 +203,16 @@ void TableFile::WriteStructure(sqlite3* db, const TableSchema& schema, const std
 
 std::shared_ptr<TableFile> TableFile::Open(const std::string& path, bool readOnly) {
   std::error_code ec;
-  if (std::string denied = detail::DeniedPart(path); !denied.empty())
-    ThrowEngineError(AE_ACCESS_DENIED, detail::QuotedPath(denied) + ".");
-  if (!std::filesystem::is_regular_file(path, ec)) ThrowEngineError(AE_TABLE_NOT_FOUND, detail::QuotedPath(path) + ".");
+  // What cannot be read at all is told apart from what is missing or not ours only when the open
+  // fails, so a good open pays nothing for it.
+  auto deniedOr = [&](UNSIGNED32 code) {
+    if (std::string denied = detail::DeniedPart(path); !denied.empty())
+      ThrowEngineError(AE_ACCESS_DENIED, detail::QuotedPath(denied) + ".");
+    ThrowEngineError(code, detail::QuotedPath(path) + ".");
+  };
+  if (!std::filesystem::is_regular_file(path, ec)) deniedOr(AE_TABLE_NOT_FOUND);
   // Checked before SQLite touches the file, so a foreign file is left exactly as it was.
-  if (!HasSqliteHeader(path)) ThrowEngineError(AE_NOT_ENGINE_TABLE, detail::QuotedPath(path) + ".");
+  if (!HasSqliteHeader(path)) deniedOr(AE_NOT_ENGINE_TABLE);
   std::shared_ptr<TableFile> file(new TableFile);
   file->path_ = path;
   file->storageReadOnly_ = !detail::MayWrite(path);
