@@ -43,6 +43,8 @@ void EnsureQtApplication() {
   (void)app;
 }
 
+bool TApplicationRef::Exists() const { return gApplication != nullptr; }
+
 TApplication* TApplicationRef::Get() const {
   if (!gApplication) {
     EnsureQtApplication();
