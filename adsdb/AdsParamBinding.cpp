@@ -1,7 +1,6 @@
 #include "adsdb/AdsParamBinding.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -9,6 +8,7 @@
 #include "adsdb/AdsError.h"
 #include "platform/data/Params.h"
 #include "platform/runtime/DateUtils.h"
+#include "platform/runtime/NumberText.h"
 
 namespace {
 
@@ -19,11 +19,7 @@ constexpr SIGNED32 JulianOfDateZero = 2415019;
 }  // namespace
 
 String InvariantNumber(double value) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.15g", value);
-  for (char* p = text; *p; ++p)
-    if (*p == ',') *p = '.';
-  return text;
+  return FloatToCText(value, 15);
 }
 
 void DateTimeToJulianAndMilliseconds(double value, SIGNED32& julian, SIGNED32& milliseconds) {

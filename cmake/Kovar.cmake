@@ -117,6 +117,27 @@ function(kovar_speed_up target kind)
   set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM ${holder})
 endfunction()
 
+# A decimal-comma locale for the tests that prove no text follows the C library's locale,
+# generated into the build tree from the `locales` package's sources (no root needed); tests
+# reach it through LOCPATH. Empty when it cannot be made: those tests then say so and skip.
+set(KOVAR_LOCALE_DIR "")
+find_program(KOVAR_LOCALEDEF localedef)
+if(KOVAR_TESTS AND KOVAR_LOCALEDEF AND EXISTS /usr/share/i18n/locales/de_DE)
+  set(locale_dir ${CMAKE_BINARY_DIR}/locale)
+  if(NOT EXISTS ${locale_dir}/de_DE.UTF-8/LC_NUMERIC)
+    file(MAKE_DIRECTORY ${locale_dir})
+    execute_process(COMMAND ${KOVAR_LOCALEDEF} -i de_DE -f UTF-8 ${locale_dir}/de_DE.UTF-8
+                    OUTPUT_QUIET ERROR_QUIET)
+  endif()
+  if(EXISTS ${locale_dir}/de_DE.UTF-8/LC_NUMERIC)
+    set(KOVAR_LOCALE_DIR ${locale_dir})
+  endif()
+endif()
+
+# Every test program's environment.
+set(KOVAR_TEST_ENVIRONMENT
+    "GTEST_BRIEF=1;QT_QPA_PLATFORM=offscreen;QT_FONT_DPI=96;KOVAR_SOURCE_DIR=${PROJECT_SOURCE_DIR};KOVAR_LOCALE_DIR=${KOVAR_LOCALE_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0")
+
 # kovar_library(<name> [DEPS <libs>...] [PRIVATE_DEPS <libs>...])
 # One library per folder: every .cpp of the folder (not its tests/, benchmarks/ or fuzz/).
 # Includes are written from the repository root: #include "platform/runtime/SysUtils.h".
@@ -141,7 +162,7 @@ function(kovar_library name)
       # would cost more than the cases themselves. GTEST_BRIEF shows only the failures.
       add_test(NAME ${name} COMMAND ${name}_tests WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
       set_tests_properties(${name} PROPERTIES ENVIRONMENT
-        "GTEST_BRIEF=1;QT_QPA_PLATFORM=offscreen;QT_FONT_DPI=96;KOVAR_SOURCE_DIR=${PROJECT_SOURCE_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0")
+        "${KOVAR_TEST_ENVIRONMENT}")
     endif()
   endif()
   if(KOVAR_BENCHMARKS AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/benchmarks)

@@ -3,26 +3,24 @@
 #include "platform/components/ObjectText.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <type_traits>
 
 #include "platform/components/Reader.h"
 #include "platform/components/WideText.h"
 #include "platform/components/Writer.h"
+#include "platform/runtime/NumberText.h"
 #include "platform/runtime/Strings.h"
 #include "platform/runtime/SysUtils.h"
 
 namespace {
 
 constexpr std::size_t kLineLength = 64;
-constexpr int kBytesPerLine = 32;
+constexpr std::size_t kBytesPerLine = 32;
 const char* const kLineBreak = "\r\n";
 
 String TextFormFloat(Extended v) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.15Lg", v);
-  String s = buffer;
+  String s = FloatToCText(v, 15);
   // Exponent as 1E20 / 1E-7, the way the text form has always shown it.
   const std::size_t e = s.find('e');
   if (e != String::npos) {
@@ -171,8 +169,10 @@ class BinaryToText {
         const std::vector<Byte> bytes = reader_.ReadBinary();
         Put("{");
         static const char hex[] = "0123456789ABCDEF";
+        // A short value stays on the property's line; a long one starts every line afresh.
+        const bool multiLine = bytes.size() >= kBytesPerLine;
         for (std::size_t i = 0; i < bytes.size(); i += kBytesPerLine) {
-          NewLine(level + 1);
+          if (multiLine) NewLine(level + 1);
           String line;
           for (std::size_t k = i; k < bytes.size() && k < i + kBytesPerLine; ++k) {
             line.push_back(hex[bytes[k] >> 4]);
@@ -361,9 +361,7 @@ class Parser {
       isFloat = true;
     }
     if (isFloat) {
-      char* end = nullptr;
-      floatValue_ = std::strtold(token_.c_str(), &end);
-      if (*end) Error("Invalid number " + token_);
+      if (!CTextToFloat(token_, floatValue_)) Error("Invalid number " + token_);
       kind_ = tokFloat;
     } else {
       if (!TryStrToInt64(token_, intValue_)) Error("Invalid number " + token_);

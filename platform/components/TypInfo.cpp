@@ -3,10 +3,10 @@
 
 #include <cfenv>
 #include <cmath>
-#include <cstdio>
 #include <mutex>
 
 #include "platform/components/WideText.h"
+#include "platform/runtime/NumberText.h"
 #include "platform/runtime/Strings.h"
 #include "platform/runtime/SysUtils.h"
 
@@ -197,11 +197,7 @@ bool IsOrdinalKind(TTypeKind kind) {
          kind == tkSet || kind == tkInt64;
 }
 
-String FloatText(Extended v) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.15Lg", v);
-  return buffer;
-}
+String FloatText(Extended v) { return FloatToCText(v, 15); }
 
 }  // namespace
 
@@ -483,10 +479,8 @@ void SetPropText(TObject* instance, const TPropInfo* prop, const String& text) {
       return;
     }
     case tkFloat: {
-      const String t = Trim(text);
-      char* end = nullptr;
-      const Extended v = std::strtold(t.c_str(), &end);
-      if (t.empty() || *end != 0) throw EConvertError("'" + text + "' is not a valid floating point value");
+      Extended v = 0;
+      if (!CTextToFloat(Trim(text), v)) throw EConvertError("'" + text + "' is not a valid floating point value");
       SetFloatProp(instance, prop, v);
       return;
     }

@@ -2,6 +2,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineText.h"
 #include "platform/runtime/CodePages.h"
+#include "platform/runtime/NumberText.h"
 #include "platform/runtime/Strings.h"
 
 #include <algorithm>
@@ -143,9 +144,7 @@ UNSIGNED32 AdsSetString(ADSHANDLE handle, AdsFieldRef field, const char* text, U
 }
 
 UNSIGNED32 AdsSetDouble(ADSHANDLE handle, AdsFieldRef field, double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.17g", value);
-  return SetValue(__func__, handle, field, SqlValue::OfReal(value), text);
+  return SetValue(__func__, handle, field, SqlValue::OfReal(value), FloatToCText(value, 17));
 }
 
 UNSIGNED32 AdsSetLogical(ADSHANDLE handle, AdsFieldRef field, UNSIGNED16 value) {

@@ -10,6 +10,7 @@
 #include "platform/engine/EngineText.h"
 #include "platform/engine/KeyBuilder.h"
 #include "platform/engine/LockFile.h"
+#include "platform/runtime/NumberText.h"
 
 #include <cassert>
 #include <cmath>
@@ -676,9 +677,8 @@ void ImageFromText(const FieldDef& f, const std::string& input, unsigned char* a
     return;
   }
   auto number = [&]() {
-    char* end = nullptr;
-    double v = std::strtod(bare.c_str(), &end);
-    if (end != bare.c_str() + bare.size() || !std::isfinite(v)) refuse(AE_COLUMN_TYPE);
+    double v = 0;
+    if (!CTextToFloat(bare, v) || !std::isfinite(v)) refuse(AE_COLUMN_TYPE);
     return v;
   };
   switch (f.type) {
@@ -743,16 +743,13 @@ std::string TextFromImage(const FieldDef& f, const unsigned char* at) {
   }
   if (f.type == ADS_RAW) return std::string(reinterpret_cast<const char*>(at), f.length);
   if (IsNull(f, at)) return {};
-  char buf[64];
   switch (f.type) {
     case ADS_LOGICAL: return *at == 'T' ? "T" : "F";
     case ADS_NUMERIC: return std::string(reinterpret_cast<const char*>(at), f.length);
     case ADS_DATE: return detail::FormatDate(ReadInt32(at));
     case ADS_DOUBLE:
     case ADS_CURDOUBLE:
-      std::snprintf(buf, sizeof buf, "%.*f", f.type == ADS_CURDOUBLE ? f.decimals : (f.decimals ? f.decimals : 6),
-                    ReadDouble(at));
-      return buf;
+      return FixedToCText(ReadDouble(at), f.type == ADS_CURDOUBLE ? f.decimals : (f.decimals ? f.decimals : 6));
     case ADS_SHORTINT: return std::to_string(ReadInt16(at));
     case ADS_TIME: return detail::IsoTime(ReadInt32(at));
     case ADS_TIMESTAMP: return detail::FormatDate(ReadInt32(at)) + " " + detail::IsoTime(ReadInt32(at + 4));

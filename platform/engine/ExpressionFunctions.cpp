@@ -2,10 +2,10 @@
 #include "platform/engine/ExpressionFunctions.h"
 
 #include "platform/engine/EngineText.h"
+#include "platform/runtime/NumberText.h"
 #include "platform/runtime/Strings.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <map>
 
@@ -36,10 +36,10 @@ bool IsEmptyValue(const ExprValue& v) {
 std::string Str(double value, int length, int decimals) {
   if (length < 1) length = 1;
   if (decimals < 0) decimals = 0;
-  char buf[400];
-  int n = std::snprintf(buf, sizeof buf, "%*.*f", length, decimals, value);
-  if (n > length) return std::string(static_cast<std::size_t>(length), '*');
-  return buf;
+  std::string text = FixedToCText(value, decimals);
+  const auto width = static_cast<std::size_t>(length);
+  if (text.size() > width) return std::string(width, '*');
+  return text.insert(0, width - text.size(), ' ');
 }
 
 std::int32_t Julian(const ExprValue& v) {
@@ -157,8 +157,8 @@ ExprValue Call(const std::string& name, const std::vector<ExprValue>& a) {
   if (name == "LEN") return ExprValue::OfNumber(static_cast<double>(a[0].text.size()));
   if (name == "VAL") {
     std::string t = LeftTrimmed(a[0].text);
-    char* end = nullptr;
-    double v = std::strtod(t.c_str(), &end);
+    double v = 0;
+    CTextToFloat(t.data(), t.data() + t.size(), v);
     return ExprValue::OfNumber(std::isfinite(v) ? v : 0);
   }
   if (name == "STR") {

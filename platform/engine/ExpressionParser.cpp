@@ -4,6 +4,7 @@
 
 #include "platform/engine/EngineError.h"
 #include "platform/engine/ExpressionFunctions.h"
+#include "platform/runtime/NumberText.h"
 #include "platform/runtime/Strings.h"
 
 #include <cctype>
@@ -262,9 +263,8 @@ class Parser {
     switch (t.kind) {
       case Tok::Number: {
         Advance();
-        char* end = nullptr;
-        double v = std::strtod(t.text.c_str(), &end);
-        if (end != t.text.c_str() + t.text.size()) Fail("\"" + t.text + "\" is not a number", t.position);
+        double v = 0;
+        if (!CTextToFloat(t.text, v)) Fail("\"" + t.text + "\" is not a number", t.position);
         auto node = Make(ExprNode::Kind::Literal, ExprType::Number, {});
         node->literal = ExprValue::OfNumber(v);
         return node;

@@ -3,7 +3,7 @@
 // that code-page order and the exact switch behave as in the direct evaluator.
 #include "platform/engine/Expression.h"
 
-#include <cstdio>
+#include "platform/runtime/NumberText.h"
 
 namespace {
 
@@ -32,9 +32,7 @@ std::string BlobLiteral(const std::string& bytes) {
 std::string Literal(const ExprValue& v) {
   if (v.type == ExprType::Text) return BlobLiteral(v.text);
   if (v.type == ExprType::Logical) return v.logical ? "1" : "0";
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.17g", v.number);
-  std::string text = buf;
+  std::string text = FloatToCText(v.number, 17);
   // Keep a real literal real, so SQLite does integer arithmetic only where the evaluator could too.
   if (text.find_first_of(".en") == std::string::npos) text += ".0";
   return text;

@@ -5,9 +5,9 @@
 #include "platform/engine/EngineError.h"
 #include "platform/engine/EngineText.h"
 #include "platform/runtime/CodePages.h"
+#include "platform/runtime/NumberText.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -61,8 +61,10 @@ bool IsDoubleNull(const unsigned char* at) {
 double CellNumber(const SqlCell& cell) {
   if (cell.type == SQLITE_INTEGER) return static_cast<double>(cell.integer);
   if (cell.type == SQLITE_FLOAT) return cell.real;
-  std::string text(reinterpret_cast<const char*>(cell.bytes), static_cast<std::size_t>(cell.size));
-  return std::strtod(text.c_str(), nullptr);
+  const char* text = reinterpret_cast<const char*>(cell.bytes);
+  double value = 0;
+  CTextToFloat(text, text + cell.size, value);
+  return value;
 }
 
 std::string_view CellText(const SqlCell& cell) {
@@ -150,16 +152,12 @@ void InitRow(const TableSchema& schema, RowData& row) {
 
 bool FormatNumeric(double value, UNSIGNED32 length, UNSIGNED16 decimals, char* out) {
   if (!std::isfinite(value)) return false;
-  char buf[400];
-  int n = std::snprintf(buf, sizeof buf, "%.*f", static_cast<int>(decimals), value);
+  std::string text = FixedToCText(value, decimals);
   // "-0.00" is written as zero.
-  if (buf[0] == '-' && std::strspn(buf + 1, "0.") == static_cast<std::size_t>(n - 1)) {
-    std::memmove(buf, buf + 1, static_cast<std::size_t>(n));
-    --n;
-  }
-  if (n < 0 || static_cast<UNSIGNED32>(n) > length) return false;
-  std::memset(out, ' ', length - static_cast<UNSIGNED32>(n));
-  std::memcpy(out + (length - static_cast<UNSIGNED32>(n)), buf, static_cast<std::size_t>(n));
+  if (text[0] == '-' && text.find_first_not_of("0.", 1) == std::string::npos) text.erase(0, 1);
+  if (text.size() > length) return false;
+  std::memset(out, ' ', length - text.size());
+  std::memcpy(out + (length - text.size()), text.data(), text.size());
   return true;
 }
 
@@ -171,9 +169,7 @@ bool ParseNumeric(const unsigned char* at, UNSIGNED32 length, double& value) {
   if (first == std::string::npos) return false;
   std::size_t last = text.find_last_not_of(' ');
   text = text.substr(first, last - first + 1);
-  char* end = nullptr;
-  value = std::strtod(text.c_str(), &end);
-  if (end != text.c_str() + text.size() || !std::isfinite(value)) return false;
+  if (!CTextToFloat(text, value) || !std::isfinite(value)) return false;
   for (char c : text)
     if (c == 'e' || c == 'E' || c == 'x' || c == 'X' || c == 'n' || c == 'N' || c == 'i' || c == 'I') return false;
   return true;
@@ -188,7 +184,7 @@ void FromSql(const FieldDef& f, const SqlCell& cell, unsigned char* at, std::opt
       *blob = std::string(reinterpret_cast<const char*>(cell.bytes), static_cast<std::size_t>(cell.size));
     else if (cell.type == SQLITE_TEXT) *blob = Utf8ToAnsi(std::string(CellText(cell)));
     else {
-      *blob = cell.type == SQLITE_INTEGER ? std::to_string(cell.integer) : std::to_string(cell.real);
+      *blob = cell.type == SQLITE_INTEGER ? std::to_string(cell.integer) : FixedToCText(cell.real, 6);
     }
     return;
   }
@@ -219,7 +215,7 @@ void FromSql(const FieldDef& f, const SqlCell& cell, unsigned char* at, std::opt
       std::string text = cell.type == SQLITE_TEXT ? Utf8ToAnsi(std::string(CellText(cell)))
                          : cell.type == SQLITE_BLOB ? std::string(CellText(cell))
                          : cell.type == SQLITE_INTEGER ? std::to_string(cell.integer)
-                                                       : std::to_string(cell.real);
+                                                       : FixedToCText(cell.real, 6);
       std::size_t n = std::min<std::size_t>(text.size(), f.length);
       std::memcpy(at, text.data(), n);
       std::memset(at + n, ' ', f.length - n);

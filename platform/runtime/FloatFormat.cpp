@@ -1,4 +1,4 @@
-// Float and Currency text: decimal digits first, rounded half up as text, then laid out.
+// Float and Currency text: decimal digits first, rounded once half up as text, then laid out.
 #include "platform/runtime/FloatFormat.h"
 
 #include <algorithm>
@@ -51,6 +51,13 @@ void RoundAt(TFloatRec& rec, int keep) {
 
 void RoundSignificant(TFloatRec& rec, int precision) { RoundAt(rec, std::clamp(precision, 1, kMaxPrecision)); }
 void RoundDecimals(TFloatRec& rec, int decimals) { RoundAt(rec, rec.Exponent + decimals); }
+// One rounding at whichever comes first: the last significant digit or the last decimal.
+// Rounding twice (to the precision, then to the decimals) would turn 2.67499999999999982
+// into 2.675 and then 2.68.
+void RoundOnce(TFloatRec& rec, int precision, int decimals) {
+  if (IsSpecial(rec)) return;
+  RoundAt(rec, std::min(std::clamp(precision, 1, kMaxPrecision), rec.Exponent + decimals));
+}
 
 // The exactly rounded 18 significant digits of the binary value.
 TFloatRec Digits18(Extended value) {
@@ -211,9 +218,12 @@ String CurrencyText(const String& amount, bool negative, const TFormatSettings& 
 String FormatFixedKinds(TFloatRec rec, TFloatFormat format, int precision, int digits, const TFormatSettings& fs) {
   if (IsSpecial(rec)) return SpecialText(rec);
   digits = std::clamp(digits, 0, kMaxPrecision);
-  RoundSignificant(rec, precision);
+  if (rec.Exponent > precision) {
+    RoundSignificant(rec, precision);
+    return GeneralText(rec, precision, 0, fs);
+  }
+  RoundOnce(rec, precision, digits);
   if (rec.Exponent > precision) return GeneralText(rec, precision, 0, fs);
-  RoundDecimals(rec, digits);
   const String amount = FixedMagnitude(rec, digits, format != ffFixed, fs);
   if (format == ffCurrency) return CurrencyText(amount, rec.Negative, fs);
   return rec.Negative ? "-" + amount : amount;
@@ -301,7 +311,7 @@ Picture ParsePicture(const String& s) {
       afterPoint = true;
       p.tokens.push_back({Token::Point, ""});
     } else if (c == ',' && !p.scientific) {
-      if (!afterPoint) p.thousands = true;
+      p.thousands = true;  // anywhere in the section, even after the point
     } else if ((c == 'E' || c == 'e') && !p.scientific && i + 1 < s.size() && (s[i + 1] == '+' || s[i + 1] == '-')) {
       Token t{Token::Exponent, ""};
       t.letter = c;
@@ -390,11 +400,10 @@ String ApplyPicture(const Picture& p, const TFloatRec& rec, const TFormatSetting
 }
 
 // Picks the section by sign, rounds for it, and falls back to the zero section when the
-// value rounds to zero. `isCurrency` keeps the exact digits.
-String FormatPicture(const String& format, TFloatRec rec, bool isCurrency, const TFormatSettings& fs) {
+// value rounds to zero. Pictures round the 18 digits once, at their own last place.
+String FormatPicture(const String& format, const TFloatRec& rec, const TFormatSettings& fs) {
   const std::vector<String> sections = SplitSections(format);
   auto has = [&](size_t i) { return sections.size() > i && !sections[i].empty(); };
-  if (!isCurrency) RoundSignificant(rec, kGeneralPrecision);
   const bool negative = rec.Negative;
   size_t section = 0;
   if (rec.Digits.empty() && has(2)) {
@@ -403,6 +412,12 @@ String FormatPicture(const String& format, TFloatRec rec, bool isCurrency, const
     section = 1;
   }
   Picture picture = ParsePicture(sections[section]);
+  // More integer digits than the expansion holds: the general form instead of made-up zeros.
+  if (!picture.scientific && rec.Exponent > kMaxPrecision) {
+    TFloatRec general = rec;
+    RoundSignificant(general, kGeneralPrecision);
+    return GeneralText(general, kGeneralPrecision, 0, fs);
+  }
   TFloatRec rounded = rec;
   if (picture.scientific) {
     RoundSignificant(rounded, std::max(picture.integerPlaces + picture.fractionPlaces, 1));
@@ -476,8 +491,7 @@ bool ParseDecimal(const String& text, char decimalSeparator, ParsedNumber& out) 
 
 void FloatToDecimal(TFloatRec& result, Extended value, int precision, int decimals) {
   result = Digits18(value);
-  RoundSignificant(result, precision);
-  RoundDecimals(result, decimals);
+  RoundOnce(result, precision, decimals);
 }
 
 void CurrToDecimal(TFloatRec& result, Currency value, int decimals) {
@@ -501,13 +515,13 @@ String FormatFloat(const String& format, Extended value) { return FormatFloat(fo
 String FormatFloat(const String& format, Extended value, const TFormatSettings& settings) {
   const TFloatRec rec = Digits18(value);
   if (format.empty() || IsSpecial(rec)) return FloatToStr(value, settings);
-  return FormatPicture(format, rec, false, settings);
+  return FormatPicture(format, rec, settings);
 }
 
 String FormatCurr(const String& format, Currency value) { return FormatCurr(format, value, FormatSettings()); }
 String FormatCurr(const String& format, Currency value, const TFormatSettings& settings) {
   if (format.empty()) return CurrToStr(value, settings);
-  return FormatPicture(format, CurrencyDigits(value), true, settings);
+  return FormatPicture(format, CurrencyDigits(value), settings);
 }
 
 String CurrToStr(Currency value) { return CurrToStr(value, FormatSettings()); }
@@ -528,7 +542,7 @@ String CurrToStrF(Currency value, TFloatFormat format, int digits, const TFormat
       RoundSignificant(rec, kMaxPrecision);
       return ExponentFormText(rec, kMaxPrecision, digits, settings);
     default: {
-      digits = std::clamp(digits, 0, 4);
+      digits = std::clamp(digits, 0, kMaxPrecision);
       RoundDecimals(rec, digits);
       const String amount = FixedMagnitude(rec, digits, format != ffFixed, settings);
       if (format == ffCurrency) return CurrencyText(amount, rec.Negative, settings);

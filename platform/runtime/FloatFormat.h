@@ -1,11 +1,13 @@
 // Text for floating-point numbers and money as the class library writes and reads it.
-// A value is first turned into decimal digits and the routines round that digit text half up
-// (away from zero), never the binary value: the decimal text of a double is its exactly
-// rounded 18 significant digits, cut to the routine's precision, then to the decimals shown.
-// Precision per routine: FloatToStr 15, FormatFloat 15 (its scientific sections: the number
-// of digit placeholders, at most 18), FloatToStrF the caller's precision (at most 18).
-// Currency uses its exact digits. So FormatFloat("0.00", 2.675) is "2.68" and 1.005 gives
-// "1.01", where printf, rounding the binary value, gives "2.67" and "1.00".
+// A value is first turned into its decimal expansion at 18 significant digits (a double
+// widens to the extended type exactly), and that digit text is rounded once, half up (away
+// from zero), at the place the routine asks for: its decimals, or its precision when that
+// comes first. The binary value is never rounded. So for a double FormatFloat("0.00", 2.675)
+// is "2.67" (the expansion is 2.67499999999999982) and 0.125 gives "0.13", while the
+// extended value nearest 2.675 gives "2.68".
+// Precision per routine: FloatToStr 15, FloatToStrF the caller's (at most 18), FormatFloat
+// pictures 18 (scientific sections: the number of digit placeholders). Currency uses its
+// exact digits.
 // Every routine reads separators and currency texts from the settings and never from the C
 // locale, so results do not depend on LC_ALL.
 #pragma once
@@ -26,8 +28,8 @@ struct TFloatRec {
   String Digits;
 };
 
-// Rounds to `precision` significant digits (1..18) and then to `decimals` digits after the
-// point, both half up on the decimal text.
+// Rounds the 18-digit expansion once, half up, at `precision` significant digits (1..18) or
+// `decimals` digits after the point, whichever comes first.
 void FloatToDecimal(TFloatRec& result, Extended value, int precision, int decimals);
 void CurrToDecimal(TFloatRec& result, Currency value, int decimals);
 
@@ -39,7 +41,8 @@ String FloatToStrF(Extended value, TFloatFormat format, int precision, int digit
 String FloatToStrF(Extended value, TFloatFormat format, int precision, int digits, const TFormatSettings& settings);
 // Picture formats: up to three sections "positive;negative;zero", placeholders 0 and #,
 // '.' decimal point, ',' thousands, E+ E- e+ e- scientific, "..." and '...' literal text,
-// anything else copied. An empty format gives FloatToStr.
+// anything else copied; a ',' anywhere in a section groups thousands. A value with more than
+// 18 integer digits is written in general form. An empty format gives FloatToStr.
 String FormatFloat(const String& format, Extended value);
 String FormatFloat(const String& format, Extended value, const TFormatSettings& settings);
 String FormatCurr(const String& format, Currency value);

@@ -39,12 +39,13 @@ class Formatter {
   }
 
  private:
-  [[noreturn]] void Fail() const {
-    throw EConvertError("Format '" + format_ + "' invalid or incompatible with argument");
-  }
+  // The messages quote at most the first 31 characters of the format.
+  String Quoted() const { return "'" + format_.substr(0, 31) + "'"; }
+
+  [[noreturn]] void Fail() const { throw EConvertError("Format " + Quoted() + " invalid or incompatible with argument"); }
 
   const TVarRec& NextArg() {
-    if (next_ >= args_.size()) Fail();
+    if (next_ >= args_.size()) throw EConvertError("No argument for format " + Quoted());
     return args_[next_++];
   }
 

@@ -87,7 +87,7 @@ TEST_F(Streams, EachValueKindHasItsBytesAndText) {
       {"list", [](auto& c) { c.Lines()->Add("a"); c.Lines()->Add("b"); },
        ShortStr("Lines.Strings") + Bytes({1, 6, 1, 'a', 6, 1, 'b', 0}), "Lines.Strings = (\n    'a'\n    'b')"},
       {"binary", [](auto& c) { c.FData = {1, 0xAB, 3}; }, ShortStr("Data") + Bytes({10, 3, 0, 0, 0, 1, 0xAB, 3}),
-       "Data = {\n    01AB03}"},
+       "Data = {01AB03}"},
       {"variant integer", [](auto& c) { c.FValue = Variant(7); }, ShortStr("Value") + Bytes({2, 7}), "Value = 7"},
       {"variant string", [](auto& c) { c.FValue = Variant(String("ab")); }, ShortStr("Value") + Bytes({6, 2, 'a', 'b'}),
        "Value = 'ab'"},
@@ -109,6 +109,36 @@ TEST_F(Streams, EachValueKindHasItsBytesAndText) {
     // And the value reads back to the same object state.
     std::unique_ptr<TComponent> back(ReadFromString(binary));
     EXPECT_EQ(WriteToString(back.get()), binary);
+  }
+}
+
+// Below 32 bytes the hex stays on the property's line; from 32 on, every 32 bytes start a line.
+TEST_F(Streams, BinaryValuesBreakIntoLinesFromThirtyTwoBytes) {
+  auto hexOf = [](std::size_t from, std::size_t count) {
+    static const char hex[] = "0123456789ABCDEF";
+    String r;
+    for (std::size_t i = from; i < from + count; ++i) r += String{hex[i >> 4 & 15], hex[i & 15]};
+    return r;
+  };
+  struct Case {
+    std::size_t size;
+    String text;
+  };
+  const Case cases[] = {
+      {4, "Data = {" + hexOf(0, 4) + "}"},
+      {31, "Data = {" + hexOf(0, 31) + "}"},
+      {32, "Data = {\n    " + hexOf(0, 32) + "}"},
+      {33, "Data = {\n    " + hexOf(0, 32) + "\n    " + hexOf(32, 1) + "}"},
+      {64, "Data = {\n    " + hexOf(0, 32) + "\n    " + hexOf(32, 32) + "}"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.size);
+    auto c = Fresh();
+    for (std::size_t i = 0; i < k.size; ++i) c->FData.push_back(static_cast<Byte>(i));
+    const String binary = WriteToString(c.get());
+    const String text = Text(("object C: TTestComponent\n  " + k.text + "\nend\n").c_str());
+    EXPECT_EQ(ObjectBinaryToText(binary), text);
+    EXPECT_EQ(ObjectTextToBinary(text), binary);
   }
 }
 

@@ -1,6 +1,5 @@
 #include "platform/runtime/DateFormat.h"
 
-#include <clocale>
 #include <cstdlib>
 #include <ctime>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "platform/runtime/DateUtils.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/Variant.h"
+#include "platform/runtime/tests/DecimalCommaLocale.h"
 
 namespace {
 
@@ -268,19 +268,19 @@ TEST(DateFormat, OutputIsTheSameUnderAnotherLocaleAndTimeZone) {
 
   const char* oldTz = std::getenv("TZ");
   const String savedTz = oldTz != nullptr ? oldTz : "";
-  const String savedLocale = std::setlocale(LC_ALL, nullptr);
-  if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) std::setlocale(LC_ALL, "C.UTF-8");
-  setenv("TZ", "Asia/Singapore", 1);
-  tzset();
-
-  const std::vector<String> after = FormatAll();
+  std::vector<String> after;
+  {
+    DecimalCommaLocale comma;
+    setenv("TZ", "Asia/Singapore", 1);
+    tzset();
+    after = FormatAll();
+  }
 
   if (oldTz != nullptr)
     setenv("TZ", savedTz.c_str(), 1);
   else
     unsetenv("TZ");
   tzset();
-  std::setlocale(LC_ALL, savedLocale.c_str());
 
   EXPECT_EQ(before, after);
   EXPECT_EQ(before.back(), "12/31/1999 11:59:58 PM");

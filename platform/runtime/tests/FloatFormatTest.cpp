@@ -2,12 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 
 #include "platform/runtime/Exceptions.h"
+#include "platform/runtime/Format.h"
+#include "platform/runtime/tests/DecimalCommaLocale.h"
 
 namespace {
 
@@ -17,15 +18,16 @@ struct PictureCase {
   const char* text;
 };
 
-// Expected texts worked out by hand: digits to 15 places, then rounded half up as text.
+// Expected texts worked out by hand: the value's 18 significant digits, rounded once half up
+// as text at the picture's last place.
 const PictureCase kPictures[] = {
-    {"0.00", 2.675, "2.68"},           // printf: 2.67
-    {"0.00", 1.005, "1.01"},           // printf: 1.00
-    {"0.00", -2.675, "-2.68"},
+    {"0.00", 2.675, "2.67"},           // 2.67499999999999982
+    {"0.00", 1.005, "1.00"},           // 1.00499999999999989
+    {"0.00", -2.675, "-2.67"},
     {"0.00", 0.125, "0.13"},           // a true binary tie goes up, not to even
     {"0", 2.5, "3"},
     {"0", -2.5, "-3"},
-    {"0.00%", 12.345, "12.35%"},
+    {"0.00%", 12.345, "12.35%"},       // 12.3450000000000006
     {"#,##0.00", 1234567.891, "1,234,567.89"},
     {"#,##0.00", -1234.5, "-1,234.50"},
     {"#,##0.00", 0, "0.00"},
@@ -40,7 +42,7 @@ const PictureCase kPictures[] = {
     {"#####0.00", 12.3, "12.30"},
     {"####0.00", 123456.789, "123456.79"},
     {"0.000", 1e-10, "0.000"},
-    {"0", 1234567890123456789.0, "1234567890123460000"},  // 15 significant digits
+    {"0", 1234567890123456789.0, "1.23456789012346E18"},  // 19 integer digits: general form
     {"0.00;(0.00)", -5, "(5.00)"},
     {"0.00;(0.00)", 5, "5.00"},
     {"0.00;(0.00);zero", 0, "zero"},
@@ -104,7 +106,7 @@ const FloatFCase kFloatF[] = {
     {-0.00012, ffExponent, 3, 0, "-1.20E-4"},
     {1234.5678, ffGeneral, 4, 0, "1235"},
     {1234.5678, ffGeneral, 3, 0, "1.23E3"},
-    {2.675, ffFixed, 15, 2, "2.68"},
+    {2.675, ffFixed, 15, 2, "2.67"},
     {2.675, ffFixed, 18, 2, "2.67"},  // 18 digits show the binary value 2.67499999999999982
     {0.5, ffFixed, 15, 0, "1"},
     {-0.001, ffFixed, 15, 2, "0.00"},
@@ -126,16 +128,69 @@ void CheckFormattingTables() {
 
 TEST(FloatFormat, PictureGeneralAndFixedFormats) { CheckFormattingTables(); }
 
+// The 18-digit expansion is rounded once, at the place asked for. A first rounding to 15
+// digits would make every one of the double cases below end in the next digit up.
+TEST(FloatFormat, RoundsTheEighteenDigitExpansionOnce) {
+  struct Case {
+    String result, expected;
+  };
+  const Case cases[] = {
+      {FormatFloat("0.00", 2.675), "2.67"},
+      {FormatFloat("0.00", 2.675L), "2.68"},  // the extended value's 18 digits: 2.67500000000000000
+      {FormatFloat("0.00", 1.005), "1.00"},
+      {FormatFloat("0.00", 0.285), "0.28"},
+      {FormatFloat("0.00", 9.995), "9.99"},
+      {FormatFloat("0", 0.49999999999999994), "0"},
+      {FormatFloat("0.00", 0.125), "0.13"},
+      {FormatFloat(",0.00", 129809.495), "129,809.49"},
+      {FormatFloat(",0.00", 129809.495L), "129,809.50"},
+      {FloatToStrF(2.675, ffFixed, 15, 2), "2.67"},
+      {FloatToStrF(2.675, ffNumber, 15, 2), "2.67"},
+      {FloatToStrF(2.675, ffCurrency, 15, 2), "$2.67"},
+      {FloatToStrF(2.675L, ffFixed, 15, 2), "2.68"},
+      {FloatToStrF(0.125, ffFixed, 15, 2), "0.13"},
+      {FloatToStrF(1234.5678, ffFixed, 3, 2), "1.23E3"},   // the precision comes first
+      {FloatToStrF(999.996, ffFixed, 3, 2), "1E3"},        // and may carry past it
+      {FloatToStr(2.675), "2.675"},                        // general format: 15 digits
+      {Format("%.2f", 2.675), "2.67"},
+      {Format("%.2f", 0.125), "0.13"},
+      {Format("%.2f", 2.675L), "2.68"},
+      // Pictures keep 18 digits; more integer digits than that give the general form.
+      {FormatFloat("0", 1000000000000000.5), "1000000000000001"},
+      {FormatFloat("#,##0.00", 1000000000000000.5), "1,000,000,000,000,000.50"},
+      {FormatFloat("0", 999999999999999872.0), "999999999999999872"},
+      {FormatFloat("0", 1e18), "1E18"},
+      {FormatFloat("#,##0.00", 1e20), "1E20"},
+      {FormatFloat("0.00", -1e20), "-1E20"},
+      // A ',' anywhere in a section turns grouping on.
+      {FormatFloat("0.00,", 1234.5), "1,234.50"},
+      {FormatFloat("0,.00", 1234.5), "1,234.50"},
+      {FormatFloat("0.00", 1234.5), "1234.50"},
+      // Currency keeps its exact digits and any number of decimals.
+      {CurrToStrF(Currency(1234.5678), ffNumber, 6), "1,234.567800"},
+      {CurrToStrF(Currency(1234.5678), ffFixed, 5), "1234.56780"},
+      {CurrToStrF(Currency(-1234.5678), ffCurrency, 6), "($1,234.567800)"},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(cases[i].result, cases[i].expected) << "case " << i;
+
+  TFloatRec rec;
+  FloatToDecimal(rec, 2.675, 15, 2);
+  EXPECT_EQ(rec.Digits, "267");
+  FloatToDecimal(rec, 2.675L, 15, 2);
+  EXPECT_EQ(rec.Digits, "268");
+  FloatToDecimal(rec, 1234.5678, 3, 2);
+  EXPECT_EQ(rec.Digits, "123");
+  EXPECT_EQ(rec.Exponent, 4);
+}
+
 TEST(FloatFormat, OutputIgnoresTheCLocaleAndTimeZone) {
-  const String savedLocale = std::setlocale(LC_ALL, nullptr);
   const char* savedTz = std::getenv("TZ");
   const String tz = savedTz ? savedTz : "";
-  if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) {
-    ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
+  {
+    DecimalCommaLocale comma;
+    setenv("TZ", "Asia/Singapore", 1);
+    CheckFormattingTables();
   }
-  setenv("TZ", "Asia/Singapore", 1);
-  CheckFormattingTables();
-  std::setlocale(LC_ALL, savedLocale.c_str());
   if (savedTz) {
     setenv("TZ", tz.c_str(), 1);
   } else {

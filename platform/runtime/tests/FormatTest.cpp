@@ -24,8 +24,8 @@ TEST(Format, Specifiers) {
       {Format("%s", 'c'), "c"},
       {Format("%.2s", "abcdef"), "ab"},
       {Format("%5s|%-5s|", "ab", "cd"), "   ab|cd   |"},
-      {Format("%f", 2.675), "2.68"},  // two decimals by default, half up on 15 digits
-      {Format("%.3f", 1.0005), "1.001"},
+      {Format("%f", 2.675), "2.67"},  // two decimals by default, 18 digits rounded once
+      {Format("%.3f", 1.0005), "1.000"},
       {Format("%.0f", 2.5), "3"},
       {Format("%.2f", -0.004), "0.00"},
       {Format("%n", 1234567.891), "1,234,567.89"},
@@ -72,7 +72,25 @@ TEST(Format, MismatchesRaiseTheConversionError) {
       EXPECT_EQ(e.Message(), "Format '" + String(f) + "' invalid or incompatible with argument");
     }
   }
-  EXPECT_THROW(Format("%d %d", 1), EConvertError);
+  try {
+    Format("%d %d", 1);
+    ADD_FAILURE();
+  } catch (const EConvertError& e) {
+    EXPECT_EQ(e.Message(), "No argument for format '%d %d'");
+  }
+  // Both messages quote at most 31 characters of the format.
+  try {
+    Format("Employee %s of %s, period %d, year %d", "a", "b");
+    ADD_FAILURE();
+  } catch (const EConvertError& e) {
+    EXPECT_EQ(e.Message(), "No argument for format 'Employee %s of %s, period %d, y'");
+  }
+  try {
+    Format("Employee %s of %s, period %d, year %d", "a", "b", "c");
+    ADD_FAILURE();
+  } catch (const EConvertError& e) {
+    EXPECT_EQ(e.Message(), "Format 'Employee %s of %s, period %d, y' invalid or incompatible with argument");
+  }
   EXPECT_THROW(Format("%d", true), EConvertError);
   EXPECT_THROW(Format("%d", 1.5), EConvertError);
 }
