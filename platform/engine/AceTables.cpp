@@ -13,7 +13,7 @@
 
 namespace {
 
-std::string Text(const char* text) { return text ? text : ""; }
+std::string TextOrEmpty(const char* text) { return text ? text : ""; }
 
 std::string FolderOf(ADSHANDLE connection) { return Engine::Instance().ConnectionOf(connection).folder; }
 
@@ -33,7 +33,7 @@ UNSIGNED32 AdsConnect60(const char* path, UNSIGNED16, const char* user, const ch
   return EngineCall("AdsConnect60", [&] {
     RequireOut(connection);
     *connection = 0;
-    std::string wanted = Text(path);
+    std::string wanted = TextOrEmpty(path);
     while (wanted.size() > 1 && (wanted.back() == '/' || wanted.back() == '\\')) wanted.pop_back();
     auto found = detail::ResolveExisting(wanted);
     if (std::string denied = detail::DeniedPart(found ? *found : ResolvePath(wanted)); !denied.empty())
@@ -44,7 +44,7 @@ UNSIGNED32 AdsConnect60(const char* path, UNSIGNED16, const char* user, const ch
     if (found && std::filesystem::is_regular_file(*found, ec) &&
         SameText(std::filesystem::path(*found).extension().string(), ".add")) {
       std::string file = std::filesystem::weakly_canonical(*found).string();
-      dictionary = Dictionary::Connect(file, Text(user), Text(password));
+      dictionary = Dictionary::Connect(file, TextOrEmpty(user), TextOrEmpty(password));
       found = dictionary->Folder();
     }
     if (!found || !std::filesystem::is_directory(*found, ec))
@@ -96,7 +96,7 @@ UNSIGNED32 AdsOpenTable(ADSHANDLE connection, const char* name, const char*, UNS
     if (name == nullptr || *name == '\0') ThrowEngineError(AE_TABLE_NOT_FOUND, "No table name was given.");
     if (tableType > ADS_ADT) ThrowEngineError(AE_NOT_SUPPORTED, "Table type " + std::to_string(tableType) + ".");
     Engine& e = Engine::Instance();
-    std::string wanted = detail::TableFileName(FolderOf(connection), Text(name));
+    std::string wanted = detail::TableFileName(FolderOf(connection), TextOrEmpty(name));
     // On a dictionary connection a bare name is the table's dictionary name.
     std::string password;
     if (const Dictionary* d = e.ConnectionOf(connection).dictionary.get();
@@ -277,7 +277,7 @@ UNSIGNED32 EngineCreateTable(ADSHANDLE connection, const char* name, const Table
   return EngineCall(__func__, [&] {
     Engine::Instance().RequireWritable(connection);
     if (name == nullptr || *name == '\0') ThrowEngineError(AE_INVALID_ARGUMENT, "No table name was given.");
-    std::string path = detail::TableFileName(FolderOf(connection), Text(name));
+    std::string path = detail::TableFileName(FolderOf(connection), TextOrEmpty(name));
     if (detail::ResolveExisting(path)) ThrowEngineError(AE_TABLE_EXISTS, detail::QuotedPath(name) + ".");
     path = ResolvePath(path);
     std::string folder = std::filesystem::path(path).parent_path().string();
@@ -294,7 +294,7 @@ UNSIGNED32 EngineCreateTable(ADSHANDLE connection, const char* name, const Table
 UNSIGNED32 EngineCreateIndex(ADSHANDLE connection, const char* table, const IndexDefinition& index) {
   return EngineCall(__func__, [&] {
     Engine::Instance().RequireWritable(connection);
-    std::string wanted = detail::TableFileName(FolderOf(connection), Text(table));
+    std::string wanted = detail::TableFileName(FolderOf(connection), TextOrEmpty(table));
     auto path = detail::ResolveExisting(wanted);
     if (!path) ThrowEngineError(AE_TABLE_NOT_FOUND, detail::QuotedPath(table ? table : "") + ".");
     auto file = TableFile::Open(std::filesystem::weakly_canonical(*path).string(), false);
