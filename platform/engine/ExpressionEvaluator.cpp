@@ -62,10 +62,13 @@ ExprValue Eval(const ExprNode& n, const TableSchema& schema, const RowData& row,
     }
     case ExprNode::Kind::Binary: break;
   }
-  if (n.op == "AND") return ExprValue::OfLogical(Eval(*n.args[0], schema, row, exact).logical &&
-                                                 Eval(*n.args[1], schema, row, exact).logical);
-  if (n.op == "OR") return ExprValue::OfLogical(Eval(*n.args[0], schema, row, exact).logical ||
-                                                Eval(*n.args[1], schema, row, exact).logical);
+  if (n.op == "AND" || n.op == "OR") {
+    // A chain stops at the first operand that decides it.
+    const bool decides = n.op == "OR";
+    for (const auto& a : n.args)
+      if (Eval(*a, schema, row, exact).logical == decides) return ExprValue::OfLogical(decides);
+    return ExprValue::OfLogical(!decides);
+  }
   ExprValue a = Eval(*n.args[0], schema, row, exact);
   ExprValue b = Eval(*n.args[1], schema, row, exact);
   if (n.op == "+") return ExprValue::OfNumber(a.number + b.number, n.type);
