@@ -3,6 +3,8 @@
 
 #include "platform/engine/ExpressionFunctions.h"
 
+#include <cmath>
+
 namespace {
 
 ExprValue FieldValue(const FieldDef& f, const RowData& row, ExprType type) {
@@ -36,6 +38,9 @@ ExprValue FieldValue(const FieldDef& f, const RowData& row, ExprType type) {
 }
 
 bool CompareNumbers(const std::string& op, double a, double b) {
+  // As the compiled condition: SQLite keeps no NaN, it becomes NULL and is compared as 0.
+  if (std::isnan(a)) a = 0;
+  if (std::isnan(b)) b = 0;
   if (op == "=" || op == "==") return a == b;
   if (op == "<>") return a != b;
   if (op == "<") return a < b;

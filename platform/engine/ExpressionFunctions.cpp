@@ -214,8 +214,9 @@ ExprValue Call(const std::string& name, const std::vector<ExprValue>& a) {
     return ExprValue::OfNumber(ok ? static_cast<double>(j) * 86400000.0 + ms : 0, T::Timestamp);
   }
   if (name == "CHR") {
-    // Codes wrap to a byte; a value that is no whole number in range has no character.
-    const double code = std::trunc(num(0));
+    // Codes wrap to a byte; a code too large for any has no character. NaN is 0, as the
+    // NULL SQLite makes of it.
+    const double code = std::isnan(num(0)) ? 0 : std::trunc(num(0));
     if (!(std::fabs(code) < 1e15)) return ExprValue::OfText({});
     return ExprValue::OfText(std::string(1, static_cast<char>(static_cast<long long>(code) & 0xFF)));
   }

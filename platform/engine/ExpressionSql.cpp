@@ -52,7 +52,9 @@ std::string FieldSql(const FieldDef& f, const std::string& column) {
     case ADS_DATE: return "ads_jdn(" + column + ")";
     case ADS_TIME: return "ads_ms(" + column + ")";
     case ADS_TIMESTAMP: return "ads_ts(" + column + ")";
-    default: return "ifnull(" + column + ",0)";
+    case ADS_LOGICAL: return "ifnull(" + column + ",0)";
+    // Real, as the evaluator computes: SQLite's integer arithmetic would be exact where doubles round.
+    default: return "CAST(ifnull(" + column + ",0) AS REAL)";
   }
 }
 
@@ -155,12 +157,26 @@ struct Writer {
     }
     // Arithmetic groups to the left, so a right operand of the same strength needs brackets.
     const int own = PrecedenceOf(n);
-    const bool comparison = own == kCompare;
-    Operand(*n.args[0], comparison ? kAdd : own);
-    out += ' ';
-    out += n.op == "==" ? "=" : n.op;
-    out += ' ';
-    Operand(*n.args[1], comparison ? kAdd : own + 1);
+    if (own == kCompare) {
+      Compared(*n.args[0]);
+      out += ' ';
+      out += n.op == "==" ? "=" : n.op;
+      out += ' ';
+      Compared(*n.args[1]);
+      return;
+    }
+    Operand(*n.args[0], own);
+    out += ' ' + n.op + ' ';
+    Operand(*n.args[1], own + 1);
+  }
+
+  // SQLite turns a NaN (infinity minus infinity) into NULL; the evaluator compares it as 0.
+  void Compared(const ExprNode& n) {
+    const bool maybeNull = IsNumeric(n.type) && n.kind != ExprNode::Kind::Literal && n.kind != ExprNode::Kind::Field;
+    if (!maybeNull) return Operand(n, kAdd);
+    out += "ifnull(";
+    Node(n);
+    out += ",0)";
   }
 };
 
