@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 
 #include "platform/components/Reader.h"
@@ -37,6 +38,12 @@ String FloatText(Extended v) {
 // --- Binary -> text --------------------------------------------------------------------------
 
 class BinaryToText {
+  // Infinity and NaN have no text form that reads back.
+  static Extended Finite(Extended v) {
+    if (!std::isfinite(v)) throw EReadError("Invalid floating point value");
+    return v;
+  }
+
  public:
   BinaryToText(TStream& input, TStream& output) : reader_(input), output_(output) {}
 
@@ -158,10 +165,10 @@ class BinaryToText {
         return;
       }
       case vaInt8: case vaInt16: case vaInt32: case vaInt64: Put(IntToStr(reader_.ReadInt64())); return;
-      case vaExtended: case vaDouble: Put(FloatText(reader_.ReadFloat())); return;
-      case vaSingle: Put(FloatText(reader_.ReadFloat()) + "s"); return;
+      case vaExtended: case vaDouble: Put(FloatText(Finite(reader_.ReadFloat()))); return;
+      case vaSingle: Put(FloatText(Finite(reader_.ReadFloat())) + "s"); return;
       case vaCurrency: Put(FloatText(reader_.ReadCurrency().ToExtended() * 10000) + "c"); return;
-      case vaDate: Put(FloatText(reader_.ReadFloat()) + "d"); return;
+      case vaDate: Put(FloatText(Finite(reader_.ReadFloat())) + "d"); return;
       case vaString: case vaLString: ConvertString(reader_.ReadString(), level); return;
       case vaWString: case vaUTF8String: ConvertWideString(reader_.ReadWideString(), level); return;
       case vaIdent: case vaFalse: case vaTrue: case vaNil: case vaNull: Put(reader_.ReadIdent()); return;
@@ -361,7 +368,8 @@ class Parser {
       isFloat = true;
     }
     if (isFloat) {
-      if (!CTextToFloat(token_, floatValue_)) Error("Invalid number " + token_);
+      // Out of range is infinity, which the text form cannot write back.
+      if (!CTextToFloat(token_, floatValue_) || !std::isfinite(floatValue_)) Error("Invalid number " + token_);
       kind_ = tkFloat;
     } else {
       if (!TryStrToInt64(token_, intValue_)) Error("Invalid number " + token_);
@@ -483,7 +491,8 @@ class TextToBinary {
       parser_.Next();
       parser_.Expect(']');
     }
-    if (name.size() > 255 || className.size() > 255) parser_.Error("Name too long");
+    if (name.size() > 255) parser_.Error("Name too long");
+    if (className.size() > kLongestClassName) parser_.Error("Class name too long");
     writer_.WritePrefix(flags, position);
     writer_.WriteStr(className);
     writer_.WriteStr(name);
@@ -516,7 +525,14 @@ class TextToBinary {
         writer_.WriteInteger(parser_.IntValue());
         parser_.Next();
         return;
-      case tkFloat:
+      case tkFloat: {
+        // Each suffix stores a narrower kind; a value outside it is the text's error.
+        const Extended v = parser_.FloatValue();
+        const Extended limit = parser_.FloatSuffix() == 'S'   ? std::numeric_limits<Single>::max()
+                               : parser_.FloatSuffix() == 'D' ? std::numeric_limits<Double>::max()
+                               : parser_.FloatSuffix() == 'C' ? 9.2e18L
+                                                              : std::numeric_limits<Extended>::max();
+        if (!(std::fabs(v) <= limit)) parser_.Error("Invalid number " + parser_.Token());
         switch (parser_.FloatSuffix()) {
           case 'S': writer_.WriteSingle(static_cast<Single>(parser_.FloatValue())); break;
           case 'C': writer_.WriteCurrency(Currency::FromUnits(static_cast<Int64>(std::llroundl(parser_.FloatValue())))); break;
@@ -525,6 +541,7 @@ class TextToBinary {
         }
         parser_.Next();
         return;
+      }
       case tkString:
         if (parser_.Wide()) writer_.WriteWideString(parser_.WideValue());
         else writer_.WriteString(parser_.Token());
