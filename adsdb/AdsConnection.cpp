@@ -130,13 +130,32 @@ TAdsConnection::~TAdsConnection() {
 
 void TAdsConnection::Publish(TPublisher<TAdsConnection>& p) {
   p.Property("AliasName", &TAdsConnection::AliasName, &TAdsConnection::SetAliasName);
+  p.Property("IsConnected", &TAdsConnection::IsConnected, &TAdsConnection::SetIsConnected)
+      .Default(false)
+      .Stored(&TAdsConnection::StoreConnected);
   p.Property("ConnectPath", &TAdsConnection::GetConnectPath, &TAdsConnection::SetConnectPath);
-  p.Property("LoginPrompt", &TAdsConnection::LoginPrompt, &TAdsConnection::SetLoginPrompt).Default(true);
-  p.Property("Password", &TAdsConnection::Password, &TAdsConnection::SetPassword);
-  p.Property("ReadOnly", &TAdsConnection::ReadOnly, &TAdsConnection::SetReadOnly).Default(false);
-  p.Property("StoreConnected", &TAdsConnection::StoreConnected, &TAdsConnection::SetStoreConnected).Default(true);
+  p.Property("ServerName", &TAdsConnection::GetServerName);
+  p.Property("ConnectionHandle", &TAdsConnection::GetConnectionHandle);
+  // Without stored defaults: a stream keeps these even at their initial values.
+  p.Property("AdsServerTypes", &TAdsConnection::AdsServerTypes, &TAdsConnection::SetAdsServerTypes);
+  p.Property("LoginPrompt", &TAdsConnection::LoginPrompt, &TAdsConnection::SetLoginPrompt);
   p.Property("Username", &TAdsConnection::Username, &TAdsConnection::SetUsername);
-  p.Property("IsConnected", &TAdsConnection::IsConnected, &TAdsConnection::SetIsConnected).Default(false);
+  p.Property("Password", &TAdsConnection::Password, &TAdsConnection::SetPassword);
+  p.Property("MiddleTierConnection", &TAdsConnection::MiddleTierConnection, &TAdsConnection::SetMiddleTierConnection);
+  p.Property("StoreConnected", &TAdsConnection::StoreConnected, &TAdsConnection::SetStoreConnected).Default(true);
+  p.Property("StoredProcedureConnection", &TAdsConnection::StoredProcedureConnection,
+             &TAdsConnection::SetStoredProcedureConnection);
+  p.Property("ReadOnly", &TAdsConnection::ReadOnly, &TAdsConnection::SetReadOnly);
+  p.Property("AfterCommit", &TAdsConnection::AfterCommit);
+  p.Property("BeforeCommit", &TAdsConnection::BeforeCommit);
+  p.Property("AfterRollback", &TAdsConnection::AfterRollback);
+  p.Property("BeforeRollback", &TAdsConnection::BeforeRollback);
+  p.Property("OnConnect", &TAdsConnection::OnConnect);
+  p.Property("OnDisconnect", &TAdsConnection::OnDisconnect);
+  p.Property("AfterConnect", &TAdsConnection::AfterConnect);
+  p.Property("BeforeConnect", &TAdsConnection::BeforeConnect);
+  p.Property("AfterDisconnect", &TAdsConnection::AfterDisconnect);
+  p.Property("BeforeDisconnect", &TAdsConnection::BeforeDisconnect);
   p.Property("OnLogin", &TAdsConnection::OnLogin);
 }
 

@@ -384,6 +384,7 @@ void TAdsDataSet::SwitchToIndex() {
 }
 
 void TAdsDataSet::BuildFieldDefs(ADSHANDLE cursor) {
+  TDefCollection::TInternalUpdate internal(*FieldDefs());
   FieldDefs()->Clear();
   aceFieldDefs_.Clear();
   UNSIGNED16 count = 0;

@@ -27,10 +27,10 @@ class TDataSource;
 constexpr ADSHANDLE AdsNoHandle = static_cast<ADSHANDLE>(-1);
 
 KOVAR_ENUM_TYPE(TAdsTableTypes, ttAdsCDX, ttAdsNTX, ttAdsADT, ttAdsDefault)
-enum TAdsLockTypes { Proprietary, Compatible };
-enum TAdsCharTypes { ANSI, OEM };
-enum TAdsRespectFilters { IGNORE_WHEN_COUNTING, RESPECT_WHEN_COUNTING };
-enum TAdsRespectScopes { IGNORE_SCOPES_WHEN_COUNTING, RESPECT_SCOPES_WHEN_COUNTING };
+KOVAR_ENUM_TYPE(TAdsLockTypes, Proprietary, Compatible)
+KOVAR_ENUM_TYPE(TAdsCharTypes, ANSI, OEM)
+KOVAR_ENUM_TYPE(TAdsRespectFilters, IGNORE_WHEN_COUNTING, RESPECT_WHEN_COUNTING)
+KOVAR_ENUM_TYPE(TAdsRespectScopes, IGNORE_SCOPES_WHEN_COUNTING, RESPECT_SCOPES_WHEN_COUNTING)
 
 // Per-dataset engine options; the lock type, character type and rights check can only change
 // while the dataset is closed.
@@ -38,6 +38,7 @@ class TAdsTableOptions : public TPersistent {
   KOVAR_CLASS(TAdsTableOptions, TPersistent)
  public:
   explicit TAdsTableOptions(TAdsDataSet* dataSet) : dataSet_(dataSet) {}
+  static void Publish(TPublisher<TAdsTableOptions>& p);
 
   TAdsLockTypes AdsLockType() const { return lockType_; }
   void SetAdsLockType(TAdsLockTypes value);
@@ -78,6 +79,7 @@ class TAdsDataSet : public TDataSet {
   // The owner frees the dataset; it also takes part in database-name binding.
   explicit TAdsDataSet(TComponent* AOwner = nullptr);
   ~TAdsDataSet() override;
+  static void Publish(TPublisher<TAdsDataSet>& p);
 
   TComponent* OwnerComponent() const { return Owner(); }
   void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -163,6 +165,13 @@ class TAdsDataSet : public TDataSet {
   void RenameTable();
   bool StoreActive() const { return storeActive_; }
   void SetStoreActive(bool value) { storeActive_ = value; }
+  // "6.11 (ACE m.nn[L])" after the engine's version; setting it does nothing.
+  String Version() const;
+  void SetVersion(const String&) {}
+  const String& InfoStructure() const { return infoStructure_; }
+  void SetInfoStructure(const String& value) { infoStructure_ = value; }
+  const String& InfoExpression() const { return infoExpression_; }
+  void SetInfoExpression(const String& value) { infoExpression_ = value; }
   TAdsTableOptions* AdsTableOptions() const { return tableOptions_.get(); }
   const TACEFieldDefs& ACEFieldDefs() const { return aceFieldDefs_; }
 
@@ -382,7 +391,13 @@ class TAdsDataSet : public TDataSet {
   bool storeActive_ = true;
   TAdsConnection* connection_ = nullptr;
   std::unordered_map<TRecordBuffer, BufferStore> buffers_;
+  String infoStructure_;
+  String infoExpression_;
 };
+
+// The Version text of an engine version: "6.11 (ACE 7.10)", a minor version below 10 with a
+// leading zero, and the version letter unless it is a blank.
+String AdsVersionText(UNSIGNED32 major, UNSIGNED32 minor, char letter);
 
 // No additions: the common base of the query and the table.
 class TAdsExtendedDataSet : public TAdsDataSet {

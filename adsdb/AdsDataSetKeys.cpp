@@ -44,6 +44,7 @@ void TAdsDataSet::UpdateIndexDefs() {
   bool ownCursor = cursor_ == AdsNoHandle;
   ADSHANDLE cursor = ownCursor ? CreateHandle() : cursor_;
   try {
+    TDefCollection::TInternalUpdate internal(*indexDefs_);
     indexDefs_->Clear();
     ADSHANDLE indexes[ADS_MAX_INDEXES] = {};
     UNSIGNED16 count = ADS_MAX_INDEXES;

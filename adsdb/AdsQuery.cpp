@@ -53,17 +53,15 @@ TAdsQuery::~TAdsQuery() {
 }
 
 void TAdsQuery::Publish(TPublisher<TAdsQuery>& p) {
-  TDataSet::PublishStandard(p);
-  p.Property("OnUpdateRecord", &TAdsDataSet::OnUpdateRecord);
   p.Property("AdsConnection", &TAdsDataSet::AdsConnection, &TAdsDataSet::SetAdsConnection);
-  p.Property("DatabaseName", &TAdsDataSet::DatabaseName, &TAdsQuery::SetDatabaseName);
-  p.Property("IndexFieldNames", &TAdsDataSet::IndexFieldNames, &TAdsDataSet::SetIndexFieldNames);
-  p.Property("IndexName", &TAdsDataSet::IndexName, &TAdsDataSet::SetIndexName);
+  p.Property("AdsTableOptions", &TAdsDataSet::AdsTableOptions);
   p.Property("ReadAllColumns", &TAdsQuery::ReadAllColumns, &TAdsQuery::SetReadAllColumns).Default(false);
   p.Property("Constrained", &TAdsQuery::Constrained, &TAdsQuery::SetConstrained).Default(false);
   p.Property("DataSource", &TAdsQuery::DataSource, &TAdsQuery::SetDataSource);
   p.Property("ParamCheck", &TAdsQuery::ParamCheck, &TAdsQuery::SetParamCheck).Default(true);
   p.Property("WaitCursor", &TAdsQuery::WaitCursor, &TAdsQuery::SetWaitCursor).Default(0);
+  // The stream carries the parameters as "ParamData".
+  p.Property("Params", &TAdsQuery::Params, &TAdsQuery::SetParams).Stored(false);
   p.Property("RequestLive", &TAdsQuery::RequestLive, &TAdsQuery::SetRequestLive).Default(false);
   p.Property("SQL", &TAdsQuery::SQL, &TAdsQuery::SetSQL);
   p.Property("SourceTableType", &TAdsQuery::SourceTableType, &TAdsQuery::SetSourceTableType).Default(ttAdsADT);

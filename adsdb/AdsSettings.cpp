@@ -36,6 +36,16 @@ UNSIGNED16 AdsServerTypeBits(TAdsServerTypes types) {
   return bits;
 }
 
+void TAdsSettings::Publish(TPublisher<TAdsSettings>& p) {
+  p.Property("DateFormat", &TAdsSettings::GetDateFormat, &TAdsSettings::SetDateFormat);
+  p.Property("NumDecimals", &TAdsSettings::NumDecimals, &TAdsSettings::SetNumDecimals);
+  p.Property("SetPeltoDate", &TAdsSettings::SetPeltoDate, &TAdsSettings::SetSetPeltoDate);
+  p.Property("ShowDeleted", &TAdsSettings::ShowDeleted, &TAdsSettings::SetShowDeleted);
+  p.Property("AdsServerTypes", &TAdsSettings::AdsServerTypes, &TAdsSettings::SetAdsServerTypes);
+  p.Property("NumCachedTables", &TAdsSettings::NumCachedTables, &TAdsSettings::SetNumCachedTables);
+  p.Property("NumCachedCursors", &TAdsSettings::NumCachedCursors, &TAdsSettings::SetNumCachedCursors);
+}
+
 Integer TAdsSettings::LiveCount() {
   CountLock().Enter();
   Integer count = liveSettings;

@@ -7,7 +7,7 @@
 #include "platform/components/Sets.h"
 #include "platform/engine/Ace.h"
 
-enum TAdsServerType { stADS_REMOTE, stADS_LOCAL, stADS_AIS };
+KOVAR_ENUM_TYPE(TAdsServerType, stADS_REMOTE, stADS_LOCAL, stADS_AIS)
 using TAdsServerTypes = TSet<TAdsServerType>;
 
 // The engine's server-type bits of a set: remote 2, local 1, internet 4, added.
@@ -19,6 +19,8 @@ class TAdsSettings : public TComponent {
   // Raises "Only one AdsSettings component is allowed per application" for a second one.
   explicit TAdsSettings(TComponent* AOwner);
   ~TAdsSettings() override;
+  // None has a stored default: a stream always carries all of them.
+  static void Publish(TPublisher<TAdsSettings>& p);
 
   virtual String GetDateFormat() const { return dateFormat_; }
   virtual void SetDateFormat(const String& value);

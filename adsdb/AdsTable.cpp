@@ -35,24 +35,25 @@ TAdsTable::~TAdsTable() {
 }
 
 void TAdsTable::Publish(TPublisher<TAdsTable>& p) {
-  TDataSet::PublishStandard(p);
-  p.Property("OnUpdateRecord", &TAdsDataSet::OnUpdateRecord);
   p.Property("AdsConnection", &TAdsDataSet::AdsConnection, &TAdsDataSet::SetAdsConnection);
-  p.Property("DatabaseName", &TAdsDataSet::DatabaseName, &TAdsDataSet::SetDatabaseName);
-  p.Property("Exclusive", &TAdsDataSet::Exclusive, &TAdsDataSet::SetExclusive).Default(false);
-  p.Property("IndexFiles", &TAdsDataSet::IndexFiles, &TAdsDataSet::SetIndexFiles);
-  p.Property("IndexFieldNames", &TAdsDataSet::IndexFieldNames, &TAdsDataSet::SetIndexFieldNames);
-  p.Property("IndexName", &TAdsDataSet::IndexName, &TAdsDataSet::SetIndexName);
-  p.Property("MasterFields", &TAdsDataSet::MasterFields, &TAdsDataSet::SetMasterFields);
-  p.Property("MasterSource", &TAdsDataSet::MasterSource, &TAdsDataSet::SetMasterSource);
-  p.Property("ReadOnly", &TAdsDataSet::ReadOnly, &TAdsDataSet::SetReadOnly).Default(false);
-  p.Property("ScopeBegin", &TAdsDataSet::ScopeBegin, &TAdsDataSet::SetScopeBegin);
-  p.Property("ScopeEnd", &TAdsDataSet::ScopeEnd, &TAdsDataSet::SetScopeEnd);
-  p.Property("Scoped", &TAdsDataSet::Scoped, &TAdsDataSet::SetScoped).Default(false);
+  p.Property("AdsTableOptions", &TAdsDataSet::AdsTableOptions);
+  p.Property("FieldDefs", &TDataSet::FieldDefs, &TDataSet::SetFieldDefs).Stored(&TAdsTable::FieldDefsKept);
+  // Keeps the dataset's place in the stream; only the condition is the table's.
+  p.Property("IndexDefs", &TAdsDataSet::IndexDefs, &TAdsDataSet::SetIndexDefs).Stored(&TAdsTable::IndexDefsKept);
   p.Property("StoreDefs", &TAdsTable::StoreDefs, &TAdsTable::SetStoreDefs).Default(false);
+  p.Property("IndexFiles", &TAdsDataSet::IndexFiles, &TAdsDataSet::SetIndexFiles);
+  p.Property("InfoExpression", &TAdsDataSet::InfoExpression, &TAdsDataSet::SetInfoExpression);
+  p.Property("Exclusive", &TAdsDataSet::Exclusive, &TAdsDataSet::SetExclusive).Default(false);
+  p.Property("ReadOnly", &TAdsDataSet::ReadOnly, &TAdsDataSet::SetReadOnly).Default(false);
   p.Property("TableName", &TAdsDataSet::TableName, &TAdsTable::SetTableName);
   p.Property("TableType", &TAdsDataSet::TableType, &TAdsDataSet::SetTableType).Default(ttAdsADT);
 }
+
+bool TAdsTable::FieldDefsKept() const { return storeDefs_ && FieldDefs()->Count() > 0; }
+
+bool TAdsTable::IndexDefsKept() const { return storeDefs_ && IndexDefs()->Count() > 0; }
+
+void TAdsTable::DefChanged(TObject*) { storeDefs_ = true; }
 
 ADSHANDLE TAdsTable::ConnectionHandle() const {
   if (AdsConnection()) return AdsConnection()->GetConnectionHandle();

@@ -28,8 +28,11 @@ class TAdsTable : public TAdsExtendedTable {
   // The connection handle the table is opened on (0 when none is made yet).
   ADSHANDLE ConnectionHandle() const;
   void SelectDefaultIndex() override;
+  // Whether the stream keeps FieldDefs and IndexDefs; a program's or the designer's change to
+  // either turns it on.
   bool StoreDefs() const { return storeDefs_; }
   void SetStoreDefs(bool value) { storeDefs_ = value; }
+  void DefChanged(TObject* Sender) override;
   // The table's file: path + "\" + TableName, with the type's extension when it has none.
   String GetTableFileName() const;
   bool TableFileExists() const;
@@ -48,6 +51,8 @@ class TAdsTable : public TAdsExtendedTable {
   ADSHANDLE CreateHandle() override;
 
  private:
+  bool FieldDefsKept() const;
+  bool IndexDefsKept() const;
   bool storeDefs_ = false;
   ADSHANDLE connectionHandle_ = 0;
 };

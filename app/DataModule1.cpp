@@ -33,10 +33,36 @@ const char* const kLayout = R"(object DataModule1: TDataModule1
   Height = 150
   Width = 215
   object AdsConnection1: TAdsConnection
+    AdsServerTypes = [stADS_REMOTE, stADS_LOCAL]
+    LoginPrompt = False
+    Username = 'ADSSYS'
+    MiddleTierConnection = False
+    StoreConnected = False
+    StoredProcedureConnection = False
+    ReadOnly = False
   end
   object AdsTablePara: TAdsTable
+    IndexDefs = <
+      item
+        Name = 'PRIMARY'
+        Fields = 'YEAR'
+        Options = [ixUnique]
+      end>
+    IndexFieldNames = 'YEAR'
+    StoreActive = True
+    AdsConnection = AdsConnection1
+    AdsTableOptions.AdsRightsCheck = False
+    StoreDefs = True
+    TableName = 'PAYPARA1.ADT'
   end
   object AdsSettings2: TAdsSettings
+    DateFormat = 'dd/MM/yyyy'
+    NumDecimals = 2
+    SetPeltoDate = True
+    ShowDeleted = False
+    AdsServerTypes = [stADS_REMOTE, stADS_LOCAL]
+    NumCachedTables = 0
+    NumCachedCursors = 25
   end
 end
 )";
@@ -61,34 +87,11 @@ void TDataModule1::Publish(TPublisher<TDataModule1>& p) {
   p.Method("DataModuleDestroy", &TDataModule1::DataModuleDestroy);
 }
 
-// The database layer's components publish no properties for streams yet, so their design
-// settings are given here, once the layout has made them.
 void TDataModule1::Loaded() {
   TDataModule::Loaded();
   AdsConnection1 = LayoutComponent<TAdsConnection>(this, "AdsConnection1");
   AdsTablePara = LayoutComponent<TAdsTable>(this, "AdsTablePara");
   AdsSettings2 = LayoutComponent<TAdsSettings>(this, "AdsSettings2");
-
-  AdsConnection1->SetAdsServerTypes({stADS_REMOTE, stADS_LOCAL});
-  AdsConnection1->SetLoginPrompt(false);
-  AdsConnection1->SetMiddleTierConnection(false);
-  AdsConnection1->SetStoreConnected(false);
-  AdsConnection1->SetStoredProcedureConnection(false);
-  AdsConnection1->SetReadOnly(false);
-  AdsConnection1->SetUsername("ADSSYS");
-
-  AdsTablePara->SetAdsConnection(AdsConnection1);
-  AdsTablePara->SetTableName("PAYPARA1.ADT");
-  AdsTablePara->SetIndexFieldNames("YEAR");
-  AdsTablePara->AdsTableOptions()->SetAdsRightsCheck(false);
-
-  AdsSettings2->SetDateFormat("dd/MM/yyyy");
-  AdsSettings2->SetNumDecimals(2);
-  AdsSettings2->SetSetPeltoDate(true);
-  AdsSettings2->SetShowDeleted(false);
-  AdsSettings2->SetAdsServerTypes({stADS_REMOTE, stADS_LOCAL});
-  AdsSettings2->SetNumCachedTables(0);
-  AdsSettings2->SetNumCachedCursors(25);
 }
 
 void TDataModule1::DataModuleCreate(TObject*) {

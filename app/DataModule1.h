@@ -39,7 +39,7 @@ class TDataModule1 : public TDataModule {
   void DataModuleCreate(TObject* Sender);
   void DataModuleDestroy(TObject* Sender);
 
-  // Finds the layout's components and gives them their design settings.
+  // Finds the layout's components, which the layout has given their settings.
   void Loaded() override;
 
   static void Publish(TPublisher<TDataModule1>& p);

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "adsdb/AdsConnection.h"
+#include "adsdb/AdsSettings.h"
 #include "adsdb/AdsTable.h"
 #include "app/PayrollSettings.h"
 #include "app/tests/SampleFolders.h"
@@ -44,6 +45,41 @@ TEST_F(DataModule1Test, WithoutSettingsFileTheCompanyIsVudAndNoFlagIsSet) {
   EXPECT_EQ(module->AdsTablePara->TableName(), "PAYPARA1.ADT");
   EXPECT_EQ(module->AdsTablePara->AdsConnection(), module->AdsConnection1);
   EXPECT_EQ(module->Name(), "DataModule1");
+}
+
+TEST_F(DataModule1Test, TheLayoutGivesTheComponentsTheirSettings) {
+  // What the layout sets must not be what the process already has.
+  FormatSettings().ShortDateFormat = "M/d/yyyy";
+  ASSERT_EQ(AdsSetDecimals(5), AE_SUCCESS);
+  auto module = Make();
+
+  EXPECT_EQ(FormatSettings().ShortDateFormat, "dd/MM/yyyy");
+  EXPECT_EQ(FormatSettings().DateSeparator, '/');
+  UNSIGNED16 decimals = 0;
+  ASSERT_EQ(AdsGetDecimals(&decimals), AE_SUCCESS);
+  EXPECT_EQ(decimals, 2);
+  TAdsSettings* settings = module->AdsSettings2;
+  EXPECT_EQ(settings->GetDateFormat(), "dd/MM/yyyy");
+  EXPECT_TRUE(settings->SetPeltoDate());
+  EXPECT_FALSE(settings->ShowDeleted());
+  EXPECT_EQ(settings->AdsServerTypes(), (TAdsServerTypes{stADS_REMOTE, stADS_LOCAL}));
+  EXPECT_EQ(settings->NumCachedTables(), 0);
+  EXPECT_EQ(settings->NumCachedCursors(), 25);
+
+  TAdsConnection* connection = module->AdsConnection1;
+  EXPECT_EQ(connection->AdsServerTypes(), (TAdsServerTypes{stADS_REMOTE, stADS_LOCAL}));
+  EXPECT_FALSE(connection->MiddleTierConnection());
+  EXPECT_FALSE(connection->StoreConnected());
+  EXPECT_FALSE(connection->StoredProcedureConnection());
+  EXPECT_FALSE(connection->ReadOnly());
+
+  TAdsTable* table = module->AdsTablePara;
+  EXPECT_EQ(table->IndexFieldNames(), "YEAR");
+  EXPECT_FALSE(table->AdsTableOptions()->AdsRightsCheck());
+  ASSERT_EQ(table->IndexDefs()->Count(), 1);
+  EXPECT_EQ(table->IndexDefs()->Items(0)->Name(), "PRIMARY");
+  EXPECT_EQ(table->IndexDefs()->Items(0)->Fields(), "YEAR");
+  EXPECT_EQ(table->IndexDefs()->Items(0)->Options(), TIndexOptions{ixUnique});
 }
 
 TEST_F(DataModule1Test, SettingsFileGivesCompanyAndCostSourceFlags) {

@@ -141,6 +141,9 @@ class TDataSet : public TComponent {
   void FieldDefsUpdate() { InitFieldDefs(); }
   // Reads the cursor's index definitions into the descendant's IndexDefs, if it has them.
   virtual void UpdateIndexDefs() {}
+  // The field or index definitions (Sender) were changed by a program or the designer, not
+  // read from the cursor or a stream.
+  virtual void DefChanged(TObject* Sender) { (void)Sender; }
 
   // Events.
   TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose;

@@ -122,7 +122,7 @@ void TFieldDef::Assign(TPersistent* Source) {
   inherited::Assign(Source);
 }
 
-TFieldDefs::TFieldDefs(TDataSet* dataSet) : TOwnedCollection(dataSet, TFieldDef::StaticClass()), dataSet_(dataSet) {}
+TFieldDefs::TFieldDefs(TDataSet* dataSet) : TDefCollection(dataSet, TFieldDef::StaticClass()) {}
 
 TFieldDef* TFieldDefs::Add(const String& name, TFieldType dataType, Integer size, bool required) {
   if (name.empty()) DatabaseError(DBMessages::FieldNameMissing);
@@ -161,8 +161,11 @@ TFieldDef* TFieldDefs::Find(const String& name) const {
 }
 
 void TFieldDefs::Update() {
-  if (updated_ || !dataSet_) return;
-  dataSet_->FieldDefsUpdate();
+  if (updated_ || !DataSet()) return;
+  {
+    TInternalUpdate internal(*this);
+    DataSet()->FieldDefsUpdate();
+  }
   updated_ = true;
 }
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/components/Collection.h"
 #include "platform/data/DataSetTypes.h"
+#include "platform/data/DefCollection.h"
 
 class TFieldDefs;
 
@@ -57,8 +57,8 @@ class TFieldDef : public TCollectionItem {
   TFieldAttributes otherAttributes_;
 };
 
-class TFieldDefs : public TOwnedCollection {
-  KOVAR_CLASS(TFieldDefs, TOwnedCollection)
+class TFieldDefs : public TDefCollection {
+  KOVAR_CLASS(TFieldDefs, TDefCollection)
  public:
   explicit TFieldDefs(TDataSet* dataSet = nullptr);
 
@@ -69,7 +69,6 @@ class TFieldDefs : public TOwnedCollection {
   TFieldDef* operator[](Integer index) const { return Items(index); }
   Integer IndexOf(const String& name) const;
   TFieldDef* Find(const String& name) const;  // raises "Field definition '%s' not found"
-  TDataSet* DataSet() const { return dataSet_; }
 
   // False once the dataset's structure may have changed; Update reads it again.
   bool Updated() const { return updated_; }
@@ -79,6 +78,5 @@ class TFieldDefs : public TOwnedCollection {
   void Assign(TPersistent* Source) override;
 
  private:
-  TDataSet* dataSet_;
   bool updated_ = false;
 };

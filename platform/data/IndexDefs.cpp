@@ -34,7 +34,7 @@ void TIndexDef::Publish(TPublisher<TIndexDef>& p) {
   p.Property("Source", &TIndexDef::Source, &TIndexDef::SetSource);
 }
 
-TIndexDefs::TIndexDefs(TDataSet* dataSet) : TOwnedCollection(dataSet, TIndexDef::StaticClass()), dataSet_(dataSet) {}
+TIndexDefs::TIndexDefs(TDataSet* dataSet) : TDefCollection(dataSet, TIndexDef::StaticClass()) {}
 
 TIndexDef* TIndexDefs::Add(const String& name, const String& fields, TIndexOptions options) {
   TIndexDef* def = AddIndexDef();
@@ -51,7 +51,7 @@ int TIndexDefs::IndexOf(const String& name) const { return IndexOfName<TIndexDef
 
 TIndexDef* TIndexDefs::Find(const String& name) const {
   int index = IndexOf(name);
-  if (index < 0) DatabaseError(FormatMessage(DBMessages::IndexNotFound, {name}), dataSet_ ? dataSet_->Name() : String());
+  if (index < 0) DatabaseError(FormatMessage(DBMessages::IndexNotFound, {name}), DataSet() ? DataSet()->Name() : String());
   return Items(index);
 }
 
@@ -79,12 +79,15 @@ TIndexDef* TIndexDefs::GetIndexForFields(const String& fields, bool caseInsensit
 
 TIndexDef* TIndexDefs::FindIndexForFields(const String& fields) const {
   TIndexDef* def = GetIndexForFields(fields, false);
-  if (!def) DatabaseError(FormatMessage(DBMessages::NoIndexForFields, {fields}), dataSet_ ? dataSet_->Name() : String());
+  if (!def) DatabaseError(FormatMessage(DBMessages::NoIndexForFields, {fields}), DataSet() ? DataSet()->Name() : String());
   return def;
 }
 
 void TIndexDefs::Update() {
-  if (updated_ || !dataSet_) return;
-  dataSet_->UpdateIndexDefs();
+  if (updated_ || !DataSet()) return;
+  {
+    TInternalUpdate internal(*this);
+    DataSet()->UpdateIndexDefs();
+  }
   updated_ = true;
 }

@@ -4,8 +4,8 @@
 // leading fields are the list; names compare without regard to case.
 #pragma once
 
-#include "platform/components/Collection.h"
 #include "platform/data/DataSetTypes.h"
+#include "platform/data/DefCollection.h"
 
 KOVAR_ENUM_TYPE(TIndexOption, ixPrimary, ixUnique, ixDescending, ixCaseInsensitive, ixExpression,
                 ixNonMaintained)
@@ -52,11 +52,10 @@ class TIndexDef : public TCollectionItem {
   TIndexOptions options_;
 };
 
-class TIndexDefs : public TOwnedCollection {
-  KOVAR_CLASS(TIndexDefs, TOwnedCollection)
+class TIndexDefs : public TDefCollection {
+  KOVAR_CLASS(TIndexDefs, TDefCollection)
   explicit TIndexDefs(TDataSet* dataSet);
 
-  TDataSet* DataSet() const { return dataSet_; }
   TIndexDef* Add(const String& name, const String& fields, TIndexOptions options);
   TIndexDef* AddIndexDef();
   TIndexDef* Items(int index) const { return ItemAs<TIndexDef>(index); }
@@ -77,6 +76,5 @@ class TIndexDefs : public TOwnedCollection {
   void Update();
 
  private:
-  TDataSet* dataSet_;
   bool updated_ = false;
 };
