@@ -35,6 +35,16 @@ String FloatText(Extended v) {
   return s;
 }
 
+// A name the text form reads back as the same name: letters, digits, '_' and '.', not starting
+// with a digit or '.'. Property names must not be the words that start or end an object.
+bool IsTextName(const String& name, bool property) {
+  if (name.empty() || !(std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_')) return false;
+  for (char c : name)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.')) return false;
+  return !property || !(SameText(name, "object") || SameText(name, "inherited") || SameText(name, "inline") ||
+                        SameText(name, "end"));
+}
+
 // --- Binary -> text --------------------------------------------------------------------------
 
 class BinaryToText {
@@ -42,6 +52,11 @@ class BinaryToText {
   static Extended Finite(Extended v) {
     if (!std::isfinite(v)) throw EReadError("Invalid floating point value");
     return v;
+  }
+  // Names the text form could not read back are the binary form's error.
+  static const String& Named(const String& name, bool property = false) {
+    if (!IsTextName(name, property)) throw EReadError("Invalid name \"" + name.substr(0, 64) + "\" for the text form");
+    return name;
   }
 
  public:
@@ -73,8 +88,9 @@ class BinaryToText {
     Byte flags;
     int position;
     reader_.ReadPrefix(flags, position);
-    const String className = reader_.ReadStr();
+    const String className = Named(reader_.ReadStr());
     const String name = reader_.ReadStr();
+    if (!name.empty()) Named(name);
     Indent(level);
     Put((flags & ffInherited) ? "inherited " : (flags & ffInline) ? "inline " : "object ");
     if (!name.empty()) Put(name + ": ");
@@ -95,7 +111,7 @@ class BinaryToText {
 
   void ConvertProperty(int level) {
     Indent(level);
-    Put(reader_.ReadStr() + " = ");
+    Put(Named(reader_.ReadStr(), true) + " = ");
     ConvertValue(level);
     Put(kLineBreak);
   }
@@ -171,7 +187,8 @@ class BinaryToText {
       case vaDate: Put(FloatText(Finite(reader_.ReadFloat())) + "d"); return;
       case vaString: case vaLString: ConvertString(reader_.ReadString(), level); return;
       case vaWString: case vaUTF8String: ConvertWideString(reader_.ReadWideString(), level); return;
-      case vaIdent: case vaFalse: case vaTrue: case vaNil: case vaNull: Put(reader_.ReadIdent()); return;
+      case vaIdent: Put(Named(reader_.ReadIdent())); return;
+      case vaFalse: case vaTrue: case vaNil: case vaNull: Put(reader_.ReadIdent()); return;
       case vaBinary: {
         const std::vector<Byte> bytes = reader_.ReadBinary();
         Put("{");
@@ -197,6 +214,7 @@ class BinaryToText {
         for (;;) {
           const String name = reader_.ReadStr();
           if (name.empty()) break;
+          Named(name);
           if (!first) Put(", ");
           Put(name);
           first = false;

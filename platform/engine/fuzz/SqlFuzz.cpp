@@ -3,6 +3,7 @@
 // Statements that may change the tables run on a fresh copy of them.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -29,7 +30,7 @@ struct Fixture {
         " NOTE MEMO, AT TIMESTAMP)",
         "CREATE INDEX CODE ON EMP (CODE)",
         "CREATE TABLE PAY (CODE CHAR(6), PERIOD CHAR(6), AMOUNT NUMERIC(12,2))",
-        "INSERT INTO EMP VALUES('E1', 'Alpha', '2001-04-05', 10.5, 3, TRUE, 'note', '2001-04-05 08:30:00')",
+        "INSERT INTO EMP (CODE, NAME, HIRED, RATE, QTY, OK, NOTE) VALUES('E1', 'Alpha', '2001-04-05', 10.5, 3, TRUE, 'note')",
         "INSERT INTO EMP (CODE, NAME) VALUES('E2', 'Beta')",
         "INSERT INTO PAY VALUES('E1', '200301', 100)",
         "INSERT INTO PAY VALUES('E1', '200302', -5.25)",
@@ -37,11 +38,21 @@ struct Fixture {
     };
     for (const char* sql : setup) {
       ADSHANDLE cursor = 0;
-      if (AdsExecuteSQLDirect(statement, sql, &cursor) != AE_SUCCESS) std::abort();
+      if (AdsExecuteSQLDirect(statement, sql, &cursor) != AE_SUCCESS) {
+        UNSIGNED32 code = 0;
+        char text[600] = {};
+        UNSIGNED16 length = sizeof text;
+        AdsGetLastError(&code, text, &length);
+        std::fprintf(stderr, "fixture statement failed: %s\n%s\n", sql, text);
+        std::abort();
+      }
     }
     Disconnect();
     Restore();
-    std::atexit([] { fs::remove_all(fs::path(Instance().folder).parent_path()); });
+    // Registered before the fixture is whole, so it runs after the fixture is gone: keep the path.
+    static char removed[256];
+    std::snprintf(removed, sizeof removed, "%s", root.c_str());
+    std::atexit([] { fs::remove_all(removed); });
   }
 
   static Fixture& Instance() {
