@@ -545,6 +545,18 @@ TEST_F(Streams, WhatTheFormsCannotHoldIsRefusedWhereItIsWritten) {
   // Nor is infinity in a binary stream turned into text.
   const String infinite = kHeader + ShortStr("Ratio") + Bytes({21, 0, 0, 0, 0, 0, 0, 0xF0, 0xFF}) + kEnd;
   EXPECT_THROW(ObjectBinaryToText(infinite), EReadError);
+  // Nor names the text form would read as something else.
+  const String badNames[] = {
+      "TPF0" + ShortStr("TT]est") + ShortStr("C") + kEnd,
+      "TPF0" + ShortStr("TTestComponent") + ShortStr("1C") + kEnd,
+      kHeader + ShortStr("end") + Bytes({2, 1}) + kEnd,
+      kHeader + ShortStr("Co unt") + Bytes({2, 1}) + kEnd,
+      kHeader + ShortStr("Link") + Bytes({7}) + ShortStr("a b") + kEnd,
+      kHeader + ShortStr("Flags") + Bytes({11}) + ShortStr("f'") + Bytes({0}) + kEnd,
+  };
+  for (const String& bytes : badNames) EXPECT_THROW(ObjectBinaryToText(bytes), EReadError) << bytes;
+  EXPECT_EQ(ObjectBinaryToText(kHeader + ShortStr("Font.Size") + Bytes({7}) + ShortStr("_x1") + kEnd),
+            Text("object C: TTestComponent\n  Font.Size = _x1\nend\n"));
 
   // Class names of 240 characters and more.
   const String longest = "T" + String(kLongestClassName - 1, 'L');
