@@ -181,7 +181,13 @@ class BinaryToText {
         return;
       }
       case vaInt8: case vaInt16: case vaInt32: case vaInt64: Put(IntToStr(reader_.ReadInt64())); return;
-      case vaExtended: case vaDouble: Put(FloatText(Finite(reader_.ReadFloat()))); return;
+      case vaExtended: case vaDouble: {
+        // A whole number keeps a point, or the text would read back as an integer.
+        String text = FloatText(Finite(reader_.ReadFloat()));
+        if (text.find_first_of(".E") == String::npos) text += ".0";
+        Put(text);
+        return;
+      }
       case vaSingle: Put(FloatText(Finite(reader_.ReadFloat())) + "s"); return;
       case vaCurrency: Put(FloatText(reader_.ReadCurrency().ToExtended() * 10000) + "c"); return;
       case vaDate: Put(FloatText(Finite(reader_.ReadFloat())) + "d"); return;

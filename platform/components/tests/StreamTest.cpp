@@ -545,6 +545,10 @@ TEST_F(Streams, WhatTheFormsCannotHoldIsRefusedWhereItIsWritten) {
   // Nor is infinity in a binary stream turned into text.
   const String infinite = kHeader + ShortStr("Ratio") + Bytes({21, 0, 0, 0, 0, 0, 0, 0xF0, 0xFF}) + kEnd;
   EXPECT_THROW(ObjectBinaryToText(infinite), EReadError);
+  // A whole float keeps its point, so its text reads back as a float and not as an integer.
+  const String whole = kHeader + ShortStr("Ratio") + Bytes({5, 0, 0, 0, 0, 0, 0, 0, 0x80, 0x00, 0x40}) + kEnd;
+  EXPECT_EQ(ObjectBinaryToText(whole), Text("object C: TTestComponent\n  Ratio = 2.0\nend\n"));
+  EXPECT_EQ(ObjectTextToBinary(ObjectBinaryToText(whole)), whole);
   // Nor names the text form would read as something else.
   const String badNames[] = {
       "TPF0" + ShortStr("TT]est") + ShortStr("C") + kEnd,
