@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     switch (selector % 9) {
       case 0: {
-        const std::vector<TVarRec> args = {TVarRec(static_cast<int>(selector) * 1000003), TVarRec(number), TVarRec(argument),
+        const std::vector<TVarRec> args = {TVarRec(static_cast<int>(selector) - 100), TVarRec(number), TVarRec(argument),
                                            TVarRec(static_cast<Int64>(selector) << 40), TVarRec(Currency::FromUnits(12345)),
                                            TVarRec('c'), TVarRec(true), TVarRec(static_cast<const void*>(data))};
         (void)FormatV(format, std::vector<TVarRec>(args.begin(), args.begin() + (selector >> 4) % (args.size() + 1)));
