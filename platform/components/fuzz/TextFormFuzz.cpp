@@ -1,6 +1,6 @@
 // The text form's parser and both round trips, on any bytes taken as text and as binary form:
-// text the converter takes writes a binary form that converts back to text that converts to the
-// same binary form; a binary form it can show as text converts back to the same text.
+// text the converter takes writes a binary form whose text converts back to that same text; a
+// binary form it can show as text converts back to the same text.
 #include <cstddef>
 #include <cstdint>
 
@@ -15,7 +15,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     binary = ObjectTextToBinary(input);
   } catch (const Exception&) {
   }
-  if (!binary.empty() && ObjectTextToBinary(ObjectBinaryToText(binary)) != binary) __builtin_trap();
+  // Floats show 15 significant digits, so the first text's binary form may differ in a float's
+  // last bits; from the text the binary form gives on, both forms stay fixed.
+  if (!binary.empty()) {
+    const String shown = ObjectBinaryToText(binary);
+    if (ObjectBinaryToText(ObjectTextToBinary(shown)) != shown) __builtin_trap();
+  }
   String text;
   try {
     text = ObjectBinaryToText(input);
