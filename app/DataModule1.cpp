@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "adsdb/AdsConnection.h"
-#include "adsdb/AdsError.h"
 #include "adsdb/AdsSettings.h"
 #include "adsdb/AdsTable.h"
+#include "app/DatabaseUi.h"
 #include "app/PayrollSettings.h"
 #include "platform/components/ClassRegistry.h"
 #include "platform/components/ComponentStreams.h"
@@ -111,8 +111,7 @@ void TDataModule1::DataModuleDestroy(TObject*) {
 
 void TDataModule1::OpenParameterTable() {
   AdsTablePara->Open();
-  if (!AdsConnection1->IsDictionaryConnection())
-    CheckAceResult(AdsTablePara, AdsEnableEncryption(AdsTablePara->GetCursorHandle(), kTablePassword));
+  if (!AdsConnection1->IsDictionaryConnection()) EnableTableEncryption(AdsTablePara, kTablePassword);
 }
 
 void TDataModule1::LoadSessionDefaults() {
@@ -127,6 +126,7 @@ void RegisterDataModule1() {
   static bool done = false;
   if (done) return;
   done = true;
+  InstallDatabaseUi();
   RegisterClassesOf<TAdsConnection, TAdsTable, TAdsSettings, TDataModule1>();
   RegisterResourceText("TDataModule1", kLayout);
 }
