@@ -368,10 +368,84 @@ void TppPage::Publish(TPublisher<TppPage>& p) {
   p.Property("PageDef", &TppPage::PageDef).Stored(false);
 }
 
+// ---- scripting descriptions --------------------------------------------------------------
+
+void TraTppDrawCommandRTTI::GetPropList(TClass aClass, TraPropList* list) const {
+  inherited::GetPropList(aClass, list);
+  if (!list) return;
+  list->AddProp("Clickable");
+  list->AddProp("Page");
+  list->AddProp("RedrawPage");
+}
+
+bool TraTppDrawCommandRTTI::GetPropRec(TClass aClass, const String& name, TraPropRec& rec) const {
+  if (SameText(name, "Page")) ClassPropToRec("Page", TppPage::StaticClass(), false, rec);
+  else if (SameText(name, "Clickable")) PropToRec("Clickable", daBoolean, true, rec);
+  else if (SameText(name, "RedrawPage")) PropToRec("RedrawPage", daBoolean, true, rec);
+  else return inherited::GetPropRec(aClass, name, rec);
+  return true;
+}
+
+bool TraTppDrawCommandRTTI::GetPropValue(TObject* object, const String& name, void* value) const {
+  auto* command = dynamic_cast<TppDrawCommand*>(object);
+  if (!command || !value) return inherited::GetPropValue(object, name, value);
+  if (SameText(name, "Page")) *static_cast<TObject**>(value) = command->Page();
+  else if (SameText(name, "Clickable")) *static_cast<Byte*>(value) = command->Clickable() ? 1 : 0;
+  else if (SameText(name, "RedrawPage")) *static_cast<Byte*>(value) = command->RedrawPage() ? 1 : 0;
+  else return inherited::GetPropValue(object, name, value);
+  return true;
+}
+
+bool TraTppDrawCommandRTTI::SetPropValue(TObject* object, const String& name, const void* value) const {
+  auto* command = dynamic_cast<TppDrawCommand*>(object);
+  if (!command || !value) return inherited::SetPropValue(object, name, value);
+  if (SameText(name, "Page")) {
+    auto* page = dynamic_cast<TppPage*>(*static_cast<TObject* const*>(value));
+    if (!page && *static_cast<TObject* const*>(value)) return false;
+    command->SetPage(page);
+  } else if (SameText(name, "RedrawPage")) {
+    command->SetRedrawPage(*static_cast<const Byte*>(value) != 0);
+  } else {
+    return inherited::SetPropValue(object, name, value);
+  }
+  return true;
+}
+
+void TraTppPageRTTI::GetPropList(TClass aClass, TraPropList* list) const {
+  inherited::GetPropList(aClass, list);
+  if (list) list->AddMethod("RemoveDrawCommand");
+}
+
+bool TraTppPageRTTI::GetPropRec(TClass aClass, const String& name, TraPropRec& rec) const {
+  if (!SameText(name, "RemoveDrawCommand")) return inherited::GetPropRec(aClass, name, rec);
+  MethodToRec("RemoveDrawCommand", true, rec);
+  return true;
+}
+
+std::unique_ptr<TraParamList> TraTppPageRTTI::GetParams(const String& name) const {
+  if (!SameText(name, "RemoveDrawCommand")) return inherited::GetParams(name);
+  auto params = std::make_unique<TraParamList>();
+  params->AddParam("aDrawCommand", daClass, TObject::StaticClass(), String(), false, false);
+  return params;
+}
+
+bool TraTppPageRTTI::CallMethod(TObject* object, const String& name, TraParamList* params, bool get) const {
+  auto* page = dynamic_cast<TppPage*>(object);
+  if (!page || !SameText(name, "RemoveDrawCommand")) return inherited::CallMethod(object, name, params, get);
+  TObject* argument = nullptr;
+  if (params) params->ReadParamValue(0, &argument);
+  if (auto* command = dynamic_cast<TppDrawCommand*>(argument)) page->RemoveDrawCommand(command);
+  return true;
+}
+
 namespace {
 
 struct PageClassesRegistration {
-  PageClassesRegistration() { RegisterClassesOf<TppPage, TppPageRequest>(); }
+  PageClassesRegistration() {
+    RegisterClassesOf<TppPage, TppPageRequest>();
+    TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppDrawCommandRTTI>());
+    TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppPageRTTI>());
+  }
   ~PageClassesRegistration() {
     UnRegisterClass(TppPage::StaticClass());
     UnRegisterClass(TppPageRequest::StaticClass());

@@ -236,3 +236,30 @@ class TppPage : public TppRelative {
   std::vector<TppDrawCommand*> deferred_;
   TComponent* report_ = nullptr;
 };
+
+// Describes draw commands to scripts: the page (writable), Clickable, and RedrawPage, shown
+// read-only but written when a script sets it.
+class TraTppDrawCommandRTTI : public TraTppRelativeRTTI {
+  KOVAR_CLASS(TraTppDrawCommandRTTI, TraTppRelativeRTTI)
+
+  TraTppDrawCommandRTTI() = default;
+
+  TClass RefClass() const override { return TppDrawCommand::StaticClass(); }
+  void GetPropList(TClass aClass, TraPropList* list) const override;
+  bool GetPropRec(TClass aClass, const String& name, TraPropRec& rec) const override;
+  bool GetPropValue(TObject* object, const String& name, void* value) const override;
+  bool SetPropValue(TObject* object, const String& name, const void* value) const override;
+};
+
+// Describes pages to scripts: RemoveDrawCommand(aDrawCommand).
+class TraTppPageRTTI : public TraTppRelativeRTTI {
+  KOVAR_CLASS(TraTppPageRTTI, TraTppRelativeRTTI)
+
+  TraTppPageRTTI() = default;
+
+  TClass RefClass() const override { return TppPage::StaticClass(); }
+  void GetPropList(TClass aClass, TraPropList* list) const override;
+  bool GetPropRec(TClass aClass, const String& name, TraPropRec& rec) const override;
+  std::unique_ptr<TraParamList> GetParams(const String& name) const override;
+  bool CallMethod(TObject* object, const String& name, TraParamList* params, bool get) const override;
+};

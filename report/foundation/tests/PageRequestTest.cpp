@@ -299,4 +299,37 @@ TEST(Page, StreamsWithItsDrawCommands) {
   EXPECT_EQ(back->ClickableDrawCommandCount(), 1);
 }
 
+TEST(Page, ScriptsMoveCommandsAndTakeThemOff) {
+  TppPage first(nullptr);
+  TppPage second(nullptr);
+  TppTestDrawCommand* command = AddCommand(first, 10, true);
+  TraRTTIClass commandRtti = TraRTTIClassRegistry::GetRTTIClass(TppTestDrawCommand::StaticClass());
+  ASSERT_NE(commandRtti, nullptr);
+  TraPropRec rec;
+  ASSERT_TRUE(commandRtti->GetPropRec(TppTestDrawCommand::StaticClass(), "clickable", rec));
+  EXPECT_TRUE(rec.ReadOnly);
+  ASSERT_TRUE(commandRtti->GetPropRec(TppTestDrawCommand::StaticClass(), "Page", rec));
+  EXPECT_FALSE(rec.ReadOnly);
+
+  TObject* target = &second;
+  EXPECT_TRUE(commandRtti->SetPropValue(command, "Page", &target));
+  EXPECT_EQ(command->Page(), &second);
+  EXPECT_EQ(first.DrawCommandCount(), 0);
+  EXPECT_EQ(second.ClickableDrawCommandCount(), 1);
+  const Byte redraw = 1;
+  EXPECT_TRUE(commandRtti->SetPropValue(command, "RedrawPage", &redraw));  // read-only in name only
+  EXPECT_TRUE(command->RedrawPage());
+
+  TraRTTIClass pageRtti = TraRTTIClassRegistry::GetRTTIClass(TppPage::StaticClass());
+  ASSERT_NE(pageRtti, nullptr);
+  std::unique_ptr<TraParamList> params = pageRtti->GetParams("RemoveDrawCommand");
+  ASSERT_NE(params, nullptr);
+  EXPECT_EQ(params->GetSignatureText(), "(aDrawCommand:TObject);");
+  TObject* argument = command;
+  params->SetParamValue(0, &argument);
+  EXPECT_TRUE(pageRtti->CallMethod(&second, "RemoveDrawCommand", params.get(), false));
+  EXPECT_EQ(second.DrawCommandCount(), 0);
+  std::unique_ptr<TppDrawCommand> taken(command);  // the caller frees what it took off
+}
+
 }  // namespace
