@@ -1,5 +1,7 @@
 #include "report/foundation/PlainText.h"
 
+#include <algorithm>
+
 #include "platform/runtime/MathUtils.h"
 #include "platform/runtime/Strings.h"
 #include "platform/runtime/SysUtils.h"
@@ -45,6 +47,155 @@ String TppPlainTextParser::NextToken() {
     }
     token += c;
   }
+}
+
+// ---- wrapping ----------------------------------------------------------------------------
+
+TppTextWrapper::TppTextWrapper(IppTextMeasurer& aMeasurer, const String& aText, const TppTextRect& aRect,
+                               Integer aPosition, Integer aLeading, bool aCharWrap, bool aAutoSize,
+                               TppTextAlignment aTextAlignment)
+    : measurer_(aMeasurer),
+      text_(aText),
+      rect_(aRect),
+      position_(aPosition),
+      leading_(aLeading),
+      charWrap_(aCharWrap),
+      autoSize_(aAutoSize),
+      textAlignment_(aTextAlignment) {}
+
+void TppTextWrapper::Execute() {
+  lines_.Clear();
+  lineHeight_ = measurer_.LineHeight() + leading_;
+  const Integer allowance = autoSize_ ? static_cast<Integer>(Round(0.3L * measurer_.TextWidth(" "))) : 0;
+  availableWidth_ = rect_.Width() + allowance;
+  // A line exactly as high as the rectangle fits: a label sized to its font shows its text.
+  if (rect_.Top + lineHeight_ > rect_.Bottom) return;
+  parser_.SetText(text_);
+  parser_.SetPosition(position_);
+  continuedLine_ = position_ != 0;
+  maxWidth_ = 0;
+  Wrap();
+  position_ = std::min(position_, static_cast<Integer>(text_.size()));
+}
+
+bool TppTextWrapper::Full() const { return (lines_.Count() + 1) * lineHeight_ + rect_.Top > rect_.Bottom; }
+
+void TppTextWrapper::Wrap() {
+  String cur;
+  String tok = parser_.NextToken();
+  String rest;
+  int spaces = 0;
+  bool full = Full();
+  while (!tok.empty() && !full) {
+    if (tok == TppTextMarkups::LineBreak()) {
+      AddParagraphEnd(cur);
+      position_ = parser_.Position();
+      cur.clear();
+      tok.clear();
+      continuedLine_ = false;
+      spaces = 0;
+    } else {
+      // A line that continues a paragraph drops up to two leading spaces.
+      if (continuedLine_) {
+        if (tok == " ") {
+          if (++spaces > 2) {
+            spaces = 0;
+            continuedLine_ = false;
+          }
+        } else {
+          if (spaces > 0) cur.erase(0, static_cast<std::size_t>(spaces));
+          spaces = 0;
+          continuedLine_ = false;
+        }
+      }
+      if (measurer_.TextWidth(cur + tok) <= availableWidth_) {
+        cur += tok;
+        tok.clear();
+      } else {
+        BreakLine(cur, rest, tok);
+        cur.clear();
+      }
+    }
+    if (lines_.Count() > 0 && Full()) {
+      full = true;
+      // Resume at the character before the pending word.
+      if (!tok.empty())
+        position_ = tok == " " ? parser_.Position() - 1 : parser_.Position() - static_cast<Integer>(tok.size()) - 1;
+    }
+    if (!full) FetchToken(cur, rest, tok);
+  }
+  if (lines_.Count() == 0) position_ = parser_.Position();
+}
+
+void TppTextWrapper::FetchToken(String& cur, String& rest, String& tok) {
+  if (!rest.empty()) {
+    tok = rest;
+    rest.clear();
+    return;
+  }
+  if (tok.empty()) tok = parser_.NextToken();
+  if (!tok.empty()) return;
+  if (!cur.empty()) AddParagraphEnd(cur);
+  position_ = parser_.Position();
+}
+
+void TppTextWrapper::BreakLine(String& cur, String& rest, String& tok) {
+  // Words move to the next line whole, unless one alone is wider than a line.
+  bool split = true;
+  if (!charWrap_ && !cur.empty()) split = measurer_.TextWidth(tok) > availableWidth_;
+  if (split) {
+    SplitWord(cur, tok, rest);
+    cur += tok;
+    tok.clear();
+    position_ = parser_.Position() - static_cast<Integer>(rest.size()) - (parser_.EndOfText() ? 1 : 0);
+  } else {
+    position_ = parser_.Position();
+  }
+  AddLine(cur);
+}
+
+void TppTextWrapper::SplitWord(const String& cur, String& tok, String& rest) {
+  String line = cur;
+  std::size_t fit = 0;
+  for (; fit < tok.size(); ++fit) {
+    if (measurer_.TextWidth(line + tok[fit]) > availableWidth_) break;
+    line += tok[fit];
+  }
+  if (fit == tok.size()) {
+    rest.clear();
+  } else if (fit > 0) {
+    rest = tok.substr(fit);
+    tok.resize(fit);
+  } else if (!cur.empty()) {
+    rest = tok;
+    tok.clear();
+  } else {
+    // One character is always placed, however wide.
+    rest = tok.substr(1);
+    tok.resize(1);
+  }
+}
+
+void TppTextWrapper::AddLine(String line) {
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  maxWidth_ = std::max(maxWidth_, measurer_.TextWidth(line));
+  lines_.Add(line);
+  continuedLine_ = true;
+}
+
+void TppTextWrapper::AddParagraphEnd(const String& line) {
+  AddLine(line);
+  if (textAlignment_ == taFullJustified)
+    lines_.SetStrings(lines_.Count() - 1, lines_.Strings(lines_.Count() - 1) + TppTextMarkups::EndOfParagraph());
+}
+
+void TppPlainText::WordWrap(IppTextMeasurer& aMeasurer, const String& aText, const TppTextRect& aRect,
+                            TStrings* aLines, Integer& aPosition, Integer aLeading, bool aCharWrap, bool aAutoSize,
+                            TppTextAlignment aTextAlignment) {
+  TppTextWrapper wrapper(aMeasurer, aText, aRect, aPosition, aLeading, aCharWrap, aAutoSize, aTextAlignment);
+  wrapper.Execute();
+  aPosition = wrapper.Position();
+  if (aLines) aLines->Assign(wrapper.Lines());
 }
 
 String TppPlainText::RemoveAll(const String& aText, const String& aPart) {

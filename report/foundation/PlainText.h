@@ -38,11 +38,74 @@ class TppPlainTextParser {
   bool endOfText_ = false;
 };
 
+// What wrapping measures, in mm thousandths: the width of a text with its tabs expanded to
+// the wrapper's tab stops, and the height of a line ("W" in the font). A canvas measures real
+// fonts; tests use a fixed measurer.
+class IppTextMeasurer {
+ public:
+  virtual ~IppTextMeasurer() = default;
+  virtual Integer TextWidth(const String& aText) = 0;
+  virtual Integer LineHeight() = 0;
+};
+
+// Rectangles of text, in mm thousandths.
+struct TppTextRect {
+  Integer Left = 0, Top = 0, Right = 0, Bottom = 0;
+  Integer Width() const { return Right - Left; }
+};
+
+// Breaks one text into the lines that fit a rectangle, from a position on (a memo goes on
+// from page to page), one call at a time.
+class TppTextWrapper {
+ public:
+  TppTextWrapper(IppTextMeasurer& aMeasurer, const String& aText, const TppTextRect& aRect, Integer aPosition,
+                 Integer aLeading, bool aCharWrap, bool aAutoSize, TppTextAlignment aTextAlignment);
+
+  // Fills Lines; Position comes back as the first character not placed (the text's length
+  // once all is placed), unchanged when not one line fits. A rectangle exactly one line
+  // high holds that line.
+  void Execute();
+
+  TStrings* Lines() { return &lines_; }
+  Integer Position() const { return position_; }
+  Integer MaxWidth() const { return maxWidth_; }
+  Integer LineHeight() const { return lineHeight_; }
+
+ private:
+  void Wrap();
+  void FetchToken(String& cur, String& rest, String& tok);
+  void BreakLine(String& cur, String& rest, String& tok);
+  void SplitWord(const String& cur, String& tok, String& rest);
+  void AddLine(String line);
+  void AddParagraphEnd(const String& line);
+  bool Full() const;
+
+  IppTextMeasurer& measurer_;
+  String text_;
+  TppTextRect rect_;
+  Integer position_;
+  Integer leading_;
+  bool charWrap_;
+  bool autoSize_;
+  TppTextAlignment textAlignment_;
+  TStringList lines_;
+  TppPlainTextParser parser_;
+  Integer lineHeight_ = 0;
+  Integer maxWidth_ = 0;
+  Integer availableWidth_ = 0;
+  bool continuedLine_ = false;
+};
+
 // Tab stops beyond this many are ignored.
 constexpr Integer ppMaxTabStops = 100;
 
 class TppPlainText {
  public:
+  // Wraps the text from aPosition on into the rectangle's width, replacing aLines; aPosition
+  // comes back as where the next call goes on.
+  static void WordWrap(IppTextMeasurer& aMeasurer, const String& aText, const TppTextRect& aRect, TStrings* aLines,
+                       Integer& aPosition, Integer aLeading, bool aCharWrap, bool aAutoSize,
+                       TppTextAlignment aTextAlignment);
   // The text without any occurrence of the part, looking again after each removal so that
   // occurrences a removal forms go too.
   static String RemoveAll(const String& aText, const String& aPart);

@@ -3,6 +3,7 @@
 
 #include "platform/runtime/StringList.h"
 #include "report/foundation/PlainText.h"
+#include "report/foundation/tests/FixedTextMeasurer.h"
 
 namespace {
 
@@ -75,6 +76,80 @@ TEST(PlainText, TabStopsBecomePixelsSkippingWhatIsNoNumber) {
   for (int i = 0; i < 120; ++i) many.Add("1000");
   TppPlainText::ConvertTabStops(utScreenPixels, &many, nullptr, count, positions);
   EXPECT_EQ(count, ppMaxTabStops);
+}
+
+struct Wrapped {
+  std::vector<String> lines;
+  Integer position;
+};
+
+// Characters are 1000 wide and lines 4000 high, so a rectangle of width 4000 holds four
+// characters and one of height 8000 two lines.
+Wrapped Wrap(const String& text, Integer width, Integer height, Integer position = 0, bool charWrap = false,
+             TppTextAlignment alignment = taLeftJustified, bool autoSize = false) {
+  TFixedTextMeasurer measurer;
+  TStringList lines;
+  TppPlainText::WordWrap(measurer, text, TppTextRect{0, 0, width, height}, &lines, position, 0, charWrap, autoSize,
+                         alignment);
+  Wrapped result{{}, position};
+  for (int i = 0; i < lines.Count(); ++i) result.lines.push_back(lines.Strings(i));
+  return result;
+}
+
+TEST(WordWrap, LinesAndResumePositions) {
+  const String eop = TppTextMarkups::EndOfParagraph();
+  struct Case {
+    const char* what;
+    String text;
+    Integer width, height, position;
+    bool charWrap;
+    TppTextAlignment alignment;
+    std::vector<String> lines;
+    Integer resume;
+  } cases[] = {
+      {"words move whole", "ab cd", 4000, 40000, 0, false, taLeftJustified, {"ab", "cd"}, 5},
+      {"characters wrap", "ab cd", 4000, 40000, 0, true, taLeftJustified, {"ab c", "d"}, 5},
+      {"a long word breaks where it stops fitting", "abcdefg", 3000, 40000, 0, false, taLeftJustified,
+       {"abc", "def", "g"}, 7},
+      {"one character is always placed", "ab", 500, 40000, 0, false, taLeftJustified, {"a", "b"}, 2},
+      {"every line break form", "a\rb\nc\r\nd" + eop + "e", 4000, 40000, 0, false, taLeftJustified,
+       {"a", "b", "c", "d", "e"}, 11},
+      {"soft wraps drop up to two spaces", "abcde  fg", 5000, 40000, 0, false, taLeftJustified, {"abcde", "fg"},
+       9},
+      {"three spaces stay", "abcde   fg", 5000, 40000, 0, false, taLeftJustified, {"abcde", "   fg"}, 10},
+      {"a hard break keeps the indentation", "ab\r\n  cd", 4000, 40000, 0, false, taLeftJustified, {"ab", "  cd"},
+       8},
+      {"full justification marks paragraph ends", "ab cd\r\nef", 4000, 40000, 0, false, taFullJustified,
+       {"ab", "cd" + eop, "ef" + eop}, 9},
+      {"exactly one line high holds a line", "ab", 4000, 4000, 0, false, taLeftJustified, {"ab"}, 2},
+      {"lower than a line holds nothing", "ab", 4000, 3999, 3, false, taLeftJustified, {}, 3},
+      {"a full rectangle resumes before the pending word", "ab cd ef gh", 4000, 8000, 0, false, taLeftJustified,
+       {"ab", "cd"}, 5},
+      {"the next page drops the leading space", "ab cd ef gh", 4000, 8000, 5, false, taLeftJustified,
+       {"ef", "gh"}, 11},
+  };
+  for (const Case& c : cases) {
+    Wrapped w = Wrap(c.text, c.width, c.height, c.position, c.charWrap, c.alignment);
+    EXPECT_EQ(w.lines, c.lines) << c.what;
+    EXPECT_EQ(w.position, c.resume) << c.what;
+  }
+}
+
+TEST(WordWrap, TabsMeasureToTheirStopsAndAutoSizeGainsPartOfASpace) {
+  TFixedTextMeasurer measurer;
+  measurer.TabStops = {6000};
+  EXPECT_EQ(measurer.TextWidth("a\tb"), 7000);
+  TStringList lines;
+  Integer position = 0;
+  TppPlainText::WordWrap(measurer, "a\tb c", TppTextRect{0, 0, 7000, 40000}, &lines, position, 0, false, false,
+                         taLeftJustified);
+  ASSERT_EQ(lines.Count(), 2);
+  EXPECT_EQ(lines.Strings(0), "a\tb");
+  EXPECT_EQ(lines.Strings(1), "c");
+
+  // 30 % of a space widens the line: "abcd" (4000) fits 3700 + 300.
+  EXPECT_EQ(Wrap("abcd", 3700, 40000, 0, false, taLeftJustified, true).lines, (std::vector<String>{"abcd"}));
+  EXPECT_EQ(Wrap("abcd", 3699, 40000, 0, false, taLeftJustified, true).lines, (std::vector<String>{"abc", "d"}));
 }
 
 }  // namespace
