@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/gui/Canvas.h"
+#include "platform/gui/TextDrawing.h"
 #include "platform/runtime/MathUtils.h"
 #include "platform/runtime/Strings.h"
 #include "platform/runtime/SysUtils.h"
@@ -47,6 +49,33 @@ String TppPlainTextParser::NextToken() {
     }
     token += c;
   }
+}
+
+// ---- measuring ---------------------------------------------------------------------------
+
+TppCanvasTextMeasurer::TppCanvasTextMeasurer(TCanvas* aCanvas, const IppDeviceResolution* aPrinter,
+                                             TStrings* aTabStops)
+    : canvas_(aCanvas), printer_(aPrinter) {
+  if (aTabStops) TppPlainText::ConvertTabStops(Unit(), aTabStops, printer_, tabCount_, tabPositions_);
+}
+
+Integer TppCanvasTextMeasurer::TextWidth(const String& aText) {
+  const Integer pixels = aText.find('\t') != String::npos
+                             ? TppPlainText::GetTabbedTextWidth(canvas_, aText, tabPositions_, tabCount_)
+                             : canvas_->TextWidth(aText);
+  return ppToMMThousandths(Unit(), 0, printer_, static_cast<Single>(pixels));
+}
+
+Integer TppCanvasTextMeasurer::LineHeight() {
+  return ppToMMThousandths(Unit(), 1, printer_, static_cast<Single>(canvas_->TextHeight("W")));
+}
+
+Integer TppPlainText::GetTabbedTextWidth(TCanvas* aCanvas, const String& aText, const std::vector<Integer>& aPositions,
+                                         Integer aCount) {
+  const Integer count = std::clamp<Integer>(aCount, 0, std::min<Integer>(ppMaxTabStops, static_cast<Integer>(aPositions.size())));
+  const Cardinal extent = GetTabbedTextExtent(aCanvas->Handle(), aText, static_cast<Integer>(aText.size()), count,
+                                              count > 0 ? aPositions.data() : nullptr);
+  return static_cast<Integer>(extent & 0xFFFF);
 }
 
 // ---- wrapping ----------------------------------------------------------------------------

@@ -3,6 +3,8 @@
 // TppPlainText that wrapping and drawing share.
 #pragma once
 
+#include <vector>
+
 #include "platform/runtime/StringList.h"
 #include "report/foundation/ReportTypes.h"
 #include "report/foundation/Units.h"
@@ -46,6 +48,25 @@ class IppTextMeasurer {
   virtual ~IppTextMeasurer() = default;
   virtual Integer TextWidth(const String& aText) = 0;
   virtual Integer LineHeight() = 0;
+};
+
+class TCanvas;
+
+// Measures on a canvas: the printer's (with its resolution) or a screen-compatible one
+// (without). Tabs expand to the given stops, converted to the canvas's pixels.
+class TppCanvasTextMeasurer : public IppTextMeasurer {
+ public:
+  TppCanvasTextMeasurer(TCanvas* aCanvas, const IppDeviceResolution* aPrinter, TStrings* aTabStops);
+  Integer TextWidth(const String& aText) override;
+  Integer LineHeight() override;
+
+ private:
+  TppUnitType Unit() const { return printer_ ? utPrinterPixels : utScreenPixels; }
+
+  TCanvas* canvas_;
+  const IppDeviceResolution* printer_;
+  Integer tabCount_ = 0;
+  std::vector<Integer> tabPositions_;
 };
 
 // Rectangles of text, in mm thousandths.
@@ -106,6 +127,9 @@ class TppPlainText {
   static void WordWrap(IppTextMeasurer& aMeasurer, const String& aText, const TppTextRect& aRect, TStrings* aLines,
                        Integer& aPosition, Integer aLeading, bool aCharWrap, bool aAutoSize,
                        TppTextAlignment aTextAlignment);
+  // The width in pixels of the text with its tabs at the positions (pixels); at most 100.
+  static Integer GetTabbedTextWidth(TCanvas* aCanvas, const String& aText, const std::vector<Integer>& aPositions,
+                                    Integer aCount);
   // The text without any occurrence of the part, looking again after each removal so that
   // occurrences a removal forms go too.
   static String RemoveAll(const String& aText, const String& aPart);

@@ -1,6 +1,8 @@
 // The tokenizer of plain text, removal of a part, and tab stops in pixels.
 #include <gtest/gtest.h>
 
+#include "platform/gui/Bitmap.h"
+#include "platform/gui/tests/GuiTestSupport.h"
 #include "platform/runtime/StringList.h"
 #include "report/foundation/PlainText.h"
 #include "report/foundation/tests/FixedTextMeasurer.h"
@@ -150,6 +152,40 @@ TEST(WordWrap, TabsMeasureToTheirStopsAndAutoSizeGainsPartOfASpace) {
   // 30 % of a space widens the line: "abcd" (4000) fits 3700 + 300.
   EXPECT_EQ(Wrap("abcd", 3700, 40000, 0, false, taLeftJustified, true).lines, (std::vector<String>{"abcd"}));
   EXPECT_EQ(Wrap("abcd", 3699, 40000, 0, false, taLeftJustified, true).lines, (std::vector<String>{"abc", "d"}));
+}
+
+TEST(WordWrap, RealFontsOnAScreenCanvas) {
+  EnsureGuiApplication();
+  TBitmap bitmap(10, 10);
+  TCanvas* canvas = bitmap.Canvas();
+  canvas->Font()->SetName("Arial");
+  canvas->Font()->SetSize(10);
+  TppCanvasTextMeasurer measurer(canvas, nullptr, nullptr);
+  const Integer height = measurer.LineHeight();
+  EXPECT_GT(height, 3000);  // a 10-point line is about 4 mm
+  EXPECT_LT(height, 6000);
+
+  const String text = "The quick brown fox jumps over the lazy dog";
+  const Integer width = 30000;
+  TStringList lines;
+  Integer position = 0;
+  TppPlainText::WordWrap(measurer, text, TppTextRect{0, 0, width, 100000}, &lines, position, 0, false, false,
+                         taLeftJustified);
+  ASSERT_GE(lines.Count(), 2);
+  String joined;
+  for (int i = 0; i < lines.Count(); ++i) {
+    EXPECT_LE(measurer.TextWidth(lines.Strings(i)), width) << lines.Strings(i);
+    joined += (i ? " " : "") + lines.Strings(i);
+  }
+  EXPECT_EQ(joined, text);  // words moved whole, nothing lost
+  EXPECT_EQ(position, static_cast<Integer>(text.size()));
+
+  // Tabs reach the stop: the text after a tab starts at 50 mm.
+  TStringList stops;
+  stops.Add("50000");
+  TppCanvasTextMeasurer tabbed(canvas, nullptr, &stops);
+  const Integer afterTab = tabbed.TextWidth("a\tb") - measurer.TextWidth("b");
+  EXPECT_NEAR(afterTab, 50000, 300);
 }
 
 }  // namespace
