@@ -1,7 +1,9 @@
 #include "report/foundation/PlainText.h"
 
 #include <algorithm>
+#include <memory>
 
+#include "platform/gui/Bitmap.h"
 #include "platform/gui/Canvas.h"
 #include "platform/gui/TextDrawing.h"
 #include "platform/runtime/MathUtils.h"
@@ -225,6 +227,57 @@ void TppPlainText::WordWrap(IppTextMeasurer& aMeasurer, const String& aText, con
   wrapper.Execute();
   aPosition = wrapper.Position();
   if (aLines) aLines->Assign(wrapper.Lines());
+}
+
+String TppPlainText::SpreadLetters(const String& aLine) {
+  String spread;
+  for (std::size_t i = 0; i < aLine.size(); ++i) {
+    spread += aLine[i];
+    if (i + 1 < aLine.size()) spread += ' ';
+  }
+  return spread;
+}
+
+void TppPlainText::JustifyLine(TCanvas* aCanvas, const TRect& aRect, const std::vector<Integer>& aPositions,
+                               Integer aCount, String& aLine) {
+  std::size_t first = aLine.find_first_not_of(' ');
+  if (first == String::npos) {
+    aCanvas->SetTextJustification(0, 0);
+    return;
+  }
+  std::size_t last = aLine.find_last_not_of(' ');
+  Integer breaks = static_cast<Integer>(std::count(aLine.begin() + static_cast<std::ptrdiff_t>(first),
+                                                   aLine.begin() + static_cast<std::ptrdiff_t>(last) + 1, ' '));
+  if (breaks == 0) {
+    aLine = SpreadLetters(aLine);
+    breaks = static_cast<Integer>(aLine.size()) - 1;
+    first = aLine.find_first_not_of(' ');
+    last = aLine.find_last_not_of(' ');
+  }
+  aCanvas->SetTextJustification(0, 0);
+  const Integer width = GetTabbedTextWidth(aCanvas, aLine.substr(first, last - first + 1), aPositions, aCount);
+  aCanvas->SetTextJustification(aRect.Right - aRect.Left - width, breaks);
+}
+
+Integer TppPlainText::GetLinesPerHeight(const TFont* aFont, Integer aLeading, Integer& aLineHeight,
+                                        const IppDeviceResolution* aPrinter, TCanvas* aPrinterCanvas,
+                                        Integer aHeight) {
+  const TppUnitType unit = aPrinter ? utPrinterPixels : utScreenPixels;
+  std::unique_ptr<TBitmap> work;
+  TCanvas* canvas = aPrinterCanvas;
+  if (!canvas) {
+    work = std::make_unique<TBitmap>(1, 1);
+    canvas = work->Canvas();
+  }
+  canvas->Font()->Assign(const_cast<TFont*>(aFont));
+  TTextMetric metrics;
+  GetTextMetrics(canvas->Handle(), &metrics);
+  Integer lineHeight = metrics.tmHeight;
+  if (aLeading != 0) lineHeight += static_cast<Integer>(Trunc(ppFromMMThousandths(aLeading, unit, 1, aPrinter)));
+  aLineHeight = ppToMMThousandths(unit, 1, aPrinter, static_cast<Single>(lineHeight));
+  if (lineHeight <= 0) return 0;
+  const Integer pixels = static_cast<Integer>(Trunc(ppFromMMThousandths(aHeight, unit, 1, aPrinter)));
+  return pixels / lineHeight;
 }
 
 String TppPlainText::RemoveAll(const String& aText, const String& aPart) {

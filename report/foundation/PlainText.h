@@ -51,6 +51,8 @@ class IppTextMeasurer {
 };
 
 class TCanvas;
+class TFont;
+struct TRect;
 
 // Measures on a canvas: the printer's (with its resolution) or a screen-compatible one
 // (without). Tabs expand to the given stops, converted to the canvas's pixels.
@@ -130,6 +132,17 @@ class TppPlainText {
   // The width in pixels of the text with its tabs at the positions (pixels); at most 100.
   static Integer GetTabbedTextWidth(TCanvas* aCanvas, const String& aText, const std::vector<Integer>& aPositions,
                                     Integer aCount);
+  // Sets the canvas up to draw the line stretched across the rectangle (pixels): the extra
+  // width is spread over its spaces; a single word is letter-spaced first (the line gets a
+  // space after every character but the last). A blank line resets the justification.
+  static void JustifyLine(TCanvas* aCanvas, const TRect& aRect, const std::vector<Integer>& aPositions,
+                          Integer aCount, String& aLine);
+  static String SpreadLetters(const String& aLine);
+  // Whole lines of the font plus leading in a height (mm thousandths), measured on the
+  // printer's canvas with a printer, else on a screen bitmap; the line height comes back in
+  // mm thousandths.
+  static Integer GetLinesPerHeight(const TFont* aFont, Integer aLeading, Integer& aLineHeight,
+                                   const IppDeviceResolution* aPrinter, TCanvas* aPrinterCanvas, Integer aHeight);
   // The text without any occurrence of the part, looking again after each removal so that
   // occurrences a removal forms go too.
   static String RemoveAll(const String& aText, const String& aPart);

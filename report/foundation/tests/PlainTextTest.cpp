@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/gui/Bitmap.h"
+#include "platform/gui/TextDrawing.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "platform/runtime/StringList.h"
 #include "report/foundation/PlainText.h"
@@ -186,6 +187,39 @@ TEST(WordWrap, RealFontsOnAScreenCanvas) {
   TppCanvasTextMeasurer tabbed(canvas, nullptr, &stops);
   const Integer afterTab = tabbed.TextWidth("a\tb") - measurer.TextWidth("b");
   EXPECT_NEAR(afterTab, 50000, 300);
+}
+
+TEST(PlainText, JustifiedLinesReachTheRightEdgeAndLinesPerHeightCountWholeLines) {
+  EnsureGuiApplication();
+  TBitmap bitmap(400, 40);
+  TCanvas* canvas = bitmap.Canvas();
+  canvas->Font()->SetName("Arial");
+  canvas->Font()->SetSize(10);
+  const std::vector<Integer> noTabs;
+  const TRect rect{0, 0, 300, 20};
+
+  String single = "word";
+  TppPlainText::JustifyLine(canvas, rect, noTabs, 0, single);
+  EXPECT_EQ(single, "w o r d");  // one long word is letter-spaced
+  String blank = "   ";
+  TppPlainText::JustifyLine(canvas, rect, noTabs, 0, blank);
+  EXPECT_EQ(blank, "   ");
+
+  String line = "two words";
+  TppPlainText::JustifyLine(canvas, rect, noTabs, 0, line);
+  const Cardinal extent = TabbedTextOut(canvas->Handle(), 0, 0, line, -1, 0, nullptr, 0);
+  EXPECT_EQ(static_cast<Integer>(extent & 0xFFFF), 300);
+  canvas->SetTextJustification(0, 0);
+
+  // 10-point Arial lines in 50 mm: whole lines only, the height given back in mm thousandths.
+  Integer lineHeight = 0;
+  const Integer lines = TppPlainText::GetLinesPerHeight(canvas->Font(), 0, lineHeight, nullptr, nullptr, 50000);
+  EXPECT_GT(lineHeight, 3000);
+  EXPECT_EQ(lines, 50000 / lineHeight);
+  Integer leadedHeight = 0;
+  const Integer leaded = TppPlainText::GetLinesPerHeight(canvas->Font(), 2646, leadedHeight, nullptr, nullptr, 50000);
+  EXPECT_EQ(leadedHeight, lineHeight + 2646);  // ten pixels more
+  EXPECT_LT(leaded, lines);
 }
 
 }  // namespace
