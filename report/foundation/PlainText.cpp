@@ -9,6 +9,7 @@
 #include "platform/runtime/MathUtils.h"
 #include "platform/runtime/Strings.h"
 #include "platform/runtime/SysUtils.h"
+#include "report/foundation/ReportPrinter.h"
 
 namespace {
 
@@ -227,6 +228,20 @@ void TppPlainText::WordWrap(IppTextMeasurer& aMeasurer, const String& aText, con
   wrapper.Execute();
   aPosition = wrapper.Position();
   if (aLines) aLines->Assign(wrapper.Lines());
+}
+
+void TppPlainText::WordWrap(const String& aText, const TppTextRect& aRect, TStrings* aLines, Integer& aPosition,
+                            TppCustomPrinter* aPrinter, TStrings* aTabStops, Integer aLeading, bool aCharWrap,
+                            const TFont* aFont, bool aAutoSize, TppTextAlignment aTextAlignment) {
+  std::unique_ptr<TBitmap> work;
+  TCanvas* canvas = aPrinter ? aPrinter->GetCanvas() : nullptr;
+  if (!canvas) {
+    work = std::make_unique<TBitmap>(1, 1);
+    canvas = work->Canvas();
+  }
+  if (aFont) canvas->Font()->Assign(const_cast<TFont*>(aFont));
+  TppCanvasTextMeasurer measurer(canvas, aPrinter, aTabStops);
+  WordWrap(measurer, aText, aRect, aLines, aPosition, aLeading, aCharWrap, aAutoSize, aTextAlignment);
 }
 
 String TppPlainText::SpreadLetters(const String& aLine) {

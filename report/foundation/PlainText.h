@@ -122,8 +122,15 @@ class TppTextWrapper {
 // Tab stops beyond this many are ignored.
 constexpr Integer ppMaxTabStops = 100;
 
+class TppCustomPrinter;
+
 class TppPlainText {
  public:
+  // The same, measured in the font on the printer's canvas, or on a screen bitmap without a
+  // printer; tab stops are mm thousandths.
+  static void WordWrap(const String& aText, const TppTextRect& aRect, TStrings* aLines, Integer& aPosition,
+                       TppCustomPrinter* aPrinter, TStrings* aTabStops, Integer aLeading, bool aCharWrap,
+                       const TFont* aFont, bool aAutoSize, TppTextAlignment aTextAlignment);
   // Wraps the text from aPosition on into the rectangle's width, replacing aLines; aPosition
   // comes back as where the next call goes on.
   static void WordWrap(IppTextMeasurer& aMeasurer, const String& aText, const TppTextRect& aRect, TStrings* aLines,

@@ -181,6 +181,16 @@ TEST(WordWrap, RealFontsOnAScreenCanvas) {
   EXPECT_EQ(joined, text);  // words moved whole, nothing lost
   EXPECT_EQ(position, static_cast<Integer>(text.size()));
 
+  // The same through the font alone, on a screen bitmap of its own.
+  TFont font;
+  font.SetName("Arial");
+  font.SetSize(10);
+  TStringList viaFont;
+  Integer fontPosition = 0;
+  TppPlainText::WordWrap(text, TppTextRect{0, 0, width, 100000}, &viaFont, fontPosition, nullptr, nullptr, 0, false,
+                         &font, false, taLeftJustified);
+  EXPECT_EQ(viaFont.Text(), lines.Text());
+
   // Tabs reach the stop: the text after a tab starts at 50 mm.
   TStringList stops;
   stops.Add("50000");
