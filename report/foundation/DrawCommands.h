@@ -1,0 +1,92 @@
+// The draw commands of a page that the foundation knows: texts for now. Their published
+// properties are what archived and cached pages hold, so names, order and defaults are a
+// stored format.
+#pragma once
+
+#include <memory>
+
+#include "platform/gui/Edit.h"
+#include "report/foundation/Page.h"
+#include "report/foundation/ReportFont.h"
+
+class TppDrawText : public TppDrawCommand {
+  KOVAR_CLASS(TppDrawText, TppDrawCommand)
+
+  explicit TppDrawText(TComponent* aOwner);
+
+  // The base part, then the text part when the source is a text too.
+  void Assign(TPersistent* Source) override;
+  // The base test, then alignment, font name, size and style, and the text in all its forms.
+  bool IsEqual(TppDrawCommand* aDrawCommand) override;
+  // Reads the alignment of older pages ("Alignment" as taLeftJustify, taCenter, taRightJustify).
+  void DefineProperties(TFiler* Filer) override;
+  // BandSaveNo and ComponentSaveNo as Format("%8d") texts, for text-file output order.
+  String GetSaveOrderKey() const;
+
+  // The older form of the alignment, kept in step with TextAlignment both ways.
+  TAlignment Alignment() const { return alignment_; }
+  void SetAlignment(TAlignment value);
+  bool AutoSize() const { return autoSize_; }
+  void SetAutoSize(bool value) { autoSize_ = value; }
+  TColor Color() const { return color_; }
+  void SetColor(TColor value) { color_ = value; }
+  TppFont* Font() const { return font_.get(); }
+  void SetFont(TppFont* value);
+  bool ForceJustifyLastLine() const { return forceJustifyLastLine_; }
+  void SetForceJustifyLastLine(bool value) { forceJustifyLastLine_ = value; }
+  bool IsMemo() const { return isMemo_; }
+  void SetIsMemo(bool value) { isMemo_ = value; }
+  Integer Leading() const { return leading_; }
+  void SetLeading(Integer value) { leading_ = value; }
+  TStrings* TabStopPositions() const { return tabStopPositions_.get(); }
+  void SetTabStopPositions(TStrings* value);
+  const String& Text() const { return text_; }
+  void SetText(const String& value) { text_ = value; }
+  TppTextAlignment TextAlignment() const { return textAlignment_; }
+  void SetTextAlignment(TppTextAlignment value);
+  bool Transparent() const { return transparent_; }
+  void SetTransparent(bool value) { transparent_ = value; }
+  bool WordWrap() const { return wordWrap_; }
+  void SetWordWrap(bool value) { wordWrap_ = value; }
+  TStrings* WrappedText() const { return wrappedText_.get(); }
+  void SetWrappedText(TStrings* value);
+  bool BandSave() const { return bandSave_; }
+  void SetBandSave(bool value) { bandSave_ = value; }
+  Integer BandSaveNo() const { return bandSaveNo_; }
+  void SetBandSaveNo(Integer value) { bandSaveNo_ = value; }
+  bool ComponentSave() const { return componentSave_; }
+  void SetComponentSave(bool value) { componentSave_ = value; }
+  Integer ComponentSaveNo() const { return componentSaveNo_; }
+  void SetComponentSaveNo(Integer value) { componentSaveNo_ = value; }
+  Integer SaveLength() const { return saveLength_; }
+  void SetSaveLength(Integer value) { saveLength_ = value; }
+
+  // The component that produced the command; not owned, not streamed.
+  TComponent* TextComponent = nullptr;
+  // Written by the screen device each time it renders the command.
+  Integer RenderedFontHeight = 0;
+  Integer RenderedLineHeight = 0;
+  Integer RenderedLineWidth = 0;
+
+  static void Publish(TPublisher<TppDrawText>& p);
+
+ private:
+  TAlignment alignment_ = taLeftJustify;
+  bool autoSize_ = false;
+  TColor color_ = clWhite;
+  std::unique_ptr<TppFont> font_ = std::make_unique<TppFont>();
+  bool forceJustifyLastLine_ = false;
+  bool isMemo_ = false;
+  Integer leading_ = 0;
+  std::unique_ptr<TStringList> tabStopPositions_ = std::make_unique<TStringList>();
+  String text_;
+  TppTextAlignment textAlignment_ = taLeftJustified;
+  bool transparent_ = false;
+  bool wordWrap_ = false;
+  std::unique_ptr<TStringList> wrappedText_ = std::make_unique<TStringList>();
+  bool bandSave_ = false;
+  Integer bandSaveNo_ = 0;
+  bool componentSave_ = false;
+  Integer componentSaveNo_ = 0;
+  Integer saveLength_ = 0;
+};
