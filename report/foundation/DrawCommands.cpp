@@ -7,6 +7,8 @@
 #include "platform/runtime/Format.h"
 #include "platform/runtime/Strings.h"
 #include "platform/runtime/SysUtils.h"
+#include "report/foundation/DisplayFormat.h"
+#include "report/foundation/ReportUtils.h"
 
 TppDrawText::TppDrawText(TComponent* aOwner) : TppDrawCommand(aOwner) {}
 
@@ -111,11 +113,140 @@ void TppDrawText::Publish(TPublisher<TppDrawText>& p) {
   p.Property("SaveLength", &TppDrawText::SaveLength, &TppDrawText::SetSaveLength).Default(0);
 }
 
+// ---- TppDrawVariable ---------------------------------------------------------------------
+
+TppDrawVariable::TppDrawVariable(TComponent* aOwner) : TppDrawText(aOwner) {}
+
+void TppDrawVariable::Assign(TPersistent* Source) {
+  inherited::Assign(Source);
+  auto* source = dynamic_cast<TppDrawVariable*>(Source);
+  if (!source) return;
+  lookAheadKey_ = source->lookAheadKey_;
+  SetLookAhead(source->lookAhead_);
+  if (!listener_ || !source->listener_) return;
+  for (int i = 0; i < source->listener_->NotifyCount(); ++i)
+    if (TppCommunicator* sender = source->listener_->GetNotify(i)) sender->AddEventNotify(listener_);
+}
+
+void TppDrawVariable::SetLookAhead(bool value) {
+  lookAhead_ = value;
+  if (value && !listener_) {
+    listener_ = new TppCommunicator(this);
+    listener_->EventNotifies().Include(ppEvent::LookAheadText);
+    listener_->OnEventNotify = TppEventNotifyEvent(this, &TppDrawVariable::LookAheadEvent);
+  } else if (!value && listener_) {
+    std::unique_ptr<TppCommunicator> freed(listener_);
+    listener_ = nullptr;
+  }
+  if (Page()) Page()->FileDrawCommand(this);
+}
+
+bool TppDrawVariable::UpdateDeferredValue() {
+  return lookAhead_ && listener_ && listener_->EventNotifies().Contains(ppEvent::LookAheadText);
+}
+
+void TppDrawVariable::LookAheadEvent(TObject*, TppCommunicator*, Integer aEventID, TraParamList* aParams) {
+  if (aEventID != ppEvent::LookAheadText || !aParams || !listener_) return;
+  String key;
+  Integer sequence = 0;
+  String text;
+  aParams->ReadParamValue(0, &key);
+  aParams->ReadParamValue(1, &sequence);
+  aParams->ReadParamValue(2, &text);
+  if (key != lookAheadKey_) {
+    listener_->EventNotifies().Exclude(ppEvent::LookAheadText);  // stops listening for good
+    return;
+  }
+  if (sequence <= lookAheadSequence_) return;
+  SetText(text);
+  lookAheadSequence_ = sequence;
+}
+
+// ---- TppDrawVar and TppDrawCalc ---------------------------------------------------------
+
+namespace {
+
+bool IsPageKind(TppVarType varType) { return varType >= vtPageCount && varType <= vtPageNoDesc; }
+
+bool IsClockKind(TppVarType varType) {
+  return varType == vtDate || varType == vtDateTime || varType == vtPrintDateTime || varType == vtTime;
+}
+
+String PageVarText(TppVarType varType, TppPage* page) {
+  String text;
+  ppMakeSystemVarText(varType, page->PageNo(), page->PageCount(), page->PrintDateTime(), true, text);
+  return text;
+}
+
+// The producing component's display format, through its script description when it has one.
+String DisplayFormatOf(TComponent* component) {
+  if (TraRTTIClass rtti = TraRTTIClassRegistry::GetRTTIClass(component->ClassType())) {
+    String format;
+    if (rtti->GetPropValue(component, "DisplayFormat", &format)) return format;
+  }
+  return ppGetStrProp(component, "DisplayFormat");
+}
+
+}  // namespace
+
+TppDrawVar::TppDrawVar(TComponent* aOwner) : TppDrawText(aOwner) {}
+
+void TppDrawVar::Assign(TPersistent* Source) {
+  inherited::Assign(Source);
+  if (auto* source = dynamic_cast<TppDrawVar*>(Source)) varType_ = source->varType_;
+}
+
+bool TppDrawVar::IsEqual(TppDrawCommand* aDrawCommand) {
+  auto* other = dynamic_cast<TppDrawVar*>(aDrawCommand);
+  if (IsClockKind(varType_)) return other && IsClockKind(other->varType_);
+  return inherited::IsEqual(aDrawCommand) && other && varType_ == other->varType_;
+}
+
+bool TppDrawVar::HasDeferredValue() { return IsPageKind(varType_); }
+
+bool TppDrawVar::UpdateDeferredValue() {
+  TppPage* page = Page();
+  if (!page || !IsPageKind(varType_)) return false;
+  if (TextComponent && (varType_ == vtPageCount || varType_ == vtPageNo)) {
+    const Integer value = varType_ == vtPageCount ? page->PageCount() : page->PageNo();
+    SetText(ppFormatValue(DisplayFormatOf(TextComponent), dtInteger, Variant(value)));
+    return true;
+  }
+  SetText(PageVarText(varType_, page));
+  return true;
+}
+
+void TppDrawVar::Publish(TPublisher<TppDrawVar>& p) {
+  p.Property("VarType", &TppDrawVar::VarType, &TppDrawVar::SetVarType).Default(vtDate);
+}
+
+TppDrawCalc::TppDrawCalc(TComponent* aOwner) : TppDrawText(aOwner) {}
+
+void TppDrawCalc::Assign(TPersistent* Source) {
+  inherited::Assign(Source);
+  if (auto* source = dynamic_cast<TppDrawCalc*>(Source)) calcType_ = source->calcType_;
+}
+
+bool TppDrawCalc::UpdateDeferredValue() {
+  TppPage* page = Page();
+  if (!page || (calcType_ != ctPageCount && calcType_ != ctPageSet && calcType_ != ctPageSetDesc)) return false;
+  SetText(PageVarText(ppCalcTypeToVarType(calcType_), page));
+  return true;
+}
+
+void TppDrawCalc::Publish(TPublisher<TppDrawCalc>& p) {
+  p.Property("CalcType", &TppDrawCalc::CalcType, &TppDrawCalc::SetCalcType).Default(ctDate);
+}
+
 namespace {
 
 struct DrawCommandRegistration {
-  DrawCommandRegistration() { RegisterClassesOf<TppDrawText>(); }
-  ~DrawCommandRegistration() { UnRegisterClass(TppDrawText::StaticClass()); }
+  DrawCommandRegistration() { RegisterClassesOf<TppDrawText, TppDrawVariable, TppDrawVar, TppDrawCalc>(); }
+  ~DrawCommandRegistration() {
+    for (TClass cls : {TppDrawText::StaticClass(), TppDrawVariable::StaticClass(), TppDrawVar::StaticClass(),
+                       TppDrawCalc::StaticClass()})
+      UnRegisterClass(cls);
+  }
 };
 const DrawCommandRegistration drawCommandRegistration;
 

@@ -90,3 +90,73 @@ class TppDrawText : public TppDrawCommand {
   Integer componentSaveNo_ = 0;
   Integer saveLength_ = 0;
 };
+
+// The value of a report variable. A look-ahead value (a total known only later) listens for
+// the variable's later values: the highest sequence number wins, and a value under another
+// key stops the listening for good.
+class TppDrawVariable : public TppDrawText {
+  KOVAR_CLASS(TppDrawVariable, TppDrawText)
+
+  explicit TppDrawVariable(TComponent* aOwner);
+
+  // Also the look-ahead key and switch, with a listener of its own subscribed wherever the
+  // source's listens; the sequence number starts afresh.
+  void Assign(TPersistent* Source) override;
+  bool HasDeferredValue() override { return lookAhead_; }
+  bool UpdateDeferredValue() override;
+
+  bool LookAhead() const { return lookAhead_; }
+  void SetLookAhead(bool value);
+  const String& LookAheadKey() const { return lookAheadKey_; }
+  void SetLookAheadKey(const String& value) { lookAheadKey_ = value; }
+  Integer LookAheadSequence() const { return lookAheadSequence_; }
+  // Listens for event 67 while LookAhead is on; null otherwise.
+  TppCommunicator* LookAheadListener() const { return listener_; }
+
+ private:
+  void LookAheadEvent(TObject* Sender, TppCommunicator* aCommunicator, Integer aEventID, TraParamList* aParams);
+
+  bool lookAhead_ = false;
+  String lookAheadKey_;
+  Integer lookAheadSequence_ = 0;
+  TppCommunicator* listener_ = nullptr;  // owned as a component
+};
+
+// A system variable: dates, times and page numbers, the page texts filled in once the page
+// count is known.
+class TppDrawVar : public TppDrawText {
+  KOVAR_CLASS(TppDrawVar, TppDrawText)
+
+  explicit TppDrawVar(TComponent* aOwner);
+  void Assign(TPersistent* Source) override;
+  // Two date or time variables are equal wherever they stand.
+  bool IsEqual(TppDrawCommand* aDrawCommand) override;
+  bool HasDeferredValue() override;
+  bool UpdateDeferredValue() override;
+
+  TppVarType VarType() const { return varType_; }
+  void SetVarType(TppVarType value) { varType_ = value; }
+
+  static void Publish(TPublisher<TppDrawVar>& p);
+
+ private:
+  TppVarType varType_ = vtDate;
+};
+
+// The older calculated value; its page-count kinds are filled in like those of TppDrawVar.
+class TppDrawCalc : public TppDrawText {
+  KOVAR_CLASS(TppDrawCalc, TppDrawText)
+
+  explicit TppDrawCalc(TComponent* aOwner);
+  void Assign(TPersistent* Source) override;
+  bool HasDeferredValue() override { return true; }
+  bool UpdateDeferredValue() override;
+
+  TppCalcType CalcType() const { return calcType_; }
+  void SetCalcType(TppCalcType value) { calcType_ = value; }
+
+  static void Publish(TPublisher<TppDrawCalc>& p);
+
+ private:
+  TppCalcType calcType_ = ctDate;
+};

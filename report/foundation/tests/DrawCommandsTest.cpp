@@ -7,6 +7,7 @@
 #include "platform/components/ComponentStreams.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "report/foundation/DrawCommands.h"
+#include "report/foundation/Publisher.h"
 
 namespace {
 
@@ -100,6 +101,135 @@ TEST(DrawText, TheOlderAlignmentReadsAndFollowsTheTextAlignment) {
   text.SetTextAlignment(taFullJustified);
   text.SetAlignment(taLeftJustify);  // no change of Alignment, so the full justification stays
   EXPECT_EQ(text.TextAlignment(), taFullJustified);
+}
+
+// A variable component as reports have them: it formats its page numbers.
+class TTestVariableComponent : public TComponent {
+  KOVAR_CLASS(TTestVariableComponent, TComponent)
+  using TComponent::TComponent;
+  String DisplayFormat;
+  static void Publish(TPublisher<TTestVariableComponent>& p) {
+    p.Property("DisplayFormat", &TTestVariableComponent::DisplayFormat);
+  }
+};
+
+TEST(DrawVar, PageTextsFillInOnceTheCountIsKnown) {
+  EnsureGuiApplication();
+  TppPage page(nullptr);
+  page.SetPageNo(3);
+  auto add = [&page](TppDrawText* command) {
+    command->SetText("?");
+    command->SetPage(&page);
+    return command;
+  };
+  auto* pageSet = static_cast<TppDrawVar*>(add(new TppDrawVar(nullptr)));
+  pageSet->SetVarType(vtPageSetDesc);
+  page.FileDrawCommand(pageSet);
+  auto* date = static_cast<TppDrawVar*>(add(new TppDrawVar(nullptr)));
+  auto* count = static_cast<TppDrawCalc*>(add(new TppDrawCalc(nullptr)));
+  count->SetCalcType(ctPageCount);
+  auto* clock = static_cast<TppDrawCalc*>(add(new TppDrawCalc(nullptr)));
+  TTestVariableComponent component(nullptr);
+  component.DisplayFormat = "000";
+  auto* formatted = static_cast<TppDrawVar*>(add(new TppDrawVar(nullptr)));
+  formatted->SetVarType(vtPageCount);
+  formatted->TextComponent = &component;
+  page.FileDrawCommand(formatted);
+  EXPECT_EQ(page.DeferredDrawCommandCount(), 4);  // not the date
+
+  page.SetPageCount(12);
+  page.UpdateDeferredDrawCommands(nullptr);
+  EXPECT_EQ(pageSet->Text(), "Page 3 of 12");
+  EXPECT_EQ(count->Text(), "12");
+  EXPECT_EQ(formatted->Text(), "012");
+  EXPECT_EQ(date->Text(), "?");
+  EXPECT_EQ(clock->Text(), "?");  // a date kind answers no change
+}
+
+TEST(DrawVar, CachedPagesShowTheFinalCount) {
+  EnsureGuiApplication();
+  TppPublisher publisher(nullptr);
+  publisher.SetCachePages(true);
+  for (Integer no = 1; no <= 2; ++no) {
+    TppPage page(nullptr);
+    page.SetAbsolutePageNo(no);
+    page.SetAbsolutePageCount(no);
+    page.SetPageNo(no);
+    page.SetPageCount(no);
+    page.SetFinal(true);
+    auto* var = new TppDrawVar(nullptr);
+    var->SetVarType(vtPageSet);
+    var->SetPage(&page);
+    page.UpdateDeferredDrawCommands(nullptr);
+    publisher.ReceivePage(&page);
+  }
+  auto* first = static_cast<TppDrawText*>(publisher.GetCachedPage(0)->GetDrawCommand(0));
+  EXPECT_EQ(first->Text(), "1 of 2");
+}
+
+TEST(DrawVar, DateAndTimeVariablesAreEqualAnywhere) {
+  TppDrawVar date(nullptr);
+  TppDrawVar time(nullptr);
+  time.SetVarType(vtTime);
+  time.SetLeft(5000);
+  EXPECT_TRUE(date.IsEqual(&time));
+  TppDrawVar pageOne(nullptr);
+  TppDrawVar pageTwo(nullptr);
+  pageOne.SetVarType(vtPageNo);
+  pageTwo.SetVarType(vtPageNo);
+  pageOne.SetText("1");
+  pageTwo.SetText("2");
+  EXPECT_FALSE(pageOne.IsEqual(&pageTwo));
+  pageTwo.SetText("1");
+  EXPECT_TRUE(pageOne.IsEqual(&pageTwo));
+}
+
+void SendLookAhead(TppCommunicator& variable, String key, Integer sequence, String text) {
+  TraParamList params;
+  params.AddParam("Key", daString, nullptr, String(), false, false);
+  params.AddParam("Sequence", daInteger, nullptr, String(), false, false);
+  params.AddParam("Text", daString, nullptr, String(), false, false);
+  params.SetParamValue(0, &key);
+  params.SetParamValue(1, &sequence);
+  params.SetParamValue(2, &text);
+  variable.SendEventNotify(&variable, ppEvent::LookAheadText, &params);
+}
+
+TEST(DrawVariable, LookAheadKeepsTheHighestSequenceAndAForeignKeyStopsIt) {
+  TppCommunicator variable(nullptr);
+  TppPage page(nullptr);
+  auto* command = new TppDrawVariable(nullptr);
+  command->SetPage(&page);
+  command->SetText("first pass");
+  command->SetLookAhead(true);
+  command->SetLookAheadKey("GrandTotal");
+  variable.AddEventNotify(command->LookAheadListener());
+  EXPECT_TRUE(page.HasDeferredDrawCommands());
+
+  // A copy listens to the same variable, from its own start.
+  TppDrawVariable copy(nullptr);
+  copy.Assign(command);
+  ASSERT_NE(copy.LookAheadListener(), nullptr);
+  EXPECT_NE(copy.LookAheadListener(), command->LookAheadListener());
+
+  std::vector<String> seen;
+  for (auto [sequence, text] : {std::pair{3, "300"}, std::pair{2, "200"}, std::pair{5, "500"}}) {
+    SendLookAhead(variable, "GrandTotal", sequence, text);
+    seen.push_back(command->Text());
+  }
+  EXPECT_EQ(seen, (std::vector<String>{"300", "300", "500"}));
+  EXPECT_EQ(command->LookAheadSequence(), 5);
+  EXPECT_EQ(copy.Text(), "500");
+  EXPECT_TRUE(command->UpdateDeferredValue());
+
+  SendLookAhead(variable, "Other", 9, "900");
+  SendLookAhead(variable, "GrandTotal", 10, "1000");
+  EXPECT_EQ(command->Text(), "500");
+  EXPECT_FALSE(command->UpdateDeferredValue());
+
+  command->SetLookAhead(false);
+  EXPECT_EQ(command->LookAheadListener(), nullptr);
+  EXPECT_FALSE(page.HasDeferredDrawCommands());
 }
 
 }  // namespace
