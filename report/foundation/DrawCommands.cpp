@@ -238,13 +238,80 @@ void TppDrawCalc::Publish(TPublisher<TppDrawCalc>& p) {
   p.Property("CalcType", &TppDrawCalc::CalcType, &TppDrawCalc::SetCalcType).Default(ctDate);
 }
 
+// ---- TppDrawShape and TppDrawLine --------------------------------------------------------
+
+namespace {
+
+bool SamePen(const TPen* a, const TPen* b) {
+  return a->Color() == b->Color() && a->Style() == b->Style() && a->Width() == b->Width();
+}
+
+}  // namespace
+
+TppDrawShape::TppDrawShape(TComponent* aOwner) : TppDrawCommand(aOwner) { SetDataType(dtGraphic); }
+
+void TppDrawShape::Assign(TPersistent* Source) {
+  inherited::Assign(Source);
+  auto* source = dynamic_cast<TppDrawShape*>(Source);
+  if (!source) return;
+  brush_->Assign(source->brush_.get());
+  pen_->Assign(source->pen_.get());
+  shapeType_ = source->shapeType_;
+  xCornerRound_ = source->xCornerRound_;
+  yCornerRound_ = source->yCornerRound_;
+}
+
+bool TppDrawShape::IsEqual(TppDrawCommand* aDrawCommand) {
+  if (!inherited::IsEqual(aDrawCommand)) return false;
+  auto* other = dynamic_cast<TppDrawShape*>(aDrawCommand);
+  return other && brush_->Color() == other->brush_->Color() && brush_->Style() == other->brush_->Style() &&
+         SamePen(pen_.get(), other->pen_.get()) && shapeType_ == other->shapeType_ &&
+         xCornerRound_ == other->xCornerRound_ && yCornerRound_ == other->yCornerRound_;
+}
+
+void TppDrawShape::Publish(TPublisher<TppDrawShape>& p) {
+  p.Property("DataType", &TppDrawShape::DataType, &TppDrawShape::SetDataType).Default(dtGraphic);
+  p.Property("Brush", &TppDrawShape::Brush, &TppDrawShape::SetBrush);
+  p.Property("Pen", &TppDrawShape::Pen, &TppDrawShape::SetPen);
+  p.Property("ShapeType", &TppDrawShape::ShapeType, &TppDrawShape::SetShapeType).Default(stRectangle);
+  p.Property("XCornerRound", &TppDrawShape::XCornerRound, &TppDrawShape::SetXCornerRound).Default(0);
+  p.Property("YCornerRound", &TppDrawShape::YCornerRound, &TppDrawShape::SetYCornerRound).Default(0);
+}
+
+TppDrawLine::TppDrawLine(TComponent* aOwner) : TppDrawCommand(aOwner) { SetDataType(dtGraphic); }
+
+void TppDrawLine::Assign(TPersistent* Source) {
+  inherited::Assign(Source);
+  auto* source = dynamic_cast<TppDrawLine*>(Source);
+  if (!source) return;
+  linePosition_ = source->linePosition_;
+  lineStyle_ = source->lineStyle_;
+  pen_->Assign(source->pen_.get());
+  weight_ = source->weight_;
+}
+
+bool TppDrawLine::IsEqual(TppDrawCommand* aDrawCommand) {
+  if (!inherited::IsEqual(aDrawCommand)) return false;
+  auto* other = dynamic_cast<TppDrawLine*>(aDrawCommand);
+  return other && linePosition_ == other->linePosition_ && lineStyle_ == other->lineStyle_ &&
+         SamePen(pen_.get(), other->pen_.get());
+}
+
+void TppDrawLine::Publish(TPublisher<TppDrawLine>& p) {
+  p.Property("DataType", &TppDrawLine::DataType, &TppDrawLine::SetDataType).Default(dtGraphic);
+  p.Property("LinePosition", &TppDrawLine::LinePosition, &TppDrawLine::SetLinePosition).Default(lpTop);
+  p.Property("LineStyle", &TppDrawLine::LineStyle, &TppDrawLine::SetLineStyle).Default(lsSingle);
+  p.Property("Pen", &TppDrawLine::Pen, &TppDrawLine::SetPen);
+  p.Property("Weight", &TppDrawLine::Weight, &TppDrawLine::SetWeight).NoDefault();
+}
+
 namespace {
 
 struct DrawCommandRegistration {
-  DrawCommandRegistration() { RegisterClassesOf<TppDrawText, TppDrawVariable, TppDrawVar, TppDrawCalc>(); }
+  DrawCommandRegistration() { RegisterClassesOf<TppDrawText, TppDrawVariable, TppDrawVar, TppDrawCalc, TppDrawShape, TppDrawLine>(); }
   ~DrawCommandRegistration() {
     for (TClass cls : {TppDrawText::StaticClass(), TppDrawVariable::StaticClass(), TppDrawVar::StaticClass(),
-                       TppDrawCalc::StaticClass()})
+                       TppDrawCalc::StaticClass(), TppDrawShape::StaticClass(), TppDrawLine::StaticClass()})
       UnRegisterClass(cls);
   }
 };

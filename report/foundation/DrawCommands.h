@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "platform/gui/Edit.h"
+#include "platform/gui/GraphicsObjects.h"
+#include "platform/gui/Shapes.h"
 #include "report/foundation/Page.h"
 #include "report/foundation/ReportFont.h"
 
@@ -159,4 +161,67 @@ class TppDrawCalc : public TppDrawText {
 
  private:
   TppCalcType calcType_ = ctDate;
+};
+
+// A rectangle, rounded rectangle, ellipse or their square forms.
+class TppDrawShape : public TppDrawCommand {
+  KOVAR_CLASS(TppDrawShape, TppDrawCommand)
+
+  explicit TppDrawShape(TComponent* aOwner);
+  void Assign(TPersistent* Source) override;
+  // The base test, then brush, pen, shape and corners.
+  bool IsEqual(TppDrawCommand* aDrawCommand) override;
+
+  TBrush* Brush() const { return brush_.get(); }
+  void SetBrush(TBrush* value) {
+    if (value) brush_->Assign(value);
+  }
+  TPen* Pen() const { return pen_.get(); }
+  void SetPen(TPen* value) {
+    if (value) pen_->Assign(value);
+  }
+  TShapeType ShapeType() const { return shapeType_; }
+  void SetShapeType(TShapeType value) { shapeType_ = value; }
+  Integer XCornerRound() const { return xCornerRound_; }
+  void SetXCornerRound(Integer value) { xCornerRound_ = value; }
+  Integer YCornerRound() const { return yCornerRound_; }
+  void SetYCornerRound(Integer value) { yCornerRound_ = value; }
+
+  static void Publish(TPublisher<TppDrawShape>& p);
+
+ private:
+  std::unique_ptr<TBrush> brush_ = std::make_unique<TBrush>();
+  std::unique_ptr<TPen> pen_ = std::make_unique<TPen>();
+  TShapeType shapeType_ = stRectangle;
+  Integer xCornerRound_ = 0;
+  Integer yCornerRound_ = 0;
+};
+
+// A line along one edge of its rectangle, single or double, its thickness in points.
+class TppDrawLine : public TppDrawCommand {
+  KOVAR_CLASS(TppDrawLine, TppDrawCommand)
+
+  explicit TppDrawLine(TComponent* aOwner);
+  void Assign(TPersistent* Source) override;
+  // The base test, then edge, style and pen; the weight is not compared.
+  bool IsEqual(TppDrawCommand* aDrawCommand) override;
+
+  TppLinePositionType LinePosition() const { return linePosition_; }
+  void SetLinePosition(TppLinePositionType value) { linePosition_ = value; }
+  TppLineStyleType LineStyle() const { return lineStyle_; }
+  void SetLineStyle(TppLineStyleType value) { lineStyle_ = value; }
+  TPen* Pen() const { return pen_.get(); }
+  void SetPen(TPen* value) {
+    if (value) pen_->Assign(value);
+  }
+  Single Weight() const { return weight_; }
+  void SetWeight(Single value) { weight_ = value; }
+
+  static void Publish(TPublisher<TppDrawLine>& p);
+
+ private:
+  TppLinePositionType linePosition_ = lpTop;
+  TppLineStyleType lineStyle_ = lsSingle;
+  std::unique_ptr<TPen> pen_ = std::make_unique<TPen>();
+  Single weight_ = 0;
 };

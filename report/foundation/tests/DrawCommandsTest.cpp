@@ -232,4 +232,38 @@ TEST(DrawVariable, LookAheadKeepsTheHighestSequenceAndAForeignKeyStopsIt) {
   EXPECT_FALSE(page.HasDeferredDrawCommands());
 }
 
+TEST(DrawShapeAndLine, StreamOutAndBackAndCompare) {
+  EnsureGuiApplication();
+  TppDrawShape shape(nullptr);
+  shape.SetWidth(1000);
+  shape.SetShapeType(stRoundRect);
+  shape.SetXCornerRound(500);
+  shape.Brush()->SetColor(clYellow);
+  const String shapeText = ComponentToText(&shape);
+  EXPECT_EQ(shapeText.find("DataType"), String::npos) << shapeText;  // dtGraphic is its default
+  std::unique_ptr<TComponent> holder(ComponentFromText(shapeText));
+  auto* shapeBack = dynamic_cast<TppDrawShape*>(holder.get());
+  ASSERT_NE(shapeBack, nullptr);
+  EXPECT_TRUE(shapeBack->IsEqual(&shape));
+  EXPECT_EQ(shapeBack->DataType(), dtGraphic);
+  shapeBack->Pen()->SetWidth(3);
+  EXPECT_FALSE(shapeBack->IsEqual(&shape));
+
+  TppDrawLine line(nullptr);
+  line.SetLinePosition(lpBottom);
+  line.SetLineStyle(lsDouble);
+  line.SetWeight(1.5f);
+  const String lineText = ComponentToText(&line);
+  EXPECT_NE(lineText.find("Weight = 1.5"), String::npos) << lineText;
+  holder.reset(ComponentFromText(lineText));
+  auto* lineBack = dynamic_cast<TppDrawLine*>(holder.get());
+  ASSERT_NE(lineBack, nullptr);
+  EXPECT_EQ(lineBack->Weight(), 1.5f);
+  EXPECT_EQ(lineBack->LineStyle(), lsDouble);
+  lineBack->SetWeight(3);
+  EXPECT_TRUE(lineBack->IsEqual(&line));  // the weight is not compared
+  lineBack->SetLinePosition(lpTop);
+  EXPECT_FALSE(lineBack->IsEqual(&line));
+}
+
 }  // namespace
