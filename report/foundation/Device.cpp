@@ -20,7 +20,7 @@ struct DeviceRegistry {
   std::vector<DeviceClass> classes;  // in registration order
 };
 
-DeviceRegistry& Registry() {
+DeviceRegistry& DeviceClassRegistry() {
   static DeviceRegistry registry;
   return registry;
 }
@@ -153,7 +153,7 @@ String TppDeviceSubstitutions::SubstituteFontName(const String& aFontName) {
 
 void ppRegisterDeviceClass(TClass aDeviceClass, const String& aDeviceName) {
   if (!aDeviceClass) return;
-  DeviceRegistry& r = Registry();
+  DeviceRegistry& r = DeviceClassRegistry();
   std::lock_guard guard(r.lock);
   for (const DeviceClass& entry : r.classes)
     if (entry.Class == aDeviceClass) return;
@@ -163,21 +163,21 @@ void ppRegisterDeviceClass(TClass aDeviceClass, const String& aDeviceName) {
 
 void ppUnregisterDeviceClass(TClass aDeviceClass) {
   if (!aDeviceClass) return;
-  DeviceRegistry& r = Registry();
+  DeviceRegistry& r = DeviceClassRegistry();
   std::lock_guard guard(r.lock);
   UnRegisterClass(aDeviceClass);
   std::erase_if(r.classes, [aDeviceClass](const DeviceClass& entry) { return entry.Class == aDeviceClass; });
 }
 
 void ppGetDeviceClasses(TStrings& aList) {
-  DeviceRegistry& r = Registry();
+  DeviceRegistry& r = DeviceClassRegistry();
   std::lock_guard guard(r.lock);
   for (const DeviceClass& entry : r.classes)
     aList.AddObject(entry.Name, const_cast<TObject*>(reinterpret_cast<const TObject*>(entry.Class)));
 }
 
 TClass ppGetDeviceClass(const String& aDeviceName) {
-  DeviceRegistry& r = Registry();
+  DeviceRegistry& r = DeviceClassRegistry();
   std::lock_guard guard(r.lock);
   for (const DeviceClass& entry : r.classes)
     if (SameText(entry.Name, aDeviceName)) return entry.Class;
@@ -185,7 +185,7 @@ TClass ppGetDeviceClass(const String& aDeviceName) {
 }
 
 String ppGetDeviceName(TClass aDeviceClass) {
-  DeviceRegistry& r = Registry();
+  DeviceRegistry& r = DeviceClassRegistry();
   std::lock_guard guard(r.lock);
   for (const DeviceClass& entry : r.classes)
     if (entry.Class == aDeviceClass) return entry.Name;
