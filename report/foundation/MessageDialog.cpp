@@ -1,42 +1,32 @@
 #include "report/foundation/MessageDialog.h"
 
-#include <mutex>
+#include "platform/gui/Application.h"
+#include "platform/gui/Graphic.h"
 
 namespace {
 
-std::mutex gLock;
-TppMessageDialogHook gDialogHook;
-TppHelpHook gHelpHook;
+// The help command that opens the help topics.
+constexpr Word kHelpFinder = 0x000B;
 
 }  // namespace
 
-void ppSetMessageDialogHook(TppMessageDialogHook hook) {
-  std::lock_guard guard(gLock);
-  gDialogHook = std::move(hook);
+Integer ppShowMessageDialog(const String& aCaption, const String& aMessage, TMsgDlgType aDialogType,
+                            TMsgDlgButtons aButtons, TGraphic* aIcon) {
+  if (aDialogType == mtCustom) aDialogType = mtError;
+  if (aIcon) aIcon->SetTransparent(true);
+  return MessageDlgEx(aMessage, aCaption, aDialogType, aButtons, mbOK, aIcon);
 }
 
-int ppShowMessageDialog(const String& caption, const String& message, TMsgDlgType type, TMsgDlgButtons buttons,
-                        std::uintptr_t bitmap) {
-  TppMessageDialogHook hook;
-  {
-    std::lock_guard guard(gLock);
-    hook = gDialogHook;
+void ppShowHelp(char aKeyTable, const String& aHelpFile, const String* aKeyword) {
+  (void)aKeyTable;  // one key table is all the help system here knows
+  const String saved = Application->HelpFile();
+  Application->SetHelpFile(aHelpFile);
+  try {
+    if (aKeyword) Application->HelpJump(*aKeyword);
+    else Application->HelpCommand(kHelpFinder, 0);
+  } catch (...) {
+    Application->SetHelpFile(saved);
+    throw;
   }
-  if (type == mtCustom) type = mtError;
-  if (!hook) return (buttons & MsgDlgButton(mbOK)) ? mrOk : mrNone;
-  return hook(caption, message, type, buttons, bitmap);
-}
-
-void ppSetHelpHook(TppHelpHook hook) {
-  std::lock_guard guard(gLock);
-  gHelpHook = std::move(hook);
-}
-
-void ppShowHelp(char keyTable, const String& helpFile, const String* keyword) {
-  TppHelpHook hook;
-  {
-    std::lock_guard guard(gLock);
-    hook = gHelpHook;
-  }
-  if (hook) hook(keyTable, helpFile, keyword);
+  Application->SetHelpFile(saved);
 }

@@ -1,30 +1,18 @@
-// Message dialogs and help for the report writer. The GUI layer installs the hooks; until it
-// does, a dialog answers its default result and help does nothing.
+// Message boxes and help for the report writer, through the window layer: every box passes
+// the application's responder, so tests answer it as a user would.
 #pragma once
-#include <cstdint>
-#include <functional>
 
-#include "platform/runtime/Types.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/Form.h"
 
-enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
-enum TMsgDlgBtn { mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp };
-using TMsgDlgButtons = unsigned;  // bits of TMsgDlgBtn
-constexpr TMsgDlgButtons MsgDlgButton(TMsgDlgBtn b) { return 1u << static_cast<unsigned>(b); }
+class TGraphic;
 
-constexpr int mrNone = 0;
-constexpr int mrOk = 1;
+// The modal result of the button pressed. The caption replaces the type's title when given;
+// a custom type shows as an error; an icon, when given, takes the standard icon's place and
+// is drawn transparent.
+Integer ppShowMessageDialog(const String& aCaption, const String& aMessage, TMsgDlgType aDialogType,
+                            TMsgDlgButtons aButtons, TGraphic* aIcon = nullptr);
 
-// Caption (empty: the standard title), message, type, buttons, bitmap handle (0: standard icon).
-using TppMessageDialogHook =
-    std::function<int(const String& caption, const String& message, TMsgDlgType type, TMsgDlgButtons buttons, std::uintptr_t bitmap)>;
-void ppSetMessageDialogHook(TppMessageDialogHook hook);
-
-// A custom type is shown as the error type.
-int ppShowMessageDialog(const String& caption, const String& message, TMsgDlgType type, TMsgDlgButtons buttons,
-                        std::uintptr_t bitmap = 0);
-
-// Help: the help file is switched for the call only; with a keyword, a keyword search in the
-// key table, without one the help topics.
-using TppHelpHook = std::function<void(char keyTable, const String& helpFile, const String* keyword)>;
-void ppSetHelpHook(TppHelpHook hook);
-void ppShowHelp(char keyTable, const String& helpFile, const String* keyword);
+// The application's help file is switched to the given one for the call. With a keyword the
+// help jumps to it, without one the help topics open.
+void ppShowHelp(char aKeyTable, const String& aHelpFile, const String* aKeyword);

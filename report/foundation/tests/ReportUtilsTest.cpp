@@ -16,7 +16,6 @@
 #include "platform/runtime/Paths.h"
 #include "platform/runtime/Streams.h"
 #include "platform/runtime/SysUtils.h"
-#include "report/foundation/MessageDialog.h"
 #include "report/foundation/ReaderUtils.h"
 #include "report/foundation/RegList.h"
 #include "report/foundation/ReportErrors.h"
@@ -368,24 +367,6 @@ TEST(StreamLookAhead, FindPropertyStopsAtTheValueAndIntegersTruncateFloats) {
   EXPECT_EQ(ppReadInteger(again), 10);
   ASSERT_TRUE(TppHReaderUtils::FindProperty(again, "Caption"));
   EXPECT_THROW(ppReadInteger(again), EReadError);
-}
-
-TEST(MessageDialogs, TheCustomTypeShowsAsAnErrorAndWithoutHookTheDefaultAnswers) {
-  EXPECT_EQ(ppShowMessageDialog("", "x", mtInformation, MsgDlgButton(mbOK)), mrOk);
-  EXPECT_EQ(ppShowMessageDialog("", "x", mtConfirmation, MsgDlgButton(mbYes) | MsgDlgButton(mbNo)), mrNone);
-
-  std::vector<TMsgDlgType> shown;
-  ppSetMessageDialogHook([&shown](const String& caption, const String& message, TMsgDlgType type,
-                                  TMsgDlgButtons, std::uintptr_t) {
-    EXPECT_EQ(caption, "Title");
-    EXPECT_EQ(message, "Text");
-    shown.push_back(type);
-    return 7;
-  });
-  for (TMsgDlgType type : {mtWarning, mtError, mtInformation, mtConfirmation, mtCustom})
-    EXPECT_EQ(ppShowMessageDialog("Title", "Text", type, MsgDlgButton(mbOK)), 7);
-  ppSetMessageDialogHook(nullptr);
-  EXPECT_EQ(shown, (std::vector<TMsgDlgType>{mtWarning, mtError, mtInformation, mtConfirmation, mtError}));
 }
 
 TEST(TempFiles, EachNameIsANewFileWithThePrefixInTheFolder) {

@@ -1,0 +1,220 @@
+// TppForm, the base of the report writer's windows, and the registry of replaceable dialogs:
+// engines never name a concrete dialog; they ask the registry for the form class registered
+// for an abstract dialog class (TppCustomPrintDialog, TppCustomPreviewer ...) and talk to
+// the form only through that abstract class, so a program can put a form of its own in
+// place of any dialog by registering it.
+#pragma once
+
+#include <memory>
+
+#include "platform/gui/Form.h"
+#include "platform/gui/ProgressBar.h"
+#include "platform/gui/Timer.h"
+#include "platform/runtime/StringList.h"
+#include "report/foundation/Page.h"
+
+class TCustomEdit;
+class TppPrinter;
+
+class TppForm : public TForm {
+  KOVAR_CLASS(TppForm, TForm)
+  using OwnerType = TComponent;
+
+  // Builds from the base layout registered for TppForm (a centred dialog) and, on top of
+  // it, the concrete class's own layout when it has one.
+  explicit TppForm(TComponent* aOwner);
+
+  bool CloseQuery() override;
+
+  virtual void DoCustomEvent() { OnCustomHook.CallIfAssigned(this); }
+  // Concrete dialogs reload their captions in the new language.
+  virtual void LanguageChanged() {}
+  // Concrete dialogs arrange their controls for the report.
+  virtual void ReportAssigned() {}
+
+  Integer LanguageIndex() const { return languageIndex_; }
+  void SetLanguageIndex(Integer value);
+  TComponent* Report() const { return report_; }
+  void SetReport(TComponent* value);
+  // Keeps a modal dialog open (ModalResult none) and shows the text in a warning box.
+  void ShowWarning(const String& aMessage);
+  // Commits a pending edit: the exit handler of the active edit box runs.
+  void ExitActiveEdit();
+  void GetCenteredPosition(Integer& aLeft, Integer& aTop);
+  // A length between form and screen resolution, rounded half to even.
+  Integer ScaleToScreen(Integer aValue);
+  Integer ScaleToForm(Integer aValue);
+
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+  TNotifyEvent OnActivateHook;
+  TNotifyEvent OnCustomHook;
+  TNotifyEvent OnCloseQueryHook;
+  TNotifyEvent OnDestroyHook;
+
+ protected:
+  void Activate() override;
+  void BeforeDestruction() override;
+
+ private:
+  Integer languageIndex_ = 0;
+  TComponent* report_ = nullptr;
+};
+
+// The up-down of the report writer's dialogs: sits inside an edit's right edge and draws
+// its own arrows.
+class TppUpDown : public TUpDown {
+  KOVAR_CLASS(TppUpDown, TUpDown)
+  using OwnerType = TComponent;
+
+  explicit TppUpDown(TComponent* aOwner);
+  // An up-down owned by the edit's owner, inside the edit's right edge.
+  static TppUpDown* CreateForEdit(TCustomEdit* aEdit);
+
+ protected:
+  void Paint() override;
+};
+
+// ---- abstract dialogs --------------------------------------------------------------------
+
+class TppCustomPreviewer : public TppForm {
+  KOVAR_CLASS(TppCustomPreviewer, TppForm)
+  using TppForm::TppForm;
+  // The preview's viewer; none in the base.
+  virtual TComponent* GetViewer() { return nullptr; }
+  // Called once the producer applied its preview form settings.
+  virtual void AfterPreviewFormSettings() {}
+};
+
+class TppCustomPrintDialog : public TppForm {
+  KOVAR_CLASS(TppCustomPrintDialog, TppForm)
+  using TppForm::TppForm;
+
+  virtual void SetPageRequest(TppPageRequest* aPageRequest) { PageRequest = aPageRequest; }
+
+  bool AllowPrintToArchive = false;
+  bool AllowPrintToFile = false;
+  String ArchiveFileName;
+  String DeviceType;
+  String TextFileName;
+  TppPageRequest* PageRequest = nullptr;
+  TppPrinter* Printer = nullptr;
+  bool PrinterChanged = false;
+  bool PrintToArchive = false;
+  bool PrintToFile = false;
+  Word Designing = 0;  // bit 0: the producer's owner is being designed
+};
+
+class TppCustomCancelDialog : public TppForm {
+  KOVAR_CLASS(TppCustomCancelDialog, TppForm)
+
+  explicit TppCustomCancelDialog(TComponent* aOwner);
+
+  const String& StatusText() const { return statusText_; }
+  void SetStatusText(const String& value);
+  // The concrete dialog shows the text.
+  virtual void StatusTextChanged() {}
+  // Shows the dialog modally; once the modal loop runs, OnStartHook fires once, and the
+  // producer prints inside the loop.
+  TModalResult ShowModalStart();
+  bool Modal() const { return modal_; }
+  TTimer* StartTimer() const { return timer_; }
+
+  TNotifyEvent OnStartHook;
+
+ protected:
+  void DoShow() override;
+  void DoHide() override;
+  void BeforeDestruction() override;
+
+ private:
+  void TimerFired(TObject* Sender);
+  // Gives the form that was active before the dialog its state back.
+  void RestorePriorForm();
+
+  TCustomForm* priorForm_ = nullptr;
+  bool modal_ = false;
+  String statusText_;
+  TTimer* timer_ = nullptr;  // owned as a component
+};
+
+class TppCustomPrintToFileSetupDialog : public TppForm {
+  KOVAR_CLASS(TppCustomPrintToFileSetupDialog, TppForm)
+  using TppForm::TppForm;
+  void SetCurrentReport(TComponent* aReport) {
+    currentReport_ = aReport;
+    CurrentReportChanged();
+  }
+  TComponent* CurrentReport() const { return currentReport_; }
+  // The concrete dialog loads the report's text-file settings.
+  virtual void CurrentReportChanged() {}
+
+ private:
+  TComponent* currentReport_ = nullptr;
+};
+
+class TppCustomTemplateDialog : public TppForm {
+  KOVAR_CLASS(TppCustomTemplateDialog, TppForm)
+  using TppForm::TppForm;
+  virtual void SetDataPipeline(TComponent* aPipeline) { dataPipeline_ = aPipeline; }
+  TComponent* DataPipeline() const { return dataPipeline_; }
+
+ private:
+  TComponent* dataPipeline_ = nullptr;
+};
+
+// The dialogs that hand their values back through an apply handler.
+class TppCustomApplyDialog : public TppForm {
+  KOVAR_CLASS(TppCustomApplyDialog, TppForm)
+  using TppForm::TppForm;
+  void DoApply() { OnApply.CallIfAssigned(this); }
+  TNotifyEvent OnApply;
+};
+
+#define KOVAR_ABSTRACT_DIALOG(Name, Base) \
+  class Name : public Base {              \
+    KOVAR_CLASS(Name, Base)               \
+    using Base::Base;                     \
+  };
+KOVAR_ABSTRACT_DIALOG(TppCustomPositionDialog, TppCustomApplyDialog)
+KOVAR_ABSTRACT_DIALOG(TppCustomBandPositionDialog, TppCustomApplyDialog)
+KOVAR_ABSTRACT_DIALOG(TppCustomBarCodeDialog, TppCustomApplyDialog)
+KOVAR_ABSTRACT_DIALOG(TppCustomNoDataDialog, TppForm)
+KOVAR_ABSTRACT_DIALOG(TppCustomAutoSearchDialog, TppForm)
+KOVAR_ABSTRACT_DIALOG(TppCustomTextSearchSettingsDialog, TppForm)
+KOVAR_ABSTRACT_DIALOG(TppCustomTemplateErrorDialog, TppForm)
+KOVAR_ABSTRACT_DIALOG(TppCustomRTFEditor, TppForm)
+KOVAR_ABSTRACT_DIALOG(TppCustomCalcDialog, TppForm)
+KOVAR_ABSTRACT_DIALOG(TppCustomCalcOrderDialog, TppForm)
+KOVAR_ABSTRACT_DIALOG(TppCustomCalcTimingDialog, TppForm)
+KOVAR_ABSTRACT_DIALOG(TppCustomPageSettingDialog, TppForm)
+KOVAR_ABSTRACT_DIALOG(TppCustomOutlineSettingsDialog, TppForm)
+KOVAR_ABSTRACT_DIALOG(TppCustomPageSetupDialog, TppForm)
+KOVAR_ABSTRACT_DIALOG(TppCustomGroupDialog, TppForm)
+KOVAR_ABSTRACT_DIALOG(TppCustomFormatDialog, TppForm)
+KOVAR_ABSTRACT_DIALOG(TppCustomGridDialog, TppForm)
+KOVAR_ABSTRACT_DIALOG(TppCustomAboutDialog, TppForm)
+KOVAR_ABSTRACT_DIALOG(TppCustomMemoDialog, TppForm)
+KOVAR_ABSTRACT_DIALOG(TppCustomDBCalcDialog, TppForm)
+KOVAR_ABSTRACT_DIALOG(TppCustomDBTextDialog, TppForm)
+KOVAR_ABSTRACT_DIALOG(TppCustomShiftDialog, TppForm)
+KOVAR_ABSTRACT_DIALOG(TppCustomDataDialog, TppForm)
+KOVAR_ABSTRACT_DIALOG(TppCustomDrillDownDialog, TppForm)
+KOVAR_ABSTRACT_DIALOG(TppCustomMailMergeDialog, TppForm)
+KOVAR_ABSTRACT_DIALOG(TppCustomNewDialog, TppForm)
+KOVAR_ABSTRACT_DIALOG(TppCustomCrossTabDesignerForm, TppForm)
+KOVAR_ABSTRACT_DIALOG(TdaCustomLinkDataViewDialog, TppForm)
+KOVAR_ABSTRACT_DIALOG(TppCustomDataSettingsDialog, TppForm)
+#undef KOVAR_ABSTRACT_DIALOG
+
+// ---- the registry ----
+// Replaces any earlier registration of the abstract class; the form class is also
+// registered by name with the class registry.
+void RegisterReplaceableForm(TClass aAbstractClass, TClass aFormClass);
+// The registered form class leaves the class registry too.
+void UnregisterReplaceableForm(TClass aAbstractClass);
+// Null when nothing is registered: callers then go on without the dialog.
+TClass GetReplaceableFormClass(TClass aAbstractClass);
+// Creates a form of the class registered for the abstract class, built from its layouts;
+// null when none is registered.
+TppForm* ppCreateReplaceableForm(TClass aAbstractClass, TComponent* aOwner);
