@@ -121,13 +121,12 @@ TEST_F(PaginatorTest, DrawingAgreesWithMeasuringAtEveryResolution) {
 
 TEST_F(PaginatorTest, DrawsOnOurCanvases) {
   TRichPaginator pages(std::string_view("{\\rtf1 {\\cf1 x}Hello\\par world}"));
-  auto bitmap = std::make_unique<TBitmap>();
-  bitmap->SetWidth(300);
-  bitmap->SetHeight(100);
+  auto bitmap = std::make_unique<TBitmap>(300, 100);
   bitmap->Canvas()->Brush()->SetColor(clWhite);
   bitmap->Canvas()->FillRect(TRect(0, 0, 300, 100));
   const TRichRangeResult r = pages.Draw(*bitmap->Canvas(), QRect(0, 0, 4000, 1400), 0);
   EXPECT_EQ(r.next, pages.EndPosition());
+  EXPECT_GT(r.heightUsed, 0);
   bitmap->Canvas()->ReleasePainter();
   EXPECT_GE(InkRows(bitmap->Image()).first, 0);
 }
