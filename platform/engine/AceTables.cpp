@@ -36,6 +36,8 @@ UNSIGNED32 AdsConnect60(const char* path, UNSIGNED16, const char* user, const ch
     std::string wanted = Text(path);
     while (wanted.size() > 1 && (wanted.back() == '/' || wanted.back() == '\\')) wanted.pop_back();
     auto found = detail::ResolveExisting(wanted);
+    if (std::string denied = detail::DeniedPart(found ? *found : ResolvePath(wanted)); !denied.empty())
+      ThrowEngineError(AE_ACCESS_DENIED, detail::QuotedPath(denied) + ".");
     std::error_code ec;
     // A path naming a dictionary file connects to the dictionary, as its user.
     std::unique_ptr<Dictionary> dictionary;
@@ -46,7 +48,7 @@ UNSIGNED32 AdsConnect60(const char* path, UNSIGNED16, const char* user, const ch
       found = dictionary->Folder();
     }
     if (!found || !std::filesystem::is_directory(*found, ec))
-      ThrowEngineError(AE_PATH_NOT_FOUND, "\"" + std::string(path ? path : "") + "\".");
+      ThrowEngineError(AE_PATH_NOT_FOUND, detail::QuotedPath(path ? path : "") + ".");
     Engine& e = Engine::Instance();
     ADSHANDLE h = e.NewHandle();
     e.connections[h].folder = *found;
@@ -100,18 +102,22 @@ UNSIGNED32 AdsOpenTable(ADSHANDLE connection, const char* name, const char*, UNS
     if (const Dictionary* d = e.ConnectionOf(connection).dictionary.get();
         d != nullptr && std::strpbrk(name, "/\\") == nullptr) {
       const DictionaryTable* t = d->FindTable(name);
-      if (t == nullptr) ThrowEngineError(AE_TABLE_NOT_IN_DICTIONARY, "\"" + std::string(name) + "\".");
+      if (t == nullptr) ThrowEngineError(AE_TABLE_NOT_IN_DICTIONARY, detail::QuotedPath(name) + ".");
       wanted = detail::TableFileName(FolderOf(connection), t->file);
       password = t->password;
     }
     auto path = detail::ResolveExisting(wanted);
-    if (!path) ThrowEngineError(AE_TABLE_NOT_FOUND, "\"" + std::string(name) + "\".");
+    if (!path) {
+      if (std::string denied = detail::DeniedPart(ResolvePath(wanted)); !denied.empty())
+        ThrowEngineError(AE_ACCESS_DENIED, detail::QuotedPath(denied) + ".");
+      ThrowEngineError(AE_TABLE_NOT_FOUND, detail::QuotedPath(name) + ".");
+    }
     std::string canonical = std::filesystem::weakly_canonical(*path).string();
     bool exclusive = (options & ADS_EXCLUSIVE) != 0;
     auto file = e.PooledFile(connection, canonical, (options & ADS_READONLY) != 0);
     TableShare& share = file->Share();
     if (share.exclusive || (exclusive && share.opens > 0))
-      ThrowEngineError(AE_TABLE_IN_USE, "\"" + std::string(name) + "\".");
+      ThrowEngineError(AE_TABLE_IN_USE, detail::QuotedPath(name) + ".");
     // Other processes: the folder's lock file.
     AcquireOpenLock(*file, exclusive, share.opens == 0);
     auto object = std::make_unique<CursorObject>();
@@ -272,12 +278,12 @@ UNSIGNED32 EngineCreateTable(ADSHANDLE connection, const char* name, const Table
     Engine::Instance().RequireWritable(connection);
     if (name == nullptr || *name == '\0') ThrowEngineError(AE_INVALID_ARGUMENT, "No table name was given.");
     std::string path = detail::TableFileName(FolderOf(connection), Text(name));
-    if (detail::ResolveExisting(path)) ThrowEngineError(AE_TABLE_EXISTS, "\"" + std::string(name) + "\".");
+    if (detail::ResolveExisting(path)) ThrowEngineError(AE_TABLE_EXISTS, detail::QuotedPath(name) + ".");
     path = ResolvePath(path);
     std::string folder = std::filesystem::path(path).parent_path().string();
     std::error_code ec;
     if (!std::filesystem::is_directory(folder.empty() ? "." : folder, ec))
-      ThrowEngineError(AE_PATH_NOT_FOUND, "\"" + folder + "\".");
+      ThrowEngineError(AE_PATH_NOT_FOUND, detail::QuotedPath(folder) + ".");
     TableSchema schema = TableSchema::FromDefinition(definition);
     if (!definition.DefaultIndex().empty() && schema.FindIndex(definition.DefaultIndex()) < 0)
       ThrowEngineError(AE_INDEX_NOT_FOUND, "\"" + definition.DefaultIndex() + "\".");
@@ -290,9 +296,10 @@ UNSIGNED32 EngineCreateIndex(ADSHANDLE connection, const char* table, const Inde
     Engine::Instance().RequireWritable(connection);
     std::string wanted = detail::TableFileName(FolderOf(connection), Text(table));
     auto path = detail::ResolveExisting(wanted);
-    if (!path) ThrowEngineError(AE_TABLE_NOT_FOUND, "\"" + std::string(table ? table : "") + "\".");
+    if (!path) ThrowEngineError(AE_TABLE_NOT_FOUND, detail::QuotedPath(table ? table : "") + ".");
     auto file = TableFile::Open(std::filesystem::weakly_canonical(*path).string(), false);
-    if (file->Share().opens > 0) ThrowEngineError(AE_TABLE_IN_USE, "\"" + std::string(table) + "\".");
+    if (file->Share().opens > 0) ThrowEngineError(AE_TABLE_IN_USE, detail::QuotedPath(table) + ".");
+    if (file->ReadOnly()) ThrowEngineError(AE_READ_ONLY, detail::QuotedPath(file->Path()) + ".");
     file->AddIndex(index);
   });
 }

@@ -86,6 +86,7 @@ void TStatusBar::Publish(TPublisher<TStatusBar>& p) {
   p.Property("SimplePanel", &TStatusBar::SimplePanel, &TStatusBar::SetSimplePanel).Default(false);
   p.Property("SimpleText", &TStatusBar::SimpleText, &TStatusBar::SetSimpleText);
   p.Property("SizeGrip", &TStatusBar::SizeGrip, &TStatusBar::SetSizeGrip).Default(true);
+  PublishParentColorOff(p);
 }
 
 TCollection* TStatusBar::Panels() const { return panels_.get(); }

@@ -373,6 +373,7 @@ void TTreeView::Publish(TPublisher<TTreeView>& p) {
   p.Property("OnDeletion", &TTreeView::OnDeletion);
   p.Property("OnCustomDrawItem", &TTreeView::OnCustomDrawItem);
   p.Property("OnAdvancedCustomDrawItem", &TTreeView::OnAdvancedCustomDrawItem);
+  PublishParentColorOff(p);
 }
 
 QWidget* TTreeView::CreateWidget(const TCreateParams&, QWidget* ParentWidget) {
