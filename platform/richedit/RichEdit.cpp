@@ -301,7 +301,7 @@ void TCustomRichEdit::ContentsChanged(int from, int removed, int added) {
     const auto height = static_cast<Integer>(doc_->size().height());
     if (height != lastHeight_) {
       lastHeight_ = height;
-      RequestSize(TRect(0, 0, Width(), height));
+      RequestSize(TRect{0, 0, Width(), height});
     }
   }
 }
@@ -568,7 +568,7 @@ void TCustomRichEdit::Print(const String& Caption) {
   const double dpiY = painter ? painter->device()->logicalDpiY() : 96;
   const TRect area = pageRect_.Right > pageRect_.Left && pageRect_.Bottom > pageRect_.Top
                          ? pageRect_
-                         : TRect(0, 0, printer->PageWidth(), printer->PageHeight());
+                         : TRect{0, 0, printer->PageWidth(), printer->PageHeight()};
   const QRect twips(static_cast<int>(area.Left * 1440 / dpiX), static_cast<int>(area.Top * 1440 / dpiY),
                     static_cast<int>((area.Right - area.Left) * 1440 / dpiX),
                     static_cast<int>((area.Bottom - area.Top) * 1440 / dpiY));
@@ -583,20 +583,20 @@ void TCustomRichEdit::Print(const String& Caption) {
 }
 
 TPoint TCustomRichEdit::PosFromChar(Integer index) const {
-  if (index < 0 || index > doc_->characterCount() - 1) return TPoint(-1, -1);
+  if (index < 0 || index > doc_->characterCount() - 1) return TPoint{-1, -1};
   QTextCursor c(doc_.get());
   c.setPosition(index);
   if (widget_) {
     const QRect r = widget_->cursorRect(c);
-    return TPoint(r.left(), r.top());
+    return TPoint{r.left(), r.top()};
   }
   const QTextBlock b = c.block();
   const QTextLayout* layout = b.layout();
   const QRectF br = doc_->documentLayout()->blockBoundingRect(b);
   const QTextLine line = layout->lineForTextPosition(index - b.position());
-  if (!line.isValid()) return TPoint(static_cast<Integer>(br.left()), static_cast<Integer>(br.top()));
-  return TPoint(static_cast<Integer>(br.left() + line.cursorToX(index - b.position())),
-                static_cast<Integer>(br.top() + line.y()));
+  if (!line.isValid()) return TPoint{static_cast<Integer>(br.left()), static_cast<Integer>(br.top())};
+  return TPoint{static_cast<Integer>(br.left() + line.cursorToX(index - b.position())),
+                static_cast<Integer>(br.top() + line.y())};
 }
 
 Integer TCustomRichEdit::CharFromPos(TPoint point) const {
@@ -1096,7 +1096,7 @@ void TCustomRichEdit::EMScroll(TMessage& Message) {
 }
 
 void TCustomRichEdit::EMRequestResize(TMessage&) {
-  RequestSize(TRect(0, 0, Width(), static_cast<Integer>(doc_->size().height())));
+  RequestSize(TRect{0, 0, Width(), static_cast<Integer>(doc_->size().height())});
 }
 
 // Embedded objects are not available: the requests succeed and there is no object.

@@ -95,6 +95,9 @@ int HexValue(char c) {
   return -1;
 }
 
+// Control characters other than the tab, and the two non-characters, have no place in text.
+bool Unwanted(char16_t c) { return (c < 0x20 && c != u'\t') || c == 0xFFFE || c == 0xFFFF; }
+
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 class Reader {
@@ -354,7 +357,9 @@ QTextCharFormat Reader::Format(const CharState& s) const {
   return f;
 }
 
-void Reader::Text(const QString& text) {
+void Reader::Text(const QString& input) {
+  QString text = input;
+  text.removeIf([](QChar c) { return Unwanted(c.unicode()); });
   if (text.isEmpty()) return;
   if (pendingBreak_) BreakPending();
   if (!run_.isEmpty() && !(runState_ == Top().ch)) FlushRun();
@@ -363,6 +368,7 @@ void Reader::Text(const QString& text) {
 }
 
 void Reader::TextChar(char16_t c) {
+  if (Unwanted(c)) return;
   if (pendingBreak_) BreakPending();
   if (!run_.isEmpty() && !(runState_ == Top().ch)) FlushRun();
   runState_ = Top().ch;
@@ -486,7 +492,9 @@ void Reader::KeepObject() {
   }
   p = std::min(p, data_.size());
   QTextCharFormat f = Format(Top().ch);
-  f.setProperty(OpaqueRtfProperty, QByteArray(data_.data() + open, static_cast<qsizetype>(p - open)));
+  QByteArray raw(data_.data() + open, static_cast<qsizetype>(p - open));
+  if (depth > 0) raw.append(depth, '}');  // cut off: closed so that writing it back stays well-formed
+  f.setProperty(OpaqueRtfProperty, raw);
   if (pendingBreak_) BreakPending();
   FlushRun();
   cursor_.insertText(QString(QChar::ObjectReplacementCharacter), f);
@@ -650,7 +658,7 @@ void Reader::Word(std::string_view w, bool hasParam, int p) {
   }
   if (w == "u") {
     FlushBytes();
-    if (p >= -32768 && p <= 0xFFFF && p != -1) TextChar(static_cast<char16_t>(static_cast<unsigned>(p) & 0xFFFF));
+    if (p >= -32768 && p <= 0xFFFF) TextChar(static_cast<char16_t>(static_cast<unsigned>(p) & 0xFFFF));
     skip_ = g.uc;
     return;
   }

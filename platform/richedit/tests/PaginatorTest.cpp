@@ -123,7 +123,7 @@ TEST_F(PaginatorTest, DrawsOnOurCanvases) {
   TRichPaginator pages(std::string_view("{\\rtf1 {\\cf1 x}Hello\\par world}"));
   auto bitmap = std::make_unique<TBitmap>(300, 100);
   bitmap->Canvas()->Brush()->SetColor(clWhite);
-  bitmap->Canvas()->FillRect(TRect(0, 0, 300, 100));
+  bitmap->Canvas()->FillRect(TRect{0, 0, 300, 100});
   const TRichRangeResult r = pages.Draw(*bitmap->Canvas(), QRect(0, 0, 4000, 1400), 0);
   EXPECT_EQ(r.next, pages.EndPosition());
   EXPECT_GT(r.heightUsed, 0);

@@ -334,7 +334,7 @@ TEST_F(RichEditTest, FormatRangeMeasuresAndDraws) {
   for (int i = 0; i < 80; ++i) rtf += "A line of the notes that fills the page\\par ";
   StreamIn(edit, rtf + "}", SF_RTF);
   FORMATRANGE fr;
-  fr.rc = TRect(0, 0, 6480, 2880);
+  fr.rc = TRect{0, 0, 6480, 2880};
   fr.rcPage = fr.rc;
   fr.chrg = {0, -1};
   const LRESULT next = edit->Perform(EM_FORMATRANGE, 0, reinterpret_cast<LPARAM>(&fr));
@@ -345,14 +345,14 @@ TEST_F(RichEditTest, FormatRangeMeasuresAndDraws) {
   TBitmap page(700, 400);
   FORMATRANGE draw;
   draw.hdc = draw.hdcTarget = page.Canvas();
-  draw.rc = TRect(0, 0, 6480, 2880);
+  draw.rc = TRect{0, 0, 6480, 2880};
   draw.chrg = {0, -1};
   EXPECT_EQ(edit->Perform(EM_FORMATRANGE, 1, reinterpret_cast<LPARAM>(&draw)), next);
   edit->Perform(EM_FORMATRANGE, 0, 0);
   // An empty document is one empty page: everything fits at once.
   TRichEdit empty(form.get());
   FORMATRANGE none;
-  none.rc = TRect(0, 0, 6480, 2880);
+  none.rc = TRect{0, 0, 6480, 2880};
   none.chrg = {0, -1};
   EXPECT_EQ(empty.Perform(EM_FORMATRANGE, 0, reinterpret_cast<LPARAM>(&none)), 0);
 }
@@ -376,7 +376,7 @@ TEST_F(RichEditTest, PositionsAndScrolling) {
   const TPoint first = edit->PosFromChar(0);
   const TPoint second = edit->PosFromChar(5);
   EXPECT_GT(second.Y, first.Y);
-  EXPECT_EQ(edit->CharFromPos(TPoint(second.X + 1, second.Y + 2)), 5);
+  EXPECT_EQ(edit->CharFromPos(TPoint{second.X + 1, second.Y + 2}), 5);
   EXPECT_EQ(edit->FirstVisibleLine(), 0);
   edit->ScrollPage(true);
   TestKit::ProcessMessages();
