@@ -268,7 +268,7 @@ TEST_F(RtfTest, DamagedInputLoadsWhatItCan) {
       {"unclosed groups", "{\\rtf1 a{\\b b{\\i c", "abc"},
       {"extra closing braces", "{\\rtf1 a}}}b", "a"},
       {"unknown words", "{\\rtf1\\foo12\\barbaz a\\qux-3 b}", "ab"},
-      {"control characters", "{\\rtf1 a\\'01\x02\\u65535?\\u9 b}", "a\tb"},
+      {"control characters", "{\\rtf1 a\\'01\x02\\u65535?\\u9?b}", "a\tb"},
       {"bad hex", "{\\rtf1 a\\'zzb\\'4}", "azzb4"},
       {"huge numbers", "{\\rtf1\\fs99999999999999999999\\li-99999999999999\\u99999999999 xy}", "y"},
       {"over-long word", "{\\rtf1\\" + std::string(100, 'a') + " x}", "x"},
