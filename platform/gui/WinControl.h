@@ -32,6 +32,9 @@ struct TCreateParams {
   Integer X = 0, Y = 0, Width = 0, Height = 0;
   HWND WndParent = nullptr;
   Cardinal WindowClassStyle = 0;
+  // The window class the control answers to ("RICHEDIT20A", "SysMonthCal32"); empty for
+  // the generic one.
+  String WinClassName;
 };
 
 // A canvas that draws on a control: a windowed control's window, or for a graphic control

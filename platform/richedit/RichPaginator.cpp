@@ -1,0 +1,188 @@
+#include "platform/richedit/RichPaginator.h"
+
+#include <QtGui/QAbstractTextDocumentLayout>
+#include <QtGui/QPaintDevice>
+#include <QtGui/QPainter>
+#include <QtGui/QTextBlock>
+#include <QtGui/QTextCursor>
+#include <QtGui/QTextDocument>
+#include <QtGui/QTextLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/gui/Canvas.h"
+#include "platform/richedit/RichText.h"
+#include "platform/richedit/RtfReader.h"
+
+using namespace richtext;
+
+TRichPaginator::TRichPaginator(const QTextDocument& source) : doc_(source.clone()) { Prepare(); }
+
+TRichPaginator::TRichPaginator(std::string_view rtfOrText) : doc_(std::make_unique<QTextDocument>()) {
+  if (!LoadRtf(rtfOrText, *doc_))
+    doc_->setPlainText(QString::fromUtf8(rtfOrText.data(), static_cast<qsizetype>(rtfOrText.size())));
+  Prepare();
+}
+
+TRichPaginator::~TRichPaginator() = default;
+
+int TRichPaginator::EndPosition() const { return doc_->characterCount() - 1; }
+
+namespace {
+
+double Scaled(double units) { return units * TwipsPerUnit; }
+
+}  // namespace
+
+// Every length becomes twips and every font a pixel size in twips (20 per point): pixel
+// sizes do not depend on the device, so the layout is the same wherever it is drawn.
+void TRichPaginator::Prepare() {
+  doc_->setUndoRedoEnabled(false);
+  doc_->setDocumentMargin(0);
+  doc_->setUseDesignMetrics(true);
+  doc_->setIndentWidth(Scaled(doc_->indentWidth()));
+  QFont base = doc_->defaultFont();
+  const double basePoints = base.pointSizeF() > 0 ? base.pointSizeF() : 12.0;
+  base.setPixelSize(static_cast<int>(std::lround(basePoints * 20)));
+  doc_->setDefaultFont(base);
+  QTextCursor c(doc_.get());
+  for (QTextBlock b = doc_->begin(); b.isValid(); b = b.next()) {
+    QTextBlockFormat bf = b.blockFormat();
+    bf.setLeftMargin(Scaled(bf.leftMargin()));
+    bf.setRightMargin(Scaled(bf.rightMargin()));
+    bf.setTopMargin(Scaled(bf.topMargin()));
+    bf.setBottomMargin(Scaled(bf.bottomMargin()));
+    bf.setTextIndent(Scaled(bf.textIndent()));
+    QList<QTextOption::Tab> tabs = bf.tabPositions();
+    for (QTextOption::Tab& t : tabs) t.position = Scaled(t.position);
+    bf.setTabPositions(tabs);
+    if (bf.lineHeightType() == QTextBlockFormat::MinimumHeight || bf.lineHeightType() == QTextBlockFormat::FixedHeight)
+      bf.setLineHeight(Scaled(bf.lineHeight()), bf.lineHeightType());
+    c.setPosition(b.position());
+    c.setBlockFormat(bf);
+    std::vector<std::pair<QTextFragment, QTextCharFormat>> changes;
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+      QTextCharFormat cf = it.fragment().charFormat();
+      const double points = cf.fontPointSize() > 0 ? cf.fontPointSize() : basePoints;
+      cf.clearProperty(QTextFormat::FontPointSize);
+      cf.setProperty(QTextFormat::FontPixelSize, static_cast<int>(std::lround(points * 20)));
+      if (cf.isImageFormat()) {
+        QTextImageFormat img = cf.toImageFormat();
+        if (img.width() > 0) img.setWidth(Scaled(img.width()));
+        if (img.height() > 0) img.setHeight(Scaled(img.height()));
+        cf = img;
+      }
+      changes.emplace_back(it.fragment(), cf);
+    }
+    for (const auto& [frag, cf] : changes) {
+      c.setPosition(frag.position());
+      c.setPosition(frag.position() + frag.length(), QTextCursor::KeepAnchor);
+      c.setCharFormat(cf);
+    }
+  }
+}
+
+void TRichPaginator::Layout(int widthTwips) {
+  widthTwips = std::max(widthTwips, 0);
+  if (widthTwips == width_) return;
+  width_ = widthTwips;
+  // A zero width would set no wrapping at all; one twip wraps at every character.
+  doc_->setTextWidth(std::max(widthTwips, 1));
+  doc_->size();  // lays out the whole document
+  lines_.clear();
+  for (QTextBlock b = doc_->begin(); b.isValid(); b = b.next()) {
+    const QTextLayout* layout = b.layout();
+    const double y = layout->position().y();
+    const int n = layout->lineCount();
+    for (int i = 0; i < n; ++i) {
+      const QTextLine line = layout->lineAt(i);
+      const int start = b.position() + line.textStart();
+      const int end = i + 1 == n ? b.position() + b.length() : start + line.textLength();
+      lines_.push_back({start, end, y + line.y(), y + line.y() + line.height()});
+    }
+  }
+}
+
+std::size_t TRichPaginator::FirstLine(int position) const {
+  const auto it = std::upper_bound(lines_.begin(), lines_.end(), position,
+                                   [](int pos, const Line& l) { return pos < l.end; });
+  return static_cast<std::size_t>(it - lines_.begin());
+}
+
+TRichRangeResult TRichPaginator::Measure(int widthTwips, int heightTwips, int start, int end) {
+  Layout(widthTwips);
+  const int docEnd = EndPosition();
+  if (end < 0 || end > docEnd) end = docEnd;
+  start = std::clamp(start, 0, docEnd);
+  TRichRangeResult r{start, 0};
+  std::size_t i = FirstLine(start);
+  if (i >= lines_.size()) return r;
+  const double top = lines_[i].top;
+  bool placed = false;
+  for (; i < lines_.size(); ++i) {
+    const Line& l = lines_[i];
+    if (placed && l.start >= end) break;
+    if (l.bottom - top > heightTwips + 0.01) {
+      r.next = l.start;
+      return r;
+    }
+    placed = true;
+    r.heightUsed = static_cast<int>(std::ceil(l.bottom - top - 0.01));
+  }
+  r.next = end;
+  return r;
+}
+
+TRichRangeResult TRichPaginator::Draw(QPainter& painter, double dpiX, double dpiY, const QRect& rectTwips, int start,
+                                      int end) {
+  const TRichRangeResult r = Measure(rectTwips.width(), rectTwips.height(), start, end);
+  if (r.heightUsed <= 0) return r;
+  const std::size_t first = FirstLine(std::clamp(start, 0, EndPosition()));
+  if (first >= lines_.size()) return r;
+  const double top = lines_[first].top;
+  const double sx = dpiX / 1440.0, sy = dpiY / 1440.0;
+  painter.save();
+  painter.translate(rectTwips.left() * sx, rectTwips.top() * sy);
+  painter.scale(sx, sy);
+  painter.setClipRect(QRectF(0, 0, std::max(rectTwips.width(), 1), r.heightUsed), Qt::IntersectClip);
+  painter.translate(0, -top);
+  QAbstractTextDocumentLayout::PaintContext ctx;
+  ctx.clip = QRectF(0, top, std::max(rectTwips.width(), 1), r.heightUsed);
+  ctx.palette.setColor(QPalette::Text, Qt::black);
+  doc_->documentLayout()->draw(&painter, ctx);
+  painter.restore();
+  return r;
+}
+
+TRichRangeResult TRichPaginator::Draw(TCanvas& canvas, const QRect& rectTwips, int start, int end) {
+  QPainter* p = canvas.Painter();
+  if (!p) return Measure(rectTwips.width(), rectTwips.height(), start, end);
+  const QPaintDevice* d = p->device();
+  return Draw(*p, d->logicalDpiX(), d->logicalDpiY(), rectTwips, start, end);
+}
+
+std::vector<int> TRichPaginator::PageStarts(int widthTwips, int heightTwips) {
+  std::vector<int> pages;
+  const int end = EndPosition();
+  int start = 0;
+  for (;;) {
+    pages.push_back(start);
+    int next = Measure(widthTwips, heightTwips, start).next;
+    if (next <= start) {  // not one line fits: the line gets the page anyway
+      const std::size_t i = FirstLine(start);
+      next = i < lines_.size() ? lines_[i].end : end;
+    }
+    if (next >= end) break;
+    start = next;
+  }
+  return pages;
+}
+
+QRect PageTextRectTwips(int pageWidth, int pageHeight, int left, int top, int right, int bottom, int offsetX,
+                        int offsetY) {
+  const int x = std::max(left - offsetX, 0);
+  const int y = std::max(top - offsetY, 0);
+  const int w = std::max(pageWidth - left - right, 0);
+  const int h = std::max(pageHeight - top - bottom, 0);
+  return QRect(x, y, w, h);
+}

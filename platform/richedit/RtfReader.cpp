@@ -1,0 +1,744 @@
+#include "platform/richedit/RtfReader.h"
+
+#include <QtGui/QImage>
+#include <QtGui/QTextBlock>
+#include <QtGui/QTextCursor>
+#include <QtGui/QTextDocument>
+#include <QtGui/QTextList>
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <map>
+#include <vector>
+
+#include "platform/richedit/RichText.h"
+#include "platform/runtime/CodePages.h"
+
+namespace {
+
+using namespace richtext;
+
+// Deeper nesting is counted but not kept: no real document comes near it.
+constexpr std::size_t MaxDepth = 256;
+constexpr int TwipsLimit = 31680;  // 22 inches, the largest length a paragraph word keeps
+
+int ClampTwips(int v) { return std::clamp(v, -TwipsLimit, TwipsLimit); }
+
+enum class Dest { Text, FontTable, ColorTable, Skip, Pict, FieldInst, Pn };
+
+struct CharState {
+  int font = -1;  // -1: the default font
+  int halfPoints = 24;
+  bool bold = false, italic = false, underline = false, strike = false, protect = false;
+  int fg = 0, bg = 0;  // colour table indices, 0: automatic
+  int link = -1;       // index of the hyperlink target
+  bool operator==(const CharState&) const = default;
+};
+
+struct ParaState {
+  Qt::Alignment align = Qt::AlignLeft;
+  int li = 0, ri = 0, fi = 0, sb = 0, sa = 0, sl = 0;
+  bool slmult = false;
+  std::vector<QTextOption::Tab> tabs;
+  QTextOption::TabType nextTabKind = QTextOption::LeftTab;
+  QTextListFormat::Style numbering = QTextListFormat::ListStyleUndefined;
+  int numberingTab = -1;
+};
+
+struct Group {
+  Dest dest = Dest::Text;
+  CharState ch;
+  ParaState para;
+  int uc = 1;
+  bool ignorable = false;  // opened with \*
+  bool first = true;       // no word seen yet
+  int field = -1;          // the field this group belongs to
+  std::size_t open = 0;    // offset of the '{'
+};
+
+struct Font {
+  QString name;
+  int charset = 0;
+};
+
+struct Picture {
+  QByteArray hex;
+  QByteArray binary;
+  bool known = false;  // PNG or JPEG, which we can show
+  int picw = 0, pich = 0, goalw = 0, goalh = 0, scalex = 100, scaley = 100;
+};
+
+int CharsetCodePage(int charset) {
+  switch (charset) {
+    case 128: return 932;
+    case 129: return 949;
+    case 134: return 936;
+    case 136: return 950;
+    case 161: return 1253;
+    case 162: return 1254;
+    case 163: return 1258;
+    case 177: return 1255;
+    case 178: return 1256;
+    case 186: return 1257;
+    case 204: return 1251;
+    case 222: return 874;
+    case 238: return 1250;
+    case 254: return 437;
+    default: return 1252;
+  }
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Control characters other than the tab, and the two non-characters, have no place in text.
+bool Unwanted(char16_t c) { return (c < 0x20 && c != u'\t') || c == 0xFFFE || c == 0xFFFF; }
+
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+class Reader {
+ public:
+  Reader(std::string_view data, QTextCursor& cursor, const TRtfReadOptions& options)
+      : data_(data), cursor_(cursor), options_(options) {}
+
+  void Run();
+
+ private:
+  Group& Top() { return stack_.back(); }
+  void OpenGroup();
+  void CloseGroup();
+  void Word(std::string_view word, bool hasParam, int param);
+  void Symbol(char c);
+  void Byte(unsigned char b);
+  void Text(const QString& text);
+  void TextChar(char16_t c);
+  void FlushBytes();
+  void FlushRun();
+  void Paragraph();
+  void BreakPending();
+  void ApplyParagraph();
+  void EndPicture(Group& g);
+  void EndFieldInst(Group& g);
+  void KeepObject();
+  int CodePage() const;
+  QTextCharFormat Format(const CharState& s) const;
+  bool ParagraphWord(std::string_view w, bool hasParam, int p, ParaState& para);
+  bool CharWord(std::string_view w, bool hasParam, int p, CharState& ch);
+
+  std::string_view data_;
+  std::size_t pos_ = 0;
+  QTextCursor& cursor_;
+  TRtfReadOptions options_;
+  std::vector<Group> stack_;
+  std::size_t overflow_ = 0;  // groups opened beyond MaxDepth
+  bool done_ = false;
+  int ansiCodePage_ = 1252;
+  int defaultFont_ = 0;
+  std::map<int, Font> fonts_;
+  int fontEntry_ = -1;
+  QString fontName_;
+  std::vector<QColor> colors_;  // index 0 is automatic
+  int red_ = 0, green_ = 0, blue_ = 0;
+  bool colorSeen_ = false;
+  std::vector<QString> links_;
+  std::vector<QString> fieldInst_;
+  Picture pict_;
+  QByteArray bytes_;  // \'hh bytes still to decode
+  int bytesCodePage_ = 1252;
+  QString run_;
+  CharState runState_;
+  int skip_ = 0;  // characters still to skip after \u
+  bool pendingBreak_ = false;
+  bool paraTouched_ = false;  // paragraph words seen since the last \par
+  bool anyBlock_ = false;
+};
+
+bool IsSkippedDestination(std::string_view w) {
+  static const std::string_view names[] = {
+      "stylesheet", "info", "header", "headerl", "headerr", "headerf", "footer", "footerl",
+      "footerr", "footerf", "footnote", "listtable", "listoverridetable", "revtbl", "rsidtbl",
+      "pntext", "listtext", "nonshppict", "xmlnstbl", "themedata", "colorschememapping",
+      "latentstyles", "datastore", "generator", "filetbl", "pgdsctbl",
+      "annotation", "atnid", "atnauthor", "bkmkstart", "bkmkend", "template", "docvar",
+      "userprops", "pnseclvl", "txe", "xe", "tc", "do", "shpinst", "sp", "sn", "sv"};
+  return std::find(std::begin(names), std::end(names), w) != std::end(names);
+}
+
+void Reader::Run() {
+  stack_.push_back(Group{});
+  const std::size_t end = options_.byteLimit ? std::min(options_.byteLimit, data_.size()) : data_.size();
+  while (pos_ < end && !done_) {
+    const char c = data_[pos_];
+    if (c == '{') {
+      ++pos_;
+      OpenGroup();
+    } else if (c == '}') {
+      ++pos_;
+      CloseGroup();
+    } else if (c == '\\') {
+      ++pos_;
+      if (pos_ >= end) break;
+      const char n = data_[pos_];
+      if (IsLetter(n)) {
+        const std::size_t start = pos_;
+        while (pos_ < end && IsLetter(data_[pos_]) && pos_ - start < 32) ++pos_;
+        const std::string_view word = data_.substr(start, pos_ - start);
+        while (pos_ < end && IsLetter(data_[pos_])) ++pos_;  // an over-long word is cut
+        bool hasParam = false, negative = false;
+        long long value = 0;
+        if (pos_ < end && data_[pos_] == '-' && pos_ + 1 < end && data_[pos_ + 1] >= '0' && data_[pos_ + 1] <= '9') {
+          negative = true;
+          ++pos_;
+        }
+        while (pos_ < end && data_[pos_] >= '0' && data_[pos_] <= '9') {
+          hasParam = true;
+          if (value < 10000000000LL) value = value * 10 + (data_[pos_] - '0');
+          ++pos_;
+        }
+        if (pos_ < end && data_[pos_] == ' ') ++pos_;
+        value = std::clamp<long long>(negative ? -value : value, INT32_MIN, INT32_MAX);
+        Word(word, hasParam, static_cast<int>(value));
+      } else if (n == '\'') {
+        ++pos_;
+        const int hi = pos_ < end ? HexValue(data_[pos_]) : -1;
+        const int lo = pos_ + 1 < end ? HexValue(data_[pos_ + 1]) : -1;
+        if (hi >= 0 && lo >= 0) {
+          pos_ += 2;
+          Byte(static_cast<unsigned char>(hi * 16 + lo));
+        }
+      } else {
+        ++pos_;
+        Symbol(n);
+      }
+    } else if (c == '\r' || c == '\n' || c == '\0') {
+      ++pos_;
+    } else {
+      ++pos_;
+      if (Top().dest == Dest::Pict) {
+        if (HexValue(c) >= 0) pict_.hex += c;
+        continue;
+      }
+      if (c == '\t') {
+        Symbol('\t');
+      } else if (static_cast<unsigned char>(c) >= 0x80) {
+        Byte(static_cast<unsigned char>(c));
+      } else if (skip_ > 0) {
+        --skip_;
+      } else if (Top().dest == Dest::Text) {
+        FlushBytes();
+        TextChar(static_cast<char16_t>(c));
+      } else if (Top().dest == Dest::FontTable) {
+        if (c == ';') {
+          if (fontEntry_ >= 0) fonts_[fontEntry_].name = fontName_.trimmed();
+          fontName_.clear();
+        } else {
+          fontName_ += QChar(c);
+        }
+      } else if (Top().dest == Dest::ColorTable) {
+        if (c == ';') {
+          colors_.push_back(colorSeen_ ? QColor(red_, green_, blue_) : QColor());
+          red_ = green_ = blue_ = 0;
+          colorSeen_ = false;
+        }
+      } else if (Top().dest == Dest::FieldInst && Top().field >= 0) {
+        fieldInst_[static_cast<std::size_t>(Top().field)] += QChar(c);
+      }
+    }
+  }
+  FlushBytes();
+  FlushRun();
+  if (paraTouched_ && !pendingBreak_) ApplyParagraph();
+  if (pendingBreak_ && !options_.dropFinalParagraph) BreakPending();
+}
+
+void Reader::OpenGroup() {
+  FlushBytes();
+  skip_ = 0;
+  if (stack_.size() >= MaxDepth) {
+    ++overflow_;
+    return;
+  }
+  Group g = Top();
+  g.ignorable = false;
+  g.first = true;
+  g.open = pos_ - 1;
+  stack_.push_back(std::move(g));
+}
+
+void Reader::CloseGroup() {
+  FlushBytes();
+  skip_ = 0;
+  if (overflow_ > 0) {
+    --overflow_;
+    return;
+  }
+  if (stack_.size() <= 1) {  // the document's own group closed: what follows is not RTF
+    done_ = true;
+    return;
+  }
+  Group g = std::move(stack_.back());
+  stack_.pop_back();
+  if (g.dest == Dest::Pict && Top().dest != Dest::Pict) EndPicture(g);
+  if (g.dest == Dest::FieldInst && Top().dest != Dest::FieldInst) EndFieldInst(g);
+  if (g.dest == Dest::FontTable && Top().dest != Dest::FontTable && fontEntry_ >= 0 && !fontName_.isEmpty()) {
+    fonts_[fontEntry_].name = fontName_.trimmed();
+    fontName_.clear();
+  }
+}
+
+int Reader::CodePage() const {
+  const int font = stack_.back().ch.font >= 0 ? stack_.back().ch.font : defaultFont_;
+  const auto it = fonts_.find(font);
+  if (it != fonts_.end() && it->second.charset != 0 && it->second.charset != 1) return CharsetCodePage(it->second.charset);
+  return ansiCodePage_;
+}
+
+void Reader::Byte(unsigned char b) {
+  if (skip_ > 0) {
+    --skip_;
+    return;
+  }
+  const Dest d = Top().dest;
+  if (d == Dest::Pict) return;
+  if (d != Dest::Text && d != Dest::FontTable && d != Dest::FieldInst) return;
+  const int cp = CodePage();
+  if (!bytes_.isEmpty() && cp != bytesCodePage_) FlushBytes();
+  bytesCodePage_ = cp;
+  bytes_ += static_cast<char>(b);
+}
+
+void Reader::FlushBytes() {
+  if (bytes_.isEmpty()) return;
+  const String raw(bytes_.constData(), static_cast<std::size_t>(bytes_.size()));
+  bytes_.clear();
+  String utf8;
+  try {
+    utf8 = IsSupportedCodePage(bytesCodePage_) ? ToUtf8(raw, bytesCodePage_) : AnsiToUtf8(raw);
+  } catch (...) {
+    utf8 = AnsiToUtf8(raw);
+  }
+  const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+  switch (Top().dest) {
+    case Dest::Text: Text(text); break;
+    case Dest::FontTable: fontName_ += text; break;
+    case Dest::FieldInst:
+      if (Top().field >= 0) fieldInst_[static_cast<std::size_t>(Top().field)] += text;
+      break;
+    default: break;
+  }
+}
+
+QTextCharFormat Reader::Format(const CharState& s) const {
+  QTextCharFormat f;
+  const int font = s.font >= 0 ? s.font : defaultFont_;
+  const auto it = fonts_.find(font);
+  if (it != fonts_.end()) {
+    if (!it->second.name.isEmpty()) f.setFontFamilies({it->second.name});
+    if (it->second.charset != 0) f.setProperty(CharsetProperty, it->second.charset);
+  }
+  f.setFontPointSize(s.halfPoints / 2.0);
+  f.setFontWeight(s.bold ? QFont::Bold : QFont::Normal);
+  f.setFontItalic(s.italic);
+  f.setFontUnderline(s.underline);
+  f.setFontStrikeOut(s.strike);
+  if (s.fg > 0 && static_cast<std::size_t>(s.fg) < colors_.size() && colors_[s.fg].isValid())
+    f.setForeground(colors_[s.fg]);
+  if (s.bg > 0 && static_cast<std::size_t>(s.bg) < colors_.size() && colors_[s.bg].isValid())
+    f.setBackground(colors_[s.bg]);
+  if (s.protect) f.setProperty(ProtectedProperty, true);
+  if (s.link >= 0) {
+    f.setAnchor(true);
+    f.setAnchorHref(links_[static_cast<std::size_t>(s.link)]);
+  }
+  return f;
+}
+
+void Reader::Text(const QString& input) {
+  QString text = input;
+  text.removeIf([](QChar c) { return Unwanted(c.unicode()); });
+  if (text.isEmpty()) return;
+  if (pendingBreak_) BreakPending();
+  if (!run_.isEmpty() && !(runState_ == Top().ch)) FlushRun();
+  runState_ = Top().ch;
+  run_ += text;
+}
+
+void Reader::TextChar(char16_t c) {
+  if (Unwanted(c)) return;
+  if (pendingBreak_) BreakPending();
+  if (!run_.isEmpty() && !(runState_ == Top().ch)) FlushRun();
+  runState_ = Top().ch;
+  run_ += QChar(c);
+}
+
+void Reader::FlushRun() {
+  if (run_.isEmpty()) return;
+  cursor_.insertText(run_, Format(runState_));
+  run_.clear();
+  anyBlock_ = true;
+}
+
+void Reader::ApplyParagraph() {
+  const ParaState& p = Top().para;
+  QTextBlockFormat f;
+  f.setAlignment(p.align);
+  f.setLeftMargin(TwipsToUnits(p.li));
+  f.setRightMargin(TwipsToUnits(p.ri));
+  f.setTextIndent(TwipsToUnits(p.fi));
+  f.setTopMargin(TwipsToUnits(p.sb));
+  f.setBottomMargin(TwipsToUnits(p.sa));
+  if (p.sl != 0) {
+    if (p.slmult) f.setLineHeight(std::clamp(p.sl, 1, 24000) * 100.0 / 240.0, QTextBlockFormat::ProportionalHeight);
+    else if (p.sl > 0) f.setLineHeight(TwipsToUnits(p.sl), QTextBlockFormat::MinimumHeight);
+    else f.setLineHeight(TwipsToUnits(-p.sl), QTextBlockFormat::FixedHeight);
+  }
+  f.setTabPositions(QList<QTextOption::Tab>(p.tabs.begin(), p.tabs.end()));
+  if (p.numberingTab >= 0) f.setProperty(NumberingTabProperty, p.numberingTab);
+  cursor_.setBlockFormat(f);
+  QTextBlock block = cursor_.block();
+  if (p.numbering != QTextListFormat::ListStyleUndefined) {
+    const QTextBlock prev = block.previous();
+    QTextList* prevList = prev.isValid() ? prev.textList() : nullptr;
+    if (prevList && prevList->format().style() == p.numbering) {
+      if (block.textList() != prevList) prevList->add(block);
+    } else if (!block.textList() || block.textList()->format().style() != p.numbering) {
+      QTextListFormat lf;
+      lf.setStyle(p.numbering);
+      lf.setIndent(0);
+      cursor_.createList(lf);
+    }
+  } else if (QTextList* list = block.textList()) {
+    list->remove(block);
+    cursor_.setBlockFormat(f);  // removal resets the indent
+  }
+}
+
+void Reader::Paragraph() {
+  FlushBytes();
+  if (Top().dest != Dest::Text) return;
+  if (pendingBreak_) BreakPending();
+  FlushRun();
+  ApplyParagraph();
+  paraTouched_ = false;
+  pendingBreak_ = true;
+}
+
+void Reader::BreakPending() {
+  pendingBreak_ = false;
+  FlushRun();
+  cursor_.insertBlock();
+  anyBlock_ = true;
+  ApplyParagraph();
+}
+
+void Reader::EndPicture(Group& g) {
+  (void)g;
+  if (!pict_.known) return;
+  QByteArray raw = pict_.binary;
+  if (raw.isEmpty()) raw = QByteArray::fromHex(pict_.hex);
+  QImage image;
+  if (!image.loadFromData(raw)) return;
+  QTextDocument* doc = cursor_.document();
+  static std::atomic<quint64> pictures{0};
+  const QString name = QStringLiteral("rtfpict:%1").arg(++pictures);
+  doc->addResource(QTextDocument::ImageResource, QUrl(name), image);
+  QTextImageFormat f;
+  f.setName(name);
+  const double w = pict_.goalw > 0 ? pict_.goalw * pict_.scalex / 100.0 : image.width() * 15.0;
+  const double h = pict_.goalh > 0 ? pict_.goalh * pict_.scaley / 100.0 : image.height() * 15.0;
+  f.setWidth(TwipsToUnits(w));
+  f.setHeight(TwipsToUnits(h));
+  if (pendingBreak_) BreakPending();
+  FlushRun();
+  cursor_.insertImage(f);
+  anyBlock_ = true;
+}
+
+void Reader::EndFieldInst(Group& g) {
+  if (g.field < 0) return;
+  QString inst = fieldInst_[static_cast<std::size_t>(g.field)].trimmed();
+  if (!inst.startsWith(QLatin1String("HYPERLINK"), Qt::CaseInsensitive)) return;
+  inst = inst.mid(9).trimmed();
+  QString url;
+  if (inst.startsWith(QLatin1Char('"'))) {
+    const qsizetype close = inst.indexOf(QLatin1Char('"'), 1);
+    url = inst.mid(1, close < 0 ? -1 : close - 1);
+  } else {
+    url = inst.section(QLatin1Char(' '), 0, 0);
+  }
+  links_.push_back(url);
+  // The result group that follows is a sibling inside the field's group.
+  Top().ch.link = static_cast<int>(links_.size() - 1);
+}
+
+// The \object group is kept byte for byte: it is written back as it came.
+void Reader::KeepObject() {
+  const std::size_t open = Top().open;
+  std::size_t p = pos_;
+  int depth = 1;
+  while (p < data_.size() && depth > 0) {
+    const char c = data_[p];
+    if (c == '\\') {
+      p += 2;
+      continue;
+    }
+    if (c == '{') ++depth;
+    else if (c == '}') --depth;
+    ++p;
+  }
+  p = std::min(p, data_.size());
+  QTextCharFormat f = Format(Top().ch);
+  QByteArray raw(data_.data() + open, static_cast<qsizetype>(p - open));
+  if (depth > 0) raw.append(depth, '}');  // cut off: closed so that writing it back stays well-formed
+  f.setProperty(OpaqueRtfProperty, raw);
+  if (pendingBreak_) BreakPending();
+  FlushRun();
+  cursor_.insertText(QString(QChar::ObjectReplacementCharacter), f);
+  anyBlock_ = true;
+  pos_ = p;
+  stack_.pop_back();
+  if (depth > 0) done_ = true;  // the object ran to the end of the data
+}
+
+bool Reader::CharWord(std::string_view w, bool hasParam, int p, CharState& ch) {
+  const bool on = !hasParam || p != 0;
+  if (w == "plain") {
+    const int link = ch.link;
+    ch = CharState{};
+    ch.link = link;
+  } else if (w == "b") ch.bold = on;
+  else if (w == "i") ch.italic = on;
+  else if (w == "ul" || w == "uld" || w == "uldb" || w == "ulw" || w == "uldash" || w == "ulth") ch.underline = on;
+  else if (w == "ulnone") ch.underline = false;
+  else if (w == "strike" || w == "striked") ch.strike = on;
+  else if (w == "protect") ch.protect = on;
+  else if (w == "f") ch.font = hasParam ? std::max(p, 0) : -1;
+  else if (w == "fs") ch.halfPoints = hasParam && p > 0 ? std::min(p, 3276) : 24;
+  else if (w == "cf") ch.fg = std::max(p, 0);
+  else if (w == "cb" || w == "highlight") ch.bg = std::max(p, 0);
+  else return false;
+  return true;
+}
+
+bool Reader::ParagraphWord(std::string_view w, bool hasParam, int p, ParaState& para) {
+  if (w == "pard") {
+    para = ParaState{};
+  } else if (w == "ql") para.align = Qt::AlignLeft;
+  else if (w == "qc") para.align = Qt::AlignHCenter;
+  else if (w == "qr") para.align = Qt::AlignRight;
+  else if (w == "qj") para.align = Qt::AlignJustify;
+  else if (w == "li") para.li = ClampTwips(p);
+  else if (w == "ri") para.ri = ClampTwips(p);
+  else if (w == "fi") para.fi = ClampTwips(p);
+  else if (w == "sb") para.sb = std::clamp(p, 0, TwipsLimit);
+  else if (w == "sa") para.sa = std::clamp(p, 0, TwipsLimit);
+  else if (w == "sl") para.sl = ClampTwips(p);
+  else if (w == "slmult") para.slmult = !hasParam || p != 0;
+  else if (w == "tqr") para.nextTabKind = QTextOption::RightTab;
+  else if (w == "tqc") para.nextTabKind = QTextOption::CenterTab;
+  else if (w == "tqdec") para.nextTabKind = QTextOption::DelimiterTab;
+  else if (w == "tx" || w == "tb") {
+    if (para.tabs.size() < 64) {
+      QTextOption::Tab tab(TwipsToUnits(std::clamp(p, 0, TwipsLimit)), para.nextTabKind);
+      if (para.nextTabKind == QTextOption::DelimiterTab) tab.delimiter = QLatin1Char('.');
+      para.tabs.push_back(tab);
+    }
+    para.nextTabKind = QTextOption::LeftTab;
+  } else if (w == "ls") {
+    if (p > 0 && para.numbering == QTextListFormat::ListStyleUndefined) para.numbering = QTextListFormat::ListDisc;
+  } else return false;
+  return true;
+}
+
+void Reader::Word(std::string_view w, bool hasParam, int p) {
+  Group& g = Top();
+  const bool first = g.first;
+  g.first = false;
+  if (skip_ > 0 && g.dest == Dest::Text && w != "u" && w != "bin") {
+    FlushBytes();
+    --skip_;
+    return;
+  }
+  if (w != "u") FlushBytes();
+
+  if (w == "bin") {  // raw bytes follow; a picture keeps them, everything else skips them
+    const std::size_t n = std::min<std::size_t>(hasParam && p > 0 ? static_cast<std::size_t>(p) : 0, data_.size() - pos_);
+    if (g.dest == Dest::Pict) pict_.binary.append(data_.data() + pos_, static_cast<qsizetype>(n));
+    pos_ += n;
+    return;
+  }
+  if (g.dest == Dest::Skip) return;
+
+  // Destinations.
+  if (first && g.dest != Dest::Pict) {
+    if (w == "fonttbl") { g.dest = Dest::FontTable; return; }
+    if (w == "colortbl") { g.dest = Dest::ColorTable; colors_.clear(); return; }
+    if (w == "pict") {
+      g.dest = Dest::Pict;
+      pict_ = Picture{};
+      return;
+    }
+    if (w == "object") {
+      if (g.dest == Dest::Text) KeepObject();
+      else g.dest = Dest::Skip;
+      return;
+    }
+    if (w == "field") {
+      fieldInst_.emplace_back();
+      g.field = static_cast<int>(fieldInst_.size() - 1);
+      return;
+    }
+    if (w == "fldinst") { g.dest = Dest::FieldInst; return; }
+    if (w == "fldrslt" || w == "shppict" || w == "shp" || w == "shprslt") return;
+    if (w == "pn") { g.dest = Dest::Pn; return; }
+    if (IsSkippedDestination(w) || g.ignorable) { g.dest = Dest::Skip; return; }
+  }
+
+  switch (g.dest) {
+    case Dest::FontTable:
+      if (w == "f") {
+        if (fontEntry_ >= 0 && !fontName_.isEmpty()) fonts_[fontEntry_].name = fontName_.trimmed();
+        fontName_.clear();
+        fontEntry_ = std::max(p, 0);
+        fonts_[fontEntry_];
+      } else if (w == "fcharset" && fontEntry_ >= 0) {
+        fonts_[fontEntry_].charset = p;
+      }
+      return;
+    case Dest::ColorTable:
+      if (w == "red") red_ = std::clamp(p, 0, 255), colorSeen_ = true;
+      else if (w == "green") green_ = std::clamp(p, 0, 255), colorSeen_ = true;
+      else if (w == "blue") blue_ = std::clamp(p, 0, 255), colorSeen_ = true;
+      return;
+    case Dest::Pict:
+      if (w == "pngblip" || w == "jpegblip") pict_.known = true;
+      else if (w == "picw") pict_.picw = p;
+      else if (w == "pich") pict_.pich = p;
+      else if (w == "picwgoal") pict_.goalw = std::clamp(p, 0, TwipsLimit);
+      else if (w == "pichgoal") pict_.goalh = std::clamp(p, 0, TwipsLimit);
+      else if (w == "picscalex") pict_.scalex = std::clamp(p, 1, 1000);
+      else if (w == "picscaley") pict_.scaley = std::clamp(p, 1, 1000);
+      return;
+    case Dest::Pn: {
+      // The numbering belongs to the paragraph of the enclosing group.
+      ParaState& para = stack_.size() >= 2 ? stack_[stack_.size() - 2].para : g.para;
+      if (w == "pnlvlblt") para.numbering = QTextListFormat::ListDisc;
+      else if (w == "pndec") para.numbering = QTextListFormat::ListDecimal;
+      else if (w == "pnlcltr") para.numbering = QTextListFormat::ListLowerAlpha;
+      else if (w == "pnucltr") para.numbering = QTextListFormat::ListUpperAlpha;
+      else if (w == "pnlcrm") para.numbering = QTextListFormat::ListLowerRoman;
+      else if (w == "pnucrm") para.numbering = QTextListFormat::ListUpperRoman;
+      else if (w == "pnindent") para.numberingTab = std::clamp(p, 0, TwipsLimit);
+      else if (w == "pntxtb" || w == "pntxta") g.dest = Dest::Skip;
+      return;
+    }
+    case Dest::FieldInst:
+    case Dest::Skip:
+      return;
+    case Dest::Text:
+      break;
+  }
+
+  if (w == "rtf" || w == "ansi") return;
+  if (w == "ansicpg") {
+    if (hasParam && IsSupportedCodePage(p)) ansiCodePage_ = p;
+    return;
+  }
+  if (w == "deff") {
+    defaultFont_ = std::max(p, 0);
+    return;
+  }
+  if (w == "uc") {
+    g.uc = std::clamp(p, 0, 10);
+    return;
+  }
+  if (w == "u") {
+    FlushBytes();
+    if (p >= -32768 && p <= 0xFFFF) TextChar(static_cast<char16_t>(static_cast<unsigned>(p) & 0xFFFF));
+    skip_ = g.uc;
+    return;
+  }
+  if (w == "par" || w == "row" || w == "page" || w == "sect") {
+    Paragraph();
+    return;
+  }
+  if (w == "cell" || w == "nestcell") return TextChar(u'\t');
+  if (w == "tab") return TextChar(u'\t');
+  if (w == "line") return TextChar(QChar::LineSeparator);
+  if (w == "bullet") return TextChar(u'\x2022');
+  if (w == "emdash") return TextChar(u'\x2014');
+  if (w == "endash") return TextChar(u'\x2013');
+  if (w == "lquote") return TextChar(u'\x2018');
+  if (w == "rquote") return TextChar(u'\x2019');
+  if (w == "ldblquote") return TextChar(u'\x201C');
+  if (w == "rdblquote") return TextChar(u'\x201D');
+  if (CharWord(w, hasParam, p, g.ch)) return;
+  if (ParagraphWord(w, hasParam, p, g.para)) {
+    paraTouched_ = true;
+    return;
+  }
+  // Any other word is ignored.
+}
+
+void Reader::Symbol(char c) {
+  Group& g = Top();
+  g.first = false;
+  if (c == '*') {
+    g.ignorable = true;
+    g.first = true;  // the destination word follows
+    return;
+  }
+  if (g.dest == Dest::Pict) return;
+  if (skip_ > 0) {
+    --skip_;
+    return;
+  }
+  if (c == '\r' || c == '\n') {  // "\" at a line end is a paragraph mark
+    Paragraph();
+    return;
+  }
+  char16_t ch = 0;
+  switch (c) {
+    case '\\': case '{': case '}': ch = static_cast<char16_t>(c); break;
+    case '~': ch = u'\x00A0'; break;
+    case '-': ch = u'\x00AD'; break;
+    case '_': ch = u'\x2011'; break;
+    case '\t': ch = u'\t'; break;
+    default: return;
+  }
+  FlushBytes();
+  if (g.dest == Dest::Text) TextChar(ch);
+  else if (g.dest == Dest::FontTable && ch > u' ') fontName_ += QChar(ch);
+  else if (g.dest == Dest::FieldInst && g.field >= 0) fieldInst_[static_cast<std::size_t>(g.field)] += QChar(ch);
+}
+
+}  // namespace
+
+bool IsRtf(std::string_view data) {
+  std::size_t i = 0;
+  while (i < data.size() && (data[i] == ' ' || data[i] == '\r' || data[i] == '\n' || data[i] == '\t')) ++i;
+  return data.substr(i, 5) == "{\\rtf";
+}
+
+bool ReadRtf(std::string_view data, QTextCursor& cursor, const TRtfReadOptions& options) {
+  if (!IsRtf(data)) return false;
+  std::size_t i = 0;
+  while (data[i] != '{') ++i;
+  cursor.beginEditBlock();
+  cursor.removeSelectedText();
+  Reader reader(data.substr(i + 1), cursor, options);
+  reader.Run();
+  cursor.endEditBlock();
+  return true;
+}
+
+bool LoadRtf(std::string_view data, QTextDocument& document) {
+  if (!IsRtf(data)) return false;
+  document.clear();
+  QTextCursor cursor(&document);
+  return ReadRtf(data, cursor);
+}

@@ -1,0 +1,150 @@
+// Pages of rich text: text rectangles from page and margins, long documents split with no
+// character lost or repeated, measuring and drawing agreeing on every device resolution,
+// and the paginator working off the GUI thread.
+#include <gtest/gtest.h>
+
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <QtGui/QTextDocument>
+#include <thread>
+
+#include "platform/gui/Application.h"
+#include "platform/gui/Bitmap.h"
+#include "platform/gui/Canvas.h"
+#include "platform/richedit/RichPaginator.h"
+#include "platform/runtime/SysUtils.h"
+
+namespace {
+
+class PaginatorTest : public ::testing::Test {
+ protected:
+  void SetUp() override { EnsureQtApplication(); }
+};
+
+std::string LongRtf(int paragraphs) {
+  std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 DejaVu Sans;}}\\f0\\fs24 ";
+  for (int i = 0; i < paragraphs; ++i) {
+    rtf += "Paragraph " + IntToStr(i) + " of the payroll notes, long enough to wrap over more than one line "
+           "when the page is narrow.";
+    if (i % 7 == 3) rtf += "{\\b\\fs40 Big}";
+    rtf += "\\par ";
+  }
+  return rtf + "}";
+}
+
+// Rows of the image holding anything but white.
+std::pair<int, int> InkRows(const QImage& image) {
+  int first = -1, last = -1;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixel(x, y) != qRgb(255, 255, 255)) {
+        if (first < 0) first = y;
+        last = y;
+        break;
+      }
+  return {first, last};
+}
+
+TEST_F(PaginatorTest, TextRectangleOfAPage) {
+  // Letter, two-inch side margins, one inch top and bottom, no unprintable offset.
+  EXPECT_EQ(PageTextRectTwips(12240, 15840, 2880, 1440, 2880, 1440), QRect(2880, 1440, 6480, 12960));
+  // The printable area starts a quarter inch in: the rectangle moves, its size stays.
+  EXPECT_EQ(PageTextRectTwips(12240, 15840, 2880, 1440, 2880, 1440, 360, 360), QRect(2520, 1080, 6480, 12960));
+  // Margins larger than the page give an empty rectangle, never a negative one.
+  const QRect r = PageTextRectTwips(12240, 15840, 9000, 9000, 9000, 9000);
+  EXPECT_EQ(r.width(), 0);
+  EXPECT_EQ(r.height(), 0);
+  TRichPaginator pages(LongRtf(3));
+  const auto starts = pages.PageStarts(r.width(), r.height());
+  EXPECT_EQ(starts.front(), 0);
+  for (std::size_t i = 1; i < starts.size(); ++i) EXPECT_GT(starts[i], starts[i - 1]);
+}
+
+TEST_F(PaginatorTest, AnEmptyDocumentIsOneEmptyPage) {
+  TRichPaginator empty(std::string_view(""));
+  EXPECT_EQ(empty.EndPosition(), 0);
+  EXPECT_EQ(empty.PageStarts(6480, 12960), std::vector<int>{0});
+  const TRichRangeResult r = empty.Measure(6480, 12960, 0);
+  EXPECT_EQ(r.next, 0);
+  EXPECT_GT(r.heightUsed, 0);  // the empty line
+}
+
+TEST_F(PaginatorTest, LongDocumentsSplitWithNothingLostOrRepeated) {
+  QTextDocument doc;
+  doc.setPlainText(QString());
+  TRichPaginator pages(LongRtf(200));
+  const int width = 6480, height = 4320;
+  const auto starts = pages.PageStarts(width, height);
+  ASSERT_GT(starts.size(), 20u);
+  for (std::size_t i = 0; i < starts.size(); ++i) {
+    const int end = i + 1 < starts.size() ? starts[i + 1] : pages.EndPosition();
+    const TRichRangeResult r = pages.Measure(width, height, starts[i]);
+    EXPECT_EQ(r.next, end) << "page " << i;  // the next page starts where this one stopped
+    EXPECT_LE(r.heightUsed, height);
+    EXPECT_GT(r.heightUsed, 0);
+  }
+  EXPECT_LT(starts.back(), pages.EndPosition());
+  // A wider page holds more: fewer pages.
+  EXPECT_LT(pages.PageStarts(width * 2, height).size(), starts.size());
+  // A range measured on its own stops at its end.
+  EXPECT_EQ(pages.Measure(width, 1000000, 10, 50).next, 50);
+  // Nothing fits into a rectangle lower than a line.
+  const TRichRangeResult none = pages.Measure(width, 20, 0);
+  EXPECT_EQ(none.next, 0);
+  EXPECT_EQ(none.heightUsed, 0);
+  // Yet paging still moves on, a line a page.
+  const auto tiny = pages.PageStarts(width, 20);
+  EXPECT_GT(tiny.size(), starts.size());
+}
+
+TEST_F(PaginatorTest, DrawingAgreesWithMeasuringAtEveryResolution) {
+  TRichPaginator pages(LongRtf(40));
+  const QRect rect(1440, 1440, 6480, 4320);  // one inch in, 4.5 × 3 inches
+  const auto starts = pages.PageStarts(rect.width(), rect.height());
+  ASSERT_GE(starts.size(), 2u);
+  for (const double dpi : {96.0, 300.0}) {
+    const int side = static_cast<int>(dpi * 8.5);
+    QImage image(side, side, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    const TRichRangeResult drawn = pages.Draw(p, dpi, dpi, rect, starts[1]);
+    p.end();
+    const TRichRangeResult measured = pages.Measure(rect.width(), rect.height(), starts[1]);
+    EXPECT_EQ(drawn.next, measured.next) << dpi;
+    EXPECT_EQ(drawn.heightUsed, measured.heightUsed) << dpi;
+    const auto [first, last] = InkRows(image);
+    ASSERT_GE(first, 0) << dpi;
+    EXPECT_GE(first, static_cast<int>(dpi));  // nothing above the rectangle
+    EXPECT_LE(last, static_cast<int>(dpi * (1440 + measured.heightUsed) / 1440.0) + 1) << dpi;
+  }
+}
+
+TEST_F(PaginatorTest, DrawsOnOurCanvases) {
+  TRichPaginator pages(std::string_view("{\\rtf1 {\\cf1 x}Hello\\par world}"));
+  auto bitmap = std::make_unique<TBitmap>(300, 100);
+  bitmap->Canvas()->Brush()->SetColor(clWhite);
+  bitmap->Canvas()->FillRect(TRect{0, 0, 300, 100});
+  const TRichRangeResult r = pages.Draw(*bitmap->Canvas(), QRect(0, 0, 4000, 1400), 0);
+  EXPECT_EQ(r.next, pages.EndPosition());
+  EXPECT_GT(r.heightUsed, 0);
+  bitmap->Canvas()->ReleasePainter();
+  EXPECT_GE(InkRows(bitmap->Image()).first, 0);
+}
+
+TEST_F(PaginatorTest, WorksOnAWorkerThread) {
+  const std::string rtf = LongRtf(60);
+  std::vector<int> onWorker;
+  std::thread worker([&] {
+    TRichPaginator pages(rtf);
+    onWorker = pages.PageStarts(6480, 4320);
+    QImage image(800, 800, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    pages.Draw(p, 96, 96, QRect(0, 0, 6480, 4320), onWorker.back());
+  });
+  worker.join();
+  TRichPaginator here(rtf);
+  EXPECT_EQ(onWorker, here.PageStarts(6480, 4320));
+}
+
+}  // namespace
