@@ -613,6 +613,10 @@ void TCanvas::FloodFill(Integer x, Integer y, TColor color, TFillStyle style) {
       }
     }
   }
+  // A region built from rectangles wants them in rows, top to bottom, left to right.
+  std::sort(spans.begin(), spans.end(), [](const QRect& a, const QRect& b) {
+    return a.top() != b.top() ? a.top() < b.top() : a.left() < b.left();
+  });
   filled.setRects(spans.data(), static_cast<int>(spans.size()));
   FillRegion(filled);
   Changed();

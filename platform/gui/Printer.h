@@ -5,11 +5,12 @@
 
 #include <memory>
 
+#include "platform/components/TypInfo.h"
 #include "platform/gui/PrinterCanvas.h"
 #include "platform/runtime/StringList.h"
 #include "platform/runtime/SyncObjects.h"
 
-enum TPrinterOrientation { poPortrait, poLandscape };
+KOVAR_ENUM_TYPE(TPrinterOrientation, poPortrait, poLandscape)
 
 class TPrinter {
  public:

@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "platform/components/TypInfo.h"
+#include "platform/gui/DataModule.h"
+#include "platform/gui/Screen.h"
 #include "platform/runtime/Strings.h"
 #include "platform/runtime/SysUtils.h"
 #include "report/foundation/ReportUtils.h"
@@ -20,8 +22,18 @@ void EraseFromBack(std::vector<TppCommunicator*>& list, TppCommunicator* object)
 TppCommunicator::TppCommunicator(TComponent* AOwner) : TComponent(AOwner) {}
 
 TppCommunicator::~TppCommunicator() {
-  SendNotify(ppopRemove);
+  SendRemoveNotices();
   *alive_ = false;
+}
+
+void TppCommunicator::BeforeDestruction() {
+  inherited::BeforeDestruction();
+  SendRemoveNotices();
+}
+
+void TppCommunicator::SendRemoveNotices() {
+  SendNotify(ppopRemove);
+  // The receivers forgot this object; it forgets them too, so that nothing is told twice.
   notifies_.clear();
   notifySet_.clear();
   subscribers_.clear();
@@ -312,9 +324,17 @@ TppCommunicatorPickList::TppCommunicatorPickList(TppCommunicator* aCommunicator,
     for (int i = 0; i < names.Count(); ++i) AddComponent(provider_->GetComponent(names[i]));
     return;
   }
-  if (TComponent* owner = communicator_->Owner())
-    for (int i = 0; i < owner->ComponentCount(); ++i)
-      if (owner->Components(i)->InheritsFrom(componentClass_)) AddComponent(owner->Components(i));
+  TComponent* owner = communicator_->Owner();
+  AddComponentsOf(owner);
+  // Then the data modules of the application; an owner that is one of them is listed once.
+  for (int i = 0; i < Screen->DataModuleCount(); ++i)
+    if (TComponent* module = Screen->DataModules(i); module != owner) AddComponentsOf(module);
+}
+
+void TppCommunicatorPickList::AddComponentsOf(TComponent* aContainer) {
+  if (!aContainer) return;
+  for (int i = 0; i < aContainer->ComponentCount(); ++i)
+    if (aContainer->Components(i)->InheritsFrom(componentClass_)) AddComponent(aContainer->Components(i));
 }
 
 void TppCommunicatorPickList::AddComponent(TComponent* aComponent) {

@@ -120,6 +120,9 @@ class TppCommunicator : public TComponent {
   TppEventNotifyEvent OnEventNotify;
 
  protected:
+  // Sends the destruction notice while the object is still whole, so that a receiver asking
+  // the sender's class hears its real one; the destructor only covers objects not made with new.
+  void BeforeDestruction() override;
   // Stores a user name without checks or notice.
   void StoreUserName(const String& aUserName) { userName_ = aUserName; }
 
@@ -130,6 +133,8 @@ class TppCommunicator : public TComponent {
   String UniqueUserNameIn(TComponent* aComponent, TComponent* aOwner);
   void DropLink(TppCommunicator* aObject);
   void DropSubscriber(TppCommunicator* aObject);
+  // Destruction notice to every linked object, then both lists are emptied.
+  void SendRemoveNotices();
 
   TObject* designerLink_ = nullptr;
   Word flags_ = 0;
@@ -143,7 +148,8 @@ class TppCommunicator : public TComponent {
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
-// A list of the components of one class by user name, for the designer's drop-downs.
+// A list of the components of one class by user name, for the designer's drop-downs: those
+// its designer offers, or else those of its owner and of the application's data modules.
 class TppCommunicatorPickList : public TStringList {
   KOVAR_CLASS(TppCommunicatorPickList, TStringList)
 
@@ -154,6 +160,8 @@ class TppCommunicatorPickList : public TStringList {
 
  private:
   void AddComponent(TComponent* aComponent);
+  // The components of the container that are of the class, in its order.
+  void AddComponentsOf(TComponent* aContainer);
 
   TppCommunicator* communicator_;
   IppComponentProvider* provider_;

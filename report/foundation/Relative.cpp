@@ -14,6 +14,12 @@ TppRelative::~TppRelative() {
   FreeChildren();
 }
 
+void TppRelative::BeforeDestruction() {
+  Destroying();
+  SetParent(nullptr);
+  inherited::BeforeDestruction();
+}
+
 void TppRelative::SetParent(TppRelative* aParent) {
   if (!HasParent()) return;
   for (TppRelative* p = aParent; p; p = p->parent_)

@@ -63,6 +63,11 @@ class TppRelative : public TppCommunicator {
   void ReadState(TReader* Reader) override;
   void DefineProperties(TFiler* Filer) override;
 
+ protected:
+  // Leaves the parent while the object is whole, so that a parent filing its children by
+  // class sees the real one; the destructor only covers objects not made with new.
+  void BeforeDestruction() override;
+
  private:
   std::vector<TppRelative*> children_;
   Integer childType_ = 0;

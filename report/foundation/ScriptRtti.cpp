@@ -151,6 +151,7 @@ bool TraRTTI::GetPropValue(TObject* object, const String& name, void* value) con
       *static_cast<Int64*>(value) = static_cast<Int64>(std::nearbyint(GetFloatProp(object, prop) * 10000));
       return true;
     case daString: *static_cast<String*>(value) = GetStrProp(object, prop); return true;
+    case daVariant: *static_cast<Variant*>(value) = GetVariantProp(object, prop); return true;
     case daClass: *static_cast<TObject**>(value) = GetObjectProp(object, prop); return true;
     default: return false;
   }
@@ -174,6 +175,7 @@ bool TraRTTI::SetPropValue(TObject* object, const String& name, const void* valu
     case daExtended: SetFloatProp(object, prop, *static_cast<const Extended*>(value)); return true;
     case daCurrency: SetFloatProp(object, prop, static_cast<Extended>(*static_cast<const Int64*>(value)) / 10000); return true;
     case daString: SetStrProp(object, prop, *static_cast<const String*>(value)); return true;
+    case daVariant: SetVariantProp(object, prop, *static_cast<const Variant*>(value)); return true;
     case daClass: {
       TObject* target = *static_cast<TObject* const*>(value);
       // An object of another class is refused rather than stored where it does not belong.

@@ -83,6 +83,12 @@ TEST(CanvasShapes, FloodFillSurfaceStopsAtOtherColours) {
   b.Canvas()->Brush()->SetColor(clBlue);
   b.Canvas()->FloodFill(4, 0, clBlack, fsBorder);
   EXPECT_EQ(Rows(b), (Picture{"rr#bb", "rr#bb", "###bb", "bbbbb"}));
+
+  // Started below the top row, the fill also climbs upwards.
+  Paint(b, {"#####", "#...#", "#...#", "#####"});
+  b.Canvas()->Brush()->SetColor(clRed);
+  b.Canvas()->FloodFill(2, 2, clWhite, fsSurface);
+  EXPECT_EQ(Rows(b), (Picture{"#####", "#rrr#", "#rrr#", "#####"}));
 }
 
 TEST(CanvasShapes, XorPenDrawnTwiceRestores) {

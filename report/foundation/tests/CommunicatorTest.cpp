@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/gui/DataModule.h"
 #include "platform/runtime/SysUtils.h"
 #include "report/foundation/Communicator.h"
 
@@ -46,11 +47,13 @@ class TRecorder : public TppCommunicator {
   void Notify(TppCommunicator* aCommunicator, Byte aOperation) override {
     inherited::Notify(aCommunicator, aOperation);
     notices.push_back(aOperation);
+    if (aOperation == ppopRemove) senders.push_back(aCommunicator->ClassName());
   }
   void FlagsChanged(Word aFlags) override { flagCalls.push_back(aFlags); }
 
   std::function<void(TObject* sender)> OnEvent;
   std::vector<Byte> notices;
+  std::vector<String> senders;  // the class of each destroyed sender
   std::vector<Word> flagCalls;
 
  private:
@@ -100,6 +103,29 @@ TEST(CommunicatorLinks, DestructionUnlinksEverywhere) {
   report.reset();
   EXPECT_EQ(other.NotifyCount(), 1);
   EXPECT_EQ(other.GetNotify(0), &sender);
+}
+
+TEST(CommunicatorLinks, ReceiversOfTheDestructionNoticeSeeTheWholeSender) {
+  std::vector<String> log;
+  TRecorder receiver(nullptr, "receiver", &log);
+  const std::vector<String>& senders = receiver.senders;
+  auto* label = new TppLabel(nullptr);
+  receiver.AddNotify(label);
+  auto* report = new TppReport(nullptr);
+  report->AddEventNotify(&receiver);
+  delete label;
+  delete report;
+  EXPECT_EQ(senders, (std::vector<String>{"TppLabel", "TppReport"}));
+  EXPECT_EQ(receiver.notices, (std::vector<Byte>{ppopRemove, ppopRemove}));  // once each
+  EXPECT_EQ(receiver.NotifyCount(), 0);
+
+  // An object that was never made with new still sends its notice from the destructor.
+  {
+    TppLabel local(nullptr);
+    receiver.AddNotify(&local);
+  }
+  EXPECT_EQ(receiver.NotifyCount(), 0);
+  EXPECT_EQ(senders.back(), "TppCommunicator");
 }
 
 TEST(CommunicatorEvents, DeliveredInSortKeyOrderWithParameters) {
@@ -329,6 +355,26 @@ TEST(CommunicatorPickList, ListsComponentsOfAClassByUserName) {
 
   TppCommunicatorPickList empty(nullptr, TppLabel::StaticClass());
   EXPECT_EQ(empty.Count(), 0);
+}
+
+TEST(CommunicatorPickList, AddsTheComponentsOfTheDataModulesAfterTheOwners) {
+  TComponent form(nullptr);
+  auto* report = new TppReport(&form);
+  auto* label = new TppLabel(&form);
+  label->SetUserName("OnForm");
+  std::unique_ptr<TDataModule> first(new TDataModule(nullptr));
+  std::unique_ptr<TDataModule> second(new TDataModule(nullptr));
+  (new TppLabel(second.get()))->SetUserName("InSecond");
+  (new TppLabel(first.get()))->SetUserName("InFirst");
+  new TppReport(first.get());
+
+  TppCommunicatorPickList list(report, TppLabel::StaticClass());
+  EXPECT_EQ(list.CommaText(), "OnForm,InFirst,InSecond");
+
+  // A communicator owned by a data module lists that module's components once.
+  auto* moduleReport = new TppReport(second.get());
+  TppCommunicatorPickList fromModule(moduleReport, TppLabel::StaticClass());
+  EXPECT_EQ(fromModule.CommaText(), "InSecond,InFirst");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/components/ClassRegistry.h"
 #include "platform/components/ComponentStreams.h"
 #include "platform/runtime/Streams.h"
+#include "platform/runtime/SysUtils.h"
 #include "report/foundation/Relative.h"
 
 namespace {
@@ -97,6 +98,35 @@ TEST(RelativeTree, FreeingAParentFreesItsChildrenWhateverTheirOwner) {
   auto* parent = new TppTestNode(&form);
   auto* child = AddNode(&form, parent, "Child");
   delete child;
+  EXPECT_EQ(parent->GetChildCount(), 0);
+}
+
+// A parent that files its children by class, as bands do.
+class TppFilingNode : public TppTestNode {
+  KOVAR_CLASS(TppFilingNode, TppTestNode)
+  using TppTestNode::TppTestNode;
+  int RemoveChild(TppRelative* aChild) override {
+    removed.push_back(aChild->ClassName());
+    return inherited::RemoveChild(aChild);
+  }
+  // The child has already left when its notice arrives.
+  void Notify(TppCommunicator* aCommunicator, Byte aOperation) override {
+    inherited::Notify(aCommunicator, aOperation);
+    if (aOperation == ppopRemove) notices.push_back(aCommunicator->ClassName() + ":" + IntToStr(GetChildCount()));
+  }
+  std::vector<String> removed;
+  std::vector<String> notices;
+};
+
+TEST(RelativeTree, AFreedChildLeavesItsParentWhole) {
+  TComponent form(nullptr);
+  auto* parent = new TppFilingNode(&form);
+  auto* pipeline = new TppTestPipeline(&form);
+  pipeline->SetParent(parent);
+  parent->AddNotify(pipeline);
+  delete pipeline;
+  EXPECT_EQ(parent->removed, std::vector<String>{"TppTestPipeline"});
+  EXPECT_EQ(parent->notices, std::vector<String>{"TppTestPipeline:0"});
   EXPECT_EQ(parent->GetChildCount(), 0);
 }
 

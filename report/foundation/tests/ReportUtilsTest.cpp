@@ -1,12 +1,23 @@
-// Case tables for the helper routines: page ranges, names, system variables and text helpers.
+// Case tables for the helper routines: page ranges, names, system variables, text helpers,
+// look-ahead in component streams, message dialogs and temporary files.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <thread>
+
+#include <unistd.h>
+
+#include "platform/components/Reader.h"
 
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/DateUtils.h"
+#include "platform/runtime/Files.h"
 #include "platform/runtime/FormatSettings.h"
+#include "platform/runtime/Paths.h"
 #include "platform/runtime/Streams.h"
+#include "platform/runtime/SysUtils.h"
+#include "report/foundation/MessageDialog.h"
+#include "report/foundation/ReaderUtils.h"
 #include "report/foundation/RegList.h"
 #include "report/foundation/ReportErrors.h"
 #include "report/foundation/ReportUtils.h"
@@ -263,6 +274,134 @@ TEST(Streams, StringsToStream) {
   stream.ReadBuffer(buffer, 6);
   EXPECT_EQ(std::string(buffer, 6), "a\r\nb\r\n");
   ppStringsToStream(nullptr, &stream);
+}
+
+// The property list of a component as the binary stream form holds it, built byte by byte.
+class PropertyBytes {
+ public:
+  PropertyBytes& Name(const char* name) { return Short(name); }
+  PropertyBytes& Int8(signed char v) { return Tag(vaInt8).Raw(&v, 1); }
+  PropertyBytes& Double(double v) { return Tag(vaDouble).Raw(&v, 8); }
+  PropertyBytes& Extended(long double v) { return Tag(vaExtended).Raw(&v, 10); }  // x86's 80-bit form
+  PropertyBytes& Ident(const char* text) { return Tag(vaIdent).Short(text); }
+  PropertyBytes& Str(const char* text) { return Tag(vaString).Short(text); }
+  PropertyBytes& Tag(TValueType type) { bytes_.push_back(static_cast<char>(type)); return *this; }
+  // A stream of the bytes, positioned at the start.
+  std::unique_ptr<TMemoryStream> Stream() const {
+    auto stream = std::make_unique<TMemoryStream>();
+    stream->Write(bytes_.data(), static_cast<Integer>(bytes_.size()));
+    stream->SetPosition(0);
+    return stream;
+  }
+
+ private:
+  PropertyBytes& Short(const char* text) {
+    bytes_.push_back(static_cast<char>(std::strlen(text)));
+    return Raw(text, std::strlen(text));
+  }
+  PropertyBytes& Raw(const void* data, std::size_t size) {
+    bytes_.append(static_cast<const char*>(data), size);
+    return *this;
+  }
+  std::string bytes_;
+};
+
+PropertyBytes SampleProperties() {
+  PropertyBytes b;
+  b.Name("Left").Int8(10);
+  b.Name("Items").Tag(vaList).Str("a").Int8(1).Tag(vaNull);
+  b.Name("Ratio").Double(-2.75);
+  b.Name("Width").Extended(7.9L);
+  b.Name("Caption").Str("Form1.x");
+  b.Name("DataPipeline").Ident("Form1.plCustomer");
+  b.Name("Pipe2").Ident("plOrders");
+  b.Tag(vaNull);
+  return b;
+}
+
+TEST(StreamLookAhead, IdentifierValuesLeaveTheReaderWhereItWas) {
+  auto stream = SampleProperties().Stream();
+  TReader reader(*stream);
+  const Int64 start = reader.Position();
+  struct Case {
+    const char* property;
+    const char* value;
+  } cases[] = {
+      {"DataPipeline", "plCustomer"},  // the qualifier up to the last "." is dropped
+      {"Pipe2", "plOrders"},
+      {"Caption", ""},       // a string, not an identifier
+      {"datapipeline", ""},  // names compare with case
+      {"Missing", ""},
+  };
+  for (const Case& c : cases) {
+    String value = "stale";
+    TppHReaderUtils::GetIdentPropValue(reader, c.property, value);
+    EXPECT_EQ(value, c.value) << c.property;
+    EXPECT_EQ(reader.Position(), start) << c.property;
+  }
+  EXPECT_EQ(reader.ReadStr(), "Left");
+
+  // A stream cut short raises, and the position is still restored.
+  PropertyBytes cut;
+  cut.Name("Left").Int8(1).Name("Pipe");
+  auto cutStream = cut.Stream();
+  TReader cutReader(*cutStream);
+  String value;
+  EXPECT_THROW(TppHReaderUtils::GetIdentPropValue(cutReader, "DataPipeline", value), EReadError);
+  EXPECT_EQ(cutReader.Position(), 0);
+}
+
+TEST(StreamLookAhead, FindPropertyStopsAtTheValueAndIntegersTruncateFloats) {
+  const PropertyBytes bytes = SampleProperties();
+  auto stream = bytes.Stream();
+  TReader reader(*stream);
+  ASSERT_TRUE(TppHReaderUtils::FindProperty(reader, "Ratio"));  // past a list value
+  EXPECT_EQ(ppReadInteger(reader), -2);
+  ASSERT_TRUE(TppHReaderUtils::FindProperty(reader, "Width"));
+  EXPECT_EQ(ppReadInteger(reader), 7);
+  EXPECT_FALSE(TppHReaderUtils::FindProperty(reader, "Left"));  // already passed: the list ends
+  EXPECT_TRUE(reader.EndOfList());
+
+  auto againStream = bytes.Stream();
+  TReader again(*againStream);
+  ASSERT_TRUE(TppHReaderUtils::FindProperty(again, "Left"));
+  EXPECT_EQ(ppReadInteger(again), 10);
+  ASSERT_TRUE(TppHReaderUtils::FindProperty(again, "Caption"));
+  EXPECT_THROW(ppReadInteger(again), EReadError);
+}
+
+TEST(MessageDialogs, TheCustomTypeShowsAsAnErrorAndWithoutHookTheDefaultAnswers) {
+  EXPECT_EQ(ppShowMessageDialog("", "x", mtInformation, MsgDlgButton(mbOK)), mrOk);
+  EXPECT_EQ(ppShowMessageDialog("", "x", mtConfirmation, MsgDlgButton(mbYes) | MsgDlgButton(mbNo)), mrNone);
+
+  std::vector<TMsgDlgType> shown;
+  ppSetMessageDialogHook([&shown](const String& caption, const String& message, TMsgDlgType type,
+                                  TMsgDlgButtons, std::uintptr_t) {
+    EXPECT_EQ(caption, "Title");
+    EXPECT_EQ(message, "Text");
+    shown.push_back(type);
+    return 7;
+  });
+  for (TMsgDlgType type : {mtWarning, mtError, mtInformation, mtConfirmation, mtCustom})
+    EXPECT_EQ(ppShowMessageDialog("Title", "Text", type, MsgDlgButton(mbOK)), 7);
+  ppSetMessageDialogHook(nullptr);
+  EXPECT_EQ(shown, (std::vector<TMsgDlgType>{mtWarning, mtError, mtInformation, mtConfirmation, mtError}));
+}
+
+TEST(TempFiles, EachNameIsANewFileWithThePrefixInTheFolder) {
+  const String folder = IncludeTrailingPathDelimiter(ppGetTempPath()) + "kovar-temp-" + IntToStr(::getpid());
+  ASSERT_TRUE(ForceDirectories(folder));
+  const String first = ppGetTempFileName(folder, "arc");
+  const String second = ppGetTempFileName(folder, "arc");
+  EXPECT_NE(first, second);
+  for (const String& name : {first, second}) {
+    EXPECT_TRUE(FileExists(name)) << name;
+    EXPECT_EQ(ExtractFilePath(name), IncludeTrailingPathDelimiter(folder)) << name;
+    EXPECT_EQ(ExtractFileName(name).substr(0, 3), "arc") << name;
+    DeleteFile(name);
+  }
+  RemoveDir(folder);
+  EXPECT_THROW(ppGetTempFileName(folder + "/missing", "arc"), EInOutError);
 }
 
 }  // namespace

@@ -28,6 +28,7 @@ class TTestWidget : public TComponent {
   Single Small = 0;
   Extended Big = 0;
   TTestWidget* Peer = nullptr;
+  Variant Value;
   Integer Fixed() const { return 7; }
 
   static void Publish(TPublisher<TTestWidget>& p) {
@@ -42,6 +43,7 @@ class TTestWidget : public TComponent {
     p.Property("Big", &TTestWidget::Big);
     p.Property("Peer", &TTestWidget::Peer);
     p.Property("Fixed", &TTestWidget::Fixed);
+    p.Property("Value", &TTestWidget::Value);
   }
 };
 
@@ -121,6 +123,7 @@ TEST(RttiDescription, DescribesPublishedProperties) {
       {"Price", daCurrency, "", false}, {"Active", daBoolean, "Boolean", false},
       {"Align", daEnum, "TTestAlign", false}, {"Initial", daChar, "", false}, {"Small", daSingle, "", false},
       {"Big", daExtended, "", false},   {"Peer", daClass, "", false},    {"Fixed", daInteger, "", true},
+      {"Value", daVariant, "", false},
   };
   for (const Case& c : cases) {
     TraPropRec rec;
@@ -203,6 +206,22 @@ TEST(RttiDescription, ReadsAndWritesValuesByName) {
   EXPECT_EQ(widget.Peer, &peer);
   EXPECT_FALSE(rtti->SetPropValue(&widget, "Owner", &peerRef));
   EXPECT_FALSE(rtti->GetPropValue(nullptr, "Caption", &priceOut));
+}
+
+TEST(RttiDescription, VariantPropertiesTravelAsVariants) {
+  const TraRTTIClass rtti = WidgetRtti();
+  TTestWidget widget(nullptr);
+  const Variant in(Integer(17));
+  EXPECT_TRUE(rtti->SetPropValue(&widget, "Value", &in));
+  EXPECT_EQ(widget.Value.VarType(), varInteger);
+  widget.Value = Variant(String("Total 5"));
+  Variant out;
+  EXPECT_TRUE(rtti->GetPropValue(&widget, "Value", &out));
+  EXPECT_EQ(out.VarType(), varString);
+  EXPECT_EQ(VarToStr(out), "Total 5");
+  String text;
+  rtti->GetPropText(&widget, "Value", text);
+  EXPECT_EQ(text, "Total 5");
 }
 
 TEST(RttiDescription, FormatsValuesAsText) {
