@@ -163,6 +163,9 @@ class TraSyntaxError : public TraRelative {
 
   static void Publish(TPublisher<TraSyntaxError>& p);
 
+  // "Error: <program>, Line <no>: <message>"; the program is the parent.
+  String GetDescription() const;
+
   Integer CharPos = 0;
   Integer ErrorCode = -1;
   Integer LineNo = 0;

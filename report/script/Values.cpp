@@ -65,6 +65,11 @@ void TraValue::SetThrowAwayBin(TraThrowAwayBin* aThrowAwayBin) {
   aThrowAwayBin->Add(this);
 }
 
+void TraValue::LeaveThrowAwayBin() {
+  if (throwAwayBin_) throwAwayBin_->Remove(this);
+  throwAwayBin_ = nullptr;
+}
+
 TraThrowAwayBin* TraValue::GetThrowAwayBin() {
   if (throwAwayBin_) return throwAwayBin_;
   TraCompilable* program = ProgramNode();

@@ -50,6 +50,8 @@ class TraValue : public TraStatement {
   // Its own bin, else its program's; null when neither.
   TraThrowAwayBin* GetThrowAwayBin() override;
   TraThrowAwayBin* OwnThrowAwayBin() const { return throwAwayBin_; }
+  // Takes the value out of its bin: its owner is now whoever keeps it.
+  void LeaveThrowAwayBin();
 
   bool HasPropertyValue() const { return hasPropertyValue_; }
   void SetHasPropertyValue(bool value) { hasPropertyValue_ = value; }
