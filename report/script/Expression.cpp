@@ -46,8 +46,13 @@ TraValue* TraExpression::Detach(TraValue*& field) {
   field = nullptr;
   (&field == &value1_ ? ownsValue1_ : ownsValue2_) = false;
   if (owned) FreeOwned(value);
-  else RemoveNotify(value);
+  else Unlink(value);
   return nullptr;
+}
+
+// The link stays while the other operand is the same value ("x + x").
+void TraExpression::Unlink(TraValue* aValue) {
+  if (value1_ != aValue && value2_ != aValue) RemoveNotify(aValue);
 }
 
 TraValue* TraExpression::TakeValue1() {
@@ -55,7 +60,7 @@ TraValue* TraExpression::TakeValue1() {
   if (!value) return nullptr;
   value1_ = nullptr;
   if (ownsValue1_) value->SetParent(nullptr);
-  else RemoveNotify(value);
+  else Unlink(value);
   ownsValue1_ = false;
   return value;
 }
@@ -65,7 +70,7 @@ TraValue* TraExpression::TakeValue2() {
   if (!value) return nullptr;
   value2_ = nullptr;
   if (ownsValue2_) value->SetParent(nullptr);
-  else RemoveNotify(value);
+  else Unlink(value);
   ownsValue2_ = false;
   return value;
 }

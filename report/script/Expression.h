@@ -58,6 +58,7 @@ class TraExpression : public TraValue {
   TraValue* TakeValue2();
   void Attach(TraValue*& field, TraValue* aValue, Integer aChildType);
   TraValue* Detach(TraValue*& field);
+  void Unlink(TraValue* aValue);
 
   // ---- compile steps (on the expression being compiled; the nodes are separate) ----
   TraExpression* NewNode(TraDataType aType);

@@ -86,13 +86,13 @@ String TraSyntaxError::GetDescription() const {
 TraProgram::TraProgram() = default;
 
 TraProgram::~TraProgram() {
-  // Declarations before the bin: freeing them may not touch temporaries any more.
+  // Statements first, while the declarations they refer to are still there; the bin last.
+  FreeStatements();
   FreeAll(errors_);
   FreeAll(variables_);
   FreeAll(constants_);
   FreeAll(params_);
   SetResultValue(nullptr);
-  FreeStatements();
   bin_.reset();
 }
 
@@ -114,23 +114,15 @@ TraThrowAwayBin* TraProgram::GetThrowAwayBin() {
 // ---- children filed by role -----------------------------------------------------------------
 
 void TraProgram::AddChild(TraRelative* aChild) {
+  // Anything not of its role's class is an ordinary child, so that it is still owned.
   auto* variable = dynamic_cast<TraVariableValue*>(aChild);
-  switch (aChild ? aChild->ChildType() : -1) {
-    case 13:
-      if (variable) params_.push_back(variable);
-      return;
-    case 14:
-      if (variable) constants_.push_back(variable);
-      return;
-    case 15:
-      if (variable) variables_.push_back(variable);
-      return;
-    case raSyntaxErrorChild:
-      if (auto* error = dynamic_cast<TraSyntaxError*>(aChild)) errors_.push_back(error);
-      return;
-    default:
-      TraStatement::AddChild(aChild);
-  }
+  auto* error = dynamic_cast<TraSyntaxError*>(aChild);
+  const Integer role = aChild ? aChild->ChildType() : -1;
+  if (variable && role == 13) params_.push_back(variable);
+  else if (variable && role == 14) constants_.push_back(variable);
+  else if (variable && role == 15) variables_.push_back(variable);
+  else if (error && role == raSyntaxErrorChild) errors_.push_back(error);
+  else TraStatement::AddChild(aChild);
 }
 
 int TraProgram::RemoveChild(TraRelative* aChild) {

@@ -164,6 +164,7 @@ TEST(Program, Runs) {
       {"String", "Result := dtPrinter + dtTextFile;", "TraStringValue PrinterTextFile"},
       {"Variant", "Result := NULL;", "TraVariantValue "},
       {"Boolean", "Result := not (1 < 2) or (3 = 3);", "TraBooleanValue True"},
+      {"Integer", "x := 3; x := x + x * 2; Result := x;", "TraIntegerValue 9"},
   };
   for (const Case& c : cases) {
     auto f = Compiled("function F: " + c.ResultType + "; " + kDeclarations + "begin " + c.Body + " end;");
@@ -394,6 +395,25 @@ TEST(IdentifierTables, Constants) {
   EXPECT_TRUE(LookupDeviceType("DTFILE", device));
   EXPECT_EQ(device, "TextFile");
   EXPECT_EQ(LookupConstant("nil"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Expression, ReferencedOperandsAreDroppedWhenDestroyed) {
+  auto* x = new TraVariableValue("x", new TraIntegerValue(1));
+  auto* literal = new TraIntegerValue(2);
+  TraExpression sum;
+  sum.SetOperator(ttPlus);
+  sum.SetValue1(x);
+  sum.SetValue2(x);
+  sum.SetValue1(literal);  // x stays linked: it is still the right operand
+  EXPECT_EQ(literal->Parent(), &sum);
+  EXPECT_EQ(literal->ChildType(), 11);
+  delete x;
+  EXPECT_EQ(sum.Value2(), nullptr);
+  EXPECT_EQ(sum.Value1(), literal);  // owned, freed with the expression
 }
 
 }  // namespace
