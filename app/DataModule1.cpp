@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "adsdb/AdsConnection.h"
-#include "adsdb/AdsError.h"
 #include "adsdb/AdsSettings.h"
 #include "adsdb/AdsTable.h"
 #include "app/PayrollSettings.h"
@@ -111,8 +110,7 @@ void TDataModule1::DataModuleDestroy(TObject*) {
 
 void TDataModule1::OpenParameterTable() {
   AdsTablePara->Open();
-  if (!AdsConnection1->IsDictionaryConnection())
-    CheckAceResult(AdsTablePara, AdsEnableEncryption(AdsTablePara->GetCursorHandle(), kTablePassword));
+  if (!AdsConnection1->IsDictionaryConnection()) EnableTableEncryption(AdsTablePara, kTablePassword);
 }
 
 void TDataModule1::LoadSessionDefaults() {

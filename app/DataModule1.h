@@ -33,7 +33,8 @@ class TDataModule1 : public TDataModule {
   // Writes the session defaults into Session and opens the company parameters of 2003 (a
   // missing row is no error). Needs the connection made.
   void LoadSessionDefaults();
-  // Opens "PAYPARA1.ADT", with the table password on a connection to free tables.
+  // Opens "PAYPARA1.ADT"; on a connection to free tables it gives the table password through
+  // the database layer, which reads again the rows the cursor could not read before.
   void OpenParameterTable();
 
   void DataModuleCreate(TObject* Sender);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 #include "adsdb/AdsConnection.h"
 #include "adsdb/AdsSettings.h"
@@ -15,6 +16,7 @@
 #include "app/tests/SampleFolders.h"
 #include "platform/data/Fields.h"
 #include "platform/runtime/FormatSettings.h"
+#include "platform/runtime/Variant.h"
 
 namespace {
 
@@ -148,6 +150,35 @@ TEST_F(DataModule1Test, SessionDefaultsReplaceTheRunValuesAndOpenTheParametersOf
       EXPECT_EQ(module->AdsTablePara->FieldByName("YEAR")->AsString(), "2003");
     }
   }
+}
+
+// The parameter table is encrypted: the rows the cursor read at open, before it had the
+// password, are read again, so the open table shows its rows, a search that misses leaves a
+// readable row and a later one finds its year.
+TEST_F(DataModule1Test, ParameterRowsAreReadableOnceTheTableHasItsPassword) {
+  SampleFolders folders;
+  const std::string folder =
+      folders.WithParameters("later-years", "2006,Kestrel Harbour,MM/DD/YYYY\n2007,Kestrel Marine,DD/MM/YYYY\n");
+  auto module = Make();
+  module->AdsConnection1->SetConnectPath(folder);
+  module->AdsConnection1->SetIsConnected(true);
+  TAdsTable& para = *module->AdsTablePara;
+
+  module->OpenParameterTable();
+  std::vector<String> years;
+  for (; !para.Eof(); para.Next()) years.push_back(para.FieldByName("YEAR")->AsString());
+  EXPECT_EQ(years, (std::vector<String>{"2006", "2007"}));
+
+  para.Close();
+  module->LoadSessionDefaults();  // looks for 2003, which is not there
+  EXPECT_FALSE(para.IsEmpty());
+  EXPECT_EQ(para.FieldByName("COMPANY")->AsString(), "Kestrel Harbour");
+  EXPECT_EQ(para.FieldByName("G_DATEFORMAT")->AsString(), "MM/DD/YYYY");
+  ASSERT_TRUE(para.FindKey({Variant(String("2007"))}));
+  EXPECT_EQ(para.FieldByName("COMPANY")->AsString(), "Kestrel Marine");
+  EXPECT_EQ(para.FieldByName("G_DATEFORMAT")->AsString(), "DD/MM/YYYY");
+  EXPECT_FALSE(para.FindKey({Variant(String("2010"))}));
+  EXPECT_EQ(para.FieldByName("COMPANY")->AsString(), "Kestrel Marine");
 }
 
 TEST_F(DataModule1Test, DestroyHandlerDisconnects) {

@@ -139,6 +139,22 @@ TEST_F(StartupRunTest, DateFormatFollowsTheCompanyParametersOfTheButtonsYear) {
   }
 }
 
+// The session defaults look for 2003 first; a folder without that row still gives the
+// button's year its company name and date format.
+TEST_F(StartupRunTest, TheButtonsYearIsReadAfterTheDefaultsMissedTheirs) {
+  const std::string folder = folders->WithParameters("only-2006", "2006,Kestrel Harbour,MM/DD/YYYY\n");
+  String company, marker, dateFormat;
+  TPayrollSession form;
+  RunWithSetUp(form, folder, kImportRun, [&] {
+    company = DataModule1->AdsTablePara->FieldByName("COMPANY")->AsString();
+    marker = DataModule1->AdsTablePara->FieldByName("G_DATEFORMAT")->AsString();
+    dateFormat = DataModule1->AdsSettings2->GetDateFormat();
+  });
+  EXPECT_EQ(company, "Kestrel Harbour");
+  EXPECT_EQ(marker, "MM/DD/YYYY");
+  EXPECT_EQ(dateFormat, kMonthFirstDateFormat);
+}
+
 TEST_F(StartupRunTest, AFailingSetUpOrFunctionFreesTheModuleAndTheProgressForm) {
   struct Case {
     const char* name;
