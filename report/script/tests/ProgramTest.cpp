@@ -98,7 +98,11 @@ TEST(Program, Declarations) {
   ASSERT_EQ(Errors(*p), "");
   EXPECT_EQ(p->ProgramName(), "P");
   EXPECT_EQ(p->ProgramType(), ttProcedure);
+  EXPECT_EQ(GetPropText(p.get(), "ProgramType"), "ttProcedure");  // as a layout stores it
   EXPECT_FALSE(p->IsFunctionType());
+  String published;
+  for (const TPropInfo* prop : GetPropList(TraProgram::StaticClass())) published += prop->Name + " ";
+  EXPECT_EQ(published, "ChildType IsFunctionType Hidden Locked ProgramName ProgramType Source SourceModified ");
   ASSERT_EQ(p->GetParamCount(), 4);
   const struct {
     const char* Name;
