@@ -39,15 +39,14 @@ void TraExpression::Publish(TPublisher<TraExpression>& p) {
 bool TraExpression::IsUnary() const { return IsUnaryOperator(operator_); }
 
 // Frees an owned operand; unlinks a referenced one.
-TraValue* TraExpression::Detach(TraValue*& field) {
+void TraExpression::Detach(TraValue*& field) {
   TraValue* value = field;
-  if (!value) return nullptr;
+  if (!value) return;
   const bool owned = &field == &value1_ ? ownsValue1_ : ownsValue2_;
   field = nullptr;
   (&field == &value1_ ? ownsValue1_ : ownsValue2_) = false;
   if (owned) FreeOwned(value);
   else Unlink(value);
-  return nullptr;
 }
 
 // The link stays while the other operand is the same value ("x + x").
@@ -170,11 +169,6 @@ TraDataType TraExpression::GetDataType() {
 String TraExpression::GetDisplayText() {
   const String type = GetEnumName(TypeInfo<TraDataType>(), returnDataType_);
   return allowAssignment_ ? "Assignment: " + type : type;
-}
-
-void TraExpression::ClearValues() {
-  // The statement rule reaches both operands through GetChild.
-  TraValue::ClearValues();
 }
 
 bool EvaluateCondition(TraStatement* aStatement) {

@@ -42,7 +42,7 @@ class TraExpression : public TraValue {
   TraDataType GetDataType() override;
   bool IsComputed() override { return true; }
   String GetDisplayText() override;
-  void ClearValues() override;
+  // ClearValues: the statement rule reaches both operands through GetChild.
 
   int ChildCount() const override;
   TraRelative* GetChild(int index) const override;
@@ -57,7 +57,8 @@ class TraExpression : public TraValue {
   TraValue* TakeValue1();
   TraValue* TakeValue2();
   void Attach(TraValue*& field, TraValue* aValue, Integer aChildType);
-  TraValue* Detach(TraValue*& field);
+  // Frees an owned operand, unlinks a referenced one.
+  void Detach(TraValue*& field);
   void Unlink(TraValue* aValue);
 
   // ---- compile steps (on the expression being compiled; the nodes are separate) ----
