@@ -38,6 +38,7 @@ class TraValue : public TraStatement {
   // Converts and stores the source; false when the source is not accepted (the value stays).
   // Tells linked objects of the change (operation 7) either way.
   virtual bool Assign(TraValue* aValue);
+  using TraStatement::Assign;  // the persistent copy stays reachable
 
   TraValue* Execute() override { return Evaluate(); }
   void Compile(TraProgram* aProgram, TraToken* aToken) override {
