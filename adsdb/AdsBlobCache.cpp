@@ -95,6 +95,9 @@ TAdsBlobStream::TAdsBlobStream(TField* field, TBlobStreamMode mode)
   if (!IsBufferedState(state)) return;
   TRecordBuffer buffer = dataSet_->GetActiveRecBuf();
   if (!buffer) return;
+  // A calculated or lookup field has no engine field, so no blob behind it.
+  if (field->FieldNo() < 1 || field->FieldNo() > dataSet_->aceFieldDefs_.Count())
+    RaiseAdsError(dataSet_, "Invalid blob open on non-blob field.");
   const TACEFieldDef& def = dataSet_->aceFieldDefs_.GetItem(field->FieldNo() - 1);
   UNSIGNED16 type = 0;
   CheckAceResult(dataSet_, AdsGetFieldType(dataSet_->cursor_, def.FieldNumber, &type));

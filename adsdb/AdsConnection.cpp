@@ -117,9 +117,13 @@ TAdsConnection::~TAdsConnection() {
     } catch (const std::exception&) {
     }
     AdsDisconnect(handle_);
-    try {
-      DoDisconnect();
-    } catch (const std::exception&) {
+    // A handler on an owner that is itself being freed would run on a half-destroyed object.
+    auto* target = dynamic_cast<TComponent*>(OnDisconnect.Data());
+    if (!target || !target->ComponentState().Contains(csDestroying)) {
+      try {
+        DoDisconnect();
+      } catch (const std::exception&) {
+      }
     }
     handle_ = 0;
   }

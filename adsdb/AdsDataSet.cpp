@@ -32,7 +32,7 @@ std::vector<TAdsDataSet*>& DataSetList() {
 
 constexpr Integer DateDelta = 693594;  // day number of the class library's date-time zero
 
-bool IsBufferedState(TDataSetState state) {
+bool IsBufferState(TDataSetState state) {
   return state == dsBrowse || state == dsEdit || state == dsInsert || state == dsCalcFields || state == dsNewValue;
 }
 
@@ -112,14 +112,16 @@ void TAdsDataSet::Notification(TComponent* AComponent, TOperation Operation) {
 // Properties ----------------------------------------------------------------------------------
 
 void TAdsDataSet::SetAdsConnection(TAdsConnection* value) {
-  if (value == connection_) return;
-  CheckInactive();
-  if (connection_) connection_->UnregisterDataSet(this);
-  connection_ = value;
-  if (connection_) {
-    connection_->RegisterDataSet(this);
-    FreeNotification(connection_);
+  if (cursor_ != AdsNoHandle) RaiseAdsError(this, "Table must not be Active.");
+  if (value != connection_) {
+    if (connection_) connection_->UnregisterDataSet(this);
+    connection_ = value;
+    if (connection_) {
+      connection_->RegisterDataSet(this);
+      FreeNotification(connection_);
+    }
   }
+  ResolveDatabasePath();
 }
 
 void TAdsDataSet::ConnectionGone(TAdsConnection* connection) {
@@ -359,6 +361,7 @@ void TAdsDataSet::InternalClose() {
   cursor_ = AdsNoHandle;
   indexHandle_ = AdsNoHandle;
   canModify_ = false;
+  installedFilter_ = InstalledFilter::None;
   Check(AdsCloseTable(cursor));
 }
 
@@ -573,7 +576,7 @@ TGetResult TAdsDataSet::FetchRecord(TRecordBuffer buffer, TGetMode mode) {
         SIGNED32 marker = empty ? 0 : -1;
         std::memcpy(buffer + def.Offset, &marker, sizeof marker);
       }
-      if (IsBufferedState(State())) ResetBlobCaches(buffer);
+      if (IsBufferState(State())) ResetBlobCaches(buffer);
     }
 
     if (tableOptions_->AdsCharType() == OEM) {
@@ -676,10 +679,8 @@ Integer TAdsDataSet::GetRecordCount() {
       char condition[511] = {};
       UNSIGNED16 len = sizeof condition;
       Check(AdsGetIndexCondition(indexHandle_, condition, &len));
-      UNSIGNED8 scope[ADS_MAX_KEY_LENGTH] = {};
-      UNSIGNED16 scopeLength = sizeof scope;
-      bool hasScope = AdsGetScope(indexHandle_, ADS_TOP, scope, &scopeLength) == AE_SUCCESS && scopeLength > 0;
-      if (len == 0 && !hasScope) handle = cursor_;
+      // A range may have only an end: HasScope asks for the top, then the bottom.
+      if (len == 0 && !HasScope()) handle = cursor_;
     }
   }
   if (tableOptions_->AdsFreshRecordCount()) option = static_cast<UNSIGNED16>(option + ADS_REFRESHCOUNT);
@@ -814,7 +815,7 @@ std::unique_ptr<TStream> TAdsDataSet::CreateBlobStream(TField* field, TBlobStrea
 void TAdsDataSet::InternalInitRecord(TRecordBuffer buffer) {
   Check(AdsClearRecordBuffer(cursor_, buffer, static_cast<UNSIGNED32>(engineRecordSize_)));
   ApplyDefaults(buffer);
-  if (IsBufferedState(State())) ResetBlobCaches(buffer);
+  if (IsBufferState(State())) ResetBlobCaches(buffer);
 }
 
 void TAdsDataSet::ApplyDefaults(TRecordBuffer buffer) {

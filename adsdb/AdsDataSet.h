@@ -51,7 +51,8 @@ class TAdsTableOptions : public TPersistent {
   bool AdsRightsCheck() const { return rightsCheck_; }
   void SetAdsRightsCheck(bool value);
   bool AdsOptimizedFilters() const { return optimizedFilters_; }
-  void SetAdsOptimizedFilters(bool value) { optimizedFilters_ = value; }
+  // On an open, filtered dataset the filter is installed again in the new kind.
+  void SetAdsOptimizedFilters(bool value);
   bool AdsFreshRecordCount() const { return freshRecordCount_; }
   void SetAdsFreshRecordCount(bool value) { freshRecordCount_ = value; }
   bool AdsAOFResolveImmediate() const { return aofResolveImmediate_; }
@@ -163,6 +164,7 @@ class TAdsDataSet : public TDataSet {
   void PackTable();
   void BatchMove();
   void RenameTable();
+  TUpdateStatus UpdateStatus() const override;
   bool StoreActive() const { return storeActive_; }
   void SetStoreActive(bool value) { storeActive_ = value; }
   // "6.11 (ACE m.nn[L])" after the engine's version; setting it does nothing.
@@ -272,6 +274,8 @@ class TAdsDataSet : public TDataSet {
   void InternalGotoBookmark(const TBookmark& bookmark) override;
   void InternalSetToRecord(TRecordBuffer buffer) override;
   void InternalInsert() override;
+  // A detail record starts with its master's values in its index's leading fields.
+  void DoOnNewRecord() override;
   void InternalRefresh() override;
   void InitRecord(TRecordBuffer buffer) override;
   void ClearCalcFields(TRecordBuffer buffer) override;
@@ -393,6 +397,10 @@ class TAdsDataSet : public TDataSet {
   std::unordered_map<TRecordBuffer, BufferStore> buffers_;
   String infoStructure_;
   String infoExpression_;
+  // The kind of engine filter this dataset installed on its cursor, so it is cleared as such
+  // even after AdsOptimizedFilters changed.
+  enum class InstalledFilter : Byte { None, Plain, Optimized };
+  InstalledFilter installedFilter_ = InstalledFilter::None;
 };
 
 // The Version text of an engine version: "6.11 (ACE 7.10)", a minor version below 10 with a

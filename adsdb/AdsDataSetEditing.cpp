@@ -138,3 +138,7 @@ void TAdsDataSet::PackTable() {
 void TAdsDataSet::BatchMove() { RaiseAdsError(this, "The method BatchMove in TAdsDataSet is not supported."); }
 
 void TAdsDataSet::RenameTable() { RaiseAdsError(this, "The method RenameTable in TAdsDataSet is not supported."); }
+
+TUpdateStatus TAdsDataSet::UpdateStatus() const {
+  RaiseAdsError(this, "The method UpdateStatus in TAdsDataSet is not supported.");
+}

@@ -107,17 +107,49 @@ void TAdsDataSet::ActivateFilter() {
   String expression;
   bool exact = true;
   BuildFilterExpression(expression, exact);
+  bool optimized = tableOptions_->AdsOptimizedFilters();
+  // A filter of the other kind would stay in force beside the new one.
+  InstalledFilter kind = optimized ? InstalledFilter::Optimized : InstalledFilter::Plain;
+  if (installedFilter_ != InstalledFilter::None && installedFilter_ != kind) DeactivateFilter();
   Check(AdsSetExact22(cursor_, exact ? 1 : 0));
-  if (!tableOptions_->AdsOptimizedFilters())
+  if (!optimized)
     Check(AdsSetFilter(cursor_, expression.c_str()));
   else
     Check(AdsSetAOF(cursor_, expression.c_str(),
                     tableOptions_->AdsAOFResolveImmediate() ? ADS_RESOLVE_IMMEDIATE : ADS_RESOLVE_DYNAMIC));
+  installedFilter_ = kind;
 }
 
 void TAdsDataSet::DeactivateFilter() {
-  UNSIGNED32 result = tableOptions_->AdsOptimizedFilters() ? AdsClearAOF(cursor_) : AdsClearFilter(cursor_);
+  // Cleared in the kind that was installed; with none known, in the kind the option names.
+  bool optimized = installedFilter_ == InstalledFilter::None ? tableOptions_->AdsOptimizedFilters()
+                                                             : installedFilter_ == InstalledFilter::Optimized;
+  UNSIGNED32 result = optimized ? AdsClearAOF(cursor_) : AdsClearFilter(cursor_);
   if (result != AE_NO_FILTER) Check(result);
+  installedFilter_ = InstalledFilter::None;
+}
+
+void TAdsTableOptions::SetAdsOptimizedFilters(bool value) {
+  if (value == optimizedFilters_) return;
+  TAdsDataSet* dataSet = dataSet_;
+  bool reinstall = dataSet && dataSet->Active() && dataSet->Filtered() &&
+                   !dataSet->ComponentState().Contains(csLoading);
+  if (!reinstall) {
+    optimizedFilters_ = value;
+    return;
+  }
+  bool old = optimizedFilters_;
+  dataSet->DeactivateFilter();
+  optimizedFilters_ = value;
+  try {
+    dataSet->ActivateFilter();
+  } catch (...) {
+    // The old kind comes back with the filter it showed.
+    optimizedFilters_ = old;
+    dataSet->ActivateFilter();
+    throw;
+  }
+  dataSet->First();
 }
 
 void TAdsDataSet::SetFilterText(const String& value) {

@@ -88,12 +88,12 @@ ADSHANDLE TAdsDataSet::FindIndexForFields(const String& fields) {
 }
 
 String TAdsDataSet::GetIndexFieldList() {
+  // Natural order and the dictionary's default index have no field list: keys given as
+  // field values cannot be set on them.
   switch (indexKind_) {
-    case 1:
-    case 3: {
-      // The dictionary's default index is searched by key like any named index.
+    case 1: {
       UpdateIndexDefs();
-      int position = indexDefs_->IndexOf(indexKind_ == 1 ? indexName_ : defaultIndexName_);
+      int position = indexDefs_->IndexOf(indexName_);
       return position < 0 ? String() : indexDefs_->Items(position)->Fields();
     }
     case 2: return indexFieldNames_;
@@ -442,6 +442,18 @@ void TAdsDataSet::MasterChanged(TObject*) {
 
 void TAdsDataSet::MasterDisabled(TObject*) {
   if (Active()) CancelRange();
+}
+
+void TAdsDataSet::DoOnNewRecord() {
+  if (masterLink_->Active()) {
+    const std::vector<TField*>& masters = masterLink_->Fields();
+    for (size_t i = 0; i < masters.size(); ++i) {
+      String segment = SegmentFieldName(static_cast<UNSIGNED16>(i));
+      if (segment.empty()) RaiseAdsError(this, "Internal Error: GetSegmentFieldNum : No Active Index");
+      FieldByName(segment)->SetValue(masters[i]->Value());
+    }
+  }
+  TDataSet::DoOnNewRecord();
 }
 
 void TAdsDataSet::ApplyMasterRange() {

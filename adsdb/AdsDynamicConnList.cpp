@@ -5,6 +5,13 @@
 #include "adsdb/AdsError.h"
 #include "platform/runtime/Strings.h"
 
+TDynamicConnList::TDynamicConnList() {
+  // Objects that live until exit end in the reverse order of their making: asking the engine
+  // something here makes it before the list, so it is still there when the list disconnects.
+  UNSIGNED16 openTables = 0;
+  AdsGetNumOpenTables(&openTables);
+}
+
 TDynamicConnList::~TDynamicConnList() {
   for (const TDynamicConn& entry : entries_) {
     if (AdsDisconnect(entry.handle) != AE_SUCCESS)

@@ -16,7 +16,7 @@ struct TDynamicConn {
 
 class TDynamicConnList {
  public:
-  TDynamicConnList() = default;
+  TDynamicConnList();
   TDynamicConnList(const TDynamicConnList&) = delete;
   TDynamicConnList& operator=(const TDynamicConnList&) = delete;
   // Disconnects every entry; a failure is only logged, since the program is ending.

@@ -5,9 +5,9 @@ TAdsUiHooks& AdsUiHooks() {
   return hooks;
 }
 
-TAdsWaitCursor::TAdsWaitCursor() {
+TAdsWaitCursor::TAdsWaitCursor(Integer cursor) {
   if (AdsUiHooks().BeginWait) {
-    previous_ = AdsUiHooks().BeginWait();
+    previous_ = AdsUiHooks().BeginWait(cursor);
     shown_ = true;
   }
 }

@@ -4,6 +4,7 @@
 #include "adsdb/AdsDynamicConnList.h"
 #include "adsdb/AdsEngineSql.h"
 #include "adsdb/AdsError.h"
+#include "adsdb/AdsHooks.h"
 #include "adsdb/AdsParamBinding.h"
 #include "platform/components/Reader.h"
 #include "platform/components/Writer.h"
@@ -189,6 +190,7 @@ ADSHANDLE TAdsQuery::ExecuteStatement() {
 }
 
 ADSHANDLE TAdsQuery::CreateHandle() {
+  TAdsWaitCursor wait(waitCursor_);
   ADSHANDLE cursor = ExecuteStatement();
   if (cursor == AdsNoHandle)
     RaiseAdsError(this,
@@ -199,7 +201,11 @@ ADSHANDLE TAdsQuery::CreateHandle() {
 }
 
 void TAdsQuery::ExecSQL() {
-  ADSHANDLE cursor = ExecuteStatement();
+  ADSHANDLE cursor = AdsNoHandle;
+  {
+    TAdsWaitCursor wait(waitCursor_);
+    cursor = ExecuteStatement();
+  }
   if (cursor != AdsNoHandle) AdsCloseTable(cursor);
 }
 
@@ -227,6 +233,7 @@ void TAdsQuery::ReleaseConnectionHandles() {
 
 void TAdsQuery::SetDatabaseName(const String& value) {
   String old = DatabaseName();
+  if (Active()) RaiseAdsError(this, "Cannot perform this operation on an open dataset");
   SetAdsConnection(nullptr);
   TAdsExtendedDataSet::SetDatabaseName(value);
   if (value != old && onTheFlyConnection_ != AdsNoHandle) {

@@ -6,6 +6,7 @@
 #include "adsdb/AdsConnection.h"
 #include "adsdb/AdsSettings.h"
 #include "adsdb/AdsTable.h"
+#include "app/DatabaseUi.h"
 #include "app/PayrollSettings.h"
 #include "platform/components/ClassRegistry.h"
 #include "platform/components/ComponentStreams.h"
@@ -125,6 +126,7 @@ void RegisterDataModule1() {
   static bool done = false;
   if (done) return;
   done = true;
+  InstallDatabaseUi();
   RegisterClassesOf<TAdsConnection, TAdsTable, TAdsSettings, TDataModule1>();
   RegisterResourceText("TDataModule1", kLayout);
 }

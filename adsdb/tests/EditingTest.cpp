@@ -96,4 +96,7 @@ TEST_F(Editing, ZapTableOnAnOpenTableEmptiesIt) {
 TEST_F(Editing, UnsupportedMethodsSaySo) {
   auto table = Table("EMP");
   EXPECT_EQ(ErrorOf([&] { table->BatchMove(); }), "AdsTable1: The method BatchMove in TAdsDataSet is not supported.");
+  EXPECT_EQ(ErrorOf([&] { table->RenameTable(); }), "AdsTable1: The method RenameTable in TAdsDataSet is not supported.");
+  EXPECT_EQ(ErrorOf([&] { (void)table->UpdateStatus(); }),
+            "AdsTable1: The method UpdateStatus in TAdsDataSet is not supported.");
 }

@@ -92,6 +92,18 @@ TEST_F(Encrypted, QueriesReadWithTheTablePassword) {
   EXPECT_EQ(WalkAll(&query), (Codes{"E01", "E03", "E05"}));
 }
 
+TEST_F(Encrypted, AQueryKeepsItsTablePasswordAcrossCloseAndOpen) {
+  TAdsQuery query(nullptr);
+  query.SetDatabaseName(folder);
+  query.SQL()->SetText("SELECT EMPCODE FROM EMP WHERE DEPT = 'D2'");
+  query.SetTablePassword("EMP", kPassword);
+  query.Open();
+  EXPECT_EQ(WalkAll(&query), (Codes{"E02", "E04"}));
+  query.Close();
+  query.Open();
+  EXPECT_EQ(WalkAll(&query), (Codes{"E02", "E04"}));
+}
+
 class Dictionary : public Encrypted {
  protected:
   void SetUp() override {
@@ -164,6 +176,12 @@ TEST_F(Dictionary, TablesTakeTheDefaultIndexAndOpenEncryptedTablesWithoutAPasswo
   dept->Open();
   EXPECT_EQ(dept->IndexName(), "ADS_DEFAULT");
   EXPECT_EQ(WalkAll(dept.get(), "CODE"), (Codes{"D3", "D2", "D1"}));
+  // The default index has no field list to set keys on; by its own name it has.
+  EXPECT_EQ(ErrorOf([&] { dept->FindKey({Variant("STORES")}); }), "Dept: No parseable expressions in setting key fields");
+  EXPECT_EQ(ErrorOf([&] { dept->SetRange({Variant("S")}, {Variant("T")}); }),
+            "Dept: No parseable expressions in setting key fields");
+  EXPECT_EQ(WalkAll(dept.get(), "CODE"), (Codes{"D3", "D2", "D1"}));
+  dept->SetIndexName("NAME");
   ASSERT_TRUE(dept->FindKey({Variant("STORES")}));
   EXPECT_EQ(dept->FieldByName("CODE")->AsString(), "D1");
   dept->Close();
@@ -189,6 +207,29 @@ TEST_F(Dictionary, TablesTakeTheDefaultIndexAndOpenEncryptedTablesWithoutAPasswo
   query.SQL()->SetText("SELECT NAME FROM EMP WHERE DEPT = 'D2'");
   query.Open();
   EXPECT_EQ(WalkAll(&query, "NAME"), (Codes{"SMIRNOV", "SMYTH"}));
+}
+
+TEST_F(Dictionary, ATableTheDictionaryDoesNotListOpensFromItsFolder) {
+  TableDefinition d;
+  d.AddField("CODE", ADS_STRING, 4);
+  Create("LOOSE", d);
+  ADSHANDLE raw = RawOpen("LOOSE");
+  ASSERT_EQ(AdsAppendRecord(raw), AE_SUCCESS);
+  Text(raw, "CODE", "L1");
+  ASSERT_EQ(AdsWriteRecord(raw), AE_SUCCESS);
+  AdsCloseTable(raw);
+
+  auto c = Connection("ADSSYS", "secret");
+  auto loose = std::make_unique<TAdsTable>();
+  loose->SetName("Loose");
+  loose->SetAdsConnection(c.get());
+  loose->SetTableName("LOOSE");
+  loose->Open();
+  EXPECT_EQ(WalkAll(loose.get(), "CODE"), (Codes{"L1"}));
+  loose->Close();
+  loose->SetTableName("NOSUCH");
+  EXPECT_NE(ErrorOf([&] { loose->Open(); }), "");
+  EXPECT_FALSE(loose->Active());
 }
 
 }  // namespace

@@ -255,3 +255,31 @@ TEST_F(FieldValues, MemoAndBlobContentsComeThroughBlobStreams) {
   table->Cancel();
   EXPECT_EQ(memo->AsString(), "caf\xE9 memo");
 }
+
+TEST_F(FieldValues, ACalculatedBlobFieldHasNoEngineBlobBehindIt) {
+  ADSHANDLE raw = RawOpen("ALLTYPES");
+  ASSERT_EQ(AdsAppendRecord(raw), AE_SUCCESS);
+  ASSERT_EQ(AdsWriteRecord(raw), AE_SUCCESS);
+  AdsCloseTable(raw);
+
+  auto table = Table("ALLTYPES");
+  auto* memo = new TMemoField(table.get());
+  memo->SetFieldName("M");
+  memo->SetDataSet(table.get());
+  auto* note = new TMemoField(table.get());
+  note->SetFieldName("NOTE");
+  note->SetFieldKind(fkCalculated);
+  note->SetDataSet(table.get());
+  table->Open();
+  EXPECT_EQ(memo->AsString(), "");
+  for (TBlobStreamMode mode : {bmRead, bmReadWrite}) {
+    if (mode == bmReadWrite) table->Edit();
+    try {
+      table->CreateBlobStream(note, mode);
+      ADD_FAILURE() << "a blob stream opened on a calculated field";
+    } catch (const EADSDatabaseError& e) {
+      EXPECT_EQ(e.Message(), "AdsTable1: Invalid blob open on non-blob field.");
+    }
+  }
+  table->Cancel();
+}

@@ -3,7 +3,29 @@
 
 #include "platform/data/DataSource.h"
 
-class Keys : public EmployeeFixture {};
+class Keys : public EmployeeFixture {
+ protected:
+  // A master table of departments D1, D2 and D9, ordered by DEPT.
+  void CreateDepartments() {
+    TableDefinition d;
+    d.AddField("DEPT", ADS_STRING, 4).AddField("DNAME", ADS_STRING, 10).AddIndex("DEPT", "DEPT");
+    Create("DEPTS", d);
+    ADSHANDLE raw = RawOpen("DEPTS");
+    for (const char* code : {"D1", "D2", "D9"}) {
+      ASSERT_EQ(AdsAppendRecord(raw), AE_SUCCESS);
+      Text(raw, "DEPT", code);
+      ASSERT_EQ(AdsWriteRecord(raw), AE_SUCCESS);
+    }
+    AdsCloseTable(raw);
+  }
+};
+
+// Sees the detail's fields when OnNewRecord fires.
+class NewRecordSpy : public TObject {
+ public:
+  void NewRecord(TDataSet* dataSet) { deptSeen = dataSet->FieldByName("DEPT")->AsString(); }
+  String deptSeen = "(not fired)";
+};
 
 TEST_F(Keys, FindKeyWithFullAndLeadingValuesAndAMissKeepsTheRecord) {
   auto table = Table("EMP");
@@ -36,6 +58,9 @@ TEST_F(Keys, BadKeysAndIndexNamesRaiseAndChangeNothing) {
   table->Open();
   EXPECT_EQ(ErrorOf([&] { table->FindKey({Variant("E01")}); }),
             "AdsTable1: No parseable expressions in setting key fields");
+  EXPECT_EQ(ErrorOf([&] { table->SetRange({Variant("E01")}, {Variant("E02")}); }),
+            "AdsTable1: No parseable expressions in setting key fields");
+  EXPECT_EQ(WalkAll(table.get()).size(), 6u);
   table->SetIndexFieldNames(" EMPCODE ");
   EXPECT_EQ(table->IndexFieldNames(), "EMPCODE");
   EXPECT_EQ(ErrorOf([&] { table->FindKey({Variant("E01"), Variant("X")}); }),
@@ -149,16 +174,7 @@ TEST_F(Keys, ScopesAndRangesExcludeEachOther) {
 }
 
 TEST_F(Keys, DetailFollowsItsMaster) {
-  TableDefinition d;
-  d.AddField("DEPT", ADS_STRING, 4).AddField("DNAME", ADS_STRING, 10).AddIndex("DEPT", "DEPT");
-  Create("DEPTS", d);
-  ADSHANDLE raw = RawOpen("DEPTS");
-  for (const char* code : {"D1", "D2", "D9"}) {
-    ASSERT_EQ(AdsAppendRecord(raw), AE_SUCCESS);
-    Text(raw, "DEPT", code);
-    ASSERT_EQ(AdsWriteRecord(raw), AE_SUCCESS);
-  }
-  AdsCloseTable(raw);
+  CreateDepartments();
 
   auto master = Table("DEPTS");
   master->SetName("Depts");
@@ -178,4 +194,55 @@ TEST_F(Keys, DetailFollowsItsMaster) {
   TDataSource detailSource(nullptr);
   detailSource.SetDataSet(detail.get());
   EXPECT_EQ(ErrorOf([&] { master->SetMasterSource(&detailSource); }), "Depts: Circular Data Link");
+}
+
+TEST_F(Keys, ADetailRecordStartsWithItsMastersValuesAndStaysInTheRange) {
+  CreateDepartments();
+  auto master = Table("DEPTS");
+  auto source = std::make_unique<TDataSource>(nullptr);
+  source->SetDataSet(master.get());
+  auto detail = Table("EMP");
+  // The master field goes to the first segment of the index, whatever the field's name.
+  detail->SetIndexFieldNames("DEPT;EMPCODE");
+  detail->SetMasterSource(source.get());
+  detail->SetMasterFields("DEPT");
+  NewRecordSpy spy;
+  detail->OnNewRecord = TDataSetNotifyEvent(&spy, &NewRecordSpy::NewRecord);
+  master->Open();
+  detail->Open();
+  master->Next();
+  detail->Append();
+  EXPECT_EQ(spy.deptSeen, "D2");
+  detail->FieldByName("EMPCODE")->SetAsString("E00");
+  detail->Post();
+  EXPECT_EQ(Code(detail.get()), "E00");
+  EXPECT_EQ(WalkAll(detail.get()), (Codes{"E00", "E02", "E04"}));
+  master->First();
+  EXPECT_EQ(WalkAll(detail.get()), (Codes{"E01", "E03", "E05"}));
+
+  // Without a master the new record starts empty.
+  detail->SetMasterSource(nullptr);
+  detail->Append();
+  EXPECT_EQ(spy.deptSeen, "");
+  detail->Cancel();
+}
+
+TEST_F(Keys, CountsRespectingFiltersHonourARangeWithOnlyAnEnd) {
+  auto table = Table("EMP");
+  table->SetIndexFieldNames("EMPCODE");
+  table->AdsTableOptions()->SetAdsFilterOptions(RESPECT_WHEN_COUNTING);
+  table->Open();
+  EXPECT_EQ(table->RecordCount(), 6);
+  table->SetRangeEnd();
+  table->FieldByName("EMPCODE")->SetAsString("E03");
+  table->ApplyRange();
+  EXPECT_EQ(WalkAll(table.get()), (Codes{"E01", "E02", "E03"}));
+  EXPECT_EQ(table->RecordCount(), 3);
+  table->CancelRange();
+  table->SetRangeStart();
+  table->FieldByName("EMPCODE")->SetAsString("E05");
+  table->ApplyRange();
+  EXPECT_EQ(table->RecordCount(), 2);
+  table->CancelRange();
+  EXPECT_EQ(table->RecordCount(), 6);
 }

@@ -218,12 +218,8 @@ TEST_F(Published, AModuleWrittenAndReadBackHasEveryProperty) {
     KOVAR_CONNECTION_EVENTS(KOVAR_ASSIGN)
 #undef KOVAR_ASSIGN
     quiet->OnLogin = TAdsDatabaseLoginEvent(&module, &TLayoutModule::ConnectionLogin, "ConnectionLogin");
+    // Left connected: freeing the module must not call its handlers once it is half gone.
     quiet->Connect();
-    // Its handlers belong to the module, which must still be whole when they run.
-    struct DisconnectFirst {
-      TAdsConnection* connection;
-      ~DisconnectFirst() { connection->Disconnect(); }
-    } disconnectFirst{quiet};
 
     auto* kept = new TAdsConnection(&module);
     kept->SetName("Kept");

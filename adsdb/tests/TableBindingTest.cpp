@@ -112,6 +112,32 @@ TEST_F(Binding, DataModuleStreamSetsTheTablesProperties) {
   EXPECT_EQ(Code(table), "E06");
 }
 
+TEST_F(Binding, TheConnectionOfAnOpenTableCannotChange) {
+  TAdsConnection connection(nullptr);
+  connection.SetName("AdsConnection1");
+  connection.SetConnectPath(folder);
+  auto table = Table("EMP");
+  table->Open();
+  for (TAdsConnection* value : {&connection, static_cast<TAdsConnection*>(nullptr)}) {
+    try {
+      table->SetAdsConnection(value);
+      ADD_FAILURE() << "an open table changed its connection";
+    } catch (const EADSDatabaseError& e) {
+      EXPECT_EQ(e.Message(), "AdsTable1: Table must not be Active.");
+      EXPECT_EQ(e.ACEErrorCode(), 5121);
+    }
+  }
+  EXPECT_EQ(table->AdsConnection(), nullptr);
+  EXPECT_EQ(connection.GetDataSetCount(), 0);
+  table->Close();
+  table->SetAdsConnection(&connection);
+  table->SetDatabaseName("AdsConnection1");
+  table->Open();
+  EXPECT_EQ(connection.GetDataSetCount(), 1);
+  EXPECT_TRUE(connection.IsConnected());
+  EXPECT_EQ(WalkAll(table.get()).size(), 6u);
+}
+
 // Encrypted tables are tested in EncryptionAndDictionaryTest.cpp.
 TEST_F(Binding, EncryptionPasswordOnAPlainTableKeepsItsRows) {
   auto table = Table("EMP");

@@ -43,6 +43,8 @@ void EnsureQtApplication() {
   (void)app;
 }
 
+bool TApplicationRef::Exists() const { return gApplication != nullptr; }
+
 TApplication* TApplicationRef::Get() const {
   if (!gApplication) {
     EnsureQtApplication();
@@ -231,6 +233,9 @@ bool TApplication::CallHooks(TMessage& Message) {
 }
 
 bool TApplication::Respond(TModalRequest& Request) {
+  // Every modal form and dialog asks here first, answered or not: none starts with a
+  // control holding the mouse.
+  CancelMouseCapture();
   if (!responder_) return false;
   // The responder may answer by installing another one for nested dialogs; keep it alive.
   TModalResponder responder = responder_;

@@ -163,6 +163,8 @@ struct TApplicationRef {
   TApplication* operator->() const { return Get(); }
   TApplication* Get() const;
   operator TApplication*() const { return Get(); }
+  // Whether the application object was made, without making it.
+  bool Exists() const;
 };
 extern const TApplicationRef Application;
 

@@ -27,7 +27,6 @@ class WholeButton : public detail::TBridgedWidget<Base> {
 
 TButtonControl::TButtonControl(TComponent* AOwner) : TWinControl(AOwner) {
   SetTabStop(true);
-  SetColor(clBtnFace);
   // Clicks come from the Qt button, so keys and mouse give one Click each.
   controlStyle_.Exclude(csClickEvents);
 }

@@ -101,6 +101,7 @@ void TCustomComboBox::Publish(TPublisher<TCustomComboBox>& p) {
   p.Property("OnDropDown", &TCustomComboBox::OnDropDown);
   p.Property("OnDrawItem", &TCustomComboBox::OnDrawItem);
   p.Property("OnMeasureItem", &TCustomComboBox::OnMeasureItem);
+  PublishParentColorOff(p);
 }
 
 TStrings* TCustomComboBox::Items() const { return items_.get(); }

@@ -26,7 +26,7 @@ void TControl::Publish(TPublisher<TControl>& p) {
   p.Property("Align", &TControl::Align, &TControl::SetAlign).Default(alNone);
   p.Property("Anchors", &TControl::Anchors, &TControl::SetAnchors).Default(TAnchors{akLeft, akTop});
   p.Property("Color", &TControl::Color, &TControl::SetColor).Type(TypeInfoColor()).Stored(&TControl::IsColorStored);
-  p.Property("ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(false);
+  p.Property("ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(true);
   p.Property("Font", &TControl::Font, &TControl::SetFont).Stored(&TControl::IsFontStored);
   p.Property("ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(true);
   p.Property("Cursor", &TControl::Cursor, &TControl::SetCursor).Type(TypeInfoCursor()).Default(crDefault);
@@ -278,6 +278,7 @@ bool TControl::DispatchMessageMap(TMessage& Message) {
     case CM_MOUSELEAVE: CMMouseLeave(Message); return true;
     case CM_PARENTFONTCHANGED: CMParentFontChanged(Message); return true;
     case CM_PARENTCOLORCHANGED: CMParentColorChanged(Message); return true;
+    case CM_COLORCHANGED: CMColorChanged(Message); return true;
     case CM_PARENTSHOWHINTCHANGED: CMParentShowHintChanged(Message); return true;
     case CM_HITTEST: CMHitTest(Message); return true;
     case CM_DRAG: CMDrag(Message); return true;
@@ -326,8 +327,11 @@ void TControl::WMLButtonDblClk(TMessage& Message) {
 }
 
 void TControl::WMLButtonUp(TMessage& Message) {
-  DefaultHandler(Message);
+  // The capture goes before the default handling, where a native control reports its click
+  // (as the system's controls let go of the mouse before they notify): a modal box that the
+  // click handler shows must get the mouse.
   if (controlStyle_.Contains(csCaptureMouse)) SetMouseCapture(false);
+  DefaultHandler(Message);
   if (controlState_.Contains(csClicked)) {
     controlState_.Exclude(csClicked);
     if (ClientRect().Contains(Point(Message.XPos(), Message.YPos()))) Click();
@@ -400,6 +404,9 @@ void TControl::CMParentColorChanged(TMessage&) {
   parentColor_ = true;
   settingFromParent_ = false;
 }
+
+// A new colour shows at once.
+void TControl::CMColorChanged(TMessage&) { Invalidate(); }
 
 void TControl::CMParentShowHintChanged(TMessage&) {
   if (parentShowHint_ && parent_) showHint_ = parent_->ShowHint();

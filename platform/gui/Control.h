@@ -255,6 +255,7 @@ class TControl : public TComponent {
   void CMMouseLeave(TMessage& Message);
   void CMParentFontChanged(TMessage& Message);
   void CMParentColorChanged(TMessage& Message);
+  void CMColorChanged(TMessage& Message);
   void CMParentShowHintChanged(TMessage& Message);
   void CMHitTest(TMessage& Message);
   void CMDrag(TMessage& Message);
@@ -274,7 +275,7 @@ class TControl : public TComponent {
   bool enabled_ = true;
   String text_;
   TColor color_ = clWindow;
-  bool parentColor_ = false;
+  bool parentColor_ = true;
   std::unique_ptr<TFont> font_;
   bool parentFont_ = true;
   String hint_;
@@ -291,6 +292,13 @@ namespace detail {
 // A drag in progress lets go of a control that is freed.
 void ControlDestroyedForDrag(TControl* Control);
 }  // namespace detail
+
+// Published by a class whose constructor gives it a colour of its own, so ParentColor is off
+// by default there, as the class library declares it for that class.
+template <class T>
+void PublishParentColorOff(TPublisher<T>& p) {
+  p.Property("ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(false);
+}
 
 // The form the control sits on (walking up parents), or null.
 TCustomForm* GetParentForm(TControl* Control);

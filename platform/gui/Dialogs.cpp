@@ -9,6 +9,7 @@
 #include "platform/gui/Application.h"
 #include "platform/gui/Bitmap.h"
 #include "platform/gui/CommonDialogs.h"
+#include "platform/gui/FontMapping.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/Graphic.h"
 #include "platform/gui/Screen.h"
@@ -41,10 +42,14 @@ QMessageBox::Icon IconOf(TMsgDlgType type) {
   }
 }
 
+// Dialogs drawn by Qt show their text in a new form's font, mapped as the forms' is.
+QFont FormFont() { return MakeQFont(TFont()); }
+
 // A real dialog on screen, for when no responder answers.
 Integer RunMessageDialog(const String& text, const String& caption, TMsgDlgType type,
                          TMsgDlgButtons buttons, TMsgDlgBtn defaultButton, TGraphic* icon) {
   QMessageBox box;
+  box.setFont(FormFont());
   box.setWindowTitle(detail::Cp1252ToQString(caption));
   box.setText(detail::Cp1252ToQString(text));
   box.setIcon(IconOf(type));
@@ -58,6 +63,7 @@ Integer RunMessageDialog(const String& text, const String& caption, TMsgDlgType 
     if (b == CancelButtonOf(buttons)) cancel = button;
   }
   if (cancel) box.setEscapeButton(cancel);
+  CancelMouseCapture();
   box.exec();
   QAbstractButton* clicked = box.clickedButton();
   if (!clicked) return cancel ? cancel->property("kovarResult").toInt() : mrCancel;
@@ -189,11 +195,14 @@ bool InputQuery(const String& Caption, const String& Prompt, String& Value) {
     return true;
   }
   if (!detail::CanShowDialogs()) return false;
-  bool ok = false;
-  const QString text = QInputDialog::getText(nullptr, detail::Cp1252ToQString(Caption), detail::Cp1252ToQString(Prompt),
-                                             QLineEdit::Normal, detail::Cp1252ToQString(Value), &ok);
-  if (!ok) return false;
-  Value = detail::QStringToCp1252(text);
+  CancelMouseCapture();
+  QInputDialog dialog;
+  dialog.setFont(FormFont());
+  dialog.setWindowTitle(detail::Cp1252ToQString(Caption));
+  dialog.setLabelText(detail::Cp1252ToQString(Prompt));
+  dialog.setTextValue(detail::Cp1252ToQString(Value));
+  if (dialog.exec() != QDialog::Accepted) return false;
+  Value = detail::QStringToCp1252(dialog.textValue());
   return true;
 }
 

@@ -241,6 +241,7 @@ void TCustomEdit::Publish(TPublisher<TCustomEdit>& p) {
   p.Property("HideSelection", &TCustomEdit::HideSelection, &TCustomEdit::SetHideSelection).Default(true);
   p.Property("BorderStyle", &TCustomEdit::BorderStyle, &TCustomEdit::SetBorderStyle).Default(bsSingle);
   p.Property("OnChange", &TCustomEdit::OnChange);
+  PublishParentColorOff(p);
 }
 
 void TEdit::Publish(TPublisher<TEdit>&) {}

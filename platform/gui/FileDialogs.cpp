@@ -171,6 +171,7 @@ bool TOpenDialog::RunQtDialog(std::vector<String>& names, Integer& filterIndex) 
   }
   dialog.setDirectory(OsToQ(StartFolder()));
   if (!fileName_.empty()) dialog.selectFile(TextToQ(ExtractFileName(fileName_)));
+  CancelMouseCapture();
   if (dialog.exec() != QDialog::Accepted) return false;
   names.clear();
   for (const QString& file : dialog.selectedFiles()) names.push_back(detail::FileNameFromOs(QToOs(file)));

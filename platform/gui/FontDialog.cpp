@@ -6,6 +6,7 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/GuiTypeInfo.h"
 #include "platform/gui/TextCodec.h"
+#include "platform/gui/WinControl.h"
 #include "platform/runtime/Strings.h"
 #include "platform/runtime/SysUtils.h"
 
@@ -44,6 +45,7 @@ bool TFontDialog::RunQtDialog() {
   if (options_.Contains(fdFixedPitchOnly)) options |= QFontDialog::MonospacedFonts;
   if (options_.Contains(fdScalableOnly) || options_.Contains(fdTrueTypeOnly)) options |= QFontDialog::ScalableFonts;
   bool ok = false;
+  CancelMouseCapture();
   const QFont chosen = QFontDialog::getFont(&ok, initial, nullptr, QStringLiteral("Font"), options);
   if (!ok) return false;
   font_->SetName(detail::QStringToCp1252(chosen.family()));
@@ -119,6 +121,7 @@ bool TColorDialog::RunQtDialog(TColor& chosen) {
     QColorDialog::setCustomColor(i, QColor(GetRValue(c), GetGValue(c), GetBValue(c)));
   }
   const TColor rgb = ColorToRGB(color_);
+  CancelMouseCapture();
   const QColor color = QColorDialog::getColor(QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb)), nullptr,
                                               QStringLiteral("Color"), QColorDialog::DontUseNativeDialog);
   for (int i = 0; i < kCustomColorCount; ++i) {

@@ -121,6 +121,9 @@ void TCustomForm::Publish(TPublisher<TCustomForm>& p) {
   p.Property("OnClose", &TCustomForm::OnClose);
   p.Property("OnCloseQuery", &TCustomForm::OnCloseQuery);
   p.Property("OnShortCut", &TCustomForm::OnShortCut);
+  PublishParentColorOff(p);
+  // A form has its own font from the start.
+  p.Property("ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(false);
 }
 
 void TCustomForm::AfterConstruction() {
@@ -456,10 +459,7 @@ void TCustomForm::CMShowingChanged(TMessage&) {
 TModalResult TCustomForm::ShowModal() {
   if (Visible() || !Enabled() || formState_.Contains(fsModal) || formStyle_ == fsMDIChild)
     throw EInvalidOperation("Cannot make a visible window modal");
-  if (TControl* capture = GetCaptureControl()) {
-    capture->Perform(WM_CANCELMODE);
-    SetCaptureControl(nullptr);
-  }
+  CancelMouseCapture();
   formState_.Include(fsModal);
   TCustomForm* previous = Screen->ActiveForm();
   struct Done {

@@ -5,7 +5,6 @@
 TCustomFrame::TCustomFrame(TComponent* AOwner) : TCustomControl(AOwner) {
   controlStyle_ = TControlStyle{csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
   SetBounds(0, 0, 320, 240);
-  SetColor(clBtnFace);
 }
 
 void TCustomFrame::AfterConstruction() {

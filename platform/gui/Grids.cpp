@@ -190,6 +190,7 @@ void TCustomGrid::Publish(TPublisher<TCustomGrid>& p) {
   p.Property("DefaultDrawing", &TCustomGrid::DefaultDrawing, &TCustomGrid::SetDefaultDrawing).Default(true);
   p.Property("ScrollBars", &TCustomGrid::ScrollBars, &TCustomGrid::SetScrollBars).Default(ssBoth);
   p.Property("BorderStyle", &TCustomGrid::BorderStyle, &TCustomGrid::SetBorderStyle).Default(bsSingle);
+  PublishParentColorOff(p);
 }
 
 void TCustomGrid::DefineProperties(TFiler* Filer) {

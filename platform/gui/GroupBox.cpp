@@ -10,7 +10,6 @@
 TCustomGroupBox::TCustomGroupBox(TComponent* AOwner) : TCustomControl(AOwner) {
   controlStyle_ = TControlStyle{csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks,
                                 csReplicatable};
-  SetColor(clBtnFace);
   SetBounds(0, 0, 185, 105);
 }
 

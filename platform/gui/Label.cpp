@@ -130,7 +130,6 @@ void TCustomLabel::CMFontChanged(TMessage&) {
 
 TStaticText::TStaticText(TComponent* AOwner) : TAccelCaption(AOwner) {
   SetBounds(0, 0, 65, 17);
-  SetColor(clBtnFace);
   controlStyle_.Include(csReplicatable);
 }
 

@@ -65,6 +65,7 @@ void TCustomListBox::Publish(TPublisher<TCustomListBox>& p) {
   p.Property("OnClick", &TCustomListBox::OnClick);
   p.Property("OnDrawItem", &TCustomListBox::OnDrawItem);
   p.Property("OnMeasureItem", &TCustomListBox::OnMeasureItem);
+  PublishParentColorOff(p);
 }
 
 TStrings* TCustomListBox::Items() const { return items_.get(); }

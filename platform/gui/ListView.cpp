@@ -250,6 +250,7 @@ void TListView::Publish(TPublisher<TListView>& p) {
   p.Property("OnEditing", &TListView::OnEditing);
   p.Property("OnEdited", &TListView::OnEdited);
   p.Property("OnDrawItem", &TListView::OnDrawItem);
+  PublishParentColorOff(p);
 }
 
 TCollection* TListView::Columns() const { return columns_.get(); }

@@ -8,6 +8,7 @@
 
 #include "platform/gui/CommonDialogs.h"
 #include "platform/gui/TextCodec.h"
+#include "platform/gui/WinControl.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ bool RunQtDialog(const String& databaseName, String& userName, String& password,
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
   form->addRow(buttons);
   (nameReadOnly || !userName.empty() ? secret : user)->setFocus();
+  CancelMouseCapture();
   if (dialog.exec() != QDialog::Accepted) return false;
   if (!nameReadOnly) userName = detail::QStringToCp1252(user->text());
   password = detail::QStringToCp1252(secret->text());

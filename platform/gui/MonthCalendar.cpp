@@ -106,6 +106,7 @@ void TMonthCalendar::Publish(TPublisher<TMonthCalendar>& p) {
   p.Property("ShowToday", &TMonthCalendar::ShowToday, &TMonthCalendar::SetShowToday).Default(true);
   p.Property("ShowTodayCircle", &TMonthCalendar::ShowTodayCircle, &TMonthCalendar::SetShowTodayCircle).Default(true);
   p.Property("MaxSelectRange", &TMonthCalendar::MaxSelectRange, &TMonthCalendar::SetMaxSelectRange).Default(7);
+  PublishParentColorOff(p);
 }
 
 void TMonthCalendar::CreateParams(TCreateParams& Params) {

@@ -8,11 +8,11 @@
 
 namespace {
 
-const char* const kListIndexError = "List index out of bounds (%d)";
+const char* const kPageIndexError = "List index out of bounds (%d)";
 constexpr Integer kTabPad = 6;
 
 void CheckIndex(Integer index, Integer count) {
-  if (index < 0 || index >= count) throw EListError(Format(kListIndexError, index));
+  if (index < 0 || index >= count) throw EListError(Format(kPageIndexError, index));
 }
 
 Integer MeasureText(const TFont* font, const String& text) {
@@ -28,7 +28,6 @@ Integer MeasureText(const TFont* font, const String& text) {
 
 TCustomTabControl::TCustomTabControl(TComponent* AOwner) : TCustomControl(AOwner) {
   controlStyle_ = TControlStyle{csAcceptsControls, csCaptureMouse, csClickEvents, csDoubleClicks, csOpaque};
-  SetColor(clBtnFace);
   SetTabStop(true);
   SetBounds(0, 0, 289, 193);
 }
@@ -172,7 +171,7 @@ Integer TTabControl::TabCount() const { return tabs_->Count(); }
 String TTabControl::TabCaption(Integer Index) const { return tabs_->Strings(Index); }
 
 void TTabControl::SetTabIndex(Integer value) {
-  if (!IsLoading() && (value < -1 || value >= tabs_->Count())) throw EListError(Format(kListIndexError, value));
+  if (!IsLoading() && (value < -1 || value >= tabs_->Count())) throw EListError(Format(kPageIndexError, value));
   tabIndex_ = value;
   Invalidate();
 }
@@ -183,7 +182,6 @@ void TTabControl::SelectTab(Integer Index) { SetTabIndex(Index); }
 
 TTabSheet::TTabSheet(TComponent* AOwner) : TCustomControl(AOwner) {
   controlStyle_ = TControlStyle{csAcceptsControls, csCaptureMouse, csClickEvents, csDoubleClicks, csOpaque};
-  SetColor(clBtnFace);
   SetVisible(false);
 }
 
@@ -404,13 +402,14 @@ void TTabSet::Publish(TPublisher<TTabSet>& p) {
   p.Property("Tabs", &TTabSet::Tabs, &TTabSet::SetTabs);
   p.Property("TabIndex", &TTabSet::TabIndex, &TTabSet::SetTabIndex).Default(-1);
   p.Property("OnChange", &TTabSet::OnChange);
+  PublishParentColorOff(p);
 }
 
 TStrings* TTabSet::Tabs() const { return tabs_.get(); }
 void TTabSet::SetTabs(TStrings* value) { tabs_->Assign(value); }
 
 void TTabSet::SetTabIndex(Integer value) {
-  if (!IsLoading() && (value < -1 || value >= tabs_->Count())) throw EListError(Format(kListIndexError, value));
+  if (!IsLoading() && (value < -1 || value >= tabs_->Count())) throw EListError(Format(kPageIndexError, value));
   if (value == tabIndex_) return;
   bool allow = true;
   OnChangeTab.CallIfAssigned(this, value, allow);
@@ -473,7 +472,10 @@ TPage::TPage(TComponent* AOwner) : TCustomControl(AOwner) {
   SetColor(clBtnFace);
 }
 
-void TPage::Publish(TPublisher<TPage>& p) { p.Property("Caption", &TPage::Caption, &TPage::SetCaption); }
+void TPage::Publish(TPublisher<TPage>& p) {
+  p.Property("Caption", &TPage::Caption, &TPage::SetCaption);
+  PublishParentColorOff(p);
+}
 
 void TPage::Paint() {
   Canvas()->Brush()->SetColor(Color());
@@ -532,6 +534,7 @@ TNotebook::~TNotebook() { Destroying(); }
 void TNotebook::Publish(TPublisher<TNotebook>& p) {
   p.Property("PageIndex", &TNotebook::PageIndex, &TNotebook::SetPageIndex).Default(0);
   p.Property("OnPageChanged", &TNotebook::OnPageChanged);
+  PublishParentColorOff(p);
 }
 
 TStrings* TNotebook::Pages() const { return pageList_.get(); }

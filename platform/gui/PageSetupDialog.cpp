@@ -12,6 +12,7 @@
 #include "platform/gui/Printer.h"
 #include "platform/gui/PrinterPapers.h"
 #include "platform/gui/TextCodec.h"
+#include "platform/gui/WinControl.h"
 
 namespace {
 
@@ -88,6 +89,7 @@ bool TPageSetupDialog::RunQtDialog(TDeviceMode& mode) {
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
   form->addRow(buttons);
+  CancelMouseCapture();
   if (dialog.exec() != QDialog::Accepted) return false;
   mode.dmPaperSize = static_cast<SmallInt>(papers->currentData().toInt());
   mode.dmOrientation = orientation->currentIndex() == 1 ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;

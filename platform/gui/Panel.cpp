@@ -19,6 +19,7 @@ void TCustomPanel::Publish(TPublisher<TCustomPanel>& p) {
   p.Property("BorderStyle", &TCustomPanel::BorderStyle, &TCustomPanel::SetBorderStyle).Default(bsNone);
   p.Property("Alignment", &TCustomPanel::Alignment, &TCustomPanel::SetAlignment).Default(taCenter);
   p.Property("FullRepaint", &TCustomPanel::FullRepaint, &TCustomPanel::SetFullRepaint).Default(true);
+  PublishParentColorOff(p);
 }
 
 Integer TCustomPanel::FrameWidth() const {

@@ -15,6 +15,7 @@
 #include "platform/gui/CommonDialogs.h"
 #include "platform/gui/Printer.h"
 #include "platform/gui/TextCodec.h"
+#include "platform/gui/WinControl.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ bool RunQtDialog(TPrintDialogRequest& request) {
     bool ok = false;
     QFont initial(Q(request.Font->Name()));
     initial.setPointSize(request.Font->Size() > 0 ? request.Font->Size() : 10);
+    CancelMouseCapture();
     const QFont chosen = QFontDialog::getFont(&ok, initial, nullptr, QStringLiteral("Font"));
     if (!ok) return false;
     request.Font->SetName(detail::QStringToCp1252(chosen.family()));
@@ -79,6 +81,7 @@ bool RunQtDialog(TPrintDialogRequest& request) {
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
   form->addRow(buttons);
+  CancelMouseCapture();
   if (dialog.exec() != QDialog::Accepted) return false;
   request.Mode.dmFields |= DM_PAPERSIZE | DM_ORIENTATION | DM_DEFAULTSOURCE | DM_COPIES;
   if (papers->currentIndex() >= 0) request.Mode.dmPaperSize = static_cast<SmallInt>(papers->currentData().toInt());

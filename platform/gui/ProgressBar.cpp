@@ -129,6 +129,7 @@ void TUpDown::Publish(TPublisher<TUpDown>& p) {
   p.Property("Associate", &TUpDown::Associate, &TUpDown::SetAssociate);
   p.Property("OnClick", &TUpDown::OnClick);
   p.Property("OnChanging", &TUpDown::OnChanging);
+  PublishParentColorOff(p);
 }
 
 void TUpDown::SetMin(SmallInt value) {

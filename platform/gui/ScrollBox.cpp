@@ -54,7 +54,6 @@ TScrollBox::TScrollBox(TComponent* AOwner)
       vert_(std::make_unique<TControlScrollBar>()),
       bars_(std::make_unique<detail::TWindowScrollBars>(this)) {
   controlStyle_ = TControlStyle{csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
-  SetColor(clBtnFace);
   SetBounds(0, 0, 185, 41);
   horz_->OnChange = [this] { UpdateBars(); };
   vert_->OnChange = [this] { UpdateBars(); };

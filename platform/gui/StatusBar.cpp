@@ -8,7 +8,7 @@
 
 namespace {
 
-UINT AlignFlags(TAlignment a) { return a == taRightJustify ? DT_RIGHT : a == taCenter ? DT_CENTER : DT_LEFT; }
+UINT PanelAlignFlags(TAlignment a) { return a == taRightJustify ? DT_RIGHT : a == taCenter ? DT_CENTER : DT_LEFT; }
 
 // Collections that repaint their control when an item changes.
 template <class Item>
@@ -86,6 +86,7 @@ void TStatusBar::Publish(TPublisher<TStatusBar>& p) {
   p.Property("SimplePanel", &TStatusBar::SimplePanel, &TStatusBar::SetSimplePanel).Default(false);
   p.Property("SimpleText", &TStatusBar::SimpleText, &TStatusBar::SetSimpleText);
   p.Property("SizeGrip", &TStatusBar::SizeGrip, &TStatusBar::SetSizeGrip).Default(true);
+  PublishParentColorOff(p);
 }
 
 TCollection* TStatusBar::Panels() const { return panels_.get(); }
@@ -127,7 +128,7 @@ void TStatusBar::Paint() {
     r.Left += 2;
     r.Right -= 2;
     c->Brush()->SetStyle(bsClear);
-    DrawText(c, text, -1, &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | AlignFlags(align));
+    DrawText(c, text, -1, &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | PanelAlignFlags(align));
     c->Brush()->SetStyle(bsSolid);
   };
   if (simplePanel_ || panels_->Count() == 0) {

@@ -170,6 +170,7 @@ void TToolBar::Publish(TPublisher<TToolBar>& p) {
   p.Property("Flat", &TToolBar::Flat, &TToolBar::SetFlat).Default(false);
   p.Property("ShowCaptions", &TToolBar::ShowCaptions, &TToolBar::SetShowCaptions).Default(false);
   p.Property("Images", &TToolBar::Images, &TToolBar::SetImages);
+  PublishParentColorOff(p);
 }
 
 int TToolBar::ButtonCount() const {

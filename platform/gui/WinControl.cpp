@@ -928,3 +928,12 @@ void SendCancelMode(TControl* Sender) {
   TControl* capture = GetCaptureControl();
   if (capture && capture != Sender) capture->Perform(WM_CANCELMODE);
 }
+
+void CancelMouseCapture() {
+  if (TControl* capture = GetCaptureControl()) {
+    capture->Perform(WM_CANCELMODE);
+    SetCaptureControl(nullptr);
+  }
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+  if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
+}

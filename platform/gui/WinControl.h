@@ -287,3 +287,6 @@ class TGraphicControl : public TControl {
 
 // Sends WM_CANCELMODE to the control holding the capture, unless it is Sender.
 void SendCancelMode(TControl* Sender);
+// What every modal loop does first: the control holding the capture is told (WM_CANCELMODE)
+// and lets go, and no window keeps the mouse grabbed, so the modal window gets the clicks.
+void CancelMouseCapture();

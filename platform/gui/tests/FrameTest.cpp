@@ -231,7 +231,6 @@ TEST_F(FrameTest, WritingTheFormWritesOnlyWhatDiffersFromTheFramesLayout) {
             "      Top = 80\n"
             "      Width = 75\n"
             "      Height = 25\n"
-            "      Color = clBtnFace\n"
             "      TabOrder = 3\n"
             "      TabStop = True\n"
             "      Caption = 'Extra'\n"

@@ -1,0 +1,288 @@
+// What the dataset writes and how: record locks taken on edit and given back on post and
+// cancel (seen from another cursor and another process), field defaults on new records, blobs
+// posted, tables of a dictionary's folder, and the ways a dataset restricts and finds rows
+// (OnFilterRecord, the plain engine filter, Locate on a date under either date format).
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "adsdb/AdsConnection.h"
+#include "adsdb/AdsSettings.h"
+#include "adsdb/tests/EmployeeFixture.h"
+#include "platform/data/BlobFields.h"
+#include "platform/runtime/DateUtils.h"
+#include "platform/runtime/FormatSettings.h"
+#include "platform/runtime/Streams.h"
+
+namespace {
+
+class WritePath : public EmployeeFixture {
+ protected:
+  // The answer of another cursor that asks for the lock of a record (and lets it go again).
+  UNSIGNED32 LockFromAnotherCursor(UNSIGNED32 recordNumber) {
+    ADSHANDLE raw = RawOpen("EMP");
+    UNSIGNED32 result = AdsLockRecord(raw, recordNumber);
+    if (result == AE_SUCCESS) AdsUnlockRecord(raw, recordNumber);
+    AdsCloseTable(raw);
+    return result;
+  }
+};
+
+// A child process that edits through the layer, one step per request of the parent, so the
+// parent sees the child's locks as another program does.
+class EditingChild {
+ public:
+  explicit EditingChild(const std::string& folder) {
+    EXPECT_EQ(pipe(requests_), 0);
+    EXPECT_EQ(pipe(answers_), 0);
+    pid_ = fork();
+    if (pid_ == 0) RunChild(folder);
+  }
+  ~EditingChild() {
+    Step('q');
+    close(requests_[1]);
+    close(answers_[0]);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+  // 'e' edits the third record, 'p' posts, 'c' cancels; true when the child managed.
+  bool Step(char request) {
+    if (write(requests_[1], &request, 1) != 1) return false;
+    char answer = 0;
+    return read(answers_[0], &answer, 1) == 1 && answer == '1';
+  }
+
+ private:
+  [[noreturn]] void RunChild(const std::string& folder) {
+    auto table = std::make_unique<TAdsTable>();
+    table->SetDatabaseName(folder);
+    table->SetTableName("EMP");
+    char request = 0;
+    while (read(requests_[0], &request, 1) == 1 && request != 'q') {
+      bool ok = true;
+      try {
+        if (request == 'e') {
+          if (!table->Active()) table->Open();
+          table->First();
+          table->Next();
+          table->Next();
+          table->Edit();
+          table->FieldByName("NAME")->SetAsString("CHILD");
+        } else if (request == 'p') {
+          table->Post();
+        } else {
+          table->Cancel();
+        }
+      } catch (...) {
+        ok = false;
+      }
+      char answer = ok ? '1' : '0';
+      (void)!write(answers_[1], &answer, 1);
+    }
+    char answer = '1';
+    (void)!write(answers_[1], &answer, 1);
+    _exit(0);
+  }
+  int requests_[2] = {-1, -1};
+  int answers_[2] = {-1, -1};
+  pid_t pid_ = -1;
+};
+
+TEST_F(WritePath, EditLocksTheRecordAndPostOrCancelLetsItGo) {
+  auto table = Table("EMP");
+  table->Open();
+  table->Next();
+  table->Next();  // E03, record 3
+  table->Edit();
+  EXPECT_EQ(LockFromAnotherCursor(3), AE_RECORD_LOCKED);
+  EXPECT_EQ(LockFromAnotherCursor(4), AE_SUCCESS);
+  auto other = Table("EMP");
+  other->Open();
+  ASSERT_TRUE(other->Locate("EMPCODE", Variant("E03"), {}));
+  try {
+    other->Edit();
+    ADD_FAILURE() << "a second dataset edited a locked record";
+  } catch (const EADSDatabaseError& e) {
+    EXPECT_EQ(e.ACEErrorCode(), static_cast<Integer>(AE_RECORD_LOCKED));
+  }
+  EXPECT_EQ(other->State(), dsBrowse);
+  table->FieldByName("NAME")->SetAsString("JONES-SMITH");
+  table->Post();
+  EXPECT_EQ(LockFromAnotherCursor(3), AE_SUCCESS);
+
+  table->Edit();
+  EXPECT_EQ(LockFromAnotherCursor(3), AE_RECORD_LOCKED);
+  table->Cancel();
+  EXPECT_EQ(LockFromAnotherCursor(3), AE_SUCCESS);
+  other->Refresh();
+  EXPECT_EQ(other->FieldByName("NAME")->AsString(), "JONES-SMITH");
+}
+
+TEST_F(WritePath, AnotherProgramSeesTheLockUntilPostOrCancel) {
+  EditingChild child(folder);
+  ASSERT_TRUE(child.Step('e'));
+  EXPECT_EQ(LockFromAnotherCursor(3), AE_RECORD_LOCKED);
+  ASSERT_TRUE(child.Step('p'));
+  EXPECT_EQ(LockFromAnotherCursor(3), AE_SUCCESS);
+  ASSERT_TRUE(child.Step('e'));
+  EXPECT_EQ(LockFromAnotherCursor(3), AE_RECORD_LOCKED);
+  ASSERT_TRUE(child.Step('c'));
+  EXPECT_EQ(LockFromAnotherCursor(3), AE_SUCCESS);
+
+  auto table = Table("EMP");
+  table->Open();
+  ASSERT_TRUE(table->Locate("EMPCODE", Variant("E03"), {}));
+  EXPECT_EQ(table->FieldByName("NAME")->AsString(), "CHILD");
+}
+
+TEST_F(WritePath, AnExclusiveTableNeverLocks) {
+  auto table = Table("EMP");
+  table->SetExclusive(true);
+  table->Open();
+  // A lock asked for would fail; an exclusive table asks for none.
+  AdsTestFailNextCall("AdsLockRecord", AE_RECORD_LOCKED);
+  table->Edit();
+  table->FieldByName("NAME")->SetAsString("ALONE");
+  AdsTestFailNextCall("AdsUnlockRecord", AE_RECORD_LOCKED);
+  table->Post();
+  table->Edit();
+  table->Cancel();
+  AdsTestClearFailures();
+  table->Close();
+
+  table->SetExclusive(false);
+  table->Open();
+  AdsTestFailNextCall("AdsLockRecord", AE_RECORD_LOCKED);
+  EXPECT_THROW(table->Edit(), EADSDatabaseError);
+  EXPECT_EQ(table->State(), dsBrowse);
+  EXPECT_EQ(table->FieldByName("NAME")->AsString(), "ALONE");
+}
+
+class Defaults : public AdsFixture {
+ protected:
+  void SetUp() override {
+    AdsFixture::SetUp();
+    TableDefinition d;
+    d.AddField("CODE", ADS_STRING, 4)
+        .AddField("NOTE", ADS_STRING, 6)
+        .AddField("QTY", ADS_SHORTINT)
+        .AddField("COUNT", ADS_INTEGER)
+        .AddField("RATE", ADS_DOUBLE)
+        .AddField("FLAG", ADS_LOGICAL)
+        .AddField("START", ADS_DATE);
+    Create("ITEMS", d);
+    FormatSettings().ShortDateFormat = "dd/mm/yyyy";
+    FormatSettings().DateSeparator = '/';
+    FormatSettings().DecimalSeparator = '.';
+  }
+  FormatSettingsScope keepFormats;
+};
+
+TEST_F(Defaults, NewRecordsTakeTheFieldsDefaultExpressions) {
+  auto table = Table("ITEMS");
+  table->Open();
+  table->FieldByName("NOTE")->SetDefaultExpression(" 'NEWBIE' ");
+  table->FieldByName("QTY")->SetDefaultExpression("-32767");
+  table->FieldByName("COUNT")->SetDefaultExpression("12");
+  table->FieldByName("RATE")->SetDefaultExpression("2.5");
+  table->FieldByName("FLAG")->SetDefaultExpression("T");
+  table->FieldByName("START")->SetDefaultExpression("31/01/2003");
+  table->Append();
+  table->FieldByName("CODE")->SetAsString("A");
+  table->Post();
+  table->Close();
+
+  // Read back with the engine, as bytes of the record.
+  ADSHANDLE raw = RawOpen("ITEMS");
+  ASSERT_EQ(AdsGotoTop(raw), AE_SUCCESS);
+  auto field = [&](const char* name) {
+    UNSIGNED8 bytes[16] = {};
+    UNSIGNED32 len = sizeof bytes;
+    EXPECT_EQ(AdsGetField(raw, name, bytes, &len, 0), AE_SUCCESS) << name;
+    return std::string(reinterpret_cast<char*>(bytes), len);
+  };
+  EXPECT_EQ(field("NOTE"), "NEWBIE");
+  EXPECT_EQ(field("QTY"), "-32767");
+  EXPECT_EQ(field("COUNT"), "12");
+  EXPECT_EQ(field("RATE"), "2.500000");
+  EXPECT_EQ(field("FLAG"), "T");
+  AdsCloseTable(raw);
+  table->Open();
+  EXPECT_EQ(table->FieldByName("START")->AsDateTime(), EncodeDate(2003, 1, 31));
+}
+
+TEST_F(Defaults, ADefaultOutOfRangeIsRefusedWithTheFieldNamed) {
+  auto table = Table("ITEMS");
+  table->Open();
+  struct Case {
+    const char* field;
+    const char* expression;
+  } cases[] = {{"QTY", "40000"}, {"QTY", "-32768"}, {"COUNT", "-2147483648"}};
+  for (const Case& c : cases) {
+    table->FieldByName(c.field)->SetDefaultExpression(c.expression);
+    try {
+      table->Append();
+      ADD_FAILURE() << c.expression << " was taken";
+    } catch (const EADSDatabaseError& e) {
+      EXPECT_EQ(e.Message(), String("AdsTable1: Error setting default field value. (") + c.field +
+                                 ")\r\nAdsTable1: Numeric out of range:" + c.expression);
+      EXPECT_EQ(e.ACEErrorCode(), 0);
+    }
+    if (table->State() != dsBrowse) table->Cancel();
+    table->FieldByName(c.field)->SetDefaultExpression("");
+  }
+  EXPECT_TRUE(table->IsEmpty());
+}
+
+class Blobs : public AdsFixture {
+ protected:
+  void SetUp() override {
+    AdsFixture::SetUp();
+    Create("ALLTYPES", detail::AllTypesTable());
+  }
+  // The blob of the first record as the engine gives it.
+  std::string RawBlob(const char* name) {
+    ADSHANDLE raw = RawOpen("ALLTYPES");
+    EXPECT_EQ(AdsGotoTop(raw), AE_SUCCESS);
+    UNSIGNED32 length = 0;
+    EXPECT_EQ(AdsGetBinaryLength(raw, name, &length), AE_SUCCESS);
+    std::string bytes(length + 1, '\0');
+    UNSIGNED32 len = length + 1;
+    if (length > 0) EXPECT_EQ(AdsGetField(raw, name, reinterpret_cast<UNSIGNED8*>(bytes.data()), &len, 0), AE_SUCCESS);
+    else len = 0;
+    AdsCloseTable(raw);
+    return bytes.substr(0, len);
+  }
+};
+
+TEST_F(Blobs, PostedBlobsReachTheEngineAndReadBack) {
+  const std::string binary("\0\x01\xFE\xFF tail", 8);
+  auto table = Table("ALLTYPES");
+  table->Open();
+  table->Append();
+  table->FieldByName("M")->SetAsString("first memo");
+  {
+    auto stream = table->CreateBlobStream(table->FieldByName("B"), bmWrite);
+    stream->Write(binary.data(), static_cast<Integer>(binary.size()));
+  }
+  table->Post();
+  EXPECT_EQ(RawBlob("M"), "first memo");
+  EXPECT_EQ(RawBlob("B"), binary);
+
+  table->Close();
+  table->Open();
+  EXPECT_EQ(table->FieldByName("M")->AsString(), "first memo");
+  EXPECT_EQ(table->FieldByName("B")->AsString(), binary);
+  table->Edit();
+  table->FieldByName("M")->SetAsString("");
+  {
+    auto stream = table->CreateBlobStream(table->FieldByName("B"), bmReadWrite);
+    stream->Seek(0, soEnd);
+    stream->Write("!", 1);
+  }
+  table->Post();
+  EXPECT_TRUE(table->FieldByName("M")->IsNull());
+  EXPECT_EQ(RawBlob("M"), "");
+  EXPECT_EQ(RawBlob("B"), binary + "!");
+}
+
+}  // namespace
