@@ -31,7 +31,7 @@ String Errors(const TraProgram& program) {
   return all;
 }
 
-String Describe(TraValue* value) { return value ? value->ClassName() + " " + value->GetDisplayText() : String("nil"); }
+String Show(TraValue* value) { return value ? value->ClassName() + " " + value->GetDisplayText() : String("nil"); }
 
 const String kDeclarations = "var x, a, b, c, d, n, i: Integer; f: Boolean; ";
 
@@ -126,18 +126,18 @@ TEST(Program, Declarations) {
   auto c = Compiled("procedure P; const A = 5; B = -2.5; C = 'x'; D = clRed; var i, j: Integer; s: String; begin end;");
   ASSERT_EQ(Errors(*c), "");
   ASSERT_EQ(c->GetConstantCount(), 4);
-  EXPECT_EQ(Describe(c->GetConstant(0)->Value()), "TraIntegerValue 5");
-  EXPECT_EQ(Describe(c->GetConstant(1)->Value()), "TraExtendedValue -2.5");
-  EXPECT_EQ(Describe(c->GetConstant(2)->Value()), "TraStringValue x");
-  EXPECT_EQ(Describe(c->GetConstant(3)->Value()), "TraIntegerValue 255");
+  EXPECT_EQ(Show(c->GetConstant(0)->Value()), "TraIntegerValue 5");
+  EXPECT_EQ(Show(c->GetConstant(1)->Value()), "TraExtendedValue -2.5");
+  EXPECT_EQ(Show(c->GetConstant(2)->Value()), "TraStringValue x");
+  EXPECT_EQ(Show(c->GetConstant(3)->Value()), "TraIntegerValue 255");
   EXPECT_EQ(c->GetVariableCount(), 3);
 }
 
 TEST(Program, NegatedConstantSurvivesRuns) {
   auto f = Compiled("function F: Integer; const B = -2; var x, y: Integer; begin x := B; y := B; Result := x + y; end;");
   ASSERT_EQ(Errors(*f), "");
-  EXPECT_EQ(Describe(f->Execute()), "TraIntegerValue -4");
-  EXPECT_EQ(Describe(f->Execute()), "TraIntegerValue -4");
+  EXPECT_EQ(Show(f->Execute()), "TraIntegerValue -4");
+  EXPECT_EQ(Show(f->Execute()), "TraIntegerValue -4");
 }
 
 TEST(Program, Runs) {
@@ -173,7 +173,7 @@ TEST(Program, Runs) {
   for (const Case& c : cases) {
     auto f = Compiled("function F: " + c.ResultType + "; " + kDeclarations + "begin " + c.Body + " end;");
     ASSERT_EQ(Errors(*f), "") << c.Body;
-    EXPECT_EQ(Describe(f->Execute()), c.Expected) << c.Body;
+    EXPECT_EQ(Show(f->Execute()), c.Expected) << c.Body;
     EXPECT_EQ(f->GetThrowAwayBin()->Count(), 0) << "the bin is empty after a run";
   }
   auto null = Compiled("function F: Variant; begin Result := Null; end;");
@@ -182,8 +182,8 @@ TEST(Program, Runs) {
 
 TEST(Program, LocalsKeepTheirValuesBetweenRuns) {
   auto f = Compiled("function F: Integer; var n: Integer; begin n := n + 1; Result := n; end;");
-  EXPECT_EQ(Describe(f->Execute()), "TraIntegerValue 1");
-  EXPECT_EQ(Describe(f->Execute()), "TraIntegerValue 2");
+  EXPECT_EQ(Show(f->Execute()), "TraIntegerValue 1");
+  EXPECT_EQ(Show(f->Execute()), "TraIntegerValue 2");
 }
 
 TEST(Program, ValueParameterRefusesAssignment) {
@@ -193,8 +193,8 @@ TEST(Program, ValueParameterRefusesAssignment) {
   p->SetParamValue(0, &five);
   p->SetParamValue(1, &five);
   p->Execute();
-  EXPECT_EQ(Describe(p->GetParamValue(0)), "TraIntegerValue 5");
-  EXPECT_EQ(Describe(p->GetParamValue(1)), "TraIntegerValue 8");
+  EXPECT_EQ(Show(p->GetParamValue(0)), "TraIntegerValue 5");
+  EXPECT_EQ(Show(p->GetParamValue(1)), "TraIntegerValue 8");
 }
 
 // The tree as text: operands by display text, operators by kind.
@@ -311,7 +311,7 @@ TEST(Program, LookupOrderThroughHooks) {
   ASSERT_EQ(Errors(*p), "");
   // The local x hides the global one, the local C the global constants, and the global
   // constant clRed the system one.
-  EXPECT_EQ(Describe(p->Execute()), "TraIntegerValue 57");
+  EXPECT_EQ(Show(p->Execute()), "TraIntegerValue 57");
   EXPECT_EQ(static_cast<TraIntegerValue*>(hooks.Global.Value())->Value(), 40);
 
   TraValue* center = p->FindIdentifier("taCenter");
@@ -321,7 +321,7 @@ TEST(Program, LookupOrderThroughHooks) {
   EXPECT_EQ(static_cast<TraEnumValue*>(center)->Ord(), 2);
   delete center;
   std::unique_ptr<TraValue> yes(p->FindIdentifier("True"));
-  EXPECT_EQ(Describe(yes.get()), "TraBooleanValue True");
+  EXPECT_EQ(Show(yes.get()), "TraBooleanValue True");
 }
 
 TEST(Program, Lifecycle) {
@@ -373,7 +373,7 @@ TEST(Program, DepthLimit) {
   for (int i = 1; i < 200; ++i) sum += " + 1";
   auto ok = Compiled("function F: Integer; begin Result := " + sum + "; end;");
   ASSERT_EQ(Errors(*ok), "");
-  EXPECT_EQ(Describe(ok->Execute()), "TraIntegerValue 200");
+  EXPECT_EQ(Show(ok->Execute()), "TraIntegerValue 200");
 
   String longSum = "1";
   longSum.reserve(500000);
