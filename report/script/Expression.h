@@ -1,0 +1,92 @@
+// TraExpression: the expression of the language and its simple statement (an assignment or
+// a procedure call). It compiles itself from the program's tokens into a binary tree of
+// expression nodes whose leaves are values, checks the types at every node, and evaluates
+// the tree right operand first, without short-circuit. Operands that are references
+// (variables, constants, parameters) are linked, not owned; any other operand is owned.
+// Relational operators rank with "+" and "-", so "a > b + 1" needs its parentheses.
+#pragma once
+
+#include "report/script/Program.h"
+
+// An expression with more nodes than this is refused: deeper trees would recurse past the
+// stack when compiled, run or freed, and real scripts stay far below it.
+constexpr int raMaxExpressionNodes = 500;
+
+class TraExpression : public TraValue {
+  KOVAR_CLASS(TraExpression, TraValue)
+
+  TraExpression() = default;
+  ~TraExpression() override;
+
+  static void Publish(TPublisher<TraExpression>& p);
+
+  bool AllowAssignment() const { return allowAssignment_; }
+  void SetAllowAssignment(bool value) { allowAssignment_ = value; }
+  TraTokenType Operator() const { return operator_; }
+  void SetOperator(TraTokenType value) { operator_ = value; }
+  TraDataType ReturnDataType() const { return returnDataType_; }
+  void SetReturnDataType(TraDataType value) { returnDataType_ = value; }
+  // For a unary operator the operand is Value1, which Value2 also answers.
+  TraValue* Value1() const { return value1_; }
+  TraValue* Value2() const { return IsUnary() ? value1_ : value2_; }
+  // A reference is linked; anything else becomes an owned child (ChildType 11 or 12). The
+  // old operand is freed when owned.
+  void SetValue1(TraValue* aValue);
+  // Ignored under a unary operator.
+  void SetValue2(TraValue* aValue);
+  Integer NestLevel() const { return nestLevel_; }
+
+  void Compile(TraProgram* aProgram, TraToken* aToken) override;
+  TraValue* Execute() override;
+  TraValue* Evaluate() override { return Execute(); }
+  TraDataType GetDataType() override;
+  bool IsComputed() override { return true; }
+  String GetDisplayText() override;
+  // ClearValues: the statement rule reaches both operands through GetChild.
+
+  int ChildCount() const override;
+  TraRelative* GetChild(int index) const override;
+  void AddChild(TraRelative* aChild) override;
+  int RemoveChild(TraRelative* aChild) override;
+  void Notify(TraCommunicator* aSource, Byte aOperation) override;
+
+ private:
+  bool IsUnary() const;
+  bool HasBothOperands() const { return value1_ && Value2(); }
+  // Detaches an operand without freeing it.
+  TraValue* TakeValue1();
+  TraValue* TakeValue2();
+  void Attach(TraValue*& field, TraValue* aValue, Integer aChildType);
+  // Frees an owned operand, unlinks a referenced one.
+  void Detach(TraValue*& field);
+  void Unlink(TraValue* aValue);
+
+  // ---- compile steps (on the expression being compiled; the nodes are separate) ----
+  TraExpression* NewNode(TraDataType aType);
+  void MakeRoom();
+  void AddOperand(TraValue* aValue, TraToken* aToken);
+  void AddUnaryOperator(TraTokenType aOperator);
+  void AddBinaryOperator(TraTokenType aOperator);
+  void CloseParenthesis();
+  bool CheckNode(TraExpression* aNode, TraToken* aToken);
+  void Abandon();
+
+  bool allowAssignment_ = true;
+  TraTokenType operator_ = ttUnknown;
+  TraDataType returnDataType_ = daUnknown;
+  TraValue* value1_ = nullptr;
+  TraValue* value2_ = nullptr;
+  bool ownsValue1_ = false;
+  bool ownsValue2_ = false;
+  Integer nestLevel_ = 0;
+
+  TraProgram* program_ = nullptr;
+  TraExpression* root_ = nullptr;
+  TraExpression* current_ = nullptr;
+  Integer depth_ = 0;
+  int nodeCount_ = 0;
+  bool tooDeep_ = false;
+};
+
+// Runs a condition: true only for a boolean value (or a variant holding one) that is true.
+bool EvaluateCondition(TraStatement* aStatement);
