@@ -199,11 +199,11 @@ const ClassInfo& Application::Info() {
            [](ServerObject&, DISPID, Word, const CallArgs&) { return Variant(SystemName()); }},
           {"OrganizationName", kDispOrganizationName, kGet, {}, ArgType::Variant,
            [](ServerObject&, DISPID, Word, const CallArgs&) { return Variant(String()); }},
-          {"MemoryTotal", 0x172, kGet, {}, ArgType::Variant,
+          {"MemoryTotal", kDispMemoryTotal, kGet, {}, ArgType::Variant,
            [](ServerObject&, DISPID, Word, const CallArgs&) { return Variant(MemoryBytes(_SC_PHYS_PAGES)); }},
-          {"MemoryFree", 0x171, kGet, {}, ArgType::Variant,
+          {"MemoryFree", kDispMemoryFree, kGet, {}, ArgType::Variant,
            [](ServerObject&, DISPID, Word, const CallArgs&) { return Variant(MemoryBytes(_SC_AVPHYS_PAGES)); }},
-          {"MemoryUsed", 0x173, kGet, {}, ArgType::Variant,
+          {"MemoryUsed", kDispMemoryUsed, kGet, {}, ArgType::Variant,
            [](ServerObject&, DISPID, Word, const CallArgs&) {
              return Variant(MemoryBytes(_SC_PHYS_PAGES) - MemoryBytes(_SC_AVPHYS_PAGES));
            }},

@@ -110,4 +110,7 @@ enum : DISPID {
   kDispOperatingSystem = 0x177,
   kDispOrganizationName = 0x178,
   kDispMathCoprocessorAvailable = 0x16B,
+  kDispMemoryFree = 0x171,
+  kDispMemoryTotal = 0x172,
+  kDispMemoryUsed = 0x173,
 };
