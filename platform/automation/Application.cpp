@@ -10,6 +10,7 @@
 
 const IID Application::kIID = StringToGUID("{000208D5-0000-0000-C000-000000000046}");
 const CLSID Application::kCLSID = StringToGUID("{00024500-0000-0000-C000-000000000046}");
+const IID Application::kEventsIID = StringToGUID("{00024413-0000-0000-C000-000000000046}");
 const IID Workbooks::kIID = StringToGUID("{000208DB-0000-0000-C000-000000000046}");
 
 namespace {
@@ -43,6 +44,7 @@ Workbooks& Books(ServerObject& self) { return static_cast<Workbooks&>(self); }
 }
 
 Variant Obj(const ComPtr<Workbook>& p) { return Variant::FromDispatch(static_cast<IDispatch*>(p.Get())); }
+Variant Obj(const ComPtr<Window>& p) { return Variant::FromDispatch(static_cast<IDispatch*>(p.Get())); }
 
 }  // namespace
 
@@ -110,11 +112,80 @@ WorkbookModel* Application::AddBook() {
   book->sheetCounter = sheets;
   book->activeSheet = book->sheets.empty() ? nullptr : book->sheets.front().get();
   books_.push_back(std::move(book));
-  activeBook_ = books_.back().get();
-  return activeBook_;
+  return books_.back().get();
 }
 
 void Application::ActivateBook(WorkbookModel* book) { activeBook_ = book; }
+
+HRESULT Application::QueryInterface(const IID& iid, void** object) {
+  if (object && iid == IID_IConnectionPointContainer) {
+    *object = static_cast<IConnectionPointContainer*>(&container_);
+    AddRef();
+    return S_OK;
+  }
+  return ServerObject::QueryInterface(iid, object);
+}
+
+HRESULT Application::Container::FindConnectionPoint(const IID& iid, IConnectionPoint** point) {
+  if (!point) return E_POINTER;
+  *point = nullptr;
+  if (iid != kEventsIID) return CONNECT_E_NOCONNECTION;
+  *point = &app_.events_;
+  app_.AddRef();
+  return S_OK;
+}
+
+ComPtr<Window> Application::WindowOf(WorkbookModel* book) {
+  if (!book) return ComPtr<Window>();
+  if (book->windowView) return ComPtr<Window>(book->windowView);
+  return ComPtr<Window>(new Window(ViewOf(book).Get()));
+}
+
+void Application::Fire(DISPID id, const std::vector<Variant>& args) {
+  if (quit_ || !Setting(kDispEnableEvents).AsBoolean()) return;
+  events_.Fire(id, args);
+}
+
+void Application::SwitchBook(WorkbookModel* book) {
+  if (book == activeBook_) return;
+  if (WorkbookModel* old = activeBook_) {
+    const Variant wb = Obj(ViewOf(old));
+    Fire(kEventWorkbookDeactivate, {wb});
+    Fire(kEventWindowDeactivate, {wb, Obj(WindowOf(old))});
+  }
+  activeBook_ = book;
+  if (book) {
+    const Variant wb = Obj(ViewOf(book));
+    Fire(kEventWorkbookActivate, {wb});
+    Fire(kEventWindowActivate, {wb, Obj(WindowOf(book))});
+  }
+}
+
+bool Application::CloseWithEvents(WorkbookModel* book) {
+  ComPtr<Workbook> view = ViewOf(book);  // keeps the object alive through the events
+  WordBool cancel = kWordFalse;
+  Fire(kEventWorkbookBeforeClose, {Obj(view), Variant::RefTo(&cancel)});
+  if (cancel != kWordFalse || !view->Connected()) return false;
+  if (book == activeBook_) {
+    const Variant wb = Obj(view);
+    Fire(kEventWorkbookDeactivate, {wb});
+    Fire(kEventWindowDeactivate, {wb, Obj(WindowOf(book))});
+  }
+  const bool wasActive = book == activeBook_;
+  Discard(book);
+  if (wasActive && activeBook_) {
+    const Variant wb = Obj(ViewOf(activeBook_));
+    Fire(kEventWorkbookActivate, {wb});
+    Fire(kEventWindowActivate, {wb, Obj(WindowOf(activeBook_))});
+  }
+  return true;
+}
+
+void Application::UserCloseWorkbook(Workbook& book) {
+  if (book.Connected()) CloseWithEvents(book.Model());
+}
+
+void Application::TestFireEvent(DISPID id, const std::vector<Variant>& args) { Fire(id, args); }
 
 void Application::Discard(WorkbookModel* book) {
   for (auto& sheet : book->sheets) {
@@ -136,6 +207,7 @@ void Application::CloseBook(WorkbookModel* book) { Discard(book); }
 void Application::DoQuit() {
   while (!books_.empty()) Discard(books_.back().get());
   quit_ = true;
+  events_.Clear();
 }
 
 Variant Application::SettingMember(ServerObject& self, DISPID id, Word kind, const CallArgs& args) {
@@ -224,6 +296,10 @@ const ClassInfo& Application::Info() {
              return Variant::FromDispatch(
                  static_cast<IDispatch*>(App(self).ViewOf(book)->ViewOf(book->activeSheet).Get()));
            }},
+          {"ActiveWindow", kDispActiveWindow, kGet, {}, ArgType::Variant,
+           [](ServerObject& self, DISPID, Word, const CallArgs&) {
+             return Obj(App(self).WindowOf(App(self).ActiveBook()));
+           }},
           {"Quit", kDispQuit, DISPATCH_METHOD, {}, ArgType::Variant,
            [](ServerObject& self, DISPID, Word, const CallArgs&) {
              App(self).DoQuit();
@@ -267,7 +343,18 @@ const ClassInfo& Workbooks::Info() {
            [](ServerObject& self, DISPID, Word, const CallArgs& args) {
              if (!args.Omitted(0)) throw EServerRefusal("Adding a workbook from a template is not supported");
              Application& app = Books(self).App();
-             return Obj(app.ViewOf(app.AddBook()));
+             WorkbookModel* book = app.AddBook();
+             ComPtr<Workbook> view = app.ViewOf(book);
+             if (WorkbookModel* old = app.ActiveBook()) {
+               const Variant wb = Obj(app.ViewOf(old));
+               app.Fire(kEventWorkbookDeactivate, {wb});
+               app.Fire(kEventWindowDeactivate, {wb, Obj(app.WindowOf(old))});
+             }
+             app.ActivateBook(book);
+             app.Fire(kEventNewWorkbook, {Obj(view)});
+             app.Fire(kEventWorkbookActivate, {Obj(view)});
+             app.Fire(kEventWindowActivate, {Obj(view), Obj(app.WindowOf(book))});
+             return Obj(view);
            }},
           {"Open", kDispOpen, DISPATCH_METHOD,
            WithOptional({P{ArgType::Variant, false}}, 14),

@@ -3,15 +3,19 @@
 
 #include <map>
 
+#include "platform/automation/ConnectionPoints.h"
 #include "platform/automation/ServerModel.h"
 #include "platform/automation/ServerObject.h"
 
 class Workbooks;
+class Window;
 
 class Application final : public ServerObject {
  public:
   static const IID kIID;    // _Application
   static const CLSID kCLSID;
+  static const IID kEventsIID;  // AppEvents
+  HRESULT QueryInterface(const IID& iid, void** object) override;
   static const ClassInfo& Info();
   const ClassInfo& Class() const override { return Info(); }
   bool Connected() const override { return !quit_; }
@@ -24,6 +28,19 @@ class Application final : public ServerObject {
 
   // Stores any value into a setting (by member name) without its checks.
   void TestSetRaw(const String& setting, const Variant& value);
+  // What a user at a window would do: close a workbook by its close box (as Workbook.Close
+  // with nothing saved), or cause an event that changes nothing here (any id and arguments,
+  // natural order). Nothing fires while EnableEvents is False.
+  void UserCloseWorkbook(Workbook& book);
+  void TestFireEvent(DISPID id, const std::vector<Variant>& args);
+
+  // Fires an application event while EnableEvents is True.
+  void Fire(DISPID id, const std::vector<Variant>& args);
+  // Makes `book` the active workbook with the deactivate and activate events.
+  void SwitchBook(WorkbookModel* book);
+  // Closes with WorkbookBeforeClose first; false when a sink cancelled.
+  bool CloseWithEvents(WorkbookModel* book);
+  ComPtr<Window> WindowOf(WorkbookModel* book);
 
   bool Quit() const { return quit_; }
   const std::vector<std::unique_ptr<WorkbookModel>>& Books() const { return books_; }
@@ -43,6 +60,20 @@ class Application final : public ServerObject {
   ~Application() override;
   static Variant SettingMember(ServerObject& self, DISPID id, Word kind, const CallArgs& args);
   void Discard(WorkbookModel* book);
+
+  class Container final : public IConnectionPointContainer {
+   public:
+    explicit Container(Application& app) : app_(app) {}
+    HRESULT QueryInterface(const IID& iid, void** object) override { return app_.QueryInterface(iid, object); }
+    Cardinal AddRef() override { return app_.AddRef(); }
+    Cardinal Release() override { return app_.Release(); }
+    HRESULT FindConnectionPoint(const IID& iid, IConnectionPoint** point) override;
+
+   private:
+    Application& app_;
+  };
+  ConnectionPoint events_{*this, kEventsIID, "AppEvents"};
+  Container container_{*this};
 
   std::map<DISPID, Variant> settings_;
   std::vector<std::unique_ptr<WorkbookModel>> books_;
@@ -110,7 +141,22 @@ enum : DISPID {
   kDispOperatingSystem = 0x177,
   kDispOrganizationName = 0x178,
   kDispMathCoprocessorAvailable = 0x16B,
+  kDispActiveWindow = 0x2F7,
   kDispMemoryFree = 0x171,
   kDispMemoryTotal = 0x172,
   kDispMemoryUsed = 0x173,
+};
+
+// Application event ids.
+enum : DISPID {
+  kEventWindowResize = 1554,
+  kEventWindowActivate = 1556,
+  kEventWindowDeactivate = 1557,
+  kEventSheetActivate = 1561,
+  kEventSheetDeactivate = 1562,
+  kEventNewWorkbook = 1565,
+  kEventWorkbookActivate = 1568,
+  kEventWorkbookDeactivate = 1569,
+  kEventWorkbookBeforeClose = 1570,
+  kEventWorkbookNewSheet = 1573,
 };

@@ -12,6 +12,7 @@
 class Workbook;
 class Worksheets;
 class Worksheet;
+class Window;
 
 struct SheetModel {
   String name;
@@ -26,6 +27,7 @@ struct WorkbookModel {
   int sheetCounter = 0;  // new sheets are numbered above it
   Workbook* view = nullptr;
   Worksheets* sheetsView = nullptr;
+  Window* windowView = nullptr;
 
   int IndexOf(const SheetModel* sheet) const;  // 0-based; -1 when absent
   SheetModel* FindSheet(const String& name) const;  // ignoring case

@@ -5,6 +5,7 @@
 
 const IID Workbook::kIID = StringToGUID("{000208DA-0000-0000-C000-000000000046}");
 const IID Worksheets::kIID = StringToGUID("{000208D7-0000-0000-C000-000000000046}");
+const IID Window::kIID = StringToGUID("{00020893-0000-0000-C000-000000000046}");
 const IID Worksheet::kIID = StringToGUID("{000208D8-0000-0000-C000-000000000046}");
 
 int WorkbookModel::IndexOf(const SheetModel* sheet) const {
@@ -93,8 +94,13 @@ SheetModel* Workbook::AddSheets(int position, int count) {
 }
 
 void Workbook::ActivateSheet(SheetModel* sheet) {
-  app_->ActivateBook(model_);
+  ComPtr<Workbook> keep(this);
+  app_->SwitchBook(model_);
+  if (!Connected() || model_->activeSheet == sheet || model_->IndexOf(sheet) < 0) return;
+  SheetModel* old = model_->activeSheet;
   model_->activeSheet = sheet;
+  if (old) app_->Fire(kEventSheetDeactivate, {Obj(ViewOf(old).Get())});
+  if (Connected() && model_->IndexOf(sheet) >= 0) app_->Fire(kEventSheetActivate, {Obj(ViewOf(sheet).Get())});
 }
 
 void Workbook::DeleteSheet(SheetModel* sheet) {
@@ -106,6 +112,7 @@ void Workbook::DeleteSheet(SheetModel* sheet) {
     // The next sheet becomes active, or the previous one when the last was deleted.
     const size_t next = std::min(static_cast<size_t>(index), model_->sheets.size() - 1);
     model_->activeSheet = model_->sheets[next].get();
+    app_->Fire(kEventSheetActivate, {Obj(ViewOf(model_->activeSheet).Get())});
   }
 }
 
@@ -130,7 +137,7 @@ const ClassInfo& Workbook::Info() {
            }},
           {"Activate", kDispActivate, DISPATCH_METHOD, {}, ArgType::Variant,
            [](ServerObject& self, DISPID, Word, const CallArgs&) {
-             Book(self).App().ActivateBook(Book(self).Model());
+             Book(self).App().SwitchBook(Book(self).Model());
              return Variant();
            }},
           {"Close", kDispClose, DISPATCH_METHOD, WithOptional({}, 3), ArgType::Variant,
@@ -144,7 +151,7 @@ const ClassInfo& Workbook::Info() {
                }
              }
              if (save) throw EServerRefusal("Closing a workbook with SaveChanges True is not supported");
-             Book(self).App().CloseBook(Book(self).Model());
+             Book(self).App().CloseWithEvents(Book(self).Model());
              return Variant();
            }},
           {"Save", kDispSave, DISPATCH_METHOD, {}, ArgType::Variant,
@@ -189,7 +196,20 @@ const ClassInfo& Worksheets::Info() {
              if (!args.Omitted(0)) position = model.IndexOf(SheetArgument(book, args[0], "Before"));
              else if (!args.Omitted(1)) position = model.IndexOf(SheetArgument(book, args[1], "After")) + 1;
              else position = std::max(0, model.IndexOf(model.activeSheet));
-             return Obj(book.ViewOf(book.AddSheets(position, count)).Get());
+             ComPtr<Workbook> keep(&book);
+             SheetModel* old = model.activeSheet;
+             SheetModel* last = book.AddSheets(position, count);
+             ComPtr<Worksheet> added = book.ViewOf(last);
+             Application& app = book.App();
+             const Variant wb = Obj(static_cast<IDispatch*>(&book));
+             for (int i = 0; i < count && book.Connected(); ++i) {
+               app.Fire(kEventWorkbookNewSheet, {wb, Obj(book.ViewOf(model.sheets[position + i].get()).Get())});
+             }
+             if (book.Connected() && old && old != last && model.IndexOf(old) >= 0) {
+               app.Fire(kEventSheetDeactivate, {Obj(book.ViewOf(old).Get())});
+             }
+             if (added->Connected()) app.Fire(kEventSheetActivate, {Obj(added.Get())});
+             return Obj(added.Get());
            }},
       }};
   return info;
@@ -229,6 +249,25 @@ const ClassInfo& Worksheet::Info() {
            [](ServerObject& self, DISPID, Word, const CallArgs&) {
              Sheet(self).Book().DeleteSheet(Sheet(self).Model());
              return Variant();
+           }},
+      }};
+  return info;
+}
+
+const ClassInfo& Window::Info() {
+  static const ClassInfo info{
+      "Window",
+      kIID,
+      {
+          {"Activate", kDispActivate, DISPATCH_METHOD, {}, ArgType::Variant,
+           [](ServerObject& self, DISPID, Word, const CallArgs&) {
+             Workbook& book = static_cast<Window&>(self).Book();
+             book.App().SwitchBook(book.Model());
+             return Variant();
+           }},
+          {"Caption", kDispCaption, DISPATCH_PROPERTYGET, {}, ArgType::Variant,
+           [](ServerObject& self, DISPID, Word, const CallArgs&) {
+             return Variant(static_cast<Window&>(self).Book().Model()->name);
            }},
       }};
   return info;

@@ -72,3 +72,21 @@ class Worksheet final : public ServerObject {
 
 // The refusal a sheet name breaks, or "" when the name is acceptable for `sheet` in `book`.
 bool SheetNameAcceptable(const WorkbookModel& book, const SheetModel* sheet, const String& name);
+
+// A workbook's one window.
+class Window final : public ServerObject {
+ public:
+  static const IID kIID;
+  static const ClassInfo& Info();
+  const ClassInfo& Class() const override { return Info(); }
+  bool Connected() const override { return book_->Connected(); }
+  Workbook& Book() const { return *book_; }
+
+ private:
+  friend class Application;
+  explicit Window(Workbook* book) : book_(book) { book_->Model()->windowView = this; }
+  ~Window() override {
+    if (book_->Model()) book_->Model()->windowView = nullptr;
+  }
+  ComPtr<Workbook> book_;
+};

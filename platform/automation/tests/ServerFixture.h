@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/automation/ServerTrace.h"
+#include "platform/runtime/SysUtils.h"
 #include "platform/automation/Workbook.h"
 
 // Invokes late-bound with the platform's argument order; `args` in natural order.
