@@ -32,7 +32,7 @@ std::vector<TAdsDataSet*>& DataSetList() {
 
 constexpr Integer DateDelta = 693594;  // day number of the class library's date-time zero
 
-bool IsBufferedState(TDataSetState state) {
+bool IsBufferState(TDataSetState state) {
   return state == dsBrowse || state == dsEdit || state == dsInsert || state == dsCalcFields || state == dsNewValue;
 }
 
@@ -576,7 +576,7 @@ TGetResult TAdsDataSet::FetchRecord(TRecordBuffer buffer, TGetMode mode) {
         SIGNED32 marker = empty ? 0 : -1;
         std::memcpy(buffer + def.Offset, &marker, sizeof marker);
       }
-      if (IsBufferedState(State())) ResetBlobCaches(buffer);
+      if (IsBufferState(State())) ResetBlobCaches(buffer);
     }
 
     if (tableOptions_->AdsCharType() == OEM) {
@@ -815,7 +815,7 @@ std::unique_ptr<TStream> TAdsDataSet::CreateBlobStream(TField* field, TBlobStrea
 void TAdsDataSet::InternalInitRecord(TRecordBuffer buffer) {
   Check(AdsClearRecordBuffer(cursor_, buffer, static_cast<UNSIGNED32>(engineRecordSize_)));
   ApplyDefaults(buffer);
-  if (IsBufferedState(State())) ResetBlobCaches(buffer);
+  if (IsBufferState(State())) ResetBlobCaches(buffer);
 }
 
 void TAdsDataSet::ApplyDefaults(TRecordBuffer buffer) {

@@ -16,7 +16,7 @@ namespace {
 // Esc answered during that step's message handling stops the loop.
 bool cancelMark = false;
 
-const char* const kLayout = R"(object FormMsg: TFormMsg
+const char* const kFormMsgLayout = R"(object FormMsg: TFormMsg
   Left = 300
   Top = 250
   BorderIcons = []
@@ -90,7 +90,7 @@ void RegisterFormMsg() {
   if (done) return;
   done = true;
   RegisterClassesOf<TProgressBar, TStaticText, TFormMsg>();
-  RegisterResourceText("TFormMsg", kLayout);
+  RegisterResourceText("TFormMsg", kFormMsgLayout);
 }
 
 TFormMsg* NewFormMsg() {

@@ -14,7 +14,7 @@ TFormSH* FormSH = nullptr;
 
 namespace {
 
-const char* const kLayout = R"(object FormSH: TFormSH
+const char* const kFormSHLayout = R"(object FormSH: TFormSH
   Left = 192
   Top = 114
   Width = 696
@@ -167,5 +167,5 @@ void RegisterFormSH() {
   if (done) return;
   done = true;
   RegisterClassesOf<TLabel, TEdit, TButton, TFormSH>();
-  RegisterResourceText("TFormSH", kLayout);
+  RegisterResourceText("TFormSH", kFormSHLayout);
 }

@@ -1,16 +1,121 @@
 # Project-wide build rules: warnings, sanitizers, ccache, and the helpers every folder uses.
 
+# ccache, when installed. Paths below the source folder are hashed relative to it and the working
+# folder is left out, so a clone in another folder reuses the cache; precompiled headers need the
+# two sloppiness settings ccache documents for them.
 find_program(KOVAR_CCACHE ccache)
 if(KOVAR_CCACHE)
-  set(CMAKE_C_COMPILER_LAUNCHER ${KOVAR_CCACHE})
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${KOVAR_CCACHE})
+  set(kovar_launcher ${CMAKE_COMMAND} -E env
+      CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}
+      CCACHE_NOHASHDIR=1
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+      ${KOVAR_CCACHE})
+  set(CMAKE_C_COMPILER_LAUNCHER ${kovar_launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${kovar_launcher})
 endif()
 
+# A faster linker when there is one: large sanitizer executables spend much of their build linking.
+foreach(linker mold lld)
+  find_program(KOVAR_LD_${linker} ld.${linker})
+  if(KOVAR_LD_${linker})
+    add_link_options(-fuse-ld=${linker})
+    break()
+  endif()
+endforeach()
+
+# Unity builds: a folder's files are compiled a few at a time, so their common headers are read and
+# their inline functions compiled once per batch instead of once per file. The batch stays small
+# enough for the memory of a sanitizer build. Turn off to check that every file compiles on its own.
+option(KOVAR_UNITY_BUILD "Compile the files of each library and test program in batches" ON)
+set(KOVAR_UNITY_BATCH_SIZE 8 CACHE STRING "Files per unity batch")
+
 add_compile_options(-Wall -Wextra)
+# Qt's signal and slot keywords are macros that would take names such as "slots" from every file that
+# sees a Qt header; nothing here uses them.
+add_compile_definitions(QT_NO_KEYWORDS)
 if(KOVAR_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+# Precompiled headers. One is built per kind of target and reused by every target of that kind:
+# libraries, libraries on Qt, test programs, test programs on Qt (Qt compiles position-independent,
+# which a precompiled header must match). Each is held by a small target of its own, so a target that
+# reuses it waits for that header only, not for another library.
+set(KOVAR_PCH_HEADERS
+    <algorithm> <cstdint> <cstring> <functional> <map> <memory> <mutex> <optional> <stdexcept>
+    <string> <string_view> <unordered_map> <utility> <vector>
+    <platform/runtime/Types.h> <platform/runtime/Exceptions.h> <platform/runtime/Strings.h>)
+set(KOVAR_PCH_QT_HEADERS
+    <QtCore/QString> <QtGui/QImage> <QtGui/QPainter> <QtGui/QFont> <QtGui/QFontMetrics>
+    <QtWidgets/QApplication> <QtWidgets/QWidget>)
+set(KOVAR_PCH_TEST_HEADERS <gtest/gtest.h> <filesystem> <fstream>)
+
+# kovar_pch_holder(<name> LIBS <libs>... HEADERS <headers>...)
+function(kovar_pch_holder name)
+  cmake_parse_arguments(ARG "" "" "LIBS;HEADERS" ${ARGN})
+  if(TARGET ${name})
+    return()
+  endif()
+  set(source ${CMAKE_BINARY_DIR}/pch/${name}.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT "// Holds a precompiled header that other targets reuse.\n")
+  add_library(${name} OBJECT ${source})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_precompile_headers(${name} PRIVATE ${ARG_HEADERS})
+endfunction()
+
+# True when <target> links Qt, directly or through the libraries it links.
+function(kovar_links_qt out target)
+  set(pending ${target})
+  set(seen)
+  set(${out} FALSE PARENT_SCOPE)
+  while(pending)
+    list(POP_FRONT pending item)
+    # Qt's imported targets are visible only below the folder that found Qt: match them by name.
+    if(item MATCHES "^Qt6::")
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+    if(item IN_LIST seen OR NOT TARGET ${item})
+      continue()
+    endif()
+    list(APPEND seen ${item})
+    foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+      get_target_property(libs ${item} ${property})
+      if(libs)
+        list(APPEND pending ${libs})
+      endif()
+    endforeach()
+  endwhile()
+endfunction()
+
+# Gives <target> the precompiled header of its kind and, when asked, a unity build.
+function(kovar_speed_up target kind)
+  if(KOVAR_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON
+                          UNITY_BUILD_BATCH_SIZE ${KOVAR_UNITY_BATCH_SIZE})
+    # In a batch every file is an included one, which GCC takes for a header when a class derives
+    # from a file-local one (test fixtures in anonymous namespaces do).
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
+  kovar_links_qt(qt ${target})
+  set(libs)
+  set(headers ${KOVAR_PCH_HEADERS})
+  set(holder kovar_pch)
+  if(qt)
+    list(APPEND libs Qt6::Widgets Qt6::Gui Qt6::PrintSupport)
+    list(APPEND headers ${KOVAR_PCH_QT_HEADERS})
+    string(APPEND holder _qt)
+  endif()
+  if(kind STREQUAL "tests")
+    list(APPEND libs GTest::gtest)
+    list(APPEND headers ${KOVAR_PCH_TEST_HEADERS})
+    string(APPEND holder _tests)
+  endif()
+  kovar_pch_holder(${holder} LIBS ${libs} HEADERS ${headers})
+  set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM ${holder})
+endfunction()
 
 # A decimal-comma locale for the tests that prove no text follows the C library's locale,
 # generated into the build tree from the `locales` package's sources (no root needed); tests
@@ -46,13 +151,13 @@ function(kovar_library name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  kovar_speed_up(${name} library)
   if(KOVAR_TESTS AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
     if(test_sources)
       add_executable(${name}_tests ${test_sources})
       target_link_libraries(${name}_tests PRIVATE ${name} GTest::gtest GTest::gtest_main)
-      # GoogleTest's header is the heaviest part of every test file.
-      target_precompile_headers(${name}_tests PRIVATE <gtest/gtest.h> <string> <vector>)
+      kovar_speed_up(${name}_tests tests)
       # One CTest test per executable: starting a process per case (Qt, fonts, sanitizers)
       # would cost more than the cases themselves. GTEST_BRIEF shows only the failures.
       add_test(NAME ${name} COMMAND ${name}_tests WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})

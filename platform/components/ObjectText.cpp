@@ -19,7 +19,7 @@ constexpr std::size_t kLineLength = 64;
 constexpr std::size_t kBytesPerLine = 32;
 const char* const kLineBreak = "\r\n";
 
-String FloatText(Extended v) {
+String TextFormFloat(Extended v) {
   String s = FloatToCText(v, 15);
   // Exponent as 1E20 / 1E-7, the way the text form has always shown it.
   const std::size_t e = s.find('e');
@@ -158,10 +158,10 @@ class BinaryToText {
         return;
       }
       case vaInt8: case vaInt16: case vaInt32: case vaInt64: Put(IntToStr(reader_.ReadInt64())); return;
-      case vaExtended: case vaDouble: Put(FloatText(reader_.ReadFloat())); return;
-      case vaSingle: Put(FloatText(reader_.ReadFloat()) + "s"); return;
-      case vaCurrency: Put(FloatText(reader_.ReadCurrency().ToExtended() * 10000) + "c"); return;
-      case vaDate: Put(FloatText(reader_.ReadFloat()) + "d"); return;
+      case vaExtended: case vaDouble: Put(TextFormFloat(reader_.ReadFloat())); return;
+      case vaSingle: Put(TextFormFloat(reader_.ReadFloat()) + "s"); return;
+      case vaCurrency: Put(TextFormFloat(reader_.ReadCurrency().ToExtended() * 10000) + "c"); return;
+      case vaDate: Put(TextFormFloat(reader_.ReadFloat()) + "d"); return;
       case vaString: case vaLString: ConvertString(reader_.ReadString(), level); return;
       case vaWString: case vaUTF8String: ConvertWideString(reader_.ReadWideString(), level); return;
       case vaIdent: case vaFalse: case vaTrue: case vaNil: case vaNull: Put(reader_.ReadIdent()); return;
@@ -230,7 +230,7 @@ class BinaryToText {
 
 // --- Text -> binary --------------------------------------------------------------------------
 
-enum TokenKind { tkEOF, tkSymbol, tkString, tkInteger, tkFloat, tkChar };
+enum TokenKind { tokEOF, tokSymbol, tokString, tokInteger, tokFloat, tokChar };
 
 class Parser {
  public:
@@ -239,9 +239,9 @@ class Parser {
   TokenKind Kind() const { return kind_; }
   const String& Token() const { return token_; }
   int Line() const { return tokenLine_; }
-  char Char() const { return kind_ == tkChar ? token_[0] : 0; }
-  bool IsChar(char c) const { return kind_ == tkChar && token_[0] == c; }
-  bool IsSymbol(const char* s) const { return kind_ == tkSymbol && SameText(token_, s); }
+  char Char() const { return kind_ == tokChar ? token_[0] : 0; }
+  bool IsChar(char c) const { return kind_ == tokChar && token_[0] == c; }
+  bool IsSymbol(const char* s) const { return kind_ == tokSymbol && SameText(token_, s); }
   Int64 IntValue() const { return intValue_; }
   Extended FloatValue() const { return floatValue_; }
   char FloatSuffix() const { return suffix_; }
@@ -256,7 +256,7 @@ class Parser {
     Next();
   }
   String ExpectSymbol() {
-    if (kind_ != tkSymbol) Error("Identifier expected");
+    if (kind_ != tokSymbol) Error("Identifier expected");
     String s = token_;
     Next();
     return s;
@@ -268,7 +268,7 @@ class Parser {
     token_.clear();
     suffix_ = 0;
     if (pos_ >= text_.size()) {
-      kind_ = tkEOF;
+      kind_ = tokEOF;
       return;
     }
     const char c = text_[pos_];
@@ -276,7 +276,7 @@ class Parser {
       const std::size_t start = pos_;
       while (pos_ < text_.size() && (IsIdentChar(text_[pos_]) || text_[pos_] == '.')) ++pos_;
       token_ = text_.substr(start, pos_ - start);
-      kind_ = tkSymbol;
+      kind_ = tokSymbol;
       return;
     }
     if (c == '\'' || c == '#') {
@@ -289,7 +289,7 @@ class Parser {
       while (pos_ < text_.size() && std::isxdigit(static_cast<unsigned char>(text_[pos_]))) ++pos_;
       if (pos_ == start || pos_ - start > 16) Error("Invalid hexadecimal number");
       intValue_ = static_cast<Int64>(std::stoull(text_.substr(start, pos_ - start), nullptr, 16));
-      kind_ = tkInteger;
+      kind_ = tokInteger;
       return;
     }
     if (std::isdigit(static_cast<unsigned char>(c)) ||
@@ -299,7 +299,7 @@ class Parser {
     }
     token_ = String(1, c);
     ++pos_;
-    kind_ = tkChar;
+    kind_ = tokChar;
   }
 
   // Hex digits of a binary value, up to the closing brace (which stays the next token).
@@ -362,10 +362,10 @@ class Parser {
     }
     if (isFloat) {
       if (!CTextToFloat(token_, floatValue_)) Error("Invalid number " + token_);
-      kind_ = tkFloat;
+      kind_ = tokFloat;
     } else {
       if (!TryStrToInt64(token_, intValue_)) Error("Invalid number " + token_);
-      kind_ = tkInteger;
+      kind_ = tokInteger;
     }
   }
 
@@ -433,14 +433,14 @@ class Parser {
       else if (p.fromText) wideValue_ += detail::AnsiToWide(String(1, static_cast<char>(p.code)));
       else wideValue_.push_back(p.code);
     }
-    kind_ = tkString;
+    kind_ = tokString;
   }
 
   String text_;
   std::size_t pos_ = 0;
   int line_ = 1;
   int tokenLine_ = 1;
-  TokenKind kind_ = tkEOF;
+  TokenKind kind_ = tokEOF;
   String token_;
   Int64 intValue_ = 0;
   Extended floatValue_ = 0;
@@ -477,7 +477,7 @@ class TextToBinary {
     int position = 0;
     if (parser_.IsChar('[')) {
       parser_.Next();
-      if (parser_.Kind() != tkInteger) parser_.Error("Integer expected");
+      if (parser_.Kind() != tokInteger) parser_.Error("Integer expected");
       position = static_cast<int>(parser_.IntValue());
       flags |= ffChildPos;
       parser_.Next();
@@ -500,7 +500,7 @@ class TextToBinary {
   }
 
   void ConvertProperty(int depth) {
-    if (parser_.Kind() != tkSymbol) parser_.Error("Identifier expected");
+    if (parser_.Kind() != tokSymbol) parser_.Error("Identifier expected");
     const String name = parser_.Token();
     if (name.size() > 255) parser_.Error("Name too long");
     parser_.Next();
@@ -512,11 +512,11 @@ class TextToBinary {
   void ConvertValue(int depth) {
     if (depth > 200) parser_.Error("Nesting too deep");
     switch (parser_.Kind()) {
-      case tkInteger:
+      case tokInteger:
         writer_.WriteInteger(parser_.IntValue());
         parser_.Next();
         return;
-      case tkFloat:
+      case tokFloat:
         switch (parser_.FloatSuffix()) {
           case 'S': writer_.WriteSingle(static_cast<Single>(parser_.FloatValue())); break;
           case 'C': writer_.WriteCurrency(Currency::FromUnits(static_cast<Int64>(std::llroundl(parser_.FloatValue())))); break;
@@ -525,19 +525,19 @@ class TextToBinary {
         }
         parser_.Next();
         return;
-      case tkString:
+      case tokString:
         if (parser_.Wide()) writer_.WriteWideString(parser_.WideValue());
         else writer_.WriteString(parser_.Token());
         parser_.Next();
         return;
-      case tkSymbol:
+      case tokSymbol:
         if (parser_.Token().size() > 255) parser_.Error("Name too long");
         writer_.WriteIdent(parser_.Token());
         parser_.Next();
         return;
-      case tkChar:
+      case tokChar:
         break;
-      case tkEOF:
+      case tokEOF:
         parser_.Error("Value expected");
     }
     switch (parser_.Char()) {
@@ -561,7 +561,7 @@ class TextToBinary {
         parser_.Next();
         writer_.WriteListBegin();
         while (!parser_.IsChar(')')) {
-          if (parser_.Kind() == tkEOF) parser_.Error(") expected");
+          if (parser_.Kind() == tokEOF) parser_.Error(") expected");
           ConvertValue(depth + 1);
         }
         parser_.Next();
@@ -581,14 +581,14 @@ class TextToBinary {
           parser_.Next();
           if (parser_.IsChar('[')) {
             parser_.Next();
-            if (parser_.Kind() != tkInteger) parser_.Error("Integer expected");
+            if (parser_.Kind() != tokInteger) parser_.Error("Integer expected");
             writer_.WriteInteger(parser_.IntValue());
             parser_.Next();
             parser_.Expect(']');
           }
           writer_.WriteListBegin();
           while (!parser_.IsSymbol("end")) {
-            if (parser_.Kind() == tkEOF) parser_.Error("'end' expected");
+            if (parser_.Kind() == tokEOF) parser_.Error("'end' expected");
             ConvertProperty(depth + 1);
           }
           parser_.Next();

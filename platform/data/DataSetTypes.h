@@ -2,6 +2,7 @@
 // datasets, fields, data sources and data links.
 #pragma once
 
+#include "platform/components/Alignment.h"
 #include "platform/components/Events.h"
 #include "platform/components/TypInfo.h"
 #include "platform/runtime/Types.h"
@@ -51,7 +52,6 @@ enum TBookmarkFlag { bfCurrent, bfBOF, bfEOF, bfInserted };
 enum TDataAction { daFail, daAbort, daRetry };
 enum TUpdateStatus { usUnmodified, usModified, usInserted, usDeleted };
 enum TBlobStreamMode { bmRead, bmWrite, bmReadWrite };
-KOVAR_ENUM_TYPE(TAlignment, taLeftJustify, taRightJustify, taCenter)
 
 // Resync options: a set of two flags.
 enum TResyncModeFlag : unsigned { rmExact = 1, rmCenter = 2 };

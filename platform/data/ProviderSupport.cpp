@@ -21,7 +21,7 @@ struct Token {
   int depth;    // parentheses around the token
 };
 
-bool IsNameChar(char c) {
+bool IsSqlNameChar(char c) {
   return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '#' ||
          static_cast<unsigned char>(c) >= 0x80;
 }
@@ -63,9 +63,9 @@ std::vector<Token> Tokenize(const String& sql) {
       size_t start = i;
       while (i < n && (std::isdigit(static_cast<unsigned char>(sql[i])) || sql[i] == '.')) ++i;
       tokens.push_back({TokenKind::Number, sql.substr(start, i - start), depth});
-    } else if (IsNameChar(c)) {
+    } else if (IsSqlNameChar(c)) {
       size_t start = i;
-      while (i < n && IsNameChar(sql[i])) ++i;
+      while (i < n && IsSqlNameChar(sql[i])) ++i;
       String text = sql.substr(start, i - start);
       if (!tokens.empty() && tokens.back().text == "." && tokens.size() >= 2 &&
           (tokens[tokens.size() - 2].kind == TokenKind::Name || tokens[tokens.size() - 2].kind == TokenKind::QuotedName)) {

@@ -32,12 +32,13 @@ UNSIGNED32 AdsGetField(ADSHANDLE handle, AdsFieldRef field, UNSIGNED8* buffer, U
     int i = FieldIndex(t, field);
     const FieldDef& f = Field(t, i);
     const RowData& row = t.cursor->Row();
-    std::string value;
+    // Kept between calls, so reading a field costs no allocation.
+    thread_local std::string value;
     if (f.IsBlob()) {
       const auto& blob = row.blobs[static_cast<std::size_t>(f.blobSlot)];
       value = blob ? *blob : std::string();
     } else {
-      value = TextFromImage(f, FieldBytes(row, f));
+      TextFromImage(f, FieldBytes(row, f), value);
     }
     UNSIGNED32 capacity = *len;
     PutBytes(value, buffer, len);

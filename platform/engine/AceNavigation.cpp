@@ -4,26 +4,26 @@
 #include <cstring>
 
 namespace {
-CursorTarget T(ADSHANDLE h) { return Engine::Instance().Target(h); }
+CursorTarget NavigationTarget(ADSHANDLE h) { return Engine::Instance().Target(h); }
 }  // namespace
 
 UNSIGNED32 AdsGotoTop(ADSHANDLE handle) {
   return EngineCall(__func__, [&] {
-    auto t = T(handle);
+    auto t = NavigationTarget(handle);
     t.cursor->GotoTop(t.order);
   });
 }
 
 UNSIGNED32 AdsGotoBottom(ADSHANDLE handle) {
   return EngineCall(__func__, [&] {
-    auto t = T(handle);
+    auto t = NavigationTarget(handle);
     t.cursor->GotoBottom(t.order);
   });
 }
 
 UNSIGNED32 AdsSkip(ADSHANDLE handle, SIGNED32 rows) {
   return EngineCall(__func__, [&] {
-    auto t = T(handle);
+    auto t = NavigationTarget(handle);
     t.cursor->Skip(t.order, rows);
   });
 }
@@ -31,25 +31,25 @@ UNSIGNED32 AdsSkip(ADSHANDLE handle, SIGNED32 rows) {
 UNSIGNED32 AdsAtEOF(ADSHANDLE handle, UNSIGNED16* eof) {
   return EngineCall(__func__, [&] {
     RequireOut(eof);
-    *eof = T(handle).cursor->AtEOF();
+    *eof = NavigationTarget(handle).cursor->AtEOF();
   });
 }
 
 UNSIGNED32 AdsAtBOF(ADSHANDLE handle, UNSIGNED16* bof) {
   return EngineCall(__func__, [&] {
     RequireOut(bof);
-    *bof = T(handle).cursor->AtBOF();
+    *bof = NavigationTarget(handle).cursor->AtBOF();
   });
 }
 
 UNSIGNED32 AdsGotoRecord(ADSHANDLE handle, UNSIGNED32 recordNumber) {
-  return EngineCall(__func__, [&] { T(handle).cursor->GotoRecord(recordNumber); });
+  return EngineCall(__func__, [&] { NavigationTarget(handle).cursor->GotoRecord(recordNumber); });
 }
 
 UNSIGNED32 AdsGetRecordNum(ADSHANDLE handle, UNSIGNED16, UNSIGNED32* recordNumber) {
   return EngineCall(__func__, [&] {
     RequireOut(recordNumber);
-    *recordNumber = T(handle).cursor->RecordNumber();
+    *recordNumber = NavigationTarget(handle).cursor->RecordNumber();
   });
 }
 
@@ -61,7 +61,7 @@ UNSIGNED32 AdsGetRecordCount(ADSHANDLE handle, UNSIGNED16 option, UNSIGNED32* co
       *count = *s->RowsAffected();
       return;
     }
-    auto t = T(handle);
+    auto t = NavigationTarget(handle);
     *count = t.cursor->Count(t.order, option);
   });
 }
@@ -69,7 +69,7 @@ UNSIGNED32 AdsGetRecordCount(ADSHANDLE handle, UNSIGNED16 option, UNSIGNED32* co
 UNSIGNED32 AdsIsRecordVisible(ADSHANDLE handle, UNSIGNED16* visible) {
   return EngineCall(__func__, [&] {
     RequireOut(visible);
-    auto t = T(handle);
+    auto t = NavigationTarget(handle);
     *visible = t.cursor->Visible(t.order);
   });
 }
@@ -77,28 +77,28 @@ UNSIGNED32 AdsIsRecordVisible(ADSHANDLE handle, UNSIGNED16* visible) {
 UNSIGNED32 AdsIsRecordDeleted(ADSHANDLE handle, UNSIGNED16* deleted) {
   return EngineCall(__func__, [&] {
     RequireOut(deleted);
-    *deleted = T(handle).cursor->OnGhost();
+    *deleted = NavigationTarget(handle).cursor->OnGhost();
   });
 }
 
 UNSIGNED32 AdsGetRecord(ADSHANDLE handle, UNSIGNED8* buffer, UNSIGNED32* len) {
-  return EngineCall(__func__, [&] { PutBytes(T(handle).cursor->Row().image, buffer, len); });
+  return EngineCall(__func__, [&] { PutBytes(NavigationTarget(handle).cursor->Row().image, buffer, len); });
 }
 
 UNSIGNED32 AdsRefreshRecord(ADSHANDLE handle) {
-  return EngineCall(__func__, [&] { T(handle).cursor->Refresh(); });
+  return EngineCall(__func__, [&] { NavigationTarget(handle).cursor->Refresh(); });
 }
 
 UNSIGNED32 AdsGetBookmark(ADSHANDLE handle, ADSHANDLE* bookmark) {
   return EngineCall(__func__, [&] {
     RequireOut(bookmark);
-    *bookmark = T(handle).cursor->RecordNumber();
+    *bookmark = NavigationTarget(handle).cursor->RecordNumber();
   });
 }
 
 UNSIGNED32 AdsGetBookmark60(ADSHANDLE handle, UNSIGNED8* bookmark, UNSIGNED32* len) {
   return EngineCall(__func__, [&] {
-    UNSIGNED32 recno = T(handle).cursor->RecordNumber();
+    UNSIGNED32 recno = NavigationTarget(handle).cursor->RecordNumber();
     std::string bytes(4, '\0');
     for (int i = 0; i < 4; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<char>((recno >> (8 * i)) & 0xFF);
     PutBytes(bytes, bookmark, len);
@@ -106,21 +106,21 @@ UNSIGNED32 AdsGetBookmark60(ADSHANDLE handle, UNSIGNED8* bookmark, UNSIGNED32* l
 }
 
 UNSIGNED32 AdsGotoBookmark(ADSHANDLE handle, ADSHANDLE bookmark) {
-  return EngineCall(__func__, [&] { T(handle).cursor->GotoRecord(bookmark); });
+  return EngineCall(__func__, [&] { NavigationTarget(handle).cursor->GotoRecord(bookmark); });
 }
 
 UNSIGNED32 AdsGotoBookmark60(ADSHANDLE handle, const UNSIGNED8* bookmark) {
   return EngineCall(__func__, [&] {
     RequireOut(bookmark);
     UNSIGNED32 recno = bookmark[0] | (bookmark[1] << 8) | (bookmark[2] << 16) | (static_cast<UNSIGNED32>(bookmark[3]) << 24);
-    T(handle).cursor->GotoRecord(recno);
+    NavigationTarget(handle).cursor->GotoRecord(recno);
   });
 }
 
 UNSIGNED32 AdsCompareBookmarks(ADSHANDLE handle, ADSHANDLE first, ADSHANDLE second, SIGNED32* result) {
   return EngineCall(__func__, [&] {
     RequireOut(result);
-    auto t = T(handle);
+    auto t = NavigationTarget(handle);
     *result = t.cursor->CompareRecords(t.order, first, second);
   });
 }
@@ -128,14 +128,14 @@ UNSIGNED32 AdsCompareBookmarks(ADSHANDLE handle, ADSHANDLE first, ADSHANDLE seco
 UNSIGNED32 AdsGetRelKeyPos(ADSHANDLE index, double* position) {
   return EngineCall(__func__, [&] {
     RequireOut(position);
-    auto t = T(index);
+    auto t = NavigationTarget(index);
     *position = t.cursor->RelativePosition(t.order);
   });
 }
 
 UNSIGNED32 AdsSetRelKeyPos(ADSHANDLE index, double position) {
   return EngineCall(__func__, [&] {
-    auto t = T(index);
+    auto t = NavigationTarget(index);
     t.cursor->SetRelativePosition(t.order, position);
   });
 }
@@ -143,7 +143,7 @@ UNSIGNED32 AdsSetRelKeyPos(ADSHANDLE index, double position) {
 UNSIGNED32 AdsGetBookmarkLength(ADSHANDLE handle, UNSIGNED32* length) {
   return EngineCall(__func__, [&] {
     RequireOut(length);
-    T(handle);
+    NavigationTarget(handle);
     *length = 4;
   });
 }

@@ -13,7 +13,7 @@
 
 namespace {
 
-std::string Text(const char* text) { return text ? text : ""; }
+std::string TextOrEmpty(const char* text) { return text ? text : ""; }
 
 std::string FolderOf(ADSHANDLE connection) { return Engine::Instance().ConnectionOf(connection).folder; }
 
@@ -33,20 +33,22 @@ UNSIGNED32 AdsConnect60(const char* path, UNSIGNED16, const char* user, const ch
   return EngineCall("AdsConnect60", [&] {
     RequireOut(connection);
     *connection = 0;
-    std::string wanted = Text(path);
+    std::string wanted = TextOrEmpty(path);
     while (wanted.size() > 1 && (wanted.back() == '/' || wanted.back() == '\\')) wanted.pop_back();
     auto found = detail::ResolveExisting(wanted);
+    if (std::string denied = detail::DeniedPart(found ? *found : ResolvePath(wanted)); !denied.empty())
+      ThrowEngineError(AE_ACCESS_DENIED, detail::QuotedPath(denied) + ".");
     std::error_code ec;
     // A path naming a dictionary file connects to the dictionary, as its user.
     std::unique_ptr<Dictionary> dictionary;
     if (found && std::filesystem::is_regular_file(*found, ec) &&
         SameText(std::filesystem::path(*found).extension().string(), ".add")) {
       std::string file = std::filesystem::weakly_canonical(*found).string();
-      dictionary = Dictionary::Connect(file, Text(user), Text(password));
+      dictionary = Dictionary::Connect(file, TextOrEmpty(user), TextOrEmpty(password));
       found = dictionary->Folder();
     }
     if (!found || !std::filesystem::is_directory(*found, ec))
-      ThrowEngineError(AE_PATH_NOT_FOUND, "\"" + std::string(path ? path : "") + "\".");
+      ThrowEngineError(AE_PATH_NOT_FOUND, detail::QuotedPath(path ? path : "") + ".");
     Engine& e = Engine::Instance();
     ADSHANDLE h = e.NewHandle();
     e.connections[h].folder = *found;
@@ -94,24 +96,28 @@ UNSIGNED32 AdsOpenTable(ADSHANDLE connection, const char* name, const char*, UNS
     if (name == nullptr || *name == '\0') ThrowEngineError(AE_TABLE_NOT_FOUND, "No table name was given.");
     if (tableType > ADS_ADT) ThrowEngineError(AE_NOT_SUPPORTED, "Table type " + std::to_string(tableType) + ".");
     Engine& e = Engine::Instance();
-    std::string wanted = detail::TableFileName(FolderOf(connection), Text(name));
+    std::string wanted = detail::TableFileName(FolderOf(connection), TextOrEmpty(name));
     // On a dictionary connection a bare name is the table's dictionary name.
     std::string password;
     if (const Dictionary* d = e.ConnectionOf(connection).dictionary.get();
         d != nullptr && std::strpbrk(name, "/\\") == nullptr) {
       const DictionaryTable* t = d->FindTable(name);
-      if (t == nullptr) ThrowEngineError(AE_TABLE_NOT_IN_DICTIONARY, "\"" + std::string(name) + "\".");
+      if (t == nullptr) ThrowEngineError(AE_TABLE_NOT_IN_DICTIONARY, detail::QuotedPath(name) + ".");
       wanted = detail::TableFileName(FolderOf(connection), t->file);
       password = t->password;
     }
     auto path = detail::ResolveExisting(wanted);
-    if (!path) ThrowEngineError(AE_TABLE_NOT_FOUND, "\"" + std::string(name) + "\".");
+    if (!path) {
+      if (std::string denied = detail::DeniedPart(ResolvePath(wanted)); !denied.empty())
+        ThrowEngineError(AE_ACCESS_DENIED, detail::QuotedPath(denied) + ".");
+      ThrowEngineError(AE_TABLE_NOT_FOUND, detail::QuotedPath(name) + ".");
+    }
     std::string canonical = std::filesystem::weakly_canonical(*path).string();
     bool exclusive = (options & ADS_EXCLUSIVE) != 0;
     auto file = e.PooledFile(connection, canonical, (options & ADS_READONLY) != 0);
     TableShare& share = file->Share();
     if (share.exclusive || (exclusive && share.opens > 0))
-      ThrowEngineError(AE_TABLE_IN_USE, "\"" + std::string(name) + "\".");
+      ThrowEngineError(AE_TABLE_IN_USE, detail::QuotedPath(name) + ".");
     // Other processes: the folder's lock file.
     AcquireOpenLock(*file, exclusive, share.opens == 0);
     auto object = std::make_unique<CursorObject>();
@@ -271,13 +277,13 @@ UNSIGNED32 EngineCreateTable(ADSHANDLE connection, const char* name, const Table
   return EngineCall(__func__, [&] {
     Engine::Instance().RequireWritable(connection);
     if (name == nullptr || *name == '\0') ThrowEngineError(AE_INVALID_ARGUMENT, "No table name was given.");
-    std::string path = detail::TableFileName(FolderOf(connection), Text(name));
-    if (detail::ResolveExisting(path)) ThrowEngineError(AE_TABLE_EXISTS, "\"" + std::string(name) + "\".");
+    std::string path = detail::TableFileName(FolderOf(connection), TextOrEmpty(name));
+    if (detail::ResolveExisting(path)) ThrowEngineError(AE_TABLE_EXISTS, detail::QuotedPath(name) + ".");
     path = ResolvePath(path);
     std::string folder = std::filesystem::path(path).parent_path().string();
     std::error_code ec;
     if (!std::filesystem::is_directory(folder.empty() ? "." : folder, ec))
-      ThrowEngineError(AE_PATH_NOT_FOUND, "\"" + folder + "\".");
+      ThrowEngineError(AE_PATH_NOT_FOUND, detail::QuotedPath(folder) + ".");
     TableSchema schema = TableSchema::FromDefinition(definition);
     if (!definition.DefaultIndex().empty() && schema.FindIndex(definition.DefaultIndex()) < 0)
       ThrowEngineError(AE_INDEX_NOT_FOUND, "\"" + definition.DefaultIndex() + "\".");
@@ -288,11 +294,12 @@ UNSIGNED32 EngineCreateTable(ADSHANDLE connection, const char* name, const Table
 UNSIGNED32 EngineCreateIndex(ADSHANDLE connection, const char* table, const IndexDefinition& index) {
   return EngineCall(__func__, [&] {
     Engine::Instance().RequireWritable(connection);
-    std::string wanted = detail::TableFileName(FolderOf(connection), Text(table));
+    std::string wanted = detail::TableFileName(FolderOf(connection), TextOrEmpty(table));
     auto path = detail::ResolveExisting(wanted);
-    if (!path) ThrowEngineError(AE_TABLE_NOT_FOUND, "\"" + std::string(table ? table : "") + "\".");
+    if (!path) ThrowEngineError(AE_TABLE_NOT_FOUND, detail::QuotedPath(table ? table : "") + ".");
     auto file = TableFile::Open(std::filesystem::weakly_canonical(*path).string(), false);
-    if (file->Share().opens > 0) ThrowEngineError(AE_TABLE_IN_USE, "\"" + std::string(table) + "\".");
+    if (file->Share().opens > 0) ThrowEngineError(AE_TABLE_IN_USE, detail::QuotedPath(table) + ".");
+    if (file->ReadOnly()) ThrowEngineError(AE_READ_ONLY, detail::QuotedPath(file->Path()) + ".");
     file->AddIndex(index);
   });
 }

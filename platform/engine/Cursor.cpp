@@ -10,16 +10,20 @@
 #include "platform/engine/EngineText.h"
 #include "platform/engine/KeyBuilder.h"
 #include "platform/engine/LockFile.h"
+#include "platform/engine/TablePath.h"
 #include "platform/runtime/NumberText.h"
 
 #include <cassert>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
 namespace {
 
 constexpr std::size_t kFirstBatch = 4;
-constexpr std::size_t kMaxBatch = 256;
+constexpr std::size_t kMaxBatch = 1024;
+// Read-ahead stops growing at about this many bytes of row images.
+constexpr std::size_t kMaxBatchBytes = 256 * 1024;
 constexpr sqlite3_int64 kAfterLast = 0x7FFFFFFFFFFFFFFFLL;
 
 // Greater than every stored key (keys are at most 256 bytes).
@@ -63,7 +67,8 @@ void Cursor::ReadRow(sqlite3_stmt* s, RowData& row) const {
   row.blobs.resize(static_cast<std::size_t>(schema.BlobCount()));
   int column = 1;
   for (const FieldDef& f : schema.Fields()) {
-    RecordImage::FromSql(f, CellFromColumn(s, column++), FieldAt(row, f),
+    // Through the column's value: one call into SQLite per column instead of several.
+    RecordImage::FromSql(f, CellFromValue(sqlite3_column_value(s, column++)), FieldAt(row, f),
                          f.IsBlob() ? &row.blobs[static_cast<std::size_t>(f.blobSlot)] : nullptr);
   }
 }
@@ -109,7 +114,7 @@ void Cursor::BindConditions(sqlite3_stmt* s, const IndexOrder* order, bool scope
 }
 
 void Cursor::Fetch(const IndexOrder* order, int direction, const std::string& key, sqlite3_int64 recno,
-                   std::size_t limit, std::vector<RowData>& rows) {
+                   std::size_t limit, std::vector<RowData>& rows, std::size_t& filled) {
   const std::string conditions = Conditions(order, true, true);
   const char* cmp = direction > 0 ? ">" : "<";
   const char* desc = direction > 0 ? "" : " DESC";
@@ -122,8 +127,8 @@ void Cursor::Fetch(const IndexOrder* order, int direction, const std::string& ke
     BindConditions(s, order, true);
     int rc;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-      rows.emplace_back();
-      ReadRow(s, rows.back());
+      if (filled == rows.size()) rows.emplace_back();
+      ReadRow(s, rows[filled++]);
     }
     if (rc != SQLITE_DONE) file_->Fail(rc);
   };
@@ -140,14 +145,16 @@ void Cursor::Fetch(const IndexOrder* order, int direction, const std::string& ke
         limit);
     return;
   }
+  // Both ranges in one read transaction, so the batch is one state of the file.
+  ReadTransaction transaction(*file_);
   if (!key.empty() && key != KeyAfterAll())
     run("SELECT " + selectList_ + " FROM data WHERE " + k + " = :k AND recno " + cmp + " :r" + conditions +
             " ORDER BY recno" + desc + " LIMIT :n",
         limit);
-  if (rows.size() < limit)
+  if (filled < limit)
     run("SELECT " + selectList_ + " FROM data WHERE " + k + " " + cmp + " :k" + conditions + " ORDER BY " + k + desc +
             ", recno" + desc + " LIMIT :n",
-        limit - rows.size());
+        limit - filled);
 }
 
 void Cursor::SetEnd(int direction) {
@@ -156,26 +163,28 @@ void Cursor::SetEnd(int direction) {
 }
 
 void Cursor::TakeFromBatch() {
-  row_ = std::move(batch_.rows[batch_.next++]);
+  // Swapped, not moved: the slot keeps the old row's buffers for the next batch to fill.
+  std::swap(row_, batch_.rows[batch_.next++]);
   at_ = At::On;
   ghost_ = false;
 }
 
 void Cursor::StartFrom(IndexOrder* order, int direction, const std::string& key, sqlite3_int64 recno,
                        std::size_t size) {
-  batch_.rows.clear();
+  batch_.filled = 0;
   batch_.next = 0;
-  if (size == 0)
-    size = batch_.order == order && batch_.direction == direction ? std::min(batch_.size * 4, kMaxBatch) : kFirstBatch;
+  if (size == 0) {
+    const std::size_t most = std::max<std::size_t>(kFirstBatch, std::min(kMaxBatch, kMaxBatchBytes / Schema().RecordLength()));
+    size = batch_.order == order && batch_.direction == direction ? std::min(batch_.size * 4, most) : kFirstBatch;
+  }
   batch_.size = size;
-  // A one-row batch never serves a later step (a full batch is followed by a fresh query, an empty
-  // one is dropped), so it needs no stamp; a seek is spared that query.
-  batch_.stamp = size > 1 ? file_->ChangeStamp() : 0;
-  Fetch(order, direction, key, recno, batch_.size, batch_.rows);
+  // Taken before reading: a change that lands during the read moves the stamp, and the rows are
+  // read again rather than trusted.
+  batch_.stamp = file_->WriteStamp();
+  Fetch(order, direction, key, recno, batch_.size, batch_.rows, batch_.filled);
   batch_.order = order;
   batch_.direction = direction;
-  batch_.atEnd = batch_.rows.size() < batch_.size;
-  if (batch_.rows.empty()) {
+  if (batch_.filled == 0) {
     SetEnd(direction);
     InvalidateBatch();
     return;
@@ -184,20 +193,14 @@ void Cursor::StartFrom(IndexOrder* order, int direction, const std::string& key,
 }
 
 void Cursor::Step(IndexOrder* order, int direction) {
+  // A batch that ran out is never trusted for the end: the next batch is read from the file, so
+  // a live cursor finds rows added after it was read.
   if (batch_.direction == direction && batch_.order == order && at_ == At::On && !ghost_ &&
-      (batch_.next < batch_.rows.size() || batch_.atEnd) && batch_.stamp == file_->ChangeStamp()) {
-    if (batch_.next < batch_.rows.size()) {
-      TakeFromBatch();
-      return;
-    }
-    if (batch_.atEnd) {
-      SetEnd(direction);
-      InvalidateBatch();
-      return;
-    }
-  } else if (batch_.direction != direction || batch_.order != order) {
-    InvalidateBatch();
+      batch_.next < batch_.filled && batch_.stamp == file_->WriteStamp()) {
+    TakeFromBatch();
+    return;
   }
+  if (batch_.direction != direction || batch_.order != order) InvalidateBatch();
   if (at_ == At::Bof && direction < 0) return;
   if (at_ == At::Eof && direction > 0) return;
   if (at_ != At::On) {
@@ -389,7 +392,7 @@ void Cursor::SetMembership(std::string sql, std::vector<SqlValue> values) {
 
 void Cursor::CheckWritable() const {
   if (resultReadOnly_) ThrowEngineError(AE_STATIC_CURSOR);
-  if (file_->ReadOnly()) ThrowEngineError(AE_READ_ONLY);
+  if (file_->ReadOnly()) ThrowEngineError(AE_READ_ONLY, detail::QuotedPath(file_->Path()) + ".");
   if (hidden_) ThrowEngineError(AE_PASSWORD_REQUIRED, "\"" + file_->Path() + "\".");
 }
 
@@ -733,15 +736,34 @@ void ImageFromText(const FieldDef& f, const std::string& input, unsigned char* a
   refuse(AE_COLUMN_TYPE);
 }
 
+void TextFromImage(const FieldDef& f, const unsigned char* at, std::string& text) {
+  if (f.type == ADS_STRING || f.type == ADS_RAW) {
+    text.assign(reinterpret_cast<const char*>(at), f.length);
+    if (f.type == ADS_STRING)
+      for (char& c : text)
+        if (c == '\0') c = ' ';
+    return;
+  }
+  if (f.type == ADS_INTEGER || f.type == ADS_AUTOINC || f.type == ADS_SHORTINT) {
+    if (RecordImage::IsNull(f, at)) {
+      text.clear();
+      return;
+    }
+    char digits[16];
+    const long value = f.type == ADS_SHORTINT ? RecordImage::ReadInt16(at) : RecordImage::ReadInt32(at);
+    text.assign(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+    return;
+  }
+  text = TextFromImage(f, at);
+}
+
 std::string TextFromImage(const FieldDef& f, const unsigned char* at) {
   using namespace RecordImage;
-  if (f.type == ADS_STRING) {
-    std::string text(reinterpret_cast<const char*>(at), f.length);
-    for (char& c : text)
-      if (c == '\0') c = ' ';
+  if (f.type == ADS_STRING || f.type == ADS_RAW) {
+    std::string text;
+    TextFromImage(f, at, text);
     return text;
   }
-  if (f.type == ADS_RAW) return std::string(reinterpret_cast<const char*>(at), f.length);
   if (IsNull(f, at)) return {};
   switch (f.type) {
     case ADS_LOGICAL: return *at == 'T' ? "T" : "F";

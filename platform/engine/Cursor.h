@@ -1,7 +1,17 @@
 // A cursor walks one table in physical or index order. Its position is a value (record number
 // and the row's last-known contents), so after its row is deleted it keeps a ghost position from
-// which skipping on still works. Rows are read ahead in batches that are dropped whenever the file
-// changes, so a skip is usually no query at all.
+// which skipping on still works. Rows are read ahead in batches, so a skip is usually no query at
+// all, and a field read copies from the row image already read.
+//
+// What a cursor sees, and when:
+//  - a change made by the engine, through any cursor or statement of any connection, in this
+//    process or in another one on this machine sharing the folder's lock file, at its next step:
+//    the read-ahead rows are dropped whenever the table's change counter moved;
+//  - everything in the file (also what other programs wrote) whenever it reads from the file:
+//    at every read-ahead batch, at the end of its order (so a live result finds rows appended
+//    after it got there), and on a move to an end, a seek, a record number, a refresh, an edit's
+//    write, a count;
+//  - its own pending changes at once.
 #pragma once
 
 #include "platform/engine/Expression.h"
@@ -92,11 +102,13 @@ class Cursor {
   enum class At { Bof, On, Eof };
   struct Batch {
     const IndexOrder* order = nullptr;
-    int direction = 0;  // 0: no batch
-    std::uint64_t stamp = 0;
+    int direction = 0;        // 0: no batch
+    std::uint64_t stamp = 0;  // the file's write stamp before the rows were read
+    // rows[next, filled) are still to come; the slots are kept and refilled, so a walk does not
+    // allocate per row.
     std::vector<RowData> rows;
+    std::size_t filled = 0;
     std::size_t next = 0;
-    bool atEnd = false;
     std::size_t size = 0;
   };
 
@@ -104,8 +116,9 @@ class Cursor {
   // size 0: the next batch size (growing while the cursor keeps stepping the same way).
   void StartFrom(IndexOrder* order, int direction, const std::string& key, sqlite3_int64 recno,
                  std::size_t size = 0);
+  // Reads up to limit rows into rows[filled...], advancing filled.
   void Fetch(const IndexOrder* order, int direction, const std::string& key, sqlite3_int64 recno, std::size_t limit,
-             std::vector<RowData>& rows);
+             std::vector<RowData>& rows, std::size_t& filled);
   void TakeFromBatch();
   void InvalidateBatch() { batch_.direction = 0; }
   void SetEnd(int direction);
@@ -149,5 +162,6 @@ class Cursor {
 
 // The record image of a field from its text form (AdsSetField); throws 5147/5149.
 void ImageFromText(const FieldDef& field, const std::string& text, unsigned char* at);
-// The text form of a field for AdsGetField.
+// The text form of a field for AdsGetField; the second form reuses the string's buffer.
 std::string TextFromImage(const FieldDef& field, const unsigned char* at);
+void TextFromImage(const FieldDef& field, const unsigned char* at, std::string& text);

@@ -57,6 +57,7 @@ std::string Engine::DictionaryPassword(ADSHANDLE connection, const std::string& 
 }
 
 ADSHANDLE Engine::AddCursor(ADSHANDLE connection, std::unique_ptr<CursorObject> object) {
+  ForgetLookups();
   ADSHANDLE h = NewHandle();
   auto& orders = object->cursor->Orders();
   for (std::size_t i = 0; i < orders.size(); ++i) {
@@ -71,6 +72,7 @@ ADSHANDLE Engine::AddCursor(ADSHANDLE connection, std::unique_ptr<CursorObject> 
 }
 
 ADSHANDLE Engine::AddOrder(ADSHANDLE cursor, std::shared_ptr<const IndexDef> index, const std::string& file) {
+  ForgetLookups();
   Cursor& c = *CursorOnly(cursor).cursor;
   auto& orders = c.Orders();
   orders.emplace_back(c.Schema(), std::move(index));
@@ -82,6 +84,7 @@ ADSHANDLE Engine::AddOrder(ADSHANDLE cursor, std::shared_ptr<const IndexDef> ind
 }
 
 void Engine::CloseIndexFile(ADSHANDLE cursor, const std::string& file) {
+  ForgetLookups();
   Cursor& c = *CursorOnly(cursor).cursor;
   auto& orders = c.Orders();
   for (const IndexOrder& order : orders)
@@ -124,11 +127,17 @@ std::string CursorObject::FieldName(UNSIGNED16 number) const {
 }
 
 CursorTarget Engine::Target(ADSHANDLE handle) {
-  if (indexes.count(handle)) return IndexOnly(handle);
-  return CursorOnly(handle);
+  if (handle == lastHandle_) return lastTarget_;
+  auto it = indexes.find(handle);
+  CursorTarget target = CursorOnly(it == indexes.end() ? handle : it->second.cursor);
+  if (it != indexes.end()) target.order = &target.cursor->Orders()[static_cast<std::size_t>(it->second.order)];
+  lastHandle_ = handle;
+  lastTarget_ = target;
+  return target;
 }
 
 void Engine::CloseCursor(ADSHANDLE handle) {
+  ForgetLookups();
   auto it = cursors.find(handle);
   if (it == cursors.end()) ThrowEngineError(AE_INVALID_HANDLE);
   for (IndexOrder& order : it->second->cursor->Orders()) indexes.erase(order.handle);

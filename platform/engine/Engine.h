@@ -101,15 +101,22 @@ class Engine {
   void CloseIndexFile(ADSHANDLE cursor, const std::string& file);
 
  private:
+  // Handles are never reused, so the last one looked up keeps its target until cursors or
+  // orders come or go: a walk asks for the same handle over and over.
+  void ForgetLookups() { lastHandle_ = 0; }
+
   ADSHANDLE next_ = 0x100;
+  ADSHANDLE lastHandle_ = 0;
+  CursorTarget lastTarget_{};
 };
 
 // Runs one engine call: the injected failure of the test hook, the mutex, and the translation of
 // failures into result codes with this thread's last error.
 template <class Body>
 UNSIGNED32 EngineCall(const char* function, Body&& body) {
-  if (UNSIGNED32 injected = TakeInjectedFailure(function))
-    return RecordEngineError(injected, std::string("Injected failure of ") + function + ".");
+  if (AnyInjectedFailure())
+    if (UNSIGNED32 injected = TakeInjectedFailure(function))
+      return RecordEngineError(injected, std::string("Injected failure of ") + function + ".");
   try {
     std::lock_guard lock(Engine::Instance().mutex);
     body();

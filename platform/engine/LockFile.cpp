@@ -4,15 +4,20 @@
 #include "platform/engine/EngineError.h"
 #include "platform/engine/TableFile.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 std::mutex lockMutex;
+constexpr std::size_t kCounterSlots = 8192;
+constexpr off_t kCounterBytes = kCounterSlots * sizeof(std::uint64_t);
 
 // The folder's lock file descriptor, or -1 for tables that live in memory.
 int LockFd(const TableFile& file) {
@@ -34,6 +39,40 @@ int LockFd(const TableFile& file) {
   return fd;
 }
 
+// The counters of a folder's tables, mapped once per process and kept (a forked child shares the
+// mapping, as it should).
+std::uint64_t* CounterArea(const TableFile& file, bool& writable) {
+  struct Area {
+    std::uint64_t* at;
+    bool writable;
+  };
+  static std::map<std::string, Area> areas;
+  int fd = LockFd(file);
+  if (fd < 0) return nullptr;
+  std::string folder = std::filesystem::path(file.Path()).parent_path().string();
+  std::lock_guard lock(lockMutex);
+  auto it = areas.find(folder);
+  if (it != areas.end()) {
+    writable = it->second.writable;
+    return it->second.at;
+  }
+  const int mode = fcntl(fd, F_GETFL) & O_ACCMODE;
+  struct stat info {};
+  if (fstat(fd, &info) == 0 && info.st_size < kCounterBytes && mode == O_RDWR) {
+    // Grown, never shrunk: another process may be growing it at the same time to the same size.
+    if (ftruncate(fd, kCounterBytes) == 0) info.st_size = kCounterBytes;
+  }
+  std::uint64_t* area = nullptr;
+  if (info.st_size >= kCounterBytes) {
+    void* map = mmap(nullptr, static_cast<std::size_t>(kCounterBytes), mode == O_RDWR ? PROT_READ | PROT_WRITE : PROT_READ,
+                     MAP_SHARED, fd, 0);
+    if (map != MAP_FAILED) area = static_cast<std::uint64_t*>(map);
+  }
+  writable = area != nullptr && mode == O_RDWR;
+  areas.emplace(folder, Area{area, writable});
+  return area;
+}
+
 off_t OpenByte(const TableFile& file) { return static_cast<off_t>(file.TableId() & 0x3FFFFFFF) << 32; }
 
 struct flock Range(short type, off_t byte) {
@@ -48,7 +87,12 @@ struct flock Range(short type, off_t byte) {
 bool TryLock(int fd, short type, off_t byte) {
   if (fd < 0) return true;
   struct flock l = Range(type, byte);
-  return fcntl(fd, F_OFD_SETLK, &l) == 0;
+  if (fcntl(fd, F_OFD_SETLK, &l) == 0) return true;
+  if (errno != EBADF) return false;
+  // A lock file this process may only read carries no write lock. Such a process changes no
+  // table, so the byte being free is all an exclusive open needs.
+  l = Range(type, byte);
+  return fcntl(fd, F_OFD_GETLK, &l) == 0 && l.l_type == F_UNLCK;
 }
 
 void Unlock(int fd, off_t byte) {
@@ -85,4 +129,12 @@ bool RecordLockedElsewhere(const TableFile& file, UNSIGNED32 recno) {
   struct flock l = Range(F_WRLCK, OpenByte(file) + 1 + recno);
   if (fcntl(fd, F_OFD_GETLK, &l) != 0) return false;
   return l.l_type != F_UNLCK;
+}
+
+ChangeCounter::ChangeCounter(const TableFile& file) {
+  bool writable = false;
+  std::uint64_t* area = CounterArea(file, writable);
+  if (area == nullptr) return;
+  at_ = area + (file.TableId() * 0x9E3779B97F4A7C15ULL >> 51) % kCounterSlots;
+  writable_ = writable;
 }

@@ -6,9 +6,15 @@
 // Byte (id << 32) stands for the table's opens (shared: read lock, exclusive: write lock) and
 // byte (id << 32) + 1 + n for record n. Locks of this process never conflict with each other;
 // the in-process rules are kept in TableShare.
+//
+// The file's first 64 KiB are shared memory besides: a change counter per table (a slot chosen
+// by its id; tables sharing a slot only see each other's changes as extra re-reads), which the
+// engine's writers in every process raise after each change they make.
 #pragma once
 
 #include "platform/engine/Ace.h"
+
+#include <cstdint>
 
 class TableFile;
 
@@ -21,3 +27,19 @@ void ReleaseOpenLock(const TableFile& file, bool exclusive);
 void AcquireRecordLock(const TableFile& file, UNSIGNED32 recno);
 void ReleaseRecordLock(const TableFile& file, UNSIGNED32 recno);
 bool RecordLockedElsewhere(const TableFile& file, UNSIGNED32 recno);
+
+// The table's change counter in the folder's lock file. Without a lock file this process can map
+// (a folder it may not write that has none) it reads 0 and is never raised.
+class ChangeCounter {
+ public:
+  ChangeCounter() = default;
+  explicit ChangeCounter(const TableFile& file);
+  std::uint64_t Read() const { return at_ ? __atomic_load_n(at_, __ATOMIC_ACQUIRE) : 0; }
+  void Raise() {
+    if (writable_) __atomic_add_fetch(at_, 1, __ATOMIC_ACQ_REL);
+  }
+
+ private:
+  std::uint64_t* at_ = nullptr;
+  bool writable_ = false;
+};

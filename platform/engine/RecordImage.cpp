@@ -212,6 +212,18 @@ void FromSql(const FieldDef& f, const SqlCell& cell, unsigned char* at, std::opt
       return;
     }
     case ADS_STRING: {
+      if (cell.type == SQLITE_TEXT) {
+        // Plain ASCII, the usual text, reads the same in both encodings: copied as it is.
+        const auto size = static_cast<std::size_t>(cell.size);
+        std::size_t k = 0;
+        while (k < size && cell.bytes[k] < 0x80) ++k;
+        if (k == size) {
+          std::size_t n = std::min<std::size_t>(size, f.length);
+          std::memcpy(at, cell.bytes, n);
+          std::memset(at + n, ' ', f.length - n);
+          return;
+        }
+      }
       std::string text = cell.type == SQLITE_TEXT ? Utf8ToAnsi(std::string(CellText(cell)))
                          : cell.type == SQLITE_BLOB ? std::string(CellText(cell))
                          : cell.type == SQLITE_INTEGER ? std::to_string(cell.integer)

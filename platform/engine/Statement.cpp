@@ -129,8 +129,10 @@ void Statement::SqlFailure() const { ThrowSqlError(sqlite3_errmsg(db_), text_); 
 
 void Statement::Attach() {
   if (db_ == nullptr) {
-    if (sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
-        SQLITE_OK)
+    // URIs, so that files this process may not change attach read-only as they stand.
+    if (sqlite3_open_v2(":memory:", &db_,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI,
+                        nullptr) != SQLITE_OK)
       ThrowEngineError(AE_STORAGE, "No memory for a statement.");
     RegisterEngineFunctions(db_);
     sqlite3_busy_timeout(db_, 5000);
@@ -141,7 +143,7 @@ void Statement::Attach() {
   std::vector<std::string> wanted, keys;
   for (const SqlTableRef& t : prepared_->tables) {
     std::shared_ptr<TableFile> file = e.PooledFile(connection_, t.path, false);
-    wanted.push_back(file->Encrypted() ? file->CompanionPath() : t.path);
+    wanted.push_back(file->AttachName());
     keys.push_back(file->Encrypted() ? file->KeyText(PasswordFor(t)) : std::string());
   }
   if (wanted == attached_ && keys == attachedKeys_) return;
@@ -229,6 +231,9 @@ void Statement::Modify() {
   for (const SqlTableRef& t : prepared_->tables)
     if (e.PooledFile(connection_, t.path, false)->Share().exclusive)
       ThrowEngineError(AE_TABLE_IN_USE, "\"" + t.name + "\" is open exclusively.");
+  // The changed table comes first.
+  if (!prepared_->tables.empty() && e.PooledFile(connection_, prepared_->tables[0].path, false)->ReadOnly())
+    ThrowEngineError(AE_READ_ONLY, detail::QuotedPath(prepared_->tables[0].path) + ".");
   const std::string verb = UpperCase(prepared_->sql.substr(0, 6));
   const bool changesRows = verb == "UPDATE" || verb == "DELETE";
   if (e.ConnectionOf(connection_).inTransaction) {
@@ -269,6 +274,7 @@ void Statement::Modify() {
   }
   rowsAffected_ = static_cast<UNSIGNED32>(sqlite3_changes(db_));
   lastAutoinc_ = static_cast<UNSIGNED32>(sqlite3_last_insert_rowid(db_));
+  if (!prepared_->tables.empty()) e.PooledFile(connection_, prepared_->tables[0].path, false)->NoteWrite();
 }
 
 void Statement::WatchLocks(sqlite3* db, const std::string& table, std::size_t number) {

@@ -4,13 +4,16 @@
 
 #include "platform/engine/EngineError.h"
 #include "platform/engine/SqlFunctions.h"
+#include "platform/engine/TablePath.h"
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <random>
 #include <sys/vfs.h>
+#include <unistd.h>
 
 namespace {
 
@@ -94,11 +97,29 @@ void WriteIndex(sqlite3* db, const TableSchema& schema, const IndexDef& index, i
 
 }  // namespace
 
+std::string SqliteFileName(const std::string& path, bool storageReadOnly) {
+  if (!storageReadOnly) return path;
+  std::string uri = "file:";
+  for (char c : path) {
+    if (c == '%' || c == '?' || c == '#') {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+      uri += escaped;
+    } else {
+      uri += c;
+    }
+  }
+  return uri + "?immutable=1";
+}
+
 TableFile::~TableFile() { CloseHandle(); }
 
 void TableFile::Create(const std::string& path, const TableSchema& schema, const std::string& defaultIndex) {
   std::error_code ec;
-  if (std::filesystem::exists(path, ec)) ThrowEngineError(AE_TABLE_EXISTS, "\"" + path + "\".");
+  if (std::filesystem::exists(path, ec)) ThrowEngineError(AE_TABLE_EXISTS, detail::QuotedPath(path) + ".");
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  if (!folder.empty() && ::access(folder.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS))
+    ThrowEngineError(AE_ACCESS_DENIED, detail::QuotedPath(folder) + ".");
   // Built under a temporary name and renamed into place, so a crash never leaves half a table.
   const std::string building = path + ".building";
   std::filesystem::remove(building, ec);
@@ -133,7 +154,6 @@ std::shared_ptr<TableFile> TableFile::CreateInMemory(const TableSchema& schema) 
   RegisterEngineFunctions(file->db_);
   WriteStructure(file->db_, schema, "");
   file->ReadMetadata();
-  sqlite3_prepare_v2(file->db_, "PRAGMA data_version", -1, &file->dataVersion_, nullptr);
   file->share_ = std::make_shared<TableShare>();
   return file;
 }
@@ -183,23 +203,33 @@ void TableFile::WriteStructure(sqlite3* db, const TableSchema& schema, const std
 
 std::shared_ptr<TableFile> TableFile::Open(const std::string& path, bool readOnly) {
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) ThrowEngineError(AE_TABLE_NOT_FOUND, "\"" + path + "\".");
+  // What cannot be read at all is told apart from what is missing or not ours only when the open
+  // fails, so a good open pays nothing for it.
+  auto deniedOr = [&](UNSIGNED32 code) {
+    if (std::string denied = detail::DeniedPart(path); !denied.empty())
+      ThrowEngineError(AE_ACCESS_DENIED, detail::QuotedPath(denied) + ".");
+    ThrowEngineError(code, detail::QuotedPath(path) + ".");
+  };
+  if (!std::filesystem::is_regular_file(path, ec)) deniedOr(AE_TABLE_NOT_FOUND);
   // Checked before SQLite touches the file, so a foreign file is left exactly as it was.
-  if (!HasSqliteHeader(path)) ThrowEngineError(AE_NOT_ENGINE_TABLE, "\"" + path + "\".");
+  if (!HasSqliteHeader(path)) deniedOr(AE_NOT_ENGINE_TABLE);
   std::shared_ptr<TableFile> file(new TableFile);
   file->path_ = path;
-  file->readOnly_ = readOnly;
+  file->storageReadOnly_ = !detail::MayWrite(path);
+  file->readOnly_ = readOnly || file->storageReadOnly_;
   file->OpenHandle();
   file->share_ = ShareFor(path);
+  file->changeCounter_ = ChangeCounter(*file);
   return file;
 }
 
 void TableFile::OpenHandle() {
   // Every use of the handle runs under the engine's own mutex, so SQLite's per-call locking is
   // only overhead.
-  int rc = sqlite3_open_v2(path_.c_str(), &db_,
-                           (readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX, nullptr);
-  if (rc != SQLITE_OK) ThrowEngineError(AE_TABLE_NOT_FOUND, "\"" + path_ + "\": " + sqlite3_errstr(rc));
+  int rc = sqlite3_open_v2(SqliteFileName(path_, storageReadOnly_).c_str(), &db_,
+                           (readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI,
+                           nullptr);
+  if (rc != SQLITE_OK) ThrowEngineError(AE_TABLE_NOT_FOUND, detail::QuotedPath(path_) + ": " + sqlite3_errstr(rc));
   RegisterEngineFunctions(db_);
   sqlite3_busy_timeout(db_, 5000);
   ReadMetadata();
@@ -211,14 +241,15 @@ void TableFile::OpenHandle() {
   unlocked_ = false;
   keyText_.clear();
   if (encrypted_) ReadCipher();
-  sqlite3_prepare_v2(db_, "PRAGMA data_version", -1, &dataVersion_, nullptr);
+}
+
+std::string TableFile::AttachName() const {
+  return SqliteFileName(encrypted_ ? CompanionPath() : path_, storageReadOnly_);
 }
 
 void TableFile::ClearStatements() {
   for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
   statements_.clear();
-  sqlite3_finalize(dataVersion_);
-  dataVersion_ = nullptr;
 }
 
 void TableFile::CloseHandle() {
@@ -231,7 +262,12 @@ void TableFile::ReadMetadata() {
   sqlite3_stmt* s = nullptr;
   auto foreign = [&](const std::string& why) {
     sqlite3_finalize(s);
-    ThrowEngineError(AE_NOT_ENGINE_TABLE, "\"" + path_ + "\" (" + why + ").");
+    // Only a file that was read and lacks our tables is foreign; a file that could not be read
+    // says why.
+    const int rc = sqlite3_errcode(db_);
+    if (rc != SQLITE_OK && rc != SQLITE_ERROR && rc != SQLITE_NOTADB && rc != SQLITE_ROW && rc != SQLITE_DONE)
+      ThrowEngineError(AE_STORAGE, detail::QuotedPath(path_) + ": " + sqlite3_errmsg(db_) + ".");
+    ThrowEngineError(AE_NOT_ENGINE_TABLE, detail::QuotedPath(path_) + " (" + why + ").");
   };
   if (sqlite3_prepare_v2(db_, "SELECT format, default_index, table_id, flags FROM ads_table", -1, &s, nullptr) != SQLITE_OK)
     foreign("no table description");
@@ -312,7 +348,7 @@ void TableFile::Fail(int rc) const {
     ThrowEngineError(AE_COLUMN_VALUE, "The value does not fit column \"" + column + "\".");
   }
   if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) ThrowEngineError(AE_TABLE_IN_USE, message);
-  if (rc == SQLITE_READONLY) ThrowEngineError(AE_READ_ONLY, message);
+  if (rc == SQLITE_READONLY) ThrowEngineError(AE_READ_ONLY, detail::QuotedPath(path_) + ": " + message);
   ThrowEngineError(AE_STORAGE, message);
 }
 
@@ -327,17 +363,21 @@ void TableFile::EndTransaction(bool commit) {
   began_ = false;
   if (commit) {
     char* message = nullptr;
-    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, &message) == SQLITE_OK) return;
+    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, &message) == SQLITE_OK) {
+      NoteWrite();
+      return;
+    }
     std::string text = message ? message : "";
     sqlite3_free(message);
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     reservedNext_ = reservedEnd_ = 0;
+    NoteWrite();
     ThrowEngineError(AE_TRANSACTION, "\"" + path_ + "\": " + text);
   }
   sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   // Numbers reserved inside the transaction went back with it.
   reservedNext_ = reservedEnd_ = 0;
-  ++localWrites_;
+  NoteWrite();
 }
 
 UNSIGNED32 TableFile::ReserveRecordNumber() {
@@ -388,13 +428,6 @@ UNSIGNED32 TableFile::ReserveRecordNumber() {
     throw;
   }
   return reservedNext_++;
-}
-
-std::uint64_t TableFile::ChangeStamp() {
-  sqlite3_int64 version = 0;
-  if (sqlite3_step(dataVersion_) == SQLITE_ROW) version = sqlite3_column_int64(dataVersion_, 0);
-  sqlite3_reset(dataVersion_);
-  return (static_cast<std::uint64_t>(version) << 32) | localWrites_;
 }
 
 void TableFile::AddIndex(const IndexDefinition& definition) {
@@ -481,4 +514,18 @@ void TableFile::Pack() {
   if (readOnly_) ThrowEngineError(AE_READ_ONLY, "\"" + path_ + "\".");
   if (!Unlocked()) ThrowEngineError(AE_PASSWORD_REQUIRED, "\"" + path_ + "\".");
   Exec("VACUUM " + dataSchema_);
+}
+
+ReadTransaction::ReadTransaction(TableFile& file) : file_(file) {
+  if (!sqlite3_get_autocommit(file_.Db())) return;
+  sqlite3_stmt* s = file_.Prepare("BEGIN");
+  began_ = sqlite3_step(s) == SQLITE_DONE;
+  sqlite3_reset(s);
+}
+
+ReadTransaction::~ReadTransaction() {
+  if (!began_) return;
+  sqlite3_stmt* s = file_.Prepare("COMMIT");
+  if (sqlite3_step(s) != SQLITE_DONE) sqlite3_exec(file_.Db(), "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_reset(s);
 }

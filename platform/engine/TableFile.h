@@ -2,6 +2,7 @@
 // prepared statements. Shared by the cursors of one connection on that file.
 #pragma once
 
+#include "platform/engine/LockFile.h"
 #include "platform/engine/TableSchema.h"
 
 #include <map>
@@ -14,6 +15,7 @@ struct TableShare {
   int opens = 0;
   bool exclusive = false;
   std::map<UNSIGNED32, const void*> recordLocks;  // record number -> owning cursor
+  std::uint64_t writes = 0;                       // changes made through any handle of this process
 };
 
 class TableFile {
@@ -22,7 +24,9 @@ class TableFile {
   TableFile(const TableFile&) = delete;
   TableFile& operator=(const TableFile&) = delete;
 
-  // Throws EngineError: AE_TABLE_NOT_FOUND, AE_NOT_ENGINE_TABLE, AE_STORAGE.
+  // Throws EngineError: AE_TABLE_NOT_FOUND, AE_ACCESS_DENIED, AE_NOT_ENGINE_TABLE, AE_STORAGE.
+  // A file this process may not change (read-only storage, another user's file or folder) opens
+  // read-only whatever was asked, and is read without writing anything beside it.
   static std::shared_ptr<TableFile> Open(const std::string& path, bool readOnly);
   // Writes a new table file at path (which must not exist).
   static void Create(const std::string& path, const TableSchema& schema, const std::string& defaultIndex);
@@ -34,6 +38,8 @@ class TableFile {
   const std::string& DefaultIndex() const { return defaultIndex_; }
   std::uint64_t TableId() const { return tableId_; }
   bool ReadOnly() const { return readOnly_; }
+  // The name under which another SQLite handle attaches the file that holds the rows.
+  std::string AttachName() const;
   sqlite3* Db() const { return db_; }
 
   // Encrypted tables keep their structure in the table file and their rows in an encrypted
@@ -60,9 +66,15 @@ class TableFile {
 
   // A record number that was never used and never will be by anyone else.
   UNSIGNED32 ReserveRecordNumber();
-  // Changes when this handle writes or another handle commits to the file.
-  std::uint64_t ChangeStamp();
-  void NoteWrite() { ++localWrites_; }
+  // Changes whenever the engine changes the file, in this process or another one of this
+  // machine: after every write of any handle, commit and rollback. Two loads from memory, so a
+  // cursor may ask at every step. Programs other than the engine are not seen here.
+  std::uint64_t WriteStamp() const { return share_->writes + changeCounter_.Read(); }
+  // Called after every change made through this handle (and after commits and rollbacks).
+  void NoteWrite() {
+    ++share_->writes;
+    changeCounter_.Raise();
+  }
 
   // Transactions of the owning connection: the first write inside one begins it on this file.
   void SetTransactionFlag(const bool* active) { transactionActive_ = active; }
@@ -94,13 +106,13 @@ class TableFile {
   std::string path_;
   sqlite3* db_ = nullptr;
   bool readOnly_ = false;
+  bool storageReadOnly_ = false;  // the file may not be changed by this process at all
   TableSchema schema_;
   std::string defaultIndex_;
   std::uint64_t tableId_ = 0;
   std::map<std::string, sqlite3_stmt*> statements_;
   std::shared_ptr<TableShare> share_;
-  std::uint32_t localWrites_ = 0;
-  sqlite3_stmt* dataVersion_ = nullptr;
+  ChangeCounter changeCounter_;
   UNSIGNED32 reservedNext_ = 0;
   UNSIGNED32 reservedEnd_ = 0;
   UNSIGNED32 reserveBlock_ = 1;
@@ -115,6 +127,11 @@ class TableFile {
   std::string dataSchema_ = "main";  // where the rows live: "main", or "sealed" when encrypted
 };
 
+// The name SQLite opens a table file by (handles opened with SQLITE_OPEN_URI): the path itself,
+// or, for a file this process may not change, a URI that reads it as it stands, without locks
+// and without the journal's side files that its folder cannot take.
+std::string SqliteFileName(const std::string& path, bool storageReadOnly);
+
 // Resets a statement when it goes out of scope, so no read transaction outlives a call.
 class StatementScope {
  public:
@@ -125,4 +142,18 @@ class StatementScope {
 
  private:
   sqlite3_stmt* statement_;
+};
+
+// One read transaction for the queries made while it lives, so they see one state of the file;
+// nothing when the handle is inside a transaction already.
+class ReadTransaction {
+ public:
+  explicit ReadTransaction(TableFile& file);
+  ~ReadTransaction();
+  ReadTransaction(const ReadTransaction&) = delete;
+  ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+ private:
+  TableFile& file_;
+  bool began_ = false;
 };

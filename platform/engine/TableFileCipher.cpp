@@ -159,7 +159,7 @@ void TableFile::AttachSealed(const std::string& key) {
   if (!Exists(companion)) ThrowEngineError(AE_STORAGE, "The rows of \"" + path_ + "\" are missing.");
   ClearStatements();
   try {
-    Attach(db_, companion, kSealed, key);
+    Attach(db_, SqliteFileName(companion, storageReadOnly_), kSealed, key);
     Run(db_, std::string("SELECT count(*) FROM ") + kSealed + ".sqlite_master");
     if (!readOnly_) {
       Run(db_, std::string("PRAGMA ") + kSealed + ".journal_mode=WAL");
@@ -168,14 +168,12 @@ void TableFile::AttachSealed(const std::string& key) {
     Run(db_, "DROP TABLE temp.data");
   } catch (...) {
     Detach(db_, kSealed);
-    sqlite3_prepare_v2(db_, "PRAGMA data_version", -1, &dataVersion_, nullptr);
     throw;
   }
   dataSchema_ = kSealed;
   unlocked_ = true;
   keyText_ = key;
-  ++localWrites_;
-  sqlite3_prepare_v2(db_, (std::string("PRAGMA ") + kSealed + ".data_version").c_str(), -1, &dataVersion_, nullptr);
+  NoteWrite();
 }
 
 void TableFile::Encrypt(const std::string& password) {
@@ -231,10 +229,9 @@ void TableFile::Encrypt(const std::string& password) {
     RemoveFiles(rowsBuilding);
     RemoveFiles(tableBuilding);
     if (db_ == nullptr) OpenHandle();
-    else sqlite3_prepare_v2(db_, "PRAGMA data_version", -1, &dataVersion_, nullptr);
     throw;
   }
-  ++localWrites_;
+  NoteWrite();
   OpenHandle();
   Unlock(password);
 }
@@ -271,10 +268,9 @@ void TableFile::Decrypt() {
       AttachSealed(key);
       throw;
     }
-    sqlite3_prepare_v2(db_, (std::string("PRAGMA ") + kSealed + ".data_version").c_str(), -1, &dataVersion_, nullptr);
     throw;
   }
   RemoveFiles(companion);
-  ++localWrites_;
+  NoteWrite();
   OpenHandle();
 }

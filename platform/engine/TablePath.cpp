@@ -4,7 +4,10 @@
 #include "platform/runtime/CodePages.h"
 #include "platform/runtime/Paths.h"
 
+#include <cerrno>
 #include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace detail {
 
@@ -25,6 +28,37 @@ std::optional<std::string> ResolveExisting(const std::string& path) {
   std::error_code ec;
   if (!std::filesystem::exists(resolved, ec)) return std::nullopt;
   return resolved;
+}
+
+std::string DeniedPart(const std::string& path) {
+  std::string prefix;
+  std::size_t from = 0;
+  while (from <= path.size()) {
+    std::size_t slash = path.find('/', from);
+    std::string next = path.substr(0, slash == std::string::npos ? path.size() : slash);
+    from = slash == std::string::npos ? path.size() + 1 : slash + 1;
+    if (next.empty() || next == prefix) continue;
+    struct stat info {};
+    if (::stat(next.c_str(), &info) != 0) return errno == EACCES ? (prefix.empty() ? std::string(".") : prefix) : std::string();
+    prefix = next;
+  }
+  if (prefix.empty()) return {};
+  struct stat info {};
+  if (::stat(prefix.c_str(), &info) != 0) return {};
+  const int wanted = S_ISDIR(info.st_mode) ? R_OK | X_OK : R_OK;
+  return ::access(prefix.c_str(), wanted) != 0 && errno == EACCES ? prefix : std::string();
+}
+
+bool MayWrite(const std::string& path) {
+  std::string folder = std::filesystem::path(path).parent_path().string();
+  return ::access(path.c_str(), W_OK) == 0 && ::access(folder.empty() ? "." : folder.c_str(), W_OK) == 0;
+}
+
+std::string QuotedPath(const std::string& path) {
+  std::string text = path;
+  for (char& c : text)
+    if (c == '\\') c = '/';
+  return "\"" + text + "\"";
 }
 
 }  // namespace detail

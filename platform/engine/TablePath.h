@@ -14,4 +14,15 @@ std::optional<std::string> ResolveExisting(const std::string& path);
 // has no extension. The result is Windows-1252 text for ResolveExisting or ResolvePath.
 std::string TableFileName(const std::string& folder, const std::string& name);
 
+// The part of an operating-system path that this process may not enter or read: a folder on the
+// way that cannot be searched, the folder itself when it cannot be listed, or the file when it
+// cannot be read. Empty when nothing stands in the way (or the path does not exist).
+std::string DeniedPart(const std::string& path);
+// Whether this process may change a table file: the file and its folder, where the journal keeps
+// its side files, are writable.
+bool MayWrite(const std::string& path);
+// A path as messages show it: quoted, with '/' separators whatever the caller wrote.
+std::string QuotedPath(const std::string& path);
+
+
 }  // namespace detail

@@ -5,6 +5,7 @@
 #include "platform/runtime/Strings.h"
 
 #include <cctype>
+#include <cstring>
 
 namespace {
 
@@ -203,6 +204,12 @@ int TableSchema::FieldIndex(const AdsFieldRef& ref) const {
     if (ref.number >= 1 && ref.number <= fields_.size()) return static_cast<int>(ref.number - 1);
     ThrowEngineError(AE_COLUMN_NOT_FOUND, "Field number " + std::to_string(ref.number) + ": column \"" +
                                               std::to_string(ref.number) + "\" does not exist.");
+  }
+  // The name as the table writes it, the usual case, is found without building a string.
+  for (std::size_t k = 0; k < fields_.size(); ++k) {
+    const std::string& name = fields_[k].name;
+    if (name[0] == ref.name[0] && std::strncmp(name.data(), ref.name, name.size()) == 0 && ref.name[name.size()] == '\0')
+      return static_cast<int>(k);
   }
   int i = FindField(Trim(ref.name));
   if (i < 0) ThrowEngineError(AE_COLUMN_NOT_FOUND, "The column \"" + std::string(ref.name) + "\" does not exist.");

@@ -1,6 +1,7 @@
 // The injected-failure table behind AdsTestFailNextCall.
 #include "platform/engine/TestHook.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <string>
@@ -12,29 +13,30 @@ std::map<std::string, UNSIGNED32>& Failures() {
   static std::map<std::string, UNSIGNED32> failures;
   return failures;
 }
-bool anyFailure = false;  // keeps the common path free of the map lookup
 
 }  // namespace
+
+std::atomic<bool> detail::injectedFailurePending = false;
 
 void AdsTestFailNextCall(const char* functionName, UNSIGNED32 code) {
   std::lock_guard lock(hookMutex);
   Failures()[functionName] = code;
-  anyFailure = true;
+  detail::injectedFailurePending = true;
 }
 
 void AdsTestClearFailures() {
   std::lock_guard lock(hookMutex);
   Failures().clear();
-  anyFailure = false;
+  detail::injectedFailurePending = false;
 }
 
 UNSIGNED32 TakeInjectedFailure(const char* functionName) {
+  if (!AnyInjectedFailure()) return 0;
   std::lock_guard lock(hookMutex);
-  if (!anyFailure) return 0;
   auto it = Failures().find(functionName);
   if (it == Failures().end()) return 0;
   UNSIGNED32 code = it->second;
   Failures().erase(it);
-  anyFailure = !Failures().empty();
+  detail::injectedFailurePending = !Failures().empty();
   return code;
 }

@@ -4,8 +4,15 @@
 
 #include "platform/engine/Ace.h"
 
+#include <atomic>
+
 void AdsTestFailNextCall(const char* functionName, UNSIGNED32 code);
 void AdsTestClearFailures();
 
 // Answers the injected code for this function and forgets it, or 0.
 UNSIGNED32 TakeInjectedFailure(const char* functionName);
+namespace detail {
+extern std::atomic<bool> injectedFailurePending;
+}
+// Whether any failure waits to be injected: every engine call asks, so it is one load.
+inline bool AnyInjectedFailure() { return detail::injectedFailurePending.load(std::memory_order_acquire); }

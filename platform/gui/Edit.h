@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "platform/components/Alignment.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/WinControl.h"
 #include "platform/runtime/StringList.h"
@@ -31,7 +32,6 @@ constexpr WPARAM EC_LEFTMARGIN = 0x0001, EC_RIGHTMARGIN = 0x0002;
 
 KOVAR_ENUM_TYPE(TEditCharCase, ecNormal, ecUpperCase, ecLowerCase)
 KOVAR_ENUM_TYPE(TScrollStyle, ssNone, ssHorizontal, ssVertical, ssBoth)
-KOVAR_ENUM_TYPE(TAlignment, taLeftJustify, taRightJustify, taCenter)
 using TBorderStyle = TFormBorderStyle;
 
 namespace detail {

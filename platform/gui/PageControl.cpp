@@ -8,11 +8,11 @@
 
 namespace {
 
-const char* const kListIndexError = "List index out of bounds (%d)";
+const char* const kPageIndexError = "List index out of bounds (%d)";
 constexpr Integer kTabPad = 6;
 
 void CheckIndex(Integer index, Integer count) {
-  if (index < 0 || index >= count) throw EListError(Format(kListIndexError, index));
+  if (index < 0 || index >= count) throw EListError(Format(kPageIndexError, index));
 }
 
 Integer MeasureText(const TFont* font, const String& text) {
@@ -171,7 +171,7 @@ Integer TTabControl::TabCount() const { return tabs_->Count(); }
 String TTabControl::TabCaption(Integer Index) const { return tabs_->Strings(Index); }
 
 void TTabControl::SetTabIndex(Integer value) {
-  if (!IsLoading() && (value < -1 || value >= tabs_->Count())) throw EListError(Format(kListIndexError, value));
+  if (!IsLoading() && (value < -1 || value >= tabs_->Count())) throw EListError(Format(kPageIndexError, value));
   tabIndex_ = value;
   Invalidate();
 }
@@ -409,7 +409,7 @@ TStrings* TTabSet::Tabs() const { return tabs_.get(); }
 void TTabSet::SetTabs(TStrings* value) { tabs_->Assign(value); }
 
 void TTabSet::SetTabIndex(Integer value) {
-  if (!IsLoading() && (value < -1 || value >= tabs_->Count())) throw EListError(Format(kListIndexError, value));
+  if (!IsLoading() && (value < -1 || value >= tabs_->Count())) throw EListError(Format(kPageIndexError, value));
   if (value == tabIndex_) return;
   bool allow = true;
   OnChangeTab.CallIfAssigned(this, value, allow);

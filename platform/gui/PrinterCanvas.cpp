@@ -38,14 +38,14 @@ String DeviceOfPort(const String& port) {
   return "";
 }
 
-struct FileClose {
+struct CanvasFileClose {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
 // Copies the document to its destination; append adds it to what the file holds.
 void CopyDocument(const String& from, const String& toOsName, bool append, const String& printer) {
-  std::unique_ptr<std::FILE, FileClose> in(std::fopen(from.c_str(), "rb"));
-  std::unique_ptr<std::FILE, FileClose> out(std::fopen(toOsName.c_str(), append ? "ab" : "wb"));
+  std::unique_ptr<std::FILE, CanvasFileClose> in(std::fopen(from.c_str(), "rb"));
+  std::unique_ptr<std::FILE, CanvasFileClose> out(std::fopen(toOsName.c_str(), append ? "ab" : "wb"));
   if (!in || !out) throw EPrinter("Printer \"" + printer + "\": cannot write to " + toOsName + ".");
   char buffer[64 * 1024];
   std::size_t read;

@@ -31,11 +31,11 @@ class TDestList {
   cups_dest_t* dests_ = nullptr;
 };
 
-struct DestInfoFree {
+struct QueueDestInfoFree {
   void operator()(cups_dinfo_t* info) const { cupsFreeDestInfo(info); }
 };
 
-String Option(const cups_dest_t* dest, const char* name) {
+String QueueOption(const cups_dest_t* dest, const char* name) {
   const char* value = cupsGetOption(name, dest->num_options, dest->options);
   return value ? value : "";
 }
@@ -161,13 +161,13 @@ std::unique_ptr<TPrinterQueueInfo> ReadQueue(cups_dest_t* dest) {
   auto queue = std::make_unique<TPrinterQueueInfo>();
   queue->Name = dest->name;
   queue->IsDefault = dest->is_default != 0;
-  queue->Driver = Option(dest, "printer-make-and-model");
-  queue->Port = Option(dest, "device-uri");
-  queue->Description = Option(dest, "printer-info");
-  queue->Location = Option(dest, "printer-location");
-  queue->AcceptingJobs = Option(dest, "printer-is-accepting-jobs") != "false";
-  queue->Stopped = Option(dest, "printer-state") == "5";
-  std::unique_ptr<cups_dinfo_t, DestInfoFree> info(cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest));
+  queue->Driver = QueueOption(dest, "printer-make-and-model");
+  queue->Port = QueueOption(dest, "device-uri");
+  queue->Description = QueueOption(dest, "printer-info");
+  queue->Location = QueueOption(dest, "printer-location");
+  queue->AcceptingJobs = QueueOption(dest, "printer-is-accepting-jobs") != "false";
+  queue->Stopped = QueueOption(dest, "printer-state") == "5";
+  std::unique_ptr<cups_dinfo_t, QueueDestInfoFree> info(cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest));
   if (!info) return queue;
   ReadPapers(dest, info.get(), *queue);
   ReadBins(dest, info.get(), *queue);

@@ -8,7 +8,7 @@
 
 namespace {
 
-UINT AlignFlags(TAlignment a) { return a == taRightJustify ? DT_RIGHT : a == taCenter ? DT_CENTER : DT_LEFT; }
+UINT PanelAlignFlags(TAlignment a) { return a == taRightJustify ? DT_RIGHT : a == taCenter ? DT_CENTER : DT_LEFT; }
 
 // Collections that repaint their control when an item changes.
 template <class Item>
@@ -128,7 +128,7 @@ void TStatusBar::Paint() {
     r.Left += 2;
     r.Right -= 2;
     c->Brush()->SetStyle(bsClear);
-    DrawText(c, text, -1, &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | AlignFlags(align));
+    DrawText(c, text, -1, &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | PanelAlignFlags(align));
     c->Brush()->SetStyle(bsSolid);
   };
   if (simplePanel_ || panels_->Count() == 0) {

@@ -14,7 +14,7 @@
 #include "platform/runtime/Strings.h"
 
 namespace {
-void IndexError(int index) { throw EListError(Format("List index out of bounds (%d)", index)); }
+void NodeIndexError(int index) { throw EListError(Format("List index out of bounds (%d)", index)); }
 
 // Calls f on the node and all below it, depth first.
 template <class F>
@@ -134,7 +134,7 @@ void TTreeNode::SetSelected(bool value) {
 }
 
 TTreeNode* TTreeNode::Item(int Index) const {
-  if (Index < 0 || Index >= Count()) IndexError(Index);
+  if (Index < 0 || Index >= Count()) NodeIndexError(Index);
   return children_[static_cast<size_t>(Index)];
 }
 
@@ -237,7 +237,7 @@ TTreeNode* TTreeNodes::Item(int Index) const {
     for (TTreeNode* n = GetFirstNode(); n; n = n->GetNext())
       if (i++ == Index) return n;
   }
-  IndexError(Index);
+  NodeIndexError(Index);
   return nullptr;
 }
 

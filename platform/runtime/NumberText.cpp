@@ -9,7 +9,7 @@
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsCSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 template <typename T>
 String ToChars(T value, std::chars_format format, int precision) {
@@ -80,7 +80,7 @@ long long LeadingExponent(const char* p, const char* end) {
 template <typename T>
 const char* Parse(const char* first, const char* last, T& value) {
   const char* p = first;
-  while (p < last && IsBlank(*p)) ++p;
+  while (p < last && IsCSpace(*p)) ++p;
   bool negative = false;
   if (p < last && (*p == '+' || *p == '-')) negative = *p++ == '-';
   if (const std::size_t special = SpecialLength(p, last)) {
@@ -106,7 +106,7 @@ bool ParseWhole(std::string_view text, T& value) {
   T v = 0;
   const char* end = Parse(first, last, v);
   if (end == first) return false;
-  while (end < last && IsBlank(*end)) ++end;
+  while (end < last && IsCSpace(*end)) ++end;
   if (end != last) return false;
   value = v;
   return true;

@@ -84,7 +84,7 @@ constexpr char32_t kHighControls[32] = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-void AppendUtf8(String& out, char32_t cp) {
+void AppendCodePoint(String& out, char32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
   } else if (cp < 0x800) {
@@ -234,8 +234,8 @@ String FileNameToOs(const String& name) {
   for (char c : name) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 0x80) out += c;
-    else if (byte < 0xA0) AppendUtf8(out, kHighControls[byte - 0x80]);
-    else AppendUtf8(out, byte);
+    else if (byte < 0xA0) AppendCodePoint(out, kHighControls[byte - 0x80]);
+    else AppendCodePoint(out, byte);
   }
   return out;
 }

@@ -23,7 +23,7 @@ struct StoreCache {
   detail::IniDocument document;
 };
 
-StoreCache& Cache() {
+StoreCache& Stores() {
   static StoreCache cache;
   return cache;
 }
@@ -43,7 +43,7 @@ void Refresh(StoreCache& cache, const String& osPath) {
 
 template <class Query>
 auto ReadStore(Query query) {
-  StoreCache& cache = Cache();
+  StoreCache& cache = Stores();
   const String osPath = ResolvePath(RegistryStoreFile());
   std::lock_guard guard(cache.lock);
   detail::FileLock fileLock(osPath + ".lock", false);
@@ -54,7 +54,7 @@ auto ReadStore(Query query) {
 // The change returns whether it changed anything; only then is the file written.
 template <class Change>
 void ChangeStore(const String& what, Change change) {
-  StoreCache& cache = Cache();
+  StoreCache& cache = Stores();
   const String osPath = ResolvePath(RegistryStoreFile());
   std::lock_guard guard(cache.lock);
   detail::FileLock fileLock(osPath + ".lock", true);

@@ -9,7 +9,7 @@
 
 namespace {
 
-const char* const kListIndexError = "List index out of bounds (%d)";
+const char* const kStringListIndexError = "List index out of bounds (%d)";
 const char* const kSortedListError = "Operation not allowed on sorted list";
 const char* const kDuplicateString = "String list does not allow duplicates";
 
@@ -160,7 +160,7 @@ void TStrings::Move(int curIndex, int newIndex) {
   if (curIndex == newIndex) return;
   // Both indexes are checked before the entry is taken out, so a bad one loses nothing.
   const int count = GetCount();
-  if (newIndex < 0 || newIndex >= count) Error(kListIndexError, newIndex);
+  if (newIndex < 0 || newIndex >= count) Error(kStringListIndexError, newIndex);
   const String s = Get(curIndex);
   TObject* const object = GetObject(curIndex);
   Updating([&] {
@@ -334,7 +334,7 @@ TStringList::~TStringList() {
 }
 
 void TStringList::CheckIndex(int index) const {
-  if (index < 0 || index >= GetCount()) Error(kListIndexError, index);
+  if (index < 0 || index >= GetCount()) Error(kStringListIndexError, index);
 }
 
 void TStringList::FreeObject(TObject* object) {
@@ -378,7 +378,7 @@ void TStringList::Insert(int index, const String& s) { InsertObject(index, s, nu
 
 void TStringList::InsertObject(int index, const String& s, TObject* object) {
   if (sorted_) Error(kSortedListError, 0);
-  if (index < 0 || index > GetCount()) Error(kListIndexError, index);
+  if (index < 0 || index > GetCount()) Error(kStringListIndexError, index);
   InsertItem(index, s, object);
 }
 

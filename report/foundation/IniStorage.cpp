@@ -23,7 +23,7 @@ struct PlugInState {
   }
 };
 
-PlugInState& State() {
+PlugInState& PlugIns() {
   static PlugInState state;
   return state;
 }
@@ -122,20 +122,20 @@ const TppIniStorageClass* TppRegistry::Class() {
 
 void TppIniStoragePlugIns::Register(const TppIniStorageClass* storageClass) {
   if (!storageClass) return;
-  PlugInState& s = State();
+  PlugInState& s = PlugIns();
   std::lock_guard guard(s.Lock);
   s.Classes.push_back(storageClass);
 }
 
 void TppIniStoragePlugIns::UnRegister(const TppIniStorageClass* storageClass) {
-  PlugInState& s = State();
+  PlugInState& s = PlugIns();
   std::lock_guard guard(s.Lock);
   auto it = std::find(s.Classes.begin(), s.Classes.end(), storageClass);
   if (it != s.Classes.end()) s.Classes.erase(it);
 }
 
 const TppIniStorageClass* TppIniStoragePlugIns::FindPlugInClass(const String& storageType) {
-  PlugInState& s = State();
+  PlugInState& s = PlugIns();
   std::lock_guard guard(s.Lock);
   for (const TppIniStorageClass* cls : s.Classes)
     if (SameText(cls->StorageType(), storageType)) return cls;
@@ -143,31 +143,31 @@ const TppIniStorageClass* TppIniStoragePlugIns::FindPlugInClass(const String& st
 }
 
 int TppIniStoragePlugIns::Count() {
-  PlugInState& s = State();
+  PlugInState& s = PlugIns();
   std::lock_guard guard(s.Lock);
   return static_cast<int>(s.Classes.size());
 }
 
 void TppIniStoragePlugIn::SetPlugInClass(const TppIniStorageClass* storageClass) {
-  PlugInState& s = State();
+  PlugInState& s = PlugIns();
   std::lock_guard guard(s.Lock);
   s.Selected = storageClass;
 }
 
 const TppIniStorageClass* TppIniStoragePlugIn::GetPlugInClass() {
-  PlugInState& s = State();
+  PlugInState& s = PlugIns();
   std::lock_guard guard(s.Lock);
   return s.Selected;
 }
 
 void TppIniStoragePlugIn::SetStorageName(const String& storageName) {
-  PlugInState& s = State();
+  PlugInState& s = PlugIns();
   std::lock_guard guard(s.Lock);
   s.StorageName = storageName;
 }
 
 String TppIniStoragePlugIn::GetStorageName() {
-  PlugInState& s = State();
+  PlugInState& s = PlugIns();
   std::lock_guard guard(s.Lock);
   return s.StorageName;
 }

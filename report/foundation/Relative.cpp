@@ -100,13 +100,13 @@ void TppRelative::FreeChildren() {
 void TppRelative::ApplyStoredPositions() {
   if (!orderedChildren_ || children_.empty()) return;
   const int count = GetChildCount();
-  std::vector<TppRelative*> slots(static_cast<std::size_t>(count), nullptr);
+  std::vector<TppRelative*> bySlot(static_cast<std::size_t>(count), nullptr);
   for (TppRelative* child : children_) {
     const int p = child->storedPosition_;
-    if (p >= 0 && p < count) slots[static_cast<std::size_t>(p)] = child;  // a later child wins the slot
+    if (p >= 0 && p < count) bySlot[static_cast<std::size_t>(p)] = child;  // a later child wins the slot
   }
   for (int i = 0; i < count; ++i)
-    if (TppRelative* child = slots[static_cast<std::size_t>(i)]) child->MoveToPosition(i);
+    if (TppRelative* child = bySlot[static_cast<std::size_t>(i)]) child->MoveToPosition(i);
 }
 
 void TppRelative::PropertyChanged() {

@@ -8,7 +8,7 @@
 
 namespace {
 
-void Fill(TMemDataSet& ds, Integer rows) { FillNumberedRows(ds, "Codes", rows); }
+void FillCodes(TMemDataSet& ds, Integer rows) { FillNumberedRows(ds, "Codes", rows); }
 
 class ChangeCounter : public TObject {
  public:
@@ -18,7 +18,7 @@ class ChangeCounter : public TObject {
 
 TEST(SetKeyState, KeyWritesFillTheKeyBufferNotTheRecord) {
   TMemDataSet ds;
-  Fill(ds, 5);
+  FillCodes(ds, 5);
   ds.SetKeyFieldNames("ID");
   TEventLog log;
   log.Attach(ds);
@@ -60,7 +60,7 @@ TEST(SetKeyState, KeyWritesFillTheKeyBufferNotTheRecord) {
 
 TEST(BlockRead, MovesTellNoLinkUntilTheBlockEnds) {
   TMemDataSet ds;
-  Fill(ds, 5);
+  FillCodes(ds, 5);
   TDataSource source;
   source.SetDataSet(&ds);
   TEventLog log;

@@ -114,30 +114,35 @@ inline void FillInChild(const BenchFolder& folder, const char* table, const char
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) BenchFolder::Fail(std::string("cannot fill ") + table);
 }
 
-// Appends rows 0..rows-1 to a TwoIndexTable through the engine, one write each.
-inline void EngineAppendRows(ADSHANDLE table, int rows, int codeRows) {
+// Appends rows 0..rows-1 to a TwoIndexTable through the engine, one write each; false when any
+// call failed.
+inline bool EngineAppendRows(ADSHANDLE table, int rows, int codeRows) {
+  bool ok = true;
   for (int i = 0; i < rows; ++i) {
     std::string code = PermutedCode(i, codeRows);
     std::string amount = std::to_string(i % 1000);
-    AdsAppendRecord(table);
-    AdsSetField(table, "CODE", reinterpret_cast<const UNSIGNED8*>(code.data()), 9);
-    AdsSetField(table, "AMOUNT", reinterpret_cast<const UNSIGNED8*>(amount.data()), static_cast<UNSIGNED32>(amount.size()));
-    AdsWriteRecord(table);
+    ok &= AdsAppendRecord(table) == AE_SUCCESS;
+    ok &= AdsSetField(table, "CODE", reinterpret_cast<const UNSIGNED8*>(code.data()), 9) == AE_SUCCESS;
+    ok &= AdsSetField(table, "AMOUNT", reinterpret_cast<const UNSIGNED8*>(amount.data()),
+                      static_cast<UNSIGNED32>(amount.size())) == AE_SUCCESS;
+    ok &= AdsWriteRecord(table) == AE_SUCCESS;
   }
+  return ok;
 }
 
-// The same rows through one prepared SQLite insert.
-inline void SqliteInsertRows(sqlite3* db, int rows, int codeRows) {
+// The same rows through one prepared SQLite insert; false when any step failed.
+inline bool SqliteInsertRows(sqlite3* db, int rows, int codeRows) {
   sqlite3_stmt* s = nullptr;
-  sqlite3_prepare_v2(db, "INSERT INTO data(CODE, AMOUNT) VALUES(?,?)", -1, &s, nullptr);
-  for (int i = 0; i < rows; ++i) {
+  bool ok = sqlite3_prepare_v2(db, "INSERT INTO data(CODE, AMOUNT) VALUES(?,?)", -1, &s, nullptr) == SQLITE_OK;
+  for (int i = 0; ok && i < rows; ++i) {
     std::string code = PermutedCode(i, codeRows);
     sqlite3_bind_text(s, 1, code.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_int(s, 2, i % 1000);
-    sqlite3_step(s);
+    ok &= sqlite3_step(s) == SQLITE_DONE;
     sqlite3_reset(s);
   }
   sqlite3_finalize(s);
+  return ok;
 }
 
 // This process's peak resident size so far.

@@ -52,15 +52,20 @@ void EngineGroupedAggregate(benchmark::State& state) {
     }
     long groups = 0;
     UNSIGNED16 eof = 0;
-    for (AdsAtEOF(cursor, &eof); !eof; AdsAtEOF(cursor, &eof)) {
+    bool failed = false;
+    for (AdsAtEOF(cursor, &eof); !eof && !failed; AdsAtEOF(cursor, &eof)) {
       UNSIGNED8 buffer[32];
       UNSIGNED32 len = sizeof buffer;
-      AdsGetField(cursor, "TOTAL", buffer, &len, 0);
+      failed |= AdsGetField(cursor, "TOTAL", buffer, &len, 0) != AE_SUCCESS;
       ++groups;
-      AdsSkip(cursor, 1);
+      failed |= AdsSkip(cursor, 1) != AE_SUCCESS;
     }
     benchmark::DoNotOptimize(groups);
     AdsCloseTable(cursor);
+    if (failed || groups != 50) {
+      state.SkipWithError("The grouped rows are wrong.");
+      break;
+    }
   }
   AdsCloseSQLStatement(statement);
 }
@@ -76,6 +81,10 @@ void SqliteGroupedAggregate(benchmark::State& state) {
     while (sqlite3_step(s) == SQLITE_ROW) groups += sqlite3_column_int64(s, 2) != 0;
     sqlite3_finalize(s);
     benchmark::DoNotOptimize(groups);
+    if (groups != 50) {
+      state.SkipWithError("The grouped rows are wrong.");
+      break;
+    }
   }
   sqlite3_close(db);
 }
@@ -87,8 +96,11 @@ void EngineAppendInTransaction(benchmark::State& state) {
     f.Create("APP", detail::TwoIndexTable());
     ADSHANDLE t = f.Open("APP");
     AdsBeginTransaction(f.connection);
-    detail::EngineAppendRows(t, kAppends, kAppends);
+    if (!detail::EngineAppendRows(t, kAppends, kAppends)) state.SkipWithError("An append failed.");
     if (AdsCommitTransaction(f.connection) != AE_SUCCESS) state.SkipWithError("The commit failed.");
+    UNSIGNED32 count = 0;
+    if (AdsGetRecordCount(t, ADS_IGNOREFILTERS, &count) != AE_SUCCESS || count != kAppends)
+      state.SkipWithError("The table does not hold every row appended.");
     AdsCloseTable(t);
   }
 }
@@ -100,8 +112,8 @@ void SqliteInsertInTransaction(benchmark::State& state) {
     f.Create("APP", detail::TwoIndexTable());
     sqlite3* db = f.OpenFile("APP");
     sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; BEGIN", nullptr, nullptr, nullptr);
-    detail::SqliteInsertRows(db, kAppends, kAppends);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    if (!detail::SqliteInsertRows(db, kAppends, kAppends)) state.SkipWithError("An insert failed.");
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) state.SkipWithError("The commit failed.");
     sqlite3_close(db);
   }
 }
@@ -163,8 +175,12 @@ void EngineOpenFirstRecord(benchmark::State& state) {
     }
     UNSIGNED8 buffer[16];
     UNSIGNED32 len = sizeof buffer;
-    AdsGetField(t, "CODE", buffer, &len, 0);
+    const bool read = AdsGetField(t, "CODE", buffer, &len, 0) == AE_SUCCESS && buffer[0] == 'K';
     AdsCloseTable(t);
+    if (!read) {
+      state.SkipWithError("The first record was not read.");
+      break;
+    }
     cpuSamples.push_back(ThreadCpuMicroseconds() - cpuStart);
     samples.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
   }
@@ -185,9 +201,13 @@ void SqliteOpenFirstRecord(benchmark::State& state) {
     sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_stmt* s = nullptr;
     sqlite3_prepare_v2(db, "SELECT recno, CODE, AMOUNT FROM data ORDER BY recno LIMIT 1", -1, &s, nullptr);
-    if (sqlite3_step(s) == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_text(s, 1));
+    const bool read = sqlite3_step(s) == SQLITE_ROW && sqlite3_column_text(s, 1)[0] == 'K';
     sqlite3_finalize(s);
     sqlite3_close(db);
+    if (!read) {
+      state.SkipWithError("The first row was not read.");
+      break;
+    }
     cpuSamples.push_back(ThreadCpuMicroseconds() - cpuStart);
     samples.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
   }

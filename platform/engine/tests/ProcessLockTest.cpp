@@ -83,4 +83,34 @@ TEST_F(ProcessLockTest, RecordLockConflictsAcrossProcesses) {
   AdsCloseTable(t);
 }
 
+TEST_F(ProcessLockTest, ACursorSeesAnotherProcesssChangesAtItsNextStep) {
+  ADSHANDLE t = Open("PEOPLE");
+  for (const char* name : {"BOB", "CAT", "DAN", "EVA", "FAY"}) {
+    ASSERT_EQ(AdsAppendRecord(t), AE_SUCCESS);
+    SetText(t, "NAME", name);
+    ASSERT_EQ(AdsWriteRecord(t), AE_SUCCESS) << LastErrorText();
+  }
+  // Standing on BOB with the rows after it read ahead.
+  ASSERT_EQ(AdsGotoTop(t), AE_SUCCESS);
+  ASSERT_EQ(AdsSkip(t, 1), AE_SUCCESS);
+  ASSERT_EQ(RecNo(t), 2u);
+  pid_t child = Child([](ADSHANDLE c) {
+    ADSHANDLE other = 0;
+    auto set = [&](const char* name) {
+      return AdsSetField(other, "NAME", reinterpret_cast<const UNSIGNED8*>(name), 3) == AE_SUCCESS &&
+             AdsWriteRecord(other) == AE_SUCCESS;
+    };
+    return AdsOpenTable(c, "PEOPLE", nullptr, ADS_ADT, 1, 1, 1, 0, &other) == AE_SUCCESS &&
+           AdsGotoRecord(other, 3) == AE_SUCCESS && AdsDeleteRecord(other) == AE_SUCCESS &&
+           AdsGotoRecord(other, 4) == AE_SUCCESS && set("DON") && AdsAppendRecord(other) == AE_SUCCESS && set("GUS");
+  });
+  ASSERT_EQ(AdsSkip(t, 1), AE_SUCCESS);
+  EXPECT_EQ(RecNo(t), 4u);
+  EXPECT_EQ(GetText(t, "NAME"), "DON       ");
+  ASSERT_EQ(AdsSkip(t, 3), AE_SUCCESS);
+  EXPECT_EQ(GetText(t, "NAME"), "GUS       ");
+  Release(child);
+  AdsCloseTable(t);
+}
+
 }  // namespace

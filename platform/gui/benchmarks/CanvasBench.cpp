@@ -2,24 +2,19 @@
 #include <benchmark/benchmark.h>
 
 #include <QtGui/QFontMetrics>
-#include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
 #include <cstdlib>
 
+#include "platform/gui/Application.h"
 #include "platform/gui/Bitmap.h"
 #include "platform/gui/Canvas.h"
 #include "platform/gui/FontMapping.h"
 
 namespace {
 
-void EnsureApp() {
-  if (QGuiApplication::instance()) return;
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static int argc = 1;
-  static char name[] = "gui_bench";
-  static char* argv[] = {name, nullptr};
-  static QGuiApplication app(argc, argv);
-}
+// The program's one application object, as every program of ours has it: never destroyed, so
+// nothing of Qt's outlives it at exit.
+void EnsureApp() { EnsureQtApplication(); }
 
 constexpr int kCalls = 10000;
 

@@ -2,19 +2,16 @@
 // Needs a server with the test queues: CUPS_SERVER from `scripts/cups-test-daemon start`.
 #include <benchmark/benchmark.h>
 
-#include <QtGui/QGuiApplication>
 #include <cstdlib>
 
+#include "platform/gui/Application.h"
 #include "platform/gui/DeviceCaps.h"
 #include "platform/gui/PrintSpool.h"
 #include "platform/gui/PrinterCanvas.h"
 
 static void BM_HundredTextPagesToPlainQueue(benchmark::State& state) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static int argc = 1;
-  static char name[] = "gui_bench";
-  static char* argv[] = {name, nullptr};
-  static QGuiApplication app(argc, argv);
+  // The program's one application object, shared with the canvas benchmarks.
+  EnsureQtApplication();
   if (!GetPrinterQueueInfo("KovarPlain")) {
     state.SkipWithError("no queue KovarPlain: start scripts/cups-test-daemon and export CUPS_SERVER");
     return;
