@@ -13,7 +13,7 @@
 
 namespace {
 
-const char* const kCustom = "Custom";
+const char* const kCustomPaperName = "Custom";
 const char* const kDefault = "Default";
 const char* const kCurrent = "Current";
 
@@ -277,7 +277,7 @@ String TppPrinterSetup::PaperNameFromSize(Single aWidth, Single aHeight) {
         std::abs(ListInteger(caps->PaperHeights, i) - height) <= 10)
       return caps->PaperNames[i];
   }
-  return kCustom;
+  return kCustomPaperName;
 }
 
 String TppPrinterSetup::GetPaperName() {
@@ -287,13 +287,13 @@ String TppPrinterSetup::GetPaperName() {
     if (!name.empty()) paperName_ = name;
     pendingPaperCode_ = 0;
   }
-  if (paperName_ == kCustom) paperName_ = PaperNameFromSize(GetPaperWidth(), GetPaperHeight());
+  if (paperName_ == kCustomPaperName) paperName_ = PaperNameFromSize(GetPaperWidth(), GetPaperHeight());
   return paperName_;
 }
 
 void TppPrinterSetup::SetPaperName(const String& value) {
   TppLock locked(lock_);
-  if (!GetActive() || value == kCustom) {
+  if (!GetActive() || value == kCustomPaperName) {
     paperName_ = value;
     return;
   }
