@@ -33,7 +33,13 @@ add_compile_options(-Wall -Wextra)
 # Qt's signal and slot keywords are macros that would take names such as "slots" from every file that
 # sees a Qt header; nothing here uses them.
 add_compile_definitions(QT_NO_KEYWORDS)
-if(KOVAR_SANITIZE)
+if(KOVAR_FUZZ)
+  # Every library is instrumented, so the fuzzers see coverage and the sanitizers see faults in
+  # the code they reach, not only in the targets' own files.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(KOVAR_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
@@ -177,8 +183,7 @@ function(kovar_library name)
     foreach(src ${fuzz_sources})
       get_filename_component(stem ${src} NAME_WE)
       add_executable(${name}_fuzz_${stem} ${src})
-      target_compile_options(${name}_fuzz_${stem} PRIVATE -fsanitize=fuzzer,address,undefined)
-      target_link_options(${name}_fuzz_${stem} PRIVATE -fsanitize=fuzzer,address,undefined)
+      target_link_options(${name}_fuzz_${stem} PRIVATE -fsanitize=fuzzer)
       target_link_libraries(${name}_fuzz_${stem} PRIVATE ${name})
     endforeach()
   endif()

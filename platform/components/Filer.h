@@ -23,6 +23,9 @@ constexpr Byte kLastValueType = vaDouble;
 
 // The prefix byte 0xF0 | flags in front of a component.
 enum TFilerFlag : Byte { ffInherited = 1, ffChildPos = 2, ffInline = 4 };
+// A component's record starts with its class name's length byte, or with a flags byte whose high
+// four bits are all set: a class name of 240 characters or more cannot be told from flags.
+constexpr std::size_t kLongestClassName = 0xEF;
 
 // The binary form's signature.
 constexpr char kFilerSignature[4] = {'T', 'P', 'F', '0'};

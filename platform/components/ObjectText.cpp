@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 
 #include "platform/components/Reader.h"
@@ -34,9 +35,30 @@ String TextFormFloat(Extended v) {
   return s;
 }
 
+// A name the text form reads back as the same name: letters, digits, '_' and '.', not starting
+// with a digit or '.'. Property names must not be the words that start or end an object.
+bool IsTextName(const String& name, bool property) {
+  if (name.empty() || !(std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_')) return false;
+  for (char c : name)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.')) return false;
+  return !property || !(SameText(name, "object") || SameText(name, "inherited") || SameText(name, "inline") ||
+                        SameText(name, "end"));
+}
+
 // --- Binary -> text --------------------------------------------------------------------------
 
 class BinaryToText {
+  // Infinity and NaN have no text form that reads back.
+  static Extended Finite(Extended v) {
+    if (!std::isfinite(v)) throw EReadError("Invalid floating point value");
+    return v;
+  }
+  // Names the text form could not read back are the binary form's error.
+  static const String& Named(const String& name, bool property = false) {
+    if (!IsTextName(name, property)) throw EReadError("Invalid name \"" + name.substr(0, 64) + "\" for the text form");
+    return name;
+  }
+
  public:
   BinaryToText(TStream& input, TStream& output) : reader_(input), output_(output) {}
 
@@ -66,8 +88,9 @@ class BinaryToText {
     Byte flags;
     int position;
     reader_.ReadPrefix(flags, position);
-    const String className = reader_.ReadStr();
+    const String className = Named(reader_.ReadStr());
     const String name = reader_.ReadStr();
+    if (!name.empty()) Named(name);
     Indent(level);
     Put((flags & ffInherited) ? "inherited " : (flags & ffInline) ? "inline " : "object ");
     if (!name.empty()) Put(name + ": ");
@@ -88,7 +111,7 @@ class BinaryToText {
 
   void ConvertProperty(int level) {
     Indent(level);
-    Put(reader_.ReadStr() + " = ");
+    Put(Named(reader_.ReadStr(), true) + " = ");
     ConvertValue(level);
     Put(kLineBreak);
   }
@@ -158,13 +181,20 @@ class BinaryToText {
         return;
       }
       case vaInt8: case vaInt16: case vaInt32: case vaInt64: Put(IntToStr(reader_.ReadInt64())); return;
-      case vaExtended: case vaDouble: Put(TextFormFloat(reader_.ReadFloat())); return;
-      case vaSingle: Put(TextFormFloat(reader_.ReadFloat()) + "s"); return;
+      case vaExtended: case vaDouble: {
+        // A whole number keeps a point, or the text would read back as an integer.
+        String text = TextFormFloat(Finite(reader_.ReadFloat()));
+        if (text.find_first_of(".E") == String::npos) text += ".0";
+        Put(text);
+        return;
+      }
+      case vaSingle: Put(TextFormFloat(Finite(reader_.ReadFloat())) + "s"); return;
       case vaCurrency: Put(TextFormFloat(reader_.ReadCurrency().ToExtended() * 10000) + "c"); return;
-      case vaDate: Put(TextFormFloat(reader_.ReadFloat()) + "d"); return;
+      case vaDate: Put(TextFormFloat(Finite(reader_.ReadFloat())) + "d"); return;
       case vaString: case vaLString: ConvertString(reader_.ReadString(), level); return;
       case vaWString: case vaUTF8String: ConvertWideString(reader_.ReadWideString(), level); return;
-      case vaIdent: case vaFalse: case vaTrue: case vaNil: case vaNull: Put(reader_.ReadIdent()); return;
+      case vaIdent: Put(Named(reader_.ReadIdent())); return;
+      case vaFalse: case vaTrue: case vaNil: case vaNull: Put(reader_.ReadIdent()); return;
       case vaBinary: {
         const std::vector<Byte> bytes = reader_.ReadBinary();
         Put("{");
@@ -190,6 +220,7 @@ class BinaryToText {
         for (;;) {
           const String name = reader_.ReadStr();
           if (name.empty()) break;
+          Named(name);
           if (!first) Put(", ");
           Put(name);
           first = false;
@@ -361,7 +392,8 @@ class Parser {
       isFloat = true;
     }
     if (isFloat) {
-      if (!CTextToFloat(token_, floatValue_)) Error("Invalid number " + token_);
+      // Out of range is infinity, which the text form cannot write back.
+      if (!CTextToFloat(token_, floatValue_) || !std::isfinite(floatValue_)) Error("Invalid number " + token_);
       kind_ = tokFloat;
     } else {
       if (!TryStrToInt64(token_, intValue_)) Error("Invalid number " + token_);
@@ -483,7 +515,8 @@ class TextToBinary {
       parser_.Next();
       parser_.Expect(']');
     }
-    if (name.size() > 255 || className.size() > 255) parser_.Error("Name too long");
+    if (name.size() > 255) parser_.Error("Name too long");
+    if (className.size() > kLongestClassName) parser_.Error("Class name too long");
     writer_.WritePrefix(flags, position);
     writer_.WriteStr(className);
     writer_.WriteStr(name);
@@ -516,7 +549,14 @@ class TextToBinary {
         writer_.WriteInteger(parser_.IntValue());
         parser_.Next();
         return;
-      case tokFloat:
+      case tokFloat: {
+        // Each suffix stores a narrower kind; a value outside it is the text's error.
+        const Extended v = parser_.FloatValue();
+        const Extended limit = parser_.FloatSuffix() == 'S'   ? std::numeric_limits<Single>::max()
+                               : parser_.FloatSuffix() == 'D' ? std::numeric_limits<Double>::max()
+                               : parser_.FloatSuffix() == 'C' ? 9.2e18L
+                                                              : std::numeric_limits<Extended>::max();
+        if (!(std::fabs(v) <= limit)) parser_.Error("Invalid number " + parser_.Token());
         switch (parser_.FloatSuffix()) {
           case 'S': writer_.WriteSingle(static_cast<Single>(parser_.FloatValue())); break;
           case 'C': writer_.WriteCurrency(Currency::FromUnits(static_cast<Int64>(std::llroundl(parser_.FloatValue())))); break;
@@ -525,6 +565,7 @@ class TextToBinary {
         }
         parser_.Next();
         return;
+      }
       case tokString:
         if (parser_.Wide()) writer_.WriteWideString(parser_.WideValue());
         else writer_.WriteString(parser_.Token());

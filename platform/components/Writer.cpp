@@ -254,6 +254,8 @@ void TWriter::WriteData(TComponent* Instance) {
   }
   if (haveAncestorList_) ++childPos_;
 
+  if (Instance->ClassName().size() > kLongestClassName)
+    throw EWriteError("Class name too long for the binary form: " + Instance->ClassName().substr(0, 32) + "...");
   const Int64 start = Position();
   WritePrefix(flags, position);
   WriteStr(Instance->ClassName());

@@ -26,6 +26,7 @@ struct ExprValue {
 
 bool IsNumeric(ExprType type);
 
+// AND and OR nodes hold a whole chain of operands, so long lists of conditions stay shallow.
 struct ExprNode {
   enum class Kind { Literal, Field, Unary, Binary, Call };
   Kind kind = Kind::Literal;
@@ -33,12 +34,15 @@ struct ExprNode {
   std::string op;  // operator or upper-case function name
   ExprValue literal;
   int field = -1;
+  std::size_t position = 0;  // 1-based, of the token that made the node
+  int depth = 1;             // levels of the tree below and including this node
   std::vector<std::unique_ptr<ExprNode>> args;
 };
 
 class Expression {
  public:
-  // Throws EngineError: AE_EXPRESSION with the position for syntax and type errors,
+  // Throws EngineError: AE_EXPRESSION with the position for syntax and type errors, for
+  // out-of-range numbers and for texts too complex to evaluate or to compile into SQL;
   // AE_COLUMN_NOT_FOUND for an unknown field.
   static std::unique_ptr<Expression> Parse(const std::string& text, const TableSchema& schema);
 
@@ -50,7 +54,11 @@ class Expression {
     return Evaluate(schema, row, exact).logical;
   }
   // An SQL condition over the table's columns (using the engine's registered functions).
+  // Bracketed, so it can be joined to other conditions as it is.
   std::string ToSql(const TableSchema& schema, bool exact) const;
+  // Throws AE_EXPRESSION when SQLite could not read the compiled condition (too deep for its
+  // parser or its expression trees).
+  void CheckCompiles(const TableSchema& schema) const;
 
  private:
   std::string text_;

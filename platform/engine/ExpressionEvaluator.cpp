@@ -3,6 +3,8 @@
 
 #include "platform/engine/ExpressionFunctions.h"
 
+#include <cmath>
+
 namespace {
 
 ExprValue FieldValue(const FieldDef& f, const RowData& row, ExprType type) {
@@ -36,6 +38,9 @@ ExprValue FieldValue(const FieldDef& f, const RowData& row, ExprType type) {
 }
 
 bool CompareNumbers(const std::string& op, double a, double b) {
+  // As the compiled condition: SQLite keeps no NaN, it becomes NULL and is compared as 0.
+  if (std::isnan(a)) a = 0;
+  if (std::isnan(b)) b = 0;
   if (op == "=" || op == "==") return a == b;
   if (op == "<>") return a != b;
   if (op == "<") return a < b;
@@ -62,10 +67,13 @@ ExprValue Eval(const ExprNode& n, const TableSchema& schema, const RowData& row,
     }
     case ExprNode::Kind::Binary: break;
   }
-  if (n.op == "AND") return ExprValue::OfLogical(Eval(*n.args[0], schema, row, exact).logical &&
-                                                 Eval(*n.args[1], schema, row, exact).logical);
-  if (n.op == "OR") return ExprValue::OfLogical(Eval(*n.args[0], schema, row, exact).logical ||
-                                                Eval(*n.args[1], schema, row, exact).logical);
+  if (n.op == "AND" || n.op == "OR") {
+    // A chain stops at the first operand that decides it.
+    const bool decides = n.op == "OR";
+    for (const auto& a : n.args)
+      if (Eval(*a, schema, row, exact).logical == decides) return ExprValue::OfLogical(decides);
+    return ExprValue::OfLogical(!decides);
+  }
   ExprValue a = Eval(*n.args[0], schema, row, exact);
   ExprValue b = Eval(*n.args[1], schema, row, exact);
   if (n.op == "+") return ExprValue::OfNumber(a.number + b.number, n.type);

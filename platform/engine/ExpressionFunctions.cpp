@@ -5,7 +5,9 @@
 #include "platform/runtime/NumberText.h"
 #include "platform/runtime/Strings.h"
 
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 
@@ -42,9 +44,19 @@ std::string Str(double value, int length, int decimals) {
   return text.insert(0, width - text.size(), ' ');
 }
 
+// A whole number in [low, high] from any double: NaN gives low, the rest is clamped. Casting a
+// double outside the target's range is undefined.
+long long Clamped(double v, long long low, long long high) {
+  if (!(v > static_cast<double>(low))) return low;
+  if (!(v < static_cast<double>(high))) return high;
+  return static_cast<long long>(v);
+}
+
+// Day numbers beyond the 32-bit range are no date: the blank one.
 std::int32_t Julian(const ExprValue& v) {
-  if (v.type == T::Timestamp) return static_cast<std::int32_t>(std::floor(v.number / 86400000.0));
-  return static_cast<std::int32_t>(v.number);
+  const double day = v.type == T::Timestamp ? std::floor(v.number / 86400000.0) : v.number;
+  if (!(day > INT32_MIN && day < INT32_MAX)) return 0;
+  return static_cast<std::int32_t>(day);
 }
 
 struct Signature {
@@ -133,10 +145,7 @@ double Divide(double left, double right) { return right == 0 ? 0 : left / right;
 
 ExprValue Call(const std::string& name, const std::vector<ExprValue>& a) {
   auto num = [&](std::size_t i) { return a[i].number; };
-  auto count = [&](std::size_t i) {
-    double v = a[i].number;
-    return v < 0 ? 0 : v > 1e9 ? 1000000000 : static_cast<std::size_t>(v);
-  };
+  auto count = [&](std::size_t i) { return static_cast<std::size_t>(Clamped(a[i].number, 0, 1000000000)); };
   if (name == "UPPER") return ExprValue::OfText(AnsiUpperCase(a[0].text));
   if (name == "LOWER") return ExprValue::OfText(AnsiLowerCase(a[0].text));
   if (name == "TRIM" || name == "RTRIM") return ExprValue::OfText(RightTrimmed(a[0].text));
@@ -162,9 +171,9 @@ ExprValue Call(const std::string& name, const std::vector<ExprValue>& a) {
     return ExprValue::OfNumber(std::isfinite(v) ? v : 0);
   }
   if (name == "STR") {
-    int length = a.size() > 1 ? static_cast<int>(num(1)) : 10;
-    int decimals = a.size() > 2 ? static_cast<int>(num(2)) : 0;
-    return ExprValue::OfText(Str(num(0), std::min(length, 255), std::min(decimals, 30)));
+    const int length = a.size() > 1 ? static_cast<int>(Clamped(num(1), 0, 255)) : 10;
+    const int decimals = a.size() > 2 ? static_cast<int>(Clamped(num(2), 0, 30)) : 0;
+    return ExprValue::OfText(Str(num(0), length, decimals));
   }
   if (name == "DTOS") {
     std::int32_t j = Julian(a[0]);
@@ -204,7 +213,13 @@ ExprValue Call(const std::string& name, const std::vector<ExprValue>& a) {
     if (ok && space != std::string::npos) ok = detail::ParseIsoTime(LeftTrimmed(t.substr(space + 1)), ms);
     return ExprValue::OfNumber(ok ? static_cast<double>(j) * 86400000.0 + ms : 0, T::Timestamp);
   }
-  if (name == "CHR") return ExprValue::OfText(std::string(1, static_cast<char>(static_cast<long long>(num(0)) & 0xFF)));
+  if (name == "CHR") {
+    // Codes wrap to a byte; a code too large for any has no character. NaN is 0, as the
+    // NULL SQLite makes of it.
+    const double code = std::isnan(num(0)) ? 0 : std::trunc(num(0));
+    if (!(std::fabs(code) < 1e15)) return ExprValue::OfText({});
+    return ExprValue::OfText(std::string(1, static_cast<char>(static_cast<long long>(code) & 0xFF)));
+  }
   if (name == "EMPTY") return ExprValue::OfLogical(IsEmptyValue(a[0]));
   if (name == "+") return ExprValue::OfText(a[0].text + a[1].text);
   if (name == "/") return ExprValue::OfNumber(Divide(num(0), num(1)));

@@ -7,7 +7,9 @@
 #include "platform/runtime/NumberText.h"
 #include "platform/runtime/Strings.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 
 bool IsNumeric(ExprType type) {
@@ -15,6 +17,9 @@ bool IsNumeric(ExprType type) {
 }
 
 namespace {
+
+// Evaluating, compiling and destroying a tree walk it recursively; deeper trees are refused.
+constexpr int kMaxTreeDepth = 400;
 
 enum class Tok { End, Number, Text, Name, Op, LParen, RParen, Comma, And, Or, Not, True, False };
 
@@ -123,21 +128,34 @@ class Parser {
     Fail(std::string("unexpected character \"") + c + "\"");
   }
 
-  std::unique_ptr<ExprNode> Make(ExprNode::Kind kind, ExprType type, std::string op) {
+  std::unique_ptr<ExprNode> Make(ExprNode::Kind kind, ExprType type, std::string op,
+                                 std::size_t position = 0) {
     auto node = std::make_unique<ExprNode>();
     node->kind = kind;
     node->type = type;
     node->op = std::move(op);
+    node->position = position ? position : token_.position;
     return node;
+  }
+
+  void Adopt(ExprNode& node, std::unique_ptr<ExprNode> child) {
+    node.depth = std::max(node.depth, child->depth + 1);
+    if (node.depth > kMaxTreeDepth) Fail("the expression is too complex", node.position);
+    node.args.push_back(std::move(child));
   }
 
   std::unique_ptr<ExprNode> Logical(std::unique_ptr<ExprNode> left, std::unique_ptr<ExprNode> right, const char* op,
                                     std::size_t position) {
     if (left->type != ExprType::Logical || right->type != ExprType::Logical)
       Fail(std::string(op) + " needs conditions on both sides", position);
-    auto node = Make(ExprNode::Kind::Binary, ExprType::Logical, op);
-    node->args.push_back(std::move(left));
-    node->args.push_back(std::move(right));
+    // A chain of one operator is one node.
+    if (left->kind == ExprNode::Kind::Binary && left->op == op) {
+      Adopt(*left, std::move(right));
+      return left;
+    }
+    auto node = Make(ExprNode::Kind::Binary, ExprType::Logical, op, position);
+    Adopt(*node, std::move(left));
+    Adopt(*node, std::move(right));
     return node;
   }
 
@@ -172,8 +190,8 @@ class Parser {
     auto operand = Not();
     --depth_;
     if (operand->type != ExprType::Logical) Fail("NOT needs a condition", position);
-    auto node = Make(ExprNode::Kind::Unary, ExprType::Logical, "NOT");
-    node->args.push_back(std::move(operand));
+    auto node = Make(ExprNode::Kind::Unary, ExprType::Logical, "NOT", position);
+    Adopt(*node, std::move(operand));
     return node;
   }
 
@@ -193,9 +211,9 @@ class Parser {
                 (op != "$" && IsNumeric(left->type) && IsNumeric(right->type)) ||
                 (op != "$" && left->type == ExprType::Logical && right->type == ExprType::Logical);
     if (!fits) Fail("the two sides of \"" + op + "\" have different types", position);
-    auto node = Make(ExprNode::Kind::Binary, ExprType::Logical, op);
-    node->args.push_back(std::move(left));
-    node->args.push_back(std::move(right));
+    auto node = Make(ExprNode::Kind::Binary, ExprType::Logical, op, position);
+    Adopt(*node, std::move(left));
+    Adopt(*node, std::move(right));
     return node;
   }
 
@@ -208,9 +226,9 @@ class Parser {
       auto right = Multiplicative();
       ExprType type;
       if (op == "+" && left->type == ExprType::Text && right->type == ExprType::Text) {
-        auto node = Make(ExprNode::Kind::Call, ExprType::Text, "+");
-        node->args.push_back(std::move(left));
-        node->args.push_back(std::move(right));
+        auto node = Make(ExprNode::Kind::Call, ExprType::Text, "+", position);
+        Adopt(*node, std::move(left));
+        Adopt(*node, std::move(right));
         left = std::move(node);
         continue;
       }
@@ -219,9 +237,9 @@ class Parser {
       if (left->type != ExprType::Number && right->type == ExprType::Number) type = left->type;
       else if (op == "+" && left->type == ExprType::Number) type = right->type;
       else type = ExprType::Number;
-      auto node = Make(ExprNode::Kind::Binary, type, op);
-      node->args.push_back(std::move(left));
-      node->args.push_back(std::move(right));
+      auto node = Make(ExprNode::Kind::Binary, type, op, position);
+      Adopt(*node, std::move(left));
+      Adopt(*node, std::move(right));
       left = std::move(node);
     }
     return left;
@@ -235,9 +253,9 @@ class Parser {
       Advance();
       auto right = Unary();
       if (!IsNumeric(left->type) || !IsNumeric(right->type)) Fail("\"" + op + "\" needs numbers", position);
-      auto node = Make(op == "/" ? ExprNode::Kind::Call : ExprNode::Kind::Binary, ExprType::Number, op);
-      node->args.push_back(std::move(left));
-      node->args.push_back(std::move(right));
+      auto node = Make(op == "/" ? ExprNode::Kind::Call : ExprNode::Kind::Binary, ExprType::Number, op, position);
+      Adopt(*node, std::move(left));
+      Adopt(*node, std::move(right));
       left = std::move(node);
     }
     return left;
@@ -251,8 +269,8 @@ class Parser {
       auto operand = Unary();
       --depth_;
       if (operand->type != ExprType::Number) Fail("\"-\" needs a number", position);
-      auto node = Make(ExprNode::Kind::Unary, ExprType::Number, "-");
-      node->args.push_back(std::move(operand));
+      auto node = Make(ExprNode::Kind::Unary, ExprType::Number, "-", position);
+      Adopt(*node, std::move(operand));
       return node;
     }
     return Primary();
@@ -265,20 +283,21 @@ class Parser {
         Advance();
         double v = 0;
         if (!CTextToFloat(t.text, v)) Fail("\"" + t.text + "\" is not a number", t.position);
-        auto node = Make(ExprNode::Kind::Literal, ExprType::Number, {});
+        if (!std::isfinite(v)) Fail("\"" + t.text + "\" is out of range", t.position);
+        auto node = Make(ExprNode::Kind::Literal, ExprType::Number, {}, t.position);
         node->literal = ExprValue::OfNumber(v);
         return node;
       }
       case Tok::Text: {
         Advance();
-        auto node = Make(ExprNode::Kind::Literal, ExprType::Text, {});
+        auto node = Make(ExprNode::Kind::Literal, ExprType::Text, {}, t.position);
         node->literal = ExprValue::OfText(t.text);
         return node;
       }
       case Tok::True:
       case Tok::False: {
         Advance();
-        auto node = Make(ExprNode::Kind::Literal, ExprType::Logical, {});
+        auto node = Make(ExprNode::Kind::Literal, ExprType::Logical, {}, t.position);
         node->literal = ExprValue::OfLogical(t.kind == Tok::True);
         return node;
       }
@@ -317,8 +336,8 @@ class Parser {
     ExprType result;
     if (!ExpressionFunctions::ResultType(upper, types, result))
       Fail("unknown function or wrong arguments: " + name.text + "()", name.position);
-    auto node = Make(ExprNode::Kind::Call, result, upper);
-    node->args = std::move(args);
+    auto node = Make(ExprNode::Kind::Call, result, upper, name.position);
+    for (auto& a : args) Adopt(*node, std::move(a));
     return node;
   }
 
@@ -345,7 +364,7 @@ class Parser {
       case ADS_AUTOINC: type = ExprType::Number; break;
       default: Fail("field \"" + name.text + "\" cannot be used in an expression", name.position);
     }
-    auto node = Make(ExprNode::Kind::Field, type, {});
+    auto node = Make(ExprNode::Kind::Field, type, {}, name.position);
     node->field = field;
     return node;
   }
@@ -365,5 +384,6 @@ std::unique_ptr<Expression> Expression::Parse(const std::string& text, const Tab
   if (Trim(text).empty()) ThrowEngineError(AE_EXPRESSION, "The expression is empty.");
   Parser parser(expression->text_, schema);
   expression->root_ = parser.ParseAll();
+  expression->CheckCompiles(schema);
   return expression;
 }

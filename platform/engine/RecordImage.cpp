@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <climits>
 #include <cstring>
 
 SqlCell CellFromColumn(sqlite3_stmt* s, int column) {
@@ -240,8 +241,13 @@ void FromSql(const FieldDef& f, const SqlCell& cell, unsigned char* at, std::opt
     case ADS_SHORTINT: WriteInt16(at, static_cast<std::int16_t>(cell.type == SQLITE_INTEGER ? cell.integer : std::llround(CellNumber(cell)))); return;
     case ADS_TIME: {
       std::int32_t ms = -1;
-      if (cell.type == SQLITE_TEXT) detail::ParseIsoTime(CellText(cell), ms);
-      else ms = static_cast<std::int32_t>(CellNumber(cell));
+      if (cell.type == SQLITE_TEXT) {
+        detail::ParseIsoTime(CellText(cell), ms);
+      } else {
+        // A number no 32-bit count of milliseconds can hold is the empty time.
+        const double number = CellNumber(cell);
+        if (number > INT32_MIN && number < INT32_MAX) ms = static_cast<std::int32_t>(number);
+      }
       WriteInt32(at, ms);
       return;
     }
@@ -257,7 +263,8 @@ void FromSql(const FieldDef& f, const SqlCell& cell, unsigned char* at, std::opt
     }
     case ADS_RAW: {
       std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(cell.size), f.length);
-      if (cell.type == SQLITE_BLOB || cell.type == SQLITE_TEXT) std::memcpy(at, cell.bytes, n);
+      // An empty blob comes without bytes at all.
+      if ((cell.type == SQLITE_BLOB || cell.type == SQLITE_TEXT) && cell.bytes != nullptr) std::memcpy(at, cell.bytes, n);
       else n = 0;
       std::memset(at + n, 0, f.length - n);
       return;

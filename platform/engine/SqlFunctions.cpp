@@ -2,6 +2,7 @@
 // the values the filter language sees; ads_fn and ads_cmp run its functions and text comparisons.
 #include "platform/engine/SqlFunctions.h"
 
+#include "platform/engine/EngineError.h"
 #include "platform/engine/EngineText.h"
 #include "platform/runtime/CodePages.h"
 #include "platform/engine/Expression.h"
@@ -9,12 +10,21 @@
 #include "platform/engine/KeyBuilder.h"
 #include "platform/engine/RecordImage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <unordered_map>
 
+// The functions trust nothing about their arguments: SQL that reaches them by another way than
+// the engine's own statements must get an error, never a crash.
 namespace {
+
+std::string_view ValueText(sqlite3_value* v) {
+  const unsigned char* t = sqlite3_value_text(v);
+  return t ? std::string_view(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_value_bytes(v)))
+           : std::string_view();
+}
 
 // SQLite drops a function's auxiliary data when an INSERT statement is reset, so every row
 // would parse the key description again; parsed descriptions are kept per thread instead.
@@ -30,7 +40,11 @@ const KeySpec* CachedSpec(const char* text) {
 }
 
 void AdsKey(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-  const KeySpec* spec = CachedSpec(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])));
+  if (argc < 1 || sqlite3_value_type(argv[0]) != SQLITE_TEXT) {
+    sqlite3_result_error(ctx, "ads_key: malformed key description", -1);
+    return;
+  }
+  const KeySpec* spec = CachedSpec(std::string(ValueText(argv[0])).c_str());
   if (spec == nullptr || static_cast<int>(spec->segments.size()) != argc - 1) {
     sqlite3_result_error(ctx, "ads_key: malformed key description", -1);
     return;
@@ -61,7 +75,8 @@ void ResultText(sqlite3_context* ctx, const std::string& bytes) {
 
 // ads_text(column, width): the column's text in code-page bytes, blank-padded to width (0: as is).
 void AdsText(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  int width = sqlite3_value_int(argv[1]);
+  // No field is wider than this; a larger width is no column's.
+  const int width = std::clamp(sqlite3_value_int(argv[1]), 0, 65535);
   std::string text;
   int type = sqlite3_value_type(argv[0]);
   if (type == SQLITE_TEXT)
@@ -70,15 +85,9 @@ void AdsText(sqlite3_context* ctx, int, sqlite3_value** argv) {
   else if (type == SQLITE_BLOB)
     text.assign(static_cast<const char*>(sqlite3_value_blob(argv[0])), static_cast<std::size_t>(sqlite3_value_bytes(argv[0])));
   else if (type != SQLITE_NULL)
-    text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    text = ValueText(argv[0]);
   if (width > 0 && static_cast<int>(text.size()) < width) text.append(static_cast<std::size_t>(width) - text.size(), ' ');
   ResultText(ctx, text);
-}
-
-std::string_view ValueText(sqlite3_value* v) {
-  const unsigned char* t = sqlite3_value_text(v);
-  return t ? std::string_view(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_value_bytes(v)))
-           : std::string_view();
 }
 
 void AdsJulian(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -131,15 +140,27 @@ void ResultValue(sqlite3_context* ctx, const ExprValue& v) {
 
 // ads_fn('NAME:argument type letters', arguments...)
 void AdsFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-  std::string_view signature = ValueText(argv[0]);
+  std::string_view signature = argc >= 1 && sqlite3_value_type(argv[0]) == SQLITE_TEXT ? ValueText(argv[0]) : "";
   std::size_t colon = signature.rfind(':');
   if (colon == std::string_view::npos || signature.size() - colon - 1 != static_cast<std::size_t>(argc - 1)) {
     sqlite3_result_error(ctx, "ads_fn: malformed call", -1);
     return;
   }
-  std::vector<ExprValue> args;
-  for (int i = 1; i < argc; ++i) args.push_back(ValueOf(argv[i], TypeOfLetter(signature[colon + static_cast<std::size_t>(i)])));
-  ResultValue(ctx, ExpressionFunctions::Call(std::string(signature.substr(0, colon)), args));
+  const std::string name(signature.substr(0, colon));
+  std::vector<ExprType> types;
+  for (std::size_t i = colon + 1; i < signature.size(); ++i) types.push_back(TypeOfLetter(signature[i]));
+  ExprType result;
+  if (!ExpressionFunctions::ResultType(name, types, result)) {
+    sqlite3_result_error(ctx, "ads_fn: unknown function or wrong arguments", -1);
+    return;
+  }
+  try {
+    std::vector<ExprValue> args;
+    for (int i = 1; i < argc; ++i) args.push_back(ValueOf(argv[i], types[static_cast<std::size_t>(i - 1)]));
+    ResultValue(ctx, ExpressionFunctions::Call(name, args));
+  } catch (const std::bad_alloc&) {
+    sqlite3_result_error_nomem(ctx);
+  }
 }
 
 void AdsCompare(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -167,4 +188,35 @@ int RegisterEngineFunctions(sqlite3* db) {
     if (rc != SQLITE_OK) return rc;
   }
   return SQLITE_OK;
+}
+
+namespace {
+
+struct Refusal {
+  std::string function;
+};
+
+// SQLite asks for every function a statement calls, with the trigger or view the call comes from.
+int RefuseEngineFunctions(void* data, int action, const char*, const char* function, const char*,
+                          const char* inside) {
+  if (action != SQLITE_FUNCTION || function == nullptr || inside != nullptr) return SQLITE_OK;
+  if (sqlite3_strnicmp(function, "ads_", 4) != 0) return SQLITE_OK;
+  auto* refusal = static_cast<Refusal*>(data);
+  if (refusal->function.empty()) refusal->function = function;
+  return SQLITE_DENY;
+}
+
+}  // namespace
+
+int PrepareUserSql(sqlite3* db, const std::string& sql, sqlite3_stmt** statement) {
+  Refusal refusal;
+  sqlite3_set_authorizer(db, RefuseEngineFunctions, &refusal);
+  const int rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), statement, nullptr);
+  sqlite3_set_authorizer(db, nullptr, nullptr);
+  if (!refusal.function.empty()) {
+    sqlite3_finalize(*statement);
+    *statement = nullptr;
+    ThrowEngineError(AE_SQL_ERROR, "no such function: " + refusal.function + ".");
+  }
+  return rc;
 }

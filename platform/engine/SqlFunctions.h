@@ -4,5 +4,12 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <string>
+
 // Answers an SQLite result code.
 int RegisterEngineFunctions(sqlite3* db);
+
+// Prepares SQL a user wrote. The engine's functions are no part of the user's dialect: naming one
+// throws the SQL error "no such function" (the engine's own statements, index expressions and
+// triggers still reach them). Otherwise answers sqlite3_prepare_v2's result code.
+int PrepareUserSql(sqlite3* db, const std::string& sql, sqlite3_stmt** statement);

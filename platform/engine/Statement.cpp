@@ -251,7 +251,7 @@ void Statement::Modify() {
     }
   } unwatch{db_, changesRows};
   sqlite3_stmt* s = nullptr;
-  if (sqlite3_prepare_v2(db_, prepared_->sql.c_str(), -1, &s, nullptr) != SQLITE_OK) {
+  if (PrepareUserSql(db_, prepared_->sql, &s) != SQLITE_OK) {
     sqlite3_finalize(s);
     SqlFailure();
   }
@@ -303,7 +303,15 @@ void Statement::ModifyInTransaction(bool changesRows) {
   sqlite3* db = file->Db();
   if (changesRows) WatchLocks(db, file->DataTable(), 0);
   sqlite3_stmt* s = nullptr;
-  int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr);
+  int rc = SQLITE_ERROR;
+  try {
+    rc = PrepareUserSql(db, sql, &s);
+  } catch (const EngineError&) {
+    if (changesRows)
+      sqlite3_exec(db, "DROP TRIGGER IF EXISTS temp.ads_lock_u; DROP TRIGGER IF EXISTS temp.ads_lock_d", nullptr,
+                   nullptr, nullptr);
+    throw;
+  }
   if (rc == SQLITE_OK) {
     BindAll(s);
     rc = sqlite3_step(s);
@@ -337,7 +345,7 @@ std::unique_ptr<CursorObject> Statement::DynamicCursor() {
   if (!prepared_->where.empty()) {
     // Checked once here, so a bad column is an SQL error naming it rather than a storage error later.
     sqlite3_stmt* s = nullptr;
-    int rc = sqlite3_prepare_v2(file->Db(), ("SELECT 1 FROM data WHERE " + prepared_->where).c_str(), -1, &s, nullptr);
+    int rc = PrepareUserSql(file->Db(), "SELECT 1 FROM data WHERE " + prepared_->where, &s);
     std::string message = sqlite3_errmsg(file->Db());
     sqlite3_finalize(s);
     if (rc != SQLITE_OK) ThrowSqlError(message, text_);
@@ -381,7 +389,7 @@ std::unique_ptr<CursorObject> Statement::DynamicCursor() {
 std::unique_ptr<CursorObject> Statement::StaticCursor() {
   Attach();
   sqlite3_stmt* s = nullptr;
-  if (sqlite3_prepare_v2(db_, prepared_->sql.c_str(), -1, &s, nullptr) != SQLITE_OK) {
+  if (PrepareUserSql(db_, prepared_->sql, &s) != SQLITE_OK) {
     sqlite3_finalize(s);
     SqlFailure();
   }

@@ -514,3 +514,65 @@ TEST_F(Streams, RecordsWrittenWithValueCallsOutsideAComponent) {
   EXPECT_EQ(back.FSource, program.FSource);
   EXPECT_EQ(back.FEventID, 53);
 }
+
+namespace {
+
+// A component whose class name is longer than a record's length byte can tell from flags.
+class TLongNamed : public TTestComponent {
+ public:
+  using TTestComponent::TTestComponent;
+  TClass ClassType() const override {
+    static const std::string name = "T" + std::string(kLongestClassName, 'L');
+    static const TClassInfo info{name.c_str(), TTestComponent::StaticClass(), nullptr, nullptr};
+    return &info;
+  }
+};
+
+}  // namespace
+
+TEST_F(Streams, WhatTheFormsCannotHoldIsRefusedWhereItIsWritten) {
+  // Out-of-range numbers would read as infinity and be written back as text no parser reads.
+  for (const char* number : {"-1e5000", "1e5000", "1.5e40s", "2e999d", "1e19c"}) {
+    try {
+      ObjectTextToBinary(String("object C: TTestComponent\n  Ratio = ") + number + "\nend");
+      ADD_FAILURE() << number;
+    } catch (const EParserError& e) {
+      EXPECT_EQ(e.Message(), String("Line 2: Invalid number ") + String(number).substr(0, std::strcspn(number, "sdc")))
+          << number;
+    }
+  }
+  EXPECT_NO_THROW(ObjectTextToBinary("object C: TTestComponent\n  Ratio = -1.7e308\nend"));
+  // Nor is infinity in a binary stream turned into text.
+  const String infinite = kHeader + ShortStr("Ratio") + Bytes({21, 0, 0, 0, 0, 0, 0, 0xF0, 0xFF}) + kEnd;
+  EXPECT_THROW(ObjectBinaryToText(infinite), EReadError);
+  // A whole float keeps its point, so its text reads back as a float and not as an integer.
+  const String whole = kHeader + ShortStr("Ratio") + Bytes({5, 0, 0, 0, 0, 0, 0, 0, 0x80, 0x00, 0x40}) + kEnd;
+  EXPECT_EQ(ObjectBinaryToText(whole), Text("object C: TTestComponent\n  Ratio = 2.0\nend\n"));
+  EXPECT_EQ(ObjectTextToBinary(ObjectBinaryToText(whole)), whole);
+  // Nor names the text form would read as something else.
+  const String badNames[] = {
+      "TPF0" + ShortStr("TT]est") + ShortStr("C") + kEnd,
+      "TPF0" + ShortStr("TTestComponent") + ShortStr("1C") + kEnd,
+      kHeader + ShortStr("end") + Bytes({2, 1}) + kEnd,
+      kHeader + ShortStr("Co unt") + Bytes({2, 1}) + kEnd,
+      kHeader + ShortStr("Link") + Bytes({7}) + ShortStr("a b") + kEnd,
+      kHeader + ShortStr("Flags") + Bytes({11}) + ShortStr("f'") + Bytes({0}) + kEnd,
+  };
+  for (const String& bytes : badNames) EXPECT_THROW(ObjectBinaryToText(bytes), EReadError) << bytes;
+  EXPECT_EQ(ObjectBinaryToText(kHeader + ShortStr("Font.Size") + Bytes({7}) + ShortStr("_x1") + kEnd),
+            Text("object C: TTestComponent\n  Font.Size = _x1\nend\n"));
+
+  // Class names of 240 characters and more.
+  const String longest = "T" + String(kLongestClassName - 1, 'L');
+  EXPECT_EQ(ObjectTextToBinary(("object C: " + longest + "\nend").c_str()),
+            "TPF0" + ShortStr(longest) + ShortStr("C") + kEnd);
+  try {
+    ObjectTextToBinary(("object C: " + longest + "L\nend").c_str());
+    ADD_FAILURE();
+  } catch (const EParserError& e) {
+    EXPECT_EQ(e.Message(), "Line 2: Class name too long");  // once the header is read
+  }
+  auto named = std::make_unique<TLongNamed>(nullptr);
+  TMemoryStream out;
+  EXPECT_THROW(WriteComponent(out, named.get()), EWriteError);
+}

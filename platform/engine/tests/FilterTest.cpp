@@ -175,3 +175,72 @@ TEST_F(Filters, MalformedTextsAreRefusedAndChangeNothing) {
   EXPECT_STREQ(whole, "FLAG");
   EXPECT_EQ(Walk(table), (std::vector<UNSIGNED32>{1, 4}));
 }
+
+namespace {
+
+std::string Repeat(const std::string& piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+std::string Chain(const std::string& term, const std::string& op, int terms) {
+  std::string out = term;
+  for (int i = 1; i < terms; ++i) out += op + term;
+  return out;
+}
+
+}  // namespace
+
+TEST_F(Filters, LongAndDeepConditionsGiveTheirRowsThroughSqlAndTheEvaluator) {
+  const std::vector<UNSIGNED32> qty3 = {1};
+  const std::vector<UNSIGNED32> all = {1, 2, 3, 4, 5, 6};
+  const std::pair<std::string, std::vector<UNSIGNED32>> cases[] = {
+      {Chain("QTY = 1000", " .OR. ", 83) + " .OR. QTY = 3", qty3},
+      {Chain("QTY = 1000", " .OR. ", 3000) + " .OR. QTY = 3", qty3},
+      {Chain("AMOUNT > -1000", " .AND. ", 2000) + " .AND. QTY = 3", qty3},
+      {Chain("(QTY = 1000 .AND. FLAG)", " .OR. ", 500) + " .OR. QTY = 3", qty3},
+      {Repeat(".NOT. ", 45) + "FLAG", {2, 3, 5, 6}},
+      {Repeat(".NOT. ", 150) + "FLAG", {1, 4}},
+      {Repeat(".NOT.(", 45) + "FLAG" + Repeat(")", 45), {2, 3, 5, 6}},
+      {Repeat("-", 101) + "QTY = -3", qty3},
+      {Chain("QTY", " + ", 300) + " = 900", qty3},
+      {Chain("QTY", " * 1 - ", 150) + " * 1 = 0", {2, 4, 5}},
+      {Repeat("1 - (", 20) + "QTY" + Repeat(")", 20) + " = 3", qty3},
+      // Out-of-range values give the functions' defined answers.
+      {"LEFT(NAME, 1e308 * 10 - 1e308 * 10) = ''", all},
+      {"SUBSTR(NAME, 1e300, 2) == ''", all},
+      {"LEN(STR(AMOUNT, 1e300)) = 255 .AND. LEN(STR(AMOUNT, -1e300, 1e300)) = 1", all},
+      {"CHR(1e300) == '' .AND. CHR(1e308 * 10 - 1e308 * 10) == CHR(0)", all},
+      {"DTOS(HIRED + 1e300) == '        ' .AND. YEAR(STAMP + 1e300) = 0", all},
+      {"(1e308 * 10 - 1e308 * 10) = 0 .AND. .NOT. (1e308 * 10 - 1e308 * 10) <> 0", all},
+      {"QTY * QTY * QTY * QTY > 2.12e37", {6}},
+  };
+  for (const auto& [text, rows] : cases) {
+    const std::string shown = text.substr(0, 80);
+    EXPECT_EQ(ThroughSql(text), rows) << shown;
+    EXPECT_EQ(ThroughEvaluator(text, true), rows) << shown;
+  }
+  // Beyond 2^53 SQLite's integers are exact where the evaluator's doubles round: both use doubles.
+  const std::string big = "QTY * QTY - (QTY * QTY - QTY) = QTY";
+  EXPECT_EQ(ThroughSql(big), ThroughEvaluator(big, true));
+}
+
+TEST_F(Filters, TooComplexAndOutOfRangeTextsAreExpressionErrorsWithTheirPosition) {
+  ASSERT_EQ(AdsSetFilter(table, "FLAG"), AE_SUCCESS);
+  const std::pair<std::string, const char*> bad[] = {
+      {"QTY > 1e400", "position 7: \"1e400\" is out of range"},
+      {"RATE < -1e400", "position 9: \"1e400\" is out of range"},
+      {Chain("QTY", " + ", 3750) + " = 1", "too complex"},
+      {Chain("QTY", " + ", 30000) + " = 1", "too complex"},
+      {Repeat("1 - (", 60) + "QTY" + Repeat(")", 60) + " = 3", "too complex"},
+      {Repeat("UPPER(", 60) + "NAME" + Repeat(")", 60) + " = 'A'", "too complex"},
+  };
+  for (const auto& [text, says] : bad) {
+    EXPECT_EQ(AdsSetFilter(table, text.c_str()), AE_EXPRESSION) << text.substr(0, 80);
+    EXPECT_NE(LastErrorText().find(says), std::string::npos) << LastErrorText();
+    EXPECT_EQ(AdsSetAOF(table, text.c_str(), ADS_RESOLVE_DYNAMIC), AE_EXPRESSION) << text.substr(0, 80);
+  }
+  // The filter in force stays, and navigation works.
+  EXPECT_EQ(Walk(table), (std::vector<UNSIGNED32>{1, 4}));
+}

@@ -291,6 +291,37 @@ TEST_F(SqlTest, BadStatementsNameWhatIsWrong) {
   EXPECT_EQ(Rows(Query("SELECT COUNT(*) AS N FROM GLCOST")), std::vector<std::string>{"4"});
 }
 
+TEST_F(SqlTest, TheEnginesOwnFunctionsAreNoPartOfTheDialect) {
+  // However the name is written, and on every path a statement takes to SQLite.
+  const char* calls[] = {
+      "SELECT ads_fn('UPPER:T', EMPCODE) FROM GLCOST",
+      "SELECT \"ads_key\"('A,4/4/0', EMPCODE) FROM GLCOST",
+      "SELECT `ads_text`(EMPCODE, 3) AS X FROM GLCOST",
+      "SELECT [ADS_FN]('UPPER:', 1) FROM GLCOST",
+      "SELECT ads_fn() FROM GLCOST",
+      "SELECT * FROM GLCOST WHERE ads_cmp('=', EMPCODE, 'E1', 1) = 1",
+      "UPDATE GLCOST SET EMPCODE = ads_fn('LOWER:T', EMPCODE)",
+      "DELETE FROM GLCOST WHERE ads_jdn(EMPCODE) = 0",
+  };
+  for (const char* sql : calls) {
+    ADSHANDLE cursor = 0;
+    EXPECT_EQ(AdsExecuteSQLDirect(Statement(), sql, &cursor), AE_SQL_ERROR) << sql;
+    const std::string text = LastErrorText();
+    EXPECT_TRUE(text.find("no such function") != std::string::npos && text.find("ads_") != std::string::npos)
+        << sql << ": " << text;
+  }
+  ASSERT_EQ(AdsBeginTransaction(connection), AE_SUCCESS);
+  ADSHANDLE cursor = 0;
+  EXPECT_EQ(AdsExecuteSQLDirect(Statement(), "UPDATE GLCOST SET EMPCODE = ads_fn('LOWER:T', EMPCODE)", &cursor),
+            AE_SQL_ERROR);
+  // The engine's own SQL still reaches them: the key index and the record lock watch of an update.
+  Exec("UPDATE GLCOST SET GLCODE = 'G999' WHERE GLCODE = 'G300'");
+  ASSERT_EQ(AdsCommitTransaction(connection), AE_SUCCESS) << LastErrorText();
+  Exec("UPDATE GLCOST SET GLCODE = 'G998' WHERE GLCODE = 'G999'");
+  EXPECT_EQ(Rows(Query("SELECT EMPCODE FROM GLCOST WHERE GLCODE = 'G998'")), std::vector<std::string>{"E2"});
+  EXPECT_EQ(Rows(Query("SELECT COUNT(*) AS N FROM GLCOST WHERE EMPCODE = 'E1'")), std::vector<std::string>{"2"});
+}
+
 TEST_F(SqlTest, TransactionsCommitAndRollBack) {
   ADSHANDLE t = Open("GLCOST");
   ASSERT_EQ(AdsBeginTransaction(connection), AE_SUCCESS);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tools/samplegen/tests/TempFolder.h"
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -26,19 +28,6 @@ std::string ErrorText() {
   AdsGetLastError(&code, text, &len);
   return std::to_string(code) + " " + text;
 }
-
-class Folder {
- public:
-  Folder() {
-    char pattern[] = "/tmp/sample-company-test-XXXXXX";
-    path_ = mkdtemp(pattern);
-  }
-  ~Folder() { fs::remove_all(path_); }
-  std::string Path(const std::string& name = "") const { return name.empty() ? path_ : path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
 
 class Connected {
  public:
@@ -174,7 +163,7 @@ class SampleCompany : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!folder_) {
-      folder_ = std::make_unique<Folder>();
+      folder_ = std::make_unique<TempFolder>();
       ASSERT_NO_THROW(BuildSampleCompany(SourceFolder(), folder_->Path("company")));
       built_ = true;
     }
@@ -183,7 +172,7 @@ class SampleCompany : public ::testing::Test {
   static void TearDownTestSuite() { folder_.reset(); }
   static std::string Company() { return folder_->Path("company"); }
 
-  static inline std::unique_ptr<Folder> folder_;
+  static inline std::unique_ptr<TempFolder> folder_;
   static inline bool built_ = false;
 };
 
@@ -255,7 +244,7 @@ TEST_F(SampleCompany, HoldsTheRowsTheStartUpButtonsLookFor) {
 }
 
 TEST_F(SampleCompany, TwoBuildsHoldIdenticalRows) {
-  Folder other;
+  TempFolder other;
   BuildSampleCompany(SourceFolder(), other.Path("company"));
   Connected first(Company());
   Connected second(other.Path("company"));
@@ -272,7 +261,7 @@ TEST_F(SampleCompany, TwoBuildsHoldIdenticalRows) {
 }
 
 TEST(SampleCompanyBuild, AFailedBuildKeepsThePreviousFolderAndNamesTheFault) {
-  Folder work;
+  TempFolder work;
   const std::string source = work.Path("source"), target = work.Path("company");
   fs::create_directories(source + "/data");
   std::ofstream(source + "/schema.txt") << "table ONE\n  NAME C 4\n  index NAME NAME unique\n";

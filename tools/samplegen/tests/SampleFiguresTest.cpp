@@ -3,6 +3,8 @@
 // its pay items and the CPF table. Amounts are held in 1/10000 units, as the tables hold money.
 #include <gtest/gtest.h>
 
+#include "tools/samplegen/tests/TempFolder.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -224,19 +226,6 @@ std::vector<std::string> Disagreements(const Company& c) {
   return found;
 }
 
-class Folder {
- public:
-  Folder() {
-    char pattern[] = "/tmp/sample-figures-XXXXXX";
-    path_ = mkdtemp(pattern);
-  }
-  ~Folder() { fs::remove_all(path_); }
-  std::string Path(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
@@ -270,7 +259,7 @@ void Replace(const std::string& path, const std::string& from, const std::string
 }  // namespace
 
 TEST(SampleFigures, EveryPayHeaderAgreesWithItsItemsAndTheCpfTable) {
-  Folder work;
+  TempFolder work;
   BuildSampleCompany(KOVAR_SAMPLE_SOURCE, work.Path("company"));
   Company company = ReadCompany(work.Path("company"));
   ASSERT_GE(company.headers.size(), 4u);
@@ -300,7 +289,7 @@ TEST(SampleFigures, AFigureThatNoLongerFollowsIsNamed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.to);
-    Folder work;
+    TempFolder work;
     const std::string source = work.Path("source");
     fs::copy(KOVAR_SAMPLE_SOURCE, source, fs::copy_options::recursive);
     KeepFigureTables(source + "/schema.txt");

@@ -1,0 +1,31 @@
+// The text form's parser and both round trips, on any bytes taken as text and as binary form:
+// text the converter takes writes a binary form whose text converts back to that same text; a
+// binary form it can show as text converts back to the same text.
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/components/ObjectText.h"
+#include "platform/runtime/Exceptions.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > 16384) return 0;
+  const String input(reinterpret_cast<const char*>(data), size);
+  String binary;
+  try {
+    binary = ObjectTextToBinary(input);
+  } catch (const Exception&) {
+  }
+  // Floats show 15 significant digits, so the first text's binary form may differ in a float's
+  // last bits; from the text the binary form gives on, both forms stay fixed.
+  if (!binary.empty()) {
+    const String shown = ObjectBinaryToText(binary);
+    if (ObjectBinaryToText(ObjectTextToBinary(shown)) != shown) __builtin_trap();
+  }
+  String text;
+  try {
+    text = ObjectBinaryToText(input);
+  } catch (const Exception&) {
+  }
+  if (!text.empty() && ObjectBinaryToText(ObjectTextToBinary(text)) != text) __builtin_trap();
+  return 0;
+}
