@@ -57,7 +57,7 @@ bool IsFloatType(TVarType t) { return t == varSingle || t == varDouble || t == v
 // ---- storage ----
 
 Variant::Variant(const Variant& other)
-    : type_(other.type_), v_(other.v_), s_(other.s_), w_(other.w_),
+    : type_(other.type_), v_(other.v_), s_(other.s_), w_(other.w_), ref_(other.ref_),
       array_(other.array_ ? new ArrayData(*other.array_) : nullptr) {}
 
 Variant::Variant(Variant&& other) noexcept = default;
@@ -87,6 +87,62 @@ Variant Variant::NullValue() {
   return v;
 }
 
+Variant Variant::FromDispatch(IUnknown* object) {
+  Variant v;
+  v.type_ = varDispatch;
+  v.ref_ = ComPtr<IUnknown>(object);
+  return v;
+}
+
+Variant Variant::FromUnknown(IUnknown* object) {
+  Variant v = FromDispatch(object);
+  v.type_ = varUnknown;
+  return v;
+}
+
+Variant Variant::FromError(HRESULT code) {
+  Variant v;
+  v.type_ = varError;
+  v.v_.i = code;
+  return v;
+}
+
+Variant Variant::RefTo(WordBool* target) {
+  Variant v;
+  v.type_ = varBoolean | varByRef;
+  v.v_.p = target;
+  return v;
+}
+
+Variant Variant::RefTo(Variant* target) {
+  Variant v;
+  v.type_ = varVariant | varByRef;
+  v.v_.p = target;
+  return v;
+}
+
+IUnknown* Variant::AsUnknown() const {
+  if (type_ != varDispatch && type_ != varUnknown) CastError(varUnknown);
+  return ref_.Get();
+}
+
+HRESULT Variant::ErrorCode() const {
+  if (type_ != varError) CastError(varError);
+  return static_cast<HRESULT>(v_.i);
+}
+
+WordBool* Variant::BoolRef() const {
+  if (type_ != (varBoolean | varByRef)) CastError(varBoolean | varByRef);
+  return static_cast<WordBool*>(v_.p);
+}
+
+Variant* Variant::VariantRef() const {
+  if (type_ != (varVariant | varByRef)) CastError(varVariant | varByRef);
+  return static_cast<Variant*>(v_.p);
+}
+
+Variant EmptyParam() { return Variant::FromError(DISP_E_PARAMNOTFOUND); }
+
 Variant Null() { return Variant::NullValue(); }
 Variant Unassigned() { return Variant(); }
 TVarType VarType(const Variant& v) { return v.VarType(); }
@@ -95,6 +151,7 @@ bool VarIsEmpty(const Variant& v) { return v.IsEmpty(); }
 bool VarIsArray(const Variant& v) { return v.IsArray(); }
 
 String VarTypeAsText(TVarType type) {
+  if (type & varByRef) return "ByRef " + VarTypeAsText(type & ~varByRef);
   if (type & varArray) return "Array " + VarTypeAsText(type & varTypeMask);
   switch (type) {
     case varEmpty: return "Empty";
@@ -106,6 +163,9 @@ String VarTypeAsText(TVarType type) {
     case varCurrency: return "Currency";
     case varDate: return "Date";
     case varOleStr: return "OleStr";
+    case varDispatch: return "Dispatch";
+    case varError: return "Error";
+    case varUnknown: return "Unknown";
     case varBoolean: return "Boolean";
     case varVariant: return "Variant";
     case varShortInt: return "ShortInt";

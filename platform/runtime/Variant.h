@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/runtime/Com.h"
 #include "platform/runtime/Currency.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/Types.h"
@@ -25,8 +26,11 @@ enum : TVarType {
   varCurrency = 0x0006,
   varDate = 0x0007,
   varOleStr = 0x0008,
+  varDispatch = 0x0009,
+  varError = 0x000A,
   varBoolean = 0x000B,
   varVariant = 0x000C,
+  varUnknown = 0x000D,
   varShortInt = 0x0010,
   varByte = 0x0011,
   varWord = 0x0012,
@@ -35,6 +39,7 @@ enum : TVarType {
   varString = 0x0100,
   varTypeMask = 0x0FFF,
   varArray = 0x2000,
+  varByRef = 0x4000,
 };
 
 // Conversions that cannot be made: "Could not convert variant of type (Null) into type (Integer)".
@@ -63,6 +68,13 @@ class Variant {
 
   static Variant FromDate(TDateTime value);
   static Variant NullValue();
+  // Object references (counted), error values and by-reference values of the object protocol.
+  // None of them converts to text or a number.
+  static Variant FromDispatch(IUnknown* object);
+  static Variant FromUnknown(IUnknown* object);
+  static Variant FromError(HRESULT code);
+  static Variant RefTo(WordBool* target);
+  static Variant RefTo(Variant* target);
 
   Variant(const Variant& other);
   Variant(Variant&& other) noexcept;
@@ -74,6 +86,16 @@ class Variant {
   bool IsNull() const { return type_ == varNull; }
   bool IsEmpty() const { return type_ == varEmpty; }
   bool IsArray() const { return (type_ & varArray) != 0; }
+  bool IsByRef() const { return (type_ & varByRef) != 0; }
+  // An omitted argument: the error value DISP_E_PARAMNOTFOUND.
+  bool IsOmitted() const { return type_ == varError && static_cast<HRESULT>(v_.i) == DISP_E_PARAMNOTFOUND; }
+  // The reference of a varDispatch or varUnknown value (null for an empty reference); the
+  // code of a varError value; the targets of by-reference values. Other kinds raise
+  // EVariantTypeCastError.
+  IUnknown* AsUnknown() const;
+  HRESULT ErrorCode() const;
+  WordBool* BoolRef() const;
+  Variant* VariantRef() const;
 
   // Conversions; each raises EVariantTypeCastError when the value has no such reading.
   String AsString() const;
@@ -125,14 +147,18 @@ class Variant {
   union {
     Int64 i;
     Double d;
+    void* p;
   } v_{};
   String s_;
   WideString w_;
+  ComPtr<IUnknown> ref_;
   std::unique_ptr<ArrayData, ArrayDeleter> array_;
 };
 
 Variant Null();
 Variant Unassigned();
+// The value passed for an omitted optional argument.
+Variant EmptyParam();
 TVarType VarType(const Variant& v);
 bool VarIsNull(const Variant& v);
 bool VarIsEmpty(const Variant& v);

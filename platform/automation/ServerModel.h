@@ -1,0 +1,34 @@
+// The spreadsheet server's own state, owned down from the application: workbooks own their
+// sheets. The automation objects are views onto it; each model item remembers the one view it
+// has (so every call that yields it gives the same reference), and a view whose item is gone
+// answers as disconnected.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/runtime/Types.h"
+
+class Workbook;
+class Worksheets;
+class Worksheet;
+class Window;
+
+struct SheetModel {
+  String name;
+  Worksheet* view = nullptr;
+};
+
+struct WorkbookModel {
+  String name;
+  String fullName;
+  std::vector<std::unique_ptr<SheetModel>> sheets;
+  SheetModel* activeSheet = nullptr;
+  int sheetCounter = 0;  // new sheets are numbered above it
+  Workbook* view = nullptr;
+  Worksheets* sheetsView = nullptr;
+  Window* windowView = nullptr;
+
+  int IndexOf(const SheetModel* sheet) const;  // 0-based; -1 when absent
+  SheetModel* FindSheet(const String& name) const;  // ignoring case
+};

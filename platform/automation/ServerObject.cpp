@@ -1,0 +1,238 @@
+#include "platform/automation/ServerObject.h"
+
+#include "platform/automation/ServerTrace.h"
+#include "platform/runtime/Strings.h"
+#include "platform/runtime/SysUtils.h"
+
+const char* const kServerSource = "Spreadsheet server";
+const IID IID_NULL = {};
+const IID IID_IDispatch = {0x00020400, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+
+ComPtr<IDispatch> VarToDispatch(const Variant& v) {
+  if (v.VarType() != varDispatch && v.VarType() != varUnknown) return ComPtr<IDispatch>();
+  return QueryAs<IDispatch>(v.AsUnknown(), IID_IDispatch);
+}
+
+std::vector<MemberParam> WithOptional(std::vector<MemberParam> head, int optional) {
+  head.insert(head.end(), static_cast<size_t>(optional), MemberParam{ArgType::Variant, true});
+  return head;
+}
+
+const Member* ClassInfo::Find(DISPID id) const {
+  for (const Member& m : members) {
+    if (m.id == id) return &m;
+  }
+  return nullptr;
+}
+
+const Member* ClassInfo::FindByName(const String& name) const {
+  for (const Member& m : members) {
+    if (SameText(m.name, name)) return &m;
+  }
+  return nullptr;
+}
+
+HRESULT ServerObject::QueryInterface(const IID& iid, void** object) {
+  if (!object) return E_POINTER;
+  if (iid == IID_IUnknown || iid == IID_IDispatch || iid == Class().iid) {
+    *object = static_cast<IDispatch*>(this);
+    AddRef();
+    return S_OK;
+  }
+  *object = nullptr;
+  return E_NOINTERFACE;
+}
+
+Cardinal ServerObject::AddRef() { return ++refs_; }
+
+Cardinal ServerObject::Release() {
+  const Cardinal left = --refs_;
+  if (left == 0) delete this;
+  return left;
+}
+
+HRESULT ServerObject::GetTypeInfoCount(UINT* count) {
+  if (!count) return E_POINTER;
+  *count = 0;
+  return S_OK;
+}
+
+HRESULT ServerObject::GetTypeInfo(UINT, LCID, void** typeInfo) {
+  if (typeInfo) *typeInfo = nullptr;
+  return E_NOTIMPL;
+}
+
+HRESULT ServerObject::GetIDsOfNames(const IID&, const String* names, UINT count, LCID, DISPID* ids) {
+  if (!names || !ids || count == 0) return E_INVALIDARG;
+  // Only the member name is looked up; parameter names are not known here.
+  HRESULT hr = S_OK;
+  for (UINT i = 0; i < count; ++i) ids[i] = DISPID_UNKNOWN;
+  if (const Member* m = Class().FindByName(names[0])) ids[0] = m->id;
+  else hr = DISP_E_UNKNOWNNAME;
+  if (count > 1) hr = DISP_E_UNKNOWNNAME;
+  return hr;
+}
+
+namespace {
+
+bool Convert(const Variant& source, ArgType type, Variant& out) {
+  const Variant& v = source.VarType() == (varVariant | varByRef) ? *source.VariantRef() : source;
+  const TVarType t = v.VarType();
+  if (type == ArgType::Variant) {
+    out = v;
+    return true;
+  }
+  if (type == ArgType::Dispatch) {
+    if (t != varDispatch && t != varUnknown) return false;
+    out = v;
+    return true;
+  }
+  if (t == varNull || t == varDispatch || t == varUnknown || t == varError || v.IsArray()) return false;
+  try {
+    if (t == (varBoolean | varByRef)) {
+      out = *v.BoolRef() != 0;
+      if (type == ArgType::Boolean) return true;
+      out = Variant(static_cast<Integer>(*v.BoolRef()));
+    }
+    const Variant& from = t == (varBoolean | varByRef) ? out : v;
+    switch (type) {
+      case ArgType::Integer: out = Variant(from.AsInteger()); break;
+      case ArgType::Double: out = Variant(from.AsDouble()); break;
+      case ArgType::Boolean: out = Variant(from.AsBoolean()); break;
+      case ArgType::String: out = Variant(from.AsString()); break;
+      default: break;
+    }
+    return true;
+  } catch (const EVariantError&) {
+    return false;
+  } catch (const EConvertError&) {
+    return false;
+  } catch (const EMathError&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+HRESULT ServerObject::Run(DISPID id, Word flags, const ArgSource& positional, const Variant* putValue, bool putNamed,
+                          Variant* result, ErrorInfo& error, int& badArg) {
+  if (!Connected()) return RPC_E_DISCONNECTED;
+  const Member* m = Class().Find(id);
+  if (!m) return DISP_E_MEMBERNOTFOUND;
+  Word kind;
+  if (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) kind = flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF);
+  else if ((flags & DISPATCH_METHOD) && (m->kinds & DISPATCH_METHOD)) kind = DISPATCH_METHOD;
+  else if (flags & DISPATCH_PROPERTYGET) kind = DISPATCH_PROPERTYGET;
+  else kind = flags;
+  if (!(m->kinds & kind)) return DISP_E_MEMBERNOTFOUND;
+  const bool put = (kind & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0;
+  if (put && (!putValue || !putNamed)) return DISP_E_BADPARAMCOUNT;
+
+  int required = 0;
+  for (const MemberParam& p : m->params) required += p.optional ? 0 : 1;
+  if (positional.count < required || positional.count > static_cast<int>(m->params.size()) ||
+      positional.count > CallArgs::kMax)
+    return DISP_E_BADPARAMCOUNT;
+
+  CallArgs args;
+  args.count_ = positional.count;
+  for (int i = 0; i < positional.count; ++i) {
+    const Variant& a = positional.At(i);
+    const Variant& plain = a.VarType() == (varVariant | varByRef) ? *a.VariantRef() : a;
+    if (plain.IsOmitted()) {
+      if (!m->params[i].optional) {
+        badArg = i;
+        return DISP_E_PARAMNOTFOUND;
+      }
+      args.items_[i] = plain;
+    } else if (!Convert(a, m->params[i].type, args.items_[i])) {
+      badArg = i;
+      return DISP_E_TYPEMISMATCH;
+    }
+  }
+  if (put && !Convert(*putValue, m->valueType, args.value_)) {
+    badArg = -1;
+    return DISP_E_TYPEMISMATCH;
+  }
+
+  HRESULT injected;
+  if (TakeInjectedFailure(String(Class().className) + "." + m->name, injected, error)) {
+    if (error.description.empty()) error = ErrorInfo();
+    return injected;
+  }
+  try {
+    Variant value = m->fn(*this, m->id, kind, args);
+    if (result && !put) *result = std::move(value);
+    return S_OK;
+  } catch (const EServerFailure& e) {
+    return e.Code();
+  } catch (const Exception& e) {
+    error = {kServerSource, e.Message(), String(), 0};
+    return DISP_E_EXCEPTION;
+  }
+}
+
+namespace {
+
+void TraceCall(ServerObject& self, DISPID id, Word flags, const Variant* const* args, int count, HRESULT hr) {
+  const Member* m = self.Class().Find(id);
+  String line = String(self.Class().className) + "." + (m ? m->name : "?") + " " + IntToStr(id) + " " +
+                TraceKind(flags) + " (";
+  for (int i = 0; i < count; ++i) line += (i ? ", " : "") + TraceArg(*args[i]);
+  line += ") -> 0x" + IntToHex(static_cast<Integer>(hr), 8);
+  ServerTrace(line);
+}
+
+}  // namespace
+
+HRESULT ServerObject::Invoke(DISPID id, const IID&, LCID, Word flags, DISPPARAMS* params, Variant* result,
+                             EXCEPINFO* excepInfo, UINT* argErr) {
+  static DISPPARAMS kNone;
+  DISPPARAMS& p = params ? *params : kNone;
+  if (p.cNamedArgs > p.cArgs || (p.cArgs && !p.rgvarg) || (p.cNamedArgs && !p.rgdispidNamedArgs)) return E_INVALIDARG;
+  const int named = static_cast<int>(p.cNamedArgs);
+  const int count = static_cast<int>(p.cArgs);
+  // Only the put's value may be named; other named arguments are not supported.
+  bool putNamed = false;
+  for (int i = 0; i < named; ++i) {
+    if (p.rgdispidNamedArgs[i] != DISPID_PROPERTYPUT || i > 0) return DISP_E_PARAMNOTFOUND;
+    putNamed = true;
+  }
+  const ArgSource positional{p.rgvarg + named, count - named, true};
+  ErrorInfo error;
+  int bad = -1;
+  Variant ignored;
+  const HRESULT hr = Run(id, flags, positional, putNamed ? &p.rgvarg[0] : nullptr, putNamed,
+                         result ? result : &ignored, error, bad);
+  if (ServerTracing()) {
+    std::vector<const Variant*> natural;
+    for (int i = 0; i < positional.count; ++i) natural.push_back(&positional.At(i));
+    if (putNamed) natural.push_back(&p.rgvarg[0]);
+    TraceCall(*this, id, flags, natural.data(), static_cast<int>(natural.size()), hr);
+  }
+  if (hr == DISP_E_EXCEPTION && excepInfo) {
+    *excepInfo = EXCEPINFO{0, error.source, error.description, error.helpFile, error.helpContext, hr};
+  }
+  if ((hr == DISP_E_TYPEMISMATCH || hr == DISP_E_PARAMNOTFOUND) && argErr) {
+    *argErr = static_cast<UINT>(bad < 0 ? 0 : named + (positional.count - 1 - bad));
+  }
+  return hr;
+}
+
+HRESULT ServerObject::Call(DISPID id, Word kind, std::initializer_list<Variant> args, Variant* result) {
+  const bool put = (kind & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0;
+  if (put && args.size() == 0) return DISP_E_BADPARAMCOUNT;
+  const ArgSource positional{args.begin(), static_cast<int>(args.size()) - (put ? 1 : 0), false};
+  ErrorInfo error;
+  int bad = -1;
+  Variant ignored;
+  const HRESULT hr = Run(id, kind, positional, put ? args.end() - 1 : nullptr, put, result ? result : &ignored, error, bad);
+  if (ServerTracing()) {
+    std::vector<const Variant*> natural;
+    for (const Variant& a : args) natural.push_back(&a);
+    TraceCall(*this, id, kind, natural.data(), static_cast<int>(natural.size()), hr);
+  }
+  if (hr == DISP_E_EXCEPTION) SetErrorInfo(error);
+  else if (Failed(hr) && !error.description.empty()) SetErrorInfo(error);
+  return hr;
+}

@@ -1,0 +1,118 @@
+// The base of every object the spreadsheet server hands out: counted lifetime, interface
+// queries, and one member table per class through which early-bound calls (Call) and
+// late-bound calls (Invoke) run the same checks and the same code.
+#pragma once
+
+#include <vector>
+
+#include "platform/automation/Dispatch.h"
+#include "platform/automation/OleErrors.h"
+
+// Parameter and value types a member declares; arguments are converted to them.
+enum class ArgType { Variant, Integer, Double, Boolean, String, Dispatch };
+
+struct MemberParam {
+  ArgType type = ArgType::Variant;
+  bool optional = false;
+};
+
+class ServerObject;
+class CallArgs;
+using MemberFn = Variant (*)(ServerObject& self, DISPID id, Word kind, const CallArgs& args);
+
+// `head` followed by `optional` optional Variant parameters.
+std::vector<MemberParam> WithOptional(std::vector<MemberParam> head, int optional);
+
+struct Member {
+  const char* name;
+  DISPID id;
+  Word kinds;                      // DISPATCH_* bits the member answers
+  std::vector<MemberParam> params;  // positional parameters, natural order
+  ArgType valueType;               // the assigned value of a put
+  MemberFn fn;
+};
+
+struct ClassInfo {
+  const char* className;  // "Worksheet": the name descriptions and trace lines use
+  IID iid;
+  std::vector<Member> members;
+  const Member* Find(DISPID id) const;
+  const Member* FindByName(const String& name) const;  // ignoring case
+};
+
+// Converted arguments in natural order; omitted optional ones read as EmptyParam().
+class CallArgs {
+ public:
+  static constexpr int kMax = 16;
+  int Count() const { return count_; }
+  const Variant& operator[](int i) const { return items_[i]; }
+  bool Omitted(int i) const { return i >= count_ || items_[i].IsOmitted(); }
+  Integer Int(int i) const { return items_[i].AsInteger(); }
+  Double Dbl(int i) const { return items_[i].AsDouble(); }
+  bool Bool(int i) const { return items_[i].AsBoolean(); }
+  String Str(int i) const { return items_[i].AsString(); }
+  const Variant& Value() const { return value_; }
+
+ private:
+  friend class ServerObject;
+  Variant items_[kMax];
+  int count_ = 0;
+  Variant value_;
+};
+
+// A value the server refuses: the call fails with DISP_E_EXCEPTION and this description.
+KOVAR_DECLARE_EXCEPTION(EServerRefusal, Exception);
+// A failure below the server (bad index, disconnected...): the call fails with the code alone.
+class EServerFailure : public Exception {
+ public:
+  explicit EServerFailure(HRESULT code) : Exception(HResultText(code)), code_(code) {}
+  HRESULT Code() const { return code_; }
+
+ private:
+  HRESULT code_;
+};
+
+extern const char* const kServerSource;
+
+class ServerObject : public IDispatch {
+ public:
+  HRESULT QueryInterface(const IID& iid, void** object) override;
+  Cardinal AddRef() override;
+  Cardinal Release() override;
+  HRESULT GetTypeInfoCount(UINT* count) override;
+  HRESULT GetTypeInfo(UINT index, LCID locale, void** typeInfo) override;
+  HRESULT GetIDsOfNames(const IID& iid, const String* names, UINT count, LCID locale, DISPID* ids) override;
+  HRESULT Invoke(DISPID id, const IID& iid, LCID locale, Word flags, DISPPARAMS* params, Variant* result,
+                 EXCEPINFO* excepInfo, UINT* argErr) override;
+
+  // Early-bound: the same member as Invoke, arguments in natural order, a put's value last.
+  // A refusal leaves its description in the thread's error information (see OleCheck).
+  HRESULT Call(DISPID id, Word kind, std::initializer_list<Variant> args, Variant* result = nullptr);
+
+  virtual const ClassInfo& Class() const = 0;
+  // False once the object was closed, deleted or its application quit.
+  virtual bool Connected() const = 0;
+
+ protected:
+  ServerObject() = default;
+  ~ServerObject() override = default;
+
+ private:
+  struct ArgSource {
+    const Variant* base;
+    int count;
+    bool reversed;  // the platform's order: last argument first
+    const Variant& At(int i) const { return reversed ? base[count - 1 - i] : base[i]; }
+  };
+  HRESULT Run(DISPID id, Word kind, const ArgSource& positional, const Variant* putValue, bool putNamed,
+              Variant* result, ErrorInfo& error, int& badArg);
+  Cardinal refs_ = 0;
+};
+
+// The typed interface T (a server class with a static kIID) of a dispatch reference.
+template <class T>
+ComPtr<T> ServerCast(IUnknown* object) {
+  void* out = nullptr;
+  if (!object || Failed(object->QueryInterface(T::kIID, &out)) || !out) return ComPtr<T>();
+  return ComPtr<T>::Attach(static_cast<T*>(static_cast<IDispatch*>(out)));
+}

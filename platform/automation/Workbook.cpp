@@ -1,0 +1,274 @@
+#include "platform/automation/Workbook.h"
+
+#include "platform/runtime/Strings.h"
+#include "platform/runtime/SysUtils.h"
+
+const IID Workbook::kIID = StringToGUID("{000208DA-0000-0000-C000-000000000046}");
+const IID Worksheets::kIID = StringToGUID("{000208D7-0000-0000-C000-000000000046}");
+const IID Window::kIID = StringToGUID("{00020893-0000-0000-C000-000000000046}");
+const IID Worksheet::kIID = StringToGUID("{000208D8-0000-0000-C000-000000000046}");
+
+int WorkbookModel::IndexOf(const SheetModel* sheet) const {
+  for (size_t i = 0; i < sheets.size(); ++i) {
+    if (sheets[i].get() == sheet) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+SheetModel* WorkbookModel::FindSheet(const String& name) const {
+  for (auto& sheet : sheets) {
+    if (AnsiSameText(sheet->name, name)) return sheet.get();
+  }
+  return nullptr;
+}
+
+bool SheetNameAcceptable(const WorkbookModel& book, const SheetModel* sheet, const String& name) {
+  if (name.empty() || name.size() > 31) return false;
+  if (name.find_first_of(":\\/?*[]") != String::npos) return false;
+  if (name.front() == '\'' || name.back() == '\'') return false;
+  const SheetModel* other = book.FindSheet(name);
+  return !other || other == sheet;
+}
+
+namespace {
+
+Variant Obj(IDispatch* p) { return Variant::FromDispatch(p); }
+Workbook& Book(ServerObject& self) { return static_cast<Workbook&>(self); }
+Worksheets& Sheets(ServerObject& self) { return static_cast<Worksheets&>(self); }
+Worksheet& Sheet(ServerObject& self) { return static_cast<Worksheet&>(self); }
+
+String FileRefusal() { return "Workbook files are not available yet"; }
+
+// A sheet of `book` by 1-based position or by name ignoring case.
+SheetModel* SheetByIndex(WorkbookModel& book, const Variant& index) {
+  const TVarType t = index.VarType();
+  if (t == varString || t == varOleStr) {
+    if (SheetModel* sheet = book.FindSheet(index.AsString())) return sheet;
+    throw EServerFailure(DISP_E_BADINDEX);
+  }
+  Integer i;
+  try {
+    i = index.AsInteger();
+  } catch (const EVariantError&) {
+    throw EServerFailure(DISP_E_TYPEMISMATCH);
+  }
+  if (i < 1 || i > static_cast<Integer>(book.sheets.size())) throw EServerFailure(DISP_E_BADINDEX);
+  return book.sheets[static_cast<size_t>(i - 1)].get();
+}
+
+// The sheet a Before or After argument names: one of this workbook's worksheets.
+SheetModel* SheetArgument(Workbook& book, const Variant& arg, const char* what) {
+  auto sheet = ServerCast<Worksheet>(arg.AsUnknown());
+  if (!sheet || !sheet->Connected() || &sheet->Book() != &book) {
+    throw EServerRefusal(String("The ") + what + " argument is not a sheet of this workbook");
+  }
+  return sheet->Model();
+}
+
+}  // namespace
+
+ComPtr<Worksheet> Workbook::ViewOf(SheetModel* sheet) {
+  if (!sheet) return ComPtr<Worksheet>();
+  if (sheet->view) return ComPtr<Worksheet>(sheet->view);
+  return ComPtr<Worksheet>(new Worksheet(this, sheet));
+}
+
+ComPtr<Worksheets> Workbook::SheetsView() {
+  if (model_->sheetsView) return ComPtr<Worksheets>(model_->sheetsView);
+  return ComPtr<Worksheets>(new Worksheets(this));
+}
+
+SheetModel* Workbook::AddSheets(int position, int count) {
+  SheetModel* last = nullptr;
+  for (int n = 0; n < count; ++n) {
+    int number = model_->sheetCounter + 1;
+    while (model_->FindSheet("Sheet" + IntToStr(number))) ++number;
+    model_->sheetCounter = number;
+    auto sheet = std::make_unique<SheetModel>();
+    sheet->name = "Sheet" + IntToStr(number);
+    last = sheet.get();
+    model_->sheets.insert(model_->sheets.begin() + position + n, std::move(sheet));
+  }
+  if (last) model_->activeSheet = last;
+  return last;
+}
+
+void Workbook::ActivateSheet(SheetModel* sheet) {
+  ComPtr<Workbook> keep(this);
+  app_->SwitchBook(model_);
+  if (!Connected() || model_->activeSheet == sheet || model_->IndexOf(sheet) < 0) return;
+  SheetModel* old = model_->activeSheet;
+  model_->activeSheet = sheet;
+  if (old) app_->Fire(kEventSheetDeactivate, {Obj(ViewOf(old).Get())});
+  if (Connected() && model_->IndexOf(sheet) >= 0) app_->Fire(kEventSheetActivate, {Obj(ViewOf(sheet).Get())});
+}
+
+void Workbook::DeleteSheet(SheetModel* sheet) {
+  if (model_->sheets.size() <= 1) throw EServerRefusal("A workbook must contain at least one visible worksheet");
+  const int index = model_->IndexOf(sheet);
+  if (sheet->view) sheet->view->Disconnect();
+  model_->sheets.erase(model_->sheets.begin() + index);
+  if (model_->activeSheet == sheet) {
+    // The next sheet becomes active, or the previous one when the last was deleted.
+    const size_t next = std::min(static_cast<size_t>(index), model_->sheets.size() - 1);
+    model_->activeSheet = model_->sheets[next].get();
+    app_->Fire(kEventSheetActivate, {Obj(ViewOf(model_->activeSheet).Get())});
+  }
+}
+
+const ClassInfo& Workbook::Info() {
+  constexpr Word kGet = DISPATCH_PROPERTYGET;
+  auto sheets = [](ServerObject& self, DISPID, Word, const CallArgs&) {
+    return Obj(Book(self).SheetsView().Get());
+  };
+  static const ClassInfo info{
+      "Workbook",
+      kIID,
+      {
+          {"Name", kDispName, kGet, {}, ArgType::Variant,
+           [](ServerObject& self, DISPID, Word, const CallArgs&) { return Variant(Book(self).Model()->name); }},
+          {"FullName", kDispFullName, kGet, {}, ArgType::Variant,
+           [](ServerObject& self, DISPID, Word, const CallArgs&) { return Variant(Book(self).Model()->fullName); }},
+          {"Worksheets", kDispWorksheets, kGet, {}, ArgType::Variant, sheets},
+          {"Sheets", kDispSheets, kGet, {}, ArgType::Variant, sheets},
+          {"Parent", kDispParent, kGet, {}, ArgType::Variant,
+           [](ServerObject& self, DISPID, Word, const CallArgs&) {
+             return Obj(static_cast<IDispatch*>(&Book(self).App()));
+           }},
+          {"Activate", kDispActivate, DISPATCH_METHOD, {}, ArgType::Variant,
+           [](ServerObject& self, DISPID, Word, const CallArgs&) {
+             Book(self).App().SwitchBook(Book(self).Model());
+             return Variant();
+           }},
+          {"Close", kDispClose, DISPATCH_METHOD, WithOptional({}, 3), ArgType::Variant,
+           [](ServerObject& self, DISPID, Word, const CallArgs& args) {
+             bool save = false;
+             if (!args.Omitted(0)) {
+               try {
+                 save = args[0].AsBoolean();
+               } catch (const EVariantError&) {
+                 throw EServerFailure(DISP_E_TYPEMISMATCH);
+               }
+             }
+             if (save) throw EServerRefusal("Closing a workbook with SaveChanges True is not supported");
+             Book(self).App().CloseWithEvents(Book(self).Model());
+             return Variant();
+           }},
+          {"Save", kDispSave, DISPATCH_METHOD, {}, ArgType::Variant,
+           [](ServerObject&, DISPID, Word, const CallArgs&) -> Variant { throw EServerRefusal(FileRefusal()); }},
+          {"SaveAs", kDispSaveAs, DISPATCH_METHOD, WithOptional({}, 12), ArgType::Variant,
+           [](ServerObject&, DISPID, Word, const CallArgs&) -> Variant { throw EServerRefusal(FileRefusal()); }},
+      }};
+  return info;
+}
+
+const ClassInfo& Worksheets::Info() {
+  using P = MemberParam;
+  static const ClassInfo info{
+      "Worksheets",
+      kIID,
+      {
+          {"Count", kDispCount, DISPATCH_PROPERTYGET, {}, ArgType::Variant,
+           [](ServerObject& self, DISPID, Word, const CallArgs&) {
+             return Variant(static_cast<Integer>(Sheets(self).Book().Model()->sheets.size()));
+           }},
+          {"Item", kDispItem, DISPATCH_PROPERTYGET, {P{ArgType::Variant, false}}, ArgType::Variant,
+           [](ServerObject& self, DISPID, Word, const CallArgs& args) {
+             Workbook& book = Sheets(self).Book();
+             return Obj(book.ViewOf(SheetByIndex(*book.Model(), args[0])).Get());
+           }},
+          {"Add", kDispAdd, DISPATCH_METHOD,
+           {P{ArgType::Dispatch, true}, P{ArgType::Dispatch, true}, P{ArgType::Integer, true},
+            P{ArgType::Variant, true}},
+           ArgType::Variant,
+           [](ServerObject& self, DISPID, Word, const CallArgs& args) {
+             Workbook& book = Sheets(self).Book();
+             WorkbookModel& model = *book.Model();
+             if (!args.Omitted(0) && !args.Omitted(1)) {
+               throw EServerRefusal("Add method of Sheets class failed: give Before or After, not both");
+             }
+             const Integer count = args.Omitted(2) ? 1 : args.Int(2);
+             if (count < 1 || count > 255) throw EServerRefusal("Add method of Sheets class failed");
+             if (!args.Omitted(3) && args[3].AsInteger() != -4167) {
+               throw EServerRefusal("Only worksheets can be added");
+             }
+             int position;
+             if (!args.Omitted(0)) position = model.IndexOf(SheetArgument(book, args[0], "Before"));
+             else if (!args.Omitted(1)) position = model.IndexOf(SheetArgument(book, args[1], "After")) + 1;
+             else position = std::max(0, model.IndexOf(model.activeSheet));
+             ComPtr<Workbook> keep(&book);
+             SheetModel* old = model.activeSheet;
+             SheetModel* last = book.AddSheets(position, count);
+             ComPtr<Worksheet> added = book.ViewOf(last);
+             Application& app = book.App();
+             const Variant wb = Obj(static_cast<IDispatch*>(&book));
+             for (int i = 0; i < count && book.Connected(); ++i) {
+               app.Fire(kEventWorkbookNewSheet, {wb, Obj(book.ViewOf(model.sheets[position + i].get()).Get())});
+             }
+             if (book.Connected() && old && old != last && model.IndexOf(old) >= 0) {
+               app.Fire(kEventSheetDeactivate, {Obj(book.ViewOf(old).Get())});
+             }
+             if (added->Connected()) app.Fire(kEventSheetActivate, {Obj(added.Get())});
+             return Obj(added.Get());
+           }},
+      }};
+  return info;
+}
+
+const ClassInfo& Worksheet::Info() {
+  constexpr Word kGet = DISPATCH_PROPERTYGET;
+  static const ClassInfo info{
+      "Worksheet",
+      kIID,
+      {
+          {"Name", kDispName, kGet | DISPATCH_PROPERTYPUT, {}, ArgType::String,
+           [](ServerObject& self, DISPID, Word kind, const CallArgs& args) {
+             SheetModel& sheet = *Sheet(self).Model();
+             if (kind == kGet) return Variant(sheet.name);
+             const String name = args.Value().AsString();
+             if (!SheetNameAcceptable(*Sheet(self).Book().Model(), &sheet, name)) {
+               throw EServerRefusal("Unable to set the Name property of the Worksheet class");
+             }
+             sheet.name = name;
+             return Variant();
+           }},
+          {"Index", kDispIndex, kGet, {}, ArgType::Variant,
+           [](ServerObject& self, DISPID, Word, const CallArgs&) {
+             return Variant(static_cast<Integer>(Sheet(self).Book().Model()->IndexOf(Sheet(self).Model()) + 1));
+           }},
+          {"Parent", kDispParent, kGet, {}, ArgType::Variant,
+           [](ServerObject& self, DISPID, Word, const CallArgs&) {
+             return Obj(static_cast<IDispatch*>(&Sheet(self).Book()));
+           }},
+          {"Activate", kDispActivate, DISPATCH_METHOD, {}, ArgType::Variant,
+           [](ServerObject& self, DISPID, Word, const CallArgs&) {
+             Sheet(self).Book().ActivateSheet(Sheet(self).Model());
+             return Variant();
+           }},
+          {"Delete", kDispDelete, DISPATCH_METHOD, {}, ArgType::Variant,
+           [](ServerObject& self, DISPID, Word, const CallArgs&) {
+             Sheet(self).Book().DeleteSheet(Sheet(self).Model());
+             return Variant();
+           }},
+      }};
+  return info;
+}
+
+const ClassInfo& Window::Info() {
+  static const ClassInfo info{
+      "Window",
+      kIID,
+      {
+          {"Activate", kDispActivate, DISPATCH_METHOD, {}, ArgType::Variant,
+           [](ServerObject& self, DISPID, Word, const CallArgs&) {
+             Workbook& book = static_cast<Window&>(self).Book();
+             book.App().SwitchBook(book.Model());
+             return Variant();
+           }},
+          {"Caption", kDispCaption, DISPATCH_PROPERTYGET, {}, ArgType::Variant,
+           [](ServerObject& self, DISPID, Word, const CallArgs&) {
+             return Variant(static_cast<Window&>(self).Book().Model()->name);
+           }},
+      }};
+  return info;
+}

@@ -1,0 +1,157 @@
+#include "ServerFixture.h"
+
+TEST_F(ServerTest, PositionalArgumentsReachTheMemberInNaturalOrder) {
+  auto book = AddBook();
+  auto sheets = SheetsOf(book.Get());
+  auto first = GetObj(sheets.Get(), kDispItem, {1});
+  // Before omitted, After the first sheet, Count 2.
+  Variant added;
+  ASSERT_EQ(LateCall(sheets.Get(), kDispAdd, DISPATCH_METHOD,
+                     {EmptyParam(), Variant::FromDispatch(first.Get()), Variant(2)}, &added),
+            S_OK);
+  EXPECT_EQ(SheetNames(book.Get()), (std::vector<String>{"Sheet1", "Sheet4", "Sheet5", "Sheet2", "Sheet3"}));
+  EXPECT_EQ(Get(VarToDispatch(added).Get(), kDispName).AsString(), "Sheet5");
+}
+
+TEST_F(ServerTest, PutsNeedTheNamedValueAndConvertTheirArguments) {
+  auto sheet = GetObj(SheetsOf(AddBook().Get()).Get(), kDispItem, {1});
+  EXPECT_EQ(LateCall(sheet.Get(), kDispName, DISPATCH_PROPERTYPUT, {"Data"}), S_OK);
+  EXPECT_EQ(Get(sheet.Get(), kDispName).AsString(), "Data");
+  EXPECT_EQ(LateCall(sheet.Get(), kDispName, DISPATCH_PROPERTYPUT, {"Other"}, nullptr, nullptr, nullptr, false),
+            DISP_E_BADPARAMCOUNT);
+  EXPECT_EQ(Get(sheet.Get(), kDispName).AsString(), "Data");
+
+  // An integer for a boolean, an integer for a double, a 16-bit boolean by reference.
+  EXPECT_EQ(LateCall(app.Get(), kDispVisible, DISPATCH_PROPERTYPUT, {Variant(1)}), S_OK);
+  EXPECT_EQ(Get(app.Get(), kDispVisible).VarType(), varBoolean);
+  EXPECT_TRUE(Get(app.Get(), kDispVisible).AsBoolean());
+  EXPECT_EQ(LateCall(app.Get(), kDispLeft, DISPATCH_PROPERTYPUT, {Variant(12)}), S_OK);
+  EXPECT_EQ(Get(app.Get(), kDispLeft).VarType(), varDouble);
+  EXPECT_EQ(Get(app.Get(), kDispLeft).AsDouble(), 12.0);
+  WordBool off = kWordFalse;
+  EXPECT_EQ(LateCall(app.Get(), kDispScreenUpdating, DISPATCH_PROPERTYPUT, {Variant::RefTo(&off)}), S_OK);
+  EXPECT_FALSE(Get(app.Get(), kDispScreenUpdating).AsBoolean());
+}
+
+TEST_F(ServerTest, BadCallsGiveTheirCodesAndTheBadArgument) {
+  auto book = AddBook();
+  auto sheets = SheetsOf(book.Get());
+  struct Case {
+    const char* what;
+    IDispatch* target;
+    DISPID id;
+    Word kind;
+    std::vector<Variant> args;
+    HRESULT hr;
+    UINT argErr;
+  };
+  const Case cases[] = {
+      {"too many", sheets.Get(), kDispCount, DISPATCH_PROPERTYGET, {Variant(1)}, DISP_E_BADPARAMCOUNT, 99},
+      {"too few", sheets.Get(), kDispItem, DISPATCH_PROPERTYGET, {}, DISP_E_BADPARAMCOUNT, 99},
+      {"unknown id", sheets.Get(), 0x7777, DISPATCH_PROPERTYGET, {}, DISP_E_MEMBERNOTFOUND, 99},
+      {"get of a method", app.Get(), kDispQuit, DISPATCH_PROPERTYPUT, {Variant(1)}, DISP_E_MEMBERNOTFOUND, 99},
+      {"text for a count", sheets.Get(), kDispAdd, DISPATCH_METHOD, {EmptyParam(), EmptyParam(), "abc"},
+       DISP_E_TYPEMISMATCH, 0},
+      {"number for a sheet", sheets.Get(), kDispAdd, DISPATCH_METHOD, {Variant(1), EmptyParam()},
+       DISP_E_TYPEMISMATCH, 1},
+      {"text for a double", app.Get(), kDispLeft, DISPATCH_PROPERTYPUT, {"wide"}, DISP_E_TYPEMISMATCH, 0},
+      {"omitted required", sheets.Get(), kDispItem, DISPATCH_PROPERTYGET, {EmptyParam()}, DISP_E_PARAMNOTFOUND, 0},
+      {"index past the end", sheets.Get(), kDispItem, DISPATCH_PROPERTYGET, {Variant(4)}, DISP_E_BADINDEX, 99},
+      {"unknown name", sheets.Get(), kDispItem, DISPATCH_PROPERTYGET, {"Nope"}, DISP_E_BADINDEX, 99},
+  };
+  for (const Case& c : cases) {
+    UINT argErr = 99;
+    Variant result;
+    EXPECT_EQ(LateCall(c.target, c.id, c.kind, c.args, &result, nullptr, &argErr), c.hr) << c.what;
+    EXPECT_EQ(argErr, c.argErr) << c.what;
+  }
+  EXPECT_EQ(SheetNames(book.Get()), (std::vector<String>{"Sheet1", "Sheet2", "Sheet3"}));
+  EXPECT_EQ(Get(app.Get(), kDispLeft).AsDouble(), 0.0);
+}
+
+TEST_F(ServerTest, NamesResolveIgnoringCaseAndCallTheSameMember) {
+  auto sheets = SheetsOf(AddBook().Get());
+  const String names[] = {"cOuNt"};
+  DISPID id = 0;
+  ASSERT_EQ(sheets->GetIDsOfNames(IID_NULL, names, 1, 0, &id), S_OK);
+  EXPECT_EQ(id, kDispCount);
+  EXPECT_EQ(Get(sheets.Get(), id), Get(sheets.Get(), kDispCount));
+  const String unknown[] = {"Counter"};
+  EXPECT_EQ(sheets->GetIDsOfNames(IID_NULL, unknown, 1, 0, &id), DISP_E_UNKNOWNNAME);
+  EXPECT_EQ(id, DISPID_UNKNOWN);
+  UINT count = 7;
+  EXPECT_EQ(sheets->GetTypeInfoCount(&count), S_OK);
+  EXPECT_EQ(count, 0u);
+  void* info = nullptr;
+  EXPECT_EQ(sheets->GetTypeInfo(0, 0, &info), E_NOTIMPL);
+}
+
+TEST_F(ServerTest, EarlyAndLateBoundCallsLeaveTheSameTraceButForTheKind) {
+  auto book = AddBook();
+  auto sheets = ServerCast<Worksheets>(SheetsOf(book.Get()).Get());
+  ASSERT_TRUE(sheets);
+  ServerTraceScope trace;
+  Variant early;
+  ASSERT_EQ(sheets->Call(kDispCount, DISPATCH_PROPERTYGET, {}, &early), S_OK);
+  Variant late;
+  ASSERT_EQ(LateCall(sheets.Get(), kDispCount, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {}, &late), S_OK);
+  EXPECT_EQ(early, late);
+  auto first = GetObj(sheets.Get(), kDispItem, {"SHEET1"});
+  ASSERT_EQ(LateCall(first.Get(), kDispName, DISPATCH_PROPERTYPUT, {"Pay"}), S_OK);
+  EXPECT_EQ(trace.Lines(), (std::vector<String>{
+                               "Worksheets.Count 118 get () -> 0x00000000",
+                               "Worksheets.Count 118 method|get () -> 0x00000000",
+                               "Worksheets.Item 170 get (String 'SHEET1') -> 0x00000000",
+                               "Worksheet.Name 110 put (String 'Pay') -> 0x00000000",
+                           }));
+}
+
+TEST_F(ServerTest, RefusalsCarryExceptionInformationBothWays) {
+  auto sheet = GetObj(SheetsOf(AddBook().Get()).Get(), kDispItem, {1});
+  EXCEPINFO info;
+  EXPECT_EQ(LateCall(sheet.Get(), kDispName, DISPATCH_PROPERTYPUT, {"a/b"}, nullptr, &info), DISP_E_EXCEPTION);
+  EXPECT_EQ(info.bstrSource, kServerSource);
+  EXPECT_EQ(info.bstrDescription, "Unable to set the Name property of the Worksheet class");
+  EXPECT_EQ(info.scode, DISP_E_EXCEPTION);
+
+  auto typed = ServerCast<Worksheet>(sheet.Get());
+  try {
+    OleCheck(typed->Call(kDispName, DISPATCH_PROPERTYPUT, {"a/b"}));
+    ADD_FAILURE();
+  } catch (const EOleException& e) {
+    EXPECT_EQ(e.Message(), info.bstrDescription);
+    EXPECT_EQ(e.Source(), kServerSource);
+    EXPECT_EQ(e.ErrorCode(), DISP_E_EXCEPTION);
+  }
+
+  void* out = reinterpret_cast<void*>(1);
+  const HRESULT hr = sheet->QueryInterface(StringToGUID("{12345678-0000-0000-C000-000000000046}"), &out);
+  EXPECT_EQ(hr, E_NOINTERFACE);
+  EXPECT_EQ(out, nullptr);
+  try {
+    OleCheck(hr);
+    ADD_FAILURE();
+  } catch (const EOleException&) {
+    ADD_FAILURE() << "no error information was left";
+  } catch (const EOleSysError& e) {
+    EXPECT_EQ(e.ErrorCode(), E_NOINTERFACE);
+    EXPECT_EQ(e.Message(), "No such interface supported");
+  }
+}
+
+TEST_F(ServerTest, InjectedFailuresFailOnceAndChangeNothing) {
+  auto sheet = ServerCast<Worksheet>(GetObj(SheetsOf(AddBook().Get()).Get(), kDispItem, {1}).Get());
+  ServerTestFailNextCall("Worksheet.Name", DISP_E_EXCEPTION, "Injected", "help.hlp", 42);
+  try {
+    OleCheck(sheet->Call(kDispName, DISPATCH_PROPERTYPUT, {"Changed"}));
+    ADD_FAILURE();
+  } catch (const EOleException& e) {
+    EXPECT_EQ(e.Message(), "Injected");
+    EXPECT_EQ(e.HelpFile(), "help.hlp");
+    EXPECT_EQ(e.HelpContext(), 42);
+  }
+  EXPECT_EQ(Get(sheet.Get(), kDispName).AsString(), "Sheet1");
+  ServerTestFailNextCall("worksheet.name", E_FAIL);
+  EXPECT_EQ(LateCall(sheet.Get(), kDispName, DISPATCH_PROPERTYPUT, {"Changed"}), E_FAIL);
+  EXPECT_EQ(LateCall(sheet.Get(), kDispName, DISPATCH_PROPERTYPUT, {"Changed"}), S_OK);
+}
