@@ -232,35 +232,11 @@ TRect TppCustomPrinter::GetPageOffsets() {
   return {offsetLeft_, offsetTop_, offsetRight_, offsetBottom_};
 }
 
-bool TppCustomPrinter::IsColor() {
-  TppLock locked(lock_);
-  GetDC();
-  return color_;
-}
-
-Integer TppCustomPrinter::PhysicalWidth() {
-  TppLock locked(lock_);
-  GetDC();
-  return physicalWidth_;
-}
-
-Integer TppCustomPrinter::PhysicalHeight() {
-  TppLock locked(lock_);
-  GetDC();
-  return physicalHeight_;
-}
-
-Integer TppCustomPrinter::PrintableWidth() {
-  TppLock locked(lock_);
-  GetDC();
-  return printableWidth_;
-}
-
-Integer TppCustomPrinter::PrintableHeight() {
-  TppLock locked(lock_);
-  GetDC();
-  return printableHeight_;
-}
+bool TppCustomPrinter::IsColor() { return DeviceFigure(color_); }
+Integer TppCustomPrinter::PhysicalWidth() { return DeviceFigure(physicalWidth_); }
+Integer TppCustomPrinter::PhysicalHeight() { return DeviceFigure(physicalHeight_); }
+Integer TppCustomPrinter::PrintableWidth() { return DeviceFigure(printableWidth_); }
+Integer TppCustomPrinter::PrintableHeight() { return DeviceFigure(printableHeight_); }
 
 // ---- document -------------------------------------------------------------------------------
 

@@ -80,6 +80,13 @@ class TppCustomPrinter : public TObject, public IppDeviceResolution {
   TCriticalSection lock_;
 
  private:
+  // A figure of the device, read (with the context made first if need be) under the lock.
+  template <class T>
+  T DeviceFigure(const T& figure) {
+    TppLock locked(lock_);
+    GetDC();
+    return figure;
+  }
   void FreeDC();
   void MakeDC();
   void ReadDeviceMetrics();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,21 @@ class EngineFixture : public ::testing::Test {
     ADSHANDLE index = 0;
     EXPECT_EQ(AdsGetIndexHandle(table, name, &index), AE_SUCCESS) << LastErrorText();
     return index;
+  }
+
+  // PAY(CODE, AMOUNT) with a unique CODE index and one row per code, AMOUNT 7, in the order given.
+  void CreatePayTable(std::initializer_list<const char*> codes) {
+    TableDefinition d;
+    d.AddField("CODE", ADS_STRING, 4).AddField("AMOUNT", ADS_INTEGER).AddIndex("CODE", "CODE", true);
+    ASSERT_EQ(EngineCreateTable(connection, "PAY", d), AE_SUCCESS) << LastErrorText();
+    ADSHANDLE t = Open("PAY");
+    for (const char* code : codes) {
+      ASSERT_EQ(AdsAppendRecord(t), AE_SUCCESS);
+      SetText(t, "CODE", code);
+      SetText(t, "AMOUNT", "7");
+      ASSERT_EQ(AdsWriteRecord(t), AE_SUCCESS) << LastErrorText();
+    }
+    AdsCloseTable(t);
   }
 
   std::string folder;

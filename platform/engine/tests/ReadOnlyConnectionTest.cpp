@@ -11,17 +11,7 @@ class ReadOnlyConnectionTest : public EngineFixture {
  protected:
   void SetUp() override {
     EngineFixture::SetUp();
-    TableDefinition d;
-    d.AddField("CODE", ADS_STRING, 4).AddField("AMOUNT", ADS_INTEGER).AddIndex("CODE", "CODE", true);
-    ASSERT_EQ(EngineCreateTable(connection, "PAY", d), AE_SUCCESS) << LastErrorText();
-    ADSHANDLE t = Open("PAY");
-    for (const char* code : {"A", "B"}) {
-      ASSERT_EQ(AdsAppendRecord(t), AE_SUCCESS);
-      SetText(t, "CODE", code);
-      SetText(t, "AMOUNT", "7");
-      ASSERT_EQ(AdsWriteRecord(t), AE_SUCCESS) << LastErrorText();
-    }
-    AdsCloseTable(t);
+    CreatePayTable({"A", "B"});
     ASSERT_EQ(AdsConnect60(folder.c_str(), ADS_LOCAL_SERVER, nullptr, nullptr, ADS_READ_ONLY_CONNECTION, &reader),
               AE_SUCCESS)
         << LastErrorText();

@@ -23,17 +23,7 @@ class ReadOnlyStorageTest : public EngineFixture {
  protected:
   void SetUp() override {
     EngineFixture::SetUp();
-    TableDefinition d;
-    d.AddField("CODE", ADS_STRING, 4).AddField("AMOUNT", ADS_INTEGER).AddIndex("CODE", "CODE", true);
-    ASSERT_EQ(EngineCreateTable(connection, "PAY", d), AE_SUCCESS) << LastErrorText();
-    ADSHANDLE t = Open("PAY");
-    for (const char* code : {"B", "A"}) {
-      ASSERT_EQ(AdsAppendRecord(t), AE_SUCCESS);
-      SetText(t, "CODE", code);
-      SetText(t, "AMOUNT", "7");
-      ASSERT_EQ(AdsWriteRecord(t), AE_SUCCESS) << LastErrorText();
-    }
-    AdsCloseTable(t);
+    CreatePayTable({"B", "A"});
     // The lock file exists, as in any folder a program has worked in.
     ASSERT_TRUE(std::filesystem::exists(folder + "/.ads.lock"));
     chmod(folder.c_str(), 0755);
