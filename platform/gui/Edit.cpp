@@ -35,28 +35,6 @@ class CaretStyle : public QProxyStyle {
   }
 };
 
-// Windows text (CR LF line breaks) and the Qt editor's text (LF).
-QString ToEditorText(const String& text) {
-  String plain;
-  plain.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    plain += text[i];
-  }
-  return Cp1252ToQString(plain);
-}
-
-String FromEditorText(const QString& text) {
-  const String plain = QStringToCp1252(text);
-  String result;
-  result.reserve(plain.size() + plain.size() / 16);
-  for (char c : plain) {
-    if (c == '\n') result += '\r';
-    result += c;
-  }
-  return result;
-}
-
 }  // namespace
 
 // The Qt side of an edit: a line edit or a plain text editor behind one interface.
@@ -156,12 +134,12 @@ class TextAdapter : public TEditAdapter {
   TextAdapter(TCustomEdit* edit, QWidget* parent) : TEditAdapter(edit) {
     w_ = new PlainEdit(edit, parent);
     w_->setFrameShape(QFrame::NoFrame);
-    QObject::connect(w_, &QPlainTextEdit::textChanged, w_, [this] { TextChanged(FromEditorText(w_->toPlainText())); });
+    QObject::connect(w_, &QPlainTextEdit::textChanged, w_, [this] { TextChanged(QStringToCrLfText(w_->toPlainText())); });
     QObject::connect(w_, &QPlainTextEdit::selectionChanged, w_, [this] { SelectionChanged(); });
     QObject::connect(w_, &QPlainTextEdit::cursorPositionChanged, w_, [this] { SelectionChanged(); });
   }
   QWidget* Widget() override { return w_; }
-  void SetText(const String& text) override { w_->setPlainText(ToEditorText(text)); }
+  void SetText(const String& text) override { w_->setPlainText(CrLfTextToQString(text)); }
   void SetSelection(Integer start, Integer end) override {
     QTextCursor c = w_->textCursor();
     c.setPosition(ToEditor(start));

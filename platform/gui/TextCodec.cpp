@@ -46,4 +46,25 @@ String QStringToCp1252(const QString& text) {
   return result;
 }
 
+QString CrLfTextToQString(const String& text) {
+  String plain;
+  plain.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    plain += text[i];
+  }
+  return Cp1252ToQString(plain);
+}
+
+String QStringToCrLfText(const QString& text) {
+  const String plain = QStringToCp1252(text);
+  String result;
+  result.reserve(plain.size() + plain.size() / 16);
+  for (char c : plain) {
+    if (c == '\n') result += '\r';
+    result += c;
+  }
+  return result;
+}
+
 }  // namespace detail

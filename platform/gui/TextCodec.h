@@ -11,5 +11,8 @@ char16_t Cp1252ToUnicode(unsigned char c);
 QString Cp1252ToQString(const String& text);
 // Characters outside the code page become '?'.
 String QStringToCp1252(const QString& text);
+// Windows text with CR LF line breaks as Qt editor text with LF, and back.
+QString CrLfTextToQString(const String& text);
+String QStringToCrLfText(const QString& text);
 
 }  // namespace detail

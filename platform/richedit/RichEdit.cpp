@@ -37,27 +37,15 @@ const char RtfMime[] = "text/rtf";
 const char RtfMimeAlt[] = "application/rtf";
 constexpr int AutoLinkProperty = QTextFormat::UserProperty + 10;
 
+// Editor text: a lone CR breaks a line too.
 QString ToQt(const String& text) {
-  String plain;
-  plain.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    plain += text[i] == '\r' ? '\n' : text[i];
-  }
-  return detail::Cp1252ToQString(plain);
+  return detail::CrLfTextToQString(text).replace(QLatin1Char('\r'), QLatin1Char('\n'));
 }
 
 String FromQt(QString text) {
   text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
   text.replace(QChar::LineSeparator, QLatin1Char('\n'));
-  const String plain = detail::QStringToCp1252(text);
-  String result;
-  result.reserve(plain.size() + plain.size() / 16);
-  for (char c : plain) {
-    if (c == '\n') result += '\r';
-    result += c;
-  }
-  return result;
+  return detail::QStringToCrLfText(text);
 }
 
 Cardinal ToRgb(const QColor& c) {
