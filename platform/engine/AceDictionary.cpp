@@ -7,8 +7,6 @@
 
 namespace {
 
-std::string Text(const char* text) { return text ? text : ""; }
-
 Dictionary& DictionaryOf(ADSHANDLE connection) {
   ConnectionObject& c = Engine::Instance().ConnectionOf(connection);
   if (!c.dictionary) ThrowEngineError(AE_NOT_A_DICTIONARY);
@@ -62,8 +60,8 @@ UNSIGNED32 AdsDDFindClose(ADSHANDLE connection, ADSHANDLE find) {
 UNSIGNED32 AdsDDGetTableProperty(ADSHANDLE connection, const char* table, UNSIGNED16 property, void* value,
                                  UNSIGNED16* len) {
   return EngineCall(__func__, [&] {
-    const DictionaryTable* t = DictionaryOf(connection).FindTable(Text(table));
-    if (t == nullptr) ThrowEngineError(AE_TABLE_NOT_IN_DICTIONARY, "\"" + Text(table) + "\".");
+    const DictionaryTable* t = DictionaryOf(connection).FindTable(TextOrEmpty(table));
+    if (t == nullptr) ThrowEngineError(AE_TABLE_NOT_IN_DICTIONARY, "\"" + TextOrEmpty(table) + "\".");
     if (property != ADS_DD_TABLE_DEFAULT_INDEX || t->defaultIndex.empty())
       ThrowEngineError(AE_DICTIONARY_PROPERTY_NOT_SET, "Property " + std::to_string(property) + ".");
     PutText(t->defaultIndex, static_cast<char*>(value), len);
@@ -79,14 +77,14 @@ UNSIGNED32 EngineCreateDictionary(const char* path, const char* user, const char
     std::error_code ec;
     if (!std::filesystem::is_directory(folder.empty() ? "." : folder, ec))
       ThrowEngineError(AE_PATH_NOT_FOUND, "\"" + folder + "\".");
-    Dictionary::Create(file, Text(user), Text(password));
+    Dictionary::Create(file, TextOrEmpty(user), TextOrEmpty(password));
   });
 }
 
 UNSIGNED32 EngineDictionaryAddUser(ADSHANDLE connection, const char* user, const char* password) {
   return EngineCall(__func__, [&] {
     Engine::Instance().RequireWritable(connection);
-    DictionaryOf(connection).AddUser(Text(user), Text(password));
+    DictionaryOf(connection).AddUser(TextOrEmpty(user), TextOrEmpty(password));
   });
 }
 
@@ -94,18 +92,19 @@ UNSIGNED32 EngineDictionaryAddTable(ADSHANDLE connection, const char* name, cons
   return EngineCall(__func__, [&] {
     Engine::Instance().RequireWritable(connection);
     Dictionary& d = DictionaryOf(connection);
-    if (d.FindTable(Text(name))) ThrowEngineError(AE_TABLE_EXISTS, "\"" + Text(name) + "\" is in the dictionary.");
-    auto path = detail::ResolveExisting(detail::TableFileName(d.Folder(), Text(file)));
-    if (!path) ThrowEngineError(AE_TABLE_NOT_FOUND, "\"" + Text(file) + "\".");
+    if (d.FindTable(TextOrEmpty(name)))
+      ThrowEngineError(AE_TABLE_EXISTS, "\"" + TextOrEmpty(name) + "\" is in the dictionary.");
+    auto path = detail::ResolveExisting(detail::TableFileName(d.Folder(), TextOrEmpty(file)));
+    if (!path) ThrowEngineError(AE_TABLE_NOT_FOUND, "\"" + TextOrEmpty(file) + "\".");
     std::string canonical = std::filesystem::weakly_canonical(*path).string();
     auto table = TableFile::Open(canonical, true);
     DictionaryTable entry;
-    entry.name = Text(name);
+    entry.name = TextOrEmpty(name);
     entry.file = std::filesystem::relative(canonical, std::filesystem::weakly_canonical(d.Folder())).string();
     entry.defaultIndex = table->DefaultIndex();
     if (table->Encrypted()) {
-      table->KeyText(Text(password));  // throws for a wrong password
-      entry.password = Text(password);
+      table->KeyText(TextOrEmpty(password));  // throws for a wrong password
+      entry.password = TextOrEmpty(password);
     }
     d.AddTable(entry);
   });

@@ -13,8 +13,6 @@
 
 namespace {
 
-std::string TextOrEmpty(const char* text) { return text ? text : ""; }
-
 std::string FolderOf(ADSHANDLE connection) { return Engine::Instance().ConnectionOf(connection).folder; }
 
 const FieldDef& FieldOf(ADSHANDLE table, const AdsFieldRef& ref) {

@@ -134,5 +134,7 @@ UNSIGNED32 EngineCall(const char* function, Body&& body) {
 void PutText(const std::string& text, char* buffer, UNSIGNED16* len);
 void PutBytes(const std::string& bytes, UNSIGNED8* buffer, UNSIGNED32* len);
 void RequireOut(const void* pointer);
+// An input text the caller may leave null.
+inline std::string TextOrEmpty(const char* text) { return text ? text : ""; }
 // The statement a handle stands for, or null when it is no statement.
 Statement* StatementOf(ADSHANDLE handle);
