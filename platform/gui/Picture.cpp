@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "platform/components/Filer.h"
 #include "platform/gui/Bitmap.h"
 #include "platform/gui/Jpeg.h"
 #include "platform/gui/Metafile.h"
@@ -165,6 +166,12 @@ void TPicture::WriteData(TStream& stream) {
   stream.WriteBuffer(&length, 1);
   if (length) stream.WriteBuffer(className.data(), length);
   if (graphic_) graphic_->WriteData(stream);
+}
+
+void TPicture::DefineProperties(TFiler* Filer) {
+  Filer->DefineBinaryProperty(
+      "Data", [this](TStream& stream) { ReadData(stream); }, [this](TStream& stream) { WriteData(stream); },
+      graphic_ != nullptr);
 }
 
 void TPicture::Assign(TPersistent* Source) {

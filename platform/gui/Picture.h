@@ -31,6 +31,8 @@ class TPicture : public TPersistent {
 
   void ReadData(TStream& stream);
   void WriteData(TStream& stream);
+  // Streams the picture data as the binary property "Data" while there is a graphic.
+  void DefineProperties(TFiler* Filer) override;
 
   void Assign(TPersistent* Source) override;
   TNotifyCallback OnChange;

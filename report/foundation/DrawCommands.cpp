@@ -308,7 +308,10 @@ void TppDrawLine::Publish(TPublisher<TppDrawLine>& p) {
 namespace {
 
 struct DrawCommandRegistration {
-  DrawCommandRegistration() { RegisterClassesOf<TppDrawText, TppDrawVariable, TppDrawVar, TppDrawCalc, TppDrawShape, TppDrawLine>(); }
+  DrawCommandRegistration() {
+    RegisterClassesOf<TppDrawText, TppDrawVariable, TppDrawVar, TppDrawCalc, TppDrawShape, TppDrawLine>();
+    TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppDrawTextRTTI>());
+  }
   ~DrawCommandRegistration() {
     for (TClass cls : {TppDrawText::StaticClass(), TppDrawVariable::StaticClass(), TppDrawVar::StaticClass(),
                        TppDrawCalc::StaticClass(), TppDrawShape::StaticClass(), TppDrawLine::StaticClass()})

@@ -10,6 +10,7 @@
 #include "platform/gui/Shapes.h"
 #include "report/foundation/Page.h"
 #include "report/foundation/ReportFont.h"
+#include "report/foundation/ScriptRtti.h"
 
 class TppDrawText : public TppDrawCommand {
   KOVAR_CLASS(TppDrawText, TppDrawCommand)
@@ -224,4 +225,13 @@ class TppDrawLine : public TppDrawCommand {
   TppLineStyleType lineStyle_ = lsSingle;
   std::unique_ptr<TPen> pen_ = std::make_unique<TPen>();
   Single weight_ = 0;
+};
+
+// Describes text draw commands to scripts, which reach them from the page events.
+class TraTppDrawTextRTTI : public TraTppDrawCommandRTTI {
+  KOVAR_CLASS(TraTppDrawTextRTTI, TraTppDrawCommandRTTI)
+
+  TraTppDrawTextRTTI() = default;
+
+  TClass RefClass() const override { return TppDrawText::StaticClass(); }
 };

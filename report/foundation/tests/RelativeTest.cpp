@@ -32,10 +32,10 @@ class TppTestPipeline : public TppTestNode {
   bool IsTopLevelObject() const override { return true; }
 };
 
-struct Registered {
-  Registered() { RegisterClassesOf<TppTestNode, TppTestPipeline>(); }
+struct RelativeTestClassesRegistered {
+  RelativeTestClassesRegistered() { RegisterClassesOf<TppTestNode, TppTestPipeline>(); }
 };
-const Registered registered;
+const RelativeTestClassesRegistered relativeTestClassesRegistered;
 
 std::vector<String> ChildNames(const TppRelative& parent) {
   std::vector<String> names;
