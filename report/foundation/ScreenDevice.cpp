@@ -1,0 +1,434 @@
+#include "report/foundation/ScreenDevice.h"
+
+#include <QtGui/QRegion>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/gui/Application.h"
+#include "platform/gui/Colors.h"
+#include "platform/gui/TextDrawing.h"
+#include "report/foundation/DrawCommands.h"
+#include "report/foundation/DrawImage.h"
+#include "report/foundation/EventIds.h"
+#include "report/foundation/PlainText.h"
+#include "report/foundation/Publisher.h"
+#include "report/foundation/ResourceManager.h"
+
+namespace {
+
+// Nearest, ties to even: the rounding of every zoomed length.
+Integer ScreenRound(double value) { return static_cast<Integer>(std::nearbyint(value)); }
+
+// A length in screen pixels at 100 %, truncated.
+Integer ScreenPixels(Integer mmThousandths, Integer axis) {
+  return static_cast<Integer>(ppFromMMThousandths(mmThousandths, utScreenPixels, axis, nullptr));
+}
+
+}  // namespace
+
+TppScreenDevice::TppScreenDevice(TComponent* aOwner)
+    : TppRasterDevice(aOwner),
+      currentPage_(std::make_unique<TppPage>(nullptr)),
+      pageBitmap_(std::make_unique<TBitmap>()),
+      viewer_(dynamic_cast<IppPageViewer*>(aOwner)) {
+  if (viewer_) {
+    const TSize size = viewer_->ViewerSize();
+    pageBitmap_->SetSize(size.cx, size.cy);
+  }
+  SetPageSetting(psFirstPage);
+  PageRequest()->SetPageRequested(1);
+  EventNotifies().Include(ppEvent::ReportNoData);
+}
+
+TppScreenDevice::~TppScreenDevice() {
+  canvas_ = nullptr;
+  pageBitmap_.reset();
+}
+
+void TppScreenDevice::Notify(TppCommunicator* aCommunicator, Byte aOperation) {
+  if (aOperation == ppopRemove && aCommunicator && aCommunicator == Publisher() && viewer_) {
+    viewer_->ClearReport();
+    viewer_->Reset();
+  }
+  inherited::Notify(aCommunicator, aOperation);
+}
+
+void TppScreenDevice::EventNotify(TObject* aSender, Integer aEventID, TraParamList* aParams) {
+  inherited::EventNotify(aSender, aEventID, aParams);
+  if (viewer_ && aEventID == ppEvent::ReportNoData && aSender && aSender == viewer_->Report()) RenderPage();
+}
+
+void TppScreenDevice::SetStatus(const String& value) {
+  inherited::SetStatus(value);
+  if (viewer_) viewer_->DoOnStatusChange();
+  if (Application) Application->ProcessMessages();
+}
+
+void TppScreenDevice::CancelJob() {
+  SetStatus(currentPage_->GetPageText());
+  inherited::CancelJob();
+}
+
+void TppScreenDevice::EndJob() {
+  SetStatus(PageStatusText());
+  inherited::EndJob();
+}
+
+String TppScreenDevice::PageStatusText() const {
+  return Publisher() && Publisher()->LastPageKnown() ? currentPage_->GetPageOfCountText() : currentPage_->GetPageText();
+}
+
+String TppScreenDevice::CalculatingText(TppPage* aPage) const {
+  if (Publisher() && Publisher()->LastPageKnown())
+    return ppLoadStrFormat(10, {aPage->AbsolutePageNo(), aPage->AbsolutePageCount(), aPage->DocumentName()});
+  return ppLoadStrFormat(4, {aPage->AbsolutePageNo(), aPage->DocumentName()});
+}
+
+void TppScreenDevice::StartJob() {
+  inherited::StartJob();
+  SetStatus(ppLoadStr(2));
+  currentPage_->Clear();
+}
+
+void TppScreenDevice::Reset() {
+  inherited::Reset();
+  if (viewer_ && viewer_->ViewerEnabled()) ClearPage();
+  SetPageSetting(psFirstPage);
+  PageRequest()->SetPageRequested(1);
+}
+
+void TppScreenDevice::ReceivePage(TppPage* aPage) {
+  inherited::ReceivePage(aPage);
+  if (IsDesigning() && !(viewer_ && viewer_->DesignerPreview())) return;
+  if (PageIsRequested() && SkipPage()) {
+    SetStatus(CalculatingText(aPage));
+  } else if (PageIsRequested()) {
+    currentPage_->Assign(aPage);
+    RenderPage();
+    if (viewer_) {
+      viewer_->UpdateScrollBars();
+      SetStatus(PageStatusText());
+      viewer_->RepaintPage();
+      viewer_->DoOnPageChange();
+    }
+  } else if (aPage->Calculation()) {
+    SetStatus(ppLoadStrFormat(4, {aPage->AbsolutePageNo(), aPage->DocumentName()}));
+    if (aPage->AbsolutePageCount() != currentPage_->AbsolutePageCount()) {
+      currentPage_->SetAbsolutePageCount(aPage->AbsolutePageCount());
+      if (aPage->ControlGroupBreakNo() == currentPage_->ControlGroupBreakNo())
+        currentPage_->SetPageCount(aPage->PageCount());
+      currentPage_->UpdateDeferredDrawCommands(this);
+      if (Application) Application->ProcessMessages();
+    }
+  }
+}
+
+// ---- navigation ---------------------------------------------------------------------------
+
+Integer TppScreenDevice::GetAbsolutePageNo() const { return currentPage_->AbsolutePageNo(); }
+
+void TppScreenDevice::FirstPage() {
+  if (Busy() || Cancelled() || currentPage_->AbsolutePageNo() == 1) return;
+  SetPageSetting(psFirstPage);
+  RequestPages();
+}
+
+void TppScreenDevice::LastPage() {
+  if (Busy() || Cancelled() || currentPage_->LastPage()) return;
+  SetPageSetting(psLastPage);
+  RequestPages();
+}
+
+void TppScreenDevice::GotoPage(Integer aPageNo) {
+  if (Busy() || aPageNo == currentPage_->AbsolutePageNo()) return;
+  SetPageSetting(psSinglePage);
+  PageRequest()->SetPageRequested(aPageNo);
+  RequestPages();
+}
+
+void TppScreenDevice::CancelProducer() {
+  if (viewer_ && viewer_->Report()) viewer_->CancelReport();
+}
+
+// ---- rendering ----------------------------------------------------------------------------
+
+Integer TppScreenDevice::PageWidth100() const { return ScreenPixels(currentPage_->PageDef()->mmWidth(), 0); }
+Integer TppScreenDevice::PageHeight100() const { return ScreenPixels(currentPage_->PageDef()->mmHeight(), 1); }
+
+void TppScreenDevice::CalcZoom() {
+  const Integer p = ppScreenPixelsPerInch();
+  const Integer q8 = ScreenRound(p * 0.125), q4 = ScreenRound(p * 0.25), h2 = ScreenRound(p * 0.5);
+  const Integer w100 = PageWidth100(), h100 = PageHeight100();
+  const double aspect = static_cast<double>(w100) / h100;
+  const TppZoomSettingType setting = viewer_ ? viewer_->ZoomSetting() : zs100Percent;
+  const TSize box = viewer_ ? viewer_->ScrollBoxSize() : TSize{0, 0};
+  if (setting == zs100Percent || setting == zsPercentage) {
+    const double factor = setting == zsPercentage ? viewer_->ZoomPercentage() / 100.0 : 1.0;
+    zoomedPageHeight_ = ScreenRound(h100 * factor);
+    zoomedPageWidth_ = ScreenRound(w100 * factor);
+    if (viewer_)
+      pageBitmap_->SetSize(std::max(box.cx, zoomedPageWidth_ + 2 * q4), std::max(box.cy, zoomedPageHeight_ + 2 * q4));
+    else
+      pageBitmap_->SetSize(w100 + 2 * q4, h100 + 2 * q4);
+  } else if (setting == zsWholePage) {
+    pageBitmap_->SetSize(box.cx, box.cy);
+    zoomedPageHeight_ = box.cy - q4;
+    zoomedPageWidth_ = ScreenRound(zoomedPageHeight_ * aspect);
+    if (box.cx > h2 && box.cy > h2) {
+      while (box.cx <= zoomedPageWidth_ && zoomedPageHeight_ > q4) {
+        zoomedPageHeight_ -= q4;
+        zoomedPageWidth_ = ScreenRound(zoomedPageHeight_ * aspect);
+      }
+    }
+  } else {
+    zoomedPageWidth_ = box.cx - 2 * q8 - ScreenRound(p * 0.1458);
+    zoomedPageHeight_ = ScreenRound(zoomedPageWidth_ / aspect);
+    pageBitmap_->SetSize(2 * q8 + zoomedPageWidth_, std::max(box.cy, 2 * q8 + zoomedPageHeight_));
+  }
+  calculatedZoom_ = ScreenRound(static_cast<double>(zoomedPageHeight_) / h100 * 100);
+}
+
+void TppScreenDevice::PrepareBitmap() {
+  canvas_ = nullptr;
+  pageBitmap_ = std::make_unique<TBitmap>();
+  canvas_ = pageBitmap_->Canvas();
+  CalcZoom();
+  canvas_->Brush()->SetStyle(bsSolid);
+  canvas_->Brush()->SetColor(clBtnShadow);
+  canvas_->FillRect(TRect{0, 0, pageBitmap_->Width(), pageBitmap_->Height()});
+}
+
+void TppScreenDevice::RenderPage() {
+  if (PageWidth100() <= 0 || PageHeight100() <= 0) return;
+  if (viewer_ && !viewer_->ScrollBoxVisible()) {
+    viewer_->ShowScrollBox();
+    PrepareBitmap();
+  } else {
+    PrepareBitmap();
+  }
+  pageLeft_ = (pageBitmap_->Width() - zoomedPageWidth_) / 2;
+  pageTop_ = (pageBitmap_->Height() - zoomedPageHeight_) / 2;
+  canvas_->Brush()->SetStyle(bsSolid);
+  canvas_->Brush()->SetColor(viewer_ ? viewer_->PageColor() : clWhite);
+  canvas_->Rectangle(pageLeft_, pageTop_, pageLeft_ + zoomedPageWidth_, pageTop_ + zoomedPageHeight_);
+  scaleX_ = static_cast<double>(zoomedPageWidth_) / PageWidth100();
+  scaleY_ = static_cast<double>(zoomedPageHeight_) / PageHeight100();
+
+  SendEventNotify(this, ppEvent::ScreenDeviceBeforePageDraw, nullptr);
+  DrawPage(currentPage_.get());
+  SendEventNotify(this, ppEvent::ScreenDeviceAfterPageDraw, nullptr);
+  canvas_->ReleasePainter();
+
+  if (viewer_ && !viewer_->PaintBoxVisible()) viewer_->ShowPaintBox();
+  OnPageDrawn.CallIfAssigned(this);
+}
+
+void TppScreenDevice::ClearPage() {
+  while (currentPage_->DrawCommandCount() > 0) delete currentPage_->GetDrawCommand(0);
+  canvas_ = nullptr;
+  pageBitmap_ = std::make_unique<TBitmap>();
+  if (!viewer_) return;
+  if (TppPrinterSetup* setup = viewer_->ReportPrinterSetup()) currentPage_->SetPrinterSetup(setup);
+  const TSize size = viewer_->ViewerSize();
+  pageBitmap_->SetSize(size.cx, size.cy);
+  RenderPage();
+  viewer_->RepaintPage();
+}
+
+void TppScreenDevice::CalcDrawRect(TppDrawCommand* aDrawCommand) {
+  const Integer x = ScreenPixels(aDrawCommand->Left(), 0), y = ScreenPixels(aDrawCommand->Top(), 1);
+  const Integer w = ScreenPixels(aDrawCommand->Width(), 0), h = ScreenPixels(aDrawCommand->Height(), 1);
+  aDrawCommand->SetDrawRect(TRect{ScreenRound(x * scaleX_) + pageLeft_, ScreenRound(y * scaleY_) + pageTop_,
+                                  ScreenRound((x + w) * scaleX_) + pageLeft_, ScreenRound((y + h) * scaleY_) + pageTop_});
+}
+
+bool TppScreenDevice::FindClickableDrawCommand(Integer x, Integer y, TppDrawCommand*& aDrawCommand) {
+  aDrawCommand = nullptr;
+  for (int i = 0; i < currentPage_->DrawCommandCount(); ++i) {
+    TppDrawCommand* command = currentPage_->GetDrawCommand(i);
+    const TRect r = command->GetDrawRect();
+    if (command->Clickable() && r.Left <= x && x <= r.Right && r.Top <= y && y <= r.Bottom) {
+      aDrawCommand = command;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool TppScreenDevice::Draw(TppDrawCommand* aDrawCommand) {
+  if (!canvas_) return false;
+  if (auto* text = dynamic_cast<TppDrawText*>(aDrawCommand)) {
+    CalcDrawRect(aDrawCommand);
+    DrawText(text);
+  } else if (auto* shape = dynamic_cast<TppDrawShape*>(aDrawCommand)) {
+    CalcDrawRect(aDrawCommand);
+    DrawShape(shape);
+  } else if (auto* line = dynamic_cast<TppDrawLine*>(aDrawCommand)) {
+    CalcDrawRect(aDrawCommand);
+    DrawLine(line);
+  } else if (auto* image = dynamic_cast<TppDrawImage*>(aDrawCommand)) {
+    CalcDrawRect(aDrawCommand);
+    DrawImage(image);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void TppScreenDevice::RedrawDrawCommand(TppDrawCommand* aDrawCommand) {
+  if (!canvas_ || !aDrawCommand) return;
+  auto* text = dynamic_cast<TppDrawText*>(aDrawCommand);
+  const bool wasTransparent = text && text->Transparent();
+  if (wasTransparent) text->SetTransparent(false);
+  bool drawn = false;
+  try {
+    drawn = Draw(aDrawCommand);
+  } catch (...) {
+    if (wasTransparent) text->SetTransparent(true);
+    throw;
+  }
+  if (wasTransparent) text->SetTransparent(true);
+  canvas_->ReleasePainter();
+  if (!drawn || !viewer_) return;
+  TCanvas* paintBox = viewer_->PaintBoxCanvas();
+  if (!paintBox) return;
+  viewer_->SetRedrawingCommand(true);
+  try {
+    const TRect r = aDrawCommand->GetDrawRect();
+    paintBox->SetCopyMode(SRCCOPY);
+    paintBox->CopyRect(r, canvas_, r);
+  } catch (...) {
+    viewer_->SetRedrawingCommand(false);
+    throw;
+  }
+  viewer_->SetRedrawingCommand(false);
+}
+
+// ---- shapes, lines and images -------------------------------------------------------------
+
+void TppScreenDevice::DrawShape(TppDrawShape* aDrawShape) {
+  canvas_->Pen()->Assign(aDrawShape->Pen());
+  canvas_->Brush()->Assign(aDrawShape->Brush());
+  canvas_->Pen()->SetWidth(ScreenRound(aDrawShape->Pen()->Width() * scaleX_));
+  const TRect r = aDrawShape->GetDrawRect();
+  switch (aDrawShape->ShapeType()) {
+    case stRectangle: canvas_->Rectangle(r); break;
+    case stRoundRect:
+      canvas_->RoundRect(r.Left, r.Top, r.Right, r.Bottom, ScreenRound(ScreenPixels(aDrawShape->XCornerRound(), 0) * scaleX_),
+                         ScreenRound(ScreenPixels(aDrawShape->YCornerRound(), 1) * scaleY_));
+      break;
+    case stEllipse: canvas_->Ellipse(r); break;
+    default: break;  // squares and circles come as the kinds above with adjusted bounds
+  }
+}
+
+void TppScreenDevice::DrawLine(TppDrawLine* aDrawLine) {
+  Integer w = ScreenRound(ppScreenPixelsPerInch() * aDrawLine->Weight() / 72.0 * scaleX_);
+  if (w == 0) w = 1;
+  const int bands = aDrawLine->LineStyle() == lsDouble ? 2 : 1;
+  TRect r = aDrawLine->GetDrawRect();
+  if (aDrawLine->LinePosition() == lpBottom) --r.Bottom;
+  if (aDrawLine->LinePosition() == lpRight) --r.Right;
+  canvas_->Pen()->Assign(aDrawLine->Pen());
+  canvas_->Pen()->SetWidth(1);
+  for (int band = 0; band < bands; ++band) {
+    const Integer offset = band * 2 * w;
+    for (Integer i = 0; i < w; ++i) {
+      switch (aDrawLine->LinePosition()) {
+        case lpTop:
+          canvas_->MoveTo(r.Left, r.Top + offset + i);
+          canvas_->LineTo(r.Right, r.Top + offset + i);
+          break;
+        case lpBottom:
+          canvas_->MoveTo(r.Left, r.Bottom - offset - i);
+          canvas_->LineTo(r.Right, r.Bottom - offset - i);
+          break;
+        case lpLeft:
+          canvas_->MoveTo(r.Left + offset + i, r.Top);
+          canvas_->LineTo(r.Left + offset + i, r.Bottom);
+          break;
+        case lpRight:
+          canvas_->MoveTo(r.Right - offset - i, r.Top);
+          canvas_->LineTo(r.Right - offset - i, r.Bottom);
+          break;
+      }
+    }
+  }
+}
+
+void TppScreenDevice::DrawImage(TppDrawImage* aDrawImage) {
+  TGraphic* graphic = aDrawImage->Picture()->Graphic();
+  if (!graphic || graphic->Empty()) return;
+  if (aDrawImage->DirectDraw()) {
+    DrawImageDirect(aDrawImage);
+    return;
+  }
+  const Integer wp = ScreenPixels(aDrawImage->Width(), 0), hp = ScreenPixels(aDrawImage->Height(), 1);
+  if (wp <= 0 || hp <= 0) return;
+  const Integer gw = graphic->Width(), gh = graphic->Height();
+  TRect target{0, 0, gw, gh};
+  if (aDrawImage->Stretch() && aDrawImage->MaintainAspectRatio()) {
+    const double s = gw > 0 && gh > 0 ? std::min(static_cast<double>(wp) / gw, static_cast<double>(hp) / gh) : 0;
+    const Integer w = static_cast<Integer>(gw * s), h = static_cast<Integer>(gh * s);
+    target = TRect{0, 0, w, h};
+    if (aDrawImage->Center()) OffsetRect(target, (wp - w) / 2, (hp - h) / 2);
+  } else if (aDrawImage->Stretch()) {
+    target = TRect{0, 0, wp, hp};
+  } else if (aDrawImage->Center()) {
+    OffsetRect(target, (wp - gw) / 2, (hp - gh) / 2);
+  }
+  TBitmap buffer(wp, hp, pf32bit);
+  TCanvas* bufferCanvas = buffer.Canvas();
+  bufferCanvas->Brush()->SetColor(clWhite);
+  bufferCanvas->FillRect(TRect{0, 0, wp, hp});
+  TBitmap* asBitmap = aDrawImage->AsBitmap();
+  bufferCanvas->StretchDraw(target, asBitmap ? static_cast<TGraphic*>(asBitmap) : graphic);
+  bufferCanvas->ReleasePainter();
+  canvas_->SetCopyMode(aDrawImage->Transparent() ? SRCAND : SRCCOPY);
+  canvas_->StretchDraw(aDrawImage->GetDrawRect(), &buffer);
+  canvas_->SetCopyMode(SRCCOPY);
+}
+
+void TppScreenDevice::DrawImageDirect(TppDrawImage* aDrawImage) {
+  TGraphic* graphic = aDrawImage->Picture()->Graphic();
+  if (!graphic || graphic->Empty()) return;
+  canvas_->SetCopyMode(aDrawImage->Transparent() ? SRCAND : SRCCOPY);
+  const Integer gw = graphic->Width(), gh = graphic->Height();
+  const TRect device = aDrawImage->GetDrawRect();
+  TRect r = device;
+  if (aDrawImage->Stretch()) {
+    if (aDrawImage->MaintainAspectRatio()) {
+      const double s = gw > 0 && gh > 0
+                           ? std::min(static_cast<double>(r.Width()) / gw, static_cast<double>(r.Height()) / gh)
+                           : 0;
+      const Integer w = static_cast<Integer>(gw * s), h = static_cast<Integer>(gh * s);
+      TRect fitted{r.Left, r.Top, r.Left + w, r.Top + h};
+      if (aDrawImage->Center()) OffsetRect(fitted, (r.Width() - w) / 2, (r.Height() - h) / 2);
+      r = fitted;
+    }
+    canvas_->StretchDraw(r, graphic);
+  } else {
+    const QRegion clip(device.Left, device.Top, device.Width(), device.Height());
+    canvas_->SetClipRegion(&clip);
+    if (aDrawImage->Center()) {
+      const Integer wp = ScreenPixels(aDrawImage->Width(), 0), hp = ScreenPixels(aDrawImage->Height(), 1);
+      OffsetRect(r, static_cast<Integer>(((wp - gw) / 2) * scaleX_), static_cast<Integer>(((hp - gh) / 2) * scaleY_));
+    }
+    r.Right = r.Left + static_cast<Integer>(gw * scaleX_);
+    r.Bottom = r.Top + static_cast<Integer>(gh * scaleY_);
+    canvas_->StretchDraw(r, graphic);
+    canvas_->SetClipRegion(nullptr);
+  }
+  canvas_->SetCopyMode(SRCCOPY);
+}
+
+namespace {
+
+struct ScreenDeviceRegistration {
+  ScreenDeviceRegistration() { ppRegisterDeviceClass<TppScreenDevice>(); }
+  ~ScreenDeviceRegistration() { ppUnregisterDeviceClass(TppScreenDevice::StaticClass()); }
+};
+const ScreenDeviceRegistration screenDeviceRegistration;
+
+}  // namespace
