@@ -204,6 +204,16 @@ TEST(ScreenDevice, MemoFitting) {
     EXPECT_TRUE(InkInRows(p, 100 + R - R / 10 - 1, 100 + R));  // the last line still shows
   }
   {
+    // Leading alone makes the lines too tall: it goes, and the font stays.
+    SingleCommandPage p;
+    TppDrawText* memo = AddMemo(p, 10, L * 10);
+    memo->SetLeading(MMForScreenPixels(L / 4, 1));
+    p.Render();
+    auto* shown = p.Shown<TppDrawText>(0);
+    EXPECT_EQ(shown->RenderedFontHeight, -MulDiv(10, 96, 72));
+    EXPECT_EQ(shown->RenderedLineHeight, ppToMMThousandths(utScreenPixels, 1, nullptr, static_cast<Single>(L)));
+  }
+  {
     // No font is small enough: what does not fit is cut off at the memo's bottom, and what
     // lies below it stays as it was.
     SingleCommandPage p;
