@@ -10,7 +10,9 @@
 #include "platform/runtime/StringList.h"
 #include "platform/runtime/SysUtils.h"
 #include "report/foundation/Device.h"
+#include "report/foundation/PrinterDevice.h"
 #include "report/foundation/Publisher.h"
+#include "report/foundation/ScreenDevice.h"
 
 namespace {
 
@@ -87,8 +89,9 @@ class TppRecordingDevice : public TppDevice {
   std::function<void(TppPage*)> OnEachPage;
 };
 
-class TppScreenDevice : public TppRecordingDevice {
-  KOVAR_CLASS(TppScreenDevice, TppRecordingDevice)
+// A device class registered without a name of its own.
+class TppUnnamedDevice : public TppRecordingDevice {
+  KOVAR_CLASS(TppUnnamedDevice, TppRecordingDevice)
   using TppRecordingDevice::TppRecordingDevice;
 };
 
@@ -440,19 +443,21 @@ TEST(Device, JobStateCalculationPagesAndDrawing) {
 TEST(Device, RegistryByNameIgnoringCaseAndFontSubstitutes) {
   ppRegisterDeviceClass<TppRecordingDevice>();
   ppRegisterDeviceClass<TppRecordingDevice>();
-  ppRegisterDeviceClass(TppScreenDevice::StaticClass(), "");  // no name of its own: the class name
+  ppRegisterDeviceClass(TppUnnamedDevice::StaticClass(), "");  // no name of its own: the class name
   EXPECT_EQ(ppGetDeviceClass("recorder"), TppRecordingDevice::StaticClass());
-  EXPECT_EQ(ppGetDeviceClass("TPPSCREENDEVICE"), TppScreenDevice::StaticClass());
+  EXPECT_EQ(ppGetDeviceClass("TPPUNNAMEDDEVICE"), TppUnnamedDevice::StaticClass());
+  EXPECT_EQ(ppGetDeviceClass("screen"), TppScreenDevice::StaticClass());
+  EXPECT_EQ(ppGetDeviceClass("Printer"), TppPrinterDevice::StaticClass());
   EXPECT_EQ(ppGetDeviceClass(""), nullptr);
   EXPECT_EQ(GetClass("TppRecordingDevice"), TppRecordingDevice::StaticClass());
   TStringList names;
   ppGetDeviceClasses(names);
   EXPECT_EQ(names.IndexOf("Recorder"), names.Count() - 2);
-  EXPECT_EQ(names.IndexOf("TppScreenDevice"), names.Count() - 1);
+  EXPECT_EQ(names.IndexOf("TppUnnamedDevice"), names.Count() - 1);
   EXPECT_EQ(ppGetDeviceName(TppRecordingDevice::StaticClass()), "Recorder");
 
   ppUnregisterDeviceClass(TppRecordingDevice::StaticClass());
-  ppUnregisterDeviceClass(TppScreenDevice::StaticClass());
+  ppUnregisterDeviceClass(TppUnnamedDevice::StaticClass());
   ppUnregisterDeviceClass(nullptr);
   EXPECT_EQ(ppGetDeviceClass("Recorder"), nullptr);
   EXPECT_EQ(GetClass("TppRecordingDevice"), nullptr);
