@@ -122,7 +122,7 @@ void TppPrinterDevice::UpdateStatus(TppPage* aPage) {
   String text;
   if (!aPage) {
     text = ppLoadStr(2);
-  } else if (aPage->Calculation() && Publisher() && !Publisher()->LastPageKnown()) {
+  } else if (SkipPage() && Publisher() && !Publisher()->LastPageKnown()) {
     return;  // the dialog keeps what it shows
   } else if (!Publisher() || Publisher()->LastPageKnown()) {
     text = ppLoadStrFormat(28, {aPage->AbsolutePageNo(), aPage->AbsolutePageCount(), aPage->DocumentName(),

@@ -18,10 +18,10 @@
 namespace {
 
 // Nearest, ties to even: the rounding of every zoomed length.
-Integer ScreenRound(double value) { return static_cast<Integer>(std::nearbyint(value)); }
+Integer ScreenDeviceRound(double value) { return static_cast<Integer>(std::nearbyint(value)); }
 
 // A length in screen pixels at 100 %, truncated.
-Integer ScreenPixels(Integer mmThousandths, Integer axis) {
+Integer ScreenDevicePixels(Integer mmThousandths, Integer axis) {
   return static_cast<Integer>(ppFromMMThousandths(mmThousandths, utScreenPixels, axis, nullptr));
 }
 
@@ -153,20 +153,20 @@ void TppScreenDevice::CancelProducer() {
 
 // ---- rendering ----------------------------------------------------------------------------
 
-Integer TppScreenDevice::PageWidth100() const { return ScreenPixels(currentPage_->PageDef()->mmWidth(), 0); }
-Integer TppScreenDevice::PageHeight100() const { return ScreenPixels(currentPage_->PageDef()->mmHeight(), 1); }
+Integer TppScreenDevice::PageWidth100() const { return ScreenDevicePixels(currentPage_->PageDef()->mmWidth(), 0); }
+Integer TppScreenDevice::PageHeight100() const { return ScreenDevicePixels(currentPage_->PageDef()->mmHeight(), 1); }
 
 void TppScreenDevice::CalcZoom() {
   const Integer p = ppScreenPixelsPerInch();
-  const Integer q8 = ScreenRound(p * 0.125), q4 = ScreenRound(p * 0.25), h2 = ScreenRound(p * 0.5);
+  const Integer q8 = ScreenDeviceRound(p * 0.125), q4 = ScreenDeviceRound(p * 0.25), h2 = ScreenDeviceRound(p * 0.5);
   const Integer w100 = PageWidth100(), h100 = PageHeight100();
   const double aspect = static_cast<double>(w100) / h100;
   const TppZoomSettingType setting = viewer_ ? viewer_->ZoomSetting() : zs100Percent;
   const TSize box = viewer_ ? viewer_->ScrollBoxSize() : TSize{0, 0};
   if (setting == zs100Percent || setting == zsPercentage) {
     const double factor = setting == zsPercentage ? viewer_->ZoomPercentage() / 100.0 : 1.0;
-    zoomedPageHeight_ = ScreenRound(h100 * factor);
-    zoomedPageWidth_ = ScreenRound(w100 * factor);
+    zoomedPageHeight_ = ScreenDeviceRound(h100 * factor);
+    zoomedPageWidth_ = ScreenDeviceRound(w100 * factor);
     if (viewer_)
       pageBitmap_->SetSize(std::max(box.cx, zoomedPageWidth_ + 2 * q4), std::max(box.cy, zoomedPageHeight_ + 2 * q4));
     else
@@ -174,19 +174,19 @@ void TppScreenDevice::CalcZoom() {
   } else if (setting == zsWholePage) {
     pageBitmap_->SetSize(box.cx, box.cy);
     zoomedPageHeight_ = box.cy - q4;
-    zoomedPageWidth_ = ScreenRound(zoomedPageHeight_ * aspect);
+    zoomedPageWidth_ = ScreenDeviceRound(zoomedPageHeight_ * aspect);
     if (box.cx > h2 && box.cy > h2) {
       while (box.cx <= zoomedPageWidth_ && zoomedPageHeight_ > q4) {
         zoomedPageHeight_ -= q4;
-        zoomedPageWidth_ = ScreenRound(zoomedPageHeight_ * aspect);
+        zoomedPageWidth_ = ScreenDeviceRound(zoomedPageHeight_ * aspect);
       }
     }
   } else {
-    zoomedPageWidth_ = box.cx - 2 * q8 - ScreenRound(p * 0.1458);
-    zoomedPageHeight_ = ScreenRound(zoomedPageWidth_ / aspect);
+    zoomedPageWidth_ = box.cx - 2 * q8 - ScreenDeviceRound(p * 0.1458);
+    zoomedPageHeight_ = ScreenDeviceRound(zoomedPageWidth_ / aspect);
     pageBitmap_->SetSize(2 * q8 + zoomedPageWidth_, std::max(box.cy, 2 * q8 + zoomedPageHeight_));
   }
-  calculatedZoom_ = ScreenRound(static_cast<double>(zoomedPageHeight_) / h100 * 100);
+  calculatedZoom_ = ScreenDeviceRound(static_cast<double>(zoomedPageHeight_) / h100 * 100);
 }
 
 void TppScreenDevice::PrepareBitmap() {
@@ -237,10 +237,10 @@ void TppScreenDevice::ClearPage() {
 }
 
 void TppScreenDevice::CalcDrawRect(TppDrawCommand* aDrawCommand) {
-  const Integer x = ScreenPixels(aDrawCommand->Left(), 0), y = ScreenPixels(aDrawCommand->Top(), 1);
-  const Integer w = ScreenPixels(aDrawCommand->Width(), 0), h = ScreenPixels(aDrawCommand->Height(), 1);
-  aDrawCommand->SetDrawRect(TRect{ScreenRound(x * scaleX_) + pageLeft_, ScreenRound(y * scaleY_) + pageTop_,
-                                  ScreenRound((x + w) * scaleX_) + pageLeft_, ScreenRound((y + h) * scaleY_) + pageTop_});
+  const Integer x = ScreenDevicePixels(aDrawCommand->Left(), 0), y = ScreenDevicePixels(aDrawCommand->Top(), 1);
+  const Integer w = ScreenDevicePixels(aDrawCommand->Width(), 0), h = ScreenDevicePixels(aDrawCommand->Height(), 1);
+  aDrawCommand->SetDrawRect(TRect{ScreenDeviceRound(x * scaleX_) + pageLeft_, ScreenDeviceRound(y * scaleY_) + pageTop_,
+                                  ScreenDeviceRound((x + w) * scaleX_) + pageLeft_, ScreenDeviceRound((y + h) * scaleY_) + pageTop_});
 }
 
 bool TppScreenDevice::FindClickableDrawCommand(Integer x, Integer y, TppDrawCommand*& aDrawCommand) {
@@ -310,13 +310,13 @@ void TppScreenDevice::RedrawDrawCommand(TppDrawCommand* aDrawCommand) {
 void TppScreenDevice::DrawShape(TppDrawShape* aDrawShape) {
   canvas_->Pen()->Assign(aDrawShape->Pen());
   canvas_->Brush()->Assign(aDrawShape->Brush());
-  canvas_->Pen()->SetWidth(ScreenRound(aDrawShape->Pen()->Width() * scaleX_));
+  canvas_->Pen()->SetWidth(ScreenDeviceRound(aDrawShape->Pen()->Width() * scaleX_));
   const TRect r = aDrawShape->GetDrawRect();
   switch (aDrawShape->ShapeType()) {
     case stRectangle: canvas_->Rectangle(r); break;
     case stRoundRect:
-      canvas_->RoundRect(r.Left, r.Top, r.Right, r.Bottom, ScreenRound(ScreenPixels(aDrawShape->XCornerRound(), 0) * scaleX_),
-                         ScreenRound(ScreenPixels(aDrawShape->YCornerRound(), 1) * scaleY_));
+      canvas_->RoundRect(r.Left, r.Top, r.Right, r.Bottom, ScreenDeviceRound(ScreenDevicePixels(aDrawShape->XCornerRound(), 0) * scaleX_),
+                         ScreenDeviceRound(ScreenDevicePixels(aDrawShape->YCornerRound(), 1) * scaleY_));
       break;
     case stEllipse: canvas_->Ellipse(r); break;
     default: break;  // squares and circles come as the kinds above with adjusted bounds
@@ -324,7 +324,7 @@ void TppScreenDevice::DrawShape(TppDrawShape* aDrawShape) {
 }
 
 void TppScreenDevice::DrawLine(TppDrawLine* aDrawLine) {
-  Integer w = ScreenRound(ppScreenPixelsPerInch() * aDrawLine->Weight() / 72.0 * scaleX_);
+  Integer w = ScreenDeviceRound(ppScreenPixelsPerInch() * aDrawLine->Weight() / 72.0 * scaleX_);
   if (w == 0) w = 1;
   const int bands = aDrawLine->LineStyle() == lsDouble ? 2 : 1;
   TRect r = aDrawLine->GetDrawRect();
@@ -364,7 +364,7 @@ void TppScreenDevice::DrawImage(TppDrawImage* aDrawImage) {
     DrawImageDirect(aDrawImage);
     return;
   }
-  const Integer wp = ScreenPixels(aDrawImage->Width(), 0), hp = ScreenPixels(aDrawImage->Height(), 1);
+  const Integer wp = ScreenDevicePixels(aDrawImage->Width(), 0), hp = ScreenDevicePixels(aDrawImage->Height(), 1);
   if (wp <= 0 || hp <= 0) return;
   const Integer gw = graphic->Width(), gh = graphic->Height();
   TRect target{0, 0, gw, gh};
@@ -412,7 +412,7 @@ void TppScreenDevice::DrawImageDirect(TppDrawImage* aDrawImage) {
     const QRegion clip(device.Left, device.Top, device.Width(), device.Height());
     canvas_->SetClipRegion(&clip);
     if (aDrawImage->Center()) {
-      const Integer wp = ScreenPixels(aDrawImage->Width(), 0), hp = ScreenPixels(aDrawImage->Height(), 1);
+      const Integer wp = ScreenDevicePixels(aDrawImage->Width(), 0), hp = ScreenDevicePixels(aDrawImage->Height(), 1);
       OffsetRect(r, static_cast<Integer>(((wp - gw) / 2) * scaleX_), static_cast<Integer>(((hp - gh) / 2) * scaleY_));
     }
     r.Right = r.Left + static_cast<Integer>(gw * scaleX_);

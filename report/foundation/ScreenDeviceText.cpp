@@ -12,11 +12,11 @@
 
 namespace {
 
-Integer ZoomRound(double value) { return static_cast<Integer>(std::nearbyint(value)); }
+Integer ScreenTextRound(double value) { return static_cast<Integer>(std::nearbyint(value)); }
 
-Integer TowardZero(Integer height) { return height < 0 ? height + 1 : height - 1; }
+Integer ScreenFontStepTowardZero(Integer height) { return height < 0 ? height + 1 : height - 1; }
 
-String WithoutParagraphEnd(const String& line) {
+String ScreenLineWithoutMarker(const String& line) {
   return TppPlainText::RemoveAll(line, TppTextMarkups::EndOfParagraph());
 }
 
@@ -30,7 +30,7 @@ void TppScreenDevice::DrawText(TppDrawText* aDrawText) {
   std::vector<Integer> tabs;
   if (t.IsMemo() && t.TabStopPositions()->Count() > 0) {
     TppPlainText::ConvertTabStops(utScreenPixels, t.TabStopPositions(), nullptr, tabCount, tabs);
-    for (Integer& stop : tabs) stop = ZoomRound(stop * scaleX_);
+    for (Integer& stop : tabs) stop = ScreenTextRound(stop * scaleX_);
   }
   auto tabbedWidth = [&](const String& line) {
     return TppPlainText::GetTabbedTextWidth(canvas_, line, tabs, tabCount);
@@ -41,7 +41,7 @@ void TppScreenDevice::DrawText(TppDrawText* aDrawText) {
   font->SetName(TppDeviceSubstitutions::SubstituteFontName(t.Font()->Name()));
   const Integer height100 =
       t.Font()->PixelsPerInch() == p ? t.Font()->Height() : -MulDiv(t.Font()->Size(), p, 72);
-  Integer fontHeight = ZoomRound(height100 * scaleY_);
+  Integer fontHeight = ScreenTextRound(height100 * scaleY_);
   if (fontHeight == 0) fontHeight = -1;
   font->SetHeight(fontHeight);
 
@@ -61,15 +61,15 @@ void TppScreenDevice::DrawText(TppDrawText* aDrawText) {
 
   if (t.IsMemo() && wrappedCount >= 2) {
     for (Integer i = 0; i < wrappedCount; ++i) {
-      if (tabbedWidth(WithoutParagraphEnd(t.WrappedText()->Strings(i))) > R.Width() && std::abs(fontHeight) > 1) {
-        fontHeight = TowardZero(fontHeight);
+      if (tabbedWidth(ScreenLineWithoutMarker(t.WrappedText()->Strings(i))) > R.Width() && std::abs(fontHeight) > 1) {
+        fontHeight = ScreenFontStepTowardZero(fontHeight);
         font->SetHeight(fontHeight);
         if (std::abs(fontHeight) == 1) break;
       }
     }
     L = lineHeight();
     const Integer perLine = R.Height() / wrappedCount;
-    const Integer stretched = ZoomRound(static_cast<double>(R.Height()) / wrappedCount);
+    const Integer stretched = ScreenTextRound(static_cast<double>(R.Height()) / wrappedCount);
     if (L > 0 && std::abs(stretched - L) / static_cast<double>(L) <= 0.1) {
       L = stretched;
     } else {
@@ -78,7 +78,7 @@ void TppScreenDevice::DrawText(TppDrawText* aDrawText) {
         if (memoLeading > 0) {
           --memoLeading;
         } else {
-          fontHeight = TowardZero(fontHeight);
+          fontHeight = ScreenFontStepTowardZero(fontHeight);
           font->SetHeight(fontHeight);
         }
         L = lineHeight();
@@ -107,12 +107,12 @@ void TppScreenDevice::DrawText(TppDrawText* aDrawText) {
 
   if (t.AutoSize()) {
     Integer widest = 0;
-    for (const String& line : lines) widest = std::max(widest, tabbedWidth(WithoutParagraphEnd(line)));
+    for (const String& line : lines) widest = std::max(widest, tabbedWidth(ScreenLineWithoutMarker(line)));
     if (widest != R.Width()) {
       if (t.Alignment() == taRightJustify) {
         R.Left = R.Right - widest;
       } else if (t.Alignment() == taCenter) {
-        R.Left += ZoomRound((R.Width() - widest) / 2.0);
+        R.Left += ScreenTextRound((R.Width() - widest) / 2.0);
         R.Right = R.Left + widest;
       } else {
         R.Right = R.Left + widest;
@@ -143,17 +143,17 @@ void TppScreenDevice::DrawText(TppDrawText* aDrawText) {
     if (t.TextAlignment() == taFullJustified) {
       const bool paragraphEnd = line.find(TppTextMarkups::EndOfParagraph()) != String::npos;
       if (paragraphEnd &&
-          !(t.ForceJustifyLastLine() && Trim(WithoutParagraphEnd(line)).find(TppTextMarkups::SpaceChar()) != String::npos)) {
+          !(t.ForceJustifyLastLine() && Trim(ScreenLineWithoutMarker(line)).find(TppTextMarkups::SpaceChar()) != String::npos)) {
         canvas_->SetTextJustification(0, 0);
       } else {
         TppPlainText::JustifyLine(canvas_, lineRect, tabs, tabCount, line);
         justified = true;
       }
-      line = WithoutParagraphEnd(line);
+      line = ScreenLineWithoutMarker(line);
     } else {
       const Integer width = tabbedWidth(line);
       if (t.TextAlignment() == taRightJustified) x = R.Right - width;
-      else if (t.TextAlignment() == taCentered) x = ZoomRound((R.Width() - width) / 2.0 - 0.5) + R.Left;
+      else if (t.TextAlignment() == taCentered) x = ScreenTextRound((R.Width() - width) / 2.0 - 0.5) + R.Left;
     }
     if (t.IsMemo() && !forcedFont)
       TabbedTextOut(canvas_->Handle(), x, y, line, static_cast<Integer>(line.size()), tabCount, tabs.data(), x);
