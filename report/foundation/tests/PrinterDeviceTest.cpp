@@ -9,6 +9,8 @@
 
 #include "platform/gui/Colors.h"
 #include "platform/gui/DeviceCaps.h"
+#include "platform/gui/Metafile.h"
+#include "report/foundation/DrawBarCode.h"
 #include "platform/gui/tests/PrintTestSupport.h"
 #include "report/foundation/DrawCommands.h"
 #include "report/foundation/DrawImage.h"
@@ -312,6 +314,30 @@ TEST(PrinterDeviceDrawing, ShapesImagesAndAutoSizedTexts) {
   r.device.Draw(right);
   EXPECT_EQ(right->GetDrawRect().Right, 500);
   EXPECT_EQ(right->GetDrawRect().Left, 500 - textWidth);
+}
+
+TEST(PrinterDeviceDrawing, AMetafileGoesThroughABufferAndUnknownCommandsAreLeft) {
+  EnsureGuiApplication();
+  PrinterRaster r;
+  TMetafile metafile;
+  metafile.SetWidth(96);
+  metafile.SetHeight(96);
+  {
+    TMetafileCanvas recording(&metafile, nullptr);
+    recording.Brush()->SetColor(clGreen);
+    recording.FillRect(TRect{0, 0, 96, 96});
+  }
+  auto* image = r.Make<TppDrawImage>(200, 200, 150, 150);
+  image->Picture()->SetGraphic(&metafile);
+  image->SetStretch(true);
+  EXPECT_EQ(image->AsBitmap(), nullptr);  // metafiles are drawn as they are
+  EXPECT_TRUE(r.device.Draw(image));
+  EXPECT_EQ(r.Pixel(275, 275), clGreen);
+  EXPECT_EQ(r.Pixel(199, 275), clWhite);
+  EXPECT_EQ(r.Pixel(350, 275), clWhite);
+
+  auto* barcode = r.Make<TppDrawBarCode>(0, 0, 100, 100);
+  EXPECT_FALSE(r.device.Draw(barcode));
 }
 
 }  // namespace
