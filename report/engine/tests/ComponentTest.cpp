@@ -1,0 +1,311 @@
+// Printables and components: the layout switches, geometry in units and within the band,
+// older layouts, draw commands with their events, and the data link that follows the band.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/components/ComponentStreams.h"
+#include "platform/gui/tests/GuiTestSupport.h"
+#include "report/engine/tests/EngineTestKit.h"
+#include "report/foundation/Page.h"
+
+namespace {
+
+// A form holding a report with one band; every object is freed with the form.
+struct ComponentFixture : ::testing::Test {
+  void SetUp() override {
+    EnsureGuiApplication();
+    RegisterEngineTestClasses();
+    report = NewTestReport(form.get());
+    band = new TTestBand(form.get());
+    band->SetName("Band1");
+    band->SetReport(report);
+  }
+  TTestLabel* AddLabel(const String& name = String()) {
+    auto* label = new TTestLabel(form.get());
+    if (!name.empty()) label->SetName(name);
+    label->SetBand(band);
+    return label;
+  }
+
+  std::unique_ptr<TComponent> form = std::make_unique<TComponent>(nullptr);
+  TppCustomReport* report = nullptr;
+  TTestBand* band = nullptr;
+};
+
+TEST_F(ComponentFixture, ShiftAndStretchWithParentExcludeEachOther) {
+  TTestLabel* label = AddLabel();
+  label->SetStretchWithParent(true);
+  label->SetShiftWithParent(true);
+  EXPECT_TRUE(label->ShiftWithParent());
+  EXPECT_FALSE(label->StretchWithParent());
+  label->SetStretchWithParent(true);
+  EXPECT_FALSE(label->ShiftWithParent());
+  EXPECT_TRUE(label->StretchWithParent());
+  label->SetStretchWithParent(false);
+  EXPECT_FALSE(label->ShiftWithParent());
+}
+
+TEST_F(ComponentFixture, AlignmentAndTextAlignmentStayInStep) {
+  TTestLabel* label = AddLabel();
+  struct Case {
+    bool viaText;
+    int value;
+    TAlignment alignment;
+    TppTextAlignment textAlignment;
+  };
+  const Case cases[] = {
+      {false, taCenter, taCenter, taCentered},
+      {false, taRightJustify, taRightJustify, taRightJustified},
+      {false, taLeftJustify, taLeftJustify, taLeftJustified},
+      {true, taCentered, taCenter, taCentered},
+      {true, taRightJustified, taRightJustify, taRightJustified},
+      // Not allowed here: refused, nothing changes.
+      {true, taFullJustified, taRightJustify, taRightJustified},
+  };
+  for (const Case& c : cases) {
+    if (c.viaText) label->SetTextAlignment(static_cast<TppTextAlignment>(c.value));
+    else label->SetAlignment(static_cast<TAlignment>(c.value));
+    EXPECT_EQ(label->Alignment(), c.alignment) << c.value;
+    EXPECT_EQ(label->TextAlignment(), c.textAlignment) << c.value;
+  }
+  label->allowFull = true;
+  label->SetTextAlignment(taFullJustified);
+  EXPECT_EQ(label->TextAlignment(), taFullJustified);
+  EXPECT_EQ(label->Alignment(), taLeftJustify);
+}
+
+TEST_F(ComponentFixture, GeometryIsHeldInThousandthsAndShownInUnits) {
+  TTestLabel* label = AddLabel();
+  // 65 x 17 screen pixels at 96 per inch.
+  EXPECT_EQ(label->mmWidth(), 17198);
+  EXPECT_EQ(label->mmHeight(), 4498);
+  EXPECT_EQ(label->Units(), utInches);
+  label->SetLeft(1.0f);
+  EXPECT_EQ(label->mmLeft(), 25400);
+  report->SetUnits(utMillimeters);
+  EXPECT_EQ(label->Units(), utMillimeters);
+  EXPECT_FLOAT_EQ(label->Left(), 25.4f);
+  label->SetTop(3.0f);
+  EXPECT_EQ(label->mmTop(), 3000);
+  EXPECT_EQ(label->spLeft(), 96);
+  label->SetSpWidth(192);
+  EXPECT_EQ(label->mmWidth(), 50800);
+}
+
+TEST_F(ComponentFixture, TheRectangleStaysInsideTheBand) {
+  TTestLabel* label = AddLabel();
+  ASSERT_EQ(band->GetmmWidth(), 190000);
+  struct Case {
+    const char* what;
+    void (TppPrintable::*set)(Integer);
+    Integer (TppPrintable::*get)() const;
+    Integer value, stored;
+  };
+  const Case cases[] = {
+      {"left beyond the band", &TppPrintable::SetmmLeft, &TppPrintable::mmLeft, 250000, 190000},
+      {"negative left", &TppPrintable::SetmmLeft, &TppPrintable::mmLeft, -5, 0},
+      {"negative width", &TppPrintable::SetmmWidth, &TppPrintable::mmWidth, -100, 0},
+      {"negative height", &TppPrintable::SetmmHeight, &TppPrintable::mmHeight, -1, 0},
+      {"negative top", &TppPrintable::SetmmTop, &TppPrintable::mmTop, -7, 0},
+      // Outside the designer a top below the band is kept (the band grows in generation).
+      {"top below the band", &TppPrintable::SetmmTop, &TppPrintable::mmTop, 20000, 20000},
+  };
+  for (const Case& c : cases) {
+    (label->*c.set)(c.value);
+    EXPECT_EQ((label->*c.get)(), c.stored) << c.what;
+  }
+  // In the designer a top below the band is clamped too.
+  label->AddFlags(ppcfInDesigner);
+  label->SetmmTop(20000);
+  EXPECT_EQ(label->mmTop(), band->mmHeight());
+}
+
+TEST_F(ComponentFixture, ParentWidthHoldsLeftAndWidthToTheParent) {
+  TTestLabel* label = AddLabel();
+  label->SetmmLeft(5000);
+  label->SetmmTop(1000);
+  label->SetParentWidth(true);
+  EXPECT_EQ(label->mmLeft(), 0);
+  EXPECT_EQ(label->mmWidth(), 190000);
+  EXPECT_EQ(label->mmTop(), 1000);
+  label->SetmmLeft(3000);
+  label->SetmmWidth(1000);
+  EXPECT_EQ(label->mmLeft(), 0);
+  EXPECT_EQ(label->mmWidth(), 190000);
+  label->SetParentHeight(true);
+  EXPECT_EQ(label->mmTop(), 0);
+  EXPECT_EQ(label->mmHeight(), band->mmHeight());
+}
+
+TEST_F(ComponentFixture, ALayoutOfAnOlderVersionHeldScreenPixels) {
+  for (Integer version : {2000, 2096, 2097}) {
+    TTestLabel* label = AddLabel();
+    label->SetComponentState(csReading, true);
+    label->SetLeft(100.4f);  // stored raw, rounded
+    label->SetComponentState(csReading, false);
+    ASSERT_EQ(label->mmLeft(), 100);
+    label->ConvertFromVersion(version);
+    EXPECT_EQ(label->mmLeft(), version <= 2096 ? 26458 : 100) << version;
+    delete label;
+  }
+}
+
+TEST_F(ComponentFixture, DrawCommandsAreMadeOnlyByAClassThatHasOne) {
+  TTestLabel* label = AddLabel();
+  TTestListener listener{ppEvent::ComponentDrawCommandCreate};
+  label->AddEventNotify(&listener);
+  TppPage page(nullptr);
+  page.PageDef()->SetmmWidth(210000);
+  page.PageDef()->SetmmHeight(297000);
+  page.PageDef()->SetmmMarginLeft(5000);
+  page.PageDef()->SetmmMarginTop(6000);
+  page.PageDef()->SetmmMarginRight(7000);
+  page.PageDef()->SetmmMarginBottom(8000);
+  label->SetDrawComponent(true);
+  label->PrintToPage(&page);
+  EXPECT_EQ(page.DrawCommandCount(), 0);
+  EXPECT_TRUE(listener.heard.empty());
+
+  label->ProduceTexts();
+  label->SetTag(7);
+  label->PrintToPage(&page);
+  ASSERT_EQ(page.DrawCommandCount(), 1);
+  TppDrawCommand* command = page.GetDrawCommand(0);
+  EXPECT_NE(dynamic_cast<TppDrawText*>(command), nullptr);
+  EXPECT_EQ(command->Tag(), 7);
+  EXPECT_EQ(command->Band(), band);
+  EXPECT_EQ(command->GetDrawRect(), ppRect(5000, 6000, 203000, 289000));
+  EXPECT_FALSE(command->Clickable());
+  EXPECT_EQ(listener.heard, std::vector<Integer>{ppEvent::ComponentDrawCommandCreate});
+  EXPECT_EQ(listener.lastParamName, "aDrawCommand");
+  EXPECT_EQ(listener.lastParamObject, command);
+
+  // Invisible, or not marked to draw: nothing.
+  label->SetVisible(false);
+  label->PrintToPage(&page);
+  EXPECT_EQ(page.DrawCommandCount(), 1);
+}
+
+// Records the handlers' calls.
+class TClickHandler : public TObject {
+  KOVAR_CLASS(TClickHandler, TObject)
+
+  TClickHandler() = default;
+  void Clicked(TObject* Sender, TObject* aDrawCommand) {
+    (void)Sender;
+    clicked = aDrawCommand;
+  }
+  TObject* clicked = nullptr;
+};
+
+TEST_F(ComponentFixture, ACommandIsClickableWithAHandlerOrAListenerForTheClick) {
+  TTestLabel* label = AddLabel();
+  label->ProduceTexts();
+  label->SetDrawComponent(true);
+  TppPage page(nullptr);
+  TClickHandler handler;
+  TTestListener listener{ppEvent::ComponentDrawCommandClick};
+  struct Case {
+    bool handler, listener;
+  };
+  for (const Case c : {Case{false, false}, Case{true, false}, Case{false, true}}) {
+    label->OnDrawCommandClick = c.handler ? TppDrawCommandEvent(&handler, &TClickHandler::Clicked) : nullptr;
+    if (c.listener) label->AddEventNotify(&listener);
+    label->PrintToPage(&page);
+    TppDrawCommand* command = page.GetDrawCommand(page.DrawCommandCount() - 1);
+    EXPECT_EQ(command->Clickable(), c.handler || c.listener) << c.handler << c.listener;
+    command->DoClick();
+    if (c.handler) EXPECT_EQ(handler.clicked, command);
+    if (c.listener) EXPECT_EQ(listener.heard, std::vector<Integer>{ppEvent::ComponentDrawCommandClick});
+  }
+}
+
+TEST_F(ComponentFixture, TheDataPipelineFollowsTheBandUntilAnotherIsChosen) {
+  auto* reportPipeline = new TTestPipeline(form.get());
+  auto* other = new TTestPipeline(form.get());
+  report->SetDataPipeline(reportPipeline);
+  TTestLabel* label = AddLabel();
+  EXPECT_TRUE(label->ParentDataPipeline());
+  label->SetParentDataPipeline(true);
+  EXPECT_EQ(label->DataPipeline(), reportPipeline);
+  label->SetDataPipeline(other);
+  EXPECT_FALSE(label->ParentDataPipeline());
+  label->SetParentDataPipeline(true);
+  EXPECT_EQ(label->DataPipeline(), reportPipeline);
+  // While reading, a pipeline of its own does not switch the link off.
+  label->SetComponentState(csReading, true);
+  label->SetDataPipeline(other);
+  label->SetComponentState(csReading, false);
+  EXPECT_TRUE(label->ParentDataPipeline());
+  // A freed pipeline is forgotten.
+  delete other;
+  EXPECT_EQ(label->DataPipeline(), nullptr);
+  delete reportPipeline;
+  EXPECT_EQ(report->DataPipeline(), nullptr);
+}
+
+TEST_F(ComponentFixture, ABandTypeReadFromAStreamDoesNotMoveAPlacedComponent) {
+  band->bandType = btSummary;
+  TTestLabel* label = AddLabel("Label1");
+  EXPECT_EQ(label->BandType(), btSummary);
+  ComponentFromText(
+      "object Label1: TTestLabel\r\n"
+      "  BandType = 3\r\n"
+      "  GroupNo = 2\r\n"
+      "end\r\n",
+      label);
+  EXPECT_EQ(label->BandType(), btSummary);
+  EXPECT_EQ(label->Band(), band);
+
+  auto unplaced = std::make_unique<TTestLabel>(nullptr);
+  ComponentFromText(
+      "object Label2: TTestLabel\r\n"
+      "  BandType = 3\r\n"
+      "  mmLeft = 1500.6\r\n"
+      "end\r\n",
+      unplaced.get());
+  EXPECT_EQ(unplaced->BandType(), btGroupHeader);
+  EXPECT_EQ(unplaced->mmLeft(), 1501);
+}
+
+TEST_F(ComponentFixture, ComponentsKeepTheirOrderInTheBand) {
+  TTestLabel* first = AddLabel("First");
+  TTestLabel* second = AddLabel("Second");
+  TTestLabel* third = AddLabel("Third");
+  EXPECT_EQ(first->GetNextSibling(), second);
+  EXPECT_EQ(third->GetNextSibling(), nullptr);
+  first->BringToFront();
+  EXPECT_EQ(first->GetIndex(), 2);
+  third->SendToBack();
+  EXPECT_EQ(third->GetIndex(), 0);
+  EXPECT_EQ(second->GetParentIndex(), 1);
+  first->SetBand(nullptr);
+  EXPECT_EQ(first->GetIndex(), -1);
+  EXPECT_EQ(band->GetObjectCount(), 2);
+  delete first;  // no longer the band's
+  delete second;
+  EXPECT_EQ(band->GetObjectCount(), 1);
+}
+
+TEST_F(ComponentFixture, ChangesOfTheLayoutResetTheReport) {
+  TTestLabel* label = AddLabel();
+  const Integer before = report->ResetCount();
+  label->SetVisible(false);
+  label->SetmmLeft(1000);
+  EXPECT_EQ(report->ResetCount(), before + 2);
+  label->SetComponentState(csLoading, true);
+  label->SetmmLeft(2000);
+  label->SetComponentState(csLoading, false);
+  EXPECT_EQ(report->ResetCount(), before + 2);
+}
+
+TEST_F(ComponentFixture, OnPrintThenEvent32) {
+  TTestLabel* label = AddLabel();
+  TTestListener listener{ppEvent::ComponentPrint};
+  label->AddEventNotify(&listener);
+  label->Print();
+  EXPECT_EQ(listener.heard, std::vector<Integer>{ppEvent::ComponentPrint});
+}
+
+}  // namespace
