@@ -116,8 +116,21 @@ class TTestListener : public TppCommunicator {
   TObject* lastParamObject = nullptr;
 };
 
+// A form: streams the components it owns that have no parent of their own.
+class TTestForm : public TComponent {
+  KOVAR_CLASS(TTestForm, TComponent)
+  using OwnerType = TComponent;
+
+  explicit TTestForm(TComponent* AOwner) : TComponent(AOwner) {}
+  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override {
+    (void)Root;
+    for (int i = 0; i < ComponentCount(); ++i)
+      if (!Components(i)->HasParent()) Proc(Components(i));
+  }
+};
+
 inline void RegisterEngineTestClasses() {
-  RegisterClasses({TTestBand::StaticClass(), TTestLabel::StaticClass(), TTestVariable::StaticClass(),
+  RegisterClasses({TTestForm::StaticClass(), TTestBand::StaticClass(), TTestLabel::StaticClass(), TTestVariable::StaticClass(),
                    TppCustomReport::StaticClass()});
 }
 
