@@ -108,32 +108,32 @@ void TppBand::ReplaceDataField(TppCommunicator* aPipeline, const String& aOldNam
 
 namespace {
 
-int IndexIn(const std::vector<TppComponent*>& list, const TppComponent* item) {
+int BandListIndex(const std::vector<TppComponent*>& list, const TppComponent* item) {
   auto it = std::find(list.begin(), list.end(), item);
   return it == list.end() ? -1 : static_cast<int>(it - list.begin());
 }
 
-void InsertIn(std::vector<TppComponent*>& list, int index, TppComponent* item) {
-  if (!item || IndexIn(list, item) >= 0) return;
+void BandListInsert(std::vector<TppComponent*>& list, int index, TppComponent* item) {
+  if (!item || BandListIndex(list, item) >= 0) return;
   index = std::clamp(index, 0, static_cast<int>(list.size()));
   list.insert(list.begin() + index, item);
 }
 
-void RemoveFrom(std::vector<TppComponent*>& list, TppComponent* item) {
+void BandListRemove(std::vector<TppComponent*>& list, TppComponent* item) {
   auto it = std::find(list.begin(), list.end(), item);
   if (it != list.end()) list.erase(it);
 }
 
 }  // namespace
 
-int TppBand::IndexOfVariable(const TppComponent* aVariable) const { return IndexIn(variables_, aVariable); }
-void TppBand::AddVariable(TppComponent* aVariable) { InsertIn(variables_, GetVariableCount(), aVariable); }
-void TppBand::InsertVariable(int index, TppComponent* aVariable) { InsertIn(variables_, index, aVariable); }
-void TppBand::RemoveVariable(TppComponent* aVariable) { RemoveFrom(variables_, aVariable); }
-int TppBand::IndexOfSave(const TppComponent* aText) const { return IndexIn(saves_, aText); }
-void TppBand::AddSave(TppComponent* aText) { InsertIn(saves_, GetSaveCount(), aText); }
-void TppBand::InsertSave(int index, TppComponent* aText) { InsertIn(saves_, index, aText); }
-void TppBand::RemoveSave(TppComponent* aText) { RemoveFrom(saves_, aText); }
+int TppBand::IndexOfVariable(const TppComponent* aVariable) const { return BandListIndex(variables_, aVariable); }
+void TppBand::AddVariable(TppComponent* aVariable) { BandListInsert(variables_, GetVariableCount(), aVariable); }
+void TppBand::InsertVariable(int index, TppComponent* aVariable) { BandListInsert(variables_, index, aVariable); }
+void TppBand::RemoveVariable(TppComponent* aVariable) { BandListRemove(variables_, aVariable); }
+int TppBand::IndexOfSave(const TppComponent* aText) const { return BandListIndex(saves_, aText); }
+void TppBand::AddSave(TppComponent* aText) { BandListInsert(saves_, GetSaveCount(), aText); }
+void TppBand::InsertSave(int index, TppComponent* aText) { BandListInsert(saves_, index, aText); }
+void TppBand::RemoveSave(TppComponent* aText) { BandListRemove(saves_, aText); }
 
 // ---- services ----
 
@@ -150,21 +150,21 @@ bool TppBand::IsMainReportGenerating() const {
 
 namespace {
 
-IppDeviceResolution* PrinterOf(const TppCustomReport* report, TppUnitType units) {
+IppDeviceResolution* BandUnitsPrinter(const TppCustomReport* report, TppUnitType units) {
   if (units != utPrinterPixels) return nullptr;
   return report ? report->GetPrinter() : ppGetSharedPrinter();
 }
 
 }  // namespace
 
-Single TppBand::GetHeight() const { return ppFromMMThousandths(mmHeight_, units_, 1, PrinterOf(report_, units_)); }
+Single TppBand::GetHeight() const { return ppFromMMThousandths(mmHeight_, units_, 1, BandUnitsPrinter(report_, units_)); }
 
 void TppBand::SetHeight(Single value) {
   if (ComponentState().Contains(csReading)) {
     mmHeight_ = static_cast<Integer>(std::lround(value));
     return;
   }
-  SetmmHeight(ppToMMThousandths(units_, 1, PrinterOf(report_, units_), value));
+  SetmmHeight(ppToMMThousandths(units_, 1, BandUnitsPrinter(report_, units_), value));
 }
 
 void TppBand::SetmmHeight(Integer value) {

@@ -60,27 +60,27 @@ void TppPrintable::SetmmHeight(Integer value) {
 
 namespace {
 
-Integer RoundedRaw(Single value) { return static_cast<Integer>(std::lround(value)); }
+Integer RoundedRawLength(Single value) { return static_cast<Integer>(std::lround(value)); }
 
 }  // namespace
 
 void TppPrintable::SetLeft(Single value) {
-  if (IsReading()) mmLeft_ = RoundedRaw(value);
+  if (IsReading()) mmLeft_ = RoundedRawLength(value);
   else SetmmLeft(ToMMThousandths(units_, 0, value));
 }
 
 void TppPrintable::SetTop(Single value) {
-  if (IsReading()) mmTop_ = RoundedRaw(value);
+  if (IsReading()) mmTop_ = RoundedRawLength(value);
   else SetmmTop(ToMMThousandths(units_, 1, value));
 }
 
 void TppPrintable::SetWidth(Single value) {
-  if (IsReading()) mmWidth_ = RoundedRaw(value);
+  if (IsReading()) mmWidth_ = RoundedRawLength(value);
   else SetmmWidth(ToMMThousandths(units_, 0, value));
 }
 
 void TppPrintable::SetHeight(Single value) {
-  if (IsReading()) mmHeight_ = RoundedRaw(value);
+  if (IsReading()) mmHeight_ = RoundedRawLength(value);
   else SetmmHeight(ToMMThousandths(units_, 1, value));
 }
 

@@ -12,13 +12,13 @@ namespace {
 struct BandFixture : ::testing::Test {
   void SetUp() override {
     EnsureGuiApplication();
-    RegisterEngineTestClasses();
-    report = NewTestReport(form.get());
-    band = new TTestBand(form.get());
+    RegisterSampleReportClasses();
+    report = NewSampleReport(form.get());
+    band = new TSampleBand(form.get());
     band->SetReport(report);
   }
-  TTestLabel* AddLabel(Integer top, Integer height) {
-    auto* label = new TTestLabel(form.get());
+  TSampleLabel* AddLabel(Integer top, Integer height) {
+    auto* label = new TSampleLabel(form.get());
     label->SetBand(band);
     label->SetmmTop(top);
     label->SetmmHeight(height);
@@ -27,11 +27,11 @@ struct BandFixture : ::testing::Test {
 
   std::unique_ptr<TComponent> form = std::make_unique<TComponent>(nullptr);
   TppCustomReport* report = nullptr;
-  TTestBand* band = nullptr;
+  TSampleBand* band = nullptr;
 };
 
 TEST(Band, ANewBandIsStaticVisibleAndFiftyPixelsHigh) {
-  TTestBand band(nullptr);
+  TSampleBand band(nullptr);
   EXPECT_EQ(band.mmHeight(), 13229);
   EXPECT_TRUE(band.Visible());
   EXPECT_EQ(band.PrintHeight(), phStatic);
@@ -45,7 +45,7 @@ TEST(Band, ANewBandIsStaticVisibleAndFiftyPixelsHigh) {
 TEST_F(BandFixture, JoiningAReportTakesItsUnitsAndCaptionAndMarksItModified) {
   report->SetModified(false);
   report->SetUnits(utMillimeters);
-  auto* second = new TTestBand(form.get());
+  auto* second = new TSampleBand(form.get());
   second->rank = "1";
   second->SetReport(report);
   EXPECT_EQ(second->Units(), utMillimeters);
@@ -80,9 +80,9 @@ TEST_F(BandFixture, AStaticHeightAbovethePrintableHeightIsRefused) {
 }
 
 TEST_F(BandFixture, LoweringTheHeightMovesComponentsThatStickOut) {
-  TTestLabel* inside = AddLabel(1000, 2000);
-  TTestLabel* lower = AddLabel(9000, 3000);
-  TTestLabel* taller = AddLabel(2000, 8000);
+  TSampleLabel* inside = AddLabel(1000, 2000);
+  TSampleLabel* lower = AddLabel(9000, 3000);
+  TSampleLabel* taller = AddLabel(2000, 8000);
   band->SetmmHeight(6000);
   EXPECT_EQ(inside->mmTop(), 1000);
   EXPECT_EQ(lower->mmTop(), 3000);
@@ -91,9 +91,9 @@ TEST_F(BandFixture, LoweringTheHeightMovesComponentsThatStickOut) {
 }
 
 TEST_F(BandFixture, MovingTheFirstOfThreeToIndex99PutsItLast) {
-  TTestLabel* first = AddLabel(0, 100);
-  TTestLabel* second = AddLabel(0, 100);
-  TTestLabel* third = AddLabel(0, 100);
+  TSampleLabel* first = AddLabel(0, 100);
+  TSampleLabel* second = AddLabel(0, 100);
+  TSampleLabel* third = AddLabel(0, 100);
   band->MoveObject(0, 99);
   EXPECT_EQ(band->GetObject(0), second);
   EXPECT_EQ(band->GetObject(1), third);
@@ -108,17 +108,17 @@ TEST_F(BandFixture, MovingTheFirstOfThreeToIndex99PutsItLast) {
 }
 
 TEST_F(BandFixture, OnlyComponentsJoinAndEveryOneGetsAUserName) {
-  TTestPipeline notAComponent(nullptr);
+  TSamplePipeline notAComponent(nullptr);
   band->AddObject(&notAComponent);
   band->RemoveObject(&notAComponent);
   EXPECT_EQ(band->GetObjectCount(), 0);
-  TTestLabel* label = AddLabel(0, 100);
+  TSampleLabel* label = AddLabel(0, 100);
   EXPECT_FALSE(label->UserName().empty());
   EXPECT_EQ(label->Owner(), form.get());
 }
 
 TEST_F(BandFixture, VariablesFollowTheirComponentsInAndOut) {
-  auto* variable = new TTestVariable(form.get());
+  auto* variable = new TSampleVariable(form.get());
   variable->SetBand(band);
   AddLabel(0, 100);
   ASSERT_EQ(band->GetVariableCount(), 1);
@@ -130,13 +130,13 @@ TEST_F(BandFixture, VariablesFollowTheirComponentsInAndOut) {
 }
 
 TEST_F(BandFixture, AStretchingComponentMakesAStaticBandDynamicOutsideReading) {
-  auto* stretcher = new TTestStretcher(form.get());
+  auto* stretcher = new TSampleStretcher(form.get());
   stretcher->SetBand(band);
   EXPECT_EQ(band->PrintHeight(), phDynamic);
 
-  auto* other = new TTestBand(form.get());
+  auto* other = new TSampleBand(form.get());
   other->SetComponentState(csReading, true);
-  auto* read = new TTestStretcher(form.get());
+  auto* read = new TSampleStretcher(form.get());
   read->SetBand(other);
   other->SetComponentState(csReading, false);
   EXPECT_EQ(other->PrintHeight(), phStatic);
@@ -161,7 +161,7 @@ class TBandHandler : public TObject {
 
 TEST_F(BandFixture, EachEventCallsItsHandlerThenTellsTheSubscribers) {
   TBandHandler handler;
-  TTestListener listener{23, 24, 25, 26};
+  TEventRecorder listener{23, 24, 25, 26};
   band->AddEventNotify(&listener);
   band->AfterPrint = TNotifyEvent(&handler, &TBandHandler::Handle);
   band->BeforeGenerate = TNotifyEvent(&handler, &TBandHandler::Handle);

@@ -286,13 +286,13 @@ TEST_F(CacheFixture, AnObjectFreedWhileRegisteredIsDropped) {
 }
 
 TEST(CacheManager, AReportsManagerRegistersItsBandsAndTheirComponents) {
-  RegisterEngineTestClasses();
+  RegisterSampleReportClasses();
   TComponent form(nullptr);
-  TppCustomReport* report = NewTestReport(&form);
-  auto* band = new TTestBand(&form);
+  TppCustomReport* report = NewSampleReport(&form);
+  auto* band = new TSampleBand(&form);
   band->SetReport(report);
-  auto* first = new TTestLabel(&form);
-  auto* second = new TTestLabel(&form);
+  auto* first = new TSampleLabel(&form);
+  auto* second = new TSampleLabel(&form);
   first->SetBand(band);
   second->SetBand(band);
   auto* manager = new TppCacheManager(report);

@@ -15,14 +15,14 @@ namespace {
 struct ComponentFixture : ::testing::Test {
   void SetUp() override {
     EnsureGuiApplication();
-    RegisterEngineTestClasses();
-    report = NewTestReport(form.get());
-    band = new TTestBand(form.get());
+    RegisterSampleReportClasses();
+    report = NewSampleReport(form.get());
+    band = new TSampleBand(form.get());
     band->SetName("Band1");
     band->SetReport(report);
   }
-  TTestLabel* AddLabel(const String& name = String()) {
-    auto* label = new TTestLabel(form.get());
+  TSampleLabel* AddLabel(const String& name = String()) {
+    auto* label = new TSampleLabel(form.get());
     if (!name.empty()) label->SetName(name);
     label->SetBand(band);
     return label;
@@ -30,11 +30,11 @@ struct ComponentFixture : ::testing::Test {
 
   std::unique_ptr<TComponent> form = std::make_unique<TComponent>(nullptr);
   TppCustomReport* report = nullptr;
-  TTestBand* band = nullptr;
+  TSampleBand* band = nullptr;
 };
 
 TEST_F(ComponentFixture, ShiftAndStretchWithParentExcludeEachOther) {
-  TTestLabel* label = AddLabel();
+  TSampleLabel* label = AddLabel();
   label->SetStretchWithParent(true);
   label->SetShiftWithParent(true);
   EXPECT_TRUE(label->ShiftWithParent());
@@ -47,7 +47,7 @@ TEST_F(ComponentFixture, ShiftAndStretchWithParentExcludeEachOther) {
 }
 
 TEST_F(ComponentFixture, AlignmentAndTextAlignmentStayInStep) {
-  TTestLabel* label = AddLabel();
+  TSampleLabel* label = AddLabel();
   struct Case {
     bool viaText;
     int value;
@@ -76,7 +76,7 @@ TEST_F(ComponentFixture, AlignmentAndTextAlignmentStayInStep) {
 }
 
 TEST_F(ComponentFixture, GeometryIsHeldInThousandthsAndShownInUnits) {
-  TTestLabel* label = AddLabel();
+  TSampleLabel* label = AddLabel();
   // 65 x 17 screen pixels at 96 per inch.
   EXPECT_EQ(label->mmWidth(), 17198);
   EXPECT_EQ(label->mmHeight(), 4498);
@@ -94,7 +94,7 @@ TEST_F(ComponentFixture, GeometryIsHeldInThousandthsAndShownInUnits) {
 }
 
 TEST_F(ComponentFixture, TheRectangleStaysInsideTheBand) {
-  TTestLabel* label = AddLabel();
+  TSampleLabel* label = AddLabel();
   ASSERT_EQ(band->GetmmWidth(), 190000);
   struct Case {
     const char* what;
@@ -122,7 +122,7 @@ TEST_F(ComponentFixture, TheRectangleStaysInsideTheBand) {
 }
 
 TEST_F(ComponentFixture, ParentWidthHoldsLeftAndWidthToTheParent) {
-  TTestLabel* label = AddLabel();
+  TSampleLabel* label = AddLabel();
   label->SetmmLeft(5000);
   label->SetmmTop(1000);
   label->SetParentWidth(true);
@@ -140,7 +140,7 @@ TEST_F(ComponentFixture, ParentWidthHoldsLeftAndWidthToTheParent) {
 
 TEST_F(ComponentFixture, ALayoutOfAnOlderVersionHeldScreenPixels) {
   for (Integer version : {2000, 2096, 2097}) {
-    TTestLabel* label = AddLabel();
+    TSampleLabel* label = AddLabel();
     label->SetComponentState(csReading, true);
     label->SetLeft(100.4f);  // stored raw, rounded
     label->SetComponentState(csReading, false);
@@ -152,8 +152,8 @@ TEST_F(ComponentFixture, ALayoutOfAnOlderVersionHeldScreenPixels) {
 }
 
 TEST_F(ComponentFixture, DrawCommandsAreMadeOnlyByAClassThatHasOne) {
-  TTestLabel* label = AddLabel();
-  TTestListener listener{ppEvent::ComponentDrawCommandCreate};
+  TSampleLabel* label = AddLabel();
+  TEventRecorder listener{ppEvent::ComponentDrawCommandCreate};
   label->AddEventNotify(&listener);
   TppPage page(nullptr);
   page.PageDef()->SetmmWidth(210000);
@@ -200,12 +200,12 @@ class TClickHandler : public TObject {
 };
 
 TEST_F(ComponentFixture, ACommandIsClickableWithAHandlerOrAListenerForTheClick) {
-  TTestLabel* label = AddLabel();
+  TSampleLabel* label = AddLabel();
   label->ProduceTexts();
   label->SetDrawComponent(true);
   TppPage page(nullptr);
   TClickHandler handler;
-  TTestListener listener{ppEvent::ComponentDrawCommandClick};
+  TEventRecorder listener{ppEvent::ComponentDrawCommandClick};
   struct Case {
     bool handler, listener;
   };
@@ -222,10 +222,10 @@ TEST_F(ComponentFixture, ACommandIsClickableWithAHandlerOrAListenerForTheClick) 
 }
 
 TEST_F(ComponentFixture, TheDataPipelineFollowsTheBandUntilAnotherIsChosen) {
-  auto* reportPipeline = new TTestPipeline(form.get());
-  auto* other = new TTestPipeline(form.get());
+  auto* reportPipeline = new TSamplePipeline(form.get());
+  auto* other = new TSamplePipeline(form.get());
   report->SetDataPipeline(reportPipeline);
-  TTestLabel* label = AddLabel();
+  TSampleLabel* label = AddLabel();
   EXPECT_TRUE(label->ParentDataPipeline());
   label->SetParentDataPipeline(true);
   EXPECT_EQ(label->DataPipeline(), reportPipeline);
@@ -247,10 +247,10 @@ TEST_F(ComponentFixture, TheDataPipelineFollowsTheBandUntilAnotherIsChosen) {
 
 TEST_F(ComponentFixture, ABandTypeReadFromAStreamDoesNotMoveAPlacedComponent) {
   band->bandType = btSummary;
-  TTestLabel* label = AddLabel("Label1");
+  TSampleLabel* label = AddLabel("Label1");
   EXPECT_EQ(label->BandType(), btSummary);
   ComponentFromText(
-      "object Label1: TTestLabel\r\n"
+      "object Label1: TSampleLabel\r\n"
       "  BandType = 3\r\n"
       "  GroupNo = 2\r\n"
       "end\r\n",
@@ -258,9 +258,9 @@ TEST_F(ComponentFixture, ABandTypeReadFromAStreamDoesNotMoveAPlacedComponent) {
   EXPECT_EQ(label->BandType(), btSummary);
   EXPECT_EQ(label->Band(), band);
 
-  auto unplaced = std::make_unique<TTestLabel>(nullptr);
+  auto unplaced = std::make_unique<TSampleLabel>(nullptr);
   ComponentFromText(
-      "object Label2: TTestLabel\r\n"
+      "object Label2: TSampleLabel\r\n"
       "  BandType = 3\r\n"
       "  mmLeft = 1500.6\r\n"
       "end\r\n",
@@ -270,9 +270,9 @@ TEST_F(ComponentFixture, ABandTypeReadFromAStreamDoesNotMoveAPlacedComponent) {
 }
 
 TEST_F(ComponentFixture, ComponentsKeepTheirOrderInTheBand) {
-  TTestLabel* first = AddLabel("First");
-  TTestLabel* second = AddLabel("Second");
-  TTestLabel* third = AddLabel("Third");
+  TSampleLabel* first = AddLabel("First");
+  TSampleLabel* second = AddLabel("Second");
+  TSampleLabel* third = AddLabel("Third");
   EXPECT_EQ(first->GetNextSibling(), second);
   EXPECT_EQ(third->GetNextSibling(), nullptr);
   first->BringToFront();
@@ -289,7 +289,7 @@ TEST_F(ComponentFixture, ComponentsKeepTheirOrderInTheBand) {
 }
 
 TEST_F(ComponentFixture, ChangesOfTheLayoutResetTheReport) {
-  TTestLabel* label = AddLabel();
+  TSampleLabel* label = AddLabel();
   const Integer before = report->ResetCount();
   label->SetVisible(false);
   label->SetmmLeft(1000);
@@ -301,8 +301,8 @@ TEST_F(ComponentFixture, ChangesOfTheLayoutResetTheReport) {
 }
 
 TEST_F(ComponentFixture, OnPrintThenEvent32) {
-  TTestLabel* label = AddLabel();
-  TTestListener listener{ppEvent::ComponentPrint};
+  TSampleLabel* label = AddLabel();
+  TEventRecorder listener{ppEvent::ComponentPrint};
   label->AddEventNotify(&listener);
   label->Print();
   EXPECT_EQ(listener.heard, std::vector<Integer>{ppEvent::ComponentPrint});

@@ -12,11 +12,11 @@
 #include "report/engine/CustomReport.h"
 #include "report/foundation/DrawCommands.h"
 
-class TTestBand : public TppBand {
-  KOVAR_CLASS(TTestBand, TppBand)
+class TSampleBand : public TppBand {
+  KOVAR_CLASS(TSampleBand, TppBand)
   using OwnerType = TComponent;
 
-  explicit TTestBand(TComponent* AOwner) : TppBand(AOwner) {}
+  explicit TSampleBand(TComponent* AOwner) : TppBand(AOwner) {}
 
   String GetRank() override { return rank; }
   Integer GetKindFlags() override { return 0; }
@@ -26,8 +26,8 @@ class TTestBand : public TppBand {
   Integer GetGroupNo() const override { return groupNo; }
   void SetPrintHeightPublished(TppPrintHeightType value) { SetPrintHeight(value); }
 
-  static void Publish(TPublisher<TTestBand>& p) {
-    p.Property("PrintHeight", &TTestBand::PrintHeight, &TTestBand::SetPrintHeightPublished).Default(phStatic);
+  static void Publish(TPublisher<TSampleBand>& p) {
+    p.Property("PrintHeight", &TSampleBand::PrintHeight, &TSampleBand::SetPrintHeightPublished).Default(phStatic);
   }
 
   String rank = "5";
@@ -35,11 +35,11 @@ class TTestBand : public TppBand {
   Integer groupNo = -1;
 };
 
-class TTestLabel : public TppComponent {
-  KOVAR_CLASS(TTestLabel, TppComponent)
+class TSampleLabel : public TppComponent {
+  KOVAR_CLASS(TSampleLabel, TppComponent)
   using OwnerType = TComponent;
 
-  explicit TTestLabel(TComponent* AOwner) : TppComponent(AOwner) {}
+  explicit TSampleLabel(TComponent* AOwner) : TppComponent(AOwner) {}
 
   void Print() override { DoOnPrint(); }
   bool AllowsFullJustification() override { return allowFull; }
@@ -48,56 +48,58 @@ class TTestLabel : public TppComponent {
   String CaptionPublished() const { return StoredCaption(); }
   void SetTextAlignmentPublished(TppTextAlignment value) { SetTextAlignment(value); }
 
-  static void Publish(TPublisher<TTestLabel>& p) {
-    p.Property("Caption", &TTestLabel::CaptionPublished, &TTestLabel::SetCaptionPublished);
-    p.Property("TextAlignment", &TTestLabel::TextAlignment, &TTestLabel::SetTextAlignmentPublished)
+  static void Publish(TPublisher<TSampleLabel>& p) {
+    p.Property("Caption", &TSampleLabel::CaptionPublished, &TSampleLabel::SetCaptionPublished);
+    p.Property("TextAlignment", &TSampleLabel::TextAlignment, &TSampleLabel::SetTextAlignmentPublished)
         .Default(taLeftJustified);
-    p.Property("Visible", &TTestLabel::Visible, [](TTestLabel& l, bool v) { l.SetVisible(v); }).Default(true);
-    p.Property("Left", &TTestLabel::Left, [](TTestLabel& l, Single v) { l.SetLeft(v); }).Stored(false);
-    p.Property("Top", &TTestLabel::Top, [](TTestLabel& l, Single v) { l.SetTop(v); }).Stored(false);
-    p.Property("Width", &TTestLabel::Width, [](TTestLabel& l, Single v) { l.SetWidth(v); }).Stored(false);
-    p.Property("Height", &TTestLabel::Height, [](TTestLabel& l, Single v) { l.SetHeight(v); }).Stored(false);
-    p.Property("OnDrawCommandClick", &TTestLabel::OnDrawCommandClick);
-    p.Property("OnDrawCommandCreate", &TTestLabel::OnDrawCommandCreate);
+    p.Property("Visible", &TSampleLabel::Visible, [](TSampleLabel& l, bool v) { l.SetVisible(v); }).Default(true);
+    p.Property("Left", &TSampleLabel::Left, [](TSampleLabel& l, Single v) { l.SetLeft(v); }).Stored(false);
+    p.Property("Top", &TSampleLabel::Top, [](TSampleLabel& l, Single v) { l.SetTop(v); }).Stored(false);
+    p.Property("Width", &TSampleLabel::Width, [](TSampleLabel& l, Single v) { l.SetWidth(v); }).Stored(false);
+    p.Property("Height", &TSampleLabel::Height, [](TSampleLabel& l, Single v) { l.SetHeight(v); }).Stored(false);
+    p.Property("OnDrawCommandClick", &TSampleLabel::OnDrawCommandClick);
+    p.Property("OnDrawCommandCreate", &TSampleLabel::OnDrawCommandCreate);
   }
 
   bool allowFull = false;
 };
 
 // A variable stand-in: joins the band's calculation order.
-class TTestVariable : public TTestLabel, public IppBandVariable {
-  KOVAR_CLASS(TTestVariable, TTestLabel)
+class TSampleVariable : public TSampleLabel, public IppBandVariable {
+  KOVAR_CLASS(TSampleVariable, TSampleLabel)
   using OwnerType = TComponent;
 
-  explicit TTestVariable(TComponent* AOwner) : TTestLabel(AOwner) {}
+  explicit TSampleVariable(TComponent* AOwner) : TSampleLabel(AOwner) {}
   Integer CalcOrder() override { return calcOrder; }
+
+  static void Publish(TPublisher<TSampleVariable>& p) { p.Property("CalcOrder", &TSampleVariable::calcOrder).Default(-1); }
 
   Integer calcOrder = -1;
 };
 
 // A stretchable stand-in: a static band that takes it becomes dynamic.
-class TTestStretcher : public TTestLabel, public IppStretching {
-  KOVAR_CLASS(TTestStretcher, TTestLabel)
+class TSampleStretcher : public TSampleLabel, public IppStretching {
+  KOVAR_CLASS(TSampleStretcher, TSampleLabel)
   using OwnerType = TComponent;
 
-  explicit TTestStretcher(TComponent* AOwner) : TTestLabel(AOwner) {}
+  explicit TSampleStretcher(TComponent* AOwner) : TSampleLabel(AOwner) {}
   bool Stretches() override { return true; }
 };
 
 // Stands where a data pipeline goes: a communicator that others link to.
-class TTestPipeline : public TppCommunicator {
-  KOVAR_CLASS(TTestPipeline, TppCommunicator)
+class TSamplePipeline : public TppCommunicator {
+  KOVAR_CLASS(TSamplePipeline, TppCommunicator)
   using OwnerType = TComponent;
 
-  explicit TTestPipeline(TComponent* AOwner) : TppCommunicator(AOwner) {}
+  explicit TSamplePipeline(TComponent* AOwner) : TppCommunicator(AOwner) {}
 };
 
 // Counts the events it hears.
-class TTestListener : public TppCommunicator {
-  KOVAR_CLASS(TTestListener, TppCommunicator)
+class TEventRecorder : public TppCommunicator {
+  KOVAR_CLASS(TEventRecorder, TppCommunicator)
   using OwnerType = TComponent;
 
-  explicit TTestListener(std::initializer_list<Integer> ids) : TppCommunicator(nullptr) {
+  explicit TEventRecorder(std::initializer_list<Integer> ids) : TppCommunicator(nullptr) {
     for (Integer id : ids) EventNotifies().Include(id);
   }
   void EventNotify(TObject* aSender, Integer aEventID, TraParamList* aParams) override {
@@ -117,11 +119,18 @@ class TTestListener : public TppCommunicator {
 };
 
 // A form: streams the components it owns that have no parent of their own.
-class TTestForm : public TComponent {
-  KOVAR_CLASS(TTestForm, TComponent)
+class TSampleForm : public TComponent {
+  KOVAR_CLASS(TSampleForm, TComponent)
   using OwnerType = TComponent;
 
-  explicit TTestForm(TComponent* AOwner) : TComponent(AOwner) {}
+  explicit TSampleForm(TComponent* AOwner) : TComponent(AOwner) {}
+  void Band1Print(TObject* Sender) { printedBy = Sender; }
+  void Band1Resize(TObject* Sender, Integer aHeight) { (void)Sender, (void)aHeight; }
+  static void Publish(TPublisher<TSampleForm>& p) {
+    p.Method("Band1Print", &TSampleForm::Band1Print);
+    p.Method("Band1Resize", &TSampleForm::Band1Resize);
+  }
+  TObject* printedBy = nullptr;
   void GetChildren(const TGetChildProc& Proc, TComponent* Root) override {
     (void)Root;
     for (int i = 0; i < ComponentCount(); ++i)
@@ -129,13 +138,13 @@ class TTestForm : public TComponent {
   }
 };
 
-inline void RegisterEngineTestClasses() {
-  RegisterClasses({TTestForm::StaticClass(), TTestBand::StaticClass(), TTestLabel::StaticClass(), TTestVariable::StaticClass(),
+inline void RegisterSampleReportClasses() {
+  RegisterClasses({TSampleForm::StaticClass(), TSampleBand::StaticClass(), TSampleLabel::StaticClass(), TSampleVariable::StaticClass(),
                    TppCustomReport::StaticClass()});
 }
 
 // A report on an A4 page with 10 mm margins: printable 190000 x 277000.
-inline TppCustomReport* NewTestReport(TComponent* owner) {
+inline TppCustomReport* NewSampleReport(TComponent* owner) {
   auto* report = new TppCustomReport(owner);
   TppPageDef* page = report->PageDef();
   page->SetmmWidth(210000);
