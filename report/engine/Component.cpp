@@ -109,7 +109,10 @@ void TppComponent::Notify(TppCommunicator* aCommunicator, Byte aOperation) {
   inherited::Notify(aCommunicator, aOperation);
   if (aOperation != ppopRemove) return;
   if (aCommunicator == region_) region_ = nullptr;
-  if (aCommunicator == resetGroup_) resetGroup_ = nullptr;
+  if (aCommunicator == resetGroup_) {
+    resetGroup_ = nullptr;
+    EventNotifies().Exclude(ppEvent::GroupAfterBreak);
+  }
 }
 
 // ---- data link ----

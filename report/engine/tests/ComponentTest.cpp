@@ -216,8 +216,12 @@ TEST_F(ComponentFixture, ACommandIsClickableWithAHandlerOrAListenerForTheClick) 
     TppDrawCommand* command = page.GetDrawCommand(page.DrawCommandCount() - 1);
     EXPECT_EQ(command->Clickable(), c.handler || c.listener) << c.handler << c.listener;
     command->DoClick();
-    if (c.handler) EXPECT_EQ(handler.clicked, command);
-    if (c.listener) EXPECT_EQ(listener.heard, std::vector<Integer>{ppEvent::ComponentDrawCommandClick});
+    if (c.handler) {
+      EXPECT_EQ(handler.clicked, command);
+    }
+    if (c.listener) {
+      EXPECT_EQ(listener.heard, std::vector<Integer>{ppEvent::ComponentDrawCommandClick});
+    }
   }
 }
 
@@ -306,6 +310,78 @@ TEST_F(ComponentFixture, OnPrintThenEvent32) {
   label->AddEventNotify(&listener);
   label->Print();
   EXPECT_EQ(listener.heard, std::vector<Integer>{ppEvent::ComponentPrint});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ComponentFixture, DataIsAvailableOnlyWhenThePipelineCanSupplyIt) {
+  auto* pipeline = new TSampleFieldPipeline(form.get());
+  pipeline->SetName("plJournal");
+  auto* label = new TSampleDataLabel(form.get());
+  label->SetBand(band);
+  label->SetDataPipeline(pipeline);
+  EXPECT_FALSE(label->IsDataAvailable());  // no field yet
+  label->SetDataField("Amount");
+  EXPECT_TRUE(label->IsDataAvailable());
+  label->ProduceTexts();
+  label->SetDrawComponent(true);
+  TppPage page(nullptr);
+  label->PrintToPage(&page);
+  ASSERT_EQ(page.DrawCommandCount(), 1);
+  EXPECT_EQ(page.GetDrawCommand(0)->DataType(), dtCurrency);
+
+  pipeline->open = false;
+  EXPECT_FALSE(label->IsDataAvailable());
+  pipeline->fail = true;  // an error while asking is an answer of no
+  EXPECT_FALSE(label->IsDataAvailable());
+  pipeline->fail = false;
+  pipeline->open = true;
+  // In the designer data shows only with live data on.
+  label->AddFlags(ppcfInDesigner);
+  EXPECT_FALSE(label->IsDataAvailable());
+  label->AddFlags(ppcfLiveData);
+  EXPECT_TRUE(label->IsDataAvailable());
+  label->SetDesigning(true);
+  label->SetDataField("Missing");  // rejected by the pipeline: the caption names the field
+  EXPECT_FALSE(label->IsDataAvailable());
+  EXPECT_EQ(label->StoredCaption(), "Field Missing");
+}
+
+TEST_F(ComponentFixture, APipelineIsStoredByNameAndFoundAgainAfterReading) {
+  auto* pipeline = new TSampleFieldPipeline(form.get());
+  pipeline->SetName("plJournal");
+  auto* label = new TSampleDataLabel(form.get());
+  label->SetName("Label1");
+  label->SetBand(band);
+  label->SetDataPipeline(pipeline);
+  label->SetDataField("Amount");
+  const String text = ComponentToText(label);
+  EXPECT_NE(text.find("  DataField = 'Amount'\r\n  DataPipelineName = 'plJournal'\r\n  mmHeight = "), String::npos)
+      << text;
+
+  auto copy = std::make_unique<TSampleDataLabel>(nullptr);
+  ComponentFromText(text, copy.get());
+  EXPECT_EQ(copy->DataPipeline(), nullptr);
+  EXPECT_EQ(copy->PendingPipelineName(), "plJournal");
+  copy->ResolveDataPipeline({pipeline});
+  EXPECT_EQ(copy->DataPipeline(), pipeline);
+  delete pipeline;
+  EXPECT_EQ(copy->DataPipeline(), nullptr);
+  EXPECT_EQ(label->DataPipeline(), nullptr);
+}
+
+TEST_F(ComponentFixture, AResetGroupIsHeardForItsBreakAndForgottenWhenFreed) {
+  auto* group = new TSamplePipeline(form.get());
+  TSampleLabel* label = AddLabel();
+  label->SetResetGroup(group);
+  EXPECT_TRUE(label->EventNotifies().Contains(ppEvent::GroupAfterBreak));
+  EXPECT_EQ(group->EventNotifyCount(), 1);
+  delete group;
+  EXPECT_EQ(label->ResetGroup(), nullptr);
+  label->SetResetGroup(nullptr);
+  EXPECT_FALSE(label->EventNotifies().Contains(ppEvent::GroupAfterBreak));
 }
 
 }  // namespace

@@ -94,6 +94,40 @@ class TSamplePipeline : public TppCommunicator {
   explicit TSamplePipeline(TComponent* AOwner) : TppCommunicator(AOwner) {}
 };
 
+// A pipeline that answers a printable's questions; it can be told to fail.
+class TSampleFieldPipeline : public TSamplePipeline, public IppPipelineFields {
+  KOVAR_CLASS(TSampleFieldPipeline, TSamplePipeline)
+  using OwnerType = TComponent;
+
+  explicit TSampleFieldPipeline(TComponent* AOwner) : TSamplePipeline(AOwner) {}
+  bool CanSupplyData() override {
+    if (fail) throw Exception("The data source is closed");
+    return open;
+  }
+  bool RejectsFieldName(const String& aFieldName) override { return aFieldName == "Missing"; }
+  TppDataType GetFieldDataType(const String& aFieldName) override {
+    return aFieldName == "Amount" ? dtCurrency : dtString;
+  }
+  String GetFieldDisplayName(const String& aFieldName) override { return "Field " + aFieldName; }
+
+  bool open = true;
+  bool fail = false;
+};
+
+// A data-aware label.
+class TSampleDataLabel : public TSampleLabel {
+  KOVAR_CLASS(TSampleDataLabel, TSampleLabel)
+  using OwnerType = TComponent;
+
+  explicit TSampleDataLabel(TComponent* AOwner) : TSampleLabel(AOwner) {}
+  bool IsDataAware() override { return true; }
+  void SetDataFieldPublished(const String& value) { SetDataField(value); }
+
+  static void Publish(TPublisher<TSampleDataLabel>& p) {
+    p.Property("DataField", &TSampleDataLabel::DataField, &TSampleDataLabel::SetDataFieldPublished);
+  }
+};
+
 // Counts the events it hears.
 class TEventRecorder : public TppCommunicator {
   KOVAR_CLASS(TEventRecorder, TppCommunicator)
@@ -139,7 +173,7 @@ class TSampleForm : public TComponent {
 };
 
 inline void RegisterSampleReportClasses() {
-  RegisterClasses({TSampleForm::StaticClass(), TSampleBand::StaticClass(), TSampleLabel::StaticClass(), TSampleVariable::StaticClass(),
+  RegisterClasses({TSampleForm::StaticClass(), TSampleBand::StaticClass(), TSampleLabel::StaticClass(), TSampleVariable::StaticClass(), TSampleDataLabel::StaticClass(),
                    TppCustomReport::StaticClass()});
 }
 
