@@ -269,11 +269,6 @@ void TppPrintable::SetForeColor(TColor aColor, bool aClear) {
   if (HasFontColor()) font_->SetColor(aColor);
 }
 
-void TppPrintable::PropertyChanged() {
-  // The designer hears of changes through its window; without one there is nobody to tell.
-  inherited::PropertyChanged();
-}
-
 // ---- data link ----
 
 IppPipelineFields* TppPrintable::PipelineFields() const { return QueryInterface<IppPipelineFields>(dataPipeline_); }

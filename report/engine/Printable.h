@@ -224,7 +224,6 @@ class TppPrintable : public TppCacheable {
   void ReadState(TReader* Reader) override;
   void Loaded() override;
   void SetUserName(const String& aUserName) override;
-  void PropertyChanged() override;
   void DefineProperties(TFiler* Filer) override;
 
   TNotifyEvent OnPrint;

@@ -12,7 +12,7 @@
 namespace {
 
 // Written by hand from the stream rules: a fresh label stores only its lengths and band type.
-const char* const kGolden =
+const char* const kBandLayoutText =
     "object Form1: TSampleForm\r\n"
     "  object Report1: TppCustomReport\r\n"
     "    object Band1: TSampleBand\r\n"
@@ -39,14 +39,14 @@ const char* const kGolden =
     "  end\r\n"
     "end\r\n";
 
-std::unique_ptr<TComponent> NewForm() {
+std::unique_ptr<TComponent> NewSampleForm() {
   auto form = std::make_unique<TSampleForm>(nullptr);
   form->SetName("Form1");
   return form;
 }
 
-std::unique_ptr<TComponent> BuildLayout() {
-  auto form = NewForm();
+std::unique_ptr<TComponent> BuildSampleLayout() {
+  auto form = NewSampleForm();
   TppCustomReport* report = NewSampleReport(form.get());
   report->SetName("Report1");
   auto* band = new TSampleBand(form.get());
@@ -65,7 +65,7 @@ std::unique_ptr<TComponent> BuildLayout() {
   return form;
 }
 
-void CheckLayout(TComponent* form) {
+void CheckSampleLayout(TComponent* form) {
   auto* report = dynamic_cast<TppCustomReport*>(form->FindComponent("Report1"));
   ASSERT_NE(report, nullptr);
   ASSERT_EQ(report->BandCount(), 1);
@@ -87,33 +87,33 @@ void CheckLayout(TComponent* form) {
 TEST(BandStream, TheTextFormHoldsThePseudoPropertiesInTheirOrder) {
   EnsureGuiApplication();
   RegisterSampleReportClasses();
-  auto form = BuildLayout();
-  EXPECT_EQ(ComponentToText(form.get()), kGolden);
+  auto form = BuildSampleLayout();
+  EXPECT_EQ(ComponentToText(form.get()), kBandLayoutText);
 }
 
 TEST(BandStream, BothFormsReadBackToTheSameLayout) {
   EnsureGuiApplication();
   RegisterSampleReportClasses();
-  auto form = BuildLayout();
+  auto form = BuildSampleLayout();
 
-  auto fromText = NewForm();
-  ComponentFromText(kGolden, fromText.get());
-  CheckLayout(fromText.get());
-  EXPECT_EQ(ComponentToText(fromText.get()), kGolden);
+  auto fromText = NewSampleForm();
+  ComponentFromText(kBandLayoutText, fromText.get());
+  CheckSampleLayout(fromText.get());
+  EXPECT_EQ(ComponentToText(fromText.get()), kBandLayoutText);
 
   TMemoryStream binary;
   WriteComponent(binary, form.get());
   binary.SetPosition(0);
-  auto fromBinary = NewForm();
+  auto fromBinary = NewSampleForm();
   ReadComponent(binary, fromBinary.get());
-  CheckLayout(fromBinary.get());
-  EXPECT_EQ(ComponentToText(fromBinary.get()), kGolden);
+  CheckSampleLayout(fromBinary.get());
+  EXPECT_EQ(ComponentToText(fromBinary.get()), kBandLayoutText);
 }
 
 TEST(BandStream, OlderAndFloatValuesAreReadAndRounded) {
   EnsureGuiApplication();
   RegisterSampleReportClasses();
-  auto form = NewForm();
+  auto form = NewSampleForm();
   ComponentFromText(
       "object Form1: TSampleForm\r\n"
       "  object Report1: TppCustomReport\r\n"
@@ -158,7 +158,7 @@ TEST(BandStream, OlderAndFloatValuesAreReadAndRounded) {
 TEST(BandStream, AnOldPrintHandlerBindsOnlyWithTheRightSignature) {
   EnsureGuiApplication();
   RegisterSampleReportClasses();
-  auto form = NewForm();
+  auto form = NewSampleForm();
   ComponentFromText(
       "object Form1: TSampleForm\r\n"
       "  object Report1: TppCustomReport\r\n"
@@ -181,7 +181,7 @@ namespace {
 TEST(BandStream, VariablesAreReadBackInTheirCalculationOrder) {
   EnsureGuiApplication();
   RegisterSampleReportClasses();
-  auto form = NewForm();
+  auto form = NewSampleForm();
   ComponentFromText(
       "object Form1: TSampleForm\r\n"
       "  object Report1: TppCustomReport\r\n"

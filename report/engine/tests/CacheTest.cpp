@@ -66,10 +66,10 @@ class TFailingFileStream : public TFileStream {
   const bool& fail_;
 };
 
-class TTestCacheManager : public TppCacheManager {
-  KOVAR_CLASS(TTestCacheManager, TppCacheManager)
+class TFailingCacheManager : public TppCacheManager {
+  KOVAR_CLASS(TFailingCacheManager, TppCacheManager)
 
-  explicit TTestCacheManager(TComponent* aReport) : TppCacheManager(aReport) {}
+  explicit TFailingCacheManager(TComponent* aReport) : TppCacheManager(aReport) {}
 
   bool memoryFails = false;
   bool filesFail = false;
@@ -81,9 +81,9 @@ class TTestCacheManager : public TppCacheManager {
   }
 };
 
-struct CacheFixture : ::testing::Test {
+struct CacheManagerFixture : ::testing::Test {
   std::vector<std::unique_ptr<TStateObject>> objects;
-  std::unique_ptr<TTestCacheManager> manager = std::make_unique<TTestCacheManager>(nullptr);
+  std::unique_ptr<TFailingCacheManager> manager = std::make_unique<TFailingCacheManager>(nullptr);
 
   std::vector<TppCacheable*> Make(std::initializer_list<Integer> sizes) {
     std::vector<TppCacheable*> list;
@@ -118,7 +118,7 @@ struct CacheFixture : ::testing::Test {
   }
 };
 
-TEST_F(CacheFixture, SlotsFollowRecordSizesAndPlacementIsArithmetic) {
+TEST_F(CacheManagerFixture, SlotsFollowRecordSizesAndPlacementIsArithmetic) {
   manager->SetCacheables(Make({20, 16, 20, 20}));
   ASSERT_EQ(manager->StreamCount(), 2);
   EXPECT_EQ(objects[0]->CachePosition(), 0);
@@ -140,7 +140,7 @@ TEST_F(CacheFixture, SlotsFollowRecordSizesAndPlacementIsArithmetic) {
   EXPECT_EQ(StreamBytes(manager->StreamOfSize(16)), ExpectedBytes(16, 5));
 }
 
-TEST_F(CacheFixture, DiscardCutsEveryStreamAndTellsEveryObject) {
+TEST_F(CacheManagerFixture, DiscardCutsEveryStreamAndTellsEveryObject) {
   manager->SetCacheables(Make({20, 16, 20}));
   for (auto& object : objects) object->changes.clear();
   manager->DiscardFrom(3);  // nothing saved yet: no notice
@@ -157,7 +157,7 @@ TEST_F(CacheFixture, DiscardCutsEveryStreamAndTellsEveryObject) {
   EXPECT_EQ(manager->LastSavedPage(), 2);
 }
 
-TEST_F(CacheFixture, APageNeverSavedReadsAsZerosAndNotFound) {
+TEST_F(CacheManagerFixture, APageNeverSavedReadsAsZerosAndNotFound) {
   manager->SetCacheables(Make({8, 8}));
   SavePages(0, 1);
   objects[1]->Fill(9, 9);
@@ -174,7 +174,7 @@ TEST_F(CacheFixture, APageNeverSavedReadsAsZerosAndNotFound) {
   EXPECT_EQ(objects[1]->state, std::vector<Byte>(8, 0));
 }
 
-TEST_F(CacheFixture, AWriteBeyondTheEndExtendsTheStreamWithZeros) {
+TEST_F(CacheManagerFixture, AWriteBeyondTheEndExtendsTheStreamWithZeros) {
   manager->SetCacheables(Make({4}));
   objects[0]->Fill(3, 0);
   objects[0]->SaveStateToCache(3);
@@ -184,7 +184,7 @@ TEST_F(CacheFixture, AWriteBeyondTheEndExtendsTheStreamWithZeros) {
   EXPECT_EQ(bytes[12], static_cast<Byte>(21));
 }
 
-TEST_F(CacheFixture, AFailedWriteMovesEveryStreamToItsOwnTemporaryFile) {
+TEST_F(CacheManagerFixture, AFailedWriteMovesEveryStreamToItsOwnTemporaryFile) {
   manager->SetCacheables(Make({20, 16, 20}));
   SavePages(0, 2);
   manager->memoryFails = true;
@@ -221,7 +221,7 @@ TEST_F(CacheFixture, AFailedWriteMovesEveryStreamToItsOwnTemporaryFile) {
   EXPECT_NE(dynamic_cast<TFileStream*>(manager->StreamOfSize(20)), nullptr);
 }
 
-TEST_F(CacheFixture, ASecondFailureRaisesNotEnoughDiskSpace) {
+TEST_F(CacheManagerFixture, ASecondFailureRaisesNotEnoughDiskSpace) {
   manager->SetCacheables(Make({20, 16}));
   SavePages(0, 0);
   manager->memoryFails = true;
@@ -249,7 +249,7 @@ TEST_F(CacheFixture, ASecondFailureRaisesNotEnoughDiskSpace) {
   for (const String& name : names) EXPECT_FALSE(FileExists(name)) << name;
 }
 
-TEST_F(CacheFixture, AnyPageOfAThousandComesBackForEveryObject) {
+TEST_F(CacheManagerFixture, AnyPageOfAThousandComesBackForEveryObject) {
   std::mt19937 random(20261212);
   std::vector<Integer> sizes;
   for (int i = 0; i < 50; ++i) sizes.push_back(std::vector<Integer>{4, 12, 24, 40, 68}[random() % 5]);
@@ -274,7 +274,7 @@ TEST_F(CacheFixture, AnyPageOfAThousandComesBackForEveryObject) {
   }
 }
 
-TEST_F(CacheFixture, AnObjectFreedWhileRegisteredIsDropped) {
+TEST_F(CacheManagerFixture, AnObjectFreedWhileRegisteredIsDropped) {
   manager->SetCacheables(Make({20, 20, 20}));
   objects.erase(objects.begin() + 1);
   EXPECT_EQ(manager->CacheableCount(), 2);
