@@ -204,3 +204,17 @@ TEST_F(BandFixture, FreeingTheReportFreesItsBandsAndTheirComponents) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BandFixture, AColumnBandOfAMultiColumnReportIsOneColumnWide) {
+  EXPECT_EQ(band->GetmmWidth(), 190000);
+  report->SetColumns(2);
+  report->SetmmColumnWidth(90000);
+  EXPECT_EQ(band->GetmmWidth(), 90000);
+  band->columnBand = false;  // page and report bands span the page
+  EXPECT_EQ(band->GetmmWidth(), 190000);
+  EXPECT_EQ(band->GetSpWidth(), 718);  // 190 mm at 96 pixels per inch
+}
+
+}  // namespace

@@ -23,6 +23,7 @@ class TSampleBand : public TppBand {
   void Generate() override {}
   String GetDescription() override { return "Test"; }
   TppBandType GetBandType() const override { return bandType; }
+  bool IsColumnBand() override { return columnBand; }
   Integer GetGroupNo() const override { return groupNo; }
   void SetPrintHeightPublished(TppPrintHeightType value) { SetPrintHeight(value); }
 
@@ -31,6 +32,7 @@ class TSampleBand : public TppBand {
   }
 
   String rank = "5";
+  bool columnBand = true;
   TppBandType bandType = btDetail;
   Integer groupNo = -1;
 };
