@@ -1,0 +1,207 @@
+// TppBand: the base of every band, a horizontal strip of the page. It owns the ordered list of
+// its components (their z-order and the order in which their draw commands reach the page),
+// the calculation order of its variables and the list of texts that write to a text file; it
+// holds its height, bottom offset and print position in mm thousandths, its visibility and
+// height mode, and four events. How a band is generated is the band engines' business.
+#pragma once
+
+#include <vector>
+
+#include "report/engine/Component.h"
+#include "report/foundation/ReportTypes.h"
+#include "report/foundation/Units.h"
+
+class TppCustomReport;
+
+// What a band asks of a text component that writes to a text file.
+class IppSavingText {
+ public:
+  virtual ~IppSavingText() = default;
+  virtual bool SaveEnabled() = 0;
+  virtual Integer SaveOrder() = 0;
+  virtual void SetSaveOrder(Integer value) = 0;
+};
+
+// What a band asks of a variable: its place in the band's calculation order.
+class IppBandVariable {
+ public:
+  virtual ~IppBandVariable() = default;
+  virtual Integer CalcOrder() = 0;
+};
+
+// What a band asks of a stretchable component: whether it grows with its content.
+class IppStretching {
+ public:
+  virtual ~IppStretching() = default;
+  virtual bool Stretches() = 0;
+};
+
+class TppBand : public TppCacheable {
+  KOVAR_CLASS(TppBand, TppCacheable)
+
+  explicit TppBand(TComponent* AOwner);
+
+  // ---- components ----
+  // Ignored unless a TppComponent. The component calls these from SetBand.
+  void AddObject(TComponent* aComponent);
+  void RemoveObject(TComponent* aComponent);
+  void BringObjectToFront(TppComponent* aComponent);
+  void SendObjectToBack(TppComponent* aComponent);
+  // The target index is clamped to the last one; a source outside the list is ignored.
+  void MoveObject(int aFromIndex, int aToIndex);
+  TppComponent* GetObject(int index) const { return objects_.at(static_cast<std::size_t>(index)); }
+  int GetObjectCount() const { return static_cast<int>(objects_.size()); }
+  int IndexOfObject(const TppComponent* aComponent) const;
+  // Exact, case-sensitive comparison with each component's Name; the first match.
+  bool FindObjectByName(const String& aName, int& aIndex) const;
+  void ReplaceDataField(TppCommunicator* aPipeline, const String& aOldName, const String& aNewName);
+
+  // ---- calculation order and text-file list ----
+  TppComponent* GetVariable(int index) const { return variables_.at(static_cast<std::size_t>(index)); }
+  int GetVariableCount() const { return static_cast<int>(variables_.size()); }
+  int IndexOfVariable(const TppComponent* aVariable) const;
+  void AddVariable(TppComponent* aVariable);
+  void InsertVariable(int index, TppComponent* aVariable);
+  void RemoveVariable(TppComponent* aVariable);
+  TppComponent* GetSave(int index) const { return saves_.at(static_cast<std::size_t>(index)); }
+  int GetSaveCount() const { return static_cast<int>(saves_.size()); }
+  int IndexOfSave(const TppComponent* aText) const;
+  void AddSave(TppComponent* aText);
+  void InsertSave(int index, TppComponent* aText);
+  void RemoveSave(TppComponent* aText);
+
+  // ---- services for the components (neutral answers without report) ----
+  Integer GetLanguageIndex() const;
+  String GetStatus() const;
+  void SetStatus(const String& aStatus);
+  bool IsPageNew() const;
+  bool IsMainReportGenerating() const;
+
+  // ---- measures ----
+  Integer mmHeight() const { return mmHeight_; }
+  // Refuses 0 or less with components, and a static height above the printable height.
+  void SetmmHeight(Integer value);
+  Single GetHeight() const;
+  // While reading, stored unconverted and rounded (ConvertFromVersion converts).
+  void SetHeight(Single value);
+  Integer mmBottomOffset() const { return mmBottomOffset_; }
+  void SetmmBottomOffset(Integer value) { mmBottomOffset_ = value; }
+  Integer mmPrintPosition() const { return mmPrintPosition_; }
+  void SetmmPrintPosition(Integer value) { mmPrintPosition_ = value; }
+  // The report's column width for a column band of a multi-column report, else the printable
+  // width of its page; 0 without report.
+  Integer GetmmWidth() const;
+  Integer GetSpHeight() const;
+  void SetSpHeight(Integer value);
+  Integer GetSpWidth() const;
+  Integer GetSpTop() const { return 0; }
+  Integer GetmmTop() const { return 0; }
+  TppUnitType Units() const { return units_; }
+  // Stored and passed to every component.
+  void SetUnits(TppUnitType value);
+
+  // ---- properties ----
+  const String& Caption() const { return caption_; }
+  Integer CaptionIndex() const { return captionIndex_; }
+  bool DrawPage() const { return drawPage_; }
+  void SetDrawPage(bool value) { drawPage_ = value; }
+  bool LastBand() const { return false; }
+  Integer PrintCount() const { return printCount_; }
+  // A count sets RepeatMode 3; 0 restores the band's default mode.
+  void SetPrintCount(Integer value);
+  TppPrintHeightType PrintHeight() const { return printHeight_; }
+  Integer RepeatMode() const { return repeatMode_; }
+  TppCustomReport* Report() const { return report_; }
+  bool Save() const { return save_; }
+  void SetSave(bool value);
+  bool Visible() const { return visible_; }
+  void SetVisible(bool value);
+  const String& LegacyPrintHandler() const { return legacyPrintHandler_; }
+
+  TNotifyEvent AfterGenerate;
+  TNotifyEvent AfterPrint;
+  TNotifyEvent BeforeGenerate;
+  TNotifyEvent BeforePrint;
+
+  // ---- virtual operations ----
+  virtual void DoAfterGenerate();
+  virtual void DoAfterPrint();
+  virtual void DoBeforeGenerate();
+  virtual void DoBeforePrint();
+  virtual Integer GetDefaultRepeatMode() { return 1; }
+  // The band's sort key among the report's bands.
+  virtual String GetRank() = 0;
+  virtual Integer GetKindFlags() = 0;
+  virtual bool IsColumnBand() { return true; }
+  virtual void SetCaption(const String& value) { caption_ = value; }
+  virtual void SetPrintHeight(TppPrintHeightType value);
+  virtual void SetReport(TppCustomReport* aReport);
+  virtual void ReleaseLookAheads();
+  virtual void CompleteColumns() {}
+  virtual void ReplaceDataPipeline(TppCommunicator* aPipeline, const String& aUserName);
+  virtual void Generate() = 0;
+  // The report's pipeline (a TppDataPipeline).
+  virtual TppCommunicator* GetDataPipeline() const;
+  virtual String GetDescription() = 0;
+  virtual void InitForGeneration();
+  virtual bool IsDataBand() { return false; }
+  virtual void LanguageChanged();
+  virtual void PageStarted();
+  virtual void UpdateDesignWidth() {}
+  virtual void ResolveDataPipelines(const std::vector<TppCommunicator*>& aPipelines);
+  virtual void ProductionStarted();
+  virtual void GenerationStarted();
+  virtual void ConvertFromVersion(Integer aVersion);
+  // The code its components record as BandType, and the number of its group (-1 for none).
+  virtual TppBandType GetBandType() const = 0;
+  virtual Integer GetGroupNo() const { return -1; }
+
+  // Applied to the band, then to every component.
+  void AddFlags(Word aFlags);
+  void RemoveFlags(Word aFlags);
+  void ChangeOwner(TComponent* aNewOwner) override;
+  bool IsValidUserName(const String& aUserName) override { (void)aUserName; return true; }
+
+  void ReadState(TReader* Reader) override;
+  void DefineProperties(TFiler* Filer) override;
+  bool HasParent() const override { return true; }
+  TComponent* GetParentComponent() const override;
+  // Only a report is accepted.
+  void SetParentComponent(TComponent* Value) override;
+  // The components whose parent is the band itself; a region streams its own.
+  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
+
+  static void Publish(TPublisher<TppBand>& p);
+
+ protected:
+  void SetCaptionIndex(Integer value) { captionIndex_ = value; }
+  bool IsReadingOrLoading() const {
+    return ComponentState().Contains(csReading) || ComponentState().Contains(csLoading);
+  }
+  // The report's generated pages no longer hold.
+  void ResetReport();
+  void BeforeDestruction() override;
+
+ private:
+  void MoveComponentsInside();
+  void RebuildSaves();
+  void RebuildVariables();
+
+  Integer mmBottomOffset_ = 0;
+  String caption_;
+  Integer captionIndex_ = 0;
+  bool drawPage_ = false;
+  Integer mmHeight_ = 13229;
+  std::vector<TppComponent*> objects_;
+  Integer printCount_ = 0;
+  TppPrintHeightType printHeight_ = phStatic;
+  Integer mmPrintPosition_ = 0;
+  Integer repeatMode_ = 1;
+  TppCustomReport* report_ = nullptr;
+  bool save_ = false;
+  std::vector<TppComponent*> saves_;
+  TppUnitType units_ = utInches;
+  std::vector<TppComponent*> variables_;
+  bool visible_ = true;
+  String legacyPrintHandler_;
+};
