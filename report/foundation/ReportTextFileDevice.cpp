@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/runtime/Format.h"
+#include "platform/runtime/SysUtils.h"
 #include "report/foundation/PlainText.h"
 #include "report/foundation/ReportErrors.h"
 #include "report/foundation/ResourceManager.h"

@@ -10,7 +10,7 @@
 #include "report/foundation/Relative.h"
 #include "report/foundation/ScriptRtti.h"
 
-KOVAR_ENUM_TYPE(TTestAlign, alLeft, alCenter, alRight)
+KOVAR_ENUM_TYPE(TTestAlign, taTestLeft, taTestCenter, taTestRight)
 
 namespace {
 
@@ -23,7 +23,7 @@ class TTestWidget : public TComponent {
   Double Ratio = 0;
   Currency Price;
   bool Active = false;
-  TTestAlign Align = alLeft;
+  TTestAlign Align = taTestLeft;
   char Initial = 'A';
   Single Small = 0;
   Extended Big = 0;
@@ -165,7 +165,7 @@ TEST(RttiDescription, ReadsAndWritesValuesByName) {
   const Double ratio = 0.25;
   const Int64 price = 125000;  // 12.5
   const Byte active = 1;
-  const Byte align = alRight;
+  const Byte align = taTestRight;
   TObject* peerRef = &peer;
   EXPECT_TRUE(rtti->SetPropValue(&widget, "Caption", &caption));
   EXPECT_TRUE(rtti->SetPropValue(&widget, "COUNT", &count));
@@ -179,7 +179,7 @@ TEST(RttiDescription, ReadsAndWritesValuesByName) {
   EXPECT_EQ(widget.Ratio, 0.25);
   EXPECT_EQ(widget.Price, Currency(12.5));
   EXPECT_TRUE(widget.Active);
-  EXPECT_EQ(widget.Align, alRight);
+  EXPECT_EQ(widget.Align, taTestRight);
   EXPECT_EQ(widget.Peer, &peer);
 
   // A one-byte value leaves the bytes after it alone.
@@ -235,7 +235,7 @@ TEST(RttiDescription, FormatsValuesAsText) {
   widget.Count = -3;
   widget.Price = Currency(12.5);
   widget.Active = true;
-  widget.Align = alCenter;
+  widget.Align = taTestCenter;
   widget.Initial = 'B';
   widget.Ratio = 1.0 / 3;
   widget.Small = 1.0f / 3;
@@ -246,7 +246,7 @@ TEST(RttiDescription, FormatsValuesAsText) {
     const char* text;
   } cases[] = {
       {"Count", "-3"},          {"Price", "$12.50"},  {"Active", "True"},
-      {"Align", "alCenter"},    {"Initial", "66"},    {"Ratio", "0.333333333333333"},
+      {"Align", "taTestCenter"},    {"Initial", "66"},    {"Ratio", "0.333333333333333"},
       {"Small", "0.33333334"},  {"Caption", "Hello"}, {"Tag", "5"},
       {"Nothing", ""},
   };
