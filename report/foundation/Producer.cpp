@@ -104,6 +104,7 @@ void TppProducer::Notification(TComponent* AComponent, TOperation Operation) {
 }
 
 void TppProducer::FreePrintJobObjects() {
+  if (!printDialog_ && !savedPrinterSetup_ && !fileDevice_ && !printerDevice_) return;
   TNameSpaceWriteGuard nameSpace;
   delete printDialog_;
   printDialog_ = nullptr;
