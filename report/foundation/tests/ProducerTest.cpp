@@ -9,6 +9,7 @@
 #include "platform/components/ClassRegistry.h"
 #include "platform/components/ComponentStreams.h"
 #include "platform/gui/tests/GuiTestSupport.h"
+#include "report/foundation/ProducerRtti.h"
 #include "report/foundation/ReportErrors.h"
 #include "report/foundation/ResourceManager.h"
 #include "report/foundation/TextFileDevice.h"
@@ -295,6 +296,40 @@ TEST(Producer, BackgroundPrintingHandsTheJobOver) {
   report.PrintToDevices();
   ppSetBackgroundPrintManager(nullptr);
   EXPECT_EQ(manager.Jobs, (std::vector<String>{"TextFile||out.txt"}));
+}
+
+TEST(Producer, ScriptsSeeTheSettingsEventsAndCancel) {
+  EnsureGuiApplication();
+  TFixtureReport report(nullptr);
+  TraRTTIClass rtti = TraRTTIClassRegistry::GetRTTIClass(TFixtureReport::StaticClass());
+  ASSERT_NE(rtti, nullptr);
+  EXPECT_EQ(rtti->RefClass(), TppProducer::StaticClass());
+
+  TraPropRec rec;
+  ASSERT_TRUE(rtti->GetPropRec(report.ClassType(), "OnSaveText", rec));
+  EXPECT_EQ(rec.EventID, 9);
+  ASSERT_TRUE(rec.Params);
+  EXPECT_EQ(rec.Params->GetSignatureText(), "(var Text:String);");
+  ASSERT_TRUE(rtti->GetPropRec(report.ClassType(), "OnAssignPreviewFormSettings", rec));
+  EXPECT_EQ(rec.EventID, 105);
+  ASSERT_TRUE(rtti->GetPropRec(report.ClassType(), "TextFileType", rec));
+  EXPECT_EQ(rec.EnumTypeName, "TppFileType");
+  ASSERT_TRUE(rtti->GetPropRec(report.ClassType(), "Converted", rec));
+  EXPECT_TRUE(rec.ReadOnly);
+
+  const String name = "out.txt";
+  EXPECT_TRUE(rtti->SetPropValue(&report, "TextFileName", &name));
+  EXPECT_EQ(report.TextFileName(), "out.txt");
+  const Byte on = 1;
+  EXPECT_FALSE(rtti->SetPropValue(&report, "Printing", &on));
+  String device;
+  EXPECT_TRUE(rtti->GetPropValue(&report, "DeviceType", &device));
+  EXPECT_EQ(device, "Screen");
+  TObject* publisher = nullptr;
+  EXPECT_TRUE(rtti->GetPropValue(&report, "Publisher", &publisher));
+  EXPECT_EQ(publisher, report.Publisher());
+  EXPECT_TRUE(rtti->CallMethod(&report, "Cancel", nullptr, false));
+  EXPECT_TRUE(report.JobCancelled());
 }
 
 }  // namespace
