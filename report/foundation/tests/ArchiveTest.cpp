@@ -216,6 +216,71 @@ TEST(ArchiveReader, CancelStopsAfterThePageBeingReadAndTheNextRequestStartsAgain
   EXPECT_EQ(back.reader.DeviceType(), "Screen");
 }
 
+// A reader given its archive as a stream by a descendant.
+class TMemoryArchiveReader : public TppCustomArchiveReader {
+  KOVAR_CLASS(TMemoryArchiveReader, TppCustomArchiveReader)
+  using TppCustomArchiveReader::TppCustomArchiveReader;
+
+  void GetStream(TStream*& aStream) override { aStream = &Memory; }
+  void ReleaseStream(TStream* aStream) override { Released += aStream == &Memory; }
+
+  TMemoryStream Memory;
+  int Released = 0;
+};
+
+class TReaderEvents : public TppCommunicator {
+  KOVAR_CLASS(TReaderEvents, TppCommunicator)
+  using TppCommunicator::TppCommunicator;
+  void EventNotify(TObject*, Integer aEventID, TraParamList* aParams) override {
+    if (aEventID != ppEvent::ArchivePrinterSetup || !aParams) return;
+    TObject* setup = nullptr;
+    aParams->ReadParamValue(0, &setup);
+    Setups.push_back(dynamic_cast<TppPrinterSetup*>(setup));
+  }
+  void Loaded(TObject*) { ++Loads; }
+  void Clicked(TObject*, TppDrawCommand* command) { Clicks.push_back(command); }
+  std::vector<TppPrinterSetup*> Setups;
+  int Loads = 0;
+  std::vector<TppDrawCommand*> Clicks;
+};
+
+TEST(ArchiveReader, TakesItsPrinterSetupFromTheArchiveAndPassesClicksOn) {
+  EnsureGuiApplication();
+  TFixtureFolder folder("archive-setup");
+  TFixtureReport report(nullptr);
+  report.PageCount = 2;
+  report.Fill = [](TppPage& page, Integer no) {
+    page.PrinterSetup()->SetDocumentName("Payslips");
+    AddFixtureText(page, "link " + IntToStr(no), 0, 0, 1000)->SetClickable(true);
+  };
+  TppArchiveDevice device(nullptr);
+  device.SetFileName(folder.File("setup.raf"));
+  device.SetPublisher(report.Publisher());
+  report.PrintToDevices();
+
+  TMemoryArchiveReader reader(nullptr);
+  reader.Memory.LoadFromFile(folder.File("setup.raf"));
+  TReaderEvents events(nullptr);
+  events.EventNotifies().Include(ppEvent::ArchivePrinterSetup);
+  reader.AddEventNotify(&events);
+  reader.OnPrinterSetupLoaded = TNotifyEvent(&events, &TReaderEvents::Loaded);
+  reader.OnDrawCommandClick = TppDrawCommandClickEvent(&events, &TReaderEvents::Clicked);
+  TPageCollector collector(nullptr);
+  collector.SetPublisher(reader.Publisher());
+  collector.OnPage = [](TppPage* page) { page->GetClickableDrawCommand(0)->DoClick(); };
+  reader.PrintToDevices();
+  EXPECT_TRUE(reader.ExternalStream());
+  EXPECT_EQ(reader.PrinterSetup()->DocumentName(), "Payslips");
+  EXPECT_TRUE(reader.PrinterSetupRead());
+  EXPECT_EQ(events.Loads, 1);
+  EXPECT_EQ(events.Setups, (std::vector<TppPrinterSetup*>{reader.PrinterSetup()}));
+  EXPECT_EQ(events.Clicks.size(), 2u);
+  EXPECT_EQ(collector.Pages.size(), 2u);
+  reader.Reset();
+  EXPECT_EQ(reader.Released, 1);
+  EXPECT_FALSE(reader.PrinterSetupRead());
+}
+
 // A component class no archive may create: counts its constructions.
 class TArchiveIntruder : public TComponent {
   KOVAR_CLASS(TArchiveIntruder, TComponent)
