@@ -373,6 +373,25 @@ Integer TppCustomDataPipeline::CompareKeyValues() {
   return 0;
 }
 
+void TppCustomDataPipeline::JumpTo(Integer recordIndex, bool forward) {
+  const Integer distance = recordIndex - RecordIndex();
+  if (distance != 0) {
+    MoveCursor(distance);
+    return;
+  }
+  // Already there, but a move that ran off the far end of the data may have left that end's
+  // flag set: the range would then look over before its first record is read. Step off and
+  // back, which clears the flag.
+  const Integer before = RecordIndex();
+  if (forward && CursorEOF()) {
+    MoveCursor(-1);
+    if (RecordIndex() != before) MoveCursor(1);
+  } else if (!forward && CursorBOF()) {
+    MoveCursor(1);
+    if (RecordIndex() != before) MoveCursor(-1);
+  }
+}
+
 void TppCustomDataPipeline::GotoFirstDetail() {
   if (!detailReady_) return;
   detailReady_ = false;
@@ -381,7 +400,7 @@ void TppCustomDataPipeline::GotoFirstDetail() {
   if (!(master->State() & ppdaNoRecords)) {
     Integer first = -1;
     if (linkRangeIndex_ && linkRangeIndex_->FirstIndex(masterIndex, first) && first >= 0) {
-      MoveCursor(first - RecordIndex());
+      JumpTo(first, true);
     } else if (!(linkRangeIndex_ && linkRangeIndex_->HasNoDetails(masterIndex))) {
       if (CompareToMaster() < 0) {
         while (!CursorEOF() && CompareToMaster() < 0) MoveCursor(1);
@@ -409,7 +428,7 @@ void TppCustomDataPipeline::GotoLastDetail() {
   if (!(master->State() & ppdaNoRecords)) {
     Integer last = -1;
     if (linkRangeIndex_ && linkRangeIndex_->LastIndex(masterIndex, last) && last >= 0) {
-      MoveCursor(last - RecordIndex());
+      JumpTo(last, false);
     } else if (!(linkRangeIndex_ && linkRangeIndex_->HasNoDetails(masterIndex))) {
       if (CompareToMaster() > 0) {
         while (!CursorBOF() && CompareToMaster() > 0) MoveCursor(-1);

@@ -80,6 +80,9 @@ class TppCustomDataPipeline : public TppDataPipeline {
   static void ReadKeyValues(TppDataPipeline* pipeline, const std::vector<TppMasterFieldLink*>& links, bool master,
                             std::vector<Variant>& values);
   TppField* NewField();
+  // Moves to a cached detail index so that the cursor stands on that record, for a walk
+  // forward (from the range's first record) or backward (from its last).
+  void JumpTo(Integer recordIndex, bool forward);
 
   std::vector<TppMasterFieldLink*> links_;
   TppField* currentField_ = nullptr;

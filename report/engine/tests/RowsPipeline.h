@@ -3,6 +3,7 @@
 // stays put), and a subscriber that records the event ids a pipeline sends.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "platform/runtime/StringList.h"
@@ -20,6 +21,8 @@ class TppRowsPipeline : public TppCustomDataPipeline {
   std::vector<Integer> Moves;
   // Makes the data raise on every move.
   bool FailMoves = false;
+  // Told of every raw move, before it happens.
+  std::function<void(Integer)> OnMove;
 
   void SetData(std::vector<String> columns, std::vector<std::vector<Variant>> rows) {
     Columns = std::move(columns);
@@ -53,6 +56,7 @@ class TppRowsPipeline : public TppCustomDataPipeline {
   }
   Integer CursorMoveBy(Integer n) override {
     Moves.push_back(n);
+    if (OnMove) OnMove(n);
     if (FailMoves) throw Exception("The data cannot move");
     if (!((n > 0 && !eof_) || (n < 0 && !bof_))) return 0;
     bof_ = eof_ = false;
