@@ -8,7 +8,9 @@
 #include "platform/runtime/Streams.h"
 #include "platform/runtime/StringList.h"
 #include "platform/runtime/SysUtils.h"
+#include "report/engine/DaDataModule.h"
 #include "report/engine/DataPipelineList.h"
+#include "report/engine/MasterFieldLink.h"
 #include "report/engine/Field.h"
 #include "report/foundation/ReportErrors.h"
 
@@ -452,13 +454,15 @@ void TppDBPipeline::BuildDetailList(TppDataPipelineList* list) {
   }
 }
 
+void RegisterPipelineClasses() {
+  RegisterClassesOf<TppField, TppMasterFieldLink, TppDBPipeline, TppChildDBPipeline, TppChildDataSource,
+                    TppBDEPipeline, TppChildBDEPipeline, TdaDataModule>();
+}
+
 namespace {
 
 struct DBPipelineRegistration {
-  DBPipelineRegistration() {
-    RegisterClassesOf<TppDBPipeline, TppChildDBPipeline, TppChildDataSource, TppBDEPipeline,
-                      TppChildBDEPipeline>();
-  }
+  DBPipelineRegistration() { RegisterPipelineClasses(); }
 };
 const DBPipelineRegistration dbPipelineRegistration;
 

@@ -18,6 +18,11 @@ class TField;
 
 TppDataType ppFieldTypeToDataType(TFieldType fieldType);
 
+// Registers the pipeline classes layouts name (fields, links, the dataset pipelines under
+// their present and older names, the child data source, the report data module). Runs at
+// start-up; calling again does no harm.
+void RegisterPipelineClasses();
+
 // A data link that hands its notifications to the pipeline.
 class TppDBDataLink : public TDataLink {
   KOVAR_CLASS(TppDBDataLink, TDataLink)

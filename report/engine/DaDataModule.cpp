@@ -1,6 +1,5 @@
 #include "report/engine/DaDataModule.h"
 
-#include "platform/components/ClassRegistry.h"
 #include "report/engine/DataPipeline.h"
 
 void TdaDataModule::AddPipelinesTo(TppDataPipelineList& list) {
@@ -15,12 +14,3 @@ void TdaDataModule::AddPipelinesTo(TppDataPipelineList& list) {
         list.AddPipeline(dynamic_cast<TppDataPipeline*>(relative->GetChildAt(c)));
   }
 }
-
-namespace {
-
-struct DaDataModuleRegistration {
-  DaDataModuleRegistration() { RegisterClass(TdaDataModule::StaticClass()); }
-};
-const DaDataModuleRegistration daDataModuleRegistration;
-
-}  // namespace
