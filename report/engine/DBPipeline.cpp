@@ -9,6 +9,7 @@
 #include "platform/runtime/StringList.h"
 #include "platform/runtime/SysUtils.h"
 #include "report/engine/DaDataModule.h"
+#include "report/engine/DataPipelineRtti.h"
 #include "report/engine/DataPipelineList.h"
 #include "report/engine/MasterFieldLink.h"
 #include "report/engine/Field.h"
@@ -457,6 +458,7 @@ void TppDBPipeline::BuildDetailList(TppDataPipelineList* list) {
 void RegisterPipelineClasses() {
   RegisterClassesOf<TppField, TppMasterFieldLink, TppDBPipeline, TppChildDBPipeline, TppChildDataSource,
                     TppBDEPipeline, TppChildBDEPipeline, TdaDataModule>();
+  RegisterPipelineDescriptions();
 }
 
 namespace {
