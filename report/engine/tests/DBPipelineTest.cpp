@@ -358,3 +358,37 @@ TEST(DBPipelineMemory, TypesMapByTheFieldTypeTable) {
                {ftGuid, dtString}};
   for (const Case& c : cases) EXPECT_EQ(ppFieldTypeToDataType(c.fieldType), c.dataType) << FieldTypeName(c.fieldType);
 }
+
+TEST(DBPipelineMemory, PersistentFieldsKeepTheirTypeUnlessItIsNotKnown) {
+  TMemDataSet data;
+  FillNumberedRows(data, "People", 2);
+  PipelineOver over(&data, "plPeople");
+  over.pipeline.SetAutoCreateFields(false);
+  over.pipeline.DefineField("ID", dtNotKnown, 4);
+  over.pipeline.DefineField("NAME", dtMemo, 10);
+  EXPECT_EQ(over.pipeline.GetFieldDataType("ID"), dtInteger);
+  EXPECT_EQ(over.pipeline.GetFieldDataType("NAME"), dtMemo);
+  EXPECT_EQ(over.pipeline.GetFieldSize("NAME"), 10);
+  StartPipelineRun(over.pipeline);
+  EXPECT_EQ(over.pipeline.GetFieldValue("NAME").AsString(), "R1");
+}
+
+TEST(DBPipelineMemory, AFreedDataSourceOrDataSetIsLetGo) {
+  auto data = std::make_unique<TMemDataSet>();
+  FillNumberedRows(*data, "People", 2);
+  auto source = std::make_unique<TDataSource>(nullptr);
+  source->SetDataSet(data.get());
+  TppDBPipeline pipeline(nullptr);
+  pipeline.SetDataSource(source.get());
+  StartPipelineRun(pipeline);
+  EXPECT_EQ(pipeline.State(), ppdaFirstRecord);
+  data.reset();
+  EXPECT_EQ(pipeline.State(), 0);
+  EXPECT_FALSE(pipeline.GetActive());
+  EXPECT_TRUE(pipeline.GetFieldValue("ID").IsNull());
+  source.reset();
+  EXPECT_EQ(pipeline.DataSource(), nullptr);
+  EXPECT_EQ(pipeline.DataSet(), nullptr);
+  pipeline.Open();  // nothing to open: no error
+  EXPECT_FALSE(pipeline.GetActive());
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "report/engine/Field.h"
+#include "report/foundation/ReportErrors.h"
 #include "report/engine/tests/RowsPipeline.h"
 
 namespace {
@@ -176,4 +177,70 @@ TEST(PipelineFields, NamesOfAPipelineAreFoundIgnoringCaseWithNeutralValuesForOth
   const Variant neutral = pipeline->GetFieldValueByAlias("Number");
   EXPECT_EQ(neutral.VarType(), varInteger);
   EXPECT_EQ(neutral.AsInteger(), 0);
+}
+
+namespace {
+
+// A pipeline that cannot hold pictures, and says PIC is one while it builds its fields.
+class TppPickyPipeline : public TppRowsPipeline {
+  KOVAR_CLASS(TppPickyPipeline, TppRowsPipeline)
+  using TppRowsPipeline::TppRowsPipeline;
+  bool IsDataTypeSupported(TppDataType dataType) override { return dataType != dtGraphic; }
+  TppDataType GetFieldDataType(const String& name) override {
+    if (GetCreatingFields() && SameText(name, "PIC")) return dtGraphic;
+    return inherited::GetFieldDataType(name);
+  }
+};
+
+}  // namespace
+
+TEST(PipelineFields, ATypeThePipelineRefusesRaisesWithItsClassName) {
+  TppPickyPipeline pipeline;
+  pipeline.SetData({"PIC"}, {{Variant("x")}});
+  pipeline.SetAutoCreateFields(false);
+  auto message = [](auto action) -> String {
+    try {
+      action();
+    } catch (const EInvalidPropertyError& e) {
+      return e.Message();
+    }
+    return "no error";
+  };
+  EXPECT_EQ(message([&] { pipeline.DefineField("PIC", dtGraphic, 4); }), "DataType not supported by TppPickyPipeline");
+  EXPECT_EQ(pipeline.GetChildCount(), 0);
+  const Integer index = pipeline.DefineField("TEXT", dtString, 4);
+  TppField* field = pipeline.GetField(index);
+  EXPECT_EQ(message([&] { field->SetDataType(dtGraphic); }), "DataType not supported by TppPickyPipeline");
+  EXPECT_EQ(field->DataType(), dtString);
+  TppField alone(nullptr);
+  alone.SetDataType(dtGraphic);  // no pipeline to ask
+  EXPECT_EQ(alone.DataType(), dtGraphic);
+
+  // Building fields from the data stops at the refused one, which stays among the children.
+  pipeline.Open();
+  EXPECT_EQ(message([&] { pipeline.SetAutoCreateFields(true); }), "DataType not supported by TppPickyPipeline");
+  EXPECT_EQ(pipeline.GetChildCount(), 1);
+  EXPECT_FALSE(pipeline.GetCreatingFields());
+}
+
+TEST(PipelineFields, AliasFollowsTheNameAndSearchSettingsExcludeEachOther) {
+  TppField field(nullptr);
+  field.SetFieldName("AMOUNT");
+  EXPECT_EQ(field.FieldAlias(), "AMOUNT");
+  field.SetFieldName("TOTAL");
+  EXPECT_EQ(field.FieldAlias(), "TOTAL");
+  field.SetFieldAlias("Total amount");
+  field.SetFieldName("SUM");
+  EXPECT_EQ(field.FieldAlias(), "Total amount");
+
+  field.SetMandatory(true);
+  field.SetShowAllValues(true);
+  EXPECT_FALSE(field.Mandatory());
+  field.SetMandatory(true);
+  EXPECT_FALSE(field.ShowAllValues());
+
+  TppField copy(nullptr);
+  EXPECT_FALSE(copy.IsSameField(&field));
+  copy.Assign(&field);
+  EXPECT_TRUE(copy.IsSameField(&field));
 }

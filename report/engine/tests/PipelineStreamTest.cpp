@@ -166,6 +166,26 @@ TEST(PipelineStream, OlderClassNamesLoadAsTheDatasetPipeline) {
   EXPECT_EQ(pipeline->GetField(0)->FieldAlias(), "X");
 }
 
+TEST(PipelineStream, AUserNameTakenWhileLoadingIsKeptAsTheStreamedName) {
+  static const StreamClasses classes;
+  std::unique_ptr<TComponent> loaded(ComponentFromText(
+      "object ReportForm: TppStreamTestModule\n"
+      "  object plFirst: TppDBPipeline\n"
+      "    UserName = 'Orders'\n"
+      "  end\n"
+      "  object plSecond: TppDBPipeline\n"
+      "    UserName = 'Orders'\n"
+      "  end\n"
+      "end\n"));
+  auto* first = Find<TppDBPipeline>(loaded.get(), "plFirst");
+  auto* second = Find<TppDBPipeline>(loaded.get(), "plSecond");
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(first->UserName(), "Orders");
+  EXPECT_EQ(first->StreamedUserName(), "");
+  EXPECT_NE(second->UserName(), "Orders");
+  EXPECT_EQ(second->StreamedUserName(), "Orders");
+}
+
 TEST(PipelineStream, TheReportDataModuleListsItsViewsPipelines) {
   static const StreamClasses classes;
   TppStreamTestModule form;
