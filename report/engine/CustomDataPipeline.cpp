@@ -216,12 +216,10 @@ void TppCustomDataPipeline::FreeFields() {
 }
 
 void TppCustomDataPipeline::GetUniqueName(TComponent* aChild, String& aName) {
-  if (GetChildOwner() == this) {
-    inherited::GetUniqueName(aChild, aName);
-    return;
-  }
-  TComponent* container = Owner() ? Owner() : this;
-  const String base = Name() + ppGetDefaultNameBase(aChild);
+  // A pipeline that owns its fields names them within itself, without its own name in front.
+  const bool ownsChildren = GetChildOwner() == this;
+  TComponent* container = ownsChildren || !Owner() ? static_cast<TComponent*>(this) : Owner();
+  const String base = (ownsChildren ? String() : Name()) + ppGetDefaultNameBase(aChild);
   for (Integer n = 1;; ++n) {
     aName = base + IntToStr(n);
     TComponent* found = container->FindComponent(aName);

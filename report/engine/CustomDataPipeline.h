@@ -48,7 +48,8 @@ class TppCustomDataPipeline : public TppDataPipeline {
   void FreeFields() override;
   Integer DefineField(const String& name, TppDataType dataType, Integer size) override;
   void CreateFields() override;
-  // The pipeline's Name, "ppField" and the first number no component of the owner holds.
+  // The pipeline's Name, "ppField" and the first number no component of the owner holds; a
+  // pipeline that owns its fields leaves its own name out and looks among them.
   void GetUniqueName(TComponent* aChild, String& aName) override;
 
   // ---- links ----

@@ -392,3 +392,29 @@ TEST(DBPipelineMemory, AFreedDataSourceOrDataSetIsLetGo) {
   pipeline.Open();  // nothing to open: no error
   EXPECT_FALSE(pipeline.GetActive());
 }
+
+TEST(DBPipelineMemory, AChildPipelineOwnsTheFieldsItBuilds) {
+  TMemDataSet data;
+  FillNumberedRows(data, "People", 1);
+  TComponent form(nullptr);
+  TDataSource source(nullptr);
+  source.SetDataSet(&data);
+  auto* child = new TppChildDBPipeline(&form);
+  child->SetName("plChild");
+  child->SetDataSource(&source);
+  ASSERT_EQ(child->GetFieldCount(), 2);
+  EXPECT_EQ(child->GetField(0)->Owner(), child);
+  EXPECT_EQ(form.ComponentCount(), 1);
+  auto* plain = new TppDBPipeline(&form);
+  plain->SetName("plPlain");
+  plain->SetDataSource(&source);
+  ASSERT_EQ(plain->GetFieldCount(), 2);
+  EXPECT_EQ(plain->GetField(1)->Owner(), &form);
+  EXPECT_EQ(plain->GetField(1)->Name(), "plPlainppField2");
+  // Closing the data drops the fields built from it; they are built again when it opens.
+  data.Close();
+  EXPECT_EQ(plain->GetChildCount(), 0);
+  EXPECT_EQ(form.ComponentCount(), 2);
+  data.Open();
+  EXPECT_EQ(plain->GetFieldCount(), 2);
+}
