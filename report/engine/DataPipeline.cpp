@@ -148,11 +148,20 @@ void TppDataPipeline::Open() {
 }
 
 void TppDataPipeline::Close() {
-  SendEventNotify(this, ppEvent::PipelineBeforeClose, nullptr);
-  CloseData();
-  state_ = 0;
-  DataChanged();
-  FireEvent(OnClose, ppEvent::PipelineClose);
+  // Closing the data tells the pipeline its data closed, which would close it again.
+  if (closing_) return;
+  closing_ = true;
+  try {
+    SendEventNotify(this, ppEvent::PipelineBeforeClose, nullptr);
+    CloseData();
+    state_ = 0;
+    DataChanged();
+    FireEvent(OnClose, ppEvent::PipelineClose);
+  } catch (...) {
+    closing_ = false;
+    throw;
+  }
+  closing_ = false;
 }
 
 void TppDataPipeline::First() {

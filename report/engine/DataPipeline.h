@@ -257,6 +257,7 @@ class TppDataPipeline : public TppRelative {
   std::vector<TppDataPipeline*> detailPipelines_;
   bool skipCheck_ = false;
   bool moving_ = false;
+  bool closing_ = false;
   bool acceptingDataView_ = false;
   String pendingMasterName_;
   String streamedUserName_;

@@ -3,6 +3,8 @@
 // details the datasets link, blobs, and the in-memory dataset's large integers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "adsdb/AdsError.h"
 #include "adsdb/AdsTable.h"
 #include "platform/data/tests/MemDataSet.h"
@@ -12,6 +14,7 @@
 #include "report/engine/Field.h"
 #include "report/engine/MasterFieldLink.h"
 #include "report/engine/tests/PipelineTables.h"
+#include "report/engine/tests/RowsPipeline.h"
 #include "report/foundation/ReportErrors.h"
 
 namespace {
@@ -158,15 +161,22 @@ TEST_F(DBPipeline, OpeningAndClosingTheDataSetFollowTheSettings) {
   over.pipeline.Close();
   EXPECT_TRUE(query->Active());  // CloseDataSource is off by default
   over.pipeline.SetCloseDataSource(true);
+  TppEventRecorder recorder;
+  over.pipeline.AddEventNotify(&recorder);
   over.pipeline.Close();
   EXPECT_FALSE(query->Active());
+  // The dataset closing under the pipeline does not close it a second time.
+  EXPECT_EQ(std::count(recorder.Ids.begin(), recorder.Ids.end(), ppEvent::PipelineClose), 1);
+  EXPECT_EQ(std::count(recorder.Ids.begin(), recorder.Ids.end(), ppEvent::PipelineBeforeClose), 1);
   over.pipeline.SetOpenDataSource(false);
   over.pipeline.Open();
   EXPECT_FALSE(query->Active());
   EXPECT_FALSE(over.pipeline.GetActive());
-  // Opening the dataset elsewhere makes the pipeline active.
+  // Opening the dataset elsewhere makes the pipeline active and tells the subscribers.
+  recorder.Ids.clear();
   query->Open();
   EXPECT_TRUE(over.pipeline.GetActive());
+  EXPECT_NE(std::find(recorder.Ids.begin(), recorder.Ids.end(), ppEvent::PipelineDataSourceChange), recorder.Ids.end());
 }
 
 TEST_F(DBPipeline, AnOpeningFailureIsADataErrorWithTheLayersMessage) {
@@ -417,4 +427,27 @@ TEST(DBPipelineMemory, AChildPipelineOwnsTheFieldsItBuilds) {
   EXPECT_EQ(form.ComponentCount(), 2);
   data.Open();
   EXPECT_EQ(plain->GetFieldCount(), 2);
+}
+
+TEST(DBPipelineMemory, WritesRunTheHookAndTrimmingIsASetting) {
+  TMemDataSet data;
+  FillNumberedRows(data, "People", 2);
+  PipelineOver over(&data, "plPeople");
+  StartPipelineRun(over.pipeline);
+  std::vector<String> written;
+  TppDBPipeline::AfterWriteHook() = [&](TppDBPipeline* pipeline, TDataSet* dataSet) {
+    written.push_back(pipeline->Name() + ":" + dataSet->Name());
+  };
+  over.pipeline.Edit();
+  over.pipeline.SetFieldValue("NAME", Variant("X  "));
+  over.pipeline.Post();
+  EXPECT_EQ(written, std::vector<String>{"plPeople:People"});
+  EXPECT_EQ(over.pipeline.GetFieldValue("NAME").AsString(), "X  ");
+  TppDBPipeline::TrimStringValues() = true;
+  EXPECT_EQ(over.pipeline.GetFieldValue("NAME").AsString(), "X");
+  over.pipeline.Delete();
+  EXPECT_EQ(written.size(), 2u);
+  EXPECT_EQ(data.RecordCount(), 1);
+  TppDBPipeline::TrimStringValues() = false;
+  TppDBPipeline::AfterWriteHook() = nullptr;
 }

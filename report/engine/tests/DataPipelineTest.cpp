@@ -244,3 +244,29 @@ TEST(PipelineFields, AliasFollowsTheNameAndSearchSettingsExcludeEachOther) {
   copy.Assign(&field);
   EXPECT_TRUE(copy.IsSameField(&field));
 }
+
+namespace {
+
+// Stands for the data-access designer's data view, known to pipelines by its class name.
+class TdaDataView : public TppRelative {
+  KOVAR_CLASS(TdaDataView, TppRelative)
+  using TppRelative::TppRelative;
+};
+
+}  // namespace
+
+TEST(PipelineFields, OnlyADataViewBecomesAPipelinesParent) {
+  TComponent form(nullptr);
+  auto* view = new TdaDataView(&form);
+  auto* other = new TppRowsPipeline(&form);
+  auto* pipeline = new TppRowsPipeline(&form);
+  EXPECT_FALSE(pipeline->HasParent());  // a top-level object of its form
+  pipeline->SetDataView(other);
+  EXPECT_EQ(pipeline->Parent(), nullptr);
+  pipeline->SetDataView(view);
+  EXPECT_EQ(pipeline->GetDataView(), view);
+  EXPECT_EQ(pipeline->GetParentComponent(), view);
+  EXPECT_TRUE(pipeline->HasParent());
+  delete view;  // takes its pipelines along
+  EXPECT_EQ(form.ComponentCount(), 1);
+}
