@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/runtime/StringList.h"
+#include "platform/runtime/Strings.h"
 #include "platform/runtime/SysUtils.h"
 #include "report/engine/Field.h"
 #include "report/engine/LinkRangeIndex.h"
@@ -344,11 +345,11 @@ bool ppBothStrings(const Variant& a, const Variant& b) {
          (a.VarType() == varOleStr && b.VarType() == varOleStr);
 }
 
-int ppSign(int value) { return value < 0 ? -1 : (value > 0 ? 1 : 0); }
+int ppLinkSign(int value) { return value < 0 ? -1 : (value > 0 ? 1 : 0); }
 
 int ppCompareLinkStrings(const TppMasterFieldLink& link, const String& d, const String& m) {
-  if (link.IsCaseSensitive()) return ppSign(link.CollationType() == ctANSI ? AnsiCompareStr(d, m) : CompareStr(d, m));
-  return ppSign(link.CollationType() == ctANSI ? AnsiCompareText(d, m) : CompareText(d, m));
+  if (link.IsCaseSensitive()) return ppLinkSign(link.CollationType() == ctANSI ? AnsiCompareStr(d, m) : CompareStr(d, m));
+  return ppLinkSign(link.CollationType() == ctANSI ? AnsiCompareText(d, m) : CompareText(d, m));
 }
 
 }  // namespace

@@ -7,12 +7,13 @@
 #include "platform/data/DataSet.h"
 #include "platform/runtime/Streams.h"
 #include "platform/runtime/StringList.h"
+#include "platform/runtime/Strings.h"
 #include "platform/runtime/SysUtils.h"
 #include "report/engine/DaDataModule.h"
-#include "report/engine/DataPipelineRtti.h"
 #include "report/engine/DataPipelineList.h"
-#include "report/engine/MasterFieldLink.h"
+#include "report/engine/DataPipelineRtti.h"
 #include "report/engine/Field.h"
+#include "report/engine/MasterFieldLink.h"
 #include "report/foundation/ReportErrors.h"
 
 TppDataType ppFieldTypeToDataType(TFieldType fieldType) {

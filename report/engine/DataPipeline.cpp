@@ -7,6 +7,7 @@
 #include "platform/components/Reader.h"
 #include "platform/components/Writer.h"
 #include "platform/runtime/StringList.h"
+#include "platform/runtime/Strings.h"
 #include "report/engine/DataPipelineList.h"
 #include "report/engine/LinkRangeIndex.h"
 #include "report/foundation/EventIds.h"

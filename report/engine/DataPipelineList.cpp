@@ -4,6 +4,7 @@
 #include "platform/gui/DataModule.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/Screen.h"
+#include "platform/runtime/Strings.h"
 #include "report/engine/DataPipeline.h"
 #include "report/foundation/ReportUtils.h"
 

@@ -1,6 +1,7 @@
 #include "report/engine/DataPipelineRtti.h"
 
 #include "platform/data/DataSource.h"
+#include "platform/runtime/Strings.h"
 #include "report/engine/DBPipeline.h"
 #include "report/engine/Field.h"
 #include "report/engine/MasterFieldLink.h"
@@ -8,11 +9,11 @@
 
 namespace {
 
-struct PipelineEvent {
+struct PipelineScriptEvent {
   const char* name;
   Integer id;
 };
-const PipelineEvent kPipelineEvents[] = {
+const PipelineScriptEvent kPipelineScriptEvents[] = {
     {"OnRecordPositionChange", ppEvent::PipelineRecordPositionChange},
     {"OnMasterRecordPositionChange", ppEvent::PipelineMasterRecordPositionChange},
     {"OnTraversal", ppEvent::PipelineTraversal},
@@ -26,23 +27,23 @@ const PipelineEvent kPipelineEvents[] = {
     {"OnClose", ppEvent::PipelineClose},
 };
 
-void WriteBoolean(void* value, bool b) { *static_cast<Byte*>(value) = b ? 1 : 0; }
-bool ReadBoolean(const void* value) { return *static_cast<const Byte*>(value) != 0; }
+void WritePipelineBoolean(void* value, bool b) { *static_cast<Byte*>(value) = b ? 1 : 0; }
+bool ReadPipelineBoolean(const void* value) { return *static_cast<const Byte*>(value) != 0; }
 
 // The parameter at index as a string; empty when absent.
-String StringParam(const TraParamList* params, int index) {
+String PipelineStringParam(const TraParamList* params, int index) {
   String text;
   if (params && params->ParamRec(index) && params->ParamRec(index)->Value) params->ReadParamValue(index, &text);
   return text;
 }
 
-Integer IntegerParam(const TraParamList* params, int index) {
+Integer PipelineIntegerParam(const TraParamList* params, int index) {
   Integer number = 0;
   if (params && params->ParamRec(index) && params->ParamRec(index)->Value) params->ReadParamValue(index, &number);
   return number;
 }
 
-bool CanWrite(const TraParamList* params, int index) {
+bool PipelineParamWritable(const TraParamList* params, int index) {
   return params && params->ParamRec(index) && params->ParamRec(index)->Value;
 }
 
@@ -65,7 +66,7 @@ bool TraTppDataPipelineRTTI::GetPropRec(TClass aClass, const String& name, TraPr
       PropToRec(readOnlyBoolean, daBoolean, true, rec);
       return true;
     }
-  for (const PipelineEvent& event : kPipelineEvents)
+  for (const PipelineScriptEvent& event : kPipelineScriptEvents)
     if (SameText(name, event.name)) {
       EventToRec(event.name, event.id, false, rec);
       return true;
@@ -112,19 +113,19 @@ bool TraTppDataPipelineRTTI::CallMethod(TObject* object, const String& name, Tra
   auto* pipeline = dynamic_cast<TppDataPipeline*>(object);
   if (!pipeline) return inherited::CallMethod(object, name, params, get);
   if (SameText(name, "FieldValues") || SameText(name, "GetFieldValue")) {
-    if (!CanWrite(params, 1)) return false;
-    const String field = StringParam(params, 0);
+    if (!PipelineParamWritable(params, 1)) return false;
+    const String field = PipelineStringParam(params, 0);
     const Variant value =
         SameText(name, "FieldValues") ? pipeline->GetFieldValueByAlias(field) : pipeline->GetFieldValue(field);
     params->WriteParamValue(1, &value);
     return true;
   }
   TObject* result = nullptr;
-  if (SameText(name, "FieldObjects")) result = pipeline->GetFieldForAlias(StringParam(params, 0));
-  else if (SameText(name, "Fields")) result = pipeline->GetField(IntegerParam(params, 0));
-  else if (SameText(name, "Links")) result = pipeline->GetLink(IntegerParam(params, 0));
+  if (SameText(name, "FieldObjects")) result = pipeline->GetFieldForAlias(PipelineStringParam(params, 0));
+  else if (SameText(name, "Fields")) result = pipeline->GetField(PipelineIntegerParam(params, 0));
+  else if (SameText(name, "Links")) result = pipeline->GetLink(PipelineIntegerParam(params, 0));
   else return inherited::CallMethod(object, name, params, get);
-  if (!CanWrite(params, 1)) return false;
+  if (!PipelineParamWritable(params, 1)) return false;
   params->WriteParamValue(1, &result);
   return true;
 }
@@ -134,15 +135,15 @@ bool TraTppDataPipelineRTTI::GetPropValue(TObject* object, const String& name, v
   if (!pipeline || !value) return inherited::GetPropValue(object, name, value);
   auto object_ = [value](TObject* o) { *static_cast<TObject**>(value) = o; };
   auto integer = [value](Integer i) { *static_cast<Integer*>(value) = i; };
-  if (SameText(name, "Active")) WriteBoolean(value, pipeline->GetActive());
-  else if (SameText(name, "BOF")) WriteBoolean(value, pipeline->GetBOF());
-  else if (SameText(name, "EOF")) WriteBoolean(value, pipeline->GetEOF());
-  else if (SameText(name, "DataTraversed")) WriteBoolean(value, pipeline->DataTraversed());
-  else if (SameText(name, "FirstRecord")) WriteBoolean(value, pipeline->State() & ppdaFirstRecord);
-  else if (SameText(name, "LastRecord")) WriteBoolean(value, pipeline->State() & ppdaLastRecord);
-  else if (SameText(name, "NoRecords")) WriteBoolean(value, pipeline->State() & ppdaNoRecords);
-  else if (SameText(name, "SkipWhenNoRecords")) WriteBoolean(value, pipeline->SkipWhenNoRecords());
-  else if (SameText(name, "Visible")) WriteBoolean(value, pipeline->Visible());
+  if (SameText(name, "Active")) WritePipelineBoolean(value, pipeline->GetActive());
+  else if (SameText(name, "BOF")) WritePipelineBoolean(value, pipeline->GetBOF());
+  else if (SameText(name, "EOF")) WritePipelineBoolean(value, pipeline->GetEOF());
+  else if (SameText(name, "DataTraversed")) WritePipelineBoolean(value, pipeline->DataTraversed());
+  else if (SameText(name, "FirstRecord")) WritePipelineBoolean(value, pipeline->State() & ppdaFirstRecord);
+  else if (SameText(name, "LastRecord")) WritePipelineBoolean(value, pipeline->State() & ppdaLastRecord);
+  else if (SameText(name, "NoRecords")) WritePipelineBoolean(value, pipeline->State() & ppdaNoRecords);
+  else if (SameText(name, "SkipWhenNoRecords")) WritePipelineBoolean(value, pipeline->SkipWhenNoRecords());
+  else if (SameText(name, "Visible")) WritePipelineBoolean(value, pipeline->Visible());
   else if (SameText(name, "DataView")) object_(pipeline->GetDataView());
   else if (SameText(name, "TraversalCount")) integer(pipeline->TraversalCount());
   else if (SameText(name, "FieldCount")) integer(pipeline->GetFieldCount());
@@ -157,9 +158,9 @@ bool TraTppDataPipelineRTTI::SetPropValue(TObject* object, const String& name, c
   auto* pipeline = dynamic_cast<TppDataPipeline*>(object);
   if (!pipeline || !value) return inherited::SetPropValue(object, name, value);
   if (SameText(name, "SkipWhenNoRecords")) {
-    pipeline->SetSkipWhenNoRecords(ReadBoolean(value));
+    pipeline->SetSkipWhenNoRecords(ReadPipelineBoolean(value));
   } else if (SameText(name, "Visible")) {
-    pipeline->SetVisible(ReadBoolean(value));
+    pipeline->SetVisible(ReadPipelineBoolean(value));
   } else if (SameText(name, "MasterDataPipeline")) {
     TObject* target = *static_cast<TObject* const*>(value);
     auto* master = dynamic_cast<TppDataPipeline*>(target);
@@ -198,7 +199,7 @@ bool TraTppFieldRTTI::GetPropValue(TObject* object, const String& name, void* va
     *static_cast<TObject**>(value) = pipeline ? pipeline->GetFieldAsPicture(fieldName) : nullptr;
   else if (SameText(name, "AsString"))
     *static_cast<String*>(value) = pipeline ? pipeline->GetFieldAsString(fieldName) : String();
-  else if (SameText(name, "IsNull")) WriteBoolean(value, pipeline ? pipeline->GetFieldIsNull(fieldName) : true);
+  else if (SameText(name, "IsNull")) WritePipelineBoolean(value, pipeline ? pipeline->GetFieldIsNull(fieldName) : true);
   else if (SameText(name, "DataPipeline")) *static_cast<TObject**>(value) = pipeline;
   else if (SameText(name, "Value"))
     *static_cast<Variant*>(value) = pipeline ? pipeline->GetFieldValue(fieldName) : Null();
@@ -233,15 +234,15 @@ bool TraTppDBPipelineRTTI::GetPropRec(TClass aClass, const String& name, TraProp
 bool TraTppDBPipelineRTTI::GetPropValue(TObject* object, const String& name, void* value) const {
   auto* pipeline = dynamic_cast<TppDBPipeline*>(object);
   if (!pipeline || !value) return inherited::GetPropValue(object, name, value);
-  if (SameText(name, "AutoCreateFields")) WriteBoolean(value, pipeline->GetAutoCreateFields());
+  if (SameText(name, "AutoCreateFields")) WritePipelineBoolean(value, pipeline->GetAutoCreateFields());
   else if (SameText(name, "MoveBy")) *static_cast<Integer*>(value) = pipeline->MoveBy();
   else if (SameText(name, "RangeBegin")) *static_cast<Byte*>(value) = static_cast<Byte>(pipeline->RangeBegin());
   else if (SameText(name, "RangeEnd")) *static_cast<Byte*>(value) = static_cast<Byte>(pipeline->RangeEnd());
   else if (SameText(name, "RangeEndCount")) *static_cast<Integer*>(value) = pipeline->RangeEndCount();
   else if (SameText(name, "DataSource")) *static_cast<TObject**>(value) = pipeline->DataSource();
-  else if (SameText(name, "CloseDataSource")) WriteBoolean(value, pipeline->CloseDataSource());
-  else if (SameText(name, "OpenDataSource")) WriteBoolean(value, pipeline->OpenDataSource());
-  else if (SameText(name, "RefreshAfterPost")) WriteBoolean(value, pipeline->RefreshAfterPost());
+  else if (SameText(name, "CloseDataSource")) WritePipelineBoolean(value, pipeline->CloseDataSource());
+  else if (SameText(name, "OpenDataSource")) WritePipelineBoolean(value, pipeline->OpenDataSource());
+  else if (SameText(name, "RefreshAfterPost")) WritePipelineBoolean(value, pipeline->RefreshAfterPost());
   else return inherited::GetPropValue(object, name, value);
   return true;
 }
@@ -251,7 +252,7 @@ bool TraTppDBPipelineRTTI::SetPropValue(TObject* object, const String& name, con
   if (!pipeline || !value) return inherited::SetPropValue(object, name, value);
   const Byte ordinal = *static_cast<const Byte*>(value);
   if (SameText(name, "AutoCreateFields")) {
-    pipeline->SetAutoCreateFields(ReadBoolean(value));
+    pipeline->SetAutoCreateFields(ReadPipelineBoolean(value));
   } else if (SameText(name, "MoveBy")) {
     pipeline->SetMoveBy(*static_cast<const Integer*>(value));
   } else if (SameText(name, "RangeBegin")) {
@@ -268,11 +269,11 @@ bool TraTppDBPipelineRTTI::SetPropValue(TObject* object, const String& name, con
     if (target && !source) return false;
     pipeline->SetDataSource(source);
   } else if (SameText(name, "CloseDataSource")) {
-    pipeline->SetCloseDataSource(ReadBoolean(value));
+    pipeline->SetCloseDataSource(ReadPipelineBoolean(value));
   } else if (SameText(name, "OpenDataSource")) {
-    pipeline->SetOpenDataSource(ReadBoolean(value));
+    pipeline->SetOpenDataSource(ReadPipelineBoolean(value));
   } else if (SameText(name, "RefreshAfterPost")) {
-    pipeline->SetRefreshAfterPost(ReadBoolean(value));
+    pipeline->SetRefreshAfterPost(ReadPipelineBoolean(value));
   } else {
     return inherited::SetPropValue(object, name, value);
   }

@@ -8,7 +8,7 @@
 
 namespace {
 
-std::unique_ptr<TppRowsPipeline> NumberedRows(Integer count) {
+std::unique_ptr<TppRowsPipeline> NumberedRowsPipeline(Integer count) {
   auto pipeline = std::make_unique<TppRowsPipeline>();
   std::vector<Variant> keys;
   for (Integer i = 1; i <= count; ++i) keys.push_back(Variant(i));
@@ -17,7 +17,7 @@ std::unique_ptr<TppRowsPipeline> NumberedRows(Integer count) {
 }
 
 // Opens the pipeline and starts a run as the report does: empty state, then First.
-void StartRun(TppDataPipeline& pipeline) {
+void StartRowsRun(TppDataPipeline& pipeline) {
   pipeline.Open();
   pipeline.RemoveStateFlags(ppdaAllStates);
   pipeline.First();
@@ -26,10 +26,10 @@ void StartRun(TppDataPipeline& pipeline) {
 }  // namespace
 
 TEST(PipelineRange, EmptyDataGivesNoRecordsAndASecondFirstReturnsAtOnce) {
-  auto pipeline = NumberedRows(0);
+  auto pipeline = NumberedRowsPipeline(0);
   TppEventRecorder recorder;
   pipeline->AddEventNotify(&recorder);
-  StartRun(*pipeline);
+  StartRowsRun(*pipeline);
   EXPECT_TRUE(pipeline->State() & ppdaNoRecords);
   EXPECT_TRUE(pipeline->GetBOF());
   EXPECT_TRUE(pipeline->GetEOF());
@@ -41,10 +41,10 @@ TEST(PipelineRange, EmptyDataGivesNoRecordsAndASecondFirstReturnsAtOnce) {
 }
 
 TEST(PipelineRange, CountEndsAfterThatManyRecordsAndLastWalksThere) {
-  auto pipeline = NumberedRows(10);
+  auto pipeline = NumberedRowsPipeline(10);
   pipeline->SetRangeEnd(reCount);
   pipeline->SetRangeEndCount(3);
-  StartRun(*pipeline);
+  StartRowsRun(*pipeline);
   EXPECT_EQ(pipeline->State(), ppdaFirstRecord);
   std::vector<bool> eofAfterNext;
   for (int i = 0; i < 3; ++i) {
@@ -65,12 +65,12 @@ TEST(PipelineRange, CountEndsAfterThatManyRecordsAndLastWalksThere) {
 }
 
 TEST(PipelineRange, LastToFirstWalksBackwardsWithRecordIndexGrowing) {
-  auto pipeline = NumberedRows(10);
+  auto pipeline = NumberedRowsPipeline(10);
   pipeline->SetRangeBegin(rbLastRecord);
   EXPECT_EQ(pipeline->MoveBy(), 1);  // the range still ends at the last record
   pipeline->SetRangeEnd(reFirstRecord);
   EXPECT_EQ(pipeline->MoveBy(), -1);
-  StartRun(*pipeline);
+  StartRowsRun(*pipeline);
   std::vector<Integer> cursors, indexes;
   for (int guard = 0; !pipeline->GetEOF() && guard < 20; ++guard) {
     cursors.push_back(pipeline->Cursor());
@@ -89,7 +89,7 @@ TEST(PipelineRange, LastToFirstWalksBackwardsWithRecordIndexGrowing) {
 }
 
 TEST(PipelineRange, BothEndsOnTheCurrentRecordNeverMoveTheData) {
-  auto pipeline = NumberedRows(10);
+  auto pipeline = NumberedRowsPipeline(10);
   pipeline->Open();
   pipeline->CursorMoveBy(4);
   pipeline->SetCurrentRecordBookmark(pipeline->GetBookmark());
@@ -111,7 +111,7 @@ TEST(PipelineRange, BothEndsOnTheCurrentRecordNeverMoveTheData) {
 }
 
 TEST(PipelineEvents, AWalkOfThreeRecordsSendsItsEventsInOrder) {
-  auto pipeline = NumberedRows(3);
+  auto pipeline = NumberedRowsPipeline(3);
   TppEventRecorder recorder;
   pipeline->AddEventNotify(&recorder);
   std::vector<String> handlers;
@@ -124,7 +124,7 @@ TEST(PipelineEvents, AWalkOfThreeRecordsSendsItsEventsInOrder) {
   pipeline->OnTraversal = TNotifyEvent(&handlerObject, &Handlers::Traversal);
   pipeline->OnDataChange = TNotifyEvent(&handlerObject, &Handlers::DataChange);
 
-  StartRun(*pipeline);
+  StartRowsRun(*pipeline);
   while (!pipeline->GetEOF()) {
     pipeline->DoOnTraversal();
     pipeline->Next();
@@ -144,10 +144,10 @@ TEST(PipelineEvents, AWalkOfThreeRecordsSendsItsEventsInOrder) {
 }
 
 TEST(PipelineEvents, AMoveThatRaisesStillEndsWithItsNotifications) {
-  auto pipeline = NumberedRows(3);
+  auto pipeline = NumberedRowsPipeline(3);
   TppEventRecorder recorder;
   pipeline->AddEventNotify(&recorder);
-  StartRun(*pipeline);
+  StartRowsRun(*pipeline);
   recorder.Ids.clear();
   pipeline->FailMoves = true;
   EXPECT_THROW(pipeline->Next(), Exception);
@@ -160,7 +160,7 @@ TEST(PipelineEvents, AMoveThatRaisesStillEndsWithItsNotifications) {
 }
 
 TEST(PipelineFields, NamesOfAPipelineAreFoundIgnoringCaseWithNeutralValuesForOthers) {
-  auto pipeline = NumberedRows(2);
+  auto pipeline = NumberedRowsPipeline(2);
   pipeline->Open();
   EXPECT_EQ(pipeline->IndexOfFieldName("key"), 0);
   EXPECT_EQ(pipeline->IndexOfFieldName("NOSUCH"), -1);

@@ -40,13 +40,13 @@ std::unique_ptr<TppRowsPipeline> MakeDetail(TppDataPipeline* master, const std::
 }
 
 // Opens and prepares the pipelines as the report does before a run.
-void PrepareRun(TppDataPipelineList& list, const std::vector<TppDataPipeline*>& pipelines) {
+void PrepareDetailRun(TppDataPipelineList& list, const std::vector<TppDataPipeline*>& pipelines) {
   for (TppDataPipeline* pipeline : pipelines) list.AddPipeline(pipeline);
   for (TppDataPipeline* pipeline : pipelines) pipeline->Open();
   for (TppDataPipeline* pipeline : pipelines) pipeline->PrepareTraversal(&list);
 }
 
-String KeyText(const Variant& key) { return key.IsNull() ? String("null") : VarToStr(key); }
+String MasterKeyText(const Variant& key) { return key.IsNull() ? String("null") : VarToStr(key); }
 
 // "key:names of detail 1/names of detail 2|next key:..." for one walk of the master.
 String WalkMasterDetail(TppDataPipeline& master, const std::vector<TppRowsPipeline*>& details) {
@@ -56,7 +56,7 @@ String WalkMasterDetail(TppDataPipeline& master, const std::vector<TppRowsPipeli
   if (master.State() & ppdaNoRecords) return out;
   for (int guard = 0; guard < 100; ++guard) {
     if (!out.empty()) out += "|";
-    out += KeyText(master.GetFieldValue("KEY")) + ":";
+    out += MasterKeyText(master.GetFieldValue("KEY")) + ":";
     for (std::size_t d = 0; d < details.size(); ++d) {
       if (d > 0) out += "/";
       String names;
@@ -102,7 +102,7 @@ TEST(MasterDetail, DetailRangesFollowTheMaster) {
     auto detail = MakeDetail(&master, c.detailRows, c.options, c.skip);
     ASSERT_TRUE(detail->IsDetail());
     TppDataPipelineList list;
-    PrepareRun(list, {&master, detail.get()});
+    PrepareDetailRun(list, {&master, detail.get()});
     EXPECT_EQ(WalkMasterDetail(master, {detail.get()}), c.expected) << c.what;
     // The second walk takes the cached ranges and finds the same rows.
     EXPECT_EQ(WalkMasterDetail(master, {detail.get()}), c.expected) << c.what << " (again)";
@@ -114,7 +114,7 @@ TEST(MasterDetail, AMasterWithoutDetailsIsMarkedAndNotSearchedAgain) {
   master.SetData({"KEY"}, ppKeyRows({Variant("A"), Variant("B"), Variant("C")}));
   auto detail = MakeDetail(&master, {{Variant("A"), "A1"}, {Variant("C"), "C1"}}, {}, false);
   TppDataPipelineList list;
-  PrepareRun(list, {&master, detail.get()});
+  PrepareDetailRun(list, {&master, detail.get()});
   std::vector<String> movesOnB;
   detail->OnMove = [&](Integer) {
     if (VarToStr(master.GetFieldValue("KEY")) == "B") movesOnB.push_back("move");
@@ -148,7 +148,7 @@ TEST(MasterDetail, OneDetailThatKeepsEmptyMastersStopsTheSkip) {
     auto first = MakeDetail(&master, {{A, "A1"}}, {}, true);
     auto second = MakeDetail(&master, {{A, "A2"}}, {}, secondSkips);
     TppDataPipelineList list;
-    PrepareRun(list, {&master, first.get(), second.get()});
+    PrepareDetailRun(list, {&master, first.get(), second.get()});
     EXPECT_EQ(master.DetailPipelines().size(), secondSkips ? 2u : 0u);
     EXPECT_EQ(WalkMasterDetail(master, {first.get(), second.get()}), secondSkips ? "A:A1/A2" : "A:A1/A2|B:/");
   }

@@ -33,7 +33,7 @@ struct StreamClasses {
   }
 };
 
-TppDBPipeline* NewPipeline(TComponent* module, const String& name, TDataSource* source) {
+TppDBPipeline* NewStreamPipeline(TComponent* module, const String& name, TDataSource* source) {
   auto* pipeline = new TppDBPipeline(module);
   pipeline->SetName(name);
   pipeline->SetDataSource(source);
@@ -42,7 +42,7 @@ TppDBPipeline* NewPipeline(TComponent* module, const String& name, TDataSource* 
 
 // Lines with two persistent fields and one link to ORDERNO of the master.
 TppDBPipeline* NewLinesPipeline(TComponent* module, TppDataPipeline* master) {
-  auto* lines = NewPipeline(module, "plLines", nullptr);
+  auto* lines = NewStreamPipeline(module, "plLines", nullptr);
   lines->SetAutoCreateFields(false);
   lines->DefineField("ORDERNO", dtString, 6);
   lines->DefineField("LINENO", dtInteger, 4);
@@ -57,7 +57,7 @@ TppDBPipeline* NewLinesPipeline(TComponent* module, TppDataPipeline* master) {
 }
 
 template <class T>
-T* Find(TComponent* module, const String& name) {
+T* FindStreamed(TComponent* module, const String& name) {
   return dynamic_cast<T*>(module->FindComponent(name));
 }
 
@@ -69,7 +69,7 @@ TEST(PipelineStream, FieldsAndLinksStreamOutAndBackWithTheMasterResolvedAfterLoa
   module.SetName("ReportModule");
   auto* source = new TDataSource(&module);
   source->SetName("dsOrders");
-  TppDBPipeline* orders = NewPipeline(&module, "plOrders", source);
+  TppDBPipeline* orders = NewStreamPipeline(&module, "plOrders", source);
   TppDBPipeline* lines = NewLinesPipeline(&module, orders);
   ASSERT_EQ(lines->GetFieldCount(), 2);
   EXPECT_EQ(lines->GetField(1)->Name(), "plLinesppField2");
@@ -82,10 +82,10 @@ TEST(PipelineStream, FieldsAndLinksStreamOutAndBackWithTheMasterResolvedAfterLoa
   EXPECT_NE(text.find("DetailSortOrder = soDescending"), String::npos);
 
   std::unique_ptr<TComponent> loaded(ComponentFromText(text));
-  auto* loadedOrders = Find<TppDBPipeline>(loaded.get(), "plOrders");
-  auto* loadedLines = Find<TppDBPipeline>(loaded.get(), "plLines");
+  auto* loadedOrders = FindStreamed<TppDBPipeline>(loaded.get(), "plOrders");
+  auto* loadedLines = FindStreamed<TppDBPipeline>(loaded.get(), "plLines");
   ASSERT_NE(loadedLines, nullptr);
-  EXPECT_EQ(loadedOrders->DataSource(), Find<TDataSource>(loaded.get(), "dsOrders"));
+  EXPECT_EQ(loadedOrders->DataSource(), FindStreamed<TDataSource>(loaded.get(), "dsOrders"));
   EXPECT_FALSE(loadedLines->GetAutoCreateFields());
   ASSERT_EQ(loadedLines->GetFieldCount(), 2);
   EXPECT_EQ(loadedLines->GetField(0)->FieldName(), "ORDERNO");
@@ -107,14 +107,14 @@ TEST(PipelineStream, AMasterInAnotherModuleIsFoundByItsName) {
   static const StreamClasses classes;
   TppStreamTestModule data;
   data.SetName("DataModule");
-  TppDBPipeline* orders = NewPipeline(&data, "plOrders", nullptr);
+  TppDBPipeline* orders = NewStreamPipeline(&data, "plOrders", nullptr);
   TppStreamTestModule report;
   report.SetName("ReportForm");
   NewLinesPipeline(&report, orders);
   const String text = ComponentToText(&report);
 
   std::unique_ptr<TComponent> loaded(ComponentFromText(text));
-  auto* lines = Find<TppDBPipeline>(loaded.get(), "plLines");
+  auto* lines = FindStreamed<TppDBPipeline>(loaded.get(), "plLines");
   ASSERT_NE(lines, nullptr);
   TppDataPipelineList list;
   // A master not yet listed stays pending, and the links are kept.
@@ -133,7 +133,7 @@ TEST(PipelineStream, AMasterInAnotherModuleIsFoundByItsName) {
       "    MasterDataPipeline = DataModule.plOrders\n"
       "  end\n"
       "end\n"));
-  auto* olderLines = Find<TppDBPipeline>(older.get(), "plLines");
+  auto* olderLines = FindStreamed<TppDBPipeline>(older.get(), "plLines");
   ASSERT_NE(olderLines, nullptr);
   EXPECT_EQ(olderLines->PendingMasterName(), "plOrders");
 }
@@ -153,7 +153,7 @@ TEST(PipelineStream, OlderClassNamesLoadAsTheDatasetPipeline) {
       "    end\n"
       "  end\n"
       "end\n"));
-  auto* pipeline = Find<TppDBPipeline>(loaded.get(), "plOld");
+  auto* pipeline = FindStreamed<TppDBPipeline>(loaded.get(), "plOld");
   ASSERT_NE(pipeline, nullptr);
   EXPECT_EQ(pipeline->ClassName(), "TppBDEPipeline");
   EXPECT_EQ(pipeline->UserName(), "Old");
@@ -177,8 +177,8 @@ TEST(PipelineStream, AUserNameTakenWhileLoadingIsKeptAsTheStreamedName) {
       "    UserName = 'Orders'\n"
       "  end\n"
       "end\n"));
-  auto* first = Find<TppDBPipeline>(loaded.get(), "plFirst");
-  auto* second = Find<TppDBPipeline>(loaded.get(), "plSecond");
+  auto* first = FindStreamed<TppDBPipeline>(loaded.get(), "plFirst");
+  auto* second = FindStreamed<TppDBPipeline>(loaded.get(), "plSecond");
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(first->UserName(), "Orders");
   EXPECT_EQ(first->StreamedUserName(), "");
@@ -194,8 +194,8 @@ TEST(PipelineStream, TheReportDataModuleListsItsViewsPipelines) {
   auto* module = new TdaDataModule(report);
   auto* viewPipeline = new TppChildDBPipeline(module);
   viewPipeline->SetName("plView");
-  TppDBPipeline* own = NewPipeline(&form, "plForm", nullptr);
-  TppDBPipeline* hidden = NewPipeline(&form, "plHidden", nullptr);
+  TppDBPipeline* own = NewStreamPipeline(&form, "plForm", nullptr);
+  TppDBPipeline* hidden = NewStreamPipeline(&form, "plHidden", nullptr);
   hidden->SetVisible(false);
 
   TppDataPipelineList list(report);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/runtime/StringList.h"
+#include "platform/runtime/Strings.h"
 #include "report/engine/CustomDataPipeline.h"
 #include "report/foundation/EventIds.h"
 
