@@ -39,24 +39,40 @@ void FreeIfTemporary(TraValue* aValue) {
 }
 
 bool ReadInteger(TraValue* aValue, Integer& aResult) {
-  if (!aValue) return false;
-  if (auto* integer = dynamic_cast<TraIntegerValue*>(aValue)) {
+  TraValue* value = aValue ? aValue->Evaluate() : nullptr;
+  if (!value) return false;
+  if (auto* integer = dynamic_cast<TraIntegerValue*>(value)) {
     aResult = integer->Value();
     return true;
   }
   TraIntegerValue converted;
-  if (!converted.Convert(aValue)) return false;
+  if (!converted.Convert(value)) return false;
   aResult = converted.Value();
   return true;
 }
 
-void StoreInteger(TraValue* aTarget, Integer aValue) {
-  if (auto* integer = dynamic_cast<TraIntegerValue*>(aTarget)) {
+// False when the target refuses the value (a read-only variable, a value of no number type).
+bool StoreInteger(TraValue* aTarget, Integer aValue) {
+  auto* variable = dynamic_cast<TraVariableValue*>(aTarget);
+  if (variable && variable->IsReadOnly()) return false;
+  TraValue* holder = variable ? variable->Value() : aTarget;
+  if (auto* integer = dynamic_cast<TraIntegerValue*>(holder)) {
     integer->SetValue(aValue);
-    return;
+    return true;
   }
+  if (!holder) return false;
   TraIntegerValue source(aValue);
-  aTarget->Assign(&source);
+  return holder->Assign(&source);
+}
+
+// The variable an expression of one operand stands for; null for anything computed.
+TraVariableValue* PlainVariable(TraStatement* aStatement) {
+  TraStatement* node = aStatement;
+  while (auto* expression = dynamic_cast<TraExpression*>(node)) {
+    if (expression->Operator() != ttUnknown) return nullptr;
+    node = expression->Value1();
+  }
+  return dynamic_cast<TraVariableValue*>(node);
 }
 
 // One step of the counter in 32 bits: past the largest value it comes round to the smallest.
@@ -73,6 +89,7 @@ TraValue* OwnedCopy(TraValue* aValue) {
   auto* copy = static_cast<TraValue*>(source->ClassType()->NewInstance());
   copy->CopyFrom(source);
   copy->SetIsReference(false);
+  copy->SetChildType(raOrdinaryChild);
   return copy;
 }
 
@@ -403,18 +420,19 @@ void TraCaseStatement::Compile(TraProgram* aProgram, TraToken* aToken) {
         if (!value) aProgram->AddSyntaxError(token, TraTokenSet(), raecIncompatibleTypes);
       }
       if (value && previous == ttDotDot) {
+        // The subrange owns its bounds: a bound that belongs to someone else is copied.
         TraValue* low = node->TakeLastLabel();
-        TraValue* lowCopy = low ? OwnedCopy(low) : nullptr;
-        TraValue* highCopy = OwnedCopy(value);
-        if (lowCopy && highCopy) {
-          node->AddLabel(new TraSubrangeValue(lowCopy, highCopy));
+        TraValue* lowBound = low ? OwnedCopy(low) : nullptr;
+        TraValue* highBound = OwnedCopy(value);
+        if (lowBound && highBound) {
+          node->AddLabel(new TraSubrangeValue(lowBound, highBound));
         } else {
           aProgram->AddSyntaxError(token, TraTokenSet(), raecUnexpectedToken);
-          if (lowCopy != low) delete lowCopy;
-          if (highCopy != value) delete highCopy;
-          if (low && !low->IsReference()) delete low;
+          delete lowBound;
+          delete highBound;
         }
-        if (!value->IsReference() && highCopy != value) delete value;
+        if (low && low != lowBound && !low->IsReference()) delete low;
+        if (value != highBound && !value->IsReference()) delete value;
         expected = {ttColon, ttComma};
       } else if (value) {
         if (!value->IsReference()) {
@@ -659,9 +677,11 @@ TraValue* TraForLoop::Execute() {
     TraRunScope scope;
     if (!ReadInteger(start_->Execute(), first) || !ReadInteger(end_->Execute(), last)) return nullptr;
   }
-  TraValue* counterValue = control_->Execute();
-  if (!counterValue) return nullptr;
-  StoreInteger(counterValue, first);
+  // A plain variable is written through, so that a read-only one (a constant, a value
+  // parameter) refuses; a counter that cannot be stored ends the loop.
+  TraValue* counterValue = PlainVariable(control_);
+  if (!counterValue) counterValue = control_->Execute();
+  if (!counterValue || !StoreInteger(counterValue, first)) return nullptr;
   for (;;) {
     Integer counter = 0;
     if (!ReadInteger(counterValue, counter)) break;
@@ -669,8 +689,7 @@ TraValue* TraForLoop::Execute() {
     if (!inside) break;
     TraRunBudget::Step();
     RunStatementList(this);
-    if (!ReadInteger(counterValue, counter)) break;
-    StoreInteger(counterValue, StepCounter(counter, isDownTo_));
+    if (!ReadInteger(counterValue, counter) || !StoreInteger(counterValue, StepCounter(counter, isDownTo_))) break;
   }
   return nullptr;
 }

@@ -511,7 +511,7 @@ void TraProgram::CompileConstants() {
             AddSyntaxError(token, TraTokenSet(), raecUndeclared);
             return;
           }
-          AddDeclaration(value, name, 14, false);
+          AddDeclaration(value, name, 14, true);
           afterEqual = false;
           expected = {ttSemiColon};
         } else {
@@ -547,7 +547,7 @@ void TraProgram::CompileConstants() {
           AddSyntaxError(token, expected, raecExpected);
           return;
         }
-        AddDeclaration(value, name, 14, false);
+        AddDeclaration(value, name, 14, true);
         afterEqual = false;
         negate = false;
         expected = {ttSemiColon};

@@ -252,6 +252,18 @@ TEST(ControlStatements, ForLoopAtTheEndsOfTheIntegerRange) {
   EXPECT_EQ(FlowShow(static_cast<TraVariableValue*>(down->FindVariable("i"))->Value()), "2147483647");
 }
 
+// The loop writes its counter through the control variable: a constant or a value parameter
+// refuses it, and the loop does not run instead of changing what must not change.
+TEST(ControlStatements, ReadOnlyControlVariableEndsTheLoop) {
+  auto f = CompiledFlow("function F(p: Integer): Integer; const K = 7; var n: Integer; begin n := 0; "
+                        "for K := 1 to 3 do n := n + 1; for p := 1 to 3 do n := n + 10; Result := n * 100 + K; end;");
+  ASSERT_EQ(FlowErrors(*f), "");
+  TraIntegerValue five(5);
+  f->SetParamValue(0, &five);
+  EXPECT_EQ(FlowShow(f->Execute()), "7");
+  EXPECT_EQ(FlowShow(f->GetParamValue(0)), "5");
+}
+
 TEST(ControlStatements, NestingLimit) {
   String shallow = "x := 1;";
   for (int i = 0; i < 100; ++i) shallow = "if a then begin " + shallow + " end;";
