@@ -385,6 +385,7 @@ void TraCaseStatement::Compile(TraProgram* aProgram, TraToken* aToken) {
   bool semicolonSeen = false;  // since the node's last identifier, number or "-"
   bool inElsePart = false;
   bool negate = false;
+  bool rangePending = false;  // a ".." waits for its upper bound
 
   for (;;) {
     TraToken* token = NextFlowToken(aProgram, expected);
@@ -419,7 +420,8 @@ void TraCaseStatement::Compile(TraProgram* aProgram, TraToken* aToken) {
         value = NegatedLabel(aProgram, value);
         if (!value) aProgram->AddSyntaxError(token, TraTokenSet(), raecIncompatibleTypes);
       }
-      if (value && previous == ttDotDot) {
+      if (value && rangePending) {
+        rangePending = false;
         // The subrange owns its bounds: a bound that belongs to someone else is copied.
         TraValue* low = node->TakeLastLabel();
         TraValue* lowBound = low ? OwnedCopy(low) : nullptr;
@@ -459,6 +461,7 @@ void TraCaseStatement::Compile(TraProgram* aProgram, TraToken* aToken) {
         case ttOf:
         case ttComma:
         case ttDotDot:
+          rangePending = kind == ttDotDot;
           expected = kLabelStart;
           break;
         case ttColon:

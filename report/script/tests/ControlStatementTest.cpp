@@ -108,9 +108,9 @@ TEST(ControlStatements, CaseRunsWithParameters) {
   // Constants as labels and as subrange bounds; a label that cannot be compared never matches.
   auto constants = CompiledFlow(
       "function F(n: Integer): Integer; const Lo = 10; Hi = 20; Neg = -5; begin case n of Lo..Hi: Result := 1; "
-      "-Lo: Result := 2; Neg: Result := 3; 'x': Result := 4; else Result := 5; end; end;");
+      "-Lo: Result := 2; Neg: Result := 3; 'x': Result := 4; -30..-20, 40..-Neg: Result := 6; else Result := 5; end; end;");
   ASSERT_EQ(FlowErrors(*constants), "");
-  for (const auto& [n, expected] : std::vector<std::pair<Integer, String>>{{15, "1"}, {-10, "2"}, {-5, "3"}, {0, "5"}}) {
+  for (const auto& [n, expected] : std::vector<std::pair<Integer, String>>{{15, "1"}, {-10, "2"}, {-5, "3"}, {0, "5"}, {-25, "6"}, {-19, "5"}, {4, "5"}}) {
     TraIntegerValue value(n);
     constants->SetParamValue(0, &value);
     EXPECT_EQ(FlowShow(constants->Execute()), expected) << n;
