@@ -4,6 +4,7 @@
 
 #include <sys/utsname.h>
 
+#include "platform/automation/Range.h"
 #include "platform/automation/Workbook.h"
 #include "platform/runtime/Strings.h"
 #include "platform/runtime/SysUtils.h"
@@ -183,6 +184,19 @@ bool Application::CloseWithEvents(WorkbookModel* book) {
 
 void Application::UserCloseWorkbook(Workbook& book) {
   if (book.Connected()) CloseWithEvents(book.Model());
+}
+
+void Application::UserSelectBlock(Worksheet& sheet, const CellBlock& block) {
+  if (!sheet.Connected()) return;
+  ComPtr<Worksheet> keep(&sheet);
+  sheet.Model()->data.selection = block;
+  ComPtr<Range> target = Range::Make(sheet, block);
+  Fire(kEventSheetSelectionChange,
+       {Variant::FromDispatch(static_cast<IDispatch*>(&sheet)), Variant::FromDispatch(target.Get())});
+}
+
+void Application::UserClearSelection(Worksheet& sheet) {
+  if (sheet.Connected()) sheet.Model()->data.selection.reset();
 }
 
 void Application::TestFireEvent(DISPID id, const std::vector<Variant>& args) { Fire(id, args); }

@@ -32,6 +32,10 @@ class Application final : public ServerObject {
   // with nothing saved), or cause an event that changes nothing here (any id and arguments,
   // natural order). Nothing fires while EnableEvents is False.
   void UserCloseWorkbook(Workbook& book);
+  // What a user does with the mouse on a sheet: select a block of it (it becomes the sheet's
+  // selection, then SheetSelectionChange), or clear the selection.
+  void UserSelectBlock(Worksheet& sheet, const CellBlock& block);
+  void UserClearSelection(Worksheet& sheet);
   void TestFireEvent(DISPID id, const std::vector<Variant>& args);
 
   // Fires an application event while EnableEvents is True.
@@ -159,4 +163,7 @@ enum : DISPID {
   kEventWorkbookDeactivate = 1569,
   kEventWorkbookBeforeClose = 1570,
   kEventWorkbookNewSheet = 1573,
+  kEventSheetSelectionChange = 1558,
+  kEventSheetCalculate = 1563,
+  kEventSheetChange = 1564,
 };

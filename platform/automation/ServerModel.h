@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/automation/CellFormat.h"
+#include "platform/automation/SheetData.h"
 #include "platform/runtime/Types.h"
 
 class Workbook;
@@ -17,6 +19,7 @@ class Window;
 struct SheetModel {
   String name;
   Worksheet* view = nullptr;
+  SheetCells data;
 };
 
 struct WorkbookModel {
@@ -25,6 +28,8 @@ struct WorkbookModel {
   std::vector<std::unique_ptr<SheetModel>> sheets;
   SheetModel* activeSheet = nullptr;
   int sheetCounter = 0;  // new sheets are numbered above it
+  FormatTable formats;
+  UInt64 stamp = 1;  // raised by every change of a cell; formula results are checked against it
   Workbook* view = nullptr;
   Worksheets* sheetsView = nullptr;
   Window* windowView = nullptr;

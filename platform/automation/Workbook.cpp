@@ -1,5 +1,7 @@
 #include "platform/automation/Workbook.h"
 
+#include "platform/automation/Range.h"
+
 #include "platform/runtime/Strings.h"
 #include "platform/runtime/SysUtils.h"
 
@@ -250,6 +252,34 @@ const ClassInfo& Worksheet::Info() {
              Sheet(self).Book().DeleteSheet(Sheet(self).Model());
              return Variant();
            }},
+          {"Cells", kDispCells, kGet, {}, ArgType::Variant,
+           [](ServerObject& self, DISPID, Word, const CallArgs&) {
+             return Obj(Range::Make(Sheet(self), CellBlock{1, 1, kMaxRows, kMaxColumns}).Get());
+           }},
+          {"Range", kDispRange, kGet, {MemberParam{ArgType::Variant, false}, MemberParam{ArgType::Variant, true}},
+           ArgType::Variant,
+           [](ServerObject& self, DISPID, Word, const CallArgs& args) {
+             // Cell1 and Cell2 are addresses or ranges of this sheet; the block holding both.
+             auto corner = [&self](const Variant& arg) -> CellBlock {
+               const Variant& v = arg.VarType() == (varVariant | varByRef) ? *arg.VariantRef() : arg;
+               std::optional<CellBlock> block;
+               if (v.VarType() == varDispatch || v.VarType() == varUnknown) {
+                 auto range = ServerCast<Range>(v.AsUnknown());
+                 if (range && range->Connected() && &range->Sheet() == &Sheet(self)) block = range->Block();
+               } else if (v.VarType() == varString || v.VarType() == varOleStr) {
+                 block = ParseAddress(v.AsString());
+               }
+               if (!block) throw EServerRefusal("Method 'Range' of object '_Worksheet' failed");
+               return *block;
+             };
+             CellBlock block = corner(args[0]);
+             if (!args.Omitted(1)) block = block.Union(corner(args[1]));
+             return Obj(Range::Make(Sheet(self), block).Get());
+           }},
+          {"Outline", kDispOutline, kGet, {}, ArgType::Variant,
+           [](ServerObject& self, DISPID, Word, const CallArgs&) {
+             return Obj(ComPtr<Outline>(new Outline(Sheet(self))).Get());
+           }},
       }};
   return info;
 }
@@ -268,6 +298,14 @@ const ClassInfo& Window::Info() {
           {"Caption", kDispCaption, DISPATCH_PROPERTYGET, {}, ArgType::Variant,
            [](ServerObject& self, DISPID, Word, const CallArgs&) {
              return Variant(static_cast<Window&>(self).Book().Model()->name);
+           }},
+          {"RangeSelection", kDispRangeSelection, DISPATCH_PROPERTYGET, {}, ArgType::Variant,
+           [](ServerObject& self, DISPID, Word, const CallArgs&) {
+             // The active sheet's selection; an empty reference once it was cleared.
+             Workbook& book = static_cast<Window&>(self).Book();
+             SheetModel* sheet = book.Model()->activeSheet;
+             if (!sheet || !sheet->data.selection) return Variant::FromDispatch(nullptr);
+             return Obj(Range::Make(*book.ViewOf(sheet), *sheet->data.selection).Get());
            }},
       }};
   return info;
