@@ -461,7 +461,8 @@ void AppendAnsi(WideString& out, const String& text) { out += AnsiToWide(text); 
 
 // A number under one number section; `negative` asks for a leading minus.
 WideString FormatNumber(double v, const Section& sec, bool negative, const TFormatSettings& fs) {
-  if (sec.general || sec.fraction) {
+  if (sec.fraction) return AnsiToWide(GeneralNumberText(negative ? -v : v, fs));
+  if (sec.general) {
     WideString out;
     bool done = false;
     for (const Token& t : sec.tokens) {
@@ -543,7 +544,9 @@ WideString FormatNumber(double v, const Section& sec, bool negative, const TForm
     if (next >= 0) intShown[k] = String(1, integer[static_cast<size_t>(next--)]);
     else intShown[k] = p == '0' ? "0" : p == '?' ? " " : "";
   }
-  String leading = next >= 0 ? integer.substr(0, static_cast<size_t>(next + 1)) : String();
+  // A section without digit places shows its literals alone.
+  const bool anyPlace = !intPlaces.empty() || !fracPlaces.empty();
+  String leading = next >= 0 && anyPlace ? integer.substr(0, static_cast<size_t>(next + 1)) : String();
   if (!intPlaces.empty()) intShown[0] = leading + intShown[0], leading.clear();
   int digitCount = 0;
   for (const String& s : intShown) {
