@@ -546,7 +546,9 @@ const ClassInfo& RangePart::InteriorInfo() {
 const ClassInfo& RangePart::BordersInfo() {
   auto item = [](ServerObject& self, DISPID, Word, const CallArgs& args) {
     const Integer edge = args.Int(0);
-    if (edge < kFirstEdge || edge >= kFirstEdge + kEdgeCount) throw EServerFailure(DISP_E_BADINDEX);
+    if (edge < kFirstEdge || edge >= kFirstEdge + kEdgeCount) {
+      throw EServerRefusal("Unable to get the Item property of the Borders class");
+    }
     return AsVariant(RangePart::Make(Part(self).Owner(), Kind::Edge, edge).Get());
   };
   static const ClassInfo info{"Borders",
