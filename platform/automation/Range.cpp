@@ -413,12 +413,12 @@ const ClassInfo& RangePart::Class() const {
 }
 
 Double ColumnWidthForPixels(Double pixels) {
-  // pixels(w) = trunc(w * 7 + 0.5) + 5; the narrowest w in 1/256 steps that reaches `pixels`.
+  // A width w shows trunc(w * 7 + 0.5) pixels of text between the padding; the narrowest w in
+  // 1/256 steps that shows `pixels`.
   const Double need = std::ceil(pixels - 1e-9);
-  Double steps = std::ceil((need - 5.5) * 256.0 / 7.0);
-  if (steps < 0) steps = 0;
-  while (std::trunc(steps * 7.0 / 256.0 + 0.5) + 5 < need) steps += 1;
-  while (steps > 0 && std::trunc((steps - 1) * 7.0 / 256.0 + 0.5) + 5 >= need) steps -= 1;
+  Double steps = std::max(0.0, std::ceil((need - 0.5) * 256.0 / 7.0));
+  while (std::trunc(steps * 7.0 / 256.0 + 0.5) < need) steps += 1;
+  while (steps > 0 && std::trunc((steps - 1) * 7.0 / 256.0 + 0.5) >= need) steps -= 1;
   return std::min(255.0, steps / 256.0);
 }
 

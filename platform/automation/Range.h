@@ -66,7 +66,8 @@ class Outline final : public ServerObject {
 };
 
 // The widths AutoFit gives: the narrowest width, in 1/256 of a character, whose pixel width
-// (7 pixels a character of the standard font plus 5 of padding) holds `pixels`.
+// (7 pixels a character of the standard font, plus 5 of padding around them) holds a text of
+// `pixels` inside the padding.
 Double ColumnWidthForPixels(Double pixels);
 // The displayed width in pixels of a text in a cell format's font, size, bold and italic.
 Double MeasureCellText(const WideString& text, const CellFormat& format);
