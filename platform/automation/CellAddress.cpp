@@ -61,7 +61,7 @@ std::optional<Corner> ParseCorner(const String& text, size_t begin, size_t end) 
     for (size_t k = digitsAt; k < i; ++k) row = row * 10 + (text[k] - '0');
     if (row < 1 || row > kMaxRows) return std::nullopt;
     corner.row = row;
-  } else if (text[i - 1] == '$' && corner.column && i - 1 > lettersAt) {
+  } else if (corner.column && i - 1 > lettersAt && text[i - 1] == '$') {
     return std::nullopt;  // "A$": a marker with no row after it
   }
   if (corner.row == 0 && corner.column == 0) return std::nullopt;

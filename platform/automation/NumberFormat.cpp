@@ -1,5 +1,6 @@
 #include "platform/automation/NumberFormat.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <unordered_map>
@@ -488,36 +489,34 @@ WideString FormatNumber(double v, const Section& sec, bool negative, const TForm
       integer = String(static_cast<size_t>(places), '0');
       fraction.assign(static_cast<size_t>(sec.decimals), '0');
     } else {
+      // Digits before the point: the format's places, or for "##0.0E+0" as many as keep the
+      // exponent a multiple of the places.
+      auto placesFor = [&](int exponent) {
+        if (!sec.engineering) return places;
+        const int shown = static_cast<int>(std::floor(static_cast<double>(exponent - 1) / places)) * places;
+        return std::clamp(exponent - shown, 1, places);
+      };
       int e = rec.Exponent;
-      for (int pass = 0; pass < 2; ++pass) {
-        int intDigits = places;
-        if (sec.engineering) {
-          const int shown = static_cast<int>(std::floor(static_cast<double>(e - 1) / places)) * places;
-          intDigits = e - shown;
+      size_t intDigits = static_cast<size_t>(placesFor(e));
+      String digits = rec.Digits;
+      const size_t keep = intDigits + static_cast<size_t>(sec.decimals);
+      if (digits.size() > keep) {
+        const bool up = digits[keep] >= '5';
+        digits.resize(keep);
+        if (up && Increment(digits)) {
+          // 9.99 became 10.0: one more in the exponent, and the digits are a 1 and zeros.
+          ++e;
+          intDigits = static_cast<size_t>(placesFor(e));
+          digits = "1";
         }
-        String digits = rec.Digits;
-        const size_t keep = static_cast<size_t>(intDigits + sec.decimals);
-        int eNow = e;
-        if (digits.size() > keep) {
-          const bool up = digits[keep] >= '5';
-          digits.resize(keep);
-          if (up && Increment(digits)) {
-            digits.pop_back();
-            ++eNow;
-          }
-        }
-        if (eNow != e && pass == 0 && sec.engineering) {
-          e = eNow;
-          continue;
-        }
-        digits.append(keep > digits.size() ? keep - digits.size() : 0, '0');
-        integer = digits.substr(0, static_cast<size_t>(intDigits));
-        fraction = digits.substr(static_cast<size_t>(intDigits));
-        const int shownExp = eNow - intDigits;
-        expNegative = shownExp < 0;
-        expText = IntToStr(shownExp < 0 ? -shownExp : shownExp);
-        break;
       }
+      const size_t width = intDigits + static_cast<size_t>(sec.decimals);
+      if (digits.size() < width) digits.append(width - digits.size(), '0');
+      integer = digits.substr(0, intDigits);
+      fraction = digits.substr(intDigits, static_cast<size_t>(sec.decimals));
+      const int shownExp = e - static_cast<int>(intDigits);
+      expNegative = shownExp < 0;
+      expText = IntToStr(shownExp < 0 ? -shownExp : shownExp);
     }
     if (expText.empty()) expText = "0";
     if (integer.find_first_not_of('0') == String::npos) integer.clear();
@@ -714,14 +713,21 @@ String ShortDateCode(const TFormatSettings& fs) {
 }  // namespace
 
 std::shared_ptr<const NumberFormatCode> ReadNumberFormat(const String& text) {
+  // Cells of a column mostly share one format: the last one read skips the shared cache.
+  thread_local String lastText;
+  thread_local std::shared_ptr<const NumberFormatCode> lastCode;
+  if (lastCode && lastText == text) return lastCode;
   static std::mutex lock;
   static std::unordered_map<String, std::shared_ptr<const NumberFormatCode>> cache;
   std::lock_guard<std::mutex> guard(lock);
-  if (auto it = cache.find(text); it != cache.end()) return it->second;
-  auto code = Parse(text);
-  if (cache.size() > 4096) cache.clear();  // bounded: texts come from users' workbooks
-  cache.emplace(text, code);
-  return code;
+  auto it = cache.find(text);
+  if (it == cache.end()) {
+    if (cache.size() > 4096) cache.clear();  // bounded: texts come from users' workbooks
+    it = cache.emplace(text, Parse(text)).first;
+  }
+  lastText = text;
+  lastCode = it->second;
+  return it->second;
 }
 
 String BuiltinNumberFormat(int id, const TFormatSettings& settings) {
