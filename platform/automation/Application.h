@@ -162,6 +162,7 @@ enum : DISPID {
   kEventWorkbookActivate = 1568,
   kEventWorkbookDeactivate = 1569,
   kEventWorkbookBeforeClose = 1570,
+  kEventWorkbookBeforeSave = 1571,
   kEventWorkbookNewSheet = 1573,
   kEventSheetSelectionChange = 1558,
   kEventSheetCalculate = 1563,

@@ -1,6 +1,8 @@
 #include "platform/automation/Workbook.h"
 
 #include "platform/automation/Range.h"
+#include "platform/automation/WorkbookWriter.h"
+#include "platform/runtime/Paths.h"
 
 #include "platform/runtime/Strings.h"
 #include "platform/runtime/SysUtils.h"
@@ -38,8 +40,6 @@ Variant Obj(IDispatch* p) { return Variant::FromDispatch(p); }
 Workbook& Book(ServerObject& self) { return static_cast<Workbook&>(self); }
 Worksheets& Sheets(ServerObject& self) { return static_cast<Worksheets&>(self); }
 Worksheet& Sheet(ServerObject& self) { return static_cast<Worksheet&>(self); }
-
-String FileRefusal() { return "Workbook files are not available yet"; }
 
 // A sheet of `book` by 1-based position or by name ignoring case.
 SheetModel* SheetByIndex(WorkbookModel& book, const Variant& index) {
@@ -105,6 +105,17 @@ void Workbook::ActivateSheet(SheetModel* sheet) {
   if (Connected() && model_->IndexOf(sheet) >= 0) app_->Fire(kEventSheetActivate, {Obj(ViewOf(sheet).Get())});
 }
 
+void Workbook::SaveFile(const String& fileName) {
+  ComPtr<Workbook> keep(this);
+  WordBool cancel = kWordFalse;
+  app_->Fire(kEventWorkbookBeforeSave, {Obj(this), Variant(false), Variant::RefTo(&cancel)});
+  if (!Connected()) throw EServerFailure(RPC_E_DISCONNECTED);
+  if (cancel != kWordFalse) throw EServerRefusal("Saving '" + fileName + "' was cancelled");
+  WriteWorkbookFile(*model_, app_->Setting(kDispUserName).AsString(), fileName);
+  model_->fullName = fileName;
+  model_->name = ExtractFileName(fileName);
+}
+
 void Workbook::DeleteSheet(SheetModel* sheet) {
   if (model_->sheets.size() <= 1) throw EServerRefusal("A workbook must contain at least one visible worksheet");
   const int index = model_->IndexOf(sheet);
@@ -157,9 +168,37 @@ const ClassInfo& Workbook::Info() {
              return Variant();
            }},
           {"Save", kDispSave, DISPATCH_METHOD, {}, ArgType::Variant,
-           [](ServerObject&, DISPID, Word, const CallArgs&) -> Variant { throw EServerRefusal(FileRefusal()); }},
+           [](ServerObject& self, DISPID, Word, const CallArgs&) {
+             const String fullName = Book(self).Model()->fullName;
+             if (fullName.empty()) {
+               throw EServerRefusal("The workbook was never saved: give it a name with SaveAs");
+             }
+             Book(self).SaveFile(fullName);
+             return Variant();
+           }},
           {"SaveAs", kDispSaveAs, DISPATCH_METHOD, WithOptional({}, 12), ArgType::Variant,
-           [](ServerObject&, DISPID, Word, const CallArgs&) -> Variant { throw EServerRefusal(FileRefusal()); }},
+           [](ServerObject& self, DISPID, Word, const CallArgs& args) {
+             if (args.Omitted(0)) throw EServerRefusal("SaveAs method of Workbook class failed: no file name");
+             String name;
+             try {
+               name = args.Str(0);
+             } catch (const EVariantError&) {
+               throw EServerFailure(DISP_E_TYPEMISMATCH);
+             }
+             // Only the name, AccessMode 1 (no change) and the locale are taken.
+             for (int i = 1; i <= 10; ++i) {
+               if (args.Omitted(i)) continue;
+               if (i == 6) {
+                 try {
+                   if (args.Int(i) == 1) continue;
+                 } catch (const Exception&) {
+                 }
+               }
+               throw EServerRefusal("SaveAs method of Workbook class failed: only the file name is supported");
+             }
+             Book(self).SaveFile(name);
+             return Variant();
+           }},
       }};
   return info;
 }

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include "RangeFixture.h"
 
 namespace {
@@ -6,6 +8,7 @@ namespace {
 class TargetSink : public IDispatch {
  public:
   std::vector<String> lines;
+  bool cancelSave = false;
   HRESULT QueryInterface(const IID& iid, void** object) override {
     if (iid == IID_IUnknown || iid == IID_IDispatch || iid == Application::kEventsIID) {
       *object = static_cast<IDispatch*>(this);
@@ -20,6 +23,10 @@ class TargetSink : public IDispatch {
   HRESULT GetTypeInfo(UINT, LCID, void**) override { return E_NOTIMPL; }
   HRESULT GetIDsOfNames(const IID&, const String*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
   HRESULT Invoke(DISPID id, const IID&, LCID, Word, DISPPARAMS* params, Variant*, EXCEPINFO*, UINT*) override {
+    if (id == kEventWorkbookBeforeSave) {
+      lines.push_back("1571 SaveAsUI " + IntToStr(params->rgvarg[1].AsInteger()));
+      if (cancelSave) *params->rgvarg[0].BoolRef() = kWordTrue;
+    }
     if (id != kEventSheetChange && id != kEventSheetSelectionChange) return S_OK;
     // The platform's order: the target first, then the sheet.
     auto target = ServerCast<Range>(params->rgvarg[0].AsUnknown());
@@ -87,4 +94,22 @@ TEST_F(SheetEvents, SelectionFollowsSelectAndTheUser) {
   // The first sheet kept its own selection.
   ASSERT_EQ(LateCall(sheet.Get(), kDispActivate, DISPATCH_METHOD, {}), S_OK);
   EXPECT_EQ(AddressOf(GetObj(window.Get(), kDispRangeSelection).Get()), "A1");
+}
+
+TEST_F(SheetEvents, ACancelledSaveWritesNothingAndFails) {
+  char name[] = "/tmp/sheet-cancel-XXXXXX";
+  const String folder = mkdtemp(name);
+  const String file = folder + "/cancelled.xlsx";
+  sink.cancelSave = true;
+  EXCEPINFO info;
+  EXPECT_EQ(LateCall(book.Get(), kDispSaveAs, DISPATCH_METHOD, {Variant(file)}, nullptr, &info), DISP_E_EXCEPTION);
+  EXPECT_NE(info.bstrDescription.find("cancelled"), String::npos);
+  EXPECT_EQ(sink.lines, (std::vector<String>{"1571 SaveAsUI 0"}));
+  EXPECT_EQ(access(file.c_str(), F_OK), -1);
+  EXPECT_EQ(Get(book.Get(), kDispFullName).AsString(), "");
+  sink.cancelSave = false;
+  EXPECT_EQ(LateCall(book.Get(), kDispSaveAs, DISPATCH_METHOD, {Variant(file)}), S_OK);
+  EXPECT_EQ(access(file.c_str(), F_OK), 0);
+  unlink(file.c_str());
+  rmdir(folder.c_str());
 }
