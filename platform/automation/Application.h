@@ -54,6 +54,9 @@ class Application final : public ServerObject {
   const Variant& Setting(DISPID id) const;
 
   WorkbookModel* AddBook();
+  // Opens a workbook file (or gives the open one of that name) with WorkbookOpen and the
+  // activate events; refuses a file that cannot be read, changing nothing.
+  ComPtr<Workbook> OpenBook(const String& fileName);
   void ActivateBook(WorkbookModel* book);
   void CloseBook(WorkbookModel* book);
   void DoQuit();
@@ -159,6 +162,7 @@ enum : DISPID {
   kEventSheetActivate = 1561,
   kEventSheetDeactivate = 1562,
   kEventNewWorkbook = 1565,
+  kEventWorkbookOpen = 1567,
   kEventWorkbookActivate = 1568,
   kEventWorkbookDeactivate = 1569,
   kEventWorkbookBeforeClose = 1570,

@@ -449,7 +449,6 @@ std::shared_ptr<const Formula> Formula::Read(const WideString& text) {
     }
   }
   f->computable_ = computable;
-  if (!computable) f->references_.clear();
   return f;
 }
 

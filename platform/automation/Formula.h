@@ -40,7 +40,7 @@ class Formula {
   const std::vector<Item>& Program() const { return program_; }
   // True when the server computes it; otherwise it reads as #NAME?.
   bool Computable() const { return computable_; }
-  // The blocks of this sheet it reads.
+  // The blocks of this sheet it names, computed or not.
   const std::vector<CellBlock>& References() const { return references_; }
 
   // Computes the formula; `cellValue` gives a cell's present value (formulas' results up to

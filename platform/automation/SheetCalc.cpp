@@ -58,9 +58,16 @@ void Finish(SheetCells& sheet, Frame& frame, UInt64 stamp, const TFormatSettings
 const CellValue& CellResult(SheetCells& sheet, Cell& cell, UInt64 stamp, const TFormatSettings& settings) {
   if (!cell.formula || cell.validAt == stamp) return cell.value;
   if (!cell.formula->Computable()) {
-    // Kept as written: a result read with it stays, otherwise it reads as #NAME?.
-    if (!cell.hasResult) {
-      cell.value = CellValue::Error(CellError::Name);
+    // Kept as written: a result read with it from a file stays until a cell it names changes;
+    // otherwise it reads as #NAME?.
+    UInt64 newest = 0;
+    for (const CellBlock& block : cell.formula->References()) {
+      sheet.ForEachIn(block, [&newest](int, int, Cell& input) { newest = std::max(newest, input.changedAt); });
+    }
+    if (!cell.hasResult || newest > cell.validAt) {
+      const CellValue name = CellValue::Error(CellError::Name);
+      if (!cell.hasResult || !(cell.value == name)) cell.changedAt = stamp;
+      cell.value = name;
       cell.hasResult = true;
     }
     cell.validAt = stamp;

@@ -95,7 +95,7 @@ TEST_F(ServerTest, TemplatesFilesAndSavingClosesAreRefused) {
   EXPECT_NE(info.bstrDescription.find("only the file name"), String::npos);
   EXPECT_EQ(Get(book.Get(), kDispFullName).AsString(), "");
   EXPECT_EQ(LateCall(books.Get(), kDispOpen, DISPATCH_METHOD, {"in.xlsx"}, nullptr, &info), DISP_E_EXCEPTION);
-  EXPECT_EQ(info.bstrDescription, "Workbook files are not available yet");
+  EXPECT_EQ(info.bstrDescription, "Unable to open 'in.xlsx': the file cannot be read");
 }
 
 TEST_F(ServerTest, ClosedAndQuitObjectsAreDisconnected) {
