@@ -15,11 +15,26 @@ class Workbook;
 class Worksheets;
 class Worksheet;
 class Window;
+class Hyperlink;
+
+// A hyperlink on a block of a sheet: an external address, a location in the workbook, or both.
+struct LinkModel {
+  CellBlock anchor;
+  String address;
+  String subAddress;
+  String screenTip;
+  Hyperlink* view = nullptr;
+  LinkModel() = default;
+  LinkModel(const LinkModel&) = delete;
+  LinkModel& operator=(const LinkModel&) = delete;
+  ~LinkModel();  // disconnects its view
+};
 
 struct SheetModel {
   String name;
   Worksheet* view = nullptr;
   SheetCells data;
+  std::vector<std::unique_ptr<LinkModel>> links;
 };
 
 struct WorkbookModel {

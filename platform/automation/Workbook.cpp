@@ -1,5 +1,6 @@
 #include "platform/automation/Workbook.h"
 
+#include "platform/automation/Hyperlinks.h"
 #include "platform/automation/Range.h"
 #include "platform/automation/WorkbookWriter.h"
 #include "platform/runtime/Paths.h"
@@ -314,6 +315,10 @@ const ClassInfo& Worksheet::Info() {
              CellBlock block = corner(args[0]);
              if (!args.Omitted(1)) block = block.Union(corner(args[1]));
              return Obj(Range::Make(Sheet(self), block).Get());
+           }},
+          {"Hyperlinks", kDispHyperlinks, kGet, {}, ArgType::Variant,
+           [](ServerObject& self, DISPID, Word, const CallArgs&) {
+             return Obj(ComPtr<Hyperlinks>(new Hyperlinks(Sheet(self))).Get());
            }},
           {"Outline", kDispOutline, kGet, {}, ArgType::Variant,
            [](ServerObject& self, DISPID, Word, const CallArgs&) {

@@ -306,6 +306,25 @@ void ReadSheet(Archive& zip, const String& part, SheetModel& sheet, const std::v
                const std::vector<int>& styles) {
   auto doc = zip.Xml(part);
   auto ws = doc.child("worksheet");
+  {
+    const size_t slash = part.rfind('/');
+    const String folder = part.substr(0, slash + 1);
+    auto rels = Relationships(zip, folder + "_rels/" + part.substr(slash + 1) + ".rels", folder);
+    for (auto h : ws.child("hyperlinks").children("hyperlink")) {
+      auto block = ParseAddress(h.attribute("ref").value());
+      if (!block) throw ReadFailure("a hyperlink's cell reference is malformed");
+      auto link = std::make_unique<LinkModel>();
+      link->anchor = *block;
+      if (auto id = h.attribute("r:id")) {
+        auto it = rels.find(id.value());
+        if (it != rels.end()) link->address = Utf8ToAnsi(it->second);
+      }
+      link->subAddress = Utf8ToAnsi(h.attribute("location").value());
+      link->screenTip = Utf8ToAnsi(h.attribute("tooltip").value());
+      if (link->address.empty() && link->subAddress.empty()) continue;
+      sheet.links.push_back(std::move(link));
+    }
+  }
   SheetCells& data = sheet.data;
   auto style = [&styles](pugi::xml_node node) -> int {
     if (!node.attribute("s")) return -1;

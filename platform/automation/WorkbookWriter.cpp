@@ -225,6 +225,20 @@ void WriteSheet(lxw_worksheet* ws, SheetModel& sheet, FileFormats& formats, UInt
     breaks.push_back(0);
     worksheet_set_h_pagebreaks(ws, breaks.data());
   }
+  // Links first: each writes its anchor as a text, which the cell's own value then replaces.
+  for (auto& link : sheet.links) {
+    String url;
+    if (link->address.empty()) {
+      url = "internal:" + link->subAddress;
+    } else {
+      url = link->address;
+      if (url.find("://") == String::npos && url.rfind("mailto:", 0) != 0) url = "external:" + url;
+      if (!link->subAddress.empty()) url += "#" + link->subAddress;
+    }
+    const String tip = Utf8(link->screenTip);
+    worksheet_write_url_opt(ws, static_cast<lxw_row_t>(link->anchor.top - 1), static_cast<lxw_col_t>(link->anchor.left - 1),
+                            Utf8(url).c_str(), nullptr, nullptr, tip.empty() ? nullptr : tip.c_str());
+  }
   for (auto& [key, cell] : data.cells) {
     const int row = SheetCells::RowOf(key), col = SheetCells::ColumnOf(key);
     const int id = data.EffectiveFormat(row, col, &cell);
