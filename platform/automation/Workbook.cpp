@@ -1,5 +1,6 @@
 #include "platform/automation/Workbook.h"
 
+#include "platform/automation/Charts.h"
 #include "platform/automation/Hyperlinks.h"
 #include "platform/automation/Range.h"
 #include "platform/automation/WorkbookWriter.h"
@@ -271,6 +272,14 @@ const ClassInfo& Worksheet::Info() {
              if (!SheetNameAcceptable(*Sheet(self).Book().Model(), &sheet, name)) {
                throw EServerRefusal("Unable to set the Name property of the Worksheet class");
              }
+             // Chart series follow their sheet's new name.
+             for (auto& other : Sheet(self).Book().Model()->sheets) {
+               for (auto& chart : other->charts) {
+                 for (ChartSeries& series : chart->series) {
+                   if (AnsiSameText(series.sheet, sheet.name)) series.sheet = name;
+                 }
+               }
+             }
              sheet.name = name;
              return Variant();
            }},
@@ -319,6 +328,20 @@ const ClassInfo& Worksheet::Info() {
           {"Hyperlinks", kDispHyperlinks, kGet, {}, ArgType::Variant,
            [](ServerObject& self, DISPID, Word, const CallArgs&) {
              return Obj(ComPtr<Hyperlinks>(new Hyperlinks(Sheet(self))).Get());
+           }},
+          {"ChartObjects", kDispChartObjects, kGet | DISPATCH_METHOD, {MemberParam{ArgType::Variant, true}},
+           ArgType::Variant,
+           [](ServerObject& self, DISPID, Word, const CallArgs& args) {
+             if (args.Omitted(0)) return Obj(ComPtr<ChartObjects>(new ChartObjects(Sheet(self))).Get());
+             auto& charts = Sheet(self).Model()->charts;
+             Integer i;
+             try {
+               i = args[0].AsInteger();
+             } catch (const Exception&) {
+               throw EServerFailure(DISP_E_TYPEMISMATCH);
+             }
+             if (i < 1 || i > static_cast<Integer>(charts.size())) throw EServerFailure(DISP_E_BADINDEX);
+             return Obj(ChartObject::ViewOf(Sheet(self), charts[static_cast<size_t>(i - 1)].get()).Get());
            }},
           {"Outline", kDispOutline, kGet, {}, ArgType::Variant,
            [](ServerObject& self, DISPID, Word, const CallArgs&) {

@@ -5,6 +5,7 @@
 #include <pugixml.hpp>
 
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <map>
 
@@ -302,6 +303,8 @@ double Number(const char* text) {
   return v;
 }
 
+void ReadCharts(Archive& zip, const String& sheetPart, pugi::xml_node ws, SheetModel& sheet);
+
 void ReadSheet(Archive& zip, const String& part, SheetModel& sheet, const std::vector<WideString>& strings,
                const std::vector<int>& styles) {
   auto doc = zip.Xml(part);
@@ -423,6 +426,150 @@ void ReadSheet(Archive& zip, const String& part, SheetModel& sheet, const std::v
         }
       }
     }
+  }
+  ReadCharts(zip, part, ws, sheet);
+}
+
+// Drawings and charts come with any namespace prefix: their elements are found by local name.
+String LocalName(const char* name) {
+  const char* colon = std::strchr(name, ':');
+  return colon ? colon + 1 : name;
+}
+
+pugi::xml_node Kid(pugi::xml_node node, const char* local) {
+  for (auto c : node.children()) {
+    if (LocalName(c.name()) == local) return c;
+  }
+  return pugi::xml_node();
+}
+
+pugi::xml_node Path(pugi::xml_node node, std::initializer_list<const char*> locals) {
+  for (const char* l : locals) node = Kid(node, l);
+  return node;
+}
+
+// The relationship id of an element ("r:id" under any prefix).
+String RelId(pugi::xml_node node) {
+  for (auto a : node.attributes()) {
+    if (std::strchr(a.name(), ':') && LocalName(a.name()) == "id") return a.value();
+  }
+  return String();
+}
+
+// A series reference "'Sheet 1'!$B$2:$B$5": its sheet and block.
+bool SeriesBlock(const char* formula, String& sheet, CellBlock& block) {
+  const String f = Utf8ToAnsi(formula);
+  const size_t bang = f.rfind('!');
+  if (bang == String::npos) return false;
+  sheet = f.substr(0, bang);
+  if (sheet.size() >= 2 && sheet.front() == '\'' && sheet.back() == '\'') {
+    sheet = sheet.substr(1, sheet.size() - 2);
+    for (size_t i = 0; (i = sheet.find("''", i)) != String::npos; ++i) sheet.erase(i, 1);
+  }
+  auto parsed = ParseAddress(f.substr(bang + 1));
+  if (!parsed) return false;
+  block = *parsed;
+  return true;
+}
+
+Integer ChartTypeOf(pugi::xml_node plotArea) {
+  for (auto node : plotArea.children()) {
+    const String kind = LocalName(node.name());
+    const String dir = Kid(node, "barDir").attribute("val").value();
+    const String grouping = Kid(node, "grouping").attribute("val").value();
+    const bool stacked = grouping == "stacked" || grouping == "percentStacked";
+    if (kind == "barChart") return dir == "bar" ? (stacked ? 58 : 57) : (stacked ? 52 : 51);
+    if (kind == "bar3DChart") return dir == "bar" && stacked ? 61 : -4100;
+    if (kind == "lineChart") return 4;
+    if (kind == "line3DChart") return -4101;
+    if (kind == "pieChart") return 5;
+    if (kind == "pie3DChart") return -4102;
+    if (kind == "areaChart") return stacked ? 76 : 1;
+    if (kind == "area3DChart") return -4098;
+    if (kind == "radarChart") return -4151;
+    if (kind == "scatterChart") return -4169;
+    if (kind == "doughnutChart") return -4120;
+  }
+  return 0;
+}
+
+void ReadCharts(Archive& zip, const String& sheetPart, pugi::xml_node ws, SheetModel& sheet) {
+  auto drawing = ws.child("drawing");
+  if (!drawing) return;
+  const size_t slash = sheetPart.rfind('/');
+  const String folder = sheetPart.substr(0, slash + 1);
+  auto rels = Relationships(zip, folder + "_rels/" + sheetPart.substr(slash + 1) + ".rels", folder);
+  auto it = rels.find(RelId(drawing));
+  if (it == rels.end() || !zip.Has(it->second)) return;
+  const String drawingPart = it->second;
+  const size_t dslash = drawingPart.rfind('/');
+  const String drawingFolder = drawingPart.substr(0, dslash + 1);
+  auto drawingRels =
+      Relationships(zip, drawingFolder + "_rels/" + drawingPart.substr(dslash + 1) + ".rels", drawingFolder);
+  auto doc = zip.Xml(drawingPart);
+  const SheetCells& data = sheet.data;
+  auto columnPixels = [&data](int c) -> double {
+    auto found = data.columns.find(c);
+    if (found == data.columns.end() || found->second.size < 0) return 64;
+    return found->second.size == 0 ? 0 : std::trunc(found->second.size * 7 + 0.5) + 5;
+  };
+  auto rowPixels = [&data](int r) -> double {
+    auto found = data.rows.find(r);
+    if (found == data.rows.end() || found->second.size < 0) return 20;
+    return std::round(found->second.size * 96 / 72);
+  };
+  // A corner (0-based column and row, offsets in EMU) in pixels from the sheet's top-left.
+  auto corner = [&](pugi::xml_node at, bool horizontal) -> double {
+    const int index = Kid(at, horizontal ? "col" : "row").text().as_int();
+    const double offset = Kid(at, horizontal ? "colOff" : "rowOff").text().as_double() / 9525;
+    if (index < 0 || index >= (horizontal ? kMaxColumns : kMaxRows)) throw ReadFailure("a chart's anchor is malformed");
+    double px = 0;
+    for (int i = 1; i <= index; ++i) px += horizontal ? columnPixels(i) : rowPixels(i);
+    return px + offset;
+  };
+  for (auto anchor : Kid(doc, "wsDr").children()) {
+    const String kind = LocalName(anchor.name());
+    if (kind != "twoCellAnchor" && kind != "oneCellAnchor") continue;
+    auto chartRef = Path(anchor, {"graphicFrame", "graphic", "graphicData", "chart"});
+    if (!chartRef) continue;
+    auto target = drawingRels.find(RelId(chartRef));
+    if (target == drawingRels.end() || !zip.Has(target->second)) continue;
+    auto chartDoc = zip.Xml(target->second);
+    auto chartNode = Path(chartDoc, {"chartSpace", "chart"});
+    auto plotArea = Kid(chartNode, "plotArea");
+    auto model = std::make_unique<ChartModel>();
+    model->type = ChartTypeOf(plotArea);
+    if (!model->type) continue;  // a kind the server does not know
+    model->hasLegend = bool(Kid(chartNode, "legend"));
+    const double left = corner(Kid(anchor, "from"), true), top = corner(Kid(anchor, "from"), false);
+    double right, bottom;
+    if (kind == "twoCellAnchor") {
+      right = corner(Kid(anchor, "to"), true);
+      bottom = corner(Kid(anchor, "to"), false);
+    } else {
+      right = left + Kid(anchor, "ext").attribute("cx").as_double() / 9525;
+      bottom = top + Kid(anchor, "ext").attribute("cy").as_double() / 9525;
+    }
+    model->left = left * 72 / 96;
+    model->top = top * 72 / 96;
+    model->width = std::max(0.0, right - left) * 72 / 96;
+    model->height = std::max(0.0, bottom - top) * 72 / 96;
+    for (auto group : plotArea.children()) {
+      for (auto ser : group.children()) {
+        if (LocalName(ser.name()) != "ser") continue;
+        ChartSeries series;
+        auto values = Kid(ser, "val") ? Kid(ser, "val") : Kid(ser, "yVal");
+        if (!SeriesBlock(Path(values, {"numRef", "f"}).child_value(), series.sheet, series.values)) continue;
+        auto cat = Kid(ser, "cat") ? Kid(ser, "cat") : Kid(ser, "xVal");
+        String other;
+        CellBlock block;
+        auto catRef = Kid(cat, "numRef") ? Path(cat, {"numRef", "f"}) : Path(cat, {"strRef", "f"});
+        if (cat && SeriesBlock(catRef.child_value(), other, block)) series.categories = block;
+        if (SeriesBlock(Path(ser, {"tx", "strRef", "f"}).child_value(), other, block)) series.name = block;
+        model->series.push_back(std::move(series));
+      }
+    }
+    sheet.charts.push_back(std::move(model));
   }
 }
 

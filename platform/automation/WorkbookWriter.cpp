@@ -1,6 +1,7 @@
 #include "platform/automation/WorkbookWriter.h"
 
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <locale.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 
 #include <map>
 
+#include "platform/automation/Charts.h"
 #include "platform/automation/Formula.h"
 #include "platform/automation/SheetCalc.h"
 #include "platform/runtime/CodePages.h"
@@ -205,6 +207,71 @@ void WriteCell(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, Cell& cell, lxw_
   }
 }
 
+uint8_t ChartKind(Integer type) {
+  switch (type) {
+    case 1:
+    case -4098: return LXW_CHART_AREA;
+    case 76: return LXW_CHART_AREA_STACKED;
+    case 58:
+    case 61: return LXW_CHART_BAR_STACKED;
+    case 57: return LXW_CHART_BAR;
+    case 4:
+    case -4101: return LXW_CHART_LINE;
+    case 5:
+    case -4102: return LXW_CHART_PIE;
+    case -4151: return LXW_CHART_RADAR;
+    case -4169: return LXW_CHART_SCATTER;
+    case 74: return LXW_CHART_SCATTER_STRAIGHT_WITH_MARKERS;
+    case -4120: return LXW_CHART_DOUGHNUT;
+    case 52: return LXW_CHART_COLUMN_STACKED;
+    default: return LXW_CHART_COLUMN;  // 51, and the flat kind of -4100
+  }
+}
+
+String BlockFormula(const String& sheet, const CellBlock& block) {
+  return "=" + Utf8(QuotedSheetName(sheet)) + "!" + FormatAddress(block);
+}
+
+// Each chart at its place: points to pixels at 96 dpi, then the cell it starts in and the
+// offset, from the sheet's column widths and row heights.
+void WriteCharts(lxw_workbook* wb, lxw_worksheet* ws, SheetModel& sheet) {
+  const SheetCells& data = sheet.data;
+  auto columnPixels = [&data](int c) -> double {
+    auto it = data.columns.find(c);
+    if (it == data.columns.end() || it->second.size < 0) return 64;
+    return it->second.size == 0 ? 0 : std::trunc(it->second.size * 7 + 0.5) + 5;
+  };
+  auto rowPixels = [&data](int r) -> double {
+    auto it = data.rows.find(r);
+    if (it == data.rows.end() || it->second.size < 0) return 20;
+    return std::round(it->second.size * 96 / 72);
+  };
+  for (auto& model : sheet.charts) {
+    lxw_chart* chart = workbook_add_chart(wb, ChartKind(model->type));
+    if (!chart) continue;
+    std::vector<ChartSeries> series = model->series;
+    // The file format wants a series in every chart.
+    if (series.empty()) series.push_back(ChartSeries{sheet.name, CellBlock{}, std::nullopt, std::nullopt});
+    for (const ChartSeries& s : series) {
+      const String values = BlockFormula(s.sheet, s.values);
+      const String categories = s.categories ? BlockFormula(s.sheet, *s.categories) : String();
+      lxw_chart_series* added = chart_add_series(chart, categories.empty() ? nullptr : categories.c_str(), values.c_str());
+      if (added && s.name) chart_series_set_name(added, BlockFormula(s.sheet, *s.name).c_str());
+    }
+    if (!model->hasLegend) chart_legend_set_position(chart, LXW_CHART_LEGEND_NONE);
+    double x = model->left * 96 / 72, y = model->top * 96 / 72;
+    int column = 1, row = 1;
+    while (column < kMaxColumns && x >= columnPixels(column)) x -= columnPixels(column++);
+    while (row < kMaxRows && y >= rowPixels(row)) y -= rowPixels(row++);
+    lxw_chart_options options{};
+    options.x_offset = static_cast<int32_t>(std::lround(x));
+    options.y_offset = static_cast<int32_t>(std::lround(y));
+    options.x_scale = model->width * 96 / 72 / 480.0;
+    options.y_scale = model->height * 96 / 72 / 288.0;
+    worksheet_insert_chart_opt(ws, static_cast<lxw_row_t>(row - 1), static_cast<lxw_col_t>(column - 1), chart, &options);
+  }
+}
+
 void WriteSheet(lxw_worksheet* ws, SheetModel& sheet, FileFormats& formats, UInt64 stamp) {
   SheetCells& data = sheet.data;
   for (auto& [index, line] : data.columns) {
@@ -299,6 +366,7 @@ void WriteWorkbookFile(WorkbookModel& book, const String& author, const String& 
       refuse("the sheet '" + sheet->name + "' cannot be written");
     }
     WriteSheet(ws, *sheet, formats, book.stamp);
+    WriteCharts(wb, ws, *sheet);
     if (sheet.get() == book.activeSheet) worksheet_activate(ws);
   }
   lxw_error result;
