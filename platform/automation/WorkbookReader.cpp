@@ -755,7 +755,11 @@ WideString ShiftFormulaReferences(const WideString& f, int rows, int columns) {
           if (column < 1 || column > kMaxColumns || row < 1 || row > kMaxRows) {
             out += u"#REF!";
           } else {
-            const String text = (colAbs ? "$" : "") + ColumnLetters(column) + (rowAbs ? "$" : "") + IntToStr(static_cast<Int64>(row));
+            String text;
+            if (colAbs) text += '$';
+            text += ColumnLetters(column);
+            if (rowAbs) text += '$';
+            text += IntToStr(static_cast<Int64>(row));
             out += AnsiToWide(text);
           }
           i = k;

@@ -229,7 +229,11 @@ uint8_t ChartKind(Integer type) {
 }
 
 String BlockFormula(const String& sheet, const CellBlock& block) {
-  return "=" + Utf8(QuotedSheetName(sheet)) + "!" + FormatAddress(block);
+  String formula = "=";
+  formula += Utf8(QuotedSheetName(sheet));
+  formula += '!';
+  formula += FormatAddress(block);
+  return formula;
 }
 
 // Each chart at its place: points to pixels at 96 dpi, then the cell it starts in and the
