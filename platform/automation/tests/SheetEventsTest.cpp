@@ -113,3 +113,26 @@ TEST_F(SheetEvents, ACancelledSaveWritesNothingAndFails) {
   unlink(file.c_str());
   rmdir(folder.c_str());
 }
+
+TEST_F(SheetEvents, OpeningFiresWorkbookOpenBetweenTheActivatePairs) {
+  char name[] = "/tmp/sheet-open-XXXXXX";
+  const String folder = mkdtemp(name);
+  const String file = folder + "/opened.xlsx";
+  ASSERT_EQ(LateCall(book.Get(), kDispSaveAs, DISPATCH_METHOD, {Variant(file)}), S_OK);
+  ASSERT_EQ(LateCall(book.Get(), kDispClose, DISPATCH_METHOD, {}), S_OK);
+  ComPtr<IDispatch> other;
+  {
+    Variant added;
+    ASSERT_EQ(LateCall(app->WorkbooksView().Get(), kDispAdd, DISPATCH_METHOD, {}, &added), S_OK);
+    other = VarToDispatch(added);
+  }
+  ServerTraceScope trace;
+  ASSERT_EQ(LateCall(app->WorkbooksView().Get(), kDispOpen, DISPATCH_METHOD, {Variant(file)}), S_OK);
+  std::vector<String> ids;
+  for (const String& line : trace.Lines()) {
+    if (line.rfind("Event AppEvents ", 0) == 0) ids.push_back(line.substr(16, 4));
+  }
+  EXPECT_EQ(ids, (std::vector<String>{"1569", "1557", "1567", "1568", "1556"}));
+  unlink(file.c_str());
+  rmdir(folder.c_str());
+}
