@@ -4,7 +4,10 @@
 
 #include <sys/utsname.h>
 
+#include "platform/automation/Range.h"
 #include "platform/automation/Workbook.h"
+#include "platform/automation/WorkbookReader.h"
+#include "platform/runtime/Paths.h"
 #include "platform/runtime/Strings.h"
 #include "platform/runtime/SysUtils.h"
 
@@ -117,6 +120,32 @@ WorkbookModel* Application::AddBook() {
 
 void Application::ActivateBook(WorkbookModel* book) { activeBook_ = book; }
 
+ComPtr<Workbook> Application::OpenBook(const String& fileName) {
+  const String path = ResolvePath(fileName);
+  // A file already open gives that workbook again.
+  for (auto& book : books_) {
+    if (!book->fullName.empty() && ResolvePath(book->fullName) == path) return ViewOf(book.get());
+  }
+  std::unique_ptr<WorkbookModel> read = ReadWorkbookFile(path, fileName);
+  read->name = ExtractFileName(fileName);
+  read->fullName = fileName;
+  books_.push_back(std::move(read));
+  WorkbookModel* book = books_.back().get();
+  ComPtr<Workbook> view = ViewOf(book);
+  if (WorkbookModel* old = activeBook_) {
+    const Variant wb = Obj(ViewOf(old));
+    Fire(kEventWorkbookDeactivate, {wb});
+    Fire(kEventWindowDeactivate, {wb, Obj(WindowOf(old))});
+  }
+  activeBook_ = book;
+  Fire(kEventWorkbookOpen, {Obj(view)});
+  if (view->Connected()) {
+    Fire(kEventWorkbookActivate, {Obj(view)});
+    Fire(kEventWindowActivate, {Obj(view), Obj(WindowOf(book))});
+  }
+  return view;
+}
+
 HRESULT Application::QueryInterface(const IID& iid, void** object) {
   if (object && iid == IID_IConnectionPointContainer) {
     *object = static_cast<IConnectionPointContainer*>(&container_);
@@ -183,6 +212,19 @@ bool Application::CloseWithEvents(WorkbookModel* book) {
 
 void Application::UserCloseWorkbook(Workbook& book) {
   if (book.Connected()) CloseWithEvents(book.Model());
+}
+
+void Application::UserSelectBlock(Worksheet& sheet, const CellBlock& block) {
+  if (!sheet.Connected()) return;
+  ComPtr<Worksheet> keep(&sheet);
+  sheet.Model()->data.selection = block;
+  ComPtr<Range> target = Range::Make(sheet, block);
+  Fire(kEventSheetSelectionChange,
+       {Variant::FromDispatch(static_cast<IDispatch*>(&sheet)), Variant::FromDispatch(target.Get())});
+}
+
+void Application::UserClearSelection(Worksheet& sheet) {
+  if (sheet.Connected()) sheet.Model()->data.selection.reset();
 }
 
 void Application::TestFireEvent(DISPID id, const std::vector<Variant>& args) { Fire(id, args); }
@@ -357,10 +399,10 @@ const ClassInfo& Workbooks::Info() {
              return Obj(view);
            }},
           {"Open", kDispOpen, DISPATCH_METHOD,
-           WithOptional({P{ArgType::Variant, false}}, 14),
+           WithOptional({P{ArgType::String, false}}, 14),
            ArgType::Variant,
-           [](ServerObject&, DISPID, Word, const CallArgs&) -> Variant {
-             throw EServerRefusal("Workbook files are not available yet");
+           [](ServerObject& self, DISPID, Word, const CallArgs& args) {
+             return Obj(Books(self).App().OpenBook(args.Str(0)));
            }},
       }};
   return info;

@@ -32,6 +32,10 @@ class Application final : public ServerObject {
   // with nothing saved), or cause an event that changes nothing here (any id and arguments,
   // natural order). Nothing fires while EnableEvents is False.
   void UserCloseWorkbook(Workbook& book);
+  // What a user does with the mouse on a sheet: select a block of it (it becomes the sheet's
+  // selection, then SheetSelectionChange), or clear the selection.
+  void UserSelectBlock(Worksheet& sheet, const CellBlock& block);
+  void UserClearSelection(Worksheet& sheet);
   void TestFireEvent(DISPID id, const std::vector<Variant>& args);
 
   // Fires an application event while EnableEvents is True.
@@ -50,6 +54,9 @@ class Application final : public ServerObject {
   const Variant& Setting(DISPID id) const;
 
   WorkbookModel* AddBook();
+  // Opens a workbook file (or gives the open one of that name) with WorkbookOpen and the
+  // activate events; refuses a file that cannot be read, changing nothing.
+  ComPtr<Workbook> OpenBook(const String& fileName);
   void ActivateBook(WorkbookModel* book);
   void CloseBook(WorkbookModel* book);
   void DoQuit();
@@ -155,8 +162,13 @@ enum : DISPID {
   kEventSheetActivate = 1561,
   kEventSheetDeactivate = 1562,
   kEventNewWorkbook = 1565,
+  kEventWorkbookOpen = 1567,
   kEventWorkbookActivate = 1568,
   kEventWorkbookDeactivate = 1569,
   kEventWorkbookBeforeClose = 1570,
+  kEventWorkbookBeforeSave = 1571,
   kEventWorkbookNewSheet = 1573,
+  kEventSheetSelectionChange = 1558,
+  kEventSheetCalculate = 1563,
+  kEventSheetChange = 1564,
 };

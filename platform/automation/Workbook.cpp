@@ -1,5 +1,11 @@
 #include "platform/automation/Workbook.h"
 
+#include "platform/automation/Charts.h"
+#include "platform/automation/Hyperlinks.h"
+#include "platform/automation/Range.h"
+#include "platform/automation/WorkbookWriter.h"
+#include "platform/runtime/Paths.h"
+
 #include "platform/runtime/Strings.h"
 #include "platform/runtime/SysUtils.h"
 
@@ -36,8 +42,6 @@ Variant Obj(IDispatch* p) { return Variant::FromDispatch(p); }
 Workbook& Book(ServerObject& self) { return static_cast<Workbook&>(self); }
 Worksheets& Sheets(ServerObject& self) { return static_cast<Worksheets&>(self); }
 Worksheet& Sheet(ServerObject& self) { return static_cast<Worksheet&>(self); }
-
-String FileRefusal() { return "Workbook files are not available yet"; }
 
 // A sheet of `book` by 1-based position or by name ignoring case.
 SheetModel* SheetByIndex(WorkbookModel& book, const Variant& index) {
@@ -103,6 +107,17 @@ void Workbook::ActivateSheet(SheetModel* sheet) {
   if (Connected() && model_->IndexOf(sheet) >= 0) app_->Fire(kEventSheetActivate, {Obj(ViewOf(sheet).Get())});
 }
 
+void Workbook::SaveFile(const String& fileName) {
+  ComPtr<Workbook> keep(this);
+  WordBool cancel = kWordFalse;
+  app_->Fire(kEventWorkbookBeforeSave, {Obj(this), Variant(false), Variant::RefTo(&cancel)});
+  if (!Connected()) throw EServerFailure(RPC_E_DISCONNECTED);
+  if (cancel != kWordFalse) throw EServerRefusal("Saving '" + fileName + "' was cancelled");
+  WriteWorkbookFile(*model_, app_->Setting(kDispUserName).AsString(), fileName);
+  model_->fullName = fileName;
+  model_->name = ExtractFileName(fileName);
+}
+
 void Workbook::DeleteSheet(SheetModel* sheet) {
   if (model_->sheets.size() <= 1) throw EServerRefusal("A workbook must contain at least one visible worksheet");
   const int index = model_->IndexOf(sheet);
@@ -155,9 +170,37 @@ const ClassInfo& Workbook::Info() {
              return Variant();
            }},
           {"Save", kDispSave, DISPATCH_METHOD, {}, ArgType::Variant,
-           [](ServerObject&, DISPID, Word, const CallArgs&) -> Variant { throw EServerRefusal(FileRefusal()); }},
+           [](ServerObject& self, DISPID, Word, const CallArgs&) {
+             const String fullName = Book(self).Model()->fullName;
+             if (fullName.empty()) {
+               throw EServerRefusal("The workbook was never saved: give it a name with SaveAs");
+             }
+             Book(self).SaveFile(fullName);
+             return Variant();
+           }},
           {"SaveAs", kDispSaveAs, DISPATCH_METHOD, WithOptional({}, 12), ArgType::Variant,
-           [](ServerObject&, DISPID, Word, const CallArgs&) -> Variant { throw EServerRefusal(FileRefusal()); }},
+           [](ServerObject& self, DISPID, Word, const CallArgs& args) {
+             if (args.Omitted(0)) throw EServerRefusal("SaveAs method of Workbook class failed: no file name");
+             String name;
+             try {
+               name = args.Str(0);
+             } catch (const EVariantError&) {
+               throw EServerFailure(DISP_E_TYPEMISMATCH);
+             }
+             // Only the name, AccessMode 1 (no change) and the locale are taken.
+             for (int i = 1; i <= 10; ++i) {
+               if (args.Omitted(i)) continue;
+               if (i == 6) {
+                 try {
+                   if (args.Int(i) == 1) continue;
+                 } catch (const Exception&) {
+                 }
+               }
+               throw EServerRefusal("SaveAs method of Workbook class failed: only the file name is supported");
+             }
+             Book(self).SaveFile(name);
+             return Variant();
+           }},
       }};
   return info;
 }
@@ -229,6 +272,14 @@ const ClassInfo& Worksheet::Info() {
              if (!SheetNameAcceptable(*Sheet(self).Book().Model(), &sheet, name)) {
                throw EServerRefusal("Unable to set the Name property of the Worksheet class");
              }
+             // Chart series follow their sheet's new name.
+             for (auto& other : Sheet(self).Book().Model()->sheets) {
+               for (auto& chart : other->charts) {
+                 for (ChartSeries& series : chart->series) {
+                   if (AnsiSameText(series.sheet, sheet.name)) series.sheet = name;
+                 }
+               }
+             }
              sheet.name = name;
              return Variant();
            }},
@@ -250,6 +301,52 @@ const ClassInfo& Worksheet::Info() {
              Sheet(self).Book().DeleteSheet(Sheet(self).Model());
              return Variant();
            }},
+          {"Cells", kDispCells, kGet, {}, ArgType::Variant,
+           [](ServerObject& self, DISPID, Word, const CallArgs&) {
+             return Obj(Range::Make(Sheet(self), CellBlock{1, 1, kMaxRows, kMaxColumns}).Get());
+           }},
+          {"Range", kDispRange, kGet, {MemberParam{ArgType::Variant, false}, MemberParam{ArgType::Variant, true}},
+           ArgType::Variant,
+           [](ServerObject& self, DISPID, Word, const CallArgs& args) {
+             // Cell1 and Cell2 are addresses or ranges of this sheet; the block holding both.
+             auto corner = [&self](const Variant& arg) -> CellBlock {
+               const Variant& v = arg.VarType() == (varVariant | varByRef) ? *arg.VariantRef() : arg;
+               std::optional<CellBlock> block;
+               if (v.VarType() == varDispatch || v.VarType() == varUnknown) {
+                 auto range = ServerCast<Range>(v.AsUnknown());
+                 if (range && range->Connected() && &range->Sheet() == &Sheet(self)) block = range->Block();
+               } else if (v.VarType() == varString || v.VarType() == varOleStr) {
+                 block = ParseAddress(v.AsString());
+               }
+               if (!block) throw EServerRefusal("Method 'Range' of object '_Worksheet' failed");
+               return *block;
+             };
+             CellBlock block = corner(args[0]);
+             if (!args.Omitted(1)) block = block.Union(corner(args[1]));
+             return Obj(Range::Make(Sheet(self), block).Get());
+           }},
+          {"Hyperlinks", kDispHyperlinks, kGet, {}, ArgType::Variant,
+           [](ServerObject& self, DISPID, Word, const CallArgs&) {
+             return Obj(ComPtr<Hyperlinks>(new Hyperlinks(Sheet(self))).Get());
+           }},
+          {"ChartObjects", kDispChartObjects, kGet | DISPATCH_METHOD, {MemberParam{ArgType::Variant, true}},
+           ArgType::Variant,
+           [](ServerObject& self, DISPID, Word, const CallArgs& args) {
+             if (args.Omitted(0)) return Obj(ComPtr<ChartObjects>(new ChartObjects(Sheet(self))).Get());
+             auto& charts = Sheet(self).Model()->charts;
+             Integer i;
+             try {
+               i = args[0].AsInteger();
+             } catch (const Exception&) {
+               throw EServerFailure(DISP_E_TYPEMISMATCH);
+             }
+             if (i < 1 || i > static_cast<Integer>(charts.size())) throw EServerFailure(DISP_E_BADINDEX);
+             return Obj(ChartObject::ViewOf(Sheet(self), charts[static_cast<size_t>(i - 1)].get()).Get());
+           }},
+          {"Outline", kDispOutline, kGet, {}, ArgType::Variant,
+           [](ServerObject& self, DISPID, Word, const CallArgs&) {
+             return Obj(ComPtr<Outline>(new Outline(Sheet(self))).Get());
+           }},
       }};
   return info;
 }
@@ -268,6 +365,14 @@ const ClassInfo& Window::Info() {
           {"Caption", kDispCaption, DISPATCH_PROPERTYGET, {}, ArgType::Variant,
            [](ServerObject& self, DISPID, Word, const CallArgs&) {
              return Variant(static_cast<Window&>(self).Book().Model()->name);
+           }},
+          {"RangeSelection", kDispRangeSelection, DISPATCH_PROPERTYGET, {}, ArgType::Variant,
+           [](ServerObject& self, DISPID, Word, const CallArgs&) {
+             // The active sheet's selection; an empty reference once it was cleared.
+             Workbook& book = static_cast<Window&>(self).Book();
+             SheetModel* sheet = book.Model()->activeSheet;
+             if (!sheet || !sheet->data.selection) return Variant::FromDispatch(nullptr);
+             return Obj(Range::Make(*book.ViewOf(sheet), *sheet->data.selection).Get());
            }},
       }};
   return info;

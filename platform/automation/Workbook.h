@@ -21,6 +21,8 @@ class Workbook final : public ServerObject {
   SheetModel* AddSheets(int position, int count);
   void ActivateSheet(SheetModel* sheet);
   void DeleteSheet(SheetModel* sheet);
+  // Saves as .xlsx under `fileName` after WorkbookBeforeSave; the workbook takes the file's name.
+  void SaveFile(const String& fileName);
 
  private:
   friend class Application;

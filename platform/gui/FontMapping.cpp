@@ -27,7 +27,7 @@ const std::vector<TFontSubstitute> kSubstitutes = {
     {"Segoe UI", "Liberation Sans", false},
     {"System", "Liberation Sans", false},
     {"Small Fonts", "Liberation Sans", false},
-    {"Calibri", "Liberation Sans", false},
+    {"Calibri", "Carlito", false},
     {"Tahoma", "DejaVu Sans Condensed", false},
     {"Verdana", "DejaVu Sans", false},
     {"Times New Roman", "Liberation Serif", false},

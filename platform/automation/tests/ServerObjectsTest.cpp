@@ -89,14 +89,13 @@ TEST_F(ServerTest, TemplatesFilesAndSavingClosesAreRefused) {
   EXPECT_NE(info.bstrDescription.find("not supported"), String::npos);
   EXPECT_EQ(Get(books.Get(), kDispCount).AsInteger(), 1);
   EXPECT_EQ(Get(book.Get(), kDispName).AsString(), "Book1");
-  for (DISPID id : {kDispSave, kDispSaveAs}) {
-    std::vector<Variant> args;
-    if (id == kDispSaveAs) args.push_back("out.xlsx");
-    EXPECT_EQ(LateCall(book.Get(), id, DISPATCH_METHOD, args, nullptr, &info), DISP_E_EXCEPTION);
-    EXPECT_EQ(info.bstrDescription, "Workbook files are not available yet");
-  }
+  // A workbook never saved has no name to save under; other file formats are not written.
+  EXPECT_EQ(LateCall(book.Get(), kDispSave, DISPATCH_METHOD, {}, nullptr, &info), DISP_E_EXCEPTION);
+  EXPECT_EQ(LateCall(book.Get(), kDispSaveAs, DISPATCH_METHOD, {"out.csv", 6}, nullptr, &info), DISP_E_EXCEPTION);
+  EXPECT_NE(info.bstrDescription.find("only the file name"), String::npos);
+  EXPECT_EQ(Get(book.Get(), kDispFullName).AsString(), "");
   EXPECT_EQ(LateCall(books.Get(), kDispOpen, DISPATCH_METHOD, {"in.xlsx"}, nullptr, &info), DISP_E_EXCEPTION);
-  EXPECT_EQ(info.bstrDescription, "Workbook files are not available yet");
+  EXPECT_EQ(info.bstrDescription, "Unable to open 'in.xlsx': the file cannot be read");
 }
 
 TEST_F(ServerTest, ClosedAndQuitObjectsAreDisconnected) {

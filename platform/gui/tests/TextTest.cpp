@@ -113,6 +113,7 @@ TEST(FontMapping, WindowsFacesMapToInstalledTwinsAndSymbolsToUnicode) {
   EXPECT_EQ(SubstituteFamily("arial"), "Liberation Sans");
   EXPECT_EQ(SubstituteFamily("Courier New"), "Liberation Mono");
   EXPECT_EQ(SubstituteFamily("Times New Roman"), "Liberation Serif");
+  EXPECT_EQ(SubstituteFamily("Calibri"), "Carlito");
   EXPECT_TRUE(IsSymbolFace("Wingdings"));
   EXPECT_EQ(FaceCharToUnicode("Wingdings", 0xFC), u'\u2713');
   EXPECT_EQ(FaceCharToUnicode("Symbol", 'a'), u'\u03B1');

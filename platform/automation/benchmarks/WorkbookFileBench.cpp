@@ -1,0 +1,145 @@
+// 100,000 cells (numbers and texts, a tenth under "#,##0.00", a hundred formulas) written
+// through late-bound Value puts and saved, against the same cells written directly with
+// libxlsxwriter; and that file opened, against reading its parts with minizip and pugixml alone.
+#include <benchmark/benchmark.h>
+#include <minizip/unzip.h>
+#include <pugixml.hpp>
+#include <unistd.h>
+#include <xlsxwriter.h>
+
+#include <fstream>
+
+#include "platform/automation/Range.h"
+#include "platform/automation/WorkbookWriter.h"
+#include "platform/runtime/SysUtils.h"
+
+namespace {
+
+constexpr int kRows = 10000;
+constexpr int kColumns = 10;
+
+String Folder() {
+  static const String folder = [] {
+    char name[] = "/tmp/sheet-bench-XXXXXX";
+    return String(mkdtemp(name));
+  }();
+  return folder;
+}
+
+double PeakKilobytes() {
+  std::ifstream status("/proc/self/status");
+  String line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6));
+  }
+  return 0;
+}
+
+Variant Invoke(IDispatch* target, DISPID id, Word kind, std::vector<Variant> args) {
+  std::vector<Variant> platform(args.rbegin(), args.rend());
+  DISPID put = DISPID_PROPERTYPUT;
+  DISPPARAMS params;
+  params.rgvarg = platform.data();
+  params.cArgs = static_cast<UINT>(platform.size());
+  if (kind == DISPATCH_PROPERTYPUT) {
+    params.rgdispidNamedArgs = &put;
+    params.cNamedArgs = 1;
+  }
+  Variant result;
+  EXCEPINFO info;
+  UINT argErr = 0;
+  if (Failed(target->Invoke(id, IID_NULL, 0, kind, &params, &result, &info, &argErr))) std::abort();
+  return result;
+}
+
+// The text written to a cell: numbers in most, texts in every fourth column, formulas in the
+// first hundred rows of the last column.
+String CellInput(int row, int column) {
+  if (column == kColumns && row <= 100) return "=SUM(A" + IntToStr(row) + ":C" + IntToStr(row) + ")";
+  if (column % 4 == 0) return "Item " + IntToStr(row * kColumns + column);
+  return IntToStr(row * 3 + column) + ".25";
+}
+
+void BM_ServerWriteAndSave(benchmark::State& state) {
+  const String file = Folder() + "/server.xlsx";
+  for (auto _ : state) {
+    ComPtr<Application> app = Application::Create();
+    Variant book = Invoke(app->WorkbooksView().Get(), kDispAdd, DISPATCH_METHOD, {});
+    auto wb = ServerCast<Workbook>(book.AsUnknown());
+    auto sheet = wb->ViewOf(wb->Model()->activeSheet);
+    const Variant all = Invoke(sheet.Get(), kDispCells, DISPATCH_PROPERTYGET, {});
+    IDispatch* cells = static_cast<IDispatch*>(all.AsUnknown());
+    Variant first = Invoke(cells, kDispItem, DISPATCH_PROPERTYGET, {1, 2});
+    Invoke(static_cast<IDispatch*>(Invoke(static_cast<IDispatch*>(first.AsUnknown()), kDispEntireColumn,
+                                          DISPATCH_PROPERTYGET, {}).AsUnknown()),
+           kDispNumberFormat, DISPATCH_PROPERTYPUT, {Variant("#,##0.00")});
+    for (int r = 1; r <= kRows; ++r) {
+      for (int c = 1; c <= kColumns; ++c) {
+        Variant cell = Invoke(cells, kDispItem, DISPATCH_PROPERTYGET, {r, c});
+        Invoke(static_cast<IDispatch*>(cell.AsUnknown()), kDispValue, DISPATCH_PROPERTYPUT, {Variant(CellInput(r, c))});
+      }
+    }
+    Invoke(wb.Get(), kDispSaveAs, DISPATCH_METHOD, {Variant(file)});
+  }
+  state.counters["peak_kB"] = PeakKilobytes();
+}
+BENCHMARK(BM_ServerWriteAndSave)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_LibxlsxwriterDirect(benchmark::State& state) {
+  const String file = Folder() + "/direct.xlsx";
+  for (auto _ : state) {
+    lxw_workbook* wb = workbook_new(file.c_str());
+    lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
+    lxw_format* money = workbook_add_format(wb);
+    format_set_num_format(money, "#,##0.00");
+    for (int r = 1; r <= kRows; ++r) {
+      for (int c = 1; c <= kColumns; ++c) {
+        const String input = CellInput(r, c);
+        lxw_format* f = c == 2 ? money : nullptr;
+        if (input[0] == '=') worksheet_write_formula_num(ws, r - 1, c - 1, input.c_str(), f, 0);
+        else if (c % 4 == 0) worksheet_write_string(ws, r - 1, c - 1, input.c_str(), f);
+        else worksheet_write_number(ws, r - 1, c - 1, std::stod(input), f);
+      }
+    }
+    if (workbook_close(wb) != LXW_NO_ERROR) std::abort();
+  }
+}
+BENCHMARK(BM_LibxlsxwriterDirect)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ServerOpen(benchmark::State& state) {
+  const String file = Folder() + "/server.xlsx";
+  if (access(file.c_str(), F_OK) != 0) BM_ServerWriteAndSave(state);
+  for (auto _ : state) {
+    ComPtr<Application> app = Application::Create();
+    Variant book = Invoke(app->WorkbooksView().Get(), kDispOpen, DISPATCH_METHOD, {Variant(file)});
+    if (ServerCast<Workbook>(book.AsUnknown())->Model()->sheets[0]->data.cells.size() != kRows * kColumns) std::abort();
+  }
+  state.counters["peak_kB"] = PeakKilobytes();
+}
+BENCHMARK(BM_ServerOpen)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_MinizipPugixmlAlone(benchmark::State& state) {
+  const String file = Folder() + "/server.xlsx";
+  for (auto _ : state) {
+    size_t cells = 0;
+    unzFile zip = unzOpen64(file.c_str());
+    for (const char* part : {"xl/sharedStrings.xml", "xl/styles.xml", "xl/worksheets/sheet1.xml"}) {
+      if (unzLocateFile(zip, part, 1) != UNZ_OK || unzOpenCurrentFile(zip) != UNZ_OK) std::abort();
+      String data;
+      char buffer[65536];
+      int n;
+      while ((n = unzReadCurrentFile(zip, buffer, sizeof buffer)) > 0) data.append(buffer, static_cast<size_t>(n));
+      unzCloseCurrentFile(zip);
+      pugi::xml_document doc;
+      doc.load_buffer(data.data(), data.size());
+      for (auto row : doc.child("worksheet").child("sheetData").children("row")) {
+        for (auto c : row.children("c")) cells += c.child("v") ? 1 : 0;
+      }
+    }
+    unzClose(zip);
+    benchmark::DoNotOptimize(cells);
+  }
+}
+BENCHMARK(BM_MinizipPugixmlAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

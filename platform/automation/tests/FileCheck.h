@@ -1,0 +1,60 @@
+// Reading written workbooks back with independent programs: openpyxl (through the system's
+// Python) and gnumeric's ssconvert.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "platform/runtime/Types.h"
+
+// Runs a shell command; its standard output.
+inline String RunCommand(const String& command) {
+  String out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    pclose(pipe);
+  }
+  return out;
+}
+
+// Runs a Python script with the file's path as its argument; the "key=value" lines it prints.
+inline std::map<String, String> RunPython(const String& script, const std::filesystem::path& file) {
+  const std::filesystem::path scriptFile = file.parent_path() / "check.py";
+  std::ofstream(scriptFile) << script;
+  const String out = RunCommand("/usr/bin/python3 '" + scriptFile.string() + "' '" + file.string() + "' 2>&1");
+  std::map<String, String> values;
+  size_t start = 0;
+  while (start < out.size()) {
+    size_t end = out.find('\n', start);
+    if (end == String::npos) end = out.size();
+    const String line = out.substr(start, end - start);
+    const size_t eq = line.find('=');
+    if (eq != String::npos) values[line.substr(0, eq)] = line.substr(eq + 1);
+    else if (!line.empty()) values["!" + line] = "";
+    start = end + 1;
+  }
+  return values;
+}
+
+class TempFolder {
+ public:
+  TempFolder() {
+    char name[] = "/tmp/sheet-test-XXXXXX";
+    path_ = mkdtemp(name);
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::filesystem::path& Path() const { return path_; }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+ private:
+  std::filesystem::path path_;
+};
