@@ -14,7 +14,7 @@
 namespace {
 
 const char* const kCustomPaperName = "Custom";
-const char* const kDefault = "Default";
+const char* const kSetupDefaultName = "Default";
 const char* const kCurrent = "Current";
 
 std::atomic<IppDeviceResolution* (*)()> gSharedPrinterSource{nullptr};
@@ -337,12 +337,12 @@ TStrings* TppPrinterSetup::GetPrinterNames() { return &ppGetPrinterList()->Print
 
 void TppPrinterSetup::SetPrinterName(const String& value) {
   TppLock locked(lock_);
-  const String name = value == kCurrent ? String(kDefault) : value;
+  const String name = value == kCurrent ? String(kSetupDefaultName) : value;
   const bool active = GetActive();
   const Word code = active ? GetPaperCode() : 0;
   TppPrinterInfo* info = ppGetPrinterList()->GetPrinterInfo(name);
   if (!info) return;
-  printerName_ = name == kDefault ? name : info->Name();
+  printerName_ = name == kSetupDefaultName ? name : info->Name();
   printerInfo_ = info;
   if (!active) return;
   String paper;
@@ -353,7 +353,7 @@ void TppPrinterSetup::SetPrinterName(const String& value) {
 
 void TppPrinterSetup::SetBinName(const String& value) {
   TppLock locked(lock_);
-  const String name = value == kCurrent ? String(kDefault) : value;
+  const String name = value == kCurrent ? String(kSetupDefaultName) : value;
   if (name == binName_) return;
   binName_ = name;
   DoChange();

@@ -16,3 +16,7 @@ KOVAR_DECLARE_EXCEPTION(EParameterError, EDozudoDeduzuvError);
 KOVAR_DECLARE_EXCEPTION(EBackgroundPrintError, EDozudoDeduzuvError);
 KOVAR_DECLARE_EXCEPTION(EBackgroundPrintTimeoutError, EBackgroundPrintError);
 KOVAR_DECLARE_EXCEPTION(ESearchError, EDozudoDeduzuvError);
+KOVAR_DECLARE_EXCEPTION(ESearchPreviewError, ESearchError);
+KOVAR_DECLARE_EXCEPTION(ESearchEngineError, ESearchError);
+KOVAR_DECLARE_EXCEPTION(ESearchHighlightError, ESearchError);
+KOVAR_DECLARE_EXCEPTION(ERichTextHighlightError, ESearchError);

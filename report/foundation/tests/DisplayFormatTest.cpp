@@ -100,12 +100,13 @@ TEST(EnumNames, ValuesToNamesAndBack) {
   EXPECT_EQ(name, "vtPageSetDesc");
 
   const int position = ppEnumTypeList().IndexOf("TppUnitType");
+  const int count = ppEnumTypeList().Count();
   ppRegisterEnumType("tppunittype", TypeInfo<TppDataType>());
   EXPECT_EQ(ppEnumTypeList().IndexOf("TppUnitType"), position);
   ppEnumValueNameOf("TppUnitType", 3, name);
   EXPECT_EQ(name, "dtDateTime");
   ppRegisterEnumType("TppUnitType", TypeInfo<TppUnitType>());
-  EXPECT_EQ(ppEnumTypeList().Count(), 30);
+  EXPECT_EQ(ppEnumTypeList().Count(), count);
 }
 
 TEST(SmallHelpers, MaxAndLeftStr) {

@@ -7,6 +7,7 @@
 #include "platform/components/ClassRegistry.h"
 #include "platform/components/ComponentStreams.h"
 #include "report/foundation/Device.h"
+#include "report/foundation/OutlineDrawCommand.h"
 #include "report/foundation/Page.h"
 #include "report/foundation/ReportErrors.h"
 
@@ -171,19 +172,12 @@ class TppTestDrawCommand : public TppDrawCommand {
   }
 };
 
-class TppTestOutlineDrawCommand : public TppDrawCommand {
-  KOVAR_CLASS(TppTestOutlineDrawCommand, TppDrawCommand)
-  using TppDrawCommand::TppDrawCommand;
-};
-
-struct Registered {
-  Registered() {
-    RegisterClassesOf<TppTestDrawCommand, TppTestOutlineDrawCommand>();
-    if (!GetClass("TppOutlineDrawCommand"))
-      RegisterClassAlias(TppTestOutlineDrawCommand::StaticClass(), "TppOutlineDrawCommand");
+struct PageTestClassesRegistered {
+  PageTestClassesRegistered() {
+    RegisterClassesOf<TppTestDrawCommand>();
   }
 };
-const Registered registered;
+const PageTestClassesRegistered pageTestClassesRegistered;
 
 TppTestDrawCommand* AddCommand(TppPage& page, Integer left, bool clickable = false, bool deferred = false) {
   auto* command = new TppTestDrawCommand(nullptr);
@@ -225,10 +219,10 @@ TEST(Page, OwnsItsDrawCommandsAndFilesThemBySort) {
   EXPECT_EQ(page->DrawCommandCount(), 1);
 
   // One outline command per page.
-  auto* outline = new TppTestOutlineDrawCommand(nullptr);
+  auto* outline = new TppOutlineDrawCommand(nullptr);
   outline->SetPage(page.get());
   EXPECT_EQ(page->GetOutlineDrawCommand(), outline);
-  auto second = std::make_unique<TppTestOutlineDrawCommand>(nullptr);
+  auto second = std::make_unique<TppOutlineDrawCommand>(nullptr);
   EXPECT_THROW(page->AddDrawCommand(second.get()), EOutlineError);
   EXPECT_EQ(page->DrawCommandCount(), 2);
   EXPECT_EQ(second->Owner(), nullptr);
@@ -239,7 +233,7 @@ TEST(Page, ACopyHasIndependentCommandsOfTheSameClasses) {
   source->SetDocumentName("Payslips");
   source->SetColor(clYellow);
   AddCommand(*source, 100, true);
-  auto* outline = new TppTestOutlineDrawCommand(nullptr);
+  auto* outline = new TppOutlineDrawCommand(nullptr);
   outline->SetLeft(7);
   outline->SetPage(source.get());
 
@@ -251,7 +245,7 @@ TEST(Page, ACopyHasIndependentCommandsOfTheSameClasses) {
   EXPECT_EQ(copy->Color(), clYellow);
   ASSERT_EQ(copy->DrawCommandCount(), 2);
   EXPECT_EQ(copy->GetDrawCommand(0)->ClassType(), TppTestDrawCommand::StaticClass());
-  EXPECT_EQ(copy->GetDrawCommand(1)->ClassType(), TppTestOutlineDrawCommand::StaticClass());
+  EXPECT_EQ(copy->GetDrawCommand(1)->ClassType(), TppOutlineDrawCommand::StaticClass());
   EXPECT_NE(copy->GetDrawCommand(0), source->GetDrawCommand(0));
   EXPECT_TRUE(copy->GetDrawCommand(0)->IsEqual(source->GetDrawCommand(0)));
   EXPECT_EQ(copy->GetDrawCommand(0)->Page(), copy.get());

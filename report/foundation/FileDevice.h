@@ -1,0 +1,57 @@
+// TppFileDevice: the base of every device that writes a file (text files, archives,
+// exports). It owns the output file of a job and keeps the cancel dialog's status text up
+// to date.
+#pragma once
+
+#include <memory>
+
+#include "platform/runtime/Streams.h"
+#include "report/foundation/Device.h"
+
+class TppFileDevice : public TppDevice {
+  KOVAR_CLASS(TppFileDevice, TppDevice)
+
+  explicit TppFileDevice(TComponent* aOwner);
+  ~TppFileDevice() override;
+
+  // The extension, save-dialog filter and description a device class offers; empty here.
+  static String DefaultExt() { return String(); }
+  static String DefaultExtFilter() { return String(); }
+  static String DeviceDescription(Integer aLanguageIndex) {
+    (void)aLanguageIndex;
+    return String();
+  }
+
+  // Then, when CreateFile is set, creates the output file anew (EPrintError "Unable to
+  // open file: <filename>." when it cannot be made).
+  void StartJob() override;
+  // Then closes the output file.
+  void EndJob() override;
+
+  // Writes the bytes; a short write raises EWriteError "Stream write error".
+  void Write(const void* aBuffer, Integer aCount);
+  void WriteText(const String& aText) { Write(aText.data(), static_cast<Integer>(aText.size())); }
+  // The job's status text, shown by the cancel dialog: the page being printed, or
+  // "Accessing data..." without a page.
+  void UpdateStatus(TppPage* aPage);
+
+  bool CreateFile() const { return createFile_; }
+  void SetCreateFile(bool value) { createFile_ = value; }
+  const String& FileName() const { return fileName_; }
+  // Ignored while busy.
+  void SetFileName(const String& value);
+  TStream* Stream() const { return stream_.get(); }
+
+ protected:
+  // Ends a job still writing, while the device is whole.
+  void BeforeDestruction() override;
+  // The file the job's stream is created on; FileName unless a device writes elsewhere
+  // first.
+  virtual String OutputFileName() const { return fileName_; }
+  void FreeStream() { stream_.reset(); }
+
+ private:
+  bool createFile_ = true;
+  String fileName_;
+  std::unique_ptr<TFileStream> stream_;
+};

@@ -1,0 +1,221 @@
+#include "report/foundation/OutlineDrawCommand.h"
+
+#include <memory>
+
+#include "platform/components/ClassRegistry.h"
+
+// ---- TppTreeNode -------------------------------------------------------------------------
+
+TppTreeNode* TppTreeNode::Add() {
+  std::unique_ptr<TObject> made(ClassType()->NewInstance(this));
+  auto* node = dynamic_cast<TppTreeNode*>(made.get());
+  if (!node) return nullptr;
+  made.release();  // owned by this node as a component
+  node->SetParent(this);
+  return node;
+}
+
+TppTreeNode* TppTreeNode::ChildNodes(int index) const { return dynamic_cast<TppTreeNode*>(GetChildAt(index)); }
+
+int TppTreeNode::AbsoluteChildNodeCount() const {
+  int count = 0;
+  for (int i = 0; i < GetChildCount(); ++i) {
+    ++count;
+    if (TppTreeNode* child = ChildNodes(i)) count += child->AbsoluteChildNodeCount();
+  }
+  return count;
+}
+
+int TppTreeNode::Level() const {
+  int level = 0;
+  for (TppTreeNode* p = ParentNode(); p; p = p->ParentNode()) ++level;
+  return level;
+}
+
+TppTreeNode* TppTreeNode::GetLastChildDescendent() const {
+  TppTreeNode* node = GetLastChild();
+  while (node && node->GetChildCount() > 0) node = node->GetLastChild();
+  return node;
+}
+
+TppTreeNode* TppTreeNode::GetNextSibling() const {
+  TppTreeNode* parent = ParentNode();
+  return parent ? parent->ChildNodes(GetPosition() + 1) : nullptr;
+}
+
+TppTreeNode* TppTreeNode::GetPreviousSibling() const {
+  TppTreeNode* parent = ParentNode();
+  const int index = GetPosition();
+  return parent && index > 0 ? parent->ChildNodes(index - 1) : nullptr;
+}
+
+TppTreeNode* TppTreeNode::NextUncle() const {
+  for (TppTreeNode* ancestor = ParentNode(); ancestor; ancestor = ancestor->ParentNode())
+    if (TppTreeNode* uncle = ancestor->GetNextSibling()) return uncle;
+  return nullptr;
+}
+
+TppTreeNode* TppTreeNode::GetNext() const {
+  if (TppTreeNode* child = GetFirstChild()) return child;
+  if (TppTreeNode* sibling = GetNextSibling()) return sibling;
+  return NextUncle();
+}
+
+TppTreeNode* TppTreeNode::GetPrevious() const {
+  TppTreeNode* sibling = GetPreviousSibling();
+  if (!sibling) return ParentNode();
+  if (TppTreeNode* last = sibling->GetLastChildDescendent()) return last;
+  return sibling;
+}
+
+TppTreeNode* TppTreeNode::CloneNode(TppTreeNode* aNewParent, bool aRecurse) const {
+  std::unique_ptr<TObject> made(ClassType()->NewInstance(nullptr));
+  auto* clone = dynamic_cast<TppTreeNode*>(made.get());
+  if (!clone) return nullptr;
+  clone->Assign(const_cast<TppTreeNode*>(this));
+  made.release();  // from here on the new parent's tree frees it
+  clone->SetParent(aNewParent);
+  if (aRecurse)
+    for (int i = 0; i < GetChildCount(); ++i)
+      if (TppTreeNode* child = ChildNodes(i)) child->CloneNode(clone, true);
+  return clone;
+}
+
+void TppTreeNode::SetParentComponent(TComponent* Value) {
+  inherited::SetParentComponent(Value);
+  if (Parent() && Owner()) Owner()->RemoveComponent(this);
+}
+
+// ---- TppOutlineNode ----------------------------------------------------------------------
+
+void TppOutlineNode::BeforeDestruction() {
+  if (creator_) {
+    IppOutlineNodeCreatorLink* creator = creator_;
+    creator_ = nullptr;
+    creator->RemoveNode(this);
+  }
+  inherited::BeforeDestruction();
+}
+
+void TppOutlineNode::Assign(TPersistent* Source) {
+  auto* source = dynamic_cast<TppOutlineNode*>(Source);
+  if (!source) {
+    inherited::Assign(Source);
+    return;
+  }
+  caption_ = source->caption_;
+  nodeType_ = source->nodeType_;
+  pageReference_ = source->pageReference_;
+  included_ = source->included_;
+  open_ = source->open_;
+}
+
+bool TppOutlineNode::IsEqual(const TppOutlineNode* aNode) const {
+  if (!aNode || caption_ != aNode->caption_ || pageReference_ != aNode->pageReference_ ||
+      nodeType_ != aNode->nodeType_ || GetChildCount() != aNode->GetChildCount())
+    return false;
+  for (int i = 0; i < GetChildCount(); ++i) {
+    auto* mine = dynamic_cast<TppOutlineNode*>(GetChildAt(i));
+    auto* theirs = dynamic_cast<TppOutlineNode*>(aNode->GetChildAt(i));
+    if (!mine || !theirs || !mine->IsEqual(theirs)) return false;
+  }
+  return true;
+}
+
+TppOutlineNode* TppOutlineNode::CopyOutline(const TppOutlineNode* aRoot) {
+  if (!aRoot || aRoot->nodeType_ != ntRoot) return nullptr;
+  auto* root = new TppOutlineNode(nullptr);
+  root->caption_ = aRoot->caption_;
+  root->pageReference_ = aRoot->pageReference_;
+  root->nodeType_ = ntRoot;
+  CopyChildren(aRoot, root);
+  return root;
+}
+
+void TppOutlineNode::CopyChildren(const TppOutlineNode* aSource, TppOutlineNode* aCopyParent) {
+  for (int i = 0; i < aSource->GetChildCount(); ++i) {
+    auto* child = dynamic_cast<TppOutlineNode*>(aSource->GetChildAt(i));
+    if (!child) continue;
+    if (!child->included_) {
+      CopyChildren(child, aCopyParent);
+      continue;
+    }
+    if (child->nodeType_ == ntPage) {
+      bool duplicate = false;
+      for (int j = 0; j < aCopyParent->GetChildCount() && !duplicate; ++j) {
+        auto* existing = dynamic_cast<TppOutlineNode*>(aCopyParent->GetChildAt(j));
+        duplicate = existing && existing->nodeType_ == ntPage && existing->pageReference_ == child->pageReference_;
+      }
+      if (duplicate) continue;
+    }
+    auto* copy = new TppOutlineNode(nullptr);
+    copy->caption_ = child->caption_;
+    copy->pageReference_ = child->pageReference_;
+    copy->nodeType_ = child->nodeType_;
+    copy->SetParent(aCopyParent);
+    CopyChildren(child, copy);
+  }
+}
+
+void TppOutlineNode::Publish(TPublisher<TppOutlineNode>& p) {
+  p.Property("Caption", &TppOutlineNode::Caption, &TppOutlineNode::SetCaption);
+  p.Property("NodeType", &TppOutlineNode::NodeType, &TppOutlineNode::SetNodeType).Default(ntOther);
+  p.Property("PageReference", &TppOutlineNode::PageReference, &TppOutlineNode::SetPageReference).Default(0);
+}
+
+// ---- TppOutlineDrawCommand ---------------------------------------------------------------
+
+TppOutlineNode* TppOutlineDrawCommand::Outline() const {
+  for (int i = 0; i < GetChildCount(); ++i)
+    if (auto* node = dynamic_cast<TppOutlineNode*>(GetChildAt(i))) return node;
+  return nullptr;
+}
+
+void TppOutlineDrawCommand::SetOutline(TppOutlineNode* aRoot) {
+  if (aRoot && aRoot == Outline()) return;
+  FreeChildren();
+  if (!aRoot) return;
+  if (aRoot->Owner()) aRoot->Owner()->RemoveComponent(aRoot);
+  aRoot->SetParent(this);
+}
+
+void TppOutlineDrawCommand::Assign(TPersistent* Source) {
+  inherited::Assign(Source);
+  auto* source = dynamic_cast<TppOutlineDrawCommand*>(Source);
+  if (!source) return;
+  completed_ = source->completed_;
+  SetOutline(TppOutlineNode::CopyOutline(source->Outline()));
+}
+
+bool TppOutlineDrawCommand::IsEqual(TppDrawCommand* aDrawCommand) {
+  auto* other = dynamic_cast<TppOutlineDrawCommand*>(aDrawCommand);
+  if (!other || !inherited::IsEqual(aDrawCommand) || completed_ != other->completed_) return false;
+  TppOutlineNode* mine = Outline();
+  TppOutlineNode* theirs = other->Outline();
+  if (!mine || !theirs) return mine == theirs;
+  return mine->IsEqual(theirs);
+}
+
+void TppOutlineDrawCommand::Publish(TPublisher<TppOutlineDrawCommand>& p) {
+  p.Property("Completed", &TppOutlineDrawCommand::Completed, &TppOutlineDrawCommand::SetCompleted).Default(false);
+}
+
+TppOutlineDrawCommand* CloneOutlineDrawCommand(TppOutlineDrawCommand* aCommand) {
+  auto clone = std::make_unique<TppOutlineDrawCommand>(nullptr);
+  if (aCommand) clone->Assign(aCommand);
+  return clone.release();
+}
+
+namespace {
+
+struct OutlineClassesRegistration {
+  OutlineClassesRegistration() { RegisterClassesOf<TppTreeNode, TppOutlineNode, TppOutlineDrawCommand>(); }
+  ~OutlineClassesRegistration() {
+    UnRegisterClass(TppOutlineDrawCommand::StaticClass());
+    UnRegisterClass(TppOutlineNode::StaticClass());
+    UnRegisterClass(TppTreeNode::StaticClass());
+  }
+};
+const OutlineClassesRegistration outlineClassesRegistration;
+
+}  // namespace

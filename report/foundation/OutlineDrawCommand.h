@@ -1,0 +1,125 @@
+// The outline (bookmark tree) a report puts on its pages: TppTreeNode, an ordered tree of
+// relatives; TppOutlineNode, a node naming where a part of the report begins; and
+// TppOutlineDrawCommand, the draw command that carries a copy of the tree on a page. The
+// tree streams as the command's child, so an archived page keeps its outline.
+#pragma once
+
+#include "report/foundation/Page.h"
+
+KOVAR_ENUM_TYPE(TppOutlineNodeType, ntRoot, ntReport, ntSubReport, ntGroup, ntPage, ntNoOutline, ntOther)
+
+class TppTreeNode : public TppRelative {
+  KOVAR_CLASS(TppTreeNode, TppRelative)
+  using OwnerType = TComponent;
+
+  explicit TppTreeNode(TComponent* aOwner) : TppRelative(aOwner) {}
+
+  virtual bool IsTreeNode() const { return true; }
+  // A new node of the same class, owned by this node and placed as its last child.
+  virtual TppTreeNode* Add();
+
+  int ChildNodeCount() const { return GetChildCount(); }
+  TppTreeNode* ChildNodes(int index) const;
+  // Every descendant.
+  int AbsoluteChildNodeCount() const;
+  // The number of ancestors that are tree nodes.
+  int Level() const;
+  TppTreeNode* ParentNode() const { return dynamic_cast<TppTreeNode*>(Parent()); }
+  void SetParentNode(TppTreeNode* aNode) { SetParent(aNode); }
+  TppTreeNode* GetFirstChild() const { return ChildNodes(0); }
+  TppTreeNode* GetLastChild() const { return ChildNodes(GetChildCount() - 1); }
+  // Follows the last children down; null without children.
+  TppTreeNode* GetLastChildDescendent() const;
+  TppTreeNode* GetNextSibling() const;
+  TppTreeNode* GetPreviousSibling() const;
+  // Depth-first successor and predecessor.
+  TppTreeNode* GetNext() const;
+  TppTreeNode* GetPrevious() const;
+  // A node of the same class under the new parent, assigned from this one; with recurse,
+  // the children are cloned under it too.
+  TppTreeNode* CloneNode(TppTreeNode* aNewParent, bool aRecurse) const;
+
+  // A node read from a stream belongs to its tree alone: freeing its parent frees it.
+  void SetParentComponent(TComponent* Value) override;
+
+ private:
+  TppTreeNode* NextUncle() const;
+};
+
+class TppOutlineNode;
+
+// What a node creator of the outline does when one of its nodes is freed.
+class IppOutlineNodeCreatorLink {
+ public:
+  virtual ~IppOutlineNodeCreatorLink() = default;
+  virtual void RemoveNode(TppOutlineNode* aNode) = 0;
+};
+
+class TppOutlineNode : public TppTreeNode {
+  KOVAR_CLASS(TppOutlineNode, TppTreeNode)
+
+  explicit TppOutlineNode(TComponent* aOwner) : TppTreeNode(aOwner) {}
+
+  // Caption, page reference, node type and the included and open states.
+  void Assign(TPersistent* Source) override;
+  // Same caption, page reference, node type and child count, and children equal in order.
+  bool IsEqual(const TppOutlineNode* aNode) const;
+  // A new tree with the included nodes of the tree under the root (null when it is not a
+  // root); one page node per page reference under each parent.
+  static TppOutlineNode* CopyOutline(const TppOutlineNode* aRoot);
+
+  const String& Caption() const { return caption_; }
+  void SetCaption(const String& value) { caption_ = value; }
+  TppOutlineNodeType NodeType() const { return nodeType_; }
+  void SetNodeType(TppOutlineNodeType value) { nodeType_ = value; }
+  Integer PageReference() const { return pageReference_; }
+  void SetPageReference(Integer value) { pageReference_ = value; }
+  bool Included() const { return included_; }
+  void SetIncluded(bool value) { included_ = value; }
+  bool Open() const { return open_; }
+  void SetOpen(bool value) { open_ = value; }
+  IppOutlineNodeCreatorLink* NodeCreator() const { return creator_; }
+  void SetNodeCreator(IppOutlineNodeCreatorLink* value) { creator_ = value; }
+
+  static void Publish(TPublisher<TppOutlineNode>& p);
+
+ protected:
+  void BeforeDestruction() override;
+
+ private:
+  static void CopyChildren(const TppOutlineNode* aSource, TppOutlineNode* aCopyParent);
+
+  String caption_;
+  TppOutlineNodeType nodeType_ = ntOther;
+  Integer pageReference_ = 0;
+  bool included_ = true;
+  bool open_ = false;
+  IppOutlineNodeCreatorLink* creator_ = nullptr;
+};
+
+class TppOutlineDrawCommand : public TppDrawCommand {
+  KOVAR_CLASS(TppOutlineDrawCommand, TppDrawCommand)
+
+  explicit TppOutlineDrawCommand(TComponent* aOwner) : TppDrawCommand(aOwner) {}
+
+  // The base part, Completed and a copy of the other command's tree.
+  void Assign(TPersistent* Source) override;
+  // The base test, Completed and equal trees.
+  bool IsEqual(TppDrawCommand* aDrawCommand) override;
+  void LanguageChanged() {}
+
+  bool Completed() const { return completed_; }
+  void SetCompleted(bool value) { completed_ = value; }
+  // The root of the tree the command carries (its first child node); null when none.
+  TppOutlineNode* Outline() const;
+  // Frees the tree held so far; the command takes the new root over.
+  void SetOutline(TppOutlineNode* aRoot);
+
+  static void Publish(TPublisher<TppOutlineDrawCommand>& p);
+
+ private:
+  bool completed_ = false;
+};
+
+// A new command without owner, assigned from the given one; the caller owns it.
+TppOutlineDrawCommand* CloneOutlineDrawCommand(TppOutlineDrawCommand* aCommand);

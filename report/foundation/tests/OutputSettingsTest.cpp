@@ -1,0 +1,215 @@
+// The settings objects a producer owns (preview window, outline, text search, background
+// printing) and the outline draw command with its node tree.
+#include <gtest/gtest.h>
+
+#include "platform/components/ComponentStreams.h"
+#include "platform/gui/tests/GuiTestSupport.h"
+#include "report/foundation/BackgroundPrintSettings.h"
+#include "report/foundation/OutlineDrawCommand.h"
+#include "report/foundation/OutlineSettings.h"
+#include "report/foundation/PreviewFormSettings.h"
+#include "report/foundation/ReportErrors.h"
+#include "report/foundation/TextSearchSettings.h"
+
+namespace {
+
+class TSettingsListener : public TObject {
+  KOVAR_CLASS(TSettingsListener, TObject)
+ public:
+  void Changed(TObject*) { ++Changes; }
+  int Changes = 0;
+};
+
+TEST(PreviewFormSettings, ZoomIsClampedAndSwitchesToPercentageWhileAssignStaysQuiet) {
+  TppPreviewFormSettings settings;
+  TSettingsListener listener;
+  settings.OnChange = TNotifyEvent(&listener, &TSettingsListener::Changed);
+  settings.SetZoomPercentage(300);
+  EXPECT_EQ(settings.ZoomPercentage(), 250);
+  EXPECT_EQ(settings.ZoomSetting(), zsPercentage);
+  EXPECT_EQ(listener.Changes, 2);
+  settings.SetZoomPercentage(5);
+  EXPECT_EQ(settings.ZoomPercentage(), 25);
+  settings.SetWindowState(wsMaximized);
+  EXPECT_EQ(listener.Changes, 5);
+
+  TppPreviewFormSettings copy;
+  copy.OnChange = TNotifyEvent(&listener, &TSettingsListener::Changed);
+  copy.Assign(&settings);
+  EXPECT_EQ(listener.Changes, 5);
+  EXPECT_EQ(copy.WindowState(), wsMaximized);
+  EXPECT_EQ(copy.ZoomPercentage(), 25);
+}
+
+// A participant that counts the change notices of its settings.
+class TOutlineParticipant : public TComponent, public IppOutlineParticipant {
+  KOVAR_CLASS(TOutlineParticipant, TComponent)
+  using OwnerType = TComponent;
+  explicit TOutlineParticipant(TComponent* aOwner) : TComponent(aOwner), Settings(this) {}
+
+  TList* GetOutlineChildren() override { return nullptr; }
+  TComponent* GetOutlineParent() override { return nullptr; }
+  TClass GetNodeCreatorClass() override { return nullptr; }
+  TppOutlineSettings* GetOutlineSettings() override { return &Settings; }
+  void OutlineSettingsChanged() override { ++Changes; }
+
+  TppOutlineReportSettings Settings;
+  int Changes = 0;
+};
+
+TEST(OutlineSettings, EnabledGovernsVisibleAndLoadingParticipantsHearNothing) {
+  TOutlineParticipant report(nullptr);
+  TppOutlineReportSettings& settings = report.Settings;
+  settings.SetEnabled(false);
+  EXPECT_FALSE(settings.Visible());
+  settings.SetVisible(true);
+  EXPECT_FALSE(settings.Visible());
+  EXPECT_EQ(report.Changes, 1);  // Visible tells nobody
+
+  TOutlineParticipant other(nullptr);
+  other.Settings.SetEnabled(true);
+  other.Settings.SetVisible(true);
+  settings.SetEnabled(true);
+  settings.SetVisible(false);
+  other.Settings.Assign(&settings);  // Visible is not copied
+  EXPECT_TRUE(other.Settings.Visible());
+
+  report.Changes = 0;
+  report.SetComponentState(csLoading, true);
+  settings.SetCreateNode(false);
+  EXPECT_EQ(report.Changes, 0);
+  report.SetComponentState(csLoading, false);
+  settings.SetCreatePageNodes(false);
+  EXPECT_EQ(report.Changes, 1);
+}
+
+TEST(TextSearchSettings, VisibleNeedsEnabledSearchOnPreviewForcesItAndAssignCopiesAsIs) {
+  TppTextSearchSettings settings;
+  EXPECT_EQ(settings.DefaultString(), "<FindText>");
+  EXPECT_TRUE(settings.Enabled());
+  settings.SetEnabled(false);
+  settings.SetVisible(true);
+  EXPECT_FALSE(settings.Visible());
+  settings.SetSearchOnPreview(true);
+  EXPECT_TRUE(settings.Visible());
+
+  TppTextSearchSettings target;
+  target.SetEnabled(false);
+  TppTextSearchSettings source;
+  source.SetVisible(true);
+  source.SetWholeWord(true);
+  target.Assign(&source);
+  EXPECT_TRUE(target.Visible());
+  EXPECT_TRUE(target.Enabled());
+  EXPECT_TRUE(target.WholeWord());
+}
+
+TEST(TextSearchSettings, LinkedObjectsHearItGoAndFreeingTheWalkieTalkieIsAnError) {
+  auto settings = std::make_unique<TppTextSearchSettings>();
+  TppCommunicator watcher(nullptr);
+  struct Log : TObject {
+    int Removed = 0;
+    void Notify(TObject*, TppCommunicator*, Byte operation) { Removed += operation == ppopRemove; }
+  } log;
+  watcher.OnNotify = TppNotifyEvent(&log, &Log::Notify);
+  watcher.AddNotify(settings->WalkieTalkie());
+  settings.reset();
+  EXPECT_EQ(log.Removed, 1);
+  EXPECT_EQ(watcher.NotifyCount(), 0);
+
+  TppTextSearchSettings other;
+  delete other.WalkieTalkie();
+  EXPECT_THROW(other.WalkieTalkie(), ESearchError);
+}
+
+TEST(BackgroundPrintSettings, ActiveOnlyWhileEnabledAndStreamedWithIt) {
+  TppBackgroundPrintSettings settings;
+  settings.SetActive(true);
+  EXPECT_FALSE(settings.Active());
+  settings.SetEnabled(true);
+  settings.SetActive(true);
+  TppBackgroundPrintSettings copy;
+  copy.Assign(&settings);
+  EXPECT_TRUE(copy.Enabled());
+  EXPECT_TRUE(copy.Active());
+}
+
+// ---- the outline tree ----
+
+TppOutlineNode* Node(TppTreeNode* parent, const String& caption, TppOutlineNodeType type, Integer page) {
+  auto* node = new TppOutlineNode(nullptr);
+  node->SetCaption(caption);
+  node->SetNodeType(type);
+  node->SetPageReference(page);
+  if (parent) node->SetParent(parent);
+  return node;
+}
+
+TEST(OutlineTree, WalksDepthFirstBothWays) {
+  std::unique_ptr<TppOutlineNode> root(Node(nullptr, "", ntRoot, -1));
+  TppOutlineNode* a = Node(root.get(), "A", ntReport, 1);
+  TppOutlineNode* a1 = Node(a, "A1", ntGroup, 1);
+  TppOutlineNode* a2 = Node(a, "A2", ntGroup, 2);
+  TppOutlineNode* b = Node(root.get(), "B", ntReport, 3);
+  EXPECT_EQ(root->AbsoluteChildNodeCount(), 4);
+  EXPECT_EQ(a2->Level(), 2);
+  std::vector<TppTreeNode*> forward;
+  for (TppTreeNode* n = root.get(); n; n = n->GetNext()) forward.push_back(n);
+  EXPECT_EQ(forward, (std::vector<TppTreeNode*>{root.get(), a, a1, a2, b}));
+  std::vector<TppTreeNode*> backward;
+  for (TppTreeNode* n = b; n; n = n->GetPrevious()) backward.push_back(n);
+  EXPECT_EQ(backward, (std::vector<TppTreeNode*>{b, a2, a1, a, root.get()}));
+  EXPECT_EQ(root->GetLastChildDescendent(), b);
+  TppTreeNode* clone = a->CloneNode(b, true);
+  EXPECT_EQ(clone->ParentNode(), b);
+  EXPECT_EQ(clone->AbsoluteChildNodeCount(), 2);
+  EXPECT_TRUE(static_cast<TppOutlineNode*>(clone)->IsEqual(a));
+}
+
+TEST(OutlineTree, CopiesLeaveOutExcludedNodesButKeepTheirChildrenAndOnePageNodePerPage) {
+  std::unique_ptr<TppOutlineNode> root(Node(nullptr, "", ntRoot, -1));
+  TppOutlineNode* main = Node(root.get(), "Main", ntReport, 1);
+  TppOutlineNode* group = Node(main, "North", ntGroup, 1);
+  group->SetIncluded(false);
+  Node(group, "Page 1", ntPage, 1);
+  Node(main, "Page 1", ntPage, 1);
+  Node(main, "Page 2", ntPage, 2);
+  std::unique_ptr<TppOutlineNode> copy(TppOutlineNode::CopyOutline(root.get()));
+  ASSERT_NE(copy, nullptr);
+  ASSERT_EQ(copy->ChildNodeCount(), 1);
+  auto* copiedMain = static_cast<TppOutlineNode*>(copy->ChildNodes(0));
+  ASSERT_EQ(copiedMain->ChildNodeCount(), 2);
+  EXPECT_EQ(static_cast<TppOutlineNode*>(copiedMain->ChildNodes(0))->Caption(), "Page 1");
+  EXPECT_EQ(static_cast<TppOutlineNode*>(copiedMain->ChildNodes(1))->Caption(), "Page 2");
+  EXPECT_EQ(TppOutlineNode::CopyOutline(main), nullptr);  // not a root
+}
+
+TEST(OutlineDrawCommand, StreamsWithItsTreeOnAPageAndClonesEqual) {
+  EnsureGuiApplication();
+  TppPage page(nullptr);
+  auto* command = new TppOutlineDrawCommand(nullptr);
+  TppOutlineNode* root = Node(nullptr, "", ntRoot, -1);
+  Node(Node(root, "Main", ntReport, 1), "Page 1", ntPage, 1);
+  command->SetOutline(root);
+  command->SetCompleted(true);
+  command->SetPage(&page);
+
+  const String text = ComponentToText(&page);
+  EXPECT_NE(text.find("object TppOutlineDrawCommand"), String::npos) << text;
+  EXPECT_NE(text.find("Caption = 'Page 1'"), String::npos) << text;
+  std::unique_ptr<TComponent> read(ComponentFromText(text));
+  auto* back = dynamic_cast<TppPage*>(read.get());
+  ASSERT_NE(back, nullptr);
+  auto* backCommand = dynamic_cast<TppOutlineDrawCommand*>(back->GetOutlineDrawCommand());
+  ASSERT_NE(backCommand, nullptr);
+  EXPECT_TRUE(backCommand->IsEqual(command));
+  EXPECT_EQ(backCommand->Outline()->Owner(), nullptr);  // the tree alone holds its nodes
+
+  std::unique_ptr<TppOutlineDrawCommand> clone(CloneOutlineDrawCommand(backCommand));
+  back->RemoveDrawCommand(backCommand);
+  delete backCommand;
+  EXPECT_TRUE(clone->IsEqual(command));
+  EXPECT_EQ(clone->Owner(), nullptr);
+}
+
+}  // namespace
