@@ -185,6 +185,31 @@ TEST_F(GraphicFixture, ShapeDesignPaintingDrawsTheFigure) {
   EXPECT_EQ(Rows(canvas), expected);
 }
 
+// A handler of OnPrint may switch a hidden component on; a hidden one completes undrawn.
+class TGraphicPrintSwitch : public TObject {
+  KOVAR_CLASS(TGraphicPrintSwitch, TObject)
+
+  TGraphicPrintSwitch() = default;
+  void ShowIt(TObject* Sender) { static_cast<TppPrintable*>(Sender)->SetVisible(true); }
+};
+
+TEST_F(GraphicFixture, OnPrintMaySwitchAComponentOn) {
+  auto* shape = Add<TppShape>("Shape1", 10, 10, 40, 30);
+  shape->SetVisible(false);
+  EXPECT_EQ(Generate<TppDrawShape>(shape), nullptr);
+  EXPECT_FALSE(shape->DrawComponent());
+
+  TGraphicPrintSwitch handler;
+  shape->OnPrint = TNotifyEvent(&handler, &TGraphicPrintSwitch::ShowIt);
+  auto* command = Generate<TppDrawShape>(shape);
+  ASSERT_NE(command, nullptr);
+  EXPECT_TRUE(shape->DrawComponent());
+  EXPECT_EQ(shape->PrintRect(), ppRect(shape->mmLeft(), shape->mmTop(), shape->mmLeft() + shape->mmWidth(),
+                                       shape->mmTop() + shape->mmHeight()));
+  EXPECT_EQ(shape->SpaceUsed(), shape->mmHeight());
+  EXPECT_EQ(shape->CacheRecordSize(), 1);
+}
+
 // ---- lines ----
 
 TEST_F(GraphicFixture, LineWeightAndPenWidthFollowEachOther) {
