@@ -8,13 +8,12 @@
 
 #include "platform/gui/Bitmap.h"
 #include "report/foundation/Device.h"
+#include "report/foundation/PreviewFormSettings.h"
 
 class TppDrawImage;
 class TppDrawLine;
 class TppDrawShape;
 class TppDrawText;
-
-KOVAR_ENUM_TYPE(TppZoomSettingType, zsWholePage, zsPageWidth, zs100Percent, zsPercentage)
 
 // What the screen device reads from and asks of the viewer that owns it. The page viewer
 // of the preview implements it; the device finds it as its owner.

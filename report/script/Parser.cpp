@@ -313,6 +313,7 @@ void TraParser::Tokenize(const String& text) {
       token = std::move(error);
       errors_.push_back(token.get());
     }
+    token->SetSpan(static_cast<Integer>(start), static_cast<Integer>(consumed));
     charPos_ += static_cast<Integer>(consumed);
     if (token->TokenType() == ttComment && dropComments_) continue;
     tokens_.push_back(std::move(token));

@@ -35,6 +35,14 @@ class TraToken : public TObject {
     lineNo_ = lineNo;
     charPos_ = charPos;
   }
+  // The span of the source the token consumed: the byte offset of its first character and
+  // its length in bytes.
+  Integer SourceOffset() const { return sourceOffset_; }
+  Integer SourceLength() const { return sourceLength_; }
+  void SetSpan(Integer offset, Integer length) {
+    sourceOffset_ = offset;
+    sourceLength_ = length;
+  }
   bool IsUnary() const { return isUnary_; }
   // The expression compiler marks signs that stand before an operand.
   void SetUnary(bool unary);
@@ -51,6 +59,8 @@ class TraToken : public TObject {
  private:
   Integer lineNo_ = 0;
   Integer charPos_ = 0;
+  Integer sourceOffset_ = 0;
+  Integer sourceLength_ = 0;
   bool isUnary_ = false;
 };
 

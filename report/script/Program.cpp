@@ -7,6 +7,7 @@
 #include "platform/runtime/SysUtils.h"
 #include "report/foundation/EnumRegistry.h"
 #include "report/foundation/ResourceManager.h"
+#include "report/script/ControlStatements.h"
 #include "report/script/Expression.h"
 #include "report/script/IdentifierTables.h"
 #include "report/script/TypedValues.h"
@@ -289,6 +290,7 @@ void TraProgram::Reset(bool keepErrors) {
   compiled_ = false;
   programType_ = ttUnknown;
   tokenIndex_ = 0;
+  statementNesting_ = 0;
 }
 
 void TraProgram::CompileSource(bool onlyIfNeeded) {
@@ -509,7 +511,7 @@ void TraProgram::CompileConstants() {
             AddSyntaxError(token, TraTokenSet(), raecUndeclared);
             return;
           }
-          AddDeclaration(value, name, 14, false);
+          AddDeclaration(value, name, 14, true);
           afterEqual = false;
           expected = {ttSemiColon};
         } else {
@@ -545,7 +547,7 @@ void TraProgram::CompileConstants() {
           AddSyntaxError(token, expected, raecExpected);
           return;
         }
-        AddDeclaration(value, name, 14, false);
+        AddDeclaration(value, name, 14, true);
         afterEqual = false;
         negate = false;
         expected = {ttSemiColon};
@@ -641,7 +643,8 @@ TraValue* TraProgram::CreateValueForToken(TraToken* aToken) {
 }
 
 void TraProgram::ParseStatementList(TraRelative* aParent, const TraTokenSet& aTerminators) {
-  const TraTokenSet starts{ttIdentifier, ttType, ttLParen, ttCase, ttEnd, ttFor, ttIf, ttRepeat, ttWhile};
+  // The ";" belongs to the starts as well: empty statements are allowed, also first and in a row.
+  const TraTokenSet starts{ttSemiColon, ttIdentifier, ttType, ttLParen, ttCase, ttEnd, ttFor, ttIf, ttRepeat, ttWhile};
   TraTokenSet expected = starts + aTerminators;
   for (;;) {
     TraToken* token = NextToken();
@@ -672,10 +675,33 @@ void TraProgram::ParseStatement(TraRelative* aParent, TraToken* aToken) {
       expression->SetParent(aParent);
       break;
     }
+    case ttCase:
+    case ttFor:
+    case ttIf:
+    case ttRepeat:
+    case ttWhile: {
+      // Deeper nesting would recurse past the stack when compiled, run or freed.
+      if (statementNesting_ >= raMaxStatementNesting) {
+        AddSyntaxError(aToken, TraTokenSet(), raecUnexpectedToken);
+        break;
+      }
+      TraStatement* statement = nullptr;
+      switch (aToken->TokenType()) {
+        case ttCase: statement = new TraCaseStatement(); break;
+        case ttFor: statement = new TraForLoop(); break;
+        case ttIf: statement = new TraIfStatement(); break;
+        case ttRepeat: statement = new TraRepeatLoop(); break;
+        default: statement = new TraWhileLoop(); break;
+      }
+      ++statementNesting_;
+      statement->Compile(this, aToken);
+      --statementNesting_;
+      statement->SetParent(aParent);
+      break;
+    }
     case ttEnd:
       break;
     default:
-      // The control statements are not part of the language yet.
       AddSyntaxError(aToken, TraTokenSet(), raecUnexpectedToken);
       break;
   }
@@ -725,11 +751,13 @@ TraValue* TraProgram::FindProcedure(const String& aName) {
 
 TraValue* TraProgram::Execute() {
   ClearValues();
-  TraThrowAwayBin* bin = GetThrowAwayBin();
-  for (int i = 0; i < ChildCount(); ++i) {
-    if (auto* statement = dynamic_cast<TraStatement*>(GetChild(i))) statement->Execute();
-    bin->Clear();
+  {
+    // Each statement's temporaries are freed when it ends, also those made with the values of
+    // other programs.
+    TraRunScope run;
+    RunStatementList(this);
   }
+  if (bin_) bin_->Clear();
   return ResultValue() ? ResultValue()->Execute() : nullptr;
 }
 

@@ -11,6 +11,10 @@
 
 class TraProgram;
 
+// Control statements nested deeper than this are refused (code 13), as are expressions of
+// more nodes: real scripts stay far below it, and deeper trees would recurse past the stack.
+constexpr int raMaxStatementNesting = 500;
+
 // Syntax error codes; -1 is the "Expected: ..." message built from the expected kinds.
 enum : Integer {
   raecExpected = -1,
@@ -179,6 +183,7 @@ class TraProgram : public TraStatement {
 
   TraParser parser_;
   int tokenIndex_ = 0;
+  int statementNesting_ = 0;
   bool firstRequest_ = true;
   std::vector<TraVariableValue*> params_;
   std::vector<TraVariableValue*> constants_;

@@ -15,6 +15,7 @@ TraValue* NewValueLike(TraValue* aValue) {
 
 TraValue::~TraValue() {
   if (throwAwayBin_) throwAwayBin_->Remove(this);
+  --liveCount_;
 }
 
 void TraValue::Publish(TPublisher<TraValue>& p) {
@@ -59,15 +60,11 @@ bool TraValue::Assign(TraValue* aValue) {
 
 void TraValue::SetThrowAwayBin(TraThrowAwayBin* aThrowAwayBin) {
   if (!aThrowAwayBin) throw ECodeError("TraValue.SetThrowAwayBin: aThrowAwayBin is nil");
-  if (throwAwayBin_ == aThrowAwayBin) return;
-  if (throwAwayBin_) throwAwayBin_->Remove(this);
-  throwAwayBin_ = aThrowAwayBin;
   aThrowAwayBin->Add(this);
 }
 
 void TraValue::LeaveThrowAwayBin() {
   if (throwAwayBin_) throwAwayBin_->Remove(this);
-  throwAwayBin_ = nullptr;
 }
 
 TraThrowAwayBin* TraValue::GetThrowAwayBin() {
@@ -77,7 +74,8 @@ TraThrowAwayBin* TraValue::GetThrowAwayBin() {
 }
 
 TraValue* TraValue::Temporary(TraValue* aValue) {
-  TraThrowAwayBin* bin = GetThrowAwayBin();
+  TraThrowAwayBin* bin = TraRunScope::ActiveBin();
+  if (!bin) bin = GetThrowAwayBin();
   if (!bin) {
     delete aValue;
     throw ECodeError("TraValue.SetThrowAwayBin: aThrowAwayBin is nil");
@@ -191,33 +189,39 @@ bool TraVariableValue::Assign(TraValue* aValue) {
 
 // ---- TraThrowAwayBin ------------------------------------------------------------------------
 
+bool TraThrowAwayBin::Contains(const TraValue* aValue) const { return aValue && aValue->throwAwayBin_ == this; }
+
 void TraThrowAwayBin::Add(TraValue* aValue) {
   if (!aValue || Contains(aValue)) return;
-  positions_.emplace(aValue, items_.size());
+  if (aValue->throwAwayBin_) aValue->throwAwayBin_->Remove(aValue);
+  aValue->throwAwayBin_ = this;
+  aValue->binSlot_ = items_.size();
   items_.push_back(aValue);
+  ++count_;
 }
 
 void TraThrowAwayBin::Remove(TraValue* aValue) {
-  const auto it = positions_.find(aValue);
-  if (it == positions_.end()) return;
-  items_[it->second] = nullptr;
-  positions_.erase(it);
-  if (positions_.empty()) items_.clear();
+  if (!Contains(aValue)) return;
+  items_[aValue->binSlot_] = nullptr;
+  aValue->throwAwayBin_ = nullptr;
+  --count_;
+  while (items_.size() > floor_ && !items_.back()) items_.pop_back();
 }
 
-void TraThrowAwayBin::Clear() {
+void TraThrowAwayBin::ClearFrom(std::size_t position) {
   // Freeing one value may free others held here (they leave their slots empty).
-  for (std::size_t i = 0; i < items_.size(); ++i) {
+  for (std::size_t i = position; i < items_.size(); ++i) {
     TraValue* value = items_[i];
     if (!value) continue;
     items_[i] = nullptr;
-    positions_.erase(value);
     value->throwAwayBin_ = nullptr;
+    --count_;
     delete value;
   }
-  items_.clear();
-  positions_.clear();
+  if (items_.size() > position) items_.resize(position);
 }
+
+void TraThrowAwayBin::Clear() { ClearFrom(0); }
 
 TraValue* TraThrowAwayBin::Get(int index) const {
   for (TraValue* value : items_) {
@@ -225,4 +229,31 @@ TraValue* TraThrowAwayBin::Get(int index) const {
     if (index-- == 0) return value;
   }
   return nullptr;
+}
+
+// ---- TraRunScope and TraRunBudget -----------------------------------------------------------
+
+TraThrowAwayBin& TraRunScope::Bin() {
+  static thread_local TraThrowAwayBin bin;
+  return bin;
+}
+
+TraRunScope::TraRunScope() {
+  TraThrowAwayBin& bin = Bin();
+  mark_ = bin.items_.size();
+  savedFloor_ = bin.floor_;
+  bin.floor_ = mark_;
+  ++depth_;
+}
+
+TraRunScope::~TraRunScope() {
+  TraThrowAwayBin& bin = Bin();
+  bin.ClearFrom(mark_);
+  bin.floor_ = savedFloor_;
+  --depth_;
+}
+
+void TraRunBudget::Spend() {
+  if (remaining_ == 0) throw ECodeError("The run budget of statements is spent.");
+  --remaining_;
 }

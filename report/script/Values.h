@@ -1,11 +1,12 @@
 // TraValue: the abstract script value, with the ten operations every typed value overrides;
-// TraVariableValue: a named variable that owns its value; TraThrowAwayBin: the pool that owns
-// the temporaries made while a statement runs until the program clears it.
+// TraVariableValue: a named variable that owns its value; TraThrowAwayBin: a pool that owns
+// temporaries until it is cleared; TraRunScope: while a statement runs, the temporaries its
+// operators make go to the running thread's bin and are freed when the statement ends,
+// whichever program owns the operands.
 // IsReference marks a value owned by a tree or a variable, which whoever evaluates it must
 // never free.
 #pragma once
 
-#include <unordered_map>
 #include <vector>
 
 #include "report/script/ScriptObjects.h"
@@ -13,7 +14,9 @@
 class TraValue : public TraStatement {
   KOVAR_CLASS(TraValue, TraStatement)
 
-  TraValue() = default;
+  TraValue() {
+    if (++liveCount_ > peakLiveCount_) peakLiveCount_ = liveCount_;
+  }
   // Leaves its throw-away bin first.
   ~TraValue() override;
 
@@ -48,6 +51,10 @@ class TraValue : public TraStatement {
 
   // ECodeError for a null bin. The bin owns the value from now on.
   void SetThrowAwayBin(TraThrowAwayBin* aThrowAwayBin);
+  // Value objects alive on this thread, and the most since the last ResetPeakLiveCount.
+  static Int64 LiveCount() { return liveCount_; }
+  static Int64 PeakLiveCount() { return peakLiveCount_; }
+  static void ResetPeakLiveCount() { peakLiveCount_ = liveCount_; }
   // Its own bin, else its program's; null when neither.
   TraThrowAwayBin* GetThrowAwayBin() override;
   TraThrowAwayBin* OwnThrowAwayBin() const { return throwAwayBin_; }
@@ -64,13 +71,18 @@ class TraValue : public TraStatement {
   void SetIsReference(bool value) { isReference_ = value; }
 
  protected:
-  // Hands a new value to this value's bin; frees it and raises when there is none.
+  // Hands a new value to the running statement's bin, or outside a run to this value's own
+  // bin or its program's; frees it and raises when there is none.
   TraValue* Temporary(TraValue* aValue);
 
  private:
   friend class TraThrowAwayBin;
 
+  static inline thread_local Int64 liveCount_ = 0;
+  static inline thread_local Int64 peakLiveCount_ = 0;
+
   TraThrowAwayBin* throwAwayBin_ = nullptr;
+  std::size_t binSlot_ = 0;
   bool hasPropertyValue_ = false;
   bool isPublished_ = true;
   bool isReadOnly_ = false;
@@ -124,18 +136,61 @@ class TraThrowAwayBin {
   TraThrowAwayBin(const TraThrowAwayBin&) = delete;
   TraThrowAwayBin& operator=(const TraThrowAwayBin&) = delete;
 
-  // Appends a value not yet held.
+  // Appends a value not yet held (taking it from another bin).
   void Add(TraValue* aValue);
   void Remove(TraValue* aValue);
   // Frees every value it holds, oldest first.
   void Clear();
-  int Count() const { return static_cast<int>(positions_.size()); }
+  int Count() const { return count_; }
   // The i-th value held, oldest first.
   TraValue* Get(int index) const;
-  bool Contains(const TraValue* aValue) const { return positions_.count(aValue) != 0; }
+  bool Contains(const TraValue* aValue) const;
 
  private:
-  // Removed values leave a hole until Clear, so adding and removing stay constant-time.
+  friend class TraRunScope;
+
+  // Frees the values in the slots from the position on.
+  void ClearFrom(std::size_t position);
+
+  // A removed value leaves a hole (trailing holes are dropped down to the floor, the start of
+  // the innermost open scope), so adding and removing stay constant-time.
   std::vector<TraValue*> items_;
-  std::unordered_map<const TraValue*, std::size_t> positions_;
+  int count_ = 0;
+  std::size_t floor_ = 0;
+};
+
+// Opens a run on this thread: until it closes, operators put their results into the thread's
+// run bin, and closing frees every temporary made since it opened. Scopes nest: a program
+// runs each statement in one, a loop each statement of its body and each reading of its
+// condition.
+class TraRunScope {
+ public:
+  TraRunScope();
+  ~TraRunScope();
+  TraRunScope(const TraRunScope&) = delete;
+  TraRunScope& operator=(const TraRunScope&) = delete;
+
+  // The running thread's bin; null while no scope is open.
+  static TraThrowAwayBin* ActiveBin() { return depth_ > 0 ? &Bin() : nullptr; }
+
+ private:
+  static TraThrowAwayBin& Bin();
+  static inline thread_local int depth_ = 0;
+  std::size_t mark_;
+  std::size_t savedFloor_;
+};
+
+// A cap on the statements a thread runs, for tests and fuzzing only: off (negative) unless
+// set; when spent, the run raises ECodeError.
+class TraRunBudget {
+ public:
+  static void Set(Int64 aSteps) { remaining_ = aSteps; }
+  static Int64 Remaining() { return remaining_; }
+  static void Step() {
+    if (remaining_ >= 0) Spend();
+  }
+
+ private:
+  static void Spend();
+  static inline thread_local Int64 remaining_ = -1;
 };

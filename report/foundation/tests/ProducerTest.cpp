@@ -213,6 +213,7 @@ TEST(Producer, EachPrintEventFiresAsItsPropertyAndAsItsEventId) {
 TEST(Producer, AfterCancelTheEndBroadcastIsSkippedAndTheNextJobStartsClean) {
   EnsureGuiApplication();
   TFixtureReport report(nullptr);
+  report.SetDeviceType("Printer");  // a job that is not for the screen winds up (event 89)
   report.PageCount = 5;
   TPageCollector device(nullptr);
   device.SetPublisher(report.Publisher());
@@ -270,6 +271,7 @@ TEST(Producer, PrintGoesThroughThePrintFlowAfterTheOneTimeConversionMessage) {
 
   // A job on a file device ends through the flow's wind-up.
   flow.Log.clear();
+  old->SetDeviceType("Printer");
   TPageCollector device(nullptr);
   device.SetPublisher(old->Publisher());
   old->PrintToDevices();

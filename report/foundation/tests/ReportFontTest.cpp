@@ -2,24 +2,21 @@
 // installed metric-compatible fonts.
 #include <gtest/gtest.h>
 
-#include <QtWidgets/QApplication>
 #include <cstdlib>
 
 #include "platform/components/ComponentStreams.h"
 #include "platform/gui/FontMapping.h"
+#include "platform/gui/tests/GuiTestSupport.h"
 #include "report/foundation/FontList.h"
 #include "report/foundation/ReportFont.h"
 
 namespace {
 
+// The program's one application object, which is never destroyed: a static one here was
+// destroyed at exit after Qt's own process-wide objects, once another test had made it.
 void EnsureApplication() {
-  if (QGuiApplication::instance()) return;
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
   setenv("QT_FONT_DPI", "96", 0);
-  static int argc = 1;
-  static char name[] = "report_foundation_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
+  EnsureGuiApplication();
 }
 
 class TFontHolder : public TComponent {

@@ -61,7 +61,6 @@ TEST(Program, SyntaxErrors) {
       {"procedure P; x := 'abc", "10 Parser error. @1:18"},
       {"procedure P; " + kDeclarations + "begin f := a > b + 1; end;", "1 Incompatible types. @1:78"},
       {"procedure P; " + kDeclarations + "begin f := a > (b + 1); end;", ""},
-      {"procedure P; " + kDeclarations + "begin if x > 0 then x := 1; end;", "13 Unexpected token: 'if' @1:65"},
       {"procedure P; const X = clNothing; begin end;", "11 Undeclared identifier: 'clNothing'. @1:23"},
   };
   for (const Case& c : cases) {

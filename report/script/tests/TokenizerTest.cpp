@@ -116,6 +116,15 @@ TEST(Tokenizer, SourceFormKeepsQuotesAndComments) {
   EXPECT_EQ(parser.GetToken(1)->TokenType(), ttComment);
   EXPECT_EQ(parser.GetToken(1)->GetText(), "{note}");
   EXPECT_EQ(parser.GetToken(2)->CharPos(), 15);
+  // Each token knows the bytes it consumed; a number's span is kept although its text is empty.
+  parser.Tokenize("'it''s' {a\r\nb}\r\n 12.5 x");
+  const std::vector<std::pair<Integer, Integer>> spans = {{0, 7}, {8, 6}, {17, 4}, {22, 1}};
+  ASSERT_EQ(parser.GetTokenCount(), 4);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(parser.GetToken(i)->SourceOffset(), spans[i].first) << i;
+    EXPECT_EQ(parser.GetToken(i)->SourceLength(), spans[i].second) << i;
+  }
+  EXPECT_EQ(parser.GetToken(2)->GetText(), "");
 }
 
 TEST(Tokenizer, LiteralPointIgnoresFormatSettings) {

@@ -1,0 +1,176 @@
+// The scripting language beside Lua 5.4, in the same run: a counting loop with arithmetic, a
+// while loop with an if/else in its body, and compiling a long generated program. Each row
+// first checks that both languages give the value a C++ loop gives, then times both and
+// reports script / Lua, the process's peak resident memory and the most value objects alive
+// during a script run (which must not grow with the iteration count).
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+#include <lualib.h>
+}
+
+#include "platform/runtime/SysUtils.h"
+#include "report/script/Program.h"
+#include "report/script/TypedValues.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double PeakRssMb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+struct LuaState {
+  lua_State* L = luaL_newstate();
+  LuaState() { luaL_openlibs(L); }
+  ~LuaState() { lua_close(L); }
+};
+
+// Loads the chunk and leaves the function on the stack; false on a syntax error.
+bool LuaLoad(LuaState& lua, const String& chunk) { return luaL_loadstring(lua.L, chunk.c_str()) == LUA_OK; }
+
+// Calls the function on top of the stack (keeping it) and answers its integer result.
+bool LuaCall(LuaState& lua, Int64& result) {
+  lua_pushvalue(lua.L, -1);
+  if (lua_pcall(lua.L, 0, 1, 0) != LUA_OK) return false;
+  result = lua_tointeger(lua.L, -1);
+  lua_pop(lua.L, 1);
+  return true;
+}
+
+bool ScriptCall(TraProgram& program, Int64& result) {
+  auto* value = dynamic_cast<TraIntegerValue*>(program.Execute());
+  if (!value) return false;
+  result = value->Value();
+  return true;
+}
+
+std::unique_ptr<TraProgram> ScriptCompile(const String& source) {
+  auto program = std::make_unique<TraProgram>();
+  program->SetSource(source);
+  program->CompileSource();
+  return program;
+}
+
+void Report(benchmark::State& state, double script, double lua, Int64 peakValues) {
+  const auto runs = static_cast<double>(state.iterations());
+  state.counters["script_ms"] = script / runs * 1000;
+  state.counters["lua_ms"] = lua / runs * 1000;
+  state.counters["ratio"] = lua > 0 ? script / lua : 0;
+  state.counters["peak_rss_mb"] = PeakRssMb();
+  state.counters["peak_values"] = static_cast<double>(peakValues);
+}
+
+// Runs both after checking them against the expected value; times each run.
+void RunRow(benchmark::State& state, const String& script, const String& lua, Int64 expected) {
+  auto program = ScriptCompile(script);
+  LuaState L;
+  Int64 got = 0;
+  if (!program->Compiled() || !ScriptCall(*program, got) || got != expected) {
+    state.SkipWithError(("script gave " + IntToStr(got) + ", expected " + IntToStr(expected)).c_str());
+    return;
+  }
+  if (!LuaLoad(L, lua) || !LuaCall(L, got) || got != expected) {
+    state.SkipWithError(("Lua gave " + IntToStr(got) + ", expected " + IntToStr(expected)).c_str());
+    return;
+  }
+  double scriptSeconds = 0;
+  double luaSeconds = 0;
+  Int64 peakValues = 0;
+  for (auto _ : state) {
+    const Int64 liveBefore = TraValue::LiveCount();
+    TraValue::ResetPeakLiveCount();
+    auto start = Clock::now();
+    ScriptCall(*program, got);
+    const double script = Seconds(start);
+    scriptSeconds += script;
+    peakValues = std::max(peakValues, TraValue::PeakLiveCount() - liveBefore);
+    start = Clock::now();
+    LuaCall(L, got);
+    luaSeconds += Seconds(start);
+    state.SetIterationTime(script);
+  }
+  Report(state, scriptSeconds, luaSeconds, peakValues);
+}
+
+void ArithmeticLoop(benchmark::State& state) {
+  const Int64 count = state.range(0);
+  Int64 expected = 0;
+  for (Int64 i = 1; i <= count; ++i) expected = (expected + i * 3) % 1000003;
+  RunRow(state,
+         "function F: Integer; var s, i: Integer; begin s := 0; for i := 1 to " + IntToStr(count) +
+             " do s := (s + i * 3) mod 1000003; Result := s; end;",
+         "local s = 0 for i = 1, " + IntToStr(count) + " do s = (s + i * 3) % 1000003 end return s", expected);
+}
+BENCHMARK(ArithmeticLoop)->ArgName("iterations")->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void WhileIfLoop(benchmark::State& state) {
+  const Int64 count = state.range(0);
+  Int64 expected = 0;
+  for (Int64 i = 0; i < count; ++i) expected = i % 3 == 0 ? (expected + i) % 1000003 : expected + 1;
+  RunRow(state,
+         "function F: Integer; var s, i: Integer; begin i := 0; s := 0; while i < " + IntToStr(count) +
+             " do begin if i mod 3 = 0 then s := (s + i) mod 1000003 else s := s + 1; i := i + 1; end; "
+             "Result := s; end;",
+         "local i, s = 0, 0 while i < " + IntToStr(count) +
+             " do if i % 3 == 0 then s = (s + i) % 1000003 else s = s + 1 end i = i + 1 end return s",
+         expected);
+}
+BENCHMARK(WhileIfLoop)->ArgName("iterations")->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void CompileProgram(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  String script = "function F: Integer; var a: Integer; begin a := 0;\r\n";
+  String lua = "local a = 0\n";
+  Int64 expected = 0;
+  for (int k = 1; k <= count; ++k) {
+    script += "  a := (a + " + IntToStr(k) + " * 3) mod 1000003;\r\n";
+    lua += "a = (a + " + IntToStr(k) + " * 3) % 1000003\n";
+    expected = (expected + Int64{k} * 3) % 1000003;
+  }
+  script += "  Result := a;\r\nend;";
+  lua += "return a";
+
+  auto program = ScriptCompile(script);
+  LuaState L;
+  Int64 got = 0;
+  if (!program->Compiled() || !ScriptCall(*program, got) || got != expected) {
+    state.SkipWithError(("script gave " + IntToStr(got) + ", expected " + IntToStr(expected)).c_str());
+    return;
+  }
+  if (!LuaLoad(L, lua) || !LuaCall(L, got) || got != expected) {
+    state.SkipWithError(("Lua gave " + IntToStr(got) + ", expected " + IntToStr(expected)).c_str());
+    return;
+  }
+  lua_pop(L.L, 1);
+  double scriptSeconds = 0;
+  double luaSeconds = 0;
+  for (auto _ : state) {
+    auto start = Clock::now();
+    program->CompileSource();
+    const double script = Seconds(start);
+    scriptSeconds += script;
+    if (!program->Compiled()) state.SkipWithError("the generated program no longer compiles");
+    start = Clock::now();
+    if (!LuaLoad(L, lua)) state.SkipWithError("Lua refused the generated chunk");
+    lua_pop(L.L, 1);
+    luaSeconds += Seconds(start);
+    state.SetIterationTime(script);
+  }
+  Report(state, scriptSeconds, luaSeconds, 0);
+}
+BENCHMARK(CompileProgram)->ArgName("statements")->Arg(5000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
