@@ -209,6 +209,9 @@ TEST_F(DBImageFixture, AFileNameFieldLoadsTheFileWhenItExists) {
   EXPECT_EQ(image->GetPicture()->Graphic(), nullptr);
   image->SetAutoDisplay(true);
   EXPECT_NE(image->GetPicture()->Graphic(), nullptr);
+  // Closed data supplies nothing.
+  table->Close();
+  EXPECT_EQ(image->GetPicture()->Graphic(), nullptr);
 }
 
 class TPictureSupplier : public TObject {
