@@ -11,6 +11,7 @@
 
 #include "platform/components/Alignment.h"
 #include "platform/runtime/Variant.h"
+#include "report/engine/Printable.h"
 #include "report/foundation/Relative.h"
 #include "report/foundation/ReportTypes.h"
 
@@ -36,7 +37,7 @@ TppBookmark ppIntegerBookmark(Int64 value);
 // The integer a bookmark holds (its bytes read little-endian, at most eight); 0 when empty.
 Int64 ppBookmarkToInteger(const TppBookmark& bookmark);
 
-class TppDataPipeline : public TppRelative {
+class TppDataPipeline : public TppRelative, public IppPipelineFields {
   KOVAR_CLASS(TppDataPipeline, TppRelative)
 
   explicit TppDataPipeline(TComponent* AOwner);
@@ -192,6 +193,11 @@ class TppDataPipeline : public TppRelative {
 
   // ---- streaming ----
   bool IsTopLevelObject() const override { return true; }
+  // What data-aware printables ask: data while the pipeline is active; a field name the
+  // pipeline's field list does not hold is refused at design time; fields shown by alias.
+  bool CanSupplyData() override { return GetActive(); }
+  bool RejectsFieldName(const String& name) override { return GetFieldCount() > 0 && !GetFieldForName(name); }
+  String GetFieldDisplayName(const String& name) override { return GetFieldAlias(name); }
   bool HasParent() const override;
   TComponent* GetParentComponent() const override;
   void SetParentComponent(TComponent* Value) override;

@@ -18,8 +18,9 @@
 class TppDrawCommand;
 class TppPage;
 
-// How the designer edits the default property in place.
-KOVAR_ENUM_TYPE(TppPropEditType, etNone, etEdit, etList)
+// How the designer edits the default property in place: free text, a value, a data field,
+// a pipeline, or a choice from the component's own list (GetDefaultPropList).
+KOVAR_ENUM_TYPE(TppPropEditType, etNone, etEdit, etList, etPipeline, etValueList)
 
 using TppDrawCommandEvent = TMethodRef<void(TObject* Sender, TObject* aDrawCommand)>;
 
