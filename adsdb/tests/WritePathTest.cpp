@@ -285,4 +285,18 @@ TEST_F(Blobs, PostedBlobsReachTheEngineAndReadBack) {
   EXPECT_EQ(RawBlob("B"), binary + "!");
 }
 
+TEST_F(Blobs, AnEmptyBinaryReadsBackEmpty) {
+  auto table = Table("ALLTYPES");
+  table->Open();
+  table->Append();
+  table->FieldByName("M")->SetAsString("memo");
+  table->Post();  // B never written
+  table->Close();
+  table->Open();
+  table->Last();
+  auto stream = table->CreateBlobStream(table->FieldByName("B"), bmRead);
+  EXPECT_EQ(stream->Size(), 0);
+  EXPECT_EQ(table->FieldByName("B")->AsString(), "");
+}
+
 }  // namespace

@@ -178,6 +178,11 @@ void PutText(const std::string& text, char* buffer, UNSIGNED16* len) {
 
 void PutBytes(const std::string& bytes, UNSIGNED8* buffer, UNSIGNED32* len) {
   RequireOut(len);
+  // An empty value fits any buffer, even none: callers size theirs by the length they asked for.
+  if (bytes.empty()) {
+    *len = 0;
+    return;
+  }
   if (buffer == nullptr || *len < bytes.size()) {
     *len = static_cast<UNSIGNED32>(bytes.size());
     ThrowEngineError(AE_INSUFFICIENT_BUFFER, "Needed " + std::to_string(bytes.size()) + " bytes.");
