@@ -5,6 +5,7 @@
 #include <iterator>
 #include <map>
 
+#include "app/PayrollPasswords.h"
 #include "platform/engine/Ace.h"
 #include "platform/runtime/Exceptions.h"
 #include "tools/samplegen/CsvText.h"
@@ -12,9 +13,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// The password the payroll gives to its encrypted tables.
-constexpr const char* kTablePassword = "PLUTO7305";
 
 std::string ReadText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -95,7 +93,7 @@ void BuildInto(const fs::path& sourceFolder, const fs::path& folder, const std::
     OpenTable table(connection.Handle(), sample.name);
     // The table is new and empty: encrypting it now is instant, and the rows go in encrypted.
     if (sample.encrypted) {
-      Check(AdsEnableEncryption(table.Handle(), kTablePassword), "Encrypting " + sample.name);
+      Check(AdsEnableEncryption(table.Handle(), kPayrollTablePassword), "Encrypting " + sample.name);
       Check(AdsEncryptTable(table.Handle()), "Encrypting " + sample.name);
     }
     fs::path csv = sourceFolder / "data" / (sample.name + ".csv");
