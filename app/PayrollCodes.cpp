@@ -4,14 +4,20 @@
 
 namespace {
 
-TCompanyCodeTraits HeadCountCompany() {
+TCompanyCodeTraits OwnPosting() {
   TCompanyCodeTraits traits;
+  traits.OwnPostingRules = true;
+  return traits;
+}
+
+TCompanyCodeTraits HeadCountCompany() {
+  TCompanyCodeTraits traits = OwnPosting();
   traits.HeadCountExport = true;
   return traits;
 }
 
 TCompanyCodeTraits WeeklyCompanyByUser() {
-  TCompanyCodeTraits traits;
+  TCompanyCodeTraits traits = OwnPosting();
   traits.WeeklyRuns = true;
   traits.GLCostByUser = true;
   return traits;
@@ -19,8 +25,10 @@ TCompanyCodeTraits WeeklyCompanyByUser() {
 
 const std::map<String, TCompanyCodeTraits>& CompanyCodes() {
   static const std::map<String, TCompanyCodeTraits> codes{
-      {"FELMOR", HeadCountCompany()},
-      {"BRAXEL", WeeklyCompanyByUser()},
+      {"FELMOR", HeadCountCompany()}, {"BRAXEL", WeeklyCompanyByUser()}, {"DRUMLE", OwnPosting()},
+      {"GEP", OwnPosting()},          {"ZORVAT", OwnPosting()},          {"VOSKE", OwnPosting()},
+      {"VANSTOCK", OwnPosting()},     {"VUNT", OwnPosting()},            {"ZUB", OwnPosting()},
+      {"QELB", OwnPosting()},         {"QY", OwnPosting()},              {"KUZ", OwnPosting()},
   };
   return codes;
 }

@@ -14,6 +14,9 @@ struct TCompanyCodeTraits {
   bool WeeklyRuns = false;
   // GLCOST rows carry the user code in USERID and every user sees only their own rows.
   bool GLCostByUser = false;
+  // The posting run has steps or GL rows of the company's own; the general rules do not
+  // make its journal.
+  bool OwnPostingRules = false;
 };
 
 struct TLayoutCodeTraits {

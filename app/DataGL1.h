@@ -1,0 +1,140 @@
+// TDataGL1: the GL data module that turns the pay transactions of one period into the journal
+// rows of GLCOST. The journal dialog creates it for each run, sets its MEDICAL and ALWDTL flags,
+// calls ComputeGLCost once and frees it; the module reads the run's options from the open
+// dialog (QRJNDia) and the payroll data module (DataModule1). Its members are spread over
+// DataGL1.cpp (datasets, creation), GLPostingRun.cpp (the passes), GLLineResolution.cpp (GL
+// accounts and rows), GLLinePosting.cpp (pay items and the cost-centre split) and
+// GLNettPay.cpp (nett pay by bank and the SDF cents).
+#pragma once
+
+#include <vector>
+
+#include "platform/gui/DataModule.h"
+#include "platform/runtime/Currency.h"
+
+class TAdsQuery;
+class TAdsTable;
+class TDataSet;
+class TDataSource;
+class TField;
+
+class TDataGL1 : public TDataModule {
+  KOVAR_CLASS(TDataGL1, TDataModule)
+
+  explicit TDataGL1(TComponent* AOwner);
+  ~TDataGL1() override;
+
+  TAdsQuery* wwTableGLCOST = nullptr;  // GLCOST, written by the run
+  TAdsTable* wwTableCode = nullptr;
+  TAdsQuery* wwQueryHTRX = nullptr;    // pay header per employee
+  TAdsTable* wwTableGLline = nullptr;
+  TDataSource* wwDataSourceGLline = nullptr;
+  TAdsTable* wwTableGLcode = nullptr;
+  TAdsTable* wwTableCostTable = nullptr;  // COSTCTR
+  TAdsTable* wwTableGLheader = nullptr;
+  TAdsTable* wwTableGLdetail = nullptr;   // GLBODY, detail of the GL line
+  TAdsTable* wwTableCSTTable = nullptr;   // DAYCOST
+  TAdsQuery* wwQueryHTRXAW = nullptr;     // allowances and deductions
+  TAdsTable* wwTableEmp = nullptr;
+  TAdsTable* wwTableRep = nullptr;        // GLREPORT
+  TAdsTable* TableEmpBnk = nullptr;
+  TAdsQuery* TableEmpTrxHdr = nullptr;    // nett pay per bank account
+  TAdsTable* AdsTable1 = nullptr;         // GLBODY by item, for the error pass
+  TAdsTable* AdsTableAllw = nullptr;
+  TAdsQuery* AdsQueryMedical = nullptr;
+  TAdsTable* AdsTableGLTYPE = nullptr;
+  TAdsQuery* AdsQuerySDFGL = nullptr;
+  TAdsTable* AdsTableGLFile = nullptr;
+  TAdsQuery* AdsTableSuppGL = nullptr;
+  TAdsTable* AdsTableGLHeader2 = nullptr;
+  TAdsTable* AdsTableEmpMisc = nullptr;
+  TAdsTable* wwQueryBonusTable = nullptr;
+  TAdsTable* AdsTableCPF = nullptr;
+  TAdsQuery* AdsQueryCPF = nullptr;
+  TAdsQuery* AdsQueryBONUSKM = nullptr;
+  TAdsTable* ADS_INVOICE_TYPE_NEW = nullptr;
+
+  // Set by the dialog after creation.
+  bool MedicalFlag = false;
+  bool AlwDtlFlag = false;
+
+  // The private state of a run (money in currency).
+  String ItemDescription;
+  Integer RowCount = 0;
+  Currency CPFRateDifference;
+  Currency SDFTotal;
+  Currency BankNettPay, ChequeNettPay, CashNettPay;
+  Currency LineAccumulator;
+  Currency CostPercentage;
+  String LineCode, Char1, Char2, ControlFlag, FourthKey;
+  String Side;
+  String Category;
+  String Period;
+  bool RecurringFlag = false;
+  bool OverrideFlag = false;
+  String Employee;
+  Integer CostCentreRowCount = 0;
+
+  void DataGL1Create(TObject* Sender);
+  void DataGL1Destroy(TObject* Sender);
+  void AdsQueryCPFBeforeOpen(TDataSet* DataSet);
+
+  // The run. Raises plain exceptions with the posting's messages; the caller shows them.
+  void ComputeGLCost();
+
+  // GL line resolution.
+  void PostLineAmount(Currency Amount);
+  void ResolveGLLine(Currency Amount);
+  void FindGLHeader();
+
+  // Pay items of the lines and the cost-centre split.
+  void OpenAllowanceQuery(const String& Kind, const String& Cycle);
+  void PostEmployeeByLines();
+  void ProcessGLLine();
+  static bool IsHeaderCode(const String& Code);
+  void AddHeaderAmount(const String& Item);
+  void AddItemAmount(const String& Item);
+  void SplitByCostCentre(Currency Amount);
+  void CountCostCentreRows();
+
+  // Nett pay and SDF.
+  void SumNettPayByBank();
+  Currency ComputeActualNettWage();
+  void AdjustSDFCents();
+
+  void Loaded() override;
+  static void Publish(TPublisher<TDataGL1>& p);
+
+ private:
+  // The passes of ComputeGLCost.
+  void OpenPayHeaderQuery();
+  void OpenNettPayQuery();
+  void EmptyGLCost();
+  bool WriteErrorRows();
+  void PostEmployees();
+  void FinalPass();
+  // Raises "Processing terminated" when the operator confirmed stopping in a progress step.
+  void StopWhenTerminated(bool stepAllowed);
+  // The pay row's item as the line rules take it.
+  bool FindAllowanceRow(const String& item);
+  String AllowanceIdentifier(const String& item);
+  void PostAtOnce(Currency amount);
+  void PostGenericRow(const String& account, const String& costCentre, Currency amount);
+  void PostTrialRow(const String& account, const String& costCentre, const String& department, Currency amount);
+  bool LinePostsNettPay();
+  TField* GLCostField(const char* name) const;
+  // The GLCOST row of (side, cost centre, account, fourth key) on the default index.
+  bool FindGLCostRow(const std::vector<String>& key);
+
+  String currentItem_;
+  bool hasDebitColumn_ = false;
+};
+
+// The GL data module of the run in progress; null otherwise.
+extern TDataGL1* DataGL1;
+
+// Makes the module's classes and layout known to the streams; safe to call again.
+void RegisterDataGL1();
+// Creates the module from its layout without owner; creation needs DataModule1 connected
+// and QRJNDia open, and passes on what fails.
+TDataGL1* NewDataGL1();

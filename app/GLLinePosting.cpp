@@ -1,0 +1,153 @@
+// The pay items of each GL line of an employee and the split of a line's amount over the
+// employee's cost centres.
+#include <array>
+
+#include "adsdb/AdsQuery.h"
+#include "adsdb/AdsTable.h"
+#include "app/DataGL1.h"
+#include "app/PayrollMath.h"
+#include "app/QRJNDia.h"
+#include "platform/data/Fields.h"
+#include "platform/gui/Button.h"
+#include "platform/runtime/Variant.h"
+
+namespace {
+
+const std::array<const char*, 14> kHeaderCodes{"NETT_CHEQ", "NETT_CASH", "NETT_WAGE", "BASIC", "TOTAL_NPL",
+                                               "CPFEMPER",  "CPFEMPEE",  "TOTAL_CPF", "OTAMT", "SHIFTAMT",
+                                               "RESTAMT",   "SDF",       "FWL",       "ANLV_BAL"};
+const std::array<const char*, 5> kCommunityFunds{"COMC", "CDAC", "SINDA", "MOSQ", "EUCF"};
+
+const Currency kWholePercentage = Currency(100);
+
+bool IsCommunityFund(const String& code) {
+  for (const char* fund : kCommunityFunds)
+    if (code == fund) return true;
+  return false;
+}
+
+}  // namespace
+
+bool TDataGL1::IsHeaderCode(const String& Code) {
+  for (const char* code : kHeaderCodes)
+    if (Code == code) return true;
+  return false;
+}
+
+void TDataGL1::PostEmployeeByLines() {
+  for (wwTableGLline->First(); !wwTableGLline->Eof(); wwTableGLline->Next()) ProcessGLLine();
+}
+
+bool TDataGL1::FindAllowanceRow(const String& item) {
+  return wwQueryHTRXAW->Locate("EMP_NO;ALLW_DED_CODE", VarArrayOf({Variant(Employee), Variant(item)}), {});
+}
+
+String TDataGL1::AllowanceIdentifier(const String& item) {
+  if (!AdsTableAllw->FindKey({Variant(item), Variant(Period.substr(0, 4))})) return String();
+  return AdsTableAllw->FieldByName("GL_IDENTIFIER")->AsString();
+}
+
+void TDataGL1::PostAtOnce(Currency amount) {
+  if (QRJNDia->CostCtrFlag) PostLineAmount(amount);
+  else SplitByCostCentre(amount);
+}
+
+void TDataGL1::ProcessGLLine() {
+  const bool byPayItem = QRJNDia->DetailText == "PAYITEM";
+  const bool trial = QRJNDia->CheckBoxTrial->Checked();
+  LineAccumulator = Currency();
+  for (wwTableGLdetail->First(); !wwTableGLdetail->Eof(); wwTableGLdetail->Next()) {
+    String item = wwTableGLdetail->FieldByName("ALLOW_DED_CODE")->AsString();
+    RecurringFlag = AdsTableAllw->FindKey({Variant(item), Variant(Period.substr(0, 4))}) &&
+                    AdsTableAllw->FieldByName("IS_RECURRING")->AsString() == "T";
+    if (item == "MSO") item = "ANLV_BAL";
+    currentItem_ = item;
+    if (IsHeaderCode(item)) {
+      AddHeaderAmount(item);
+    } else if (!byPayItem) {
+      if (FindAllowanceRow(item)) {
+        const Currency amount = wwQueryHTRXAW->FieldByName("AMOUNT")->AsCurrency();
+        const String identifier = AllowanceIdentifier(item);
+        // An item against its usual sign is posted alone, on the other side (ResolveGLLine).
+        if ((identifier == "+" && amount < Currency()) || (identifier == "-" && amount > Currency())) {
+          PostAtOnce(amount);
+          continue;
+        }
+        AddItemAmount(item);
+      }
+    } else {
+      AddItemAmount(item);
+    }
+    if (trial && LineAccumulator != Currency()) {
+      PostLineAmount(LineAccumulator);
+      LineAccumulator = Currency();
+      continue;
+    }
+    if (byPayItem && LineAccumulator != Currency()) {
+      PostAtOnce(LineAccumulator);
+      LineAccumulator = Currency();
+    }
+  }
+  if (!byPayItem && LineAccumulator != Currency()) PostAtOnce(LineAccumulator);
+}
+
+void TDataGL1::AddHeaderAmount(const String& Item) {
+  if (Item == "NETT_WAGE") LineAccumulator += BankNettPay;
+  else if (Item == "NETT_CASH") LineAccumulator += CashNettPay;
+  else if (Item == "NETT_CHEQ") LineAccumulator += ChequeNettPay;
+  else LineAccumulator += wwQueryHTRX->FieldByName(Item)->AsCurrency();
+}
+
+// The ways of adding an item are exclusive, tried in this order: a community fund adds its
+// amount as positive and nothing else; then the general rules without claims.
+void TDataGL1::AddItemAmount(const String& Item) {
+  if (!FindAllowanceRow(Item)) return;
+  const Currency amount = wwQueryHTRXAW->FieldByName("AMOUNT")->AsCurrency();
+  if (IsCommunityFund(Item)) {
+    LineAccumulator += Abs(amount);
+    return;
+  }
+  if (!AllowanceIdentifier(Item).empty()) {
+    LineAccumulator += amount;
+    return;
+  }
+  if (wwTableGLdetail->FieldByName("DEBIT_CREDIT")->AsString() != "C") LineAccumulator += amount;
+  else LineAccumulator -= amount;
+}
+
+void TDataGL1::CountCostCentreRows() {
+  CostCentreRowCount = 0;
+  if (!wwTableCostTable->FindKey({Variant(Employee), Variant(Period)})) return;
+  while (!wwTableCostTable->Eof() && wwTableCostTable->FieldByName("EMPCODE")->AsString() == Employee &&
+         wwTableCostTable->FieldByName("PERIOD")->AsString() == Period) {
+    ++CostCentreRowCount;
+    wwTableCostTable->Next();
+  }
+}
+
+// The percentages are checked before any share is posted: a failing amount posts nothing.
+void TDataGL1::SplitByCostCentre(Currency Amount) {
+  auto rowsOfTheEmployee = [this](const auto& visit) {
+    if (!wwTableCostTable->FindKey({Variant(Employee), Variant(Period)})) return;
+    while (!wwTableCostTable->Eof() && wwTableCostTable->FieldByName("EMPCODE")->AsString() == Employee &&
+           wwTableCostTable->FieldByName("PERIOD")->AsString() == Period) {
+      visit(Currency(wwTableCostTable->FieldByName("PERCENT")->AsFloat()));
+      wwTableCostTable->Next();
+    }
+  };
+  Currency total;
+  rowsOfTheEmployee([&](Currency percent) { total += percent; });
+  if (total != kWholePercentage) throw Exception("Empcode " + Employee + " CostCtr must be 100% !");
+
+  Currency allocated;
+  Integer number = 0;
+  rowsOfTheEmployee([&](Currency percent) {
+    ++number;
+    CostPercentage = percent;
+    const Currency share = number == CostCentreRowCount
+                               ? Amount - allocated
+                               : RoundToDecimals(2, static_cast<Extended>(Amount) * static_cast<Extended>(percent) / 100);
+    PostLineAmount(share);
+    allocated += share;
+  });
+}

@@ -1,0 +1,174 @@
+// The posting run on the generated sample company: the journal of the company code that takes
+// the general rules, worked out by hand, the error rows, the trial rows, the copies of the run
+// context, termination and the rules of the Parts' cases on small variants of the sample.
+#include "app/DataGL1.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <tuple>
+
+#include "adsdb/AdsQuery.h"
+#include "app/FormMsg.h"
+#include "app/PayrollSettings.h"
+#include "app/QRJNDia.h"
+#include "app/StartupRun.h"
+#include "app/tests/SampleFolders.h"
+#include "platform/gui/Application.h"
+#include "platform/gui/Button.h"
+#include "platform/gui/GroupBox.h"
+#include "platform/gui/Keyboard.h"
+#include "platform/gui/TestKit.h"
+#include "platform/runtime/FormatSettings.h"
+
+namespace postingtest {
+
+// One GLCOST row as the tests compare it; money in cents.
+struct GLRow {
+  String side, costCentre, account, empCode;
+  long long cents = 0;
+  String description, char1;
+  long long debit = 0, credit = 0;
+  friend bool operator==(const GLRow&, const GLRow&) = default;
+  friend bool operator<(const GLRow& a, const GLRow& b) {
+    return std::tie(a.side, a.account, a.costCentre, a.char1, a.empCode, a.cents) <
+           std::tie(b.side, b.account, b.costCentre, b.char1, b.empCode, b.cents);
+  }
+};
+
+std::ostream& operator<<(std::ostream& out, const GLRow& r) {
+  return out << "{" << r.side << "," << r.costCentre << "," << r.account << "," << r.empCode << "," << r.cents << ","
+             << r.description << "," << r.char1 << ",D" << r.debit << ",C" << r.credit << "}";
+}
+
+long long Cents(Currency value) { return value.Units() / 100; }
+
+struct Outcome {
+  std::vector<GLRow> rows;  // sorted
+  Integer tag = 0;
+  std::vector<String> messages;
+  String error;  // the message the run stopped with
+};
+
+// What the dialog's Preview does around the run: the dialog made on the run's set-up for the
+// company code, its fields filled as for the journal, the GL module made, flagged, run and
+// freed. `prepare` changes the dialog before the run; `during` runs inside the set-up before.
+Outcome RunPosting(const std::string& folder, const char* company, const std::function<void(TQRJNDia&)>& prepare = {},
+                   const std::function<void()>& beforeRun = {}) {
+  Outcome outcome;
+  TModalResponderScope responder([&](TModalRequest& r) {
+    if (r.Kind == mkMessage) outcome.messages.push_back(r.Text);
+    r.Result = mrYes;
+  });
+  TPayrollSession formSession;
+  RunWithSetUp(formSession, folder, TStartupRun{200608, 2006, 8, company}, [&] {
+    std::unique_ptr<TQRJNDia> dialog(NewQRJNDia());
+    QRJNDia = dialog.get();
+    dialog->Session = formSession;
+    dialog->Session.UserCode = "MASTER";
+    dialog->PeriodText = "200608";
+    dialog->LayoutCode = "PLAIN";
+    if (prepare) prepare(*dialog);
+    DataGL1 = NewDataGL1();
+    try {
+      if (beforeRun) beforeRun();
+      DataGL1->ComputeGLCost();
+    } catch (const Exception& e) {
+      outcome.error = e.Message();
+    }
+    outcome.tag = dialog->wwTableGL->Tag();
+    TAdsQuery* cost = DataGL1->wwTableGLCOST;
+    cost->SetIndexFieldNames("");
+    for (cost->First(); !cost->Eof(); cost->Next()) {
+      GLRow row{cost->FieldByName("DEBIT_CREDIT")->AsString(), cost->FieldByName("COST_CENTRE")->AsString(),
+                cost->FieldByName("GLCODE")->AsString(),       cost->FieldByName("EMPCODE")->AsString(),
+                Cents(cost->FieldByName("AMOUNT")->AsCurrency()), cost->FieldByName("GLDESC")->AsString(),
+                cost->FieldByName("CHAR1")->AsString(),          Cents(cost->FieldByName("DEBIT")->AsCurrency()),
+                Cents(cost->FieldByName("CREDIT")->AsCurrency())};
+      outcome.rows.push_back(row);
+    }
+    delete DataGL1;
+  });
+  TestKit::ProcessMessages();
+  std::sort(outcome.rows.begin(), outcome.rows.end());
+  return outcome;
+}
+
+class GLPosting : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { folders = new SampleFolders; }
+  static void TearDownTestSuite() {
+    delete folders;
+    folders = nullptr;
+  }
+  void SetUp() override { std::remove(PayrollSettingsFileName().c_str()); }
+
+  static SampleFolders* folders;
+  FormatSettingsScope formats;
+};
+SampleFolders* GLPosting::folders = nullptr;
+
+GLRow Debit(const char* cc, const char* account, long long cents, const char* description, const char* char1 = "") {
+  return GLRow{"D", cc, account, "", cents, description, char1, cents, 0};
+}
+GLRow Credit(const char* cc, const char* account, long long cents, const char* description) {
+  return GLRow{"C", cc, account, "", cents, description, "", 0, cents};
+}
+
+TEST_F(GLPosting, TheSampleJournalOfTheGeneralRules) {
+  // Category from Category_Code (the set-up's GLTYPE flag): ADM and OPS have a basic-pay
+  // account of their own, SAL only the "NONE" rows. Splits of 100, 50/50 and 33.33/33.33/33.34
+  // percent, each share to the cent, the last cost centre taking the rest.
+  std::vector<GLRow> expected{
+      Debit("CC100", "6100", 420000, "Salaries"),            // SGPS001 basic, ADM's account, CC100 100 %
+      Debit("CC300", "6100", 330000, "Salaries"),            // SGPS020 basic, SAL falls back to NONE's 6100
+      Debit("CC100", "6101", 61661, "Wages - operations"),   // SGPS010 1850.00 x 33.33 % = 616.605 -> 616.61
+      Debit("CC200", "6101", 166661, "Wages - operations"),  // SGPS002 2100.00 / 2 = 1050.00, + SGPS010 616.61
+      Debit("CC300", "6101", 166678, "Wages - operations"),  // 1050.00 + SGPS010's rest 1850.00 - 1233.22
+      Debit("CC200", "6110", 7763, "Overtime"),              // SGPS002 155.25 x 50 % = 77.625 -> 77.63
+      Debit("CC300", "6110", 7762, "Overtime"),              // the rest 155.25 - 77.63
+      Debit("CC100", "6120", 20000, "Allowances"),           // TRANSP "+" SGPS001 200.00
+      Debit("CC200", "6120", 5000, "Allowances"),            // SGPS002 100.00 halved
+      Debit("CC300", "6120", 15000, "Allowances"),           // SGPS002 50.00 + SGPS020 100.00
+      // Account 6130 is controlled ("Y"): every share a row of its own, CHAR1 from EMPMISC.
+      Debit("CC200", "6130", 2500, "Meal allowances", "IO-2000"),  // SGPS002 MEAL 50.00 halved
+      Debit("CC300", "6130", 2500, "Meal allowances", "IO-2000"),
+      Debit("CC100", "6130", 3333, "Meal allowances", "IO-2010"),  // SGPS010 MEAL 100.00: 33.33, 33.33
+      Debit("CC200", "6130", 3333, "Meal allowances", "IO-2010"),
+      Debit("CC300", "6130", 3334, "Meal allowances", "IO-2010"),  // and the rest 33.34
+      Debit("CC100", "6200", 63049, "Employer CPF"),  // SGPS001 572.00 + SGPS010 175.50 x 33.33 % = 58.49
+      Debit("CC200", "6200", 21483, "Employer CPF"),  // SGPS002 312.68 / 2 = 156.34 + SGPS010 58.49
+      Debit("CC300", "6200", 65686, "Employer CPF"),  // 156.34 + SGPS010's rest 58.52 + SGPS020 442.00
+      Debit("", "6210", 800, "Skills development levy"),  // type "B": no cost centre; 8.45 less the 0.45 cents
+      Credit("", "2100", 383573, "CPF payable"),           // TOTAL_CPF 1452.00 + 793.73 + 468.00 + 1122.00
+      Credit("", "2110", 800, "SDF payable"),              // 8.45 less the cents
+      Credit("", "2200", 544220, "Bank"),         // SGPS001 3520.00 + SGPS002 1153.32 (60 %) + 768.88 (rest)
+      Credit("", "2210", 160750, "Cash wages"),   // SGPS010 paid in cash
+      Credit("", "2220", 272000, "Cheques payable"),  // SGPS020 paid by cheque
+      // LOAN "-" of SGPS010, -50.00 collected on the credit line, split, sign dropped at the end;
+      // account type "P" keeps the cost centre on a credit line.
+      Credit("CC100", "2300", 1667, "Staff loans"),  // -50.00 x 33.33 % = -16.665 -> -16.67
+      Credit("CC200", "2300", 1667, "Staff loans"),
+      Credit("CC300", "2300", 1666, "Staff loans"),       // the rest -16.66
+      Credit("", "2310", 200, "Community funds payable"),  // CDAC -2.00 of SGPS002 added as 2.00
+  };
+  std::sort(expected.begin(), expected.end());
+
+  Outcome outcome = RunPosting(folders->Sample(), "KESTREL");
+  EXPECT_EQ(outcome.error, "");
+  EXPECT_TRUE(outcome.messages.empty());
+  EXPECT_EQ(outcome.tag, 0);
+  EXPECT_EQ(outcome.rows, expected);
+  long long debits = 0, credits = 0;
+  for (const GLRow& row : outcome.rows) {
+    EXPECT_NE(row.side, "X");
+    EXPECT_GT(row.cents, 0) << row;
+    (row.side == "D" ? debits : credits) += row.cents;
+  }
+  EXPECT_EQ(debits, credits);
+  EXPECT_EQ(debits, 1366543);
+}
+
+}  // namespace postingtest
