@@ -54,13 +54,15 @@ struct Outcome {
 
 // What the dialog's Preview does around the run: the dialog made on the run's set-up for the
 // company code, its fields filled as for the journal, the GL module made, flagged, run and
-// freed. `prepare` changes the dialog before the run; `during` runs inside the set-up before.
+// freed. `prepare` changes the dialog before the module is made; `beforeRun` and `afterRun`
+// run around ComputeGLCost while the module exists.
 Outcome RunPosting(const std::string& folder, const char* company, const std::function<void(TQRJNDia&)>& prepare = {},
-                   const std::function<void()>& beforeRun = {}) {
+                   const std::function<void()>& beforeRun = {}, const std::function<void()>& afterRun = {},
+                   Integer answer = mrYes) {
   Outcome outcome;
   TModalResponderScope responder([&](TModalRequest& r) {
     if (r.Kind == mkMessage) outcome.messages.push_back(r.Text);
-    r.Result = mrYes;
+    r.Result = answer;
   });
   TPayrollSession formSession;
   RunWithSetUp(formSession, folder, TStartupRun{200608, 2006, 8, company}, [&] {
@@ -78,6 +80,7 @@ Outcome RunPosting(const std::string& folder, const char* company, const std::fu
     } catch (const Exception& e) {
       outcome.error = e.Message();
     }
+    if (afterRun) afterRun();
     outcome.tag = dialog->wwTableGL->Tag();
     TAdsQuery* cost = DataGL1->wwTableGLCOST;
     cost->SetIndexFieldNames("");
@@ -169,6 +172,114 @@ TEST_F(GLPosting, TheSampleJournalOfTheGeneralRules) {
   }
   EXPECT_EQ(debits, credits);
   EXPECT_EQ(debits, 1366543);
+}
+
+
+std::vector<std::string> Accounts(const Outcome& outcome) {
+  std::vector<std::string> accounts;
+  for (const GLRow& row : outcome.rows) accounts.push_back(row.side + row.account + "/" + row.costCentre);
+  return accounts;
+}
+
+long long TotalOf(const Outcome& outcome, const char* account) {
+  long long total = 0;
+  for (const GLRow& row : outcome.rows)
+    if (row.account == account) total += row.cents;
+  return total;
+}
+
+TEST_F(GLPosting, ItemsWithoutAGLLineBecomeErrorRowsAndNothingElse) {
+  // MEAL leaves GLBODY; GIFT has no ALLOWNCE row, so its code is its description.
+  std::string body = "DEBIT_CREDIT,LINE,ALLOW_DED_CODE\n"
+                     "D,01,BASIC\nD,02,OTAMT\nD,03,TRANSP\nD,05,CPFEMPER\nD,06,SDF\nC,01,TOTAL_CPF\nC,02,SDF\n"
+                     "C,03,NETT_WAGE\nC,04,NETT_CASH\nC,05,NETT_CHEQ\nC,06,LOAN\nC,07,CDAC\n";
+  std::string items = "EMPCODE,PERIOD,CYCLE,ALLW_DED_CODE,AMOUNT\n"
+                      "SGPS001,200608,M,TRANSP,200.00\nSGPS002,200608,M,MEAL,50.00\nSGPS010,200608,M,MEAL,100.00\n"
+                      "SGPS001,200608,M,GIFT,30.00\nSGPS020,200608,M,GIFT,12.50\nSGPS010,200608,M,LOAN,-50.00\n";
+  Outcome outcome = RunPosting(folders->WithTables("unmapped", {{"GLBODY", body}, {"P_DTRXAW", items}}), "KESTREL");
+  EXPECT_EQ(outcome.error, "");
+  EXPECT_EQ(outcome.tag, 1);
+  std::vector<GLRow> expected{{"X", "X", "GIFT", "GIFT", 4250, "", "", 0, 0},
+                              {"X", "X", "Meal allowance", "MEAL", 15000, "", "", 0, 0}};
+  EXPECT_EQ(outcome.rows, expected);
+}
+
+TEST_F(GLPosting, TrialRowsOnePerPostingWithoutCents) {
+  Outcome outcome = RunPosting(folders->Sample(), "KESTREL", [](TQRJNDia& d) {
+    d.CheckBoxTrial->SetChecked(true);
+    d.Session.EmployeeClause = "AND EMPLOYEE.EMP_NO='SGPS020'";
+  });
+  EXPECT_EQ(outcome.error, "");
+  // SGPS020: one row per line and item, unsplit, its cost centre where the line rules take
+  // one, the item in CHAR1; the SDF rows keep their cents.
+  std::vector<std::string> rows;
+  for (const GLRow& row : outcome.rows)
+    rows.push_back(row.side + " " + row.costCentre + " " + row.account + " " + row.empCode + " " +
+                   std::to_string(row.cents) + " " + row.char1 + " D" + std::to_string(row.debit) + " C" +
+                   std::to_string(row.credit));
+  std::vector<std::string> expected{
+      "C  2100 SGPS020 112200 TOTAL_CPF D0 C112200",   "C  2110 SGPS020 245 SDF D0 C245",
+      "C  2220 SGPS020 272000 NETT_CHEQ D0 C272000",   "D CC300 6100 SGPS020 330000 BASIC D330000 C0",
+      "D CC300 6120 SGPS020 10000 TRANSP D10000 C0",   "D CC300 6200 SGPS020 44200 CPFEMPER D44200 C0",
+      "D  6210 SGPS020 245 SDF D245 C0"};
+  EXPECT_EQ(rows, expected);
+}
+
+TEST_F(GLPosting, TheCopiesOfTheRunContextChooseTheEmployees) {
+  // The dialog's clause: SGPS020 alone.
+  Outcome one = RunPosting(folders->Sample(), "KESTREL",
+                           [](TQRJNDia& d) { d.Session.EmployeeClause = "AND EMPLOYEE.EMP_NO='SGPS020'"; });
+  EXPECT_EQ(one.error, "");
+  EXPECT_EQ(Accounts(one), (std::vector<std::string>{"C2100/", "C2110/", "C2220/", "D6100/CC300", "D6120/CC300",
+                                                     "D6200/CC300", "D6210/"}));
+  EXPECT_EQ(TotalOf(one, "2110"), 200);  // 2.45 less its 0.45
+
+  // The module's user class "T" leaves out SGPS010, whose wages are hidden: no cash wages.
+  Outcome hidden = RunPosting(folders->Sample(), "KESTREL", [](TQRJNDia&) { DataModule1->Session.UserClass = "T"; });
+  EXPECT_EQ(hidden.error, "");
+  EXPECT_EQ(TotalOf(hidden, "2210"), 0);
+  EXPECT_EQ(TotalOf(hidden, "2200"), 544220);
+
+  // Another user in the dialog's record runs that user's employees.
+  const std::string folder = folders->WithTables(
+      "clerk", {{"EMPSERV", "EMP_NO,USERID\nSGPS001,MASTER\nSGPS002,MASTER\nSGPS010,MASTER\nSGPS020,MASTER\n"
+                            "SGPS001,CLERK\n"}});
+  Outcome clerk = RunPosting(folder, "KESTREL", [](TQRJNDia& d) { d.Session.UserCode = "CLERK"; });
+  EXPECT_EQ(clerk.error, "");
+  EXPECT_EQ(Accounts(clerk), (std::vector<std::string>{"C2100/", "C2110/", "C2200/", "D6100/CC100", "D6120/CC100",
+                                                       "D6200/CC100", "D6210/"}));
+}
+
+TEST_F(GLPosting, SelectPeriodChoosesTheCyclesOfThePayRows) {
+  // The sample's pay is of cycle "M": "Mid Month", "Mid+End Month" and "All Pay Run" post it.
+  const struct {
+    Integer index;
+    bool posts;
+  } cases[] = {{0, true}, {1, false}, {2, false}, {3, false}, {4, true}, {5, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.index);
+    Outcome outcome = RunPosting(folders->Sample(), "KESTREL", [&](TQRJNDia& d) { d.RadioGroup1->SetItemIndex(c.index); });
+    EXPECT_EQ(outcome.error, "");
+    EXPECT_EQ(outcome.rows.size(), c.posts ? 28u : 0u);
+  }
+}
+
+TEST_F(GLPosting, EscAnsweredYesEndsTheWholeRun) {
+  // Without allowances the first progress step is the first employee's.
+  const std::string folder =
+      folders->WithTables("no-items", {{"P_DTRXAW", "EMPCODE,PERIOD,CYCLE,ALLW_DED_CODE,AMOUNT\n"}});
+  auto pressEsc = [] { PostMessage(FormMsg->Handle(), WM_KEYDOWN, VK_ESCAPE, 0); };
+  Outcome stopped = RunPosting(folder, "KESTREL", {}, pressEsc);
+  EXPECT_EQ(stopped.error, "Processing terminated");
+  EXPECT_EQ(stopped.messages, std::vector<String>{"Terminate processing ?"});
+  EXPECT_TRUE(stopped.rows.empty());
+
+  Outcome goesOn = RunPosting(folder, "KESTREL", {}, pressEsc, {}, mrNo);
+  EXPECT_EQ(goesOn.error, "");
+  EXPECT_EQ(goesOn.messages, std::vector<String>{"Terminate processing ?"});
+  Outcome plain = RunPosting(folder, "KESTREL");
+  EXPECT_FALSE(plain.rows.empty());
+  EXPECT_EQ(goesOn.rows, plain.rows);
 }
 
 }  // namespace postingtest
