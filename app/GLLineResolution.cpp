@@ -82,7 +82,8 @@ void TDataGL1::ResolveGLLine(Currency Amount) {
   } else if (type == "P") {
     employeeCostCentre();
   }
-  if (DataModule1->ClassFlag && (lineSide != "D" || type != "B") &&
+  // No cost centre has no mapping (and an empty key value would find the first row).
+  if (DataModule1->ClassFlag && (lineSide != "D" || type != "B") && !costCentre.empty() &&
       QRJNDia->wwTableCst->FindKey({Variant(costCentre)}) && !FieldText(QRJNDia->wwTableCst, "COSTCTR").empty())
     costCentre = FieldText(QRJNDia->wwTableCst, "COSTCTR");
 

@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <optional>
 #include <tuple>
 
 #include "adsdb/AdsQuery.h"
+#include "app/DataModule1.h"
 #include "app/FormMsg.h"
 #include "app/PayrollSettings.h"
 #include "app/QRJNDia.h"
@@ -74,6 +76,7 @@ Outcome RunPosting(const std::string& folder, const char* company, const std::fu
     dialog->LayoutCode = "PLAIN";
     if (prepare) prepare(*dialog);
     DataGL1 = NewDataGL1();
+    std::unique_ptr<TDataGL1> module(DataGL1);
     try {
       if (beforeRun) beforeRun();
       DataGL1->ComputeGLCost();
@@ -85,14 +88,17 @@ Outcome RunPosting(const std::string& folder, const char* company, const std::fu
     TAdsQuery* cost = DataGL1->wwTableGLCOST;
     cost->SetIndexFieldNames("");
     for (cost->First(); !cost->Eof(); cost->Next()) {
+      auto money = [cost](const char* name) {
+        TField* field = cost->FindField(name);
+        return field ? Cents(field->AsCurrency()) : 0;
+      };
       GLRow row{cost->FieldByName("DEBIT_CREDIT")->AsString(), cost->FieldByName("COST_CENTRE")->AsString(),
                 cost->FieldByName("GLCODE")->AsString(),       cost->FieldByName("EMPCODE")->AsString(),
-                Cents(cost->FieldByName("AMOUNT")->AsCurrency()), cost->FieldByName("GLDESC")->AsString(),
-                cost->FieldByName("CHAR1")->AsString(),          Cents(cost->FieldByName("DEBIT")->AsCurrency()),
-                Cents(cost->FieldByName("CREDIT")->AsCurrency())};
+                money("AMOUNT"),                                 cost->FieldByName("GLDESC")->AsString(),
+                cost->FieldByName("CHAR1")->AsString(),          money("DEBIT"),
+                money("CREDIT")};
       outcome.rows.push_back(row);
     }
-    delete DataGL1;
   });
   TestKit::ProcessMessages();
   std::sort(outcome.rows.begin(), outcome.rows.end());
@@ -280,6 +286,136 @@ TEST_F(GLPosting, EscAnsweredYesEndsTheWholeRun) {
   Outcome plain = RunPosting(folder, "KESTREL");
   EXPECT_FALSE(plain.rows.empty());
   EXPECT_EQ(goesOn.rows, plain.rows);
+}
+
+const char* const kTwoEmployees = "AND (EMPLOYEE.EMP_NO='SGPS001' OR EMPLOYEE.EMP_NO='SGPS020')";
+
+TEST_F(GLPosting, SharesOfTheCostCentresAddUpAndAreCheckedFirst) {
+  // SGPS001's transport 100.00 over 33.33/33.33/33.34 %, SGPS020's 10.00 over 50/50 %.
+  const std::string folder = folders->WithTables(
+      "splits", {{"P_DTRXAW", "EMPCODE,PERIOD,CYCLE,ALLW_DED_CODE,AMOUNT\nSGPS001,200608,M,TRANSP,100.00\n"
+                              "SGPS020,200608,M,TRANSP,10.00\n"},
+                 {"COSTCTR", "EMPCODE,PERIOD,COST_CENTRE,PERCENT\nSGPS001,200608,CC100,33.33\n"
+                             "SGPS001,200608,CC200,33.33\nSGPS001,200608,CC300,33.34\n"
+                             "SGPS020,200608,CC100,50\nSGPS020,200608,CC400,50\n"}});
+  Outcome outcome = RunPosting(folder, "KESTREL", [](TQRJNDia& d) { d.Session.EmployeeClause = kTwoEmployees; });
+  EXPECT_EQ(outcome.error, "");
+  std::vector<std::string> transport;
+  for (const GLRow& row : outcome.rows)
+    if (row.account == "6120") transport.push_back(row.costCentre + " " + std::to_string(row.cents));
+  EXPECT_EQ(transport, (std::vector<std::string>{"CC100 3833", "CC200 3333", "CC300 3334", "CC400 500"}));
+
+  // 60 + 30 %: nothing of the amount is posted (SGPS001's basic pay is the run's first).
+  for (const char* rows : {"SGPS001,200608,CC100,60\nSGPS001,200608,CC200,30\n", ""}) {
+    SCOPED_TRACE(rows);
+    const std::string wrong = folders->WithTables(std::string("ninety") + (*rows ? "" : "-none"),
+                                                  {{"COSTCTR", std::string("EMPCODE,PERIOD,COST_CENTRE,PERCENT\n") + rows}});
+    Outcome stopped =
+        RunPosting(wrong, "KESTREL", [](TQRJNDia& d) { d.Session.EmployeeClause = "AND EMPLOYEE.EMP_NO='SGPS001'"; });
+    EXPECT_EQ(stopped.error, "Empcode SGPS001 CostCtr must be 100% !");
+    EXPECT_TRUE(stopped.rows.empty());
+  }
+}
+
+TEST_F(GLPosting, SignsOfItemsAndTheFinalPass) {
+  // A credit line: a deduction of 120.00 without GL identifier and a "+" item of -20.00.
+  // SGPS010's overtime of -10.00 gives debit rows below zero; SGPS020's 0.01 over 50/50 %
+  // leaves a share of 0.00 in CC400.
+  const std::string items = "EMPCODE,PERIOD,CYCLE,ALLW_DED_CODE,AMOUNT\nSGPS001,200608,M,UNION,120.00\n"
+                            "SGPS001,200608,M,REFUND,-20.00\n";
+  const std::string allowances = "ALLOW_CODE,YEAR,DESC,IS_RECURRING,GL_IDENTIFIER\nUNION,2006,Union dues,T,\n"
+                                 "REFUND,2006,Refund,F,+\n";
+  std::string body = "DEBIT_CREDIT,LINE,ALLOW_DED_CODE\nD,02,OTAMT\nC,06,UNION\nC,06,REFUND\n";
+  std::string pay = "PERIOD,EMPCODE,CYCLE,OTAMT\n200608,SGPS001,M,0\n200608,SGPS010,M,-10.00\n200608,SGPS020,M,0.01\n";
+  std::string costs = "EMPCODE,PERIOD,COST_CENTRE,PERCENT\nSGPS001,200608,CC100,100\nSGPS010,200608,CC100,33.33\n"
+                      "SGPS010,200608,CC200,33.33\nSGPS010,200608,CC300,33.34\nSGPS020,200608,CC100,50\n"
+                      "SGPS020,200608,CC400,50\n";
+  const std::map<std::string, std::string> tables{{"P_DTRXAW", items}, {"ALLOWNCE", allowances}, {"GLBODY", body},
+                                                  {"P_HTRX", pay},     {"COSTCTR", costs},       {"EMP_BNK", ""}};
+  const std::vector<GLRow> expected{
+      {"C", "CC100", "2300", "", 2000, "Staff loans", "", 0, 2000},    // -20.00 posted alone, flipped to "D", then "C"
+      {"C", "CC100", "2300", "", 12000, "Staff loans", "", 0, 12000},  // the line's -120.00 keeps "C"
+      {"C", "CC100", "6110", "", 332, "Overtime", "", 0, 332},         // -3.33 + SGPS020's 0.01
+      {"C", "CC200", "6110", "", 333, "Overtime", "", 0, 333},
+      {"C", "CC300", "6110", "", 334, "Overtime", "", 0, 334}};
+  for (bool debitColumns : {true, false}) {
+    SCOPED_TRACE(debitColumns);
+    const std::string folder =
+        debitColumns ? folders->WithTables("signs", tables)
+                     : folders->WithSchemaChange("signs-no-debit", "  CREDIT,DEBIT $\n", "", tables);
+    Outcome outcome = RunPosting(folder, "KESTREL");
+    EXPECT_EQ(outcome.error, "");
+    std::vector<GLRow> rows = expected;
+    if (!debitColumns)
+      for (GLRow& row : rows) row.debit = row.credit = 0;
+    EXPECT_EQ(outcome.rows, rows);
+  }
+}
+
+TEST_F(GLPosting, PayItemDetailAndTheCostCentreMapping) {
+  // DETAIL "PAYITEM": TRANSP and MEAL on one line give a posting each, keyed by the item.
+  const std::string folder = folders->WithTables(
+      "payitem", {{"GLBODY", "DEBIT_CREDIT,LINE,ALLOW_DED_CODE\nD,03,TRANSP\nD,03,MEAL\nC,07,CDAC\n"}, {"EMP_BNK", ""}});
+  Outcome outcome = RunPosting(folder, "KESTREL", [](TQRJNDia& d) {
+    d.DetailText = "PAYITEM";
+    d.Session.EmployeeClause = "AND EMPLOYEE.EMP_NO='SGPS002'";
+  });
+  EXPECT_EQ(outcome.error, "");
+  std::vector<std::string> rows;
+  for (const GLRow& row : outcome.rows)
+    rows.push_back(row.account + " " + row.costCentre + " " + row.empCode + " " + std::to_string(row.cents));
+  EXPECT_EQ(rows, (std::vector<std::string>{"2310  CDAC 200", "6120 CC200 MEAL 2500", "6120 CC200 TRANSP 5000",
+                                            "6120 CC300 MEAL 2500", "6120 CC300 TRANSP 5000"}));
+
+  // The CLASS flag maps cost centres through CTRSETUP (CC100 is "100"); "B" accounts keep none.
+  Outcome mapped = RunPosting(folders->Sample(), "KESTREL", [](TQRJNDia& d) {
+    DataModule1->ClassFlag = true;
+    d.Session.EmployeeClause = "AND EMPLOYEE.EMP_NO='SGPS001'";
+  });
+  EXPECT_EQ(mapped.error, "");
+  EXPECT_EQ(Accounts(mapped), (std::vector<std::string>{"C2100/", "C2110/", "C2200/", "D6100/100", "D6120/100",
+                                                        "D6200/100", "D6210/"}));
+}
+
+TEST_F(GLPosting, NettPayIsDividedOverTheBankAccounts) {
+  const std::string pay = "PERIOD,EMPCODE,CYCLE,NETT_WAGE\n200608,SGPS001,M,1000.00\n200608,SGPS002,M,1000.01\n"
+                          "200608,SGPS010,M,1607.50\n200608,SGPS020,M,1000.00\n";
+  const std::string banks = "EMP_CODE,BANK_ID,BANK_AC_NO,BANK_CODE,AMOUNT,PERCENT\n"
+                            "SGPS001,NBK,A1,NBK001,0,60\nSGPS001,NBK,A2,SGPS001,0,40\n"
+                            "SGPS002,NBK,B1,NBK001,0,50\nSGPS002,NBK,B2,NBK001,0,50\n"
+                            "SGPS010,CASH,,SGPS010,0,100\n"
+                            "SGPS020,NBK,C1,NBK001,300,0\nSGPS020,NBK,C2,NBK001,0,0\n";
+  const std::string folder = folders->WithTables("banks", {{"P_HTRX", pay}, {"EMP_BNK", banks}, {"P_DTRXAW", ""}});
+  std::vector<std::string> shares;
+  Outcome outcome = RunPosting(folder, "KESTREL", {}, {}, [&] {
+    TAdsQuery* nett = DataGL1->TableEmpTrxHdr;
+    for (nett->First(); !nett->Eof(); nett->Next())
+      shares.push_back(nett->FieldByName("EMPCODE")->AsString() + " " + nett->FieldByName("BANK_AC_NO")->AsString() +
+                       " " + std::to_string(Cents(DataGL1->ComputeActualNettWage())));
+  });
+  EXPECT_EQ(outcome.error, "");
+  EXPECT_EQ(shares, (std::vector<std::string>{"SGPS001 A1 60000", "SGPS001 A2 40000",  // 60 %, the rest account
+                                              "SGPS002 B1 50001", "SGPS002 B2 50000",  // 50/50: the last takes the rest
+                                              "SGPS010  160750",                       // one account: all of it
+                                              "SGPS020 C1 30000", "SGPS020 C2 70000"}));  // fixed 300.00, the rest
+  EXPECT_EQ(TotalOf(outcome, "2200"), 100000 + 100001 + 100000);
+  EXPECT_EQ(TotalOf(outcome, "2210"), 160750);
+
+  // Nett pay without a bank account stops the run instead of leaving it out of balance.
+  const std::string noBank = folders->WithTables(
+      "no-bank", {{"EMP_BNK", "EMP_CODE,BANK_ID,BANK_AC_NO,BANK_CODE,AMOUNT,PERCENT\nSGPS001,NBK,A1,SGPS001,0,100\n"}});
+  Outcome stopped = RunPosting(noBank, "KESTREL");
+  EXPECT_EQ(stopped.error, "Employee #SGPS002 has no bank account for nett pay !");
+}
+
+TEST_F(GLPosting, CompanyRulesNotBuiltStopBeforeGLCostChanges) {
+  for (const char* company : {"GEP", "BRAXEL", "FELMOR", "DRUMLE", "KUZ"}) {
+    SCOPED_TRACE(company);
+    Outcome outcome = RunPosting(folders->Sample(), company);
+    EXPECT_EQ(outcome.error, String("The posting rules of company code ") + company + " are not available yet");
+  }
+  Outcome medical = RunPosting(folders->Sample(), "KESTREL", {}, [] { DataGL1->MedicalFlag = true; });
+  EXPECT_EQ(medical.error, "Claims in the posting (MEDICAL \"YES\") are not available yet");
 }
 
 }  // namespace postingtest

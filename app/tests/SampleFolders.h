@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <iterator>
 #include <string>
+#include <utility>
 
 #include "tools/samplegen/SampleCompany.h"
 
@@ -32,6 +34,12 @@ class SampleFolders {
   std::string WithTables(const std::string& name, const std::map<std::string, std::string>& tables) {
     return Build(name, tables);
   }
+  // The sample company with these rows, and `schemaLine` replaced by `replacement` in the
+  // schema text.
+  std::string WithSchemaChange(const std::string& name, const std::string& schemaLine, const std::string& replacement,
+                               const std::map<std::string, std::string>& tables = {}) {
+    return Build(name, tables, {schemaLine, replacement});
+  }
   // An existing folder that holds no tables.
   std::string Empty() {
     std::filesystem::create_directories(root_ + "/empty");
@@ -40,15 +48,24 @@ class SampleFolders {
   std::string Missing() const { return root_ + "/no-such-folder"; }
 
  private:
-  std::string Build(const std::string& name, const std::map<std::string, std::string>& tables = {}) {
+  std::string Build(const std::string& name, const std::map<std::string, std::string>& tables = {},
+                    const std::pair<std::string, std::string>& schemaChange = {}) {
     const std::string target = root_ + "/" + name;
     if (std::filesystem::exists(target)) return target;
     std::string source = KOVAR_SAMPLE_SOURCE;
-    if (!tables.empty()) {
+    if (!tables.empty() || !schemaChange.first.empty()) {
       source = root_ + "/" + name + "-source";
       std::filesystem::copy(KOVAR_SAMPLE_SOURCE, source, std::filesystem::copy_options::recursive);
       for (const auto& [table, csv] : tables)
         std::ofstream(source + "/data/" + table + ".csv", std::ios::trunc) << csv;
+      if (!schemaChange.first.empty()) {
+        std::ifstream in(source + "/schema.txt");
+        std::string schema((std::istreambuf_iterator<char>(in)), {});
+        const std::size_t at = schema.find(schemaChange.first);
+        EXPECT_NE(at, std::string::npos) << schemaChange.first;
+        if (at != std::string::npos) schema.replace(at, schemaChange.first.size(), schemaChange.second);
+        std::ofstream(source + "/schema.txt", std::ios::trunc) << schema;
+      }
     }
     BuildSampleCompany(source, target);
     return target;
