@@ -7,6 +7,8 @@
 // GLNettPay.cpp (nett pay by bank and the SDF cents).
 #pragma once
 
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "platform/gui/DataModule.h"
@@ -115,8 +117,12 @@ class TDataGL1 : public TDataModule {
   void FinalPass();
   // Raises "Processing terminated" when the operator confirmed stopping in a progress step.
   void StopWhenTerminated(bool stepAllowed);
-  // The pay row's item as the line rules take it.
+  // The employee's amount of an item in the allowance query, when it has the row.
   bool FindAllowanceRow(const String& item);
+  // Reads the per-employee allowance query and the nett-pay query once into lookups by key:
+  // the passes ask them for every employee, and a search of a statement's rows reads them all.
+  void ReadAllowanceRows();
+  void ReadNettPayRows();
   String AllowanceIdentifier(const String& item);
   void PostAtOnce(Currency amount);
   void PostGenericRow(const String& account, const String& costCentre, Currency amount);
@@ -128,6 +134,13 @@ class TDataGL1 : public TDataModule {
 
   String currentItem_;
   bool hasDebitColumn_ = false;
+  std::map<std::pair<String, String>, Currency> allowanceAmounts_;  // (EMP_NO, item), case kept
+  Currency foundAllowance_;
+  struct NettPayShare {
+    String bankId;
+    Currency amount;
+  };
+  std::map<String, std::vector<NettPayShare>> nettPayShares_;  // by upper-case EMPCODE
 };
 
 // The GL data module of the run in progress; null otherwise.

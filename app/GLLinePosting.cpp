@@ -38,8 +38,19 @@ void TDataGL1::PostEmployeeByLines() {
   for (wwTableGLline->First(); !wwTableGLline->Eof(); wwTableGLline->Next()) ProcessGLLine();
 }
 
+void TDataGL1::ReadAllowanceRows() {
+  allowanceAmounts_.clear();
+  for (wwQueryHTRXAW->First(); !wwQueryHTRXAW->Eof(); wwQueryHTRXAW->Next())
+    allowanceAmounts_.emplace(std::pair{wwQueryHTRXAW->FieldByName("EMP_NO")->AsString(),
+                                        wwQueryHTRXAW->FieldByName("ALLW_DED_CODE")->AsString()},
+                              wwQueryHTRXAW->FieldByName("AMOUNT")->AsCurrency());
+}
+
 bool TDataGL1::FindAllowanceRow(const String& item) {
-  return wwQueryHTRXAW->Locate("EMP_NO;ALLW_DED_CODE", VarArrayOf({Variant(Employee), Variant(item)}), {});
+  auto found = allowanceAmounts_.find({Employee, item});
+  if (found == allowanceAmounts_.end()) return false;
+  foundAllowance_ = found->second;
+  return true;
 }
 
 String TDataGL1::AllowanceIdentifier(const String& item) {
@@ -66,7 +77,7 @@ void TDataGL1::ProcessGLLine() {
       AddHeaderAmount(item);
     } else if (!byPayItem) {
       if (FindAllowanceRow(item)) {
-        const Currency amount = wwQueryHTRXAW->FieldByName("AMOUNT")->AsCurrency();
+        const Currency amount = foundAllowance_;
         const String identifier = AllowanceIdentifier(item);
         // An item against its usual sign is posted alone, on the other side (ResolveGLLine).
         if ((identifier == "+" && amount < Currency()) || (identifier == "-" && amount > Currency())) {
@@ -102,7 +113,7 @@ void TDataGL1::AddHeaderAmount(const String& Item) {
 // amount as positive and nothing else; then the general rules without claims.
 void TDataGL1::AddItemAmount(const String& Item) {
   if (!FindAllowanceRow(Item)) return;
-  const Currency amount = wwQueryHTRXAW->FieldByName("AMOUNT")->AsCurrency();
+  const Currency amount = foundAllowance_;
   if (IsCommunityFund(Item)) {
     LineAccumulator += Abs(amount);
     return;

@@ -9,6 +9,7 @@
 #include "platform/data/Params.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/runtime/StringList.h"
+#include "platform/runtime/Strings.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/runtime/Variant.h"
 
@@ -26,23 +27,27 @@ bool TDataGL1::LinePostsNettPay() {
   return false;
 }
 
+void TDataGL1::ReadNettPayRows() {
+  nettPayShares_.clear();
+  for (TableEmpTrxHdr->First(); !TableEmpTrxHdr->Eof(); TableEmpTrxHdr->Next())
+    nettPayShares_[UpperCase(TableEmpTrxHdr->FieldByName("EMPCODE")->AsString())].push_back(
+        {TableEmpTrxHdr->FieldByName("BANK_ID")->AsString(), ComputeActualNettWage()});
+}
+
 void TDataGL1::SumNettPayByBank() {
   BankNettPay = ChequeNettPay = CashNettPay = Currency();
-  bool found = false;
-  if (TableEmpTrxHdr->Locate("EMPCODE", Variant(Employee), {loCaseInsensitive})) {
-    while (!TableEmpTrxHdr->Eof() && SameText(TableEmpTrxHdr->FieldByName("EMPCODE")->AsString(), Employee)) {
-      found = true;
-      const String bank = TableEmpTrxHdr->FieldByName("BANK_ID")->AsString();
-      const Currency actual = ComputeActualNettWage();
-      if (bank == "CASH") CashNettPay += actual;
-      else if (bank == "CHEQ" || bank == "HOLD" || bank == "RESIGN") ChequeNettPay += actual;
-      else BankNettPay += actual;
-      TableEmpTrxHdr->Next();
-    }
+  auto shares = nettPayShares_.find(UpperCase(Employee));
+  if (shares == nettPayShares_.end()) {
+    // Nett pay that no account takes would leave the journal out of balance without a word.
+    if (wwQueryHTRX->FieldByName("NETT_WAGE")->AsCurrency() != Currency() && LinePostsNettPay())
+      throw Exception("Employee #" + Employee + " has no bank account for nett pay !");
+    return;
   }
-  // Nett pay that no account takes would leave the journal out of balance without a word.
-  if (!found && wwQueryHTRX->FieldByName("NETT_WAGE")->AsCurrency() != Currency() && LinePostsNettPay())
-    throw Exception("Employee #" + Employee + " has no bank account for nett pay !");
+  for (const NettPayShare& share : shares->second) {
+    if (share.bankId == "CASH") CashNettPay += share.amount;
+    else if (share.bankId == "CHEQ" || share.bankId == "HOLD" || share.bankId == "RESIGN") ChequeNettPay += share.amount;
+    else BankNettPay += share.amount;
+  }
 }
 
 Currency TDataGL1::ComputeActualNettWage() {

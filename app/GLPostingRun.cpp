@@ -96,6 +96,8 @@ void TDataGL1::ComputeGLCost() {
 
   EmptyGLCost();
   OpenAllowanceQuery("D", "S");
+  ReadAllowanceRows();
+  ReadNettPayRows();
   AdsTableGLTYPE->SetIndexFieldNames("ALLOW_DED_CODE;GLCODE");
   SDFTotal = Currency();
   Category = "CST";

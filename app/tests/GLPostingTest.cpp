@@ -408,6 +408,26 @@ TEST_F(GLPosting, NettPayIsDividedOverTheBankAccounts) {
   EXPECT_EQ(stopped.error, "Employee #SGPS002 has no bank account for nett pay !");
 }
 
+TEST_F(GLPosting, MissingGLStructureStopsTheRunWithItsMessage) {
+  std::string headers = "CATEGORY,DEBIT_CREDIT,GLCODE,LINE\nNONE,D,6100,01\nNONE,C,2100,01\n";
+  Outcome noHeader = RunPosting(
+      folders->WithTables("no-header", {{"GLHEADER", headers},
+                                        {"GLBODY", "DEBIT_CREDIT,LINE,ALLOW_DED_CODE\nD,01,BASIC\nC,01,TOTAL_CPF\n"
+                                                   "C,05,NETT_CHEQ\nD,03,TRANSP\nD,05,CPFEMPER\nD,06,SDF\nC,02,SDF\n"}}),
+      "KESTREL", [](TQRJNDia& d) { d.Session.EmployeeClause = "AND EMPLOYEE.EMP_NO='SGPS020'"; });
+  // The lines are walked in the order of side and line: the credit lines come first.
+  EXPECT_EQ(noHeader.error, "Employee: SGPS020 Unable to locate Line : 02 for Category : SAL DR/CR : C Field : SDF");
+
+  std::string accounts = "GLCODE,DESC,GLTYPE\n6100,Salaries,E\n";
+  Outcome noAccount = RunPosting(folders->WithTables("no-account", {{"GLCODE", accounts}}), "KESTREL");
+  EXPECT_EQ(noAccount.error, "Unable to Locate GL 2100");  // SGPS001's first line: CPF payable
+
+  // A period without pay: nothing in GLCOST.
+  Outcome empty = RunPosting(folders->Sample(), "KESTREL", [](TQRJNDia& d) { d.PeriodText = "200609"; });
+  EXPECT_EQ(empty.error, "");
+  EXPECT_TRUE(empty.rows.empty());
+}
+
 TEST_F(GLPosting, CompanyRulesNotBuiltStopBeforeGLCostChanges) {
   for (const char* company : {"GEP", "BRAXEL", "FELMOR", "DRUMLE", "KUZ"}) {
     SCOPED_TRACE(company);

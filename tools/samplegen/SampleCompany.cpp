@@ -60,9 +60,11 @@ class OpenTable {
   ADSHANDLE handle_ = 0;
 };
 
-void WriteRows(ADSHANDLE table, const SampleTable& sample, const fs::path& csvPath) {
+void WriteRows(ADSHANDLE table, const SampleTable& sample, const fs::path& csvPath, const std::string& extraRows) {
   const std::string source = "data/" + csvPath.filename().string();
-  std::vector<CsvRow> rows = ParseCsv(ReadText(csvPath), source);
+  std::string text = ReadText(csvPath);
+  if (!extraRows.empty() && !text.empty() && text.back() != '\n') text += '\n';
+  std::vector<CsvRow> rows = ParseCsv(text + extraRows, source);
   if (rows.empty()) return;
   const CsvRow& header = rows[0];
   std::map<std::string, bool> known;
@@ -86,7 +88,8 @@ void WriteRows(ADSHANDLE table, const SampleTable& sample, const fs::path& csvPa
   }
 }
 
-void BuildInto(const fs::path& sourceFolder, const fs::path& folder, const std::vector<SampleTable>& tables) {
+void BuildInto(const fs::path& sourceFolder, const fs::path& folder, const std::vector<SampleTable>& tables,
+               const std::map<std::string, std::string>& generated) {
   Connection connection(folder.string());
   for (const SampleTable& sample : tables) {
     Check(EngineCreateTable(connection.Handle(), sample.name.c_str(), sample.definition), "Creating " + sample.name);
@@ -97,7 +100,8 @@ void BuildInto(const fs::path& sourceFolder, const fs::path& folder, const std::
       Check(AdsEncryptTable(table.Handle()), "Encrypting " + sample.name);
     }
     fs::path csv = sourceFolder / "data" / (sample.name + ".csv");
-    if (fs::exists(csv)) WriteRows(table.Handle(), sample, csv);
+    auto extra = generated.find(sample.name);
+    if (fs::exists(csv)) WriteRows(table.Handle(), sample, csv, extra == generated.end() ? std::string() : extra->second);
   }
 }
 
@@ -107,14 +111,14 @@ std::vector<SampleTable> ReadSampleSchema(const std::string& sourceFolder) {
   return ParseSampleSchema(ReadText(fs::path(sourceFolder) / "schema.txt"), "schema.txt");
 }
 
-void BuildSampleCompany(const std::string& sourceFolder, const std::string& targetFolder) {
+void BuildSampleCompany(const std::string& sourceFolder, const std::string& targetFolder, const SampleSize& size) {
   const std::vector<SampleTable> tables = ReadSampleSchema(sourceFolder);
   const fs::path target = fs::absolute(targetFolder).lexically_normal();
   const fs::path work = target.parent_path() / (target.filename().string() + ".building");
   fs::remove_all(work);
   fs::create_directories(work);
   try {
-    BuildInto(sourceFolder, work, tables);
+    BuildInto(sourceFolder, work, tables, GeneratedPayRows(size));
   } catch (...) {
     fs::remove_all(work);
     throw;
