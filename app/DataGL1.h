@@ -109,6 +109,7 @@ class TDataGL1 : public TDataModule {
 
  private:
   // The passes of ComputeGLCost.
+  void WritePostings();
   void OpenPayHeaderQuery();
   void OpenNettPayQuery();
   void EmptyGLCost();

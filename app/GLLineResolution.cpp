@@ -92,7 +92,7 @@ void TDataGL1::ResolveGLLine(Currency Amount) {
   Side = lineSide;
   const String identifier = AllowanceIdentifier(currentItem_);
   if ((identifier == "+" && Amount < Currency()) || (identifier == "-" && Amount > Currency()))
-    Side = Side != "C" ? "C" : "D";
+    Side.assign(1, Side != "C" ? 'C' : 'D');
 
   if (currentItem_ == "CPFEMPER" &&
       (FieldText(wwTableGLheader, "LINE") == "BO" ||

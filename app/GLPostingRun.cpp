@@ -88,6 +88,10 @@ void TDataGL1::ComputeGLCost() {
   OpenPayHeaderQuery();
   OpenAllowanceQuery("S", "0");
 
+  WritePostings();
+}
+
+void TDataGL1::WritePostings() {
   EmptyGLCost();
   if (WriteErrorRows()) {
     QRJNDia->wwTableGL->SetTag(1);

@@ -19,10 +19,8 @@ struct TCompanyCodeTraits {
   bool OwnPostingRules = false;
 };
 
-struct TLayoutCodeTraits {
-  // The layout names rules of its own: the general rules do not hold for it alone.
-  bool Special = false;
-};
+// No rule built so far depends on the layout code; the rules that do add their traits here.
+struct TLayoutCodeTraits {};
 
 // The traits of a company code; the general ones for a code the payroll does not know.
 const TCompanyCodeTraits& CompanyCodeTraits(const String& companyCode);
