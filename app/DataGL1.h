@@ -142,6 +142,31 @@ class TDataGL1 : public TDataModule {
     Currency amount;
   };
   std::map<String, std::vector<NettPayShare>> nettPayShares_;  // by upper-case EMPCODE
+  struct BankAccount {
+    String account, bankCode;
+    Currency amount;
+    Double percent;
+  };
+  // An employee's EMP_BNK rows in the table's order: read once per run, else from the table.
+  std::vector<BankAccount> BankAccountsOf(const String& employee);
+  std::map<String, std::vector<BankAccount>> bankAccounts_;
+  bool bankAccountsRead_ = false;
+  // The pay items of the period's year as ALLOWNCE holds them (GL identifier, recurring).
+  struct PayItem {
+    String identifier;
+    bool recurring = false;
+  };
+  void ReadPayItems();
+  const PayItem* FindPayItem(const String& item) const;
+  std::map<String, PayItem> payItems_;
+  // The employee's COSTCTR rows of the period, read by CountCostCentreRows; the split posts
+  // each share with its row current.
+  struct CostCentreRow {
+    String costCentre, department;
+    Currency percent;
+  };
+  std::vector<CostCentreRow> costCentreRows_;
+  const CostCentreRow* currentCostRow_ = nullptr;
 };
 
 // The GL data module of the run in progress; null otherwise.

@@ -53,9 +53,23 @@ bool TDataGL1::FindAllowanceRow(const String& item) {
   return true;
 }
 
+void TDataGL1::ReadPayItems() {
+  payItems_.clear();
+  const String year = Period.substr(0, 4);
+  for (AdsTableAllw->First(); !AdsTableAllw->Eof(); AdsTableAllw->Next())
+    if (AdsTableAllw->FieldByName("YEAR")->AsString() == year)
+      payItems_[AdsTableAllw->FieldByName("ALLOW_CODE")->AsString()] = {
+          AdsTableAllw->FieldByName("GL_IDENTIFIER")->AsString(), AdsTableAllw->FieldByName("IS_RECURRING")->AsString() == "T"};
+}
+
+const TDataGL1::PayItem* TDataGL1::FindPayItem(const String& item) const {
+  auto found = payItems_.find(item);
+  return found == payItems_.end() ? nullptr : &found->second;
+}
+
 String TDataGL1::AllowanceIdentifier(const String& item) {
-  if (!AdsTableAllw->FindKey({Variant(item), Variant(Period.substr(0, 4))})) return String();
-  return AdsTableAllw->FieldByName("GL_IDENTIFIER")->AsString();
+  const PayItem* found = FindPayItem(item);
+  return found ? found->identifier : String();
 }
 
 void TDataGL1::PostAtOnce(Currency amount) {
@@ -69,8 +83,8 @@ void TDataGL1::ProcessGLLine() {
   LineAccumulator = Currency();
   for (wwTableGLdetail->First(); !wwTableGLdetail->Eof(); wwTableGLdetail->Next()) {
     String item = wwTableGLdetail->FieldByName("ALLOW_DED_CODE")->AsString();
-    RecurringFlag = AdsTableAllw->FindKey({Variant(item), Variant(Period.substr(0, 4))}) &&
-                    AdsTableAllw->FieldByName("IS_RECURRING")->AsString() == "T";
+    const PayItem* payItem = FindPayItem(item);
+    RecurringFlag = payItem && payItem->recurring;
     if (item == "MSO") item = "ANLV_BAL";
     currentItem_ = item;
     if (IsHeaderCode(item)) {
@@ -127,38 +141,38 @@ void TDataGL1::AddItemAmount(const String& Item) {
 }
 
 void TDataGL1::CountCostCentreRows() {
-  CostCentreRowCount = 0;
-  if (!wwTableCostTable->FindKey({Variant(Employee), Variant(Period)})) return;
-  while (!wwTableCostTable->Eof() && wwTableCostTable->FieldByName("EMPCODE")->AsString() == Employee &&
-         wwTableCostTable->FieldByName("PERIOD")->AsString() == Period) {
-    ++CostCentreRowCount;
-    wwTableCostTable->Next();
+  costCentreRows_.clear();
+  currentCostRow_ = nullptr;
+  if (wwTableCostTable->FindKey({Variant(Employee), Variant(Period)})) {
+    while (!wwTableCostTable->Eof() && wwTableCostTable->FieldByName("EMPCODE")->AsString() == Employee &&
+           wwTableCostTable->FieldByName("PERIOD")->AsString() == Period) {
+      TField* department = wwTableCostTable->FindField("DEPARTMENT");
+      costCentreRows_.push_back({wwTableCostTable->FieldByName("COST_CENTRE")->AsString(),
+                                 department ? department->AsString() : String(),
+                                 Currency(wwTableCostTable->FieldByName("PERCENT")->AsFloat())});
+      wwTableCostTable->Next();
+    }
   }
+  CostCentreRowCount = static_cast<Integer>(costCentreRows_.size());
 }
 
 // The percentages are checked before any share is posted: a failing amount posts nothing.
 void TDataGL1::SplitByCostCentre(Currency Amount) {
-  auto rowsOfTheEmployee = [this](const auto& visit) {
-    if (!wwTableCostTable->FindKey({Variant(Employee), Variant(Period)})) return;
-    while (!wwTableCostTable->Eof() && wwTableCostTable->FieldByName("EMPCODE")->AsString() == Employee &&
-           wwTableCostTable->FieldByName("PERIOD")->AsString() == Period) {
-      visit(Currency(wwTableCostTable->FieldByName("PERCENT")->AsFloat()));
-      wwTableCostTable->Next();
-    }
-  };
   Currency total;
-  rowsOfTheEmployee([&](Currency percent) { total += percent; });
+  for (const CostCentreRow& row : costCentreRows_) total += row.percent;
   if (total != kWholePercentage) throw Exception("Empcode " + Employee + " CostCtr must be 100% !");
 
   Currency allocated;
   Integer number = 0;
-  rowsOfTheEmployee([&](Currency percent) {
+  for (const CostCentreRow& row : costCentreRows_) {
     ++number;
-    CostPercentage = percent;
+    CostPercentage = row.percent;
+    currentCostRow_ = &row;
     const Currency share = number == CostCentreRowCount
                                ? Amount - allocated
-                               : RoundToDecimals(2, static_cast<Extended>(Amount) * static_cast<Extended>(percent) / 100);
+                               : RoundToDecimals(2, static_cast<Extended>(Amount) * static_cast<Extended>(row.percent) / 100);
     PostLineAmount(share);
     allocated += share;
-  });
+  }
+  currentCostRow_ = nullptr;
 }

@@ -70,9 +70,10 @@ void TDataGL1::ResolveGLLine(Currency Amount) {
       costCentre = FieldText(wwQueryHTRX, "COST_CENTRE_CODE");
       return;
     }
-    if (trial && !wwTableCostTable->FindKey({Variant(Employee), Variant(Period)})) return;
-    costCentre = FieldText(wwTableCostTable, "COST_CENTRE");
-    department = FieldText(wwTableCostTable, "DEPARTMENT");
+    const CostCentreRow* row = trial ? (costCentreRows_.empty() ? nullptr : &costCentreRows_.front()) : currentCostRow_;
+    if (!row) return;
+    costCentre = row->costCentre;
+    department = row->department;
   };
   if (lineSide == "D") {
     if (type != "B") employeeCostCentre();

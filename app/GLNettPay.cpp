@@ -27,7 +27,27 @@ bool TDataGL1::LinePostsNettPay() {
   return false;
 }
 
+std::vector<TDataGL1::BankAccount> TDataGL1::BankAccountsOf(const String& employee) {
+  if (bankAccountsRead_) {
+    auto found = bankAccounts_.find(employee);
+    return found == bankAccounts_.end() ? std::vector<BankAccount>() : found->second;
+  }
+  std::vector<BankAccount> rows;
+  TableEmpBnk->SetRange({Variant(employee)}, {Variant(employee)});
+  for (TableEmpBnk->First(); !TableEmpBnk->Eof(); TableEmpBnk->Next())
+    rows.push_back({TableEmpBnk->FieldByName("BANK_AC_NO")->AsString(), TableEmpBnk->FieldByName("BANK_CODE")->AsString(),
+                    Currency(TableEmpBnk->FieldByName("AMOUNT")->AsFloat()), TableEmpBnk->FieldByName("PERCENT")->AsFloat()});
+  TableEmpBnk->CancelRange();
+  return rows;
+}
+
 void TDataGL1::ReadNettPayRows() {
+  bankAccounts_.clear();
+  for (TableEmpBnk->First(); !TableEmpBnk->Eof(); TableEmpBnk->Next())
+    bankAccounts_[TableEmpBnk->FieldByName("EMP_CODE")->AsString()].push_back(
+        {TableEmpBnk->FieldByName("BANK_AC_NO")->AsString(), TableEmpBnk->FieldByName("BANK_CODE")->AsString(),
+         Currency(TableEmpBnk->FieldByName("AMOUNT")->AsFloat()), TableEmpBnk->FieldByName("PERCENT")->AsFloat()});
+  bankAccountsRead_ = true;
   nettPayShares_.clear();
   for (TableEmpTrxHdr->First(); !TableEmpTrxHdr->Eof(); TableEmpTrxHdr->Next())
     nettPayShares_[UpperCase(TableEmpTrxHdr->FieldByName("EMPCODE")->AsString())].push_back(
@@ -54,22 +74,11 @@ Currency TDataGL1::ComputeActualNettWage() {
   const String employee = TableEmpTrxHdr->FieldByName("EMPCODE")->AsString();
   const String account = TableEmpTrxHdr->FieldByName("BANK_AC_NO")->AsString();
   const Currency nett = TableEmpTrxHdr->FieldByName("NETT_WAGE")->AsCurrency();
-  TableEmpBnk->SetRange({Variant(employee)}, {Variant(employee)});
-  struct Row {
-    String account, bankCode;
-    Currency amount;
-    Double percent;
-  };
-  std::vector<Row> rows;
-  for (TableEmpBnk->First(); !TableEmpBnk->Eof(); TableEmpBnk->Next())
-    rows.push_back({TableEmpBnk->FieldByName("BANK_AC_NO")->AsString(), TableEmpBnk->FieldByName("BANK_CODE")->AsString(),
-                    Currency(TableEmpBnk->FieldByName("AMOUNT")->AsFloat()), TableEmpBnk->FieldByName("PERCENT")->AsFloat()});
-  TableEmpBnk->CancelRange();
-
+  const std::vector<BankAccount> rows = BankAccountsOf(employee);
   if (rows.size() == 1) return RoundToDecimals(2, static_cast<Extended>(nett));
   Currency fixedTotal;
   bool remainderAccount = false;
-  for (const Row& row : rows) {
+  for (const BankAccount& row : rows) {
     fixedTotal += row.amount;
     remainderAccount = remainderAccount || row.bankCode == employee;
   }
@@ -77,7 +86,7 @@ Currency TDataGL1::ComputeActualNettWage() {
 
   Currency result, others;
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    const Row& row = rows[i];
+    const BankAccount& row = rows[i];
     if (fixedTotal != Currency()) {
       if (row.account == account) return row.amount != Currency() ? row.amount : nett - fixedTotal;
       continue;

@@ -100,6 +100,7 @@ void TDataGL1::WritePostings() {
 
   EmptyGLCost();
   OpenAllowanceQuery("D", "S");
+  ReadPayItems();
   ReadAllowanceRows();
   ReadNettPayRows();
   AdsTableGLTYPE->SetIndexFieldNames("ALLOW_DED_CODE;GLCODE");
