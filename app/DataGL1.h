@@ -8,6 +8,7 @@
 #pragma once
 
 #include <map>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -166,6 +167,23 @@ class TDataGL1 : public TDataModule {
     Currency percent;
   };
   std::vector<CostCentreRow> costCentreRows_;
+  // The GL structure of the run, read once: the lines with their items in index order, the
+  // header accounts by (side, category, line) and the accounts.
+  struct GLLineRow {
+    String side, line;
+    std::vector<String> items;
+  };
+  struct GLAccount {
+    String description, type, control;
+  };
+  void ReadGLStructure();
+  std::vector<GLLineRow> glLines_;
+  const GLLineRow* currentLine_ = nullptr;
+  std::map<std::tuple<String, String, String>, String> headerAccounts_;
+  std::map<String, GLAccount> accounts_;
+  const GLAccount* currentAccount_ = nullptr;
+  String headerAccount_;
+  std::size_t categoryWidth_ = 0;  // a key search compares the category cut to the field
   const CostCentreRow* currentCostRow_ = nullptr;
 };
 

@@ -35,7 +35,11 @@ bool TDataGL1::IsHeaderCode(const String& Code) {
 }
 
 void TDataGL1::PostEmployeeByLines() {
-  for (wwTableGLline->First(); !wwTableGLline->Eof(); wwTableGLline->Next()) ProcessGLLine();
+  for (const GLLineRow& line : glLines_) {
+    currentLine_ = &line;
+    ProcessGLLine();
+  }
+  currentLine_ = nullptr;
 }
 
 void TDataGL1::ReadAllowanceRows() {
@@ -81,8 +85,7 @@ void TDataGL1::ProcessGLLine() {
   const bool byPayItem = QRJNDia->DetailText == "PAYITEM";
   const bool trial = QRJNDia->CheckBoxTrial->Checked();
   LineAccumulator = Currency();
-  for (wwTableGLdetail->First(); !wwTableGLdetail->Eof(); wwTableGLdetail->Next()) {
-    String item = wwTableGLdetail->FieldByName("ALLOW_DED_CODE")->AsString();
+  for (String item : currentLine_->items) {
     const PayItem* payItem = FindPayItem(item);
     RecurringFlag = payItem && payItem->recurring;
     if (item == "MSO") item = "ANLV_BAL";
@@ -136,7 +139,7 @@ void TDataGL1::AddItemAmount(const String& Item) {
     LineAccumulator += amount;
     return;
   }
-  if (wwTableGLdetail->FieldByName("DEBIT_CREDIT")->AsString() != "C") LineAccumulator += amount;
+  if (currentLine_->side != "C") LineAccumulator += amount;
   else LineAccumulator -= amount;
 }
 

@@ -44,22 +44,51 @@ bool TDataGL1::FindGLCostRow(const std::vector<String>& key) {
   return false;
 }
 
+void TDataGL1::ReadGLStructure() {
+  glLines_.clear();
+  for (wwTableGLline->First(); !wwTableGLline->Eof(); wwTableGLline->Next()) {
+    GLLineRow line{FieldText(wwTableGLline, "DEBIT_CREDIT"), FieldText(wwTableGLline, "LINE"), {}};
+    for (wwTableGLdetail->First(); !wwTableGLdetail->Eof(); wwTableGLdetail->Next())
+      line.items.push_back(FieldText(wwTableGLdetail, "ALLOW_DED_CODE"));
+    glLines_.push_back(std::move(line));
+  }
+  headerAccounts_.clear();
+  categoryWidth_ = static_cast<std::size_t>(wwTableGLheader->FieldByName("CATEGORY")->Size());
+  for (wwTableGLheader->First(); !wwTableGLheader->Eof(); wwTableGLheader->Next())
+    headerAccounts_.emplace(std::tuple{FieldText(wwTableGLheader, "DEBIT_CREDIT"), FieldText(wwTableGLheader, "CATEGORY"),
+                                       FieldText(wwTableGLheader, "LINE")},
+                            FieldText(wwTableGLheader, "GLCODE"));
+  accounts_.clear();
+  const bool hasControl = wwTableGLcode->FindField("CONTROL") != nullptr;
+  for (wwTableGLcode->First(); !wwTableGLcode->Eof(); wwTableGLcode->Next())
+    accounts_.emplace(FieldText(wwTableGLcode, "GLCODE"),
+                      GLAccount{FieldText(wwTableGLcode, "DESC"), FieldText(wwTableGLcode, "GLTYPE"),
+                                hasControl ? FieldText(wwTableGLcode, "CONTROL") : String("N")});
+}
+
 void TDataGL1::FindGLHeader() {
-  const String side = FieldText(wwTableGLline, "DEBIT_CREDIT");
-  LineCode = FieldText(wwTableGLline, "LINE");
-  if (wwTableGLheader->FindKey({Variant(side), Variant(Category), Variant(LineCode)})) return;
-  if (wwTableGLheader->FindKey({Variant(side), Variant(String("NONE")), Variant(LineCode)})) return;
+  const String& side = currentLine_->side;
+  LineCode = currentLine_->line;
+  for (const String& category : {Category.substr(0, categoryWidth_), String("NONE")}) {
+    auto found = headerAccounts_.find({side, category, LineCode});
+    if (found != headerAccounts_.end()) {
+      headerAccount_ = found->second;
+      return;
+    }
+  }
   throw Exception("Employee: " + Employee + " Unable to locate Line : " + LineCode + " for Category : " + Category +
                   " DR/CR : " + side + " Field : " + currentItem_);
 }
 
 void TDataGL1::ResolveGLLine(Currency Amount) {
   FindGLHeader();
-  const String account = FieldText(wwTableGLheader, "GLCODE");
-  if (!wwTableGLcode->FindKey({Variant(account)})) throw Exception("Unable to Locate GL " + account);
-  ControlFlag = wwTableGLcode->FindField("CONTROL") ? FieldText(wwTableGLcode, "CONTROL") : String("N");
-  const String type = FieldText(wwTableGLcode, "GLTYPE");
-  const String lineSide = FieldText(wwTableGLline, "DEBIT_CREDIT");
+  const String account = headerAccount_;
+  auto found = accounts_.find(account);
+  if (found == accounts_.end()) throw Exception("Unable to Locate GL " + account);
+  currentAccount_ = &found->second;
+  ControlFlag = currentAccount_->control;
+  const String type = currentAccount_->type;
+  const String lineSide = currentLine_->side;
   const bool trial = QRJNDia->CheckBoxTrial->Checked();
 
   // The cost centre and department of the employee's pay (trial rows are not split: they
@@ -96,7 +125,7 @@ void TDataGL1::ResolveGLLine(Currency Amount) {
     Side.assign(1, Side != "C" ? 'C' : 'D');
 
   if (currentItem_ == "CPFEMPER" &&
-      (FieldText(wwTableGLheader, "LINE") == "BO" ||
+      (LineCode == "BO" ||
        (QRJNDia->CpfDistFlag && wwQueryHTRX->FieldByName("CPFWAGE")->AsCurrency() != Currency())))
     throw Exception("The employer CPF postings (bonus and overtime CPF) are not available yet");
   if (trial) PostTrialRow(account, costCentre, department, Amount);
@@ -108,7 +137,7 @@ void TDataGL1::PostTrialRow(const String& account, const String& costCentre, con
   wwTableGLCOST->Append();
   GLCostField("DEBIT_CREDIT")->SetAsString(Side);
   GLCostField("GLCODE")->SetAsString(account);
-  GLCostField("GLDESC")->SetAsString(FieldText(wwTableGLcode, "DESC"));
+  GLCostField("GLDESC")->SetAsString(currentAccount_->description);
   GLCostField("COST_CENTRE")->SetAsString(costCentre);
   GLCostField("DEPARTMENT")->SetAsString(department);
   GLCostField("EMPCODE")->SetAsString(Employee);
@@ -128,7 +157,7 @@ void TDataGL1::PostGenericRow(const String& account, const String& costCentre, C
     wwTableGLCOST->Append();
     GLCostField("DEBIT_CREDIT")->SetAsString(Side);
     GLCostField("GLCODE")->SetAsString(account);
-    GLCostField("GLDESC")->SetAsString(FieldText(wwTableGLcode, "DESC"));
+    GLCostField("GLDESC")->SetAsString(currentAccount_->description);
     GLCostField("COST_CENTRE")->SetAsString(costCentre);
     GLCostField("EMPCODE")->SetAsString(FourthKey);
     if (ControlFlag == "Y" && AdsTableEmpMisc->FindKey({Variant(Employee)}))

@@ -100,6 +100,7 @@ void TDataGL1::WritePostings() {
 
   EmptyGLCost();
   OpenAllowanceQuery("D", "S");
+  ReadGLStructure();
   ReadPayItems();
   ReadAllowanceRows();
   ReadNettPayRows();
