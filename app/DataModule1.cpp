@@ -7,6 +7,7 @@
 #include "adsdb/AdsSettings.h"
 #include "adsdb/AdsTable.h"
 #include "app/DatabaseUi.h"
+#include "app/PayrollPasswords.h"
 #include "app/PayrollSettings.h"
 #include "platform/components/ClassRegistry.h"
 #include "platform/components/ComponentStreams.h"
@@ -17,10 +18,9 @@ TDataModule1* DataModule1 = nullptr;
 
 namespace {
 
-// The engine login of the payroll and the password of its encrypted tables.
+// The engine login of the payroll.
 constexpr const char* kConnectionUser = "KOVARPAY8";
 constexpr const char* kConnectionPassword = "BRIGANTINES";
-constexpr const char* kTablePassword = "PLUTO7305";
 constexpr const char* kDefaultsYear = "2003";
 
 // The connection path is replaced at run time by the start-up form's folder.
@@ -111,7 +111,7 @@ void TDataModule1::DataModuleDestroy(TObject*) {
 
 void TDataModule1::OpenParameterTable() {
   AdsTablePara->Open();
-  if (!AdsConnection1->IsDictionaryConnection()) EnableTableEncryption(AdsTablePara, kTablePassword);
+  if (!AdsConnection1->IsDictionaryConnection()) EnableTableEncryption(AdsTablePara, kPayrollTablePassword);
 }
 
 void TDataModule1::LoadSessionDefaults() {

@@ -1,6 +1,7 @@
 #include "app/FormSH.h"
 
 #include "app/DataModule1.h"
+#include "app/QRJNDia.h"
 #include "app/StartupRun.h"
 #include "platform/components/ClassRegistry.h"
 #include "platform/components/ComponentStreams.h"
@@ -102,7 +103,7 @@ std::function<void(TFormSH&)> NotBuilt(const char* function) {
 
 TStartupFunctions& StartupFunctions() {
   static TStartupFunctions functions{NotBuilt("The import utility"), NotBuilt("The read-file function"),
-                                     NotBuilt("The \"Export Journal\" dialog")};
+                                     OpenExportJournal};
   return functions;
 }
 

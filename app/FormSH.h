@@ -43,8 +43,8 @@ class TFormSH : public TForm {
 extern TFormSH* FormSH;
 
 // The functions the buttons open once the run is set up, while DataModule1 and FormMsg
-// exist. The parts of the program that build them install them here; until then each
-// raises an exception that names the missing function.
+// exist; the "Export Journal" dialog by default (OpenExportJournal, app/QRJNDia.h). Those
+// not built yet raise an exception that names the missing function.
 struct TStartupFunctions {
   std::function<void(TFormSH& Form)> ImportUtility;
   std::function<void(TFormSH& Form)> ReadFile;

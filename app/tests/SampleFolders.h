@@ -1,12 +1,15 @@
-// Company database folders for the start-up tests, built from the sample company's text in
-// a temporary folder; a variant replaces the company parameters' rows.
+// Company database folders for the payroll tests, built from the sample company's text in
+// a temporary folder; a variant replaces the rows of some tables.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <iterator>
 #include <string>
+#include <utility>
 
 #include "tools/samplegen/SampleCompany.h"
 
@@ -21,9 +24,22 @@ class SampleFolders {
   SampleFolders& operator=(const SampleFolders&) = delete;
 
   // The sample company as the repository describes it.
-  std::string Sample() { return Build("sample", ""); }
+  std::string Sample() { return Build("sample"); }
   // The sample company with these PAYPARA1 rows (CSV lines after the header).
-  std::string WithParameters(const std::string& name, const std::string& rows) { return Build(name, rows); }
+  std::string WithParameters(const std::string& name, const std::string& rows) {
+    return Build(name, {{"PAYPARA1", "YEAR,COMPANY,G_DATEFORMAT\n" + rows}});
+  }
+  // The sample company with the rows of these tables replaced: table name -> CSV text,
+  // header line included.
+  std::string WithTables(const std::string& name, const std::map<std::string, std::string>& tables) {
+    return Build(name, tables);
+  }
+  // The sample company with these rows, and `schemaLine` replaced by `replacement` in the
+  // schema text.
+  std::string WithSchemaChange(const std::string& name, const std::string& schemaLine, const std::string& replacement,
+                               const std::map<std::string, std::string>& tables = {}) {
+    return Build(name, tables, {schemaLine, replacement});
+  }
   // An existing folder that holds no tables.
   std::string Empty() {
     std::filesystem::create_directories(root_ + "/empty");
@@ -32,14 +48,24 @@ class SampleFolders {
   std::string Missing() const { return root_ + "/no-such-folder"; }
 
  private:
-  std::string Build(const std::string& name, const std::string& parameterRows) {
+  std::string Build(const std::string& name, const std::map<std::string, std::string>& tables = {},
+                    const std::pair<std::string, std::string>& schemaChange = {}) {
     const std::string target = root_ + "/" + name;
     if (std::filesystem::exists(target)) return target;
     std::string source = KOVAR_SAMPLE_SOURCE;
-    if (!parameterRows.empty()) {
+    if (!tables.empty() || !schemaChange.first.empty()) {
       source = root_ + "/" + name + "-source";
       std::filesystem::copy(KOVAR_SAMPLE_SOURCE, source, std::filesystem::copy_options::recursive);
-      std::ofstream(source + "/data/PAYPARA1.csv", std::ios::trunc) << "YEAR,COMPANY,G_DATEFORMAT\n" << parameterRows;
+      for (const auto& [table, csv] : tables)
+        std::ofstream(source + "/data/" + table + ".csv", std::ios::trunc) << csv;
+      if (!schemaChange.first.empty()) {
+        std::ifstream in(source + "/schema.txt");
+        std::string schema((std::istreambuf_iterator<char>(in)), {});
+        const std::size_t at = schema.find(schemaChange.first);
+        EXPECT_NE(at, std::string::npos) << schemaChange.first;
+        if (at != std::string::npos) schema.replace(at, schemaChange.first.size(), schemaChange.second);
+        std::ofstream(source + "/schema.txt", std::ios::trunc) << schema;
+      }
     }
     BuildSampleCompany(source, target);
     return target;

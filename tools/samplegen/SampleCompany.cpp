@@ -5,6 +5,7 @@
 #include <iterator>
 #include <map>
 
+#include "app/PayrollPasswords.h"
 #include "platform/engine/Ace.h"
 #include "platform/runtime/Exceptions.h"
 #include "tools/samplegen/CsvText.h"
@@ -12,9 +13,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// The password the payroll gives to its encrypted tables.
-constexpr const char* kTablePassword = "PLUTO7305";
 
 std::string ReadText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -62,9 +60,11 @@ class OpenTable {
   ADSHANDLE handle_ = 0;
 };
 
-void WriteRows(ADSHANDLE table, const SampleTable& sample, const fs::path& csvPath) {
+void WriteRows(ADSHANDLE table, const SampleTable& sample, const fs::path& csvPath, const std::string& extraRows) {
   const std::string source = "data/" + csvPath.filename().string();
-  std::vector<CsvRow> rows = ParseCsv(ReadText(csvPath), source);
+  std::string text = ReadText(csvPath);
+  if (!extraRows.empty() && !text.empty() && text.back() != '\n') text += '\n';
+  std::vector<CsvRow> rows = ParseCsv(text + extraRows, source);
   if (rows.empty()) return;
   const CsvRow& header = rows[0];
   std::map<std::string, bool> known;
@@ -88,18 +88,20 @@ void WriteRows(ADSHANDLE table, const SampleTable& sample, const fs::path& csvPa
   }
 }
 
-void BuildInto(const fs::path& sourceFolder, const fs::path& folder, const std::vector<SampleTable>& tables) {
+void BuildInto(const fs::path& sourceFolder, const fs::path& folder, const std::vector<SampleTable>& tables,
+               const std::map<std::string, std::string>& generated) {
   Connection connection(folder.string());
   for (const SampleTable& sample : tables) {
     Check(EngineCreateTable(connection.Handle(), sample.name.c_str(), sample.definition), "Creating " + sample.name);
     OpenTable table(connection.Handle(), sample.name);
     // The table is new and empty: encrypting it now is instant, and the rows go in encrypted.
     if (sample.encrypted) {
-      Check(AdsEnableEncryption(table.Handle(), kTablePassword), "Encrypting " + sample.name);
+      Check(AdsEnableEncryption(table.Handle(), kPayrollTablePassword), "Encrypting " + sample.name);
       Check(AdsEncryptTable(table.Handle()), "Encrypting " + sample.name);
     }
     fs::path csv = sourceFolder / "data" / (sample.name + ".csv");
-    if (fs::exists(csv)) WriteRows(table.Handle(), sample, csv);
+    auto extra = generated.find(sample.name);
+    if (fs::exists(csv)) WriteRows(table.Handle(), sample, csv, extra == generated.end() ? std::string() : extra->second);
   }
 }
 
@@ -109,14 +111,14 @@ std::vector<SampleTable> ReadSampleSchema(const std::string& sourceFolder) {
   return ParseSampleSchema(ReadText(fs::path(sourceFolder) / "schema.txt"), "schema.txt");
 }
 
-void BuildSampleCompany(const std::string& sourceFolder, const std::string& targetFolder) {
+void BuildSampleCompany(const std::string& sourceFolder, const std::string& targetFolder, const SampleSize& size) {
   const std::vector<SampleTable> tables = ReadSampleSchema(sourceFolder);
   const fs::path target = fs::absolute(targetFolder).lexically_normal();
   const fs::path work = target.parent_path() / (target.filename().string() + ".building");
   fs::remove_all(work);
   fs::create_directories(work);
   try {
-    BuildInto(sourceFolder, work, tables);
+    BuildInto(sourceFolder, work, tables, GeneratedPayRows(size));
   } catch (...) {
     fs::remove_all(work);
     throw;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/samplegen/GeneratedPay.h"
 #include "tools/samplegen/SampleSchema.h"
 
 // The tables of the schema in sourceFolder (schema.txt).
@@ -14,4 +15,5 @@ std::vector<SampleTable> ReadSampleSchema(const std::string& sourceFolder);
 // Builds the folder afresh: the tables are made in a sibling work folder that replaces
 // targetFolder only when every table and row has been written, so a failed build leaves the
 // previous folder as it was. Raises Exception with the file, line or engine message on failure.
-void BuildSampleCompany(const std::string& sourceFolder, const std::string& targetFolder);
+// With a size, the generated rows of GeneratedPayRows are added to the text's own.
+void BuildSampleCompany(const std::string& sourceFolder, const std::string& targetFolder, const SampleSize& size = {});

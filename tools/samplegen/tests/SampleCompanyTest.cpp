@@ -296,3 +296,31 @@ TEST(SampleCompanyBuild, AFailedBuildKeepsThePreviousFolderAndNamesTheFault) {
     EXPECT_FALSE(fs::exists(target + ".building")) << c.message;
   }
 }
+
+TEST(SampleCompanyBuild, ASizeAddsItsEmployeesAndItemsTheSameWayTwice) {
+  TempFolder folder;
+  const SampleSize size{3, 2};
+  BuildSampleCompany(SourceFolder(), folder.Path("a"), size);
+  BuildSampleCompany(SourceFolder(), folder.Path("b"), size);
+  Connected a(folder.Path("a")), b(folder.Path("b"));
+  const std::map<std::string, std::size_t> added{{"EMPLOYEE", 3}, {"EMPSERV", 3}, {"COSTCTR", 3}, {"EMP_BNK", 3},
+                                                 {"P_HTRX", 3},   {"P_DTRXAW", 6}, {"ALLOWNCE", 2}, {"GLBODY", 2}};
+  for (const auto& [name, count] : added) {
+    ADSHANDLE ta = Open(a.handle, name), tb = Open(b.handle, name);
+    std::vector<std::string> rows = Records(ta);
+    EXPECT_EQ(rows, Records(tb)) << name;
+    std::ifstream csv(SourceFolder() + "/data/" + name + ".csv");
+    std::size_t ownRows = 0;
+    for (std::string line; std::getline(csv, line);) ownRows += !line.empty();
+    EXPECT_EQ(rows.size(), ownRows - 1 + count) << name;
+    AdsCloseTable(ta);
+    AdsCloseTable(tb);
+  }
+  ADSHANDLE pay = Open(a.handle, "P_DTRXAW");
+  std::set<std::string> generated;
+  for (UNSIGNED16 eof = 0; AdsAtEOF(pay, &eof) == AE_SUCCESS && !eof; AdsSkip(pay, 1))
+    if (Text(pay, "EMPCODE").rfind("GEN", 0) == 0) generated.insert(Text(pay, "EMPCODE") + " " + Text(pay, "ALLW_DED_CODE"));
+  AdsCloseTable(pay);
+  EXPECT_EQ(generated, (std::set<std::string>{"GEN000001 GI001", "GEN000001 GI002", "GEN000002 GI001", "GEN000002 GI002",
+                                              "GEN000003 GI001", "GEN000003 GI002"}));
+}

@@ -1,0 +1,197 @@
+// TDataGL1: the GL data module that turns the pay transactions of one period into the journal
+// rows of GLCOST. The journal dialog creates it for each run, sets its MEDICAL and ALWDTL flags,
+// calls ComputeGLCost once and frees it; the module reads the run's options from the open
+// dialog (QRJNDia) and the payroll data module (DataModule1). Its members are spread over
+// DataGL1.cpp (datasets, creation), GLPostingRun.cpp (the passes), GLLineResolution.cpp (GL
+// accounts and rows), GLLinePosting.cpp (pay items and the cost-centre split) and
+// GLNettPay.cpp (nett pay by bank and the SDF cents).
+#pragma once
+
+#include <map>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "platform/gui/DataModule.h"
+#include "platform/runtime/Currency.h"
+
+class TAdsQuery;
+class TAdsTable;
+class TDataSet;
+class TDataSource;
+class TField;
+
+class TDataGL1 : public TDataModule {
+  KOVAR_CLASS(TDataGL1, TDataModule)
+
+  explicit TDataGL1(TComponent* AOwner);
+  ~TDataGL1() override;
+
+  TAdsQuery* wwTableGLCOST = nullptr;  // GLCOST, written by the run
+  TAdsTable* wwTableCode = nullptr;
+  TAdsQuery* wwQueryHTRX = nullptr;    // pay header per employee
+  TAdsTable* wwTableGLline = nullptr;
+  TDataSource* wwDataSourceGLline = nullptr;
+  TAdsTable* wwTableGLcode = nullptr;
+  TAdsTable* wwTableCostTable = nullptr;  // COSTCTR
+  TAdsTable* wwTableGLheader = nullptr;
+  TAdsTable* wwTableGLdetail = nullptr;   // GLBODY, detail of the GL line
+  TAdsTable* wwTableCSTTable = nullptr;   // DAYCOST
+  TAdsQuery* wwQueryHTRXAW = nullptr;     // allowances and deductions
+  TAdsTable* wwTableEmp = nullptr;
+  TAdsTable* wwTableRep = nullptr;        // GLREPORT
+  TAdsTable* TableEmpBnk = nullptr;
+  TAdsQuery* TableEmpTrxHdr = nullptr;    // nett pay per bank account
+  TAdsTable* AdsTable1 = nullptr;         // GLBODY by item, for the error pass
+  TAdsTable* AdsTableAllw = nullptr;
+  TAdsQuery* AdsQueryMedical = nullptr;
+  TAdsTable* AdsTableGLTYPE = nullptr;
+  TAdsQuery* AdsQuerySDFGL = nullptr;
+  TAdsTable* AdsTableGLFile = nullptr;
+  TAdsQuery* AdsTableSuppGL = nullptr;
+  TAdsTable* AdsTableGLHeader2 = nullptr;
+  TAdsTable* AdsTableEmpMisc = nullptr;
+  TAdsTable* wwQueryBonusTable = nullptr;
+  TAdsTable* AdsTableCPF = nullptr;
+  TAdsQuery* AdsQueryCPF = nullptr;
+  TAdsQuery* AdsQueryBONUSKM = nullptr;
+  TAdsTable* ADS_INVOICE_TYPE_NEW = nullptr;
+
+  // Set by the dialog after creation.
+  bool MedicalFlag = false;
+  bool AlwDtlFlag = false;
+
+  // The private state of a run (money in currency).
+  String ItemDescription;
+  Integer RowCount = 0;
+  Currency CPFRateDifference;
+  Currency SDFTotal;
+  Currency BankNettPay, ChequeNettPay, CashNettPay;
+  Currency LineAccumulator;
+  Currency CostPercentage;
+  String LineCode, Char1, Char2, ControlFlag, FourthKey;
+  String Side;
+  String Category;
+  String Period;
+  bool RecurringFlag = false;
+  bool OverrideFlag = false;
+  String Employee;
+  Integer CostCentreRowCount = 0;
+
+  void DataGL1Create(TObject* Sender);
+  void DataGL1Destroy(TObject* Sender);
+  void AdsQueryCPFBeforeOpen(TDataSet* DataSet);
+
+  // The run. Raises plain exceptions with the posting's messages; the caller shows them.
+  void ComputeGLCost();
+
+  // GL line resolution.
+  void PostLineAmount(Currency Amount);
+  void ResolveGLLine(Currency Amount);
+  void FindGLHeader();
+
+  // Pay items of the lines and the cost-centre split.
+  void OpenAllowanceQuery(const String& Kind, const String& Cycle);
+  void PostEmployeeByLines();
+  void ProcessGLLine();
+  static bool IsHeaderCode(const String& Code);
+  void AddHeaderAmount(const String& Item);
+  void AddItemAmount(const String& Item);
+  void SplitByCostCentre(Currency Amount);
+  void CountCostCentreRows();
+
+  // Nett pay and SDF.
+  void SumNettPayByBank();
+  Currency ComputeActualNettWage();
+  void AdjustSDFCents();
+
+  void Loaded() override;
+  static void Publish(TPublisher<TDataGL1>& p);
+
+ private:
+  // The passes of ComputeGLCost.
+  void WritePostings();
+  void OpenPayHeaderQuery();
+  void OpenNettPayQuery();
+  void EmptyGLCost();
+  bool WriteErrorRows();
+  void PostEmployees();
+  void FinalPass();
+  // Raises "Processing terminated" when the operator confirmed stopping in a progress step.
+  void StopWhenTerminated(bool stepAllowed);
+  // The employee's amount of an item in the allowance query, when it has the row.
+  bool FindAllowanceRow(const String& item);
+  // Reads the per-employee allowance query and the nett-pay query once into lookups by key:
+  // the passes ask them for every employee, and a search of a statement's rows reads them all.
+  void ReadAllowanceRows();
+  void ReadNettPayRows();
+  String AllowanceIdentifier(const String& item);
+  void PostAtOnce(Currency amount);
+  void PostGenericRow(const String& account, const String& costCentre, Currency amount);
+  void PostTrialRow(const String& account, const String& costCentre, const String& department, Currency amount);
+  bool LinePostsNettPay();
+  TField* GLCostField(const char* name) const;
+  // The GLCOST row of (side, cost centre, account, fourth key) on the default index.
+  bool FindGLCostRow(const std::vector<String>& key);
+
+  String currentItem_;
+  bool hasDebitColumn_ = false;
+  std::map<std::pair<String, String>, Currency> allowanceAmounts_;  // (EMP_NO, item), case kept
+  Currency foundAllowance_;
+  struct NettPayShare {
+    String bankId;
+    Currency amount;
+  };
+  std::map<String, std::vector<NettPayShare>> nettPayShares_;  // by upper-case EMPCODE
+  struct BankAccount {
+    String account, bankCode;
+    Currency amount;
+    Double percent;
+  };
+  // An employee's EMP_BNK rows in the table's order: read once per run, else from the table.
+  std::vector<BankAccount> BankAccountsOf(const String& employee);
+  std::map<String, std::vector<BankAccount>> bankAccounts_;
+  bool bankAccountsRead_ = false;
+  // The pay items of the period's year as ALLOWNCE holds them (GL identifier, recurring).
+  struct PayItem {
+    String identifier;
+    bool recurring = false;
+  };
+  void ReadPayItems();
+  const PayItem* FindPayItem(const String& item) const;
+  std::map<String, PayItem> payItems_;
+  // The employee's COSTCTR rows of the period, read by CountCostCentreRows; the split posts
+  // each share with its row current.
+  struct CostCentreRow {
+    String costCentre, department;
+    Currency percent;
+  };
+  std::vector<CostCentreRow> costCentreRows_;
+  // The GL structure of the run, read once: the lines with their items in index order, the
+  // header accounts by (side, category, line) and the accounts.
+  struct GLLineRow {
+    String side, line;
+    std::vector<String> items;
+  };
+  struct GLAccount {
+    String description, type, control;
+  };
+  void ReadGLStructure();
+  std::vector<GLLineRow> glLines_;
+  const GLLineRow* currentLine_ = nullptr;
+  std::map<std::tuple<String, String, String>, String> headerAccounts_;
+  std::map<String, GLAccount> accounts_;
+  const GLAccount* currentAccount_ = nullptr;
+  String headerAccount_;
+  std::size_t categoryWidth_ = 0;  // a key search compares the category cut to the field
+  const CostCentreRow* currentCostRow_ = nullptr;
+};
+
+// The GL data module of the run in progress; null otherwise.
+extern TDataGL1* DataGL1;
+
+// Makes the module's classes and layout known to the streams; safe to call again.
+void RegisterDataGL1();
+// Creates the module from its layout without owner; creation needs DataModule1 connected
+// and QRJNDia open, and passes on what fails.
+TDataGL1* NewDataGL1();

@@ -1,0 +1,40 @@
+// TFormRef: the "Reference" form, which asks for the posting date, the transaction reference
+// and the description before some exports. It has no code of its own: the journal dialog
+// presets and hides its parts, the export's formulas read them, and what was typed stays
+// while the dialog lives.
+#pragma once
+
+#include "platform/gui/Form.h"
+
+class TBitBtn;
+class TEdit;
+class TLabel;
+class TPanel;
+class TPostingDateEdit;
+
+class TFormRef : public TForm {
+  KOVAR_CLASS(TFormRef, TForm)
+
+  explicit TFormRef(TComponent* AOwner);
+  ~TFormRef() override;
+
+  TLabel* Label1 = nullptr;  // "Posting Date"
+  TPostingDateEdit* wwDBDateTimePicker1 = nullptr;
+  TLabel* Label2 = nullptr;  // "Transaction Ref:"
+  TEdit* wwDBEditRef = nullptr;
+  TLabel* Label3 = nullptr;  // "Description"
+  TEdit* wwDBEditDesc = nullptr;
+  TPanel* Panel1 = nullptr;
+  TBitBtn* BitBtn1 = nullptr;
+
+  void Loaded() override;
+  static void Publish(TPublisher<TFormRef>&) {}
+};
+
+// The reference form of the journal dialog that exists; null otherwise.
+extern TFormRef* FormRef;
+
+// Makes the form's classes and layout known to the streams; safe to call again.
+void RegisterFormRef();
+// Creates the form from its layout, hidden, without owner.
+TFormRef* NewFormRef();

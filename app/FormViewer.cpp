@@ -1,0 +1,228 @@
+#include "app/FormViewer.h"
+
+#include <cstdlib>
+
+#include "platform/components/ClassRegistry.h"
+#include "platform/components/ComponentStreams.h"
+#include "platform/gui/Buttons.h"
+#include "platform/gui/ComboBox.h"
+#include "platform/gui/Label.h"
+#include "platform/gui/Panel.h"
+#include "platform/gui/PrintDialogs.h"
+#include "platform/gui/Printer.h"
+#include "platform/gui/Screen.h"
+#include "platform/richedit/RichEdit.h"
+#include "platform/runtime/SysUtils.h"
+
+TFormViewer* FormViewer = nullptr;
+
+namespace {
+
+constexpr const char* kViewerMode = "BANKDISK";
+constexpr Integer kBlankLinesAtTop = 3;
+constexpr Integer kLinesLeftFree = 10;
+
+const char* const kFormViewerLayout = R"(object FormViewer: TFormViewer
+  Left = 0
+  Top = 0
+  Width = 800
+  Height = 560
+  Caption = 'Report Viewer'
+  Color = clBtnFace
+  Font.Charset = DEFAULT_CHARSET
+  Font.Color = clWindowText
+  Font.Height = -11
+  Font.Name = 'MS Sans Serif'
+  Font.Style = []
+  KeyPreview = True
+  OldCreateOrder = False
+  Position = poScreenCenter
+  WindowState = wsMaximized
+  OnActivate = FormActivate
+  OnShow = FormShow
+  PixelsPerInch = 96
+  TextHeight = 13
+  object Panel1: TPanel
+    Left = 0
+    Top = 0
+    Width = 792
+    Height = 41
+    Align = alTop
+    TabOrder = 0
+    object Label1: TLabel
+      Left = 8
+      Top = 13
+      Width = 71
+      Height = 13
+      Caption = 'Preview Size'
+      Font.Charset = DEFAULT_CHARSET
+      Font.Color = clWindowText
+      Font.Height = -11
+      Font.Name = 'MS Sans Serif'
+      Font.Style = [fsBold]
+      ParentFont = False
+    end
+    object SpeedButton1: TSpeedButton
+      Left = 160
+      Top = 8
+      Width = 73
+      Height = 25
+      Caption = 'Print'
+      OnClick = SpeedButton1Click
+    end
+    object SpeedButton2: TSpeedButton
+      Left = 240
+      Top = 8
+      Width = 73
+      Height = 25
+      Caption = 'Setup'
+      OnClick = SpeedButton2Click
+    end
+    object wwDBComboBox1: TComboBox
+      Left = 88
+      Top = 9
+      Width = 57
+      Height = 21
+      Style = csDropDownList
+      ItemHeight = 13
+      Items.Strings = (
+        '5'
+        '6'
+        '7'
+        '8'
+        '9'
+        '10'
+        '11'
+        '12'
+        '13'
+        '14')
+      ItemIndex = 4
+      TabOrder = 0
+      OnChange = wwDBComboBox1CloseUp
+    end
+    object BitBtn1: TBitBtn
+      Left = 328
+      Top = 8
+      Width = 81
+      Height = 25
+      TabOrder = 1
+      Kind = bkClose
+    end
+  end
+  object wwDBRichEdit1: TRichEdit
+    Left = 0
+    Top = 41
+    Width = 792
+    Height = 492
+    Align = alClient
+    Font.Charset = ANSI_CHARSET
+    Font.Color = clWindowText
+    Font.Height = -12
+    Font.Name = 'Courier New'
+    Font.Style = []
+    ParentFont = False
+    ScrollBars = ssBoth
+    WordWrap = False
+    TabOrder = 1
+  end
+end
+)";
+
+}  // namespace
+
+TFormViewer::TFormViewer(TComponent* AOwner) : TForm(AOwner) {}
+
+TFormViewer::~TFormViewer() {
+  if (FormViewer == this) FormViewer = nullptr;
+}
+
+void TFormViewer::Publish(TPublisher<TFormViewer>& p) {
+  p.Method("FormShow", &TFormViewer::FormShow);
+  p.Method("FormActivate", &TFormViewer::FormActivate);
+  p.Method("wwDBComboBox1CloseUp", &TFormViewer::wwDBComboBox1CloseUp);
+  p.Method("SpeedButton1Click", &TFormViewer::SpeedButton1Click);
+  p.Method("SpeedButton2Click", &TFormViewer::SpeedButton2Click);
+}
+
+void TFormViewer::Loaded() {
+  TForm::Loaded();
+  wwDBRichEdit1 = static_cast<TRichEdit*>(FindComponent("wwDBRichEdit1"));
+  Panel1 = static_cast<TPanel*>(FindComponent("Panel1"));
+  Label1 = static_cast<TLabel*>(FindComponent("Label1"));
+  wwDBComboBox1 = static_cast<TComboBox*>(FindComponent("wwDBComboBox1"));
+  SpeedButton1 = static_cast<TSpeedButton*>(FindComponent("SpeedButton1"));
+  SpeedButton2 = static_cast<TSpeedButton*>(FindComponent("SpeedButton2"));
+  BitBtn1 = static_cast<TBitBtn*>(FindComponent("BitBtn1"));
+}
+
+void TFormViewer::FormShow(TObject*) {
+  wwDBComboBox1->SetItemIndex(wwDBComboBox1->Items()->IndexOf(IntToStr(wwDBRichEdit1->Font()->Size())));
+  wwDBRichEdit1->SetReadOnly(true);
+}
+
+void TFormViewer::FormActivate(TObject*) {
+  SetWidth(Screen->Width());
+  SetHeight(Screen->Height() - 30);
+}
+
+void TFormViewer::wwDBComboBox1CloseUp(TObject*) {
+  if (wwDBComboBox1->ItemIndex() < 0) return;
+  wwDBRichEdit1->Font()->SetSize(StrToInt(wwDBComboBox1->Items()->Strings(wwDBComboBox1->ItemIndex())));
+}
+
+void TFormViewer::SpeedButton1Click(TObject*) {
+  SetCaption("Report Viewer");
+  if (ModeText == kViewerMode) PrintLinesToPrinter();
+}
+
+void TFormViewer::SpeedButton2Click(TObject*) {
+  // On OK the dialog makes the chosen printer the shared printer's current one.
+  TPrinterSetupDialog dialog;
+  dialog.Execute();
+}
+
+void TFormViewer::PrintLinesToPrinter() {
+  TPrinter* printer = Printer();
+  printer->BeginDoc();
+  TCanvas* canvas = printer->Canvas();
+  canvas->Font()->SetName("Courier New");
+  canvas->Font()->SetSize(wwDBRichEdit1->Font()->Size());
+  canvas->TextOut(0, 0, "");
+  const Integer lineHeight = std::abs(canvas->Font()->Height());
+  const Integer linesPerPage = printer->PageHeight() / lineHeight;
+  Integer y = 0;
+  auto blankLines = [&] {
+    for (Integer i = 0; i < kBlankLinesAtTop; ++i) {
+      canvas->TextOut(10, y, "");
+      y += lineHeight;
+    }
+  };
+  blankLines();
+  Integer n = kBlankLinesAtTop;
+  TStrings* lines = wwDBRichEdit1->Lines();
+  for (Integer i = 0; i < lines->Count(); ++i) {
+    ++n;
+    canvas->TextOut(3, y, lines->Strings(i));
+    y += lineHeight;
+    if (n > linesPerPage - kLinesLeftFree) {
+      printer->NewPage();
+      n = 1;
+      y = 0;
+      blankLines();
+    }
+  }
+  printer->EndDoc();
+}
+
+void RegisterFormViewer() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  RegisterClassesOf<TPanel, TLabel, TSpeedButton, TComboBox, TBitBtn, TRichEdit, TFormViewer>();
+  RegisterResourceText("TFormViewer", kFormViewerLayout);
+}
+
+TFormViewer* NewFormViewer() {
+  RegisterFormViewer();
+  return NewForm<TFormViewer>(nullptr);
+}

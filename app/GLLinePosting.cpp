@@ -1,0 +1,181 @@
+// The pay items of each GL line of an employee and the split of a line's amount over the
+// employee's cost centres.
+#include <array>
+
+#include "adsdb/AdsQuery.h"
+#include "adsdb/AdsTable.h"
+#include "app/DataGL1.h"
+#include "app/PayrollMath.h"
+#include "app/QRJNDia.h"
+#include "platform/data/Fields.h"
+#include "platform/gui/Button.h"
+#include "platform/runtime/Variant.h"
+
+namespace {
+
+const std::array<const char*, 14> kHeaderCodes{"NETT_CHEQ", "NETT_CASH", "NETT_WAGE", "BASIC", "TOTAL_NPL",
+                                               "CPFEMPER",  "CPFEMPEE",  "TOTAL_CPF", "OTAMT", "SHIFTAMT",
+                                               "RESTAMT",   "SDF",       "FWL",       "ANLV_BAL"};
+const std::array<const char*, 5> kCommunityFunds{"COMC", "CDAC", "SINDA", "MOSQ", "EUCF"};
+
+const Currency kWholePercentage = Currency(100);
+
+bool IsCommunityFund(const String& code) {
+  for (const char* fund : kCommunityFunds)
+    if (code == fund) return true;
+  return false;
+}
+
+}  // namespace
+
+bool TDataGL1::IsHeaderCode(const String& Code) {
+  for (const char* code : kHeaderCodes)
+    if (Code == code) return true;
+  return false;
+}
+
+void TDataGL1::PostEmployeeByLines() {
+  for (const GLLineRow& line : glLines_) {
+    currentLine_ = &line;
+    ProcessGLLine();
+  }
+  currentLine_ = nullptr;
+}
+
+void TDataGL1::ReadAllowanceRows() {
+  allowanceAmounts_.clear();
+  for (wwQueryHTRXAW->First(); !wwQueryHTRXAW->Eof(); wwQueryHTRXAW->Next())
+    allowanceAmounts_.emplace(std::pair{wwQueryHTRXAW->FieldByName("EMP_NO")->AsString(),
+                                        wwQueryHTRXAW->FieldByName("ALLW_DED_CODE")->AsString()},
+                              wwQueryHTRXAW->FieldByName("AMOUNT")->AsCurrency());
+}
+
+bool TDataGL1::FindAllowanceRow(const String& item) {
+  auto found = allowanceAmounts_.find({Employee, item});
+  if (found == allowanceAmounts_.end()) return false;
+  foundAllowance_ = found->second;
+  return true;
+}
+
+void TDataGL1::ReadPayItems() {
+  payItems_.clear();
+  const String year = Period.substr(0, 4);
+  for (AdsTableAllw->First(); !AdsTableAllw->Eof(); AdsTableAllw->Next())
+    if (AdsTableAllw->FieldByName("YEAR")->AsString() == year)
+      payItems_[AdsTableAllw->FieldByName("ALLOW_CODE")->AsString()] = {
+          AdsTableAllw->FieldByName("GL_IDENTIFIER")->AsString(), AdsTableAllw->FieldByName("IS_RECURRING")->AsString() == "T"};
+}
+
+const TDataGL1::PayItem* TDataGL1::FindPayItem(const String& item) const {
+  auto found = payItems_.find(item);
+  return found == payItems_.end() ? nullptr : &found->second;
+}
+
+String TDataGL1::AllowanceIdentifier(const String& item) {
+  const PayItem* found = FindPayItem(item);
+  return found ? found->identifier : String();
+}
+
+void TDataGL1::PostAtOnce(Currency amount) {
+  if (QRJNDia->CostCtrFlag) PostLineAmount(amount);
+  else SplitByCostCentre(amount);
+}
+
+void TDataGL1::ProcessGLLine() {
+  const bool byPayItem = QRJNDia->DetailText == "PAYITEM";
+  const bool trial = QRJNDia->CheckBoxTrial->Checked();
+  LineAccumulator = Currency();
+  for (String item : currentLine_->items) {
+    const PayItem* payItem = FindPayItem(item);
+    RecurringFlag = payItem && payItem->recurring;
+    if (item == "MSO") item = "ANLV_BAL";
+    currentItem_ = item;
+    if (IsHeaderCode(item)) {
+      AddHeaderAmount(item);
+    } else if (!byPayItem) {
+      if (FindAllowanceRow(item)) {
+        const Currency amount = foundAllowance_;
+        const String identifier = AllowanceIdentifier(item);
+        // An item against its usual sign is posted alone, on the other side (ResolveGLLine).
+        if ((identifier == "+" && amount < Currency()) || (identifier == "-" && amount > Currency())) {
+          PostAtOnce(amount);
+          continue;
+        }
+        AddItemAmount(item);
+      }
+    } else {
+      AddItemAmount(item);
+    }
+    if (trial && LineAccumulator != Currency()) {
+      PostLineAmount(LineAccumulator);
+      LineAccumulator = Currency();
+      continue;
+    }
+    if (byPayItem && LineAccumulator != Currency()) {
+      PostAtOnce(LineAccumulator);
+      LineAccumulator = Currency();
+    }
+  }
+  if (!byPayItem && LineAccumulator != Currency()) PostAtOnce(LineAccumulator);
+}
+
+void TDataGL1::AddHeaderAmount(const String& Item) {
+  if (Item == "NETT_WAGE") LineAccumulator += BankNettPay;
+  else if (Item == "NETT_CASH") LineAccumulator += CashNettPay;
+  else if (Item == "NETT_CHEQ") LineAccumulator += ChequeNettPay;
+  else LineAccumulator += wwQueryHTRX->FieldByName(Item)->AsCurrency();
+}
+
+// The ways of adding an item are exclusive, tried in this order: a community fund adds its
+// amount as positive and nothing else; then the general rules without claims.
+void TDataGL1::AddItemAmount(const String& Item) {
+  if (!FindAllowanceRow(Item)) return;
+  const Currency amount = foundAllowance_;
+  if (IsCommunityFund(Item)) {
+    LineAccumulator += Abs(amount);
+    return;
+  }
+  if (!AllowanceIdentifier(Item).empty()) {
+    LineAccumulator += amount;
+    return;
+  }
+  if (currentLine_->side != "C") LineAccumulator += amount;
+  else LineAccumulator -= amount;
+}
+
+void TDataGL1::CountCostCentreRows() {
+  costCentreRows_.clear();
+  currentCostRow_ = nullptr;
+  if (wwTableCostTable->FindKey({Variant(Employee), Variant(Period)})) {
+    while (!wwTableCostTable->Eof() && wwTableCostTable->FieldByName("EMPCODE")->AsString() == Employee &&
+           wwTableCostTable->FieldByName("PERIOD")->AsString() == Period) {
+      TField* department = wwTableCostTable->FindField("DEPARTMENT");
+      costCentreRows_.push_back({wwTableCostTable->FieldByName("COST_CENTRE")->AsString(),
+                                 department ? department->AsString() : String(),
+                                 Currency(wwTableCostTable->FieldByName("PERCENT")->AsFloat())});
+      wwTableCostTable->Next();
+    }
+  }
+  CostCentreRowCount = static_cast<Integer>(costCentreRows_.size());
+}
+
+// The percentages are checked before any share is posted: a failing amount posts nothing.
+void TDataGL1::SplitByCostCentre(Currency Amount) {
+  Currency total;
+  for (const CostCentreRow& row : costCentreRows_) total += row.percent;
+  if (total != kWholePercentage) throw Exception("Empcode " + Employee + " CostCtr must be 100% !");
+
+  Currency allocated;
+  Integer number = 0;
+  for (const CostCentreRow& row : costCentreRows_) {
+    ++number;
+    CostPercentage = row.percent;
+    currentCostRow_ = &row;
+    const Currency share = number == CostCentreRowCount
+                               ? Amount - allocated
+                               : RoundToDecimals(2, static_cast<Extended>(Amount) * static_cast<Extended>(row.percent) / 100);
+    PostLineAmount(share);
+    allocated += share;
+  }
+  currentCostRow_ = nullptr;
+}

@@ -1,0 +1,169 @@
+// The GL account, cost centre, side and sub-key of an amount of a GL line, and the GLCOST row
+// it is added to.
+#include "adsdb/AdsQuery.h"
+#include "adsdb/AdsTable.h"
+#include "app/DataGL1.h"
+#include "app/DataModule1.h"
+#include "app/PayrollMath.h"
+#include "app/QRJNDia.h"
+#include "platform/data/Fields.h"
+#include "platform/gui/Button.h"
+#include "platform/runtime/Variant.h"
+
+namespace {
+
+String FieldText(TAdsDataSet* dataSet, const char* name) { return dataSet->FieldByName(name)->AsString(); }
+
+}  // namespace
+
+void TDataGL1::PostLineAmount(Currency Amount) { ResolveGLLine(Amount); }
+
+// The key search of the database layer does not find an empty text that stands before other
+// key values (an account of type "B" has no cost centre): the search takes the values up to
+// the first empty one and the rows after it are compared field by field.
+bool TDataGL1::FindGLCostRow(const std::vector<String>& key) {
+  static const char* const fields[] = {"DEBIT_CREDIT", "COST_CENTRE", "GLCODE", "EMPCODE"};
+  std::vector<Variant> leading;
+  for (const String& value : key) {
+    if (value.empty()) break;
+    leading.push_back(Variant(value));
+  }
+  if (leading.size() == key.size()) return wwTableGLCOST->FindKey(leading);
+  if (leading.empty()) wwTableGLCOST->First();
+  else if (!wwTableGLCOST->FindKey(leading)) return false;
+  for (; !wwTableGLCOST->Eof(); wwTableGLCOST->Next()) {
+    bool same = true, sameLeading = true;
+    for (std::size_t i = 0; i < key.size(); ++i) {
+      const bool equal = GLCostField(fields[i])->AsString() == key[i];
+      same = same && equal;
+      if (i < leading.size()) sameLeading = sameLeading && equal;
+    }
+    if (same) return true;
+    if (!sameLeading) return false;
+  }
+  return false;
+}
+
+void TDataGL1::ReadGLStructure() {
+  glLines_.clear();
+  for (wwTableGLline->First(); !wwTableGLline->Eof(); wwTableGLline->Next()) {
+    GLLineRow line{FieldText(wwTableGLline, "DEBIT_CREDIT"), FieldText(wwTableGLline, "LINE"), {}};
+    for (wwTableGLdetail->First(); !wwTableGLdetail->Eof(); wwTableGLdetail->Next())
+      line.items.push_back(FieldText(wwTableGLdetail, "ALLOW_DED_CODE"));
+    glLines_.push_back(std::move(line));
+  }
+  headerAccounts_.clear();
+  categoryWidth_ = static_cast<std::size_t>(wwTableGLheader->FieldByName("CATEGORY")->Size());
+  for (wwTableGLheader->First(); !wwTableGLheader->Eof(); wwTableGLheader->Next())
+    headerAccounts_.emplace(std::tuple{FieldText(wwTableGLheader, "DEBIT_CREDIT"), FieldText(wwTableGLheader, "CATEGORY"),
+                                       FieldText(wwTableGLheader, "LINE")},
+                            FieldText(wwTableGLheader, "GLCODE"));
+  accounts_.clear();
+  const bool hasControl = wwTableGLcode->FindField("CONTROL") != nullptr;
+  for (wwTableGLcode->First(); !wwTableGLcode->Eof(); wwTableGLcode->Next())
+    accounts_.emplace(FieldText(wwTableGLcode, "GLCODE"),
+                      GLAccount{FieldText(wwTableGLcode, "DESC"), FieldText(wwTableGLcode, "GLTYPE"),
+                                hasControl ? FieldText(wwTableGLcode, "CONTROL") : String("N")});
+}
+
+void TDataGL1::FindGLHeader() {
+  const String& side = currentLine_->side;
+  LineCode = currentLine_->line;
+  for (const String& category : {Category.substr(0, categoryWidth_), String("NONE")}) {
+    auto found = headerAccounts_.find({side, category, LineCode});
+    if (found != headerAccounts_.end()) {
+      headerAccount_ = found->second;
+      return;
+    }
+  }
+  throw Exception("Employee: " + Employee + " Unable to locate Line : " + LineCode + " for Category : " + Category +
+                  " DR/CR : " + side + " Field : " + currentItem_);
+}
+
+void TDataGL1::ResolveGLLine(Currency Amount) {
+  FindGLHeader();
+  const String account = headerAccount_;
+  auto found = accounts_.find(account);
+  if (found == accounts_.end()) throw Exception("Unable to Locate GL " + account);
+  currentAccount_ = &found->second;
+  ControlFlag = currentAccount_->control;
+  const String type = currentAccount_->type;
+  const String lineSide = currentLine_->side;
+  const bool trial = QRJNDia->CheckBoxTrial->Checked();
+
+  // The cost centre and department of the employee's pay (trial rows are not split: they
+  // take the employee's first cost-centre row of the period, none when there is none).
+  String costCentre, department;
+  auto employeeCostCentre = [&] {
+    if (QRJNDia->CostCtrFlag) {
+      costCentre = FieldText(wwQueryHTRX, "COST_CENTRE_CODE");
+      return;
+    }
+    const CostCentreRow* row = trial ? (costCentreRows_.empty() ? nullptr : &costCentreRows_.front()) : currentCostRow_;
+    if (!row) return;
+    costCentre = row->costCentre;
+    department = row->department;
+  };
+  if (lineSide == "D") {
+    if (type != "B") employeeCostCentre();
+  } else if (AlwDtlFlag && RecurringFlag) {
+    employeeCostCentre();
+    department.clear();
+  } else if (type == "P") {
+    employeeCostCentre();
+  }
+  // No cost centre has no mapping (and an empty key value would find the first row).
+  if (DataModule1->ClassFlag && (lineSide != "D" || type != "B") && !costCentre.empty() &&
+      QRJNDia->wwTableCst->FindKey({Variant(costCentre)}) && !FieldText(QRJNDia->wwTableCst, "COSTCTR").empty())
+    costCentre = FieldText(QRJNDia->wwTableCst, "COSTCTR");
+
+  FourthKey = QRJNDia->DetailText == "PAYITEM" ? currentItem_ : String();
+
+  Side = lineSide;
+  const String identifier = AllowanceIdentifier(currentItem_);
+  if ((identifier == "+" && Amount < Currency()) || (identifier == "-" && Amount > Currency()))
+    Side.assign(1, Side != "C" ? 'C' : 'D');
+
+  if (currentItem_ == "CPFEMPER" &&
+      (LineCode == "BO" ||
+       (QRJNDia->CpfDistFlag && wwQueryHTRX->FieldByName("CPFWAGE")->AsCurrency() != Currency())))
+    throw Exception("The employer CPF postings (bonus and overtime CPF) are not available yet");
+  if (trial) PostTrialRow(account, costCentre, department, Amount);
+  else PostGenericRow(account, costCentre, Amount);
+}
+
+void TDataGL1::PostTrialRow(const String& account, const String& costCentre, const String& department,
+                            Currency amount) {
+  wwTableGLCOST->Append();
+  GLCostField("DEBIT_CREDIT")->SetAsString(Side);
+  GLCostField("GLCODE")->SetAsString(account);
+  GLCostField("GLDESC")->SetAsString(currentAccount_->description);
+  GLCostField("COST_CENTRE")->SetAsString(costCentre);
+  GLCostField("DEPARTMENT")->SetAsString(department);
+  GLCostField("EMPCODE")->SetAsString(Employee);
+  const Currency rounded = RoundToDecimals(2, static_cast<Extended>(amount));
+  GLCostField("AMOUNT")->SetAsCurrency(rounded);
+  GLCostField("CHAR1")->SetAsString(currentItem_);
+  GLCostField("CHAR2")->SetAsString(FieldText(wwTableEmp, "EMP_NAME"));
+  if (hasDebitColumn_) GLCostField(Side != "D" ? "CREDIT" : "DEBIT")->SetAsCurrency(rounded);
+  wwTableGLCOST->Post();
+}
+
+void TDataGL1::PostGenericRow(const String& account, const String& costCentre, Currency amount) {
+  const bool merges = LineCode != "CH" && QRJNDia->DetailText != "DETAILED" && ControlFlag != "Y";
+  if (merges && FindGLCostRow({Side, costCentre, account, FourthKey})) {
+    wwTableGLCOST->Edit();
+  } else {
+    wwTableGLCOST->Append();
+    GLCostField("DEBIT_CREDIT")->SetAsString(Side);
+    GLCostField("GLCODE")->SetAsString(account);
+    GLCostField("GLDESC")->SetAsString(currentAccount_->description);
+    GLCostField("COST_CENTRE")->SetAsString(costCentre);
+    GLCostField("EMPCODE")->SetAsString(FourthKey);
+    if (ControlFlag == "Y" && AdsTableEmpMisc->FindKey({Variant(Employee)}))
+      GLCostField("CHAR1")->SetAsString(FieldText(AdsTableEmpMisc, "CHAR1"));
+  }
+  TField* total = GLCostField("AMOUNT");
+  total->SetAsCurrency(total->AsCurrency() + amount);
+  wwTableGLCOST->Post();
+}

@@ -1,0 +1,137 @@
+// Nett pay by bank, cheque and cash, its division over an employee's bank accounts, and the
+// cents of the SDF levy.
+#include "adsdb/AdsQuery.h"
+#include "adsdb/AdsTable.h"
+#include "app/DataGL1.h"
+#include "app/PayrollMath.h"
+#include "app/QRJNDia.h"
+#include "platform/data/Fields.h"
+#include "platform/data/Params.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/runtime/StringList.h"
+#include "platform/runtime/Strings.h"
+#include "platform/runtime/SysUtils.h"
+#include "platform/runtime/Variant.h"
+
+namespace {
+
+Currency PercentOf(Currency amount, Double percent) {
+  return RoundToDecimals(2, static_cast<Extended>(amount) * static_cast<Extended>(Currency(percent)) / 100);
+}
+
+}  // namespace
+
+bool TDataGL1::LinePostsNettPay() {
+  for (const char* item : {"NETT_WAGE", "NETT_CASH", "NETT_CHEQ"})
+    if (AdsTable1->FindKey({Variant(String(item))})) return true;
+  return false;
+}
+
+std::vector<TDataGL1::BankAccount> TDataGL1::BankAccountsOf(const String& employee) {
+  if (bankAccountsRead_) {
+    auto found = bankAccounts_.find(employee);
+    return found == bankAccounts_.end() ? std::vector<BankAccount>() : found->second;
+  }
+  std::vector<BankAccount> rows;
+  TableEmpBnk->SetRange({Variant(employee)}, {Variant(employee)});
+  for (TableEmpBnk->First(); !TableEmpBnk->Eof(); TableEmpBnk->Next())
+    rows.push_back({TableEmpBnk->FieldByName("BANK_AC_NO")->AsString(), TableEmpBnk->FieldByName("BANK_CODE")->AsString(),
+                    Currency(TableEmpBnk->FieldByName("AMOUNT")->AsFloat()), TableEmpBnk->FieldByName("PERCENT")->AsFloat()});
+  TableEmpBnk->CancelRange();
+  return rows;
+}
+
+void TDataGL1::ReadNettPayRows() {
+  bankAccounts_.clear();
+  for (TableEmpBnk->First(); !TableEmpBnk->Eof(); TableEmpBnk->Next())
+    bankAccounts_[TableEmpBnk->FieldByName("EMP_CODE")->AsString()].push_back(
+        {TableEmpBnk->FieldByName("BANK_AC_NO")->AsString(), TableEmpBnk->FieldByName("BANK_CODE")->AsString(),
+         Currency(TableEmpBnk->FieldByName("AMOUNT")->AsFloat()), TableEmpBnk->FieldByName("PERCENT")->AsFloat()});
+  bankAccountsRead_ = true;
+  nettPayShares_.clear();
+  for (TableEmpTrxHdr->First(); !TableEmpTrxHdr->Eof(); TableEmpTrxHdr->Next())
+    nettPayShares_[UpperCase(TableEmpTrxHdr->FieldByName("EMPCODE")->AsString())].push_back(
+        {TableEmpTrxHdr->FieldByName("BANK_ID")->AsString(), ComputeActualNettWage()});
+}
+
+void TDataGL1::SumNettPayByBank() {
+  BankNettPay = ChequeNettPay = CashNettPay = Currency();
+  auto shares = nettPayShares_.find(UpperCase(Employee));
+  if (shares == nettPayShares_.end()) {
+    // Nett pay that no account takes would leave the journal out of balance without a word.
+    if (wwQueryHTRX->FieldByName("NETT_WAGE")->AsCurrency() != Currency() && LinePostsNettPay())
+      throw Exception("Employee #" + Employee + " has no bank account for nett pay !");
+    return;
+  }
+  for (const NettPayShare& share : shares->second) {
+    if (share.bankId == "CASH") CashNettPay += share.amount;
+    else if (share.bankId == "CHEQ" || share.bankId == "HOLD" || share.bankId == "RESIGN") ChequeNettPay += share.amount;
+    else BankNettPay += share.amount;
+  }
+}
+
+Currency TDataGL1::ComputeActualNettWage() {
+  const String employee = TableEmpTrxHdr->FieldByName("EMPCODE")->AsString();
+  const String account = TableEmpTrxHdr->FieldByName("BANK_AC_NO")->AsString();
+  const Currency nett = TableEmpTrxHdr->FieldByName("NETT_WAGE")->AsCurrency();
+  const std::vector<BankAccount> rows = BankAccountsOf(employee);
+  if (rows.size() == 1) return RoundToDecimals(2, static_cast<Extended>(nett));
+  Currency fixedTotal;
+  bool remainderAccount = false;
+  for (const BankAccount& row : rows) {
+    fixedTotal += row.amount;
+    remainderAccount = remainderAccount || row.bankCode == employee;
+  }
+  if (fixedTotal > nett) ShowMessage("Employee #" + employee + " Fixed Amount cannot greater than nettwage !");
+
+  Currency result, others;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const BankAccount& row = rows[i];
+    if (fixedTotal != Currency()) {
+      if (row.account == account) return row.amount != Currency() ? row.amount : nett - fixedTotal;
+      continue;
+    }
+    const Currency share = PercentOf(nett, row.percent);
+    if (row.account != account) {
+      others += share;
+    } else {
+      result = share;
+      // Without a remainder account the last account takes what the rounded shares leave,
+      // so the shares always add up to the nett pay.
+      if (!remainderAccount && i + 1 == rows.size()) return nett - others;
+    }
+  }
+  if (fixedTotal == Currency() && TableEmpTrxHdr->FieldByName("BANK_CODE")->AsString() == employee) return nett - others;
+  return result;
+}
+
+// The levy is paid in whole dollars: its cents come off one debit and one credit SDF row.
+void TDataGL1::AdjustSDFCents() {
+  const Currency cents = Currency::FromUnits(SDFTotal.Units() % Currency::kScale);
+  if (cents == Currency()) return;
+  const bool byPayItem = QRJNDia->DetailText == "PAYITEM";
+  for (const char* side : {"D", "C"}) {
+    AdsQuerySDFGL->Close();
+    TStrings* sql = AdsQuerySDFGL->SQL();
+    sql->Clear();
+    for (const char* line : {"SELECT CATEGORY,GLHEADER.GLCODE FROM GLBODY,GLHEADER,GLCOST",
+                             "WHERE GLHEADER.LINE=GLBODY.LINE AND", "GLHEADER.DEBIT_CREDIT=GLBODY.DEBIT_CREDIT",
+                             "AND GLBODY.ALLOW_DED_CODE='SDF'", "AND ", "GLHEADER.DEBIT_CREDIT=:DEBIT_CREDIT",
+                             "AND GLCOST.GLCODE=GLHEADER.GLCODE", "GROUP BY CATEGORY, GLHEADER.GLCODE"})
+      sql->Add(line);
+    AdsQuerySDFGL->ParamByName("DEBIT_CREDIT")->SetAsString(side);
+    AdsQuerySDFGL->Open();
+    if (AdsQuerySDFGL->Eof()) continue;
+    const String account = AdsQuerySDFGL->FieldByName("GLCODE")->AsString();
+    AdsQuerySDFGL->Close();
+    for (wwTableGLCOST->First(); !wwTableGLCOST->Eof(); wwTableGLCOST->Next()) {
+      if (GLCostField("GLCODE")->AsString() != account) continue;
+      if (byPayItem && GLCostField("EMPCODE")->AsString() != "SDF") continue;
+      wwTableGLCOST->Edit();
+      GLCostField("AMOUNT")->SetAsCurrency(GLCostField("AMOUNT")->AsCurrency() - cents);
+      wwTableGLCOST->Post();
+      break;
+    }
+  }
+  AdsQuerySDFGL->Close();
+}

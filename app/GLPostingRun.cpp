@@ -1,0 +1,273 @@
+// The passes of the posting run: the run's statements, the emptying of GLCOST, the error pass,
+// the pass over the employees and the final sign pass.
+#include "adsdb/AdsQuery.h"
+#include "adsdb/AdsTable.h"
+#include "app/DataGL1.h"
+#include "app/DataModule1.h"
+#include "app/FormMsg.h"
+#include "app/PayrollCodes.h"
+#include "app/PayrollStrings.h"
+#include "app/QRJNDia.h"
+#include "platform/data/Fields.h"
+#include "platform/data/Params.h"
+#include "platform/gui/Button.h"
+#include "platform/gui/GroupBox.h"
+#include "platform/runtime/StringList.h"
+#include "platform/runtime/Variant.h"
+
+namespace {
+
+constexpr const char* kTerminated = "Processing terminated";
+
+// The cycle condition of a pay run on a table's CYCLE column by the dialog's "Select Period"
+// index; index 5 ("All Pay Run") adds none.
+String CycleClause(const String& table, Integer index) {
+  const String column = " " + table + ".\"CYCLE\" ='";
+  switch (index) {
+    case 0: return " AND (" + column + "M')";
+    case 1: return " AND (" + column + "B')";
+    case 2: return " AND (" + column + "S')";
+    case 3: return " AND (" + column + "E')";
+    case 4: return " AND ((" + column + "M') or (" + column + "E'))";
+    default: return String();
+  }
+}
+
+void AddLines(TStrings* sql, std::initializer_list<const char*> lines) {
+  for (const char* line : lines) sql->Add(line);
+}
+
+// The dialog's extra conditions on the employees of the run, each when set.
+void AddExtraClauses(TStrings* sql) {
+  if (!QRJNDia->Session.EmployeeClause.empty()) sql->Add(QRJNDia->Session.EmployeeClause);
+  if (!QRJNDia->Session.ExtraClause.empty()) sql->Add(QRJNDia->Session.ExtraClause);
+}
+
+void OpenWithPeriodAndUser(TAdsQuery* query, const String& period) {
+  query->ParamByName("period")->SetAsString(period);
+  TParam* user = query->ParamByName("userid");
+  user->SetDataType(ftString);
+  user->SetAsString(QRJNDia->Session.UserCode);
+  if (!query->Prepared()) query->Prepare();
+  query->Open();
+}
+
+// What the general rules cannot post yet stops the run before it changes GLCOST.
+void CheckTheGeneralRulesHold(const TDataGL1& module) {
+  if (CompanyCodeTraits(QRJNDia->CompanyCode).OwnPostingRules)
+    throw Exception("The posting rules of company code " + QRJNDia->CompanyCode + " are not available yet");
+  if (QRJNDia->DetailFlag) throw Exception("The GL file posting mode (DETAIL \"YES\") is not available yet");
+  if (module.MedicalFlag) throw Exception("Claims in the posting (MEDICAL \"YES\") are not available yet");
+  if (module.OverrideFlag || (module.AlwDtlFlag && module.MedicalFlag))
+    throw Exception("The account override of GLTYPE.adt is not available yet");
+}
+
+}  // namespace
+
+void TDataGL1::StopWhenTerminated(bool stepAllowed) {
+  // A stopped pass would leave the later passes working on part of the period.
+  if (!stepAllowed) throw Exception(kTerminated);
+}
+
+void TDataGL1::ComputeGLCost() {
+  AdsTableGLTYPE->First();
+  OverrideFlag = !AdsTableGLTYPE->Eof();
+  CheckTheGeneralRulesHold(*this);
+  hasDebitColumn_ = wwTableGLCOST->FindField("DEBIT") != nullptr;
+
+  wwTableGLCOST->SetIndexFieldNames("DEBIT_CREDIT;COST_CENTRE;GLCODE;EMPCODE");
+  Period = QRJNDia->PeriodText;
+  AdsQueryCPF->Close();
+  AdsQueryCPF->SQL()->Clear();
+  AddLines(AdsQueryCPF->SQL(), {"SELECT P_HTRX.\"EMPCODE\" , P_htrx.\"PERIOD\" , P_HTRX.\"CYCLE\",",
+                                " P_htrx.\"CPFEMPER\"", "FROM P_htrx", "WHERE P_htrx.\"PERIOD\" =:period"});
+  AdsQueryCPF->ParamByName("period")->SetAsString(Period);
+  AdsQueryCPF->Open();
+
+  OpenNettPayQuery();
+  OpenPayHeaderQuery();
+  OpenAllowanceQuery("S", "0");
+
+  WritePostings();
+}
+
+void TDataGL1::WritePostings() {
+  EmptyGLCost();
+  if (WriteErrorRows()) {
+    QRJNDia->wwTableGL->SetTag(1);
+    return;
+  }
+
+  EmptyGLCost();
+  OpenAllowanceQuery("D", "S");
+  ReadGLStructure();
+  ReadPayItems();
+  ReadAllowanceRows();
+  ReadNettPayRows();
+  AdsTableGLTYPE->SetIndexFieldNames("ALLOW_DED_CODE;GLCODE");
+  SDFTotal = Currency();
+  Category = "CST";
+  PostEmployees();
+  AdsTableGLTYPE->SetIndexFieldNames("COST_CENTRE_CODE;ALLOW_DED_CODE");
+
+  if (!QRJNDia->CheckBoxTrial->Checked()) AdjustSDFCents();
+  FinalPass();
+}
+
+void TDataGL1::OpenPayHeaderQuery() {
+  TStrings* sql = wwQueryHTRX->SQL();
+  wwQueryHTRX->Close();
+  sql->Clear();
+  AddLines(sql, {"SELECT P_HTRX.\"PERIOD\" ,", "P_HTRX.\"EMPCODE\" ,", "Employee.\"LOCATION_CODE\",",
+                 "Employee.\"Category_Code\",", "Employee.\"COST_CENTRE_CODE\",", "Employee.\"JOB_GRADE_CODE\",",
+                 "Employee.\"DIVISION_CODE\",", "Employee.\"OCCUPATION_CODE\",",
+                 "sum( P_HTRX.\"BASIC\" ) AS BASIC,", "sum( P_HTRX.\"TOTAL_NPL\" )AS TOTAL_NPL ,",
+                 "sum( P_HTRX.\"CPFEMPER\" ) AS CPFEMPER,", "sum( P_HTRX.\"CPFEMPEE\" ) AS CPFEMPEE,",
+                 "sum( P_HTRX.\"FWL\" ) AS FWL,", "sum( P_HTRX.\"SDF\" ) AS SDF,",
+                 "sum( P_HTRX.\"ANLV_BAL\" ) AS ANLV_BAL,", "sum( P_HTRX.\"OTAMT\" ) AS OTAMT,",
+                 "sum( P_HTRX.\"SHIFTAMT\" ) AS SHIFTAMT,", "sum( P_HTRX.\"RESTAMT\" )  AS RESTAMT,",
+                 "sum( P_HTRX.\"CPF_WAGE\" ) AS CPFWAGE ,", "sum( P_HTRX.\"TOTAL_CPF\" ) AS TOTAL_CPF ,",
+                 "sum( P_HTRX.\"NETT_WAGE\" ) AS NETT_WAGE ,", "sum( P_HTRX.\"GROSS_WAGE\" ) AS GROSS_WAGE",
+                 "FROM \"P_HTRX.ADT\" P_HTRX,\"Employee.ADT\" Employee", ", \"EMPSERV.ADT\" EMPSERV",
+                 "WHERE ( Employee.EMP_NO = P_HTRX.EMPCODE )", "and( P_HTRX.\"PERIOD\" =:PERIOD  )",
+                 "  AND ( EMPSERV.USERID =  :USERID )", "  AND ( P_HTRX.EMPCODE = EMPSERV.EMP_NO )"});
+  sql->Add(CycleClause("P_HTRX", QRJNDia->RadioGroup1->ItemIndex()));
+  sql->Add(HideWageClause(DataModule1->Session.UserClass, DataModule1->Session.ClassClause));
+  AddExtraClauses(sql);
+  AddLines(sql, {"GROUP BY", "P_HTRX.\"EMPCODE\" , P_HTRX.\"PERIOD\" ,Employee.\"Category_Code\"",
+                 ",Employee.\"LOCATION_CODE\"", ",Employee.\"COST_CENTRE_CODE\"", ",Employee.\"DIVISION_CODE\"",
+                 ",Employee.\"JOB_GRADE_CODE\" ", ",Employee.\"OCCUPATION_CODE\""});
+  OpenWithPeriodAndUser(wwQueryHTRX, Period);
+}
+
+void TDataGL1::OpenNettPayQuery() {
+  TStrings* sql = TableEmpTrxHdr->SQL();
+  TableEmpTrxHdr->Close();
+  sql->Clear();
+  AddLines(sql, {"SELECT", " P_HTRX.\"EMPCODE\" ,", " sum(P_HTRX.\"NETT_WAGE\") as nett_wage ,",
+                 " EMP_BNK.\"BANK_ID\" ,", " EMP_BNK.\"BANK_AC_NO\" ,", " EMP_BNK.\"BANK_CODE\" ,",
+                 " EMP_BNK.\"BANK_BRANCH\" ,", " sum(EMP_BNK.\"PERCENT\") as PerCent", "FROM",
+                 " \"EMPLOYEE.ADT\" EMPLOYEE ,", " \"EMP_BNK.ADT\" EMP_BNK ,", " \"P_HTRX.ADT\" P_HTRX",
+                 ", \"EMPSERV.ADT\" EMPSERV", "WHERE ( P_HTRX.EMPCODE = EMPLOYEE.EMP_NO )",
+                 "  AND ( P_HTRX.EMPCODE = EMPSERV.EMP_NO )", "  AND ( EMPSERV.USERID =  :USERID )", "  AND",
+                 " ( P_HTRX.EMPCODE = EMP_BNK.EMP_CODE )", "  AND", " (  P_HTRX.\"PERIOD\" = :PERIOD )"});
+  sql->Add(CycleClause("P_HTRX", QRJNDia->RadioGroup1->ItemIndex()));
+  AddExtraClauses(sql);
+  AddLines(sql, {"Group By", " P_HTRX.\"EMPCODE\" ,", " EMP_BNK.\"BANK_ID\" ,", " EMP_BNK.\"BANK_AC_NO\" ,",
+                 " EMP_BNK.\"BANK_CODE\" ,", " EMP_BNK.\"BANK_BRANCH\"", "ORDER BY", " P_HTRX.\"EMPCODE\""});
+  OpenWithPeriodAndUser(TableEmpTrxHdr, Period);
+}
+
+void TDataGL1::OpenAllowanceQuery(const String& Kind, const String&) {
+  const bool perEmployee = Kind == "D";
+  TStrings* sql = wwQueryHTRXAW->SQL();
+  wwQueryHTRXAW->Close();
+  sql->Clear();
+  if (perEmployee)
+    AddLines(sql, {"SELECT Employee.\"EMP_NO\" ,", "Employee.\"DEPARTMENT_CODE\" ,", "Employee.\"DIVISION_CODE\" ,",
+                   "Employee.\"COST_CENTRE_CODE\" ,", "P_DTRXAW.\"PERIOD\" ,", "P_DTRXAW.\"ALLW_DED_CODE\" ,"});
+  else
+    sql->Add("SELECT P_DTRXAW.\"ALLW_DED_CODE\" ,");
+  AddLines(sql, {"sum( P_DTRXAW.\"AMOUNT\" )   AS AMOUNT", "FROM \"Employee.ADT\" Employee , \"P_DTRXAW.ADT\" P_DTRXAW",
+                 ", \"EMPSERV.ADT\" EMPSERV", "WHERE ( Employee.EMP_NO = P_DTRXAW.EMPCODE )",
+                 "AND ( P_DTRXAW.\"PERIOD\" =:PERIOD )", "  AND ( EMPSERV.USERID =  :USERID )",
+                 "  AND (Employee.EMP_NO = EMPSERV.EMP_NO )"});
+  // The cycle argument names a pay row's cycle for the company that runs by week only.
+  sql->Add(CycleClause("P_DTRXAW", QRJNDia->RadioGroup1->ItemIndex()));
+  AddExtraClauses(sql);
+  sql->Add("GROUP BY");
+  if (perEmployee)
+    AddLines(sql, {" Employee.\"EMP_NO\" , P_DTRXAW.\"PERIOD\" , P_DTRXAW.\"ALLW_DED_CODE\" ,",
+                   "Employee.\"COST_CENTRE_CODE\" , Employee.\"DIVISION_CODE\" , Employee.\"DEPARTMENT_CODE\"",
+                   "ORDER BY EMPLOYEE.EMP_NO,P_DTRXAW.ALLW_DED_CODE"});
+  else
+    AddLines(sql, {"P_DTRXAW.\"ALLW_DED_CODE\"", "ORDER BY P_DTRXAW.ALLW_DED_CODE"});
+  wwQueryHTRXAW->UnPrepare();
+  OpenWithPeriodAndUser(wwQueryHTRXAW, Period);
+}
+
+void TDataGL1::EmptyGLCost() {
+  ShowProgress(wwTableGLCOST->RecordCount(), "Process GL");
+  wwTableGLCOST->First();
+  while (!wwTableGLCOST->Eof()) {
+    StopWhenTerminated(StepProgress());
+    wwTableGLCOST->Delete();
+  }
+}
+
+bool TDataGL1::WriteErrorRows() {
+  const String year = Period.substr(0, 4);
+  ShowProgress(wwQueryHTRXAW->RecordCount(), "Check Allowance/Deduction...");
+  for (wwQueryHTRXAW->First(); !wwQueryHTRXAW->Eof(); wwQueryHTRXAW->Next()) {
+    StopWhenTerminated(StepProgress());
+    const String code = wwQueryHTRXAW->FieldByName("ALLW_DED_CODE")->AsString();
+    if (code.empty() || AdsTable1->FindKey({Variant(code)})) continue;
+    ItemDescription = AdsTableAllw->FindKey({Variant(code), Variant(year)})
+                          ? AdsTableAllw->FieldByName("DESC")->AsString()
+                          : code;
+    if (wwTableGLCOST->FindKey({Variant(String("X")), Variant(String("X")), Variant(ItemDescription)})) {
+      wwTableGLCOST->Edit();
+    } else {
+      wwTableGLCOST->Append();
+      GLCostField("DEBIT_CREDIT")->SetAsString("X");
+      GLCostField("COST_CENTRE")->SetAsString("X");
+      GLCostField("GLCODE")->SetAsString(ItemDescription);
+      GLCostField("EMPCODE")->SetAsString(code);
+    }
+    TField* amount = GLCostField("AMOUNT");
+    amount->SetAsCurrency(amount->AsCurrency() + wwQueryHTRXAW->FieldByName("AMOUNT")->AsCurrency());
+    wwTableGLCOST->Post();
+  }
+  // Any error row counts, wherever the cursor stands.
+  return wwTableGLCOST->FindKey({Variant(String("X"))});
+}
+
+void TDataGL1::PostEmployees() {
+  const String& source = DataModule1->GLTypeText;
+  wwQueryHTRX->First();
+  RowCount = wwQueryHTRX->RecordCount();
+  ShowProgress(RowCount, "Process GL... ");
+  while (!wwQueryHTRX->Eof()) {
+    StopWhenTerminated(StepProgress());
+    SDFTotal += wwQueryHTRX->FieldByName("SDF")->AsCurrency();
+    Employee = wwQueryHTRX->FieldByName("EMPCODE")->AsString();
+    if (source == "EMP") Category = Employee;
+    else if (source == "OCCP") Category = wwQueryHTRX->FieldByName("OCCUPATION_CODE")->AsString();
+    else if (DataModule1->JobGradeFlag) Category = wwQueryHTRX->FieldByName("JOB_GRADE_CODE")->AsString();
+    else if (DataModule1->GLTypeFlag) Category = wwQueryHTRX->FieldByName("Category_Code")->AsString();
+    else if (DataModule1->ClassFlag) Category = wwQueryHTRX->FieldByName("DIVISION_CODE")->AsString();
+    wwTableEmp->FindKey({Variant(Employee)});
+    SumNettPayByBank();
+    CountCostCentreRows();
+    PostEmployeeByLines();
+    ShowProgress(RowCount, "Process Employee #" + Employee);
+    wwQueryHTRX->Next();
+  }
+}
+
+void TDataGL1::FinalPass() {
+  // In natural order: a row that changes side keeps its place, so every row is visited once.
+  wwTableGLCOST->SetIndexFieldNames("");
+  wwTableGLCOST->First();
+  while (!wwTableGLCOST->Eof()) {
+    TField* amount = GLCostField("AMOUNT");
+    if (amount->AsCurrency() == Currency()) {
+      wwTableGLCOST->Delete();
+      continue;
+    }
+    wwTableGLCOST->Edit();
+    TField* side = GLCostField("DEBIT_CREDIT");
+    if (amount->AsCurrency() < Currency() && side->AsString() == "D") side->SetAsString("C");
+    if (amount->AsCurrency() < Currency()) amount->SetAsCurrency(-amount->AsCurrency());
+    if (hasDebitColumn_) {
+      GLCostField("DEBIT")->SetAsCurrency(Currency());
+      GLCostField("CREDIT")->SetAsCurrency(Currency());
+      GLCostField(side->AsString() != "D" ? "CREDIT" : "DEBIT")->SetAsCurrency(amount->AsCurrency());
+    }
+    wwTableGLCOST->Post();
+    wwTableGLCOST->Next();
+  }
+  wwTableGLCOST->SetIndexFieldNames("DEBIT_CREDIT;COST_CENTRE;GLCODE;EMPCODE");
+}
+
+TField* TDataGL1::GLCostField(const char* name) const { return wwTableGLCOST->FieldByName(name); }

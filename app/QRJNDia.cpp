@@ -1,0 +1,463 @@
+#include "app/QRJNDia.h"
+
+#include <functional>
+
+#include "adsdb/AdsConnection.h"
+#include "adsdb/AdsQuery.h"
+#include "adsdb/AdsTable.h"
+#include "app/DataModule1.h"
+#include "app/FormRef.h"
+#include "app/FormSH.h"
+#include "app/FormViewer.h"
+#include "app/PayrollCodes.h"
+#include "app/PayrollPasswords.h"
+#include "app/PayrollPrinters.h"
+#include "app/PayrollReport.h"
+#include "app/PayrollSettings.h"
+#include "app/PayrollStrings.h"
+#include "app/StartupRun.h"
+#include "platform/components/ClassRegistry.h"
+#include "platform/components/ComponentStreams.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/Fields.h"
+#include "platform/data/Params.h"
+#include "platform/gui/Application.h"
+#include "platform/gui/Button.h"
+#include "platform/gui/Buttons.h"
+#include "platform/gui/FileDialogs.h"
+#include "platform/gui/GroupBox.h"
+#include "platform/gui/Panel.h"
+#include "platform/richedit/RichEdit.h"
+#include "platform/runtime/StringList.h"
+#include "platform/runtime/SysUtils.h"
+#include "platform/runtime/Variant.h"
+#include "report/foundation/PrinterSetup.h"
+
+TQRJNDia* QRJNDia = nullptr;
+
+namespace {
+
+constexpr const char* kAdministrator = "MASTER";
+constexpr const char* kJournalViewerMode = "BANKDISK";
+constexpr const char* kOneEmployeeClause = "AND EMPLOYEE.EMP_NO='SGPS020'";
+
+const char* const kQRJNDiaLayout = R"(object QRJNDia: TQRJNDia
+  Left = 250
+  Top = 150
+  BorderStyle = bsDialog
+  Caption = 'Export Journal'
+  ClientHeight = 282
+  ClientWidth = 404
+  Color = clBtnFace
+  Font.Charset = DEFAULT_CHARSET
+  Font.Color = clWindowText
+  Font.Height = -11
+  Font.Name = 'MS Sans Serif'
+  Font.Style = []
+  KeyPreview = True
+  OldCreateOrder = False
+  Position = poScreenCenter
+  OnCreate = FormCreate
+  OnDestroy = FormDestroy
+  OnShow = FormShow
+  PixelsPerInch = 96
+  TextHeight = 13
+  object RadioGroup1: TRadioGroup
+    Left = 16
+    Top = 12
+    Width = 257
+    Height = 185
+    Caption = 'Select Period'
+    ItemIndex = 5
+    Items.Strings = (
+      'Mid Month'
+      'bonus Run'
+      'Special Run'
+      'End month'
+      'Mid+End Month'
+      'All Pay Run')
+    TabOrder = 0
+  end
+  object Button1: TButton
+    Left = 296
+    Top = 20
+    Width = 89
+    Height = 25
+    Caption = 'Designer'
+    TabOrder = 1
+    Visible = False
+    OnClick = Button1Click
+  end
+  object CheckBoxTrial: TCheckBox
+    Left = 16
+    Top = 208
+    Width = 257
+    Height = 17
+    Alignment = taLeftJustify
+    Caption = 'Check trail balance ?'
+    TabOrder = 2
+  end
+  object Panel1: TPanel
+    Left = 0
+    Top = 241
+    Width = 404
+    Height = 41
+    Align = alBottom
+    TabOrder = 3
+    object BitBtn4: TBitBtn
+      Left = 8
+      Top = 8
+      Width = 89
+      Height = 25
+      Caption = '&Setup'
+      TabOrder = 0
+      OnClick = BitBtn4Click
+    end
+    object BitBtn3: TBitBtn
+      Left = 104
+      Top = 8
+      Width = 89
+      Height = 25
+      Caption = '&Export'
+      TabOrder = 1
+      OnClick = BitBtn2Click
+    end
+    object BitBtn2: TBitBtn
+      Left = 200
+      Top = 8
+      Width = 89
+      Height = 25
+      Caption = '&Preview'
+      TabOrder = 2
+      OnClick = BitBtn2Click
+    end
+    object BitBtn1: TBitBtn
+      Left = 304
+      Top = 8
+      Width = 89
+      Height = 25
+      TabOrder = 3
+      Kind = bkClose
+    end
+  end
+  object wwTableGL: TAdsQuery
+    DatabaseName = 'DataModule1.AdsConnection1'
+    IndexFieldNames = 'DEBIT_CREDIT;COST_CENTRE;GLCODE;EMPCODE'
+    Filter = 'AMOUNT <> 0'
+    RequestLive = True
+  end
+  object wwQueryGL: TAdsQuery
+    DatabaseName = 'DataModule1.AdsConnection1'
+  end
+  object wwTableBatch: TAdsTable
+    DatabaseName = 'DataModule1.AdsConnection1'
+    IndexFieldNames = 'CODE;KEY'
+    TableName = 'GLPARA.ADT'
+  end
+  object TableOutDiskDTL: TAdsTable
+    DatabaseName = 'DataModule1.AdsConnection1'
+    IndexFieldNames = 'CODE;FIELDTYPE'
+    TableName = 'OUTGL_D.ADT'
+  end
+  object TableCoSetup: TAdsTable
+    DatabaseName = 'DataModule1.AdsConnection1'
+    IndexFieldNames = 'YEAR'
+    TableName = 'PAYPARA1.ADT'
+  end
+  object wwTableCst: TAdsTable
+    DatabaseName = 'DataModule1.AdsConnection1'
+    IndexName = 'PRIMARY'
+    TableName = 'CTRSETUP.adt'
+  end
+  object wwTableGLMap: TAdsTable
+    DatabaseName = 'DataModule1.AdsConnection1'
+    IndexName = 'PRIMARY'
+    TableName = 'GLMAP.ADT'
+  end
+  object AdsTableAllw: TAdsTable
+    DatabaseName = 'DataModule1.AdsConnection1'
+    IndexFieldNames = 'ALLOW_CODE;YEAR'
+    TableName = 'ALLOWNCE.ADT'
+  end
+  object Table1: TAdsTable
+    DatabaseName = 'DataModule1.AdsConnection1'
+    Exclusive = True
+  end
+  object wwTableReport: TAdsTable
+    DatabaseName = 'DataModule1.AdsConnection1'
+    Exclusive = True
+    TableName = 'REPORTS'
+  end
+  object AdsQuery1: TAdsQuery
+    DatabaseName = 'DataModule1.AdsConnection1'
+    SQL.Strings = (
+      'SELECT * FROM p_hist3')
+  end
+  object AdsTableCode: TAdsTable
+    DatabaseName = 'DataModule1.AdsConnection1'
+    IndexFieldNames = 'CATEGORY;CODE'
+    TableName = 'CODE.ADT'
+  end
+  object wwDataSource1: TDataSource
+    DataSet = wwQueryGL
+  end
+  object wwDataSource3: TDataSource
+    DataSet = wwQueryGL
+  end
+  object wwDataSourceCHECK: TDataSource
+    DataSet = wwTableGL
+  end
+  object wwDataSourceReport: TDataSource
+    DataSet = wwTableReport
+  end
+  object wwDataSource4: TDataSource
+    DataSet = AdsQuery1
+  end
+  object wwDataSource2: TDataSource
+    DataSet = Table1
+  end
+  object wwDataSourceDTL: TDataSource
+    DataSet = TableOutDiskDTL
+  end
+  object SaveDialog1: TSaveDialog
+    DefaultExt = 'txt'
+    FileName = 'GKJRND'
+    Filter = '*.TXT'
+    InitialDir = '\KOVARSOFT\TP5'
+  end
+  object ppReport1: TPayrollReport
+  end
+  object ppReport2: TPayrollReport
+  end
+  object ppReport3: TPayrollReport
+  end
+  object ppReportA4: TPayrollReport
+  end
+  object ppReportJournal: TPayrollReport
+  end
+  object ppReportCheck: TPayrollReport
+  end
+  object ppReportGLCHECK: TPayrollReport
+  end
+  object ppReportFELMORHEADCOUNT: TPayrollReport
+  end
+end
+)";
+
+template <class T>
+T* DialogComponent(TComponent* owner, const char* name) {
+  auto* component = dynamic_cast<T*>(owner->FindComponent(name));
+  if (!component) throw Exception(String("The \"Export Journal\" dialog has no ") + name);
+  return component;
+}
+
+// An exception must not unwind through the toolkit's own button code: the application's
+// handler shows it here, in the click.
+void ShowingClickErrors(const std::function<void()>& click) {
+  try {
+    click();
+  } catch (...) {
+    Application->HandleException(std::current_exception());
+  }
+}
+
+bool OnFreeTables() { return !DataModule1->AdsConnection1->IsDictionaryConnection(); }
+
+void OpenWhenClosed(TAdsTable* table) {
+  if (!table->Active()) table->Open();
+}
+
+void ReleaseForm(TCustomForm* form) {
+  if (form) form->Release();
+}
+
+}  // namespace
+
+TQRJNDia::TQRJNDia(TComponent* AOwner) : TForm(AOwner) {}
+
+TQRJNDia::~TQRJNDia() {
+  if (QRJNDia == this) QRJNDia = nullptr;
+}
+
+void TQRJNDia::Publish(TPublisher<TQRJNDia>& p) {
+  p.Method("FormCreate", &TQRJNDia::FormCreate);
+  p.Method("FormShow", &TQRJNDia::FormShow);
+  p.Method("FormDestroy", &TQRJNDia::FormDestroy);
+  p.Method("BitBtn4Click", &TQRJNDia::BitBtn4Click);
+  p.Method("Button1Click", &TQRJNDia::Button1Click);
+  p.Method("BitBtn2Click", &TQRJNDia::BitBtn2Click);
+}
+
+void TQRJNDia::Loaded() {
+  TForm::Loaded();
+  RadioGroup1 = DialogComponent<TRadioGroup>(this, "RadioGroup1");
+  Panel1 = DialogComponent<TPanel>(this, "Panel1");
+  BitBtn4 = DialogComponent<TBitBtn>(this, "BitBtn4");
+  BitBtn3 = DialogComponent<TBitBtn>(this, "BitBtn3");
+  BitBtn2 = DialogComponent<TBitBtn>(this, "BitBtn2");
+  BitBtn1 = DialogComponent<TBitBtn>(this, "BitBtn1");
+  Button1 = DialogComponent<TButton>(this, "Button1");
+  CheckBoxTrial = DialogComponent<TCheckBox>(this, "CheckBoxTrial");
+  wwTableGL = DialogComponent<TAdsQuery>(this, "wwTableGL");
+  wwQueryGL = DialogComponent<TAdsQuery>(this, "wwQueryGL");
+  wwTableBatch = DialogComponent<TAdsTable>(this, "wwTableBatch");
+  TableOutDiskDTL = DialogComponent<TAdsTable>(this, "TableOutDiskDTL");
+  TableCoSetup = DialogComponent<TAdsTable>(this, "TableCoSetup");
+  wwTableCst = DialogComponent<TAdsTable>(this, "wwTableCst");
+  wwTableGLMap = DialogComponent<TAdsTable>(this, "wwTableGLMap");
+  AdsTableAllw = DialogComponent<TAdsTable>(this, "AdsTableAllw");
+  Table1 = DialogComponent<TAdsTable>(this, "Table1");
+  wwTableReport = DialogComponent<TAdsTable>(this, "wwTableReport");
+  AdsQuery1 = DialogComponent<TAdsQuery>(this, "AdsQuery1");
+  AdsTableCode = DialogComponent<TAdsTable>(this, "AdsTableCode");
+  wwDataSource1 = DialogComponent<TDataSource>(this, "wwDataSource1");
+  wwDataSource3 = DialogComponent<TDataSource>(this, "wwDataSource3");
+  wwDataSourceCHECK = DialogComponent<TDataSource>(this, "wwDataSourceCHECK");
+  wwDataSourceReport = DialogComponent<TDataSource>(this, "wwDataSourceReport");
+  wwDataSource4 = DialogComponent<TDataSource>(this, "wwDataSource4");
+  wwDataSource2 = DialogComponent<TDataSource>(this, "wwDataSource2");
+  wwDataSourceDTL = DialogComponent<TDataSource>(this, "wwDataSourceDTL");
+  SaveDialog1 = DialogComponent<TSaveDialog>(this, "SaveDialog1");
+  ppReport1 = DialogComponent<TPayrollReport>(this, "ppReport1");
+  ppReport2 = DialogComponent<TPayrollReport>(this, "ppReport2");
+  ppReport3 = DialogComponent<TPayrollReport>(this, "ppReport3");
+  ppReportA4 = DialogComponent<TPayrollReport>(this, "ppReportA4");
+  ppReportJournal = DialogComponent<TPayrollReport>(this, "ppReportJournal");
+  ppReportCheck = DialogComponent<TPayrollReport>(this, "ppReportCheck");
+  ppReportGLCHECK = DialogComponent<TPayrollReport>(this, "ppReportGLCHECK");
+  ppReportFELMORHEADCOUNT = DialogComponent<TPayrollReport>(this, "ppReportFELMORHEADCOUNT");
+}
+
+void TQRJNDia::FormCreate(TObject*) {
+  OpenWhenClosed(wwTableBatch);
+  for (TPayrollReport* report : {ppReport1, ppReport2, ppReport3})
+    report->PrinterSetup()->SetPaperName(DefaultPaperName());
+
+  CompanyCode = kDefaultCompanyCode;
+  if (!DataModule1->CompanyCode.empty()) CompanyCode = DataModule1->CompanyCode;
+
+  FormRef = NewFormRef();
+  FormViewer = NewFormViewer();
+  FormViewer->ModeText = kJournalViewerMode;
+  FormViewer->wwDBRichEdit1->Lines()->Clear();
+
+  OpenWhenClosed(wwTableCst);
+  OpenWhenClosed(wwTableGLMap);
+
+  // The head-count work rows of this user, and the detail rows every run leaves, go.
+  if (OnFreeTables()) wwTableGL->SetTablePassword("p_hist3", kPayrollTablePassword);
+  wwTableGL->Close();
+  wwTableGL->SQL()->Clear();
+  wwTableGL->SQL()->Add("delete from p_hist3 where userid=:userid or userid='@MASTER' ");
+  TParam* user = wwTableGL->ParamByName("userid");
+  user->SetDataType(ftString);
+  user->SetParamType(ptInput);
+  user->SetAsString(DataModule1->Session.UserCode);
+  wwTableGL->ExecSQL();
+  wwTableGL->Close();
+
+  // Where every user keeps GLCOST rows of their own, the user code is bound as a value, so
+  // that no user code can change the statement.
+  wwTableGL->SQL()->Clear();
+  if (CompanyCodeTraits(CompanyCode).GLCostByUser) {
+    wwTableGL->SQL()->Add("SELECT * FROM GLCOST WHERE userid=:userid");
+    wwTableGL->ParamByName("userid")->SetAsString(DataModule1->Session.UserCode);
+  } else {
+    wwTableGL->SQL()->Add("SELECT * FROM GLCOST ");
+  }
+  wwTableGL->Open();
+}
+
+void TQRJNDia::FormShow(TObject*) {
+  Button1->SetVisible(Session.UserCode == kAdministrator);
+  OpenWhenClosed(AdsTableAllw);
+
+  if (!FindParameter("ID")) throw Exception("GLID not found !");
+  LayoutCode = wwTableBatch->FieldByName("PARAMETER")->AsString();
+  if (FindParameter("EXPORT")) ExportFlag = wwTableBatch->FieldByName("PARAMETER")->AsString() == "YES";
+
+  OpenWhenClosed(TableOutDiskDTL);
+  TableOutDiskDTL->SetRange({Variant(LayoutCode), Variant(String("D01"))}, {Variant(LayoutCode), Variant(String("D99"))});
+
+  PeriodText = IntToStr(Session.PayYear) + TwoDigitText(Session.PayMonth);
+
+  TableCoSetup->Open();
+  if (OnFreeTables()) EnableTableEncryption(TableCoSetup, kPayrollTablePassword);
+  TableCoSetup->FindKey({Variant(IntToStr(Session.PayYear))});
+
+  for (TPayrollReport* report : {ppReport1, ppReport2, ppReport3}) {
+    report->PrinterSetup()->SetPrinterName(PrinterNameByIndex(Session.PrinterIndex));
+    report->PrinterSetup()->SetPaperName(DefaultPaperName());
+  }
+
+  const TCompanyCodeTraits& company = CompanyCodeTraits(CompanyCode);
+  if (company.WeeklyRuns) {
+    RadioGroup1->Items()->Clear();
+    for (int week = 1; week <= 6; ++week) RadioGroup1->Items()->Add("Week" + IntToStr(week));
+    RadioGroup1->SetItemIndex(0);
+  }
+  if (company.HeadCountExport) {
+    BitBtn3->SetCaption("HeadCount Report");
+    BitBtn3->SetEnabled(false);
+  }
+}
+
+void TQRJNDia::FormDestroy(TObject*) {
+  wwTableGLMap->Close();
+  wwTableGL->Close();
+  wwTableCst->Close();
+  ReleaseForm(FormRef);
+  FormRef = nullptr;
+  ReleaseForm(FormViewer);
+  FormViewer = nullptr;
+}
+
+void TQRJNDia::BitBtn4Click(TObject*) {
+  ShowingClickErrors([] { throw Exception("The GL parameter form is not available yet"); });
+}
+
+void TQRJNDia::Button1Click(TObject*) {
+  ShowingClickErrors([] { throw Exception("The report designer is not available yet"); });
+}
+
+void TQRJNDia::BitBtn2Click(TObject*) {
+  ShowingClickErrors([] { throw Exception("The journal's preview and export are not available yet"); });
+}
+
+bool TQRJNDia::FindParameter(const String& key) {
+  return wwTableBatch->FindKey({Variant(CompanyCode), Variant(key)});
+}
+
+void RegisterQRJNDia() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  RegisterFormRef();
+  RegisterFormViewer();
+  RegisterClassesOf<TRadioGroup, TPanel, TBitBtn, TButton, TCheckBox, TAdsQuery, TAdsTable, TDataSource,
+                    TSaveDialog, TPayrollReport, TQRJNDia>();
+  RegisterResourceText("TQRJNDia", kQRJNDiaLayout);
+}
+
+TQRJNDia* NewQRJNDia() {
+  RegisterQRJNDia();
+  return NewForm<TQRJNDia>(nullptr);
+}
+
+void OpenExportJournal(TFormSH& Form) {
+  QRJNDia = NewQRJNDia();
+  try {
+    QRJNDia->Session = Form.Session;
+    QRJNDia->Session.UserCode = kAdministrator;
+    QRJNDia->PeriodText = IntToStr(kExportJournalRun.Period);
+    QRJNDia->CompanyCode = kExportJournalRun.CompanyCode;
+    QRJNDia->Session.EmployeeClause = kOneEmployeeClause;
+    QRJNDia->ShowModal();
+  } catch (...) {
+    QRJNDia->Release();
+    QRJNDia = nullptr;
+    throw;
+  }
+  QRJNDia->Release();
+  QRJNDia = nullptr;
+}

@@ -1,0 +1,124 @@
+// TQRJNDia: the "Export Journal" dialog, the payroll function that turns one pay period into
+// general-ledger postings and hands them on. Creating it opens the GL parameters, makes the
+// reference and viewer forms, clears the head-count work rows of the user and opens the
+// GLCOST rows; showing it reads the layout code and the year's company parameters. Its
+// fields are the run's options, which the posting module and the export writer read through
+// the global reference.
+#pragma once
+
+#include "app/PayrollSession.h"
+#include "platform/gui/Form.h"
+
+class TAdsQuery;
+class TAdsTable;
+class TBitBtn;
+class TButton;
+class TCheckBox;
+class TDataSource;
+class TFormSH;
+class TPanel;
+class TPayrollReport;
+class TRadioGroup;
+class TSaveDialog;
+
+class TQRJNDia : public TForm {
+  KOVAR_CLASS(TQRJNDia, TForm)
+
+  explicit TQRJNDia(TComponent* AOwner);
+  ~TQRJNDia() override;
+
+  // Visible components.
+  TRadioGroup* RadioGroup1 = nullptr;
+  TPanel* Panel1 = nullptr;
+  TBitBtn* BitBtn4 = nullptr;  // "&Setup"
+  TBitBtn* BitBtn3 = nullptr;  // "&Export"
+  TBitBtn* BitBtn2 = nullptr;  // "&Preview"
+  TBitBtn* BitBtn1 = nullptr;  // close
+  TButton* Button1 = nullptr;  // "Designer"
+  TCheckBox* CheckBoxTrial = nullptr;
+
+  // Datasets, all on "DataModule1.AdsConnection1".
+  TAdsQuery* wwTableGL = nullptr;  // GLCOST of the run; its Tag is 1 when error rows were written
+  TAdsQuery* wwQueryGL = nullptr;  // GLCOST for the reports
+  TAdsTable* wwTableBatch = nullptr;  // GLPARA
+  TAdsTable* TableOutDiskDTL = nullptr;  // OUTGL_D, the layout rows
+  TAdsTable* TableCoSetup = nullptr;  // PAYPARA1
+  TAdsTable* wwTableCst = nullptr;  // CTRSETUP
+  TAdsTable* wwTableGLMap = nullptr;  // GLMAP
+  TAdsTable* AdsTableAllw = nullptr;  // ALLOWNCE
+  TAdsTable* Table1 = nullptr;  // the outside GL table
+  TAdsTable* wwTableReport = nullptr;  // REPORTS
+  TAdsQuery* AdsQuery1 = nullptr;  // p_hist3, the head-count rows
+  TAdsTable* AdsTableCode = nullptr;  // CODE
+
+  TDataSource* wwDataSource1 = nullptr;
+  TDataSource* wwDataSource3 = nullptr;
+  TDataSource* wwDataSourceCHECK = nullptr;
+  TDataSource* wwDataSourceReport = nullptr;
+  TDataSource* wwDataSource4 = nullptr;
+  TDataSource* wwDataSource2 = nullptr;
+  TDataSource* wwDataSourceDTL = nullptr;
+  TSaveDialog* SaveDialog1 = nullptr;
+
+  TPayrollReport* ppReport1 = nullptr;
+  TPayrollReport* ppReport2 = nullptr;
+  TPayrollReport* ppReport3 = nullptr;
+  TPayrollReport* ppReportA4 = nullptr;
+  TPayrollReport* ppReportJournal = nullptr;
+  TPayrollReport* ppReportCheck = nullptr;
+  TPayrollReport* ppReportGLCHECK = nullptr;
+  TPayrollReport* ppReportFELMORHEADCOUNT = nullptr;
+
+  // The dialog's fields, in the order of the program they come from.
+  Integer LineCount = 0;        // detail lines written in the current export
+  Integer RecordCount = 0;      // GLCOST rows
+  String BankAccountText;       // GLPARA GLBNK
+  String LastValue;             // the last value an output field produced
+  String PostingDateText;       // GLPARA DATE
+  String BatchText;             // batch or transaction number of the run
+  Int64 DebitTotal = 0;         // 1/10000 units
+  Int64 CreditTotal = 0;
+  Int64 SummedDebit = 0;
+  Int64 SummedCredit = 0;
+  TPayrollSession Session;      // the dialog's copy of the run context, filled by the caller
+  bool ExportFlag = false;      // GLPARA EXPORT is "YES"
+  bool DetailFlag = false;      // GLPARA DETAIL is "YES"
+  bool CostCtrFlag = false;     // GLPARA COSTCTR is "YES"
+  bool CpfDistFlag = false;     // GLPARA CPFDIST is "YES"
+  String GSTAccount;            // GLPARA GSTCODE
+  String DetailText;            // GLPARA DETAIL
+  String AllowCtText;           // GLPARA ALLOW_CT
+  String ProgramFolder;         // set when a file is written
+  String LayoutCode;            // GLPARA ID of the company
+  String PeriodText;            // YYYYMM
+  String CompanyCode;           // GLID of the run
+  Word ComputationState = 0;    // cleared before each posting run
+
+  void FormCreate(TObject* Sender);
+  void FormShow(TObject* Sender);
+  void FormDestroy(TObject* Sender);
+  void BitBtn4Click(TObject* Sender);
+  void Button1Click(TObject* Sender);
+  void BitBtn2Click(TObject* Sender);
+
+  // The GLPARA row (company code, key), positioned; false when there is none.
+  bool FindParameter(const String& key);
+
+  void Loaded() override;
+  static void Publish(TPublisher<TQRJNDia>& p);
+};
+
+// The dialog that exists; null otherwise.
+extern TQRJNDia* QRJNDia;
+
+// Makes the dialog's classes and layout (and those of its two small forms) known to the
+// streams; safe to call again.
+void RegisterQRJNDia();
+// Creates the dialog from its layout without owner; its creation handler runs at once and
+// needs DataModule1 connected.
+TQRJNDia* NewQRJNDia();
+
+// What the start-up form's fourth button opens once the run is set up: the dialog with the
+// form's run context, the period text, the button's company code and the clause that limits
+// the run to one employee, shown modally and released afterwards (also when it raises).
+void OpenExportJournal(TFormSH& Form);

@@ -1,0 +1,441 @@
+// The posting run on the generated sample company: the journal of the company code that takes
+// the general rules, worked out by hand, the error rows, the trial rows, the copies of the run
+// context, termination and the rules of the Parts' cases on small variants of the sample.
+#include "app/DataGL1.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <optional>
+#include <tuple>
+
+#include "adsdb/AdsQuery.h"
+#include "app/DataModule1.h"
+#include "app/FormMsg.h"
+#include "app/PayrollSettings.h"
+#include "app/QRJNDia.h"
+#include "app/StartupRun.h"
+#include "app/tests/SampleFolders.h"
+#include "platform/gui/Application.h"
+#include "platform/gui/Button.h"
+#include "platform/gui/GroupBox.h"
+#include "platform/gui/Keyboard.h"
+#include "platform/gui/TestKit.h"
+#include "platform/runtime/FormatSettings.h"
+
+namespace postingtest {
+
+// One GLCOST row as the tests compare it; money in cents.
+struct GLRow {
+  String side, costCentre, account, empCode;
+  long long cents = 0;
+  String description, char1;
+  long long debit = 0, credit = 0;
+  friend bool operator==(const GLRow&, const GLRow&) = default;
+  friend bool operator<(const GLRow& a, const GLRow& b) {
+    return std::tie(a.side, a.account, a.costCentre, a.char1, a.empCode, a.cents) <
+           std::tie(b.side, b.account, b.costCentre, b.char1, b.empCode, b.cents);
+  }
+};
+
+std::ostream& operator<<(std::ostream& out, const GLRow& r) {
+  return out << "{" << r.side << "," << r.costCentre << "," << r.account << "," << r.empCode << "," << r.cents << ","
+             << r.description << "," << r.char1 << ",D" << r.debit << ",C" << r.credit << "}";
+}
+
+long long Cents(Currency value) { return value.Units() / 100; }
+
+struct Outcome {
+  std::vector<GLRow> rows;  // sorted
+  Integer tag = 0;
+  std::vector<String> messages;
+  String error;  // the message the run stopped with
+};
+
+// What the dialog's Preview does around the run: the dialog made on the run's set-up for the
+// company code, its fields filled as for the journal, the GL module made, flagged, run and
+// freed. `prepare` changes the dialog before the module is made; `beforeRun` and `afterRun`
+// run around ComputeGLCost while the module exists.
+Outcome RunPosting(const std::string& folder, const char* company, const std::function<void(TQRJNDia&)>& prepare = {},
+                   const std::function<void()>& beforeRun = {}, const std::function<void()>& afterRun = {},
+                   Integer answer = mrYes) {
+  Outcome outcome;
+  TModalResponderScope responder([&](TModalRequest& r) {
+    if (r.Kind == mkMessage) outcome.messages.push_back(r.Text);
+    r.Result = answer;
+  });
+  TPayrollSession formSession;
+  RunWithSetUp(formSession, folder, TStartupRun{200608, 2006, 8, company}, [&] {
+    std::unique_ptr<TQRJNDia> dialog(NewQRJNDia());
+    QRJNDia = dialog.get();
+    dialog->Session = formSession;
+    dialog->Session.UserCode = "MASTER";
+    dialog->PeriodText = "200608";
+    dialog->LayoutCode = "PLAIN";
+    if (prepare) prepare(*dialog);
+    DataGL1 = NewDataGL1();
+    std::unique_ptr<TDataGL1> module(DataGL1);
+    try {
+      if (beforeRun) beforeRun();
+      DataGL1->ComputeGLCost();
+    } catch (const Exception& e) {
+      outcome.error = e.Message();
+    }
+    if (afterRun) afterRun();
+    outcome.tag = dialog->wwTableGL->Tag();
+    TAdsQuery* cost = DataGL1->wwTableGLCOST;
+    cost->SetIndexFieldNames("");
+    for (cost->First(); !cost->Eof(); cost->Next()) {
+      auto money = [cost](const char* name) {
+        TField* field = cost->FindField(name);
+        return field ? Cents(field->AsCurrency()) : 0;
+      };
+      GLRow row{cost->FieldByName("DEBIT_CREDIT")->AsString(), cost->FieldByName("COST_CENTRE")->AsString(),
+                cost->FieldByName("GLCODE")->AsString(),       cost->FieldByName("EMPCODE")->AsString(),
+                money("AMOUNT"),                                 cost->FieldByName("GLDESC")->AsString(),
+                cost->FieldByName("CHAR1")->AsString(),          money("DEBIT"),
+                money("CREDIT")};
+      outcome.rows.push_back(row);
+    }
+  });
+  TestKit::ProcessMessages();
+  std::sort(outcome.rows.begin(), outcome.rows.end());
+  return outcome;
+}
+
+class GLPosting : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { folders = new SampleFolders; }
+  static void TearDownTestSuite() {
+    delete folders;
+    folders = nullptr;
+  }
+  void SetUp() override { std::remove(PayrollSettingsFileName().c_str()); }
+
+  static SampleFolders* folders;
+  FormatSettingsScope formats;
+};
+SampleFolders* GLPosting::folders = nullptr;
+
+GLRow Debit(const char* cc, const char* account, long long cents, const char* description, const char* char1 = "") {
+  return GLRow{"D", cc, account, "", cents, description, char1, cents, 0};
+}
+GLRow Credit(const char* cc, const char* account, long long cents, const char* description) {
+  return GLRow{"C", cc, account, "", cents, description, "", 0, cents};
+}
+
+TEST_F(GLPosting, TheSampleJournalOfTheGeneralRules) {
+  // Category from Category_Code (the set-up's GLTYPE flag): ADM and OPS have a basic-pay
+  // account of their own, SAL only the "NONE" rows. Splits of 100, 50/50 and 33.33/33.33/33.34
+  // percent, each share to the cent, the last cost centre taking the rest.
+  std::vector<GLRow> expected{
+      Debit("CC100", "6100", 420000, "Salaries"),            // SGPS001 basic, ADM's account, CC100 100 %
+      Debit("CC300", "6100", 330000, "Salaries"),            // SGPS020 basic, SAL falls back to NONE's 6100
+      Debit("CC100", "6101", 61661, "Wages - operations"),   // SGPS010 1850.00 x 33.33 % = 616.605 -> 616.61
+      Debit("CC200", "6101", 166661, "Wages - operations"),  // SGPS002 2100.00 / 2 = 1050.00, + SGPS010 616.61
+      Debit("CC300", "6101", 166678, "Wages - operations"),  // 1050.00 + SGPS010's rest 1850.00 - 1233.22
+      Debit("CC200", "6110", 7763, "Overtime"),              // SGPS002 155.25 x 50 % = 77.625 -> 77.63
+      Debit("CC300", "6110", 7762, "Overtime"),              // the rest 155.25 - 77.63
+      Debit("CC100", "6120", 20000, "Allowances"),           // TRANSP "+" SGPS001 200.00
+      Debit("CC200", "6120", 5000, "Allowances"),            // SGPS002 100.00 halved
+      Debit("CC300", "6120", 15000, "Allowances"),           // SGPS002 50.00 + SGPS020 100.00
+      // Account 6130 is controlled ("Y"): every share a row of its own, CHAR1 from EMPMISC.
+      Debit("CC200", "6130", 2500, "Meal allowances", "IO-2000"),  // SGPS002 MEAL 50.00 halved
+      Debit("CC300", "6130", 2500, "Meal allowances", "IO-2000"),
+      Debit("CC100", "6130", 3333, "Meal allowances", "IO-2010"),  // SGPS010 MEAL 100.00: 33.33, 33.33
+      Debit("CC200", "6130", 3333, "Meal allowances", "IO-2010"),
+      Debit("CC300", "6130", 3334, "Meal allowances", "IO-2010"),  // and the rest 33.34
+      Debit("CC100", "6200", 63049, "Employer CPF"),  // SGPS001 572.00 + SGPS010 175.50 x 33.33 % = 58.49
+      Debit("CC200", "6200", 21483, "Employer CPF"),  // SGPS002 312.68 / 2 = 156.34 + SGPS010 58.49
+      Debit("CC300", "6200", 65686, "Employer CPF"),  // 156.34 + SGPS010's rest 58.52 + SGPS020 442.00
+      Debit("", "6210", 800, "Skills development levy"),  // type "B": no cost centre; 8.45 less the 0.45 cents
+      Credit("", "2100", 383573, "CPF payable"),           // TOTAL_CPF 1452.00 + 793.73 + 468.00 + 1122.00
+      Credit("", "2110", 800, "SDF payable"),              // 8.45 less the cents
+      Credit("", "2200", 544220, "Bank"),         // SGPS001 3520.00 + SGPS002 1153.32 (60 %) + 768.88 (rest)
+      Credit("", "2210", 160750, "Cash wages"),   // SGPS010 paid in cash
+      Credit("", "2220", 272000, "Cheques payable"),  // SGPS020 paid by cheque
+      // LOAN "-" of SGPS010, -50.00 collected on the credit line, split, sign dropped at the end;
+      // account type "P" keeps the cost centre on a credit line.
+      Credit("CC100", "2300", 1667, "Staff loans"),  // -50.00 x 33.33 % = -16.665 -> -16.67
+      Credit("CC200", "2300", 1667, "Staff loans"),
+      Credit("CC300", "2300", 1666, "Staff loans"),       // the rest -16.66
+      Credit("", "2310", 200, "Community funds payable"),  // CDAC -2.00 of SGPS002 added as 2.00
+  };
+  std::sort(expected.begin(), expected.end());
+
+  Outcome outcome = RunPosting(folders->Sample(), "KESTREL");
+  EXPECT_EQ(outcome.error, "");
+  EXPECT_TRUE(outcome.messages.empty());
+  EXPECT_EQ(outcome.tag, 0);
+  EXPECT_EQ(outcome.rows, expected);
+  long long debits = 0, credits = 0;
+  for (const GLRow& row : outcome.rows) {
+    EXPECT_NE(row.side, "X");
+    EXPECT_GT(row.cents, 0) << row;
+    (row.side == "D" ? debits : credits) += row.cents;
+  }
+  EXPECT_EQ(debits, credits);
+  EXPECT_EQ(debits, 1366543);
+}
+
+
+std::vector<std::string> Accounts(const Outcome& outcome) {
+  std::vector<std::string> accounts;
+  for (const GLRow& row : outcome.rows) accounts.push_back(row.side + row.account + "/" + row.costCentre);
+  return accounts;
+}
+
+long long TotalOf(const Outcome& outcome, const char* account) {
+  long long total = 0;
+  for (const GLRow& row : outcome.rows)
+    if (row.account == account) total += row.cents;
+  return total;
+}
+
+TEST_F(GLPosting, ItemsWithoutAGLLineBecomeErrorRowsAndNothingElse) {
+  // MEAL leaves GLBODY; GIFT has no ALLOWNCE row, so its code is its description.
+  std::string body = "DEBIT_CREDIT,LINE,ALLOW_DED_CODE\n"
+                     "D,01,BASIC\nD,02,OTAMT\nD,03,TRANSP\nD,05,CPFEMPER\nD,06,SDF\nC,01,TOTAL_CPF\nC,02,SDF\n"
+                     "C,03,NETT_WAGE\nC,04,NETT_CASH\nC,05,NETT_CHEQ\nC,06,LOAN\nC,07,CDAC\n";
+  std::string items = "EMPCODE,PERIOD,CYCLE,ALLW_DED_CODE,AMOUNT\n"
+                      "SGPS001,200608,M,TRANSP,200.00\nSGPS002,200608,M,MEAL,50.00\nSGPS010,200608,M,MEAL,100.00\n"
+                      "SGPS001,200608,M,GIFT,30.00\nSGPS020,200608,M,GIFT,12.50\nSGPS010,200608,M,LOAN,-50.00\n";
+  Outcome outcome = RunPosting(folders->WithTables("unmapped", {{"GLBODY", body}, {"P_DTRXAW", items}}), "KESTREL");
+  EXPECT_EQ(outcome.error, "");
+  EXPECT_EQ(outcome.tag, 1);
+  std::vector<GLRow> expected{{"X", "X", "GIFT", "GIFT", 4250, "", "", 0, 0},
+                              {"X", "X", "Meal allowance", "MEAL", 15000, "", "", 0, 0}};
+  EXPECT_EQ(outcome.rows, expected);
+}
+
+TEST_F(GLPosting, TrialRowsOnePerPostingWithoutCents) {
+  Outcome outcome = RunPosting(folders->Sample(), "KESTREL", [](TQRJNDia& d) {
+    d.CheckBoxTrial->SetChecked(true);
+    d.Session.EmployeeClause = "AND EMPLOYEE.EMP_NO='SGPS020'";
+  });
+  EXPECT_EQ(outcome.error, "");
+  // SGPS020: one row per line and item, unsplit, its cost centre where the line rules take
+  // one, the item in CHAR1; the SDF rows keep their cents.
+  std::vector<std::string> rows;
+  for (const GLRow& row : outcome.rows)
+    rows.push_back(row.side + " " + row.costCentre + " " + row.account + " " + row.empCode + " " +
+                   std::to_string(row.cents) + " " + row.char1 + " D" + std::to_string(row.debit) + " C" +
+                   std::to_string(row.credit));
+  std::vector<std::string> expected{
+      "C  2100 SGPS020 112200 TOTAL_CPF D0 C112200",   "C  2110 SGPS020 245 SDF D0 C245",
+      "C  2220 SGPS020 272000 NETT_CHEQ D0 C272000",   "D CC300 6100 SGPS020 330000 BASIC D330000 C0",
+      "D CC300 6120 SGPS020 10000 TRANSP D10000 C0",   "D CC300 6200 SGPS020 44200 CPFEMPER D44200 C0",
+      "D  6210 SGPS020 245 SDF D245 C0"};
+  EXPECT_EQ(rows, expected);
+}
+
+TEST_F(GLPosting, TheCopiesOfTheRunContextChooseTheEmployees) {
+  // The dialog's clause: SGPS020 alone.
+  Outcome one = RunPosting(folders->Sample(), "KESTREL",
+                           [](TQRJNDia& d) { d.Session.EmployeeClause = "AND EMPLOYEE.EMP_NO='SGPS020'"; });
+  EXPECT_EQ(one.error, "");
+  EXPECT_EQ(Accounts(one), (std::vector<std::string>{"C2100/", "C2110/", "C2220/", "D6100/CC300", "D6120/CC300",
+                                                     "D6200/CC300", "D6210/"}));
+  EXPECT_EQ(TotalOf(one, "2110"), 200);  // 2.45 less its 0.45
+
+  // The module's user class "T" leaves out SGPS010, whose wages are hidden: no cash wages.
+  Outcome hidden = RunPosting(folders->Sample(), "KESTREL", [](TQRJNDia&) { DataModule1->Session.UserClass = "T"; });
+  EXPECT_EQ(hidden.error, "");
+  EXPECT_EQ(TotalOf(hidden, "2210"), 0);
+  EXPECT_EQ(TotalOf(hidden, "2200"), 544220);
+
+  // Another user in the dialog's record runs that user's employees.
+  const std::string folder = folders->WithTables(
+      "clerk", {{"EMPSERV", "EMP_NO,USERID\nSGPS001,MASTER\nSGPS002,MASTER\nSGPS010,MASTER\nSGPS020,MASTER\n"
+                            "SGPS001,CLERK\n"}});
+  Outcome clerk = RunPosting(folder, "KESTREL", [](TQRJNDia& d) { d.Session.UserCode = "CLERK"; });
+  EXPECT_EQ(clerk.error, "");
+  EXPECT_EQ(Accounts(clerk), (std::vector<std::string>{"C2100/", "C2110/", "C2200/", "D6100/CC100", "D6120/CC100",
+                                                       "D6200/CC100", "D6210/"}));
+}
+
+TEST_F(GLPosting, SelectPeriodChoosesTheCyclesOfThePayRows) {
+  // The sample's pay is of cycle "M": "Mid Month", "Mid+End Month" and "All Pay Run" post it.
+  const struct {
+    Integer index;
+    bool posts;
+  } cases[] = {{0, true}, {1, false}, {2, false}, {3, false}, {4, true}, {5, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.index);
+    Outcome outcome = RunPosting(folders->Sample(), "KESTREL", [&](TQRJNDia& d) { d.RadioGroup1->SetItemIndex(c.index); });
+    EXPECT_EQ(outcome.error, "");
+    EXPECT_EQ(outcome.rows.size(), c.posts ? 28u : 0u);
+  }
+}
+
+TEST_F(GLPosting, EscAnsweredYesEndsTheWholeRun) {
+  // Without allowances the first progress step is the first employee's.
+  const std::string folder =
+      folders->WithTables("no-items", {{"P_DTRXAW", "EMPCODE,PERIOD,CYCLE,ALLW_DED_CODE,AMOUNT\n"}});
+  auto pressEsc = [] { PostMessage(FormMsg->Handle(), WM_KEYDOWN, VK_ESCAPE, 0); };
+  Outcome stopped = RunPosting(folder, "KESTREL", {}, pressEsc);
+  EXPECT_EQ(stopped.error, "Processing terminated");
+  EXPECT_EQ(stopped.messages, std::vector<String>{"Terminate processing ?"});
+  EXPECT_TRUE(stopped.rows.empty());
+
+  Outcome goesOn = RunPosting(folder, "KESTREL", {}, pressEsc, {}, mrNo);
+  EXPECT_EQ(goesOn.error, "");
+  EXPECT_EQ(goesOn.messages, std::vector<String>{"Terminate processing ?"});
+  Outcome plain = RunPosting(folder, "KESTREL");
+  EXPECT_FALSE(plain.rows.empty());
+  EXPECT_EQ(goesOn.rows, plain.rows);
+}
+
+const char* const kTwoEmployees = "AND (EMPLOYEE.EMP_NO='SGPS001' OR EMPLOYEE.EMP_NO='SGPS020')";
+
+TEST_F(GLPosting, SharesOfTheCostCentresAddUpAndAreCheckedFirst) {
+  // SGPS001's transport 100.00 over 33.33/33.33/33.34 %, SGPS020's 10.00 over 50/50 %.
+  const std::string folder = folders->WithTables(
+      "splits", {{"P_DTRXAW", "EMPCODE,PERIOD,CYCLE,ALLW_DED_CODE,AMOUNT\nSGPS001,200608,M,TRANSP,100.00\n"
+                              "SGPS020,200608,M,TRANSP,10.00\n"},
+                 {"COSTCTR", "EMPCODE,PERIOD,COST_CENTRE,PERCENT\nSGPS001,200608,CC100,33.33\n"
+                             "SGPS001,200608,CC200,33.33\nSGPS001,200608,CC300,33.34\n"
+                             "SGPS020,200608,CC100,50\nSGPS020,200608,CC400,50\n"}});
+  Outcome outcome = RunPosting(folder, "KESTREL", [](TQRJNDia& d) { d.Session.EmployeeClause = kTwoEmployees; });
+  EXPECT_EQ(outcome.error, "");
+  std::vector<std::string> transport;
+  for (const GLRow& row : outcome.rows)
+    if (row.account == "6120") transport.push_back(row.costCentre + " " + std::to_string(row.cents));
+  EXPECT_EQ(transport, (std::vector<std::string>{"CC100 3833", "CC200 3333", "CC300 3334", "CC400 500"}));
+
+  // 60 + 30 %: nothing of the amount is posted (SGPS001's basic pay is the run's first).
+  for (const char* rows : {"SGPS001,200608,CC100,60\nSGPS001,200608,CC200,30\n", ""}) {
+    SCOPED_TRACE(rows);
+    const std::string wrong = folders->WithTables(std::string("ninety") + (*rows ? "" : "-none"),
+                                                  {{"COSTCTR", std::string("EMPCODE,PERIOD,COST_CENTRE,PERCENT\n") + rows}});
+    Outcome stopped =
+        RunPosting(wrong, "KESTREL", [](TQRJNDia& d) { d.Session.EmployeeClause = "AND EMPLOYEE.EMP_NO='SGPS001'"; });
+    EXPECT_EQ(stopped.error, "Empcode SGPS001 CostCtr must be 100% !");
+    EXPECT_TRUE(stopped.rows.empty());
+  }
+}
+
+TEST_F(GLPosting, SignsOfItemsAndTheFinalPass) {
+  // A credit line: a deduction of 120.00 without GL identifier and a "+" item of -20.00.
+  // SGPS010's overtime of -10.00 gives debit rows below zero; SGPS020's 0.01 over 50/50 %
+  // leaves a share of 0.00 in CC400.
+  const std::string items = "EMPCODE,PERIOD,CYCLE,ALLW_DED_CODE,AMOUNT\nSGPS001,200608,M,UNION,120.00\n"
+                            "SGPS001,200608,M,REFUND,-20.00\n";
+  const std::string allowances = "ALLOW_CODE,YEAR,DESC,IS_RECURRING,GL_IDENTIFIER\nUNION,2006,Union dues,T,\n"
+                                 "REFUND,2006,Refund,F,+\n";
+  std::string body = "DEBIT_CREDIT,LINE,ALLOW_DED_CODE\nD,02,OTAMT\nC,06,UNION\nC,06,REFUND\n";
+  std::string pay = "PERIOD,EMPCODE,CYCLE,OTAMT\n200608,SGPS001,M,0\n200608,SGPS010,M,-10.00\n200608,SGPS020,M,0.01\n";
+  std::string costs = "EMPCODE,PERIOD,COST_CENTRE,PERCENT\nSGPS001,200608,CC100,100\nSGPS010,200608,CC100,33.33\n"
+                      "SGPS010,200608,CC200,33.33\nSGPS010,200608,CC300,33.34\nSGPS020,200608,CC100,50\n"
+                      "SGPS020,200608,CC400,50\n";
+  const std::map<std::string, std::string> tables{{"P_DTRXAW", items}, {"ALLOWNCE", allowances}, {"GLBODY", body},
+                                                  {"P_HTRX", pay},     {"COSTCTR", costs},       {"EMP_BNK", ""}};
+  const std::vector<GLRow> expected{
+      {"C", "CC100", "2300", "", 2000, "Staff loans", "", 0, 2000},    // -20.00 posted alone, flipped to "D", then "C"
+      {"C", "CC100", "2300", "", 12000, "Staff loans", "", 0, 12000},  // the line's -120.00 keeps "C"
+      {"C", "CC100", "6110", "", 332, "Overtime", "", 0, 332},         // -3.33 + SGPS020's 0.01
+      {"C", "CC200", "6110", "", 333, "Overtime", "", 0, 333},
+      {"C", "CC300", "6110", "", 334, "Overtime", "", 0, 334}};
+  for (bool debitColumns : {true, false}) {
+    SCOPED_TRACE(debitColumns);
+    const std::string folder =
+        debitColumns ? folders->WithTables("signs", tables)
+                     : folders->WithSchemaChange("signs-no-debit", "  CREDIT,DEBIT $\n", "", tables);
+    Outcome outcome = RunPosting(folder, "KESTREL");
+    EXPECT_EQ(outcome.error, "");
+    std::vector<GLRow> rows = expected;
+    if (!debitColumns)
+      for (GLRow& row : rows) row.debit = row.credit = 0;
+    EXPECT_EQ(outcome.rows, rows);
+  }
+}
+
+TEST_F(GLPosting, PayItemDetailAndTheCostCentreMapping) {
+  // DETAIL "PAYITEM": TRANSP and MEAL on one line give a posting each, keyed by the item.
+  const std::string folder = folders->WithTables(
+      "payitem", {{"GLBODY", "DEBIT_CREDIT,LINE,ALLOW_DED_CODE\nD,03,TRANSP\nD,03,MEAL\nC,07,CDAC\n"}, {"EMP_BNK", ""}});
+  Outcome outcome = RunPosting(folder, "KESTREL", [](TQRJNDia& d) {
+    d.DetailText = "PAYITEM";
+    d.Session.EmployeeClause = "AND EMPLOYEE.EMP_NO='SGPS002'";
+  });
+  EXPECT_EQ(outcome.error, "");
+  std::vector<std::string> rows;
+  for (const GLRow& row : outcome.rows)
+    rows.push_back(row.account + " " + row.costCentre + " " + row.empCode + " " + std::to_string(row.cents));
+  EXPECT_EQ(rows, (std::vector<std::string>{"2310  CDAC 200", "6120 CC200 MEAL 2500", "6120 CC200 TRANSP 5000",
+                                            "6120 CC300 MEAL 2500", "6120 CC300 TRANSP 5000"}));
+
+  // The CLASS flag maps cost centres through CTRSETUP (CC100 is "100"); "B" accounts keep none.
+  Outcome mapped = RunPosting(folders->Sample(), "KESTREL", [](TQRJNDia& d) {
+    DataModule1->ClassFlag = true;
+    d.Session.EmployeeClause = "AND EMPLOYEE.EMP_NO='SGPS001'";
+  });
+  EXPECT_EQ(mapped.error, "");
+  EXPECT_EQ(Accounts(mapped), (std::vector<std::string>{"C2100/", "C2110/", "C2200/", "D6100/100", "D6120/100",
+                                                        "D6200/100", "D6210/"}));
+}
+
+TEST_F(GLPosting, NettPayIsDividedOverTheBankAccounts) {
+  const std::string pay = "PERIOD,EMPCODE,CYCLE,NETT_WAGE\n200608,SGPS001,M,1000.00\n200608,SGPS002,M,1000.01\n"
+                          "200608,SGPS010,M,1607.50\n200608,SGPS020,M,1000.00\n";
+  const std::string banks = "EMP_CODE,BANK_ID,BANK_AC_NO,BANK_CODE,AMOUNT,PERCENT\n"
+                            "SGPS001,NBK,A1,NBK001,0,60\nSGPS001,NBK,A2,SGPS001,0,40\n"
+                            "SGPS002,NBK,B1,NBK001,0,50\nSGPS002,NBK,B2,NBK001,0,50\n"
+                            "SGPS010,CASH,,SGPS010,0,100\n"
+                            "SGPS020,NBK,C1,NBK001,300,0\nSGPS020,NBK,C2,NBK001,0,0\n";
+  const std::string folder = folders->WithTables("banks", {{"P_HTRX", pay}, {"EMP_BNK", banks}, {"P_DTRXAW", ""}});
+  std::vector<std::string> shares;
+  Outcome outcome = RunPosting(folder, "KESTREL", {}, {}, [&] {
+    TAdsQuery* nett = DataGL1->TableEmpTrxHdr;
+    for (nett->First(); !nett->Eof(); nett->Next())
+      shares.push_back(nett->FieldByName("EMPCODE")->AsString() + " " + nett->FieldByName("BANK_AC_NO")->AsString() +
+                       " " + std::to_string(Cents(DataGL1->ComputeActualNettWage())));
+  });
+  EXPECT_EQ(outcome.error, "");
+  EXPECT_EQ(shares, (std::vector<std::string>{"SGPS001 A1 60000", "SGPS001 A2 40000",  // 60 %, the rest account
+                                              "SGPS002 B1 50001", "SGPS002 B2 50000",  // 50/50: the last takes the rest
+                                              "SGPS010  160750",                       // one account: all of it
+                                              "SGPS020 C1 30000", "SGPS020 C2 70000"}));  // fixed 300.00, the rest
+  EXPECT_EQ(TotalOf(outcome, "2200"), 100000 + 100001 + 100000);
+  EXPECT_EQ(TotalOf(outcome, "2210"), 160750);
+
+  // Nett pay without a bank account stops the run instead of leaving it out of balance.
+  const std::string noBank = folders->WithTables(
+      "no-bank", {{"EMP_BNK", "EMP_CODE,BANK_ID,BANK_AC_NO,BANK_CODE,AMOUNT,PERCENT\nSGPS001,NBK,A1,SGPS001,0,100\n"}});
+  Outcome stopped = RunPosting(noBank, "KESTREL");
+  EXPECT_EQ(stopped.error, "Employee #SGPS002 has no bank account for nett pay !");
+}
+
+TEST_F(GLPosting, MissingGLStructureStopsTheRunWithItsMessage) {
+  std::string headers = "CATEGORY,DEBIT_CREDIT,GLCODE,LINE\nNONE,D,6100,01\nNONE,C,2100,01\n";
+  Outcome noHeader = RunPosting(
+      folders->WithTables("no-header", {{"GLHEADER", headers},
+                                        {"GLBODY", "DEBIT_CREDIT,LINE,ALLOW_DED_CODE\nD,01,BASIC\nC,01,TOTAL_CPF\n"
+                                                   "C,05,NETT_CHEQ\nD,03,TRANSP\nD,05,CPFEMPER\nD,06,SDF\nC,02,SDF\n"}}),
+      "KESTREL", [](TQRJNDia& d) { d.Session.EmployeeClause = "AND EMPLOYEE.EMP_NO='SGPS020'"; });
+  // The lines are walked in the order of side and line: the credit lines come first.
+  EXPECT_EQ(noHeader.error, "Employee: SGPS020 Unable to locate Line : 02 for Category : SAL DR/CR : C Field : SDF");
+
+  std::string accounts = "GLCODE,DESC,GLTYPE\n6100,Salaries,E\n";
+  Outcome noAccount = RunPosting(folders->WithTables("no-account", {{"GLCODE", accounts}}), "KESTREL");
+  EXPECT_EQ(noAccount.error, "Unable to Locate GL 2100");  // SGPS001's first line: CPF payable
+
+  // A period without pay: nothing in GLCOST.
+  Outcome empty = RunPosting(folders->Sample(), "KESTREL", [](TQRJNDia& d) { d.PeriodText = "200609"; });
+  EXPECT_EQ(empty.error, "");
+  EXPECT_TRUE(empty.rows.empty());
+}
+
+TEST_F(GLPosting, CompanyRulesNotBuiltStopBeforeGLCostChanges) {
+  for (const char* company : {"GEP", "BRAXEL", "FELMOR", "DRUMLE", "KUZ"}) {
+    SCOPED_TRACE(company);
+    Outcome outcome = RunPosting(folders->Sample(), company);
+    EXPECT_EQ(outcome.error, String("The posting rules of company code ") + company + " are not available yet");
+  }
+  Outcome medical = RunPosting(folders->Sample(), "KESTREL", {}, [] { DataGL1->MedicalFlag = true; });
+  EXPECT_EQ(medical.error, "Claims in the posting (MEDICAL \"YES\") are not available yet");
+}
+
+}  // namespace postingtest

@@ -1,0 +1,67 @@
+// Helpers of the journal dialog's tests: the dialog shown on a company folder as the start-up
+// form's set-up leaves it, and the rows of a table read through the run's connection.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "adsdb/AdsConnection.h"
+#include "adsdb/AdsTable.h"
+#include "app/DataModule1.h"
+#include "app/PayrollPasswords.h"
+#include "app/QRJNDia.h"
+#include "app/StartupRun.h"
+#include "platform/data/Fields.h"
+#include "platform/gui/Application.h"
+#include "platform/gui/TestKit.h"
+
+namespace journaltest {
+
+// The values of one field of every row of a table, in the table's natural order.
+inline std::vector<String> FieldValues(const String& table, const String& field, bool encrypted = false) {
+  TAdsTable reader(nullptr);
+  reader.SetAdsConnection(DataModule1->AdsConnection1);
+  reader.SetTableName(table);
+  reader.Open();
+  if (encrypted) EnableTableEncryption(&reader, kPayrollTablePassword);
+  std::vector<String> values;
+  for (reader.First(); !reader.Eof(); reader.Next()) values.push_back(reader.FieldByName(field)->AsString());
+  reader.Close();
+  return values;
+}
+
+// Sets up the run of `company` on the folder as a start-up button does, creates the dialog,
+// gives it the run context of the start-up form (user "MASTER", 2006, month 8), lets
+// `prepare` change the dialog, and shows it; `look` runs while it is shown, then the dialog
+// closes. Message boxes are answered and their texts kept in `messages`. The dialog is
+// released afterwards and the forms it released are freed.
+inline void ShowDialog(const std::string& folder, const char* company, const std::function<void(TQRJNDia&)>& prepare,
+                       const std::function<void(TQRJNDia&)>& look, std::vector<String>* messages = nullptr) {
+  TModalResponderScope responder([&](TModalRequest& r) {
+    if (r.Kind == mkMessage && messages) messages->push_back(r.Text);
+    if (r.Kind == mkForm && r.Subject == QRJNDia) {
+      look(*QRJNDia);
+      QRJNDia->SetModalResult(mrOk);
+    }
+  });
+  TPayrollSession formSession;
+  const TStartupRun run{200608, 2006, 8, company};
+  RunWithSetUp(formSession, folder, run, [&] {
+    QRJNDia = NewQRJNDia();
+    try {
+      QRJNDia->Session = formSession;
+      if (prepare) prepare(*QRJNDia);
+      QRJNDia->ShowModal();
+    } catch (...) {
+      QRJNDia->Release();
+      QRJNDia = nullptr;
+      throw;
+    }
+    QRJNDia->Release();
+    QRJNDia = nullptr;
+  });
+  TestKit::ProcessMessages();
+}
+
+}  // namespace journaltest

@@ -1,0 +1,334 @@
+// The "Export Journal" dialog offscreen on generated company folders: the start-up form's
+// fourth button hands its run over, the variants by company code, the missing layout code,
+// and the reference form that keeps what was typed.
+#include "app/QRJNDia.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+#include "adsdb/AdsQuery.h"
+#include "app/FormMsg.h"
+#include "app/FormRef.h"
+#include "app/FormSH.h"
+#include "app/FormViewer.h"
+#include "app/PayrollReport.h"
+#include "app/PayrollSettings.h"
+#include "app/tests/JournalDialogSupport.h"
+#include "app/tests/SampleFolders.h"
+#include "platform/gui/Button.h"
+#include "platform/gui/Buttons.h"
+#include "platform/gui/Edit.h"
+#include "platform/gui/GroupBox.h"
+#include "platform/gui/Screen.h"
+#include "platform/richedit/RichEdit.h"
+#include "platform/runtime/FormatSettings.h"
+#include "platform/runtime/StringList.h"
+
+using journaltest::FieldValues;
+using journaltest::ShowDialog;
+
+namespace {
+
+const char* const kDialogGLParaHeader = "CODE,ID,KEY,DESC,PARAMETER,FLAG\n";
+
+// GEP's rows of the sample with EXPORT given (none when empty), and a layout code of its own.
+std::string GepParameters(const std::string& exportValue) {
+  std::string rows = std::string(kDialogGLParaHeader) + "GEP,1,ID,Export layout code,GEPLAY,\n";
+  if (!exportValue.empty()) rows += "GEP,2,EXPORT,Offer the workbook export," + exportValue + ",\n";
+  return rows + "BRAXEL,1,ID,Export layout code,BRAXEL,\nFELMOR,1,ID,Export layout code,FELMOR,\n"
+                "VUD,1,ID,Export layout code,VUD,\n";
+}
+
+const char* const kLayoutRows =
+    "CODE,FIELDTYPE,FORMULA_CODE,COL_FROM,COL_TO\n"
+    "GEPLAY,G01,FIX,1,4\n"
+    "GEPLAY,H01,FIX,1,4\n"
+    "GEPLAY,D01,GLCODE,1,10\n"
+    "GEPLAY,D02,AMOUNT,11,22\n"
+    "GEPLAY,D99,DR_CR,23,23\n"
+    "OTHER,D01,GLCODE,1,10\n"
+    "OTHER,D03,AMOUNT,11,22\n";
+
+const char* const kHeadCountRows =
+    "USERID,DEPT_CODE,EMP_CODE,ID\n"
+    "MASTER,FIN,SGPS001,1\n"
+    "@MASTER,FIN,SGPS001,2\n"
+    "CLERK,WHS,SGPS002,3\n"
+    "MASTER,WHS,SGPS002,4\n";
+
+const char* const kCostRows =
+    "DEBIT_CREDIT,COST_CENTRE,GLCODE,EMPCODE,AMOUNT,USERID\n"
+    "D,CC100,6000,SGPS001,10.00,MASTER\n"
+    "C,CC100,2000,SGPS001,10.00,MASTER\n"
+    "D,CC200,6000,SGPS002,5.00,CLERK\n";
+
+class QRJNDiaTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    folders = new SampleFolders;
+    journal = folders->WithTables("journal", {{"GLPARA", GepParameters("YES")},
+                                              {"OUTGL_D", kLayoutRows},
+                                              {"P_HIST3", kHeadCountRows},
+                                              {"GLCOST", kCostRows}});
+  }
+  static void TearDownTestSuite() {
+    delete folders;
+    folders = nullptr;
+  }
+  void SetUp() override {
+    std::remove(PayrollSettingsFileName().c_str());
+    RegisterFormSH();
+    form.reset(NewForm<TFormSH>(nullptr));
+    form->Show();
+  }
+
+  static SampleFolders* folders;
+  static std::string journal;
+  FormatSettingsScope formats;
+  std::unique_ptr<TFormSH> form;
+};
+SampleFolders* QRJNDiaTest::folders = nullptr;
+std::string QRJNDiaTest::journal;
+
+struct DialogSeen {
+  String companyCode, layoutCode, periodText;
+  bool exportFlag = false;
+  TPayrollSession session;
+  bool designerVisible = false;
+  std::vector<String> periods;
+  Integer periodIndex = -1;
+  std::vector<String> layoutRows;
+  String parameterYear;
+  Integer costRows = 0;
+  String viewerMode;
+  Integer viewerLines = -1;
+  bool smallFormsExist = false;
+  std::vector<String> headCountUsers;
+};
+
+DialogSeen LookAtDialog(TQRJNDia& d) {
+  DialogSeen seen;
+  seen.companyCode = d.CompanyCode;
+  seen.layoutCode = d.LayoutCode;
+  seen.periodText = d.PeriodText;
+  seen.exportFlag = d.ExportFlag;
+  seen.session = d.Session;
+  seen.designerVisible = d.Button1->Visible();
+  for (Integer i = 0; i < d.RadioGroup1->Items()->Count(); ++i) seen.periods.push_back(d.RadioGroup1->Items()->Strings(i));
+  seen.periodIndex = d.RadioGroup1->ItemIndex();
+  for (d.TableOutDiskDTL->First(); !d.TableOutDiskDTL->Eof(); d.TableOutDiskDTL->Next())
+    seen.layoutRows.push_back(d.TableOutDiskDTL->FieldByName("CODE")->AsString() + " " +
+                              d.TableOutDiskDTL->FieldByName("FIELDTYPE")->AsString());
+  seen.parameterYear = d.TableCoSetup->FieldByName("YEAR")->AsString();
+  for (d.wwTableGL->First(); !d.wwTableGL->Eof(); d.wwTableGL->Next()) ++seen.costRows;
+  seen.viewerMode = FormViewer->ModeText;
+  seen.viewerLines = FormViewer->wwDBRichEdit1->Lines()->Count();
+  seen.smallFormsExist = FormRef && FormViewer;
+  seen.headCountUsers = FieldValues("P_HIST3", "USERID", true);
+  return seen;
+}
+
+TEST_F(QRJNDiaTest, Button4HandsItsRunToTheDialogAndReleasesEverythingAfter) {
+  std::optional<DialogSeen> seen;
+  std::vector<String> messages;
+  {
+    TModalResponderScope responder([&](TModalRequest& r) {
+      if (r.Kind == mkMessage) messages.push_back(r.Text);
+      if (r.Kind == mkForm && r.Subject == QRJNDia) {
+        seen = LookAtDialog(*QRJNDia);
+        QRJNDia->SetModalResult(mrOk);
+      }
+    });
+    form->Edit1->SetText(journal);
+    TestKit::Click(form->Button4);
+    TestKit::ProcessMessages();
+  }
+  EXPECT_TRUE(messages.empty()) << messages.front();
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(seen->companyCode, "GEP");
+  EXPECT_EQ(seen->layoutCode, "GEPLAY");
+  EXPECT_TRUE(seen->exportFlag);
+  EXPECT_EQ(seen->periodText, "200608");
+
+  TPayrollSession expected;
+  expected.UserCode = "MASTER";
+  expected.PayYear = 2006;
+  expected.PayMonth = 8;
+  expected.Period = 200608;
+  expected.EmployeeClause = "AND EMPLOYEE.EMP_NO='SGPS020'";
+  EXPECT_EQ(seen->session, expected);
+  EXPECT_EQ(seen->session.PrinterIndex, 0);
+
+  EXPECT_TRUE(seen->designerVisible);
+  EXPECT_EQ(seen->periods, (std::vector<String>{"Mid Month", "bonus Run", "Special Run", "End month",
+                                                "Mid+End Month", "All Pay Run"}));
+  EXPECT_EQ(seen->periodIndex, 5);
+  EXPECT_EQ(seen->layoutRows, (std::vector<String>{"GEPLAY D01", "GEPLAY D02", "GEPLAY D99"}));
+  EXPECT_EQ(seen->parameterYear, "2006");
+  EXPECT_EQ(seen->costRows, 3);  // every user's rows
+  EXPECT_EQ(seen->viewerMode, "BANKDISK");
+  EXPECT_EQ(seen->viewerLines, 0);
+  EXPECT_TRUE(seen->smallFormsExist);
+  EXPECT_EQ(seen->headCountUsers, std::vector<String>{"CLERK"});
+
+  EXPECT_EQ(QRJNDia, nullptr);
+  EXPECT_EQ(FormViewer, nullptr);
+  EXPECT_EQ(FormRef, nullptr);
+  EXPECT_EQ(DataModule1, nullptr);
+  EXPECT_EQ(FormMsg, nullptr);
+}
+
+TEST_F(QRJNDiaTest, TheExportFlagFollowsItsParameterRow) {
+  const struct {
+    const char* name;
+    const char* value;
+    bool flag;
+  } cases[] = {{"export-yes", "YES", true}, {"export-no", "NO", false}, {"export-lower", "yes", false},
+               {"export-none", "", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = folders->WithTables(c.name, {{"GLPARA", GepParameters(c.value)}});
+    std::optional<bool> flag;
+    ShowDialog(folder, "GEP", nullptr, [&](TQRJNDia& d) { flag = d.ExportFlag; });
+    ASSERT_TRUE(flag);
+    EXPECT_EQ(*flag, c.flag);
+  }
+}
+
+TEST_F(QRJNDiaTest, VariantsByCompanyCodeUserAndMonth) {
+  // FELMOR: the Export button prints the head count, and waits for a Preview.
+  std::optional<std::pair<String, bool>> exportButton;
+  ShowDialog(journal, "FELMOR", nullptr,
+             [&](TQRJNDia& d) { exportButton = std::pair{d.BitBtn3->Caption(), d.BitBtn3->Enabled()}; });
+  ASSERT_TRUE(exportButton);
+  EXPECT_EQ(exportButton->first, "HeadCount Report");
+  EXPECT_FALSE(exportButton->second);
+
+  // BRAXEL: weeks instead of cycles, and only the run user's GLCOST rows.
+  std::optional<DialogSeen> braxel;
+  ShowDialog(journal, "BRAXEL", nullptr, [&](TQRJNDia& d) { braxel = LookAtDialog(d); });
+  ASSERT_TRUE(braxel);
+  EXPECT_EQ(braxel->periods, (std::vector<String>{"Week1", "Week2", "Week3", "Week4", "Week5", "Week6"}));
+  EXPECT_EQ(braxel->periodIndex, 0);
+  EXPECT_EQ(braxel->costRows, 2);
+
+  // Another user sees no Designer; December's period text ends in 12.
+  std::optional<std::pair<bool, String>> other;
+  ShowDialog(
+      journal, "GEP",
+      [](TQRJNDia& d) {
+        d.Session.UserCode = "CLERK";
+        d.Session.PayMonth = 12;
+      },
+      [&](TQRJNDia& d) { other = std::pair{d.Button1->Visible(), d.PeriodText}; });
+  ASSERT_TRUE(other);
+  EXPECT_FALSE(other->first);
+  EXPECT_EQ(other->second, "200612");
+  EXPECT_EQ(QRJNDia, nullptr);
+}
+
+TEST_F(QRJNDiaTest, AModuleWithoutCompanyCodeGivesVud) {
+  TPayrollSession formSession;
+  String companyCode;
+  RunWithSetUp(formSession, journal, kExportJournalRun, [&] {
+    DataModule1->CompanyCode.clear();
+    std::unique_ptr<TQRJNDia> dialog(NewQRJNDia());
+    companyCode = dialog->CompanyCode;
+  });
+  TestKit::ProcessMessages();
+  EXPECT_EQ(companyCode, "VUD");
+  EXPECT_EQ(FormViewer, nullptr);
+  EXPECT_EQ(FormRef, nullptr);
+}
+
+TEST_F(QRJNDiaTest, NoLayoutCodeIsShownAndTheStartupFormKeepsWorking) {
+  const std::string folder =
+      folders->WithTables("no-layout", {{"GLPARA", std::string(kDialogGLParaHeader) + "BRAXEL,1,ID,Layout,BRAXEL,\n"}});
+  std::vector<String> messages;
+  bool dialogShown = false;
+  TModalResponderScope responder([&](TModalRequest& r) {
+    if (r.Kind == mkMessage) messages.push_back(r.Text);
+    if (r.Kind == mkForm) dialogShown = true;
+    r.Result = mrOk;
+  });
+  form->Edit1->SetText(folder);
+  TestKit::Click(form->Button4);
+  TestKit::ProcessMessages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], "GLID not found !");
+  EXPECT_FALSE(dialogShown);
+  EXPECT_EQ(QRJNDia, nullptr);
+  EXPECT_EQ(FormViewer, nullptr);
+  EXPECT_EQ(FormRef, nullptr);
+  EXPECT_EQ(DataModule1, nullptr);
+  EXPECT_EQ(FormMsg, nullptr);
+
+  messages.clear();
+  TestKit::Click(form->Button3);
+  TestKit::ProcessMessages();
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(QRJNDiaTest, TheReferenceFormKeepsWhatWasTypedWhileTheDialogLives) {
+  std::vector<std::pair<String, String>> shown;
+  ShowDialog(journal, "GEP", nullptr, [&](TQRJNDia&) {
+    TModalResponderScope typing([&](TModalRequest& r) {
+      if (r.Kind != mkForm || r.Subject != FormRef) return;
+      shown.emplace_back(FormRef->wwDBEditRef->Text(), FormRef->wwDBEditDesc->Text());
+      if (shown.size() == 1) {
+        TestKit::Focus(FormRef->wwDBEditRef);
+        TestKit::TypeText("REF-2006-08-A");
+        TestKit::Focus(FormRef->wwDBEditDesc);
+        TestKit::TypeText("Salaries of August 2006 for the sales team");
+      }
+      FormRef->SetModalResult(mrOk);
+    });
+    FormRef->ShowModal();
+    FormRef->ShowModal();
+  });
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0], (std::pair<String, String>{"", ""}));
+  EXPECT_EQ(shown[1].first, "REF-2006-0");
+  EXPECT_EQ(shown[1].second, "Salaries of August 2006 f");
+}
+
+TEST_F(QRJNDiaTest, ReportsShowTheirWindowAndButtonsNotBuiltSaySo) {
+  std::vector<String> printed, messages;
+  ShowDialog(
+      journal, "GEP", nullptr,
+      [&](TQRJNDia& d) {
+        TModalResponderScope inner([&](TModalRequest& r) {
+          if (r.Kind == mkMessage) messages.push_back(r.Text);
+          if (r.Kind != mkForm) return;
+          auto* window = static_cast<TCustomForm*>(r.Subject);
+          printed.push_back(window->Owner()->Name());
+          window->SetModalResult(mrOk);
+        });
+        d.ppReport2->Print();
+        d.ppReportFELMORHEADCOUNT->Print();
+        TestKit::Click(d.Button1);
+        TestKit::Click(d.BitBtn4);
+      });
+  EXPECT_EQ(printed, (std::vector<String>{"ppReport2", "ppReportFELMORHEADCOUNT"}));
+  EXPECT_EQ(messages, (std::vector<String>{"The report designer is not available yet.",
+                                           "The GL parameter form is not available yet."}));
+}
+
+TEST_F(QRJNDiaTest, TheViewerFillsTheScreenWhenActivated) {
+  RegisterFormViewer();
+  std::unique_ptr<TFormViewer> viewer(NewFormViewer());
+  std::optional<std::pair<Integer, Integer>> size;
+  TModalResponderScope responder([&](TModalRequest& r) {
+    if (r.Kind != mkForm) return;
+    size = std::pair{viewer->Width(), viewer->Height()};
+    viewer->SetModalResult(mrOk);
+  });
+  viewer->ShowModal();
+  ASSERT_TRUE(size);
+  EXPECT_EQ(size->first, Screen->Width());
+  EXPECT_EQ(size->second, Screen->Height() - 30);
+}
+
+}  // namespace
