@@ -16,7 +16,29 @@
 
 using namespace richtext;
 
-TRichPaginator::TRichPaginator(const QTextDocument& source) : doc_(source.clone()) { Prepare(); }
+namespace {
+
+// Qt's clone of an empty document copies its block format whole, with the index of a list
+// that the copy does not have, and the copy then crashes: an empty document is copied by hand.
+std::unique_ptr<QTextDocument> CopyOf(const QTextDocument& source) {
+  if (!source.isEmpty()) return std::unique_ptr<QTextDocument>(source.clone());
+  auto copy = std::make_unique<QTextDocument>();
+  copy->setDefaultFont(source.defaultFont());
+  copy->setDefaultTextOption(source.defaultTextOption());
+  copy->setDocumentMargin(source.documentMargin());
+  copy->setIndentWidth(source.indentWidth());
+  const QTextBlock block = source.firstBlock();
+  QTextBlockFormat format = block.blockFormat();
+  format.clearProperty(QTextFormat::ObjectIndex);
+  QTextCursor cursor(copy.get());
+  cursor.setBlockFormat(format);
+  cursor.setBlockCharFormat(block.charFormat());
+  return copy;
+}
+
+}  // namespace
+
+TRichPaginator::TRichPaginator(const QTextDocument& source) : doc_(CopyOf(source)) { Prepare(); }
 
 TRichPaginator::TRichPaginator(std::string_view rtfOrText) : doc_(std::make_unique<QTextDocument>()) {
   if (!LoadRtf(rtfOrText, *doc_))
