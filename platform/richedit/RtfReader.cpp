@@ -305,6 +305,7 @@ void Reader::Run() {
         Word(word, hasParam, static_cast<int>(value));
       } else if (n == '\'') {
         ++pos_;
+        Top().first = false;
         const int hi = pos_ < end ? HexValue(data_[pos_]) : -1;
         const int lo = pos_ + 1 < end ? HexValue(data_[pos_ + 1]) : -1;
         if (hi >= 0 && lo >= 0) {
@@ -319,6 +320,7 @@ void Reader::Run() {
       ++pos_;
     } else {
       ++pos_;
+      Top().first = false;  // a destination word comes first in its group, or it is none
       if (Top().dest == Dest::Pict) {
         if (HexValue(c) >= 0) pict_.hex += c;
         continue;

@@ -24,6 +24,9 @@ TEST(FuzzFindings, LoadWriteReloadAndPage) {
       // Numbering set by a \pn group left open at the end: the paragraph joined a list that
       // was then removed, and copying the document for paging crashed.
       {"numbering group left open", "{\\rtf1\\pard{\\pn\\pnlvlblt}", ""},
+      // A destination word after text in its group: the text was read, and kept again inside
+      // the object group it was taken to open, so a re-save doubled it.
+      {"object word after text", "{\\rtf{ \\object", " "},
   };
   for (const Finding& f : findings) {
     SCOPED_TRACE(f.name);
