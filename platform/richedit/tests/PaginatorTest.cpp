@@ -5,12 +5,18 @@
 
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
+#include <QtGui/QPdfWriter>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
 #include <QtGui/QTextDocument>
 #include <thread>
 
 #include "platform/gui/Application.h"
 #include "platform/gui/Bitmap.h"
 #include "platform/gui/Canvas.h"
+#include "platform/gui/Metafile.h"
 #include "platform/richedit/RichPaginator.h"
 #include "platform/runtime/SysUtils.h"
 
@@ -129,6 +135,39 @@ TEST_F(PaginatorTest, DrawsOnOurCanvases) {
   EXPECT_GT(r.heightUsed, 0);
   bitmap->Canvas()->ReleasePainter();
   EXPECT_GE(InkRows(bitmap->Image()).first, 0);
+
+  // Recorded into a metafile and replayed on a bitmap.
+  TMetafile metafile;
+  metafile.SetWidth(300);
+  metafile.SetHeight(100);
+  {
+    TMetafileCanvas recorder(&metafile, nullptr);
+    EXPECT_EQ(pages.Draw(recorder, QRect(0, 0, 4000, 1400), 0).next, pages.EndPosition());
+  }
+  auto replayed = std::make_unique<TBitmap>(300, 100);
+  replayed->Canvas()->Brush()->SetColor(clWhite);
+  replayed->Canvas()->FillRect(TRect{0, 0, 300, 100});
+  replayed->Canvas()->Draw(0, 0, &metafile);
+  replayed->Canvas()->ReleasePainter();
+  EXPECT_GE(InkRows(replayed->Image()).first, 0);
+
+  // Into a PDF, whose text reads back.
+  const std::string file = (std::filesystem::temp_directory_path() / ("richedit-" + IntToStr(getpid()) + ".pdf")).string();
+  {
+    QPdfWriter pdf(QString::fromStdString(file));
+    pdf.setResolution(600);
+    QPainter painter(&pdf);
+    pages.Draw(painter, 600, 600, QRect(1440, 1440, 4000, 1400), 0);
+  }
+  std::string text;
+  if (FILE* pipe = popen(("pdftotext '" + file + "' - 2>&1").c_str(), "r")) {
+    char buffer[256];
+    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, n);
+    pclose(pipe);
+  }
+  std::filesystem::remove(file);
+  EXPECT_NE(text.find("xHello"), std::string::npos) << text;
+  EXPECT_NE(text.find("world"), std::string::npos) << text;
 }
 
 TEST_F(PaginatorTest, WorksOnAWorkerThread) {
