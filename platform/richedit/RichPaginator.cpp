@@ -101,6 +101,17 @@ void TRichPaginator::Prepare() {
       c.setPosition(frag.position() + frag.length(), QTextCursor::KeepAnchor);
       c.setCharFormat(cf);
     }
+    // A list's bullet or number takes the block's character format: sized like the text, not
+    // in the default font's pixels (which would make it a twentieth of its size here).
+    c.setPosition(b.position());
+    QTextCharFormat marker = b.charFormat();
+    const auto text = std::find_if(changes.begin(), changes.end(), [](const auto& change) { return !change.second.isImageFormat(); });
+    const double markerPoints = text != changes.end() ? text->second.intProperty(QTextFormat::FontPixelSize) / 20.0
+                                : marker.fontPointSize() > 0 ? marker.fontPointSize() : basePoints;
+    if (text != changes.end()) marker.setFontFamilies(text->second.fontFamilies().toStringList());
+    marker.clearProperty(QTextFormat::FontPointSize);
+    marker.setProperty(QTextFormat::FontPixelSize, static_cast<int>(std::lround(markerPoints * 20)));
+    c.setBlockCharFormat(marker);
   }
 }
 

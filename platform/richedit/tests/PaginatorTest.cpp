@@ -170,6 +170,24 @@ TEST_F(PaginatorTest, DrawsOnOurCanvases) {
   EXPECT_NE(text.find("world"), std::string::npos) << text;
 }
 
+// A bulleted paragraph's bullet is drawn at the size of its text, left of the text.
+TEST_F(PaginatorTest, BulletsAreDrawnLikeTheirText) {
+  for (const char* size : {"\\fs24", "\\fs48"}) {
+    TRichPaginator pages(std::string("{\\rtf1{\\pntext\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnindent360}\\fi-360\\li1440") + size +
+                         " Item\\par}");
+    QImage image(400, 100, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    pages.Draw(p, 96, 96, QRect(0, 0, 5000, 1400), 0);
+    p.end();
+    // The text starts 1080 twips in (72 pixels): the bullet is in the columns before it.
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < 70; ++x) dark += qGray(image.pixel(x, y)) < 128;
+    EXPECT_GE(dark, std::string(size) == "\\fs24" ? 6 : 20) << size;
+  }
+}
+
 TEST_F(PaginatorTest, WorksOnAWorkerThread) {
   const std::string rtf = LongRtf(60);
   std::vector<int> onWorker;
