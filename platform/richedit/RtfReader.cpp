@@ -753,8 +753,8 @@ void Reader::Word(std::string_view w, bool hasParam, int p) {
       pict_ = Picture{};
       return;
     }
-    if (w == "object") {
-      if (g.dest == Dest::Text) KeepObject();
+    if (w == "object") {  // kept whole when it has a group of its own, not the document's
+      if (g.dest == Dest::Text && stack_.size() > 1 && overflow_ == 0) KeepObject();
       else g.dest = Dest::Skip;
       return;
     }

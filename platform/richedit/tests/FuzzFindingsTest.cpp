@@ -27,6 +27,9 @@ TEST(FuzzFindings, LoadWriteReloadAndPage) {
       // A destination word after text in its group: the text was read, and kept again inside
       // the object group it was taken to open, so a re-save doubled it.
       {"object word after text", "{\\rtf{ \\object", " "},
+      // An object word in the document's own group: it was taken for an object group, and
+      // the document's group was dropped with it.
+      {"object in the document's group", "{\\rtfDFKaiShuO\\*\\object\\objdata h t933\xcc\xcc3333\xcc", ""},
   };
   for (const Finding& f : findings) {
     SCOPED_TRACE(f.name);

@@ -253,8 +253,9 @@ TEST_F(RtfTest, TablesReadAsTabbedRows) {
 }
 
 // Pictures in the forms other writers use: a drawing shape's picture (its fallback result not
-// read twice), a device-independent bitmap, a \\*\\blipuid beside the data; a metafile, which
-// cannot be shown, is kept as it came so that a re-save loses nothing.
+// read twice), a device-independent bitmap, \*\picprop and \*\blipuid groups beside the data
+// (their digits are not the picture's); a metafile, which cannot be shown, is kept as it came
+// so that a re-save loses nothing.
 TEST_F(RtfTest, PicturesOfOtherWriters) {
   QImage image(2, 2, QImage::Format_RGB32);
   image.fill(QColor(0, 128, 255));
@@ -284,7 +285,7 @@ TEST_F(RtfTest, PicturesOfOtherWriters) {
       {"shape without picture: its result", "{\\shp{\\*\\shpinst\\shpright900{\\sp{\\sn shapeType}{\\sv 1}}}"
                                             "{\\shprslt{\\pict\\pngblip\\picwgoal450 " + png + "}}}", 450},
       {"device-independent bitmap", "{\\pict\\dibitmap0\\picw2\\pich2\\picwgoal300\\pichgoal300 " + dib + "}", 300},
-      {"blip id beside the data", "{\\*\\shppict{\\pict{\\*\\blipuid 0123456789abcdef0123456789abcdef}\\pngblip\\picwgoal150 " + png + "}}"
+      {"picture properties and blip id beside the data", "{\\*\\shppict{\\pict{\\*\\picprop{\\sp{\\sn shapeType}{\\sv 75}}}{\\*\\blipuid 0123456789abcdef0123456789abcdef}\\pngblip\\picwgoal150 " + png + "}}"
                                   "{\\nonshppict" + metafile + "}", 150},
       {"metafile kept", metafile, 0},
   };
@@ -362,6 +363,7 @@ TEST_F(RtfTest, DamagedInputLoadsWhatItCan) {
       {"bad hex", "{\\rtf1 a\\'zzb\\'4}", "azzb4"},
       {"huge numbers", "{\\rtf1\\fs99999999999999999999\\li-99999999999999\\u99999999999 xy}", "y"},
       {"over-long word", "{\\rtf1\\" + std::string(100, 'a') + " x}", "x"},
+      {"object deeper than the nesting kept", "{\\rtf1 " + std::string(300, '{') + "x{\\*\\object y}z" + std::string(300, '}') + "w}", "xw"},
       {"deep nesting", "{\\rtf1 " + std::string(5000, '{') + "x" + std::string(5000, '}') + "y}", "xy"},
       {"font table without names", "{\\rtf1{\\fonttbl\\f0\\f1}\\f1 x}", "x"},
       {"colour index out of range", "{\\rtf1{\\colortbl;}\\cf99\\cb7 x}", "x"},
