@@ -16,7 +16,29 @@
 
 using namespace richtext;
 
-TRichPaginator::TRichPaginator(const QTextDocument& source) : doc_(source.clone()) { Prepare(); }
+namespace {
+
+// Qt's clone of an empty document copies its block format whole, with the index of a list
+// that the copy does not have, and the copy then crashes: an empty document is copied by hand.
+std::unique_ptr<QTextDocument> CopyOf(const QTextDocument& source) {
+  if (!source.isEmpty()) return std::unique_ptr<QTextDocument>(source.clone());
+  auto copy = std::make_unique<QTextDocument>();
+  copy->setDefaultFont(source.defaultFont());
+  copy->setDefaultTextOption(source.defaultTextOption());
+  copy->setDocumentMargin(source.documentMargin());
+  copy->setIndentWidth(source.indentWidth());
+  const QTextBlock block = source.firstBlock();
+  QTextBlockFormat format = block.blockFormat();
+  format.clearProperty(QTextFormat::ObjectIndex);
+  QTextCursor cursor(copy.get());
+  cursor.setBlockFormat(format);
+  cursor.setBlockCharFormat(block.charFormat());
+  return copy;
+}
+
+}  // namespace
+
+TRichPaginator::TRichPaginator(const QTextDocument& source) : doc_(CopyOf(source)) { Prepare(); }
 
 TRichPaginator::TRichPaginator(std::string_view rtfOrText) : doc_(std::make_unique<QTextDocument>()) {
   if (!LoadRtf(rtfOrText, *doc_))
@@ -79,6 +101,17 @@ void TRichPaginator::Prepare() {
       c.setPosition(frag.position() + frag.length(), QTextCursor::KeepAnchor);
       c.setCharFormat(cf);
     }
+    // A list's bullet or number takes the block's character format: sized like the text, not
+    // in the default font's pixels (which would make it a twentieth of its size here).
+    c.setPosition(b.position());
+    QTextCharFormat marker = b.charFormat();
+    const auto text = std::find_if(changes.begin(), changes.end(), [](const auto& change) { return !change.second.isImageFormat(); });
+    const double markerPoints = text != changes.end() ? text->second.intProperty(QTextFormat::FontPixelSize) / 20.0
+                                : marker.fontPointSize() > 0 ? marker.fontPointSize() : basePoints;
+    if (text != changes.end()) marker.setFontFamilies(text->second.fontFamilies().toStringList());
+    marker.clearProperty(QTextFormat::FontPointSize);
+    marker.setProperty(QTextFormat::FontPixelSize, static_cast<int>(std::lround(markerPoints * 20)));
+    c.setBlockCharFormat(marker);
   }
 }
 

@@ -5,6 +5,8 @@
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
 #include <QtGui/QTextList>
+#include <iconv.h>
+
 #include <algorithm>
 #include <atomic>
 #include <climits>
@@ -24,7 +26,7 @@ constexpr int TwipsLimit = 31680;  // 22 inches, the largest length a paragraph 
 
 int ClampTwips(int v) { return std::clamp(v, -TwipsLimit, TwipsLimit); }
 
-enum class Dest { Text, FontTable, ColorTable, Skip, Pict, FieldInst, Pn };
+enum class Dest { Text, FontTable, ColorTable, Skip, Pict, FieldInst, Pn, Shape, ShapeName };
 
 struct CharState {
   int font = -1;  // -1: the default font
@@ -43,6 +45,7 @@ struct ParaState {
   QTextOption::TabType nextTabKind = QTextOption::LeftTab;
   QTextListFormat::Style numbering = QTextListFormat::ListStyleUndefined;
   int numberingTab = -1;
+  bool inTable = false;  // \intbl: a table row, its cells set apart by tabs at the cell edges
 };
 
 struct Group {
@@ -61,12 +64,102 @@ struct Font {
   int charset = 0;
 };
 
+enum class PictureKind { Other, Encoded, Dib };  // Encoded: PNG or JPEG
+
 struct Picture {
   QByteArray hex;
   QByteArray binary;
-  bool known = false;  // PNG or JPEG, which we can show
+  PictureKind kind = PictureKind::Other;
   int picw = 0, pich = 0, goalw = 0, goalh = 0, scalex = 100, scaley = 100;
 };
+
+// A drawing shape's frame, in twips: the size of its picture when the picture gives none.
+struct ShapeFrame {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  bool pictureShown = false;  // its picture was read: the fallback result is not wanted
+};
+
+std::uint32_t LittleEndian(const QByteArray& b, qsizetype at, int bytes) {
+  std::uint32_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[at + i]);
+  return v;
+}
+
+// A device-independent bitmap is a BMP file without its 14-byte file header.
+QImage DibImage(const QByteArray& dib) {
+  if (dib.size() < 12) return {};
+  const std::uint32_t header = LittleEndian(dib, 0, 4);
+  if (header < 12 || header > static_cast<std::uint32_t>(dib.size())) return {};
+  const bool core = header == 12;
+  if (!core && header < 40) return {};
+  const std::uint32_t bits = LittleEndian(dib, core ? 10 : 14, 2);
+  const std::uint32_t compression = core ? 0 : LittleEndian(dib, 16, 4);
+  const std::uint32_t used = core ? 0 : LittleEndian(dib, 32, 4);
+  const std::uint64_t colours = used != 0 ? used : bits <= 8 ? (1u << bits) : 0;
+  const std::uint64_t masks = !core && header == 40 && (compression == 3 || compression == 6) ? (compression == 3 ? 12 : 16) : 0;
+  const std::uint64_t offset = 14 + header + masks + colours * (core ? 3 : 4);
+  if (offset > 14 + static_cast<std::uint64_t>(dib.size())) return {};
+  QByteArray file("BM");
+  const auto put32 = [&file](std::uint64_t v) {
+    for (int i = 0; i < 4; ++i) file += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  put32(14 + static_cast<std::uint64_t>(dib.size()));
+  put32(0);
+  put32(offset);
+  file += dib;
+  QImage image;
+  image.loadFromData(file, "BMP");
+  return image;
+}
+
+// The double-byte pages of East Asian text: the runtime's tables are single-byte, so these
+// are decoded here (iconv's names; none depends on the machine's locale).
+const char* DoubleBytePage(int codePage) {
+  switch (codePage) {
+    case 932: return "CP932";
+    case 936: return "GBK";
+    case 949: return "UHC";
+    case 950: return "BIG5";
+    default: return nullptr;
+  }
+}
+
+bool LeadByte(int codePage, unsigned char b) {
+  if (codePage == 932) return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+  return b >= 0x81 && b <= 0xFE;
+}
+
+// A lead byte ends the bytes: its trail byte, which may be plain ASCII, is still to come.
+bool AwaitsTrailByte(const QByteArray& bytes, int codePage) {
+  if (!DoubleBytePage(codePage)) return false;
+  qsizetype i = 0;
+  while (i < bytes.size()) i += LeadByte(codePage, static_cast<unsigned char>(bytes[i])) ? 2 : 1;
+  return i > bytes.size();
+}
+
+// Bytes of a double-byte page as UTF-16; a byte that starts no valid character becomes '?'.
+QString DecodeDoubleByte(const QByteArray& bytes, int codePage) {
+  iconv_t cd = iconv_open("UTF-16LE", DoubleBytePage(codePage));
+  if (cd == reinterpret_cast<iconv_t>(-1)) return QString(bytes.size(), QLatin1Char('?'));
+  QString out;
+  QByteArray buffer(bytes.size() * 4 + 8, '\0');
+  char* in = const_cast<char*>(bytes.constData());
+  std::size_t inLeft = static_cast<std::size_t>(bytes.size());
+  while (inLeft > 0) {
+    char* dst = buffer.data();
+    std::size_t dstLeft = static_cast<std::size_t>(buffer.size());
+    const std::size_t rc = iconv(cd, &in, &inLeft, &dst, &dstLeft);
+    out += QString(reinterpret_cast<const QChar*>(buffer.constData()), (buffer.size() - static_cast<qsizetype>(dstLeft)) / 2);
+    if (rc == static_cast<std::size_t>(-1) && inLeft > 0) {  // an invalid or cut-off pair: one '?'
+      const std::size_t width = inLeft >= 2 && LeadByte(codePage, static_cast<unsigned char>(*in)) ? 2 : 1;
+      out += QLatin1Char('?');
+      in += width;
+      inLeft -= width;
+    }
+  }
+  iconv_close(cd);
+  return out;
+}
 
 int CharsetCodePage(int charset) {
   switch (charset) {
@@ -116,12 +209,16 @@ class Reader {
   void Byte(unsigned char b);
   void Text(const QString& text);
   void TextChar(char16_t c);
+  void StartContent();
+  void AppendChar(char16_t c);
   void FlushBytes();
   void FlushRun();
   void Paragraph();
   void BreakPending();
   void ApplyParagraph();
-  void EndPicture(Group& g);
+  void EndPicture(const Group& g);
+  void KeepPicture(const Group& g);
+  bool InShape() const;
   void EndFieldInst(Group& g);
   void KeepObject();
   int CodePage() const;
@@ -155,6 +252,10 @@ class Reader {
   bool pendingBreak_ = false;
   bool paraTouched_ = false;  // paragraph words seen since the last \par
   bool anyBlock_ = false;
+  bool cellPending_ = false;     // a cell ended: its separator is written when more follows in the row
+  std::vector<int> cellEdges_;   // \cellx of the current table row, in twips
+  ShapeFrame shape_;
+  std::string shapeProperty_;    // the name (\sn) of the shape property whose value follows
 };
 
 bool IsSkippedDestination(std::string_view w) {
@@ -204,6 +305,7 @@ void Reader::Run() {
         Word(word, hasParam, static_cast<int>(value));
       } else if (n == '\'') {
         ++pos_;
+        Top().first = false;
         const int hi = pos_ < end ? HexValue(data_[pos_]) : -1;
         const int lo = pos_ + 1 < end ? HexValue(data_[pos_ + 1]) : -1;
         if (hi >= 0 && lo >= 0) {
@@ -218,13 +320,14 @@ void Reader::Run() {
       ++pos_;
     } else {
       ++pos_;
+      Top().first = false;  // a destination word comes first in its group, or it is none
       if (Top().dest == Dest::Pict) {
         if (HexValue(c) >= 0) pict_.hex += c;
         continue;
       }
       if (c == '\t') {
         Symbol('\t');
-      } else if (static_cast<unsigned char>(c) >= 0x80) {
+      } else if (static_cast<unsigned char>(c) >= 0x80 || (skip_ == 0 && AwaitsTrailByte(bytes_, bytesCodePage_))) {
         Byte(static_cast<unsigned char>(c));
       } else if (skip_ > 0) {
         --skip_;
@@ -246,6 +349,8 @@ void Reader::Run() {
         }
       } else if (Top().dest == Dest::FieldInst && Top().field >= 0) {
         fieldInst_[static_cast<std::size_t>(Top().field)] += QChar(c);
+      } else if (Top().dest == Dest::ShapeName && shapeProperty_.size() < 64) {
+        shapeProperty_ += c;
       }
     }
   }
@@ -313,15 +418,20 @@ void Reader::Byte(unsigned char b) {
 
 void Reader::FlushBytes() {
   if (bytes_.isEmpty()) return;
-  const String raw(bytes_.constData(), static_cast<std::size_t>(bytes_.size()));
-  bytes_.clear();
-  String utf8;
-  try {
-    utf8 = IsSupportedCodePage(bytesCodePage_) ? ToUtf8(raw, bytesCodePage_) : AnsiToUtf8(raw);
-  } catch (...) {
-    utf8 = AnsiToUtf8(raw);
+  QString text;
+  if (DoubleBytePage(bytesCodePage_)) {
+    text = DecodeDoubleByte(bytes_, bytesCodePage_);
+  } else {
+    const String raw(bytes_.constData(), static_cast<std::size_t>(bytes_.size()));
+    String utf8;
+    try {
+      utf8 = IsSupportedCodePage(bytesCodePage_) ? ToUtf8(raw, bytesCodePage_) : AnsiToUtf8(raw);
+    } catch (...) {
+      utf8 = AnsiToUtf8(raw);
+    }
+    text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
   }
-  const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+  bytes_.clear();
   switch (Top().dest) {
     case Dest::Text: Text(text); break;
     case Dest::FontTable: fontName_ += text; break;
@@ -361,7 +471,7 @@ void Reader::Text(const QString& input) {
   QString text = input;
   text.removeIf([](QChar c) { return Unwanted(c.unicode()); });
   if (text.isEmpty()) return;
-  if (pendingBreak_) BreakPending();
+  StartContent();
   if (!run_.isEmpty() && !(runState_ == Top().ch)) FlushRun();
   runState_ = Top().ch;
   run_ += text;
@@ -369,10 +479,23 @@ void Reader::Text(const QString& input) {
 
 void Reader::TextChar(char16_t c) {
   if (Unwanted(c)) return;
-  if (pendingBreak_) BreakPending();
+  StartContent();
+  AppendChar(c);
+}
+
+void Reader::AppendChar(char16_t c) {
   if (!run_.isEmpty() && !(runState_ == Top().ch)) FlushRun();
   runState_ = Top().ch;
   run_ += QChar(c);
+}
+
+// Anything that goes into the document first ends the paragraph and the cell before it.
+void Reader::StartContent() {
+  if (pendingBreak_) BreakPending();
+  if (cellPending_) {
+    cellPending_ = false;
+    AppendChar(u'\t');
+  }
 }
 
 void Reader::FlushRun() {
@@ -396,7 +519,10 @@ void Reader::ApplyParagraph() {
     else if (p.sl > 0) f.setLineHeight(TwipsToUnits(p.sl), QTextBlockFormat::MinimumHeight);
     else f.setLineHeight(TwipsToUnits(-p.sl), QTextBlockFormat::FixedHeight);
   }
-  f.setTabPositions(QList<QTextOption::Tab>(p.tabs.begin(), p.tabs.end()));
+  QList<QTextOption::Tab> tabs(p.tabs.begin(), p.tabs.end());
+  if (p.inTable && tabs.isEmpty())
+    for (std::size_t i = 0; i + 1 < cellEdges_.size(); ++i) tabs.append(QTextOption::Tab(TwipsToUnits(cellEdges_[i]), QTextOption::LeftTab));
+  f.setTabPositions(tabs);
   if (p.numberingTab >= 0) f.setProperty(NumberingTabProperty, p.numberingTab);
   cursor_.setBlockFormat(f);
   QTextBlock block = cursor_.block();
@@ -420,6 +546,7 @@ void Reader::ApplyParagraph() {
 void Reader::Paragraph() {
   FlushBytes();
   if (Top().dest != Dest::Text) return;
+  cellPending_ = false;  // the row's last cell needs no separator
   if (pendingBreak_) BreakPending();
   FlushRun();
   ApplyParagraph();
@@ -435,13 +562,27 @@ void Reader::BreakPending() {
   ApplyParagraph();
 }
 
-void Reader::EndPicture(Group& g) {
-  (void)g;
-  if (!pict_.known) return;
+bool Reader::InShape() const {
+  return std::any_of(stack_.begin(), stack_.end(), [](const Group& g) { return g.dest == Dest::Shape; });
+}
+
+void Reader::EndPicture(const Group& g) {
+  const bool inShape = InShape();
+  if (pict_.kind == PictureKind::Other) {
+    if (!inShape) KeepPicture(g);
+    return;
+  }
   QByteArray raw = pict_.binary;
   if (raw.isEmpty()) raw = QByteArray::fromHex(pict_.hex);
   QImage image;
-  if (!image.loadFromData(raw)) return;
+  if (pict_.kind == PictureKind::Dib) image = DibImage(raw);
+  else image.loadFromData(raw);
+  if (image.isNull()) return;
+  if (inShape) {
+    shape_.pictureShown = true;
+    if (pict_.goalw <= 0 && shape_.right > shape_.left) pict_.goalw = std::min(shape_.right - shape_.left, TwipsLimit);
+    if (pict_.goalh <= 0 && shape_.bottom > shape_.top) pict_.goalh = std::min(shape_.bottom - shape_.top, TwipsLimit);
+  }
   QTextDocument* doc = cursor_.document();
   static std::atomic<quint64> pictures{0};
   const QString name = QStringLiteral("rtfpict:%1").arg(++pictures);
@@ -452,9 +593,21 @@ void Reader::EndPicture(Group& g) {
   const double h = pict_.goalh > 0 ? pict_.goalh * pict_.scaley / 100.0 : image.height() * 15.0;
   f.setWidth(TwipsToUnits(w));
   f.setHeight(TwipsToUnits(h));
-  if (pendingBreak_) BreakPending();
+  StartContent();
   FlushRun();
   cursor_.insertImage(f);
+  anyBlock_ = true;
+}
+
+// A picture we cannot show (a metafile, a device-dependent bitmap) is kept as it came, so that
+// a re-save loses nothing.
+void Reader::KeepPicture(const Group& g) {
+  if (g.open >= pos_) return;
+  QTextCharFormat f = Format(Top().ch);
+  f.setProperty(OpaqueRtfProperty, QByteArray(data_.data() + g.open, static_cast<qsizetype>(pos_ - g.open)));
+  StartContent();
+  FlushRun();
+  cursor_.insertText(QString(QChar::ObjectReplacementCharacter), f);
   anyBlock_ = true;
 }
 
@@ -495,7 +648,7 @@ void Reader::KeepObject() {
   QByteArray raw(data_.data() + open, static_cast<qsizetype>(p - open));
   if (depth > 0) raw.append(depth, '}');  // cut off: closed so that writing it back stays well-formed
   f.setProperty(OpaqueRtfProperty, raw);
-  if (pendingBreak_) BreakPending();
+  StartContent();
   FlushRun();
   cursor_.insertText(QString(QChar::ObjectReplacementCharacter), f);
   anyBlock_ = true;
@@ -519,7 +672,7 @@ bool Reader::CharWord(std::string_view w, bool hasParam, int p, CharState& ch) {
   else if (w == "f") ch.font = hasParam ? std::max(p, 0) : -1;
   else if (w == "fs") ch.halfPoints = hasParam && p > 0 ? std::min(p, 3276) : 24;
   else if (w == "cf") ch.fg = std::max(p, 0);
-  else if (w == "cb" || w == "highlight") ch.bg = std::max(p, 0);
+  else if (w == "cb" || w == "highlight" || w == "chcbpat") ch.bg = std::max(p, 0);
   else return false;
   return true;
 }
@@ -548,6 +701,8 @@ bool Reader::ParagraphWord(std::string_view w, bool hasParam, int p, ParaState& 
       para.tabs.push_back(tab);
     }
     para.nextTabKind = QTextOption::LeftTab;
+  } else if (w == "intbl") {
+    para.inTable = true;
   } else if (w == "ls") {
     if (p > 0 && para.numbering == QTextListFormat::ListStyleUndefined) para.numbering = QTextListFormat::ListDisc;
   } else return false;
@@ -574,6 +729,22 @@ void Reader::Word(std::string_view w, bool hasParam, int p) {
   if (g.dest == Dest::Skip) return;
 
   // Destinations.
+  if (first && g.dest == Dest::Shape) {  // a shape's properties: only its picture (pib) is read
+    if (w == "sp") return;
+    if (w == "sn") {
+      g.dest = Dest::ShapeName;
+      shapeProperty_.clear();
+      return;
+    }
+    if (w == "sv") {
+      if (shapeProperty_ != "pib") g.dest = Dest::Skip;
+      return;
+    }
+    if (w != "pict") {
+      g.dest = Dest::Skip;
+      return;
+    }
+  }
   if (first && g.dest != Dest::Pict) {
     if (w == "fonttbl") { g.dest = Dest::FontTable; return; }
     if (w == "colortbl") { g.dest = Dest::ColorTable; colors_.clear(); return; }
@@ -582,8 +753,8 @@ void Reader::Word(std::string_view w, bool hasParam, int p) {
       pict_ = Picture{};
       return;
     }
-    if (w == "object") {
-      if (g.dest == Dest::Text) KeepObject();
+    if (w == "object") {  // kept whole when it has a group of its own, not the document's
+      if (g.dest == Dest::Text && stack_.size() > 1 && overflow_ == 0) KeepObject();
       else g.dest = Dest::Skip;
       return;
     }
@@ -593,7 +764,20 @@ void Reader::Word(std::string_view w, bool hasParam, int p) {
       return;
     }
     if (w == "fldinst") { g.dest = Dest::FieldInst; return; }
-    if (w == "fldrslt" || w == "shppict" || w == "shp" || w == "shprslt") return;
+    if (w == "shpinst" && g.dest == Dest::Text) {
+      g.dest = Dest::Shape;
+      shape_ = ShapeFrame{};
+      return;
+    }
+    if (w == "shp") {
+      shape_ = ShapeFrame{};
+      return;
+    }
+    if (w == "shprslt") {  // what a reader without shapes shows: wanted only if the shape showed nothing
+      if (shape_.pictureShown) g.dest = Dest::Skip;
+      return;
+    }
+    if (w == "fldrslt" || w == "shppict") return;
     if (w == "pn") { g.dest = Dest::Pn; return; }
     if (IsSkippedDestination(w) || g.ignorable) { g.dest = Dest::Skip; return; }
   }
@@ -614,8 +798,21 @@ void Reader::Word(std::string_view w, bool hasParam, int p) {
       else if (w == "green") green_ = std::clamp(p, 0, 255), colorSeen_ = true;
       else if (w == "blue") blue_ = std::clamp(p, 0, 255), colorSeen_ = true;
       return;
+    case Dest::Shape:
+      if (w == "shpleft") shape_.left = p;
+      else if (w == "shptop") shape_.top = p;
+      else if (w == "shpright") shape_.right = p;
+      else if (w == "shpbottom") shape_.bottom = p;
+      return;
+    case Dest::ShapeName:
+      return;
     case Dest::Pict:
-      if (w == "pngblip" || w == "jpegblip") pict_.known = true;
+      if (first && g.ignorable) {  // \*\blipuid and the like: their hex is not the picture's
+        g.dest = Dest::Skip;
+        return;
+      }
+      if (w == "pngblip" || w == "jpegblip") pict_.kind = PictureKind::Encoded;
+      else if (w == "dibitmap") pict_.kind = PictureKind::Dib;
       else if (w == "picw") pict_.picw = p;
       else if (w == "pich") pict_.pich = p;
       else if (w == "picwgoal") pict_.goalw = std::clamp(p, 0, TwipsLimit);
@@ -645,7 +842,7 @@ void Reader::Word(std::string_view w, bool hasParam, int p) {
 
   if (w == "rtf" || w == "ansi") return;
   if (w == "ansicpg") {
-    if (hasParam && IsSupportedCodePage(p)) ansiCodePage_ = p;
+    if (hasParam && (IsSupportedCodePage(p) || DoubleBytePage(p))) ansiCodePage_ = p;
     return;
   }
   if (w == "deff") {
@@ -666,7 +863,19 @@ void Reader::Word(std::string_view w, bool hasParam, int p) {
     Paragraph();
     return;
   }
-  if (w == "cell" || w == "nestcell") return TextChar(u'\t');
+  if (w == "trowd") {
+    cellEdges_.clear();
+    return;
+  }
+  if (w == "cellx") {
+    if (cellEdges_.size() < 64) cellEdges_.push_back(std::clamp(p, 0, TwipsLimit));
+    return;
+  }
+  if (w == "cell" || w == "nestcell") {
+    StartContent();  // an empty cell before this one still needs its separator
+    cellPending_ = true;
+    return;
+  }
   if (w == "tab") return TextChar(u'\t');
   if (w == "line") return TextChar(QChar::LineSeparator);
   if (w == "bullet") return TextChar(u'\x2022');

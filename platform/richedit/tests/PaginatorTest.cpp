@@ -5,12 +5,18 @@
 
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
+#include <QtGui/QPdfWriter>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
 #include <QtGui/QTextDocument>
 #include <thread>
 
 #include "platform/gui/Application.h"
 #include "platform/gui/Bitmap.h"
 #include "platform/gui/Canvas.h"
+#include "platform/gui/Metafile.h"
 #include "platform/richedit/RichPaginator.h"
 #include "platform/runtime/SysUtils.h"
 
@@ -129,6 +135,57 @@ TEST_F(PaginatorTest, DrawsOnOurCanvases) {
   EXPECT_GT(r.heightUsed, 0);
   bitmap->Canvas()->ReleasePainter();
   EXPECT_GE(InkRows(bitmap->Image()).first, 0);
+
+  // Recorded into a metafile and replayed on a bitmap.
+  TMetafile metafile;
+  metafile.SetWidth(300);
+  metafile.SetHeight(100);
+  {
+    TMetafileCanvas recorder(&metafile, nullptr);
+    EXPECT_EQ(pages.Draw(recorder, QRect(0, 0, 4000, 1400), 0).next, pages.EndPosition());
+  }
+  auto replayed = std::make_unique<TBitmap>(300, 100);
+  replayed->Canvas()->Brush()->SetColor(clWhite);
+  replayed->Canvas()->FillRect(TRect{0, 0, 300, 100});
+  replayed->Canvas()->Draw(0, 0, &metafile);
+  replayed->Canvas()->ReleasePainter();
+  EXPECT_GE(InkRows(replayed->Image()).first, 0);
+
+  // Into a PDF, whose text reads back.
+  const std::string file = (std::filesystem::temp_directory_path() / ("richedit-" + IntToStr(getpid()) + ".pdf")).string();
+  {
+    QPdfWriter pdf(QString::fromStdString(file));
+    pdf.setResolution(600);
+    QPainter painter(&pdf);
+    pages.Draw(painter, 600, 600, QRect(1440, 1440, 4000, 1400), 0);
+  }
+  std::string text;
+  if (FILE* pipe = popen(("pdftotext '" + file + "' - 2>&1").c_str(), "r")) {
+    char buffer[256];
+    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, n);
+    pclose(pipe);
+  }
+  std::filesystem::remove(file);
+  EXPECT_NE(text.find("xHello"), std::string::npos) << text;
+  EXPECT_NE(text.find("world"), std::string::npos) << text;
+}
+
+// A bulleted paragraph's bullet is drawn at the size of its text, left of the text.
+TEST_F(PaginatorTest, BulletsAreDrawnLikeTheirText) {
+  for (const char* size : {"\\fs24", "\\fs48"}) {
+    TRichPaginator pages(std::string("{\\rtf1{\\pntext\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnindent360}\\fi-360\\li1440") + size +
+                         " Item\\par}");
+    QImage image(400, 100, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    pages.Draw(p, 96, 96, QRect(0, 0, 5000, 1400), 0);
+    p.end();
+    // The text starts 1080 twips in (72 pixels): the bullet is in the columns before it.
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < 70; ++x) dark += qGray(image.pixel(x, y)) < 128;
+    EXPECT_GE(dark, std::string(size) == "\\fs24" ? 6 : 20) << size;
+  }
 }
 
 TEST_F(PaginatorTest, WorksOnAWorkerThread) {

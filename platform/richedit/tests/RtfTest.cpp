@@ -2,6 +2,7 @@
 // written bytes are checked against hand-worked RTF; damaged input loads what it can.
 #include <gtest/gtest.h>
 
+#include <QtCore/QBuffer>
 #include <QtGui/QImage>
 #include <QtGui/QTextBlock>
 #include <QtGui/QTextCursor>
@@ -181,6 +182,15 @@ TEST_F(RtfTest, CodePagesAndUnicode) {
       {"uc0", "{\\rtf1\\uc0\\u1046 x}", "\xD0\x96x"},
       {"surrogate pair", "{\\rtf1\\u-10179?\\u-8704?}", "\xF0\x9F\x98\x80"},
       {"escapes", "{\\rtf1 a\\\\b\\{c\\}\\~d\\tab e\\line f}", "a\\b{c}\xC2\xA0" "d\te\xE2\x80\xA8" "f"},
+      // Double-byte pages: a lead byte and its trail byte make one character, and the trail
+      // byte may come as a plain character.
+      {"shift-jis by \\ansicpg", "{\\rtf1\\ansi\\ansicpg932 \\'82\\'a0\\'83e x}", "\xE3\x81\x82\xE3\x83\x86 x"},
+      {"shift-jis by \\fcharset", "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset128 Mincho;}}\\f1\\'93\\'fa\\f0\\'e9}", "\xE6\x97\xA5\xC3\xA9"},
+      {"gbk, big5, uhc", "{\\rtf1{\\fonttbl{\\f0\\fcharset134 A;}{\\f1\\fcharset136 B;}{\\f2\\fcharset129 C;}}"
+                        "\\f0\\'d6\\'d0\\f1\\'a4\\'a4\\f2\\'b0\\'a1}", "\xE4\xB8\xAD\xE4\xB8\xAD\xEA\xB0\x80"},
+      {"unicode with a double-byte fallback", "{\\rtf1\\ansicpg932\\uc2\\u26085\\'93\\'fa\\uc1 x}", "\xE6\x97\xA5x"},
+      {"a lead byte cut off", "{\\rtf1\\ansicpg932 \\'82}", "?"},
+      {"an invalid pair", "{\\rtf1\\ansicpg932 \\'85\\'40a}", "?a"},
   };
   for (const Case& c : cases) {
     const auto doc = Load(c.rtf);
@@ -216,6 +226,87 @@ TEST_F(RtfTest, DestinationsLinksObjectsAndPictures) {
   EXPECT_EQ(again->toPlainText(), doc->toPlainText());
   EXPECT_EQ(CharAt(*again, 8).anchorHref(), "http://example.com/a");
   EXPECT_NE(WriteRtf(*again).find(object), std::string::npos);
+}
+
+// Table rows are paragraphs whose cells are set apart by tabs standing at the cell edges;
+// the last cell of a row needs no separator.
+TEST_F(RtfTest, TablesReadAsTabbedRows) {
+  const std::string row1 = "\\trowd\\trgaph108\\cellx2000\\cellx4500\\cellx7000\\pard\\intbl A1\\cell\\pard\\intbl B1\\cell\\pard\\intbl C1\\cell\\row";
+  const std::string row2 = "\\trowd\\cellx2000\\cellx4500\\cellx7000\\pard\\intbl\\cell\\pard\\intbl {\\b B2}\\cell\\cell\\row";
+  const std::string rtf = Head + "before\\par " + row1 + row2 + "\\pard after\\par}";
+  const auto doc = Load(rtf);
+  EXPECT_EQ(doc->toPlainText(), "before\nA1\tB1\tC1\n\tB2\t\nafter");
+  for (int row : {1, 2}) {
+    const QList<QTextOption::Tab> tabs = doc->findBlockByNumber(row).blockFormat().tabPositions();
+    ASSERT_EQ(tabs.size(), 2) << row;
+    EXPECT_EQ(UnitsToTwips(tabs[0].position), 2000);
+    EXPECT_EQ(UnitsToTwips(tabs[1].position), 4500);
+  }
+  EXPECT_TRUE(doc->findBlockByNumber(3).blockFormat().tabPositions().isEmpty());
+  EXPECT_EQ(CharAt(*doc, doc->findBlockByNumber(2).position() + 2).fontWeight(), QFont::Bold);
+  const auto again = Load(WriteRtf(*doc));
+  EXPECT_EQ(again->toPlainText(), doc->toPlainText());
+  EXPECT_EQ(again->findBlockByNumber(2).blockFormat().tabPositions().size(), 2);
+  // A paragraph's own tab stops win over the cell edges.
+  EXPECT_EQ(Load("{\\rtf1\\trowd\\cellx1000\\cellx2000\\pard\\intbl\\tx300 a\\cell b\\cell\\row}")
+                ->firstBlock().blockFormat().tabPositions().size(), 1);
+}
+
+// Pictures in the forms other writers use: a drawing shape's picture (its fallback result not
+// read twice), a device-independent bitmap, \*\picprop and \*\blipuid groups beside the data
+// (their digits are not the picture's); a metafile, which cannot be shown, is kept as it came
+// so that a re-save loses nothing.
+TEST_F(RtfTest, PicturesOfOtherWriters) {
+  QImage image(2, 2, QImage::Format_RGB32);
+  image.fill(QColor(0, 128, 255));
+  image.setPixelColor(0, 0, QColor(255, 0, 0));
+  QByteArray pngBytes;
+  {
+    QBuffer buffer(&pngBytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+  }
+  const std::string png = pngBytes.toHex().toStdString();
+  // The DIB: a 40-byte header, 2x2 at 24 bits, rows bottom-up and padded to four bytes.
+  const std::string dib =
+      "28000000" "02000000" "02000000" "0100" "1800" "00000000" "10000000" "00000000" "00000000" "00000000" "00000000"
+      "ff8000" "ff8000" "0000"   // bottom row: two blue pixels (BGR)
+      "0000ff" "ff8000" "0000";  // top row: red, blue
+  const std::string metafile = "{\\pict\\wmetafile8\\picw100\\pich100\\picwgoal600\\pichgoal600 0100090000035000}";
+  struct Case {
+    const char* name;
+    std::string rtf;
+    int width;  // twips of the picture shown, 0 for none
+  } cases[] = {
+      {"shape picture", "{\\shp{\\*\\shpinst\\shpleft0\\shptop0\\shpright900\\shpbottom600{\\sp{\\sn shapeType}{\\sv 75}}"
+                        "{\\sp{\\sn fillBlip}{\\sv {\\pict\\pngblip " + png + "}}}"
+                        "{\\sp{\\sn pib}{\\sv {\\pict\\pngblip\\picw2\\pich2 " + png + "}}}}"
+                        "{\\shprslt{\\*\\do\\dobxcolumn}{\\pict\\pngblip " + png + "}}}", 900},
+      {"shape without picture: its result", "{\\shp{\\*\\shpinst\\shpright900{\\sp{\\sn shapeType}{\\sv 1}}}"
+                                            "{\\shprslt{\\pict\\pngblip\\picwgoal450 " + png + "}}}", 450},
+      {"device-independent bitmap", "{\\pict\\dibitmap0\\picw2\\pich2\\picwgoal300\\pichgoal300 " + dib + "}", 300},
+      {"picture properties and blip id beside the data", "{\\*\\shppict{\\pict{\\*\\picprop{\\sp{\\sn shapeType}{\\sv 75}}}{\\*\\blipuid 0123456789abcdef0123456789abcdef}\\pngblip\\picwgoal150 " + png + "}}"
+                                  "{\\nonshppict" + metafile + "}", 150},
+      {"metafile kept", metafile, 0},
+  };
+  for (const Case& c : cases) {
+    const auto doc = Load("{\\rtf1 a" + c.rtf + "b}");
+    ASSERT_EQ(doc->toPlainText(), QString("a") + QChar::ObjectReplacementCharacter + "b") << c.name;
+    const QTextCharFormat f = CharAt(*doc, 2);
+    if (c.width == 0) {
+      EXPECT_FALSE(f.isImageFormat()) << c.name;
+      const std::string written = WriteRtf(*doc);
+      EXPECT_NE(written.find(c.rtf), std::string::npos) << c.name << written;
+      EXPECT_NE(WriteRtf(*Load(written)).find(c.rtf), std::string::npos) << c.name;
+      continue;
+    }
+    ASSERT_TRUE(f.isImageFormat()) << c.name;
+    EXPECT_EQ(UnitsToTwips(f.toImageFormat().width()), c.width) << c.name;
+    const QImage read = doc->resource(QTextDocument::ImageResource, QUrl(f.toImageFormat().name())).value<QImage>();
+    ASSERT_EQ(read.size(), QSize(2, 2)) << c.name;
+    EXPECT_EQ(read.pixelColor(0, 0), QColor(255, 0, 0)) << c.name;
+    EXPECT_EQ(read.pixelColor(1, 1), QColor(0, 128, 255)) << c.name;
+  }
 }
 
 TEST_F(RtfTest, PicturesRoundTrip) {
@@ -272,6 +363,7 @@ TEST_F(RtfTest, DamagedInputLoadsWhatItCan) {
       {"bad hex", "{\\rtf1 a\\'zzb\\'4}", "azzb4"},
       {"huge numbers", "{\\rtf1\\fs99999999999999999999\\li-99999999999999\\u99999999999 xy}", "y"},
       {"over-long word", "{\\rtf1\\" + std::string(100, 'a') + " x}", "x"},
+      {"object deeper than the nesting kept", "{\\rtf1 " + std::string(300, '{') + "x{\\*\\object y}z" + std::string(300, '}') + "w}", "xw"},
       {"deep nesting", "{\\rtf1 " + std::string(5000, '{') + "x" + std::string(5000, '}') + "y}", "xy"},
       {"font table without names", "{\\rtf1{\\fonttbl\\f0\\f1}\\f1 x}", "x"},
       {"colour index out of range", "{\\rtf1{\\colortbl;}\\cf99\\cb7 x}", "x"},
@@ -316,7 +408,7 @@ TEST_F(RtfTest, ADocumentFromAWordProcessor) {
       "789c63f8cfc0000003010100c9fe92ef0000000049454e44ae426082}}"
       "{\\nonshppict{\\pict\\wmetafile8\\picw2\\pich2 0100090000}}\\loch\\f4\\fs24 after picture\\par }";
   const auto doc = Load(rtf);
-  EXPECT_EQ(doc->toPlainText(), Wide("Bold and red text\nName\tAmount\nFirst item\nSecond item\nA1\tB1\t\n\xEF\xBF\xBC" "after picture"));
+  EXPECT_EQ(doc->toPlainText(), Wide("Bold and red text\nName\tAmount\nFirst item\nSecond item\nA1\tB1\n\xEF\xBF\xBC" "after picture"));
   EXPECT_EQ(CharAt(*doc, 1).fontWeight(), QFont::Bold);
   EXPECT_EQ(CharAt(*doc, 1).fontFamilies().toStringList().value(0), "Liberation Sans");
   EXPECT_EQ(CharAt(*doc, 10).foreground().color(), QColor(201, 33, 30));
