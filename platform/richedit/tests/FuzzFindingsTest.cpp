@@ -29,7 +29,7 @@ TEST(FuzzFindings, LoadWriteReloadAndPage) {
       {"object word after text", "{\\rtf{ \\object", " "},
       // An object word in the document's own group: it was taken for an object group, and
       // the document's group was dropped with it.
-      {"object in the document's group", "{\\rtfDFKaiShuO\\*\\object\\objdata h t933\xcc\xcc3333\xcc", ""},
+      {"object in the document's group", "{\\rtfDFKaiShuO\\*\\object\\objdata h t933\xcc\xcc" "3333\xcc", ""},
   };
   for (const Finding& f : findings) {
     SCOPED_TRACE(f.name);

@@ -3,7 +3,7 @@
 // document as one empty page.
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
-#include <regex>
+#include <cstdlib>
 
 #include "platform/gui/Form.h"
 #include "platform/gui/Printer.h"
@@ -58,10 +58,19 @@ class RichEditPrint : public printtest::CupsTest {
 // The numbers of the "Line NNNN" marks in the text, in order.
 std::vector<int> Marks(const std::string& text) {
   std::vector<int> marks;
-  const std::regex mark("Line (1[0-9]{3})");
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), mark); it != std::sregex_iterator(); ++it)
-    marks.push_back(std::stoi((*it)[1].str()));
+  const std::string mark = "Line 1";
+  for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1)) {
+    const std::string digits = text.substr(at + 5, 4);
+    if (digits.size() == 4 && digits.find_first_not_of("0123456789") == std::string::npos)
+      marks.push_back(std::stoi(digits));
+  }
   return marks;
+}
+
+// The number after `name="` in a word box of pdftotext's -bbox output.
+double BoxValue(const std::string& boxes, std::size_t word, const std::string& name) {
+  const std::size_t at = boxes.find(name + "=\"", word);
+  return at == std::string::npos ? -1 : std::strtod(boxes.c_str() + at + name.size() + 2, nullptr);
 }
 
 TEST_F(RichEditPrint, ALongDocumentComesOutOnA4PagesWithEveryLineOnce) {
@@ -99,11 +108,10 @@ TEST_F(RichEditPrint, ThePageRectangleHoldsTheText) {
   EXPECT_LE(info.Pages, static_cast<int>(fullPages) * 2 + 1);
   // Word boxes of the first page: every word below the middle and right of the quarter.
   const std::string boxes = printtest::Run("pdftotext -bbox -f 1 -l 1 '" + file + "' - 2>&1");
-  const std::regex word("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"");
   int words = 0;
-  for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), word); it != std::sregex_iterator(); ++it, ++words) {
-    EXPECT_GE(std::stod((*it)[1].str()), printtest::Points(210) / 4 - 2);
-    EXPECT_GE(std::stod((*it)[2].str()), printtest::Points(297) / 2 - 2);
+  for (std::size_t at = boxes.find("<word "); at != std::string::npos; at = boxes.find("<word ", at + 1), ++words) {
+    EXPECT_GE(BoxValue(boxes, at, "xMin"), printtest::Points(210) / 4 - 2);
+    EXPECT_GE(BoxValue(boxes, at, "yMin"), printtest::Points(297) / 2 - 2);
   }
   EXPECT_GT(words, 10);
 }
