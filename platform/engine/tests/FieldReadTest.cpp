@@ -111,23 +111,32 @@ TEST_F(FieldReads, ANameIsReadFromTheBufferEveryTime) {
   AdsCloseTable(other);
 }
 
+// The first thread to take the lock is biased; the others must withdraw the bias while it may be
+// inside, and exclude each other afterwards. A yield inside widens every window for a fault.
 TEST(EngineLock, IsRecursiveAndExcludesOtherThreads) {
   EngineMutex mutex;
   long counter = 0;
-  auto work = [&] {
-    for (int i = 0; i < 20000; ++i) {
+  auto work = [&](int rounds) {
+    for (int i = 0; i < rounds; ++i) {
       std::lock_guard outer(mutex);
       std::lock_guard inner(mutex);
       const long seen = counter;
+      if (i % 64 == 0) std::this_thread::yield();
       counter = seen + 1;
     }
   };
-  std::thread a(work), b(work), c(work);
-  work();
+  work(1000);  // this thread alone: it takes the bias
+  std::thread a(work, 20000), b(work, 20000), c(work, 20000);
+  work(20000);
   a.join();
   b.join();
   c.join();
-  EXPECT_EQ(counter, 80000);
+  EXPECT_EQ(counter, 81000);
+  // Withdrawn for good: the formerly biased thread still excludes the others.
+  std::thread d(work, 5000);
+  work(5000);
+  d.join();
+  EXPECT_EQ(counter, 91000);
 }
 
 TEST_F(FieldReads, ThreadsWalkTheirOwnCursorsWhileAnotherAppends) {
