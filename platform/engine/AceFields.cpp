@@ -42,10 +42,13 @@ UNSIGNED32 AdsGetField(ADSHANDLE handle, AdsFieldRef field, UNSIGNED8* buffer, U
     const unsigned char* at = FieldBytes(row, f);
     // The usual kinds go from the image straight into the caller's buffer.
     if (f.type == ADS_STRING) {
-      PutBytes(reinterpret_cast<const char*>(at), f.length, buffer, len);
-      for (UNSIGNED32 k = 0; k < f.length; ++k)
-        if (buffer[k] == '\0') buffer[k] = ' ';
-      Terminate(buffer, f.length, capacity);
+      const std::size_t length = f.length;
+      PutBytes(reinterpret_cast<const char*>(at), length, buffer, len);
+      // A field never written holds zeros, shown as blanks.
+      if (std::memchr(at, 0, length) != nullptr)
+        for (std::size_t k = 0; k < length; ++k)
+          if (buffer[k] == '\0') buffer[k] = ' ';
+      Terminate(buffer, length, capacity);
       return;
     }
     if ((f.type == ADS_INTEGER || f.type == ADS_AUTOINC || f.type == ADS_SHORTINT) && !RecordImage::IsNull(f, at)) {
