@@ -2,6 +2,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineText.h"
 
+#include <charconv>
 #include <cstring>
 
 namespace {
@@ -18,6 +19,11 @@ const unsigned char* FieldBytes(const RowData& row, const FieldDef& f) {
   return reinterpret_cast<const unsigned char*>(row.image.data()) + f.offset;
 }
 
+// Text gets a terminating NUL when the buffer has room for it.
+void Terminate(UNSIGNED8* buffer, std::size_t size, UNSIGNED32 capacity) {
+  if (capacity > size) buffer[size] = 0;
+}
+
 std::string Input(const UNSIGNED8* buffer, UNSIGNED32 len) {
   if (buffer == nullptr && len > 0) ThrowEngineError(AE_INVALID_ARGUMENT, "No value was given.");
   return buffer ? std::string(reinterpret_cast<const char*>(buffer), len) : std::string();
@@ -28,19 +34,39 @@ std::string Input(const UNSIGNED8* buffer, UNSIGNED32 len) {
 UNSIGNED32 AdsGetField(ADSHANDLE handle, AdsFieldRef field, UNSIGNED8* buffer, UNSIGNED32* len, UNSIGNED16) {
   return EngineCall(__func__, [&] {
     RequireOut(len);
+    const UNSIGNED32 capacity = *len;
     auto t = T(handle);
     int i = FieldIndex(t, field);
     const FieldDef& f = Field(t, i);
     const RowData& row = t.cursor->Row();
+    const unsigned char* at = FieldBytes(row, f);
+    // The usual kinds go from the image straight into the caller's buffer.
+    if (f.type == ADS_STRING) {
+      const std::size_t length = f.length;
+      PutBytes(reinterpret_cast<const char*>(at), length, buffer, len);
+      // A field never written holds zeros, shown as blanks.
+      if (std::memchr(at, 0, length) != nullptr)
+        for (std::size_t k = 0; k < length; ++k)
+          if (buffer[k] == '\0') buffer[k] = ' ';
+      Terminate(buffer, length, capacity);
+      return;
+    }
+    if ((f.type == ADS_INTEGER || f.type == ADS_AUTOINC || f.type == ADS_SHORTINT) && !RecordImage::IsNull(f, at)) {
+      char digits[16];
+      const long number = f.type == ADS_SHORTINT ? RecordImage::ReadInt16(at) : RecordImage::ReadInt32(at);
+      const std::size_t size = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, number).ptr - digits);
+      PutBytes(digits, size, buffer, len);
+      Terminate(buffer, size, capacity);
+      return;
+    }
     // Kept between calls, so reading a field costs no allocation.
     thread_local std::string value;
     if (f.IsBlob()) {
       const auto& blob = row.blobs[static_cast<std::size_t>(f.blobSlot)];
       value = blob ? *blob : std::string();
     } else {
-      TextFromImage(f, FieldBytes(row, f), value);
+      TextFromImage(f, at, value);
     }
-    UNSIGNED32 capacity = *len;
     PutBytes(value, buffer, len);
     if (capacity > value.size() && f.type != ADS_BINARY && f.type != ADS_IMAGE && f.type != ADS_RAW)
       buffer[value.size()] = 0;

@@ -68,8 +68,17 @@ void Cursor::ReadRow(sqlite3_stmt* s, RowData& row) const {
   int column = 1;
   for (const FieldDef& f : schema.Fields()) {
     // Through the column's value: one call into SQLite per column instead of several.
-    RecordImage::FromSql(f, CellFromValue(sqlite3_column_value(s, column++)), FieldAt(row, f),
-                         f.IsBlob() ? &row.blobs[static_cast<std::size_t>(f.blobSlot)] : nullptr);
+    sqlite3_value* value = sqlite3_column_value(s, column++);
+    unsigned char* at = FieldAt(row, f);
+    // The usual pairs, text in a character field and an integer in an integer field, directly.
+    const int type = sqlite3_value_type(value);
+    if (f.type == ADS_STRING && type == SQLITE_TEXT) {
+      if (RecordImage::CopyAsciiText(f, sqlite3_value_text(value), sqlite3_value_bytes(value), at)) continue;
+    } else if ((f.type == ADS_INTEGER || f.type == ADS_AUTOINC) && type == SQLITE_INTEGER) {
+      RecordImage::WriteInt32(at, static_cast<std::int32_t>(sqlite3_value_int64(value)));
+      continue;
+    }
+    RecordImage::FromSql(f, CellFromValue(value), at, f.IsBlob() ? &row.blobs[static_cast<std::size_t>(f.blobSlot)] : nullptr);
   }
 }
 
@@ -164,7 +173,7 @@ void Cursor::SetEnd(int direction) {
 
 void Cursor::TakeFromBatch() {
   // Swapped, not moved: the slot keeps the old row's buffers for the next batch to fill.
-  std::swap(row_, batch_.rows[batch_.next++]);
+  swap(row_, batch_.rows[batch_.next++]);
   at_ = At::On;
   ghost_ = false;
 }

@@ -6,11 +6,6 @@
 
 #include <cstring>
 
-Engine& Engine::Instance() {
-  static Engine engine;
-  return engine;
-}
-
 ADSHANDLE Engine::NewHandle() {
   ADSHANDLE h = next_++;
   if (next_ >= 0x7FFFFFFF) ThrowEngineError(AE_STORAGE, "The engine has run out of handles.");
@@ -103,8 +98,22 @@ CursorTarget Engine::IndexOnly(ADSHANDLE handle) {
   return target;
 }
 
-int CursorObject::FieldIndex(const AdsFieldRef& ref) const {
-  if (columns.empty()) return cursor->Schema().FieldIndex(ref);
+int CursorObject::FieldIndexLookedUp(const AdsFieldRef& ref) const {
+  const std::string* exactName = nullptr;
+  const int index = LookUpField(ref, exactName);
+  if (ref.name != nullptr && exactName != nullptr && SpellsName(ref.name, *exactName)) {
+    nameHits_[nextNameHit_] = {ref.name, exactName, index};
+    nextNameHit_ = (nextNameHit_ + 1) % std::size(nameHits_);
+  }
+  return index;
+}
+
+int CursorObject::LookUpField(const AdsFieldRef& ref, const std::string*& exactName) const {
+  if (columns.empty()) {
+    const int index = cursor->Schema().FieldIndex(ref);
+    exactName = &cursor->Schema().Fields()[static_cast<std::size_t>(index)].name;
+    return index;
+  }
   if (ref.name == nullptr) {
     if (ref.number >= 1 && ref.number <= columns.size()) return columns[ref.number - 1];
     ThrowEngineError(AE_COLUMN_NOT_FOUND, "Field number " + std::to_string(ref.number) + ": column \"" +
@@ -112,7 +121,10 @@ int CursorObject::FieldIndex(const AdsFieldRef& ref) const {
   }
   const std::string name = Trim(ref.name);
   for (std::size_t i = 0; i < columnNames.size(); ++i)
-    if (AnsiSameText(columnNames[i], name)) return columns[i];
+    if (AnsiSameText(columnNames[i], name)) {
+      exactName = &columnNames[i];
+      return columns[i];
+    }
   ThrowEngineError(AE_COLUMN_NOT_FOUND, "The column \"" + std::string(ref.name) + "\" does not exist.");
 }
 
@@ -126,8 +138,7 @@ std::string CursorObject::FieldName(UNSIGNED16 number) const {
   return columnNames[number - 1u];
 }
 
-CursorTarget Engine::Target(ADSHANDLE handle) {
-  if (handle == lastHandle_) return lastTarget_;
+CursorTarget Engine::LookUpTarget(ADSHANDLE handle) {
   auto it = indexes.find(handle);
   CursorTarget target = CursorOnly(it == indexes.end() ? handle : it->second.cursor);
   if (it != indexes.end()) target.order = &target.cursor->Orders()[static_cast<std::size_t>(it->second.order)];
@@ -177,16 +188,20 @@ void PutText(const std::string& text, char* buffer, UNSIGNED16* len) {
 }
 
 void PutBytes(const std::string& bytes, UNSIGNED8* buffer, UNSIGNED32* len) {
+  PutBytes(bytes.data(), bytes.size(), buffer, len);
+}
+
+void PutBytes(const char* bytes, std::size_t size, UNSIGNED8* buffer, UNSIGNED32* len) {
   RequireOut(len);
   // An empty value fits any buffer, even none: callers size theirs by the length they asked for.
-  if (bytes.empty()) {
+  if (size == 0) {
     *len = 0;
     return;
   }
-  if (buffer == nullptr || *len < bytes.size()) {
-    *len = static_cast<UNSIGNED32>(bytes.size());
-    ThrowEngineError(AE_INSUFFICIENT_BUFFER, "Needed " + std::to_string(bytes.size()) + " bytes.");
+  if (buffer == nullptr || *len < size) {
+    *len = static_cast<UNSIGNED32>(size);
+    ThrowEngineError(AE_INSUFFICIENT_BUFFER, "Needed " + std::to_string(size) + " bytes.");
   }
-  std::memcpy(buffer, bytes.data(), bytes.size());
-  *len = static_cast<UNSIGNED32>(bytes.size());
+  std::memcpy(buffer, bytes, size);
+  *len = static_cast<UNSIGNED32>(size);
 }

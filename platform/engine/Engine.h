@@ -5,6 +5,7 @@
 #include "platform/engine/Cursor.h"
 #include "platform/engine/Dictionary.h"
 #include "platform/engine/EngineError.h"
+#include "platform/engine/EngineMutex.h"
 #include "platform/engine/TestHook.h"
 
 #include <map>
@@ -47,10 +48,34 @@ struct CursorObject {
   std::vector<std::string> columnNames;
 
   // The table field a reference names, through the listed columns when there are some.
-  int FieldIndex(const AdsFieldRef& ref) const;
+  int FieldIndex(const AdsFieldRef& ref) const {
+    if (ref.name != nullptr)
+      for (const NameHit& hit : nameHits_)
+        if (hit.text == ref.name && SpellsName(ref.name, *hit.name)) return hit.index;
+    return FieldIndexLookedUp(ref);
+  }
   UNSIGNED16 FieldCount() const;
   // The name the field shows under (1-based number).
   std::string FieldName(UNSIGNED16 number) const;
+
+ private:
+  // Whether the C text is the name, byte for byte; reads the text no further than its end.
+  static bool SpellsName(const char* text, const std::string& name) {
+    for (std::size_t k = 0; k <= name.size(); ++k)
+      if (text[k] != name.c_str()[k]) return false;
+    return true;
+  }
+  int FieldIndexLookedUp(const AdsFieldRef& ref) const;
+  int LookUpField(const AdsFieldRef& ref, const std::string*& exactName) const;
+  // Names looked up before, by the caller's pointer: a walk passes the same names every row. An
+  // entry counts only while the text there still is the name it found, byte for byte.
+  struct NameHit {
+    const char* text = nullptr;
+    const std::string* name = nullptr;
+    int index = 0;
+  };
+  mutable NameHit nameHits_[8];
+  mutable unsigned nextNameHit_ = 0;
 };
 
 struct IndexObject {
@@ -67,9 +92,12 @@ struct CursorTarget {
 
 class Engine {
  public:
-  static Engine& Instance();
+  static Engine& Instance() {
+    static Engine engine;
+    return engine;
+  }
 
-  std::recursive_mutex mutex;
+  EngineMutex mutex;
   ADSHANDLE NewHandle();
 
   std::map<ADSHANDLE, ConnectionObject> connections;
@@ -83,7 +111,8 @@ class Engine {
   UNSIGNED16 serverTypes = ADS_LOCAL_SERVER;
 
   ConnectionObject& ConnectionOf(ADSHANDLE handle);
-  CursorTarget Target(ADSHANDLE handle);    // a cursor or one of its indexes
+  // A cursor or one of its indexes.
+  CursorTarget Target(ADSHANDLE handle) { return handle == lastHandle_ ? lastTarget_ : LookUpTarget(handle); }
   CursorTarget CursorOnly(ADSHANDLE handle);  // a cursor handle
   CursorTarget IndexOnly(ADSHANDLE handle);   // an index handle
   void CloseCursor(ADSHANDLE handle);
@@ -104,6 +133,7 @@ class Engine {
   // Handles are never reused, so the last one looked up keeps its target until cursors or
   // orders come or go: a walk asks for the same handle over and over.
   void ForgetLookups() { lastHandle_ = 0; }
+  CursorTarget LookUpTarget(ADSHANDLE handle);
 
   ADSHANDLE next_ = 0x100;
   ADSHANDLE lastHandle_ = 0;
@@ -133,6 +163,7 @@ UNSIGNED32 EngineCall(const char* function, Body&& body) {
 // Output helpers following the buffer conventions: *len in is the capacity.
 void PutText(const std::string& text, char* buffer, UNSIGNED16* len);
 void PutBytes(const std::string& bytes, UNSIGNED8* buffer, UNSIGNED32* len);
+void PutBytes(const char* bytes, std::size_t size, UNSIGNED8* buffer, UNSIGNED32* len);
 void RequireOut(const void* pointer);
 // An input text the caller may leave null.
 inline std::string TextOrEmpty(const char* text) { return text ? text : ""; }

@@ -63,10 +63,14 @@ const std::map<UNSIGNED32, const char*>& Catalogue() {
 
 // The database layer recognises one code by its digits in message texts; a message that quotes
 // data must never produce them by accident, so a soft hyphen breaks such a run.
-std::string GuardDigits(std::string text) {
-  for (std::size_t at = text.find("7209"); at != std::string::npos; at = text.find("7209", at + 3))
-    text.insert(at + 2, "\xAD");
-  return text;
+std::string GuardDigits(const std::string& text) {
+  std::string guarded;
+  guarded.reserve(text.size());
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    guarded += text[k];
+    if (text[k] == '2' && k > 0 && text[k - 1] == '7' && text.compare(k + 1, 2, "09") == 0) guarded += '\xAD';
+  }
+  return guarded;
 }
 
 }  // namespace

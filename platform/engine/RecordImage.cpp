@@ -176,6 +176,23 @@ bool ParseNumeric(const unsigned char* at, UNSIGNED32 length, double& value) {
   return true;
 }
 
+bool CopyAsciiText(const FieldDef& f, const unsigned char* text, int size, unsigned char* at) {
+  const auto n = static_cast<std::size_t>(size);
+  std::size_t k = 0;
+  // Eight bytes at a time: no byte of a word has its top bit set.
+  for (; k + 8 <= n; k += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text + k, 8);
+    if (word & 0x8080808080808080ULL) return false;
+  }
+  for (; k < n; ++k)
+    if (text[k] >= 0x80) return false;
+  const std::size_t copied = std::min<std::size_t>(n, f.length);
+  if (copied > 0) std::memcpy(at, text, copied);
+  std::memset(at + copied, ' ', f.length - copied);
+  return true;
+}
+
 void FromSql(const FieldDef& f, const SqlCell& cell, unsigned char* at, std::optional<std::string>* blob) {
   if (f.IsBlob()) {
     WriteInt32(at, 0);
@@ -213,18 +230,7 @@ void FromSql(const FieldDef& f, const SqlCell& cell, unsigned char* at, std::opt
       return;
     }
     case ADS_STRING: {
-      if (cell.type == SQLITE_TEXT) {
-        // Plain ASCII, the usual text, reads the same in both encodings: copied as it is.
-        const auto size = static_cast<std::size_t>(cell.size);
-        std::size_t k = 0;
-        while (k < size && cell.bytes[k] < 0x80) ++k;
-        if (k == size) {
-          std::size_t n = std::min<std::size_t>(size, f.length);
-          std::memcpy(at, cell.bytes, n);
-          std::memset(at + n, ' ', f.length - n);
-          return;
-        }
-      }
+      if (cell.type == SQLITE_TEXT && CopyAsciiText(f, cell.bytes, cell.size, at)) return;
       std::string text = cell.type == SQLITE_TEXT ? Utf8ToAnsi(std::string(CellText(cell)))
                          : cell.type == SQLITE_BLOB ? std::string(CellText(cell))
                          : cell.type == SQLITE_INTEGER ? std::to_string(cell.integer)

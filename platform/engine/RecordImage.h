@@ -7,6 +7,7 @@
 #include <optional>
 #include <sqlcipher/sqlite3.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 // One stored value as SQLite hands it over.
@@ -25,6 +26,13 @@ struct RowData {
   UNSIGNED32 recno = 0;
   std::string image;
   std::vector<std::optional<std::string>> blobs;
+
+  // Member by member: cheaper than the three moves of std::swap, once per row of a walk.
+  friend void swap(RowData& a, RowData& b) noexcept {
+    std::swap(a.recno, b.recno);
+    a.image.swap(b.image);
+    a.blobs.swap(b.blobs);
+  }
 };
 
 namespace RecordImage {
@@ -35,6 +43,9 @@ void InitRow(const TableSchema& schema, RowData& row);
 
 // Stored value -> image bytes (and blob contents for memo and blob fields).
 void FromSql(const FieldDef& field, const SqlCell& cell, unsigned char* at, std::optional<std::string>* blob);
+// A text of plain ASCII (which reads the same in both encodings) into a character field's image,
+// padded with blanks; false, with nothing written, for any other text.
+bool CopyAsciiText(const FieldDef& field, const unsigned char* text, int size, unsigned char* at);
 // Image bytes -> parameter of a statement. Throws 5147/5149 naming the column when the bytes
 // hold no valid value of the field's type.
 void BindToSql(sqlite3_stmt* statement, int parameter, const FieldDef& field, const unsigned char* at,

@@ -248,7 +248,7 @@ std::string TableFile::AttachName() const {
 }
 
 void TableFile::ClearStatements() {
-  for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
+  for (auto& [sql, cached] : statements_) sqlite3_finalize(cached.statement);
   statements_.clear();
 }
 
@@ -314,9 +314,10 @@ void TableFile::ReadMetadata() {
 sqlite3_stmt* TableFile::Prepare(const std::string& sql) {
   auto it = statements_.find(sql);
   if (it != statements_.end()) {
-    sqlite3_reset(it->second);
-    sqlite3_clear_bindings(it->second);
-    return it->second;
+    it->second.lastUse = ++statementUses_;
+    sqlite3_reset(it->second.statement);
+    sqlite3_clear_bindings(it->second.statement);
+    return it->second.statement;
   }
   sqlite3_stmt* s = nullptr;
   int rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr);
@@ -325,8 +326,21 @@ sqlite3_stmt* TableFile::Prepare(const std::string& sql) {
     sqlite3_finalize(s);
     ThrowEngineError(AE_STORAGE, message);
   }
-  statements_.emplace(sql, s);
+  if (statements_.size() >= kCachedStatements) ForgetOldestStatement();
+  statements_.emplace(sql, CachedStatement{s, ++statementUses_});
   return s;
+}
+
+void TableFile::ForgetOldestStatement() {
+  // A statement still stepping belongs to a caller up the stack and stays; so, in practice, does
+  // any statement a caller holds, as it was used long after the oldest one.
+  auto oldest = statements_.end();
+  for (auto it = statements_.begin(); it != statements_.end(); ++it)
+    if (!sqlite3_stmt_busy(it->second.statement) && (oldest == statements_.end() || it->second.lastUse < oldest->second.lastUse))
+      oldest = it;
+  if (oldest == statements_.end()) return;
+  sqlite3_finalize(oldest->second.statement);
+  statements_.erase(oldest);
 }
 
 void TableFile::Exec(const std::string& sql) { ExecOn(db_, sql); }

@@ -58,8 +58,11 @@ class TableFile {
   void Decrypt();
   TableShare& Share() { return *share_; }
 
-  // A cached statement, reset and with its bindings cleared.
+  // A cached statement, reset and with its bindings cleared. The cache keeps the statements used
+  // last: every filter text and scope makes statements of its own, and a long session sets many.
   sqlite3_stmt* Prepare(const std::string& sql);
+  std::size_t CachedStatements() const { return statements_.size(); }
+  static constexpr std::size_t kCachedStatements = 128;
   void Exec(const std::string& sql);
   // Throws the engine error for an SQLite result code.
   [[noreturn]] void Fail(int rc) const;
@@ -110,7 +113,13 @@ class TableFile {
   TableSchema schema_;
   std::string defaultIndex_;
   std::uint64_t tableId_ = 0;
-  std::map<std::string, sqlite3_stmt*> statements_;
+  struct CachedStatement {
+    sqlite3_stmt* statement = nullptr;
+    std::uint64_t lastUse = 0;
+  };
+  void ForgetOldestStatement();
+  std::map<std::string, CachedStatement> statements_;
+  std::uint64_t statementUses_ = 0;
   std::shared_ptr<TableShare> share_;
   ChangeCounter changeCounter_;
   UNSIGNED32 reservedNext_ = 0;

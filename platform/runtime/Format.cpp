@@ -49,18 +49,23 @@ class Formatter {
     return args_[next_++];
   }
 
+  // A width or precision past this is a format fault, not a request for a gigabyte of padding.
+  static constexpr int kMaxWidth = 65535;
+
   // Digits or "*"; -1 when neither is there.
   int Number(size_t& i) {
     if (i < format_.size() && format_[i] == '*') {
       ++i;
       const TVarRec& a = NextArg();
       if (a.VType() != TVarRec::vtInteger) Fail();
+      if (a.VInteger() > kMaxWidth) Fail();
       return static_cast<int>(a.VInteger());
     }
     if (i >= format_.size() || format_[i] < '0' || format_[i] > '9') return -1;
     int v = 0;
     while (i < format_.size() && format_[i] >= '0' && format_[i] <= '9') {
-      if (v < 100000000) v = v * 10 + (format_[i] - '0');
+      v = v * 10 + (format_[i] - '0');
+      if (v > kMaxWidth) Fail();
       ++i;
     }
     return v;

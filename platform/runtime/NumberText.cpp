@@ -3,8 +3,12 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <string>
+#include <type_traits>
+
+#include <locale.h>
 
 namespace {
 
@@ -77,6 +81,21 @@ long long LeadingExponent(const char* p, const char* end) {
   return position + exponent;
 }
 
+// from_chars refuses a long double below the normal range (it reports it out of range, as
+// strtold flags it) instead of giving the subnormal; glibc's strtold rounds those correctly,
+// and the "C" locale keeps it off the machine's decimal point.
+template <typename T>
+T Subnormal(const char* p, const char* end) {
+  if constexpr (std::is_same_v<T, long double>) {
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    if (c == static_cast<locale_t>(nullptr)) return 0;
+    const std::string text(p, end);
+    return strtold_l(text.c_str(), nullptr, c);
+  } else {
+    return T(0);
+  }
+}
+
 template <typename T>
 const char* Parse(const char* first, const char* last, T& value) {
   const char* p = first;
@@ -94,7 +113,7 @@ const char* Parse(const char* first, const char* last, T& value) {
   const auto r = std::from_chars(p, last, magnitude, std::chars_format::general);
   if (r.ec == std::errc::invalid_argument) return first;
   if (r.ec == std::errc::result_out_of_range)
-    magnitude = LeadingExponent(p, r.ptr) > 0 ? std::numeric_limits<T>::infinity() : T(0);
+    magnitude = LeadingExponent(p, r.ptr) > 0 ? std::numeric_limits<T>::infinity() : Subnormal<T>(p, r.ptr);
   value = negative ? -magnitude : magnitude;
   return r.ptr;
 }

@@ -549,6 +549,14 @@ TEST_F(Streams, WhatTheFormsCannotHoldIsRefusedWhereItIsWritten) {
   const String whole = kHeader + ShortStr("Ratio") + Bytes({5, 0, 0, 0, 0, 0, 0, 0, 0x80, 0x00, 0x40}) + kEnd;
   EXPECT_EQ(ObjectBinaryToText(whole), Text("object C: TTestComponent\n  Ratio = 2.0\nend\n"));
   EXPECT_EQ(ObjectTextToBinary(ObjectBinaryToText(whole)), whole);
+  // Extended values below the normal range are subnormal, not zero, both ways: 1.29E-4932 is
+  // 0x311CB3A4809A3BAE times the smallest subnormal (2^-16445), exponent field 0.
+  const String subnormal =
+      kHeader + ShortStr("Precise") + Bytes({5, 0xAE, 0x3B, 0x9A, 0x80, 0xA4, 0xB3, 0x1C, 0x31, 0, 0}) + kEnd;
+  EXPECT_EQ(ObjectTextToBinary("object C: TTestComponent\n  Precise = 1.29E-4932\nend"), subnormal);
+  EXPECT_EQ(ObjectBinaryToText(subnormal), Text("object C: TTestComponent\n  Precise = 1.29E-4932\nend\n"));
+  const String elevenSmallest = kHeader + ShortStr("Precise") + Bytes({5, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0}) + kEnd;
+  EXPECT_EQ(ObjectTextToBinary(ObjectBinaryToText(elevenSmallest)), elevenSmallest);
   // Nor names the text form would read as something else.
   const String badNames[] = {
       "TPF0" + ShortStr("TT]est") + ShortStr("C") + kEnd,

@@ -244,3 +244,17 @@ TEST_F(Filters, TooComplexAndOutOfRangeTextsAreExpressionErrorsWithTheirPosition
   // The filter in force stays, and navigation works.
   EXPECT_EQ(Walk(table), (std::vector<UNSIGNED32>{1, 4}));
 }
+
+// Every filter text makes navigation statements of its own; a session that sets thousands keeps
+// only a bounded number of them prepared, and each filter still gives its rows.
+TEST_F(Filters, ManyDifferentFiltersKeepABoundedStatementCache) {
+  TableFile& file = Engine::Instance().CursorOnly(table).cursor->File();
+  const std::vector<UNSIGNED32> aboveMinus1000 = ThroughEvaluator("QTY > -1000", true);
+  ASSERT_GE(aboveMinus1000.size(), 4u);
+  for (int i = 0; i < 3 * static_cast<int>(TableFile::kCachedStatements); ++i) {
+    const std::string text = "QTY > " + std::to_string(-1000 - i);
+    EXPECT_EQ(ThroughSql(text), aboveMinus1000) << text;
+    ASSERT_LE(file.CachedStatements(), TableFile::kCachedStatements);
+  }
+  EXPECT_EQ(ThroughSql("QTY > 0"), ThroughEvaluator("QTY > 0", true));
+}

@@ -94,3 +94,21 @@ TEST(Format, MismatchesRaiseTheConversionError) {
   EXPECT_THROW(Format("%d", true), EConvertError);
   EXPECT_THROW(Format("%d", 1.5), EConvertError);
 }
+
+// A width or precision is padding the caller asked for; one of gigabytes is a fault in the
+// format (often text from a file), refused before any memory is taken for it.
+TEST(Format, HugeWidthsAndPrecisionsAreTheFormatError) {
+  EXPECT_EQ(Format("%65535d", 1).size(), 65535u);
+  EXPECT_EQ(Format("%.65535d", 1).size(), 65535u);
+  // Each would be valid with a small width: integer 1, float 2.5, text "s".
+  const char* bad[] = {"%65536d", "%1:33333333000000g", "%2:-99999999999s", "%.65536d", "%.4294967297x"};
+  for (const char* f : bad) {
+    try {
+      Format(f, 1, 2.5, "s");
+      ADD_FAILURE() << f;
+    } catch (const EConvertError& e) {
+      EXPECT_EQ(e.Message(), "Format '" + String(f) + "' invalid or incompatible with argument");
+    }
+  }
+  EXPECT_THROW(Format("%*d", 100000, 1), EConvertError);
+}

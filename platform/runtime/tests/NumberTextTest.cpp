@@ -93,6 +93,22 @@ void CheckReading() {
   EXPECT_EQ(extended, 2.675L);
   EXPECT_TRUE(CTextToFloat("1e4000", extended));  // beyond a double, inside an extended
   EXPECT_EQ(extended, 1e4000L);
+  // Below the normal range an extended is subnormal, not zero: each comes back from its digits,
+  // and only past the smallest subnormal does the text read as zero.
+  for (long double v : {1.29e-4932L, -3.6e-4940L, std::numeric_limits<long double>::denorm_min(),
+                        std::numeric_limits<long double>::min() / 3}) {
+    long double back = 0;
+    EXPECT_TRUE(CTextToFloat(FloatToCText(v, 21), back));
+    EXPECT_EQ(back, v) << FloatToCText(v, 21);
+    const String text = FloatToCText(v, 21);
+    back = 0;
+    EXPECT_EQ(CTextToFloat(text.data(), text.data() + text.size(), back), text.data() + text.size());
+    EXPECT_EQ(back, v);
+  }
+  EXPECT_TRUE(CTextToFloat("1.29E-4932", extended));
+  EXPECT_EQ(extended, 1.29e-4932L);
+  EXPECT_TRUE(CTextToFloat("-1e-5000", extended));
+  EXPECT_EQ(extended, 0);
   // Every double comes back from its 17 digits.
   for (double v : {0.1, 1.0 / 3, 123456.789, -9.87654321e-300, 4.9e-324}) {
     double back = 0;
