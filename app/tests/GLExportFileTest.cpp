@@ -153,6 +153,7 @@ struct OneExport {
   ExportDialog dialog;
   String failure;
   String counter;
+  Integer viewerLinesAfter = -1;
   std::string bytes;
 };
 
@@ -164,6 +165,7 @@ OneExport ExportOnce(const std::string& folder, const char* company, char kind, 
     if (prepare) prepare(d);
     run.failure = ExportFailure(d, kind);
     run.counter = BatchCounter(d, company);
+    run.viewerLinesAfter = FormViewer->wwDBRichEdit1->Lines()->Count();
   });
   run.bytes = ReadBytes(target);
   return run;
@@ -187,6 +189,7 @@ TEST_F(GLExportFileTest, APlainFixedWidthLayoutWritesEveryAmountModeAndNoHeadOrG
   std::string shown;
   for (const String& line : run.dialog.viewerShows[0]) shown += line + "\r\n";
   EXPECT_EQ(shown, expected);
+  EXPECT_EQ(run.viewerLinesAfter, 0);
   EXPECT_EQ(exporttest::FileNamesIn(out), std::vector<String>{"plain.txt"});
 }
 
@@ -321,7 +324,12 @@ TEST_F(GLExportFileTest, JopMapsDebitAccountsAndDatesFromThePostingDate) {
   ExportDialog dialog;
   dialog.saveAnswers = {Target("jop.txt"), Target("jop.txt")};
   String unmapped;
-  dialog.Run(company, "JOP", [&](TQRJNDia& d) {
+  // A folder of its own: the test adds a GLMAP row.
+  const std::string folder = folders->WithTables("jop", {{"GLPARA", exporttest::kParameterRows},
+                                                        {"OUTGL_D", kLayoutRows},
+                                                        {"GLCOST", exporttest::kCostRows},
+                                                        {"GLMAP", exporttest::kMapRows}});
+  dialog.Run(folder, "JOP", [&](TQRJNDia& d) {
     FormRef->wwDBDateTimePicker1->SetDate(EncodeDate(2006, 8, 31));
     unmapped = ExportFailure(d, ' ');
     d.wwTableGLMap->Append();
@@ -368,6 +376,7 @@ TEST_F(GLExportFileTest, AFailedExportLeavesNoFileTheOlderFileAndTheCountersAsTh
       {"CUR without its row", "ROF", "NOCUR", false, false, "Unable to Locate Currency Code in the Setup Parameter!"},
       {"EMPC without EMP_NO", "KESTREL", "EMPCL", false, false, "Field 'EMP_NO' not found"},
       {"T1 without CTRSETUP", "KESTREL", "TSEG", false, false, "GL Mapping for Cost Centre PS900 not found !"},
+      {"ACT# without GLMAP", "JOP", "", false, false, "Map code not found for Cost Centre PS900 GL Code : 6200"},
       {"write error", "WEQ", "", true, false, "I/O error: Disk full"},
       {"header write error", "DRUMLE", "", true, false, "I/O error: Disk full"},
       {"missing folder", "QOR", "", false, true, "I/O error: "},
@@ -396,6 +405,26 @@ TEST_F(GLExportFileTest, AFailedExportLeavesNoFileTheOlderFileAndTheCountersAsTh
     EXPECT_EQ(ReadBytes(Target("older.txt")), "older\r\n");
     EXPECT_EQ(exporttest::FileNamesIn(out), std::vector<String>{"older.txt"});
   }
+}
+
+TEST_F(GLExportFileTest, ALayoutTableWithoutTheDelimiterFieldEndsTheProjectJournalWithoutAFile) {
+  const std::string folder = folders->WithSchemaChange(
+      "no-delimiter", "  DELIMITER C 5\n", "",
+      {{"GLPARA", exporttest::kParameterRows},
+       {"OUTGL_D", "CODE,FIELDTYPE,FORMULA_CODE,COL_FROM,COL_TO,VALUE\n"
+                   "BRAXEL,G01,,0,0,GENERAL JOURNAL\nBRAXEL,H01,FIX,1,2,H\nBRAXEL,D01,ACT#,1,25,ALL\n"},
+       {"GLCOST", exporttest::kCostRows}});
+  ExportDialog dialog;
+  dialog.saveAnswers = {Target("braxel.txt")};
+  String failure, counter;
+  dialog.Run(folder, "BRAXEL", [&](TQRJNDia& d) {
+    failure = ExportFailure(d, ' ');
+    counter = BatchCounter(d, "BRAXEL");
+  });
+  EXPECT_NE(failure.find("Field 'DELIMITER' not found"), String::npos) << failure;
+  EXPECT_EQ(counter, "500");
+  EXPECT_TRUE(dialog.viewerShows.empty());
+  EXPECT_TRUE(exporttest::FileNamesIn(out).empty());
 }
 
 TEST_F(GLExportFileTest, TheOutsideTableLayoutIsRefusedByName) {
