@@ -154,10 +154,9 @@ class NonZeroRows {
 // renamed it into place.
 class PendingExportFile {
  public:
+  // The file is made as any new text file is, so it ends up with the ordinary permissions.
   explicit PendingExportFile(const String& target) : target_(target) {
-    String folder = ExtractFilePath(target);
-    if (folder.empty()) folder = IncludeTrailingPathDelimiter(GetCurrentDir());
-    temporary_ = GetTempFileName(folder, "~gl");
+    for (int n = 1; temporary_.empty() || FileExists(temporary_); ++n) temporary_ = target + ".part" + IntToStr(n);
     AssignFile(file_, temporary_);
     Rewrite(file_);
   }

@@ -379,7 +379,7 @@ TEST_F(GLExportFileTest, AFailedExportLeavesNoFileTheOlderFileAndTheCountersAsTh
       {"ACT# without GLMAP", "JOP", "", false, false, "Map code not found for Cost Centre PS900 GL Code : 6200"},
       {"write error", "WEQ", "", true, false, "I/O error: Disk full"},
       {"header write error", "DRUMLE", "", true, false, "I/O error: Disk full"},
-      {"missing folder", "QOR", "", false, true, "I/O error: "},
+      {"missing folder", "QOR", "", false, true, "I/O error: Invalid filename"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
