@@ -1,5 +1,6 @@
 #include "app/PayrollCodes.h"
 
+#include <functional>
 #include <map>
 
 namespace {
@@ -23,18 +24,86 @@ TCompanyCodeTraits WeeklyCompanyByUser() {
   return traits;
 }
 
+TCompanyCodeTraits ZeroPaddedMonth() {
+  TCompanyCodeTraits traits;
+  traits.ZeroPaddedMonth = true;
+  return traits;
+}
+
 const std::map<String, TCompanyCodeTraits>& CompanyCodes() {
   static const std::map<String, TCompanyCodeTraits> codes{
       {"FELMOR", HeadCountCompany()}, {"BRAXEL", WeeklyCompanyByUser()}, {"DRUMLE", OwnPosting()},
       {"GEP", OwnPosting()},          {"ZORVAT", OwnPosting()},          {"VOSKE", OwnPosting()},
       {"VANSTOCK", OwnPosting()},     {"VUNT", OwnPosting()},            {"ZUB", OwnPosting()},
       {"QELB", OwnPosting()},         {"QY", OwnPosting()},              {"KUZ", OwnPosting()},
+      {"QOR", ZeroPaddedMonth()},     {"DAWL", ZeroPaddedMonth()},
   };
   return codes;
 }
 
+// Each layout's rules of the GL export file; a layout not listed writes plain fixed-width
+// lines.
+TLayoutCodeTraits Layout(const std::function<void(TLayoutCodeTraits&)>& set) {
+  TLayoutCodeTraits traits;
+  traits.Special = true;
+  set(traits);
+  return traits;
+}
+
 const std::map<String, TLayoutCodeTraits>& LayoutCodes() {
-  static const std::map<String, TLayoutCodeTraits> codes{};
+  static const std::map<String, TLayoutCodeTraits> codes{
+      {"WEQ", Layout([](TLayoutCodeTraits& t) {
+         t.LayoutBatchPrefix = "S";
+         t.SumsForColumns = t.TabFinishedFields = t.TabFinishedFixedDetails = true;
+         t.AmountForm = TAmountForm::Decimal;
+         t.DecimalDebitSum = t.PostingKeys = true;
+       })},
+      {"QOR", Layout([](TLayoutCodeTraits& t) {
+         t.Head = TExportHead::UploadHeadWithTypes;
+         t.LayoutBatchPrefix = "JV";
+         t.TabFinishedFields = t.TabFinishedFixedDetails = true;
+         t.AmountForm = TAmountForm::Decimal;
+         t.DecimalDebitSum = t.PostingKeys = t.YipPostingKey = true;
+       })},
+      {"GEP", Layout([](TLayoutCodeTraits& t) {
+         t.Head = TExportHead::UploadHead;
+         t.TabFinishedFields = t.TabFinishedSpaces = t.TabFinishedFixedDetails = true;
+       })},
+      {"VUD", Layout([](TLayoutCodeTraits& t) {
+         t.Head = TExportHead::HeaderFile;
+         t.TabFinishedFields = t.TabFinishedSpaces = t.EndMarkedFixedColumns = true;
+         t.DecimalDebitSum = t.DescriptionWithItem = true;
+       })},
+      {"DRUMLE", Layout([](TLayoutCodeTraits& t) {
+         t.Head = TExportHead::HeaderRecord;
+         t.AmountForm = TAmountForm::Decimal;
+         t.PostingKeys = t.BlankFieldsPadded = true;
+       })},
+      {"UXE", Layout([](TLayoutCodeTraits& t) { t.Head = TExportHead::HeaderRecord; })},
+      {"MAV", Layout([](TLayoutCodeTraits& t) {
+         t.Head = TExportHead::HeaderRecord;
+         t.AmountForm = TAmountForm::SideChecked;
+         t.DecimalDebitSum = true;
+       })},
+      {"BRAXEL", Layout([](TLayoutCodeTraits& t) {
+         t.Head = TExportHead::ProjectJournal;
+         t.DelimitedQuotedDetails = true;
+         t.AccountForm = TAccountForm::WithCostCentreAndDepartment;
+       })},
+      {"ROF", Layout([](TLayoutCodeTraits& t) { t.AccountForm = TAccountForm::WithCostCentre; })},
+      {"JOP", Layout([](TLayoutCodeTraits& t) {
+         t.AccountForm = TAccountForm::Mapped;
+         t.PostingDateForDate = true;
+       })},
+      {"TRADE", Layout([](TLayoutCodeTraits& t) {
+         t.OutsideTable = true;
+         t.AmountForm = TAmountForm::Decimal;
+       })},
+      {"QELB", Layout([](TLayoutCodeTraits& t) { t.PostingKeys = true; })},
+      {"NEB", Layout([](TLayoutCodeTraits& t) { t.DelimiterAfterFields = true; })},
+      {"ZORVAT", Layout([](TLayoutCodeTraits& t) { t.DelimiterAfterFields = true; })},
+      {"DROLF", Layout([](TLayoutCodeTraits& t) { t.DelimiterAfterFields = true; })},
+  };
   return codes;
 }
 

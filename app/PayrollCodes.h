@@ -17,10 +17,75 @@ struct TCompanyCodeTraits {
   // The posting run has steps or GL rows of the company's own; the general rules do not
   // make its journal.
   bool OwnPostingRules = false;
+  // Export formula "MM" pads a short month with zeros in front instead of spaces behind.
+  bool ZeroPaddedMonth = false;
 };
 
-// No rule built so far depends on the layout code; the rules that do add their traits here.
-struct TLayoutCodeTraits {};
+// What an export layout writes before its detail lines.
+enum class TExportHead {
+  None,
+  UploadHeadWithTypes,  // three tab-joined lines: field codes, titles, types
+  UploadHead,           // two tab-joined lines: field codes, titles
+  HeaderRecord,         // one header line of the H rows
+  HeaderFile,           // the header line alone, in the header file ('H'); no head in the others
+  ProjectJournal,       // general lines, then a header line per project before its detail lines
+};
+
+// How export formula "ACT#" forms the account.
+enum class TAccountForm {
+  Account,                     // the first characters of GLCODE
+  WithCostCentreAndDepartment, // GLCODE-COST_CENTRE-DEPARTMENT, empty parts left out
+  WithCostCentre,              // GLCODE-COST_CENTRE, or GLCODE alone
+  Mapped,                      // GLACT of GLMAP; a debit row must have a mapping
+};
+
+// How export formula "AMT" writes the amount.
+enum class TAmountForm {
+  Cents,        // whole cents, or "0.00" when the layout row's DESC is "0.00"
+  Decimal,      // "0.00"
+  SideChecked,  // "0.00", zero when the row's VALUE names the other side; not finished
+};
+
+struct TLayoutCodeTraits {
+  // The layout names rules of its own: the general rules do not hold for it alone.
+  bool Special = false;
+
+  // ---- the GL export file ----
+  TExportHead Head = TExportHead::None;
+  // Postings go to the outside GL table, not to a file.
+  bool OutsideTable = false;
+  // The batch counter is kept under the layout code and its text has this prefix; empty:
+  // no batch number per export.
+  String LayoutBatchPrefix;
+  // The debit and credit sums and the row count of GLCOST are taken for the columns.
+  bool SumsForColumns = false;
+  // Fields end in a tab, their spaces trimmed; "SPC" columns too.
+  bool TabFinishedFields = false;
+  bool TabFinishedSpaces = false;
+  // "FIX" detail columns end in a tab.
+  bool TabFinishedFixedDetails = false;
+  // "FIX" columns end in a tab unless DESC is "END", which marks the last column of a line.
+  bool EndMarkedFixedColumns = false;
+  // The layout row's DELIMITER follows each evaluated column.
+  bool DelimiterAfterFields = false;
+  // Each detail column is followed by the row's DELIMITER, and datatype "C" columns are in
+  // double quotes.
+  bool DelimitedQuotedDetails = false;
+  TAccountForm AccountForm = TAccountForm::Account;
+  TAmountForm AmountForm = TAmountForm::Cents;
+  // "CRD" writes "0.00" rather than whole cents with a sign.
+  bool DecimalDebitSum = false;
+  // "DR_CR" writes the posting keys 40 (debit) and 50 (credit), 31 for YIP accounts when
+  // the next flag is set.
+  bool PostingKeys = false;
+  bool YipPostingKey = false;
+  // Blank GLDESC, FORMAT_AMOUNT, CHAR1 and CHAR2 keep their padding.
+  bool BlankFieldsPadded = false;
+  // "GLDES" adds the allowance's description or the employee.
+  bool DescriptionWithItem = false;
+  // "DATE" is the reference form's posting date instead of today.
+  bool PostingDateForDate = false;
+};
 
 // The traits of a company code; the general ones for a code the payroll does not know.
 const TCompanyCodeTraits& CompanyCodeTraits(const String& companyCode);

@@ -6,6 +6,8 @@
 // the global reference.
 #pragma once
 
+#include <map>
+
 #include "app/PayrollSession.h"
 #include "platform/gui/Form.h"
 
@@ -20,6 +22,7 @@ class TPanel;
 class TPayrollReport;
 class TRadioGroup;
 class TSaveDialog;
+class TextFile;
 
 class TQRJNDia : public TForm {
   KOVAR_CLASS(TQRJNDia, TForm)
@@ -104,8 +107,38 @@ class TQRJNDia : public TForm {
   // The GLPARA row (company code, key), positioned; false when there is none.
   bool FindParameter(const String& key);
 
+  // ---- the GL export file (GLExportWriter.cpp) ----
+  // Writes the GLCOST rows as the layout's text file, Kind 'H' the header file, 'D' the
+  // detail file, ' ' the one file of most layouts, under the name the operator chooses;
+  // shows the written lines in the viewer. The file is written beside the chosen name and
+  // takes its place only when complete; batch counters move only then.
+  void WriteGLExportFile(char Kind);
+  // The line writers: each writes its lines to the open export file and to the viewer.
+  void WriteUploadHeadWithTypes();
+  void WriteUploadHead();
+  void WriteGeneralRows();
+  void WriteHeaderRecord();
+  void WriteDetailRecord();
+  void WriteProjectJournal();
+
+  // ---- output fields (OutputFieldEvaluator.cpp) ----
+  // The text of the current OUTGL_D row's column, formula code `FormulaCode`, for the
+  // current GLCOST row; the last value becomes the text.
+  String EvaluateOutputField(const String& FormulaCode);
+
   void Loaded() override;
   static void Publish(TPublisher<TQRJNDia>& p);
+
+ private:
+  void WriteExportLine(const String& line);
+  // The batch number after the one stored in GLPARA (code, "BATCH"), or after the one this
+  // export already took; kept until the file is complete.
+  Integer NextBatchNumber(const String& code);
+  void PostBatchNumbers();
+  void TakeColumnSums();
+
+  TextFile* exportFile_ = nullptr;  // the file being written, during WriteGLExportFile only
+  std::map<String, Integer> pendingBatchNumbers_;
 };
 
 // The dialog that exists; null otherwise.

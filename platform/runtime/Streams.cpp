@@ -12,6 +12,7 @@
 
 #include "platform/runtime/OsError.h"
 #include "platform/runtime/Paths.h"
+#include "platform/runtime/WriteFailureHook.h"
 
 namespace {
 
@@ -218,6 +219,10 @@ Integer THandleStream::Read(void* buffer, Integer count) {
 }
 
 Integer THandleStream::Write(const void* buffer, Integer count) {
+  if (const int injected = TakeInjectedWriteFailure()) {
+    errno = injected;
+    return 0;
+  }
   Integer done = 0;
   while (done < count) {
     const ssize_t n =

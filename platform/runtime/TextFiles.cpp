@@ -7,6 +7,7 @@
 #include "platform/runtime/Paths.h"
 #include "platform/runtime/Strings.h"
 #include "platform/runtime/SysUtils.h"
+#include "platform/runtime/WriteFailureHook.h"
 
 namespace {
 
@@ -174,6 +175,7 @@ void ReadLn(TextFile& file) {
 
 void Write(TextFile& file, const String& text) {
   file.Require(TextFile::Mode::Output);
+  if (const int injected = TakeInjectedWriteFailure()) Raise(CodeOfErrno(injected, String()));
   if (text.empty()) return;
   if (std::fwrite(text.data(), 1, text.size(), file.file_.get()) != text.size()) Raise(CodeOfErrno(errno, String()));
 }

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "platform/runtime/Paths.h"
+#include "platform/runtime/Streams.h"
+#include "platform/runtime/WriteFailureHook.h"
 #include "platform/runtime/tests/IoTestFolder.h"
 
 using TextFiles = IoTestFolder;
@@ -95,4 +99,29 @@ TEST_F(TextFiles, DeviceNamesGoToFilesInTheDevicesFolder) {
   EXPECT_TRUE(Eof(nul));
   CloseFile(nul);
   EXPECT_FALSE(std::filesystem::exists(Config() + "/devices/NUL.prn"));
+}
+
+TEST_F(TextFiles, AnInjectedWriteFailureFailsOneWriteOfATextFileOrAFileStream) {
+  const String name = Root() + "/full.txt";
+  TextFile file;
+  AssignFile(file, name);
+  Rewrite(file);
+  WriteLn(file, "kept");
+  FailNextFileWrite(ENOSPC);
+  try {
+    WriteLn(file, "lost");
+    FAIL() << "the injected failure did not raise";
+  } catch (const EInOutError& e) {
+    EXPECT_EQ(e.ErrorCode, 101);
+    EXPECT_EQ(e.Message(), "Disk full");
+  }
+  WriteLn(file, "after");
+  CloseFile(file);
+  EXPECT_EQ(ReadFile(name), "kept\r\nafter\r\n");
+
+  TFileStream stream(Root() + "/stream.bin", fmCreate);
+  FailNextFileWrite(EIO);
+  EXPECT_THROW(stream.WriteBuffer("abc", 3), EWriteError);
+  stream.WriteBuffer("de", 2);
+  EXPECT_EQ(stream.Size(), 2);
 }

@@ -1,0 +1,406 @@
+// The GL export file of the "Export Journal" dialog: the GLCOST rows of the run as the text
+// file of the company's ledger, laid out by the layout's OUTGL_D rows.
+//
+// The file is written under a temporary name beside the chosen one and renamed into place
+// when complete, so a failed or cancelled export never leaves a partial file and never
+// replaces an older one. Batch numbers are worked out first and used in the lines; GLPARA
+// keeps the new numbers only once the file is in place.
+#include <cstdio>
+
+#include "adsdb/AdsQuery.h"
+#include "adsdb/AdsTable.h"
+#include "app/FormViewer.h"
+#include "app/PayrollCodes.h"
+#include "app/PayrollStrings.h"
+#include "app/QRJNDia.h"
+#include "platform/data/Fields.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/FileDialogs.h"
+#include "platform/richedit/RichEdit.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/DateFormat.h"
+#include "platform/runtime/Files.h"
+#include "platform/runtime/Paths.h"
+#include "platform/runtime/StringList.h"
+#include "platform/runtime/SysUtils.h"
+#include "platform/runtime/TextFiles.h"
+#include "platform/runtime/Variant.h"
+
+namespace {
+
+const char* const kUploadCodesQOR[] = {"BLDAT", "BUDAT", "BLART", "MONAT", "BUKRS", "WAERS", "XBLNR",
+                                       "BKTXT", "WWERT", "NEWKO", "NEWBS", "NEWUM", "WRBTR", "MWSKZ",
+                                       "KOSTL", "PRCTR", "AUFNR", "ZUONR", "SGTXT"};
+const char* const kUploadTitlesQOR[] = {
+    "Document date", "Posting date",         "Document type",    "Fiscal period", "Company code",
+    "Currency",      "Reference",            "Document header text", "Translation date", "G/L account",
+    "Posting Keys",  "Special G/L Ind.",     "Amount in doc. curr.", "Tax code",   "Cost center",
+    "Profit center", "Order number",         "Assignment",       "Text"};
+const char* const kUploadTypesQOR[] = {"Date 8 (DDMY)", "Date 8 (DDMY)", "Char 2",  "N  2",   "Char 4",
+                                       "Char 5",        "Char 16",       "Char 25", "Date 8 (DDMY)", "Char 17",
+                                       "Char 2",        "Char 1",        "Amt4 13", "Char 2", "Char 10",
+                                       "Char 10",       "Char 12",       "Char 18", "Char 50"};
+
+const char* const kUploadCodesGEP[] = {
+    "BLDAT", "BUDAT", "BLART", "BUKRS", "WAERS", "XBLNR",      "BKTXT", "BUPLA", "NEWBS",     "NEWKO",     "NEWUM",
+    "WRBTR", "DMBTR", "WMWST", "FWBAS", "MWSTS", "HWBAS",      "XSTBA", "XMWST", "MWSKZ",     "XREF1",     "ZTERM",
+    "ZFBDT", "ZLSCH", "KOSTL", "PRCTR", "AUFNR", "POSID",      "ZUONR", "SGTXT", "artnr",     "werks",     "land1",
+    "vkorg", "vtweg", "spart", "wwfrs", "ktgrd", "wwaas",      "wwsct", "pstyv", "matnr",     "menge",     "meins",
+    "COBL-werks", "kvgr1", "kndnr", "pspnr", "prodh", "vkbur", "wwvkg", "RKE_WWSAR", "RKE_KUNWE"};
+const char* const kUploadTitlesGEP[] = {"Document date",
+                                        "Posting date",
+                                        "Document type",
+                                        "Company code",
+                                        "Currency",
+                                        "Reference",
+                                        "Document header text",
+                                        "Business place",
+                                        "Posting Keys",
+                                        "G/L account",
+                                        "Special G/L Ind.",
+                                        "Amount in doc. curr.",
+                                        "Amount in local curr.",
+                                        "Tax amount in doc curr",
+                                        "Tax base amount in doc curr",
+                                        "Tax amount in loc curr",
+                                        "Tax base amount in loc curr",
+                                        "Determine Tax base",
+                                        "Calculate tax",
+                                        "Tax code",
+                                        "Ref Key 1",
+                                        "Payment terms",
+                                        "Due on/Base. date",
+                                        "Payment Method",
+                                        "Cost center",
+                                        "Profit center",
+                                        "Internal Order",
+                                        "WBS element",
+                                        "Assignment",
+                                        "Doc. text",
+                                        "Product",
+                                        "Plant",
+                                        "Country",
+                                        "Sales org",
+                                        "Channel",
+                                        "Division",
+                                        "FRS Code",
+                                        "Acc Ass grp",
+                                        "Acc Ass grp",
+                                        "Sales Category",
+                                        "Item Category",
+                                        "Material number",
+                                        "Quantity",
+                                        "UOM",
+                                        "Plant",
+                                        "Cust grp 1",
+                                        "Customer",
+                                        "WBS element",
+                                        "Prod hierarchy",
+                                        "Sales office",
+                                        "Sales group",
+                                        "Sales Area",
+                                        "Ship to Party"};
+
+static_assert(std::size(kUploadTitlesQOR) == std::size(kUploadCodesQOR));
+static_assert(std::size(kUploadTypesQOR) == std::size(kUploadCodesQOR));
+static_assert(std::size(kUploadTitlesGEP) == std::size(kUploadCodesGEP));
+
+template <std::size_t N>
+String TabJoined(const char* const (&texts)[N]) {
+  String line;
+  for (std::size_t i = 0; i < N; ++i) line += (i ? "\t" : "") + String(texts[i]);
+  return line;
+}
+
+Byte ColumnWidth(TAdsTable* layout) {
+  return static_cast<Byte>(layout->FieldByName("COL_TO")->AsInteger() - layout->FieldByName("COL_FROM")->AsInteger() + 1);
+}
+
+void RestrictLayoutRows(TAdsTable* layout, const String& layoutCode, const String& first, const String& last) {
+  layout->CancelRange();
+  layout->SetRange({Variant(layoutCode), Variant(first)}, {Variant(layoutCode), Variant(last)});
+  layout->First();
+}
+
+// The rows of GLCOST with an amount, as the export walks them; the filter is on only while
+// the walk lasts.
+class NonZeroRows {
+ public:
+  explicit NonZeroRows(TAdsQuery* rows) : rows_(rows), wasFiltered_(rows->Filtered()) {
+    rows_->SetFiltered(true);
+    rows_->First();
+  }
+  ~NonZeroRows() {
+    try {
+      rows_->SetFiltered(wasFiltered_);
+    } catch (...) {
+    }
+  }
+  NonZeroRows(const NonZeroRows&) = delete;
+  NonZeroRows& operator=(const NonZeroRows&) = delete;
+
+  template <class Each>
+  void ForEach(const Each& each) {
+    for (; !rows_->Eof(); rows_->Next())
+      if (rows_->FieldByName("AMOUNT")->AsCurrency() != Currency()) each();
+  }
+
+ private:
+  TAdsQuery* rows_;
+  bool wasFiltered_;
+};
+
+// The export file under its temporary name beside the chosen one; removed unless Commit
+// renamed it into place.
+class PendingExportFile {
+ public:
+  // The file is made as any new text file is, so it ends up with the ordinary permissions.
+  explicit PendingExportFile(const String& target) : target_(target) {
+    for (int n = 1; temporary_.empty() || FileExists(temporary_); ++n) temporary_ = target + ".part" + IntToStr(n);
+    AssignFile(file_, temporary_);
+    Rewrite(file_);
+  }
+  ~PendingExportFile() {
+    if (committed_) return;
+    try {
+      CloseFile(file_);
+    } catch (...) {
+    }
+    DeleteFile(temporary_);
+  }
+  PendingExportFile(const PendingExportFile&) = delete;
+  PendingExportFile& operator=(const PendingExportFile&) = delete;
+
+  TextFile& File() { return file_; }
+
+  // Closes the file and puts it in place of any file of the chosen name.
+  void Commit() {
+    CloseFile(file_);
+    if (std::rename(ResolvePath(temporary_).c_str(), ResolvePath(target_).c_str()) != 0)
+      throw EInOutError("File access denied", 5);
+    committed_ = true;
+  }
+
+ private:
+  String target_;
+  String temporary_;
+  TextFile file_;
+  bool committed_ = false;
+};
+
+}  // namespace
+
+void TQRJNDia::WriteGLExportFile(char Kind) {
+  const TLayoutCodeTraits& layout = LayoutCodeTraits(LayoutCode);
+  LineCount = 0;
+  pendingBatchNumbers_.clear();
+
+  if (layout.OutsideTable) {
+    const String table = FindParameter("PATH") ? wwTableBatch->FieldByName("PARAMETER")->AsString() : String();
+    throw Exception("The outside GL table \"" + table + "\" cannot be filled yet");
+  }
+  if (!layout.LayoutBatchPrefix.empty()) BatchText = layout.LayoutBatchPrefix + IntToStr(NextBatchNumber(LayoutCode));
+  if (layout.SumsForColumns) TakeColumnSums();
+
+  ProgramFolder = ExtractFilePath(ParamStr(0));
+  const String base = Kind == 'H' ? String("GLHDR") : Kind == 'D' ? String("GLDTL") : Session.ExportBaseName;
+  SaveDialog1->SetFileName(ProgramFolder + base + FormatDateTime("DDMM", Now()) + ".txt");
+  if (!SaveDialog1->Execute()) {
+    pendingBatchNumbers_.clear();
+    return;
+  }
+
+  TStrings* viewerLines = FormViewer->wwDBRichEdit1->Lines();
+  try {
+    PendingExportFile file(SaveDialog1->FileName());
+    exportFile_ = &file.File();
+    switch (layout.Head) {
+      case TExportHead::UploadHeadWithTypes:
+        WriteUploadHeadWithTypes();
+        break;
+      case TExportHead::UploadHead:
+        WriteUploadHead();
+        break;
+      case TExportHead::HeaderRecord:
+        WriteHeaderRecord();
+        break;
+      case TExportHead::HeaderFile:
+        if (Kind == 'H') WriteHeaderRecord();
+        break;
+      case TExportHead::ProjectJournal:
+        WriteProjectJournal();
+        break;
+      case TExportHead::None:
+        break;
+    }
+    if (Kind == 'D' || (Kind == ' ' && layout.Head != TExportHead::ProjectJournal)) {
+      NonZeroRows rows(wwTableGL);
+      rows.ForEach([this] { WriteDetailRecord(); });
+    }
+    exportFile_ = nullptr;
+    file.Commit();
+  } catch (...) {
+    exportFile_ = nullptr;
+    pendingBatchNumbers_.clear();
+    viewerLines->Clear();
+    throw;
+  }
+  PostBatchNumbers();
+  FormViewer->ShowModal();
+  viewerLines->Clear();
+}
+
+void TQRJNDia::WriteExportLine(const String& line) {
+  if (!exportFile_) throw Exception("No GL export file is open");
+  WriteLn(*exportFile_, line);
+  FormViewer->wwDBRichEdit1->Lines()->Add(line);
+}
+
+void TQRJNDia::WriteUploadHeadWithTypes() {
+  WriteExportLine(TabJoined(kUploadCodesQOR));
+  WriteExportLine(TabJoined(kUploadTitlesQOR));
+  WriteExportLine(TabJoined(kUploadTypesQOR));
+}
+
+void TQRJNDia::WriteUploadHead() {
+  WriteExportLine(TabJoined(kUploadCodesGEP));
+  WriteExportLine(TabJoined(kUploadTitlesGEP));
+}
+
+void TQRJNDia::WriteGeneralRows() {
+  RestrictLayoutRows(TableOutDiskDTL, LayoutCode, "G01", "G99");
+  for (; !TableOutDiskDTL->Eof(); TableOutDiskDTL->Next())
+    WriteExportLine(TableOutDiskDTL->FieldByName("VALUE")->AsString());
+}
+
+void TQRJNDia::WriteHeaderRecord() {
+  const TLayoutCodeTraits& layout = LayoutCodeTraits(LayoutCode);
+  String line;
+  if (FindParameter("BATCH")) BatchText = IntToStr(NextBatchNumber(CompanyCode));
+
+  RestrictLayoutRows(TableOutDiskDTL, LayoutCode, "H01", "H99");
+  TField* delimiter = TableOutDiskDTL->FindField("DELIMITER");
+  for (; !TableOutDiskDTL->Eof(); TableOutDiskDTL->Next()) {
+    const String code = TableOutDiskDTL->FieldByName("FORMULA_CODE")->AsString();
+    const Byte width = ColumnWidth(TableOutDiskDTL);
+    if (code == "SPC") {
+      line += Spaces(width);
+      if (layout.TabFinishedSpaces) line = TrimSpaces(line) + "\t";
+    } else if (code == "FIX") {
+      // A header's fixed text is written whole, however narrow its column.
+      line += PadRight(TableOutDiskDTL->FieldByName("VALUE")->AsString(), width, ' ');
+      if (layout.EndMarkedFixedColumns)
+        line = TrimSpaces(line) + (TableOutDiskDTL->FieldByName("DESC")->AsString() == "END" ? "" : "\t");
+    } else {
+      line += EvaluateOutputField(code);
+    }
+    if (delimiter) line += delimiter->AsString();
+  }
+  WriteExportLine(line);
+}
+
+void TQRJNDia::WriteDetailRecord() {
+  const TLayoutCodeTraits& layout = LayoutCodeTraits(LayoutCode);
+  String line;
+  ++LineCount;
+
+  TableOutDiskDTL->Close();
+  TableOutDiskDTL->Open();
+  RestrictLayoutRows(TableOutDiskDTL, LayoutCode, "D01", "D99");
+  for (; !TableOutDiskDTL->Eof(); TableOutDiskDTL->Next()) {
+    const String code = TableOutDiskDTL->FieldByName("FORMULA_CODE")->AsString();
+    const Byte width = ColumnWidth(TableOutDiskDTL);
+    if (code == "SPC") {
+      line += Spaces(width);
+      if (layout.TabFinishedSpaces) line = TrimSpaces(line) + "\t";
+    } else if (code == "FIX") {
+      const String value = TableOutDiskDTL->FieldByName("VALUE")->AsString();
+      line += value.size() < width ? PadRight(value, width, ' ') : value.substr(0, width);
+      LastValue = value.substr(0, width);
+      if (layout.TabFinishedFixedDetails) line = TrimSpaces(line) + "\t";
+      if (layout.EndMarkedFixedColumns)
+        line = TrimSpaces(line) + (TableOutDiskDTL->FieldByName("DESC")->AsString() == "END" ? "" : "\t");
+    } else {
+      line += EvaluateOutputField(code);
+    }
+    if (layout.DelimitedQuotedDetails) line += TableOutDiskDTL->FieldByName("DELIMITER")->AsString();
+  }
+  WriteExportLine(line);
+}
+
+void TQRJNDia::WriteProjectJournal() {
+  WriteGeneralRows();
+  const String index = wwTableGL->IndexFieldNames();
+  wwTableGL->SetIndexFieldNames("PROJECT");
+  try {
+    NonZeroRows rows(wwTableGL);
+    String previous;
+    rows.ForEach([&] {
+      const String project = wwTableGL->FieldByName("PROJECT")->AsString();
+      if (project != previous) {
+        WriteHeaderRecord();
+        previous = project;
+      }
+      WriteDetailRecord();
+    });
+  } catch (...) {
+    wwTableGL->SetIndexFieldNames(index);
+    throw;
+  }
+  wwTableGL->SetIndexFieldNames(index);
+}
+
+Integer TQRJNDia::NextBatchNumber(const String& code) {
+  auto pending = pendingBatchNumbers_.find(code);
+  Integer last = 0;
+  if (pending != pendingBatchNumbers_.end())
+    last = pending->second;
+  else if (wwTableBatch->FindKey({Variant(code), Variant(String("BATCH"))}))
+    last = StrToInt(Trim(wwTableBatch->FieldByName("PARAMETER")->AsString()));
+  pendingBatchNumbers_[code] = last + 1;
+  return last + 1;
+}
+
+void TQRJNDia::PostBatchNumbers() {
+  for (const auto& [code, number] : pendingBatchNumbers_) {
+    if (wwTableBatch->FindKey({Variant(code), Variant(String("BATCH"))})) {
+      wwTableBatch->Edit();
+    } else {
+      wwTableBatch->Append();
+      wwTableBatch->FieldByName("CODE")->SetAsString(code);
+      wwTableBatch->FieldByName("KEY")->SetAsString("BATCH");
+    }
+    wwTableBatch->FieldByName("PARAMETER")->SetAsString(IntToStr(number));
+    wwTableBatch->Post();
+  }
+  pendingBatchNumbers_.clear();
+}
+
+void TQRJNDia::TakeColumnSums() {
+  SummedDebit = 0;
+  SummedCredit = 0;
+  // Either statement that fails is shown and the export goes on without it.
+  try {
+    wwQueryGL->Close();
+    wwQueryGL->SQL()->Clear();
+    wwQueryGL->SQL()->Add("Select DEBIT_CREDIT ,sum(AMOUNT) as AMOUNT from GLCOST group by DEBIT_CREDIT ");
+    wwQueryGL->Open();
+    for (wwQueryGL->First(); !wwQueryGL->Eof(); wwQueryGL->Next()) {
+      const String side = wwQueryGL->FieldByName("DEBIT_CREDIT")->AsString();
+      if (side == "D") SummedDebit = wwQueryGL->FieldByName("AMOUNT")->AsCurrency().Units();
+      if (side == "C") SummedCredit = wwQueryGL->FieldByName("AMOUNT")->AsCurrency().Units();
+    }
+  } catch (const Exception& e) {
+    ShowMessage(e.Message());
+  }
+  try {
+    wwQueryGL->Close();
+    wwQueryGL->SQL()->Clear();
+    wwQueryGL->SQL()->Add("Select count(DEBIT_CREDIT) as KOUNT from GLCOST  ");
+    wwQueryGL->Open();
+    RecordCount = wwQueryGL->FieldByName("KOUNT")->AsInteger();
+  } catch (const Exception& e) {
+    ShowMessage(e.Message());
+  }
+  wwQueryGL->Close();
+}

@@ -1,0 +1,441 @@
+// The GL export file of the "Export Journal" dialog, offscreen on a generated company
+// folder: every layout's file compared byte for byte with the lines worked out by hand, the
+// proposed names, the batch counters, and the failures that must leave no file behind.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <memory>
+
+#include "adsdb/AdsTable.h"
+#include "app/FormRef.h"
+#include "app/FormSH.h"
+#include "app/PayrollSettings.h"
+#include "app/PostingDateEdit.h"
+#include "app/tests/GLExportSupport.h"
+#include "app/tests/SampleFolders.h"
+#include "platform/data/Fields.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/DateUtils.h"
+#include "platform/runtime/FormatSettings.h"
+#include "platform/runtime/Paths.h"
+#include "platform/runtime/Variant.h"
+#include "platform/runtime/WriteFailureHook.h"
+
+using exporttest::ExportDialog;
+using exporttest::ExportFailure;
+using exporttest::Lines;
+using exporttest::ReadBytes;
+
+namespace {
+
+const std::string kLayoutRows = std::string(exporttest::kLayoutHeader) +
+    // A plain fixed-width layout: no head, every amount mode.
+    "PLAIN,G01,,0,0,,NOT WRITTEN,,,\n"
+    "PLAIN,H01,FIX,1,3,,NOT WRITTEN,,,\n"
+    "PLAIN,D01,SPC,1,2,,,,,\n"
+    "PLAIN,D02,FIX,3,5,,JRNL01,,,\n"
+    "PLAIN,D03,LN,6,9,,,,,\n"
+    "PLAIN,D04,ACT2,10,15,,3,,,\n"
+    "PLAIN,D05,ACTAM,16,26,,,,,\n"
+    "PLAIN,D06,GLDES,27,36,,,,,\n"
+    "PLAIN,D07,D_AMT,37,46,,,,,\n"
+    "PLAIN,D08,C_AMT,47,56,,R,,,\n"
+    "PLAIN,D09,+-,57,66,,RSPACE,,,\n"
+    "PLAIN,D10,AMT+,67,76,,L,,,\n"
+    "PLAIN,D11,AMT-,77,86,,ALL,,,\n"
+    "PLAIN,D12,AMT,87,96,,X,,,\n"
+    "PLAIN,D13,DATE,97,106,,dd/mm/yyyy,,,\n"
+    "PLAIN,D14,YMD,107,108,,,,yyyymmdd,\n"
+    "PLAIN,D15,MMYY,109,112,,,,,\n"
+    "PLAIN,D16,YYMM,113,115,,,,,\n"
+    "GEP,D01,DR_CR,1,2,,,,,\n"
+    "GEP,D02,SPC,3,5,,,,,\n"
+    "GEP,D03,ACT#,6,15,,,,,\n"
+    "GEP,D04,FIX,16,18,,SGD,,,\n"
+    "GEP,D05,XYZ,19,21,,,,,\n"
+    "GEP,D06,D_AMT,22,33,,ALL,,,\n"
+    "VUD,H01,FIX,1,3,,HDRX,,,\n"
+    "VUD,H02,BATCH,4,8,,,,,\n"
+    "VUD,H03,CRD,9,20,,ALL,,,\n"
+    "VUD,H04,FIX,21,23,END,END,,,\n"
+    "VUD,D01,BKID,1,5,,,,,\n"
+    "VUD,D02,GLDES,6,40,,,,,\n"
+    "VUD,D03,CRD,41,52,,,,,\n"
+    "VUD,D04,SPC,53,54,,,,,\n"
+    "VUD,D05,FIX,55,57,END,EOL,,,\n"
+    "WEQ,D01,BATCH,1,4,,,,,\n"
+    "WEQ,D02,CRD-D,5,14,,X,,,\n"
+    "WEQ,D03,CRD-C,15,24,,X,,,\n"
+    "WEQ,D04,TOTLN,25,28,,,,,\n"
+    "WEQ,D05,DR_CR,29,30,,,,,\n"
+    "WEQ,D06,FIX,31,32,,SG,,,\n"
+    "WEQ,D07,AMT,33,44,,X,,,\n"
+    "QOR,D01,BATCH,1,6,,,,,\n"
+    "QOR,D02,DR_CR,7,8,,,,,\n"
+    "QOR,D03,MM,9,10,,,,,\n"
+    "QOR,D04,AMT,11,22,,ALL,,,\n"
+    "BRAXEL,G01,,0,0,,GENERAL JOURNAL,,,\n"
+    "BRAXEL,G02,,0,0,,PAYROLL,,,\n"
+    "BRAXEL,H01,FIX,1,2,,H,|,,\n"
+    "BRAXEL,H02,BATCH,3,8,,,,,C\n"
+    "BRAXEL,D01,ACT#,1,25,,ALL,;,,C\n"
+    "BRAXEL,D02,C_AMT,26,35,,X,,,\n"
+    "DRUMLE,H01,FIX,1,4,,HEADER,,,\n"
+    "DRUMLE,H02,BATCH,5,9,,,,,\n"
+    "DRUMLE,H03,YMD,10,17,,,,dd/mm/yy,\n"
+    "DRUMLE,D01,DR_CR,1,2,,,,,\n"
+    "DRUMLE,D02,GLDESC,3,12,,,,,\n"
+    "DRUMLE,D03,AMT,13,22,,R,,,\n"
+    "DRUMLE,D04,FIX,23,24,,ABCDEF,,,\n"
+    "MAV,H01,FIX,1,3,,MAV,,,\n"
+    "MAV,H02,BATCH,4,7,,,,,\n"
+    "MAV,H03,CRD,8,19,,RSPACE,,,\n"
+    "MAV,D01,AMT,1,10,,D,,,\n"
+    "MAV,D02,FIX,11,11,,|,,,\n"
+    "MAV,D03,AMT,12,21,,C,,,\n"
+    "JOP,D01,ACT#,1,8,,,,,\n"
+    "JOP,D02,DATE,9,18,,dd/mm/yyyy,,,\n"
+    "ROF,D01,ACT#,1,30,,ALL,,,\n"
+    "ROF,D02,FIX,31,31,,|,,,\n"
+    "NEB,D01,GL#,1,1,,,~,,\n"
+    "NEB,D02,SPC,2,3,,,~,,\n"
+    "NEB,D03,C_ACT,4,8,,,~,,\n"
+    "NEB,D04,FIX,9,10,,ZZ,~,,\n"
+    // Layouts whose one column ends the export.
+    "BADACT2,D01,ACT2,1,5,,x,,,\n"
+    "NOCUR,D01,CUR,1,3,,,,,\n"
+    "EMPCL,D01,EMPC,1,8,,,,,\n"
+    "TSEG,D01,T1,1,5,,,,,\n";
+
+class GLExportFileTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    folders = new SampleFolders;
+    company = folders->WithTables("export", {{"GLPARA", exporttest::kParameterRows},
+                                             {"OUTGL_D", kLayoutRows},
+                                             {"GLCOST", exporttest::kCostRows},
+                                             {"CTRSETUP", exporttest::kCostCentreRows},
+                                             {"GLMAP", exporttest::kMapRows}});
+  }
+  static void TearDownTestSuite() {
+    delete folders;
+    folders = nullptr;
+  }
+  void SetUp() override {
+    std::remove(PayrollSettingsFileName().c_str());
+    RegisterFormSH();
+    form.reset(NewForm<TFormSH>(nullptr));
+    form->Show();
+    char pattern[] = "/tmp/gl-export-XXXXXX";
+    out = mkdtemp(pattern);
+  }
+  void TearDown() override { std::filesystem::remove_all(out); }
+
+  String Target(const char* name) const { return out + "/" + name; }
+
+  static SampleFolders* folders;
+  static std::string company;
+  FormatSettingsScope formats;
+  ClockForTestingScope clock{EncodeDateTime(2026, 3, 7, 14, 30, 0, 0)};
+  std::unique_ptr<TFormSH> form;
+  std::string out;
+};
+SampleFolders* GLExportFileTest::folders = nullptr;
+std::string GLExportFileTest::company;
+
+String BatchCounter(TQRJNDia& d, const String& code) {
+  if (!d.wwTableBatch->FindKey({Variant(code), Variant(String("BATCH"))})) return "(none)";
+  return d.wwTableBatch->FieldByName("PARAMETER")->AsString();
+}
+
+// The run of one company: one export of `kind` into `name`; the file's bytes.
+struct OneExport {
+  ExportDialog dialog;
+  String failure;
+  String counter;
+  Integer viewerLinesAfter = -1;
+  std::string bytes;
+};
+
+OneExport ExportOnce(const std::string& folder, const char* company, char kind, const String& target,
+                     const std::function<void(TQRJNDia&)>& prepare = nullptr) {
+  OneExport run;
+  run.dialog.saveAnswers = {target};
+  run.dialog.Run(folder, company, [&](TQRJNDia& d) {
+    if (prepare) prepare(d);
+    run.failure = ExportFailure(d, kind);
+    run.counter = BatchCounter(d, company);
+    run.viewerLinesAfter = FormViewer->wwDBRichEdit1->Lines()->Count();
+  });
+  run.bytes = ReadBytes(target);
+  return run;
+}
+
+TEST_F(GLExportFileTest, APlainFixedWidthLayoutWritesEveryAmountModeAndNoHeadOrGeneralLines) {
+  const OneExport run = ExportOnce(company, "KESTREL", ' ', Target("plain.txt"));
+  ASSERT_EQ(run.failure, "");
+  // Columns: SPC | FIX cut | LN | ACT2 | ACTAM | GLDES | D_AMT zeros | C_AMT "R" | +- "RSPACE"
+  // | AMT+ "L" | AMT- "ALL" | AMT "X" in cents | DATE | YMD | MMYY | YYMM.
+  const std::string dates = "07/03/2026" "20060831" "0806" "068";
+  const std::string expected = Lines({
+      "  JRN0001200   20.00.     Bank      0000000.001232.21     -1232.21000123221--1232.21123221" + dates,
+      "  JRN0002YIP   CC.100.YIP0Interco   0000000.0012.34         -12.34000001234--12.341234" + dates,
+      "  JRN0003610   CC.100.6100Salaries  0001234.500.00         1234.50000123450+1234.50123450" + dates,
+      "  JRN0004620   09.006.200           0000010.050.00           10.05000001005+10.051005" + dates,
+  });
+  EXPECT_EQ(run.bytes, expected);
+  ASSERT_EQ(run.dialog.viewerShows.size(), 1u);
+  EXPECT_EQ(run.dialog.viewerShows[0].size(), 4u);
+  std::string shown;
+  for (const String& line : run.dialog.viewerShows[0]) shown += line + "\r\n";
+  EXPECT_EQ(shown, expected);
+  EXPECT_EQ(run.viewerLinesAfter, 0);
+  EXPECT_EQ(exporttest::FileNamesIn(out), std::vector<String>{"plain.txt"});
+}
+
+TEST_F(GLExportFileTest, TheProposedNamesAreTheProgramFolderKindAndTodaysDayAndMonth) {
+  ExportDialog dialog;
+  dialog.saveAnswers = {"", "", "", ""};
+  dialog.Run(company, "KESTREL", [&](TQRJNDia& d) {
+    d.WriteGLExportFile('H');
+    d.WriteGLExportFile('D');
+    d.WriteGLExportFile(' ');
+    d.Session.ExportBaseName = "PAYJNL";
+    d.WriteGLExportFile(' ');
+    EXPECT_EQ(d.ProgramFolder, ExtractFilePath(ParamStr(0)));
+  });
+  const String folder = ExtractFilePath(ParamStr(0));
+  EXPECT_EQ(dialog.proposedNames, (std::vector<String>{folder + "GLHDR0703.txt", folder + "GLDTL0703.txt",
+                                                       folder + "0703.txt", folder + "PAYJNL0703.txt"}));
+  EXPECT_TRUE(dialog.viewerShows.empty());
+  EXPECT_TRUE(exporttest::FileNamesIn(out).empty());
+}
+
+TEST_F(GLExportFileTest, GepWritesTwoUploadHeadLinesAndTabFinishedFields) {
+  const OneExport run = ExportOnce(company, "GEP", ' ', Target("gep.txt"));
+  ASSERT_EQ(run.failure, "");
+  const std::string codes =
+      "BLDAT\tBUDAT\tBLART\tBUKRS\tWAERS\tXBLNR\tBKTXT\tBUPLA\tNEWBS\tNEWKO\tNEWUM\tWRBTR\tDMBTR\tWMWST\tFWBAS\t"
+      "MWSTS\tHWBAS\tXSTBA\tXMWST\tMWSKZ\tXREF1\tZTERM\tZFBDT\tZLSCH\tKOSTL\tPRCTR\tAUFNR\tPOSID\tZUONR\tSGTXT\t"
+      "artnr\twerks\tland1\tvkorg\tvtweg\tspart\twwfrs\tktgrd\twwaas\twwsct\tpstyv\tmatnr\tmenge\tmeins\t"
+      "COBL-werks\tkvgr1\tkndnr\tpspnr\tprodh\tvkbur\twwvkg\tRKE_WWSAR\tRKE_KUNWE";
+  const std::string titles =
+      "Document date\tPosting date\tDocument type\tCompany code\tCurrency\tReference\tDocument header text\t"
+      "Business place\tPosting Keys\tG/L account\tSpecial G/L Ind.\tAmount in doc. curr.\tAmount in local curr.\t"
+      "Tax amount in doc curr\tTax base amount in doc curr\tTax amount in loc curr\tTax base amount in loc curr\t"
+      "Determine Tax base\tCalculate tax\tTax code\tRef Key 1\tPayment terms\tDue on/Base. date\tPayment Method\t"
+      "Cost center\tProfit center\tInternal Order\tWBS element\tAssignment\tDoc. text\tProduct\tPlant\tCountry\t"
+      "Sales org\tChannel\tDivision\tFRS Code\tAcc Ass grp\tAcc Ass grp\tSales Category\tItem Category\t"
+      "Material number\tQuantity\tUOM\tPlant\tCust grp 1\tCustomer\tWBS element\tProd hierarchy\tSales office\t"
+      "Sales group\tSales Area\tShip to Party";
+  EXPECT_EQ(run.bytes, Lines({codes, titles, "C\t\t2000\tSGD\tERR\t0.00\t", "C\t\tYIP0001234\tSGD\tERR\t0.00\t",
+                              "D\t\t6100\tSGD\tERR\t1234.50\t", "D\t\t6200\tSGD\tERR\t10.05\t"}));
+}
+
+TEST_F(GLExportFileTest, VudWritesAHeaderFileWithTheRaisedBatchThenADetailFile) {
+  ExportDialog dialog;
+  dialog.saveAnswers = {Target("hdr.txt"), Target("dtl.txt")};
+  String afterHeader, afterDetail;
+  dialog.Run(company, "VUD", [&](TQRJNDia& d) {
+    d.BankAccountText = "2000";  // GLPARA GLBNK, read by the Export button
+    EXPECT_EQ(ExportFailure(d, 'H'), "");
+    afterHeader = BatchCounter(d, "VUD");
+    EXPECT_EQ(ExportFailure(d, 'D'), "");
+    afterDetail = BatchCounter(d, "VUD");
+  });
+  EXPECT_EQ(ReadBytes(Target("hdr.txt")), Lines({"HDRX\t42\t1244.55\tEND"}));
+  EXPECT_EQ(ReadBytes(Target("dtl.txt")), Lines({"DBS01\tBank\t000001244.55\t\tEOL",
+                                                 "\tInterco\t000001244.55\t\tEOL",
+                                                 "\tSalaries , Transport allowance\t000001244.55\t\tEOL",
+                                                 "\t, E002\t000001244.55\t\tEOL"}));
+  EXPECT_EQ(afterHeader, "42");
+  EXPECT_EQ(afterDetail, "42");
+  ASSERT_EQ(dialog.viewerShows.size(), 2u);
+  EXPECT_EQ(dialog.viewerShows[0], std::vector<String>{"HDRX\t42\t1244.55\tEND"});
+  EXPECT_EQ(dialog.viewerShows[1].size(), 4u);
+}
+
+TEST_F(GLExportFileTest, WeqNumbersItsFilesAfterTheCounterAndACancelledExportTakesNoNumber) {
+  ExportDialog dialog;
+  dialog.saveAnswers = {Target("weq1.txt"), "", Target("weq2.txt")};
+  std::vector<String> counters;
+  dialog.Run(company, "WEQ", [&](TQRJNDia& d) {
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(ExportFailure(d, ' '), "");
+      counters.push_back(BatchCounter(d, "WEQ"));
+    }
+  });
+  auto weq = [](const std::string& batch) {
+    const std::string sums = batch + "\t1244.55\t1244.55\t0005\t";
+    return Lines({sums + "50\tSG\t1232.21\t", sums + "50\tSG\t12.34\t", sums + "40\tSG\t1234.50\t",
+                  sums + "40\tSG\t10.05\t"});
+  };
+  EXPECT_EQ(ReadBytes(Target("weq1.txt")), weq("S8"));
+  EXPECT_EQ(ReadBytes(Target("weq2.txt")), weq("S9"));
+  EXPECT_EQ(counters, (std::vector<String>{"8", "8", "9"}));
+  EXPECT_EQ(dialog.viewerShows.size(), 2u);
+  EXPECT_TRUE(dialog.messages.empty());
+}
+
+TEST_F(GLExportFileTest, QorWritesThreeUploadHeadLinesAndItsJournalNumber) {
+  const OneExport run = ExportOnce(company, "QOR", ' ', Target("qor.txt"));
+  ASSERT_EQ(run.failure, "");
+  const std::string codes =
+      "BLDAT\tBUDAT\tBLART\tMONAT\tBUKRS\tWAERS\tXBLNR\tBKTXT\tWWERT\tNEWKO\tNEWBS\tNEWUM\tWRBTR\tMWSKZ\tKOSTL\t"
+      "PRCTR\tAUFNR\tZUONR\tSGTXT";
+  const std::string titles =
+      "Document date\tPosting date\tDocument type\tFiscal period\tCompany code\tCurrency\tReference\t"
+      "Document header text\tTranslation date\tG/L account\tPosting Keys\tSpecial G/L Ind.\tAmount in doc. curr.\t"
+      "Tax code\tCost center\tProfit center\tOrder number\tAssignment\tText";
+  const std::string types =
+      "Date 8 (DDMY)\tDate 8 (DDMY)\tChar 2\tN  2\tChar 4\tChar 5\tChar 16\tChar 25\tDate 8 (DDMY)\tChar 17\t"
+      "Char 2\tChar 1\tAmt4 13\tChar 2\tChar 10\tChar 10\tChar 12\tChar 18\tChar 50";
+  EXPECT_EQ(run.bytes, Lines({codes, titles, types, "JV100\t50\t08\t000001232.21\t", "JV100\t31\t08\t000000012.34\t",
+                              "JV100\t40\t08\t000001234.50\t", "JV100\t40\t08\t000000010.05\t"}));
+  EXPECT_EQ(run.counter, "100");
+}
+
+TEST_F(GLExportFileTest, BraxelWritesGeneralLinesThenAHeaderPerProjectWithRisingBatchNumbers) {
+  const OneExport run = ExportOnce(company, "BRAXEL", ' ', Target("braxel.txt"));
+  ASSERT_EQ(run.failure, "");
+  EXPECT_EQ(run.bytes, Lines({"GENERAL JOURNAL", "PAYROLL", "H |\"501   \"", "\"6100-CC100-FIN\";0.00",
+                              "\"2000\";1232.21", "H |\"502   \"", "\"6200-PS900\";0.00",
+                              "\"YIP0001234567890123456-CC\";12.34"  // ACT# cut to its 25 characters
+                              }));
+  EXPECT_EQ(run.counter, "502");
+}
+
+TEST_F(GLExportFileTest, DrumleWritesItsHeaderRecordAndKeepsBlankDescriptionsPadded) {
+  const OneExport run = ExportOnce(company, "DRUMLE", ' ', Target("drumle.txt"));
+  ASSERT_EQ(run.failure, "");
+  EXPECT_EQ(run.bytes, Lines({"HEADER13   31/08/06", "50Bank      1232.21   AB", "50Interco   12.34     AB",
+                              "40Salaries  1234.50   AB", "40          10.05     AB"}));
+  EXPECT_EQ(run.counter, "13");
+}
+
+TEST_F(GLExportFileTest, MavWritesItsHeaderRecordAndAmountsOnTheirOwnSide) {
+  const OneExport run = ExportOnce(company, "MAV", ' ', Target("mav.txt"));
+  ASSERT_EQ(run.failure, "");
+  EXPECT_EQ(run.bytes, Lines({"MAV4        1244.55", "0.00|1232.21", "0.00|12.34", "1234.50|0.00", "10.05|0.00"}));
+  EXPECT_EQ(run.counter, "4");
+}
+
+TEST_F(GLExportFileTest, JopMapsDebitAccountsAndDatesFromThePostingDate) {
+  ExportDialog dialog;
+  dialog.saveAnswers = {Target("jop.txt"), Target("jop.txt")};
+  String unmapped;
+  // A folder of its own: the test adds a GLMAP row.
+  const std::string folder = folders->WithTables("jop", {{"GLPARA", exporttest::kParameterRows},
+                                                        {"OUTGL_D", kLayoutRows},
+                                                        {"GLCOST", exporttest::kCostRows},
+                                                        {"GLMAP", exporttest::kMapRows}});
+  dialog.Run(folder, "JOP", [&](TQRJNDia& d) {
+    FormRef->wwDBDateTimePicker1->SetDate(EncodeDate(2006, 8, 31));
+    unmapped = ExportFailure(d, ' ');
+    d.wwTableGLMap->Append();
+    d.wwTableGLMap->FieldByName("COSTCENTRE")->SetAsString("PS900");
+    d.wwTableGLMap->FieldByName("ACCT")->SetAsString("6200");
+    d.wwTableGLMap->FieldByName("GLACT")->SetAsString("M-6200");
+    d.wwTableGLMap->Post();
+    EXPECT_EQ(ExportFailure(d, ' '), "");
+  });
+  EXPECT_EQ(unmapped, "Map code not found for Cost Centre PS900 GL Code : 6200");
+  EXPECT_EQ(ReadBytes(Target("jop.txt")), Lines({"2000    31/08/2006", "YIP0001231/08/2006", "M-6100  31/08/2006",
+                                                 "M-6200  31/08/2006"}));
+  EXPECT_EQ(dialog.viewerShows.size(), 1u);
+}
+
+TEST_F(GLExportFileTest, RofJoinsAccountAndCostCentreAndNebDelimitsEvaluatedColumns) {
+  const OneExport rof = ExportOnce(company, "ROF", ' ', Target("rof.txt"));
+  ASSERT_EQ(rof.failure, "");
+  EXPECT_EQ(rof.bytes, Lines({"2000|", "YIP0001234567890123456-CC100|", "6100-CC100|", "6200-PS900|"}));
+  const OneExport neb = ExportOnce(company, "NEB", ' ', Target("neb.txt"));
+  ASSERT_EQ(neb.failure, "");
+  EXPECT_EQ(neb.bytes, Lines({"2000-~  2000~ZZ", "YIP0001234567890123456-CC100~  YIP00~ZZ", "6100-CC100~  ~ZZ",
+                              "6200-PS900~  ~ZZ"}));
+}
+
+TEST_F(GLExportFileTest, ALayoutWithoutRowsWritesOneEmptyLinePerRowWithAnAmount) {
+  const OneExport run = ExportOnce(company, "KESTREL", ' ', Target("empty.txt"), [](TQRJNDia& d) { d.LayoutCode = "NOROWS"; });
+  ASSERT_EQ(run.failure, "");
+  EXPECT_EQ(run.bytes, "\r\n\r\n\r\n\r\n");
+  ASSERT_EQ(run.dialog.viewerShows.size(), 1u);
+  EXPECT_EQ(run.dialog.viewerShows[0], std::vector<String>(4, String()));
+}
+
+TEST_F(GLExportFileTest, AFailedExportLeavesNoFileTheOlderFileAndTheCountersAsTheyWere) {
+  const struct {
+    const char* name;
+    const char* company;
+    const char* layout;  // empty: the company's own
+    bool injectWriteError;
+    bool missingFolder;
+    const char* message;
+  } cases[] = {
+      {"ACT2 without a number", "KESTREL", "BADACT2", false, false, "'x' is not a valid integer value"},
+      {"CUR without its row", "ROF", "NOCUR", false, false, "Unable to Locate Currency Code in the Setup Parameter!"},
+      {"EMPC without EMP_NO", "KESTREL", "EMPCL", false, false, "Field 'EMP_NO' not found"},
+      {"T1 without CTRSETUP", "KESTREL", "TSEG", false, false, "GL Mapping for Cost Centre PS900 not found !"},
+      {"ACT# without GLMAP", "JOP", "", false, false, "Map code not found for Cost Centre PS900 GL Code : 6200"},
+      {"write error", "WEQ", "", true, false, "I/O error: Disk full"},
+      {"header write error", "DRUMLE", "", true, false, "I/O error: Disk full"},
+      {"missing folder", "QOR", "", false, true, "I/O error: Invalid filename"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const String target = c.missingFolder ? Target("no-such-folder/out.txt") : Target("older.txt");
+    exporttest::WriteBytes(Target("older.txt"), "older\r\n");
+    ExportDialog dialog;
+    dialog.saveAnswers = {target};
+    String failure, before, after;
+    Integer viewerLines = -1;
+    dialog.Run(company, c.company, [&](TQRJNDia& d) {
+      if (*c.layout) d.LayoutCode = c.layout;
+      before = BatchCounter(d, c.company);
+      if (c.injectWriteError) FailNextFileWrite(ENOSPC);
+      failure = ExportFailure(d, ' ');
+      ClearFileWriteFailure();
+      after = BatchCounter(d, c.company);
+      viewerLines = FormViewer->wwDBRichEdit1->Lines()->Count();
+    });
+    EXPECT_NE(failure.find(c.message), String::npos) << failure;
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(dialog.viewerShows.empty());
+    EXPECT_EQ(viewerLines, 0);
+    EXPECT_EQ(ReadBytes(Target("older.txt")), "older\r\n");
+    EXPECT_EQ(exporttest::FileNamesIn(out), std::vector<String>{"older.txt"});
+  }
+}
+
+TEST_F(GLExportFileTest, ALayoutTableWithoutTheDelimiterFieldEndsTheProjectJournalWithoutAFile) {
+  const std::string folder = folders->WithSchemaChange(
+      "no-delimiter", "  DELIMITER C 5\n", "",
+      {{"GLPARA", exporttest::kParameterRows},
+       {"OUTGL_D", "CODE,FIELDTYPE,FORMULA_CODE,COL_FROM,COL_TO,VALUE\n"
+                   "BRAXEL,G01,,0,0,GENERAL JOURNAL\nBRAXEL,H01,FIX,1,2,H\nBRAXEL,D01,ACT#,1,25,ALL\n"},
+       {"GLCOST", exporttest::kCostRows}});
+  ExportDialog dialog;
+  dialog.saveAnswers = {Target("braxel.txt")};
+  String failure, counter;
+  dialog.Run(folder, "BRAXEL", [&](TQRJNDia& d) {
+    failure = ExportFailure(d, ' ');
+    counter = BatchCounter(d, "BRAXEL");
+  });
+  EXPECT_NE(failure.find("Field 'DELIMITER' not found"), String::npos) << failure;
+  EXPECT_EQ(counter, "500");
+  EXPECT_TRUE(dialog.viewerShows.empty());
+  EXPECT_TRUE(exporttest::FileNamesIn(out).empty());
+}
+
+TEST_F(GLExportFileTest, TheOutsideTableLayoutIsRefusedByName) {
+  ExportDialog dialog;
+  String failure;
+  dialog.Run(company, "KESTREL", [&](TQRJNDia& d) {
+    d.LayoutCode = "TRADE";
+    failure = ExportFailure(d, ' ');
+  });
+  EXPECT_NE(failure.find("outside GL table"), String::npos) << failure;
+  EXPECT_TRUE(dialog.proposedNames.empty());
+}
+
+}  // namespace

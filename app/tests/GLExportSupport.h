@@ -1,0 +1,143 @@
+// Helpers of the GL export tests: the journal dialog shown on a company folder, with a
+// responder that answers the save dialog from a list of names (empty: Cancel), keeps the
+// names the writer proposed and the lines the viewer showed, and files read back as bytes.
+#pragma once
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/FormViewer.h"
+#include "app/QRJNDia.h"
+#include "app/StartupRun.h"
+#include "platform/gui/Application.h"
+#include "platform/gui/FileDialogs.h"
+#include "platform/gui/TestKit.h"
+#include "platform/richedit/RichEdit.h"
+#include "platform/runtime/Exceptions.h"
+#include "platform/runtime/StringList.h"
+
+namespace exporttest {
+
+inline std::string ReadBytes(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+inline void WriteBytes(const std::string& name, const std::string& bytes) {
+  std::ofstream(name, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The lines, each ended by CR LF.
+inline std::string Lines(std::initializer_list<std::string> lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+inline std::vector<String> FileNamesIn(const std::string& folder) {
+  std::vector<String> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class ExportDialog {
+ public:
+  // The names the save dialog answers, one per export: empty cancels it.
+  std::deque<String> saveAnswers;
+  std::vector<String> proposedNames;
+  std::vector<std::vector<String>> viewerShows;
+  std::vector<String> messages;
+
+  // Shows the dialog for the run of `company` (2006, month 8, period 200608) and calls
+  // `look` while it is shown.
+  void Run(const std::string& folder, const char* company, const std::function<void(TQRJNDia&)>& look) {
+    TModalResponderScope responder([&](TModalRequest& r) {
+      if (r.Kind == mkMessage) {
+        messages.push_back(r.Text);
+      } else if (r.Kind == mkFileSave) {
+        proposedNames.push_back(QRJNDia->SaveDialog1->FileName());
+        const String answer = saveAnswers.empty() ? String() : saveAnswers.front();
+        if (!saveAnswers.empty()) saveAnswers.pop_front();
+        r.Result = answer.empty() ? mrCancel : mrOk;
+        r.Value = answer;
+      } else if (r.Kind == mkForm && r.Subject == FormViewer) {
+        std::vector<String> shown;
+        TStrings* lines = FormViewer->wwDBRichEdit1->Lines();
+        for (Integer i = 0; i < lines->Count(); ++i) shown.push_back(lines->Strings(i));
+        viewerShows.push_back(shown);
+        FormViewer->SetModalResult(mrOk);
+      } else if (r.Kind == mkForm && r.Subject == QRJNDia) {
+        look(*QRJNDia);
+        QRJNDia->SetModalResult(mrOk);
+      }
+    });
+    TPayrollSession formSession;
+    const TStartupRun run{200608, 2006, 8, company};
+    RunWithSetUp(formSession, folder, run, [&] {
+      QRJNDia = NewQRJNDia();
+      try {
+        QRJNDia->Session = formSession;
+        QRJNDia->ShowModal();
+      } catch (...) {
+        QRJNDia->Release();
+        QRJNDia = nullptr;
+        throw;
+      }
+      QRJNDia->Release();
+      QRJNDia = nullptr;
+    });
+    TestKit::ProcessMessages();
+  }
+};
+
+// Runs the export and answers the message of what it raised ("I/O error: " in front of an
+// input/output error), empty when nothing was.
+inline String ExportFailure(TQRJNDia& d, char kind) {
+  try {
+    d.WriteGLExportFile(kind);
+  } catch (const EInOutError& e) {
+    return "I/O error: " + e.Message();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return String();
+}
+
+}  // namespace exporttest
+
+namespace exporttest {
+
+// Five GLCOST rows; the dialog walks them in the order C "" 2000, C CC100 YIP..., D CC100
+// 6100, (D CC100 6300, zero), D PS900 6200. PS900 has no CTRSETUP row and no GLMAP row.
+inline const char* const kCostRows =
+    "DEBIT_CREDIT,COST_CENTRE,GLCODE,EMPCODE,AMOUNT,GLDESC,CHAR1,CHAR2,DEPARTMENT,PROJECT,DIVISION,LOCATION,USERID\n"
+    "D,CC100,6100,TRANSP,1234.50,Salaries,IO1,Staff,FIN,P1,DV1,LC1,MASTER\n"
+    "D,PS900,6200,E002,10.05,,,,,P2,,,MASTER\n"
+    "D,CC100,6300,E003,0,Zero row,,,,P1,,,MASTER\n"
+    "C,,2000,,1232.21,Bank,,,,P1,,,MASTER\n"
+    "C,CC100,YIP0001234567890123456,,12.34,Interco,,,,P2,,,MASTER\n";
+
+inline const char* const kParameterRows =
+    "CODE,ID,KEY,DESC,PARAMETER,FLAG\n"
+    "KESTREL,1,ID,,PLAIN,\nKESTREL,2,USER,,CLERK01,\nKESTREL,3,BKID,,BANK-07,\nKESTREL,4,CUR,,SGD,\n"
+    "GEP,1,ID,,GEP,\n"
+    "VUD,1,ID,,VUD,\nVUD,2,BATCH,,41,\nVUD,3,GLBNK,,2000,\nVUD,4,BKID,,DBS01,\n"
+    "WEQ,1,ID,,WEQ,\nWEQ,2,BATCH,,7,\n"
+    "QOR,1,ID,,QOR,\nQOR,2,BATCH,,99,\n"
+    "BRAXEL,1,ID,,BRAXEL,\nBRAXEL,2,BATCH,,500,\n"
+    "DRUMLE,1,ID,,DRUMLE,\nDRUMLE,2,BATCH,,12,\n"
+    "MAV,1,ID,,MAV,\nMAV,2,BATCH,,3,\n"
+    "JOP,1,ID,,JOP,\nROF,1,ID,,ROF,\nNEB,1,ID,,NEB,\nDAWL,1,ID,,PLAIN,\n";
+
+inline const char* const kCostCentreRows = "CODE,COSTCTR\nCC100,AAAAABBBBBCCCCCDD\n";
+inline const char* const kMapRows = "COSTCENTRE,ACCT,GLACT\nCC100,6100,M-6100\n";
+
+inline const char* const kLayoutHeader = "CODE,FIELDTYPE,FORMULA_CODE,COL_FROM,COL_TO,DESC,VALUE,DELIMITER,FORMAT,DATATYPE\n";
+
+}  // namespace exporttest
