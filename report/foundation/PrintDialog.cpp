@@ -171,6 +171,7 @@ void TppPrintDialog::BuildControls() {
   lblPrinterName = Place<TLabel>(pnlPrint, this, 20, 24, 60, 13);
   cbxPrinters = Place<TComboBox>(pnlPrint, this, 90, 20, 270, 22);
   cbxPrinters->SetStyle(csOwnerDrawFixed);
+  cbxPrinters->OnDrawItem = TDrawItemEvent(this, &TppPrintDialog::cbxPrintersDrawItem);
   cbxPrinters->OnChange = TNotifyEvent(this, &TppPrintDialog::cbxPrintersChange);
   lblNoPrintersInstalled = Place<TLabel>(pnlPrint, this, 90, 24, 270, 13);
   lblNoPrintersInstalled->SetVisible(false);
@@ -191,6 +192,7 @@ void TppPrintDialog::BuildControls() {
   edtPageRange = Place<TEdit>(pnlPrint, this, 84, 168, 150, 21);
   edtPageRange->OnChange = TNotifyEvent(this, &TppPrintDialog::edtPageRangeChange);
   lblPageRangeDescription = Place<TLabel>(pnlPrint, this, 20, 196, 214, 26);
+  lblPageRangeDescription->SetAutoSize(false);
   lblPageRangeDescription->SetWordWrap(true);
   lblPrintWhat = Place<TLabel>(pnlPrint, this, 20, 236, 40, 13);
   cbxPrintWhat = Place<TComboBox>(pnlPrint, this, 64, 232, 170, 21);
@@ -205,6 +207,7 @@ void TppPrintDialog::BuildControls() {
   edtCopies->SetText("1");
   edtCopies->OnExit = TNotifyEvent(this, &TppPrintDialog::edtCopiesExit);
   udCopies = TppUpDown::CreateForEdit(edtCopies);
+  udCopies->OnClick = TUDClickEvent(this, &TppPrintDialog::udCopiesClick);
   imgCollate = Place<TImage>(pnlPrint, this, 268, 164, 102, 53);
   lblCollate = Place<TLabel>(pnlPrint, this, 396, 184, 50, 13);
   lblCollate->OnClick = TNotifyEvent(this, &TppPrintDialog::lblCollateClick);
@@ -276,6 +279,7 @@ void TppPrintDialog::LanguageChanged() {
   btnOK->SetCaption(ppLoadStr(17));
   btnCancel->SetCaption(ppLoadStr(5));
   cbxBackgroundPrinting->SetCaption(ppLoadStr(1073));
+  FitPageRangeDescription();
   if (captionsLaidOut_) return;
   captionsLaidOut_ = true;
 
@@ -301,6 +305,49 @@ void TppPrintDialog::LanguageChanged() {
     pnlPrint->SetWidth(pnlPrint->Width() + grow);
     SetWidth(Width() + grow);
   }
+}
+
+void TppPrintDialog::FitPageRangeDescription() {
+  TBitmap measure;
+  measure.Canvas()->Font()->Assign(Font());
+  TCanvas* canvas = measure.Canvas();
+  // Lines of the text wrapped at word boundaries to the label's width.
+  const String text = lblPageRangeDescription->Caption();
+  const Integer width = lblPageRangeDescription->Width();
+  Integer lines = 0;
+  String line;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find(' ', at);
+    if (end == String::npos) end = text.size();
+    const String word = text.substr(at, end - at);
+    const String joined = line.empty() ? word : line + " " + word;
+    if (!line.empty() && canvas->TextWidth(joined) > width) {
+      ++lines;
+      line = word;
+    } else {
+      line = joined;
+    }
+    at = end + 1;
+  }
+  if (!line.empty() || lines == 0) ++lines;
+  const Integer height = lines * canvas->TextHeight("Ag");
+  const Integer change = height - lblPageRangeDescription->Height();
+  if (change == 0) return;
+  lblPageRangeDescription->SetHeight(height);
+  // The page-range frame ends 2.381 mm below the text; all below moves with it.
+  const Integer gap = static_cast<Integer>(ppFromMMThousandths(2381, utScreenPixels, 1, nullptr));
+  const Integer frameHeight = lblPageRangeDescription->Top() + height + gap + cbxPrintWhat->Height() + 8 -
+                              bvlPageRange->Top();
+  const Integer grow = frameHeight - bvlPageRange->Height();
+  bvlPageRange->SetHeight(frameHeight);
+  bvlCopies->SetHeight(frameHeight);
+  lblPrintWhat->SetTop(lblPrintWhat->Top() + grow);
+  cbxPrintWhat->SetTop(cbxPrintWhat->Top() + grow);
+  pnlPrint->SetHeight(pnlPrint->Height() + grow);
+  pnlPrintToFile->SetTop(pnlPrintToFile->Top() + grow);
+  pnlBottom->SetTop(pnlBottom->Top() + grow);
+  SetHeight(Height() + grow);
 }
 
 // ---- data from the producer ----------------------------------------------------------------
@@ -519,6 +566,30 @@ void TppPrintDialog::CopiesDown() {
   Integer copies = 0;
   if (!TryStrToInt(edtCopies->Text(), copies)) copies = 2;
   edtCopies->SetText(IntToStr(copies - 1));
+}
+
+void TppPrintDialog::udCopiesClick(TObject*, TUDBtnType Button) {
+  if (Button == btNext)
+    CopiesUp();
+  else
+    CopiesDown();
+}
+
+void TppPrintDialog::cbxPrintersDrawItem(TWinControl*, Integer Index, TRect Rect, TOwnerDrawState) {
+  TCanvas* canvas = cbxPrinters->Canvas();
+  canvas->FillRect(Rect);
+  if (Index < 0 || Index >= cbxPrinters->Items()->Count()) return;
+  // A small printer: paper above a body.
+  const Integer x = Rect.Left + 1;
+  const Integer y = Rect.Top + (Rect.Height() - 12) / 2;
+  ppGlyphFillRect(canvas, x + 4, y, x + 11, y + 5, clWindow);
+  ppGlyphFrameRect(canvas, x + 4, y, x + 11, y + 5, clBlack);
+  ppGlyphFillRect(canvas, x + 1, y + 5, x + 14, y + 11, clGray);
+  ppGlyphFrameRect(canvas, x + 1, y + 5, x + 14, y + 11, clBlack);
+  canvas->Brush()->SetStyle(bsClear);
+  canvas->TextOut(Rect.Left + 21, Rect.Top + (Rect.Height() - canvas->TextHeight("Ag")) / 2,
+                  (*cbxPrinters->Items())[Index]);
+  canvas->Brush()->SetStyle(bsSolid);
 }
 
 void TppPrintDialog::rdbAllClick(TObject*) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "report/foundation/BackgroundPrintSettings.h"
+#include "platform/gui/ListBox.h"
 #include "report/foundation/Forms.h"
 
 class TBevel;
@@ -61,6 +62,9 @@ class TppPrintDialog : public TppCustomPrintDialog {
   void edtCopiesExit(TObject* Sender);
   void CopiesUp();
   void CopiesDown();
+  void udCopiesClick(TObject* Sender, TUDBtnType Button);
+  // Each printer: its type picture one pixel from the left, its name 21 pixels in.
+  void cbxPrintersDrawItem(TWinControl* Control, Integer Index, TRect Rect, TOwnerDrawState State);
   void rdbAllClick(TObject* Sender);
   void rdbCurrentPageClick(TObject* Sender);
   void edtPageRangeChange(TObject* Sender);
@@ -127,6 +131,8 @@ class TppPrintDialog : public TppCustomPrintDialog {
 
  private:
   void BuildControls();
+  // The description takes the height of its wrapped text; the groups below follow.
+  void FitPageRangeDescription();
   void StoreFileName();
   void CompleteFileName();
   void SelectDeviceType(TClass aDeviceClass);

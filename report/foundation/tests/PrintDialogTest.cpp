@@ -20,6 +20,8 @@
 #include "platform/gui/tests/PrintTestSupport.h"
 #include "platform/runtime/StringList.h"
 #include "report/foundation/ArchiveReader.h"
+#include "report/foundation/CancelDialog.h"
+#include "report/foundation/ResourceManager.h"
 #include "report/foundation/PrintDialog.h"
 #include "report/foundation/PrintFlow.h"
 #include "report/foundation/tests/DevicePageSupport.h"
@@ -144,7 +146,7 @@ class PrintDialogTest : public ::testing::Test {
 
 TEST_F(PrintDialogTest, WithoutFileOutputThereIsNoPanelAndTheDialogIsShorter) {
   auto dialog = NewDialog();
-  EXPECT_EQ(dialog->Height(), TppPrintDialog::FullHeight);
+  const Integer fullHeight = dialog->Height();
   EXPECT_EQ(dialog->Caption(), "Print");
   EXPECT_EQ(dialog->lblPageRangeDescription->Caption(),
             "Enter page numbers and/or page ranges separated by commas.  For example, 1,3,5-12.");
@@ -154,7 +156,40 @@ TEST_F(PrintDialogTest, WithoutFileOutputThereIsNoPanelAndTheDialogIsShorter) {
     d.SetModalResult(mrCancel);
   });
   EXPECT_FALSE(dialog->pnlPrintToFile->Visible());
-  EXPECT_EQ(dialog->Height(), TppPrintDialog::FullHeight - panelHeight);
+  EXPECT_EQ(dialog->Height(), fullHeight - panelHeight);
+}
+
+TEST_F(PrintDialogTest, CaptionsComeFromTheLanguageModuleAndWidenTheDialog) {
+  TFixtureFolder languages("printlanguages");
+  WriteFixtureFile(languages.File("rwPrint.deu"),
+                   "KOVAR LANGUAGE MODULE 1\r\n43022=Drucken\r\n44013=&Eigenschaften des Druckers\r\n"
+                   "43017=OK\r\n43005=Abbrechen\r\n43011=Seitenangaben mit Kommas trennen.\r\n");
+  TppResourceManager& manager = ppGetResourceManager();
+  const std::vector<String> folders = manager.ModuleFolders();
+  manager.SetModuleFolders({languages.File("")});
+  auto english = NewDialog();
+  ASSERT_TRUE(manager.ChangeLanguage(lgGerman));
+  auto dialog = NewDialog();
+  manager.ChangeLanguage(lgDefault);
+  manager.SetModuleFolders(folders);
+
+  EXPECT_EQ(dialog->Caption(), "Drucken");
+  EXPECT_EQ(dialog->btnCancel->Caption(), "Abbrechen");
+  EXPECT_EQ(dialog->lblPageRangeDescription->Caption(), "Seitenangaben mit Kommas trennen.");
+  EXPECT_EQ(dialog->rdbAll->Caption(), "&All");  // not translated: the built-in text
+  EXPECT_EQ(dialog->btnPrinterProperties->Caption(), "&Eigenschaften des Druckers");
+  const Integer textWidth = ppFormTextWidth(dialog.get(), "Eigenschaften des Druckers");
+  ASSERT_GT(textWidth, 75);
+  EXPECT_EQ(dialog->btnPrinterProperties->Width(), textWidth + 15);
+  EXPECT_EQ(dialog->Width(), 482 + textWidth - 60);
+  // The copies frame ends where the printer frame ends.
+  EXPECT_EQ(dialog->bvlCopies->Left() + dialog->bvlCopies->Width(),
+            dialog->bvlPrinter->Left() + dialog->bvlPrinter->Width());
+  // One short line of description against three: the frames below follow.
+  const Integer lineHeight = dialog->lblPageRangeDescription->Height();
+  EXPECT_EQ(english->lblPageRangeDescription->Height(), 3 * lineHeight);
+  EXPECT_EQ(english->cbxPrintWhat->Top() - dialog->cbxPrintWhat->Top(), 2 * lineHeight);
+  EXPECT_EQ(english->Height() - dialog->Height(), 2 * lineHeight);
 }
 
 TEST_F(PrintDialogTest, ArchiveOnlyListsTheArchiveDeviceAndCompletesTheName) {
@@ -265,8 +300,10 @@ TEST_F(PrintDialogTest, CopiesTextsAndTheUpDownBounds) {
   dialog->edtCopies->SetText("999");
   dialog->CopiesUp();
   EXPECT_EQ(dialog->edtCopies->Text(), "999");
-  dialog->CopiesDown();
+  dialog->udCopies->Click(btPrev);
   EXPECT_EQ(dialog->edtCopies->Text(), "998");
+  dialog->udCopies->Click(btNext);
+  EXPECT_EQ(dialog->edtCopies->Text(), "999");
 }
 
 // With the CUPS queues of the private daemon.
@@ -377,6 +414,23 @@ TEST_F(PrintDialogPrinting, APaperChangedInTheDialogRegeneratesAndTheSetupComesB
   const printtest::PdfInfo info = printtest::ReadPdfInfo(file);
   ASSERT_EQ(info.Sizes.size(), 1u);
   EXPECT_GT(info.Sizes[0].first, info.Sizes[0].second);  // printed landscape
+}
+
+// For a person to look at: run under Xvfb, the dialog's picture is left in the working folder.
+TEST_F(PrintDialogPrinting, AScreenshotOfTheDialogIsSaved) {
+  TppPrintDialog dialog(nullptr);
+  TppPrinter printer;
+  printer.SetPrinterSetup(report.PrinterSetup());
+  dialog.Printer = &printer;
+  dialog.AllowPrintToFile = true;
+  dialog.AllowPrintToArchive = true;
+  TModalResponderScope responder([&](TModalRequest&) {
+    TestKit::ProcessMessages();
+    TestKit::SaveScreenshot(&dialog, "print-dialog.png");
+    dialog.SetModalResult(mrCancel);
+  });
+  dialog.ShowModal();
+  EXPECT_EQ(ReadFixtureFile("print-dialog.png").substr(1, 3), "PNG");
 }
 
 TEST_F(PrintDialogPrinting, WithoutPrintersOkIsRefusedUnlessPrintingToAFile) {
