@@ -275,6 +275,9 @@ void TppPrintFlow::PrintToPrinter(TppProducer* aProducer) {
     TppDevice* made = CreateFileDevice(aProducer, deviceClass);
     if (made && aProducer->FileDevice()) {
       delete made;
+      // The job never starts: its objects go now, not with the next one.
+      aProducer->FreePrintJobObjects();
+      aProducer->SetProducing(false);
       throw EDozudoDeduzuvError("TppProducer.PrintToPrinter: The file device has already been created.");
     }
     if (made) {

@@ -267,7 +267,9 @@ TEST_F(PrintFlowTest, ASecondFileDeviceInOneJobIsRefused) {
   } catch (const EDozudoDeduzuvError& e) {
     EXPECT_EQ(e.Message(), "TppProducer.PrintToPrinter: The file device has already been created.");
   }
-  report.FreePrintJobObjects();
+  EXPECT_EQ(report.PrinterDevice(), nullptr);
+  EXPECT_EQ(report.FileDevice(), nullptr);
+  EXPECT_FALSE(report.Producing());
   EXPECT_EQ(folder.EntryCount(), 0u);
 }
 
