@@ -15,6 +15,7 @@
 
 class TCustomEdit;
 class TppPrinter;
+class TppBackgroundPrintSettings;
 
 class TppForm : public TForm {
   KOVAR_CLASS(TppForm, TForm)
@@ -91,6 +92,12 @@ class TppCustomPrintDialog : public TppForm {
   using TppForm::TppForm;
 
   virtual void SetPageRequest(TppPageRequest* aPageRequest) { PageRequest = aPageRequest; }
+  // The dialog's own background print settings (none in the base); the setter copies.
+  virtual TppBackgroundPrintSettings* GetBackgroundPrintSettings() { return nullptr; }
+  virtual void SetBackgroundActive(bool value) { (void)value; }
+  virtual void SetBackgroundPrintSettings(TppBackgroundPrintSettings* aSettings) { (void)aSettings; }
+  // Called once the producer has filled the dialog.
+  virtual void Init() {}
 
   bool AllowPrintToArchive = false;
   bool AllowPrintToFile = false;
@@ -121,6 +128,9 @@ class TppCustomCancelDialog : public TppForm {
   TTimer* StartTimer() const { return timer_; }
 
   TNotifyEvent OnStartHook;
+  // Kept for the concrete dialog; the producer sets 1, by which a cancel dialog enables its
+  // Cancel button.
+  Byte ReservedByte = 0;
 
  protected:
   void DoShow() override;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "report/foundation/Device.h"
+#include "report/foundation/Producer.h"
 #include "report/foundation/ReportPrinter.h"
 
 class TppDrawImage;
@@ -19,7 +20,7 @@ class TppDrawLine;
 class TppDrawShape;
 class TppDrawText;
 
-class TppPrinterDevice : public TppRasterDevice {
+class TppPrinterDevice : public TppRasterDevice, public IppPrinterHolder {
   KOVAR_CLASS(TppPrinterDevice, TppRasterDevice)
 
   explicit TppPrinterDevice(TComponent* aOwner);
@@ -57,6 +58,8 @@ class TppPrinterDevice : public TppRasterDevice {
   void SetDrawingSurface(TCanvas* aCanvas, const IppDeviceResolution* aResolution);
 
   TppPrinter* Printer() const { return printer_.get(); }
+  // The producer measures with this printer while the device is its job's.
+  TppPrinter* HeldPrinter() override { return printer_.get(); }
   TCanvas* Canvas() const { return canvas_; }
   Integer CollatedCopiesLeft() const { return collatedCopiesLeft_; }
   Integer OffsetX() const { return offsetX_; }
