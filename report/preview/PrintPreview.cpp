@@ -38,7 +38,6 @@ TppPrintPreview::TppPrintPreview(TComponent* aOwner) : TppCustomPreviewer(aOwner
 void TppPrintPreview::AfterConstruction() {
   TppCustomPreviewer::AfterConstruction();
   FormCreate(this);
-  SetKeyPreview(true);
   OnKeyDown = TKeyEvent(this, &TppPrintPreview::FormKeyDown);
   OnClose = TCloseEvent(this, &TppPrintPreview::FormClose);
 }

@@ -69,11 +69,11 @@ TppViewer::TppViewer(TComponent* aOwner)
   Font()->SetSize(8);
   Font()->SetColor(clBtnShadow);
   SetColor(clBtnShadow);
-  SetBounds(Left(), Top(), 320, 120);
   screenDevice_ = new TppScreenDevice(this);
   screenDevice_->OnStartJob = TNotifyEvent(this, &TppViewer::DeviceStartJob);
   screenDevice_->OnEndJob = TNotifyEvent(this, &TppViewer::DeviceEndJob);
   screenDevice_->OnCancelJob = TNotifyEvent(this, &TppViewer::DeviceCancelJob);
+  SetBounds(Left(), Top(), 320, 120);
 }
 
 TppViewer::~TppViewer() {
@@ -296,7 +296,7 @@ void TppViewer::Loaded() {
 }
 
 void TppViewer::CreateControls() {
-  if (controlsCreated_ || Reading() || IsLoading()) return;
+  if (controlsCreated_ || !screenDevice_ || Reading() || IsLoading()) return;
   controlsCreated_ = true;
   scrollBox_ = new TppScrollBox(this);
   scrollBox_->SetParent(this);
@@ -439,9 +439,8 @@ void TppViewer::DeviceCancelJob(TObject* Sender) {
 
 void TppViewer::PaintBoxClick(TObject* Sender) {
   (void)Sender;
-  TPoint p{0, 0};
-  GetCursorPos(p);
-  p = paintBox_->ScreenToClient(p);
+  // The press that made the click is where the click happened.
+  const TPoint p = lastMouseDown_;
   TppDrawCommand* command = nullptr;
   if (screenDevice_->FindClickableDrawCommand(p.X, p.Y, command)) {
     command->DoClick();
@@ -468,6 +467,7 @@ void TppViewer::RefreshCursor() {
 
 void TppViewer::PaintBoxMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   (void)Sender;
+  lastMouseDown_ = TPoint{X, Y};
   communicator_->SendEventNotify(communicator_.get(), ppEvent::ViewerMouseDown, nullptr);
   OnMouseDown.CallIfAssigned(this, Button, Shift, X, Y);
 }

@@ -173,6 +173,7 @@ class TppViewer : public TCustomPanel, public IppPageViewer {
   bool hitTesting_ = false;
   bool redrawingCommand_ = false;
   TCursor normalCursor_ = crDefault;
+  TPoint lastMouseDown_{0, 0};
   // The report's output settings while it prints from the preview.
   String savedDeviceType_;
   std::unique_ptr<TppPrinterSetup> savedSetup_;
