@@ -263,10 +263,6 @@ TppPreview::TppPreview(TComponent* aOwner) : TppCustomPreview(aOwner) {
 
 TppPreview::~TppPreview() = default;
 
-void TppPreview::Notification(TComponent* AComponent, TOperation Operation) {
-  TppCustomPreview::Notification(AComponent, Operation);
-}
-
 void TppPreview::CreatePanels() {
   TComponent* owner = Owner();
   toolbarPanel_ = new TPanel(owner);

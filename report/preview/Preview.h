@@ -155,9 +155,6 @@ class TppPreview : public TppCustomPreview {
   TTreeView* OutlineViewer() const { return outlineViewer_; }
   TSplitter* Splitter() const { return splitter_; }
 
- protected:
-  void Notification(TComponent* AComponent, TOperation Operation) override;
-
  private:
   TSpeedButton* AddSpeedButton(TClass aIcon, Integer aLeft, Integer aTag, bool aTwoGlyphs);
   void SetControlCursors(TCursor aCursor);

@@ -176,8 +176,10 @@ TEST(Preview, CancelWhileALongReportGeneratesThenCloseWhenIdle) {
   int made = 0;
   h.Report.Fill = [&](TppPage&, Integer) {
     ++made;
-    // Slow enough that the timer fires while pages are made.
+    // Slow enough that the timer fires while pages are made; the producer keeps the
+    // window responsive between pages, as the report engine does.
     std::this_thread::sleep_for(std::chrono::microseconds(300));
+    h.Report.ProcessMessages();
   };
   h.Open();
   TppPreview* preview = h.Preview();
@@ -190,8 +192,8 @@ TEST(Preview, CancelWhileALongReportGeneratesThenCloseWhenIdle) {
   timer.SetEnabled(true);
   made = 0;
   TestKit::Click(preview->LastButton());
-  EXPECT_TRUE(presser.Busy);
-  EXPECT_GT(made, 0);
+  EXPECT_TRUE(presser.Busy) << presser.PagesWhenPressed << " " << preview->CancelButton()->Caption().c_str();
+  EXPECT_GT(made, 0) << presser.PagesWhenPressed;
   EXPECT_LT(made, 2000);
   EXPECT_TRUE(h.Report.JobCancelled());
   EXPECT_FALSE(h.Viewer()->IsBusy());

@@ -86,7 +86,7 @@ TEST(Viewer, WholePageOfALandscapePageInATallNarrowViewerShrinksInQuarterInches)
 }
 
 TEST(Viewer, HundredPercentCentresASmallPageAndScrollsALargeOne) {
-  PreviewHarness h(1, 900, 800);
+  PreviewHarness h(1, 500, 500);
   h.Report.PageWidth = 80000;  // about 302 x 378 pixels
   h.Report.PageHeight = 100000;
   h.Open();
@@ -114,6 +114,7 @@ TEST(Viewer, HundredPercentCentresASmallPageAndScrollsALargeOne) {
   EXPECT_EQ(viewer->PaintBox()->Top(), 0);
 
   // One screen down and back up by the keys' scrolling.
+  viewer->SetZoomPercentage(250);
   viewer->ScrollBy(1);
   EXPECT_EQ(box->VertScrollBar()->Position(), box->Height());
   viewer->ScrollBy(0);
