@@ -18,6 +18,8 @@ class TppPrintPreview : public TppCustomPreviewer {
   TppViewer* Viewer() const { return preview_ ? preview_->Viewer() : nullptr; }
   // Gives the viewer the form's producer and starts the preview.
   virtual void PrepareViewer();
+  // The print path's call once the preview form settings are applied: prepares the viewer.
+  void AfterPreviewFormSettings() override { PrepareViewer(); }
   void AfterConstruction() override;
 
   TppCustomPreview* Preview() const { return preview_; }

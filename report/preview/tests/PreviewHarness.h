@@ -43,9 +43,9 @@ struct PreviewHarness {
   ~PreviewHarness() {
     if (Watcher.Watched) delete Form;
   }
-  // Prepares the viewer, shows the form and prints the first page to it.
+  // Prepares the viewer as the print path does, shows the form and prints the first page.
   void Open() {
-    Form->PrepareViewer();
+    Form->AfterPreviewFormSettings();
     Form->Show();
     TestKit::ProcessMessages();
     Report.Print();

@@ -121,6 +121,32 @@ TEST(Viewer, HundredPercentCentresASmallPageAndScrollsALargeOne) {
   EXPECT_EQ(box->VertScrollBar()->Position(), 0);
 }
 
+TEST(Viewer, ResizeAndRegenerate) {
+  PreviewHarness h(3, 700, 600);
+  h.Open();
+  TppViewer* viewer = h.Viewer();
+  viewer->GotoPage(2);
+  const Integer zoom = viewer->GetCalculatedZoom();
+  h.Form->SetBounds(0, 0, 700, 400);
+  TestKit::ProcessMessages();
+  EXPECT_LT(viewer->GetCalculatedZoom(), zoom);
+  EXPECT_EQ(h.Preview()->ZoomEdit()->Text(), IntToStr(viewer->GetCalculatedZoom()));
+  EXPECT_EQ(viewer->GetAbsolutePageNo(), 2);
+  EXPECT_FALSE(viewer->GetResizing());
+
+  // Regenerating forgets the cached state and starts again from page 1.
+  int resets = 0;
+  viewer->OnReset = [&] { ++resets; };
+  const int requests = h.Report.Requests;
+  viewer->RegenerateReport();
+  EXPECT_EQ(resets, 2);
+  EXPECT_EQ(h.Report.Requests, requests + 1);
+  EXPECT_EQ(viewer->GetAbsolutePageNo(), 1);
+  // The producer here has no autosearch dialog: nothing is regenerated.
+  viewer->PerformAutoSearch();
+  EXPECT_EQ(h.Report.Requests, requests + 1);
+}
+
 // Marks the clicked command for a redraw, as a drill-down does.
 struct TDrillDown : TObject {
   void Click(TObject* Sender) {
