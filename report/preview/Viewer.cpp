@@ -115,7 +115,12 @@ void TppViewer::Notification(TComponent* AComponent, TOperation Operation) {
 }
 
 void TppViewer::SetReport(TppProducer* value) {
-  if (report_ && report_ != value) report_->RemoveFreeNotification(this);
+  if (report_ && report_ != value) {
+    report_->RemoveFreeNotification(this);
+    report_->RemoveEventNotify(screenDevice_);
+    report_->RemoveEventNotify(communicator_.get());
+    savedSetup_.reset();
+  }
   report_ = value;
   if (report_) {
     report_->FreeNotification(this);
