@@ -11,6 +11,7 @@
 #include "platform/gui/Panel.h"
 #include "platform/gui/ScrollBox.h"
 #include "platform/gui/Shapes.h"
+#include "report/foundation/PrintFlow.h"
 #include "report/foundation/Producer.h"
 #include "report/foundation/ScreenDevice.h"
 
@@ -49,7 +50,7 @@ class TppScrollBox : public TScrollBox {
   void WMVScrollReport(TMessage& Message);
 };
 
-class TppViewer : public TCustomPanel, public IppPageViewer {
+class TppViewer : public TCustomPanel, public IppPageViewer, public IppZoomableViewer {
   KOVAR_CLASS(TppViewer, TCustomPanel)
   using OwnerType = TComponent;
 
@@ -62,10 +63,10 @@ class TppViewer : public TCustomPanel, public IppPageViewer {
   TColor GetPageColor() const { return pageColor_; }
   void SetPageColor(TColor value);
   TppZoomSettingType GetZoomSetting() const { return zoomSetting_; }
-  void SetZoomSetting(TppZoomSettingType value);
+  void SetZoomSetting(TppZoomSettingType value) override;
   Integer GetZoomPercentage() const { return zoomPercentage_; }
   // Clamped to 25..250; the zoom setting becomes zsPercentage.
-  void SetZoomPercentage(Integer value);
+  void SetZoomPercentage(Integer value) override;
   bool GetDesignerPreview() const { return designerPreview_; }
   void SetDesignerPreview(bool value) { designerPreview_ = value; }
   bool Suspended() const { return suspended_; }
