@@ -1,5 +1,16 @@
 #include "report/engine/Engine.h"
 
+#include "report/foundation/Page.h"
+
+TppEngine::TppEngine(TppCustomReport* aReport) : report_(aReport) {}
+
+TppEngine::~TppEngine() = default;
+
+TppPage* TppEngine::Page() {
+  if (!page_) page_ = std::make_unique<TppPage>(nullptr);
+  return page_.get();
+}
+
 void TppEngine::Reset() {
   ++resetCount_;
   state_ = 0;
@@ -13,6 +24,7 @@ void TppEngine::Reset() {
   donePrinting_ = false;
   lastPageReached_ = false;
   stopped_ = false;
+  if (OnResetCache) OnResetCache();
 }
 
 void TppEngine::ResetPageCount(Integer aPageNo) {

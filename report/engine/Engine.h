@@ -4,10 +4,12 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "platform/runtime/Types.h"
 
 class TppCustomReport;
+class TppPage;
 
 // Bits of the engine's state word.
 namespace ppEngineState {
@@ -32,9 +34,12 @@ constexpr Integer Detail = 256;
 
 class TppEngine {
  public:
-  explicit TppEngine(TppCustomReport* aReport) : report_(aReport) {}
+  explicit TppEngine(TppCustomReport* aReport);
+  ~TppEngine();
 
   TppCustomReport* Report() const { return report_; }
+  // The single page the engine fills, created on first use; owned.
+  TppPage* Page();
 
   // Forgets the page counters and the states of the last run.
   void Reset();
@@ -75,9 +80,15 @@ class TppEngine {
   std::function<void()> OnSendPage;
   void PageEnded() { if (OnPageEnd) OnPageEnd(); }
   void SendPage() { if (OnSendPage) OnSendPage(); }
+  // Wired by a main report: its page-state cache.
+  std::function<void()> OnResetCache;
+  std::function<void(Integer aPageNo)> OnRestorePageState;
+  std::function<void(Integer aPageNo)> OnSavePageState;
+  std::function<Integer()> OnLastCachedPage;
 
  private:
   TppCustomReport* report_;
+  std::unique_ptr<TppPage> page_;
   Integer state_ = 0;
   Integer activeBandKinds_ = 0;
   Integer absolutePageNo_ = 0;
