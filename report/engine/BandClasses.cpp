@@ -233,9 +233,11 @@ void TppPageStyle::SetStartPage(Integer value) {
 
 void TppPageStyle::SetValidPages(const String& value) {
   if (Generating() || validPages_ == value) return;
+  // Built apart first: a text the page list refuses changes nothing.
+  TStringList pages;
+  ppTextToPageList(value, pages, false);
   validPages_ = value;
-  PageList()->Clear();
-  ppTextToPageList(value, *PageList(), true);
+  PageList()->Assign(&pages);
   SetPageSetting(psPageList);
   ResetReport();
 }
