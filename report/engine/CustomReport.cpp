@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "platform/components/Reader.h"
+#include "platform/gui/Application.h"
+#include "platform/gui/WinControl.h"
 #include "platform/components/Writer.h"
 #include "platform/runtime/FloatFormat.h"
 #include "platform/runtime/Format.h"
@@ -35,6 +37,7 @@ TppCustomReport::TppCustomReport(TComponent* aOwner)
 TppCustomReport::~TppCustomReport() = default;
 
 void TppCustomReport::BeforeDestruction() {
+  SendDesignerMessage(ppDesignerMsg::Destroyed);
   Destroying();
   if (engine_->Generating()) engine_->Cancel();
   // The report frees its bands; its cache managers are its own components and go with it,
@@ -78,6 +81,8 @@ void TppCustomReport::AddBand(TppBand* aBand) {
   auto it = std::find_if(bands_.begin(), bands_.end(), [&rank](TppBand* band) { return band->GetRank() > rank; });
   bands_.insert(it, aBand);
   if (aBand->Report() != this) aBand->SetReport(this);
+  if (InDesignState() && !ComponentState().Contains(csLoading))
+    PostDesignerMessage(ppDesignerMsg::BandAdded, reinterpret_cast<LPARAM>(aBand));
   Reset();
 }
 
@@ -86,7 +91,10 @@ void TppCustomReport::RemoveBand(TppBand* aBand) {
   if (it == bands_.end()) return;
   bands_.erase(it);
   if (aBand->Report() == this) aBand->SetReport(nullptr);
-  if (!ComponentState().Contains(csDestroying)) Reset();
+  if (ComponentState().Contains(csDestroying)) return;
+  if (InDesignState() && !ComponentState().Contains(csLoading))
+    SendDesignerMessage(ppDesignerMsg::BandRemoved, reinterpret_cast<LPARAM>(aBand));
+  Reset();
 }
 
 void TppCustomReport::SortBands() {
@@ -128,16 +136,16 @@ void TppCustomReport::CreateDefaultBands() {
     kinds.push_back(ppBandKindNo::ColumnFooter);
   }
   std::sort(kinds.begin(), kinds.end());
-  AddFlags(ppcfUpdating);
+  BeginUpdate();
   try {
     for (Integer kind : kinds)
       if (!FindBand(kind)) NewBandOfKind(kind)->SetReport(this);
   } catch (...) {
-    RemoveFlags(ppcfUpdating);
+    EndUpdate();
     SetModified(true);
     throw;
   }
-  RemoveFlags(ppcfUpdating);
+  EndUpdate();
   SetModified(true);
 }
 
@@ -236,6 +244,7 @@ void TppCustomReport::SetDataPipeline(TppCommunicator* aPipeline) {
   if (IsReadingOrLoading() || (Flags() & ppcfTemplateLoading)) return;
   autoStop_ = dataPipeline_ == nullptr;
   Reset();
+  SendDesignerMessage(ppDesignerMsg::DataPipelineChanged);
 }
 
 void TppCustomReport::SetNoDataBehaviors(TppNoDataBehaviors value) {
@@ -263,6 +272,7 @@ void TppCustomReport::SetUnits(TppUnitType value) {
   units_ = value;
   for (TppGroup* group : groups_) group->SetUnits(value);
   for (TppBand* band : bands_) band->SetUnits(value);
+  if (!IsReadingOrLoading()) SendDesignerMessage(ppDesignerMsg::UnitsChanged, static_cast<LPARAM>(value));
 }
 
 Integer TppCustomReport::PrintableWidth() const { return PageDef()->GetPrintableWidth(); }
@@ -381,6 +391,7 @@ void TppCustomReport::PageEnd() {
 
 void TppCustomReport::LayoutChanged() {
   for (TppBand* band : bands_) band->UpdateDesignWidth();
+  PostDesignerMessage(ppDesignerMsg::LayoutChanged);
   Reset();
 }
 
@@ -606,8 +617,11 @@ void TppCustomReport::Notify(TppCommunicator* aCommunicator, Byte aOperation) {
       DiscardCachedPages();
       autoStop_ = true;
       Reset();
+      SendDesignerMessage(ppDesignerMsg::DataPipelineChanged);
     } else if (aOperation == ppopDataChange) {
       Reset();
+    } else if (aOperation == ppopUserNameChange) {
+      SendDesignerMessage(ppDesignerMsg::DataPipelineChanged);
     }
   }
   if (aOperation == ppopRemove && aCommunicator == parentReport_) parentReport_ = nullptr;
@@ -634,4 +648,75 @@ void TppCustomReport::Publish(TPublisher<TppCustomReport>& p) {
   p.Property("SaveAsTemplate", &TppCustomReport::SaveAsTemplate, &TppCustomReport::SetSaveAsTemplate)
       .Default(false);
   p.Property("Units", &TppCustomReport::Units, &TppCustomReport::SetUnits).Default(utInches);
+}
+
+// ---- designer ----
+
+void TppCustomReport::Notification(TComponent* AComponent, TOperation Operation) {
+  inherited::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == reportDesigner_) reportDesigner_ = nullptr;
+}
+
+void TppCustomReport::SetReportDesigner(TWinControl* aDesigner) {
+  if (reportDesigner_ == aDesigner) return;
+  SendDesignerMessage(ppDesignerMsg::DesignerChanging);
+  if (reportDesigner_) reportDesigner_->RemoveFreeNotification(this);
+  reportDesigner_ = aDesigner;
+  if (reportDesigner_) reportDesigner_->FreeNotification(this);
+  SetDesignerLink(aDesigner);
+  SendDesignerMessage(ppDesignerMsg::DesignerAttached);
+}
+
+LPARAM TppCustomReport::DesignerParam(LPARAM aLParam) const {
+  return aLParam ? aLParam : reinterpret_cast<LPARAM>(this);
+}
+
+void TppCustomReport::SendDesignerMessage(Cardinal aMessage, LPARAM aLParam) {
+  if (!reportDesigner_ || MainReport()->GeneratingPage()) return;
+  SendMessage(reportDesigner_->Handle(), aMessage, ppDesignerMessageParam, DesignerParam(aLParam));
+}
+
+void TppCustomReport::PostDesignerMessage(Cardinal aMessage, LPARAM aLParam) {
+  if (!reportDesigner_ || MainReport()->GeneratingPage()) return;
+  PostMessage(reportDesigner_->Handle(), aMessage, ppDesignerMessageParam, DesignerParam(aLParam));
+}
+
+void TppCustomReport::BeginUpdate() {
+  AddFlags(ppcfUpdating);
+  SendDesignerMessage(ppDesignerMsg::UpdateBegins);
+}
+
+void TppCustomReport::EndUpdate() {
+  RemoveFlags(ppcfUpdating);
+  SendDesignerMessage(ppDesignerMsg::UpdateEnds);
+}
+
+void TppCustomReport::SetName(const String& NewName) {
+  const String oldName = Name();
+  inherited::SetName(NewName);
+  if (InDesignState() && !oldName.empty() && oldName != NewName) {
+    // Children named after the report follow its new name.
+    auto follow = [&](TComponent* child) {
+      const String& name = child->Name();
+      if (name.size() > oldName.size() && name.compare(0, oldName.size(), oldName) == 0)
+        child->SetName(NewName + name.substr(oldName.size()));
+    };
+    for (TppGroup* group : groups_) follow(group);
+    for (TppBand* band : bands_)
+      for (int i = 0; i < band->GetObjectCount(); ++i) follow(band->GetObject(i));
+  }
+  SendDesignerMessage(ppDesignerMsg::NameChanged);
+}
+
+void TppCustomReport::LanguageChanged() {
+  inherited::LanguageChanged();
+  for (TppBand* band : bands_) band->LanguageChanged();
+  SendDesignerMessage(ppDesignerMsg::LanguageChanged);
+  SendNotify(ppopSettingsChange);
+}
+
+void TppCustomReport::EventNotify(TObject* aSender, Integer aEventID, TraParamList* aParams) {
+  inherited::EventNotify(aSender, aEventID, aParams);
+  if (aEventID == ppEvent::PipelineBeforeClose && aSender == dataPipeline_ && !MainReport()->GeneratingPage())
+    DiscardCachedPages();
 }

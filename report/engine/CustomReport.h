@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/components/Sets.h"
+#include "platform/gui/Messages.h"
 #include "platform/runtime/StringList.h"
 #include "report/engine/Engine.h"
 #include "report/foundation/PrinterSetup.h"
@@ -16,6 +17,7 @@
 class TppBand;
 class TppCacheManager;
 class TppGroup;
+class TWinControl;
 
 KOVAR_ENUM_TYPE(TppNoDataBehavior, ndMessageDialog, ndMessageOnPage, ndBlankPage, ndBlankReport)
 using TppNoDataBehaviors = TSet<TppNoDataBehavior>;
@@ -28,6 +30,15 @@ namespace ppBandKindNo {
 constexpr Integer Header = 0, Title = 1, ColumnHeader = 2, GroupHeader = 3, Detail = 4, GroupFooter = 5,
                   ColumnFooter = 6, Summary = 7, Footer = 8, PageStyle = 9;
 }
+
+// Designer window messages of a report (wParam ppDesignerMessageParam).
+namespace ppDesignerMsg {
+constexpr Cardinal NameChanged = 1124, Destroyed = 1126, LayoutChanged = 1127, UnitsChanged = 1129,
+                   LanguageChanged = 1134, BandAdded = 1138, BandRemoved = 1139, Printing = 1141,
+                   DesignerAttached = 1142, DesignerChanging = 1143, DataPipelineChanged = 1145,
+                   UpdateBegins = 1148, UpdateEnds = 1149;
+}
+constexpr WPARAM ppDesignerMessageParam = 5050;
 
 // Report flag-word bits.
 constexpr Word ppcfDesigning = 1;
@@ -136,6 +147,21 @@ class TppCustomReport : public TppProducer {
   void Reset() override;
   Integer ResetCount() const { return resetCount_; }
 
+  // ---- designer ----
+  TWinControl* ReportDesigner() const { return reportDesigner_; }
+  // Tells the old designer it is about to change and the new one it is attached.
+  void SetReportDesigner(TWinControl* aDesigner);
+  // Nothing without designer or while the main report generates a page; lParam 0 is the report.
+  void SendDesignerMessage(Cardinal aMessage, LPARAM aLParam = 0);
+  void PostDesignerMessage(Cardinal aMessage, LPARAM aLParam = 0);
+  bool InDesignState() const { return (Flags() & ppcfDesigning) != 0; }
+  void BeginUpdate();
+  void EndUpdate();
+  void SetName(const String& NewName) override;
+  void LanguageChanged() override;
+  // Event 73 from the pipeline (about to close) makes the cached page states go.
+  void EventNotify(TObject* aSender, Integer aEventID, TraParamList* aParams) override;
+
   // ---- virtual operations of the report ----
   virtual void GetDescription(String& aText) { aText = String(); }
   virtual void ClearEngineStates(Integer aStates) { engine_->RemoveStates(aStates); }
@@ -199,6 +225,7 @@ class TppCustomReport : public TppProducer {
 
  protected:
   void BeforeDestruction() override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
   bool IsReadingOrLoading() const;
   // Frees every band and group.
   void FreeLayout();
@@ -208,7 +235,10 @@ class TppCustomReport : public TppProducer {
   Integer ToMM(Single aValue);
   Single FromMM(Integer aValue);
 
+  LPARAM DesignerParam(LPARAM aLParam) const;
+
   bool autoStop_ = true;
+  TWinControl* reportDesigner_ = nullptr;
   std::vector<TppBand*> bands_;
   std::vector<TppCacheManager*> cacheManagers_;
   std::unique_ptr<TStringList> workingColumnPositions_;

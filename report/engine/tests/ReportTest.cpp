@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "platform/gui/Application.h"
+#include "platform/gui/WinControl.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "report/engine/BandClasses.h"
 #include "report/engine/ChildReport.h"
@@ -342,6 +344,62 @@ TEST(ChildReport, ResetCancelAndModifiedGoToTheMainReport) {
   f.report = nullptr;
   EXPECT_EQ(child->ParentReport(), nullptr);
   EXPECT_EQ(child->GetMainReport(), child);
+}
+
+}  // namespace
+
+namespace {
+
+// A designer stand-in: records the report messages it receives (wParam 5050).
+class TDesignerRecorder : public TCustomControl {
+  KOVAR_CLASS(TDesignerRecorder, TCustomControl)
+  using OwnerType = TComponent;
+
+ public:
+  explicit TDesignerRecorder(TComponent* AOwner) : TCustomControl(AOwner) {}
+  void WndProc(TMessage& Message) override {
+    if (Message.WParam == ppDesignerMessageParam) heard.emplace_back(Message.Msg, Message.LParam);
+    TCustomControl::WndProc(Message);
+  }
+  std::vector<std::pair<Cardinal, LPARAM>> heard;
+};
+
+TEST(Report, TheAttachedDesignerHearsTheReportsMessages) {
+  ReportFixture f;
+  auto designer = std::make_unique<TDesignerRecorder>(nullptr);
+  const auto self = reinterpret_cast<LPARAM>(f.report);
+  f.report->SetReportDesigner(designer.get());
+  f.report->SetUnits(utMillimeters);
+  f.report->AddFlags(ppcfDesigning);
+  TppBand* detail = f.report->GetDetailBand();
+  Application->ProcessMessages();  // the band-added message is posted
+  f.report->SetGeneratingPage(true);
+  f.report->SetUnits(utInches);  // nothing while a page is generated
+  f.report->SetGeneratingPage(false);
+  delete detail;
+  using Heard = std::vector<std::pair<Cardinal, LPARAM>>;
+  EXPECT_EQ(designer->heard, (Heard{{ppDesignerMsg::DesignerAttached, self},
+                                    {ppDesignerMsg::UnitsChanged, static_cast<LPARAM>(utMillimeters)},
+                                    {ppDesignerMsg::BandAdded, reinterpret_cast<LPARAM>(detail)},
+                                    {ppDesignerMsg::BandRemoved, reinterpret_cast<LPARAM>(detail)}}));
+  designer.reset();  // the report forgets a freed designer
+  EXPECT_EQ(f.report->ReportDesigner(), nullptr);
+  f.report->SetUnits(utMillimeters);
+}
+
+TEST(Report, RenamingInTheDesignStateRenamesTheChildrenNamedAfterTheReport) {
+  ReportFixture f;
+  TppBand* detail = f.report->GetDetailBand();
+  auto* mine = new TSampleLabel(f.form.get());
+  mine->SetName("Report1Label3");
+  mine->SetBand(detail);
+  auto* other = new TSampleLabel(f.form.get());
+  other->SetName("TotalLabel");
+  other->SetBand(detail);
+  f.report->AddFlags(ppcfDesigning);
+  f.report->SetName("Journal");
+  EXPECT_EQ(mine->Name(), "JournalLabel3");
+  EXPECT_EQ(other->Name(), "TotalLabel");
 }
 
 }  // namespace
