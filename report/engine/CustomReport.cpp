@@ -8,6 +8,7 @@
 #include "platform/gui/WinControl.h"
 #include "platform/components/Writer.h"
 #include "platform/runtime/FloatFormat.h"
+#include "platform/runtime/FormatSettings.h"
 #include "platform/runtime/Format.h"
 #include "platform/runtime/SysUtils.h"
 #include "report/engine/Band.h"
@@ -588,8 +589,25 @@ void TppCustomReport::DefineProperties(TFiler* Filer) {
       nullptr, false);
 }
 
+std::function<void(TppCustomReport*, char)>& TppCustomReport::MemoTabStopLocalizer() {
+  static std::function<void(TppCustomReport*, char)> localizer;
+  return localizer;
+}
+
 void TppCustomReport::Loaded() {
   FixUpDataPipelines();
+  // Stored positions written with '.' are read with the separator of the format settings.
+  const char separator = FormatSettings().DecimalSeparator;
+  if (separator != '.') {
+    for (int i = 0; i < storedColumnPositions_->Count(); ++i) {
+      String entry = storedColumnPositions_->Strings(i);
+      if (auto point = entry.find('.'); point != String::npos) {
+        entry[point] = separator;
+        storedColumnPositions_->SetStrings(i, entry);
+      }
+    }
+    if (MemoTabStopLocalizer()) MemoTabStopLocalizer()(this, separator);
+  }
   inherited::Loaded();
 }
 
@@ -667,18 +685,14 @@ void TppCustomReport::SetReportDesigner(TWinControl* aDesigner) {
   SendDesignerMessage(ppDesignerMsg::DesignerAttached);
 }
 
-LPARAM TppCustomReport::DesignerParam(LPARAM aLParam) const {
-  return aLParam ? aLParam : reinterpret_cast<LPARAM>(this);
-}
-
 void TppCustomReport::SendDesignerMessage(Cardinal aMessage, LPARAM aLParam) {
   if (!reportDesigner_ || MainReport()->GeneratingPage()) return;
-  SendMessage(reportDesigner_->Handle(), aMessage, ppDesignerMessageParam, DesignerParam(aLParam));
+  SendMessage(reportDesigner_->Handle(), aMessage, ppDesignerMessageParam, aLParam);
 }
 
 void TppCustomReport::PostDesignerMessage(Cardinal aMessage, LPARAM aLParam) {
   if (!reportDesigner_ || MainReport()->GeneratingPage()) return;
-  PostMessage(reportDesigner_->Handle(), aMessage, ppDesignerMessageParam, DesignerParam(aLParam));
+  PostMessage(reportDesigner_->Handle(), aMessage, ppDesignerMessageParam, aLParam);
 }
 
 void TppCustomReport::BeginUpdate() {

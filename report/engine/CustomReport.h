@@ -3,6 +3,7 @@
 // events and owns the engine. The band kinds are known to TppBandedReport.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -151,9 +152,12 @@ class TppCustomReport : public TppProducer {
   TWinControl* ReportDesigner() const { return reportDesigner_; }
   // Tells the old designer it is about to change and the new one it is attached.
   void SetReportDesigner(TWinControl* aDesigner);
-  // Nothing without designer or while the main report generates a page; lParam 0 is the report.
-  void SendDesignerMessage(Cardinal aMessage, LPARAM aLParam = 0);
-  void PostDesignerMessage(Cardinal aMessage, LPARAM aLParam = 0);
+  // Nothing without designer or while the main report generates a page; lParam is the report
+  // unless given.
+  void SendDesignerMessage(Cardinal aMessage) { SendDesignerMessage(aMessage, reinterpret_cast<LPARAM>(this)); }
+  void SendDesignerMessage(Cardinal aMessage, LPARAM aLParam);
+  void PostDesignerMessage(Cardinal aMessage) { PostDesignerMessage(aMessage, reinterpret_cast<LPARAM>(this)); }
+  void PostDesignerMessage(Cardinal aMessage, LPARAM aLParam);
   bool InDesignState() const { return (Flags() & ppcfDesigning) != 0; }
   void BeginUpdate();
   void EndUpdate();
@@ -213,6 +217,9 @@ class TppCustomReport : public TppProducer {
   const String& PendingPipelineName() const { return pendingPipelineName_; }
   void DefineProperties(TFiler* Filer) override;
   void Loaded() override;
+  // Called by Loaded when the decimal separator is not '.': the memos localise their tab
+  // stops (they install it; by default nothing happens).
+  static std::function<void(TppCustomReport* aReport, char aSeparator)>& MemoTabStopLocalizer();
   // Resolves the pending pipeline name among the pipelines the report reaches.
   void FixUpDataPipelines();
   void Notify(TppCommunicator* aCommunicator, Byte aOperation) override;
@@ -234,8 +241,6 @@ class TppCustomReport : public TppProducer {
   void ColumnPositionsChanged(TObject* Sender);
   Integer ToMM(Single aValue);
   Single FromMM(Integer aValue);
-
-  LPARAM DesignerParam(LPARAM aLParam) const;
 
   bool autoStop_ = true;
   TWinControl* reportDesigner_ = nullptr;

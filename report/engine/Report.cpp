@@ -69,9 +69,35 @@ void TppReport::PageRequested(TObject* Sender, TppPageRequest* aRequest) {
   }
 }
 
+bool TppReport::PrepareAutoSearch() {
+  showingFromPrint_ = true;
+  const bool answer = ShowAutoSearchDialog() ? DisplayAutoSearchDialog() : true;
+  if (answer && !Engine()->Prepared() && GetAutoSearchFieldCount() > 0) DoOnGetAutoSearchValues();
+  showingFromPrint_ = false;
+  return answer;
+}
+
+bool TppReport::DisplayAutoSearchDialog() {
+  DoBeforeAutoSearchDialogCreate();
+  // The dialog is shown only for autosearch fields, which come with it; without any the
+  // answer is yes.
+  return true;
+}
+
+void TppReport::Print() {
+  if (PrepareAutoSearch()) inherited::Print();
+}
+
 void TppReport::PrintToDevices() {
-  if (!Engine()->Prepared() && !Engine()->Cancelled() && Publisher()) Publisher()->SetCachePages(cachePages_);
-  inherited::PrintToDevices();
+  SendDesignerMessage(ppDesignerMsg::Printing, 1);
+  try {
+    if (!Engine()->Prepared() && !Engine()->Cancelled() && Publisher()) Publisher()->SetCachePages(cachePages_);
+    inherited::PrintToDevices();
+  } catch (...) {
+    SendDesignerMessage(ppDesignerMsg::Printing, 0);
+    throw;
+  }
+  SendDesignerMessage(ppDesignerMsg::Printing, 0);
 }
 
 void TppReport::Cancel() {

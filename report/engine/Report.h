@@ -50,6 +50,12 @@ class TppReport : public TppBandedReport {
   void Transfer(TppRelative* aSource) override;
   void DefineProperties(TFiler* Filer) override;
   void Loaded() override;
+  // The autosearch values first (the dialog when asked for); nothing is printed when the
+  // dialog is cancelled.
+  void Print() override;
+  // Autosearch fields come with the autosearch dialog; until then the report has none.
+  Integer GetAutoSearchFieldCount() const { return 0; }
+  bool DisplayAutoSearchDialog() override;
   // Pages from n on are generated again (subreports ask for it).
   void DiscardPagesFrom(Integer aPageNo);
 
@@ -70,7 +76,10 @@ class TppReport : public TppBandedReport {
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
  private:
+  bool PrepareAutoSearch();
+
   bool cachePages_ = false;
+  bool showingFromPrint_ = false;
   TppCacheManager* cacheManager_ = nullptr;  // a component of the report
   std::unique_ptr<TppOutlineReportSettings> outlineSettings_;
   String parametersEditor_;

@@ -7,6 +7,7 @@
 
 #include "platform/components/ComponentStreams.h"
 #include "platform/gui/tests/GuiTestSupport.h"
+#include "platform/runtime/FormatSettings.h"
 #include "platform/runtime/Streams.h"
 #include "platform/runtime/SysUtils.h"
 #include "report/engine/BandClasses.h"
@@ -242,6 +243,42 @@ TEST(ReportStream, OlderLayoutsKeepTheirMeaning) {
   EXPECT_FALSE(other->BeforeAutoSearchDialogCreate.Assigned());
   EXPECT_EQ(other->DataPipeline(), nullptr);  // the name resolves to nothing
   EXPECT_EQ(other->PrinterSetup()->Orientation(), poPortrait);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReportStream, StoredColumnPositionsTakeTheDecimalSeparatorOfTheFormatSettings) {
+  PrepareStreaming();
+  FormatSettingsScope scope;
+  FormatSettings().DecimalSeparator = ',';
+  auto form = NewLayoutForm();
+  ComponentFromText(
+      "object Form1: TSampleForm\r\n"
+      "  object ppReport1: TppReport\r\n"
+      "    ColumnPositions.Strings = (\r\n"
+      "      '1.5'\r\n"
+      "      '25400')\r\n"
+      "    Version = '7.04'\r\n"
+      "  end\r\n"
+      "end\r\n",
+      form.get());
+  auto* report = dynamic_cast<TppReport*>(form->FindComponent("ppReport1"));
+  ASSERT_NE(report, nullptr);
+  ASSERT_EQ(report->StoredColumnPositions()->Count(), 2);
+  EXPECT_EQ(report->StoredColumnPositions()->Strings(0), "1,5");
+  EXPECT_EQ(report->StoredColumnPositions()->Strings(1), "25400");
+}
+
+TEST(ReportStream, WithoutAutoSearchFieldsTheAutoSearchAnswerIsYes) {
+  PrepareStreaming();
+  auto form = NewLayoutForm();
+  auto* report = new TppReport(form.get());
+  report->SetShowAutoSearchDialog(true);
+  report->BeforeAutoSearchDialogCreate = TNotifyEvent(form.get(), &TSampleForm::Band1Print);
+  EXPECT_TRUE(report->DisplayAutoSearchDialog());  // no fields: no dialog, the answer is yes
+  EXPECT_EQ(form->printedBy, report);
 }
 
 }  // namespace
