@@ -152,7 +152,7 @@ namespace {
 
 IppDeviceResolution* BandUnitsPrinter(const TppCustomReport* report, TppUnitType units) {
   if (units != utPrinterPixels) return nullptr;
-  return report ? report->GetPrinter() : ppGetSharedPrinter();
+  return report ? const_cast<TppCustomReport*>(report)->GetPrinter() : ppGetSharedPrinter();
 }
 
 }  // namespace

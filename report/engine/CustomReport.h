@@ -1,31 +1,85 @@
-// TppCustomReport, as far as bands and components need it: the report's bands (kept in rank
-// order), its cache managers, data pipeline, units, printer setup and page, and columns. The
-// report proper (production, engine, groups, designer, templates) completes this class.
+// TppCustomReport: the report as a producer with a layout. It keeps its bands sorted by rank,
+// its groups outermost first, its data pipeline, columns and units, fires the engine's report
+// events and owns the engine. The band kinds are known to TppBandedReport.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
+#include "platform/components/Sets.h"
+#include "platform/gui/Messages.h"
+#include "platform/runtime/StringList.h"
+#include "report/engine/Engine.h"
 #include "report/foundation/PrinterSetup.h"
-#include "report/foundation/Relative.h"
+#include "report/foundation/Producer.h"
 #include "report/foundation/ReportTypes.h"
 
 class TppBand;
 class TppCacheManager;
+class TppGroup;
+class TWinControl;
 
-class TppCustomReport : public TppCommunicator {
-  KOVAR_CLASS(TppCustomReport, TppCommunicator)
+KOVAR_ENUM_TYPE(TppNoDataBehavior, ndMessageDialog, ndMessageOnPage, ndBlankPage, ndBlankReport)
+using TppNoDataBehaviors = TSet<TppNoDataBehavior>;
+
+using TppNoDataEvent = TMethodRef<void(TObject* Sender, TObject* aDialog, bool& aShowDialog, TObject* aDrawCommand,
+                                       bool& aAddDrawCommand)>;
+
+// Band kinds as FindBand and CreateDefaultBands number them.
+namespace ppBandKindNo {
+constexpr Integer Header = 0, Title = 1, ColumnHeader = 2, GroupHeader = 3, Detail = 4, GroupFooter = 5,
+                  ColumnFooter = 6, Summary = 7, Footer = 8, PageStyle = 9;
+}
+
+// Designer window messages of a report (wParam ppDesignerMessageParam).
+namespace ppDesignerMsg {
+constexpr Cardinal NameChanged = 1124, Destroyed = 1126, LayoutChanged = 1127, UnitsChanged = 1129,
+                   LanguageChanged = 1134, BandAdded = 1138, BandRemoved = 1139, Printing = 1141,
+                   DesignerAttached = 1142, DesignerChanging = 1143, DataPipelineChanged = 1145,
+                   UpdateBegins = 1148, UpdateEnds = 1149;
+}
+constexpr WPARAM ppDesignerMessageParam = 5050;
+
+// Report flag-word bits.
+constexpr Word ppcfDesigning = 1;
+constexpr Word ppcfTemplateLoading = 128;
+constexpr Word ppcfUpdating = 512;
+
+class TppCustomReport : public TppProducer {
+  KOVAR_CLASS(TppCustomReport, TppProducer)
+  using OwnerType = TComponent;
 
   explicit TppCustomReport(TComponent* aOwner);
   ~TppCustomReport() override;
 
   // ---- bands ----
   int BandCount() const { return static_cast<int>(bands_.size()); }
+  int GetBandCount() const { return BandCount(); }
   TppBand* GetBand(int index) const { return bands_.at(static_cast<std::size_t>(index)); }
   int IndexOfBand(TppBand* aBand) const;
   // Inserted after every band of the same or a lower rank; a band already listed stays.
   void AddBand(TppBand* aBand);
   void RemoveBand(TppBand* aBand);
+  // Orders the band list by rank (a stable text sort).
+  void SortBands();
+  // Kinds 3 and 5: the header or footer band of that group; others: the first band of the
+  // kind's class. Nil for a kind outside 0-9 or a group index outside the groups.
+  TppBand* FindBand(Integer aKind, Integer aGroupIndex = 0) const;
+  // Header, detail and footer (with column header and footer for 2 or more columns), only
+  // on a report without bands.
+  void CreateDefaultBands();
+  // A new band of the kind's class, owned by the report's owner with a unique name.
+  TppBand* NewBandOfKind(Integer aKind);
+  bool FindComponentByName(const String& aName, int& aBandIndex, int& aComponentIndex) const;
+
+  // ---- groups (owned: a group frees its own bands) ----
+  int GetGroupCount() const { return static_cast<int>(groups_.size()); }
+  TppGroup* GetGroup(int index) const { return groups_.at(static_cast<std::size_t>(index)); }
+  int IndexOfGroup(TppGroup* aGroup) const;
+  void AddGroup(TppGroup* aGroup);
+  void RemoveGroup(TppGroup* aGroup);
+  void MoveGroup(TppGroup* aGroup, int aIndex);
 
   // ---- cache managers (not owned here: each is a component of the report) ----
   void AddCacheManager(TppCacheManager* aManager);
@@ -35,59 +89,180 @@ class TppCustomReport : public TppCommunicator {
   // The parent report first, then every own manager from page 0.
   void DiscardCachedPages();
 
-  // ---- settings that bands and components read ----
+  // ---- published settings ----
+  bool AutoStop() const { return autoStop_; }
+  void SetAutoStop(bool value) { autoStop_ = value; }
   // A TppDataPipeline; linked both ways, forgotten when freed.
   TppCommunicator* DataPipeline() const { return dataPipeline_; }
   void SetDataPipeline(TppCommunicator* aPipeline);
+  TppNoDataBehaviors NoDataBehaviors() const { return noDataBehaviors_; }
+  // Exactly one of ndBlankPage and ndBlankReport stays, the newly chosen one winning;
+  // ndMessageOnPage only with ndBlankReport.
+  void SetNoDataBehaviors(TppNoDataBehaviors value);
+  Integer PageLimit() const { return pageLimit_; }
+  void SetPageLimit(Integer value);
+  TppPassSettingType PassSetting() const { return passSetting_; }
+  void SetPassSetting(TppPassSettingType value);
+  bool SaveAsTemplate() const { return saveAsTemplate_; }
+  void SetSaveAsTemplate(bool value) { saveAsTemplate_ = value; }
   TppUnitType Units() const { return units_; }
-  // Passes the units on to every band.
+  // Passes the units on to the printer setup, every group and every band.
   void SetUnits(TppUnitType value);
-  TppPrinterSetup* PrinterSetup() const { return printerSetup_.get(); }
-  TppPageDef* PageDef() const { return printerSetup_->PageDef(); }
-  // The printer whose resolution printer-pixel units take.
-  IppDeviceResolution* GetPrinter() const { return printerSetup_->GetPrinter(); }
+  TppPageDef* PageDef() const { return PrinterSetup()->PageDef(); }
+  Integer PrintableWidth() const;
+
+  // ---- columns ----
   Integer Columns() const { return columns_; }
-  void SetColumns(Integer value) { columns_ = value < 1 ? 1 : value; }
+  // Below 1 gives 1; with 2 or more the column width becomes the printable width divided.
+  void SetColumns(Integer value);
   Integer mmColumnWidth() const { return mmColumnWidth_; }
   void SetmmColumnWidth(Integer value) { mmColumnWidth_ = value; }
-  Integer LanguageIndex() const { return languageIndex_; }
-  void SetLanguageIndex(Integer value) { languageIndex_ = value; }
-  bool Modified() const { return modified_; }
-  void SetModified(bool value) { modified_ = value; }
+  Single GetColumnWidth();
+  // In Units; capped at the printable width; 0 or less with several columns goes to 1 column.
+  void SetColumnWidth(Single value);
+  // Outside streaming, a copy in Units; edits to it are written back in mm/1000.
+  TStrings* ColumnPositions();
+  void SetColumnPositions(TStrings* value);
+  TStringList* StoredColumnPositions() const { return storedColumnPositions_.get(); }
+  // Allowed unless a designer asks and is refused; without designer nothing is deleted.
+  bool ConfirmDeleteBeyond(Integer aWidth, Integer aMessage);
 
-  // ---- production state (set by the engine) ----
+  bool Modified() const { return modified_; }
+  virtual void SetModified(bool value) { modified_ = value; }
+
+  // ---- production state ----
+  TppEngine* Engine() const { return engine_.get(); }
   // The report that starts productions; a child report answers its parent's.
   virtual TppCustomReport* MainReport() { return this; }
-  virtual TppCustomReport* ParentReport() const { return nullptr; }
-  bool Printing() const { return printing_; }
-  void SetPrinting(bool value) { printing_ = value; }
+  TppCustomReport* GetMainReport() { return MainReport(); }
+  virtual TppCustomReport* ParentReport() const { return parentReport_; }
+  void SetParentReport(TppCustomReport* aReport);
+  bool PrintingAsSubReport() const { return printingAsSubReport_; }
+  void SetPrintingAsSubReport(bool value) { printingAsSubReport_ = value; }
   bool GeneratingPage() const { return generatingPage_; }
   void SetGeneratingPage(bool value) { generatingPage_ = value; }
   // True while the page in work is generated for the first time.
   bool IsFirstUncachedPage() const { return firstUncachedPage_; }
   void SetFirstUncachedPage(bool value) { firstUncachedPage_ = value; }
-  // The generated pages no longer match the layout: the cached states go.
-  virtual void Reset();
+  // The generated pages no longer match the layout: the producer's and the engine's state go.
+  void Reset() override;
   Integer ResetCount() const { return resetCount_; }
 
+  // ---- designer ----
+  TWinControl* ReportDesigner() const { return reportDesigner_; }
+  // Tells the old designer it is about to change and the new one it is attached.
+  void SetReportDesigner(TWinControl* aDesigner);
+  // Nothing without designer or while the main report generates a page; lParam is the report
+  // unless given.
+  void SendDesignerMessage(Cardinal aMessage) { SendDesignerMessage(aMessage, reinterpret_cast<LPARAM>(this)); }
+  void SendDesignerMessage(Cardinal aMessage, LPARAM aLParam);
+  void PostDesignerMessage(Cardinal aMessage) { PostDesignerMessage(aMessage, reinterpret_cast<LPARAM>(this)); }
+  void PostDesignerMessage(Cardinal aMessage, LPARAM aLParam);
+  bool InDesignState() const { return (Flags() & ppcfDesigning) != 0; }
+  void BeginUpdate();
+  void EndUpdate();
+  void SetName(const String& NewName) override;
+  void LanguageChanged() override;
+  // Event 73 from the pipeline (about to close) makes the cached page states go.
+  void EventNotify(TObject* aSender, Integer aEventID, TraParamList* aParams) override;
+
+  // ---- virtual operations of the report ----
+  virtual void GetDescription(String& aText) { aText = String(); }
+  virtual void ClearEngineStates(Integer aStates) { engine_->RemoveStates(aStates); }
+  virtual void SetEngineStates(Integer aStates) { engine_->AddStates(aStates); }
+  virtual void GetDrillDownKey(String& aKey) { (void)aKey; }
+  virtual String GetStatus() { return String(); }
+  virtual void SetStatus(const String& aStatus) { (void)aStatus; }
+  virtual void CreateMissingBands() {}
+  // Engine call-backs: the end of every page, and a page ready for the publisher.
+  virtual void PageEnd();
+  virtual void SendPage() {}
+  virtual void LayoutChanged();
+  virtual void EndFirstPass();
+  virtual void ProductionStarted();
+  virtual void GenerationStarted();
+  // Copies the settings and moves the layout of another report.
+  void Transfer(TppRelative* aSource) override;
+  void ConvertFromVersion(Integer aVersionNo) override;
+  // Tells the devices, cancels a generating engine, raises EPrintError with message 1023.
+  void CancelOnError(const Exception& aError) override;
+  void GetUserName(String& aName) const override { aName = "Report"; }
+  TppCommunicator* FindUserName(const String& aUserName) override;
+  void MakeUniqueUserName(TComponent* aComponent, String& aUserName) override;
+  void ChangeOwner(TComponent* aNewOwner) override;
+
+  // ---- report events: the handler, then the event id to the subscribers ----
+  void DoOnEndColumn();
+  void DoOnEndFirstPass();
+  void DoOnEndPage();
+  void DoOnEndSecondPass();
+  void DoOnStartColumn();
+  void DoOnStartFirstPass();
+  void DoOnStartPage();
+  void DoOnStartSecondPass();
+  void DoOnNoData(TObject* aDialog, bool& aShowDialog, TObject* aDrawCommand, bool& aAddDrawCommand);
+  void SendGenerationStart();
+
+  TNotifyEvent OnEndColumn;
+  TNotifyEvent OnEndFirstPass;
+  TNotifyEvent OnEndPage;
+  TNotifyEvent OnEndSecondPass;
+  TppNoDataEvent OnNoData;
+  TNotifyEvent OnStartColumn;
+  TNotifyEvent OnStartFirstPass;
+  TNotifyEvent OnStartPage;
+  TNotifyEvent OnStartSecondPass;
+
+  // ---- streaming ----
+  const String& PendingPipelineName() const { return pendingPipelineName_; }
+  void DefineProperties(TFiler* Filer) override;
+  void Loaded() override;
+  // Called by Loaded when the decimal separator is not '.': the memos localise their tab
+  // stops (they install it; by default nothing happens).
+  static std::function<void(TppCustomReport* aReport, char aSeparator)>& MemoTabStopLocalizer();
+  // Resolves the pending pipeline name among the pipelines the report reaches.
+  void FixUpDataPipelines();
   void Notify(TppCommunicator* aCommunicator, Byte aOperation) override;
-  // Streams its bands as children.
+  // A report is no component's child in a stream; a child report is its subreport's.
+  bool HasParent() const override { return false; }
+  // Its bands except group bands, then its groups.
   void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
+
+  static void Publish(TPublisher<TppCustomReport>& p);
 
  protected:
   void BeforeDestruction() override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  bool IsReadingOrLoading() const;
+  // Frees every band and group.
+  void FreeLayout();
 
  private:
+  void ColumnPositionsChanged(TObject* Sender);
+  Integer ToMM(Single aValue);
+  Single FromMM(Integer aValue);
+
+  bool autoStop_ = true;
+  TWinControl* reportDesigner_ = nullptr;
   std::vector<TppBand*> bands_;
   std::vector<TppCacheManager*> cacheManagers_;
-  TppCommunicator* dataPipeline_ = nullptr;
-  TppUnitType units_ = utInches;
-  std::unique_ptr<TppPrinterSetup> printerSetup_;
+  std::unique_ptr<TStringList> workingColumnPositions_;
   Integer columns_ = 1;
   Integer mmColumnWidth_ = 0;
-  Integer languageIndex_ = 0;
+  TppCommunicator* dataPipeline_ = nullptr;
+  String pendingPipelineName_;
+  std::unique_ptr<TppEngine> engine_;
+  std::unique_ptr<TStringList> storedColumnPositions_;
+  std::vector<TppGroup*> groups_;
   bool modified_ = false;
-  bool printing_ = false;
+  TppNoDataBehaviors noDataBehaviors_{ndBlankPage};
+  Integer pageLimit_ = 0;
+  TppCustomReport* parentReport_ = nullptr;
+  TppPassSettingType passSetting_ = psOnePass;
+  bool printingAsSubReport_ = false;
+  bool saveAsTemplate_ = false;
+  TppUnitType units_ = utInches;
+  Single legacyColumnWidth_ = 0;
   bool generatingPage_ = false;
   bool firstUncachedPage_ = true;
   Integer resetCount_ = 0;

@@ -15,6 +15,8 @@ namespace {
 const char* const kBandLayoutText =
     "object Form1: TSampleForm\r\n"
     "  object Report1: TppCustomReport\r\n"
+    "    Version = '7.04'\r\n"
+    "    mmColumnWidth = 0\r\n"
     "    object Band1: TSampleBand\r\n"
     "      mmBottomOffset = 0\r\n"
     "      mmHeight = 13229\r\n"
@@ -117,6 +119,7 @@ TEST(BandStream, OlderAndFloatValuesAreReadAndRounded) {
   ComponentFromText(
       "object Form1: TSampleForm\r\n"
       "  object Report1: TppCustomReport\r\n"
+      "    Version = '7.04'\r\n"
       "    object Band1: TSampleBand\r\n"
       "      Left = 12\r\n"
       "      Top = 40\r\n"
@@ -162,6 +165,7 @@ TEST(BandStream, AnOldPrintHandlerBindsOnlyWithTheRightSignature) {
   ComponentFromText(
       "object Form1: TSampleForm\r\n"
       "  object Report1: TppCustomReport\r\n"
+      "    Version = '7.04'\r\n"
       "    object Band1: TSampleBand\r\n"
       "      OnPrint = Band1Resize\r\n"
       "    end\r\n"
@@ -185,6 +189,7 @@ TEST(BandStream, VariablesAreReadBackInTheirCalculationOrder) {
   ComponentFromText(
       "object Form1: TSampleForm\r\n"
       "  object Report1: TppCustomReport\r\n"
+      "    Version = '7.04'\r\n"
       "    object Band1: TSampleBand\r\n"
       "      object First: TSampleVariable\r\n"
       "        CalcOrder = 2\r\n"

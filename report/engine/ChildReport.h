@@ -1,0 +1,25 @@
+// TppChildReport: the report a subreport holds. It has no pages of its own: reset, cancel,
+// status and the modified mark go to its main or parent report.
+#pragma once
+
+#include "report/engine/BandedReport.h"
+
+class TppChildReport : public TppBandedReport {
+  KOVAR_CLASS(TppChildReport, TppBandedReport)
+  using OwnerType = TComponent;
+
+  explicit TppChildReport(TComponent* aOwner) : TppBandedReport(aOwner) {}
+
+  // The parent's main report; itself without parent.
+  TppCustomReport* MainReport() override;
+  bool HasParent() const override { return true; }
+  // Resets the main report, and so every engine state.
+  void Reset() override;
+  void Cancel() override;
+  void SetModified(bool value) override;
+  String GetStatus() override;
+  void SetStatus(const String& aStatus) override;
+  void ClearEngineStates(Integer aStates) override;
+  void SetEngineStates(Integer aStates) override;
+  void Transfer(TppRelative* aSource) override;
+};

@@ -1,0 +1,40 @@
+#include "report/engine/Engine.h"
+
+#include "report/foundation/Page.h"
+
+TppEngine::TppEngine(TppCustomReport* aReport) : report_(aReport) {}
+
+TppEngine::~TppEngine() = default;
+
+TppPage* TppEngine::Page() {
+  if (!page_) page_ = std::make_unique<TppPage>(nullptr);
+  return page_.get();
+}
+
+void TppEngine::Reset() {
+  ++resetCount_;
+  state_ = 0;
+  activeBandKinds_ = 0;
+  absolutePageNo_ = 0;
+  absolutePageCount_ = 0;
+  currentColumn_ = 0;
+  prepared_ = false;
+  generating_ = false;
+  cancelled_ = false;
+  donePrinting_ = false;
+  lastPageReached_ = false;
+  stopped_ = false;
+  if (OnResetCache) OnResetCache();
+}
+
+void TppEngine::ResetPageCount(Integer aPageNo) {
+  if (aPageNo < 1) aPageNo = 1;
+  if (absolutePageCount_ >= aPageNo) absolutePageCount_ = aPageNo - 1;
+  donePrinting_ = false;
+  lastPageReached_ = false;
+}
+
+void TppEngine::PageLimitReached() {
+  lastPageReached_ = true;
+  stopped_ = true;
+}

@@ -1,0 +1,209 @@
+#include "report/engine/Report.h"
+
+#include "platform/components/ClassRegistry.h"
+#include "platform/components/Reader.h"
+#include "platform/components/TypInfo.h"
+#include "report/engine/BandClasses.h"
+#include "report/engine/Cache.h"
+#include "report/engine/ChildReport.h"
+#include "report/engine/DataPipelineList.h"
+#include "report/engine/Group.h"
+#include "report/foundation/EventIds.h"
+#include "report/foundation/OutlineSettings.h"
+#include "report/foundation/Page.h"
+#include "report/foundation/Publisher.h"
+#include "report/foundation/ReportUtils.h"
+#include "report/foundation/ResourceManager.h"
+
+TppReport::TppReport(TComponent* aOwner)
+    : TppBandedReport(aOwner), outlineSettings_(std::make_unique<TppOutlineReportSettings>(this)) {
+  cacheManager_ = new TppCacheManager(this);
+  Engine()->OnResetCache = [this] { if (cacheManager_) cacheManager_->Reset(); };
+  Engine()->OnRestorePageState = [this](Integer pageNo) { if (cacheManager_) cacheManager_->RestoreState(pageNo - 1); };
+  Engine()->OnSavePageState = [this](Integer pageNo) { if (cacheManager_) cacheManager_->SaveState(pageNo); };
+  Engine()->OnLastCachedPage = [this] { return cacheManager_ ? cacheManager_->LastSavedPage() : 0; };
+}
+
+TppReport::~TppReport() = default;
+
+void TppReport::Notification(TComponent* AComponent, TOperation Operation) {
+  inherited::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == cacheManager_) cacheManager_ = nullptr;
+}
+
+void TppReport::SetCachePages(bool value) {
+  if (GeneratingPage() || cachePages_ == value) return;
+  cachePages_ = value;
+  SetModified(true);
+  Reset();
+}
+
+void TppReport::SetOutlineSettings(TppOutlineReportSettings* value) { outlineSettings_->Assign(value); }
+
+void TppReport::GetDescription(String& aText) {
+  aText = ppLoadStr(374) + ": " + (DataPipeline() ? DataPipeline()->UserName() : String("No Data Pipeline Assigned"));
+}
+
+String TppReport::GetStatus() { return Publisher() ? Publisher()->GetStatus() : String(); }
+
+void TppReport::SetStatus(const String& aStatus) {
+  if (Publisher()) Publisher()->SetStatus(aStatus);
+}
+
+void TppReport::SendPage() {
+  if (Publisher()) Publisher()->ReceivePage(Engine()->Page());
+}
+
+void TppReport::PageRequested(TObject* Sender, TppPageRequest* aRequest) {
+  inherited::PageRequested(Sender, aRequest);
+  SetGeneratingPage(true);
+  TppPage* page = Engine()->Page();
+  page->SetPrinterSetup(PrinterSetup());
+  page->SetReport(this);
+  // Page generation itself is the engine's page loop; until then a request produces no page.
+  SetGeneratingPage(false);
+  if (Engine()->Cancelled()) Engine()->Reset();
+  if (Engine()->DonePrinting() && Engine()->AbsolutePageCount() == 0 && NoDataBehaviors().Contains(ndBlankPage)) {
+    Cancel();
+    Reset();
+  }
+}
+
+bool TppReport::PrepareAutoSearch() {
+  showingFromPrint_ = true;
+  const bool answer = ShowAutoSearchDialog() ? DisplayAutoSearchDialog() : true;
+  if (answer && !Engine()->Prepared() && GetAutoSearchFieldCount() > 0) DoOnGetAutoSearchValues();
+  showingFromPrint_ = false;
+  return answer;
+}
+
+bool TppReport::DisplayAutoSearchDialog() {
+  DoBeforeAutoSearchDialogCreate();
+  // The dialog is shown only for autosearch fields, which come with it; without any the
+  // answer is yes.
+  return true;
+}
+
+void TppReport::Print() {
+  if (PrepareAutoSearch()) inherited::Print();
+}
+
+void TppReport::PrintToDevices() {
+  SendDesignerMessage(ppDesignerMsg::Printing, 1);
+  try {
+    if (!Engine()->Prepared() && !Engine()->Cancelled() && Publisher()) Publisher()->SetCachePages(cachePages_);
+    inherited::PrintToDevices();
+  } catch (...) {
+    SendDesignerMessage(ppDesignerMsg::Printing, 0);
+    throw;
+  }
+  SendDesignerMessage(ppDesignerMsg::Printing, 0);
+}
+
+void TppReport::Cancel() {
+  inherited::Cancel();
+  Engine()->Cancel();
+}
+
+void TppReport::SetLanguage(TppLanguageType aLanguage) {
+  const TppLanguageType old = Language();
+  inherited::SetLanguage(aLanguage);
+  if (!IsReadingOrLoading() && Language() != old) LanguageChanged();
+}
+
+void TppReport::DiscardPagesFrom(Integer aPageNo) {
+  if (cacheManager_) cacheManager_->DiscardFrom(aPageNo);
+  Engine()->ResetPageCount(aPageNo);
+}
+
+void TppReport::ConvertFromVersion(Integer aVersionNo) {
+  inherited::ConvertFromVersion(aVersionNo);
+  if (aVersionNo < 1270) PrinterSetup()->SetOrientation(legacyOrientation_);
+  if (aVersionNo < 6100) outlineSettings_->SetEnabled(false);
+}
+
+void TppReport::Transfer(TppRelative* aSource) {
+  inherited::Transfer(aSource);
+  auto* source = dynamic_cast<TppReport*>(aSource);
+  if (!source || source == this) return;
+  if (cacheManager_) cacheManager_->Reset();
+  cachePages_ = source->cachePages_;
+  SetShowAutoSearchDialog(source->ShowAutoSearchDialog());
+  legacyDataSourceName_ = source->legacyDataSourceName_;
+  outlineSettings_->Assign(source->outlineSettings_.get());
+}
+
+void TppReport::Loaded() {
+  inherited::Loaded();
+  LanguageChanged();
+}
+
+void TppReport::DefineProperties(TFiler* Filer) {
+  inherited::DefineProperties(Filer);
+  auto readOnly = [Filer](const char* name, TReaderProc proc) { Filer->DefineProperty(name, proc, nullptr, false); };
+  readOnly("AllowPrintCancel", [](TReader& reader) { reader.ReadBoolean(); });
+  readOnly("DataSource", [this](TReader& reader) { legacyDataSourceName_ = reader.ReadIdent(); });
+  readOnly("OnPrintingComplete", [this](TReader& reader) { legacyPrintCompleteHandler_ = reader.ReadIdent(); });
+  readOnly("Orientation", [this](TReader& reader) {
+    legacyOrientation_ = reader.ReadIdent() == "poLandscape" ? poLandscape : poPortrait;
+  });
+  readOnly("NoDataPages", [this](TReader& reader) { SetPageLimit(reader.ReadInteger()); });
+  readOnly("PreviewPages", [](TReader& reader) { reader.ReadInteger(); });
+  readOnly("RowSpacing", [this](TReader& reader) { legacyRowSpacing_ = reader.ReadFloat(); });
+  readOnly("SuppressFormFeed", [](TReader& reader) { reader.ReadBoolean(); });
+  readOnly("Viewer", [](TReader& reader) { reader.ReadIdent(); });
+  readOnly("OnAutoSearchDialogCreate", [this](TReader& reader) {
+    const String name = reader.ReadIdent();
+    TMethod method;
+    if (TComponent* root = reader.Owner()) method = MethodByName(root, name);
+    if (!method.Assigned() && reader.OnFindMethod) reader.OnFindMethod(reader, name, method);
+    BeforeAutoSearchDialogCreate = TNotifyEvent::FromMethod(method);
+  });
+}
+
+// ---- events ----
+
+void TppReport::DoBeforeAutoSearchDialogCreate() {
+  BeforeAutoSearchDialogCreate.CallIfAssigned(this);
+  SendEventNotify(this, ppEvent::ReportBeforeAutoSearchDialogCreate, nullptr);
+}
+
+void TppReport::DoAfterAutoSearchDialogCreate() {
+  AfterAutoSearchDialogCreate.CallIfAssigned(this);
+  SendEventNotify(this, ppEvent::ReportAfterAutoSearchDialogCreate, nullptr);
+}
+
+void TppReport::DoOnAutoSearchDialogClose() {
+  OnAutoSearchDialogClose.CallIfAssigned(this);
+  SendEventNotify(this, ppEvent::ReportAutoSearchDialogClose, nullptr);
+}
+
+void TppReport::DoOnGetAutoSearchValues() {
+  OnGetAutoSearchValues.CallIfAssigned(this);
+  SendEventNotify(this, ppEvent::ReportGetAutoSearchValues, nullptr);
+}
+
+void TppReport::Publish(TPublisher<TppReport>& p) {
+  p.Property("AfterAutoSearchDialogCreate", &TppReport::AfterAutoSearchDialogCreate);
+  p.Property("BeforeAutoSearchDialogCreate", &TppReport::BeforeAutoSearchDialogCreate);
+  p.Property("CachePages", &TppReport::CachePages, &TppReport::SetCachePages).Default(false);
+  p.Property("OnAutoSearchDialogClose", &TppReport::OnAutoSearchDialogClose);
+  p.Property("OnGetAutoSearchValues", &TppReport::OnGetAutoSearchValues);
+  p.Property("OnOutlineNodeCreate", &TppReport::OnOutlineNodeCreate);
+  p.Property("OutlineSettings", &TppReport::OutlineSettings, &TppReport::SetOutlineSettings);
+  p.Property("ParametersEditor", &TppReport::ParametersEditor, &TppReport::SetParametersEditor).Stored(false);
+  TppProducer::PublishOutputSettings(p);
+}
+
+void RegisterReportClasses() {
+  RegisterBandClasses();
+  RegisterClasses({TppReport::StaticClass(), TppChildReport::StaticClass(), TppGroup::StaticClass()});
+  TppDataPipelineList::MainReportResolver() = [](TComponent* component) -> TComponent* {
+    if (auto* report = dynamic_cast<TppCustomReport*>(component)) return report->GetMainReport();
+    if (auto* band = dynamic_cast<TppBand*>(component); band && band->Report())
+      return band->Report()->GetMainReport();
+    if (auto* printable = dynamic_cast<TppComponent*>(component); printable && printable->GetReport())
+      return printable->GetReport()->GetMainReport();
+    return component;
+  };
+}

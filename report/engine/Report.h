@@ -1,0 +1,94 @@
+// TppReport: the report component forms and data modules hold, the main report of its tree.
+// It owns the page-state cache manager and answers the engine's cache call-backs, runs the
+// engine on its publisher's page requests and publishes the pages, and reads the stream
+// properties of older layouts. Autosearch, outline and parameters reach stand-ins for now.
+#pragma once
+
+#include <memory>
+
+#include "report/engine/BandedReport.h"
+
+class TppCacheManager;
+class TppOutlineReportSettings;
+
+using TppOutlineNodeCreateEvent = TMethodRef<void(TObject* Sender, TObject* aNode, bool& aAccept)>;
+
+class TppReport : public TppBandedReport {
+  KOVAR_CLASS(TppReport, TppBandedReport)
+  using OwnerType = TComponent;
+
+  explicit TppReport(TComponent* aOwner);
+  ~TppReport() override;
+
+  bool CachePages() const { return cachePages_; }
+  // Ignored while a page is generated; the publisher takes it at the next job.
+  void SetCachePages(bool value);
+  TppOutlineReportSettings* OutlineSettings() const { return outlineSettings_.get(); }
+  void SetOutlineSettings(TppOutlineReportSettings* value);
+  const String& ParametersEditor() const { return parametersEditor_; }
+  void SetParametersEditor(const String& value) { parametersEditor_ = value; }
+  TppCacheManager* CacheManager() const { return cacheManager_; }
+
+  // ---- legacy values read from older layouts ----
+  const String& LegacyDataSourceName() const { return legacyDataSourceName_; }
+  Double LegacyRowSpacing() const { return legacyRowSpacing_; }
+  TPrinterOrientation LegacyOrientation() const { return legacyOrientation_; }
+  const String& LegacyPrintCompleteHandler() const { return legacyPrintCompleteHandler_; }
+
+  // ---- overrides ----
+  // "Main: " and the pipeline's user name, or "No Data Pipeline Assigned".
+  void GetDescription(String& aText) override;
+  String GetStatus() override;
+  void SetStatus(const String& aStatus) override;
+  void GetDrillDownKey(String& aKey) override { (void)aKey; }
+  void SendPage() override;
+  void PageRequested(TObject* Sender, TppPageRequest* aRequest) override;
+  void PrintToDevices() override;
+  void Cancel() override;
+  void SetLanguage(TppLanguageType aLanguage) override;
+  void ConvertFromVersion(Integer aVersionNo) override;
+  void Transfer(TppRelative* aSource) override;
+  void DefineProperties(TFiler* Filer) override;
+  void Loaded() override;
+  // The autosearch values first (the dialog when asked for); nothing is printed when the
+  // dialog is cancelled.
+  void Print() override;
+  // Autosearch fields come with the autosearch dialog; until then the report has none.
+  Integer GetAutoSearchFieldCount() const { return 0; }
+  bool DisplayAutoSearchDialog() override;
+  // Pages from n on are generated again (subreports ask for it).
+  void DiscardPagesFrom(Integer aPageNo);
+
+  // ---- events ----
+  void DoBeforeAutoSearchDialogCreate();
+  void DoAfterAutoSearchDialogCreate();
+  void DoOnAutoSearchDialogClose();
+  void DoOnGetAutoSearchValues();
+  TNotifyEvent AfterAutoSearchDialogCreate;
+  TNotifyEvent BeforeAutoSearchDialogCreate;
+  TNotifyEvent OnAutoSearchDialogClose;
+  TNotifyEvent OnGetAutoSearchValues;
+  TppOutlineNodeCreateEvent OnOutlineNodeCreate;
+
+  static void Publish(TPublisher<TppReport>& p);
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+ private:
+  bool PrepareAutoSearch();
+
+  bool cachePages_ = false;
+  bool showingFromPrint_ = false;
+  TppCacheManager* cacheManager_ = nullptr;  // a component of the report
+  std::unique_ptr<TppOutlineReportSettings> outlineSettings_;
+  String parametersEditor_;
+  String legacyDataSourceName_;
+  Double legacyRowSpacing_ = 0;
+  TPrinterOrientation legacyOrientation_ = poPortrait;
+  String legacyPrintCompleteHandler_;
+};
+
+// Registers the report classes and the band classes for streaming and lets pipeline lists
+// find a component's main report. Call once at start-up.
+void RegisterReportClasses();

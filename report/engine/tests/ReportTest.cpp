@@ -1,0 +1,405 @@
+// The report object model: a new report's defaults, default and missing bands, the no-data
+// rules, columns, finding and creating bands, groups, names, the pipeline link, conversions
+// of older layouts and moving a layout from one report to another.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/gui/Application.h"
+#include "platform/gui/WinControl.h"
+#include "platform/gui/tests/GuiTestSupport.h"
+#include "report/engine/BandClasses.h"
+#include "report/engine/ChildReport.h"
+#include "report/engine/Group.h"
+#include "report/engine/Report.h"
+#include "report/engine/tests/EngineTestKit.h"
+#include "report/foundation/ReportErrors.h"
+#include "report/foundation/ReportUtils.h"
+
+namespace {
+
+// A report on an A4 page with 10 mm margins (printable width 190000) owned by a form.
+struct ReportFixture {
+  ReportFixture() {
+    EnsureGuiApplication();
+    RegisterSampleReportClasses();
+    RegisterReportClasses();
+    form = std::make_unique<TSampleForm>(nullptr);
+    form->SetName("Form1");
+    report = new TppReport(form.get());
+    report->SetName("Report1");
+    TppPageDef* page = report->PageDef();
+    page->SetmmWidth(210000);
+    page->SetmmHeight(297000);
+    page->SetmmMarginLeft(10000);
+    page->SetmmMarginRight(10000);
+    page->SetmmMarginTop(10000);
+    page->SetmmMarginBottom(10000);
+  }
+  TppGroup* AddGroup() {
+    auto* group = new TppGroup(form.get());
+    group->SetReport(report);
+    return group;
+  }
+  std::vector<String> BandClassNames() const {
+    std::vector<String> names;
+    for (int i = 0; i < report->BandCount(); ++i) names.push_back(report->GetBand(i)->ClassName());
+    return names;
+  }
+  std::unique_ptr<TSampleForm> form;
+  TppReport* report = nullptr;
+};
+
+using Names = std::vector<String>;
+
+TEST(Report, ANewReportHasTheDeclaredDefaults) {
+  ReportFixture f;
+  EXPECT_EQ(f.report->Columns(), 1);
+  EXPECT_TRUE(f.report->AutoStop());
+  EXPECT_EQ(f.report->NoDataBehaviors(), TppNoDataBehaviors{ndBlankPage});
+  EXPECT_EQ(f.report->PageLimit(), 0);
+  EXPECT_EQ(f.report->PassSetting(), psOnePass);
+  EXPECT_EQ(f.report->Units(), utInches);
+  EXPECT_EQ(f.report->BandCount(), 0);
+  EXPECT_EQ(f.report->PrinterSetup()->DocumentName(), "Report");
+  EXPECT_EQ(f.report->UserName(), "Report");
+}
+
+TEST(Report, CreateDefaultBandsMakesHeaderDetailFooterAndColumnBandsWithColumns) {
+  struct Case {
+    Integer columns;
+    bool bandBefore;
+    Names expected;
+  };
+  const Case cases[] = {
+      {1, false, {"TppHeaderBand", "TppDetailBand", "TppFooterBand"}},
+      {2, false, {"TppHeaderBand", "TppColumnHeaderBand", "TppDetailBand", "TppColumnFooterBand", "TppFooterBand"}},
+      {1, true, {"TppTitleBand"}},
+  };
+  for (const Case& c : cases) {
+    ReportFixture f;
+    f.report->SetColumns(c.columns);
+    if (c.bandBefore) f.report->CreateBand(ppBandKindNo::Title);
+    f.report->CreateDefaultBands();
+    EXPECT_EQ(f.BandClassNames(), c.expected) << c.columns << " columns";
+    EXPECT_TRUE(f.report->Modified());
+  }
+}
+
+TEST(Report, NoDataBehaviorsKeepExactlyOneBlankChoice) {
+  struct Case {
+    TppNoDataBehaviors set;
+    TppNoDataBehaviors expected;
+  };
+  const Case cases[] = {
+      {{ndBlankReport, ndBlankPage}, {ndBlankReport}},
+      {{}, {ndBlankPage}},
+      {{ndBlankPage, ndMessageOnPage}, {ndBlankPage}},
+      {{ndBlankReport, ndMessageDialog}, {ndBlankReport, ndMessageDialog}},
+  };
+  for (const Case& c : cases) {
+    ReportFixture f;
+    f.report->SetNoDataBehaviors(c.set);
+    EXPECT_EQ(f.report->NoDataBehaviors(), c.expected) << c.set.Bits();
+  }
+  // From ndBlankReport, choosing ndBlankPage as well gives ndBlankPage alone.
+  ReportFixture f;
+  f.report->SetNoDataBehaviors({ndBlankReport, ndMessageOnPage});
+  f.report->SetNoDataBehaviors({ndBlankReport, ndBlankPage, ndMessageOnPage});
+  EXPECT_EQ(f.report->NoDataBehaviors(), TppNoDataBehaviors{ndBlankPage});
+}
+
+TEST(Report, ColumnsAndColumnWidthStayWithinThePrintableWidth) {
+  ReportFixture f;
+  f.report->SetColumns(0);
+  EXPECT_EQ(f.report->Columns(), 1);
+  f.report->SetColumns(3);
+  EXPECT_EQ(f.report->Columns(), 3);
+  EXPECT_EQ(f.report->mmColumnWidth(), 63333);  // 190000 div 3
+  f.report->SetUnits(utMMThousandths);
+  f.report->SetColumnWidth(250000);
+  EXPECT_EQ(f.report->mmColumnWidth(), 190000);
+  EXPECT_EQ(f.report->Columns(), 1);  // only one column of that width fits
+  f.report->SetColumns(3);
+  f.report->SetColumnWidth(0);
+  EXPECT_EQ(f.report->Columns(), 1);
+  EXPECT_EQ(f.report->mmColumnWidth(), 0);
+}
+
+TEST(Report, ColumnPositionsAreStoredInThousandthsOfAMillimetre) {
+  ReportFixture f;
+  f.report->SetUnits(utMillimeters);
+  TStringList positions;
+  positions.Add("10");
+  positions.Add("abc");
+  positions.Add("105.5");
+  f.report->SetColumnPositions(&positions);
+  TStringList* stored = f.report->StoredColumnPositions();
+  ASSERT_EQ(stored->Count(), 3);
+  EXPECT_EQ(stored->Strings(0), "10000");
+  EXPECT_EQ(stored->Strings(1), "0");
+  EXPECT_EQ(stored->Strings(2), "105500");
+  EXPECT_EQ(f.report->ColumnPositions()->Strings(2), "105.5");
+}
+
+TEST(Report, SettingTwoColumnsOnAReportWithBandsAddsTheColumnBands) {
+  ReportFixture f;
+  f.report->CreateDefaultBands();
+  f.report->SetColumns(2);
+  EXPECT_NE(f.report->GetColumnHeaderBand(), nullptr);
+  EXPECT_NE(f.report->GetColumnFooterBand(), nullptr);
+}
+
+TEST(Report, FindBandAnswersNilOutsideTheKindsAndGroups) {
+  ReportFixture f;
+  f.AddGroup();
+  f.report->CreateMissingBands();
+  EXPECT_NE(f.report->FindBand(ppBandKindNo::GroupHeader, 0), nullptr);
+  EXPECT_EQ(f.report->FindBand(ppBandKindNo::GroupHeader, 1), nullptr);
+  EXPECT_EQ(f.report->FindBand(ppBandKindNo::GroupFooter, -1), nullptr);
+  EXPECT_EQ(f.report->FindBand(10), nullptr);
+  EXPECT_EQ(f.report->FindBand(-1), nullptr);
+}
+
+TEST(Report, GetDetailBandCreatesOnceAndCreateBandRefusesAnExistingKind) {
+  ReportFixture f;
+  TppBand* detail = f.report->GetDetailBand();
+  ASSERT_NE(detail, nullptr);
+  EXPECT_EQ(f.report->GetDetailBand(), detail);
+  EXPECT_EQ(f.report->BandCount(), 1);
+  const int owned = f.form->ComponentCount();
+  EXPECT_EQ(f.report->CreateBand(ppBandKindNo::Detail), nullptr);
+  EXPECT_EQ(f.form->ComponentCount(), owned);
+  EXPECT_EQ(f.report->CreateBand(ppBandKindNo::GroupHeader, 0), nullptr);  // no such group
+  EXPECT_EQ(detail->Owner(), f.form.get());
+  EXPECT_FALSE(detail->Name().empty());
+}
+
+TEST(Report, AJobOnAReportWithTwoGroupsCreatesTheirFourBands) {
+  ReportFixture f;
+  TppGroup* outer = f.AddGroup();
+  TppGroup* inner = f.AddGroup();
+  f.report->StartJob();
+  EXPECT_EQ(f.BandClassNames(), (Names{"TppHeaderBand", "TppGroupHeaderBand", "TppGroupHeaderBand", "TppDetailBand",
+                                       "TppGroupFooterBand", "TppGroupFooterBand", "TppFooterBand"}));
+  // Headers outermost first, footers innermost first.
+  EXPECT_EQ(f.report->GetBand(1), outer->HeaderBand());
+  EXPECT_EQ(f.report->GetBand(2), inner->HeaderBand());
+  EXPECT_EQ(f.report->GetBand(4), inner->FooterBand());
+  EXPECT_EQ(f.report->GetBand(5), outer->FooterBand());
+  f.report->EndJob();
+}
+
+TEST(Report, FreeingAGroupFreesItsBandsAndRenumbersTheOthers) {
+  ReportFixture f;
+  TppGroup* outer = f.AddGroup();
+  TppGroup* inner = f.AddGroup();
+  f.report->CreateMissingBands();
+  const int bands = f.report->BandCount();
+  delete outer;
+  EXPECT_EQ(f.report->BandCount(), bands - 2);
+  EXPECT_EQ(inner->GroupNo(), 0);
+  EXPECT_EQ(inner->HeaderBand()->GetGroupNo(), 0);
+  EXPECT_EQ(f.report->FindBand(ppBandKindNo::GroupHeader, 0), inner->HeaderBand());
+}
+
+TEST(Report, DescriptionNamesTheMainReportAndItsPipeline) {
+  ReportFixture f;
+  String text;
+  f.report->GetDescription(text);
+  EXPECT_EQ(text, "Main: No Data Pipeline Assigned");
+  auto* pipeline = new TSamplePipeline(f.form.get());
+  pipeline->SetUserName("Journal");
+  f.report->SetDataPipeline(pipeline);
+  f.report->GetDescription(text);
+  EXPECT_EQ(text, "Main: Journal");
+}
+
+TEST(Report, AFreedPipelineLeavesNilAndAutoStop) {
+  ReportFixture f;
+  auto* pipeline = new TSamplePipeline(f.form.get());
+  f.report->SetDataPipeline(pipeline);
+  EXPECT_FALSE(f.report->AutoStop());
+  delete pipeline;
+  EXPECT_EQ(f.report->DataPipeline(), nullptr);
+  EXPECT_TRUE(f.report->AutoStop());
+}
+
+TEST(Report, MakeUniqueUserNameTakesTheFirstMissingNumber) {
+  ReportFixture f;
+  TppBand* detail = f.report->GetDetailBand();
+  auto* fresh = new TSampleLabel(f.form.get());
+  const String base = ppGetDefaultUserNameBase(fresh);
+  for (const char* number : {"1", "3"}) {
+    auto* label = new TSampleLabel(f.form.get());
+    label->SetBand(detail);
+    label->SetUserName(base + number);
+  }
+  String name;
+  f.report->MakeUniqueUserName(fresh, name);
+  EXPECT_EQ(name, base + "2");
+  // A band keeps its own name.
+  f.report->MakeUniqueUserName(detail, name);
+  EXPECT_EQ(name, "Detail");
+  EXPECT_EQ(f.report->FindUserName("detail"), detail);
+  EXPECT_EQ(f.report->FindUserName("REPORT"), f.report);
+}
+
+TEST(Report, PageEndStopsAtThePageLimit) {
+  ReportFixture f;
+  f.report->SetPageLimit(2);
+  auto recorder = std::make_unique<TEventRecorder>(std::initializer_list<Integer>{17});
+  f.report->AddEventNotify(recorder.get());
+  f.report->Engine()->SetAbsolutePageNo(1);
+  f.report->PageEnd();
+  EXPECT_FALSE(f.report->Engine()->LastPageReached());
+  f.report->Engine()->SetAbsolutePageNo(2);
+  f.report->PageEnd();
+  EXPECT_TRUE(f.report->Engine()->LastPageReached());
+  EXPECT_EQ(recorder->heard, (std::vector<Integer>{17, 17}));
+}
+
+TEST(Report, CancelOnErrorRaisesThePrintErrorWithTheCause) {
+  ReportFixture f;
+  try {
+    f.report->CancelOnError(Exception("Pipeline plJournal cannot be opened"));
+    FAIL() << "no error raised";
+  } catch (const EPrintError& e) {
+    EXPECT_EQ(e.Message(), "Cannot generate report.\r\n\r\nPipeline plJournal cannot be opened");
+  }
+}
+
+TEST(Report, ConversionsOfOlderLayouts) {
+  {
+    ReportFixture f;
+    f.report->ConvertFromVersion(4000);
+    EXPECT_FALSE(f.report->AutoStop());
+    EXPECT_EQ(f.report->PassSetting(), psOnePass);
+  }
+  {
+    ReportFixture f;
+    f.report->SetUnits(utMillimeters);
+    f.report->StoredColumnPositions()->Add("10");
+    f.report->StoredColumnPositions()->Add("x");
+    f.report->ConvertFromVersion(2000);
+    EXPECT_EQ(f.report->StoredColumnPositions()->Strings(0), "10000");
+    EXPECT_EQ(f.report->StoredColumnPositions()->Strings(1), "");
+    EXPECT_EQ(f.report->PassSetting(), psTwoPass);
+    EXPECT_FALSE(f.report->AutoStop());
+    EXPECT_TRUE(f.report->Modified());
+  }
+  {
+    ReportFixture f;
+    f.report->ConvertFromVersion(7040);
+    EXPECT_TRUE(f.report->AutoStop());
+  }
+}
+
+TEST(Report, TransferMovesTheLayoutAndCopiesTheSettings) {
+  ReportFixture f;
+  auto* source = new TppReport(f.form.get());
+  source->SetName("Report2");
+  source->SetColumns(2);
+  source->SetPageLimit(5);
+  source->SetPassSetting(psTwoPass);
+  source->SetNoDataBehaviors({ndBlankReport});
+  source->OnStartPage = TNotifyEvent(f.form.get(), &TSampleForm::Band1Print);
+  source->OnEndSecondPass = TNotifyEvent(f.form.get(), &TSampleForm::Band1Print);
+  auto* group = new TppGroup(f.form.get());
+  group->SetReport(source);
+  source->CreateMissingBands();
+  const int bands = source->BandCount();
+  f.report->GetDetailBand();  // replaced by the source's layout
+
+  f.report->Transfer(source);
+  EXPECT_EQ(source->BandCount(), 0);
+  EXPECT_EQ(source->GetGroupCount(), 0);
+  EXPECT_EQ(f.report->BandCount(), bands);
+  ASSERT_EQ(f.report->GetGroupCount(), 1);
+  EXPECT_EQ(f.report->GetGroup(0), group);
+  EXPECT_EQ(group->HeaderBand()->Report(), f.report);
+  EXPECT_EQ(f.report->Columns(), 2);
+  EXPECT_EQ(f.report->PageLimit(), 5);
+  EXPECT_EQ(f.report->PassSetting(), psTwoPass);
+  EXPECT_EQ(f.report->NoDataBehaviors(), TppNoDataBehaviors{ndBlankReport});
+  EXPECT_TRUE(f.report->OnStartPage.Assigned());
+  EXPECT_TRUE(f.report->OnEndSecondPass.Assigned());
+  for (int i = 0; i < f.report->BandCount(); ++i) EXPECT_EQ(f.report->GetBand(i)->Report(), f.report);
+}
+
+TEST(ChildReport, ResetCancelAndModifiedGoToTheMainReport) {
+  ReportFixture f;
+  auto* child = new TppChildReport(f.form.get());
+  child->SetParentReport(f.report);
+  EXPECT_EQ(child->GetMainReport(), f.report);
+  const Integer resets = f.report->ResetCount();
+  child->Reset();
+  EXPECT_GT(f.report->ResetCount(), resets);
+  f.report->SetModified(false);
+  child->SetModified(true);
+  EXPECT_TRUE(f.report->Modified());
+  child->SetEngineStates(ppEngineState::FirstPass);
+  EXPECT_EQ(f.report->Engine()->State() & ppEngineState::FirstPass, ppEngineState::FirstPass);
+  delete f.report;  // the child forgets its parent
+  f.report = nullptr;
+  EXPECT_EQ(child->ParentReport(), nullptr);
+  EXPECT_EQ(child->GetMainReport(), child);
+}
+
+}  // namespace
+
+namespace {
+
+// A designer stand-in: records the report messages it receives (wParam 5050).
+class TDesignerRecorder : public TCustomControl {
+  KOVAR_CLASS(TDesignerRecorder, TCustomControl)
+  using OwnerType = TComponent;
+
+ public:
+  explicit TDesignerRecorder(TComponent* AOwner) : TCustomControl(AOwner) {}
+  void WndProc(TMessage& Message) override {
+    if (Message.WParam == ppDesignerMessageParam) heard.emplace_back(Message.Msg, Message.LParam);
+    TCustomControl::WndProc(Message);
+  }
+  std::vector<std::pair<Cardinal, LPARAM>> heard;
+};
+
+TEST(Report, TheAttachedDesignerHearsTheReportsMessages) {
+  ReportFixture f;
+  auto designer = std::make_unique<TDesignerRecorder>(nullptr);
+  const auto self = reinterpret_cast<LPARAM>(f.report);
+  f.report->SetReportDesigner(designer.get());
+  f.report->SetUnits(utMillimeters);
+  f.report->AddFlags(ppcfDesigning);
+  TppBand* detail = f.report->GetDetailBand();
+  Application->ProcessMessages();  // the band-added message is posted
+  f.report->SetGeneratingPage(true);
+  f.report->SetUnits(utInches);  // nothing while a page is generated
+  f.report->SetGeneratingPage(false);
+  delete detail;
+  using Heard = std::vector<std::pair<Cardinal, LPARAM>>;
+  EXPECT_EQ(designer->heard, (Heard{{ppDesignerMsg::DesignerAttached, self},
+                                    {ppDesignerMsg::UnitsChanged, static_cast<LPARAM>(utMillimeters)},
+                                    {ppDesignerMsg::BandAdded, reinterpret_cast<LPARAM>(detail)},
+                                    {ppDesignerMsg::BandRemoved, reinterpret_cast<LPARAM>(detail)}}));
+  designer.reset();  // the report forgets a freed designer
+  EXPECT_EQ(f.report->ReportDesigner(), nullptr);
+  f.report->SetUnits(utMillimeters);
+}
+
+TEST(Report, RenamingInTheDesignStateRenamesTheChildrenNamedAfterTheReport) {
+  ReportFixture f;
+  TppBand* detail = f.report->GetDetailBand();
+  auto* mine = new TSampleLabel(f.form.get());
+  mine->SetName("Report1Label3");
+  mine->SetBand(detail);
+  auto* other = new TSampleLabel(f.form.get());
+  other->SetName("TotalLabel");
+  other->SetBand(detail);
+  f.report->AddFlags(ppcfDesigning);
+  f.report->SetName("Journal");
+  EXPECT_EQ(mine->Name(), "JournalLabel3");
+  EXPECT_EQ(other->Name(), "TotalLabel");
+}
+
+}  // namespace
