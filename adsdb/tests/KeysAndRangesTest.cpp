@@ -246,3 +246,73 @@ TEST_F(Keys, CountsRespectingFiltersHonourARangeWithOnlyAnEnd) {
   table->CancelRange();
   EXPECT_EQ(table->RecordCount(), 6);
 }
+
+// A cost table keyed on company, cost centre, account and department, where the centre and
+// department are mostly empty.
+class EmptyKeyTexts : public EmployeeFixture {
+ protected:
+  void SetUp() override {
+    EmployeeFixture::SetUp();
+    TableDefinition d;
+    d.AddField("CO", ADS_STRING, 2)
+        .AddField("CC", ADS_STRING, 4)
+        .AddField("ACCT", ADS_INTEGER)
+        .AddField("DEPT", ADS_STRING, 3)
+        .AddField("AMT", ADS_INTEGER)
+        .AddIndex("GL", "CO;CC;ACCT;DEPT");
+    Create("COST", d);
+    ADSHANDLE raw = RawOpen("COST");
+    const char* rows[][5] = {{"C", "", "2100", "", "1"}, {"C", "", "2110", "", "2"}, {"C", "X", "2110", "", "3"},
+                             {"C", "", "2110", "Y", "4"}};
+    for (auto& r : rows) {
+      ASSERT_EQ(AdsAppendRecord(raw), AE_SUCCESS);
+      for (int i = 0; i < 5; ++i)
+        if (*r[i]) Text(raw, std::vector<const char*>{"CO", "CC", "ACCT", "DEPT", "AMT"}[static_cast<size_t>(i)], r[i]);
+      ASSERT_EQ(AdsWriteRecord(raw), AE_SUCCESS);
+    }
+    AdsCloseTable(raw);
+  }
+  static Integer Amt(TDataSet* d) { return d->FieldByName("AMT")->AsInteger(); }
+};
+
+TEST_F(EmptyKeyTexts, FindKeyFindNearestAndRangesWithEmptyTextsBeforeOtherValues) {
+  auto table = Table("COST");
+  table->SetIndexName("GL");
+  table->Open();
+  EXPECT_TRUE(table->FindKey({Variant("C"), Variant(""), Variant(2110), Variant("")}));
+  EXPECT_EQ(Amt(table.get()), 2);
+  EXPECT_TRUE(table->FindKey({Variant("C"), Variant(""), Variant(2110), Variant("Y")}));
+  EXPECT_EQ(Amt(table.get()), 4);
+  EXPECT_FALSE(table->FindKey({Variant("C"), Variant(""), Variant(2120), Variant("")}));
+  EXPECT_EQ(Amt(table.get()), 4);
+  EXPECT_FALSE(table->FindKey({Variant("")}));
+  EXPECT_TRUE(table->FindKey({Variant("C"), Variant("X")}));
+  EXPECT_EQ(Amt(table.get()), 3);
+  table->FindNearest({Variant("C"), Variant(""), Variant(2105)});
+  EXPECT_EQ(Amt(table.get()), 2);
+  table->SetRange({Variant("C"), Variant("")}, {Variant("C"), Variant("")});
+  std::vector<Integer> seen;
+  for (table->First(); !table->Eof(); table->Next()) seen.push_back(Amt(table.get()));
+  EXPECT_EQ(seen, (std::vector<Integer>{1, 2, 4}));
+}
+
+TEST_F(EmptyKeyTexts, AnEmptyValueOnASingleTextIndexFindsOnlyAnEmptyRow) {
+  TableDefinition d;
+  d.AddField("NAME", ADS_STRING, 8).AddIndex("NAME", "NAME");
+  Create("SETUP", d);
+  ADSHANDLE raw = RawOpen("SETUP");
+  for (const char* name : {"A", "B"}) {
+    ASSERT_EQ(AdsAppendRecord(raw), AE_SUCCESS);
+    Text(raw, "NAME", name);
+    ASSERT_EQ(AdsWriteRecord(raw), AE_SUCCESS);
+  }
+  AdsCloseTable(raw);
+  auto table = Table("SETUP");
+  table->SetIndexName("NAME");
+  table->Open();
+  EXPECT_FALSE(table->FindKey({Variant("")}));
+  table->Append();
+  table->Post();
+  EXPECT_TRUE(table->FindKey({Variant("")}));
+  EXPECT_EQ(table->FieldByName("NAME")->AsString(), "");
+}

@@ -1,5 +1,6 @@
 // SQL queries: parameters, statements with and without rows, live results, and the payroll's
 // statements on a small fixture folder.
+#include "adsdb/AdsConnection.h"
 #include "adsdb/AdsQuery.h"
 #include "adsdb/tests/EmployeeFixture.h"
 #include "platform/runtime/StringList.h"
@@ -97,4 +98,32 @@ TEST_F(Query, PayrollStatementsOnTheFixture) {
     for (query->First(); !query->Eof(); query->Next()) ++rows;
     EXPECT_EQ(rows, c.rows) << c.sql;
   }
+}
+
+TEST_F(Query, AGroupedQueryInsideATransactionSeesTheConnectionsUnpostedRows) {
+  TAdsConnection connection(nullptr);
+  connection.SetConnectPath(folder);
+  auto table = Table("EMP");
+  table->SetDatabaseName("");
+  table->SetAdsConnection(&connection);
+  table->Open();
+  auto query = MakeQuery("SELECT DEPT, SUM(AMOUNT) AS TOTAL, COUNT(*) AS N FROM EMP GROUP BY DEPT");
+  query->SetDatabaseName("");
+  query->SetAdsConnection(&connection);
+  connection.BeginTransaction();
+  table->Append();
+  table->FieldByName("EMPCODE")->SetAsString("E07");
+  table->FieldByName("DEPT")->SetAsString("D3");
+  table->FieldByName("AMOUNT")->SetAsFloat(5);
+  table->Post();
+  query->Open();
+  ASSERT_TRUE(query->Locate("DEPT", Variant("D3"), {}));
+  EXPECT_EQ(query->FieldByName("TOTAL")->AsFloat(), 65);
+  EXPECT_EQ(query->FieldByName("N")->AsInteger(), 2);
+  query->Close();
+  connection.Rollback();
+  query->Open();
+  ASSERT_TRUE(query->Locate("DEPT", Variant("D3"), {}));
+  EXPECT_EQ(query->FieldByName("N")->AsInteger(), 1);
+  query->Close();
 }

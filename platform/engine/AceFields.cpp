@@ -129,7 +129,9 @@ UNSIGNED32 AdsSetField(ADSHANDLE handle, AdsFieldRef field, const UNSIGNED8* buf
       if (f.type == ADS_STRING) {
         std::string text = value.substr(0, value.find('\0'));
         if (text.size() > f.length) ThrowEngineError(AE_COLUMN_VALUE, "The value is too long for column \"" + f.name + "\".");
-        t.order->SetSegment(i, text.size() < f.length ? text : text, text.size() < f.length);
+        // A value given at the field's full length is the whole value, even when a NUL ends its
+        // text early (an empty text): only a shorter value is a leading part.
+        t.order->SetSegment(i, text, value.size() < f.length && text.size() < f.length);
         return;
       }
       std::string image(f.length, '\0');

@@ -34,7 +34,10 @@ std::string IndexOrder::BuildRawKey() {
   for (std::size_t i = 0; i < d.segments.size() && i < segments_.size(); ++i) {
     if (!segments_[i]) break;
     const FieldDef& f = schema_->Fields()[static_cast<std::size_t>(d.segments[i])];
-    if (partial_[i]) {
+    // Only the last given segment can be a leading part; one with values after it is padded
+    // whole, or those values would be dropped and the key would match rows they exclude.
+    const bool last = i + 1 == segments_.size() || !segments_[i + 1];
+    if (partial_[i] && last) {
       key += *segments_[i];
       break;
     }

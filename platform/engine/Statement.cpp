@@ -386,12 +386,51 @@ std::unique_ptr<CursorObject> Statement::DynamicCursor() {
   return object;
 }
 
+// The table file whose uncommitted writes of this connection's transaction the query must see,
+// when its tables have any; null when the committed state is all there is to read.
+std::shared_ptr<TableFile> Statement::WrittenFileOfTransaction() {
+  Engine& e = Engine::Instance();
+  if (!e.ConnectionOf(connection_).inTransaction) return nullptr;
+  std::shared_ptr<TableFile> written;
+  for (const SqlTableRef& t : prepared_->tables) {
+    std::shared_ptr<TableFile> file = e.PooledFile(connection_, t.path, false);
+    if (file->InTransaction() && !written) written = file;
+  }
+  if (!written) return nullptr;
+  // The rows of the transaction live on that file's own handle, which cannot attach other files
+  // while its transaction is open: a query mixing it with other tables would read stale rows.
+  for (const SqlTableRef& t : prepared_->tables)
+    if (e.PooledFile(connection_, t.path, false) != written)
+      ThrowEngineError(AE_TRANSACTION, "Inside a transaction a query over \"" + t.name +
+                                           "\" and a table this connection changed may name that table only.");
+  for (const SqlTableRef& t : prepared_->tables)
+    if (written->Encrypted()) written->Unlock(PasswordFor(t));
+  return written;
+}
+
 std::unique_ptr<CursorObject> Statement::StaticCursor() {
-  Attach();
+  // Inside a transaction that wrote the statement's table, the query runs on the connection's
+  // own handle of that file, so it sees the rows written and not yet committed.
+  std::shared_ptr<TableFile> written = WrittenFileOfTransaction();
+  sqlite3* db = db_;
+  std::string sql = prepared_->sql, fromTail = prepared_->fromTail;
+  if (written) {
+    db = written->Db();
+    for (std::size_t n = prepared_->tables.size(); n >= 1; --n) {
+      const std::string alias = "t" + std::to_string(n) + ".data";
+      for (std::string* text : {&sql, &fromTail})
+        for (std::size_t at = text->find(alias); at != std::string::npos; at = text->find(alias, at + 1))
+          text->replace(at, alias.size(), written->DataTable());
+    }
+  } else {
+    Attach();
+    db = db_;
+  }
+  auto failure = [&] { ThrowSqlError(sqlite3_errmsg(db), text_); };
   sqlite3_stmt* s = nullptr;
-  if (PrepareUserSql(db_, prepared_->sql, &s) != SQLITE_OK) {
+  if (PrepareUserSql(db, sql, &s) != SQLITE_OK) {
     sqlite3_finalize(s);
-    SqlFailure();
+    failure();
   }
   struct Finalizer {
     sqlite3_stmt* s;
@@ -418,8 +457,8 @@ std::unique_ptr<CursorObject> Statement::StaticCursor() {
     } else if (!fn.empty() && !prepared_->inner[static_cast<std::size_t>(c)].empty()) {
       // SUM, MIN and MAX keep their argument column's type; sums get room to grow.
       sqlite3_stmt* probe = nullptr;
-      std::string sql = "SELECT " + prepared_->inner[static_cast<std::size_t>(c)] + prepared_->fromTail;
-      if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &probe, nullptr) == SQLITE_OK)
+      std::string probeSql = "SELECT " + prepared_->inner[static_cast<std::size_t>(c)] + fromTail;
+      if (sqlite3_prepare_v2(db, probeSql.c_str(), -1, &probe, nullptr) == SQLITE_OK)
         typed[c] = FieldFromDecltype(sqlite3_column_decltype(probe, 0), f);
       sqlite3_finalize(probe);
       if (typed[c] && fn == "SUM") {
@@ -445,7 +484,7 @@ std::unique_ptr<CursorObject> Statement::StaticCursor() {
     rows.back().reserve(fields.size());
     for (int c = 0; c < columns; ++c) rows.back().push_back(ValueOfColumn(s, c));
   }
-  if (rc != SQLITE_DONE) SqlFailure();
+  if (rc != SQLITE_DONE) failure();
   // Columns without a declared type: inferred from their values.
   for (std::size_t c = 0; c < fields.size(); ++c) {
     if (typed[c]) continue;

@@ -48,6 +48,7 @@ class Statement {
   std::string PasswordFor(const SqlTableRef& table) const;
   std::unique_ptr<CursorObject> DynamicCursor();
   std::unique_ptr<CursorObject> StaticCursor();
+  std::shared_ptr<TableFile> WrittenFileOfTransaction();
   void RunDdl();
   void Modify();
   void ModifyInTransaction(bool changesRows);

@@ -100,3 +100,52 @@ TEST_F(SqlChangesTest, DropIndexRemovesItFromTheTable) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SqlChangesTest, QueriesInsideATransactionSeeTheConnectionsOwnUncommittedRows) {
+  // The first row's value of a column of a query's result.
+  auto QueryValue = [](ADSHANDLE statement, const char* sql, const char* column) {
+    ADSHANDLE cursor = 0;
+    EXPECT_EQ(AdsExecuteSQLDirect(statement, sql, &cursor), AE_SUCCESS) << LastErrorText();
+    if (cursor == 0) return std::string("(no result)");
+    AdsGotoTop(cursor);
+    std::string value = GetText(cursor, column);
+    AdsCloseTable(cursor);
+    return value.substr(0, value.find_last_not_of(' ') + 1);
+  };
+  ADSHANDLE t = Open("PAY");
+  const char* grouped = "SELECT COUNT(*) AS N, SUM(AMOUNT) AS S FROM PAY";
+  ASSERT_EQ(AdsBeginTransaction(connection), AE_SUCCESS);
+  ASSERT_EQ(AdsAppendRecord(t), AE_SUCCESS);
+  SetText(t, "CODE", "C");
+  SetText(t, "AMOUNT", "30");
+  ASSERT_EQ(AdsWriteRecord(t), AE_SUCCESS) << LastErrorText();
+  // A cursor's write, then an SQL change, each seen by the next query on the same connection.
+  EXPECT_EQ(QueryValue(statement, grouped, "N"), "3");
+  EXPECT_EQ(QueryValue(statement, grouped, "S"), "33.000000");
+  ASSERT_EQ(Run(statement, "UPDATE PAY SET AMOUNT = 10 WHERE CODE = 'A'"), AE_SUCCESS) << LastErrorText();
+  EXPECT_EQ(QueryValue(statement, "SELECT CODE, SUM(AMOUNT) AS S FROM PAY WHERE CODE = 'A' GROUP BY CODE", "S"), "10.000000");
+  EXPECT_EQ(QueryValue(statement, "SELECT a.CODE FROM PAY a, PAY b WHERE a.AMOUNT = 30 AND b.CODE = a.CODE", "CODE"), "C");
+  // Another connection sees only what is committed.
+  ADSHANDLE other = 0, otherStatement = 0;
+  ASSERT_EQ(AdsConnect(folder.c_str(), &other), AE_SUCCESS);
+  ASSERT_EQ(AdsCreateSQLStatement(other, &otherStatement), AE_SUCCESS);
+  EXPECT_EQ(QueryValue(otherStatement, grouped, "S"), "3.000000");
+  // A query mixing the changed table with another cannot see both states: refused, not stale.
+  TableDefinition d;
+  d.AddField("CODE", ADS_STRING, 4);
+  ASSERT_EQ(EngineCreateTable(connection, "CODES", d), AE_SUCCESS) << LastErrorText();
+  ADSHANDLE cursor = 0;
+  EXPECT_EQ(AdsExecuteSQLDirect(statement, "SELECT COUNT(*) AS N FROM PAY p, CODES c WHERE p.CODE = c.CODE", &cursor),
+            AE_TRANSACTION);
+  EXPECT_NE(LastErrorText().find("CODES"), std::string::npos) << LastErrorText();
+  ASSERT_EQ(AdsCommitTransaction(connection), AE_SUCCESS) << LastErrorText();
+  EXPECT_EQ(QueryValue(otherStatement, grouped, "S"), "42.000000");
+  EXPECT_EQ(QueryValue(statement, "SELECT COUNT(*) AS N FROM PAY p, CODES c WHERE p.CODE = c.CODE", "N"), "0");
+  AdsCloseSQLStatement(otherStatement);
+  AdsDisconnect(other);
+  AdsCloseTable(t);
+}
+
+}  // namespace
