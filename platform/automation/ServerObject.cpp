@@ -1,5 +1,7 @@
 #include "platform/automation/ServerObject.h"
 
+#include <new>
+
 #include "platform/automation/ServerTrace.h"
 #include "platform/runtime/Strings.h"
 #include "platform/runtime/SysUtils.h"
@@ -73,35 +75,60 @@ HRESULT ServerObject::GetIDsOfNames(const IID&, const String* names, UINT count,
   return hr;
 }
 
+CallArgs::~CallArgs() {
+  for (int i = 0; i < made_; ++i) std::launder(reinterpret_cast<Variant*>(store_[i]))->~Variant();
+}
+
+Variant& CallArgs::Make() { return *::new (store_[made_++]) Variant(); }
+
+const Variant& CallArgs::None() {
+  static const Variant kNone;
+  return kNone;
+}
+
 namespace {
 
-bool Convert(const Variant& source, ArgType type, Variant& out) {
+bool HasType(const Variant& v, ArgType type) {
+  switch (type) {
+    case ArgType::Variant: return true;
+    case ArgType::Integer: return v.VarType() == varInteger;
+    case ArgType::Double: return v.VarType() == varDouble;
+    case ArgType::Boolean: return v.VarType() == varBoolean;
+    case ArgType::String: return v.VarType() == varString;
+    case ArgType::Dispatch: return v.VarType() == varDispatch || v.VarType() == varUnknown;
+  }
+  return false;
+}
+
+// Points `out` at `source` when it has the type already, else at its conversion, made in `args`.
+bool Convert(const Variant& source, ArgType type, CallArgs& args, Variant& (CallArgs::*make)(), const Variant*& out) {
   const Variant& v = source.VarType() == (varVariant | varByRef) ? *source.VariantRef() : source;
+  if (HasType(v, type)) {
+    out = &v;
+    return true;
+  }
   const TVarType t = v.VarType();
-  if (type == ArgType::Variant) {
-    out = v;
-    return true;
+  if (type == ArgType::Dispatch || t == varNull || t == varDispatch || t == varUnknown || t == varError ||
+      v.IsArray()) {
+    return false;
   }
-  if (type == ArgType::Dispatch) {
-    if (t != varDispatch && t != varUnknown) return false;
-    out = v;
-    return true;
-  }
-  if (t == varNull || t == varDispatch || t == varUnknown || t == varError || v.IsArray()) return false;
   try {
+    Variant converted;
     if (t == (varBoolean | varByRef)) {
-      out = *v.BoolRef() != 0;
-      if (type == ArgType::Boolean) return true;
-      out = Variant(static_cast<Integer>(*v.BoolRef()));
+      converted = *v.BoolRef() != 0;
+      if (type != ArgType::Boolean) converted = Variant(static_cast<Integer>(*v.BoolRef()));
     }
-    const Variant& from = t == (varBoolean | varByRef) ? out : v;
+    const Variant& from = t == (varBoolean | varByRef) ? converted : v;
     switch (type) {
-      case ArgType::Integer: out = Variant(from.AsInteger()); break;
-      case ArgType::Double: out = Variant(from.AsDouble()); break;
-      case ArgType::Boolean: out = Variant(from.AsBoolean()); break;
-      case ArgType::String: out = Variant(from.AsString()); break;
+      case ArgType::Integer: converted = Variant(from.AsInteger()); break;
+      case ArgType::Double: converted = Variant(from.AsDouble()); break;
+      case ArgType::Boolean: converted = Variant(from.AsBoolean()); break;
+      case ArgType::String: converted = Variant(from.AsString()); break;
       default: break;
     }
+    Variant& made = (args.*make)();
+    made = std::move(converted);
+    out = &made;
     return true;
   } catch (const EVariantError&) {
     return false;
@@ -144,13 +171,13 @@ HRESULT ServerObject::Run(DISPID id, Word flags, const ArgSource& positional, co
         badArg = i;
         return DISP_E_PARAMNOTFOUND;
       }
-      args.items_[i] = plain;
-    } else if (!Convert(a, m->params[i].type, args.items_[i])) {
+      args.items_[i] = &plain;
+    } else if (!Convert(a, m->params[i].type, args, &CallArgs::Make, args.items_[i])) {
       badArg = i;
       return DISP_E_TYPEMISMATCH;
     }
   }
-  if (put && !Convert(*putValue, m->valueType, args.value_)) {
+  if (put && !Convert(*putValue, m->valueType, args, &CallArgs::Make, args.value_)) {
     badArg = -1;
     return DISP_E_TYPEMISMATCH;
   }

@@ -40,24 +40,38 @@ struct ClassInfo {
   const Member* FindByName(const String& name) const;  // ignoring case
 };
 
-// Converted arguments in natural order; omitted optional ones read as EmptyParam().
+// Arguments in natural order; omitted optional ones read as EmptyParam(). An argument that
+// already has its parameter's type is the caller's own Variant; only converted ones are made,
+// in storage inside this object, so a call allocates nothing for its arguments.
 class CallArgs {
  public:
   static constexpr int kMax = 16;
+  CallArgs() = default;
+  ~CallArgs();
+  CallArgs(const CallArgs&) = delete;
+  CallArgs& operator=(const CallArgs&) = delete;
+
   int Count() const { return count_; }
-  const Variant& operator[](int i) const { return items_[i]; }
-  bool Omitted(int i) const { return i >= count_ || items_[i].IsOmitted(); }
-  Integer Int(int i) const { return items_[i].AsInteger(); }
-  Double Dbl(int i) const { return items_[i].AsDouble(); }
-  bool Bool(int i) const { return items_[i].AsBoolean(); }
-  String Str(int i) const { return items_[i].AsString(); }
-  const Variant& Value() const { return value_; }
+  // Past Count() an argument reads as Empty.
+  const Variant& operator[](int i) const { return i < count_ ? *items_[i] : None(); }
+  bool Omitted(int i) const { return i >= count_ || items_[i]->IsOmitted(); }
+  Integer Int(int i) const { return (*this)[i].AsInteger(); }
+  Double Dbl(int i) const { return (*this)[i].AsDouble(); }
+  bool Bool(int i) const { return (*this)[i].AsBoolean(); }
+  String Str(int i) const { return (*this)[i].AsString(); }
+  const Variant& Value() const { return value_ ? *value_ : None(); }
 
  private:
   friend class ServerObject;
-  Variant items_[kMax];
+  // A fresh Variant in the storage, destroyed with this object.
+  Variant& Make();
+  static const Variant& None();
+
+  const Variant* items_[kMax] = {};
+  const Variant* value_ = nullptr;
   int count_ = 0;
-  Variant value_;
+  int made_ = 0;
+  alignas(Variant) unsigned char store_[kMax + 1][sizeof(Variant)];
 };
 
 // A value the server refuses: the call fails with DISP_E_EXCEPTION and this description.
