@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "platform/automation/Enumerator.h"
 #include "platform/automation/ServerTrace.h"
 #include "platform/runtime/Strings.h"
 #include "platform/runtime/SysUtils.h"
@@ -32,6 +33,28 @@ const Member* ClassInfo::FindByName(const String& name) const {
     if (SameText(m.name, name)) return &m;
   }
   return nullptr;
+}
+
+Member ServerObject::NewEnumMember() {
+  return {"_NewEnum", DISPID_NEWENUM, DISPATCH_PROPERTYGET | DISPATCH_METHOD, {}, ArgType::Variant,
+          [](ServerObject& self, DISPID, Word, const CallArgs&) {
+            // Count and Item run directly, as parts of this call: they leave no trace lines.
+            const Member* count = self.Class().Find(0x76);
+            const Member* item = self.Class().Find(0xAA);
+            if (!count || !item) throw EServerFailure(E_NOTIMPL);
+            CallArgs none;
+            const Integer n = count->fn(self, count->id, DISPATCH_PROPERTYGET, none).AsInteger();
+            std::vector<Variant> items;
+            items.reserve(static_cast<size_t>(std::max<Integer>(n, 0)));
+            for (Integer i = 1; i <= n; ++i) {
+              const Variant index(i);
+              CallArgs args;
+              args.count_ = 1;
+              args.items_[0] = &index;
+              items.push_back(item->fn(self, item->id, DISPATCH_PROPERTYGET, args));
+            }
+            return Variant::FromUnknown(MakeEnumerator(std::move(items)).Get());
+          }};
 }
 
 HRESULT ServerObject::QueryInterface(const IID& iid, void** object) {

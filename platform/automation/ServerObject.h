@@ -103,6 +103,10 @@ class ServerObject : public IDispatch {
   // A refusal leaves its description in the thread's error information (see OleCheck).
   HRESULT Call(DISPID id, Word kind, std::initializer_list<Variant> args, Variant* result = nullptr);
 
+  // A collection's `_NewEnum` (DISPID_NEWENUM): an enumerator over the items its own Count and
+  // Item members give for positions 1 to Count, taken when asked.
+  static Member NewEnumMember();
+
   virtual const ClassInfo& Class() const = 0;
   // False once the object was closed, deleted or its application quit.
   virtual bool Connected() const = 0;
