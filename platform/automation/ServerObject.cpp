@@ -238,33 +238,52 @@ void TraceCall(ServerObject& self, DISPID id, Word flags, const Variant* const* 
 HRESULT ServerObject::Invoke(DISPID id, const IID&, LCID, Word flags, DISPPARAMS* params, Variant* result,
                              EXCEPINFO* excepInfo, UINT* argErr) {
   static DISPPARAMS kNone;
+  static const Variant kOmitted = EmptyParam();
   DISPPARAMS& p = params ? *params : kNone;
   if (p.cNamedArgs > p.cArgs || (p.cArgs && !p.rgvarg) || (p.cNamedArgs && !p.rgdispidNamedArgs)) return E_INVALIDARG;
   const int named = static_cast<int>(p.cNamedArgs);
   const int count = static_cast<int>(p.cArgs);
-  // Only the put's value may be named; other named arguments are not supported.
-  bool putNamed = false;
-  for (int i = 0; i < named; ++i) {
-    if (p.rgdispidNamedArgs[i] != DISPID_PROPERTYPUT || i > 0) return DISP_E_PARAMNOTFOUND;
-    putNamed = true;
+  const int positional = count - named;
+  if (positional > CallArgs::kMax) return DISP_E_BADPARAMCOUNT;
+  // Slots in natural order: the positional arguments (the platform's last entries, reversed),
+  // then each named one at the position its id gives; `origin` keeps each slot's platform entry.
+  const Variant* slots[CallArgs::kMax];
+  int origin[CallArgs::kMax];
+  for (int i = 0; i < CallArgs::kMax; ++i) {
+    slots[i] = i < positional ? &p.rgvarg[count - 1 - i] : &kOmitted;
+    origin[i] = i < positional ? count - 1 - i : -1;
   }
-  const ArgSource positional{p.rgvarg + named, count - named, true};
+  int filled = positional;
+  const Variant* putValue = nullptr;
+  for (int j = 0; j < named; ++j) {
+    const DISPID at = p.rgdispidNamedArgs[j];
+    if (at == DISPID_PROPERTYPUT && !putValue) {
+      putValue = &p.rgvarg[j];
+      continue;
+    }
+    if (at < 0 || at >= CallArgs::kMax || origin[at] >= 0) {
+      if (argErr) *argErr = static_cast<UINT>(j);
+      return DISP_E_PARAMNOTFOUND;
+    }
+    slots[at] = &p.rgvarg[j];
+    origin[at] = j;
+    filled = std::max(filled, at + 1);
+  }
+  const ArgSource natural{slots, filled};
   ErrorInfo error;
   int bad = -1;
   Variant ignored;
-  const HRESULT hr = Run(id, flags, positional, putNamed ? &p.rgvarg[0] : nullptr, putNamed,
-                         result ? result : &ignored, error, bad);
+  const HRESULT hr = Run(id, flags, natural, putValue, putValue != nullptr, result ? result : &ignored, error, bad);
   if (ServerTracing()) {
-    std::vector<const Variant*> natural;
-    for (int i = 0; i < positional.count; ++i) natural.push_back(&positional.At(i));
-    if (putNamed) natural.push_back(&p.rgvarg[0]);
-    TraceCall(*this, id, flags, natural.data(), static_cast<int>(natural.size()), hr);
+    std::vector<const Variant*> traced(slots, slots + filled);
+    if (putValue) traced.push_back(putValue);
+    TraceCall(*this, id, flags, traced.data(), static_cast<int>(traced.size()), hr);
   }
   if (hr == DISP_E_EXCEPTION && excepInfo) {
     *excepInfo = EXCEPINFO{0, error.source, error.description, error.helpFile, error.helpContext, hr};
   }
   if ((hr == DISP_E_TYPEMISMATCH || hr == DISP_E_PARAMNOTFOUND) && argErr) {
-    *argErr = static_cast<UINT>(bad < 0 ? 0 : named + (positional.count - 1 - bad));
+    *argErr = static_cast<UINT>(bad < 0 ? 0 : std::max(origin[bad], 0));
   }
   return hr;
 }
@@ -272,11 +291,15 @@ HRESULT ServerObject::Invoke(DISPID id, const IID&, LCID, Word flags, DISPPARAMS
 HRESULT ServerObject::Call(DISPID id, Word kind, std::initializer_list<Variant> args, Variant* result) {
   const bool put = (kind & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0;
   if (put && args.size() == 0) return DISP_E_BADPARAMCOUNT;
-  const ArgSource positional{args.begin(), static_cast<int>(args.size()) - (put ? 1 : 0), false};
+  const int positional = static_cast<int>(args.size()) - (put ? 1 : 0);
+  if (positional > CallArgs::kMax) return DISP_E_BADPARAMCOUNT;
+  const Variant* slots[CallArgs::kMax];
+  for (int i = 0; i < positional; ++i) slots[i] = args.begin() + i;
   ErrorInfo error;
   int bad = -1;
   Variant ignored;
-  const HRESULT hr = Run(id, kind, positional, put ? args.end() - 1 : nullptr, put, result ? result : &ignored, error, bad);
+  const HRESULT hr = Run(id, kind, ArgSource{slots, positional}, put ? args.end() - 1 : nullptr, put,
+                         result ? result : &ignored, error, bad);
   if (ServerTracing()) {
     std::vector<const Variant*> natural;
     for (const Variant& a : args) natural.push_back(&a);

@@ -116,11 +116,11 @@ class ServerObject : public IDispatch {
   ~ServerObject() override = default;
 
  private:
+  // The arguments in natural order; a slot no argument fills reads as omitted.
   struct ArgSource {
-    const Variant* base;
+    const Variant* const* slots;
     int count;
-    bool reversed;  // the platform's order: last argument first
-    const Variant& At(int i) const { return reversed ? base[count - 1 - i] : base[i]; }
+    const Variant& At(int i) const { return *slots[i]; }
   };
   HRESULT Run(DISPID id, Word kind, const ArgSource& positional, const Variant* putValue, bool putNamed,
               Variant* result, ErrorInfo& error, int& badArg);

@@ -155,3 +155,56 @@ TEST_F(ServerTest, InjectedFailuresFailOnceAndChangeNothing) {
   EXPECT_EQ(LateCall(sheet.Get(), kDispName, DISPATCH_PROPERTYPUT, {"Changed"}), E_FAIL);
   EXPECT_EQ(LateCall(sheet.Get(), kDispName, DISPATCH_PROPERTYPUT, {"Changed"}), S_OK);
 }
+
+// Named arguments: a parameter's id is its position (0 first); they stand in front of the
+// positional ones, which fill the first slots; a slot nobody fills is omitted.
+TEST_F(ServerTest, NamedArgumentsFillTheSlotsTheirIdsGive) {
+  auto book = AddBook();
+  auto sheets = SheetsOf(book.Get());
+  auto first = GetObj(sheets.Get(), kDispItem, {1});
+  auto call = [&](std::vector<std::pair<DISPID, Variant>> named, std::vector<Variant> positional, UINT* argErr,
+                  Variant* result = nullptr) {
+    std::vector<Variant> platform;
+    std::vector<DISPID> ids;
+    for (auto& [id, value] : named) platform.push_back(value), ids.push_back(id);
+    platform.insert(platform.end(), positional.rbegin(), positional.rend());
+    DISPPARAMS params;
+    params.rgvarg = platform.data();
+    params.cArgs = static_cast<UINT>(platform.size());
+    params.rgdispidNamedArgs = ids.data();
+    params.cNamedArgs = static_cast<UINT>(ids.size());
+    EXCEPINFO info;
+    return sheets->Invoke(kDispAdd, IID_NULL, 0, DISPATCH_METHOD, &params, result, &info, argErr);
+  };
+  UINT argErr = 99;
+  Variant added;
+  // Count 2 and After the first sheet, named in the other order; Before left out.
+  ASSERT_EQ(call({{2, Variant(2)}, {1, Variant::FromDispatch(first.Get())}}, {}, &argErr, &added), S_OK);
+  EXPECT_EQ(SheetNames(book.Get()), (std::vector<String>{"Sheet1", "Sheet4", "Sheet5", "Sheet2", "Sheet3"}));
+  EXPECT_EQ(Get(VarToDispatch(added).Get(), kDispName).AsString(), "Sheet5");
+  // A positional Before and a named Count.
+  ASSERT_EQ(call({{2, Variant(1)}}, {Variant::FromDispatch(first.Get())}, &argErr), S_OK);
+  EXPECT_EQ(SheetNames(book.Get()).front(), "Sheet6");
+
+  struct Case {
+    std::vector<std::pair<DISPID, Variant>> named;
+    std::vector<Variant> positional;
+    HRESULT hr;
+    UINT argErr;
+  };
+  const Case bad[] = {
+      {{{0, Variant::FromDispatch(first.Get())}}, {Variant::FromDispatch(first.Get())}, DISP_E_PARAMNOTFOUND, 0},
+      {{{2, Variant(1)}, {2, Variant(1)}}, {}, DISP_E_PARAMNOTFOUND, 1},
+      {{{-7, Variant(1)}}, {}, DISP_E_PARAMNOTFOUND, 0},
+      {{{9, Variant(1)}}, {}, DISP_E_BADPARAMCOUNT, 99},
+      {{{2, Variant("many")}}, {}, DISP_E_TYPEMISMATCH, 0},
+      {{{3, Variant(1)}, {2, Variant("many")}}, {}, DISP_E_TYPEMISMATCH, 1},
+  };
+  const auto before = SheetNames(book.Get());
+  for (const Case& c : bad) {
+    argErr = 99;
+    EXPECT_EQ(call(c.named, c.positional, &argErr), c.hr) << c.named.size();
+    EXPECT_EQ(argErr, c.argErr);
+  }
+  EXPECT_EQ(SheetNames(book.Get()), before);
+}
