@@ -57,6 +57,41 @@ Member ServerObject::NewEnumMember() {
           }};
 }
 
+HRESULT ServerObject::TypedResult(const Variant& v, Variant& out) {
+  out = v;
+  return S_OK;
+}
+
+namespace {
+
+template <class Fn>
+HRESULT Typed(Fn convert) {
+  try {
+    convert();
+    return S_OK;
+  } catch (const Exception&) {
+    return DISP_E_TYPEMISMATCH;
+  }
+}
+
+}  // namespace
+
+HRESULT ServerObject::TypedResult(const Variant& v, String& out) {
+  return Typed([&] { out = v.AsString(); });
+}
+HRESULT ServerObject::TypedResult(const Variant& v, Integer& out) {
+  return Typed([&] { out = v.AsInteger(); });
+}
+HRESULT ServerObject::TypedResult(const Variant& v, Int64& out) {
+  return Typed([&] { out = v.AsInt64(); });
+}
+HRESULT ServerObject::TypedResult(const Variant& v, Double& out) {
+  return Typed([&] { out = v.AsDouble(); });
+}
+HRESULT ServerObject::TypedResult(const Variant& v, WordBool& out) {
+  return Typed([&] { out = v.AsBoolean() ? kWordTrue : kWordFalse; });
+}
+
 HRESULT ServerObject::QueryInterface(const IID& iid, void** object) {
   if (!object) return E_POINTER;
   if (iid == IID_IUnknown || iid == IID_IDispatch || iid == Class().iid) {

@@ -18,6 +18,8 @@ struct MemberParam {
 
 class ServerObject;
 class CallArgs;
+template <class T>
+ComPtr<T> ServerCast(IUnknown* object);
 using MemberFn = Variant (*)(ServerObject& self, DISPID id, Word kind, const CallArgs& args);
 
 // `head` followed by `optional` optional Variant parameters.
@@ -107,6 +109,24 @@ class ServerObject : public IDispatch {
   // Item members give for positions 1 to Count, taken when asked.
   static Member NewEnumMember();
 
+  // Typed early-bound calls, as the typed interfaces declare them: each runs Call on the member's
+  // dispatch id (the same checks, code and trace line) and hands back the result typed.
+  template <class Out>
+  HRESULT TypedGet(DISPID id, Out* out, std::initializer_list<Variant> args = {}) {
+    if (!out) return E_POINTER;
+    Variant v;
+    const HRESULT hr = Call(id, DISPATCH_PROPERTYGET, args, &v);
+    return Failed(hr) ? hr : TypedResult(v, *out);
+  }
+  template <class Out>
+  HRESULT TypedMethod(DISPID id, Out* out, std::initializer_list<Variant> args = {}) {
+    if (!out) return E_POINTER;
+    Variant v;
+    const HRESULT hr = Call(id, DISPATCH_METHOD, args, &v);
+    return Failed(hr) ? hr : TypedResult(v, *out);
+  }
+  HRESULT TypedPut(DISPID id, const Variant& value) { return Call(id, DISPATCH_PROPERTYPUT, {value}); }
+
   virtual const ClassInfo& Class() const = 0;
   // False once the object was closed, deleted or its application quit.
   virtual bool Connected() const = 0;
@@ -122,6 +142,20 @@ class ServerObject : public IDispatch {
     int count;
     const Variant& At(int i) const { return *slots[i]; }
   };
+  static HRESULT TypedResult(const Variant& v, Variant& out);
+  static HRESULT TypedResult(const Variant& v, String& out);
+  static HRESULT TypedResult(const Variant& v, Integer& out);
+  static HRESULT TypedResult(const Variant& v, Int64& out);
+  static HRESULT TypedResult(const Variant& v, Double& out);
+  static HRESULT TypedResult(const Variant& v, WordBool& out);
+  // An object result asked for as the class T (empty for an empty reference).
+  template <class T>
+  static HRESULT TypedResult(const Variant& v, ComPtr<T>& out) {
+    if (v.VarType() != varDispatch && v.VarType() != varUnknown) return DISP_E_TYPEMISMATCH;
+    if constexpr (std::is_same_v<T, IDispatch>) out = VarToDispatch(v);
+    else out = ServerCast<T>(v.AsUnknown());
+    return out || !v.AsUnknown() ? S_OK : E_NOINTERFACE;
+  }
   HRESULT Run(DISPID id, Word kind, const ArgSource& positional, const Variant* putValue, bool putNamed,
               Variant* result, ErrorInfo& error, int& badArg);
   Cardinal refs_ = 0;
