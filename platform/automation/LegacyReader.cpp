@@ -15,6 +15,10 @@
 
 #include "platform/automation/CellAddress.h"
 
+// A sanitizer runtime's hook, when one is linked in: the child clears it so that a fuzzer's
+// death callback does not record the child's findings as the server's.
+extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__((weak));
+
 namespace {
 
 LegacyChildFault gChildFault = LegacyChildFault::None;
@@ -96,6 +100,10 @@ class FrameWriter {
 [[noreturn]] void RunChild(const char* path, int fd) {
   // The server's own crash handlers (sanitizers, a fuzzer's) must not run here: the child just dies.
   for (int sig : {SIGSEGV, SIGBUS, SIGABRT, SIGILL, SIGFPE}) signal(sig, SIG_DFL);
+  if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(nullptr);
+  // The library's and the sanitizers' complaints about a damaged file are not the server's output.
+  const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (quiet >= 0) dup2(quiet, STDERR_FILENO);
   static FrameWriter out(fd);
   switch (gChildFault) {
     case LegacyChildFault::Crash: std::abort();
