@@ -17,6 +17,17 @@ struct TCompanyCodeTraits {
   // The posting run has steps or GL rows of the company's own; the general rules do not
   // make its journal.
   bool OwnPostingRules = false;
+  // Journal rows keyed by CHAR1, CHAR2 and the GL line: the employee's EMPMISC keys with the
+  // blank-cost-centre check (IOCode), or the employee's keys and the cost centre's description
+  // (CharKeys).
+  enum class TKeyedRows { None, IOCode, CharKeys };
+  TKeyedRows KeyedRows = TKeyedRows::None;
+  // Keyed rows carry the GL header's IOCODE and the posting keys "40"/"50".
+  bool IOCodePostingKeys = false;
+  // The run ends with the head count instead of the final pass, and takes no SDF cents.
+  bool HeadCountRun = false;
+  // The SDF cents come off the debit row of the GL line that holds the SDF item.
+  bool SDFCentsOnSDFLine = false;
 };
 
 // No rule built so far depends on the layout code; the rules that do add their traits here.
