@@ -555,6 +555,68 @@ TEST_F(GLPosting, FelmorAndZorvatKeysAndFelmorKeepsItsSigns) {
   }
 }
 
+TEST_F(GLPosting, FelmorHeadCountByClassificationAndCostCentre) {
+  // Two employees of classification A in C1, one of B in C2, one without gross pay; E1 has a
+  // blank cost centre on its pay row (COSTCTR "YES"): the message, its debit row keeps its
+  // EMPMISC keys. Another user's count row stays; "@MASTER" rows of every user go.
+  const std::map<std::string, std::string> tables{
+      {"EMPLOYEE", "EMP_NO,EMP_NAME,CATEGORY_CODE,COST_CENTRE_CODE,OCCUPATION_CODE,HIDE_WAGE\nE1,Ann Ash,ADM,,OC1,F\n"
+                   "E2,Ben Birch,ADM,C1,OC1,F\nE3,Cid Cole,ADM,C2,OC2,F\nE4,Dee Dale,ADM,C2,OC2,F\n"},
+      {"EMPSERV", "EMP_NO,USERID\nE1,MASTER\nE2,MASTER\nE3,MASTER\nE4,MASTER\n"},
+      {"EMPMISC", "EMP_NO,CHAR1,CHAR2\nE1,K1,K2\nE2,K3,K4\nE3,K5,K6\nE4,K7,K8\n"},
+      {"P_HTRX", "PERIOD,EMPCODE,CYCLE,BASIC,GROSS_WAGE\n200608,E1,M,100.00,100.00\n200608,E2,M,200.00,200.00\n"
+                 "200608,E3,M,300.00,300.00\n200608,E4,M,0,0\n"},
+      {"CODE", "CODE,CATEGORY,DESC,N3CLAIM\nOC1,OCU,Clerk,A\nOC2,OCU,Driver,B\n"},
+      {"COSTCTR", "EMPCODE,PERIOD,COST_CENTRE,PERCENT\nE1,200608,C1,100\nE2,200608,C1,100\nE3,200608,C2,100\n"},
+      {"GLBODY", "DEBIT_CREDIT,LINE,ALLOW_DED_CODE\nD,01,BASIC\n"},
+      {"P_DTRXAW", ""},
+      {"EMP_BNK", ""},
+      {"P_HIST3", "USERID,DEPT_CODE,CAT_CODE,CST_CODE,EMP_CODE,EMP_NAME,COL_VAL1\nOTHER,A,C1,,,,5\n"
+                  "MASTER,A,C1,,,,9\n@MASTER,A,OC1,C9,X1,Old row,\n"}};
+  const std::string folder = folders->WithTables("headcount", tables);
+  std::vector<std::string> counts, debits;
+  auto readCounts = [&] {
+    debits = KeyedRows();
+    TAdsQuery* hist = DataGL1->AdsQueryBONUSKM;
+    hist->Close();
+    hist->SQL()->Clear();
+    hist->SQL()->Add("select * from p_hist3");
+    hist->Open();
+    hist->SetIndexFieldNames("USERID;DEPT_CODE;CAT_CODE;CST_CODE;EMP_CODE;ID");
+    for (hist->First(); !hist->Eof(); hist->Next()) {
+      std::string row;
+      for (const char* name : {"USERID", "DEPT_CODE", "CAT_CODE", "CST_CODE", "EMP_CODE", "EMP_NAME"})
+        row += hist->FieldByName(name)->AsString() + "|";
+      counts.push_back(row + std::to_string(static_cast<int>(hist->FieldByName("COL_VAL1")->AsFloat())));
+    }
+  };
+  Outcome outcome = RunPosting(folder, "FELMOR", [](TQRJNDia& d) { d.CostCtrFlag = true; }, {}, readCounts, mrOk);
+  EXPECT_EQ(outcome.error, "");
+  EXPECT_EQ(outcome.messages, std::vector<String>{"Employee# E1 Invalid blank Cost Centre!"});
+  EXPECT_EQ(debits, (std::vector<std::string>{"D||6100|||01||50000|Salaries|",  // E2 and E3 merge
+                                              "D||6100|K1|K2|01||10000|Salaries|"}));
+  const std::vector<std::string> expected{
+      "@MASTER|A|OC1|C1|E1|Ann Ash|0",   "@MASTER|A|OC1|C1|E2|Ben Birch|0", "@MASTER|B|OC2|C2|E3|Cid Cole|0",
+      "MASTER|#01|C1||||2",              "MASTER|#01|C2||||1",              "MASTER|A|#01||||2",
+      "MASTER|A|C1||||2",                "MASTER|B|#01||||1",               "MASTER|B|C2||||1",
+      "OTHER|A|C1||||5"};
+  EXPECT_EQ(counts, expected);
+
+  // An employee with gross pay and no cost-centre row, and one without a classification.
+  std::map<std::string, std::string> noCentre = tables;
+  noCentre["COSTCTR"] = "EMPCODE,PERIOD,COST_CENTRE,PERCENT\nE1,200608,C1,100\nE3,200608,C2,100\n";
+  Outcome stopped =
+      RunPosting(folders->WithTables("headcount-no-centre", noCentre), "FELMOR",
+                 [](TQRJNDia& d) { d.CostCtrFlag = true; }, {}, {}, mrOk);
+  EXPECT_EQ(stopped.error, "Employee# E2 Unable to locate cost centre! ");
+  std::map<std::string, std::string> noClass = tables;
+  noClass["CODE"] = "CODE,CATEGORY,DESC,N3CLAIM\nOC1,OCU,Clerk,A\nOC2,OCU,Driver,\n";
+  Outcome unclassified =
+      RunPosting(folders->WithTables("headcount-no-class", noClass), "FELMOR",
+                 [](TQRJNDia& d) { d.CostCtrFlag = true; }, {}, {}, mrOk);
+  EXPECT_EQ(unclassified.error, "OCCUPATION : OC2 Invalid blank Classification code!");
+}
+
 TEST_F(GLPosting, DrumleKeysDescriptionsSDFLineAndBonusCPF) {
   const std::string headers =
       "CATEGORY,DEBIT_CREDIT,GLCODE,LINE,IOCODE\nNONE,D,6100,01,\nNONE,D,6110,02,\nNONE,D,6120,03,\n"
