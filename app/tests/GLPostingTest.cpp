@@ -656,6 +656,43 @@ TEST_F(GLPosting, DrumleKeysDescriptionsSDFLineAndBonusCPF) {
       "D||6300|IO-1000|GRP-A|BO||5000|Employer'CPF for Bonus|Head office",
       "D||6300|IO-2000|GRP-B|BO||20000|Employer'CPF for Bonus|Warehouse"};
   EXPECT_EQ(rows, expected);
+
+  // Split 50/50 (COSTCTR not "YES"): each share's bonus CPF is 200.65 x 50 % = 100.325, whole
+  // dollars 100.00; the shares of 513.33 are 256.67 and 256.66. Accounts of type "P" keep the
+  // (mapped) cost centre. SGPS002 has no EMPMISC row: after SGPS001's keys its rows have none.
+  std::string typeP = accounts;
+  typeP.replace(typeP.find("6200,Employer CPF,E"), 19, "6200,Employer CPF,P");
+  typeP.replace(typeP.find("6300,Bonus CPF,E"), 16, "6300,Bonus CPF,P");
+  const std::string split = folders->WithTables(
+      "drumle-split",
+      {{"GLHEADER", headers}, {"GLCODE", typeP}, {"P_HTRX", pay}, {"GLBODY", body}, {"P_DTRXAW", ""},
+       {"EMPMISC", "EMP_NO,CHAR1,CHAR2\nSGPS001,IO-1000,GRP-A\nSGPS010,IO-2010,GRP-B\n"},
+       {"COSTCTR", "EMPCODE,PERIOD,COST_CENTRE,PERCENT\nSGPS001,200608,CC100,100\nSGPS002,200608,CC200,50\n"
+                   "SGPS002,200608,CC300,50\n"}});
+  std::vector<std::string> cpf;
+  Outcome shares = RunPosting(
+      split, "DRUMLE",
+      [](TQRJNDia& d) {
+        d.RadioGroup1->SetItemIndex(5);
+        d.CostCtrFlag = false;
+      },
+      {},
+      [&] {
+        cpf = KeyedRows([](TDataSet* row) {
+          return row->FieldByName("DEBIT_CREDIT")->AsString() == "D" && row->FieldByName("GLCODE")->AsString() >= "6200";
+        });
+      },
+      mrOk);
+  EXPECT_EQ(shares.error, "");
+  EXPECT_FALSE(shares.messages.empty());
+  EXPECT_EQ(cpf, (std::vector<std::string>{
+                     "D||6210|||06||800|Skills development levy|Warehouse",
+                     "D|100|6200|IO-1000|GRP-A|05||99|Employer CPF|Head office",
+                     "D|100|6300|IO-1000|GRP-A|BO||5000|Employer'CPF for Bonus|Head office",
+                     "D|200|6200|||05||15667|Employer CPF|Warehouse",  // 256.67 - 100.00
+                     "D|200|6300|||BO||10000|Employer'CPF for Bonus|Warehouse",
+                     "D|300|6200|||05||15666|Employer CPF|Sales floor",  // 256.66 - 100.00
+                     "D|300|6300|||BO||10000|Employer'CPF for Bonus|Sales floor"}));
 }
 
 TEST_F(GLPosting, CompanyCodeAloneChoosesTheKeyedRows) {
