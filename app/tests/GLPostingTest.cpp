@@ -513,9 +513,17 @@ TEST_F(GLPosting, GEPRowsCarryTheHeaderIOCodeAndPostingKeys) {
       },
       {}, [&] { button4 = KeyedRows(); });
   EXPECT_EQ(road.error, "");
-  for (const std::string& row : button4) EXPECT_NE(row.find("IO-"), std::string::npos) << row;
+  EXPECT_TRUE(road.messages.empty());
+  // Category "SGPS020" (cut to "SGPS") has no header of its own: the "NONE" rows throughout.
+  EXPECT_EQ(button4, (std::vector<std::string>{
+                         "C||2100||IO-2100|01|50|112200|CPF payable|CPF payable",  // TOTAL_CPF
+                         "C||2110||IO-2110|02|50|200|SDF payable|SDF payable",     // 2.45 less 0.45
+                         "C||2220||IO-2220|05|50|272000|Nett pay by cheque|Nett pay by cheque",
+                         "D||6100|IO-6100||01||330000|Salaries|",  // BASIC; type "E": no cost centre
+                         "D||6200|IO-6200||05||44200|Employer CPF|",
+                         "D||6210|IO-6210||06|40|200|Skills development levy|",  // 2.45 less 0.45
+                         "D|300|6120|IO-6120||03|40|10000|Allowances|"}));  // pay row's CC300, mapped
   EXPECT_EQ(KeyedTotal(button4, 'D'), KeyedTotal(button4, 'C'));
-  EXPECT_GT(KeyedTotal(button4, 'D'), 0);
 }
 
 TEST_F(GLPosting, FelmorAndZorvatKeysAndFelmorKeepsItsSigns) {
