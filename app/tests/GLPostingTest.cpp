@@ -703,6 +703,24 @@ TEST_F(GLPosting, DrumleKeysDescriptionsSDFLineAndBonusCPF) {
                      "D|300|6300|||BO||10000|Employer'CPF for Bonus|Sales floor"}));
 }
 
+TEST_F(GLPosting, GEPLineCHNeverMerges) {
+  // TOTAL_CPF on a line "CH": every share a row of its own, together the CPF payable.
+  const std::string folder = folders->WithTables(
+      "gep-ch",
+      {{"GLLINE", "DEBIT_CREDIT,LINE,DESC\nD,01,Basic pay\nC,CH,CPF by share\n"},
+       {"GLBODY", "DEBIT_CREDIT,LINE,ALLOW_DED_CODE\nD,01,BASIC\nC,CH,TOTAL_CPF\n"},
+       {"GLHEADER", "CATEGORY,DEBIT_CREDIT,GLCODE,LINE,IOCODE\nNONE,D,6100,01,IO-6100\nNONE,C,2100,CH,IO-2100\n"},
+       {"P_DTRXAW", ""},
+       {"P_HTRX", "PERIOD,EMPCODE,CYCLE,BASIC,TOTAL_CPF\n200608,SGPS001,M,10.00,1.00\n200608,SGPS002,M,0,2.00\n"}});
+  std::vector<std::string> rows;
+  Outcome outcome = RunPosting(folder, "GEP", {}, {}, [&] { rows = KeyedRows(); });
+  EXPECT_EQ(outcome.error, "");
+  EXPECT_EQ(rows, (std::vector<std::string>{"C||2100||IO-2100|CH|50|100|CPF by share|CPF by share",  // SGPS001
+                                            "C||2100||IO-2100|CH|50|100|CPF by share|CPF by share",  // SGPS002's halves
+                                            "C||2100||IO-2100|CH|50|100|CPF by share|CPF by share",
+                                            "D||6100|IO-6100||01||1000|Salaries|"}));
+}
+
 TEST_F(GLPosting, CompanyCodeAloneChoosesTheKeyedRows) {
   // GEP with another layout code posts GEP's rows; the plain company with layout "GEP" does not.
   std::vector<std::string> gep, plain;
