@@ -30,13 +30,45 @@ TCompanyCodeTraits ZeroPaddedMonth() {
   return traits;
 }
 
+TCompanyCodeTraits KeyedRows(TCompanyCodeTraits::TKeyedRows keys, TCompanyCodeTraits traits = OwnPosting()) {
+  traits.KeyedRows = keys;
+  return traits;
+}
+
+TCompanyCodeTraits IOCodeCompany() {
+  TCompanyCodeTraits traits = KeyedRows(TCompanyCodeTraits::TKeyedRows::IOCode);
+  traits.IOCodePostingKeys = true;
+  return traits;
+}
+
+TCompanyCodeTraits HeadCountKeyedCompany() {
+  TCompanyCodeTraits traits = KeyedRows(TCompanyCodeTraits::TKeyedRows::IOCode, HeadCountCompany());
+  traits.HeadCountRun = true;
+  return traits;
+}
+
+TCompanyCodeTraits CharKeysCompany() {
+  TCompanyCodeTraits traits = KeyedRows(TCompanyCodeTraits::TKeyedRows::CharKeys);
+  traits.SDFCentsOnSDFLine = true;
+  return traits;
+}
+
 const std::map<String, TCompanyCodeTraits>& CompanyCodes() {
   static const std::map<String, TCompanyCodeTraits> codes{
-      {"FELMOR", HeadCountCompany()}, {"BRAXEL", WeeklyCompanyByUser()}, {"DRUMLE", OwnPosting()},
-      {"GEP", OwnPosting()},          {"ZORVAT", OwnPosting()},          {"VOSKE", OwnPosting()},
-      {"VANSTOCK", OwnPosting()},     {"VUNT", OwnPosting()},            {"ZUB", OwnPosting()},
-      {"QELB", OwnPosting()},         {"QY", OwnPosting()},              {"KUZ", OwnPosting()},
-      {"QOR", ZeroPaddedMonth()},     {"DAWL", ZeroPaddedMonth()},
+      {"FELMOR", HeadCountKeyedCompany()},
+      {"BRAXEL", WeeklyCompanyByUser()},
+      {"DRUMLE", CharKeysCompany()},
+      {"GEP", IOCodeCompany()},
+      {"ZORVAT", KeyedRows(TCompanyCodeTraits::TKeyedRows::IOCode)},
+      {"VOSKE", OwnPosting()},
+      {"VANSTOCK", OwnPosting()},
+      {"VUNT", OwnPosting()},
+      {"ZUB", OwnPosting()},
+      {"QELB", OwnPosting()},
+      {"QY", OwnPosting()},
+      {"KUZ", OwnPosting()},
+      {"QOR", ZeroPaddedMonth()},
+      {"DAWL", ZeroPaddedMonth()},
   };
   return codes;
 }
