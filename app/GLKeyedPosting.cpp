@@ -1,5 +1,6 @@
 // The journal rows keyed by CHAR1, CHAR2 and the GL line (company codes GEP, FELMOR, ZORVAT
 // and DRUMLE), DRUMLE's bonus CPF and FELMOR's head count.
+#include "adsdb/AdsConnection.h"
 #include "adsdb/AdsQuery.h"
 #include "adsdb/AdsTable.h"
 #include "app/DataGL1.h"

@@ -555,11 +555,12 @@ TEST_F(GLPosting, FelmorAndZorvatKeysAndFelmorKeepsItsSigns) {
                                               "C|200|2300|||06||" + sign + "1667|Staff loans|Staff loans",
                                               "C|300|2300|||06||" + sign + "1666|Staff loans|Staff loans",
                                               "C|300|2300|IO-3000|GRP-C|06||" + sign + "1000|Staff loans|Staff loans"}));
-    for (const std::string& row : all)
-      if (row.find("|2110|") != std::string::npos || row.find("|6210|") != std::string::npos)
+    for (const std::string& row : all) {
+      if (row.find("|2110|") != std::string::npos || row.find("|6210|") != std::string::npos) {
         EXPECT_NE(row.find(felmor ? "|845|" : "|800|"), std::string::npos) << row;  // FELMOR takes no SDF cents
-    if (felmor) EXPECT_EQ(outcome.error, "OCCUPATION :  Invalid blank Classification code!");
-    else EXPECT_EQ(outcome.error, "");
+      }
+    }
+    EXPECT_EQ(outcome.error, felmor ? "OCCUPATION :  Invalid blank Classification code!" : "");
   }
 }
 
