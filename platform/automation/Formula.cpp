@@ -265,25 +265,34 @@ class Reader {
     return true;
   }
 
+  // The text between the quote at aOpen and its closing quote, a doubled quote standing for
+  // one; aClose is where the closing quote stands. False when it is missing.
+  bool ReadQuoted(size_t aOpen, WideString& aText, size_t& aClose) const {
+    const char16_t quote = s_[aOpen];
+    size_t k = aOpen + 1;
+    while (true) {
+      if (k >= s_.size()) return false;
+      if (s_[k] == quote) {
+        if (k + 1 < s_.size() && s_[k + 1] == quote) {
+          aText += quote;
+          k += 2;
+          continue;
+        }
+        aClose = k;
+        return true;
+      }
+      aText += s_[k++];
+    }
+  }
+
   bool ReadOperand() {
     MarkArgument();
     const char16_t c = s_[i_];
     Item item = MakeItem(Op::Number);
     if (c == u'"') {
       WideString text;
-      size_t k = i_ + 1;
-      while (true) {
-        if (k >= s_.size()) return false;
-        if (s_[k] == u'"') {
-          if (k + 1 < s_.size() && s_[k + 1] == u'"') {
-            text += u'"';
-            k += 2;
-            continue;
-          }
-          break;
-        }
-        text += s_[k++];
-      }
+      size_t k = 0;
+      if (!ReadQuoted(i_, text, k)) return false;
       if (text.size() > 255) return false;
       i_ = k + 1;
       item = MakeItem(Op::Text);
@@ -308,19 +317,8 @@ class Reader {
     if (c == u'\'') {
       // 'Sheet name'!reference
       WideString sheet;
-      size_t k = i_ + 1;
-      while (true) {
-        if (k >= s_.size()) return false;
-        if (s_[k] == u'\'') {
-          if (k + 1 < s_.size() && s_[k + 1] == u'\'') {
-            sheet += u'\'';
-            k += 2;
-            continue;
-          }
-          break;
-        }
-        sheet += s_[k++];
-      }
+      size_t k = 0;
+      if (!ReadQuoted(i_, sheet, k)) return false;
       if (sheet.empty() || k + 1 >= s_.size() || s_[k + 1] != u'!') return false;
       return ReadSheetReference(sheet, k + 2);
     }

@@ -19,3 +19,6 @@ bool IsSupportedCodePage(int codePage);
 // Windows-1252 <-> UTF-16 (wide strings); characters outside 1252 become '?'.
 WideString AnsiToWide(const String& text);
 String WideToAnsi(const WideString& text);
+
+// UTF-16 -> UTF-8; a lone surrogate becomes U+FFFD.
+String WideToUtf8(const WideString& text);

@@ -116,45 +116,37 @@ TppField* TppCustomDataPipeline::GetField(Integer index) {
   return dynamic_cast<TppField*>(GetChildAt(index));
 }
 
-bool TppCustomDataPipeline::GetFieldNames(TStrings* list) {
+bool TppCustomDataPipeline::ListFieldTexts(TStrings* list, TppFieldText text) {
   if (!list) return false;
   CreateFields();
   list->Clear();
   for (int i = 0; i < GetChildCount(); ++i)
-    if (auto* field = dynamic_cast<TppField*>(GetChildAt(i))) list->Add(field->FieldName());
+    if (auto* field = dynamic_cast<TppField*>(GetChildAt(i))) list->Add((field->*text)());
   return list->Count() > 0;
 }
 
-bool TppCustomDataPipeline::GetFieldAliases(TStrings* list) {
-  if (!list) return false;
-  CreateFields();
-  list->Clear();
-  for (int i = 0; i < GetChildCount(); ++i)
-    if (auto* field = dynamic_cast<TppField*>(GetChildAt(i))) list->Add(field->FieldAlias());
-  return list->Count() > 0;
-}
+bool TppCustomDataPipeline::GetFieldNames(TStrings* list) { return ListFieldTexts(list, &TppField::FieldName); }
+
+bool TppCustomDataPipeline::GetFieldAliases(TStrings* list) { return ListFieldTexts(list, &TppField::FieldAlias); }
 
 Integer TppCustomDataPipeline::IndexOfField(TppField* field) {
   CreateFields();
   return IndexOfChild(field);
 }
 
-TppField* TppCustomDataPipeline::GetFieldForName(const String& name) {
+TppField* TppCustomDataPipeline::FindFieldByText(const String& wanted, TppFieldText text) {
   CreateFields();
   for (int i = 0; i < GetChildCount(); ++i) {
     auto* field = dynamic_cast<TppField*>(GetChildAt(i));
-    if (field && AnsiSameText(field->FieldName(), name)) return field;
+    if (field && AnsiSameText((field->*text)(), wanted)) return field;
   }
   return nullptr;
 }
 
+TppField* TppCustomDataPipeline::GetFieldForName(const String& name) { return FindFieldByText(name, &TppField::FieldName); }
+
 TppField* TppCustomDataPipeline::GetFieldForAlias(const String& alias) {
-  CreateFields();
-  for (int i = 0; i < GetChildCount(); ++i) {
-    auto* field = dynamic_cast<TppField*>(GetChildAt(i));
-    if (field && AnsiSameText(field->FieldAlias(), alias)) return field;
-  }
-  return nullptr;
+  return FindFieldByText(alias, &TppField::FieldAlias);
 }
 
 Integer TppCustomDataPipeline::IndexOfFieldNameInFields(const String& name) {

@@ -81,6 +81,12 @@ class TppCustomDataPipeline : public TppDataPipeline {
   static void ReadKeyValues(TppDataPipeline* pipeline, const std::vector<TppMasterFieldLink*>& links, bool master,
                             std::vector<Variant>& values);
   TppField* NewField();
+  // A text of each field (its name or its alias), read through the member given.
+  using TppFieldText = const String& (TppField::*)() const;
+  // The fields' texts into the list; false when there are none.
+  bool ListFieldTexts(TStrings* list, TppFieldText text);
+  // The first field whose text is the one asked for, case aside.
+  TppField* FindFieldByText(const String& wanted, TppFieldText text);
   // Moves to a cached detail index so that the cursor stands on that record, for a walk
   // forward (from the range's first record) or backward (from its last).
   void JumpTo(Integer recordIndex, bool forward);

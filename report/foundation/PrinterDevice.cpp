@@ -8,6 +8,7 @@
 #include "platform/gui/Metafile.h"
 #include "platform/gui/QtImageGraphic.h"
 #include "report/foundation/DeviceCanvas.h"
+#include "report/foundation/DeviceLines.h"
 #include "report/foundation/DrawCommands.h"
 #include "report/foundation/DrawImage.h"
 #include "report/foundation/Forms.h"
@@ -182,31 +183,7 @@ void TppPrinterDevice::DrawLine(TppDrawLine* aDrawLine) {
   const Integer thickness =
       std::max<Integer>(1, static_cast<Integer>(std::nearbyint(aDrawLine->Weight() * Resolution(axis) / 72.0)));
   const Integer gap = aDrawLine->Pen()->Width() != 0 ? 2 * thickness : ScreenToPrinterPixels(2, axis);
-  const int passes = aDrawLine->LineStyle() == lsDouble ? 2 : 1;
-  const TRect r = aDrawLine->GetDrawRect();
-  for (int pass = 0; pass < passes; ++pass) {
-    const Integer offset = pass == 0 ? 0 : gap;
-    for (Integer k = 0; k < thickness; ++k) {
-      switch (position) {
-        case lpTop:
-          canvas_->MoveTo(r.Left, r.Top + offset + k);
-          canvas_->LineTo(r.Right, r.Top + offset + k);
-          break;
-        case lpBottom:
-          canvas_->MoveTo(r.Left, r.Bottom - offset - k);
-          canvas_->LineTo(r.Right, r.Bottom - offset - k);
-          break;
-        case lpLeft:
-          canvas_->MoveTo(r.Left + offset + k, r.Top);
-          canvas_->LineTo(r.Left + offset + k, r.Bottom);
-          break;
-        case lpRight:
-          canvas_->MoveTo(r.Right - offset - k, r.Top);
-          canvas_->LineTo(r.Right - offset - k, r.Bottom);
-          break;
-      }
-    }
-  }
+  ppDrawLineStrokes(canvas_, aDrawLine->GetDrawRect(), position, thickness, gap, aDrawLine->LineStyle() == lsDouble);
 }
 
 void TppPrinterDevice::DrawShape(TppDrawShape* aDrawShape) {

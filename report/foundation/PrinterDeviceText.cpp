@@ -5,6 +5,7 @@
 
 #include "platform/gui/TextDrawing.h"
 #include "platform/runtime/SysUtils.h"
+#include "report/foundation/DeviceText.h"
 #include "report/foundation/DrawCommands.h"
 #include "report/foundation/PlainText.h"
 #include "report/foundation/PrinterDevice.h"
@@ -12,10 +13,6 @@
 namespace {
 
 Integer PrinterRound(double value) { return static_cast<Integer>(std::nearbyint(value)); }
-
-String PrinterLineWithoutMarker(const String& line) {
-  return TppPlainText::RemoveAll(line, TppTextMarkups::EndOfParagraph());
-}
 
 }  // namespace
 
@@ -59,24 +56,10 @@ void TppPrinterDevice::DrawText(TppDrawText* aDrawText) {
   if (t.AutoSize()) {
     Integer widest = 0;
     for (const String& line : lines) widest = std::max(widest, tabbedWidth(line));
-    if (widest != T.Width()) {
-      if (t.Alignment() == taRightJustify) {
-        T.Left = T.Right - widest;
-      } else if (t.Alignment() == taCenter) {
-        T.Left += PrinterRound((T.Width() - widest) / 2.0);
-        T.Right = T.Left + widest;
-      } else {
-        T.Right = T.Left + widest;
-      }
-    }
+    ppFitToWidest(T, widest, t.Alignment());
   }
 
-  if (!t.Transparent()) {
-    canvas_->Brush()->SetStyle(bsSolid);
-    canvas_->Brush()->SetColor(t.Color());
-    canvas_->FillRect(T);
-  }
-  canvas_->Brush()->SetStyle(bsClear);
+  ppFillTextBackground(canvas_, T, t);
   SetTextAlign(canvas_->Handle(), TA_LEFT | TA_TOP);
 
   Integer offset = 0;
@@ -93,13 +76,13 @@ void TppPrinterDevice::DrawText(TppDrawText* aDrawText) {
         TppPlainText::JustifyLine(canvas_, L, tabs, tabCount, line);
         lastJustified = true;
       } else if (!t.ForceJustifyLastLine() ||
-                 Trim(PrinterLineWithoutMarker(line)).find(TppTextMarkups::SpaceChar()) == String::npos) {
+                 Trim(ppLineWithoutMarker(line)).find(TppTextMarkups::SpaceChar()) == String::npos) {
         canvas_->SetTextJustification(0, 0);
-        line = PrinterLineWithoutMarker(line);
+        line = ppLineWithoutMarker(line);
       } else {
         TppPlainText::JustifyLine(canvas_, L, tabs, tabCount, line);
         lastJustified = true;
-        line = PrinterLineWithoutMarker(line);
+        line = ppLineWithoutMarker(line);
       }
     } else if (t.TextAlignment() == taRightJustified) {
       x = L.Right - tabbedWidth(line);

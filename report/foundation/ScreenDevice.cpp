@@ -8,6 +8,7 @@
 #include "platform/gui/Application.h"
 #include "platform/gui/Colors.h"
 #include "platform/gui/TextDrawing.h"
+#include "report/foundation/DeviceLines.h"
 #include "report/foundation/DrawCommands.h"
 #include "report/foundation/DrawImage.h"
 #include "report/foundation/EventIds.h"
@@ -326,35 +327,12 @@ void TppScreenDevice::DrawShape(TppDrawShape* aDrawShape) {
 void TppScreenDevice::DrawLine(TppDrawLine* aDrawLine) {
   Integer w = ScreenDeviceRound(ppScreenPixelsPerInch() * aDrawLine->Weight() / 72.0 * scaleX_);
   if (w == 0) w = 1;
-  const int bands = aDrawLine->LineStyle() == lsDouble ? 2 : 1;
   TRect r = aDrawLine->GetDrawRect();
   if (aDrawLine->LinePosition() == lpBottom) --r.Bottom;
   if (aDrawLine->LinePosition() == lpRight) --r.Right;
   canvas_->Pen()->Assign(aDrawLine->Pen());
   canvas_->Pen()->SetWidth(1);
-  for (int band = 0; band < bands; ++band) {
-    const Integer offset = band * 2 * w;
-    for (Integer i = 0; i < w; ++i) {
-      switch (aDrawLine->LinePosition()) {
-        case lpTop:
-          canvas_->MoveTo(r.Left, r.Top + offset + i);
-          canvas_->LineTo(r.Right, r.Top + offset + i);
-          break;
-        case lpBottom:
-          canvas_->MoveTo(r.Left, r.Bottom - offset - i);
-          canvas_->LineTo(r.Right, r.Bottom - offset - i);
-          break;
-        case lpLeft:
-          canvas_->MoveTo(r.Left + offset + i, r.Top);
-          canvas_->LineTo(r.Left + offset + i, r.Bottom);
-          break;
-        case lpRight:
-          canvas_->MoveTo(r.Right - offset - i, r.Top);
-          canvas_->LineTo(r.Right - offset - i, r.Bottom);
-          break;
-      }
-    }
-  }
+  ppDrawLineStrokes(canvas_, r, aDrawLine->LinePosition(), w, 2 * w, aDrawLine->LineStyle() == lsDouble);
 }
 
 void TppScreenDevice::DrawImage(TppDrawImage* aDrawImage) {

@@ -6,6 +6,7 @@
 
 #include "platform/gui/TextDrawing.h"
 #include "platform/runtime/SysUtils.h"
+#include "report/foundation/DeviceText.h"
 #include "report/foundation/DrawCommands.h"
 #include "report/foundation/PlainText.h"
 #include "report/foundation/ScreenDevice.h"
@@ -15,10 +16,6 @@ namespace {
 Integer ScreenTextRound(double value) { return static_cast<Integer>(std::nearbyint(value)); }
 
 Integer ScreenFontStepTowardZero(Integer height) { return height < 0 ? height + 1 : height - 1; }
-
-String ScreenLineWithoutMarker(const String& line) {
-  return TppPlainText::RemoveAll(line, TppTextMarkups::EndOfParagraph());
-}
 
 }  // namespace
 
@@ -61,7 +58,7 @@ void TppScreenDevice::DrawText(TppDrawText* aDrawText) {
 
   if (t.IsMemo() && wrappedCount >= 2) {
     for (Integer i = 0; i < wrappedCount; ++i) {
-      if (tabbedWidth(ScreenLineWithoutMarker(t.WrappedText()->Strings(i))) > R.Width() && std::abs(fontHeight) > 1) {
+      if (tabbedWidth(ppLineWithoutMarker(t.WrappedText()->Strings(i))) > R.Width() && std::abs(fontHeight) > 1) {
         fontHeight = ScreenFontStepTowardZero(fontHeight);
         font->SetHeight(fontHeight);
         if (std::abs(fontHeight) == 1) break;
@@ -107,25 +104,11 @@ void TppScreenDevice::DrawText(TppDrawText* aDrawText) {
 
   if (t.AutoSize()) {
     Integer widest = 0;
-    for (const String& line : lines) widest = std::max(widest, tabbedWidth(ScreenLineWithoutMarker(line)));
-    if (widest != R.Width()) {
-      if (t.Alignment() == taRightJustify) {
-        R.Left = R.Right - widest;
-      } else if (t.Alignment() == taCenter) {
-        R.Left += ScreenTextRound((R.Width() - widest) / 2.0);
-        R.Right = R.Left + widest;
-      } else {
-        R.Right = R.Left + widest;
-      }
-    }
+    for (const String& line : lines) widest = std::max(widest, tabbedWidth(ppLineWithoutMarker(line)));
+    ppFitToWidest(R, widest, t.Alignment());
   }
 
-  if (!t.Transparent()) {
-    canvas_->Brush()->SetStyle(bsSolid);
-    canvas_->Brush()->SetColor(t.Color());
-    canvas_->FillRect(R);
-  }
-  canvas_->Brush()->SetStyle(bsClear);
+  ppFillTextBackground(canvas_, R, t);
 
   // A memo that does not fit draws one line more than it holds, cut off at its bottom, so
   // that nothing is drawn over what lies below it.
@@ -143,13 +126,13 @@ void TppScreenDevice::DrawText(TppDrawText* aDrawText) {
     if (t.TextAlignment() == taFullJustified) {
       const bool paragraphEnd = line.find(TppTextMarkups::EndOfParagraph()) != String::npos;
       if (paragraphEnd &&
-          !(t.ForceJustifyLastLine() && Trim(ScreenLineWithoutMarker(line)).find(TppTextMarkups::SpaceChar()) != String::npos)) {
+          !(t.ForceJustifyLastLine() && Trim(ppLineWithoutMarker(line)).find(TppTextMarkups::SpaceChar()) != String::npos)) {
         canvas_->SetTextJustification(0, 0);
       } else {
         TppPlainText::JustifyLine(canvas_, lineRect, tabs, tabCount, line);
         justified = true;
       }
-      line = ScreenLineWithoutMarker(line);
+      line = ppLineWithoutMarker(line);
     } else {
       const Integer width = tabbedWidth(line);
       if (t.TextAlignment() == taRightJustified) x = R.Right - width;

@@ -33,6 +33,21 @@ TraToken* NextFlowToken(TraProgram* aProgram, const TraTokenSet& aExpected) {
   return token;
 }
 
+// The loop every structured statement compiles by: each token is checked against the kinds
+// expected next and handed to the step, which answers false to stop; a syntax error stops it
+// too. The token's kind then becomes the previous one.
+template <class Step>
+void CompileFlowTokens(TraProgram* aProgram, TraTokenType& aPrevious, const TraTokenSet& aExpected, Step aStep) {
+  for (;;) {
+    TraToken* token = NextFlowToken(aProgram, aExpected);
+    if (!token) return;
+    const TraTokenType kind = token->TokenType();
+    if (!aStep(token, kind)) return;
+    if (aProgram->HasSyntaxErrors()) return;
+    aPrevious = kind;
+  }
+}
+
 // A temporary result (held by a bin, owned by no tree) is freed as soon as it has been read.
 void FreeIfTemporary(TraValue* aValue) {
   if (aValue && !aValue->IsReference() && aValue->OwnThrowAwayBin() && !aValue->Parent()) delete aValue;
@@ -136,22 +151,9 @@ TraControlFlow::~TraControlFlow() {
   }
 }
 
-void TraControlFlow::FileChild(TraRelative* aChild, Integer aChildType) {
-  aChild->SetParent(nullptr);
-  aChild->SetChildType(aChildType);
-  aChild->SetParent(this);
-}
-
-void TraControlFlow::FreePart(TraStatement*& aField) {
-  TraStatement* part = aField;
-  aField = nullptr;
-  FreeOwned(part);
-}
-
 bool TraControlFlow::FilePart(TraStatement* aChild, Integer aRole) {
   if (aRole != raElseChild) return false;
-  if (else_ != aChild) FreePart(else_);
-  else_ = aChild;
+  ReplaceField(else_, aChild);
   return true;
 }
 
@@ -187,12 +189,11 @@ void TraControlFlow::ClearValues() {
 
 // ---- if -----------------------------------------------------------------------------------
 
-TraIfStatement::~TraIfStatement() { FreePart(condition_); }
+TraIfStatement::~TraIfStatement() { FreeField(condition_); }
 
 bool TraIfStatement::FilePart(TraStatement* aChild, Integer aRole) {
   if (aRole != raConditionChild) return TraControlFlow::FilePart(aChild, aRole);
-  if (condition_ != aChild) FreePart(condition_);
-  condition_ = aChild;
+  ReplaceField(condition_, aChild);
   return true;
 }
 
@@ -212,10 +213,7 @@ void TraIfStatement::Compile(TraProgram* aProgram, TraToken* aToken) {
   TraIfStatement* node = this;
   TraTokenType previous = aToken ? aToken->TokenType() : ttIf;
   TraTokenSet expected = previous == ttElse ? kFlowOperandStart + TraTokenSet{ttBegin, ttIf} : kFlowOperandStart;
-  for (;;) {
-    TraToken* token = NextFlowToken(aProgram, expected);
-    if (!token) return;
-    const TraTokenType kind = token->TokenType();
+  CompileFlowTokens(aProgram, previous, expected, [&](TraToken* token, TraTokenType kind) {
     switch (kind) {
       case ttThen:
         expected = kFlowStatementStarts;
@@ -245,10 +243,10 @@ void TraIfStatement::Compile(TraProgram* aProgram, TraToken* aToken) {
         break;
       case ttSemiColon:
         aProgram->PreviousToken();  // the enclosing list consumes it
-        return;
+        return false;
       case ttElse: {
         auto* branch = new TraIfStatement();
-        node->FileChild(branch, raElseChild);
+        node->FileInRole(branch, raElseChild);
         node = branch;
         expected = kFlowOperandStart + TraTokenSet{ttBegin, ttIf};
         break;
@@ -262,16 +260,15 @@ void TraIfStatement::Compile(TraProgram* aProgram, TraToken* aToken) {
         } else if (previous == ttIf) {
           TraExpression* condition =
               CompileFlowExpression(aProgram, token, false, daBoolean, {ttThen});
-          node->FileChild(condition, raConditionChild);
+          node->FileInRole(condition, raConditionChild);
           expected = condition->Terminators();
         } else {
           aProgram->AddSyntaxError(token, TraTokenSet(), raecUnexpectedToken);
         }
         break;
     }
-    if (aProgram->HasSyntaxErrors()) return;
-    previous = kind;
-  }
+    return true;
+  });
 }
 
 TraValue* TraIfStatement::Execute() {
@@ -295,7 +292,7 @@ TraValue* TraIfStatement::Execute() {
 
 TraCaseStatement::~TraCaseStatement() {
   FreeLabels();
-  FreePart(selector_);
+  FreeField(selector_);
 }
 
 void TraCaseStatement::Publish(TPublisher<TraCaseStatement>& p) {
@@ -309,8 +306,7 @@ bool TraCaseStatement::IsElseLabel(TraValue* aLabel) {
 
 bool TraCaseStatement::FilePart(TraStatement* aChild, Integer aRole) {
   if (aRole == raSelectorChild) {
-    if (selector_ != aChild) FreePart(selector_);
-    selector_ = aChild;
+    ReplaceField(selector_, aChild);
     return true;
   }
   if (aRole == raCaseLabelChild) {
@@ -347,7 +343,7 @@ void TraCaseStatement::AddLabel(TraValue* aLabel) {
     AddNotify(aLabel);
     return;
   }
-  FileChild(aLabel, raCaseLabelChild);
+  FileInRole(aLabel, raCaseLabelChild);
 }
 
 TraValue* TraCaseStatement::TakeLastLabel() {
@@ -387,17 +383,14 @@ void TraCaseStatement::Compile(TraProgram* aProgram, TraToken* aToken) {
   bool negate = false;
   bool rangePending = false;  // a ".." waits for its upper bound
 
-  for (;;) {
-    TraToken* token = NextFlowToken(aProgram, expected);
-    if (!token) return;
-    const TraTokenType kind = token->TokenType();
+  CompileFlowTokens(aProgram, previous, expected, [&](TraToken* token, TraTokenType kind) {
     const bool labelPosition = kLabelStart.Contains(kind) && !(kind == ttIdentifier && node->hasSelector_ && !node->selector_) &&
                                previous != ttColon && previous != ttElse;
     if (kind == ttIdentifier || kind == ttNumber || kind == ttMinus) semicolonSeen = false;
     if ((labelPosition || kind == ttElse) && complete) {
       auto* branch = new TraCaseStatement();
       branch->hasSelector_ = false;
-      node->FileChild(branch, raElseChild);
+      node->FileInRole(branch, raElseChild);
       node = branch;
       complete = false;
       semicolonSeen = false;
@@ -449,7 +442,7 @@ void TraCaseStatement::Compile(TraProgram* aProgram, TraToken* aToken) {
         case ttIdentifier:
           if (node->hasSelector_ && !node->selector_) {
             TraExpression* selector = CompileFlowExpression(aProgram, token, false, daUnknown, {ttOf});
-            node->FileChild(selector, raSelectorChild);
+            node->FileInRole(selector, raSelectorChild);
             expected = {ttOf};
           } else {
             TraExpression* statement = CompileFlowExpression(aProgram, token, true, daUnknown, {ttSemiColon});
@@ -495,7 +488,7 @@ void TraCaseStatement::Compile(TraProgram* aProgram, TraToken* aToken) {
         case ttSemiColon:
           if (semicolonSeen) {
             aProgram->PreviousToken();  // the enclosing list consumes it
-            return;
+            return false;
           }
           semicolonSeen = true;
           expected = inElsePart ? TraTokenSet{ttEnd} : kLabelStart + TraTokenSet{ttElse, ttEnd};
@@ -505,9 +498,8 @@ void TraCaseStatement::Compile(TraProgram* aProgram, TraToken* aToken) {
           break;
       }
     }
-    if (aProgram->HasSyntaxErrors()) return;
-    previous = kind;
-  }
+    return true;
+  });
 }
 
 TraStatement* TraCaseStatement::ChainSelector() {
@@ -560,11 +552,7 @@ TraValue* TraCaseStatement::Execute() {
 // ---- for ----------------------------------------------------------------------------------
 
 TraForLoop::~TraForLoop() {
-  for (TraStatement** part : {&control_, &end_, &start_}) {
-    TraStatement* value = *part;
-    *part = nullptr;
-    FreeOwned(value);
-  }
+  for (TraStatement** part : {&control_, &end_, &start_}) FreeField(*part);
 }
 
 void TraForLoop::Publish(TPublisher<TraForLoop>& p) {
@@ -584,12 +572,7 @@ void TraForLoop::AddChild(TraRelative* aChild) {
     TraStatement::AddChild(aChild);
     return;
   }
-  if (*field != statement) {
-    TraStatement* old = *field;
-    *field = nullptr;
-    FreeOwned(old);
-  }
-  *field = statement;
+  ReplaceField(*field, statement);
 }
 
 int TraForLoop::RemoveChild(TraRelative* aChild) {
@@ -612,15 +595,10 @@ void TraForLoop::Compile(TraProgram* aProgram, TraToken* aToken) {
   TraTokenSet expected{ttIdentifier};
   auto part = [&](TraToken* token, const TraTokenSet& terminators, Integer role) {
     TraExpression* value = CompileFlowExpression(aProgram, token, false, daInteger, terminators);
-    value->SetParent(nullptr);
-    value->SetChildType(role);
-    value->SetParent(this);
+    FileInRole(value, role);
     expected = terminators;
   };
-  for (;;) {
-    TraToken* token = NextFlowToken(aProgram, expected);
-    if (!token) return;
-    const TraTokenType kind = token->TokenType();
+  CompileFlowTokens(aProgram, previous, expected, [&](TraToken* token, TraTokenType kind) {
     switch (kind) {
       case ttIdentifier:
       case ttNumber:
@@ -659,14 +637,13 @@ void TraForLoop::Compile(TraProgram* aProgram, TraToken* aToken) {
       case ttSemiColon:
       case ttElse:
         aProgram->PreviousToken();
-        return;
+        return false;
       default:
         aProgram->AddSyntaxError(token, TraTokenSet(), raecUnexpectedToken);
         break;
     }
-    if (aProgram->HasSyntaxErrors()) return;
-    previous = kind;
-  }
+    return true;
+  });
 }
 
 // The counter lives only in the control variable: each step reads it back, so a body that
@@ -699,11 +676,7 @@ TraValue* TraForLoop::Execute() {
 
 // ---- while and repeat ---------------------------------------------------------------------
 
-TraConditionalLoop::~TraConditionalLoop() {
-  TraStatement* condition = condition_;
-  condition_ = nullptr;
-  FreeOwned(condition);
-}
+TraConditionalLoop::~TraConditionalLoop() { FreeField(condition_); }
 
 void TraConditionalLoop::AddChild(TraRelative* aChild) {
   auto* statement = dynamic_cast<TraStatement*>(aChild);
@@ -711,12 +684,7 @@ void TraConditionalLoop::AddChild(TraRelative* aChild) {
     TraStatement::AddChild(aChild);
     return;
   }
-  if (condition_ != statement) {
-    TraStatement* old = condition_;
-    condition_ = nullptr;
-    FreeOwned(old);
-  }
-  condition_ = statement;
+  ReplaceField(condition_, statement);
 }
 
 int TraConditionalLoop::RemoveChild(TraRelative* aChild) {
@@ -738,19 +706,10 @@ bool TraConditionalLoop::Holds(TraStatement* aCondition) {
   return EvaluateCondition(aCondition);
 }
 
-void TraConditionalLoop::FileCondition(TraStatement* aCondition) {
-  aCondition->SetParent(nullptr);
-  aCondition->SetChildType(raConditionChild);
-  aCondition->SetParent(this);
-}
-
 void TraWhileLoop::Compile(TraProgram* aProgram, TraToken* aToken) {
   TraTokenType previous = aToken ? aToken->TokenType() : ttWhile;
   TraTokenSet expected = kFlowOperandStart;
-  for (;;) {
-    TraToken* token = NextFlowToken(aProgram, expected);
-    if (!token) return;
-    const TraTokenType kind = token->TokenType();
+  CompileFlowTokens(aProgram, previous, expected, [&](TraToken* token, TraTokenType kind) {
     switch (kind) {
       case ttDo:
         expected = {ttIdentifier, ttBegin};
@@ -765,11 +724,11 @@ void TraWhileLoop::Compile(TraProgram* aProgram, TraToken* aToken) {
       case ttSemiColon:
       case ttElse:
         aProgram->PreviousToken();
-        return;
+        return false;
       default:
         if (kFlowOperandStart.Contains(kind) && previous == ttWhile) {
           TraExpression* condition = CompileFlowExpression(aProgram, token, false, daBoolean, {ttDo});
-          FileCondition(condition);
+          FileInRole(condition, raConditionChild);
           expected = {ttDo};
         } else if (kFlowOperandStart.Contains(kind) && previous == ttDo) {
           TraExpression* statement = CompileFlowExpression(aProgram, token, true, daUnknown, {ttSemiColon});
@@ -780,9 +739,8 @@ void TraWhileLoop::Compile(TraProgram* aProgram, TraToken* aToken) {
         }
         break;
     }
-    if (aProgram->HasSyntaxErrors()) return;
-    previous = kind;
-  }
+    return true;
+  });
 }
 
 TraValue* TraWhileLoop::Execute() {
@@ -796,10 +754,7 @@ TraValue* TraWhileLoop::Execute() {
 void TraRepeatLoop::Compile(TraProgram* aProgram, TraToken* aToken) {
   TraTokenType previous = aToken ? aToken->TokenType() : ttRepeat;
   TraTokenSet expected{ttIdentifier};
-  for (;;) {
-    TraToken* token = NextFlowToken(aProgram, expected);
-    if (!token) return;
-    const TraTokenType kind = token->TokenType();
+  CompileFlowTokens(aProgram, previous, expected, [&](TraToken* token, TraTokenType kind) {
     switch (kind) {
       case ttUntil:
         expected = kFlowOperandStart;
@@ -807,7 +762,7 @@ void TraRepeatLoop::Compile(TraProgram* aProgram, TraToken* aToken) {
       case ttSemiColon:
       case ttElse:
         aProgram->PreviousToken();
-        return;
+        return false;
       default:
         if (kFlowOperandStart.Contains(kind) && previous == ttRepeat) {
           aProgram->PreviousToken();
@@ -815,16 +770,15 @@ void TraRepeatLoop::Compile(TraProgram* aProgram, TraToken* aToken) {
           expected = {ttUntil};
         } else if (kFlowOperandStart.Contains(kind) && previous == ttUntil) {
           TraExpression* condition = CompileFlowExpression(aProgram, token, false, daBoolean, {ttSemiColon, ttElse});
-          FileCondition(condition);
+          FileInRole(condition, raConditionChild);
           expected = {ttSemiColon, ttElse};
         } else {
           aProgram->AddSyntaxError(token, TraTokenSet(), raecUnexpectedToken);
         }
         break;
     }
-    if (aProgram->HasSyntaxErrors()) return;
-    previous = kind;
-  }
+    return true;
+  });
 }
 
 TraValue* TraRepeatLoop::Execute() {

@@ -36,10 +36,6 @@ class TraControlFlow : public TraStatement {
   int RemoveChild(TraRelative* aChild) override;
 
  protected:
-  // Parents a nested statement under a role (AddChild files it).
-  void FileChild(TraRelative* aChild, Integer aChildType);
-  // Frees a part that a field holds.
-  void FreePart(TraStatement*& aField);
   // Statement roles of subclasses (condition, selector, labels); the else branch is handled
   // here. True when the child was taken.
   virtual bool FilePart(TraStatement* aChild, Integer aRole);
@@ -159,9 +155,6 @@ class TraConditionalLoop : public TraStatement {
   // Reads a condition once (nil and anything but a true boolean are false); the temporaries
   // of the reading are freed before the answer is returned.
   static bool Holds(TraStatement* aCondition);
-
- protected:
-  void FileCondition(TraStatement* aCondition);
 
  private:
   TraStatement* condition_ = nullptr;

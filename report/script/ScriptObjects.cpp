@@ -76,6 +76,12 @@ void TraRelative::FreeOwned(TraRelative* aChild) {
   delete aChild;
 }
 
+void TraRelative::FileInRole(TraRelative* aChild, Integer aRole) {
+  aChild->SetParent(nullptr);
+  aChild->SetChildType(aRole);
+  aChild->SetParent(this);
+}
+
 void TraRelative::SetParent(TraRelative* aParent) {
   if (parent_) parent_->RemoveChild(this);
   parent_ = aParent;

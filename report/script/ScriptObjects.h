@@ -92,6 +92,21 @@ class TraRelative : public TraCommunicator {
   // Frees an owned child that a field holds (result values, operands): detached first, so
   // that it does not call back into a parent that is going.
   static void FreeOwned(TraRelative* aChild);
+  // Takes the part a field holds out of it and frees it.
+  template <class T>
+  static void FreeField(T*& aField) {
+    T* part = aField;
+    aField = nullptr;
+    FreeOwned(part);
+  }
+  // The field holds the new part; the one it held before is freed.
+  template <class T>
+  static void ReplaceField(T*& aField, T* aPart) {
+    if (aField != aPart) FreeField(aField);
+    aField = aPart;
+  }
+  // Parents a nested object under a role: this object's AddChild files it by that role.
+  void FileInRole(TraRelative* aChild, Integer aRole);
 
  private:
   std::vector<TraRelative*> children_;

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "platform/automation/Range.h"
+#include "platform/automation/benchmarks/BenchSupport.h"
 #include "platform/automation/WorkbookWriter.h"
 #include "platform/runtime/SysUtils.h"
 
@@ -24,32 +25,6 @@ String Folder() {
     return String(mkdtemp(name));
   }();
   return folder;
-}
-
-double PeakKilobytes() {
-  std::ifstream status("/proc/self/status");
-  String line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6));
-  }
-  return 0;
-}
-
-Variant Invoke(IDispatch* target, DISPID id, Word kind, std::vector<Variant> args) {
-  std::vector<Variant> platform(args.rbegin(), args.rend());
-  DISPID put = DISPID_PROPERTYPUT;
-  DISPPARAMS params;
-  params.rgvarg = platform.data();
-  params.cArgs = static_cast<UINT>(platform.size());
-  if (kind == DISPATCH_PROPERTYPUT) {
-    params.rgdispidNamedArgs = &put;
-    params.cNamedArgs = 1;
-  }
-  Variant result;
-  EXCEPINFO info;
-  UINT argErr = 0;
-  if (Failed(target->Invoke(id, IID_NULL, 0, kind, &params, &result, &info, &argErr))) std::abort();
-  return result;
 }
 
 // The text written to a cell: numbers in most, texts in every fourth column, formulas in the

@@ -3,25 +3,11 @@
 namespace {
 
 // An event sink that logs "<tag> <id>" per call and keeps its own lifetime.
-class Sink : public IDispatch {
+class Sink : public TestEventSink {
  public:
   Sink(String tag, std::vector<String>& log) : tag_(std::move(tag)), log_(log) {}
-  bool answersEvents = true;
   bool cancel = false;
   bool throws = false;
-  HRESULT QueryInterface(const IID& iid, void** object) override {
-    if (iid == IID_IUnknown || iid == IID_IDispatch || (answersEvents && iid == Application::kEventsIID)) {
-      *object = static_cast<IDispatch*>(this);
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  Cardinal AddRef() override { return 1; }
-  Cardinal Release() override { return 1; }
-  HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
-  HRESULT GetTypeInfo(UINT, LCID, void**) override { return E_NOTIMPL; }
-  HRESULT GetIDsOfNames(const IID&, const String*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
   HRESULT Invoke(DISPID id, const IID&, LCID, Word flags, DISPPARAMS* params, Variant*, EXCEPINFO*,
                  UINT*) override {
     log_.push_back(tag_ + " " + IntToStr(id));

@@ -36,6 +36,27 @@ inline ComPtr<IDispatch> GetObj(IDispatch* target, DISPID id, std::vector<Varian
   return VarToDispatch(Get(target, id, std::move(args)));
 }
 
+// An application-events sink for tests: the stack or the test owns it, so reference counts
+// are not kept; a subclass says what Invoke does with each event.
+class TestEventSink : public IDispatch {
+ public:
+  // Off: the sink answers as a plain dispatch object, not as an events interface.
+  bool answersEvents = true;
+  HRESULT QueryInterface(const IID& iid, void** object) override {
+    if (iid == IID_IUnknown || iid == IID_IDispatch || (answersEvents && iid == Application::kEventsIID)) {
+      *object = static_cast<IDispatch*>(this);
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  Cardinal AddRef() override { return 1; }
+  Cardinal Release() override { return 1; }
+  HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+  HRESULT GetTypeInfo(UINT, LCID, void**) override { return E_NOTIMPL; }
+  HRESULT GetIDsOfNames(const IID&, const String*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+};
+
 class ServerTest : public ::testing::Test {
  protected:
   void SetUp() override { ClearErrorInfo(); }

@@ -5,23 +5,10 @@
 namespace {
 
 // Records "<id> <sheet name> <target address>" for each event with a sheet and a range.
-class TargetSink : public IDispatch {
+class TargetSink : public TestEventSink {
  public:
   std::vector<String> lines;
   bool cancelSave = false;
-  HRESULT QueryInterface(const IID& iid, void** object) override {
-    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == Application::kEventsIID) {
-      *object = static_cast<IDispatch*>(this);
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  Cardinal AddRef() override { return 1; }
-  Cardinal Release() override { return 1; }
-  HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
-  HRESULT GetTypeInfo(UINT, LCID, void**) override { return E_NOTIMPL; }
-  HRESULT GetIDsOfNames(const IID&, const String*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
   HRESULT Invoke(DISPID id, const IID&, LCID, Word, DISPPARAMS* params, Variant*, EXCEPINFO*, UINT*) override {
     if (id == kEventWorkbookBeforeSave) {
       lines.push_back("1571 SaveAsUI " + IntToStr(params->rgvarg[1].AsInteger()));

@@ -41,3 +41,10 @@ TEST(CodePages, InvalidUtf8BecomesQuestionMarks) {
   for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(Utf8ToAnsi(cases[i]), expected[i]) << i;
   EXPECT_EQ(Utf8ToAnsi("\xF0\x9F\x98\x80"), "?");  // outside the page
 }
+
+TEST(CodePages, WideToUtf8JoinsSurrogatePairsAndReplacesLoneOnes) {
+  EXPECT_EQ(WideToUtf8(u"a\u00E9\u20AC"), "a\xC3\xA9\xE2\x82\xAC");
+  EXPECT_EQ(WideToUtf8(u"\U0001F600"), "\xF0\x9F\x98\x80");
+  const WideString lone{u'x', char16_t(0xD83D), u'y', char16_t(0xDE00)};
+  EXPECT_EQ(WideToUtf8(lone), "x\xEF\xBF\xBDy\xEF\xBF\xBD");
+}

@@ -53,6 +53,17 @@ class TJournalProducer : public TObject {
   Integer pages_;
 };
 
+// A journal job on a setup: publisher, producer and printer device wired together.
+struct TJournalJob {
+  TJournalJob(TppPrinterSetup* setup, Integer pages) : producer(&publisher, setup, pages) {
+    device.Printer()->SetPrinterSetup(setup);
+    device.SetPublisher(&publisher);
+  }
+  TppPublisher publisher{nullptr};
+  TJournalProducer producer;
+  TppPrinterDevice device{nullptr};
+};
+
 class PrinterDevice : public printtest::CupsTest {
  protected:
   void SetUp() override {
@@ -82,39 +93,27 @@ class PrinterDevice : public printtest::CupsTest {
 TEST_F(PrinterDevice, UncollatedCopiesPrintEachPageInARow) {
   setup.SetCopies(3);
   setup.SetCollation(false);
-  TppPublisher publisher(nullptr);
-  TJournalProducer producer(&publisher, &setup, 3);
-  TppPrinterDevice device(nullptr);
-  device.Printer()->SetPrinterSetup(&setup);
-  device.SetPublisher(&publisher);
-  producer.Print();
-  EXPECT_FALSE(device.Busy());
-  EXPECT_EQ(producer.Runs, 1);
+  TJournalJob job(&setup, 3);
+  job.producer.Print();
+  EXPECT_FALSE(job.device.Busy());
+  EXPECT_EQ(job.producer.Runs, 1);
   EXPECT_EQ(PrintedPages(9), (std::vector<int>{1, 1, 1, 2, 2, 2, 3, 3, 3}));
 }
 
 TEST_F(PrinterDevice, CollatedCopiesRunThePagesAgainInOneJob) {
   setup.SetCopies(3);
   setup.SetCollation(true);
-  TppPublisher publisher(nullptr);
-  TJournalProducer producer(&publisher, &setup, 3);
-  TppPrinterDevice device(nullptr);
-  device.Printer()->SetPrinterSetup(&setup);
-  device.SetPublisher(&publisher);
-  producer.Print();
-  EXPECT_FALSE(device.Busy());
-  EXPECT_EQ(producer.Runs, 3);
+  TJournalJob job(&setup, 3);
+  job.producer.Print();
+  EXPECT_FALSE(job.device.Busy());
+  EXPECT_EQ(job.producer.Runs, 3);
   EXPECT_EQ(PrintedPages(9), (std::vector<int>{1, 2, 3, 1, 2, 3, 1, 2, 3}));
 }
 
 TEST_F(PrinterDevice, ALandscapePageBetweenPortraitPages) {
-  TppPublisher publisher(nullptr);
-  TJournalProducer producer(&publisher, &setup, 3);
-  producer.LandscapePage = 2;
-  TppPrinterDevice device(nullptr);
-  device.Printer()->SetPrinterSetup(&setup);
-  device.SetPublisher(&publisher);
-  producer.Print();
+  TJournalJob job(&setup, 3);
+  job.producer.LandscapePage = 2;
+  job.producer.Print();
   EXPECT_EQ(PrintedPages(3), (std::vector<int>{1, 2, 3}));
   const printtest::PdfInfo info = printtest::ReadPdfInfo(Output("KovarPlain"));
   ASSERT_EQ(info.Sizes.size(), 3u);
@@ -176,12 +175,8 @@ TEST_F(PrinterDevice, StatusTextsAndJobsThatFail) {
 }
 
 TEST_F(PrinterDevice, AJournalForAPersonToLookAt) {
-  TppPublisher publisher(nullptr);
-  TJournalProducer producer(&publisher, &setup, 2);
-  TppPrinterDevice device(nullptr);
-  device.Printer()->SetPrinterSetup(&setup);
-  device.SetPublisher(&publisher);
-  producer.Print();
+  TJournalJob job(&setup, 2);
+  job.producer.Print();
   const std::string file = Output("KovarPlain");
   ASSERT_TRUE(printtest::WaitForFile(file));
   EXPECT_EQ(printtest::ReadPdfInfo(file).Pages, 2);

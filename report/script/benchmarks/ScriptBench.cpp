@@ -73,19 +73,27 @@ void Report(benchmark::State& state, double script, double lua, Int64 peakValues
   state.counters["peak_values"] = static_cast<double>(peakValues);
 }
 
+// Loads the Lua chunk and calls both once; false, with the run marked as failed, when either
+// does not give the expected value.
+bool BothGive(benchmark::State& state, TraProgram& program, LuaState& L, const String& lua, Int64 expected) {
+  Int64 got = 0;
+  if (!program.Compiled() || !ScriptCall(program, got) || got != expected) {
+    state.SkipWithError(("script gave " + IntToStr(got) + ", expected " + IntToStr(expected)).c_str());
+    return false;
+  }
+  if (!LuaLoad(L, lua) || !LuaCall(L, got) || got != expected) {
+    state.SkipWithError(("Lua gave " + IntToStr(got) + ", expected " + IntToStr(expected)).c_str());
+    return false;
+  }
+  return true;
+}
+
 // Runs both after checking them against the expected value; times each run.
 void RunRow(benchmark::State& state, const String& script, const String& lua, Int64 expected) {
   auto program = ScriptCompile(script);
   LuaState L;
   Int64 got = 0;
-  if (!program->Compiled() || !ScriptCall(*program, got) || got != expected) {
-    state.SkipWithError(("script gave " + IntToStr(got) + ", expected " + IntToStr(expected)).c_str());
-    return;
-  }
-  if (!LuaLoad(L, lua) || !LuaCall(L, got) || got != expected) {
-    state.SkipWithError(("Lua gave " + IntToStr(got) + ", expected " + IntToStr(expected)).c_str());
-    return;
-  }
+  if (!BothGive(state, *program, L, lua, expected)) return;
   double scriptSeconds = 0;
   double luaSeconds = 0;
   Int64 peakValues = 0;
@@ -145,15 +153,7 @@ void CompileProgram(benchmark::State& state) {
 
   auto program = ScriptCompile(script);
   LuaState L;
-  Int64 got = 0;
-  if (!program->Compiled() || !ScriptCall(*program, got) || got != expected) {
-    state.SkipWithError(("script gave " + IntToStr(got) + ", expected " + IntToStr(expected)).c_str());
-    return;
-  }
-  if (!LuaLoad(L, lua) || !LuaCall(L, got) || got != expected) {
-    state.SkipWithError(("Lua gave " + IntToStr(got) + ", expected " + IntToStr(expected)).c_str());
-    return;
-  }
+  if (!BothGive(state, *program, L, lua, expected)) return;
   lua_pop(L.L, 1);
   double scriptSeconds = 0;
   double luaSeconds = 0;

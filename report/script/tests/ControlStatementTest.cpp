@@ -8,25 +8,9 @@
 #include "report/script/ControlStatements.h"
 #include "report/script/Expression.h"
 #include "report/script/TypedValues.h"
+#include "report/script/tests/CompiledProgram.h"
 
 namespace {
-
-std::unique_ptr<TraProgram> CompiledFlow(const String& source) {
-  auto program = std::make_unique<TraProgram>();
-  program->SetSource(source);
-  program->CompileSource();
-  return program;
-}
-
-String FlowErrors(const TraProgram& program) {
-  String all;
-  for (int i = 0; i < program.GetSyntaxErrorCount(); ++i) {
-    const TraSyntaxError* e = program.GetSyntaxError(i);
-    if (i) all += "\n";
-    all += IntToStr(e->ErrorCode) + " " + e->Msg + " @" + IntToStr(e->LineNo) + ":" + IntToStr(e->CharPos);
-  }
-  return all;
-}
 
 String FlowShow(TraValue* value) { return value ? value->GetDisplayText() : String("nil"); }
 
@@ -67,18 +51,18 @@ TEST(ControlStatements, Runs) {
       {"b := 0; repeat b := b + 1; if b > 2 then b := b + 10; until b > 5; Result := b;", "13"},
   };
   for (const Case& c : cases) {
-    auto f = CompiledFlow("function F: Integer; " + kFlowLocals + "begin " + c.Body + " end;");
-    ASSERT_EQ(FlowErrors(*f), "") << c.Body;
+    auto f = CompiledProgram("function F: Integer; " + kFlowLocals + "begin " + c.Body + " end;");
+    ASSERT_EQ(SyntaxErrorText(*f), "") << c.Body;
     EXPECT_EQ(FlowShow(f->Execute()), c.Expected) << c.Body;
   }
 }
 
 // One compile, runs with several parameter values in turn: labels keep their values.
 TEST(ControlStatements, CaseRunsWithParameters) {
-  auto odd = CompiledFlow(
+  auto odd = CompiledProgram(
       "function F(n: Integer): String; begin case n of 1, 3: Result := 'odd'; 2: Result := 'even'; "
       "else Result := '?'; end; end;");
-  ASSERT_EQ(FlowErrors(*odd), "");
+  ASSERT_EQ(SyntaxErrorText(*odd), "");
   const std::vector<std::pair<Integer, String>> parity = {{3, "odd"}, {2, "even"}, {5, "?"}, {1, "odd"}};
   for (const auto& [n, expected] : parity) {
     TraIntegerValue value(n);
@@ -86,10 +70,10 @@ TEST(ControlStatements, CaseRunsWithParameters) {
     EXPECT_EQ(FlowShow(odd->Execute()), expected) << n;
   }
 
-  auto ranges = CompiledFlow(
+  auto ranges = CompiledProgram(
       "function F(n: Integer): String; begin case n of 1..3: Result := 'low'; 4..6: Result := 'mid'; "
       "-1: Result := 'neg'; else Result := 'hi'; end; end;");
-  ASSERT_EQ(FlowErrors(*ranges), "");
+  ASSERT_EQ(SyntaxErrorText(*ranges), "");
   const std::vector<std::pair<Integer, String>> bands = {{5, "mid"}, {-1, "neg"}, {9, "hi"}, {-1, "neg"}, {2, "low"}};
   for (const auto& [n, expected] : bands) {
     TraIntegerValue value(n);
@@ -97,8 +81,8 @@ TEST(ControlStatements, CaseRunsWithParameters) {
     EXPECT_EQ(FlowShow(ranges->Execute()), expected) << n;
   }
 
-  auto letters = CompiledFlow("function F(c: Char): Integer; begin case c of 'a'..'z': Result := 1; else Result := 2; end; end;");
-  ASSERT_EQ(FlowErrors(*letters), "");
+  auto letters = CompiledProgram("function F(c: Char): Integer; begin case c of 'a'..'z': Result := 1; else Result := 2; end; end;");
+  ASSERT_EQ(SyntaxErrorText(*letters), "");
   for (const auto& [ch, expected] : std::vector<std::pair<char, String>>{{'m', "1"}, {'M', "2"}, {'a', "1"}, {'z', "1"}}) {
     TraCharValue value(ch);
     letters->SetParamValue(0, &value);
@@ -106,10 +90,10 @@ TEST(ControlStatements, CaseRunsWithParameters) {
   }
 
   // Constants as labels and as subrange bounds; a label that cannot be compared never matches.
-  auto constants = CompiledFlow(
+  auto constants = CompiledProgram(
       "function F(n: Integer): Integer; const Lo = 10; Hi = 20; Neg = -5; begin case n of Lo..Hi: Result := 1; "
       "-Lo: Result := 2; Neg: Result := 3; 'x': Result := 4; -30..-20, 40..-Neg: Result := 6; else Result := 5; end; end;");
-  ASSERT_EQ(FlowErrors(*constants), "");
+  ASSERT_EQ(SyntaxErrorText(*constants), "");
   for (const auto& [n, expected] : std::vector<std::pair<Integer, String>>{{15, "1"}, {-10, "2"}, {-5, "3"}, {0, "5"}, {-25, "6"}, {-19, "5"}, {4, "5"}}) {
     TraIntegerValue value(n);
     constants->SetParamValue(0, &value);
@@ -118,11 +102,11 @@ TEST(ControlStatements, CaseRunsWithParameters) {
 }
 
 TEST(ControlStatements, Structure) {
-  auto p = CompiledFlow("procedure P; " + kFlowLocals +
+  auto p = CompiledProgram("procedure P; " + kFlowLocals +
                         "begin if a then b := 1 else if c then b := 2 else b := 3; "
                         "case n of 1: x := 1; 2: x := 2; else x := 3; end; "
                         "for i := 3 downto 1 do x := i; while a do x := 1; repeat x := 1; until a; end;");
-  ASSERT_EQ(FlowErrors(*p), "");
+  ASSERT_EQ(SyntaxErrorText(*p), "");
   ASSERT_EQ(p->ChildCount(), 5);
 
   auto* outer = dynamic_cast<TraIfStatement*>(p->GetChild(0));
@@ -202,52 +186,52 @@ TEST(ControlStatements, SyntaxErrors) {
       {"repeat x := 1; until", raecExpected, "end"},
   };
   for (const Case& c : cases) {
-    auto p = CompiledFlow("procedure P; " + kFlowLocals + "begin " + c.Body + " end;");
+    auto p = CompiledProgram("procedure P; " + kFlowLocals + "begin " + c.Body + " end;");
     ASSERT_GE(p->GetSyntaxErrorCount(), 1) << c.Body;
     const TraSyntaxError* error = p->GetSyntaxError(0);
     EXPECT_EQ(error->ErrorCode, c.Code) << c.Body << ": " << error->Msg;
     EXPECT_EQ(error->TokenText, c.Found) << c.Body << ": " << error->Msg;
     EXPECT_EQ(p->ChildCount(), 0);
   }
-  auto missing = CompiledFlow("procedure P; " + kFlowLocals + "begin case n of 1: x := 1 end; end;");
+  auto missing = CompiledProgram("procedure P; " + kFlowLocals + "begin case n of 1: x := 1 end; end;");
   ASSERT_GE(missing->GetSyntaxErrorCount(), 1);
   const String msg = missing->GetSyntaxError(0)->Msg;
   EXPECT_NE(msg.find("';'"), String::npos) << msg;
   EXPECT_NE(msg.find("but found 'end' instead."), String::npos) << msg;
-  auto elsePart = CompiledFlow("procedure P; " + kFlowLocals + "begin if a then x := 1 else while c do x := 2; end;");
+  auto elsePart = CompiledProgram("procedure P; " + kFlowLocals + "begin if a then x := 1 else while c do x := 2; end;");
   EXPECT_EQ(elsePart->GetSyntaxError(0)->Msg.substr(0, 10), "Expected: ");
 
   // The same if as a later statement of a repeat body compiles.
-  auto later = CompiledFlow("procedure P; " + kFlowLocals + "begin repeat x := 0; if a then x := 1; until a; end;");
-  EXPECT_EQ(FlowErrors(*later), "");
+  auto later = CompiledProgram("procedure P; " + kFlowLocals + "begin repeat x := 0; if a then x := 1; until a; end;");
+  EXPECT_EQ(SyntaxErrorText(*later), "");
 }
 
 TEST(ControlStatements, BooleanVariableAsConditionKeepsItsValue) {
-  auto f = CompiledFlow("function F: Integer; var Done: Boolean; i: Integer; begin Done := False; i := 0; "
+  auto f = CompiledProgram("function F: Integer; var Done: Boolean; i: Integer; begin Done := False; i := 0; "
                         "while not Done do begin i := i + 1; Done := i = 3; end; "
                         "while Done do Done := False; repeat i := i + 1; until Done or (i > 5); Result := i; end;");
-  ASSERT_EQ(FlowErrors(*f), "");
+  ASSERT_EQ(SyntaxErrorText(*f), "");
   EXPECT_EQ(FlowShow(f->Execute()), "6");
   EXPECT_EQ(FlowShow(f->Execute()), "6");
   auto* done = static_cast<TraVariableValue*>(f->FindVariable("Done"));
   EXPECT_EQ(FlowShow(done->Value()), "False");
   // A literal condition belongs to the tree: reading it frees nothing.
-  auto literal = CompiledFlow("function F: Integer; begin Result := 0; while False do Result := 1; "
+  auto literal = CompiledProgram("function F: Integer; begin Result := 0; while False do Result := 1; "
                               "if True then Result := 2; end;");
   EXPECT_EQ(FlowShow(literal->Execute()), "2");
   EXPECT_EQ(FlowShow(literal->Execute()), "2");
 }
 
 TEST(ControlStatements, ForLoopAtTheEndsOfTheIntegerRange) {
-  auto up = CompiledFlow("function F: Integer; var i, n: Integer; begin n := 0; "
+  auto up = CompiledProgram("function F: Integer; var i, n: Integer; begin n := 0; "
                          "for i := 2147483646 to 2147483647 do n := n + 1; Result := n; end;");
-  ASSERT_EQ(FlowErrors(*up), "");
+  ASSERT_EQ(SyntaxErrorText(*up), "");
   EXPECT_EQ(FlowShow(up->Execute()), "2");
   EXPECT_EQ(FlowShow(static_cast<TraVariableValue*>(up->FindVariable("i"))->Value()), "-2147483648");
 
-  auto down = CompiledFlow("function F: Integer; var i, n, lo, hi: Integer; begin n := 0; lo := -2147483647; "
+  auto down = CompiledProgram("function F: Integer; var i, n, lo, hi: Integer; begin n := 0; lo := -2147483647; "
                            "lo := lo - 1; hi := lo + 1; for i := hi downto lo do n := n + 1; Result := n; end;");
-  ASSERT_EQ(FlowErrors(*down), "");
+  ASSERT_EQ(SyntaxErrorText(*down), "");
   EXPECT_EQ(FlowShow(down->Execute()), "2");
   EXPECT_EQ(FlowShow(static_cast<TraVariableValue*>(down->FindVariable("i"))->Value()), "2147483647");
 }
@@ -255,9 +239,9 @@ TEST(ControlStatements, ForLoopAtTheEndsOfTheIntegerRange) {
 // The loop writes its counter through the control variable: a constant or a value parameter
 // refuses it, and the loop does not run instead of changing what must not change.
 TEST(ControlStatements, ReadOnlyControlVariableEndsTheLoop) {
-  auto f = CompiledFlow("function F(p: Integer): Integer; const K = 7; var n: Integer; begin n := 0; "
+  auto f = CompiledProgram("function F(p: Integer): Integer; const K = 7; var n: Integer; begin n := 0; "
                         "for K := 1 to 3 do n := n + 1; for p := 1 to 3 do n := n + 10; Result := n * 100 + K; end;");
-  ASSERT_EQ(FlowErrors(*f), "");
+  ASSERT_EQ(SyntaxErrorText(*f), "");
   TraIntegerValue five(5);
   f->SetParamValue(0, &five);
   EXPECT_EQ(FlowShow(f->Execute()), "7");
@@ -267,14 +251,14 @@ TEST(ControlStatements, ReadOnlyControlVariableEndsTheLoop) {
 TEST(ControlStatements, NestingLimit) {
   String shallow = "x := 1;";
   for (int i = 0; i < 100; ++i) shallow = "if a then begin " + shallow + " end;";
-  auto ok = CompiledFlow("function F: Integer; " + kFlowLocals + "begin a := True; " + shallow + " Result := x; end;");
-  ASSERT_EQ(FlowErrors(*ok), "");
+  auto ok = CompiledProgram("function F: Integer; " + kFlowLocals + "begin a := True; " + shallow + " Result := x; end;");
+  ASSERT_EQ(SyntaxErrorText(*ok), "");
   EXPECT_EQ(FlowShow(ok->Execute()), "1");
 
   String deep;
   deep.reserve(3000000);
   for (int i = 0; i < 100000; ++i) deep += "while a do begin ";
-  auto refused = CompiledFlow("procedure P; " + kFlowLocals + "begin " + deep + " end;");
+  auto refused = CompiledProgram("procedure P; " + kFlowLocals + "begin " + deep + " end;");
   ASSERT_EQ(refused->GetSyntaxErrorCount(), 1);
   EXPECT_EQ(refused->GetSyntaxError(0)->ErrorCode, raecUnexpectedToken);
   EXPECT_EQ(refused->GetSyntaxError(0)->TokenText, "while");
@@ -287,16 +271,16 @@ TEST(ControlStatements, NestingLimit) {
   String branches = "case n of ";
   for (int i = 0; i < 20000; ++i) branches += IntToStr(i) + ": x := " + IntToStr(i * 2) + "; ";
   branches += "end; ";
-  auto chains = CompiledFlow("function F: Integer; " + kFlowLocals + "begin n := 19999; " + chain + branches +
+  auto chains = CompiledProgram("function F: Integer; " + kFlowLocals + "begin n := 19999; " + chain + branches +
                              "Result := b + x; end;");
-  ASSERT_EQ(FlowErrors(*chains), "");
+  ASSERT_EQ(SyntaxErrorText(*chains), "");
   EXPECT_EQ(FlowShow(chains->Execute()), IntToStr(20000 + 39998));
 }
 
 TEST(ControlStatements, TemporariesAreFreedPerStatement) {
-  auto loop = CompiledFlow("function F: Integer; var s, i: Integer; begin s := 0; "
+  auto loop = CompiledProgram("function F: Integer; var s, i: Integer; begin s := 0; "
                            "for i := 1 to 100000 do s := (s + i * 3) mod 1000003; Result := s; end;");
-  ASSERT_EQ(FlowErrors(*loop), "");
+  ASSERT_EQ(SyntaxErrorText(*loop), "");
   const Int64 before = TraValue::LiveCount();
   TraValue::ResetPeakLiveCount();
   Int64 expected = 0;
@@ -305,9 +289,9 @@ TEST(ControlStatements, TemporariesAreFreedPerStatement) {
   EXPECT_EQ(TraValue::LiveCount(), before);
   EXPECT_LT(TraValue::PeakLiveCount() - before, 20);
 
-  auto condition = CompiledFlow("function F: Integer; var i: Integer; begin i := 0; "
+  auto condition = CompiledProgram("function F: Integer; var i: Integer; begin i := 0; "
                                 "while i * 2 < 200000 do i := i + 1; Result := i; end;");
-  ASSERT_EQ(FlowErrors(*condition), "");
+  ASSERT_EQ(SyntaxErrorText(*condition), "");
   const Int64 start = TraValue::LiveCount();
   TraValue::ResetPeakLiveCount();
   EXPECT_EQ(FlowShow(condition->Execute()), "100000");
@@ -328,14 +312,14 @@ TEST(ControlStatements, ValuesOfAnotherProgramLeaveNothingInItsBin) {
   TraVarProgram section;
   section.SetSource("procedure Globals;\r\nvar\r\n  Total: Integer;\r\nbegin\r\nend;");
   section.CompileSource();
-  ASSERT_EQ(FlowErrors(section), "");
+  ASSERT_EQ(SyntaxErrorText(section), "");
   TFlowGlobals globals;
   globals.Section = &section;
   TraProgram handler;
   handler.OnFindVariable = TraFindValueEvent(&globals, &TFlowGlobals::FindVariable);
   handler.SetSource("procedure H; var i: Integer; begin for i := 1 to 1000 do Total := Total + i * 2 - i; end;");
   handler.CompileSource();
-  ASSERT_EQ(FlowErrors(handler), "");
+  ASSERT_EQ(SyntaxErrorText(handler), "");
   const Int64 before = TraValue::LiveCount();
   handler.Execute();
   EXPECT_EQ(FlowShow(static_cast<TraVariableValue*>(section.FindVariable("Total"))->Value()), "500500");
@@ -344,8 +328,8 @@ TEST(ControlStatements, ValuesOfAnotherProgramLeaveNothingInItsBin) {
 }
 
 TEST(ControlStatements, RunBudgetStopsEndlessLoops) {
-  auto endless = CompiledFlow("procedure P; var i: Integer; begin i := 0; while True do i := i + 1; end;");
-  ASSERT_EQ(FlowErrors(*endless), "");
+  auto endless = CompiledProgram("procedure P; var i: Integer; begin i := 0; while True do i := i + 1; end;");
+  ASSERT_EQ(SyntaxErrorText(*endless), "");
   const Int64 before = TraValue::LiveCount();
   TraRunBudget::Set(1000);
   EXPECT_THROW(endless->Execute(), ECodeError);

@@ -10,26 +10,9 @@
 #include "report/script/Expression.h"
 #include "report/script/IdentifierTables.h"
 #include "report/script/TypedValues.h"
+#include "report/script/tests/CompiledProgram.h"
 
 namespace {
-
-std::unique_ptr<TraProgram> Compiled(const String& source) {
-  auto program = std::make_unique<TraProgram>();
-  program->SetSource(source);
-  program->CompileSource();
-  return program;
-}
-
-// "code message @line:column" per error.
-String Errors(const TraProgram& program) {
-  String all;
-  for (int i = 0; i < program.GetSyntaxErrorCount(); ++i) {
-    const TraSyntaxError* e = program.GetSyntaxError(i);
-    if (i) all += "\n";
-    all += IntToStr(e->ErrorCode) + " " + e->Msg + " @" + IntToStr(e->LineNo) + ":" + IntToStr(e->CharPos);
-  }
-  return all;
-}
 
 String Show(TraValue* value) { return value ? value->ClassName() + " " + value->GetDisplayText() : String("nil"); }
 
@@ -64,15 +47,15 @@ TEST(Program, SyntaxErrors) {
       {"procedure P; const X = clNothing; begin end;", "11 Undeclared identifier: 'clNothing'. @1:23"},
   };
   for (const Case& c : cases) {
-    auto program = Compiled(c.Source);
-    EXPECT_EQ(Errors(*program), c.Expected) << c.Source;
+    auto program = CompiledProgram(c.Source);
+    EXPECT_EQ(SyntaxErrorText(*program), c.Expected) << c.Source;
     EXPECT_EQ(program->Compiled(), c.Expected.empty()) << c.Source;
     if (!c.Expected.empty()) {
       EXPECT_EQ(program->ChildCount(), 0) << "a program with errors holds no statements";
       EXPECT_EQ(program->ProgramType(), ttUnknown);
     }
   }
-  auto unknown = Compiled("procedure P; " + kDeclarations + "begin x := 1 # 2; end;");
+  auto unknown = CompiledProgram("procedure P; " + kDeclarations + "begin x := 1 # 2; end;");
   ASSERT_EQ(unknown->GetSyntaxErrorCount(), 1);
   const String msg = unknown->GetSyntaxError(0)->Msg;
   EXPECT_EQ(msg.substr(0, 10), "Expected: ");
@@ -93,8 +76,8 @@ TEST(Program, ErrorDescription) {
 }
 
 TEST(Program, Declarations) {
-  auto p = Compiled("procedure P(a, b: Integer; var c: String; const d: Double); begin end;");
-  ASSERT_EQ(Errors(*p), "");
+  auto p = CompiledProgram("procedure P(a, b: Integer; var c: String; const d: Double); begin end;");
+  ASSERT_EQ(SyntaxErrorText(*p), "");
   EXPECT_EQ(p->ProgramName(), "P");
   EXPECT_EQ(p->ProgramType(), ttProcedure);
   EXPECT_EQ(GetPropText(p.get(), "ProgramType"), "ttProcedure");  // as a layout stores it
@@ -114,16 +97,16 @@ TEST(Program, Declarations) {
     EXPECT_EQ(p->GetParam(i)->IsReadOnly(), params[i].ReadOnly);
   }
 
-  auto f = Compiled("function F(x: Integer): String; begin end;");
-  ASSERT_EQ(Errors(*f), "");
+  auto f = CompiledProgram("function F(x: Integer): String; begin end;");
+  ASSERT_EQ(SyntaxErrorText(*f), "");
   EXPECT_TRUE(f->IsFunctionType());
   ASSERT_NE(f->ResultVariable(), nullptr);
   EXPECT_EQ(f->ResultVariable()->VarName(), "Result");
   EXPECT_EQ(f->ResultVariable()->GetDataType(), daString);
-  EXPECT_EQ(Compiled("function F: Integer; begin end;")->GetParamCount(), 0);
+  EXPECT_EQ(CompiledProgram("function F: Integer; begin end;")->GetParamCount(), 0);
 
-  auto c = Compiled("procedure P; const A = 5; B = -2.5; C = 'x'; D = clRed; var i, j: Integer; s: String; begin end;");
-  ASSERT_EQ(Errors(*c), "");
+  auto c = CompiledProgram("procedure P; const A = 5; B = -2.5; C = 'x'; D = clRed; var i, j: Integer; s: String; begin end;");
+  ASSERT_EQ(SyntaxErrorText(*c), "");
   ASSERT_EQ(c->GetConstantCount(), 4);
   EXPECT_EQ(Show(c->GetConstant(0)->Value()), "TraIntegerValue 5");
   EXPECT_EQ(Show(c->GetConstant(1)->Value()), "TraExtendedValue -2.5");
@@ -133,8 +116,8 @@ TEST(Program, Declarations) {
 }
 
 TEST(Program, NegatedConstantSurvivesRuns) {
-  auto f = Compiled("function F: Integer; const B = -2; var x, y: Integer; begin x := B; y := B; Result := x + y; end;");
-  ASSERT_EQ(Errors(*f), "");
+  auto f = CompiledProgram("function F: Integer; const B = -2; var x, y: Integer; begin x := B; y := B; Result := x + y; end;");
+  ASSERT_EQ(SyntaxErrorText(*f), "");
   EXPECT_EQ(Show(f->Execute()), "TraIntegerValue -4");
   EXPECT_EQ(Show(f->Execute()), "TraIntegerValue -4");
 }
@@ -170,24 +153,24 @@ TEST(Program, Runs) {
       {"Integer", "x := 3; x := x + x * 2; Result := x;", "TraIntegerValue 9"},
   };
   for (const Case& c : cases) {
-    auto f = Compiled("function F: " + c.ResultType + "; " + kDeclarations + "begin " + c.Body + " end;");
-    ASSERT_EQ(Errors(*f), "") << c.Body;
+    auto f = CompiledProgram("function F: " + c.ResultType + "; " + kDeclarations + "begin " + c.Body + " end;");
+    ASSERT_EQ(SyntaxErrorText(*f), "") << c.Body;
     EXPECT_EQ(Show(f->Execute()), c.Expected) << c.Body;
     EXPECT_EQ(f->GetThrowAwayBin()->Count(), 0) << "the bin is empty after a run";
   }
-  auto null = Compiled("function F: Variant; begin Result := Null; end;");
+  auto null = CompiledProgram("function F: Variant; begin Result := Null; end;");
   EXPECT_TRUE(static_cast<TraVariantValue*>(null->Execute())->Value().IsNull());
 }
 
 TEST(Program, LocalsKeepTheirValuesBetweenRuns) {
-  auto f = Compiled("function F: Integer; var n: Integer; begin n := n + 1; Result := n; end;");
+  auto f = CompiledProgram("function F: Integer; var n: Integer; begin n := n + 1; Result := n; end;");
   EXPECT_EQ(Show(f->Execute()), "TraIntegerValue 1");
   EXPECT_EQ(Show(f->Execute()), "TraIntegerValue 2");
 }
 
 TEST(Program, ValueParameterRefusesAssignment) {
-  auto p = Compiled("procedure P(a: Integer; var b: Integer); begin a := 7; b := 8; end;");
-  ASSERT_EQ(Errors(*p), "");
+  auto p = CompiledProgram("procedure P(a: Integer; var b: Integer); begin a := 7; b := 8; end;");
+  ASSERT_EQ(SyntaxErrorText(*p), "");
   TraIntegerValue five(5);
   p->SetParamValue(0, &five);
   p->SetParamValue(1, &five);
@@ -219,8 +202,8 @@ TEST(Program, TreeShapes) {
       {"x := a * b * c + d;", "(((a * b) * c) + d)"},
   };
   for (const auto& [body, shape] : cases) {
-    auto p = Compiled("procedure P; " + kDeclarations + "begin " + body + " end;");
-    ASSERT_EQ(Errors(*p), "") << body;
+    auto p = CompiledProgram("procedure P; " + kDeclarations + "begin " + body + " end;");
+    ASSERT_EQ(SyntaxErrorText(*p), "") << body;
     auto* statement = static_cast<TraExpression*>(p->GetChild(0));
     EXPECT_EQ(statement->Operator(), ttColonEqual);
     EXPECT_EQ(Shape(statement->Value2()), shape) << body;
@@ -307,7 +290,7 @@ TEST(Program, LookupOrderThroughHooks) {
   p->OnFindObject = TraFindObjectEvent(&hooks, &THooks::FindObject);
   p->SetSource("function F: Integer; const C = 1; var x: Integer; begin x := 2; Result := x + G + K + C + clRed; end;");
   p->CompileSource();
-  ASSERT_EQ(Errors(*p), "");
+  ASSERT_EQ(SyntaxErrorText(*p), "");
   // The local x hides the global one, the local C the global constants, and the global
   // constant clRed the system one.
   EXPECT_EQ(Show(p->Execute()), "TraIntegerValue 57");
@@ -370,19 +353,19 @@ TEST(Program, Lifecycle) {
 TEST(Program, DepthLimit) {
   String sum = "1";
   for (int i = 1; i < 200; ++i) sum += " + 1";
-  auto ok = Compiled("function F: Integer; begin Result := " + sum + "; end;");
-  ASSERT_EQ(Errors(*ok), "");
+  auto ok = CompiledProgram("function F: Integer; begin Result := " + sum + "; end;");
+  ASSERT_EQ(SyntaxErrorText(*ok), "");
   EXPECT_EQ(Show(ok->Execute()), "TraIntegerValue 200");
 
   String longSum = "1";
   longSum.reserve(500000);
   for (int i = 1; i < 100000; ++i) longSum += "+1";
-  auto refused = Compiled("function F: Integer; begin Result := " + longSum + "; end;");
+  auto refused = CompiledProgram("function F: Integer; begin Result := " + longSum + "; end;");
   ASSERT_EQ(refused->GetSyntaxErrorCount(), 1);
   EXPECT_EQ(refused->GetSyntaxError(0)->ErrorCode, raecUnexpectedToken);
 
   const String nested = String(100000, '(') + "1" + String(100000, ')');
-  auto deep = Compiled("function F: Integer; begin Result := " + nested + "; end;");
+  auto deep = CompiledProgram("function F: Integer; begin Result := " + nested + "; end;");
   ASSERT_EQ(deep->GetSyntaxErrorCount(), 1);
   EXPECT_EQ(deep->GetSyntaxError(0)->ErrorCode, raecUnexpectedToken);
 }

@@ -1,0 +1,37 @@
+// What the automation benchmarks share: the process's peak memory and a late-bound call that
+// aborts the run when the server fails it.
+#pragma once
+
+#include <cstdlib>
+#include <fstream>
+#include <vector>
+
+#include "platform/automation/Range.h"
+
+// The process's peak resident memory in kilobytes.
+inline double PeakKilobytes() {
+  std::ifstream status("/proc/self/status");
+  String line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6));
+  }
+  return 0;
+}
+
+// Arguments in reading order; a property put names its value argument as the platform wants.
+inline Variant Invoke(IDispatch* target, DISPID id, Word kind, std::vector<Variant> args) {
+  std::vector<Variant> platform(args.rbegin(), args.rend());
+  DISPID put = DISPID_PROPERTYPUT;
+  DISPPARAMS params;
+  params.rgvarg = platform.data();
+  params.cArgs = static_cast<UINT>(platform.size());
+  if (kind == DISPATCH_PROPERTYPUT) {
+    params.rgdispidNamedArgs = &put;
+    params.cNamedArgs = 1;
+  }
+  Variant result;
+  EXCEPINFO info;
+  UINT argErr = 0;
+  if (Failed(target->Invoke(id, IID_NULL, 0, kind, &params, &result, &info, &argErr))) std::abort();
+  return result;
+}
