@@ -7,6 +7,7 @@
 // GLNettPay.cpp (nett pay by bank and the SDF cents).
 #pragma once
 
+#include <functional>
 #include <map>
 #include <tuple>
 #include <utility>
@@ -89,6 +90,13 @@ class TDataGL1 : public TDataModule {
   void PostLineAmount(Currency Amount);
   void ResolveGLLine(Currency Amount);
   void FindGLHeader();
+  // The keyed rows of company codes GEP, FELMOR and ZORVAT (IOCODE) and DRUMLE (CHAR keys).
+  void PostLineWithIOCode(const String& CostCentre, const String& Account, const String& Line, Currency Amount);
+  void PostLineByCharKeys(const String& CostCentre, const String& Account, const String& Line, Currency Amount);
+  // DRUMLE's employer CPF: the bonus-run CPF of the share to the "BO" account.
+  void PostBonusCPFLine(const String& CostCentre, const String& Account, Currency Amount);
+  // FELMOR: employees with gross pay counted by classification and cost centre into p_hist3.
+  void BuildHeadCount();
 
   // Pay items of the lines and the cost-centre split.
   void OpenAllowanceQuery(const String& Kind, const String& Cycle);
@@ -131,6 +139,18 @@ class TDataGL1 : public TDataModule {
   void PostTrialRow(const String& account, const String& costCentre, const String& department, Currency amount);
   bool LinePostsNettPay();
   TField* GLCostField(const char* name) const;
+  // The row of `key` on the GLCOST index of `fields`, empty key values compared row by row.
+  bool FindGLCostRowBy(const std::vector<const char*>& fields, const std::vector<String>& key);
+  // The employee's EMPMISC CHAR1 and CHAR2; empty (after the message) when EMPMISC has no row,
+  // never another employee's.
+  std::pair<String, String> EmployeeMiscKeys();
+  // The CHAR1/CHAR2/GLLINE row of a keyed posting, merged unless `merges` is false.
+  void PostKeyedRow(const String& costCentre, const String& account, const String& char1, const String& char2,
+                    const String& line, bool merges, Currency amount,
+                    const std::function<void()>& describeNewRow);
+  // The employer CPF of the employee's bonus runs in the period (cycles "B" and "S").
+  Currency BonusRunCPF();
+  bool employeeFound_ = false;  // EMPLOYEE holds the current employee
   // The GLCOST row of (side, cost centre, account, fourth key) on the default index.
   bool FindGLCostRow(const std::vector<String>& key);
 
@@ -172,6 +192,7 @@ class TDataGL1 : public TDataModule {
   struct GLLineRow {
     String side, line;
     std::vector<String> items;
+    String description;
   };
   struct GLAccount {
     String description, type, control;
@@ -183,6 +204,8 @@ class TDataGL1 : public TDataModule {
   std::map<String, GLAccount> accounts_;
   const GLAccount* currentAccount_ = nullptr;
   String headerAccount_;
+  String headerIOCode_;
+  std::map<std::tuple<String, String, String>, String> headerIOCodes_;
   std::size_t categoryWidth_ = 0;  // a key search compares the category cut to the field
   const CostCentreRow* currentCostRow_ = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "adsdb/AdsTable.h"
 #include "app/DataGL1.h"
 #include "app/DataModule1.h"
+#include "app/PayrollCodes.h"
 #include "app/PayrollMath.h"
 #include "app/QRJNDia.h"
 #include "platform/data/Fields.h"
@@ -22,7 +23,10 @@ void TDataGL1::PostLineAmount(Currency Amount) { ResolveGLLine(Amount); }
 // key values (an account of type "B" has no cost centre): the search takes the values up to
 // the first empty one and the rows after it are compared field by field.
 bool TDataGL1::FindGLCostRow(const std::vector<String>& key) {
-  static const char* const fields[] = {"DEBIT_CREDIT", "COST_CENTRE", "GLCODE", "EMPCODE"};
+  return FindGLCostRowBy({"DEBIT_CREDIT", "COST_CENTRE", "GLCODE", "EMPCODE"}, key);
+}
+
+bool TDataGL1::FindGLCostRowBy(const std::vector<const char*>& fields, const std::vector<String>& key) {
   std::vector<Variant> leading;
   for (const String& value : key) {
     if (value.empty()) break;
@@ -47,17 +51,22 @@ bool TDataGL1::FindGLCostRow(const std::vector<String>& key) {
 void TDataGL1::ReadGLStructure() {
   glLines_.clear();
   for (wwTableGLline->First(); !wwTableGLline->Eof(); wwTableGLline->Next()) {
-    GLLineRow line{FieldText(wwTableGLline, "DEBIT_CREDIT"), FieldText(wwTableGLline, "LINE"), {}};
+    GLLineRow line{FieldText(wwTableGLline, "DEBIT_CREDIT"), FieldText(wwTableGLline, "LINE"), {},
+                   FieldText(wwTableGLline, "DESC")};
     for (wwTableGLdetail->First(); !wwTableGLdetail->Eof(); wwTableGLdetail->Next())
       line.items.push_back(FieldText(wwTableGLdetail, "ALLOW_DED_CODE"));
     glLines_.push_back(std::move(line));
   }
   headerAccounts_.clear();
+  headerIOCodes_.clear();
   categoryWidth_ = static_cast<std::size_t>(wwTableGLheader->FieldByName("CATEGORY")->Size());
-  for (wwTableGLheader->First(); !wwTableGLheader->Eof(); wwTableGLheader->Next())
-    headerAccounts_.emplace(std::tuple{FieldText(wwTableGLheader, "DEBIT_CREDIT"), FieldText(wwTableGLheader, "CATEGORY"),
-                                       FieldText(wwTableGLheader, "LINE")},
-                            FieldText(wwTableGLheader, "GLCODE"));
+  const bool hasIOCode = wwTableGLheader->FindField("IOCODE") != nullptr;
+  for (wwTableGLheader->First(); !wwTableGLheader->Eof(); wwTableGLheader->Next()) {
+    const std::tuple key{FieldText(wwTableGLheader, "DEBIT_CREDIT"), FieldText(wwTableGLheader, "CATEGORY"),
+                         FieldText(wwTableGLheader, "LINE")};
+    headerAccounts_.emplace(key, FieldText(wwTableGLheader, "GLCODE"));
+    headerIOCodes_.emplace(key, hasIOCode ? FieldText(wwTableGLheader, "IOCODE") : String());
+  }
   accounts_.clear();
   const bool hasControl = wwTableGLcode->FindField("CONTROL") != nullptr;
   for (wwTableGLcode->First(); !wwTableGLcode->Eof(); wwTableGLcode->Next())
@@ -73,6 +82,7 @@ void TDataGL1::FindGLHeader() {
     auto found = headerAccounts_.find({side, category, LineCode});
     if (found != headerAccounts_.end()) {
       headerAccount_ = found->second;
+      headerIOCode_ = headerIOCodes_[found->first];
       return;
     }
   }
@@ -128,7 +138,14 @@ void TDataGL1::ResolveGLLine(Currency Amount) {
       (LineCode == "BO" ||
        (QRJNDia->CpfDistFlag && wwQueryHTRX->FieldByName("CPFWAGE")->AsCurrency() != Currency())))
     throw Exception("The employer CPF postings (bonus and overtime CPF) are not available yet");
+  const TCompanyCodeTraits& company = CompanyCodeTraits(QRJNDia->CompanyCode);
   if (trial) PostTrialRow(account, costCentre, department, Amount);
+  else if (company.KeyedRows == TCompanyCodeTraits::TKeyedRows::IOCode)
+    PostLineWithIOCode(costCentre, account, LineCode, Amount);
+  else if (company.KeyedRows == TCompanyCodeTraits::TKeyedRows::CharKeys && currentItem_ == "CPFEMPER")
+    PostBonusCPFLine(costCentre, account, Amount);
+  else if (company.KeyedRows == TCompanyCodeTraits::TKeyedRows::CharKeys)
+    PostLineByCharKeys(costCentre, account, LineCode, Amount);
   else PostGenericRow(account, costCentre, Amount);
 }
 
@@ -144,7 +161,7 @@ void TDataGL1::PostTrialRow(const String& account, const String& costCentre, con
   const Currency rounded = RoundToDecimals(2, static_cast<Extended>(amount));
   GLCostField("AMOUNT")->SetAsCurrency(rounded);
   GLCostField("CHAR1")->SetAsString(currentItem_);
-  GLCostField("CHAR2")->SetAsString(FieldText(wwTableEmp, "EMP_NAME"));
+  GLCostField("CHAR2")->SetAsString(employeeFound_ ? FieldText(wwTableEmp, "EMP_NAME") : String());
   if (hasDebitColumn_) GLCostField(Side != "D" ? "CREDIT" : "DEBIT")->SetAsCurrency(rounded);
   wwTableGLCOST->Post();
 }

@@ -1,8 +1,11 @@
 // Nett pay by bank, cheque and cash, its division over an employee's bank accounts, and the
 // cents of the SDF levy.
+#include <algorithm>
+
 #include "adsdb/AdsQuery.h"
 #include "adsdb/AdsTable.h"
 #include "app/DataGL1.h"
+#include "app/PayrollCodes.h"
 #include "app/PayrollMath.h"
 #include "app/QRJNDia.h"
 #include "platform/data/Fields.h"
@@ -110,6 +113,13 @@ void TDataGL1::AdjustSDFCents() {
   const Currency cents = Currency::FromUnits(SDFTotal.Units() % Currency::kScale);
   if (cents == Currency()) return;
   const bool byPayItem = QRJNDia->DetailText == "PAYITEM";
+  // DRUMLE: on the debit side the row of the GL line that holds the SDF item.
+  String sdfLine;
+  const bool onSDFLine = CompanyCodeTraits(QRJNDia->CompanyCode).SDFCentsOnSDFLine;
+  for (const GLLineRow& line : glLines_)
+    if (onSDFLine && sdfLine.empty() && line.side == "D" &&
+        std::find(line.items.begin(), line.items.end(), String("SDF")) != line.items.end())
+      sdfLine = line.line;
   for (const char* side : {"D", "C"}) {
     AdsQuerySDFGL->Close();
     TStrings* sql = AdsQuerySDFGL->SQL();
@@ -127,6 +137,7 @@ void TDataGL1::AdjustSDFCents() {
     for (wwTableGLCOST->First(); !wwTableGLCOST->Eof(); wwTableGLCOST->Next()) {
       if (GLCostField("GLCODE")->AsString() != account) continue;
       if (byPayItem && GLCostField("EMPCODE")->AsString() != "SDF") continue;
+      if (!byPayItem && onSDFLine && String(side) == "D" && GLCostField("GLLINE")->AsString() != sdfLine) continue;
       wwTableGLCOST->Edit();
       GLCostField("AMOUNT")->SetAsCurrency(GLCostField("AMOUNT")->AsCurrency() - cents);
       wwTableGLCOST->Post();

@@ -54,7 +54,8 @@ void OpenWithPeriodAndUser(TAdsQuery* query, const String& period) {
 
 // What the general rules cannot post yet stops the run before it changes GLCOST.
 void CheckTheGeneralRulesHold(const TDataGL1& module) {
-  if (CompanyCodeTraits(QRJNDia->CompanyCode).OwnPostingRules)
+  const TCompanyCodeTraits& company = CompanyCodeTraits(QRJNDia->CompanyCode);
+  if (company.OwnPostingRules && company.KeyedRows == TCompanyCodeTraits::TKeyedRows::None)
     throw Exception("The posting rules of company code " + QRJNDia->CompanyCode + " are not available yet");
   if (QRJNDia->DetailFlag) throw Exception("The GL file posting mode (DETAIL \"YES\") is not available yet");
   if (module.MedicalFlag) throw Exception("Claims in the posting (MEDICAL \"YES\") are not available yet");
@@ -110,8 +111,10 @@ void TDataGL1::WritePostings() {
   PostEmployees();
   AdsTableGLTYPE->SetIndexFieldNames("COST_CENTRE_CODE;ALLOW_DED_CODE");
 
-  if (!QRJNDia->CheckBoxTrial->Checked()) AdjustSDFCents();
-  FinalPass();
+  const bool headCount = CompanyCodeTraits(QRJNDia->CompanyCode).HeadCountRun;
+  if (!headCount && !QRJNDia->CheckBoxTrial->Checked()) AdjustSDFCents();
+  if (headCount) BuildHeadCount();
+  else FinalPass();
 }
 
 void TDataGL1::OpenPayHeaderQuery() {
@@ -236,7 +239,7 @@ void TDataGL1::PostEmployees() {
     else if (DataModule1->JobGradeFlag) Category = wwQueryHTRX->FieldByName("JOB_GRADE_CODE")->AsString();
     else if (DataModule1->GLTypeFlag) Category = wwQueryHTRX->FieldByName("Category_Code")->AsString();
     else if (DataModule1->ClassFlag) Category = wwQueryHTRX->FieldByName("DIVISION_CODE")->AsString();
-    wwTableEmp->FindKey({Variant(Employee)});
+    employeeFound_ = wwTableEmp->FindKey({Variant(Employee)});
     SumNettPayByBank();
     CountCostCentreRows();
     PostEmployeeByLines();

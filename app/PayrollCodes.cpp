@@ -30,6 +30,29 @@ TCompanyCodeTraits ZeroPaddedMonth() {
   return traits;
 }
 
+TCompanyCodeTraits KeyedRows(TCompanyCodeTraits::TKeyedRows keys, TCompanyCodeTraits traits = OwnPosting()) {
+  traits.KeyedRows = keys;
+  return traits;
+}
+
+TCompanyCodeTraits IOCodeCompany() {
+  TCompanyCodeTraits traits = KeyedRows(TCompanyCodeTraits::TKeyedRows::IOCode);
+  traits.IOCodePostingKeys = true;
+  return traits;
+}
+
+TCompanyCodeTraits HeadCountKeyedCompany() {
+  TCompanyCodeTraits traits = KeyedRows(TCompanyCodeTraits::TKeyedRows::IOCode, HeadCountCompany());
+  traits.HeadCountRun = true;
+  return traits;
+}
+
+TCompanyCodeTraits CharKeysCompany() {
+  TCompanyCodeTraits traits = KeyedRows(TCompanyCodeTraits::TKeyedRows::CharKeys);
+  traits.SDFCentsOnSDFLine = true;
+  return traits;
+}
+
 TCompanyCodeTraits With(TCompanyCodeTraits traits, const std::function<void(TCompanyCodeTraits&)>& set) {
   set(traits);
   return traits;
@@ -37,16 +60,20 @@ TCompanyCodeTraits With(TCompanyCodeTraits traits, const std::function<void(TCom
 
 const std::map<String, TCompanyCodeTraits>& CompanyCodes() {
   static const std::map<String, TCompanyCodeTraits> codes{
-      {"FELMOR", With(HeadCountCompany(), [](TCompanyCodeTraits& t) { t.TrialCheckListsRows = true; })},
+      {"FELMOR", With(HeadCountKeyedCompany(), [](TCompanyCodeTraits& t) { t.TrialCheckListsRows = true; })},
       {"BRAXEL", With(WeeklyCompanyByUser(), [](TCompanyCodeTraits& t) { t.ExportIgnoresLayoutFile = true; })},
-      {"DRUMLE", With(OwnPosting(), [](TCompanyCodeTraits& t) { t.ExportIgnoresLayoutFile = true; })},
-      {"GEP", With(OwnPosting(), [](TCompanyCodeTraits& t) { t.ExportIgnoresLayoutFile = true; })},
-      {"ZORVAT", OwnPosting()},
+      {"DRUMLE", With(CharKeysCompany(), [](TCompanyCodeTraits& t) { t.ExportIgnoresLayoutFile = true; })},
+      {"GEP", With(IOCodeCompany(), [](TCompanyCodeTraits& t) { t.ExportIgnoresLayoutFile = true; })},
+      {"ZORVAT", KeyedRows(TCompanyCodeTraits::TKeyedRows::IOCode)},
       {"VOSKE", With(OwnPosting(), [](TCompanyCodeTraits& t) { t.ClearsGLTypeFlag = true; })},
-      {"VANSTOCK", OwnPosting()},     {"VUNT", OwnPosting()},
+      {"VANSTOCK", OwnPosting()},
+      {"VUNT", OwnPosting()},
       {"ZUB", With(OwnPosting(), [](TCompanyCodeTraits& t) { t.ExcelCompanyIdFromSession = true; })},
-      {"QELB", OwnPosting()},         {"QY", OwnPosting()},              {"KUZ", OwnPosting()},
-      {"QOR", ZeroPaddedMonth()},     {"DAWL", ZeroPaddedMonth()},
+      {"QELB", OwnPosting()},
+      {"QY", OwnPosting()},
+      {"KUZ", OwnPosting()},
+      {"QOR", ZeroPaddedMonth()},
+      {"DAWL", ZeroPaddedMonth()},
   };
   return codes;
 }

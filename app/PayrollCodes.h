@@ -19,6 +19,17 @@ struct TCompanyCodeTraits {
   bool OwnPostingRules = false;
   // Export formula "MM" pads a short month with zeros in front instead of spaces behind.
   bool ZeroPaddedMonth = false;
+  // Journal rows keyed by CHAR1, CHAR2 and the GL line: the employee's EMPMISC keys with the
+  // blank-cost-centre check (IOCode), or the employee's keys and the cost centre's description
+  // (CharKeys).
+  enum class TKeyedRows { None, IOCode, CharKeys };
+  TKeyedRows KeyedRows = TKeyedRows::None;
+  // Keyed rows carry the GL header's IOCODE and the posting keys "40"/"50".
+  bool IOCodePostingKeys = false;
+  // The run ends with the head count instead of the final pass, and takes no SDF cents.
+  bool HeadCountRun = false;
+  // The SDF cents come off the debit row of the GL line that holds the SDF item.
+  bool SDFCentsOnSDFLine = false;
 
   // ---- the journal dialog's flows ----
   // A run clears the data module's GLTYPE flag first.

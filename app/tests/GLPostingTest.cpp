@@ -429,13 +429,307 @@ TEST_F(GLPosting, MissingGLStructureStopsTheRunWithItsMessage) {
 }
 
 TEST_F(GLPosting, CompanyRulesNotBuiltStopBeforeGLCostChanges) {
-  for (const char* company : {"GEP", "BRAXEL", "FELMOR", "DRUMLE", "KUZ"}) {
+  for (const char* company : {"BRAXEL", "KUZ"}) {
     SCOPED_TRACE(company);
     Outcome outcome = RunPosting(folders->Sample(), company);
     EXPECT_EQ(outcome.error, String("The posting rules of company code ") + company + " are not available yet");
   }
   Outcome medical = RunPosting(folders->Sample(), "KESTREL", {}, [] { DataGL1->MedicalFlag = true; });
   EXPECT_EQ(medical.error, "Claims in the posting (MEDICAL \"YES\") are not available yet");
+}
+
+// The keyed rows as the keyed companies' tests compare them, in the keyed index's order.
+std::vector<std::string> KeyedRows(const std::function<bool(TDataSet*)>& take = {}) {
+  std::vector<std::string> rows;
+  TAdsQuery* cost = DataGL1->wwTableGLCOST;
+  cost->SetIndexFieldNames("DEBIT_CREDIT;COST_CENTRE;GLCODE;CHAR1;CHAR2;GLLINE");
+  for (cost->First(); !cost->Eof(); cost->Next()) {
+    if (take && !take(cost)) continue;
+    std::string row;
+    for (const char* name : {"DEBIT_CREDIT", "COST_CENTRE", "GLCODE", "CHAR1", "CHAR2", "GLLINE", "FORMAT_AMOUNT"})
+      row += cost->FieldByName(name)->AsString() + "|";
+    row += std::to_string(Cents(cost->FieldByName("AMOUNT")->AsCurrency())) + "|" +
+           cost->FieldByName("GLDESC")->AsString() + "|" + cost->FieldByName("DESCR")->AsString();
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+long long KeyedTotal(const std::vector<std::string>& rows, char side) {
+  long long total = 0;
+  for (const std::string& row : rows) {
+    if (row[0] != side) continue;
+    std::size_t field = 0, at = 0;
+    for (; field < 7; ++field) at = row.find('|', at) + 1;
+    total += std::stoll(row.substr(at));
+  }
+  return total;
+}
+
+TEST_F(GLPosting, GEPRowsCarryTheHeaderIOCodeAndPostingKeys) {
+  // Cost centres only on type "P" accounts (mapped through CTRSETUP: CC100 is "100"); debit
+  // rows: IOCODE in CHAR1, "40" for types "P" and "B"; credit rows: IOCODE in CHAR2, "50",
+  // described by the GL line. The amounts are the general journal's by account.
+  const std::vector<std::string> expected{
+      "C||2100||IO-2100|01|50|383573|CPF payable|CPF payable",
+      "C||2110||IO-2110|02|50|800|SDF payable|SDF payable",  // 8.45 less the cents
+      "C||2200||IO-2200|03|50|544220|Nett pay by bank|Nett pay by bank",
+      "C||2210||IO-2210|04|50|160750|Nett pay in cash|Nett pay in cash",
+      "C||2220||IO-2220|05|50|272000|Nett pay by cheque|Nett pay by cheque",
+      "C||2310||IO-2310|07|50|200|Community funds|Community funds",
+      "C|100|2300||IO-2300|06|50|1667|Staff loans|Staff loans",  // type "P": SGPS010's loan split
+      "C|200|2300||IO-2300|06|50|1667|Staff loans|Staff loans",
+      "C|300|2300||IO-2300|06|50|1666|Staff loans|Staff loans",
+      "D||6100|IO-6100||01||750000|Salaries|",  // 4200.00 + 3300.00, type "E": no cost centre
+      "D||6101|IO-6101||01||395000|Wages - operations|",  // 2100.00 + 1850.00
+      "D||6110|IO-6110||02||15525|Overtime|",
+      // The "Y" account never merges: one row per share.
+      "D||6130|IO-6130||04||2500|Meal allowances|",
+      "D||6130|IO-6130||04||2500|Meal allowances|",
+      "D||6130|IO-6130||04||3333|Meal allowances|",
+      "D||6130|IO-6130||04||3333|Meal allowances|",
+      "D||6130|IO-6130||04||3334|Meal allowances|",
+      "D||6200|IO-6200||05||150218|Employer CPF|",
+      "D||6210|IO-6210||06|40|800|Skills development levy|",  // type "B"; no blank-cost-centre message
+      "D|100|6120|IO-6120||03|40|20000|Allowances|",
+      "D|200|6120|IO-6120||03|40|5000|Allowances|",
+      "D|300|6120|IO-6120||03|40|15000|Allowances|"};
+  std::vector<std::string> rows;
+  Outcome outcome = RunPosting(folders->Sample(), "GEP", {}, {}, [&] { rows = KeyedRows(); });
+  EXPECT_EQ(outcome.error, "");
+  EXPECT_TRUE(outcome.messages.empty());
+  EXPECT_EQ(rows, expected);
+  EXPECT_EQ(KeyedTotal(rows, 'D'), KeyedTotal(rows, 'C'));
+
+  // Button4's values: cost source the employee number, SGPS020 alone, every line through
+  // the "NONE" headers; GLPARA's COSTCTR "YES" takes the pay row's cost centre.
+  std::vector<std::string> button4;
+  Outcome road = RunPosting(
+      folders->Sample(), "GEP",
+      [](TQRJNDia& d) {
+        DataModule1->GLTypeText = "EMP";
+        d.CostCtrFlag = true;
+        d.Session.EmployeeClause = "AND EMPLOYEE.EMP_NO='SGPS020'";
+      },
+      {}, [&] { button4 = KeyedRows(); });
+  EXPECT_EQ(road.error, "");
+  EXPECT_TRUE(road.messages.empty());
+  // Category "SGPS020" (cut to "SGPS") has no header of its own: the "NONE" rows throughout.
+  EXPECT_EQ(button4, (std::vector<std::string>{
+                         "C||2100||IO-2100|01|50|112200|CPF payable|CPF payable",  // TOTAL_CPF
+                         "C||2110||IO-2110|02|50|200|SDF payable|SDF payable",     // 2.45 less 0.45
+                         "C||2220||IO-2220|05|50|272000|Nett pay by cheque|Nett pay by cheque",
+                         "D||6100|IO-6100||01||330000|Salaries|",  // BASIC; type "E": no cost centre
+                         "D||6200|IO-6200||05||44200|Employer CPF|",
+                         "D||6210|IO-6210||06|40|200|Skills development levy|",  // 2.45 less 0.45
+                         "D|300|6120|IO-6120||03|40|10000|Allowances|"}));  // pay row's CC300, mapped
+  EXPECT_EQ(KeyedTotal(button4, 'D'), KeyedTotal(button4, 'C'));
+}
+
+TEST_F(GLPosting, FelmorAndZorvatKeysAndFelmorKeepsItsSigns) {
+  // SGPS010 has no EMPMISC row: the message, and the next employee's credit rows of the "Y"
+  // account keep their own keys. 2300 is made controlled so its credit rows carry the keys.
+  const std::string accounts = "GLCODE,DESC,GLTYPE,SEQ,CONTROL\n6100,Salaries,E,10,N\n6101,Wages - operations,E,11,N\n"
+                               "6110,Overtime,E,20,N\n6120,Allowances,P,30,N\n6130,Meal allowances,E,40,Y\n"
+                               "6200,Employer CPF,E,50,N\n6210,Skills development levy,B,60,N\n"
+                               "2100,CPF payable,B,70,N\n2110,SDF payable,B,80,N\n2200,Bank,B,90,N\n"
+                               "2210,Cash wages,B,100,N\n2220,Cheques payable,B,110,N\n2300,Staff loans,P,120,Y\n"
+                               "2310,Community funds payable,B,130,N\n";
+  const std::string misc = "EMP_NO,CHAR1,CHAR2\nSGPS001,IO-1000,GRP-A\nSGPS002,IO-2000,GRP-B\nSGPS020,IO-3000,GRP-C\n";
+  const std::string loans = "EMPCODE,PERIOD,CYCLE,ALLW_DED_CODE,AMOUNT\nSGPS010,200608,M,LOAN,-50.00\n"
+                            "SGPS020,200608,M,LOAN,-10.00\n";
+  const std::string folder = folders->WithTables("keyed", {{"GLCODE", accounts}, {"EMPMISC", misc}, {"P_DTRXAW", loans}});
+  auto loanRows = [](TDataSet* row) { return row->FieldByName("GLCODE")->AsString() == "2300"; };
+  for (const char* company : {"FELMOR", "ZORVAT"}) {
+    SCOPED_TRACE(company);
+    const bool felmor = String(company) == "FELMOR";
+    std::vector<std::string> rows, all;
+    Outcome outcome = RunPosting(folder, company, {}, {}, [&] {
+      rows = KeyedRows(loanRows);
+      all = KeyedRows();
+    }, mrOk);
+    ASSERT_FALSE(outcome.messages.empty());  // one per posting of SGPS010, and the run goes on
+    for (const String& message : outcome.messages) EXPECT_EQ(message, "Unable to locate Employee# SGPS010 in EMPMISC");
+    const std::string sign = felmor ? "-" : "";  // FELMOR has no final pass
+    EXPECT_EQ(rows, (std::vector<std::string>{"C|100|2300|||06||" + sign + "1667|Staff loans|Staff loans",
+                                              "C|200|2300|||06||" + sign + "1667|Staff loans|Staff loans",
+                                              "C|300|2300|||06||" + sign + "1666|Staff loans|Staff loans",
+                                              "C|300|2300|IO-3000|GRP-C|06||" + sign + "1000|Staff loans|Staff loans"}));
+    for (const std::string& row : all) {
+      if (row.find("|2110|") != std::string::npos || row.find("|6210|") != std::string::npos) {
+        EXPECT_NE(row.find(felmor ? "|845|" : "|800|"), std::string::npos) << row;  // FELMOR takes no SDF cents
+      }
+    }
+    EXPECT_EQ(outcome.error, felmor ? "OCCUPATION :  Invalid blank Classification code!" : "");
+  }
+}
+
+TEST_F(GLPosting, FelmorHeadCountByClassificationAndCostCentre) {
+  // Two employees of classification A in C1, one of B in C2, one without gross pay; E1 has a
+  // blank cost centre on its pay row (COSTCTR "YES"): the message, its debit row keeps its
+  // EMPMISC keys. Another user's count row stays; "@MASTER" rows of every user go.
+  const std::map<std::string, std::string> tables{
+      {"EMPLOYEE", "EMP_NO,EMP_NAME,CATEGORY_CODE,COST_CENTRE_CODE,OCCUPATION_CODE,HIDE_WAGE\nE1,Ann Ash,ADM,,OC1,F\n"
+                   "E2,Ben Birch,ADM,C1,OC1,F\nE3,Cid Cole,ADM,C2,OC2,F\nE4,Dee Dale,ADM,C2,OC2,F\n"},
+      {"EMPSERV", "EMP_NO,USERID\nE1,MASTER\nE2,MASTER\nE3,MASTER\nE4,MASTER\n"},
+      {"EMPMISC", "EMP_NO,CHAR1,CHAR2\nE1,K1,K2\nE2,K3,K4\nE3,K5,K6\nE4,K7,K8\n"},
+      {"P_HTRX", "PERIOD,EMPCODE,CYCLE,BASIC,GROSS_WAGE\n200608,E1,M,100.00,100.00\n200608,E2,M,200.00,200.00\n"
+                 "200608,E3,M,300.00,300.00\n200608,E4,M,0,0\n"},
+      {"CODE", "CODE,CATEGORY,DESC,N3CLAIM\nOC1,OCU,Clerk,A\nOC2,OCU,Driver,B\n"},
+      {"COSTCTR", "EMPCODE,PERIOD,COST_CENTRE,PERCENT\nE1,200608,C1,100\nE2,200608,C1,100\nE3,200608,C2,100\n"},
+      {"GLBODY", "DEBIT_CREDIT,LINE,ALLOW_DED_CODE\nD,01,BASIC\n"},
+      {"P_DTRXAW", ""},
+      {"EMP_BNK", ""},
+      {"P_HIST3", "USERID,DEPT_CODE,CAT_CODE,CST_CODE,EMP_CODE,EMP_NAME,COL_VAL1\nOTHER,A,C1,,,,5\n"
+                  "MASTER,A,C1,,,,9\n@MASTER,A,OC1,C9,X1,Old row,\n"}};
+  const std::string folder = folders->WithTables("headcount", tables);
+  std::vector<std::string> counts, debits;
+  auto readCounts = [&] {
+    debits = KeyedRows();
+    TAdsQuery* hist = DataGL1->AdsQueryBONUSKM;
+    hist->Close();
+    hist->SQL()->Clear();
+    hist->SQL()->Add("select * from p_hist3");
+    hist->Open();
+    hist->SetIndexFieldNames("USERID;DEPT_CODE;CAT_CODE;CST_CODE;EMP_CODE;ID");
+    for (hist->First(); !hist->Eof(); hist->Next()) {
+      std::string row;
+      for (const char* name : {"USERID", "DEPT_CODE", "CAT_CODE", "CST_CODE", "EMP_CODE", "EMP_NAME"})
+        row += hist->FieldByName(name)->AsString() + "|";
+      counts.push_back(row + std::to_string(static_cast<int>(hist->FieldByName("COL_VAL1")->AsFloat())));
+    }
+  };
+  Outcome outcome = RunPosting(folder, "FELMOR", [](TQRJNDia& d) { d.CostCtrFlag = true; }, {}, readCounts, mrOk);
+  EXPECT_EQ(outcome.error, "");
+  EXPECT_EQ(outcome.messages, std::vector<String>{"Employee# E1 Invalid blank Cost Centre!"});
+  EXPECT_EQ(debits, (std::vector<std::string>{"D||6100|||01||50000|Salaries|",  // E2 and E3 merge
+                                              "D||6100|K1|K2|01||10000|Salaries|"}));
+  const std::vector<std::string> expected{
+      "@MASTER|A|OC1|C1|E1|Ann Ash|0",   "@MASTER|A|OC1|C1|E2|Ben Birch|0", "@MASTER|B|OC2|C2|E3|Cid Cole|0",
+      "MASTER|#01|C1||||2",              "MASTER|#01|C2||||1",              "MASTER|A|#01||||2",
+      "MASTER|A|C1||||2",                "MASTER|B|#01||||1",               "MASTER|B|C2||||1",
+      "OTHER|A|C1||||5"};
+  EXPECT_EQ(counts, expected);
+
+  // An employee with gross pay and no cost-centre row, and one without a classification.
+  std::map<std::string, std::string> noCentre = tables;
+  noCentre["COSTCTR"] = "EMPCODE,PERIOD,COST_CENTRE,PERCENT\nE1,200608,C1,100\nE3,200608,C2,100\n";
+  Outcome stopped =
+      RunPosting(folders->WithTables("headcount-no-centre", noCentre), "FELMOR",
+                 [](TQRJNDia& d) { d.CostCtrFlag = true; }, {}, {}, mrOk);
+  EXPECT_EQ(stopped.error, "Employee# E2 Unable to locate cost centre! ");
+  std::map<std::string, std::string> noClass = tables;
+  noClass["CODE"] = "CODE,CATEGORY,DESC,N3CLAIM\nOC1,OCU,Clerk,A\nOC2,OCU,Driver,\n";
+  Outcome unclassified =
+      RunPosting(folders->WithTables("headcount-no-class", noClass), "FELMOR",
+                 [](TQRJNDia& d) { d.CostCtrFlag = true; }, {}, {}, mrOk);
+  EXPECT_EQ(unclassified.error, "OCCUPATION : OC2 Invalid blank Classification code!");
+}
+
+TEST_F(GLPosting, DrumleKeysDescriptionsSDFLineAndBonusCPF) {
+  const std::string headers =
+      "CATEGORY,DEBIT_CREDIT,GLCODE,LINE,IOCODE\nNONE,D,6100,01,\nNONE,D,6110,02,\nNONE,D,6120,03,\n"
+      "NONE,D,6130,04,\nNONE,D,6200,05,\nNONE,D,6210,06,\nNONE,C,2100,01,\nNONE,C,2110,02,\nNONE,C,2200,03,\n"
+      "NONE,C,2210,04,\nNONE,C,2220,05,\nNONE,C,2300,06,\nNONE,C,2310,07,\nADM,D,6300,BO,\nOPS,D,6300,BO,\n";
+  const std::string accounts = "GLCODE,DESC,GLTYPE,SEQ,CONTROL\n6100,Salaries,E,10,N\n6120,Allowances,P,30,N\n"
+                               "6200,Employer CPF,E,50,N\n6210,Skills development levy,B,60,N\n6300,Bonus CPF,E,60,N\n"
+                               "2100,CPF payable,B,70,N\n2110,SDF payable,B,80,N\n2200,Bank,B,90,N\n";
+  // SGPS002: employer CPF 312.68 of the month plus bonus runs 120.40 ("B") and 80.25 ("S"),
+  // over CC200/CC300 at 50 % each; SDF 8.45 + 0.30 gives 0.75 cents; SGPS001 unsplit.
+  const std::string pay = "PERIOD,EMPCODE,CYCLE,BASIC,CPFEMPER,SDF,TOTAL_CPF,NETT_WAGE,GROSS_WAGE\n"
+                          "200608,SGPS002,M,2100.00,312.68,8.45,0,2100.00,2100.00\n"
+                          "200608,SGPS002,B,0,120.40,0,0,0,0\n200608,SGPS002,S,0,80.25,0.30,0,0,0\n"
+                          "200608,SGPS001,B,0,50.99,0,0,0,0\n";
+  const std::string body = "DEBIT_CREDIT,LINE,ALLOW_DED_CODE\nD,01,BASIC\nD,05,CPFEMPER\nD,06,SDF\nC,02,SDF\n"
+                           "C,03,NETT_WAGE\nC,01,CPFEMPER\n";
+  const std::string folder = folders->WithTables(
+      "drumle", {{"GLHEADER", headers}, {"GLCODE", accounts}, {"P_HTRX", pay}, {"GLBODY", body}, {"P_DTRXAW", ""}});
+  std::vector<std::string> rows;
+  Outcome outcome = RunPosting(
+      folder, "DRUMLE", [](TQRJNDia& d) { d.RadioGroup1->SetItemIndex(5); }, {}, [&] { rows = KeyedRows(); });
+  EXPECT_EQ(outcome.error, "");
+  // The set-up's COSTCTR flag takes the pay row's cost centre: no split, so the bonus CPF is
+  // taken at 100 %. CPFEMPER on the credit line 01 too posts through the bonus rule.
+  const std::vector<std::string> expected{
+      // Credit rows: line key "50" (the SDF line keeps its own), "Credit items", no keys.
+      "C||2100|||50||31432|Credit items|CPF payable",  // 513.33 - 200.00 + 50.99 - 50.00
+      "C||2110|||02||800|Credit items|SDF payable",    // 8.75 less the 0.75 cents
+      "C||2200|||50||210000|Credit items|Nett pay by bank",
+      "C||6300|||50||25000|Credit items|CPF payable",  // the bonus parts 200.00 + 50.00
+      "D||6100|IO-2000|GRP-B|01||210000|Basic pay|Warehouse",  // type "E": no cost centre; CC200's name
+      // SGPS001: bonus run 50.99, whole dollars 50.00 to "BO", 0.99 to the line.
+      "D||6200|IO-1000|GRP-A|05||99|Employer CPF|Head office",
+      // SGPS002: 312.68 + 120.40 + 80.25; the bonus runs' 200.65 -> 200.00 to "BO".
+      "D||6200|IO-2000|GRP-B|05||31333|Employer CPF|Warehouse",
+      "D||6210|||06||800|Skills development levy|Warehouse",  // type "B", item SDF: no keys; less 0.75
+      "D||6300|IO-1000|GRP-A|BO||5000|Employer'CPF for Bonus|Head office",
+      "D||6300|IO-2000|GRP-B|BO||20000|Employer'CPF for Bonus|Warehouse"};
+  EXPECT_EQ(rows, expected);
+
+  // Split 50/50 (COSTCTR not "YES"): each share's bonus CPF is 200.65 x 50 % = 100.325, whole
+  // dollars 100.00; the shares of 513.33 are 256.67 and 256.66. Accounts of type "P" keep the
+  // (mapped) cost centre. SGPS002 has no EMPMISC row: after SGPS001's keys its rows have none.
+  std::string typeP = accounts;
+  typeP.replace(typeP.find("6200,Employer CPF,E"), 19, "6200,Employer CPF,P");
+  typeP.replace(typeP.find("6300,Bonus CPF,E"), 16, "6300,Bonus CPF,P");
+  const std::string split = folders->WithTables(
+      "drumle-split",
+      {{"GLHEADER", headers}, {"GLCODE", typeP}, {"P_HTRX", pay}, {"GLBODY", body}, {"P_DTRXAW", ""},
+       {"EMPMISC", "EMP_NO,CHAR1,CHAR2\nSGPS001,IO-1000,GRP-A\nSGPS010,IO-2010,GRP-B\n"},
+       {"COSTCTR", "EMPCODE,PERIOD,COST_CENTRE,PERCENT\nSGPS001,200608,CC100,100\nSGPS002,200608,CC200,50\n"
+                   "SGPS002,200608,CC300,50\n"}});
+  std::vector<std::string> cpf;
+  Outcome shares = RunPosting(
+      split, "DRUMLE",
+      [](TQRJNDia& d) {
+        d.RadioGroup1->SetItemIndex(5);
+        d.CostCtrFlag = false;
+      },
+      {},
+      [&] {
+        cpf = KeyedRows([](TDataSet* row) {
+          return row->FieldByName("DEBIT_CREDIT")->AsString() == "D" && row->FieldByName("GLCODE")->AsString() >= "6200";
+        });
+      },
+      mrOk);
+  EXPECT_EQ(shares.error, "");
+  EXPECT_FALSE(shares.messages.empty());
+  EXPECT_EQ(cpf, (std::vector<std::string>{
+                     "D||6210|||06||800|Skills development levy|Warehouse",
+                     "D|100|6200|IO-1000|GRP-A|05||99|Employer CPF|Head office",
+                     "D|100|6300|IO-1000|GRP-A|BO||5000|Employer'CPF for Bonus|Head office",
+                     "D|200|6200|||05||15667|Employer CPF|Warehouse",  // 256.67 - 100.00
+                     "D|200|6300|||BO||10000|Employer'CPF for Bonus|Warehouse",
+                     "D|300|6200|||05||15666|Employer CPF|Sales floor",  // 256.66 - 100.00
+                     "D|300|6300|||BO||10000|Employer'CPF for Bonus|Sales floor"}));
+}
+
+TEST_F(GLPosting, GEPLineCHNeverMerges) {
+  // TOTAL_CPF on a line "CH": every share a row of its own, together the CPF payable.
+  const std::string folder = folders->WithTables(
+      "gep-ch",
+      {{"GLLINE", "DEBIT_CREDIT,LINE,DESC\nD,01,Basic pay\nC,CH,CPF by share\n"},
+       {"GLBODY", "DEBIT_CREDIT,LINE,ALLOW_DED_CODE\nD,01,BASIC\nC,CH,TOTAL_CPF\n"},
+       {"GLHEADER", "CATEGORY,DEBIT_CREDIT,GLCODE,LINE,IOCODE\nNONE,D,6100,01,IO-6100\nNONE,C,2100,CH,IO-2100\n"},
+       {"P_DTRXAW", ""},
+       {"P_HTRX", "PERIOD,EMPCODE,CYCLE,BASIC,TOTAL_CPF\n200608,SGPS001,M,10.00,1.00\n200608,SGPS002,M,0,2.00\n"}});
+  std::vector<std::string> rows;
+  Outcome outcome = RunPosting(folder, "GEP", {}, {}, [&] { rows = KeyedRows(); });
+  EXPECT_EQ(outcome.error, "");
+  EXPECT_EQ(rows, (std::vector<std::string>{"C||2100||IO-2100|CH|50|100|CPF by share|CPF by share",  // SGPS001
+                                            "C||2100||IO-2100|CH|50|100|CPF by share|CPF by share",  // SGPS002's halves
+                                            "C||2100||IO-2100|CH|50|100|CPF by share|CPF by share",
+                                            "D||6100|IO-6100||01||1000|Salaries|"}));
+}
+
+TEST_F(GLPosting, CompanyCodeAloneChoosesTheKeyedRows) {
+  // GEP with another layout code posts GEP's rows; the plain company with layout "GEP" does not.
+  std::vector<std::string> gep, plain;
+  RunPosting(folders->Sample(), "GEP", [](TQRJNDia& d) { d.LayoutCode = "PLAIN"; }, {}, [&] { gep = KeyedRows(); });
+  RunPosting(folders->Sample(), "KESTREL", [](TQRJNDia& d) { d.LayoutCode = "GEP"; }, {}, [&] { plain = KeyedRows(); });
+  ASSERT_FALSE(gep.empty());
+  EXPECT_EQ(gep.front(), "C||2100||IO-2100|01|50|383573|CPF payable|CPF payable");
+  for (const std::string& row : plain) EXPECT_EQ(row.find("IO-21"), std::string::npos) << row;
 }
 
 }  // namespace postingtest

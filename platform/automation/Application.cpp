@@ -357,6 +357,7 @@ const ClassInfo& Workbooks::Info() {
       "Workbooks",
       kIID,
       {
+          ServerObject::NewEnumMember(),
           {"Count", kDispCount, DISPATCH_PROPERTYGET, {}, ArgType::Variant,
            [](ServerObject& self, DISPID, Word, const CallArgs&) {
              return Variant(static_cast<Integer>(Books(self).App().Books().size()));

@@ -20,6 +20,55 @@ class Application final : public ServerObject {
   const ClassInfo& Class() const override { return Info(); }
   bool Connected() const override { return !quit_; }
 
+  // The typed interface (_Application), early-bound over the member table.
+  HRESULT get_Workbooks(ComPtr<Workbooks>* out);
+  HRESULT get_ActiveWorkbook(ComPtr<Workbook>* out);
+  HRESULT get_ActiveSheet(ComPtr<IDispatch>* out);
+  HRESULT get_ActiveWindow(ComPtr<Window>* out);
+  HRESULT get_Visible(WordBool* out);
+  HRESULT put_Visible(WordBool value);
+  HRESULT get_ScreenUpdating(WordBool* out);
+  HRESULT put_ScreenUpdating(WordBool value);
+  HRESULT get_DisplayAlerts(WordBool* out);
+  HRESULT put_DisplayAlerts(WordBool value);
+  HRESULT get_EnableEvents(WordBool* out);
+  HRESULT put_EnableEvents(WordBool value);
+  HRESULT get_Interactive(WordBool* out);
+  HRESULT put_Interactive(WordBool value);
+  HRESULT get_EnableAnimations(WordBool* out);
+  HRESULT put_EnableAnimations(WordBool value);
+  HRESULT get_EnableAutoComplete(WordBool* out);
+  HRESULT put_EnableAutoComplete(WordBool value);
+  HRESULT get_LargeButtons(WordBool* out);
+  HRESULT put_LargeButtons(WordBool value);
+  HRESULT get_WindowState(Integer* out);
+  HRESULT put_WindowState(Integer value);
+  HRESULT get_EnableCancelKey(Integer* out);
+  HRESULT put_EnableCancelKey(Integer value);
+  HRESULT get_SheetsInNewWorkbook(Integer* out);
+  HRESULT put_SheetsInNewWorkbook(Integer value);
+  HRESULT get_Left(Double* out);
+  HRESULT put_Left(Double value);
+  HRESULT get_Top(Double* out);
+  HRESULT put_Top(Double value);
+  HRESULT get_Width(Double* out);
+  HRESULT put_Width(Double value);
+  HRESULT get_Height(Double* out);
+  HRESULT put_Height(Double value);
+  HRESULT get_Caption(String* out);
+  HRESULT put_Caption(const String& value);
+  HRESULT get_UserName(String* out);
+  HRESULT put_UserName(const String& value);
+  HRESULT get_Version(String* out);
+  HRESULT get_Build(Integer* out);
+  HRESULT get_OperatingSystem(String* out);
+  HRESULT get_OrganizationName(String* out);
+  HRESULT get_MemoryTotal(Int64* out);
+  HRESULT get_MemoryFree(Int64* out);
+  HRESULT get_MemoryUsed(Int64* out);
+  HRESULT get_MathCoprocessorAvailable(WordBool* out);
+  HRESULT Quit();
+
   // A new application with its settings at their initial values.
   static ComPtr<Application> Create();
   // Application objects created in this process, and those still alive.
@@ -46,7 +95,7 @@ class Application final : public ServerObject {
   bool CloseWithEvents(WorkbookModel* book);
   ComPtr<Window> WindowOf(WorkbookModel* book);
 
-  bool Quit() const { return quit_; }
+  bool HasQuit() const { return quit_; }
   const std::vector<std::unique_ptr<WorkbookModel>>& Books() const { return books_; }
   WorkbookModel* ActiveBook() const { return activeBook_; }
   ComPtr<Workbook> ViewOf(WorkbookModel* book);
@@ -95,8 +144,14 @@ class Workbooks final : public ServerObject {
   static const IID kIID;
   static const ClassInfo& Info();
   const ClassInfo& Class() const override { return Info(); }
-  bool Connected() const override { return !app_->Quit(); }
+  bool Connected() const override { return !app_->HasQuit(); }
   Application& App() const { return *app_; }
+
+  // The typed interface (Workbooks), early-bound over the member table.
+  HRESULT get_Count(Integer* out);
+  HRESULT get_Item(const Variant& index, ComPtr<Workbook>* out);
+  HRESULT Add(const Variant& templateName, ComPtr<Workbook>* out);
+  HRESULT Open(const String& fileName, ComPtr<Workbook>* out);
 
  private:
   friend class Application;

@@ -98,6 +98,7 @@ const ClassInfo& ChartObjects::Info() {
       "ChartObjects",
       kIID,
       {
+          ServerObject::NewEnumMember(),
           {"Count", kDispCount, DISPATCH_PROPERTYGET, {}, ArgType::Variant,
            [](ServerObject& self, DISPID, Word, const CallArgs&) {
              return Variant(static_cast<Integer>(Objects(self).Sheet().Model()->charts.size()));

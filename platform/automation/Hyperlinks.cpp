@@ -83,6 +83,7 @@ const ClassInfo& Hyperlinks::Info() {
       "Hyperlinks",
       kIID,
       {
+          ServerObject::NewEnumMember(),
           {"Count", kDispCount, DISPATCH_PROPERTYGET, {}, ArgType::Variant,
            [](ServerObject& self, DISPID, Word, const CallArgs&) {
              return Variant(static_cast<Integer>(Links(self).Sheet().Model()->links.size()));

@@ -1,5 +1,8 @@
 #include "platform/automation/ServerObject.h"
 
+#include <new>
+
+#include "platform/automation/Enumerator.h"
 #include "platform/automation/ServerTrace.h"
 #include "platform/runtime/Strings.h"
 #include "platform/runtime/SysUtils.h"
@@ -30,6 +33,63 @@ const Member* ClassInfo::FindByName(const String& name) const {
     if (SameText(m.name, name)) return &m;
   }
   return nullptr;
+}
+
+Member ServerObject::NewEnumMember() {
+  return {"_NewEnum", DISPID_NEWENUM, DISPATCH_PROPERTYGET | DISPATCH_METHOD, {}, ArgType::Variant,
+          [](ServerObject& self, DISPID, Word, const CallArgs&) {
+            // Count and Item run directly, as parts of this call: they leave no trace lines.
+            const Member* count = self.Class().Find(0x76);
+            const Member* item = self.Class().Find(0xAA);
+            if (!count || !item) throw EServerFailure(E_NOTIMPL);
+            CallArgs none;
+            const Integer n = count->fn(self, count->id, DISPATCH_PROPERTYGET, none).AsInteger();
+            std::vector<Variant> items;
+            items.reserve(static_cast<size_t>(std::max<Integer>(n, 0)));
+            for (Integer i = 1; i <= n; ++i) {
+              const Variant index(i);
+              CallArgs args;
+              args.count_ = 1;
+              args.items_[0] = &index;
+              items.push_back(item->fn(self, item->id, DISPATCH_PROPERTYGET, args));
+            }
+            return Variant::FromUnknown(MakeEnumerator(std::move(items)).Get());
+          }};
+}
+
+HRESULT ServerObject::TypedResult(const Variant& v, Variant& out) {
+  out = v;
+  return S_OK;
+}
+
+namespace {
+
+template <class Fn>
+HRESULT Typed(Fn convert) {
+  try {
+    convert();
+    return S_OK;
+  } catch (const Exception&) {
+    return DISP_E_TYPEMISMATCH;
+  }
+}
+
+}  // namespace
+
+HRESULT ServerObject::TypedResult(const Variant& v, String& out) {
+  return Typed([&] { out = v.AsString(); });
+}
+HRESULT ServerObject::TypedResult(const Variant& v, Integer& out) {
+  return Typed([&] { out = v.AsInteger(); });
+}
+HRESULT ServerObject::TypedResult(const Variant& v, Int64& out) {
+  return Typed([&] { out = v.AsInt64(); });
+}
+HRESULT ServerObject::TypedResult(const Variant& v, Double& out) {
+  return Typed([&] { out = v.AsDouble(); });
+}
+HRESULT ServerObject::TypedResult(const Variant& v, WordBool& out) {
+  return Typed([&] { out = v.AsBoolean() ? kWordTrue : kWordFalse; });
 }
 
 HRESULT ServerObject::QueryInterface(const IID& iid, void** object) {
@@ -73,35 +133,60 @@ HRESULT ServerObject::GetIDsOfNames(const IID&, const String* names, UINT count,
   return hr;
 }
 
+CallArgs::~CallArgs() {
+  for (int i = 0; i < made_; ++i) std::launder(reinterpret_cast<Variant*>(store_[i]))->~Variant();
+}
+
+Variant& CallArgs::Make() { return *::new (store_[made_++]) Variant(); }
+
+const Variant& CallArgs::None() {
+  static const Variant kNone;
+  return kNone;
+}
+
 namespace {
 
-bool Convert(const Variant& source, ArgType type, Variant& out) {
+bool HasType(const Variant& v, ArgType type) {
+  switch (type) {
+    case ArgType::Variant: return true;
+    case ArgType::Integer: return v.VarType() == varInteger;
+    case ArgType::Double: return v.VarType() == varDouble;
+    case ArgType::Boolean: return v.VarType() == varBoolean;
+    case ArgType::String: return v.VarType() == varString;
+    case ArgType::Dispatch: return v.VarType() == varDispatch || v.VarType() == varUnknown;
+  }
+  return false;
+}
+
+// Points `out` at `source` when it has the type already, else at its conversion, made in `args`.
+bool Convert(const Variant& source, ArgType type, CallArgs& args, Variant& (CallArgs::*make)(), const Variant*& out) {
   const Variant& v = source.VarType() == (varVariant | varByRef) ? *source.VariantRef() : source;
+  if (HasType(v, type)) {
+    out = &v;
+    return true;
+  }
   const TVarType t = v.VarType();
-  if (type == ArgType::Variant) {
-    out = v;
-    return true;
+  if (type == ArgType::Dispatch || t == varNull || t == varDispatch || t == varUnknown || t == varError ||
+      v.IsArray()) {
+    return false;
   }
-  if (type == ArgType::Dispatch) {
-    if (t != varDispatch && t != varUnknown) return false;
-    out = v;
-    return true;
-  }
-  if (t == varNull || t == varDispatch || t == varUnknown || t == varError || v.IsArray()) return false;
   try {
+    Variant converted;
     if (t == (varBoolean | varByRef)) {
-      out = *v.BoolRef() != 0;
-      if (type == ArgType::Boolean) return true;
-      out = Variant(static_cast<Integer>(*v.BoolRef()));
+      converted = *v.BoolRef() != 0;
+      if (type != ArgType::Boolean) converted = Variant(static_cast<Integer>(*v.BoolRef()));
     }
-    const Variant& from = t == (varBoolean | varByRef) ? out : v;
+    const Variant& from = t == (varBoolean | varByRef) ? converted : v;
     switch (type) {
-      case ArgType::Integer: out = Variant(from.AsInteger()); break;
-      case ArgType::Double: out = Variant(from.AsDouble()); break;
-      case ArgType::Boolean: out = Variant(from.AsBoolean()); break;
-      case ArgType::String: out = Variant(from.AsString()); break;
+      case ArgType::Integer: converted = Variant(from.AsInteger()); break;
+      case ArgType::Double: converted = Variant(from.AsDouble()); break;
+      case ArgType::Boolean: converted = Variant(from.AsBoolean()); break;
+      case ArgType::String: converted = Variant(from.AsString()); break;
       default: break;
     }
+    Variant& made = (args.*make)();
+    made = std::move(converted);
+    out = &made;
     return true;
   } catch (const EVariantError&) {
     return false;
@@ -144,13 +229,13 @@ HRESULT ServerObject::Run(DISPID id, Word flags, const ArgSource& positional, co
         badArg = i;
         return DISP_E_PARAMNOTFOUND;
       }
-      args.items_[i] = plain;
-    } else if (!Convert(a, m->params[i].type, args.items_[i])) {
+      args.items_[i] = &plain;
+    } else if (!Convert(a, m->params[i].type, args, &CallArgs::Make, args.items_[i])) {
       badArg = i;
       return DISP_E_TYPEMISMATCH;
     }
   }
-  if (put && !Convert(*putValue, m->valueType, args.value_)) {
+  if (put && !Convert(*putValue, m->valueType, args, &CallArgs::Make, args.value_)) {
     badArg = -1;
     return DISP_E_TYPEMISMATCH;
   }
@@ -188,33 +273,52 @@ void TraceCall(ServerObject& self, DISPID id, Word flags, const Variant* const* 
 HRESULT ServerObject::Invoke(DISPID id, const IID&, LCID, Word flags, DISPPARAMS* params, Variant* result,
                              EXCEPINFO* excepInfo, UINT* argErr) {
   static DISPPARAMS kNone;
+  static const Variant kOmitted = EmptyParam();
   DISPPARAMS& p = params ? *params : kNone;
   if (p.cNamedArgs > p.cArgs || (p.cArgs && !p.rgvarg) || (p.cNamedArgs && !p.rgdispidNamedArgs)) return E_INVALIDARG;
   const int named = static_cast<int>(p.cNamedArgs);
   const int count = static_cast<int>(p.cArgs);
-  // Only the put's value may be named; other named arguments are not supported.
-  bool putNamed = false;
-  for (int i = 0; i < named; ++i) {
-    if (p.rgdispidNamedArgs[i] != DISPID_PROPERTYPUT || i > 0) return DISP_E_PARAMNOTFOUND;
-    putNamed = true;
+  const int positional = count - named;
+  if (positional > CallArgs::kMax) return DISP_E_BADPARAMCOUNT;
+  // Slots in natural order: the positional arguments (the platform's last entries, reversed),
+  // then each named one at the position its id gives; `origin` keeps each slot's platform entry.
+  const Variant* slots[CallArgs::kMax];
+  int origin[CallArgs::kMax];
+  for (int i = 0; i < CallArgs::kMax; ++i) {
+    slots[i] = i < positional ? &p.rgvarg[count - 1 - i] : &kOmitted;
+    origin[i] = i < positional ? count - 1 - i : -1;
   }
-  const ArgSource positional{p.rgvarg + named, count - named, true};
+  int filled = positional;
+  const Variant* putValue = nullptr;
+  for (int j = 0; j < named; ++j) {
+    const DISPID at = p.rgdispidNamedArgs[j];
+    if (at == DISPID_PROPERTYPUT && !putValue) {
+      putValue = &p.rgvarg[j];
+      continue;
+    }
+    if (at < 0 || at >= CallArgs::kMax || origin[at] >= 0) {
+      if (argErr) *argErr = static_cast<UINT>(j);
+      return DISP_E_PARAMNOTFOUND;
+    }
+    slots[at] = &p.rgvarg[j];
+    origin[at] = j;
+    filled = std::max(filled, at + 1);
+  }
+  const ArgSource natural{slots, filled};
   ErrorInfo error;
   int bad = -1;
   Variant ignored;
-  const HRESULT hr = Run(id, flags, positional, putNamed ? &p.rgvarg[0] : nullptr, putNamed,
-                         result ? result : &ignored, error, bad);
+  const HRESULT hr = Run(id, flags, natural, putValue, putValue != nullptr, result ? result : &ignored, error, bad);
   if (ServerTracing()) {
-    std::vector<const Variant*> natural;
-    for (int i = 0; i < positional.count; ++i) natural.push_back(&positional.At(i));
-    if (putNamed) natural.push_back(&p.rgvarg[0]);
-    TraceCall(*this, id, flags, natural.data(), static_cast<int>(natural.size()), hr);
+    std::vector<const Variant*> traced(slots, slots + filled);
+    if (putValue) traced.push_back(putValue);
+    TraceCall(*this, id, flags, traced.data(), static_cast<int>(traced.size()), hr);
   }
   if (hr == DISP_E_EXCEPTION && excepInfo) {
     *excepInfo = EXCEPINFO{0, error.source, error.description, error.helpFile, error.helpContext, hr};
   }
   if ((hr == DISP_E_TYPEMISMATCH || hr == DISP_E_PARAMNOTFOUND) && argErr) {
-    *argErr = static_cast<UINT>(bad < 0 ? 0 : named + (positional.count - 1 - bad));
+    *argErr = static_cast<UINT>(bad < 0 ? 0 : std::max(origin[bad], 0));
   }
   return hr;
 }
@@ -222,11 +326,15 @@ HRESULT ServerObject::Invoke(DISPID id, const IID&, LCID, Word flags, DISPPARAMS
 HRESULT ServerObject::Call(DISPID id, Word kind, std::initializer_list<Variant> args, Variant* result) {
   const bool put = (kind & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0;
   if (put && args.size() == 0) return DISP_E_BADPARAMCOUNT;
-  const ArgSource positional{args.begin(), static_cast<int>(args.size()) - (put ? 1 : 0), false};
+  const int positional = static_cast<int>(args.size()) - (put ? 1 : 0);
+  if (positional > CallArgs::kMax) return DISP_E_BADPARAMCOUNT;
+  const Variant* slots[CallArgs::kMax];
+  for (int i = 0; i < positional; ++i) slots[i] = args.begin() + i;
   ErrorInfo error;
   int bad = -1;
   Variant ignored;
-  const HRESULT hr = Run(id, kind, positional, put ? args.end() - 1 : nullptr, put, result ? result : &ignored, error, bad);
+  const HRESULT hr = Run(id, kind, ArgSource{slots, positional}, put ? args.end() - 1 : nullptr, put,
+                         result ? result : &ignored, error, bad);
   if (ServerTracing()) {
     std::vector<const Variant*> natural;
     for (const Variant& a : args) natural.push_back(&a);

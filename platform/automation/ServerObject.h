@@ -18,6 +18,8 @@ struct MemberParam {
 
 class ServerObject;
 class CallArgs;
+template <class T>
+ComPtr<T> ServerCast(IUnknown* object);
 using MemberFn = Variant (*)(ServerObject& self, DISPID id, Word kind, const CallArgs& args);
 
 // `head` followed by `optional` optional Variant parameters.
@@ -40,24 +42,38 @@ struct ClassInfo {
   const Member* FindByName(const String& name) const;  // ignoring case
 };
 
-// Converted arguments in natural order; omitted optional ones read as EmptyParam().
+// Arguments in natural order; omitted optional ones read as EmptyParam(). An argument that
+// already has its parameter's type is the caller's own Variant; only converted ones are made,
+// in storage inside this object, so a call allocates nothing for its arguments.
 class CallArgs {
  public:
   static constexpr int kMax = 16;
+  CallArgs() = default;
+  ~CallArgs();
+  CallArgs(const CallArgs&) = delete;
+  CallArgs& operator=(const CallArgs&) = delete;
+
   int Count() const { return count_; }
-  const Variant& operator[](int i) const { return items_[i]; }
-  bool Omitted(int i) const { return i >= count_ || items_[i].IsOmitted(); }
-  Integer Int(int i) const { return items_[i].AsInteger(); }
-  Double Dbl(int i) const { return items_[i].AsDouble(); }
-  bool Bool(int i) const { return items_[i].AsBoolean(); }
-  String Str(int i) const { return items_[i].AsString(); }
-  const Variant& Value() const { return value_; }
+  // Past Count() an argument reads as Empty.
+  const Variant& operator[](int i) const { return i < count_ ? *items_[i] : None(); }
+  bool Omitted(int i) const { return i >= count_ || items_[i]->IsOmitted(); }
+  Integer Int(int i) const { return (*this)[i].AsInteger(); }
+  Double Dbl(int i) const { return (*this)[i].AsDouble(); }
+  bool Bool(int i) const { return (*this)[i].AsBoolean(); }
+  String Str(int i) const { return (*this)[i].AsString(); }
+  const Variant& Value() const { return value_ ? *value_ : None(); }
 
  private:
   friend class ServerObject;
-  Variant items_[kMax];
+  // A fresh Variant in the storage, destroyed with this object.
+  Variant& Make();
+  static const Variant& None();
+
+  const Variant* items_[kMax] = {};
+  const Variant* value_ = nullptr;
   int count_ = 0;
-  Variant value_;
+  int made_ = 0;
+  alignas(Variant) unsigned char store_[kMax + 1][sizeof(Variant)];
 };
 
 // A value the server refuses: the call fails with DISP_E_EXCEPTION and this description.
@@ -89,6 +105,28 @@ class ServerObject : public IDispatch {
   // A refusal leaves its description in the thread's error information (see OleCheck).
   HRESULT Call(DISPID id, Word kind, std::initializer_list<Variant> args, Variant* result = nullptr);
 
+  // A collection's `_NewEnum` (DISPID_NEWENUM): an enumerator over the items its own Count and
+  // Item members give for positions 1 to Count, taken when asked.
+  static Member NewEnumMember();
+
+  // Typed early-bound calls, as the typed interfaces declare them: each runs Call on the member's
+  // dispatch id (the same checks, code and trace line) and hands back the result typed.
+  template <class Out>
+  HRESULT TypedGet(DISPID id, Out* out, std::initializer_list<Variant> args = {}) {
+    if (!out) return E_POINTER;
+    Variant v;
+    const HRESULT hr = Call(id, DISPATCH_PROPERTYGET, args, &v);
+    return Failed(hr) ? hr : TypedResult(v, *out);
+  }
+  template <class Out>
+  HRESULT TypedMethod(DISPID id, Out* out, std::initializer_list<Variant> args = {}) {
+    if (!out) return E_POINTER;
+    Variant v;
+    const HRESULT hr = Call(id, DISPATCH_METHOD, args, &v);
+    return Failed(hr) ? hr : TypedResult(v, *out);
+  }
+  HRESULT TypedPut(DISPID id, const Variant& value) { return Call(id, DISPATCH_PROPERTYPUT, {value}); }
+
   virtual const ClassInfo& Class() const = 0;
   // False once the object was closed, deleted or its application quit.
   virtual bool Connected() const = 0;
@@ -98,12 +136,26 @@ class ServerObject : public IDispatch {
   ~ServerObject() override = default;
 
  private:
+  // The arguments in natural order; a slot no argument fills reads as omitted.
   struct ArgSource {
-    const Variant* base;
+    const Variant* const* slots;
     int count;
-    bool reversed;  // the platform's order: last argument first
-    const Variant& At(int i) const { return reversed ? base[count - 1 - i] : base[i]; }
+    const Variant& At(int i) const { return *slots[i]; }
   };
+  static HRESULT TypedResult(const Variant& v, Variant& out);
+  static HRESULT TypedResult(const Variant& v, String& out);
+  static HRESULT TypedResult(const Variant& v, Integer& out);
+  static HRESULT TypedResult(const Variant& v, Int64& out);
+  static HRESULT TypedResult(const Variant& v, Double& out);
+  static HRESULT TypedResult(const Variant& v, WordBool& out);
+  // An object result asked for as the class T (empty for an empty reference).
+  template <class T>
+  static HRESULT TypedResult(const Variant& v, ComPtr<T>& out) {
+    if (v.VarType() != varDispatch && v.VarType() != varUnknown) return DISP_E_TYPEMISMATCH;
+    if constexpr (std::is_same_v<T, IDispatch>) out = VarToDispatch(v);
+    else out = ServerCast<T>(v.AsUnknown());
+    return out || !v.AsUnknown() ? S_OK : E_NOINTERFACE;
+  }
   HRESULT Run(DISPID id, Word kind, const ArgSource& positional, const Variant* putValue, bool putNamed,
               Variant* result, ErrorInfo& error, int& badArg);
   Cardinal refs_ = 0;

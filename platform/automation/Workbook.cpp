@@ -211,6 +211,7 @@ const ClassInfo& Worksheets::Info() {
       "Worksheets",
       kIID,
       {
+          ServerObject::NewEnumMember(),
           {"Count", kDispCount, DISPATCH_PROPERTYGET, {}, ArgType::Variant,
            [](ServerObject& self, DISPID, Word, const CallArgs&) {
              return Variant(static_cast<Integer>(Sheets(self).Book().Model()->sheets.size()));

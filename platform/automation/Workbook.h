@@ -8,7 +8,18 @@ class Workbook final : public ServerObject {
   static const IID kIID;  // _Workbook
   static const ClassInfo& Info();
   const ClassInfo& Class() const override { return Info(); }
-  bool Connected() const override { return model_ && !app_->Quit(); }
+  bool Connected() const override { return model_ && !app_->HasQuit(); }
+
+  // The typed interface (_Workbook), early-bound over the member table.
+  HRESULT get_Name(String* out);
+  HRESULT get_FullName(String* out);
+  HRESULT get_Worksheets(ComPtr<Worksheets>* out);
+  HRESULT get_Sheets(ComPtr<Worksheets>* out);
+  HRESULT Activate();
+  HRESULT Close(const Variant& saveChanges = EmptyParam(), const Variant& fileName = EmptyParam(),
+                const Variant& routeWorkbook = EmptyParam());
+  HRESULT Save();
+  HRESULT SaveAs(const Variant& fileName, const Variant& accessMode = EmptyParam());
 
   Application& App() const { return *app_; }
   WorkbookModel* Model() const { return model_; }
@@ -43,6 +54,12 @@ class Worksheets final : public ServerObject {
   bool Connected() const override { return book_->Connected(); }
   Workbook& Book() const { return *book_; }
 
+  // The typed interface (Sheets), early-bound over the member table.
+  HRESULT get_Count(Integer* out);
+  HRESULT get_Item(const Variant& index, ComPtr<Worksheet>* out);
+  HRESULT Add(const Variant& before, const Variant& after, const Variant& count, const Variant& type,
+              ComPtr<Worksheet>* out);
+
  private:
   friend class Workbook;
   explicit Worksheets(Workbook* book) : book_(book) { book_->Model()->sheetsView = this; }
@@ -61,6 +78,20 @@ class Worksheet final : public ServerObject {
   Workbook& Book() const { return *book_; }
   SheetModel* Model() const { return model_; }
   void Disconnect() { model_ = nullptr; }
+
+  // The typed interface (_Worksheet), early-bound over the member table; ranges, outlines,
+  // hyperlinks and chart objects come as dispatch references.
+  HRESULT get_Name(String* out);
+  HRESULT put_Name(const String& value);
+  HRESULT get_Index(Integer* out);
+  HRESULT get_Parent(ComPtr<Workbook>* out);
+  HRESULT Activate();
+  HRESULT Delete();
+  HRESULT get_Cells(ComPtr<IDispatch>* out);
+  HRESULT get_Range(const Variant& cell1, const Variant& cell2, ComPtr<IDispatch>* out);
+  HRESULT get_Outline(ComPtr<IDispatch>* out);
+  HRESULT get_Hyperlinks(ComPtr<IDispatch>* out);
+  HRESULT get_ChartObjects(const Variant& index, ComPtr<IDispatch>* out);
 
  private:
   friend class Workbook;

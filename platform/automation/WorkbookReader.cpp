@@ -1,6 +1,5 @@
 #include "platform/automation/WorkbookReader.h"
 
-#include <freexl.h>
 #include <minizip/unzip.h>
 #include <pugixml.hpp>
 
@@ -11,6 +10,7 @@
 
 #include "platform/automation/CellInput.h"
 #include "platform/automation/Formula.h"
+#include "platform/automation/LegacyReader.h"
 #include "platform/automation/NumberFormat.h"
 #include "platform/runtime/CodePages.h"
 #include "platform/runtime/DateUtils.h"
@@ -641,18 +641,11 @@ bool IsoDayNumber(const char* text, double& out) {
 }
 
 std::unique_ptr<WorkbookModel> ReadXls(const String& path) {
-  const void* handle = nullptr;
-  if (freexl_open(path.c_str(), &handle) != FREEXL_OK) {
-    if (handle) freexl_close(handle);
-    throw ReadFailure("it is not a readable legacy workbook");
-  }
-  struct Closer {
-    const void* h;
-    ~Closer() { freexl_close(h); }
-  } closer{handle};
-  unsigned int count = 0;
-  if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK || count == 0) {
-    throw ReadFailure("it holds no worksheet");
+  std::vector<LegacySheet> sheets;
+  try {
+    sheets = ReadLegacySheets(path, gPartLimit);
+  } catch (const LegacyReadFailure& failure) {
+    throw ReadFailure(failure.Why());
   }
   auto book = std::make_unique<WorkbookModel>();
   CellFormat dateFormats[3];
@@ -663,47 +656,36 @@ std::unique_ptr<WorkbookModel> ReadXls(const String& path) {
   dateFormats[2].numberFormat = BuiltinNumberFormat(21, TFormatSettings());
   const int dateIds[3] = {book->formats.Intern(dateFormats[0]), book->formats.Intern(dateFormats[1]),
                           book->formats.Intern(dateFormats[2])};
-  for (unsigned short i = 0; i < count; ++i) {
-    const char* name = nullptr;
-    if (freexl_get_worksheet_name(handle, i, &name) != FREEXL_OK || freexl_select_active_worksheet(handle, i) != FREEXL_OK) {
-      throw ReadFailure("a sheet cannot be read");
-    }
+  for (const LegacySheet& read : sheets) {
     auto sheet = std::make_unique<SheetModel>();
-    sheet->name = name ? Utf8ToAnsi(name) : "Sheet" + IntToStr(i + 1);
-    unsigned int rows = 0;
-    unsigned short columns = 0;
-    if (freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK) throw ReadFailure("a sheet cannot be read");
-    rows = std::min<unsigned>(rows, kMaxRows);
-    columns = static_cast<unsigned short>(std::min<unsigned>(columns, kMaxColumns));
-    for (unsigned r = 0; r < rows; ++r) {
-      for (unsigned short c = 0; c < columns; ++c) {
-        FreeXL_CellValue v;
-        if (freexl_get_cell_value(handle, r, c, &v) != FREEXL_OK) throw ReadFailure("a cell cannot be read");
-        CellValue value;
-        int format = -1;
-        switch (v.type) {
-          case FREEXL_CELL_INT: value = CellValue::Number(v.value.int_value); break;
-          case FREEXL_CELL_DOUBLE: value = CellValue::Number(v.value.double_value); break;
-          case FREEXL_CELL_TEXT:
-          case FREEXL_CELL_SST_TEXT: value = CellValue::Text(WideOfUtf8(v.value.text_value)); break;
-          case FREEXL_CELL_DATE:
-          case FREEXL_CELL_DATETIME:
-          case FREEXL_CELL_TIME: {
-            double day = 0;
-            if (!IsoDayNumber(v.value.text_value, day)) throw ReadFailure("a date cannot be read");
-            value = CellValue::Number(day);
-            format = dateIds[v.type == FREEXL_CELL_DATE ? 0 : v.type == FREEXL_CELL_DATETIME ? 1 : 2];
-            break;
-          }
-          default: continue;
+    sheet->name = !read.name.empty() ? Utf8ToAnsi(read.name) : "Sheet" + IntToStr(static_cast<Int64>(book->sheets.size() + 1));
+    if (sheet->name.size() > 31) throw ReadFailure("a sheet name is malformed");
+    for (const LegacyCell& c : read.cells) {
+      CellValue value;
+      int format = -1;
+      switch (c.kind) {
+        case LegacyKind::Number:
+          if (!std::isfinite(c.number)) throw ReadFailure("a cell holds a malformed number");
+          value = CellValue::Number(c.number);
+          break;
+        case LegacyKind::Text: value = CellValue::Text(WideOfUtf8(c.text.c_str())); break;
+        case LegacyKind::Date:
+        case LegacyKind::DateTime:
+        case LegacyKind::Time: {
+          double day = 0;
+          if (!IsoDayNumber(c.text.c_str(), day)) throw ReadFailure("a date cannot be read");
+          value = CellValue::Number(day);
+          format = dateIds[c.kind == LegacyKind::Date ? 0 : c.kind == LegacyKind::DateTime ? 1 : 2];
+          break;
         }
-        Cell& cell = sheet->data.Touch(static_cast<int>(r + 1), c + 1);
-        cell.value = value;
-        cell.format = format;
       }
+      Cell& cell = sheet->data.Touch(c.row, c.column);
+      cell.value = value;
+      cell.format = format;
     }
     book->sheets.push_back(std::move(sheet));
   }
+  if (book->sheets.empty()) throw ReadFailure("it holds no worksheet");
   book->activeSheet = book->sheets.front().get();
   book->sheetCounter = static_cast<int>(book->sheets.size());
   return book;

@@ -1,7 +1,7 @@
 // Workbook files read into the server's model: .xlsx (a zip archive of XML parts, through minizip
-// and pugixml) and legacy .xls (a compound document, through libfreexl), told apart by their
-// content, never by their extension. Parts and cells are read with limits, so no file exhausts
-// memory or reads out of bounds.
+// and pugixml) and legacy .xls (a compound document, through libfreexl in a child process:
+// LegacyReader.h), told apart by their content, never by their extension. Parts and cells are
+// read with limits, so no file exhausts memory or reads out of bounds.
 #pragma once
 
 #include <memory>

@@ -1,5 +1,6 @@
 // Worksheets.Count called late-bound by dispatch id against the same member called
-// early-bound: the cost of the platform's argument block and the result hand-back.
+// early-bound (by Call and through the typed interface): the cost of the platform's argument
+// block and the result hand-back.
 #include <benchmark/benchmark.h>
 
 #include "platform/automation/Workbook.h"
@@ -39,5 +40,18 @@ void BM_EarlyBoundCount(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_EarlyBoundCount)->Iterations(1000000);
+
+void BM_TypedCount(benchmark::State& state) {
+  Fixture f;
+  Integer expected = 0;
+  f.sheets->get_Count(&expected);
+  if (expected != 3) std::abort();
+  for (auto _ : state) {
+    Integer count = 0;
+    f.sheets->get_Count(&count);
+    benchmark::DoNotOptimize(count);
+  }
+}
+BENCHMARK(BM_TypedCount)->Iterations(1000000);
 
 }  // namespace

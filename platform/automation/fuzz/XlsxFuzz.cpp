@@ -1,5 +1,6 @@
 // Workbook files on any bytes: the reader refuses what it cannot read and never reads out of
-// bounds or runs away; a workbook it reads shows every cell's text.
+// bounds or runs away (a legacy file's reading child that crashes is a refusal, not a finding);
+// a workbook it reads shows every cell's text.
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,10 +15,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 1 << 20) return 0;
-  // Compound documents go to libfreexl, whose own reading of damaged files overruns its
-  // buffers (1.0.6, found by this target); it is left out until a fixed release replaces it.
-  static const std::uint8_t kCompound[] = {0xD0, 0xCF, 0x11, 0xE0};
-  if (size >= 4 && std::equal(kCompound, kCompound + 4, data)) return 0;
+  // Compound documents reach libfreexl in a child process, whose crashes become refusals.
   static const String path = "/tmp/xlsx-fuzz-" + IntToStr(static_cast<Int64>(getpid())) + ".xlsx";
   if (FILE* f = std::fopen(path.c_str(), "wb")) {
     std::fwrite(data, 1, size, f);

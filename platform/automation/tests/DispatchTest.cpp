@@ -155,3 +155,130 @@ TEST_F(ServerTest, InjectedFailuresFailOnceAndChangeNothing) {
   EXPECT_EQ(LateCall(sheet.Get(), kDispName, DISPATCH_PROPERTYPUT, {"Changed"}), E_FAIL);
   EXPECT_EQ(LateCall(sheet.Get(), kDispName, DISPATCH_PROPERTYPUT, {"Changed"}), S_OK);
 }
+
+// Named arguments: a parameter's id is its position (0 first); they stand in front of the
+// positional ones, which fill the first slots; a slot nobody fills is omitted.
+TEST_F(ServerTest, NamedArgumentsFillTheSlotsTheirIdsGive) {
+  auto book = AddBook();
+  auto sheets = SheetsOf(book.Get());
+  auto first = GetObj(sheets.Get(), kDispItem, {1});
+  auto call = [&](std::vector<std::pair<DISPID, Variant>> named, std::vector<Variant> positional, UINT* argErr,
+                  Variant* result = nullptr) {
+    std::vector<Variant> platform;
+    std::vector<DISPID> ids;
+    for (auto& [id, value] : named) platform.push_back(value), ids.push_back(id);
+    platform.insert(platform.end(), positional.rbegin(), positional.rend());
+    DISPPARAMS params;
+    params.rgvarg = platform.data();
+    params.cArgs = static_cast<UINT>(platform.size());
+    params.rgdispidNamedArgs = ids.data();
+    params.cNamedArgs = static_cast<UINT>(ids.size());
+    EXCEPINFO info;
+    return sheets->Invoke(kDispAdd, IID_NULL, 0, DISPATCH_METHOD, &params, result, &info, argErr);
+  };
+  UINT argErr = 99;
+  Variant added;
+  // Count 2 and After the first sheet, named in the other order; Before left out.
+  ASSERT_EQ(call({{2, Variant(2)}, {1, Variant::FromDispatch(first.Get())}}, {}, &argErr, &added), S_OK);
+  EXPECT_EQ(SheetNames(book.Get()), (std::vector<String>{"Sheet1", "Sheet4", "Sheet5", "Sheet2", "Sheet3"}));
+  EXPECT_EQ(Get(VarToDispatch(added).Get(), kDispName).AsString(), "Sheet5");
+  // A positional Before and a named Count.
+  ASSERT_EQ(call({{2, Variant(1)}}, {Variant::FromDispatch(first.Get())}, &argErr), S_OK);
+  EXPECT_EQ(SheetNames(book.Get()).front(), "Sheet6");
+
+  struct Case {
+    std::vector<std::pair<DISPID, Variant>> named;
+    std::vector<Variant> positional;
+    HRESULT hr;
+    UINT argErr;
+  };
+  const Case bad[] = {
+      {{{0, Variant::FromDispatch(first.Get())}}, {Variant::FromDispatch(first.Get())}, DISP_E_PARAMNOTFOUND, 0},
+      {{{2, Variant(1)}, {2, Variant(1)}}, {}, DISP_E_PARAMNOTFOUND, 1},
+      {{{-7, Variant(1)}}, {}, DISP_E_PARAMNOTFOUND, 0},
+      {{{9, Variant(1)}}, {}, DISP_E_BADPARAMCOUNT, 99},
+      {{{2, Variant("many")}}, {}, DISP_E_TYPEMISMATCH, 0},
+      {{{3, Variant(1)}, {2, Variant("many")}}, {}, DISP_E_TYPEMISMATCH, 1},
+  };
+  const auto before = SheetNames(book.Get());
+  for (const Case& c : bad) {
+    argErr = 99;
+    EXPECT_EQ(call(c.named, c.positional, &argErr), c.hr) << c.named.size();
+    EXPECT_EQ(argErr, c.argErr);
+  }
+  EXPECT_EQ(SheetNames(book.Get()), before);
+}
+
+// The typed interfaces are the member table's early-bound calls: typed results, the same trace
+// lines as late-bound calls but for the kind, refusals through the error information.
+TEST_F(ServerTest, TypedInterfacesCallTheSameMembersEarlyBound) {
+  ASSERT_EQ(app->put_SheetsInNewWorkbook(2), S_OK);
+  ComPtr<Workbooks> books;
+  ASSERT_EQ(app->get_Workbooks(&books), S_OK);
+  ComPtr<Workbook> book;
+  ASSERT_EQ(books->Add(EmptyParam(), &book), S_OK);
+  ComPtr<Workbook> active;
+  ASSERT_EQ(app->get_ActiveWorkbook(&active), S_OK);
+  EXPECT_EQ(active, book);
+  ComPtr<Worksheets> sheets;
+  ASSERT_EQ(book->get_Worksheets(&sheets), S_OK);
+  Integer count = 0;
+  ASSERT_EQ(sheets->get_Count(&count), S_OK);
+  EXPECT_EQ(count, 2);
+
+  ServerTraceScope trace;
+  ComPtr<Worksheet> last, added;
+  ASSERT_EQ(sheets->get_Item(Variant(count), &last), S_OK);
+  ASSERT_EQ(sheets->Add(EmptyParam(), Variant::FromDispatch(last.Get()), Variant(1), EmptyParam(), &added), S_OK);
+  ASSERT_EQ(added->put_Name("Pay"), S_OK);
+  String name;
+  ASSERT_EQ(added->get_Name(&name), S_OK);
+  Integer index = 0;
+  ASSERT_EQ(added->get_Index(&index), S_OK);
+  EXPECT_EQ(name, "Pay");
+  EXPECT_EQ(index, 3);
+  const std::vector<String> expected = {
+      "Worksheets.Item 170 get (Integer 2) -> 0x00000000",
+      "Worksheets.Add 181 method (Error 0x80020004, Dispatch Worksheet, Integer 1, Error 0x80020004) -> 0x00000000",
+      "Worksheet.Name 110 put (String 'Pay') -> 0x00000000",
+      "Worksheet.Name 110 get () -> 0x00000000",
+      "Worksheet.Index 486 get () -> 0x00000000",
+  };
+  std::vector<String> calls;
+  for (const String& line : trace.Lines()) {
+    if (line.rfind("Event", 0) != 0 && line.find(" -> ") != String::npos) calls.push_back(line);
+  }
+  EXPECT_EQ(calls, expected);
+
+  WordBool visible = kWordTrue;
+  ASSERT_EQ(app->get_Visible(&visible), S_OK);
+  EXPECT_EQ(visible, kWordFalse);
+  ASSERT_EQ(app->put_Left(12.5), S_OK);
+  Double left = 0;
+  ASSERT_EQ(app->get_Left(&left), S_OK);
+  EXPECT_EQ(left, 12.5);
+  String version;
+  ASSERT_EQ(app->get_Version(&version), S_OK);
+  EXPECT_EQ(version, "10.0");
+  Int64 memory = 0;
+  ASSERT_EQ(app->get_MemoryTotal(&memory), S_OK);
+  EXPECT_GT(memory, 0);
+  ComPtr<IDispatch> range;
+  ASSERT_EQ(added->get_Range(Variant("B2"), EmptyParam(), &range), S_OK);
+  EXPECT_EQ(Get(range.Get(), kDispAddress, {Variant(false), Variant(false)}).AsString(), "B2");
+
+  // A refused value: EOleException through the checking wrapper, the name unchanged.
+  try {
+    OleCheck(added->put_Name("a/b"));
+    ADD_FAILURE();
+  } catch (const EOleException& e) {
+    EXPECT_EQ(e.Message(), "Unable to set the Name property of the Worksheet class");
+  }
+  ASSERT_EQ(added->get_Name(&name), S_OK);
+  EXPECT_EQ(name, "Pay");
+  EXPECT_EQ(app->get_Visible(nullptr), E_POINTER);
+  ASSERT_EQ(added->Delete(), S_OK);
+  EXPECT_EQ(added->get_Name(&name), RPC_E_DISCONNECTED);
+  ASSERT_EQ(app->Quit(), S_OK);
+  EXPECT_EQ(book->get_Name(&name), RPC_E_DISCONNECTED);
+}

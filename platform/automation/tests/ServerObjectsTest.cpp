@@ -176,3 +176,47 @@ TEST_F(ServerTest, SettingsStartAtTheirDefaultsAndRefuseBadValues) {
   EXPECT_GT(Get(app.Get(), kDispMemoryTotal).AsInt64(), 0);
   EXPECT_THROW(app->TestSetRaw("Quit", Variant(1)), EInvalidArgument);
 }
+
+// A collection's _NewEnum hands out its items as Item gives them, taken when asked: a sheet
+// deleted afterwards is still handed out, as the same (now disconnected) object.
+TEST_F(ServerTest, CollectionsEnumerateTheirItemsAsTakenWhenAsked) {
+  auto book = AddBook();
+  auto sheets = SheetsOf(book.Get());
+  Variant v;
+  ASSERT_EQ(LateCall(sheets.Get(), DISPID_NEWENUM, DISPATCH_PROPERTYGET, {}, &v), S_OK);
+  auto items = QueryAs<IEnumVARIANT>(v.AsUnknown(), IID_IEnumVARIANT);
+  ASSERT_TRUE(items);
+  auto third = GetObj(sheets.Get(), kDispItem, {3});
+  ASSERT_EQ(LateCall(third.Get(), kDispDelete, DISPATCH_METHOD, {}), S_OK);
+
+  Variant got[4];
+  Cardinal fetched = 0;
+  EXPECT_EQ(items->Next(2, got, &fetched), S_OK);
+  EXPECT_EQ(fetched, 2u);
+  EXPECT_EQ(Get(VarToDispatch(got[0]).Get(), kDispName).AsString(), "Sheet1");
+  EXPECT_EQ(Get(VarToDispatch(got[1]).Get(), kDispName).AsString(), "Sheet2");
+  ComPtr<IEnumVARIANT> copy;
+  {
+    IEnumVARIANT* raw = nullptr;
+    ASSERT_EQ(items->Clone(&raw), S_OK);
+    copy = ComPtr<IEnumVARIANT>::Attach(raw);
+  }
+  EXPECT_EQ(items->Next(4, got, &fetched), S_FALSE);
+  EXPECT_EQ(fetched, 1u);
+  EXPECT_EQ(VarToDispatch(got[0]), third);
+  EXPECT_EQ(items->Next(1, got, &fetched), S_FALSE);
+  EXPECT_EQ(fetched, 0u);
+  EXPECT_EQ(items->Skip(1), S_FALSE);
+  EXPECT_EQ(items->Reset(), S_OK);
+  EXPECT_EQ(items->Skip(2), S_OK);
+  EXPECT_EQ(copy->Next(1, got, &fetched), S_OK);
+  EXPECT_EQ(VarToDispatch(got[0]), third);
+
+  // The application's workbooks, called early-bound as a method.
+  AddBook();
+  ASSERT_EQ(app->WorkbooksView()->Call(DISPID_NEWENUM, DISPATCH_METHOD, {}, &v), S_OK);
+  items = QueryAs<IEnumVARIANT>(v.AsUnknown(), IID_IEnumVARIANT);
+  EXPECT_EQ(items->Next(4, got, &fetched), S_FALSE);
+  EXPECT_EQ(fetched, 2u);
+  EXPECT_EQ(VarToDispatch(got[0]), book);
+}

@@ -243,6 +243,28 @@ TEST_F(SampleCompany, HoldsTheRowsTheStartUpButtonsLookFor) {
   EXPECT_EQ(periods, std::set<std::string>{"200608"});
 }
 
+TEST_F(SampleCompany, ClaimsAndKeyedCompanyParameters) {
+  // Claims approved and not, held and not, with GST and without, with a cost centre and without.
+  Connected db(Company());
+  ADSHANDLE claims = Open(db.handle, "MEDICAL");
+  std::vector<std::string> rows;
+  AdsGotoTop(claims);
+  for (UNSIGNED16 eof = 0; AdsAtEOF(claims, &eof) == AE_SUCCESS && !eof; AdsSkip(claims, 1))
+    rows.push_back(Text(claims, "EMPCODE") + " " + Text(claims, "COST_CENTRE") + " " + Text(claims, "GST_AMOUNT") + " " +
+                   Text(claims, "CLAIM_APPROVED") + " " + Text(claims, "HOLD_PAYMENT"));
+  AdsCloseTable(claims);
+  EXPECT_EQ(rows, (std::vector<std::string>{"SGPS001 CC100 3.5000 T N", "SGPS002  0.0000 T N", "SGPS010 CC200 1.4000 F N",
+                                            "SGPS020 CC300 0.0000 T Y"}));
+
+  ADSHANDLE glpara = Open(db.handle, "GLPARA");
+  std::set<std::string> codes;
+  AdsGotoTop(glpara);
+  for (UNSIGNED16 eof = 0; AdsAtEOF(glpara, &eof) == AE_SUCCESS && !eof; AdsSkip(glpara, 1))
+    codes.insert(Text(glpara, "CODE"));
+  AdsCloseTable(glpara);
+  EXPECT_EQ(codes, (std::set<std::string>{"BRAXEL", "DRUMLE", "FELMOR", "GEP", "KESTREL"}));
+}
+
 TEST_F(SampleCompany, TwoBuildsHoldIdenticalRows) {
   TempFolder other;
   BuildSampleCompany(SourceFolder(), other.Path("company"));
