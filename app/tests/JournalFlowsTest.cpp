@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 
 #include "adsdb/AdsConnection.h"
 #include "adsdb/AdsQuery.h"
@@ -15,6 +16,7 @@
 #include "app/DataModule1.h"
 #include "app/FormGLexcel2.h"
 #include "app/FormRef.h"
+#include "app/FormSH.h"
 #include "app/FormViewer.h"
 #include "app/PayrollDates.h"
 #include "app/PayrollPasswords.h"
@@ -92,7 +94,37 @@ struct FlowRun {
   std::function<void(TFormRef&)> onReference;
 
   void Run(const std::string& folder, const char* company, const std::function<void(TQRJNDia&)>& look) {
-    TModalResponderScope responder([&](TModalRequest& r) {
+    TModalResponderScope responder([&](TModalRequest& r) { Answer(r, look); });
+    TPayrollSession formSession;
+    RunWithSetUp(formSession, folder, TStartupRun{200608, 2006, 8, company}, [&] {
+      QRJNDia = NewQRJNDia();
+      try {
+        QRJNDia->Session = formSession;
+        QRJNDia->ShowModal();
+      } catch (...) {
+        QRJNDia->Release();
+        QRJNDia = nullptr;
+        throw;
+      }
+      QRJNDia->Release();
+      QRJNDia = nullptr;
+    });
+    TestKit::ProcessMessages();
+  }
+
+  // The road of a user: the start-up form's fourth button on the folder opens the dialog.
+  void RunFromStartUp(const std::string& folder, const std::function<void(TQRJNDia&)>& look) {
+    TModalResponderScope responder([&](TModalRequest& r) { Answer(r, look); });
+    RegisterFormSH();
+    std::unique_ptr<TFormSH> form(NewForm<TFormSH>(nullptr));
+    form->Show();
+    form->Edit1->SetText(folder);
+    TestKit::Click(form->Button4);
+    TestKit::ProcessMessages();
+  }
+
+  void Answer(TModalRequest& r, const std::function<void(TQRJNDia&)>& look) {
+    {
       if (r.Kind == mkMessage) {
         events.push_back("message " + r.Text);
         return;
@@ -129,22 +161,7 @@ struct FlowRun {
         if (onPrint) onPrint(*report);
       }
       form->SetModalResult(mrOk);
-    });
-    TPayrollSession formSession;
-    RunWithSetUp(formSession, folder, TStartupRun{200608, 2006, 8, company}, [&] {
-      QRJNDia = NewQRJNDia();
-      try {
-        QRJNDia->Session = formSession;
-        QRJNDia->ShowModal();
-      } catch (...) {
-        QRJNDia->Release();
-        QRJNDia = nullptr;
-        throw;
-      }
-      QRJNDia->Release();
-      QRJNDia = nullptr;
-    });
-    TestKit::ProcessMessages();
+    }
   }
 };
 
@@ -601,6 +618,59 @@ TEST_F(JournalFlows, ALayoutFileGivesTheTemplateJournal) {
     // GLCOST has no user column values under the general rules: the user's rows are none.
     EXPECT_EQ(rows, String(c.layout) == "BRAXEL" ? 0 : 7);
   }
+}
+
+TEST_F(JournalFlows, TheRoadFromTheStartUpFormToTheExportFileOfGEP) {
+  // GEP's layout: side, account, debit and credit, each field ending in a tab.
+  const std::string folder = folders->WithTables(
+      "road", {{"OUTGL_D", "CODE,FIELDTYPE,FORMULA_CODE,COL_FROM,COL_TO,DESC,VALUE,DELIMITER,FORMAT,DATATYPE\n"
+                           "GEP,D01,DR_CR,1,2,,,,,\nGEP,D02,ACT#,3,12,,,,,\nGEP,D03,D_AMT,13,24,,ALL,,,\n"
+                           "GEP,D04,C_AMT,25,36,,R,,,\n"}});
+  FlowRun run;
+  run.saveAnswers = {Target("gep.txt")};
+  Int64 debit = -1, credit = -1;
+  bool enabled = false;
+  Integer printedRows = -1;
+  run.onPrint = [&](TPayrollReport&) { printedRows = static_cast<Integer>(Column(QRJNDia->wwQueryGL, "AMOUNT").size()); };
+  run.RunFromStartUp(folder, [&](TQRJNDia& d) {
+    TestKit::Click(d.BitBtn3);
+    enabled = BothEnabled(d);
+    TestKit::Click(d.BitBtn2);
+    debit = d.DebitTotal;
+    credit = d.CreditTotal;
+    enabled = enabled && BothEnabled(d);
+  });
+  // EXPORT "NO" and layout code GEP: no Excel form after either.
+  EXPECT_EQ(run.events, (std::vector<String>{"save gep.txt", "viewer", "print ppReport1"}));
+  EXPECT_EQ(run.proposedNames, std::vector<String>{ExtractFilePath(ParamStr(0)) + "0703.txt"});
+  // SGPS020's GEP journal: basic pay, employer CPF, SDF less its cents and the transport on the
+  // debit side; CPF, SDF and the cheque on the credit side.
+  const std::string codes =
+      "BLDAT\tBUDAT\tBLART\tBUKRS\tWAERS\tXBLNR\tBKTXT\tBUPLA\tNEWBS\tNEWKO\tNEWUM\tWRBTR\tDMBTR\tWMWST\tFWBAS\t"
+      "MWSTS\tHWBAS\tXSTBA\tXMWST\tMWSKZ\tXREF1\tZTERM\tZFBDT\tZLSCH\tKOSTL\tPRCTR\tAUFNR\tPOSID\tZUONR\tSGTXT\t"
+      "artnr\twerks\tland1\tvkorg\tvtweg\tspart\twwfrs\tktgrd\twwaas\twwsct\tpstyv\tmatnr\tmenge\tmeins\t"
+      "COBL-werks\tkvgr1\tkndnr\tpspnr\tprodh\tvkbur\twwvkg\tRKE_WWSAR\tRKE_KUNWE";
+  const std::string titles =
+      "Document date\tPosting date\tDocument type\tCompany code\tCurrency\tReference\tDocument header text\t"
+      "Business place\tPosting Keys\tG/L account\tSpecial G/L Ind.\tAmount in doc. curr.\tAmount in local curr.\t"
+      "Tax amount in doc curr\tTax base amount in doc curr\tTax amount in loc curr\tTax base amount in loc curr\t"
+      "Determine Tax base\tCalculate tax\tTax code\tRef Key 1\tPayment terms\tDue on/Base. date\tPayment Method\t"
+      "Cost center\tProfit center\tInternal Order\tWBS element\tAssignment\tDoc. text\tProduct\tPlant\tCountry\t"
+      "Sales org\tChannel\tDivision\tFRS Code\tAcc Ass grp\tAcc Ass grp\tSales Category\tItem Category\t"
+      "Material number\tQuantity\tUOM\tPlant\tCust grp 1\tCustomer\tWBS element\tProd hierarchy\tSales office\t"
+      "Sales group\tSales Area\tShip to Party";
+  const std::string expected = Lines({codes, titles, "C\t2100\t0.00\t1122.00\t", "C\t2110\t0.00\t2.00\t",
+                                      "C\t2220\t0.00\t2720.00\t", "D\t6100\t3300.00\t0.00\t",
+                                      "D\t6200\t442.00\t0.00\t", "D\t6210\t2.00\t0.00\t",
+                                      "D\t6120\t100.00\t0.00\t"});
+  EXPECT_EQ(ReadBytes(Target("gep.txt")), expected);
+  ASSERT_EQ(run.viewerShows.size(), 1u);
+  EXPECT_EQ(run.viewerShows[0].size(), 9u);
+  // Preview on the same road: 3844.00 on each side of the seven rows.
+  EXPECT_EQ(printedRows, 7);
+  EXPECT_EQ(debit, 38440000);
+  EXPECT_EQ(credit, 38440000);
+  EXPECT_TRUE(enabled);
 }
 
 TEST(JournalPostingDate, TodaysDayInThePayMonthClampedToItsLastDay) {
