@@ -551,11 +551,10 @@ TEST_F(JournalFlows, TheHeadCountCompanysExportPrintsTheHeadCountReportAfterAPre
   EXPECT_FALSE(exportBefore);
   EXPECT_TRUE(exportAfter);
   EXPECT_EQ(caption, "HeadCount Report");
-  // The Preview's posting is the company's own and not part of the program yet: its message,
-  // then nothing; the head-count report alone for Export.
-  ASSERT_EQ(run.events.size(), 2u);
-  EXPECT_EQ(run.events[0].substr(0, 8), "message ");
-  EXPECT_EQ(run.events[1], "print ppReportFELMORHEADCOUNT");
+  // The sample's employees have no classification, which the company's posting refuses: its
+  // message ends the Preview, and still enables Export. Export prints the head-count report alone.
+  EXPECT_EQ(run.events, (std::vector<String>{"message OCCUPATION :  Invalid blank Classification code!",
+                                             "print ppReportFELMORHEADCOUNT"}));
   EXPECT_EQ(printedRows, (std::vector<String>{"@MASTER FIN SGPS001", "@MASTER WHS SGPS002"}));
 }
 
