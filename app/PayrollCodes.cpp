@@ -53,17 +53,22 @@ TCompanyCodeTraits CharKeysCompany() {
   return traits;
 }
 
+TCompanyCodeTraits With(TCompanyCodeTraits traits, const std::function<void(TCompanyCodeTraits&)>& set) {
+  set(traits);
+  return traits;
+}
+
 const std::map<String, TCompanyCodeTraits>& CompanyCodes() {
   static const std::map<String, TCompanyCodeTraits> codes{
-      {"FELMOR", HeadCountKeyedCompany()},
-      {"BRAXEL", WeeklyCompanyByUser()},
-      {"DRUMLE", CharKeysCompany()},
-      {"GEP", IOCodeCompany()},
+      {"FELMOR", With(HeadCountKeyedCompany(), [](TCompanyCodeTraits& t) { t.TrialCheckListsRows = true; })},
+      {"BRAXEL", With(WeeklyCompanyByUser(), [](TCompanyCodeTraits& t) { t.ExportIgnoresLayoutFile = true; })},
+      {"DRUMLE", With(CharKeysCompany(), [](TCompanyCodeTraits& t) { t.ExportIgnoresLayoutFile = true; })},
+      {"GEP", With(IOCodeCompany(), [](TCompanyCodeTraits& t) { t.ExportIgnoresLayoutFile = true; })},
       {"ZORVAT", KeyedRows(TCompanyCodeTraits::TKeyedRows::IOCode)},
-      {"VOSKE", OwnPosting()},
+      {"VOSKE", With(OwnPosting(), [](TCompanyCodeTraits& t) { t.ClearsGLTypeFlag = true; })},
       {"VANSTOCK", OwnPosting()},
       {"VUNT", OwnPosting()},
-      {"ZUB", OwnPosting()},
+      {"ZUB", With(OwnPosting(), [](TCompanyCodeTraits& t) { t.ExcelCompanyIdFromSession = true; })},
       {"QELB", OwnPosting()},
       {"QY", OwnPosting()},
       {"KUZ", OwnPosting()},
@@ -91,6 +96,7 @@ const std::map<String, TLayoutCodeTraits>& LayoutCodes() {
          t.DecimalDebitSum = t.PostingKeys = true;
        })},
       {"QOR", Layout([](TLayoutCodeTraits& t) {
+         t.OffersExcelExport = true;
          t.Head = TExportHead::UploadHeadWithTypes;
          t.LayoutBatchPrefix = "JV";
          t.TabFinishedFields = t.TabFinishedFixedDetails = true;
@@ -102,28 +108,34 @@ const std::map<String, TLayoutCodeTraits>& LayoutCodes() {
          t.TabFinishedFields = t.TabFinishedSpaces = t.TabFinishedFixedDetails = true;
        })},
       {"VUD", Layout([](TLayoutCodeTraits& t) {
+         t.ExportRoute = TExportRoute::HeaderAndDetailFiles;
          t.Head = TExportHead::HeaderFile;
          t.TabFinishedFields = t.TabFinishedSpaces = t.EndMarkedFixedColumns = true;
          t.DecimalDebitSum = t.DescriptionWithItem = true;
        })},
       {"DRUMLE", Layout([](TLayoutCodeTraits& t) {
+         t.TemplateJournal = TTemplateJournal::BySideAndLine;
+         t.HeadCountFileExport = true;
          t.Head = TExportHead::HeaderRecord;
          t.AmountForm = TAmountForm::Decimal;
          t.PostingKeys = t.BlankFieldsPadded = true;
        })},
       {"UXE", Layout([](TLayoutCodeTraits& t) { t.Head = TExportHead::HeaderRecord; })},
       {"MAV", Layout([](TLayoutCodeTraits& t) {
+         t.ExportRoute = TExportRoute::ReferenceWithDate;
          t.Head = TExportHead::HeaderRecord;
          t.AmountForm = TAmountForm::SideChecked;
          t.DecimalDebitSum = true;
        })},
       {"BRAXEL", Layout([](TLayoutCodeTraits& t) {
+         t.TemplateJournal = TTemplateJournal::UserRowsByProject;
          t.Head = TExportHead::ProjectJournal;
          t.DelimitedQuotedDetails = true;
          t.AccountForm = TAccountForm::WithCostCentreAndDepartment;
        })},
       {"ROF", Layout([](TLayoutCodeTraits& t) { t.AccountForm = TAccountForm::WithCostCentre; })},
       {"JOP", Layout([](TLayoutCodeTraits& t) {
+         t.ExportRoute = TExportRoute::ReferenceWithDate;
          t.AccountForm = TAccountForm::Mapped;
          t.PostingDateForDate = true;
        })},
@@ -135,6 +147,22 @@ const std::map<String, TLayoutCodeTraits>& LayoutCodes() {
       {"NEB", Layout([](TLayoutCodeTraits& t) { t.DelimiterAfterFields = true; })},
       {"ZORVAT", Layout([](TLayoutCodeTraits& t) { t.DelimiterAfterFields = true; })},
       {"DROLF", Layout([](TLayoutCodeTraits& t) { t.DelimiterAfterFields = true; })},
+      {"TAVIN", Layout([](TLayoutCodeTraits& t) { t.JournalIndexedByLine = true; })},
+      {"LUN", Layout([](TLayoutCodeTraits& t) { t.ExportRoute = TExportRoute::ExternalLibrary; })},
+      {"QY", Layout([](TLayoutCodeTraits& t) { t.ExportRoute = TExportRoute::ExternalLibrary; })},
+      {"KUZ", Layout([](TLayoutCodeTraits& t) { t.ExportRoute = TExportRoute::ExternalLibrary; })},
+      {"TIK", Layout([](TLayoutCodeTraits& t) { t.ExportRoute = TExportRoute::ReferenceWithoutDate; })},
+      {"UZA", Layout([](TLayoutCodeTraits& t) { t.PreviewJournal = TPreviewJournal::ByCostCentre; })},
+      {"DAWL", Layout([](TLayoutCodeTraits& t) { t.PreviewJournal = TPreviewJournal::ByAccountA4; })},
+      {"VOSKE", Layout([](TLayoutCodeTraits& t) {
+         t.TemplateJournal = TTemplateJournal::BySideAndAccount;
+         t.TemplateOffersExcel = t.OffersExcelExport = true;
+       })},
+      {"BO-RA", Layout([](TLayoutCodeTraits& t) { t.TemplateJournal = TTemplateJournal::BySideAndAccount; })},
+      {"FELMOR", Layout([](TLayoutCodeTraits& t) { t.OffersExcelExport = true; })},
+      {"MURKA", Layout([](TLayoutCodeTraits& t) { t.OffersExcelExport = true; })},
+      {"KWEL", Layout([](TLayoutCodeTraits& t) { t.OffersExcelExport = true; })},
+      {"ZUB", Layout([](TLayoutCodeTraits& t) { t.OffersExcelExport = true; })},
   };
   return codes;
 }

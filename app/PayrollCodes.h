@@ -30,6 +30,16 @@ struct TCompanyCodeTraits {
   bool HeadCountRun = false;
   // The SDF cents come off the debit row of the GL line that holds the SDF item.
   bool SDFCentsOnSDFLine = false;
+
+  // ---- the journal dialog's flows ----
+  // A run clears the data module's GLTYPE flag first.
+  bool ClearsGLTypeFlag = false;
+  // Export writes the file even when a layout file (GLPARA FILE) is configured.
+  bool ExportIgnoresLayoutFile = false;
+  // The trial check prints every GLCOST row by employee instead of the unbalanced employees.
+  bool TrialCheckListsRows = false;
+  // The Excel form's company id is the run context's company id, not GLPARA COMID.
+  bool ExcelCompanyIdFromSession = false;
 };
 
 // What an export layout writes before its detail lines.
@@ -40,6 +50,30 @@ enum class TExportHead {
   HeaderRecord,         // one header line of the H rows
   HeaderFile,           // the header line alone, in the header file ('H'); no head in the others
   ProjectJournal,       // general lines, then a header line per project before its detail lines
+};
+
+// How the template journal selects and orders the GLCOST rows.
+enum class TTemplateJournal {
+  ByLine,             // index fields "line"
+  BySideAndLine,      // DEBIT_CREDIT, GLLINE, GLDESC, DESCR
+  UserRowsByProject,  // the user's rows by PROJECT, DEBIT_CREDIT
+  BySideAndAccount,   // DEBIT_CREDIT, GLCODE
+};
+
+// What Export does with the postings.
+enum class TExportRoute {
+  File,                  // the one export file (or the outside table)
+  ExternalLibrary,       // the external GL library; no file
+  HeaderAndDetailFiles,  // GLHDR and GLDTL files; no Excel form afterwards
+  ReferenceWithDate,     // the reference form with the posting date alone, then the file
+  ReferenceWithoutDate,  // the reference form without the posting date, then the file
+};
+
+// Which report the plain journal preview prints.
+enum class TPreviewJournal {
+  General,      // ppReport1
+  ByCostCentre, // ppReport3
+  ByAccountA4,  // ppReportA4
 };
 
 // How export formula "ACT#" forms the account.
@@ -96,6 +130,19 @@ struct TLayoutCodeTraits {
   bool DescriptionWithItem = false;
   // "DATE" is the reference form's posting date instead of today.
   bool PostingDateForDate = false;
+
+  // ---- the journal dialog's flows ----
+  // The run's GLCOST rows are indexed by "line".
+  bool JournalIndexedByLine = false;
+  TTemplateJournal TemplateJournal = TTemplateJournal::ByLine;
+  // The template journal is followed by the Excel form.
+  bool TemplateOffersExcel = false;
+  TExportRoute ExportRoute = TExportRoute::File;
+  TPreviewJournal PreviewJournal = TPreviewJournal::General;
+  // The Excel form is offered even without GLPARA EXPORT "YES".
+  bool OffersExcelExport = false;
+  // The Excel form follows Export too and proposes the head-count file.
+  bool HeadCountFileExport = false;
 };
 
 // The traits of a company code; the general ones for a code the payroll does not know.

@@ -1,5 +1,6 @@
 #include "app/PayrollDates.h"
 
+#include "platform/runtime/Clock.h"
 #include "platform/runtime/DateUtils.h"
 
 Integer GetMonthDays(Integer year, Integer month) {
@@ -37,4 +38,10 @@ TDateTime OneYearPeriodEnd(TDateTime date) {
   auto nextYear = static_cast<Word>(year + 1);
   auto previousMonth = static_cast<Word>(month - 1);
   return EncodeDate(nextYear, previousMonth, DaysInAMonth(nextYear, previousMonth));
+}
+
+TDateTime PostingDateInPayMonth(Integer year, Integer month) {
+  const Word today = DayOfDate(Now());
+  const Integer last = GetMonthDays(year, month);
+  return EncodeDate(static_cast<Word>(year), static_cast<Word>(month), static_cast<Word>(today < last ? today : last));
 }

@@ -15,3 +15,6 @@ TDateTime LastDayOfMonth(TDateTime date);
 // on the previous day (15 March 2004 gives 14 March 2005; 29 February 2004 gives 28 February
 // 2005); a period starting on the 1st ends on the last day of the previous month.
 TDateTime OneYearPeriodEnd(TDateTime date);
+// The posting date of a pay month: today's day of the month in the given month, the month's
+// last day when today's day is beyond it (the 31st gives the 30th of a 30-day month).
+TDateTime PostingDateInPayMonth(Integer year, Integer month);

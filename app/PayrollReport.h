@@ -20,6 +20,9 @@ class TPayrollReport : public TComponent {
   TppPrinterSetup* PrinterSetup() const { return printerSetup_.get(); }
   const String& TemplateFileName() const { return templateFileName_; }
   void SetTemplateFileName(const String& value) { templateFileName_ = value; }
+  // Reads the layout of the template file; the stand-in keeps only that it was loaded.
+  void LoadTemplate() { templateLoaded_ = !templateFileName_.empty(); }
+  bool TemplateLoaded() const { return templateLoaded_; }
 
   // Shows the report's window modally; it names the report and says that the report engine
   // that would fill it is not part of the program yet. The window is freed afterwards.
@@ -30,4 +33,5 @@ class TPayrollReport : public TComponent {
  private:
   std::unique_ptr<TppPrinterSetup> printerSetup_;
   String templateFileName_;
+  bool templateLoaded_ = false;
 };

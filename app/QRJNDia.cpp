@@ -420,10 +420,6 @@ void TQRJNDia::Button1Click(TObject*) {
   ShowingClickErrors([] { throw Exception("The report designer is not available yet"); });
 }
 
-void TQRJNDia::BitBtn2Click(TObject*) {
-  ShowingClickErrors([] { throw Exception("The journal's preview and export are not available yet"); });
-}
-
 bool TQRJNDia::FindParameter(const String& key) {
   return wwTableBatch->FindKey({Variant(CompanyCode), Variant(key)});
 }

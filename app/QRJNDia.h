@@ -102,7 +102,19 @@ class TQRJNDia : public TForm {
   void FormDestroy(TObject* Sender);
   void BitBtn4Click(TObject* Sender);
   void Button1Click(TObject* Sender);
+  // Preview ("BitBtn2") and Export ("BitBtn3"): the posting run of the period into GLCOST,
+  // then the error report, the trial check, the template journal, the journal preview or the
+  // export by layout code, and the Excel form (JournalFlows.cpp). The buttons are enabled
+  // again however the click ends.
   void BitBtn2Click(TObject* Sender);
+  // Lists the employees whose debits and credits differ (every row by employee for the
+  // head-count company), then empties GLCOST of the run's rows.
+  void RunTrialCheck();
+  // Hands the journal to the "Export Program" form when the company asks for it; what the
+  // form raises is dropped after it is released.
+  void OpenExcelExport();
+  // Prints the head-count check report over the run's "@MASTER" rows of p_hist3.
+  void PrintHeadCountReport();
 
   // The GLPARA row (company code, key), positioned; false when there is none.
   bool FindParameter(const String& key);
@@ -136,6 +148,16 @@ class TQRJNDia : public TForm {
   Integer NextBatchNumber(const String& code);
   void PostBatchNumbers();
   void TakeColumnSums();
+  // The steps of BitBtn2Click (JournalFlows.cpp).
+  void ReadRunParameters();
+  bool LoadLayoutFile(bool preview);
+  // False when the run failed; its message has been shown.
+  bool RunPosting();
+  void TakeJournalTotals();
+  void PrintTemplateJournal();
+  void ExportJournal();
+  void PreviewJournal();
+  void SetBothButtonsEnabled();
 
   TextFile* exportFile_ = nullptr;  // the file being written, during WriteGLExportFile only
   std::map<String, Integer> pendingBatchNumbers_;

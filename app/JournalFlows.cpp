@@ -1,0 +1,348 @@
+// The "Export Journal" dialog's Preview and Export: the posting run of the period, then the
+// error report, the trial check, the template journal, the journal preview or the export by
+// layout code, and the hand-over to the Excel form.
+#include <exception>
+#include <functional>
+
+#include "adsdb/AdsConnection.h"
+#include "adsdb/AdsQuery.h"
+#include "adsdb/AdsTable.h"
+#include "app/DataGL1.h"
+#include "app/DataModule1.h"
+#include "app/FormGLexcel2.h"
+#include "app/FormRef.h"
+#include "app/PayrollCodes.h"
+#include "app/PayrollDates.h"
+#include "app/PayrollPasswords.h"
+#include "app/PayrollReport.h"
+#include "app/PostingDateEdit.h"
+#include "app/QRJNDia.h"
+#include "platform/data/Fields.h"
+#include "platform/data/Params.h"
+#include "platform/gui/Application.h"
+#include "platform/gui/Buttons.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/Edit.h"
+#include "platform/gui/Label.h"
+#include "platform/runtime/Exceptions.h"
+#include "platform/runtime/FloatFormat.h"
+#include "platform/runtime/StringList.h"
+#include "platform/runtime/SysUtils.h"
+#include "platform/runtime/Variant.h"
+
+namespace {
+
+const char* const kPreviewButton = "BitBtn2";
+const char* const kExportButton = "BitBtn3";
+const char* const kNonZeroRows = "Select * FROM GLCOST WHERE AMOUNT <> 0 ";
+
+// Enables Preview and Export however the click ends, also when it raises.
+class ButtonsEnabledAtEnd {
+ public:
+  explicit ButtonsEnabledAtEnd(TQRJNDia& dialog) : dialog_(dialog) {}
+  ~ButtonsEnabledAtEnd() {
+    dialog_.BitBtn2->SetEnabled(true);
+    dialog_.BitBtn3->SetEnabled(true);
+  }
+  ButtonsEnabledAtEnd(const ButtonsEnabledAtEnd&) = delete;
+  ButtonsEnabledAtEnd& operator=(const ButtonsEnabledAtEnd&) = delete;
+
+ private:
+  TQRJNDia& dialog_;
+};
+
+// The GL module of one run, freed however the run ends.
+class GLModuleOfRun {
+ public:
+  GLModuleOfRun() { DataGL1 = NewDataGL1(); }
+  ~GLModuleOfRun() {
+    delete DataGL1;
+    DataGL1 = nullptr;
+  }
+  GLModuleOfRun(const GLModuleOfRun&) = delete;
+  GLModuleOfRun& operator=(const GLModuleOfRun&) = delete;
+};
+
+void SetStatement(TAdsQuery* query, std::initializer_list<String> lines) {
+  query->Close();
+  query->SQL()->Clear();
+  for (const String& line : lines) query->SQL()->Add(line);
+}
+
+void BindUser(TAdsQuery* query) {
+  TParam* user = query->ParamByName("userid");
+  user->SetDataType(ftString);
+  user->SetParamType(ptInput);
+  user->SetAsString(DataModule1->Session.UserCode);
+}
+
+// The claim tally of the trial check is not part of the program yet; without the MEDICAL flag
+// it has nothing to check.
+void CheckClaimTally() {
+  if (DataGL1->MedicalFlag) throw Exception("The claim tally check (MEDICAL \"YES\") is not available yet");
+}
+
+}  // namespace
+
+void TQRJNDia::BitBtn2Click(TObject* Sender) {
+  try {
+    auto* button = dynamic_cast<TComponent*>(Sender);
+    const String sender = button ? button->Name() : String();
+    const TCompanyCodeTraits& company = CompanyCodeTraits(CompanyCode);
+    if (company.HeadCountExport && sender == kExportButton) {
+      PrintHeadCountReport();
+      return;
+    }
+    const bool preview = sender == kPreviewButton;
+
+    ButtonsEnabledAtEnd enabledAtEnd(*this);
+    BitBtn2->SetEnabled(false);
+    BitBtn3->SetEnabled(false);
+    ComputationState = 0;
+    if (company.ClearsGLTypeFlag) DataModule1->GLTypeFlag = false;
+
+    ReadRunParameters();
+    const bool templateJournal = LoadLayoutFile(preview);
+    const TLayoutCodeTraits& layout = LayoutCodeTraits(LayoutCode);
+    if (layout.JournalIndexedByLine) wwTableGL->SetIndexFieldNames("line");
+    if (layout.OutsideTable) throw Exception("The outside GL table of layout code " + LayoutCode + " is not available yet");
+
+    if (!RunPosting()) return;
+    if (CheckBoxTrial->Checked()) {
+      RunTrialCheck();
+      return;
+    }
+    if (wwTableGL->Tag() == 1) return;
+
+    TakeJournalTotals();
+    if (templateJournal)
+      PrintTemplateJournal();
+    else if (preview)
+      PreviewJournal();
+    else
+      ExportJournal();
+  } catch (...) {
+    Application->HandleException(std::current_exception());
+  }
+}
+
+void TQRJNDia::ReadRunParameters() {
+  if (FindParameter("GSTCODE")) GSTAccount = wwTableBatch->FieldByName("PARAMETER")->AsString();
+  if (!FindParameter("ID")) throw Exception("GLID not found !");
+  LayoutCode = wwTableBatch->FieldByName("PARAMETER")->AsString();
+  wwTableGL->SetTag(0);
+  DetailFlag = false;
+  if (FindParameter("DETAIL")) {
+    DetailText = wwTableBatch->FieldByName("PARAMETER")->AsString();
+    DetailFlag = DetailText == "YES";
+  }
+  CpfDistFlag = false;
+  if (FindParameter("CPFDIST")) CpfDistFlag = wwTableBatch->FieldByName("PARAMETER")->AsString() == "YES";
+  if (FindParameter("COSTCTR")) CostCtrFlag = wwTableBatch->FieldByName("PARAMETER")->AsString() == "YES";
+  if (FindParameter("ALLOW_CT")) AllowCtText = wwTableBatch->FieldByName("PARAMETER")->AsString();
+}
+
+bool TQRJNDia::LoadLayoutFile(bool preview) {
+  if (!FindParameter("FILE")) return false;
+  if (!preview && CompanyCodeTraits(CompanyCode).ExportIgnoresLayoutFile) return false;
+  const String file = wwTableBatch->FieldByName("PARAMETER")->AsString();
+  if (file.empty() || !FileExists(file)) return false;
+  ppReportJournal->SetTemplateFileName(file);
+  ppReportJournal->LoadTemplate();
+  return true;
+}
+
+bool TQRJNDia::RunPosting() {
+  try {
+    GLModuleOfRun module;
+    DataGL1->MedicalFlag = FindParameter("MEDICAL") && wwTableBatch->FieldByName("PARAMETER")->AsString() == "YES";
+    DataGL1->AlwDtlFlag = FindParameter("ALWDTL") && wwTableBatch->FieldByName("PARAMETER")->AsString() == "YES";
+    DataGL1->ComputeGLCost();
+    if (CheckBoxTrial->Checked()) CheckClaimTally();
+    if (wwTableGL->Tag() == 1) ppReport2->Print();
+  } catch (const std::exception& e) {
+    // What the run left in GLCOST is no journal: the click ends here.
+    ShowMessage(e.what());
+    return false;
+  }
+  return true;
+}
+
+void TQRJNDia::TakeJournalTotals() {
+  wwTableGL->SetFiltered(true);
+  DebitTotal = 0;
+  CreditTotal = 0;
+  for (wwTableGL->First(); !wwTableGL->Eof(); wwTableGL->Next()) {
+    const Int64 units = wwTableGL->FieldByName("AMOUNT")->AsCurrency().Units();
+    (wwTableGL->FieldByName("DEBIT_CREDIT")->AsString() == "D" ? DebitTotal : CreditTotal) += units;
+  }
+}
+
+void TQRJNDia::PrintTemplateJournal() {
+  const TLayoutCodeTraits& layout = LayoutCodeTraits(LayoutCode);
+  wwQueryGL->SetIndexFieldNames("");
+  switch (layout.TemplateJournal) {
+    case TTemplateJournal::BySideAndLine:
+      SetStatement(wwQueryGL, {"Select * FROM GLCOST WHERE AMOUNT <> 0 ORDER BY DEBIT_CREDIT,GLLINE,GLDESC,DESCR"});
+      break;
+    case TTemplateJournal::UserRowsByProject:
+      // The user code is bound as a value: no user code can change the statement.
+      SetStatement(wwQueryGL, {"Select * FROM GLCOST WHERE AMOUNT <> 0 and userid = :userid", "ORDER BY PROJECT,DEBIT_CREDIT"});
+      BindUser(wwQueryGL);
+      break;
+    case TTemplateJournal::BySideAndAccount:
+      SetStatement(wwQueryGL, {"Select * FROM GLCOST WHERE AMOUNT <> 0 ORDER BY DEBIT_CREDIT,GLCODE"});
+      break;
+    case TTemplateJournal::ByLine:
+      SetStatement(wwQueryGL, {kNonZeroRows});
+      wwQueryGL->SetIndexFieldNames("line");
+      break;
+  }
+  wwQueryGL->Open();
+  ppReportJournal->Print();
+  wwQueryGL->Close();
+  wwTableGL->SetFiltered(false);
+  SetBothButtonsEnabled();
+  if (layout.TemplateOffersExcel || ExportFlag) OpenExcelExport();
+}
+
+void TQRJNDia::ExportJournal() {
+  const TLayoutCodeTraits& layout = LayoutCodeTraits(LayoutCode);
+  switch (layout.ExportRoute) {
+    case TExportRoute::ExternalLibrary:
+      throw Exception("The external GL library of layout code " + LayoutCode + " is not available yet");
+    case TExportRoute::HeaderAndDetailFiles:
+      BankAccountText = String();
+      if (FindParameter("GLBNK")) BankAccountText = wwTableBatch->FieldByName("PARAMETER")->AsString();
+      WriteGLExportFile('H');
+      WriteGLExportFile('D');
+      wwTableGL->SetFiltered(false);
+      SetBothButtonsEnabled();
+      return;
+    case TExportRoute::ReferenceWithDate:
+      if (FindParameter("BATCH")) BatchText = wwTableBatch->FieldByName("PARAMETER")->AsString();
+      FormRef->wwDBDateTimePicker1->SetDate(PostingDateInPayMonth(Session.PayYear, Session.PayMonth));
+      for (TControl* control : std::initializer_list<TControl*>{FormRef->Label2, FormRef->wwDBEditRef, FormRef->Label3,
+                                                                 FormRef->wwDBEditDesc})
+        control->SetVisible(false);
+      FormRef->ShowModal();
+      WriteGLExportFile(' ');
+      break;
+    case TExportRoute::ReferenceWithoutDate:
+      FormRef->wwDBDateTimePicker1->SetVisible(false);
+      FormRef->Label1->SetVisible(false);
+      FormRef->ShowModal();
+      WriteGLExportFile(' ');
+      break;
+    case TExportRoute::File:
+      WriteGLExportFile(' ');
+      break;
+  }
+  wwTableGL->SetFiltered(false);
+  SetBothButtonsEnabled();
+  if (layout.HeadCountFileExport) OpenExcelExport();
+}
+
+void TQRJNDia::PreviewJournal() {
+  wwQueryGL->SetIndexFieldNames("");
+  TPayrollReport* report = ppReport1;
+  switch (LayoutCodeTraits(LayoutCode).PreviewJournal) {
+    case TPreviewJournal::ByCostCentre:
+      SetStatement(wwQueryGL, {"Select * FROM GLCOST WHERE AMOUNT <> 0 ORDER BY DEBIT_CREDIT,COST_CENTRE,GLCODE,EMPCODE"});
+      report = ppReport3;
+      break;
+    case TPreviewJournal::ByAccountA4:
+      SetStatement(wwQueryGL, {"Select * FROM GLCOST WHERE AMOUNT <> 0 ORDER BY GLCODE,COST_CENTRE,EMPCODE"});
+      report = ppReportA4;
+      break;
+    case TPreviewJournal::General:
+      SetStatement(wwQueryGL, {"Select * FROM GLCOST WHERE AMOUNT <> 0 ORDER BY DEBIT_CREDIT,COST_CENTRE,GLCODE,EMPCODE"});
+      break;
+  }
+  wwQueryGL->Open();
+  report->Print();
+  wwQueryGL->Close();
+  wwTableGL->SetFiltered(false);
+  SetBothButtonsEnabled();
+  OpenExcelExport();
+}
+
+void TQRJNDia::SetBothButtonsEnabled() {
+  BitBtn2->SetEnabled(true);
+  BitBtn3->SetEnabled(true);
+}
+
+void TQRJNDia::RunTrialCheck() {
+  const TCompanyCodeTraits& company = CompanyCodeTraits(CompanyCode);
+  wwTableReport->Close();
+  wwTableReport->Open();
+  wwTableReport->ZapTable();
+  wwQueryGL->SetIndexFieldNames("");
+  wwQueryGL->SQL()->Clear();
+
+  if (company.TrialCheckListsRows) {
+    SetStatement(wwQueryGL, {"select * FROM GLCOST", "order by empcode"});
+    wwQueryGL->Open();
+    ppReportGLCHECK->Print();
+    wwQueryGL->Close();
+  } else {
+    if (company.GLCostByUser) {
+      SetStatement(wwQueryGL, {"select EMPCODE,SUM(DEBIT) AS DEBIT,SUM(CREDIT) AS CREDIT FROM GLCOST ",
+                               "WHERE USERID=:userid", "group by empcode"});
+      BindUser(wwQueryGL);
+    } else {
+      SetStatement(wwQueryGL, {"select EMPCODE,SUM(DEBIT) AS DEBIT,SUM(CREDIT) AS CREDIT FROM GLCOST group by empcode  "});
+    }
+    wwQueryGL->Open();
+    for (wwQueryGL->First(); !wwQueryGL->Eof(); wwQueryGL->Next()) {
+      const String debit = FormatFloat("0.00", wwQueryGL->FieldByName("DEBIT")->AsFloat());
+      const String credit = FormatFloat("0.00", wwQueryGL->FieldByName("CREDIT")->AsFloat());
+      if (debit == credit) continue;
+      wwTableReport->Append();
+      wwTableReport->FieldByName("Name")->SetAsString(wwQueryGL->FieldByName("EMPCODE")->AsString());
+      wwTableReport->Post();
+    }
+    ppReportCheck->Print();
+    wwQueryGL->Close();
+  }
+
+  // Where users share GLCOST, only this user's rows are the run's.
+  if (company.GLCostByUser) {
+    SetStatement(wwQueryGL, {"DELETE FROM GLCOST WHERE USERID=:userid"});
+    BindUser(wwQueryGL);
+  } else {
+    SetStatement(wwQueryGL, {"DELETE FROM GLCOST "});
+  }
+  wwQueryGL->ExecSQL();
+  wwQueryGL->Close();
+  if (wwTableGL->Active()) wwTableGL->Refresh();
+}
+
+void TQRJNDia::OpenExcelExport() {
+  const TLayoutCodeTraits& layout = LayoutCodeTraits(LayoutCode);
+  if (!ExportFlag && !layout.OffersExcelExport) return;
+  try {
+    FormGLexcel2 = NewFormGLexcel2();
+    if (layout.HeadCountFileExport) FormGLexcel2->Edit1->SetText("C:\\HEADCOUNT.TXT");
+    if (FindParameter("REFD")) FormGLexcel2->JournalDateText = wwTableBatch->FieldByName("PARAMETER")->AsString();
+    if (FindParameter("JNDT")) FormGLexcel2->JournalDateText = wwTableBatch->FieldByName("PARAMETER")->AsString();
+    FormGLexcel2->LayoutCode = LayoutCode;
+    if (FindParameter("COMID")) FormGLexcel2->CompanyIdText = wwTableBatch->FieldByName("PARAMETER")->AsString();
+    if (CompanyCodeTraits(CompanyCode).ExcelCompanyIdFromSession) FormGLexcel2->CompanyIdText = Session.CompanyIdText;
+    FormGLexcel2->ShowModal();
+  } catch (...) {
+  }
+  if (FormGLexcel2) FormGLexcel2->Release();
+  FormGLexcel2 = nullptr;
+}
+
+void TQRJNDia::PrintHeadCountReport() {
+  AdsTableCode->Close();
+  AdsTableCode->Open();
+  if (!DataModule1->AdsConnection1->IsDictionaryConnection()) AdsQuery1->SetTablePassword("p_hist3", kPayrollTablePassword);
+  SetStatement(AdsQuery1, {"select * from p_hist3 where userid='@MASTER' "});
+  AdsQuery1->SetIndexFieldNames("USERID;DEPT_CODE;CAT_CODE;CST_CODE;EMP_CODE;ID");
+  AdsQuery1->Open();
+  ppReportFELMORHEADCOUNT->Print();
+  AdsQuery1->Close();
+}

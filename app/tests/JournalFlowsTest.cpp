@@ -1,0 +1,693 @@
+// The "Export Journal" dialog's Preview and Export clicked offscreen on the generated sample
+// company, with the company code of the general rules: the posting run, the error report,
+// the trial check, the template journal, the preview and the export by layout code, and the
+// hand-over to the "Export Program" form. Every modal window is answered and noted.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+
+#include "adsdb/AdsConnection.h"
+#include "adsdb/AdsQuery.h"
+#include "adsdb/AdsTable.h"
+#include "app/DataModule1.h"
+#include "app/FormGLexcel2.h"
+#include "app/FormRef.h"
+#include "app/FormSH.h"
+#include "app/FormViewer.h"
+#include "app/PayrollDates.h"
+#include "app/PayrollPasswords.h"
+#include "app/PayrollReport.h"
+#include "app/PayrollSettings.h"
+#include "app/PostingDateEdit.h"
+#include "app/QRJNDia.h"
+#include "app/StartupRun.h"
+#include "app/tests/GLExportSupport.h"
+#include "app/tests/SampleFolders.h"
+#include "platform/data/Fields.h"
+#include "platform/gui/Application.h"
+#include "platform/gui/Button.h"
+#include "platform/gui/Buttons.h"
+#include "platform/gui/Edit.h"
+#include "platform/gui/Label.h"
+#include "platform/gui/TestKit.h"
+#include "platform/richedit/RichEdit.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/DateFormat.h"
+#include "platform/runtime/DateUtils.h"
+#include "platform/runtime/FormatSettings.h"
+#include "platform/runtime/StringList.h"
+#include "platform/runtime/SysUtils.h"
+#include "platform/runtime/Variant.h"
+
+namespace {
+
+using exporttest::Lines;
+using exporttest::ReadBytes;
+
+// The EMPCODE (or another field) of every row of an open dataset, from its first row.
+std::vector<String> Column(TDataSet* data, const char* field) {
+  std::vector<String> values;
+  for (data->First(); !data->Eof(); data->Next()) values.push_back(data->FieldByName(field)->AsString());
+  return values;
+}
+
+std::vector<String> TableColumn(const String& table, const char* field, bool encrypted = false) {
+  TAdsTable reader(nullptr);
+  reader.SetAdsConnection(DataModule1->AdsConnection1);
+  reader.SetTableName(table);
+  reader.Open();
+  if (encrypted) EnableTableEncryption(&reader, kPayrollTablePassword);
+  std::vector<String> values = Column(&reader, field);
+  reader.Close();
+  return values;
+}
+
+// Sets the dialog company's GLPARA row of `key`, adding it when there is none.
+void SetParameter(TQRJNDia& d, const String& key, const String& value) {
+  if (d.FindParameter(key)) {
+    d.wwTableBatch->Edit();
+  } else {
+    d.wwTableBatch->Append();
+    d.wwTableBatch->FieldByName("CODE")->SetAsString(d.CompanyCode);
+    d.wwTableBatch->FieldByName("KEY")->SetAsString(key);
+  }
+  d.wwTableBatch->FieldByName("PARAMETER")->SetAsString(value);
+  d.wwTableBatch->Post();
+}
+
+void RemoveParameter(TQRJNDia& d, const String& key) {
+  if (d.FindParameter(key)) d.wwTableBatch->Delete();
+}
+
+// One dialog session: the modal windows it showed, in order, as short texts.
+struct FlowRun {
+  std::deque<String> saveAnswers;
+  std::vector<String> events;
+  std::vector<String> proposedNames;
+  std::vector<std::vector<String>> viewerShows;
+  // Called while a report's window is shown, with the report.
+  std::function<void(TPayrollReport&)> onPrint;
+  std::function<void(TFormRef&)> onReference;
+
+  void Run(const std::string& folder, const char* company, const std::function<void(TQRJNDia&)>& look) {
+    TModalResponderScope responder([&](TModalRequest& r) { Answer(r, look); });
+    TPayrollSession formSession;
+    RunWithSetUp(formSession, folder, TStartupRun{200608, 2006, 8, company}, [&] {
+      QRJNDia = NewQRJNDia();
+      try {
+        QRJNDia->Session = formSession;
+        QRJNDia->ShowModal();
+      } catch (...) {
+        QRJNDia->Release();
+        QRJNDia = nullptr;
+        throw;
+      }
+      QRJNDia->Release();
+      QRJNDia = nullptr;
+    });
+    TestKit::ProcessMessages();
+  }
+
+  // The road of a user: the start-up form's fourth button on the folder opens the dialog.
+  void RunFromStartUp(const std::string& folder, const std::function<void(TQRJNDia&)>& look) {
+    TModalResponderScope responder([&](TModalRequest& r) { Answer(r, look); });
+    RegisterFormSH();
+    std::unique_ptr<TFormSH> form(NewForm<TFormSH>(nullptr));
+    form->Show();
+    form->Edit1->SetText(folder);
+    TestKit::Click(form->Button4);
+    TestKit::ProcessMessages();
+  }
+
+  void Answer(TModalRequest& r, const std::function<void(TQRJNDia&)>& look) {
+    {
+      if (r.Kind == mkMessage) {
+        events.push_back("message " + r.Text);
+        return;
+      }
+      if (r.Kind == mkFileSave) {
+        proposedNames.push_back(QRJNDia->SaveDialog1->FileName());
+        const String answer = saveAnswers.empty() ? String() : saveAnswers.front();
+        if (!saveAnswers.empty()) saveAnswers.pop_front();
+        events.push_back("save " + ExtractFileName(answer));
+        r.Result = answer.empty() ? mrCancel : mrOk;
+        r.Value = answer;
+        return;
+      }
+      if (r.Kind != mkForm) return;
+      auto* form = dynamic_cast<TCustomForm*>(r.Subject);
+      if (!form) return;
+      if (form == QRJNDia) {
+        look(*QRJNDia);
+      } else if (form == FormViewer) {
+        std::vector<String> shown;
+        TStrings* lines = FormViewer->wwDBRichEdit1->Lines();
+        for (Integer i = 0; i < lines->Count(); ++i) shown.push_back(lines->Strings(i));
+        viewerShows.push_back(shown);
+        events.push_back("viewer");
+      } else if (form == FormRef) {
+        events.push_back("reference");
+        if (onReference) onReference(*FormRef);
+      } else if (form == FormGLexcel2) {
+        events.push_back("excel " + FormGLexcel2->Caption() + "|" + FormGLexcel2->LayoutCode + "|" +
+                         FormGLexcel2->CompanyIdText + "|" + FormGLexcel2->JournalDateText + "|" +
+                         FormGLexcel2->Edit1->Text());
+      } else if (auto* report = dynamic_cast<TPayrollReport*>(form->Owner())) {
+        events.push_back("print " + report->Name());
+        if (onPrint) onPrint(*report);
+      }
+      form->SetModalResult(mrOk);
+    }
+  }
+};
+
+bool BothEnabled(TQRJNDia& d) { return d.BitBtn2->Enabled() && d.BitBtn3->Enabled(); }
+
+const char* const kOnlySGPS020 = "AND EMPLOYEE.EMP_NO='SGPS020'";
+
+// SGPS020's journal in a plain fixed-width layout: a fixed text, the account's first four
+// characters, the description cut to ten, the debit zero-filled and the credit left-aligned.
+const char* const kPlainLayout =
+    "CODE,FIELDTYPE,FORMULA_CODE,COL_FROM,COL_TO,DESC,VALUE,DELIMITER,FORMAT,DATATYPE\n"
+    "PLAIN,D01,FIX,1,3,,JNL,,,\n"
+    "PLAIN,D02,ACT2,4,8,,4,,,\n"
+    "PLAIN,D03,GLDES,9,18,,,,,\n"
+    "PLAIN,D04,D_AMT,19,28,,,,,\n"
+    "PLAIN,D05,C_AMT,29,38,,R,,,\n";
+
+// GLCOST rows with their DEBIT and CREDIT columns, of two users: MASTER's SGPS002 is out by
+// one dollar, CLERK's SGPS003 by six.
+const char* const kTrialRows =
+    "DEBIT_CREDIT,COST_CENTRE,GLCODE,EMPCODE,AMOUNT,DEBIT,CREDIT,USERID\n"
+    "D,CC100,6100,SGPS001,10.00,10.00,0,MASTER\n"
+    "C,,2200,SGPS001,10.00,0,10.00,MASTER\n"
+    "D,CC100,6100,SGPS002,5.00,5.00,0,MASTER\n"
+    "C,,2200,SGPS002,4.00,0,4.00,MASTER\n"
+    "D,CC200,6100,SGPS003,7.00,7.00,0,CLERK\n"
+    "C,,2200,SGPS003,1.00,0,1.00,CLERK\n";
+
+class JournalFlows : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { folders = new SampleFolders; }
+  static void TearDownTestSuite() {
+    delete folders;
+    folders = nullptr;
+  }
+  void SetUp() override {
+    std::remove(PayrollSettingsFileName().c_str());
+    char pattern[] = "/tmp/journal-flows-XXXXXX";
+    out = mkdtemp(pattern);
+  }
+  void TearDown() override { std::filesystem::remove_all(out); }
+
+  String Target(const char* name) const { return out + "/" + name; }
+
+  static SampleFolders* folders;
+  FormatSettingsScope formats;
+  ClockForTestingScope clock{EncodeDateTime(2026, 3, 7, 14, 30, 0, 0)};
+  std::string out;
+};
+SampleFolders* JournalFlows::folders = nullptr;
+
+TEST_F(JournalFlows, PreviewPostsThePeriodTotalsItAndPrintsTheNonZeroRows) {
+  FlowRun run;
+  std::vector<String> printedAmounts;
+  String statement;
+  run.onPrint = [&](TPayrollReport&) {
+    statement = QRJNDia->wwQueryGL->SQL()->Text();
+    printedAmounts = Column(QRJNDia->wwQueryGL, "AMOUNT");
+  };
+  Int64 debit = -1, credit = -1;
+  bool enabled = false;
+  run.Run(folders->Sample(), "KESTREL", [&](TQRJNDia& d) {
+    TestKit::Click(d.BitBtn2);
+    debit = d.DebitTotal;
+    credit = d.CreditTotal;
+    enabled = BothEnabled(d);
+  });
+  // EXPORT "NO" and layout code PLAIN: no Excel form.
+  EXPECT_EQ(run.events, std::vector<String>{"print ppReport1"});
+  EXPECT_EQ(statement, "Select * FROM GLCOST WHERE AMOUNT <> 0 ORDER BY DEBIT_CREDIT,COST_CENTRE,GLCODE,EMPCODE\r\n");
+  EXPECT_EQ(printedAmounts.size(), 28u);  // the sample's journal of the general rules
+  // 13665.43 on each side, in 1/10000 units.
+  EXPECT_EQ(debit, 136654300);
+  EXPECT_EQ(credit, 136654300);
+  EXPECT_TRUE(enabled);
+}
+
+TEST_F(JournalFlows, TheExcelFormFollowsOnlyWhenTheCompanyAsksForIt) {
+  const std::string folder = folders->WithTables("excel", {{"GLPARA", "CODE,ID,KEY,DESC,PARAMETER,FLAG\n"
+                                                                      "KESTREL,1,ID,,PLAIN,\nKESTREL,2,EXPORT,,NO,\n"
+                                                                      "KESTREL,3,REFD,,REF-DATE,\nKESTREL,4,JNDT,,31/08/2006,\n"
+                                                                      "KESTREL,5,COMID,,CO-9,\n"}});
+  const struct {
+    const char* layout;
+    const char* exportValue;
+    bool offered;
+  } cases[] = {{"PLAIN", "NO", false}, {"PLAIN", "YES", true}, {"QOR", "NO", true},  {"FELMOR", "NO", true},
+               {"MURKA", "NO", true},  {"KWEL", "NO", true},   {"ZUB", "NO", true},  {"VOSKE", "NO", true},
+               {"DRUMLE", "NO", false}, {"UZA", "NO", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.layout + std::string(" ") + c.exportValue);
+    FlowRun run;
+    run.Run(folder, "KESTREL", [&](TQRJNDia& d) {
+      SetParameter(d, "ID", c.layout);
+      d.ExportFlag = String(c.exportValue) == "YES";
+      d.Session.EmployeeClause = kOnlySGPS020;
+      TestKit::Click(d.BitBtn2);
+    });
+    const String report = String(c.layout) == "UZA" ? "ppReport3" : "ppReport1";
+    std::vector<String> expected{"print " + report};
+    // JNDT wins over REFD.
+    if (c.offered) expected.push_back(String("excel Export Program|") + c.layout + "|CO-9|31/08/2006|C:\\KOVARSOFT\\GLREPORT.XLS");
+    EXPECT_EQ(run.events, expected);
+  }
+
+  // For company code ZUB the company id is the run context's.
+  FlowRun zub;
+  zub.Run(folder, "KESTREL", [&](TQRJNDia& d) {
+    d.CompanyCode = "ZUB";
+    d.LayoutCode = "ZUB";
+    d.Session.CompanyIdText = "Z-77";
+    d.OpenExcelExport();
+  });
+  EXPECT_EQ(zub.events, std::vector<String>{"excel Export Program|ZUB|Z-77||C:\\KOVARSOFT\\GLREPORT.XLS"});
+  EXPECT_EQ(FormGLexcel2, nullptr);
+}
+
+TEST_F(JournalFlows, ExportWritesTheLayoutsFileAndShowsItsLinesInTheViewer) {
+  const std::string folder = folders->WithTables("export", {{"OUTGL_D", kPlainLayout}});
+  FlowRun run;
+  run.saveAnswers = {Target("journal.txt")};
+  bool enabled = false;
+  run.Run(folder, "KESTREL", [&](TQRJNDia& d) {
+    d.Session.EmployeeClause = kOnlySGPS020;
+    TestKit::Click(d.BitBtn3);
+    enabled = BothEnabled(d);
+  });
+  EXPECT_EQ(run.events, (std::vector<String>{"save journal.txt", "viewer"}));
+  EXPECT_EQ(run.proposedNames, std::vector<String>{ExtractFilePath(ParamStr(0)) + "0703.txt"});
+  // SGPS020's postings on the dialog's order: side, cost centre, account. SDF 2.45 less its
+  // cents; the cheque pays the nett wage.
+  const std::string expected = Lines({
+      "JNL2100 CPF payabl0000000.001122.00   ",
+      "JNL2110 SDF payabl0000000.002.00      ",
+      "JNL2220 Cheques pa0000000.002720.00   ",
+      "JNL6210 Skills dev0000002.000.00      ",
+      "JNL6100 Salaries  0003300.000.00      ",
+      "JNL6120 Allowances0000100.000.00      ",
+      "JNL6200 Employer C0000442.000.00      ",
+  });
+  EXPECT_EQ(ReadBytes(Target("journal.txt")), expected);
+  ASSERT_EQ(run.viewerShows.size(), 1u);
+  EXPECT_EQ(run.viewerShows[0].size(), 7u);
+  EXPECT_TRUE(enabled);
+}
+
+TEST_F(JournalFlows, ExportGoesTheWayOfTheLayoutCode) {
+  const std::string folder = folders->WithTables("routes", {{"OUTGL_D", kPlainLayout}});
+  struct Case {
+    const char* layout;
+    bool exportYes;
+    std::vector<String> events;
+  };
+  const String excelHeadCount = "excel Export Program|DRUMLE|||C:\\HEADCOUNT.TXT";
+  const Case cases[] = {
+      // Two files, and no Excel form even with EXPORT "YES".
+      {"VUD", true, {"save hdr.txt", "viewer", "save dtl.txt", "viewer"}},
+      {"MAV", false, {"reference", "save one.txt", "viewer"}},
+      {"JOP", false, {"reference", "save one.txt", "viewer"}},
+      {"TIK", false, {"reference", "save one.txt", "viewer"}},
+      {"PLAIN", true, {"save one.txt", "viewer"}},
+      {"DRUMLE", true, {"save one.txt", "viewer", excelHeadCount}},
+      {"DRUMLE", false, {"save one.txt", "viewer"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.layout);
+    FlowRun run;
+    run.saveAnswers = {Target("hdr.txt"), Target("dtl.txt")};
+    if (String(c.layout) != "VUD") run.saveAnswers = {Target("one.txt")};
+    String reference;
+    String batch;
+    run.onReference = [&](TFormRef& f) {
+      batch = QRJNDia->BatchText;
+      reference = String(f.wwDBDateTimePicker1->Visible() ? "date " : "") + (f.Label1->Visible() ? "label1 " : "") +
+                  (f.wwDBEditRef->Visible() ? "ref " : "") + (f.wwDBEditDesc->Visible() ? "desc " : "") +
+                  (f.Label2->Visible() && f.Label3->Visible() ? "labels" : "");
+      if (f.wwDBDateTimePicker1->Visible()) reference += " " + FormatDateTime("yyyy-mm-dd", f.wwDBDateTimePicker1->Date());
+    };
+    run.Run(folder, "KESTREL", [&](TQRJNDia& d) {
+      SetParameter(d, "ID", c.layout);
+      SetParameter(d, "BATCH", "17");
+      d.ExportFlag = c.exportYes;
+      d.Session.EmployeeClause = kOnlySGPS020;
+      TestKit::Click(d.BitBtn3);
+    });
+    EXPECT_EQ(run.events, c.events);
+    const String layout = c.layout;
+    if (layout == "MAV" || layout == "JOP") {
+      // GLPARA's BATCH before the form; the posting date: the pay month with today's day, the
+      // 7th; reference and description hidden.
+      EXPECT_EQ(reference, "date label1  2006-08-07");
+      EXPECT_EQ(batch, "17");
+    } else if (layout == "TIK") {
+      EXPECT_EQ(reference, "ref desc labels");
+    }
+  }
+
+  // DRUMLE with EXPORT "YES": the Excel form after Preview too.
+  FlowRun preview;
+  preview.Run(folder, "KESTREL", [&](TQRJNDia& d) {
+    SetParameter(d, "ID", "DRUMLE");
+    d.ExportFlag = true;
+    d.Session.EmployeeClause = kOnlySGPS020;
+    TestKit::Click(d.BitBtn2);
+  });
+  EXPECT_EQ(preview.events, (std::vector<String>{"print ppReport1", excelHeadCount}));
+}
+
+TEST_F(JournalFlows, TheSeamsNameWhatIsNotBuiltAndLeaveTheButtonsEnabled) {
+  const struct {
+    const char* layout;
+    const char* message;
+  } cases[] = {{"TRADE", "message The outside GL table of layout code TRADE is not available yet."},
+               {"LUN", "message The external GL library of layout code LUN is not available yet."},
+               {"KUZ", "message The external GL library of layout code KUZ is not available yet."}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.layout);
+    FlowRun run;
+    bool enabled = false;
+    run.Run(folders->Sample(), "KESTREL", [&](TQRJNDia& d) {
+      SetParameter(d, "ID", c.layout);
+      d.Session.EmployeeClause = kOnlySGPS020;
+      TestKit::Click(d.BitBtn3);
+      enabled = BothEnabled(d);
+    });
+    EXPECT_EQ(run.events, std::vector<String>{c.message});
+    EXPECT_TRUE(enabled);
+  }
+}
+
+TEST_F(JournalFlows, ErrorRowsPrintTheErrorReportAndNothingElse) {
+  // MEAL has no GL line.
+  const std::string body = "DEBIT_CREDIT,LINE,ALLOW_DED_CODE\n"
+                           "D,01,BASIC\nD,02,OTAMT\nD,03,TRANSP\nD,05,CPFEMPER\nD,06,SDF\nC,01,TOTAL_CPF\nC,02,SDF\n"
+                           "C,03,NETT_WAGE\nC,04,NETT_CASH\nC,05,NETT_CHEQ\nC,06,LOAN\nC,07,CDAC\n";
+  const std::string folder = folders->WithTables("unmapped", {{"GLBODY", body}});
+  for (TBitBtn* TQRJNDia::*button : {&TQRJNDia::BitBtn2, &TQRJNDia::BitBtn3}) {
+    FlowRun run;
+    run.saveAnswers = {Target("never.txt")};
+    std::vector<String> shownSides;
+    run.onPrint = [&](TPayrollReport&) { shownSides = Column(QRJNDia->wwTableGL, "DEBIT_CREDIT"); };
+    bool enabled = false;
+    std::vector<String> left;
+    run.Run(folder, "KESTREL", [&](TQRJNDia& d) {
+      d.ExportFlag = true;
+      TestKit::Click(d.*button);
+      enabled = BothEnabled(d);
+      left = TableColumn("GLCOST", "DEBIT_CREDIT");
+    });
+    EXPECT_EQ(run.events, std::vector<String>{"print ppReport2"});
+    EXPECT_EQ(shownSides, std::vector<String>{"X"});  // the meals of SGPS002 and SGPS010 in one row
+    EXPECT_EQ(left, std::vector<String>{"X"});
+    EXPECT_TRUE(enabled);
+    EXPECT_FALSE(std::filesystem::exists(Target("never.txt")));
+  }
+}
+
+TEST_F(JournalFlows, ThePostingsErrorIsShownOnceAndEndsTheClick) {
+  // 60 + 30 % for SGPS001.
+  const std::string folder = folders->WithTables(
+      "ninety", {{"COSTCTR", "EMPCODE,PERIOD,COST_CENTRE,PERCENT\nSGPS001,200608,CC100,60\nSGPS001,200608,CC200,30\n"}});
+  for (TBitBtn* TQRJNDia::*button : {&TQRJNDia::BitBtn2, &TQRJNDia::BitBtn3}) {
+    FlowRun run;
+    run.saveAnswers = {Target("never.txt")};
+    bool enabled = false;
+    run.Run(folder, "KESTREL", [&](TQRJNDia& d) {
+      d.ExportFlag = true;
+      TestKit::Click(d.*button);
+      enabled = BothEnabled(d);
+    });
+    EXPECT_EQ(run.events, std::vector<String>{"message Empcode SGPS001 CostCtr must be 100% !"});
+    EXPECT_TRUE(enabled);
+    EXPECT_FALSE(std::filesystem::exists(Target("never.txt")));
+  }
+
+  // The layout code's row gone since the dialog showed: the handler's message, buttons enabled.
+  FlowRun gone;
+  bool enabled = false;
+  gone.Run(folders->Sample(), "KESTREL", [&](TQRJNDia& d) {
+    RemoveParameter(d, "ID");
+    TestKit::Click(d.BitBtn3);
+    enabled = BothEnabled(d);
+  });
+  EXPECT_EQ(gone.events, std::vector<String>{"message GLID not found !"});
+  EXPECT_TRUE(enabled);
+}
+
+TEST_F(JournalFlows, TheTrialCheckListsTheUnbalancedEmployeeAndEmptiesGLCost) {
+  // SGPS020's transport of 101.00 is a dollar more than its pay header pays out.
+  std::string items = "EMPCODE,PERIOD,CYCLE,ALLW_DED_CODE,AMOUNT\nSGPS001,200608,M,TRANSP,200.00\n"
+                      "SGPS020,200608,M,TRANSP,101.00\n";
+  const std::string folder = folders->WithTables("trial", {{"P_DTRXAW", items}});
+  FlowRun run;
+  run.saveAnswers = {Target("never.txt")};
+  std::vector<String> listed;
+  run.onPrint = [&](TPayrollReport&) { listed = Column(QRJNDia->wwTableReport, "NAME"); };
+  bool enabled = false;
+  std::vector<String> left{"not read"};
+  run.Run(folder, "KESTREL", [&](TQRJNDia& d) {
+    d.ExportFlag = true;
+    d.CheckBoxTrial->SetChecked(true);
+    d.Session.EmployeeClause = "AND (EMPLOYEE.EMP_NO='SGPS001' OR EMPLOYEE.EMP_NO='SGPS020')";
+    TestKit::Click(d.BitBtn3);
+    enabled = BothEnabled(d);
+    left = TableColumn("GLCOST", "EMPCODE");
+  });
+  EXPECT_EQ(run.events, std::vector<String>{"print ppReportCheck"});
+  EXPECT_EQ(listed, std::vector<String>{"SGPS020"});
+  EXPECT_TRUE(left.empty());
+  EXPECT_TRUE(enabled);
+  EXPECT_FALSE(std::filesystem::exists(Target("never.txt")));
+}
+
+TEST_F(JournalFlows, TheTrialCheckByCompanyCode) {
+  const struct {
+    const char* company;
+    const char* report;
+    std::vector<String> printed;  // REPORTS' names, or GLCOST's employees for the row list
+    std::vector<String> left;
+  } cases[] = {
+      {"KESTREL", "ppReportCheck", {"SGPS002", "SGPS003"}, {}},
+      // Shared by user: MASTER's rows only; CLERK's stay.
+      {"BRAXEL", "ppReportCheck", {"SGPS002"}, {"SGPS003", "SGPS003"}},
+      {"FELMOR", "ppReportGLCHECK", {"SGPS001", "SGPS001", "SGPS002", "SGPS002", "SGPS003", "SGPS003"}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.company);
+    FlowRun run;
+    std::vector<String> printed;
+    run.onPrint = [&](TPayrollReport& report) {
+      printed = report.Name() == "ppReportGLCHECK" ? Column(QRJNDia->wwQueryGL, "EMPCODE")
+                                                   : Column(QRJNDia->wwTableReport, "NAME");
+    };
+    std::vector<String> left{"not read"};
+    const std::string folder = folders->WithTables(
+        std::string("trialrows-") + c.company,
+        {{"GLCOST", kTrialRows},
+         {"GLPARA", "CODE,ID,KEY,DESC,PARAMETER,FLAG\nKESTREL,1,ID,,PLAIN,\nBRAXEL,1,ID,,BRAXEL,\nFELMOR,1,ID,,FELMOR,\n"}});
+    run.Run(folder, c.company, [&](TQRJNDia& d) {
+      d.RunTrialCheck();
+      left = TableColumn("GLCOST", "EMPCODE");
+    });
+    EXPECT_EQ(run.events, std::vector<String>{String("print ") + c.report});
+    EXPECT_EQ(printed, c.printed);
+    EXPECT_EQ(left, c.left);
+  }
+}
+
+TEST_F(JournalFlows, TheHeadCountCompanysExportPrintsTheHeadCountReportAfterAPreview) {
+  const std::string folder = folders->WithTables(
+      "felmor", {{"GLPARA", "CODE,ID,KEY,DESC,PARAMETER,FLAG\nFELMOR,1,ID,,FELMOR,\n"}});
+  FlowRun run;
+  std::vector<String> printedRows;
+  run.onPrint = [&](TPayrollReport&) {
+    for (QRJNDia->AdsQuery1->First(); !QRJNDia->AdsQuery1->Eof(); QRJNDia->AdsQuery1->Next())
+      printedRows.push_back(QRJNDia->AdsQuery1->FieldByName("USERID")->AsString() + " " +
+                            QRJNDia->AdsQuery1->FieldByName("DEPT_CODE")->AsString() + " " +
+                            QRJNDia->AdsQuery1->FieldByName("EMP_CODE")->AsString());
+  };
+  bool exportBefore = true, exportAfter = false;
+  String caption;
+  run.Run(folder, "FELMOR", [&](TQRJNDia& d) {
+    exportBefore = d.BitBtn3->Enabled();
+    TestKit::Click(d.BitBtn3);  // disabled: nothing
+    TestKit::Click(d.BitBtn2);
+    exportAfter = d.BitBtn3->Enabled();
+    caption = d.BitBtn3->Caption();
+    // The head-count rows the posting leaves under "@MASTER", and another user's.
+    TAdsTable rows(nullptr);
+    rows.SetAdsConnection(DataModule1->AdsConnection1);
+    rows.SetTableName("P_HIST3");
+    rows.Open();
+    EnableTableEncryption(&rows, kPayrollTablePassword);
+    const char* const added[][4] = {{"@MASTER", "WHS", "SGPS002", "2"}, {"CLERK", "ADM", "SGPS009", "3"},
+                                    {"@MASTER", "FIN", "SGPS001", "1"}};
+    for (const auto& row : added) {
+      rows.Append();
+      rows.FieldByName("USERID")->SetAsString(row[0]);
+      rows.FieldByName("DEPT_CODE")->SetAsString(row[1]);
+      rows.FieldByName("EMP_CODE")->SetAsString(row[2]);
+      rows.FieldByName("ID")->SetAsString(row[3]);
+      rows.Post();
+    }
+    rows.Close();
+    TestKit::Click(d.BitBtn3);
+  });
+  EXPECT_FALSE(exportBefore);
+  EXPECT_TRUE(exportAfter);
+  EXPECT_EQ(caption, "HeadCount Report");
+  // The sample's employees have no classification, which the company's posting refuses: its
+  // message ends the Preview, and still enables Export. Export prints the head-count report alone.
+  EXPECT_EQ(run.events, (std::vector<String>{"message OCCUPATION :  Invalid blank Classification code!",
+                                             "print ppReportFELMORHEADCOUNT"}));
+  EXPECT_EQ(printedRows, (std::vector<String>{"@MASTER FIN SGPS001", "@MASTER WHS SGPS002"}));
+}
+
+TEST_F(JournalFlows, ALayoutFileGivesTheTemplateJournal) {
+  const String layoutFile = Target("journal.rtm");
+  std::ofstream(layoutFile) << "layout";
+  const std::string folder = folders->WithTables(
+      "template", {{"OUTGL_D", kPlainLayout},
+                   {"GLPARA", "CODE,ID,KEY,DESC,PARAMETER,FLAG\nKESTREL,1,ID,,PLAIN,\nTAVIN,1,ID,,TAVIN,\n"}});
+  struct Case {
+    const char* company;
+    const char* layout;
+    bool preview;
+    bool fileThere;
+    std::vector<String> events;
+    const char* statement;
+    const char* index;
+  };
+  const char* const plain = "Select * FROM GLCOST WHERE AMOUNT <> 0 \r\n";
+  const Case cases[] = {
+      {"KESTREL", "PLAIN", true, true, {"print ppReportJournal"}, plain, "line"},
+      {"KESTREL", "PLAIN", false, true, {"print ppReportJournal"}, plain, "line"},
+      {"TAVIN", "TAVIN", false, true, {"print ppReportJournal"}, plain, "line"},
+      {"KESTREL", "DRUMLE", true, true, {"print ppReportJournal"},
+       "Select * FROM GLCOST WHERE AMOUNT <> 0 ORDER BY DEBIT_CREDIT,GLLINE,GLDESC,DESCR\r\n", ""},
+      {"KESTREL", "BRAXEL", true, true, {"print ppReportJournal"},
+       "Select * FROM GLCOST WHERE AMOUNT <> 0 and userid = :userid\r\nORDER BY PROJECT,DEBIT_CREDIT\r\n", ""},
+      {"KESTREL", "BO-RA", true, true, {"print ppReportJournal"},
+       "Select * FROM GLCOST WHERE AMOUNT <> 0 ORDER BY DEBIT_CREDIT,GLCODE\r\n", ""},
+      // VOSKE's template journal is followed by the Excel form.
+      {"KESTREL", "VOSKE", true, true, {"print ppReportJournal", "excel Export Program|VOSKE|||C:\\KOVARSOFT\\GLREPORT.XLS"},
+       "Select * FROM GLCOST WHERE AMOUNT <> 0 ORDER BY DEBIT_CREDIT,GLCODE\r\n", ""},
+      // A missing file: the plain journal, or the export.
+      {"KESTREL", "PLAIN", true, false, {"print ppReport1"}, nullptr, nullptr},
+      {"KESTREL", "PLAIN", false, false, {"save one.txt", "viewer"}, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.company) + " " + c.layout + (c.preview ? " preview" : " export"));
+    FlowRun run;
+    run.saveAnswers = {Target("one.txt")};
+    String statement, index, templateFile;
+    Integer rows = -1;
+    run.onPrint = [&](TPayrollReport& report) {
+      statement = QRJNDia->wwQueryGL->SQL()->Text();
+      index = QRJNDia->wwQueryGL->IndexFieldNames();
+      templateFile = report.TemplateLoaded() ? report.TemplateFileName() : String();
+      rows = static_cast<Integer>(Column(QRJNDia->wwQueryGL, "AMOUNT").size());
+    };
+    run.Run(folder, c.company, [&](TQRJNDia& d) {
+      SetParameter(d, "ID", c.layout);
+      SetParameter(d, "FILE", c.fileThere ? layoutFile : Target("missing.rtm"));
+      d.Session.EmployeeClause = kOnlySGPS020;
+      TestKit::Click(c.preview ? d.BitBtn2 : d.BitBtn3);
+    });
+    EXPECT_EQ(run.events, c.events);
+    if (!c.statement) continue;
+    EXPECT_EQ(statement, c.statement);
+    EXPECT_EQ(index, c.index);
+    EXPECT_EQ(templateFile, layoutFile);
+    // GLCOST has no user column values under the general rules: the user's rows are none.
+    EXPECT_EQ(rows, String(c.layout) == "BRAXEL" ? 0 : 7);
+  }
+}
+
+TEST_F(JournalFlows, TheRoadFromTheStartUpFormToTheExportFileOfGEP) {
+  // GEP's layout: side, account, debit and credit, each field ending in a tab.
+  const std::string folder = folders->WithTables(
+      "road", {{"OUTGL_D", "CODE,FIELDTYPE,FORMULA_CODE,COL_FROM,COL_TO,DESC,VALUE,DELIMITER,FORMAT,DATATYPE\n"
+                           "GEP,D01,DR_CR,1,2,,,,,\nGEP,D02,ACT#,3,12,,,,,\nGEP,D03,D_AMT,13,24,,ALL,,,\n"
+                           "GEP,D04,C_AMT,25,36,,R,,,\n"}});
+  FlowRun run;
+  run.saveAnswers = {Target("gep.txt")};
+  Int64 debit = -1, credit = -1;
+  bool enabled = false;
+  Integer printedRows = -1;
+  run.onPrint = [&](TPayrollReport&) { printedRows = static_cast<Integer>(Column(QRJNDia->wwQueryGL, "AMOUNT").size()); };
+  run.RunFromStartUp(folder, [&](TQRJNDia& d) {
+    TestKit::Click(d.BitBtn3);
+    enabled = BothEnabled(d);
+    TestKit::Click(d.BitBtn2);
+    debit = d.DebitTotal;
+    credit = d.CreditTotal;
+    enabled = enabled && BothEnabled(d);
+  });
+  // EXPORT "NO" and layout code GEP: no Excel form after either.
+  EXPECT_EQ(run.events, (std::vector<String>{"save gep.txt", "viewer", "print ppReport1"}));
+  EXPECT_EQ(run.proposedNames, std::vector<String>{ExtractFilePath(ParamStr(0)) + "0703.txt"});
+  // SGPS020's GEP journal: basic pay, employer CPF, SDF less its cents and the transport on the
+  // debit side; CPF, SDF and the cheque on the credit side.
+  const std::string codes =
+      "BLDAT\tBUDAT\tBLART\tBUKRS\tWAERS\tXBLNR\tBKTXT\tBUPLA\tNEWBS\tNEWKO\tNEWUM\tWRBTR\tDMBTR\tWMWST\tFWBAS\t"
+      "MWSTS\tHWBAS\tXSTBA\tXMWST\tMWSKZ\tXREF1\tZTERM\tZFBDT\tZLSCH\tKOSTL\tPRCTR\tAUFNR\tPOSID\tZUONR\tSGTXT\t"
+      "artnr\twerks\tland1\tvkorg\tvtweg\tspart\twwfrs\tktgrd\twwaas\twwsct\tpstyv\tmatnr\tmenge\tmeins\t"
+      "COBL-werks\tkvgr1\tkndnr\tpspnr\tprodh\tvkbur\twwvkg\tRKE_WWSAR\tRKE_KUNWE";
+  const std::string titles =
+      "Document date\tPosting date\tDocument type\tCompany code\tCurrency\tReference\tDocument header text\t"
+      "Business place\tPosting Keys\tG/L account\tSpecial G/L Ind.\tAmount in doc. curr.\tAmount in local curr.\t"
+      "Tax amount in doc curr\tTax base amount in doc curr\tTax amount in loc curr\tTax base amount in loc curr\t"
+      "Determine Tax base\tCalculate tax\tTax code\tRef Key 1\tPayment terms\tDue on/Base. date\tPayment Method\t"
+      "Cost center\tProfit center\tInternal Order\tWBS element\tAssignment\tDoc. text\tProduct\tPlant\tCountry\t"
+      "Sales org\tChannel\tDivision\tFRS Code\tAcc Ass grp\tAcc Ass grp\tSales Category\tItem Category\t"
+      "Material number\tQuantity\tUOM\tPlant\tCust grp 1\tCustomer\tWBS element\tProd hierarchy\tSales office\t"
+      "Sales group\tSales Area\tShip to Party";
+  const std::string expected = Lines({codes, titles, "C\t2100\t0.00\t1122.00\t", "C\t2110\t0.00\t2.00\t",
+                                      "C\t2220\t0.00\t2720.00\t", "D\t6100\t3300.00\t0.00\t",
+                                      "D\t6200\t442.00\t0.00\t", "D\t6210\t2.00\t0.00\t",
+                                      "D\t6120\t100.00\t0.00\t"});
+  EXPECT_EQ(ReadBytes(Target("gep.txt")), expected);
+  ASSERT_EQ(run.viewerShows.size(), 1u);
+  EXPECT_EQ(run.viewerShows[0].size(), 9u);
+  // Preview on the same road: 3844.00 on each side of the seven rows.
+  EXPECT_EQ(printedRows, 7);
+  EXPECT_EQ(debit, 38440000);
+  EXPECT_EQ(credit, 38440000);
+  EXPECT_TRUE(enabled);
+}
+
+TEST(JournalPostingDate, TodaysDayInThePayMonthClampedToItsLastDay) {
+  const struct {
+    TDateTime today;
+    Integer year, month;
+    TDateTime expected;
+  } cases[] = {
+      {EncodeDate(2026, 3, 31), 2006, 9, EncodeDate(2006, 9, 30)},
+      {EncodeDate(2026, 3, 31), 2004, 2, EncodeDate(2004, 2, 29)},
+      {EncodeDate(2026, 3, 30), 2006, 2, EncodeDate(2006, 2, 28)},
+      {EncodeDate(2026, 3, 7), 2006, 8, EncodeDate(2006, 8, 7)},
+      {EncodeDate(2026, 1, 31), 2006, 12, EncodeDate(2006, 12, 31)},
+  };
+  for (const auto& c : cases) {
+    ClockForTestingScope clock(c.today + 0.75);
+    EXPECT_EQ(PostingDateInPayMonth(c.year, c.month), c.expected);
+  }
+}
+
+}  // namespace
