@@ -1,10 +1,14 @@
 #include "report/engine/Engine.h"
 
+#include "report/foundation/EventIds.h"
 #include "report/foundation/Page.h"
 
-TppEngine::TppEngine(TppCustomReport* aReport) : report_(aReport) {}
+TppEngine::TppEngine(TppCustomReport* aReport) : TppCacheable(nullptr), report_(aReport) {
+  SetCacheRecordSize(StateRecordSize);
+  EventNotifies().Include(ppEvent::PipelineClose);
+}
 
-TppEngine::~TppEngine() = default;
+TppEngine::~TppEngine() { DetachDataPipelines(); }
 
 TppPage* TppEngine::Page() {
   if (!page_) page_ = std::make_unique<TppPage>(nullptr);
