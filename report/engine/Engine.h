@@ -12,8 +12,10 @@
 #include "report/engine/Cache.h"
 #include "report/engine/DataPipeline.h"
 
+class TppBand;
 class TppCustomReport;
 class TppPage;
+class TppPageRequest;
 
 // Where a pipeline stood: its state flags, traversal count, record index and a bookmark. The
 // bookmark is a handle into the engine's bookmark table (0 for none), so a saved page state
@@ -97,7 +99,28 @@ class TppEngine : public TppCacheable {
   void PageLimitReached();
   bool LastPageReached() const { return lastPageReached_; }
   bool Stopped() const { return stopped_; }
-  void Stop() { stopped_ = true; }
+  // The data counts as ended: group footers and the summary follow.
+  void Stop();
+
+  // ---- serving page requests ----
+  // Generates the pages the request asks for, one after the other into the engine's page,
+  // each handed to the report's SendPage. Returns at once while a request is served.
+  void GeneratePages(TppPageRequest* aRequest);
+  // The lowest position a band may reach on this page: page height less the bottom margin
+  // and the design heights of the visible column footer and footer bands.
+  Integer GetPageBottom();
+  bool PageWanted() const { return pageWanted_; }
+  Integer PrintLeft() const { return printLeft_; }
+  Integer PrintTop() const { return printTop_; }
+  Integer PrintPosition() const { return printPosition_; }
+  void SetPrintPosition(Integer value) { printPosition_ = value; }
+  Integer PrintWidth() const { return printWidth_; }
+  Integer UsedPageHeight() const { return usedPageHeight_; }
+  Integer PageBandCount() const { return pageBandCount_; }
+  void SetPageBandCount(Integer value) { pageBandCount_ = value; }
+  TppBand* CurrentBand() const { return currentBand_; }
+  bool BodyPrinted() const { return bodyPrinted_; }
+  void SetBodyPrinted(bool value) { bodyPrinted_ = value; }
   Integer ResetCount() const { return resetCount_; }
 
   // ---- the pipelines of a run ----
@@ -175,6 +198,30 @@ class TppEngine : public TppCacheable {
   std::function<Integer()> OnLastCachedPage;
 
  private:
+  void RunRequest();
+  void PrepareRun();
+  void EndRunWithoutData();
+  void BuildBandLists();
+  void FirstRequestedPage();
+  void NextRequestedPage();
+  bool NextPageListEntry();
+  bool PageListEntryInvalid();
+  void KeepWithinCache(bool aAfterNext);
+  void CheckDone();
+  void SetPass();
+  void CheckPassEnd();
+  void UpdatePageWanted();
+  void UpdatePageInfo();
+  void GeneratePage();
+  void StartPage();
+  void InitPage();
+  void GenerateBody(Integer aPhase, Integer aBandIndex);
+  void PrintBands(Integer aPhase, Integer aStartIndex, bool aUpdateIndex);
+  bool BandCountsAsBody(TppBand* aBand);
+  void EndPage();
+  void ProcessMessages();
+  Integer LastCachedPage();
+
   struct HeldBookmark {
     TppDataPipeline* Pipeline;
     TppBookmark Bookmark;
@@ -232,5 +279,20 @@ class TppEngine : public TppCacheable {
   bool restoreDue_ = false;
   Int64 bookmarkAtOpen_ = 0;
   std::map<Int64, HeldBookmark> bookmarks_;
+
+  std::unique_ptr<TppPageRequest> request_;
+  std::vector<TppBand*> bandLists_[10];
+  TppBand* lastBodyBand_ = nullptr;
+  TppBand* currentBand_ = nullptr;
+  bool pageWanted_ = false;
+  bool pageEnded_ = false;
+  bool bodyPrinted_ = false;
+  bool productionStarted_ = false;
+  bool startFirstPassFired_ = false, endFirstPassFired_ = false;
+  bool startSecondPassFired_ = false, endSecondPassFired_ = false;
+  Integer pageListPosition_ = 0;
+  Integer printLeft_ = 0, printTop_ = 0, printPosition_ = 0, printWidth_ = 0;
+  Integer usedPageHeight_ = 0;
+  Integer pageBandCount_ = 0;
   Int64 nextBookmark_ = 1;
 };

@@ -89,11 +89,11 @@ class TppPageDumpDevice : public TppDevice {
     for (const auto& page : Pages) all += page;
     return all;
   }
-  // Only the pages marked final, as a printer would output them.
+  // Only the final pages that are no calculation pages, as a printer would output them.
   std::string FinalDump() const {
     std::string all;
     for (const auto& page : Pages)
-      if (page.find(" final=1 ") != std::string::npos) all += page;
+      if (page.find(" final=1 calc=0\n") != std::string::npos) all += page;
     return all;
   }
   void Clear() { Pages.clear(); }
