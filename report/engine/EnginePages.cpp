@@ -313,7 +313,7 @@ void TppEngine::UpdatePageWanted() {
                 ((state_ & ppEngineState::SecondPass) && pass == psTwoPass);
   if (!pageWanted_) {
     pageWanted_ = (state_ & ppEngineState::FirstPass) && pass == psTwoPass &&
-                  request_->PageRequested() == absolutePageNo_ && request_->PageSetting() != psAll;
+                  request_->PageRequested() == absolutePageNo_;
     return;
   }
   if (main->Publisher() && main->Publisher()->CachePages()) return;

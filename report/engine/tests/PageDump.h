@@ -96,7 +96,12 @@ class TppPageDumpDevice : public TppDevice {
       if (page.find(" final=1 calc=0\n") != std::string::npos) all += page;
     return all;
   }
-  void Clear() { Pages.clear(); }
+  // Forgets the pages and waits for more: the publisher hands pages only to devices whose
+  // request is pending, also to requests sent straight to the report.
+  void Clear() {
+    Pages.clear();
+    SetRequestPending();
+  }
 
   std::vector<std::string> Pages;
 };

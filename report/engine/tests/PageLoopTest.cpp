@@ -91,6 +91,7 @@ class PageLoop : public ::testing::Test {
     footer->SetReport(report);
     device = new TppPageDumpDevice(&form);
     device->SetPublisher(report->Publisher());
+    device->Clear();
   }
 
   // The page as the tests' bands place it: header, the texts at 20, 40 and 60 mm, footer.
@@ -145,4 +146,89 @@ TEST_F(PageLoop, GetPageBottomLeavesRoomForTheFooter) {
   EXPECT_EQ(report->Engine()->GetPageBottom(), 80000);
   TppEngine orphan(nullptr);
   EXPECT_THROW(orphan.GetPageBottom(), EPrintError);
+}
+
+namespace {
+
+// What a device asks the report for, sent straight to the report.
+void Request(TppReport* report, TppPageSettingType setting, Integer page = 1, std::vector<String> list = {}) {
+  TppPageRequest request;
+  request.SetPageSetting(setting);
+  request.SetPageRequested(page);
+  for (const String& entry : list) request.PageList()->Add(entry);
+  report->PageRequested(nullptr, &request);
+}
+
+const char* kHead1 = "page abs=1 count=1 no=1 of=1 first=1 last=0 final=1 calc=0";
+const char* kHead2 = "page abs=2 count=2 no=2 of=2 first=0 last=0 final=1 calc=0";
+
+}  // namespace
+
+TEST_F(PageLoop, AnyPageAloneComesFromTheSavedStatesOnceTheCountIsKnown) {
+  Request(report, psAll);
+  const std::string pages[] = {
+      Page("page abs=1 count=3 no=1 of=3 first=1 last=0 final=1 calc=0", {"R1", "R2", "R3"}),
+      Page("page abs=2 count=3 no=2 of=3 first=0 last=0 final=1 calc=0", {"R4", "R5", "R6"}),
+      Page("page abs=3 count=3 no=3 of=3 first=0 last=1 final=1 calc=0", {"R7", "Summary"})};
+  for (Integer page : {3, 1, 2, 3, 2, 1}) {
+    device->Clear();
+    Request(report, psSinglePage, page);
+    EXPECT_PAGE_DUMP(pages[page - 1], device->FinalDump()) << "page " << page;
+  }
+  // A list serves its valid entries only.
+  device->Clear();
+  Request(report, psPageList, 1, {"2", "0", "99"});
+  EXPECT_PAGE_DUMP(pages[1], device->FinalDump());
+  // A page range is not served at all.
+  device->Clear();
+  Request(report, psPageRange);
+  EXPECT_TRUE(device->Pages.empty());
+}
+
+TEST_F(PageLoop, ARequestBeyondTheCachedStatesGeneratesThePagesBeforeAsCalculationPages) {
+  Request(report, psSinglePage, 3);
+  std::string heads;
+  for (const auto& page : device->Pages) heads += page.substr(0, page.find('\n') + 1);
+  // Each page is published empty at its start and again when it ends.
+  EXPECT_EQ(heads,
+            "page abs=1 count=1 no=1 of=1 first=1 last=0 final=1 calc=1\n"
+            "page abs=1 count=1 no=1 of=1 first=1 last=0 final=1 calc=1\n"
+            "page abs=2 count=2 no=2 of=2 first=0 last=0 final=1 calc=1\n"
+            "page abs=2 count=2 no=2 of=2 first=0 last=0 final=1 calc=1\n"
+            "page abs=3 count=3 no=3 of=3 first=0 last=0 final=1 calc=1\n"
+            "page abs=3 count=3 no=3 of=3 first=0 last=1 final=1 calc=0\n");
+}
+
+TEST_F(PageLoop, TwoPassesShowTheRequestedPageFirstThenFinalWithTheTrueCount) {
+  report->SetPassSetting(psTwoPass);
+  Request(report, psSinglePage, 1);
+  std::string heads;
+  for (const auto& page : device->Pages)
+    if (page.find(" calc=0\n") != std::string::npos) heads += page.substr(0, page.find('\n') + 1);
+  EXPECT_EQ(heads,
+            "page abs=1 count=1 no=1 of=1 first=1 last=0 final=0 calc=0\n"
+            "page abs=1 count=3 no=1 of=3 first=1 last=0 final=1 calc=0\n");
+}
+
+TEST_F(PageLoop, APageLimitOfOneEndsTheRunAfterPageOne) {
+  report->SetPageLimit(1);
+  Request(report, psAll);
+  EXPECT_PAGE_DUMP(Page("page abs=1 count=1 no=1 of=1 first=1 last=1 final=1 calc=0", {"R1", "R2", "R3"}),
+                   device->FinalDump());
+}
+
+TEST_F(PageLoop, WithoutDataABlankPageBehaviourGivesNoPage) {
+  rows->SetData({"KEY"}, {});
+  int noData = 0;
+  struct Handler : TObject {
+    int* count = nullptr;
+    void Handle(TObject*, TObject*, bool&, TObject* aDrawCommand, bool&) {
+      if (!aDrawCommand) ++*count;
+    }
+  } handler;
+  handler.count = &noData;
+  report->OnNoData = TppNoDataEvent(&handler, &Handler::Handle);
+  Request(report, psAll);
+  EXPECT_TRUE(device->Pages.empty());
+  EXPECT_EQ(noData, 1);
 }
