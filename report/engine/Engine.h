@@ -14,6 +14,7 @@
 
 class TppBand;
 class TppCustomReport;
+class TppDrawText;
 class TppPage;
 class TppPageRequest;
 
@@ -219,6 +220,8 @@ class TppEngine : public TppCacheable {
   void PrintBands(Integer aPhase, Integer aStartIndex, bool aUpdateIndex);
   bool BandCountsAsBody(TppBand* aBand);
   void EndPage();
+  void ApplyNoDataBehaviors();
+  TppDrawText* CreateNoDataText();
   void ProcessMessages();
   Integer LastCachedPage();
 

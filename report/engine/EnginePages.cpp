@@ -14,6 +14,11 @@
 #include "report/foundation/PrinterSetup.h"
 #include "report/foundation/Publisher.h"
 #include "report/foundation/ReportErrors.h"
+#include "report/foundation/ReportFont.h"
+#include "report/foundation/ResourceManager.h"
+#include "report/foundation/Units.h"
+#include "platform/gui/Colors.h"
+#include "report/foundation/DrawCommands.h"
 
 namespace {
 
@@ -485,6 +490,7 @@ void TppEngine::EndPage() {
     const bool main = !dynamic_cast<TppChildReport*>(report_) && !report_->PrintingAsSubReport();
     if (main && productionStarted_) report_->EndFirstPass();
   }
+  if (!HasData() && usedPageHeight_ != 0) ApplyNoDataBehaviors();
   UpdatePageInfo();
   CheckDone();
   report_->SendEventNotify(this, ppEvent::EngineEvent, nullptr);
@@ -502,4 +508,39 @@ Integer TppEngine::GetPageBottom() {
       bottom -= band->mmHeight();
   }
   return bottom;
+}
+
+// ---- no data ----
+
+TppDrawText* TppEngine::CreateNoDataText() {
+  auto* text = new TppDrawText(nullptr);
+  text->SetAutoSize(true);
+  text->Font()->SetName("Arial");
+  text->Font()->SetSize(12);
+  text->Font()->SetColor(clBlack);
+  text->SetText(ppLoadStr(1034));
+  text->SetTransparent(true);
+  text->SetWordWrap(false);
+  const Integer height = ppToMMThousandths(utScreenPixels, 1, nullptr, 18);
+  const Integer width = ppToMMThousandths(utScreenPixels, 0, nullptr, 110);
+  text->SetHeight(height);
+  text->SetWidth(width);
+  text->SetLeft((report_->PageDef()->GetPrintableWidth() - width) / 2);
+  text->SetTop((usedPageHeight_ - height) / 2);
+  return text;
+}
+
+void TppEngine::ApplyNoDataBehaviors() {
+  const TppNoDataBehaviors behaviors = report_->NoDataBehaviors();
+  if (!behaviors.Contains(ndBlankReport)) return;
+  std::unique_ptr<TppDrawText> text;
+  bool add = false;
+  if (behaviors.Contains(ndMessageOnPage)) {
+    text.reset(CreateNoDataText());
+    add = true;
+  }
+  // The dialog itself comes with the print dialogs; the handler still hears whether it would show.
+  bool show = behaviors.Contains(ndMessageDialog) && !startSecondPassFired_;
+  report_->DoOnNoData(nullptr, show, text.get(), add);
+  if (add && text) Page()->AddDrawCommand(text.release());
 }

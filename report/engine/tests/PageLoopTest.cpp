@@ -25,6 +25,11 @@ class TBlockBand : public Base {
     TppEngine* engine = this->Report()->Engine();
     const Integer kind = this->GetKindFlags();
     if (!(engine->ActiveBandKinds() & kind)) return;
+    // Without data a detail band prints nothing and only moves on, which ends the data.
+    if ((kind & ppBandKind::Detail) && !engine->HasData()) {
+      engine->NextRecord();
+      return;
+    }
     const bool footer = kind & ppBandKind::Footer;
     const Integer top = footer ? engine->GetPageBottom() : engine->PrintPosition();
     if (!footer && top + height > engine->GetPageBottom()) {
@@ -231,4 +236,44 @@ TEST_F(PageLoop, WithoutDataABlankPageBehaviourGivesNoPage) {
   Request(report, psAll);
   EXPECT_TRUE(device->Pages.empty());
   EXPECT_EQ(noData, 1);
+}
+
+TEST_F(PageLoop, WithoutDataABlankReportPrintsItsBandsAndCentresTheMessage) {
+  rows->SetData({"KEY"}, {});
+  report->SetNoDataBehaviors(TppNoDataBehaviors{ndBlankReport, ndMessageOnPage});
+  Request(report, psAll);
+  // 110 x 18 screen pixels at 96 per inch are 29104 x 4763; the used height is header and
+  // summary (30 mm), the printable width 80 mm.
+  EXPECT_PAGE_DUMP(
+      "page abs=1 count=1 no=1 of=1 first=1 last=1 final=1 calc=0\n"
+      "TppDrawText 10000 10000 80000 10000 text=\"Header\"\n"
+      "TppDrawText 10000 20000 80000 10000 text=\"Summary\"\n"
+      "TppDrawText 10000 80000 80000 10000 text=\"Footer\"\n"
+      "TppDrawText 25448 12618 29104 4763 text=\"No Data Found\"\n",
+      device->FinalDump());
+}
+
+TEST_F(PageLoop, AnErrorLeavesTheEngineIdleAndTheNextRequestGeneratesThePage) {
+  struct TFailingDetail : TBlockBand<TppDetailBand> {
+    using TBlockBand<TppDetailBand>::TBlockBand;
+    void Generate() override {
+      if (fail && pipeline->Cursor() == 6) throw Exception("band failed");
+      TBlockBand<TppDetailBand>::Generate();
+    }
+    bool fail = true;
+  };
+  detail->SetReport(nullptr);
+  auto* failing = new TFailingDetail(&form);
+  failing->label = "R";
+  failing->height = 20000;
+  failing->pipeline = rows;
+  failing->SetReport(report);
+  EXPECT_THROW(Request(report, psAll), Exception);
+  EXPECT_FALSE(report->Engine()->Generating());
+  EXPECT_FALSE(report->GeneratingPage());
+  failing->fail = false;
+  device->Clear();
+  Request(report, psSinglePage, 3);
+  EXPECT_PAGE_DUMP(Page("page abs=3 count=3 no=3 of=3 first=0 last=1 final=1 calc=0", {"R7", "Summary"}),
+                   device->FinalDump());
 }
