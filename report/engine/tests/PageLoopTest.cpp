@@ -277,3 +277,18 @@ TEST_F(PageLoop, AnErrorLeavesTheEngineIdleAndTheNextRequestGeneratesThePage) {
   EXPECT_PAGE_DUMP(Page("page abs=3 count=3 no=3 of=3 first=0 last=1 final=1 calc=0", {"R7", "Summary"}),
                    device->FinalDump());
 }
+
+TEST_F(PageLoop, StopFromAnEventFinishesTheRecordThenPrintsTheSummary) {
+  struct Stopper : TObject {
+    TppReport* report = nullptr;
+    void Handle(TObject*) {
+      if (report->Engine()->AbsolutePageNo() == 2) report->Engine()->Stop();
+    }
+  } stopper;
+  stopper.report = report;
+  report->OnStartPage = TNotifyEvent(&stopper, &Stopper::Handle);
+  Request(report, psAll);
+  EXPECT_PAGE_DUMP(Page("page abs=1 count=1 no=1 of=1 first=1 last=0 final=1 calc=0", {"R1", "R2", "R3"}) +
+                       Page("page abs=2 count=2 no=2 of=2 first=0 last=1 final=1 calc=0", {"R4", "Summary"}),
+                   device->FinalDump());
+}
