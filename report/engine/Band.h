@@ -140,6 +140,9 @@ class TppBand : public TppCacheable {
   virtual void CompleteColumns() {}
   virtual void ReplaceDataPipeline(TppCommunicator* aPipeline, const String& aUserName);
   virtual void Generate() = 0;
+  // After Generate: the band did not print completely on this page, and the height it took.
+  virtual bool OutOfSpace() { return false; }
+  virtual Integer SpaceUsed() { return 0; }
   // The report's pipeline (a TppDataPipeline).
   virtual TppCommunicator* GetDataPipeline() const;
   virtual String GetDescription() = 0;

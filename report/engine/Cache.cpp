@@ -103,7 +103,8 @@ void TppCacheManager::RegisterReportObjects() {
 }
 
 void TppCacheManager::AddReportObjects(TppCustomReport* aReport) {
-  // The engine, the groups and the subreports' child reports join here as those classes land.
+  // The groups and the subreports' child reports join here as those classes land.
+  AddCacheable(aReport->Engine());
   for (int b = 0; b < aReport->BandCount(); ++b) {
     TppBand* band = aReport->GetBand(b);
     AddCacheable(band);

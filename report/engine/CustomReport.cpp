@@ -637,7 +637,8 @@ void TppCustomReport::Notify(TppCommunicator* aCommunicator, Byte aOperation) {
       Reset();
       SendDesignerMessage(ppDesignerMsg::DataPipelineChanged);
     } else if (aOperation == ppopDataChange) {
-      Reset();
+      // The engine's own moves change the pipeline's state; they must not discard the run.
+      if (!engine_->Generating()) Reset();
     } else if (aOperation == ppopUserNameChange) {
       SendDesignerMessage(ppDesignerMsg::DataPipelineChanged);
     }

@@ -1,10 +1,14 @@
 #include "report/engine/Engine.h"
 
+#include "report/foundation/EventIds.h"
 #include "report/foundation/Page.h"
 
-TppEngine::TppEngine(TppCustomReport* aReport) : report_(aReport) {}
+TppEngine::TppEngine(TppCustomReport* aReport) : TppCacheable(nullptr), report_(aReport) {
+  SetCacheRecordSize(StateRecordSize);
+  EventNotifies().Include(ppEvent::PipelineClose);
+}
 
-TppEngine::~TppEngine() = default;
+TppEngine::~TppEngine() { DetachDataPipelines(); }
 
 TppPage* TppEngine::Page() {
   if (!page_) page_ = std::make_unique<TppPage>(nullptr);
@@ -12,7 +16,12 @@ TppPage* TppEngine::Page() {
 }
 
 void TppEngine::Reset() {
+  if (generating_) return;
   ++resetCount_;
+  if (page_) page_->Clear();
+  pageCountKnown_ = false;
+  productionStarted_ = false;
+  endFirstPassFired_ = startSecondPassFired_ = false;
   state_ = 0;
   activeBandKinds_ = 0;
   absolutePageNo_ = 0;
@@ -28,13 +37,11 @@ void TppEngine::Reset() {
 }
 
 void TppEngine::ResetPageCount(Integer aPageNo) {
+  pageCountKnown_ = false;
+  endFirstPassFired_ = startSecondPassFired_ = false;
   if (aPageNo < 1) aPageNo = 1;
   if (absolutePageCount_ >= aPageNo) absolutePageCount_ = aPageNo - 1;
   donePrinting_ = false;
   lastPageReached_ = false;
 }
 
-void TppEngine::PageLimitReached() {
-  lastPageReached_ = true;
-  stopped_ = true;
-}

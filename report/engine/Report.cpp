@@ -60,7 +60,15 @@ void TppReport::PageRequested(TObject* Sender, TppPageRequest* aRequest) {
   TppPage* page = Engine()->Page();
   page->SetPrinterSetup(PrinterSetup());
   page->SetReport(this);
-  // Page generation itself is the engine's page loop; until then a request produces no page.
+  try {
+    Engine()->GeneratePages(aRequest);
+  } catch (...) {
+    // The next request starts a fresh run.
+    SetGeneratingPage(false);
+    Engine()->SetGenerating(false);
+    Engine()->Reset();
+    throw;
+  }
   SetGeneratingPage(false);
   if (Engine()->Cancelled()) Engine()->Reset();
   if (Engine()->DonePrinting() && Engine()->AbsolutePageCount() == 0 && NoDataBehaviors().Contains(ndBlankPage)) {

@@ -285,7 +285,7 @@ TEST_F(CacheManagerFixture, AnObjectFreedWhileRegisteredIsDropped) {
   EXPECT_EQ(objects[0]->CachePageCount(), -1);
 }
 
-TEST(CacheManager, AReportsManagerRegistersItsBandsAndTheirComponents) {
+TEST(CacheManager, AReportsManagerRegistersItsEngineBandsAndTheirComponents) {
   RegisterSampleReportClasses();
   TComponent form(nullptr);
   TppCustomReport* report = NewSampleReport(&form);
@@ -298,9 +298,10 @@ TEST(CacheManager, AReportsManagerRegistersItsBandsAndTheirComponents) {
   auto* manager = new TppCacheManager(report);
   ASSERT_EQ(report->CacheManagerCount(), 1);
   manager->Reset();
-  ASSERT_EQ(manager->CacheableCount(), 3);
-  EXPECT_EQ(manager->GetCacheable(0), band);
-  EXPECT_EQ(manager->GetCacheable(2), second);
+  ASSERT_EQ(manager->CacheableCount(), 4);
+  EXPECT_EQ(manager->GetCacheable(0), report->Engine());
+  EXPECT_EQ(manager->GetCacheable(1), band);
+  EXPECT_EQ(manager->GetCacheable(3), second);
   manager->SaveState(0);
   manager->SaveState(1);
   report->Reset();  // the layout changed: cached pages go

@@ -1,0 +1,144 @@
+// The page-dump harness: a device on a report's publisher that writes every page it receives
+// as canonical text, and a comparison that shows a line diff when a dump differs from the one
+// a test worked out by hand. Tests of other folders include it as
+// "report/engine/tests/PageDump.h".
+//
+// A page is written as one header line and one line per draw command in page order:
+//   page abs=3 count=5 no=3 of=5 first=0 last=0 final=1 calc=0
+//   TppDrawText 6350 12700 50800 4233 text="Row 7"
+// The rectangle is left, top, width, height in thousandths of a millimetre. Classes that carry
+// more than their rectangle add fields through ppRegisterPageDumpFields; a class without its own
+// writer uses that of its nearest registered ancestor.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "report/foundation/Device.h"
+#include "report/foundation/DrawCommands.h"
+#include "report/foundation/Page.h"
+
+using TppPageDumpFields = std::function<std::string(TppDrawCommand*)>;
+
+inline std::map<TClass, TppPageDumpFields>& ppPageDumpFieldWriters() {
+  static std::map<TClass, TppPageDumpFields> writers = [] {
+    std::map<TClass, TppPageDumpFields> initial;
+    initial[TppDrawText::StaticClass()] = [](TppDrawCommand* c) {
+      return "text=\"" + static_cast<TppDrawText*>(c)->Text() + "\"";
+    };
+    return initial;
+  }();
+  return writers;
+}
+
+// Later draw command classes add the fields that make their output differ.
+inline void ppRegisterPageDumpFields(TClass aClass, TppPageDumpFields aWriter) {
+  ppPageDumpFieldWriters()[aClass] = std::move(aWriter);
+}
+
+inline std::string ppDumpDrawCommand(TppDrawCommand* aCommand) {
+  std::ostringstream line;
+  line << aCommand->ClassName() << ' ' << aCommand->Left() << ' ' << aCommand->Top() << ' ' << aCommand->Width()
+       << ' ' << aCommand->Height();
+  for (TClass cls = aCommand->ClassType(); cls; cls = cls->Parent) {
+    auto found = ppPageDumpFieldWriters().find(cls);
+    if (found == ppPageDumpFieldWriters().end()) continue;
+    const std::string fields = found->second(aCommand);
+    if (!fields.empty()) line << ' ' << fields;
+    break;
+  }
+  return line.str();
+}
+
+inline std::string ppPageDumpHeader(const TppPage* aPage) {
+  std::ostringstream line;
+  line << "page abs=" << aPage->AbsolutePageNo() << " count=" << aPage->AbsolutePageCount()
+       << " no=" << aPage->PageNo() << " of=" << aPage->PageCount() << " first=" << aPage->FirstPage()
+       << " last=" << aPage->LastPage() << " final=" << aPage->Final() << " calc=" << aPage->Calculation();
+  return line.str();
+}
+
+// The page as canonical text, one line each ending in a line feed.
+inline std::string ppDumpPage(const TppPage* aPage) {
+  std::string text = ppPageDumpHeader(aPage) + '\n';
+  for (int i = 0; i < aPage->DrawCommandCount(); ++i) text += ppDumpDrawCommand(aPage->GetDrawCommand(i)) + '\n';
+  return text;
+}
+
+// Writes every page it is handed, calculation pages included, so that tests see what the
+// engine publishes and not only what a printer would keep.
+class TppPageDumpDevice : public TppDevice {
+  KOVAR_CLASS(TppPageDumpDevice, TppDevice)
+  using OwnerType = TComponent;
+  using TppDevice::TppDevice;
+
+  bool FinalPagesOnly() override { return false; }
+  void ReceivePage(TppPage* aPage) override {
+    inherited::ReceivePage(aPage);
+    Pages.push_back(ppDumpPage(aPage));
+  }
+
+  // All pages received, in order.
+  std::string Dump() const {
+    std::string all;
+    for (const auto& page : Pages) all += page;
+    return all;
+  }
+  // Only the final pages that are no calculation pages, as a printer would output them.
+  std::string FinalDump() const {
+    std::string all;
+    for (const auto& page : Pages)
+      if (page.find(" final=1 calc=0\n") != std::string::npos) all += page;
+    return all;
+  }
+  // Forgets the pages and waits for more: the publisher hands pages only to devices whose
+  // request is pending, also to requests sent straight to the report.
+  void Clear() {
+    Pages.clear();
+    SetRequestPending();
+  }
+
+  std::vector<std::string> Pages;
+};
+
+inline std::vector<std::string> ppSplitDumpLines(const std::string& aText) {
+  std::vector<std::string> lines;
+  std::istringstream in(aText);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// A line diff of two dumps: "  " common, "- " expected only, "+ " actual only.
+inline std::string ppDumpDiff(const std::string& aExpected, const std::string& aActual) {
+  const auto a = ppSplitDumpLines(aExpected);
+  const auto b = ppSplitDumpLines(aActual);
+  std::vector<std::vector<int>> common(a.size() + 1, std::vector<int>(b.size() + 1, 0));
+  for (size_t i = a.size(); i-- > 0;)
+    for (size_t j = b.size(); j-- > 0;)
+      common[i][j] = a[i] == b[j] ? common[i + 1][j + 1] + 1 : std::max(common[i + 1][j], common[i][j + 1]);
+  std::string diff;
+  size_t i = 0, j = 0;
+  while (i < a.size() || j < b.size()) {
+    if (i < a.size() && j < b.size() && a[i] == b[j]) {
+      diff += "  " + a[i++] + '\n';
+      ++j;
+    } else if (i < a.size() && (j == b.size() || common[i + 1][j] >= common[i][j + 1])) {
+      diff += "- " + a[i++] + '\n';
+    } else {
+      diff += "+ " + b[j++] + '\n';
+    }
+  }
+  return diff;
+}
+
+inline ::testing::AssertionResult ppDumpsEqual(const std::string& aExpected, const std::string& aActual) {
+  if (aExpected == aActual) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "page dumps differ (- expected, + actual):\n" << ppDumpDiff(aExpected, aActual);
+}
+
+#define EXPECT_PAGE_DUMP(expected, actual) EXPECT_TRUE(ppDumpsEqual((expected), (actual)))
