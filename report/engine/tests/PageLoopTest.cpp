@@ -164,9 +164,6 @@ void Request(TppReport* report, TppPageSettingType setting, Integer page = 1, st
   report->PageRequested(nullptr, &request);
 }
 
-const char* kHead1 = "page abs=1 count=1 no=1 of=1 first=1 last=0 final=1 calc=0";
-const char* kHead2 = "page abs=2 count=2 no=2 of=2 first=0 last=0 final=1 calc=0";
-
 }  // namespace
 
 TEST_F(PageLoop, AnyPageAloneComesFromTheSavedStatesOnceTheCountIsKnown) {
