@@ -42,7 +42,6 @@ void PrepareStreaming() {
   EnsureGuiApplication();
   RegisterSampleReportClasses();
   RegisterReportClasses();
-  if (!GetClass("TppLine")) RegisterClass(TppLine::StaticClass());
 }
 
 // A form holding a report with a title, header and footer band (the layout a load replaces).
