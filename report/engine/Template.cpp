@@ -117,6 +117,8 @@ bool TppTemplate::IsReadOnly() { return !FileName().empty() && FileExists(FileNa
 
 bool TppTemplate::IsValidDatabaseSettings() {
   if (!inherited::IsValidDatabaseSettings()) return false;
+  // The field types are known only once the data is open.
+  if (!DatabaseSettings()->DataPipeline()->GetActive()) DatabaseSettings()->DataPipeline()->Open();
   const TppDataType type = DatabaseSettings()->DataPipeline()->GetFieldDataType(DatabaseSettings()->TemplateField());
   if (type != dtBLOB && type != dtMemo) throw ETemplateSaveError("Cannot store a template to a field of this type.");
   return true;
