@@ -13,6 +13,7 @@
 #include "platform/runtime/Files.h"
 #include "platform/runtime/FormatSettings.h"
 #include "platform/runtime/Streams.h"
+#include "platform/runtime/tests/DecimalCommaLocale.h"
 #include "report/engine/BandClasses.h"
 #include "report/engine/Line.h"
 #include "report/engine/Report.h"
@@ -161,8 +162,10 @@ TEST_F(TemplateFixture, SavingAtAnOffsetLeavesTheContainerBytes) {
 }
 
 TEST_F(TemplateFixture, TheTextFormStartsWithObjectUsesAPointAndConvertsStably) {
+  // Both the format settings and the C library's locale use a decimal comma.
   FormatSettingsScope scope;
   FormatSettings().DecimalSeparator = ',';
+  DecimalCommaLocale comma;
   auto* line = new TppLine(form.get());
   line->SetName("ppLine1");
   line->SetBand(oldBands[1]);
