@@ -1,6 +1,7 @@
 #include "report/engine/ReportTemplate.h"
 
 #include "report/engine/CustomReport.h"
+#include "report/engine/DataPipeline.h"
 #include "report/foundation/ReportErrors.h"
 
 TppReportTemplate::TppReportTemplate(TppCustomReport* aReport) : TppTemplate(aReport), report_(aReport) {
@@ -80,4 +81,12 @@ void TppReportTemplate::New() {
   SetDescription(String());
   inherited::New();
   report_->SendDesignerMessage(ppTemplateMsg::NewEnds);
+}
+
+void TppReportTemplate::PipelineChanged(TppDataPipeline* aNew) {
+  if (!report_) return;
+  TppDataPipeline* old = DatabaseSettings()->DataPipeline();
+  if (old == aNew) return;
+  if (old && old != report_->DataPipeline()) old->RemoveFreeNotification(report_);
+  if (aNew) aNew->FreeNotification(report_);
 }

@@ -37,6 +37,8 @@ class TppReportTemplate : public TppTemplate {
   bool BeforeSave() override;
   void AfterSave(bool aSuccess) override;
   void NameChanged() override;
+  // The report hears when the pipeline goes, and forgets it.
+  void PipelineChanged(TppDataPipeline* aNew) override;
 
  private:
   TppCustomReport* report_;

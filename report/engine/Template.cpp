@@ -47,6 +47,13 @@ void TppTemplateDBSettings::Assign(TPersistent* Source) {
   templateField_ = source->templateField_;
 }
 
+void TppTemplateDBSettings::Publish(TPublisher<TppTemplateDBSettings>& p) {
+  p.Property("DataPipeline", &TppTemplateDBSettings::DataPipeline, &TppTemplateDBSettings::SetDataPipeline);
+  p.Property("Name", &TppTemplateDBSettings::Name, &TppTemplateDBSettings::SetName);
+  p.Property("NameField", &TppTemplateDBSettings::NameField, &TppTemplateDBSettings::SetNameField);
+  p.Property("TemplateField", &TppTemplateDBSettings::TemplateField, &TppTemplateDBSettings::SetTemplateField);
+}
+
 // --- TppCustomTemplate -----------------------------------------------------------------------
 
 TppCustomTemplate::TppCustomTemplate(TComponent* aOwner)
@@ -73,6 +80,15 @@ void TppCustomTemplate::Assign(TPersistent* Source) {
   saveTo_ = source->saveTo_;
   format_ = source->format_;
   showBusyCursor_ = source->showBusyCursor_;
+}
+
+void TppCustomTemplate::Publish(TPublisher<TppCustomTemplate>& p) {
+  p.Property("DatabaseSettings", &TppCustomTemplate::DatabaseSettings, &TppCustomTemplate::SetDatabaseSettings);
+  p.Property("FileName", &TppCustomTemplate::FileName, &TppCustomTemplate::SetFileNameProperty);
+  p.Property("Format", &TppCustomTemplate::Format, &TppCustomTemplate::SetFormat).Default(ftBinary);
+  p.Property("Offset", &TppCustomTemplate::Offset, &TppCustomTemplate::SetOffset).Default(0);
+  p.Property("SaveTo", &TppCustomTemplate::SaveTo, &TppCustomTemplate::SetSaveTo).Default(stFile);
+  p.Property("ShowBusyCursor", &TppCustomTemplate::ShowBusyCursor, &TppCustomTemplate::SetShowBusyCursor).Default(true);
 }
 
 // --- TppTemplate -----------------------------------------------------------------------------

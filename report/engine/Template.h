@@ -34,6 +34,8 @@ class TppTemplateDBSettings : public TPersistent {
   std::function<void()> OnNameChange;
   std::function<void(TppDataPipeline* aNew)> OnPipelineChange;
 
+  static void Publish(TPublisher<TppTemplateDBSettings>& p);
+
  private:
   TppDataPipeline* dataPipeline_ = nullptr;
   String name_;
@@ -68,7 +70,11 @@ class TppCustomTemplate : public TPersistent {
   virtual bool IsValidDatabaseSettings();
   void Assign(TPersistent* Source) override;
 
+  static void Publish(TPublisher<TppCustomTemplate>& p);
+
  private:
+  void SetFileNameProperty(const String& value) { SetFileName(value); }
+
   TComponent* owner_;
   std::unique_ptr<TppTemplateDBSettings> databaseSettings_;
   String fileName_;

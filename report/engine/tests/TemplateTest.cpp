@@ -15,6 +15,7 @@
 #include "platform/runtime/Streams.h"
 #include "platform/runtime/tests/DecimalCommaLocale.h"
 #include "report/engine/BandClasses.h"
+#include "report/engine/DBPipeline.h"
 #include "report/engine/Line.h"
 #include "report/engine/Report.h"
 #include "report/engine/ReportTemplate.h"
@@ -217,6 +218,28 @@ TEST_F(TemplateFixture, LoadingWhileTheReportPrintsIsRefused) {
   report->SetPrinting(false);
   EXPECT_FALSE(began);
   ExpectOldLayout();
+}
+
+TEST_F(TemplateFixture, EveryReportHasATemplateThatStreamsWithItAndForgetsAFreedPipeline) {
+  ASSERT_NE(report->Template(), nullptr);
+  EXPECT_EQ(report->Template()->FileExtension(), "rtm");
+  report->Template()->SetFileName("journal.rtm");
+  report->Template()->SetSaveTo(stDatabase);
+  const String text = ComponentToText(form.get());
+  EXPECT_NE(text.find("    Template.FileName = 'journal.rtm'\r\n    Template.SaveTo = stDatabase\r\n"), String::npos)
+      << text;
+  EXPECT_EQ(text.find("Template.Offset"), String::npos);
+  auto other = std::make_unique<TSampleForm>(nullptr);
+  ComponentFromText(text, other.get());
+  auto* read = dynamic_cast<TppReport*>(other->FindComponent("ppReport1"));
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->Template()->FileName(), "journal.rtm");
+  EXPECT_EQ(read->Template()->SaveTo(), stDatabase);
+
+  auto* pipeline = new TppDBPipeline(form.get());
+  report->Template()->DatabaseSettings()->SetDataPipeline(pipeline);
+  delete pipeline;
+  EXPECT_EQ(report->Template()->DatabaseSettings()->DataPipeline(), nullptr);
 }
 
 // ---- files ----
