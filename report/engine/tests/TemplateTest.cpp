@@ -3,6 +3,7 @@
 // the refusals, and handler binding.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -350,6 +351,65 @@ TEST_F(TemplateFixture, HandlersBindOnlyToPublishedMethodsOfTheEventsSignature) 
     ASSERT_EQ(report->BandCount(), 1);
     EXPECT_EQ(report->GetBand(0), oldBands[0]);
   }
+}
+
+}  // namespace templatetest
+
+namespace templatetest {
+
+// The error dialog as the template asks it, answering from a script of answers.
+struct ErrorAnswers {
+  explicit ErrorAnswers(std::vector<int> answers) : script(std::move(answers)) {
+    ppTemplateErrorAsker() = [this](const String& message, Integer) {
+      messages.push_back(message);
+      return script.at(std::min(messages.size(), script.size()) - 1);
+    };
+  }
+  ~ErrorAnswers() { ppTemplateErrorAsker() = nullptr; }
+  std::vector<int> script;
+  std::vector<String> messages;
+};
+
+const char* const kLayoutWithUnknownProperties =
+    "object ppReport1: TppReport\r\n"
+    "  Colour = 12\r\n"
+    "  Version = '7.04'\r\n"
+    "  object ppDetailBand1: TppDetailBand\r\n"
+    "    Shade = 3\r\n"
+    "    mmHeight = 5000\r\n"
+    "  end\r\n"
+    "end\r\n";
+
+TEST_F(TemplateFixture, ReadingErrorsAreSkippedOneByOneOrAllAtOnceOrCancelTheLoad) {
+  form->SetComponentState(csDesigning, true);
+  constexpr int kIgnore = 5, kAll = 8, kCancel = 2;
+  {
+    ErrorAnswers answers({kIgnore});
+    TStringStream stream(kLayoutWithUnknownProperties);
+    tpl->LoadFromStream(stream);
+    ASSERT_EQ(answers.messages.size(), 2u);
+    EXPECT_NE(answers.messages[0].find("Colour"), String::npos) << answers.messages[0];
+    EXPECT_NE(answers.messages[0].find("\r\nIgnore the error and continue?"), String::npos);
+    ASSERT_EQ(report->BandCount(), 1);
+    EXPECT_EQ(report->GetBand(0)->mmHeight(), 5000);
+    EXPECT_FALSE(report->Modified());
+  }
+  {
+    ErrorAnswers answers({kAll});
+    TStringStream stream(kLayoutWithUnknownProperties);
+    tpl->LoadFromStream(stream);
+    EXPECT_EQ(answers.messages.size(), 1u);
+  }
+  oldBands = {report->GetBand(0)};
+  {
+    ErrorAnswers answers({kCancel});
+    TStringStream stream(kLayoutWithUnknownProperties);
+    EXPECT_ANY_THROW(tpl->LoadFromStream(stream));
+    EXPECT_EQ(answers.messages.size(), 1u);
+    ASSERT_EQ(report->BandCount(), 1);
+    EXPECT_EQ(report->GetBand(0), oldBands[0]);
+  }
+  form->SetComponentState(csDesigning, false);
 }
 
 }  // namespace templatetest
