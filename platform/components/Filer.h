@@ -39,6 +39,9 @@ class TFiler : public TObject {
 
   TComponent* Root() const { return root_; }
   TComponent* LookupRoot() const { return lookupRoot_; }
+  // For writing or reading components that are not the root itself (a layout held by a
+  // form): references are taken relative to Root.
+  void SetRoot(TComponent* value) { root_ = lookupRoot_ = value; }
   // The object being compared against while writing (an inherited form's ancestor), or null.
   TPersistent* Ancestor() const { return ancestor_; }
   void SetAncestor(TPersistent* value) { ancestor_ = value; }

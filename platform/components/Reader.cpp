@@ -542,8 +542,10 @@ String TReader::ReferenceName(const String& Name) const {
   const std::size_t dot = Name.find('.');
   const String first = Name.substr(0, dot);
   auto found = renamed_.find(UpperCase(first));
-  if (found == renamed_.end()) return Name;
-  return dot == String::npos ? found->second : found->second + Name.substr(dot);
+  String result = Name;
+  if (found != renamed_.end()) result = dot == String::npos ? found->second : found->second + Name.substr(dot);
+  if (OnReferenceName) OnReferenceName(const_cast<TReader&>(*this), result);
+  return result;
 }
 
 void TReader::ReadReference(TPersistent* Instance, const TPropInfo* Prop) {
@@ -640,6 +642,8 @@ void TReader::AssignName(TComponent* Component, const String& Name) {
   String name = Name;
   if (OnSetName) OnSetName(*this, Component, name);
   if (!name.empty() && !IsValidIdent(name)) ReadError("'" + name + "' is not a valid component name");
+  // References in the stream follow a name the hook changed.
+  if (!Name.empty() && name != Name) renamed_[UpperCase(Name)] = name;
   if (TComponent* owner = Component->Owner(); owner && !name.empty()) {
     TComponent* existing = owner->FindComponent(name);
     if (existing && existing != Component) {
@@ -748,6 +752,32 @@ void TReader::Cleanup() {
   created_.clear();
   loaded_.clear();
   loadedSet_.clear();
+}
+
+void TReader::ReadComponents(TComponent* aOwner, TComponent* aParent, const std::function<void(TComponent*)>& Proc) {
+  TNameSpaceWriteGuard nameSpace;
+  if (!root_) root_ = lookupRoot_ = aOwner;
+  try {
+    owner_ = aOwner;
+    parent_ = aParent;
+    while (!EndOfList()) {
+      ReadSignature();
+      TComponent* component = ReadComponent(nullptr);
+      if (component && Proc) Proc(component);
+    }
+    ReadListEnd();
+    FixupReferences();
+    detail::GlobalFixupReferences();
+  } catch (...) {
+    Cleanup();
+    throw;
+  }
+  created_.clear();
+  std::vector<TComponent*> loaded = std::move(loaded_);
+  loaded_.clear();
+  loadedSet_.clear();
+  for (TComponent* c : loaded) c->Loaded();
+  for (TComponent* c : loaded) c->SetComponentState(csLoading, false);
 }
 
 TComponent* TReader::ReadRootComponent(TComponent* Root) {

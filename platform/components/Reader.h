@@ -26,6 +26,11 @@ class TReader : public TFiler {
   // created from its class name and returned (the caller owns it). Holds the global name
   // space for writing while it reads.
   TComponent* ReadRootComponent(TComponent* Root);
+  // Reads (signature, component) pairs owned by aOwner until the end-of-list marker, calls
+  // Proc with each top-level component, then resolves the references (relative to Root(),
+  // see SetRoot) and calls Loaded. Holds the global name space for writing while it reads;
+  // on failure nothing the read created is left.
+  void ReadComponents(TComponent* aOwner, TComponent* aParent, const std::function<void(TComponent*)>& Proc);
   // Reads one component (and its children); null creates it with Owner() as owner.
   TComponent* ReadComponent(TComponent* Component);
   // Properties and children of an instance (TComponent::ReadState calls it).
@@ -89,6 +94,9 @@ class TReader : public TFiler {
   std::function<void(TReader& Reader, const String& MethodName, TMethod& Method)> OnFindMethod;
   std::function<void(TReader& Reader, TComponent* Component, String& Name)> OnSetName;
   std::function<void(TReader& Reader, const String& ClassName, TClass& ComponentClass)> OnFindComponentClass;
+  // Called with each component reference's name (after the reader's own renaming) before
+  // it is looked up; may change it.
+  std::function<void(TReader& Reader, String& Name)> OnReferenceName;
 
   [[noreturn]] void ReadError(const String& What) const;
 

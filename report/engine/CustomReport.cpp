@@ -17,6 +17,7 @@
 #include "report/engine/DataPipeline.h"
 #include "report/engine/DataPipelineList.h"
 #include "report/engine/Group.h"
+#include "report/engine/ReportTemplate.h"
 #include "report/foundation/EventIds.h"
 #include "report/foundation/ReaderUtils.h"
 #include "report/foundation/ReportErrors.h"
@@ -33,9 +34,12 @@ TppCustomReport::TppCustomReport(TComponent* aOwner)
   engine_->OnSendPage = [this] { SendPage(); };
   workingColumnPositions_->SetOnChange([this](TObject* sender) { ColumnPositionsChanged(sender); });
   PrinterSetup()->SetDocumentName("Report");
+  template_ = std::make_unique<TppReportTemplate>(this);
 }
 
 TppCustomReport::~TppCustomReport() = default;
+
+void TppCustomReport::SetTemplate(TppReportTemplate* value) { template_->Assign(value); }
 
 void TppCustomReport::BeforeDestruction() {
   SendDesignerMessage(ppDesignerMsg::Destroyed);
@@ -666,6 +670,7 @@ void TppCustomReport::Publish(TPublisher<TppCustomReport>& p) {
   p.Property("PassSetting", &TppCustomReport::PassSetting, &TppCustomReport::SetPassSetting).Default(psOnePass);
   p.Property("SaveAsTemplate", &TppCustomReport::SaveAsTemplate, &TppCustomReport::SetSaveAsTemplate)
       .Default(false);
+  p.Property("Template", &TppCustomReport::Template, &TppCustomReport::SetTemplate);
   p.Property("Units", &TppCustomReport::Units, &TppCustomReport::SetUnits).Default(utInches);
 }
 
@@ -674,6 +679,9 @@ void TppCustomReport::Publish(TPublisher<TppCustomReport>& p) {
 void TppCustomReport::Notification(TComponent* AComponent, TOperation Operation) {
   inherited::Notification(AComponent, Operation);
   if (Operation == opRemove && AComponent == reportDesigner_) reportDesigner_ = nullptr;
+  if (Operation == opRemove && template_ && AComponent &&
+      static_cast<TComponent*>(template_->DatabaseSettings()->DataPipeline()) == AComponent)
+    template_->DatabaseSettings()->SetDataPipeline(nullptr);
 }
 
 void TppCustomReport::SetReportDesigner(TWinControl* aDesigner) {

@@ -18,6 +18,7 @@
 class TppBand;
 class TppCacheManager;
 class TppGroup;
+class TppReportTemplate;
 class TWinControl;
 
 KOVAR_ENUM_TYPE(TppNoDataBehavior, ndMessageDialog, ndMessageOnPage, ndBlankPage, ndBlankReport)
@@ -126,6 +127,10 @@ class TppCustomReport : public TppProducer {
   TStringList* StoredColumnPositions() const { return storedColumnPositions_.get(); }
   // Allowed unless a designer asks and is refused; without designer nothing is deleted.
   bool ConfirmDeleteBeyond(Integer aWidth, Integer aMessage);
+
+  // Saves and loads the layout; always there.
+  TppReportTemplate* Template() const { return template_.get(); }
+  void SetTemplate(TppReportTemplate* value);
 
   bool Modified() const { return modified_; }
   virtual void SetModified(bool value) { modified_ = value; }
@@ -252,6 +257,7 @@ class TppCustomReport : public TppProducer {
   TppCommunicator* dataPipeline_ = nullptr;
   String pendingPipelineName_;
   std::unique_ptr<TppEngine> engine_;
+  std::unique_ptr<TppReportTemplate> template_;
   std::unique_ptr<TStringList> storedColumnPositions_;
   std::vector<TppGroup*> groups_;
   bool modified_ = false;

@@ -1,13 +1,18 @@
 #include "report/engine/Report.h"
 
+#include "report/engine/ComponentRegistry.h"
+#include "report/engine/Parameters.h"
+
 #include "platform/components/ClassRegistry.h"
 #include "platform/components/Reader.h"
 #include "platform/components/TypInfo.h"
 #include "report/engine/BandClasses.h"
 #include "report/engine/Cache.h"
 #include "report/engine/ChildReport.h"
+#include "report/engine/ComponentRegistry.h"
 #include "report/engine/DataPipelineList.h"
 #include "report/engine/Group.h"
+#include "report/engine/Parameters.h"
 #include "report/foundation/EventIds.h"
 #include "report/foundation/OutlineSettings.h"
 #include "report/foundation/Page.h"
@@ -205,7 +210,9 @@ void TppReport::Publish(TPublisher<TppReport>& p) {
 
 void RegisterReportClasses() {
   RegisterBandClasses();
-  RegisterClasses({TppReport::StaticClass(), TppChildReport::StaticClass(), TppGroup::StaticClass()});
+  RegisterClasses({TppReport::StaticClass(), TppChildReport::StaticClass()});
+  RegisterStandardReportComponents();
+  RegisterParameterClasses();
   TppDataPipelineList::MainReportResolver() = [](TComponent* component) -> TComponent* {
     if (auto* report = dynamic_cast<TppCustomReport*>(component)) return report->GetMainReport();
     if (auto* band = dynamic_cast<TppBand*>(component); band && band->Report())

@@ -89,6 +89,7 @@ class TppReport : public TppBandedReport {
   String legacyPrintCompleteHandler_;
 };
 
-// Registers the report classes and the band classes for streaming and lets pipeline lists
-// find a component's main report. Call once at start-up.
+// Registers the report classes, the band classes, the standard components (through the
+// component registry) and the parameter classes for streaming and lets pipeline lists find a
+// component's main report. Call once at start-up.
 void RegisterReportClasses();

@@ -391,6 +391,43 @@ TEST_F(Streams, ReadingIntoAnExistingRootRenamesClashingComponents) {
   EXPECT_EQ(form.FindComponent("Panel"), existing);
 }
 
+TEST_F(Streams, ReferencesFollowNamesTheSetNameHookChangesAndPassTheReferenceHook) {
+  TTestForm form(nullptr);
+  form.SetName("F");
+  std::vector<String> referenced;
+  TComponent* read = nullptr;
+  {
+    TMemoryStream binary;
+    // Two (signature, component) pairs then the end-of-list marker, as a layout file holds.
+    for (const char* text : {"object Panel: TTestComponent\n  Caption = 'new'\nend\n",
+                             "object User: TTestComponent\n  Link = Panel\nend\n"}) {
+      const String bytes = ObjectTextToBinary(String(text));
+      binary.WriteBuffer(bytes.data(), static_cast<Integer>(bytes.size()));
+    }
+    const Byte endOfList = 0;
+    binary.WriteBuffer(&endOfList, 1);
+    binary.SetPosition(0);
+    TReader reader(binary);
+    reader.SetRoot(&form);
+    reader.OnSetName = [](TReader&, TComponent*, String& name) {
+      if (name == "Panel") name = "Panel7";
+    };
+    reader.OnReferenceName = [&](TReader&, String& name) { referenced.push_back(name); };
+    int count = 0;
+    reader.ReadComponents(&form, nullptr, [&](TComponent* c) {
+      ++count;
+      if (!read) read = c;
+    });
+    EXPECT_EQ(count, 2);
+  }
+  auto* panel = static_cast<TTestComponent*>(form.FindComponent("Panel7"));
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(read, panel);
+  EXPECT_EQ(static_cast<TTestComponent*>(form.FindComponent("User"))->Link(), panel);
+  EXPECT_EQ(referenced, std::vector<String>{"Panel7"});
+  EXPECT_FALSE(panel->ComponentState().Contains(csLoading));
+}
+
 TEST_F(Streams, LookAheadSkipsAnyValueAndComesBack) {
   auto c = Fresh();
   c->FCaption = "x";

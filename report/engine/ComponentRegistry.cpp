@@ -1,0 +1,134 @@
+#include "report/engine/ComponentRegistry.h"
+
+#include <memory>
+#include <mutex>
+
+#include "platform/components/ClassRegistry.h"
+#include "platform/runtime/Exceptions.h"
+#include "report/engine/DBImage.h"
+#include "report/engine/Group.h"
+#include "report/engine/Image.h"
+#include "report/engine/Line.h"
+#include "report/engine/Shape.h"
+
+namespace {
+
+struct RegistrationUnit {
+  std::recursive_mutex mutex;
+  TppRegisterComponentHook registerHook;
+  TppUnRegisterComponentHook unregisterHook;
+  std::unique_ptr<TppRegList> list;
+};
+
+RegistrationUnit& Unit() {
+  static RegistrationUnit unit;
+  return unit;
+}
+
+void FreeEntry(TppRegList& list, int index) {
+  delete list.Objects(index);
+  list.Delete(index);
+}
+
+void RegisterHook(TClass aClass, const String& aToolbarName, Integer aToolbarPosition, void* aResourceInstance,
+                  const String& aHint, Integer aHintId) {
+  TppRegList* list = GetComponentRegList();
+  const String name = aClass->ClassName();
+  if (const int index = list->IndexOf(name); index >= 0) {
+    FreeEntry(*list, index);
+    UnRegisterClass(aClass);
+  }
+  auto entry = std::make_unique<TppRegComponent>();
+  entry->ComponentClass = aClass;
+  entry->ToolbarName = aToolbarName;
+  entry->ToolbarPosition = aToolbarPosition;
+  entry->ResourceInstance = aResourceInstance;
+  entry->Hint = aHint;
+  entry->HintId = aHintId;
+  RegisterClass(aClass);
+  list->AddObject(name, entry.release());
+}
+
+void UnRegisterHook(TClass aClass) {
+  if (!aClass) return;
+  UnRegisterClass(aClass);
+  TppRegList* list = Unit().list.get();
+  if (!list) return;
+  if (const int index = list->IndexOf(aClass->ClassName()); index >= 0) FreeEntry(*list, index);
+}
+
+// The unit lives from the program's start to its end.
+struct RegistrationLifetime {
+  RegistrationLifetime() { StartComponentRegistration(); }
+  ~RegistrationLifetime() { ShutdownComponentRegistration(); }
+};
+const RegistrationLifetime registrationLifetime;
+
+struct StandardComponent {
+  TClass (*cls)();
+  const char* toolbar;
+  Integer position;
+  const char* hint;
+};
+
+// The components that exist so far; the text, calculation, barcode, region and subreport
+// units register theirs when they come.
+const StandardComponent kStandardComponents[] = {
+    {[] { return TppImage::StaticClass(); }, "Standard Components", 5, "Image"},
+    {[] { return TppShape::StaticClass(); }, "Standard Components", 6, "Shape"},
+    {[] { return TppLine::StaticClass(); }, "Standard Components", 7, "Line"},
+    {[] { return TppDBImage::StaticClass(); }, "Data Components", 4, "DBImage"},
+};
+
+}  // namespace
+
+void StartComponentRegistration() {
+  RegistrationUnit& unit = Unit();
+  std::lock_guard lock(unit.mutex);
+  unit.registerHook = RegisterHook;
+  unit.unregisterHook = UnRegisterHook;
+}
+
+void ShutdownComponentRegistration() {
+  RegistrationUnit& unit = Unit();
+  std::lock_guard lock(unit.mutex);
+  unit.registerHook = nullptr;
+  unit.unregisterHook = nullptr;
+  if (unit.list) {
+    for (int i = 0; i < unit.list->Count(); ++i) delete unit.list->Objects(i);
+    unit.list.reset();
+  }
+}
+
+TppRegList* GetComponentRegList() {
+  RegistrationUnit& unit = Unit();
+  std::lock_guard lock(unit.mutex);
+  if (!unit.list) unit.list = std::make_unique<TppRegList>();
+  return unit.list.get();
+}
+
+void RegisterReportComponent(TClass aClass, const String& aToolbarName, Integer aToolbarPosition,
+                             void* aResourceInstance, const String& aHint, Integer aHintId) {
+  RegistrationUnit& unit = Unit();
+  std::lock_guard lock(unit.mutex);
+  if (!unit.registerHook) throw EComponentError("Unable to register component classes.");
+  unit.registerHook(aClass, aToolbarName, aToolbarPosition, aResourceInstance, aHint, aHintId);
+}
+
+void UnRegisterReportComponent(TClass aClass) {
+  RegistrationUnit& unit = Unit();
+  std::lock_guard lock(unit.mutex);
+  if (!unit.unregisterHook) throw EComponentError("Unable to unregister component classes.");
+  unit.unregisterHook(aClass);
+}
+
+void RegisterStandardReportComponents() {
+  if (!GetClass("TppGroup")) RegisterClass(TppGroup::StaticClass());
+  for (const StandardComponent& c : kStandardComponents)
+    RegisterReportComponent(c.cls(), c.toolbar, c.position, nullptr, c.hint, 0);
+}
+
+void UnRegisterStandardReportComponents() {
+  UnRegisterClass(TppGroup::StaticClass());
+  for (const StandardComponent& c : kStandardComponents) UnRegisterReportComponent(c.cls());
+}

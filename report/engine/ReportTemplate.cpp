@@ -1,0 +1,92 @@
+#include "report/engine/ReportTemplate.h"
+
+#include "report/engine/CustomReport.h"
+#include "report/engine/DataPipeline.h"
+#include "report/foundation/ReportErrors.h"
+
+TppReportTemplate::TppReportTemplate(TppCustomReport* aReport) : TppTemplate(aReport), report_(aReport) {
+  SetFileExtension("rtm");
+  SetFileFilter("Report file (*.rtm)|*.rtm");
+}
+
+TppReportTemplate::~TppReportTemplate() = default;
+
+TComponent* TppReportTemplate::Root() const {
+  if (!report_) return nullptr;
+  return report_->Owner() ? report_->Owner() : report_;
+}
+
+bool TppReportTemplate::SaveState() {
+  if (!report_) return false;
+  if (report_->MainReport()->Printing())
+    throw ETemplateLoadError("Cannot load a layout into report " + report_->Name() + " while it prints.");
+  if (!inherited::SaveState()) return false;
+  savedReport_ = static_cast<TppCustomReport*>(report_->ClassType()->NewInstance(nullptr));
+  savedReport_->AddFlags(ppcfTemplateLoading);
+  savedReport_->Transfer(report_);
+  report_->AddFlags(ppcfTemplateLoading);
+  report_->SendDesignerMessage(ppTemplateMsg::LoadBegins);
+  return true;
+}
+
+void TppReportTemplate::ComponentRead(TComponent* aComponent) {
+  auto* read = dynamic_cast<TppCustomReport*>(aComponent);
+  if (!read || newReport_) return;
+  newReport_ = read;
+  newReport_->AddFlags(ppcfTemplateLoading);
+}
+
+void TppReportTemplate::RestoreState(bool aSuccess) {
+  // On failure the reader has already freed what it created, the new report among them.
+  if (!aSuccess) newReport_ = nullptr;
+  if (aSuccess && newReport_) {
+    report_->Transfer(newReport_);
+    if (report_->MainReport() != report_) report_->FixUpDataPipelines();
+  } else if (savedReport_) {
+    report_->Transfer(savedReport_);
+  }
+  delete savedReport_;
+  savedReport_ = nullptr;
+  delete newReport_;
+  newReport_ = nullptr;
+  report_->RemoveFlags(ppcfTemplateLoading);
+  report_->SendDesignerMessage(ppTemplateMsg::LoadEnds);
+  inherited::RestoreState(aSuccess);
+  report_->Reset();
+  report_->SetModified(false);
+}
+
+bool TppReportTemplate::BeforeSave() {
+  report_->AddFlags(ppcfTemplateSaving);
+  report_->SendDesignerMessage(ppTemplateMsg::SaveBegins);
+  return true;
+}
+
+void TppReportTemplate::AfterSave(bool aSuccess) {
+  // Only a layout that reached its target makes the report unmodified.
+  if (aSuccess) report_->SetModified(false);
+  report_->RemoveFlags(ppcfTemplateSaving);
+}
+
+void TppReportTemplate::NameChanged() {
+  if (report_) report_->SendDesignerMessage(ppTemplateMsg::NameChanged, 0);
+}
+
+void TppReportTemplate::New() {
+  if (!report_) return;
+  report_->SendDesignerMessage(ppTemplateMsg::NewBegins);
+  while (report_->GetGroupCount() > 0) delete report_->GetGroup(report_->GetGroupCount() - 1);
+  while (report_->BandCount() > 0) delete report_->GetBand(report_->BandCount() - 1);
+  report_->CreateDefaultBands();
+  SetDescription(String());
+  inherited::New();
+  report_->SendDesignerMessage(ppTemplateMsg::NewEnds);
+}
+
+void TppReportTemplate::PipelineChanged(TppDataPipeline* aNew) {
+  if (!report_) return;
+  TppDataPipeline* old = DatabaseSettings()->DataPipeline();
+  if (old == aNew) return;
+  if (old && old != report_->DataPipeline()) old->RemoveFreeNotification(report_);
+  if (aNew) aNew->FreeNotification(report_);
+}

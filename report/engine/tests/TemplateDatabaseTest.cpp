@@ -1,0 +1,121 @@
+// Report layouts kept in table rows through a dataset pipeline: blob and memo fields, the row
+// found by name, and the refusals.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/components/ClassRegistry.h"
+#include "platform/gui/tests/GuiTestSupport.h"
+#include "report/engine/DBPipeline.h"
+#include "report/engine/Report.h"
+#include "report/engine/ReportTemplate.h"
+#include "report/engine/tests/EngineTestKit.h"
+#include "report/engine/tests/PipelineTables.h"
+#include "report/foundation/ReportErrors.h"
+
+namespace templatedatabasetest {
+
+class TemplateDatabase : public PipelineTables {
+ protected:
+  void SetUp() override {
+    PipelineTables::SetUp();
+    EnsureGuiApplication();
+    RegisterSampleReportClasses();
+    RegisterReportClasses();
+    TableDefinition d;
+    d.AddField("NAME", ADS_STRING, 20).AddField("DATA", ADS_BINARY).AddField("NOTE", ADS_MEMO).AddField("NUM", ADS_INTEGER);
+    Create("LAYOUTS", d);
+    table = Table("LAYOUTS");
+    source.SetDataSet(table.get());
+    pipeline.SetName("plLayouts");
+    pipeline.SetDataSource(&source);
+  }
+  void TearDown() override {
+    pipeline.SetDataSource(nullptr);
+    source.SetDataSet(nullptr);
+    table.reset();
+    PipelineTables::TearDown();
+  }
+  // A report on its own form with the given bands, and its template on the layout table.
+  struct Layout {
+    explicit Layout(TppDBPipeline* pipeline, std::initializer_list<Integer> kinds) {
+      form->SetName("Form1");
+      report = new TppReport(form.get());
+      report->SetName("ppReport1");
+      for (Integer kind : kinds) report->CreateBand(kind);
+      tpl = std::make_unique<TppReportTemplate>(report);
+      tpl->DatabaseSettings()->SetDataPipeline(pipeline);
+      tpl->DatabaseSettings()->SetNameField("NAME");
+      tpl->DatabaseSettings()->SetTemplateField("DATA");
+    }
+    ~Layout() {
+      tpl.reset();
+      form.reset();
+    }
+    std::unique_ptr<TComponent> form = std::make_unique<TSampleForm>(nullptr);
+    TppReport* report = nullptr;
+    std::unique_ptr<TppReportTemplate> tpl;
+  };
+  int RowCount() {
+    auto reader = Table("LAYOUTS");
+    reader->Open();
+    return reader->RecordCount();
+  }
+
+  std::unique_ptr<TDataSet> table;
+  TDataSource source{nullptr};
+  TppDBPipeline pipeline{nullptr};
+};
+
+TEST_F(TemplateDatabase, LayoutsGoToAndComeFromBlobAndMemoFieldsByName) {
+  Layout saved(&pipeline, {ppBandKindNo::Title, ppBandKindNo::Header, ppBandKindNo::Footer});
+  saved.tpl->DatabaseSettings()->SetName("Journal");
+  saved.tpl->SaveToDatabase();
+  saved.tpl->SaveToDatabase();  // the row found again is replaced
+  saved.tpl->DatabaseSettings()->SetName("Text journal");
+  saved.tpl->DatabaseSettings()->SetTemplateField("NOTE");
+  saved.tpl->SetFormat(ftASCII);
+  saved.report->CreateBand(ppBandKindNo::Summary);
+  saved.tpl->SaveToDatabase();
+  EXPECT_EQ(RowCount(), 2);
+
+  Layout loaded(&pipeline, {ppBandKindNo::Detail});
+  loaded.tpl->DatabaseSettings()->SetName("JOURNAL");
+  loaded.tpl->LoadFromDatabase();
+  EXPECT_EQ(loaded.report->BandCount(), 3);
+  EXPECT_EQ(loaded.tpl->Format(), ftBinary);
+  loaded.tpl->DatabaseSettings()->SetName("text journal");
+  loaded.tpl->DatabaseSettings()->SetTemplateField("NOTE");
+  loaded.tpl->LoadFromDatabase();
+  EXPECT_EQ(loaded.report->BandCount(), 4);
+  EXPECT_EQ(loaded.tpl->Format(), ftASCII);
+}
+
+TEST_F(TemplateDatabase, AMissingRowOrAFieldOfAnotherTypeIsRefused) {
+  Layout layout(&pipeline, {ppBandKindNo::Detail});
+  TppBand* detail = layout.report->GetBand(0);
+  layout.tpl->DatabaseSettings()->SetName("Nobody");
+  try {
+    layout.tpl->LoadFromDatabase();
+    ADD_FAILURE() << "loaded";
+  } catch (const ETemplateLoadError& e) {
+    EXPECT_STREQ(e.what(), "Record not found: Nobody");
+  }
+  layout.tpl->DatabaseSettings()->SetTemplateField("NUM");
+  for (bool save : {true, false}) {
+    try {
+      if (save) layout.tpl->SaveToDatabase();
+      else layout.tpl->LoadFromDatabase();
+      ADD_FAILURE() << "accepted";
+    } catch (const ETemplateSaveError& e) {
+      EXPECT_STREQ(e.what(), "Cannot store a template to a field of this type.");
+    }
+  }
+  layout.tpl->DatabaseSettings()->SetDataPipeline(nullptr);
+  EXPECT_THROW(layout.tpl->LoadFromDatabase(), ETemplateLoadError);
+  EXPECT_EQ(RowCount(), 0);
+  ASSERT_EQ(layout.report->BandCount(), 1);
+  EXPECT_EQ(layout.report->GetBand(0), detail);
+}
+
+}  // namespace templatedatabasetest

@@ -1,0 +1,415 @@
+// Report layouts through the report template: the envelope (offsets, forms, signatures), the
+// load into a fresh report with the old layout kept on failure, files written by replacing,
+// the refusals, and handler binding.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "platform/components/ComponentStreams.h"
+#include "platform/gui/tests/GuiTestSupport.h"
+#include "platform/runtime/Files.h"
+#include "platform/runtime/FormatSettings.h"
+#include "platform/runtime/Streams.h"
+#include "platform/runtime/tests/DecimalCommaLocale.h"
+#include "report/engine/BandClasses.h"
+#include "report/engine/DBPipeline.h"
+#include "report/engine/Line.h"
+#include "report/engine/Report.h"
+#include "report/engine/ReportTemplate.h"
+#include "report/engine/tests/EngineTestKit.h"
+#include "report/foundation/ReportErrors.h"
+
+namespace templatetest {
+
+// A report with AutoStop False, Units utMillimeters, Version '7.04', mmColumnWidth 0 and one
+// detail band 5000 high, assembled by hand from the stream rules.
+const unsigned char kBinaryLayout[] = {
+    0x54, 0x50, 0x46, 0x30, 0x09, 0x54, 0x70, 0x70, 0x52, 0x65, 0x70, 0x6F, 0x72, 0x74, 0x09, 0x70,
+    0x70, 0x52, 0x65, 0x70, 0x6F, 0x72, 0x74, 0x31, 0x08, 0x41, 0x75, 0x74, 0x6F, 0x53, 0x74, 0x6F,
+    0x70, 0x08, 0x05, 0x55, 0x6E, 0x69, 0x74, 0x73, 0x07, 0x0D, 0x75, 0x74, 0x4D, 0x69, 0x6C, 0x6C,
+    0x69, 0x6D, 0x65, 0x74, 0x65, 0x72, 0x73, 0x07, 0x56, 0x65, 0x72, 0x73, 0x69, 0x6F, 0x6E, 0x06,
+    0x04, 0x37, 0x2E, 0x30, 0x34, 0x0D, 0x6D, 0x6D, 0x43, 0x6F, 0x6C, 0x75, 0x6D, 0x6E, 0x57, 0x69,
+    0x64, 0x74, 0x68, 0x02, 0x00, 0x00, 0x0D, 0x54, 0x70, 0x70, 0x44, 0x65, 0x74, 0x61, 0x69, 0x6C,
+    0x42, 0x61, 0x6E, 0x64, 0x0D, 0x70, 0x70, 0x44, 0x65, 0x74, 0x61, 0x69, 0x6C, 0x42, 0x61, 0x6E,
+    0x64, 0x31, 0x0E, 0x6D, 0x6D, 0x42, 0x6F, 0x74, 0x74, 0x6F, 0x6D, 0x4F, 0x66, 0x66, 0x73, 0x65,
+    0x74, 0x02, 0x00, 0x08, 0x6D, 0x6D, 0x48, 0x65, 0x69, 0x67, 0x68, 0x74, 0x03, 0x88, 0x13, 0x0F,
+    0x6D, 0x6D, 0x50, 0x72, 0x69, 0x6E, 0x74, 0x50, 0x6F, 0x73, 0x69, 0x74, 0x69, 0x6F, 0x6E, 0x02,
+    0x00, 0x00, 0x00, 0x00, 0x00};
+static_assert(sizeof kBinaryLayout == 165);
+
+void PrepareStreaming() {
+  EnsureGuiApplication();
+  RegisterSampleReportClasses();
+  RegisterReportClasses();
+}
+
+// A form holding a report with a title, header and footer band (the layout a load replaces).
+struct TemplateFixture : ::testing::Test {
+  void SetUp() override {
+    PrepareStreaming();
+    form->SetName("Form1");
+    report = new TppReport(form.get());
+    report->SetName("ppReport1");
+    for (Integer kind : {ppBandKindNo::Title, ppBandKindNo::Header, ppBandKindNo::Footer}) report->CreateBand(kind);
+    oldBands = {report->GetBand(0), report->GetBand(1), report->GetBand(2)};
+    tpl = std::make_unique<TppReportTemplate>(report);
+  }
+  void TearDown() override {
+    tpl.reset();
+    form.reset();
+  }
+  void ExpectOldLayout() {
+    ASSERT_EQ(report->BandCount(), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(report->GetBand(i), oldBands[static_cast<std::size_t>(i)]);
+  }
+  void ExpectFixtureLayout() {
+    EXPECT_FALSE(report->AutoStop());
+    EXPECT_EQ(report->Units(), utMillimeters);
+    ASSERT_EQ(report->BandCount(), 1);
+    auto* detail = dynamic_cast<TppDetailBand*>(report->GetBand(0));
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->mmHeight(), 5000);
+  }
+  static void Put(TMemoryStream& stream, const void* data, std::size_t count) {
+    stream.WriteBuffer(data, static_cast<Integer>(count));
+  }
+
+  std::unique_ptr<TComponent> form = std::make_unique<TSampleForm>(nullptr);
+  TppReport* report = nullptr;
+  std::vector<TppBand*> oldBands;
+  std::unique_ptr<TppReportTemplate> tpl;
+};
+
+TEST_F(TemplateFixture, TheHandAssembledBinaryLayoutReplacesTheLayout) {
+  report->SetModified(true);
+  TMemoryStream stream;
+  Put(stream, kBinaryLayout, sizeof kBinaryLayout);
+  stream.SetPosition(0);
+  tpl->LoadFromStream(stream);
+  ExpectFixtureLayout();
+  EXPECT_EQ(tpl->Format(), ftBinary);
+  EXPECT_EQ(tpl->Offset(), 0);
+  EXPECT_FALSE(report->Modified());
+  EXPECT_EQ(report->Flags() & ppcfTemplateLoading, 0);
+  // The fresh report read from the stream is gone; only the report itself keeps the layout.
+  int reports = 0;
+  for (int i = 0; i < form->ComponentCount(); ++i) reports += dynamic_cast<TppCustomReport*>(form->Components(i)) != nullptr;
+  EXPECT_EQ(reports, 1);
+}
+
+TEST_F(TemplateFixture, TheOffsetStoredInTheContainerIsFoundWhateverOffsetWas) {
+  TMemoryStream stream;
+  const unsigned char header[16] = {16, 0, 0, 0, 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x'};
+  Put(stream, header, sizeof header);
+  Put(stream, kBinaryLayout, sizeof kBinaryLayout);
+  for (Integer before : {0, 5, 300}) {
+    SCOPED_TRACE(before);
+    tpl->SetOffset(before);
+    stream.SetPosition(0);
+    tpl->LoadFromStream(stream);
+    EXPECT_EQ(tpl->Offset(), 16);
+    ExpectFixtureLayout();
+  }
+}
+
+TEST_F(TemplateFixture, StreamsWithoutALayoutAreRefusedAndTheLayoutStays) {
+  const std::string threeBytes("TPF", 3);
+  const std::string noSignature = "This is no layout at all, only text.";
+  const std::string shortContainer("\x40\x00\x00\x00TPF0", 8);  // the stored offset lies past the end
+  for (const std::string& bytes : {threeBytes, noSignature, shortContainer}) {
+    SCOPED_TRACE(bytes);
+    for (Integer offset : {0, 1000}) {
+      TMemoryStream stream;
+      Put(stream, bytes.data(), bytes.size());
+      stream.SetPosition(0);
+      tpl->SetOffset(offset);
+      try {
+        tpl->LoadFromStream(stream);
+        ADD_FAILURE() << "loaded";
+      } catch (const EInvalidTemplateError& e) {
+        EXPECT_STREQ(e.what(), "Invalid Template Format");
+      }
+      ExpectOldLayout();
+      EXPECT_EQ(report->Flags() & ppcfTemplateLoading, 0);
+    }
+  }
+}
+
+TEST_F(TemplateFixture, SavingAtAnOffsetLeavesTheContainerBytes) {
+  TMemoryStream stream;
+  Put(stream, "ABCDEFGHIJKL", 12);
+  stream.SetPosition(0);
+  tpl->SetOffset(8);
+  tpl->SaveToStream(stream);
+  std::string bytes(static_cast<std::size_t>(stream.Size()), '\0');
+  stream.SetPosition(0);
+  stream.ReadBuffer(bytes.data(), static_cast<Integer>(bytes.size()));
+  EXPECT_EQ(bytes.substr(0, 8), "ABCDEFGH");
+  EXPECT_EQ(bytes.substr(8, 4), "TPF0");
+  EXPECT_EQ(bytes.substr(12, 10), std::string("\x09TppReport", 10));
+  EXPECT_EQ(bytes.back(), '\0');
+
+  auto other = std::make_unique<TSampleForm>(nullptr);
+  auto* copy = new TppReport(other.get());
+  TppReportTemplate copyTemplate(copy);
+  copyTemplate.SetOffset(8);
+  stream.SetPosition(0);
+  copyTemplate.LoadFromStream(stream);
+  EXPECT_EQ(copy->BandCount(), 3);
+  EXPECT_EQ(copyTemplate.Offset(), 8);
+}
+
+TEST_F(TemplateFixture, TheTextFormStartsWithObjectUsesAPointAndConvertsStably) {
+  // Both the format settings and the C library's locale use a decimal comma.
+  FormatSettingsScope scope;
+  FormatSettings().DecimalSeparator = ',';
+  DecimalCommaLocale comma;
+  auto* line = new TppLine(form.get());
+  line->SetName("ppLine1");
+  line->SetBand(oldBands[1]);
+  line->SetWeight(1.5);
+  tpl->SetFormat(ftASCII);
+  TMemoryStream stream;
+  tpl->SaveToStream(stream);
+  std::string text(static_cast<std::size_t>(stream.Size()), '\0');
+  stream.SetPosition(0);
+  stream.ReadBuffer(text.data(), static_cast<Integer>(text.size()));
+  EXPECT_EQ(text.rfind("object ppReport1: TppReport", 0), 0u) << text;
+  EXPECT_NE(text.find("Weight = 1.5"), std::string::npos) << text;
+  EXPECT_EQ(ObjectBinaryToText(ObjectTextToBinary(text)), text);
+
+  auto other = std::make_unique<TSampleForm>(nullptr);
+  auto* copy = new TppReport(other.get());
+  TppReportTemplate copyTemplate(copy);
+  stream.SetPosition(0);
+  copyTemplate.LoadFromStream(stream);
+  EXPECT_EQ(copyTemplate.Format(), ftASCII);
+  ASSERT_EQ(copy->BandCount(), 3);
+  auto* readLine = dynamic_cast<TppLine*>(other->FindComponent("ppLine1"));
+  ASSERT_NE(readLine, nullptr);
+  EXPECT_FLOAT_EQ(readLine->Weight(), 1.5f);
+}
+
+TEST_F(TemplateFixture, NamesTakenOnTheFormAreRenamedWhileLoading) {
+  // The layout read carries the names of the report's own bands, still on the form.
+  TMemoryStream stream;
+  tpl->SaveToStream(stream);
+  stream.SetPosition(0);
+  tpl->LoadFromStream(stream);
+  ASSERT_EQ(report->BandCount(), 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NE(report->GetBand(i), oldBands[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(form->FindComponent(report->GetBand(i)->Name()), report->GetBand(i));
+  }
+  EXPECT_EQ(report->Name(), "ppReport1");
+}
+
+TEST_F(TemplateFixture, LoadingWhileTheReportPrintsIsRefused) {
+  TMemoryStream stream;
+  Put(stream, kBinaryLayout, sizeof kBinaryLayout);
+  stream.SetPosition(0);
+  bool began = false;
+  tpl->OnLoadBegin = [&](TppTemplate*, TStream&) { began = true; };
+  report->SetPrinting(true);
+  EXPECT_THROW(tpl->LoadFromStream(stream), ETemplateLoadError);
+  report->SetPrinting(false);
+  EXPECT_FALSE(began);
+  ExpectOldLayout();
+}
+
+TEST_F(TemplateFixture, EveryReportHasATemplateThatStreamsWithItAndForgetsAFreedPipeline) {
+  ASSERT_NE(report->Template(), nullptr);
+  EXPECT_EQ(report->Template()->FileExtension(), "rtm");
+  report->Template()->SetFileName("journal.rtm");
+  report->Template()->SetSaveTo(stDatabase);
+  const String text = ComponentToText(form.get());
+  EXPECT_NE(text.find("    Template.FileName = 'journal.rtm'\r\n    Template.SaveTo = stDatabase\r\n"), String::npos)
+      << text;
+  EXPECT_EQ(text.find("Template.Offset"), String::npos);
+  auto other = std::make_unique<TSampleForm>(nullptr);
+  ComponentFromText(text, other.get());
+  auto* read = dynamic_cast<TppReport*>(other->FindComponent("ppReport1"));
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->Template()->FileName(), "journal.rtm");
+  EXPECT_EQ(read->Template()->SaveTo(), stDatabase);
+
+  auto* pipeline = new TppDBPipeline(form.get());
+  report->Template()->DatabaseSettings()->SetDataPipeline(pipeline);
+  delete pipeline;
+  EXPECT_EQ(report->Template()->DatabaseSettings()->DataPipeline(), nullptr);
+}
+
+// ---- files ----
+
+struct TemplateFileFixture : TemplateFixture {
+  void SetUp() override {
+    TemplateFixture::SetUp();
+    folder = std::filesystem::temp_directory_path() /
+             ("rtm-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(folder);
+    fileName = (folder / "journal.rtm").string();
+  }
+  void TearDown() override {
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
+    if (std::filesystem::exists(fileName))
+      std::filesystem::permissions(fileName, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    std::filesystem::remove_all(folder);
+    TemplateFixture::TearDown();
+  }
+  std::string FileBytes() const {
+    std::ifstream in(fileName, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::filesystem::path folder;
+  std::string fileName;
+};
+
+TEST_F(TemplateFileFixture, AFileRoundTripsAndAMissingFileIsNamed) {
+  tpl->SetFileName(fileName);
+  report->SetModified(true);
+  tpl->SaveToFile();
+  EXPECT_FALSE(report->Modified());
+  EXPECT_EQ(FileBytes().substr(0, 4), "TPF0");
+
+  auto other = std::make_unique<TSampleForm>(nullptr);
+  auto* copy = new TppReport(other.get());
+  TppReportTemplate copyTemplate(copy);
+  copyTemplate.SetFileName(fileName);
+  copyTemplate.LoadFromFile();
+  EXPECT_EQ(copy->BandCount(), 3);
+
+  copyTemplate.SetFileName(fileName + ".missing");
+  try {
+    copyTemplate.LoadFromFile();
+    ADD_FAILURE() << "loaded";
+  } catch (const ETemplateLoadError& e) {
+    EXPECT_EQ(String(e.what()), "File not found: " + fileName + ".missing");
+  }
+  EXPECT_EQ(copy->BandCount(), 3);
+}
+
+TEST_F(TemplateFileFixture, AFailedSaveLeavesTheOldFileAndTheReportModified) {
+  {
+    std::ofstream out(fileName, std::ios::binary);
+    out << "old layout";
+  }
+  tpl->SetFileName(fileName);
+  report->SetModified(true);
+
+  // A failure once the layout is written out, before the file is replaced.
+  tpl->OnSaveFinish = [](TppTemplate*, TStream&) { throw EStreamError("disk full"); };
+  EXPECT_THROW(tpl->SaveToFile(), EStreamError);
+  EXPECT_EQ(FileBytes(), "old layout");
+  EXPECT_TRUE(report->Modified());
+  EXPECT_EQ(report->Flags() & ppcfTemplateSaving, 0);
+  tpl->OnSaveFinish = nullptr;
+
+  std::filesystem::permissions(fileName, std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                             std::filesystem::perms::others_write,
+                               std::filesystem::perm_options::remove);
+  try {
+    tpl->SaveToFile();
+    ADD_FAILURE() << "saved";
+  } catch (const ETemplateSaveError& e) {
+    EXPECT_STREQ(e.what(), "File is read-only.");
+  }
+  EXPECT_EQ(FileBytes(), "old layout");
+  EXPECT_TRUE(report->Modified());
+}
+
+// ---- handlers ----
+
+TEST_F(TemplateFixture, HandlersBindOnlyToPublishedMethodsOfTheEventsSignature) {
+  const auto layout = [](const String& handler) {
+    return "object ppReport1: TppReport\r\n"
+           "  object ppDetailBand1: TppDetailBand\r\n"
+           "    BeforePrint = " +
+           handler +
+           "\r\n"
+           "    mmBottomOffset = 0\r\n"
+           "    mmHeight = 5000\r\n"
+           "    mmPrintPosition = 0\r\n"
+           "  end\r\n"
+           "end\r\n";
+  };
+  {
+    TStringStream stream(layout("Band1Print"));
+    tpl->LoadFromStream(stream);
+    ASSERT_EQ(report->BandCount(), 1);
+    EXPECT_TRUE(report->GetBand(0)->BeforePrint.Assigned());
+  }
+  oldBands = {report->GetBand(0)};
+  for (const String& handler : {String("Band1Resize"), String("Destroy")}) {
+    SCOPED_TRACE(handler);
+    TStringStream stream(layout(handler));
+    EXPECT_ANY_THROW(tpl->LoadFromStream(stream));
+    ASSERT_EQ(report->BandCount(), 1);
+    EXPECT_EQ(report->GetBand(0), oldBands[0]);
+  }
+}
+
+}  // namespace templatetest
+
+namespace templatetest {
+
+// The error dialog as the template asks it, answering from a script of answers.
+struct ErrorAnswers {
+  explicit ErrorAnswers(std::vector<int> answers) : script(std::move(answers)) {
+    ppTemplateErrorAsker() = [this](const String& message, Integer) {
+      messages.push_back(message);
+      return script.at(std::min(messages.size(), script.size()) - 1);
+    };
+  }
+  ~ErrorAnswers() { ppTemplateErrorAsker() = nullptr; }
+  std::vector<int> script;
+  std::vector<String> messages;
+};
+
+const char* const kLayoutWithUnknownProperties =
+    "object ppReport1: TppReport\r\n"
+    "  Colour = 12\r\n"
+    "  Version = '7.04'\r\n"
+    "  object ppDetailBand1: TppDetailBand\r\n"
+    "    Shade = 3\r\n"
+    "    mmHeight = 5000\r\n"
+    "  end\r\n"
+    "end\r\n";
+
+TEST_F(TemplateFixture, ReadingErrorsAreSkippedOneByOneOrAllAtOnceOrCancelTheLoad) {
+  form->SetComponentState(csDesigning, true);
+  constexpr int kIgnore = 5, kAll = 8, kCancel = 2;
+  {
+    ErrorAnswers answers({kIgnore});
+    TStringStream stream(kLayoutWithUnknownProperties);
+    tpl->LoadFromStream(stream);
+    ASSERT_EQ(answers.messages.size(), 2u);
+    EXPECT_NE(answers.messages[0].find("Colour"), String::npos) << answers.messages[0];
+    EXPECT_NE(answers.messages[0].find("\r\nIgnore the error and continue?"), String::npos);
+    ASSERT_EQ(report->BandCount(), 1);
+    EXPECT_EQ(report->GetBand(0)->mmHeight(), 5000);
+    EXPECT_FALSE(report->Modified());
+  }
+  {
+    ErrorAnswers answers({kAll});
+    TStringStream stream(kLayoutWithUnknownProperties);
+    tpl->LoadFromStream(stream);
+    EXPECT_EQ(answers.messages.size(), 1u);
+  }
+  oldBands = {report->GetBand(0)};
+  {
+    ErrorAnswers answers({kCancel});
+    TStringStream stream(kLayoutWithUnknownProperties);
+    EXPECT_ANY_THROW(tpl->LoadFromStream(stream));
+    EXPECT_EQ(answers.messages.size(), 1u);
+    ASSERT_EQ(report->BandCount(), 1);
+    EXPECT_EQ(report->GetBand(0), oldBands[0]);
+  }
+  form->SetComponentState(csDesigning, false);
+}
+
+}  // namespace templatetest
