@@ -151,7 +151,7 @@ void TDataGL1::WritePostings() {
     AdsTableGLTYPE->SetIndexFieldNames("ALLOW_DED_CODE;GLCODE");
     SDFTotal = Currency();
     Category = "CST";
-    PostEmployees();
+    PostEmployeesCollected();
     AdsTableGLTYPE->SetIndexFieldNames("COST_CENTRE_CODE;ALLOW_DED_CODE");
     postingPass.Commit();
   }
