@@ -208,6 +208,21 @@ class TDataGL1 : public TDataModule {
   std::map<std::tuple<String, String, String>, String> headerIOCodes_;
   std::size_t categoryWidth_ = 0;  // a key search compares the category cut to the field
   const CostCentreRow* currentCostRow_ = nullptr;
+  // The general rows of the employees' pass, summed in memory by their merge key and each
+  // written once when the pass ends (or stops), in the order they were first made: a row per
+  // share would search, lock and write GLCOST for every employee's every line.
+  struct PendingRow {
+    String side, costCentre, account, fourthKey, description, char1;
+    bool hasChar1 = false;
+    Currency amount;
+  };
+  bool CollectsGenericRows() const;
+  void PostEmployeesCollected();
+  void WritePendingRows();
+  String GLCostKeyValue(const char* field, const String& value) const;
+  bool collectsRows_ = false;
+  std::vector<PendingRow> pendingRows_;
+  std::map<std::tuple<String, String, String, String>, std::size_t> pendingByKey_;
 };
 
 // The GL data module of the run in progress; null otherwise.

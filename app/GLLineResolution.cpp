@@ -168,6 +168,24 @@ void TDataGL1::PostTrialRow(const String& account, const String& costCentre, con
 
 void TDataGL1::PostGenericRow(const String& account, const String& costCentre, Currency amount) {
   const bool merges = LineCode != "CH" && QRJNDia->DetailText != "DETAILED" && ControlFlag != "Y";
+  if (collectsRows_) {
+    // The key as GLCOST would store and compare it; the first row made of a key takes the merges.
+    const std::tuple key{GLCostKeyValue("DEBIT_CREDIT", Side), GLCostKeyValue("COST_CENTRE", costCentre),
+                         GLCostKeyValue("GLCODE", account), GLCostKeyValue("EMPCODE", FourthKey)};
+    auto found = pendingByKey_.find(key);
+    if (merges && found != pendingByKey_.end()) {
+      pendingRows_[found->second].amount += amount;
+      return;
+    }
+    PendingRow row{Side, costCentre, account, FourthKey, currentAccount_->description, {}, false, amount};
+    if (ControlFlag == "Y" && AdsTableEmpMisc->FindKey({Variant(Employee)})) {
+      row.char1 = FieldText(AdsTableEmpMisc, "CHAR1");
+      row.hasChar1 = true;
+    }
+    pendingByKey_.emplace(key, pendingRows_.size());
+    pendingRows_.push_back(std::move(row));
+    return;
+  }
   if (merges && FindGLCostRow({Side, costCentre, account, FourthKey})) {
     wwTableGLCOST->Edit();
   } else {
@@ -183,4 +201,48 @@ void TDataGL1::PostGenericRow(const String& account, const String& costCentre, C
   TField* total = GLCostField("AMOUNT");
   total->SetAsCurrency(total->AsCurrency() + amount);
   wwTableGLCOST->Post();
+}
+
+String TDataGL1::GLCostKeyValue(const char* field, const String& value) const {
+  String stored = value.substr(0, static_cast<std::size_t>(GLCostField(field)->Size()));
+  while (!stored.empty() && stored.back() == ' ') stored.pop_back();
+  return stored;
+}
+
+bool TDataGL1::CollectsGenericRows() const {
+  // Only where every row of the pass is a general one and AMOUNT keeps the sums exactly.
+  return !QRJNDia->CheckBoxTrial->Checked() &&
+         CompanyCodeTraits(QRJNDia->CompanyCode).KeyedRows == TCompanyCodeTraits::TKeyedRows::None &&
+         GLCostField("AMOUNT")->DataType() == ftCurrency;
+}
+
+void TDataGL1::PostEmployeesCollected() {
+  collectsRows_ = CollectsGenericRows();
+  try {
+    PostEmployees();
+  } catch (...) {
+    // A stopped pass leaves the rows it made, as it did writing them one by one.
+    WritePendingRows();
+    throw;
+  }
+  WritePendingRows();
+}
+
+void TDataGL1::WritePendingRows() {
+  collectsRows_ = false;
+  std::vector<PendingRow> rows;
+  rows.swap(pendingRows_);
+  pendingByKey_.clear();
+  for (const PendingRow& row : rows) {
+    wwTableGLCOST->Append();
+    GLCostField("DEBIT_CREDIT")->SetAsString(row.side);
+    GLCostField("GLCODE")->SetAsString(row.account);
+    GLCostField("GLDESC")->SetAsString(row.description);
+    GLCostField("COST_CENTRE")->SetAsString(row.costCentre);
+    GLCostField("EMPCODE")->SetAsString(row.fourthKey);
+    if (row.hasChar1) GLCostField("CHAR1")->SetAsString(row.char1);
+    TField* total = GLCostField("AMOUNT");
+    total->SetAsCurrency(total->AsCurrency() + row.amount);
+    wwTableGLCOST->Post();
+  }
 }

@@ -1,5 +1,6 @@
 // The passes of the posting run: the run's statements, the emptying of GLCOST, the error pass,
 // the pass over the employees and the final sign pass.
+#include "adsdb/AdsConnection.h"
 #include "adsdb/AdsQuery.h"
 #include "adsdb/AdsTable.h"
 #include "app/DataGL1.h"
@@ -63,6 +64,42 @@ void CheckTheGeneralRulesHold(const TDataGL1& module) {
     throw Exception("The account override of GLTYPE.adt is not available yet");
 }
 
+// The writes of one pass in one engine transaction: each row posted alone is a locked write of
+// its own. The pass's cursor and single-table statements see its uncommitted rows; a statement
+// joining GLCOST with other tables cannot run inside it, so such a pass starts after the commit.
+// A pass that stops leaves what it wrote, as it did row by row: the transaction then commits too.
+class TPassTransaction {
+ public:
+  TPassTransaction() {
+    TAdsConnection* connection = DataModule1->AdsConnection1;
+    if (connection->GetTransactionActive()) return;
+    connection->BeginTransaction();
+    connection_ = connection;
+  }
+  TPassTransaction(const TPassTransaction&) = delete;
+  TPassTransaction& operator=(const TPassTransaction&) = delete;
+  ~TPassTransaction() {
+    if (!connection_) return;
+    try {
+      connection_->Commit();
+    } catch (...) {
+      try {
+        connection_->Rollback();
+      } catch (...) {
+      }
+    }
+  }
+  void Commit() {
+    if (!connection_) return;
+    TAdsConnection* connection = connection_;
+    connection_ = nullptr;
+    connection->Commit();
+  }
+
+ private:
+  TAdsConnection* connection_ = nullptr;
+};
+
 }  // namespace
 
 void TDataGL1::StopWhenTerminated(bool stepAllowed) {
@@ -93,28 +130,40 @@ void TDataGL1::ComputeGLCost() {
 }
 
 void TDataGL1::WritePostings() {
-  EmptyGLCost();
-  if (WriteErrorRows()) {
-    QRJNDia->wwTableGL->SetTag(1);
-    return;
+  {
+    TPassTransaction errorPass;
+    EmptyGLCost();
+    if (WriteErrorRows()) {
+      errorPass.Commit();
+      QRJNDia->wwTableGL->SetTag(1);
+      return;
+    }
   }
 
-  EmptyGLCost();
-  OpenAllowanceQuery("D", "S");
-  ReadGLStructure();
-  ReadPayItems();
-  ReadAllowanceRows();
-  ReadNettPayRows();
-  AdsTableGLTYPE->SetIndexFieldNames("ALLOW_DED_CODE;GLCODE");
-  SDFTotal = Currency();
-  Category = "CST";
-  PostEmployees();
-  AdsTableGLTYPE->SetIndexFieldNames("COST_CENTRE_CODE;ALLOW_DED_CODE");
+  {
+    TPassTransaction postingPass;
+    EmptyGLCost();
+    OpenAllowanceQuery("D", "S");
+    ReadGLStructure();
+    ReadPayItems();
+    ReadAllowanceRows();
+    ReadNettPayRows();
+    AdsTableGLTYPE->SetIndexFieldNames("ALLOW_DED_CODE;GLCODE");
+    SDFTotal = Currency();
+    Category = "CST";
+    PostEmployeesCollected();
+    AdsTableGLTYPE->SetIndexFieldNames("COST_CENTRE_CODE;ALLOW_DED_CODE");
+    postingPass.Commit();
+  }
 
   const bool headCount = CompanyCodeTraits(QRJNDia->CompanyCode).HeadCountRun;
   if (!headCount && !QRJNDia->CheckBoxTrial->Checked()) AdjustSDFCents();
   if (headCount) BuildHeadCount();
-  else FinalPass();
+  else {
+    TPassTransaction finalPass;
+    FinalPass();
+    finalPass.Commit();
+  }
 }
 
 void TDataGL1::OpenPayHeaderQuery() {
