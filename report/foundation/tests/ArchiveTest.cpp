@@ -311,6 +311,10 @@ TEST(ArchiveReader, RefusesArchivesThatNameOtherClassesOrAreNoArchives) {
       "object TppPage\n  object TppDrawText\n    object TppDrawText\n    end\n  end\nend\n");
   const std::string textInOutline = PageStream(
       "object TppPage\n  object TppOutlineDrawCommand\n    object TppDrawText\n    end\n  end\nend\n");
+  // An enumeration stored as a number beyond its values.
+  const std::string nodeTypeBeyond = PageStream(
+      "object TppPage\n  object TppOutlineDrawCommand\n    object TppOutlineNode\n      NodeType = 300\n"
+      "    end\n  end\nend\n");
   const struct {
     const char* name;
     std::string bytes;
@@ -322,6 +326,7 @@ TEST(ArchiveReader, RefusesArchivesThatNameOtherClassesOrAreNoArchives) {
       {"node.raf", ArchiveInts({12, 0, 1}) + nodeOnPage, true},
       {"nested.raf", ArchiveInts({12, 0, 1}) + textInText, true},
       {"outline.raf", ArchiveInts({12, 0, 1}) + textInOutline, true},
+      {"nodetype.raf", ArchiveInts({12, 0, 1}) + nodeTypeBeyond, true},
       {"short.raf", std::string("\x0c\x00", 2), false},
       {"foreign.raf", "Hello, this is a letter.", false},
       {"beyond.raf", ArchiveInts({4000, 0, 1}), false},
