@@ -486,8 +486,15 @@ void TReader::ReadPropValue(TPersistent* Instance, const TPropInfo* Prop) {
     case tkEnumeration: {
       const TValueType v = NextValue();
       if (IsIntegerValue(v) || v == vaTrue || v == vaFalse) {
-        SetOrdProp(Instance, Prop, v == vaTrue ? 1 : v == vaFalse ? 0 : ReadInt64());
+        const Int64 value = v == vaTrue ? 1 : v == vaFalse ? 0 : ReadInt64();
         if (v == vaTrue || v == vaFalse) ++bufPos_;
+        // A number beyond the enumeration's values would make a value the type cannot hold.
+        if (value < type->MinValue || value > type->MaxValue) {
+          const String message = "Invalid property value " + IntToStr(value) + " for " + Prop->Name;
+          if (!Error(message)) ReadError(message);
+          return;
+        }
+        SetOrdProp(Instance, Prop, value);
         return;
       }
       const String ident = ReadIdent();

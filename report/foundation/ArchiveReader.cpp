@@ -15,8 +15,9 @@ Integer GetArchiveInt32(const Byte* at) {
   return static_cast<Integer>(bits);
 }
 
-// The classes a page stream of an archive may name: a page at its root, draw commands and
-// the outline's nodes below it. Anything else is refused before it is created.
+// The classes a page stream of an archive may name, by the component they are read into: a
+// page at the root, draw commands on the page, the outline's nodes below the outline command
+// or a node. Anything else is refused before it is created.
 void AcceptArchivePageClasses(TReader& reader) {
   auto rootSeen = std::make_shared<bool>(false);
   reader.OnFindComponentClass = [rootSeen](TReader& r, const String& className, TClass& componentClass) {
@@ -24,12 +25,17 @@ void AcceptArchivePageClasses(TReader& reader) {
     if (!found) return;  // the reader reports the unknown class
     const bool root = !*rootSeen;
     *rootSeen = true;
-    const bool accepted = root ? found->InheritsFrom(TppPage::StaticClass())
-                               : found->InheritsFrom(TppDrawCommand::StaticClass()) ||
-                                     found->InheritsFrom(TppTreeNode::StaticClass());
+    TComponent* parent = root ? nullptr : r.Parent();
+    const bool onPage = dynamic_cast<TppPage*>(parent) != nullptr;
+    const bool inOutline =
+        dynamic_cast<TppOutlineDrawCommand*>(parent) != nullptr || dynamic_cast<TppTreeNode*>(parent) != nullptr;
+    const bool accepted = root        ? found->InheritsFrom(TppPage::StaticClass())
+                          : onPage    ? found->InheritsFrom(TppDrawCommand::StaticClass())
+                          : inOutline ? found->InheritsFrom(TppTreeNode::StaticClass())
+                                      : false;
     if (!accepted)
       r.ReadError("The archive names the class " + className + ", which is not " +
-                  (root ? "a page" : "a draw command"));
+                  (root ? "a page" : onPage ? "a draw command" : inOutline ? "an outline node" : "allowed there"));
     componentClass = found;
   };
 }

@@ -304,6 +304,17 @@ TEST(ArchiveReader, RefusesArchivesThatNameOtherClassesOrAreNoArchives) {
       PageStream("object TppPage\n  object TArchiveIntruder\n  end\nend\n");
   const std::string intruderRoot = PageStream("object TArchiveIntruder\nend\n");
   const std::string textRoot = PageStream("object TppDrawText\n  Left = 0\n  Top = 0\n  Width = 1\n  Height = 1\nend\n");
+  // Each kind in the wrong place: an outline node on the page, draw commands below a draw
+  // command or below the outline.
+  const std::string nodeOnPage = PageStream("object TppPage\n  object TppOutlineNode\n  end\nend\n");
+  const std::string textInText = PageStream(
+      "object TppPage\n  object TppDrawText\n    object TppDrawText\n    end\n  end\nend\n");
+  const std::string textInOutline = PageStream(
+      "object TppPage\n  object TppOutlineDrawCommand\n    object TppDrawText\n    end\n  end\nend\n");
+  // An enumeration stored as a number beyond its values.
+  const std::string nodeTypeBeyond = PageStream(
+      "object TppPage\n  object TppOutlineDrawCommand\n    object TppOutlineNode\n      NodeType = 300\n"
+      "    end\n  end\nend\n");
   const struct {
     const char* name;
     std::string bytes;
@@ -312,6 +323,10 @@ TEST(ArchiveReader, RefusesArchivesThatNameOtherClassesOrAreNoArchives) {
       {"child.raf", ArchiveInts({12, 0, 1}) + intruderChild, true},
       {"root.raf", ArchiveInts({12, 0, 1}) + intruderRoot, true},
       {"text.raf", ArchiveInts({12, 0, 1}) + textRoot, true},
+      {"node.raf", ArchiveInts({12, 0, 1}) + nodeOnPage, true},
+      {"nested.raf", ArchiveInts({12, 0, 1}) + textInText, true},
+      {"outline.raf", ArchiveInts({12, 0, 1}) + textInOutline, true},
+      {"nodetype.raf", ArchiveInts({12, 0, 1}) + nodeTypeBeyond, true},
       {"short.raf", std::string("\x0c\x00", 2), false},
       {"foreign.raf", "Hello, this is a letter.", false},
       {"beyond.raf", ArchiveInts({4000, 0, 1}), false},
