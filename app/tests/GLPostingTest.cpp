@@ -1,6 +1,6 @@
 // The posting run on the generated sample company: the journal of the company code that takes
 // the general rules, worked out by hand, the error rows, the trial rows, the copies of the run
-// context, termination and the rules of the Parts' cases on small variants of the sample.
+// context, termination and the posting rules on small variants of the sample.
 #include "app/DataGL1.h"
 
 #include <gtest/gtest.h>
