@@ -761,6 +761,16 @@ void TReader::Cleanup() {
   loadedSet_.clear();
 }
 
+// What was read is kept: every component read is told it is loaded, in reading order.
+void TReader::EndLoading() {
+  created_.clear();
+  std::vector<TComponent*> loaded = std::move(loaded_);
+  loaded_.clear();
+  loadedSet_.clear();
+  for (TComponent* c : loaded) c->Loaded();
+  for (TComponent* c : loaded) c->SetComponentState(csLoading, false);
+}
+
 void TReader::ReadComponents(TComponent* aOwner, TComponent* aParent, const std::function<void(TComponent*)>& Proc) {
   TNameSpaceWriteGuard nameSpace;
   if (!root_) root_ = lookupRoot_ = aOwner;
@@ -779,12 +789,7 @@ void TReader::ReadComponents(TComponent* aOwner, TComponent* aParent, const std:
     Cleanup();
     throw;
   }
-  created_.clear();
-  std::vector<TComponent*> loaded = std::move(loaded_);
-  loaded_.clear();
-  loadedSet_.clear();
-  for (TComponent* c : loaded) c->Loaded();
-  for (TComponent* c : loaded) c->SetComponentState(csLoading, false);
+  EndLoading();
 }
 
 TComponent* TReader::ReadRootComponent(TComponent* Root) {
@@ -825,11 +830,6 @@ TComponent* TReader::ReadRootComponent(TComponent* Root) {
     Cleanup();
     throw;
   }
-  created_.clear();
-  std::vector<TComponent*> loaded = std::move(loaded_);
-  loaded_.clear();
-  loadedSet_.clear();
-  for (TComponent* c : loaded) c->Loaded();
-  for (TComponent* c : loaded) c->SetComponentState(csLoading, false);
+  EndLoading();
   return createdRoot ? createdRoot.release() : Root;
 }

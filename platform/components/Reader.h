@@ -114,6 +114,7 @@ class TReader : public TFiler {
   void AssignName(TComponent* Component, const String& Name);
   void FixupReferences();
   void Cleanup();
+  void EndLoading();
   String ReferenceName(const String& Name) const;
 
   struct DepthGuard;
