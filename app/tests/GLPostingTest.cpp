@@ -655,7 +655,7 @@ TEST_F(GLPosting, DrumleKeysDescriptionsSDFLineAndBonusCPF) {
       "C||2100|||50||31432|Credit items|CPF payable",  // 513.33 - 200.00 + 50.99 - 50.00
       "C||2110|||02||800|Credit items|SDF payable",    // 8.75 less the 0.75 cents
       "C||2200|||50||210000|Credit items|Nett pay by bank",
-      "C||6300|||50||25000|Credit items|CPF payable",  // the bonus parts 200.00 + 50.00
+      "C||6300|||50||25000|Credit items|CPF payable",  // the bonus amounts 200.00 + 50.00
       "D||6100|IO-2000|GRP-B|01||210000|Basic pay|Warehouse",  // type "E": no cost centre; CC200's name
       // SGPS001: bonus run 50.99, whole dollars 50.00 to "BO", 0.99 to the line.
       "D||6200|IO-1000|GRP-A|05||99|Employer CPF|Head office",
