@@ -8,6 +8,7 @@
 #include "platform/gui/Metafile.h"
 #include "platform/gui/QtImageGraphic.h"
 #include "report/foundation/DeviceCanvas.h"
+#include "report/foundation/DeviceDraw.h"
 #include "report/foundation/DeviceLines.h"
 #include "report/foundation/DrawCommands.h"
 #include "report/foundation/DrawImage.h"
@@ -155,25 +156,7 @@ void TppPrinterDevice::CalcDrawRect(TppDrawCommand* aDrawCommand) {
                                   ToPrinterPixels(top + aDrawCommand->Height(), 1) + offsetY_});
 }
 
-bool TppPrinterDevice::Draw(TppDrawCommand* aDrawCommand) {
-  if (!canvas_) return false;
-  if (auto* text = dynamic_cast<TppDrawText*>(aDrawCommand)) {
-    CalcDrawRect(aDrawCommand);
-    DrawText(text);
-  } else if (auto* shape = dynamic_cast<TppDrawShape*>(aDrawCommand)) {
-    CalcDrawRect(aDrawCommand);
-    DrawShape(shape);
-  } else if (auto* line = dynamic_cast<TppDrawLine*>(aDrawCommand)) {
-    CalcDrawRect(aDrawCommand);
-    DrawLine(line);
-  } else if (auto* image = dynamic_cast<TppDrawImage*>(aDrawCommand)) {
-    CalcDrawRect(aDrawCommand);
-    DrawImage(image);
-  } else {
-    return false;
-  }
-  return true;
-}
+bool TppPrinterDevice::Draw(TppDrawCommand* aDrawCommand) { return ppDrawByKind(*this, aDrawCommand); }
 
 void TppPrinterDevice::DrawLine(TppDrawLine* aDrawLine) {
   canvas_->Pen()->Assign(aDrawLine->Pen());

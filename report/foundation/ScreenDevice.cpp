@@ -8,6 +8,7 @@
 #include "platform/gui/Application.h"
 #include "platform/gui/Colors.h"
 #include "platform/gui/TextDrawing.h"
+#include "report/foundation/DeviceDraw.h"
 #include "report/foundation/DeviceLines.h"
 #include "report/foundation/DrawCommands.h"
 #include "report/foundation/DrawImage.h"
@@ -257,25 +258,7 @@ bool TppScreenDevice::FindClickableDrawCommand(Integer x, Integer y, TppDrawComm
   return false;
 }
 
-bool TppScreenDevice::Draw(TppDrawCommand* aDrawCommand) {
-  if (!canvas_) return false;
-  if (auto* text = dynamic_cast<TppDrawText*>(aDrawCommand)) {
-    CalcDrawRect(aDrawCommand);
-    DrawText(text);
-  } else if (auto* shape = dynamic_cast<TppDrawShape*>(aDrawCommand)) {
-    CalcDrawRect(aDrawCommand);
-    DrawShape(shape);
-  } else if (auto* line = dynamic_cast<TppDrawLine*>(aDrawCommand)) {
-    CalcDrawRect(aDrawCommand);
-    DrawLine(line);
-  } else if (auto* image = dynamic_cast<TppDrawImage*>(aDrawCommand)) {
-    CalcDrawRect(aDrawCommand);
-    DrawImage(image);
-  } else {
-    return false;
-  }
-  return true;
-}
+bool TppScreenDevice::Draw(TppDrawCommand* aDrawCommand) { return ppDrawByKind(*this, aDrawCommand); }
 
 void TppScreenDevice::RedrawDrawCommand(TppDrawCommand* aDrawCommand) {
   if (!canvas_ || !aDrawCommand) return;

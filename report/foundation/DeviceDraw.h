@@ -1,0 +1,27 @@
+// The draw commands a raster device draws itself, told apart by class: each is placed with the
+// device's own CalcDrawRect and drawn by its Draw… member; other classes answer false.
+#pragma once
+
+#include "report/foundation/DrawCommands.h"
+#include "report/foundation/DrawImage.h"
+
+template <class Device>
+bool ppDrawByKind(Device& aDevice, TppDrawCommand* aDrawCommand) {
+  if (!aDevice.Canvas()) return false;
+  if (auto* text = dynamic_cast<TppDrawText*>(aDrawCommand)) {
+    aDevice.CalcDrawRect(aDrawCommand);
+    aDevice.DrawText(text);
+  } else if (auto* shape = dynamic_cast<TppDrawShape*>(aDrawCommand)) {
+    aDevice.CalcDrawRect(aDrawCommand);
+    aDevice.DrawShape(shape);
+  } else if (auto* line = dynamic_cast<TppDrawLine*>(aDrawCommand)) {
+    aDevice.CalcDrawRect(aDrawCommand);
+    aDevice.DrawLine(line);
+  } else if (auto* image = dynamic_cast<TppDrawImage*>(aDrawCommand)) {
+    aDevice.CalcDrawRect(aDrawCommand);
+    aDevice.DrawImage(image);
+  } else {
+    return false;
+  }
+  return true;
+}
