@@ -139,8 +139,6 @@ class TDataGL1 : public TDataModule {
   void PostTrialRow(const String& account, const String& costCentre, const String& department, Currency amount);
   bool LinePostsNettPay();
   TField* GLCostField(const char* name) const;
-  // The row of `key` on the GLCOST index of `fields`, empty key values compared row by row.
-  bool FindGLCostRowBy(const std::vector<const char*>& fields, const std::vector<String>& key);
   // The employee's EMPMISC CHAR1 and CHAR2; empty (after the message) when EMPMISC has no row,
   // never another employee's.
   std::pair<String, String> EmployeeMiscKeys();
@@ -151,7 +149,8 @@ class TDataGL1 : public TDataModule {
   // The employer CPF of the employee's bonus runs in the period (cycles "B" and "S").
   Currency BonusRunCPF();
   bool employeeFound_ = false;  // EMPLOYEE holds the current employee
-  // The GLCOST row of (side, cost centre, account, fourth key) on the default index.
+  // The GLCOST row of `key` on the active index: (side, cost centre, account, fourth key) on
+  // the default one.
   bool FindGLCostRow(const std::vector<String>& key);
 
   String currentItem_;

@@ -44,8 +44,7 @@ void TDataGL1::PostKeyedRow(const String& costCentre, const String& account, con
                             const String& char2, const String& line, bool merges, Currency amount,
                             const std::function<void()>& describeNewRow) {
   if (wwTableGLCOST->IndexFieldNames() != kKeyedIndex) wwTableGLCOST->SetIndexFieldNames(kKeyedIndex);
-  if (merges && FindGLCostRowBy({"DEBIT_CREDIT", "COST_CENTRE", "GLCODE", "CHAR1", "CHAR2", "GLLINE"},
-                                {Side, costCentre, account, char1, char2, line})) {
+  if (merges && FindGLCostRow({Side, costCentre, account, char1, char2, line})) {
     wwTableGLCOST->Edit();
   } else {
     wwTableGLCOST->Append();

@@ -19,33 +19,10 @@ String FieldText(TAdsDataSet* dataSet, const char* name) { return dataSet->Field
 
 void TDataGL1::PostLineAmount(Currency Amount) { ResolveGLLine(Amount); }
 
-// The key search of the database layer does not find an empty text that stands before other
-// key values (an account of type "B" has no cost centre): the search takes the values up to
-// the first empty one and the rows after it are compared field by field.
 bool TDataGL1::FindGLCostRow(const std::vector<String>& key) {
-  return FindGLCostRowBy({"DEBIT_CREDIT", "COST_CENTRE", "GLCODE", "EMPCODE"}, key);
-}
-
-bool TDataGL1::FindGLCostRowBy(const std::vector<const char*>& fields, const std::vector<String>& key) {
-  std::vector<Variant> leading;
-  for (const String& value : key) {
-    if (value.empty()) break;
-    leading.push_back(Variant(value));
-  }
-  if (leading.size() == key.size()) return wwTableGLCOST->FindKey(leading);
-  if (leading.empty()) wwTableGLCOST->First();
-  else if (!wwTableGLCOST->FindKey(leading)) return false;
-  for (; !wwTableGLCOST->Eof(); wwTableGLCOST->Next()) {
-    bool same = true, sameLeading = true;
-    for (std::size_t i = 0; i < key.size(); ++i) {
-      const bool equal = GLCostField(fields[i])->AsString() == key[i];
-      same = same && equal;
-      if (i < leading.size()) sameLeading = sameLeading && equal;
-    }
-    if (same) return true;
-    if (!sameLeading) return false;
-  }
-  return false;
+  std::vector<Variant> values;
+  for (const String& value : key) values.push_back(Variant(value));
+  return wwTableGLCOST->FindKey(values);
 }
 
 void TDataGL1::ReadGLStructure() {

@@ -54,16 +54,11 @@ Currency InCents(Currency amount) { return amount * Currency(100); }
 
 bool IsBlank(const String& text) { return TrimSpaces(text).empty(); }
 
-// The row whose key fields hold exactly these values. The table's own search takes an empty
-// or shorter value as a part of the key and stops on the first row that starts with it,
-// which is not the row asked for.
-bool FindExactRow(TAdsTable* table, std::initializer_list<std::pair<const char*, String>> key) {
+// The row whose key fields hold these values, on the table's active index.
+bool FindKeyRow(TAdsTable* table, std::initializer_list<String> key) {
   std::vector<Variant> values;
-  for (const auto& part : key) values.push_back(Variant(part.second));
-  if (!table->FindKey(values)) return false;
-  for (const auto& [field, value] : key)
-    if (table->FieldByName(field)->AsString() != value) return false;
-  return true;
+  for (const String& value : key) values.push_back(Variant(value));
+  return table->FindKey(values);
 }
 
 }  // namespace
@@ -82,7 +77,7 @@ String TQRJNDia::EvaluateOutputField(const String& FormulaCode) {
     return FindParameter(key) ? wwTableBatch->FieldByName("PARAMETER")->AsString() : String();
   };
   auto allowanceDescription = [&](String& description) {
-    if (!FindExactRow(AdsTableAllw, {{"ALLOW_CODE", row("EMPCODE")}, {"YEAR", IntToStr(Session.PayYear)}}))
+    if (!FindKeyRow(AdsTableAllw, {row("EMPCODE"), IntToStr(Session.PayYear)}))
       return false;
     description = AdsTableAllw->FieldByName("DESC")->AsString();
     return true;
@@ -130,7 +125,7 @@ String TQRJNDia::EvaluateOutputField(const String& FormulaCode) {
         text = costCentre.empty() ? account : account + "-" + costCentre;
         break;
       case TAccountForm::Mapped:
-        if (FindExactRow(wwTableGLMap, {{"COSTCENTRE", costCentre}, {"ACCT", account}}))
+        if (FindKeyRow(wwTableGLMap, {costCentre, account}))
           text = FirstOf(wwTableGLMap->FieldByName("GLACT")->AsString(), width);
         else if (side == "D")
           throw Exception("Map code not found for Cost Centre " + costCentre + " GL Code : " + account);
@@ -193,7 +188,7 @@ String TQRJNDia::EvaluateOutputField(const String& FormulaCode) {
       text = MidString(row("GLCODE"), starts[segment], lengths[segment]);
     } else {
       // A missing mapping would leave the segments empty in a file that looks complete.
-      if (!FindExactRow(wwTableCst, {{"CODE", row("COST_CENTRE")}}))
+      if (!FindKeyRow(wwTableCst, {row("COST_CENTRE")}))
         throw Exception("GL Mapping for Cost Centre " + row("COST_CENTRE") + " not found !");
       static const Byte starts[] = {1, 6, 11, 16}, lengths[] = {5, 5, 5, 2};
       text = MidString(wwTableCst->FieldByName("COSTCTR")->AsString(), starts[segment], lengths[segment]);
