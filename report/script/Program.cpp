@@ -715,7 +715,12 @@ TraValue* TraProgram::FindVariable(const String& aName) {
   if (TraVariableValue* v = FindByName(variables_, aName)) return v;
   TraValue* found = nullptr;
   OnFindVariable.CallIfAssigned(aName, found);
-  return found;
+  if (found) return found;
+  // The report's objects come after the module's variables. An object found here has no
+  // script value to stand for it yet, so its name stays undeclared.
+  TObject* object = nullptr;
+  OnFindObject.CallIfAssigned(this, aName, object);
+  return nullptr;
 }
 
 TraValue* TraProgram::FindIdentifier(const String& aName) {

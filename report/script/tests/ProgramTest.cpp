@@ -42,15 +42,20 @@ TEST(Program, SyntaxErrors) {
       {"procedure P; " + kDeclarations + "begin x := (1 + 2) 3; end;", "8 Missing a right parentheses. @1:78"},
       {"procedure P;\r\nbegin\r\n  y := 1;\r\nend;", "11 Undeclared identifier: 'y'. @3:2"},
       {"procedure P; x := 'abc", "10 Parser error. @1:18"},
+      {"procedure P; x := 2147483648 + 'abc", "10 Parser error. @1:18\n10 Parser error. @1:31"},
       {"procedure P; " + kDeclarations + "begin f := a > b + 1; end;", "1 Incompatible types. @1:78"},
       {"procedure P; " + kDeclarations + "begin f := a > (b + 1); end;", ""},
       {"procedure P; const X = clNothing; begin end;", "11 Undeclared identifier: 'clNothing'. @1:23"},
+      {"procedure P; " + kDeclarations + "begin x := clNothing; end;", "11 Undeclared identifier: 'clNothing'. @1:70"},
   };
   for (const Case& c : cases) {
     auto program = CompiledProgram(c.Source);
     EXPECT_EQ(SyntaxErrorText(*program), c.Expected) << c.Source;
     EXPECT_EQ(program->Compiled(), c.Expected.empty()) << c.Source;
-    if (!c.Expected.empty()) {
+    if (c.Expected.empty()) {
+      EXPECT_EQ(program->ProgramType(), ttProcedure) << c.Source;
+      EXPECT_EQ(program->ProgramName(), "P") << c.Source;
+    } else {
       EXPECT_EQ(program->ChildCount(), 0) << "a program with errors holds no statements";
       EXPECT_EQ(program->ProgramType(), ttUnknown);
     }
@@ -158,6 +163,9 @@ TEST(Program, Runs) {
     EXPECT_EQ(Show(f->Execute()), c.Expected) << c.Body;
     EXPECT_EQ(f->GetThrowAwayBin()->Count(), 0) << "the bin is empty after a run";
   }
+  // The variant of an exact division holds an integer, not a float that prints as one.
+  auto half = CompiledProgram("function F: Variant; begin Result := 6 / 2; end;");
+  EXPECT_EQ(static_cast<TraVariantValue*>(half->Execute())->Value().VarType(), varInteger);
   auto null = CompiledProgram("function F: Variant; begin Result := Null; end;");
   EXPECT_TRUE(static_cast<TraVariantValue*>(null->Execute())->Value().IsNull());
 }
@@ -257,6 +265,7 @@ class THooks : public TObject {
   bool Cancel = false;
   bool NotifyOnChange = false;
   int AfterCount = 0;
+  int SourceChangeCount = 0;
   TraProgram* Reenter = nullptr;
   TraVariableValue Global{"G", new TraIntegerValue(40)};
   TraVariableValue GlobalConstant{"K", new TraIntegerValue(7)};
@@ -267,14 +276,17 @@ class THooks : public TObject {
     if (Reenter) Reenter->CompileSource();
   }
   void AfterCompile(TraProgram*) { ++AfterCount; }
-  void SourceChange(TraProgram*, bool& notify) { notify = NotifyOnChange; }
+  void SourceChange(TraProgram*, bool& notify) {
+    ++SourceChangeCount;
+    notify = NotifyOnChange;
+  }
   void FindVariable(const String& name, TraValue*& value) {
     Asked.push_back("variable " + name);
     if (SameText(name, "G") || SameText(name, "x")) value = &Global;
   }
   void FindConstant(const String& name, TraValue*& value) {
     Asked.push_back("constant " + name);
-    if (SameText(name, "K") || SameText(name, "clRed")) value = &GlobalConstant;
+    if (SameText(name, "K") || SameText(name, "C") || SameText(name, "clRed")) value = &GlobalConstant;
   }
   bool FindObject(TraProgram*, const String& name, TObject*&) {
     Asked.push_back("object " + name);
@@ -291,10 +303,18 @@ TEST(Program, LookupOrderThroughHooks) {
   p->SetSource("function F: Integer; const C = 1; var x: Integer; begin x := 2; Result := x + G + K + C + clRed; end;");
   p->CompileSource();
   ASSERT_EQ(SyntaxErrorText(*p), "");
-  // The local x hides the global one, the local C the global constants, and the global
+  // The local x hides the global one, the local C the global constant C, and the global
   // constant clRed the system one.
   EXPECT_EQ(Show(p->Execute()), "TraIntegerValue 57");
   EXPECT_EQ(static_cast<TraIntegerValue*>(hooks.Global.Value())->Value(), 40);
+
+  // The module's variables are asked before the report's objects, which are asked only for a
+  // name the variables do not know; the constants come after both.
+  hooks.Asked.clear();
+  EXPECT_EQ(p->FindVariable("G"), &hooks.Global);
+  std::unique_ptr<TraValue> unknown(p->FindIdentifier("Z"));
+  EXPECT_EQ(unknown, nullptr);
+  EXPECT_EQ(hooks.Asked, (std::vector<String>{"variable G", "variable Z", "object Z", "constant Z"}));
 
   TraValue* center = p->FindIdentifier("taCenter");
   ASSERT_NE(center, nullptr);
@@ -321,8 +341,12 @@ TEST(Program, Lifecycle) {
 
   p.CompileSource(true);  // compiled and unmodified: skipped
   EXPECT_EQ(hooks.AfterCount, 1);
+  const int changes = hooks.SourceChangeCount;
   p.SetSource(p.GetSource());  // the same source changes nothing
   EXPECT_TRUE(p.Compiled());
+  EXPECT_FALSE(p.SourceModified());
+  EXPECT_EQ(p.ChildCount(), 1);
+  EXPECT_EQ(hooks.SourceChangeCount, changes);
 
   // A changed source: modified, uncompiled, statements freed; the hook makes it tell others.
   TraProgram other;
@@ -363,11 +387,13 @@ TEST(Program, DepthLimit) {
   auto refused = CompiledProgram("function F: Integer; begin Result := " + longSum + "; end;");
   ASSERT_EQ(refused->GetSyntaxErrorCount(), 1);
   EXPECT_EQ(refused->GetSyntaxError(0)->ErrorCode, raecUnexpectedToken);
+  EXPECT_EQ(refused->GetSyntaxError(0)->TokenText, "+");
 
   const String nested = String(100000, '(') + "1" + String(100000, ')');
   auto deep = CompiledProgram("function F: Integer; begin Result := " + nested + "; end;");
   ASSERT_EQ(deep->GetSyntaxErrorCount(), 1);
   EXPECT_EQ(deep->GetSyntaxError(0)->ErrorCode, raecUnexpectedToken);
+  EXPECT_EQ(deep->GetSyntaxError(0)->TokenText, "(");
 }
 
 TEST(IdentifierTables, Constants) {
