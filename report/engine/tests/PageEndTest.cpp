@@ -194,7 +194,9 @@ TEST_F(PageEnd, WithoutDataTheDialogShowsUnlessTheHandlerKeepsItBack) {
     EXPECT_EQ(shown, c.shown) << dump;
     EXPECT_EQ(!dump.empty(), c.pagePrinted) << dump;
     // Without a page the job is cancelled.
-    if (!c.pagePrinted) EXPECT_TRUE(device->Cancelled());
+    if (!c.pagePrinted) {
+      EXPECT_TRUE(device->Cancelled());
+    }
   }
   UnregisterReplaceableForm(TppCustomNoDataDialog::StaticClass());
 }
