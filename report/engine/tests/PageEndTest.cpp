@@ -155,6 +155,9 @@ struct NoDataHandler : TObject {
 TEST_F(PageEnd, WithoutDataTheDialogShowsUnlessTheHandlerKeepsItBack) {
   EnsureGuiApplication();
   RegisterReplaceableForm(TppCustomNoDataDialog::StaticClass(), TSampleNoDataDialog::StaticClass());
+  struct Unregister {
+    ~Unregister() { UnregisterReplaceableForm(TppCustomNoDataDialog::StaticClass()); }
+  } unregister;
   rows->SetData({"KEY"}, {});
   NoDataHandler handler;
   report->OnNoData = TppNoDataEvent(&handler, &NoDataHandler::Handle);
@@ -198,5 +201,4 @@ TEST_F(PageEnd, WithoutDataTheDialogShowsUnlessTheHandlerKeepsItBack) {
       EXPECT_TRUE(device->Cancelled());
     }
   }
-  UnregisterReplaceableForm(TppCustomNoDataDialog::StaticClass());
 }

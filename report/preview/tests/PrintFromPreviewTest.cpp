@@ -25,8 +25,6 @@
 #include "report/preview/PrintPreview.h"
 #include "report/preview/Preview.h"
 
-using namespace printtest;
-
 namespace {
 
 // Counts the page requests that reach the report while it is set to the screen.
@@ -46,10 +44,10 @@ class TFailingPrintDialog : public TppCustomPrintDialog {
   TModalResult ShowModal() override { throw EPrintError("The print dialog could not be shown."); }
 };
 
-class PrintFromPreview : public CupsTest {
+class PrintFromPreview : public printtest::CupsTest {
  protected:
   void SetUp() override {
-    CupsTest::SetUp();
+    printtest::CupsTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     ppGetPrinterList()->Refresh();
     ppRegisterReportDialogs();
@@ -126,7 +124,7 @@ class PrintFromPreview : public CupsTest {
   // The rows a printed page shows, as pdftotext reads them.
   static std::vector<std::string> PrintedRows(const std::string& file, int page) {
     std::vector<std::string> found;
-    const std::string text = PageText(file, page);
+    const std::string text = printtest::PageText(file, page);
     for (std::size_t at = text.find("Row"); at != std::string::npos; at = text.find("Row", at + 1))
       found.push_back(text.substr(at, text.find_first_not_of("0123456789", at + 3) - at));
     return found;
@@ -153,8 +151,8 @@ TEST_F(PrintFromPreview, AnUnchangedSetupPrintsWithoutRegeneratingThePreview) {
   EXPECT_TRUE(Messages.empty());
   EXPECT_EQ(screenRequests.count, requests);
   const std::string file = Output("KovarPlain");
-  ASSERT_TRUE(WaitForFile(file));
-  const PdfInfo info = ReadPdfInfo(file);
+  ASSERT_TRUE(printtest::WaitForFile(file));
+  const printtest::PdfInfo info = printtest::ReadPdfInfo(file);
   ASSERT_EQ(info.Pages, 3);
   EXPECT_LT(info.Sizes[0].first, info.Sizes[0].second);
   EXPECT_EQ(PrintedRows(file, 1).size(), 12u);
@@ -185,8 +183,8 @@ TEST_F(PrintFromPreview, AnotherPaperChosenInTheDialogRegeneratesThePreview) {
   PrintFromTheButton([](TppPrintDialog& d) { d.Printer->PrinterSetup()->SetOrientation(poLandscape); });
   EXPECT_TRUE(Messages.empty());
   const std::string file = Output("KovarPlain");
-  ASSERT_TRUE(WaitForFile(file));
-  const PdfInfo info = ReadPdfInfo(file);
+  ASSERT_TRUE(printtest::WaitForFile(file));
+  const printtest::PdfInfo info = printtest::ReadPdfInfo(file);
   ASSERT_FALSE(info.Sizes.empty());
   EXPECT_GT(info.Sizes[0].first, info.Sizes[0].second);
   // The preview asked for its page again, which is now of the landscape paper.
@@ -230,7 +228,7 @@ TEST_F(PrintFromPreview, AnErrorBeforeTheJobIsWoundUpStillGivesThePreviewItsRepo
   // The real dialog again: the next print from the preview goes through.
   ppRegisterReportDialogs();
   PrintFromTheButton([](TppPrintDialog&) {});
-  ASSERT_TRUE(WaitForFile(Output("KovarPlain")));
-  EXPECT_EQ(ReadPdfInfo(Output("KovarPlain")).Pages, 3);
+  ASSERT_TRUE(printtest::WaitForFile(Output("KovarPlain")));
+  EXPECT_EQ(printtest::ReadPdfInfo(Output("KovarPlain")).Pages, 3);
   EXPECT_EQ(report->DeviceType(), "Screen");
 }
