@@ -15,6 +15,7 @@
 class TppBand;
 class TppCustomReport;
 class TppDrawText;
+class TppForm;
 class TppPage;
 class TppPageRequest;
 
@@ -220,8 +221,16 @@ class TppEngine : public TppCacheable {
   void PrintBands(Integer aPhase, Integer aStartIndex, bool aUpdateIndex);
   bool BandCountsAsBody(TppBand* aBand);
   void EndPage();
+  // On a wanted last page: takes off the header and footer bands that do not print on the
+  // last page and closes the gaps they leave.
+  void RemoveSuppressedPageBands();
   void ApplyNoDataBehaviors();
   TppDrawText* CreateNoDataText();
+  // The form registered for the abstract no-data dialog, null when none is; the caller owns it.
+  std::unique_ptr<TppForm> CreateNoDataDialog();
+  // Tells the report there is no data, offering the dialog when the behaviours ask for one;
+  // the dialog is shown unless the handler cleared aShowDialog.
+  void ReportNoData(bool aShowDialog, TppDrawText* aText, bool& aAddText);
   void ProcessMessages();
   Integer LastCachedPage();
 

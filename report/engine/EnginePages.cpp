@@ -134,9 +134,8 @@ void TppEngine::EndRunWithoutData() {
   donePrinting_ = true;
   lastPageReached_ = true;
   productionStarted_ = false;
-  bool show = !startSecondPassFired_;
   bool add = false;
-  report_->DoOnNoData(nullptr, show, nullptr, add);
+  ReportNoData(!startSecondPassFired_, nullptr, add);
   if (report_->PassSetting() == psTwoPass) startSecondPassFired_ = true;
 }
 
@@ -490,6 +489,7 @@ void TppEngine::EndPage() {
     const bool main = !dynamic_cast<TppChildReport*>(report_) && !report_->PrintingAsSubReport();
     if (main && productionStarted_) report_->EndFirstPass();
   }
+  if (pageCountKnown_ && absolutePageNo_ == absolutePageCount_ && pageWanted_) RemoveSuppressedPageBands();
   if (!HasData() && usedPageHeight_ != 0) ApplyNoDataBehaviors();
   UpdatePageInfo();
   CheckDone();
@@ -539,8 +539,6 @@ void TppEngine::ApplyNoDataBehaviors() {
     text.reset(CreateNoDataText());
     add = true;
   }
-  // The dialog itself comes with the print dialogs; the handler still hears whether it would show.
-  bool show = behaviors.Contains(ndMessageDialog) && !startSecondPassFired_;
-  report_->DoOnNoData(nullptr, show, text.get(), add);
+  ReportNoData(behaviors.Contains(ndMessageDialog) && !startSecondPassFired_, text.get(), add);
   if (add && text) Page()->AddDrawCommand(text.release());
 }

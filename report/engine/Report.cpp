@@ -36,6 +36,13 @@ void TppReport::Notification(TComponent* AComponent, TOperation Operation) {
   if (Operation == opRemove && AComponent == cacheManager_) cacheManager_ = nullptr;
 }
 
+void TppReport::ReplaceCacheManager(TppCacheManager* aManager) {
+  if (aManager == cacheManager_) return;
+  TppCacheManager* old = cacheManager_;
+  cacheManager_ = aManager;
+  delete old;
+}
+
 void TppReport::SetCachePages(bool value) {
   if (GeneratingPage() || cachePages_ == value) return;
   cachePages_ = value;
@@ -63,6 +70,12 @@ void TppReport::PageRequested(TObject* Sender, TppPageRequest* aRequest) {
   inherited::PageRequested(Sender, aRequest);
   SetGeneratingPage(true);
   TppPage* page = Engine()->Page();
+  // Pages made for another printer, paper or orientation can neither be served again nor
+  // continued: the cached pages go and the run starts afresh.
+  if (!page->PrinterSetup()->SamePaper(PrinterSetup())) {
+    if (Publisher()) Publisher()->ClearCache();
+    Engine()->Reset();
+  }
   page->SetPrinterSetup(PrinterSetup());
   page->SetReport(this);
   try {

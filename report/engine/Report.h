@@ -28,6 +28,9 @@ class TppReport : public TppBandedReport {
   const String& ParametersEditor() const { return parametersEditor_; }
   void SetParametersEditor(const String& value) { parametersEditor_ = value; }
   TppCacheManager* CacheManager() const { return cacheManager_; }
+  // Puts another manager (a component of this report) in place of the current one, which is
+  // freed; tests give the report a manager whose streams fail.
+  void ReplaceCacheManager(TppCacheManager* aManager);
 
   // ---- legacy values read from older layouts ----
   const String& LegacyDataSourceName() const { return legacyDataSourceName_; }

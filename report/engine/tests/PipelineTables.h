@@ -24,7 +24,7 @@ class PipelineTables : public AdsFixture {
   static String Description(int row) { return "DESC " + Padded(row, 4); }
   static String CostCentre(int row) { return "CC" + Padded(row, 6); }
 
-  void CreateGlCost() {
+  void CreateGlCost(int rows = kGlRows) {
     TableDefinition d;
     d.AddField("DEBIT_CREDIT", ADS_STRING, 1)
         .AddField("COST_CENTRE", ADS_STRING, 8)
@@ -39,7 +39,7 @@ class PipelineTables : public AdsFixture {
         .AddIndex("LINE", "LINE");
     Create("GLCOST", d);
     ADSHANDLE raw = RawOpen("GLCOST");
-    for (int row = 1; row <= kGlRows; ++row) {
+    for (int row = 1; row <= rows; ++row) {
       ASSERT_EQ(AdsAppendRecord(raw), AE_SUCCESS);
       Text(raw, "DEBIT_CREDIT", row % 2 ? "D" : "C");
       Text(raw, "COST_CENTRE", CostCentre(row));
