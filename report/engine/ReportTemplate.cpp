@@ -1,7 +1,9 @@
 #include "report/engine/ReportTemplate.h"
 
+#include "report/engine/Band.h"
 #include "report/engine/CustomReport.h"
 #include "report/engine/DataPipeline.h"
+#include "report/engine/Group.h"
 #include "report/foundation/ReportErrors.h"
 
 TppReportTemplate::TppReportTemplate(TppCustomReport* aReport) : TppTemplate(aReport), report_(aReport) {
