@@ -250,6 +250,12 @@ void TppCustomText::AdjustBounds() {
   SetBounds(left, mmTop(), width, height);
 }
 
+void TppCustomText::SetCaption(const String& value) {
+  const bool changed = StoredCaption() != value;
+  inherited::SetCaption(value);
+  if (changed && !AutoSize()) AdjustBounds();
+}
+
 // ---- the draw command ----
 
 void TppCustomText::PropertiesToDrawCommand(TppDrawCommand* aDrawCommand) {

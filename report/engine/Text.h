@@ -58,6 +58,8 @@ class TppCustomText : public TppCustomComponent, public IppSavingText {
   // Design-time sizing to the caption. An alignment other than left, right or centre raises
   // EDesignError.
   void AdjustBounds() override;
+  // A text that does not size itself still takes the caption's height.
+  void SetCaption(const String& value) override;
   void PropertiesToDrawCommand(TppDrawCommand* aDrawCommand) override;
   String GetDescription() override;
   void SetName(const String& NewName) override;
