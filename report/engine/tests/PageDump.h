@@ -21,11 +21,29 @@
 #include <string>
 #include <vector>
 
+#include "report/engine/Text.h"
 #include "report/foundation/Device.h"
 #include "report/foundation/DrawCommands.h"
 #include "report/foundation/Page.h"
+#include "report/foundation/tests/FixedTextMeasurer.h"
 
 using TppPageDumpFields = std::function<std::string(TppDrawCommand*)>;
+
+// While it lives every text measures with the fixed measurer (by default 1000 wide per
+// character, lines 4000 high), so sizes and wrapped lines in dumps follow from the texts alone.
+class TppDumpTextMeasurer {
+ public:
+  explicit TppDumpTextMeasurer(Integer aCharWidth = 1000, Integer aLineHeight = 4000)
+      : measurer_(aCharWidth, aLineHeight) {
+    ppSetTextMeasurer(&measurer_);
+  }
+  ~TppDumpTextMeasurer() { ppSetTextMeasurer(nullptr); }
+  TppDumpTextMeasurer(const TppDumpTextMeasurer&) = delete;
+  TppDumpTextMeasurer& operator=(const TppDumpTextMeasurer&) = delete;
+
+ private:
+  TFixedTextMeasurer measurer_;
+};
 
 inline std::string ppDumpColor(TColor aColor) {
   char text[16];

@@ -20,7 +20,6 @@
 #include "report/foundation/Page.h"
 #include "report/foundation/ReportErrors.h"
 #include "report/foundation/ScriptRtti.h"
-#include "report/foundation/tests/FixedTextMeasurer.h"
 
 namespace texttest {
 
@@ -57,7 +56,6 @@ class TextFixture : public ::testing::Test {
  protected:
   TextFixture() {
     EnsureGuiApplication();
-    ppSetTextMeasurer(&measurer);
     form.SetName("Form1");
     report = NewSampleReport(&form);
     report->SetName("Report1");
@@ -65,7 +63,6 @@ class TextFixture : public ::testing::Test {
     band->SetName("Band1");
     band->SetReport(report);
   }
-  ~TextFixture() override { ppSetTextMeasurer(nullptr); }
 
   TppLabel* AddLabel(const String& name, Integer left, Integer top, Integer width, Integer height) {
     auto* label = new TppLabel(&form);
@@ -75,7 +72,7 @@ class TextFixture : public ::testing::Test {
     return label;
   }
 
-  TFixedTextMeasurer measurer;
+  TppDumpTextMeasurer measurer;
   TSampleForm form{nullptr};
   TppCustomReport* report = nullptr;
   TSampleBand* band = nullptr;
@@ -202,6 +199,19 @@ TEST_F(TextFixture, TheDrawCommandCarriesTheWrappedLinesAndTheTextFileSettings) 
   EXPECT_EQ(command->ComponentSaveNo(), 0);
   EXPECT_EQ(command->SaveLength(), 20);
   EXPECT_EQ(command->TextComponent, label);
+}
+
+TEST_F(TextFixture, ATextInAStaticBandIsNeverRefusedForSpace) {
+  ASSERT_EQ(band->PrintHeight(), phStatic);
+  // Reaching past the band's bottom.
+  TppLabel* label = AddLabel("Label1", 0, 0, 1000, 1000);
+  label->SetAutoSize(false);
+  label->SetBounds(0, band->mmHeight() - 1000, 20000, 4000);
+  label->StartGeneration();
+  label->MarkToDraw();
+  label->Print();
+  EXPECT_FALSE(label->OutOfSpace());
+  EXPECT_TRUE(label->GenerationComplete());
 }
 
 TEST_F(TextFixture, SaveOrderMovesTheTextWithinTheBandsSavesList) {
