@@ -290,6 +290,77 @@ TEST_F(TextFixture, FreshTextsWriteOnlyWhatIsAlwaysWritten) {
   EXPECT_NE(text.find(body("DBText1", "TppDBText", dbText, "")), String::npos) << text;
 }
 
+TEST_F(TextFixture, SetTextsStreamOutAndBack) {
+  RegisterSampleReportClasses();
+  RegisterStandardReportComponents();
+  if (!GetClass("TSamplePipeline")) RegisterClass(TSamplePipeline::StaticClass());
+  auto* pipeline = new TSamplePipeline(&form);
+  pipeline->SetName("plRows");
+  TppLabel* label = AddLabel("Label1", 3000, 1000, 40000, 5000);
+  label->SetAutoSize(false);
+  label->SetCaption("Total:");
+  label->SetTextAlignment(taCentered);
+  label->SetWordWrap(true);
+  label->SetCharWrap(true);
+  label->SetTransparent(true);
+  label->SetColor(clYellow);
+  label->SetSave(true);
+  label->SetSaveLength(12);
+  label->SetBounds(3000, 1000, 40000, 5000);
+  auto* dbText = new TppDBText(&form);
+  dbText->SetName("DBText1");
+  dbText->SetBand(band);
+  dbText->SetDataPipeline(pipeline);
+  dbText->SetDataField("AMOUNT");
+  dbText->SetDisplayFormat("#####0.00");
+  dbText->SetBlankWhenZero(true);
+  dbText->SetSuppressRepeatedValues(true);
+  dbText->SetReprintOnSubsequent(true);
+  dbText->SetAutoSize(true);
+
+  const String text = ComponentToText(&form);
+  for (const char* line : {"Caption = 'Total:'", "TextAlignment = taCentered", "WordWrap = True", "CharWrap = True",
+                           "Transparent = True", "Color = clYellow", "Save = True", "SaveOrder = 0",
+                           "SaveLength = 12", "AutoSize = False", "DataPipeline = plRows", "DataField = 'AMOUNT'",
+                           "DisplayFormat = '#####0.00'", "BlankWhenZero = True", "SuppressRepeatedValues = True",
+                           "ReprintOnSubsequent = True", "AutoSize = True"})
+    EXPECT_NE(text.find(line), String::npos) << line << "\n" << text;
+
+  TSampleForm copy(nullptr);
+  ComponentFromText(text, &copy);
+  auto* label2 = dynamic_cast<TppLabel*>(copy.FindComponent("Label1"));
+  auto* dbText2 = dynamic_cast<TppDBText*>(copy.FindComponent("DBText1"));
+  ASSERT_TRUE(label2 && dbText2);
+  EXPECT_EQ(label2->Caption(), "Total:");
+  EXPECT_EQ(label2->TextAlignment(), taCentered);
+  EXPECT_TRUE(label2->WordWrap() && label2->CharWrap() && label2->Transparent() && label2->Save());
+  EXPECT_FALSE(label2->AutoSize());
+  EXPECT_EQ(label2->Color(), clYellow);
+  EXPECT_EQ(label2->SaveLength(), 12);
+  EXPECT_EQ(label2->GetSaveOrder(), 0);
+  // Reading does not size the text again.
+  EXPECT_EQ(label2->mmWidth(), 40000);
+  EXPECT_EQ(label2->mmHeight(), 5000);
+  EXPECT_EQ(dbText2->DataPipeline(), copy.FindComponent("plRows"));
+  EXPECT_EQ(dbText2->DataField(), "AMOUNT");
+  EXPECT_EQ(dbText2->GetDisplayFormat(), "#####0.00");
+  EXPECT_TRUE(dbText2->BlankWhenZero() && dbText2->SuppressRepeatedValues() && dbText2->ReprintOnSubsequent());
+  EXPECT_TRUE(dbText2->AutoSize());
+}
+
+TEST_F(TextFixture, WithoutAMeasurerALabelMeasuresOnACanvas) {
+  ppSetTextMeasurer(nullptr);
+  TppLabel* label = AddLabel("Label1", 10000, 0, 1000, 1000);
+  label->SetCaption("Wide enough");
+  const Integer width = label->mmWidth();
+  const Integer height = label->mmHeight();
+  EXPECT_GT(width, 1000);
+  EXPECT_GT(height, 0);
+  label->SetCaption("Wide enough, and wider still");
+  EXPECT_GT(label->mmWidth(), width);
+  EXPECT_EQ(label->mmHeight(), height);
+}
+
 TEST_F(TextFixture, BreakGroupsFollowARenameAndForgetTheTextWhenItGoes) {
   auto* label = AddLabel("Label1", 0, 0, 1000, 1000);
   auto* kept = new TppGroup(&form);
