@@ -361,7 +361,7 @@ class DBTextPages : public ::testing::Test {
     def->SetmmMarginRight(10000);
     def->SetmmMarginTop(10000);
     def->SetmmMarginBottom(10000);
-    rows = new TppRowsPipeline(&form);
+    rows = new TTypedRowsPipeline(&form);
     rows->SetData({"CODE"}, ppKeyRows({Variant("A"), Variant("A"), Variant("A"), Variant("A"), Variant("A"),
                                        Variant("B")}));
     report->SetDataPipeline(rows);
@@ -398,7 +398,7 @@ class DBTextPages : public ::testing::Test {
   TppDumpTextMeasurer measurer;
   TSampleForm form{nullptr};
   TppReport* report = nullptr;
-  TppRowsPipeline* rows = nullptr;
+  TTypedRowsPipeline* rows = nullptr;
   TTextDetailBand* detail = nullptr;
   TppDBText* text = nullptr;
   TppPageDumpDevice* device = nullptr;
@@ -425,6 +425,17 @@ TEST_F(DBTextPages, ReprintOnSubsequentPrintsTheValueOnceMoreAtTheTopOfTheNextPa
   Run();
   EXPECT_PAGE_DUMP(Line(10000, "A"), CommandLines(finalPages[0]));
   EXPECT_PAGE_DUMP(Line(10000, "A") + Line(30000, "B"), CommandLines(finalPages[1]));
+}
+
+TEST_F(DBTextPages, AFieldThatCannotBeReadStopsTheRun) {
+  rows->FailingField = "CODE";
+  try {
+    report->Print();
+    ADD_FAILURE() << "the run went on";
+  } catch (const EPrintError& e) {
+    EXPECT_EQ(e.Message(), "Cannot generate report.\r\n\r\n'x' is not a valid floating point value");
+  }
+  EXPECT_FALSE(report->Engine()->Generating());
 }
 
 }  // namespace dbtexttest

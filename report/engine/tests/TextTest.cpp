@@ -9,6 +9,8 @@
 
 #include "platform/components/ClassRegistry.h"
 #include "platform/components/ComponentStreams.h"
+#include "platform/gui/Bitmap.h"
+#include "platform/gui/Canvas.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "report/engine/ComponentRegistry.h"
 #include "report/engine/DBText.h"
@@ -359,6 +361,35 @@ TEST_F(TextFixture, WithoutAMeasurerALabelMeasuresOnACanvas) {
   label->SetCaption("Wide enough, and wider still");
   EXPECT_GT(label->mmWidth(), width);
   EXPECT_EQ(label->mmHeight(), height);
+}
+
+TEST_F(TextFixture, TheDesignPictureFillsAndFramesTheText) {
+  TppLabel* label = AddLabel("Label1", 0, 0, 1000, 1000);
+  label->SetAutoSize(false);
+  label->SetCaption(" ");
+  label->SetColor(clYellow);
+  label->SetSpBounds(0, 0, 12, 8);
+  label->AddFlags(ppcfInDesigner);
+  const Integer w = label->spWidth();
+  const Integer h = label->spHeight();
+  ASSERT_GT(w, 4);
+  ASSERT_GT(h, 4);
+  for (bool transparent : {false, true}) {
+    SCOPED_TRACE(transparent ? "transparent" : "filled");
+    label->SetTransparent(transparent);
+    TBitmap bitmap(w, h);
+    bitmap.Canvas()->Brush()->SetColor(clRed);
+    bitmap.Canvas()->FillRect(ppRect(0, 0, w, h));
+    label->PaintDesignControl(bitmap.Canvas());
+    bitmap.Canvas()->ReleasePainter();
+    EXPECT_EQ(bitmap.Canvas()->Pixel(0, 0), clBlack);
+    EXPECT_EQ(bitmap.Canvas()->Pixel(w - 1, h - 1), clBlack);
+    EXPECT_EQ(bitmap.Canvas()->Pixel(w / 2, h / 2), transparent ? clRed : clYellow);
+  }
+  // A white font on no background would not show on the buffer.
+  EXPECT_TRUE(label->PaintBuffered());
+  label->Font()->SetColor(clWhite);
+  EXPECT_FALSE(label->PaintBuffered());
 }
 
 TEST_F(TextFixture, BreakGroupsFollowARenameAndForgetTheTextWhenItGoes) {
