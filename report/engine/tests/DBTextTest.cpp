@@ -438,4 +438,30 @@ TEST_F(DBTextPages, AFieldThatCannotBeReadStopsTheRun) {
   EXPECT_FALSE(report->Engine()->Generating());
 }
 
+// Any page asked for alone, from the saved page states, equals the same page of the whole run.
+TEST_F(DBTextPages, PagesAskedForAloneEqualTheSequentialRun) {
+  struct Setting {
+    bool suppress, reprint;
+  };
+  for (const Setting setting : {Setting{false, false}, Setting{true, false}, Setting{true, true}}) {
+    SCOPED_TRACE(std::string(setting.suppress ? "suppressed" : "plain") + (setting.reprint ? ", reprinted" : ""));
+    text->SetSuppressRepeatedValues(setting.suppress);
+    text->SetReprintOnSubsequent(setting.reprint);
+    device->Clear();
+    finalPages.clear();
+    Run();
+    const std::vector<std::string> sequential = finalPages;
+    for (Integer page : {2, 1, 2, 1}) {
+      device->Clear();
+      TppPageRequest request;
+      request.SetPageSetting(psSinglePage);
+      request.SetPageRequested(page);
+      report->PageRequested(nullptr, &request);
+      // The headers differ: the count is known by now.
+      EXPECT_PAGE_DUMP(CommandLines(sequential[static_cast<std::size_t>(page - 1)]), CommandLines(device->FinalDump()))
+          << "page " << page;
+    }
+  }
+}
+
 }  // namespace dbtexttest
