@@ -6,6 +6,7 @@
 #include "platform/components/ClassRegistry.h"
 #include "platform/runtime/Exceptions.h"
 #include "report/engine/DBImage.h"
+#include "report/engine/DBText.h"
 #include "report/engine/Group.h"
 #include "report/engine/Image.h"
 #include "report/engine/Line.h"
@@ -71,12 +72,14 @@ struct StandardComponent {
   const char* hint;
 };
 
-// The components that exist so far; the text, calculation, barcode, region and subreport
+// The components that exist so far; the calculation, barcode, region and subreport
 // units register theirs when they come.
 const StandardComponent kStandardComponents[] = {
+    {[] { return TppLabel::StaticClass(); }, "Standard Components", 0, "Label"},
     {[] { return TppImage::StaticClass(); }, "Standard Components", 5, "Image"},
     {[] { return TppShape::StaticClass(); }, "Standard Components", 6, "Shape"},
     {[] { return TppLine::StaticClass(); }, "Standard Components", 7, "Line"},
+    {[] { return TppDBText::StaticClass(); }, "Data Components", 0, "DBText"},
     {[] { return TppDBImage::StaticClass(); }, "Data Components", 4, "DBImage"},
 };
 

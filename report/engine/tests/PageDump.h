@@ -6,6 +6,7 @@
 // A page is written as one header line and one line per draw command in page order:
 //   page abs=3 count=5 no=3 of=5 first=0 last=0 final=1 calc=0
 //   TppDrawText 6350 12700 50800 4233 text="Row 7"
+//   TppDrawText 6350 17700 20000 8000 lines=["Two","lines"] font="Arial 12 bold $000000" align=right
 // The rectangle is left, top, width, height in thousandths of a millimetre. Classes that carry
 // more than their rectangle add fields through ppRegisterPageDumpFields; a class without its own
 // writer uses that of its nearest registered ancestor.
@@ -13,24 +14,81 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "report/engine/Text.h"
 #include "report/foundation/Device.h"
 #include "report/foundation/DrawCommands.h"
 #include "report/foundation/Page.h"
+#include "report/foundation/tests/FixedTextMeasurer.h"
 
 using TppPageDumpFields = std::function<std::string(TppDrawCommand*)>;
+
+// While it lives every text measures with the fixed measurer (by default 1000 wide per
+// character, lines 4000 high), so sizes and wrapped lines in dumps follow from the texts alone.
+class TppDumpTextMeasurer {
+ public:
+  explicit TppDumpTextMeasurer(Integer aCharWidth = 1000, Integer aLineHeight = 4000)
+      : measurer_(aCharWidth, aLineHeight) {
+    ppSetTextMeasurer(&measurer_);
+  }
+  ~TppDumpTextMeasurer() { ppSetTextMeasurer(nullptr); }
+  TppDumpTextMeasurer(const TppDumpTextMeasurer&) = delete;
+  TppDumpTextMeasurer& operator=(const TppDumpTextMeasurer&) = delete;
+
+ private:
+  TFixedTextMeasurer measurer_;
+};
+
+inline std::string ppDumpColor(TColor aColor) {
+  char text[16];
+  std::snprintf(text, sizeof text, "$%06X", static_cast<unsigned>(aColor) & 0xFFFFFFu);
+  return text;
+}
+
+inline std::string ppDumpFont(const TFont* aFont) {
+  std::string text = aFont->Name() + " " + std::to_string(aFont->Size());
+  const TFontStyles style = aFont->Style();
+  if (style.Contains(fsBold)) text += " bold";
+  if (style.Contains(fsItalic)) text += " italic";
+  if (style.Contains(fsUnderline)) text += " underline";
+  if (style.Contains(fsStrikeOut)) text += " strikeout";
+  return text + " " + ppDumpColor(aFont->Color());
+}
+
+// A text's fields: its wrapped lines when it has them, else its text; then the font,
+// alignment, colour and transparency where they differ from a new draw text's, so that a
+// plain text keeps a short line.
+inline std::string ppDumpTextFields(TppDrawText* aText) {
+  std::string fields;
+  TStrings* lines = aText->WrappedText();
+  if (lines->Count() > 0) {
+    fields = "lines=[";
+    for (int i = 0; i < lines->Count(); ++i) fields += (i ? ",\"" : "\"") + lines->Strings(i) + "\"";
+    fields += "]";
+  } else {
+    fields = "text=\"" + aText->Text() + "\"";
+  }
+  const TppDrawText plain(nullptr);
+  const std::string font = ppDumpFont(aText->Font());
+  if (font != ppDumpFont(plain.Font())) fields += " font=\"" + font + "\"";
+  static const char* const kAlignments[] = {"left", "right", "center", "full"};
+  if (aText->TextAlignment() != plain.TextAlignment())
+    fields += std::string(" align=") + kAlignments[static_cast<int>(aText->TextAlignment()) & 3];
+  if (aText->Color() != plain.Color()) fields += " color=" + ppDumpColor(aText->Color());
+  if (aText->Transparent() != plain.Transparent()) fields += aText->Transparent() ? " transparent=1" : " transparent=0";
+  return fields;
+}
 
 inline std::map<TClass, TppPageDumpFields>& ppPageDumpFieldWriters() {
   static std::map<TClass, TppPageDumpFields> writers = [] {
     std::map<TClass, TppPageDumpFields> initial;
-    initial[TppDrawText::StaticClass()] = [](TppDrawCommand* c) {
-      return "text=\"" + static_cast<TppDrawText*>(c)->Text() + "\"";
-    };
+    initial[TppDrawText::StaticClass()] = [](TppDrawCommand* c) { return ppDumpTextFields(static_cast<TppDrawText*>(c)); };
     return initial;
   }();
   return writers;

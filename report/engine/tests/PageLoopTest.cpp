@@ -247,7 +247,7 @@ TEST_F(PageLoop, WithoutDataABlankReportPrintsItsBandsAndCentresTheMessage) {
       "TppDrawText 10000 10000 80000 10000 text=\"Header\"\n"
       "TppDrawText 10000 20000 80000 10000 text=\"Summary\"\n"
       "TppDrawText 10000 80000 80000 10000 text=\"Footer\"\n"
-      "TppDrawText 25448 12618 29104 4763 text=\"No Data Found\"\n",
+      "TppDrawText 25448 12618 29104 4763 text=\"No Data Found\" font=\"Arial 12 $000000\" transparent=1\n",
       device->FinalDump());
 }
 
