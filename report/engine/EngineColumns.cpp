@@ -2,7 +2,6 @@
 // machine, and the per-column header and footer marks of a left-to-right detail band.
 #include <algorithm>
 
-#include "platform/runtime/FloatFormat.h"
 #include "platform/runtime/SysUtils.h"
 #include "report/engine/BandClasses.h"
 #include "report/engine/CustomReport.h"
@@ -11,7 +10,6 @@
 #include "report/foundation/PageDef.h"
 #include "report/foundation/ReportErrors.h"
 #include "report/foundation/ResourceManager.h"
-#include "report/foundation/Units.h"
 
 namespace {
 
@@ -50,18 +48,19 @@ bool TppEngine::MultiColumn() const {
 
 Integer TppEngine::ColumnLeft(Integer aColumnNo) {
   TppPageDef* def = report_->PageDef();
-  TStrings* positions = report_->ColumnPositions();
+  // The stored positions are mm thousandths already; a layout may have stored anything.
+  TStrings* positions = report_->StoredColumnPositions();
   if (positions->Count() == 0) return def->mmMarginLeft() + (aColumnNo - 1) * report_->mmColumnWidth();
   if (aColumnNo < 1 || aColumnNo > positions->Count()) {
     report_->CancelOnError(EPrintError(ColumnMessage(43, aColumnNo)));
     return 0;
   }
-  Extended value = 0;
-  if (!TryStrToFloat(positions->Strings(aColumnNo - 1), value)) {
+  Integer left = 0;
+  if (!TryStrToInt(positions->Strings(aColumnNo - 1), left)) {
     report_->CancelOnError(EPrintError(ColumnMessage(42, aColumnNo)));
     return 0;
   }
-  return ppToMMThousandths(report_->Units(), 0, nullptr, value);
+  return left;
 }
 
 void TppEngine::ResetColumnFlags() {
@@ -114,7 +113,7 @@ bool TppEngine::SetColumnArea() {
   TppPageDef* def = report_->PageDef();
   const Integer left = ColumnLeft(currentColumn_);
   const Integer right = def->mmWidth() - def->mmMarginRight();
-  const bool positioned = report_->ColumnPositions()->Count() > 0;
+  const bool positioned = report_->StoredColumnPositions()->Count() > 0;
   const bool fits = positioned ? left <= right : left + report_->mmColumnWidth() <= right;
   if (fits) SetPrintArea(left, columnTop_, columnTop_, right);
   return fits;
@@ -126,7 +125,7 @@ void TppEngine::EndColumn() {
   // Group headers that force a page rather than a column come with the groups.
   const bool forcedPageEnd = titleOrSummary && DetailBandCount() == 0;
   bool nextFits = false;
-  const Integer positions = report_->ColumnPositions()->Count();
+  const Integer positions = report_->StoredColumnPositions()->Count();
   if (!(currentColumn_ > 0 && currentColumn_ == positions)) {
     const Integer left = printLeft_, top = printTop_, position = printPosition_, right = printWidth_;
     const Integer column = currentColumn_;

@@ -1,0 +1,230 @@
+// Bands laying their components out on real pages. The page is 100 x 100 mm with 10 mm
+// margins, the header 10 mm: bodies start at 20000 and end at 90000 less a band's bottom
+// offset, so each position below follows from the band heights and offsets.
+#include <gtest/gtest.h>
+
+#include "report/engine/tests/BandTestKit.h"
+#include "report/foundation/ReportErrors.h"
+
+namespace {
+
+class BandGeneration : public PagedBandsFixture {
+ protected:
+  BandGeneration() {
+    header = AddBand<TppHeaderBand>(10000);
+    AddBlock(header, "H", 0, 0, 80000, 10000);
+  }
+
+  static std::string Head(int page, int count, bool last) {
+    return "page abs=" + std::to_string(page) + " count=" + std::to_string(count) + " no=" + std::to_string(page) +
+           " of=" + std::to_string(count) + " first=" + std::to_string(page == 1) + " last=" + std::to_string(last) +
+           " final=1 calc=0\n";
+  }
+  static std::string HeaderLine() { return BlockLine("H", 10000, 10000, 80000, 10000); }
+
+  TppHeaderBand* header;
+};
+
+// Counts a band's print events.
+struct TPrintCounter : TObject {
+  int before = 0, after = 0;
+  void Before(TObject*) { ++before; }
+  void After(TObject*) { ++after; }
+};
+
+}  // namespace
+
+TEST_F(BandGeneration, AStaticBandThatDoesNotFitMovesWholeToTheNextPage) {
+  UseRecords(5);
+  auto* detail = AddBand<TppDetailBand>(20000);
+  detail->SetmmBottomOffset(5000);
+  AddBlock(detail, "R", 1000, 0, 30000, 20000, true);
+  RequestPages(psAll);
+  // 20000 + 25000 per band; at 70000 only 15000 are left above 90000 - 5000.
+  const std::string expected = Head(1, 1, false) + HeaderLine() + BlockLine("R1", 11000, 20000, 30000, 20000) +
+                               BlockLine("R2", 11000, 45000, 30000, 20000) + Head(2, 2, false) + HeaderLine() +
+                               BlockLine("R3", 11000, 20000, 30000, 20000) +
+                               BlockLine("R4", 11000, 45000, 30000, 20000) + Head(3, 3, true) + HeaderLine() +
+                               BlockLine("R5", 11000, 20000, 30000, 20000);
+  EXPECT_PAGE_DUMP(expected, device->FinalDump());
+  ExpectRandomAccessSameAsSequential(3);
+}
+
+TEST_F(BandGeneration, ADynamicBandTakesItsOutputsHeightAndContinuesAPartialBandOnTheNextPage) {
+  UseRecords(5);
+  auto* detail = AddBand<TppDetailBand>(30000);
+  detail->SetPrintHeight(phDynamic);
+  detail->SetmmBottomOffset(3000);
+  AddBlock(detail, "A", 0, 0, 20000, 5000, true);
+  AddBlock(detail, "B", 30000, 7000, 20000, 5000, true);
+  RequestPages(psAll);
+  // The lowest output ends 12000 below the band's top: each record takes 12000 + 3000, not
+  // its design height. Record 5 starts at 80000: A fits, B (87000 - 92000) passes the page
+  // bottom 87000 and prints on page 2 moved up by its design top, A not again.
+  std::string expected = Head(1, 1, false) + HeaderLine();
+  for (int record = 1; record <= 4; ++record) {
+    const Integer top = 20000 + (record - 1) * 15000;
+    expected += BlockLine("A" + std::to_string(record), 10000, top, 20000, 5000) +
+                BlockLine("B" + std::to_string(record), 40000, top + 7000, 20000, 5000);
+  }
+  expected += BlockLine("A5", 10000, 80000, 20000, 5000);
+  expected += Head(2, 2, true) + HeaderLine() + BlockLine("B5", 40000, 20000, 20000, 5000);
+  EXPECT_PAGE_DUMP(expected, device->FinalDump());
+  ExpectRandomAccessSameAsSequential(2);
+}
+
+TEST_F(BandGeneration, AnInvisibleBandTakesNoSpaceButFiresItsPrintEvents) {
+  UseRecords(3);
+  auto* detail = AddBand<TppDetailBand>(20000);
+  AddBlock(detail, "R", 0, 0, 80000, 20000, true);
+  detail->SetVisible(false);
+  TPrintCounter counter;
+  detail->BeforePrint = TNotifyEvent(&counter, &TPrintCounter::Before);
+  detail->AfterPrint = TNotifyEvent(&counter, &TPrintCounter::After);
+  auto* summary = AddBand<TppSummaryBand>(10000);
+  AddBlock(summary, "S", 0, 0, 80000, 10000);
+  RequestPages(psAll);
+  EXPECT_PAGE_DUMP(Head(1, 1, true) + HeaderLine() + BlockLine("S", 10000, 20000, 80000, 10000), device->FinalDump());
+  EXPECT_EQ(counter.before, 3);
+  EXPECT_EQ(counter.after, 3);
+}
+
+TEST_F(BandGeneration, AStretchingComponentOverflowsAndStaticOnesReprintOnlyWhenAsked) {
+  UseRecords(1);
+  auto* detail = AddBand<TppDetailBand>(10000);
+  detail->SetPrintHeight(phDynamic);
+  TTestBlock* reprinted = AddBlock(detail, "L", 0, 0, 10000, 5000);
+  reprinted->SetReprintOnOverFlow(true);
+  AddBlock(detail, "N", 50000, 0, 10000, 5000);
+  auto* stretcher = new TTestStretcher(&form);
+  stretcher->SetBand(detail);
+  stretcher->SetmmLeft(20000);
+  stretcher->SetmmWidth(30000);
+  stretcher->SetmmHeight(5000);
+  stretcher->total = 100000;
+  RequestPages(psAll);
+  // 70000 fit between 20000 and 90000; the other 30000 continue at the band's top.
+  EXPECT_PAGE_DUMP(Head(1, 1, false) + HeaderLine() + BlockLine("L", 10000, 20000, 10000, 5000) +
+                       BlockLine("N", 60000, 20000, 10000, 5000) + BlockLine("S70000", 30000, 20000, 30000, 70000) +
+                       Head(2, 2, true) + HeaderLine() + BlockLine("L", 10000, 20000, 10000, 5000) +
+                       BlockLine("S30000", 30000, 20000, 30000, 30000),
+                   device->FinalDump());
+  ExpectRandomAccessSameAsSequential(2);
+}
+
+TEST_F(BandGeneration, APrintPositionBreaksThePageOnceAndThenHoldsOrGivesWay) {
+  struct Case {
+    Integer headerHeight, records;
+    std::string firstPageDetails;
+    Integer summaryTop;
+  };
+  // Reached at 95000 (header 15000, seven bands of 10000): the next page prints it at 90000.
+  // With a header of 95000 the next page's top is already lower: it prints where it stands.
+  const Case cases[] = {
+      {15000, 7,
+       BlockLine("R1", 10000, 25000, 80000, 10000) + BlockLine("R2", 10000, 35000, 80000, 10000) +
+           BlockLine("R3", 10000, 45000, 80000, 10000) + BlockLine("R4", 10000, 55000, 80000, 10000) +
+           BlockLine("R5", 10000, 65000, 80000, 10000) + BlockLine("R6", 10000, 75000, 80000, 10000) +
+           BlockLine("R7", 10000, 85000, 80000, 10000),
+       90000},
+      {95000, 2, BlockLine("R1", 10000, 105000, 80000, 10000) + BlockLine("R2", 10000, 115000, 80000, 10000), 105000},
+  };
+  for (const Case& c : cases) {
+    TComponent owner(nullptr);
+    auto* tall = new TppReport(&owner);
+    tall->PageDef()->SetmmWidth(100000);
+    tall->PageDef()->SetmmHeight(200000);
+    tall->PageDef()->SetmmMarginLeft(10000);
+    tall->PageDef()->SetmmMarginRight(10000);
+    tall->PageDef()->SetmmMarginTop(10000);
+    tall->PageDef()->SetmmMarginBottom(10000);
+    std::vector<Variant> keys;
+    for (Integer i = 1; i <= c.records; ++i) keys.push_back(Variant(i));
+    auto* data = new TppRowsPipeline(&owner);
+    data->SetData({"KEY"}, ppKeyRows(keys));
+    tall->SetDataPipeline(data);
+    auto addBand = [&](TppBand* band, Integer height, const String& label, bool numbered) {
+      band->SetReport(tall);
+      band->SetmmHeight(height);
+      auto* block = new TTestBlock(&owner);
+      block->SetBand(band);
+      block->label = label;
+      block->rows = numbered ? data : nullptr;
+      block->SetmmWidth(80000);
+      block->SetmmHeight(height);
+    };
+    addBand(new TppHeaderBand(&owner), c.headerHeight, "H", false);
+    addBand(new TppDetailBand(&owner), 10000, "R", true);
+    auto* summary = new TppSummaryBand(&owner);
+    addBand(summary, 10000, "S", false);
+    summary->SetmmPrintPosition(90000);
+    auto* pages = new TppPageDumpDevice(&owner);
+    pages->SetPublisher(tall->Publisher());
+    pages->Clear();
+    tall->Print();
+    const std::string head = BlockLine("H", 10000, 10000, 80000, c.headerHeight);
+    EXPECT_PAGE_DUMP(Head(1, 1, false) + head + c.firstPageDetails + Head(2, 2, true) + head +
+                         BlockLine("S", 10000, c.summaryTop, 80000, 10000),
+                     pages->FinalDump())
+        << "header " << c.headerHeight;
+  }
+}
+
+TEST_F(BandGeneration, APrintPositionAtThePageBottomStopsTheReport) {
+  UseRecords(2);
+  auto* detail = AddBand<TppDetailBand>(10000);
+  AddBlock(detail, "R", 0, 0, 80000, 10000, true);
+  auto* summary = AddBand<TppSummaryBand>(10000);
+  summary->SetmmPrintPosition(90000);
+  try {
+    RequestPages(psAll);
+    ADD_FAILURE() << "no error";
+  } catch (const EPrintError& error) {
+    EXPECT_EQ(error.Message(), "Cannot generate report.\r\n\r\nPrintPosition exceeds available page space.");
+  }
+  EXPECT_FALSE(report->Engine()->Generating());
+}
+
+TEST_F(BandGeneration, TitleAndSummaryWithNewPageStandOnPagesOfTheirOwn) {
+  UseRecords(3);
+  auto* title = AddBand<TppTitleBand>(10000);
+  AddBlock(title, "T", 0, 0, 80000, 10000);
+  title->SetNewPage(true);
+  auto* detail = AddBand<TppDetailBand>(10000);
+  AddBlock(detail, "R", 0, 0, 80000, 10000, true);
+  auto* summary = AddBand<TppSummaryBand>(10000);
+  AddBlock(summary, "S", 0, 0, 80000, 10000);
+  summary->SetNewPage(true);
+  RequestPages(psAll);
+  EXPECT_PAGE_DUMP(Head(1, 1, false) + BlockLine("T", 10000, 10000, 80000, 10000) + Head(2, 2, false) + HeaderLine() +
+                       BlockLine("R1", 10000, 20000, 80000, 10000) + BlockLine("R2", 10000, 30000, 80000, 10000) +
+                       BlockLine("R3", 10000, 40000, 80000, 10000) + Head(3, 3, true) + HeaderLine() +
+                       BlockLine("S", 10000, 20000, 80000, 10000),
+                   device->FinalDump());
+  ExpectRandomAccessSameAsSequential(3);
+}
+
+TEST_F(BandGeneration, HeaderFromPageTwoFooterOnTheBottomMarginPageStyleBehind) {
+  UseRecords(7);
+  header->SetPrintOnFirstPage(false);
+  auto* detail = AddBand<TppDetailBand>(20000);
+  AddBlock(detail, "R", 0, 0, 80000, 20000, true);
+  auto* footer = AddBand<TppFooterBand>(10000);
+  AddBlock(footer, "F", 0, 0, 80000, 10000);
+  auto* style = AddBand<TppPageStyle>(80000);
+  AddBlock(style, "P", 0, 0, 80000, 80000);
+  style->SetSinglePage(2);
+  style->SetPageSetting(psSinglePage);
+  RequestPages(psAll);
+  // Without the header page 1 holds three bands above the footer (80000); the background
+  // starts at the top margin and leaves the bands where they would be without it.
+  const std::string footerLine = BlockLine("F", 10000, 80000, 80000, 10000);
+  EXPECT_PAGE_DUMP(Head(1, 1, false) + BlockLine("R1", 10000, 10000, 80000, 20000) +
+                       BlockLine("R2", 10000, 30000, 80000, 20000) + BlockLine("R3", 10000, 50000, 80000, 20000) +
+                       footerLine + Head(2, 2, false) + BlockLine("P", 10000, 10000, 80000, 80000) + HeaderLine() +
+                       BlockLine("R4", 10000, 20000, 80000, 20000) + BlockLine("R5", 10000, 40000, 80000, 20000) +
+                       BlockLine("R6", 10000, 60000, 80000, 20000) + footerLine + Head(3, 3, true) + HeaderLine() +
+                       BlockLine("R7", 10000, 20000, 80000, 20000) + footerLine,
+                   device->FinalDump());
+  ExpectRandomAccessSameAsSequential(3);
+}
