@@ -1,5 +1,6 @@
 // The ten band classes: their names, captions, ranks in the report's band list, kind bits,
-// published properties and setters. How each generates is added with band generation.
+// published properties and setters, and the hooks by which each changes the layout cycle
+// (report/engine/BandGeneration.cpp).
 #pragma once
 
 #include <memory>
@@ -304,6 +305,7 @@ class TppPageStyle : public TppBasicBand {
   Integer startPage_ = 0;
   String validPages_;
   Integer savedLeft_ = 0, savedTop_ = 0, savedRight_ = 0;
+  bool designVisible_ = true;
 };
 
 // The bands of a group: their group, and whether its break made them due.

@@ -140,6 +140,7 @@ void TppSummaryBand::CompleteColumns() {
 
 void TppPageStyle::StartCycle() {
   TppEngine* main = Report()->GetMainReport()->Engine();
+  designVisible_ = Visible();
   StoreVisible(IsPageVisible(main->AbsolutePageNo(), main->PageCountKnown(), main->AbsolutePageCount()));
   TppBasicBand::StartCycle();
 }
@@ -162,6 +163,8 @@ void TppPageStyle::EndCycle() {
   TppEngine* engine = LayoutEngine();
   engine->SetUsedPageHeight(PrintRect().Bottom);
   engine->SetPrintArea(savedLeft_, savedTop_, savedTop_, savedRight_);
+  // The page decided the visibility for this cycle only: the layout keeps its own.
+  StoreVisible(designVisible_);
 }
 
 // ---- detail band ----

@@ -66,6 +66,12 @@ void TppBandLayout::ForgetComponent(TppComponent* aComponent) {
   if (maxStretchable_ == aComponent) maxStretchable_ = nullptr;
 }
 
+bool TppBandLayout::StillListed(TppComponent* aComponent) const {
+  for (const auto& list : lists_)
+    if (std::find(list.Components.begin(), list.Components.end(), aComponent) != list.Components.end()) return true;
+  return false;
+}
+
 std::vector<TppComponent*> TppBandLayout::CycleComponents() const {
   std::vector<TppComponent*> components;
   if (TppBand* band = LayoutBand())
@@ -227,7 +233,7 @@ void TppBandLayout::GenerateList(int aList, Integer aIndex) {
   const std::vector<TppComponent*> members = LayoutList(aList);
   for (std::size_t i = static_cast<std::size_t>(std::max<Integer>(0, aIndex)); i < members.size() && !generationComplete_; ++i) {
     TppComponent* component = members[i];
-    if (std::find(LayoutList(aList).begin(), LayoutList(aList).end(), component) == LayoutList(aList).end()) continue;
+    if (!StillListed(component)) continue;
     component->Print();
     if (component->SpaceUsed() > 0) output_.push_back(component);
     NoteUnfinished(component, static_cast<Integer>(i));
@@ -303,7 +309,7 @@ void TppBandLayout::DrawObjects(TppPage* aPage) {
   std::stable_sort(ordered.begin(), ordered.end(),
                    [](TppComponent* a, TppComponent* b) { return a->ZOrder() < b->ZOrder(); });
   for (TppComponent* component : ordered) {
-    if (std::find(output_.begin(), output_.end(), component) == output_.end()) continue;
+    if (!StillListed(component)) continue;
     component->PrintToPage(aPage);
     ProcessMessages();
   }

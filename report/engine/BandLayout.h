@@ -116,6 +116,8 @@ class TppBandLayout {
   void CheckSection(TppComponent* aComponent, Integer aIndex, int aList);
   void DrawObjects(TppPage* aPage);
   void SortObjects();
+  // Whether a component is still in one of the lists (a handler may remove one meanwhile).
+  bool StillListed(TppComponent* aComponent) const;
   // The band's components the cycle starts and ends (those outside regions).
   std::vector<TppComponent*> CycleComponents() const;
   void ProcessMessages();

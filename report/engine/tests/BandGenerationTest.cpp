@@ -226,5 +226,29 @@ TEST_F(BandGeneration, HeaderFromPageTwoFooterOnTheBottomMarginPageStyleBehind) 
                        BlockLine("R6", 10000, 60000, 80000, 20000) + footerLine + Head(3, 3, true) + HeaderLine() +
                        BlockLine("R7", 10000, 20000, 80000, 20000) + footerLine,
                    device->FinalDump());
+  // The page decided the page style's visibility; the layout keeps its own.
+  EXPECT_TRUE(style->Visible());
+  ExpectRandomAccessSameAsSequential(3);
+}
+
+TEST_F(BandGeneration, TheFixedBlockScenarioOfThePageMachineBreaksAlikeWithRealBands) {
+  // Header 10000, records of 20000, summary 10000, footer on the bottom margin (80000).
+  UseRecords(7);
+  auto* detail = AddBand<TppDetailBand>(20000);
+  AddBlock(detail, "R", 0, 0, 80000, 20000, true);
+  auto* summary = AddBand<TppSummaryBand>(10000);
+  AddBlock(summary, "Summary", 0, 0, 80000, 10000);
+  auto* footer = AddBand<TppFooterBand>(10000);
+  AddBlock(footer, "F", 0, 0, 80000, 10000);
+  RequestPages(psAll);
+  std::string expected;
+  for (int page = 1; page <= 3; ++page) {
+    expected += Head(page, page, page == 3) + HeaderLine();
+    for (int record = page * 3 - 2; record <= std::min(page * 3, 7); ++record)
+      expected += BlockLine("R" + std::to_string(record), 10000, 20000 + (record - page * 3 + 2) * 20000, 80000, 20000);
+    if (page == 3) expected += BlockLine("Summary", 10000, 40000, 80000, 10000);
+    expected += BlockLine("F", 10000, 80000, 80000, 10000);
+  }
+  EXPECT_PAGE_DUMP(expected, device->FinalDump());
   ExpectRandomAccessSameAsSequential(3);
 }
