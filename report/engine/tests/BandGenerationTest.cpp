@@ -12,8 +12,10 @@ class BandGeneration : public PagedBandsFixture {
  protected:
   BandGeneration() {
     header = AddBand<TppHeaderBand>(10000);
-    AddBlock(header, "H", 0, 0, 80000, 10000);
+    headerBlock = AddBlock(header, "H", 0, 0, 80000, 10000);
   }
+
+  void PrintSummaryAt90Millimetres(Integer aHeaderHeight, int aRecords);
 
   static std::string Head(int page, int count, bool last) {
     return "page abs=" + std::to_string(page) + " count=" + std::to_string(count) + " no=" + std::to_string(page) +
@@ -23,6 +25,7 @@ class BandGeneration : public PagedBandsFixture {
   static std::string HeaderLine() { return BlockLine("H", 10000, 10000, 80000, 10000); }
 
   TppHeaderBand* header;
+  TTestBlock* headerBlock;
 };
 
 // Counts a band's print events.
@@ -112,62 +115,41 @@ TEST_F(BandGeneration, AStretchingComponentOverflowsAndStaticOnesReprintOnlyWhen
   ExpectRandomAccessSameAsSequential(2);
 }
 
-TEST_F(BandGeneration, APrintPositionBreaksThePageOnceAndThenHoldsOrGivesWay) {
-  struct Case {
-    Integer headerHeight, records;
-    std::string firstPageDetails;
-    Integer summaryTop;
-  };
+// A summary with a print position of 90000 on a page 200000 high (bottom 190000) after a
+// header of the given height and records of 10000.
+void BandGeneration::PrintSummaryAt90Millimetres(Integer aHeaderHeight, int aRecords) {
+  report->PageDef()->SetmmHeight(200000);
+  header->SetmmHeight(aHeaderHeight);
+  headerBlock->SetmmHeight(aHeaderHeight);
+  UseRecords(aRecords);
+  auto* detail = AddBand<TppDetailBand>(10000);
+  AddBlock(detail, "R", 0, 0, 80000, 10000, true);
+  auto* summary = AddBand<TppSummaryBand>(10000);
+  AddBlock(summary, "S", 0, 0, 80000, 10000);
+  summary->SetmmPrintPosition(90000);
+  RequestPages(psAll);
+}
+
+TEST_F(BandGeneration, APrintPositionReachedTooLateBreaksThePageOnceAndPrintsThere) {
   // Reached at 95000 (header 15000, seven bands of 10000): the next page prints it at 90000.
-  // With a header of 95000 the next page's top is already lower: it prints where it stands.
-  const Case cases[] = {
-      {15000, 7,
-       BlockLine("R1", 10000, 25000, 80000, 10000) + BlockLine("R2", 10000, 35000, 80000, 10000) +
-           BlockLine("R3", 10000, 45000, 80000, 10000) + BlockLine("R4", 10000, 55000, 80000, 10000) +
-           BlockLine("R5", 10000, 65000, 80000, 10000) + BlockLine("R6", 10000, 75000, 80000, 10000) +
-           BlockLine("R7", 10000, 85000, 80000, 10000),
-       90000},
-      {95000, 2, BlockLine("R1", 10000, 105000, 80000, 10000) + BlockLine("R2", 10000, 115000, 80000, 10000), 105000},
-  };
-  for (const Case& c : cases) {
-    TComponent owner(nullptr);
-    auto* tall = new TppReport(&owner);
-    tall->PageDef()->SetmmWidth(100000);
-    tall->PageDef()->SetmmHeight(200000);
-    tall->PageDef()->SetmmMarginLeft(10000);
-    tall->PageDef()->SetmmMarginRight(10000);
-    tall->PageDef()->SetmmMarginTop(10000);
-    tall->PageDef()->SetmmMarginBottom(10000);
-    std::vector<Variant> keys;
-    for (Integer i = 1; i <= c.records; ++i) keys.push_back(Variant(i));
-    auto* data = new TppRowsPipeline(&owner);
-    data->SetData({"KEY"}, ppKeyRows(keys));
-    tall->SetDataPipeline(data);
-    auto addBand = [&](TppBand* band, Integer height, const String& label, bool numbered) {
-      band->SetReport(tall);
-      band->SetmmHeight(height);
-      auto* block = new TTestBlock(&owner);
-      block->SetBand(band);
-      block->label = label;
-      block->rows = numbered ? data : nullptr;
-      block->SetmmWidth(80000);
-      block->SetmmHeight(height);
-    };
-    addBand(new TppHeaderBand(&owner), c.headerHeight, "H", false);
-    addBand(new TppDetailBand(&owner), 10000, "R", true);
-    auto* summary = new TppSummaryBand(&owner);
-    addBand(summary, 10000, "S", false);
-    summary->SetmmPrintPosition(90000);
-    auto* pages = new TppPageDumpDevice(&owner);
-    pages->SetPublisher(tall->Publisher());
-    pages->Clear();
-    tall->Print();
-    const std::string head = BlockLine("H", 10000, 10000, 80000, c.headerHeight);
-    EXPECT_PAGE_DUMP(Head(1, 1, false) + head + c.firstPageDetails + Head(2, 2, true) + head +
-                         BlockLine("S", 10000, c.summaryTop, 80000, 10000),
-                     pages->FinalDump())
-        << "header " << c.headerHeight;
-  }
+  PrintSummaryAt90Millimetres(15000, 7);
+  std::string expected = Head(1, 1, false) + BlockLine("H", 10000, 10000, 80000, 15000);
+  for (int record = 1; record <= 7; ++record)
+    expected += BlockLine("R" + std::to_string(record), 10000, 15000 + record * 10000, 80000, 10000);
+  expected += Head(2, 2, true) + BlockLine("H", 10000, 10000, 80000, 15000) + BlockLine("S", 10000, 90000, 80000, 10000);
+  EXPECT_PAGE_DUMP(expected, device->FinalDump());
+  ExpectRandomAccessSameAsSequential(2);
+}
+
+TEST_F(BandGeneration, APrintPositionAboveTheNextPagesTopPrintsWhereTheBandStands) {
+  // With a header of 95000 the next page's top is already lower: no second break.
+  PrintSummaryAt90Millimetres(95000, 2);
+  const std::string head = BlockLine("H", 10000, 10000, 80000, 95000);
+  EXPECT_PAGE_DUMP(Head(1, 1, false) + head + BlockLine("R1", 10000, 105000, 80000, 10000) +
+                       BlockLine("R2", 10000, 115000, 80000, 10000) + Head(2, 2, true) + head +
+                       BlockLine("S", 10000, 105000, 80000, 10000),
+                   device->FinalDump());
+  ExpectRandomAccessSameAsSequential(2);
 }
 
 TEST_F(BandGeneration, APrintPositionAtThePageBottomStopsTheReport) {
