@@ -234,3 +234,21 @@ TEST_F(BandGeneration, TheFixedBlockScenarioOfThePageMachineBreaksAlikeWithRealB
   EXPECT_PAGE_DUMP(expected, device->FinalDump());
   ExpectRandomAccessSameAsSequential(3);
 }
+
+TEST_F(BandGeneration, AHeaderNotForTheLastPageIsMissingThereInTheSecondPass) {
+  UseRecords(7);
+  header->SetPrintOnLastPage(false);
+  report->SetPassSetting(psTwoPass);
+  auto* detail = AddBand<TppDetailBand>(20000);
+  AddBlock(detail, "R", 0, 0, 80000, 20000, true);
+  RequestPages(psAll);
+  auto head = [](int page) {
+    return "page abs=" + std::to_string(page) + " count=3 no=" + std::to_string(page) +
+           " of=3 first=" + std::to_string(page == 1) + " last=" + std::to_string(page == 3) + " final=1 calc=0\n";
+  };
+  auto record = [](int number, Integer top) { return BlockLine("R" + std::to_string(number), 10000, top, 80000, 20000); };
+  EXPECT_PAGE_DUMP(head(1) + HeaderLine() + record(1, 20000) + record(2, 40000) + record(3, 60000) + head(2) +
+                       HeaderLine() + record(4, 20000) + record(5, 40000) + record(6, 60000) + head(3) +
+                       record(7, 10000),
+                   device->FinalDump());
+}
