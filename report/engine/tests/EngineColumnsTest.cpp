@@ -68,3 +68,18 @@ TEST_F(TopToBottom, ThreeColumnsWithTwoPositionsGiveTwoColumnsAPage) {
   EXPECT_PAGE_DUMP(Page(1, 1, false, {{10000, 1}, {50000, 4}}) + Page(2, 2, true, {{10000, 7}}), device->FinalDump());
   ExpectRandomAccessSameAsSequential(2);
 }
+
+TEST_F(TopToBottom, TheSummaryStartsInTheFirstColumn) {
+  lastRecord = 5;
+  UseRecords(5);
+  auto* summary = AddBand<TppSummaryBand>(10000);
+  AddBlock(summary, "S", 0, 0, 30000, 10000);
+  report->SetColumns(2);
+  report->SetmmColumnWidth(40000);
+  RequestPages(psAll);
+  // The data ends in the second column, where the summary does not start.
+  EXPECT_PAGE_DUMP(Page(1, 1, false, {{10000, 1}, {50000, 4}}) + Page(2, 2, true, {}) +
+                       BlockLine("S", 10000, 20000, 30000, 10000),
+                   device->FinalDump());
+  ExpectRandomAccessSameAsSequential(2);
+}
