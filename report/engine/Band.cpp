@@ -5,6 +5,7 @@
 
 #include "platform/components/Reader.h"
 #include "platform/components/Writer.h"
+#include "report/engine/BandLayout.h"
 #include "report/engine/CustomReport.h"
 #include "report/foundation/ReportPrinter.h"
 
@@ -54,6 +55,7 @@ void TppBand::RemoveObject(TComponent* aComponent) {
   if (!component) return;
   auto it = std::find(objects_.begin(), objects_.end(), component);
   if (it != objects_.end()) objects_.erase(it);
+  if (TppBandLayout* layout = GetLayout()) layout->ForgetComponent(component);
   RemoveSave(component);
   RemoveVariable(component);
   if (!IsDestroying()) ResetReport();

@@ -11,6 +11,7 @@
 #include "report/foundation/ReportTypes.h"
 #include "report/foundation/Units.h"
 
+class TppBandLayout;
 class TppCustomReport;
 
 // What a band asks of a text component that writes to a text file.
@@ -143,6 +144,8 @@ class TppBand : public TppCacheable {
   // After Generate: the band did not print completely on this page, and the height it took.
   virtual bool OutOfSpace() { return false; }
   virtual Integer SpaceUsed() { return 0; }
+  // Where the band lays itself out while it generates; none for a band that does not.
+  virtual TppBandLayout* GetLayout() { return nullptr; }
   // The report's pipeline (a TppDataPipeline).
   virtual TppCommunicator* GetDataPipeline() const;
   virtual String GetDescription() = 0;
@@ -183,6 +186,8 @@ class TppBand : public TppCacheable {
   }
   // The report's generated pages no longer hold.
   void ResetReport();
+  // Visibility decided per page while generating: no page reset, no change notice.
+  void StoreVisible(bool value) { visible_ = value; }
   void BeforeDestruction() override;
 
  private:

@@ -154,6 +154,8 @@ void TppColumnFooterBand::Publish(TPublisher<TppColumnFooterBand>& p) { PublishP
 
 TppDetailBand::TppDetailBand(TComponent* AOwner) : TppBasicBand(AOwner) {
   SetCaptionIndex(189);
+  // The layout's record and how often the record has printed.
+  SetCacheRecordSize(LayoutRecordSize + 4);
   SetPrintCount(0);
 }
 String TppDetailBand::GetRank() { return BandRank(5); }
@@ -265,7 +267,10 @@ void TppPageStyle::Publish(TPublisher<TppPageStyle>& p) {
 
 // ---- group bands ----
 
-TppGroupBand::TppGroupBand(TComponent* AOwner) : TppCustomBand(AOwner) { SetmmHeight(0); }
+TppGroupBand::TppGroupBand(TComponent* AOwner) : TppCustomBand(AOwner) {
+  SetmmHeight(0);
+  UpdateStateSize();
+}
 
 void TppGroupBand::BeforeDestruction() {
   if (group_) {

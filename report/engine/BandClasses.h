@@ -1,12 +1,16 @@
 // The ten band classes: their names, captions, ranks in the report's band list, kind bits,
-// published properties and setters. How each generates is added with band generation.
+// published properties and setters, and the hooks by which each changes the layout cycle
+// (report/engine/BandGeneration.cpp).
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "platform/runtime/StringList.h"
 #include "report/engine/Band.h"
+#include "report/engine/BandLayout.h"
 
+class TppDetailBandEngine;
 class TppGroup;
 
 KOVAR_ENUM_TYPE(TppColumnTraversalType, ctTopToBottom, ctLeftToRight)
@@ -16,18 +20,40 @@ TClass ppBandClassOfKind(Integer aKind);
 // Registers the ten concrete band classes for component streaming.
 void RegisterBandClasses();
 
-class TppCustomBand : public TppBand {
+// A band that lays itself out: the generation cycle of TppBandLayout on the band's own state,
+// with the band's events. The kinds below adjust it through the layout hooks.
+class TppCustomBand : public TppBand, public TppBandLayout {
   KOVAR_CLASS(TppCustomBand, TppBand)
   using OwnerType = TComponent;
 
-  explicit TppCustomBand(TComponent* AOwner) : TppBand(AOwner) {}
-  void Generate() override {}
-  virtual bool CommitsPendingRecord() { return false; }
+  explicit TppCustomBand(TComponent* AOwner);
+  void Generate() override { GenerateCycles(); }
+  void InitForGeneration() override;
+  bool OutOfSpace() override { return TppBandLayout::OutOfSpace(); }
+  Integer SpaceUsed() override { return TppBandLayout::SpaceUsed(); }
+  TppBandLayout* GetLayout() override { return this; }
+  bool CommitsPendingRecord() override { return false; }
   // The offset and position in the report's units.
   Single GetBottomOffset() const;
   void SetBottomOffset(Single value);
   Single GetPrintPosition() const;
   void SetPrintPosition(Single value);
+
+  void SaveStateToCache(Integer aPageNo) override;
+  void RestoreStateFromCache(Integer aPageNo) override;
+
+ protected:
+  TppBand* LayoutBand() const override { return const_cast<TppCustomBand*>(this); }
+  void FireBeforePrint() override { DoBeforePrint(); }
+  void FireAfterPrint() override { DoAfterPrint(); }
+  void FireBeforeGenerate() override { DoBeforeGenerate(); }
+  void FireAfterGenerate() override { DoAfterGenerate(); }
+  // The page-state record: the layout's resume state, then what a kind adds behind it.
+  virtual Integer ExtraStateSize() const { return 0; }
+  virtual void PackExtraState(Byte* aRecord) const { (void)aRecord; }
+  virtual void UnpackExtraState(const Byte* aRecord) { (void)aRecord; }
+  // Called by kinds whose record grows.
+  void UpdateStateSize() { SetCacheRecordSize(LayoutRecordSize + ExtraStateSize()); }
 };
 
 // The bands the report holds directly: a fixed user name and a caption from the messages.
@@ -53,6 +79,10 @@ class TppPageBand : public TppBasicBand {
   void SetPrintOnFirstPage(bool value);
   bool PrintOnLastPage() const { return printOnLastPage_; }
   void SetPrintOnLastPage(bool value);
+
+ protected:
+  // Suppressed on the first or last page when it is not to print there.
+  void PrepareGeneration() override;
 
  private:
   bool printOnFirstPage_ = true;
@@ -87,6 +117,7 @@ class TppFooterBand : public TppPageBand {
   static void Publish(TPublisher<TppFooterBand>& p);
 
  protected:
+  void ComputeSpace() override;
   String FixedUserName() const override { return "Footer"; }
 };
 
@@ -94,13 +125,18 @@ class TppReportBand : public TppBasicBand {
   KOVAR_CLASS(TppReportBand, TppBasicBand)
   using OwnerType = TComponent;
 
-  explicit TppReportBand(TComponent* AOwner) : TppBasicBand(AOwner) {}
+  explicit TppReportBand(TComponent* AOwner) : TppBasicBand(AOwner) { UpdateStateSize(); }
   bool IsColumnBand() override { return false; }
   bool NewPage() const { return newPage_; }
   void SetNewPage(bool value);
   bool NewPageDone() const { return newPageDone_; }
   void SetNewPageDone(bool value) { newPageDone_ = value; }
   void InitForGeneration() override;
+
+ protected:
+  Integer ExtraStateSize() const override { return 1; }
+  void PackExtraState(Byte* aRecord) const override { aRecord[0] = newPageDone_; }
+  void UnpackExtraState(const Byte* aRecord) override { newPageDone_ = aRecord[0] != 0; }
 
  private:
   bool newPage_ = false;
@@ -119,6 +155,9 @@ class TppTitleBand : public TppReportBand {
   static void Publish(TPublisher<TppTitleBand>& p);
 
  protected:
+  void PrepareGeneration() override;
+  // With NewPage the title stands alone on the first page.
+  void EndGenerate() override;
   String FixedUserName() const override { return "Title"; }
 };
 
@@ -131,8 +170,11 @@ class TppSummaryBand : public TppReportBand {
   Integer GetKindFlags() override { return 2; }
   TppBandType GetBandType() const override { return btSummary; }
   static void Publish(TPublisher<TppSummaryBand>& p);
+  void CompleteColumns() override;
 
  protected:
+  void PrepareGeneration() override;
+  void ComputeSpace() override;
   String FixedUserName() const override { return "Summary"; }
 };
 
@@ -163,6 +205,9 @@ class TppColumnFooterBand : public TppBasicBand {
   static void Publish(TPublisher<TppColumnFooterBand>& p);
 
  protected:
+  // At the bottom of the column, above the footer.
+  void ComputeSpace() override;
+  void GenerationFinished() override;
   String FixedUserName() const override { return "ColumnFooter"; }
 };
 
@@ -186,10 +231,25 @@ class TppDetailBand : public TppBasicBand {
   void SetPrintHeight(TppPrintHeightType value) override;
   static void Publish(TPublisher<TppDetailBand>& p);
 
+  // Generation, its layout state and its page-state record belong to the band engine,
+  // created anew at every start of a run; none before the first.
+  TppDetailBandEngine* BandEngine() const { return engine_.get(); }
+  void InitForGeneration() override;
+  void Generate() override;
+  bool OutOfSpace() override;
+  Integer SpaceUsed() override;
+  TppBandLayout* GetLayout() override;
+  void CompleteColumns() override;
+  void SaveStateToCache(Integer aPageNo) override;
+  void RestoreStateFromCache(Integer aPageNo) override;
+  ~TppDetailBand() override;
+
  protected:
   String FixedUserName() const override { return "Detail"; }
+  void BeforeDestruction() override;
 
  private:
+  std::unique_ptr<TppDetailBandEngine> engine_;
   Integer bandsPerRecord_ = 1;
   TppColumnTraversalType columnTraversal_ = ctTopToBottom;
 };
@@ -229,6 +289,10 @@ class TppPageStyle : public TppBasicBand {
   static void Publish(TPublisher<TppPageStyle>& p);
 
  protected:
+  void StartCycle() override;
+  // A background from the top margin; the bands that follow start where they would without it.
+  void ComputeSpace() override;
+  void EndCycle() override;
   String FixedUserName() const override { return "PageStyle"; }
 
  private:
@@ -240,6 +304,8 @@ class TppPageStyle : public TppBasicBand {
   Integer singlePage_ = 0;
   Integer startPage_ = 0;
   String validPages_;
+  Integer savedLeft_ = 0, savedTop_ = 0, savedRight_ = 0;
+  bool designVisible_ = true;
 };
 
 // The bands of a group: their group, and whether its break made them due.
@@ -263,6 +329,9 @@ class TppGroupBand : public TppCustomBand {
   void SetParentComponent(TComponent* Value) override;
 
  protected:
+  Integer ExtraStateSize() const override { return 1; }
+  void PackExtraState(Byte* aRecord) const override { aRecord[0] = generation_; }
+  void UnpackExtraState(const Byte* aRecord) override { generation_ = aRecord[0] != 0; }
   void BeforeDestruction() override;
   virtual Integer KindCaption() const = 0;
   // Whether the band holds its group's header (else its footer).

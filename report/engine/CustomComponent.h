@@ -21,8 +21,9 @@ class TppCustomComponent : public TppComponent {
   void DefineProperties(TFiler* Filer) override;
 
  protected:
-  // Places the print rectangle. Here the component's own rectangle in its band; the band
-  // engines move it to the band's place on the page and refuse what does not fit.
+  // Places the print rectangle: while its band generates, at the band's place on the page
+  // (moved up on a partial continuation, shifted or stretched with the band), refusing what
+  // does not fit in a dynamic band; otherwise at its own rectangle in the band.
   virtual void CalcPrintPosition();
 };
 

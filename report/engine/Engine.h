@@ -117,7 +117,31 @@ class TppEngine : public TppCacheable {
   Integer PrintPosition() const { return printPosition_; }
   void SetPrintPosition(Integer value) { printPosition_ = value; }
   Integer PrintWidth() const { return printWidth_; }
+  // The print area: left edge, top, current position and right limit.
+  void SetPrintArea(Integer aLeft, Integer aTop, Integer aPosition, Integer aRight);
+  // The print area starts at the page's left margin again.
+  void ResetPrintLeft();
   Integer UsedPageHeight() const { return usedPageHeight_; }
+  void SetUsedPageHeight(Integer value) { usedPageHeight_ = value; }
+  // A detail band has printed on this page.
+  bool FirstDetailOnPage() const { return firstDetailOnPage_; }
+  void SetFirstDetailOnPage(bool value) { firstDetailOnPage_ = value; }
+
+  // ---- columns ----
+  // Top-to-bottom columns laid out by the page engine: two or more columns and a detail band
+  // that does not traverse left to right.
+  bool MultiColumn() const;
+  Integer ColumnTop() const { return columnTop_; }
+  // The left edge of column n (from 1), from the report's column positions when it has them,
+  // else the left margin plus n - 1 column widths. A position missing or not a number stops
+  // the run through the report's CancelOnError.
+  Integer ColumnLeft(Integer aColumnNo);
+  // Per column of a left-to-right detail band (from 0): its header or footer has printed on
+  // this page.
+  bool GetColumnHeaderPrinted(Integer aColumn) const;
+  void SetColumnHeaderPrinted(Integer aColumn, bool value);
+  bool GetColumnFooterPrinted(Integer aColumn) const;
+  void SetColumnFooterPrinted(Integer aColumn, bool value);
   Integer PageBandCount() const { return pageBandCount_; }
   void SetPageBandCount(Integer value) { pageBandCount_ = value; }
   TppBand* CurrentBand() const { return currentBand_; }
@@ -220,6 +244,12 @@ class TppEngine : public TppCacheable {
   void GenerateBody(Integer aPhase, Integer aBandIndex);
   void PrintBands(Integer aPhase, Integer aStartIndex, bool aUpdateIndex);
   bool BandCountsAsBody(TppBand* aBand);
+  void StartColumn();
+  bool SetColumnArea();
+  void EndColumn();
+  void ResetColumnFlags();
+  TppBand* DetailBand() const;
+  Integer DetailBandCount() const;
   void EndPage();
   // On a wanted last page: takes off the header and footer bands that do not print on the
   // last page and closes the gaps they leave.
@@ -306,5 +336,9 @@ class TppEngine : public TppCacheable {
   Integer printLeft_ = 0, printTop_ = 0, printPosition_ = 0, printWidth_ = 0;
   Integer usedPageHeight_ = 0;
   Integer pageBandCount_ = 0;
+  bool firstDetailOnPage_ = false;
+  Integer columnTop_ = 0;
+  bool columnEnded_ = false;
+  std::vector<bool> columnHeaderPrinted_, columnFooterPrinted_;
   Int64 nextBookmark_ = 1;
 };

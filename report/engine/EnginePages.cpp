@@ -6,6 +6,7 @@
 #include "report/engine/BandClasses.h"
 #include "report/engine/ChildReport.h"
 #include "report/engine/CustomReport.h"
+#include "report/engine/DetailBandEngine.h"
 #include "report/engine/Engine.h"
 #include "platform/runtime/SysUtils.h"
 #include "report/foundation/EventIds.h"
@@ -392,6 +393,8 @@ void TppEngine::StartPage() {
   }
   phase_ = phase;
   bandIndex_ = index;
+  if (auto* detail = dynamic_cast<TppDetailBand*>(DetailBand()); detail && detail->ColumnTraversal() == ctLeftToRight)
+    ResetColumnFlags();
 }
 
 void TppEngine::InitPage() {
@@ -404,8 +407,13 @@ void TppEngine::InitPage() {
   printLeft_ = def->mmMarginLeft();
   printTop_ = printPosition_ = def->mmMarginTop();
   printWidth_ = def->GetPrintableWidth();
+  firstDetailOnPage_ = false;
+  if (auto* detail = dynamic_cast<TppDetailBand*>(DetailBand()); detail && detail->BandEngine())
+    detail->BandEngine()->SetCount(0);
   lastColumnReached_ = false;
   currentColumn_ = 0;
+  columnTop_ = 0;
+  columnEnded_ = false;
   pageEnded_ = false;
   pageBandCount_ = 1;
   if (!pageCountKnown_ && absolutePageCount_ < absolutePageNo_) absolutePageCount_ = absolutePageNo_;
@@ -424,15 +432,28 @@ void TppEngine::InitPage() {
 void TppEngine::GenerateBody(Integer aPhase, Integer aBandIndex) {
   phase_ = aPhase;
   bandIndex_ = aBandIndex;
+  const bool multiColumn = MultiColumn();
   bool first = true;
   while (phase_ <= kGroupFooter && !pageEnded_ && !cancelled_) {
     if (!first && (state_ & ppEngineState::SectionBreak)) break;
     first = false;
-    PrintBands(phase_, bandIndex_, true);
-    if (!pageEnded_) {
-      if (phase_ == kGroupFooter && !dataEnded_) phase_ = kGroupHeader;
-      else ++phase_;
-      bandIndex_ = 0;
+    if (multiColumn && (columnEnded_ || currentColumn_ == 0)) {
+      columnEnded_ = false;
+      StartColumn();
+      // Group footers continued in a new column come with the groups.
+      if (phase_ == kGroupHeader || phase_ == kDetail) {
+        PrintBands(kGroupHeader, 0, true);
+        phase_ = kDetail;
+        bandIndex_ = 0;
+      }
+    }
+    if (!(multiColumn && columnEnded_) && !pageEnded_ && !cancelled_) {
+      PrintBands(phase_, bandIndex_, true);
+      if (multiColumn ? !columnEnded_ : !pageEnded_) {
+        if (phase_ == kGroupFooter && !dataEnded_) phase_ = kGroupHeader;
+        else ++phase_;
+        bandIndex_ = 0;
+      }
     }
     ProcessMessages();
   }
@@ -440,7 +461,10 @@ void TppEngine::GenerateBody(Integer aPhase, Integer aBandIndex) {
     phase_ = kSummary;
     PrintBands(kSummary, 0, true);
   }
-  if (!pageEnded_ && !cancelled_) EndPage();
+  if (!pageEnded_ && !cancelled_) {
+    if (multiColumn) EndColumn();
+    else EndPage();
+  }
 }
 
 bool TppEngine::BandCountsAsBody(TppBand* aBand) {
@@ -451,14 +475,20 @@ bool TppEngine::BandCountsAsBody(TppBand* aBand) {
 
 void TppEngine::PrintBands(Integer aPhase, Integer aStartIndex, bool aUpdateIndex) {
   const auto& list = bandLists_[aPhase];
+  const bool multiColumn = MultiColumn();
   bool outOfSpace = false;
   std::size_t index = static_cast<std::size_t>(std::max(0, aStartIndex));
   for (; index < list.size() && !outOfSpace && !cancelled_; ) {
     TppBand* band = list[index];
     currentBand_ = band;
+    // Beyond the first column the detail band's height does not add to the page's.
+    const bool laterColumn = multiColumn && aPhase == kDetail && currentColumn_ > 1;
+    const Integer usedBefore = usedPageHeight_;
+    if (laterColumn) usedPageHeight_ = 0;
     band->Generate();
     if (cancelled_) return;
     if (BandCountsAsBody(band)) bodyPrinted_ = true;
+    if (laterColumn) usedPageHeight_ = usedBefore;
     usedPageHeight_ = std::max(usedPageHeight_, printPosition_);
     outOfSpace = band->OutOfSpace();
     if (dataEnded_ && band == lastBodyBand_ && !outOfSpace) lastPageReached_ = true;
@@ -468,14 +498,20 @@ void TppEngine::PrintBands(Integer aPhase, Integer aStartIndex, bool aUpdateInde
   if (aPhase == kGroupHeader && !outOfSpace)
     DeactivateBandKinds(ppBandKind::Title | ppBandKind::Header | ppBandKind::ColumnHeader);
   if (aUpdateIndex) bandIndex_ = static_cast<Integer>(std::min(index, list.empty() ? 0 : list.size() - 1));
-  if (outOfSpace && !BandKindActive(ppBandKind::Footer) && !cancelled_) EndPage();
+  if (outOfSpace && !BandKindActive(ppBandKind::Footer) && !cancelled_) {
+    if (multiColumn) EndColumn();
+    else EndPage();
+  }
   currentBand_ = nullptr;
 }
 
 void TppEngine::EndPage() {
   pageEnded_ = true;
-  SaveEndOfPageState();
-  if (traversalPending_) StepBack();
+  // A column end has already saved the state and stepped back.
+  if (!MultiColumn()) {
+    SaveEndOfPageState();
+    if (traversalPending_) StepBack();
+  }
   for (int b = 0; b < report_->GetBandCount(); ++b) report_->GetBand(b)->CompleteColumns();
   if (!BandKindActive(ppBandKind::Footer) &&
       !(state_ & (ppEngineState::SectionContinue | ppEngineState::SectionNoFooter))) {
