@@ -606,7 +606,8 @@ TEST_F(JournalFlows, ALayoutFileGivesTheTemplateJournal) {
 }
 
 TEST_F(JournalFlows, TheRoadFromTheStartUpFormToTheExportFileOfGEP) {
-  const std::string folder = folders->Sample();
+  // A sample of its own, whose GLCOST no earlier test has filled.
+  const std::string folder = folders->WithTables("road", {});
   FlowRun run;
   run.saveAnswers = {Target("gep.txt")};
   Int64 debit = -1, credit = -1;
@@ -638,8 +639,8 @@ TEST_F(JournalFlows, TheRoadFromTheStartUpFormToTheExportFileOfGEP) {
   // EXPORT "NO" and layout code GEP: no Excel form after either.
   EXPECT_EQ(run.events,
             (std::vector<String>{"message Terminate processing ?", "save gep.txt", "viewer", "print ppReport1"}));
-  // Shown by the run's first pass, the emptying of GLCOST.
-  EXPECT_EQ(progressAtEsc, "shown Progress Bar|Process GL");
+  // The first step is the error pass's: GLCOST was empty, so its emptying took none.
+  EXPECT_EQ(progressAtEsc, "shown Progress Bar|Check Allowance/Deduction...");
   EXPECT_EQ(progressAtSave, "hidden Process Employee #SGPS020");
   EXPECT_EQ(run.proposedNames, std::vector<String>{ExtractFilePath(ParamStr(0)) + "0703.txt"});
   // SGPS020's journal in the sample's GEP layout: document and posting date the pay month's
