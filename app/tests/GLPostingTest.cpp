@@ -186,24 +186,33 @@ TEST_F(GLPosting, TheSampleJournalOfTheGeneralRules) {
 
 TEST_F(GLPosting, TheSecondPeriodAndTheBonusRunOnTheirOwn) {
   // 200609: SGPS002 paid in two halves ("M" and "E", summed), now 100 % CC200; SGPS020 over
-  // CC200/CC300 at 40/60 %; SDF 2.00 + 2.63 + 2.93 + 2.00 = 9.56.
+  // CC200/CC300 at 40/60 %; three newcomers: SGPS040 (57, shift and rest-day pay, a fixed
+  // 500.00 to one account and the rest to another), SGPS041 (PR of eight months), SGPS042
+  // (no CPF, a foreign worker levy). SDF 2.00 + 2.63 + 2.93 + 2.00 + 5.50 + 4.50 + 3.75 = 23.31.
   std::vector<GLRow> september{
       Debit("CC100", "6100", 420000, "Salaries"),            // SGPS001 basic
       Debit("CC200", "6100", 132000, "Salaries"),            // SGPS020 3300.00 x 40 %
-      Debit("CC300", "6100", 198000, "Salaries"),            // the rest 3300.00 - 1320.00
-      Debit("CC200", "6101", 210000, "Wages - operations"),  // SGPS002 1050.00 + 1050.00
+      Debit("CC300", "6100", 378000, "Salaries"),            // its rest 1980.00 + SGPS041 1800.00 (SAL: NONE's)
+      Debit("CC200", "6101", 360000, "Wages - operations"),  // SGPS002 1050.00 + 1050.00, SGPS042 1500.00
+      Debit("CC300", "6101", 200000, "Wages - operations"),  // SGPS040
       Debit("CC200", "6110", 8000, "Overtime"),              // SGPS002's end-month overtime
+      Debit("CC300", "6111", 20000, "Shift and rest-day pay"),  // SGPS040 120.00 + 80.00 on one line
       Debit("CC100", "6120", 15000, "Allowances"),           // SGPS001 TRANSP 150.00
       Debit("CC200", "6120", 4000, "Allowances"),            // SGPS020 TRANSP 100.00 x 40 %
       Debit("CC300", "6120", 6000, "Allowances"),            // and the rest
       Debit("CC200", "6130", 4000, "Meal allowances", "IO-2000"),  // SGPS002 MEAL 40.00, controlled
       Debit("CC100", "6200", 56550, "Employer CPF"),  // SGPS001 13 % of 4350.00
       Debit("CC200", "6200", 46540, "Employer CPF"),  // SGPS002 136.50 + 152.10, SGPS020 442.00 x 40 % = 176.80
-      Debit("CC300", "6200", 26520, "Employer CPF"),  // SGPS020's rest 265.20
-      Debit("", "6210", 900, "Skills development levy"),  // 9.56 less its 0.56
-      Credit("", "2100", 329010, "CPF payable"),     // 1435.50 + 346.50 + 386.10 + 1122.00
-      Credit("", "2110", 900, "SDF payable"),        // 9.56 less its 0.56
-      Credit("", "2200", 525400, "Bank"),            // SGPS001 3480.00 + SGPS002 840.00 + 934.00
+      // SGPS020's rest 265.20, SGPS040 6 % of 2200.00 = 132.00, SGPS041 4 % of 1800.00 = 72.00
+      Debit("CC300", "6200", 46920, "Employer CPF"),
+      Debit("", "6210", 2300, "Skills development levy"),  // 23.31 less its 0.31
+      Debit("", "6220", 30000, "Foreign worker levy"),     // SGPS042, type "B": no cost centre
+      Credit("", "2100", 385910, "CPF payable"),  // 1435.50 + 346.50 + 386.10 + 1122.00 + 407.00 + 162.00
+      Credit("", "2110", 2300, "SDF payable"),     // 23.31 less its 0.31
+      Credit("", "2120", 30000, "FWL payable"),
+      // SGPS001 3480.00, SGPS002 840.00 + 934.00, SGPS040 500.00 + 1425.00, SGPS041 1710.00,
+      // SGPS042 1500.00
+      Credit("", "2200", 1038900, "Bank"),
       Credit("", "2220", 272000, "Cheques payable"),  // SGPS020
       Credit("", "2310", 200, "Community funds payable"),  // SGPS002 CDAC -2.00
   };
@@ -306,8 +315,8 @@ TEST_F(GLPosting, SelectPeriodChoosesTheCyclesOfThePayRows) {
     long long cpfPayable;
   } cases[] = {
       {"200608", 0, 383573}, {"200608", 1, 33000}, {"200608", 2, 0},      {"200608", 3, 0},
-      {"200608", 4, 383573}, {"200608", 5, 416573}, {"200609", 0, 290400}, {"200609", 1, 0},
-      {"200609", 2, 0},      {"200609", 3, 38610},  {"200609", 4, 329010}, {"200609", 5, 329010},
+      {"200608", 4, 383573}, {"200608", 5, 416573}, {"200609", 0, 347300}, {"200609", 1, 0},
+      {"200609", 2, 0},      {"200609", 3, 38610},  {"200609", 4, 385910}, {"200609", 5, 385910},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.period) + " " + std::to_string(c.index));

@@ -35,7 +35,7 @@ std::map<std::string, std::string> GeneratedPayRows(const SampleSize& size) {
     rows["P_HTRX"] += "200608," + id + ",M,31," + Amount(basic) + ",0," + Amount(employer) + ",-" + Amount(employee) +
                       ",0," + Amount(sdf) + ",0," + Amount(gross) + "," + Amount(employer + employee) + "," +
                       Amount(gross - employee) + "," + Amount(gross) + "," + Amount(allowance * size.itemsPerEmployee) +
-                      ",0,\n";
+                      ",0,,0,0\n";
     for (int item = 1; item <= size.itemsPerEmployee; ++item)
       rows["P_DTRXAW"] += id + ",200608,M,GI" + Padded(item, 3) + "," + Amount(allowance) + "\n";
   }
