@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <tuple>
@@ -412,6 +414,28 @@ TEST_F(GLPosting, SignsOfItemsAndTheFinalPass) {
       for (GLRow& row : rows) row.debit = row.credit = 0;
     EXPECT_EQ(outcome.rows, rows);
   }
+}
+
+TEST_F(GLPosting, TheSDFCentsComeOffOneRowOfEachSide) {
+  // SDF 100.00 (SGPS001, CC100) and 23.45 (SGPS020, CC300) on a levy account of type "E", so
+  // the debit side has a row per cost centre: the first in GLCOST's order gives up the 0.45.
+  std::string accounts;
+  {
+    std::ifstream in(std::string(KOVAR_SAMPLE_SOURCE) + "/data/GLCODE.csv");
+    accounts.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const std::string levy = "6210,Skills development levy,B";
+  ASSERT_NE(accounts.find(levy), std::string::npos);
+  accounts.replace(accounts.find(levy), levy.size(), "6210,Skills development levy,E");
+  const std::string folder = folders->WithTables(
+      "sdf-cents", {{"GLCODE", accounts},
+                    {"P_HTRX", "PERIOD,EMPCODE,CYCLE,SDF\n200608,SGPS001,M,100.00\n200608,SGPS020,M,23.45\n"},
+                    {"P_DTRXAW", "EMPCODE,PERIOD,CYCLE,ALLW_DED_CODE,AMOUNT\n"}});
+  Outcome outcome = RunPosting(folder, "KESTREL");
+  EXPECT_EQ(outcome.error, "");
+  EXPECT_EQ(outcome.rows, (std::vector<GLRow>{Credit("", "2110", 12300, "SDF payable"),  // 123.45 less 0.45
+                                              Debit("CC100", "6210", 9955, "Skills development levy"),
+                                              Debit("CC300", "6210", 2345, "Skills development levy")}));
 }
 
 TEST_F(GLPosting, PayItemDetailAndTheCostCentreMapping) {
