@@ -355,6 +355,16 @@ TEST_F(JournalFlows, ExportGoesTheWayOfTheLayoutCode) {
       EXPECT_EQ(batch, "17");
     } else if (layout == "TIK") {
       EXPECT_EQ(reference, "ref desc labels");
+    } else if (layout == "VUD") {
+      // The sample's VUD layout, tab-separated: the header with the batch counter moved from 17
+      // and the period, its last column "END" closing the line; one detail line per row of
+      // SGPS020 with account, description, side and amount.
+      EXPECT_EQ(ReadBytes(Target("hdr.txt")), Lines({"HDR\t18\t200608\tPayroll"}));
+      EXPECT_EQ(ReadBytes(Target("dtl.txt")),
+                Lines({"DTL\t2100\tCPF payable\tC\t1122.00\t", "DTL\t2110\tSDF payable\tC\t2.00\t",
+                       "DTL\t2220\tCheques payable\tC\t2720.00\t", "DTL\t6210\tSkills development levy\tD\t2.00\t",
+                       "DTL\t6100\tSalaries\tD\t3300.00\t", "DTL\t6120\tAllowances\tD\t100.00\t",
+                       "DTL\t6200\tEmployer CPF\tD\t442.00\t"}));
     }
   }
 
