@@ -355,6 +355,18 @@ TEST_F(JournalFlows, ExportGoesTheWayOfTheLayoutCode) {
       EXPECT_EQ(batch, "17");
     } else if (layout == "TIK") {
       EXPECT_EQ(reference, "ref desc labels");
+    } else if (layout == "DRUMLE") {
+      // The sample's DRUMLE layout, fixed width: the header with the batch counter moved from
+      // 17; then posting key ("50" credit, "40" debit), account, the empty keys CHAR1 and CHAR2
+      // kept as blanks, the amount zero-filled.
+      auto line = [](const std::string& key, const std::string& account, const std::string& amount) {
+        return key + account + std::string(10 - account.size(), ' ') + std::string(20, ' ') +
+               std::string(15 - amount.size(), '0') + amount;
+      };
+      EXPECT_EQ(ReadBytes(Target("one.txt")),
+                Lines({"HDR18    ", line("50", "2100", "1122.00"), line("50", "2110", "2.00"),
+                       line("50", "2220", "2720.00"), line("40", "6210", "2.00"), line("40", "6100", "3300.00"),
+                       line("40", "6120", "100.00"), line("40", "6200", "442.00")}));
     } else if (layout == "VUD") {
       // The sample's VUD layout, tab-separated: the header with the batch counter moved from 17
       // and the period, its last column "END" closing the line; one detail line per row of
