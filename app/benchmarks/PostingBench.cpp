@@ -89,8 +89,9 @@ void PlainRead(benchmark::State& state) {
         for (Integer i = 0; i < fields; ++i) characters += static_cast<long long>(query.Fields()->Fields(i)->AsString().size());
       }
     }
-    // A header and kItems items per generated employee, and the sample's own 4 headers and 7 items.
-    const long long expected = state.range(0) * (kItems + 1) + 4 + 7;
+    // A header and kItems items per generated employee, and the sample's own 5 headers and 8
+    // items of the period (the month's and a bonus run's).
+    const long long expected = state.range(0) * (kItems + 1) + 5 + 8;
     if (rows != expected) state.SkipWithError("the read found other rows");
     benchmark::DoNotOptimize(characters);
     state.counters["rows"] = static_cast<double>(rows);

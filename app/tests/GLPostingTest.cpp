@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <tuple>
@@ -127,6 +129,7 @@ GLRow Credit(const char* cc, const char* account, long long cents, const char* d
 }
 
 TEST_F(GLPosting, TheSampleJournalOfTheGeneralRules) {
+  // The dialog's "All Pay Run": the month's "M" rows and SGPS001's bonus run "B" together.
   // Category from Category_Code (the set-up's GLTYPE flag): ADM and OPS have a basic-pay
   // account of their own, SAL only the "NONE" rows. Splits of 100, 50/50 and 33.33/33.33/33.34
   // percent, each share to the cent, the last cost centre taking the rest.
@@ -147,13 +150,16 @@ TEST_F(GLPosting, TheSampleJournalOfTheGeneralRules) {
       Debit("CC100", "6130", 3333, "Meal allowances", "IO-2010"),  // SGPS010 MEAL 100.00: 33.33, 33.33
       Debit("CC200", "6130", 3333, "Meal allowances", "IO-2010"),
       Debit("CC300", "6130", 3334, "Meal allowances", "IO-2010"),  // and the rest 33.34
-      Debit("CC100", "6200", 63049, "Employer CPF"),  // SGPS001 572.00 + SGPS010 175.50 x 33.33 % = 58.49
+      Debit("CC100", "6150", 100000, "Bonus"),  // SGPS001's bonus run "B": BONUS 1000.00, NONE's account 6150
+      // SGPS001 572.00 + its bonus run's 130.00 + SGPS010 175.50 x 33.33 % = 58.49
+      Debit("CC100", "6200", 76049, "Employer CPF"),
       Debit("CC200", "6200", 21483, "Employer CPF"),  // SGPS002 312.68 / 2 = 156.34 + SGPS010 58.49
       Debit("CC300", "6200", 65686, "Employer CPF"),  // 156.34 + SGPS010's rest 58.52 + SGPS020 442.00
       Debit("", "6210", 800, "Skills development levy"),  // type "B": no cost centre; 8.45 less the 0.45 cents
-      Credit("", "2100", 383573, "CPF payable"),           // TOTAL_CPF 1452.00 + 793.73 + 468.00 + 1122.00
+      Credit("", "2100", 416573, "CPF payable"),  // TOTAL_CPF 1452.00 + 330.00 (bonus) + 793.73 + 468.00 + 1122.00
       Credit("", "2110", 800, "SDF payable"),              // 8.45 less the cents
-      Credit("", "2200", 544220, "Bank"),         // SGPS001 3520.00 + SGPS002 1153.32 (60 %) + 768.88 (rest)
+      // SGPS001 3520.00 + 800.00 (bonus) + SGPS002 1153.32 (60 %) + 768.88 (rest)
+      Credit("", "2200", 624220, "Bank"),
       Credit("", "2210", 160750, "Cash wages"),   // SGPS010 paid in cash
       Credit("", "2220", 272000, "Cheques payable"),  // SGPS020 paid by cheque
       // LOAN "-" of SGPS010, -50.00 collected on the credit line, split, sign dropped at the end;
@@ -177,7 +183,54 @@ TEST_F(GLPosting, TheSampleJournalOfTheGeneralRules) {
     (row.side == "D" ? debits : credits) += row.cents;
   }
   EXPECT_EQ(debits, credits);
-  EXPECT_EQ(debits, 1366543);
+  EXPECT_EQ(debits, 1479543);
+}
+
+TEST_F(GLPosting, TheSecondPeriodAndTheBonusRunOnTheirOwn) {
+  // 200609: SGPS002 paid in two halves ("M" and "E", summed), now 100 % CC200; SGPS020 over
+  // CC200/CC300 at 40/60 %; three newcomers: SGPS040 (57, shift and rest-day pay, a fixed
+  // 500.00 to one account and the rest to another), SGPS041 (PR of eight months), SGPS042
+  // (no CPF, a foreign worker levy). SDF 2.00 + 2.63 + 2.93 + 2.00 + 5.50 + 4.50 + 3.75 = 23.31.
+  std::vector<GLRow> september{
+      Debit("CC100", "6100", 420000, "Salaries"),            // SGPS001 basic
+      Debit("CC200", "6100", 132000, "Salaries"),            // SGPS020 3300.00 x 40 %
+      Debit("CC300", "6100", 378000, "Salaries"),            // its rest 1980.00 + SGPS041 1800.00 (SAL: NONE's)
+      Debit("CC200", "6101", 360000, "Wages - operations"),  // SGPS002 1050.00 + 1050.00, SGPS042 1500.00
+      Debit("CC300", "6101", 200000, "Wages - operations"),  // SGPS040
+      Debit("CC200", "6110", 8000, "Overtime"),              // SGPS002's end-month overtime
+      Debit("CC300", "6111", 20000, "Shift and rest-day pay"),  // SGPS040 120.00 + 80.00 on one line
+      Debit("CC100", "6120", 15000, "Allowances"),           // SGPS001 TRANSP 150.00
+      Debit("CC200", "6120", 4000, "Allowances"),            // SGPS020 TRANSP 100.00 x 40 %
+      Debit("CC300", "6120", 6000, "Allowances"),            // and the rest
+      Debit("CC200", "6130", 4000, "Meal allowances", "IO-2000"),  // SGPS002 MEAL 40.00, controlled
+      Debit("CC100", "6200", 56550, "Employer CPF"),  // SGPS001 13 % of 4350.00
+      Debit("CC200", "6200", 46540, "Employer CPF"),  // SGPS002 136.50 + 152.10, SGPS020 442.00 x 40 % = 176.80
+      // SGPS020's rest 265.20, SGPS040 6 % of 2200.00 = 132.00, SGPS041 4 % of 1800.00 = 72.00
+      Debit("CC300", "6200", 46920, "Employer CPF"),
+      Debit("", "6210", 2300, "Skills development levy"),  // 23.31 less its 0.31
+      Debit("", "6220", 30000, "Foreign worker levy"),     // SGPS042, type "B": no cost centre
+      Credit("", "2100", 385910, "CPF payable"),  // 1435.50 + 346.50 + 386.10 + 1122.00 + 407.00 + 162.00
+      Credit("", "2110", 2300, "SDF payable"),     // 23.31 less its 0.31
+      Credit("", "2120", 30000, "FWL payable"),
+      // SGPS001 3480.00, SGPS002 840.00 + 934.00, SGPS040 500.00 + 1425.00, SGPS041 1710.00,
+      // SGPS042 1500.00
+      Credit("", "2200", 1038900, "Bank"),
+      Credit("", "2220", 272000, "Cheques payable"),  // SGPS020
+      Credit("", "2310", 200, "Community funds payable"),  // SGPS002 CDAC -2.00
+  };
+  std::sort(september.begin(), september.end());
+  Outcome second = RunPosting(folders->Sample(), "KESTREL", [](TQRJNDia& d) { d.PeriodText = "200609"; });
+  EXPECT_EQ(second.error, "");
+  EXPECT_EQ(second.rows, september);
+
+  // "bonus Run": SGPS001's bonus 1000.00 with 13 % employer and 20 % employee CPF; the
+  // month's rows stay out, and zero amounts (basic pay, SDF) leave no row.
+  std::vector<GLRow> bonus{Debit("CC100", "6150", 100000, "Bonus"), Debit("CC100", "6200", 13000, "Employer CPF"),
+                           Credit("", "2100", 33000, "CPF payable"), Credit("", "2200", 80000, "Bank")};
+  std::sort(bonus.begin(), bonus.end());
+  Outcome run = RunPosting(folders->Sample(), "KESTREL", [](TQRJNDia& d) { d.RadioGroup1->SetItemIndex(1); });
+  EXPECT_EQ(run.error, "");
+  EXPECT_EQ(run.rows, bonus);
 }
 
 
@@ -244,29 +297,40 @@ TEST_F(GLPosting, TheCopiesOfTheRunContextChooseTheEmployees) {
   Outcome hidden = RunPosting(folders->Sample(), "KESTREL", [](TQRJNDia&) { DataModule1->Session.UserClass = "T"; });
   EXPECT_EQ(hidden.error, "");
   EXPECT_EQ(TotalOf(hidden, "2210"), 0);
-  EXPECT_EQ(TotalOf(hidden, "2200"), 544220);
+  EXPECT_EQ(TotalOf(hidden, "2200"), 624220);
 
-  // Another user in the dialog's record runs that user's employees.
-  const std::string folder = folders->WithTables(
-      "clerk", {{"EMPSERV", "EMP_NO,USERID\nSGPS001,MASTER\nSGPS002,MASTER\nSGPS010,MASTER\nSGPS020,MASTER\n"
-                            "SGPS001,CLERK\n"}});
-  Outcome clerk = RunPosting(folder, "KESTREL", [](TQRJNDia& d) { d.Session.UserCode = "CLERK"; });
+  // Another user in the dialog's record runs that user's employees: the sample's CLERK serves
+  // SGPS001 (with its bonus run) and SGPS031, who has left and has no pay.
+  Outcome clerk = RunPosting(folders->Sample(), "KESTREL", [](TQRJNDia& d) { d.Session.UserCode = "CLERK"; });
   EXPECT_EQ(clerk.error, "");
   EXPECT_EQ(Accounts(clerk), (std::vector<std::string>{"C2100/", "C2110/", "C2200/", "D6100/CC100", "D6120/CC100",
-                                                       "D6200/CC100", "D6210/"}));
+                                                       "D6150/CC100", "D6200/CC100", "D6210/"}));
+  EXPECT_EQ(TotalOf(clerk, "2100"), 145200 + 33000);
 }
 
 TEST_F(GLPosting, SelectPeriodChoosesTheCyclesOfThePayRows) {
-  // The sample's pay is of cycle "M": "Mid Month", "Mid+End Month" and "All Pay Run" post it.
+  // CPF payable by period and "Select Period" item: 200608 has "M" rows and SGPS001's bonus
+  // run "B" (330.00); 200609 has "M" rows and SGPS002's end-month "E" row (386.10).
   const struct {
+    const char* period;
     Integer index;
-    bool posts;
-  } cases[] = {{0, true}, {1, false}, {2, false}, {3, false}, {4, true}, {5, true}};
+    long long cpfPayable;
+  } cases[] = {
+      {"200608", 0, 383573}, {"200608", 1, 33000}, {"200608", 2, 0},      {"200608", 3, 0},
+      {"200608", 4, 383573}, {"200608", 5, 416573}, {"200609", 0, 347300}, {"200609", 1, 0},
+      {"200609", 2, 0},      {"200609", 3, 38610},  {"200609", 4, 385910}, {"200609", 5, 385910},
+  };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.index);
-    Outcome outcome = RunPosting(folders->Sample(), "KESTREL", [&](TQRJNDia& d) { d.RadioGroup1->SetItemIndex(c.index); });
+    SCOPED_TRACE(std::string(c.period) + " " + std::to_string(c.index));
+    Outcome outcome = RunPosting(folders->Sample(), "KESTREL", [&](TQRJNDia& d) {
+      d.PeriodText = c.period;
+      d.RadioGroup1->SetItemIndex(c.index);
+    });
     EXPECT_EQ(outcome.error, "");
-    EXPECT_EQ(outcome.rows.size(), c.posts ? 28u : 0u);
+    EXPECT_EQ(TotalOf(outcome, "2100"), c.cpfPayable);
+    if (c.cpfPayable == 0) {
+      EXPECT_TRUE(outcome.rows.empty());
+    }
   }
 }
 
@@ -352,6 +416,28 @@ TEST_F(GLPosting, SignsOfItemsAndTheFinalPass) {
   }
 }
 
+TEST_F(GLPosting, TheSDFCentsComeOffOneRowOfEachSide) {
+  // SDF 100.00 (SGPS001, CC100) and 23.45 (SGPS020, CC300) on a levy account of type "E", so
+  // the debit side has a row per cost centre: the first in GLCOST's order gives up the 0.45.
+  std::string accounts;
+  {
+    std::ifstream in(std::string(KOVAR_SAMPLE_SOURCE) + "/data/GLCODE.csv");
+    accounts.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const std::string levy = "6210,Skills development levy,B";
+  ASSERT_NE(accounts.find(levy), std::string::npos);
+  accounts.replace(accounts.find(levy), levy.size(), "6210,Skills development levy,E");
+  const std::string folder = folders->WithTables(
+      "sdf-cents", {{"GLCODE", accounts},
+                    {"P_HTRX", "PERIOD,EMPCODE,CYCLE,SDF\n200608,SGPS001,M,100.00\n200608,SGPS020,M,23.45\n"},
+                    {"P_DTRXAW", "EMPCODE,PERIOD,CYCLE,ALLW_DED_CODE,AMOUNT\n"}});
+  Outcome outcome = RunPosting(folder, "KESTREL");
+  EXPECT_EQ(outcome.error, "");
+  EXPECT_EQ(outcome.rows, (std::vector<GLRow>{Credit("", "2110", 12300, "SDF payable"),  // 123.45 less 0.45
+                                              Debit("CC100", "6210", 9955, "Skills development levy"),
+                                              Debit("CC300", "6210", 2345, "Skills development levy")}));
+}
+
 TEST_F(GLPosting, PayItemDetailAndTheCostCentreMapping) {
   // DETAIL "PAYITEM": TRANSP and MEAL on one line give a posting each, keyed by the item.
   const std::string folder = folders->WithTables(
@@ -374,7 +460,7 @@ TEST_F(GLPosting, PayItemDetailAndTheCostCentreMapping) {
   });
   EXPECT_EQ(mapped.error, "");
   EXPECT_EQ(Accounts(mapped), (std::vector<std::string>{"C2100/", "C2110/", "C2200/", "D6100/100", "D6120/100",
-                                                        "D6200/100", "D6210/"}));
+                                                        "D6150/100", "D6200/100", "D6210/"}));
 }
 
 TEST_F(GLPosting, NettPayIsDividedOverTheBankAccounts) {
@@ -423,7 +509,7 @@ TEST_F(GLPosting, MissingGLStructureStopsTheRunWithItsMessage) {
   EXPECT_EQ(noAccount.error, "Unable to Locate GL 2100");  // SGPS001's first line: CPF payable
 
   // A period without pay: nothing in GLCOST.
-  Outcome empty = RunPosting(folders->Sample(), "KESTREL", [](TQRJNDia& d) { d.PeriodText = "200609"; });
+  Outcome empty = RunPosting(folders->Sample(), "KESTREL", [](TQRJNDia& d) { d.PeriodText = "200610"; });
   EXPECT_EQ(empty.error, "");
   EXPECT_TRUE(empty.rows.empty());
 }
@@ -471,9 +557,9 @@ TEST_F(GLPosting, GEPRowsCarryTheHeaderIOCodeAndPostingKeys) {
   // rows: IOCODE in CHAR1, "40" for types "P" and "B"; credit rows: IOCODE in CHAR2, "50",
   // described by the GL line. The amounts are the general journal's by account.
   const std::vector<std::string> expected{
-      "C||2100||IO-2100|01|50|383573|CPF payable|CPF payable",
+      "C||2100||IO-2100|01|50|416573|CPF payable|CPF payable",
       "C||2110||IO-2110|02|50|800|SDF payable|SDF payable",  // 8.45 less the cents
-      "C||2200||IO-2200|03|50|544220|Nett pay by bank|Nett pay by bank",
+      "C||2200||IO-2200|03|50|624220|Nett pay by bank|Nett pay by bank",
       "C||2210||IO-2210|04|50|160750|Nett pay in cash|Nett pay in cash",
       "C||2220||IO-2220|05|50|272000|Nett pay by cheque|Nett pay by cheque",
       "C||2310||IO-2310|07|50|200|Community funds|Community funds",
@@ -489,7 +575,8 @@ TEST_F(GLPosting, GEPRowsCarryTheHeaderIOCodeAndPostingKeys) {
       "D||6130|IO-6130||04||3333|Meal allowances|",
       "D||6130|IO-6130||04||3333|Meal allowances|",
       "D||6130|IO-6130||04||3334|Meal allowances|",
-      "D||6200|IO-6200||05||150218|Employer CPF|",
+      "D||6150|IO-6150||07||100000|Bonus|",  // SGPS001's bonus run
+      "D||6200|IO-6200||05||163218|Employer CPF|",
       "D||6210|IO-6210||06|40|800|Skills development levy|",  // type "B"; no blank-cost-centre message
       "D|100|6120|IO-6120||03|40|20000|Allowances|",
       "D|200|6120|IO-6120||03|40|5000|Allowances|",
@@ -560,7 +647,7 @@ TEST_F(GLPosting, FelmorAndZorvatKeysAndFelmorKeepsItsSigns) {
         EXPECT_NE(row.find(felmor ? "|845|" : "|800|"), std::string::npos) << row;  // FELMOR takes no SDF cents
       }
     }
-    EXPECT_EQ(outcome.error, felmor ? "OCCUPATION :  Invalid blank Classification code!" : "");
+    EXPECT_EQ(outcome.error, "");  // FELMOR's head count finds every occupation's classification
   }
 }
 
@@ -728,7 +815,7 @@ TEST_F(GLPosting, CompanyCodeAloneChoosesTheKeyedRows) {
   RunPosting(folders->Sample(), "GEP", [](TQRJNDia& d) { d.LayoutCode = "PLAIN"; }, {}, [&] { gep = KeyedRows(); });
   RunPosting(folders->Sample(), "KESTREL", [](TQRJNDia& d) { d.LayoutCode = "GEP"; }, {}, [&] { plain = KeyedRows(); });
   ASSERT_FALSE(gep.empty());
-  EXPECT_EQ(gep.front(), "C||2100||IO-2100|01|50|383573|CPF payable|CPF payable");
+  EXPECT_EQ(gep.front(), "C||2100||IO-2100|01|50|416573|CPF payable|CPF payable");
   for (const std::string& row : plain) EXPECT_EQ(row.find("IO-21"), std::string::npos) << row;
 }
 

@@ -15,6 +15,7 @@
 #include "adsdb/AdsTable.h"
 #include "app/DataModule1.h"
 #include "app/FormGLexcel2.h"
+#include "app/FormMsg.h"
 #include "app/FormRef.h"
 #include "app/FormSH.h"
 #include "app/FormViewer.h"
@@ -32,6 +33,7 @@
 #include "platform/gui/Button.h"
 #include "platform/gui/Buttons.h"
 #include "platform/gui/Edit.h"
+#include "platform/gui/Keyboard.h"
 #include "platform/gui/Label.h"
 #include "platform/gui/TestKit.h"
 #include "platform/richedit/RichEdit.h"
@@ -92,6 +94,9 @@ struct FlowRun {
   // Called while a report's window is shown, with the report.
   std::function<void(TPayrollReport&)> onPrint;
   std::function<void(TFormRef&)> onReference;
+  // Called while a message box is shown, with its request, and while the save dialog is.
+  std::function<void(TModalRequest&)> onMessage;
+  std::function<void()> onSave;
 
   void Run(const std::string& folder, const char* company, const std::function<void(TQRJNDia&)>& look) {
     TModalResponderScope responder([&](TModalRequest& r) { Answer(r, look); });
@@ -127,10 +132,12 @@ struct FlowRun {
     {
       if (r.Kind == mkMessage) {
         events.push_back("message " + r.Text);
+        if (onMessage) onMessage(r);
         return;
       }
       if (r.Kind == mkFileSave) {
         proposedNames.push_back(QRJNDia->SaveDialog1->FileName());
+        if (onSave) onSave();
         const String answer = saveAnswers.empty() ? String() : saveAnswers.front();
         if (!saveAnswers.empty()) saveAnswers.pop_front();
         events.push_back("save " + ExtractFileName(answer));
@@ -168,16 +175,6 @@ struct FlowRun {
 bool BothEnabled(TQRJNDia& d) { return d.BitBtn2->Enabled() && d.BitBtn3->Enabled(); }
 
 const char* const kOnlySGPS020 = "AND EMPLOYEE.EMP_NO='SGPS020'";
-
-// SGPS020's journal in a plain fixed-width layout: a fixed text, the account's first four
-// characters, the description cut to ten, the debit zero-filled and the credit left-aligned.
-const char* const kPlainLayout =
-    "CODE,FIELDTYPE,FORMULA_CODE,COL_FROM,COL_TO,DESC,VALUE,DELIMITER,FORMAT,DATATYPE\n"
-    "PLAIN,D01,FIX,1,3,,JNL,,,\n"
-    "PLAIN,D02,ACT2,4,8,,4,,,\n"
-    "PLAIN,D03,GLDES,9,18,,,,,\n"
-    "PLAIN,D04,D_AMT,19,28,,,,,\n"
-    "PLAIN,D05,C_AMT,29,38,,R,,,\n";
 
 // GLCOST rows with their DEBIT and CREDIT columns, of two users: MASTER's SGPS002 is out by
 // one dollar, CLERK's SGPS003 by six.
@@ -232,10 +229,10 @@ TEST_F(JournalFlows, PreviewPostsThePeriodTotalsItAndPrintsTheNonZeroRows) {
   // EXPORT "NO" and layout code PLAIN: no Excel form.
   EXPECT_EQ(run.events, std::vector<String>{"print ppReport1"});
   EXPECT_EQ(statement, "Select * FROM GLCOST WHERE AMOUNT <> 0 ORDER BY DEBIT_CREDIT,COST_CENTRE,GLCODE,EMPCODE\r\n");
-  EXPECT_EQ(printedAmounts.size(), 28u);  // the sample's journal of the general rules
-  // 13665.43 on each side, in 1/10000 units.
-  EXPECT_EQ(debit, 136654300);
-  EXPECT_EQ(credit, 136654300);
+  EXPECT_EQ(printedAmounts.size(), 29u);  // the sample's journal of the general rules
+  // 14795.43 on each side, in 1/10000 units.
+  EXPECT_EQ(debit, 147954300);
+  EXPECT_EQ(credit, 147954300);
   EXPECT_TRUE(enabled);
 }
 
@@ -280,7 +277,7 @@ TEST_F(JournalFlows, TheExcelFormFollowsOnlyWhenTheCompanyAsksForIt) {
 }
 
 TEST_F(JournalFlows, ExportWritesTheLayoutsFileAndShowsItsLinesInTheViewer) {
-  const std::string folder = folders->WithTables("export", {{"OUTGL_D", kPlainLayout}});
+  const std::string folder = folders->Sample();
   FlowRun run;
   run.saveAnswers = {Target("journal.txt")};
   bool enabled = false;
@@ -291,8 +288,10 @@ TEST_F(JournalFlows, ExportWritesTheLayoutsFileAndShowsItsLinesInTheViewer) {
   });
   EXPECT_EQ(run.events, (std::vector<String>{"save journal.txt", "viewer"}));
   EXPECT_EQ(run.proposedNames, std::vector<String>{ExtractFilePath(ParamStr(0)) + "0703.txt"});
-  // SGPS020's postings on the dialog's order: side, cost centre, account. SDF 2.45 less its
-  // cents; the cheque pays the nett wage.
+  // SGPS020's postings in the sample's plain layout: a fixed text, the account's first four
+  // characters, the description cut to ten, the debit zero-filled and the credit left-aligned;
+  // on the dialog's order: side, cost centre, account. SDF 2.45 less its cents; the cheque
+  // pays the nett wage.
   const std::string expected = Lines({
       "JNL2100 CPF payabl0000000.001122.00   ",
       "JNL2110 SDF payabl0000000.002.00      ",
@@ -309,7 +308,7 @@ TEST_F(JournalFlows, ExportWritesTheLayoutsFileAndShowsItsLinesInTheViewer) {
 }
 
 TEST_F(JournalFlows, ExportGoesTheWayOfTheLayoutCode) {
-  const std::string folder = folders->WithTables("routes", {{"OUTGL_D", kPlainLayout}});
+  const std::string folder = folders->Sample();
   struct Case {
     const char* layout;
     bool exportYes;
@@ -356,6 +355,28 @@ TEST_F(JournalFlows, ExportGoesTheWayOfTheLayoutCode) {
       EXPECT_EQ(batch, "17");
     } else if (layout == "TIK") {
       EXPECT_EQ(reference, "ref desc labels");
+    } else if (layout == "DRUMLE") {
+      // The sample's DRUMLE layout, fixed width: the header with the batch counter moved from
+      // 17; then posting key ("50" credit, "40" debit), account, the empty keys CHAR1 and CHAR2
+      // kept as blanks, the amount zero-filled.
+      auto line = [](const std::string& key, const std::string& account, const std::string& amount) {
+        return key + account + std::string(10 - account.size(), ' ') + std::string(20, ' ') +
+               std::string(15 - amount.size(), '0') + amount;
+      };
+      EXPECT_EQ(ReadBytes(Target("one.txt")),
+                Lines({"HDR18    ", line("50", "2100", "1122.00"), line("50", "2110", "2.00"),
+                       line("50", "2220", "2720.00"), line("40", "6210", "2.00"), line("40", "6100", "3300.00"),
+                       line("40", "6120", "100.00"), line("40", "6200", "442.00")}));
+    } else if (layout == "VUD") {
+      // The sample's VUD layout, tab-separated: the header with the batch counter moved from 17
+      // and the period, its last column "END" closing the line; one detail line per row of
+      // SGPS020 with account, description, side and amount.
+      EXPECT_EQ(ReadBytes(Target("hdr.txt")), Lines({"HDR\t18\t200608\tPayroll"}));
+      EXPECT_EQ(ReadBytes(Target("dtl.txt")),
+                Lines({"DTL\t2100\tCPF payable\tC\t1122.00\t", "DTL\t2110\tSDF payable\tC\t2.00\t",
+                       "DTL\t2220\tCheques payable\tC\t2720.00\t", "DTL\t6210\tSkills development levy\tD\t2.00\t",
+                       "DTL\t6100\tSalaries\tD\t3300.00\t", "DTL\t6120\tAllowances\tD\t100.00\t",
+                       "DTL\t6200\tEmployer CPF\tD\t442.00\t"}));
     }
   }
 
@@ -395,7 +416,7 @@ TEST_F(JournalFlows, TheSeamsNameWhatIsNotBuiltAndLeaveTheButtonsEnabled) {
 TEST_F(JournalFlows, ErrorRowsPrintTheErrorReportAndNothingElse) {
   // MEAL has no GL line.
   const std::string body = "DEBIT_CREDIT,LINE,ALLOW_DED_CODE\n"
-                           "D,01,BASIC\nD,02,OTAMT\nD,03,TRANSP\nD,05,CPFEMPER\nD,06,SDF\nC,01,TOTAL_CPF\nC,02,SDF\n"
+                           "D,01,BASIC\nD,02,OTAMT\nD,03,TRANSP\nD,05,CPFEMPER\nD,06,SDF\nD,07,BONUS\nC,01,TOTAL_CPF\nC,02,SDF\n"
                            "C,03,NETT_WAGE\nC,04,NETT_CASH\nC,05,NETT_CHEQ\nC,06,LOAN\nC,07,CDAC\n";
   const std::string folder = folders->WithTables("unmapped", {{"GLBODY", body}});
   for (TBitBtn* TQRJNDia::*button : {&TQRJNDia::BitBtn2, &TQRJNDia::BitBtn3}) {
@@ -452,7 +473,7 @@ TEST_F(JournalFlows, ThePostingsErrorIsShownOnceAndEndsTheClick) {
 TEST_F(JournalFlows, TheTrialCheckListsTheUnbalancedEmployeeAndEmptiesGLCost) {
   // SGPS020's transport of 101.00 is a dollar more than its pay header pays out.
   std::string items = "EMPCODE,PERIOD,CYCLE,ALLW_DED_CODE,AMOUNT\nSGPS001,200608,M,TRANSP,200.00\n"
-                      "SGPS020,200608,M,TRANSP,101.00\n";
+                      "SGPS001,200608,B,BONUS,1000.00\nSGPS020,200608,M,TRANSP,101.00\n";
   const std::string folder = folders->WithTables("trial", {{"P_DTRXAW", items}});
   FlowRun run;
   run.saveAnswers = {Target("never.txt")};
@@ -511,59 +532,46 @@ TEST_F(JournalFlows, TheTrialCheckByCompanyCode) {
 }
 
 TEST_F(JournalFlows, TheHeadCountCompanysExportPrintsTheHeadCountReportAfterAPreview) {
-  const std::string folder = folders->WithTables(
-      "felmor", {{"GLPARA", "CODE,ID,KEY,DESC,PARAMETER,FLAG\nFELMOR,1,ID,,FELMOR,\n"}});
   FlowRun run;
   std::vector<String> printedRows;
-  run.onPrint = [&](TPayrollReport&) {
-    for (QRJNDia->AdsQuery1->First(); !QRJNDia->AdsQuery1->Eof(); QRJNDia->AdsQuery1->Next())
-      printedRows.push_back(QRJNDia->AdsQuery1->FieldByName("USERID")->AsString() + " " +
-                            QRJNDia->AdsQuery1->FieldByName("DEPT_CODE")->AsString() + " " +
-                            QRJNDia->AdsQuery1->FieldByName("EMP_CODE")->AsString());
+  run.onPrint = [&](TPayrollReport& report) {
+    if (report.Name() != "ppReportFELMORHEADCOUNT") return;
+    for (QRJNDia->AdsQuery1->First(); !QRJNDia->AdsQuery1->Eof(); QRJNDia->AdsQuery1->Next()) {
+      String row;
+      for (const char* field : {"USERID", "DEPT_CODE", "CAT_CODE", "CST_CODE", "EMP_CODE"})
+        row += QRJNDia->AdsQuery1->FieldByName(field)->AsString() + " ";
+      printedRows.push_back(row);
+    }
   };
   bool exportBefore = true, exportAfter = false;
   String caption;
-  run.Run(folder, "FELMOR", [&](TQRJNDia& d) {
+  run.Run(folders->Sample(), "FELMOR", [&](TQRJNDia& d) {
     exportBefore = d.BitBtn3->Enabled();
     TestKit::Click(d.BitBtn3);  // disabled: nothing
     TestKit::Click(d.BitBtn2);
     exportAfter = d.BitBtn3->Enabled();
     caption = d.BitBtn3->Caption();
-    // The head-count rows the posting leaves under "@MASTER", and another user's.
-    TAdsTable rows(nullptr);
-    rows.SetAdsConnection(DataModule1->AdsConnection1);
-    rows.SetTableName("P_HIST3");
-    rows.Open();
-    EnableTableEncryption(&rows, kPayrollTablePassword);
-    const char* const added[][4] = {{"@MASTER", "WHS", "SGPS002", "2"}, {"CLERK", "ADM", "SGPS009", "3"},
-                                    {"@MASTER", "FIN", "SGPS001", "1"}};
-    for (const auto& row : added) {
-      rows.Append();
-      rows.FieldByName("USERID")->SetAsString(row[0]);
-      rows.FieldByName("DEPT_CODE")->SetAsString(row[1]);
-      rows.FieldByName("EMP_CODE")->SetAsString(row[2]);
-      rows.FieldByName("ID")->SetAsString(row[3]);
-      rows.Post();
-    }
-    rows.Close();
     TestKit::Click(d.BitBtn3);
   });
   EXPECT_FALSE(exportBefore);
   EXPECT_TRUE(exportAfter);
   EXPECT_EQ(caption, "HeadCount Report");
-  // The sample's employees have no classification, which the company's posting refuses: its
-  // message ends the Preview, and still enables Export. Export prints the head-count report alone.
-  EXPECT_EQ(run.events, (std::vector<String>{"message OCCUPATION :  Invalid blank Classification code!",
+  // The Preview's journal and the Excel form of layout FELMOR; Export prints the head-count
+  // report alone.
+  EXPECT_EQ(run.events, (std::vector<String>{"print ppReport1",
+                                             "excel Export Program|FELMOR|||C:\\KOVARSOFT\\GLREPORT.XLS",
                                              "print ppReportFELMORHEADCOUNT"}));
-  EXPECT_EQ(printedRows, (std::vector<String>{"@MASTER FIN SGPS001", "@MASTER WHS SGPS002"}));
+  // The Preview's detail rows: classification of the occupation (OFF, OPS, SAL), occupation,
+  // first cost centre of the period, employee.
+  EXPECT_EQ(printedRows, (std::vector<String>{"@MASTER OFF ACC CC100 SGPS001 ", "@MASTER OPS FLO CC200 SGPS002 ",
+                                              "@MASTER OPS STK CC100 SGPS010 ", "@MASTER SAL SLS CC300 SGPS020 "}));
 }
 
 TEST_F(JournalFlows, ALayoutFileGivesTheTemplateJournal) {
   const String layoutFile = Target("journal.rtm");
   std::ofstream(layoutFile) << "layout";
   const std::string folder = folders->WithTables(
-      "template", {{"OUTGL_D", kPlainLayout},
-                   {"GLPARA", "CODE,ID,KEY,DESC,PARAMETER,FLAG\nKESTREL,1,ID,,PLAIN,\nTAVIN,1,ID,,TAVIN,\n"}});
+      "template", {{"GLPARA", "CODE,ID,KEY,DESC,PARAMETER,FLAG\nKESTREL,1,ID,,PLAIN,\nTAVIN,1,ID,,TAVIN,\n"}});
   struct Case {
     const char* company;
     const char* layout;
@@ -620,18 +628,29 @@ TEST_F(JournalFlows, ALayoutFileGivesTheTemplateJournal) {
 }
 
 TEST_F(JournalFlows, TheRoadFromTheStartUpFormToTheExportFileOfGEP) {
-  // GEP's layout: side, account, debit and credit, each field ending in a tab.
-  const std::string folder = folders->WithTables(
-      "road", {{"OUTGL_D", "CODE,FIELDTYPE,FORMULA_CODE,COL_FROM,COL_TO,DESC,VALUE,DELIMITER,FORMAT,DATATYPE\n"
-                           "GEP,D01,DR_CR,1,2,,,,,\nGEP,D02,ACT#,3,12,,,,,\nGEP,D03,D_AMT,13,24,,ALL,,,\n"
-                           "GEP,D04,C_AMT,25,36,,R,,,\n"}});
+  // A sample of its own, whose GLCOST no earlier test has filled.
+  const std::string folder = folders->WithTables("road", {});
   FlowRun run;
   run.saveAnswers = {Target("gep.txt")};
   Int64 debit = -1, credit = -1;
   bool enabled = false;
   Integer printedRows = -1;
   run.onPrint = [&](TPayrollReport&) { printedRows = static_cast<Integer>(Column(QRJNDia->wwQueryGL, "AMOUNT").size()); };
+  // Esc pressed before Export reaches the progress form once the run shows it, and is answered
+  // No: the run goes on as without it.
+  String progressAtEsc, progressAtSave;
+  run.onMessage = [&](TModalRequest& r) {
+    r.Result = mrNo;
+    progressAtEsc = String(FormMsg->Visible() ? "shown " : "hidden ") + FormMsg->Caption() + "|" +
+                    FormMsg->StaticText1->Caption();
+  };
+  // When the file is chosen the run is over and its progress form closed, showing the last
+  // step's message.
+  run.onSave = [&] {
+    progressAtSave = String(FormMsg->Visible() ? "shown " : "hidden ") + FormMsg->StaticText1->Caption();
+  };
   run.RunFromStartUp(folder, [&](TQRJNDia& d) {
+    PostMessage(FormMsg->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
     TestKit::Click(d.BitBtn3);
     enabled = BothEnabled(d);
     TestKit::Click(d.BitBtn2);
@@ -640,10 +659,18 @@ TEST_F(JournalFlows, TheRoadFromTheStartUpFormToTheExportFileOfGEP) {
     enabled = enabled && BothEnabled(d);
   });
   // EXPORT "NO" and layout code GEP: no Excel form after either.
-  EXPECT_EQ(run.events, (std::vector<String>{"save gep.txt", "viewer", "print ppReport1"}));
+  EXPECT_EQ(run.events,
+            (std::vector<String>{"message Terminate processing ?", "save gep.txt", "viewer", "print ppReport1"}));
+  // The first step is the error pass's: GLCOST was empty, so its emptying took none.
+  EXPECT_EQ(progressAtEsc, "shown Progress Bar|Check Allowance/Deduction...");
+  EXPECT_EQ(progressAtSave, "hidden Process Employee #SGPS020");
   EXPECT_EQ(run.proposedNames, std::vector<String>{ExtractFilePath(ParamStr(0)) + "0703.txt"});
-  // SGPS020's GEP journal: basic pay, employer CPF, SDF less its cents and the transport on the
-  // debit side; CPF, SDF and the cheque on the credit side.
+  // SGPS020's journal in the sample's GEP layout: document and posting date the pay month's
+  // last day, document type, company code, currency from GLPARA, the period as reference, a
+  // header text, an empty business place, the posting key (GEP's "50" on credit rows, "40" on
+  // debit rows of type "P" and "B" accounts, none on type "E"), the account, an empty special
+  // ledger column and the amount twice. Rows: CPF, SDF less its cents and the cheque on the
+  // credit side; basic pay, employer CPF, SDF and the transport on the debit side.
   const std::string codes =
       "BLDAT\tBUDAT\tBLART\tBUKRS\tWAERS\tXBLNR\tBKTXT\tBUPLA\tNEWBS\tNEWKO\tNEWUM\tWRBTR\tDMBTR\tWMWST\tFWBAS\t"
       "MWSTS\tHWBAS\tXSTBA\tXMWST\tMWSKZ\tXREF1\tZTERM\tZFBDT\tZLSCH\tKOSTL\tPRCTR\tAUFNR\tPOSID\tZUONR\tSGTXT\t"
@@ -658,10 +685,11 @@ TEST_F(JournalFlows, TheRoadFromTheStartUpFormToTheExportFileOfGEP) {
       "Sales org\tChannel\tDivision\tFRS Code\tAcc Ass grp\tAcc Ass grp\tSales Category\tItem Category\t"
       "Material number\tQuantity\tUOM\tPlant\tCust grp 1\tCustomer\tWBS element\tProd hierarchy\tSales office\t"
       "Sales group\tSales Area\tShip to Party";
-  const std::string expected = Lines({codes, titles, "C\t2100\t0.00\t1122.00\t", "C\t2110\t0.00\t2.00\t",
-                                      "C\t2220\t0.00\t2720.00\t", "D\t6100\t3300.00\t0.00\t",
-                                      "D\t6200\t442.00\t0.00\t", "D\t6210\t2.00\t0.00\t",
-                                      "D\t6120\t100.00\t0.00\t"});
+  const std::string head = "20060831\t20060831\tSA\tKH01\tSGD\t200608\tPayroll journal\t\t";
+  const std::string expected = Lines({codes, titles, head + "50\t2100\t\t1122.00\t1122.00\t",
+                                      head + "50\t2110\t\t2.00\t2.00\t", head + "50\t2220\t\t2720.00\t2720.00\t",
+                                      head + "\t6100\t\t3300.00\t3300.00\t", head + "\t6200\t\t442.00\t442.00\t",
+                                      head + "40\t6210\t\t2.00\t2.00\t", head + "40\t6120\t\t100.00\t100.00\t"});
   EXPECT_EQ(ReadBytes(Target("gep.txt")), expected);
   ASSERT_EQ(run.viewerShows.size(), 1u);
   EXPECT_EQ(run.viewerShows[0].size(), 9u);

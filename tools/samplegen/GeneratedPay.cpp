@@ -27,7 +27,7 @@ std::map<std::string, std::string> GeneratedPayRows(const SampleSize& size) {
   for (int number = 1; number <= size.employees; ++number) {
     const std::string id = "GEN" + Padded(number, 6);
     rows["EMPLOYEE"] += id + ",Generated employee " + std::to_string(number) +
-                        ",OPS,CC200,WHS,KHT,F,CLASS1,1980-01-01,,2000-01-01,,M,YARD,NBK,9" + Padded(number, 9) +
+                        ",OPS,CC200,WHS,FLO,KHT,F,CLASS1,1980-01-01,,2000-01-01,,M,YARD,NBK,9" + Padded(number, 9) +
                         ",001,5\n";
     rows["EMPSERV"] += id + ",MASTER\n";
     rows["COSTCTR"] += id + ",200608,CC200,100,WHS\n";
@@ -35,7 +35,7 @@ std::map<std::string, std::string> GeneratedPayRows(const SampleSize& size) {
     rows["P_HTRX"] += "200608," + id + ",M,31," + Amount(basic) + ",0," + Amount(employer) + ",-" + Amount(employee) +
                       ",0," + Amount(sdf) + ",0," + Amount(gross) + "," + Amount(employer + employee) + "," +
                       Amount(gross - employee) + "," + Amount(gross) + "," + Amount(allowance * size.itemsPerEmployee) +
-                      ",0,\n";
+                      ",0,,0,0\n";
     for (int item = 1; item <= size.itemsPerEmployee; ++item)
       rows["P_DTRXAW"] += id + ",200608,M,GI" + Padded(item, 3) + "," + Amount(allowance) + "\n";
   }

@@ -240,7 +240,7 @@ TEST_F(SampleCompany, HoldsTheRowsTheStartUpButtonsLookFor) {
     EXPECT_TRUE(masterEmployees.count(Text(pay, "EMPCODE")));
   }
   AdsCloseTable(pay);
-  EXPECT_EQ(periods, std::set<std::string>{"200608"});
+  EXPECT_EQ(periods, (std::set<std::string>{"200608", "200609"}));
 }
 
 TEST_F(SampleCompany, ClaimsAndKeyedCompanyParameters) {
