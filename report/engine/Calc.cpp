@@ -232,10 +232,6 @@ void TppCalc::Publish(TPublisher<TppCalc>& p) {
 namespace {
 
 void CopyLooks(TppCalc* aCalc, TppCustomVariable* aTarget) {
-  aTarget->SetmmLeft(aCalc->mmLeft());
-  aTarget->SetmmTop(aCalc->mmTop());
-  aTarget->SetmmWidth(aCalc->mmWidth());
-  aTarget->SetmmHeight(aCalc->mmHeight());
   aTarget->SetAlignment(aCalc->Alignment());
   aTarget->SetAutoSize(aCalc->AutoSize());
   aTarget->SetColor(aCalc->Color());
@@ -248,6 +244,8 @@ void CopyLooks(TppCalc* aCalc, TppCustomVariable* aTarget) {
   aTarget->OnDrawCommandCreate = aCalc->OnDrawCommandCreate;
   aTarget->OnGetText = aCalc->OnGetText;
   aTarget->OnPrint = aCalc->OnPrint;
+  // The place last: sizing to a caption would move it.
+  aTarget->SetBounds(aCalc->mmLeft(), aCalc->mmTop(), aCalc->mmWidth(), aCalc->mmHeight());
 }
 
 TppCustomVariable* ReplacementOf(TppCalc* aCalc, TppBand* aBand) {
