@@ -10,6 +10,7 @@
 #include "report/engine/tests/PageDump.h"
 #include "report/engine/tests/RowsPipeline.h"
 #include "report/foundation/Publisher.h"
+#include "report/foundation/ReportErrors.h"
 
 namespace {
 
