@@ -230,6 +230,22 @@ TEST_F(DBCalcFixture, ThePageStateRecordHoldsTheExactRunningSumAndBringsItBack) 
   cache->Clear();
 }
 
+TEST_F(DBCalcFixture, MovedIntoAGroupFooterAtDesignTimeItResetsWithThatGroup) {
+  auto* group = new TppGroup(&form);
+  group->SetReport(report);
+  auto* footer = new TppGroupFooterBand(&form);
+  footer->SetReport(report);
+  footer->SetGroup(group);
+  TppDBCalc* sum = NewCalc(dcSum);
+  sum->AddFlags(ppcfInDesigner);
+  sum->SetBand(footer);
+  EXPECT_EQ(sum->ResetGroup(), group);
+  sum->SetBand(detail);
+  EXPECT_EQ(sum->ResetGroup(), nullptr);
+  // The designer shows what it sums.
+  EXPECT_EQ(sum->GetText(), "Sum(KEY)");
+}
+
 // A group of two runs: 1 and 2 under A, 10 under B. The header's sum is printed at each run's
 // start, before its records.
 struct LookAheadFixture : DBCalcFixture {

@@ -132,6 +132,47 @@ TEST_F(VariableFixture, VariablesOfOneBandAreCalculatedInTheirCalculationOrder) 
   EXPECT_EQ(handlers.log, (std::vector<String>{"calc Variable2", "calc Variable1"}));
 }
 
+TEST_F(VariableFixture, ALookAheadGroupTotalReachesTheHeaderPrintedBeforeItsRecords) {
+  auto* group = new TppGroup(&form);
+  group->SetReport(report);
+  auto* header = new TppGroupHeaderBand(&form);
+  header->SetReport(report);
+  report->SetPrinting(false);
+  TppVariable* count = NewVariable(veTraversal, veGroupEnd);
+  count->SetBand(header);
+  count->SetResetComponent(group);
+  count->SetLookAhead(true);
+  EXPECT_EQ(report->PassSetting(), psTwoPass);
+  report->SetPrinting(true);
+  count->ProductionStarted();
+  ASSERT_NE(count->LookAheadList(), nullptr);
+  // Runs of 2 and 3 records; each header prints before its run.
+  auto pass = [&](Integer state) {
+    engine->RemoveStates(ppEngineState::FirstPass | ppEngineState::SecondPass);
+    engine->AddStates(state);
+    count->Init();
+    std::vector<String> headers;
+    auto printHeader = [&] {
+      TppDrawVariable command(nullptr);
+      count->PropertiesToDrawCommand(&command);
+      headers.push_back(command.Text());
+    };
+    printHeader();
+    Start();
+    Next();
+    group->SendEventNotify(group, ppEvent::GroupAfterBreak, nullptr);
+    printHeader();
+    Next();
+    Next();
+    Next();
+    engine->CloseDataPipelines();
+    return headers;
+  };
+  EXPECT_EQ(pass(ppEngineState::FirstPass), (std::vector<String>{"0", "0"}));
+  count->UpdateLookAhead();
+  EXPECT_EQ(pass(ppEngineState::SecondPass), (std::vector<String>{"2", "3"}));
+}
+
 TEST_F(VariableFixture, ValuesConvertToTheSlotOfTheDataTypeAndBadOnesRaise) {
   report->SetPrinting(false);
   TppVariable* variable = NewVariable(veTraversal, veReportEnd);
