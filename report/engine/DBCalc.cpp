@@ -140,6 +140,7 @@ TppCalcValue TppDBCalc::GetFieldValueAsFloat() {
   }
   const TVarType type = value.VarType();
   if (type == varCurrency) return TppCalcValue::FromMoney(value.AsCurrency());
+  if (type == varNull && IsMoneyField(fieldType)) return TppCalcValue::FromMoney(Currency());
   // A money field that hands out floats is still counted in 1/10000 units.
   if (IsNumberVarType(type) && IsMoneyField(fieldType)) return TppCalcValue::FromMoney(Currency(value.AsExtended()));
   if (IsNumberVarType(type) || type == varDate) return TppCalcValue::FromNumber(value.AsDouble());
@@ -153,10 +154,11 @@ TppCalcValue TppDBCalc::Accumulate(const TppCalcValue& aValue) const {
     case dcCount: return TppCalcValue::FromNumber(divisor_);
     case dcSum:
     case dcAverage:
-      // Money stays exact while everything summed since the reset was money.
-      if (aValue.IsMoney && (value_.IsMoney || divisor_ <= 1)) {
-        const Currency base = value_.IsMoney ? value_.Money : Currency();
-        return TppCalcValue::FromMoney(base + aValue.Money);
+      // Money stays exact while everything summed since the reset was money; values that
+      // add nothing (Null, texts) do not turn it into a double.
+      if (value_.IsMoney || value_.Number == 0) {
+        if (aValue.IsMoney) return TppCalcValue::FromMoney((value_.IsMoney ? value_.Money : Currency()) + aValue.Money);
+        if (value_.IsMoney && aValue.Number == 0) return value_;
       }
       return TppCalcValue::FromNumber(value_.AsDouble() + aValue.AsDouble());
     case dcMinimum:

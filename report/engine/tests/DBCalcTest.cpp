@@ -188,6 +188,15 @@ TEST_F(DBCalcFixture, MoneySumsExactlyWhateverFormTheFieldHandsOut) {
   }
 }
 
+TEST_F(DBCalcFixture, NullsAndTextsInAMoneyColumnLeaveTheSumExact) {
+  SetRows(dtCurrency, {Null(), Variant(Currency::FromUnits(1000)), Variant("n/a"), Variant(Currency::FromUnits(2000))});
+  TppDBCalc* sum = NewCalc(dcSum);
+  sum->Init();
+  RunAll();
+  ASSERT_EQ(sum->GetValue().VarType(), varCurrency);
+  EXPECT_EQ(sum->GetValue().AsCurrency().Units(), 3000);
+}
+
 TEST_F(DBCalcFixture, AnExactSumOfHalfCentsIsFormattedExactly) {
   // 2.675 has no exact double: through a double it would print 2.67.
   SetRows(dtCurrency, {Variant(Currency::FromUnits(20000)), Variant(Currency::FromUnits(6750))});

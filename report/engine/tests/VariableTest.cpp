@@ -36,6 +36,7 @@ class TVariableHandlers : public TObject {
   }
   // Appends the key of the record under the cursor.
   void AppendKey(TObject*, Variant& Value) { Value = Variant(Value.AsString() + rows->GetFieldAsString("KEY")); }
+  void NotANumber(TObject*, Variant& Value) { Value = Variant("twelve"); }
   static String Name(TObject* Sender) { return static_cast<TppCommunicator*>(Sender)->UserName(); }
 
   std::vector<String> log;
@@ -185,6 +186,14 @@ TEST_F(VariableFixture, ValuesConvertToTheSlotOfTheDataTypeAndBadOnesRaise) {
   EXPECT_EQ(variable->AsInteger(), 42);
   variable->SetDataType(dtVariant);
   EXPECT_EQ(variable->DataType(), dtInteger);
+  // From a handler the error reaches whoever sent the event.
+  variable->OnCalc = TppVarCalcEvent(&handlers, &TVariableHandlers::NotANumber);
+  variable->Init();
+  report->SetPrinting(true);
+  EXPECT_THROW(Start(), Exception);
+  report->SetPrinting(false);
+  EXPECT_EQ(variable->AsInteger(), 0);
+  variable->SetValue(Variant("42"));
   variable->SetDataType(dtCurrency);
   variable->SetValue(Variant(1.23456));
   EXPECT_EQ(variable->AsCurrency().Units(), 12346);
