@@ -118,20 +118,22 @@ void TppVariable::Unsubscribe(TppCommunicator* aComponent, TppCommunicator* aOth
   source->RemoveEventNotify(this);
 }
 
+void TppVariable::Relink(TppCommunicator*& aSlot, TppCommunicator* aValue, TppCommunicator* aOther) {
+  Unsubscribe(aSlot, aOther);
+  aSlot = aValue;
+  Subscribe(aValue);
+}
+
 void TppVariable::SetCalcComponent(TppCommunicator* value) {
   if (value == calcComponent_) return;
-  Unsubscribe(calcComponent_, resetComponent_);
-  calcComponent_ = value;
-  Subscribe(value);
+  Relink(calcComponent_, value, resetComponent_);
   PropertyChanged();
   ReportChanged();
 }
 
 void TppVariable::SetResetComponent(TppCommunicator* value) {
   if (value == resetComponent_) return;
-  Unsubscribe(resetComponent_, calcComponent_);
-  resetComponent_ = value;
-  Subscribe(value);
+  Relink(resetComponent_, value, calcComponent_);
   PropertyChanged();
   ReportChanged();
 }
@@ -368,8 +370,11 @@ void TppVariable::Init() {
     if (IsPageTiming(timing)) return report;
     return current;
   };
-  SetCalcComponent(componentFor(calcType_, calcComponent_));
-  SetResetComponent(componentFor(resetType_, resetComponent_));
+  // The run's own wiring, not an edit: the report's pages stay.
+  if (TppCommunicator* calc = componentFor(calcType_, calcComponent_); calc != calcComponent_)
+    Relink(calcComponent_, calc, resetComponent_);
+  if (TppCommunicator* reset = componentFor(resetType_, resetComponent_); reset != resetComponent_)
+    Relink(resetComponent_, reset, calcComponent_);
   ClearSlots();
   resetCount_ = 0;
   pageStrings_.clear();

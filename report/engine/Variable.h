@@ -144,6 +144,8 @@ class TppVariable : public TppCustomVariable, public IppBandVariable {
   static TppCommunicator* EventSource(TppCommunicator* aComponent);
   void Subscribe(TppCommunicator* aComponent);
   void Unsubscribe(TppCommunicator* aComponent, TppCommunicator* aOther);
+  // Moves the slot's subscription to the new object; aOther is the other timing object.
+  void Relink(TppCommunicator*& aSlot, TppCommunicator* aValue, TppCommunicator* aOther);
   void ResortSubscriptions();
   // After a page-end reset or calculation, the page's record holds the new value.
   void SaveAgainAfterPageEnd(TppVarEventType aTiming);
