@@ -157,10 +157,6 @@ class CalcPages : public ::testing::Test {
   TppPageDumpDevice* device;
 };
 
-}  // namespace calcpagestest
-
-using namespace calcpagestest;
-
 TEST_F(CalcPages, RunningTotalsAndTextsContinueAcrossPagesAndComeBackForAnyPageAlone) {
   // Running sums of 1..7 and the keys so far; the page count known at the end of the two passes.
   const std::vector<std::string> expected = {
@@ -195,3 +191,5 @@ TEST_F(CalcPages, WithoutCachedPagesAPageAloneIsGeneratedAgainTheSame) {
     EXPECT_EQ(alone[0], inOrder[static_cast<std::size_t>(page - 1)]) << "page " << page;
   }
 }
+
+}  // namespace calcpagestest
