@@ -5,12 +5,16 @@
 
 #include "platform/components/ClassRegistry.h"
 #include "platform/runtime/Exceptions.h"
+#include "report/engine/Calc.h"
+#include "report/engine/DBCalc.h"
 #include "report/engine/DBImage.h"
 #include "report/engine/DBText.h"
 #include "report/engine/Group.h"
 #include "report/engine/Image.h"
 #include "report/engine/Line.h"
 #include "report/engine/Shape.h"
+#include "report/engine/SystemVariable.h"
+#include "report/engine/Variable.h"
 
 namespace {
 
@@ -72,14 +76,17 @@ struct StandardComponent {
   const char* hint;
 };
 
-// The components that exist so far; the calculation, barcode, region and subreport
+// The components that exist so far; the barcode, region and subreport
 // units register theirs when they come.
 const StandardComponent kStandardComponents[] = {
     {[] { return TppLabel::StaticClass(); }, "Standard Components", 0, "Label"},
+    {[] { return TppSystemVariable::StaticClass(); }, "Standard Components", 3, "System Variable"},
+    {[] { return TppVariable::StaticClass(); }, "Standard Components", 4, "Variable"},
     {[] { return TppImage::StaticClass(); }, "Standard Components", 5, "Image"},
     {[] { return TppShape::StaticClass(); }, "Standard Components", 6, "Shape"},
     {[] { return TppLine::StaticClass(); }, "Standard Components", 7, "Line"},
     {[] { return TppDBText::StaticClass(); }, "Data Components", 0, "DBText"},
+    {[] { return TppDBCalc::StaticClass(); }, "Data Components", 3, "DBCalc"},
     {[] { return TppDBImage::StaticClass(); }, "Data Components", 4, "DBImage"},
 };
 
@@ -127,11 +134,14 @@ void UnRegisterReportComponent(TClass aClass) {
 
 void RegisterStandardReportComponents() {
   if (!GetClass("TppGroup")) RegisterClass(TppGroup::StaticClass());
+  // Old layouts still hold calcs; they get no toolbar entry.
+  if (!GetClass("TppCalc")) RegisterClass(TppCalc::StaticClass());
   for (const StandardComponent& c : kStandardComponents)
     RegisterReportComponent(c.cls(), c.toolbar, c.position, nullptr, c.hint, 0);
 }
 
 void UnRegisterStandardReportComponents() {
   UnRegisterClass(TppGroup::StaticClass());
+  UnRegisterClass(TppCalc::StaticClass());
   for (const StandardComponent& c : kStandardComponents) UnRegisterReportComponent(c.cls());
 }

@@ -1,6 +1,8 @@
 #include "report/engine/ReportTemplate.h"
 
 #include "report/engine/Band.h"
+
+#include "report/engine/Calc.h"
 #include "report/engine/CustomReport.h"
 #include "report/engine/DataPipeline.h"
 #include "report/engine/Group.h"
@@ -44,6 +46,9 @@ void TppReportTemplate::RestoreState(bool aSuccess) {
   if (aSuccess && newReport_) {
     report_->Transfer(newReport_);
     if (report_->MainReport() != report_) report_->FixUpDataPipelines();
+    // Calcs of an old layout give way to variables now, while nothing holds them any more:
+    // a report printed at once must not print the old components.
+    ppReplaceLegacyCalcs(report_);
   } else if (savedReport_) {
     report_->Transfer(savedReport_);
   }
