@@ -1,7 +1,6 @@
 #include "report/engine/ReportTemplate.h"
 
 #include "report/engine/Band.h"
-
 #include "report/engine/Calc.h"
 #include "report/engine/CustomReport.h"
 #include "report/engine/DataPipeline.h"
