@@ -33,7 +33,7 @@ class JournalReport : public JournalShapedFixture {
   }
 
   void AttachDevice(TppReport* aReport) {
-    device = new TppPageDumpDevice(form.get());
+    device = new TppPageDumpDevice(&devices);
     device->SetPublisher(aReport->Publisher());
     device->Clear();
   }
@@ -111,6 +111,8 @@ class JournalReport : public JournalShapedFixture {
   }
 
   TppDumpTextMeasurer measurer;
+  // Devices stay off the form, so that they are not part of its layout.
+  TComponent devices{nullptr};
   TppPageDumpDevice* device = nullptr;
   std::vector<long long> layerMills;
 };
@@ -191,4 +193,32 @@ TEST_F(JournalReport, PageListsAPageLimitAndTwoPassesBreakAlike) {
   for (const std::string& page : FinalPages())
     if (page.find(" count=8 ") != std::string::npos) counted.push_back(page);
   same(counted, {1, 2, 3, 4, 5, 6, 7, 8}, "two passes");
+}
+
+TEST_F(JournalReport, TheLayoutStreamsOutAndBackIntoTheSamePages) {
+  report->Print();
+  const std::string printed = device->FinalDump();
+  ASSERT_FALSE(printed.empty());
+
+  device->SetPublisher(nullptr);
+  const String text = ComponentToText(form.get());
+  EXPECT_NE(text.find("OnGetText = DebitGetText"), String::npos) << text;
+  auto again = std::make_unique<TJournalForm>();
+  ComponentFromText(text, again.get());
+  auto* pipeline = dynamic_cast<TppDBPipeline*>(again->FindComponent("plGLCost"));
+  auto* loaded = dynamic_cast<TppReport*>(again->FindComponent("ppReport1"));
+  ASSERT_NE(pipeline, nullptr);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->DataPipeline(), pipeline);
+
+  // The data source lives outside the form: the reading side attaches its own.
+  EXPECT_EQ(pipeline->DataSource(), nullptr);
+  pipeline->SetDataSource(&source);
+  EXPECT_EQ(ComponentToText(again.get()), text);
+  auto* loadedDevice = new TppPageDumpDevice(&devices);
+  loadedDevice->SetPublisher(loaded->Publisher());
+  loadedDevice->Clear();
+  loaded->Print();
+  EXPECT_PAGE_DUMP(printed, loadedDevice->FinalDump());
+  again.reset();
 }

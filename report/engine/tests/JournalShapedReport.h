@@ -246,6 +246,7 @@ class JournalShapedFixture : public JournalTables {
     EnsureGuiApplication();
     CreateJournalTable(rows);
     query = Query("SELECT * FROM GLCOST ORDER BY LINE");
+    source.SetName("dsGLCost");
     source.SetDataSet(query.get());
     form = std::make_unique<TJournalForm>();
     report = BuildJournalShapedReport(form.get(), &source);
