@@ -51,7 +51,12 @@ void TppCustomReport::BeforeDestruction() {
   for (TppCacheManager* manager : cacheManagers_) manager->ReportDestroyed();
   cacheManagers_.clear();
   SetParentReport(nullptr);
-  if (dataPipeline_) RemoveNotify(dataPipeline_);
+  // Unlinked, the pipeline would not hear that the report is gone: it must not keep it as a
+  // subscriber either.
+  if (dataPipeline_) {
+    dataPipeline_->RemoveEventNotify(this);
+    RemoveNotify(dataPipeline_);
+  }
   dataPipeline_ = nullptr;
   inherited::BeforeDestruction();
 }
