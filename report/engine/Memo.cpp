@@ -216,7 +216,7 @@ void TppCustomMemo::Generate() {
   const Integer used = std::min(printLines_->Count() * lineHeight, std::max<Integer>(space, 0));
   if (position >= length || position == -1) {
     SetOverFlow(false);
-    if (printLines_->Count() > 0) SetSpaceUsed(printLines_->Count() * lineHeight);
+    if (printLines_->Count() > 0) SetSpaceUsed(used);
     position_ = 0;
     SetKeptTogether(false);
     return;

@@ -81,3 +81,34 @@ TEST_F(MemoPages, AnOverflowingMemoContinuesAndOnlyReprintingStaticComponentsPri
   EXPECT_EQ(memo->ContinuationPosition(), 0);
   ExpectRandomAccessSameAsSequential(2);
 }
+
+TEST_F(MemoPages, ALineTooTallForAFreshPagePrintsClippedAndTheReportEnds) {
+  TppDumpTextMeasurer tall(1000, 100000);
+  UseRecords(1);
+  auto* detail = AddBand<TppDetailBand>(10000);
+  detail->SetPrintHeight(phDynamic);
+  AddMemo(detail, 0, 0, 2000, "aa bb");
+  RequestPages(psAll);
+  const std::vector<std::string> pages = FinalPages();
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_NE(pages[0].find("TppDrawText 10000 10000 2000 80000 lines=[\"aa\"]"), std::string::npos) << pages[0];
+  EXPECT_NE(pages[1].find("TppDrawText 10000 10000 2000 80000 lines=[\"bb\"]"), std::string::npos) << pages[1];
+}
+
+TEST_F(MemoPages, AContinuationWithoutRoomForALineKeepsItsCharacterForTheNextPage) {
+  UseRecords(1);
+  auto* detail = AddBand<TppDetailBand>(80000);
+  detail->SetPrintHeight(phDynamic);
+  // Reprinted on every page, it leaves 2000 below it: less than a line.
+  AddBlock(detail, "T", 0, 0, 10000, 78000)->SetReprintOnOverFlow(true);
+  AddMemo(detail, 20000, 0, 20000, NumberedLines(1, 21));
+  RequestPages(psAll);
+  const std::vector<std::string> pages = FinalPages();
+  // Page 1: twenty lines. Page 2: no room below the block, the position is kept. Page 3:
+  // still no room, so the twenty-first line prints clipped to the 2000 left.
+  ASSERT_EQ(pages.size(), 3u);
+  EXPECT_EQ(pages[1].find("TppDrawText"), std::string::npos) << pages[1];
+  EXPECT_NE(pages[2].find("TppDrawText 30000 88000 20000 2000 lines=[\"line21\"]"), std::string::npos) << pages[2];
+  EXPECT_EQ(FragmentLines(pages), WholeWrapping(NumberedLines(1, 21), 20000));
+  ExpectRandomAccessSameAsSequential(3);
+}
