@@ -12,6 +12,7 @@
 #include "report/engine/Group.h"
 #include "report/engine/Image.h"
 #include "report/engine/Line.h"
+#include "report/engine/Memo.h"
 #include "report/engine/Shape.h"
 #include "report/engine/SystemVariable.h"
 #include "report/engine/Variable.h"
@@ -80,12 +81,14 @@ struct StandardComponent {
 // units register theirs when they come.
 const StandardComponent kStandardComponents[] = {
     {[] { return TppLabel::StaticClass(); }, "Standard Components", 0, "Label"},
+    {[] { return TppMemo::StaticClass(); }, "Standard Components", 1, "Memo"},
     {[] { return TppSystemVariable::StaticClass(); }, "Standard Components", 3, "System Variable"},
     {[] { return TppVariable::StaticClass(); }, "Standard Components", 4, "Variable"},
     {[] { return TppImage::StaticClass(); }, "Standard Components", 5, "Image"},
     {[] { return TppShape::StaticClass(); }, "Standard Components", 6, "Shape"},
     {[] { return TppLine::StaticClass(); }, "Standard Components", 7, "Line"},
     {[] { return TppDBText::StaticClass(); }, "Data Components", 0, "DBText"},
+    {[] { return TppDBMemo::StaticClass(); }, "Data Components", 1, "DBMemo"},
     {[] { return TppDBCalc::StaticClass(); }, "Data Components", 3, "DBCalc"},
     {[] { return TppDBImage::StaticClass(); }, "Data Components", 4, "DBImage"},
 };
