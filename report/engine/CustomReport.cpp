@@ -18,6 +18,7 @@
 #include "report/engine/DataPipelineList.h"
 #include "report/engine/Group.h"
 #include "report/engine/ReportTemplate.h"
+#include "report/engine/ReportTreeFunctions.h"
 #include "report/foundation/EventIds.h"
 #include "report/foundation/ReaderUtils.h"
 #include "report/foundation/ReportErrors.h"
@@ -599,7 +600,9 @@ void TppCustomReport::DefineProperties(TFiler* Filer) {
 }
 
 std::function<void(TppCustomReport*, char)>& TppCustomReport::MemoTabStopLocalizer() {
-  static std::function<void(TppCustomReport*, char)> localizer;
+  static std::function<void(TppCustomReport*, char)> localizer = [](TppCustomReport* aReport, char) {
+    ppLocalizeMemoTabStops(aReport);
+  };
   return localizer;
 }
 

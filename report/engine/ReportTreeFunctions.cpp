@@ -1,14 +1,18 @@
 #include "report/engine/ReportTreeFunctions.h"
 
 #include <memory>
+#include <unordered_set>
 
 #include "platform/runtime/SysUtils.h"
 #include "report/engine/Band.h"
 #include "report/engine/Component.h"
 #include "report/engine/CustomReport.h"
 #include "report/engine/DataPipeline.h"
+#include "report/engine/Memo.h"
+#include "report/engine/Stretchable.h"
 #include "report/engine/Text.h"
 #include "report/foundation/Communicator.h"
+#include "report/foundation/ReportUtils.h"
 
 namespace {
 
@@ -36,7 +40,58 @@ IppComponentCreator* ComponentCreatorOf(TppCommunicator* aCommunicator) {
   return nullptr;
 }
 
+// The next link of a shift-relative chain: a target that has left the band is dropped first.
+TppComponent* ShiftTargetOf(TppComponent* aComponent) {
+  auto* stretchable = dynamic_cast<TppStretchable*>(aComponent);
+  if (!stretchable) return nullptr;
+  stretchable->ShiftRelativeTo();
+  return stretchable->ShiftSource();
+}
+
+bool LiesInRegion(TppComponent* aCandidate, TppComponent* aRegion) {
+  std::unordered_set<TppComponent*> seen;
+  for (TppComponent* r = aCandidate->Region(); r && seen.insert(r).second; r = r->Region())
+    if (r == aRegion) return true;
+  return false;
+}
+
 }  // namespace
+
+bool ppCanShiftRelativeTo(TppComponent* aComponent, TppComponent* aCandidate) {
+  if (!aCandidate) return true;
+  if (aComponent && aComponent->IsRegion() && LiesInRegion(aCandidate, aComponent)) return false;
+  std::unordered_set<TppComponent*> seen;
+  for (TppComponent* link = aCandidate; link && seen.insert(link).second; link = ShiftTargetOf(link))
+    if (link == aComponent) return false;
+  return true;
+}
+
+void ppListShiftRelativeCandidates(TObject* aComponent, TStrings* aList, bool aUseDescriptions) {
+  auto* component = dynamic_cast<TppComponent*>(aComponent);
+  if (!component || !aList || !component->Band()) return;
+  const bool stretchable = dynamic_cast<TppStretchable*>(component) != nullptr;
+  TppBand* band = component->Band();
+  for (int i = 0; i < band->GetObjectCount(); ++i) {
+    TppComponent* candidate = band->GetObject(i);
+    if (!dynamic_cast<TppStretchable*>(candidate)) continue;
+    if (stretchable && !ppCanShiftRelativeTo(component, candidate)) continue;
+    AddComponentEntry(aList, candidate, aUseDescriptions);
+  }
+}
+
+void ppLocalizeMemoTabStops(TObject* aReport) {
+  auto* report = dynamic_cast<TppCustomReport*>(aReport);
+  if (!report) return;
+  for (int b = 0; b < report->GetBandCount(); ++b) {
+    TppBand* band = report->GetBand(b);
+    for (int i = 0; i < band->GetObjectCount(); ++i) {
+      auto* memo = dynamic_cast<TppCustomMemo*>(band->GetObject(i));
+      if (!memo) continue;
+      TStrings* stops = memo->GetTabStopPositions();
+      if (stops && stops->Count() > 0) ppLocalizeDecimalPoints(*stops);
+    }
+  }
+}
 
 bool ppUserNameNumber(const String& aPrefix, TObject* aCommunicator, Integer& aNumber) {
   auto* communicator = dynamic_cast<TppCommunicator*>(aCommunicator);

@@ -1,12 +1,14 @@
 // Free functions over a report's bands and components: the lists the designer's drop-downs
-// offer (texts, drill-down candidates, field names), the component number in a user name,
-// and the creation of a component for a report with unique names.
+// offer (texts, drill-down and shift-relative candidates, field names), the shift-relative
+// test, the localising of memo tab stops on load, the component number in a user name, and
+// the creation of a component for a report with unique names.
 #pragma once
 
 #include "platform/components/Component.h"
 #include "platform/runtime/StringList.h"
 
 class TppCommunicator;
+class TppComponent;
 
 // What a designer offers for making components: the class, its parent and its rectangle, -1
 // for each value the designer decides.
@@ -29,6 +31,22 @@ void ppListTextComponents(TObject* aReport, TStrings* aList, bool aUseDescriptio
 // For a component in a band: every other component of the band that may be drilled down
 // into, in band order, as description or Name, with the component as object.
 void ppListDrillDownCandidates(TObject* aComponent, TStrings* aList, bool aUseDescriptions);
+
+// For a component in a band: every stretchable of the band, as description or Name with the
+// component as object; when the component is itself stretchable, only those it may shift
+// relative to.
+void ppListShiftRelativeCandidates(TObject* aComponent, TStrings* aList, bool aUseDescriptions);
+
+// Whether the component may shift relative to the candidate: always for none; never when the
+// component is a region holding the candidate, nor when the candidate's chain of
+// ShiftRelativeTo targets reaches the component (the component itself included). A chain that
+// loops without reaching it ends.
+bool ppCanShiftRelativeTo(TppComponent* aComponent, TppComponent* aCandidate);
+
+// For a report: every memo of every band with tab stops has them localised (the first '.' of
+// each entry becomes the format settings' decimal separator). Called from the report's
+// Loaded, while the memos still hold their stored lists.
+void ppLocalizeMemoTabStops(TObject* aReport);
 
 // For a report: the field names of its pipeline, then those of its detail band's pipeline
 // when that is another one; each entry carries its pipeline. Qualified entries read

@@ -1,22 +1,28 @@
 // The free functions over a report's tree: numbers in user names, the drop-down lists of
-// texts, drill-down candidates and field names, and components made for a report, on a real
-// report with its default bands, real labels and shapes and a dataset pipeline.
+// texts, drill-down and shift-relative candidates and field names, the shift-relative test,
+// memo tab stops localised on load, and components made for a report, on a real report with
+// its default bands, real labels, shapes and memos and a dataset pipeline.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
+#include "platform/components/ComponentStreams.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/tests/MemDataSet.h"
 #include "platform/gui/WinControl.h"
 #include "platform/gui/tests/GuiTestSupport.h"
+#include "platform/runtime/FormatSettings.h"
+#include "platform/runtime/tests/DecimalCommaLocale.h"
 #include "report/engine/DBPipeline.h"
 #include "report/engine/Field.h"
+#include "report/engine/Memo.h"
 #include "report/engine/Report.h"
 #include "report/engine/ReportTreeFunctions.h"
 #include "report/engine/Shape.h"
 #include "report/engine/Text.h"
 #include "report/engine/tests/PageDump.h"
+#include "report/engine/tests/SmallReportLayout.h"
 
 namespace {
 
@@ -298,4 +304,155 @@ TEST_F(ReportTree, AnAttachedDesignerMakesTheComponentAndTheReportNamesIt) {
   EXPECT_EQ(dynamic_cast<TppLabel*>(designer.made[1])->UserName(), "Label4");
   EXPECT_EQ(form.ComponentCount(), owned + 3);
   report->SetReportDesigner(nullptr);
+}
+
+namespace {
+
+// Stand-ins for what cannot be built from the real classes: a region, and a stretchable whose
+// chain of targets loops (the real setter refuses every cycle).
+class TTestRegion : public TppStretchable {
+  KOVAR_CLASS(TTestRegion, TppStretchable)
+  using OwnerType = TComponent;
+
+ public:
+  explicit TTestRegion(TComponent* AOwner) : TppStretchable(AOwner) {}
+  bool IsRegion() const override { return true; }
+};
+
+class TLoopingStretchable : public TppStretchable {
+  KOVAR_CLASS(TLoopingStretchable, TppStretchable)
+  using OwnerType = TComponent;
+
+ public:
+  explicit TLoopingStretchable(TComponent* AOwner) : TppStretchable(AOwner) {}
+  TppComponent* ShiftSource() override { return next; }
+  TppComponent* next = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ReportTree, ShiftingRelativeIsRefusedForTheComponentItsChainAndTheContentsOfItsRegion) {
+  report->CreateDefaultBands();
+  TppBand* detail = report->GetDetailBand();
+  auto* a = Add<TppMemo>(detail, "ppMemoA");
+  auto* b = Add<TppMemo>(detail, "ppMemoB");
+  auto* c = Add<TppMemo>(detail, "ppMemoC");
+  auto* d = Add<TppMemo>(detail, "ppMemoD");
+  auto* region = Add<TTestRegion>(detail, "ppRegion1");
+  auto* inside = Add<TppMemo>(detail, "ppMemoE");
+  inside->SetRegion(region);
+  ASSERT_EQ(inside->Region(), region);
+  b->SetShiftRelativeTo(a);
+  c->SetShiftRelativeTo(b);
+
+  struct Case {
+    const char* what;
+    TppComponent* component;
+    TppComponent* candidate;
+    bool allowed;
+  } cases[] = {
+      {"no candidate", a, nullptr, true},
+      {"itself", a, a, false},
+      {"one shifting relative to it", a, b, false},
+      {"one shifting relative to that one", a, c, false},
+      {"its own target", b, a, true},
+      {"an unrelated one", a, d, true},
+      {"one in its region", region, inside, false},
+      {"the region it is in", inside, region, true},
+  };
+  for (const Case& k : cases) EXPECT_EQ(ppCanShiftRelativeTo(k.component, k.candidate), k.allowed) << k.what;
+}
+
+TEST_F(ReportTree, AShiftChainThatLoopsElsewhereEnds) {
+  report->CreateDefaultBands();
+  TppBand* detail = report->GetDetailBand();
+  auto* a = Add<TppMemo>(detail, "ppMemoA");
+  auto* b = Add<TLoopingStretchable>(detail, "ppLoopB");
+  auto* c = Add<TLoopingStretchable>(detail, "ppLoopC");
+  b->next = c;
+  c->next = b;
+  EXPECT_TRUE(ppCanShiftRelativeTo(a, b));
+  EXPECT_FALSE(ppCanShiftRelativeTo(c, b));
+}
+
+TEST_F(ReportTree, ShiftRelativeCandidatesAreTheBandsStretchablesThatPassTheTest) {
+  report->CreateDefaultBands();
+  TppBand* detail = report->GetDetailBand();
+  TppLabel* label = AddLabel(detail, "ppLabel1", "Employee");
+  auto* a = Add<TppMemo>(detail, "ppMemoA");
+  auto* b = Add<TppMemo>(detail, "ppMemoB");
+  auto* c = Add<TppMemo>(detail, "ppMemoC");
+  Add<TppMemo>(report->GetHeaderBand(), "ppMemoH");
+  a->SetUserName("Address");
+  b->SetShiftRelativeTo(a);
+
+  struct Case {
+    TppComponent* component;
+    bool descriptions;
+    Entries expected;
+  } cases[] = {
+      {label, false, {{"ppMemoA", a}, {"ppMemoB", b}, {"ppMemoC", c}}},
+      {a, false, {{"ppMemoC", c}}},
+      {c, true, {{"Address", a}, {b->UserName(), b}}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.component->Name());
+    TStringList list;
+    ppListShiftRelativeCandidates(k.component, &list, k.descriptions);
+    EXPECT_EQ(EntriesOf(list), k.expected);
+  }
+
+  TStringList none;
+  ppListShiftRelativeCandidates(new TppMemo(&form), &none, false);  // in no band
+  ppListShiftRelativeCandidates(report, &none, false);
+  EXPECT_EQ(none.Count(), 0);
+}
+
+namespace {
+
+const char* const kMemoLayout =
+    "object Form1: TSampleForm\r\n"
+    "  object ppReport1: TppReport\r\n"
+    "    object ppDetailBand1: TppDetailBand\r\n"
+    "      object ppMemo1: TppMemo\r\n"
+    "        TabStopPositions.Strings = (\r\n"
+    "          '1.5'\r\n"
+    "          '25400'\r\n"
+    "          '2.5.1')\r\n"
+    "      end\r\n"
+    "      object ppMemo2: TppMemo\r\n"
+    "      end\r\n"
+    "    end\r\n"
+    "  end\r\n"
+    "end\r\n";
+
+std::vector<String> StoredTabStopsAfterLoading(TComponent* form) {
+  ComponentFromText(kMemoLayout, form);
+  auto* memo = dynamic_cast<TppCustomMemo*>(form->FindComponent("ppMemo1"));
+  auto* plain = dynamic_cast<TppCustomMemo*>(form->FindComponent("ppMemo2"));
+  if (!memo || !plain) return {"no memos"};
+  EXPECT_EQ(plain->StoredTabStops()->Count(), 0);
+  std::vector<String> stops;
+  for (int i = 0; i < memo->StoredTabStops()->Count(); ++i) stops.push_back(memo->StoredTabStops()->Strings(i));
+  return stops;
+}
+
+}  // namespace
+
+TEST(ReportTreeLoading, MemoTabStopsTakeTheDecimalSeparatorOfTheFormatSettings) {
+  PrepareStreaming();
+  FormatSettingsScope scope;
+  FormatSettings().DecimalSeparator = ',';
+  TSampleForm form(nullptr);
+  form.SetName("Form1");
+  EXPECT_EQ(StoredTabStopsAfterLoading(&form), (std::vector<String>{"1,5", "25400", "2,5.1"}));
+}
+
+TEST(ReportTreeLoading, MemoTabStopsDoNotFollowTheProcessLocale) {
+  PrepareStreaming();
+  DecimalCommaLocale comma;
+  if (!comma.Active()) GTEST_SKIP() << "no decimal-comma locale on this machine";
+  TSampleForm form(nullptr);
+  form.SetName("Form1");
+  EXPECT_EQ(StoredTabStopsAfterLoading(&form), (std::vector<String>{"1.5", "25400", "2.5.1"}));
 }
