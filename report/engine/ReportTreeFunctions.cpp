@@ -40,7 +40,8 @@ IppComponentCreator* ComponentCreatorOf(TppCommunicator* aCommunicator) {
   return nullptr;
 }
 
-// The next link of a shift-relative chain: a target that has left the band is dropped first.
+// The next link of a shift-relative chain, as the component's class gives it, once the getter
+// has dropped a target that left the band.
 TppComponent* ShiftTargetOf(TppComponent* aComponent) {
   auto* stretchable = dynamic_cast<TppStretchable*>(aComponent);
   if (!stretchable) return nullptr;
