@@ -363,6 +363,16 @@ TEST_F(ReportTree, ShiftingRelativeIsRefusedForTheComponentItsChainAndTheContent
   for (const Case& k : cases) EXPECT_EQ(ppCanShiftRelativeTo(k.component, k.candidate), k.allowed) << k.what;
 }
 
+TEST_F(ReportTree, ATargetThatLeftTheBandNoLongerBindsTheChain) {
+  report->CreateDefaultBands();
+  auto* a = Add<TppMemo>(report->GetDetailBand(), "ppMemoA");
+  auto* b = Add<TppMemo>(report->GetDetailBand(), "ppMemoB");
+  b->SetShiftRelativeTo(a);
+  a->SetBand(report->GetHeaderBand());
+  EXPECT_TRUE(ppCanShiftRelativeTo(a, b));
+  EXPECT_EQ(b->ShiftRelativeTo(), nullptr);
+}
+
 TEST_F(ReportTree, AShiftChainThatLoopsElsewhereEnds) {
   report->CreateDefaultBands();
   TppBand* detail = report->GetDetailBand();
