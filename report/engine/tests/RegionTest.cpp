@@ -6,7 +6,10 @@
 
 #include "report/engine/Memo.h"
 #include "report/engine/Region.h"
+#include "platform/components/ComponentStreams.h"
+#include "platform/gui/tests/GuiTestSupport.h"
 #include "report/engine/tests/BandTestKit.h"
+#include "report/engine/tests/EngineTestKit.h"
 
 namespace {
 
@@ -130,4 +133,52 @@ TEST_F(RegionPages, ChildrenStayBehindTheRegionAndRegionsDoNotNest) {
   delete region;
   EXPECT_EQ(detail->IndexOfObject(x), 0);
   EXPECT_EQ(detail->GetObjectCount(), 2);
+}
+
+TEST(RegionStream, ARegionWithAMemoStreamsOutAndBackWithoutMakingTheBandDynamic) {
+  EnsureGuiApplication();
+  RegisterSampleReportClasses();
+  RegisterReportClasses();
+  TSampleForm form(nullptr);
+  form.SetName("Form1");
+  auto* report = new TppReport(&form);
+  report->SetName("ppReport1");
+  auto* detail = new TppDetailBand(&form);
+  detail->SetName("ppDetailBand1");
+  detail->SetReport(report);
+  auto* region = new TppRegion(&form);
+  region->SetName("ppRegion1");
+  region->SetBand(detail);
+  region->SetBounds(0, 0, 50000, 10000);
+  auto* memo = new TppMemo(&form);
+  memo->SetName("ppMemo1");
+  memo->SetBand(detail);
+  memo->SetRegion(region);
+  memo->SetBounds(1000, 1000, 20000, 4000);
+  memo->SetText("first\r\nsecond\r\n");
+  memo->StoredTabStops()->SetText("2500\r\n");
+  memo->SetStretch(true);
+  memo->SetmmBottomOffset(700);
+  // A layout may hold a stretching memo in a static band.
+  detail->SetPrintHeight(phStatic);
+  const String text = ComponentToText(&form);
+  EXPECT_NE(text.find("object ppMemo1: TppMemo"), String::npos) << text;
+  EXPECT_NE(text.find("mmBottomOffset = 700"), String::npos) << text;
+
+  TSampleForm copy(nullptr);
+  ComponentFromText(text, &copy);
+  auto* band = dynamic_cast<TppDetailBand*>(copy.FindComponent("ppDetailBand1"));
+  auto* region2 = dynamic_cast<TppRegion*>(copy.FindComponent("ppRegion1"));
+  auto* memo2 = dynamic_cast<TppMemo*>(copy.FindComponent("ppMemo1"));
+  ASSERT_NE(band, nullptr);
+  ASSERT_NE(region2, nullptr);
+  ASSERT_NE(memo2, nullptr);
+  EXPECT_EQ(band->PrintHeight(), phStatic);
+  EXPECT_EQ(memo2->Region(), region2);
+  EXPECT_EQ(region2->GetObjectCount(), 1);
+  EXPECT_TRUE(memo2->Stretch());
+  EXPECT_EQ(memo2->mmBottomOffset(), 700);
+  EXPECT_EQ(memo2->GetLines()->Text(), "first\r\nsecond\r\n");
+  EXPECT_EQ(memo2->StoredTabStops()->Text(), "2500\r\n");
+  EXPECT_EQ(ComponentToText(&copy), text);
 }
