@@ -13,6 +13,7 @@
 #include "report/engine/Image.h"
 #include "report/engine/Line.h"
 #include "report/engine/Memo.h"
+#include "report/engine/Region.h"
 #include "report/engine/Shape.h"
 #include "report/engine/SystemVariable.h"
 #include "report/engine/Variable.h"
@@ -77,8 +78,8 @@ struct StandardComponent {
   const char* hint;
 };
 
-// The components that exist so far; the barcode, region and subreport
-// units register theirs when they come.
+// The components that exist so far; the barcode and subreport units register theirs
+// when they come.
 const StandardComponent kStandardComponents[] = {
     {[] { return TppLabel::StaticClass(); }, "Standard Components", 0, "Label"},
     {[] { return TppMemo::StaticClass(); }, "Standard Components", 1, "Memo"},
@@ -87,6 +88,7 @@ const StandardComponent kStandardComponents[] = {
     {[] { return TppImage::StaticClass(); }, "Standard Components", 5, "Image"},
     {[] { return TppShape::StaticClass(); }, "Standard Components", 6, "Shape"},
     {[] { return TppLine::StaticClass(); }, "Standard Components", 7, "Line"},
+    {[] { return TppRegion::StaticClass(); }, "Advanced Components", 0, "Region"},
     {[] { return TppDBText::StaticClass(); }, "Data Components", 0, "DBText"},
     {[] { return TppDBMemo::StaticClass(); }, "Data Components", 1, "DBMemo"},
     {[] { return TppDBCalc::StaticClass(); }, "Data Components", 3, "DBCalc"},

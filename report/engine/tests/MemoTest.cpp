@@ -7,7 +7,9 @@
 
 #include "report/engine/Memo.h"
 #include "report/engine/tests/BandTestKit.h"
+#include "report/foundation/EventIds.h"
 #include "report/foundation/ReportErrors.h"
+#include "report/foundation/ScriptParams.h"
 
 namespace {
 
@@ -295,4 +297,75 @@ TEST(Memo, FullJustificationTabStopsInMillimetresAndDataMemoLines) {
   data->SetAutoDisplay(false);
   data->SetText("earlier\r\n");
   EXPECT_EQ(data->GetLines()->Text(), "earlier\r\n");
+}
+
+namespace {
+
+// Supplies a memo's text while the report prints and counts the script event's calls.
+struct TMemoSupplier : TppCommunicator {
+  KOVAR_CLASS(TMemoSupplier, TppCommunicator)
+  TMemoSupplier() : TppCommunicator(nullptr) {}
+  void GetMemo(TObject* Sender, TStrings* Lines) {
+    (void)Sender;
+    ++handlerCalls;
+    Lines->Add("supplied " + std::to_string(handlerCalls));
+  }
+  void EventNotify(TObject* aSender, Integer aEventID, TraParamList* aParams) override {
+    (void)aSender;
+    if (aEventID != ppEvent::MemoGetMemo || !aParams) return;
+    ++eventCalls;
+    TStrings* lines = nullptr;
+    aParams->ReadParamValue(0, &lines);
+    if (lines) linesSeen = lines->Count();
+  }
+  int handlerCalls = 0, eventCalls = 0, linesSeen = -1;
+};
+
+}  // namespace
+
+TEST_F(MemoPages, OnGetMemoAndTheScriptEventSupplyTheTextOnlyWhilePrinting) {
+  UseRecords(2);
+  auto* detail = AddBand<TppDetailBand>(10000);
+  detail->SetPrintHeight(phDynamic);
+  auto* memo = new TppDBMemo(&form);
+  memo->SetBand(detail);
+  memo->SetBounds(0, 0, 30000, 4000);
+  memo->SetStretch(true);
+  TMemoSupplier supplier;
+  memo->OnGetMemo = TppMemoEvent(&supplier, &TMemoSupplier::GetMemo);
+  memo->AddEventNotify(&supplier);
+  supplier.EventNotifies().Include(ppEvent::MemoGetMemo);
+  // Outside printing the handler is not asked; the lines are cleared.
+  EXPECT_EQ(memo->GetLines()->Count(), 0);
+  EXPECT_EQ(supplier.handlerCalls, 0);
+  report->SetPrinting(true);
+  RequestPages(psAll);
+  report->SetPrinting(false);
+  EXPECT_GE(supplier.handlerCalls, 2);
+  EXPECT_EQ(supplier.eventCalls, supplier.handlerCalls);
+  EXPECT_EQ(supplier.linesSeen, 1);
+  const std::vector<std::string> lines = FragmentLines(FinalPages());
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].rfind("supplied ", 0), 0u);
+}
+
+TEST_F(MemoPages, ARepeatedDataMemoTextIsSuppressedButAContinuationGoesOn) {
+  rows->SetData({"NOTE"}, {{Variant(String("same"))}, {Variant(String("same"))}, {Variant(String(NumberedLines(1, 22)))},
+                           {Variant(String("other"))}});
+  report->SetDataPipeline(rows);
+  auto* detail = AddBand<TppDetailBand>(4000);
+  detail->SetPrintHeight(phDynamic);
+  auto* memo = new TppDBMemo(&form);
+  memo->SetBand(detail);
+  memo->SetDataPipeline(rows);
+  memo->SetDataField("NOTE");
+  memo->SetBounds(0, 0, 30000, 4000);
+  memo->SetStretch(true);
+  memo->SetSuppressRepeatedValues(true);
+  RequestPages(psAll);
+  std::vector<std::string> expected = {"same"};
+  for (const std::string& line : WholeWrapping(NumberedLines(1, 22), 30000)) expected.push_back(line);
+  expected.push_back("other");
+  EXPECT_EQ(FragmentLines(FinalPages()), expected);
+  ExpectRandomAccessSameAsSequential(static_cast<Integer>(FinalPages().size()));
 }
