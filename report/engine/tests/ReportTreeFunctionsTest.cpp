@@ -13,13 +13,17 @@
 #include "platform/gui/WinControl.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "platform/runtime/FormatSettings.h"
+#include "platform/runtime/StringList.h"
+#include "platform/runtime/SysUtils.h"
 #include "platform/runtime/tests/DecimalCommaLocale.h"
 #include "report/engine/DBPipeline.h"
 #include "report/engine/Field.h"
 #include "report/engine/Memo.h"
+#include "report/engine/Region.h"
 #include "report/engine/Report.h"
 #include "report/engine/ReportTreeFunctions.h"
 #include "report/engine/Shape.h"
+#include "report/engine/Stretchable.h"
 #include "report/engine/Text.h"
 #include "report/engine/tests/PageDump.h"
 #include "report/engine/tests/SmallReportLayout.h"
@@ -308,17 +312,7 @@ TEST_F(ReportTree, AnAttachedDesignerMakesTheComponentAndTheReportNamesIt) {
 
 namespace {
 
-// Stand-ins for what cannot be built from the real classes: a region, and a stretchable whose
-// chain of targets loops (the real setter refuses every cycle).
-class TTestRegion : public TppStretchable {
-  KOVAR_CLASS(TTestRegion, TppStretchable)
-  using OwnerType = TComponent;
-
- public:
-  explicit TTestRegion(TComponent* AOwner) : TppStretchable(AOwner) {}
-  bool IsRegion() const override { return true; }
-};
-
+// A stretchable whose chain of targets loops, which the real setter never lets happen.
 class TLoopingStretchable : public TppStretchable {
   KOVAR_CLASS(TLoopingStretchable, TppStretchable)
   using OwnerType = TComponent;
@@ -338,7 +332,7 @@ TEST_F(ReportTree, ShiftingRelativeIsRefusedForTheComponentItsChainAndTheContent
   auto* b = Add<TppMemo>(detail, "ppMemoB");
   auto* c = Add<TppMemo>(detail, "ppMemoC");
   auto* d = Add<TppMemo>(detail, "ppMemoD");
-  auto* region = Add<TTestRegion>(detail, "ppRegion1");
+  auto* region = Add<TppRegion>(detail, "ppRegion1");
   auto* inside = Add<TppMemo>(detail, "ppMemoE");
   inside->SetRegion(region);
   ASSERT_EQ(inside->Region(), region);
