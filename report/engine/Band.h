@@ -30,11 +30,13 @@ class IppBandVariable {
   virtual Integer CalcOrder() = 0;
 };
 
-// What a band asks of a stretchable component: whether it grows with its content.
+// What a band asks of a stretchable component: whether it grows with its content, and the
+// component it is placed below (which then generates it; none for the band's own lists).
 class IppStretching {
  public:
   virtual ~IppStretching() = default;
   virtual bool Stretches() = 0;
+  virtual TppComponent* ShiftSource() { return nullptr; }
 };
 
 class TppBand : public TppCacheable {

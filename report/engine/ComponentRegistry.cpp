@@ -12,6 +12,8 @@
 #include "report/engine/Group.h"
 #include "report/engine/Image.h"
 #include "report/engine/Line.h"
+#include "report/engine/Memo.h"
+#include "report/engine/Region.h"
 #include "report/engine/Shape.h"
 #include "report/engine/SystemVariable.h"
 #include "report/engine/Variable.h"
@@ -76,16 +78,19 @@ struct StandardComponent {
   const char* hint;
 };
 
-// The components that exist so far; the barcode, region and subreport
-// units register theirs when they come.
+// The components that exist so far; the barcode and subreport units register theirs
+// when they come.
 const StandardComponent kStandardComponents[] = {
     {[] { return TppLabel::StaticClass(); }, "Standard Components", 0, "Label"},
+    {[] { return TppMemo::StaticClass(); }, "Standard Components", 1, "Memo"},
     {[] { return TppSystemVariable::StaticClass(); }, "Standard Components", 3, "System Variable"},
     {[] { return TppVariable::StaticClass(); }, "Standard Components", 4, "Variable"},
     {[] { return TppImage::StaticClass(); }, "Standard Components", 5, "Image"},
     {[] { return TppShape::StaticClass(); }, "Standard Components", 6, "Shape"},
     {[] { return TppLine::StaticClass(); }, "Standard Components", 7, "Line"},
+    {[] { return TppRegion::StaticClass(); }, "Advanced Components", 0, "Region"},
     {[] { return TppDBText::StaticClass(); }, "Data Components", 0, "DBText"},
+    {[] { return TppDBMemo::StaticClass(); }, "Data Components", 1, "DBMemo"},
     {[] { return TppDBCalc::StaticClass(); }, "Data Components", 3, "DBCalc"},
     {[] { return TppDBImage::StaticClass(); }, "Data Components", 4, "DBImage"},
 };

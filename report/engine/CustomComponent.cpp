@@ -3,6 +3,7 @@
 #include "platform/components/Reader.h"
 #include "report/engine/Band.h"
 #include "report/engine/BandLayout.h"
+#include "report/engine/Stretchable.h"
 
 TppCustomComponent::TppCustomComponent(TComponent* AOwner) : TppComponent(AOwner) { SetCacheRecordSize(1); }
 
@@ -14,11 +15,51 @@ TppBandLayout* GeneratingLayout(TppBand* aBand) {
   return layout && layout->Generating() ? layout : nullptr;
 }
 
+// What a component reads of its parent while its band generates: the band's layout, or the
+// region it sits in (whose design place is subtracted: children keep band coordinates).
+struct TParentFrame {
+  TRect Rect{0, 0, 0, 0};
+  bool OverFlow = false, Partial = false, Grows = false;
+  Integer Adjustment = 0, SpaceUsed = 0, Height = 0, CurrentPosition = 0, PageBottom = 0;
+  TppComponent* Tallest = nullptr;
+};
+
+TParentFrame ReadFrame(TppBandLayout* aLayout, TppBand* aBand, TppComponent* aRegion) {
+  TParentFrame frame;
+  if (auto* region = dynamic_cast<TppStretchable*>(aRegion)) {
+    frame.Rect = region->PrintRect();
+    frame.Rect.Left -= region->mmLeft();
+    frame.Rect.Top -= region->mmTop();
+    frame.OverFlow = region->OverFlow();
+    frame.Partial = region->PartialGeneration();
+    frame.Adjustment = region->PartialAdjustment();
+    frame.SpaceUsed = region->SpaceUsed();
+    frame.Height = region->mmHeight();
+    frame.CurrentPosition = region->CurrentPosition();
+    frame.PageBottom = region->PageBottom();
+    frame.Tallest = region->MaxStretchable();
+    frame.Grows = region->CanStretchInParent() && region->Stretch();
+    return frame;
+  }
+  frame.Rect = aLayout->PrintRect();
+  frame.OverFlow = aLayout->OverFlow();
+  frame.Partial = aLayout->PartialGeneration();
+  frame.Adjustment = aLayout->PartialAdjustment();
+  frame.SpaceUsed = aLayout->SpaceUsed();
+  frame.Height = aBand->mmHeight();
+  frame.CurrentPosition = aLayout->CurrentPosition();
+  frame.PageBottom = aLayout->PageBottom();
+  frame.Tallest = aLayout->MaxStretchable();
+  frame.Grows = aBand->PrintHeight() == phDynamic;
+  return frame;
+}
+
 }  // namespace
 
 void TppCustomComponent::Print() {
   if (ReprintOnOverFlow())
-    if (TppBandLayout* layout = GeneratingLayout(Band()); layout && layout->OverFlow()) MarkToDraw();
+    if (TppBandLayout* layout = GeneratingLayout(Band()); layout && ReadFrame(layout, Band(), Region()).OverFlow)
+      MarkToDraw();
   const bool wasShown = Visible() || DrawComponent();
   DoOnPrint();
   // A handler may switch the component on.
@@ -35,12 +76,12 @@ void TppCustomComponent::CalcPrintPosition() {
   TppBandLayout* layout = GeneratingLayout(band);
   Integer left = mmLeft(), top = mmTop(), height = mmHeight();
   if (layout) {
-    const TRect& parent = layout->PrintRect();
-    left += parent.Left;
-    top += parent.Top;
-    if (layout->PartialGeneration()) top -= layout->PartialAdjustment();
-    TppComponent* tallest = layout->SpaceUsed() > 0 ? layout->MaxStretchable() : nullptr;
-    const Integer growth = layout->SpaceUsed() > 0 ? layout->SpaceUsed() - band->mmHeight() : 0;
+    const TParentFrame parent = ReadFrame(layout, band, Region());
+    left += parent.Rect.Left;
+    top += parent.Rect.Top;
+    if (parent.Partial) top -= parent.Adjustment;
+    TppComponent* tallest = parent.SpaceUsed > 0 ? parent.Tallest : nullptr;
+    const Integer growth = parent.SpaceUsed > 0 ? parent.SpaceUsed - parent.Height : 0;
     if (ShiftWithParent()) {
       // Keeps its design distance below the tallest stretching component's grown bottom.
       if (tallest)
@@ -49,12 +90,12 @@ void TppCustomComponent::CalcPrintPosition() {
         top += growth;
     }
     if (StretchWithParent()) {
-      const Integer current = layout->CurrentPosition(), pageBottom = layout->PageBottom();
+      const Integer current = parent.CurrentPosition, pageBottom = parent.PageBottom;
       if (top < current) height = current - top;
       if (top < pageBottom && pageBottom < top + height) height = pageBottom - top;
     }
-    // Only a dynamic band refuses what does not fit; a static band was measured whole.
-    if (band->PrintHeight() == phDynamic && layout->PageBottom() + 1 < top + height) {
+    // Only a growing parent refuses what does not fit; a static one was measured whole.
+    if (parent.Grows && parent.PageBottom + 1 < top + height) {
       SetOutOfSpace(true);
       return;
     }

@@ -18,6 +18,7 @@
 #include "report/engine/DataPipelineList.h"
 #include "report/engine/Group.h"
 #include "report/engine/ReportTemplate.h"
+#include "report/engine/ReportTreeFunctions.h"
 #include "report/foundation/EventIds.h"
 #include "report/foundation/ReaderUtils.h"
 #include "report/foundation/ReportErrors.h"
@@ -51,7 +52,12 @@ void TppCustomReport::BeforeDestruction() {
   for (TppCacheManager* manager : cacheManagers_) manager->ReportDestroyed();
   cacheManagers_.clear();
   SetParentReport(nullptr);
-  if (dataPipeline_) RemoveNotify(dataPipeline_);
+  // Unlinked, the pipeline would not hear that the report is gone: it must not keep it as a
+  // subscriber either.
+  if (dataPipeline_) {
+    dataPipeline_->RemoveEventNotify(this);
+    RemoveNotify(dataPipeline_);
+  }
   dataPipeline_ = nullptr;
   inherited::BeforeDestruction();
 }
@@ -594,7 +600,9 @@ void TppCustomReport::DefineProperties(TFiler* Filer) {
 }
 
 std::function<void(TppCustomReport*, char)>& TppCustomReport::MemoTabStopLocalizer() {
-  static std::function<void(TppCustomReport*, char)> localizer;
+  static std::function<void(TppCustomReport*, char)> localizer = [](TppCustomReport* aReport, char) {
+    ppLocalizeMemoTabStops(aReport);
+  };
   return localizer;
 }
 

@@ -223,7 +223,7 @@ class TppCustomReport : public TppProducer {
   void DefineProperties(TFiler* Filer) override;
   void Loaded() override;
   // Called by Loaded when the decimal separator is not '.': the memos localise their tab
-  // stops (they install it; by default nothing happens).
+  // stops (ppLocalizeMemoTabStops by default).
   static std::function<void(TppCustomReport* aReport, char aSeparator)>& MemoTabStopLocalizer();
   // Resolves the pending pipeline name among the pipelines the report reaches.
   void FixUpDataPipelines();

@@ -13,6 +13,7 @@
 #include "report/engine/Group.h"
 #include "report/engine/Report.h"
 #include "report/engine/tests/EngineTestKit.h"
+#include "report/foundation/EventIds.h"
 #include "report/foundation/ReportErrors.h"
 #include "report/foundation/ReportUtils.h"
 
@@ -223,6 +224,18 @@ TEST(Report, AFreedPipelineLeavesNilAndAutoStop) {
   delete pipeline;
   EXPECT_EQ(f.report->DataPipeline(), nullptr);
   EXPECT_TRUE(f.report->AutoStop());
+}
+
+TEST(Report, AFreedReportIsNoLongerToldOfItsPipelinesEvents) {
+  ReportFixture f;
+  auto* pipeline = new TSamplePipeline(f.form.get());
+  f.report->SetDataPipeline(pipeline);
+  ASSERT_EQ(pipeline->EventNotifyCount(), 1);
+  delete f.report;
+  EXPECT_EQ(pipeline->EventNotifyCount(), 0);
+  EXPECT_EQ(pipeline->NotifyCount(), 0);
+  // What a pipeline sends when its data changes reaches no freed report.
+  pipeline->SendEventNotify(pipeline, ppEvent::PipelineDataChange, nullptr);
 }
 
 TEST(Report, MakeUniqueUserNameTakesTheFirstMissingNumber) {

@@ -1,0 +1,146 @@
+// Data memos over the memo field of a real table: every row's text, from one line to about
+// three pages with tabs and blank lines, comes out over the pages without a line lost or
+// repeated, and any page generated alone equals the same page of a full run.
+#include <gtest/gtest.h>
+
+#include "report/engine/DBPipeline.h"
+#include "report/engine/Memo.h"
+#include "report/engine/tests/BandTestKit.h"
+#include "report/engine/tests/PipelineTables.h"
+
+namespace {
+
+std::vector<std::string> AllFragmentLines(const std::vector<std::string>& aPages) {
+  std::vector<std::string> lines;
+  for (const std::string& page : aPages)
+    for (std::size_t at = page.find("lines=["); at != std::string::npos; at = page.find("lines=[", at + 1)) {
+      std::size_t cursor = at + 7;
+      while (page[cursor] == '"') {
+        const std::size_t close = page.find('"', cursor + 1);
+        lines.push_back(page.substr(cursor + 1, close - cursor - 1));
+        cursor = close + 1;
+        if (page[cursor] == ',') ++cursor;
+      }
+    }
+  return lines;
+}
+
+std::vector<std::string> WrapWhole(const String& aText, Integer aWidth) {
+  TFixedTextMeasurer measurer;
+  TppTextWrapper wrapper(measurer, aText, TppTextRect{0, 0, aWidth, 100000000}, 0, 0, false, false, taLeftJustified);
+  wrapper.Execute();
+  std::vector<std::string> lines;
+  for (int i = 0; i < wrapper.Lines()->Count(); ++i) lines.push_back(wrapper.Lines()->Strings(i));
+  return lines;
+}
+
+String Words(int aCount, int aSeed) {
+  String text;
+  for (int i = 0; i < aCount; ++i) {
+    text += "w" + std::to_string((i * 7 + aSeed) % 1000);
+    text += (i % 9 == 8) ? "\r\n" : (i % 5 == 4 ? "\t" : " ");
+    if (i % 23 == 22) text += "\r\n";
+  }
+  return text;
+}
+
+// The paged report of the band tests, over a table instead of rows.
+class DBMemoPages : public PipelineTables {
+ protected:
+  void SetUp() override {
+    PipelineTables::SetUp();
+    ppRegisterTestBlockDump();
+    report = new TppReport(&form);
+    TppPageDef* def = report->PageDef();
+    def->SetmmWidth(100000);
+    def->SetmmHeight(100000);
+    def->SetmmMarginLeft(10000);
+    def->SetmmMarginRight(10000);
+    def->SetmmMarginTop(10000);
+    def->SetmmMarginBottom(10000);
+    device = new TppPageDumpDevice(&form);
+    device->SetPublisher(report->Publisher());
+  }
+  void CreateNotes(const std::vector<String>& texts) {
+    TableDefinition d;
+    d.AddField("ID", ADS_INTEGER).AddField("NOTES", ADS_MEMO);
+    Create("NOTES", d);
+    auto writer = Table("NOTES");
+    writer->Open();
+    int id = 0;
+    for (const String& text : texts) {
+      writer->Append();
+      writer->FieldByName("ID")->SetAsInteger(++id);
+      writer->FieldByName("NOTES")->SetAsString(text);
+      writer->Post();
+    }
+    writer->Close();
+    table = Table("NOTES");
+    source.SetDataSet(table.get());
+    pipeline = new TppDBPipeline(&form);
+    pipeline->SetName("plNotes");
+    pipeline->SetDataSource(&source);
+    report->SetDataPipeline(pipeline);
+  }
+
+  std::vector<std::string> FinalPages() const {
+    std::vector<std::string> pages;
+    for (const auto& page : device->Pages)
+      if (page.find(" final=1 calc=0\n") != std::string::npos) pages.push_back(page);
+    return pages;
+  }
+
+  void Request(TppPageSettingType setting, Integer page = 1) {
+    TppPageRequest request;
+    request.SetPageSetting(setting);
+    request.SetPageRequested(page);
+    report->PageRequested(nullptr, &request);
+  }
+
+  TppDumpTextMeasurer measurer;
+  TComponent form{nullptr};
+  TDataSource source{nullptr};
+  std::unique_ptr<TAdsTable> table;
+  TppDBPipeline* pipeline = nullptr;
+  TppReport* report = nullptr;
+  TppPageDumpDevice* device = nullptr;
+};
+
+}  // namespace
+
+TEST_F(DBMemoPages, EveryRowsTextComesOutWholeOverThePagesAndAnyPageAloneIsTheSame) {
+  const std::vector<String> texts = {"one line only", Words(60, 1) + "\r\n\r\n" + Words(20, 2),
+                                     Words(330, 3), "\tindented\r\n\r\nafter a blank line", Words(12, 4)};
+  CreateNotes(texts);
+  auto* detail = new TppDetailBand(&form);
+  detail->SetReport(report);
+  detail->SetmmHeight(4000);
+  auto* memo = new TppDBMemo(&form);
+  memo->SetBand(detail);
+  memo->SetDataPipeline(pipeline);
+  memo->SetDataField("NOTES");
+  memo->SetBounds(0, 0, 30000, 4000);
+  memo->SetStretch(true);
+  ASSERT_EQ(detail->PrintHeight(), phDynamic);
+
+  Request(psAll);
+  const std::vector<std::string> sequential = FinalPages();
+  std::vector<std::string> whole;
+  for (const String& text : texts)
+    for (const std::string& line : WrapWhole(text + "\r\n", 30000)) whole.push_back(line);
+  EXPECT_EQ(AllFragmentLines(sequential), whole);
+  EXPECT_GE(sequential.size(), 4u);
+  EXPECT_EQ(memo->ContinuationPosition(), 0);
+
+  // Every page alone, from the last to the first.
+  report->Publisher()->SetCachePages(false);
+  report->Reset();
+  for (Integer page = static_cast<Integer>(sequential.size()); page >= 1; --page) {
+    device->Clear();
+    Request(psSinglePage, page);
+    const std::vector<std::string> alone = FinalPages();
+    ASSERT_EQ(alone.size(), 1u) << page;
+    const std::string& expected = sequential[static_cast<std::size_t>(page - 1)];
+    EXPECT_EQ(alone[0].substr(alone[0].find('\n')), expected.substr(expected.find('\n'))) << "page " << page;
+  }
+}
