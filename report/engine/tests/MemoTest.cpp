@@ -369,3 +369,22 @@ TEST_F(MemoPages, ARepeatedDataMemoTextIsSuppressedButAContinuationGoesOn) {
   EXPECT_EQ(FragmentLines(FinalPages()), expected);
   ExpectRandomAccessSameAsSequential(static_cast<Integer>(FinalPages().size()));
 }
+
+TEST_F(MemoPages, LeadingAddsToEveryLineAndFullJustificationMarksParagraphEnds) {
+  UseRecords(1);
+  auto* detail = AddBand<TppDetailBand>(10000);
+  detail->SetPrintHeight(phDynamic);
+  TppMemo* memo = AddMemo(detail, 0, 0, 5000, "aa bb cc dd\r\nee\r\n");
+  memo->SetUnits(utMMThousandths);
+  memo->SetLeading(1000);
+  memo->SetTextAlignment(taFullJustified);
+  RequestPages(psAll);
+  const std::vector<std::string> pages = FinalPages();
+  ASSERT_EQ(pages.size(), 1u);
+  // Three lines of 4000 + 1000; the last line of each paragraph carries the marker.
+  const std::string mark = TppTextMarkups::EndOfParagraph();
+  EXPECT_NE(pages[0].find("TppDrawText 10000 10000 5000 15000 lines=[\"aa bb\",\"cc dd" + mark + "\",\"ee" + mark + "\"]"),
+            std::string::npos)
+      << pages[0];
+  EXPECT_NE(pages[0].find("align=full"), std::string::npos) << pages[0];
+}
