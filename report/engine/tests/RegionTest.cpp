@@ -163,6 +163,10 @@ TEST(RegionStream, ARegionWithAMemoStreamsOutAndBackWithoutMakingTheBandDynamic)
   memo->StoredTabStops()->SetText("2500\r\n");
   memo->SetStretch(true);
   memo->SetmmBottomOffset(700);
+  auto* below = new TppMemo(&form);
+  below->SetName("ppMemo2");
+  below->SetBand(detail);
+  below->SetShiftRelativeTo(memo);
   // A layout may hold a stretching memo in a static band.
   detail->SetPrintHeight(phStatic);
   const String text = ComponentToText(&form);
@@ -184,6 +188,10 @@ TEST(RegionStream, ARegionWithAMemoStreamsOutAndBackWithoutMakingTheBandDynamic)
   EXPECT_EQ(memo2->mmBottomOffset(), 700);
   EXPECT_EQ(memo2->GetLines()->Text(), "first\r\nsecond\r\n");
   EXPECT_EQ(memo2->StoredTabStops()->Text(), "2500\r\n");
+  auto* below2 = dynamic_cast<TppMemo*>(copy.FindComponent("ppMemo2"));
+  ASSERT_NE(below2, nullptr);
+  EXPECT_EQ(below2->ShiftRelativeTo(), memo2);
+  EXPECT_EQ(memo2->ShifterCount(), 1);
   EXPECT_EQ(ComponentToText(&copy), text);
 }
 
