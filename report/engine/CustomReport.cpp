@@ -51,7 +51,11 @@ void TppCustomReport::BeforeDestruction() {
   for (TppCacheManager* manager : cacheManagers_) manager->ReportDestroyed();
   cacheManagers_.clear();
   SetParentReport(nullptr);
-  if (dataPipeline_) RemoveNotify(dataPipeline_);
+  // The pipeline must forget the report as a subscriber too, not only as a link.
+  if (dataPipeline_) {
+    dataPipeline_->RemoveEventNotify(this);
+    RemoveNotify(dataPipeline_);
+  }
   dataPipeline_ = nullptr;
   inherited::BeforeDestruction();
 }

@@ -13,6 +13,7 @@
 #include "report/engine/Group.h"
 #include "report/engine/Report.h"
 #include "report/engine/tests/EngineTestKit.h"
+#include "report/engine/tests/RowsPipeline.h"
 #include "report/foundation/ReportErrors.h"
 #include "report/foundation/ReportUtils.h"
 
@@ -403,3 +404,18 @@ TEST(Report, RenamingInTheDesignStateRenamesTheChildrenNamedAfterTheReport) {
 }
 
 }  // namespace
+
+TEST(Report, AReportFreedBeforeItsPipelineIsNoLongerItsSubscriber) {
+  EnsureGuiApplication();
+  TComponent form(nullptr);
+  auto* rows = new TppRowsPipeline(&form);
+  rows->SetData({"KEY"}, ppKeyRows({Variant(1), Variant(2)}));
+  auto* report = new TppReport(&form);
+  report->SetDataPipeline(rows);
+  ASSERT_EQ(rows->EventNotifyCount(), 1);
+  delete report;
+  EXPECT_EQ(rows->EventNotifyCount(), 0);
+  // The pipeline's notices after the report is gone reach nothing freed.
+  rows->Open();
+  rows->Close();
+}
