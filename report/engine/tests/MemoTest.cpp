@@ -388,3 +388,37 @@ TEST_F(MemoPages, LeadingAddsToEveryLineAndFullJustificationMarksParagraphEnds) 
       << pages[0];
   EXPECT_NE(pages[0].find("align=full"), std::string::npos) << pages[0];
 }
+
+namespace {
+
+// Records the rectangle its content would be laid out in.
+class TLayoutProbe : public TppStretchable {
+  KOVAR_CLASS(TLayoutProbe, TppStretchable)
+  using OwnerType = TComponent;
+  explicit TLayoutProbe(TComponent* AOwner) : TppStretchable(AOwner) { SetDrawCommandClass(TTestDrawBlock::StaticClass()); }
+  void Generate() override {
+    seen = PrintRect();
+    SetSpaceUsed(1000);
+  }
+  TRect seen{0, 0, 0, 0};
+};
+
+}  // namespace
+
+TEST_F(MemoPages, AStopPositionStretchesAComponentDownToItEvenWithStretchOff) {
+  UseRecords(1);
+  auto* detail = AddBand<TppDetailBand>(10000);
+  detail->SetPrintHeight(phStatic);
+  auto* probe = new TLayoutProbe(&form);
+  probe->SetBand(detail);
+  probe->SetBounds(0, 2000, 20000, 4000);
+  probe->SetmmStopPosition(50000);
+  probe->SetmmBottomOffset(1500);
+  ASSERT_FALSE(probe->Stretch());
+  RequestPages(psAll);
+  EXPECT_EQ(probe->seen.Top, 12000);
+  // The page bottom: the stop position less the bottom offset.
+  EXPECT_EQ(probe->seen.Bottom, 48500);
+  // Used space includes the bottom offset.
+  EXPECT_EQ(probe->SpaceUsed(), 2500);
+}
