@@ -95,6 +95,23 @@ TEST_F(RegionPages, AKeepTogetherRegionBelowOtherOutputMovesWholeAndIsSplitAtThe
   ExpectRandomAccessSameAsSequential(3);
 }
 
+TEST_F(RegionPages, AChildShiftingWithTheRegionKeepsItsDistanceBelowTheGrownMemo) {
+  UseRecords(1);
+  auto* detail = AddBand<TppDetailBand>(20000);
+  detail->SetPrintHeight(phDynamic);
+  TppRegion* region = AddRegion(detail, 0, 0, 80000, 10000);
+  AddMemo(region, 0, 0, 20000, RegionLines(1, 3));
+  TTestBlock* after = AddBlock(detail, "S", 30000, 5000, 10000, 2000);
+  after->SetRegion(region);
+  after->SetShiftWithParent(true);
+  RequestPages(psAll);
+  const std::vector<std::string> pages = FinalPages();
+  ASSERT_EQ(pages.size(), 1u);
+  // The memo grew from 4000 to 12000: the block moves down by the growth, 5000 + 8000.
+  EXPECT_NE(pages[0].find("TTestDrawBlock 40000 23000 10000 2000 text=\"S\""), std::string::npos) << pages[0];
+  EXPECT_NE(pages[0].find("TppDrawShape 10000 10000 80000 15000"), std::string::npos) << pages[0];
+}
+
 TEST_F(RegionPages, ChildrenStayBehindTheRegionAndRegionsDoNotNest) {
   auto* detail = AddBand<TppDetailBand>(20000);
   TppRegion* region = AddRegion(detail, 0, 0, 40000, 10000);
