@@ -82,6 +82,14 @@ TEST_F(MemoPages, AnOverflowingMemoContinuesAndOnlyReprintingStaticComponentsPri
   EXPECT_EQ(FragmentLines(pages), WholeWrapping(NumberedLines(1, 30), 20000));
   EXPECT_EQ(memo->ContinuationPosition(), 0);
   ExpectRandomAccessSameAsSequential(2);
+  // Page 1 alone: the band stops out of space, overflowing with the memo.
+  report->Reset();
+  RequestPages(psSinglePage, 1);
+  ASSERT_NE(detail->GetLayout(), nullptr);
+  EXPECT_TRUE(detail->OutOfSpace());
+  EXPECT_TRUE(detail->GetLayout()->OverFlow());
+  EXPECT_TRUE(memo->OverFlow());
+  EXPECT_GT(memo->ContinuationPosition(), 0);
 }
 
 TEST_F(MemoPages, ALineTooTallForAFreshPagePrintsClippedAndTheReportEnds) {
