@@ -13,7 +13,7 @@
 
 namespace {
 
-TppBandLayout* GeneratingLayout(TppBand* aBand) {
+TppBandLayout* StretchableLayout(TppBand* aBand) {
   TppBandLayout* layout = aBand ? aBand->GetLayout() : nullptr;
   return layout && layout->Generating() ? layout : nullptr;
 }
@@ -235,7 +235,7 @@ TppStretchable::ParentFrame TppStretchable::ReadParent() const {
   TppBand* band = Band();
   if (!band) return frame;
   frame.Height = band->mmHeight();
-  if (TppBandLayout* layout = GeneratingLayout(band)) {
+  if (TppBandLayout* layout = StretchableLayout(band)) {
     frame.Left = layout->PrintRect().Left;
     frame.Top = layout->PrintRect().Top;
     frame.CurrentPosition = layout->CurrentPosition();
@@ -297,7 +297,7 @@ Integer TppStretchable::CalcTop() {
     base = target->CurrentPosition();
     top = base;
     // The band's bottom, not a stop position of the target.
-    TppBandLayout* layout = GeneratingLayout(Band());
+    TppBandLayout* layout = StretchableLayout(Band());
     bottom = layout ? layout->PageBottom() : parent.PageBottom;
   } else {
     base = parent.CurrentPosition;
@@ -350,7 +350,7 @@ bool TppStretchable::KeepTogetherApplies() {
 bool TppStretchable::SomethingPrintedAbove() {
   TppCustomReport* report = GetReport();
   if (report && report->Engine()->FirstDetailOnPage()) return true;
-  TppBandLayout* layout = GeneratingLayout(Band());
+  TppBandLayout* layout = StretchableLayout(Band());
   return layout && layout->SpaceUsed() > 0;
 }
 

@@ -82,6 +82,14 @@ TEST_F(MemoPages, AnOverflowingMemoContinuesAndOnlyReprintingStaticComponentsPri
   EXPECT_EQ(FragmentLines(pages), WholeWrapping(NumberedLines(1, 30), 20000));
   EXPECT_EQ(memo->ContinuationPosition(), 0);
   ExpectRandomAccessSameAsSequential(2);
+  // Page 1 alone: the band stops out of space, overflowing with the memo.
+  report->Reset();
+  RequestPages(psSinglePage, 1);
+  ASSERT_NE(detail->GetLayout(), nullptr);
+  EXPECT_TRUE(detail->OutOfSpace());
+  EXPECT_TRUE(detail->GetLayout()->OverFlow());
+  EXPECT_TRUE(memo->OverFlow());
+  EXPECT_GT(memo->ContinuationPosition(), 0);
 }
 
 TEST_F(MemoPages, ALineTooTallForAFreshPagePrintsClippedAndTheReportEnds) {
@@ -368,4 +376,57 @@ TEST_F(MemoPages, ARepeatedDataMemoTextIsSuppressedButAContinuationGoesOn) {
   expected.push_back("other");
   EXPECT_EQ(FragmentLines(FinalPages()), expected);
   ExpectRandomAccessSameAsSequential(static_cast<Integer>(FinalPages().size()));
+}
+
+TEST_F(MemoPages, LeadingAddsToEveryLineAndFullJustificationMarksParagraphEnds) {
+  UseRecords(1);
+  auto* detail = AddBand<TppDetailBand>(10000);
+  detail->SetPrintHeight(phDynamic);
+  TppMemo* memo = AddMemo(detail, 0, 0, 5000, "aa bb cc dd\r\nee\r\n");
+  memo->SetUnits(utMMThousandths);
+  memo->SetLeading(1000);
+  memo->SetTextAlignment(taFullJustified);
+  RequestPages(psAll);
+  const std::vector<std::string> pages = FinalPages();
+  ASSERT_EQ(pages.size(), 1u);
+  // Three lines of 4000 + 1000; the last line of each paragraph carries the marker.
+  const std::string mark = TppTextMarkups::EndOfParagraph();
+  EXPECT_NE(pages[0].find("TppDrawText 10000 10000 5000 15000 lines=[\"aa bb\",\"cc dd" + mark + "\",\"ee" + mark + "\"]"),
+            std::string::npos)
+      << pages[0];
+  EXPECT_NE(pages[0].find("align=full"), std::string::npos) << pages[0];
+}
+
+namespace {
+
+// Records the rectangle its content would be laid out in.
+class TLayoutProbe : public TppStretchable {
+  KOVAR_CLASS(TLayoutProbe, TppStretchable)
+  using OwnerType = TComponent;
+  explicit TLayoutProbe(TComponent* AOwner) : TppStretchable(AOwner) { SetDrawCommandClass(TTestDrawBlock::StaticClass()); }
+  void Generate() override {
+    seen = PrintRect();
+    SetSpaceUsed(1000);
+  }
+  TRect seen{0, 0, 0, 0};
+};
+
+}  // namespace
+
+TEST_F(MemoPages, AStopPositionStretchesAComponentDownToItEvenWithStretchOff) {
+  UseRecords(1);
+  auto* detail = AddBand<TppDetailBand>(10000);
+  detail->SetPrintHeight(phStatic);
+  auto* probe = new TLayoutProbe(&form);
+  probe->SetBand(detail);
+  probe->SetBounds(0, 2000, 20000, 4000);
+  probe->SetmmStopPosition(50000);
+  probe->SetmmBottomOffset(1500);
+  ASSERT_FALSE(probe->Stretch());
+  RequestPages(psAll);
+  EXPECT_EQ(probe->seen.Top, 12000);
+  // The page bottom: the stop position less the bottom offset.
+  EXPECT_EQ(probe->seen.Bottom, 48500);
+  // Used space includes the bottom offset.
+  EXPECT_EQ(probe->SpaceUsed(), 2500);
 }

@@ -6,6 +6,10 @@
 
 #include "report/engine/Memo.h"
 #include "report/engine/Region.h"
+#include "report/engine/StretchableRtti.h"
+#include "report/foundation/ReportErrors.h"
+#include "report/foundation/ScriptParams.h"
+#include "report/foundation/ScriptRtti.h"
 #include "platform/components/ComponentStreams.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "report/engine/tests/BandTestKit.h"
@@ -13,7 +17,7 @@
 
 namespace {
 
-String Lines(int aFrom, int aTo) {
+String RegionLines(int aFrom, int aTo) {
   String text;
   for (int i = aFrom; i <= aTo; ++i) text += "line" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "\r\n";
   return text;
@@ -52,7 +56,7 @@ TEST_F(RegionPages, AMemoContinuesInsideTheRegionAndOnlyReprintingChildrenPrintA
   reprinted->SetRegion(region);
   reprinted->SetReprintOnOverFlow(true);
   AddBlock(detail, "N", 60000, 0, 10000, 5000)->SetRegion(region);
-  TppMemo* memo = AddMemo(region, 20000, 5000, 20000, Lines(1, 30));
+  TppMemo* memo = AddMemo(region, 20000, 5000, 20000, RegionLines(1, 30));
   EXPECT_TRUE(region->Stretch());
   RequestPages(psAll);
   const std::vector<std::string> pages = FinalPages();
@@ -78,7 +82,7 @@ TEST_F(RegionPages, AKeepTogetherRegionBelowOtherOutputMovesWholeAndIsSplitAtThe
   AddBlock(detail, "B", 0, 0, 10000, 50000);
   TppRegion* region = AddRegion(detail, 20000, 50000, 40000, 4000);
   region->SetKeepTogether(true);
-  AddMemo(region, 20000, 50000, 20000, Lines(1, 25));
+  AddMemo(region, 20000, 50000, 20000, RegionLines(1, 25));
   RequestPages(psAll);
   const std::vector<std::string> pages = FinalPages();
   ASSERT_EQ(pages.size(), 3u) << device->FinalDump();
@@ -89,6 +93,23 @@ TEST_F(RegionPages, AKeepTogetherRegionBelowOtherOutputMovesWholeAndIsSplitAtThe
   EXPECT_NE(pages[1].find("TppDrawText 30000 10000 20000 80000 lines=[\"line01\""), std::string::npos) << pages[1];
   EXPECT_NE(pages[2].find("TppDrawText 30000 10000 20000 20000 lines=[\"line21\""), std::string::npos) << pages[2];
   ExpectRandomAccessSameAsSequential(3);
+}
+
+TEST_F(RegionPages, AChildShiftingWithTheRegionKeepsItsDistanceBelowTheGrownMemo) {
+  UseRecords(1);
+  auto* detail = AddBand<TppDetailBand>(20000);
+  detail->SetPrintHeight(phDynamic);
+  TppRegion* region = AddRegion(detail, 0, 0, 80000, 10000);
+  AddMemo(region, 0, 0, 20000, RegionLines(1, 3));
+  TTestBlock* after = AddBlock(detail, "S", 30000, 5000, 10000, 2000);
+  after->SetRegion(region);
+  after->SetShiftWithParent(true);
+  RequestPages(psAll);
+  const std::vector<std::string> pages = FinalPages();
+  ASSERT_EQ(pages.size(), 1u);
+  // The memo grew from 4000 to 12000: the block moves down by the growth, 5000 + 8000.
+  EXPECT_NE(pages[0].find("TTestDrawBlock 40000 23000 10000 2000 text=\"S\""), std::string::npos) << pages[0];
+  EXPECT_NE(pages[0].find("TppDrawShape 10000 10000 80000 15000"), std::string::npos) << pages[0];
 }
 
 TEST_F(RegionPages, ChildrenStayBehindTheRegionAndRegionsDoNotNest) {
@@ -159,6 +180,10 @@ TEST(RegionStream, ARegionWithAMemoStreamsOutAndBackWithoutMakingTheBandDynamic)
   memo->StoredTabStops()->SetText("2500\r\n");
   memo->SetStretch(true);
   memo->SetmmBottomOffset(700);
+  auto* below = new TppMemo(&form);
+  below->SetName("ppMemo2");
+  below->SetBand(detail);
+  below->SetShiftRelativeTo(memo);
   // A layout may hold a stretching memo in a static band.
   detail->SetPrintHeight(phStatic);
   const String text = ComponentToText(&form);
@@ -180,5 +205,63 @@ TEST(RegionStream, ARegionWithAMemoStreamsOutAndBackWithoutMakingTheBandDynamic)
   EXPECT_EQ(memo2->mmBottomOffset(), 700);
   EXPECT_EQ(memo2->GetLines()->Text(), "first\r\nsecond\r\n");
   EXPECT_EQ(memo2->StoredTabStops()->Text(), "2500\r\n");
+  auto* below2 = dynamic_cast<TppMemo*>(copy.FindComponent("ppMemo2"));
+  ASSERT_NE(below2, nullptr);
+  EXPECT_EQ(below2->ShiftRelativeTo(), memo2);
+  EXPECT_EQ(memo2->ShifterCount(), 1);
   EXPECT_EQ(ComponentToText(&copy), text);
+}
+
+TEST(StretchableScripts, MemosDataMemosAndRegionsAreDescribedToScripts) {
+  EnsureGuiApplication();
+  TComponent form(nullptr);
+  auto* band = new TppDetailBand(&form);
+  auto* region = new TppRegion(&form);
+  region->SetBand(band);
+  auto* memo = new TppDBMemo(&form);
+  memo->SetBand(band);
+  memo->SetRegion(region);
+  auto* other = new TppMemo(&form);
+  other->SetBand(band);
+
+  TraRTTIClass memoRtti = TraRTTIClassRegistry::GetRTTIClass(TppDBMemo::StaticClass());
+  ASSERT_NE(memoRtti, nullptr);
+  EXPECT_EQ(memoRtti->DescriptionClass(), TraTppDBMemoRTTI::StaticClass());
+  TraPropRec rec;
+  ASSERT_TRUE(memoRtti->GetPropRec(TppDBMemo::StaticClass(), "OnGetMemo", rec));
+  EXPECT_EQ(rec.EventID, 86);
+  ASSERT_TRUE(rec.Params);
+  EXPECT_EQ(rec.Params->Strings(0), "Lines");
+  ASSERT_TRUE(memoRtti->GetPropRec(TppDBMemo::StaticClass(), "PrintLines", rec));
+  EXPECT_TRUE(rec.ReadOnly);
+  ASSERT_TRUE(memoRtti->GetPropRec(TppDBMemo::StaticClass(), "ShifterCount", rec));
+  EXPECT_TRUE(rec.ReadOnly);
+
+  const Byte on = 1;
+  EXPECT_TRUE(memoRtti->SetPropValue(memo, "Stretch", &on));
+  EXPECT_TRUE(memo->Stretch());
+  TObject* target = memo;
+  ASSERT_TRUE(memoRtti->SetPropValue(other, "ShiftRelativeTo", &target));
+  EXPECT_EQ(other->ShiftRelativeTo(), memo);
+  // Joining the region drops the target; one child of a region never shifts below another.
+  other->SetRegion(region);
+  EXPECT_EQ(other->ShiftRelativeTo(), nullptr);
+  EXPECT_THROW(memoRtti->SetPropValue(other, "ShiftRelativeTo", &target), EInvalidPropertyError);
+  TObject* read = memo;
+  ASSERT_TRUE(memoRtti->GetPropValue(other, "ShiftRelativeTo", &read));
+  EXPECT_EQ(read, nullptr);
+
+  TraRTTIClass regionRtti = TraRTTIClassRegistry::GetRTTIClass(TppRegion::StaticClass());
+  ASSERT_NE(regionRtti, nullptr);
+  Integer count = 0;
+  ASSERT_TRUE(regionRtti->GetPropValue(region, "ObjectCount", &count));
+  EXPECT_EQ(count, 2);
+  std::unique_ptr<TraParamList> params = regionRtti->GetParams("Objects");
+  ASSERT_TRUE(params);
+  Integer index = 0;
+  TObject* child = nullptr;
+  params->SetParamValue(0, &index);
+  params->SetParamValue(1, &child);
+  ASSERT_TRUE(regionRtti->CallMethod(region, "Objects", params.get(), true));
+  EXPECT_EQ(child, memo);
 }
