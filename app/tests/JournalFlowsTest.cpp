@@ -21,12 +21,12 @@
 #include "app/FormViewer.h"
 #include "app/PayrollDates.h"
 #include "app/PayrollPasswords.h"
-#include "app/PayrollReport.h"
 #include "app/PayrollSettings.h"
 #include "app/PostingDateEdit.h"
 #include "app/QRJNDia.h"
 #include "app/StartupRun.h"
 #include "app/tests/GLExportSupport.h"
+#include "app/tests/JournalDialogSupport.h"
 #include "app/tests/SampleFolders.h"
 #include "platform/data/Fields.h"
 #include "platform/gui/Application.h"
@@ -44,6 +44,8 @@
 #include "platform/runtime/StringList.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/runtime/Variant.h"
+#include "report/engine/Report.h"
+#include "report/engine/ReportTemplate.h"
 
 namespace {
 
@@ -92,7 +94,7 @@ struct FlowRun {
   std::vector<String> proposedNames;
   std::vector<std::vector<String>> viewerShows;
   // Called while a report's window is shown, with the report.
-  std::function<void(TPayrollReport&)> onPrint;
+  std::function<void(TppReport&)> onPrint;
   std::function<void(TFormRef&)> onReference;
   // Called while a message box is shown, with its request, and while the save dialog is.
   std::function<void(TModalRequest&)> onMessage;
@@ -163,7 +165,7 @@ struct FlowRun {
         events.push_back("excel " + FormGLexcel2->Caption() + "|" + FormGLexcel2->LayoutCode + "|" +
                          FormGLexcel2->CompanyIdText + "|" + FormGLexcel2->JournalDateText + "|" +
                          FormGLexcel2->Edit1->Text());
-      } else if (auto* report = dynamic_cast<TPayrollReport*>(form->Owner())) {
+      } else if (auto* report = dynamic_cast<TppReport*>(form->Owner())) {
         events.push_back("print " + report->Name());
         if (onPrint) onPrint(*report);
       }
@@ -214,7 +216,7 @@ TEST_F(JournalFlows, PreviewPostsThePeriodTotalsItAndPrintsTheNonZeroRows) {
   FlowRun run;
   std::vector<String> printedAmounts;
   String statement;
-  run.onPrint = [&](TPayrollReport&) {
+  run.onPrint = [&](TppReport&) {
     statement = QRJNDia->wwQueryGL->SQL()->Text();
     printedAmounts = Column(QRJNDia->wwQueryGL, "AMOUNT");
   };
@@ -423,7 +425,7 @@ TEST_F(JournalFlows, ErrorRowsPrintTheErrorReportAndNothingElse) {
     FlowRun run;
     run.saveAnswers = {Target("never.txt")};
     std::vector<String> shownSides;
-    run.onPrint = [&](TPayrollReport&) { shownSides = Column(QRJNDia->wwTableGL, "DEBIT_CREDIT"); };
+    run.onPrint = [&](TppReport&) { shownSides = Column(QRJNDia->wwTableGL, "DEBIT_CREDIT"); };
     bool enabled = false;
     std::vector<String> left;
     run.Run(folder, "KESTREL", [&](TQRJNDia& d) {
@@ -478,7 +480,7 @@ TEST_F(JournalFlows, TheTrialCheckListsTheUnbalancedEmployeeAndEmptiesGLCost) {
   FlowRun run;
   run.saveAnswers = {Target("never.txt")};
   std::vector<String> listed;
-  run.onPrint = [&](TPayrollReport&) { listed = Column(QRJNDia->wwTableReport, "NAME"); };
+  run.onPrint = [&](TppReport&) { listed = Column(QRJNDia->wwTableReport, "NAME"); };
   bool enabled = false;
   std::vector<String> left{"not read"};
   run.Run(folder, "KESTREL", [&](TQRJNDia& d) {
@@ -512,7 +514,7 @@ TEST_F(JournalFlows, TheTrialCheckByCompanyCode) {
     SCOPED_TRACE(c.company);
     FlowRun run;
     std::vector<String> printed;
-    run.onPrint = [&](TPayrollReport& report) {
+    run.onPrint = [&](TppReport& report) {
       printed = report.Name() == "ppReportGLCHECK" ? Column(QRJNDia->wwQueryGL, "EMPCODE")
                                                    : Column(QRJNDia->wwTableReport, "NAME");
     };
@@ -534,7 +536,7 @@ TEST_F(JournalFlows, TheTrialCheckByCompanyCode) {
 TEST_F(JournalFlows, TheHeadCountCompanysExportPrintsTheHeadCountReportAfterAPreview) {
   FlowRun run;
   std::vector<String> printedRows;
-  run.onPrint = [&](TPayrollReport& report) {
+  run.onPrint = [&](TppReport& report) {
     if (report.Name() != "ppReportFELMORHEADCOUNT") return;
     for (QRJNDia->AdsQuery1->First(); !QRJNDia->AdsQuery1->Eof(); QRJNDia->AdsQuery1->Next()) {
       String row;
@@ -569,7 +571,7 @@ TEST_F(JournalFlows, TheHeadCountCompanysExportPrintsTheHeadCountReportAfterAPre
 
 TEST_F(JournalFlows, ALayoutFileGivesTheTemplateJournal) {
   const String layoutFile = Target("journal.rtm");
-  std::ofstream(layoutFile) << "layout";
+  std::ofstream(layoutFile) << journaltest::kTemplateJournalLayout;
   const std::string folder = folders->WithTables(
       "template", {{"GLPARA", "CODE,ID,KEY,DESC,PARAMETER,FLAG\nKESTREL,1,ID,,PLAIN,\nTAVIN,1,ID,,TAVIN,\n"}});
   struct Case {
@@ -605,10 +607,10 @@ TEST_F(JournalFlows, ALayoutFileGivesTheTemplateJournal) {
     run.saveAnswers = {Target("one.txt")};
     String statement, index, templateFile;
     Integer rows = -1;
-    run.onPrint = [&](TPayrollReport& report) {
+    run.onPrint = [&](TppReport& report) {
       statement = QRJNDia->wwQueryGL->SQL()->Text();
       index = QRJNDia->wwQueryGL->IndexFieldNames();
-      templateFile = report.TemplateLoaded() ? report.TemplateFileName() : String();
+      templateFile = report.Template()->FileName();
       rows = static_cast<Integer>(Column(QRJNDia->wwQueryGL, "AMOUNT").size());
     };
     run.Run(folder, c.company, [&](TQRJNDia& d) {
@@ -635,7 +637,7 @@ TEST_F(JournalFlows, TheRoadFromTheStartUpFormToTheExportFileOfGEP) {
   Int64 debit = -1, credit = -1;
   bool enabled = false;
   Integer printedRows = -1;
-  run.onPrint = [&](TPayrollReport&) { printedRows = static_cast<Integer>(Column(QRJNDia->wwQueryGL, "AMOUNT").size()); };
+  run.onPrint = [&](TppReport&) { printedRows = static_cast<Integer>(Column(QRJNDia->wwQueryGL, "AMOUNT").size()); };
   // Esc pressed before Export reaches the progress form once the run shows it, and is answered
   // No: the run goes on as without it.
   String progressAtEsc, progressAtSave;

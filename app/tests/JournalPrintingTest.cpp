@@ -7,7 +7,6 @@
 
 #include "app/FormViewer.h"
 #include "app/PayrollPrinters.h"
-#include "app/PayrollReport.h"
 #include "app/SystemPrinterList.h"
 #include "app/tests/JournalDialogSupport.h"
 #include "app/tests/SampleFolders.h"
@@ -22,6 +21,7 @@
 #include "platform/runtime/SysUtils.h"
 #include "report/foundation/PrinterList.h"
 #include "report/foundation/PrinterSetup.h"
+#include "report/engine/Report.h"
 
 using namespace printtest;
 
@@ -53,7 +53,7 @@ TEST_F(JournalPrinting, TheReportsPrintOnThePrinterOfTheRecordWithTheDefaultPape
     journaltest::ShowDialog(
         folder, "GEP", [&](TQRJNDia& d) { d.Session.PrinterIndex = index; },
         [&](TQRJNDia& d) {
-          for (TPayrollReport* report : {d.ppReport1, d.ppReport2, d.ppReport3})
+          for (TppReport* report : {d.ppReport1, d.ppReport2, d.ppReport3})
             setups.emplace_back(report->PrinterSetup()->PrinterName(), report->PrinterSetup()->GetPaperName());
         });
     ASSERT_EQ(setups.size(), 3u);

@@ -13,7 +13,6 @@
 #include "app/FormRef.h"
 #include "app/FormSH.h"
 #include "app/FormViewer.h"
-#include "app/PayrollReport.h"
 #include "app/PayrollSettings.h"
 #include "app/tests/JournalDialogSupport.h"
 #include "app/tests/SampleFolders.h"
@@ -25,6 +24,7 @@
 #include "platform/richedit/RichEdit.h"
 #include "platform/runtime/FormatSettings.h"
 #include "platform/runtime/StringList.h"
+#include "report/engine/Report.h"
 
 using journaltest::FieldValues;
 using journaltest::ShowDialog;
