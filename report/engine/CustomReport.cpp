@@ -51,7 +51,9 @@ void TppCustomReport::BeforeDestruction() {
   for (TppCacheManager* manager : cacheManagers_) manager->ReportDestroyed();
   cacheManagers_.clear();
   SetParentReport(nullptr);
-  if (dataPipeline_) RemoveNotify(dataPipeline_);
+  // Unsubscribed as well as unlinked: a pipeline that outlives the report must not send it
+  // its data events.
+  if (dataPipeline_) dataPipeline_->RemoveEventNotify(this);
   dataPipeline_ = nullptr;
   inherited::BeforeDestruction();
 }

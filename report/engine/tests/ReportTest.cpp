@@ -225,6 +225,18 @@ TEST(Report, AFreedPipelineLeavesNilAndAutoStop) {
   EXPECT_TRUE(f.report->AutoStop());
 }
 
+TEST(Report, AFreedReportNoLongerHearsItsPipeline) {
+  ReportFixture f;
+  auto* pipeline = new TSamplePipeline(f.form.get());
+  const int before = pipeline->EventNotifyCount();
+  auto* other = new TppReport(f.form.get());
+  other->SetDataPipeline(pipeline);
+  EXPECT_EQ(pipeline->EventNotifyCount(), before + 1);
+  delete other;
+  EXPECT_EQ(pipeline->EventNotifyCount(), before);
+  EXPECT_EQ(pipeline->NotifyCount(), 0);
+}
+
 TEST(Report, MakeUniqueUserNameTakesTheFirstMissingNumber) {
   ReportFixture f;
   TppBand* detail = f.report->GetDetailBand();
