@@ -124,9 +124,8 @@ LayoutObject Band(const std::string& name, const char* className, int height, st
 
 LayoutObject Group(const std::string& name, const std::string& field, const std::string& pipeline, bool reprint,
                    LayoutObject header, LayoutObject footer) {
-  (void)pipeline;  // a group breaks on a field of its report's pipeline
-  LayoutObject group{name, "TppGroup", {"BreakName = " + Quoted(field)}, {}};
-  group.properties.push_back(reprint ? "ReprintOnSubsequentPage = True" : "ReprintOnSubsequentPage = False");
+  LayoutObject group{name, "TppGroup", {"BreakName = " + Quoted(field), "DataPipeline = " + pipeline}, {}};
+  if (!reprint) group.properties.push_back("ReprintOnSubsequentPage = False");
   group.children.push_back(std::move(header));
   group.children.push_back(std::move(footer));
   return group;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 
 #include "adsdb/AdsConnection.h"
 #include "adsdb/AdsQuery.h"
@@ -46,6 +47,9 @@
 #include "platform/runtime/Variant.h"
 #include "report/engine/Report.h"
 #include "report/engine/ReportTemplate.h"
+#include "report/engine/tests/PageDump.h"
+#include "report/preview/PrintPreview.h"
+#include "report/preview/Viewer.h"
 
 namespace {
 
@@ -93,8 +97,10 @@ struct FlowRun {
   std::vector<String> events;
   std::vector<String> proposedNames;
   std::vector<std::vector<String>> viewerShows;
-  // Called while a report's window is shown, with the report.
+  // Called while a report's preview is shown, with the report.
   std::function<void(TppReport&)> onPrint;
+  // The first page of every preview, as a page dump.
+  std::vector<std::string> printedPages;
   std::function<void(TFormRef&)> onReference;
   // Called while a message box is shown, with its request, and while the save dialog is.
   std::function<void(TModalRequest&)> onMessage;
@@ -167,6 +173,8 @@ struct FlowRun {
                          FormGLexcel2->Edit1->Text());
       } else if (auto* report = dynamic_cast<TppReport*>(form->Owner())) {
         events.push_back("print " + report->Name());
+        if (auto* preview = dynamic_cast<TppPrintPreview*>(form); preview && preview->Viewer()->GetCurrentPage())
+          printedPages.push_back(ppDumpPage(preview->Viewer()->GetCurrentPage()));
         if (onPrint) onPrint(*report);
       }
       form->SetModalResult(mrOk);
@@ -567,6 +575,32 @@ TEST_F(JournalFlows, TheHeadCountCompanysExportPrintsTheHeadCountReportAfterAPre
   // first cost centre of the period, employee.
   EXPECT_EQ(printedRows, (std::vector<String>{"@MASTER OFF ACC CC100 SGPS001 ", "@MASTER OPS FLO CC200 SGPS002 ",
                                               "@MASTER OPS STK CC100 SGPS010 ", "@MASTER SAL SLS CC300 SGPS020 "}));
+  // Its page: a group per classification shown as its description, the rows with occupation
+  // and cost centre as descriptions, the count of each group and of all (names left out).
+  ASSERT_EQ(run.printedPages.size(), 2u);
+  std::vector<std::string> texts;
+  for (const std::string& line : ppSplitDumpLines(run.printedPages[1])) {
+    const std::size_t open = line.find(" text=\"");
+    std::istringstream fields(line);
+    std::string kind, left, top;
+    fields >> kind >> left >> top;
+    if (open == std::string::npos || left == "33350") continue;
+    texts.push_back(left + " " + top + " " + line.substr(open + 7, line.find('"', open + 7) - open - 7));
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{
+                       "6350 6350 03/07/2026 2:30:00 PM", "6350 11350 Head Count Checking Report",
+                       "6350 18350 EMPCODE", "96350 18350 OCCUPATION", "151350 18350 COST CTR",
+                       "6350 25350 Office staff",
+                       "6350 30350 SGPS001", "96350 30350 Accounts supervisor", "151350 30350 Head office",
+                       "6350 36350 Subtotal ", "38350 36350 1",
+                       "6350 42350 Operations staff",
+                       "6350 47350 SGPS002", "96350 47350 Forklift operator", "151350 47350 Warehouse",
+                       "6350 52350 SGPS010", "96350 52350 Store keeper", "151350 52350 Head office",
+                       "6350 58350 Subtotal ", "38350 58350 2",
+                       "6350 64350 Sales staff",
+                       "6350 69350 SGPS020", "96350 69350 Sales executive", "151350 69350 Sales floor",
+                       "6350 75350 Subtotal ", "38350 75350 1",
+                       "6350 81350 Grand Total", "38350 81350 4"}));
 }
 
 TEST_F(JournalFlows, ALayoutFileGivesTheTemplateJournal) {

@@ -268,15 +268,27 @@ TEST_F(JournalReports, TheAccountJournalIsA4PortraitWithThePageSetAndGrandTotals
   EXPECT_EQ(orientation, poPortrait);
   ASSERT_EQ(shown.pages.size(), 1u);
   const std::vector<std::string> texts = Texts(shown.pages[0]);
-  // 210 mm less the margins: the date and page set sit 40 mm from the right edge.
-  for (const char* expected : {"163650 14350 Page 1 of 1", "15350 28350 ACC#", "46350 28350 COST CENTER",
-                               "128350 28350 DR/CR", "15350 35350 2200", "139350 35350 0.00", "171350 35350 4.50",
-                               "15350 40350 6100", "139350 40350 10.00"})
+  // 210 mm less the margins: the date and the page set sit 40 mm from the right edge.
+  for (const char* expected : {"163650 6350 07/03/2026", "163650 14350 Page 1 of 1", "15350 28350 ACC#",
+                               "46350 28350 COST CENTER", "128350 28350 DR/CR"})
     EXPECT_NE(std::find(texts.begin(), texts.end(), expected), texts.end()) << expected;
-  // The grand totals are the sums of the DEBIT and CREDIT columns over the report.
-  ASSERT_GE(texts.size(), 3u);
-  EXPECT_EQ(std::vector<std::string>(texts.end() - 3, texts.end()),
-            (std::vector<std::string>{"99350 58350 Grand Total ", "139350 58350 10.25", "171350 58350 4.50"}));
+  // One group per account: its rows, then the account with "Sub Total " and the sums of its
+  // DEBIT and CREDIT (detail 5 mm, group footer 6 mm with its texts 1 mm down); the summary
+  // with the sums over the report after its rule.
+  const std::vector<std::string> body{
+      "6350 35350 1",  "15350 35350 2200", "46350 35350 ",  "67350 35350 Salaries payable", "128350 35350 C",
+      "139350 35350 0.00", "171350 35350 4.50",
+      "15350 41350 2200", "99350 41350 Sub Total ", "139350 41350 0.00", "171350 41350 4.50",
+      "6350 46350 2",  "15350 46350 6100", "46350 46350 CC100", "67350 46350 Salaries", "128350 46350 D",
+      "139350 46350 10.00", "171350 46350 0.00",
+      "15350 52350 6100", "99350 52350 Sub Total ", "139350 52350 10.00", "171350 52350 0.00",
+      "6350 57350 3",  "15350 57350 6200", "46350 57350 CC200", "67350 57350 Bonus", "128350 57350 D",
+      "139350 57350 0.25", "171350 57350 0.00",
+      "15350 63350 6200", "99350 63350 Sub Total ", "139350 63350 0.25", "171350 63350 0.00",
+      "99350 70350 Grand Total ", "139350 70350 10.25", "171350 70350 4.50"};
+  ASSERT_GE(texts.size(), body.size());
+  EXPECT_EQ(std::vector<std::string>(texts.end() - static_cast<std::ptrdiff_t>(body.size()), texts.end()), body);
+  EXPECT_NE(shown.pages[0].find("TppDrawLine 6350 68350 197300 1000"), std::string::npos);
 }
 
 TEST_F(JournalReports, TheTrialCheckListNamesTheEmployeesOfReports) {
@@ -339,7 +351,7 @@ TEST_F(JournalReports, TheGLCheckingSumsTurnRedOnlyWhenTheyDifferInCents) {
       ++sums;
       EXPECT_NE(line.find("font=\"Arial 8 bold " + colour + "\""), std::string::npos) << line;
     }
-    EXPECT_EQ(sums, 2);
+    EXPECT_EQ(sums, 2) << shown[i].pages[0];
   }
 }
 
@@ -426,6 +438,55 @@ TEST_F(JournalReports, AFileThatIsNoLayoutIsRefusedAndLeavesTheButtonsEnabled) {
   EXPECT_TRUE(enabled);
   // The stored layout stays.
   EXPECT_EQ(firstTitle, "BLDAT");
+}
+
+// The trial check of a company that lists every row: one group per employee, its rows and
+// its sums, red where debit and credit differ; the page footer with the print time and page.
+TEST_F(JournalReports, TheGLCheckingReportGroupsTheRowsByEmployee) {
+  const char* const rows =
+      "DEBIT_CREDIT,COST_CENTRE,GLCODE,EMPCODE,AMOUNT,GLDESC,DEBIT,CREDIT,CHAR1,CHAR2,DEPARTMENT\n"
+      "D,CC100,6100,E1,10.00,Pay,10.00,0,BASIC,Ann,OFF\n"
+      "C,,2200,E1,10.00,Payable,0,10.00,BASIC,Ann,OFF\n"
+      "D,CC200,6100,E2,5.00,Pay,5.00,0,MEAL,Bob,OPS\n"
+      "C,,2200,E2,4.00,Payable,0,4.00,MEAL,Bob,OPS\n";
+  Preview shown;
+  journaltest::ShowDialog(folders->WithTables("glpages", {{"GLCOST", rows}}), "KESTREL", nullptr, [&](TQRJNDia& d) {
+    Query(d.wwQueryGL, "select * FROM GLCOST order by empcode, debit_credit desc");
+    shown = PrintAndDump(d.ppReportGLCHECK);
+    d.wwQueryGL->Close();
+  });
+  ASSERT_EQ(shown.pages.size(), 1u);
+  const std::string& page = shown.pages[0];
+  // A4 landscape: title band 8 mm, headings 7 mm, rows of 5 mm, the employee's footer of 6 mm
+  // with its sums 1 mm down; the page footer on the bottom margin (210 - 6.35 - 8 mm).
+  auto row = [](int top, const char* employee, const char* name, const char* centre, const char* account,
+                const char* department, const char* item, const char* debit, const char* credit,
+                const char* description) {
+    const std::string y = " " + std::to_string(top) + " ";
+    return std::vector<std::string>{"6350" + y + employee,    "32350" + y + name,   "78350" + y + centre,
+                                    "99350" + y + account,    "130350" + y + department, "153350" + y + item,
+                                    "194350" + y + debit,     "220350" + y + credit, "246350" + y + description};
+  };
+  std::vector<std::string> expected{"6350 6350 GL Checking Report"};
+  for (const char* heading : {"6350 14350 EMPCODE", "32350 14350 NAME", "78350 14350 COSTCTR", "99350 14350 GLCODE",
+                              "130350 14350 DEPARTMENT", "153350 14350 PAY ITEMS", "194350 14350 DEBIT",
+                              "220350 14350 CREDIT", "246350 14350 DESCR"})
+    expected.push_back(heading);
+  for (const auto& part : {row(21350, "E1", "Ann", "CC100", "6100", "OFF", "BASIC", "10.00", "0.00", "Pay"),
+                           row(26350, "E1", "Ann", "", "2200", "OFF", "BASIC", "0.00", "10.00", "Payable"),
+                           std::vector<std::string>{"194350 32350 10.00", "220350 32350 10.00"},
+                           row(37350, "E2", "Bob", "CC200", "6100", "OPS", "MEAL", "5.00", "0.00", "Pay"),
+                           row(42350, "E2", "Bob", "", "2200", "OPS", "MEAL", "0.00", "4.00", "Payable"),
+                           std::vector<std::string>{"194350 48350 5.00", "220350 48350 4.00"},
+                           // the sample company's dates are month first
+                           std::vector<std::string>{"6350 197650 03/07/2026 2:30:00 PM", "250650 197650 Page 1 of 1"}})
+    expected.insert(expected.end(), part.begin(), part.end());
+  EXPECT_EQ(Texts(page), expected);
+  for (const std::string& line : ppSplitDumpLines(page)) {
+    if (line.rfind("TppDrawVariable", 0) != 0) continue;
+    const bool balanced = line.find(" 32350 ") != std::string::npos;
+    EXPECT_NE(line.find(balanced ? "bold $000000" : "bold $0000FF"), std::string::npos) << line;
+  }
 }
 
 }  // namespace
