@@ -26,6 +26,7 @@
 #include "report/engine/ReportTemplate.h"
 #include "report/engine/Text.h"
 #include "report/engine/tests/PageDump.h"
+#include "report/foundation/PrinterSetup.h"
 #include "report/preview/PrintPreview.h"
 #include "report/preview/Viewer.h"
 
