@@ -204,6 +204,7 @@ struct Column {
   const char* title;
   int left, width;
   bool right = false;
+  bool visible = true;
 };
 
 // Company name, "Date :" and the date, the title, the page text, the period line, the column
@@ -223,11 +224,11 @@ LayoutObject JournalHeader(const std::string& prefix, int width, const char* tit
       Label(prefix + "Period", "Period", {0, 15000, 100000, 4000}, body, {"OnGetText = ppReport1Label14GetText"}));
   int n = 0;
   for (const Column& column : columns) {
-    LayoutObject heading = Label(prefix + "Heading" + std::to_string(++n), column.title,
-                                 {column.left, 22000, column.width, 4000}, {body.size, false, column.right});
-    if (column.width == 0) heading = Label(prefix + "Heading" + std::to_string(n), column.title,
-                                           {column.left, 22000, 20000, 4000}, body, {"Visible = False"});
-    children.push_back(std::move(heading));
+    const std::string name = prefix + "Heading" + std::to_string(++n);
+    const Box box{column.left, 22000, column.width, 4000};
+    const TextLook look{body.size, false, column.right};
+    children.push_back(column.visible ? Label(name, column.title, box, look)
+                                      : Label(name, column.title, box, look, {"Visible = False"}));
   }
   children.push_back(Rule(prefix + "HeaderRule", {0, 27000, width, 1000}));
   return Band(prefix + "HeaderBand", "TppHeaderBand", 29000, std::move(children));
@@ -311,7 +312,7 @@ LayoutObject SegmentJournal() {
                       {"OBJECT", 25000, 15000},
                       {"ACCOUNT#", 41000, 20000},
                       {"DESCRIPTION", 62000, 60000},
-                      {"ALLW/DEDU", 62000, 0},
+                      {"ALLW/DEDU", 62000, 20000, false, false},
                       {"D/C", 123000, 8000},
                       {"DR-AMOUNT", 132000, 30000, true},
                       {"CR-AMOUNT", 165000, 30000, true}},
