@@ -14,7 +14,6 @@
 #include "app/PayrollCodes.h"
 #include "app/PayrollDates.h"
 #include "app/PayrollPasswords.h"
-#include "app/PayrollReport.h"
 #include "app/PostingDateEdit.h"
 #include "app/QRJNDia.h"
 #include "platform/data/Fields.h"
@@ -29,6 +28,8 @@
 #include "platform/runtime/StringList.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/runtime/Variant.h"
+#include "report/engine/Report.h"
+#include "report/engine/ReportTemplate.h"
 
 namespace {
 
@@ -147,8 +148,9 @@ bool TQRJNDia::LoadLayoutFile(bool preview) {
   if (!preview && CompanyCodeTraits(CompanyCode).ExportIgnoresLayoutFile) return false;
   const String file = wwTableBatch->FieldByName("PARAMETER")->AsString();
   if (file.empty() || !FileExists(file)) return false;
-  ppReportJournal->SetTemplateFileName(file);
-  ppReportJournal->LoadTemplate();
+  // A file that is no layout raises the report writer's template error; the old layout stays.
+  ppReportJournal->Template()->SetFileName(file);
+  ppReportJournal->Template()->LoadFromFile();
   return true;
 }
 
@@ -245,7 +247,7 @@ void TQRJNDia::ExportJournal() {
 
 void TQRJNDia::PreviewJournal() {
   wwQueryGL->SetIndexFieldNames("");
-  TPayrollReport* report = ppReport1;
+  TppReport* report = ppReport1;
   switch (LayoutCodeTraits(LayoutCode).PreviewJournal) {
     case TPreviewJournal::ByCostCentre:
       SetStatement(wwQueryGL, {"Select * FROM GLCOST WHERE AMOUNT <> 0 ORDER BY DEBIT_CREDIT,COST_CENTRE,GLCODE,EMPCODE"});

@@ -12,7 +12,7 @@
 #include "app/PayrollCodes.h"
 #include "app/PayrollPasswords.h"
 #include "app/PayrollPrinters.h"
-#include "app/PayrollReport.h"
+#include "app/JournalReportLayouts.h"
 #include "app/PayrollSettings.h"
 #include "app/PayrollStrings.h"
 #include "app/StartupRun.h"
@@ -31,7 +31,10 @@
 #include "platform/runtime/StringList.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/runtime/Variant.h"
+#include "report/engine/Report.h"
+#include "report/foundation/PrintFlow.h"
 #include "report/foundation/PrinterSetup.h"
+#include "report/preview/PrintPreview.h"
 
 TQRJNDia* QRJNDia = nullptr;
 
@@ -225,23 +228,6 @@ const char* const kQRJNDiaLayout = R"(object QRJNDia: TQRJNDia
     Filter = '*.TXT'
     InitialDir = '\KOVARSOFT\TP5'
   end
-  object ppReport1: TPayrollReport
-  end
-  object ppReport2: TPayrollReport
-  end
-  object ppReport3: TPayrollReport
-  end
-  object ppReportA4: TPayrollReport
-  end
-  object ppReportJournal: TPayrollReport
-  end
-  object ppReportCheck: TPayrollReport
-  end
-  object ppReportGLCHECK: TPayrollReport
-  end
-  object ppReportFELMORHEADCOUNT: TPayrollReport
-  end
-end
 )";
 
 template <class T>
@@ -286,6 +272,20 @@ void TQRJNDia::Publish(TPublisher<TQRJNDia>& p) {
   p.Method("BitBtn4Click", &TQRJNDia::BitBtn4Click);
   p.Method("Button1Click", &TQRJNDia::Button1Click);
   p.Method("BitBtn2Click", &TQRJNDia::BitBtn2Click);
+  p.Method("ppReport1Label8GetText", &TQRJNDia::ppReport1Label8GetText);
+  p.Method("ppReport1Label14GetText", &TQRJNDia::ppReport1Label14GetText);
+  p.Method("ppReport1DBText5GetText", &TQRJNDia::ppReport1DBText5GetText);
+  p.Method("ppReport1DBText6GetText", &TQRJNDia::ppReport1DBText6GetText);
+  p.Method("ppLabelDR2GetText", &TQRJNDia::ppLabelDR2GetText);
+  p.Method("ppLabelCR1GetText", &TQRJNDia::ppLabelCR1GetText);
+  p.Method("ppReport1DBText3GetText", &TQRJNDia::ppReport1DBText3GetText);
+  p.Method("ppGroupFooterBand2BeforeGenerate", &TQRJNDia::ppGroupFooterBand2BeforeGenerate);
+  p.Method("ppDBText35GetText", &TQRJNDia::ppDBText35GetText);
+  p.Method("ppReport1PreviewFormCreate", &TQRJNDia::ppReport1PreviewFormCreate);
+  p.Method("ppReport2PreviewFormCreate", &TQRJNDia::ppReport2PreviewFormCreate);
+  p.Method("ppLabel1GetText", &TQRJNDia::ppLabel1GetText);
+  p.Method("ppLabel2GetText", &TQRJNDia::ppLabel2GetText);
+  p.Method("ppDBText15GetText", &TQRJNDia::ppDBText15GetText);
 }
 
 void TQRJNDia::Loaded() {
@@ -318,19 +318,19 @@ void TQRJNDia::Loaded() {
   wwDataSource2 = DialogComponent<TDataSource>(this, "wwDataSource2");
   wwDataSourceDTL = DialogComponent<TDataSource>(this, "wwDataSourceDTL");
   SaveDialog1 = DialogComponent<TSaveDialog>(this, "SaveDialog1");
-  ppReport1 = DialogComponent<TPayrollReport>(this, "ppReport1");
-  ppReport2 = DialogComponent<TPayrollReport>(this, "ppReport2");
-  ppReport3 = DialogComponent<TPayrollReport>(this, "ppReport3");
-  ppReportA4 = DialogComponent<TPayrollReport>(this, "ppReportA4");
-  ppReportJournal = DialogComponent<TPayrollReport>(this, "ppReportJournal");
-  ppReportCheck = DialogComponent<TPayrollReport>(this, "ppReportCheck");
-  ppReportGLCHECK = DialogComponent<TPayrollReport>(this, "ppReportGLCHECK");
-  ppReportFELMORHEADCOUNT = DialogComponent<TPayrollReport>(this, "ppReportFELMORHEADCOUNT");
+  ppReport1 = DialogComponent<TppReport>(this, "ppReport1");
+  ppReport2 = DialogComponent<TppReport>(this, "ppReport2");
+  ppReport3 = DialogComponent<TppReport>(this, "ppReport3");
+  ppReportA4 = DialogComponent<TppReport>(this, "ppReportA4");
+  ppReportJournal = DialogComponent<TppReport>(this, "ppReportJournal");
+  ppReportCheck = DialogComponent<TppReport>(this, "ppReportCheck");
+  ppReportGLCHECK = DialogComponent<TppReport>(this, "ppReportGLCHECK");
+  ppReportFELMORHEADCOUNT = DialogComponent<TppReport>(this, "ppReportFELMORHEADCOUNT");
 }
 
 void TQRJNDia::FormCreate(TObject*) {
   OpenWhenClosed(wwTableBatch);
-  for (TPayrollReport* report : {ppReport1, ppReport2, ppReport3})
+  for (TppReport* report : {ppReport1, ppReport2, ppReport3})
     report->PrinterSetup()->SetPaperName(DefaultPaperName());
 
   CompanyCode = kDefaultCompanyCode;
@@ -385,7 +385,7 @@ void TQRJNDia::FormShow(TObject*) {
   if (OnFreeTables()) EnableTableEncryption(TableCoSetup, kPayrollTablePassword);
   TableCoSetup->FindKey({Variant(IntToStr(Session.PayYear))});
 
-  for (TPayrollReport* report : {ppReport1, ppReport2, ppReport3}) {
+  for (TppReport* report : {ppReport1, ppReport2, ppReport3}) {
     report->PrinterSetup()->SetPrinterName(PrinterNameByIndex(Session.PrinterIndex));
     report->PrinterSetup()->SetPaperName(DefaultPaperName());
   }
@@ -417,7 +417,8 @@ void TQRJNDia::BitBtn4Click(TObject*) {
 }
 
 void TQRJNDia::Button1Click(TObject*) {
-  ShowingClickErrors([] { throw Exception("The report designer is not available yet"); });
+  // The end-user designer of the template journal is not part of the program yet.
+  ShowingClickErrors([] { throw Exception("The report designer (TppDesigner) is not available yet"); });
 }
 
 bool TQRJNDia::FindParameter(const String& key) {
@@ -431,8 +432,13 @@ void RegisterQRJNDia() {
   RegisterFormRef();
   RegisterFormViewer();
   RegisterClassesOf<TRadioGroup, TPanel, TBitBtn, TButton, TCheckBox, TAdsQuery, TAdsTable, TDataSource,
-                    TSaveDialog, TPayrollReport, TQRJNDia>();
-  RegisterResourceText("TQRJNDia", kQRJNDiaLayout);
+                    TSaveDialog, TQRJNDia>();
+  RegisterReportClasses();
+  // The reports preview on the screen through the report writer's print flow.
+  ppInstallPrintFlow();
+  RegisterReplaceableForm(TppCustomPreviewer::StaticClass(), TppPrintPreview::StaticClass());
+  static const std::string layout = std::string(kQRJNDiaLayout) + JournalReportObjects() + "end\n";
+  RegisterResourceText("TQRJNDia", layout.c_str());
 }
 
 TQRJNDia* NewQRJNDia() {

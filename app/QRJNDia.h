@@ -19,7 +19,8 @@ class TCheckBox;
 class TDataSource;
 class TFormSH;
 class TPanel;
-class TPayrollReport;
+class TppReport;
+class TppDBCalc;
 class TRadioGroup;
 class TSaveDialog;
 class TextFile;
@@ -63,14 +64,14 @@ class TQRJNDia : public TForm {
   TDataSource* wwDataSourceDTL = nullptr;
   TSaveDialog* SaveDialog1 = nullptr;
 
-  TPayrollReport* ppReport1 = nullptr;
-  TPayrollReport* ppReport2 = nullptr;
-  TPayrollReport* ppReport3 = nullptr;
-  TPayrollReport* ppReportA4 = nullptr;
-  TPayrollReport* ppReportJournal = nullptr;
-  TPayrollReport* ppReportCheck = nullptr;
-  TPayrollReport* ppReportGLCHECK = nullptr;
-  TPayrollReport* ppReportFELMORHEADCOUNT = nullptr;
+  TppReport* ppReport1 = nullptr;
+  TppReport* ppReport2 = nullptr;
+  TppReport* ppReport3 = nullptr;
+  TppReport* ppReportA4 = nullptr;
+  TppReport* ppReportJournal = nullptr;
+  TppReport* ppReportCheck = nullptr;
+  TppReport* ppReportGLCHECK = nullptr;
+  TppReport* ppReportFELMORHEADCOUNT = nullptr;
 
   // The dialog's fields, in the order of the program they come from.
   Integer LineCount = 0;        // detail lines written in the current export
@@ -102,6 +103,33 @@ class TQRJNDia : public TForm {
   void FormDestroy(TObject* Sender);
   void BitBtn4Click(TObject* Sender);
   void Button1Click(TObject* Sender);
+
+  // ---- the reports' event handlers (JournalReportHandlers.cpp), bound by name ----
+  // The company name of the year's PAYPARA1 row.
+  void ppReport1Label8GetText(TObject* Sender, String& Text);
+  // " FOR PERIOD " and the period text.
+  void ppReport1Label14GetText(TObject* Sender, String& Text);
+  // The debit column is empty on a credit row, the credit column on a debit row.
+  void ppReport1DBText5GetText(TObject* Sender, String& Text);
+  void ppReport1DBText6GetText(TObject* Sender, String& Text);
+  // The dialog's debit and credit totals with two decimals.
+  void ppLabelDR2GetText(TObject* Sender, String& Text);
+  void ppLabelCR1GetText(TObject* Sender, String& Text);
+  // Segment 1, 2 or 3 (the component's Tag) of the object code: cost centre and account with
+  // the first of its letter pairs that occurs replaced by a digit.
+  void ppReport1DBText3GetText(TObject* Sender, String& Text);
+  // The GL checking report's sums turn red when debit and credit differ in cents.
+  void ppGroupFooterBand2BeforeGenerate(TObject* Sender);
+  // A department, occupation or cost-centre code as its CODE description, if it has one.
+  void ppDBText35GetText(TObject* Sender, String& Text);
+  // Every preview fills the screen; the error report's says so in its caption.
+  void ppReport1PreviewFormCreate(TObject* Sender);
+  void ppReport2PreviewFormCreate(TObject* Sender);
+  // For layout files loaded into the template journal: the totals, and an allowance code's
+  // description of the pay year.
+  void ppLabel1GetText(TObject* Sender, String& Text);
+  void ppLabel2GetText(TObject* Sender, String& Text);
+  void ppDBText15GetText(TObject* Sender, String& Text);
   // Preview ("BitBtn2") and Export ("BitBtn3"): the posting run of the period into GLCOST,
   // then the error report, the trial check, the template journal, the journal preview or the
   // export by layout code, and the Excel form (JournalFlows.cpp). The buttons are enabled

@@ -18,6 +18,68 @@
 
 namespace journaltest {
 
+// A layout file of the template journal as an installation keeps one: an A4 landscape report
+// over the journal pipeline whose detail line shows the pay item of a row as its allowance
+// description, and whose summary shows the dialog's debit and credit totals.
+inline const char* const kTemplateJournalLayout =
+    "object ppReportJournal: TppReport\n"
+    "  AutoStop = False\n"
+    "  PrinterSetup.BinName = 'Default'\n"
+    "  PrinterSetup.DocumentName = 'Report'\n"
+    "  PrinterSetup.Orientation = poLandscape\n"
+    "  PrinterSetup.PaperName = 'A4'\n"
+    "  PrinterSetup.PrinterName = 'Default'\n"
+    "  PrinterSetup.mmMarginBottom = 10000\n"
+    "  PrinterSetup.mmMarginLeft = 10000\n"
+    "  PrinterSetup.mmMarginRight = 10000\n"
+    "  PrinterSetup.mmMarginTop = 10000\n"
+    "  PrinterSetup.mmPaperHeight = 210000\n"
+    "  PrinterSetup.mmPaperWidth = 297000\n"
+    "  PrinterSetup.PaperSize = 9\n"
+    "  OnPreviewFormCreate = ppReport1PreviewFormCreate\n"
+    "  Version = '7.04'\n"
+    "  mmColumnWidth = 0\n"
+    "  DataPipelineName = 'BDEPipeline1'\n"
+    "  object ppDetailBand1: TppDetailBand\n"
+    "    mmBottomOffset = 0\n"
+    "    mmHeight = 5000\n"
+    "    mmPrintPosition = 0\n"
+    "    object ppDBText15: TppDBText\n"
+    "      DataField = 'CHAR1'\n"
+    "      DataPipeline = BDEPipeline1\n"
+    "      OnGetText = ppDBText15GetText\n"
+    "      mmHeight = 4000\n"
+    "      mmLeft = 0\n"
+    "      mmTop = 0\n"
+    "      mmWidth = 50000\n"
+    "      DataPipelineName = 'BDEPipeline1'\n"
+    "    end\n"
+    "  end\n"
+    "  object ppSummaryBand1: TppSummaryBand\n"
+    "    mmBottomOffset = 0\n"
+    "    mmHeight = 5000\n"
+    "    mmPrintPosition = 0\n"
+    "    object ppLabel1: TppLabel\n"
+    "      Caption = 'DR'\n"
+    "      AutoSize = False\n"
+    "      OnGetText = ppLabel1GetText\n"
+    "      mmHeight = 4000\n"
+    "      mmLeft = 0\n"
+    "      mmTop = 0\n"
+    "      mmWidth = 30000\n"
+    "    end\n"
+    "    object ppLabel2: TppLabel\n"
+    "      Caption = 'CR'\n"
+    "      AutoSize = False\n"
+    "      OnGetText = ppLabel2GetText\n"
+    "      mmHeight = 4000\n"
+    "      mmLeft = 40000\n"
+    "      mmTop = 0\n"
+    "      mmWidth = 30000\n"
+    "    end\n"
+    "  end\n"
+    "end\n";
+
 // The values of one field of every row of a table, in the table's natural order.
 inline std::vector<String> FieldValues(const String& table, const String& field, bool encrypted = false) {
   TAdsTable reader(nullptr);

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 
 #include "adsdb/AdsConnection.h"
 #include "adsdb/AdsQuery.h"
@@ -21,12 +22,12 @@
 #include "app/FormViewer.h"
 #include "app/PayrollDates.h"
 #include "app/PayrollPasswords.h"
-#include "app/PayrollReport.h"
 #include "app/PayrollSettings.h"
 #include "app/PostingDateEdit.h"
 #include "app/QRJNDia.h"
 #include "app/StartupRun.h"
 #include "app/tests/GLExportSupport.h"
+#include "app/tests/JournalDialogSupport.h"
 #include "app/tests/SampleFolders.h"
 #include "platform/data/Fields.h"
 #include "platform/gui/Application.h"
@@ -44,6 +45,11 @@
 #include "platform/runtime/StringList.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/runtime/Variant.h"
+#include "report/engine/Report.h"
+#include "report/engine/ReportTemplate.h"
+#include "report/engine/tests/PageDump.h"
+#include "report/preview/PrintPreview.h"
+#include "report/preview/Viewer.h"
 
 namespace {
 
@@ -91,8 +97,10 @@ struct FlowRun {
   std::vector<String> events;
   std::vector<String> proposedNames;
   std::vector<std::vector<String>> viewerShows;
-  // Called while a report's window is shown, with the report.
-  std::function<void(TPayrollReport&)> onPrint;
+  // Called while a report's preview is shown, with the report.
+  std::function<void(TppReport&)> onPrint;
+  // The first page of every preview, as a page dump.
+  std::vector<std::string> printedPages;
   std::function<void(TFormRef&)> onReference;
   // Called while a message box is shown, with its request, and while the save dialog is.
   std::function<void(TModalRequest&)> onMessage;
@@ -163,8 +171,10 @@ struct FlowRun {
         events.push_back("excel " + FormGLexcel2->Caption() + "|" + FormGLexcel2->LayoutCode + "|" +
                          FormGLexcel2->CompanyIdText + "|" + FormGLexcel2->JournalDateText + "|" +
                          FormGLexcel2->Edit1->Text());
-      } else if (auto* report = dynamic_cast<TPayrollReport*>(form->Owner())) {
+      } else if (auto* report = dynamic_cast<TppReport*>(form->Owner())) {
         events.push_back("print " + report->Name());
+        if (auto* preview = dynamic_cast<TppPrintPreview*>(form); preview && preview->Viewer()->GetCurrentPage())
+          printedPages.push_back(ppDumpPage(preview->Viewer()->GetCurrentPage()));
         if (onPrint) onPrint(*report);
       }
       form->SetModalResult(mrOk);
@@ -214,7 +224,7 @@ TEST_F(JournalFlows, PreviewPostsThePeriodTotalsItAndPrintsTheNonZeroRows) {
   FlowRun run;
   std::vector<String> printedAmounts;
   String statement;
-  run.onPrint = [&](TPayrollReport&) {
+  run.onPrint = [&](TppReport&) {
     statement = QRJNDia->wwQueryGL->SQL()->Text();
     printedAmounts = Column(QRJNDia->wwQueryGL, "AMOUNT");
   };
@@ -423,7 +433,7 @@ TEST_F(JournalFlows, ErrorRowsPrintTheErrorReportAndNothingElse) {
     FlowRun run;
     run.saveAnswers = {Target("never.txt")};
     std::vector<String> shownSides;
-    run.onPrint = [&](TPayrollReport&) { shownSides = Column(QRJNDia->wwTableGL, "DEBIT_CREDIT"); };
+    run.onPrint = [&](TppReport&) { shownSides = Column(QRJNDia->wwTableGL, "DEBIT_CREDIT"); };
     bool enabled = false;
     std::vector<String> left;
     run.Run(folder, "KESTREL", [&](TQRJNDia& d) {
@@ -478,7 +488,7 @@ TEST_F(JournalFlows, TheTrialCheckListsTheUnbalancedEmployeeAndEmptiesGLCost) {
   FlowRun run;
   run.saveAnswers = {Target("never.txt")};
   std::vector<String> listed;
-  run.onPrint = [&](TPayrollReport&) { listed = Column(QRJNDia->wwTableReport, "NAME"); };
+  run.onPrint = [&](TppReport&) { listed = Column(QRJNDia->wwTableReport, "NAME"); };
   bool enabled = false;
   std::vector<String> left{"not read"};
   run.Run(folder, "KESTREL", [&](TQRJNDia& d) {
@@ -512,7 +522,7 @@ TEST_F(JournalFlows, TheTrialCheckByCompanyCode) {
     SCOPED_TRACE(c.company);
     FlowRun run;
     std::vector<String> printed;
-    run.onPrint = [&](TPayrollReport& report) {
+    run.onPrint = [&](TppReport& report) {
       printed = report.Name() == "ppReportGLCHECK" ? Column(QRJNDia->wwQueryGL, "EMPCODE")
                                                    : Column(QRJNDia->wwTableReport, "NAME");
     };
@@ -534,7 +544,7 @@ TEST_F(JournalFlows, TheTrialCheckByCompanyCode) {
 TEST_F(JournalFlows, TheHeadCountCompanysExportPrintsTheHeadCountReportAfterAPreview) {
   FlowRun run;
   std::vector<String> printedRows;
-  run.onPrint = [&](TPayrollReport& report) {
+  run.onPrint = [&](TppReport& report) {
     if (report.Name() != "ppReportFELMORHEADCOUNT") return;
     for (QRJNDia->AdsQuery1->First(); !QRJNDia->AdsQuery1->Eof(); QRJNDia->AdsQuery1->Next()) {
       String row;
@@ -565,11 +575,37 @@ TEST_F(JournalFlows, TheHeadCountCompanysExportPrintsTheHeadCountReportAfterAPre
   // first cost centre of the period, employee.
   EXPECT_EQ(printedRows, (std::vector<String>{"@MASTER OFF ACC CC100 SGPS001 ", "@MASTER OPS FLO CC200 SGPS002 ",
                                               "@MASTER OPS STK CC100 SGPS010 ", "@MASTER SAL SLS CC300 SGPS020 "}));
+  // Its page: a group per classification shown as its description, the rows with occupation
+  // and cost centre as descriptions, the count of each group and of all (names left out).
+  ASSERT_EQ(run.printedPages.size(), 2u);
+  std::vector<std::string> texts;
+  for (const std::string& line : ppSplitDumpLines(run.printedPages[1])) {
+    const std::size_t open = line.find(" text=\"");
+    std::istringstream fields(line);
+    std::string kind, left, top;
+    fields >> kind >> left >> top;
+    if (open == std::string::npos || left == "33350") continue;
+    texts.push_back(left + " " + top + " " + line.substr(open + 7, line.find('"', open + 7) - open - 7));
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{
+                       "6350 6350 03/07/2026 2:30:00 PM", "6350 11350 Head Count Checking Report",
+                       "6350 18350 EMPCODE", "96350 18350 OCCUPATION", "151350 18350 COST CTR",
+                       "6350 25350 Office staff",
+                       "6350 30350 SGPS001", "96350 30350 Accounts supervisor", "151350 30350 Head office",
+                       "6350 36350 Subtotal ", "38350 36350 1",
+                       "6350 42350 Operations staff",
+                       "6350 47350 SGPS002", "96350 47350 Forklift operator", "151350 47350 Warehouse",
+                       "6350 52350 SGPS010", "96350 52350 Store keeper", "151350 52350 Head office",
+                       "6350 58350 Subtotal ", "38350 58350 2",
+                       "6350 64350 Sales staff",
+                       "6350 69350 SGPS020", "96350 69350 Sales executive", "151350 69350 Sales floor",
+                       "6350 75350 Subtotal ", "38350 75350 1",
+                       "6350 81350 Grand Total", "38350 81350 4"}));
 }
 
 TEST_F(JournalFlows, ALayoutFileGivesTheTemplateJournal) {
   const String layoutFile = Target("journal.rtm");
-  std::ofstream(layoutFile) << "layout";
+  std::ofstream(layoutFile) << journaltest::kTemplateJournalLayout;
   const std::string folder = folders->WithTables(
       "template", {{"GLPARA", "CODE,ID,KEY,DESC,PARAMETER,FLAG\nKESTREL,1,ID,,PLAIN,\nTAVIN,1,ID,,TAVIN,\n"}});
   struct Case {
@@ -605,10 +641,10 @@ TEST_F(JournalFlows, ALayoutFileGivesTheTemplateJournal) {
     run.saveAnswers = {Target("one.txt")};
     String statement, index, templateFile;
     Integer rows = -1;
-    run.onPrint = [&](TPayrollReport& report) {
+    run.onPrint = [&](TppReport& report) {
       statement = QRJNDia->wwQueryGL->SQL()->Text();
       index = QRJNDia->wwQueryGL->IndexFieldNames();
-      templateFile = report.TemplateLoaded() ? report.TemplateFileName() : String();
+      templateFile = report.Template()->FileName();
       rows = static_cast<Integer>(Column(QRJNDia->wwQueryGL, "AMOUNT").size());
     };
     run.Run(folder, c.company, [&](TQRJNDia& d) {
@@ -635,7 +671,7 @@ TEST_F(JournalFlows, TheRoadFromTheStartUpFormToTheExportFileOfGEP) {
   Int64 debit = -1, credit = -1;
   bool enabled = false;
   Integer printedRows = -1;
-  run.onPrint = [&](TPayrollReport&) { printedRows = static_cast<Integer>(Column(QRJNDia->wwQueryGL, "AMOUNT").size()); };
+  run.onPrint = [&](TppReport&) { printedRows = static_cast<Integer>(Column(QRJNDia->wwQueryGL, "AMOUNT").size()); };
   // Esc pressed before Export reaches the progress form once the run shows it, and is answered
   // No: the run goes on as without it.
   String progressAtEsc, progressAtSave;

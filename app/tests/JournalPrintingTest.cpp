@@ -2,12 +2,14 @@
 // and papers, and the viewer's line printing read back from the PDF it made.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <optional>
 #include <sstream>
 
+#include "adsdb/AdsQuery.h"
 #include "app/FormViewer.h"
 #include "app/PayrollPrinters.h"
-#include "app/PayrollReport.h"
 #include "app/SystemPrinterList.h"
 #include "app/tests/JournalDialogSupport.h"
 #include "app/tests/SampleFolders.h"
@@ -15,13 +17,23 @@
 #include "platform/gui/ComboBox.h"
 #include "platform/gui/Printer.h"
 #include "platform/gui/Screen.h"
+#include "platform/gui/TestKit.h"
 #include "platform/gui/tests/PrintTestSupport.h"
 #include "platform/richedit/RichEdit.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/DateUtils.h"
 #include "platform/runtime/FormatSettings.h"
 #include "platform/runtime/StringList.h"
 #include "platform/runtime/SysUtils.h"
 #include "report/foundation/PrinterList.h"
 #include "report/foundation/PrinterSetup.h"
+#include "report/engine/Report.h"
+#include "report/engine/tests/PageDump.h"
+#include "report/foundation/CancelDialog.h"
+#include "report/foundation/PrintDialog.h"
+#include "report/preview/Preview.h"
+#include "report/preview/PrintPreview.h"
+#include "report/preview/Viewer.h"
 
 using namespace printtest;
 
@@ -53,7 +65,7 @@ TEST_F(JournalPrinting, TheReportsPrintOnThePrinterOfTheRecordWithTheDefaultPape
     journaltest::ShowDialog(
         folder, "GEP", [&](TQRJNDia& d) { d.Session.PrinterIndex = index; },
         [&](TQRJNDia& d) {
-          for (TPayrollReport* report : {d.ppReport1, d.ppReport2, d.ppReport3})
+          for (TppReport* report : {d.ppReport1, d.ppReport2, d.ppReport3})
             setups.emplace_back(report->PrinterSetup()->PrinterName(), report->PrinterSetup()->GetPaperName());
         });
     ASSERT_EQ(setups.size(), 3u);
@@ -123,6 +135,113 @@ TEST_F(JournalPrinting, TheViewerPrintsItsLinesInTheChosenSizeThreeBlankLinesOnT
     EXPECT_NEAR(words.front().second, 3 * lineHeight * pointsPerPixel, 0.5 * lineHeight * pointsPerPixel);
   }
   EXPECT_EQ(next, count + 1);
+}
+
+// The words of a printed page as lines: words whose tops lie within 3 points of a line's first
+// word belong to it, left to right.
+std::vector<std::string> PrintedLines(const std::string& file, int page) {
+  const std::string html = Run("pdftotext -bbox -f " + std::to_string(page) + " -l " + std::to_string(page) + " '" +
+                               file + "' - 2>&1");
+  struct Word {
+    double x, y;
+    std::string text;
+  };
+  std::vector<Word> words;
+  auto attribute = [&](std::size_t at, const std::string& name) {
+    const std::size_t value = html.find(name + "=\"", at) + name.size() + 2;
+    double number = 0;
+    std::istringstream(html.substr(value, html.find('"', value) - value)) >> number;
+    return number;
+  };
+  for (std::size_t at = html.find("<word "); at != std::string::npos; at = html.find("<word ", at + 1)) {
+    const std::size_t open = html.find('>', at) + 1;
+    words.push_back({attribute(at, "xMin"), attribute(at, "yMin"), html.substr(open, html.find("</word>", open) - open)});
+  }
+  std::stable_sort(words.begin(), words.end(), [](const Word& a, const Word& b) { return a.y < b.y; });
+  std::vector<std::string> lines;
+  for (std::size_t first = 0; first < words.size();) {
+    std::size_t end = first;
+    while (end < words.size() && words[end].y - words[first].y < 3) ++end;
+    std::vector<Word> line(words.begin() + static_cast<std::ptrdiff_t>(first), words.begin() + static_cast<std::ptrdiff_t>(end));
+    std::stable_sort(line.begin(), line.end(), [](const Word& a, const Word& b) { return a.x < b.x; });
+    std::string text;
+    for (const Word& word : line) text += (text.empty() ? "" : " ") + word.text;
+    lines.push_back(text);
+    first = end;
+  }
+  return lines;
+}
+
+// The texts of a page dump as lines: texts of one top, left to right, their words single-spaced.
+std::vector<std::string> DumpedLines(const std::string& dump) {
+  std::map<long, std::map<long, std::string>> byTop;
+  for (const std::string& line : ppSplitDumpLines(dump)) {
+    const std::size_t open = line.find(" text=\"");
+    if (open == std::string::npos) continue;
+    std::istringstream fields(line);
+    std::string kind;
+    long left = 0, top = 0;
+    fields >> kind >> left >> top;
+    std::istringstream words(line.substr(open + 7, line.find('"', open + 7) - open - 7));
+    std::string text;
+    for (std::string word; words >> word;) text += (text.empty() ? "" : " ") + word;
+    if (!text.empty()) byTop[top][left] = text;
+  }
+  std::vector<std::string> lines;
+  for (const auto& [top, texts] : byTop) {
+    std::string line;
+    for (const auto& [left, text] : texts) line += (line.empty() ? "" : " ") + text;
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST_F(JournalPrinting, TheJournalPrintedFromItsPreviewReadsBackAsItsPage) {
+  ClockForTestingScope clock{EncodeDateTime(2026, 3, 7, 14, 30, 0, 0)};
+  SampleFolders folders;
+  const std::string folder = folders.WithTables(
+      "printed", {{"GLCOST", "DEBIT_CREDIT,COST_CENTRE,GLCODE,EMPCODE,AMOUNT,GLDESC\n"
+                             "D,CC100,6100,SGPS001,10.00,Salaries\n"
+                             "C,,2200,SGPS001,4.50,Salaries payable\n"
+                             "D,CC200,6200,SGPS002,0.25,Bonus\n"},
+                  {"PAYPARA1", "YEAR,COMPANY,G_DATEFORMAT\n2006,Journal Test Co,DD/MM/YYYY\n"}});
+  std::string dump;
+  std::vector<String> messages;
+  journaltest::ShowDialog(folder, "KESTREL", nullptr, [&](TQRJNDia& d) {
+    d.DebitTotal = 102500;
+    d.CreditTotal = 45000;
+    d.ppReport1->PrinterSetup()->SetPrinterName("KovarPlain");
+    d.wwQueryGL->SQL()->SetText(
+        "Select * FROM GLCOST WHERE AMOUNT <> 0 ORDER BY DEBIT_CREDIT,COST_CENTRE,GLCODE,EMPCODE");
+    d.wwQueryGL->Open();
+    TModalResponderScope previewResponder([&](TModalRequest& r) {
+      auto* preview = dynamic_cast<TppPrintPreview*>(r.Subject);
+      if (r.Kind != mkForm || !preview) return;
+      dump = ppDumpPage(preview->Viewer()->GetCurrentPage());
+      TModalResponderScope printResponder([&](TModalRequest& p) {
+        if (p.Kind == mkMessage) messages.push_back(p.Text);
+        if (auto* dialog = dynamic_cast<TppPrintDialog*>(p.Subject)) {
+          dialog->btnOKClick(dialog);
+          if (dialog->ModalResult() == mrNone) dialog->SetModalResult(mrCancel);
+        } else if (auto* cancel = dynamic_cast<TppCustomCancelDialog*>(p.Subject)) {
+          while (cancel->ModalResult() == mrNone) Application->HandleMessage();
+        }
+      });
+      TestKit::Click(dynamic_cast<TppPreview*>(preview->Preview())->PrintButton());
+      TestKit::ProcessMessages();
+      preview->SetModalResult(mrOk);
+    });
+    d.ppReport1->Print();
+    d.wwQueryGL->Close();
+  });
+  EXPECT_TRUE(messages.empty());
+  ASSERT_FALSE(dump.empty());
+  ASSERT_TRUE(WaitForFile(Output("KovarPlain")));
+  ASSERT_EQ(ReadPdfInfo(Output("KovarPlain")).Pages, 1);
+  const std::vector<std::string> expected = DumpedLines(dump);
+  EXPECT_EQ(expected.front(), "Journal Test Co Date : 07/03/2026");
+  EXPECT_EQ(expected.back(), "Grand Total 10.25 4.50");
+  EXPECT_EQ(PrintedLines(Output("KovarPlain"), 1), expected);
 }
 
 }  // namespace

@@ -13,7 +13,6 @@
 #include "app/FormRef.h"
 #include "app/FormSH.h"
 #include "app/FormViewer.h"
-#include "app/PayrollReport.h"
 #include "app/PayrollSettings.h"
 #include "app/tests/JournalDialogSupport.h"
 #include "app/tests/SampleFolders.h"
@@ -25,6 +24,8 @@
 #include "platform/richedit/RichEdit.h"
 #include "platform/runtime/FormatSettings.h"
 #include "platform/runtime/StringList.h"
+#include "report/engine/Report.h"
+#include "report/preview/PrintPreview.h"
 
 using journaltest::FieldValues;
 using journaltest::ShowDialog;
@@ -294,25 +295,39 @@ TEST_F(QRJNDiaTest, TheReferenceFormKeepsWhatWasTypedWhileTheDialogLives) {
   EXPECT_EQ(shown[1].second, "Salaries of August 2006 f");
 }
 
-TEST_F(QRJNDiaTest, ReportsShowTheirWindowAndButtonsNotBuiltSaySo) {
-  std::vector<String> printed, messages;
+TEST_F(QRJNDiaTest, ReportsOpenTheirPreviewAndButtonsNotBuiltSaySo) {
+  struct Shown {
+    String report, caption;
+    TWindowState state;
+  };
+  std::vector<Shown> shown;
+  std::vector<String> messages;
   ShowDialog(
       journal, "GEP", nullptr,
       [&](TQRJNDia& d) {
         TModalResponderScope inner([&](TModalRequest& r) {
           if (r.Kind == mkMessage) messages.push_back(r.Text);
           if (r.Kind != mkForm) return;
-          auto* window = static_cast<TCustomForm*>(r.Subject);
-          printed.push_back(window->Owner()->Name());
-          window->SetModalResult(mrOk);
+          auto* preview = dynamic_cast<TppPrintPreview*>(r.Subject);
+          ASSERT_NE(preview, nullptr);
+          shown.push_back({preview->Owner()->Name(), preview->Caption(), preview->WindowState()});
+          preview->SetModalResult(mrOk);
         });
         d.ppReport2->Print();
-        d.ppReportFELMORHEADCOUNT->Print();
+        d.wwQueryGL->SQL()->SetText("SELECT * FROM GLCOST");
+        d.ppReport1->Print();
+        d.wwQueryGL->Close();
         TestKit::Click(d.Button1);
         TestKit::Click(d.BitBtn4);
       });
-  EXPECT_EQ(printed, (std::vector<String>{"ppReport2", "ppReportFELMORHEADCOUNT"}));
-  EXPECT_EQ(messages, (std::vector<String>{"The report designer is not available yet.",
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].report, "ppReport2");
+  EXPECT_EQ(shown[0].caption, "Checking Report");
+  EXPECT_EQ(shown[0].state, wsMaximized);
+  EXPECT_EQ(shown[1].report, "ppReport1");
+  EXPECT_EQ(shown[1].caption, "Journal Report");
+  EXPECT_EQ(shown[1].state, wsMaximized);
+  EXPECT_EQ(messages, (std::vector<String>{"The report designer (TppDesigner) is not available yet.",
                                            "The GL parameter form is not available yet."}));
 }
 

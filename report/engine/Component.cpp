@@ -251,11 +251,14 @@ IppDeviceResolution* TppComponent::GetPrinter() const {
 
 bool TppComponent::IsPrinting() {
   TppCustomReport* main = GetMainReport();
-  return main && main->Printing();
+  return main && (main->Printing() || main->GeneratingPage());
 }
 
 void TppComponent::ReportChanged() {
   if (IsReadingOrLoading()) return;
+  // A handler may change its component while a page is generated (a sum turns red before its
+  // band prints): that is part of the run, not a new layout that discards it.
+  if (TppCustomReport* main = GetMainReport(); main && main->GeneratingPage()) return;
   if (TppCustomReport* report = GetReport()) report->Reset();
 }
 
