@@ -3,6 +3,8 @@
 #include "platform/components/Reader.h"
 #include "report/engine/Band.h"
 #include "report/engine/BandLayout.h"
+#include "report/engine/CustomReport.h"
+#include "report/engine/Engine.h"
 #include "report/engine/Stretchable.h"
 
 TppCustomComponent::TppCustomComponent(TComponent* AOwner) : TppComponent(AOwner) { SetCacheRecordSize(1); }
@@ -95,7 +97,7 @@ void TppCustomComponent::CalcPrintPosition() {
       if (top < pageBottom && pageBottom < top + height) height = pageBottom - top;
     }
     // Only a growing parent refuses what does not fit; a static one was measured whole.
-    if (parent.Grows && parent.PageBottom + 1 < top + height) {
+    if (parent.Grows && parent.PageBottom + 1 < top + height && !NeverFits(layout)) {
       SetOutOfSpace(true);
       return;
     }
@@ -106,6 +108,16 @@ void TppCustomComponent::CalcPrintPosition() {
   TRect placed = PrintRect();
   placed.Bottom = placed.Top + SpaceUsed();
   SetPrintRect(placed);
+}
+
+bool TppCustomComponent::NeverFits(TppBandLayout* aLayout) {
+  // With nothing of the body on the page and nothing of its band printed, the next page offers
+  // no more room: refused here, the component would be refused on every page and the report
+  // would never end. It prints whole instead, as a static band that does not fit a fresh page.
+  if (Region() || !aLayout->OutputList().empty()) return false;
+  TppCustomReport* report = Band() ? Band()->Report() : nullptr;
+  TppEngine* engine = report ? report->Engine() : nullptr;
+  return engine && !engine->BodyPrinted();
 }
 
 void TppCustomComponent::RestoreStateFromCache(Integer aPageNo) {

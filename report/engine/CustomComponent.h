@@ -6,6 +6,8 @@
 
 #include "report/engine/Component.h"
 
+class TppBandLayout;
+
 class TppCustomComponent : public TppComponent {
   KOVAR_CLASS(TppCustomComponent, TppComponent)
 
@@ -25,6 +27,9 @@ class TppCustomComponent : public TppComponent {
   // (moved up on a partial continuation, shifted or stretched with the band), refusing what
   // does not fit in a dynamic band; otherwise at its own rectangle in the band.
   virtual void CalcPrintPosition();
+
+ private:
+  bool NeverFits(TppBandLayout* aLayout);
 };
 
 // What every self-drawing component publishes: its user name, the draw-command events and

@@ -252,3 +252,16 @@ TEST_F(BandGeneration, AHeaderNotForTheLastPageIsMissingThereInTheSecondPass) {
                        record(7, 10000),
                    device->FinalDump());
 }
+
+TEST_F(BandGeneration, AComponentTallerThanAnyPageInADynamicBandPrintsWholeAndTheReportEnds) {
+  UseRecords(2);
+  auto* detail = AddBand<TppDetailBand>(10000);
+  detail->SetPrintHeight(phDynamic);
+  AddBlock(detail, "R", 0, 0, 80000, 75000, true);
+  report->SetPageLimit(10);
+  RequestPages(psAll);
+  EXPECT_PAGE_DUMP(Head(1, 1, false) + HeaderLine() + BlockLine("R1", 10000, 20000, 80000, 75000) + Head(2, 2, true) +
+                       HeaderLine() + BlockLine("R2", 10000, 20000, 80000, 75000),
+                   device->FinalDump());
+  ExpectRandomAccessSameAsSequential(2);
+}
