@@ -13,6 +13,7 @@
 #include "report/engine/Group.h"
 #include "report/engine/Report.h"
 #include "report/engine/tests/EngineTestKit.h"
+#include "report/foundation/EventIds.h"
 #include "report/foundation/ReportErrors.h"
 #include "report/foundation/ReportUtils.h"
 
@@ -223,6 +224,17 @@ TEST(Report, AFreedPipelineLeavesNilAndAutoStop) {
   delete pipeline;
   EXPECT_EQ(f.report->DataPipeline(), nullptr);
   EXPECT_TRUE(f.report->AutoStop());
+}
+
+TEST(Report, AFreedReportNoLongerHearsItsPipeline) {
+  ReportFixture f;
+  auto* pipeline = new TSamplePipeline(f.form.get());
+  auto* other = new TppReport(f.form.get());
+  other->SetDataPipeline(pipeline);
+  delete other;
+  // The pipeline tells its listeners it closes; the freed report is not among them.
+  pipeline->SendEventNotify(pipeline, ppEvent::PipelineBeforeClose, nullptr);
+  EXPECT_EQ(f.report->DataPipeline(), nullptr);
 }
 
 TEST(Report, MakeUniqueUserNameTakesTheFirstMissingNumber) {
