@@ -128,9 +128,10 @@ class GroupedJournal : public JournalTables {
         dump += BodyLine("TppDrawVariable", top, kNoLeft, kNoWidth, Num(records));
         dump += BodyLine("TppDrawText", top, kCodeLeft, kCodeWidth, GroupedGlCode(row));
         dump += BodyLine("TppDrawText", top, kDescLeft, kDescWidth, Description(row));
-        dump += BodyLine("TppDrawText", top, kDebitLeft, kAmountWidth, DebitCents(row) ? Money(DebitCents(row)) : "", true);
-        dump += BodyLine("TppDrawText", top, kCreditLeft, kAmountWidth, CreditCents(row) ? Money(CreditCents(row)) : "",
-                         true);
+        // A zero amount prints blank.
+        const auto amount = [](long long cents) { return cents ? Money(cents) : std::string(); };
+        dump += BodyLine("TppDrawText", top, kDebitLeft, kAmountWidth, amount(DebitCents(row)), true);
+        dump += BodyLine("TppDrawText", top, kCreditLeft, kAmountWidth, amount(CreditCents(row)), true);
       } else {
         const journal::Caption& caption = band.kind == BodyBand::SubTotal ? kSubTotal : kGrandTotal;
         dump += LabelLine(top, caption, caption.caption);
@@ -219,7 +220,8 @@ TEST_F(GroupedJournal, EveryPageEqualsTheDumpWorkedOutFromTheLayoutAndTheRows) {
 }
 
 TEST_F(GroupedJournal, SubTotalsAndGrandTotalsEqualTheSumsOfSql) {
-  const auto groupSums = SqlSums("SELECT GLCODE, SUM(DEBIT) AS DEBIT, SUM(CREDIT) AS CREDIT FROM GLCOST GROUP BY GLCODE");
+  const auto groupSums =
+      SqlSums("SELECT GLCODE, SUM(DEBIT) AS DEBIT, SUM(CREDIT) AS CREDIT FROM GLCOST GROUP BY GLCODE");
   const auto grandSums = SqlSums("SELECT SUM(DEBIT) AS DEBIT, SUM(CREDIT) AS CREDIT FROM GLCOST");
   ASSERT_EQ(groupSums.size(), static_cast<std::size_t>(kGlCodes));
   ASSERT_EQ(grandSums.size(), 1u);

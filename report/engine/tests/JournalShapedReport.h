@@ -2,8 +2,9 @@
 // read through the database layer: a header with the company (filled in by OnGetText), a
 // "Date :" label and column titles; a detail band of data texts whose amount shows only in
 // its debit or its credit column; a footer; Letter landscape. Every length is set here so
-// that tests can work out each page's dump from the constants below. Tests of other folders
-// include it as "report/engine/tests/JournalShapedReport.h".
+// that tests can work out each page's dump from the constants below. A grouped variant, the
+// journal by GL code with sub totals, stands beside it over its own table. Tests of other
+// folders include it as "report/engine/tests/JournalShapedReport.h".
 #pragma once
 
 #include <cstdio>
@@ -325,11 +326,13 @@ inline TppReport* BuildGroupedJournalReport(TJournalForm* form, TDataSource* sou
     TppLabel* l = AddJournalLabel(form, header, c);
     if (std::string(c.name) == "lblCompany") l->OnGetText = TppGetTextEvent(form, &TJournalForm::CompanyGetText);
   }
-  auto* printDate = PlaceGroupedJournalText(new TppSystemVariable(form), "svPrintDate", header, kDateLeft, 1000, kVarWidth);
+  auto* printDate =
+      PlaceGroupedJournalText(new TppSystemVariable(form), "svPrintDate", header, kDateLeft, 1000, kVarWidth);
   printDate->SetAutoSize(false);
   printDate->SetVarType(vtPrintDateTime);
   printDate->SetDisplayFormat(kDateFormat);
-  auto* pageSet = PlaceGroupedJournalText(new TppSystemVariable(form), "svPageSet", header, kPageLeft, kPageTop, kVarWidth);
+  auto* pageSet =
+      PlaceGroupedJournalText(new TppSystemVariable(form), "svPageSet", header, kPageLeft, kPageTop, kVarWidth);
   pageSet->SetAutoSize(false);
   pageSet->SetVarType(vtPageSetDesc);
 
@@ -342,8 +345,12 @@ inline TppReport* BuildGroupedJournalReport(TJournalForm* form, TDataSource* sou
   AddGroupedJournalAmount<TppDBText>(form, detail, pipeline, "dbCredit", "CREDIT", kCreditLeft)->SetBlankWhenZero(true);
 
   AddJournalLabel(form, groupFooter, kSubTotal);
-  AddGroupedJournalAmount<TppDBCalc>(form, groupFooter, pipeline, "calcSubDebit", "DEBIT", kDebitLeft)->SetResetGroup(group);
-  AddGroupedJournalAmount<TppDBCalc>(form, groupFooter, pipeline, "calcSubCredit", "CREDIT", kCreditLeft)->SetResetGroup(group);
+  // The sub totals start again with each GL code.
+  auto subTotal = [&](const char* name, const char* field, Integer left) {
+    AddGroupedJournalAmount<TppDBCalc>(form, groupFooter, pipeline, name, field, left)->SetResetGroup(group);
+  };
+  subTotal("calcSubDebit", "DEBIT", kDebitLeft);
+  subTotal("calcSubCredit", "CREDIT", kCreditLeft);
 
   AddJournalLabel(form, summary, kGrandTotal);
   AddGroupedJournalAmount<TppDBCalc>(form, summary, pipeline, "calcTotalDebit", "DEBIT", kDebitLeft);
