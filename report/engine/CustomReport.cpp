@@ -607,6 +607,13 @@ std::function<void(TppCustomReport*, char)>& TppCustomReport::MemoTabStopLocaliz
   return localizer;
 }
 
+void TppCustomReport::ReadState(TReader* Reader) {
+  String pipelineName;
+  TppHReaderUtils::GetIdentPropValue(*Reader, "DataPipeline", pipelineName);
+  if (!pipelineName.empty()) pendingPipelineName_ = pipelineName;
+  inherited::ReadState(Reader);
+}
+
 void TppCustomReport::Loaded() {
   FixUpDataPipelines();
   // Stored positions written with '.' are read with the separator of the format settings.
@@ -665,6 +672,7 @@ void TppCustomReport::Publish(TPublisher<TppCustomReport>& p) {
   p.Property("Columns", &TppCustomReport::Columns, &TppCustomReport::SetColumns).Default(1);
   p.Property("ColumnPositions", &TppCustomReport::ColumnPositions, &TppCustomReport::SetColumnPositions);
   p.Property("ColumnWidth", &TppCustomReport::GetColumnWidth, &TppCustomReport::SetColumnWidth).Stored(false);
+  p.Property("DataPipeline", &TppCustomReport::DataPipeline, &TppCustomReport::SetDataPipeline);
   p.Property("NoDataBehaviors", &TppCustomReport::NoDataBehaviors, &TppCustomReport::SetNoDataBehaviors)
       .Default(TppNoDataBehaviors{ndBlankPage});
   p.Property("OnEndColumn", &TppCustomReport::OnEndColumn);

@@ -221,6 +221,9 @@ class TppCustomReport : public TppProducer {
   // ---- streaming ----
   const String& PendingPipelineName() const { return pendingPipelineName_; }
   void DefineProperties(TFiler* Filer) override;
+  // Notes the pipeline the stream names before its properties are read, so that the
+  // pipeline is found by name after loading even when the reference is not resolved.
+  void ReadState(TReader* Reader) override;
   void Loaded() override;
   // Called by Loaded when the decimal separator is not '.': the memos localise their tab
   // stops (ppLocalizeMemoTabStops by default).

@@ -542,4 +542,5 @@ void TppGroup::Publish(TPublisher<TppGroup>& p) {
       .Default(true);
   p.Property("ResetPageNo", &TppGroup::ResetPageNo, &TppGroup::SetResetPageNo).Default(false);
   p.Property("Tag", &TppGroup::Tag, &TppGroup::SetTag).Default(0);
+  p.Property("UserName", &TppGroup::UserName, &TppGroup::SetUserName);
 }

@@ -47,6 +47,16 @@ TEST_F(GroupPages, AFooterClosesEachRunWithItsLastRecordAndTheHeaderOpensTheNext
   }
 }
 
+TEST_F(GroupPages, AGroupWithoutItsFooterBandStillBreaks) {
+  UseRows({"A", "A", "B"});
+  TppGroup* group = AddGroup("A");
+  delete group->FooterBand();
+  ASSERT_EQ(group->FooterBand(), nullptr);
+  AddDetail();
+  RequestPages(psAll);
+  EXPECT_EQ(Texts(), "1: H Ah1 R1 R2 Ah3 R3");
+}
+
 TEST_F(GroupPages, TheBreakValuesCompareCaseSensitively) {
   UseRows({"A", "a", "a"});
   AddGroup("A");
