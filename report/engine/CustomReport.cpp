@@ -235,8 +235,11 @@ void TppCustomReport::DiscardCachedPages() {
 void TppCustomReport::Reset() {
   inherited::Reset();
   ++resetCount_;
+  // The saved page states and the engine's counters go together: an engine left alone while a
+  // job prints would otherwise look for states that are gone and never find its page.
+  if (IsReadingOrLoading() || Printing()) return;
   DiscardCachedPages();
-  if (!IsReadingOrLoading() && !Printing()) engine_->Reset();
+  engine_->Reset();
 }
 
 // ---- settings ----

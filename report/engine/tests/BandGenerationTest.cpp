@@ -265,3 +265,20 @@ TEST_F(BandGeneration, AComponentTallerThanAnyPageInADynamicBandPrintsWholeAndTh
                    device->FinalDump());
   ExpectRandomAccessSameAsSequential(2);
 }
+
+TEST_F(BandGeneration, AResetWhileAJobPrintsKeepsThePagesItCanStillServe) {
+  UseRecords(20);
+  auto* detail = AddBand<TppDetailBand>(10000);
+  AddBlock(detail, "R", 0, 0, 80000, 10000, true);
+  report->SetPrinting(true);
+  RequestPages(psAll);
+  const std::vector<std::string> pages = FinalPages();
+  ASSERT_EQ(pages.size(), 3u);
+  report->Reset();
+  device->Clear();
+  report->SetPageLimit(10);  // bounds the request should the saved states be lost
+  RequestPages(psSinglePage, 2);
+  ASSERT_EQ(FinalPages().size(), 1u);
+  EXPECT_PAGE_DUMP(Comparable(pages[1]), Comparable(FinalPages()[0]));
+  report->SetPrinting(false);
+}
