@@ -129,8 +129,9 @@ class TDataGL1 : public TDataModule {
   void StopWhenTerminated(bool stepAllowed);
   // The employee's amount of an item in the allowance query, when it has the row.
   bool FindAllowanceRow(const String& item);
-  // Reads the per-employee allowance query and the nett-pay query once into lookups by key:
-  // the passes ask them for every employee, and a search of a statement's rows reads them all.
+  // Reads the per-employee allowance query (with its totals by item for the error pass) and
+  // the nett-pay query once into lookups by key: the passes ask them for every employee, and a
+  // search of a statement's rows reads them all.
   void ReadAllowanceRows();
   void ReadNettPayRows();
   String AllowanceIdentifier(const String& item);
@@ -156,6 +157,7 @@ class TDataGL1 : public TDataModule {
   String currentItem_;
   bool hasDebitColumn_ = false;
   std::map<std::pair<String, String>, Currency> allowanceAmounts_;  // (EMP_NO, item), case kept
+  std::map<String, Currency> allowanceTotals_;                      // by item, in the item's order
   Currency foundAllowance_;
   struct NettPayShare {
     String bankId;

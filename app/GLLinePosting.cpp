@@ -44,10 +44,16 @@ void TDataGL1::PostEmployeeByLines() {
 
 void TDataGL1::ReadAllowanceRows() {
   allowanceAmounts_.clear();
-  for (wwQueryHTRXAW->First(); !wwQueryHTRXAW->Eof(); wwQueryHTRXAW->Next())
-    allowanceAmounts_.emplace(std::pair{wwQueryHTRXAW->FieldByName("EMP_NO")->AsString(),
-                                        wwQueryHTRXAW->FieldByName("ALLW_DED_CODE")->AsString()},
-                              wwQueryHTRXAW->FieldByName("AMOUNT")->AsCurrency());
+  allowanceTotals_.clear();
+  TField* employee = wwQueryHTRXAW->FieldByName("EMP_NO");
+  TField* code = wwQueryHTRXAW->FieldByName("ALLW_DED_CODE");
+  TField* amount = wwQueryHTRXAW->FieldByName("AMOUNT");
+  for (wwQueryHTRXAW->First(); !wwQueryHTRXAW->Eof(); wwQueryHTRXAW->Next()) {
+    const Currency value = amount->AsCurrency();
+    String item = code->AsString();
+    allowanceTotals_[item] += value;
+    allowanceAmounts_.emplace(std::pair{employee->AsString(), std::move(item)}, value);
+  }
 }
 
 bool TDataGL1::FindAllowanceRow(const String& item) {
