@@ -149,7 +149,11 @@ class TDataGL1 : public TDataModule {
                     const std::function<void()>& describeNewRow);
   // The employer CPF of the employee's bonus runs in the period (cycles "B" and "S").
   Currency BonusRunCPF();
-  bool employeeFound_ = false;  // EMPLOYEE holds the current employee
+  // Whether EMPLOYEE holds the current employee, sought on first need: only trial rows name
+  // the employee, and a seek for every employee of the pass would go mostly unused.
+  bool EmployeeRowFound();
+  bool employeeSought_ = false;
+  bool employeeFound_ = false;
   // The GLCOST row of `key` on the active index: (side, cost centre, account, fourth key) on
   // the default one.
   bool FindGLCostRow(const std::vector<String>& key);

@@ -289,7 +289,7 @@ void TDataGL1::PostEmployees() {
     else if (DataModule1->JobGradeFlag) Category = wwQueryHTRX->FieldByName("JOB_GRADE_CODE")->AsString();
     else if (DataModule1->GLTypeFlag) Category = wwQueryHTRX->FieldByName("Category_Code")->AsString();
     else if (DataModule1->ClassFlag) Category = wwQueryHTRX->FieldByName("DIVISION_CODE")->AsString();
-    employeeFound_ = wwTableEmp->FindKey({Variant(Employee)});
+    employeeSought_ = false;
     SumNettPayByBank();
     CountCostCentreRows();
     PostEmployeeByLines();
@@ -321,6 +321,14 @@ void TDataGL1::FinalPass() {
     wwTableGLCOST->Next();
   }
   wwTableGLCOST->SetIndexFieldNames("DEBIT_CREDIT;COST_CENTRE;GLCODE;EMPCODE");
+}
+
+bool TDataGL1::EmployeeRowFound() {
+  if (!employeeSought_) {
+    employeeFound_ = wwTableEmp->FindKey({Variant(Employee)});
+    employeeSought_ = true;
+  }
+  return employeeFound_;
 }
 
 TField* TDataGL1::GLCostField(const char* name) const { return wwTableGLCOST->FieldByName(name); }
