@@ -269,8 +269,9 @@ bool Cursor::Seek(IndexOrder* order, const std::string& key, bool soft) {
   if (key.size() > order->Def().keyLength)
     ThrowEngineError(AE_KEY_TOO_LONG, "The key has " + std::to_string(key.size()) + " bytes; index \"" +
                                           order->Def().name + "\" has " + std::to_string(order->Def().keyLength) + ".");
-  // A seek mostly reads the one record it finds; a skip after it fetches the next batch.
-  StartFrom(order, 1, key, 0, 1);
+  // A seek reads the record it finds and the one after it: a walk through the rows of a key
+  // starts with a seek and one skip, which then needs no read of its own.
+  StartFrom(order, 1, key, 0, 2);
   if (at_ != At::On) return false;
   bool found = KeyOf(*order, row_).compare(0, key.size(), key) == 0;
   if (!found && !soft) {
