@@ -248,6 +248,11 @@ void Cursor::Skip(IndexOrder* order, SIGNED32 rows) {
 
 void Cursor::GotoRecord(UNSIGNED32 recno) {
   FlushPending();
+  // Already on it, read with a batch that nothing has changed since: the row is as the file
+  // holds it, and the batch stays for the skip that usually follows.
+  if (recno != 0 && at_ == At::On && !ghost_ && row_.recno == recno && batch_.direction != 0 &&
+      batch_.stamp == file_->WriteStamp())
+    return;
   InvalidateBatch();
   if (recno == 0) {
     SetEnd(1);
