@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -160,7 +161,9 @@ class TDataGL1 : public TDataModule {
 
   String currentItem_;
   bool hasDebitColumn_ = false;
-  std::map<std::pair<String, String>, Currency> allowanceAmounts_;  // (EMP_NO, item), case kept
+  // By EMP_NO, then item, case kept; hashed: the employees' pass asks it for every item of
+  // every line of every employee.
+  std::unordered_map<String, std::unordered_map<String, Currency>> allowanceAmounts_;
   std::map<String, Currency> allowanceTotals_;                      // by item, in the item's order
   Currency foundAllowance_;
   struct NettPayShare {

@@ -52,13 +52,15 @@ void TDataGL1::ReadAllowanceRows() {
     const Currency value = amount->AsCurrency();
     String item = code->AsString();
     allowanceTotals_[item] += value;
-    allowanceAmounts_.emplace(std::pair{employee->AsString(), std::move(item)}, value);
+    allowanceAmounts_[employee->AsString()].try_emplace(std::move(item), value);
   }
 }
 
 bool TDataGL1::FindAllowanceRow(const String& item) {
-  auto found = allowanceAmounts_.find({Employee, item});
-  if (found == allowanceAmounts_.end()) return false;
+  auto employee = allowanceAmounts_.find(Employee);
+  if (employee == allowanceAmounts_.end()) return false;
+  auto found = employee->second.find(item);
+  if (found == employee->second.end()) return false;
   foundAllowance_ = found->second;
   return true;
 }
