@@ -346,6 +346,9 @@ class TAdsDataSet : public TDataSet {
   void MasterChanged(TObject* Sender);
   void MasterDisabled(TObject* Sender);
   String SegmentFieldName(UNSIGNED16 segment) const;
+  // The active index's segments; 0 on natural order. Asking past the last segment is an
+  // engine error, which costs a raised and caught exception on every key built.
+  UNSIGNED16 SegmentCount() const;
   ADSHANDLE FindIndexForFields(const String& fields);
   bool LocateRecord(const String& keyFields, const Variant& keyValues, TLocateOptions options) override;
   bool SeekLocate(const std::vector<TField*>& fields, ADSHANDLE index, const String& lastSegment, bool partial);

@@ -101,6 +101,12 @@ String TAdsDataSet::GetIndexFieldList() {
   }
 }
 
+UNSIGNED16 TAdsDataSet::SegmentCount() const {
+  UNSIGNED16 count = 0;
+  if (AdsGetNumSegments(indexHandle_, &count) != AE_SUCCESS) return 0;
+  return count;
+}
+
 String TAdsDataSet::SegmentFieldName(UNSIGNED16 segment) const {
   char name[130] = {};
   UNSIGNED16 len = 129;
@@ -112,13 +118,15 @@ bool TAdsDataSet::GetIsIndexField(TField* field) const {
   bool noIndex = indexHandle_ == cursor_ || indexHandle_ == AdsNoHandle;
   if (State() == dsSetKey && noIndex) return true;
   if (field->FieldNo() <= 0 || noIndex) return false;
-  for (UNSIGNED16 segment = 0;; ++segment) {
+  const UNSIGNED16 segments = SegmentCount();
+  for (UNSIGNED16 segment = 0; segment < segments; ++segment) {
     String name = SegmentFieldName(segment);
     if (name.empty()) return false;
     Integer position = aceFieldDefs_.IndexOfName(name);
     if (position >= 0 && static_cast<Integer>(aceFieldDefs_.GetItem(position).FieldNumber) == field->FieldNo())
       return true;
   }
+  return false;
 }
 
 // Key buffers ---------------------------------------------------------------------------------
@@ -163,7 +171,8 @@ void TAdsDataSet::SetKeyFields(KeyIndex index, const std::vector<Variant>& value
 
 std::vector<Byte> TAdsDataSet::BuildKey(KeyBuffer& buffer, bool partial) {
   Check(AdsInitRawKey(indexHandle_));
-  for (UNSIGNED16 segment = 0;; ++segment) {
+  const UNSIGNED16 segments = SegmentCount();
+  for (UNSIGNED16 segment = 0; segment < segments; ++segment) {
     String name = SegmentFieldName(segment);
     if (name.empty()) break;
     Integer position = aceFieldDefs_.IndexOfName(name);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -129,8 +130,9 @@ class TDataGL1 : public TDataModule {
   void StopWhenTerminated(bool stepAllowed);
   // The employee's amount of an item in the allowance query, when it has the row.
   bool FindAllowanceRow(const String& item);
-  // Reads the per-employee allowance query and the nett-pay query once into lookups by key:
-  // the passes ask them for every employee, and a search of a statement's rows reads them all.
+  // Reads the per-employee allowance query (with its totals by item for the error pass) and
+  // the nett-pay query once into lookups by key: the passes ask them for every employee, and a
+  // search of a statement's rows reads them all.
   void ReadAllowanceRows();
   void ReadNettPayRows();
   String AllowanceIdentifier(const String& item);
@@ -148,14 +150,21 @@ class TDataGL1 : public TDataModule {
                     const std::function<void()>& describeNewRow);
   // The employer CPF of the employee's bonus runs in the period (cycles "B" and "S").
   Currency BonusRunCPF();
-  bool employeeFound_ = false;  // EMPLOYEE holds the current employee
+  // Whether EMPLOYEE holds the current employee, sought on first need: only trial rows name
+  // the employee, and a seek for every employee of the pass would go mostly unused.
+  bool EmployeeRowFound();
+  bool employeeSought_ = false;
+  bool employeeFound_ = false;
   // The GLCOST row of `key` on the active index: (side, cost centre, account, fourth key) on
   // the default one.
   bool FindGLCostRow(const std::vector<String>& key);
 
   String currentItem_;
   bool hasDebitColumn_ = false;
-  std::map<std::pair<String, String>, Currency> allowanceAmounts_;  // (EMP_NO, item), case kept
+  // By EMP_NO, then item, case kept; hashed: the employees' pass asks it for every item of
+  // every line of every employee.
+  std::unordered_map<String, std::unordered_map<String, Currency>> allowanceAmounts_;
+  std::map<String, Currency> allowanceTotals_;                      // by item, in the item's order
   Currency foundAllowance_;
   struct NettPayShare {
     String bankId;

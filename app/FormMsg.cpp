@@ -7,6 +7,7 @@
 #include "platform/gui/Keyboard.h"
 #include "platform/gui/Label.h"
 #include "platform/gui/ProgressBar.h"
+#include "platform/gui/Screen.h"
 
 TFormMsg* FormMsg = nullptr;
 
@@ -102,7 +103,9 @@ void ShowProgress(Integer Max, const String& Message) {
   if (!FormMsg) return;
   FormMsg->SetCaption("Progress Bar");
   FormMsg->Maximum = Max;
-  FormMsg->Show();
+  // Shown and active already, showing it again would only raise it again: loops call this
+  // for every row.
+  if (!FormMsg->Visible() || Screen->ActiveForm() != FormMsg) FormMsg->Show();
   FormMsg->StaticText1->SetCaption(Message);
   FormMsg->StaticText1->Repaint();
 }

@@ -44,15 +44,23 @@ void TDataGL1::PostEmployeeByLines() {
 
 void TDataGL1::ReadAllowanceRows() {
   allowanceAmounts_.clear();
-  for (wwQueryHTRXAW->First(); !wwQueryHTRXAW->Eof(); wwQueryHTRXAW->Next())
-    allowanceAmounts_.emplace(std::pair{wwQueryHTRXAW->FieldByName("EMP_NO")->AsString(),
-                                        wwQueryHTRXAW->FieldByName("ALLW_DED_CODE")->AsString()},
-                              wwQueryHTRXAW->FieldByName("AMOUNT")->AsCurrency());
+  allowanceTotals_.clear();
+  TField* employee = wwQueryHTRXAW->FieldByName("EMP_NO");
+  TField* code = wwQueryHTRXAW->FieldByName("ALLW_DED_CODE");
+  TField* amount = wwQueryHTRXAW->FieldByName("AMOUNT");
+  for (wwQueryHTRXAW->First(); !wwQueryHTRXAW->Eof(); wwQueryHTRXAW->Next()) {
+    const Currency value = amount->AsCurrency();
+    String item = code->AsString();
+    allowanceTotals_[item] += value;
+    allowanceAmounts_[employee->AsString()].try_emplace(std::move(item), value);
+  }
 }
 
 bool TDataGL1::FindAllowanceRow(const String& item) {
-  auto found = allowanceAmounts_.find({Employee, item});
-  if (found == allowanceAmounts_.end()) return false;
+  auto employee = allowanceAmounts_.find(Employee);
+  if (employee == allowanceAmounts_.end()) return false;
+  auto found = employee->second.find(item);
+  if (found == employee->second.end()) return false;
   foundAllowance_ = found->second;
   return true;
 }

@@ -138,7 +138,7 @@ void TDataGL1::PostTrialRow(const String& account, const String& costCentre, con
   const Currency rounded = RoundToDecimals(2, static_cast<Extended>(amount));
   GLCostField("AMOUNT")->SetAsCurrency(rounded);
   GLCostField("CHAR1")->SetAsString(currentItem_);
-  GLCostField("CHAR2")->SetAsString(employeeFound_ ? FieldText(wwTableEmp, "EMP_NAME") : String());
+  GLCostField("CHAR2")->SetAsString(EmployeeRowFound() ? FieldText(wwTableEmp, "EMP_NAME") : String());
   if (hasDebitColumn_) GLCostField(Side != "D" ? "CREDIT" : "DEBIT")->SetAsCurrency(rounded);
   wwTableGLCOST->Post();
 }

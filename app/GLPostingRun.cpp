@@ -124,7 +124,10 @@ void TDataGL1::ComputeGLCost() {
 
   OpenNettPayQuery();
   OpenPayHeaderQuery();
-  OpenAllowanceQuery("S", "0");
+  // One read of the period's items serves both the error pass (totals by item) and the
+  // employees' pass (amounts by employee and item).
+  OpenAllowanceQuery("D", "S");
+  ReadAllowanceRows();
 
   WritePostings();
 }
@@ -143,10 +146,8 @@ void TDataGL1::WritePostings() {
   {
     TPassTransaction postingPass;
     EmptyGLCost();
-    OpenAllowanceQuery("D", "S");
     ReadGLStructure();
     ReadPayItems();
-    ReadAllowanceRows();
     ReadNettPayRows();
     AdsTableGLTYPE->SetIndexFieldNames("ALLOW_DED_CODE;GLCODE");
     SDFTotal = Currency();
@@ -229,9 +230,10 @@ void TDataGL1::OpenAllowanceQuery(const String& Kind, const String&) {
   AddExtraClauses(sql);
   sql->Add("GROUP BY");
   if (perEmployee)
-    AddLines(sql, {" Employee.\"EMP_NO\" , P_DTRXAW.\"PERIOD\" , P_DTRXAW.\"ALLW_DED_CODE\" ,",
+    AddLines(sql, {" Employee.\"EMP_NO\" , P_DTRXAW.\"ALLW_DED_CODE\" , P_DTRXAW.\"PERIOD\" ,",
                    "Employee.\"COST_CENTRE_CODE\" , Employee.\"DIVISION_CODE\" , Employee.\"DEPARTMENT_CODE\"",
-                   "ORDER BY EMPLOYEE.EMP_NO,P_DTRXAW.ALLW_DED_CODE"});
+                   "ORDER BY EMPLOYEE.EMP_NO,P_DTRXAW.ALLW_DED_CODE,P_DTRXAW.PERIOD,",
+                   "Employee.COST_CENTRE_CODE,Employee.DIVISION_CODE,Employee.DEPARTMENT_CODE"});
   else
     AddLines(sql, {"P_DTRXAW.\"ALLW_DED_CODE\"", "ORDER BY P_DTRXAW.ALLW_DED_CODE"});
   wwQueryHTRXAW->UnPrepare();
@@ -249,10 +251,9 @@ void TDataGL1::EmptyGLCost() {
 
 bool TDataGL1::WriteErrorRows() {
   const String year = Period.substr(0, 4);
-  ShowProgress(wwQueryHTRXAW->RecordCount(), "Check Allowance/Deduction...");
-  for (wwQueryHTRXAW->First(); !wwQueryHTRXAW->Eof(); wwQueryHTRXAW->Next()) {
+  ShowProgress(static_cast<Integer>(allowanceTotals_.size()), "Check Allowance/Deduction...");
+  for (const auto& [code, total] : allowanceTotals_) {
     StopWhenTerminated(StepProgress());
-    const String code = wwQueryHTRXAW->FieldByName("ALLW_DED_CODE")->AsString();
     if (code.empty() || AdsTable1->FindKey({Variant(code)})) continue;
     ItemDescription = AdsTableAllw->FindKey({Variant(code), Variant(year)})
                           ? AdsTableAllw->FieldByName("DESC")->AsString()
@@ -267,7 +268,7 @@ bool TDataGL1::WriteErrorRows() {
       GLCostField("EMPCODE")->SetAsString(code);
     }
     TField* amount = GLCostField("AMOUNT");
-    amount->SetAsCurrency(amount->AsCurrency() + wwQueryHTRXAW->FieldByName("AMOUNT")->AsCurrency());
+    amount->SetAsCurrency(amount->AsCurrency() + total);
     wwTableGLCOST->Post();
   }
   // Any error row counts, wherever the cursor stands.
@@ -288,7 +289,7 @@ void TDataGL1::PostEmployees() {
     else if (DataModule1->JobGradeFlag) Category = wwQueryHTRX->FieldByName("JOB_GRADE_CODE")->AsString();
     else if (DataModule1->GLTypeFlag) Category = wwQueryHTRX->FieldByName("Category_Code")->AsString();
     else if (DataModule1->ClassFlag) Category = wwQueryHTRX->FieldByName("DIVISION_CODE")->AsString();
-    employeeFound_ = wwTableEmp->FindKey({Variant(Employee)});
+    employeeSought_ = false;
     SumNettPayByBank();
     CountCostCentreRows();
     PostEmployeeByLines();
@@ -320,6 +321,14 @@ void TDataGL1::FinalPass() {
     wwTableGLCOST->Next();
   }
   wwTableGLCOST->SetIndexFieldNames("DEBIT_CREDIT;COST_CENTRE;GLCODE;EMPCODE");
+}
+
+bool TDataGL1::EmployeeRowFound() {
+  if (!employeeSought_) {
+    employeeFound_ = wwTableEmp->FindKey({Variant(Employee)});
+    employeeSought_ = true;
+  }
+  return employeeFound_;
 }
 
 TField* TDataGL1::GLCostField(const char* name) const { return wwTableGLCOST->FieldByName(name); }

@@ -248,6 +248,11 @@ void Cursor::Skip(IndexOrder* order, SIGNED32 rows) {
 
 void Cursor::GotoRecord(UNSIGNED32 recno) {
   FlushPending();
+  // Already on it, read with a batch that nothing has changed since: the row is as the file
+  // holds it, and the batch stays for the skip that usually follows.
+  if (recno != 0 && at_ == At::On && !ghost_ && row_.recno == recno && batch_.direction != 0 &&
+      batch_.stamp == file_->WriteStamp())
+    return;
   InvalidateBatch();
   if (recno == 0) {
     SetEnd(1);
@@ -269,8 +274,9 @@ bool Cursor::Seek(IndexOrder* order, const std::string& key, bool soft) {
   if (key.size() > order->Def().keyLength)
     ThrowEngineError(AE_KEY_TOO_LONG, "The key has " + std::to_string(key.size()) + " bytes; index \"" +
                                           order->Def().name + "\" has " + std::to_string(order->Def().keyLength) + ".");
-  // A seek mostly reads the one record it finds; a skip after it fetches the next batch.
-  StartFrom(order, 1, key, 0, 1);
+  // A seek reads the record it finds and the one after it: a walk through the rows of a key
+  // starts with a seek and one skip, which then needs no read of its own.
+  StartFrom(order, 1, key, 0, 2);
   if (at_ != At::On) return false;
   bool found = KeyOf(*order, row_).compare(0, key.size(), key) == 0;
   if (!found && !soft) {

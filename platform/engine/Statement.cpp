@@ -477,14 +477,17 @@ std::unique_ptr<CursorObject> Statement::StaticCursor() {
         j = static_cast<std::size_t>(-1);
       }
   }
+  // Where every column's type is known the rows go straight into the result as they are read;
+  // otherwise they are held until their values have given the types.
+  const bool allTyped = std::all_of(typed.begin(), typed.end(), [](bool t) { return t; });
   std::vector<std::vector<SqlValue>> rows;
   int rc;
-  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+  while (!allTyped && (rc = sqlite3_step(s)) == SQLITE_ROW) {
     rows.emplace_back();
     rows.back().reserve(fields.size());
     for (int c = 0; c < columns; ++c) rows.back().push_back(ValueOfColumn(s, c));
   }
-  if (rc != SQLITE_DONE) failure();
+  if (!allTyped && rc != SQLITE_DONE) failure();
   // Columns without a declared type: inferred from their values.
   for (std::size_t c = 0; c < fields.size(); ++c) {
     if (typed[c]) continue;
@@ -537,16 +540,32 @@ std::unique_ptr<CursorObject> Statement::StaticCursor() {
   file->Exec("BEGIN");
   sqlite3_stmt* add = file->Prepare(insert);
   sqlite3_int64 recno = 0;
-  for (const auto& row : rows) {
+  auto addRow = [&](const auto& bindValues) {
     sqlite3_reset(add);
     sqlite3_bind_int64(add, 1, ++recno);
-    for (std::size_t c = 0; c < row.size(); ++c) row[c].Bind(add, static_cast<int>(c + 2));
+    bindValues();
     int step = sqlite3_step(add);
     if (step != SQLITE_DONE) {
       sqlite3_reset(add);
       file->Exec("ROLLBACK");
       file->Fail(step);
     }
+  };
+  if (allTyped) {
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+      addRow([&] {
+        for (int c = 0; c < columns; ++c) sqlite3_bind_value(add, c + 2, sqlite3_column_value(s, c));
+      });
+    if (rc != SQLITE_DONE) {
+      sqlite3_reset(add);
+      file->Exec("ROLLBACK");
+      failure();
+    }
+  } else {
+    for (const auto& row : rows)
+      addRow([&] {
+        for (std::size_t c = 0; c < row.size(); ++c) row[c].Bind(add, static_cast<int>(c + 2));
+      });
   }
   sqlite3_reset(add);
   file->Exec("COMMIT");

@@ -225,6 +225,25 @@ TEST_F(Navigation, AFailedWriteKeepsTheAppendForACorrectedRetry) {
   EXPECT_EQ(GetText(table, "DEPT"), "Y  ");
 }
 
+TEST_F(Navigation, GoingToTheCurrentRecordReadsWhatAnotherCursorWroteSince) {
+  ADSHANDLE code = Index(table, "CODE");
+  UNSIGNED16 found = 0;
+  ASSERT_EQ(AdsSeek(code, reinterpret_cast<const UNSIGNED8*>("E02"), 3, ADS_RAWKEY, ADS_HARDSEEK, &found), AE_SUCCESS);
+  ASSERT_EQ(found, 1);
+  ASSERT_EQ(AdsGotoRecord(table, 2), AE_SUCCESS);
+  EXPECT_EQ(GetText(table, "DEPT"), "A  ");
+  ASSERT_EQ(AdsSkip(code, 1), AE_SUCCESS);
+  EXPECT_EQ(RecNo(code), 3u);
+  ADSHANDLE other = Open("STAFF");
+  ASSERT_EQ(AdsGotoRecord(other, 3), AE_SUCCESS);
+  SetText(other, "DEPT", "Z");
+  ASSERT_EQ(AdsWriteRecord(other), AE_SUCCESS) << LastErrorText();
+  ASSERT_EQ(AdsGotoRecord(table, 3), AE_SUCCESS);
+  EXPECT_EQ(GetText(table, "DEPT"), "Z  ");
+  ASSERT_EQ(AdsSkip(code, 1), AE_SUCCESS);
+  EXPECT_EQ(RecNo(code), 4u);
+}
+
 TEST_F(Navigation, AnotherCursorSeesWritesWithoutReopening) {
   ADSHANDLE other = Open("STAFF");
   ADSHANDLE otherCode = Index(other, "CODE");
