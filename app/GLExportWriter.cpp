@@ -108,7 +108,10 @@ static_assert(std::size(kUploadTitlesGEP) == std::size(kUploadCodesGEP));
 template <std::size_t N>
 String TabJoined(const char* const (&texts)[N]) {
   String line;
-  for (std::size_t i = 0; i < N; ++i) line += (i ? "\t" : "") + String(texts[i]);
+  for (std::size_t i = 0; i < N; ++i) {
+    if (i) line += '\t';
+    line += texts[i];
+  }
   return line;
 }
 

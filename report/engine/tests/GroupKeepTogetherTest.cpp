@@ -42,9 +42,10 @@ TEST_F(GroupKeepTogether, TheMovedRunCountsEachOfItsRecordsOnce) {
   UseRows({"A", "A", "B", "B", "B", "B"});
   report->SetPrinting(true);
   RequestPages(psAll);
-  report->SetPrinting(false);
   // Records 3 and 4 printed once before the run moved; the count went back with the page.
   EXPECT_EQ(Texts(), "1: H Ah1 R1 R2 Af2 2 | 2: H Ah3 R3 R4 R5 R6 Af6 4");
+  ExpectRandomAccessSameAsSequential(2);
+  report->SetPrinting(false);
 }
 
 TEST_F(GroupKeepTogether, ARunLongerThanAPageStartsOnANewPageAndFlowsOn) {

@@ -315,8 +315,9 @@ TEST_F(GroupPages, ARepeatedValueSuppressedWithinARunPrintsAgainAfterTheBreak) {
   text->SetBounds(0, 0, 10, 10);
   report->SetPrinting(true);
   RequestPages(psAll);
-  report->SetPrinting(false);
   EXPECT_EQ(Texts(), "1: H Ah1 R1 X R2 Af2 Ah3 R3 X R4 Af4");
+  ExpectRandomAccessSameAsSequential(1);
+  report->SetPrinting(false);
 }
 
 }  // namespace
