@@ -14,6 +14,7 @@
 #include "report/engine/Line.h"
 #include "report/engine/Shape.h"
 #include "report/engine/SystemVariable.h"
+#include "report/engine/TemplateDialogs.h"
 #include "report/engine/Variable.h"
 
 namespace {
@@ -134,6 +135,7 @@ void UnRegisterReportComponent(TClass aClass) {
 
 void RegisterStandardReportComponents() {
   if (!GetClass("TppGroup")) RegisterClass(TppGroup::StaticClass());
+  ppRegisterTemplateDialogs();
   // Old layouts still hold calcs; they get no toolbar entry.
   if (!GetClass("TppCalc")) RegisterClass(TppCalc::StaticClass());
   for (const StandardComponent& c : kStandardComponents)
@@ -142,6 +144,7 @@ void RegisterStandardReportComponents() {
 
 void UnRegisterStandardReportComponents() {
   UnRegisterClass(TppGroup::StaticClass());
+  ppUnregisterTemplateDialogs();
   UnRegisterClass(TppCalc::StaticClass());
   for (const StandardComponent& c : kStandardComponents) UnRegisterReportComponent(c.cls());
 }

@@ -5,26 +5,23 @@
 #include "platform/components/ClassRegistry.h"
 #include "platform/components/ComponentStreams.h"
 #include "platform/data/DataSetTypes.h"
+#include "platform/gui/Application.h"
+#include "platform/gui/FileDialogs.h"
 #include "platform/runtime/Files.h"
 #include "platform/runtime/IniDocument.h"
 #include "platform/runtime/Paths.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/runtime/Threads.h"
 #include "report/engine/DataPipeline.h"
+#include "report/foundation/Forms.h"
+#include "report/foundation/MessageDialog.h"
 #include "report/foundation/ReportErrors.h"
 
 namespace {
 
-constexpr int kAnswerIgnore = 5, kAnswerAll = 8;
-
 const char* const kInvalidFormat = "Invalid Template Format";
 
 }  // namespace
-
-TppTemplateErrorAsker& ppTemplateErrorAsker() {
-  static TppTemplateErrorAsker asker;
-  return asker;
-}
 
 // --- TppTemplateDBSettings -------------------------------------------------------------------
 
@@ -240,13 +237,17 @@ void TppTemplate::ReaderError(TReader& aReader, const String& aMessage, bool& aH
     aHandled = true;
     return;
   }
-  const TppTemplateErrorAsker& asker = ppTemplateErrorAsker();
-  if (!asker) return;
-  const int answer = asker(aMessage + "\r\nIgnore the error and continue?", LanguageIndex());
-  if (answer == kAnswerAll) {
+  std::unique_ptr<TppForm> form(
+      ppCreateReplaceableForm(TppCustomTemplateErrorDialog::StaticClass(), Application.Get()));
+  auto* dialog = dynamic_cast<TppCustomTemplateErrorDialog*>(form.get());
+  if (!dialog) return;
+  dialog->SetLanguageIndex(LanguageIndex());
+  dialog->SetMessage(aMessage + "\r\nIgnore the error and continue?");
+  const TModalResult answer = dialog->ShowModal();
+  if (answer == mrAll) {
     ignoreAll_ = true;
     aHandled = true;
-  } else if (answer == kAnswerIgnore) {
+  } else if (answer == mrIgnore) {
     aHandled = true;
   }
 }
@@ -408,6 +409,60 @@ void TppTemplate::SaveToStream(TStream& aStream) {
     throw;
   }
   AfterSave(true);
+}
+
+// --- dialogs ---------------------------------------------------------------------------------
+
+bool TppTemplate::ShowOpenDialog() { return SaveTo() == stFile ? ShowOpenFileDialog() : ShowOpenDatabaseDialog(); }
+bool TppTemplate::ShowSaveDialog() { return SaveTo() == stFile ? ShowSaveFileDialog() : ShowSaveDatabaseDialog(); }
+
+bool TppTemplate::ShowOpenFileDialog() {
+  TOpenDialog dialog(Application.Get());
+  dialog.SetDefaultExt(FileExtension());
+  dialog.SetFileName(FileName());
+  dialog.SetFilter(FileFilter());
+  dialog.SetOptions(TOpenOptions{ofHideReadOnly, ofFileMustExist});
+  if (OnDialogCreate) OnDialogCreate(this, &dialog);
+  if (!dialog.Execute()) return false;
+  SetFileName(dialog.FileName());
+  return true;
+}
+
+bool TppTemplate::ShowSaveFileDialog() {
+  const String previous = FileName();
+  TSaveDialog dialog(Application.Get());
+  dialog.SetDefaultExt(FileExtension());
+  dialog.SetFilter(FileFilter());
+  dialog.SetOptions(TOpenOptions{ofOverwritePrompt, ofHideReadOnly, ofPathMustExist});
+  dialog.SetFileName(FileName());
+  if (OnDialogCreate) OnDialogCreate(this, &dialog);
+  for (;;) {
+    if (!dialog.Execute()) {
+      SetFileName(previous);
+      return false;
+    }
+    SetFileName(dialog.FileName());
+    if (!IsReadOnly()) return true;
+    ppShowMessageDialog(String(), "File is read-only.", mtWarning, TMsgDlgButtons{mbOK});
+  }
+}
+
+bool TppTemplate::ShowOpenDatabaseDialog() { return ShowDatabaseDialog(TppCustomTemplateDialog::kOpenMode); }
+bool TppTemplate::ShowSaveDatabaseDialog() { return ShowDatabaseDialog(TppCustomTemplateDialog::kSaveMode); }
+
+bool TppTemplate::ShowDatabaseDialog(Integer aMode) {
+  std::unique_ptr<TppForm> form(ppCreateReplaceableForm(TppCustomTemplateDialog::StaticClass(), Application.Get()));
+  auto* dialog = dynamic_cast<TppCustomTemplateDialog*>(form.get());
+  if (!dialog) return false;
+  dialog->SetLanguageIndex(LanguageIndex());
+  dialog->Mode = aMode;
+  dialog->SetDataPipeline(DatabaseSettings()->DataPipeline());
+  dialog->NameField = DatabaseSettings()->NameField();
+  dialog->SetTemplateName(DatabaseSettings()->Name());
+  if (OnDialogCreate) OnDialogCreate(this, dialog);
+  if (dialog->ShowModal() != mrOk) return false;
+  DatabaseSettings()->SetName(dialog->GetTemplateName());
+  return true;
 }
 
 void TppTemplate::New() {

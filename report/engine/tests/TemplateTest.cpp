@@ -20,15 +20,34 @@
 #include "report/engine/Line.h"
 #include "report/engine/Report.h"
 #include "report/engine/ReportTemplate.h"
+#include "report/engine/TemplateDialogs.h"
 #include "report/engine/tests/EngineTestKit.h"
 #include "report/engine/tests/SmallReportLayout.h"
 #include "report/foundation/ReportErrors.h"
 
 namespace templatetest {
 
+// Answers the template error dialog from a script of answers (the last one repeats) and keeps
+// the messages it showed.
+struct ErrorAnswers {
+  explicit ErrorAnswers(std::vector<TModalResult> answers)
+      : script(std::move(answers)), scope([this](TModalRequest& r) {
+          auto* dialog = dynamic_cast<TppTemplateErrorDialog*>(r.Subject);
+          ASSERT_NE(dialog, nullptr) << r.Caption;
+          captions.push_back(r.Caption);
+          messages.push_back(dialog->GetMessage());
+          dialog->SetModalResult(script.at(std::min(messages.size(), script.size()) - 1));
+        }) {}
+  std::vector<TModalResult> script;
+  std::vector<String> messages;
+  std::vector<String> captions;
+  TModalResponderScope scope;
+};
+
 // A form holding a report with a title, header and footer band (the layout a load replaces).
 struct TemplateFixture : ::testing::Test {
   void SetUp() override {
+    EnsureGuiApplication();
     PrepareStreaming();
     form->SetName("Form1");
     report = new TppReport(form.get());
@@ -325,8 +344,10 @@ TEST_F(TemplateFixture, HandlersBindOnlyToPublishedMethodsOfTheEventsSignature) 
   oldBands = {report->GetBand(0)};
   for (const String& handler : {String("Band1Resize"), String("Destroy")}) {
     SCOPED_TRACE(handler);
+    ErrorAnswers answers({mrCancel});
     TStringStream stream(layout(handler));
     EXPECT_ANY_THROW(tpl->LoadFromStream(stream));
+    EXPECT_EQ(answers.messages.size(), 1u);
     ASSERT_EQ(report->BandCount(), 1);
     EXPECT_EQ(report->GetBand(0), oldBands[0]);
   }
@@ -335,19 +356,6 @@ TEST_F(TemplateFixture, HandlersBindOnlyToPublishedMethodsOfTheEventsSignature) 
 }  // namespace templatetest
 
 namespace templatetest {
-
-// The error dialog as the template asks it, answering from a script of answers.
-struct ErrorAnswers {
-  explicit ErrorAnswers(std::vector<int> answers) : script(std::move(answers)) {
-    ppTemplateErrorAsker() = [this](const String& message, Integer) {
-      messages.push_back(message);
-      return script.at(std::min(messages.size(), script.size()) - 1);
-    };
-  }
-  ~ErrorAnswers() { ppTemplateErrorAsker() = nullptr; }
-  std::vector<int> script;
-  std::vector<String> messages;
-};
 
 const char* const kLayoutWithUnknownProperties =
     "object ppReport1: TppReport\r\n"
@@ -361,27 +369,27 @@ const char* const kLayoutWithUnknownProperties =
 
 TEST_F(TemplateFixture, ReadingErrorsAreSkippedOneByOneOrAllAtOnceOrCancelTheLoad) {
   form->SetComponentState(csDesigning, true);
-  constexpr int kIgnore = 5, kAll = 8, kCancel = 2;
   {
-    ErrorAnswers answers({kIgnore});
+    ErrorAnswers answers({mrIgnore});
     TStringStream stream(kLayoutWithUnknownProperties);
     tpl->LoadFromStream(stream);
     ASSERT_EQ(answers.messages.size(), 2u);
     EXPECT_NE(answers.messages[0].find("Colour"), String::npos) << answers.messages[0];
     EXPECT_NE(answers.messages[0].find("\r\nIgnore the error and continue?"), String::npos);
+    EXPECT_EQ(answers.captions[0], "Error Reading Template");
     ASSERT_EQ(report->BandCount(), 1);
     EXPECT_EQ(report->GetBand(0)->mmHeight(), 5000);
     EXPECT_FALSE(report->Modified());
   }
   {
-    ErrorAnswers answers({kAll});
+    ErrorAnswers answers({mrAll});
     TStringStream stream(kLayoutWithUnknownProperties);
     tpl->LoadFromStream(stream);
     EXPECT_EQ(answers.messages.size(), 1u);
   }
   oldBands = {report->GetBand(0)};
   {
-    ErrorAnswers answers({kCancel});
+    ErrorAnswers answers({mrCancel});
     TStringStream stream(kLayoutWithUnknownProperties);
     EXPECT_ANY_THROW(tpl->LoadFromStream(stream));
     EXPECT_EQ(answers.messages.size(), 1u);
