@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/components/ComponentStreams.h"
+#include "platform/gui/Button.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "platform/runtime/Files.h"
 #include "platform/runtime/FormatSettings.h"
@@ -36,11 +37,15 @@ struct ErrorAnswers {
           ASSERT_NE(dialog, nullptr) << r.Caption;
           captions.push_back(r.Caption);
           messages.push_back(dialog->GetMessage());
-          dialog->SetModalResult(script.at(std::min(messages.size(), script.size()) - 1));
+          const TModalResult answer = script.at(std::min(messages.size(), script.size()) - 1);
+          TButton* button = answer == mrIgnore ? dialog->btnIgnore : answer == mrAll ? dialog->btnIgnoreAll : dialog->btnCancel;
+          buttons.push_back(button->Caption());
+          button->Click();
         }) {}
   std::vector<TModalResult> script;
   std::vector<String> messages;
   std::vector<String> captions;
+  std::vector<String> buttons;
   TModalResponderScope scope;
 };
 
@@ -377,6 +382,7 @@ TEST_F(TemplateFixture, ReadingErrorsAreSkippedOneByOneOrAllAtOnceOrCancelTheLoa
     EXPECT_NE(answers.messages[0].find("Colour"), String::npos) << answers.messages[0];
     EXPECT_NE(answers.messages[0].find("\r\nIgnore the error and continue?"), String::npos);
     EXPECT_EQ(answers.captions[0], "Error Reading Template");
+    EXPECT_EQ(answers.buttons[0], "&Ignore");
     ASSERT_EQ(report->BandCount(), 1);
     EXPECT_EQ(report->GetBand(0)->mmHeight(), 5000);
     EXPECT_FALSE(report->Modified());
@@ -385,7 +391,9 @@ TEST_F(TemplateFixture, ReadingErrorsAreSkippedOneByOneOrAllAtOnceOrCancelTheLoa
     ErrorAnswers answers({mrAll});
     TStringStream stream(kLayoutWithUnknownProperties);
     tpl->LoadFromStream(stream);
-    EXPECT_EQ(answers.messages.size(), 1u);
+    EXPECT_EQ(answers.buttons, (std::vector<String>{"Ignore &All"}));
+    ASSERT_EQ(report->BandCount(), 1);
+    EXPECT_EQ(report->GetBand(0)->mmHeight(), 5000);
   }
   oldBands = {report->GetBand(0)};
   {
