@@ -3,7 +3,11 @@
 // the refusals, and handler binding.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +23,7 @@
 #include "report/engine/BandClasses.h"
 #include "report/engine/DBPipeline.h"
 #include "report/engine/Line.h"
+#include "report/engine/Text.h"
 #include "report/engine/Report.h"
 #include "report/engine/ReportTemplate.h"
 #include "report/engine/TemplateDialogs.h"
@@ -325,32 +330,136 @@ TEST_F(TemplateFileFixture, AFailedSaveLeavesTheOldFileAndTheReportModified) {
   EXPECT_TRUE(report->Modified());
 }
 
+TEST_F(TemplateFileFixture, AWriteFailingHalfwayLeavesTheOldFileWhole) {
+  const std::string old(300, 'o');
+  {
+    std::ofstream out(fileName, std::ios::binary);
+    out << old;
+  }
+  tpl->SetFileName(fileName);
+  report->SetModified(true);
+  TMemoryStream layout;
+  tpl->WriteLayout(layout);
+  ASSERT_GT(layout.Size(), 100);
+
+  // The process may write only half the layout: the write itself fails part way.
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit small = saved;
+  small.rlim_cur = static_cast<rlim_t>(layout.Size() / 2);
+  auto* const previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  String message;
+  try {
+    tpl->SaveToFile();
+  } catch (const ETemplateSaveError& e) {
+    message = e.what();
+  }
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previousHandler);
+  EXPECT_EQ(message, "Cannot write " + fileName + ": " + std::strerror(EFBIG));
+  EXPECT_EQ(FileBytes(), old);
+  EXPECT_TRUE(report->Modified());
+  // Nothing is left beside the target.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+
+  tpl->SaveToFile();
+  EXPECT_EQ(FileBytes().substr(0, 4), "TPF0");
+  EXPECT_FALSE(report->Modified());
+}
+
+TEST_F(TemplateFileFixture, TheSaveDialogRefusesAReadOnlyFileAndAsksAgain) {
+  EnsureGuiApplication();
+  const std::string locked = (folder / "locked.rtm").string();
+  {
+    std::ofstream out(locked, std::ios::binary);
+    out << "kept";
+  }
+  std::filesystem::permissions(locked, std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                           std::filesystem::perms::others_write,
+                               std::filesystem::perm_options::remove);
+  tpl->SetFileName(fileName);
+  std::vector<String> asked;
+  std::vector<String> boxes;
+  const std::vector<String> answers = {"locked.rtm", "journal2.rtm"};
+  TModalResponderScope responder([&](TModalRequest& r) {
+    if (r.Kind == mkMessage) {
+      boxes.push_back(r.Text);
+      r.Result = r.Text == "File is read-only." ? mrOk : mrYes;  // Yes: replace the existing file
+      return;
+    }
+    ASSERT_EQ(r.Kind, mkFileSave);
+    asked.push_back(r.Value);
+    r.Folder = folder.string();
+    r.Value = answers.at(asked.size() - 1);
+    r.Result = mrOk;
+  });
+  EXPECT_TRUE(tpl->ShowSaveDialog());
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0], "journal.rtm");
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back(), "File is read-only.");
+  EXPECT_EQ(tpl->FileName(), (folder / "journal2.rtm").string());
+
+  // Cancel after a refused pick puts the previous name back.
+  int picks = 0;
+  TModalResponderScope cancel([&](TModalRequest& r) {
+    if (r.Kind == mkMessage) {
+      r.Result = r.Text == "File is read-only." ? mrOk : mrYes;
+      return;
+    }
+    r.Folder = folder.string();
+    r.Value = "locked.rtm";
+    r.Result = ++picks == 1 ? mrOk : mrCancel;
+  });
+  std::filesystem::permissions(locked, std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
+  EXPECT_FALSE(tpl->ShowSaveDialog());
+  EXPECT_EQ(picks, 2);
+  EXPECT_EQ(tpl->FileName(), (folder / "journal2.rtm").string());
+  std::filesystem::permissions(locked, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+}
+
 // ---- handlers ----
 
 TEST_F(TemplateFixture, HandlersBindOnlyToPublishedMethodsOfTheEventsSignature) {
-  const auto layout = [](const String& handler) {
+  const auto layout = [](const String& bandHandler, const String& labelHandler) {
     return "object ppReport1: TppReport\r\n"
            "  object ppDetailBand1: TppDetailBand\r\n"
-           "    BeforePrint = " +
-           handler +
-           "\r\n"
+           "    BeforePrint = " + bandHandler + "\r\n"
            "    mmBottomOffset = 0\r\n"
            "    mmHeight = 5000\r\n"
            "    mmPrintPosition = 0\r\n"
+           "    object ppLabel1: TppLabel\r\n"
+           "      Caption = 'Label'\r\n"
+           "      OnGetText = " + labelHandler + "\r\n"
+           "    end\r\n"
            "  end\r\n"
            "end\r\n";
   };
   {
-    TStringStream stream(layout("Band1Print"));
+    TStringStream stream(layout("Band1Print", "ppLabel1GetText"));
     tpl->LoadFromStream(stream);
     ASSERT_EQ(report->BandCount(), 1);
     EXPECT_TRUE(report->GetBand(0)->BeforePrint.Assigned());
+    auto* label = dynamic_cast<TppLabel*>(form->FindComponent("ppLabel1"));
+    ASSERT_NE(label, nullptr);
+    ASSERT_TRUE(label->OnGetText.Assigned());
+    EXPECT_EQ(label->OnGetText.MethodName(), "ppLabel1GetText");
+    String text;
+    label->OnGetText(label, text);
+    EXPECT_EQ(text, "Got by a label");
   }
   oldBands = {report->GetBand(0)};
-  for (const String& handler : {String("Band1Resize"), String("Destroy")}) {
-    SCOPED_TRACE(handler);
+  // Another event's signature, a method the form does not publish, and one of the label's
+  // own class are all refused (here the user cancels the load).
+  const std::pair<String, String> refused[] = {{"Band1Resize", "ppLabel1GetText"},
+                                               {"Destroy", "ppLabel1GetText"},
+                                               {"Band1Print", "Band1Print"},
+                                               {"Band1Print", "Band1Resize"}};
+  for (const auto& [bandHandler, labelHandler] : refused) {
+    SCOPED_TRACE(bandHandler + " " + labelHandler);
     ErrorAnswers answers({mrCancel});
-    TStringStream stream(layout(handler));
+    TStringStream stream(layout(bandHandler, labelHandler));
     EXPECT_ANY_THROW(tpl->LoadFromStream(stream));
     EXPECT_EQ(answers.messages.size(), 1u);
     ASSERT_EQ(report->BandCount(), 1);
