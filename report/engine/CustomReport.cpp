@@ -51,7 +51,8 @@ void TppCustomReport::BeforeDestruction() {
   for (TppCacheManager* manager : cacheManagers_) manager->ReportDestroyed();
   cacheManagers_.clear();
   SetParentReport(nullptr);
-  if (dataPipeline_) RemoveNotify(dataPipeline_);
+  // Leaves the pipeline's listeners too: a pipeline that outlives the report must not call it.
+  if (dataPipeline_) dataPipeline_->RemoveEventNotify(this);
   dataPipeline_ = nullptr;
   inherited::BeforeDestruction();
 }

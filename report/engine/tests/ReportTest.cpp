@@ -225,6 +225,19 @@ TEST(Report, AFreedPipelineLeavesNilAndAutoStop) {
   EXPECT_TRUE(f.report->AutoStop());
 }
 
+TEST(Report, AFreedReportNoLongerListensToItsPipeline) {
+  ReportFixture f;
+  auto* pipeline = new TSamplePipeline(f.form.get());
+  auto* other = new TppReport(f.form.get());
+  f.report->SetDataPipeline(pipeline);
+  other->SetDataPipeline(pipeline);
+  ASSERT_EQ(pipeline->EventNotifyCount(), 2);
+  delete other;
+  ASSERT_EQ(pipeline->EventNotifyCount(), 1);
+  EXPECT_EQ(pipeline->GetEventNotify(0), f.report);
+  pipeline->SendEventNotify(pipeline, 0, nullptr);  // reaches only the living report
+}
+
 TEST(Report, MakeUniqueUserNameTakesTheFirstMissingNumber) {
   ReportFixture f;
   TppBand* detail = f.report->GetDetailBand();
