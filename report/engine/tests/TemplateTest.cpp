@@ -21,7 +21,9 @@
 #include "platform/runtime/Streams.h"
 #include "platform/runtime/tests/DecimalCommaLocale.h"
 #include "report/engine/BandClasses.h"
+#include "report/engine/DBCalc.h"
 #include "report/engine/DBPipeline.h"
+#include "report/engine/Group.h"
 #include "report/engine/Line.h"
 #include "report/engine/Text.h"
 #include "report/engine/Report.h"
@@ -214,6 +216,36 @@ TEST_F(TemplateFixture, NamesTakenOnTheFormAreRenamedWhileLoading) {
     EXPECT_EQ(form->FindComponent(report->GetBand(i)->Name()), report->GetBand(i));
   }
   EXPECT_EQ(report->Name(), "ppReport1");
+}
+
+TEST_F(TemplateFixture, ReferencesInsideTheLayoutFollowTheRenamedComponents) {
+  auto* group = new TppGroup(form.get());
+  group->SetName("ppGroup1");
+  group->SetReport(report);
+  auto* total = new TppDBCalc(form.get());
+  total->SetName("ppDBCalc1");
+  total->SetBand(oldBands[1]);
+  total->SetResetGroup(group);
+  TMemoryStream stream;
+  tpl->SaveToStream(stream);
+  stream.SetPosition(0);
+
+  // A second report on the same form: every name of the layout is taken there.
+  auto* second = new TppReport(form.get());
+  second->SetName("ppReport2");
+  second->Template()->LoadFromStream(stream);
+  ASSERT_EQ(second->GetGroupCount(), 1);
+  TppGroup* readGroup = second->GetGroup(0);
+  EXPECT_NE(readGroup->Name(), "ppGroup1");
+  EXPECT_EQ(form->FindComponent(readGroup->Name()), readGroup);
+  TppDBCalc* readTotal = nullptr;
+  for (int i = 0; i < second->BandCount(); ++i)
+    for (int j = 0; j < second->GetBand(i)->GetObjectCount(); ++j)
+      if (auto* calc = dynamic_cast<TppDBCalc*>(second->GetBand(i)->GetObject(j))) readTotal = calc;
+  ASSERT_NE(readTotal, nullptr);
+  EXPECT_NE(readTotal->Name(), "ppDBCalc1");
+  EXPECT_EQ(readTotal->ResetGroup(), readGroup);
+  EXPECT_EQ(total->ResetGroup(), group);
 }
 
 TEST_F(TemplateFixture, LoadingWhileTheReportPrintsIsRefused) {
