@@ -6,7 +6,9 @@
 #include "platform/components/ComponentStreams.h"
 #include "platform/data/DataSetTypes.h"
 #include "platform/gui/Application.h"
+#include "platform/gui/Control.h"
 #include "platform/gui/FileDialogs.h"
+#include "platform/gui/Screen.h"
 #include "platform/runtime/Files.h"
 #include "platform/runtime/IniDocument.h"
 #include "platform/runtime/Paths.h"
@@ -20,6 +22,26 @@
 namespace {
 
 const char* const kInvalidFormat = "Invalid Template Format";
+
+// The hourglass while a layout moves to or from its file or row; the cursor the screen had
+// comes back afterwards, also on error. A background print thread leaves the screen alone.
+class BusyCursor {
+ public:
+  explicit BusyCursor(bool aShow) : active_(aShow && IsMainThread() && Application.Exists()) {
+    if (!active_) return;
+    previous_ = Screen->Cursor();
+    Screen->SetCursor(crHourGlass);
+  }
+  ~BusyCursor() {
+    if (active_) Screen->SetCursor(previous_);
+  }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+
+ private:
+  bool active_;
+  TCursor previous_ = crDefault;
+};
 
 }  // namespace
 
@@ -305,19 +327,23 @@ bool TppTemplate::LocateRecord() {
 
 void TppTemplate::LoadFrom(TppSaveToType aKind) {
   TMemoryStream stream;
+  TppDataPipeline* pipeline = DatabaseSettings()->DataPipeline();
   if (aKind == stDatabase) {
     const String notFound = "Record not found: " + DatabaseSettings()->Name();
-    TppDataPipeline* pipeline = DatabaseSettings()->DataPipeline();
     if (!pipeline) throw ETemplateLoadError(notFound);
     if (!pipeline->GetActive()) pipeline->Open();
     if (!IsValidDatabaseSettings() || !LocateRecord()) throw ETemplateLoadError(notFound);
+  } else if (!FileExists(FileName())) {
+    throw ETemplateLoadError("File not found: " + FileName());
+  }
+  BusyCursor busy(ShowBusyCursor());
+  if (aKind == stDatabase) {
     try {
       pipeline->CopyFieldToStream(DatabaseSettings()->TemplateField(), stream);
     } catch (const Exception&) {
       throw ETemplateLoadError("Error reading template from database.");
     }
   } else {
-    if (!FileExists(FileName())) throw ETemplateLoadError("File not found: " + FileName());
     stream.LoadFromFile(FileName());
   }
   stream.SetPosition(0);
@@ -356,6 +382,7 @@ void TppTemplate::SaveInto(TppSaveToType aKind) {
   if (aKind == stDatabase && !IsValidDatabaseSettings()) return;
   if (!BeforeSave()) return;
   bool success = false;
+  BusyCursor busy(ShowBusyCursor());
   try {
     if (OnSaveBegin) OnSaveBegin(Owner());
     TMemoryStream stream;

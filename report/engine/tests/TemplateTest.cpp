@@ -15,6 +15,7 @@
 
 #include "platform/components/ComponentStreams.h"
 #include "platform/gui/Button.h"
+#include "platform/gui/Screen.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "platform/runtime/Files.h"
 #include "platform/runtime/FormatSettings.h"
@@ -360,6 +361,26 @@ TEST_F(TemplateFileFixture, AFailedSaveLeavesTheOldFileAndTheReportModified) {
   }
   EXPECT_EQ(FileBytes(), "old layout");
   EXPECT_TRUE(report->Modified());
+}
+
+TEST_F(TemplateFileFixture, TheBusyCursorShowsWhileAFileMovesAndComesBackAfterwards) {
+  EnsureGuiApplication();
+  Screen->SetCursor(crCross);
+  tpl->SetFileName(fileName);
+  std::vector<TCursor> seen;
+  tpl->OnSaveBegin = [&](TComponent*) { seen.push_back(Screen->Cursor()); };
+  tpl->OnLoadBegin = [&](TppTemplate*, TStream&) { seen.push_back(Screen->Cursor()); };
+  tpl->SaveToFile();
+  tpl->LoadFromFile();
+  // A failing save gives the cursor back too; without ShowBusyCursor it is left alone.
+  tpl->OnSaveFinish = [](TppTemplate*, TStream&) { throw EStreamError("disk full"); };
+  EXPECT_THROW(tpl->SaveToFile(), EStreamError);
+  EXPECT_EQ(Screen->Cursor(), crCross);
+  tpl->SetShowBusyCursor(false);
+  tpl->LoadFromFile();
+  EXPECT_EQ(seen, (std::vector<TCursor>{crHourGlass, crHourGlass, crHourGlass, crCross}));
+  EXPECT_EQ(Screen->Cursor(), crCross);
+  Screen->SetCursor(crDefault);
 }
 
 TEST_F(TemplateFileFixture, AWriteFailingHalfwayLeavesTheOldFileWhole) {
