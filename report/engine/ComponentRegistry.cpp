@@ -15,6 +15,7 @@
 #include "report/engine/Shape.h"
 #include "report/engine/SystemVariable.h"
 #include "report/engine/TemplateDialogs.h"
+#include "report/engine/TemplateRtti.h"
 #include "report/engine/Variable.h"
 
 namespace {
@@ -136,6 +137,7 @@ void UnRegisterReportComponent(TClass aClass) {
 void RegisterStandardReportComponents() {
   if (!GetClass("TppGroup")) RegisterClass(TppGroup::StaticClass());
   ppRegisterTemplateDialogs();
+  RegisterTemplateDescriptions();
   // Old layouts still hold calcs; they get no toolbar entry.
   if (!GetClass("TppCalc")) RegisterClass(TppCalc::StaticClass());
   for (const StandardComponent& c : kStandardComponents)

@@ -30,6 +30,7 @@
 #include "report/engine/Report.h"
 #include "report/engine/ReportTemplate.h"
 #include "report/engine/TemplateDialogs.h"
+#include "report/engine/TemplateRtti.h"
 #include "report/engine/tests/EngineTestKit.h"
 #include "report/engine/tests/SmallReportLayout.h"
 #include "report/foundation/ReportErrors.h"
@@ -470,6 +471,58 @@ TEST_F(TemplateFileFixture, TheSaveDialogRefusesAReadOnlyFileAndAsksAgain) {
   EXPECT_EQ(picks, 2);
   EXPECT_EQ(tpl->FileName(), (folder / "journal2.rtm").string());
   std::filesystem::permissions(locked, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+}
+
+TEST_F(TemplateFileFixture, ScriptsReadSetAndCallTheTemplate) {
+  const TraRTTIClass rtti = TraRTTIClassRegistry::GetRTTIClass(TppReportTemplate::StaticClass());
+  ASSERT_NE(dynamic_cast<const TraTppReportTemplateRTTI*>(rtti), nullptr);
+  TraPropList names;
+  rtti->GetPropList(TppReportTemplate::StaticClass(), &names);
+  for (const char* name : {"DatabaseSettings", "Description", "FileName", "Format", "Offset", "Owner", "SaveTo",
+                           "FileExtension", "FileFilter", "Root", "ReadOnly", "LoadFromDatabase", "LoadFromFile", "New",
+                           "SaveToDatabase", "SaveToFile", "Report"})
+    EXPECT_GE(names.IndexOf(name), 0) << name;
+  struct Member {
+    const char* name;
+    TraDataType type;
+    bool readOnly;
+  };
+  for (const Member& m : {Member{"DatabaseSettings", daClass, true}, Member{"Description", daString, true},
+                          Member{"Format", daEnum, false}, Member{"Offset", daInteger, false},
+                          Member{"Root", daClass, true}, Member{"ReadOnly", daBoolean, true},
+                          Member{"Report", daClass, true}, Member{"SaveToFile", daMethod, true}}) {
+    TraPropRec rec;
+    ASSERT_TRUE(rtti->GetPropRec(TppReportTemplate::StaticClass(), m.name, rec)) << m.name;
+    EXPECT_EQ(rec.DataType, m.type) << m.name;
+    EXPECT_EQ(rec.ReadOnly, m.readOnly) << m.name;
+  }
+
+  TppReportTemplate* own = report->Template();
+  const String name = fileName;
+  ASSERT_TRUE(rtti->SetPropValue(own, "FileName", &name));
+  Byte text = static_cast<Byte>(ftASCII);
+  ASSERT_TRUE(rtti->SetPropValue(own, "Format", &text));
+  EXPECT_EQ(own->Format(), ftASCII);
+  String description;
+  ASSERT_TRUE(rtti->GetPropValue(own, "Description", &description));
+  EXPECT_EQ(description, fileName);
+  EXPECT_FALSE(rtti->SetPropValue(own, "Description", &description));
+  TObject* object = nullptr;
+  for (const char* self : {"Owner", "Report"}) {
+    ASSERT_TRUE(rtti->GetPropValue(own, self, &object));
+    EXPECT_EQ(object, report) << self;
+  }
+  ASSERT_TRUE(rtti->GetPropValue(own, "Root", &object));
+  EXPECT_EQ(object, form.get());
+  EXPECT_FALSE(rtti->SetPropValue(own, "DatabaseSettings", &object));
+
+  ASSERT_TRUE(rtti->CallMethod(own, "SaveToFile", nullptr, false));
+  EXPECT_EQ(FileBytes().rfind("object ppReport1: TppReport", 0), 0u);
+  Byte readOnly = 9;
+  ASSERT_TRUE(rtti->GetPropValue(own, "ReadOnly", &readOnly));
+  EXPECT_EQ(readOnly, 0);
+  ASSERT_TRUE(rtti->CallMethod(own, "LoadFromFile", nullptr, false));
+  EXPECT_EQ(report->BandCount(), 3);
 }
 
 // ---- handlers ----
