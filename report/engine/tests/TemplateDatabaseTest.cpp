@@ -159,6 +159,10 @@ class TemplateDialog : public TemplateDatabase {
 
 TEST_F(TemplateDialog, OpenRefusesANameNotInTheTableAndADoubleClickOpensAListedOne) {
   Layout layout(&pipeline, {ppBandKindNo::Detail});
+  int created = 0;  // the template dialog, given before it shows
+  layout.tpl->OnDialogCreate = [&](TppTemplate*, TObject* dialog) {
+    created += dynamic_cast<TppTemplateDialog*>(dialog) != nullptr && captions.empty();
+  };
   boxAnswers = {mrOk};
   const bool accepted = Show(*layout.tpl, false, [&](TppTemplateDialog& d) {
     EXPECT_EQ(d.GetTemplateNames()->Text(), "Audit\r\nChecks\r\nJournal\r\n");
@@ -172,6 +176,7 @@ TEST_F(TemplateDialog, OpenRefusesANameNotInTheTableAndADoubleClickOpensAListedO
     EXPECT_EQ(d.GetTemplateName(), "Checks");
   });
   EXPECT_TRUE(accepted);
+  EXPECT_EQ(created, 1);
   EXPECT_EQ(captions, (std::vector<String>{"Open"}));
   EXPECT_EQ(layout.tpl->DatabaseSettings()->Name(), "Checks");
   // An empty name keeps the dialog open without a word; Cancel leaves the name.

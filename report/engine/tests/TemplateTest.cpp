@@ -128,6 +128,21 @@ TEST_F(TemplateFixture, TheOffsetStoredInTheContainerIsFoundWhateverOffsetWas) {
   }
 }
 
+TEST_F(TemplateFixture, AnOffsetReachingBeforeTheStreamIsRefused) {
+  // From position 16 an offset of -16 points at the layout at 0; as a position it is none.
+  TMemoryStream stream;
+  Put(stream, kBinaryLayout, sizeof kBinaryLayout);
+  stream.SetPosition(16);
+  tpl->SetOffset(-16);
+  try {
+    tpl->LoadFromStream(stream);
+    ADD_FAILURE() << "loaded";
+  } catch (const EInvalidTemplateError& e) {
+    EXPECT_STREQ(e.what(), "Invalid Template Format");
+  }
+  ExpectOldLayout();
+}
+
 TEST_F(TemplateFixture, StreamsWithoutALayoutAreRefusedAndTheLayoutStays) {
   const std::string threeBytes("TPF", 3);
   const std::string noSignature = "This is no layout at all, only text.";
