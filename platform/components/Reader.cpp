@@ -567,7 +567,9 @@ void TReader::ReadReference(TPersistent* Instance, const TPropInfo* Prop) {
   fixup.Target = Instance;
   fixup.Prop = Prop;
   fixup.Root = root_;
-  fixup.Name = ReferenceName(name);
+  // Renames are applied once the whole stream is read: a reference may name a component
+  // that comes later and is renamed then.
+  fixup.Name = name;
   if (!fixup.Instance) ReadError("Component reference " + name + " outside a component");
   fixups_.push_back(std::move(fixup));
 }
@@ -739,6 +741,7 @@ void TReader::ReadData(TComponent* Instance) {
 
 void TReader::FixupReferences() {
   for (detail::TPropFixup& f : fixups_) {
+    f.Name = ReferenceName(f.Name);
     if (TComponent* target = detail::FindNestedComponent(f.Root, f.Name)) SetObjectProp(f.Target, f.Prop, target);
     else detail::AddGlobalFixup(std::move(f));
   }

@@ -16,6 +16,8 @@
 #include "report/engine/Region.h"
 #include "report/engine/Shape.h"
 #include "report/engine/SystemVariable.h"
+#include "report/engine/TemplateDialogs.h"
+#include "report/engine/TemplateRtti.h"
 #include "report/engine/Variable.h"
 
 namespace {
@@ -139,6 +141,8 @@ void UnRegisterReportComponent(TClass aClass) {
 
 void RegisterStandardReportComponents() {
   if (!GetClass("TppGroup")) RegisterClass(TppGroup::StaticClass());
+  ppRegisterTemplateDialogs();
+  RegisterTemplateDescriptions();
   // Old layouts still hold calcs; they get no toolbar entry.
   if (!GetClass("TppCalc")) RegisterClass(TppCalc::StaticClass());
   for (const StandardComponent& c : kStandardComponents)
@@ -147,6 +151,7 @@ void RegisterStandardReportComponents() {
 
 void UnRegisterStandardReportComponents() {
   UnRegisterClass(TppGroup::StaticClass());
+  ppUnregisterTemplateDialogs();
   UnRegisterClass(TppCalc::StaticClass());
   for (const StandardComponent& c : kStandardComponents) UnRegisterReportComponent(c.cls());
 }

@@ -17,6 +17,7 @@
 #include "report/engine/DataPipeline.h"
 #include "report/engine/DataPipelineList.h"
 #include "report/engine/Group.h"
+#include "report/engine/ReportModule.h"
 #include "report/engine/ReportTemplate.h"
 #include "report/engine/ReportTreeFunctions.h"
 #include "report/foundation/EventIds.h"
@@ -179,6 +180,24 @@ void TppCustomReport::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
   for (TppBand* band : std::vector<TppBand*>(bands_))
     if (!dynamic_cast<TppGroupBand*>(band)) Proc(band);
   for (TppGroup* group : std::vector<TppGroup*>(groups_)) Proc(group);
+  // An empty module of a main report is stored only at design time.
+  const bool keepEmpty = IsDesigning() || GetMainReport() != this;
+  for (TppReportModule* module : Modules())
+    if (keepEmpty || !module->IsEmpty()) Proc(module);
+}
+
+// ---- modules ----
+
+std::vector<TppReportModule*> TppCustomReport::Modules() const {
+  std::vector<TppReportModule*> modules;
+  for (int i = 0; i < NotifyCount(); ++i)
+    if (auto* module = dynamic_cast<TppReportModule*>(GetNotify(i)); module && module->Report() == this)
+      modules.push_back(module);
+  return modules;
+}
+
+void TppCustomReport::FreeModules() {
+  for (TppReportModule* module : Modules()) delete module;
 }
 
 // ---- groups ----
@@ -543,6 +562,12 @@ void TppCustomReport::Transfer(TppRelative* aSource) {
       group->SetReport(this);
       if (group->Owner() != Owner()) group->ChangeOwner(Owner());
     }
+    FreeModules();
+    const std::vector<TppReportModule*> modules = source->Modules();
+    for (auto it = modules.rbegin(); it != modules.rend(); ++it) {
+      (*it)->SetReport(this);
+      if ((*it)->Owner() != Owner()) (*it)->ChangeOwner(Owner());
+    }
   } catch (...) {
     Reset();
     throw;
@@ -575,6 +600,7 @@ void TppCustomReport::ConvertFromVersion(Integer aVersionNo) {
   }
   for (TppBand* band : bands_) band->ConvertFromVersion(aVersionNo);
   for (TppGroup* group : groups_) group->ConvertFromVersion(aVersionNo);
+  for (TppReportModule* module : Modules()) module->Convert(aVersionNo);
   modified_ = true;
 }
 

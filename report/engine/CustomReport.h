@@ -18,6 +18,7 @@
 class TppBand;
 class TppCacheManager;
 class TppGroup;
+class TppReportModule;
 class TppReportTemplate;
 class TWinControl;
 
@@ -81,6 +82,12 @@ class TppCustomReport : public TppProducer {
   void AddGroup(TppGroup* aGroup);
   void RemoveGroup(TppGroup* aGroup);
   void MoveGroup(TppGroup* aGroup, int aIndex);
+
+  // ---- modules: attached through their notify link (each module attaches itself) ----
+  // In the order they attached.
+  std::vector<TppReportModule*> Modules() const;
+  // Frees every attached module.
+  void FreeModules();
 
   // ---- cache managers (not owned here: each is a component of the report) ----
   void AddCacheManager(TppCacheManager* aManager);

@@ -92,5 +92,25 @@ class TppParameterList : public TppRelative {
   std::unique_ptr<TppParameter> spare_;
 };
 
+// How scripts see a parameter list: Count, InsertMode, the parameters by name (Items) and by
+// position (ItemsByIndex), their values by name (Values, which scripts may also assign), and
+// Add, AddName, Clear, InList, Remove, Assign and EqualTo.
+class TraTppParameterListRTTI : public TraTppRelativeRTTI {
+  KOVAR_CLASS(TraTppParameterListRTTI, TraTppRelativeRTTI)
+
+  TraTppParameterListRTTI() = default;
+
+  TClass RefClass() const override { return TppParameterList::StaticClass(); }
+  void GetPropList(TClass aClass, TraPropList* list) const override;
+  bool GetPropRec(TClass aClass, const String& name, TraPropRec& rec) const override;
+  std::unique_ptr<TraParamList> GetParams(const String& name) const override;
+  bool CallMethod(TObject* object, const String& name, TraParamList* params, bool get) const override;
+  bool GetPropValue(TObject* object, const String& name, void* value) const override;
+  bool SetPropValue(TObject* object, const String& name, const void* value) const override;
+};
+
+// Same parameters in the same order: names (ignoring letter case), data types and values.
+bool ppParameterListsEqual(TppParameterList* aList, TppParameterList* aOther);
+
 // Registers the parameter classes for streaming and the list's script description.
 void RegisterParameterClasses();

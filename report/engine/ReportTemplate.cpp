@@ -51,6 +51,9 @@ void TppReportTemplate::RestoreState(bool aSuccess) {
   } else if (savedReport_) {
     report_->Transfer(savedReport_);
   }
+  // The saved report keeps the old modules until here, so that a failed load gives them back;
+  // after a load that succeeded they go.
+  if (savedReport_) savedReport_->FreeModules();
   delete savedReport_;
   savedReport_ = nullptr;
   delete newReport_;
@@ -81,6 +84,8 @@ void TppReportTemplate::NameChanged() {
 void TppReportTemplate::New() {
   if (!report_) return;
   report_->SendDesignerMessage(ppTemplateMsg::NewBegins);
+  // The modules hear that the layout is cleared (the code module frees itself).
+  report_->SendNotify(ppopTemplateLoading);
   while (report_->GetGroupCount() > 0) delete report_->GetGroup(report_->GetGroupCount() - 1);
   while (report_->BandCount() > 0) delete report_->GetBand(report_->BandCount() - 1);
   report_->CreateDefaultBands();

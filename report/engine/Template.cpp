@@ -5,26 +5,45 @@
 #include "platform/components/ClassRegistry.h"
 #include "platform/components/ComponentStreams.h"
 #include "platform/data/DataSetTypes.h"
+#include "platform/gui/Application.h"
+#include "platform/gui/Control.h"
+#include "platform/gui/FileDialogs.h"
+#include "platform/gui/Screen.h"
 #include "platform/runtime/Files.h"
 #include "platform/runtime/IniDocument.h"
 #include "platform/runtime/Paths.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/runtime/Threads.h"
 #include "report/engine/DataPipeline.h"
+#include "report/foundation/Forms.h"
+#include "report/foundation/MessageDialog.h"
 #include "report/foundation/ReportErrors.h"
 
 namespace {
 
-constexpr int kAnswerIgnore = 5, kAnswerAll = 8;
-
 const char* const kInvalidFormat = "Invalid Template Format";
 
-}  // namespace
+// The hourglass while a layout moves to or from its file or row; the cursor the screen had
+// comes back afterwards, also on error. A background print thread leaves the screen alone.
+class BusyCursor {
+ public:
+  explicit BusyCursor(bool aShow) : active_(aShow && IsMainThread() && Application.Exists()) {
+    if (!active_) return;
+    previous_ = Screen->Cursor();
+    Screen->SetCursor(crHourGlass);
+  }
+  ~BusyCursor() {
+    if (active_) Screen->SetCursor(previous_);
+  }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
 
-TppTemplateErrorAsker& ppTemplateErrorAsker() {
-  static TppTemplateErrorAsker asker;
-  return asker;
-}
+ private:
+  bool active_;
+  TCursor previous_ = crDefault;
+};
+
+}  // namespace
 
 // --- TppTemplateDBSettings -------------------------------------------------------------------
 
@@ -240,13 +259,17 @@ void TppTemplate::ReaderError(TReader& aReader, const String& aMessage, bool& aH
     aHandled = true;
     return;
   }
-  const TppTemplateErrorAsker& asker = ppTemplateErrorAsker();
-  if (!asker) return;
-  const int answer = asker(aMessage + "\r\nIgnore the error and continue?", LanguageIndex());
-  if (answer == kAnswerAll) {
+  std::unique_ptr<TppForm> form(
+      ppCreateReplaceableForm(TppCustomTemplateErrorDialog::StaticClass(), Application.Get()));
+  auto* dialog = dynamic_cast<TppCustomTemplateErrorDialog*>(form.get());
+  if (!dialog) return;
+  dialog->SetLanguageIndex(LanguageIndex());
+  dialog->SetMessage(aMessage + "\r\nIgnore the error and continue?");
+  const TModalResult answer = dialog->ShowModal();
+  if (answer == mrAll) {
     ignoreAll_ = true;
     aHandled = true;
-  } else if (answer == kAnswerIgnore) {
+  } else if (answer == mrIgnore) {
     aHandled = true;
   }
 }
@@ -304,19 +327,23 @@ bool TppTemplate::LocateRecord() {
 
 void TppTemplate::LoadFrom(TppSaveToType aKind) {
   TMemoryStream stream;
+  TppDataPipeline* pipeline = DatabaseSettings()->DataPipeline();
   if (aKind == stDatabase) {
     const String notFound = "Record not found: " + DatabaseSettings()->Name();
-    TppDataPipeline* pipeline = DatabaseSettings()->DataPipeline();
     if (!pipeline) throw ETemplateLoadError(notFound);
     if (!pipeline->GetActive()) pipeline->Open();
     if (!IsValidDatabaseSettings() || !LocateRecord()) throw ETemplateLoadError(notFound);
+  } else if (!FileExists(FileName())) {
+    throw ETemplateLoadError("File not found: " + FileName());
+  }
+  BusyCursor busy(ShowBusyCursor());
+  if (aKind == stDatabase) {
     try {
       pipeline->CopyFieldToStream(DatabaseSettings()->TemplateField(), stream);
     } catch (const Exception&) {
       throw ETemplateLoadError("Error reading template from database.");
     }
   } else {
-    if (!FileExists(FileName())) throw ETemplateLoadError("File not found: " + FileName());
     stream.LoadFromFile(FileName());
   }
   stream.SetPosition(0);
@@ -355,6 +382,7 @@ void TppTemplate::SaveInto(TppSaveToType aKind) {
   if (aKind == stDatabase && !IsValidDatabaseSettings()) return;
   if (!BeforeSave()) return;
   bool success = false;
+  BusyCursor busy(ShowBusyCursor());
   try {
     if (OnSaveBegin) OnSaveBegin(Owner());
     TMemoryStream stream;
@@ -408,6 +436,60 @@ void TppTemplate::SaveToStream(TStream& aStream) {
     throw;
   }
   AfterSave(true);
+}
+
+// --- dialogs ---------------------------------------------------------------------------------
+
+bool TppTemplate::ShowOpenDialog() { return SaveTo() == stFile ? ShowOpenFileDialog() : ShowOpenDatabaseDialog(); }
+bool TppTemplate::ShowSaveDialog() { return SaveTo() == stFile ? ShowSaveFileDialog() : ShowSaveDatabaseDialog(); }
+
+bool TppTemplate::ShowOpenFileDialog() {
+  TOpenDialog dialog(Application.Get());
+  dialog.SetDefaultExt(FileExtension());
+  dialog.SetFileName(FileName());
+  dialog.SetFilter(FileFilter());
+  dialog.SetOptions(TOpenOptions{ofHideReadOnly, ofFileMustExist});
+  if (OnDialogCreate) OnDialogCreate(this, &dialog);
+  if (!dialog.Execute()) return false;
+  SetFileName(dialog.FileName());
+  return true;
+}
+
+bool TppTemplate::ShowSaveFileDialog() {
+  const String previous = FileName();
+  TSaveDialog dialog(Application.Get());
+  dialog.SetDefaultExt(FileExtension());
+  dialog.SetFilter(FileFilter());
+  dialog.SetOptions(TOpenOptions{ofOverwritePrompt, ofHideReadOnly, ofPathMustExist});
+  dialog.SetFileName(FileName());
+  if (OnDialogCreate) OnDialogCreate(this, &dialog);
+  for (;;) {
+    if (!dialog.Execute()) {
+      SetFileName(previous);
+      return false;
+    }
+    SetFileName(dialog.FileName());
+    if (!IsReadOnly()) return true;
+    ppShowMessageDialog(String(), "File is read-only.", mtWarning, TMsgDlgButtons{mbOK});
+  }
+}
+
+bool TppTemplate::ShowOpenDatabaseDialog() { return ShowDatabaseDialog(TppCustomTemplateDialog::kOpenMode); }
+bool TppTemplate::ShowSaveDatabaseDialog() { return ShowDatabaseDialog(TppCustomTemplateDialog::kSaveMode); }
+
+bool TppTemplate::ShowDatabaseDialog(Integer aMode) {
+  std::unique_ptr<TppForm> form(ppCreateReplaceableForm(TppCustomTemplateDialog::StaticClass(), Application.Get()));
+  auto* dialog = dynamic_cast<TppCustomTemplateDialog*>(form.get());
+  if (!dialog) return false;
+  dialog->SetLanguageIndex(LanguageIndex());
+  dialog->Mode = aMode;
+  dialog->SetDataPipeline(DatabaseSettings()->DataPipeline());
+  dialog->NameField = DatabaseSettings()->NameField();
+  dialog->SetTemplateName(DatabaseSettings()->Name());
+  if (OnDialogCreate) OnDialogCreate(this, dialog);
+  if (dialog->ShowModal() != mrOk) return false;
+  DatabaseSettings()->SetName(dialog->GetTemplateName());
+  return true;
 }
 
 void TppTemplate::New() {

@@ -111,6 +111,17 @@ class TppTemplate : public TppCustomTemplate {
   void SaveToStream(TStream& aStream);
   virtual void New();
 
+  // True when the user accepted. File dialogs when SaveTo is stFile, else the registered
+  // template dialog over the database settings' pipeline.
+  bool ShowOpenDialog();
+  bool ShowSaveDialog();
+  bool ShowOpenFileDialog();
+  // A read-only file chosen is refused with a warning and the dialog opens again; Cancel
+  // puts the previous FileName back.
+  bool ShowSaveFileDialog();
+  bool ShowOpenDatabaseDialog();
+  bool ShowSaveDatabaseDialog();
+
   // The file exists and is read-only.
   virtual bool IsReadOnly();
   bool IsValidDatabaseSettings() override;
@@ -141,7 +152,7 @@ class TppTemplate : public TppCustomTemplate {
   virtual void ComponentRead(TComponent* aComponent) { (void)aComponent; }
   virtual void SetCurrentComponent(TReader& aReader, TComponent* aComponent, String& aName);
   virtual void ReaderFindMethod(TReader& aReader, const String& aMethodName, TMethod& aMethod);
-  // Asks the user through the template error dialog; unhandled without one.
+  // Asks the user through the registered template error dialog; unhandled without one.
   virtual void ReaderError(TReader& aReader, const String& aMessage, bool& aHandled);
   virtual void ReaderReferenceName(TReader& aReader, String& aName) { (void)aReader; (void)aName; }
   // False: nothing is read.
@@ -163,6 +174,7 @@ class TppTemplate : public TppCustomTemplate {
   void LoadFrom(TppSaveToType aKind);
   void SaveInto(TppSaveToType aKind);
   bool IsLayoutAt(TStream& aStream, Int64 aPosition, TppFormatType& aFormat);
+  bool ShowDatabaseDialog(Integer aMode);
 
   String fileExtension_;
   String fileFilter_;
@@ -171,8 +183,3 @@ class TppTemplate : public TppCustomTemplate {
   bool ignoreAll_ = false;
   std::unique_ptr<TppCustomTemplate> savedSettings_;
 };
-
-// The template error dialog as the template asks it: the message, answered with
-// mrIgnore, mrAll (ignore all) or mrCancel. Installed by the dialogs' unit.
-using TppTemplateErrorAsker = std::function<int(const String& aMessage, Integer aLanguageIndex)>;
-TppTemplateErrorAsker& ppTemplateErrorAsker();

@@ -66,6 +66,24 @@ void TppForm::Notification(TComponent* AComponent, TOperation Operation) {
   if (Operation == opRemove && AComponent == report_) report_ = nullptr;
 }
 
+// ---- TppCustomTemplateDialog ----
+
+TppCustomTemplateDialog::~TppCustomTemplateDialog() {
+  if (dataPipeline_) dataPipeline_->RemoveFreeNotification(this);
+}
+
+void TppCustomTemplateDialog::SetDataPipeline(TComponent* aPipeline) {
+  if (dataPipeline_ == aPipeline) return;
+  if (dataPipeline_) dataPipeline_->RemoveFreeNotification(this);
+  dataPipeline_ = aPipeline;
+  if (dataPipeline_) dataPipeline_->FreeNotification(this);
+}
+
+void TppCustomTemplateDialog::Notification(TComponent* AComponent, TOperation Operation) {
+  inherited::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == dataPipeline_) dataPipeline_ = nullptr;
+}
+
 void TppForm::ShowWarning(const String& aMessage) {
   SetModalResult(mrNone);
   ppShowMessageDialog(String(), aMessage, mtWarning, TMsgDlgButtons{mbOK});

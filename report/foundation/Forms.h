@@ -163,14 +163,41 @@ class TppCustomPrintToFileSetupDialog : public TppForm {
   TComponent* currentReport_ = nullptr;
 };
 
+// Picks the name of a layout kept in a table: open mode (0) or save mode (1).
 class TppCustomTemplateDialog : public TppForm {
   KOVAR_CLASS(TppCustomTemplateDialog, TppForm)
   using TppForm::TppForm;
-  virtual void SetDataPipeline(TComponent* aPipeline) { dataPipeline_ = aPipeline; }
+  ~TppCustomTemplateDialog() override;
+
+  // The pipeline is not owned; its removal is noticed.
+  virtual void SetDataPipeline(TComponent* aPipeline);
   TComponent* DataPipeline() const { return dataPipeline_; }
+  virtual String GetTemplateName() { return templateName_; }
+  virtual void SetTemplateName(const String& aName) { templateName_ = aName; }
+  virtual TStrings* GetTemplateNames() { return &templateNames_; }
+  virtual void SetTemplateNames(TStrings* aNames) { templateNames_.Assign(aNames); }
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+  static constexpr Integer kOpenMode = 0, kSaveMode = 1;
+  Integer Mode = kOpenMode;
+  // The field of the pipeline that holds the layouts' names.
+  String NameField;
 
  private:
   TComponent* dataPipeline_ = nullptr;
+  String templateName_;
+  TStringList templateNames_;
+};
+
+// Reports an error met while reading a layout; answered with mrIgnore, mrAll or mrCancel.
+class TppCustomTemplateErrorDialog : public TppForm {
+  KOVAR_CLASS(TppCustomTemplateErrorDialog, TppForm)
+  using TppForm::TppForm;
+  virtual String GetMessage() { return message_; }
+  virtual void SetMessage(const String& aMessage) { message_ = aMessage; }
+
+ private:
+  String message_;
 };
 
 // The dialogs that hand their values back through an apply handler.
@@ -192,7 +219,6 @@ KOVAR_ABSTRACT_DIALOG(TppCustomBarCodeDialog, TppCustomApplyDialog)
 KOVAR_ABSTRACT_DIALOG(TppCustomNoDataDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomAutoSearchDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomTextSearchSettingsDialog, TppForm)
-KOVAR_ABSTRACT_DIALOG(TppCustomTemplateErrorDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomRTFEditor, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomCalcDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomCalcOrderDialog, TppForm)

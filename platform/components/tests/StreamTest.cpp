@@ -391,6 +391,20 @@ TEST_F(Streams, ReadingIntoAnExistingRootRenamesClashingComponents) {
   EXPECT_EQ(form.FindComponent("Panel"), existing);
 }
 
+TEST_F(Streams, AReferenceToAComponentReadLaterFollowsItsRename) {
+  TTestForm form(nullptr);
+  form.SetName("F");
+  auto* existing = new TTestComponent(&form);
+  existing->SetName("Panel");
+  ComponentFromText(
+      "object F: TTestForm\n object User: TTestComponent\n  Link = Panel\n end\n"
+      " object Panel: TTestComponent\n  Caption = 'new'\n end\nend\n",
+      &form);
+  auto* renamed = static_cast<TTestComponent*>(form.FindComponent("Panel_1"));
+  ASSERT_NE(renamed, nullptr);
+  EXPECT_EQ(static_cast<TTestComponent*>(form.FindComponent("User"))->Link(), renamed);
+}
+
 TEST_F(Streams, ReferencesFollowNamesTheSetNameHookChangesAndPassTheReferenceHook) {
   TTestForm form(nullptr);
   form.SetName("F");

@@ -5,7 +5,9 @@
 #include "platform/components/ClassRegistry.h"
 #include "platform/runtime/Exceptions.h"
 #include "report/engine/ComponentRegistry.h"
+#include "report/engine/Calc.h"
 #include "report/engine/Shape.h"
+#include "report/engine/TemplateDialogs.h"
 #include "report/engine/tests/EngineTestKit.h"
 
 namespace componentregistrytest {
@@ -58,7 +60,19 @@ TEST(ComponentRegistry, TheStandardComponentsAreOnTheirToolbars) {
   ASSERT_NE(EntryOf(TppShape::StaticClass()), nullptr);
   EXPECT_EQ(EntryOf(TppShape::StaticClass())->ToolbarName, "Standard Components");
   EXPECT_EQ(EntryOf(TppShape::StaticClass())->ToolbarPosition, 6);
-  for (const char* name : {"TppImage", "TppShape", "TppLine", "TppDBImage", "TppGroup"}) EXPECT_NE(GetClass(name), nullptr) << name;
+  for (const char* name : {"TppImage", "TppShape", "TppLine", "TppDBImage", "TppGroup", "TppCalc"})
+    EXPECT_NE(GetClass(name), nullptr) << name;
+  EXPECT_EQ(EntryOf(TppCalc::StaticClass()), nullptr);  // read from old layouts, offered nowhere
+  EXPECT_EQ(GetReplaceableFormClass(TppCustomTemplateDialog::StaticClass()), TppTemplateDialog::StaticClass());
+  EXPECT_EQ(GetReplaceableFormClass(TppCustomTemplateErrorDialog::StaticClass()),
+            TppTemplateErrorDialog::StaticClass());
+
+  UnRegisterStandardReportComponents();
+  EXPECT_EQ(EntryOf(TppShape::StaticClass()), nullptr);
+  EXPECT_EQ(GetClass("TppCalc"), nullptr);
+  EXPECT_EQ(GetReplaceableFormClass(TppCustomTemplateDialog::StaticClass()), nullptr);
+  EXPECT_EQ(GetReplaceableFormClass(TppCustomTemplateErrorDialog::StaticClass()), nullptr);
+  RegisterStandardReportComponents();
 }
 
 TEST(ComponentRegistry, OutsideTheUnitsLifetimeRegistrationIsRefused) {

@@ -162,9 +162,11 @@ class TSampleForm : public TComponent {
   explicit TSampleForm(TComponent* AOwner) : TComponent(AOwner) {}
   void Band1Print(TObject* Sender) { printedBy = Sender; }
   void Band1Resize(TObject* Sender, Integer aHeight) { (void)Sender, (void)aHeight; }
+  void ppLabel1GetText(TObject* Sender, String& Text) { Text = "Got by " + String(Sender ? "a label" : "nobody"); }
   static void Publish(TPublisher<TSampleForm>& p) {
     p.Method("Band1Print", &TSampleForm::Band1Print);
     p.Method("Band1Resize", &TSampleForm::Band1Resize);
+    p.Method("ppLabel1GetText", &TSampleForm::ppLabel1GetText);
   }
   TObject* printedBy = nullptr;
   void GetChildren(const TGetChildProc& Proc, TComponent* Root) override {

@@ -139,4 +139,108 @@ TEST(Parameters, AListStreamsItsParametersWithTheirTypesAndValues) {
   EXPECT_EQ(ComponentToText(again.get()), text);
 }
 
+// The list as scripts see it, through its registered description.
+TEST(ParameterListScript, DescribesReadsAndCallsTheListByName) {
+  RegisterParameterClasses();
+  TppParameterList list(nullptr);
+  list.Add("Year", dtInteger, Variant(2006));
+  const TraRTTIClass rtti = TraRTTIClassRegistry::GetRTTIClass(TppParameterList::StaticClass());
+  ASSERT_NE(rtti, nullptr);
+  ASSERT_NE(dynamic_cast<const TraTppParameterListRTTI*>(rtti), nullptr);
+  TraPropList names;
+  rtti->GetPropList(TppParameterList::StaticClass(), &names);
+  for (const char* name : {"Count", "InsertMode", "Items", "ItemsByIndex", "Values", "Assign", "EqualTo", "AddName",
+                           "Add", "Clear", "InList", "Remove"})
+    EXPECT_GE(names.IndexOf(name), 0) << name;
+
+  TraPropRec rec;
+  ASSERT_TRUE(rtti->GetPropRec(TppParameterList::StaticClass(), "Count", rec));
+  EXPECT_TRUE(rec.ReadOnly);
+  Integer count = 0;
+  ASSERT_TRUE(rtti->GetPropValue(&list, "Count", &count));
+  EXPECT_EQ(count, 1);
+  EXPECT_FALSE(rtti->SetPropValue(&list, "Count", &count));
+  ASSERT_TRUE(rtti->GetPropRec(TppParameterList::StaticClass(), "Items", rec));
+  EXPECT_TRUE(rec.IsArray);
+  EXPECT_EQ(rec.ClassType, TppParameter::StaticClass());
+
+  // Values: read by name ignoring case; a missing name reads empty and adds nothing.
+  ASSERT_TRUE(rtti->GetPropRec(TppParameterList::StaticClass(), "Values", rec));
+  String name = "YEAR";
+  Variant value;
+  rec.Params->SetParamValue(0, &name);
+  rec.Params->SetParamValue(1, &value);
+  ASSERT_TRUE(rtti->CallMethod(&list, "Values", rec.Params.get(), true));
+  EXPECT_EQ(value.AsInteger(), 2006);
+  name = "Period";
+  ASSERT_TRUE(rtti->CallMethod(&list, "Values", rec.Params.get(), true));
+  EXPECT_EQ(value.AsString(), "");
+  EXPECT_EQ(list.Count(), 1);
+  // Assigning through Values adds the name in insert mode.
+  value = Variant("2006-01");
+  ASSERT_TRUE(rtti->CallMethod(&list, "Values", rec.Params.get(), false));
+  ASSERT_EQ(list.Count(), 2);
+  EXPECT_EQ(list.ItemByName("Period")->Value().AsString(), "2006-01");
+
+  // Add with a data type: the value is converted.
+  ASSERT_TRUE(rtti->GetPropRec(TppParameterList::StaticClass(), "Add", rec));
+  ASSERT_EQ(rec.Params->Count(), 4);
+  name = "Big";
+  Byte type = static_cast<Byte>(dtLargeInt);
+  value = Variant("5000000000");
+  TObject* added = nullptr;
+  rec.Params->SetParamValue(0, &name);
+  rec.Params->SetParamValue(1, &type);
+  rec.Params->SetParamValue(2, &value);
+  rec.Params->SetParamValue(3, &added);
+  ASSERT_TRUE(rtti->CallMethod(&list, "Add", rec.Params.get(), true));
+  ASSERT_EQ(added, list.ItemByName("Big"));
+  EXPECT_EQ(list.ItemByName("Big")->Value().AsInt64(), 5000000000);
+
+  // InsertMode off: Items of a missing name raises the list's error.
+  Byte off = 0;
+  ASSERT_TRUE(rtti->SetPropValue(&list, "InsertMode", &off));
+  EXPECT_FALSE(list.InsertMode());
+  ASSERT_TRUE(rtti->GetPropRec(TppParameterList::StaticClass(), "Items", rec));
+  name = "Missing";
+  TObject* item = nullptr;
+  rec.Params->SetParamValue(0, &name);
+  rec.Params->SetParamValue(1, &item);
+  EXPECT_THROW(rtti->CallMethod(&list, "Items", rec.Params.get(), true), EParameterError);
+
+  // EqualTo and Assign with another list; then InList, Remove and Clear.
+  TppParameterList copy(nullptr);
+  ASSERT_TRUE(rtti->GetPropRec(TppParameterList::StaticClass(), "EqualTo", rec));
+  TObject* other = &copy;
+  Byte equal = 9;
+  rec.Params->SetParamValue(0, &other);
+  rec.Params->SetParamValue(1, &equal);
+  ASSERT_TRUE(rtti->CallMethod(&list, "EqualTo", rec.Params.get(), true));
+  EXPECT_EQ(equal, 0);
+  ASSERT_TRUE(rtti->GetPropRec(TppParameterList::StaticClass(), "Assign", rec));
+  rec.Params->SetParamValue(0, &other);
+  ASSERT_TRUE(rtti->CallMethod(&copy, "Assign", rec.Params.get(), false));  // the empty list into copy: stays empty
+  TObject* self = &list;
+  rec.Params->SetParamValue(0, &self);
+  ASSERT_TRUE(rtti->CallMethod(&copy, "Assign", rec.Params.get(), false));
+  EXPECT_EQ(copy.Count(), 3);
+  EXPECT_TRUE(ppParameterListsEqual(&list, &copy));
+  copy.ItemByName("Year")->SetValue(Variant(2007));
+  EXPECT_FALSE(ppParameterListsEqual(&list, &copy));
+
+  ASSERT_TRUE(rtti->GetPropRec(TppParameterList::StaticClass(), "InList", rec));
+  name = "period";
+  Byte found = 0;
+  rec.Params->SetParamValue(0, &name);
+  rec.Params->SetParamValue(1, &found);
+  ASSERT_TRUE(rtti->CallMethod(&list, "InList", rec.Params.get(), true));
+  EXPECT_EQ(found, 1);
+  ASSERT_TRUE(rtti->GetPropRec(TppParameterList::StaticClass(), "Remove", rec));
+  rec.Params->SetParamValue(0, &name);
+  ASSERT_TRUE(rtti->CallMethod(&list, "Remove", rec.Params.get(), false));
+  EXPECT_FALSE(list.InList("Period"));
+  ASSERT_TRUE(rtti->CallMethod(&list, "Clear", nullptr, false));
+  EXPECT_EQ(list.Count(), 0);
+}
+
 }  // namespace parameterstest

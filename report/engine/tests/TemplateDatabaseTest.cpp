@@ -5,10 +5,14 @@
 #include <memory>
 
 #include "platform/components/ClassRegistry.h"
+#include "platform/gui/Button.h"
+#include "platform/gui/Edit.h"
+#include "platform/gui/ListBox.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "report/engine/DBPipeline.h"
 #include "report/engine/Report.h"
 #include "report/engine/ReportTemplate.h"
+#include "report/engine/TemplateDialogs.h"
 #include "report/engine/tests/EngineTestKit.h"
 #include "report/engine/tests/PipelineTables.h"
 #include "report/foundation/ReportErrors.h"
@@ -116,6 +120,104 @@ TEST_F(TemplateDatabase, AMissingRowOrAFieldOfAnotherTypeIsRefused) {
   EXPECT_EQ(RowCount(), 0);
   ASSERT_EQ(layout.report->BandCount(), 1);
   EXPECT_EQ(layout.report->GetBand(0), detail);
+}
+
+// ---- the template dialog over the layout table ----
+
+// Rows "Journal", "Checks" and "Audit" in the table, and a template whose dialogs the
+// responder answers: the dialog's own steps first, then the message boxes they raise.
+class TemplateDialog : public TemplateDatabase {
+ protected:
+  void SetUp() override {
+    TemplateDatabase::SetUp();
+    Layout rows(&pipeline, {ppBandKindNo::Detail});
+    for (const char* name : {"Journal", "Checks", "Audit"}) {
+      rows.tpl->DatabaseSettings()->SetName(name);
+      rows.tpl->SaveToDatabase();
+    }
+  }
+  // Runs the dialog; `user` plays the user on the shown dialog; boxes are answered from
+  // `boxAnswers` in turn and collected.
+  bool Show(TppTemplate& tpl, bool save, const std::function<void(TppTemplateDialog&)>& user) {
+    TModalResponderScope responder([&](TModalRequest& r) {
+      if (r.Kind == mkMessage) {
+        boxes.push_back(r.Text);
+        r.Result = boxAnswers.at(boxes.size() - 1);
+        return;
+      }
+      auto* dialog = dynamic_cast<TppTemplateDialog*>(r.Subject);
+      ASSERT_NE(dialog, nullptr);
+      captions.push_back(r.Caption);
+      user(*dialog);
+    });
+    return save ? tpl.ShowSaveDatabaseDialog() : tpl.ShowOpenDatabaseDialog();
+  }
+  std::vector<TModalResult> boxAnswers;
+  std::vector<String> boxes;
+  std::vector<String> captions;
+};
+
+TEST_F(TemplateDialog, OpenRefusesANameNotInTheTableAndADoubleClickOpensAListedOne) {
+  Layout layout(&pipeline, {ppBandKindNo::Detail});
+  int created = 0;  // the template dialog, given before it shows
+  layout.tpl->OnDialogCreate = [&](TppTemplate*, TObject* dialog) {
+    created += dynamic_cast<TppTemplateDialog*>(dialog) != nullptr && captions.empty();
+  };
+  boxAnswers = {mrOk};
+  const bool accepted = Show(*layout.tpl, false, [&](TppTemplateDialog& d) {
+    EXPECT_EQ(d.GetTemplateNames()->Text(), "Audit\r\nChecks\r\nJournal\r\n");
+    EXPECT_EQ(d.btnOK->Caption(), "&Open...");
+    d.edtTemplateName->SetText("Payroll");
+    d.btnOK->Click();
+    EXPECT_FALSE(d.CloseQuery());
+    EXPECT_EQ(boxes, (std::vector<String>{"Record not found: Payroll"}));
+    d.lbxTemplates->SetItemIndex(1);
+    d.lbxTemplatesDblClick(d.lbxTemplates);
+    EXPECT_EQ(d.GetTemplateName(), "Checks");
+  });
+  EXPECT_TRUE(accepted);
+  EXPECT_EQ(created, 1);
+  EXPECT_EQ(captions, (std::vector<String>{"Open"}));
+  EXPECT_EQ(layout.tpl->DatabaseSettings()->Name(), "Checks");
+  // An empty name keeps the dialog open without a word; Cancel leaves the name.
+  EXPECT_FALSE(Show(*layout.tpl, false, [&](TppTemplateDialog& d) {
+    d.edtTemplateName->SetText("");
+    d.btnOK->Click();
+    EXPECT_FALSE(d.CloseQuery());
+    d.btnCancel->Click();
+  }));
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(layout.tpl->DatabaseSettings()->Name(), "Checks");
+}
+
+TEST_F(TemplateDialog, SaveAsksBeforeReplacingAStoredLayout) {
+  Layout layout(&pipeline, {ppBandKindNo::Title});
+  layout.tpl->DatabaseSettings()->SetName("journal");
+  boxAnswers = {mrNo, mrYes};
+  const bool accepted = Show(*layout.tpl, true, [&](TppTemplateDialog& d) {
+    EXPECT_EQ(d.GetTemplateName(), "journal");
+    EXPECT_EQ(d.btnOK->Caption(), "&Save");
+    d.btnOK->Click();
+    EXPECT_FALSE(d.CloseQuery());
+    EXPECT_EQ(boxes, (std::vector<String>{"journal already exists.\r\n\r\nReplace existing report?"}));
+    d.btnOK->Click();  // the loop asks once more; Yes closes
+  });
+  EXPECT_TRUE(accepted);
+  EXPECT_EQ(captions, (std::vector<String>{"Save journal As"}));
+  EXPECT_EQ(boxes.size(), 2u);
+  layout.tpl->SaveToDatabase();
+  EXPECT_EQ(RowCount(), 3);
+
+  // A new name closes at once and is stored as a new row.
+  boxes.clear();
+  EXPECT_TRUE(Show(*layout.tpl, true, [&](TppTemplateDialog& d) {
+    d.edtTemplateName->SetText("Quarterly");
+    d.btnOK->Click();
+  }));
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(layout.tpl->DatabaseSettings()->Name(), "Quarterly");
+  layout.tpl->SaveToDatabase();
+  EXPECT_EQ(RowCount(), 4);
 }
 
 }  // namespace templatedatabasetest

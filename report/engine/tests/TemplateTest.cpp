@@ -3,32 +3,65 @@
 // the refusals, and handler binding.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 
 #include "platform/components/ComponentStreams.h"
+#include "platform/gui/Button.h"
+#include "platform/gui/Screen.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "platform/runtime/Files.h"
 #include "platform/runtime/FormatSettings.h"
 #include "platform/runtime/Streams.h"
 #include "platform/runtime/tests/DecimalCommaLocale.h"
 #include "report/engine/BandClasses.h"
+#include "report/engine/DBCalc.h"
 #include "report/engine/DBPipeline.h"
+#include "report/engine/Group.h"
 #include "report/engine/Line.h"
+#include "report/engine/Text.h"
 #include "report/engine/Report.h"
 #include "report/engine/ReportTemplate.h"
+#include "report/engine/TemplateDialogs.h"
+#include "report/engine/TemplateRtti.h"
 #include "report/engine/tests/EngineTestKit.h"
 #include "report/engine/tests/SmallReportLayout.h"
 #include "report/foundation/ReportErrors.h"
 
 namespace templatetest {
 
+// Answers the template error dialog from a script of answers (the last one repeats) and keeps
+// the messages it showed.
+struct ErrorAnswers {
+  explicit ErrorAnswers(std::vector<TModalResult> answers)
+      : script(std::move(answers)), scope([this](TModalRequest& r) {
+          auto* dialog = dynamic_cast<TppTemplateErrorDialog*>(r.Subject);
+          ASSERT_NE(dialog, nullptr) << r.Caption;
+          captions.push_back(r.Caption);
+          messages.push_back(dialog->GetMessage());
+          const TModalResult answer = script.at(std::min(messages.size(), script.size()) - 1);
+          TButton* button = answer == mrIgnore ? dialog->btnIgnore : answer == mrAll ? dialog->btnIgnoreAll : dialog->btnCancel;
+          buttons.push_back(button->Caption());
+          button->Click();
+        }) {}
+  std::vector<TModalResult> script;
+  std::vector<String> messages;
+  std::vector<String> captions;
+  std::vector<String> buttons;
+  TModalResponderScope scope;
+};
+
 // A form holding a report with a title, header and footer band (the layout a load replaces).
 struct TemplateFixture : ::testing::Test {
   void SetUp() override {
+    EnsureGuiApplication();
     PrepareStreaming();
     form->SetName("Form1");
     report = new TppReport(form.get());
@@ -93,6 +126,21 @@ TEST_F(TemplateFixture, TheOffsetStoredInTheContainerIsFoundWhateverOffsetWas) {
     EXPECT_EQ(tpl->Offset(), 16);
     ExpectFixtureLayout();
   }
+}
+
+TEST_F(TemplateFixture, AnOffsetReachingBeforeTheStreamIsRefused) {
+  // From position 16 an offset of -16 points at the layout at 0; as a position it is none.
+  TMemoryStream stream;
+  Put(stream, kBinaryLayout, sizeof kBinaryLayout);
+  stream.SetPosition(16);
+  tpl->SetOffset(-16);
+  try {
+    tpl->LoadFromStream(stream);
+    ADD_FAILURE() << "loaded";
+  } catch (const EInvalidTemplateError& e) {
+    EXPECT_STREQ(e.what(), "Invalid Template Format");
+  }
+  ExpectOldLayout();
 }
 
 TEST_F(TemplateFixture, StreamsWithoutALayoutAreRefusedAndTheLayoutStays) {
@@ -185,6 +233,36 @@ TEST_F(TemplateFixture, NamesTakenOnTheFormAreRenamedWhileLoading) {
     EXPECT_EQ(form->FindComponent(report->GetBand(i)->Name()), report->GetBand(i));
   }
   EXPECT_EQ(report->Name(), "ppReport1");
+}
+
+TEST_F(TemplateFixture, ReferencesInsideTheLayoutFollowTheRenamedComponents) {
+  auto* group = new TppGroup(form.get());
+  group->SetName("ppGroup1");
+  group->SetReport(report);
+  auto* total = new TppDBCalc(form.get());
+  total->SetName("ppDBCalc1");
+  total->SetBand(oldBands[1]);
+  total->SetResetGroup(group);
+  TMemoryStream stream;
+  tpl->SaveToStream(stream);
+  stream.SetPosition(0);
+
+  // A second report on the same form: every name of the layout is taken there.
+  auto* second = new TppReport(form.get());
+  second->SetName("ppReport2");
+  second->Template()->LoadFromStream(stream);
+  ASSERT_EQ(second->GetGroupCount(), 1);
+  TppGroup* readGroup = second->GetGroup(0);
+  EXPECT_NE(readGroup->Name(), "ppGroup1");
+  EXPECT_EQ(form->FindComponent(readGroup->Name()), readGroup);
+  TppDBCalc* readTotal = nullptr;
+  for (int i = 0; i < second->BandCount(); ++i)
+    for (int j = 0; j < second->GetBand(i)->GetObjectCount(); ++j)
+      if (auto* calc = dynamic_cast<TppDBCalc*>(second->GetBand(i)->GetObject(j))) readTotal = calc;
+  ASSERT_NE(readTotal, nullptr);
+  EXPECT_NE(readTotal->Name(), "ppDBCalc1");
+  EXPECT_EQ(readTotal->ResetGroup(), readGroup);
+  EXPECT_EQ(total->ResetGroup(), group);
 }
 
 TEST_F(TemplateFixture, LoadingWhileTheReportPrintsIsRefused) {
@@ -301,32 +379,210 @@ TEST_F(TemplateFileFixture, AFailedSaveLeavesTheOldFileAndTheReportModified) {
   EXPECT_TRUE(report->Modified());
 }
 
+TEST_F(TemplateFileFixture, TheBusyCursorShowsWhileAFileMovesAndComesBackAfterwards) {
+  EnsureGuiApplication();
+  Screen->SetCursor(crCross);
+  tpl->SetFileName(fileName);
+  std::vector<TCursor> seen;
+  tpl->OnSaveBegin = [&](TComponent*) { seen.push_back(Screen->Cursor()); };
+  tpl->OnLoadBegin = [&](TppTemplate*, TStream&) { seen.push_back(Screen->Cursor()); };
+  tpl->SaveToFile();
+  tpl->LoadFromFile();
+  // A failing save gives the cursor back too; without ShowBusyCursor it is left alone.
+  tpl->OnSaveFinish = [](TppTemplate*, TStream&) { throw EStreamError("disk full"); };
+  EXPECT_THROW(tpl->SaveToFile(), EStreamError);
+  EXPECT_EQ(Screen->Cursor(), crCross);
+  tpl->SetShowBusyCursor(false);
+  tpl->LoadFromFile();
+  EXPECT_EQ(seen, (std::vector<TCursor>{crHourGlass, crHourGlass, crHourGlass, crCross}));
+  EXPECT_EQ(Screen->Cursor(), crCross);
+  Screen->SetCursor(crDefault);
+}
+
+TEST_F(TemplateFileFixture, AWriteFailingHalfwayLeavesTheOldFileWhole) {
+  const std::string old(300, 'o');
+  {
+    std::ofstream out(fileName, std::ios::binary);
+    out << old;
+  }
+  tpl->SetFileName(fileName);
+  report->SetModified(true);
+  TMemoryStream layout;
+  tpl->WriteLayout(layout);
+  ASSERT_GT(layout.Size(), 100);
+
+  // The process may write only half the layout: the write itself fails part way.
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit small = saved;
+  small.rlim_cur = static_cast<rlim_t>(layout.Size() / 2);
+  auto* const previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  String message;
+  try {
+    tpl->SaveToFile();
+  } catch (const ETemplateSaveError& e) {
+    message = e.what();
+  }
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previousHandler);
+  EXPECT_EQ(message, "Cannot write " + fileName + ": " + std::strerror(EFBIG));
+  EXPECT_EQ(FileBytes(), old);
+  EXPECT_TRUE(report->Modified());
+  // Nothing is left beside the target.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+
+  tpl->SaveToFile();
+  EXPECT_EQ(FileBytes().substr(0, 4), "TPF0");
+  EXPECT_FALSE(report->Modified());
+}
+
+TEST_F(TemplateFileFixture, TheSaveDialogRefusesAReadOnlyFileAndAsksAgain) {
+  EnsureGuiApplication();
+  const std::string locked = (folder / "locked.rtm").string();
+  {
+    std::ofstream out(locked, std::ios::binary);
+    out << "kept";
+  }
+  std::filesystem::permissions(locked, std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                           std::filesystem::perms::others_write,
+                               std::filesystem::perm_options::remove);
+  tpl->SetFileName(fileName);
+  std::vector<String> asked;
+  std::vector<String> boxes;
+  const std::vector<String> answers = {"locked.rtm", "journal2.rtm"};
+  TModalResponderScope responder([&](TModalRequest& r) {
+    if (r.Kind == mkMessage) {
+      boxes.push_back(r.Text);
+      r.Result = r.Text == "File is read-only." ? mrOk : mrYes;  // Yes: replace the existing file
+      return;
+    }
+    ASSERT_EQ(r.Kind, mkFileSave);
+    asked.push_back(r.Value);
+    r.Folder = folder.string();
+    r.Value = answers.at(asked.size() - 1);
+    r.Result = mrOk;
+  });
+  EXPECT_TRUE(tpl->ShowSaveDialog());
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0], "journal.rtm");
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back(), "File is read-only.");
+  EXPECT_EQ(tpl->FileName(), (folder / "journal2.rtm").string());
+
+  // Cancel after a refused pick puts the previous name back.
+  int picks = 0;
+  TModalResponderScope cancel([&](TModalRequest& r) {
+    if (r.Kind == mkMessage) {
+      r.Result = r.Text == "File is read-only." ? mrOk : mrYes;
+      return;
+    }
+    r.Folder = folder.string();
+    r.Value = "locked.rtm";
+    r.Result = ++picks == 1 ? mrOk : mrCancel;
+  });
+  std::filesystem::permissions(locked, std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
+  EXPECT_FALSE(tpl->ShowSaveDialog());
+  EXPECT_EQ(picks, 2);
+  EXPECT_EQ(tpl->FileName(), (folder / "journal2.rtm").string());
+  std::filesystem::permissions(locked, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+}
+
+TEST_F(TemplateFileFixture, ScriptsReadSetAndCallTheTemplate) {
+  const TraRTTIClass rtti = TraRTTIClassRegistry::GetRTTIClass(TppReportTemplate::StaticClass());
+  ASSERT_NE(dynamic_cast<const TraTppReportTemplateRTTI*>(rtti), nullptr);
+  TraPropList names;
+  rtti->GetPropList(TppReportTemplate::StaticClass(), &names);
+  for (const char* name : {"DatabaseSettings", "Description", "FileName", "Format", "Offset", "Owner", "SaveTo",
+                           "FileExtension", "FileFilter", "Root", "ReadOnly", "LoadFromDatabase", "LoadFromFile", "New",
+                           "SaveToDatabase", "SaveToFile", "Report"})
+    EXPECT_GE(names.IndexOf(name), 0) << name;
+  struct Member {
+    const char* name;
+    TraDataType type;
+    bool readOnly;
+  };
+  for (const Member& m : {Member{"DatabaseSettings", daClass, true}, Member{"Description", daString, true},
+                          Member{"Format", daEnum, false}, Member{"Offset", daInteger, false},
+                          Member{"Root", daClass, true}, Member{"ReadOnly", daBoolean, true},
+                          Member{"Report", daClass, true}, Member{"SaveToFile", daMethod, true}}) {
+    TraPropRec rec;
+    ASSERT_TRUE(rtti->GetPropRec(TppReportTemplate::StaticClass(), m.name, rec)) << m.name;
+    EXPECT_EQ(rec.DataType, m.type) << m.name;
+    EXPECT_EQ(rec.ReadOnly, m.readOnly) << m.name;
+  }
+
+  TppReportTemplate* own = report->Template();
+  const String name = fileName;
+  ASSERT_TRUE(rtti->SetPropValue(own, "FileName", &name));
+  Byte text = static_cast<Byte>(ftASCII);
+  ASSERT_TRUE(rtti->SetPropValue(own, "Format", &text));
+  EXPECT_EQ(own->Format(), ftASCII);
+  String description;
+  ASSERT_TRUE(rtti->GetPropValue(own, "Description", &description));
+  EXPECT_EQ(description, fileName);
+  EXPECT_FALSE(rtti->SetPropValue(own, "Description", &description));
+  TObject* object = nullptr;
+  for (const char* self : {"Owner", "Report"}) {
+    ASSERT_TRUE(rtti->GetPropValue(own, self, &object));
+    EXPECT_EQ(object, report) << self;
+  }
+  ASSERT_TRUE(rtti->GetPropValue(own, "Root", &object));
+  EXPECT_EQ(object, form.get());
+  EXPECT_FALSE(rtti->SetPropValue(own, "DatabaseSettings", &object));
+
+  ASSERT_TRUE(rtti->CallMethod(own, "SaveToFile", nullptr, false));
+  EXPECT_EQ(FileBytes().rfind("object ppReport1: TppReport", 0), 0u);
+  Byte readOnly = 9;
+  ASSERT_TRUE(rtti->GetPropValue(own, "ReadOnly", &readOnly));
+  EXPECT_EQ(readOnly, 0);
+  ASSERT_TRUE(rtti->CallMethod(own, "LoadFromFile", nullptr, false));
+  EXPECT_EQ(report->BandCount(), 3);
+}
+
 // ---- handlers ----
 
 TEST_F(TemplateFixture, HandlersBindOnlyToPublishedMethodsOfTheEventsSignature) {
-  const auto layout = [](const String& handler) {
+  const auto layout = [](const String& bandHandler, const String& labelHandler) {
     return "object ppReport1: TppReport\r\n"
            "  object ppDetailBand1: TppDetailBand\r\n"
-           "    BeforePrint = " +
-           handler +
-           "\r\n"
+           "    BeforePrint = " + bandHandler + "\r\n"
            "    mmBottomOffset = 0\r\n"
            "    mmHeight = 5000\r\n"
            "    mmPrintPosition = 0\r\n"
+           "    object ppLabel1: TppLabel\r\n"
+           "      Caption = 'Label'\r\n"
+           "      OnGetText = " + labelHandler + "\r\n"
+           "    end\r\n"
            "  end\r\n"
            "end\r\n";
   };
   {
-    TStringStream stream(layout("Band1Print"));
+    TStringStream stream(layout("Band1Print", "ppLabel1GetText"));
     tpl->LoadFromStream(stream);
     ASSERT_EQ(report->BandCount(), 1);
     EXPECT_TRUE(report->GetBand(0)->BeforePrint.Assigned());
+    auto* label = dynamic_cast<TppLabel*>(form->FindComponent("ppLabel1"));
+    ASSERT_NE(label, nullptr);
+    ASSERT_TRUE(label->OnGetText.Assigned());
+    EXPECT_EQ(label->OnGetText.MethodName(), "ppLabel1GetText");
+    String text;
+    label->OnGetText(label, text);
+    EXPECT_EQ(text, "Got by a label");
   }
   oldBands = {report->GetBand(0)};
-  for (const String& handler : {String("Band1Resize"), String("Destroy")}) {
-    SCOPED_TRACE(handler);
-    TStringStream stream(layout(handler));
+  // Another event's signature, a method the form does not publish, and one of the label's
+  // own class are all refused (here the user cancels the load).
+  const std::pair<String, String> refused[] = {{"Band1Resize", "ppLabel1GetText"},
+                                               {"Destroy", "ppLabel1GetText"},
+                                               {"Band1Print", "Band1Print"},
+                                               {"Band1Print", "Band1Resize"}};
+  for (const auto& [bandHandler, labelHandler] : refused) {
+    SCOPED_TRACE(bandHandler + " " + labelHandler);
+    ErrorAnswers answers({mrCancel});
+    TStringStream stream(layout(bandHandler, labelHandler));
     EXPECT_ANY_THROW(tpl->LoadFromStream(stream));
+    EXPECT_EQ(answers.messages.size(), 1u);
     ASSERT_EQ(report->BandCount(), 1);
     EXPECT_EQ(report->GetBand(0), oldBands[0]);
   }
@@ -335,19 +591,6 @@ TEST_F(TemplateFixture, HandlersBindOnlyToPublishedMethodsOfTheEventsSignature) 
 }  // namespace templatetest
 
 namespace templatetest {
-
-// The error dialog as the template asks it, answering from a script of answers.
-struct ErrorAnswers {
-  explicit ErrorAnswers(std::vector<int> answers) : script(std::move(answers)) {
-    ppTemplateErrorAsker() = [this](const String& message, Integer) {
-      messages.push_back(message);
-      return script.at(std::min(messages.size(), script.size()) - 1);
-    };
-  }
-  ~ErrorAnswers() { ppTemplateErrorAsker() = nullptr; }
-  std::vector<int> script;
-  std::vector<String> messages;
-};
 
 const char* const kLayoutWithUnknownProperties =
     "object ppReport1: TppReport\r\n"
@@ -361,27 +604,30 @@ const char* const kLayoutWithUnknownProperties =
 
 TEST_F(TemplateFixture, ReadingErrorsAreSkippedOneByOneOrAllAtOnceOrCancelTheLoad) {
   form->SetComponentState(csDesigning, true);
-  constexpr int kIgnore = 5, kAll = 8, kCancel = 2;
   {
-    ErrorAnswers answers({kIgnore});
+    ErrorAnswers answers({mrIgnore});
     TStringStream stream(kLayoutWithUnknownProperties);
     tpl->LoadFromStream(stream);
     ASSERT_EQ(answers.messages.size(), 2u);
     EXPECT_NE(answers.messages[0].find("Colour"), String::npos) << answers.messages[0];
     EXPECT_NE(answers.messages[0].find("\r\nIgnore the error and continue?"), String::npos);
+    EXPECT_EQ(answers.captions[0], "Error Reading Template");
+    EXPECT_EQ(answers.buttons[0], "&Ignore");
     ASSERT_EQ(report->BandCount(), 1);
     EXPECT_EQ(report->GetBand(0)->mmHeight(), 5000);
     EXPECT_FALSE(report->Modified());
   }
   {
-    ErrorAnswers answers({kAll});
+    ErrorAnswers answers({mrAll});
     TStringStream stream(kLayoutWithUnknownProperties);
     tpl->LoadFromStream(stream);
-    EXPECT_EQ(answers.messages.size(), 1u);
+    EXPECT_EQ(answers.buttons, (std::vector<String>{"Ignore &All"}));
+    ASSERT_EQ(report->BandCount(), 1);
+    EXPECT_EQ(report->GetBand(0)->mmHeight(), 5000);
   }
   oldBands = {report->GetBand(0)};
   {
-    ErrorAnswers answers({kCancel});
+    ErrorAnswers answers({mrCancel});
     TStringStream stream(kLayoutWithUnknownProperties);
     EXPECT_ANY_THROW(tpl->LoadFromStream(stream));
     EXPECT_EQ(answers.messages.size(), 1u);

@@ -3,6 +3,7 @@
 // variables' page texts, and the replacement of an old layout's calcs as the load returns.
 #include <gtest/gtest.h>
 
+#include "platform/gui/tests/GuiTestSupport.h"
 #include "platform/runtime/DateUtils.h"
 #include "platform/runtime/Streams.h"
 #include "report/engine/BandClasses.h"
@@ -14,10 +15,12 @@
 #include "report/engine/ReportTemplate.h"
 #include "report/engine/SystemVariable.h"
 #include "report/engine/Variable.h"
+#include "report/engine/tests/PageDump.h"
 #include "report/engine/tests/RowsPipeline.h"
 #include "report/engine/tests/SmallReportLayout.h"
 #include "report/foundation/DrawCommands.h"
 #include "report/foundation/Page.h"
+#include "report/foundation/Publisher.h"
 
 namespace variabletest {
 
@@ -364,6 +367,38 @@ TEST(LegacyCalc, ACurrentLayoutKeepsItsCalcAndACustomCalcBecomesAVariable) {
   ASSERT_NE(variable, nullptr);
   EXPECT_EQ(variable->DataType(), dtInteger);
   EXPECT_EQ(variable->Name(), "ppCalc1");
+}
+
+TEST(LegacyCalc, AnOldLayoutPrintsItsPageSetTextThroughTheReplacement) {
+  PrepareStreaming();
+  EnsureGuiApplication();
+  TComponent devices(nullptr);
+  auto form = std::make_unique<TSampleForm>(nullptr);
+  form->SetName("Form1");
+  auto* report = new TppReport(form.get());
+  report->SetName("ppReport1");
+  // The old layout with a detail band, printed over two rows.
+  String layout = kLayoutWithCalc;
+  layout.insert(layout.rfind("end\r\n"),
+                "  object ppDetailBand1: TppDetailBand\r\n"
+                "    mmHeight = 5000\r\n"
+                "  end\r\n");
+  TStringStream stream(layout);
+  report->Template()->LoadFromStream(stream);
+  EXPECT_TRUE(report->ConvertedFromPre40());
+  auto* rows = new TppRowsPipeline(form.get());
+  rows->SetName("plRows");
+  rows->SetData({"KEY"}, {{Variant(1)}, {Variant(2)}});
+  report->SetDataPipeline(rows);
+  auto* device = new TppPageDumpDevice(&devices);
+  device->SetPublisher(report->Publisher());
+  // Any conversion notice is acknowledged as a user would.
+  TModalResponderScope responder([](TModalRequest& r) { r.Result = mrOk; });
+  report->Print();
+  const std::string dump = device->FinalDump();
+  EXPECT_NE(dump.find("text=\"Page 1 of 1\""), std::string::npos) << dump;
+  EXPECT_EQ(dump.find("TppDrawCalc"), std::string::npos) << dump;
+  device->SetPublisher(nullptr);
 }
 
 }  // namespace variabletest
