@@ -19,6 +19,7 @@ class TppBand;
 class TppCacheManager;
 class TppGroup;
 class TppReportTemplate;
+class TList;
 class TWinControl;
 
 KOVAR_ENUM_TYPE(TppNoDataBehavior, ndMessageDialog, ndMessageOnPage, ndBlankPage, ndBlankReport)
@@ -38,7 +39,7 @@ namespace ppDesignerMsg {
 constexpr Cardinal NameChanged = 1124, Destroyed = 1126, LayoutChanged = 1127, UnitsChanged = 1129,
                    LanguageChanged = 1134, BandAdded = 1138, BandRemoved = 1139, Printing = 1141,
                    DesignerAttached = 1142, DesignerChanging = 1143, DataPipelineChanged = 1145,
-                   UpdateBegins = 1148, UpdateEnds = 1149;
+                   UpdateBegins = 1148, UpdateEnds = 1149, ComponentOrderChanged = 1153;
 }
 constexpr WPARAM ppDesignerMessageParam = 5050;
 
@@ -81,6 +82,14 @@ class TppCustomReport : public TppProducer {
   void AddGroup(TppGroup* aGroup);
   void RemoveGroup(TppGroup* aGroup);
   void MoveGroup(TppGroup* aGroup, int aIndex);
+
+  // ---- outline ----
+  // Appends the report's outline children (components): the first group when there is one.
+  // Subreports, which would come before and after it, do not exist yet.
+  void GetOutlineChildren(TList* aList) const;
+  // The outline participant, aParticipant or one below it, whose children hold aObject; null
+  // when none does.
+  static TComponent* FindOutlineOwner(TComponent* aParticipant, TComponent* aObject);
 
   // ---- cache managers (not owned here: each is a component of the report) ----
   void AddCacheManager(TppCacheManager* aManager);
@@ -247,6 +256,8 @@ class TppCustomReport : public TppProducer {
 
  private:
   void ColumnPositionsChanged(TObject* Sender);
+  // The designer relists the group bands after the group order changed.
+  void NotifyGroupBandOrder();
   Integer ToMM(Single aValue);
   Single FromMM(Integer aValue);
 
