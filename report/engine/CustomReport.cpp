@@ -9,6 +9,7 @@
 #include "platform/components/Writer.h"
 #include "platform/runtime/FloatFormat.h"
 #include "platform/runtime/FormatSettings.h"
+#include "platform/runtime/Lists.h"
 #include "platform/runtime/Format.h"
 #include "platform/runtime/SysUtils.h"
 #include "report/engine/Band.h"
@@ -21,6 +22,7 @@
 #include "report/engine/ReportTemplate.h"
 #include "report/engine/ReportTreeFunctions.h"
 #include "report/foundation/EventIds.h"
+#include "report/foundation/OutlineSettings.h"
 #include "report/foundation/ReaderUtils.h"
 #include "report/foundation/ReportErrors.h"
 #include "report/foundation/ReportUtils.h"
@@ -221,7 +223,9 @@ void TppCustomReport::RemoveGroup(TppGroup* aGroup) {
   groups_.erase(it);
   if (aGroup->Report() == this) aGroup->SetReport(nullptr);
   SortBands();
-  if (!ComponentState().Contains(csDestroying)) Reset();
+  if (ComponentState().Contains(csDestroying)) return;
+  Reset();
+  NotifyGroupBandOrder();
 }
 
 void TppCustomReport::MoveGroup(TppGroup* aGroup, int aIndex) {
@@ -231,6 +235,30 @@ void TppCustomReport::MoveGroup(TppGroup* aGroup, int aIndex) {
   groups_.insert(groups_.begin() + aIndex, aGroup);
   SortBands();
   Reset();
+  NotifyGroupBandOrder();
+}
+
+void TppCustomReport::NotifyGroupBandOrder() {
+  for (TppGroup* group : groups_) group->NotifyBandOrder();
+}
+
+// ---- outline ----
+
+void TppCustomReport::GetOutlineChildren(TList* aList) const {
+  if (!groups_.empty()) aList->Add(static_cast<TComponent*>(groups_.front()));
+}
+
+TComponent* TppCustomReport::FindOutlineOwner(TComponent* aParticipant, TComponent* aObject) {
+  auto* participant = dynamic_cast<IppOutlineParticipant*>(aParticipant);
+  if (!participant || !aObject) return nullptr;
+  TList* list = participant->GetOutlineChildren();
+  // A copy: the search below asks other participants, which refill their own lists.
+  std::vector<TComponent*> children;
+  for (int i = 0; i < list->Count(); ++i) children.push_back(static_cast<TComponent*>(list->Get(i)));
+  if (std::find(children.begin(), children.end(), aObject) != children.end()) return aParticipant;
+  for (TComponent* child : children)
+    if (TComponent* owner = FindOutlineOwner(child, aObject)) return owner;
+  return nullptr;
 }
 
 // ---- cache managers ----

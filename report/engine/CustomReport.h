@@ -20,6 +20,7 @@ class TppCacheManager;
 class TppGroup;
 class TppReportModule;
 class TppReportTemplate;
+class TList;
 class TWinControl;
 
 KOVAR_ENUM_TYPE(TppNoDataBehavior, ndMessageDialog, ndMessageOnPage, ndBlankPage, ndBlankReport)
@@ -39,7 +40,7 @@ namespace ppDesignerMsg {
 constexpr Cardinal NameChanged = 1124, Destroyed = 1126, LayoutChanged = 1127, UnitsChanged = 1129,
                    LanguageChanged = 1134, BandAdded = 1138, BandRemoved = 1139, Printing = 1141,
                    DesignerAttached = 1142, DesignerChanging = 1143, DataPipelineChanged = 1145,
-                   UpdateBegins = 1148, UpdateEnds = 1149;
+                   UpdateBegins = 1148, UpdateEnds = 1149, ComponentOrderChanged = 1153;
 }
 constexpr WPARAM ppDesignerMessageParam = 5050;
 
@@ -88,6 +89,14 @@ class TppCustomReport : public TppProducer {
   std::vector<TppReportModule*> Modules() const;
   // Frees every attached module.
   void FreeModules();
+
+  // ---- outline ----
+  // Appends the report's outline children (components): the first group when there is one.
+  // Subreports, which would come before and after it, do not exist yet.
+  void GetOutlineChildren(TList* aList) const;
+  // The outline participant, aParticipant or one below it, whose children hold aObject; null
+  // when none does.
+  static TComponent* FindOutlineOwner(TComponent* aParticipant, TComponent* aObject);
 
   // ---- cache managers (not owned here: each is a component of the report) ----
   void AddCacheManager(TppCacheManager* aManager);
@@ -254,6 +263,8 @@ class TppCustomReport : public TppProducer {
 
  private:
   void ColumnPositionsChanged(TObject* Sender);
+  // The designer relists the group bands after the group order changed.
+  void NotifyGroupBandOrder();
   Integer ToMM(Single aValue);
   Single FromMM(Integer aValue);
 

@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "platform/runtime/Lists.h"
+#include "platform/runtime/SysUtils.h"
+
 #include "report/engine/Band.h"
 #include "report/engine/BandClasses.h"
 #include "report/engine/CustomReport.h"
@@ -12,6 +15,7 @@
 #include "report/foundation/Page.h"
 #include "report/foundation/ReaderUtils.h"
 #include "report/foundation/ReportPrinter.h"
+#include "report/foundation/ResourceManager.h"
 #include "report/foundation/ScriptParams.h"
 #include "report/foundation/Units.h"
 
@@ -30,7 +34,10 @@ Integer GetInt(const Byte* aRecord, std::size_t aAt) {
 
 }  // namespace
 
-TppGroup::TppGroup(TComponent* aOwner) : TppCacheable(aOwner) { SetCacheRecordSize(StateRecordSize); }
+TppGroup::TppGroup(TComponent* aOwner)
+    : TppCacheable(aOwner), outlineSettings_(std::make_unique<TppOutlineSettings>(this)) {
+  SetCacheRecordSize(StateRecordSize);
+}
 
 TppGroup::~TppGroup() = default;
 
@@ -103,6 +110,37 @@ void TppGroup::BandDestroyed(TppBand* aBand) {
 void TppGroup::UpdateBandCaptions() {
   if (auto* header = dynamic_cast<TppGroupBand*>(headerBand_)) header->UpdateCaption();
   if (auto* footer = dynamic_cast<TppGroupBand*>(footerBand_)) footer->UpdateCaption();
+}
+
+String TppGroup::GetDescription() {
+  if (!report_) return String();
+  String breakText;
+  if (breakType_ == btCustomField) {
+    if (TppCustomText* component = GetBreakComponent()) breakText = component->GetDescription();
+  } else if (TppDataPipeline* pipeline = Pipeline()) {
+    breakText = pipeline->GetFieldAlias(breakName_);
+  }
+  return ppLoadStr(331) + " [" + IntToStr(GroupNo()) + "]: " + breakText;
+}
+
+void TppGroup::NotifyBandOrder() {
+  if (!report_) return;
+  for (TppBand* band : {headerBand_, footerBand_})
+    if (band) report_->SendDesignerMessage(ppDesignerMsg::ComponentOrderChanged, reinterpret_cast<LPARAM>(band));
+}
+
+// ---- outline ----
+
+TList* TppGroup::GetOutlineChildren() {
+  if (!outlineChildren_) outlineChildren_ = std::make_unique<TList>();
+  outlineChildren_->Clear();
+  const int next = GroupNo() + 1;
+  if (report_ && next < report_->GetGroupCount()) outlineChildren_->Add(static_cast<TComponent*>(report_->GetGroup(next)));
+  return outlineChildren_.get();
+}
+
+TComponent* TppGroup::GetOutlineParent() {
+  return report_ ? TppCustomReport::FindOutlineOwner(report_->GetMainReport(), this) : nullptr;
 }
 
 void TppGroup::ResetReport() {
@@ -543,6 +581,7 @@ void TppGroup::Publish(TPublisher<TppGroup>& p) {
   p.Property("NewPage", &TppGroup::NewPage, &TppGroup::SetNewPage).Default(false);
   p.Property("NewPageThreshold", &TppGroup::NewPageThreshold, &TppGroup::SetNewPageThreshold).Stored(false);
   p.Property("OnGetBreakValue", &TppGroup::OnGetBreakValue);
+  p.Property("OutlineSettings", &TppGroup::OutlineSettings, &TppGroup::SetOutlineSettings);
   p.Property("ReprintOnSubsequentColumn", &TppGroup::ReprintOnSubsequentColumn,
              &TppGroup::SetReprintOnSubsequentColumn)
       .Default(true);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "report/engine/Cache.h"
+#include "report/foundation/OutlineSettings.h"
 #include "report/foundation/ReportTypes.h"
 
 class TppBand;
@@ -20,7 +21,7 @@ class IppDeviceResolution;
 
 using TppGetBreakValueEvent = TMethodRef<void(TObject* Sender, String& BreakValue)>;
 
-class TppGroup : public TppCacheable {
+class TppGroup : public TppCacheable, public IppOutlineParticipant {
   KOVAR_CLASS(TppGroup, TppCacheable)
   using OwnerType = TComponent;
 
@@ -40,6 +41,10 @@ class TppGroup : public TppCacheable {
   void SetFooterBand(TppBand* aBand);
   void BandDestroyed(TppBand* aBand);
   void UpdateBandCaptions();
+  // "Group [n]: " and the break field's display name or the break component's description.
+  String GetDescription();
+  // The designer relists both bands (the report changed its group order).
+  void NotifyBandOrder();
 
   // ---- published settings ----
   const String& BreakName() const { return breakName_; }
@@ -77,6 +82,10 @@ class TppGroup : public TppCacheable {
   void SetmmNewColumnThreshold(Integer value) { mmNewColumnThreshold_ = value; }
   TppUnitType Units() const { return units_; }
   void SetUnits(TppUnitType value) { units_ = value; }
+
+  // Owned; the setter copies.
+  TppOutlineSettings* OutlineSettings() const { return outlineSettings_.get(); }
+  void SetOutlineSettings(TppOutlineSettings* value) { outlineSettings_->Assign(value); }
 
   TNotifyEvent AfterGroupBreak;
   TNotifyEvent BeforeGroupBreak;
@@ -146,6 +155,17 @@ class TppGroup : public TppCacheable {
 
   void ConvertFromVersion(Integer aVersion);
 
+  // ---- outline ----
+  // The next inner group; the innermost group's would be the detail band's subreports.
+  // The list (of components) is the group's own and is refilled on every call.
+  TList* GetOutlineChildren() override;
+  // The participant of the main report's tree whose children hold the group.
+  TComponent* GetOutlineParent() override;
+  // Outline node creators are not built yet.
+  TClass GetNodeCreatorClass() override { return nullptr; }
+  TppOutlineSettings* GetOutlineSettings() override { return outlineSettings_.get(); }
+  void OutlineSettingsChanged() override { ResetReport(); }
+
   // ---- page state ----
   static constexpr Integer StateRecordSize = 18;
   void SaveStateToCache(Integer aPageNo) override;
@@ -208,6 +228,9 @@ class TppGroup : public TppCacheable {
   bool clearingKeepTogether_ = false;
   TppCacheManager* keepTogetherCache_ = nullptr;
   std::unique_ptr<TppPage> keepTogetherPage_;
+
+  std::unique_ptr<TppOutlineSettings> outlineSettings_;
+  std::unique_ptr<TList> outlineChildren_;
 
   String storedPipelineName_;
   String legacyFieldName_;

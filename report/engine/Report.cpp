@@ -6,6 +6,7 @@
 #include "platform/components/ClassRegistry.h"
 #include "platform/components/Reader.h"
 #include "platform/components/TypInfo.h"
+#include "platform/runtime/Lists.h"
 #include "report/engine/BandClasses.h"
 #include "report/engine/Cache.h"
 #include "report/engine/ChildReport.h"
@@ -51,6 +52,20 @@ void TppReport::SetCachePages(bool value) {
 }
 
 void TppReport::SetOutlineSettings(TppOutlineReportSettings* value) { outlineSettings_->Assign(value); }
+
+TList* TppReport::GetOutlineChildren() {
+  if (!outlineChildren_) outlineChildren_ = std::make_unique<TList>();
+  outlineChildren_->Clear();
+  TppCustomReport::GetOutlineChildren(outlineChildren_.get());
+  return outlineChildren_.get();
+}
+
+TppOutlineSettings* TppReport::GetOutlineSettings() { return outlineSettings_.get(); }
+
+void TppReport::OutlineSettingsChanged() {
+  SetModified(true);
+  Reset();
+}
 
 void TppReport::GetDescription(String& aText) {
   aText = ppLoadStr(374) + ": " + (DataPipeline() ? DataPipeline()->UserName() : String("No Data Pipeline Assigned"));

@@ -7,13 +7,13 @@
 #include <memory>
 
 #include "report/engine/BandedReport.h"
+#include "report/foundation/OutlineSettings.h"
 
 class TppCacheManager;
-class TppOutlineReportSettings;
 
 using TppOutlineNodeCreateEvent = TMethodRef<void(TObject* Sender, TObject* aNode, bool& aAccept)>;
 
-class TppReport : public TppBandedReport {
+class TppReport : public TppBandedReport, public IppOutlineParticipant {
   KOVAR_CLASS(TppReport, TppBandedReport)
   using OwnerType = TComponent;
 
@@ -37,6 +37,14 @@ class TppReport : public TppBandedReport {
   Double LegacyRowSpacing() const { return legacyRowSpacing_; }
   TPrinterOrientation LegacyOrientation() const { return legacyOrientation_; }
   const String& LegacyPrintCompleteHandler() const { return legacyPrintCompleteHandler_; }
+
+  // ---- outline: the report is the root of its tree ----
+  TList* GetOutlineChildren() override;
+  TComponent* GetOutlineParent() override { return nullptr; }
+  // Outline node creators are not built yet.
+  TClass GetNodeCreatorClass() override { return nullptr; }
+  TppOutlineSettings* GetOutlineSettings() override;
+  void OutlineSettingsChanged() override;
 
   // ---- overrides ----
   // "Main: " and the pipeline's user name, or "No Data Pipeline Assigned".
@@ -85,6 +93,7 @@ class TppReport : public TppBandedReport {
   bool showingFromPrint_ = false;
   TppCacheManager* cacheManager_ = nullptr;  // a component of the report
   std::unique_ptr<TppOutlineReportSettings> outlineSettings_;
+  std::unique_ptr<TList> outlineChildren_;
   String parametersEditor_;
   String legacyDataSourceName_;
   Double legacyRowSpacing_ = 0;
