@@ -25,31 +25,44 @@ TEST(Viewer, ZoomPercentageIsClampedAndSwitchesToPercentage) {
   }
 }
 
+// Counts the requests the viewer's device hands the publisher, served from its cache or not.
+struct TRequestCounter : TObject {
+  void Count(TObject*) { ++Sent; }
+  int Sent = 0;
+};
+
 TEST(Viewer, NavigationAsksTheProducerOnlyForPagesNotShown) {
   PreviewHarness h(5);
   h.Open();
   TppViewer* viewer = h.Viewer();
   ASSERT_EQ(viewer->GetAbsolutePageNo(), 1);
   EXPECT_EQ(viewer->GetStatus(), "Page 1");
+  TRequestCounter atPublisher;
+  viewer->ScreenDevice()->OnPageRequest = TNotifyEvent(&atPublisher, &TRequestCounter::Count);
   const int afterOpen = h.Report.Requests;
 
   viewer->PriorPage();     // on page 1
   viewer->GotoPage(1);     // the page shown
   viewer->FirstPage();     // page 1 again
   EXPECT_EQ(h.Report.Requests, afterOpen);
+  EXPECT_EQ(atPublisher.Sent, 0);
 
   viewer->NextPage();
   EXPECT_EQ(viewer->GetAbsolutePageNo(), 2);
   EXPECT_EQ(h.Report.Requests, afterOpen + 1);
+  EXPECT_EQ(atPublisher.Sent, 1);
 
   viewer->LastPage();
   EXPECT_EQ(viewer->GetAbsolutePageNo(), 5);
   EXPECT_EQ(viewer->GetStatus(), "Page 5 of 5");
   const int onLast = h.Report.Requests;
+  const int sentOnLast = atPublisher.Sent;
+  EXPECT_EQ(sentOnLast, 2);
   viewer->NextPage();
   viewer->LastPage();
   viewer->GotoPage(5);
   EXPECT_EQ(h.Report.Requests, onLast);
+  EXPECT_EQ(atPublisher.Sent, sentOnLast);
   EXPECT_EQ(viewer->GetAbsolutePageNo(), 5);
 
   // A page that does not exist goes to the producer as asked; the page shown stays.
@@ -156,12 +169,20 @@ struct TDrillDown : TObject {
   int Clicks = 0;
 };
 
+// The last request that reached the producer.
+struct TRequestRecorder : TObject {
+  void Record(TObject*, TppPageRequest* aRequest) {
+    Setting = aRequest->PageSetting();
+    Page = aRequest->PageRequested();
+  }
+  TppPageSettingType Setting = psAll;
+  Integer Page = 0;
+};
+
 TEST(Viewer, DrillDownClickRegeneratesOnlyThePageShown) {
   PreviewHarness h(4, 900, 800);
   TDrillDown drill;
-  int pagesMade = 0;
   h.Report.Fill = [&](TppPage& page, Integer no) {
-    ++pagesMade;
     TppDrawText* text = AddFixtureText(page, "Group " + IntToStr(no), 10000, 10000, 60000);
     text->SetClickable(true);
     text->OnClick = TNotifyEvent(&drill, &TDrillDown::Click);
@@ -172,18 +193,21 @@ TEST(Viewer, DrillDownClickRegeneratesOnlyThePageShown) {
   viewer->GotoPage(3);
   ASSERT_EQ(viewer->GetAbsolutePageNo(), 3);
   const int requests = h.Report.Requests;
+  TRequestRecorder asked;
+  h.Report.OnPageRequest = TppPageRequestEvent(&asked, &TRequestRecorder::Record);
   TppDrawCommand* shown = viewer->GetCurrentPage()->GetDrawCommand(0);
   const TRect r = shown->GetDrawRect();
   TestKit::Click(viewer->PaintBox(), (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
   EXPECT_EQ(drill.Clicks, 1);
   EXPECT_EQ(h.Report.Requests, requests + 1);
+  EXPECT_EQ(asked.Setting, psSinglePage);
+  EXPECT_EQ(asked.Page, 3);
   EXPECT_EQ(viewer->GetAbsolutePageNo(), 3);
   EXPECT_FALSE(viewer->GetCurrentPage()->GetDrawCommand(0)->RedrawPage());
   // A click beside the command runs nothing.
   TestKit::Click(viewer->PaintBox(), 2, 2);
   EXPECT_EQ(drill.Clicks, 1);
   EXPECT_EQ(h.Report.Requests, requests + 1);
-  (void)pagesMade;
 }
 
 }  // namespace
