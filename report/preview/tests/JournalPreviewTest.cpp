@@ -1,0 +1,171 @@
+// A journal-shaped report over a real table previewed as a user sees it: opened through the
+// report's print path on the screen in a form its OnPreviewFormCreate handler maximises and
+// captions, turned page by page, and, when asked, saved as screenshots for a person to look at.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/data/DataSource.h"
+#include "platform/gui/TestKit.h"
+#include "platform/gui/tests/GuiTestSupport.h"
+#include "platform/runtime/SysUtils.h"
+#include "report/engine/DBPipeline.h"
+#include "report/engine/Report.h"
+#include "report/engine/tests/BlockBands.h"
+#include "report/engine/tests/PageDump.h"
+#include "report/engine/tests/PipelineTables.h"
+#include "report/foundation/PrintDialog.h"
+#include "report/foundation/PrintFlow.h"
+#include "report/preview/PrintPreview.h"
+
+namespace {
+
+// What the payroll's journal dialog does as its preview form is made.
+struct TJournalFormSettings : TObject {
+  void FormCreate(TObject* Sender) {
+    auto* report = dynamic_cast<TppProducer*>(Sender);
+    auto* form = dynamic_cast<TCustomForm*>(report ? report->PreviewForm() : nullptr);
+    if (!form) return;
+    form->SetWindowState(wsMaximized);
+    form->SetCaption("Journal Report");
+    ++Calls;
+  }
+  int Calls = 0;
+};
+
+class JournalPreview : public PipelineTables {
+ protected:
+  static constexpr int kRows = 150;
+
+  void SetUp() override {
+    PipelineTables::SetUp();
+    EnsureGuiApplication();
+    CreateGlCost(kRows);
+    query = Query("SELECT * FROM GLCOST ORDER BY LINE");
+    source.SetDataSet(query.get());
+    pipeline = new TppDBPipeline(&owner);
+    pipeline->SetName("plJournal");
+    pipeline->SetDataSource(&source);
+    report = new TppReport(&owner);
+    report->SetDataPipeline(pipeline);
+    TppPageDef* def = report->PageDef();
+    def->SetmmWidth(210000);
+    def->SetmmHeight(297000);
+    for (auto setter : {&TppPageDef::SetmmMarginLeft, &TppPageDef::SetmmMarginRight, &TppPageDef::SetmmMarginTop,
+                        &TppPageDef::SetmmMarginBottom})
+      (def->*setter)(10000);
+    auto* detail = new TppBlockBand<TppDetailBand>(&owner, 5000);
+    detail->text = [this] {
+      return pipeline->GetFieldAsString("GLCODE") + "  " + pipeline->GetFieldAsString("GLDESC") + "  " +
+             pipeline->GetFieldAsString("AMOUNT");
+    };
+    for (TppBand* band : std::initializer_list<TppBand*>{new TppBlockBand<TppHeaderBand>(&owner, 10000, "Payroll Journal"),
+                                                        detail, new TppBlockBand<TppSummaryBand>(&owner, 10000, "Totals"),
+                                                        new TppBlockBand<TppFooterBand>(&owner, 10000, "Footer")})
+      band->SetReport(report);
+    report->SetModalPreview(false);
+  }
+  void TearDown() override {
+    delete report;
+    report = nullptr;
+    TestKit::ProcessMessages();
+    ppSetProducerPrintFlow(nullptr);
+    ppUnregisterReportDialogs();
+    PipelineTables::TearDown();
+  }
+
+  // Every page of one run to a device of the tests' own, as canonical text. One pass gives
+  // each page as it is first made; two passes give the page count known on every page.
+  std::vector<std::string> HarnessPages(TppPassSettingType aPasses) {
+    report->SetPassSetting(aPasses);
+    TppPageDumpDevice device(nullptr);
+    device.SetPublisher(report->Publisher());
+    report->Print();
+    device.SetPublisher(nullptr);
+    std::vector<std::string> pages;
+    for (const std::string& page : device.Pages)
+      if (page.find(" final=1 calc=0\n") != std::string::npos) pages.push_back(page);
+    report->Reset();
+    report->SetPassSetting(psOnePass);
+    return pages;
+  }
+
+  // Prints the report to the screen, as the journal dialog does.
+  TppPrintPreview* OpenPreview() {
+    ppRegisterReportDialogs();
+    ppInstallPrintFlow();
+    report->SetDeviceType("Screen");
+    report->OnPreviewFormCreate = TNotifyEvent(&formSettings, &TJournalFormSettings::FormCreate);
+    report->Print();
+    TestKit::ProcessMessages();
+    return dynamic_cast<TppPrintPreview*>(report->PreviewForm());
+  }
+
+  std::unique_ptr<TAdsQuery> query;
+  TDataSource source{nullptr};
+  TComponent owner{nullptr};
+  TppDBPipeline* pipeline = nullptr;
+  TppReport* report = nullptr;
+  TJournalFormSettings formSettings;
+};
+
+TEST_F(JournalPreview, OpensMaximisedAndEveryWayOfTurningShowsTheHarnessPage) {
+  const std::vector<std::string> firstMade = HarnessPages(psOnePass), counted = HarnessPages(psTwoPass);
+  ASSERT_EQ(firstMade.size(), 3u);
+  ASSERT_EQ(counted.size(), 3u);
+  TppPrintPreview* form = OpenPreview();
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(formSettings.Calls, 1);
+  EXPECT_EQ(form->Caption(), "Journal Report");
+  EXPECT_EQ(form->WindowState(), wsMaximized);
+  auto* preview = dynamic_cast<TppPreview*>(form->Preview());
+  ASSERT_NE(preview, nullptr);
+  TppViewer* viewer = form->Viewer();
+  TStatusBar* status = form->StatusBar();
+  // Pages seen again once the last is known carry the page count.
+  const std::vector<std::string>* pages = &firstMade;
+  auto shows = [&](std::size_t pageNo) {
+    EXPECT_EQ(viewer->GetAbsolutePageNo(), static_cast<Integer>(pageNo));
+    EXPECT_EQ(preview->PageEdit()->Text(), IntToStr(static_cast<Integer>(pageNo)));
+    EXPECT_PAGE_DUMP((*pages)[pageNo - 1], ppDumpPage(viewer->GetCurrentPage()));
+  };
+  shows(1);
+  EXPECT_EQ(status->Panel(0)->Text(), "Page 1");
+
+  TestKit::Click(preview->NextButton());
+  shows(2);
+  EXPECT_EQ(status->Panel(0)->Text(), "Page 2");
+  TestKit::Click(preview->LastButton());
+  shows(3);
+  pages = &counted;
+  shows(3);
+  EXPECT_EQ(status->Panel(0)->Text(), "Page 3 of 3");
+  TestKit::Click(preview->PriorButton());
+  shows(2);
+  EXPECT_EQ(status->Panel(0)->Text(), "Page 2 of 3");
+  TestKit::Click(preview->FirstButton());
+  shows(1);
+  EXPECT_EQ(status->Panel(0)->Text(), "Page 1 of 3");
+
+  TestKit::Focus(preview->PageEdit());
+  preview->PageEdit()->SetText("");
+  TestKit::TypeText("3");
+  TestKit::PressKey(VK_RETURN);
+  shows(3);
+}
+
+// Screenshots are for people: they are written only into the folder this variable names.
+TEST_F(JournalPreview, ScreenshotsAtWholePageAndHundredPercentWhenAsked) {
+  const char* folder = std::getenv("KOVAR_PREVIEW_SCREENSHOTS");
+  if (!folder || !*folder) GTEST_SKIP() << "set KOVAR_PREVIEW_SCREENSHOTS to a folder to save them";
+  TppPrintPreview* form = OpenPreview();
+  ASSERT_NE(form, nullptr);
+  const std::filesystem::path dir(folder);
+  std::filesystem::create_directories(dir);
+  TestKit::SaveScreenshot(form, (dir / "journal-preview-whole-page.png").string());
+  TestKit::Click(dynamic_cast<TppPreview*>(form->Preview())->Zoom100Button());
+  TestKit::SaveScreenshot(form, (dir / "journal-preview-100-percent.png").string());
+}
+
+}  // namespace
