@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/components/ClassRegistry.h"
 #include "platform/data/DataClasses.h"
 #include "platform/data/DataSource.h"
 #include "platform/gui/tests/GuiTestSupport.h"

@@ -1,4 +1,4 @@
-// A journal-shaped report over a real table previewed as a user sees it: opened through the
+// The journal-shaped report over a real table previewed as a user sees it: opened through the
 // report's print path on the screen in a form its OnPreviewFormCreate handler maximises and
 // captions, turned page by page, and, when asked, saved as screenshots for a person to look at.
 #include <gtest/gtest.h>
@@ -6,15 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/data/DataSource.h"
 #include "platform/gui/TestKit.h"
-#include "platform/gui/tests/GuiTestSupport.h"
 #include "platform/runtime/SysUtils.h"
-#include "report/engine/DBPipeline.h"
-#include "report/engine/Report.h"
-#include "report/engine/tests/BlockBands.h"
+#include "report/engine/tests/JournalShapedReport.h"
 #include "report/engine/tests/PageDump.h"
-#include "report/engine/tests/PipelineTables.h"
 #include "report/foundation/PrintDialog.h"
 #include "report/foundation/PrintFlow.h"
 #include "report/preview/PrintPreview.h"
@@ -34,45 +29,23 @@ struct TJournalFormSettings : TObject {
   int Calls = 0;
 };
 
-class JournalPreview : public PipelineTables {
- protected:
-  static constexpr int kRows = 150;
+// Three pages of the journal: two full, one of fourteen rows.
+constexpr int kRows = 2 * journal::kRowsPerPage + 14;
 
+class JournalPreview : public JournalShapedFixture {
+ protected:
   void SetUp() override {
-    PipelineTables::SetUp();
-    EnsureGuiApplication();
-    CreateGlCost(kRows);
-    query = Query("SELECT * FROM GLCOST ORDER BY LINE");
-    source.SetDataSet(query.get());
-    pipeline = new TppDBPipeline(&owner);
-    pipeline->SetName("plJournal");
-    pipeline->SetDataSource(&source);
-    report = new TppReport(&owner);
-    report->SetDataPipeline(pipeline);
-    TppPageDef* def = report->PageDef();
-    def->SetmmWidth(210000);
-    def->SetmmHeight(297000);
-    for (auto setter : {&TppPageDef::SetmmMarginLeft, &TppPageDef::SetmmMarginRight, &TppPageDef::SetmmMarginTop,
-                        &TppPageDef::SetmmMarginBottom})
-      (def->*setter)(10000);
-    auto* detail = new TppBlockBand<TppDetailBand>(&owner, 5000);
-    detail->text = [this] {
-      return pipeline->GetFieldAsString("GLCODE") + "  " + pipeline->GetFieldAsString("GLDESC") + "  " +
-             pipeline->GetFieldAsString("AMOUNT");
-    };
-    for (TppBand* band : std::initializer_list<TppBand*>{new TppBlockBand<TppHeaderBand>(&owner, 10000, "Payroll Journal"),
-                                                        detail, new TppBlockBand<TppSummaryBand>(&owner, 10000, "Totals"),
-                                                        new TppBlockBand<TppFooterBand>(&owner, 10000, "Footer")})
-      band->SetReport(report);
+    JournalShapedFixture::SetUp();
+    Build(kRows);
     report->SetModalPreview(false);
   }
   void TearDown() override {
-    delete report;
-    report = nullptr;
+    // The report owns its preview form: both go with the journal's form.
+    this->form.reset();
     TestKit::ProcessMessages();
     ppSetProducerPrintFlow(nullptr);
     ppUnregisterReportDialogs();
-    PipelineTables::TearDown();
+    JournalShapedFixture::TearDown();
   }
 
   // Every page of one run to a device of the tests' own, as canonical text. One pass gives
@@ -102,11 +75,6 @@ class JournalPreview : public PipelineTables {
     return dynamic_cast<TppPrintPreview*>(report->PreviewForm());
   }
 
-  std::unique_ptr<TAdsQuery> query;
-  TDataSource source{nullptr};
-  TComponent owner{nullptr};
-  TppDBPipeline* pipeline = nullptr;
-  TppReport* report = nullptr;
   TJournalFormSettings formSettings;
 };
 
