@@ -123,6 +123,45 @@ TEST_F(JournalPreview, OpensMaximisedAndEveryWayOfTurningShowsTheHarnessPage) {
   shows(3);
 }
 
+// A drill-down on the journal's GL codes: marks the clicked command so the page is made again.
+struct TGLCodeDrillDown : TObject {
+  void Click(TObject*, TObject* aDrawCommand) {
+    ++Clicks;
+    if (auto* command = dynamic_cast<TppDrawCommand*>(aDrawCommand)) command->SetRedrawPage(true);
+  }
+  void PageStarted(TObject*) { ++PagesStarted; }
+  int Clicks = 0;
+  int PagesStarted = 0;
+};
+
+TEST_F(JournalPreview, ADrillDownClickMakesOnlyThePageShownAgain) {
+  TGLCodeDrillDown drill;
+  auto* glCode = dynamic_cast<TppPrintable*>(this->form->FindComponent("dbGLCode"));
+  ASSERT_NE(glCode, nullptr);
+  glCode->OnDrawCommandClick = TppDrawCommandEvent(&drill, &TGLCodeDrillDown::Click);
+  report->OnStartPage = TNotifyEvent(&drill, &TGLCodeDrillDown::PageStarted);
+  TppPrintPreview* previewForm = OpenPreview();
+  ASSERT_NE(previewForm, nullptr);
+  auto* preview = dynamic_cast<TppPreview*>(previewForm->Preview());
+  TppViewer* viewer = previewForm->Viewer();
+  TestKit::Click(preview->Zoom100Button());
+  TestKit::Click(preview->NextButton());
+  ASSERT_EQ(viewer->GetAbsolutePageNo(), 2);
+  const std::string before = ppDumpPage(viewer->GetCurrentPage());
+  ASSERT_EQ(viewer->GetCurrentPage()->ClickableDrawCommandCount(), journal::kRowsPerPage);
+  const TRect r = viewer->GetCurrentPage()->GetClickableDrawCommand(0)->GetDrawRect();
+  const int started = drill.PagesStarted;
+  ASSERT_GE(started, 2);
+
+  TestKit::Click(viewer->PaintBox(), (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+  EXPECT_EQ(drill.Clicks, 1);
+  EXPECT_EQ(drill.PagesStarted, started + 1);
+  EXPECT_EQ(viewer->GetAbsolutePageNo(), 2);
+  EXPECT_EQ(preview->PageEdit()->Text(), "2");
+  EXPECT_PAGE_DUMP(before, ppDumpPage(viewer->GetCurrentPage()));
+  EXPECT_FALSE(viewer->GetCurrentPage()->GetClickableDrawCommand(0)->RedrawPage());
+}
+
 // Screenshots are for people: they are written only into the folder this variable names.
 TEST_F(JournalPreview, ScreenshotsAtWholePageAndHundredPercentWhenAsked) {
   const char* folder = std::getenv("KOVAR_PREVIEW_SCREENSHOTS");
