@@ -7,12 +7,14 @@
 #include <filesystem>
 
 #include "platform/gui/TestKit.h"
+#include "platform/gui/Timer.h"
 #include "platform/runtime/SysUtils.h"
 #include "report/engine/tests/JournalShapedReport.h"
 #include "report/engine/tests/PageDump.h"
 #include "report/foundation/PrintDialog.h"
 #include "report/foundation/PrintFlow.h"
 #include "report/preview/PrintPreview.h"
+#include "report/preview/tests/PreviewHarness.h"
 
 namespace {
 
@@ -160,6 +162,65 @@ TEST_F(JournalPreview, ADrillDownClickMakesOnlyThePageShownAgain) {
   EXPECT_EQ(preview->PageEdit()->Text(), "2");
   EXPECT_PAGE_DUMP(before, ppDumpPage(viewer->GetCurrentPage()));
   EXPECT_FALSE(viewer->GetCurrentPage()->GetClickableDrawCommand(0)->RedrawPage());
+}
+
+// Presses the preview's close/cancel button when the timer fires, noting what it saw.
+struct TCancelPress : TObject {
+  void Fire(TObject* Sender) {
+    static_cast<TTimer*>(Sender)->SetEnabled(false);
+    BusyWhenPressed = Preview->Viewer()->IsBusy();
+    CaptionWhenPressed = Preview->CancelButton()->Caption();
+    TestKit::Click(Preview->CancelButton());
+  }
+  TppPreview* Preview = nullptr;
+  bool BusyWhenPressed = false;
+  String CaptionWhenPressed;
+};
+
+class LongJournalPreview : public JournalPreview {
+ protected:
+  void SetUp() override {
+    JournalShapedFixture::SetUp();
+    Build(2000 * journal::kRowsPerPage);
+    report->SetModalPreview(false);
+  }
+};
+
+TEST_F(LongJournalPreview, CancelWhileTwoThousandPagesAreMadeThenCloseWhenIdle) {
+  int started = 0;
+  struct TCount : TObject {
+    int* count;
+    void Started(TObject*) { ++*count; }
+  } counter;
+  counter.count = &started;
+  report->OnStartPage = TNotifyEvent(&counter, &TCount::Started);
+  TppPrintPreview* previewForm = OpenPreview();
+  ASSERT_NE(previewForm, nullptr);
+  TFormWatcher watcher(nullptr);
+  watcher.Watch(previewForm);
+  auto* preview = dynamic_cast<TppPreview*>(previewForm->Preview());
+  TCancelPress press;
+  press.Preview = preview;
+  TTimer timer(nullptr);
+  timer.SetInterval(100);
+  timer.SetOnTimer(TNotifyEvent(&press, &TCancelPress::Fire));
+  timer.SetEnabled(true);
+  started = 0;
+  TestKit::Click(preview->LastButton());
+  EXPECT_TRUE(press.BusyWhenPressed);
+  EXPECT_EQ(press.CaptionWhenPressed, "Cancel");
+  EXPECT_GT(started, 0);
+  EXPECT_LT(started, 2000);
+  EXPECT_FALSE(previewForm->Viewer()->IsBusy());
+  EXPECT_TRUE(TppCustomPreview::CancelledFlag());
+  for (TSpeedButton* b : {preview->FirstButton(), preview->PriorButton(), preview->NextButton(), preview->LastButton()})
+    EXPECT_FALSE(b->Enabled());
+  EXPECT_FALSE(preview->PageEdit()->Enabled());
+
+  EXPECT_EQ(preview->CancelButton()->Caption(), "Close");
+  TestKit::Click(preview->CancelButton());
+  TestKit::ProcessMessages();
+  EXPECT_EQ(watcher.Watched, nullptr);
 }
 
 // Screenshots are for people: they are written only into the folder this variable names.
