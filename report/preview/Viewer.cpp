@@ -6,6 +6,7 @@
 #include "platform/gui/Colors.h"
 #include "platform/gui/Screen.h"
 #include "report/foundation/EventIds.h"
+#include "report/foundation/Page.h"
 #include "report/foundation/PrinterDevice.h"
 #include "report/foundation/PrinterSetup.h"
 #include "report/foundation/Publisher.h"
@@ -112,6 +113,7 @@ void TppViewer::Notification(TComponent* AComponent, TOperation Operation) {
   if (AComponent == paintBox_) paintBox_ = nullptr;
   if (AComponent == scrollBox_) scrollBox_ = nullptr;
   if (AComponent == screenDevice_) screenDevice_ = nullptr;
+  if (AComponent == clickedCommand_) clickedCommand_ = nullptr;
 }
 
 void TppViewer::SetReport(TppProducer* value) {
@@ -448,8 +450,20 @@ void TppViewer::PaintBoxClick(TObject* Sender) {
   const TPoint p = lastMouseDown_;
   TppDrawCommand* command = nullptr;
   if (screenDevice_->FindClickableDrawCommand(p.X, p.Y, command)) {
-    command->DoClick();
-    if (command->RedrawPage()) {
+    // A handler that turns or remakes the page frees the command it was called for.
+    clickedCommand_ = command;
+    command->FreeNotification(this);
+    try {
+      command->DoClick();
+    } catch (...) {
+      if (clickedCommand_) clickedCommand_->RemoveFreeNotification(this);
+      clickedCommand_ = nullptr;
+      throw;
+    }
+    command = clickedCommand_;
+    clickedCommand_ = nullptr;
+    if (command) command->RemoveFreeNotification(this);
+    if (command && command->RedrawPage()) {
       command->SetRedrawPage(false);
       const Integer shown = GetAbsolutePageNo();
       screenDevice_->SetPageSetting(psSinglePage);

@@ -211,3 +211,43 @@ TEST(Viewer, DrillDownClickRegeneratesOnlyThePageShown) {
 }
 
 }  // namespace
+
+namespace {
+
+// A click handler that turns to another page, and so replaces the commands of the page shown.
+struct TTurningClick : TObject {
+  void Click(TObject* Sender) {
+    if (auto* command = dynamic_cast<TppDrawCommand*>(Sender)) command->SetRedrawPage(Redraw);
+    Viewer->GotoPage(1);
+  }
+  TppViewer* Viewer = nullptr;
+  bool Redraw = false;
+};
+
+TEST(Viewer, AClickHandlerThatTurnsThePageLeavesTheViewerOnTheNewPage) {
+  // Whether or not it asked for a redraw, the command it was called for is gone.
+  for (bool redraw : {false, true}) {
+    PreviewHarness h(3, 900, 800);
+    TTurningClick turn;
+    turn.Redraw = redraw;
+    h.Report.Fill = [&](TppPage& page, Integer no) {
+      TppDrawText* text = AddFixtureText(page, "Page " + IntToStr(no), 10000, 10000, 60000);
+      text->SetClickable(true);
+      text->OnClick = TNotifyEvent(&turn, &TTurningClick::Click);
+    };
+    h.Open();
+    TppViewer* viewer = h.Viewer();
+    turn.Viewer = viewer;
+    viewer->SetZoomSetting(zs100Percent);
+    viewer->GotoPage(3);
+    const int requests = h.Report.Requests;
+    const TRect r = viewer->GetCurrentPage()->GetDrawCommand(0)->GetDrawRect();
+    TestKit::Click(viewer->PaintBox(), (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+    EXPECT_EQ(viewer->GetAbsolutePageNo(), 1) << redraw;
+    EXPECT_EQ(h.Report.Requests, requests + 1) << redraw;
+    viewer->NextPage();
+    EXPECT_EQ(viewer->GetAbsolutePageNo(), 2) << redraw;
+  }
+}
+
+}  // namespace
