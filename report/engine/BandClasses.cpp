@@ -323,7 +323,10 @@ void TppGroupBand::SetParentComponent(TComponent* Value) {
   if (auto* group = dynamic_cast<TppGroup*>(Value)) SetGroup(group);
 }
 
-TppGroupHeaderBand::TppGroupHeaderBand(TComponent* AOwner) : TppGroupBand(AOwner) { SetCaptionIndex(192); }
+TppGroupHeaderBand::TppGroupHeaderBand(TComponent* AOwner) : TppGroupBand(AOwner) {
+  SetCaptionIndex(192);
+  UpdateStateSize();
+}
 
 String TppGroupHeaderBand::GetRank() { return BandRank(4) + BandRank(GetGroupNo()); }
 

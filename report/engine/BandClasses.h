@@ -352,12 +352,25 @@ class TppGroupHeaderBand : public TppGroupBand {
   Integer GetKindFlags() override;
   TppBandType GetBandType() const override { return btGroupHeader; }
   bool AlreadyPageBreak() const { return alreadyPageBreak_; }
+  void SetAlreadyPageBreak(bool value) { alreadyPageBreak_ = value; }
   bool AlreadyColumnBreak() const { return alreadyColumnBreak_; }
+  void SetAlreadyColumnBreak(bool value) { alreadyColumnBreak_ = value; }
+  // Due at the start of a run: no page break before the first header of a report.
+  void InitForGeneration() override;
   static void Publish(TPublisher<TppGroupHeaderBand>& p);
 
  protected:
   Integer KindCaption() const override { return 192; }
   bool IsHeader() const override { return true; }
+  // Prints on a break, and again at the top of pages and columns of a continuing run;
+  // before a run it may break the page or column.
+  void PrepareGeneration() override;
+  void StartCycle() override;
+  void GenerationStarting() override;
+  void EndCycle() override;
+  Integer ExtraStateSize() const override { return 3; }
+  void PackExtraState(Byte* aRecord) const override;
+  void UnpackExtraState(const Byte* aRecord) override;
 
  private:
   bool alreadyPageBreak_ = false;
@@ -377,4 +390,8 @@ class TppGroupFooterBand : public TppGroupBand {
  protected:
   Integer KindCaption() const override { return 191; }
   bool IsHeader() const override { return false; }
+  // Prints after a run, and every footer at the end of the data.
+  void PrepareGeneration() override;
+  void GenerationStarting() override;
+  void EndCycle() override;
 };

@@ -10,6 +10,7 @@
 #include "report/engine/CustomReport.h"
 #include "report/engine/DetailBandEngine.h"
 #include "report/engine/Engine.h"
+#include "report/engine/Group.h"
 #include "report/foundation/PageDef.h"
 
 // ---- TppCustomBand ----
@@ -101,8 +102,12 @@ void TppTitleBand::EndGenerate() {
 }
 
 void TppSummaryBand::PrepareGeneration() {
-  // The page-numbering group's break count is the groups' business.
-  LayoutEngine()->AddStates(ppEngineState::SummaryGenerating);
+  TppEngine* engine = LayoutEngine();
+  engine->AddStates(ppEngineState::SummaryGenerating);
+  // The last footers counted a run that the summary's page still belongs to.
+  if (NewPage() && NewPageDone()) return;
+  if (TppGroup* group = engine->PageNumberingGroup(); group && !OverFlow() && !PartialGeneration())
+    group->SetBreakNo(group->BreakNo() - 1);
 }
 
 void TppSummaryBand::ComputeSpace() {
@@ -223,4 +228,118 @@ void TppDetailBand::RestoreStateFromCache(Integer aPageNo) {
   Integer count = 0;
   std::memcpy(&count, record + TppBandLayout::LayoutRecordSize, sizeof count);
   engine_->SetBandsPerRecordCount(count);
+}
+
+// ---- group header ----
+
+void TppGroupHeaderBand::InitForGeneration() {
+  TppGroupBand::InitForGeneration();
+  TppEngine* engine = Report() ? Report()->Engine() : nullptr;
+  alreadyPageBreak_ = !(engine && engine->BodyPrinted());
+  alreadyColumnBreak_ = true;
+  SetGeneration(true);
+  SetSaveGeneration(true);
+}
+
+void TppGroupHeaderBand::PrepareGeneration() {
+  if (!group_) {
+    SetGenerationComplete(true);
+    return;
+  }
+  TppEngine* engine = LayoutEngine();
+  const Integer pageNo = engine->AbsolutePageNo();
+  if (Generation()) group_->StartKeepTogether();
+  if (!Generation() && engine->BandKindActive(ppBandKind::Header) && group_->ReprintOnSubsequentPage() &&
+      pageNo >= group_->FirstPageNo()) {
+    SetGenerationComplete(false);
+  } else if (!Generation() && engine->BandKindActive(ppBandKind::ColumnHeader) &&
+             group_->ReprintOnSubsequentColumn() &&
+             (group_->FirstPageNo() < pageNo ||
+              (group_->FirstPageNo() == pageNo && group_->FirstColumn() < engine->CurrentColumn()))) {
+    SetGenerationComplete(false);
+  } else if (engine->State() & (ppEngineState::TitleGenerating | ppEngineState::SummaryGenerating)) {
+    SetGenerationComplete(true);
+  } else if (!Generation() && !OverFlow()) {
+    SetGenerationComplete(true);
+  }
+  if (GenerationComplete()) return;
+  ComputeSpace();
+  const Integer space = PageBottom() - StartingPosition();
+  const bool columns = Report()->Columns() >= 2;
+  if (!alreadyPageBreak_ && (!columns || !alreadyColumnBreak_)) {
+    if (columns && Generation() && group_->NewColumn()) {
+      alreadyColumnBreak_ = true;
+      SetOutOfSpace(true);
+    } else if (Generation() && group_->NewPage()) {
+      alreadyPageBreak_ = true;
+      SetOutOfSpace(true);
+    } else if (columns && space < group_->mmNewColumnThreshold()) {
+      alreadyColumnBreak_ = true;
+      SetOutOfSpace(true);
+    } else if (space < group_->mmNewPageThreshold()) {
+      alreadyPageBreak_ = true;
+      SetOutOfSpace(true);
+    }
+  }
+  if (OutOfSpace() || OverFlow()) return;
+  if (!Generation() && !engine->BandKindActive(ppBandKind::Title)) return;
+  group_->SetFirstPageNo(pageNo);
+  group_->SetFirstColumn(engine->CurrentColumn());
+  engine->TraversalDone();
+}
+
+void TppGroupHeaderBand::StartCycle() {
+  if (Generation() && !OverFlow() && !PartialGeneration()) group_->DoBeforeGroupBreak();
+  TppGroupBand::StartCycle();
+}
+
+void TppGroupHeaderBand::GenerationStarting() {
+  if (!OverFlow() && !PartialGeneration()) group_->DoBeforeHeader();
+  DoBeforeGenerate();
+}
+
+void TppGroupHeaderBand::EndCycle() {
+  TppGroupBand::EndCycle();
+  if (!Generation() || OverFlow() || OutOfSpace()) return;
+  SetGeneration(false);
+  group_->SetBreakingFlag(false);
+  alreadyPageBreak_ = false;
+  alreadyColumnBreak_ = false;
+}
+
+void TppGroupHeaderBand::PackExtraState(Byte* aRecord) const {
+  TppGroupBand::PackExtraState(aRecord);
+  aRecord[1] = alreadyPageBreak_ ? 1 : 0;
+  aRecord[2] = alreadyColumnBreak_ ? 1 : 0;
+}
+
+void TppGroupHeaderBand::UnpackExtraState(const Byte* aRecord) {
+  TppGroupBand::UnpackExtraState(aRecord);
+  alreadyPageBreak_ = aRecord[1] != 0;
+  alreadyColumnBreak_ = aRecord[2] != 0;
+}
+
+// ---- group footer ----
+
+void TppGroupFooterBand::PrepareGeneration() {
+  if (!group_) {
+    SetGenerationComplete(true);
+    return;
+  }
+  if (Generation()) return;
+  // At the end of the data every footer closes its run.
+  if (LayoutEngine()->BandKindActive(ppBandKind::Summary)) SetGenerationComplete(false);
+  else if (!OverFlow()) SetGenerationComplete(true);
+}
+
+void TppGroupFooterBand::GenerationStarting() {
+  if (!OverFlow() && !PartialGeneration()) group_->DoBeforeFooter();
+  DoBeforeGenerate();
+}
+
+void TppGroupFooterBand::EndCycle() {
+  TppGroupBand::EndCycle();
+  if (!Generation() || OverFlow() || OutOfSpace()) return;
+  SetGeneration(false);
+  group_->EndRun();
 }

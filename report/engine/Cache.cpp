@@ -8,6 +8,7 @@
 #include "report/engine/Band.h"
 #include "report/engine/Component.h"
 #include "report/engine/CustomReport.h"
+#include "report/engine/Group.h"
 #include "report/foundation/ReportErrors.h"
 #include "report/foundation/ReportUtils.h"
 
@@ -103,8 +104,9 @@ void TppCacheManager::RegisterReportObjects() {
 }
 
 void TppCacheManager::AddReportObjects(TppCustomReport* aReport) {
-  // The groups and the subreports' child reports join here as those classes land.
+  // The subreports' child reports join here as that class lands.
   AddCacheable(aReport->Engine());
+  for (int g = 0; g < aReport->GetGroupCount(); ++g) AddCacheable(aReport->GetGroup(g));
   for (int b = 0; b < aReport->BandCount(); ++b) {
     TppBand* band = aReport->GetBand(b);
     AddCacheable(band);
@@ -195,10 +197,22 @@ void TppCacheManager::DiscardFrom(Integer aPageNo) {
   lastSavedPage_ = aPageNo - 1;
 }
 
+void TppCacheManager::BindSlots() {
+  for (TppCacheable* cacheable : cacheables_) UpdateSlot(cacheable);
+}
+
+void TppCacheManager::ReleaseRecords() {
+  if (lastSavedPage_ < 0) return;
+  for (TppCacheable* cacheable : std::vector<TppCacheable*>(cacheables_)) {
+    UpdateSlot(cacheable);
+    cacheable->ReleaseRecordResources(0);
+  }
+}
+
 void TppCacheManager::Clear() {
   for (TppCacheable* cacheable : std::vector<TppCacheable*>(cacheables_)) {
     UpdateSlot(cacheable);
-    cacheable->CacheStateChanged(0);
+    if (discardNotices_) cacheable->CacheStateChanged(0);
     cacheable->SetCachePageCount(-1);
   }
   lastSavedPage_ = -1;

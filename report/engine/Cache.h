@@ -47,6 +47,9 @@ class TppCacheable : public TppRelative {
   virtual void CacheStateChanged(Integer aPageNo) { (void)aPageNo; }
   virtual void RestoreStateFromCache(Integer aPageNo) { (void)aPageNo; }
   virtual void SaveStateToCache(Integer aPageNo) { (void)aPageNo; }
+  // What the records from the page on hold outside the stream (bookmarks) is let go; the
+  // object's own state stays.
+  virtual void ReleaseRecordResources(Integer aPageNo) { (void)aPageNo; }
 
  protected:
   void SetCacheRecordSize(Integer value) { cacheRecordSize_ = value; }
@@ -76,10 +79,15 @@ class TppCacheManager : public TppCommunicator {
   void SetCacheables(const std::vector<TppCacheable*>& aCacheables);
   void SaveState(Integer aPageNo);
   void RestoreState(Integer aPageNo);
+  // Points every registered object at its slot in this manager's streams again (after
+  // another manager used them).
+  void BindSlots();
+  // The registered objects let go of what their saved records hold outside the streams.
+  void ReleaseRecords();
   // Drops the pages from aPageNo on; nothing when nothing was saved.
   void DiscardFrom(Integer aPageNo);
   // Unregisters everything, frees the streams and deletes the temporary files; the storage
-  // mode stays.
+  // mode stays. The objects hear of the discarded states only while discard notices are on.
   void Clear();
   void AddCacheable(TppCacheable* aCacheable);
   void RemoveCacheable(TppCacheable* aCacheable);

@@ -406,6 +406,7 @@ void TppCustomReport::EndFirstPass() {
 
 void TppCustomReport::ProductionStarted() {
   for (TppBand* band : bands_) band->ProductionStarted();
+  for (TppGroup* group : groups_) group->PrepareKeepTogether();
 }
 
 void TppCustomReport::GenerationStarted() {
@@ -629,6 +630,7 @@ void TppCustomReport::FixUpDataPipelines() {
   std::vector<TppCommunicator*> pipelines;
   for (int i = 0; i < list.Count(); ++i) pipelines.push_back(list.GetPipeline(i));
   for (TppBand* band : bands_) band->ResolveDataPipelines(pipelines);
+  for (TppGroup* group : groups_) group->ResolveDataPipeline(pipelines);
 }
 
 void TppCustomReport::Notify(TppCommunicator* aCommunicator, Byte aOperation) {

@@ -5,6 +5,7 @@
 #include "platform/components/ClassRegistry.h"
 #include "report/engine/CustomReport.h"
 #include "report/engine/DataPipeline.h"
+#include "report/engine/Group.h"
 #include "report/foundation/DisplayFormat.h"
 #include "report/foundation/DrawCommands.h"
 #include "report/foundation/EventIds.h"
@@ -48,11 +49,9 @@ bool IsEmptyString(const Variant& value) {
   return false;
 }
 
-// Groups keep their bands together only once group breaking decides it; a group that does
-// not answer is not kept together.
 bool GroupKeptTogether(TppCommunicator* aGroup) {
-  (void)aGroup;
-  return false;
+  auto* group = dynamic_cast<TppGroup*>(aGroup);
+  return group && group->KeptTogether();
 }
 
 }  // namespace

@@ -17,6 +17,8 @@ TppPage* TppEngine::Page() {
 
 void TppEngine::Reset() {
   if (generating_) return;
+  // A group may be on its way out: the run's choice of groups is made again.
+  pageNumberingGroup_ = keepTogetherGroup_ = nullptr;
   ++resetCount_;
   if (page_) page_->Clear();
   pageCountKnown_ = false;

@@ -16,6 +16,7 @@ class TppBand;
 class TppCustomReport;
 class TppDrawText;
 class TppForm;
+class TppGroup;
 class TppPage;
 class TppPageRequest;
 
@@ -103,6 +104,17 @@ class TppEngine : public TppCacheable {
   bool Stopped() const { return stopped_; }
   // The data counts as ended: group footers and the summary follow.
   void Stop();
+
+  // ---- groups ----
+  // The outermost group with NewPage and ResetPageNo: it numbers the pages per run.
+  TppGroup* PageNumberingGroup() const { return pageNumberingGroup_; }
+  // The innermost group with KeepTogether and without NewPage, unless a NewPage group lies
+  // inside it.
+  TppGroup* KeepTogetherGroup() const { return keepTogetherGroup_; }
+  // The page number and count scripts and system variables see: per run of the
+  // page-numbering group while one exists, else absolute.
+  Integer GetPageNo() const;
+  Integer GetPageCount() const;
 
   // ---- serving page requests ----
   // Generates the pages the request asks for, one after the other into the engine's page,
@@ -201,6 +213,8 @@ class TppEngine : public TppCacheable {
   // After a restore, moves the pipelines to the restored snapshots (keeping the bookmarks).
   void RestoreCachedPositions();
   void FreeCachedBookmarks(Integer aFromPage);
+  // The bookmarks of the saved records from the page on.
+  void ReleaseRecordResources(Integer aFromPage) override;
   bool PageCountKnown() const { return pageCountKnown_; }
   void SetPageCountKnown(bool value) { pageCountKnown_ = value; }
   // Bookmarks held for snapshots and page states.
@@ -242,7 +256,15 @@ class TppEngine : public TppCacheable {
   void StartPage();
   void InitPage();
   void GenerateBody(Integer aPhase, Integer aBandIndex);
-  void PrintBands(Integer aPhase, Integer aStartIndex, bool aUpdateIndex);
+  // Prints the list of the phase from the start index (at most aCount bands when not -1).
+  void PrintBands(Integer aPhase, Integer aStartIndex, bool aUpdateIndex, Integer aCount = -1);
+  void FindPageGroups();
+  void CheckGroupBreaks(TppDataPipeline* aPipeline);
+  void BreakGroups();
+  void ResetGroupBreakValues();
+  void PrintGroupFooters();
+  void CheckKeepTogether(TppBand* aBand);
+  void UpdateGroupPageNumbers();
   bool BandCountsAsBody(TppBand* aBand);
   void StartColumn();
   bool SetColumnArea();
@@ -321,6 +343,10 @@ class TppEngine : public TppCacheable {
   bool restoreDue_ = false;
   Int64 bookmarkAtOpen_ = 0;
   std::map<Int64, HeldBookmark> bookmarks_;
+
+  TppGroup* pageNumberingGroup_ = nullptr;
+  TppGroup* keepTogetherGroup_ = nullptr;
+  Integer lowestBreak_ = 0;
 
   std::unique_ptr<TppPageRequest> request_;
   std::vector<TppBand*> bandLists_[10];

@@ -7,6 +7,7 @@
 #include "report/engine/CustomReport.h"
 #include "report/engine/DetailBandEngine.h"
 #include "report/engine/Engine.h"
+#include "report/engine/Group.h"
 #include "report/foundation/PageDef.h"
 #include "report/foundation/ReportErrors.h"
 #include "report/foundation/ResourceManager.h"
@@ -122,8 +123,13 @@ bool TppEngine::SetColumnArea() {
 void TppEngine::EndColumn() {
   columnEnded_ = true;
   const bool titleOrSummary = (state_ & (ppEngineState::TitleGenerating | ppEngineState::SummaryGenerating)) != 0;
-  // Group headers that force a page rather than a column come with the groups.
-  const bool forcedPageEnd = titleOrSummary && DetailBandCount() == 0;
+  bool forcedPageEnd = titleOrSummary && DetailBandCount() == 0;
+  // A group header that wants a page rather than a column ends the page.
+  if (auto* header = dynamic_cast<TppGroupHeaderBand*>(currentBand_); !forcedPageEnd && header && header->Group()) {
+    TppGroup* group = header->Group();
+    forcedPageEnd = (group->NewPage() && !group->NewColumn()) ||
+                    (header->OutOfSpace() && group->mmNewPageThreshold() != 0 && group->mmNewColumnThreshold() == 0);
+  }
   bool nextFits = false;
   const Integer positions = report_->StoredColumnPositions()->Count();
   if (!(currentColumn_ > 0 && currentColumn_ == positions)) {

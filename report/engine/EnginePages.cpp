@@ -8,6 +8,7 @@
 #include "report/engine/CustomReport.h"
 #include "report/engine/DetailBandEngine.h"
 #include "report/engine/Engine.h"
+#include "report/engine/Group.h"
 #include "platform/runtime/SysUtils.h"
 #include "report/foundation/EventIds.h"
 #include "report/foundation/Page.h"
@@ -118,6 +119,7 @@ void TppEngine::PrepareRun() {
   primaryNoticeDue_ = primary_ != nullptr;
   detailNoticeDue_ = detail_ != nullptr;
   bodyPrinted_ = false;
+  FindPageGroups();
   BuildBandLists();
   for (int b = 0; b < report_->GetBandCount(); ++b) report_->GetBand(b)->InitForGeneration();
   ActivateBandKinds(ppBandKind::GroupHeader);
@@ -138,6 +140,55 @@ void TppEngine::EndRunWithoutData() {
   bool add = false;
   ReportNoData(!startSecondPassFired_, nullptr, add);
   if (report_->PassSetting() == psTwoPass) startSecondPassFired_ = true;
+}
+
+void TppEngine::FindPageGroups() {
+  pageNumberingGroup_ = keepTogetherGroup_ = nullptr;
+  const Integer count = report_->GetGroupCount();
+  for (Integer g = 0; g < count; ++g) {
+    TppGroup* group = report_->GetGroup(g);
+    group->InitForRun();
+    group->GenerationStarted();
+    if (!pageNumberingGroup_ && group->NewPage() && group->ResetPageNo()) pageNumberingGroup_ = group;
+  }
+  Integer lastNewPage = -1;
+  Integer keepIndex = -1;
+  for (Integer g = count - 1; g >= 0; --g) {
+    TppGroup* group = report_->GetGroup(g);
+    if (group->NewPage()) lastNewPage = std::max(lastNewPage, g);
+    if (keepIndex < 0 && group->KeepTogether() && !group->NewPage()) keepIndex = g;
+  }
+  if (keepIndex >= 0 && keepIndex >= lastNewPage) keepTogetherGroup_ = report_->GetGroup(keepIndex);
+}
+
+Integer TppEngine::GetPageNo() const {
+  TppTitleBand* title = bandLists_[kTitle].empty() ? nullptr : dynamic_cast<TppTitleBand*>(bandLists_[kTitle].front());
+  const bool titlePage = absolutePageNo_ == 1 && title && title->NewPage();
+  if (titlePage || !generating_ || !pageNumberingGroup_) return absolutePageNo_;
+  return pageNumberingGroup_->GetPageNo();
+}
+
+Integer TppEngine::GetPageCount() const {
+  TppTitleBand* title = bandLists_[kTitle].empty() ? nullptr : dynamic_cast<TppTitleBand*>(bandLists_[kTitle].front());
+  const bool titlePage = absolutePageNo_ == 1 && title && title->NewPage();
+  if (titlePage && pageNumberingGroup_ && generating_) return 1;
+  if (titlePage || !generating_ || !pageNumberingGroup_) return absolutePageCount_;
+  return pageNumberingGroup_->GetPageCount();
+}
+
+void TppEngine::UpdateGroupPageNumbers() {
+  if (!pageNumberingGroup_) return;
+  const Integer count = report_->GetGroupCount();
+  if (phase_ != kGroupFooter && phase_ != kSummary)
+    for (Integer g = 0; g < count; ++g) {
+      TppGroup* group = report_->GetGroup(g);
+      if (!group->ResetPageNo()) continue;
+      auto* header = dynamic_cast<TppGroupBand*>(group->HeaderBand());
+      const bool headerDue = header && header->Generation() && !header->OverFlow();
+      if (BandKindActive(ppBandKind::Title) || headerDue) group->SetFirstPageNo(absolutePageNo_);
+    }
+  for (Integer g = 0; g < count; ++g)
+    if (report_->GetGroup(g)->ResetPageNo()) report_->GetGroup(g)->SetLastPageNo();
 }
 
 void TppEngine::BuildBandLists() {
@@ -346,9 +397,10 @@ void TppEngine::UpdatePageInfo() {
   page->SetFirstPage(absolutePageNo_ == 1);
   page->SetLastPage(lastPageReached_ && absolutePageNo_ == absolutePageCount_);
   page->SetPassSetting(report_->PassSetting());
+  if (pageNumberingGroup_) page->SetControlGroupBreakNo(pageNumberingGroup_->BreakNo());
   if (!(state_ & (ppEngineState::SectionBreak | ppEngineState::SectionContinue | ppEngineState::SectionNoFooter))) {
-    page->SetPageNo(absolutePageNo_);
-    page->SetPageCount(absolutePageCount_);
+    page->SetPageNo(GetPageNo());
+    page->SetPageCount(GetPageCount());
   }
   const TppPassSettingType pass = report_->PassSetting();
   page->SetFinal((pass == psOnePass && (state_ & ppEngineState::FirstPass)) ||
@@ -363,12 +415,16 @@ void TppEngine::GeneratePage() {
   if (OnRestorePageState) OnRestorePageState(absolutePageNo_);
   RestoreCachedPositions();
   StartPage();
-  if (phase_ != kGroupFooter) TraversalDone();
+  if (phase_ != kGroupFooter) {
+    TraversalDone();
+    ResetGroupBreakValues();
+  }
   if (phase_ == kHeader || phase_ == kTitle || phase_ == kColumnHeader || phase_ == kDetail ||
       phase_ == kGroupHeader) {
     phase_ = kGroupHeader;
     bandIndex_ = 0;
   }
+  if (phase_ == kGroupFooter && !MultiColumn() && !pageEnded_ && !cancelled_) PrintGroupFooters();
   GenerateBody(phase_, bandIndex_);
 }
 
@@ -416,7 +472,10 @@ void TppEngine::InitPage() {
   columnEnded_ = false;
   pageEnded_ = false;
   pageBandCount_ = 1;
-  if (!pageCountKnown_ && absolutePageCount_ < absolutePageNo_) absolutePageCount_ = absolutePageNo_;
+  if (!pageCountKnown_ && absolutePageCount_ < absolutePageNo_) {
+    absolutePageCount_ = absolutePageNo_;
+    UpdateGroupPageNumbers();
+  }
   TppPage* page = Page();
   page->Clear();
   page->SetPrinterSetup(report_->PrinterSetup());
@@ -440,8 +499,9 @@ void TppEngine::GenerateBody(Integer aPhase, Integer aBandIndex) {
     if (multiColumn && (columnEnded_ || currentColumn_ == 0)) {
       columnEnded_ = false;
       StartColumn();
-      // Group footers continued in a new column come with the groups.
-      if (phase_ == kGroupHeader || phase_ == kDetail) {
+      if (phase_ == kGroupFooter) {
+        PrintGroupFooters();
+      } else if (phase_ == kGroupHeader || phase_ == kDetail) {
         PrintBands(kGroupHeader, 0, true);
         phase_ = kDetail;
         bandIndex_ = 0;
@@ -469,16 +529,20 @@ void TppEngine::GenerateBody(Integer aPhase, Integer aBandIndex) {
 
 bool TppEngine::BandCountsAsBody(TppBand* aBand) {
   if (bodyPrinted_) return true;
+  if (auto* header = dynamic_cast<TppGroupHeaderBand*>(aBand); header && header->Group() &&
+                                                               header->Group()->ReprintOnSubsequentPage())
+    return false;
   if (phase_ >= kHeader && phase_ <= kColumnHeader) return false;
   return aBand->SpaceUsed() > 0;
 }
 
-void TppEngine::PrintBands(Integer aPhase, Integer aStartIndex, bool aUpdateIndex) {
+void TppEngine::PrintBands(Integer aPhase, Integer aStartIndex, bool aUpdateIndex, Integer aCount) {
   const auto& list = bandLists_[aPhase];
+  const std::size_t end = aCount < 0 ? list.size() : std::min(list.size(), static_cast<std::size_t>(aCount));
   const bool multiColumn = MultiColumn();
   bool outOfSpace = false;
   std::size_t index = static_cast<std::size_t>(std::max(0, aStartIndex));
-  for (; index < list.size() && !outOfSpace && !cancelled_; ) {
+  for (; index < end && !outOfSpace && !cancelled_; ) {
     TppBand* band = list[index];
     currentBand_ = band;
     // Beyond the first column the detail band's height does not add to the page's.
@@ -491,18 +555,61 @@ void TppEngine::PrintBands(Integer aPhase, Integer aStartIndex, bool aUpdateInde
     if (laterColumn) usedPageHeight_ = usedBefore;
     usedPageHeight_ = std::max(usedPageHeight_, printPosition_);
     outOfSpace = band->OutOfSpace();
+    if (outOfSpace) CheckKeepTogether(band);
     if (dataEnded_ && band == lastBodyBand_ && !outOfSpace) lastPageReached_ = true;
     ProcessMessages();
     if (!outOfSpace) ++index;
   }
   if (aPhase == kGroupHeader && !outOfSpace)
     DeactivateBandKinds(ppBandKind::Title | ppBandKind::Header | ppBandKind::ColumnHeader);
+  // The footers of a break are done: the move to the next record waits for its headers.
+  if (aPhase == kGroupFooter && aCount < 0 && !outOfSpace && !cancelled_ && !dataEnded_ &&
+      BandKindActive(ppBandKind::GroupFooter))
+    recordPending_ = true;
   if (aUpdateIndex) bandIndex_ = static_cast<Integer>(std::min(index, list.empty() ? 0 : list.size() - 1));
   if (outOfSpace && !BandKindActive(ppBandKind::Footer) && !cancelled_) {
     if (multiColumn) EndColumn();
     else EndPage();
   }
   currentBand_ = nullptr;
+}
+
+void TppEngine::CheckKeepTogether(TppBand* aBand) {
+  if (!keepTogetherGroup_) return;
+  const Integer keepIndex = keepTogetherGroup_->GroupNo();
+  bool inRun = aBand == DetailBand();
+  if (auto* groupBand = dynamic_cast<TppGroupBand*>(aBand)) inRun = groupBand->GetGroupNo() >= keepIndex;
+  if (inRun) keepTogetherGroup_->RewindKeepTogether();
+}
+
+void TppEngine::PrintGroupFooters() {
+  const auto& headers = bandLists_[kGroupHeader];
+  const auto& footers = bandLists_[kGroupFooter];
+  for (TppBand* band : headers)
+    if (auto* header = dynamic_cast<TppGroupBand*>(band)) {
+      header->SetSaveGeneration(header->Generation());
+      header->SetGeneration(false);
+    }
+  // The enclosing groups' headers, and this group's own when it wants one over an orphaned
+  // footer, print again above the footers that continue here.
+  const std::size_t first = static_cast<std::size_t>(std::max(0, bandIndex_));
+  auto* footer = first < footers.size() ? dynamic_cast<TppGroupBand*>(footers[first]) : nullptr;
+  if (footer && footer->Group()) {
+    const Integer n = footer->GetGroupNo() - (footer->Group()->HeaderForOrphanedFooter() ? 0 : 1);
+    if (n >= 0) PrintBands(kGroupHeader, 0, false, n + 1);
+  }
+  DeactivateBandKinds(ppBandKind::Title | ppBandKind::Header | ppBandKind::ColumnHeader);
+  for (TppBand* band : headers)
+    if (auto* header = dynamic_cast<TppGroupBand*>(band)) header->SetGeneration(header->SaveGeneration());
+  if (pageEnded_ || cancelled_) return;
+  PrintBands(kGroupFooter, static_cast<Integer>(first), true);
+  if (pageEnded_ || cancelled_) return;
+  phase_ = dataEnded_ ? kSummary : kGroupHeader;
+  TppBand* last = footers.empty() ? nullptr : footers[static_cast<std::size_t>(bandIndex_)];
+  bandIndex_ = 0;
+  ResetGroupBreakValues();
+  auto* lastFooter = dynamic_cast<TppGroupBand*>(last);
+  if (!(lastFooter && lastFooter->Group() && lastFooter->Group()->NewPage())) TraversalDone();
 }
 
 void TppEngine::EndPage() {

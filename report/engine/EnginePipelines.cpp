@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "report/engine/Band.h"
+#include "report/engine/BandClasses.h"
+#include "report/engine/Group.h"
 #include "report/engine/ChildReport.h"
 #include "report/engine/Component.h"
 #include "report/engine/CustomReport.h"
@@ -249,10 +251,52 @@ void TppEngine::NextRecord() {
   }
 }
 
-// Group breaks come with the groups' own break values; until then no group breaks here.
 void TppEngine::AdvanceRecord() {
-  if (twoPipelines_) AdvanceTwoPipelines();
-  else MovePrimary(true);
+  const Integer groupCount = report_->GetGroupCount();
+  lowestBreak_ = groupCount;
+  if (twoPipelines_) {
+    AdvanceTwoPipelines();
+  } else {
+    MovePrimary(true);
+    CheckGroupBreaks(primary_);
+  }
+  if (lowestBreak_ < groupCount) {
+    BreakGroups();
+    ActivateBandKinds(ppBandKind::GroupHeader | ppBandKind::GroupFooter);
+  }
+}
+
+void TppEngine::CheckGroupBreaks(TppDataPipeline* aPipeline) {
+  if (!recordAdvancePending_) return;
+  for (Integer g = report_->GetGroupCount() - 1; g >= 0; --g) {
+    TppGroup* group = report_->GetGroup(g);
+    bool breaking;
+    if (aPipeline && group->DataPipeline() == aPipeline && AtEnd(aPipeline)) {
+      breaking = true;
+    } else {
+      group->CheckBreak();
+      breaking = group->Breaking();
+    }
+    if (breaking) lowestBreak_ = std::min(lowestBreak_, g);
+  }
+}
+
+// A break of an outer group ends the runs of all inner ones; only the first NewPage of the
+// cascade breaks the page.
+void TppEngine::BreakGroups() {
+  if (!recordAdvancePending_) return;
+  bool pageBreakAsked = false;
+  for (Integer g = lowestBreak_; g < report_->GetGroupCount(); ++g) {
+    TppGroup* group = report_->GetGroup(g);
+    group->SetBreaking();
+    auto* header = dynamic_cast<TppGroupHeaderBand*>(group->HeaderBand());
+    if (pageBreakAsked && header) header->SetAlreadyPageBreak(true);
+    if (group->NewPage()) pageBreakAsked = true;
+  }
+}
+
+void TppEngine::ResetGroupBreakValues() {
+  for (Integer g = 0; g < report_->GetGroupCount(); ++g) report_->GetGroup(g)->ResetBreakValue();
 }
 
 void TppEngine::AdvanceTwoPipelines() {
@@ -260,6 +304,7 @@ void TppEngine::AdvanceTwoPipelines() {
     detail_->Next();
     detailNoticeDue_ = true;
     primaryNoticeDue_ = false;
+    CheckGroupBreaks(detail_);
     if (!AtEnd(detail_)) return;
     detailNoticeDue_ = false;
   }
@@ -268,6 +313,7 @@ void TppEngine::AdvanceTwoPipelines() {
   if (!primary_ || IsEmpty(primary_)) return;
   MovePrimary(true);
   if (detail_ && !AtEnd(primary_)) detail_->First();
+  CheckGroupBreaks(primary_);
 }
 
 void TppEngine::MovePrimary(bool aForward) {
@@ -314,6 +360,7 @@ void TppEngine::TraversalDone() {
     traversalPending_ = false;
     NotifyTraversal();
   }
+  ResetGroupBreakValues();
 }
 
 void TppEngine::NotifyTraversal() {
@@ -470,6 +517,11 @@ void TppEngine::FreeCachedBookmarks(Integer aFromPage) {
     bookmarkAtOpen_ = 0;
     pipeline->SetCurrentRecordBookmark(TppBookmark());
   }
+  ReleaseRecordResources(aFromPage);
+}
+
+void TppEngine::ReleaseRecordResources(Integer aFromPage) {
+  if (!CacheStream()) return;
   for (Integer page = std::max(0, aFromPage); CacheRecordOffset(page) + CacheRecordSize() <= CacheStream()->Size(); ++page) {
     Byte record[StateRecordSize];
     if (!ReadCacheRecord(page, record)) continue;

@@ -1,19 +1,30 @@
-// TppGroup, as far as the report uses it: its place in the report's group list (outermost
-// first), its header and footer bands and the settings those bands read. Breaking,
-// keeping together and page numbering are built on top of it.
+// TppGroup: divides the report's records into runs that share a break value (a field of a
+// pipeline, or the text of a text component). It holds the report's group list place, its
+// header and footer bands and the settings they read, the break test the engine calls after
+// each record move, the page numbers of the current run, and the keep-together snapshot that
+// lets a run that does not fit start again on the next page.
 #pragma once
 
-#include "report/foundation/Communicator.h"
+#include <memory>
+#include <vector>
+
+#include "report/engine/Cache.h"
 #include "report/foundation/ReportTypes.h"
 
 class TppBand;
 class TppCustomReport;
+class TppCustomText;
+class TppDataPipeline;
+class TppPage;
 
-class TppGroup : public TppCommunicator {
-  KOVAR_CLASS(TppGroup, TppCommunicator)
+using TppGetBreakValueEvent = TMethodRef<void(TObject* Sender, String& BreakValue)>;
+
+class TppGroup : public TppCacheable {
+  KOVAR_CLASS(TppGroup, TppCacheable)
   using OwnerType = TComponent;
 
   explicit TppGroup(TComponent* aOwner);
+  ~TppGroup() override;
 
   TppCustomReport* Report() const { return report_; }
   // Leaves the old report's group list and joins the end of the new one's.
@@ -27,11 +38,21 @@ class TppGroup : public TppCommunicator {
   void SetHeaderBand(TppBand* aBand);
   void SetFooterBand(TppBand* aBand);
   void BandDestroyed(TppBand* aBand);
+  void UpdateBandCaptions();
 
+  // ---- published settings ----
   const String& BreakName() const { return breakName_; }
   void SetBreakName(const String& value);
   TppBreakType BreakType() const { return breakType_; }
   void SetBreakType(TppBreakType value);
+  // A TppDataPipeline, linked both ways; not owned.
+  TppCommunicator* DataPipeline() const { return dataPipeline_; }
+  void SetDataPipeline(TppCommunicator* aPipeline);
+  bool HeaderForOrphanedFooter() const { return headerForOrphanedFooter_; }
+  void SetHeaderForOrphanedFooter(bool value) { headerForOrphanedFooter_ = value; }
+  // Excludes NewPage and NewColumn: setting one clears the other side.
+  bool KeepTogether() const { return keepTogether_; }
+  void SetKeepTogether(bool value);
   bool NewPage() const { return newPage_; }
   void SetNewPage(bool value);
   bool NewColumn() const { return newColumn_; }
@@ -40,9 +61,95 @@ class TppGroup : public TppCommunicator {
   void SetReprintOnSubsequentPage(bool value);
   bool ReprintOnSubsequentColumn() const { return reprintOnSubsequentColumn_; }
   void SetReprintOnSubsequentColumn(bool value);
+  bool ResetPageNo() const { return resetPageNo_; }
+  void SetResetPageNo(bool value) { resetPageNo_ = value; }
+  Integer Tag() const { return tag_; }
+  void SetTag(Integer value) { tag_ = value; }
+  // The thresholds in the report's units; kept in mm thousandths.
+  Single NewPageThreshold() const;
+  void SetNewPageThreshold(Single value);
+  Single NewColumnThreshold() const;
+  void SetNewColumnThreshold(Single value);
+  Integer mmNewPageThreshold() const { return mmNewPageThreshold_; }
+  void SetmmNewPageThreshold(Integer value) { mmNewPageThreshold_ = value; }
+  Integer mmNewColumnThreshold() const { return mmNewColumnThreshold_; }
+  void SetmmNewColumnThreshold(Integer value) { mmNewColumnThreshold_ = value; }
   TppUnitType Units() const { return units_; }
   void SetUnits(TppUnitType value) { units_ = value; }
-  void ConvertFromVersion(Integer aVersion) { (void)aVersion; }
+
+  TNotifyEvent AfterGroupBreak;
+  TNotifyEvent BeforeGroupBreak;
+  TppGetBreakValueEvent OnGetBreakValue;
+
+  // ---- breaking ----
+  // For btCustomField: the text component of the report's bands named BreakName; else null.
+  TppCustomText* GetBreakComponent() const;
+  // The current record's break value, after OnGetBreakValue and the scripts (event 31).
+  String GetBreakValue();
+  // After a record move: breaks when the value changed (case-sensitive) or the pipeline is empty.
+  void CheckBreak();
+  // Marks the break: both bands become due; event 68.
+  void SetBreaking();
+  void ResetBreakValue();
+  // Start of a generation run.
+  void InitForRun();
+  void GenerationStarted() {}
+  void ClearPageNumbers();
+  bool Breaking() const { return breaking_; }
+  void SetBreakingFlag(bool value) { breaking_ = value; }
+  Integer BreakNo() const { return breakNo_; }
+  void SetBreakNo(Integer value) { breakNo_ = value; }
+  const String& BreakValue() const { return breakValue_; }
+  const String& PriorValue() const { return priorValue_; }
+
+  // ---- page numbers of the current run ----
+  Integer FirstPageNo() const { return firstPageNo_; }
+  void SetFirstPageNo(Integer value) { firstPageNo_ = value; }
+  Integer LastPageNo() const { return lastPageNo_; }
+  Integer FirstColumn() const { return firstColumn_; }
+  void SetFirstColumn(Integer value) { firstColumn_ = value; }
+  bool IsFirstPage() const;
+  Integer GetPageNo() const;
+  Integer GetPageCount() const { return lastPageNo_ - firstPageNo_ + 1; }
+  // The run's last page is the engine's page; the saved pages of the run learn the numbers.
+  void SetLastPageNo();
+
+  // The footer closed the run: AfterGroupBreak, and the next run's number.
+  void EndRun();
+
+  // ---- events ----
+  void DoAfterGroupBreak();
+  void DoBeforeGroupBreak();
+  void DoBeforeHeader();
+  void DoBeforeFooter();
+
+  // ---- keep together ----
+  bool KeptTogether() const { return keptTogether_; }
+  void SetKeptTogether(bool value) { keptTogether_ = value; }
+  // Once per production: the group's own cache manager and page copy.
+  void PrepareKeepTogether();
+  void ClearKeepTogether();
+  // The header of a new run: snapshot of every report object and of the page.
+  void StartKeepTogether();
+  // Back to the snapshot: the run starts again on the next page.
+  void RewindKeepTogether();
+  TppCacheManager* KeepTogetherCache() const { return keepTogetherCache_; }
+
+  // ---- pipelines and names ----
+  // A group without pipeline takes the one of its stored name.
+  void ResolveDataPipeline(const std::vector<TppCommunicator*>& aPipelines);
+  void ReplaceDataPipeline(TppCommunicator* aPipeline, const String& aUserName);
+  void ReplaceBreakName(const String& aOldName, const String& aNewName);
+  void RenameBreakComponent(const String& aOldName, const String& aNewName);
+  const String& StoredPipelineName() const { return storedPipelineName_; }
+
+  void ConvertFromVersion(Integer aVersion);
+
+  // ---- page state ----
+  static constexpr Integer StateRecordSize = 18;
+  void SaveStateToCache(Integer aPageNo) override;
+  void RestoreStateFromCache(Integer aPageNo) override;
+  void CacheStateChanged(Integer aPageNo) override;
 
   void ChangeOwner(TComponent* aNewOwner) override;
   bool HasParent() const override { return true; }
@@ -50,24 +157,58 @@ class TppGroup : public TppCommunicator {
   void SetParentComponent(TComponent* Value) override;
   // The header band, then the footer band.
   void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
+  void DefineProperties(TFiler* Filer) override;
+  void ReadState(TReader* Reader) override;
+  void Loaded() override;
+  void Notify(TppCommunicator* aCommunicator, Byte aOperation) override;
 
   static void Publish(TPublisher<TppGroup>& p);
 
  protected:
-  // Frees its two bands and leaves its report.
+  // Frees its keep-together objects and its two bands, and leaves its report.
   void BeforeDestruction() override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
 
  private:
-  void Changed();
+  void ResetReport();
+  bool IsReadingOrLoading() const;
+  bool IsKeepTogetherGroup() const;
+  void RebindReportCaches();
+  TppDataPipeline* Pipeline() const;
+  void SendBreakPending();
 
   TppCustomReport* report_ = nullptr;
   TppBand* headerBand_ = nullptr;
   TppBand* footerBand_ = nullptr;
+  TppCommunicator* dataPipeline_ = nullptr;
   String breakName_;
   TppBreakType breakType_ = btDataField;
+  bool headerForOrphanedFooter_ = true;
+  bool keepTogether_ = false;
   bool newPage_ = false;
   bool newColumn_ = false;
-  bool reprintOnSubsequentPage_ = false;
-  bool reprintOnSubsequentColumn_ = false;
+  bool reprintOnSubsequentPage_ = true;
+  bool reprintOnSubsequentColumn_ = true;
+  bool resetPageNo_ = false;
+  Integer tag_ = 0;
+  Integer mmNewPageThreshold_ = 0;
+  Integer mmNewColumnThreshold_ = 0;
   TppUnitType units_ = utInches;
+
+  bool breaking_ = false;
+  Integer breakNo_ = 0;
+  String breakValue_;
+  String priorValue_;
+  Integer firstColumn_ = 0;
+  Integer firstPageNo_ = 0;
+  Integer lastPageNo_ = 0;
+  bool keptTogether_ = false;
+  bool clearingKeepTogether_ = false;
+  TppCacheManager* keepTogetherCache_ = nullptr;
+  std::unique_ptr<TppPage> keepTogetherPage_;
+
+  String storedPipelineName_;
+  String legacyFieldName_;
+  Single legacyThreshold_ = 0;
+  bool legacyReprint_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include "report/engine/CustomReport.h"
 #include "report/engine/DataPipeline.h"
+#include "report/engine/Group.h"
 #include "report/engine/Engine.h"
 #include "report/foundation/DrawCommands.h"
 #include "platform/runtime/Format.h"
@@ -87,6 +88,7 @@ String ppLookAheadPrefix(TppCustomReport* aReport) {
 
 Integer ppGroupBreakNo(TppCommunicator* aGroup, Integer aFallback) {
   if (!aGroup) return aFallback;
+  if (auto* group = dynamic_cast<TppGroup*>(aGroup)) return group->BreakNo();
   if (TraRTTIClass rtti = TraRTTIClassRegistry::GetRTTIClass(aGroup->ClassType())) {
     TraPropRec rec;
     Integer value = 0;

@@ -157,7 +157,7 @@ void TppCustomText::SetName(const String& NewName) {
   if (IsReadingOrLoading() || oldName == Name()) return;
   // The groups know their break component by name.
   for (TppGroup* group : std::vector<TppGroup*>(breakGroups_))
-    if (group->BreakName() == oldName) group->SetBreakName(Name());
+    group->RenameBreakComponent(oldName, Name());
 }
 
 // ---- text ----

@@ -279,6 +279,7 @@ struct LookAheadFixture : DBCalcFixture {
     engine->RemoveStates(ppEngineState::FirstPass | ppEngineState::SecondPass);
     engine->AddStates(passState);
     sum->Init();
+    group->InitForRun();
     std::vector<String> texts;
     auto printHeader = [&] {
       printed.push_back(std::make_unique<TppDrawVariable>(nullptr));
@@ -288,7 +289,7 @@ struct LookAheadFixture : DBCalcFixture {
     printHeader();
     Start();
     Next();
-    group->SendEventNotify(group, ppEvent::GroupAfterBreak, nullptr);
+    group->EndRun();
     printHeader();
     Next();
     engine->CloseDataPipelines();

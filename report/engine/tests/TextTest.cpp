@@ -396,10 +396,13 @@ TEST_F(TextFixture, BreakGroupsFollowARenameAndForgetTheTextWhenItGoes) {
   auto* label = AddLabel("Label1", 0, 0, 1000, 1000);
   auto* kept = new TppGroup(&form);
   auto* freed = new TppGroup(&form);
-  kept->SetBreakName("Label1");
-  freed->SetBreakName("Label1");
-  label->AddBreakGroup(kept);
-  label->AddBreakGroup(freed);
+  for (TppGroup* group : {kept, freed}) {
+    group->SetReport(report);
+    group->SetBreakType(btCustomField);
+    // Naming the text joins its list of break groups.
+    group->SetBreakName("Label1");
+  }
+  ASSERT_EQ(label->BreakGroups().size(), 2u);
   label->SetName("Label2");
   EXPECT_EQ(kept->BreakName(), "Label2");
   // A group freed first leaves the list.

@@ -152,6 +152,7 @@ TEST_F(VariableFixture, ALookAheadGroupTotalReachesTheHeaderPrintedBeforeItsReco
     engine->RemoveStates(ppEngineState::FirstPass | ppEngineState::SecondPass);
     engine->AddStates(state);
     count->Init();
+    group->InitForRun();
     std::vector<String> headers;
     auto printHeader = [&] {
       TppDrawVariable command(nullptr);
@@ -161,7 +162,7 @@ TEST_F(VariableFixture, ALookAheadGroupTotalReachesTheHeaderPrintedBeforeItsReco
     printHeader();
     Start();
     Next();
-    group->SendEventNotify(group, ppEvent::GroupAfterBreak, nullptr);
+    group->EndRun();
     printHeader();
     Next();
     Next();
