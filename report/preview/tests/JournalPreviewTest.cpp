@@ -9,6 +9,7 @@
 #include "platform/gui/TestKit.h"
 #include "platform/gui/Timer.h"
 #include "platform/runtime/SysUtils.h"
+#include "report/engine/Group.h"
 #include "report/engine/tests/JournalShapedReport.h"
 #include "report/engine/tests/PageDump.h"
 #include "report/foundation/PrintDialog.h"
@@ -50,6 +51,48 @@ class JournalPreview : public JournalShapedFixture {
     JournalShapedFixture::TearDown();
   }
 
+  // Groups the journal by employee: a header naming the employee above each run of lines and
+  // a footer closing it.
+  void GroupByEmployee() {
+    query->SQL()->SetText("SELECT * FROM GLCOST ORDER BY EMPCODE, LINE");
+    auto* pipeline = dynamic_cast<TppDBPipeline*>(this->form->FindComponent("plGLCost"));
+    auto* group = new TppGroup(this->form.get());
+    group->SetReport(report);
+    group->SetDataPipeline(pipeline);
+    group->SetBreakName("EMPCODE");
+    auto* header = new TppGroupHeaderBand(this->form.get());
+    header->SetGroup(group);
+    header->SetmmHeight(8000);
+    auto* caption = new TppLabel(this->form.get());
+    caption->SetBand(header);
+    caption->Font()->SetName("Arial");
+    caption->Font()->SetSize(9);
+    caption->Font()->SetStyle({fsBold});
+    caption->SetCaption("Employee");
+    caption->SetmmTop(2000);
+    auto* employee = new TppDBText(this->form.get());
+    employee->SetBand(header);
+    employee->SetDataPipeline(pipeline);
+    employee->SetDataField("EMPCODE");
+    employee->Font()->SetName("Arial");
+    employee->Font()->SetSize(9);
+    employee->Font()->SetStyle({fsBold});
+    employee->SetmmLeft(30000);
+    employee->SetmmTop(2000);
+    employee->SetmmWidth(30000);
+    employee->SetmmHeight(4000);
+    auto* footer = new TppGroupFooterBand(this->form.get());
+    footer->SetGroup(group);
+    footer->SetmmHeight(6000);
+    auto* closing = new TppLabel(this->form.get());
+    closing->SetBand(footer);
+    closing->Font()->SetName("Arial");
+    closing->Font()->SetSize(8);
+    closing->SetCaption("End of employee");
+    closing->SetmmLeft(70000);
+    closing->SetmmTop(1000);
+  }
+
   // Every page of one run to a device of the tests' own, as canonical text. One pass gives
   // each page as it is first made; two passes give the page count known on every page.
   std::vector<std::string> HarnessPages(TppPassSettingType aPasses) {
@@ -77,13 +120,18 @@ class JournalPreview : public JournalShapedFixture {
     return dynamic_cast<TppPrintPreview*>(report->PreviewForm());
   }
 
+  void ExpectEveryWayOfTurningShowsTheHarnessPage(std::size_t aPages);
+  void SaveScreenshots(const std::string& aStem);
+
   TJournalFormSettings formSettings;
 };
 
-TEST_F(JournalPreview, OpensMaximisedAndEveryWayOfTurningShowsTheHarnessPage) {
+// Opens the journal's preview and turns it every way a user can; each page shown must be the
+// harness's page, and the status must count the pages once the last is known.
+void JournalPreview::ExpectEveryWayOfTurningShowsTheHarnessPage(std::size_t aPages) {
   const std::vector<std::string> firstMade = HarnessPages(psOnePass), counted = HarnessPages(psTwoPass);
-  ASSERT_EQ(firstMade.size(), 3u);
-  ASSERT_EQ(counted.size(), 3u);
+  ASSERT_EQ(firstMade.size(), aPages);
+  ASSERT_EQ(counted.size(), aPages);
   TppPrintPreview* form = OpenPreview();
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(formSettings.Calls, 1);
@@ -93,6 +141,7 @@ TEST_F(JournalPreview, OpensMaximisedAndEveryWayOfTurningShowsTheHarnessPage) {
   ASSERT_NE(preview, nullptr);
   TppViewer* viewer = form->Viewer();
   TStatusBar* status = form->StatusBar();
+  const String of = " of " + IntToStr(static_cast<Integer>(aPages));
   // Pages seen again once the last is known carry the page count.
   const std::vector<std::string>* pages = &firstMade;
   auto shows = [&](std::size_t pageNo) {
@@ -107,22 +156,38 @@ TEST_F(JournalPreview, OpensMaximisedAndEveryWayOfTurningShowsTheHarnessPage) {
   shows(2);
   EXPECT_EQ(status->Panel(0)->Text(), "Page 2");
   TestKit::Click(preview->LastButton());
-  shows(3);
   pages = &counted;
-  shows(3);
-  EXPECT_EQ(status->Panel(0)->Text(), "Page 3 of 3");
+  shows(aPages);
+  EXPECT_EQ(status->Panel(0)->Text(), "Page " + IntToStr(static_cast<Integer>(aPages)) + of);
+  EXPECT_FALSE(preview->NextButton()->Enabled());
   TestKit::Click(preview->PriorButton());
-  shows(2);
-  EXPECT_EQ(status->Panel(0)->Text(), "Page 2 of 3");
+  shows(aPages - 1);
+  EXPECT_EQ(status->Panel(0)->Text(), "Page " + IntToStr(static_cast<Integer>(aPages - 1)) + of);
   TestKit::Click(preview->FirstButton());
   shows(1);
-  EXPECT_EQ(status->Panel(0)->Text(), "Page 1 of 3");
+  EXPECT_EQ(status->Panel(0)->Text(), "Page 1" + of);
+  EXPECT_FALSE(preview->PriorButton()->Enabled());
 
   TestKit::Focus(preview->PageEdit());
   preview->PageEdit()->SetText("");
-  TestKit::TypeText("3");
+  TestKit::TypeText("2");
   TestKit::PressKey(VK_RETURN);
-  shows(3);
+  shows(2);
+}
+
+TEST_F(JournalPreview, OpensMaximisedAndEveryWayOfTurningShowsTheHarnessPage) {
+  ExpectEveryWayOfTurningShowsTheHarnessPage(3);
+}
+
+TEST_F(JournalPreview, GroupedByEmployeeEveryWayOfTurningShowsTheHarnessPage) {
+  GroupByEmployee();
+  ExpectEveryWayOfTurningShowsTheHarnessPage(4);
+  // The page shown last, page 2, opens and closes runs of employees.
+  auto* shown = dynamic_cast<TppPrintPreview*>(report->PreviewForm());
+  ASSERT_NE(shown, nullptr);
+  const std::string page = ppDumpPage(shown->Viewer()->GetCurrentPage());
+  EXPECT_NE(page.find("text=\"Employee\""), std::string::npos) << page;
+  EXPECT_NE(page.find("text=\"End of employee\""), std::string::npos) << page;
 }
 
 // A drill-down on the journal's GL codes: marks the clicked command so the page is made again.
@@ -223,17 +288,25 @@ TEST_F(LongJournalPreview, CancelWhileTwoThousandPagesAreMadeThenCloseWhenIdle) 
   EXPECT_EQ(watcher.Watched, nullptr);
 }
 
-// Screenshots are for people: they are written only into the folder this variable names.
-TEST_F(JournalPreview, ScreenshotsAtWholePageAndHundredPercentWhenAsked) {
+// Screenshots are for people: they are written only into the folder this variable names, at
+// whole page and at 100 %.
+void JournalPreview::SaveScreenshots(const std::string& aStem) {
   const char* folder = std::getenv("KOVAR_PREVIEW_SCREENSHOTS");
   if (!folder || !*folder) GTEST_SKIP() << "set KOVAR_PREVIEW_SCREENSHOTS to a folder to save them";
   TppPrintPreview* form = OpenPreview();
   ASSERT_NE(form, nullptr);
   const std::filesystem::path dir(folder);
   std::filesystem::create_directories(dir);
-  TestKit::SaveScreenshot(form, (dir / "journal-preview-whole-page.png").string());
+  TestKit::SaveScreenshot(form, (dir / (aStem + "-whole-page.png")).string());
   TestKit::Click(dynamic_cast<TppPreview*>(form->Preview())->Zoom100Button());
-  TestKit::SaveScreenshot(form, (dir / "journal-preview-100-percent.png").string());
+  TestKit::SaveScreenshot(form, (dir / (aStem + "-100-percent.png")).string());
+}
+
+TEST_F(JournalPreview, ScreenshotsWhenAsked) { SaveScreenshots("journal-preview"); }
+
+TEST_F(JournalPreview, ScreenshotsOfTheGroupedJournalWhenAsked) {
+  GroupByEmployee();
+  SaveScreenshots("journal-preview-grouped");
 }
 
 }  // namespace
