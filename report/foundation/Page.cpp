@@ -270,6 +270,17 @@ void TppPage::Assign(TPersistent* Source) {
 
 void TppPage::Loaded() { inherited::Loaded(); }
 
+// A page takes hundreds of draw commands and frees them all again; none holds a reference to
+// another, and telling each of every other's coming and going made filling and clearing a
+// page quadratic in its commands.
+void TppPage::Notification(TComponent* AComponent, TOperation Operation) {
+  if (AComponent && AComponent->Owner() == this && dynamic_cast<TppDrawCommand*>(AComponent)) {
+    if (Operation == opRemove) RemoveFreeNotification(AComponent);
+    return;
+  }
+  inherited::Notification(AComponent, Operation);
+}
+
 void TppPage::Clear() {
   FreeDrawCommands();
   absolutePageNo_ = 0;

@@ -150,6 +150,8 @@ class TppPage : public TppRelative {
   // copies of the source's, of the same classes. EConvertError for a source that is no page.
   void Assign(TPersistent* Source) override;
   void Loaded() override;
+  // The page's own draw commands are not told of each other's arrival and departure.
+  void Notification(TComponent* AComponent, TOperation Operation) override;
   // Frees the draw commands and zeroes the numbers; FirstPage, Color, PassSetting and
   // PrintDateTime stay.
   void Clear();

@@ -15,7 +15,7 @@
 #include "report/engine/tests/PageDump.h"
 #include "report/foundation/Publisher.h"
 
-namespace {
+namespace journaltest {
 
 using namespace journal;
 
@@ -116,8 +116,6 @@ class JournalReport : public JournalShapedFixture {
   TppPageDumpDevice* device = nullptr;
   std::vector<long long> layerMills;
 };
-
-}  // namespace
 
 TEST_F(JournalReport, EveryPageEqualsTheDumpWorkedOutFromTheLayout) {
   ASSERT_EQ(report->PageDef()->mmWidth(), kPaperWidth);
@@ -222,3 +220,5 @@ TEST_F(JournalReport, TheLayoutStreamsOutAndBackIntoTheSamePages) {
   EXPECT_PAGE_DUMP(printed, loadedDevice->FinalDump());
   again.reset();
 }
+
+}  // namespace journaltest
