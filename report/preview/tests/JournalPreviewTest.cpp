@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/gui/Application.h"
 #include "platform/gui/TestKit.h"
 #include "platform/gui/Timer.h"
 #include "platform/runtime/SysUtils.h"
@@ -188,6 +189,37 @@ TEST_F(JournalPreview, GroupedByEmployeeEveryWayOfTurningShowsTheHarnessPage) {
   const std::string page = ppDumpPage(shown->Viewer()->GetCurrentPage());
   EXPECT_NE(page.find("text=\"Employee\""), std::string::npos) << page;
   EXPECT_NE(page.find("text=\"End of employee\""), std::string::npos) << page;
+}
+
+TEST_F(JournalPreview, ShownModallyItTurnsPagesAndEscClosesAndFreesIt) {
+  report->SetModalPreview(true);
+  const std::vector<std::string> pages = HarnessPages(psOnePass);
+  ASSERT_EQ(pages.size(), 3u);
+  TFormWatcher watcher(nullptr);
+  String caption, pageShownFirst;
+  bool maximised = false;
+  TModalResponderScope user([&](TModalRequest& r) {
+    auto* form = dynamic_cast<TppPrintPreview*>(r.Subject);
+    if (!form) return;
+    watcher.Watch(form);
+    TestKit::ProcessMessages();
+    caption = form->Caption();
+    maximised = form->WindowState() == wsMaximized;
+    pageShownFirst = IntToStr(form->Viewer()->GetAbsolutePageNo());
+    auto* preview = dynamic_cast<TppPreview*>(form->Preview());
+    TestKit::Click(preview->NextButton());
+    EXPECT_PAGE_DUMP(pages[1], ppDumpPage(form->Viewer()->GetCurrentPage()));
+    EXPECT_EQ(form->StatusBar()->Panel(0)->Text(), "Page 2");
+    preview->FocusHiddenEdit();
+    TestKit::PressKey(VK_ESCAPE);
+  });
+  OpenPreview();
+  TestKit::ProcessMessages();
+  EXPECT_EQ(caption, "Journal Report");
+  EXPECT_TRUE(maximised);
+  EXPECT_EQ(pageShownFirst, "1");
+  EXPECT_EQ(watcher.Watched, nullptr);
+  EXPECT_EQ(report->PreviewForm(), nullptr);
 }
 
 // A drill-down on the journal's GL codes: marks the clicked command so the page is made again.
