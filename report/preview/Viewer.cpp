@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/components/ClassRegistry.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Colors.h"
 #include "platform/gui/Screen.h"
@@ -12,6 +13,17 @@
 #include "report/foundation/Publisher.h"
 
 // ---- TppScrollBox -------------------------------------------------------------------------
+
+namespace {
+
+// Forms that hold a viewer stream its scroll box by class name.
+struct ScrollBoxRegistration {
+  ScrollBoxRegistration() { RegisterClass(TppScrollBox::StaticClass()); }
+  ~ScrollBoxRegistration() { UnRegisterClass(TppScrollBox::StaticClass()); }
+};
+const ScrollBoxRegistration scrollBoxRegistration;
+
+}  // namespace
 
 void TppScrollBox::DoVerticalScroll(Integer aPosition, Integer aScrollCode) {
   OnVerticalScroll.CallIfAssigned(this, aPosition, aScrollCode);

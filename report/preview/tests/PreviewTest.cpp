@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/components/ClassRegistry.h"
 #include "platform/gui/Timer.h"
 #include "report/foundation/EventIds.h"
 #include "report/foundation/ReportErrors.h"
@@ -16,6 +17,7 @@ namespace {
 TEST(Preview, RegisteredForTheAbstractPreviewerAndBuildsItsControls) {
   EXPECT_EQ(GetReplaceableFormClass(TppCustomPreviewer::StaticClass()), TppPrintPreview::StaticClass());
   EXPECT_EQ(TppPreviewPlugIn::PreviewClass(), TppPreview::StaticClass());
+  EXPECT_EQ(GetClass("TppScrollBox"), TppScrollBox::StaticClass());
   PreviewHarness h(3);
   EXPECT_EQ(h.Form->Caption(), "Print Preview");
   TppPreview* preview = h.Preview();
