@@ -5,6 +5,7 @@
 #include "platform/components/ClassRegistry.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Colors.h"
+#include "platform/gui/GuiTypeInfo.h"
 #include "platform/gui/Screen.h"
 #include "report/foundation/EventIds.h"
 #include "report/foundation/Page.h"
@@ -110,6 +111,12 @@ TppViewer::~TppViewer() {
 }
 
 void TppViewer::Publish(TPublisher<TppViewer>& p) {
+  p.Property("PageColor", &TppViewer::GetPageColor, &TppViewer::SetPageColor).Type(TypeInfoColor()).Default(clWindow);
+  p.Property("Report", &TppViewer::GetReport, &TppViewer::SetReport);
+  // Read after the percentage, whose setter switches to zsPercentage, and always written, so
+  // that a stored setting is the one read back.
+  p.Property("ZoomPercentage", &TppViewer::GetZoomPercentage, &TppViewer::SetZoomPercentage).Default(100);
+  p.Property("ZoomSetting", &TppViewer::GetZoomSetting, &TppViewer::SetZoomSetting).NoDefault();
   p.Property("OnPageChange", &TppViewer::OnPageChange);
   p.Property("OnPrintStateChange", &TppViewer::OnPrintStateChange);
   p.Property("OnStatusChange", &TppViewer::OnStatusChange);

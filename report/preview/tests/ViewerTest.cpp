@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "platform/components/ClassRegistry.h"
+#include "platform/components/ComponentStreams.h"
 #include "report/foundation/Units.h"
 #include "report/preview/tests/PreviewHarness.h"
 
@@ -251,3 +253,42 @@ TEST(Viewer, AClickHandlerThatTurnsThePageLeavesTheViewerOnTheNewPage) {
 }
 
 }  // namespace
+
+// A form of the tests' own that streams the components it owns, as a designer's form does.
+class TViewerForm : public TComponent {
+  KOVAR_CLASS(TViewerForm, TComponent)
+  using OwnerType = TComponent;
+  explicit TViewerForm(TComponent* aOwner = nullptr) : TComponent(aOwner) {}
+  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override {
+    for (int i = 0; i < ComponentCount(); ++i)
+      if (TComponent* c = Components(i); c->Owner() == Root) Proc(c);
+  }
+};
+
+TEST(Viewer, ZoomAndPageColourStreamWithTheFormAndComeBackAsStored) {
+  EnsureGuiApplication();
+  if (!GetClass("TppViewer")) RegisterClass(TppViewer::StaticClass());
+  const struct {
+    bool percentage;
+    TppZoomSettingType setting;
+  } cases[] = {{true, zsPercentage}, {false, zsPageWidth}, {false, zsWholePage}};
+  for (const auto& c : cases) {
+    TViewerForm written;
+    auto* viewer = new TppViewer(&written);
+    viewer->SetName("Viewer1");
+    viewer->SetPageColor(clYellow);
+    viewer->SetZoomPercentage(120);
+    if (!c.percentage) viewer->SetZoomSetting(c.setting);
+    const String text = ComponentToText(&written);
+    EXPECT_NE(text.find("ZoomPercentage = 120"), String::npos) << text;
+    EXPECT_NE(text.find("PageColor = clYellow"), String::npos) << text;
+
+    TViewerForm read;
+    ComponentFromText(text, &read);
+    auto* back = dynamic_cast<TppViewer*>(read.FindComponent("Viewer1"));
+    ASSERT_NE(back, nullptr) << text;
+    EXPECT_EQ(back->GetZoomSetting(), c.setting) << text;
+    EXPECT_EQ(back->GetZoomPercentage(), 120);
+    EXPECT_EQ(back->GetPageColor(), clYellow);
+  }
+}
