@@ -13,7 +13,11 @@
 #include "report/engine/Group.h"
 #include "report/engine/tests/JournalShapedReport.h"
 #include "report/engine/tests/PageDump.h"
+#include "platform/gui/tests/PrintTestSupport.h"
+#include "report/foundation/CancelDialog.h"
 #include "report/foundation/PrintDialog.h"
+#include "report/foundation/PrinterList.h"
+#include "report/foundation/PrinterSetup.h"
 #include "report/foundation/PrintFlow.h"
 #include "report/preview/PrintPreview.h"
 #include "report/preview/tests/PreviewHarness.h"
@@ -220,6 +224,58 @@ TEST_F(JournalPreview, ShownModallyItTurnsPagesAndEscClosesAndFreesIt) {
   EXPECT_EQ(pageShownFirst, "1");
   EXPECT_EQ(watcher.Watched, nullptr);
   EXPECT_EQ(report->PreviewForm(), nullptr);
+}
+
+// Counts the page requests that reach the report while it is set to the screen.
+struct TScreenRequests : TObject {
+  void Handle(TObject*, TppPageRequest*) {
+    if (Report->DeviceType() == "Screen") ++Count;
+  }
+  TppProducer* Report = nullptr;
+  int Count = 0;
+};
+
+TEST_F(JournalPreview, ThePrintButtonPrintsTheJournalToTheQueueAndTheScreenGetsItBack) {
+  if (!printtest::CupsdInstalled()) GTEST_SKIP() << "cupsd is not installed; the printing tests need it";
+  printtest::Daemon& daemon = printtest::Daemon::Instance();
+  ASSERT_TRUE(daemon.Running()) << daemon.Error();
+  printtest::UseServer(daemon.Server());
+  const std::string file = daemon.Output("KovarPlain");
+  std::filesystem::remove(file);
+  ppGetPrinterList()->Refresh();
+  report->PrinterSetup()->SetPrinterName("KovarPlain");
+  TScreenRequests requests;
+  requests.Report = report;
+  report->OnPageRequest = TppPageRequestEvent(&requests, &TScreenRequests::Handle);
+  TppPrintPreview* form = OpenPreview();
+  ASSERT_NE(form, nullptr);
+  auto* preview = dynamic_cast<TppPreview*>(form->Preview());
+  TestKit::Click(preview->NextButton());
+  const int beforePrinting = requests.Count;
+
+  TModalResponderScope user([&](TModalRequest& r) {
+    if (auto* dialog = dynamic_cast<TppPrintDialog*>(r.Subject)) {
+      dialog->btnOKClick(dialog);
+    } else if (auto* cancel = dynamic_cast<TppCustomCancelDialog*>(r.Subject)) {
+      while (cancel->ModalResult() == mrNone) Application->HandleMessage();
+    }
+  });
+  TestKit::Click(preview->PrintButton());
+  TestKit::ProcessMessages();
+  ASSERT_TRUE(printtest::WaitForFile(file));
+  const printtest::PdfInfo info = printtest::ReadPdfInfo(file);
+  ASSERT_EQ(info.Pages, 3);
+  EXPECT_GT(info.Sizes[0].first, info.Sizes[0].second);
+  EXPECT_NE(printtest::PageText(file, 1).find(TJournalForm::kCompanyName), std::string::npos);
+  EXPECT_NE(printtest::PageText(file, 1).find("GL001"), std::string::npos);
+  EXPECT_NE(printtest::PageText(file, 3).find("GL080"), std::string::npos);
+
+  // The preview has its report back without making its pages again.
+  EXPECT_EQ(report->DeviceType(), "Screen");
+  EXPECT_EQ(requests.Count, beforePrinting);
+  EXPECT_EQ(form->Viewer()->GetAbsolutePageNo(), 2);
+  TestKit::Click(preview->LastButton());
+  EXPECT_EQ(form->Viewer()->GetAbsolutePageNo(), 3);
 }
 
 // A drill-down on the journal's GL codes: marks the clicked command so the page is made again.
