@@ -1,6 +1,8 @@
 // The journal-shaped report over a real table previewed as a user sees it: opened through the
 // report's print path on the screen in a form its OnPreviewFormCreate handler maximises and
-// captions, turned page by page, and, when asked, saved as screenshots for a person to look at.
+// captions, plain and grouped by employee, turned page by page against the pages a device of
+// the tests' own receives, shown modally, cancelled while two thousand pages are made, drilled
+// into, printed to the test queue, and, when asked, saved as screenshots for a person.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,16 +11,20 @@
 #include "platform/gui/Application.h"
 #include "platform/gui/TestKit.h"
 #include "platform/gui/Timer.h"
+#include "platform/gui/tests/PrintTestSupport.h"
 #include "platform/runtime/SysUtils.h"
+#include "report/engine/BandClasses.h"
+#include "report/engine/DBPipeline.h"
+#include "report/engine/DBText.h"
 #include "report/engine/Group.h"
+#include "report/engine/Text.h"
 #include "report/engine/tests/JournalShapedReport.h"
 #include "report/engine/tests/PageDump.h"
-#include "platform/gui/tests/PrintTestSupport.h"
 #include "report/foundation/CancelDialog.h"
 #include "report/foundation/PrintDialog.h"
+#include "report/foundation/PrintFlow.h"
 #include "report/foundation/PrinterList.h"
 #include "report/foundation/PrinterSetup.h"
-#include "report/foundation/PrintFlow.h"
 #include "report/preview/PrintPreview.h"
 #include "report/preview/tests/PreviewHarness.h"
 
