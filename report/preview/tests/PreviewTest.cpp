@@ -82,9 +82,13 @@ TEST(Preview, ZoomEditAndButtons) {
   for (TSpeedButton* b : {preview->WholePageButton(), preview->PageWidthButton(), preview->Zoom100Button()})
     EXPECT_FALSE(b->Down());
 
-  // A text that is no number gives 100.
-  preview->SetZoomPercentage(StrToIntDef("", 100));
+  // An edit left without a number gives 100.
+  TestKit::Focus(preview->ZoomEdit());
+  preview->ZoomEdit()->SetText("");
+  TestKit::PressKey(VK_RETURN);
+  EXPECT_EQ(h.Viewer()->GetZoomSetting(), zsPercentage);
   EXPECT_EQ(h.Viewer()->GetZoomPercentage(), 100);
+  EXPECT_EQ(preview->ZoomEdit()->Text(), "100");
 
   TestKit::Click(preview->Zoom100Button());
   EXPECT_EQ(h.Viewer()->GetZoomSetting(), zs100Percent);
