@@ -289,3 +289,58 @@ TEST_F(GroupPages, ARepeatedValueSuppressedWithinARunPrintsAgainAfterTheBreak) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two columns 40 mm wide: the second starts at 50000.
+class GroupColumns : public GroupPages {
+ protected:
+  GroupColumns() {
+    report->SetColumns(2);
+    report->SetmmColumnWidth(40000);
+  }
+
+  // The left edge of the first block printing the text.
+  Integer LeftOf(const std::string& aText) const {
+    const std::string all = device->FinalDump();
+    const std::size_t at = all.find("text=\"" + aText + "\"");
+    if (at == std::string::npos) return -1;
+    const std::size_t line = all.rfind('\n', at) + 1;
+    return std::stoi(all.substr(line + std::string("TTestDrawBlock ").size()));
+  }
+};
+
+TEST_F(GroupColumns, ANewColumnGroupStartsEachRunInTheNextColumn) {
+  UseRows({"A", "A", "B"});
+  AddGroup("A")->SetNewColumn(true);
+  AddDetail();
+  RequestPages(psAll);
+  EXPECT_EQ(Texts(), "1: H Ah1 R1 R2 Af2 Ah3 R3 Af3");
+  EXPECT_EQ(LeftOf("Ah1"), 10000);
+  EXPECT_EQ(LeftOf("Ah3"), 50000);
+  ExpectRandomAccessSameAsSequential(1);
+}
+
+TEST_F(GroupColumns, TheHeaderPrintsAgainAtTheTopOfTheNextColumnWhenTheGroupWantsIt) {
+  struct Case {
+    bool reprint;
+    const char* texts;
+  };
+  // The header and six records fill the first column.
+  const Case cases[] = {
+      {true, "1: H Ah1 R1 R2 R3 R4 R5 R6 Ah7 R7 R8 R9 Af9"},
+      {false, "1: H Ah1 R1 R2 R3 R4 R5 R6 R7 R8 R9 Af9"},
+  };
+  UseRows({"A", "A", "A", "A", "A", "A", "A", "A", "A"});
+  TppGroup* group = AddGroup("A");
+  AddDetail();
+  for (const Case& c : cases) {
+    group->SetReprintOnSubsequentColumn(c.reprint);
+    device->Clear();
+    RequestPages(psAll);
+    EXPECT_EQ(Texts(), c.texts);
+    EXPECT_EQ(LeftOf("R7"), 50000);
+  }
+}
+
+}  // namespace
