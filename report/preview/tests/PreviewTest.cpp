@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/components/ClassRegistry.h"
+#include "platform/gui/Bitmap.h"
 #include "platform/gui/Timer.h"
 #include "report/foundation/EventIds.h"
 #include "report/foundation/ReportErrors.h"
@@ -41,6 +42,38 @@ TEST(Preview, RegisteredForTheAbstractPreviewerAndBuildsItsControls) {
   EXPECT_EQ(preview->PageEdit()->Text(), "1");
   EXPECT_EQ(preview->CancelButton()->Caption(), "Close");
   EXPECT_EQ(h.Form->StatusBar()->Panel(0)->Text(), "Page 1");
+}
+
+TEST(Preview, HintsAndTheCloseButtonFollowTheLanguageAndTheDesigner) {
+  PreviewHarness h(2);
+  TppPreview* preview = h.Preview();
+  const struct {
+    TControl* control;
+    const char* hint;
+  } hints[] = {{preview->CancelButton(), "Cancel"},        {preview->PrintButton(), "Print"},
+               {preview->WholePageButton(), "Whole Page"},  {preview->PageWidthButton(), "Page Width"},
+               {preview->Zoom100Button(), "100 %"},         {preview->FirstButton(), "First Page"},
+               {preview->PriorButton(), "Prior Page"},      {preview->NextButton(), "Next Page"},
+               {preview->LastButton(), "Last Page"},        {preview->AutoSearchButton(), "Search Data"},
+               {preview->TextSearchButton(), "Show the Find Text Toolbar"}};
+  for (const auto& c : hints) EXPECT_EQ(c.control->Hint(), c.hint);
+  TBitmap measure(10, 10, pf32bit);
+  measure.Canvas()->Font()->Assign(preview->CancelButton()->Font());
+  EXPECT_EQ(preview->CancelButton()->Caption(), "Close");
+  EXPECT_EQ(preview->CancelButton()->Width(), measure.Canvas()->TextWidth("Close") + 30);
+
+  // In the designer's preview page the button only cancels: "Cancel", enabled while busy.
+  h.Viewer()->SetDesignerPreview(true);
+  preview->LanguageChanged();
+  EXPECT_EQ(preview->CancelButton()->Caption(), "Cancel");
+  EXPECT_EQ(preview->CancelButton()->Width(), measure.Canvas()->TextWidth("Cancel") + 30);
+  h.Open();
+  EXPECT_FALSE(preview->CancelButton()->Enabled());
+  EXPECT_EQ(preview->CancelButton()->Caption(), "Cancel");
+  // The second status panel takes the width of the viewer's host, empty.
+  ASSERT_EQ(h.Form->StatusBar()->Panels()->Count(), 2);
+  EXPECT_EQ(h.Form->StatusBar()->Panel(1)->Width(), h.Form->Width());
+  EXPECT_EQ(h.Form->StatusBar()->Panel(1)->Text(), "");
 }
 
 TEST(Preview, ButtonsAndPageEditTurnPages) {
