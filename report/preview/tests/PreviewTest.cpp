@@ -272,10 +272,21 @@ struct TPreviewPrintFlow : IppProducerPrintFlow {
   String DeviceTypeWhilePrinting;
 };
 
+// Counts the notices around printing from the preview.
+struct TPrintNotices : TObject {
+  void Before(TObject*) { ++Befores; }
+  void After(TObject*) { ++Afters; }
+  int Befores = 0;
+  int Afters = 0;
+};
+
 TEST(Preview, PrintFromThePreviewRestoresTheScreen) {
   PreviewHarness h(3);
   h.Open();
   TppPreview* preview = h.Preview();
+  TPrintNotices notices;
+  preview->BeforePreviewPrint = TNotifyEvent(&notices, &TPrintNotices::Before);
+  preview->AfterPreviewPrint = TNotifyEvent(&notices, &TPrintNotices::After);
   h.Viewer()->GotoPage(2);
   TPreviewPrintFlow flow;
   h.Report.SetPrintFlow(&flow);
@@ -303,6 +314,9 @@ TEST(Preview, PrintFromThePreviewRestoresTheScreen) {
   flow.Raise = true;
   h.Report.SetShowAutoSearchDialog(true);
   EXPECT_THROW(preview->PerformPreviewAction(0), EPrintError);
+  // The host hears of the end of printing also when it failed.
+  EXPECT_EQ(notices.Befores, 3);
+  EXPECT_EQ(notices.Afters, 3);
   EXPECT_EQ(h.Report.DeviceType(), "Screen");
   EXPECT_TRUE(h.Report.ShowAutoSearchDialog());
   EXPECT_EQ(h.Viewer()->ScreenDevice()->Publisher(), h.Report.Publisher());
