@@ -329,11 +329,15 @@ struct TCancelPress : TObject {
     static_cast<TTimer*>(Sender)->SetEnabled(false);
     BusyWhenPressed = Preview->Viewer()->IsBusy();
     CaptionWhenPressed = Preview->CancelButton()->Caption();
+    HourGlassWhenPressed = Preview->Viewer()->Cursor() == crHourGlass && Preview->ToolbarPanel()->Cursor() == crHourGlass;
+    EditsEnabledWhenPressed = Preview->ZoomEdit()->Enabled() || Preview->PageEdit()->Enabled();
     TestKit::Click(Preview->CancelButton());
   }
   TppPreview* Preview = nullptr;
   bool BusyWhenPressed = false;
   String CaptionWhenPressed;
+  bool HourGlassWhenPressed = false;
+  bool EditsEnabledWhenPressed = true;
 };
 
 class LongJournalPreview : public JournalPreview {
@@ -368,6 +372,8 @@ TEST_F(LongJournalPreview, CancelWhileTwoThousandPagesAreMadeThenCloseWhenIdle) 
   TestKit::Click(preview->LastButton());
   EXPECT_TRUE(press.BusyWhenPressed);
   EXPECT_EQ(press.CaptionWhenPressed, "Cancel");
+  EXPECT_TRUE(press.HourGlassWhenPressed);
+  EXPECT_FALSE(press.EditsEnabledWhenPressed);
   EXPECT_GT(started, 0);
   EXPECT_LT(started, 2000);
   EXPECT_FALSE(previewForm->Viewer()->IsBusy());
@@ -375,6 +381,8 @@ TEST_F(LongJournalPreview, CancelWhileTwoThousandPagesAreMadeThenCloseWhenIdle) 
   for (TSpeedButton* b : {preview->FirstButton(), preview->PriorButton(), preview->NextButton(), preview->LastButton()})
     EXPECT_FALSE(b->Enabled());
   EXPECT_FALSE(preview->PageEdit()->Enabled());
+  EXPECT_TRUE(preview->ZoomEdit()->Enabled());
+  EXPECT_EQ(preview->ToolbarPanel()->Cursor(), crDefault);
 
   EXPECT_EQ(preview->CancelButton()->Caption(), "Close");
   TestKit::Click(preview->CancelButton());
