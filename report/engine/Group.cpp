@@ -105,7 +105,9 @@ void TppGroup::UpdateBandCaptions() {
 }
 
 void TppGroup::ResetReport() {
-  if (report_) report_->Reset();
+  // A handler changing a setting while pages are generated must not take the saved page
+  // states from under the run; the change counts from the next run on.
+  if (report_ && !report_->Engine()->Generating()) report_->Reset();
 }
 
 // ---- settings ----

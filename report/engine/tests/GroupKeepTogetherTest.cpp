@@ -3,6 +3,8 @@
 // a page starts on a new page and then flows on without moving again.
 #include <gtest/gtest.h>
 
+#include "platform/gui/tests/GuiTestSupport.h"
+#include "report/engine/DBCalc.h"
 #include "report/engine/tests/GroupTestKit.h"
 
 namespace {
@@ -25,6 +27,24 @@ TEST_F(GroupKeepTogether, ARunThatDoesNotFitMovesWholeToTheNextPage) {
   RequestPages(psAll);
   EXPECT_EQ(Texts(), "1: H Ah1 R1 R2 Af2 | 2: H Ah3 R3 R4 R5 R6 Af6");
   ExpectRandomAccessSameAsSequential(2);
+}
+
+TEST_F(GroupKeepTogether, TheMovedRunCountsEachOfItsRecordsOnce) {
+  EnsureGuiApplication();
+  auto* count = new TppDBCalc(&form);
+  count->SetBand(group->FooterBand());
+  count->SetDBCalcType(dcCount);
+  count->SetDisplayFormat("0");
+  count->SetResetGroup(group);
+  count->SetmmLeft(0);
+  count->SetmmWidth(10000);
+  count->SetmmHeight(10000);
+  UseRows({"A", "A", "B", "B", "B", "B"});
+  report->SetPrinting(true);
+  RequestPages(psAll);
+  report->SetPrinting(false);
+  // Records 3 and 4 printed once before the run moved; the count went back with the page.
+  EXPECT_EQ(Texts(), "1: H Ah1 R1 R2 Af2 2 | 2: H Ah3 R3 R4 R5 R6 Af6 4");
 }
 
 TEST_F(GroupKeepTogether, ARunLongerThanAPageStartsOnANewPageAndFlowsOn) {

@@ -68,3 +68,32 @@ TEST_F(GroupPageNumbers, WithoutNewPageThePagesKeepTheirAbsoluteNumbers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GroupPageNumbers, TheSummaryBelongsToTheLastRun) {
+  struct Case {
+    bool newPage;
+    const char* numbers;
+  };
+  const Case cases[] = {
+      {false, "1/2 2/2 1/1 1/2 2/2"},
+      // On a page of its own the summary still counts as a page of run C.
+      {true, "1/2 2/2 1/1 1/3 2/3 3/3"},
+  };
+  auto* summary = AddBand<TppSummaryBand>(10000);
+  AddBlock(summary, "S", 0, 0, 80000, 10000);
+  report->SetPassSetting(psTwoPass);
+  for (const Case& c : cases) {
+    summary->SetNewPage(c.newPage);
+    device->Clear();
+    report->Reset();
+    RequestPages(psAll);
+    EXPECT_EQ(PageNumbers(), c.numbers) << c.newPage;
+  }
+  report->Reset();
+  EXPECT_EQ(NumbersOfPageAlone(6), "3/3");
+  EXPECT_EQ(NumbersOfPageAlone(4), "1/3");
+}
+
+}  // namespace

@@ -47,6 +47,16 @@ TEST_F(GroupPages, AFooterClosesEachRunWithItsLastRecordAndTheHeaderOpensTheNext
   }
 }
 
+TEST_F(GroupPages, AGroupWithoutItsFooterBandStillBreaks) {
+  UseRows({"A", "A", "B"});
+  TppGroup* group = AddGroup("A");
+  delete group->FooterBand();
+  ASSERT_EQ(group->FooterBand(), nullptr);
+  AddDetail();
+  RequestPages(psAll);
+  EXPECT_EQ(Texts(), "1: H Ah1 R1 R2 Ah3 R3");
+}
+
 TEST_F(GroupPages, TheBreakValuesCompareCaseSensitively) {
   UseRows({"A", "a", "a"});
   AddGroup("A");
@@ -184,6 +194,27 @@ TEST_F(GroupPages, AStopFromAnEventFinishesTheRecordThenPrintsTheOpenFootersAndT
   detail->BeforePrint = TNotifyEvent(&stop, &TStopAt::Before);
   RequestPages(psAll);
   EXPECT_EQ(Texts(), "1: H Ah1 Bh1 R1 R2 Bf2 Af2 Ah3 Bh3 R3 Bf3 Af3 S");
+}
+
+// Changes a setting of the group each time the detail band prints.
+struct TToggler : TObject {
+  void Before(TObject*) {
+    group->SetReprintOnSubsequentColumn(!group->ReprintOnSubsequentColumn());
+    group->SetNewPageThreshold(0);
+  }
+  TppGroup* group = nullptr;
+};
+
+TEST_F(GroupPages, ASettingChangedWhilePagesAreGeneratedLeavesTheRunItsSavedPages) {
+  UseRows({"A", "A", "B", "B", "B", "C"});
+  TppGroup* group = AddGroup("A");
+  AddDetail();
+  report->SetPassSetting(psTwoPass);
+  TToggler toggler;
+  toggler.group = group;
+  detail->BeforePrint = TNotifyEvent(&toggler, &TToggler::Before);
+  RequestPages(psAll);
+  EXPECT_EQ(Texts(), "1: H Ah1 R1 R2 Af2 Ah3 R3 R4 | 2: H Ah5 R5 Af5 Ah6 R6 Af6");
 }
 
 // Subscribes to a group's events; it can overwrite the break value a script would see.
