@@ -11,6 +11,7 @@
 #include "report/foundation/EventIds.h"
 #include "report/foundation/Page.h"
 #include "report/foundation/ReaderUtils.h"
+#include "report/foundation/ReportPrinter.h"
 #include "report/foundation/ScriptParams.h"
 #include "report/foundation/Units.h"
 
@@ -189,8 +190,13 @@ void TppGroup::SetReprintOnSubsequentColumn(bool value) {
   ResetReport();
 }
 
+// Printer pixels go through the report's printer; the other units need none.
+const IppDeviceResolution* TppGroup::Printer() const {
+  return units_ == utPrinterPixels && report_ ? report_->GetPrinter() : nullptr;
+}
+
 Single TppGroup::NewPageThreshold() const {
-  return ppFromMMThousandths(mmNewPageThreshold_, units_, 1, nullptr);
+  return ppFromMMThousandths(mmNewPageThreshold_, units_, 1, Printer());
 }
 
 void TppGroup::SetNewPageThreshold(Single value) {
@@ -198,16 +204,16 @@ void TppGroup::SetNewPageThreshold(Single value) {
     legacyThreshold_ = value;
     return;
   }
-  mmNewPageThreshold_ = ppToMMThousandths(units_, 1, nullptr, value);
+  mmNewPageThreshold_ = ppToMMThousandths(units_, 1, Printer(), value);
   ResetReport();
 }
 
 Single TppGroup::NewColumnThreshold() const {
-  return ppFromMMThousandths(mmNewColumnThreshold_, units_, 1, nullptr);
+  return ppFromMMThousandths(mmNewColumnThreshold_, units_, 1, Printer());
 }
 
 void TppGroup::SetNewColumnThreshold(Single value) {
-  mmNewColumnThreshold_ = ppToMMThousandths(units_, 1, nullptr, value);
+  mmNewColumnThreshold_ = ppToMMThousandths(units_, 1, Printer(), value);
   ResetReport();
 }
 
@@ -416,8 +422,8 @@ void TppGroup::ConvertFromVersion(Integer aVersion) {
   if (aVersion < 2097 && report_) {
     newColumn_ = newPage_;
     reprintOnSubsequentPage_ = reprintOnSubsequentColumn_ = legacyReprint_;
-    const TppUnitType units = report_->Units();
-    mmNewPageThreshold_ = mmNewColumnThreshold_ = ppToMMThousandths(units, 1, nullptr, legacyThreshold_);
+    units_ = report_->Units();
+    mmNewPageThreshold_ = mmNewColumnThreshold_ = ppToMMThousandths(units_, 1, Printer(), legacyThreshold_);
   }
 }
 

@@ -16,6 +16,7 @@ class TppCustomReport;
 class TppCustomText;
 class TppDataPipeline;
 class TppPage;
+class IppDeviceResolution;
 
 using TppGetBreakValueEvent = TMethodRef<void(TObject* Sender, String& BreakValue)>;
 
@@ -175,6 +176,7 @@ class TppGroup : public TppCacheable {
   bool IsKeepTogetherGroup() const;
   void RebindReportCaches();
   TppDataPipeline* Pipeline() const;
+  const IppDeviceResolution* Printer() const;
   void SendBreakPending();
 
   TppCustomReport* report_ = nullptr;
