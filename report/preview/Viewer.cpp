@@ -2,15 +2,29 @@
 
 #include <algorithm>
 
+#include "platform/components/ClassRegistry.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Colors.h"
+#include "platform/gui/GuiTypeInfo.h"
 #include "platform/gui/Screen.h"
 #include "report/foundation/EventIds.h"
+#include "report/foundation/Page.h"
 #include "report/foundation/PrinterDevice.h"
 #include "report/foundation/PrinterSetup.h"
 #include "report/foundation/Publisher.h"
 
 // ---- TppScrollBox -------------------------------------------------------------------------
+
+namespace {
+
+// Forms that hold a viewer stream its scroll box by class name.
+struct ScrollBoxRegistration {
+  ScrollBoxRegistration() { RegisterClass(TppScrollBox::StaticClass()); }
+  ~ScrollBoxRegistration() { UnRegisterClass(TppScrollBox::StaticClass()); }
+};
+const ScrollBoxRegistration scrollBoxRegistration;
+
+}  // namespace
 
 void TppScrollBox::DoVerticalScroll(Integer aPosition, Integer aScrollCode) {
   OnVerticalScroll.CallIfAssigned(this, aPosition, aScrollCode);
@@ -97,6 +111,12 @@ TppViewer::~TppViewer() {
 }
 
 void TppViewer::Publish(TPublisher<TppViewer>& p) {
+  p.Property("PageColor", &TppViewer::GetPageColor, &TppViewer::SetPageColor).Type(TypeInfoColor()).Default(clWindow);
+  p.Property("Report", &TppViewer::GetReport, &TppViewer::SetReport);
+  // Read after the percentage, whose setter switches to zsPercentage, and always written, so
+  // that a stored setting is the one read back.
+  p.Property("ZoomPercentage", &TppViewer::GetZoomPercentage, &TppViewer::SetZoomPercentage).Default(100);
+  p.Property("ZoomSetting", &TppViewer::GetZoomSetting, &TppViewer::SetZoomSetting).NoDefault();
   p.Property("OnPageChange", &TppViewer::OnPageChange);
   p.Property("OnPrintStateChange", &TppViewer::OnPrintStateChange);
   p.Property("OnStatusChange", &TppViewer::OnStatusChange);
@@ -112,6 +132,7 @@ void TppViewer::Notification(TComponent* AComponent, TOperation Operation) {
   if (AComponent == paintBox_) paintBox_ = nullptr;
   if (AComponent == scrollBox_) scrollBox_ = nullptr;
   if (AComponent == screenDevice_) screenDevice_ = nullptr;
+  if (AComponent == clickedCommand_) clickedCommand_ = nullptr;
 }
 
 void TppViewer::SetReport(TppProducer* value) {
@@ -448,8 +469,20 @@ void TppViewer::PaintBoxClick(TObject* Sender) {
   const TPoint p = lastMouseDown_;
   TppDrawCommand* command = nullptr;
   if (screenDevice_->FindClickableDrawCommand(p.X, p.Y, command)) {
-    command->DoClick();
-    if (command->RedrawPage()) {
+    // A handler that turns or remakes the page frees the command it was called for.
+    clickedCommand_ = command;
+    command->FreeNotification(this);
+    try {
+      command->DoClick();
+    } catch (...) {
+      if (clickedCommand_) clickedCommand_->RemoveFreeNotification(this);
+      clickedCommand_ = nullptr;
+      throw;
+    }
+    command = clickedCommand_;
+    clickedCommand_ = nullptr;
+    if (command) command->RemoveFreeNotification(this);
+    if (command && command->RedrawPage()) {
       command->SetRedrawPage(false);
       const Integer shown = GetAbsolutePageNo();
       screenDevice_->SetPageSetting(psSinglePage);

@@ -175,6 +175,8 @@ class TppViewer : public TCustomPanel, public IppPageViewer, public IppZoomableV
   bool redrawingCommand_ = false;
   TCursor normalCursor_ = crDefault;
   TPoint lastMouseDown_{0, 0};
+  // The command whose click handler runs; cleared if the handler frees it.
+  TppDrawCommand* clickedCommand_ = nullptr;
   // The report's output settings while it prints from the preview.
   String savedDeviceType_;
   std::unique_ptr<TppPrinterSetup> savedSetup_;

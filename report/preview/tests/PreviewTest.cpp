@@ -6,6 +6,8 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/components/ClassRegistry.h"
+#include "platform/gui/Bitmap.h"
 #include "platform/gui/Timer.h"
 #include "report/foundation/EventIds.h"
 #include "report/foundation/ReportErrors.h"
@@ -16,6 +18,7 @@ namespace {
 TEST(Preview, RegisteredForTheAbstractPreviewerAndBuildsItsControls) {
   EXPECT_EQ(GetReplaceableFormClass(TppCustomPreviewer::StaticClass()), TppPrintPreview::StaticClass());
   EXPECT_EQ(TppPreviewPlugIn::PreviewClass(), TppPreview::StaticClass());
+  EXPECT_EQ(GetClass("TppScrollBox"), TppScrollBox::StaticClass());
   PreviewHarness h(3);
   EXPECT_EQ(h.Form->Caption(), "Print Preview");
   TppPreview* preview = h.Preview();
@@ -39,6 +42,38 @@ TEST(Preview, RegisteredForTheAbstractPreviewerAndBuildsItsControls) {
   EXPECT_EQ(preview->PageEdit()->Text(), "1");
   EXPECT_EQ(preview->CancelButton()->Caption(), "Close");
   EXPECT_EQ(h.Form->StatusBar()->Panel(0)->Text(), "Page 1");
+}
+
+TEST(Preview, HintsAndTheCloseButtonFollowTheLanguageAndTheDesigner) {
+  PreviewHarness h(2);
+  TppPreview* preview = h.Preview();
+  const struct {
+    TControl* control;
+    const char* hint;
+  } hints[] = {{preview->CancelButton(), "Cancel"},        {preview->PrintButton(), "Print"},
+               {preview->WholePageButton(), "Whole Page"},  {preview->PageWidthButton(), "Page Width"},
+               {preview->Zoom100Button(), "100 %"},         {preview->FirstButton(), "First Page"},
+               {preview->PriorButton(), "Prior Page"},      {preview->NextButton(), "Next Page"},
+               {preview->LastButton(), "Last Page"},        {preview->AutoSearchButton(), "Search Data"},
+               {preview->TextSearchButton(), "Show the Find Text Toolbar"}};
+  for (const auto& c : hints) EXPECT_EQ(c.control->Hint(), c.hint);
+  TBitmap measure(10, 10, pf32bit);
+  measure.Canvas()->Font()->Assign(preview->CancelButton()->Font());
+  EXPECT_EQ(preview->CancelButton()->Caption(), "Close");
+  EXPECT_EQ(preview->CancelButton()->Width(), measure.Canvas()->TextWidth("Close") + 30);
+
+  // In the designer's preview page the button only cancels: "Cancel", enabled while busy.
+  h.Viewer()->SetDesignerPreview(true);
+  preview->LanguageChanged();
+  EXPECT_EQ(preview->CancelButton()->Caption(), "Cancel");
+  EXPECT_EQ(preview->CancelButton()->Width(), measure.Canvas()->TextWidth("Cancel") + 30);
+  h.Open();
+  EXPECT_FALSE(preview->CancelButton()->Enabled());
+  EXPECT_EQ(preview->CancelButton()->Caption(), "Cancel");
+  // The second status panel takes the width of the viewer's host, empty.
+  ASSERT_EQ(h.Form->StatusBar()->Panels()->Count(), 2);
+  EXPECT_EQ(h.Form->StatusBar()->Panel(1)->Width(), h.Form->Width());
+  EXPECT_EQ(h.Form->StatusBar()->Panel(1)->Text(), "");
 }
 
 TEST(Preview, ButtonsAndPageEditTurnPages) {
@@ -80,9 +115,13 @@ TEST(Preview, ZoomEditAndButtons) {
   for (TSpeedButton* b : {preview->WholePageButton(), preview->PageWidthButton(), preview->Zoom100Button()})
     EXPECT_FALSE(b->Down());
 
-  // A text that is no number gives 100.
-  preview->SetZoomPercentage(StrToIntDef("", 100));
+  // An edit left without a number gives 100.
+  TestKit::Focus(preview->ZoomEdit());
+  preview->ZoomEdit()->SetText("");
+  TestKit::PressKey(VK_RETURN);
+  EXPECT_EQ(h.Viewer()->GetZoomSetting(), zsPercentage);
   EXPECT_EQ(h.Viewer()->GetZoomPercentage(), 100);
+  EXPECT_EQ(preview->ZoomEdit()->Text(), "100");
 
   TestKit::Click(preview->Zoom100Button());
   EXPECT_EQ(h.Viewer()->GetZoomSetting(), zs100Percent);
@@ -233,10 +272,21 @@ struct TPreviewPrintFlow : IppProducerPrintFlow {
   String DeviceTypeWhilePrinting;
 };
 
+// Counts the notices around printing from the preview.
+struct TPrintNotices : TObject {
+  void Before(TObject*) { ++Befores; }
+  void After(TObject*) { ++Afters; }
+  int Befores = 0;
+  int Afters = 0;
+};
+
 TEST(Preview, PrintFromThePreviewRestoresTheScreen) {
   PreviewHarness h(3);
   h.Open();
   TppPreview* preview = h.Preview();
+  TPrintNotices notices;
+  preview->BeforePreviewPrint = TNotifyEvent(&notices, &TPrintNotices::Before);
+  preview->AfterPreviewPrint = TNotifyEvent(&notices, &TPrintNotices::After);
   h.Viewer()->GotoPage(2);
   TPreviewPrintFlow flow;
   h.Report.SetPrintFlow(&flow);
@@ -264,6 +314,9 @@ TEST(Preview, PrintFromThePreviewRestoresTheScreen) {
   flow.Raise = true;
   h.Report.SetShowAutoSearchDialog(true);
   EXPECT_THROW(preview->PerformPreviewAction(0), EPrintError);
+  // The host hears of the end of printing also when it failed.
+  EXPECT_EQ(notices.Befores, 3);
+  EXPECT_EQ(notices.Afters, 3);
   EXPECT_EQ(h.Report.DeviceType(), "Screen");
   EXPECT_TRUE(h.Report.ShowAutoSearchDialog());
   EXPECT_EQ(h.Viewer()->ScreenDevice()->Publisher(), h.Report.Publisher());
