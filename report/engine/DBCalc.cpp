@@ -303,8 +303,7 @@ void TppDBCalc::UpdateLookAheadValue() {
 
 void TppDBCalc::ProductionStarted() {
   inherited::ProductionStarted();
-  lookAheadList_.reset();
-  if (LookAheadActive()) lookAheadList_ = std::make_unique<TppLookAheadList>(this);
+  TppLookAheadList::Restart(lookAheadList_, this, LookAheadActive());
 }
 
 void TppDBCalc::UpdateLookAhead() {
@@ -315,13 +314,7 @@ void TppDBCalc::UpdateLookAhead() {
 void TppDBCalc::PropertiesToDrawCommand(TppDrawCommand* aDrawCommand) {
   inherited::PropertiesToDrawCommand(aDrawCommand);
   auto* command = dynamic_cast<TppDrawVariable*>(aDrawCommand);
-  if (!command || !lookAheadList_) return;
-  const String key = LookAheadKey();
-  command->SetText(lookAheadList_->GetValue(key, command->Text()));
-  if (!ppFirstPassRunning(GetMainReport())) return;
-  command->SetLookAheadKey(key);
-  command->SetLookAhead(true);
-  AddEventNotify(command->LookAheadListener());
+  if (command && lookAheadList_) lookAheadList_->FillDrawCommand(command, LookAheadKey(), GetMainReport());
 }
 
 // ---- page state ----
