@@ -18,22 +18,7 @@ constexpr int kCountMessage = 1028;  // 1028 "Count" .. 1032 "Average", in TppDB
 
 bool IsMoneyField(TppDataType aType) { return aType == dtCurrency; }
 
-bool IsNumberVarType(TVarType type) {
-  switch (type) {
-    case varSmallint:
-    case varInteger:
-    case varSingle:
-    case varDouble:
-    case varShortInt:
-    case varByte:
-    case varWord:
-    case varLongWord:
-    case varInt64:
-      return true;
-    default:
-      return false;
-  }
-}
+bool IsNumberVarType(TVarType type) { return VarTypeIsInteger(type) || type == varSingle || type == varDouble; }
 
 // Lets the data text's page-state code write and read its own part of the record through a
 // scratch stream of that part's size, since that code knows only its own record.
