@@ -51,15 +51,8 @@ class DBMemoPages : public PipelineTables {
     PipelineTables::SetUp();
     ppRegisterTestBlockDump();
     report = new TppReport(&form);
-    TppPageDef* def = report->PageDef();
-    def->SetmmWidth(100000);
-    def->SetmmHeight(100000);
-    def->SetmmMarginLeft(10000);
-    def->SetmmMarginRight(10000);
-    def->SetmmMarginTop(10000);
-    def->SetmmMarginBottom(10000);
-    device = new TppPageDumpDevice(&form);
-    device->SetPublisher(report->Publisher());
+    ppSetPageSize(report->PageDef(), 100000, 100000, 10000);
+    device = ppNewPageDumpDevice(&form, report->Publisher());
   }
   void CreateNotes(const std::vector<String>& texts) {
     TableDefinition d;

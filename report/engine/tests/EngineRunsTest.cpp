@@ -57,8 +57,7 @@ class EngineRuns : public ::testing::Test {
     report->OnStartSecondPass = TNotifyEvent(&events, &RunEvents::StartSecond);
     report->OnEndSecondPass = TNotifyEvent(&events, &RunEvents::EndSecond);
     report->OnPageRequest = TppPageRequestEvent(&events, &RunEvents::Request);
-    device = new TppPageDumpDevice(&form);
-    device->SetPublisher(report->Publisher());
+    device = ppNewPageDumpDevice(&form, report->Publisher());
   }
 
   void UseRows(int count) {
@@ -262,8 +261,7 @@ TEST_F(EngineTable, EveryRowOfAThousandRowTableAppearsOnceOverThePages) {
   detail->text = [pipeline] { return pipeline->GetFieldAsString("GLCODE"); };
   auto* footer = new TppBlockBand<TppFooterBand>(&form, 10000, "Footer");
   for (TppBand* band : std::initializer_list<TppBand*>{header, detail, footer}) band->SetReport(report);
-  auto* device = new TppPageDumpDevice(&form);
-  device->SetPublisher(report->Publisher());
+  auto* device = ppNewPageDumpDevice(&form, report->Publisher());
   report->Print();
 
   std::map<std::string, int> seen;

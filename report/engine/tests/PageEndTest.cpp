@@ -44,8 +44,7 @@ class PageEnd : public ::testing::Test {
     columnEnd.engine = report->Engine();
     columnEnd.band = columnFooter;
     report->OnEndPage = TNotifyEvent(&columnEnd, &ColumnEnd::Handle);
-    device = new TppPageDumpDevice(&form);
-    device->SetPublisher(report->Publisher());
+    device = ppNewPageDumpDevice(&form, report->Publisher());
     device->Clear();
   }
 
