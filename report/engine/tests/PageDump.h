@@ -183,6 +183,22 @@ inline void ppSetPageSize(TppPageDef* aDef, Integer aWidth, Integer aHeight, Int
   aDef->SetmmMarginBottom(aMargin);
 }
 
+// The wrapped lines of every memo fragment in the dumped pages, in page order.
+inline std::vector<std::string> ppMemoFragmentLines(const std::vector<std::string>& aPages) {
+  std::vector<std::string> lines;
+  for (const std::string& page : aPages)
+    for (std::size_t at = page.find("lines=["); at != std::string::npos; at = page.find("lines=[", at + 1)) {
+      std::size_t cursor = at + 7;
+      while (page[cursor] == '"') {
+        const std::size_t close = page.find('"', cursor + 1);
+        lines.push_back(page.substr(cursor + 1, close - cursor - 1));
+        cursor = close + 1;
+        if (page[cursor] == ',') ++cursor;
+      }
+    }
+  return lines;
+}
+
 inline std::vector<std::string> ppSplitDumpLines(const std::string& aText) {
   std::vector<std::string> lines;
   std::istringstream in(aText);
