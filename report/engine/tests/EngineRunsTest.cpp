@@ -41,12 +41,7 @@ class EngineRuns : public ::testing::Test {
  protected:
   EngineRuns() {
     report = new TppReport(&form);
-    TppPageDef* def = report->PageDef();
-    def->SetmmWidth(100000);
-    def->SetmmHeight(100000);
-    for (auto setter : {&TppPageDef::SetmmMarginLeft, &TppPageDef::SetmmMarginRight, &TppPageDef::SetmmMarginTop,
-                        &TppPageDef::SetmmMarginBottom})
-      (def->*setter)(10000);
+    ppSetPageSize(report->PageDef(), 100000, 100000, 10000);
     header = new TppBlockBand<TppHeaderBand>(&form, 10000, "Header");
     detail = new TppBlockBand<TppDetailBand>(&form, 20000);
     summary = new TppBlockBand<TppSummaryBand>(&form, 10000, "Summary");
