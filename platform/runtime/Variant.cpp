@@ -30,21 +30,6 @@ bool DefaultStrToDate(const String& text, TDateTime& value) {
 VariantDateToStr gDateToStr = DefaultDateToStr;
 VariantStrToDate gStrToDate = DefaultStrToDate;
 
-bool IsIntegerType(TVarType t) {
-  switch (t) {
-    case varSmallint:
-    case varInteger:
-    case varShortInt:
-    case varByte:
-    case varWord:
-    case varLongWord:
-    case varInt64:
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool IsTextType(TVarType t) { return t == varString || t == varOleStr; }
 bool IsFloatType(TVarType t) { return t == varSingle || t == varDouble || t == varDate; }
 
@@ -150,6 +135,21 @@ bool VarIsNull(const Variant& v) { return v.IsNull(); }
 bool VarIsEmpty(const Variant& v) { return v.IsEmpty(); }
 bool VarIsArray(const Variant& v) { return v.IsArray(); }
 
+bool VarTypeIsInteger(TVarType t) {
+  switch (t) {
+    case varSmallint:
+    case varInteger:
+    case varShortInt:
+    case varByte:
+    case varWord:
+    case varLongWord:
+    case varInt64:
+      return true;
+    default:
+      return false;
+  }
+}
+
 String VarTypeAsText(TVarType type) {
   if (type & varByRef) return "ByRef " + VarTypeAsText(type & ~varByRef);
   if (type & varArray) return "Array " + VarTypeAsText(type & varTypeMask);
@@ -196,7 +196,7 @@ String Variant::AsString() const {
     case varString: return s_;
     case varOleStr: return WideToAnsi(w_);
     default:
-      if (IsIntegerType(type_)) {
+      if (VarTypeIsInteger(type_)) {
         return type_ == varLongWord ? IntToStr(static_cast<UInt64>(static_cast<std::uint32_t>(v_.i))) : IntToStr(v_.i);
       }
       CastError(varString);
@@ -220,7 +220,7 @@ Extended Variant::AsExtended() const {
       return v;
     }
     default:
-      if (IsIntegerType(type_)) return static_cast<Extended>(v_.i);
+      if (VarTypeIsInteger(type_)) return static_cast<Extended>(v_.i);
       CastError(varDouble);
   }
 }
@@ -228,7 +228,7 @@ Extended Variant::AsExtended() const {
 Double Variant::AsDouble() const { return static_cast<Double>(AsExtended()); }
 
 Int64 Variant::AsInt64() const {
-  if (IsIntegerType(type_) || type_ == varBoolean) return v_.i;
+  if (VarTypeIsInteger(type_) || type_ == varBoolean) return v_.i;
   switch (type_) {
     case varEmpty: return 0;
     case varCurrency: {
@@ -276,7 +276,7 @@ Currency Variant::AsCurrency() const {
         return c;
       }
       default:
-        if (IsIntegerType(type_) || type_ == varBoolean) return Currency(v_.i);
+        if (VarTypeIsInteger(type_) || type_ == varBoolean) return Currency(v_.i);
         if (IsFloatType(type_)) return Currency(v_.d);
         CastError(varCurrency);
     }
@@ -300,7 +300,7 @@ bool Variant::AsBoolean() const {
       CastError(varBoolean);
     }
     default:
-      if (IsIntegerType(type_)) return v_.i != 0;
+      if (VarTypeIsInteger(type_)) return v_.i != 0;
       if (IsFloatType(type_)) return v_.d != 0;
       CastError(varBoolean);
   }

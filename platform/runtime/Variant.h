@@ -168,6 +168,8 @@ String VarToStr(const Variant& v);
 Variant VarAsType(const Variant& v, TVarType type);
 // The name the class library gives a type code in messages: "Integer", "String", "Null" ...
 String VarTypeAsText(TVarType type);
+// Any of the integer widths, signed or not.
+bool VarTypeIsInteger(TVarType type);
 
 // Bounds as low/high pairs, one pair per dimension (one or two dimensions). Elements start
 // Empty for varVariant arrays and as zero, "" or False otherwise.

@@ -18,22 +18,7 @@ constexpr int kCountMessage = 1028;  // 1028 "Count" .. 1032 "Average", in TppDB
 
 bool IsMoneyField(TppDataType aType) { return aType == dtCurrency; }
 
-bool IsNumberVarType(TVarType type) {
-  switch (type) {
-    case varSmallint:
-    case varInteger:
-    case varSingle:
-    case varDouble:
-    case varShortInt:
-    case varByte:
-    case varWord:
-    case varLongWord:
-    case varInt64:
-      return true;
-    default:
-      return false;
-  }
-}
+bool IsNumberVarType(TVarType type) { return VarTypeIsInteger(type) || type == varSingle || type == varDouble; }
 
 // Lets the data text's page-state code write and read its own part of the record through a
 // scratch stream of that part's size, since that code knows only its own record.
@@ -303,8 +288,7 @@ void TppDBCalc::UpdateLookAheadValue() {
 
 void TppDBCalc::ProductionStarted() {
   inherited::ProductionStarted();
-  lookAheadList_.reset();
-  if (LookAheadActive()) lookAheadList_ = std::make_unique<TppLookAheadList>(this);
+  TppLookAheadList::Restart(lookAheadList_, this, LookAheadActive());
 }
 
 void TppDBCalc::UpdateLookAhead() {
@@ -315,13 +299,7 @@ void TppDBCalc::UpdateLookAhead() {
 void TppDBCalc::PropertiesToDrawCommand(TppDrawCommand* aDrawCommand) {
   inherited::PropertiesToDrawCommand(aDrawCommand);
   auto* command = dynamic_cast<TppDrawVariable*>(aDrawCommand);
-  if (!command || !lookAheadList_) return;
-  const String key = LookAheadKey();
-  command->SetText(lookAheadList_->GetValue(key, command->Text()));
-  if (!ppFirstPassRunning(GetMainReport())) return;
-  command->SetLookAheadKey(key);
-  command->SetLookAhead(true);
-  AddEventNotify(command->LookAheadListener());
+  if (command && lookAheadList_) lookAheadList_->FillDrawCommand(command, LookAheadKey(), GetMainReport());
 }
 
 // ---- page state ----

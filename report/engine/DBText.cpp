@@ -19,23 +19,9 @@ const char* const kIgnorePriorValue = "Ignore";
 constexpr Integer kDBTextRecordSize = 12;
 
 bool IsZeroableVarType(TVarType type) {
-  switch (type) {
-    case varSmallint:
-    case varInteger:
-    case varSingle:
-    case varDouble:
-    case varCurrency:
-    case varDate:
-    // The other integer widths a field may hand out count as integers too.
-    case varShortInt:
-    case varByte:
-    case varWord:
-    case varLongWord:
-    case varInt64:
-      return true;
-    default:
-      return false;
-  }
+  // Any integer width a field may hand out counts too.
+  return VarTypeIsInteger(type) || type == varSingle || type == varDouble || type == varCurrency ||
+         type == varDate;
 }
 
 bool IsZero(const Variant& value) {

@@ -24,6 +24,21 @@ void TppLookAheadList::Clear() {
   entries_.clear();
 }
 
+void TppLookAheadList::FillDrawCommand(TppDrawVariable* aCommand, const String& aKey,
+                                       TppCustomReport* aMainReport) {
+  aCommand->SetText(GetValue(aKey, aCommand->Text()));
+  if (!ppFirstPassRunning(aMainReport)) return;
+  aCommand->SetLookAheadKey(aKey);
+  aCommand->SetLookAhead(true);
+  owner_->AddEventNotify(aCommand->LookAheadListener());
+}
+
+void TppLookAheadList::Restart(std::unique_ptr<TppLookAheadList>& aList, TppCommunicator* aOwner,
+                               bool aActive) {
+  aList.reset();
+  if (aActive) aList = std::make_unique<TppLookAheadList>(aOwner);
+}
+
 TppDrawVariable* TppLookAheadList::Find(const String& aKey) {
   for (auto& entry : entries_) {
     if (entry->LookAheadKey() == aKey) return entry.get();

@@ -39,6 +39,12 @@ class TppLookAheadList {
   String GetValue(const String& aKey, const String& aDefault);
   // Every entry stops listening; the texts stay.
   void ReleaseAll();
+  // The command shows the key's text when the list has one; in the first pass it also listens
+  // to the owner for later texts of its interval.
+  void FillDrawCommand(TppDrawVariable* aCommand, const String& aKey, TppCustomReport* aMainReport);
+
+  // A new production drops the old list (unlinking its entries) before a fresh one, if any.
+  static void Restart(std::unique_ptr<TppLookAheadList>& aList, TppCommunicator* aOwner, bool aActive);
 
  private:
   void Unlisten(TppDrawVariable* aEntry);

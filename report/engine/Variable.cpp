@@ -516,8 +516,7 @@ String TppVariable::LookAheadKey() {
 
 void TppVariable::ProductionStarted() {
   inherited::ProductionStarted();
-  lookAheadList_.reset();
-  if (LookAheadActive()) lookAheadList_ = std::make_unique<TppLookAheadList>(this);
+  TppLookAheadList::Restart(lookAheadList_, this, LookAheadActive());
 }
 
 void TppVariable::UpdateLookAhead() {
@@ -528,13 +527,7 @@ void TppVariable::UpdateLookAhead() {
 void TppVariable::PropertiesToDrawCommand(TppDrawCommand* aDrawCommand) {
   inherited::PropertiesToDrawCommand(aDrawCommand);
   auto* command = dynamic_cast<TppDrawVariable*>(aDrawCommand);
-  if (!command || !lookAheadList_) return;
-  const String key = LookAheadKey();
-  command->SetText(lookAheadList_->GetValue(key, command->Text()));
-  if (!ppFirstPassRunning(GetMainReport())) return;
-  command->SetLookAheadKey(key);
-  command->SetLookAhead(true);
-  AddEventNotify(command->LookAheadListener());
+  if (command && lookAheadList_) lookAheadList_->FillDrawCommand(command, LookAheadKey(), GetMainReport());
 }
 
 // ---- page state ----

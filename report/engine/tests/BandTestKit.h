@@ -112,16 +112,9 @@ class PagedBandsFixture : public ::testing::Test {
   PagedBandsFixture() {
     ppRegisterTestBlockDump();
     report = new TppReport(&form);
-    TppPageDef* def = report->PageDef();
-    def->SetmmWidth(100000);
-    def->SetmmHeight(100000);
-    def->SetmmMarginLeft(10000);
-    def->SetmmMarginRight(10000);
-    def->SetmmMarginTop(10000);
-    def->SetmmMarginBottom(10000);
+    ppSetPageSize(report->PageDef(), 100000, 100000, 10000);
     rows = new TppRowsPipeline(&form);
-    device = new TppPageDumpDevice(&form);
-    device->SetPublisher(report->Publisher());
+    device = ppNewPageDumpDevice(&form, report->Publisher());
     device->Clear();
   }
 

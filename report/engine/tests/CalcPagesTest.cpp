@@ -102,13 +102,7 @@ class CalcPages : public ::testing::Test {
     // Texts size themselves to their captions as they are set up.
     EnsureGuiApplication();
     report = new TppReport(&form);
-    TppPageDef* def = report->PageDef();
-    def->SetmmWidth(100000);
-    def->SetmmHeight(100000);
-    def->SetmmMarginLeft(10000);
-    def->SetmmMarginRight(10000);
-    def->SetmmMarginTop(10000);
-    def->SetmmMarginBottom(10000);
+    ppSetPageSize(report->PageDef(), 100000, 100000, 10000);
     rows = new TppRowsPipeline(&form);
     std::vector<Variant> keys;
     for (int i = 1; i <= 7; ++i) keys.push_back(Variant(i));
@@ -133,8 +127,7 @@ class CalcPages : public ::testing::Test {
     pages->SetBand(footer);
     pages->SetVarType(vtPageSetDesc);
 
-    device = new TppPageDumpDevice(&form);
-    device->SetPublisher(report->Publisher());
+    device = ppNewPageDumpDevice(&form, report->Publisher());
     device->Clear();
     // As during a print job: variables compute only then.
     report->SetPrinting(true);

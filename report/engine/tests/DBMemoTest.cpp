@@ -10,21 +10,6 @@
 
 namespace {
 
-std::vector<std::string> AllFragmentLines(const std::vector<std::string>& aPages) {
-  std::vector<std::string> lines;
-  for (const std::string& page : aPages)
-    for (std::size_t at = page.find("lines=["); at != std::string::npos; at = page.find("lines=[", at + 1)) {
-      std::size_t cursor = at + 7;
-      while (page[cursor] == '"') {
-        const std::size_t close = page.find('"', cursor + 1);
-        lines.push_back(page.substr(cursor + 1, close - cursor - 1));
-        cursor = close + 1;
-        if (page[cursor] == ',') ++cursor;
-      }
-    }
-  return lines;
-}
-
 std::vector<std::string> WrapWhole(const String& aText, Integer aWidth) {
   TFixedTextMeasurer measurer;
   TppTextWrapper wrapper(measurer, aText, TppTextRect{0, 0, aWidth, 100000000}, 0, 0, false, false, taLeftJustified);
@@ -51,15 +36,8 @@ class DBMemoPages : public PipelineTables {
     PipelineTables::SetUp();
     ppRegisterTestBlockDump();
     report = new TppReport(&form);
-    TppPageDef* def = report->PageDef();
-    def->SetmmWidth(100000);
-    def->SetmmHeight(100000);
-    def->SetmmMarginLeft(10000);
-    def->SetmmMarginRight(10000);
-    def->SetmmMarginTop(10000);
-    def->SetmmMarginBottom(10000);
-    device = new TppPageDumpDevice(&form);
-    device->SetPublisher(report->Publisher());
+    ppSetPageSize(report->PageDef(), 100000, 100000, 10000);
+    device = ppNewPageDumpDevice(&form, report->Publisher());
   }
   void CreateNotes(const std::vector<String>& texts) {
     TableDefinition d;
@@ -128,7 +106,7 @@ TEST_F(DBMemoPages, EveryRowsTextComesOutWholeOverThePagesAndAnyPageAloneIsTheSa
   std::vector<std::string> whole;
   for (const String& text : texts)
     for (const std::string& line : WrapWhole(text + "\r\n", 30000)) whole.push_back(line);
-  EXPECT_EQ(AllFragmentLines(sequential), whole);
+  EXPECT_EQ(ppMemoFragmentLines(sequential), whole);
   EXPECT_GE(sequential.size(), 4u);
   EXPECT_EQ(memo->ContinuationPosition(), 0);
 

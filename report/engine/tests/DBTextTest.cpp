@@ -354,13 +354,7 @@ class DBTextPages : public ::testing::Test {
   DBTextPages() {
     EnsureGuiApplication();
     report = new TppReport(&form);
-    TppPageDef* def = report->PageDef();
-    def->SetmmWidth(100000);
-    def->SetmmHeight(100000);
-    def->SetmmMarginLeft(10000);
-    def->SetmmMarginRight(10000);
-    def->SetmmMarginTop(10000);
-    def->SetmmMarginBottom(10000);
+    ppSetPageSize(report->PageDef(), 100000, 100000, 10000);
     rows = new TTypedRowsPipeline(&form);
     rows->SetData({"CODE"}, ppKeyRows({Variant("A"), Variant("A"), Variant("A"), Variant("A"), Variant("A"),
                                        Variant("B")}));
@@ -373,8 +367,7 @@ class DBTextPages : public ::testing::Test {
     text->SetDataPipeline(rows);
     text->SetDataField("CODE");
     text->SetBounds(2000, 1000, 30000, 4000);
-    device = new TppPageDumpDevice(&form);
-    device->SetPublisher(report->Publisher());
+    device = ppNewPageDumpDevice(&form, report->Publisher());
     device->Clear();
   }
 

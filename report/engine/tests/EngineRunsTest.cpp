@@ -41,12 +41,7 @@ class EngineRuns : public ::testing::Test {
  protected:
   EngineRuns() {
     report = new TppReport(&form);
-    TppPageDef* def = report->PageDef();
-    def->SetmmWidth(100000);
-    def->SetmmHeight(100000);
-    for (auto setter : {&TppPageDef::SetmmMarginLeft, &TppPageDef::SetmmMarginRight, &TppPageDef::SetmmMarginTop,
-                        &TppPageDef::SetmmMarginBottom})
-      (def->*setter)(10000);
+    ppSetPageSize(report->PageDef(), 100000, 100000, 10000);
     header = new TppBlockBand<TppHeaderBand>(&form, 10000, "Header");
     detail = new TppBlockBand<TppDetailBand>(&form, 20000);
     summary = new TppBlockBand<TppSummaryBand>(&form, 10000, "Summary");
@@ -57,8 +52,7 @@ class EngineRuns : public ::testing::Test {
     report->OnStartSecondPass = TNotifyEvent(&events, &RunEvents::StartSecond);
     report->OnEndSecondPass = TNotifyEvent(&events, &RunEvents::EndSecond);
     report->OnPageRequest = TppPageRequestEvent(&events, &RunEvents::Request);
-    device = new TppPageDumpDevice(&form);
-    device->SetPublisher(report->Publisher());
+    device = ppNewPageDumpDevice(&form, report->Publisher());
   }
 
   void UseRows(int count) {
@@ -262,8 +256,7 @@ TEST_F(EngineTable, EveryRowOfAThousandRowTableAppearsOnceOverThePages) {
   detail->text = [pipeline] { return pipeline->GetFieldAsString("GLCODE"); };
   auto* footer = new TppBlockBand<TppFooterBand>(&form, 10000, "Footer");
   for (TppBand* band : std::initializer_list<TppBand*>{header, detail, footer}) band->SetReport(report);
-  auto* device = new TppPageDumpDevice(&form);
-  device->SetPublisher(report->Publisher());
+  auto* device = ppNewPageDumpDevice(&form, report->Publisher());
   report->Print();
 
   std::map<std::string, int> seen;

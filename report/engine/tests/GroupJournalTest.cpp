@@ -37,8 +37,7 @@ class GroupJournal : public PipelineTables {
     pipeline->SetName("plGL");
     pipeline->SetDataSource(&source);
     BuildReport();
-    device = new TppPageDumpDevice(&form);
-    device->SetPublisher(report->Publisher());
+    device = ppNewPageDumpDevice(&form, report->Publisher());
     device->Clear();
     report->SetPrinting(true);
   }
@@ -117,13 +116,7 @@ class GroupJournal : public PipelineTables {
   void BuildReport() {
     report = new TppReport(&form);
     report->SetPassSetting(psTwoPass);
-    TppPageDef* def = report->PageDef();
-    def->SetmmWidth(210000);
-    def->SetmmHeight(297000);
-    def->SetmmMarginLeft(10000);
-    def->SetmmMarginRight(10000);
-    def->SetmmMarginTop(10000);
-    def->SetmmMarginBottom(10000);
+    ppSetPageSize(report->PageDef(), 210000, 297000, 10000);
     report->SetDataPipeline(pipeline);
 
     auto* header = new TppHeaderBand(&form);

@@ -40,8 +40,7 @@ class GroupedJournal : public JournalTables {
     source.SetDataSet(query.get());
     form = std::make_unique<TJournalForm>();
     report = BuildGroupedJournalReport(form.get(), &source);
-    device = new TppPageDumpDevice(&devices);
-    device->SetPublisher(report->Publisher());
+    device = ppNewPageDumpDevice(&devices, report->Publisher());
     device->Clear();
     // As during a print job: the system variables show the engine's page numbers only then.
     report->SetPrinting(true);

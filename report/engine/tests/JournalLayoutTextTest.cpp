@@ -252,8 +252,7 @@ class JournalLayoutText : public JournalTables {
 
   // The final pages of a whole print job.
   std::vector<std::string> Print(TppReport* report) {
-    auto* device = new TppPageDumpDevice(&devices);
-    device->SetPublisher(report->Publisher());
+    auto* device = ppNewPageDumpDevice(&devices, report->Publisher());
     device->Clear();
     report->SetPrinting(true);
     TppPageRequest request;

@@ -33,8 +33,7 @@ class JournalReport : public JournalShapedFixture {
   }
 
   void AttachDevice(TppReport* aReport) {
-    device = new TppPageDumpDevice(&devices);
-    device->SetPublisher(aReport->Publisher());
+    device = ppNewPageDumpDevice(&devices, aReport->Publisher());
     device->Clear();
   }
 
@@ -213,8 +212,7 @@ TEST_F(JournalReport, TheLayoutStreamsOutAndBackIntoTheSamePages) {
   EXPECT_EQ(pipeline->DataSource(), nullptr);
   pipeline->SetDataSource(&source);
   EXPECT_EQ(ComponentToText(again.get()), text);
-  auto* loadedDevice = new TppPageDumpDevice(&devices);
-  loadedDevice->SetPublisher(loaded->Publisher());
+  auto* loadedDevice = ppNewPageDumpDevice(&devices, loaded->Publisher());
   loadedDevice->Clear();
   loaded->Print();
   EXPECT_PAGE_DUMP(printed, loadedDevice->FinalDump());

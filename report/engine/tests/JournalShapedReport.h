@@ -23,6 +23,7 @@
 #include "report/engine/Report.h"
 #include "report/engine/SystemVariable.h"
 #include "report/engine/Text.h"
+#include "report/engine/tests/PageDump.h"
 #include "report/engine/tests/PipelineTables.h"
 
 // The form the report lives on: it owns every part and publishes the text handlers, so that
@@ -139,19 +140,30 @@ inline TppLabel* AddJournalLabel(TComponent* form, TppBand* band, const journal:
   return l;
 }
 
-// Builds the journal on the form over the data source: pipeline plGLCost, report ppReport1.
-inline TppReport* BuildJournalShapedReport(TJournalForm* form, TDataSource* source) {
-  using namespace journal;
+// The form frmJournal with the pipeline plGLCost over the source.
+inline TppDBPipeline* NewJournalPipeline(TJournalForm* form, TDataSource* source) {
   RegisterJournalClasses();
   form->SetName("frmJournal");
   auto* pipeline = new TppDBPipeline(form);
   pipeline->SetName("plGLCost");
   pipeline->SetDataSource(source);
+  return pipeline;
+}
 
+// The report ppReport1, in millimetres, over the pipeline.
+inline TppReport* NewJournalReport(TJournalForm* form, TppDataPipeline* pipeline) {
   auto* report = new TppReport(form);
   report->SetName("ppReport1");
   report->SetUnits(utMillimeters);
   report->SetDataPipeline(pipeline);
+  return report;
+}
+
+// Builds the journal on the form over the data source: pipeline plGLCost, report ppReport1.
+inline TppReport* BuildJournalShapedReport(TJournalForm* form, TDataSource* source) {
+  using namespace journal;
+  auto* pipeline = NewJournalPipeline(form, source);
+  auto* report = NewJournalReport(form, pipeline);
   TppPrinterSetup* setup = report->PrinterSetup();
   setup->SetDocumentName("GL Journal");
   TppPageDef* page = report->PageDef();
@@ -277,25 +289,11 @@ T* AddGroupedJournalAmount(TComponent* form, TppBand* band, TppDataPipeline* pip
 // ppReport1, group ppGroup1 on GLCODE.
 inline TppReport* BuildGroupedJournalReport(TJournalForm* form, TDataSource* source) {
   using namespace groupedjournal;
-  RegisterJournalClasses();
-  form->SetName("frmJournal");
-  auto* pipeline = new TppDBPipeline(form);
-  pipeline->SetName("plGLCost");
-  pipeline->SetDataSource(source);
-
-  auto* report = new TppReport(form);
-  report->SetName("ppReport1");
-  report->SetUnits(utMillimeters);
-  report->SetDataPipeline(pipeline);
+  auto* pipeline = NewJournalPipeline(form, source);
+  auto* report = NewJournalReport(form, pipeline);
   report->SetPassSetting(psTwoPass);
   report->PrinterSetup()->SetDocumentName("GL Journal by account");
-  TppPageDef* page = report->PageDef();
-  page->SetmmWidth(kPaperWidth);
-  page->SetmmHeight(kPaperHeight);
-  page->SetmmMarginLeft(kMargin);
-  page->SetmmMarginRight(kMargin);
-  page->SetmmMarginTop(kMargin);
-  page->SetmmMarginBottom(kMargin);
+  ppSetPageSize(report->PageDef(), kPaperWidth, kPaperHeight, kMargin);
 
   auto band = [&](TppBand* b, const char* name, Integer height) {
     b->SetName(name);
@@ -410,17 +408,8 @@ class JournalTables : public PipelineTables {
   static Int64 CreditCents(int row) { return Side(row) == "C" ? AmountCents(row) : 0; }
 
   void CreateGroupedJournalTable(int rows) {
-    TableDefinition d;
-    d.AddField("DEBIT_CREDIT", ADS_STRING, 1)
-        .AddField("COST_CENTRE", ADS_STRING, 8)
-        .AddField("GLCODE", ADS_STRING, 30)
-        .AddField("EMPCODE", ADS_STRING, 12)
-        .AddField("AMOUNT", ADS_CURDOUBLE)
-        .AddField("GLDESC", ADS_STRING, 40)
-        .AddField("LINE", ADS_INTEGER)
-        .AddField("CREDIT", ADS_CURDOUBLE)
-        .AddField("DEBIT", ADS_CURDOUBLE)
-        .AddIndex("LINE", "LINE");
+    TableDefinition d = GlCostFields();
+    d.AddIndex("LINE", "LINE");
     Create("GLCOST", d);
     ADSHANDLE raw = RawOpen("GLCOST");
     for (int row = 1; row <= rows; ++row) {

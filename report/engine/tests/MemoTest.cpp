@@ -13,22 +13,6 @@
 
 namespace {
 
-// The wrapped lines of every memo fragment in the dump, in page order.
-std::vector<std::string> FragmentLines(const std::vector<std::string>& aPages) {
-  std::vector<std::string> lines;
-  for (const std::string& page : aPages)
-    for (std::size_t at = page.find("lines=["); at != std::string::npos; at = page.find("lines=[", at + 1)) {
-      std::size_t cursor = at + 7;
-      while (page[cursor] == '"') {
-        const std::size_t close = page.find('"', cursor + 1);
-        lines.push_back(page.substr(cursor + 1, close - cursor - 1));
-        cursor = close + 1;
-        if (page[cursor] == ',') ++cursor;
-      }
-    }
-  return lines;
-}
-
 // The lines of a whole text wrapped at the width in one piece.
 std::vector<std::string> WholeWrapping(const String& aText, Integer aWidth, std::vector<Integer> aTabStops = {}) {
   TFixedTextMeasurer measurer;
@@ -79,7 +63,7 @@ TEST_F(MemoPages, AnOverflowingMemoContinuesAndOnlyReprintingStaticComponentsPri
   EXPECT_NE(pages[1].find("TTestDrawBlock 10000 10000 10000 5000 text=\"L\""), std::string::npos);
   EXPECT_EQ(pages[1].find("text=\"N\""), std::string::npos);
   EXPECT_NE(pages[1].find("TppDrawText 40000 15000 20000 40000 lines=[\"line21\""), std::string::npos) << pages[1];
-  EXPECT_EQ(FragmentLines(pages), WholeWrapping(NumberedLines(1, 30), 20000));
+  EXPECT_EQ(ppMemoFragmentLines(pages), WholeWrapping(NumberedLines(1, 30), 20000));
   EXPECT_EQ(memo->ContinuationPosition(), 0);
   ExpectRandomAccessSameAsSequential(2);
   // Page 1 alone: the band stops out of space, overflowing with the memo.
@@ -119,7 +103,7 @@ TEST_F(MemoPages, AContinuationWithoutRoomForALineKeepsItsCharacterForTheNextPag
   ASSERT_EQ(pages.size(), 3u);
   EXPECT_EQ(pages[1].find("TppDrawText"), std::string::npos) << pages[1];
   EXPECT_NE(pages[2].find("TppDrawText 30000 88000 20000 2000 lines=[\"line21\"]"), std::string::npos) << pages[2];
-  EXPECT_EQ(FragmentLines(pages), WholeWrapping(NumberedLines(1, 21), 20000));
+  EXPECT_EQ(ppMemoFragmentLines(pages), WholeWrapping(NumberedLines(1, 21), 20000));
   ExpectRandomAccessSameAsSequential(3);
 }
 
@@ -141,7 +125,7 @@ TEST_F(MemoPages, KeepTogetherMovesAMemoBelowOtherOutputWholeAndSplitsItWhereItS
   EXPECT_EQ(pages[0].find("TppDrawText"), std::string::npos) << pages[0];
   // Kept together once, it is split on the next page, where it still does not fit.
   EXPECT_NE(pages[1].find("TppDrawText 30000 10000 20000 80000 lines=[\"line01\""), std::string::npos) << pages[1];
-  EXPECT_EQ(FragmentLines(pages), WholeWrapping(NumberedLines(1, 25), 20000));
+  EXPECT_EQ(ppMemoFragmentLines(pages), WholeWrapping(NumberedLines(1, 25), 20000));
   ExpectRandomAccessSameAsSequential(3);
 }
 
@@ -167,8 +151,8 @@ TEST_F(MemoPages, TabsStopAtTheStoredPositions) {
   TppMemo* memo = AddMemo(detail, 0, 0, 15000, text);
   memo->StoredTabStops()->SetText("3000\r\n9000\r\n");
   RequestPages(psAll);
-  EXPECT_EQ(FragmentLines(FinalPages()), WholeWrapping(text, 15000, {3000, 9000}));
-  EXPECT_EQ(FragmentLines(FinalPages()), (std::vector<std::string>{"a\tb\tc", "", "long\ttail", "words here"}));
+  EXPECT_EQ(ppMemoFragmentLines(FinalPages()), WholeWrapping(text, 15000, {3000, 9000}));
+  EXPECT_EQ(ppMemoFragmentLines(FinalPages()), (std::vector<std::string>{"a\tb\tc", "", "long\ttail", "words here"}));
 }
 
 TEST_F(MemoPages, ContinuingWithAnOverFlowOffsetOrAStopPosition) {
@@ -352,7 +336,7 @@ TEST_F(MemoPages, OnGetMemoAndTheScriptEventSupplyTheTextOnlyWhilePrinting) {
   EXPECT_GE(supplier.handlerCalls, 2);
   EXPECT_EQ(supplier.eventCalls, supplier.handlerCalls);
   EXPECT_EQ(supplier.linesSeen, 1);
-  const std::vector<std::string> lines = FragmentLines(FinalPages());
+  const std::vector<std::string> lines = ppMemoFragmentLines(FinalPages());
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].rfind("supplied ", 0), 0u);
 }
@@ -374,7 +358,7 @@ TEST_F(MemoPages, ARepeatedDataMemoTextIsSuppressedButAContinuationGoesOn) {
   std::vector<std::string> expected = {"same"};
   for (const std::string& line : WholeWrapping(NumberedLines(1, 22), 30000)) expected.push_back(line);
   expected.push_back("other");
-  EXPECT_EQ(FragmentLines(FinalPages()), expected);
+  EXPECT_EQ(ppMemoFragmentLines(FinalPages()), expected);
   ExpectRandomAccessSameAsSequential(static_cast<Integer>(FinalPages().size()));
 }
 

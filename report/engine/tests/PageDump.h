@@ -25,6 +25,8 @@
 #include "report/foundation/Device.h"
 #include "report/foundation/DrawCommands.h"
 #include "report/foundation/Page.h"
+#include "report/foundation/PageDef.h"
+#include "report/foundation/Publisher.h"
 #include "report/foundation/tests/FixedTextMeasurer.h"
 
 using TppPageDumpFields = std::function<std::string(TppDrawCommand*)>;
@@ -163,6 +165,39 @@ class TppPageDumpDevice : public TppDevice {
 
   std::vector<std::string> Pages;
 };
+
+// A device that records the pages the publisher hands out.
+inline TppPageDumpDevice* ppNewPageDumpDevice(TComponent* aOwner, TppPublisher* aPublisher) {
+  auto* device = new TppPageDumpDevice(aOwner);
+  device->SetPublisher(aPublisher);
+  return device;
+}
+
+// A page of the given size in thousandths of a millimetre with the same margin on every side.
+inline void ppSetPageSize(TppPageDef* aDef, Integer aWidth, Integer aHeight, Integer aMargin) {
+  aDef->SetmmWidth(aWidth);
+  aDef->SetmmHeight(aHeight);
+  aDef->SetmmMarginLeft(aMargin);
+  aDef->SetmmMarginRight(aMargin);
+  aDef->SetmmMarginTop(aMargin);
+  aDef->SetmmMarginBottom(aMargin);
+}
+
+// The wrapped lines of every memo fragment in the dumped pages, in page order.
+inline std::vector<std::string> ppMemoFragmentLines(const std::vector<std::string>& aPages) {
+  std::vector<std::string> lines;
+  for (const std::string& page : aPages)
+    for (std::size_t at = page.find("lines=["); at != std::string::npos; at = page.find("lines=[", at + 1)) {
+      std::size_t cursor = at + 7;
+      while (page[cursor] == '"') {
+        const std::size_t close = page.find('"', cursor + 1);
+        lines.push_back(page.substr(cursor + 1, close - cursor - 1));
+        cursor = close + 1;
+        if (page[cursor] == ',') ++cursor;
+      }
+    }
+  return lines;
+}
 
 inline std::vector<std::string> ppSplitDumpLines(const std::string& aText) {
   std::vector<std::string> lines;

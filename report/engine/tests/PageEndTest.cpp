@@ -21,12 +21,7 @@ class PageEnd : public ::testing::Test {
  protected:
   PageEnd() {
     report = new TppReport(&form);
-    TppPageDef* def = report->PageDef();
-    def->SetmmWidth(100000);
-    def->SetmmHeight(100000);
-    for (auto setter : {&TppPageDef::SetmmMarginLeft, &TppPageDef::SetmmMarginRight, &TppPageDef::SetmmMarginTop,
-                        &TppPageDef::SetmmMarginBottom})
-      (def->*setter)(10000);
+    ppSetPageSize(report->PageDef(), 100000, 100000, 10000);
     rows = new TppRowsPipeline(&form);
     std::vector<Variant> keys;
     for (int i = 1; i <= 4; ++i) keys.push_back(Variant(i));
@@ -44,8 +39,7 @@ class PageEnd : public ::testing::Test {
     columnEnd.engine = report->Engine();
     columnEnd.band = columnFooter;
     report->OnEndPage = TNotifyEvent(&columnEnd, &ColumnEnd::Handle);
-    device = new TppPageDumpDevice(&form);
-    device->SetPublisher(report->Publisher());
+    device = ppNewPageDumpDevice(&form, report->Publisher());
     device->Clear();
   }
 

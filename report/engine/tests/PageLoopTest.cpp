@@ -70,13 +70,7 @@ class PageLoop : public ::testing::Test {
  protected:
   PageLoop() {
     report = new TppReport(&form);
-    TppPageDef* def = report->PageDef();
-    def->SetmmWidth(100000);
-    def->SetmmHeight(100000);
-    def->SetmmMarginLeft(10000);
-    def->SetmmMarginRight(10000);
-    def->SetmmMarginTop(10000);
-    def->SetmmMarginBottom(10000);
+    ppSetPageSize(report->PageDef(), 100000, 100000, 10000);
     rows = new TppRowsPipeline(&form);
     rows->SetData({"KEY"}, Records(7));
     report->SetDataPipeline(rows);
@@ -95,8 +89,7 @@ class PageLoop : public ::testing::Test {
     footer->label = "Footer";
     footer->SetmmHeight(10000);
     footer->SetReport(report);
-    device = new TppPageDumpDevice(&form);
-    device->SetPublisher(report->Publisher());
+    device = ppNewPageDumpDevice(&form, report->Publisher());
     device->Clear();
   }
 

@@ -24,7 +24,8 @@ class PipelineTables : public AdsFixture {
   static String Description(int row) { return "DESC " + Padded(row, 4); }
   static String CostCentre(int row) { return "CC" + Padded(row, 6); }
 
-  void CreateGlCost(int rows = kGlRows) {
+  // The fields every GLCOST-shaped table starts with.
+  static TableDefinition GlCostFields() {
     TableDefinition d;
     d.AddField("DEBIT_CREDIT", ADS_STRING, 1)
         .AddField("COST_CENTRE", ADS_STRING, 8)
@@ -34,8 +35,13 @@ class PipelineTables : public AdsFixture {
         .AddField("GLDESC", ADS_STRING, 40)
         .AddField("LINE", ADS_INTEGER)
         .AddField("CREDIT", ADS_CURDOUBLE)
-        .AddField("DEBIT", ADS_CURDOUBLE)
-        .AddField("USERID", ADS_STRING, 10)
+        .AddField("DEBIT", ADS_CURDOUBLE);
+    return d;
+  }
+
+  void CreateGlCost(int rows = kGlRows) {
+    TableDefinition d = GlCostFields();
+    d.AddField("USERID", ADS_STRING, 10)
         .AddIndex("LINE", "LINE");
     Create("GLCOST", d);
     ADSHANDLE raw = RawOpen("GLCOST");

@@ -25,8 +25,7 @@ class TemplateRoundTrip : public JournalShapedFixture {
 
   // Prints the report to a page dump device and answers the final pages.
   std::string PrintedPages(TppReport* aReport) {
-    auto* device = new TppPageDumpDevice(&devices);
-    device->SetPublisher(aReport->Publisher());
+    auto* device = ppNewPageDumpDevice(&devices, aReport->Publisher());
     device->Clear();
     aReport->Print();
     device->SetPublisher(nullptr);

@@ -390,8 +390,7 @@ TEST(LegacyCalc, AnOldLayoutPrintsItsPageSetTextThroughTheReplacement) {
   rows->SetName("plRows");
   rows->SetData({"KEY"}, {{Variant(1)}, {Variant(2)}});
   report->SetDataPipeline(rows);
-  auto* device = new TppPageDumpDevice(&devices);
-  device->SetPublisher(report->Publisher());
+  auto* device = ppNewPageDumpDevice(&devices, report->Publisher());
   // Any conversion notice is acknowledged as a user would.
   TModalResponderScope responder([](TModalRequest& r) { r.Result = mrOk; });
   report->Print();
