@@ -55,13 +55,7 @@ void TppCustomReport::BeforeDestruction() {
   for (TppCacheManager* manager : cacheManagers_) manager->ReportDestroyed();
   cacheManagers_.clear();
   SetParentReport(nullptr);
-  // Unlinked, the pipeline would not hear that the report is gone: it must not keep it as a
-  // subscriber either.
-  if (dataPipeline_) {
-    dataPipeline_->RemoveEventNotify(this);
-    RemoveNotify(dataPipeline_);
-  }
-  dataPipeline_ = nullptr;
+  ReplaceSubscribedLink<TppCommunicator>(dataPipeline_, nullptr);
   inherited::BeforeDestruction();
 }
 
@@ -292,16 +286,7 @@ void TppCustomReport::Reset() {
 // ---- settings ----
 
 void TppCustomReport::SetDataPipeline(TppCommunicator* aPipeline) {
-  if (dataPipeline_ == aPipeline) return;
-  if (dataPipeline_) {
-    dataPipeline_->RemoveEventNotify(this);
-    RemoveNotify(dataPipeline_);
-  }
-  dataPipeline_ = aPipeline;
-  if (dataPipeline_) {
-    AddNotify(dataPipeline_);
-    dataPipeline_->AddEventNotify(this);
-  }
+  if (!ReplaceSubscribedLink(dataPipeline_, aPipeline)) return;
   if (IsReadingOrLoading() || (Flags() & ppcfTemplateLoading)) return;
   autoStop_ = dataPipeline_ == nullptr;
   Reset();

@@ -180,16 +180,7 @@ void TppGroup::SetBreakType(TppBreakType value) {
 }
 
 void TppGroup::SetDataPipeline(TppCommunicator* aPipeline) {
-  if (dataPipeline_ == aPipeline) return;
-  if (dataPipeline_) {
-    dataPipeline_->RemoveEventNotify(this);
-    RemoveNotify(dataPipeline_);
-  }
-  dataPipeline_ = aPipeline;
-  if (dataPipeline_) {
-    AddNotify(dataPipeline_);
-    dataPipeline_->AddEventNotify(this);
-  }
+  if (!ReplaceSubscribedLink(dataPipeline_, aPipeline)) return;
   if (IsDestroying()) return;
   Notify(this, ppopDataChange);
   ResetReport();

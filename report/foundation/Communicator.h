@@ -125,6 +125,23 @@ class TppCommunicator : public TComponent {
   void BeforeDestruction() override;
   // Stores a user name without checks or notice.
   void StoreUserName(const String& aUserName) { userName_ = aUserName; }
+  // Points aField at aTarget: the old target is left as link and as subscription (a target
+  // still sending events to a freed listener is the fault this guards), the new one joined as
+  // both. False when aField already held aTarget.
+  template <class T>
+  bool ReplaceSubscribedLink(T*& aField, T* aTarget) {
+    if (aField == aTarget) return false;
+    if (aField) {
+      aField->RemoveEventNotify(this);
+      RemoveNotify(aField);
+    }
+    aField = aTarget;
+    if (aField) {
+      AddNotify(aField);
+      aField->AddEventNotify(this);
+    }
+    return true;
+  }
 
  private:
   bool IsLinked(TppCommunicator* aObject) const { return notifySet_.count(aObject) != 0; }
