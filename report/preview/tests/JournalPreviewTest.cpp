@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "platform/gui/Application.h"
+#include "platform/gui/Screen.h"
 #include "platform/gui/TestKit.h"
 #include "platform/gui/Timer.h"
 #include "platform/gui/tests/PrintTestSupport.h"
@@ -397,6 +398,10 @@ void JournalPreview::SaveScreenshots(const std::string& aStem) {
   if (!folder || !*folder) GTEST_SKIP() << "set KOVAR_PREVIEW_SCREENSHOTS to a folder to save them";
   TppPrintPreview* form = OpenPreview();
   ASSERT_NE(form, nullptr);
+  // A virtual display has no window manager to maximise the form: it takes the work area itself.
+  const TRect area = Screen->WorkAreaRect();
+  form->SetBounds(area.Left, area.Top, area.Width(), area.Height());
+  TestKit::ProcessMessages();
   const std::filesystem::path dir(folder);
   std::filesystem::create_directories(dir);
   TestKit::SaveScreenshot(form, (dir / (aStem + "-whole-page.png")).string());
