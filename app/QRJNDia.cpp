@@ -446,20 +446,24 @@ TQRJNDia* NewQRJNDia() {
   return NewForm<TQRJNDia>(nullptr);
 }
 
-void OpenExportJournal(TFormSH& Form) {
+void ShowQRJNDia(const TPayrollSession& aSession, const std::function<void(TQRJNDia&)>& aPrepare) {
   QRJNDia = NewQRJNDia();
-  try {
-    QRJNDia->Session = Form.Session;
-    QRJNDia->Session.UserCode = kAdministrator;
-    QRJNDia->PeriodText = IntToStr(kExportJournalRun.Period);
-    QRJNDia->CompanyCode = kExportJournalRun.CompanyCode;
-    QRJNDia->Session.EmployeeClause = kOneEmployeeClause;
-    QRJNDia->ShowModal();
-  } catch (...) {
-    QRJNDia->Release();
-    QRJNDia = nullptr;
-    throw;
-  }
-  QRJNDia->Release();
-  QRJNDia = nullptr;
+  struct TReleaseDialog {
+    ~TReleaseDialog() {
+      QRJNDia->Release();
+      QRJNDia = nullptr;
+    }
+  } release;
+  QRJNDia->Session = aSession;
+  if (aPrepare) aPrepare(*QRJNDia);
+  QRJNDia->ShowModal();
+}
+
+void OpenExportJournal(TFormSH& Form) {
+  ShowQRJNDia(Form.Session, [](TQRJNDia& dialog) {
+    dialog.Session.UserCode = kAdministrator;
+    dialog.PeriodText = IntToStr(kExportJournalRun.Period);
+    dialog.CompanyCode = kExportJournalRun.CompanyCode;
+    dialog.Session.EmployeeClause = kOneEmployeeClause;
+  });
 }

@@ -6,6 +6,7 @@
 // the global reference.
 #pragma once
 
+#include <functional>
 #include <map>
 
 #include "app/PayrollSession.h"
@@ -200,6 +201,9 @@ void RegisterQRJNDia();
 // Creates the dialog from its layout without owner; its creation handler runs at once and
 // needs DataModule1 connected.
 TQRJNDia* NewQRJNDia();
+// Creates the dialog as QRJNDia on aSession, lets aPrepare (when given) set it up and shows it
+// modally; it is released and QRJNDia cleared on every way out.
+void ShowQRJNDia(const TPayrollSession& aSession, const std::function<void(TQRJNDia&)>& aPrepare = {});
 
 // What the start-up form's fourth button opens once the run is set up: the dialog with the
 // form's run context, the period text, the button's company code and the clause that limits

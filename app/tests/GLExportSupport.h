@@ -80,17 +80,7 @@ class ExportDialog {
     TPayrollSession formSession;
     const TStartupRun run{200608, 2006, 8, company};
     RunWithSetUp(formSession, folder, run, [&] {
-      QRJNDia = NewQRJNDia();
-      try {
-        QRJNDia->Session = formSession;
-        QRJNDia->ShowModal();
-      } catch (...) {
-        QRJNDia->Release();
-        QRJNDia = nullptr;
-        throw;
-      }
-      QRJNDia->Release();
-      QRJNDia = nullptr;
+      ShowQRJNDia(formSession);
     });
     TestKit::ProcessMessages();
   }

@@ -110,18 +110,7 @@ inline void ShowDialog(const std::string& folder, const char* company, const std
   TPayrollSession formSession;
   const TStartupRun run{200608, 2006, 8, company};
   RunWithSetUp(formSession, folder, run, [&] {
-    QRJNDia = NewQRJNDia();
-    try {
-      QRJNDia->Session = formSession;
-      if (prepare) prepare(*QRJNDia);
-      QRJNDia->ShowModal();
-    } catch (...) {
-      QRJNDia->Release();
-      QRJNDia = nullptr;
-      throw;
-    }
-    QRJNDia->Release();
-    QRJNDia = nullptr;
+    ShowQRJNDia(formSession, prepare);
   });
   TestKit::ProcessMessages();
 }

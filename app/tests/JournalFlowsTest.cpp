@@ -110,17 +110,7 @@ struct FlowRun {
     TModalResponderScope responder([&](TModalRequest& r) { Answer(r, look); });
     TPayrollSession formSession;
     RunWithSetUp(formSession, folder, TStartupRun{200608, 2006, 8, company}, [&] {
-      QRJNDia = NewQRJNDia();
-      try {
-        QRJNDia->Session = formSession;
-        QRJNDia->ShowModal();
-      } catch (...) {
-        QRJNDia->Release();
-        QRJNDia = nullptr;
-        throw;
-      }
-      QRJNDia->Release();
-      QRJNDia = nullptr;
+      ShowQRJNDia(formSession);
     });
     TestKit::ProcessMessages();
   }
