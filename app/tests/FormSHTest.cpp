@@ -22,13 +22,8 @@
 
 namespace {
 
-class FormSHTest : public ::testing::Test {
+class FormSHTest : public SampleFoldersSuite {
  protected:
-  static void SetUpTestSuite() { folders = new SampleFolders; }
-  static void TearDownTestSuite() {
-    delete folders;
-    folders = nullptr;
-  }
   void SetUp() override {
     std::remove(PayrollSettingsFileName().c_str());
     RegisterFormSH();
@@ -50,12 +45,10 @@ class FormSHTest : public ::testing::Test {
     return messages;
   }
 
-  static SampleFolders* folders;
   FormatSettingsScope formats;
   std::unique_ptr<TFormSH> form;
   TStartupFunctions saved;
 };
-SampleFolders* FormSHTest::folders = nullptr;
 
 TEST_F(FormSHTest, LayoutAndTheSampleFolderProposed) {
   EXPECT_EQ(form->Caption(), "FormSH");

@@ -107,19 +107,15 @@ const std::string kLayoutRows = std::string(exporttest::kLayoutHeader) +
     "EMPCL,D01,EMPC,1,8,,,,,\n"
     "TSEG,D01,T1,1,5,,,,,\n";
 
-class GLExportFileTest : public ::testing::Test {
+class GLExportFileTest : public SampleFoldersSuite {
  protected:
   static void SetUpTestSuite() {
-    folders = new SampleFolders;
+    SampleFoldersSuite::SetUpTestSuite();
     company = folders->WithTables("export", {{"GLPARA", exporttest::kParameterRows},
                                              {"OUTGL_D", kLayoutRows},
                                              {"GLCOST", exporttest::kCostRows},
                                              {"CTRSETUP", exporttest::kCostCentreRows},
                                              {"GLMAP", exporttest::kMapRows}});
-  }
-  static void TearDownTestSuite() {
-    delete folders;
-    folders = nullptr;
   }
   void SetUp() override {
     std::remove(PayrollSettingsFileName().c_str());
@@ -133,14 +129,12 @@ class GLExportFileTest : public ::testing::Test {
 
   String Target(const char* name) const { return out + "/" + name; }
 
-  static SampleFolders* folders;
   static std::string company;
   FormatSettingsScope formats;
   ClockForTestingScope clock{EncodeDateTime(2026, 3, 7, 14, 30, 0, 0)};
   std::unique_ptr<TFormSH> form;
   std::string out;
 };
-SampleFolders* GLExportFileTest::folders = nullptr;
 std::string GLExportFileTest::company;
 
 String BatchCounter(TQRJNDia& d, const String& code) {

@@ -107,19 +107,12 @@ Outcome RunPosting(const std::string& folder, const char* company, const std::fu
   return outcome;
 }
 
-class GLPosting : public ::testing::Test {
+class GLPosting : public SampleFoldersSuite {
  protected:
-  static void SetUpTestSuite() { folders = new SampleFolders; }
-  static void TearDownTestSuite() {
-    delete folders;
-    folders = nullptr;
-  }
   void SetUp() override { std::remove(PayrollSettingsFileName().c_str()); }
 
-  static SampleFolders* folders;
   FormatSettingsScope formats;
 };
-SampleFolders* GLPosting::folders = nullptr;
 
 GLRow Debit(const char* cc, const char* account, long long cents, const char* description, const char* char1 = "") {
   return GLRow{"D", cc, account, "", cents, description, char1, cents, 0};

@@ -187,13 +187,8 @@ const char* const kTrialRows =
     "D,CC200,6100,SGPS003,7.00,7.00,0,CLERK\n"
     "C,,2200,SGPS003,1.00,0,1.00,CLERK\n";
 
-class JournalFlows : public ::testing::Test {
+class JournalFlows : public SampleFoldersSuite {
  protected:
-  static void SetUpTestSuite() { folders = new SampleFolders; }
-  static void TearDownTestSuite() {
-    delete folders;
-    folders = nullptr;
-  }
   void SetUp() override {
     std::remove(PayrollSettingsFileName().c_str());
     char pattern[] = "/tmp/journal-flows-XXXXXX";
@@ -203,12 +198,10 @@ class JournalFlows : public ::testing::Test {
 
   String Target(const char* name) const { return out + "/" + name; }
 
-  static SampleFolders* folders;
   FormatSettingsScope formats;
   ClockForTestingScope clock{EncodeDateTime(2026, 3, 7, 14, 30, 0, 0)};
   std::string out;
 };
-SampleFolders* JournalFlows::folders = nullptr;
 
 TEST_F(JournalFlows, PreviewPostsThePeriodTotalsItAndPrintsTheNonZeroRows) {
   FlowRun run;

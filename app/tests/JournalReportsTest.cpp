@@ -98,25 +98,18 @@ const char* const kJournalRows =
     "C,,2200,SGPS001,4.50,Salaries payable,0,4.50,BASIC,Ann,MASTER\n"
     "D,CC200,6200,SGPS002,0.25,Bonus,0.25,0,MEAL,Bob,MASTER\n";
 
-class JournalReports : public ::testing::Test {
+class JournalReports : public SampleFoldersSuite {
  protected:
-  static void SetUpTestSuite() { folders = new SampleFolders; }
-  static void TearDownTestSuite() {
-    delete folders;
-    folders = nullptr;
-  }
 
   std::string Folder() {
     return folders->WithTables("reports", {{"GLCOST", kJournalRows},
                                            {"PAYPARA1", "YEAR,COMPANY,G_DATEFORMAT\n2006,Journal Test Co,DD/MM/YYYY\n"}});
   }
 
-  static SampleFolders* folders;
   FormatSettingsScope formats;
   ClockForTestingScope clock{EncodeDateTime(2026, 3, 7, 14, 30, 0, 0)};
   TppDumpTextMeasurer measurer;
 };
-SampleFolders* JournalReports::folders = nullptr;
 
 const char* const kJournalStatement =
     "Select * FROM GLCOST WHERE AMOUNT <> 0 ORDER BY DEBIT_CREDIT,COST_CENTRE,GLCODE,EMPCODE";

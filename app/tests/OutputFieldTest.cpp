@@ -182,19 +182,15 @@ std::string CaseLayoutRows() {
   return rows;
 }
 
-class OutputFieldTest : public ::testing::Test {
+class OutputFieldTest : public SampleFoldersSuite {
  protected:
   static void SetUpTestSuite() {
-    folders = new SampleFolders;
+    SampleFoldersSuite::SetUpTestSuite();
     company = folders->WithTables("fields", {{"GLPARA", exporttest::kParameterRows},
                                              {"OUTGL_D", CaseLayoutRows()},
                                              {"GLCOST", exporttest::kCostRows},
                                              {"CTRSETUP", exporttest::kCostCentreRows},
                                              {"GLMAP", exporttest::kMapRows}});
-  }
-  static void TearDownTestSuite() {
-    delete folders;
-    folders = nullptr;
   }
   void SetUp() override {
     std::remove(PayrollSettingsFileName().c_str());
@@ -203,13 +199,11 @@ class OutputFieldTest : public ::testing::Test {
     form->Show();
   }
 
-  static SampleFolders* folders;
   static std::string company;
   FormatSettingsScope formats;
   ClockForTestingScope clock{EncodeDateTime(2026, 3, 7, 14, 30, 0, 0)};
   std::unique_ptr<TFormSH> form;
 };
-SampleFolders* OutputFieldTest::folders = nullptr;
 std::string OutputFieldTest::company;
 
 void MoveToAccount(TQRJNDia& d, const String& account) {

@@ -65,18 +65,14 @@ const char* const kCostRows =
     "C,CC100,2000,SGPS001,10.00,MASTER\n"
     "D,CC200,6000,SGPS002,5.00,CLERK\n";
 
-class QRJNDiaTest : public ::testing::Test {
+class QRJNDiaTest : public SampleFoldersSuite {
  protected:
   static void SetUpTestSuite() {
-    folders = new SampleFolders;
+    SampleFoldersSuite::SetUpTestSuite();
     journal = folders->WithTables("journal", {{"GLPARA", GepParameters("YES")},
                                               {"OUTGL_D", kLayoutRows},
                                               {"P_HIST3", kHeadCountRows},
                                               {"GLCOST", kCostRows}});
-  }
-  static void TearDownTestSuite() {
-    delete folders;
-    folders = nullptr;
   }
   void SetUp() override {
     std::remove(PayrollSettingsFileName().c_str());
@@ -85,12 +81,10 @@ class QRJNDiaTest : public ::testing::Test {
     form->Show();
   }
 
-  static SampleFolders* folders;
   static std::string journal;
   FormatSettingsScope formats;
   std::unique_ptr<TFormSH> form;
 };
-SampleFolders* QRJNDiaTest::folders = nullptr;
 std::string QRJNDiaTest::journal;
 
 struct DialogSeen {

@@ -73,3 +73,15 @@ class SampleFolders {
 
   std::string root_;
 };
+
+// A test suite that builds its company folders in one temporary folder for the whole suite.
+class SampleFoldersSuite : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { folders = new SampleFolders; }
+  static void TearDownTestSuite() {
+    delete folders;
+    folders = nullptr;
+  }
+
+  static inline SampleFolders* folders = nullptr;
+};

@@ -47,19 +47,12 @@ Seen Look() {
   return seen;
 }
 
-class StartupRunTest : public ::testing::Test {
+class StartupRunTest : public SampleFoldersSuite {
  protected:
-  static void SetUpTestSuite() { folders = new SampleFolders; }
-  static void TearDownTestSuite() {
-    delete folders;
-    folders = nullptr;
-  }
   void SetUp() override { std::remove(PayrollSettingsFileName().c_str()); }
 
-  static SampleFolders* folders;
   FormatSettingsScope formats;
 };
-SampleFolders* StartupRunTest::folders = nullptr;
 
 TEST_F(StartupRunTest, EachButtonsValuesReachTheFormCopyWhileTheModuleHoldsTheSessionDefaults) {
   struct Case {
