@@ -208,20 +208,8 @@ TEST_F(GLExportFileTest, TheProposedNamesAreTheProgramFolderKindAndTodaysDayAndM
 TEST_F(GLExportFileTest, GepWritesTwoUploadHeadLinesAndTabFinishedFields) {
   const OneExport run = ExportOnce(company, "GEP", ' ', Target("gep.txt"));
   ASSERT_EQ(run.failure, "");
-  const std::string codes =
-      "BLDAT\tBUDAT\tBLART\tBUKRS\tWAERS\tXBLNR\tBKTXT\tBUPLA\tNEWBS\tNEWKO\tNEWUM\tWRBTR\tDMBTR\tWMWST\tFWBAS\t"
-      "MWSTS\tHWBAS\tXSTBA\tXMWST\tMWSKZ\tXREF1\tZTERM\tZFBDT\tZLSCH\tKOSTL\tPRCTR\tAUFNR\tPOSID\tZUONR\tSGTXT\t"
-      "artnr\twerks\tland1\tvkorg\tvtweg\tspart\twwfrs\tktgrd\twwaas\twwsct\tpstyv\tmatnr\tmenge\tmeins\t"
-      "COBL-werks\tkvgr1\tkndnr\tpspnr\tprodh\tvkbur\twwvkg\tRKE_WWSAR\tRKE_KUNWE";
-  const std::string titles =
-      "Document date\tPosting date\tDocument type\tCompany code\tCurrency\tReference\tDocument header text\t"
-      "Business place\tPosting Keys\tG/L account\tSpecial G/L Ind.\tAmount in doc. curr.\tAmount in local curr.\t"
-      "Tax amount in doc curr\tTax base amount in doc curr\tTax amount in loc curr\tTax base amount in loc curr\t"
-      "Determine Tax base\tCalculate tax\tTax code\tRef Key 1\tPayment terms\tDue on/Base. date\tPayment Method\t"
-      "Cost center\tProfit center\tInternal Order\tWBS element\tAssignment\tDoc. text\tProduct\tPlant\tCountry\t"
-      "Sales org\tChannel\tDivision\tFRS Code\tAcc Ass grp\tAcc Ass grp\tSales Category\tItem Category\t"
-      "Material number\tQuantity\tUOM\tPlant\tCust grp 1\tCustomer\tWBS element\tProd hierarchy\tSales office\t"
-      "Sales group\tSales Area\tShip to Party";
+  const std::string& codes = exporttest::kGepUploadCodes;
+  const std::string& titles = exporttest::kGepUploadTitles;
   EXPECT_EQ(run.bytes, Lines({codes, titles, "C\t\t2000\tSGD\tERR\t0.00\t", "C\t\tYIP0001234\tSGD\tERR\t0.00\t",
                               "D\t\t6100\tSGD\tERR\t1234.50\t", "D\t\t6200\tSGD\tERR\t10.05\t"}));
 }

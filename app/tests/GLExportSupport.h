@@ -23,6 +23,22 @@
 
 namespace exporttest {
 
+// The two head lines of a GEP upload file, as the upload format names its columns.
+inline const std::string kGepUploadCodes =
+    "BLDAT\tBUDAT\tBLART\tBUKRS\tWAERS\tXBLNR\tBKTXT\tBUPLA\tNEWBS\tNEWKO\tNEWUM\tWRBTR\tDMBTR\tWMWST\tFWBAS\t"
+    "MWSTS\tHWBAS\tXSTBA\tXMWST\tMWSKZ\tXREF1\tZTERM\tZFBDT\tZLSCH\tKOSTL\tPRCTR\tAUFNR\tPOSID\tZUONR\tSGTXT\t"
+    "artnr\twerks\tland1\tvkorg\tvtweg\tspart\twwfrs\tktgrd\twwaas\twwsct\tpstyv\tmatnr\tmenge\tmeins\t"
+    "COBL-werks\tkvgr1\tkndnr\tpspnr\tprodh\tvkbur\twwvkg\tRKE_WWSAR\tRKE_KUNWE";
+inline const std::string kGepUploadTitles =
+    "Document date\tPosting date\tDocument type\tCompany code\tCurrency\tReference\tDocument header text\t"
+    "Business place\tPosting Keys\tG/L account\tSpecial G/L Ind.\tAmount in doc. curr.\tAmount in local curr.\t"
+    "Tax amount in doc curr\tTax base amount in doc curr\tTax amount in loc curr\tTax base amount in loc curr\t"
+    "Determine Tax base\tCalculate tax\tTax code\tRef Key 1\tPayment terms\tDue on/Base. date\tPayment Method\t"
+    "Cost center\tProfit center\tInternal Order\tWBS element\tAssignment\tDoc. text\tProduct\tPlant\tCountry\t"
+    "Sales org\tChannel\tDivision\tFRS Code\tAcc Ass grp\tAcc Ass grp\tSales Category\tItem Category\t"
+    "Material number\tQuantity\tUOM\tPlant\tCust grp 1\tCustomer\tWBS element\tProd hierarchy\tSales office\t"
+    "Sales group\tSales Area\tShip to Party";
+
 inline std::string ReadBytes(const std::string& name) {
   std::ifstream in(name, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), {});

@@ -690,20 +690,8 @@ TEST_F(JournalFlows, TheRoadFromTheStartUpFormToTheExportFileOfGEP) {
   // debit rows of type "P" and "B" accounts, none on type "E"), the account, an empty special
   // ledger column and the amount twice. Rows: CPF, SDF less its cents and the cheque on the
   // credit side; basic pay, employer CPF, SDF and the transport on the debit side.
-  const std::string codes =
-      "BLDAT\tBUDAT\tBLART\tBUKRS\tWAERS\tXBLNR\tBKTXT\tBUPLA\tNEWBS\tNEWKO\tNEWUM\tWRBTR\tDMBTR\tWMWST\tFWBAS\t"
-      "MWSTS\tHWBAS\tXSTBA\tXMWST\tMWSKZ\tXREF1\tZTERM\tZFBDT\tZLSCH\tKOSTL\tPRCTR\tAUFNR\tPOSID\tZUONR\tSGTXT\t"
-      "artnr\twerks\tland1\tvkorg\tvtweg\tspart\twwfrs\tktgrd\twwaas\twwsct\tpstyv\tmatnr\tmenge\tmeins\t"
-      "COBL-werks\tkvgr1\tkndnr\tpspnr\tprodh\tvkbur\twwvkg\tRKE_WWSAR\tRKE_KUNWE";
-  const std::string titles =
-      "Document date\tPosting date\tDocument type\tCompany code\tCurrency\tReference\tDocument header text\t"
-      "Business place\tPosting Keys\tG/L account\tSpecial G/L Ind.\tAmount in doc. curr.\tAmount in local curr.\t"
-      "Tax amount in doc curr\tTax base amount in doc curr\tTax amount in loc curr\tTax base amount in loc curr\t"
-      "Determine Tax base\tCalculate tax\tTax code\tRef Key 1\tPayment terms\tDue on/Base. date\tPayment Method\t"
-      "Cost center\tProfit center\tInternal Order\tWBS element\tAssignment\tDoc. text\tProduct\tPlant\tCountry\t"
-      "Sales org\tChannel\tDivision\tFRS Code\tAcc Ass grp\tAcc Ass grp\tSales Category\tItem Category\t"
-      "Material number\tQuantity\tUOM\tPlant\tCust grp 1\tCustomer\tWBS element\tProd hierarchy\tSales office\t"
-      "Sales group\tSales Area\tShip to Party";
+  const std::string& codes = exporttest::kGepUploadCodes;
+  const std::string& titles = exporttest::kGepUploadTitles;
   const std::string head = "20060831\t20060831\tSA\tKH01\tSGD\t200608\tPayroll journal\t\t";
   const std::string expected = Lines({codes, titles, head + "50\t2100\t\t1122.00\t1122.00\t",
                                       head + "50\t2110\t\t2.00\t2.00\t", head + "50\t2220\t\t2720.00\t2720.00\t",
