@@ -196,9 +196,11 @@ TEST(Preview, StatusBarRules) {
   }
 }
 
-// Presses the preview's close/cancel button once the timer fires.
+// Presses the preview's close/cancel button at the first tick after pages have begun to be made;
+// on a loaded machine a tick can come before the first page, and the press would then miss the job.
 struct TCancelPresser : TObject {
   void Fire(TObject* Sender) {
+    if (*PagesMade == 0) return;
     static_cast<TTimer*>(Sender)->SetEnabled(false);
     PagesWhenPressed = Report->Publisher()->LastPageNo();
     Busy = Preview->Viewer()->IsBusy();
@@ -206,6 +208,7 @@ struct TCancelPresser : TObject {
   }
   TppPreview* Preview = nullptr;
   TFixtureReport* Report = nullptr;
+  const int* PagesMade = nullptr;
   Integer PagesWhenPressed = -1;
   bool Busy = false;
 };
@@ -225,6 +228,7 @@ TEST(Preview, CancelWhileALongReportGeneratesThenCloseWhenIdle) {
   TCancelPresser presser;
   presser.Preview = preview;
   presser.Report = &h.Report;
+  presser.PagesMade = &made;
   TTimer timer(nullptr);
   timer.SetInterval(50);
   timer.SetOnTimer(TNotifyEvent(&presser, &TCancelPresser::Fire));
