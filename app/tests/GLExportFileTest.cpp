@@ -16,6 +16,7 @@
 #include "platform/data/Fields.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/DateUtils.h"
+#include "platform/runtime/Files.h"
 #include "platform/runtime/FormatSettings.h"
 #include "platform/runtime/Paths.h"
 #include "platform/runtime/Variant.h"
@@ -190,6 +191,9 @@ TEST_F(GLExportFileTest, APlainFixedWidthLayoutWritesEveryAmountModeAndNoHeadOrG
 TEST_F(GLExportFileTest, TheProposedNamesAreTheProgramFolderKindAndTodaysDayAndMonth) {
   ExportDialog dialog;
   dialog.saveAnswers = {"", "", "", ""};
+  // Started from another folder, the dialog still opens in the program's folder.
+  const String workingFolder = GetCurrentDir();
+  ASSERT_TRUE(SetCurrentDir(out));
   dialog.Run(company, "KESTREL", [&](TQRJNDia& d) {
     d.WriteGLExportFile('H');
     d.WriteGLExportFile('D');
@@ -201,6 +205,8 @@ TEST_F(GLExportFileTest, TheProposedNamesAreTheProgramFolderKindAndTodaysDayAndM
   const String folder = ExtractFilePath(ParamStr(0));
   EXPECT_EQ(dialog.proposedNames, (std::vector<String>{folder + "GLHDR0703.txt", folder + "GLDTL0703.txt",
                                                        folder + "0703.txt", folder + "PAYJNL0703.txt"}));
+  SetCurrentDir(workingFolder);
+  EXPECT_EQ(dialog.proposedFolders, std::vector<String>(4, ExcludeTrailingPathDelimiter(folder)));
   EXPECT_TRUE(dialog.viewerShows.empty());
   EXPECT_TRUE(exporttest::FileNamesIn(out).empty());
 }
