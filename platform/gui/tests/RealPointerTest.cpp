@@ -12,6 +12,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,6 +20,7 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/FontMapping.h"
 #include "platform/gui/Form.h"
+#include "platform/gui/MaskEdit.h"
 #include "platform/gui/TestKit.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 
@@ -109,6 +111,44 @@ TEST(RealPointerTest, AClickOpensAMessageBoxThatAClickAnswers) {
   const QFont formFont = MakeQFont(*form->Font());
   EXPECT_EQ(boxFont.family(), formFont.family());
   EXPECT_EQ(boxFont.pixelSize(), formFont.pixelSize());
+}
+
+// Real keys typed into a mask edit through the X server: the window shows each character as
+// it is typed, not only the text the control keeps.
+TEST(RealPointerTest, RealKeysTypedIntoAMaskEditShowAsTheyAreTyped) {
+  if (!std::getenv("KOVAR_REAL_POINTER")) GTEST_SKIP() << "needs X and xdotool: scripts/real-pointer-click";
+  EnsureGuiApplication();
+  std::unique_ptr<TForm> form(NewForm<TForm>(nullptr));
+  form->SetBounds(60, 60, 240, 120);
+  auto* box = new TMaskEdit(form.get());
+  box->SetParent(form.get());
+  box->SetBounds(20, 20, 60, 21);
+  box->SetEditMask("999\\ %;0; ");
+  box->SetText("100");
+  form->Show();
+  QElapsedTimer clock;
+  clock.start();
+  auto waitFor = [&](const std::function<bool()>& done) {
+    clock.restart();
+    while (!done() && clock.elapsed() < kPatienceMs) {
+      TestKit::ProcessMessages();
+      QThread::msleep(10);
+    }
+    return done();
+  };
+  ASSERT_TRUE(waitFor([&] { return Exposed(box->Widget()); }));
+  // Without a window manager nobody gives the window the keyboard: it takes it itself.
+  form->Widget()->activateWindow();
+  ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == form->Widget(); }));
+  ASSERT_TRUE(PointerClick(CentreOf(box->Widget())));
+  ASSERT_TRUE(waitFor([&] { return box->Focused(); }));
+  ASSERT_EQ(std::system("xdotool key Home shift+End"), 0);
+  ASSERT_TRUE(waitFor([&] { return box->SelLength() == 5; }));
+  for (const auto& [key, shown] : {std::pair<const char*, const char*>{"6", "6   %"}, {"0", "60  %"}}) {
+    ASSERT_EQ(std::system((std::string("xdotool type ") + key).c_str()), 0);
+    EXPECT_TRUE(waitFor([&] { return TestKit::ShownText(box) == shown; })) << TestKit::ShownText(box);
+  }
+  EXPECT_EQ(box->Text(), "60");
 }
 
 }  // namespace

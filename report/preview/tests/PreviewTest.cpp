@@ -132,6 +132,25 @@ TEST(Preview, ZoomEditAndButtons) {
   EXPECT_EQ(preview->ZoomEdit()->Text(), IntToStr(h.Viewer()->GetCalculatedZoom()));
 }
 
+// The box shows each digit as it is typed over its selected text, then the zoom it gave.
+TEST(Preview, TheZoomBoxShowsWhatIsTypedThenTheZoom) {
+  PreviewHarness h(2);
+  h.Open();
+  TMaskEdit* box = h.Preview()->ZoomEdit();
+  TestKit::Focus(box);
+  box->SelectAll();
+  TestKit::TypeText("6");
+  EXPECT_EQ(TestKit::ShownText(box), "6   %");
+  TestKit::TypeText("0");
+  EXPECT_EQ(TestKit::ShownText(box), "60  %");
+  TestKit::PressKey(VK_RETURN);
+  EXPECT_EQ(h.Viewer()->GetCalculatedZoom(), 60);
+  EXPECT_EQ(box->Text(), "60");
+  EXPECT_EQ(TestKit::ShownText(box), "60  %");
+  TestKit::Click(h.Preview()->Zoom100Button());
+  EXPECT_EQ(TestKit::ShownText(box), "100 %");
+}
+
 TEST(Preview, KeysAndWheel) {
   PreviewHarness h(6, 700, 500);
   h.Open();
