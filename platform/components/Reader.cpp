@@ -718,7 +718,8 @@ TComponent* TReader::ReadComponent(TComponent* Component) {
       // The stream describes the component as its class or an ancestor's; any other class's
       // properties would be read into the wrong object.
       if (!IsOfClass(result, className)) {
-        if (!ClassError(name, className, result->ClassName())) SkipComponent(false);
+        ClassError(name, className, result->ClassName());
+        SkipComponent(false);
         return nullptr;
       }
     } else {

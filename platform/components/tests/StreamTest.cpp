@@ -656,6 +656,18 @@ TEST_F(Streams, AnInheritedComponentMustBeOfTheClassTheStreamNames) {
   EXPECT_EQ(form.FindComponent("Extra"), nullptr);
   EXPECT_EQ(button->FCaption, "");
 
+  // The error hook may let the read pass over it; the rest of the stream is read.
+  std::vector<String> messages;
+  ComponentFromText(layout("TTestForm"), &form, [&](TReader& r) {
+    r.OnError = [&](TReader&, const String& message, bool& handled) {
+      messages.push_back(message);
+      handled = true;
+    };
+  });
+  EXPECT_EQ(messages, (std::vector<String>{"Class TTestForm of Button does not fit TTestComponent"}));
+  EXPECT_EQ(button->FCaption, "");
+  delete form.FindComponent("Extra");
+
   // Its own class and its ancestors' are what it is.
   for (const char* className : {"TTestComponent", "tcomponent", "TPersistent"}) {
     ComponentFromText(layout(className), &form);
