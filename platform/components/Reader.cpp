@@ -632,6 +632,35 @@ TClass TReader::FindComponentClass(const String& ClassName) {
   throw EClassNotFound(message);
 }
 
+bool TReader::IsOfClass(TComponent* Component, const String& ClassName) {
+  for (TClass c = Component->ClassType(); c; c = c->Parent)
+    if (SameText(c->Name, ClassName)) return true;
+  // A name the registry or the hook maps to one of its classes (a legacy alias).
+  TClass cls = nullptr;
+  if (OnFindComponentClass) OnFindComponentClass(*this, ClassName, cls);
+  if (!cls) cls = GetClass(ClassName);
+  return cls && Component->InheritsFrom(cls);
+}
+
+bool TReader::ClassError(const String& Name, const String& ClassName, const String& Expected) {
+  const String message = "Class " + ClassName + " of " + Name + " does not fit " + Expected;
+  if (Error(message)) return true;
+  ReadError(message);
+}
+
+void TReader::BindPublishedField(TComponent* Component) {
+  TComponent* owner = Component->Owner();
+  if (!owner || Component->Name().empty()) return;
+  const TPublishedField* field = FindPublishedField(owner->ClassType(), Component->Name());
+  if (!field) return;
+  // A handled mismatch leaves the field as it was: a field never holds another class.
+  if (!field->Accepts(Component)) {
+    ClassError(Component->Name(), Component->ClassName(), field->FieldClass->Name);
+    return;
+  }
+  field->Set(owner, Component);
+}
+
 void TReader::SkipComponent(bool SkipHeader) {
   DepthGuard guard(*this);
   if (SkipHeader) {
@@ -686,6 +715,13 @@ TComponent* TReader::ReadComponent(TComponent* Component) {
         SkipComponent(false);
         return nullptr;
       }
+      // The stream describes the component as its class or an ancestor's; any other class's
+      // properties would be read into the wrong object.
+      if (!IsOfClass(result, className)) {
+        ClassError(name, className, result->ClassName());
+        SkipComponent(false);
+        return nullptr;
+      }
     } else {
       TClass cls = FindComponentClass(className);
       if (!cls) {
@@ -707,6 +743,7 @@ TComponent* TReader::ReadComponent(TComponent* Component) {
   result->SetComponentState(csLoading, true);
   result->SetComponentState(csReading, true);
   if (loadedSet_.insert(result).second) loaded_.push_back(result);
+  BindPublishedField(result);
   TComponent* savedCurrent = current_;
   TComponent* savedLookupRoot = lookupRoot_;
   current_ = result;
