@@ -33,6 +33,7 @@
 #include "platform/runtime/Variant.h"
 #include "report/engine/Report.h"
 #include "report/foundation/PrintFlow.h"
+#include "report/foundation/PrintDialog.h"
 #include "report/foundation/PrinterSetup.h"
 #include "report/preview/PrintPreview.h"
 
@@ -423,8 +424,10 @@ void RegisterQRJNDia() {
   RegisterClassesOf<TRadioGroup, TPanel, TBitBtn, TButton, TCheckBox, TAdsQuery, TAdsTable, TDataSource,
                     TSaveDialog, TQRJNDia>();
   RegisterReportClasses();
-  // The reports preview on the screen through the report writer's print flow.
+  // The reports preview on the screen through the report writer's print flow, whose print
+  // dialog lets the user choose printer, pages and copies, and whose cancel dialog can stop a job.
   ppInstallPrintFlow();
+  ppRegisterReportDialogs();
   RegisterReplaceableForm(TppCustomPreviewer::StaticClass(), TppPrintPreview::StaticClass());
   static const std::string layout = std::string(kQRJNDiaLayout) + JournalReportObjects() + "end\n";
   RegisterResourceText("TQRJNDia", layout.c_str());
