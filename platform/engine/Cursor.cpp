@@ -518,6 +518,8 @@ void Cursor::Write() {
   const TableSchema& schema = Schema();
   std::string sql;
   if (appending_) {
+    if (TableLockedElsewhere(*file_))
+      ThrowEngineError(AE_TABLE_LOCKED, "\"" + file_->Path() + "\" is locked by another program.");
     sql = "INSERT INTO data(" + selectList_ + ") VALUES(?";
     for (std::size_t i = 0; i < schema.Fields().size(); ++i) sql += ",?";
     sql += ")";
@@ -613,7 +615,24 @@ void Cursor::Unlock(UNSIGNED32 recno) {
   }
 }
 
+void Cursor::LockTable() {
+  if (resultReadOnly_) ThrowEngineError(AE_STATIC_CURSOR);
+  TableShare& share = file_->Share();
+  if (share.tableLock == this) return;
+  if (share.tableLock != nullptr) ThrowEngineError(AE_TABLE_LOCKED, "\"" + file_->Path() + "\" is locked by another handle.");
+  AcquireTableLock(*file_);
+  share.tableLock = this;
+}
+
+void Cursor::UnlockTable() {
+  TableShare& share = file_->Share();
+  if (share.tableLock != this) return;
+  share.tableLock = nullptr;
+  ReleaseTableLock(*file_);
+}
+
 void Cursor::ReleaseLocks() {
+  UnlockTable();
   auto& locks = file_->Share().recordLocks;
   for (auto it = locks.begin(); it != locks.end();) {
     if (it->second == this) {

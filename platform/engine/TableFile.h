@@ -15,6 +15,7 @@ struct TableShare {
   int opens = 0;
   bool exclusive = false;
   std::map<UNSIGNED32, const void*> recordLocks;  // record number -> owning cursor
+  const void* tableLock = nullptr;                // the cursor holding the table lock
   std::uint64_t writes = 0;                       // changes made through any handle of this process
 };
 
