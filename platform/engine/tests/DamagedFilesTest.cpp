@@ -28,6 +28,26 @@ void ScribbleInTheMiddle(const std::string& path) {
   for (int i = 0; i < 4096; ++i) file.put(static_cast<char>(random()));
 }
 
+// Overwrites the first page of a table or index inside an SQLite file (its root page).
+void OverwriteTopPageOf(const std::string& path, const char* object) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  auto number = [&](const std::string& sql) {
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr);
+    const auto value = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : 0;
+    sqlite3_finalize(s);
+    return value;
+  };
+  const auto root = number("SELECT rootpage FROM sqlite_master WHERE name = '" + std::string(object) + "'");
+  const auto pageSize = number("PRAGMA page_size");
+  sqlite3_close(db);
+  ASSERT_GT(root, 0);
+  std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+  file.seekp(static_cast<std::streamoff>((root - 1) * pageSize));
+  for (auto i = pageSize; i > 0; --i) file.put('\xA5');
+}
+
 // What a user of the table meets first: opening, the password, then a walk in every order.
 // Answers the code and text of the first failure, or 0.
 std::pair<UNSIGNED32, std::string> FirstFailure(ADSHANDLE connection, const char* name, bool encrypted) {
@@ -47,11 +67,11 @@ std::pair<UNSIGNED32, std::string> FirstFailure(ADSHANDLE connection, const char
       if (AdsSkip(order, 1) != AE_SUCCESS) return false;
     return true;
   };
-  ADSHANDLE indexes[4] = {};
-  UNSIGNED16 count = 4;
+  // The indexes by name, as the database layer asks for the one it orders by.
+  ADSHANDLE byNumber = 0, byName = 0;
   if ((encrypted && AdsEnableEncryption(table, kDamagedTablePassword) != AE_SUCCESS) ||
-      AdsGetAllIndexes(table, indexes, &count) != AE_SUCCESS || !walk(table) || (count > 0 && !walk(indexes[0])) ||
-      (count > 1 && !walk(indexes[1])))
+      AdsGetIndexHandle(table, "EMP_NO", &byNumber) != AE_SUCCESS ||
+      AdsGetIndexHandle(table, "NAME", &byName) != AE_SUCCESS || !walk(table) || !walk(byNumber) || !walk(byName))
     result = failure();
   AdsCloseTable(table);
   return result;
@@ -152,6 +172,13 @@ TEST_F(DamagedFiles, AreNamedAndReportedAsDamagedAndNothingElseChanges) {
     }
   }
 
+  // A list of the structure that cannot be read to its end is no shorter list.
+  Make("INDEXLIST", 10, false);
+  OverwriteTopPageOf(folder + "/INDEXLIST.adt", "ads_index");
+  const auto [listCode, listText] = FirstFailure(connection, "INDEXLIST", false);
+  EXPECT_EQ(listCode, AE_TABLE_DAMAGED) << listText;
+  EXPECT_EQ(listText.rfind("The table is damaged. \"" + folder + "/INDEXLIST.adt\" cannot be read", 0), 0u) << listText;
+
   // An index of the structure that the file no longer holds.
   Make("DROPPED", 3000, false);
   sqlite3* db = nullptr;
@@ -170,23 +197,7 @@ TEST_F(DamagedFiles, AStatementNamesTheFileItCouldNotRead) {
   Make("DAMAGED", 3000, false);
   const std::string path = folder + "/DAMAGED.adt";
   // The top page of the rows, which every walk through them reads.
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-  sqlite3_stmt* s = nullptr;
-  sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE name = 'data'", -1, &s, nullptr);
-  ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
-  const auto root = sqlite3_column_int64(s, 0);
-  sqlite3_finalize(s);
-  sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &s, nullptr);
-  ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
-  const auto pageSize = sqlite3_column_int64(s, 0);
-  sqlite3_finalize(s);
-  sqlite3_close(db);
-  {
-    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-    file.seekp(static_cast<std::streamoff>((root - 1) * pageSize));
-    for (auto i = pageSize; i > 0; --i) file.put('\xA5');
-  }
+  OverwriteTopPageOf(path, "data");
   const auto [code, text] = QueryFailure("DAMAGED");
   EXPECT_EQ(code, AE_TABLE_DAMAGED) << text;
   EXPECT_EQ(text, "The table is damaged. \"" + path + "\" cannot be read: database disk image is malformed.");
