@@ -301,7 +301,9 @@ bool Cursor::Visible(IndexOrder* order) const {
     StatementScope scope(s);
     BindInt(s, ":r", row_.recno);
     BindConditions(s, nullptr, false);
-    if (sqlite3_step(s) != SQLITE_ROW) return false;
+    const int rc = sqlite3_step(s);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) file_->Fail(rc);
+    if (rc != SQLITE_ROW) return false;
   }
   if (order != nullptr) {
     std::string key = KeyOf(*order, row_);
@@ -337,7 +339,9 @@ double Cursor::RelativePosition(IndexOrder* order) {
     if (order) BindKey(s, ":k", KeyOf(*order, row_));
     BindInt(s, ":r", row_.recno);
     BindConditions(s, order, true);
-    if (sqlite3_step(s) == SQLITE_ROW) before += sqlite3_column_int64(s, 0);
+    const int rc = sqlite3_step(s);
+    if (rc != SQLITE_ROW) file_->Fail(rc);
+    before += sqlite3_column_int64(s, 0);
   };
   if (order) {
     count(order->Def().keyExpr + " < :k");
