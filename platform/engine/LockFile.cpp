@@ -76,7 +76,8 @@ std::uint64_t* CounterArea(const TableFile& file, bool& writable) {
 off_t OpenByte(const TableFile& file) { return static_cast<off_t>(file.TableId() & 0x3FFFFFFF) << 32; }
 // Above every table's open and record bytes.
 off_t TableLockByte(const TableFile& file) { return (off_t{1} << 62) + static_cast<off_t>(file.TableId() & 0x3FFFFFFF); }
-constexpr off_t kRecordBytes = off_t{1} << 32;
+// The bytes of records 0 to 2^32 - 2, short of the next table's open byte.
+constexpr off_t kRecordBytes = (off_t{1} << 32) - 1;
 
 struct flock Range(short type, off_t byte, off_t length = 1) {
   struct flock l {};
