@@ -350,6 +350,33 @@ TEST_F(TemplateFileFixture, AFileRoundTripsAndAMissingFileIsNamed) {
   EXPECT_EQ(copy->BandCount(), 3);
 }
 
+// The peak of this process's resident memory, in KiB.
+long PeakResidentKiB() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+
+TEST_F(TemplateFileFixture, ALargeFileThatIsNoLayoutIsRefusedBeforeItIsRead) {
+  {
+    std::ofstream out(fileName, std::ios::binary);
+    out << "Not a layout, and two gigabytes of nothing after it.";
+  }
+  std::filesystem::resize_file(fileName, std::uintmax_t{2} << 30);  // sparse: no disk taken
+  const long peakBefore = PeakResidentKiB();
+  ASSERT_GT(peakBefore, 0);
+  tpl->SetFileName(fileName);
+  try {
+    tpl->LoadFromFile();
+    ADD_FAILURE() << "loaded";
+  } catch (const EInvalidTemplateError& e) {
+    EXPECT_EQ(String(e.what()), "Invalid Template Format: " + fileName);
+  }
+  EXPECT_LT(PeakResidentKiB() - peakBefore, 64 * 1024);
+  ExpectOldLayout();
+}
+
 TEST_F(TemplateFileFixture, AFailedSaveLeavesTheOldFileAndTheReportModified) {
   {
     std::ofstream out(fileName, std::ios::binary);
