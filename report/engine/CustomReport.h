@@ -152,7 +152,10 @@ class TppCustomReport : public TppProducer {
   virtual void SetModified(bool value) { modified_ = value; }
 
   // ---- production state ----
+  // The engine the report created; its own generation code works with it.
   TppEngine* Engine() const { return engine_.get(); }
+  // The same engine as scripts and designers know the report's Engine: by the abstract base.
+  TppCustomEngine* GetEngine() const { return engine_.get(); }
   // The report that starts productions; a child report answers its parent's.
   virtual TppCustomReport* MainReport() { return this; }
   TppCustomReport* GetMainReport() { return MainReport(); }
