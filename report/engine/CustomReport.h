@@ -243,7 +243,11 @@ class TppCustomReport : public TppProducer {
   // Notes the pipeline the stream names before its properties are read, so that the
   // pipeline is found by name after loading even when the reference is not resolved.
   void ReadState(TReader* Reader) override;
+  // Ends with LoadTemplateLayout.
   void Loaded() override;
+  // With SaveAsTemplate set, the report takes its layout from its template's source (file or
+  // database) in place of the one it was read with; a failing load keeps that one and raises.
+  void LoadTemplateLayout();
   // Called by Loaded when the decimal separator is not '.': the memos localise their tab
   // stops (ppLocalizeMemoTabStops by default).
   static std::function<void(TppCustomReport* aReport, char aSeparator)>& MemoTabStopLocalizer();
