@@ -8,6 +8,7 @@
 #include "platform/components/ComponentStreams.h"
 #include "report/engine/Parameters.h"
 #include "report/engine/Report.h"
+#include "report/engine/ReportTemplate.h"
 #include "report/engine/tests/EngineTestKit.h"
 #include "report/foundation/ReportErrors.h"
 
@@ -297,14 +298,21 @@ TEST(ReportParameters, OneListIsMadeOnFirstUseAndTheReportKeepsItsOwnObject) {
                           [](TComponent* c) { return dynamic_cast<TppParameterList*>(c) != nullptr; }),
             1);
 
-  // Another report taking the layout takes the list; freeing that report frees it.
+  // Another report taking the layout takes the list; a new layout has none.
   auto* taker = new TppReport(&form);
   taker->Transfer(report);
   EXPECT_FALSE(report->HasParameters());
   EXPECT_EQ(taker->GetParameters(), placed);
   EXPECT_EQ(placed->Parent(), taker);
-  delete taker;
+  taker->Template()->New();
+  EXPECT_FALSE(taker->HasParameters());
   EXPECT_EQ(form.FindComponent("Placed"), nullptr);
+
+  // Freeing the report frees its list.
+  const String name = report->GetParameters()->Name();
+  ASSERT_NE(form.FindComponent(name), nullptr);
+  delete report;
+  EXPECT_EQ(form.FindComponent(name), nullptr);
 }
 
 TEST(ReportParameters, TheListStreamsInsideTheReportAfterItsBandsWithValuesAndTypes) {
