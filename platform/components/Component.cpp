@@ -42,6 +42,7 @@ TComponent::~TComponent() {
   DestroyComponents();
   if (owner_) owner_->RemoveComponent(this);
   if (state_.Contains(csFixups)) detail::RemoveFixupReferences(this);
+  if (state_.Contains(csLoading)) detail::ForgetLoadingComponent(this);
   if (globalModule_) SetGlobalModule(false);
 }
 

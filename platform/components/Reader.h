@@ -144,3 +144,10 @@ class TReader : public TFiler {
   std::vector<detail::TPropFixup> fixups_;
   std::unordered_map<String, String> renamed_;  // upper-case stream name -> name given
 };
+
+namespace detail {
+// A component freed while a reader tells the components it read that they are loaded (a
+// report taking its layout from its template frees the bands it was read with) leaves the
+// reader's list, so it is not told. Called by the component's destructor.
+void ForgetLoadingComponent(TComponent* Component);
+}  // namespace detail

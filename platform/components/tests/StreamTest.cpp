@@ -288,6 +288,44 @@ TEST_F(Streams, ReferencesToAModuleLoadedLaterAreFixedWhenItArrives) {
   EXPECT_EQ(user->Link(), nullptr);
 }
 
+// Its Loaded frees the component of the form its Caption names, or raises for "raise".
+class TLoadedActor : public TTestComponent {
+  KOVAR_CLASS(TLoadedActor, TTestComponent)
+  using TTestComponent::TTestComponent;
+  void Loaded() override {
+    inherited::Loaded();
+    if (FCaption == "raise") throw Exception("cannot load");
+    delete Owner()->FindComponent(FCaption);
+  }
+};
+
+TEST_F(Streams, EveryComponentReadIsLoadedOnceUnlessAnEarlierLoadedFreedIt) {
+  RegisterClassesOf<TLoadedActor>();
+  auto layoutWith = [](const String& caption) {
+    const String layout = "object F: TTestForm\n  object A: TLoadedActor\n    Caption = '" + caption +
+                          "'\n  end\n  object B: TTestComponent\n  end\n  object C: TTestComponent\n  end\nend\n";
+    return Text(layout.c_str());
+  };
+  auto expectLoaded = [](TComponent* form, const char* name) {
+    auto* c = static_cast<TTestComponent*>(form->FindComponent(name));
+    ASSERT_NE(c, nullptr) << name;
+    EXPECT_EQ(c->loadedCalls, 1) << name;
+    EXPECT_FALSE(c->ComponentState().Contains(csLoading)) << name;
+  };
+
+  TTestForm freeing(nullptr);
+  ComponentFromText(layoutWith("B"), &freeing);
+  EXPECT_EQ(freeing.FindComponent("B"), nullptr);
+  expectLoaded(&freeing, "C");
+
+  // The error goes on to the caller once the others are loaded.
+  TTestForm raising(nullptr);
+  EXPECT_THROW(ComponentFromText(layoutWith("raise"), &raising), Exception);
+  expectLoaded(&raising, "B");
+  expectLoaded(&raising, "C");
+  EXPECT_FALSE(raising.FindComponent("A")->ComponentState().Contains(csLoading));
+}
+
 TEST_F(Streams, InheritedFormWritesOnlyWhatDiffers) {
   const String baseText = Text(
       "object Base: TTestForm\n"
