@@ -98,7 +98,7 @@ const char* const kFormViewerLayout = R"(object FormViewer: TFormViewer
         '14')
       ItemIndex = 4
       TabOrder = 0
-      OnChange = wwDBComboBox1CloseUp
+      OnCloseUp = wwDBComboBox1CloseUp
     end
     object BitBtn1: TBitBtn
       Left = 328

@@ -9,6 +9,8 @@
 #include <optional>
 #include <sstream>
 
+#include <QtGui/QTextDocument>
+
 #include "adsdb/AdsQuery.h"
 #include "app/FormViewer.h"
 #include "app/PayrollPrinters.h"
@@ -142,10 +144,12 @@ TEST_F(JournalPrinting, TheViewerPrintsItsLinesInTheChosenSizeThreeBlankLinesOnT
   };
   printAndReadBack(9);
 
-  // 12 chosen in the list: the combo selects it and reports the change to its handler.
+  // 12 chosen in the list: the combo selects it and tells its handler as the list closes; the
+  // text on the screen takes the size too.
   viewer->wwDBComboBox1->SetItemIndex(viewer->wwDBComboBox1->Items()->IndexOf("12"));
-  viewer->wwDBComboBox1->OnChange.CallIfAssigned(viewer->wwDBComboBox1);
+  viewer->wwDBComboBox1->OnCloseUp.CallIfAssigned(viewer->wwDBComboBox1);
   EXPECT_EQ(viewer->wwDBRichEdit1->Font()->Size(), 12);
+  EXPECT_EQ(viewer->wwDBRichEdit1->Document()->defaultFont().pixelSize(), 16);  // 12 points at 96 dpi
   printAndReadBack(12);
 }
 
