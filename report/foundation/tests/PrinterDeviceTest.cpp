@@ -348,6 +348,33 @@ TEST(PrinterDeviceDrawing, OnlyAMonochromeBitmapWithDirectDrawIsDrawnAsAGraphic)
   }
 }
 
+TEST(PrinterDeviceDrawing, AnOpaqueTextFillsItsRectangleATransparentOneDoesNot) {
+  EnsureGuiApplication();
+  PrinterRaster r;
+  r.image.fill(QColor(255, 255, 0));
+  auto text = [&](Integer top, bool transparent) {
+    auto* t = r.Make<TppDrawText>(100, top, 500, 80);
+    t->SetText("Net 12.50");
+    t->Font()->SetName("Arial");
+    t->SetColor(clWhite);
+    t->SetTransparent(transparent);
+    EXPECT_TRUE(r.device.Draw(t));
+  };
+  text(100, false);
+  text(300, true);
+  auto glyphs = [&](Integer top) {
+    int black = 0;
+    for (Integer y = top; y < top + 80; ++y)
+      for (Integer x = 100; x < 600; ++x) black += r.Pixel(x, y) == clBlack;
+    return black;
+  };
+  EXPECT_GT(glyphs(100), 0);
+  EXPECT_EQ(glyphs(100), glyphs(300));
+  EXPECT_EQ(r.Pixel(590, 170), clWhite);
+  EXPECT_EQ(r.Pixel(590, 370), clYellow);
+  EXPECT_EQ(r.Pixel(601, 170), clYellow);  // only the rectangle is filled
+}
+
 TEST(PrinterDeviceDrawing, AMetafileGoesThroughABufferAndUnknownCommandsAreLeft) {
   EnsureGuiApplication();
   PrinterRaster r;
