@@ -3,6 +3,7 @@
 #include "platform/engine/TableFile.h"
 
 #include "platform/engine/EngineError.h"
+#include "platform/engine/OneShotStatement.h"
 #include "platform/engine/SqlFunctions.h"
 #include "platform/engine/TablePath.h"
 
@@ -78,8 +79,7 @@ std::string SegmentNames(const TableSchema& schema, const IndexDef& index) {
 
 void WriteIndex(sqlite3* db, const TableSchema& schema, const IndexDef& index, int number,
                 const std::string& dataSchema = "main") {
-  sqlite3_stmt* s = nullptr;
-  sqlite3_prepare_v2(db, "INSERT INTO ads_index VALUES(?,?,?,?,?,?,?)", -1, &s, nullptr);
+  OneShotStatement s(db, "INSERT INTO ads_index VALUES(?,?,?,?,?,?,?)");
   std::string segments = SegmentNames(schema, index);
   sqlite3_bind_int(s, 1, number);
   sqlite3_bind_text(s, 2, index.name.c_str(), -1, SQLITE_TRANSIENT);
@@ -88,9 +88,7 @@ void WriteIndex(sqlite3* db, const TableSchema& schema, const IndexDef& index, i
   sqlite3_bind_text(s, 5, segments.c_str(), -1, SQLITE_TRANSIENT);
   sqlite3_bind_text(s, 6, index.sqlName.c_str(), -1, SQLITE_TRANSIENT);
   sqlite3_bind_text(s, 7, index.keyExpr.c_str(), -1, SQLITE_TRANSIENT);
-  int rc = sqlite3_step(s);
-  sqlite3_finalize(s);
-  if (rc != SQLITE_DONE) ThrowEngineError(AE_STORAGE, sqlite3_errmsg(db));
+  s.Run();
   ExecOn(db, std::string("CREATE ") + (index.unique ? "UNIQUE " : "") + "INDEX " + dataSchema + "." + index.sqlName + " ON data(" +
                  index.keyExpr + ")");
 }
@@ -159,7 +157,6 @@ std::shared_ptr<TableFile> TableFile::CreateInMemory(const TableSchema& schema) 
 }
 
 void TableFile::WriteStructure(sqlite3* db, const TableSchema& schema, const std::string& defaultIndex) {
-  int rc = SQLITE_OK;
   ExecOn(db, "BEGIN");
   ExecOn(db,
          "CREATE TABLE ads_table(format INTEGER NOT NULL, table_id INTEGER NOT NULL, flags INTEGER NOT NULL,"
@@ -171,24 +168,22 @@ void TableFile::WriteStructure(sqlite3* db, const TableSchema& schema, const std
   ExecOn(db, schema.DataTableSql());
   std::random_device random;
   std::uint64_t id = ((std::uint64_t{random()} << 32) | random()) & 0x7FFFFFFFFFFFFFFFULL;
-  sqlite3_stmt* s = nullptr;
-  sqlite3_prepare_v2(db, "INSERT INTO ads_table VALUES(?,?,0,?,datetime('now'),datetime('now'))", -1, &s, nullptr);
-  sqlite3_bind_int(s, 1, kFormat);
-  sqlite3_bind_int64(s, 2, static_cast<sqlite3_int64>(id));
-  if (!defaultIndex.empty()) sqlite3_bind_text(s, 3, defaultIndex.c_str(), -1, SQLITE_TRANSIENT);
-  sqlite3_step(s);
-  sqlite3_finalize(s);
+  {
+    OneShotStatement s(db, "INSERT INTO ads_table VALUES(?,?,0,?,datetime('now'),datetime('now'))");
+    sqlite3_bind_int(s, 1, kFormat);
+    sqlite3_bind_int64(s, 2, static_cast<sqlite3_int64>(id));
+    if (!defaultIndex.empty()) sqlite3_bind_text(s, 3, defaultIndex.c_str(), -1, SQLITE_TRANSIENT);
+    s.Run();
+  }
   int number = 0;
   for (const FieldDef& f : schema.Fields()) {
-    sqlite3_prepare_v2(db, "INSERT INTO ads_field VALUES(?,?,?,?,?)", -1, &s, nullptr);
+    OneShotStatement s(db, "INSERT INTO ads_field VALUES(?,?,?,?,?)");
     sqlite3_bind_int(s, 1, ++number);
     sqlite3_bind_text(s, 2, f.name.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_int(s, 3, f.type);
     sqlite3_bind_int(s, 4, static_cast<int>(f.length));
     sqlite3_bind_int(s, 5, f.decimals);
-    rc = sqlite3_step(s);
-    sqlite3_finalize(s);
-    if (rc != SQLITE_DONE) ThrowEngineError(AE_STORAGE, sqlite3_errmsg(db));
+    s.Run();
   }
   for (const FieldDef& f : schema.Fields())
     if (f.type == ADS_AUTOINC)
@@ -259,9 +254,8 @@ void TableFile::CloseHandle() {
 }
 
 void TableFile::ReadMetadata() {
-  sqlite3_stmt* s = nullptr;
+  OneShotStatement s(db_);
   auto foreign = [&](const std::string& why) {
-    sqlite3_finalize(s);
     // Only a file that was read and lacks our tables is foreign; a file that could not be read
     // says why.
     const int rc = sqlite3_errcode(db_);
@@ -269,20 +263,19 @@ void TableFile::ReadMetadata() {
       ThrowEngineError(AE_STORAGE, detail::QuotedPath(path_) + ": " + sqlite3_errmsg(db_) + ".");
     ThrowEngineError(AE_NOT_ENGINE_TABLE, detail::QuotedPath(path_) + " (" + why + ").");
   };
-  if (sqlite3_prepare_v2(db_, "SELECT format, default_index, table_id, flags FROM ads_table", -1, &s, nullptr) != SQLITE_OK)
+  if (s.TryPrepare("SELECT format, default_index, table_id, flags FROM ads_table") != SQLITE_OK)
     foreign("no table description");
-  if (sqlite3_step(s) != SQLITE_ROW) foreign("no table description");
+  if (s.StepResult() != SQLITE_ROW) foreign("no table description");
   if (sqlite3_column_int(s, 0) != kFormat) foreign("format " + std::to_string(sqlite3_column_int(s, 0)));
   if (const unsigned char* d = sqlite3_column_text(s, 1)) defaultIndex_ = reinterpret_cast<const char*>(d);
   tableId_ = static_cast<std::uint64_t>(sqlite3_column_int64(s, 2));
   encrypted_ = (sqlite3_column_int(s, 3) & kEncryptedFlag) != 0;
-  sqlite3_finalize(s);
-  s = nullptr;
+  s.Finish();
   // Reopened after encrypting or decrypting: the structure is unchanged and cursors refer to it.
   if (!schema_.Fields().empty()) return;
-  if (sqlite3_prepare_v2(db_, "SELECT name, type, length, decimals FROM ads_field ORDER BY number", -1, &s, nullptr) != SQLITE_OK)
+  if (s.TryPrepare("SELECT name, type, length, decimals FROM ads_field ORDER BY number") != SQLITE_OK)
     foreign("no field list");
-  while (sqlite3_step(s) == SQLITE_ROW) {
+  while (s.Step(AE_STORAGE, path_)) {
     FieldDef f;
     f.name = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
     f.type = static_cast<UNSIGNED16>(sqlite3_column_int(s, 1));
@@ -290,13 +283,11 @@ void TableFile::ReadMetadata() {
     f.decimals = static_cast<UNSIGNED16>(sqlite3_column_int(s, 3));
     schema_.AddField(std::move(f));
   }
-  sqlite3_finalize(s);
-  s = nullptr;
   if (schema_.Fields().empty()) foreign("no fields");
-  if (sqlite3_prepare_v2(db_, "SELECT name, is_unique, descending, segments, sql_name, key_expr FROM ads_index ORDER BY number",
-                         -1, &s, nullptr) != SQLITE_OK)
+  if (s.TryPrepare("SELECT name, is_unique, descending, segments, sql_name, key_expr FROM ads_index ORDER BY number") !=
+      SQLITE_OK)
     foreign("no index list");
-  while (sqlite3_step(s) == SQLITE_ROW) {
+  while (s.Step(AE_STORAGE, path_)) {
     IndexDefinition d;
     d.name = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
     d.unique = sqlite3_column_int(s, 1) != 0;
@@ -308,7 +299,6 @@ void TableFile::ReadMetadata() {
     index.keyExpr = reinterpret_cast<const char*>(sqlite3_column_text(s, 5));
     schema_.AddIndex(std::move(index));
   }
-  sqlite3_finalize(s);
 }
 
 sqlite3_stmt* TableFile::Prepare(const std::string& sql) {
