@@ -5,14 +5,16 @@
 #include "platform/engine/EngineError.h"
 #include "platform/engine/OneShotStatement.h"
 #include "platform/engine/SqlFunctions.h"
+#include "platform/engine/TableMetadataCache.h"
 #include "platform/engine/TablePath.h"
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <random>
+#include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -53,11 +55,20 @@ bool OnNetworkFileSystem(const std::string& path) {
   return false;
 }
 
-bool HasSqliteHeader(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  char header[16] = {};
-  in.read(header, sizeof header);
-  return in.gcount() == 16 && std::memcmp(header, "SQLite format 3", 16) == 0;
+FileStamp StampOf(const struct stat& st) {
+  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), st.st_size,
+          st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec, st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec};
+}
+
+// Whether the file at path is still the one stamped.
+bool Unchanged(const std::string& path, const FileStamp& stamp) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && StampOf(st) == stamp;
+}
+
+int SchemaCookie(sqlite3* db) {
+  OneShotStatement s(db);
+  return s.TryPrepare("PRAGMA schema_version") == SQLITE_OK && s.StepResult() == SQLITE_ROW ? sqlite3_column_int(s, 0) : -1;
 }
 
 void ExecOn(sqlite3* db, const std::string& sql) {
@@ -94,6 +105,44 @@ void WriteIndex(sqlite3* db, const TableSchema& schema, const IndexDef& index, i
 }
 
 }  // namespace
+
+// What an open reads of a table file before SQLite touches it.
+struct TableFile::Head {
+  bool regular = false;     // a regular file that could be found
+  bool sqlite = false;      // readable, and an SQLite database by its header
+  bool logAbsent = false;   // no write-ahead log beside it when it was read
+  FileStamp stamp;
+  unsigned char header[100] = {};
+
+  explicit Head(const std::string& path) {
+    // The log is looked for first: when there is none, no handle has the file open and the file
+    // read after it holds every commit made until then.
+    struct stat st {};
+    logAbsent = ::stat((path + "-wal").c_str(), &st) != 0 && errno == ENOENT;
+    // Not blocking, so a pipe under a table's name is refused rather than waited on.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+      regular = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+      return;
+    }
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+      regular = true;
+      stamp = StampOf(st);
+      const ssize_t got = ::pread(fd, header, sizeof header, 0);
+      sqlite = got >= 16 && std::memcmp(header, "SQLite format 3", 16) == 0;
+    }
+    ::close(fd);
+  }
+  // The journal mode a file keeps: write-ahead log (2) or rollback journal (1) in both version bytes.
+  bool Wal() const { return header[18] == 2 && header[19] == 2; }
+  bool RollbackJournal() const { return header[18] == 1 && header[19] == 1; }
+  // The schema cookie of the header, when no log can hold a newer one; -1 otherwise.
+  int HeaderCookie() const {
+    if (!sqlite || !Wal() || !logAbsent) return -1;
+    return static_cast<int>((std::uint32_t{header[40]} << 24) | (std::uint32_t{header[41]} << 16) |
+                            (std::uint32_t{header[42]} << 8) | header[43]);
+  }
+};
 
 std::string SqliteFileName(const std::string& path, bool storageReadOnly) {
   if (!storageReadOnly) return path;
@@ -197,7 +246,6 @@ void TableFile::WriteStructure(sqlite3* db, const TableSchema& schema, const std
 }
 
 std::shared_ptr<TableFile> TableFile::Open(const std::string& path, bool readOnly) {
-  std::error_code ec;
   // What cannot be read at all is told apart from what is missing or not ours only when the open
   // fails, so a good open pays nothing for it.
   auto deniedOr = [&](UNSIGNED32 code) {
@@ -205,20 +253,21 @@ std::shared_ptr<TableFile> TableFile::Open(const std::string& path, bool readOnl
       ThrowEngineError(AE_ACCESS_DENIED, detail::QuotedPath(denied) + ".");
     ThrowEngineError(code, detail::QuotedPath(path) + ".");
   };
-  if (!std::filesystem::is_regular_file(path, ec)) deniedOr(AE_TABLE_NOT_FOUND);
+  const Head head(path);
+  if (!head.regular) deniedOr(AE_TABLE_NOT_FOUND);
   // Checked before SQLite touches the file, so a foreign file is left exactly as it was.
-  if (!HasSqliteHeader(path)) deniedOr(AE_NOT_ENGINE_TABLE);
+  if (!head.sqlite) deniedOr(AE_NOT_ENGINE_TABLE);
   std::shared_ptr<TableFile> file(new TableFile);
   file->path_ = path;
   file->storageReadOnly_ = !detail::MayWrite(path);
   file->readOnly_ = readOnly || file->storageReadOnly_;
-  file->OpenHandle();
+  file->OpenHandle(&head);
   file->share_ = ShareFor(path);
   file->changeCounter_ = ChangeCounter(*file);
   return file;
 }
 
-void TableFile::OpenHandle() {
+void TableFile::OpenHandle(const Head* head) {
   // Every use of the handle runs under the engine's own mutex, so SQLite's per-call locking is
   // only overhead.
   int rc = sqlite3_open_v2(SqliteFileName(path_, storageReadOnly_).c_str(), &db_,
@@ -227,9 +276,24 @@ void TableFile::OpenHandle() {
   if (rc != SQLITE_OK) ThrowEngineError(AE_TABLE_NOT_FOUND, detail::QuotedPath(path_) + ": " + sqlite3_errstr(rc));
   RegisterEngineFunctions(db_);
   sqlite3_busy_timeout(db_, 5000);
-  ReadMetadata();
+  if (head == nullptr) {
+    ReadMetadata();
+  } else {
+    // The cookie is read before the metadata, so a change after it leaves the cookie kept behind
+    // the file's; the file is stamped again after it, so the cookie is the stamped file's.
+    int cookie = head->HeaderCookie();
+    if (cookie < 0) cookie = SchemaCookie(db_);
+    const bool steady = cookie >= 0 && Unchanged(path_, head->stamp);
+    if (!steady || !TakeKeptMetadata(*head, cookie)) {
+      ReadMetadata();
+      if (steady) KeepMetadata(path_, head->stamp, cookie, {schema_, defaultIndex_, tableId_, encrypted_});
+    }
+  }
   if (!readOnly_) {
-    ExecOn(db_, OnNetworkFileSystem(path_) ? "PRAGMA journal_mode=DELETE" : "PRAGMA journal_mode=WAL");
+    // The journal mode stays with the file; the synchronous setting is the handle's own.
+    const bool network = OnNetworkFileSystem(path_);
+    if (head == nullptr || !(network ? head->RollbackJournal() : head->Wal()))
+      ExecOn(db_, network ? "PRAGMA journal_mode=DELETE" : "PRAGMA journal_mode=WAL");
     ExecOn(db_, "PRAGMA synchronous=NORMAL");
   }
   dataSchema_ = "main";
@@ -251,6 +315,16 @@ void TableFile::CloseHandle() {
   ClearStatements();
   sqlite3_close(db_);
   db_ = nullptr;
+}
+
+bool TableFile::TakeKeptMetadata(const Head& head, int schemaCookie) {
+  TableMetadata kept;
+  if (!FindKeptMetadata(path_, head.stamp, schemaCookie, kept)) return false;
+  schema_ = std::move(kept.schema);
+  defaultIndex_ = std::move(kept.defaultIndex);
+  tableId_ = kept.tableId;
+  encrypted_ = kept.encrypted;
+  return true;
 }
 
 void TableFile::ReadMetadata() {
