@@ -24,7 +24,6 @@ class TFormMsg : public TForm {
   void FormShow(TObject* Sender);
   void FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
 
-  void Loaded() override;
   static void Publish(TPublisher<TFormMsg>& p);
 };
 

@@ -126,7 +126,33 @@ namespace {
 
 }  // namespace
 
-void Statement::SqlFailure() const { ThrowSqlError(sqlite3_errmsg(db_), text_); }
+void Statement::Failure(sqlite3* db) const {
+  if (IsDamagedFileResult(sqlite3_errcode(db))) FailDamaged(sqlite3_errmsg(db));
+  ThrowSqlError(sqlite3_errmsg(db), text_);
+}
+
+// SQLite does not say which of a statement's files it could not read: each attached one is
+// checked, and those that fail are named (all of them when none can be told apart).
+void Statement::FailDamaged(const std::string& why) const {
+  Engine& e = Engine::Instance();
+  std::vector<std::pair<std::string, bool>> files, damaged;  // the file read, and whether it is a rows file
+  for (const SqlTableRef& t : prepared_->tables) {
+    std::shared_ptr<TableFile> file = e.PooledFile(connection_, t.path, false);
+    files.emplace_back(file->Encrypted() ? file->CompanionPath() : file->Path(), file->Encrypted());
+  }
+  for (std::size_t i = 0; i < attached_.size() && i < files.size(); ++i) {
+    OneShotStatement s(db_);
+    const bool whole = s.TryPrepare("PRAGMA t" + std::to_string(i + 1) + ".quick_check(1)") == SQLITE_OK &&
+                       s.StepResult() == SQLITE_ROW &&
+                       std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))) == "ok";
+    if (!whole) damaged.push_back(files[i]);
+  }
+  if (damaged.size() == 1) ThrowDamagedFile(damaged[0].first, damaged[0].second, why);
+  std::string names;
+  for (const auto& [path, rows] : damaged.empty() ? files : damaged)
+    names += (names.empty() ? "" : ", ") + detail::QuotedPath(path);
+  ThrowEngineError(AE_TABLE_DAMAGED, "One of " + names + " cannot be read: " + why + ".");
+}
 
 void Statement::Attach() {
   if (db_ == nullptr) {
@@ -141,10 +167,11 @@ void Statement::Attach() {
   }
   // Encrypted tables are attached as their encrypted companions under the derived key.
   Engine& e = Engine::Instance();
-  std::vector<std::string> wanted, keys;
+  std::vector<std::string> wanted, keys, shown;
   for (const SqlTableRef& t : prepared_->tables) {
     std::shared_ptr<TableFile> file = e.PooledFile(connection_, t.path, false);
     wanted.push_back(file->AttachName());
+    shown.push_back(file->Encrypted() ? file->CompanionPath() : file->Path());
     keys.push_back(file->Encrypted() ? file->KeyText(PasswordFor(t)) : std::string());
   }
   if (wanted == attached_ && keys == attachedKeys_) return;
@@ -161,8 +188,12 @@ void Statement::Attach() {
       rc = s.StepResult();
     }
     if (rc != SQLITE_DONE) {
+      const bool damaged = IsDamagedFileResult(sqlite3_errcode(db_));
+      const std::string why = sqlite3_errmsg(db_);
+      s.Finish();
       for (std::size_t j = 0; j < i; ++j)
         sqlite3_exec(db_, ("DETACH t" + std::to_string(j + 1)).c_str(), nullptr, nullptr, nullptr);
+      if (damaged) ThrowDamagedFile(shown[i], !keys[i].empty(), why);
       SqlFailure();
     }
   }
@@ -423,7 +454,10 @@ std::unique_ptr<CursorObject> Statement::StaticCursor() {
     Attach();
     db = db_;
   }
-  auto failure = [&] { ThrowSqlError(sqlite3_errmsg(db), text_); };
+  auto failure = [&] {
+    if (written && IsDamagedFileResult(sqlite3_errcode(db))) written->FailDamaged(sqlite3_errmsg(db));
+    Failure(db);
+  };
   OneShotStatement s(db);
   if (PrepareUserSql(db, sql, s.Slot()) != SQLITE_OK) failure();
   BindAll(s);

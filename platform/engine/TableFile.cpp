@@ -8,6 +8,7 @@
 #include "platform/engine/TableMetadataCache.h"
 #include "platform/engine/TablePath.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -17,6 +18,7 @@
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -143,6 +145,16 @@ struct TableFile::Head {
                             (std::uint32_t{header[42]} << 8) | header[43]);
   }
 };
+
+bool IsDamagedFileResult(int rc) {
+  rc &= 0xFF;
+  return rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB;
+}
+
+void ThrowDamagedFile(const std::string& path, bool rowsFile, const std::string& why) {
+  ThrowEngineError(AE_TABLE_DAMAGED, std::string(rowsFile ? "Its rows file " : "") + detail::QuotedPath(path) +
+                                         " cannot be read: " + why + ".");
+}
 
 std::string SqliteFileName(const std::string& path, bool storageReadOnly) {
   if (!storageReadOnly) return path;
@@ -276,30 +288,47 @@ void TableFile::OpenHandle(const Head* head) {
   if (rc != SQLITE_OK) ThrowEngineError(AE_TABLE_NOT_FOUND, detail::QuotedPath(path_) + ": " + sqlite3_errstr(rc));
   RegisterEngineFunctions(db_);
   sqlite3_busy_timeout(db_, 5000);
-  if (head == nullptr) {
-    ReadMetadata();
-  } else {
-    // The cookie is read before the metadata, so a change after it leaves the cookie kept behind
-    // the file's; the file is stamped again after it, so the cookie is the stamped file's.
-    int cookie = head->HeaderCookie();
+  // The cookie is read before the metadata, so a change after it leaves the cookie kept behind
+  // the file's; the file is stamped again after it, so the cookie is the stamped file's.
+  int cookie = -1;
+  if (head != nullptr) {
+    cookie = head->HeaderCookie();
     if (cookie < 0) cookie = SchemaCookie(db_);
-    const bool steady = cookie >= 0 && Unchanged(path_, head->stamp);
-    if (!steady || !TakeKeptMetadata(*head, cookie)) {
-      ReadMetadata();
-      if (steady) KeepMetadata(path_, head->stamp, cookie, {schema_, defaultIndex_, tableId_, encrypted_});
-    }
+    if (cookie >= 0 && !Unchanged(path_, head->stamp)) cookie = -1;
   }
+  const bool kept = cookie >= 0 && TakeKeptMetadata(*head, cookie);
+  if (!kept) ReadMetadata();
+  dataSchema_ = "main";
+  unlocked_ = false;
+  keyText_.clear();
   if (!readOnly_) {
     // The journal mode stays with the file; the synchronous setting is the handle's own.
     const bool network = OnNetworkFileSystem(path_);
     if (head == nullptr || !(network ? head->RollbackJournal() : head->Wal()))
-      ExecOn(db_, network ? "PRAGMA journal_mode=DELETE" : "PRAGMA journal_mode=WAL");
-    ExecOn(db_, "PRAGMA synchronous=NORMAL");
+      Exec(network ? "PRAGMA journal_mode=DELETE" : "PRAGMA journal_mode=WAL");
+    Exec("PRAGMA synchronous=NORMAL");
   }
-  dataSchema_ = "main";
-  unlocked_ = false;
-  keyText_.clear();
   if (encrypted_) ReadCipher();
+  // Indexes found present stay so while the schema cookie stays.
+  else if (!kept) CheckIndexesPresent();
+  if (cookie >= 0 && !kept) KeepMetadata(path_, head->stamp, cookie, {schema_, defaultIndex_, tableId_, encrypted_});
+}
+
+void TableFile::CheckIndexesPresent() {
+  std::vector<std::string> present;
+  {
+    sqlite3_stmt* s = Prepare("SELECT name FROM " + dataSchema_ + ".sqlite_master WHERE type = 'index'");
+    StatementScope scope(s);
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) present.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+    if (rc != SQLITE_DONE) Fail(rc);
+  }
+  for (const IndexDef& index : schema_.Indexes()) {
+    const std::string bare = index.sqlName.substr(1, index.sqlName.size() - 2);
+    if (std::find(present.begin(), present.end(), bare) == present.end())
+      ThrowEngineError(AE_TABLE_DAMAGED,
+                       "Its index \"" + index.name + "\" is missing from " + detail::QuotedPath(RowsPath()) + ".");
+  }
 }
 
 std::string TableFile::AttachName() const {
@@ -333,7 +362,8 @@ void TableFile::ReadMetadata() {
     // Only a file that was read and lacks our tables is foreign; a file that could not be read
     // says why.
     const int rc = sqlite3_errcode(db_);
-    if (rc != SQLITE_OK && rc != SQLITE_ERROR && rc != SQLITE_NOTADB && rc != SQLITE_ROW && rc != SQLITE_DONE)
+    if (IsDamagedFileResult(rc)) ThrowDamagedFile(path_, false, sqlite3_errmsg(db_));
+    if (rc != SQLITE_OK && rc != SQLITE_ERROR && rc != SQLITE_ROW && rc != SQLITE_DONE)
       ThrowEngineError(AE_STORAGE, detail::QuotedPath(path_) + ": " + sqlite3_errmsg(db_) + ".");
     ThrowEngineError(AE_NOT_ENGINE_TABLE, detail::QuotedPath(path_) + " (" + why + ").");
   };
@@ -349,7 +379,12 @@ void TableFile::ReadMetadata() {
   if (!schema_.Fields().empty()) return;
   if (s.TryPrepare("SELECT name, type, length, decimals FROM ads_field ORDER BY number") != SQLITE_OK)
     foreign("no field list");
-  while (s.Step(AE_STORAGE, path_)) {
+  // A list that cannot be read to its end is damaged, not shorter.
+  auto readToTheEnd = [&](int rc) {
+    if (rc != SQLITE_DONE) ThrowDamagedFile(path_, false, sqlite3_errstr(rc));
+  };
+  int rc;
+  while ((rc = s.StepResult()) == SQLITE_ROW) {
     FieldDef f;
     f.name = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
     f.type = static_cast<UNSIGNED16>(sqlite3_column_int(s, 1));
@@ -357,11 +392,12 @@ void TableFile::ReadMetadata() {
     f.decimals = static_cast<UNSIGNED16>(sqlite3_column_int(s, 3));
     schema_.AddField(std::move(f));
   }
+  readToTheEnd(rc);
   if (schema_.Fields().empty()) foreign("no fields");
   if (s.TryPrepare("SELECT name, is_unique, descending, segments, sql_name, key_expr FROM ads_index ORDER BY number") !=
       SQLITE_OK)
     foreign("no index list");
-  while (s.Step(AE_STORAGE, path_)) {
+  while ((rc = s.StepResult()) == SQLITE_ROW) {
     IndexDefinition d;
     d.name = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
     d.unique = sqlite3_column_int(s, 1) != 0;
@@ -373,6 +409,7 @@ void TableFile::ReadMetadata() {
     index.keyExpr = reinterpret_cast<const char*>(sqlite3_column_text(s, 5));
     schema_.AddIndex(std::move(index));
   }
+  readToTheEnd(rc);
 }
 
 sqlite3_stmt* TableFile::Prepare(const std::string& sql) {
@@ -388,6 +425,7 @@ sqlite3_stmt* TableFile::Prepare(const std::string& sql) {
   if (rc != SQLITE_OK) {
     std::string message = sqlite3_errmsg(db_);
     sqlite3_finalize(s);
+    if (IsDamagedFileResult(rc)) FailDamaged(message);
     ThrowEngineError(AE_STORAGE, message);
   }
   if (statements_.size() >= kCachedStatements) ForgetOldestStatement();
@@ -407,7 +445,18 @@ void TableFile::ForgetOldestStatement() {
   statements_.erase(oldest);
 }
 
-void TableFile::Exec(const std::string& sql) { ExecOn(db_, sql); }
+void TableFile::Exec(const std::string& sql) {
+  try {
+    ExecOn(db_, sql);
+  } catch (const EngineError& e) {
+    if (IsDamagedFileResult(sqlite3_errcode(db_))) FailDamaged(sqlite3_errmsg(db_));
+    throw;
+  }
+}
+
+std::string TableFile::RowsPath() const { return encrypted_ && unlocked_ ? CompanionPath() : path_; }
+
+void TableFile::FailDamaged(const std::string& why) const { ThrowDamagedFile(RowsPath(), encrypted_ && unlocked_, why); }
 
 void TableFile::Fail(int rc) const {
   std::string message = sqlite3_errmsg(db_);
@@ -425,6 +474,7 @@ void TableFile::Fail(int rc) const {
     std::string column = colon == std::string::npos ? "?" : message.substr(colon + 2);
     ThrowEngineError(AE_COLUMN_VALUE, "The value does not fit column \"" + column + "\".");
   }
+  if (IsDamagedFileResult(rc)) FailDamaged(message);
   if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) ThrowEngineError(AE_TABLE_IN_USE, message);
   if (rc == SQLITE_READONLY) ThrowEngineError(AE_READ_ONLY, detail::QuotedPath(path_) + ": " + message);
   ThrowEngineError(AE_STORAGE, message);

@@ -311,6 +311,43 @@ TEST(PrinterDeviceDrawing, ShapesImagesAndAutoSizedTexts) {
   EXPECT_EQ(right->GetDrawRect().Left, 500 - textWidth);
 }
 
+// A monochrome bitmap with DirectDraw goes to the canvas as a graphic, which honours the
+// bitmap's own transparent colour; every other bitmap is copied through the bitmap path,
+// which does not. Left half black (the transparent colour, bottom left), right half white.
+TEST(PrinterDeviceDrawing, OnlyAMonochromeBitmapWithDirectDrawIsDrawnAsAGraphic) {
+  EnsureGuiApplication();
+  struct Case {
+    TPixelFormat format;
+    bool directDraw;
+    TColor left;
+  } cases[] = {
+      {pf1bit, true, clYellow},
+      {pf1bit, false, clBlack},
+      {pf24bit, true, clBlack},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.format << (c.directDraw ? " direct" : ""));
+    PrinterRaster r;
+    r.image.fill(QColor(255, 255, 0));
+    TBitmap halves(4, 4, pf32bit);
+    halves.Canvas()->Brush()->SetColor(clWhite);
+    halves.Canvas()->FillRect(TRect{0, 0, 4, 4});
+    halves.Canvas()->Brush()->SetColor(clBlack);
+    halves.Canvas()->FillRect(TRect{0, 0, 2, 4});
+    halves.Canvas()->ReleasePainter();
+    halves.SetPixelFormat(c.format);
+    halves.SetTransparent(true);
+    auto* image = r.Make<TppDrawImage>(100, 100, 200, 100);
+    image->Picture()->SetGraphic(&halves);
+    image->SetStretch(true);
+    image->SetDirectDraw(c.directDraw);
+    EXPECT_TRUE(r.device.Draw(image));
+    EXPECT_EQ(r.Pixel(150, 150), c.left);
+    EXPECT_EQ(r.Pixel(250, 150), clWhite);
+    EXPECT_EQ(r.Pixel(350, 150), clYellow);
+  }
+}
+
 TEST(PrinterDeviceDrawing, AMetafileGoesThroughABufferAndUnknownCommandsAreLeft) {
   EnsureGuiApplication();
   PrinterRaster r;
