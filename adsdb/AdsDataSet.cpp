@@ -753,8 +753,10 @@ bool TAdsDataSet::ReadFieldValue(Integer fieldIndex, TFieldType fieldType, void*
   if (IsFieldEmpty(def, buffer)) return false;
   if (IsAdsBlobType(def.FieldType)) return true;
   if (!data) {
-    // Asking only: a value that cannot be decoded counts as none.
-    std::vector<Byte> scratch(std::max<size_t>(def.Length + 1, 8));
+    // Asking only: a value that cannot be decoded counts as none. Most fields fit the stack.
+    Byte small[64];
+    if (def.Length + 1 <= sizeof small) return detail::DecodeField(def, fieldType, buffer + def.Offset, small);
+    std::vector<Byte> scratch(def.Length + 1);
     return detail::DecodeField(def, fieldType, buffer + def.Offset, scratch.data());
   }
   return detail::DecodeField(def, fieldType, buffer + def.Offset, data);

@@ -203,10 +203,12 @@ bool DecodeField(const TACEFieldDef& def, TFieldType fieldType, const Byte* raw,
       return true;
     }
     case ADS_STRING: {
-      String text = RawText(raw, def.Length);
-      size_t end = text.find_last_not_of(' ');
-      text.resize(end == String::npos ? 0 : end + 1);
-      std::memcpy(out, text.c_str(), text.size() + 1);
+      // Straight from the image into the caller's buffer: a walk reads every text this way.
+      const char* text = reinterpret_cast<const char*>(raw);
+      size_t length = strnlen(text, def.Length);
+      while (length > 0 && text[length - 1] == ' ') --length;
+      std::memcpy(out, text, length);
+      out[length] = '\0';
       return true;
     }
     case ADS_DOUBLE:

@@ -174,17 +174,23 @@ ADSHANDLE TAdsQuery::ExecuteStatement() {
     if (failure.text.find("7209") != String::npos) FreeStatement();
     throw EADSDatabaseError(this, failure.text, static_cast<Integer>(failure.code ? failure.code : result));
   }
-  if (cursor != 0) {
-    UNSIGNED32 openOptions = 0;
-    Check(AdsGetTableOpenOptions(cursor, &openOptions));
-    SetReadOnlyFlag((openOptions & ADS_READONLY) != 0);
-  }
-  UNSIGNED32 rows = 0;
-  result = detail::SqlGetRowsAffected(statement_, &rows);
-  if (result == NoRowCount) rowsAffected_ = -1;
-  else {
-    Check(result);
-    rowsAffected_ = static_cast<Integer>(rows);
+  // Nothing holds the cursor yet: a failure from here on must close it.
+  try {
+    if (cursor != 0) {
+      UNSIGNED32 openOptions = 0;
+      Check(AdsGetTableOpenOptions(cursor, &openOptions));
+      SetReadOnlyFlag((openOptions & ADS_READONLY) != 0);
+    }
+    UNSIGNED32 rows = 0;
+    result = detail::SqlGetRowsAffected(statement_, &rows);
+    if (result == NoRowCount) rowsAffected_ = -1;
+    else {
+      Check(result);
+      rowsAffected_ = static_cast<Integer>(rows);
+    }
+  } catch (...) {
+    if (cursor != 0) AdsCloseTable(cursor);
+    throw;
   }
   return cursor == 0 ? AdsNoHandle : cursor;
 }

@@ -2,6 +2,10 @@
 // and emptying the table.
 #include "adsdb/tests/EmployeeFixture.h"
 
+#include <fstream>
+#include <iterator>
+#include <map>
+
 class Editing : public EmployeeFixture {
  protected:
   // Rows counted with raw engine calls, past whatever the dataset buffers.
@@ -11,6 +15,15 @@ class Editing : public EmployeeFixture {
     EXPECT_EQ(AdsGetRecordCount(raw, ADS_IGNOREFILTERS, &count), AE_SUCCESS);
     AdsCloseTable(raw);
     return count;
+  }
+  // Every file of the folder with its bytes.
+  std::map<std::string, std::string> FolderBytes() const {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      files[entry.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return files;
   }
 };
 
@@ -91,6 +104,33 @@ TEST_F(Editing, ZapTableOnAnOpenTableEmptiesIt) {
   EXPECT_TRUE(table->Eof());
   table->Close();
   EXPECT_EQ(RawCount(), 0u);
+}
+
+TEST_F(Editing, RenameTableIsRefusedAndChangesNothing) {
+  auto table = Table("EMP");
+  table->SetIndexFieldNames("EMPCODE");
+  table->Open();
+  table->MoveBy(2);
+  table->Edit();
+  table->FieldByName("NAME")->SetAsString("PENDING");
+  const auto files = FolderBytes();
+  Integer code = 0;
+  String message;
+  try {
+    table->RenameTable();
+  } catch (const EADSDatabaseError& e) {
+    code = e.ACEErrorCode();
+    message = e.Message();
+  }
+  EXPECT_EQ(code, AdsLayerErrorCode);
+  EXPECT_EQ(message, "AdsTable1: The method RenameTable in TAdsDataSet is not supported.");
+  EXPECT_EQ(FolderBytes(), files);
+  EXPECT_EQ(table->TableName(), "EMP");
+  EXPECT_EQ(table->State(), dsEdit);
+  EXPECT_EQ(Code(table.get()), "E03");
+  EXPECT_EQ(table->FieldByName("NAME")->AsString(), "PENDING");
+  table->Post();
+  EXPECT_EQ(WalkAll(table.get(), "NAME"), (Codes{"SMITH", "SMIRNOV", "PENDING", "SMYTH", "O\"NEIL", "ADAMS"}));
 }
 
 TEST_F(Editing, UnsupportedMethodsSaySo) {

@@ -127,3 +127,33 @@ TEST_F(Query, AGroupedQueryInsideATransactionSeesTheConnectionsUnpostedRows) {
   EXPECT_EQ(query->FieldByName("N")->AsInteger(), 1);
   query->Close();
 }
+
+TEST_F(Query, AFailureAfterTheStatementRanClosesTheCursorItMade) {
+  for (const char* call : {"AdsGetTableOpenOptions", "AdsGetRecordCount"}) {
+    auto query = MakeQuery("SELECT * FROM EMP");
+    UNSIGNED16 before = 0, after = 0;
+    ASSERT_EQ(AdsGetNumOpenTables(&before), AE_SUCCESS);
+    AdsTestFailNextCall(call, AE_STORAGE);
+    Integer code = 0;
+    String message;
+    try {
+      query->Open();
+    } catch (const EADSDatabaseError& e) {
+      code = e.ACEErrorCode();
+      message = e.Message();
+    }
+    AdsTestClearFailures();
+    EXPECT_EQ(code, static_cast<Integer>(AE_STORAGE)) << call;
+    EXPECT_NE(message.find(String("Injected failure of ") + call), String::npos) << message;
+    EXPECT_FALSE(query->Active()) << call;
+    ASSERT_EQ(AdsGetNumOpenTables(&after), AE_SUCCESS);
+    EXPECT_EQ(after, before) << call;
+    // With no cursor left behind the table opens exclusively, and the query opens again.
+    auto table = Table("EMP");
+    table->SetExclusive(true);
+    table->Open();
+    table->Close();
+    query->Open();
+    EXPECT_EQ(WalkAll(query.get()).size(), 6u) << call;
+  }
+}

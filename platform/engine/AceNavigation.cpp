@@ -99,9 +99,9 @@ UNSIGNED32 AdsGetBookmark(ADSHANDLE handle, ADSHANDLE* bookmark) {
 UNSIGNED32 AdsGetBookmark60(ADSHANDLE handle, UNSIGNED8* bookmark, UNSIGNED32* len) {
   return EngineCall(__func__, [&] {
     UNSIGNED32 recno = NavigationTarget(handle).cursor->RecordNumber();
-    std::string bytes(4, '\0');
-    for (int i = 0; i < 4; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<char>((recno >> (8 * i)) & 0xFF);
-    PutBytes(bytes, bookmark, len);
+    char bytes[4];
+    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>((recno >> (8 * i)) & 0xFF);
+    PutBytes(bytes, sizeof bytes, bookmark, len);
   });
 }
 

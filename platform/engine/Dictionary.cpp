@@ -2,6 +2,7 @@
 
 #include "platform/engine/CipherKeys.h"
 #include "platform/engine/EngineError.h"
+#include "platform/engine/OneShotStatement.h"
 #include "platform/runtime/Strings.h"
 
 #include <filesystem>
@@ -24,15 +25,13 @@ std::string ColumnText(sqlite3_stmt* s, int column) {
 
 // Binds texts and blobs in order ('b' marks a blob in kinds) and runs the statement.
 void RunBound(sqlite3* db, const char* sql, const std::vector<std::string>& values, const std::string& kinds) {
-  sqlite3_stmt* s = nullptr;
-  sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+  OneShotStatement s(db, sql);
   for (std::size_t i = 0; i < values.size(); ++i) {
     const int at = static_cast<int>(i + 1);
     if (kinds[i] == 'b') sqlite3_bind_blob(s, at, values[i].data(), static_cast<int>(values[i].size()), SQLITE_TRANSIENT);
     else sqlite3_bind_text(s, at, values[i].c_str(), -1, SQLITE_TRANSIENT);
   }
-  int rc = sqlite3_step(s);
-  sqlite3_finalize(s);
+  const int rc = s.StepResult();
   if (rc == SQLITE_CONSTRAINT) ThrowEngineError(AE_TABLE_EXISTS, "The name is already in the dictionary.");
   if (rc != SQLITE_DONE) ThrowEngineError(AE_STORAGE, sqlite3_errmsg(db));
 }
@@ -95,18 +94,15 @@ std::unique_ptr<Dictionary> Dictionary::Connect(const std::string& path, const s
   if (sqlite3_open_v2(path.c_str(), &d->db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
     ThrowEngineError(AE_PATH_NOT_FOUND, "\"" + path + "\".");
   sqlite3_busy_timeout(d->db_, 5000);
-  sqlite3_stmt* s = nullptr;
-  if (sqlite3_prepare_v2(d->db_, "SELECT salt, iterations, sealed_key FROM ads_user WHERE name = ?", -1, &s, nullptr) !=
-      SQLITE_OK) {
-    sqlite3_finalize(s);
+  OneShotStatement s(d->db_);
+  if (s.TryPrepare("SELECT salt, iterations, sealed_key FROM ads_user WHERE name = ?") != SQLITE_OK)
     ThrowEngineError(AE_NOT_ENGINE_TABLE, "\"" + path + "\" is not a data dictionary.");
-  }
   sqlite3_bind_text(s, 1, Trim(user).c_str(), -1, SQLITE_TRANSIENT);
-  bool known = sqlite3_step(s) == SQLITE_ROW;
+  const bool known = s.Step(AE_STORAGE, path);
   std::string salt = known ? ColumnBytes(s, 0) : std::string();
   int iterations = known ? sqlite3_column_int(s, 1) : 0;
   std::string sealed = known ? ColumnBytes(s, 2) : std::string();
-  sqlite3_finalize(s);
+  s.Finish();
   // The same answer for an unknown user and a wrong password.
   if (!known || iterations <= 0 ||
       !detail::OpenSealed(detail::DeriveCipherKey(password, salt, iterations), sealed, d->masterKey_))
@@ -117,19 +113,14 @@ std::unique_ptr<Dictionary> Dictionary::Connect(const std::string& path, const s
 
 void Dictionary::LoadTables() {
   tables_.clear();
-  sqlite3_stmt* s = nullptr;
-  sqlite3_prepare_v2(db_, "SELECT name, file, default_index, sealed_password FROM ads_dd_table ORDER BY rowid", -1, &s,
-                     nullptr);
-  while (sqlite3_step(s) == SQLITE_ROW) {
+  OneShotStatement s(db_, "SELECT name, file, default_index, sealed_password FROM ads_dd_table ORDER BY rowid");
+  while (s.Step(AE_STORAGE, path_)) {
     DictionaryTable t{ColumnText(s, 0), ColumnText(s, 1), ColumnText(s, 2), std::string()};
     std::string sealed = ColumnBytes(s, 3);
-    if (!sealed.empty() && !detail::OpenSealed(masterKey_, sealed, t.password)) {
-      sqlite3_finalize(s);
+    if (!sealed.empty() && !detail::OpenSealed(masterKey_, sealed, t.password))
       ThrowEngineError(AE_STORAGE, "The password of table \"" + t.name + "\" in \"" + path_ + "\" is damaged.");
-    }
     tables_.push_back(std::move(t));
   }
-  sqlite3_finalize(s);
 }
 
 const DictionaryTable* Dictionary::FindTable(const std::string& name) const {

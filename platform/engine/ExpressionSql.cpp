@@ -8,6 +8,7 @@
 #include "platform/engine/Expression.h"
 
 #include "platform/engine/EngineError.h"
+#include "platform/engine/OneShotStatement.h"
 #include "platform/engine/SqlFunctions.h"
 #include "platform/runtime/NumberText.h"
 
@@ -220,10 +221,7 @@ void Expression::CheckCompiles(const TableSchema& schema) const {
   w.Node(*root_);
   // The navigation queries place the condition a few levels deep among their own; leave room.
   const std::string sql = "SELECT 1 WHERE 1 AND (1 AND (1 AND (" + w.out + ")))";
-  sqlite3_stmt* s = nullptr;
-  const int rc = sqlite3_prepare_v2(handle.db, sql.c_str(), static_cast<int>(sql.size()), &s, nullptr);
-  sqlite3_finalize(s);
-  if (rc != SQLITE_OK)
+  if (OneShotStatement(handle.db).TryPrepare(sql) != SQLITE_OK)
     ThrowEngineError(AE_EXPRESSION, "Error in expression at position " + std::to_string(DeepestPosition(*root_)) +
                                         ": the expression is too complex.");
 }

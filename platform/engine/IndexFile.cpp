@@ -2,6 +2,7 @@
 #include "platform/engine/IndexFile.h"
 
 #include "platform/engine/EngineError.h"
+#include "platform/engine/OneShotStatement.h"
 #include "platform/runtime/CodePages.h"
 #include "platform/runtime/Paths.h"
 #include "platform/runtime/Strings.h"
@@ -17,20 +18,10 @@ namespace {
 
 constexpr int kIndexFileFormat = 1;
 
-// Closes the handle and finalizes the statement on every path out.
+// Closes the handle on every path out; its statements are scoped inside it.
 struct Handle {
   sqlite3* db = nullptr;
-  sqlite3_stmt* s = nullptr;
-  ~Handle() {
-    sqlite3_finalize(s);
-    sqlite3_close(db);
-  }
-  void Prepare(const char* sql) {
-    sqlite3_finalize(s);
-    s = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK)
-      ThrowEngineError(AE_STORAGE, sqlite3_errmsg(db));
-  }
+  ~Handle() { sqlite3_close(db); }
   void Exec(const char* sql) {
     if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) ThrowEngineError(AE_STORAGE, sqlite3_errmsg(db));
   }
@@ -56,12 +47,12 @@ void OpenChecked(Handle& h, const std::string& path, std::uint64_t tableId, bool
   if (sqlite3_open_v2(path.c_str(), &h.db, write ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
     ThrowEngineError(AE_STORAGE, "\"" + path + "\": " + sqlite3_errmsg(h.db));
   sqlite3_busy_timeout(h.db, 5000);
-  if (sqlite3_prepare_v2(h.db, "SELECT format, table_id FROM ads_index_file", -1, &h.s, nullptr) != SQLITE_OK ||
-      sqlite3_step(h.s) != SQLITE_ROW)
+  OneShotStatement s(h.db);
+  if (s.TryPrepare("SELECT format, table_id FROM ads_index_file") != SQLITE_OK || s.StepResult() != SQLITE_ROW)
     NotIndexFile(path, "is not an index file");
-  if (sqlite3_column_int(h.s, 0) != kIndexFileFormat)
-    NotIndexFile(path, "has index file format " + std::to_string(sqlite3_column_int(h.s, 0)));
-  if (static_cast<std::uint64_t>(sqlite3_column_int64(h.s, 1)) != tableId)
+  if (sqlite3_column_int(s, 0) != kIndexFileFormat)
+    NotIndexFile(path, "has index file format " + std::to_string(sqlite3_column_int(s, 0)));
+  if (static_cast<std::uint64_t>(sqlite3_column_int64(s, 1)) != tableId)
     NotIndexFile(path, "belongs to another table");
 }
 
@@ -78,14 +69,14 @@ void Create(const std::string& path, std::uint64_t tableId) {
       h.Exec("CREATE TABLE ads_index_file(format INTEGER NOT NULL, table_id INTEGER NOT NULL);"
              "CREATE TABLE ads_tag(number INTEGER PRIMARY KEY, name TEXT NOT NULL, is_unique INTEGER NOT NULL,"
              " descending INTEGER NOT NULL, segments TEXT NOT NULL)");
-      h.Prepare("INSERT INTO ads_index_file VALUES(?, ?)");
-      sqlite3_bind_int(h.s, 1, kIndexFileFormat);
-      sqlite3_bind_int64(h.s, 2, static_cast<sqlite3_int64>(tableId));
-      if (sqlite3_step(h.s) != SQLITE_DONE) ThrowEngineError(AE_STORAGE, sqlite3_errmsg(h.db));
+      {
+        OneShotStatement s(h.db, "INSERT INTO ads_index_file VALUES(?, ?)");
+        sqlite3_bind_int(s, 1, kIndexFileFormat);
+        sqlite3_bind_int64(s, 2, static_cast<sqlite3_int64>(tableId));
+        s.Run();
+      }
       h.Exec("COMMIT");
     } catch (...) {
-      sqlite3_finalize(h.s);
-      h.s = nullptr;
       sqlite3_close(h.db);
       h.db = nullptr;
       std::filesystem::remove(building, ec);
@@ -114,18 +105,16 @@ std::string IndexFilePath(const std::string& tablePath, const std::string& name)
 std::vector<IndexDefinition> ReadIndexFile(const std::string& path, std::uint64_t tableId) {
   Handle h;
   OpenChecked(h, path, tableId, false);
-  h.Prepare("SELECT name, is_unique, descending, segments FROM ads_tag ORDER BY number");
+  OneShotStatement s(h.db, "SELECT name, is_unique, descending, segments FROM ads_tag ORDER BY number");
   std::vector<IndexDefinition> tags;
-  int rc;
-  while ((rc = sqlite3_step(h.s)) == SQLITE_ROW) {
+  while (s.Step(AE_STORAGE, path)) {
     IndexDefinition d;
-    d.name = reinterpret_cast<const char*>(sqlite3_column_text(h.s, 0));
-    d.unique = sqlite3_column_int(h.s, 1) != 0;
-    d.descending = sqlite3_column_int(h.s, 2) != 0;
-    d.segments = reinterpret_cast<const char*>(sqlite3_column_text(h.s, 3));
+    d.name = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    d.unique = sqlite3_column_int(s, 1) != 0;
+    d.descending = sqlite3_column_int(s, 2) != 0;
+    d.segments = reinterpret_cast<const char*>(sqlite3_column_text(s, 3));
     tags.push_back(std::move(d));
   }
-  if (rc != SQLITE_DONE) ThrowEngineError(AE_STORAGE, "\"" + path + "\": " + sqlite3_errmsg(h.db));
   return tags;
 }
 
@@ -137,12 +126,12 @@ void AddIndexFileTag(const std::string& path, std::uint64_t tableId, const Index
       ThrowEngineError(AE_TABLE_EXISTS, "Index file \"" + path + "\" already has a tag \"" + tag.name + "\".");
   Handle h;
   OpenChecked(h, path, tableId, true);
-  h.Prepare("INSERT INTO ads_tag(name, is_unique, descending, segments) VALUES(?, ?, ?, ?)");
-  sqlite3_bind_text(h.s, 1, tag.name.c_str(), -1, SQLITE_TRANSIENT);
-  sqlite3_bind_int(h.s, 2, tag.unique);
-  sqlite3_bind_int(h.s, 3, tag.descending);
-  sqlite3_bind_text(h.s, 4, tag.segments.c_str(), -1, SQLITE_TRANSIENT);
-  if (sqlite3_step(h.s) != SQLITE_DONE) ThrowEngineError(AE_STORAGE, "\"" + path + "\": " + sqlite3_errmsg(h.db));
+  OneShotStatement s(h.db, "INSERT INTO ads_tag(name, is_unique, descending, segments) VALUES(?, ?, ?, ?)");
+  sqlite3_bind_text(s, 1, tag.name.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_int(s, 2, tag.unique);
+  sqlite3_bind_int(s, 3, tag.descending);
+  sqlite3_bind_text(s, 4, tag.segments.c_str(), -1, SQLITE_TRANSIENT);
+  s.Run(AE_STORAGE, path);
 }
 
 std::string FileIndexSqlName(bool unique, const std::string& keyExpr) {

@@ -6,6 +6,7 @@
 #include "platform/engine/Dictionary.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/LockFile.h"
+#include "platform/engine/OneShotStatement.h"
 #include "platform/engine/SqlFunctions.h"
 #include "platform/engine/TablePath.h"
 #include "platform/runtime/CodePages.h"
@@ -140,12 +141,10 @@ void Statement::FailDamaged(const std::string& why) const {
     files.emplace_back(file->Encrypted() ? file->CompanionPath() : file->Path(), file->Encrypted());
   }
   for (std::size_t i = 0; i < attached_.size() && i < files.size(); ++i) {
-    sqlite3_stmt* s = nullptr;
-    const std::string check = "PRAGMA t" + std::to_string(i + 1) + ".quick_check(1)";
-    const bool whole = sqlite3_prepare_v2(db_, check.c_str(), -1, &s, nullptr) == SQLITE_OK &&
-                       sqlite3_step(s) == SQLITE_ROW &&
+    OneShotStatement s(db_);
+    const bool whole = s.TryPrepare("PRAGMA t" + std::to_string(i + 1) + ".quick_check(1)") == SQLITE_OK &&
+                       s.StepResult() == SQLITE_ROW &&
                        std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))) == "ok";
-    sqlite3_finalize(s);
     if (!whole) damaged.push_back(files[i]);
   }
   if (damaged.size() == 1) ThrowDamagedFile(damaged[0].first, damaged[0].second, why);
@@ -181,15 +180,17 @@ void Statement::Attach() {
   attached_.clear();
   attachedKeys_.clear();
   for (std::size_t i = 0; i < wanted.size(); ++i) {
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db_, ("ATTACH ? AS t" + std::to_string(i + 1) + " KEY ?").c_str(), -1, &s, nullptr);
-    sqlite3_bind_text(s, 1, wanted[i].c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(s, 2, keys[i].c_str(), -1, SQLITE_TRANSIENT);
-    int rc = sqlite3_step(s);
-    sqlite3_finalize(s);
+    OneShotStatement s(db_);
+    int rc = s.TryPrepare("ATTACH ? AS t" + std::to_string(i + 1) + " KEY ?");
+    if (rc == SQLITE_OK) {
+      sqlite3_bind_text(s, 1, wanted[i].c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(s, 2, keys[i].c_str(), -1, SQLITE_TRANSIENT);
+      rc = s.StepResult();
+    }
     if (rc != SQLITE_DONE) {
       const bool damaged = IsDamagedFileResult(sqlite3_errcode(db_));
       const std::string why = sqlite3_errmsg(db_);
+      s.Finish();
       for (std::size_t j = 0; j < i; ++j)
         sqlite3_exec(db_, ("DETACH t" + std::to_string(j + 1)).c_str(), nullptr, nullptr, nullptr);
       if (damaged) ThrowDamagedFile(shown[i], !keys[i].empty(), why);
@@ -282,14 +283,11 @@ void Statement::Modify() {
                            nullptr, nullptr);
     }
   } unwatch{db_, changesRows};
-  sqlite3_stmt* s = nullptr;
-  if (PrepareUserSql(db_, prepared_->sql, &s) != SQLITE_OK) {
-    sqlite3_finalize(s);
-    SqlFailure();
-  }
+  OneShotStatement s(db_);
+  if (PrepareUserSql(db_, prepared_->sql, s.Slot()) != SQLITE_OK) SqlFailure();
   BindAll(s);
-  int rc = sqlite3_step(s);
-  sqlite3_finalize(s);
+  const int rc = s.StepResult();
+  s.Finish();
   if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
     int extended = sqlite3_extended_errcode(db_);
     std::string message = sqlite3_errmsg(db_);
@@ -334,10 +332,10 @@ void Statement::ModifyInTransaction(bool changesRows) {
     sql.replace(at, 7, file->DataTable());
   sqlite3* db = file->Db();
   if (changesRows) WatchLocks(db, file->DataTable(), 0);
-  sqlite3_stmt* s = nullptr;
+  OneShotStatement s(db);
   int rc = SQLITE_ERROR;
   try {
-    rc = PrepareUserSql(db, sql, &s);
+    rc = PrepareUserSql(db, sql, s.Slot());
   } catch (const EngineError&) {
     if (changesRows)
       sqlite3_exec(db, "DROP TRIGGER IF EXISTS temp.ads_lock_u; DROP TRIGGER IF EXISTS temp.ads_lock_d", nullptr,
@@ -346,9 +344,9 @@ void Statement::ModifyInTransaction(bool changesRows) {
   }
   if (rc == SQLITE_OK) {
     BindAll(s);
-    rc = sqlite3_step(s);
+    rc = s.StepResult();
   }
-  sqlite3_finalize(s);
+  s.Finish();
   const std::string message = sqlite3_errmsg(db);
   const int extended = sqlite3_extended_errcode(db);
   if (changesRows)
@@ -376,11 +374,9 @@ std::unique_ptr<CursorObject> Statement::DynamicCursor() {
     where.push_back(static_cast<std::size_t>(p) < values_.size() ? values_[static_cast<std::size_t>(p)] : SqlValue::Null());
   if (!prepared_->where.empty()) {
     // Checked once here, so a bad column is an SQL error naming it rather than a storage error later.
-    sqlite3_stmt* s = nullptr;
-    int rc = PrepareUserSql(file->Db(), "SELECT 1 FROM data WHERE " + prepared_->where, &s);
-    std::string message = sqlite3_errmsg(file->Db());
-    sqlite3_finalize(s);
-    if (rc != SQLITE_OK) ThrowSqlError(message, text_);
+    OneShotStatement s(file->Db());
+    if (PrepareUserSql(file->Db(), "SELECT 1 FROM data WHERE " + prepared_->where, s.Slot()) != SQLITE_OK)
+      ThrowSqlError(sqlite3_errmsg(file->Db()), text_);
   }
   auto object = std::make_unique<CursorObject>();
   object->kind = ADS_CURSOR;
@@ -462,15 +458,8 @@ std::unique_ptr<CursorObject> Statement::StaticCursor() {
     if (written && IsDamagedFileResult(sqlite3_errcode(db))) written->FailDamaged(sqlite3_errmsg(db));
     Failure(db);
   };
-  sqlite3_stmt* s = nullptr;
-  if (PrepareUserSql(db, sql, &s) != SQLITE_OK) {
-    sqlite3_finalize(s);
-    failure();
-  }
-  struct Finalizer {
-    sqlite3_stmt* s;
-    ~Finalizer() { sqlite3_finalize(s); }
-  } finalizer{s};
+  OneShotStatement s(db);
+  if (PrepareUserSql(db, sql, s.Slot()) != SQLITE_OK) failure();
   BindAll(s);
   const int columns = sqlite3_column_count(s);
   std::vector<FieldDefinition> fields(static_cast<std::size_t>(columns));
@@ -491,11 +480,9 @@ std::unique_ptr<CursorObject> Statement::StaticCursor() {
       typed[c] = true;
     } else if (!fn.empty() && !prepared_->inner[static_cast<std::size_t>(c)].empty()) {
       // SUM, MIN and MAX keep their argument column's type; sums get room to grow.
-      sqlite3_stmt* probe = nullptr;
-      std::string probeSql = "SELECT " + prepared_->inner[static_cast<std::size_t>(c)] + fromTail;
-      if (sqlite3_prepare_v2(db, probeSql.c_str(), -1, &probe, nullptr) == SQLITE_OK)
+      OneShotStatement probe(db);
+      if (probe.TryPrepare("SELECT " + prepared_->inner[static_cast<std::size_t>(c)] + fromTail) == SQLITE_OK)
         typed[c] = FieldFromDecltype(sqlite3_column_decltype(probe, 0), f);
-      sqlite3_finalize(probe);
       if (typed[c] && fn == "SUM") {
         if (f.type == ADS_NUMERIC) f.length = std::max<UNSIGNED32>(f.length, 20);
         if (f.type == ADS_SHORTINT || f.type == ADS_INTEGER) f.type = ADS_DOUBLE;
@@ -517,7 +504,7 @@ std::unique_ptr<CursorObject> Statement::StaticCursor() {
   const bool allTyped = std::all_of(typed.begin(), typed.end(), [](bool t) { return t; });
   std::vector<std::vector<SqlValue>> rows;
   int rc;
-  while (!allTyped && (rc = sqlite3_step(s)) == SQLITE_ROW) {
+  while (!allTyped && (rc = s.StepResult()) == SQLITE_ROW) {
     rows.emplace_back();
     rows.back().reserve(fields.size());
     for (int c = 0; c < columns; ++c) rows.back().push_back(ValueOfColumn(s, c));
@@ -587,7 +574,7 @@ std::unique_ptr<CursorObject> Statement::StaticCursor() {
     }
   };
   if (allTyped) {
-    while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+    while ((rc = s.StepResult()) == SQLITE_ROW)
       addRow([&] {
         for (int c = 0; c < columns; ++c) sqlite3_bind_value(add, c + 2, sqlite3_column_value(s, c));
       });

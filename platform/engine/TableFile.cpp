@@ -3,16 +3,19 @@
 #include "platform/engine/TableFile.h"
 
 #include "platform/engine/EngineError.h"
+#include "platform/engine/OneShotStatement.h"
 #include "platform/engine/SqlFunctions.h"
+#include "platform/engine/TableMetadataCache.h"
 #include "platform/engine/TablePath.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <random>
+#include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 #include <vector>
@@ -54,11 +57,20 @@ bool OnNetworkFileSystem(const std::string& path) {
   return false;
 }
 
-bool HasSqliteHeader(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  char header[16] = {};
-  in.read(header, sizeof header);
-  return in.gcount() == 16 && std::memcmp(header, "SQLite format 3", 16) == 0;
+FileStamp StampOf(const struct stat& st) {
+  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), st.st_size,
+          st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec, st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec};
+}
+
+// Whether the file at path is still the one stamped.
+bool Unchanged(const std::string& path, const FileStamp& stamp) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && StampOf(st) == stamp;
+}
+
+int SchemaCookie(sqlite3* db) {
+  OneShotStatement s(db);
+  return s.TryPrepare("PRAGMA schema_version") == SQLITE_OK && s.StepResult() == SQLITE_ROW ? sqlite3_column_int(s, 0) : -1;
 }
 
 void ExecOn(sqlite3* db, const std::string& sql) {
@@ -80,8 +92,7 @@ std::string SegmentNames(const TableSchema& schema, const IndexDef& index) {
 
 void WriteIndex(sqlite3* db, const TableSchema& schema, const IndexDef& index, int number,
                 const std::string& dataSchema = "main") {
-  sqlite3_stmt* s = nullptr;
-  sqlite3_prepare_v2(db, "INSERT INTO ads_index VALUES(?,?,?,?,?,?,?)", -1, &s, nullptr);
+  OneShotStatement s(db, "INSERT INTO ads_index VALUES(?,?,?,?,?,?,?)");
   std::string segments = SegmentNames(schema, index);
   sqlite3_bind_int(s, 1, number);
   sqlite3_bind_text(s, 2, index.name.c_str(), -1, SQLITE_TRANSIENT);
@@ -90,14 +101,50 @@ void WriteIndex(sqlite3* db, const TableSchema& schema, const IndexDef& index, i
   sqlite3_bind_text(s, 5, segments.c_str(), -1, SQLITE_TRANSIENT);
   sqlite3_bind_text(s, 6, index.sqlName.c_str(), -1, SQLITE_TRANSIENT);
   sqlite3_bind_text(s, 7, index.keyExpr.c_str(), -1, SQLITE_TRANSIENT);
-  int rc = sqlite3_step(s);
-  sqlite3_finalize(s);
-  if (rc != SQLITE_DONE) ThrowEngineError(AE_STORAGE, sqlite3_errmsg(db));
+  s.Run();
   ExecOn(db, std::string("CREATE ") + (index.unique ? "UNIQUE " : "") + "INDEX " + dataSchema + "." + index.sqlName + " ON data(" +
                  index.keyExpr + ")");
 }
 
 }  // namespace
+
+// What an open reads of a table file before SQLite touches it.
+struct TableFile::Head {
+  bool regular = false;     // a regular file that could be found
+  bool sqlite = false;      // readable, and an SQLite database by its header
+  bool logAbsent = false;   // no write-ahead log beside it when it was read
+  FileStamp stamp;
+  unsigned char header[100] = {};
+
+  explicit Head(const std::string& path) {
+    // The log is looked for first: when there is none, no handle has the file open and the file
+    // read after it holds every commit made until then.
+    struct stat st {};
+    logAbsent = ::stat((path + "-wal").c_str(), &st) != 0 && errno == ENOENT;
+    // Not blocking, so a pipe under a table's name is refused rather than waited on.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+      regular = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+      return;
+    }
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+      regular = true;
+      stamp = StampOf(st);
+      const ssize_t got = ::pread(fd, header, sizeof header, 0);
+      sqlite = got >= 16 && std::memcmp(header, "SQLite format 3", 16) == 0;
+    }
+    ::close(fd);
+  }
+  // The journal mode a file keeps: write-ahead log (2) or rollback journal (1) in both version bytes.
+  bool Wal() const { return header[18] == 2 && header[19] == 2; }
+  bool RollbackJournal() const { return header[18] == 1 && header[19] == 1; }
+  // The schema cookie of the header, when no log can hold a newer one; -1 otherwise.
+  int HeaderCookie() const {
+    if (!sqlite || !Wal() || !logAbsent) return -1;
+    return static_cast<int>((std::uint32_t{header[40]} << 24) | (std::uint32_t{header[41]} << 16) |
+                            (std::uint32_t{header[42]} << 8) | header[43]);
+  }
+};
 
 bool IsDamagedFileResult(int rc) {
   rc &= 0xFF;
@@ -171,7 +218,6 @@ std::shared_ptr<TableFile> TableFile::CreateInMemory(const TableSchema& schema) 
 }
 
 void TableFile::WriteStructure(sqlite3* db, const TableSchema& schema, const std::string& defaultIndex) {
-  int rc = SQLITE_OK;
   ExecOn(db, "BEGIN");
   ExecOn(db,
          "CREATE TABLE ads_table(format INTEGER NOT NULL, table_id INTEGER NOT NULL, flags INTEGER NOT NULL,"
@@ -183,24 +229,22 @@ void TableFile::WriteStructure(sqlite3* db, const TableSchema& schema, const std
   ExecOn(db, schema.DataTableSql());
   std::random_device random;
   std::uint64_t id = ((std::uint64_t{random()} << 32) | random()) & 0x7FFFFFFFFFFFFFFFULL;
-  sqlite3_stmt* s = nullptr;
-  sqlite3_prepare_v2(db, "INSERT INTO ads_table VALUES(?,?,0,?,datetime('now'),datetime('now'))", -1, &s, nullptr);
-  sqlite3_bind_int(s, 1, kFormat);
-  sqlite3_bind_int64(s, 2, static_cast<sqlite3_int64>(id));
-  if (!defaultIndex.empty()) sqlite3_bind_text(s, 3, defaultIndex.c_str(), -1, SQLITE_TRANSIENT);
-  sqlite3_step(s);
-  sqlite3_finalize(s);
+  {
+    OneShotStatement s(db, "INSERT INTO ads_table VALUES(?,?,0,?,datetime('now'),datetime('now'))");
+    sqlite3_bind_int(s, 1, kFormat);
+    sqlite3_bind_int64(s, 2, static_cast<sqlite3_int64>(id));
+    if (!defaultIndex.empty()) sqlite3_bind_text(s, 3, defaultIndex.c_str(), -1, SQLITE_TRANSIENT);
+    s.Run();
+  }
   int number = 0;
   for (const FieldDef& f : schema.Fields()) {
-    sqlite3_prepare_v2(db, "INSERT INTO ads_field VALUES(?,?,?,?,?)", -1, &s, nullptr);
+    OneShotStatement s(db, "INSERT INTO ads_field VALUES(?,?,?,?,?)");
     sqlite3_bind_int(s, 1, ++number);
     sqlite3_bind_text(s, 2, f.name.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_int(s, 3, f.type);
     sqlite3_bind_int(s, 4, static_cast<int>(f.length));
     sqlite3_bind_int(s, 5, f.decimals);
-    rc = sqlite3_step(s);
-    sqlite3_finalize(s);
-    if (rc != SQLITE_DONE) ThrowEngineError(AE_STORAGE, sqlite3_errmsg(db));
+    s.Run();
   }
   for (const FieldDef& f : schema.Fields())
     if (f.type == ADS_AUTOINC)
@@ -214,7 +258,6 @@ void TableFile::WriteStructure(sqlite3* db, const TableSchema& schema, const std
 }
 
 std::shared_ptr<TableFile> TableFile::Open(const std::string& path, bool readOnly) {
-  std::error_code ec;
   // What cannot be read at all is told apart from what is missing or not ours only when the open
   // fails, so a good open pays nothing for it.
   auto deniedOr = [&](UNSIGNED32 code) {
@@ -222,20 +265,21 @@ std::shared_ptr<TableFile> TableFile::Open(const std::string& path, bool readOnl
       ThrowEngineError(AE_ACCESS_DENIED, detail::QuotedPath(denied) + ".");
     ThrowEngineError(code, detail::QuotedPath(path) + ".");
   };
-  if (!std::filesystem::is_regular_file(path, ec)) deniedOr(AE_TABLE_NOT_FOUND);
+  const Head head(path);
+  if (!head.regular) deniedOr(AE_TABLE_NOT_FOUND);
   // Checked before SQLite touches the file, so a foreign file is left exactly as it was.
-  if (!HasSqliteHeader(path)) deniedOr(AE_NOT_ENGINE_TABLE);
+  if (!head.sqlite) deniedOr(AE_NOT_ENGINE_TABLE);
   std::shared_ptr<TableFile> file(new TableFile);
   file->path_ = path;
   file->storageReadOnly_ = !detail::MayWrite(path);
   file->readOnly_ = readOnly || file->storageReadOnly_;
-  file->OpenHandle();
+  file->OpenHandle(&head);
   file->share_ = ShareFor(path);
   file->changeCounter_ = ChangeCounter(*file);
   return file;
 }
 
-void TableFile::OpenHandle() {
+void TableFile::OpenHandle(const Head* head) {
   // Every use of the handle runs under the engine's own mutex, so SQLite's per-call locking is
   // only overhead.
   int rc = sqlite3_open_v2(SqliteFileName(path_, storageReadOnly_).c_str(), &db_,
@@ -244,16 +288,30 @@ void TableFile::OpenHandle() {
   if (rc != SQLITE_OK) ThrowEngineError(AE_TABLE_NOT_FOUND, detail::QuotedPath(path_) + ": " + sqlite3_errstr(rc));
   RegisterEngineFunctions(db_);
   sqlite3_busy_timeout(db_, 5000);
-  ReadMetadata();
+  // The cookie is read before the metadata, so a change after it leaves the cookie kept behind
+  // the file's; the file is stamped again after it, so the cookie is the stamped file's.
+  int cookie = -1;
+  if (head != nullptr) {
+    cookie = head->HeaderCookie();
+    if (cookie < 0) cookie = SchemaCookie(db_);
+    if (cookie >= 0 && !Unchanged(path_, head->stamp)) cookie = -1;
+  }
+  const bool kept = cookie >= 0 && TakeKeptMetadata(*head, cookie);
+  if (!kept) ReadMetadata();
   dataSchema_ = "main";
   unlocked_ = false;
   keyText_.clear();
   if (!readOnly_) {
-    Exec(OnNetworkFileSystem(path_) ? "PRAGMA journal_mode=DELETE" : "PRAGMA journal_mode=WAL");
+    // The journal mode stays with the file; the synchronous setting is the handle's own.
+    const bool network = OnNetworkFileSystem(path_);
+    if (head == nullptr || !(network ? head->RollbackJournal() : head->Wal()))
+      Exec(network ? "PRAGMA journal_mode=DELETE" : "PRAGMA journal_mode=WAL");
     Exec("PRAGMA synchronous=NORMAL");
   }
   if (encrypted_) ReadCipher();
-  else CheckIndexesPresent();
+  // Indexes found present stay so while the schema cookie stays.
+  else if (!kept) CheckIndexesPresent();
+  if (cookie >= 0 && !kept) KeepMetadata(path_, head->stamp, cookie, {schema_, defaultIndex_, tableId_, encrypted_});
 }
 
 void TableFile::CheckIndexesPresent() {
@@ -288,10 +346,19 @@ void TableFile::CloseHandle() {
   db_ = nullptr;
 }
 
+bool TableFile::TakeKeptMetadata(const Head& head, int schemaCookie) {
+  TableMetadata kept;
+  if (!FindKeptMetadata(path_, head.stamp, schemaCookie, kept)) return false;
+  schema_ = std::move(kept.schema);
+  defaultIndex_ = std::move(kept.defaultIndex);
+  tableId_ = kept.tableId;
+  encrypted_ = kept.encrypted;
+  return true;
+}
+
 void TableFile::ReadMetadata() {
-  sqlite3_stmt* s = nullptr;
+  OneShotStatement s(db_);
   auto foreign = [&](const std::string& why) {
-    sqlite3_finalize(s);
     // Only a file that was read and lacks our tables is foreign; a file that could not be read
     // says why.
     const int rc = sqlite3_errcode(db_);
@@ -300,28 +367,24 @@ void TableFile::ReadMetadata() {
       ThrowEngineError(AE_STORAGE, detail::QuotedPath(path_) + ": " + sqlite3_errmsg(db_) + ".");
     ThrowEngineError(AE_NOT_ENGINE_TABLE, detail::QuotedPath(path_) + " (" + why + ").");
   };
-  if (sqlite3_prepare_v2(db_, "SELECT format, default_index, table_id, flags FROM ads_table", -1, &s, nullptr) != SQLITE_OK)
+  if (s.TryPrepare("SELECT format, default_index, table_id, flags FROM ads_table") != SQLITE_OK)
     foreign("no table description");
-  if (sqlite3_step(s) != SQLITE_ROW) foreign("no table description");
+  if (s.StepResult() != SQLITE_ROW) foreign("no table description");
   if (sqlite3_column_int(s, 0) != kFormat) foreign("format " + std::to_string(sqlite3_column_int(s, 0)));
   if (const unsigned char* d = sqlite3_column_text(s, 1)) defaultIndex_ = reinterpret_cast<const char*>(d);
   tableId_ = static_cast<std::uint64_t>(sqlite3_column_int64(s, 2));
   encrypted_ = (sqlite3_column_int(s, 3) & kEncryptedFlag) != 0;
-  sqlite3_finalize(s);
-  s = nullptr;
+  s.Finish();
   // Reopened after encrypting or decrypting: the structure is unchanged and cursors refer to it.
   if (!schema_.Fields().empty()) return;
-  if (sqlite3_prepare_v2(db_, "SELECT name, type, length, decimals FROM ads_field ORDER BY number", -1, &s, nullptr) != SQLITE_OK)
+  if (s.TryPrepare("SELECT name, type, length, decimals FROM ads_field ORDER BY number") != SQLITE_OK)
     foreign("no field list");
   // A list that cannot be read to its end is damaged, not shorter.
   auto readToTheEnd = [&](int rc) {
-    if (rc == SQLITE_DONE) return;
-    sqlite3_finalize(s);
-    s = nullptr;
-    ThrowDamagedFile(path_, false, sqlite3_errstr(rc));
+    if (rc != SQLITE_DONE) ThrowDamagedFile(path_, false, sqlite3_errstr(rc));
   };
   int rc;
-  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+  while ((rc = s.StepResult()) == SQLITE_ROW) {
     FieldDef f;
     f.name = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
     f.type = static_cast<UNSIGNED16>(sqlite3_column_int(s, 1));
@@ -330,13 +393,11 @@ void TableFile::ReadMetadata() {
     schema_.AddField(std::move(f));
   }
   readToTheEnd(rc);
-  sqlite3_finalize(s);
-  s = nullptr;
   if (schema_.Fields().empty()) foreign("no fields");
-  if (sqlite3_prepare_v2(db_, "SELECT name, is_unique, descending, segments, sql_name, key_expr FROM ads_index ORDER BY number",
-                         -1, &s, nullptr) != SQLITE_OK)
+  if (s.TryPrepare("SELECT name, is_unique, descending, segments, sql_name, key_expr FROM ads_index ORDER BY number") !=
+      SQLITE_OK)
     foreign("no index list");
-  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+  while ((rc = s.StepResult()) == SQLITE_ROW) {
     IndexDefinition d;
     d.name = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
     d.unique = sqlite3_column_int(s, 1) != 0;
@@ -349,7 +410,6 @@ void TableFile::ReadMetadata() {
     schema_.AddIndex(std::move(index));
   }
   readToTheEnd(rc);
-  sqlite3_finalize(s);
 }
 
 sqlite3_stmt* TableFile::Prepare(const std::string& sql) {

@@ -103,8 +103,12 @@ class TableFile {
   void Pack();
 
  private:
+  struct Head;
   TableFile() = default;
-  void OpenHandle();
+  // With the head an open read of the file, metadata kept from an earlier open of the same file
+  // is taken instead of being read again.
+  void OpenHandle(const Head* head = nullptr);
+  bool TakeKeptMetadata(const Head& head, int schemaCookie);
   void CloseHandle();
   void ReadMetadata();
   // Throws AE_TABLE_DAMAGED when an index of the structure is missing from the file that holds

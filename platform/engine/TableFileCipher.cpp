@@ -11,6 +11,7 @@
 
 #include "platform/engine/CipherKeys.h"
 #include "platform/engine/EngineError.h"
+#include "platform/engine/OneShotStatement.h"
 
 #include <filesystem>
 #include <fstream>
@@ -38,13 +39,10 @@ void MakeEmpty(const std::string& path) {
 
 // The key goes in as a bound value, never pasted into the statement.
 void Attach(sqlite3* db, const std::string& path, const char* schema, const std::string& key) {
-  sqlite3_stmt* s = nullptr;
-  sqlite3_prepare_v2(db, (std::string("ATTACH ? AS ") + schema + " KEY ?").c_str(), -1, &s, nullptr);
+  OneShotStatement s(db, std::string("ATTACH ? AS ") + schema + " KEY ?");
   sqlite3_bind_text(s, 1, path.c_str(), -1, SQLITE_TRANSIENT);
   sqlite3_bind_text(s, 2, key.c_str(), -1, SQLITE_TRANSIENT);
-  int rc = sqlite3_step(s);
-  sqlite3_finalize(s);
-  if (rc != SQLITE_DONE) ThrowEngineError(AE_STORAGE, "\"" + path + "\": " + sqlite3_errmsg(db));
+  s.Run(AE_STORAGE, path);
 }
 
 void Detach(sqlite3* db, const char* schema) {
@@ -68,17 +66,14 @@ void CopyObjects(sqlite3* db, const std::string& from, const std::string& to, bo
     std::string type, name, sql;
   };
   std::vector<Object> objects;
-  sqlite3_stmt* s = nullptr;
-  sqlite3_prepare_v2(db,
-                     ("SELECT type, name, sql FROM " + from +
-                      ".sqlite_master WHERE sql IS NOT NULL ORDER BY type = 'table' DESC, type = 'index' DESC, rowid")
-                         .c_str(),
-                     -1, &s, nullptr);
-  while (sqlite3_step(s) == SQLITE_ROW)
-    objects.push_back({reinterpret_cast<const char*>(sqlite3_column_text(s, 0)),
-                       reinterpret_cast<const char*>(sqlite3_column_text(s, 1)),
-                       reinterpret_cast<const char*>(sqlite3_column_text(s, 2))});
-  sqlite3_finalize(s);
+  {
+    OneShotStatement s(db, "SELECT type, name, sql FROM " + from +
+                               ".sqlite_master WHERE sql IS NOT NULL ORDER BY type = 'table' DESC, type = 'index' DESC, rowid");
+    while (s.Step())
+      objects.push_back({reinterpret_cast<const char*>(sqlite3_column_text(s, 0)),
+                         reinterpret_cast<const char*>(sqlite3_column_text(s, 1)),
+                         reinterpret_cast<const char*>(sqlite3_column_text(s, 2))});
+  }
   bool sequence = false;
   for (const Object& o : objects) {
     if (o.name == "sqlite_sequence") {
@@ -122,16 +117,15 @@ std::string TableFile::CompanionPath() const {
 }
 
 void TableFile::ReadCipher() {
-  sqlite3_stmt* s = nullptr;
-  bool found = sqlite3_prepare_v2(db_, "SELECT salt, verifier, iterations FROM ads_cipher", -1, &s, nullptr) == SQLITE_OK &&
-               sqlite3_step(s) == SQLITE_ROW;
+  OneShotStatement s(db_);
+  const bool found = s.TryPrepare("SELECT salt, verifier, iterations FROM ads_cipher") == SQLITE_OK && s.Step(AE_STORAGE, path_);
   if (found) {
     salt_.assign(static_cast<const char*>(sqlite3_column_blob(s, 0)), static_cast<std::size_t>(sqlite3_column_bytes(s, 0)));
     verifier_.assign(static_cast<const char*>(sqlite3_column_blob(s, 1)),
                      static_cast<std::size_t>(sqlite3_column_bytes(s, 1)));
     iterations_ = sqlite3_column_int(s, 2);
   }
-  sqlite3_finalize(s);
+  s.Finish();
   if (!found || salt_.empty() || iterations_ <= 0)
     ThrowEngineError(AE_NOT_ENGINE_TABLE, "\"" + path_ + "\" (no key description).");
   // The same structure, empty, and without a record counter of its own.
@@ -218,15 +212,13 @@ void TableFile::Encrypt(const std::string& password) {
     CopyObjects(db_, "main", kFresh, true);
     Run(db_, std::string("CREATE TABLE ") + kFresh +
                  ".ads_cipher(salt BLOB NOT NULL, verifier BLOB NOT NULL, iterations INTEGER NOT NULL)");
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db_, (std::string("INSERT INTO ") + kFresh + ".ads_cipher VALUES(?,?,?)").c_str(), -1, &s,
-                       nullptr);
-    sqlite3_bind_blob(s, 1, salt.data(), static_cast<int>(salt.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_blob(s, 2, verifier.data(), static_cast<int>(verifier.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_int(s, 3, detail::kCipherIterations);
-    int rc = sqlite3_step(s);
-    sqlite3_finalize(s);
-    if (rc != SQLITE_DONE) ThrowEngineError(AE_STORAGE, sqlite3_errmsg(db_));
+    {
+      OneShotStatement s(db_, std::string("INSERT INTO ") + kFresh + ".ads_cipher VALUES(?,?,?)");
+      sqlite3_bind_blob(s, 1, salt.data(), static_cast<int>(salt.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_blob(s, 2, verifier.data(), static_cast<int>(verifier.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_int(s, 3, detail::kCipherIterations);
+      s.Run();
+    }
     Run(db_, std::string("UPDATE ") + kFresh + ".ads_table SET flags = flags | 1");
     Run(db_, "COMMIT");
     Detach(db_, kFresh);

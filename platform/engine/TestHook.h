@@ -1,5 +1,6 @@
-// For tests only: makes the next call of a named engine function fail with a given code, so the
-// callers' error paths can be driven without damaging a table.
+// For tests only: makes the next call of a named engine function, or the next step of a one-shot
+// statement, fail with a given code, so the callers' error paths can be driven without damaging a
+// table.
 #pragma once
 
 #include "platform/engine/Ace.h"
@@ -7,10 +8,14 @@
 #include <atomic>
 
 void AdsTestFailNextCall(const char* functionName, UNSIGNED32 code);
+// The statement is the next one-shot statement (OneShotStatement) whose SQL begins with sqlStart.
+void AdsTestFailNextStatement(const char* sqlStart, UNSIGNED32 code);
 void AdsTestClearFailures();
 
 // Answers the injected code for this function and forgets it, or 0.
 UNSIGNED32 TakeInjectedFailure(const char* functionName);
+// Answers the injected code for the first waiting statement start that sql begins with, or 0.
+UNSIGNED32 TakeInjectedStatementFailure(const char* sql);
 namespace detail {
 extern std::atomic<bool> injectedFailurePending;
 }

@@ -1,10 +1,12 @@
 // Table files: the linked SQLite, record images of every type through write, reopen and read,
 // the stored SQL forms, and refusal of files and names that are not tables.
 #include "EngineFixture.h"
+#include "platform/engine/TestHook.h"
 #include "platform/engine/tests/RecordImages.h"
 
 #include <sqlcipher/sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -210,6 +212,31 @@ TEST_F(Storage, BadStructureAndBadHandlesGetErrorsWithText) {
   AdsGetLastError(&code, text, &len);
   EXPECT_EQ(code, AE_INVALID_CONNECTION_HANDLE);
   EXPECT_GT(len, 0);
+}
+
+TEST_F(Storage, AFailedWriteOfTheDescriptionAbandonsTheNewTableAndLeavesNoFile) {
+  TableDefinition d;
+  d.AddField("CODE", ADS_STRING, 8).AddField("AMOUNT", ADS_DOUBLE).AddIndex("CODE", "CODE");
+  auto names = [&] {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) found.push_back(entry.path().filename());
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  const std::vector<std::string> before = names();
+  for (const char* insert : {"INSERT INTO ads_table", "INSERT INTO ads_field", "INSERT INTO ads_index"}) {
+    AdsTestFailNextStatement(insert, AE_STORAGE);
+    EXPECT_EQ(EngineCreateTable(connection, "PAY", d), AE_STORAGE) << insert;
+    EXPECT_NE(LastErrorText().find(insert), std::string::npos) << LastErrorText();
+    AdsTestClearFailures();
+    EXPECT_EQ(names(), before) << insert;
+  }
+  ASSERT_EQ(EngineCreateTable(connection, "PAY", d), AE_SUCCESS) << LastErrorText();
+  ADSHANDLE t = Open("PAY");
+  UNSIGNED16 fields = 0;
+  EXPECT_EQ(AdsGetNumFields(t, &fields), AE_SUCCESS);
+  EXPECT_EQ(fields, 2);
+  AdsCloseTable(t);
 }
 
 TEST_F(Storage, FieldMetadataAndUnknownFields) {

@@ -1,0 +1,50 @@
+// One-shot statements: prepared, stepped and finalized in one place, failures reported.
+#include "platform/engine/OneShotStatement.h"
+
+#include "platform/engine/EngineError.h"
+#include "platform/engine/TablePath.h"
+#include "platform/engine/TestHook.h"
+
+OneShotStatement::OneShotStatement(sqlite3* db, const std::string& sql, UNSIGNED32 code) : db_(db) {
+  if (TryPrepare(sql) != SQLITE_OK) Fail(code, {});
+}
+
+int OneShotStatement::TryPrepare(const std::string& sql) {
+  Finish();
+  const int rc = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &statement_, nullptr);
+  if (rc != SQLITE_OK) Finish();
+  return rc;
+}
+
+sqlite3_stmt** OneShotStatement::Slot() {
+  Finish();
+  return &statement_;
+}
+
+int OneShotStatement::StepResult() {
+  if (AnyInjectedFailure())
+    if (UNSIGNED32 injected = TakeInjectedStatementFailure(sqlite3_sql(statement_)))
+      ThrowEngineError(injected, std::string("Injected failure of \"") + sqlite3_sql(statement_) + "\".");
+  return sqlite3_step(statement_);
+}
+
+bool OneShotStatement::Step(UNSIGNED32 code, const std::string& context) {
+  const int rc = StepResult();
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  Fail(code, context);
+}
+
+void OneShotStatement::Run(UNSIGNED32 code, const std::string& context) {
+  if (StepResult() != SQLITE_DONE) Fail(code, context);
+}
+
+void OneShotStatement::Finish() {
+  sqlite3_finalize(statement_);
+  statement_ = nullptr;
+}
+
+void OneShotStatement::Fail(UNSIGNED32 code, const std::string& context) const {
+  const std::string message = sqlite3_errmsg(db_);
+  ThrowEngineError(code, context.empty() ? message : detail::QuotedPath(context) + ": " + message);
+}
