@@ -289,6 +289,50 @@ TEST_F(GLPosting, TrialRowsOnePerPostingWithoutCents) {
   EXPECT_EQ(rows, expected);
 }
 
+TEST_F(GLPosting, TrialRowsAreLeftInTheOrderMadeAsTheFinalPassLeavesThem) {
+  // SGPS020 with overtime of -5.00 (a debit line: the row goes to the credit side), a
+  // transport of -20.00 (against its sign: posted alone on the credit side) and a meal of
+  // 0.004 (no row: it rounds to nothing).
+  std::string pay;
+  {
+    std::ifstream in(std::string(KOVAR_SAMPLE_SOURCE) + "/data/P_HTRX.csv");
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("200608,SGPS020,", 0) == 0)
+        line = "200608,SGPS020,M,31,3300.00,0,442.00,-680.00,0,2.45,-5.00,3400.00,1122.00,2720.00,3400.00,100.00,0,"
+               "CHQ000117,0,0";
+      pay += line + "\n";
+    }
+  }
+  const std::string items = "EMPCODE,PERIOD,CYCLE,ALLW_DED_CODE,AMOUNT\nSGPS020,200608,M,TRANSP,-20.00\n"
+                            "SGPS020,200608,M,MEAL,0.004\n";
+  const std::string folder = folders->WithTables("trial-signs", {{"P_HTRX", pay}, {"P_DTRXAW", items}});
+  std::vector<std::string> rows;
+  Outcome outcome = RunPosting(
+      folder, "KESTREL",
+      [](TQRJNDia& d) {
+        d.CheckBoxTrial->SetChecked(true);
+        d.Session.EmployeeClause = "AND EMPLOYEE.EMP_NO='SGPS020'";
+      },
+      {},
+      [&] {
+        TAdsQuery* cost = DataGL1->wwTableGLCOST;
+        cost->SetIndexFieldNames("");
+        for (cost->First(); !cost->Eof(); cost->Next()) {
+          std::string row;
+          for (const char* name : {"DEBIT_CREDIT", "COST_CENTRE", "GLCODE", "CHAR1", "AMOUNT", "DEBIT", "CREDIT"})
+            row += (cost->FieldByName(name)->IsNull() ? std::string("null") : cost->FieldByName(name)->AsString()) + " ";
+          rows.push_back(row);
+        }
+      });
+  EXPECT_EQ(outcome.error, "");
+  // Positive amounts, each on its side's column with a zero beside it (no DEBIT or CREDIT is
+  // left empty), in the order of the GL lines.
+  EXPECT_EQ(rows, (std::vector<std::string>{"C null 2100 TOTAL_CPF 1122 0 1122 ", "C null 2110 SDF 2.45 0 2.45 ",
+                                            "C null 2220 NETT_CHEQ 2720 0 2720 ", "D CC300 6100 BASIC 3300 3300 0 ",
+                                            "C CC300 6110 OTAMT 5 0 5 ", "C CC300 6120 TRANSP 20 0 20 ",
+                                            "D CC300 6200 CPFEMPER 442 442 0 ", "D null 6210 SDF 2.45 2.45 0 "}));
+}
+
 TEST_F(GLPosting, TheCopiesOfTheRunContextChooseTheEmployees) {
   // The dialog's clause: SGPS020 alone.
   Outcome one = RunPosting(folders->Sample(), "KESTREL",
