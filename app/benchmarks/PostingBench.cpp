@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <malloc.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -69,6 +70,8 @@ const std::string& Company(int employees) {
 // The process's peak resident memory since the last call, in MB: the kernel's high-water
 // mark, set back to the current size each time.
 double PeakMegabytesSinceLastCall() {
+  // Freed memory is handed back first, so that the mark starts from what is still in use.
+  malloc_trim(0);
   double peak = 0;
   std::ifstream status("/proc/self/status");
   for (std::string line; std::getline(status, line);)
