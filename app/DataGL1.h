@@ -125,6 +125,8 @@ class TDataGL1 : public TDataModule {
   bool WriteErrorRows();
   void PostEmployees();
   void FinalPass();
+  // Whether the final pass would leave GLCOST's current row as it is.
+  bool InFinalForm() const;
   // Raises "Processing terminated" when the operator confirmed stopping in a progress step.
   void StopWhenTerminated(bool stepAllowed);
   // The employee's amount of an item in the allowance query, when it has the row.
@@ -229,6 +231,17 @@ class TDataGL1 : public TDataModule {
   String GLCostKeyValue(const char* field, const String& value) const;
   bool collectsRows_ = false;
   std::vector<PendingRow> pendingRows_;
+  // The trial rows of the employees' pass (one per employee, line and item, never merged):
+  // the employee's are kept until the employee is done, then written in the form the final
+  // pass would give them, so that it has nothing to rewrite; those of an employee the pass
+  // stops at are written as they were made.
+  struct TrialRow {
+    String side, account, description, costCentre, department, employee, item, employeeName;
+    Currency amount;
+  };
+  void WriteTrialRows(bool finalForm);
+  bool collectsTrialRows_ = false;
+  std::vector<TrialRow> trialRows_;
   std::map<std::tuple<String, String, String, String>, std::size_t> pendingByKey_;
 };
 

@@ -75,6 +75,7 @@ void TFormMsg::FormShow(TObject*) {
   ProgressBar1->SetMin(0);
   ProgressBar1->SetMax(Maximum);
   ProgressBar1->SetStep(1);
+  ProgressBar1->SetPosition(0);
 }
 
 void TFormMsg::FormKeyDown(TObject*, Word& Key, TShiftState) {
@@ -98,10 +99,16 @@ TFormMsg* NewFormMsg() {
 void ShowProgress(Integer Max, const String& Message) {
   if (!FormMsg) return;
   FormMsg->SetCaption("Progress Bar");
+  // Another maximum starts another loop: its bar runs over its own range from the start, so
+  // that it neither wraps round a range left by an earlier loop nor repaints at every step.
+  const bool newLoop = FormMsg->Visible() && Max != FormMsg->Maximum;
   FormMsg->Maximum = Max;
   // Shown and active already, showing it again would only raise it again: loops call this
   // for every row.
   if (!FormMsg->Visible() || Screen->ActiveForm() != FormMsg) FormMsg->Show();
+  if (newLoop) FormMsg->FormShow(FormMsg);
+  // Painted at once, but only when the message changes.
+  if (FormMsg->StaticText1->Caption() == Message) return;
   FormMsg->StaticText1->SetCaption(Message);
   FormMsg->StaticText1->Repaint();
 }

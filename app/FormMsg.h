@@ -18,7 +18,7 @@ class TFormMsg : public TForm {
 
   // The printer whose paper size the default paper name reads; nothing changes it.
   Integer PrinterIndex = 0;
-  // The bar's maximum, taken over when the form is shown.
+  // The bar's maximum, taken over when the form is shown or a loop of another maximum begins.
   Integer Maximum = 0;
 
   void FormShow(TObject* Sender);

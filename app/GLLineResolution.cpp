@@ -128,19 +128,42 @@ void TDataGL1::ResolveGLLine(Currency Amount) {
 
 void TDataGL1::PostTrialRow(const String& account, const String& costCentre, const String& department,
                             Currency amount) {
-  wwTableGLCOST->Append();
-  GLCostField("DEBIT_CREDIT")->SetAsString(Side);
-  GLCostField("GLCODE")->SetAsString(account);
-  GLCostField("GLDESC")->SetAsString(currentAccount_->description);
-  GLCostField("COST_CENTRE")->SetAsString(costCentre);
-  GLCostField("DEPARTMENT")->SetAsString(department);
-  GLCostField("EMPCODE")->SetAsString(Employee);
-  const Currency rounded = RoundToDecimals(2, static_cast<Extended>(amount));
-  GLCostField("AMOUNT")->SetAsCurrency(rounded);
-  GLCostField("CHAR1")->SetAsString(currentItem_);
-  GLCostField("CHAR2")->SetAsString(EmployeeRowFound() ? FieldText(wwTableEmp, "EMP_NAME") : String());
-  if (hasDebitColumn_) GLCostField(Side != "D" ? "CREDIT" : "DEBIT")->SetAsCurrency(rounded);
-  wwTableGLCOST->Post();
+  TrialRow row{Side,     account, currentAccount_->description, costCentre, department, Employee, currentItem_,
+               EmployeeRowFound() ? FieldText(wwTableEmp, "EMP_NAME") : String(),
+               RoundToDecimals(2, static_cast<Extended>(amount))};
+  trialRows_.push_back(std::move(row));
+  if (!collectsTrialRows_) WriteTrialRows(false);
+}
+
+void TDataGL1::WriteTrialRows(bool finalForm) {
+  std::vector<TrialRow> rows;
+  rows.swap(trialRows_);
+  for (const TrialRow& row : rows) {
+    String side = row.side;
+    Currency amount = row.amount;
+    if (finalForm) {
+      // As the final pass leaves a row: none of a zero amount, positive, on the credit side
+      // when a debit was negative, and its amount in its side's column.
+      if (amount == Currency()) continue;
+      if (amount < Currency() && side == "D") side = "C";
+      if (amount < Currency()) amount = -amount;
+    }
+    wwTableGLCOST->Append();
+    GLCostField("DEBIT_CREDIT")->SetAsString(side);
+    GLCostField("GLCODE")->SetAsString(row.account);
+    GLCostField("GLDESC")->SetAsString(row.description);
+    GLCostField("COST_CENTRE")->SetAsString(row.costCentre);
+    GLCostField("DEPARTMENT")->SetAsString(row.department);
+    GLCostField("EMPCODE")->SetAsString(row.employee);
+    GLCostField("AMOUNT")->SetAsCurrency(amount);
+    GLCostField("CHAR1")->SetAsString(row.item);
+    GLCostField("CHAR2")->SetAsString(row.employeeName);
+    if (hasDebitColumn_) {
+      GLCostField(side != "D" ? "CREDIT" : "DEBIT")->SetAsCurrency(amount);
+      if (finalForm) GLCostField(side != "D" ? "DEBIT" : "CREDIT")->SetAsCurrency(Currency());
+    }
+    wwTableGLCOST->Post();
+  }
 }
 
 void TDataGL1::PostGenericRow(const String& account, const String& costCentre, Currency amount) {
@@ -195,14 +218,38 @@ bool TDataGL1::CollectsGenericRows() const {
 
 void TDataGL1::PostEmployeesCollected() {
   collectsRows_ = CollectsGenericRows();
+  // Trial rows are only appended, never sought: in natural order an append does not first
+  // seek the end of an index.
+  struct TrialPass {
+    TDataGL1& module;
+    const String index;
+    TrialPass(TDataGL1& m) : module(m), index(m.wwTableGLCOST->IndexFieldNames()) {
+      module.collectsTrialRows_ = QRJNDia->CheckBoxTrial->Checked();
+      if (module.collectsTrialRows_) module.wwTableGLCOST->SetIndexFieldNames("");
+    }
+    void End() {
+      if (!module.collectsTrialRows_) return;
+      module.collectsTrialRows_ = false;
+      module.wwTableGLCOST->SetIndexFieldNames(index);
+    }
+    ~TrialPass() {
+      try {
+        End();
+      } catch (...) {
+        // Only while the pass is failing already: its own error is the one shown.
+      }
+    }
+  } trialPass(*this);
   try {
     PostEmployees();
   } catch (...) {
     // A stopped pass leaves the rows it made, as it did writing them one by one.
     WritePendingRows();
+    WriteTrialRows(false);
     throw;
   }
   WritePendingRows();
+  trialPass.End();
 }
 
 void TDataGL1::WritePendingRows() {

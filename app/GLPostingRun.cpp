@@ -293,6 +293,7 @@ void TDataGL1::PostEmployees() {
     SumNettPayByBank();
     CountCostCentreRows();
     PostEmployeeByLines();
+    WriteTrialRows(true);
     ShowProgress(RowCount, "Process Employee #" + Employee);
     wwQueryHTRX->Next();
   }
@@ -308,6 +309,10 @@ void TDataGL1::FinalPass() {
       wwTableGLCOST->Delete();
       continue;
     }
+    if (InFinalForm()) {
+      wwTableGLCOST->Next();
+      continue;
+    }
     wwTableGLCOST->Edit();
     TField* side = GLCostField("DEBIT_CREDIT");
     if (amount->AsCurrency() < Currency() && side->AsString() == "D") side->SetAsString("C");
@@ -321,6 +326,20 @@ void TDataGL1::FinalPass() {
     wwTableGLCOST->Next();
   }
   wwTableGLCOST->SetIndexFieldNames("DEBIT_CREDIT;COST_CENTRE;GLCODE;EMPCODE");
+}
+
+bool TDataGL1::InFinalForm() const {
+  // A row the final pass would write back unchanged: a positive amount and, where the table
+  // has them, exact DEBIT and CREDIT columns already holding it on its side and zero beside.
+  const Currency amount = GLCostField("AMOUNT")->AsCurrency();
+  if (amount < Currency()) return false;
+  if (!hasDebitColumn_) return true;
+  const bool credit = GLCostField("DEBIT_CREDIT")->AsString() != "D";
+  const auto holds = [this](const char* name, Currency value) {
+    TField* field = GLCostField(name);
+    return field->DataType() == ftCurrency && !field->IsNull() && field->AsCurrency() == value;
+  };
+  return holds("DEBIT", credit ? Currency() : amount) && holds("CREDIT", credit ? amount : Currency());
 }
 
 bool TDataGL1::EmployeeRowFound() {

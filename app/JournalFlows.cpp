@@ -298,14 +298,15 @@ void TQRJNDia::RunTrialCheck() {
       SetStatement(wwQueryGL, {"select EMPCODE,SUM(DEBIT) AS DEBIT,SUM(CREDIT) AS CREDIT FROM GLCOST group by empcode  "});
     }
     wwQueryGL->Open();
-    for (wwQueryGL->First(); !wwQueryGL->Eof(); wwQueryGL->Next()) {
-      const String debit = FormatFloat("0.00", wwQueryGL->FieldByName("DEBIT")->AsFloat());
-      const String credit = FormatFloat("0.00", wwQueryGL->FieldByName("CREDIT")->AsFloat());
-      if (debit == credit) continue;
-      wwTableReport->Append();
-      wwTableReport->FieldByName("Name")->SetAsString(wwQueryGL->FieldByName("EMPCODE")->AsString());
-      wwTableReport->Post();
+    // The query feeds the journal's pipelines: they need not hear of every row read here.
+    wwQueryGL->DisableControls();
+    try {
+      ListUnbalancedEmployees();
+    } catch (...) {
+      wwQueryGL->EnableControls();
+      throw;
     }
+    wwQueryGL->EnableControls();
     ppReportCheck->Print();
     wwQueryGL->Close();
   }
@@ -320,6 +321,17 @@ void TQRJNDia::RunTrialCheck() {
   wwQueryGL->ExecSQL();
   wwQueryGL->Close();
   if (wwTableGL->Active()) wwTableGL->Refresh();
+}
+
+void TQRJNDia::ListUnbalancedEmployees() {
+  for (wwQueryGL->First(); !wwQueryGL->Eof(); wwQueryGL->Next()) {
+    const String debit = FormatFloat("0.00", wwQueryGL->FieldByName("DEBIT")->AsFloat());
+    const String credit = FormatFloat("0.00", wwQueryGL->FieldByName("CREDIT")->AsFloat());
+    if (debit == credit) continue;
+    wwTableReport->Append();
+    wwTableReport->FieldByName("Name")->SetAsString(wwQueryGL->FieldByName("EMPCODE")->AsString());
+    wwTableReport->Post();
+  }
 }
 
 void TQRJNDia::OpenExcelExport() {

@@ -139,6 +139,9 @@ class TQRJNDia : public TForm {
   // Lists the employees whose debits and credits differ (every row by employee for the
   // head-count company), then empties GLCOST of the run's rows.
   void RunTrialCheck();
+  // REPORTS gains the employees of the open sums-by-employee query whose debits and credits
+  // differ to the cent.
+  void ListUnbalancedEmployees();
   // Hands the journal to the "Export Program" form when the company asks for it; what the
   // form raises is dropped after it is released.
   void OpenExcelExport();

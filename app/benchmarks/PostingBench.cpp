@@ -2,75 +2,212 @@
 // against the plainest read of the same transactions: one SQL statement per pay table through
 // the engine, every field of every row of the period read. Both run on the same folder in the
 // same process; the posting's result is checked (a balanced journal) and so are the rows read.
+// Beside them the dialog's two Preview flows, measured against the posting alone: the journal
+// preview, and the trial check with its employee listing. Each reports its peak memory.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
+#include <malloc.h>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
 
 #include "adsdb/AdsQuery.h"
+#include "adsdb/AdsTable.h"
 #include "app/DataGL1.h"
-#include "app/FormMsg.h"
 #include "app/PayrollPasswords.h"
 #include "app/QRJNDia.h"
 #include "app/StartupRun.h"
 #include "platform/data/Fields.h"
 #include "platform/gui/Application.h"
+#include "platform/gui/Button.h"
+#include "platform/gui/Buttons.h"
 #include "platform/gui/TestKit.h"
 #include "platform/runtime/StringList.h"
+#include "report/engine/Report.h"
+#include "report/foundation/Page.h"
+#include "report/preview/PrintPreview.h"
+#include "report/preview/Viewer.h"
 #include "tools/samplegen/SampleCompany.h"
 
 namespace {
-
 constexpr int kItems = 30;
 
-// The generated company of each size, built once per process in a temporary folder.
+// The generated company of each size, built once per process in a temporary folder; or, when
+// PAYROLL_BENCH_COMPANIES names a folder, built there once and kept for later runs (a run
+// posts into GLCOST alone, which every run empties first).
 const std::string& Company(int employees) {
   static std::map<int, std::string> folders;
+  static const char* kept = std::getenv("PAYROLL_BENCH_COMPANIES");
   static std::string root = [] {
+    if (kept) {
+      std::filesystem::create_directories(kept);
+      return std::string(kept);
+    }
     char pattern[] = "/tmp/payroll-bench-XXXXXX";
     return std::string(mkdtemp(pattern));
   }();
   static struct Cleanup {
-    ~Cleanup() { std::filesystem::remove_all(root); }
+    ~Cleanup() {
+      if (!kept) std::filesystem::remove_all(root);
+    }
   } cleanup;
   auto found = folders.find(employees);
   if (found != folders.end()) return found->second;
   const std::string folder = root + "/company-" + std::to_string(employees);
-  BuildSampleCompany(KOVAR_SAMPLE_SOURCE, folder, SampleSize{employees, kItems});
+  if (!kept || !std::filesystem::exists(folder)) {
+    std::filesystem::remove_all(folder + ".part");
+    BuildSampleCompany(KOVAR_SAMPLE_SOURCE, folder + ".part", SampleSize{employees, kItems});
+    std::filesystem::rename(folder + ".part", folder);
+  }
   return folders[employees] = folder;
 }
 
+// The process's peak resident memory since the last call, in MB: the kernel's high-water
+// mark, set back to the current size each time.
+double PeakMegabytesSinceLastCall() {
+  // Freed memory is handed back first, so that the mark starts from what is still in use.
+  malloc_trim(0);
+  double peak = 0;
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) peak = std::stod(line.substr(6)) / 1024.0;
+  std::ofstream("/proc/self/clear_refs") << "5";
+  return peak;
+}
+
+// A moment on the wall clock and on the calling thread's processor clock: the machine may be
+// shared, so ratios are taken on the thread's processor time, which waits for no one else.
+struct Moment {
+  std::chrono::steady_clock::time_point wall;
+  double cpu = 0;
+  static Moment Now() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return {std::chrono::steady_clock::now(), static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9};
+  }
+};
+
+struct Span {
+  double wall = 0, cpu = 0;
+};
+
+Span Between(const Moment& from, const Moment& to) {
+  return {std::chrono::duration<double>(to.wall - from.wall).count(), to.cpu - from.cpu};
+}
+
+struct Journal {
+  long long rows = 0, debits = 0, credits = 0;
+  bool Balanced() const { return rows > 0 && debits == credits; }
+};
+
+// One posting run as the dialog's Preview makes it, without the dialog shown.
+Journal PostOnce(const std::string& folder) {
+  Journal journal;
+  TPayrollSession formSession;
+  RunWithSetUp(formSession, folder, TStartupRun{200608, 2006, 8, "KESTREL"}, [&] {
+    std::unique_ptr<TQRJNDia> dialog(NewQRJNDia());
+    QRJNDia = dialog.get();
+    dialog->Session = formSession;
+    dialog->PeriodText = "200608";
+    dialog->LayoutCode = "PLAIN";
+    std::unique_ptr<TDataGL1> module(NewDataGL1());
+    DataGL1 = module.get();
+    module->ComputeGLCost();
+    TAdsQuery* cost = module->wwTableGLCOST;
+    for (cost->First(); !cost->Eof(); cost->Next()) {
+      ++journal.rows;
+      (cost->FieldByName("DEBIT_CREDIT")->AsString() == "D" ? journal.debits : journal.credits) +=
+          cost->FieldByName("AMOUNT")->AsCurrency().Units();
+    }
+    DataGL1 = nullptr;
+  });
+  TestKit::ProcessMessages();
+  return journal;
+}
+
+// Two posting runs in one process: the time is the first's; the second, on the journal the
+// first left, must not be slower by more than a tenth.
 void Posting(benchmark::State& state) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   EnsureQtApplication();
   const std::string& folder = Company(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    long long debits = 0, credits = 0, rows = 0;
-    TPayrollSession formSession;
-    RunWithSetUp(formSession, folder, TStartupRun{200608, 2006, 8, "KESTREL"}, [&] {
-      std::unique_ptr<TQRJNDia> dialog(NewQRJNDia());
-      QRJNDia = dialog.get();
-      dialog->Session = formSession;
-      dialog->PeriodText = "200608";
-      dialog->LayoutCode = "PLAIN";
-      std::unique_ptr<TDataGL1> module(NewDataGL1());
-      DataGL1 = module.get();
-      module->ComputeGLCost();
-      TAdsQuery* cost = module->wwTableGLCOST;
-      for (cost->First(); !cost->Eof(); cost->Next()) {
-        ++rows;
-        (cost->FieldByName("DEBIT_CREDIT")->AsString() == "D" ? debits : credits) +=
-            cost->FieldByName("AMOUNT")->AsCurrency().Units();
-      }
-    });
-    TestKit::ProcessMessages();
-    if (rows == 0 || debits != credits) state.SkipWithError("the journal does not balance");
-    state.counters["journal_rows"] = static_cast<double>(rows);
+    PeakMegabytesSinceLastCall();
+    const Moment start = Moment::Now();
+    const Journal first = PostOnce(folder);
+    const Moment middle = Moment::Now();
+    const Journal second = PostOnce(folder);
+    const Moment end = Moment::Now();
+    const Span firstRun = Between(start, middle), secondRun = Between(middle, end);
+    state.SetIterationTime(firstRun.wall);
+    if (!first.Balanced() || !second.Balanced()) state.SkipWithError("the journal does not balance");
+    if (first.rows != second.rows || first.debits != second.debits) state.SkipWithError("the second run posts otherwise");
+    state.counters["journal_rows"] = static_cast<double>(first.rows);
+    state.counters["cpu_s"] = firstRun.cpu;
+    state.counters["second_cpu_s"] = secondRun.cpu;
+    state.counters["second_to_first"] = secondRun.cpu / firstRun.cpu;
+    state.counters["peak_MB"] = PeakMegabytesSinceLastCall();
   }
 }
+
+// The dialog's Preview on the whole company, the trial check ticked or not, as the user
+// meets it: the click posts and prints, and ends when the preview (its first page shown, the
+// page count known) is closed. What was previewed is checked: the journal is one balanced
+// page; the trial check lists no employee, since each generated employee's pay balances.
+void DialogPreview(benchmark::State& state, bool trialCheck) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  EnsureQtApplication();
+  const std::string& folder = Company(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    PeakMegabytesSinceLastCall();
+    String previewed;
+    Integer pages = -1, listed = -1;
+    Int64 debits = -1, credits = -2;
+    Span click;
+    TModalResponderScope responder([&](TModalRequest& r) {
+      if (r.Kind == mkMessage) {
+        state.SkipWithError(("a message: " + r.Text).c_str());
+        r.Result = mrOk;
+        return;
+      }
+      auto* form = r.Kind == mkForm ? dynamic_cast<TCustomForm*>(r.Subject) : nullptr;
+      if (!form) return;
+      if (form == QRJNDia) {
+        QRJNDia->CheckBoxTrial->SetChecked(trialCheck);
+        const Moment start = Moment::Now();
+        TestKit::Click(QRJNDia->BitBtn2);
+        click = Between(start, Moment::Now());
+        debits = QRJNDia->DebitTotal;
+        credits = QRJNDia->CreditTotal;
+      } else if (auto* report = dynamic_cast<TppReport*>(form->Owner())) {
+        previewed = report->Name();
+        auto* preview = dynamic_cast<TppPrintPreview*>(form);
+        if (TppPage* page = preview ? preview->Viewer()->GetCurrentPage() : nullptr) pages = page->AbsolutePageCount();
+        if (trialCheck) listed = QRJNDia->wwTableReport->RecordCount();
+      }
+      form->SetModalResult(mrOk);
+    });
+    TPayrollSession formSession;
+    RunWithSetUp(formSession, folder, TStartupRun{200608, 2006, 8, "KESTREL"}, [&] { ShowQRJNDia(formSession); });
+    TestKit::ProcessMessages();
+    state.SetIterationTime(click.wall);
+    if (trialCheck && (previewed != "ppReportCheck" || listed != 0))
+      state.SkipWithError(("the trial check listed " + std::to_string(listed) + " employees").c_str());
+    if (!trialCheck && (previewed != "ppReport1" || pages != 1 || debits != credits || debits <= 0))
+      state.SkipWithError("the journal preview is not one balanced page");
+    state.counters["cpu_s"] = click.cpu;
+    state.counters["pages"] = pages;
+    state.counters["peak_MB"] = PeakMegabytesSinceLastCall();
+  }
+}
+
+void JournalPreview(benchmark::State& state) { DialogPreview(state, false); }
+void TrialCheckPreview(benchmark::State& state) { DialogPreview(state, true); }
 
 void PlainRead(benchmark::State& state) {
   const std::string& folder = Company(static_cast<int>(state.range(0)));
@@ -100,5 +237,7 @@ void PlainRead(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(Posting)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(PlainRead)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Posting)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(JournalPreview)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(TrialCheckPreview)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(PlainRead)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);

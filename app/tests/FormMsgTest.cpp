@@ -1,14 +1,34 @@
-// The progress form offscreen: the bar's range taken when the form is shown, steps, and Esc
-// during a step asking "Terminate processing ?", where No goes on and Yes stops the loop.
+// The progress form offscreen: the bar's range taken when the form is shown or a loop of
+// another maximum begins, steps, repaints only of what changed, and Esc during a step asking
+// "Terminate processing ?", where No goes on and Yes stops the loop.
 #include "app/FormMsg.h"
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QElapsedTimer>
+#include <QtGui/QWindow>
+#include <QtWidgets/QWidget>
+
 #include "platform/gui/Application.h"
 #include "platform/gui/Label.h"
 #include "platform/gui/ProgressBar.h"
+#include "platform/runtime/SysUtils.h"
 
 namespace {
+
+// Counts the paint events a widget receives.
+struct PaintCounter : QObject {
+  explicit PaintCounter(QWidget* widget) : widget_(widget) { widget->installEventFilter(this); }
+  ~PaintCounter() override { widget_->removeEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++count;
+    return false;
+  }
+  int count = 0;
+
+ private:
+  QWidget* widget_;
+};
 
 class FormMsgTest : public ::testing::Test {
  protected:
@@ -29,13 +49,65 @@ TEST_F(FormMsgTest, ShowTakesTheMaximumAndTheMessageAndStepsMoveTheBar) {
   EXPECT_TRUE(StepProgress());
   EXPECT_EQ(FormMsg->ProgressBar1->Position(), 2);
 
-  // Shown again while visible: a new message, but the bar keeps its range.
+  // The same loop with a row's message: the bar goes on.
+  ShowProgress(3, "Process Employee #2");
+  EXPECT_EQ(FormMsg->StaticText1->Caption(), "Process Employee #2");
+  EXPECT_EQ(FormMsg->ProgressBar1->Max(), 3);
+  EXPECT_EQ(FormMsg->ProgressBar1->Position(), 2);
+
+  // Another maximum is another loop: the bar runs over its own range from the start.
   ShowProgress(50, "Second pass");
   EXPECT_EQ(FormMsg->StaticText1->Caption(), "Second pass");
-  EXPECT_EQ(FormMsg->ProgressBar1->Max(), 3);
+  EXPECT_EQ(FormMsg->ProgressBar1->Max(), 50);
+  EXPECT_EQ(FormMsg->ProgressBar1->Position(), 0);
+  EXPECT_TRUE(StepProgress());
 
   CloseProgress();
   EXPECT_FALSE(FormMsg->Visible());
+
+  // The next run starts from its own maximum too, not where the last one stopped.
+  ShowProgress(7, "Next run");
+  EXPECT_EQ(FormMsg->ProgressBar1->Max(), 7);
+  EXPECT_EQ(FormMsg->ProgressBar1->Position(), 0);
+  CloseProgress();
+}
+
+TEST_F(FormMsgTest, ALoopRepaintsOnlyWhatItChanges) {
+  // A short loop first, as the emptying of a table of three rows.
+  ShowProgress(3, "Process GL");
+  QWidget* bar = FormMsg->ProgressBar1->Widget();
+  QWidget* message = FormMsg->StaticText1->Widget();
+  QElapsedTimer clock;
+  clock.start();
+  while (!(bar->window()->windowHandle() && bar->window()->windowHandle()->isExposed()) && clock.elapsed() < 15000)
+    Application->ProcessMessages();
+  ASSERT_TRUE(bar->window()->windowHandle()->isExposed());
+  Application->ProcessMessages();
+  for (int row = 0; row < 3; ++row) ASSERT_TRUE(StepProgress());
+  ShowProgress(2000, "Process GL... ");
+  Application->ProcessMessages();
+  PaintCounter barPaints(bar), messagePaints(message);
+
+  // Two thousand rows under one message: the bar is drawn again only when its filled part
+  // grows, a small part of the steps, and the message not at all.
+  for (int row = 0; row < 2000; ++row) {
+    ShowProgress(2000, "Process GL... ");
+    ASSERT_TRUE(StepProgress());
+  }
+  EXPECT_EQ(FormMsg->ProgressBar1->Position(), 2000);
+  EXPECT_GT(barPaints.count, 0);
+  EXPECT_LT(barPaints.count, 500);
+  EXPECT_EQ(messagePaints.count, 0);
+
+  // A message of each row is drawn at once (the window's own update of it may follow).
+  for (int row = 0; row < 10; ++row) {
+    const int before = messagePaints.count;
+    ShowProgress(2000, "Process Employee #" + IntToStr(row));
+    EXPECT_EQ(messagePaints.count, before + 1);
+    StepProgress();
+  }
+  EXPECT_LE(messagePaints.count, 20);
+  CloseProgress();
 }
 
 TEST_F(FormMsgTest, StepWithoutAShownFormStillStepsTheHiddenBar) {

@@ -114,6 +114,18 @@ class GLPosting : public SampleFoldersSuite {
   FormatSettingsScope formats;
 };
 
+// The sample's GLCODE rows (CSV, header included) with one account's type changed.
+std::string SampleAccountsWithType(const std::string& account, const std::string& type) {
+  std::ifstream in(std::string(KOVAR_SAMPLE_SOURCE) + "/data/GLCODE.csv");
+  std::string accounts((std::istreambuf_iterator<char>(in)), {});
+  const std::size_t row = accounts.find("\n" + account + ",");
+  EXPECT_NE(row, std::string::npos) << account;
+  if (row == std::string::npos) return accounts;
+  const std::size_t typeAt = accounts.find(',', accounts.find(',', row) + 1) + 1;
+  accounts.replace(typeAt, accounts.find(',', typeAt) - typeAt, type);
+  return accounts;
+}
+
 GLRow Debit(const char* cc, const char* account, long long cents, const char* description, const char* char1 = "") {
   return GLRow{"D", cc, account, "", cents, description, char1, cents, 0};
 }
@@ -277,6 +289,50 @@ TEST_F(GLPosting, TrialRowsOnePerPostingWithoutCents) {
   EXPECT_EQ(rows, expected);
 }
 
+TEST_F(GLPosting, TrialRowsAreLeftInTheOrderMadeAsTheFinalPassLeavesThem) {
+  // SGPS020 with overtime of -5.00 (a debit line: the row goes to the credit side), a
+  // transport of -20.00 (against its sign: posted alone on the credit side) and a meal of
+  // 0.004 (no row: it rounds to nothing).
+  std::string pay;
+  {
+    std::ifstream in(std::string(KOVAR_SAMPLE_SOURCE) + "/data/P_HTRX.csv");
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("200608,SGPS020,", 0) == 0)
+        line = "200608,SGPS020,M,31,3300.00,0,442.00,-680.00,0,2.45,-5.00,3400.00,1122.00,2720.00,3400.00,100.00,0,"
+               "CHQ000117,0,0";
+      pay += line + "\n";
+    }
+  }
+  const std::string items = "EMPCODE,PERIOD,CYCLE,ALLW_DED_CODE,AMOUNT\nSGPS020,200608,M,TRANSP,-20.00\n"
+                            "SGPS020,200608,M,MEAL,0.004\n";
+  const std::string folder = folders->WithTables("trial-signs", {{"P_HTRX", pay}, {"P_DTRXAW", items}});
+  std::vector<std::string> rows;
+  Outcome outcome = RunPosting(
+      folder, "KESTREL",
+      [](TQRJNDia& d) {
+        d.CheckBoxTrial->SetChecked(true);
+        d.Session.EmployeeClause = "AND EMPLOYEE.EMP_NO='SGPS020'";
+      },
+      {},
+      [&] {
+        TAdsQuery* cost = DataGL1->wwTableGLCOST;
+        cost->SetIndexFieldNames("");
+        for (cost->First(); !cost->Eof(); cost->Next()) {
+          std::string row;
+          for (const char* name : {"DEBIT_CREDIT", "COST_CENTRE", "GLCODE", "CHAR1", "AMOUNT", "DEBIT", "CREDIT"})
+            row += (cost->FieldByName(name)->IsNull() ? std::string("null") : cost->FieldByName(name)->AsString()) + " ";
+          rows.push_back(row);
+        }
+      });
+  EXPECT_EQ(outcome.error, "");
+  // Positive amounts, each on its side's column with a zero beside it (no DEBIT or CREDIT is
+  // left empty), in the order of the GL lines.
+  EXPECT_EQ(rows, (std::vector<std::string>{"C null 2100 TOTAL_CPF 1122 0 1122 ", "C null 2110 SDF 2.45 0 2.45 ",
+                                            "C null 2220 NETT_CHEQ 2720 0 2720 ", "D CC300 6100 BASIC 3300 3300 0 ",
+                                            "C CC300 6110 OTAMT 5 0 5 ", "C CC300 6120 TRANSP 20 0 20 ",
+                                            "D CC300 6200 CPFEMPER 442 442 0 ", "D null 6210 SDF 2.45 2.45 0 "}));
+}
+
 TEST_F(GLPosting, TheCopiesOfTheRunContextChooseTheEmployees) {
   // The dialog's clause: SGPS020 alone.
   Outcome one = RunPosting(folders->Sample(), "KESTREL",
@@ -412,16 +468,8 @@ TEST_F(GLPosting, SignsOfItemsAndTheFinalPass) {
 TEST_F(GLPosting, TheSDFCentsComeOffOneRowOfEachSide) {
   // SDF 100.00 (SGPS001, CC100) and 23.45 (SGPS020, CC300) on a levy account of type "E", so
   // the debit side has a row per cost centre: the first in GLCOST's order gives up the 0.45.
-  std::string accounts;
-  {
-    std::ifstream in(std::string(KOVAR_SAMPLE_SOURCE) + "/data/GLCODE.csv");
-    accounts.assign(std::istreambuf_iterator<char>(in), {});
-  }
-  const std::string levy = "6210,Skills development levy,B";
-  ASSERT_NE(accounts.find(levy), std::string::npos);
-  accounts.replace(accounts.find(levy), levy.size(), "6210,Skills development levy,E");
   const std::string folder = folders->WithTables(
-      "sdf-cents", {{"GLCODE", accounts},
+      "sdf-cents", {{"GLCODE", SampleAccountsWithType("6210", "E")},
                     {"P_HTRX", "PERIOD,EMPCODE,CYCLE,SDF\n200608,SGPS001,M,100.00\n200608,SGPS020,M,23.45\n"},
                     {"P_DTRXAW", "EMPCODE,PERIOD,CYCLE,ALLW_DED_CODE,AMOUNT\n"}});
   Outcome outcome = RunPosting(folder, "KESTREL");
@@ -548,7 +596,8 @@ long long KeyedTotal(const std::vector<std::string>& rows, char side) {
 TEST_F(GLPosting, GEPRowsCarryTheHeaderIOCodeAndPostingKeys) {
   // Cost centres only on type "P" accounts (mapped through CTRSETUP: CC100 is "100"); debit
   // rows: IOCODE in CHAR1, "40" for types "P" and "B"; credit rows: IOCODE in CHAR2, "50",
-  // described by the GL line. The amounts are the general journal's by account.
+  // described by the GL line. The sample's expense accounts are of type "P", so every row
+  // carries a posting key. The amounts are the general journal's by account and cost centre.
   const std::vector<std::string> expected{
       "C||2100||IO-2100|01|50|416573|CPF payable|CPF payable",
       "C||2110||IO-2110|02|50|800|SDF payable|SDF payable",  // 8.45 less the cents
@@ -556,24 +605,30 @@ TEST_F(GLPosting, GEPRowsCarryTheHeaderIOCodeAndPostingKeys) {
       "C||2210||IO-2210|04|50|160750|Nett pay in cash|Nett pay in cash",
       "C||2220||IO-2220|05|50|272000|Nett pay by cheque|Nett pay by cheque",
       "C||2310||IO-2310|07|50|200|Community funds|Community funds",
-      "C|100|2300||IO-2300|06|50|1667|Staff loans|Staff loans",  // type "P": SGPS010's loan split
+      "C|100|2300||IO-2300|06|50|1667|Staff loans|Staff loans",  // SGPS010's loan split
       "C|200|2300||IO-2300|06|50|1667|Staff loans|Staff loans",
       "C|300|2300||IO-2300|06|50|1666|Staff loans|Staff loans",
-      "D||6100|IO-6100||01||750000|Salaries|",  // 4200.00 + 3300.00, type "E": no cost centre
-      "D||6101|IO-6101||01||395000|Wages - operations|",  // 2100.00 + 1850.00
-      "D||6110|IO-6110||02||15525|Overtime|",
-      // The "Y" account never merges: one row per share.
-      "D||6130|IO-6130||04||2500|Meal allowances|",
-      "D||6130|IO-6130||04||2500|Meal allowances|",
-      "D||6130|IO-6130||04||3333|Meal allowances|",
-      "D||6130|IO-6130||04||3333|Meal allowances|",
-      "D||6130|IO-6130||04||3334|Meal allowances|",
-      "D||6150|IO-6150||07||100000|Bonus|",  // SGPS001's bonus run
-      "D||6200|IO-6200||05||163218|Employer CPF|",
       "D||6210|IO-6210||06|40|800|Skills development levy|",  // type "B"; no blank-cost-centre message
+      "D|100|6100|IO-6100||01|40|420000|Salaries|",  // 4200.00 here and 3300.00 in 300
+      "D|100|6101|IO-6101||01|40|61661|Wages - operations|",  // 3950.00 over three cost centres
       "D|100|6120|IO-6120||03|40|20000|Allowances|",
+      // The "Y" account never merges: one row per share.
+      "D|100|6130|IO-6130||04|40|3333|Meal allowances|",
+      "D|100|6150|IO-6150||07|40|100000|Bonus|",  // SGPS001's bonus run
+      "D|100|6200|IO-6200||05|40|76049|Employer CPF|",  // 1632.18 over three cost centres
+      "D|200|6101|IO-6101||01|40|166661|Wages - operations|",
+      "D|200|6110|IO-6110||02|40|7763|Overtime|",  // 155.25 over two cost centres
       "D|200|6120|IO-6120||03|40|5000|Allowances|",
-      "D|300|6120|IO-6120||03|40|15000|Allowances|"};
+      "D|200|6130|IO-6130||04|40|2500|Meal allowances|",
+      "D|200|6130|IO-6130||04|40|3333|Meal allowances|",
+      "D|200|6200|IO-6200||05|40|21483|Employer CPF|",
+      "D|300|6100|IO-6100||01|40|330000|Salaries|",
+      "D|300|6101|IO-6101||01|40|166678|Wages - operations|",
+      "D|300|6110|IO-6110||02|40|7762|Overtime|",
+      "D|300|6120|IO-6120||03|40|15000|Allowances|",
+      "D|300|6130|IO-6130||04|40|2500|Meal allowances|",
+      "D|300|6130|IO-6130||04|40|3334|Meal allowances|",
+      "D|300|6200|IO-6200||05|40|65686|Employer CPF|"};
   std::vector<std::string> rows;
   Outcome outcome = RunPosting(folders->Sample(), "GEP", {}, {}, [&] { rows = KeyedRows(); });
   EXPECT_EQ(outcome.error, "");
@@ -599,10 +654,11 @@ TEST_F(GLPosting, GEPRowsCarryTheHeaderIOCodeAndPostingKeys) {
                          "C||2100||IO-2100|01|50|112200|CPF payable|CPF payable",  // TOTAL_CPF
                          "C||2110||IO-2110|02|50|200|SDF payable|SDF payable",     // 2.45 less 0.45
                          "C||2220||IO-2220|05|50|272000|Nett pay by cheque|Nett pay by cheque",
-                         "D||6100|IO-6100||01||330000|Salaries|",  // BASIC; type "E": no cost centre
-                         "D||6200|IO-6200||05||44200|Employer CPF|",
                          "D||6210|IO-6210||06|40|200|Skills development levy|",  // 2.45 less 0.45
-                         "D|300|6120|IO-6120||03|40|10000|Allowances|"}));  // pay row's CC300, mapped
+                         // The pay row's CC300, mapped.
+                         "D|300|6100|IO-6100||01|40|330000|Salaries|",  // BASIC
+                         "D|300|6120|IO-6120||03|40|10000|Allowances|",
+                         "D|300|6200|IO-6200||05|40|44200|Employer CPF|"}));
   EXPECT_EQ(KeyedTotal(button4, 'D'), KeyedTotal(button4, 'C'));
 }
 
@@ -658,6 +714,7 @@ TEST_F(GLPosting, FelmorHeadCountByClassificationAndCostCentre) {
       {"CODE", "CODE,CATEGORY,DESC,N3CLAIM\nOC1,OCU,Clerk,A\nOC2,OCU,Driver,B\n"},
       {"COSTCTR", "EMPCODE,PERIOD,COST_CENTRE,PERCENT\nE1,200608,C1,100\nE2,200608,C1,100\nE3,200608,C2,100\n"},
       {"GLBODY", "DEBIT_CREDIT,LINE,ALLOW_DED_CODE\nD,01,BASIC\n"},
+      {"GLCODE", SampleAccountsWithType("6100", "E")},  // debit rows merge across cost centres
       {"P_DTRXAW", ""},
       {"EMP_BNK", ""},
       {"P_HIST3", "USERID,DEPT_CODE,CAT_CODE,CST_CODE,EMP_CODE,EMP_NAME,COL_VAL1\nOTHER,A,C1,,,,5\n"
@@ -799,7 +856,7 @@ TEST_F(GLPosting, GEPLineCHNeverMerges) {
   EXPECT_EQ(rows, (std::vector<std::string>{"C||2100||IO-2100|CH|50|100|CPF by share|CPF by share",  // SGPS001
                                             "C||2100||IO-2100|CH|50|100|CPF by share|CPF by share",  // SGPS002's halves
                                             "C||2100||IO-2100|CH|50|100|CPF by share|CPF by share",
-                                            "D||6100|IO-6100||01||1000|Salaries|"}));
+                                            "D|100|6100|IO-6100||01|40|1000|Salaries|"}));
 }
 
 TEST_F(GLPosting, CompanyCodeAloneChoosesTheKeyedRows) {

@@ -687,16 +687,17 @@ TEST_F(JournalFlows, TheRoadFromTheStartUpFormToTheExportFileOfGEP) {
   // SGPS020's journal in the sample's GEP layout: document and posting date the pay month's
   // last day, document type, company code, currency from GLPARA, the period as reference, a
   // header text, an empty business place, the posting key (GEP's "50" on credit rows, "40" on
-  // debit rows of type "P" and "B" accounts, none on type "E"), the account, an empty special
-  // ledger column and the amount twice. Rows: CPF, SDF less its cents and the cheque on the
-  // credit side; basic pay, employer CPF, SDF and the transport on the debit side.
+  // debit rows; the sample's accounts are all of type "P" or "B", so no line lacks its key),
+  // the account, an empty special ledger column and the amount twice. Rows: CPF, SDF less its
+  // cents and the cheque on the credit side; SDF (no cost centre), then basic pay, the
+  // transport and employer CPF of cost centre 300 on the debit side.
   const std::string& codes = exporttest::kGepUploadCodes;
   const std::string& titles = exporttest::kGepUploadTitles;
   const std::string head = "20060831\t20060831\tSA\tKH01\tSGD\t200608\tPayroll journal\t\t";
   const std::string expected = Lines({codes, titles, head + "50\t2100\t\t1122.00\t1122.00\t",
                                       head + "50\t2110\t\t2.00\t2.00\t", head + "50\t2220\t\t2720.00\t2720.00\t",
-                                      head + "\t6100\t\t3300.00\t3300.00\t", head + "\t6200\t\t442.00\t442.00\t",
-                                      head + "40\t6210\t\t2.00\t2.00\t", head + "40\t6120\t\t100.00\t100.00\t"});
+                                      head + "40\t6210\t\t2.00\t2.00\t", head + "40\t6100\t\t3300.00\t3300.00\t",
+                                      head + "40\t6120\t\t100.00\t100.00\t", head + "40\t6200\t\t442.00\t442.00\t"});
   EXPECT_EQ(ReadBytes(Target("gep.txt")), expected);
   ASSERT_EQ(run.viewerShows.size(), 1u);
   EXPECT_EQ(run.viewerShows[0].size(), 9u);
