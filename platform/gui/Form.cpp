@@ -65,6 +65,35 @@ class ModalState {
   Watcher watcher_;
 };
 
+// Only sizeable frames can be resized, and so maximised, by the user.
+bool HasFixedSize(TFormBorderStyle Style) { return Style != bsSizeable && Style != bsSizeToolWin; }
+
+// The frame and title-bar buttons of a border style. As on the class library's platform, the
+// buttons need the system menu; dialog frames offer only close and help, tool windows only close.
+Qt::WindowFlags WindowFlagsOf(TFormBorderStyle Style, TBorderIcons Icons, TFormStyle FormStyle) {
+  Qt::WindowFlags flags;
+  switch (Style) {
+    case bsNone: flags = Qt::Window | Qt::FramelessWindowHint; break;
+    case bsDialog: flags = Qt::Dialog; break;
+    case bsToolWindow:
+    case bsSizeToolWin: flags = Qt::Tool; break;
+    default: flags = Qt::Window; break;
+  }
+  if (Style != bsNone) {
+    flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (Icons.Contains(biSystemMenu)) {
+      flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+      const bool minMax = Style == bsSingle || Style == bsSizeable;
+      if (minMax && Icons.Contains(biMinimize)) flags |= Qt::WindowMinimizeButtonHint;
+      if (minMax && Icons.Contains(biMaximize)) flags |= Qt::WindowMaximizeButtonHint;
+      const bool helpFits = Style == bsDialog || (minMax && !Icons.Contains(biMinimize) && !Icons.Contains(biMaximize));
+      if (helpFits && Icons.Contains(biHelp)) flags |= Qt::WindowContextHelpButtonHint;
+    }
+  }
+  if (FormStyle == fsStayOnTop) flags |= Qt::WindowStaysOnTopHint;
+  return flags;
+}
+
 }  // namespace
 
 TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner) {
@@ -247,7 +276,10 @@ void TCustomForm::CreateHandle() {
   if (menuBar_) menuBar_->raise();
 }
 
-void TCustomForm::CreateWindowHandleDone() { UpdateMenuBar(); }
+void TCustomForm::CreateWindowHandleDone() {
+  ApplySizeConstraints();
+  UpdateMenuBar();
+}
 
 void TCustomForm::DestroyWnd() {
   // The bar goes with the widget.
@@ -257,7 +289,15 @@ void TCustomForm::DestroyWnd() {
 
 void TCustomForm::BoundsChanged() {
   if (menuBar_ && ShowsMenuBar()) menuBar_->setGeometry(0, 0, Width(), MenuBarHeight());
+  // A fixed frame is fixed against the user, not the program: loosened while the new size
+  // is applied (loosening never resizes, so the window reports no size in between).
+  QWidget* w = WidgetIfAllocated();
+  if (w && HasFixedSize(borderStyle_)) {
+    w->setMinimumSize(0, 0);
+    w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  }
   TWinControl::BoundsChanged();
+  ApplySizeConstraints();
 }
 
 bool TCustomForm::IsShortCut(TMessage& Message) {
@@ -315,29 +355,28 @@ QWidget* TCustomForm::CreateWidget(const TCreateParams&, QWidget*) {
   w->setMouseTracking(true);
   w->setAttribute(Qt::WA_OpaquePaintEvent);
   w->setWindowTitle(detail::Cp1252ToQString(Caption()));
+  w->setWindowFlags(WindowFlagsOf(borderStyle_, borderIcons_, formStyle_));
   return w;
 }
 
 void TCustomForm::ApplyWindowFlags() {
   QWidget* w = WidgetIfAllocated();
   if (!w) return;
-  Qt::WindowFlags flags = Qt::Window;
-  switch (borderStyle_) {
-    case bsNone: flags = Qt::Window | Qt::FramelessWindowHint; break;
-    case bsDialog: flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint; break;
-    case bsToolWindow:
-    case bsSizeToolWin: flags = Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint; break;
-    default:
-      flags = Qt::Window | Qt::WindowTitleHint;
-      if (borderIcons_.Contains(biSystemMenu)) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-      if (borderIcons_.Contains(biMinimize)) flags |= Qt::WindowMinimizeButtonHint;
-      if (borderIcons_.Contains(biMaximize)) flags |= Qt::WindowMaximizeButtonHint;
-      break;
-  }
-  if (formStyle_ == fsStayOnTop) flags |= Qt::WindowStaysOnTopHint;
   const bool shown = w->isVisible();
-  w->setWindowFlags(flags);
+  w->setWindowFlags(WindowFlagsOf(borderStyle_, borderIcons_, formStyle_));
+  ApplySizeConstraints();
   if (shown) w->show();
+}
+
+void TCustomForm::ApplySizeConstraints() {
+  QWidget* w = WidgetIfAllocated();
+  if (!w) return;
+  if (HasFixedSize(borderStyle_)) {
+    w->setFixedSize(w->size());
+  } else {
+    w->setMinimumSize(0, 0);
+    w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  }
 }
 
 void TCustomForm::SetBorderStyle(TFormBorderStyle value) {

@@ -181,7 +181,11 @@ class TCustomForm : public TWinControl {
  private:
   friend class TWinControl;
   friend class TScreen;
+  // The frame and buttons of BorderStyle, BorderIcons and FormStyle on the window.
   void ApplyWindowFlags();
+  // A fixed frame keeps the window at its size: the window manager neither resizes nor
+  // maximises it.
+  void ApplySizeConstraints();
   void PlaceOnScreen();
   void ControlRemoved(TWinControl* Control);
   bool ShowsMenuBar() const;

@@ -232,7 +232,9 @@ bool TWidgetBridge::HandleEvent(QEvent* event) {
     }
     case QEvent::Close: {
       if (auto* form = dynamic_cast<TCustomForm*>(control_)) {
-        Deliver(form, WM_CLOSE, 0, 0);
+        // A disabled window takes no input, its close box included: a form under a modal
+        // one must neither close nor keep the request for when the modal one has ended.
+        if (Widget()->isEnabled()) Deliver(form, WM_CLOSE, 0, 0);
         event->ignore();
         return true;
       }
