@@ -406,36 +406,63 @@ void TCustomForm::SetWindowState(TWindowState value) {
 }
 
 void TCustomForm::PlaceOnScreen() {
-  if (placed_) return;
-  placed_ = true;
-  const TRect work = Screen->WorkAreaRect();
-  switch (position_) {
-    case poScreenCenter:
-    case poDesktopCenter:
-      SetBounds((Screen->Width() - Width()) / 2, (Screen->Height() - Height()) / 2, Width(), Height());
-      break;
-    case poMainFormCenter:
-    case poOwnerFormCenter: {
-      TCustomForm* ref = dynamic_cast<TCustomForm*>(Owner());
-      if (position_ == poMainFormCenter || !ref) ref = Application->MainForm();
-      if (ref && ref != this) {
-        SetBounds(ref->Left() + (ref->Width() - Width()) / 2, ref->Top() + (ref->Height() - Height()) / 2,
-                  Width(), Height());
-      } else {
+  if (!placed_) {
+    placed_ = true;
+    switch (position_) {
+      case poScreenCenter:
+      case poDesktopCenter:
         SetBounds((Screen->Width() - Width()) / 2, (Screen->Height() - Height()) / 2, Width(), Height());
+        break;
+      case poMainFormCenter:
+      case poOwnerFormCenter: {
+        TCustomForm* ref = dynamic_cast<TCustomForm*>(Owner());
+        if (position_ == poMainFormCenter || !ref) ref = Application->MainForm();
+        if (ref && ref != this) {
+          SetBounds(ref->Left() + (ref->Width() - Width()) / 2, ref->Top() + (ref->Height() - Height()) / 2,
+                    Width(), Height());
+        } else {
+          SetBounds((Screen->Width() - Width()) / 2, (Screen->Height() - Height()) / 2, Width(), Height());
+        }
+        break;
       }
-      break;
+      default:
+        break;
     }
-    default:
-      break;
   }
-  // Keep the window on the work area.
-  Integer l = Left(), t = Top();
-  if (l + Width() > work.Right) l = work.Right - Width();
-  if (t + Height() > work.Bottom) t = work.Bottom - Height();
-  if (l < work.Left) l = work.Left;
-  if (t < work.Top) t = work.Top;
-  if (position_ != poDesigned || l != Left() || t != Top()) SetBounds(l, t, Width(), Height());
+  Integer l = Left(), t = Top(), w = Width(), h = Height();
+  KeepInsideWorkArea(l, t, w, h);
+  SetBounds(l, t, w, h);
+}
+
+void TCustomForm::KeepInsideWorkArea(Integer& ALeft, Integer& ATop, Integer& AWidth, Integer& AHeight) const {
+  const TRect work = Screen->WorkAreaRect();
+  AWidth = std::min(AWidth, work.Width());
+  AHeight = std::min(AHeight, work.Height());
+  ALeft = std::max(std::min(ALeft, work.Right - AWidth), work.Left);
+  ATop = std::max(std::min(ATop, work.Bottom - AHeight), work.Top);
+}
+
+bool TCustomForm::ShownMaximized() const {
+  QWidget* w = WidgetIfAllocated();
+  return w && w->isVisible() && w->isMaximized();
+}
+
+void TCustomForm::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) {
+  if (ShownMaximized()) {
+    // The window manager places a maximised window; it stays maximised where it is.
+    const QRect g = WidgetIfAllocated()->geometry();
+    ALeft = g.x();
+    ATop = g.y();
+    AWidth = g.width();
+    AHeight = g.height();
+  } else if (Visible() && placed_) {
+    KeepInsideWorkArea(ALeft, ATop, AWidth, AHeight);
+  }
+  TWinControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+}
+
+void TCustomForm::WindowSystemBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) {
+  TWinControl::SetBounds(ALeft, ATop, AWidth, AHeight);
 }
 
 void TCustomForm::VisibleChanging() {

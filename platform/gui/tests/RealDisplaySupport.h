@@ -7,6 +7,7 @@
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QThread>
+#include <QtCore/QTimer>
 #include <QtGui/QScreen>
 #include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
@@ -89,6 +90,29 @@ inline QPoint TitleBarOf(QWidget* Window) {
 }
 
 inline QRect ScreenGeometry() { return QGuiApplication::primaryScreen()->geometry(); }
+
+// Runs Steps once, from inside whichever loop runs when Condition first holds: the loop of a
+// modal form that a click opened, for steps that drive that form.
+class StepsWhen {
+ public:
+  StepsWhen(std::function<bool()> Condition, std::function<void()> Steps)
+      : condition_(std::move(Condition)), steps_(std::move(Steps)) {
+    timer_.callOnTimeout([this] {
+      if (ran_ || !condition_()) return;
+      ran_ = true;
+      timer_.stop();
+      steps_();
+    });
+    timer_.start(20);
+  }
+  bool Ran() const { return ran_; }
+
+ private:
+  std::function<bool()> condition_;
+  std::function<void()> steps_;
+  QTimer timer_;
+  bool ran_ = false;
+};
 
 // Ends a modal form when the steps run inside its loop stop, passed or failed, so that a
 // failed check ends the test instead of leaving the loop waiting.

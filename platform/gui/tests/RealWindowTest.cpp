@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QTimer>
+#include <QtWidgets/QMessageBox>
 #include <memory>
 
 #include "platform/gui/Application.h"
+#include "platform/gui/Dialogs.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/Screen.h"
 #include "platform/gui/WinControl.h"
@@ -127,6 +129,26 @@ TEST(RealWindowTest, ADialogFrameKeepsItsSizeWhenAskedToMaximise) {
   EXPECT_EQ(dialog->Widget()->geometry(), before);
   EXPECT_EQ(dialog->Width(), 360);
   EXPECT_EQ(dialog->Height(), 240);
+
+  // A message box likewise; the sizeable form restored by the program shows the answer.
+  QSize boxSize;
+  QTimer::singleShot(0, [&] {
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+      box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      return box && Framed(box);
+    }));
+    boxSize = box->size();
+    ASSERT_TRUE(DoubleClick(TitleBarOf(box)));
+    sizeable->SetWindowState(wsNormal);
+    EXPECT_TRUE(WaitUntil([&] { return sizeable->Width() == 300; }));
+    TestKit::ProcessMessages();
+    EXPECT_EQ(box->size(), boxSize);
+    EXPECT_FALSE(box->isMaximized());
+    box->reject();
+  });
+  MessageDlg("Post the journal?", mtConfirmation, TMsgDlgButtons{mbYes, mbNo}, 0);
+  EXPECT_FALSE(boxSize.isEmpty());
 }
 
 }  // namespace
