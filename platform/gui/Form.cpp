@@ -1,6 +1,7 @@
 #include "platform/gui/Form.h"
 
 #include <QtGui/QScreen>
+#include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMenuBar>
 
@@ -19,7 +20,8 @@ namespace {
 // Restores what ShowModal changed, also when the modal loop ends by an exception.
 class ModalState {
  public:
-  explicit ModalState(TCustomForm* form) : form_(form), cursor_(Screen->Cursor()) {
+  ModalState(TCustomForm* form, TCustomForm* owner) : form_(form), cursor_(Screen->Cursor()) {
+    StayAbove(owner);
     for (int i = 0; i < Screen->FormCount(); ++i) {
       TCustomForm* other = Screen->Forms(i);
       if (other == form || !other->Visible()) continue;
@@ -33,6 +35,7 @@ class ModalState {
     Screen->SetCursor(crDefault);
   }
   ~ModalState() {
+    if (QWidget* w = form_->WidgetIfAllocated(); w && w->windowHandle()) w->windowHandle()->setTransientParent(nullptr);
     Screen->SetCursor(cursor_);
     for (TCustomForm* other : disabled_) {
       if (!watcher_.Gone(other)) {
@@ -45,6 +48,19 @@ class ModalState {
   ModalState& operator=(const ModalState&) = delete;
 
  private:
+  // The window manager keeps the modal form above the form it was opened from, so that a
+  // click on the disabled form underneath does not hide the one that takes the input.
+  void StayAbove(TCustomForm* owner) {
+    if (!owner || owner == form_ || !owner->Visible()) owner = Application->MainForm();
+    if (!owner || owner == form_ || !owner->Visible()) return;
+    QWidget* ownerWidget = owner->WidgetIfAllocated();
+    if (!ownerWidget || !ownerWidget->windowHandle()) return;
+    form_->HandleNeeded();
+    QWidget* w = form_->Widget();
+    w->createWinId();
+    if (w->windowHandle()) w->windowHandle()->setTransientParent(ownerWidget->windowHandle());
+  }
+
   // Hears of disabled forms freed while the modal form runs.
   class Watcher : public TComponent {
    public:
@@ -539,7 +555,7 @@ TModalResult TCustomForm::ShowModal() {
       }
     }
   } done{this, previous};
-  ModalState state(this);
+  ModalState state(this, previous);
   modalResult_ = mrNone;
   try {
     Show();
