@@ -74,6 +74,11 @@ inline bool Framed(QWidget* Window) {
   return Exposed(Window) && Window->frameGeometry().top() < Window->geometry().top();
 }
 
+// In its modal loop and framed on the screen.
+inline bool RunsModal(TCustomForm* Form) {
+  return Form->FormState().Contains(fsModal) && Form->WidgetIfAllocated() && Framed(Form->Widget());
+}
+
 inline QPoint CentreOf(QWidget* W) { return W->mapToGlobal(W->rect().center()); }
 
 // The close box sits at the right end of the title bar, a square as high as the bar.
@@ -92,13 +97,19 @@ inline QPoint TitleBarOf(QWidget* Window) {
 inline QRect ScreenGeometry() { return QGuiApplication::primaryScreen()->geometry(); }
 
 // Runs Steps once, from inside whichever loop runs when Condition first holds: the loop of a
-// modal form that a click opened, for steps that drive that form.
+// modal form that a click opened, for steps that drive that form. When patience runs out first
+// the test fails and the steps run all the same, so that they end what they drive.
 class StepsWhen {
  public:
   StepsWhen(std::function<bool()> Condition, std::function<void()> Steps)
       : condition_(std::move(Condition)), steps_(std::move(Steps)) {
+    clock_.start();
     timer_.callOnTimeout([this] {
-      if (ran_ || !condition_()) return;
+      if (ran_) return;
+      if (!condition_()) {
+        if (clock_.elapsed() < kPatienceMs) return;
+        ADD_FAILURE() << "the steps' condition never held";
+      }
       ran_ = true;
       timer_.stop();
       steps_();
@@ -110,6 +121,7 @@ class StepsWhen {
  private:
   std::function<bool()> condition_;
   std::function<void()> steps_;
+  QElapsedTimer clock_;
   QTimer timer_;
   bool ran_ = false;
 };

@@ -3,7 +3,6 @@
 // The ordinary run skips these.
 #include <gtest/gtest.h>
 
-#include <QtCore/QTimer>
 #include <QtWidgets/QMessageBox>
 #include <memory>
 
@@ -42,11 +41,8 @@ TEST(RealWindowTest, TheCloseBoxOfAFormUnderAModalFormIsRefusedUntilItEnds) {
   auto dialog = NewShownForm("Dialog", Rect(300, 300, 600, 480), bsDialog);
   CloseRequests toStart(start->Widget());
 
-  bool scenarioRan = false;
-  QTimer::singleShot(0, [&] {
+  StepsWhen steps([&] { return RunsModal(dialog.get()) && Framed(start->Widget()); }, [&] {
     EndsModal ends(dialog.get());
-    scenarioRan = true;
-    ASSERT_TRUE(WaitUntil([&] { return Framed(dialog->Widget()) && Framed(start->Widget()); }));
     ASSERT_TRUE(Click(CloseBoxOf(start->Widget())));
     ASSERT_TRUE(WaitUntil([&] { return toStart.Count() == 1; }));
     TestKit::ProcessMessages();
@@ -57,7 +53,7 @@ TEST(RealWindowTest, TheCloseBoxOfAFormUnderAModalFormIsRefusedUntilItEnds) {
     dialog->SetModalResult(mrOk);
   });
   EXPECT_EQ(dialog->ShowModal(), mrOk);
-  EXPECT_TRUE(scenarioRan);
+  EXPECT_TRUE(steps.Ran());
   EXPECT_TRUE(start->Visible());
 
   ASSERT_TRUE(WaitUntil([&] { return start->Widget()->isEnabled(); }));
@@ -74,15 +70,12 @@ TEST(RealWindowTest, TheCloseBoxOfAModalFormUnderAnotherIsNotCarriedOutLater) {
   auto preview = NewShownForm("Preview", Rect(300, 300, 800, 700));
   CloseRequests toDialog(dialog->Widget());
 
-  bool previewRan = false;
+  std::unique_ptr<StepsWhen> previewSteps;
   TModalResult previewResult = mrNone;
-  QTimer::singleShot(0, [&] {
+  StepsWhen steps([&] { return RunsModal(dialog.get()); }, [&] {
     EndsModal ends(dialog.get());
-    ASSERT_TRUE(WaitUntil([&] { return Framed(dialog->Widget()); }));
-    QTimer::singleShot(0, [&] {
+    previewSteps = std::make_unique<StepsWhen>([&] { return RunsModal(preview.get()); }, [&] {
       EndsModal endsPreview(preview.get());
-      previewRan = true;
-      ASSERT_TRUE(WaitUntil([&] { return Framed(preview->Widget()); }));
       ASSERT_TRUE(Click(CloseBoxOf(dialog->Widget())));
       ASSERT_TRUE(WaitUntil([&] { return toDialog.Count() == 1; }));
       TestKit::ProcessMessages();
@@ -98,7 +91,8 @@ TEST(RealWindowTest, TheCloseBoxOfAModalFormUnderAnotherIsNotCarriedOutLater) {
     ASSERT_TRUE(WaitUntil([&] { return toDialog.Count() == 2; }));
   });
   EXPECT_EQ(dialog->ShowModal(), mrCancel);
-  EXPECT_TRUE(previewRan);
+  EXPECT_TRUE(steps.Ran());
+  EXPECT_TRUE(previewSteps && previewSteps->Ran());
   EXPECT_EQ(previewResult, mrOk);
 }
 
@@ -116,10 +110,11 @@ TEST(RealWindowTest, ADialogFrameKeepsItsSizeWhenAskedToMaximise) {
     return form->Widget()->frameGeometry().width() == ScreenGeometry().width();
   };
   ASSERT_TRUE(DoubleClick(TitleBarOf(sizeable->Widget())));
-  ASSERT_TRUE(WaitUntil([&] { return fillsTheScreen(sizeable.get()); }));
+  ASSERT_TRUE(WaitUntil([&] { return fillsTheScreen(sizeable.get()) && sizeable->WindowState() == wsMaximized; }));
   EXPECT_EQ(sizeable->Width(), sizeable->Widget()->width());
   ASSERT_TRUE(DoubleClick(TitleBarOf(sizeable->Widget())));
-  ASSERT_TRUE(WaitUntil([&] { return sizeable->Width() == 300; }));
+  // Restored in size and in state, or the program's maximise below would change nothing.
+  ASSERT_TRUE(WaitUntil([&] { return sizeable->Width() == 300 && sizeable->WindowState() == wsNormal; }));
 
   const QRect before = dialog->Widget()->geometry();
   ASSERT_TRUE(DoubleClick(TitleBarOf(dialog->Widget())));
@@ -132,20 +127,23 @@ TEST(RealWindowTest, ADialogFrameKeepsItsSizeWhenAskedToMaximise) {
 
   // A message box likewise; the sizeable form restored by the program shows the answer.
   QSize boxSize;
-  QTimer::singleShot(0, [&] {
-    QMessageBox* box = nullptr;
-    ASSERT_TRUE(WaitUntil([&] {
-      box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      return box && Framed(box);
-    }));
+  auto shownBox = [] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    return box && Framed(box) ? box : nullptr;
+  };
+  StepsWhen boxSteps([&] { return shownBox() != nullptr; }, [&] {
+    QMessageBox* box = shownBox();
+    struct Answer {
+      QMessageBox* Box;
+      ~Answer() { Box->reject(); }
+    } answer{box};
     boxSize = box->size();
     ASSERT_TRUE(DoubleClick(TitleBarOf(box)));
     sizeable->SetWindowState(wsNormal);
-    EXPECT_TRUE(WaitUntil([&] { return sizeable->Width() == 300; }));
+    EXPECT_TRUE(WaitUntil([&] { return sizeable->Width() == 300 && !sizeable->Widget()->isMaximized(); }));
     TestKit::ProcessMessages();
     EXPECT_EQ(box->size(), boxSize);
     EXPECT_FALSE(box->isMaximized());
-    box->reject();
   });
   MessageDlg("Post the journal?", mtConfirmation, TMsgDlgButtons{mbYes, mbNo}, 0);
   EXPECT_FALSE(boxSize.isEmpty());
