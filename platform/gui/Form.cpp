@@ -308,7 +308,7 @@ void TCustomForm::BoundsChanged() {
   // A fixed frame is fixed against the user, not the program: loosened while the new size
   // is applied (loosening never resizes, so the window reports no size in between).
   QWidget* w = WidgetIfAllocated();
-  if (w && HasFixedSize(borderStyle_)) {
+  if (w && HasFixedSize(borderStyle_) && w->size() != QSize(Width(), Height())) {
     w->setMinimumSize(0, 0);
     w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   }
@@ -388,7 +388,7 @@ void TCustomForm::ApplySizeConstraints() {
   QWidget* w = WidgetIfAllocated();
   if (!w) return;
   if (HasFixedSize(borderStyle_)) {
-    w->setFixedSize(w->size());
+    if (w->minimumSize() != w->size() || w->maximumSize() != w->size()) w->setFixedSize(w->size());
   } else {
     w->setMinimumSize(0, 0);
     w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
