@@ -192,13 +192,6 @@ const char* const kDataGL1Layout = R"(object DataGL1: TDataGL1
 end
 )";
 
-template <class T>
-T* DataGLComponent(TComponent* owner, const char* name) {
-  auto* component = dynamic_cast<T*>(owner->FindComponent(name));
-  if (!component) throw Exception(String("The GL data module has no ") + name);
-  return component;
-}
-
 void OpenWhenClosed(TAdsTable* table) {
   if (!table->Active()) table->Open();
 }
@@ -218,42 +211,38 @@ TDataGL1::~TDataGL1() {
 }
 
 void TDataGL1::Publish(TPublisher<TDataGL1>& p) {
+  p.Field("wwTableGLCOST", &TDataGL1::wwTableGLCOST);
+  p.Field("wwTableCode", &TDataGL1::wwTableCode);
+  p.Field("wwQueryHTRX", &TDataGL1::wwQueryHTRX);
+  p.Field("wwTableGLline", &TDataGL1::wwTableGLline);
+  p.Field("wwTableGLcode", &TDataGL1::wwTableGLcode);
+  p.Field("wwTableCostTable", &TDataGL1::wwTableCostTable);
+  p.Field("wwTableGLheader", &TDataGL1::wwTableGLheader);
+  p.Field("wwTableGLdetail", &TDataGL1::wwTableGLdetail);
+  p.Field("wwTableCSTTable", &TDataGL1::wwTableCSTTable);
+  p.Field("wwQueryHTRXAW", &TDataGL1::wwQueryHTRXAW);
+  p.Field("wwTableEmp", &TDataGL1::wwTableEmp);
+  p.Field("wwTableRep", &TDataGL1::wwTableRep);
+  p.Field("TableEmpBnk", &TDataGL1::TableEmpBnk);
+  p.Field("TableEmpTrxHdr", &TDataGL1::TableEmpTrxHdr);
+  p.Field("AdsTable1", &TDataGL1::AdsTable1);
+  p.Field("AdsTableAllw", &TDataGL1::AdsTableAllw);
+  p.Field("AdsQueryMedical", &TDataGL1::AdsQueryMedical);
+  p.Field("AdsTableGLTYPE", &TDataGL1::AdsTableGLTYPE);
+  p.Field("AdsQuerySDFGL", &TDataGL1::AdsQuerySDFGL);
+  p.Field("AdsTableGLFile", &TDataGL1::AdsTableGLFile);
+  p.Field("AdsTableSuppGL", &TDataGL1::AdsTableSuppGL);
+  p.Field("AdsTableGLHeader2", &TDataGL1::AdsTableGLHeader2);
+  p.Field("AdsTableEmpMisc", &TDataGL1::AdsTableEmpMisc);
+  p.Field("wwQueryBonusTable", &TDataGL1::wwQueryBonusTable);
+  p.Field("AdsTableCPF", &TDataGL1::AdsTableCPF);
+  p.Field("AdsQueryCPF", &TDataGL1::AdsQueryCPF);
+  p.Field("AdsQueryBONUSKM", &TDataGL1::AdsQueryBONUSKM);
+  p.Field("ADS_INVOICE_TYPE_NEW", &TDataGL1::ADS_INVOICE_TYPE_NEW);
+  p.Field("wwDataSourceGLline", &TDataGL1::wwDataSourceGLline);
   p.Method("DataGL1Create", &TDataGL1::DataGL1Create);
   p.Method("DataGL1Destroy", &TDataGL1::DataGL1Destroy);
   p.Method("AdsQueryCPFBeforeOpen", &TDataGL1::AdsQueryCPFBeforeOpen);
-}
-
-void TDataGL1::Loaded() {
-  TDataModule::Loaded();
-  wwTableGLCOST = DataGLComponent<TAdsQuery>(this, "wwTableGLCOST");
-  wwTableCode = DataGLComponent<TAdsTable>(this, "wwTableCode");
-  wwQueryHTRX = DataGLComponent<TAdsQuery>(this, "wwQueryHTRX");
-  wwTableGLline = DataGLComponent<TAdsTable>(this, "wwTableGLline");
-  wwTableGLcode = DataGLComponent<TAdsTable>(this, "wwTableGLcode");
-  wwTableCostTable = DataGLComponent<TAdsTable>(this, "wwTableCostTable");
-  wwTableGLheader = DataGLComponent<TAdsTable>(this, "wwTableGLheader");
-  wwTableGLdetail = DataGLComponent<TAdsTable>(this, "wwTableGLdetail");
-  wwTableCSTTable = DataGLComponent<TAdsTable>(this, "wwTableCSTTable");
-  wwQueryHTRXAW = DataGLComponent<TAdsQuery>(this, "wwQueryHTRXAW");
-  wwTableEmp = DataGLComponent<TAdsTable>(this, "wwTableEmp");
-  wwTableRep = DataGLComponent<TAdsTable>(this, "wwTableRep");
-  TableEmpBnk = DataGLComponent<TAdsTable>(this, "TableEmpBnk");
-  TableEmpTrxHdr = DataGLComponent<TAdsQuery>(this, "TableEmpTrxHdr");
-  AdsTable1 = DataGLComponent<TAdsTable>(this, "AdsTable1");
-  AdsTableAllw = DataGLComponent<TAdsTable>(this, "AdsTableAllw");
-  AdsQueryMedical = DataGLComponent<TAdsQuery>(this, "AdsQueryMedical");
-  AdsTableGLTYPE = DataGLComponent<TAdsTable>(this, "AdsTableGLTYPE");
-  AdsQuerySDFGL = DataGLComponent<TAdsQuery>(this, "AdsQuerySDFGL");
-  AdsTableGLFile = DataGLComponent<TAdsTable>(this, "AdsTableGLFile");
-  AdsTableSuppGL = DataGLComponent<TAdsQuery>(this, "AdsTableSuppGL");
-  AdsTableGLHeader2 = DataGLComponent<TAdsTable>(this, "AdsTableGLHeader2");
-  AdsTableEmpMisc = DataGLComponent<TAdsTable>(this, "AdsTableEmpMisc");
-  wwQueryBonusTable = DataGLComponent<TAdsTable>(this, "wwQueryBonusTable");
-  AdsTableCPF = DataGLComponent<TAdsTable>(this, "AdsTableCPF");
-  AdsQueryCPF = DataGLComponent<TAdsQuery>(this, "AdsQueryCPF");
-  AdsQueryBONUSKM = DataGLComponent<TAdsQuery>(this, "AdsQueryBONUSKM");
-  ADS_INVOICE_TYPE_NEW = DataGLComponent<TAdsTable>(this, "ADS_INVOICE_TYPE_NEW");
-  wwDataSourceGLline = DataGLComponent<TDataSource>(this, "wwDataSourceGLline");
 }
 
 // What fails here passes on to the caller: a run on half-opened datasets would post wrong rows.

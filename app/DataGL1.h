@@ -114,7 +114,6 @@ class TDataGL1 : public TDataModule {
   Currency ComputeActualNettWage();
   void AdjustSDFCents();
 
-  void Loaded() override;
   static void Publish(TPublisher<TDataGL1>& p);
 
  private:

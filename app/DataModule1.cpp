@@ -67,13 +67,6 @@ const char* const kLayout = R"(object DataModule1: TDataModule1
 end
 )";
 
-template <class T>
-T* LayoutComponent(TComponent* owner, const char* name) {
-  auto* component = dynamic_cast<T*>(owner->FindComponent(name));
-  if (!component) throw Exception(String("The payroll data module has no ") + name);
-  return component;
-}
-
 }  // namespace
 
 TDataModule1::TDataModule1(TComponent* AOwner) : TDataModule(AOwner) {}
@@ -83,15 +76,11 @@ TDataModule1::~TDataModule1() {
 }
 
 void TDataModule1::Publish(TPublisher<TDataModule1>& p) {
+  p.Field("AdsConnection1", &TDataModule1::AdsConnection1);
+  p.Field("AdsTablePara", &TDataModule1::AdsTablePara);
+  p.Field("AdsSettings2", &TDataModule1::AdsSettings2);
   p.Method("DataModuleCreate", &TDataModule1::DataModuleCreate);
   p.Method("DataModuleDestroy", &TDataModule1::DataModuleDestroy);
-}
-
-void TDataModule1::Loaded() {
-  TDataModule::Loaded();
-  AdsConnection1 = LayoutComponent<TAdsConnection>(this, "AdsConnection1");
-  AdsTablePara = LayoutComponent<TAdsTable>(this, "AdsTablePara");
-  AdsSettings2 = LayoutComponent<TAdsSettings>(this, "AdsSettings2");
 }
 
 void TDataModule1::DataModuleCreate(TObject*) {

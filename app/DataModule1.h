@@ -41,7 +41,6 @@ class TDataModule1 : public TDataModule {
   void DataModuleDestroy(TObject* Sender);
 
   // Finds the layout's components, which the layout has given their settings.
-  void Loaded() override;
 
   static void Publish(TPublisher<TDataModule1>& p);
 };

@@ -84,15 +84,13 @@ TFormGLexcel2::~TFormGLexcel2() {
   if (FormGLexcel2 == this) FormGLexcel2 = nullptr;
 }
 
-void TFormGLexcel2::Publish(TPublisher<TFormGLexcel2>& p) { p.Method("Button1Click", &TFormGLexcel2::Button1Click); }
-
-void TFormGLexcel2::Loaded() {
-  TForm::Loaded();
-  Label1 = static_cast<TLabel*>(FindComponent("Label1"));
-  Edit1 = static_cast<TEdit*>(FindComponent("Edit1"));
-  Panel1 = static_cast<TPanel*>(FindComponent("Panel1"));
-  Button1 = static_cast<TButton*>(FindComponent("Button1"));
-  BitBtn1 = static_cast<TBitBtn*>(FindComponent("BitBtn1"));
+void TFormGLexcel2::Publish(TPublisher<TFormGLexcel2>& p) {
+  p.Field("Label1", &TFormGLexcel2::Label1);
+  p.Field("Edit1", &TFormGLexcel2::Edit1);
+  p.Field("Panel1", &TFormGLexcel2::Panel1);
+  p.Field("Button1", &TFormGLexcel2::Button1);
+  p.Field("BitBtn1", &TFormGLexcel2::BitBtn1);
+  p.Method("Button1Click", &TFormGLexcel2::Button1Click);
 }
 
 void TFormGLexcel2::Button1Click(TObject*) {

@@ -34,7 +34,6 @@ class TFormGLexcel2 : public TForm {
 
   void Button1Click(TObject* Sender);
 
-  void Loaded() override;
   static void Publish(TPublisher<TFormGLexcel2>& p);
 };
 

@@ -65,14 +65,10 @@ TFormMsg::~TFormMsg() {
 }
 
 void TFormMsg::Publish(TPublisher<TFormMsg>& p) {
+  p.Field("ProgressBar1", &TFormMsg::ProgressBar1);
+  p.Field("StaticText1", &TFormMsg::StaticText1);
   p.Method("FormShow", &TFormMsg::FormShow);
   p.Method("FormKeyDown", &TFormMsg::FormKeyDown);
-}
-
-void TFormMsg::Loaded() {
-  TForm::Loaded();
-  ProgressBar1 = static_cast<TProgressBar*>(FindComponent("ProgressBar1"));
-  StaticText1 = static_cast<TStaticText*>(FindComponent("StaticText1"));
 }
 
 void TFormMsg::FormShow(TObject*) {

@@ -26,7 +26,6 @@ class TFormMsg : public TForm {
   void FormShow(TObject* Sender);
   void FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
 
-  void Loaded() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
   static void Publish(TPublisher<TFormMsg>& p);
 

@@ -99,16 +99,15 @@ TFormRef::~TFormRef() {
   if (FormRef == this) FormRef = nullptr;
 }
 
-void TFormRef::Loaded() {
-  TForm::Loaded();
-  Label1 = static_cast<TLabel*>(FindComponent("Label1"));
-  wwDBDateTimePicker1 = static_cast<TPostingDateEdit*>(FindComponent("wwDBDateTimePicker1"));
-  Label2 = static_cast<TLabel*>(FindComponent("Label2"));
-  wwDBEditRef = static_cast<TEdit*>(FindComponent("wwDBEditRef"));
-  Label3 = static_cast<TLabel*>(FindComponent("Label3"));
-  wwDBEditDesc = static_cast<TEdit*>(FindComponent("wwDBEditDesc"));
-  Panel1 = static_cast<TPanel*>(FindComponent("Panel1"));
-  BitBtn1 = static_cast<TBitBtn*>(FindComponent("BitBtn1"));
+void TFormRef::Publish(TPublisher<TFormRef>& p) {
+  p.Field("Label1", &TFormRef::Label1);
+  p.Field("wwDBDateTimePicker1", &TFormRef::wwDBDateTimePicker1);
+  p.Field("Label2", &TFormRef::Label2);
+  p.Field("wwDBEditRef", &TFormRef::wwDBEditRef);
+  p.Field("Label3", &TFormRef::Label3);
+  p.Field("wwDBEditDesc", &TFormRef::wwDBEditDesc);
+  p.Field("Panel1", &TFormRef::Panel1);
+  p.Field("BitBtn1", &TFormRef::BitBtn1);
 }
 
 void RegisterFormRef() {

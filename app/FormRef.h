@@ -27,8 +27,7 @@ class TFormRef : public TForm {
   TPanel* Panel1 = nullptr;
   TBitBtn* BitBtn1 = nullptr;
 
-  void Loaded() override;
-  static void Publish(TPublisher<TFormRef>&) {}
+  static void Publish(TPublisher<TFormRef>& p);
 };
 
 // The reference form of the journal dialog that exists; null otherwise.

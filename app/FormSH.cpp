@@ -118,21 +118,17 @@ TFormSH::~TFormSH() {
 }
 
 void TFormSH::Publish(TPublisher<TFormSH>& p) {
+  p.Field("Label1", &TFormSH::Label1);
+  p.Field("Edit1", &TFormSH::Edit1);
+  p.Field("Button1", &TFormSH::Button1);
+  p.Field("Button2", &TFormSH::Button2);
+  p.Field("Button3", &TFormSH::Button3);
+  p.Field("Button4", &TFormSH::Button4);
   p.Method("FormCreate", &TFormSH::FormCreate);
   p.Method("Button1Click", &TFormSH::Button1Click);
   p.Method("Button2Click", &TFormSH::Button2Click);
   p.Method("Button3Click", &TFormSH::Button3Click);
   p.Method("Button4Click", &TFormSH::Button4Click);
-}
-
-void TFormSH::Loaded() {
-  TForm::Loaded();
-  Label1 = static_cast<TLabel*>(FindComponent("Label1"));
-  Edit1 = static_cast<TEdit*>(FindComponent("Edit1"));
-  Button1 = static_cast<TButton*>(FindComponent("Button1"));
-  Button2 = static_cast<TButton*>(FindComponent("Button2"));
-  Button3 = static_cast<TButton*>(FindComponent("Button3"));
-  Button4 = static_cast<TButton*>(FindComponent("Button4"));
 }
 
 void TFormSH::FormCreate(TObject*) { Edit1->SetText(DefaultDatabaseFolder()); }

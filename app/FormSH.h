@@ -36,7 +36,6 @@ class TFormSH : public TForm {
   void Button3Click(TObject* Sender);
   void Button4Click(TObject* Sender);
 
-  void Loaded() override;
   static void Publish(TPublisher<TFormSH>& p);
 };
 

@@ -98,7 +98,7 @@ const char* const kFormViewerLayout = R"(object FormViewer: TFormViewer
         '14')
       ItemIndex = 4
       TabOrder = 0
-      OnChange = wwDBComboBox1CloseUp
+      OnCloseUp = wwDBComboBox1CloseUp
     end
     object BitBtn1: TBitBtn
       Left = 328
@@ -137,22 +137,18 @@ TFormViewer::~TFormViewer() {
 }
 
 void TFormViewer::Publish(TPublisher<TFormViewer>& p) {
+  p.Field("wwDBRichEdit1", &TFormViewer::wwDBRichEdit1);
+  p.Field("Panel1", &TFormViewer::Panel1);
+  p.Field("Label1", &TFormViewer::Label1);
+  p.Field("wwDBComboBox1", &TFormViewer::wwDBComboBox1);
+  p.Field("SpeedButton1", &TFormViewer::SpeedButton1);
+  p.Field("SpeedButton2", &TFormViewer::SpeedButton2);
+  p.Field("BitBtn1", &TFormViewer::BitBtn1);
   p.Method("FormShow", &TFormViewer::FormShow);
   p.Method("FormActivate", &TFormViewer::FormActivate);
   p.Method("wwDBComboBox1CloseUp", &TFormViewer::wwDBComboBox1CloseUp);
   p.Method("SpeedButton1Click", &TFormViewer::SpeedButton1Click);
   p.Method("SpeedButton2Click", &TFormViewer::SpeedButton2Click);
-}
-
-void TFormViewer::Loaded() {
-  TForm::Loaded();
-  wwDBRichEdit1 = static_cast<TRichEdit*>(FindComponent("wwDBRichEdit1"));
-  Panel1 = static_cast<TPanel*>(FindComponent("Panel1"));
-  Label1 = static_cast<TLabel*>(FindComponent("Label1"));
-  wwDBComboBox1 = static_cast<TComboBox*>(FindComponent("wwDBComboBox1"));
-  SpeedButton1 = static_cast<TSpeedButton*>(FindComponent("SpeedButton1"));
-  SpeedButton2 = static_cast<TSpeedButton*>(FindComponent("SpeedButton2"));
-  BitBtn1 = static_cast<TBitBtn*>(FindComponent("BitBtn1"));
 }
 
 void TFormViewer::FormShow(TObject*) {

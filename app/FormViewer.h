@@ -40,7 +40,6 @@ class TFormViewer : public TForm {
   // page L - 10, where L is the page height over the line height.
   void PrintLinesToPrinter();
 
-  void Loaded() override;
   static void Publish(TPublisher<TFormViewer>& p);
 };
 

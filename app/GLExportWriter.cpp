@@ -1,15 +1,13 @@
 // The GL export file of the "Export Journal" dialog: the GLCOST rows of the run as the text
 // file of the company's ledger, laid out by the layout's OUTGL_D rows.
 //
-// The file is written under a temporary name beside the chosen one and renamed into place
-// when complete, so a failed or cancelled export never leaves a partial file and never
-// replaces an older one. Batch numbers are worked out first and used in the lines; GLPARA
-// keeps the new numbers only once the file is in place.
-#include <cstdio>
-
+// The file is written under a passing name beside the chosen one and renamed into place when
+// complete (app/GLExportPassingFile.h). Batch numbers are worked out first and used in the lines;
+// GLPARA keeps the new numbers only once the file is in place.
 #include "adsdb/AdsQuery.h"
 #include "adsdb/AdsTable.h"
 #include "app/FormViewer.h"
+#include "app/GLExportPassingFile.h"
 #include "app/PayrollCodes.h"
 #include "app/PayrollStrings.h"
 #include "app/QRJNDia.h"
@@ -153,44 +151,6 @@ class NonZeroRows {
   bool wasFiltered_;
 };
 
-// The export file under its temporary name beside the chosen one; removed unless Commit
-// renamed it into place.
-class PendingExportFile {
- public:
-  // The file is made as any new text file is, so it ends up with the ordinary permissions.
-  explicit PendingExportFile(const String& target) : target_(target) {
-    for (int n = 1; temporary_.empty() || FileExists(temporary_); ++n) temporary_ = target + ".part" + IntToStr(n);
-    AssignFile(file_, temporary_);
-    Rewrite(file_);
-  }
-  ~PendingExportFile() {
-    if (committed_) return;
-    try {
-      CloseFile(file_);
-    } catch (...) {
-    }
-    DeleteFile(temporary_);
-  }
-  PendingExportFile(const PendingExportFile&) = delete;
-  PendingExportFile& operator=(const PendingExportFile&) = delete;
-
-  TextFile& File() { return file_; }
-
-  // Closes the file and puts it in place of any file of the chosen name.
-  void Commit() {
-    CloseFile(file_);
-    if (std::rename(ResolvePath(temporary_).c_str(), ResolvePath(target_).c_str()) != 0)
-      throw EInOutError("File access denied", 5);
-    committed_ = true;
-  }
-
- private:
-  String target_;
-  String temporary_;
-  TextFile file_;
-  bool committed_ = false;
-};
-
 }  // namespace
 
 void TQRJNDia::WriteGLExportFile(char Kind) {
@@ -214,8 +174,9 @@ void TQRJNDia::WriteGLExportFile(char Kind) {
   }
 
   TStrings* viewerLines = FormViewer->wwDBRichEdit1->Lines();
+  const String target = SaveDialog1->FileName();
   try {
-    PendingExportFile file(SaveDialog1->FileName());
+    TGLExportPassingFile file(target);
     exportFile_ = &file.File();
     switch (layout.Head) {
       case TExportHead::UploadHeadWithTypes:
@@ -242,6 +203,12 @@ void TQRJNDia::WriteGLExportFile(char Kind) {
     }
     exportFile_ = nullptr;
     file.Commit();
+  } catch (const EInOutError& e) {
+    exportFile_ = nullptr;
+    pendingBatchNumbers_.clear();
+    viewerLines->Clear();
+    // "Disk full" alone does not say which file could not be written.
+    throw EInOutError("Cannot write the GL export file \"" + target + "\": " + e.Message(), e.ErrorCode);
   } catch (...) {
     exportFile_ = nullptr;
     pendingBatchNumbers_.clear();

@@ -11,6 +11,7 @@
 #include "app/DataModule1.h"
 #include "app/FormGLexcel2.h"
 #include "app/FormRef.h"
+#include "app/JournalTableLock.h"
 #include "app/PayrollCodes.h"
 #include "app/PayrollDates.h"
 #include "app/PayrollPasswords.h"
@@ -99,6 +100,7 @@ void TQRJNDia::BitBtn2Click(TObject* Sender) {
     ButtonsEnabledAtEnd enabledAtEnd(*this);
     BitBtn2->SetEnabled(false);
     BitBtn3->SetEnabled(false);
+    TJournalTableLock journalTable(DataModule1->AdsConnection1);
     ComputationState = 0;
     if (company.ClearsGLTypeFlag) DataModule1->GLTypeFlag = false;
 

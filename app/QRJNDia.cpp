@@ -33,6 +33,7 @@
 #include "platform/runtime/Variant.h"
 #include "report/engine/Report.h"
 #include "report/foundation/PrintFlow.h"
+#include "report/foundation/PrintDialog.h"
 #include "report/foundation/PrinterSetup.h"
 #include "report/preview/PrintPreview.h"
 
@@ -230,13 +231,6 @@ const char* const kQRJNDiaLayout = R"(object QRJNDia: TQRJNDia
   end
 )";
 
-template <class T>
-T* DialogComponent(TComponent* owner, const char* name) {
-  auto* component = dynamic_cast<T*>(owner->FindComponent(name));
-  if (!component) throw Exception(String("The \"Export Journal\" dialog has no ") + name);
-  return component;
-}
-
 // An exception must not unwind through the toolkit's own button code: the application's
 // handler shows it here, in the click.
 void ShowingClickErrors(const std::function<void()>& click) {
@@ -266,6 +260,42 @@ TQRJNDia::~TQRJNDia() {
 }
 
 void TQRJNDia::Publish(TPublisher<TQRJNDia>& p) {
+  p.Field("RadioGroup1", &TQRJNDia::RadioGroup1);
+  p.Field("Panel1", &TQRJNDia::Panel1);
+  p.Field("BitBtn4", &TQRJNDia::BitBtn4);
+  p.Field("BitBtn3", &TQRJNDia::BitBtn3);
+  p.Field("BitBtn2", &TQRJNDia::BitBtn2);
+  p.Field("BitBtn1", &TQRJNDia::BitBtn1);
+  p.Field("Button1", &TQRJNDia::Button1);
+  p.Field("CheckBoxTrial", &TQRJNDia::CheckBoxTrial);
+  p.Field("wwTableGL", &TQRJNDia::wwTableGL);
+  p.Field("wwQueryGL", &TQRJNDia::wwQueryGL);
+  p.Field("wwTableBatch", &TQRJNDia::wwTableBatch);
+  p.Field("TableOutDiskDTL", &TQRJNDia::TableOutDiskDTL);
+  p.Field("TableCoSetup", &TQRJNDia::TableCoSetup);
+  p.Field("wwTableCst", &TQRJNDia::wwTableCst);
+  p.Field("wwTableGLMap", &TQRJNDia::wwTableGLMap);
+  p.Field("AdsTableAllw", &TQRJNDia::AdsTableAllw);
+  p.Field("Table1", &TQRJNDia::Table1);
+  p.Field("wwTableReport", &TQRJNDia::wwTableReport);
+  p.Field("AdsQuery1", &TQRJNDia::AdsQuery1);
+  p.Field("AdsTableCode", &TQRJNDia::AdsTableCode);
+  p.Field("wwDataSource1", &TQRJNDia::wwDataSource1);
+  p.Field("wwDataSource3", &TQRJNDia::wwDataSource3);
+  p.Field("wwDataSourceCHECK", &TQRJNDia::wwDataSourceCHECK);
+  p.Field("wwDataSourceReport", &TQRJNDia::wwDataSourceReport);
+  p.Field("wwDataSource4", &TQRJNDia::wwDataSource4);
+  p.Field("wwDataSource2", &TQRJNDia::wwDataSource2);
+  p.Field("wwDataSourceDTL", &TQRJNDia::wwDataSourceDTL);
+  p.Field("SaveDialog1", &TQRJNDia::SaveDialog1);
+  p.Field("ppReport1", &TQRJNDia::ppReport1);
+  p.Field("ppReport2", &TQRJNDia::ppReport2);
+  p.Field("ppReport3", &TQRJNDia::ppReport3);
+  p.Field("ppReportA4", &TQRJNDia::ppReportA4);
+  p.Field("ppReportJournal", &TQRJNDia::ppReportJournal);
+  p.Field("ppReportCheck", &TQRJNDia::ppReportCheck);
+  p.Field("ppReportGLCHECK", &TQRJNDia::ppReportGLCHECK);
+  p.Field("ppReportFELMORHEADCOUNT", &TQRJNDia::ppReportFELMORHEADCOUNT);
   p.Method("FormCreate", &TQRJNDia::FormCreate);
   p.Method("FormShow", &TQRJNDia::FormShow);
   p.Method("FormDestroy", &TQRJNDia::FormDestroy);
@@ -286,46 +316,6 @@ void TQRJNDia::Publish(TPublisher<TQRJNDia>& p) {
   p.Method("ppLabel1GetText", &TQRJNDia::ppLabel1GetText);
   p.Method("ppLabel2GetText", &TQRJNDia::ppLabel2GetText);
   p.Method("ppDBText15GetText", &TQRJNDia::ppDBText15GetText);
-}
-
-void TQRJNDia::Loaded() {
-  TForm::Loaded();
-  RadioGroup1 = DialogComponent<TRadioGroup>(this, "RadioGroup1");
-  Panel1 = DialogComponent<TPanel>(this, "Panel1");
-  BitBtn4 = DialogComponent<TBitBtn>(this, "BitBtn4");
-  BitBtn3 = DialogComponent<TBitBtn>(this, "BitBtn3");
-  BitBtn2 = DialogComponent<TBitBtn>(this, "BitBtn2");
-  BitBtn1 = DialogComponent<TBitBtn>(this, "BitBtn1");
-  Button1 = DialogComponent<TButton>(this, "Button1");
-  CheckBoxTrial = DialogComponent<TCheckBox>(this, "CheckBoxTrial");
-  wwTableGL = DialogComponent<TAdsQuery>(this, "wwTableGL");
-  wwQueryGL = DialogComponent<TAdsQuery>(this, "wwQueryGL");
-  wwTableBatch = DialogComponent<TAdsTable>(this, "wwTableBatch");
-  TableOutDiskDTL = DialogComponent<TAdsTable>(this, "TableOutDiskDTL");
-  TableCoSetup = DialogComponent<TAdsTable>(this, "TableCoSetup");
-  wwTableCst = DialogComponent<TAdsTable>(this, "wwTableCst");
-  wwTableGLMap = DialogComponent<TAdsTable>(this, "wwTableGLMap");
-  AdsTableAllw = DialogComponent<TAdsTable>(this, "AdsTableAllw");
-  Table1 = DialogComponent<TAdsTable>(this, "Table1");
-  wwTableReport = DialogComponent<TAdsTable>(this, "wwTableReport");
-  AdsQuery1 = DialogComponent<TAdsQuery>(this, "AdsQuery1");
-  AdsTableCode = DialogComponent<TAdsTable>(this, "AdsTableCode");
-  wwDataSource1 = DialogComponent<TDataSource>(this, "wwDataSource1");
-  wwDataSource3 = DialogComponent<TDataSource>(this, "wwDataSource3");
-  wwDataSourceCHECK = DialogComponent<TDataSource>(this, "wwDataSourceCHECK");
-  wwDataSourceReport = DialogComponent<TDataSource>(this, "wwDataSourceReport");
-  wwDataSource4 = DialogComponent<TDataSource>(this, "wwDataSource4");
-  wwDataSource2 = DialogComponent<TDataSource>(this, "wwDataSource2");
-  wwDataSourceDTL = DialogComponent<TDataSource>(this, "wwDataSourceDTL");
-  SaveDialog1 = DialogComponent<TSaveDialog>(this, "SaveDialog1");
-  ppReport1 = DialogComponent<TppReport>(this, "ppReport1");
-  ppReport2 = DialogComponent<TppReport>(this, "ppReport2");
-  ppReport3 = DialogComponent<TppReport>(this, "ppReport3");
-  ppReportA4 = DialogComponent<TppReport>(this, "ppReportA4");
-  ppReportJournal = DialogComponent<TppReport>(this, "ppReportJournal");
-  ppReportCheck = DialogComponent<TppReport>(this, "ppReportCheck");
-  ppReportGLCHECK = DialogComponent<TppReport>(this, "ppReportGLCHECK");
-  ppReportFELMORHEADCOUNT = DialogComponent<TppReport>(this, "ppReportFELMORHEADCOUNT");
 }
 
 void TQRJNDia::FormCreate(TObject*) {
@@ -434,8 +424,10 @@ void RegisterQRJNDia() {
   RegisterClassesOf<TRadioGroup, TPanel, TBitBtn, TButton, TCheckBox, TAdsQuery, TAdsTable, TDataSource,
                     TSaveDialog, TQRJNDia>();
   RegisterReportClasses();
-  // The reports preview on the screen through the report writer's print flow.
+  // The reports preview on the screen through the report writer's print flow, whose print
+  // dialog lets the user choose printer, pages and copies, and whose cancel dialog can stop a job.
   ppInstallPrintFlow();
+  ppRegisterReportDialogs();
   RegisterReplaceableForm(TppCustomPreviewer::StaticClass(), TppPrintPreview::StaticClass());
   static const std::string layout = std::string(kQRJNDiaLayout) + JournalReportObjects() + "end\n";
   RegisterResourceText("TQRJNDia", layout.c_str());

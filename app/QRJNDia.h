@@ -167,7 +167,6 @@ class TQRJNDia : public TForm {
   // current GLCOST row; the last value becomes the text.
   String EvaluateOutputField(const String& FormulaCode);
 
-  void Loaded() override;
   static void Publish(TPublisher<TQRJNDia>& p);
 
  private:

@@ -164,6 +164,8 @@ TEST_F(FormSHTest, AWrongFolderShowsTheDatabaseErrorAndTheFormKeepsWorking) {
 
 // For people to look at: scripts/screenshot-start-form runs this on a virtual display.
 TEST_F(FormSHTest, ScreenshotOfTheStartupFormIsSavedAsPng) {
+  // A folder that tells nothing of the machine the picture was taken on.
+  form->Edit1->SetText("/home/clerk/payroll/sample-company");
   TestKit::ProcessMessages();
   TestKit::SaveScreenshot(form.get(), "start-form.png");
   std::FILE* file = std::fopen("start-form.png", "rb");

@@ -3,6 +3,13 @@
 // proposed names, the batch counters, and the failures that must leave no file behind.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <memory>
 
@@ -16,6 +23,7 @@
 #include "platform/data/Fields.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/DateUtils.h"
+#include "platform/runtime/Files.h"
 #include "platform/runtime/FormatSettings.h"
 #include "platform/runtime/Paths.h"
 #include "platform/runtime/Variant.h"
@@ -190,6 +198,9 @@ TEST_F(GLExportFileTest, APlainFixedWidthLayoutWritesEveryAmountModeAndNoHeadOrG
 TEST_F(GLExportFileTest, TheProposedNamesAreTheProgramFolderKindAndTodaysDayAndMonth) {
   ExportDialog dialog;
   dialog.saveAnswers = {"", "", "", ""};
+  // Started from another folder, the dialog still opens in the program's folder.
+  const String workingFolder = GetCurrentDir();
+  ASSERT_TRUE(SetCurrentDir(out));
   dialog.Run(company, "KESTREL", [&](TQRJNDia& d) {
     d.WriteGLExportFile('H');
     d.WriteGLExportFile('D');
@@ -201,6 +212,8 @@ TEST_F(GLExportFileTest, TheProposedNamesAreTheProgramFolderKindAndTodaysDayAndM
   const String folder = ExtractFilePath(ParamStr(0));
   EXPECT_EQ(dialog.proposedNames, (std::vector<String>{folder + "GLHDR0703.txt", folder + "GLDTL0703.txt",
                                                        folder + "0703.txt", folder + "PAYJNL0703.txt"}));
+  SetCurrentDir(workingFolder);
+  EXPECT_EQ(dialog.proposedFolders, std::vector<String>(4, ExcludeTrailingPathDelimiter(folder)));
   EXPECT_TRUE(dialog.viewerShows.empty());
   EXPECT_TRUE(exporttest::FileNamesIn(out).empty());
 }
@@ -359,9 +372,9 @@ TEST_F(GLExportFileTest, AFailedExportLeavesNoFileTheOlderFileAndTheCountersAsTh
       {"EMPC without EMP_NO", "KESTREL", "EMPCL", false, false, "Field 'EMP_NO' not found"},
       {"T1 without CTRSETUP", "KESTREL", "TSEG", false, false, "GL Mapping for Cost Centre PS900 not found !"},
       {"ACT# without GLMAP", "JOP", "", false, false, "Map code not found for Cost Centre PS900 GL Code : 6200"},
-      {"write error", "WEQ", "", true, false, "I/O error: Disk full"},
-      {"header write error", "DRUMLE", "", true, false, "I/O error: Disk full"},
-      {"missing folder", "QOR", "", false, true, "I/O error: Invalid filename"},
+      {"write error", "WEQ", "", true, false, "\": Disk full"},
+      {"header write error", "DRUMLE", "", true, false, "\": Disk full"},
+      {"missing folder", "QOR", "", false, true, "\": Invalid filename"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -381,6 +394,9 @@ TEST_F(GLExportFileTest, AFailedExportLeavesNoFileTheOlderFileAndTheCountersAsTh
       viewerLines = FormViewer->wwDBRichEdit1->Lines()->Count();
     });
     EXPECT_NE(failure.find(c.message), String::npos) << failure;
+    if (c.injectWriteError || c.missingFolder) {
+      EXPECT_NE(failure.find("Cannot write the GL export file \"" + target + "\": "), String::npos) << failure;
+    }
     EXPECT_EQ(after, before);
     EXPECT_TRUE(dialog.viewerShows.empty());
     EXPECT_EQ(viewerLines, 0);
@@ -418,6 +434,64 @@ TEST_F(GLExportFileTest, TheOutsideTableLayoutIsRefusedByName) {
   });
   EXPECT_NE(failure.find("outside GL table"), String::npos) << failure;
   EXPECT_TRUE(dialog.proposedNames.empty());
+}
+
+TEST_F(GLExportFileTest, PassingFilesLeftByKilledExportsGoAndOneStillWrittenStays) {
+  // .part2 and .part7 were left by exports that were killed; .part1 is being written by an
+  // export that is still running, which holds it.
+  for (const char* stale : {"plain.txt.part2", "plain.txt.part7"}) exporttest::WriteBytes(Target(stale), "");
+  exporttest::WriteBytes(Target("plain.txt.part1"), "partial");
+  const int held = open(Target("plain.txt.part1").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  const OneExport run = ExportOnce(company, "KESTREL", ' ', Target("plain.txt"));
+  close(held);
+  ASSERT_EQ(run.failure, "");
+  EXPECT_EQ(run.bytes.substr(0, 2), "  ");
+  EXPECT_EQ(exporttest::FileNamesIn(out), (std::vector<String>{"plain.txt", "plain.txt.part1"}));
+  EXPECT_EQ(ReadBytes(Target("plain.txt.part1")), "partial");
+
+  // Once nobody holds it, the next export of the name removes it too.
+  const OneExport again = ExportOnce(company, "KESTREL", ' ', Target("plain.txt"));
+  ASSERT_EQ(again.failure, "");
+  EXPECT_EQ(exporttest::FileNamesIn(out), std::vector<String>{"plain.txt"});
+}
+
+// Makes a folder read-only for this test for real: by its permissions, or, as permissions do
+// not stop root, by a read-only bind mount in a mount namespace of this thread.
+class ReadOnlyFolder {
+ public:
+  explicit ReadOnlyFolder(const std::string& folder) : folder_(folder) {
+    if (geteuid() != 0) {
+      made_ = chmod(folder.c_str(), 0555) == 0;
+      return;
+    }
+    made_ = unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+            mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0;
+    mounted_ = made_;
+    made_ = made_ && mount(nullptr, folder.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+  }
+  ~ReadOnlyFolder() {
+    if (geteuid() != 0) chmod(folder_.c_str(), 0755);
+    if (mounted_) umount2(folder_.c_str(), MNT_DETACH);
+  }
+  ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+  ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+  bool Made() const { return made_; }
+
+ private:
+  std::string folder_;
+  bool made_ = false;
+  bool mounted_ = false;
+};
+
+TEST_F(GLExportFileTest, AReadOnlyFolderIsNamedInTheMessage) {
+  exporttest::WriteBytes(Target("older.txt"), "older\r\n");
+  ReadOnlyFolder readOnly(out);
+  if (!readOnly.Made()) GTEST_SKIP() << "running as root without the right to mount: no read-only folder can be made";
+  const OneExport run = ExportOnce(company, "KESTREL", ' ', Target("older.txt"));
+  EXPECT_EQ(run.failure, "I/O error: Cannot write the GL export file \"" + Target("older.txt") + "\": File access denied");
+  EXPECT_EQ(run.bytes, "older\r\n");
+  EXPECT_EQ(exporttest::FileNamesIn(out), std::vector<String>{"older.txt"});
 }
 
 }  // namespace

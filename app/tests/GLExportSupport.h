@@ -67,6 +67,7 @@ class ExportDialog {
   // The names the save dialog answers, one per export: empty cancels it.
   std::deque<String> saveAnswers;
   std::vector<String> proposedNames;
+  std::vector<String> proposedFolders;
   std::vector<std::vector<String>> viewerShows;
   std::vector<String> messages;
 
@@ -78,6 +79,7 @@ class ExportDialog {
         messages.push_back(r.Text);
       } else if (r.Kind == mkFileSave) {
         proposedNames.push_back(QRJNDia->SaveDialog1->FileName());
+        proposedFolders.push_back(r.Folder);
         const String answer = saveAnswers.empty() ? String() : saveAnswers.front();
         if (!saveAnswers.empty()) saveAnswers.pop_front();
         r.Result = answer.empty() ? mrCancel : mrOk;

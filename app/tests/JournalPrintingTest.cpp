@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
+
+#include <QtGui/QTextDocument>
 
 #include "adsdb/AdsQuery.h"
 #include "app/FormViewer.h"
@@ -14,6 +18,7 @@
 #include "app/tests/JournalDialogSupport.h"
 #include "app/tests/SampleFolders.h"
 #include "platform/gui/Buttons.h"
+#include "platform/gui/DeviceCaps.h"
 #include "platform/gui/ComboBox.h"
 #include "platform/gui/Printer.h"
 #include "platform/gui/Screen.h"
@@ -105,36 +110,47 @@ TEST_F(JournalPrinting, TheViewerPrintsItsLinesInTheChosenSizeThreeBlankLinesOnT
   viewer->Show();
   EXPECT_EQ(viewer->wwDBComboBox1->Text(), "9");
 
-  // 12 chosen in the list: the combo selects it and reports the change to its handler.
-  viewer->wwDBComboBox1->SetItemIndex(viewer->wwDBComboBox1->Items()->IndexOf("12"));
-  viewer->wwDBComboBox1->OnChange.CallIfAssigned(viewer->wwDBComboBox1);
-  EXPECT_EQ(viewer->wwDBRichEdit1->Font()->Size(), 12);
-
   Printer()->SetPrinterIndex(Printer()->Printers()->IndexOf("KovarPlain"));
-  Printer()->Canvas()->Font()->SetName("Courier New");
-  Printer()->Canvas()->Font()->SetSize(12);
-  const Integer lineHeight = std::abs(Printer()->Canvas()->Font()->Height());
-  const Integer pageLines = Printer()->PageHeight() / lineHeight;
+  const Integer dpi = Printer()->Canvas()->DeviceCaps(LOGPIXELSY);
   const Integer pixelHeight = Printer()->PageHeight();
-  const Integer count = 2 * pageLines;
-  for (Integer i = 1; i <= count; ++i) viewer->wwDBRichEdit1->Lines()->Add(LineText(i));
 
-  TestKit::Click(viewer->SpeedButton1);
-  ASSERT_TRUE(WaitForFile(Output("KovarPlain")));
-  const PdfInfo info = ReadPdfInfo(Output("KovarPlain"));
-  ASSERT_EQ(info.Pages, 3);
-  const double pointsPerPixel = info.Sizes[0].second / pixelHeight;
+  // Prints the viewer's text in its current size: the lines come back once each, in order,
+  // their pitch the size in points, the first below three blank lines.
+  auto printAndReadBack = [&](Integer size) {
+    SCOPED_TRACE(size);
+    const Integer pageLines = pixelHeight / (size * dpi / 72);
+    const Integer count = 2 * pageLines;
+    viewer->wwDBRichEdit1->Lines()->Clear();
+    for (Integer i = 1; i <= count; ++i) viewer->wwDBRichEdit1->Lines()->Add(LineText(i));
+    std::filesystem::remove(Output("KovarPlain"));
 
-  const std::vector<Integer> perPage{pageLines - 12, pageLines - 10, count - (pageLines - 12) - (pageLines - 10)};
-  Integer next = 1;
-  for (int page = 1; page <= 3; ++page) {
-    SCOPED_TRACE(page);
-    const auto words = PageWords(Output("KovarPlain"), page);
-    ASSERT_EQ(static_cast<Integer>(words.size()), perPage[page - 1]);
-    for (const auto& [text, top] : words) EXPECT_EQ(text, LineText(next++));
-    EXPECT_NEAR(words.front().second, 3 * lineHeight * pointsPerPixel, 0.5 * lineHeight * pointsPerPixel);
-  }
-  EXPECT_EQ(next, count + 1);
+    TestKit::Click(viewer->SpeedButton1);
+    ASSERT_TRUE(WaitForFile(Output("KovarPlain")));
+    const PdfInfo info = ReadPdfInfo(Output("KovarPlain"));
+    ASSERT_EQ(info.Pages, 3);
+    EXPECT_EQ(static_cast<Integer>(info.Sizes[0].second / size), pageLines);
+
+    const std::vector<Integer> perPage{pageLines - 12, pageLines - 10, count - (pageLines - 12) - (pageLines - 10)};
+    Integer next = 1;
+    for (int page = 1; page <= 3; ++page) {
+      SCOPED_TRACE(page);
+      const auto words = PageWords(Output("KovarPlain"), page);
+      ASSERT_EQ(static_cast<Integer>(words.size()), perPage[page - 1]);
+      for (const auto& [text, top] : words) EXPECT_EQ(text, LineText(next++));
+      for (std::size_t i = 1; i < words.size(); ++i) EXPECT_NEAR(words[i].second - words[i - 1].second, size, 0.05);
+      EXPECT_NEAR(words.front().second, 3 * size, 0.5 * size);
+    }
+    EXPECT_EQ(next, count + 1);
+  };
+  printAndReadBack(9);
+
+  // 12 chosen in the list: the combo selects it and tells its handler as the list closes; the
+  // text on the screen takes the size too.
+  viewer->wwDBComboBox1->SetItemIndex(viewer->wwDBComboBox1->Items()->IndexOf("12"));
+  viewer->wwDBComboBox1->OnCloseUp.CallIfAssigned(viewer->wwDBComboBox1);
+  EXPECT_EQ(viewer->wwDBRichEdit1->Font()->Size(), 12);
+  EXPECT_EQ(viewer->wwDBRichEdit1->Document()->defaultFont().pixelSize(), 16);  // 12 points at 96 dpi
+  printAndReadBack(12);
 }
 
 // The words of a printed page as lines: words whose tops lie within 3 points of a line's first
@@ -196,17 +212,20 @@ std::vector<std::string> DumpedLines(const std::string& dump) {
   return lines;
 }
 
-TEST_F(JournalPrinting, TheJournalPrintedFromItsPreviewReadsBackAsItsPage) {
-  ClockForTestingScope clock{EncodeDateTime(2026, 3, 7, 14, 30, 0, 0)};
-  SampleFolders folders;
-  const std::string folder = folders.WithTables(
-      "printed", {{"GLCOST", "DEBIT_CREDIT,COST_CENTRE,GLCODE,EMPCODE,AMOUNT,GLDESC\n"
-                             "D,CC100,6100,SGPS001,10.00,Salaries\n"
-                             "C,,2200,SGPS001,4.50,Salaries payable\n"
-                             "D,CC200,6200,SGPS002,0.25,Bonus\n"},
-                  {"PAYPARA1", "YEAR,COMPANY,G_DATEFORMAT\n2006,Journal Test Co,DD/MM/YYYY\n"}});
+// What printing the journal from its preview met: the page the preview showed, the print
+// dialogs shown and the message boxes.
+struct PreviewPrint {
   std::string dump;
+  int dialogs = 0;
   std::vector<String> messages;
+};
+
+// Shows the journal of the folder's GLCOST on KovarPlain in its preview, moves to the page,
+// presses Print and lets `answer` fill in the print dialog, which then gets OK (Cancel when
+// OK leaves it open); the cancel dialog runs the job.
+PreviewPrint PrintJournalFromPreview(const std::string& folder, Integer page,
+                                     const std::function<void(TppPrintDialog&)>& answer) {
+  PreviewPrint result;
   journaltest::ShowDialog(folder, "KESTREL", nullptr, [&](TQRJNDia& d) {
     d.DebitTotal = 102500;
     d.CreditTotal = 45000;
@@ -217,31 +236,119 @@ TEST_F(JournalPrinting, TheJournalPrintedFromItsPreviewReadsBackAsItsPage) {
     TModalResponderScope previewResponder([&](TModalRequest& r) {
       auto* preview = dynamic_cast<TppPrintPreview*>(r.Subject);
       if (r.Kind != mkForm || !preview) return;
-      dump = ppDumpPage(preview->Viewer()->GetCurrentPage());
+      auto* controls = dynamic_cast<TppPreview*>(preview->Preview());
+      while (preview->Viewer()->GetAbsolutePageNo() < page) {
+        const Integer before = preview->Viewer()->GetAbsolutePageNo();
+        TestKit::Click(controls->NextButton());
+        TestKit::ProcessMessages();
+        if (preview->Viewer()->GetAbsolutePageNo() == before) break;
+      }
+      EXPECT_EQ(preview->Viewer()->GetAbsolutePageNo(), page);
+      result.dump = ppDumpPage(preview->Viewer()->GetCurrentPage());
       TModalResponderScope printResponder([&](TModalRequest& p) {
-        if (p.Kind == mkMessage) messages.push_back(p.Text);
+        if (p.Kind == mkMessage) result.messages.push_back(p.Text);
         if (auto* dialog = dynamic_cast<TppPrintDialog*>(p.Subject)) {
-          dialog->btnOKClick(dialog);
+          ++result.dialogs;
+          answer(*dialog);
+          if (dialog->ModalResult() == mrNone) dialog->btnOKClick(dialog);
           if (dialog->ModalResult() == mrNone) dialog->SetModalResult(mrCancel);
         } else if (auto* cancel = dynamic_cast<TppCustomCancelDialog*>(p.Subject)) {
           while (cancel->ModalResult() == mrNone) Application->HandleMessage();
         }
       });
-      TestKit::Click(dynamic_cast<TppPreview*>(preview->Preview())->PrintButton());
+      TestKit::Click(controls->PrintButton());
       TestKit::ProcessMessages();
       preview->SetModalResult(mrOk);
     });
     d.ppReport1->Print();
     d.wwQueryGL->Close();
   });
-  EXPECT_TRUE(messages.empty());
-  ASSERT_FALSE(dump.empty());
+  return result;
+}
+
+// The printers of the dialog's list, as it shows them.
+std::vector<String> ListedPrinters(TppPrintDialog& dialog) {
+  std::vector<String> names;
+  for (Integer i = 0; i < dialog.cbxPrinters->Items()->Count(); ++i) names.push_back(dialog.cbxPrinters->Items()->Strings(i));
+  return names;
+}
+
+TEST_F(JournalPrinting, TheJournalPrintedFromItsPreviewReadsBackAsItsPage) {
+  ClockForTestingScope clock{EncodeDateTime(2026, 3, 7, 14, 30, 0, 0)};
+  SampleFolders folders;
+  const std::string folder = folders.WithTables(
+      "printed", {{"GLCOST", "DEBIT_CREDIT,COST_CENTRE,GLCODE,EMPCODE,AMOUNT,GLDESC\n"
+                             "D,CC100,6100,SGPS001,10.00,Salaries\n"
+                             "C,,2200,SGPS001,4.50,Salaries payable\n"
+                             "D,CC200,6200,SGPS002,0.25,Bonus\n"},
+                  {"PAYPARA1", "YEAR,COMPANY,G_DATEFORMAT\n2006,Journal Test Co,DD/MM/YYYY\n"}});
+  std::vector<String> listed;
+  String selected;
+  const PreviewPrint printed = PrintJournalFromPreview(folder, 1, [&](TppPrintDialog& dialog) {
+    listed = ListedPrinters(dialog);
+    selected = dialog.cbxPrinters->Text();
+  });
+  EXPECT_EQ(printed.dialogs, 1);
+  EXPECT_EQ(listed, (std::vector<String>{"KovarPlain", "KovarTrays"}));
+  EXPECT_EQ(selected, "KovarPlain");
+  EXPECT_TRUE(printed.messages.empty());
+  ASSERT_FALSE(printed.dump.empty());
   ASSERT_TRUE(WaitForFile(Output("KovarPlain")));
   ASSERT_EQ(ReadPdfInfo(Output("KovarPlain")).Pages, 1);
-  const std::vector<std::string> expected = DumpedLines(dump);
+  const std::vector<std::string> expected = DumpedLines(printed.dump);
   EXPECT_EQ(expected.front(), "Journal Test Co Date : 07/03/2026");
   EXPECT_EQ(expected.back(), "Grand Total 10.25 4.50");
   EXPECT_EQ(PrintedLines(Output("KovarPlain"), 1), expected);
+}
+
+TEST_F(JournalPrinting, ThePrinterAndPagesChosenInThePrintDialogMakeTheJob) {
+  ClockForTestingScope clock{EncodeDateTime(2026, 3, 7, 14, 30, 0, 0)};
+  std::string rows = "DEBIT_CREDIT,COST_CENTRE,GLCODE,EMPCODE,AMOUNT,GLDESC\n";
+  for (int i = 1; i <= 120; ++i) {
+    const std::string digits = std::to_string(i);
+    rows += "D,CC100,6100,SGPS" + std::string(3 - digits.size(), '0') + digits + ",1.00,Salaries\n";
+  }
+  SampleFolders folders;
+  const std::string folder = folders.WithTables(
+      "pages", {{"GLCOST", rows}, {"PAYPARA1", "YEAR,COMPANY,G_DATEFORMAT\n2006,Journal Test Co,DD/MM/YYYY\n"}});
+  const PreviewPrint printed = PrintJournalFromPreview(folder, 2, [&](TppPrintDialog& dialog) {
+    dialog.cbxPrinters->SetItemIndex(dialog.cbxPrinters->Items()->IndexOf("KovarTrays"));
+    dialog.cbxPrintersChange(dialog.cbxPrinters);
+    dialog.rdbPages->SetChecked(true);
+    dialog.edtPageRange->SetText("2");
+  });
+  EXPECT_EQ(printed.dialogs, 1);
+  EXPECT_TRUE(printed.messages.empty());
+  ASSERT_FALSE(printed.dump.empty());
+  ASSERT_TRUE(WaitForFile(Output("KovarTrays")));
+  EXPECT_FALSE(std::filesystem::exists(Output("KovarPlain")));
+  ASSERT_EQ(ReadPdfInfo(Output("KovarTrays")).Pages, 1);
+  const std::vector<std::string> expected = DumpedLines(printed.dump);
+  EXPECT_EQ(expected.front(), "Journal Test Co Date : 07/03/2026");
+  EXPECT_EQ(PrintedLines(Output("KovarTrays"), 1), expected);
+}
+
+TEST_F(JournalPrinting, WithoutPrintersThePrintDialogSaysSoAndPrintsNothing) {
+  SampleFolders folders;
+  const std::string folder = folders.WithTables(
+      "noprinter", {{"GLCOST", "DEBIT_CREDIT,COST_CENTRE,GLCODE,EMPCODE,AMOUNT,GLDESC\n"
+                               "D,CC100,6100,SGPS001,10.00,Salaries\n"}});
+  const std::string server = Daemon::Instance().Server();
+  UseServer("127.0.0.1:1");
+  Printer()->Refresh();
+  ppGetPrinterList()->Refresh();
+  bool saidSo = false;
+  const PreviewPrint printed = PrintJournalFromPreview(folder, 1, [&](TppPrintDialog& dialog) {
+    saidSo = dialog.lblNoPrintersInstalled->Visible() && !dialog.cbxPrinters->Visible() &&
+             dialog.lblNoPrintersInstalled->Caption() == "There are no printers connected to your computer.";
+  });
+  UseServer(server);
+  Printer()->Refresh();
+  ppGetPrinterList()->Refresh();
+  EXPECT_EQ(printed.dialogs, 1);
+  EXPECT_TRUE(saidSo);
+  EXPECT_EQ(printed.messages, std::vector<String>{"There are no printers connected to your computer."});
+  EXPECT_FALSE(std::filesystem::exists(Output("KovarPlain")));
 }
 
 }  // namespace

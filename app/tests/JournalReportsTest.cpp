@@ -426,7 +426,7 @@ TEST_F(JournalReports, AFileThatIsNoLayoutIsRefusedAndLeavesTheButtonsEnabled) {
       },
       &messages);
   std::filesystem::remove_all(dir);
-  EXPECT_EQ(messages, std::vector<String>{"Invalid Template Format."});
+  EXPECT_EQ(messages, std::vector<String>{"Invalid Template Format: " + file + "."});
   EXPECT_TRUE(enabled);
   // The stored layout stays.
   EXPECT_EQ(firstTitle, "BLDAT");

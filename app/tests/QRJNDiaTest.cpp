@@ -10,6 +10,9 @@
 #include <optional>
 
 #include "adsdb/AdsQuery.h"
+#include "app/DataGL1.h"
+#include "app/DataModule1.h"
+#include "app/FormGLexcel2.h"
 #include "app/FormMsg.h"
 #include "app/FormRef.h"
 #include "app/FormSH.h"
@@ -238,6 +241,30 @@ TEST_F(QRJNDiaTest, AModuleWithoutCompanyCodeGivesVud) {
   EXPECT_EQ(companyCode, "VUD");
   EXPECT_EQ(FormViewer, nullptr);
   EXPECT_EQ(FormRef, nullptr);
+}
+
+// The program reaches its components through published fields only: each field of every form
+// and data module holds the component of its name, which its layout has.
+TEST_F(QRJNDiaTest, EveryFormAndDataModuleHoldsTheComponentOfEachOfItsFields) {
+  TPayrollSession formSession;
+  std::vector<String> unheld;
+  RunWithSetUp(formSession, journal, kExportJournalRun, [&] {
+    std::unique_ptr<TQRJNDia> dialog(NewQRJNDia());
+    QRJNDia = dialog.get();  // the GL data module opens what the dialog holds
+    std::unique_ptr<TDataGL1> glModule(NewDataGL1());
+    std::unique_ptr<TFormGLexcel2> excelForm(NewFormGLexcel2());
+    for (TComponent* root : std::initializer_list<TComponent*>{form.get(), DataModule1, FormMsg, dialog.get(), FormRef,
+                                                               FormViewer, glModule.get(), excelForm.get()}) {
+      ASSERT_NE(root, nullptr);
+      EXPECT_FALSE(GetFieldList(root->ClassType()).empty()) << root->ClassName();
+      for (const TPublishedField* field : GetFieldList(root->ClassType())) {
+        TObject* held = field->Get(root);
+        if (!held || held != root->FindComponent(field->Name)) unheld.push_back(root->ClassName() + "." + field->Name);
+      }
+    }
+  });
+  TestKit::ProcessMessages();
+  EXPECT_EQ(unheld, std::vector<String>{});
 }
 
 TEST_F(QRJNDiaTest, NoLayoutCodeIsShownAndTheStartupFormKeepsWorking) {

@@ -21,7 +21,9 @@ void ServerTrace(const String& line) {
 String TraceKind(Word kind) {
   String s;
   auto add = [&](Word bit, const char* name) {
-    if (kind & bit) s += (s.empty() ? "" : "|") + String(name);
+    if (!(kind & bit)) return;
+    if (!s.empty()) s += '|';
+    s += name;
   };
   add(DISPATCH_METHOD, "method");
   add(DISPATCH_PROPERTYGET, "get");

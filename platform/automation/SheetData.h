@@ -21,16 +21,17 @@ std::optional<CellError> CellErrorOfText(const String& text);
 
 enum class ValueKind : Byte { Empty, Number, Text, Boolean, Error };
 
+// Members ordered without padding: a sheet holds one per cell.
 struct CellValue {
-  ValueKind kind = ValueKind::Empty;
   Double number = 0;  // also the boolean (0 or 1)
-  CellError error = CellError::NA;
   WideString text;
+  ValueKind kind = ValueKind::Empty;
+  CellError error = CellError::NA;
 
-  static CellValue Number(Double v) { return {ValueKind::Number, v, CellError::NA, {}}; }
-  static CellValue Boolean(bool v) { return {ValueKind::Boolean, v ? 1.0 : 0.0, CellError::NA, {}}; }
-  static CellValue Error(CellError e) { return {ValueKind::Error, 0, e, {}}; }
-  static CellValue Text(WideString t) { return {ValueKind::Text, 0, CellError::NA, std::move(t)}; }
+  static CellValue Number(Double v) { return {v, {}, ValueKind::Number, CellError::NA}; }
+  static CellValue Boolean(bool v) { return {v ? 1.0 : 0.0, {}, ValueKind::Boolean, CellError::NA}; }
+  static CellValue Error(CellError e) { return {0, {}, ValueKind::Error, e}; }
+  static CellValue Text(WideString t) { return {0, std::move(t), ValueKind::Text, CellError::NA}; }
   friend bool operator==(const CellValue&, const CellValue&) = default;
 };
 
@@ -39,11 +40,11 @@ class Formula;
 struct Cell {
   CellValue value;                   // a formula's kept result
   std::shared_ptr<const Formula> formula;
-  bool hasResult = false;            // a formula's result is kept in `value`
-  bool visiting = false;             // on the computation stack now
   UInt64 validAt = 0;                // the workbook's change stamp the result was last checked at
   UInt64 changedAt = 0;              // the stamp of the last change of the value or result
   int format = -1;                   // the cell's own format; -1: its row's, column's or standard
+  bool hasResult = false;            // a formula's result is kept in `value`
+  bool visiting = false;             // on the computation stack now
 };
 
 // A row or a column: its own format, size (-1 standard), outline level and page break.

@@ -61,6 +61,21 @@ WideString WideOfUtf8(const char* s) {
 
 // --- The archive ----------------------------------------------------------------------------
 
+// A part's XML parsed in place: the document's strings point into the part's own text, which
+// lives as long as the document.
+class XmlPart : public pugi::xml_document {
+ public:
+  XmlPart() = default;
+  XmlPart(String text, const String& name) : text_(std::move(text)) {
+    if (!load_buffer_inplace(text_.data(), text_.size())) throw ReadFailure("the part " + name + " is not XML");
+  }
+  XmlPart(const XmlPart&) = delete;
+  XmlPart& operator=(const XmlPart&) = delete;
+
+ private:
+  String text_;
+};
+
 class Archive {
  public:
   explicit Archive(const String& path) : zip_(unzOpen64(path.c_str())) {
@@ -81,6 +96,8 @@ class Archive {
     if (info.uncompressed_size > gPartLimit) throw ReadFailure("the part " + name + " is too large");
     if (unzOpenCurrentFile(zip_) != UNZ_OK) throw ReadFailure("the part " + name + " cannot be read");
     String data;
+    // The size the archive states, within the limit, saves growing the text as it comes.
+    data.reserve(static_cast<size_t>(info.uncompressed_size));
     char buffer[65536];
     int n;
     while ((n = unzReadCurrentFile(zip_, buffer, sizeof buffer)) > 0) {
@@ -94,12 +111,7 @@ class Archive {
     if (n < 0 || closed != UNZ_OK) throw ReadFailure("the part " + name + " is damaged");
     return data;
   }
-  pugi::xml_document Xml(const String& name) {
-    const String data = Read(name);
-    pugi::xml_document doc;
-    if (!doc.load_buffer(data.data(), data.size())) throw ReadFailure("the part " + name + " is not XML");
-    return doc;
-  }
+  XmlPart Xml(const String& name) { return XmlPart(Read(name), name); }
 
  private:
   unzFile zip_;
@@ -290,6 +302,14 @@ struct SharedFormula {
 
 // A cell reference "B12" of the file; refused when malformed.
 std::pair<int, int> CellRef(const char* r) {
+  // The usual form, "B12", is read directly; anything else goes through the address parser.
+  int column = 0, row = 0;
+  const char* p = r;
+  while (*p >= 'A' && *p <= 'Z' && column <= kMaxColumns) column = column * 26 + (*p++ - 'A' + 1);
+  const char* digits = p;
+  while (*p >= '0' && *p <= '9' && row <= kMaxRows) row = row * 10 + (*p++ - '0');
+  if (*p == 0 && digits != r && p != digits && *digits != '0' && column <= kMaxColumns && row <= kMaxRows)
+    return {row, column};
   auto block = ParseAddress(r);
   if (!block || block->top != block->bottom || block->left != block->right) {
     throw ReadFailure(String("the cell reference '") + String(r).substr(0, 20) + "' is malformed");
@@ -297,11 +317,72 @@ std::pair<int, int> CellRef(const char* r) {
   return {block->top, block->left};
 }
 
+// Powers of ten a double holds exactly.
+constexpr double kExactPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// "-123.25" with at most 15 digits: the digits and the power of ten are exact doubles, so
+// their one correctly rounded quotient is the number, as a full decimal parse would give it.
+bool PlainDecimal(const char* text, double& value) {
+  const char* p = text;
+  const bool negative = *p == '-';
+  if (negative) ++p;
+  UInt64 digits = 0;
+  int count = 0, decimals = 0;
+  for (; *p >= '0' && *p <= '9'; ++p, ++count) digits = digits * 10 + static_cast<UInt64>(*p - '0');
+  if (count == 0) return false;
+  if (*p == '.') {
+    ++p;
+    for (; *p >= '0' && *p <= '9'; ++p, ++count, ++decimals) digits = digits * 10 + static_cast<UInt64>(*p - '0');
+    if (decimals == 0) return false;
+  }
+  if (*p != 0 || count > 15) return false;
+  value = static_cast<double>(digits) / kExactPowersOfTen[decimals];
+  if (negative) value = -value;
+  return true;
+}
+
 double Number(const char* text) {
   double v = 0;
+  if (PlainDecimal(text, v)) return v;
   if (!CTextToFloat(text, v) || !std::isfinite(v)) throw ReadFailure("a cell holds a malformed number");
   return v;
 }
+
+// A shared text's index: plain digits are read directly.
+double TextIndex(const char* text) {
+  size_t index = 0;
+  const char* p = text;
+  while (*p >= '0' && *p <= '9' && p - text < 9) index = index * 10 + static_cast<size_t>(*p++ - '0');
+  return *p == 0 && p != text ? static_cast<double>(index) : Number(text);
+}
+
+// What a cell element holds, found in one pass over its attributes and one over its children.
+struct CellElement {
+  pugi::xml_attribute ref, style, type;
+  pugi::xml_node value, formula, inlineText;
+
+  explicit CellElement(pugi::xml_node c) {
+    for (pugi::xml_attribute a : c.attributes()) {
+      const char* n = a.name();
+      if (n[0] == 0 || n[1] != 0) continue;
+      if (n[0] == 'r' && !ref) ref = a;
+      else if (n[0] == 's' && !style) style = a;
+      else if (n[0] == 't' && !type) type = a;
+    }
+    for (pugi::xml_node k = c.first_child(); k; k = k.next_sibling()) {
+      if (k.type() != pugi::node_element) continue;
+      const char* n = k.name();
+      if (std::strcmp(n, "v") == 0) {
+        if (!value) value = k;
+      } else if (std::strcmp(n, "f") == 0) {
+        if (!formula) formula = k;
+      } else if (std::strcmp(n, "is") == 0) {
+        if (!inlineText) inlineText = k;
+      }
+    }
+  }
+};
 
 void ReadCharts(Archive& zip, const String& sheetPart, pugi::xml_node ws, SheetModel& sheet);
 
@@ -374,42 +455,52 @@ void ReadSheet(Archive& zip, const String& part, SheetModel& sheet, const std::v
     }
     int column = 0;
     for (auto c : r.children("c")) {
-      if (c.attribute("r")) {
-        const auto [cr, cc] = CellRef(c.attribute("r").value());
+      const CellElement e(c);
+      if (e.ref) {
+        const auto [cr, cc] = CellRef(e.ref.value());
         if (cr != row) throw ReadFailure("a cell lies outside its row");
         column = cc;
       } else {
         ++column;
         if (column > kMaxColumns) throw ReadFailure("a row has too many cells");
       }
-      Cell& cell = data.Touch(row, column);
-      cell.format = style(c);
-      const String type = c.attribute("t").value();
-      auto v = c.child("v");
-      const bool hasValue = v && *v.text().get();
+      // Cells come in order, so each one goes in at the end without a search.
+      Cell& cell = data.cells
+                       .emplace_hint(data.cells.end(), std::piecewise_construct,
+                                     std::forward_as_tuple(SheetCells::Key(row, column)), std::forward_as_tuple())
+                       ->second;
+      if (e.style) {
+        const size_t s = e.style.as_uint();
+        cell.format = s < styles.size() && styles[s] != 0 ? styles[s] : -1;
+      } else {
+        cell.format = -1;
+      }
+      const char* type = e.type.value();
+      const char* stored = e.value.child_value();
+      const bool hasValue = *stored != 0;
       CellValue value;
-      if (type == "s") {
+      if (std::strcmp(type, "s") == 0) {
         if (hasValue) {
-          const double index = Number(v.text().get());
+          const double index = TextIndex(stored);
           if (index < 0 || index >= static_cast<double>(strings.size()) || index != std::floor(index)) {
             throw ReadFailure("a shared-text index is out of range");
           }
           value = CellValue::Text(strings[static_cast<size_t>(index)]);
         }
-      } else if (type == "inlineStr") {
-        value = CellValue::Text(RunsText(c.child("is")));
-      } else if (type == "str") {
-        if (hasValue) value = CellValue::Text(WideOfUtf8(v.text().get()));
-      } else if (type == "b") {
-        if (hasValue) value = CellValue::Boolean(String(v.text().get()) != "0");
-      } else if (type == "e") {
-        if (hasValue) value = CellValue::Error(CellErrorOfText(v.text().get()).value_or(CellError::NA));
+      } else if (std::strcmp(type, "inlineStr") == 0) {
+        value = CellValue::Text(RunsText(e.inlineText));
+      } else if (std::strcmp(type, "str") == 0) {
+        if (hasValue) value = CellValue::Text(WideOfUtf8(stored));
+      } else if (std::strcmp(type, "b") == 0) {
+        if (hasValue) value = CellValue::Boolean(std::strcmp(stored, "0") != 0);
+      } else if (std::strcmp(type, "e") == 0) {
+        if (hasValue) value = CellValue::Error(CellErrorOfText(stored).value_or(CellError::NA));
       } else if (hasValue) {
-        value = CellValue::Number(Number(v.text().get()));
+        value = CellValue::Number(Number(stored));
       }
       if (value.kind == ValueKind::Text && value.text.size() > kMaxCellText) throw ReadFailure("a text is too long");
-      cell.value = value;
-      if (auto f = c.child("f")) {
+      cell.value = std::move(value);
+      if (auto f = e.formula) {
         WideString text = WideOfUtf8(f.text().get());
         if (String(f.attribute("t").value()) == "shared") {
           const int si = f.attribute("si").as_int();
@@ -422,7 +513,7 @@ void ReadSheet(Archive& zip, const String& part, SheetModel& sheet, const std::v
         // A formula the server cannot read keeps its stored value only.
         if (auto formula = text.empty() ? nullptr : Formula::Read(text)) {
           cell.formula = formula;
-          cell.hasResult = hasValue || type == "inlineStr";
+          cell.hasResult = hasValue || std::strcmp(type, "inlineStr") == 0;
         }
       }
     }
@@ -592,7 +683,7 @@ std::unique_ptr<WorkbookModel> ReadXlsx(const String& path) {
   std::vector<WideString> strings;
   String stylesPart, stringsPart;
   {
-    auto relsDoc = zip.Has(relsName) ? zip.Xml(relsName) : pugi::xml_document();
+    auto relsDoc = zip.Has(relsName) ? zip.Xml(relsName) : XmlPart();
     for (auto r : relsDoc.child("Relationships").children("Relationship")) {
       const String type = r.attribute("Type").value();
       if (type.size() >= 13 && type.compare(type.size() - 13, 13, "sharedStrings") == 0) {

@@ -42,6 +42,7 @@ TComponent::~TComponent() {
   DestroyComponents();
   if (owner_) owner_->RemoveComponent(this);
   if (state_.Contains(csFixups)) detail::RemoveFixupReferences(this);
+  if (state_.Contains(csLoading)) detail::ForgetLoadingComponent(this);
   if (globalModule_) SetGlobalModule(false);
 }
 
@@ -110,6 +111,14 @@ void TComponent::Remove(TComponent* AComponent) {
   auto found = std::find(components_.rbegin(), components_.rend(), AComponent);
   if (found != components_.rend()) components_.erase(std::next(found).base());
   AComponent->owner_ = nullptr;
+  // An owner going away takes its fields with it; one that stays must not keep a field on a
+  // component it no longer owns.
+  if (!state_.Contains(csDestroying)) ClearPublishedFields(AComponent);
+}
+
+void TComponent::ClearPublishedFields(TComponent* AComponent) {
+  for (const TPublishedField* field : GetFieldList(ClassType()))
+    if (field->Get(this) == AComponent) field->Set(this, nullptr);
 }
 
 void TComponent::IndexName(TComponent* AComponent) {

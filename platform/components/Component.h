@@ -1,7 +1,8 @@
 // TComponent: the base of everything that has an owner, a name and a place in a
 // component stream. An owner frees the components it owns; any component may ask to be
 // told when another one goes away (FreeNotification), so references are cleared, never left
-// dangling.
+// dangling. An owner's published fields (TPublisher::Field) that hold a component are cleared
+// when it leaves the owner.
 #pragma once
 
 #include <functional>
@@ -114,6 +115,7 @@ class TComponent : public TPersistent {
   void IndexName(TComponent* AComponent);
   void UnindexName(TComponent* AComponent);
   void NotifyAll(TComponent* AComponent, TOperation Operation);
+  void ClearPublishedFields(TComponent* AComponent);
 
   TComponent* owner_ = nullptr;
   String name_;

@@ -603,6 +603,8 @@ class TextToBinary {
         writer_.WriteListBegin();
         while (!parser_.IsChar(')')) {
           if (parser_.Kind() == tokEOF) parser_.Error(") expected");
+          // Null is written as the byte that ends a list: the list would end here.
+          if (parser_.IsSymbol("Null")) parser_.Error("Null cannot be an item of a list");
           ConvertValue(depth + 1);
         }
         parser_.Next();

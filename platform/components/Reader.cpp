@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <memory>
 
 #include "platform/components/ClassRegistry.h"
@@ -31,7 +32,22 @@ const char* ValueName(TValueType v) {
 
 bool IsIntegerValue(TValueType v) { return v == vaInt8 || v == vaInt16 || v == vaInt32 || v == vaInt64; }
 
+// The lists of components that readers on this thread are telling they are loaded, innermost
+// last: a Loaded may read another stream, and may free components still to be told.
+thread_local std::vector<std::vector<TComponent*>*> pendingLoadedLists;
+
+struct PendingLoadedScope {
+  explicit PendingLoadedScope(std::vector<TComponent*>& list) { pendingLoadedLists.push_back(&list); }
+  ~PendingLoadedScope() { pendingLoadedLists.pop_back(); }
+  PendingLoadedScope(const PendingLoadedScope&) = delete;
+  PendingLoadedScope& operator=(const PendingLoadedScope&) = delete;
+};
+
 }  // namespace
+
+void detail::ForgetLoadingComponent(TComponent* Component) {
+  for (std::vector<TComponent*>* list : pendingLoadedLists) std::replace(list->begin(), list->end(), Component, static_cast<TComponent*>(nullptr));
+}
 
 struct TReader::DepthGuard {
   explicit DepthGuard(TReader& r) : reader(r) {
@@ -632,6 +648,35 @@ TClass TReader::FindComponentClass(const String& ClassName) {
   throw EClassNotFound(message);
 }
 
+bool TReader::IsOfClass(TComponent* Component, const String& ClassName) {
+  for (TClass c = Component->ClassType(); c; c = c->Parent)
+    if (SameText(c->Name, ClassName)) return true;
+  // A name the registry or the hook maps to one of its classes (a legacy alias).
+  TClass cls = nullptr;
+  if (OnFindComponentClass) OnFindComponentClass(*this, ClassName, cls);
+  if (!cls) cls = GetClass(ClassName);
+  return cls && Component->InheritsFrom(cls);
+}
+
+bool TReader::ClassError(const String& Name, const String& ClassName, const String& Expected) {
+  const String message = "Class " + ClassName + " of " + Name + " does not fit " + Expected;
+  if (Error(message)) return true;
+  ReadError(message);
+}
+
+void TReader::BindPublishedField(TComponent* Component) {
+  TComponent* owner = Component->Owner();
+  if (!owner || Component->Name().empty()) return;
+  const TPublishedField* field = FindPublishedField(owner->ClassType(), Component->Name());
+  if (!field) return;
+  // A handled mismatch leaves the field as it was: a field never holds another class.
+  if (!field->Accepts(Component)) {
+    ClassError(Component->Name(), Component->ClassName(), field->FieldClass->Name);
+    return;
+  }
+  field->Set(owner, Component);
+}
+
 void TReader::SkipComponent(bool SkipHeader) {
   DepthGuard guard(*this);
   if (SkipHeader) {
@@ -686,6 +731,13 @@ TComponent* TReader::ReadComponent(TComponent* Component) {
         SkipComponent(false);
         return nullptr;
       }
+      // The stream describes the component as its class or an ancestor's; any other class's
+      // properties would be read into the wrong object.
+      if (!IsOfClass(result, className)) {
+        ClassError(name, className, result->ClassName());
+        SkipComponent(false);
+        return nullptr;
+      }
     } else {
       TClass cls = FindComponentClass(className);
       if (!cls) {
@@ -707,6 +759,7 @@ TComponent* TReader::ReadComponent(TComponent* Component) {
   result->SetComponentState(csLoading, true);
   result->SetComponentState(csReading, true);
   if (loadedSet_.insert(result).second) loaded_.push_back(result);
+  BindPublishedField(result);
   TComponent* savedCurrent = current_;
   TComponent* savedLookupRoot = lookupRoot_;
   current_ = result;
@@ -764,14 +817,29 @@ void TReader::Cleanup() {
   loadedSet_.clear();
 }
 
-// What was read is kept: every component read is told it is loaded, in reading order.
+// What was read is kept: every component read is told it is loaded, in reading order, also
+// when an earlier one's Loaded raised (the first error goes on afterwards), so none is left
+// loading. One freed by another's Loaded is not told.
 void TReader::EndLoading() {
   created_.clear();
   std::vector<TComponent*> loaded = std::move(loaded_);
   loaded_.clear();
   loadedSet_.clear();
-  for (TComponent* c : loaded) c->Loaded();
-  for (TComponent* c : loaded) c->SetComponentState(csLoading, false);
+  std::exception_ptr firstError;
+  {
+    PendingLoadedScope pending(loaded);
+    for (std::size_t i = 0; i < loaded.size(); ++i) {
+      if (!loaded[i]) continue;
+      try {
+        loaded[i]->Loaded();
+      } catch (...) {
+        if (!firstError) firstError = std::current_exception();
+      }
+    }
+  }
+  for (TComponent* c : loaded)
+    if (c) c->SetComponentState(csLoading, false);
+  if (firstError) std::rethrow_exception(firstError);
 }
 
 void TReader::ReadComponents(TComponent* aOwner, TComponent* aParent, const std::function<void(TComponent*)>& Proc) {

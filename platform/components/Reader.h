@@ -1,7 +1,8 @@
 // TReader: reads the binary form of a component stream into components: creates them by
-// registered class name, sets their properties while they are in the reading state, binds
-// event handlers to the root's published methods by name, resolves references by name
-// once the whole stream is read, then calls Loaded on each. A stream that fails to read
+// registered class name, stores each in its owner's published field of its name, sets their
+// properties while they are in the reading state, binds event handlers to the root's
+// published methods by name, resolves references by name once the whole stream is read,
+// then calls Loaded on each. A stream that fails to read
 // leaves nothing behind that the read created.
 #pragma once
 
@@ -109,6 +110,12 @@ class TReader : public TFiler {
   void ReadReference(TPersistent* Instance, const TPropInfo* Prop);
   void ReadMethod(TPersistent* Instance, const TPropInfo* Prop);
   TClass FindComponentClass(const String& ClassName);
+  // Whether the component is of the class named or descends from it.
+  bool IsOfClass(TComponent* Component, const String& ClassName);
+  // "Class %s of %s does not fit %s": true when the error hook handled it, otherwise raises.
+  bool ClassError(const String& Name, const String& ClassName, const String& Expected);
+  // Stores the component in its owner's published field of its name, if there is one.
+  void BindPublishedField(TComponent* Component);
   void SkipComponent(bool SkipHeader);
   void SkipProperty();
   void AssignName(TComponent* Component, const String& Name);
@@ -137,3 +144,10 @@ class TReader : public TFiler {
   std::vector<detail::TPropFixup> fixups_;
   std::unordered_map<String, String> renamed_;  // upper-case stream name -> name given
 };
+
+namespace detail {
+// A component freed while a reader tells the components it read that they are loaded (a
+// report taking its layout from its template frees the bands it was read with) leaves the
+// reader's list, so it is not told. Called by the component's destructor.
+void ForgetLoadingComponent(TComponent* Component);
+}  // namespace detail

@@ -96,6 +96,10 @@ void TClassTable::AddMethod(TPublishedMethod method) {
   OwnMethods.push_back(std::move(method));
 }
 
+void TClassTable::AddField(TPublishedField field) {
+  OwnFields.push_back(std::move(field));
+}
+
 namespace {
 
 std::recursive_mutex& TableMutex() {
@@ -125,10 +129,21 @@ const TClassTable& ClassTableOf(TClass cls) {
     table->Props = parent.Props;
     table->PropsByName = parent.PropsByName;
     table->MethodsByName = parent.MethodsByName;
+    table->Fields = parent.Fields;
+    table->FieldsByName = parent.FieldsByName;
   }
   if (cls->Publish) cls->Publish(table.get());
+  // Pointers into the own lists are taken once Publish has stopped growing them.
   table->OwnMethods.shrink_to_fit();
   for (const TPublishedMethod& m : table->OwnMethods) table->MethodsByName[UpperCase(m.Name)] = &m;
+  table->OwnFields.shrink_to_fit();
+  for (const TPublishedField& f : table->OwnFields) {
+    const String key = UpperCase(f.Name);
+    auto found = table->FieldsByName.find(key);
+    if (found != table->FieldsByName.end()) std::erase(table->Fields, found->second);
+    table->Fields.push_back(&f);
+    table->FieldsByName[key] = &f;
+  }
   const TClassTable* result = table.get();
   TableStore().push_back(std::move(table));
   cls->Extension.store(result, std::memory_order_release);
@@ -314,6 +329,14 @@ String PublishedMethodName(TClass cls, const TMethodCode& code) {
       if (m.Code == code) return m.Name;
   return String();
 }
+
+const TPublishedField* FindPublishedField(TClass cls, const String& name) {
+  const auto& table = detail::ClassTableOf(cls);
+  auto found = table.FieldsByName.find(UpperCase(name));
+  return found == table.FieldsByName.end() ? nullptr : found->second;
+}
+
+const std::vector<const TPublishedField*>& GetFieldList(TClass cls) { return detail::ClassTableOf(cls).Fields; }
 
 // --- Values by property ------------------------------------------------------------------
 

@@ -4,6 +4,10 @@
 // by name or dotted path ("Font.Style"). Streams, scripts and the designer read classes
 // only through this.
 //
+// A root (form, data module) also publishes the fields that hold its components: the reader
+// stores each component it reads into its owner's field of the component's name, and the owner
+// clears the field when the component leaves it.
+//
 // A class publishes with one static member beside its KOVAR_CLASS line:
 //   static void Publish(TPublisher<TLabel>& p) {
 //     p.Property("Caption", &TLabel::Caption, &TLabel::SetCaption);
@@ -11,6 +15,7 @@
 //     p.Property("OnClick", &TLabel::FOnClick);
 //     p.Method("LabelClick", &TLabel::LabelClick);
 //   }
+//   static void Publish(TPublisher<TFormSH>& p) { p.Field("Button4", &TFormSH::Button4); }
 #pragma once
 
 #include <functional>
@@ -241,6 +246,18 @@ struct TPublishedMethod {
   TClass Owner = nullptr;
 };
 
+// A published field: a pointer member that holds the component of its name.
+struct TPublishedField {
+  String Name;
+  TClass FieldClass = nullptr;  // what the field can hold: this class or a descendant
+  std::function<TObject*(TObject* instance)> Get;
+  // Value null or of FieldClass (see Accepts); anything else stores null.
+  std::function<void(TObject* instance, TObject* value)> Set;
+  TClass Owner = nullptr;
+
+  bool Accepts(const TObject* value) const { return !value || value->InheritsFrom(FieldClass); }
+};
+
 namespace detail {
 
 // The object model's extension of a class descriptor.
@@ -249,12 +266,16 @@ struct TClassTable : TClassExtension {
   const TClassTable* Parent = nullptr;
   std::vector<std::unique_ptr<TPropInfo>> OwnProps;
   std::vector<TPublishedMethod> OwnMethods;
+  std::vector<TPublishedField> OwnFields;
   std::vector<const TPropInfo*> Props;  // ancestors first; a redeclaration keeps its place
   std::unordered_map<String, const TPropInfo*> PropsByName;       // upper-case names
   std::unordered_map<String, const TPublishedMethod*> MethodsByName;  // own and inherited
+  std::vector<const TPublishedField*> Fields;                          // own and inherited
+  std::unordered_map<String, const TPublishedField*> FieldsByName;     // upper-case names
 
   TPropInfo& AddProp(std::unique_ptr<TPropInfo> prop);
   void AddMethod(TPublishedMethod method);
+  void AddField(TPublishedField field);
 };
 
 const TClassTable& ClassTableOf(TClass cls);
@@ -336,6 +357,19 @@ class TPublisher {
     table_.AddMethod(TPublishedMethod{name, detail::MakeMethodCode(member), T::StaticClass()});
   }
 
+  // A published field, filled by the reader with the owned component of the same name.
+  template <class F>
+  void Field(const char* name, F* T::*member) {
+    static_assert(std::is_base_of_v<TObject, F>, "a published field holds an object");
+    TPublishedField field;
+    field.Name = name;
+    field.FieldClass = F::StaticClass();
+    field.Owner = T::StaticClass();
+    field.Get = [member](TObject* o) -> TObject* { return static_cast<T*>(o)->*member; };
+    field.Set = [member](TObject* o, TObject* value) { static_cast<T*>(o)->*member = dynamic_cast<F*>(value); };
+    table_.AddField(std::move(field));
+  }
+
  private:
   template <class G>
   using ValueOf = std::remove_cvref_t<std::invoke_result_t<G, T&>>;
@@ -374,6 +408,11 @@ const TPublishedMethod* FindPublishedMethod(TClass cls, const String& name);
 TMethod MethodByName(TObject* instance, const String& name);
 // The name under which the class publishes the method code, or an empty string.
 String PublishedMethodName(TClass cls, const TMethodCode& code);
+
+// The class's published field of that name (case-insensitive), own or inherited; null if none.
+const TPublishedField* FindPublishedField(TClass cls, const String& name);
+// Every published field of the class, ancestors' first.
+const std::vector<const TPublishedField*>& GetFieldList(TClass cls);
 
 // --- Values by property ------------------------------------------------------------------
 

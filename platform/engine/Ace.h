@@ -71,6 +71,8 @@ constexpr UNSIGNED32 AE_INDEX_FILE_NOT_FOUND = 6121;
 constexpr UNSIGNED32 AE_NOT_INDEX_FILE = 6122;
 constexpr UNSIGNED32 AE_INDEX_ALREADY_OPEN = 6123;
 constexpr UNSIGNED32 AE_ACCESS_DENIED = 6124;
+constexpr UNSIGNED32 AE_TABLE_LOCKED = 6125;
+constexpr UNSIGNED32 AE_TABLE_DAMAGED = 6126;
 constexpr UNSIGNED32 AE_SQL_ERROR = 7200;
 
 // Field types.
@@ -279,6 +281,13 @@ UNSIGNED32 AdsDeleteRecord(ADSHANDLE handle);
 UNSIGNED32 AdsCancelUpdate(ADSHANDLE handle);
 UNSIGNED32 AdsLockRecord(ADSHANDLE handle, UNSIGNED32 recordNumber);
 UNSIGNED32 AdsUnlockRecord(ADSHANDLE handle, UNSIGNED32 recordNumber);
+// The table lock keeps a table's rows to the handle that holds it, until it unlocks or closes
+// (or its process ends): another process can neither lock the table (AE_TABLE_LOCKED) nor lock,
+// change or delete its records (AE_RECORD_LOCKED) nor append through a table handle
+// (AE_TABLE_LOCKED); another handle of this process cannot lock the table, but may still change
+// its rows. Locking again through the holding handle does nothing.
+UNSIGNED32 AdsLockTable(ADSHANDLE handle);
+UNSIGNED32 AdsUnlockTable(ADSHANDLE handle);
 UNSIGNED32 AdsGetLastAutoinc(ADSHANDLE handle, UNSIGNED32* value);
 
 // SQL statements. Parameters are set by 1-based position or by name (every occurrence).

@@ -233,6 +233,14 @@ UNSIGNED32 AdsUnlockRecord(ADSHANDLE handle, UNSIGNED32 recordNumber) {
   return EngineCall(__func__, [&] { T(handle).cursor->Unlock(recordNumber); });
 }
 
+UNSIGNED32 AdsLockTable(ADSHANDLE handle) {
+  return EngineCall(__func__, [&] { T(handle).cursor->LockTable(); });
+}
+
+UNSIGNED32 AdsUnlockTable(ADSHANDLE handle) {
+  return EngineCall(__func__, [&] { T(handle).cursor->UnlockTable(); });
+}
+
 UNSIGNED32 AdsGetLastAutoinc(ADSHANDLE handle, UNSIGNED32* value) {
   return EngineCall(__func__, [&] {
     RequireOut(value);

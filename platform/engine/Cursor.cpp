@@ -301,7 +301,9 @@ bool Cursor::Visible(IndexOrder* order) const {
     StatementScope scope(s);
     BindInt(s, ":r", row_.recno);
     BindConditions(s, nullptr, false);
-    if (sqlite3_step(s) != SQLITE_ROW) return false;
+    const int rc = sqlite3_step(s);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) file_->Fail(rc);
+    if (rc != SQLITE_ROW) return false;
   }
   if (order != nullptr) {
     std::string key = KeyOf(*order, row_);
@@ -337,7 +339,9 @@ double Cursor::RelativePosition(IndexOrder* order) {
     if (order) BindKey(s, ":k", KeyOf(*order, row_));
     BindInt(s, ":r", row_.recno);
     BindConditions(s, order, true);
-    if (sqlite3_step(s) == SQLITE_ROW) before += sqlite3_column_int64(s, 0);
+    const int rc = sqlite3_step(s);
+    if (rc != SQLITE_ROW) file_->Fail(rc);
+    before += sqlite3_column_int64(s, 0);
   };
   if (order) {
     count(order->Def().keyExpr + " < :k");
@@ -518,6 +522,8 @@ void Cursor::Write() {
   const TableSchema& schema = Schema();
   std::string sql;
   if (appending_) {
+    if (TableLockedElsewhere(*file_))
+      ThrowEngineError(AE_TABLE_LOCKED, "\"" + file_->Path() + "\" is locked by another program.");
     sql = "INSERT INTO data(" + selectList_ + ") VALUES(?";
     for (std::size_t i = 0; i < schema.Fields().size(); ++i) sql += ",?";
     sql += ")";
@@ -613,7 +619,24 @@ void Cursor::Unlock(UNSIGNED32 recno) {
   }
 }
 
+void Cursor::LockTable() {
+  if (resultReadOnly_) ThrowEngineError(AE_STATIC_CURSOR);
+  TableShare& share = file_->Share();
+  if (share.tableLock == this) return;
+  if (share.tableLock != nullptr) ThrowEngineError(AE_TABLE_LOCKED, "\"" + file_->Path() + "\" is locked by another handle.");
+  AcquireTableLock(*file_);
+  share.tableLock = this;
+}
+
+void Cursor::UnlockTable() {
+  TableShare& share = file_->Share();
+  if (share.tableLock != this) return;
+  share.tableLock = nullptr;
+  ReleaseTableLock(*file_);
+}
+
 void Cursor::ReleaseLocks() {
+  UnlockTable();
   auto& locks = file_->Share().recordLocks;
   for (auto it = locks.begin(); it != locks.end();) {
     if (it->second == this) {

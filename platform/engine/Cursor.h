@@ -68,6 +68,9 @@ class Cursor {
   UNSIGNED32 LastAutoinc() const { return lastAutoinc_; }
   void Lock(UNSIGNED32 recno);
   void Unlock(UNSIGNED32 recno);
+  void LockTable();
+  void UnlockTable();
+  // The record locks and the table lock of this cursor.
   void ReleaseLocks();
   void Zap();
 

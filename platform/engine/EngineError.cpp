@@ -53,6 +53,8 @@ const std::map<UNSIGNED32, const char*>& Catalogue() {
       {AE_NOT_INDEX_FILE, "The file is not an index file of this table."},
       {AE_INDEX_ALREADY_OPEN, "The index is already open on this table."},
       {AE_ACCESS_DENIED, "Access to the file or folder was denied."},
+      {AE_TABLE_LOCKED, "The table is locked by another user."},
+      {AE_TABLE_DAMAGED, "The table is damaged."},
       {AE_TABLE_NOT_IN_DICTIONARY, "The table is not in the data dictionary."},
       {AE_NO_MORE_DICTIONARY_OBJECTS, "No more objects were found in the data dictionary."},
       {AE_DICTIONARY_PROPERTY_NOT_SET, "The property is not set in the data dictionary."},

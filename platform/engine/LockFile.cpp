@@ -74,14 +74,26 @@ std::uint64_t* CounterArea(const TableFile& file, bool& writable) {
 }
 
 off_t OpenByte(const TableFile& file) { return static_cast<off_t>(file.TableId() & 0x3FFFFFFF) << 32; }
+// Above every table's open and record bytes.
+off_t TableLockByte(const TableFile& file) { return (off_t{1} << 62) + static_cast<off_t>(file.TableId() & 0x3FFFFFFF); }
+// The bytes of records 0 to 2^32 - 2, short of the next table's open byte.
+constexpr off_t kRecordBytes = (off_t{1} << 32) - 1;
 
-struct flock Range(short type, off_t byte) {
+struct flock Range(short type, off_t byte, off_t length = 1) {
   struct flock l {};
   l.l_type = type;
   l.l_whence = SEEK_SET;
   l.l_start = byte;
-  l.l_len = 1;
+  l.l_len = length;
   return l;
+}
+
+// Whether another process holds a lock on any of the bytes.
+bool HeldElsewhere(int fd, off_t byte, off_t length = 1) {
+  if (fd < 0) return false;
+  struct flock l = Range(F_WRLCK, byte, length);
+  if (fcntl(fd, F_OFD_GETLK, &l) != 0) return false;
+  return l.l_type != F_UNLCK;
 }
 
 bool TryLock(int fd, short type, off_t byte) {
@@ -117,19 +129,38 @@ void ReleaseOpenLock(const TableFile& file, bool exclusive) {
 }
 
 void AcquireRecordLock(const TableFile& file, UNSIGNED32 recno) {
-  if (!TryLock(LockFd(file), F_WRLCK, OpenByte(file) + 1 + recno))
+  const int fd = LockFd(file);
+  const off_t byte = OpenByte(file) + 1 + recno;
+  if (!TryLock(fd, F_WRLCK, byte))
     ThrowEngineError(AE_RECORD_LOCKED, "Record " + std::to_string(recno) + " is locked by another program.");
+  // Taken before looking, as AcquireTableLock does the other way round: of two processes racing,
+  // at least one sees the other.
+  if (HeldElsewhere(fd, TableLockByte(file))) {
+    Unlock(fd, byte);
+    ThrowEngineError(AE_RECORD_LOCKED, "\"" + file.Path() + "\" is locked by another program.");
+  }
 }
 
 void ReleaseRecordLock(const TableFile& file, UNSIGNED32 recno) { Unlock(LockFd(file), OpenByte(file) + 1 + recno); }
 
 bool RecordLockedElsewhere(const TableFile& file, UNSIGNED32 recno) {
-  int fd = LockFd(file);
-  if (fd < 0) return false;
-  struct flock l = Range(F_WRLCK, OpenByte(file) + 1 + recno);
-  if (fcntl(fd, F_OFD_GETLK, &l) != 0) return false;
-  return l.l_type != F_UNLCK;
+  const int fd = LockFd(file);
+  return HeldElsewhere(fd, OpenByte(file) + 1 + recno) || HeldElsewhere(fd, TableLockByte(file));
 }
+
+void AcquireTableLock(const TableFile& file) {
+  const int fd = LockFd(file);
+  if (!TryLock(fd, F_WRLCK, TableLockByte(file)))
+    ThrowEngineError(AE_TABLE_LOCKED, "\"" + file.Path() + "\" is locked by another program.");
+  if (HeldElsewhere(fd, OpenByte(file) + 1, kRecordBytes)) {
+    Unlock(fd, TableLockByte(file));
+    ThrowEngineError(AE_TABLE_LOCKED, "Records of \"" + file.Path() + "\" are locked by another program.");
+  }
+}
+
+void ReleaseTableLock(const TableFile& file) { Unlock(LockFd(file), TableLockByte(file)); }
+
+bool TableLockedElsewhere(const TableFile& file) { return HeldElsewhere(LockFd(file), TableLockByte(file)); }
 
 ChangeCounter::ChangeCounter(const TableFile& file) {
   bool writable = false;

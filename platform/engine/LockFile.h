@@ -3,9 +3,15 @@
 // mode and its records. The SQLite files themselves are never locked this way: closing any
 // descriptor of a file would drop its POSIX locks under SQLite's feet.
 //
-// Byte (id << 32) stands for the table's opens (shared: read lock, exclusive: write lock) and
-// byte (id << 32) + 1 + n for record n. Locks of this process never conflict with each other;
-// the in-process rules are kept in TableShare.
+// Byte (id << 32) stands for the table's opens (shared: read lock, exclusive: write lock),
+// byte (id << 32) + 1 + n for record n, and byte 2^62 + id for the table lock. Locks of this
+// process never conflict with each other; the in-process rules are kept in TableShare.
+//
+// A table lock keeps the table's rows to one process: while another process holds it, this
+// process can take neither it nor a record lock of the table, and its changes to rows are
+// refused as changes to locked records are. It is refused while another process holds a record
+// lock of the table. Being a lock on the folder's lock file, it goes when its process ends,
+// however it ends.
 //
 // The file's first 64 KiB are shared memory besides: a change counter per table (a slot chosen
 // by its id; tables sharing a slot only see each other's changes as extra re-reads), which the
@@ -26,7 +32,12 @@ void ReleaseOpenLock(const TableFile& file, bool exclusive);
 // Throws AE_RECORD_LOCKED when another process holds the record's lock.
 void AcquireRecordLock(const TableFile& file, UNSIGNED32 recno);
 void ReleaseRecordLock(const TableFile& file, UNSIGNED32 recno);
+// Also true while another process holds the table lock.
 bool RecordLockedElsewhere(const TableFile& file, UNSIGNED32 recno);
+// Throws AE_TABLE_LOCKED when another process holds the table lock or a record lock of the table.
+void AcquireTableLock(const TableFile& file);
+void ReleaseTableLock(const TableFile& file);
+bool TableLockedElsewhere(const TableFile& file);
 
 // The table's change counter in the folder's lock file. Without a lock file this process can map
 // (a folder it may not write that has none) it reads 0 and is never raised.

@@ -125,7 +125,35 @@ namespace {
 
 }  // namespace
 
-void Statement::SqlFailure() const { ThrowSqlError(sqlite3_errmsg(db_), text_); }
+void Statement::Failure(sqlite3* db) const {
+  if (IsDamagedFileResult(sqlite3_errcode(db))) FailDamaged(sqlite3_errmsg(db));
+  ThrowSqlError(sqlite3_errmsg(db), text_);
+}
+
+// SQLite does not say which of a statement's files it could not read: each attached one is
+// checked, and those that fail are named (all of them when none can be told apart).
+void Statement::FailDamaged(const std::string& why) const {
+  Engine& e = Engine::Instance();
+  std::vector<std::pair<std::string, bool>> files, damaged;  // the file read, and whether it is a rows file
+  for (const SqlTableRef& t : prepared_->tables) {
+    std::shared_ptr<TableFile> file = e.PooledFile(connection_, t.path, false);
+    files.emplace_back(file->Encrypted() ? file->CompanionPath() : file->Path(), file->Encrypted());
+  }
+  for (std::size_t i = 0; i < attached_.size() && i < files.size(); ++i) {
+    sqlite3_stmt* s = nullptr;
+    const std::string check = "PRAGMA t" + std::to_string(i + 1) + ".quick_check(1)";
+    const bool whole = sqlite3_prepare_v2(db_, check.c_str(), -1, &s, nullptr) == SQLITE_OK &&
+                       sqlite3_step(s) == SQLITE_ROW &&
+                       std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))) == "ok";
+    sqlite3_finalize(s);
+    if (!whole) damaged.push_back(files[i]);
+  }
+  if (damaged.size() == 1) ThrowDamagedFile(damaged[0].first, damaged[0].second, why);
+  std::string names;
+  for (const auto& [path, rows] : damaged.empty() ? files : damaged)
+    names += (names.empty() ? "" : ", ") + detail::QuotedPath(path);
+  ThrowEngineError(AE_TABLE_DAMAGED, "One of " + names + " cannot be read: " + why + ".");
+}
 
 void Statement::Attach() {
   if (db_ == nullptr) {
@@ -140,10 +168,11 @@ void Statement::Attach() {
   }
   // Encrypted tables are attached as their encrypted companions under the derived key.
   Engine& e = Engine::Instance();
-  std::vector<std::string> wanted, keys;
+  std::vector<std::string> wanted, keys, shown;
   for (const SqlTableRef& t : prepared_->tables) {
     std::shared_ptr<TableFile> file = e.PooledFile(connection_, t.path, false);
     wanted.push_back(file->AttachName());
+    shown.push_back(file->Encrypted() ? file->CompanionPath() : file->Path());
     keys.push_back(file->Encrypted() ? file->KeyText(PasswordFor(t)) : std::string());
   }
   if (wanted == attached_ && keys == attachedKeys_) return;
@@ -159,8 +188,11 @@ void Statement::Attach() {
     int rc = sqlite3_step(s);
     sqlite3_finalize(s);
     if (rc != SQLITE_DONE) {
+      const bool damaged = IsDamagedFileResult(sqlite3_errcode(db_));
+      const std::string why = sqlite3_errmsg(db_);
       for (std::size_t j = 0; j < i; ++j)
         sqlite3_exec(db_, ("DETACH t" + std::to_string(j + 1)).c_str(), nullptr, nullptr, nullptr);
+      if (damaged) ThrowDamagedFile(shown[i], !keys[i].empty(), why);
       SqlFailure();
     }
   }
@@ -426,7 +458,10 @@ std::unique_ptr<CursorObject> Statement::StaticCursor() {
     Attach();
     db = db_;
   }
-  auto failure = [&] { ThrowSqlError(sqlite3_errmsg(db), text_); };
+  auto failure = [&] {
+    if (written && IsDamagedFileResult(sqlite3_errcode(db))) written->FailDamaged(sqlite3_errmsg(db));
+    Failure(db);
+  };
   sqlite3_stmt* s = nullptr;
   if (PrepareUserSql(db, sql, &s) != SQLITE_OK) {
     sqlite3_finalize(s);

@@ -53,7 +53,10 @@ class Statement {
   void Modify();
   void ModifyInTransaction(bool changesRows);
   void WatchLocks(sqlite3* db, const std::string& table, std::size_t number);
-  [[noreturn]] void SqlFailure() const;
+  [[noreturn]] void SqlFailure() const { Failure(db_); }
+  // The SQL error of the handle's last failure, or the damaged table it could not read.
+  [[noreturn]] void Failure(sqlite3* db) const;
+  [[noreturn]] void FailDamaged(const std::string& why) const;
   void BindAll(sqlite3_stmt* s) const;
 
   ADSHANDLE connection_;

@@ -6,6 +6,7 @@
 #include "platform/engine/SqlFunctions.h"
 #include "platform/engine/TablePath.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <random>
 #include <sys/vfs.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -96,6 +98,16 @@ void WriteIndex(sqlite3* db, const TableSchema& schema, const IndexDef& index, i
 }
 
 }  // namespace
+
+bool IsDamagedFileResult(int rc) {
+  rc &= 0xFF;
+  return rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB;
+}
+
+void ThrowDamagedFile(const std::string& path, bool rowsFile, const std::string& why) {
+  ThrowEngineError(AE_TABLE_DAMAGED, std::string(rowsFile ? "Its rows file " : "") + detail::QuotedPath(path) +
+                                         " cannot be read: " + why + ".");
+}
 
 std::string SqliteFileName(const std::string& path, bool storageReadOnly) {
   if (!storageReadOnly) return path;
@@ -233,14 +245,32 @@ void TableFile::OpenHandle() {
   RegisterEngineFunctions(db_);
   sqlite3_busy_timeout(db_, 5000);
   ReadMetadata();
-  if (!readOnly_) {
-    ExecOn(db_, OnNetworkFileSystem(path_) ? "PRAGMA journal_mode=DELETE" : "PRAGMA journal_mode=WAL");
-    ExecOn(db_, "PRAGMA synchronous=NORMAL");
-  }
   dataSchema_ = "main";
   unlocked_ = false;
   keyText_.clear();
+  if (!readOnly_) {
+    Exec(OnNetworkFileSystem(path_) ? "PRAGMA journal_mode=DELETE" : "PRAGMA journal_mode=WAL");
+    Exec("PRAGMA synchronous=NORMAL");
+  }
   if (encrypted_) ReadCipher();
+  else CheckIndexesPresent();
+}
+
+void TableFile::CheckIndexesPresent() {
+  std::vector<std::string> present;
+  {
+    sqlite3_stmt* s = Prepare("SELECT name FROM " + dataSchema_ + ".sqlite_master WHERE type = 'index'");
+    StatementScope scope(s);
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) present.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+    if (rc != SQLITE_DONE) Fail(rc);
+  }
+  for (const IndexDef& index : schema_.Indexes()) {
+    const std::string bare = index.sqlName.substr(1, index.sqlName.size() - 2);
+    if (std::find(present.begin(), present.end(), bare) == present.end())
+      ThrowEngineError(AE_TABLE_DAMAGED,
+                       "Its index \"" + index.name + "\" is missing from " + detail::QuotedPath(RowsPath()) + ".");
+  }
 }
 
 std::string TableFile::AttachName() const {
@@ -265,7 +295,8 @@ void TableFile::ReadMetadata() {
     // Only a file that was read and lacks our tables is foreign; a file that could not be read
     // says why.
     const int rc = sqlite3_errcode(db_);
-    if (rc != SQLITE_OK && rc != SQLITE_ERROR && rc != SQLITE_NOTADB && rc != SQLITE_ROW && rc != SQLITE_DONE)
+    if (IsDamagedFileResult(rc)) ThrowDamagedFile(path_, false, sqlite3_errmsg(db_));
+    if (rc != SQLITE_OK && rc != SQLITE_ERROR && rc != SQLITE_ROW && rc != SQLITE_DONE)
       ThrowEngineError(AE_STORAGE, detail::QuotedPath(path_) + ": " + sqlite3_errmsg(db_) + ".");
     ThrowEngineError(AE_NOT_ENGINE_TABLE, detail::QuotedPath(path_) + " (" + why + ").");
   };
@@ -282,7 +313,15 @@ void TableFile::ReadMetadata() {
   if (!schema_.Fields().empty()) return;
   if (sqlite3_prepare_v2(db_, "SELECT name, type, length, decimals FROM ads_field ORDER BY number", -1, &s, nullptr) != SQLITE_OK)
     foreign("no field list");
-  while (sqlite3_step(s) == SQLITE_ROW) {
+  // A list that cannot be read to its end is damaged, not shorter.
+  auto readToTheEnd = [&](int rc) {
+    if (rc == SQLITE_DONE) return;
+    sqlite3_finalize(s);
+    s = nullptr;
+    ThrowDamagedFile(path_, false, sqlite3_errstr(rc));
+  };
+  int rc;
+  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
     FieldDef f;
     f.name = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
     f.type = static_cast<UNSIGNED16>(sqlite3_column_int(s, 1));
@@ -290,13 +329,14 @@ void TableFile::ReadMetadata() {
     f.decimals = static_cast<UNSIGNED16>(sqlite3_column_int(s, 3));
     schema_.AddField(std::move(f));
   }
+  readToTheEnd(rc);
   sqlite3_finalize(s);
   s = nullptr;
   if (schema_.Fields().empty()) foreign("no fields");
   if (sqlite3_prepare_v2(db_, "SELECT name, is_unique, descending, segments, sql_name, key_expr FROM ads_index ORDER BY number",
                          -1, &s, nullptr) != SQLITE_OK)
     foreign("no index list");
-  while (sqlite3_step(s) == SQLITE_ROW) {
+  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
     IndexDefinition d;
     d.name = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
     d.unique = sqlite3_column_int(s, 1) != 0;
@@ -308,6 +348,7 @@ void TableFile::ReadMetadata() {
     index.keyExpr = reinterpret_cast<const char*>(sqlite3_column_text(s, 5));
     schema_.AddIndex(std::move(index));
   }
+  readToTheEnd(rc);
   sqlite3_finalize(s);
 }
 
@@ -324,6 +365,7 @@ sqlite3_stmt* TableFile::Prepare(const std::string& sql) {
   if (rc != SQLITE_OK) {
     std::string message = sqlite3_errmsg(db_);
     sqlite3_finalize(s);
+    if (IsDamagedFileResult(rc)) FailDamaged(message);
     ThrowEngineError(AE_STORAGE, message);
   }
   if (statements_.size() >= kCachedStatements) ForgetOldestStatement();
@@ -343,7 +385,18 @@ void TableFile::ForgetOldestStatement() {
   statements_.erase(oldest);
 }
 
-void TableFile::Exec(const std::string& sql) { ExecOn(db_, sql); }
+void TableFile::Exec(const std::string& sql) {
+  try {
+    ExecOn(db_, sql);
+  } catch (const EngineError& e) {
+    if (IsDamagedFileResult(sqlite3_errcode(db_))) FailDamaged(sqlite3_errmsg(db_));
+    throw;
+  }
+}
+
+std::string TableFile::RowsPath() const { return encrypted_ && unlocked_ ? CompanionPath() : path_; }
+
+void TableFile::FailDamaged(const std::string& why) const { ThrowDamagedFile(RowsPath(), encrypted_ && unlocked_, why); }
 
 void TableFile::Fail(int rc) const {
   std::string message = sqlite3_errmsg(db_);
@@ -361,6 +414,7 @@ void TableFile::Fail(int rc) const {
     std::string column = colon == std::string::npos ? "?" : message.substr(colon + 2);
     ThrowEngineError(AE_COLUMN_VALUE, "The value does not fit column \"" + column + "\".");
   }
+  if (IsDamagedFileResult(rc)) FailDamaged(message);
   if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) ThrowEngineError(AE_TABLE_IN_USE, message);
   if (rc == SQLITE_READONLY) ThrowEngineError(AE_READ_ONLY, detail::QuotedPath(path_) + ": " + message);
   ThrowEngineError(AE_STORAGE, message);

@@ -15,6 +15,7 @@ struct TableShare {
   int opens = 0;
   bool exclusive = false;
   std::map<UNSIGNED32, const void*> recordLocks;  // record number -> owning cursor
+  const void* tableLock = nullptr;                // the cursor holding the table lock
   std::uint64_t writes = 0;                       // changes made through any handle of this process
 };
 
@@ -66,6 +67,11 @@ class TableFile {
   void Exec(const std::string& sql);
   // Throws the engine error for an SQLite result code.
   [[noreturn]] void Fail(int rc) const;
+  // Throws AE_TABLE_DAMAGED naming the file that could not be read: the rows file of an encrypted
+  // table whose rows are open, else the table file.
+  [[noreturn]] void FailDamaged(const std::string& why) const;
+  // The file the rows are read from, as FailDamaged names it.
+  std::string RowsPath() const;
 
   // A record number that was never used and never will be by anyone else.
   UNSIGNED32 ReserveRecordNumber();
@@ -101,6 +107,9 @@ class TableFile {
   void OpenHandle();
   void CloseHandle();
   void ReadMetadata();
+  // Throws AE_TABLE_DAMAGED when an index of the structure is missing from the file that holds
+  // the rows.
+  void CheckIndexesPresent();
   void ReadCipher();
   void AttachSealed(const std::string& keyText);
   void ClearStatements();
@@ -135,6 +144,12 @@ class TableFile {
   std::string keyText_;
   std::string dataSchema_ = "main";  // where the rows live: "main", or "sealed" when encrypted
 };
+
+// SQLite's answers for a file whose pages are not what they should be. Table files are known to be
+// SQLite files before they are opened, so "not a database" means damaged too.
+bool IsDamagedFileResult(int rc);
+// AE_TABLE_DAMAGED for a file that cannot be read, with SQLite's reason.
+[[noreturn]] void ThrowDamagedFile(const std::string& path, bool rowsFile, const std::string& why);
 
 // The name SQLite opens a table file by (handles opened with SQLITE_OPEN_URI): the path itself,
 // or, for a file this process may not change, a URI that reads it as it stands, without locks

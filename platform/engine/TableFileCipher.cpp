@@ -165,13 +165,26 @@ void TableFile::AttachSealed(const std::string& key) {
       Run(db_, std::string("PRAGMA ") + kSealed + ".journal_mode=WAL");
       Run(db_, std::string("PRAGMA ") + kSealed + ".synchronous=NORMAL");
     }
-    Run(db_, "DROP TABLE temp.data");
   } catch (...) {
+    // The password was verified: rows that do not read under its key are damaged.
+    const bool damaged = IsDamagedFileResult(sqlite3_errcode(db_));
+    const std::string why = sqlite3_errmsg(db_);
     Detach(db_, kSealed);
+    if (damaged) ThrowDamagedFile(companion, true, why);
     throw;
   }
   dataSchema_ = kSealed;
   unlocked_ = true;
+  try {
+    CheckIndexesPresent();
+    Run(db_, "DROP TABLE temp.data");
+  } catch (...) {
+    ClearStatements();
+    Detach(db_, kSealed);
+    dataSchema_ = "main";
+    unlocked_ = false;
+    throw;
+  }
   keyText_ = key;
   NoteWrite();
 }

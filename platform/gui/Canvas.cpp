@@ -127,6 +127,7 @@ void TCanvas::SetDevice(QPaintDevice* device) {
   device_ = device;
   image_ = (device && device->devType() == QInternal::Image) ? static_cast<QImage*>(device) : nullptr;
   metrics_.reset();
+  measuredAdvance_ = -1;
 }
 
 QPainter* TCanvas::Painter() {
@@ -156,6 +157,7 @@ void TCanvas::RequireDevice() {
 }
 
 void TCanvas::ApplyPainterState() {
+  painterHasFont_ = false;
   painter_->setRenderHint(QPainter::Antialiasing, false);
   painter_->setRenderHint(QPainter::SmoothPixmapTransform, false);
   if (clip_) painter_->setClipRegion(*clip_);
@@ -172,6 +174,8 @@ void TCanvas::Changed() {
 void TCanvas::FontChanged() {
   qfont_.reset();
   metrics_.reset();
+  measuredAdvance_ = -1;
+  painterHasFont_ = false;
   textColor_ = ColorToRGB(font_->Color());
 }
 
@@ -301,14 +305,23 @@ void TCanvas::PlotPixels(const std::vector<TPoint>& on, const std::vector<TPoint
   if (!p) return;
   p->save();
   p->setCompositionMode(CompositionFor(pen_->Mode()));
+  // Neighbouring pixels of one row or one column go as one rectangle of exactly those
+  // pixels: a vector device (a printer's PDF) then gets one shape per stroke, not one per pixel.
   auto draw = [&](const std::vector<TPoint>& pts, TColor color) {
-    if (pts.empty()) return;
-    QPen qpen(ToQColor(color), 0);
-    p->setPen(qpen);
-    std::vector<QPoint> qpts;
-    qpts.reserve(pts.size());
-    for (const auto& pt : pts) qpts.emplace_back(pt.X, pt.Y);
-    p->drawPoints(qpts.data(), static_cast<int>(qpts.size()));
+    const QColor qcolor = ToQColor(color);
+    for (size_t first = 0; first < pts.size();) {
+      size_t last = first;
+      if (last + 1 < pts.size()) {
+        const Integer dx = pts[last + 1].X - pts[last].X, dy = pts[last + 1].Y - pts[last].Y;
+        if (std::abs(dx) + std::abs(dy) == 1)
+          while (last + 1 < pts.size() && pts[last + 1].X - pts[last].X == dx && pts[last + 1].Y - pts[last].Y == dy)
+            ++last;
+      }
+      const Integer left = std::min(pts[first].X, pts[last].X), top = std::min(pts[first].Y, pts[last].Y);
+      const Integer right = std::max(pts[first].X, pts[last].X), bottom = std::max(pts[first].Y, pts[last].Y);
+      p->fillRect(QRect(left, top, right - left + 1, bottom - top + 1), qcolor);
+      first = last + 1;
+    }
   };
   draw(on, pen_->Color());
   draw(gaps, bkColor_);
@@ -666,7 +679,12 @@ const QFontMetrics& TCanvas::Metrics() {
 }
 
 Integer TCanvas::MeasureText(const QString& text) {
-  Integer width = Metrics().horizontalAdvance(text);
+  if (measuredAdvance_ < 0 || !measuredText_ || text != *measuredText_) {
+    measuredAdvance_ = Metrics().horizontalAdvance(text);
+    if (measuredText_) *measuredText_ = text;
+    else measuredText_ = std::make_unique<QString>(text);
+  }
+  Integer width = measuredAdvance_;
   if (justifyCount_ > 0) width += static_cast<Integer>(text.count(QLatin1Char(' '))) > 0 ? justifyExtra_ : 0;
   return width;
 }
@@ -676,11 +694,8 @@ void TCanvas::SetTextJustification(Integer breakExtra, Integer breakCount) {
   justifyCount_ = breakCount > 0 ? breakCount : 0;
 }
 
-Integer TCanvas::DrawTextCell(Integer x, Integer y, const QString& text, const QRegion* extraClip) {
-  QPainter* p = Painter();
-  if (!p) return 0;
+TRect TCanvas::TextCellBox(Integer x, Integer y, Integer width) {
   const QFontMetrics& fm = Metrics();
-  const Integer width = MeasureText(text);
   const Integer height = fm.ascent() + fm.descent();
   Integer dx = 0, dy = 0;
   if ((textAlign_ & 6) == 6)
@@ -691,12 +706,48 @@ Integer TCanvas::DrawTextCell(Integer x, Integer y, const QString& text, const Q
     dy = -fm.ascent();
   else if (textAlign_ & 8)
     dy = -height;
-  p->save();
-  if (extraClip) p->setClipRegion(*extraClip, clip_ ? Qt::IntersectClip : Qt::ReplaceClip);
-  p->translate(x, y);
-  if (font_->Orientation() != 0) p->rotate(-font_->Orientation() / 10.0);
-  if (bkMode_ == OPAQUE) p->fillRect(QRect(dx, dy, width, height), ToQColor(bkColor_));
-  p->setFont(QtFont());
+  return {x + dx, y + dy, x + dx + width, y + dy + height};
+}
+
+bool TCanvas::TextInside(const TRect& r, Integer x, Integer y, const QString& text) {
+  if (text.isEmpty() || font_->Orientation() != 0 || justifyCount_ > 0) return false;
+  // Glyphs reach past their advances only at the ends of a line of plain Latin text; marks
+  // and other scripts may stack or reorder, so those texts keep their clip.
+  for (const QChar c : text)
+    if (c.unicode() < 0x20 || c.unicode() > 0xFF) return false;
+  const QFontMetrics& fm = Metrics();
+  const TRect cell = TextCellBox(x, y, MeasureText(text));
+  const Integer left = cell.Left + std::min(0, fm.leftBearing(text.front()));
+  const Integer right = cell.Right - std::min(0, fm.rightBearing(text.back()));
+  return left >= r.Left && right <= r.Right && cell.Top >= r.Top && cell.Bottom <= r.Bottom;
+}
+
+Integer TCanvas::DrawTextCell(Integer x, Integer y, const QString& text, const QRegion* extraClip) {
+  QPainter* p = Painter();
+  if (!p) return 0;
+  const QFontMetrics& fm = Metrics();
+  const Integer width = MeasureText(text);
+  const TRect cell = TextCellBox(x, y, width);
+  // Upright text without a clip of its own leaves its font and colour on the painter
+  // instead of saving and restoring its state: a printer's PDF then does not repeat the
+  // graphics state for every text.
+  const bool keepState = !extraClip && font_->Orientation() == 0;
+  QPoint origin(x, y);
+  if (keepState) {
+    if (!painterHasFont_) {
+      p->setFont(QtFont());
+      painterHasFont_ = true;
+    }
+  } else {
+    p->save();
+    if (extraClip) p->setClipRegion(*extraClip, clip_ ? Qt::IntersectClip : Qt::ReplaceClip);
+    p->translate(x, y);
+    if (font_->Orientation() != 0) p->rotate(-font_->Orientation() / 10.0);
+    p->setFont(QtFont());
+    origin = QPoint(0, 0);
+  }
+  const Integer dx = cell.Left - x + origin.x(), dy = cell.Top - y + origin.y();
+  if (bkMode_ == OPAQUE) p->fillRect(QRect(dx, dy, width, cell.Height()), ToQColor(bkColor_));
   p->setPen(ToQColor(textColor_));
   const double baseline = dy + fm.ascent();
   if (justifyCount_ > 0 && text.contains(QLatin1Char(' '))) {
@@ -717,7 +768,7 @@ Integer TCanvas::DrawTextCell(Integer x, Integer y, const QString& text, const Q
   } else {
     p->drawText(QPointF(dx, baseline), text);
   }
-  p->restore();
+  if (!keepState) p->restore();
   return width;
 }
 
@@ -743,7 +794,8 @@ void TCanvas::TextRect(const TRect& r, Integer x, Integer y, const String& text)
   }
   const Integer savedMode = bkMode_;
   bkMode_ = TRANSPARENT;
-  DrawTextCell(x, y, ToUnicode(text), &area);
+  const QString u = ToUnicode(text);
+  DrawTextCell(x, y, u, TextInside(r, x, y, u) ? nullptr : &area);
   bkMode_ = savedMode;
   Changed();
 }

@@ -189,6 +189,11 @@ class TCanvas : public TPersistent {
   // adds the outline to the path, which is filled with the brush when filled, then stroked.
   template <class Trace>
   void DrawFigure(Integer x1, Integer y1, Integer x2, Integer y2, bool filled, Trace trace);
+  // The text cell's box for the advance, placed by the text alignment at (x, y).
+  TRect TextCellBox(Integer x, Integer y, Integer width);
+  // Whether every glyph of the text drawn at (x, y) lies inside r, so that clipping to r
+  // would change nothing.
+  bool TextInside(const TRect& r, Integer x, Integer y, const QString& text);
   void PlotLine(TPoint from, TPoint to, Integer& styleCounter);
   void PlotPixels(const std::vector<TPoint>& on, const std::vector<TPoint>& gaps);
   void FillRegion(const QRegion& region);
@@ -203,6 +208,12 @@ class TCanvas : public TPersistent {
   std::unique_ptr<TBrush> brush_;
   std::unique_ptr<QFont> qfont_;
   std::unique_ptr<QFontMetrics> metrics_;
+  // The last text measured with metrics_ and its advance: a text is often measured to
+  // place it and then again as it is drawn.
+  std::unique_ptr<QString> measuredText_;
+  Integer measuredAdvance_ = -1;
+  // The painter holds QtFont() from a text drawn without saving the painter's state.
+  bool painterHasFont_ = false;
   std::unique_ptr<QRegion> clip_;
   std::unique_ptr<QImage> brushTile_;
   TCopyMode copyMode_ = SRCCOPY;

@@ -21,14 +21,20 @@ class ComboWidget : public detail::TBridgedWidget<QComboBox> {
  public:
   using TBridgedWidget::TBridgedWidget;
   std::function<void(bool)> OnPopup;
+  // Called once the list has closed and a chosen item has become the current one: Qt takes
+  // the choice only after it hides the list, so the call waits for the next turn of the loop.
+  std::function<void()> OnClosedUp;
   std::function<void(QPainter*, const QRect&, bool focused)> PaintEditArea;
   void showPopup() override {
     if (OnPopup) OnPopup(true);
     QComboBox::showPopup();
   }
   void hidePopup() override {
+    const bool wasShown = view()->isVisible();
     QComboBox::hidePopup();
     if (OnPopup) OnPopup(false);
+    if (wasShown)
+      QMetaObject::invokeMethod(this, [this] { if (OnClosedUp) OnClosedUp(); }, Qt::QueuedConnection);
   }
 
  protected:
@@ -99,6 +105,7 @@ void TCustomComboBox::Publish(TPublisher<TCustomComboBox>& p) {
   p.Property("CharCase", &TCustomComboBox::CharCase, &TCustomComboBox::SetCharCase).Default(ecNormal);
   p.Property("OnChange", &TCustomComboBox::OnChange);
   p.Property("OnDropDown", &TCustomComboBox::OnDropDown);
+  p.Property("OnCloseUp", &TCustomComboBox::OnCloseUp);
   p.Property("OnDrawItem", &TCustomComboBox::OnDrawItem);
   p.Property("OnMeasureItem", &TCustomComboBox::OnMeasureItem);
   PublishParentColorOff(p);
@@ -136,6 +143,7 @@ QWidget* TCustomComboBox::CreateWidget(const TCreateParams&, QWidget* ParentWidg
     droppedDown_ = open;
     if (open) DropDown();
   };
+  w->OnClosedUp = [this] { CloseUp(); };
   QObject::connect(w, QOverload<int>::of(&QComboBox::activated), w, [this](int row) {
     if (syncing_) return;
     itemIndex_ = row;
@@ -169,7 +177,11 @@ void TCustomComboBox::CreateWindowHandleDone() {
 void TCustomComboBox::DestroyWnd() {
   // A widget freed later (inside its own event) must not call back into this control.
   if (QWidget* w = WidgetIfAllocated()) detail::DisconnectAll(w);
-  if (auto* w = dynamic_cast<ComboWidget*>(WidgetIfAllocated())) w->PaintEditArea = nullptr;
+  if (auto* w = dynamic_cast<ComboWidget*>(WidgetIfAllocated())) {
+    w->PaintEditArea = nullptr;
+    w->OnPopup = nullptr;
+    w->OnClosedUp = nullptr;
+  }
   TWinControl::DestroyWnd();
   combo_ = nullptr;
 }
@@ -207,6 +219,24 @@ void TCustomComboBox::DrawItem(Integer Index, TRect Rect, TOwnerDrawState State)
 void TCustomComboBox::MeasureItem(Integer Index, Integer& Height) { OnMeasureItem.CallIfAssigned(this, Index, Height); }
 void TCustomComboBox::Change() { OnChange.CallIfAssigned(this); }
 void TCustomComboBox::DropDown() { OnDropDown.CallIfAssigned(this); }
+void TCustomComboBox::CloseUp() { OnCloseUp.CallIfAssigned(this); }
+
+// A press (or the second press of a double click) opens the list, which takes the pointer
+// itself: a capture kept here would take the click on an item, and every click after it,
+// back to the combo box.
+void TCustomComboBox::WMLButtonDown(TMessage& Message) {
+  KOVAR_INHERITED_MESSAGE(Message);
+  ReleaseCaptureToList();
+}
+
+void TCustomComboBox::WMLButtonDblClk(TMessage& Message) {
+  KOVAR_INHERITED_MESSAGE(Message);
+  ReleaseCaptureToList();
+}
+
+void TCustomComboBox::ReleaseCaptureToList() {
+  if (droppedDown_ && MouseCapture()) SetMouseCapture(false);
+}
 
 void TCustomComboBox::SetItemIndex(Integer value) {
   if (value < -1 || value >= items_->Count()) return;

@@ -53,6 +53,8 @@ class TCustomComboBox : public TWinControl {
 
   TNotifyEvent OnChange;
   TNotifyEvent OnDropDown;
+  // After the drop-down list has closed, the chosen item (if any) already current.
+  TNotifyEvent OnCloseUp;
   TDrawItemEvent OnDrawItem;
   TMeasureItemEvent OnMeasureItem;
 
@@ -64,6 +66,7 @@ class TCustomComboBox : public TWinControl {
   void DestroyWnd() override;
   virtual void Change();
   virtual void DropDown();
+  virtual void CloseUp();
   virtual void DrawItem(Integer Index, TRect Rect, TOwnerDrawState State);
   virtual void MeasureItem(Integer Index, Integer& Height);
 
@@ -88,6 +91,8 @@ class TCustomComboBox : public TWinControl {
     KOVAR_MESSAGE(CB_SETITEMHEIGHT, CBSetItemHeight)
     KOVAR_MESSAGE(CB_LIMITTEXT, CBLimitText)
     KOVAR_MESSAGE(CM_TEXTCHANGED, CMTextChanged)
+    KOVAR_MESSAGE(WM_LBUTTONDOWN, WMLButtonDown)
+    KOVAR_MESSAGE(WM_LBUTTONDBLCLK, WMLButtonDblClk)
   KOVAR_END_MESSAGE_MAP
 
   void CBAddString(TMessage& Message);
@@ -110,9 +115,12 @@ class TCustomComboBox : public TWinControl {
   void CBSetItemHeight(TMessage& Message);
   void CBLimitText(TMessage& Message);
   void CMTextChanged(TMessage& Message);
+  void WMLButtonDown(TMessage& Message);
+  void WMLButtonDblClk(TMessage& Message);
 
  private:
   void Reload();
+  void ReleaseCaptureToList();
   void PaintItem(QPainter* painter, const QRect& rect, int row, TOwnerDrawState state);
   bool Editable() const { return style_ == csDropDown || style_ == csSimple; }
 

@@ -291,6 +291,18 @@ void TCustomEdit::TextFromWidget(const String& value) {
   Change();
 }
 
+void TCustomEdit::ShowEditedText(const String& value, Integer caret) {
+  undoText_ = Text();
+  canUndo_ = true;
+  syncing_ = true;
+  SetText(value);
+  if (adapter_) adapter_->SetText(value);
+  syncing_ = false;
+  SetSelection(caret, caret);
+  modified_ = true;
+  Change();
+}
+
 void TCustomEdit::Change() { OnChange.CallIfAssigned(this); }
 
 void TCustomEdit::CMTextChanged(TMessage& Message) {
@@ -405,16 +417,7 @@ void TCustomEdit::InsertText(const String& value) {
     if (static_cast<Integer>(insert.size()) > room) insert.resize(static_cast<size_t>(room));
   }
   String changed = t.substr(0, static_cast<size_t>(selStart_)) + insert + t.substr(static_cast<size_t>(selEnd_));
-  const Integer caret = selStart_ + static_cast<Integer>(insert.size());
-  undoText_ = t;
-  canUndo_ = true;
-  syncing_ = true;
-  SetText(changed);
-  if (adapter_) adapter_->SetText(changed);
-  syncing_ = false;
-  SetSelection(caret, caret);
-  modified_ = true;
-  Change();
+  ShowEditedText(changed, selStart_ + static_cast<Integer>(insert.size()));
 }
 
 void TCustomEdit::SetSelText(const String& value) { InsertText(value); }

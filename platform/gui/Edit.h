@@ -102,6 +102,9 @@ class TCustomEdit : public TWinControl {
   bool Multiline() const { return multiline_; }
   // The text after a user edit or a message; MaskEdit checks it.
   void TextFromWidget(const String& value);
+  // A user's edit that the control worked out itself (typing, a mask edit's places): a
+  // modification like TextFromWidget's, shown in the window with the caret at `caret`.
+  void ShowEditedText(const String& value, Integer caret);
   // Replaces the selection with text, honouring MaxLength (and nothing else).
   void InsertText(const String& value);
   void DoEnter() override;

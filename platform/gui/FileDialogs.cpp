@@ -108,11 +108,16 @@ String TOpenDialog::ShownTitle() const {
   return IsSaveDialog() ? "Save As" : "Open";
 }
 
+// The folder of the proposed file first, then the stored initial folder, each only when it exists
+// (a layout may store a folder of another machine), then the program's own folder: never the
+// working folder, which depends on how the program was started.
 String TOpenDialog::StartFolder() const {
-  String folder = initialDir_;
-  if (folder.empty() && IsAbsoluteName(fileName_)) folder = ExtractFileDir(fileName_);
-  if (folder.empty()) folder = GetCurrentDir();
-  return ResolvePath(folder);
+  for (const String& folder : {ExtractFileDir(fileName_), initialDir_}) {
+    if (folder.empty()) continue;
+    const String resolved = ResolvePath(folder);
+    if (DirectoryExists(resolved)) return resolved;
+  }
+  return ExcludeTrailingPathDelimiter(ProgramFolder());
 }
 
 bool TOpenDialog::Accept(std::vector<String>& names) {

@@ -1,5 +1,9 @@
 #include "platform/gui/Graphic.h"
 
+#include <cstring>
+
+#include "platform/components/Filer.h"
+
 void TGraphic::SetWidth(Integer) {}
 void TGraphic::SetHeight(Integer) {}
 
@@ -39,6 +43,23 @@ void TGraphic::SaveToFile(const String& fileName) {
 
 void TGraphic::ReadData(TStream& stream) { LoadFromStream(stream); }
 void TGraphic::WriteData(TStream& stream) { SaveToStream(stream); }
+
+bool TGraphic::Equals(TGraphic* other) {
+  if (!other || other->ClassType() != ClassType()) return false;
+  if (Empty() || other->Empty()) return Empty() == other->Empty();
+  TMemoryStream mine, theirs;
+  WriteData(mine);
+  other->WriteData(theirs);
+  return mine.Size() == theirs.Size() &&
+         std::memcmp(mine.Memory(), theirs.Memory(), static_cast<std::size_t>(mine.Size())) == 0;
+}
+
+void TGraphic::DefineProperties(TFiler* Filer) {
+  auto* ancestor = dynamic_cast<TGraphic*>(Filer->Ancestor());
+  const bool hasData = ancestor ? !Equals(ancestor) : !Empty();
+  Filer->DefineBinaryProperty(
+      "Data", [this](TStream& stream) { ReadData(stream); }, [this](TStream& stream) { WriteData(stream); }, hasData);
+}
 
 void ReadSizedBlock(TStream& stream, TMemoryStream& into) {
   Integer size = 0;

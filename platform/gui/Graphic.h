@@ -37,6 +37,11 @@ class TGraphic : public TPersistent {
   // JPEG images put a 32-bit length first.
   virtual void ReadData(TStream& stream);
   virtual void WriteData(TStream& stream);
+  // Same class and same data.
+  bool Equals(TGraphic* other);
+  // A graphic held as a published property streams its data as the binary property "Data":
+  // when it is not empty, or, against an ancestor, when it differs from the ancestor's.
+  void DefineProperties(TFiler* Filer) override;
 
   TNotifyCallback OnChange;
 

@@ -162,12 +162,8 @@ Integer TCustomMaskEdit::PriorPlace(Integer pos) const {
 }
 
 void TCustomMaskEdit::ShowDisplay(const String& display, Integer caret) {
-  if (display != TCustomEdit::Text()) {
-    const bool wasModified = true;
-    TextFromWidget(display);
-    SetModified(wasModified);
-  }
-  SetSelStart(caret);
+  if (display == TCustomEdit::Text()) SetSelStart(caret);
+  else ShowEditedText(display, caret);
 }
 
 void TCustomMaskEdit::BlankRange(Integer start, Integer end) {

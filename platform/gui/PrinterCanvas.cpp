@@ -112,6 +112,23 @@ void TPrinterCanvas::ApplyMode(const TDeviceMode& mode) {
   const Integer bottom = TenthsToPixels(page_.Landscape ? page_.MarginLeft : page_.MarginBottom, dpiY);
   printableWidth_ = physicalWidth_ - offsetX_ - right;
   printableHeight_ = physicalHeight_ - offsetY_ - bottom;
+  UpdateFont();
+}
+
+void TPrinterCanvas::UpdateFont() {
+  TFont* font = Font();
+  const Integer dpi = DeviceCaps(LOGPIXELSY);
+  if (font->PixelsPerInch() == dpi) return;
+  const Integer size = font->Size();
+  font->SetPixelsPerInch(dpi);
+  font->SetSize(size);
+}
+
+// Whatever was done to the font since, it is held to the printer's resolution before
+// anything is drawn.
+void TPrinterCanvas::Changing() {
+  UpdateFont();
+  TCanvas::Changing();
 }
 
 void TPrinterCanvas::ApplyLayout(QPdfWriter& writer) const {

@@ -58,8 +58,14 @@ class TPrinterCanvas : public TCanvas {
   // Where the document went when it was not a queue: the file name; else empty.
   const String& OutputFile() const { return outputFile_; }
 
+ protected:
+  void Changing() override;
+
  private:
   void ApplyMode(const TDeviceMode& mode);
+  // A font's Size is in points on every canvas: the font takes the printer's resolution
+  // and keeps its size.
+  void UpdateFont();
   void MakeInformationDevice();
   void ApplyLayout(QPdfWriter& writer) const;
   void Deliver();

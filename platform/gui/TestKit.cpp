@@ -5,6 +5,7 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPixmap>
 #include <QtGui/QWheelEvent>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QWidget>
 
 #include "platform/gui/Application.h"
@@ -165,6 +166,11 @@ void TypeText(const String& Text) {
 }
 
 void Focus(TWinControl* Control) { Control->SetFocus(); }
+
+String ShownText(TWinControl* Edit) {
+  auto* line = qobject_cast<QLineEdit*>(Edit->Widget());
+  return line ? detail::QStringToCp1252(line->text()) : String("(no line edit)");
+}
 
 void SaveScreenshot(TCustomForm* Form, const String& FileName) {
   QWidget* w = Form->Widget();

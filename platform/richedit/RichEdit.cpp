@@ -393,6 +393,12 @@ void TCustomRichEdit::CMTextChanged(TMessage&) {
   LoadContent(data, IsRtf(data));
 }
 
+// Text without a font of its own takes the control's: a new font redraws it.
+void TCustomRichEdit::CMFontChanged(TMessage& Message) {
+  KOVAR_INHERITED_MESSAGE(Message);
+  doc_->setDefaultFont(MakeQFont(*Font()));
+}
+
 void TCustomRichEdit::LoadContent(const std::string& data, bool rtf) {
   BeginUpdate();
   syncing_ = true;

@@ -238,8 +238,10 @@ class TCustomRichEdit : public TWinControl {
     KOVAR_MESSAGE(WM_PASTE, WMPaste)
     KOVAR_MESSAGE(WM_CLEAR, WMClear)
     KOVAR_MESSAGE(CM_TEXTCHANGED, CMTextChanged)
+    KOVAR_MESSAGE(CM_FONTCHANGED, CMFontChanged)
   KOVAR_END_MESSAGE_MAP
 
+  void CMFontChanged(TMessage& Message);
   void EMGetSel(TMessage& Message);
   void EMSetSel(TMessage& Message);
   void EMExGetSel(TMessage& Message);

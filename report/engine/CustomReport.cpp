@@ -671,6 +671,16 @@ void TppCustomReport::Loaded() {
     if (MemoTabStopLocalizer()) MemoTabStopLocalizer()(this, separator);
   }
   inherited::Loaded();
+  LoadTemplateLayout();
+}
+
+void TppCustomReport::LoadTemplateLayout() {
+  // A report read by a template load carries flag 128, so a layout that names itself as its
+  // template loads once. A report designed as a component keeps the layout it is designed
+  // with. Child reports go through their main report, which has no hook for them yet.
+  if (!saveAsTemplate_ || (Flags() & ppcfTemplateLoading) != 0) return;
+  if (GetMainReport() != this || IsDesigning()) return;
+  template_->Load();
 }
 
 void TppCustomReport::FixUpDataPipelines() {

@@ -152,7 +152,10 @@ class TppCustomReport : public TppProducer {
   virtual void SetModified(bool value) { modified_ = value; }
 
   // ---- production state ----
+  // The engine the report created; its own generation code works with it.
   TppEngine* Engine() const { return engine_.get(); }
+  // The same engine as scripts and designers know the report's Engine: by the abstract base.
+  TppCustomEngine* GetEngine() const { return engine_.get(); }
   // The report that starts productions; a child report answers its parent's.
   virtual TppCustomReport* MainReport() { return this; }
   TppCustomReport* GetMainReport() { return MainReport(); }
@@ -240,7 +243,11 @@ class TppCustomReport : public TppProducer {
   // Notes the pipeline the stream names before its properties are read, so that the
   // pipeline is found by name after loading even when the reference is not resolved.
   void ReadState(TReader* Reader) override;
+  // Ends with LoadTemplateLayout.
   void Loaded() override;
+  // With SaveAsTemplate set, the report takes its layout from its template's source (file or
+  // database) in place of the one it was read with; a failing load keeps that one and raises.
+  void LoadTemplateLayout();
   // Called by Loaded when the decimal separator is not '.': the memos localise their tab
   // stops (ppLocalizeMemoTabStops by default).
   static std::function<void(TppCustomReport* aReport, char aSeparator)>& MemoTabStopLocalizer();

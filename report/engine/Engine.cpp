@@ -3,17 +3,12 @@
 #include "report/foundation/EventIds.h"
 #include "report/foundation/Page.h"
 
-TppEngine::TppEngine(TppCustomReport* aReport) : TppCacheable(nullptr), report_(aReport) {
+TppEngine::TppEngine(TppCustomReport* aReport) : TppCustomEngine(aReport) {
   SetCacheRecordSize(StateRecordSize);
   EventNotifies().Include(ppEvent::PipelineClose);
 }
 
 TppEngine::~TppEngine() { DetachDataPipelines(); }
-
-TppPage* TppEngine::Page() {
-  if (!page_) page_ = std::make_unique<TppPage>(nullptr);
-  return page_.get();
-}
 
 void TppEngine::Reset() {
   if (generating_) return;

@@ -23,15 +23,6 @@ String ColumnMessage(Integer aMessage, Integer aColumnNo) {
 
 }  // namespace
 
-void TppEngine::SetPrintArea(Integer aLeft, Integer aTop, Integer aPosition, Integer aRight) {
-  printLeft_ = aLeft;
-  printTop_ = aTop;
-  printPosition_ = aPosition;
-  printWidth_ = aRight;
-}
-
-void TppEngine::ResetPrintLeft() { printLeft_ = report_->PageDef()->mmMarginLeft(); }
-
 TppBand* TppEngine::DetailBand() const {
   return bandLists_[kDetailList].empty() ? nullptr : bandLists_[kDetailList].front();
 }

@@ -41,8 +41,6 @@ void TppEngine::PageLimitReached() {
   lastPageReached_ = true;
 }
 
-Integer TppEngine::LastCachedPage() { return OnLastCachedPage ? OnLastCachedPage() : -1; }
-
 void TppEngine::ProcessMessages() {
   if (report_) report_->ProcessMessages();
 }

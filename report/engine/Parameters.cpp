@@ -186,6 +186,8 @@ void TppParameterList::Assign(TPersistent* Source) {
   if (!Source) return Clear();
   auto* source = dynamic_cast<TppParameterList*>(Source);
   if (!source) return inherited::Assign(Source);
+  // Clearing first would empty the source as well.
+  if (source == this) return;
   Clear();
   for (int i = 0; i < source->Count(); ++i) {
     auto parameter = std::make_unique<TppParameter>(Owner());

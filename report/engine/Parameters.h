@@ -83,6 +83,8 @@ class TppParameterList : public TppRelative {
   TppParameter* Spare() const { return spare_.get(); }
   // A report's list streams inside the report; one on its own streams with its owner.
   bool HasParent() const override { return Parent() != nullptr; }
+  // A list on its own may become a report's.
+  bool TakesParent() const override { return true; }
 
  private:
   void NewSpare();

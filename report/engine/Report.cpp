@@ -1,5 +1,7 @@
 #include "report/engine/Report.h"
 
+#include <memory>
+
 #include "report/engine/ComponentRegistry.h"
 #include "report/engine/Parameters.h"
 
@@ -30,7 +32,7 @@ TppReport::TppReport(TComponent* aOwner)
   Engine()->OnLastCachedPage = [this] { return cacheManager_ ? cacheManager_->LastSavedPage() : 0; };
 }
 
-TppReport::~TppReport() = default;
+TppReport::~TppReport() { FreeParameters(); }
 
 void TppReport::Notification(TComponent* AComponent, TOperation Operation) {
   inherited::Notification(AComponent, Operation);
@@ -49,6 +51,65 @@ void TppReport::SetCachePages(bool value) {
   cachePages_ = value;
   SetModified(true);
   Reset();
+}
+
+TppParameterList* TppReport::GetParameters() {
+  if (parameters_) return parameters_;
+  std::unique_ptr<TppParameterList> list(new TppParameterList(Owner()));
+  String name;
+  GetUniqueName(list.get(), name);
+  list->SetName(name);
+  list->SetParent(this);
+  return parameters_ = list.release();
+}
+
+void TppReport::SetParameters(TppParameterList* aList) { GetParameters()->Assign(aList); }
+
+void TppReport::FreeParameters() {
+  TppParameterList* list = parameters_;
+  parameters_ = nullptr;
+  delete list;
+}
+
+bool TppReport::TakeParameterList(TppRelative* aChild) {
+  auto* list = dynamic_cast<TppParameterList*>(aChild);
+  if (!list) return false;
+  if (list != parameters_) {
+    FreeParameters();
+    parameters_ = list;
+  }
+  return true;
+}
+
+void TppReport::AddChild(TppRelative* aChild) {
+  if (!TakeParameterList(aChild)) inherited::AddChild(aChild);
+}
+
+void TppReport::InsertChild(int index, TppRelative* aChild) {
+  if (!TakeParameterList(aChild)) inherited::InsertChild(index, aChild);
+}
+
+int TppReport::IndexOfChild(TppRelative* aChild) const {
+  if (aChild && aChild == parameters_) return 0;
+  return inherited::IndexOfChild(aChild);
+}
+
+int TppReport::RemoveChild(TppRelative* aChild) {
+  if (!aChild || aChild != parameters_) return inherited::RemoveChild(aChild);
+  parameters_ = nullptr;
+  return 0;
+}
+
+void TppReport::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
+  inherited::GetChildren(Proc, Root);
+  if (parameters_) Proc(parameters_);
+}
+
+void TppReport::ChangeOwner(TComponent* aNewOwner) {
+  TComponent* oldOwner = Owner();
+  if (aNewOwner == oldOwner) return;
+  inherited::ChangeOwner(aNewOwner);
+  if (parameters_ && parameters_->Owner() == oldOwner) parameters_->ChangeOwner(aNewOwner);
 }
 
 void TppReport::SetOutlineSettings(TppOutlineReportSettings* value) { outlineSettings_->Assign(value); }
@@ -172,6 +233,10 @@ void TppReport::Transfer(TppRelative* aSource) {
   SetShowAutoSearchDialog(source->ShowAutoSearchDialog());
   legacyDataSourceName_ = source->legacyDataSourceName_;
   outlineSettings_->Assign(source->outlineSettings_.get());
+  if (TppParameterList* list = source->parameters_) {
+    list->SetParent(this);
+    if (list->Owner() != Owner()) list->ChangeOwner(Owner());
+  }
 }
 
 void TppReport::Loaded() {

@@ -1,7 +1,8 @@
 // TppReport: the report component forms and data modules hold, the main report of its tree.
 // It owns the page-state cache manager and answers the engine's cache call-backs, runs the
-// engine on its publisher's page requests and publishes the pages, and reads the stream
-// properties of older layouts. Autosearch, outline and parameters reach stand-ins for now.
+// engine on its publisher's page requests and publishes the pages, holds the report's
+// parameters and reads the stream properties of older layouts. Autosearch and outline reach
+// stand-ins for now.
 #pragma once
 
 #include <memory>
@@ -10,6 +11,7 @@
 #include "report/foundation/OutlineSettings.h"
 
 class TppCacheManager;
+class TppParameterList;
 
 using TppOutlineNodeCreateEvent = TMethodRef<void(TObject* Sender, TObject* aNode, bool& aAccept)>;
 
@@ -25,6 +27,15 @@ class TppReport : public TppBandedReport, public IppOutlineParticipant {
   void SetCachePages(bool value);
   TppOutlineReportSettings* OutlineSettings() const { return outlineSettings_.get(); }
   void SetOutlineSettings(TppOutlineReportSettings* value);
+  // The report's parameter list, made on first use: owned by the report's owner, the
+  // report's child with a unique name, freed with the report.
+  TppParameterList* GetParameters();
+  // Copies the parameters of the list given (nil empties the report's); the report keeps its
+  // own list.
+  void SetParameters(TppParameterList* aList);
+  bool HasParameters() const { return parameters_ != nullptr; }
+  // A cleared layout has no parameters.
+  void FreeParameters();
   const String& ParametersEditor() const { return parametersEditor_; }
   void SetParametersEditor(const String& value) { parametersEditor_ = value; }
   TppCacheManager* CacheManager() const { return cacheManager_; }
@@ -58,8 +69,20 @@ class TppReport : public TppBandedReport, public IppOutlineParticipant {
   void Cancel() override;
   void SetLanguage(TppLanguageType aLanguage) override;
   void ConvertFromVersion(Integer aVersionNo) override;
+  // A source's parameter list moves here too, when it has one.
   void Transfer(TppRelative* aSource) override;
+  void ChangeOwner(TComponent* aNewOwner) override;
   void DefineProperties(TFiler* Filer) override;
+
+  // ---- the relative tree: a parameter list placed or read as a child becomes the report's,
+  // and the one it had is freed ----
+  void AddChild(TppRelative* aChild) override;
+  void InsertChild(int index, TppRelative* aChild) override;
+  // 0 for the parameter list.
+  int IndexOfChild(TppRelative* aChild) const override;
+  int RemoveChild(TppRelative* aChild) override;
+  // What the base streams, then the parameter list.
+  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
   void Loaded() override;
   // The autosearch values first (the dialog when asked for); nothing is printed when the
   // dialog is cancelled.
@@ -88,12 +111,15 @@ class TppReport : public TppBandedReport, public IppOutlineParticipant {
 
  private:
   bool PrepareAutoSearch();
+  // Takes a parameter list in place of the report's; false for other children.
+  bool TakeParameterList(TppRelative* aChild);
 
   bool cachePages_ = false;
   bool showingFromPrint_ = false;
   TppCacheManager* cacheManager_ = nullptr;  // a component of the report
   std::unique_ptr<TppOutlineReportSettings> outlineSettings_;
   std::unique_ptr<TList> outlineChildren_;
+  TppParameterList* parameters_ = nullptr;  // owned; a component of the report's owner
   String parametersEditor_;
   String legacyDataSourceName_;
   Double legacyRowSpacing_ = 0;

@@ -5,6 +5,7 @@
 #include "report/engine/CustomReport.h"
 #include "report/engine/DataPipeline.h"
 #include "report/engine/Group.h"
+#include "report/engine/Report.h"
 #include "report/foundation/ReportErrors.h"
 
 TppReportTemplate::TppReportTemplate(TppCustomReport* aReport) : TppTemplate(aReport), report_(aReport) {
@@ -89,6 +90,7 @@ void TppReportTemplate::New() {
   while (report_->GetGroupCount() > 0) delete report_->GetGroup(report_->GetGroupCount() - 1);
   while (report_->BandCount() > 0) delete report_->GetBand(report_->BandCount() - 1);
   report_->CreateDefaultBands();
+  if (auto* mainReport = dynamic_cast<TppReport*>(report_)) mainReport->FreeParameters();
   SetDescription(String());
   inherited::New();
   report_->SendDesignerMessage(ppTemplateMsg::NewEnds);

@@ -344,7 +344,15 @@ void TppTemplate::LoadFrom(TppSaveToType aKind) {
       throw ETemplateLoadError("Error reading template from database.");
     }
   } else {
-    stream.LoadFromFile(FileName());
+    TFileStream file(FileName(), fmOpenRead | fmShareDenyWrite);
+    // The envelope is checked on the file's first bytes, so a file that is no layout (however
+    // large) is refused before it is read; the message names it.
+    try {
+      DetectFormat(file);
+    } catch (const EInvalidTemplateError&) {
+      throw EInvalidTemplateError(String(kInvalidFormat) + ": " + FileName());
+    }
+    stream.LoadFromStream(file);
   }
   stream.SetPosition(0);
   LoadFromStream(stream);

@@ -168,7 +168,9 @@ class TppProducer : public TppRelative {
   void SetCurrentPage(Integer value) { currentPage_ = value; }
   const String& DeviceType() const { return deviceType_; }
   bool EnableProcessMessages() const { return enableProcessMessages_; }
+  // Given to the preview, print and cancel dialogs when not empty; streams with the layout.
   TIcon* Icon() const { return icon_.get(); }
+  // Copies the icon, unless printing.
   void SetIcon(TIcon* value);
   TppLanguageType Language() const { return language_; }
   Integer LanguageIndex() const { return languageIndex_; }
@@ -328,6 +330,7 @@ void TppProducer::PublishOutputSettings(TPublisher<T>& p) {
   p.Property("BackgroundPrintSettings", &TppProducer::BackgroundPrintSettings,
              &TppProducer::SetBackgroundPrintSettings);
   p.Property("DeviceType", &TppProducer::DeviceType, &TppProducer::SetDeviceType).Default(String("Screen"));
+  p.Property("Icon", &TppProducer::Icon, &TppProducer::SetIcon);
   p.Property("Language", &TppProducer::Language, &TppProducer::SetLanguage).Default(lgDefault);
   p.Property("ModalCancelDialog", &TppProducer::ModalCancelDialog, &TppProducer::SetModalCancelDialog)
       .Default(true);

@@ -21,7 +21,7 @@ void TppRelative::BeforeDestruction() {
 }
 
 void TppRelative::SetParent(TppRelative* aParent) {
-  if (!HasParent()) return;
+  if (!TakesParent()) return;
   for (TppRelative* p = aParent; p; p = p->parent_)
     if (p == this) throw EInvalidOperation("A report object cannot be placed inside itself");
   if (parent_) parent_->RemoveChild(this);

@@ -18,9 +18,11 @@ class TppRelative : public TppCommunicator {
   virtual void ChildrenChanged() {}
 
   TppRelative* Parent() const { return parent_; }
-  // Leaves the old parent and joins the end of the new one's children. A relative cannot
-  // become its own ancestor (EInvalidOperation).
+  // Leaves the old parent and joins the end of the new one's children; nothing for an object
+  // that takes no parent. A relative cannot become its own ancestor (EInvalidOperation).
   virtual void SetParent(TppRelative* aParent);
+  // Whether SetParent places the object: those that stream under a parent do.
+  virtual bool TakesParent() const { return HasParent(); }
 
   virtual int ChildCount() const { return GetChildCount(); }
   virtual TppRelative* GetChild(int index) const { return GetChildAt(index); }

@@ -129,7 +129,7 @@ void TppCustomPrinter::UpdateCustomForm(const String& aFormName, TSize aSize, TR
 
 // ---- device context -------------------------------------------------------------------------
 
-void TppCustomPrinter::MakeDC() {
+void TppCustomPrinter::MakeDC(bool forDocument) {
   for (;;) {
     TppPrinterInfo* info = GetPrinterInfo();
     if (!info || !info->Valid()) return;
@@ -149,8 +149,9 @@ void TppCustomPrinter::MakeDC() {
         UpdateFont();
       };
       break;
-    } catch (const EPrinter&) {
+    } catch (const EPrinter& error) {
       info->SetValid(false);
+      if (forDocument) throw EPrintError(error.Message());
       if (printing_ || printerName_ == kScreen) return;
       SetPrinterName(kScreen);
     }
@@ -278,8 +279,9 @@ void TppCustomPrinter::BeginDoc() {
   TppPrinterInfo* info = GetPrinterInfo();
   if (!info || info->Name() == kScreen || info->QueueName().empty())
     throw EPrintError("Screen printer does not support printing.");
-  if (!dc_) MakeDC();
-  if (!dc_) throw EPrintError("Screen printer does not support printing.");
+  if (!dc_) MakeDC(true);
+  // A printer found unusable before has no context either.
+  if (!dc_) throw EPrintError("Printer \"" + printerName_ + "\" is not installed or cannot be reached.");
   try {
     if (deviceModeChanged_ && deviceMode_) dc_->Reset(*deviceMode_);
     dc_->StartDoc({DocumentName, OutputFileName});

@@ -88,7 +88,9 @@ class TppCustomPrinter : public TObject, public IppDeviceResolution {
     return figure;
   }
   void FreeDC();
-  void MakeDC();
+  // For a document the printer keeps its name when no context can be made, and the failure
+  // is raised; otherwise it gives way to the screen.
+  void MakeDC(bool forDocument = false);
   void ReadDeviceMetrics();
   void ResetDeviceContext();
   void UpdateFont();

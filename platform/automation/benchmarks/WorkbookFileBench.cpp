@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <xlsxwriter.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "platform/automation/Range.h"
@@ -19,12 +20,26 @@ namespace {
 constexpr int kRows = 10000;
 constexpr int kColumns = 10;
 
-String Folder() {
-  static const String folder = [] {
+// The run's files, in a folder removed when the process ends.
+class BenchFolder {
+ public:
+  BenchFolder() {
     char name[] = "/tmp/sheet-bench-XXXXXX";
-    return String(mkdtemp(name));
-  }();
-  return folder;
+    if (!mkdtemp(name)) std::abort();
+    path = name;
+  }
+  ~BenchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+  BenchFolder(const BenchFolder&) = delete;
+  BenchFolder& operator=(const BenchFolder&) = delete;
+  String path;
+};
+
+String Folder() {
+  static const BenchFolder folder;
+  return folder.path;
 }
 
 // The text written to a cell: numbers in most, texts in every fourth column, formulas in the
@@ -35,27 +50,37 @@ String CellInput(int row, int column) {
   return IntToStr(row * 3 + column) + ".25";
 }
 
+// The cells written through late-bound calls and saved as the file.
+void WriteThroughServer(const String& file) {
+  ComPtr<Application> app = Application::Create();
+  Variant book = Invoke(app->WorkbooksView().Get(), kDispAdd, DISPATCH_METHOD, {});
+  auto wb = ServerCast<Workbook>(book.AsUnknown());
+  auto sheet = wb->ViewOf(wb->Model()->activeSheet);
+  const Variant all = Invoke(sheet.Get(), kDispCells, DISPATCH_PROPERTYGET, {});
+  IDispatch* cells = static_cast<IDispatch*>(all.AsUnknown());
+  Variant first = Invoke(cells, kDispItem, DISPATCH_PROPERTYGET, {1, 2});
+  Invoke(static_cast<IDispatch*>(Invoke(static_cast<IDispatch*>(first.AsUnknown()), kDispEntireColumn,
+                                        DISPATCH_PROPERTYGET, {}).AsUnknown()),
+         kDispNumberFormat, DISPATCH_PROPERTYPUT, {Variant("#,##0.00")});
+  for (int r = 1; r <= kRows; ++r) {
+    for (int c = 1; c <= kColumns; ++c) {
+      Variant cell = Invoke(cells, kDispItem, DISPATCH_PROPERTYGET, {r, c});
+      Invoke(static_cast<IDispatch*>(cell.AsUnknown()), kDispValue, DISPATCH_PROPERTYPUT, {Variant(CellInput(r, c))});
+    }
+  }
+  Invoke(wb.Get(), kDispSaveAs, DISPATCH_METHOD, {Variant(file)});
+}
+
+// The server's file, written once when a run starts without it.
+String ServerFile() {
+  const String file = Folder() + "/server.xlsx";
+  if (access(file.c_str(), F_OK) != 0) WriteThroughServer(file);
+  return file;
+}
+
 void BM_ServerWriteAndSave(benchmark::State& state) {
   const String file = Folder() + "/server.xlsx";
-  for (auto _ : state) {
-    ComPtr<Application> app = Application::Create();
-    Variant book = Invoke(app->WorkbooksView().Get(), kDispAdd, DISPATCH_METHOD, {});
-    auto wb = ServerCast<Workbook>(book.AsUnknown());
-    auto sheet = wb->ViewOf(wb->Model()->activeSheet);
-    const Variant all = Invoke(sheet.Get(), kDispCells, DISPATCH_PROPERTYGET, {});
-    IDispatch* cells = static_cast<IDispatch*>(all.AsUnknown());
-    Variant first = Invoke(cells, kDispItem, DISPATCH_PROPERTYGET, {1, 2});
-    Invoke(static_cast<IDispatch*>(Invoke(static_cast<IDispatch*>(first.AsUnknown()), kDispEntireColumn,
-                                          DISPATCH_PROPERTYGET, {}).AsUnknown()),
-           kDispNumberFormat, DISPATCH_PROPERTYPUT, {Variant("#,##0.00")});
-    for (int r = 1; r <= kRows; ++r) {
-      for (int c = 1; c <= kColumns; ++c) {
-        Variant cell = Invoke(cells, kDispItem, DISPATCH_PROPERTYGET, {r, c});
-        Invoke(static_cast<IDispatch*>(cell.AsUnknown()), kDispValue, DISPATCH_PROPERTYPUT, {Variant(CellInput(r, c))});
-      }
-    }
-    Invoke(wb.Get(), kDispSaveAs, DISPATCH_METHOD, {Variant(file)});
-  }
+  for (auto _ : state) WriteThroughServer(file);
   state.counters["peak_kB"] = PeakKilobytes();
 }
 BENCHMARK(BM_ServerWriteAndSave)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -82,8 +107,7 @@ void BM_LibxlsxwriterDirect(benchmark::State& state) {
 BENCHMARK(BM_LibxlsxwriterDirect)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ServerOpen(benchmark::State& state) {
-  const String file = Folder() + "/server.xlsx";
-  if (access(file.c_str(), F_OK) != 0) BM_ServerWriteAndSave(state);
+  const String file = ServerFile();
   for (auto _ : state) {
     ComPtr<Application> app = Application::Create();
     Variant book = Invoke(app->WorkbooksView().Get(), kDispOpen, DISPATCH_METHOD, {Variant(file)});
@@ -94,7 +118,7 @@ void BM_ServerOpen(benchmark::State& state) {
 BENCHMARK(BM_ServerOpen)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_MinizipPugixmlAlone(benchmark::State& state) {
-  const String file = Folder() + "/server.xlsx";
+  const String file = ServerFile();
   for (auto _ : state) {
     size_t cells = 0;
     unzFile zip = unzOpen64(file.c_str());

@@ -288,6 +288,44 @@ TEST_F(Streams, ReferencesToAModuleLoadedLaterAreFixedWhenItArrives) {
   EXPECT_EQ(user->Link(), nullptr);
 }
 
+// Its Loaded frees the component of the form its Caption names, or raises for "raise".
+class TLoadedActor : public TTestComponent {
+  KOVAR_CLASS(TLoadedActor, TTestComponent)
+  using TTestComponent::TTestComponent;
+  void Loaded() override {
+    inherited::Loaded();
+    if (FCaption == "raise") throw Exception("cannot load");
+    delete Owner()->FindComponent(FCaption);
+  }
+};
+
+TEST_F(Streams, EveryComponentReadIsLoadedOnceUnlessAnEarlierLoadedFreedIt) {
+  RegisterClassesOf<TLoadedActor>();
+  auto layoutWith = [](const String& caption) {
+    const String layout = "object F: TTestForm\n  object A: TLoadedActor\n    Caption = '" + caption +
+                          "'\n  end\n  object B: TTestComponent\n  end\n  object C: TTestComponent\n  end\nend\n";
+    return Text(layout.c_str());
+  };
+  auto expectLoaded = [](TComponent* form, const char* name) {
+    auto* c = static_cast<TTestComponent*>(form->FindComponent(name));
+    ASSERT_NE(c, nullptr) << name;
+    EXPECT_EQ(c->loadedCalls, 1) << name;
+    EXPECT_FALSE(c->ComponentState().Contains(csLoading)) << name;
+  };
+
+  TTestForm freeing(nullptr);
+  ComponentFromText(layoutWith("B"), &freeing);
+  EXPECT_EQ(freeing.FindComponent("B"), nullptr);
+  expectLoaded(&freeing, "C");
+
+  // The error goes on to the caller once the others are loaded.
+  TTestForm raising(nullptr);
+  EXPECT_THROW(ComponentFromText(layoutWith("raise"), &raising), Exception);
+  expectLoaded(&raising, "B");
+  expectLoaded(&raising, "C");
+  EXPECT_FALSE(raising.FindComponent("A")->ComponentState().Contains(csLoading));
+}
+
 TEST_F(Streams, InheritedFormWritesOnlyWhatDiffers) {
   const String baseText = Text(
       "object Base: TTestForm\n"
@@ -634,4 +672,76 @@ TEST_F(Streams, WhatTheFormsCannotHoldIsRefusedWhereItIsWritten) {
   auto named = std::make_unique<TLongNamed>(nullptr);
   TMemoryStream out;
   EXPECT_THROW(WriteComponent(out, named.get()), EWriteError);
+}
+
+TEST_F(Streams, AnInheritedComponentMustBeOfTheClassTheStreamNames) {
+  TTestForm form(nullptr);
+  form.SetName("F");
+  auto* button = new TTestComponent(&form);
+  button->SetName("Button");
+  const auto layout = [](const char* className) {
+    return String("inherited F: TTestForm\n  object Extra: TTestComponent\n  end\n  inherited Button: ") + className +
+           "\n    Caption = 'changed'\n  end\nend\n";
+  };
+  try {
+    ComponentFromText(layout("TTestForm"), &form);
+    ADD_FAILURE() << "read";
+  } catch (const EReadError& e) {
+    EXPECT_EQ(e.Message().substr(0, e.Message().find(" at offset")),
+              "Class TTestForm of Button does not fit TTestComponent");
+  }
+  EXPECT_EQ(form.ComponentCount(), 1);
+  EXPECT_EQ(form.FindComponent("Extra"), nullptr);
+  EXPECT_EQ(button->FCaption, "");
+
+  // The error hook may let the read pass over it; the rest of the stream is read.
+  std::vector<String> messages;
+  ComponentFromText(layout("TTestForm"), &form, [&](TReader& r) {
+    r.OnError = [&](TReader&, const String& message, bool& handled) {
+      messages.push_back(message);
+      handled = true;
+    };
+  });
+  EXPECT_EQ(messages, (std::vector<String>{"Class TTestForm of Button does not fit TTestComponent"}));
+  EXPECT_EQ(button->FCaption, "");
+  delete form.FindComponent("Extra");
+
+  // Its own class and its ancestors' are what it is.
+  for (const char* className : {"TTestComponent", "tcomponent", "TPersistent"}) {
+    ComponentFromText(layout(className), &form);
+    EXPECT_EQ(button->FCaption, "changed") << className;
+    delete form.FindComponent("Extra");
+    button->FCaption.clear();
+  }
+}
+
+TEST_F(Streams, NullIsRefusedAsAnItemOfAList) {
+  // In the binary form Null is the list's end marker: the list would end early and what
+  // follows would be read as something else or vanish.
+  struct Case {
+    const char* what;
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a property follows", "object C: TTestComponent\n  Value = (\n    1\n    Null)\n  Caption = 'x'\nend\n",
+       "Line 4: Null cannot be an item of a list"},
+      {"nothing follows in the component", "object C: TTestComponent\n  Value = (null)\nend\n",
+       "Line 2: Null cannot be an item of a list"},
+      {"a sibling follows",
+       "object F: TTestForm\n  object A: TTestComponent\n    Value = ((1 NULL))\n  end\n"
+       "  object B: TTestComponent\n  end\nend\n",
+       "Line 3: Null cannot be an item of a list"},
+  };
+  for (const Case& c : cases) {
+    try {
+      ObjectTextToBinary(String(c.text));
+      ADD_FAILURE() << c.what;
+    } catch (const EParserError& e) {
+      EXPECT_EQ(e.Message(), c.message) << c.what;
+    }
+  }
+  // Null stays a value of its own.
+  const String value = ObjectTextToBinary(String("object C: TTestComponent\n  Value = Null\nend\n"));
+  EXPECT_EQ(value, kHeader + ShortStr("Value") + Bytes({0}) + kEnd);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/data/DataSource.h"
 #include "platform/data/NumericFields.h"
 #include "platform/data/StringFields.h"
@@ -278,6 +280,38 @@ TEST(DataSetBookmarks, SurviveEditsInsertsAndDeletesOfOtherRows) {
   ds.Delete();
   EXPECT_FALSE(ds.BookmarkValid(mark));
   EXPECT_THROW(ds.GotoBookmark(mark), EDatabaseError);
+}
+
+TEST(DataSetBookmarks, FindTheirRowsAcrossAppendsInsertsAndDeletes) {
+  TMemDataSet ds;
+  Fill(ds, 4);
+  std::vector<TBookmark> marks;
+  for (ds.First(); !ds.Eof(); ds.Next()) marks.push_back(ds.GetBookmark());
+  auto append = [&](Integer id) {
+    ds.Append();
+    ds.FieldByName("ID")->SetAsInteger(id);
+    ds.Post();
+    marks.push_back(ds.GetBookmark());
+  };
+  append(5);
+  ds.First();
+  ds.Insert();
+  ds.FieldByName("ID")->SetAsInteger(0);
+  ds.Post();
+  append(6);
+  ds.GotoBookmark(marks[1]);
+  ds.Delete();
+  append(7);
+  // marks[i] is the row with ID i + 1; the second one is gone.
+  for (size_t i = 0; i < marks.size(); ++i) {
+    ds.First();
+    if (i == 1) {
+      EXPECT_FALSE(ds.BookmarkValid(marks[i]));
+      continue;
+    }
+    ds.GotoBookmark(marks[i]);
+    EXPECT_EQ(ds.FieldByName("ID")->AsInteger(), static_cast<Integer>(i) + 1);
+  }
 }
 
 class EvenOnly : public TObject {

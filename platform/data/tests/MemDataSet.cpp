@@ -94,9 +94,13 @@ Integer TMemDataSet::IndexOfId(Integer id) const {
   // The row under the cursor is the usual answer.
   if (cursor_ >= 0 && cursor_ < static_cast<Integer>(rows_.size()) && rows_[static_cast<size_t>(cursor_)].id == id)
     return cursor_;
-  for (size_t i = 0; i < rows_.size(); ++i)
-    if (rows_[i].id == id) return static_cast<Integer>(i);
-  return -1;
+  if (id <= 0 || id >= nextId_) return -1;
+  if (indexStale_) {
+    indexOfId_.assign(static_cast<size_t>(nextId_), -1);
+    for (size_t i = 0; i < rows_.size(); ++i) indexOfId_[static_cast<size_t>(rows_[i].id)] = static_cast<Integer>(i);
+    indexStale_ = false;
+  }
+  return indexOfId_[static_cast<size_t>(id)];
 }
 
 void TMemDataSet::LoadRow(Integer index, TRecordBuffer buffer) {
@@ -214,6 +218,13 @@ void TMemDataSet::InternalPost() {
   Integer position = GetBookmarkFlag(buffer) == bfEOF ? count : std::clamp(cursor_, 0, count);
   Row row{nextId_++, std::move(image), Blobs(buffer)};
   Info(buffer)->id = row.id;
+  // An append keeps the index of ids; an insert before other rows moves them.
+  if (!indexStale_ && position == count) {
+    indexOfId_.resize(static_cast<size_t>(nextId_), -1);
+    indexOfId_[static_cast<size_t>(row.id)] = position;
+  } else {
+    indexStale_ = true;
+  }
   rows_.insert(rows_.begin() + position, std::move(row));
   cursor_ = position;
 }
@@ -221,6 +232,7 @@ void TMemDataSet::InternalPost() {
 void TMemDataSet::InternalDelete() {
   if (cursor_ < 0 || cursor_ >= static_cast<Integer>(rows_.size())) DatabaseError(DBMessages::RecordNotFound, Name());
   rows_.erase(rows_.begin() + cursor_);
+  indexStale_ = true;
 }
 
 Integer TMemDataSet::GetRecordCount() {

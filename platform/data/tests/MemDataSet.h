@@ -94,6 +94,9 @@ class TMemDataSet : public TDataSet {
   void MasterChanged(TObject* sender);
 
   std::vector<Row> rows_;
+  // Row index by id (-1 for a deleted row), rebuilt on the next lookup after rows move.
+  mutable std::vector<Integer> indexOfId_;
+  mutable bool indexStale_ = false;
   std::vector<Integer> offsets_;    // per field definition: its null byte, then the value
   std::vector<Integer> blobSlots_;  // per field definition: index among blobs, or -1
   struct BufferStore {

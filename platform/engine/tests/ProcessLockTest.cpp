@@ -2,6 +2,7 @@
 // parent's conflicting open, lock and write are refused until the child lets go.
 #include "platform/engine/tests/EngineFixture.h"
 
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,6 +49,10 @@ class ProcessLockTest : public EngineFixture {
   void Release(pid_t pid) {
     char c = 'x';
     (void)!write(goFd_, &c, 1);
+    Reap(pid);
+  }
+  // Waits for a child that was told to go, or killed.
+  void Reap(pid_t pid) {
     close(goFd_);
     int status = 0;
     waitpid(pid, &status, 0);
@@ -81,6 +86,63 @@ TEST_F(ProcessLockTest, RecordLockConflictsAcrossProcesses) {
   EXPECT_EQ(AdsWriteRecord(t), AE_SUCCESS) << LastErrorText();
   EXPECT_EQ(AdsLockRecord(t, 1), AE_SUCCESS);
   AdsCloseTable(t);
+}
+
+TEST_F(ProcessLockTest, ATableLockKeepsTheRowsToItsProcessUntilItEnds) {
+  pid_t child = Child([](ADSHANDLE c) {
+    ADSHANDLE t = 0;
+    return AdsOpenTable(c, "PEOPLE", nullptr, ADS_ADT, 1, 1, 1, 0, &t) == AE_SUCCESS && AdsLockTable(t) == AE_SUCCESS;
+  });
+  ADSHANDLE t = Open("PEOPLE");
+  EXPECT_EQ(AdsLockTable(t), AE_TABLE_LOCKED);
+  EXPECT_NE(LastErrorText().find("PEOPLE.adt"), std::string::npos) << LastErrorText();
+  EXPECT_EQ(AdsLockRecord(t, 1), AE_RECORD_LOCKED);
+  SetText(t, "NAME", "BOB");
+  EXPECT_EQ(AdsWriteRecord(t), AE_RECORD_LOCKED);
+  AdsCancelUpdate(t);
+  EXPECT_EQ(AdsAppendRecord(t), AE_SUCCESS);
+  SetText(t, "NAME", "CAT");
+  EXPECT_EQ(AdsWriteRecord(t), AE_TABLE_LOCKED);
+  AdsCancelUpdate(t);
+  // The holder is killed: nothing it held is left behind.
+  kill(child, SIGKILL);
+  Reap(child);
+  EXPECT_EQ(AdsLockTable(t), AE_SUCCESS) << LastErrorText();
+  ASSERT_EQ(AdsGotoTop(t), AE_SUCCESS);
+  SetText(t, "NAME", "BOB");
+  EXPECT_EQ(AdsWriteRecord(t), AE_SUCCESS) << LastErrorText();
+  EXPECT_EQ(AdsUnlockTable(t), AE_SUCCESS);
+  AdsCloseTable(t);
+}
+
+TEST_F(ProcessLockTest, ATableLockWaitsForAnotherProcesssRecordLocks) {
+  pid_t child = Child([](ADSHANDLE c) {
+    ADSHANDLE t = 0;
+    return AdsOpenTable(c, "PEOPLE", nullptr, ADS_ADT, 1, 1, 1, 0, &t) == AE_SUCCESS && AdsLockRecord(t, 1) == AE_SUCCESS;
+  });
+  ADSHANDLE t = Open("PEOPLE");
+  EXPECT_EQ(AdsLockTable(t), AE_TABLE_LOCKED);
+  Release(child);
+  EXPECT_EQ(AdsLockTable(t), AE_SUCCESS) << LastErrorText();
+  AdsCloseTable(t);
+}
+
+// In one process the lock belongs to its handle: a second handle cannot take it until the first
+// lets go or closes, but it may still change rows.
+TEST_F(ProcessLockTest, ATableLockBelongsToItsHandle) {
+  ADSHANDLE first = Open("PEOPLE");
+  ADSHANDLE second = Open("PEOPLE");
+  ASSERT_EQ(AdsLockTable(first), AE_SUCCESS);
+  EXPECT_EQ(AdsLockTable(first), AE_SUCCESS);
+  EXPECT_EQ(AdsLockTable(second), AE_TABLE_LOCKED);
+  ASSERT_EQ(AdsGotoTop(second), AE_SUCCESS);
+  SetText(second, "NAME", "BOB");
+  EXPECT_EQ(AdsWriteRecord(second), AE_SUCCESS) << LastErrorText();
+  EXPECT_EQ(AdsUnlockTable(first), AE_SUCCESS);
+  EXPECT_EQ(AdsLockTable(second), AE_SUCCESS);
+  AdsCloseTable(second);
+  EXPECT_EQ(AdsLockTable(first), AE_SUCCESS);
+  AdsCloseTable(first);
 }
 
 TEST_F(ProcessLockTest, ACursorSeesAnotherProcesssChangesAtItsNextStep) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QtGui/QImage>
+#include <QtGui/QPixmap>
+
 #include "platform/gui/tests/GuiTestSupport.h"
 
 namespace {
@@ -24,6 +27,45 @@ TEST(CanvasLines, DiagonalAndPolylineDrawEachJointOnce) {
   b.Canvas()->Pen()->SetColor(clWhite);
   b.Canvas()->Polyline({{0, 0}, {3, 3}, {3, 0}});
   EXPECT_EQ(Rows(b), (Picture{"#...", ".#.#", "..##", "...#"}));
+}
+
+// A device without a raster of its own (a printer's PDF, a pixmap) gets thin lines from the
+// painter; it must show the same pixels as the raster that plots them itself.
+TEST(CanvasLines, ADeviceWithoutItsOwnRasterShowsTheSamePixels) {
+  EnsureGuiApplication();
+  auto draw = [](TCanvas& c) {
+    c.MoveTo(2, 3);
+    c.LineTo(40, 3);
+    c.MoveTo(39, 8);
+    c.LineTo(3, 8);
+    c.MoveTo(5, 38);
+    c.LineTo(5, 10);
+    c.MoveTo(8, 10);
+    c.LineTo(30, 25);
+    c.Pen()->SetStyle(psDash);
+    c.Pen()->SetColor(clRed);
+    c.Brush()->SetColor(clBlue);
+    c.MoveTo(2, 30);
+    c.LineTo(44, 30);
+    c.Brush()->SetStyle(bsClear);
+    c.MoveTo(40, 44);
+    c.LineTo(40, 12);
+  };
+  QImage image(48, 48, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    TCanvas c(&image);
+    draw(c);
+  }
+  QPixmap pixmap(48, 48);
+  pixmap.fill(Qt::white);
+  {
+    TCanvas c(&pixmap);
+    draw(c);
+  }
+  const QImage painted = pixmap.toImage().convertToFormat(QImage::Format_RGB32);
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 48; ++x) ASSERT_EQ(painted.pixel(x, y), image.pixel(x, y)) << x << "," << y;
 }
 
 TEST(CanvasShapes, RectangleOutlinesAndFillsRightBottomExclusive) {

@@ -14,6 +14,7 @@
 #include "platform/gui/PageSetupDialog.h"
 #include "platform/gui/PrintDialogs.h"
 #include "platform/components/ComponentStreams.h"
+#include "platform/runtime/Files.h"
 #include "platform/runtime/Paths.h"
 
 namespace fs = std::filesystem;
@@ -211,15 +212,41 @@ TEST(FileDialogTest, MultipleSelectionAndFoldersTypedIntoTheNameBox) {
   EXPECT_EQ(dialog.Files()->Strings(1), b);
 }
 
-// A stored Windows-style folder opens where the path resolver puts it.
-TEST(FileDialogTest, InitialFolderGoesThroughThePathResolver) {
-  TModalRequest seen;
-  TModalResponderScope record([&](TModalRequest& r) { seen = r; });
-  TOpenDialog dialog(nullptr);
-  dialog.SetInitialDir("C:\\PAYROLL\\EXPORT");
-  EXPECT_FALSE(dialog.Execute());
-  EXPECT_EQ(seen.Folder, detail::FileNameFromOs(ResolvePath("C:\\PAYROLL\\EXPORT")));
-  EXPECT_NE(seen.Folder.find("drive_c"), String::npos);
+// The dialog opens in the proposed file's folder, else in the stored initial folder (through the
+// path resolver), each only when it exists; else in the program's folder, never the working folder.
+TEST(FileDialogTest, StartFolderIsTheFilesThenTheInitialThenTheProgramsFolder) {
+  TempFolder folder;
+  setenv("XDG_CONFIG_HOME", folder.Path().c_str(), 1);
+  const String stored = "C:\\PAYROLL\\EXPORT";
+  fs::create_directories(ResolvePath(stored));
+  EXPECT_NE(ResolvePath(stored).find("drive_c"), String::npos);
+  const String program = ExcludeTrailingPathDelimiter(ProgramFolder());
+  const String missing = folder.Path() + "/missing";
+  struct Case {
+    String FileName, InitialDir, Expected;
+  } cases[] = {
+      {folder.Path() + "/sub/GL.txt", stored, folder.Path() + "/sub"},
+      {"GL.txt", stored, ResolvePath(stored)},
+      {missing + "/GL.txt", stored, ResolvePath(stored)},
+      {"GL.txt", "C:\\KOVARSOFT\\TP5", program},
+      {missing + "/GL.txt", missing, program},
+      {"", "", program},
+  };
+  const String workingFolder = GetCurrentDir();
+  SetCurrentDir(folder.Path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.FileName + " | " + c.InitialDir);
+    TModalRequest seen;
+    TModalResponderScope record([&](TModalRequest& r) { seen = r; });
+    TSaveDialog dialog(nullptr);
+    dialog.SetFileName(c.FileName);
+    dialog.SetInitialDir(c.InitialDir);
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_EQ(seen.Folder, detail::FileNameFromOs(c.Expected));
+    EXPECT_EQ(seen.Value, ExtractFileName(c.FileName));
+  }
+  SetCurrentDir(workingFolder);
+  unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST(FileDialogTest, FilterParsing) {

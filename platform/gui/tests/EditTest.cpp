@@ -174,6 +174,7 @@ TEST_P(MaskEditTest, TypedCharactersFillThePlaces) {
   TestKit::TypeText(c.typed);
   EXPECT_EQ(edit->EditText(), c.editText) << c.mask;
   EXPECT_EQ(edit->Text(), c.text) << c.mask;
+  EXPECT_EQ(TestKit::ShownText(edit), c.editText) << c.mask;  // what the user sees, not only what is kept
 }
 
 const MaskCase kMaskCases[] = {
@@ -182,6 +183,7 @@ const MaskCase kMaskCases[] = {
     {">LL 0000;1;_", "ab1234", "AB 1234", "AB 1234"},
     {"000;1;_", "1x2", "12_", "12 "},
     {"LL;0;*", "9Q", "Q*", "Q"},
+    {"999\\ %;0; ", "60", "60  %", "60"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Masks, MaskEditTest, ::testing::ValuesIn(kMaskCases));
@@ -197,6 +199,7 @@ TEST_F(ControlsTest, MaskEditBlanksWithBackspaceAndRefusesAnIncompleteEntry) {
   edit->SetSelStart(5);
   TestKit::PressKey(VK_BACK);
   EXPECT_EQ(edit->EditText(), "555-_234");
+  EXPECT_EQ(TestKit::ShownText(edit), "555-_234");
   EXPECT_EQ(edit->SelStart(), 4);
   TestKit::PressKey(VK_BACK);  // over the literal to the place before it
   EXPECT_EQ(edit->EditText(), "55_-_234");

@@ -76,6 +76,30 @@ TEST_F(CupsTest, ThreePagesWithLandscapeAndCustomSizeComeOutAsDrawn) {
   EXPECT_EQ(PageText(file, 1).find("Second"), std::string::npos);
 }
 
+// A font's size stays in points on the printer canvas: at the printer's resolution, at a new
+// one after ResetDC, and again before drawing whatever was done to the font since.
+TEST_F(CupsTest, AFontSizeIsInPointsOnThePrinterCanvas) {
+  TPrinterCanvas dc("KovarTrays", "", ModeOf("KovarTrays", DMPAPER_A4));
+  ASSERT_EQ(dc.DeviceCaps(LOGPIXELSY), 600);
+  dc.Font()->SetSize(9);
+  EXPECT_EQ(dc.Font()->Height(), -75);
+
+  TDeviceMode coarse = ModeOf("KovarTrays", DMPAPER_A4);
+  coarse.dmFields |= DM_PRINTQUALITY | DM_YRESOLUTION;
+  coarse.dmPrintQuality = 300;
+  coarse.dmYResolution = 300;
+  ResetDC(&dc, coarse);
+  ASSERT_EQ(dc.DeviceCaps(LOGPIXELSY), 300);
+  EXPECT_EQ(dc.Font()->Size(), 9);
+  EXPECT_EQ(dc.Font()->Height(), -38);
+
+  dc.Font()->SetPixelsPerInch(96);
+  dc.Font()->SetSize(12);
+  dc.TextOut(0, 0, "Held");
+  EXPECT_EQ(dc.Font()->PixelsPerInch(), 300);
+  EXPECT_EQ(dc.Font()->Height(), -50);
+}
+
 TEST_F(CupsTest, AbortedJobLeavesNoOutput) {
   TPrinterCanvas dc("KovarPlain", "", DefaultDeviceMode("KovarPlain"));
   dc.StartDoc({"Aborted", ""});

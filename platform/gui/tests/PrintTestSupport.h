@@ -65,6 +65,14 @@ class Daemon {
   void Command(const std::string& tool, const std::string& queue) const {
     Run("CUPS_SERVER=" + server_ + " " + tool + " -h " + server_ + " " + queue + " 2>&1");
   }
+  // Another queue like KovarPlain, writing to output/NAME.pdf; and its removal.
+  void AddQueue(const std::string& queue) const {
+    Run("CUPS_SERVER=" + server_ + " " + Lpadmin() + " -h " + server_ + " -p " + queue + " -E -v file://" + Output(queue) +
+        " -P " + folder_ + "/ppd/KovarPlain.ppd 2>&1");
+  }
+  void RemoveQueue(const std::string& queue) const {
+    Run("CUPS_SERVER=" + server_ + " " + Lpadmin() + " -h " + server_ + " -x " + queue + " 2>&1");
+  }
   ~Daemon() {
     if (!folder_.empty()) {
       Run(SourceDir() + "/scripts/cups-test-daemon stop " + folder_ + " 2>&1");
@@ -73,6 +81,7 @@ class Daemon {
   }
 
  private:
+  static std::string Lpadmin() { return access("/usr/sbin/lpadmin", X_OK) == 0 ? "/usr/sbin/lpadmin" : "lpadmin"; }
   Daemon() {
     if (!CupsdInstalled()) {
       error_ = "cupsd is not installed";

@@ -9,18 +9,25 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QWindow>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/gui/Button.h"
+#include "platform/gui/ComboBox.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/FontMapping.h"
 #include "platform/gui/Form.h"
+#include "platform/gui/MaskEdit.h"
 #include "platform/gui/TestKit.h"
 #include "platform/gui/tests/GuiTestSupport.h"
+#include "platform/runtime/SysUtils.h"
 
 namespace {
 
@@ -109,6 +116,101 @@ TEST(RealPointerTest, AClickOpensAMessageBoxThatAClickAnswers) {
   const QFont formFont = MakeQFont(*form->Font());
   EXPECT_EQ(boxFont.family(), formFont.family());
   EXPECT_EQ(boxFont.pixelSize(), formFont.pixelSize());
+}
+
+// Real keys typed into a mask edit through the X server: the window shows each character as
+// it is typed, not only the text the control keeps.
+// Handles events until `done` holds or patience runs out; whether it holds.
+bool WaitFor(const std::function<bool()>& done) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < kPatienceMs) {
+    TestKit::ProcessMessages();
+    QThread::msleep(10);
+  }
+  return done();
+}
+
+// Shows the form and gives it the keyboard, as a window manager would.
+void ShowActive(TForm* form, TWinControl* waitFor) {
+  form->Show();
+  ASSERT_TRUE(WaitFor([&] { return Exposed(waitFor->Widget()); }));
+  form->Widget()->activateWindow();
+  ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == form->Widget(); }));
+}
+
+TEST(RealPointerTest, RealKeysTypedIntoAMaskEditShowAsTheyAreTyped) {
+  if (!std::getenv("KOVAR_REAL_POINTER")) GTEST_SKIP() << "needs X and xdotool: scripts/real-pointer-click";
+  EnsureGuiApplication();
+  std::unique_ptr<TForm> form(NewForm<TForm>(nullptr));
+  form->SetBounds(60, 60, 240, 120);
+  auto* box = new TMaskEdit(form.get());
+  box->SetParent(form.get());
+  box->SetBounds(20, 20, 60, 21);
+  box->SetEditMask("999\\ %;0; ");
+  box->SetText("100");
+  ShowActive(form.get(), box);
+  ASSERT_TRUE(PointerClick(CentreOf(box->Widget())));
+  ASSERT_TRUE(WaitFor([&] { return box->Focused(); }));
+  ASSERT_EQ(std::system("xdotool key Home shift+End"), 0);
+  ASSERT_TRUE(WaitFor([&] { return box->SelLength() == 5; }));
+  for (const auto& [key, shown] : {std::pair<const char*, const char*>{"6", "6   %"}, {"0", "60  %"}}) {
+    ASSERT_EQ(std::system((std::string("xdotool type ") + key).c_str()), 0);
+    EXPECT_TRUE(WaitFor([&] { return TestKit::ShownText(box) == shown; })) << TestKit::ShownText(box);
+  }
+  EXPECT_EQ(box->Text(), "60");
+}
+
+struct ComboEvents : TObject {
+  TComboBox* Combo = nullptr;
+  std::vector<Integer> ClosedAt;
+  int Clicks = 0;
+  void CloseUp(TObject*) { ClosedAt.push_back(Combo->ItemIndex()); }
+  void Click(TObject*) { ++Clicks; }
+};
+
+// A size chosen from a drop-down list with the real pointer: the list closes, tells its
+// owner once with the chosen item, and keeps no hold of the pointer, so the next click
+// goes where it is aimed.
+TEST(RealPointerTest, AnItemChosenFromADropDownListClosesItAndTheNextClickGoesElsewhere) {
+  if (!std::getenv("KOVAR_REAL_POINTER")) GTEST_SKIP() << "needs X and xdotool: scripts/real-pointer-click";
+  EnsureGuiApplication();
+  std::unique_ptr<TForm> form(NewForm<TForm>(nullptr));
+  form->SetBounds(60, 60, 320, 240);
+  auto* combo = new TComboBox(form.get());
+  combo->SetParent(form.get());
+  combo->SetBounds(40, 120, 57, 21);
+  combo->SetStyle(csDropDownList);
+  for (int size = 5; size <= 14; ++size) combo->Items()->Add(IntToStr(size));
+  combo->SetItemIndex(4);
+  auto* button = new TButton(form.get());
+  button->SetParent(form.get());
+  button->SetBounds(180, 20, 80, 25);
+  button->SetCaption("Close");
+  ComboEvents events;
+  events.Combo = combo;
+  combo->OnCloseUp = TNotifyEvent(&events, &ComboEvents::CloseUp);
+  button->OnClick = TNotifyEvent(&events, &ComboEvents::Click);
+  ShowActive(form.get(), button);
+
+  auto* qcombo = qobject_cast<QComboBox*>(combo->Widget());
+  ASSERT_NE(qcombo, nullptr);
+  ASSERT_TRUE(PointerClick(CentreOf(combo->Widget())));
+  QAbstractItemView* list = qcombo->view();
+  ASSERT_TRUE(WaitFor([&] { return list->isVisible() && list->window()->windowHandle()->isExposed(); }));
+  const QRect item = list->visualRect(list->model()->index(9, 0));
+  const QPoint onItem(list->viewport()->width() / 2, item.center().y());
+  ASSERT_TRUE(list->viewport()->rect().contains(onItem));
+  ASSERT_TRUE(PointerClick(list->viewport()->mapToGlobal(onItem)));
+  ASSERT_TRUE(WaitFor([&] { return !list->isVisible() && !events.ClosedAt.empty(); }));
+  EXPECT_EQ(combo->ItemIndex(), 9);
+  EXPECT_EQ(events.ClosedAt, std::vector<Integer>{9});
+  EXPECT_EQ(GetCaptureControl(), nullptr);
+
+  ASSERT_TRUE(PointerClick(CentreOf(button->Widget())));
+  EXPECT_TRUE(WaitFor([&] { return events.Clicks == 1; }));
+  EXPECT_FALSE(list->isVisible());
+  EXPECT_EQ(events.ClosedAt.size(), 1u);
 }
 
 }  // namespace

@@ -61,6 +61,64 @@ TEST_F(CanvasText, TextRectClipsToItsRectangle) {
     for (int x = 5; x < 40; ++x) ASSERT_EQ(canvas->Pixel(x, y), clWhite) << x << "," << y;
 }
 
+// A text that fits its rectangle is drawn without the rectangle's clip; it must look as an
+// unclipped text does, also after the font changes between texts, while a text whose cell
+// or overhanging glyph crosses the rectangle's edge stays clipped.
+TEST_F(CanvasText, TextRectOfAFittingTextDrawsItAsTextOutDoes) {
+  TBitmap reference;
+  reference.SetSize(200, 100);
+  for (TCanvas* c : {canvas, reference.Canvas()}) {
+    c->Font()->SetName("Arial");
+    c->Font()->SetSize(10);
+    c->Brush()->SetStyle(bsClear);
+  }
+  const int width = canvas->TextWidth("Total 12.50");
+  canvas->TextRect(Rect(10, 5, 20 + width, 30), 15, 8, "Total 12.50");
+  reference.Canvas()->TextOut(15, 8, "Total 12.50");
+  for (TCanvas* c : {canvas, reference.Canvas()}) {
+    c->Font()->SetSize(14);
+    c->Font()->SetColor(clRed);
+    c->Font()->SetStyle({fsBold});
+  }
+  canvas->TextRect(Rect(0, 40, 200, 90), 30, 50, "Net");
+  reference.Canvas()->TextOut(30, 50, "Net");
+  canvas->ReleasePainter();
+  reference.Canvas()->ReleasePainter();
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 200; ++x)
+      ASSERT_EQ(canvas->Pixel(x, y), reference.Canvas()->Pixel(x, y)) << x << "," << y;
+}
+
+TEST_F(CanvasText, TextRectClipsAnOverhangingGlyphAndACutCell) {
+  TBitmap unclipped;
+  unclipped.SetSize(200, 100);
+  for (TCanvas* c : {canvas, unclipped.Canvas()}) {
+    c->Font()->SetName("Arial");
+    c->Font()->SetSize(40);
+    c->Font()->SetStyle({fsItalic});
+    c->Brush()->SetStyle(bsClear);
+  }
+  // Right-aligned at the edge: the italic f reaches past its advance.
+  canvas->SetTextAlign(TA_RIGHT | TA_TOP);
+  canvas->TextRect(Rect(0, 0, 100, 100), 100, 10, "ff");
+  canvas->SetTextAlign(TA_LEFT | TA_TOP);
+  // The rectangle ends above the cell's bottom.
+  canvas->TextRect(Rect(120, 0, 200, 40), 120, 10, "gy");
+  canvas->ReleasePainter();
+  unclipped.Canvas()->SetTextAlign(TA_RIGHT | TA_TOP);
+  unclipped.Canvas()->TextOut(100, 10, "ff");
+  unclipped.Canvas()->ReleasePainter();
+  bool overhangs = false;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 100; x < 120; ++x) overhangs |= unclipped.Canvas()->Pixel(x, y) != clWhite;
+  EXPECT_TRUE(overhangs);
+  for (int y = 0; y < 100; ++y) {
+    for (int x = 100; x < 120; ++x) ASSERT_EQ(canvas->Pixel(x, y), clWhite) << x << "," << y;
+    if (y < 40) continue;
+    for (int x = 120; x < 200; ++x) ASSERT_EQ(canvas->Pixel(x, y), clWhite) << x << "," << y;
+  }
+}
+
 TEST_F(CanvasText, DrawTextWrapsAtSpacesAndMeasuresWithCalcRect) {
   const int w = canvas->TextWidth("alpha beta");
   TRect r = Rect(0, 0, w + 2, 0);

@@ -64,6 +64,16 @@ TEST(PipelineRange, CountEndsAfterThatManyRecordsAndLastWalksThere) {
   EXPECT_TRUE(pipeline->State() & ppdaLastRecord);
 }
 
+// Kept as the First algorithm gives it: going to the last record leaves the data at its end,
+// which is where a range ending at the last record ends, so nothing is in the range.
+TEST(PipelineRange, FromTheLastRecordToTheLastRecordNothingIsInTheRange) {
+  auto pipeline = NumberedRowsPipeline(10);
+  pipeline->SetRangeBegin(rbLastRecord);
+  StartRowsRun(*pipeline);
+  EXPECT_TRUE(pipeline->State() & ppdaNoRecords);
+  EXPECT_TRUE(pipeline->GetEOF());
+}
+
 TEST(PipelineRange, LastToFirstWalksBackwardsWithRecordIndexGrowing) {
   auto pipeline = NumberedRowsPipeline(10);
   pipeline->SetRangeBegin(rbLastRecord);

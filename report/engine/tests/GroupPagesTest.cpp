@@ -3,6 +3,7 @@
 // stop from an event. Every scenario is also generated page by page in a scrambled order.
 #include <gtest/gtest.h>
 
+#include "report/engine/DBCalc.h"
 #include "report/engine/DBText.h"
 #include "report/engine/Engine.h"
 #include "report/engine/Text.h"
@@ -375,4 +376,46 @@ TEST_F(GroupColumns, TheHeaderPrintsAgainAtTheTopOfTheNextColumnWhenTheGroupWant
   }
 }
 
+
+// A footer that no longer fits at the foot of column 1 prints at the top of column 2, once, with
+// the count of its run. Column 1 holds the page header (10000 to 20000), the group header at
+// 20000 and six records from 30000 to 90000, the body's bottom; column 2 starts at 50000 (left
+// margin 10000 + 40000) at the body's top, 20000, where the group header comes first when the
+// group wants a header for an orphaned footer. The count stands 30000 into the footer.
+TEST_F(GroupColumns, AFooterThatDoesNotFitTheColumnPrintsOnceAtTheTopOfTheNext) {
+  struct Case {
+    bool headerForOrphanedFooter;
+    std::string column2;
+  };
+  const Case cases[] = {
+      {false, BlockLine("Af6", 50000, 20000, 80000, 10000) + "TppDrawVariable 80000 20000 10000 10000 text=\"6\"\n"},
+      {true, BlockLine("Ah6", 50000, 20000, 80000, 10000) + BlockLine("Af6", 50000, 30000, 80000, 10000) +
+                 "TppDrawVariable 80000 30000 10000 10000 text=\"6\"\n"},
+  };
+  TppGroup* group = AddGroup("A");
+  auto* count = new TppDBCalc(&form);
+  count->SetBand(group->FooterBand());
+  count->SetDBCalcType(dcCount);
+  count->SetDisplayFormat("0");
+  count->SetResetGroup(group);
+  count->SetmmLeft(30000);
+  count->SetmmWidth(10000);
+  count->SetmmHeight(10000);
+  AddDetail();
+  UseRows({"A", "A", "A", "A", "A", "A"});
+  std::string column1 = BlockLine("H", 10000, 10000, 80000, 10000) + BlockLine("Ah1", 10000, 20000, 80000, 10000);
+  for (int record = 1; record <= 6; ++record)
+    column1 += BlockLine("R" + std::to_string(record), 10000, 20000 + record * 10000, 80000, 10000);
+  report->SetPrinting(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.headerForOrphanedFooter);
+    group->SetHeaderForOrphanedFooter(c.headerForOrphanedFooter);
+    device->Clear();
+    RequestPages(psAll);
+    EXPECT_PAGE_DUMP("page abs=1 count=1 no=1 of=1 first=1 last=1 final=1 calc=0\n" + column1 + c.column2,
+                     device->FinalDump());
+    ExpectRandomAccessSameAsSequential(1);
+  }
+  report->SetPrinting(false);
+}
 }  // namespace

@@ -1,10 +1,14 @@
-// Report parameters: typed values, type changes, names, insert mode and the spare parameter.
+// Report parameters: typed values, type changes, names, insert mode and the spare parameter;
+// the list a report holds, and how it streams inside the report.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/components/ComponentStreams.h"
 #include "report/engine/Parameters.h"
+#include "report/engine/Report.h"
+#include "report/engine/ReportTemplate.h"
 #include "report/engine/tests/EngineTestKit.h"
 #include "report/foundation/ReportErrors.h"
 
@@ -241,6 +245,110 @@ TEST(ParameterListScript, DescribesReadsAndCallsTheListByName) {
   EXPECT_FALSE(list.InList("Period"));
   ASSERT_TRUE(rtti->CallMethod(&list, "Clear", nullptr, false));
   EXPECT_EQ(list.Count(), 0);
+}
+
+// ---- the report's list ----
+
+namespace {
+
+std::vector<TComponent*> ChildrenOf(TComponent* aComponent) {
+  std::vector<TComponent*> children;
+  aComponent->GetChildren([&children](TComponent* child) { children.push_back(child); }, nullptr);
+  return children;
+}
+
+}  // namespace
+
+TEST(ReportParameters, OneListIsMadeOnFirstUseAndTheReportKeepsItsOwnObject) {
+  RegisterSampleReportClasses();
+  RegisterReportClasses();
+  TSampleForm form(nullptr);
+  auto* report = new TppReport(&form);
+  report->CreateDefaultBands();
+  EXPECT_FALSE(report->HasParameters());
+  TppParameterList* list = report->GetParameters();
+  EXPECT_EQ(report->GetParameters(), list);
+  EXPECT_EQ(list->Owner(), &form);
+  EXPECT_EQ(list->Parent(), report);
+  EXPECT_FALSE(list->Name().empty());
+  std::vector<TComponent*> children = ChildrenOf(report);
+  EXPECT_EQ(std::count(children.begin(), children.end(), list), 1);
+  EXPECT_EQ(children.back(), list);
+
+  // Setting copies into the report's list; the list given stays its caller's.
+  TppParameterList other(nullptr);
+  TppParameter* year = other.Add("Year", dtInteger, Variant(2006));
+  report->SetParameters(&other);
+  EXPECT_EQ(report->GetParameters(), list);
+  ASSERT_EQ(list->Count(), 1);
+  EXPECT_NE(list->ItemByName("Year"), year);
+  EXPECT_EQ(list->ItemByName("Year")->Value().AsInteger(), 2006);
+  report->SetParameters(list);
+  EXPECT_EQ(list->Count(), 1);
+
+  // A list placed as the report's child takes the place of the one it had, which is freed.
+  const String oldName = list->Name();
+  auto* placed = new TppParameterList(&form);
+  placed->SetName("Placed");
+  placed->SetParent(report);
+  EXPECT_EQ(report->GetParameters(), placed);
+  EXPECT_EQ(form.FindComponent(oldName), nullptr);
+  children = ChildrenOf(report);
+  EXPECT_EQ(std::count_if(children.begin(), children.end(),
+                          [](TComponent* c) { return dynamic_cast<TppParameterList*>(c) != nullptr; }),
+            1);
+
+  // Another report taking the layout takes the list; a new layout has none.
+  auto* taker = new TppReport(&form);
+  taker->Transfer(report);
+  EXPECT_FALSE(report->HasParameters());
+  EXPECT_EQ(taker->GetParameters(), placed);
+  EXPECT_EQ(placed->Parent(), taker);
+  taker->Template()->New();
+  EXPECT_FALSE(taker->HasParameters());
+  EXPECT_EQ(form.FindComponent("Placed"), nullptr);
+
+  // Freeing the report frees its list.
+  const String name = report->GetParameters()->Name();
+  ASSERT_NE(form.FindComponent(name), nullptr);
+  delete report;
+  EXPECT_EQ(form.FindComponent(name), nullptr);
+}
+
+TEST(ReportParameters, TheListStreamsInsideTheReportAfterItsBandsWithValuesAndTypes) {
+  RegisterSampleReportClasses();
+  RegisterReportClasses();
+  auto form = std::make_unique<TSampleForm>(nullptr);
+  form->SetName("Form1");
+  auto* report = new TppReport(form.get());
+  report->SetName("ppReport1");
+  report->CreateDefaultBands();
+  TppParameterList* list = report->GetParameters();
+  // Beyond the 32-bit range, so a value cut to 32 bits shows.
+  list->Add("Big", dtLargeInt, Variant(Int64(3000000000)));
+  list->Add("Title", dtString, Variant("Payroll"));
+  const String text = ComponentToText(form.get());
+  const std::size_t listAt = text.find("    object " + list->Name() + ": TppParameterList\r\n");
+  ASSERT_NE(listAt, String::npos) << text;
+  EXPECT_LT(text.rfind("TppFooterBand"), listAt) << text;
+  EXPECT_NE(text.find("        Value = 3000000000\r\n", listAt), String::npos) << text;
+
+  auto again = std::make_unique<TSampleForm>(nullptr);
+  ComponentFromText(text, again.get());
+  auto* read = dynamic_cast<TppReport*>(again->FindComponent("ppReport1"));
+  ASSERT_NE(read, nullptr);
+  ASSERT_TRUE(read->HasParameters());
+  TppParameterList* readList = read->GetParameters();
+  EXPECT_EQ(readList->Name(), list->Name());
+  ASSERT_EQ(readList->Count(), 2);
+  TppParameter* big = readList->ItemByName("Big");
+  EXPECT_EQ(big->DataType(), dtLargeInt);
+  EXPECT_EQ(big->Value().VarType(), varInt64);
+  EXPECT_EQ(big->Value().AsInt64(), 3000000000);
+  TppParameter* title = readList->ItemByName("Title");
+  EXPECT_EQ(title->DataType(), dtString);
+  EXPECT_EQ(title->Value().AsString(), "Payroll");
+  EXPECT_EQ(ComponentToText(again.get()), text);
 }
 
 }  // namespace parameterstest

@@ -29,7 +29,7 @@ const char* const kEveryKindLayout =
     "    PrinterSetup.BinName = 'Default'\r\n"
     "    PrinterSetup.DocumentName = 'Journal'\r\n"
     "    PrinterSetup.PaperName = 'A4 210 x 297 mm'\r\n"
-    "    PrinterSetup.PrinterName = 'Default'\r\n"
+    "    PrinterSetup.PrinterName = 'Screen'\r\n"
     "    PrinterSetup.mmMarginBottom = 10000\r\n"
     "    PrinterSetup.mmMarginLeft = 10000\r\n"
     "    PrinterSetup.mmMarginRight = 10000\r\n"
@@ -126,6 +126,9 @@ TppReport* BuildEveryKindLayout(TComponent* form) {
   auto* report = new TppReport(form);
   report->SetName("ppReport1");
   TppPrinterSetup* setup = report->PrinterSetup();
+  // The screen's papers are the same on every machine; the default printer's are not.
+  setup->SetPrinterName("Screen");
+  setup->SetPaperName("A4 210 x 297 mm");
   setup->SetDocumentName("Journal");
   TppPageDef* page = report->PageDef();
   page->SetmmWidth(210000);

@@ -66,6 +66,26 @@ TEST(Report, ANewReportHasTheDeclaredDefaults) {
   EXPECT_EQ(f.report->UserName(), "Report");
 }
 
+// Scripts and designers name the engine by the abstract class; the report runs TppEngine.
+TEST(Report, TheEngineIsKnownByTheAbstractEngineClassAndItsImplementation) {
+  ReportFixture f;
+  TppCustomEngine* engine = f.report->GetEngine();
+  ASSERT_NE(engine, nullptr);
+  EXPECT_EQ(engine, f.report->Engine());
+  auto inheritsFromName = [engine](const String& aName) {
+    for (TClass c = engine->ClassType(); c; c = c->ClassParent())
+      if (c->ClassName() == aName) return true;
+    return false;
+  };
+  EXPECT_TRUE(inheritsFromName("TppCustomEngine"));
+  EXPECT_TRUE(inheritsFromName("TppEngine"));
+  EXPECT_TRUE(engine->InheritsFrom(TppCustomEngine::StaticClass()));
+  EXPECT_TRUE(engine->InheritsFrom(TppCacheable::StaticClass()));
+  EXPECT_EQ(TppEngine::StaticClass()->ClassParent(), TppCustomEngine::StaticClass());
+  // Nothing can make an engine that does not generate.
+  EXPECT_FALSE(TppCustomEngine::StaticClass()->CanCreate());
+}
+
 TEST(Report, CreateDefaultBandsMakesHeaderDetailFooterAndColumnBandsWithColumns) {
   struct Case {
     Integer columns;

@@ -350,6 +350,33 @@ TEST_F(TemplateFileFixture, AFileRoundTripsAndAMissingFileIsNamed) {
   EXPECT_EQ(copy->BandCount(), 3);
 }
 
+// The peak of this process's resident memory, in KiB.
+long PeakResidentKiB() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+
+TEST_F(TemplateFileFixture, ALargeFileThatIsNoLayoutIsRefusedBeforeItIsRead) {
+  {
+    std::ofstream out(fileName, std::ios::binary);
+    out << "Not a layout, and two gigabytes of nothing after it.";
+  }
+  std::filesystem::resize_file(fileName, std::uintmax_t{2} << 30);  // sparse: no disk taken
+  const long peakBefore = PeakResidentKiB();
+  ASSERT_GT(peakBefore, 0);
+  tpl->SetFileName(fileName);
+  try {
+    tpl->LoadFromFile();
+    ADD_FAILURE() << "loaded";
+  } catch (const EInvalidTemplateError& e) {
+    EXPECT_EQ(String(e.what()), "Invalid Template Format: " + fileName);
+  }
+  EXPECT_LT(PeakResidentKiB() - peakBefore, 64 * 1024);
+  ExpectOldLayout();
+}
+
 TEST_F(TemplateFileFixture, AFailedSaveLeavesTheOldFileAndTheReportModified) {
   {
     std::ofstream out(fileName, std::ios::binary);
@@ -435,6 +462,85 @@ TEST_F(TemplateFileFixture, AWriteFailingHalfwayLeavesTheOldFileWhole) {
   tpl->SaveToFile();
   EXPECT_EQ(FileBytes().substr(0, 4), "TPF0");
   EXPECT_FALSE(report->Modified());
+}
+
+// ---- a report stored as a reference to its template ----
+
+struct TemplateReferenceFixture : TemplateFileFixture {
+  void SetUp() override {
+    TemplateFileFixture::SetUp();
+    // The file holds the hand-assembled layout: one detail band 5000 high.
+    std::ofstream(fileName, std::ios::binary).write(reinterpret_cast<const char*>(kBinaryLayout), sizeof kBinaryLayout);
+    report->Template()->SetFileName(fileName);
+    oldClasses = BandClasses(report);
+  }
+  static std::vector<String> BandClasses(TppCustomReport* aReport) {
+    std::vector<String> classes;
+    for (int i = 0; i < aReport->BandCount(); ++i) classes.push_back(aReport->GetBand(i)->ClassName());
+    return classes;
+  }
+  // The form streamed out and read into a fresh one; the report read.
+  TppReport* ReadBack() {
+    const String text = ComponentToText(form.get());
+    readForm = std::make_unique<TSampleForm>(nullptr);
+    ComponentFromText(text, readForm.get());
+    return dynamic_cast<TppReport*>(readForm->FindComponent("ppReport1"));
+  }
+  std::vector<String> oldClasses;
+  std::unique_ptr<TComponent> readForm;
+};
+
+TEST_F(TemplateReferenceFixture, WithSaveAsTemplateTheReportReadsTheFilesLayoutNotTheStreams) {
+  report->SetSaveAsTemplate(true);
+  TppReport* read = ReadBack();
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(BandClasses(read), std::vector<String>{"TppDetailBand"});
+  EXPECT_EQ(read->GetBand(0)->mmHeight(), 5000);
+  EXPECT_EQ(read->Units(), utMillimeters);
+  // The bands the stream held are gone from the form, not merely from the report.
+  for (TppBand* band : oldBands) EXPECT_EQ(readForm->FindComponent(band->Name()), nullptr) << band->Name();
+  EXPECT_EQ(readForm->ComponentCount(), 2);
+  EXPECT_FALSE(read->ComponentState().Contains(csLoading));
+}
+
+TEST_F(TemplateReferenceFixture, WithoutSaveAsTemplateTheReportKeepsTheStreamsLayout) {
+  TppReport* read = ReadBack();
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(BandClasses(read), oldClasses);
+  EXPECT_EQ(read->Units(), report->Units());
+}
+
+TEST_F(TemplateReferenceFixture, AReportReadByATemplateLoadDoesNotLoadAgain) {
+  report->SetSaveAsTemplate(true);
+  report->AddFlags(ppcfTemplateLoading);
+  report->Loaded();
+  ExpectOldLayout();
+  report->RemoveFlags(ppcfTemplateLoading);
+  report->Loaded();
+  ExpectFixtureLayout();
+
+  // A layout that names itself as its template loads once and comes out whole.
+  report->Template()->SaveToFile();
+  auto other = std::make_unique<TSampleForm>(nullptr);
+  auto* copy = new TppReport(other.get());
+  int loads = 0;
+  copy->Template()->OnLoadBegin = [&loads](TppTemplate*, TStream&) { ++loads; };
+  copy->Template()->SetFileName(fileName);
+  copy->Template()->LoadFromFile();
+  EXPECT_EQ(loads, 1);
+  EXPECT_EQ(BandClasses(copy), std::vector<String>{"TppDetailBand"});
+}
+
+TEST_F(TemplateReferenceFixture, AMissingTemplateFileFailsTheReadAndTheStreamsLayoutStays) {
+  report->SetSaveAsTemplate(true);
+  report->Template()->SetFileName(fileName + ".missing");
+  EXPECT_THROW(ReadBack(), ETemplateLoadError);
+  auto* read = dynamic_cast<TppReport*>(readForm->FindComponent("ppReport1"));
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(BandClasses(read), oldClasses);
+  // Everything read was told it is loaded, although the report's load raised.
+  for (int i = 0; i < readForm->ComponentCount(); ++i)
+    EXPECT_FALSE(readForm->Components(i)->ComponentState().Contains(csLoading)) << readForm->Components(i)->Name();
 }
 
 TEST_F(TemplateFileFixture, TheSaveDialogRefusesAReadOnlyFileAndAsksAgain) {

@@ -311,6 +311,70 @@ TEST(PrinterDeviceDrawing, ShapesImagesAndAutoSizedTexts) {
   EXPECT_EQ(right->GetDrawRect().Left, 500 - textWidth);
 }
 
+// A monochrome bitmap with DirectDraw goes to the canvas as a graphic, which honours the
+// bitmap's own transparent colour; every other bitmap is copied through the bitmap path,
+// which does not. Left half black (the transparent colour, bottom left), right half white.
+TEST(PrinterDeviceDrawing, OnlyAMonochromeBitmapWithDirectDrawIsDrawnAsAGraphic) {
+  EnsureGuiApplication();
+  struct Case {
+    TPixelFormat format;
+    bool directDraw;
+    TColor left;
+  } cases[] = {
+      {pf1bit, true, clYellow},
+      {pf1bit, false, clBlack},
+      {pf24bit, true, clBlack},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.format << (c.directDraw ? " direct" : ""));
+    PrinterRaster r;
+    r.image.fill(QColor(255, 255, 0));
+    TBitmap halves(4, 4, pf32bit);
+    halves.Canvas()->Brush()->SetColor(clWhite);
+    halves.Canvas()->FillRect(TRect{0, 0, 4, 4});
+    halves.Canvas()->Brush()->SetColor(clBlack);
+    halves.Canvas()->FillRect(TRect{0, 0, 2, 4});
+    halves.Canvas()->ReleasePainter();
+    halves.SetPixelFormat(c.format);
+    halves.SetTransparent(true);
+    auto* image = r.Make<TppDrawImage>(100, 100, 200, 100);
+    image->Picture()->SetGraphic(&halves);
+    image->SetStretch(true);
+    image->SetDirectDraw(c.directDraw);
+    EXPECT_TRUE(r.device.Draw(image));
+    EXPECT_EQ(r.Pixel(150, 150), c.left);
+    EXPECT_EQ(r.Pixel(250, 150), clWhite);
+    EXPECT_EQ(r.Pixel(350, 150), clYellow);
+  }
+}
+
+TEST(PrinterDeviceDrawing, AnOpaqueTextFillsItsRectangleATransparentOneDoesNot) {
+  EnsureGuiApplication();
+  PrinterRaster r;
+  r.image.fill(QColor(255, 255, 0));
+  auto text = [&](Integer top, bool transparent) {
+    auto* t = r.Make<TppDrawText>(100, top, 500, 80);
+    t->SetText("Net 12.50");
+    t->Font()->SetName("Arial");
+    t->SetColor(clWhite);
+    t->SetTransparent(transparent);
+    EXPECT_TRUE(r.device.Draw(t));
+  };
+  text(100, false);
+  text(300, true);
+  auto glyphs = [&](Integer top) {
+    int black = 0;
+    for (Integer y = top; y < top + 80; ++y)
+      for (Integer x = 100; x < 600; ++x) black += r.Pixel(x, y) == clBlack;
+    return black;
+  };
+  EXPECT_GT(glyphs(100), 0);
+  EXPECT_EQ(glyphs(100), glyphs(300));
+  EXPECT_EQ(r.Pixel(590, 170), clWhite);
+  EXPECT_EQ(r.Pixel(590, 370), clYellow);
+  EXPECT_EQ(r.Pixel(601, 170), clYellow);  // only the rectangle is filled
+}
+
 TEST(PrinterDeviceDrawing, AMetafileGoesThroughABufferAndUnknownCommandsAreLeft) {
   EnsureGuiApplication();
   PrinterRaster r;

@@ -8,6 +8,7 @@
 
 #include "platform/components/ClassRegistry.h"
 #include "platform/components/ComponentStreams.h"
+#include "platform/gui/QtImageGraphic.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "report/foundation/ProducerRtti.h"
 #include "report/foundation/ReportErrors.h"
@@ -97,6 +98,60 @@ TEST_F(ProducerLanguages, ALanguageThatCannotBeSelectedIsRefusedOrDefaultWhileLo
   report.SetLanguage(lgGerman);  // no module: refused
   EXPECT_EQ(report.Language(), lgSpanish);
   EXPECT_EQ(Load("  Language = lgGerman\n")->Language(), lgDefault);
+}
+
+// A 16 x 16 icon of 32-bit pixels laid out by hand: the directory (6 bytes) and its one entry
+// (16), then the image at byte 22: a bitmap header (40) whose height, 32, counts the colour
+// rows and the mask rows, the colour rows from the bottom up in blue-green-red-alpha order, and
+// the mask rows (1 bit a pixel, each row padded to 4 bytes; all clear, so every pixel shows).
+// Left half red, right half blue, the top-left pixel lime.
+std::vector<Byte> SixteenPixelIcon() {
+  std::vector<Byte> bytes;
+  auto put16 = [&bytes](unsigned v) { bytes.insert(bytes.end(), {Byte(v), Byte(v >> 8)}); };
+  auto put32 = [&](unsigned v) { put16(v & 0xFFFF); put16(v >> 16); };
+  const unsigned imageSize = 40 + 16 * 16 * 4 + 16 * 4;
+  put16(0), put16(1), put16(1);
+  bytes.insert(bytes.end(), {16, 16, 0, 0});
+  put16(1), put16(32), put32(imageSize), put32(22);
+  put32(40), put32(16), put32(32), put16(1), put16(32);
+  for (int i = 0; i < 6; ++i) put32(0);
+  for (int row = 15; row >= 0; --row)
+    for (int x = 0; x < 16; ++x) {
+      const TColor color = x == 0 && row == 0 ? clLime : x < 8 ? clRed : clBlue;
+      bytes.insert(bytes.end(), {Byte(color >> 16), Byte(color >> 8), Byte(color), 0xFF});
+    }
+  bytes.insert(bytes.end(), 16 * 4, 0);
+  EXPECT_EQ(bytes.size(), 22u + imageSize);
+  return bytes;
+}
+
+TEST(Producer, TheIconStreamsWithTheLayoutKeepingItsPixelsAndAnEmptyOneWritesNothing) {
+  EnsureGuiApplication();
+  TFixtureReport plain(nullptr);
+  EXPECT_EQ(ComponentToText(&plain).find("Icon"), String::npos);
+
+  const std::vector<Byte> ico = SixteenPixelIcon();
+  TMemoryStream bytes;
+  bytes.WriteBuffer(ico.data(), static_cast<Integer>(ico.size()));
+  bytes.SetPosition(0);
+  TIcon icon;
+  icon.LoadFromStream(bytes);
+  TFixtureReport report(nullptr);
+  report.SetIcon(&icon);
+  const String text = ComponentToText(&report);
+  EXPECT_NE(text.find("  Icon.Data = {\r\n    000001000100101000000100200068040000"), String::npos) << text;
+
+  std::unique_ptr<TFixtureReport> read(static_cast<TFixtureReport*>(ComponentFromText(text)));
+  TIcon* readIcon = read->Icon();
+  ASSERT_EQ(readIcon->Width(), 16);
+  ASSERT_EQ(readIcon->Height(), 16);
+  const struct {
+    Integer x, y;
+    TColor color;
+  } pixels[] = {{0, 0, clLime}, {1, 0, clRed}, {7, 15, clRed}, {8, 0, clBlue}, {15, 15, clBlue}};
+  for (const auto& p : pixels)
+    EXPECT_EQ(readIcon->Bitmap().Canvas()->Pixel(p.x, p.y), p.color) << p.x << "," << p.y;
+  EXPECT_EQ(ComponentToText(read.get()), text);
 }
 
 TEST(Producer, SettersAndDeviceTypes) {

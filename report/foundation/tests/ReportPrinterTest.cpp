@@ -134,6 +134,41 @@ TEST_F(ReportPrinter, PrinterNamesFallBackAndTheScreenCannotPrint) {
   EXPECT_EQ(ppGetSharedPrinter(), nullptr);
 }
 
+// A printer removed after the list was read: no device context can be made for it.
+TEST_F(ReportPrinter, APrinterWithoutADeviceContextIsMarkedInvalidAndGivesWayToTheScreenOnlyWhenIdle) {
+  const printtest::Daemon& daemon = printtest::Daemon::Instance();
+  for (bool printing : {false, true}) {
+    SCOPED_TRACE(printing);
+    daemon.AddQueue("KovarGone");
+    ppGetPrinterList()->Refresh();
+    TppPrinter printer;
+    printer.SetPrinterName("KovarGone");
+    ASSERT_EQ(printer.PrinterName(), "KovarGone");
+    TppPrinterInfo* info = printer.GetPrinterInfo();
+    ASSERT_NE(info, nullptr);
+    daemon.RemoveQueue("KovarGone");
+    if (!printing) {
+      EXPECT_EQ(printer.GetPixelsPerInch(), (TPoint{96, 96}));
+      EXPECT_EQ(printer.PrinterName(), "Screen");
+    } else {
+      // Asked to print, the printer keeps its name and says which printer failed, also
+      // when asked again.
+      for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+          printer.BeginDoc();
+          ADD_FAILURE() << "a document began on a printer that is gone";
+        } catch (const EPrintError& e) {
+          EXPECT_NE(e.Message().find("\"KovarGone\""), String::npos) << e.Message();
+        }
+        EXPECT_FALSE(printer.Printing());
+        EXPECT_EQ(printer.PrinterName(), "KovarGone");
+      }
+    }
+    EXPECT_FALSE(info->Valid());
+  }
+  ppGetPrinterList()->Refresh();
+}
+
 TEST_F(ReportPrinter, ThePrinterCanvasFontKeepsThePrintersResolution) {
   TppPrinter printer;
   const Integer resolution = printer.GetPixelsPerInch().Y;

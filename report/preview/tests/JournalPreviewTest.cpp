@@ -324,9 +324,11 @@ TEST_F(JournalPreview, ADrillDownClickMakesOnlyThePageShownAgain) {
   EXPECT_FALSE(viewer->GetCurrentPage()->GetClickableDrawCommand(0)->RedrawPage());
 }
 
-// Presses the preview's close/cancel button when the timer fires, noting what it saw.
+// Presses the preview's close/cancel button at the first tick after pages have begun to be made,
+// noting what it saw; on a loaded machine a tick can come before the first page.
 struct TCancelPress : TObject {
   void Fire(TObject* Sender) {
+    if (*PagesStarted == 0) return;
     static_cast<TTimer*>(Sender)->SetEnabled(false);
     BusyWhenPressed = Preview->Viewer()->IsBusy();
     CaptionWhenPressed = Preview->CancelButton()->Caption();
@@ -335,6 +337,7 @@ struct TCancelPress : TObject {
     TestKit::Click(Preview->CancelButton());
   }
   TppPreview* Preview = nullptr;
+  const int* PagesStarted = nullptr;
   bool BusyWhenPressed = false;
   String CaptionWhenPressed;
   bool HourGlassWhenPressed = false;
@@ -365,6 +368,7 @@ TEST_F(LongJournalPreview, CancelWhileTwoThousandPagesAreMadeThenCloseWhenIdle) 
   auto* preview = dynamic_cast<TppPreview*>(previewForm->Preview());
   TCancelPress press;
   press.Preview = preview;
+  press.PagesStarted = &started;
   TTimer timer(nullptr);
   timer.SetInterval(100);
   timer.SetOnTimer(TNotifyEvent(&press, &TCancelPress::Fire));

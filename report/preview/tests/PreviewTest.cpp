@@ -132,6 +132,25 @@ TEST(Preview, ZoomEditAndButtons) {
   EXPECT_EQ(preview->ZoomEdit()->Text(), IntToStr(h.Viewer()->GetCalculatedZoom()));
 }
 
+// The box shows each digit as it is typed over its selected text, then the zoom it gave.
+TEST(Preview, TheZoomBoxShowsWhatIsTypedThenTheZoom) {
+  PreviewHarness h(2);
+  h.Open();
+  TMaskEdit* box = h.Preview()->ZoomEdit();
+  TestKit::Focus(box);
+  box->SelectAll();
+  TestKit::TypeText("6");
+  EXPECT_EQ(TestKit::ShownText(box), "6   %");
+  TestKit::TypeText("0");
+  EXPECT_EQ(TestKit::ShownText(box), "60  %");
+  TestKit::PressKey(VK_RETURN);
+  EXPECT_EQ(h.Viewer()->GetCalculatedZoom(), 60);
+  EXPECT_EQ(box->Text(), "60");
+  EXPECT_EQ(TestKit::ShownText(box), "60  %");
+  TestKit::Click(h.Preview()->Zoom100Button());
+  EXPECT_EQ(TestKit::ShownText(box), "100 %");
+}
+
 TEST(Preview, KeysAndWheel) {
   PreviewHarness h(6, 700, 500);
   h.Open();
@@ -196,9 +215,11 @@ TEST(Preview, StatusBarRules) {
   }
 }
 
-// Presses the preview's close/cancel button once the timer fires.
+// Presses the preview's close/cancel button at the first tick after pages have begun to be made;
+// on a loaded machine a tick can come before the first page, and the press would then miss the job.
 struct TCancelPresser : TObject {
   void Fire(TObject* Sender) {
+    if (*PagesMade == 0) return;
     static_cast<TTimer*>(Sender)->SetEnabled(false);
     PagesWhenPressed = Report->Publisher()->LastPageNo();
     Busy = Preview->Viewer()->IsBusy();
@@ -206,6 +227,7 @@ struct TCancelPresser : TObject {
   }
   TppPreview* Preview = nullptr;
   TFixtureReport* Report = nullptr;
+  const int* PagesMade = nullptr;
   Integer PagesWhenPressed = -1;
   bool Busy = false;
 };
@@ -225,6 +247,7 @@ TEST(Preview, CancelWhileALongReportGeneratesThenCloseWhenIdle) {
   TCancelPresser presser;
   presser.Preview = preview;
   presser.Report = &h.Report;
+  presser.PagesMade = &made;
   TTimer timer(nullptr);
   timer.SetInterval(50);
   timer.SetOnTimer(TNotifyEvent(&presser, &TCancelPresser::Fire));
