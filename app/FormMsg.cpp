@@ -79,8 +79,53 @@ void TFormMsg::FormShow(TObject*) {
 }
 
 void TFormMsg::FormKeyDown(TObject*, Word& Key, TShiftState) {
-  if (Key != VK_ESCAPE) return;
+  if (Key == VK_ESCAPE) AskToTerminate();
+}
+
+void TFormMsg::AskToTerminate() {
   if (MessageDlg("Terminate processing ?", mtConfirmation, TMsgDlgButtons{mbYes, mbNo}) == mrYes) cancelMark = true;
+}
+
+// The title bar's close box is Esc: the run hides the form itself when it ends.
+void TFormMsg::WMClose(TMessage&) { AskToTerminate(); }
+
+void TFormMsg::DoShow() {
+  TForm::DoShow();
+  HoldRunOwner();
+}
+
+void TFormMsg::DoHide() {
+  ReleaseRunOwner();
+  TForm::DoHide();
+}
+
+void TFormMsg::BeforeDestruction() {
+  // Freed in the middle of a run (the run raised): the owner takes input again.
+  ReleaseRunOwner();
+  TForm::BeforeDestruction();
+}
+
+void TFormMsg::HoldRunOwner() {
+  TCustomForm* owner = Screen->ActiveForm();
+  if (runOwner_ || !owner || owner == this || !owner->Visible() || !IsWindowEnabled(owner->Handle())) return;
+  runOwner_ = owner;
+  runOwner_->FreeNotification(this);
+  EnableWindow(runOwner_->Handle(), false);
+}
+
+void TFormMsg::ReleaseRunOwner() {
+  if (!runOwner_) return;
+  TCustomForm* owner = runOwner_;
+  runOwner_ = nullptr;
+  owner->RemoveFreeNotification(this);
+  EnableWindow(owner->Handle(), true);
+  // The run ends where it started.
+  if (Screen->ActiveForm() == this && owner->CanFocus()) owner->SetFocus();
+}
+
+void TFormMsg::Notification(TComponent* AComponent, TOperation Operation) {
+  TForm::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == runOwner_) runOwner_ = nullptr;
 }
 
 void RegisterFormMsg() {

@@ -1,5 +1,7 @@
 // TFormMsg: the small progress window of long payroll loops, with a message line and a bar,
-// driven by ShowProgress, StepProgress and CloseProgress. Esc asks whether to stop the loop.
+// driven by ShowProgress, StepProgress and CloseProgress. Esc, or a close request from the
+// title bar, asks whether to stop the loop. While shown, the form the run was started from
+// takes no input, as under a modal form: it can neither be closed nor start the run again.
 #pragma once
 
 #include "platform/gui/Form.h"
@@ -24,7 +26,26 @@ class TFormMsg : public TForm {
   void FormShow(TObject* Sender);
   void FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
 
+  void Notification(TComponent* AComponent, TOperation Operation) override;
   static void Publish(TPublisher<TFormMsg>& p);
+
+ protected:
+  void BeforeDestruction() override;
+  void DoShow() override;
+  void DoHide() override;
+
+  KOVAR_BEGIN_MESSAGE_MAP
+    KOVAR_MESSAGE(WM_CLOSE, WMClose)
+  KOVAR_END_MESSAGE_MAP
+  void WMClose(TMessage& Message);
+
+ private:
+  // Asks "Terminate processing ?"; Yes marks the step to stop the loop.
+  void AskToTerminate();
+  void HoldRunOwner();
+  void ReleaseRunOwner();
+
+  TCustomForm* runOwner_ = nullptr;  // the form disabled while the run shows
 };
 
 // The progress form of the run in progress; null between runs.

@@ -1,17 +1,23 @@
 // The progress form offscreen: the bar's range taken when the form is shown or a loop of
-// another maximum begins, steps, repaints only of what changed, and Esc during a step asking
-// "Terminate processing ?", where No goes on and Yes stops the loop.
+// another maximum begins, steps, repaints only of what changed, Esc or the title bar's close
+// during a step asking "Terminate processing ?", where No goes on and Yes stops the loop, and
+// the form the run started from kept from input while it shows.
 #include "app/FormMsg.h"
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
+#include <QtGui/QCloseEvent>
 #include <QtGui/QWindow>
 #include <QtWidgets/QWidget>
+#include <memory>
 
 #include "platform/gui/Application.h"
 #include "platform/gui/Label.h"
 #include "platform/gui/ProgressBar.h"
+#include "platform/gui/Screen.h"
+#include "platform/gui/TestKit.h"
 #include "platform/runtime/SysUtils.h"
 
 namespace {
@@ -119,33 +125,95 @@ TEST_F(FormMsgTest, StepWithoutAShownFormStillStepsTheHiddenBar) {
   EXPECT_EQ(FormMsg->ProgressBar1->Position(), step);
 }
 
-TEST_F(FormMsgTest, EscAsksToTerminateNoContinuesAndYesStops) {
-  std::vector<String> asked;
-  Integer answer = mrNo;
-  TModalResponderScope responder([&](TModalRequest& r) {
-    if (r.Kind == mkMessage) asked.push_back(r.Text);
-    r.Result = answer;
-  });
-  ShowProgress(10, "Working");
+// What the operator does during the next step's message handling.
+struct StopRequest {
+  const char* Name;
+  void (*Make)();
+};
 
-  PressEscDuringNextStep();
+const StopRequest kStopRequests[] = {
+    {"Esc", [] { PostMessage(FormMsg->Handle(), WM_KEYDOWN, VK_ESCAPE, 0); }},
+    // As the window manager delivers a click on the close box.
+    {"close box", [] { QCoreApplication::postEvent(FormMsg->Widget(), new QCloseEvent); }},
+};
+
+TEST_F(FormMsgTest, EscOrTheCloseBoxAsksToTerminateNoContinuesAndYesStops) {
+  for (const StopRequest& request : kStopRequests) {
+    SCOPED_TRACE(request.Name);
+    std::vector<String> asked;
+    Integer answer = mrNo;
+    TModalResponderScope responder([&](TModalRequest& r) {
+      if (r.Kind == mkMessage) asked.push_back(r.Text);
+      r.Result = answer;
+    });
+    ShowProgress(10, "Working");
+    const Integer position = FormMsg->ProgressBar1->Position();
+
+    request.Make();
+    EXPECT_TRUE(StepProgress());
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], "Terminate processing ?");
+    EXPECT_TRUE(FormMsg->Visible());
+    EXPECT_EQ(FormMsg->ProgressBar1->Position(), position + 1);
+
+    answer = mrYes;
+    request.Make();
+    EXPECT_FALSE(StepProgress());
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_TRUE(FormMsg->Visible());
+
+    // The mark lasts one step only.
+    EXPECT_TRUE(StepProgress());
+
+    // Other keys ask nothing.
+    PostMessage(FormMsg->Handle(), WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_TRUE(StepProgress());
+    EXPECT_EQ(asked.size(), 2u);
+    CloseProgress();
+    EXPECT_FALSE(FormMsg->Visible());
+  }
+}
+
+struct CloseQueries : TObject {
+  int Count = 0;
+  void Query(TObject*, bool&) { ++Count; }
+};
+
+TEST_F(FormMsgTest, TheFormTheRunStartedFromTakesNoInputUntilTheRunEnds) {
+  std::unique_ptr<TForm> dialog(NewForm<TForm>(nullptr));
+  CloseQueries queries;
+  dialog->OnCloseQuery = TCloseQueryEvent(&queries, &CloseQueries::Query);
+  dialog->Show();
+  ASSERT_EQ(Screen->ActiveForm(), dialog.get());
+
+  ShowProgress(3, "Process GL");
+  EXPECT_FALSE(dialog->Widget()->isEnabled());
+  // Its close box is refused, now and afterwards.
+  QCoreApplication::postEvent(dialog->Widget(), new QCloseEvent);
   EXPECT_TRUE(StepProgress());
-  ASSERT_EQ(asked.size(), 1u);
-  EXPECT_EQ(asked[0], "Terminate processing ?");
-
-  answer = mrYes;
-  PressEscDuringNextStep();
-  EXPECT_FALSE(StepProgress());
-  EXPECT_EQ(asked.size(), 2u);
-
-  // The mark lasts one step only.
-  EXPECT_TRUE(StepProgress());
-
-  // Other keys ask nothing.
-  PostMessage(FormMsg->Handle(), WM_KEYDOWN, VK_RETURN, 0);
-  EXPECT_TRUE(StepProgress());
-  EXPECT_EQ(asked.size(), 2u);
+  ShowProgress(3, "Second pass");
+  EXPECT_FALSE(dialog->Widget()->isEnabled());
   CloseProgress();
+  TestKit::ProcessMessages();
+  EXPECT_TRUE(dialog->Widget()->isEnabled());
+  EXPECT_TRUE(dialog->Visible());
+  EXPECT_EQ(queries.Count, 0);
+  EXPECT_EQ(Screen->ActiveForm(), dialog.get());
+
+  // A run that raises frees the progress form while it shows: the form takes input again.
+  dialog->SetFocus();
+  ShowProgress(3, "Process GL");
+  EXPECT_FALSE(dialog->Widget()->isEnabled());
+  delete FormMsg;
+  EXPECT_TRUE(dialog->Widget()->isEnabled());
+  FormMsg = NewFormMsg();
+
+  // A form freed during the run is forgotten.
+  dialog->SetFocus();
+  ShowProgress(3, "Process GL");
+  dialog.reset();
+  CloseProgress();
+  EXPECT_FALSE(FormMsg->Visible());
 }
 
 }  // namespace

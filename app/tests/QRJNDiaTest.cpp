@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtWidgets/QWidget>
 #include <memory>
 #include <optional>
 
@@ -24,6 +25,7 @@
 #include "platform/gui/Edit.h"
 #include "platform/gui/GroupBox.h"
 #include "platform/gui/Screen.h"
+#include "platform/gui/TestKit.h"
 #include "platform/richedit/RichEdit.h"
 #include "platform/runtime/FormatSettings.h"
 #include "platform/runtime/StringList.h"
@@ -352,19 +354,27 @@ TEST_F(QRJNDiaTest, ReportsOpenTheirPreviewAndButtonsNotBuiltSaySo) {
                                            "The GL parameter form is not available yet."}));
 }
 
-TEST_F(QRJNDiaTest, TheViewerFillsTheScreenWhenActivated) {
+// Maximised, it keeps the window system's bounds when its activation sets its size from the
+// screen's: its frame fills the work area (scripts/real-display shows the same with a window
+// manager), and the form's bounds are its window's.
+TEST_F(QRJNDiaTest, TheViewerFillsTheWorkAreaWhenActivated) {
   RegisterFormViewer();
   std::unique_ptr<TFormViewer> viewer(NewFormViewer());
-  std::optional<std::pair<Integer, Integer>> size;
+  std::optional<QRect> bounds, frame, window;
   TModalResponderScope responder([&](TModalRequest& r) {
     if (r.Kind != mkForm) return;
-    size = std::pair{viewer->Width(), viewer->Height()};
+    TestKit::ProcessMessages();
+    bounds = QRect(viewer->Left(), viewer->Top(), viewer->Width(), viewer->Height());
+    window = viewer->Widget()->geometry();
+    frame = viewer->Widget()->frameGeometry();
     viewer->SetModalResult(mrOk);
   });
   viewer->ShowModal();
-  ASSERT_TRUE(size);
-  EXPECT_EQ(size->first, Screen->Width());
-  EXPECT_EQ(size->second, Screen->Height() - 30);
+  ASSERT_TRUE(bounds);
+  EXPECT_EQ(viewer->WindowState(), wsMaximized);
+  EXPECT_EQ(*bounds, *window);
+  const TRect work = Screen->WorkAreaRect();
+  EXPECT_EQ(*frame, QRect(work.Left, work.Top, work.Width(), work.Height()));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/gui/Form.h"
 
 #include <QtGui/QScreen>
+#include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMenuBar>
 
@@ -19,7 +20,8 @@ namespace {
 // Restores what ShowModal changed, also when the modal loop ends by an exception.
 class ModalState {
  public:
-  explicit ModalState(TCustomForm* form) : form_(form), cursor_(Screen->Cursor()) {
+  ModalState(TCustomForm* form, TCustomForm* owner) : form_(form), cursor_(Screen->Cursor()) {
+    StayAbove(owner);
     for (int i = 0; i < Screen->FormCount(); ++i) {
       TCustomForm* other = Screen->Forms(i);
       if (other == form || !other->Visible()) continue;
@@ -33,6 +35,7 @@ class ModalState {
     Screen->SetCursor(crDefault);
   }
   ~ModalState() {
+    if (QWidget* w = form_->WidgetIfAllocated(); w && w->windowHandle()) w->windowHandle()->setTransientParent(nullptr);
     Screen->SetCursor(cursor_);
     for (TCustomForm* other : disabled_) {
       if (!watcher_.Gone(other)) {
@@ -45,6 +48,19 @@ class ModalState {
   ModalState& operator=(const ModalState&) = delete;
 
  private:
+  // The window manager keeps the modal form above the form it was opened from, so that a
+  // click on the disabled form underneath does not hide the one that takes the input.
+  void StayAbove(TCustomForm* owner) {
+    if (!owner || owner == form_ || !owner->Visible()) owner = Application->MainForm();
+    if (!owner || owner == form_ || !owner->Visible()) return;
+    QWidget* ownerWidget = owner->WidgetIfAllocated();
+    if (!ownerWidget || !ownerWidget->windowHandle()) return;
+    form_->HandleNeeded();
+    QWidget* w = form_->Widget();
+    w->createWinId();
+    if (w->windowHandle()) w->windowHandle()->setTransientParent(ownerWidget->windowHandle());
+  }
+
   // Hears of disabled forms freed while the modal form runs.
   class Watcher : public TComponent {
    public:
@@ -64,6 +80,35 @@ class ModalState {
   std::vector<TCustomForm*> disabled_;
   Watcher watcher_;
 };
+
+// Only sizeable frames can be resized, and so maximised, by the user.
+bool HasFixedSize(TFormBorderStyle Style) { return Style != bsSizeable && Style != bsSizeToolWin; }
+
+// The frame and title-bar buttons of a border style. As on the class library's platform, the
+// buttons need the system menu; dialog frames offer only close and help, tool windows only close.
+Qt::WindowFlags WindowFlagsOf(TFormBorderStyle Style, TBorderIcons Icons, TFormStyle FormStyle) {
+  Qt::WindowFlags flags;
+  switch (Style) {
+    case bsNone: flags = Qt::Window | Qt::FramelessWindowHint; break;
+    case bsDialog: flags = Qt::Dialog; break;
+    case bsToolWindow:
+    case bsSizeToolWin: flags = Qt::Tool; break;
+    default: flags = Qt::Window; break;
+  }
+  if (Style != bsNone) {
+    flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (Icons.Contains(biSystemMenu)) {
+      flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+      const bool minMax = Style == bsSingle || Style == bsSizeable;
+      if (minMax && Icons.Contains(biMinimize)) flags |= Qt::WindowMinimizeButtonHint;
+      if (minMax && Icons.Contains(biMaximize)) flags |= Qt::WindowMaximizeButtonHint;
+      const bool helpFits = Style == bsDialog || (minMax && !Icons.Contains(biMinimize) && !Icons.Contains(biMaximize));
+      if (helpFits && Icons.Contains(biHelp)) flags |= Qt::WindowContextHelpButtonHint;
+    }
+  }
+  if (FormStyle == fsStayOnTop) flags |= Qt::WindowStaysOnTopHint;
+  return flags;
+}
 
 }  // namespace
 
@@ -247,7 +292,10 @@ void TCustomForm::CreateHandle() {
   if (menuBar_) menuBar_->raise();
 }
 
-void TCustomForm::CreateWindowHandleDone() { UpdateMenuBar(); }
+void TCustomForm::CreateWindowHandleDone() {
+  ApplySizeConstraints();
+  UpdateMenuBar();
+}
 
 void TCustomForm::DestroyWnd() {
   // The bar goes with the widget.
@@ -257,7 +305,15 @@ void TCustomForm::DestroyWnd() {
 
 void TCustomForm::BoundsChanged() {
   if (menuBar_ && ShowsMenuBar()) menuBar_->setGeometry(0, 0, Width(), MenuBarHeight());
+  // A fixed frame is fixed against the user, not the program: loosened while the new size
+  // is applied (loosening never resizes, so the window reports no size in between).
+  QWidget* w = WidgetIfAllocated();
+  if (w && HasFixedSize(borderStyle_) && w->size() != QSize(Width(), Height())) {
+    w->setMinimumSize(0, 0);
+    w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  }
   TWinControl::BoundsChanged();
+  ApplySizeConstraints();
 }
 
 bool TCustomForm::IsShortCut(TMessage& Message) {
@@ -315,29 +371,28 @@ QWidget* TCustomForm::CreateWidget(const TCreateParams&, QWidget*) {
   w->setMouseTracking(true);
   w->setAttribute(Qt::WA_OpaquePaintEvent);
   w->setWindowTitle(detail::Cp1252ToQString(Caption()));
+  w->setWindowFlags(WindowFlagsOf(borderStyle_, borderIcons_, formStyle_));
   return w;
 }
 
 void TCustomForm::ApplyWindowFlags() {
   QWidget* w = WidgetIfAllocated();
   if (!w) return;
-  Qt::WindowFlags flags = Qt::Window;
-  switch (borderStyle_) {
-    case bsNone: flags = Qt::Window | Qt::FramelessWindowHint; break;
-    case bsDialog: flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint; break;
-    case bsToolWindow:
-    case bsSizeToolWin: flags = Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint; break;
-    default:
-      flags = Qt::Window | Qt::WindowTitleHint;
-      if (borderIcons_.Contains(biSystemMenu)) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-      if (borderIcons_.Contains(biMinimize)) flags |= Qt::WindowMinimizeButtonHint;
-      if (borderIcons_.Contains(biMaximize)) flags |= Qt::WindowMaximizeButtonHint;
-      break;
-  }
-  if (formStyle_ == fsStayOnTop) flags |= Qt::WindowStaysOnTopHint;
   const bool shown = w->isVisible();
-  w->setWindowFlags(flags);
+  w->setWindowFlags(WindowFlagsOf(borderStyle_, borderIcons_, formStyle_));
+  ApplySizeConstraints();
   if (shown) w->show();
+}
+
+void TCustomForm::ApplySizeConstraints() {
+  QWidget* w = WidgetIfAllocated();
+  if (!w) return;
+  if (HasFixedSize(borderStyle_)) {
+    if (w->minimumSize() != w->size() || w->maximumSize() != w->size()) w->setFixedSize(w->size());
+  } else {
+    w->setMinimumSize(0, 0);
+    w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  }
 }
 
 void TCustomForm::SetBorderStyle(TFormBorderStyle value) {
@@ -367,36 +422,63 @@ void TCustomForm::SetWindowState(TWindowState value) {
 }
 
 void TCustomForm::PlaceOnScreen() {
-  if (placed_) return;
-  placed_ = true;
-  const TRect work = Screen->WorkAreaRect();
-  switch (position_) {
-    case poScreenCenter:
-    case poDesktopCenter:
-      SetBounds((Screen->Width() - Width()) / 2, (Screen->Height() - Height()) / 2, Width(), Height());
-      break;
-    case poMainFormCenter:
-    case poOwnerFormCenter: {
-      TCustomForm* ref = dynamic_cast<TCustomForm*>(Owner());
-      if (position_ == poMainFormCenter || !ref) ref = Application->MainForm();
-      if (ref && ref != this) {
-        SetBounds(ref->Left() + (ref->Width() - Width()) / 2, ref->Top() + (ref->Height() - Height()) / 2,
-                  Width(), Height());
-      } else {
+  if (!placed_) {
+    placed_ = true;
+    switch (position_) {
+      case poScreenCenter:
+      case poDesktopCenter:
         SetBounds((Screen->Width() - Width()) / 2, (Screen->Height() - Height()) / 2, Width(), Height());
+        break;
+      case poMainFormCenter:
+      case poOwnerFormCenter: {
+        TCustomForm* ref = dynamic_cast<TCustomForm*>(Owner());
+        if (position_ == poMainFormCenter || !ref) ref = Application->MainForm();
+        if (ref && ref != this) {
+          SetBounds(ref->Left() + (ref->Width() - Width()) / 2, ref->Top() + (ref->Height() - Height()) / 2,
+                    Width(), Height());
+        } else {
+          SetBounds((Screen->Width() - Width()) / 2, (Screen->Height() - Height()) / 2, Width(), Height());
+        }
+        break;
       }
-      break;
+      default:
+        break;
     }
-    default:
-      break;
   }
-  // Keep the window on the work area.
-  Integer l = Left(), t = Top();
-  if (l + Width() > work.Right) l = work.Right - Width();
-  if (t + Height() > work.Bottom) t = work.Bottom - Height();
-  if (l < work.Left) l = work.Left;
-  if (t < work.Top) t = work.Top;
-  if (position_ != poDesigned || l != Left() || t != Top()) SetBounds(l, t, Width(), Height());
+  Integer l = Left(), t = Top(), w = Width(), h = Height();
+  KeepInsideWorkArea(l, t, w, h);
+  SetBounds(l, t, w, h);
+}
+
+void TCustomForm::KeepInsideWorkArea(Integer& ALeft, Integer& ATop, Integer& AWidth, Integer& AHeight) const {
+  const TRect work = Screen->WorkAreaRect();
+  AWidth = std::min(AWidth, work.Width());
+  AHeight = std::min(AHeight, work.Height());
+  ALeft = std::max(std::min(ALeft, work.Right - AWidth), work.Left);
+  ATop = std::max(std::min(ATop, work.Bottom - AHeight), work.Top);
+}
+
+bool TCustomForm::ShownMaximized() const {
+  QWidget* w = WidgetIfAllocated();
+  return w && w->isVisible() && w->isMaximized();
+}
+
+void TCustomForm::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) {
+  if (ShownMaximized()) {
+    // The window manager places a maximised window; it stays maximised where it is.
+    const QRect g = WidgetIfAllocated()->geometry();
+    ALeft = g.x();
+    ATop = g.y();
+    AWidth = g.width();
+    AHeight = g.height();
+  } else if (Visible() && placed_) {
+    KeepInsideWorkArea(ALeft, ATop, AWidth, AHeight);
+  }
+  TWinControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+}
+
+void TCustomForm::WindowSystemBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) {
+  TWinControl::SetBounds(ALeft, ATop, AWidth, AHeight);
 }
 
 void TCustomForm::VisibleChanging() {
@@ -473,7 +555,7 @@ TModalResult TCustomForm::ShowModal() {
       }
     }
   } done{this, previous};
-  ModalState state(this);
+  ModalState state(this, previous);
   modalResult_ = mrNone;
   try {
     Show();

@@ -31,6 +31,9 @@ using TShortCutEvent = TMethodRef<void(TMessage& Msg, bool& Handled)>;
 
 class TMainMenu;
 class QMenuBar;
+namespace detail {
+class TWidgetBridge;
+}
 
 class TCustomForm : public TWinControl {
   KOVAR_CLASS(TCustomForm, TWinControl)
@@ -83,6 +86,7 @@ class TCustomForm : public TWinControl {
   TPosition Position() const { return position_; }
   void SetPosition(TPosition value) { position_ = value; }
   TWindowState WindowState() const { return windowState_; }
+  // Follows the window: a maximised, minimised or restored window changes it.
   void SetWindowState(TWindowState value);
   // The main menu: shown as a bar across the top of the window (not on dialog-style forms),
   // its item shortcuts reached by the form's keys. The bar is outside the client area:
@@ -106,6 +110,9 @@ class TCustomForm : public TWinControl {
   Integer HelpContext() const { return helpContext_; }
   void SetHelpContext(Integer value) { helpContext_ = value; }
   TRect ClientRect() const override;
+  // A shown form stays inside the screen's work area, and a maximised one maximised where it
+  // is: the bounds asked for are changed to that.
+  void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) override;
   void SetClientWidth(Integer v) override;
   void SetClientHeight(Integer v) override;
   TPoint ClientOrigin() const override;
@@ -181,7 +188,17 @@ class TCustomForm : public TWinControl {
  private:
   friend class TWinControl;
   friend class TScreen;
+  friend class detail::TWidgetBridge;
+  // Where the window system put the window, or the state it gave it: taken as they are.
+  void WindowSystemBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight);
+  void WindowSystemState(TWindowState State) { windowState_ = State; }
+  void KeepInsideWorkArea(Integer& ALeft, Integer& ATop, Integer& AWidth, Integer& AHeight) const;
+  bool ShownMaximized() const;
+  // The frame and buttons of BorderStyle, BorderIcons and FormStyle on the window.
   void ApplyWindowFlags();
+  // A fixed frame keeps the window at its size: the window manager neither resizes nor
+  // maximises it.
+  void ApplySizeConstraints();
   void PlaceOnScreen();
   void ControlRemoved(TWinControl* Control);
   bool ShowsMenuBar() const;

@@ -222,7 +222,10 @@ bool TWidgetBridge::HandleEvent(QEvent* event) {
         if (g.x() != control_->Left() || g.y() != control_->Top() || g.width() != control_->Width() ||
             g.height() != control_->Height()) {
           try {
-            control_->SetBounds(g.x(), g.y(), g.width(), g.height());
+            if (auto* form = dynamic_cast<TCustomForm*>(control_))
+              form->WindowSystemBounds(g.x(), g.y(), g.width(), g.height());
+            else
+              control_->SetBounds(g.x(), g.y(), g.width(), g.height());
           } catch (...) {
             Application->HandleException(std::current_exception());
           }
@@ -232,12 +235,22 @@ bool TWidgetBridge::HandleEvent(QEvent* event) {
     }
     case QEvent::Close: {
       if (auto* form = dynamic_cast<TCustomForm*>(control_)) {
-        Deliver(form, WM_CLOSE, 0, 0);
+        // A disabled window takes no input, its close box included: a form under a modal
+        // one must neither close nor keep the request for when the modal one has ended.
+        if (Widget()->isEnabled()) Deliver(form, WM_CLOSE, 0, 0);
         event->ignore();
         return true;
       }
       return BaseEvent(event);
     }
+    case QEvent::WindowStateChange:
+      if (auto* form = dynamic_cast<TCustomForm*>(control_)) {
+        const Qt::WindowStates state = Widget()->windowState();
+        form->WindowSystemState(state & Qt::WindowMinimized   ? wsMinimized
+                                : state & Qt::WindowMaximized ? wsMaximized
+                                                              : wsNormal);
+      }
+      return BaseEvent(event);
     case QEvent::WindowActivate:
       Deliver(control_, WM_ACTIVATE, 1, 0);
       return BaseEvent(event);

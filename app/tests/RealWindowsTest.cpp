@@ -1,0 +1,126 @@
+// The program's forms on a real X display with a window manager (scripts/real-display), driven
+// by the real pointer: the start form under the journal dialog, and the GL file viewer on the
+// screen. The ordinary run skips these.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/FormSH.h"
+#include "app/FormViewer.h"
+#include "app/QRJNDia.h"
+#include "app/tests/SampleFolders.h"
+#include "platform/gui/Application.h"
+#include "platform/gui/Buttons.h"
+#include "platform/gui/Edit.h"
+#include "platform/gui/Screen.h"
+#include "platform/gui/tests/RealDisplaySupport.h"
+#include "platform/runtime/FormatSettings.h"
+
+namespace {
+
+using namespace RealDisplay;
+
+// Maximised, activated (its OnActivate sets its size from the screen's), then closed with a
+// click on its Close button: the whole window lies on the screen and the form knows its bounds.
+TEST(PayrollRealWindowTest, TheViewerLiesWhollyOnTheScreenAfterActivation) {
+  KOVAR_NEEDS_WINDOW_MANAGER();
+  FormatSettingsScope formats;
+  std::unique_ptr<TFormViewer> viewer(NewFormViewer());
+  viewer->wwDBRichEdit1->Lines()->Add("H0108 GL journal");
+  QRect frame;
+  StepsWhen steps([&] { return viewer->Active() && Framed(viewer->Widget()); }, [&] {
+    EndsModal ends(viewer.get());
+    QWidget* w = viewer->Widget();
+    EXPECT_TRUE(WaitUntil([&] { return w->isMaximized() && w->frameGeometry().width() == ScreenGeometry().width(); }))
+        << "frame " << w->frameGeometry().x() << ", " << w->frameGeometry().width();
+    TestKit::ProcessMessages();
+    frame = w->frameGeometry();
+    EXPECT_TRUE(ScreenGeometry().contains(frame));
+    EXPECT_TRUE(w->isMaximized());
+    EXPECT_EQ(viewer->WindowState(), wsMaximized);
+    EXPECT_EQ(QRect(viewer->Left(), viewer->Top(), viewer->Width(), viewer->Height()), w->geometry());
+    ASSERT_TRUE(Click(CentreOf(viewer->BitBtn1->Widget())));
+    EXPECT_TRUE(WaitUntil([&] { return viewer->ModalResult() != mrNone; }));
+  });
+  EXPECT_EQ(viewer->ShowModal(), mrCancel);
+  EXPECT_TRUE(steps.Ran());
+  EXPECT_FALSE(frame.isEmpty());
+}
+
+class PayrollRealMainFormTest : public SampleFoldersSuite {};
+
+// The start form as the application's main form, the journal dialog opened by a click on
+// Button4 and the preview by a click on Preview. Under the dialog the start form's close box
+// is refused and the program goes on; under the preview the dialog's close box is refused and
+// not carried out afterwards. Once the dialog has ended, the start form's close box ends the
+// application.
+TEST_F(PayrollRealMainFormTest, TheStartFormAndTheDialogRefuseTheirCloseBoxesUnderAModalForm) {
+  KOVAR_NEEDS_WINDOW_MANAGER();
+  FormatSettingsScope formats;
+  RegisterFormSH();
+  Application->CreateForm<TFormSH>(&FormSH);
+  ASSERT_EQ(Application->MainForm(), FormSH);
+  FormSH->Edit1->SetText(folders->Sample());
+  FormSH->Show();
+  ASSERT_TRUE(WaitUntil([&] { return Framed(FormSH->Widget()); }));
+  CloseRequests toStart(FormSH->Widget());
+
+  auto previewShown = [] {
+    TCustomForm* active = Screen->ActiveForm();
+    return active && active != QRJNDia && active != FormSH && active->FormState().Contains(fsModal) &&
+           Framed(active->Widget());
+  };
+  std::unique_ptr<StepsWhen> previewSteps;
+  StepsWhen dialogSteps([] { return QRJNDia && Framed(QRJNDia->Widget()); }, [&] {
+    TQRJNDia* dialog = QRJNDia;
+    EndsModal ends(dialog);
+    ASSERT_TRUE(Click(CloseBoxOf(FormSH->Widget())));
+    ASSERT_TRUE(WaitUntil([&] { return toStart.Count() == 1; }));
+    TestKit::ProcessMessages();
+    EXPECT_FALSE(Application->Terminated());
+    EXPECT_TRUE(FormSH->Visible());
+    EXPECT_TRUE(dialog->Visible());
+    EXPECT_EQ(dialog->ModalResult(), mrNone);
+
+    CloseRequests toDialog(dialog->Widget());
+    previewSteps = std::make_unique<StepsWhen>(previewShown, [&] {
+      TCustomForm* preview = Screen->ActiveForm();
+      EndsModal endsPreview(preview);
+      // The preview fills the screen: moved aside, as a user would, to reach the dialog.
+      preview->SetWindowState(wsNormal);
+      ASSERT_TRUE(WaitUntil([&] { return !preview->Widget()->isMaximized(); }));
+      ASSERT_TRUE(WaitUntil([&] {
+        // Again if the window manager's restore came after the program's bounds.
+        preview->SetBounds(0, 600, 500, 120);
+        return !preview->Widget()->frameGeometry().contains(CloseBoxOf(dialog->Widget())) && Framed(dialog->Widget());
+      }));
+      ASSERT_TRUE(Click(CloseBoxOf(dialog->Widget())));
+      ASSERT_TRUE(WaitUntil([&] { return toDialog.Count() == 1; }));
+      TestKit::ProcessMessages();
+      EXPECT_EQ(dialog->ModalResult(), mrNone);
+      ASSERT_TRUE(Click(CloseBoxOf(preview->Widget())));
+      EXPECT_TRUE(WaitUntil([&] { return preview->ModalResult() != mrNone; }));
+    });
+    ASSERT_TRUE(Click(CentreOf(dialog->BitBtn2->Widget())));
+    ASSERT_TRUE(WaitUntil([&] { return previewSteps->Ran() && !previewShown(); }));
+    TestKit::ProcessMessages();
+    EXPECT_TRUE(dialog->Visible());
+    EXPECT_EQ(dialog->ModalResult(), mrNone);
+
+    ASSERT_TRUE(WaitUntil([&] { return dialog->Widget()->isEnabled(); }));
+    ASSERT_TRUE(Click(CloseBoxOf(dialog->Widget())));
+    EXPECT_TRUE(WaitUntil([&] { return dialog->ModalResult() != mrNone; }));
+  });
+  ASSERT_TRUE(Click(CentreOf(FormSH->Button4->Widget())));
+  ASSERT_TRUE(WaitUntil([&] { return dialogSteps.Ran() && !QRJNDia; }));
+  EXPECT_FALSE(Application->Terminated());
+  EXPECT_TRUE(FormSH->Visible());
+
+  ASSERT_TRUE(WaitUntil([&] { return FormSH->Widget()->isEnabled(); }));
+  ASSERT_TRUE(Click(CloseBoxOf(FormSH->Widget())));
+  EXPECT_TRUE(WaitUntil([&] { return Application->Terminated(); }));
+  EXPECT_FALSE(FormSH->Visible());
+  delete FormSH;
+}
+
+}  // namespace

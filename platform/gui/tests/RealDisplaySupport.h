@@ -1,0 +1,163 @@
+// Helpers of the tests on a real X display managed by a window manager (scripts/real-display):
+// waiting for what the X server and the window manager do, clicks of the real pointer, and
+// where the window manager drew a form's title bar and close box.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QThread>
+#include <QtCore/QTimer>
+#include <QtGui/QScreen>
+#include <QtGui/QWindow>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
+#include <cstdlib>
+#include <functional>
+#include <ostream>
+#include <string>
+
+#include "platform/gui/Form.h"
+#include "platform/gui/TestKit.h"
+#include "platform/gui/tests/GuiTestSupport.h"
+
+// Rectangles in failure messages as left, top, width x height.
+inline void PrintTo(const QRect& R, std::ostream* Out) {
+  *Out << R.x() << ", " << R.y() << ", " << R.width() << " x " << R.height();
+}
+
+namespace RealDisplay {
+
+// Generous: the display, the window manager and the sanitizers share a loaded machine.
+constexpr int kPatienceMs = 30000;
+
+inline bool WithWindowManager() { return std::getenv("KOVAR_WINDOW_MANAGER") != nullptr; }
+
+#define KOVAR_NEEDS_WINDOW_MANAGER()                                \
+  if (!RealDisplay::WithWindowManager())                            \
+    GTEST_SKIP() << "needs X and a window manager: scripts/real-display"; \
+  EnsureGuiApplication();                                           \
+  ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
+
+// Handles messages until Condition holds; false when patience ran out first.
+inline bool WaitUntil(const std::function<bool()>& Condition, int PatienceMs = kPatienceMs) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!Condition()) {
+    if (clock.elapsed() > PatienceMs) return false;
+    TestKit::ProcessMessages();
+    QThread::msleep(5);
+  }
+  return true;
+}
+
+// Presses and releases the left button at a screen point, through the X server.
+inline bool Click(QPoint At) {
+  const std::string command =
+      "xdotool mousemove " + std::to_string(At.x()) + " " + std::to_string(At.y()) + " click 1";
+  return std::system(command.c_str()) == 0;
+}
+
+inline bool DoubleClick(QPoint At) {
+  const std::string command =
+      "xdotool mousemove " + std::to_string(At.x()) + " " + std::to_string(At.y()) + " click --repeat 2 1";
+  return std::system(command.c_str()) == 0;
+}
+
+inline bool Exposed(QWidget* W) {
+  QWindow* window = W ? W->window()->windowHandle() : nullptr;
+  return window && W->isVisible() && window->isExposed();
+}
+
+// Shown and framed: the window manager has put its frame around the window.
+inline bool Framed(QWidget* Window) {
+  return Exposed(Window) && Window->frameGeometry().top() < Window->geometry().top();
+}
+
+// In its modal loop and framed on the screen.
+inline bool RunsModal(TCustomForm* Form) {
+  return Form->FormState().Contains(fsModal) && Form->WidgetIfAllocated() && Framed(Form->Widget());
+}
+
+inline QPoint CentreOf(QWidget* W) { return W->mapToGlobal(W->rect().center()); }
+
+// The close box sits at the right end of the title bar, a square as high as the bar.
+inline QPoint CloseBoxOf(QWidget* Window) {
+  const QRect frame = Window->frameGeometry();
+  const int bar = Window->geometry().top() - frame.top();
+  return {frame.right() - bar / 2, frame.top() + bar / 2};
+}
+
+// The middle of the title bar, where the caption is.
+inline QPoint TitleBarOf(QWidget* Window) {
+  const QRect frame = Window->frameGeometry();
+  return {frame.center().x(), frame.top() + (Window->geometry().top() - frame.top()) / 2};
+}
+
+inline QRect ScreenGeometry() { return QGuiApplication::primaryScreen()->geometry(); }
+
+// Runs Steps once, from inside whichever loop runs when Condition first holds: the loop of a
+// modal form that a click opened, for steps that drive that form. When patience runs out first
+// the test fails and the steps run all the same, so that they end what they drive.
+class StepsWhen {
+ public:
+  StepsWhen(std::function<bool()> Condition, std::function<void()> Steps)
+      : condition_(std::move(Condition)), steps_(std::move(Steps)) {
+    clock_.start();
+    timer_.callOnTimeout([this] {
+      if (ran_) return;
+      if (!condition_()) {
+        if (clock_.elapsed() < kPatienceMs) return;
+        ADD_FAILURE() << "the steps' condition never held";
+      }
+      ran_ = true;
+      timer_.stop();
+      steps_();
+    });
+    timer_.start(20);
+  }
+  bool Ran() const { return ran_; }
+
+ private:
+  std::function<bool()> condition_;
+  std::function<void()> steps_;
+  QElapsedTimer clock_;
+  QTimer timer_;
+  bool ran_ = false;
+};
+
+// Ends a modal form when the steps run inside its loop stop, passed or failed, so that a
+// failed check ends the test instead of leaving the loop waiting.
+class EndsModal {
+ public:
+  explicit EndsModal(TCustomForm* Form) : form_(Form) {}
+  ~EndsModal() {
+    if (form_->ModalResult() == mrNone) form_->SetModalResult(mrAbort);
+  }
+  EndsModal(const EndsModal&) = delete;
+  EndsModal& operator=(const EndsModal&) = delete;
+
+ private:
+  TCustomForm* form_;
+};
+
+// Counts the close requests that reach a window from the window manager, before the window
+// itself sees them: proof that a click on the close box was delivered, refused or not.
+class CloseRequests : public QObject {
+ public:
+  explicit CloseRequests(QWidget* Window) : window_(Window) { qApp->installEventFilter(this); }
+  ~CloseRequests() override { qApp->removeEventFilter(this); }
+  int Count() const { return count_; }
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    if (Watched == window_ && Event->type() == QEvent::Close) ++count_;
+    return false;
+  }
+
+ private:
+  QObject* window_;
+  int count_ = 0;
+};
+
+}  // namespace RealDisplay

@@ -1,0 +1,152 @@
+// Forms on a real X display with a window manager (scripts/real-display): clicks of the real
+// pointer on the close boxes the manager draws, maximise requests, and bounds on the screen.
+// The ordinary run skips these.
+#include <gtest/gtest.h>
+
+#include <QtWidgets/QMessageBox>
+#include <memory>
+
+#include "platform/gui/Application.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/Form.h"
+#include "platform/gui/Screen.h"
+#include "platform/gui/WinControl.h"
+#include "platform/gui/tests/RealDisplaySupport.h"
+
+namespace {
+
+using namespace RealDisplay;
+
+struct CloseLog : TObject {
+  int Queries = 0;
+  void CloseQuery(TObject*, bool&) { ++Queries; }
+};
+
+std::unique_ptr<TForm> NewShownForm(const String& Caption, TRect Bounds, TFormBorderStyle Style = bsSizeable) {
+  std::unique_ptr<TForm> form(NewForm<TForm>(nullptr));
+  form->SetBorderStyle(Style);
+  form->SetBounds(Bounds.Left, Bounds.Top, Bounds.Width(), Bounds.Height());
+  form->SetCaption(Caption);
+  return form;
+}
+
+// The start form's close box while a dialog is modal above it: the request reaches the form
+// and is refused there, the dialog stays; once the dialog has ended, the same click closes.
+TEST(RealWindowTest, TheCloseBoxOfAFormUnderAModalFormIsRefusedUntilItEnds) {
+  KOVAR_NEEDS_WINDOW_MANAGER();
+  auto start = NewShownForm("Start", Rect(60, 80, 520, 420));
+  CloseLog log;
+  start->OnCloseQuery = TCloseQueryEvent(&log, &CloseLog::CloseQuery);
+  start->Show();
+  auto dialog = NewShownForm("Dialog", Rect(300, 300, 600, 480), bsDialog);
+  CloseRequests toStart(start->Widget());
+
+  StepsWhen steps([&] { return RunsModal(dialog.get()) && Framed(start->Widget()); }, [&] {
+    EndsModal ends(dialog.get());
+    ASSERT_TRUE(Click(CloseBoxOf(start->Widget())));
+    ASSERT_TRUE(WaitUntil([&] { return toStart.Count() == 1; }));
+    TestKit::ProcessMessages();
+    EXPECT_EQ(log.Queries, 0);
+    EXPECT_TRUE(start->Visible());
+    EXPECT_TRUE(dialog->Visible());
+    EXPECT_EQ(dialog->ModalResult(), mrNone);
+    dialog->SetModalResult(mrOk);
+  });
+  EXPECT_EQ(dialog->ShowModal(), mrOk);
+  EXPECT_TRUE(steps.Ran());
+  EXPECT_TRUE(start->Visible());
+
+  ASSERT_TRUE(WaitUntil([&] { return start->Widget()->isEnabled(); }));
+  ASSERT_TRUE(Click(CloseBoxOf(start->Widget())));
+  EXPECT_TRUE(WaitUntil([&] { return !start->Visible(); }));
+  EXPECT_EQ(log.Queries, 1);
+}
+
+// A modal form above a modal form (a preview opened from a dialog): the lower one's close box
+// is refused, not kept and carried out once the upper one ends.
+TEST(RealWindowTest, TheCloseBoxOfAModalFormUnderAnotherIsNotCarriedOutLater) {
+  KOVAR_NEEDS_WINDOW_MANAGER();
+  auto dialog = NewShownForm("Dialog", Rect(60, 80, 520, 420), bsDialog);
+  auto preview = NewShownForm("Preview", Rect(300, 300, 800, 700));
+  CloseRequests toDialog(dialog->Widget());
+
+  std::unique_ptr<StepsWhen> previewSteps;
+  TModalResult previewResult = mrNone;
+  StepsWhen steps([&] { return RunsModal(dialog.get()); }, [&] {
+    EndsModal ends(dialog.get());
+    previewSteps = std::make_unique<StepsWhen>([&] { return RunsModal(preview.get()); }, [&] {
+      EndsModal endsPreview(preview.get());
+      ASSERT_TRUE(Click(CloseBoxOf(dialog->Widget())));
+      ASSERT_TRUE(WaitUntil([&] { return toDialog.Count() == 1; }));
+      TestKit::ProcessMessages();
+      EXPECT_EQ(dialog->ModalResult(), mrNone);
+      preview->SetModalResult(mrOk);
+    });
+    previewResult = preview->ShowModal();
+    // Still open with nothing pending: its own close box now ends it.
+    TestKit::ProcessMessages();
+    EXPECT_EQ(dialog->ModalResult(), mrNone);
+    ASSERT_TRUE(WaitUntil([&] { return dialog->Widget()->isEnabled(); }));
+    ASSERT_TRUE(Click(CloseBoxOf(dialog->Widget())));
+    ASSERT_TRUE(WaitUntil([&] { return toDialog.Count() == 2; }));
+  });
+  EXPECT_EQ(dialog->ShowModal(), mrCancel);
+  EXPECT_TRUE(steps.Ran());
+  EXPECT_TRUE(previewSteps && previewSteps->Ran());
+  EXPECT_EQ(previewResult, mrOk);
+}
+
+// A double click on the title bar asks the window manager to maximise: a sizeable form fills
+// the screen and is restored by the next one, a dialog frame keeps its size. A sizeable form
+// maximised by the program afterwards shows when the manager has answered.
+TEST(RealWindowTest, ADialogFrameKeepsItsSizeWhenAskedToMaximise) {
+  KOVAR_NEEDS_WINDOW_MANAGER();
+  auto dialog = NewShownForm("Dialog", Rect(100, 100, 460, 340), bsDialog);
+  auto sizeable = NewShownForm("Sizeable", Rect(560, 100, 860, 340));
+  dialog->Show();
+  sizeable->Show();
+  ASSERT_TRUE(WaitUntil([&] { return Framed(dialog->Widget()) && Framed(sizeable->Widget()); }));
+  auto fillsTheScreen = [](TForm* form) {
+    return form->Widget()->frameGeometry().width() == ScreenGeometry().width();
+  };
+  ASSERT_TRUE(DoubleClick(TitleBarOf(sizeable->Widget())));
+  ASSERT_TRUE(WaitUntil([&] { return fillsTheScreen(sizeable.get()) && sizeable->WindowState() == wsMaximized; }));
+  EXPECT_EQ(sizeable->Width(), sizeable->Widget()->width());
+  ASSERT_TRUE(DoubleClick(TitleBarOf(sizeable->Widget())));
+  // Restored in size and in state, or the program's maximise below would change nothing.
+  ASSERT_TRUE(WaitUntil([&] { return sizeable->Width() == 300 && sizeable->WindowState() == wsNormal; }));
+
+  const QRect before = dialog->Widget()->geometry();
+  ASSERT_TRUE(DoubleClick(TitleBarOf(dialog->Widget())));
+  sizeable->SetWindowState(wsMaximized);
+  ASSERT_TRUE(WaitUntil([&] { return fillsTheScreen(sizeable.get()); }));
+  TestKit::ProcessMessages();
+  EXPECT_EQ(dialog->Widget()->geometry(), before);
+  EXPECT_EQ(dialog->Width(), 360);
+  EXPECT_EQ(dialog->Height(), 240);
+
+  // A message box likewise; the sizeable form restored by the program shows the answer.
+  QSize boxSize;
+  auto shownBox = [] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    return box && Framed(box) ? box : nullptr;
+  };
+  StepsWhen boxSteps([&] { return shownBox() != nullptr; }, [&] {
+    QMessageBox* box = shownBox();
+    struct Answer {
+      QMessageBox* Box;
+      ~Answer() { Box->reject(); }
+    } answer{box};
+    boxSize = box->size();
+    ASSERT_TRUE(DoubleClick(TitleBarOf(box)));
+    sizeable->SetWindowState(wsNormal);
+    EXPECT_TRUE(WaitUntil([&] { return sizeable->Width() == 300 && !sizeable->Widget()->isMaximized(); }));
+    TestKit::ProcessMessages();
+    EXPECT_EQ(box->size(), boxSize);
+    EXPECT_FALSE(box->isMaximized());
+  });
+  MessageDlg("Post the journal?", mtConfirmation, TMsgDlgButtons{mbYes, mbNo}, 0);
+  EXPECT_FALSE(boxSize.isEmpty());
+}
+
+}  // namespace
