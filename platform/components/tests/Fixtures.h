@@ -1,6 +1,8 @@
 // Small component classes with one published property of every kind, shared by the tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <vector>
 
@@ -255,5 +257,16 @@ inline TComponent* ReadFromString(const String& data, TComponent* root = nullptr
   TStringStream stream(data);
   return ReadComponent(stream, root, setup);
 }
+
+// A test whose fixture classes are registered and which must leave no fixture object alive.
+class LeakCheckedTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterFixtureClasses();
+    before_ = LiveCount();
+  }
+  void TearDown() override { EXPECT_EQ(LiveCount(), before_); }
+  int before_ = 0;
+};
 
 }  // namespace fixtures

@@ -30,15 +30,7 @@ class TMoreFieldsForm : public TFieldForm {
   static void Publish(TPublisher<TMoreFieldsForm>& p) { p.Field("Extra", &TMoreFieldsForm::Extra); }
 };
 
-class PublishedFields : public ::testing::Test {
- protected:
-  void SetUp() override {
-    RegisterFixtureClasses();
-    before_ = LiveCount();
-  }
-  void TearDown() override { EXPECT_EQ(LiveCount(), before_); }
-  int before_ = 0;
-};
+class PublishedFields : public LeakCheckedTest {};
 
 const char* const kLayout =
     "object F: TMoreFieldsForm\n"

@@ -9,15 +9,7 @@ namespace {
 const String kHeader = "TPF0" + ShortStr("TTestComponent") + ShortStr("C");
 const String kEnd = Bytes({0, 0});
 
-class Streams : public ::testing::Test {
- protected:
-  void SetUp() override {
-    RegisterFixtureClasses();
-    before_ = LiveCount();
-  }
-  void TearDown() override { EXPECT_EQ(LiveCount(), before_); }
-  int before_ = 0;
-};
+class Streams : public LeakCheckedTest {};
 
 std::unique_ptr<TTestComponent> Fresh() {
   auto c = std::make_unique<TTestComponent>(nullptr);
