@@ -1,8 +1,11 @@
 // The program's forms on a real X display with a window manager (scripts/real-display), driven
 // by the real pointer: the start form under the journal dialog, and the GL file viewer on the
-// screen. The ordinary run skips these.
+// screen and its size list. The ordinary run skips these.
 #include <gtest/gtest.h>
 
+#include <QtGui/QTextDocument>
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QComboBox>
 #include <memory>
 
 #include "app/FormSH.h"
@@ -11,6 +14,7 @@
 #include "app/tests/SampleFolders.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Buttons.h"
+#include "platform/gui/ComboBox.h"
 #include "platform/gui/Edit.h"
 #include "platform/gui/Screen.h"
 #include "platform/gui/tests/RealDisplaySupport.h"
@@ -45,6 +49,39 @@ TEST(PayrollRealWindowTest, TheViewerLiesWhollyOnTheScreenAfterActivation) {
   EXPECT_EQ(viewer->ShowModal(), mrCancel);
   EXPECT_TRUE(steps.Ran());
   EXPECT_FALSE(frame.isEmpty());
+}
+
+// "Preview Size" chosen with the real pointer: 14 from the list redraws the text at 14 points,
+// and the next click, on Close, closes the viewer instead of opening the list again.
+TEST(PayrollRealWindowTest, APreviewSizeChosenFromTheListRedrawsTheTextAndTheNextClickCloses) {
+  KOVAR_NEEDS_WINDOW_MANAGER();
+  FormatSettingsScope formats;
+  std::unique_ptr<TFormViewer> viewer(NewFormViewer());
+  viewer->wwDBRichEdit1->Lines()->Add("H0108 GL journal");
+  StepsWhen steps([&] { return viewer->Active() && Framed(viewer->Widget()); }, [&] {
+    EndsModal ends(viewer.get());
+    auto* combo = qobject_cast<QComboBox*>(viewer->wwDBComboBox1->Widget());
+    ASSERT_NE(combo, nullptr);
+    // The window manager maximises the viewer after it is framed: aim once it has settled.
+    QWidget* w = viewer->Widget();
+    ASSERT_TRUE(WaitUntil([&] { return w->isMaximized() && w->frameGeometry().width() == ScreenGeometry().width(); }));
+    ASSERT_TRUE(WaitUntil([&] { return Exposed(combo); }));
+    TestKit::ProcessMessages();
+    ASSERT_TRUE(Click(CentreOf(combo)));
+    QAbstractItemView* list = combo->view();
+    ASSERT_TRUE(WaitUntil([&] { return list->isVisible() && Exposed(list); }));
+    const QRect item = list->visualRect(list->model()->index(viewer->wwDBComboBox1->Items()->IndexOf("14"), 0));
+    const QPoint onItem(list->viewport()->width() / 2, item.center().y());
+    ASSERT_TRUE(list->viewport()->rect().contains(onItem));
+    ASSERT_TRUE(Click(list->viewport()->mapToGlobal(onItem)));
+    EXPECT_TRUE(WaitUntil([&] { return viewer->wwDBRichEdit1->Font()->Size() == 14; }));
+    EXPECT_EQ(viewer->wwDBRichEdit1->Document()->defaultFont().pixelSize(), 19);  // 14 points at 96 dpi
+    ASSERT_TRUE(Click(CentreOf(viewer->BitBtn1->Widget())));
+    EXPECT_TRUE(WaitUntil([&] { return viewer->ModalResult() != mrNone; }));
+    EXPECT_FALSE(list->isVisible());
+  });
+  EXPECT_EQ(viewer->ShowModal(), mrCancel);
+  EXPECT_TRUE(steps.Ran());
 }
 
 class PayrollRealMainFormTest : public SampleFoldersSuite {};
