@@ -27,6 +27,7 @@
 #include "platform/gui/Button.h"
 #include "platform/gui/Buttons.h"
 #include "platform/gui/TestKit.h"
+#include "platform/runtime/ProcessUsage.h"
 #include "platform/runtime/StringList.h"
 #include "report/engine/Report.h"
 #include "report/foundation/Page.h"
@@ -72,10 +73,7 @@ const std::string& Company(int employees) {
 double PeakMegabytesSinceLastCall() {
   // Freed memory is handed back first, so that the mark starts from what is still in use.
   malloc_trim(0);
-  double peak = 0;
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmHWM:", 0) == 0) peak = std::stod(line.substr(6)) / 1024.0;
+  const double peak = PeakResidentKilobytes() / 1024.0;
   std::ofstream("/proc/self/clear_refs") << "5";
   return peak;
 }
@@ -85,11 +83,7 @@ double PeakMegabytesSinceLastCall() {
 struct Moment {
   std::chrono::steady_clock::time_point wall;
   double cpu = 0;
-  static Moment Now() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return {std::chrono::steady_clock::now(), static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9};
-  }
+  static Moment Now() { return {std::chrono::steady_clock::now(), ThreadCpuSeconds()}; }
 };
 
 struct Span {

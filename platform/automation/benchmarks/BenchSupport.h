@@ -7,16 +7,10 @@
 #include <vector>
 
 #include "platform/automation/Range.h"
+#include "platform/runtime/ProcessUsage.h"
 
 // The process's peak resident memory in kilobytes.
-inline double PeakKilobytes() {
-  std::ifstream status("/proc/self/status");
-  String line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6));
-  }
-  return 0;
-}
+inline double PeakKilobytes() { return PeakResidentKilobytes(); }
 
 // Arguments in reading order; a property put names its value argument as the platform wants.
 inline Variant Invoke(IDispatch* target, DISPID id, Word kind, std::vector<Variant> args) {

@@ -27,6 +27,7 @@
 #include "platform/gui/PrintSpool.h"
 #include "platform/gui/PrinterCanvas.h"
 #include "platform/runtime/DateUtils.h"
+#include "platform/runtime/ProcessUsage.h"
 #include "report/engine/BandClasses.h"
 #include "report/engine/DBPipeline.h"
 #include "report/engine/DBText.h"
@@ -34,6 +35,7 @@
 #include "report/foundation/Device.h"
 #include "report/foundation/DisplayFormat.h"
 #include "report/foundation/Page.h"
+#include "report/foundation/benchmarks/PrintQueueBench.h"
 
 namespace {
 
@@ -132,13 +134,6 @@ TDataSet& TableRows(int pages) {
 enum Source { kMemory, kTable };
 TDataSet& Rows(Source source, int pages) { return source == kMemory ? MemoryRows(pages) : TableRows(pages); }
 
-// This process's CPU time in seconds.
-double CpuSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
 // Each run's CPU time per iteration, by what it measured, for the ratios between runs.
 std::map<std::string, double>& Costs() {
   static std::map<std::string, double> costs;
@@ -182,29 +177,10 @@ class TppCountingDevice : public TppDevice {
   long texts = 0;
 };
 
-// Peak resident set of the process so far, in kilobytes.
-double PeakResidentKb() {
-  FILE* status = std::fopen("/proc/self/status", "r");
-  if (!status) return 0;
-  char line[256];
-  double kb = 0;
-  while (std::fgets(line, sizeof line, status))
-    if (std::strncmp(line, "VmHWM:", 6) == 0) kb = std::atof(line + 6);
-  std::fclose(status);
-  return kb;
-}
-
-bool QueueReady(benchmark::State& state) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  EnsureQtApplication();
-  if (GetPrinterQueueInfo(kQueue)) return true;
-  state.SkipWithError("no queue KovarPlain: start scripts/cups-test-daemon and export CUPS_SERVER");
-  return false;
-}
 
 // state.range(0) is the source, state.range(1) the pages.
 void EnginePages(benchmark::State& state) {
-  if (!QueueReady(state)) return;
+  if (!PrintQueueReady(state, kQueue)) return;
   const auto source = static_cast<Source>(state.range(0));
   const int pages = static_cast<int>(state.range(1));
   const long rowCount = long{pages} * kRowsPerPage;
@@ -243,7 +219,7 @@ void EnginePages(benchmark::State& state) {
   }
   auto* device = new TppCountingDevice(&form);
   device->SetPublisher(report->Publisher());
-  const double start = CpuSeconds();
+  const double start = ProcessCpuSeconds();
   for (auto _ : state) {
     report->Reset();
     device->Restart();
@@ -253,13 +229,13 @@ void EnginePages(benchmark::State& state) {
       return;
     }
   }
-  ShowRatios(state, true, source, pages, CpuSeconds() - start);
+  ShowRatios(state, true, source, pages, ProcessCpuSeconds() - start);
   state.counters["pages/s"] = benchmark::Counter(double(pages) * state.iterations(), benchmark::Counter::kIsRate);
-  state.counters["peakRSS_MB"] = PeakResidentKb() / 1024;
+  state.counters["peakRSS_MB"] = PeakResidentKilobytes() / 1024;
 }
 
 void PlainLoopSameTexts(benchmark::State& state) {
-  if (!QueueReady(state)) return;
+  if (!PrintQueueReady(state, kQueue)) return;
   const auto source = static_cast<Source>(state.range(0));
   const int pages = static_cast<int>(state.range(1));
   TDataSet& rows = Rows(source, pages);
@@ -268,7 +244,7 @@ void PlainLoopSameTexts(benchmark::State& state) {
   canvas.Font()->SetSize(8);
   TField* fields[4];
   for (int i = 0; i < 4; ++i) fields[i] = rows.FieldByName(kColumns[i].field);
-  const double start = CpuSeconds();
+  const double start = ProcessCpuSeconds();
   for (auto _ : state) {
     long count = 0, width = 0;
     for (rows.First(); !rows.Eof(); rows.Next()) {
@@ -282,10 +258,10 @@ void PlainLoopSameTexts(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(width);
   }
-  ShowRatios(state, false, source, pages, CpuSeconds() - start);
+  ShowRatios(state, false, source, pages, ProcessCpuSeconds() - start);
   // What the engine would be at the same pace: pages of the same rows.
   state.counters["pages/s"] = benchmark::Counter(double(pages) * state.iterations(), benchmark::Counter::kIsRate);
-  state.counters["peakRSS_MB"] = PeakResidentKb() / 1024;
+  state.counters["peakRSS_MB"] = PeakResidentKilobytes() / 1024;
 }
 
 // Each loop runs before the engine at the same source and size, and 1,000 pages before 10,000.

@@ -30,6 +30,7 @@
 #include "report/engine/Report.h"
 #include "report/engine/ReportTemplate.h"
 #include "report/engine/TemplateDialogs.h"
+#include "platform/runtime/ProcessUsage.h"
 #include "report/engine/TemplateRtti.h"
 #include "report/engine/tests/EngineTestKit.h"
 #include "report/engine/tests/SmallReportLayout.h"
@@ -350,21 +351,13 @@ TEST_F(TemplateFileFixture, AFileRoundTripsAndAMissingFileIsNamed) {
   EXPECT_EQ(copy->BandCount(), 3);
 }
 
-// The peak of this process's resident memory, in KiB.
-long PeakResidentKiB() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-  return -1;
-}
-
 TEST_F(TemplateFileFixture, ALargeFileThatIsNoLayoutIsRefusedBeforeItIsRead) {
   {
     std::ofstream out(fileName, std::ios::binary);
     out << "Not a layout, and two gigabytes of nothing after it.";
   }
   std::filesystem::resize_file(fileName, std::uintmax_t{2} << 30);  // sparse: no disk taken
-  const long peakBefore = PeakResidentKiB();
+  const double peakBefore = PeakResidentKilobytes();
   ASSERT_GT(peakBefore, 0);
   tpl->SetFileName(fileName);
   try {
@@ -373,7 +366,7 @@ TEST_F(TemplateFileFixture, ALargeFileThatIsNoLayoutIsRefusedBeforeItIsRead) {
   } catch (const EInvalidTemplateError& e) {
     EXPECT_EQ(String(e.what()), "Invalid Template Format: " + fileName);
   }
-  EXPECT_LT(PeakResidentKiB() - peakBefore, 64 * 1024);
+  EXPECT_LT(PeakResidentKilobytes() - peakBefore, 64 * 1024);
   ExpectOldLayout();
 }
 

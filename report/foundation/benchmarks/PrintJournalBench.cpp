@@ -22,6 +22,8 @@
 
 #include "platform/gui/Application.h"
 #include "platform/gui/PrinterQueues.h"
+#include "platform/runtime/ProcessUsage.h"
+#include "report/foundation/benchmarks/PrintQueueBench.h"
 #include "report/foundation/DrawCommands.h"
 #include "report/foundation/Page.h"
 #include "report/foundation/PrinterDevice.h"
@@ -144,23 +146,9 @@ class TPageFeeder : public TObject {
   TppPublisher* publisher_;
 };
 
-double CpuSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
 double& PlainCost() {
   static double cost = 0;
   return cost;
-}
-
-bool QueueReady(benchmark::State& state) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  EnsureQtApplication();
-  if (GetPrinterQueueInfo(kQueue)) return true;
-  state.SkipWithError("no queue KovarPlain: start scripts/cups-test-daemon and export CUPS_SERVER");
-  return false;
 }
 
 // The file the queue writes what it prints to, from its device URI.
@@ -187,10 +175,10 @@ bool WaitForPdf(const std::string& file) {
 }
 
 void PrinterDeviceToQueue(benchmark::State& state) {
-  if (!QueueReady(state)) return;
+  if (!PrintQueueReady(state, kQueue)) return;
   Pages();
   const std::string output = QueueOutput();
-  const double start = CpuSeconds();
+  const double start = ProcessCpuSeconds();
   for (auto _ : state) {
     TppPublisher publisher(nullptr);
     TPageFeeder feeder(&publisher);
@@ -207,7 +195,7 @@ void PrinterDeviceToQueue(benchmark::State& state) {
       return;
     }
   }
-  const double cost = (CpuSeconds() - start) / static_cast<double>(state.iterations());
+  const double cost = (ProcessCpuSeconds() - start) / static_cast<double>(state.iterations());
   if (PlainCost() > 0) state.counters["x_plain"] = cost / PlainCost();
   std::error_code ignored;
   const auto size = std::filesystem::file_size(output, ignored);
@@ -219,7 +207,7 @@ void PrinterDeviceToQueue(benchmark::State& state) {
 int ToPixels(Integer mm, int dpi) { return static_cast<int>(std::lround(mm * dpi / 25400.0)); }
 
 void PlainPainterToPdf(benchmark::State& state) {
-  if (!QueueReady(state)) return;
+  if (!PrintQueueReady(state, kQueue)) return;
   Pages();
   char folder[] = "/tmp/print-bench-XXXXXX";
   if (!mkdtemp(folder)) {
@@ -227,7 +215,7 @@ void PlainPainterToPdf(benchmark::State& state) {
     return;
   }
   const QString file = QString::fromUtf8(folder) + "/plain.pdf";
-  const double start = CpuSeconds();
+  const double start = ProcessCpuSeconds();
   for (auto _ : state) {
     QPdfWriter writer(file);
     writer.setResolution(600);
@@ -266,7 +254,7 @@ void PlainPainterToPdf(benchmark::State& state) {
     }
     painter.end();
   }
-  PlainCost() = (CpuSeconds() - start) / static_cast<double>(state.iterations());
+  PlainCost() = (ProcessCpuSeconds() - start) / static_cast<double>(state.iterations());
   state.counters["pdf_kB"] = static_cast<double>(QFile(file).size()) / 1024;
   state.counters["pages/s"] = benchmark::Counter(double(kPages) * state.iterations(), benchmark::Counter::kIsRate);
   std::filesystem::remove_all(folder);
