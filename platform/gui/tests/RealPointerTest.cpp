@@ -27,25 +27,15 @@
 #include "platform/gui/MaskEdit.h"
 #include "platform/gui/TestKit.h"
 #include "platform/gui/tests/GuiTestSupport.h"
+#include "platform/gui/tests/RealDisplaySupport.h"
 #include "platform/runtime/SysUtils.h"
 
 namespace {
 
-constexpr int kPatienceMs = 15000;
-
-// Presses and releases the left button at a screen point, through the X server.
-bool PointerClick(QPoint at) {
-  const std::string command =
-      "xdotool mousemove " + std::to_string(at.x()) + " " + std::to_string(at.y()) + " click 1";
-  return std::system(command.c_str()) == 0;
-}
-
-bool Exposed(QWidget* w) {
-  QWindow* window = w ? w->window()->windowHandle() : nullptr;
-  return window && w->isVisible() && window->isExposed();
-}
-
-QPoint CentreOf(QWidget* w) { return w->mapToGlobal(w->rect().center()); }
+using RealDisplay::CentreOf;
+using RealDisplay::Exposed;
+using RealDisplay::kPatienceMs;
+using RealDisplay::WaitUntil;
 
 struct Question : TObject {
   Integer Answer = -1;
@@ -95,13 +85,13 @@ TEST(RealPointerTest, AClickOpensAMessageBoxThatAClickAnswers) {
     for (QAbstractButton* b : box->buttons()) {
       if (b->text() != QStringLiteral("&Yes") || !Exposed(b)) continue;
       boxFont = box->font();
-      boxClicked = PointerClick(CentreOf(b));
+      boxClicked = RealDisplay::Click(CentreOf(b));
     }
   });
   watcher.start(100);
 
   clock.restart();
-  ASSERT_TRUE(PointerClick(CentreOf(button->Widget())));
+  ASSERT_TRUE(RealDisplay::Click(CentreOf(button->Widget())));
   while (question.Answer == -1 && clock.elapsed() < kPatienceMs) {
     TestKit::ProcessMessages();
     QThread::msleep(10);
@@ -120,23 +110,12 @@ TEST(RealPointerTest, AClickOpensAMessageBoxThatAClickAnswers) {
 
 // Real keys typed into a mask edit through the X server: the window shows each character as
 // it is typed, not only the text the control keeps.
-// Handles events until `done` holds or patience runs out; whether it holds.
-bool WaitFor(const std::function<bool()>& done) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done() && clock.elapsed() < kPatienceMs) {
-    TestKit::ProcessMessages();
-    QThread::msleep(10);
-  }
-  return done();
-}
-
 // Shows the form and gives it the keyboard, as a window manager would.
 void ShowActive(TForm* form, TWinControl* waitFor) {
   form->Show();
-  ASSERT_TRUE(WaitFor([&] { return Exposed(waitFor->Widget()); }));
+  ASSERT_TRUE(WaitUntil([&] { return Exposed(waitFor->Widget()); }));
   form->Widget()->activateWindow();
-  ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == form->Widget(); }));
+  ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == form->Widget(); }));
 }
 
 TEST(RealPointerTest, RealKeysTypedIntoAMaskEditShowAsTheyAreTyped) {
@@ -150,13 +129,13 @@ TEST(RealPointerTest, RealKeysTypedIntoAMaskEditShowAsTheyAreTyped) {
   box->SetEditMask("999\\ %;0; ");
   box->SetText("100");
   ShowActive(form.get(), box);
-  ASSERT_TRUE(PointerClick(CentreOf(box->Widget())));
-  ASSERT_TRUE(WaitFor([&] { return box->Focused(); }));
+  ASSERT_TRUE(RealDisplay::Click(CentreOf(box->Widget())));
+  ASSERT_TRUE(WaitUntil([&] { return box->Focused(); }));
   ASSERT_EQ(std::system("xdotool key Home shift+End"), 0);
-  ASSERT_TRUE(WaitFor([&] { return box->SelLength() == 5; }));
+  ASSERT_TRUE(WaitUntil([&] { return box->SelLength() == 5; }));
   for (const auto& [key, shown] : {std::pair<const char*, const char*>{"6", "6   %"}, {"0", "60  %"}}) {
     ASSERT_EQ(std::system((std::string("xdotool type ") + key).c_str()), 0);
-    EXPECT_TRUE(WaitFor([&] { return TestKit::ShownText(box) == shown; })) << TestKit::ShownText(box);
+    EXPECT_TRUE(WaitUntil([&] { return TestKit::ShownText(box) == shown; })) << TestKit::ShownText(box);
   }
   EXPECT_EQ(box->Text(), "60");
 }
@@ -195,20 +174,20 @@ TEST(RealPointerTest, AnItemChosenFromADropDownListClosesItAndTheNextClickGoesEl
 
   auto* qcombo = qobject_cast<QComboBox*>(combo->Widget());
   ASSERT_NE(qcombo, nullptr);
-  ASSERT_TRUE(PointerClick(CentreOf(combo->Widget())));
+  ASSERT_TRUE(RealDisplay::Click(CentreOf(combo->Widget())));
   QAbstractItemView* list = qcombo->view();
-  ASSERT_TRUE(WaitFor([&] { return list->isVisible() && list->window()->windowHandle()->isExposed(); }));
+  ASSERT_TRUE(WaitUntil([&] { return list->isVisible() && list->window()->windowHandle()->isExposed(); }));
   const QRect item = list->visualRect(list->model()->index(9, 0));
   const QPoint onItem(list->viewport()->width() / 2, item.center().y());
   ASSERT_TRUE(list->viewport()->rect().contains(onItem));
-  ASSERT_TRUE(PointerClick(list->viewport()->mapToGlobal(onItem)));
-  ASSERT_TRUE(WaitFor([&] { return !list->isVisible() && !events.ClosedAt.empty(); }));
+  ASSERT_TRUE(RealDisplay::Click(list->viewport()->mapToGlobal(onItem)));
+  ASSERT_TRUE(WaitUntil([&] { return !list->isVisible() && !events.ClosedAt.empty(); }));
   EXPECT_EQ(combo->ItemIndex(), 9);
   EXPECT_EQ(events.ClosedAt, std::vector<Integer>{9});
   EXPECT_EQ(GetCaptureControl(), nullptr);
 
-  ASSERT_TRUE(PointerClick(CentreOf(button->Widget())));
-  EXPECT_TRUE(WaitFor([&] { return events.Clicks == 1; }));
+  ASSERT_TRUE(RealDisplay::Click(CentreOf(button->Widget())));
+  EXPECT_TRUE(WaitUntil([&] { return events.Clicks == 1; }));
   EXPECT_FALSE(list->isVisible());
   EXPECT_EQ(events.ClosedAt.size(), 1u);
 }
