@@ -595,261 +595,308 @@ const ClassInfo& Outline::Info() {
   return info;
 }
 
-const ClassInfo& Range::Info() {
+namespace {
+
+// ---- cells and the ranges derived from a range ----
+
+Variant AddressOf(ServerObject& self, DISPID, Word, const CallArgs& args) {
+  auto flag = [&args](int i) {
+    if (args.Omitted(i)) return true;
+    try {
+      return args[i].AsBoolean();
+    } catch (const Exception&) {
+      throw EServerFailure(DISP_E_TYPEMISMATCH);
+    }
+  };
+  const bool rowAbs = flag(0), colAbs = flag(1);
+  if (!args.Omitted(2) && IntArg(args[2], "Address") != 1) {
+    throw EServerRefusal("Unable to get the Address property of the Range class: only the A1 style is supported");
+  }
+  return Variant(FormatAddress(R(self).Block(), rowAbs, colAbs));
+}
+
+Variant RangeWithin(ServerObject& self, DISPID, Word, const CallArgs& args) {
+  Range& range = R(self);
+  CellBlock block = BlockArgument(range.Sheet(), args[0]);
+  if (!args.Omitted(1)) block = block.Union(BlockArgument(range.Sheet(), args[1]));
+  return MakeRange(range, Relative(range.Block(), block, "Range"));
+}
+
+Variant ItemOf(ServerObject& self, DISPID, Word, const CallArgs& args) {
+  Range& range = R(self);
+  const CellBlock& b = range.Block();
+  Int64 row, column;
+  if (args.Omitted(1)) {
+    // One index: cells counted row by row through the block.
+    const Int64 n = IntArg(args[0], "Item") - 1;
+    if (n < 0) throw EServerRefusal("Unable to get the Item property of the Range class");
+    row = n / b.ColumnCount() + 1;
+    column = n % b.ColumnCount() + 1;
+  } else {
+    row = IntArg(args[0], "Item");
+    const Variant& c = args[1];
+    if (c.VarType() == varString || c.VarType() == varOleStr) column = ColumnOfLetters(c.AsString());
+    else column = IntArg(c, "Item");
+  }
+  const Int64 r = b.top + row - 1, c = b.left + column - 1;
+  if (r < 1 || r > kMaxRows || c < 1 || c > kMaxColumns) {
+    throw EServerRefusal("Unable to get the Item property of the Range class");
+  }
+  return MakeRange(range, {static_cast<int>(r), static_cast<int>(c), static_cast<int>(r), static_cast<int>(c)});
+}
+
+Variant OffsetOf(ServerObject& self, DISPID, Word, const CallArgs& args) {
+  Range& range = R(self);
+  const CellBlock& b = range.Block();
+  const Int64 dr = args.Omitted(0) ? 0 : IntArg(args[0], "Offset");
+  const Int64 dc = args.Omitted(1) ? 0 : IntArg(args[1], "Offset");
+  const Int64 top = b.top + dr, bottom = b.bottom + dr, left = b.left + dc, right = b.right + dc;
+  if (top < 1 || bottom > kMaxRows || left < 1 || right > kMaxColumns) {
+    throw EServerRefusal("Unable to get the Offset property of the Range class");
+  }
+  return MakeRange(range,
+                   {static_cast<int>(top), static_cast<int>(left), static_cast<int>(bottom), static_cast<int>(right)});
+}
+
+Variant ResizeOf(ServerObject& self, DISPID, Word, const CallArgs& args) {
+  Range& range = R(self);
+  const CellBlock& b = range.Block();
+  const Int64 rows = args.Omitted(0) ? b.RowCount() : IntArg(args[0], "Resize");
+  const Int64 cols = args.Omitted(1) ? b.ColumnCount() : IntArg(args[1], "Resize");
+  if (rows < 1 || cols < 1 || b.top + rows - 1 > kMaxRows || b.left + cols - 1 > kMaxColumns) {
+    throw EServerRefusal("Unable to get the Resize property of the Range class");
+  }
+  return MakeRange(range, {b.top, b.left, static_cast<int>(b.top + rows - 1), static_cast<int>(b.left + cols - 1)});
+}
+
+Variant CountOf(ServerObject& self, DISPID, Word, const CallArgs&) {
+  Range& range = R(self);
+  const CellBlock& b = range.Block();
+  if (range.View() == RangeView::Columns) return Variant(Integer{b.ColumnCount()});
+  if (range.View() == RangeView::Rows) return Variant(Integer{b.RowCount()});
+  return Variant(static_cast<Double>(b.CellCount()));
+}
+
+Variant SheetOf(ServerObject& self, DISPID, Word, const CallArgs&) {
+  return AsVariant(static_cast<IDispatch*>(&R(self).Sheet()));
+}
+
+std::vector<Member> CellMembers() {
   using P = MemberParam;
-  static const ClassInfo info{
-      "Range",
-      kIID,
-      {
-          {"Address", kDispAddress, kGet, WithOptional({}, 5), ArgType::Variant,
-           [](ServerObject& self, DISPID, Word, const CallArgs& args) {
-             auto flag = [&args](int i) {
-               if (args.Omitted(i)) return true;
-               try {
-                 return args[i].AsBoolean();
-               } catch (const Exception&) {
-                 throw EServerFailure(DISP_E_TYPEMISMATCH);
-               }
-             };
-             const bool rowAbs = flag(0), colAbs = flag(1);
-             if (!args.Omitted(2) && IntArg(args[2], "Address") != 1) {
-               throw EServerRefusal("Unable to get the Address property of the Range class: only the A1 style is supported");
-             }
-             return Variant(FormatAddress(R(self).Block(), rowAbs, colAbs));
-           }},
-          {"Range", kDispRange, kGet, {P{ArgType::Variant, false}, P{ArgType::Variant, true}}, ArgType::Variant,
-           [](ServerObject& self, DISPID, Word, const CallArgs& args) {
-             Range& range = R(self);
-             CellBlock block = BlockArgument(range.Sheet(), args[0]);
-             if (!args.Omitted(1)) block = block.Union(BlockArgument(range.Sheet(), args[1]));
-             return MakeRange(range, Relative(range.Block(), block, "Range"));
-           }},
-          {"Item", kDispItem, kGet, {P{ArgType::Variant, false}, P{ArgType::Variant, true}}, ArgType::Variant,
-           [](ServerObject& self, DISPID, Word, const CallArgs& args) {
-             Range& range = R(self);
-             const CellBlock& b = range.Block();
-             Int64 row, column;
-             if (args.Omitted(1)) {
-               // One index: cells counted row by row through the block.
-               const Int64 n = IntArg(args[0], "Item") - 1;
-               if (n < 0) throw EServerRefusal("Unable to get the Item property of the Range class");
-               row = n / b.ColumnCount() + 1;
-               column = n % b.ColumnCount() + 1;
-             } else {
-               row = IntArg(args[0], "Item");
-               const Variant& c = args[1];
-               if (c.VarType() == varString || c.VarType() == varOleStr) column = ColumnOfLetters(c.AsString());
-               else column = IntArg(c, "Item");
-             }
-             const Int64 r = b.top + row - 1, c = b.left + column - 1;
-             if (r < 1 || r > kMaxRows || c < 1 || c > kMaxColumns) {
-               throw EServerRefusal("Unable to get the Item property of the Range class");
-             }
-             return MakeRange(range, {static_cast<int>(r), static_cast<int>(c), static_cast<int>(r), static_cast<int>(c)});
-           }},
-          {"Cells", kDispCells, kGet, {}, ArgType::Variant,
-           [](ServerObject& self, DISPID, Word, const CallArgs&) { return MakeRange(R(self), R(self).Block()); }},
-          {"Offset", kDispOffset, kGet, WithOptional({}, 2), ArgType::Variant,
-           [](ServerObject& self, DISPID, Word, const CallArgs& args) {
-             Range& range = R(self);
-             const CellBlock& b = range.Block();
-             const Int64 dr = args.Omitted(0) ? 0 : IntArg(args[0], "Offset");
-             const Int64 dc = args.Omitted(1) ? 0 : IntArg(args[1], "Offset");
-             const Int64 top = b.top + dr, bottom = b.bottom + dr, left = b.left + dc, right = b.right + dc;
-             if (top < 1 || bottom > kMaxRows || left < 1 || right > kMaxColumns) {
-               throw EServerRefusal("Unable to get the Offset property of the Range class");
-             }
-             return MakeRange(range, {static_cast<int>(top), static_cast<int>(left), static_cast<int>(bottom),
-                                      static_cast<int>(right)});
-           }},
-          {"Resize", kDispResize, kGet, WithOptional({}, 2), ArgType::Variant,
-           [](ServerObject& self, DISPID, Word, const CallArgs& args) {
-             Range& range = R(self);
-             const CellBlock& b = range.Block();
-             const Int64 rows = args.Omitted(0) ? b.RowCount() : IntArg(args[0], "Resize");
-             const Int64 cols = args.Omitted(1) ? b.ColumnCount() : IntArg(args[1], "Resize");
-             if (rows < 1 || cols < 1 || b.top + rows - 1 > kMaxRows || b.left + cols - 1 > kMaxColumns) {
-               throw EServerRefusal("Unable to get the Resize property of the Range class");
-             }
-             return MakeRange(range, {b.top, b.left, static_cast<int>(b.top + rows - 1),
-                                      static_cast<int>(b.left + cols - 1)});
-           }},
-          {"EntireRow", kDispEntireRow, kGet, {}, ArgType::Variant,
-           [](ServerObject& self, DISPID, Word, const CallArgs&) {
-             const CellBlock& b = R(self).Block();
-             return MakeRange(R(self), {b.top, 1, b.bottom, kMaxColumns}, RangeView::Rows);
-           }},
-          {"EntireColumn", kDispEntireColumn, kGet, {}, ArgType::Variant,
-           [](ServerObject& self, DISPID, Word, const CallArgs&) {
-             const CellBlock& b = R(self).Block();
-             return MakeRange(R(self), {1, b.left, kMaxRows, b.right}, RangeView::Columns);
-           }},
-          {"Columns", kDispColumns, kGet, {}, ArgType::Variant,
-           [](ServerObject& self, DISPID, Word, const CallArgs&) {
-             return MakeRange(R(self), R(self).Block(), RangeView::Columns);
-           }},
-          {"Rows", kDispRows, kGet, {}, ArgType::Variant,
-           [](ServerObject& self, DISPID, Word, const CallArgs&) {
-             return MakeRange(R(self), R(self).Block(), RangeView::Rows);
-           }},
-          {"Row", kDispRow, kGet, {}, ArgType::Variant,
-           [](ServerObject& self, DISPID, Word, const CallArgs&) { return Variant(Integer{R(self).Block().top}); }},
-          {"Column", kDispColumn, kGet, {}, ArgType::Variant,
-           [](ServerObject& self, DISPID, Word, const CallArgs&) { return Variant(Integer{R(self).Block().left}); }},
-          {"Count", kDispCount, kGet, {}, ArgType::Variant,
-           [](ServerObject& self, DISPID, Word, const CallArgs&) {
-             Range& range = R(self);
-             const CellBlock& b = range.Block();
-             if (range.View() == RangeView::Columns) return Variant(Integer{b.ColumnCount()});
-             if (range.View() == RangeView::Rows) return Variant(Integer{b.RowCount()});
-             return Variant(static_cast<Double>(b.CellCount()));
-           }},
-          {"Worksheet", kDispWorksheet, kGet, {}, ArgType::Variant,
-           [](ServerObject& self, DISPID, Word, const CallArgs&) {
-             return AsVariant(static_cast<IDispatch*>(&R(self).Sheet()));
-           }},
-          {"Parent", kDispParent, kGet, {}, ArgType::Variant,
-           [](ServerObject& self, DISPID, Word, const CallArgs&) {
-             return AsVariant(static_cast<IDispatch*>(&R(self).Sheet()));
-           }},
-          {"Value", kDispValue, kGetPut, WithOptional({}, 1), ArgType::Variant,
-           [](ServerObject& self, DISPID, Word kind, const CallArgs& args) {
-             if (kind == kGet) return ReadValues(R(self), false, "Value");
-             WriteValue(R(self), args.Value(), "Value");
-             return Variant();
-           }},
-          {"Formula", kDispFormula, kGetPut, {}, ArgType::Variant,
-           [](ServerObject& self, DISPID, Word kind, const CallArgs& args) {
-             if (kind == kGet) return ReadValues(R(self), true, "Formula");
-             WriteValue(R(self), args.Value(), "Formula");
-             return Variant();
-           }},
-          {"Text", kDispText, kGet, {}, ArgType::Variant,
-           [](ServerObject& self, DISPID, Word, const CallArgs&) { return ReadText(R(self)); }},
-          {"NumberFormat", kDispNumberFormat, kGetPut, {}, ArgType::String,
-           [](ServerObject& self, DISPID, Word kind, const CallArgs& args) {
-             Range& range = R(self);
-             if (kind == kGet) return Variant(NumberFormatText(ReadFormat(range), FormatSettings()));
-             const String text = args.Value().AsString();
-             if (text.empty() || !ReadNumberFormat(text)) Refuse("NumberFormat");
-             EditFormat(range, [&text](CellFormat& f) {
-               f.numberFormat = text;
-               f.dateBuiltin = 0;
-             });
-             return Variant();
-           }},
-          {"Font", kDispFont, kGet, {}, ArgType::Variant,
-           [](ServerObject& self, DISPID, Word, const CallArgs&) {
-             return AsVariant(RangePart::Make(R(self), RangePart::Kind::Font).Get());
-           }},
-          {"Interior", kDispInterior, kGet, {}, ArgType::Variant,
-           [](ServerObject& self, DISPID, Word, const CallArgs&) {
-             return AsVariant(RangePart::Make(R(self), RangePart::Kind::Interior).Get());
-           }},
-          {"Borders", kDispBorders, kGet, {}, ArgType::Variant,
-           [](ServerObject& self, DISPID, Word, const CallArgs&) {
-             return AsVariant(RangePart::Make(R(self), RangePart::Kind::Borders).Get());
-           }},
-          KOVAR_RANGE_FORMAT("HorizontalAlignment", kDispHorizontalAlignment, ArgType::Integer, f.horizontalAlignment,
-                             OneOf(value.AsInteger(), {1, -4131, -4108, -4152, -4117, -4130, 7}),
-                             f.horizontalAlignment = value.AsInteger()),
-          KOVAR_RANGE_FORMAT("VerticalAlignment", kDispVerticalAlignment, ArgType::Integer, f.verticalAlignment,
-                             OneOf(value.AsInteger(), {-4160, -4108, -4107, -4130, -4117}),
-                             f.verticalAlignment = value.AsInteger()),
-          KOVAR_RANGE_FORMAT("IndentLevel", kDispIndentLevel, ArgType::Integer, f.indentLevel,
-                             value.AsInteger() >= 0 && value.AsInteger() <= 15, f.indentLevel = value.AsInteger()),
-          KOVAR_RANGE_FORMAT("Orientation", kDispOrientation, ArgType::Integer, f.orientation,
-                             IsOrientation(value.AsInteger()), f.orientation = value.AsInteger()),
-          KOVAR_RANGE_FORMAT("ShrinkToFit", kDispShrinkToFit, ArgType::Boolean, f.shrinkToFit, true,
-                             f.shrinkToFit = value.AsBoolean()),
-          KOVAR_RANGE_FORMAT("WrapText", kDispWrapText, ArgType::Boolean, f.wrapText, true,
-                             f.wrapText = value.AsBoolean()),
-          {"ColumnWidth", kDispColumnWidth, kGetPut, {}, ArgType::Double,
-           [](ServerObject& self, DISPID, Word kind, const CallArgs& args) {
-             Range& range = R(self);
-             const CellBlock& b = range.Block();
-             std::map<int, LineInfo>& columns = range.Data().columns;
-             if (kind == kGet) {
-               LineInfo* line = FindLine(columns, b.left);
-               return Variant(line && line->size >= 0 ? line->size : kStandardColumnWidth);
-             }
-             const Double w = args.Value().AsDouble();
-             if (!(w >= 0 && w <= 255)) Refuse("ColumnWidth");
-             for (int c = b.left; c <= b.right; ++c) columns[c].size = w;
-             return Variant();
-           }},
-          {"RowHeight", kDispRowHeight, kGetPut, {}, ArgType::Double,
-           [](ServerObject& self, DISPID, Word kind, const CallArgs& args) {
-             Range& range = R(self);
-             const CellBlock& b = range.Block();
-             std::map<int, LineInfo>& rows = range.Data().rows;
-             if (kind == kGet) {
-               LineInfo* line = FindLine(rows, b.top);
-               return Variant(line && line->size >= 0 ? line->size : kStandardRowHeight);
-             }
-             const Double h = args.Value().AsDouble();
-             if (!(h >= 0 && h <= 409)) Refuse("RowHeight");
-             if (b.SpansAllRows()) Refuse("RowHeight");
-             for (int r = b.top; r <= b.bottom; ++r) rows[r].size = h;
-             return Variant();
-           }},
-          {"OutlineLevel", kDispOutlineLevel, kGetPut, {}, ArgType::Integer,
-           [](ServerObject& self, DISPID, Word kind, const CallArgs& args) {
-             Range& range = R(self);
-             const CellBlock& b = range.Block();
-             SheetCells& data = range.Data();
-             const bool columns = b.SpansAllRows() && !b.SpansAllColumns();
-             auto& lines = columns ? data.columns : data.rows;
-             const int first = columns ? b.left : b.top;
-             if (kind == kGet) {
-               LineInfo* line = FindLine(lines, first);
-               return Variant(Integer{line ? std::max(1, line->outlineLevel) : 1});
-             }
-             const Integer level = args.Value().AsInteger();
-             if (level < 1 || level > 8 || !(b.SpansAllRows() || b.SpansAllColumns()) ||
-                 (b.SpansAllRows() && b.SpansAllColumns())) {
-               Refuse("OutlineLevel");
-             }
-             const int last = columns ? b.right : b.bottom;
-             for (int i = first; i <= last; ++i) lines[i].outlineLevel = level;
-             return Variant();
-           }},
-          {"PageBreak", kDispPageBreak, kGetPut, {}, ArgType::Integer,
-           [](ServerObject& self, DISPID, Word kind, const CallArgs& args) {
-             Range& range = R(self);
-             const int row = range.Block().top;
-             std::map<int, LineInfo>& rows = range.Data().rows;
-             if (kind == kGet) {
-               LineInfo* line = FindLine(rows, row);
-               return Variant(Integer{line && line->pageBreak ? -4135 : -4142});
-             }
-             const Integer v = args.Value().AsInteger();
-             if (row == 1) return Variant();
-             if (v == -4142) {
-               if (LineInfo* line = FindLine(rows, row)) line->pageBreak = false;
-             } else {
-               rows[row].pageBreak = true;
-             }
-             return Variant();
-           }},
-          {"AutoFit", kDispAutoFit, DISPATCH_METHOD, {}, ArgType::Variant,
-           [](ServerObject& self, DISPID, Word, const CallArgs&) {
-             AutoFit(R(self));
-             return Variant();
-           }},
-          {"Clear", kDispClearRange, DISPATCH_METHOD, {}, ArgType::Variant,
-           [](ServerObject& self, DISPID, Word, const CallArgs&) {
-             ClearBlock(R(self));
-             return Variant();
-           }},
-          {"Select", kDispSelect, DISPATCH_METHOD, {}, ArgType::Variant,
-           [](ServerObject& self, DISPID, Word, const CallArgs&) {
-             Range& range = R(self);
-             ComPtr<Range> keep(&range);
-             range.Data().selection = range.Block();
-             range.Sheet().Book().ActivateSheet(range.Sheet().Model());
-             return Variant();
-           }},
-      }};
+  return {
+      {"Address", kDispAddress, kGet, WithOptional({}, 5), ArgType::Variant, AddressOf},
+      {"Range", kDispRange, kGet, {P{ArgType::Variant, false}, P{ArgType::Variant, true}}, ArgType::Variant,
+       RangeWithin},
+      {"Item", kDispItem, kGet, {P{ArgType::Variant, false}, P{ArgType::Variant, true}}, ArgType::Variant, ItemOf},
+      {"Cells", kDispCells, kGet, {}, ArgType::Variant,
+       [](ServerObject& self, DISPID, Word, const CallArgs&) { return MakeRange(R(self), R(self).Block()); }},
+      {"Offset", kDispOffset, kGet, WithOptional({}, 2), ArgType::Variant, OffsetOf},
+      {"Resize", kDispResize, kGet, WithOptional({}, 2), ArgType::Variant, ResizeOf},
+      {"EntireRow", kDispEntireRow, kGet, {}, ArgType::Variant,
+       [](ServerObject& self, DISPID, Word, const CallArgs&) {
+         const CellBlock& b = R(self).Block();
+         return MakeRange(R(self), {b.top, 1, b.bottom, kMaxColumns}, RangeView::Rows);
+       }},
+      {"EntireColumn", kDispEntireColumn, kGet, {}, ArgType::Variant,
+       [](ServerObject& self, DISPID, Word, const CallArgs&) {
+         const CellBlock& b = R(self).Block();
+         return MakeRange(R(self), {1, b.left, kMaxRows, b.right}, RangeView::Columns);
+       }},
+      {"Columns", kDispColumns, kGet, {}, ArgType::Variant,
+       [](ServerObject& self, DISPID, Word, const CallArgs&) {
+         return MakeRange(R(self), R(self).Block(), RangeView::Columns);
+       }},
+      {"Rows", kDispRows, kGet, {}, ArgType::Variant,
+       [](ServerObject& self, DISPID, Word, const CallArgs&) {
+         return MakeRange(R(self), R(self).Block(), RangeView::Rows);
+       }},
+      {"Row", kDispRow, kGet, {}, ArgType::Variant,
+       [](ServerObject& self, DISPID, Word, const CallArgs&) { return Variant(Integer{R(self).Block().top}); }},
+      {"Column", kDispColumn, kGet, {}, ArgType::Variant,
+       [](ServerObject& self, DISPID, Word, const CallArgs&) { return Variant(Integer{R(self).Block().left}); }},
+      {"Count", kDispCount, kGet, {}, ArgType::Variant, CountOf},
+      {"Worksheet", kDispWorksheet, kGet, {}, ArgType::Variant, SheetOf},
+      {"Parent", kDispParent, kGet, {}, ArgType::Variant, SheetOf},
+  };
+}
+
+// ---- values ----
+
+std::vector<Member> ValueMembers() {
+  return {
+      {"Value", kDispValue, kGetPut, WithOptional({}, 1), ArgType::Variant,
+       [](ServerObject& self, DISPID, Word kind, const CallArgs& args) {
+         if (kind == kGet) return ReadValues(R(self), false, "Value");
+         WriteValue(R(self), args.Value(), "Value");
+         return Variant();
+       }},
+      {"Formula", kDispFormula, kGetPut, {}, ArgType::Variant,
+       [](ServerObject& self, DISPID, Word kind, const CallArgs& args) {
+         if (kind == kGet) return ReadValues(R(self), true, "Formula");
+         WriteValue(R(self), args.Value(), "Formula");
+         return Variant();
+       }},
+      {"Text", kDispText, kGet, {}, ArgType::Variant,
+       [](ServerObject& self, DISPID, Word, const CallArgs&) { return ReadText(R(self)); }},
+  };
+}
+
+// ---- formats, fonts, fills and borders ----
+
+Variant NumberFormatOf(ServerObject& self, DISPID, Word kind, const CallArgs& args) {
+  Range& range = R(self);
+  if (kind == kGet) return Variant(NumberFormatText(ReadFormat(range), FormatSettings()));
+  const String text = args.Value().AsString();
+  if (text.empty() || !ReadNumberFormat(text)) Refuse("NumberFormat");
+  EditFormat(range, [&text](CellFormat& f) {
+    f.numberFormat = text;
+    f.dateBuiltin = 0;
+  });
+  return Variant();
+}
+
+template <RangePart::Kind kKind>
+Variant PartOf(ServerObject& self, DISPID, Word, const CallArgs&) {
+  return AsVariant(RangePart::Make(R(self), kKind).Get());
+}
+
+std::vector<Member> FormatMembers() {
+  return {
+      {"NumberFormat", kDispNumberFormat, kGetPut, {}, ArgType::String, NumberFormatOf},
+      {"Font", kDispFont, kGet, {}, ArgType::Variant, PartOf<RangePart::Kind::Font>},
+      {"Interior", kDispInterior, kGet, {}, ArgType::Variant, PartOf<RangePart::Kind::Interior>},
+      {"Borders", kDispBorders, kGet, {}, ArgType::Variant, PartOf<RangePart::Kind::Borders>},
+      KOVAR_RANGE_FORMAT("HorizontalAlignment", kDispHorizontalAlignment, ArgType::Integer, f.horizontalAlignment,
+                         OneOf(value.AsInteger(), {1, -4131, -4108, -4152, -4117, -4130, 7}),
+                         f.horizontalAlignment = value.AsInteger()),
+      KOVAR_RANGE_FORMAT("VerticalAlignment", kDispVerticalAlignment, ArgType::Integer, f.verticalAlignment,
+                         OneOf(value.AsInteger(), {-4160, -4108, -4107, -4130, -4117}),
+                         f.verticalAlignment = value.AsInteger()),
+      KOVAR_RANGE_FORMAT("IndentLevel", kDispIndentLevel, ArgType::Integer, f.indentLevel,
+                         value.AsInteger() >= 0 && value.AsInteger() <= 15, f.indentLevel = value.AsInteger()),
+      KOVAR_RANGE_FORMAT("Orientation", kDispOrientation, ArgType::Integer, f.orientation,
+                         IsOrientation(value.AsInteger()), f.orientation = value.AsInteger()),
+      KOVAR_RANGE_FORMAT("ShrinkToFit", kDispShrinkToFit, ArgType::Boolean, f.shrinkToFit, true,
+                         f.shrinkToFit = value.AsBoolean()),
+      KOVAR_RANGE_FORMAT("WrapText", kDispWrapText, ArgType::Boolean, f.wrapText, true,
+                         f.wrapText = value.AsBoolean()),
+  };
+}
+
+// ---- rows and columns: sizes, outline levels, page breaks ----
+
+Variant ColumnWidthOf(ServerObject& self, DISPID, Word kind, const CallArgs& args) {
+  Range& range = R(self);
+  const CellBlock& b = range.Block();
+  std::map<int, LineInfo>& columns = range.Data().columns;
+  if (kind == kGet) {
+    LineInfo* line = FindLine(columns, b.left);
+    return Variant(line && line->size >= 0 ? line->size : kStandardColumnWidth);
+  }
+  const Double w = args.Value().AsDouble();
+  if (!(w >= 0 && w <= 255)) Refuse("ColumnWidth");
+  for (int c = b.left; c <= b.right; ++c) columns[c].size = w;
+  return Variant();
+}
+
+Variant RowHeightOf(ServerObject& self, DISPID, Word kind, const CallArgs& args) {
+  Range& range = R(self);
+  const CellBlock& b = range.Block();
+  std::map<int, LineInfo>& rows = range.Data().rows;
+  if (kind == kGet) {
+    LineInfo* line = FindLine(rows, b.top);
+    return Variant(line && line->size >= 0 ? line->size : kStandardRowHeight);
+  }
+  const Double h = args.Value().AsDouble();
+  if (!(h >= 0 && h <= 409)) Refuse("RowHeight");
+  if (b.SpansAllRows()) Refuse("RowHeight");
+  for (int r = b.top; r <= b.bottom; ++r) rows[r].size = h;
+  return Variant();
+}
+
+Variant OutlineLevelOf(ServerObject& self, DISPID, Word kind, const CallArgs& args) {
+  Range& range = R(self);
+  const CellBlock& b = range.Block();
+  SheetCells& data = range.Data();
+  const bool columns = b.SpansAllRows() && !b.SpansAllColumns();
+  auto& lines = columns ? data.columns : data.rows;
+  const int first = columns ? b.left : b.top;
+  if (kind == kGet) {
+    LineInfo* line = FindLine(lines, first);
+    return Variant(Integer{line ? std::max(1, line->outlineLevel) : 1});
+  }
+  const Integer level = args.Value().AsInteger();
+  if (level < 1 || level > 8 || !(b.SpansAllRows() || b.SpansAllColumns()) ||
+      (b.SpansAllRows() && b.SpansAllColumns())) {
+    Refuse("OutlineLevel");
+  }
+  const int last = columns ? b.right : b.bottom;
+  for (int i = first; i <= last; ++i) lines[i].outlineLevel = level;
+  return Variant();
+}
+
+Variant PageBreakOf(ServerObject& self, DISPID, Word kind, const CallArgs& args) {
+  Range& range = R(self);
+  const int row = range.Block().top;
+  std::map<int, LineInfo>& rows = range.Data().rows;
+  if (kind == kGet) {
+    LineInfo* line = FindLine(rows, row);
+    return Variant(Integer{line && line->pageBreak ? -4135 : -4142});
+  }
+  const Integer v = args.Value().AsInteger();
+  if (row == 1) return Variant();
+  if (v == -4142) {
+    if (LineInfo* line = FindLine(rows, row)) line->pageBreak = false;
+  } else {
+    rows[row].pageBreak = true;
+  }
+  return Variant();
+}
+
+std::vector<Member> LineMembers() {
+  return {
+      {"ColumnWidth", kDispColumnWidth, kGetPut, {}, ArgType::Double, ColumnWidthOf},
+      {"RowHeight", kDispRowHeight, kGetPut, {}, ArgType::Double, RowHeightOf},
+      {"OutlineLevel", kDispOutlineLevel, kGetPut, {}, ArgType::Integer, OutlineLevelOf},
+      {"PageBreak", kDispPageBreak, kGetPut, {}, ArgType::Integer, PageBreakOf},
+  };
+}
+
+// ---- methods ----
+
+std::vector<Member> MethodMembers() {
+  return {
+      {"AutoFit", kDispAutoFit, DISPATCH_METHOD, {}, ArgType::Variant,
+       [](ServerObject& self, DISPID, Word, const CallArgs&) {
+         AutoFit(R(self));
+         return Variant();
+       }},
+      {"Clear", kDispClearRange, DISPATCH_METHOD, {}, ArgType::Variant,
+       [](ServerObject& self, DISPID, Word, const CallArgs&) {
+         ClearBlock(R(self));
+         return Variant();
+       }},
+      {"Select", kDispSelect, DISPATCH_METHOD, {}, ArgType::Variant,
+       [](ServerObject& self, DISPID, Word, const CallArgs&) {
+         Range& range = R(self);
+         ComPtr<Range> keep(&range);
+         range.Data().selection = range.Block();
+         range.Sheet().Book().ActivateSheet(range.Sheet().Model());
+         return Variant();
+       }},
+  };
+}
+
+std::vector<Member> Joined(std::initializer_list<std::vector<Member>> groups) {
+  std::vector<Member> members;
+  for (const auto& group : groups) members.insert(members.end(), group.begin(), group.end());
+  return members;
+}
+
+}  // namespace
+
+const ClassInfo& Range::Info() {
+  static const ClassInfo info{"Range", kIID,
+                              Joined({CellMembers(), ValueMembers(), FormatMembers(), LineMembers(), MethodMembers()})};
   return info;
 }
