@@ -436,52 +436,34 @@ std::shared_ptr<TableFile> Statement::WrittenFileOfTransaction() {
   return written;
 }
 
-std::unique_ptr<CursorObject> Statement::StaticCursor() {
-  // Inside a transaction that wrote the statement's table, the query runs on the connection's
-  // own handle of that file, so it sees the rows written and not yet committed.
-  std::shared_ptr<TableFile> written = WrittenFileOfTransaction();
-  sqlite3* db = db_;
-  std::string sql = prepared_->sql, fromTail = prepared_->fromTail;
-  if (written) {
-    db = written->Db();
-    for (std::size_t n = prepared_->tables.size(); n >= 1; --n) {
-      const std::string alias = "t" + std::to_string(n) + ".data";
-      for (std::string* text : {&sql, &fromTail})
-        for (std::size_t at = text->find(alias); at != std::string::npos; at = text->find(alias, at + 1))
-          text->replace(at, alias.size(), written->DataTable());
-    }
-  } else {
-    Attach();
-    db = db_;
-  }
-  auto failure = [&] {
-    if (written && IsDamagedFileResult(sqlite3_errcode(db))) written->FailDamaged(sqlite3_errmsg(db));
-    Failure(db);
-  };
-  OneShotStatement s(db);
-  if (PrepareUserSql(db, sql, s.Slot()) != SQLITE_OK) failure();
-  BindAll(s);
+namespace {
+
+// The result columns as far as their declarations (or the aggregate around a column) tell;
+// `typed` says which columns that settles.
+std::vector<FieldDefinition> DeclaredResultFields(sqlite3_stmt* s, sqlite3* db, const RewrittenSql& query,
+                                                  const std::string& fromTail, std::vector<bool>& typed) {
   const int columns = sqlite3_column_count(s);
   std::vector<FieldDefinition> fields(static_cast<std::size_t>(columns));
-  std::vector<bool> typed(fields.size());
-  const bool itemsKnown = prepared_->aggregate.size() == fields.size();
-  for (int c = 0; c < columns; ++c) {
-    FieldDefinition& f = fields[static_cast<std::size_t>(c)];
-    const char* name = sqlite3_column_name(s, c);
-    f.name = FieldName(Utf8ToAnsi(name ? name : ""), static_cast<std::size_t>(c));
-    typed[c] = FieldFromDecltype(sqlite3_column_decltype(s, c), f);
+  typed.assign(fields.size(), false);
+  const bool itemsKnown = query.aggregate.size() == fields.size();
+  for (std::size_t c = 0; c < fields.size(); ++c) {
+    FieldDefinition& f = fields[c];
+    const int column = static_cast<int>(c);
+    const char* name = sqlite3_column_name(s, column);
+    f.name = FieldName(Utf8ToAnsi(name ? name : ""), c);
+    typed[c] = FieldFromDecltype(sqlite3_column_decltype(s, column), f);
     if (typed[c] || !itemsKnown) continue;
-    const std::string& fn = prepared_->aggregate[static_cast<std::size_t>(c)];
+    const std::string& fn = query.aggregate[c];
     if (fn == "COUNT") {
       f.type = ADS_INTEGER;
       typed[c] = true;
     } else if (fn == "AVG") {
       f.type = ADS_DOUBLE;
       typed[c] = true;
-    } else if (!fn.empty() && !prepared_->inner[static_cast<std::size_t>(c)].empty()) {
+    } else if (!fn.empty() && !query.inner[c].empty()) {
       // SUM, MIN and MAX keep their argument column's type; sums get room to grow.
       OneShotStatement probe(db);
-      if (probe.TryPrepare("SELECT " + prepared_->inner[static_cast<std::size_t>(c)] + fromTail) == SQLITE_OK)
+      if (probe.TryPrepare("SELECT " + query.inner[c] + fromTail) == SQLITE_OK)
         typed[c] = FieldFromDecltype(sqlite3_column_decltype(probe, 0), f);
       if (typed[c] && fn == "SUM") {
         if (f.type == ADS_NUMERIC) f.length = std::max<UNSIGNED32>(f.length, 20);
@@ -490,27 +472,22 @@ std::unique_ptr<CursorObject> Statement::StaticCursor() {
       }
     }
   }
-  // Duplicate names get _1, _2 ...
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    int suffix = 0;
-    for (std::size_t j = 0; j < i; ++j)
-      if (SameText(fields[j].name, fields[i].name)) {
-        fields[i].name += "_" + std::to_string(++suffix);
-        j = static_cast<std::size_t>(-1);
-      }
+  return fields;
+}
+
+// A name already taken by an earlier column gets _1, _2 ... until it is free.
+void MakeFieldNamesUnique(std::vector<FieldDefinition>& fields) {
+  for (auto field = fields.begin(); field != fields.end(); ++field) {
+    auto takenEarlier = [&] {
+      return std::any_of(fields.begin(), field, [&](const FieldDefinition& f) { return SameText(f.name, field->name); });
+    };
+    for (int suffix = 1; takenEarlier(); ++suffix) field->name += "_" + std::to_string(suffix);
   }
-  // Where every column's type is known the rows go straight into the result as they are read;
-  // otherwise they are held until their values have given the types.
-  const bool allTyped = std::all_of(typed.begin(), typed.end(), [](bool t) { return t; });
-  std::vector<std::vector<SqlValue>> rows;
-  int rc;
-  while (!allTyped && (rc = s.StepResult()) == SQLITE_ROW) {
-    rows.emplace_back();
-    rows.back().reserve(fields.size());
-    for (int c = 0; c < columns; ++c) rows.back().push_back(ValueOfColumn(s, c));
-  }
-  if (!allTyped && rc != SQLITE_DONE) failure();
-  // Columns without a declared type: inferred from their values.
+}
+
+// Columns without a declared type take the type their values need.
+void InferFieldTypesFromValues(std::vector<FieldDefinition>& fields, const std::vector<bool>& typed,
+                               const std::vector<std::vector<SqlValue>>& rows) {
   for (std::size_t c = 0; c < fields.size(); ++c) {
     if (typed[c]) continue;
     bool real = false, text = false, blob = false, big = false;
@@ -533,64 +510,132 @@ std::unique_ptr<CursorObject> Statement::StaticCursor() {
     } else if (real || big) f.type = ADS_DOUBLE;
     else f.type = ADS_INTEGER;
   }
+}
+
+// The result table's fields and, for a query of one table, that table's indexes whose fields
+// all come along unchanged.
+TableDefinition ResultDefinition(const std::vector<FieldDefinition>& fields, const RewrittenSql& query) {
   TableDefinition definition;
   for (const FieldDefinition& f : fields) definition.AddField(f.name, f.type, f.length, f.decimals);
-  // A single table's indexes come along when all their fields do.
-  if (prepared_->tables.size() == 1) {
-    const TableSchema& base = *prepared_->tables[0].schema;
-    for (const IndexDef& ix : base.Indexes()) {
-      std::string segments;
-      bool all = true;
-      for (int field : ix.segments) {
-        const FieldDef& bf = base.Fields()[static_cast<std::size_t>(field)];
-        auto it = std::find_if(fields.begin(), fields.end(), [&](const FieldDefinition& f) {
-          return SameText(f.name, bf.name) && f.type == bf.type && f.length == bf.length;
-        });
-        if (it == fields.end()) all = false;
-        segments += (segments.empty() ? "" : ";") + bf.name;
-      }
-      if (all) definition.AddIndex(ix.name, segments, false, ix.descending);
+  if (query.tables.size() != 1) return definition;
+  const TableSchema& base = *query.tables[0].schema;
+  for (const IndexDef& ix : base.Indexes()) {
+    std::string segments;
+    bool all = true;
+    for (int field : ix.segments) {
+      const FieldDef& bf = base.Fields()[static_cast<std::size_t>(field)];
+      auto it = std::find_if(fields.begin(), fields.end(), [&](const FieldDefinition& f) {
+        return SameText(f.name, bf.name) && f.type == bf.type && f.length == bf.length;
+      });
+      if (it == fields.end()) all = false;
+      segments += (segments.empty() ? "" : ";") + bf.name;
+    }
+    if (all) definition.AddIndex(ix.name, segments, false, ix.descending);
+  }
+  return definition;
+}
+
+// Inserts rows into an in-memory result file inside one transaction, numbering them from 1.
+class ResultWriter {
+ public:
+  ResultWriter(TableFile& file, std::size_t columns) : file_(file) {
+    std::string insert = "INSERT INTO data(recno";
+    for (const FieldDef& f : file.Schema().Fields()) insert += ", " + f.column;
+    insert += ") VALUES(?";
+    for (std::size_t i = 0; i < columns; ++i) insert += ",?";
+    insert += ")";
+    file_.Exec("BEGIN");
+    add_ = file_.Prepare(insert);
+  }
+  // `bindValues(add, firstParameter)` binds the row's values.
+  template <typename Bind>
+  void Add(const Bind& bindValues) {
+    sqlite3_reset(add_);
+    sqlite3_bind_int64(add_, 1, ++recno_);
+    bindValues(add_, 2);
+    const int step = sqlite3_step(add_);
+    if (step != SQLITE_DONE) {
+      Abandon();
+      file_.Fail(step);
     }
   }
-  TableSchema schema = TableSchema::FromDefinition(definition);
-  std::shared_ptr<TableFile> file = TableFile::CreateInMemory(schema);
-  std::string insert = "INSERT INTO data(recno";
-  for (const FieldDef& f : file->Schema().Fields()) insert += ", " + f.column;
-  insert += ") VALUES(?";
-  for (std::size_t i = 0; i < fields.size(); ++i) insert += ",?";
-  insert += ")";
-  file->Exec("BEGIN");
-  sqlite3_stmt* add = file->Prepare(insert);
-  sqlite3_int64 recno = 0;
-  auto addRow = [&](const auto& bindValues) {
-    sqlite3_reset(add);
-    sqlite3_bind_int64(add, 1, ++recno);
-    bindValues();
-    int step = sqlite3_step(add);
-    if (step != SQLITE_DONE) {
-      sqlite3_reset(add);
-      file->Exec("ROLLBACK");
-      file->Fail(step);
+  void Abandon() {
+    sqlite3_reset(add_);
+    file_.Exec("ROLLBACK");
+  }
+  void Commit() {
+    sqlite3_reset(add_);
+    file_.Exec("COMMIT");
+  }
+
+ private:
+  TableFile& file_;
+  sqlite3_stmt* add_ = nullptr;
+  sqlite3_int64 recno_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<CursorObject> Statement::StaticCursor() {
+  // Inside a transaction that wrote the statement's table, the query runs on the connection's
+  // own handle of that file, so it sees the rows written and not yet committed.
+  std::shared_ptr<TableFile> written = WrittenFileOfTransaction();
+  std::string sql = prepared_->sql, fromTail = prepared_->fromTail;
+  if (written) {
+    for (std::size_t n = prepared_->tables.size(); n >= 1; --n) {
+      const std::string alias = "t" + std::to_string(n) + ".data";
+      for (std::string* text : {&sql, &fromTail})
+        for (std::size_t at = text->find(alias); at != std::string::npos; at = text->find(alias, at + 1))
+          text->replace(at, alias.size(), written->DataTable());
     }
+  } else {
+    Attach();
+  }
+  sqlite3* db = written ? written->Db() : db_;
+  auto failure = [&] {
+    if (written && IsDamagedFileResult(sqlite3_errcode(db))) written->FailDamaged(sqlite3_errmsg(db));
+    Failure(db);
   };
+  OneShotStatement s(db);
+  if (PrepareUserSql(db, sql, s.Slot()) != SQLITE_OK) failure();
+  BindAll(s);
+
+  std::vector<bool> typed;
+  std::vector<FieldDefinition> fields = DeclaredResultFields(s, db, *prepared_, fromTail, typed);
+  MakeFieldNamesUnique(fields);
+  // Where every column's type is known the rows go straight into the result as they are read;
+  // otherwise they are held until their values have given the types.
+  const bool allTyped = std::all_of(typed.begin(), typed.end(), [](bool t) { return t; });
+  std::vector<std::vector<SqlValue>> rows;
+  int rc = SQLITE_DONE;
+  while (!allTyped && (rc = s.StepResult()) == SQLITE_ROW) {
+    rows.emplace_back();
+    rows.back().reserve(fields.size());
+    for (std::size_t c = 0; c < fields.size(); ++c) rows.back().push_back(ValueOfColumn(s, static_cast<int>(c)));
+  }
+  if (rc != SQLITE_DONE) failure();
+  InferFieldTypesFromValues(fields, typed, rows);
+
+  std::shared_ptr<TableFile> file =
+      TableFile::CreateInMemory(TableSchema::FromDefinition(ResultDefinition(fields, *prepared_)));
+  ResultWriter result(*file, fields.size());
   if (allTyped) {
     while ((rc = s.StepResult()) == SQLITE_ROW)
-      addRow([&] {
-        for (int c = 0; c < columns; ++c) sqlite3_bind_value(add, c + 2, sqlite3_column_value(s, c));
+      result.Add([&](sqlite3_stmt* add, int first) {
+        for (std::size_t c = 0; c < fields.size(); ++c)
+          sqlite3_bind_value(add, first + static_cast<int>(c), sqlite3_column_value(s, static_cast<int>(c)));
       });
     if (rc != SQLITE_DONE) {
-      sqlite3_reset(add);
-      file->Exec("ROLLBACK");
+      result.Abandon();
       failure();
     }
   } else {
     for (const auto& row : rows)
-      addRow([&] {
-        for (std::size_t c = 0; c < row.size(); ++c) row[c].Bind(add, static_cast<int>(c + 2));
+      result.Add([&](sqlite3_stmt* add, int first) {
+        for (std::size_t c = 0; c < row.size(); ++c) row[c].Bind(add, first + static_cast<int>(c));
       });
   }
-  sqlite3_reset(add);
-  file->Exec("COMMIT");
+  result.Commit();
   auto object = std::make_unique<CursorObject>();
   object->kind = ADS_CURSOR;
   object->options = ADS_READONLY;
