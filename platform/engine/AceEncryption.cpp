@@ -29,11 +29,11 @@ UNSIGNED32 AdsIsTableEncrypted(ADSHANDLE table, UNSIGNED16* encrypted) {
 UNSIGNED32 AdsEncryptTable(ADSHANDLE table) {
   return EngineCall(__func__, [&] {
     CursorTarget t = Engine::Instance().CursorOnly(table);
-    if (t.object->kind != ADS_TABLE) ThrowEngineError(AE_STATIC_CURSOR);
+    if (t.object->kind != ADS_TABLE) RaiseEngineError(AE_STATIC_CURSOR);
     if (t.object->password.empty())
-      ThrowEngineError(AE_PASSWORD_REQUIRED, "Give the password with AdsEnableEncryption first.");
+      RaiseEngineError(AE_PASSWORD_REQUIRED, "Give the password with AdsEnableEncryption first.");
     if (Engine::Instance().ConnectionOf(t.object->connection).inTransaction)
-      ThrowEngineError(AE_TRANSACTION, "A table cannot be encrypted inside a transaction.");
+      RaiseEngineError(AE_TRANSACTION, "A table cannot be encrypted inside a transaction.");
     t.cursor->EncryptTable(t.object->password);
   });
 }
@@ -41,9 +41,9 @@ UNSIGNED32 AdsEncryptTable(ADSHANDLE table) {
 UNSIGNED32 AdsDecryptTable(ADSHANDLE table) {
   return EngineCall(__func__, [&] {
     CursorTarget t = Engine::Instance().CursorOnly(table);
-    if (t.object->kind != ADS_TABLE) ThrowEngineError(AE_STATIC_CURSOR);
+    if (t.object->kind != ADS_TABLE) RaiseEngineError(AE_STATIC_CURSOR);
     if (Engine::Instance().ConnectionOf(t.object->connection).inTransaction)
-      ThrowEngineError(AE_TRANSACTION, "A table cannot be decrypted inside a transaction.");
+      RaiseEngineError(AE_TRANSACTION, "A table cannot be decrypted inside a transaction.");
     t.cursor->DecryptTable();
   });
 }

@@ -25,7 +25,7 @@ void Terminate(UNSIGNED8* buffer, std::size_t size, UNSIGNED32 capacity) {
 }
 
 std::string Input(const UNSIGNED8* buffer, UNSIGNED32 len) {
-  if (buffer == nullptr && len > 0) ThrowEngineError(AE_INVALID_ARGUMENT, "No value was given.");
+  if (buffer == nullptr && len > 0) RaiseEngineError(AE_INVALID_ARGUMENT, "No value was given.");
   return buffer ? std::string(reinterpret_cast<const char*>(buffer), len) : std::string();
 }
 
@@ -79,7 +79,7 @@ UNSIGNED32 AdsGetMemoLength(ADSHANDLE handle, AdsFieldRef field, UNSIGNED32* len
     auto t = T(handle);
     const FieldDef& f = Field(t, FieldIndex(t, field));
     const RowData& row = t.cursor->Row();
-    if (!f.IsBlob()) ThrowEngineError(AE_COLUMN_TYPE, "The column \"" + f.name + "\" is not a memo or blob.");
+    if (!f.IsBlob()) RaiseEngineError(AE_COLUMN_TYPE, "The column \"" + f.name + "\" is not a memo or blob.");
     const auto& blob = row.blobs[static_cast<std::size_t>(f.blobSlot)];
     *length = blob ? static_cast<UNSIGNED32>(blob->size()) : 0;
   });
@@ -128,7 +128,7 @@ UNSIGNED32 AdsSetField(ADSHANDLE handle, AdsFieldRef field, const UNSIGNED8* buf
     if (t.order && t.order->Building()) {
       if (f.type == ADS_STRING) {
         std::string text = value.substr(0, value.find('\0'));
-        if (text.size() > f.length) ThrowEngineError(AE_COLUMN_VALUE, "The value is too long for column \"" + f.name + "\".");
+        if (text.size() > f.length) RaiseEngineError(AE_COLUMN_VALUE, "The value is too long for column \"" + f.name + "\".");
         // A value given at the field's full length is the whole value, even when a NUL ends its
         // text early (an empty text): only a shorter value is a leading part.
         t.order->SetSegment(i, text, value.size() < f.length && text.size() < f.length);
@@ -145,14 +145,14 @@ UNSIGNED32 AdsSetField(ADSHANDLE handle, AdsFieldRef field, const UNSIGNED8* buf
 
 UNSIGNED32 AdsSetTimeStampRaw(ADSHANDLE handle, AdsFieldRef field, const UNSIGNED8* buffer, UNSIGNED32 len) {
   return EngineCall(__func__, [&] {
-    if (buffer == nullptr || len != 8) ThrowEngineError(AE_INVALID_ARGUMENT, "A date and time needs 8 bytes.");
+    if (buffer == nullptr || len != 8) RaiseEngineError(AE_INVALID_ARGUMENT, "A date and time needs 8 bytes.");
     std::int32_t julian = RecordImage::ReadInt32(buffer), ms = RecordImage::ReadInt32(buffer + 4);
     if (julian != 0) {
       // Years 1 to 9999: the ISO texts that SQLite compares must keep four digits.
       if (julian < detail::JulianFromYmd(1, 1, 1) || julian > detail::JulianFromYmd(9999, 12, 31))
-        ThrowEngineError(AE_INVALID_ARGUMENT, "Julian day " + std::to_string(julian) + " is outside years 1 to 9999.");
+        RaiseEngineError(AE_INVALID_ARGUMENT, "Julian day " + std::to_string(julian) + " is outside years 1 to 9999.");
       if (ms < 0 || ms >= 86400000)
-        ThrowEngineError(AE_INVALID_ARGUMENT, std::to_string(ms) + " milliseconds are not a time of day.");
+        RaiseEngineError(AE_INVALID_ARGUMENT, std::to_string(ms) + " milliseconds are not a time of day.");
     }
     if (Statement* s = StatementOf(handle)) {
       s->SetParameter(field, julian == 0 ? SqlValue::Null() : SqlValue::OfText(detail::IsoTimestamp(julian, ms)));
@@ -161,7 +161,7 @@ UNSIGNED32 AdsSetTimeStampRaw(ADSHANDLE handle, AdsFieldRef field, const UNSIGNE
     auto t = T(handle);
     int i = FieldIndex(t, field);
     const FieldDef& f = Field(t, i);
-    if (f.type != ADS_TIMESTAMP) ThrowEngineError(AE_COLUMN_TYPE, "Column \"" + f.name + "\" is not a date and time.");
+    if (f.type != ADS_TIMESTAMP) RaiseEngineError(AE_COLUMN_TYPE, "Column \"" + f.name + "\" is not a date and time.");
     if (julian == 0) t.cursor->SetFieldEmpty(i);
     else t.cursor->SetFieldImage(i, std::string(reinterpret_cast<const char*>(buffer), len));
   });
@@ -171,7 +171,7 @@ UNSIGNED32 AdsSetFieldRaw(ADSHANDLE handle, AdsFieldRef field, const UNSIGNED8* 
   return EngineCall(__func__, [&] {
     if (Statement* s = StatementOf(handle)) {
       // A date-and-time parameter: (Julian day, milliseconds) as in the record image.
-      if (buffer == nullptr || len != 8) ThrowEngineError(AE_INVALID_ARGUMENT, "A date and time needs 8 bytes.");
+      if (buffer == nullptr || len != 8) RaiseEngineError(AE_INVALID_ARGUMENT, "A date and time needs 8 bytes.");
       std::int32_t julian = RecordImage::ReadInt32(buffer), ms = RecordImage::ReadInt32(buffer + 4);
       s->SetParameter(field, julian == 0 ? SqlValue::Null() : SqlValue::OfText(detail::IsoTimestamp(julian, ms < 0 ? 0 : ms)));
       return;
@@ -180,10 +180,10 @@ UNSIGNED32 AdsSetFieldRaw(ADSHANDLE handle, AdsFieldRef field, const UNSIGNED8* 
     int i = FieldIndex(t, field);
     const FieldDef& f = Field(t, i);
     std::string value = Input(buffer, len);
-    if (value.size() > f.length) ThrowEngineError(AE_COLUMN_VALUE, "The value is too long for column \"" + f.name + "\".");
+    if (value.size() > f.length) RaiseEngineError(AE_COLUMN_VALUE, "The value is too long for column \"" + f.name + "\".");
     if (t.order && t.order->Building()) {
       bool partial = f.type == ADS_STRING && value.size() < f.length;
-      if (!partial && value.size() < f.length) ThrowEngineError(AE_COLUMN_VALUE, "Column \"" + f.name + "\" needs " + std::to_string(f.length) + " bytes.");
+      if (!partial && value.size() < f.length) RaiseEngineError(AE_COLUMN_VALUE, "Column \"" + f.name + "\" needs " + std::to_string(f.length) + " bytes.");
       t.order->SetSegment(i, value, partial);
       return;
     }
@@ -261,7 +261,7 @@ UNSIGNED32 AdsSetFilter(ADSHANDLE table, const char* expression) {
 UNSIGNED32 AdsGetFilter(ADSHANDLE table, char* expression, UNSIGNED16* len) {
   return EngineCall(__func__, [&] {
     const Expression* filter = T(table).cursor->Filter();
-    if (!filter) ThrowEngineError(AE_NO_FILTER);
+    if (!filter) RaiseEngineError(AE_NO_FILTER);
     PutText(filter->Text(), expression, len);
   });
 }
@@ -277,7 +277,7 @@ UNSIGNED32 AdsSetAOF(ADSHANDLE table, const char* expression, UNSIGNED16) {
 UNSIGNED32 AdsGetAOF(ADSHANDLE table, char* expression, UNSIGNED16* len) {
   return EngineCall(__func__, [&] {
     const Expression* aof = T(table).cursor->Aof();
-    if (!aof) ThrowEngineError(AE_NO_FILTER);
+    if (!aof) RaiseEngineError(AE_NO_FILTER);
     PutText(aof->Text(), expression, len);
   });
 }

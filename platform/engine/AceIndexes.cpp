@@ -12,12 +12,12 @@ namespace {
 CursorTarget Index(ADSHANDLE h) { return Engine::Instance().IndexOnly(h); }
 
 std::string KeyArgument(const IndexOrder& order, const UNSIGNED8* key, UNSIGNED16 len, UNSIGNED16 keyType) {
-  if (key == nullptr && len > 0) ThrowEngineError(AE_INVALID_ARGUMENT, "No key was given.");
+  if (key == nullptr && len > 0) RaiseEngineError(AE_INVALID_ARGUMENT, "No key was given.");
   std::string bytes = key ? std::string(reinterpret_cast<const char*>(key), len) : std::string();
   if (keyType == ADS_STRINGKEY) return order.KeyFromText(bytes);
-  if (keyType != ADS_RAWKEY) ThrowEngineError(AE_INVALID_ARGUMENT, "Key type " + std::to_string(keyType) + ".");
+  if (keyType != ADS_RAWKEY) RaiseEngineError(AE_INVALID_ARGUMENT, "Key type " + std::to_string(keyType) + ".");
   if (bytes.size() > order.Def().keyLength)
-    ThrowEngineError(AE_KEY_TOO_LONG, "The key has " + std::to_string(bytes.size()) + " bytes; index \"" +
+    RaiseEngineError(AE_KEY_TOO_LONG, "The key has " + std::to_string(bytes.size()) + " bytes; index \"" +
                                           order.Def().name + "\" has " + std::to_string(order.Def().keyLength) + ".");
   return bytes;
 }
@@ -37,7 +37,7 @@ bool IsOpen(Cursor& cursor, const std::string& file) {
 // A tag of an index file as an index over the cursor's table, served by its SQLite index.
 IndexDef FileIndex(Cursor& cursor, const IndexDefinition& tag) {
   if (FindOrder(cursor, tag.name))
-    ThrowEngineError(AE_INDEX_ALREADY_OPEN, "An index named \"" + tag.name + "\" is already open on the table.");
+    RaiseEngineError(AE_INDEX_ALREADY_OPEN, "An index named \"" + tag.name + "\" is already open on the table.");
   IndexDef def = cursor.Schema().MakeIndex(tag, 0);
   def.sqlName = detail::FileIndexSqlName(def.unique, def.keyExpr);
   return def;
@@ -47,14 +47,14 @@ IndexDef FileIndex(Cursor& cursor, const IndexDefinition& tag) {
 std::vector<ADSHANDLE> OpenFile(ADSHANDLE table, const std::string& path) {
   Engine& engine = Engine::Instance();
   Cursor& cursor = *engine.CursorOnly(table).cursor;
-  if (IsOpen(cursor, path)) ThrowEngineError(AE_INDEX_ALREADY_OPEN, "\"" + path + "\".");
+  if (IsOpen(cursor, path)) RaiseEngineError(AE_INDEX_ALREADY_OPEN, "\"" + path + "\".");
   std::vector<std::shared_ptr<const IndexDef>> defs;
   for (const IndexDefinition& tag : detail::ReadIndexFile(path, cursor.File().TableId())) {
     for (const auto& other : defs)
-      if (AnsiSameText(other->name, tag.name)) ThrowEngineError(AE_NOT_INDEX_FILE, "\"" + path + "\" repeats a tag.");
+      if (AnsiSameText(other->name, tag.name)) RaiseEngineError(AE_NOT_INDEX_FILE, "\"" + path + "\" repeats a tag.");
     defs.push_back(std::make_shared<IndexDef>(FileIndex(cursor, tag)));
   }
-  if (cursor.Orders().size() + defs.size() > ADS_MAX_INDEXES) ThrowEngineError(AE_INVALID_ARGUMENT, "Too many indexes.");
+  if (cursor.Orders().size() + defs.size() > ADS_MAX_INDEXES) RaiseEngineError(AE_INVALID_ARGUMENT, "Too many indexes.");
   for (const auto& def : defs) cursor.File().EnsureIndex(*def, false);
   std::vector<ADSHANDLE> handles;
   for (const auto& def : defs) handles.push_back(engine.AddOrder(table, def, path));
@@ -82,7 +82,7 @@ UNSIGNED32 AdsGetIndexHandle(ADSHANDLE table, const char* name, ADSHANDLE* index
     *index = 0;
     auto t = Engine::Instance().CursorOnly(table);
     const IndexOrder* order = name ? FindOrder(*t.cursor, name) : nullptr;
-    if (!order) ThrowEngineError(AE_INDEX_NOT_FOUND, "\"" + std::string(name ? name : "") + "\".");
+    if (!order) RaiseEngineError(AE_INDEX_NOT_FOUND, "\"" + std::string(name ? name : "") + "\".");
     *index = order->handle;
   });
 }
@@ -121,20 +121,20 @@ UNSIGNED32 AdsCreateIndex(ADSHANDLE table, const char* fileName, const char* tag
     *index = 0;
     Engine& engine = Engine::Instance();
     CursorTarget t = engine.CursorOnly(table);
-    if (t.object->kind != ADS_TABLE) ThrowEngineError(AE_NOT_SUPPORTED, "Indexes are made on tables, not on results.");
+    if (t.object->kind != ADS_TABLE) RaiseEngineError(AE_NOT_SUPPORTED, "Indexes are made on tables, not on results.");
     engine.RequireWritable(t.object->connection);
-    if (!fileName || !*fileName) ThrowEngineError(AE_INVALID_ARGUMENT, "No index file name was given.");
-    if (!tag || !*tag) ThrowEngineError(AE_INVALID_ARGUMENT, "No index tag name was given.");
+    if (!fileName || !*fileName) RaiseEngineError(AE_INVALID_ARGUMENT, "No index file name was given.");
+    if (!tag || !*tag) RaiseEngineError(AE_INVALID_ARGUMENT, "No index tag name was given.");
     if ((condition && *condition) || (whileCondition && *whileCondition))
-      ThrowEngineError(AE_NOT_SUPPORTED, "Index conditions are not supported.");
+      RaiseEngineError(AE_NOT_SUPPORTED, "Index conditions are not supported.");
     if (options & ~(ADS_UNIQUE | ADS_DESCENDING))
-      ThrowEngineError(AE_NOT_SUPPORTED, "Index options " + std::to_string(options) + ".");
+      RaiseEngineError(AE_NOT_SUPPORTED, "Index options " + std::to_string(options) + ".");
     TableFile& file = t.cursor->File();
-    if (file.ReadOnly()) ThrowEngineError(AE_READ_ONLY, "\"" + file.Path() + "\".");
+    if (file.ReadOnly()) RaiseEngineError(AE_READ_ONLY, "\"" + file.Path() + "\".");
     const std::string path = detail::IndexFilePath(file.Path(), fileName);
     if (AnsiSameText(Utf8ToAnsi(std::filesystem::path(path).filename().string()),
                      Utf8ToAnsi(std::filesystem::path(file.Path()).replace_extension(".adi").filename().string())))
-      ThrowEngineError(AE_INVALID_ARGUMENT, "\"" + std::string(fileName) + "\" is the name of the table's own indexes.");
+      RaiseEngineError(AE_INVALID_ARGUMENT, "\"" + std::string(fileName) + "\" is the name of the table's own indexes.");
     IndexDefinition definition{tag, expression ? expression : "", (options & ADS_UNIQUE) != 0,
                                (options & ADS_DESCENDING) != 0};
     auto def = std::make_shared<IndexDef>(FileIndex(*t.cursor, definition));
@@ -154,7 +154,7 @@ UNSIGNED32 AdsOpenIndex(ADSHANDLE table, const char* path, ADSHANDLE* indexes, U
   return EngineCall(__func__, [&] {
     RequireOut(count);
     CursorTarget t = Engine::Instance().CursorOnly(table);
-    if (!path || !*path) ThrowEngineError(AE_INVALID_ARGUMENT, "No index file name was given.");
+    if (!path || !*path) RaiseEngineError(AE_INVALID_ARGUMENT, "No index file name was given.");
     std::vector<ADSHANDLE> handles = OpenFile(table, detail::IndexFilePath(t.cursor->File().Path(), path));
     UNSIGNED16 n = 0;
     for (ADSHANDLE h : handles) {
@@ -169,7 +169,7 @@ UNSIGNED32 AdsCloseIndex(ADSHANDLE index) {
   return EngineCall(__func__, [&] {
     auto t = Index(index);
     if (t.order->file.empty())
-      ThrowEngineError(AE_INVALID_ARGUMENT,
+      RaiseEngineError(AE_INVALID_ARGUMENT,
                        "Index \"" + t.order->Def().name + "\" is one of the table's own and closes with the table.");
     Engine::Instance().CloseIndexFile(Engine::Instance().indexes.at(index).cursor, t.order->file);
   });
@@ -186,7 +186,7 @@ UNSIGNED32 AdsGetSegmentFieldname(ADSHANDLE index, UNSIGNED16 segment, char* nam
   return EngineCall(__func__, [&] {
     auto t = Index(index);
     const auto& segments = t.order->Def().segments;
-    if (segment >= segments.size()) ThrowEngineError(AE_INVALID_ARGUMENT, "Segment " + std::to_string(segment) + ".");
+    if (segment >= segments.size()) RaiseEngineError(AE_INVALID_ARGUMENT, "Segment " + std::to_string(segment) + ".");
     PutText(t.cursor->Schema().Fields()[static_cast<std::size_t>(segments[segment])].name, name, len);
   });
 }
@@ -251,7 +251,7 @@ UNSIGNED32 AdsBuildRawKey(ADSHANDLE index, UNSIGNED8* key, UNSIGNED16* len) {
   return EngineCall(__func__, [&] {
     RequireOut(len);
     auto t = Index(index);
-    if (!t.order->Building()) ThrowEngineError(AE_INVALID_ARGUMENT, "No key is being built on this index.");
+    if (!t.order->Building()) RaiseEngineError(AE_INVALID_ARGUMENT, "No key is being built on this index.");
     std::string bytes = t.order->BuildRawKey();
     UNSIGNED32 size = *len;
     PutBytes(bytes, key, &size);
@@ -272,7 +272,7 @@ UNSIGNED32 AdsSeek(ADSHANDLE index, const UNSIGNED8* key, UNSIGNED16 len, UNSIGN
 UNSIGNED32 AdsSetScope(ADSHANDLE index, UNSIGNED16 which, const UNSIGNED8* key, UNSIGNED16 len, UNSIGNED16 keyType) {
   return EngineCall(__func__, [&] {
     auto t = Index(index);
-    if (which != ADS_TOP && which != ADS_BOTTOM) ThrowEngineError(AE_INVALID_ARGUMENT, "Scope " + std::to_string(which) + ".");
+    if (which != ADS_TOP && which != ADS_BOTTOM) RaiseEngineError(AE_INVALID_ARGUMENT, "Scope " + std::to_string(which) + ".");
     std::string bytes = KeyArgument(*t.order, key, len, keyType);
     (which == ADS_TOP ? t.order->scopeTop : t.order->scopeBottom) = bytes;
     t.cursor->ScopesChanged();
@@ -284,7 +284,7 @@ UNSIGNED32 AdsGetScope(ADSHANDLE index, UNSIGNED16 which, UNSIGNED8* key, UNSIGN
     RequireOut(len);
     auto t = Index(index);
     const auto& scope = which == ADS_TOP ? t.order->scopeTop : t.order->scopeBottom;
-    if (!scope || (which != ADS_TOP && which != ADS_BOTTOM)) ThrowEngineError(AE_NO_SCOPE);
+    if (!scope || (which != ADS_TOP && which != ADS_BOTTOM)) RaiseEngineError(AE_NO_SCOPE);
     UNSIGNED32 size = *len;
     PutBytes(*scope, key, &size);
     *len = static_cast<UNSIGNED16>(size);
@@ -295,7 +295,7 @@ UNSIGNED32 AdsClearScope(ADSHANDLE index, UNSIGNED16 which) {
   return EngineCall(__func__, [&] {
     auto t = Index(index);
     auto& scope = which == ADS_TOP ? t.order->scopeTop : t.order->scopeBottom;
-    if (!scope || (which != ADS_TOP && which != ADS_BOTTOM)) ThrowEngineError(AE_NO_SCOPE);
+    if (!scope || (which != ADS_TOP && which != ADS_BOTTOM)) RaiseEngineError(AE_NO_SCOPE);
     scope.reset();
     t.cursor->ScopesChanged();
   });

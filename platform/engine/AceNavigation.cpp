@@ -57,7 +57,7 @@ UNSIGNED32 AdsGetRecordCount(ADSHANDLE handle, UNSIGNED16 option, UNSIGNED32* co
   return EngineCall(__func__, [&] {
     RequireOut(count);
     if (Statement* s = StatementOf(handle)) {
-      if (!s->RowsAffected()) ThrowEngineError(AE_NO_ROW_COUNT);
+      if (!s->RowsAffected()) RaiseEngineError(AE_NO_ROW_COUNT);
       *count = *s->RowsAffected();
       return;
     }

@@ -29,7 +29,7 @@ UNSIGNED32 AdsGetErrorString(UNSIGNED32 code, char* text, UNSIGNED16* len) {
 UNSIGNED32 AdsSetDateFormat(const char* format) {
   return EngineCall(__func__, [&] {
     if (format == nullptr || !detail::SetDateFormat(format))
-      ThrowEngineError(AE_INVALID_ARGUMENT, std::string("Date format \"") + (format ? format : "") + "\".");
+      RaiseEngineError(AE_INVALID_ARGUMENT, std::string("Date format \"") + (format ? format : "") + "\".");
   });
 }
 
@@ -62,7 +62,7 @@ UNSIGNED32 AdsGetDeleted(UNSIGNED16* show) {
 UNSIGNED32 AdsSetServerType(UNSIGNED16 serverTypes) {
   return EngineCall(__func__, [&] {
     if (serverTypes == 0 || (serverTypes & ~7u) != 0)
-      ThrowEngineError(AE_INVALID_ARGUMENT, "Server type " + std::to_string(serverTypes) + ".");
+      RaiseEngineError(AE_INVALID_ARGUMENT, "Server type " + std::to_string(serverTypes) + ".");
     Engine::Instance().serverTypes = serverTypes;
   });
 }
@@ -89,7 +89,7 @@ UNSIGNED32 AdsGetVersion(UNSIGNED32* major, UNSIGNED32* minor, char* letter, cha
 UNSIGNED32 AdsConvertJulianToString(double julian, char* text, UNSIGNED16* len) {
   return EngineCall(__func__, [&] {
     if (!std::isfinite(julian) || julian < 0 || julian > 5373484)
-      ThrowEngineError(AE_INVALID_ARGUMENT, "Julian day out of range.");
+      RaiseEngineError(AE_INVALID_ARGUMENT, "Julian day out of range.");
     PutText(julian < 1721426 ? std::string() : detail::FormatDate(static_cast<std::int32_t>(julian)), text, len);
   });
 }
@@ -99,7 +99,7 @@ UNSIGNED32 AdsConvertStringToJulian(const char* text, UNSIGNED16 len, double* ju
     RequireOut(julian);
     std::string value = text ? std::string(text, strnlen(text, len)) : std::string();
     std::int32_t j = 0;
-    if (!detail::ParseDate(value, j)) ThrowEngineError(AE_INVALID_ARGUMENT, "\"" + value + "\" is not a date.");
+    if (!detail::ParseDate(value, j)) RaiseEngineError(AE_INVALID_ARGUMENT, "\"" + value + "\" is not a date.");
     *julian = j;
   });
 }
@@ -113,6 +113,6 @@ UNSIGNED32 AdsGetHandleType(ADSHANDLE handle, UNSIGNED16* kind) {
     else if (e.statements.count(handle)) *kind = ADS_STATEMENT;
     else if (e.finds.count(handle)) *kind = ADS_FIND_HANDLE;
     else if (e.indexes.count(handle)) *kind = ADS_INDEX_ORDER;
-    else ThrowEngineError(AE_INVALID_HANDLE, "Handle " + std::to_string(handle) + ".");
+    else RaiseEngineError(AE_INVALID_HANDLE, "Handle " + std::to_string(handle) + ".");
   });
 }

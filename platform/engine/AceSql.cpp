@@ -13,7 +13,7 @@ namespace {
 
 Statement& StatementFor(ADSHANDLE handle) {
   Statement* s = StatementOf(handle);
-  if (s == nullptr) ThrowEngineError(AE_INVALID_HANDLE, "Handle " + std::to_string(handle) + " is not a statement.");
+  if (s == nullptr) RaiseEngineError(AE_INVALID_HANDLE, "Handle " + std::to_string(handle) + " is not a statement.");
   return *s;
 }
 
@@ -89,7 +89,7 @@ UNSIGNED32 AdsCloseSQLStatement(ADSHANDLE statement) {
   return EngineCall(__func__, [&] {
     Engine& e = Engine::Instance();
     auto it = e.statements.find(statement);
-    if (it == e.statements.end()) ThrowEngineError(AE_INVALID_HANDLE);
+    if (it == e.statements.end()) RaiseEngineError(AE_INVALID_HANDLE);
     auto conn = e.connections.find(it->second->Connection());
     if (conn != e.connections.end()) std::erase(conn->second.statements, statement);
     e.statements.erase(it);
@@ -163,7 +163,7 @@ UNSIGNED32 AdsSetMilliseconds(ADSHANDLE handle, AdsFieldRef field, SIGNED32 mill
 UNSIGNED32 AdsSetBinary(ADSHANDLE handle, AdsFieldRef field, UNSIGNED16, UNSIGNED32, UNSIGNED32 offset,
                         const UNSIGNED8* buffer, UNSIGNED32 len) {
   if (offset != 0)
-    return EngineCall(__func__, [] { ThrowEngineError(AE_NOT_SUPPORTED, "Binary values are set from offset 0 only."); });
+    return EngineCall(__func__, [] { RaiseEngineError(AE_NOT_SUPPORTED, "Binary values are set from offset 0 only."); });
   std::string bytes(reinterpret_cast<const char*>(buffer ? buffer : reinterpret_cast<const UNSIGNED8*>("")), len);
   return SetValue(__func__, handle, field, len ? SqlValue::OfBlob(bytes) : SqlValue::Null(), bytes);
 }
@@ -173,7 +173,7 @@ UNSIGNED32 AdsSetBinary(ADSHANDLE handle, AdsFieldRef field, UNSIGNED16, UNSIGNE
 UNSIGNED32 AdsBeginTransaction(ADSHANDLE connection) {
   return EngineCall(__func__, [&] {
     ConnectionObject& c = Engine::Instance().ConnectionOf(connection);
-    if (c.inTransaction) ThrowEngineError(AE_TRANSACTION, "A transaction is already active.");
+    if (c.inTransaction) RaiseEngineError(AE_TRANSACTION, "A transaction is already active.");
     c.inTransaction = true;
   });
 }
@@ -184,7 +184,7 @@ namespace {
 // files' commits leaves the earlier ones committed.
 void EndTransaction(ADSHANDLE connection, bool commit) {
   ConnectionObject& c = Engine::Instance().ConnectionOf(connection);
-  if (!c.inTransaction) ThrowEngineError(AE_TRANSACTION, "No transaction is active.");
+  if (!c.inTransaction) RaiseEngineError(AE_TRANSACTION, "No transaction is active.");
   std::string failure;
   for (auto& [key, file] : c.files) {
     try {
@@ -196,7 +196,7 @@ void EndTransaction(ADSHANDLE connection, bool commit) {
   }
   c.inTransaction = false;
   std::erase_if(c.files, [](const auto& entry) { return entry.second.use_count() == 1; });
-  if (!failure.empty()) ThrowEngineError(AE_TRANSACTION, failure);
+  if (!failure.empty()) RaiseEngineError(AE_TRANSACTION, failure);
 }
 
 }  // namespace
@@ -237,7 +237,7 @@ UNSIGNED32 AdsFindFirstTable(ADSHANDLE connection, const char* mask, char* name,
         list->names.push_back(file);
     }
     std::sort(list->names.begin(), list->names.end());
-    if (list->names.empty()) ThrowEngineError(AE_NO_TABLE_FOUND, "\"" + pattern + "\".");
+    if (list->names.empty()) RaiseEngineError(AE_NO_TABLE_FOUND, "\"" + pattern + "\".");
     PutText(list->names[0], name, len);
     list->next = 1;
     ADSHANDLE h = e.NewHandle();
@@ -250,9 +250,9 @@ UNSIGNED32 AdsFindNextTable(ADSHANDLE, ADSHANDLE find, char* name, UNSIGNED16* l
   return EngineCall(__func__, [&] {
     auto& finds = Engine::Instance().finds;
     auto it = finds.find(find);
-    if (it == finds.end()) ThrowEngineError(AE_INVALID_HANDLE);
+    if (it == finds.end()) RaiseEngineError(AE_INVALID_HANDLE);
     FindList& list = *it->second;
-    if (list.next >= list.names.size()) ThrowEngineError(AE_NO_TABLE_FOUND);
+    if (list.next >= list.names.size()) RaiseEngineError(AE_NO_TABLE_FOUND);
     PutText(list.names[list.next], name, len);
     ++list.next;
   });
@@ -260,6 +260,6 @@ UNSIGNED32 AdsFindNextTable(ADSHANDLE, ADSHANDLE find, char* name, UNSIGNED16* l
 
 UNSIGNED32 AdsFindClose(ADSHANDLE, ADSHANDLE find) {
   return EngineCall(__func__, [&] {
-    if (Engine::Instance().finds.erase(find) == 0) ThrowEngineError(AE_INVALID_HANDLE);
+    if (Engine::Instance().finds.erase(find) == 0) RaiseEngineError(AE_INVALID_HANDLE);
   });
 }

@@ -35,7 +35,7 @@ UNSIGNED32 AdsConnect60(const char* path, UNSIGNED16, const char* user, const ch
     while (wanted.size() > 1 && (wanted.back() == '/' || wanted.back() == '\\')) wanted.pop_back();
     auto found = detail::ResolveExisting(wanted);
     if (std::string denied = detail::DeniedPart(found ? *found : ResolvePath(wanted)); !denied.empty())
-      ThrowEngineError(AE_ACCESS_DENIED, detail::QuotedPath(denied) + ".");
+      RaiseEngineError(AE_ACCESS_DENIED, detail::QuotedPath(denied) + ".");
     std::error_code ec;
     // A path naming a dictionary file connects to the dictionary, as its user.
     std::unique_ptr<Dictionary> dictionary;
@@ -46,7 +46,7 @@ UNSIGNED32 AdsConnect60(const char* path, UNSIGNED16, const char* user, const ch
       found = dictionary->Folder();
     }
     if (!found || !std::filesystem::is_directory(*found, ec))
-      ThrowEngineError(AE_PATH_NOT_FOUND, detail::QuotedPath(path ? path : "") + ".");
+      RaiseEngineError(AE_PATH_NOT_FOUND, detail::QuotedPath(path ? path : "") + ".");
     Engine& e = Engine::Instance();
     ADSHANDLE h = e.NewHandle();
     e.connections[h].folder = *found;
@@ -91,8 +91,8 @@ UNSIGNED32 AdsOpenTable(ADSHANDLE connection, const char* name, const char*, UNS
   return EngineCall(__func__, [&] {
     RequireOut(table);
     *table = 0;
-    if (name == nullptr || *name == '\0') ThrowEngineError(AE_TABLE_NOT_FOUND, "No table name was given.");
-    if (tableType > ADS_ADT) ThrowEngineError(AE_NOT_SUPPORTED, "Table type " + std::to_string(tableType) + ".");
+    if (name == nullptr || *name == '\0') RaiseEngineError(AE_TABLE_NOT_FOUND, "No table name was given.");
+    if (tableType > ADS_ADT) RaiseEngineError(AE_NOT_SUPPORTED, "Table type " + std::to_string(tableType) + ".");
     Engine& e = Engine::Instance();
     std::string wanted = detail::TableFileName(FolderOf(connection), TextOrEmpty(name));
     // On a dictionary connection a bare name is the table's dictionary name.
@@ -100,22 +100,22 @@ UNSIGNED32 AdsOpenTable(ADSHANDLE connection, const char* name, const char*, UNS
     if (const Dictionary* d = e.ConnectionOf(connection).dictionary.get();
         d != nullptr && std::strpbrk(name, "/\\") == nullptr) {
       const DictionaryTable* t = d->FindTable(name);
-      if (t == nullptr) ThrowEngineError(AE_TABLE_NOT_IN_DICTIONARY, detail::QuotedPath(name) + ".");
+      if (t == nullptr) RaiseEngineError(AE_TABLE_NOT_IN_DICTIONARY, detail::QuotedPath(name) + ".");
       wanted = detail::TableFileName(FolderOf(connection), t->file);
       password = t->password;
     }
     auto path = detail::ResolveExisting(wanted);
     if (!path) {
       if (std::string denied = detail::DeniedPart(ResolvePath(wanted)); !denied.empty())
-        ThrowEngineError(AE_ACCESS_DENIED, detail::QuotedPath(denied) + ".");
-      ThrowEngineError(AE_TABLE_NOT_FOUND, detail::QuotedPath(name) + ".");
+        RaiseEngineError(AE_ACCESS_DENIED, detail::QuotedPath(denied) + ".");
+      RaiseEngineError(AE_TABLE_NOT_FOUND, detail::QuotedPath(name) + ".");
     }
     std::string canonical = std::filesystem::weakly_canonical(*path).string();
     bool exclusive = (options & ADS_EXCLUSIVE) != 0;
     auto file = e.PooledFile(connection, canonical, (options & ADS_READONLY) != 0);
     TableShare& share = file->Share();
     if (share.exclusive || (exclusive && share.opens > 0))
-      ThrowEngineError(AE_TABLE_IN_USE, detail::QuotedPath(name) + ".");
+      RaiseEngineError(AE_TABLE_IN_USE, detail::QuotedPath(name) + ".");
     // Other processes: the folder's lock file.
     AcquireOpenLock(*file, exclusive, share.opens == 0);
     auto object = std::make_unique<CursorObject>();
@@ -214,7 +214,7 @@ UNSIGNED32 AdsGetNullRecord(ADSHANDLE table, UNSIGNED8* buffer, UNSIGNED32 len) 
   return EngineCall(__func__, [&] {
     const TableSchema& schema = Engine::Instance().Target(table).cursor->Schema();
     RequireOut(buffer);
-    if (len < schema.RecordLength()) ThrowEngineError(AE_INSUFFICIENT_BUFFER);
+    if (len < schema.RecordLength()) RaiseEngineError(AE_INSUFFICIENT_BUFFER);
     RowData row;
     RecordImage::InitRow(schema, row);
     std::memcpy(buffer, row.image.data(), row.image.size());
@@ -247,7 +247,7 @@ UNSIGNED32 AdsZapTable(ADSHANDLE table) {
 UNSIGNED32 AdsPackTable(ADSHANDLE table) {
   return EngineCall(__func__, [&] {
     CursorTarget t = Engine::Instance().CursorOnly(table);
-    if (!t.cursor->Exclusive()) ThrowEngineError(AE_EXCLUSIVE_REQUIRED);
+    if (!t.cursor->Exclusive()) RaiseEngineError(AE_EXCLUSIVE_REQUIRED);
     t.cursor->File().Pack();
   });
 }
@@ -274,17 +274,17 @@ TableDefinition& TableDefinition::SetDefaultIndex(const std::string& name) {
 UNSIGNED32 EngineCreateTable(ADSHANDLE connection, const char* name, const TableDefinition& definition) {
   return EngineCall(__func__, [&] {
     Engine::Instance().RequireWritable(connection);
-    if (name == nullptr || *name == '\0') ThrowEngineError(AE_INVALID_ARGUMENT, "No table name was given.");
+    if (name == nullptr || *name == '\0') RaiseEngineError(AE_INVALID_ARGUMENT, "No table name was given.");
     std::string path = detail::TableFileName(FolderOf(connection), TextOrEmpty(name));
-    if (detail::ResolveExisting(path)) ThrowEngineError(AE_TABLE_EXISTS, detail::QuotedPath(name) + ".");
+    if (detail::ResolveExisting(path)) RaiseEngineError(AE_TABLE_EXISTS, detail::QuotedPath(name) + ".");
     path = ResolvePath(path);
     std::string folder = std::filesystem::path(path).parent_path().string();
     std::error_code ec;
     if (!std::filesystem::is_directory(folder.empty() ? "." : folder, ec))
-      ThrowEngineError(AE_PATH_NOT_FOUND, detail::QuotedPath(folder) + ".");
+      RaiseEngineError(AE_PATH_NOT_FOUND, detail::QuotedPath(folder) + ".");
     TableSchema schema = TableSchema::FromDefinition(definition);
     if (!definition.DefaultIndex().empty() && schema.FindIndex(definition.DefaultIndex()) < 0)
-      ThrowEngineError(AE_INDEX_NOT_FOUND, "\"" + definition.DefaultIndex() + "\".");
+      RaiseEngineError(AE_INDEX_NOT_FOUND, "\"" + definition.DefaultIndex() + "\".");
     TableFile::Create(path, schema, definition.DefaultIndex());
   });
 }
@@ -294,10 +294,10 @@ UNSIGNED32 EngineCreateIndex(ADSHANDLE connection, const char* table, const Inde
     Engine::Instance().RequireWritable(connection);
     std::string wanted = detail::TableFileName(FolderOf(connection), TextOrEmpty(table));
     auto path = detail::ResolveExisting(wanted);
-    if (!path) ThrowEngineError(AE_TABLE_NOT_FOUND, detail::QuotedPath(table ? table : "") + ".");
+    if (!path) RaiseEngineError(AE_TABLE_NOT_FOUND, detail::QuotedPath(table ? table : "") + ".");
     auto file = TableFile::Open(std::filesystem::weakly_canonical(*path).string(), false);
-    if (file->Share().opens > 0) ThrowEngineError(AE_TABLE_IN_USE, detail::QuotedPath(table) + ".");
-    if (file->ReadOnly()) ThrowEngineError(AE_READ_ONLY, detail::QuotedPath(file->Path()) + ".");
+    if (file->Share().opens > 0) RaiseEngineError(AE_TABLE_IN_USE, detail::QuotedPath(table) + ".");
+    if (file->ReadOnly()) RaiseEngineError(AE_READ_ONLY, detail::QuotedPath(file->Path()) + ".");
     file->AddIndex(index);
   });
 }

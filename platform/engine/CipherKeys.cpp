@@ -38,7 +38,7 @@ std::string DeriveCipherKey(const std::string& password, const std::string& salt
   std::string key(kCipherKeyBytes, '\0');
   if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), Bytes(salt), static_cast<int>(salt.size()),
                         iterations, EVP_sha256(), kCipherKeyBytes, Bytes(key)) != 1)
-    ThrowEngineError(AE_STORAGE, "The key of a password could not be derived.");
+    RaiseEngineError(AE_STORAGE, "The key of a password could not be derived.");
   cache.emplace(std::move(entry), key);
   return key;
 }
@@ -67,7 +67,7 @@ std::string RawKeyText(const std::string& key) {
 
 std::string RandomBytes(int count) {
   std::string bytes(static_cast<std::size_t>(count), '\0');
-  if (RAND_bytes(Bytes(bytes), count) != 1) ThrowEngineError(AE_STORAGE, "No random bytes are available.");
+  if (RAND_bytes(Bytes(bytes), count) != 1) RaiseEngineError(AE_STORAGE, "No random bytes are available.");
   return bytes;
 }
 
@@ -82,7 +82,7 @@ std::string SealBytes(const std::string& key, const std::string& plain) {
       EVP_EncryptFinal_ex(context.get(), Bytes(sealed) + kNonceBytes + length, &tail) != 1 ||
       EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, kTagBytes,
                           Bytes(sealed) + kNonceBytes + plain.size()) != 1)
-    ThrowEngineError(AE_STORAGE, "Encryption failed.");
+    RaiseEngineError(AE_STORAGE, "Encryption failed.");
   return sealed;
 }
 

@@ -261,7 +261,7 @@ void Cursor::GotoRecord(UNSIGNED32 recno) {
   RowData row;
   if (!LoadRecord(recno, row)) {
     SetEnd(1);
-    ThrowEngineError(AE_INVALID_RECORD_NUMBER, "Record " + std::to_string(recno) + ".");
+    RaiseEngineError(AE_INVALID_RECORD_NUMBER, "Record " + std::to_string(recno) + ".");
   }
   row_ = std::move(row);
   at_ = At::On;
@@ -272,7 +272,7 @@ bool Cursor::Seek(IndexOrder* order, const std::string& key, bool soft) {
   FlushPending();
   InvalidateBatch();
   if (key.size() > order->Def().keyLength)
-    ThrowEngineError(AE_KEY_TOO_LONG, "The key has " + std::to_string(key.size()) + " bytes; index \"" +
+    RaiseEngineError(AE_KEY_TOO_LONG, "The key has " + std::to_string(key.size()) + " bytes; index \"" +
                                           order->Def().name + "\" has " + std::to_string(order->Def().keyLength) + ".");
   // A seek reads the record it finds and the one after it: a walk through the rows of a key
   // starts with a seek and one skip, which then needs no read of its own.
@@ -287,12 +287,12 @@ bool Cursor::Seek(IndexOrder* order, const std::string& key, bool soft) {
 }
 
 const RowData& Cursor::Row() const {
-  if (at_ != At::On || ghost_) ThrowEngineError(AE_NO_CURRENT_RECORD);
+  if (at_ != At::On || ghost_) RaiseEngineError(AE_NO_CURRENT_RECORD);
   return row_;
 }
 
 bool Cursor::Visible(IndexOrder* order) const {
-  if (at_ != At::On) ThrowEngineError(AE_NO_CURRENT_RECORD);
+  if (at_ != At::On) RaiseEngineError(AE_NO_CURRENT_RECORD);
   if (ghost_) return false;
   if (filter_ && !filter_->Matches(Schema(), row_, exact_)) return false;
   if (aof_ && !aof_->Matches(Schema(), row_, exact_)) return false;
@@ -328,9 +328,9 @@ UNSIGNED32 Cursor::Count(IndexOrder* order, UNSIGNED16 option) {
 
 double Cursor::RelativePosition(IndexOrder* order) {
   FlushPending();
-  if (at_ != At::On) ThrowEngineError(AE_NO_POSITION);
+  if (at_ != At::On) RaiseEngineError(AE_NO_POSITION);
   UNSIGNED32 total = Count(order, ADS_RESPECTFILTERS);
-  if (total == 0) ThrowEngineError(AE_NO_POSITION);
+  if (total == 0) RaiseEngineError(AE_NO_POSITION);
   const std::string conditions = Conditions(order, true, true);
   sqlite3_int64 before = 0;
   auto count = [&](const std::string& where) {
@@ -395,7 +395,7 @@ int Cursor::CompareRecords(IndexOrder* order, UNSIGNED32 first, UNSIGNED32 secon
 }
 
 void Cursor::Refresh() {
-  if (at_ != At::On) ThrowEngineError(AE_NO_CURRENT_RECORD);
+  if (at_ != At::On) RaiseEngineError(AE_NO_CURRENT_RECORD);
   if (dirty_) return;
   InvalidateBatch();
   if (!ghost_ && !LoadRecord(row_.recno, row_)) ghost_ = true;
@@ -410,9 +410,9 @@ void Cursor::SetMembership(std::string sql, std::vector<SqlValue> values) {
 }
 
 void Cursor::CheckWritable() const {
-  if (resultReadOnly_) ThrowEngineError(AE_STATIC_CURSOR);
-  if (file_->ReadOnly()) ThrowEngineError(AE_READ_ONLY, detail::QuotedPath(file_->Path()) + ".");
-  if (hidden_) ThrowEngineError(AE_PASSWORD_REQUIRED, "\"" + file_->Path() + "\".");
+  if (resultReadOnly_) RaiseEngineError(AE_STATIC_CURSOR);
+  if (file_->ReadOnly()) RaiseEngineError(AE_READ_ONLY, detail::QuotedPath(file_->Path()) + ".");
+  if (hidden_) RaiseEngineError(AE_PASSWORD_REQUIRED, "\"" + file_->Path() + "\".");
 }
 
 // ---- encryption ----
@@ -435,7 +435,7 @@ void Cursor::HideRows() {
 
 void Cursor::EncryptTable(const std::string& password) {
   CheckWritable();
-  if (!exclusive_) ThrowEngineError(AE_EXCLUSIVE_REQUIRED);
+  if (!exclusive_) RaiseEngineError(AE_EXCLUSIVE_REQUIRED);
   FlushPending();
   InvalidateBatch();
   file_->Encrypt(password);
@@ -444,7 +444,7 @@ void Cursor::EncryptTable(const std::string& password) {
 
 void Cursor::DecryptTable() {
   CheckWritable();
-  if (!exclusive_) ThrowEngineError(AE_EXCLUSIVE_REQUIRED);
+  if (!exclusive_) RaiseEngineError(AE_EXCLUSIVE_REQUIRED);
   FlushPending();
   InvalidateBatch();
   file_->Decrypt();
@@ -453,16 +453,16 @@ void Cursor::DecryptTable() {
 void Cursor::CheckNotLockedByOther(UNSIGNED32 recno) const {
   auto& locks = file_->Share().recordLocks;
   auto it = locks.find(recno);
-  if (it != locks.end() && it->second != this) ThrowEngineError(AE_RECORD_LOCKED, "Record " + std::to_string(recno) + ".");
+  if (it != locks.end() && it->second != this) RaiseEngineError(AE_RECORD_LOCKED, "Record " + std::to_string(recno) + ".");
   if (it == locks.end() && RecordLockedElsewhere(*file_, recno))
-    ThrowEngineError(AE_RECORD_LOCKED, "Record " + std::to_string(recno) + " is locked by another program.");
+    RaiseEngineError(AE_RECORD_LOCKED, "Record " + std::to_string(recno) + " is locked by another program.");
 }
 
 void Cursor::BeginEdit(int field) {
   (void)field;
   CheckWritable();
   if (dirty_) return;
-  if (at_ != At::On || ghost_) ThrowEngineError(AE_NO_CURRENT_RECORD);
+  if (at_ != At::On || ghost_) RaiseEngineError(AE_NO_CURRENT_RECORD);
   original_ = row_;
   dirty_ = true;
 }
@@ -523,7 +523,7 @@ void Cursor::Write() {
   std::string sql;
   if (appending_) {
     if (TableLockedElsewhere(*file_))
-      ThrowEngineError(AE_TABLE_LOCKED, "\"" + file_->Path() + "\" is locked by another program.");
+      RaiseEngineError(AE_TABLE_LOCKED, "\"" + file_->Path() + "\" is locked by another program.");
     sql = "INSERT INTO data(" + selectList_ + ") VALUES(?";
     for (std::size_t i = 0; i < schema.Fields().size(); ++i) sql += ",?";
     sql += ")";
@@ -547,7 +547,7 @@ void Cursor::Write() {
     // Someone else deleted the row meanwhile: the changes have nowhere to go.
     dirty_ = false;
     ghost_ = true;
-    ThrowEngineError(AE_INVALID_RECORD_NUMBER, "Record " + std::to_string(row_.recno) + " was deleted.");
+    RaiseEngineError(AE_INVALID_RECORD_NUMBER, "Record " + std::to_string(row_.recno) + " was deleted.");
   }
   file_->NoteWrite();
   InvalidateBatch();
@@ -584,7 +584,7 @@ void Cursor::Delete() {
     return;
   }
   if (dirty_) Cancel();
-  if (at_ != At::On || ghost_) ThrowEngineError(AE_NO_CURRENT_RECORD);
+  if (at_ != At::On || ghost_) RaiseEngineError(AE_NO_CURRENT_RECORD);
   CheckNotLockedByOther(row_.recno);
   file_->BeforeWrite();
   sqlite3_stmt* s = file_->Prepare("DELETE FROM data WHERE recno = ?");
@@ -600,9 +600,9 @@ void Cursor::Delete() {
 
 void Cursor::Lock(UNSIGNED32 recno) {
   if (recno == 0) recno = RecordNumber();
-  if (recno == 0) ThrowEngineError(AE_NO_CURRENT_RECORD);
-  if (resultReadOnly_) ThrowEngineError(AE_STATIC_CURSOR);
-  if (hidden_) ThrowEngineError(AE_PASSWORD_REQUIRED, "\"" + file_->Path() + "\".");
+  if (recno == 0) RaiseEngineError(AE_NO_CURRENT_RECORD);
+  if (resultReadOnly_) RaiseEngineError(AE_STATIC_CURSOR);
+  if (hidden_) RaiseEngineError(AE_PASSWORD_REQUIRED, "\"" + file_->Path() + "\".");
   CheckNotLockedByOther(recno);
   auto& locks = file_->Share().recordLocks;
   if (!locks.count(recno)) AcquireRecordLock(*file_, recno);
@@ -620,10 +620,10 @@ void Cursor::Unlock(UNSIGNED32 recno) {
 }
 
 void Cursor::LockTable() {
-  if (resultReadOnly_) ThrowEngineError(AE_STATIC_CURSOR);
+  if (resultReadOnly_) RaiseEngineError(AE_STATIC_CURSOR);
   TableShare& share = file_->Share();
   if (share.tableLock == this) return;
-  if (share.tableLock != nullptr) ThrowEngineError(AE_TABLE_LOCKED, "\"" + file_->Path() + "\" is locked by another handle.");
+  if (share.tableLock != nullptr) RaiseEngineError(AE_TABLE_LOCKED, "\"" + file_->Path() + "\" is locked by another handle.");
   AcquireTableLock(*file_);
   share.tableLock = this;
 }
@@ -650,7 +650,7 @@ void Cursor::ReleaseLocks() {
 
 void Cursor::Zap() {
   CheckWritable();
-  if (!exclusive_) ThrowEngineError(AE_EXCLUSIVE_REQUIRED);
+  if (!exclusive_) RaiseEngineError(AE_EXCLUSIVE_REQUIRED);
   dirty_ = appending_ = false;
   file_->Zap();
   InvalidateBatch();
@@ -678,13 +678,13 @@ void Cursor::SetAof(const std::string& text) {
 }
 
 void Cursor::ClearFilter() {
-  if (!filter_) ThrowEngineError(AE_NO_FILTER);
+  if (!filter_) RaiseEngineError(AE_NO_FILTER);
   filter_.reset();
   RebuildConditions();
 }
 
 void Cursor::ClearAof() {
-  if (!aof_) ThrowEngineError(AE_NO_FILTER);
+  if (!aof_) RaiseEngineError(AE_NO_FILTER);
   aof_.reset();
   RebuildConditions();
 }
@@ -703,7 +703,7 @@ void ImageFromText(const FieldDef& f, const std::string& input, unsigned char* a
   while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
   std::size_t lead = trimmed.find_first_not_of(' ');
   std::string bare = lead == std::string::npos ? std::string() : trimmed.substr(lead);
-  auto refuse = [&](UNSIGNED32 code) { ThrowEngineError(code, "\"" + text + "\" for column \"" + f.name + "\"."); };
+  auto refuse = [&](UNSIGNED32 code) { RaiseEngineError(code, "\"" + text + "\" for column \"" + f.name + "\"."); };
   if (f.type == ADS_STRING) {
     if (trimmed.size() > f.length) refuse(AE_COLUMN_VALUE);
     std::memset(at, 0, f.length);

@@ -32,12 +32,12 @@ void RunBound(sqlite3* db, const char* sql, const std::vector<std::string>& valu
     else sqlite3_bind_text(s, at, values[i].c_str(), -1, SQLITE_TRANSIENT);
   }
   const int rc = s.StepResult();
-  if (rc == SQLITE_CONSTRAINT) ThrowEngineError(AE_TABLE_EXISTS, "The name is already in the dictionary.");
-  if (rc != SQLITE_DONE) ThrowEngineError(AE_STORAGE, sqlite3_errmsg(db));
+  if (rc == SQLITE_CONSTRAINT) RaiseEngineError(AE_TABLE_EXISTS, "The name is already in the dictionary.");
+  if (rc != SQLITE_DONE) RaiseEngineError(AE_STORAGE, sqlite3_errmsg(db));
 }
 
 void StoreUser(sqlite3* db, const std::string& user, const std::string& password, const std::string& masterKey) {
-  if (Trim(user).empty()) ThrowEngineError(AE_INVALID_ARGUMENT, "A user needs a name.");
+  if (Trim(user).empty()) RaiseEngineError(AE_INVALID_ARGUMENT, "A user needs a name.");
   const std::string salt = detail::RandomBytes(detail::kCipherSaltBytes);
   const std::string key = detail::DeriveCipherKey(password, salt, detail::kCipherIterations);
   RunBound(db, "INSERT INTO ads_user VALUES(?, ?, ?, ?)",
@@ -53,19 +53,19 @@ void Dictionary::Exec(const std::string& sql) {
   int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message);
   std::string text = message ? message : "";
   sqlite3_free(message);
-  if (rc != SQLITE_OK) ThrowEngineError(AE_STORAGE, "\"" + path_ + "\": " + text);
+  if (rc != SQLITE_OK) RaiseEngineError(AE_STORAGE, "\"" + path_ + "\": " + text);
 }
 
 void Dictionary::Create(const std::string& path, const std::string& user, const std::string& password) {
   std::error_code ec;
-  if (std::filesystem::exists(path, ec)) ThrowEngineError(AE_TABLE_EXISTS, "\"" + path + "\".");
+  if (std::filesystem::exists(path, ec)) RaiseEngineError(AE_TABLE_EXISTS, "\"" + path + "\".");
   // Built under a temporary name and renamed into place, so a crash never leaves half a dictionary.
   const std::string building = path + ".building";
   std::filesystem::remove(building, ec);
   std::unique_ptr<Dictionary> d(new Dictionary);
   d->path_ = building;
   if (sqlite3_open_v2(building.c_str(), &d->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
-    ThrowEngineError(AE_PATH_NOT_FOUND, "\"" + path + "\".");
+    RaiseEngineError(AE_PATH_NOT_FOUND, "\"" + path + "\".");
   try {
     d->Exec("BEGIN");
     d->Exec("CREATE TABLE ads_dictionary(format INTEGER NOT NULL, created TEXT);"
@@ -83,7 +83,7 @@ void Dictionary::Create(const std::string& path, const std::string& user, const 
   }
   d.reset();
   std::filesystem::rename(building, path, ec);
-  if (ec) ThrowEngineError(AE_STORAGE, "\"" + path + "\": " + ec.message());
+  if (ec) RaiseEngineError(AE_STORAGE, "\"" + path + "\": " + ec.message());
 }
 
 std::unique_ptr<Dictionary> Dictionary::Connect(const std::string& path, const std::string& user,
@@ -92,11 +92,11 @@ std::unique_ptr<Dictionary> Dictionary::Connect(const std::string& path, const s
   d->path_ = path;
   d->folder_ = std::filesystem::path(path).parent_path().string();
   if (sqlite3_open_v2(path.c_str(), &d->db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-    ThrowEngineError(AE_PATH_NOT_FOUND, "\"" + path + "\".");
+    RaiseEngineError(AE_PATH_NOT_FOUND, "\"" + path + "\".");
   sqlite3_busy_timeout(d->db_, 5000);
   OneShotStatement s(d->db_);
   if (s.TryPrepare("SELECT salt, iterations, sealed_key FROM ads_user WHERE name = ?") != SQLITE_OK)
-    ThrowEngineError(AE_NOT_ENGINE_TABLE, "\"" + path + "\" is not a data dictionary.");
+    RaiseEngineError(AE_NOT_ENGINE_TABLE, "\"" + path + "\" is not a data dictionary.");
   sqlite3_bind_text(s, 1, Trim(user).c_str(), -1, SQLITE_TRANSIENT);
   const bool known = s.Step(AE_STORAGE, path);
   std::string salt = known ? ColumnBytes(s, 0) : std::string();
@@ -106,7 +106,7 @@ std::unique_ptr<Dictionary> Dictionary::Connect(const std::string& path, const s
   // The same answer for an unknown user and a wrong password.
   if (!known || iterations <= 0 ||
       !detail::OpenSealed(detail::DeriveCipherKey(password, salt, iterations), sealed, d->masterKey_))
-    ThrowEngineError(AE_LOGIN_FAILED, "User \"" + user + "\".");
+    RaiseEngineError(AE_LOGIN_FAILED, "User \"" + user + "\".");
   d->LoadTables();
   return d;
 }
@@ -118,7 +118,7 @@ void Dictionary::LoadTables() {
     DictionaryTable t{ColumnText(s, 0), ColumnText(s, 1), ColumnText(s, 2), std::string()};
     std::string sealed = ColumnBytes(s, 3);
     if (!sealed.empty() && !detail::OpenSealed(masterKey_, sealed, t.password))
-      ThrowEngineError(AE_STORAGE, "The password of table \"" + t.name + "\" in \"" + path_ + "\" is damaged.");
+      RaiseEngineError(AE_STORAGE, "The password of table \"" + t.name + "\" in \"" + path_ + "\" is damaged.");
     tables_.push_back(std::move(t));
   }
 }
@@ -141,7 +141,7 @@ void Dictionary::AddUser(const std::string& user, const std::string& password) {
 }
 
 void Dictionary::AddTable(const DictionaryTable& table) {
-  if (Trim(table.name).empty()) ThrowEngineError(AE_INVALID_ARGUMENT, "A dictionary table needs a name.");
+  if (Trim(table.name).empty()) RaiseEngineError(AE_INVALID_ARGUMENT, "A dictionary table needs a name.");
   RunBound(db_, "INSERT INTO ads_dd_table VALUES(?, ?, ?, ?)",
            {Trim(table.name), table.file, table.defaultIndex,
             table.password.empty() ? std::string() : detail::SealBytes(masterKey_, table.password)},

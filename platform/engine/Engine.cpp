@@ -8,19 +8,19 @@
 
 ADSHANDLE Engine::NewHandle() {
   ADSHANDLE h = next_++;
-  if (next_ >= 0x7FFFFFFF) ThrowEngineError(AE_STORAGE, "The engine has run out of handles.");
+  if (next_ >= 0x7FFFFFFF) RaiseEngineError(AE_STORAGE, "The engine has run out of handles.");
   return h;
 }
 
 ConnectionObject& Engine::ConnectionOf(ADSHANDLE handle) {
   auto it = connections.find(handle);
-  if (it == connections.end()) ThrowEngineError(AE_INVALID_CONNECTION_HANDLE);
+  if (it == connections.end()) RaiseEngineError(AE_INVALID_CONNECTION_HANDLE);
   return it->second;
 }
 
 CursorTarget Engine::CursorOnly(ADSHANDLE handle) {
   auto it = cursors.find(handle);
-  if (it == cursors.end()) ThrowEngineError(AE_INVALID_HANDLE, "Handle " + std::to_string(handle) + " is not an open table.");
+  if (it == cursors.end()) RaiseEngineError(AE_INVALID_HANDLE, "Handle " + std::to_string(handle) + " is not an open table.");
   CursorObject* object = it->second.get();
   IndexOrder* order = object->sortOrder ? object->sortOrder.get()
                      : object->naturalOrder >= 0 ? &object->cursor->Orders()[static_cast<std::size_t>(object->naturalOrder)]
@@ -41,7 +41,7 @@ std::shared_ptr<TableFile> Engine::PooledFile(ADSHANDLE connection, const std::s
 }
 
 void Engine::RequireWritable(ADSHANDLE connection) {
-  if (ConnectionOf(connection).readOnly) ThrowEngineError(AE_READ_ONLY, "The connection is read-only.");
+  if (ConnectionOf(connection).readOnly) RaiseEngineError(AE_READ_ONLY, "The connection is read-only.");
 }
 
 std::string Engine::DictionaryPassword(ADSHANDLE connection, const std::string& path) {
@@ -92,7 +92,7 @@ void Engine::CloseIndexFile(ADSHANDLE cursor, const std::string& file) {
 
 CursorTarget Engine::IndexOnly(ADSHANDLE handle) {
   auto it = indexes.find(handle);
-  if (it == indexes.end()) ThrowEngineError(AE_INVALID_HANDLE, "Handle " + std::to_string(handle) + " is not an index.");
+  if (it == indexes.end()) RaiseEngineError(AE_INVALID_HANDLE, "Handle " + std::to_string(handle) + " is not an index.");
   CursorTarget target = CursorOnly(it->second.cursor);
   target.order = &target.cursor->Orders()[static_cast<std::size_t>(it->second.order)];
   return target;
@@ -116,7 +116,7 @@ int CursorObject::LookUpField(const AdsFieldRef& ref, const std::string*& exactN
   }
   if (ref.name == nullptr) {
     if (ref.number >= 1 && ref.number <= columns.size()) return columns[ref.number - 1];
-    ThrowEngineError(AE_COLUMN_NOT_FOUND, "Field number " + std::to_string(ref.number) + ": column \"" +
+    RaiseEngineError(AE_COLUMN_NOT_FOUND, "Field number " + std::to_string(ref.number) + ": column \"" +
                                               std::to_string(ref.number) + "\" does not exist.");
   }
   const std::string name = Trim(ref.name);
@@ -125,7 +125,7 @@ int CursorObject::LookUpField(const AdsFieldRef& ref, const std::string*& exactN
       exactName = &columnNames[i];
       return columns[i];
     }
-  ThrowEngineError(AE_COLUMN_NOT_FOUND, "The column \"" + std::string(ref.name) + "\" does not exist.");
+  RaiseEngineError(AE_COLUMN_NOT_FOUND, "The column \"" + std::string(ref.name) + "\" does not exist.");
 }
 
 UNSIGNED16 CursorObject::FieldCount() const {
@@ -150,7 +150,7 @@ CursorTarget Engine::LookUpTarget(ADSHANDLE handle) {
 void Engine::CloseCursor(ADSHANDLE handle) {
   ForgetLookups();
   auto it = cursors.find(handle);
-  if (it == cursors.end()) ThrowEngineError(AE_INVALID_HANDLE);
+  if (it == cursors.end()) RaiseEngineError(AE_INVALID_HANDLE);
   for (IndexOrder& order : it->second->cursor->Orders()) indexes.erase(order.handle);
   auto conn = connections.find(it->second->connection);
   if (conn != connections.end()) std::erase(conn->second.cursors, handle);
@@ -173,14 +173,14 @@ Statement* StatementOf(ADSHANDLE handle) {
 }
 
 void RequireOut(const void* pointer) {
-  if (pointer == nullptr) ThrowEngineError(AE_INVALID_ARGUMENT, "An output argument is missing.");
+  if (pointer == nullptr) RaiseEngineError(AE_INVALID_ARGUMENT, "An output argument is missing.");
 }
 
 void PutText(const std::string& text, char* buffer, UNSIGNED16* len) {
   RequireOut(len);
   if (buffer == nullptr || *len < text.size() + 1) {
     *len = static_cast<UNSIGNED16>(std::min<std::size_t>(text.size(), 0xFFFF));
-    ThrowEngineError(AE_INSUFFICIENT_BUFFER, "Needed " + std::to_string(text.size() + 1) + " bytes.");
+    RaiseEngineError(AE_INSUFFICIENT_BUFFER, "Needed " + std::to_string(text.size() + 1) + " bytes.");
   }
   std::memcpy(buffer, text.data(), text.size());
   buffer[text.size()] = '\0';
@@ -200,7 +200,7 @@ void PutBytes(const char* bytes, std::size_t size, UNSIGNED8* buffer, UNSIGNED32
   }
   if (buffer == nullptr || *len < size) {
     *len = static_cast<UNSIGNED32>(size);
-    ThrowEngineError(AE_INSUFFICIENT_BUFFER, "Needed " + std::to_string(size) + " bytes.");
+    RaiseEngineError(AE_INSUFFICIENT_BUFFER, "Needed " + std::to_string(size) + " bytes.");
   }
   std::memcpy(buffer, bytes, size);
   *len = static_cast<UNSIGNED32>(size);

@@ -82,7 +82,7 @@ std::string EngineErrorCatalogue(UNSIGNED32 code) {
   return it == Catalogue().end() ? std::string() : std::string(it->second);
 }
 
-void ThrowEngineError(UNSIGNED32 code, const std::string& detail) {
+void RaiseEngineError(UNSIGNED32 code, const std::string& detail) {
   std::string text = EngineErrorCatalogue(code);
   if (!detail.empty()) text = text.empty() ? detail : text + " " + detail;
   throw EngineError(code, text);

@@ -19,7 +19,7 @@ class EngineError : public std::exception {
   std::string text_;
 };
 
-[[noreturn]] void ThrowEngineError(UNSIGNED32 code, const std::string& detail = {});
+[[noreturn]] void RaiseEngineError(UNSIGNED32 code, const std::string& detail = {});
 
 // Records the failure as this thread's last error and answers its code.
 UNSIGNED32 RecordEngineError(UNSIGNED32 code, const std::string& text);

@@ -42,7 +42,7 @@ class Parser {
 
  private:
   [[noreturn]] void Fail(const std::string& what, std::size_t position = 0) {
-    ThrowEngineError(AE_EXPRESSION, "Error in expression at position " +
+    RaiseEngineError(AE_EXPRESSION, "Error in expression at position " +
                                         std::to_string(position ? position : token_.position) + ": " + what + ".");
   }
 
@@ -344,7 +344,7 @@ class Parser {
   std::unique_ptr<ExprNode> Field(const Token& name) {
     int field = schema_.FindField(name.text);
     if (field < 0)
-      ThrowEngineError(AE_COLUMN_NOT_FOUND, "Error in expression at position " + std::to_string(name.position) +
+      RaiseEngineError(AE_COLUMN_NOT_FOUND, "Error in expression at position " + std::to_string(name.position) +
                                                  ": column \"" + name.text + "\" not found.");
     const FieldDef& f = schema_.Fields()[static_cast<std::size_t>(field)];
     ExprType type;
@@ -381,7 +381,7 @@ class Parser {
 std::unique_ptr<Expression> Expression::Parse(const std::string& text, const TableSchema& schema) {
   auto expression = std::make_unique<Expression>();
   expression->text_ = text;
-  if (Trim(text).empty()) ThrowEngineError(AE_EXPRESSION, "The expression is empty.");
+  if (Trim(text).empty()) RaiseEngineError(AE_EXPRESSION, "The expression is empty.");
   Parser parser(expression->text_, schema);
   expression->root_ = parser.ParseAll();
   expression->CheckCompiles(schema);

@@ -213,7 +213,7 @@ void Expression::CheckCompiles(const TableSchema& schema) const {
                         nullptr) != SQLITE_OK) {
       sqlite3_close(handle.db);
       handle.db = nullptr;
-      ThrowEngineError(AE_STORAGE, "No memory for checking an expression.");
+      RaiseEngineError(AE_STORAGE, "No memory for checking an expression.");
     }
     RegisterEngineFunctions(handle.db);
   }
@@ -222,6 +222,6 @@ void Expression::CheckCompiles(const TableSchema& schema) const {
   // The navigation queries place the condition a few levels deep among their own; leave room.
   const std::string sql = "SELECT 1 WHERE 1 AND (1 AND (1 AND (" + w.out + ")))";
   if (OneShotStatement(handle.db).TryPrepare(sql) != SQLITE_OK)
-    ThrowEngineError(AE_EXPRESSION, "Error in expression at position " + std::to_string(DeepestPosition(*root_)) +
+    RaiseEngineError(AE_EXPRESSION, "Error in expression at position " + std::to_string(DeepestPosition(*root_)) +
                                         ": the expression is too complex.");
 }

@@ -23,7 +23,7 @@ struct Handle {
   sqlite3* db = nullptr;
   ~Handle() { sqlite3_close(db); }
   void Exec(const char* sql) {
-    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) ThrowEngineError(AE_STORAGE, sqlite3_errmsg(db));
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) RaiseEngineError(AE_STORAGE, sqlite3_errmsg(db));
   }
 };
 
@@ -35,17 +35,17 @@ bool HasSqliteHeader(const std::string& path) {
 }
 
 [[noreturn]] void NotIndexFile(const std::string& path, const std::string& why) {
-  ThrowEngineError(AE_NOT_INDEX_FILE, "\"" + path + "\" " + why + ".");
+  RaiseEngineError(AE_NOT_INDEX_FILE, "\"" + path + "\" " + why + ".");
 }
 
 // Opens an existing index file and checks that it belongs to the table.
 void OpenChecked(Handle& h, const std::string& path, std::uint64_t tableId, bool write) {
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) ThrowEngineError(AE_INDEX_FILE_NOT_FOUND, "\"" + path + "\".");
+  if (!std::filesystem::is_regular_file(path, ec)) RaiseEngineError(AE_INDEX_FILE_NOT_FOUND, "\"" + path + "\".");
   // Checked before SQLite touches the file, so a foreign file is left as it was.
   if (!HasSqliteHeader(path)) NotIndexFile(path, "is not an index file");
   if (sqlite3_open_v2(path.c_str(), &h.db, write ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-    ThrowEngineError(AE_STORAGE, "\"" + path + "\": " + sqlite3_errmsg(h.db));
+    RaiseEngineError(AE_STORAGE, "\"" + path + "\": " + sqlite3_errmsg(h.db));
   sqlite3_busy_timeout(h.db, 5000);
   OneShotStatement s(h.db);
   if (s.TryPrepare("SELECT format, table_id FROM ads_index_file") != SQLITE_OK || s.StepResult() != SQLITE_ROW)
@@ -63,7 +63,7 @@ void Create(const std::string& path, std::uint64_t tableId) {
   {
     Handle h;
     if (sqlite3_open_v2(building.c_str(), &h.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
-      ThrowEngineError(AE_PATH_NOT_FOUND, "\"" + path + "\".");
+      RaiseEngineError(AE_PATH_NOT_FOUND, "\"" + path + "\".");
     try {
       h.Exec("BEGIN");
       h.Exec("CREATE TABLE ads_index_file(format INTEGER NOT NULL, table_id INTEGER NOT NULL);"
@@ -85,7 +85,7 @@ void Create(const std::string& path, std::uint64_t tableId) {
   }
   // Renamed into place, so a failure never leaves half an index file under its name.
   std::filesystem::rename(building, path, ec);
-  if (ec) ThrowEngineError(AE_STORAGE, "\"" + path + "\": " + ec.message());
+  if (ec) RaiseEngineError(AE_STORAGE, "\"" + path + "\": " + ec.message());
 }
 
 }  // namespace
@@ -123,7 +123,7 @@ void AddIndexFileTag(const std::string& path, std::uint64_t tableId, const Index
   if (!std::filesystem::exists(path, ec)) Create(path, tableId);
   for (const IndexDefinition& existing : ReadIndexFile(path, tableId))
     if (AnsiSameText(existing.name, tag.name))
-      ThrowEngineError(AE_TABLE_EXISTS, "Index file \"" + path + "\" already has a tag \"" + tag.name + "\".");
+      RaiseEngineError(AE_TABLE_EXISTS, "Index file \"" + path + "\" already has a tag \"" + tag.name + "\".");
   Handle h;
   OpenChecked(h, path, tableId, true);
   OneShotStatement s(h.db, "INSERT INTO ads_tag(name, is_unique, descending, segments) VALUES(?, ?, ?, ?)");

@@ -24,7 +24,7 @@ void IndexOrder::SetSegment(int field, const std::string& image, bool partial) {
     partial_[i] = partial;
     return;
   }
-  ThrowEngineError(AE_COLUMN_NOT_FOUND, "The column \"" + schema_->Fields()[static_cast<std::size_t>(field)].name +
+  RaiseEngineError(AE_COLUMN_NOT_FOUND, "The column \"" + schema_->Fields()[static_cast<std::size_t>(field)].name +
                                             "\" is not a segment of index \"" + d.name + "\".");
 }
 

@@ -118,7 +118,7 @@ void Unlock(int fd, off_t byte) {
 void AcquireOpenLock(const TableFile& file, bool exclusive, bool first) {
   if (!exclusive && !first) return;  // this process already holds the shared lock
   if (!TryLock(LockFd(file), exclusive ? F_WRLCK : F_RDLCK, OpenByte(file)))
-    ThrowEngineError(AE_TABLE_IN_USE, "\"" + file.Path() + "\" is open in another program.");
+    RaiseEngineError(AE_TABLE_IN_USE, "\"" + file.Path() + "\" is open in another program.");
 }
 
 void ReleaseOpenLock(const TableFile& file, bool exclusive) {
@@ -132,12 +132,12 @@ void AcquireRecordLock(const TableFile& file, UNSIGNED32 recno) {
   const int fd = LockFd(file);
   const off_t byte = OpenByte(file) + 1 + recno;
   if (!TryLock(fd, F_WRLCK, byte))
-    ThrowEngineError(AE_RECORD_LOCKED, "Record " + std::to_string(recno) + " is locked by another program.");
+    RaiseEngineError(AE_RECORD_LOCKED, "Record " + std::to_string(recno) + " is locked by another program.");
   // Taken before looking, as AcquireTableLock does the other way round: of two processes racing,
   // at least one sees the other.
   if (HeldElsewhere(fd, TableLockByte(file))) {
     Unlock(fd, byte);
-    ThrowEngineError(AE_RECORD_LOCKED, "\"" + file.Path() + "\" is locked by another program.");
+    RaiseEngineError(AE_RECORD_LOCKED, "\"" + file.Path() + "\" is locked by another program.");
   }
 }
 
@@ -151,10 +151,10 @@ bool RecordLockedElsewhere(const TableFile& file, UNSIGNED32 recno) {
 void AcquireTableLock(const TableFile& file) {
   const int fd = LockFd(file);
   if (!TryLock(fd, F_WRLCK, TableLockByte(file)))
-    ThrowEngineError(AE_TABLE_LOCKED, "\"" + file.Path() + "\" is locked by another program.");
+    RaiseEngineError(AE_TABLE_LOCKED, "\"" + file.Path() + "\" is locked by another program.");
   if (HeldElsewhere(fd, OpenByte(file) + 1, kRecordBytes)) {
     Unlock(fd, TableLockByte(file));
-    ThrowEngineError(AE_TABLE_LOCKED, "Records of \"" + file.Path() + "\" are locked by another program.");
+    RaiseEngineError(AE_TABLE_LOCKED, "Records of \"" + file.Path() + "\" are locked by another program.");
   }
 }
 

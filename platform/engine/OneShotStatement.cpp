@@ -24,7 +24,7 @@ sqlite3_stmt** OneShotStatement::Slot() {
 int OneShotStatement::StepResult() {
   if (AnyInjectedFailure())
     if (UNSIGNED32 injected = TakeInjectedStatementFailure(sqlite3_sql(statement_)))
-      ThrowEngineError(injected, std::string("Injected failure of \"") + sqlite3_sql(statement_) + "\".");
+      RaiseEngineError(injected, std::string("Injected failure of \"") + sqlite3_sql(statement_) + "\".");
   return sqlite3_step(statement_);
 }
 
@@ -46,5 +46,5 @@ void OneShotStatement::Finish() {
 
 void OneShotStatement::Fail(UNSIGNED32 code, const std::string& context) const {
   const std::string message = sqlite3_errmsg(db_);
-  ThrowEngineError(code, context.empty() ? message : detail::QuotedPath(context) + ": " + message);
+  RaiseEngineError(code, context.empty() ? message : detail::QuotedPath(context) + ": " + message);
 }

@@ -73,7 +73,7 @@ std::string_view CellText(const SqlCell& cell) {
 }
 
 [[noreturn]] void Refuse(UNSIGNED32 code, const FieldDef& field, const std::string& why) {
-  ThrowEngineError(code, why + " for column \"" + field.name + "\".");
+  RaiseEngineError(code, why + " for column \"" + field.name + "\".");
 }
 
 double RoundTo(double value, int decimals) {

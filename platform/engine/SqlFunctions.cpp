@@ -216,7 +216,7 @@ int PrepareUserSql(sqlite3* db, const std::string& sql, sqlite3_stmt** statement
   if (!refusal.function.empty()) {
     sqlite3_finalize(*statement);
     *statement = nullptr;
-    ThrowEngineError(AE_SQL_ERROR, "no such function: " + refusal.function + ".");
+    RaiseEngineError(AE_SQL_ERROR, "no such function: " + refusal.function + ".");
   }
   return rc;
 }

@@ -16,7 +16,7 @@ bool IsWordChar(unsigned char c) { return std::isalnum(c) || c == '_' || c == '$
 
 [[noreturn]] void SqlError(const std::string& sql, std::size_t position, const std::string& why) {
   std::string near = sql.substr(position, 20);
-  ThrowEngineError(AE_SQL_ERROR, why + " at position " + std::to_string(position + 1) + (near.empty() ? "" : " near \"" + near + "\"") + ".");
+  RaiseEngineError(AE_SQL_ERROR, why + " at position " + std::to_string(position + 1) + (near.empty() ? "" : " near \"" + near + "\"") + ".");
 }
 
 bool Is(const SqlToken& t, const char* word) { return t.kind == K::Word && SameText(t.text, word); }

@@ -78,7 +78,7 @@ void Statement::Prepare(const std::string& sql) {
     // A dictionary's own table names come first; file names still work beside them.
     const DictionaryTable* named = dictionary != nullptr ? dictionary->FindTable(ref.name) : nullptr;
     auto path = detail::ResolveExisting(detail::TableFileName(folder, named != nullptr ? named->file : ref.name));
-    if (!path) ThrowEngineError(AE_SQL_ERROR, "Table \"" + ref.name + "\" was not found.");
+    if (!path) RaiseEngineError(AE_SQL_ERROR, "Table \"" + ref.name + "\" was not found.");
     ref.path = std::filesystem::weakly_canonical(*path).string();
     files.push_back(e.PooledFile(connection_, ref.path, false));
     ref.schema = &files.back()->Schema();
@@ -92,10 +92,10 @@ void Statement::Prepare(const std::string& sql) {
 }
 
 void Statement::SetParameter(const AdsFieldRef& parameter, SqlValue value) {
-  if (!prepared_) ThrowEngineError(AE_SQL_ERROR, "The statement has not been prepared.");
+  if (!prepared_) RaiseEngineError(AE_SQL_ERROR, "The statement has not been prepared.");
   if (parameter.name == nullptr) {
     if (parameter.number < 1 || parameter.number > values_.size())
-      ThrowEngineError(AE_COLUMN_NOT_FOUND, "Parameter \"" + std::to_string(parameter.number) + "\" does not exist.");
+      RaiseEngineError(AE_COLUMN_NOT_FOUND, "Parameter \"" + std::to_string(parameter.number) + "\" does not exist.");
     values_[parameter.number - 1] = std::move(value);
     return;
   }
@@ -107,7 +107,7 @@ void Statement::SetParameter(const AdsFieldRef& parameter, SqlValue value) {
       values_[i] = value;
       found = true;
     }
-  if (!found) ThrowEngineError(AE_COLUMN_NOT_FOUND, "Parameter \"" + name + "\" does not exist.");
+  if (!found) RaiseEngineError(AE_COLUMN_NOT_FOUND, "Parameter \"" + name + "\" does not exist.");
 }
 
 namespace {
@@ -121,7 +121,7 @@ namespace {
     std::size_t at = UpperCase(statement).find(UpperCase(token));
     if (at != std::string::npos) where = " (position " + std::to_string(at + 1) + ")";
   }
-  ThrowEngineError(AE_SQL_ERROR, message + where + ".");
+  RaiseEngineError(AE_SQL_ERROR, message + where + ".");
 }
 
 }  // namespace
@@ -151,7 +151,7 @@ void Statement::FailDamaged(const std::string& why) const {
   std::string names;
   for (const auto& [path, rows] : damaged.empty() ? files : damaged)
     names += (names.empty() ? "" : ", ") + detail::QuotedPath(path);
-  ThrowEngineError(AE_TABLE_DAMAGED, "One of " + names + " cannot be read: " + why + ".");
+  RaiseEngineError(AE_TABLE_DAMAGED, "One of " + names + " cannot be read: " + why + ".");
 }
 
 void Statement::Attach() {
@@ -160,7 +160,7 @@ void Statement::Attach() {
     if (sqlite3_open_v2(":memory:", &db_,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI,
                         nullptr) != SQLITE_OK)
-      ThrowEngineError(AE_STORAGE, "No memory for a statement.");
+      RaiseEngineError(AE_STORAGE, "No memory for a statement.");
     RegisterEngineFunctions(db_);
     sqlite3_busy_timeout(db_, 5000);
     sqlite3_exec(db_, "PRAGMA case_sensitive_like=ON", nullptr, nullptr, nullptr);
@@ -213,7 +213,7 @@ std::string Statement::PasswordFor(const SqlTableRef& table) const {
   if (!defaultPassword.empty()) return defaultPassword;
   std::string held = Engine::Instance().DictionaryPassword(connection_, table.path);
   if (!held.empty()) return held;
-  ThrowEngineError(AE_PASSWORD_REQUIRED, "Table \"" + table.name + "\" is encrypted and needs its password.");
+  RaiseEngineError(AE_PASSWORD_REQUIRED, "Table \"" + table.name + "\" is encrypted and needs its password.");
 }
 
 void Statement::BindAll(sqlite3_stmt* s) const {
@@ -221,7 +221,7 @@ void Statement::BindAll(sqlite3_stmt* s) const {
 }
 
 std::unique_ptr<CursorObject> Statement::Execute() {
-  if (!prepared_) ThrowEngineError(AE_SQL_ERROR, "The statement has not been prepared.");
+  if (!prepared_) RaiseEngineError(AE_SQL_ERROR, "The statement has not been prepared.");
   rowsAffected_.reset();
   if (prepared_->kind != RewrittenSql::Kind::Select) Engine::Instance().RequireWritable(connection_);
   switch (prepared_->kind) {
@@ -263,10 +263,10 @@ void Statement::Modify() {
   Engine& e = Engine::Instance();
   for (const SqlTableRef& t : prepared_->tables)
     if (e.PooledFile(connection_, t.path, false)->Share().exclusive)
-      ThrowEngineError(AE_TABLE_IN_USE, "\"" + t.name + "\" is open exclusively.");
+      RaiseEngineError(AE_TABLE_IN_USE, "\"" + t.name + "\" is open exclusively.");
   // The changed table comes first.
   if (!prepared_->tables.empty() && e.PooledFile(connection_, prepared_->tables[0].path, false)->ReadOnly())
-    ThrowEngineError(AE_READ_ONLY, detail::QuotedPath(prepared_->tables[0].path) + ".");
+    RaiseEngineError(AE_READ_ONLY, detail::QuotedPath(prepared_->tables[0].path) + ".");
   const std::string verb = UpperCase(prepared_->sql.substr(0, 6));
   const bool changesRows = verb == "UPDATE" || verb == "DELETE";
   if (e.ConnectionOf(connection_).inTransaction) {
@@ -292,12 +292,12 @@ void Statement::Modify() {
     int extended = sqlite3_extended_errcode(db_);
     std::string message = sqlite3_errmsg(db_);
     if (message.rfind("ads record locked ", 0) == 0)
-      ThrowEngineError(AE_RECORD_LOCKED, "Record " + message.substr(18) + " is locked by another user.");
-    if (extended == SQLITE_CONSTRAINT_UNIQUE) ThrowEngineError(AE_DUPLICATE_KEY, sqlite3_errmsg(db_));
+      RaiseEngineError(AE_RECORD_LOCKED, "Record " + message.substr(18) + " is locked by another user.");
+    if (extended == SQLITE_CONSTRAINT_UNIQUE) RaiseEngineError(AE_DUPLICATE_KEY, sqlite3_errmsg(db_));
     if (extended == SQLITE_CONSTRAINT_CHECK) {
       std::string message = sqlite3_errmsg(db_);
       std::size_t colon = message.rfind(": ");
-      ThrowEngineError(AE_COLUMN_VALUE, "The value does not fit column \"" +
+      RaiseEngineError(AE_COLUMN_VALUE, "The value does not fit column \"" +
                                             (colon == std::string::npos ? message : message.substr(colon + 2)) + "\".");
     }
     SqlFailure();
@@ -315,14 +315,14 @@ void Statement::WatchLocks(sqlite3* db, const std::string& table, std::size_t nu
                     "CREATE TEMP TRIGGER IF NOT EXISTS ads_lock_d BEFORE DELETE ON " + table +
                     " BEGIN SELECT ads_record_free(" + n + ", old.recno); END";
   if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
-    ThrowEngineError(AE_STORAGE, sqlite3_errmsg(db));
+    RaiseEngineError(AE_STORAGE, sqlite3_errmsg(db));
 }
 
 // Inside a transaction the change runs on the connection's own handle of the table file, so it
 // commits or rolls back with the transaction and the connection's cursors see it at once.
 void Statement::ModifyInTransaction(bool changesRows) {
   if (prepared_->tables.size() != 1)
-    ThrowEngineError(AE_TRANSACTION, "Inside a transaction an SQL data change may name one table only.");
+    RaiseEngineError(AE_TRANSACTION, "Inside a transaction an SQL data change may name one table only.");
   const SqlTableRef& t = prepared_->tables[0];
   std::shared_ptr<TableFile> file = Engine::Instance().PooledFile(connection_, t.path, false);
   if (file->Encrypted()) file->Unlock(PasswordFor(t));
@@ -354,9 +354,9 @@ void Statement::ModifyInTransaction(bool changesRows) {
                  nullptr);
   if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
     if (message.rfind("ads record locked ", 0) == 0)
-      ThrowEngineError(AE_RECORD_LOCKED, "Record " + message.substr(18) + " is locked by another user.");
-    if (extended == SQLITE_CONSTRAINT_UNIQUE) ThrowEngineError(AE_DUPLICATE_KEY, message);
-    ThrowEngineError(AE_SQL_ERROR, message + ".");
+      RaiseEngineError(AE_RECORD_LOCKED, "Record " + message.substr(18) + " is locked by another user.");
+    if (extended == SQLITE_CONSTRAINT_UNIQUE) RaiseEngineError(AE_DUPLICATE_KEY, message);
+    RaiseEngineError(AE_SQL_ERROR, message + ".");
   }
   file->NoteWrite();
   rowsAffected_ = static_cast<UNSIGNED32>(sqlite3_changes(db));
@@ -367,7 +367,7 @@ std::unique_ptr<CursorObject> Statement::DynamicCursor() {
   Engine& e = Engine::Instance();
   const SqlTableRef& table = prepared_->tables[0];
   std::shared_ptr<TableFile> file = e.PooledFile(connection_, table.path, false);
-  if (file->Share().exclusive) ThrowEngineError(AE_TABLE_IN_USE, "\"" + table.name + "\" is open exclusively.");
+  if (file->Share().exclusive) RaiseEngineError(AE_TABLE_IN_USE, "\"" + table.name + "\" is open exclusively.");
   const TableSchema& schema = file->Schema();
   std::vector<SqlValue> where;
   for (int p : prepared_->whereParameters)
@@ -394,7 +394,7 @@ std::unique_ptr<CursorObject> Statement::DynamicCursor() {
     std::vector<int> fields;
     for (const std::string& name : prepared_->orderBy) {
       int f = schema.FindField(name);
-      if (f < 0) ThrowEngineError(AE_SQL_ERROR, "Column \"" + name + "\" was not found.");
+      if (f < 0) RaiseEngineError(AE_SQL_ERROR, "Column \"" + name + "\" was not found.");
       fields.push_back(f);
     }
     for (std::size_t i = 0; i < schema.Indexes().size() && object->naturalOrder < 0; ++i) {
@@ -429,7 +429,7 @@ std::shared_ptr<TableFile> Statement::WrittenFileOfTransaction() {
   // while its transaction is open: a query mixing it with other tables would read stale rows.
   for (const SqlTableRef& t : prepared_->tables)
     if (e.PooledFile(connection_, t.path, false) != written)
-      ThrowEngineError(AE_TRANSACTION, "Inside a transaction a query over \"" + t.name +
+      RaiseEngineError(AE_TRANSACTION, "Inside a transaction a query over \"" + t.name +
                                            "\" and a table this connection changed may name that table only.");
   for (const SqlTableRef& t : prepared_->tables)
     if (written->Encrypted()) written->Unlock(PasswordFor(t));
@@ -651,7 +651,7 @@ void Statement::RunDdl() {
   std::size_t i = 1;
   auto fail = [&](const std::string& why) {
     std::size_t at = i < t.size() ? t[i].position : text_.size();
-    ThrowEngineError(AE_SQL_ERROR, why + " at position " + std::to_string(at + 1) + ".");
+    RaiseEngineError(AE_SQL_ERROR, why + " at position " + std::to_string(at + 1) + ".");
   };
   auto word = [&](const char* w) { return i < t.size() && t[i].kind == K::Word && SameText(t[i].text, w); };
   auto sym = [&](const char* s) { return i < t.size() && t[i].kind == K::Symbol && t[i].text == s; };
@@ -715,7 +715,7 @@ void Statement::RunDdl() {
       }
       std::string path = tablePath(table);
       std::error_code ec;
-      if (std::filesystem::exists(path, ec)) ThrowEngineError(AE_TABLE_EXISTS, "\"" + table + "\".");
+      if (std::filesystem::exists(path, ec)) RaiseEngineError(AE_TABLE_EXISTS, "\"" + table + "\".");
       TableFile::Create(path, TableSchema::FromDefinition(d), "");
       return;
     }
@@ -738,10 +738,10 @@ void Statement::RunDdl() {
       ++i;
       if (word("DESCENDING") || word("DESC")) d.descending = true;
       auto path = detail::ResolveExisting(detail::TableFileName(folder, table));
-      if (!path) ThrowEngineError(AE_SQL_ERROR, "Table \"" + table + "\" was not found.");
+      if (!path) RaiseEngineError(AE_SQL_ERROR, "Table \"" + table + "\" was not found.");
       std::string canonical = std::filesystem::weakly_canonical(*path).string();
       auto file = TableFile::Open(canonical, false);
-      if (file->Share().opens > 0) ThrowEngineError(AE_TABLE_IN_USE, "\"" + table + "\".");
+      if (file->Share().opens > 0) RaiseEngineError(AE_TABLE_IN_USE, "\"" + table + "\".");
       file->AddIndex(d);
       // Pooled handles of this connection hold the old structure.
       std::erase_if(e.ConnectionOf(connection_).files, [](const auto& f) { return f.second.use_count() == 1; });
@@ -751,12 +751,12 @@ void Statement::RunDdl() {
       ++i;
       std::string table = name();
       auto path = detail::ResolveExisting(detail::TableFileName(folder, table));
-      if (!path) ThrowEngineError(AE_SQL_ERROR, "Table \"" + table + "\" was not found.");
+      if (!path) RaiseEngineError(AE_SQL_ERROR, "Table \"" + table + "\" was not found.");
       std::string canonical = std::filesystem::weakly_canonical(*path).string();
       std::string companion;
       {
         auto file = TableFile::Open(canonical, false);
-        if (file->Share().opens > 0) ThrowEngineError(AE_TABLE_IN_USE, "\"" + table + "\".");
+        if (file->Share().opens > 0) RaiseEngineError(AE_TABLE_IN_USE, "\"" + table + "\".");
         if (file->Encrypted()) companion = file->CompanionPath();
       }
       std::erase_if(e.ConnectionOf(connection_).files, [](const auto& f) { return f.second.use_count() == 1; });
@@ -775,10 +775,10 @@ void Statement::RunDdl() {
       if (dot == std::string::npos) fail("The index is named as table.index");
       std::string table = both.substr(0, dot), index = both.substr(dot + 1);
       auto path = detail::ResolveExisting(detail::TableFileName(folder, table));
-      if (!path) ThrowEngineError(AE_SQL_ERROR, "Table \"" + table + "\" was not found.");
+      if (!path) RaiseEngineError(AE_SQL_ERROR, "Table \"" + table + "\" was not found.");
       std::string canonical = std::filesystem::weakly_canonical(*path).string();
       auto file = TableFile::Open(canonical, false);
-      if (file->Share().opens > 0) ThrowEngineError(AE_TABLE_IN_USE, "\"" + table + "\".");
+      if (file->Share().opens > 0) RaiseEngineError(AE_TABLE_IN_USE, "\"" + table + "\".");
       if (file->Encrypted()) {
         SqlTableRef ref;
         ref.name = table;

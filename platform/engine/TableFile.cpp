@@ -78,7 +78,7 @@ void ExecOn(sqlite3* db, const std::string& sql) {
   int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message);
   std::string text = message ? message : "";
   sqlite3_free(message);
-  if (rc != SQLITE_OK) ThrowEngineError(AE_STORAGE, text);
+  if (rc != SQLITE_OK) RaiseEngineError(AE_STORAGE, text);
 }
 
 std::string SegmentNames(const TableSchema& schema, const IndexDef& index) {
@@ -152,7 +152,7 @@ bool IsDamagedFileResult(int rc) {
 }
 
 void ThrowDamagedFile(const std::string& path, bool rowsFile, const std::string& why) {
-  ThrowEngineError(AE_TABLE_DAMAGED, std::string(rowsFile ? "Its rows file " : "") + detail::QuotedPath(path) +
+  RaiseEngineError(AE_TABLE_DAMAGED, std::string(rowsFile ? "Its rows file " : "") + detail::QuotedPath(path) +
                                          " cannot be read: " + why + ".");
 }
 
@@ -175,10 +175,10 @@ TableFile::~TableFile() { CloseHandle(); }
 
 void TableFile::Create(const std::string& path, const TableSchema& schema, const std::string& defaultIndex) {
   std::error_code ec;
-  if (std::filesystem::exists(path, ec)) ThrowEngineError(AE_TABLE_EXISTS, detail::QuotedPath(path) + ".");
+  if (std::filesystem::exists(path, ec)) RaiseEngineError(AE_TABLE_EXISTS, detail::QuotedPath(path) + ".");
   const std::string folder = std::filesystem::path(path).parent_path().string();
   if (!folder.empty() && ::access(folder.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS))
-    ThrowEngineError(AE_ACCESS_DENIED, detail::QuotedPath(folder) + ".");
+    RaiseEngineError(AE_ACCESS_DENIED, detail::QuotedPath(folder) + ".");
   // Built under a temporary name and renamed into place, so a crash never leaves half a table.
   const std::string building = path + ".building";
   std::filesystem::remove(building, ec);
@@ -194,13 +194,13 @@ void TableFile::Create(const std::string& path, const TableSchema& schema, const
       if (!keep) std::filesystem::remove(file, ignored);
     }
   } closer{db, building};
-  if (rc != SQLITE_OK) ThrowEngineError(AE_PATH_NOT_FOUND, "\"" + path + "\".");
+  if (rc != SQLITE_OK) RaiseEngineError(AE_PATH_NOT_FOUND, "\"" + path + "\".");
   RegisterEngineFunctions(db);
   WriteStructure(db, schema, defaultIndex);
   sqlite3_close(db);
   db = nullptr;
   std::filesystem::rename(building, path, ec);
-  if (ec) ThrowEngineError(AE_STORAGE, "\"" + path + "\": " + ec.message());
+  if (ec) RaiseEngineError(AE_STORAGE, "\"" + path + "\": " + ec.message());
   closer.keep = true;
 }
 
@@ -209,7 +209,7 @@ std::shared_ptr<TableFile> TableFile::CreateInMemory(const TableSchema& schema) 
   file->path_ = ":memory:";
   if (sqlite3_open_v2(":memory:", &file->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                       nullptr) != SQLITE_OK)
-    ThrowEngineError(AE_STORAGE, "No memory for a result.");
+    RaiseEngineError(AE_STORAGE, "No memory for a result.");
   RegisterEngineFunctions(file->db_);
   WriteStructure(file->db_, schema, "");
   file->ReadMetadata();
@@ -262,8 +262,8 @@ std::shared_ptr<TableFile> TableFile::Open(const std::string& path, bool readOnl
   // fails, so a good open pays nothing for it.
   auto deniedOr = [&](UNSIGNED32 code) {
     if (std::string denied = detail::DeniedPart(path); !denied.empty())
-      ThrowEngineError(AE_ACCESS_DENIED, detail::QuotedPath(denied) + ".");
-    ThrowEngineError(code, detail::QuotedPath(path) + ".");
+      RaiseEngineError(AE_ACCESS_DENIED, detail::QuotedPath(denied) + ".");
+    RaiseEngineError(code, detail::QuotedPath(path) + ".");
   };
   const Head head(path);
   if (!head.regular) deniedOr(AE_TABLE_NOT_FOUND);
@@ -285,7 +285,7 @@ void TableFile::OpenHandle(const Head* head) {
   int rc = sqlite3_open_v2(SqliteFileName(path_, storageReadOnly_).c_str(), &db_,
                            (readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI,
                            nullptr);
-  if (rc != SQLITE_OK) ThrowEngineError(AE_TABLE_NOT_FOUND, detail::QuotedPath(path_) + ": " + sqlite3_errstr(rc));
+  if (rc != SQLITE_OK) RaiseEngineError(AE_TABLE_NOT_FOUND, detail::QuotedPath(path_) + ": " + sqlite3_errstr(rc));
   RegisterEngineFunctions(db_);
   sqlite3_busy_timeout(db_, 5000);
   // The cookie is read before the metadata, so a change after it leaves the cookie kept behind
@@ -326,7 +326,7 @@ void TableFile::CheckIndexesPresent() {
   for (const IndexDef& index : schema_.Indexes()) {
     const std::string bare = index.sqlName.substr(1, index.sqlName.size() - 2);
     if (std::find(present.begin(), present.end(), bare) == present.end())
-      ThrowEngineError(AE_TABLE_DAMAGED,
+      RaiseEngineError(AE_TABLE_DAMAGED,
                        "Its index \"" + index.name + "\" is missing from " + detail::QuotedPath(RowsPath()) + ".");
   }
 }
@@ -364,8 +364,8 @@ void TableFile::ReadMetadata() {
     const int rc = sqlite3_errcode(db_);
     if (IsDamagedFileResult(rc)) ThrowDamagedFile(path_, false, sqlite3_errmsg(db_));
     if (rc != SQLITE_OK && rc != SQLITE_ERROR && rc != SQLITE_ROW && rc != SQLITE_DONE)
-      ThrowEngineError(AE_STORAGE, detail::QuotedPath(path_) + ": " + sqlite3_errmsg(db_) + ".");
-    ThrowEngineError(AE_NOT_ENGINE_TABLE, detail::QuotedPath(path_) + " (" + why + ").");
+      RaiseEngineError(AE_STORAGE, detail::QuotedPath(path_) + ": " + sqlite3_errmsg(db_) + ".");
+    RaiseEngineError(AE_NOT_ENGINE_TABLE, detail::QuotedPath(path_) + " (" + why + ").");
   };
   if (s.TryPrepare("SELECT format, default_index, table_id, flags FROM ads_table") != SQLITE_OK)
     foreign("no table description");
@@ -426,7 +426,7 @@ sqlite3_stmt* TableFile::Prepare(const std::string& sql) {
     std::string message = sqlite3_errmsg(db_);
     sqlite3_finalize(s);
     if (IsDamagedFileResult(rc)) FailDamaged(message);
-    ThrowEngineError(AE_STORAGE, message);
+    RaiseEngineError(AE_STORAGE, message);
   }
   if (statements_.size() >= kCachedStatements) ForgetOldestStatement();
   statements_.emplace(sql, CachedStatement{s, ++statementUses_});
@@ -467,17 +467,17 @@ void TableFile::Fail(int rc) const {
       std::string bare = d.sqlName.substr(1, d.sqlName.size() - 2);
       if (message.find("'" + bare + "'") != std::string::npos || message.find(bare) != std::string::npos) index = d.name;
     }
-    ThrowEngineError(AE_DUPLICATE_KEY, "Index \"" + index + "\".");
+    RaiseEngineError(AE_DUPLICATE_KEY, "Index \"" + index + "\".");
   }
   if (extended == SQLITE_CONSTRAINT_CHECK) {
     std::size_t colon = message.rfind(": ");
     std::string column = colon == std::string::npos ? "?" : message.substr(colon + 2);
-    ThrowEngineError(AE_COLUMN_VALUE, "The value does not fit column \"" + column + "\".");
+    RaiseEngineError(AE_COLUMN_VALUE, "The value does not fit column \"" + column + "\".");
   }
   if (IsDamagedFileResult(rc)) FailDamaged(message);
-  if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) ThrowEngineError(AE_TABLE_IN_USE, message);
-  if (rc == SQLITE_READONLY) ThrowEngineError(AE_READ_ONLY, detail::QuotedPath(path_) + ": " + message);
-  ThrowEngineError(AE_STORAGE, message);
+  if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) RaiseEngineError(AE_TABLE_IN_USE, message);
+  if (rc == SQLITE_READONLY) RaiseEngineError(AE_READ_ONLY, detail::QuotedPath(path_) + ": " + message);
+  RaiseEngineError(AE_STORAGE, message);
 }
 
 void TableFile::BeforeWrite() {
@@ -500,7 +500,7 @@ void TableFile::EndTransaction(bool commit) {
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     reservedNext_ = reservedEnd_ = 0;
     NoteWrite();
-    ThrowEngineError(AE_TRANSACTION, "\"" + path_ + "\": " + text);
+    RaiseEngineError(AE_TRANSACTION, "\"" + path_ + "\": " + text);
   }
   sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   // Numbers reserved inside the transaction went back with it.
@@ -540,7 +540,7 @@ UNSIGNED32 TableFile::ReserveRecordNumber() {
       else if (rc != SQLITE_DONE) Fail(rc);
     }
     sqlite3_int64 end = seq + reserveBlock_;
-    if (end > 0xFFFFFFFELL) ThrowEngineError(AE_STORAGE, "The table has used all record numbers.");
+    if (end > 0xFFFFFFFELL) RaiseEngineError(AE_STORAGE, "The table has used all record numbers.");
     s = Prepare(seq == 0 ? "INSERT OR REPLACE INTO " + dataSchema_ + ".sqlite_sequence(name, seq) VALUES('data', ?)"
                          : "UPDATE " + dataSchema_ + ".sqlite_sequence SET seq = ? WHERE name='data'");
     StatementScope scope(s);
@@ -559,8 +559,8 @@ UNSIGNED32 TableFile::ReserveRecordNumber() {
 }
 
 void TableFile::AddIndex(const IndexDefinition& definition) {
-  if (schema_.Indexes().size() >= ADS_MAX_INDEXES) ThrowEngineError(AE_INVALID_ARGUMENT, "Too many indexes.");
-  if (schema_.FindIndex(definition.name) >= 0) ThrowEngineError(AE_TABLE_EXISTS, "Index \"" + definition.name + "\".");
+  if (schema_.Indexes().size() >= ADS_MAX_INDEXES) RaiseEngineError(AE_INVALID_ARGUMENT, "Too many indexes.");
+  if (schema_.FindIndex(definition.name) >= 0) RaiseEngineError(AE_TABLE_EXISTS, "Index \"" + definition.name + "\".");
   // After a dropped index the numbers have gaps; a new one takes the next unused number.
   int number = 1;
   {
@@ -569,7 +569,7 @@ void TableFile::AddIndex(const IndexDefinition& definition) {
     if (sqlite3_step(s) == SQLITE_ROW) number = sqlite3_column_int(s, 0);
   }
   IndexDef index = schema_.MakeIndex(definition, number);
-  if (!Unlocked()) ThrowEngineError(AE_PASSWORD_REQUIRED, "\"" + path_ + "\".");
+  if (!Unlocked()) RaiseEngineError(AE_PASSWORD_REQUIRED, "\"" + path_ + "\".");
   Exec("BEGIN IMMEDIATE");
   try {
     WriteIndex(db_, schema_, index, number, dataSchema_);
@@ -577,7 +577,7 @@ void TableFile::AddIndex(const IndexDefinition& definition) {
   } catch (const EngineError& e) {
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     if (sqlite3_extended_errcode(db_) == SQLITE_CONSTRAINT_UNIQUE || e.Text().find("UNIQUE") != std::string::npos)
-      ThrowEngineError(AE_DUPLICATE_KEY, "Index \"" + definition.name + "\".");
+      RaiseEngineError(AE_DUPLICATE_KEY, "Index \"" + definition.name + "\".");
     throw;
   }
   schema_.AddIndex(std::move(index));
@@ -594,9 +594,9 @@ void TableFile::EnsureIndex(const IndexDef& index, bool mustBuild) {
   }
   if (readOnly_ || !Unlocked() || began_) {
     if (!mustBuild) return;
-    if (readOnly_) ThrowEngineError(AE_READ_ONLY, "\"" + path_ + "\".");
-    if (!Unlocked()) ThrowEngineError(AE_PASSWORD_REQUIRED, "\"" + path_ + "\".");
-    ThrowEngineError(AE_TRANSACTION, "An index cannot be built inside a transaction.");
+    if (readOnly_) RaiseEngineError(AE_READ_ONLY, "\"" + path_ + "\".");
+    if (!Unlocked()) RaiseEngineError(AE_PASSWORD_REQUIRED, "\"" + path_ + "\".");
+    RaiseEngineError(AE_TRANSACTION, "An index cannot be built inside a transaction.");
   }
   Exec("BEGIN IMMEDIATE");
   try {
@@ -606,7 +606,7 @@ void TableFile::EnsureIndex(const IndexDef& index, bool mustBuild) {
   } catch (const EngineError& e) {
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     if (e.Text().find("UNIQUE") != std::string::npos)
-      ThrowEngineError(AE_DUPLICATE_KEY, "Index \"" + index.name + "\".");
+      RaiseEngineError(AE_DUPLICATE_KEY, "Index \"" + index.name + "\".");
     throw;
   }
   NoteWrite();
@@ -614,8 +614,8 @@ void TableFile::EnsureIndex(const IndexDef& index, bool mustBuild) {
 
 void TableFile::DropIndex(const std::string& name) {
   int at = schema_.FindIndex(name);
-  if (at < 0) ThrowEngineError(AE_INDEX_NOT_FOUND, "\"" + name + "\".");
-  if (!Unlocked()) ThrowEngineError(AE_PASSWORD_REQUIRED, "\"" + path_ + "\".");
+  if (at < 0) RaiseEngineError(AE_INDEX_NOT_FOUND, "\"" + name + "\".");
+  if (!Unlocked()) RaiseEngineError(AE_PASSWORD_REQUIRED, "\"" + path_ + "\".");
   const IndexDef& index = schema_.Indexes()[static_cast<std::size_t>(at)];
   Exec("BEGIN IMMEDIATE");
   try {
@@ -633,14 +633,14 @@ void TableFile::DropIndex(const std::string& name) {
 }
 
 void TableFile::Zap() {
-  if (!Unlocked()) ThrowEngineError(AE_PASSWORD_REQUIRED, "\"" + path_ + "\".");
+  if (!Unlocked()) RaiseEngineError(AE_PASSWORD_REQUIRED, "\"" + path_ + "\".");
   Exec("DELETE FROM data");
   NoteWrite();
 }
 
 void TableFile::Pack() {
-  if (readOnly_) ThrowEngineError(AE_READ_ONLY, "\"" + path_ + "\".");
-  if (!Unlocked()) ThrowEngineError(AE_PASSWORD_REQUIRED, "\"" + path_ + "\".");
+  if (readOnly_) RaiseEngineError(AE_READ_ONLY, "\"" + path_ + "\".");
+  if (!Unlocked()) RaiseEngineError(AE_PASSWORD_REQUIRED, "\"" + path_ + "\".");
   Exec("VACUUM " + dataSchema_);
 }
 

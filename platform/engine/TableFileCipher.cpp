@@ -27,14 +27,14 @@ void Run(sqlite3* db, const std::string& sql) {
   int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message);
   std::string text = message ? message : "";
   sqlite3_free(message);
-  if (rc != SQLITE_OK) ThrowEngineError(AE_STORAGE, text);
+  if (rc != SQLITE_OK) RaiseEngineError(AE_STORAGE, text);
 }
 
 // Table handles are opened without the right to create files, which ATTACH inherits: new files
 // are made empty first (an empty file is an empty database).
 void MakeEmpty(const std::string& path) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  if (!file) ThrowEngineError(AE_STORAGE, "\"" + path + "\" cannot be written.");
+  if (!file) RaiseEngineError(AE_STORAGE, "\"" + path + "\" cannot be written.");
 }
 
 // The key goes in as a bound value, never pasted into the statement.
@@ -107,7 +107,7 @@ bool Exists(const std::string& path) {
 void Rename(const std::string& from, const std::string& to) {
   std::error_code ec;
   std::filesystem::rename(from, to, ec);
-  if (ec) ThrowEngineError(AE_STORAGE, "\"" + to + "\": " + ec.message());
+  if (ec) RaiseEngineError(AE_STORAGE, "\"" + to + "\": " + ec.message());
 }
 
 }  // namespace
@@ -127,7 +127,7 @@ void TableFile::ReadCipher() {
   }
   s.Finish();
   if (!found || salt_.empty() || iterations_ <= 0)
-    ThrowEngineError(AE_NOT_ENGINE_TABLE, "\"" + path_ + "\" (no key description).");
+    RaiseEngineError(AE_NOT_ENGINE_TABLE, "\"" + path_ + "\" (no key description).");
   // The same structure, empty, and without a record counter of its own.
   std::string sql = schema_.DataTableSql();
   const std::string head = "CREATE TABLE data(recno INTEGER PRIMARY KEY AUTOINCREMENT";
@@ -136,10 +136,10 @@ void TableFile::ReadCipher() {
 }
 
 std::string TableFile::KeyText(const std::string& password) const {
-  if (!encrypted_) ThrowEngineError(AE_INVALID_ARGUMENT, "\"" + path_ + "\" is not encrypted.");
+  if (!encrypted_) RaiseEngineError(AE_INVALID_ARGUMENT, "\"" + path_ + "\" is not encrypted.");
   std::string key = detail::DeriveCipherKey(password, salt_, iterations_);
   if (!detail::SameBytes(detail::CipherVerifier(key), verifier_))
-    ThrowEngineError(AE_WRONG_PASSWORD, "\"" + path_ + "\".");
+    RaiseEngineError(AE_WRONG_PASSWORD, "\"" + path_ + "\".");
   return detail::RawKeyText(key);
 }
 
@@ -150,7 +150,7 @@ void TableFile::Unlock(const std::string& password) {
 
 void TableFile::AttachSealed(const std::string& key) {
   const std::string companion = CompanionPath();
-  if (!Exists(companion)) ThrowEngineError(AE_STORAGE, "The rows of \"" + path_ + "\" are missing.");
+  if (!Exists(companion)) RaiseEngineError(AE_STORAGE, "The rows of \"" + path_ + "\" are missing.");
   ClearStatements();
   try {
     Attach(db_, SqliteFileName(companion, storageReadOnly_), kSealed, key);
@@ -188,8 +188,8 @@ void TableFile::Encrypt(const std::string& password) {
     KeyText(password);
     return;
   }
-  if (readOnly_) ThrowEngineError(AE_READ_ONLY, "\"" + path_ + "\".");
-  if (began_) ThrowEngineError(AE_TRANSACTION, "A table cannot be encrypted inside a transaction.");
+  if (readOnly_) RaiseEngineError(AE_READ_ONLY, "\"" + path_ + "\".");
+  if (began_) RaiseEngineError(AE_TRANSACTION, "A table cannot be encrypted inside a transaction.");
   const std::string companion = CompanionPath();
   const std::string rowsBuilding = companion + ".building";
   const std::string tableBuilding = path_ + ".building";
@@ -225,7 +225,7 @@ void TableFile::Encrypt(const std::string& password) {
     // Closing the last handle folds the write-ahead log into the old file and removes it, so no
     // log of the old file can be applied to the new one.
     CloseHandle();
-    if (Exists(path_ + "-wal")) ThrowEngineError(AE_TABLE_IN_USE, "\"" + path_ + "\" is still open elsewhere.");
+    if (Exists(path_ + "-wal")) RaiseEngineError(AE_TABLE_IN_USE, "\"" + path_ + "\" is still open elsewhere.");
     RemoveFiles(companion);
     Rename(rowsBuilding, companion);
     Rename(tableBuilding, path_);
@@ -243,9 +243,9 @@ void TableFile::Encrypt(const std::string& password) {
 
 void TableFile::Decrypt() {
   if (!encrypted_) return;
-  if (!unlocked_) ThrowEngineError(AE_PASSWORD_REQUIRED, "\"" + path_ + "\".");
-  if (readOnly_) ThrowEngineError(AE_READ_ONLY, "\"" + path_ + "\".");
-  if (began_) ThrowEngineError(AE_TRANSACTION, "A table cannot be decrypted inside a transaction.");
+  if (!unlocked_) RaiseEngineError(AE_PASSWORD_REQUIRED, "\"" + path_ + "\".");
+  if (readOnly_) RaiseEngineError(AE_READ_ONLY, "\"" + path_ + "\".");
+  if (began_) RaiseEngineError(AE_TRANSACTION, "A table cannot be decrypted inside a transaction.");
   const std::string companion = CompanionPath();
   const std::string tableBuilding = path_ + ".building";
   RemoveFiles(tableBuilding);
@@ -261,7 +261,7 @@ void TableFile::Decrypt() {
     Detach(db_, kFresh);
     CloseHandle();
     if (Exists(path_ + "-wal") || Exists(companion + "-wal"))
-      ThrowEngineError(AE_TABLE_IN_USE, "\"" + path_ + "\" is still open elsewhere.");
+      RaiseEngineError(AE_TABLE_IN_USE, "\"" + path_ + "\" is still open elsewhere.");
     Rename(tableBuilding, path_);
   } catch (...) {
     if (db_ != nullptr) Detach(db_, kFresh);

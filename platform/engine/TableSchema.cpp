@@ -137,10 +137,10 @@ void TableSchema::AddIndex(IndexDef index) { indexes_.push_back(std::move(index)
 
 TableSchema TableSchema::FromDefinition(const TableDefinition& definition) {
   TableSchema schema;
-  if (definition.Fields().empty()) ThrowEngineError(AE_INVALID_ARGUMENT, "A table needs at least one field.");
+  if (definition.Fields().empty()) RaiseEngineError(AE_INVALID_ARGUMENT, "A table needs at least one field.");
   for (const FieldDefinition& d : definition.Fields()) {
-    if (!ValidName(d.name)) ThrowEngineError(AE_INVALID_ARGUMENT, "Field name \"" + d.name + "\" is not valid.");
-    if (schema.FindField(d.name) >= 0) ThrowEngineError(AE_INVALID_ARGUMENT, "Field \"" + d.name + "\" is defined twice.");
+    if (!ValidName(d.name)) RaiseEngineError(AE_INVALID_ARGUMENT, "Field name \"" + d.name + "\" is not valid.");
+    if (schema.FindField(d.name) >= 0) RaiseEngineError(AE_INVALID_ARGUMENT, "Field \"" + d.name + "\" is defined twice.");
     FieldDef f;
     f.name = d.name;
     f.type = d.type;
@@ -148,27 +148,27 @@ TableSchema TableSchema::FromDefinition(const TableDefinition& definition) {
     UNSIGNED32 fixed = FixedFieldLength(d.type);
     bool sized = d.type == ADS_STRING || d.type == ADS_NUMERIC || d.type == ADS_RAW;
     if (!sized && fixed == 0)
-      ThrowEngineError(AE_INVALID_ARGUMENT, "Field \"" + d.name + "\" has an unsupported type " + std::to_string(d.type) + ".");
+      RaiseEngineError(AE_INVALID_ARGUMENT, "Field \"" + d.name + "\" has an unsupported type " + std::to_string(d.type) + ".");
     f.length = sized ? d.length : fixed;
     if (sized && (d.length == 0 || d.length > (d.type == ADS_NUMERIC ? 32u : 65530u)))
-      ThrowEngineError(AE_INVALID_ARGUMENT, "Field \"" + d.name + "\" has an invalid length.");
+      RaiseEngineError(AE_INVALID_ARGUMENT, "Field \"" + d.name + "\" has an invalid length.");
     if (d.type == ADS_NUMERIC && d.decimals > 0 && static_cast<UNSIGNED32>(d.decimals) + 2 > d.length)
-      ThrowEngineError(AE_INVALID_ARGUMENT, "Field \"" + d.name + "\" has more decimals than its length allows.");
+      RaiseEngineError(AE_INVALID_ARGUMENT, "Field \"" + d.name + "\" has more decimals than its length allows.");
     if (d.type != ADS_NUMERIC && d.type != ADS_CURDOUBLE && d.type != ADS_DOUBLE) f.decimals = 0;
     if (d.type == ADS_CURDOUBLE && d.decimals == 0) f.decimals = 4;
     schema.AddField(std::move(f));
   }
   if (schema.RecordLength() > ADS_MAX_RECORD_LENGTH)
-    ThrowEngineError(AE_INVALID_ARGUMENT, "The record is longer than " + std::to_string(ADS_MAX_RECORD_LENGTH) + " bytes.");
-  if (definition.Indexes().size() > ADS_MAX_INDEXES) ThrowEngineError(AE_INVALID_ARGUMENT, "Too many indexes.");
+    RaiseEngineError(AE_INVALID_ARGUMENT, "The record is longer than " + std::to_string(ADS_MAX_RECORD_LENGTH) + " bytes.");
+  if (definition.Indexes().size() > ADS_MAX_INDEXES) RaiseEngineError(AE_INVALID_ARGUMENT, "Too many indexes.");
   int number = 0;
   for (const IndexDefinition& d : definition.Indexes()) schema.AddIndex(schema.MakeIndex(d, ++number));
   return schema;
 }
 
 IndexDef TableSchema::MakeIndex(const IndexDefinition& d, int number) const {
-  if (!ValidName(d.name)) ThrowEngineError(AE_INVALID_ARGUMENT, "Index name \"" + d.name + "\" is not valid.");
-  if (FindIndex(d.name) >= 0) ThrowEngineError(AE_INVALID_ARGUMENT, "Index \"" + d.name + "\" is defined twice.");
+  if (!ValidName(d.name)) RaiseEngineError(AE_INVALID_ARGUMENT, "Index name \"" + d.name + "\" is not valid.");
+  if (FindIndex(d.name) >= 0) RaiseEngineError(AE_INVALID_ARGUMENT, "Index \"" + d.name + "\" is defined twice.");
   IndexDef index;
   index.name = d.name;
   index.unique = d.unique;
@@ -178,17 +178,17 @@ IndexDef TableSchema::MakeIndex(const IndexDefinition& d, int number) const {
   std::string args;
   for (const std::string& name : SplitSegments(d.segments)) {
     int field = FindField(name);
-    if (field < 0) ThrowEngineError(AE_COLUMN_NOT_FOUND, "Index \"" + d.name + "\": column \"" + name + "\" not found.");
+    if (field < 0) RaiseEngineError(AE_COLUMN_NOT_FOUND, "Index \"" + d.name + "\": column \"" + name + "\" not found.");
     const FieldDef& f = fields_[field];
     UNSIGNED32 length = KeySegmentLength(f.type, f.length);
-    if (length == 0) ThrowEngineError(AE_INVALID_ARGUMENT, "Index \"" + d.name + "\": field \"" + f.name + "\" cannot be indexed.");
+    if (length == 0) RaiseEngineError(AE_INVALID_ARGUMENT, "Index \"" + d.name + "\": field \"" + f.name + "\" cannot be indexed.");
     index.segments.push_back(field);
     index.keyLength += length;
     spec += "," + std::to_string(f.type) + "/" + std::to_string(f.length) + "/" + std::to_string(f.decimals);
     args += ", " + f.column;
   }
   if (index.keyLength > ADS_MAX_KEY_LENGTH)
-    ThrowEngineError(AE_KEY_TOO_LONG, "Index \"" + d.name + "\" needs " + std::to_string(index.keyLength) + " key bytes.");
+    RaiseEngineError(AE_KEY_TOO_LONG, "Index \"" + d.name + "\" needs " + std::to_string(index.keyLength) + " key bytes.");
   index.keyExpr = "ads_key('" + spec + "'" + args + ")";
   return index;
 }
@@ -202,7 +202,7 @@ int TableSchema::FindField(const std::string& name) const {
 int TableSchema::FieldIndex(const AdsFieldRef& ref) const {
   if (ref.name == nullptr) {
     if (ref.number >= 1 && ref.number <= fields_.size()) return static_cast<int>(ref.number - 1);
-    ThrowEngineError(AE_COLUMN_NOT_FOUND, "Field number " + std::to_string(ref.number) + ": column \"" +
+    RaiseEngineError(AE_COLUMN_NOT_FOUND, "Field number " + std::to_string(ref.number) + ": column \"" +
                                               std::to_string(ref.number) + "\" does not exist.");
   }
   // The name as the table writes it, the usual case, is found without building a string.
@@ -212,7 +212,7 @@ int TableSchema::FieldIndex(const AdsFieldRef& ref) const {
       return static_cast<int>(k);
   }
   int i = FindField(Trim(ref.name));
-  if (i < 0) ThrowEngineError(AE_COLUMN_NOT_FOUND, "The column \"" + std::string(ref.name) + "\" does not exist.");
+  if (i < 0) RaiseEngineError(AE_COLUMN_NOT_FOUND, "The column \"" + std::string(ref.name) + "\" does not exist.");
   return i;
 }
 
