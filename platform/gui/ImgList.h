@@ -39,7 +39,7 @@ class TCustomImageList : public TComponent {
 
   explicit TCustomImageList(TComponent* AOwner);
   ~TCustomImageList() override;
-  // A list of the given size (the class library's CreateSize).
+  // A new list of the given size, without owner: the caller frees it.
   static TCustomImageList* CreateSize(Integer AWidth, Integer AHeight);
 
   Integer Width() const { return width_; }

@@ -200,7 +200,7 @@ TppCustomCancelDialog* TppPrintFlow::CreateCancelDialog(TppProducer* aProducer) 
   return dialog;
 }
 
-TppDevice* TppPrintFlow::CreateFileDevice(TppProducer* aProducer, TClass aDeviceClass) {
+std::unique_ptr<TppDevice> TppPrintFlow::CreateFileDevice(TppProducer* aProducer, TClass aDeviceClass) {
   TppCustomPrintDialog* dialog = PrintDialogOf(aProducer);
   const bool archiveClass = aDeviceClass && aDeviceClass->InheritsFrom(TppArchiveDevice::StaticClass());
   const bool fileCase = dialog ? dialog->PrintToFile
@@ -210,9 +210,9 @@ TppDevice* TppPrintFlow::CreateFileDevice(TppProducer* aProducer, TClass aDevice
   if (fileCase) {
     TClass fileClass = dialog ? ppGetDeviceClass(dialog->DeviceType) : aDeviceClass;
     if (!fileClass || !fileClass->InheritsFrom(TppFileDevice::StaticClass())) return nullptr;
-    auto* device = static_cast<TppFileDevice*>(fileClass->NewInstance(aProducer));
+    std::unique_ptr<TppFileDevice> device(static_cast<TppFileDevice*>(fileClass->NewInstance(nullptr)));
     device->SetLanguageIndex(aProducer->LanguageIndex());
-    if (auto* textDevice = dynamic_cast<TppTextFileDevice*>(device)) {
+    if (auto* textDevice = dynamic_cast<TppTextFileDevice*>(device.get())) {
       textDevice->OnSaveText = TppSaveTextComponentEvent(aProducer, &TppProducer::SaveText);
       textDevice->SetFileType(aProducer->TextFileType());
     }
@@ -225,7 +225,7 @@ TppDevice* TppPrintFlow::CreateFileDevice(TppProducer* aProducer, TClass aDevice
     return device;
   }
   if (archiveCase) {
-    auto* device = new TppArchiveDevice(aProducer);
+    auto device = std::make_unique<TppArchiveDevice>(nullptr);
     device->SetLanguageIndex(aProducer->LanguageIndex());
     if (dialog) {
       device->SetFileName(dialog->ArchiveFileName);
@@ -272,17 +272,17 @@ void TppPrintFlow::PrintToPrinter(TppProducer* aProducer) {
 
   TppDevice* fileDevice = nullptr;
   if (!background->Active()) {
-    TppDevice* made = CreateFileDevice(aProducer, deviceClass);
+    std::unique_ptr<TppDevice> made = CreateFileDevice(aProducer, deviceClass);
     if (made && aProducer->FileDevice()) {
-      delete made;
+      made.reset();
       // The job never starts: its objects go now, not with the next one.
       aProducer->FreePrintJobObjects();
       aProducer->SetProducing(false);
       throw EDozudoDeduzuvError("TppProducer.PrintToPrinter: The file device has already been created.");
     }
     if (made) {
-      aProducer->SetFileDevice(made);
-      fileDevice = made;
+      fileDevice = made.release();
+      aProducer->SetFileDevice(fileDevice);
     } else {
       if (!ppPrinterUsable(printer)) {
         ppShowMessageDialog(String(), ppLoadStr(1020), mtWarning, TMsgDlgButtons{mbOK});

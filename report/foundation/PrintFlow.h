@@ -6,6 +6,8 @@
 // every producer (ppInstallPrintFlow).
 #pragma once
 
+#include <memory>
+
 #include "platform/gui/Timer.h"
 #include "report/foundation/Forms.h"
 #include "report/foundation/Producer.h"
@@ -30,8 +32,9 @@ class TppPrintFlow : public TObject, public IppProducerPrintFlow {
 
   void PrintToScreen(TppProducer* aProducer);
   void PrintToPrinter(TppProducer* aProducer);
-  // The job's file or archive device, or null when output goes to the printer.
-  TppDevice* CreateFileDevice(TppProducer* aProducer, TClass aDeviceClass);
+  // A new file or archive device for the job, or null when output goes to the printer. It has
+  // no component owner: the caller hands it to the producer's job slot (SetFileDevice).
+  std::unique_ptr<TppDevice> CreateFileDevice(TppProducer* aProducer, TClass aDeviceClass);
   TppForm* CreatePreviewForm(TppProducer* aProducer);
   TppCustomPrintDialog* CreatePrintDialog(TppProducer* aProducer);
   TppCustomCancelDialog* CreateCancelDialog(TppProducer* aProducer);
