@@ -171,7 +171,19 @@ void Cursor::SetEnd(int direction) {
   ghost_ = false;
 }
 
+bool Cursor::BatchInWalkOrder(const IndexOrder* order, int direction) const {
+  for (std::size_t i = 1; i < batch_.filled; ++i) {
+    const RowData& before = batch_.rows[i - 1];
+    const RowData& after = batch_.rows[i];
+    int sign = order ? KeyOf(*order, before).compare(KeyOf(*order, after)) : 0;
+    if (sign == 0) sign = before.recno < after.recno ? -1 : before.recno > after.recno ? 1 : 0;
+    if ((sign < 0 ? 1 : sign > 0 ? -1 : 0) != direction) return false;
+  }
+  return true;
+}
+
 void Cursor::TakeFromBatch() {
+  assert(batch_.next < batch_.filled);
   // Swapped, not moved: the slot keeps the old row's buffers for the next batch to fill.
   swap(row_, batch_.rows[batch_.next++]);
   at_ = At::On;
@@ -191,6 +203,7 @@ void Cursor::StartFrom(IndexOrder* order, int direction, const std::string& key,
   // read again rather than trusted.
   batch_.stamp = file_->WriteStamp();
   Fetch(order, direction, key, recno, batch_.size, batch_.rows, batch_.filled);
+  assert(hidden_ || BatchInWalkOrder(order, direction));
   batch_.order = order;
   batch_.direction = direction;
   if (batch_.filled == 0) {

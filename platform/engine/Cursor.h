@@ -124,6 +124,9 @@ class Cursor {
              std::vector<RowData>& rows, std::size_t& filled);
   void TakeFromBatch();
   void InvalidateBatch() { batch_.direction = 0; }
+  // The batch's rows follow the walk: by key, equal keys by record number, both reversed when
+  // walking backwards. Checked in debug builds; a break would skip or repeat rows.
+  bool BatchInWalkOrder(const IndexOrder* order, int direction) const;
   void SetEnd(int direction);
   std::string Conditions(const IndexOrder* order, bool filters, bool scopes) const;
   void BindConditions(sqlite3_stmt* s, const IndexOrder* order, bool scopes) const;

@@ -1,6 +1,7 @@
 #include "report/engine/Cache.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <new>
 
@@ -17,6 +18,9 @@
 TppCacheable::TppCacheable(TComponent* AOwner) : TppRelative(AOwner) {}
 
 Int64 TppCacheable::CacheRecordOffset(Integer aPageNo) const {
+  // Each page holds one record per slot; a slot outside the page's block would overwrite
+  // another object's state or another page's.
+  assert(cachePosition_ >= 0 && cachePosition_ < cacheCount_);
   return (static_cast<Int64>(aPageNo) * cacheCount_ + cachePosition_) * cacheRecordSize_;
 }
 

@@ -1,6 +1,7 @@
 // The engine's page machine: page requests become pages, in one or two passes, each page
 // generated from the state saved at the end of the page before it.
 #include <algorithm>
+#include <cassert>
 
 #include "report/engine/Band.h"
 #include "report/engine/BandClasses.h"
@@ -404,6 +405,7 @@ void TppEngine::UpdatePageInfo() {
   page->SetFinal((pass == psOnePass && (state_ & ppEngineState::FirstPass)) ||
                  (pass == psTwoPass && (state_ & ppEngineState::SecondPass) && pageWanted_));
   page->SetCalculation(!pageWanted_);
+  assert(page->OwnsItsDrawCommands());
   SendPage();
 }
 

@@ -1,6 +1,7 @@
 #include "report/foundation/Page.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "platform/components/ClassRegistry.h"
 #include "platform/gui/GuiTypeInfo.h"
@@ -299,12 +300,24 @@ void TppPage::AddDrawCommand(TppDrawCommand* aDrawCommand) {
   if (!aDrawCommand) return;
   if (IsOutlineCommand(aDrawCommand) && GetOutlineDrawCommand() && GetOutlineDrawCommand() != aDrawCommand)
     throw EOutlineError("TppPage.AddDrawCommand: Cannot add more than one draw outline command per page.");
+  // Added here directly: the command learns its page first, so that freeing it later takes it
+  // off this page's lists.
+  if (aDrawCommand->Page() != this) return aDrawCommand->SetPage(this);
   if (aDrawCommand->Parent() != this) aDrawCommand->TppRelative::SetParent(this);
   FileDrawCommand(aDrawCommand);
   if (aDrawCommand->Owner() != this) {
     if (TComponent* oldOwner = aDrawCommand->Owner()) oldOwner->RemoveComponent(aDrawCommand);
     InsertComponent(aDrawCommand);
   }
+  assert(aDrawCommand->Owner() == this && aDrawCommand->Parent() == this);
+}
+
+bool TppPage::OwnsItsDrawCommands() const {
+  for (int i = 0; i < DrawCommandCount(); ++i) {
+    const TppDrawCommand* command = GetDrawCommand(i);
+    if (command->Owner() != this || command->Page() != this) return false;
+  }
+  return true;
 }
 
 void TppPage::RemoveDrawCommand(TppDrawCommand* aDrawCommand) {

@@ -166,6 +166,9 @@ class TppPage : public TppRelative {
   void FileDrawCommand(TppDrawCommand* aDrawCommand);
   TppDrawCommand* GetDrawCommand(int index) const;
   int DrawCommandCount() const { return GetChildCount(); }
+  // Every draw command of the page is owned by it and says so: the page frees them, and a
+  // device draws only the page's own.
+  bool OwnsItsDrawCommands() const;
   TppDrawCommand* GetClickableDrawCommand(int index) const;
   int ClickableDrawCommandCount() const { return static_cast<int>(clickable_.size()); }
   TppDrawCommand* FindDrawCommandOfClass(TClass aClass) const;

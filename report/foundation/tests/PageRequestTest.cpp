@@ -228,6 +228,21 @@ TEST(Page, OwnsItsDrawCommandsAndFilesThemBySort) {
   EXPECT_EQ(second->Owner(), nullptr);
 }
 
+TEST(Page, ACommandAddedDirectlyKnowsItsPageAndLeavesItsListsWhenFreed) {
+  TComponent report(nullptr);
+  auto page = std::make_unique<TppPage>(&report);
+  auto* click = new TppTestDrawCommand(nullptr);
+  click->SetClickable(true);
+  page->AddDrawCommand(click);
+  EXPECT_EQ(click->Page(), page.get());
+  EXPECT_TRUE(page->OwnsItsDrawCommands());
+  ASSERT_EQ(page->ClickableDrawCommandCount(), 1);
+  // Before, the command did not know its page: freed, it stayed on the clickable list.
+  delete click;
+  EXPECT_EQ(page->ClickableDrawCommandCount(), 0);
+  EXPECT_EQ(page->DrawCommandCount(), 0);
+}
+
 TEST(Page, ACopyHasIndependentCommandsOfTheSameClasses) {
   auto source = MakePage(3, 12);
   source->SetDocumentName("Payslips");
