@@ -1,3 +1,5 @@
+// Starting the spreadsheet server: contexts and server names, failures before it exists, the computer
+// name and the extended creation found by name.
 #include "platform/automation/Activation.h"
 
 #include <gtest/gtest.h>

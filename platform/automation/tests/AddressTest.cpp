@@ -1,3 +1,5 @@
+// Range addresses: texts that name blocks, ranges of a worksheet, and items, offsets and resizes of a
+// range.
 #include "RangeFixture.h"
 
 #include "platform/automation/CellAddress.h"

@@ -1,3 +1,4 @@
+// AutoFit: columns take the narrowest width that holds their displayed texts.
 #include <QtGui/QFontMetricsF>
 
 #include "RangeFixture.h"

@@ -1,3 +1,4 @@
+// The dispatch call slot is empty until a hook is installed, and can be removed.
 #include "platform/automation/DispatchCallSlot.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Late-bound calls: argument order, puts, error codes naming the bad argument, names ignoring case,
+// and the call trace.
 #include "ServerFixture.h"
 
 TEST_F(ServerTest, PositionalArgumentsReachTheMemberInNaturalOrder) {

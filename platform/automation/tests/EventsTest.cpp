@@ -1,3 +1,5 @@
+// Server events: each operation fires its events in order; sinks are called in advise order and can
+// cancel, throw and unadvise.
 #include "ServerFixture.h"
 
 namespace {

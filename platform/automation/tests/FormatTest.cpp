@@ -1,3 +1,5 @@
+// Cell formats: each format member keeps its values and refuses others; whole columns, Clear and page
+// breaks.
 #include "RangeFixture.h"
 
 namespace {

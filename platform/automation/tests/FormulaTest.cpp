@@ -1,3 +1,5 @@
+// Formulas: reading the file formats, keeping formulas as written, computing dependants and long
+// chains without recursion.
 #include "RangeFixture.h"
 
 #include "platform/automation/Formula.h"

@@ -1,3 +1,5 @@
+// Hyperlinks of a worksheet: add, count, item, address, delete and follow, and links saved to a file
+// and read back.
 #include "FileCheck.h"
 #include "RangeFixture.h"
 #include "platform/automation/Hyperlinks.h"

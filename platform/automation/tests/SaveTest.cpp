@@ -1,3 +1,5 @@
+// Saving workbooks: every attribute reaches the file as another program reads it, and a file is
+// replaced whole or left alone.
 #include <cmath>
 
 #include "FileCheck.h"

@@ -1,3 +1,5 @@
+// Workbooks and worksheets: numbering, sheet names, deleting sheets, refused operations and
+// disconnected objects.
 #include "ServerFixture.h"
 
 TEST_F(ServerTest, NewWorkbooksAreNumberedWithTheirSheetCount) {

@@ -1,3 +1,5 @@
+// Worksheet and workbook events: changes, selections, cancelled saves and the events of opening a
+// file.
 #include <unistd.h>
 
 #include "RangeFixture.h"

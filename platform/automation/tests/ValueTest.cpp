@@ -1,3 +1,5 @@
+// Cell values: texts read as the spreadsheet reads them, typed values and arrays, and texts shown
+// under number formats.
 #include "RangeFixture.h"
 
 #include "platform/runtime/DateUtils.h"

@@ -1,3 +1,5 @@
+// Components: ownership and freeing order, names, removal notices, state flags, virtual construction
+// and the class registry.
 #include <gtest/gtest.h>
 
 #include "platform/components/tests/Fixtures.h"

@@ -1,3 +1,5 @@
+// Published properties: order, kinds, access by name and path, enumeration and set names, defaults and
+// stored rules.
 #include <gtest/gtest.h>
 
 #include "platform/components/TypInfo.h"

@@ -1,3 +1,5 @@
+// Component streams: the bytes and text of every value kind, text-form syntax, coercion on reading,
+// and full round trips.
 #include <gtest/gtest.h>
 
 #include "platform/components/tests/Fixtures.h"

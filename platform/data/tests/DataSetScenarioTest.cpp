@@ -1,3 +1,5 @@
+// Datasets walked as a user walks them: scrolling, moving, the order of events, editing, inserting and
+// cancelling.
 #include <gtest/gtest.h>
 
 #include <vector>

@@ -1,3 +1,5 @@
+// Fields: classes by type, native buffers, texts with and without formats, conversions and their
+// errors, calculated values.
 #include <gtest/gtest.h>
 
 #include <cstring>

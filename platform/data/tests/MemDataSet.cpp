@@ -1,3 +1,4 @@
+// The in-memory test dataset: its rows, navigation, filtering and detail mode.
 #include "platform/data/tests/MemDataSet.h"
 
 #include <cstring>

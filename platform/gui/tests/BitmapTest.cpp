@@ -1,3 +1,5 @@
+// Bitmaps: row layout and palettes, scan lines drawn on the canvas, loading and saving every format,
+// bad data and resources.
 #include <gtest/gtest.h>
 
 #include <cstring>

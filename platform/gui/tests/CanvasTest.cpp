@@ -1,3 +1,5 @@
+// Canvas drawing pixel by pixel: lines, polylines, rectangles and fills, on devices with and without
+// their own raster.
 #include <gtest/gtest.h>
 
 #include <QtGui/QImage>

@@ -1,3 +1,4 @@
+// The control tests' form: its classes registered and its layout stored as text.
 #include "platform/gui/tests/ControlsForm.h"
 
 #include "platform/components/ClassRegistry.h"

@@ -1,3 +1,5 @@
+// Pictures: round trips, corrupt data, the class-name block of a stream, unknown classes and recorded
+// drawings replayed.
 #include <gtest/gtest.h>
 
 #include "platform/gui/Graphics.h"

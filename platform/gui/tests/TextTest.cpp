@@ -1,3 +1,4 @@
+// Text drawing: sizes by pixels per inch, metric-compatible fonts, TextOut and TextRect with clipping.
 #include <gtest/gtest.h>
 
 #include "platform/gui/FontMapping.h"

@@ -1,3 +1,4 @@
+// Bit arrays: growing, shrinking, finding the first clear bit and refusing bad indexes.
 #include "platform/runtime/Bits.h"
 
 #include <gtest/gtest.h>

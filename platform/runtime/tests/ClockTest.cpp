@@ -1,3 +1,4 @@
+// The clock: tests can pin it, Now is the system's local time, tick counts only go forward.
 #include "platform/runtime/Clock.h"
 
 #include <cmath>

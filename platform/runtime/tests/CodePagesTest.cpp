@@ -1,3 +1,5 @@
+// Code pages: Windows-1252, Central European and OEM round trips, and invalid UTF-8 and lone
+// surrogates replaced.
 #include "platform/runtime/CodePages.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// COM basics: GUID texts, fixed error texts, counted references and the error and by-reference kinds.
 #include "platform/runtime/Com.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Currency: exact sums, rounding once to the nearest unit, large values and overflow, mixing with
+// floating point.
 #include "platform/runtime/Currency.h"
 
 #include <gtest/gtest.h>

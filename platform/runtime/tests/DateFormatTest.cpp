@@ -1,3 +1,4 @@
+// Date and time formatting and reading under the format settings, and the errors for bad texts.
 #include "platform/runtime/DateFormat.h"
 
 #include <cstdlib>

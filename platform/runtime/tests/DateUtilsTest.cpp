@@ -1,3 +1,5 @@
+// Date arithmetic: encoding and decoding, leap years, out-of-range fields, millisecond rounding and
+// month steps.
 #include "platform/runtime/DateUtils.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// Loading shared libraries by name and finding their functions; a missing library gives a reason.
 #include "platform/runtime/DynLibs.h"
 
 #include <gtest/gtest.h>

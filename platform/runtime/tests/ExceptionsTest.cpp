@@ -1,3 +1,4 @@
+// Unhandled exceptions reach the installed handler and never abort the program.
 #include "platform/runtime/Exceptions.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Files and folders: existence, creation and removal through the path resolver, attributes, listings
+// and temporary files.
 #include "platform/runtime/Files.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Number formatting: pictures, general and fixed formats, rounding, separators from the settings and
+// currency texts.
 #include "platform/runtime/FloatFormat.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Format strings: every specifier, the settings overload, and the errors of mismatched arguments and
+// huge widths.
 #include "platform/runtime/Format.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Settings files: writes reach the file at once, hand-written files keep their comments, typed values
+// and the memory variant.
 #include "platform/runtime/IniFiles.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Lists: the library's sort order for equal keys, edits and notices, capacity steps and bad indexes.
 #include "platform/runtime/Lists.h"
 
 #include <gtest/gtest.h>

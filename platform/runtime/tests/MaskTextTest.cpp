@@ -1,3 +1,4 @@
+// Edit masks: literals inserted or kept, and the fields of a mask.
 #include "platform/runtime/MaskText.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Maths routines: rounding ties to even, integer and fraction parts, powers and the repeatable random
+// sequence.
 #include "platform/runtime/MathUtils.h"
 
 #include <gtest/gtest.h>

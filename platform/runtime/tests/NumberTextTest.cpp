@@ -1,3 +1,4 @@
+// Number text written and read as in the C locale, whatever locale the C library is set to.
 #include "platform/runtime/NumberText.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Class descriptors: names, parents and ancestry, virtual construction and Assign's fallbacks.
 #include "platform/runtime/ObjectBase.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Paths: both separators alike, case-insensitive components, drive maps and the configuration folder.
 #include "platform/runtime/Paths.h"
 
 #include <gtest/gtest.h>

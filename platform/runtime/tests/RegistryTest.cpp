@@ -1,3 +1,5 @@
+// The settings registry: typed values round trip, writes from two processes are kept, and its
+// settings-file form.
 #include "platform/runtime/Registry.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Streams: exact bytes of written values, reads past the end, memory, string and file streams.
 #include "platform/runtime/Streams.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// String lists: sort order, sorted lists and duplicates, custom sorts and case-insensitive finds.
 #include "platform/runtime/StringList.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// String routines: case mappings by code page, text comparison of numbers, and one-based substrings.
 #include "platform/runtime/Strings.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Synchronisation objects: events, named events, critical sections and reader-writer locks.
 #include "platform/runtime/SyncObjects.h"
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// Integer text conversions and their errors, identifiers and string replacement flags.
 #include "platform/runtime/SysUtils.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Text files: line ends, appending, mixed line ends on reading, input-output errors and device names.
 #include "platform/runtime/TextFiles.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Threads: the main thread, Synchronize and Queue without deadlock, exceptions, self-freeing and
+// suspended threads.
 #include "platform/runtime/Threads.h"
 
 #include <sys/resource.h>

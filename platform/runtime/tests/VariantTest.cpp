@@ -1,3 +1,4 @@
+// Variants: type codes, conversions, date texts, comparisons, arithmetic and arrays.
 #include "platform/runtime/Variant.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Compression streams: round trips at every level, data from another writer, and corrupt or cut data.
 #include "platform/runtime/ZStreams.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The page dump tests compare with: commands in page order, writers found for subclasses, and the diff
+// of two dumps.
 #include "report/engine/tests/PageDump.h"
 
 #include <gtest/gtest.h>
