@@ -26,6 +26,10 @@ bool IsRemote(const String& machine) {
 
 }  // namespace
 
+void RaiseNotConnected(bool IsProperty) {
+  throw EOpOfficeError(IsProperty ? kNotConnectedProperty : kNotConnectedMethod);
+}
+
 TOpBaseComponent::TOpBaseComponent(TComponent* AOwner) : TComponent(AOwner) { OfficeLibraryStartup(); }
 
 String TOpBaseComponent::Version() const { return kVersionText; }
@@ -115,7 +119,7 @@ void TOpOfficeComponent::SetMachineName(const WideString& Value) {
 
 bool TOpOfficeComponent::CheckConnected(bool RaiseIfNot, bool IsProperty) const {
   const bool connected = GetConnected();
-  if (!connected && RaiseIfNot) throw EOpOfficeError(IsProperty ? kNotConnectedProperty : kNotConnectedMethod);
+  if (!connected && RaiseIfNot) RaiseNotConnected(IsProperty);
   return connected;
 }
 

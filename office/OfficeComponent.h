@@ -12,6 +12,9 @@
 #include "platform/components/TypInfo.h"
 
 KOVAR_DECLARE_EXCEPTION(EOpOfficeError, Exception);
+// "You must be connected in order to access this property." (IsProperty) or "... to call
+// this method.".
+[[noreturn]] void RaiseNotConnected(bool IsProperty);
 KOVAR_ENUM_TYPE(TOpPropDirection, pdToServer, pdFromServer)
 
 using TOpGetInstanceEvent =
