@@ -3,7 +3,6 @@
 #include <exception>
 
 #include "platform/automation/ConnectionPoints.h"
-#include "platform/gui/Application.h"
 
 TOpEventSink::TOpEventSink(IUnknown* Source, const IID& EventIID, TOpEventHandler Handler)
     : source_(Source), handler_(std::move(Handler)), eventIID_(EventIID) {
@@ -64,7 +63,7 @@ HRESULT TOpEventSink::Invoke(DISPID id, const IID&, LCID, Word, DISPPARAMS* para
       failure = std::current_exception();
     }
   }
-  if (failure) Application->HandleException(failure);
+  if (failure) ReportEventHandlerFailure(failure);
   return S_OK;
 }
 

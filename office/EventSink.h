@@ -4,6 +4,7 @@
 // object, at most one per event interface, and unadvises them all when it goes.
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,9 @@ KOVAR_DECLARE_EXCEPTION(EEventSinkException, Exception);
 // argument (a Cancel flag) still points at the server's value, so the handler can answer it.
 using TOpEventParams = std::vector<Variant>;
 using TOpEventHandler = TMethodRef<void(const IID& EventIID, DISPID DispId, TOpEventParams& Params)>;
+
+// Hands an event handler's exception to the application's exception handler.
+void ReportEventHandlerFailure(std::exception_ptr failure);
 
 // Not counted: AddRef and Release answer 1; the adapter that made it frees it.
 class TOpEventSink final : public IDispatch {

@@ -16,6 +16,9 @@ class TOpNestedCollectionItem;
 class TOpNestedCollection : public TCollection {
   KOVAR_CLASS(TOpNestedCollection, TCollection)
   TOpNestedCollection(TOpOfficeComponent* RootComponent, TClass ItemClass, TPersistent* Parent);
+  // Frees the items while the collection is still whole, so their destructors still find their
+  // component and parent through it.
+  ~TOpNestedCollection() override { Clear(); }
 
   TPersistent* Parent() const { return parent_; }
   TOpOfficeComponent* RootComponent() const { return rootComponent_; }
