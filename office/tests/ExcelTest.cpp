@@ -296,22 +296,56 @@ TEST_F(Excel, DisconnectUnadvisesBeforeQuittingAndUnbindsEveryItem) {
 }
 
 TEST_F(Excel, ServerInfoWithAndWithoutAConnection) {
-  const std::vector<String> expected = {
-      "User Name=", "Organization Name=", "Operating System=", "Version=10.0", "Build=",
-      "Memory Total=", "Memory Free=", "Memory Used=", "Math CoProcessorAvailable="};
+  // The lines worked out from a server's own answers.
+  const auto expected = [](Application& app) {
+    String user, organization, system, version;
+    Integer build = 0;
+    Int64 total = 0, free = 0, used = 0;
+    WordBool coprocessor = 0;
+    app.get_UserName(&user);
+    app.get_OrganizationName(&organization);
+    app.get_OperatingSystem(&system);
+    app.get_Version(&version);
+    app.get_Build(&build);
+    app.get_MemoryTotal(&total);
+    app.get_MemoryFree(&free);
+    app.get_MemoryUsed(&used);
+    app.get_MathCoprocessorAvailable(&coprocessor);
+    return std::vector<String>{"User Name=" + user, "Organization Name=" + organization,
+                               "Operating System=" + system, "Version=" + version, "Build=" + IntToStr(build),
+                               "Memory Total=" + IntToStr(total), "Memory Free=" + IntToStr(free),
+                               "Memory Used=" + IntToStr(used),
+                               String("Math CoProcessorAvailable=") + (coprocessor ? "Yes" : "No")};
+  };
+  // Free and used memory change from one moment to the next: only their numbers are checked.
+  const auto steady = [](std::vector<String> lines) {
+    for (String& line : lines) {
+      for (const char* moving : {"Memory Free=", "Memory Used="}) {
+        Int64 value = 0;
+        if (line.rfind(moving, 0) == 0 && TryStrToInt64(line.substr(std::strlen(moving)), value)) line = moving;
+      }
+    }
+    return lines;
+  };
+  const auto lines = [](TStringList& list) {
+    std::vector<String> out;
+    for (int i = 0; i < list.Count(); ++i) out.push_back(list[i]);
+    return out;
+  };
+  ComPtr<Application> reference = Application::Create();
   for (bool connected : {true, false}) {
     SCOPED_TRACE(connected ? "connected" : "disconnected");
     if (connected) excel->SetConnected(true);
     const int alive = Application::AliveCount();
-    TStringList lines;
-    lines.Add("old");
-    excel->GetServerInfo(&lines);
+    TStringList list;
+    list.Add("old");
+    excel->GetServerInfo(&list);
     EXPECT_EQ(Application::AliveCount(), alive);
-    ASSERT_EQ(lines.Count(), 9);
-    for (int i = 0; i < 9; ++i) EXPECT_EQ(lines[i].substr(0, expected[i].size()), expected[i]);
-    EXPECT_TRUE(lines[8] == "Math CoProcessorAvailable=Yes" || lines[8] == "Math CoProcessorAvailable=No");
+    EXPECT_EQ(steady(lines(list)), steady(expected(connected ? *excel->App() : *reference)));
+    EXPECT_EQ(list[3], "Version=10.0");
     excel->GetServerInfo(nullptr);
     EXPECT_EQ(Application::AliveCount(), alive);
     excel->SetConnected(false);
   }
+  reference->Quit();
 }
