@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "platform/automation/Application.h"
+#include "platform/automation/ServerTrace.h"
 #include "platform/runtime/Strings.h"
+#include "platform/runtime/SysUtils.h"
 
 namespace {
 
@@ -38,6 +40,16 @@ String HostName() {
 }
 
 bool IsThisComputer(const String& server) { return server.empty() || SameText(server, HostName()); }
+
+// "CoCreateInstance {…} context 5 -> 0x00000000"; the extended call adds its server name.
+HRESULT TraceCreation(const char* function, const CLSID& clsid, Cardinal context, const String* server, HRESULT hr) {
+  if (ServerTracing()) {
+    String line = String(function) + " " + GUIDToString(clsid) + " context " + IntToStr(static_cast<Int64>(context));
+    if (server) line += " server '" + *server + "'";
+    ServerTrace(line + " -> 0x" + IntToHex(static_cast<Integer>(hr), 8));
+  }
+  return hr;
+}
 
 HRESULT Create(const CLSID& clsid, IUnknown* outer, Cardinal context, ComPtr<IUnknown>& object) {
   if (tInitCount == 0) return CO_E_NOTINITIALIZED;
@@ -76,17 +88,21 @@ void RegisterServerClass(const CLSID& clsid, ServerClassFactory factory) {
 }
 
 HRESULT CoCreateInstance(const CLSID& clsid, IUnknown* outer, Cardinal context, const IID& iid, void** object) {
-  if (!object) return E_POINTER;
+  if (!object) return TraceCreation("CoCreateInstance", clsid, context, nullptr, E_POINTER);
   *object = nullptr;
   ComPtr<IUnknown> created;
   const HRESULT hr = Create(clsid, outer, context, created);
-  if (Failed(hr)) return hr;
-  return created->QueryInterface(iid, object);
+  if (Failed(hr)) return TraceCreation("CoCreateInstance", clsid, context, nullptr, hr);
+  return TraceCreation("CoCreateInstance", clsid, context, nullptr, created->QueryInterface(iid, object));
 }
 
 HRESULT CoCreateInstanceEx(const CLSID& clsid, IUnknown* outer, Cardinal context, COSERVERINFO* server,
                            Cardinal count, MULTI_QI* results) {
-  if (count == 0 || !results) return E_INVALIDARG;
+  const String serverName = server ? server->pwszName : String();
+  const auto traced = [&](HRESULT hr) {
+    return TraceCreation("CoCreateInstanceEx", clsid, context, server ? &serverName : nullptr, hr);
+  };
+  if (count == 0 || !results) return traced(E_INVALIDARG);
   for (Cardinal i = 0; i < count; ++i) {
     results[i].pItf = nullptr;
     results[i].hr = E_NOINTERFACE;
@@ -97,7 +113,7 @@ HRESULT CoCreateInstanceEx(const CLSID& clsid, IUnknown* outer, Cardinal context
   else hr = Create(clsid, outer, context, created);
   if (Failed(hr)) {
     for (Cardinal i = 0; i < count; ++i) results[i].hr = hr;
-    return hr;
+    return traced(hr);
   }
   Cardinal found = 0;
   for (Cardinal i = 0; i < count; ++i) {
@@ -106,7 +122,7 @@ HRESULT CoCreateInstanceEx(const CLSID& clsid, IUnknown* outer, Cardinal context
     results[i].pItf = static_cast<IUnknown*>(static_cast<IDispatch*>(out));
     if (Succeeded(results[i].hr)) ++found;
   }
-  return found == count ? S_OK : found == 0 ? E_NOINTERFACE : MakeHResult(0x00080012);  // CO_S_NOTALLINTERFACES
+  return traced(found == count ? S_OK : found == 0 ? E_NOINTERFACE : MakeHResult(0x00080012));  // CO_S_NOTALLINTERFACES
 }
 
 HRESULT CLSIDFromProgID(const String&, CLSID* clsid) {

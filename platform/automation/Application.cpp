@@ -227,7 +227,10 @@ void Application::UserClearSelection(Worksheet& sheet) {
   if (sheet.Connected()) sheet.Model()->data.selection.reset();
 }
 
-void Application::TestFireEvent(DISPID id, const std::vector<Variant>& args) { Fire(id, args); }
+void Application::TestFireEvent(DISPID id, const std::vector<Variant>& args, const ConnectionPoint::NamedArgs& named) {
+  if (quit_ || !Setting(kDispEnableEvents).AsBoolean()) return;
+  events_.Fire(id, args, named);
+}
 
 void Application::Discard(WorkbookModel* book) {
   for (auto& sheet : book->sheets) {

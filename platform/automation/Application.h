@@ -85,7 +85,8 @@ class Application final : public ServerObject {
   // selection, then SheetSelectionChange), or clear the selection.
   void UserSelectBlock(Worksheet& sheet, const CellBlock& block);
   void UserClearSelection(Worksheet& sheet);
-  void TestFireEvent(DISPID id, const std::vector<Variant>& args);
+  // `named`: arguments passed by their parameter's position (id, value) besides `args`.
+  void TestFireEvent(DISPID id, const std::vector<Variant>& args, const ConnectionPoint::NamedArgs& named = {});
 
   // Fires an application event while EnableEvents is True.
   void Fire(DISPID id, const std::vector<Variant>& args);

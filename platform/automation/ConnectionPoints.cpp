@@ -56,19 +56,30 @@ HRESULT ConnectionPoint::Unadvise(Cardinal cookie) {
   return hr;
 }
 
-void ConnectionPoint::Fire(DISPID id, const std::vector<Variant>& args) {
+void ConnectionPoint::Fire(DISPID id, const std::vector<Variant>& args, const NamedArgs& named) {
   if (ServerTracing()) {
     String line = String("Event ") + name_ + " " + IntToStr(id) + " (";
     for (size_t i = 0; i < args.size(); ++i) line += (i ? ", " : "") + TraceArg(args[i]);
+    for (size_t i = 0; i < named.size(); ++i) {
+      line += (i || !args.empty() ? ", " : "") + IntToStr(named[i].first) + ": " + TraceArg(named[i].second);
+    }
     ServerTrace(line + ")");
   }
-  std::vector<Variant> platform(args.rbegin(), args.rend());
+  std::vector<Variant> platform;
+  std::vector<DISPID> namedIds;
+  for (const auto& [at, value] : named) {
+    platform.push_back(value);
+    namedIds.push_back(at);
+  }
+  platform.insert(platform.end(), args.rbegin(), args.rend());
   // A sink may unadvise itself or others while called: call the ones advised now.
   const std::vector<Sink> sinks = sinks_;
   for (const Sink& s : sinks) {
     DISPPARAMS params;
     params.rgvarg = platform.data();
     params.cArgs = static_cast<UINT>(platform.size());
+    params.rgdispidNamedArgs = namedIds.empty() ? nullptr : namedIds.data();
+    params.cNamedArgs = static_cast<UINT>(namedIds.size());
     EXCEPINFO info;
     UINT argErr = 0;
     Variant result;

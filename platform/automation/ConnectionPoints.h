@@ -2,6 +2,7 @@
 // advised sinks in Advise order and calls each one's Invoke for an event.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "platform/automation/Dispatch.h"
@@ -34,9 +35,10 @@ class ConnectionPoint final : public IConnectionPoint {
 
   const IID& Iid() const { return iid_; }
   bool HasSinks() const { return !sinks_.empty(); }
-  // Calls every sink with `args` in natural order; a sink's failure or exception does not
-  // stop the others.
-  void Fire(DISPID id, const std::vector<Variant>& args);
+  // Calls every sink with `args` in natural order, and the `named` arguments (id, value)
+  // first in the platform's array; a sink's failure or exception does not stop the others.
+  using NamedArgs = std::vector<std::pair<DISPID, Variant>>;
+  void Fire(DISPID id, const std::vector<Variant>& args, const NamedArgs& named = {});
   void Clear() { sinks_.clear(); }
 
  private:

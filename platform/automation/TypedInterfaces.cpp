@@ -89,7 +89,8 @@ HRESULT Workbook::Close(const Variant& saveChanges, const Variant& fileName, con
 HRESULT Workbook::Save() { return Call(kDispSave, DISPATCH_METHOD, {}); }
 HRESULT Workbook::SaveAs(const Variant& fileName, const Variant& accessMode) {
   const Variant omitted = EmptyParam();
-  return Call(kDispSaveAs, DISPATCH_METHOD, {fileName, omitted, omitted, omitted, omitted, accessMode});
+  // AccessMode is the seventh parameter (after CreateBackup).
+  return Call(kDispSaveAs, DISPATCH_METHOD, {fileName, omitted, omitted, omitted, omitted, omitted, accessMode});
 }
 
 HRESULT Worksheets::get_Count(Integer* out) { return TypedGet(kDispCount, out); }

@@ -31,6 +31,16 @@ using TShortCutEvent = TMethodRef<void(TMessage& Msg, bool& Handled)>;
 
 class TMainMenu;
 class QMenuBar;
+
+// The design surface a form is edited on, told when a component changed the form. No such
+// surface is part of this system: a form has none unless a test or a design tool sets one.
+class IDesignerHook {
+ public:
+  virtual void Modified() = 0;
+
+ protected:
+  ~IDesignerHook() = default;
+};
 namespace detail {
 class TWidgetBridge;
 }
@@ -48,6 +58,9 @@ class TCustomForm : public TWinControl {
   virtual void AfterConstruction();
   // A form without a stored layout.
   void CreateNew() { createdNew_ = true; }
+  // Not owned; the one who sets it clears it before it goes.
+  IDesignerHook* Designer() const { return designer_; }
+  void SetDesigner(IDesignerHook* value) { designer_ = value; }
 
   void Show();
   void Hide() { SetVisible(false); }
@@ -227,6 +240,7 @@ class TCustomForm : public TWinControl {
   Integer helpContext_ = 0;
   bool active_ = false;
   bool createdNew_ = false;
+  IDesignerHook* designer_ = nullptr;
   bool placed_ = false;
   Integer clientWidth_ = -1;
   Integer clientHeight_ = -1;
