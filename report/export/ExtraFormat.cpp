@@ -40,6 +40,7 @@ void TExtraFormat::BeginDocument() {
   buffer_ = std::make_unique<TMemoryStream>();
   MakeCRCTable();
   imageCRCs_ = std::make_unique<std::vector<TImageCRC>>();
+  imageIndex_.clear();
   Row = 0;
   Column = 0;
   PageCount = 0;
@@ -69,6 +70,7 @@ void TExtraFormat::FreeItems() {
 void TExtraFormat::FreeDocumentState() {
   buffer_.reset();
   imageCRCs_.reset();
+  imageIndex_.clear();
 }
 
 // --- Items ---------------------------------------------------------------------------------
@@ -254,13 +256,28 @@ int TExtraFormat::FindImageCRC(TGraphic& Graphic, const String& FileName, bool A
   }
   if (!imageCRCs_) imageCRCs_ = std::make_unique<std::vector<TImageCRC>>();
   TImageCRC image{FileName, StreamCRC(data), data.Size(), Md5Digest(StreamBytes(data))};
-  for (std::size_t i = 0; i < imageCRCs_->size(); ++i) {
-    const TImageCRC& earlier = (*imageCRCs_)[i];
-    if (earlier.CRC == image.CRC && earlier.Size == image.Size && earlier.Digest == image.Digest)
-      return static_cast<int>(i);
+  // The first earlier picture that agrees in all three.
+  std::size_t first = imageCRCs_->size();
+  const auto [from, to] = imageIndex_.equal_range(image.CRC);
+  for (auto it = from; it != to; ++it) {
+    const TImageCRC& earlier = (*imageCRCs_)[it->second];
+    if (it->second < first && earlier.Size == image.Size && earlier.Digest == image.Digest) first = it->second;
   }
+  if (first < imageCRCs_->size()) return static_cast<int>(first);
+  imageIndex_.emplace(image.CRC, imageCRCs_->size());
   imageCRCs_->push_back(std::move(image));
   return -1;
+}
+
+void TExtraFormat::ForgetLastImage() {
+  const std::size_t last = imageCRCs_->size() - 1;
+  const auto [from, to] = imageIndex_.equal_range(imageCRCs_->back().CRC);
+  for (auto it = from; it != to; ++it)
+    if (it->second == last) {
+      imageIndex_.erase(it);
+      break;
+    }
+  imageCRCs_->pop_back();
 }
 
 String TExtraFormat::SaveImageAsJPEG(TBitmap& Bitmap, bool UseTextFileName) {
@@ -285,7 +302,7 @@ String TExtraFormat::SaveImageAsJPEG(TBitmap& Bitmap, bool UseTextFileName) {
       throw;
     }
   } catch (const Exception&) {
-    imageCRCs_->pop_back();  // nothing was written under the name
+    ForgetLastImage();  // nothing was written under the name
     throw Exception("File Error: " + name);
   }
   ++ImageCount;

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "report/export/FormatsOptions.h"
@@ -98,12 +99,16 @@ class TExtraFormat : public TObject {
   T* AddItem(Byte kind, Integer Top, Integer Left, Integer Height, Integer Width);
   void FreeItems();
   void FreeDocumentState();
+  // Forgets the picture recorded last (one that could not be written).
+  void ForgetLastImage();
 
   std::unique_ptr<TExtraGlobalOptions> globalOptions_;
   TPageInfo pageInfo_;
   TReportItemList items_;
   std::unique_ptr<TMemoryStream> buffer_;
   std::unique_ptr<std::vector<TImageCRC>> imageCRCs_;
+  // Positions in imageCRCs_ by CRC, so that finding a picture does not walk the whole list.
+  std::unordered_multimap<Cardinal, std::size_t> imageIndex_;
   std::array<Cardinal, 256> crcTable_{};
   std::unique_ptr<TBitmap> measureBitmap_;
 };
