@@ -1,0 +1,251 @@
+// The export writers' shared conversions. Rounding is to the nearest with ties to even, and
+// truncation towards zero, each where the routine says so.
+#include "report/export/ExportRoutines.h"
+
+#include <array>
+#include <cmath>
+#include <cstring>
+
+#include "platform/gui/BitmapCanvas.h"
+#include "platform/gui/DeviceCaps.h"
+#include "platform/gui/FontMapping.h"
+#include "platform/richedit/RichEdit.h"
+#include "platform/runtime/CodePages.h"
+#include "platform/runtime/FloatFormat.h"
+#include "platform/runtime/FormatSettings.h"
+#include "platform/runtime/Paths.h"
+#include "platform/runtime/SysUtils.h"
+#include "report/export/ReportItems.h"
+
+namespace {
+
+constexpr Double kInchesPerMillimetre = 0.0393701;
+
+Integer Round(Double x) { return static_cast<Integer>(std::nearbyint(x)); }
+Integer Trunc(Double x) { return static_cast<Integer>(std::trunc(x)); }
+
+// n formatted "0000": at least four digits.
+String FourDigits(Integer n) { return FormatFloat("0000", n); }
+
+// The format settings with "." as the decimal separator, for numbers in PDF.
+const TFormatSettings& PointSettings() {
+  thread_local TFormatSettings settings;
+  settings = FormatSettings();
+  settings.DecimalSeparator = '.';
+  return settings;
+}
+
+struct TRgb {
+  Integer R, G, B;
+};
+
+TRgb RgbOf(TColor color) {
+  const TColor rgb = ColorToRGB(color);
+  return {static_cast<Integer>(rgb & 0xFF), static_cast<Integer>((rgb >> 8) & 0xFF),
+          static_cast<Integer>((rgb >> 16) & 0xFF)};
+}
+
+String ThreeDigits(Integer n) { return FormatFloat("000", n); }
+
+}  // namespace
+
+Integer MicronsToTwips(Integer a) { return Trunc(a / 1000.0 * kInchesPerMillimetre * 1440); }
+Integer MicronsToPoints(Integer a) { return Round(a / 1000.0 * kInchesPerMillimetre * 72); }
+Double MicronsToPointsExact(Integer a) { return a / 1000.0 * kInchesPerMillimetre * 72; }
+Double MicronsToInches(Integer a) { return a / 1000.0 * kInchesPerMillimetre; }
+Integer InchesToMicrons(Double x) { return Round(x / kInchesPerMillimetre * 1000); }
+
+Integer ScreenPixelsToMicrons(Integer p) {
+  return Round(static_cast<Double>(p) / ScreenPixelsPerInch / kInchesPerMillimetre * 1000);
+}
+
+Integer MicronsToPixels(Integer a, Integer PixelsPerInch) {
+  // The constant is 0.039371 here, not 0.0393701: pixel positions of written pages follow it.
+  const Double scaled = std::trunc(static_cast<Double>(PixelsPerInch) / ScreenPixelsPerInch * a);
+  return Round(scaled / 1000 * 0.039371 * ScreenPixelsPerInch);
+}
+
+Integer PixelsToTwips(Integer p) { return Trunc(p * (1.0 / 96) * 1440); }
+Integer TwipsToPixels(Integer t) { return Trunc(t * (1.0 / 1440) * 96); }
+Double PixelsToPoints(Double p) { return p * (1.0 / 96) * 72; }
+
+String WordToBytes(Integer n) {
+  return String{static_cast<char>(n % 256), static_cast<char>((n / 256) % 256)};
+}
+
+String DoubleToBytes(Double x) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  String bytes(8, '\0');
+  for (int i = 0; i < 8; ++i) bytes[i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+  return bytes;
+}
+
+bool TryTextToNumber(const String& s, Double& value) {
+  const char decimal = FormatSettings().DecimalSeparator;
+  String kept;
+  for (char c : s)
+    if (c == '-' || c == 'E' || c == decimal || (c >= '0' && c <= '9')) kept += c;
+  Extended converted = 0;
+  const bool ok = TextToFloat(kept, converted, FormatSettings());
+  value = ok ? static_cast<Double>(converted) : 0;
+  if (s.size() >= 2 && s.front() == '(' && s.back() == ')') value = -value;
+  return ok;
+}
+
+Double TextToNumber(const String& s) {
+  Double value = 0;
+  TryTextToNumber(s, value);
+  return value;
+}
+
+String NumberTextToBytes(const String& s) { return DoubleToBytes(TextToNumber(s)); }
+
+String StreamBytes(TStream& Stream) {
+  String data(static_cast<std::size_t>(Stream.Size()), '\0');
+  Stream.SetPosition(0);
+  if (!data.empty()) Stream.ReadBuffer(data.data(), static_cast<Integer>(data.size()));
+  return data;
+}
+
+String ReplaceText(const String& s, const String& Old, const String& New) {
+  if (Old.empty()) return s;
+  String result;
+  std::size_t from = 0;
+  for (std::size_t found; (found = s.find(Old, from)) != String::npos; from = found + Old.size())
+    result.append(s, from, found - from).append(New);
+  return result.append(s, from, String::npos);
+}
+
+int IndexOfString(const TStrings& List, const String& s) {
+  for (int i = 0; i < List.Count(); ++i)
+    if (List.Strings(i) == s) return i;
+  return -1;
+}
+
+Integer MaxOf(Integer a, Integer b) { return a > b ? a : b; }
+
+Single MinScale(Integer a, Integer b, Integer c, Integer d) {
+  const Single heightRatio = static_cast<Single>(d) / static_cast<Single>(b);
+  const Single widthRatio = static_cast<Single>(c) / static_cast<Single>(a);
+  return heightRatio < widthRatio ? heightRatio : widthRatio;
+}
+
+String TextToOem(const String& s) {
+  // One table of the 256 bytes, so that the length never changes: a character 437 lacks
+  // becomes "?" and NUL stays NUL.
+  static const std::array<char, 256> table = [] {
+    std::array<char, 256> t{};
+    for (int b = 1; b < 256; ++b) {
+      const String converted = ConvertCodePage(String(1, static_cast<char>(b)), 1252, 437);
+      t[b] = converted.size() == 1 ? converted[0] : '?';
+    }
+    return t;
+  }();
+  String result(s.size(), '\0');
+  for (std::size_t i = 0; i < s.size(); ++i) result[i] = table[static_cast<unsigned char>(s[i])];
+  return result;
+}
+
+String NumberedFileName(const String& Name, Integer n, bool WithPath) {
+  const String extension = ExtractFileExt(Name);
+  const String file = ExtractFileName(Name);
+  const String stem = file.substr(0, file.size() - extension.size());
+  return (WithPath ? ExtractFilePath(Name) : String()) + stem + FourDigits(n) + extension;
+}
+
+void ClearBitmap(TBitmap& Bitmap) {
+  TCanvas* canvas = Bitmap.Canvas();
+  canvas->Brush()->SetColor(clWhite);
+  canvas->Brush()->SetStyle(bsSolid);
+  canvas->FillRect(TRect{0, 0, Bitmap.Width(), Bitmap.Height()});
+}
+
+std::unique_ptr<TRichEdit> CreateHiddenRichEdit() {
+  auto edit = std::make_unique<TRichEdit>(nullptr);
+  edit->SetVisible(false);
+  edit->SetLeft(-5000);
+  edit->SetTop(-5000);
+  return edit;
+}
+
+String GetRichItemText(TReportRichTextItem& Item) { return Item.RichEdit()->GetText(); }
+String GetRichItemRTF(TReportRichTextItem& Item) { return Item.RichEdit()->GetRTF(); }
+
+bool ExtractHyperlink(const String& s, String& Address) {
+  Address.clear();
+  for (const char* prefix : {"http://", "https://", "nntp://", "ftp://", "news:", "mailto:"}) {
+    const std::size_t length = std::strlen(prefix);
+    if (LowerCase(s.substr(0, length)) == prefix) Address = s.substr(length);
+  }
+  return !Address.empty();
+}
+
+String ColorToHTML(TColor Color) {
+  const TRgb c = RgbOf(Color);
+  return "#" + IntToHex(c.R, 2) + IntToHex(c.G, 2) + IntToHex(c.B, 2);
+}
+
+String ColorToDigits(TColor Color) {
+  const TRgb c = RgbOf(Color);
+  return ThreeDigits(c.R) + ThreeDigits(c.G) + ThreeDigits(c.B);
+}
+
+String ColorToMaskRange(TColor Color) {
+  const TRgb c = RgbOf(Color);
+  const String r = ThreeDigits(c.R), g = ThreeDigits(c.G), b = ThreeDigits(c.B);
+  return r + " " + r + " " + g + " " + g + " " + b + " " + b;
+}
+
+String ColorToPDF(TColor Color) {
+  const TRgb c = RgbOf(Color);
+  const TFormatSettings& point = PointSettings();
+  return FormatFloat("0.000", c.R / 255.0, point) + " " + FormatFloat("0.000", c.G / 255.0, point) + " " +
+         FormatFloat("0.000", c.B / 255.0, point);
+}
+
+String FloatToPDF(Double x) { return FormatFloat("#0.0###", x, PointSettings()); }
+
+namespace {
+
+// A screen-compatible canvas with the font selected.
+TTextMetric MetricsOf(TFont& Font) {
+  TBitmap work(1, 1);
+  work.Canvas()->SetFont(&Font);
+  return work.Canvas()->TextMetrics();
+}
+
+}  // namespace
+
+Integer FontLineHeight(TFont& Font) {
+  const TTextMetric tm = MetricsOf(Font);
+  return Trunc(PixelsToPoints(96.0 / ScreenPixelsPerInch * (tm.tmAscent + tm.tmDescent + tm.tmExternalLeading)));
+}
+
+Double TextWidthPoints(TFont& Font, const String& s) {
+  const std::vector<Integer> widths = GlyphWidths(Font.Name(), Font.Style(), 0, 255);
+  const Double size = std::abs(Font.Size());
+  Double total = 0;
+  for (unsigned char c : s)
+    if (c < widths.size()) total += size * widths[c] / 1000;
+  return total;
+}
+
+TLogPalette CreateMonoPalette() {
+  TLogPalette palette;
+  palette.palPalEntry = {0xFF000000u, 0xFFFFFFFFu};
+  return palette;
+}
+
+bool GetPDFFontFlags(TFont& Font, Integer& Flags) {
+  const Byte pitchAndFamily = MetricsOf(Font).tmPitchAndFamily;
+  Flags = 32;
+  if ((pitchAndFamily & 0x10) != 0 || (pitchAndFamily & 0x40) != 0) Flags += 2;
+  if (Font.Style().Contains(fsItalic)) Flags += 64;
+  return (pitchAndFamily & TMPF_TRUETYPE) != 0;
+}
+
+bool IsFontEmbeddable(TFont& Font) {
+  const TFontFile file = FontFileFor(Font.Name(), Font.Style());
+  return !file.FileName.empty() && file.EmbeddingAllowed();
+}
