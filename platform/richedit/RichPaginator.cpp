@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "platform/gui/Canvas.h"
+#include "platform/gui/DeviceCaps.h"
 #include "platform/richedit/RichText.h"
 #include "platform/richedit/RtfReader.h"
 
@@ -190,8 +191,9 @@ TRichRangeResult TRichPaginator::Draw(QPainter& painter, double dpiX, double dpi
 TRichRangeResult TRichPaginator::Draw(TCanvas& canvas, const QRect& rectTwips, int start, int end) {
   QPainter* p = canvas.Painter();
   if (!p) return Measure(rectTwips.width(), rectTwips.height(), start, end);
-  const QPaintDevice* d = p->device();
-  return Draw(*p, d->logicalDpiX(), d->logicalDpiY(), rectTwips, start, end);
+  // The canvas's own resolution: a raster standing in for a printer, or a recording made for
+  // one, answers the printer's.
+  return Draw(*p, canvas.DeviceCaps(LOGPIXELSX), canvas.DeviceCaps(LOGPIXELSY), rectTwips, start, end);
 }
 
 std::vector<int> TRichPaginator::PageStarts(int widthTwips, int heightTwips) {
