@@ -12,12 +12,15 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/gui/tests/PrintTestSupport.h"
 #include "report/engine/DBPipeline.h"
 #include "report/engine/RichText.h"
 #include "report/engine/tests/BandTestKit.h"
 #include "report/engine/tests/PipelineTables.h"
 #include "report/foundation/DrawRichText.h"
 #include "report/foundation/EventIds.h"
+#include "report/foundation/PrinterDevice.h"
+#include "report/foundation/PrinterList.h"
 #include "report/foundation/RichTextEngine.h"
 #include "report/foundation/ScriptParams.h"
 
@@ -116,7 +119,7 @@ std::string Document(int paragraphs, int seed) {
     for (int w = 0; w < 9 + (p * seed) % 13; ++w) rtf += " w" + std::to_string((w * 7 + seed) % 100);
     rtf += R"(\par )";
     if (p == paragraphs / 2)
-      rtf += R"(\trowd\cellx2000\cellx4000 a1\cell b1\cell\row\trowd\cellx2000\cellx4000 a2\cell b2\cell\row\pard )";
+      rtf += R"(\trowd\cellx2000\cellx4000\intbl a1\cell b1\cell\row\trowd\cellx2000\cellx4000\intbl a2\cell b2\cell\row\pard )";
   }
   return rtf + "}";
 }
@@ -360,4 +363,55 @@ TEST_F(RichTextPages, AFieldThatCannotBeReadPrintsTheErrorText) {
   const std::vector<Fragment> fragments = Fragments(FinalPages());
   ASSERT_EQ(fragments.size(), 1u);
   EXPECT_EQ(fragments[0].text, "Error loading rich text.");
+}
+
+namespace {
+
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> words;
+  std::istringstream in(text);
+  // A picture is one object character in the plain text, and no text on the page.
+  for (std::string word; in >> word;)
+    if (word != "\xEF\xBF\xBC") words.push_back(word);
+  return words;
+}
+
+}  // namespace
+
+TEST_F(RichTextPages, PrintedToThePdfQueueTheTextComesBackInOrder) {
+  if (!printtest::CupsdInstalled()) GTEST_SKIP() << "cupsd is not installed; the printing tests need it";
+  printtest::Daemon& daemon = printtest::Daemon::Instance();
+  ASSERT_TRUE(daemon.Running()) << daemon.Error();
+  printtest::UseServer(daemon.Server());
+  const std::string file = daemon.Output("KovarPlain");
+  std::filesystem::remove(file);
+  ppGetPrinterList()->Refresh();
+
+  const std::vector<String> texts = {Document(2, 12), Document(30, 13), ReadSample("word-processor.rtf"), Document(4, 14)};
+  CreateNotes(texts);
+  DataRichText(Detail());
+  report->PrinterSetup()->SetPrinterName("KovarPlain");
+  report->PrinterSetup()->SetDocumentName("Rich text");
+  auto* printer = new TppPrinterDevice(&form);
+  printer->Printer()->SetPrinterSetup(report->PrinterSetup());
+  printer->SetPublisher(report->Publisher());
+  report->Print();
+  ASSERT_TRUE(printtest::WaitForFile(file));
+
+  std::string expected;
+  for (const String& text : texts) expected += LoadedEdit(text)->Document()->toPlainText().toStdString() + "\n";
+  const int pages = printtest::ReadPdfInfo(file).Pages;
+  ASSERT_GE(pages, 3);
+  std::string printed;
+  for (int page = 1; page <= pages; ++page) printed += printtest::PageText(file, page);
+  const std::vector<std::string> got = Words(printed), want = Words(expected);
+  std::size_t same = 0;
+  while (same < got.size() && same < want.size() && got[same] == want[same]) ++same;
+  auto around = [same](const std::vector<std::string>& words) {
+    std::string text;
+    for (std::size_t i = same; i < words.size() && i < same + 12; ++i) text += words[i] + " ";
+    return text;
+  };
+  EXPECT_TRUE(same == got.size() && same == want.size())
+      << "after " << same << " words, printed: " << around(got) << "\nexpected: " << around(want);
 }

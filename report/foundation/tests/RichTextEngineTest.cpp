@@ -18,11 +18,14 @@
 #include "platform/gui/DeviceCaps.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "platform/runtime/Streams.h"
+#include "report/foundation/ArchiveDevice.h"
+#include "report/foundation/ArchiveReader.h"
 #include "report/foundation/DrawRichText.h"
 #include "report/foundation/PrinterDevice.h"
 #include "report/foundation/RichTextEngine.h"
 #include "report/foundation/ScreenDevice.h"
 #include "report/foundation/tests/DevicePageSupport.h"
+#include "report/foundation/tests/ReportFixture.h"
 
 namespace {
 
@@ -371,4 +374,58 @@ TEST(DrawRichText, OnThePrinterRasterTheTextStaysInItsRectangle) {
       }
   EXPECT_GT(inside, 1000);
   EXPECT_EQ(outside, 0);
+}
+
+TEST(DrawRichText, APageReadBackFromAnArchiveDrawsTheSamePixels) {
+  EnsureGuiApplication();
+  const std::string rtf = Document(6);
+  auto fill = [&rtf](TppPage& page, Integer) {
+    AddFixtureText(page, "above the rich text", 1000, 2000, 60000);
+    AddRichText(page, 40, 60, 400, 180, rtf);  // the first part
+    auto* rest = AddRichText(page, 40, 260, 400, 600, rtf);
+    auto edit = Loaded(rtf);
+    TBitmap measure(10, 10, pf32bit);
+    Integer lastChar = 0, height = 0;
+    TppRTFEngine::MeasureRange(edit.get(), measure.Canvas(), {0, LastChar(edit.get())}, TRect{0, 0, 400, 180}, lastChar,
+                               height);
+    rest->SetStartCharPos(lastChar + 1);  // and the rest of it, transparent
+    rest->SetTransparent(true);
+  };
+  TppPage original(nullptr);
+  original.SetAbsolutePageNo(1);
+  original.SetAbsolutePageCount(1);
+  original.SetPageNo(1);
+  original.SetFirstPage(true);
+  original.SetLastPage(true);
+  original.SetFinal(true);
+  original.PageDef()->SetmmWidth(160000);
+  original.PageDef()->SetmmHeight(264000);
+  fill(original, 1);
+
+  TFixtureFolder folder("rich-text-archive");
+  {
+    TFixtureReport report(nullptr);
+    report.Fill = fill;
+    TppArchiveDevice device(nullptr);
+    device.SetFileName(folder.File("rich.raf"));
+    device.SetPublisher(report.Publisher());
+    report.PrintToDevices();
+  }
+  TppCustomArchiveReader reader(nullptr);
+  reader.SetArchiveFileName(folder.File("rich.raf"));
+  TPageCollector collector(nullptr);
+  collector.SetPublisher(reader.Publisher());
+  reader.PrintToDevices();
+  ASSERT_EQ(collector.Pages.size(), 1u);
+
+  TppScreenDevice first(nullptr), second(nullptr);
+  first.ReceivePage(&original);
+  second.ReceivePage(collector.Pages[0].get());
+  const QImage& a = first.PageBitmap()->Image();
+  const QImage& b = second.PageBitmap()->Image();
+  ASSERT_EQ(a.size(), b.size());
+  EXPECT_TRUE(a == b);
+  // And it shows text in both parts.
+  EXPECT_TRUE(AnyInk(*first.PageBitmap(), TRect{24 + 40, 24 + 60, 24 + 440, 24 + 240}, clWhite));
+  EXPECT_TRUE(AnyInk(*first.PageBitmap(), TRect{24 + 40, 24 + 260, 24 + 440, 24 + 400}, clWhite));
 }
