@@ -15,6 +15,7 @@
 #include "platform/gui/tests/PrintTestSupport.h"
 #include "report/engine/DBPipeline.h"
 #include "report/engine/RichText.h"
+#include "report/engine/RichTextRtti.h"
 #include "report/engine/tests/BandTestKit.h"
 #include "report/engine/tests/PipelineTables.h"
 #include "report/foundation/DrawRichText.h"
@@ -262,6 +263,23 @@ TEST_F(RichTextPages, AFirstLineTallerThanThePageStillEnds) {
   EXPECT_NE(big + 1, fragments.end());
 }
 
+TEST_F(RichTextPages, KeepTogetherMovesATextThatWouldSplitToTheNextPage) {
+  const std::vector<String> texts = {Document(4, 15), Document(6, 16), Document(1, 17)};
+  CreateNotes(texts);
+  auto* rich = DataRichText(Detail());
+  rich->SetKeepTogether(true);
+  Request(psAll);
+  const std::vector<std::string> pages = FinalPages();
+  ASSERT_GE(pages.size(), 2u);
+  const std::vector<Fragment> fragments = Fragments(pages);
+  ExpectEachTextOnce(fragments, texts);
+  // The second text, too long for what the first left, starts whole at the top of page 2.
+  const std::string second = pages[1].substr(pages[1].find('\n') + 1);
+  EXPECT_EQ(second.rfind("TppDrawRichText 10000 10000 ", 0), 0u) << device->FinalDump();
+  EXPECT_NE(second.find("chars=0.."), std::string::npos);
+  EXPECT_EQ(pages[0].find("Title 16"), std::string::npos) << device->FinalDump();
+}
+
 TEST_F(RichTextPages, MailMergeOfFieldsAliasesAndNestedValues) {
   TableDefinition d;
   d.AddField("GLCODE", ADS_STRING, 20).AddField("INNER", ADS_STRING, 40).AddField("OUTER", ADS_STRING, 40)
@@ -414,4 +432,61 @@ TEST_F(RichTextPages, PrintedToThePdfQueueTheTextComesBackInOrder) {
   };
   EXPECT_TRUE(same == got.size() && same == want.size())
       << "after " << same << " words, printed: " << around(got) << "\nexpected: " << around(want);
+}
+
+TEST(RichTextScripts, RangeTextSelectionEventAndTextSearch) {
+  EnsureGuiApplication();
+  TComponent form(nullptr);
+  auto* rich = new TppRichText(&form);
+  rich->SetRichText(R"({\rtf1 Find the Word and the word here})");
+  TraRTTIClass rtti = TraRTTIClassRegistry::GetRTTIClass(TppRichText::StaticClass());
+  ASSERT_NE(rtti, nullptr);
+  EXPECT_EQ(rtti->DescriptionClass(), TraTppCustomRichTextRTTI::StaticClass());
+  TraPropRec rec;
+  ASSERT_TRUE(rtti->GetPropRec(TppRichText::StaticClass(), "StartCharPos", rec));
+  EXPECT_TRUE(rec.ReadOnly);
+  ASSERT_TRUE(rtti->GetPropRec(TppRichText::StaticClass(), "OnGetRichText", rec));
+  EXPECT_EQ(rec.EventID, 53);
+  ASSERT_TRUE(rec.Params);
+  EXPECT_EQ(rec.Params->Strings(0), "Text");
+
+  String plain;
+  ASSERT_TRUE(rtti->GetPropValue(rich, "PlainText", &plain));
+  EXPECT_EQ(plain, "Find the Word and the word here");
+  Integer start = 5, length = 3;
+  EXPECT_TRUE(rtti->SetPropValue(rich, "SelStart", &start));
+  EXPECT_TRUE(rtti->SetPropValue(rich, "SelLength", &length));
+  String selected;
+  ASSERT_TRUE(rtti->GetPropValue(rich, "SelText", &selected));
+  EXPECT_EQ(selected, "the");
+
+  // FindText with and without its options.
+  struct Case {
+    const char* search;
+    Byte wholeWord, matchCase;
+    Integer result;
+  } cases[] = {{"word", 0, 0, 9}, {"word", 0, 1, 22}, {"Wor", 1, 0, -1}, {"missing", 0, 0, -1}};
+  for (const Case& c : cases) {
+    std::unique_ptr<TraParamList> params = rtti->GetParams("FindText");
+    ASSERT_EQ(params->Count(), 6);
+    String search = c.search;
+    Integer from = 0, span = 100, result = -7;
+    Byte whole = c.wholeWord, match = c.matchCase;
+    params->SetParamValue(0, &search);
+    params->SetParamValue(1, &from);
+    params->SetParamValue(2, &span);
+    params->SetParamValue(3, &whole);
+    params->SetParamValue(4, &match);
+    params->SetParamValue(5, &result);
+    ASSERT_TRUE(rtti->CallMethod(rich, "FindText", params.get(), false));
+    EXPECT_EQ(result, c.result) << c.search;
+  }
+
+  // The data rich text adds AutoDisplay.
+  auto* data = new TppDBRichText(&form);
+  TraRTTIClass dataRtti = TraRTTIClassRegistry::GetRTTIClass(TppDBRichText::StaticClass());
+  ASSERT_NE(dataRtti, nullptr);
+  Byte off = 0;
+  EXPECT_TRUE(dataRtti->SetPropValue(data, "AutoDisplay", &off));
+  EXPECT_FALSE(data->AutoDisplay());
 }

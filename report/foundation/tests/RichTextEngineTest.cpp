@@ -26,6 +26,7 @@
 #include "report/foundation/ScreenDevice.h"
 #include "report/foundation/tests/DevicePageSupport.h"
 #include "report/foundation/tests/ReportFixture.h"
+#include "report/foundation/tests/TestPageViewer.h"
 
 namespace {
 
@@ -336,6 +337,12 @@ TEST(DrawRichText, OnTheScreenTransparentAndOpaque) {
   const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "rich-text";
   std::filesystem::create_directories(folder);
   devicetest::SavePng(bitmap, (folder / "rich-text-100.png").string());
+  TTestViewer viewer(nullptr);
+  viewer.Box = {500, 400};
+  auto* whole = new TppScreenDevice(&viewer);
+  whole->ReceivePage(page.get());
+  EXPECT_LT(whole->ZoomedPageHeight(), 400);
+  devicetest::SavePng(*whole->PageBitmap(), (folder / "rich-text-whole.png").string());
 }
 
 TEST(DrawRichText, OnThePrinterRasterTheTextStaysInItsRectangle) {
