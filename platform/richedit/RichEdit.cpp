@@ -210,7 +210,11 @@ TCustomRichEdit::TCustomRichEdit(TComponent* AOwner)
   sel_ = QTextCursor(doc_.get());
   doc_->documentLayout();  // the document reports changes only once it has a layout
   QObject::connect(doc_.get(), &QTextDocument::contentsChange, doc_.get(),
-                   [this](int from, int removed, int added) { ContentsChanged(from, removed, added); });
+                   [this](int from, int removed, int added) {
+                     // Any change, formatting included, makes the kept layout stale.
+                     formatCache_.reset();
+                     ContentsChanged(from, removed, added);
+                   });
 }
 
 TCustomRichEdit::~TCustomRichEdit() {
@@ -981,10 +985,10 @@ void TCustomRichEdit::EMStreamOut(TMessage& Message) {
 // to the bottom of the text placed.
 void TCustomRichEdit::EMFormatRange(TMessage& Message) {
   auto* fr = reinterpret_cast<FORMATRANGE*>(Message.LParam);
-  if (!fr) {
-    formatCache_.reset();
-    return;
-  }
+  // The release request: the layout is dropped whenever the document changes, so what is kept
+  // is current and stays for the next request (measuring by pages asks for a release around
+  // every probe, and copying the document each time would make it quadratic).
+  if (!fr) return;
   if (!formatCache_) formatCache_ = std::make_unique<TRichPaginator>(*doc_);
   const QRect twips(fr->rc.Left, fr->rc.Top, std::max<Integer>(fr->rc.Right - fr->rc.Left, 0),
                     std::max<Integer>(fr->rc.Bottom - fr->rc.Top, 0));

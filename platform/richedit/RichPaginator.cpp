@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "platform/gui/Canvas.h"
+#include "platform/gui/DeviceCaps.h"
 #include "platform/richedit/RichText.h"
 #include "platform/richedit/RtfReader.h"
 
@@ -63,6 +64,10 @@ void TRichPaginator::Prepare() {
   doc_->setDocumentMargin(0);
   doc_->setUseDesignMetrics(true);
   doc_->setIndentWidth(Scaled(doc_->indentWidth()));
+  // The default tab stops too: left in document units they would stand a fifteenth apart.
+  QTextOption option = doc_->defaultTextOption();
+  option.setTabStopDistance(Scaled(option.tabStopDistance()));
+  doc_->setDefaultTextOption(option);
   QFont base = doc_->defaultFont();
   const double basePoints = base.pointSizeF() > 0 ? base.pointSizeF() : 12.0;
   base.setPixelSize(static_cast<int>(std::lround(basePoints * 20)));
@@ -180,7 +185,9 @@ TRichRangeResult TRichPaginator::Draw(QPainter& painter, double dpiX, double dpi
   painter.setClipRect(QRectF(0, 0, std::max(rectTwips.width(), 1), r.heightUsed), Qt::IntersectClip);
   painter.translate(0, -top);
   QAbstractTextDocumentLayout::PaintContext ctx;
-  ctx.clip = QRectF(0, top, std::max(rectTwips.width(), 1), r.heightUsed);
+  // Only the range's lines: a neighbouring line touching the edge would otherwise be drawn
+  // too, hidden by the clip on a raster but still there as text in a PDF.
+  ctx.clip = QRectF(0, top + 1, std::max(rectTwips.width(), 1), std::max(r.heightUsed - 2, 1));
   ctx.palette.setColor(QPalette::Text, Qt::black);
   doc_->documentLayout()->draw(&painter, ctx);
   painter.restore();
@@ -190,8 +197,9 @@ TRichRangeResult TRichPaginator::Draw(QPainter& painter, double dpiX, double dpi
 TRichRangeResult TRichPaginator::Draw(TCanvas& canvas, const QRect& rectTwips, int start, int end) {
   QPainter* p = canvas.Painter();
   if (!p) return Measure(rectTwips.width(), rectTwips.height(), start, end);
-  const QPaintDevice* d = p->device();
-  return Draw(*p, d->logicalDpiX(), d->logicalDpiY(), rectTwips, start, end);
+  // The canvas's own resolution: a raster standing in for a printer, or a recording made for
+  // one, answers the printer's.
+  return Draw(*p, canvas.DeviceCaps(LOGPIXELSX), canvas.DeviceCaps(LOGPIXELSY), rectTwips, start, end);
 }
 
 std::vector<int> TRichPaginator::PageStarts(int widthTwips, int heightTwips) {

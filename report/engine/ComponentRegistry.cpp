@@ -14,6 +14,7 @@
 #include "report/engine/Line.h"
 #include "report/engine/Memo.h"
 #include "report/engine/Region.h"
+#include "report/engine/RichText.h"
 #include "report/engine/Shape.h"
 #include "report/engine/SystemVariable.h"
 #include "report/engine/TemplateDialogs.h"
@@ -85,6 +86,7 @@ struct StandardComponent {
 const StandardComponent kStandardComponents[] = {
     {[] { return TppLabel::StaticClass(); }, "Standard Components", 0, "Label"},
     {[] { return TppMemo::StaticClass(); }, "Standard Components", 1, "Memo"},
+    {[] { return TppRichText::StaticClass(); }, "Standard Components", 2, "RichText"},
     {[] { return TppSystemVariable::StaticClass(); }, "Standard Components", 3, "System Variable"},
     {[] { return TppVariable::StaticClass(); }, "Standard Components", 4, "Variable"},
     {[] { return TppImage::StaticClass(); }, "Standard Components", 5, "Image"},
@@ -93,6 +95,7 @@ const StandardComponent kStandardComponents[] = {
     {[] { return TppRegion::StaticClass(); }, "Advanced Components", 0, "Region"},
     {[] { return TppDBText::StaticClass(); }, "Data Components", 0, "DBText"},
     {[] { return TppDBMemo::StaticClass(); }, "Data Components", 1, "DBMemo"},
+    {[] { return TppDBRichText::StaticClass(); }, "Data Components", 2, "DBRichText"},
     {[] { return TppDBCalc::StaticClass(); }, "Data Components", 3, "DBCalc"},
     {[] { return TppDBImage::StaticClass(); }, "Data Components", 4, "DBImage"},
 };

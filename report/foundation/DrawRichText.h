@@ -1,11 +1,18 @@
 // The rich-text draw command: the RTF of a rich-text component and the character range of
-// it that one page shows. The RTF travels in page streams as the binary "RTFStream".
+// it that one page shows. The RTF travels in page streams as the binary "RTFStream". It draws
+// itself on the printer device and, through a recording laid out at the printer's resolution,
+// on the screen device.
 #pragma once
 
 #include <memory>
 
 #include "platform/runtime/Streams.h"
 #include "report/foundation/Page.h"
+
+class TCanvas;
+class TCustomRichEdit;
+class TppPrinterDevice;
+class TppScreenDevice;
 
 class TppDrawRichText : public TppDrawCommand {
   KOVAR_CLASS(TppDrawRichText, TppDrawCommand)
@@ -18,7 +25,7 @@ class TppDrawRichText : public TppDrawCommand {
   bool IsEqual(TppDrawCommand* aDrawCommand) override;
   // Always writes "RTFStream": a 32-bit length, then the RTF bytes.
   void DefineProperties(TFiler* Filer) override;
-  // Rich text is laid out by the rich-edit layer, which this library does not draw with.
+  // True when drawn: on the printer and the screen device; any other device answers false.
   bool Draw(TppDevice* aDevice) override;
 
   // Same size, and read as text lines the same lines (case counts).
@@ -37,6 +44,11 @@ class TppDrawRichText : public TppDrawCommand {
   static void Publish(TPublisher<TppDrawRichText>& p);
 
  private:
+  // A rich edit holding the command's RTF.
+  std::unique_ptr<TCustomRichEdit> LoadedRichEdit();
+  void DrawFragment(TCustomRichEdit* aRichEdit, TCanvas* aCanvas, const TRect& aRect);
+  bool DrawOnPrinter(TppPrinterDevice* aDevice);
+  bool DrawOnScreen(TppScreenDevice* aDevice);
   void ReadRTFStream(TStream& aStream);
   void WriteRTFStream(TStream& aStream);
 

@@ -205,3 +205,26 @@ TEST_F(PaginatorTest, WorksOnAWorkerThread) {
 }
 
 }  // namespace
+
+TEST_F(PaginatorTest, DefaultTabStopsKeepTheirWidth) {
+  // "a", a tab, "b": with the default stops (80 units, 1200 twips) "b" stands near 80 pixels
+  // at 96 dpi, not a few pixels after "a".
+  TRichPaginator tabbed("{\\rtf1\\ansi{\\fonttbl{\\f0 DejaVu Sans;}}\\f0\\fs24 a\\tab b\\par}");
+  QImage image(400, 60, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    tabbed.Draw(painter, 96, 96, QRect(0, 0, 6000, 900), 0);
+  }
+  std::vector<int> inkColumns;
+  for (int x = 0; x < image.width(); ++x)
+    for (int y = 0; y < image.height(); ++y)
+      if (image.pixel(x, y) != qRgb(255, 255, 255)) {
+        inkColumns.push_back(x);
+        break;
+      }
+  ASSERT_FALSE(inkColumns.empty());
+  EXPECT_LT(inkColumns.front(), 12);
+  EXPECT_GE(inkColumns.back(), 78);
+  EXPECT_LE(inkColumns.back(), 100);
+}

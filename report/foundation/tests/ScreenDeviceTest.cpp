@@ -13,51 +13,12 @@
 #include "report/foundation/DrawImage.h"
 #include "report/foundation/ScreenDevice.h"
 #include "report/foundation/tests/DevicePageSupport.h"
+#include "report/foundation/tests/TestPageViewer.h"
 
 namespace {
 
 using devicetest::MMForScreenPixels;
 using devicetest::SetPageSize;
-
-// A viewer as the preview has one, reduced to what the device reads and calls.
-class TTestViewer : public TComponent, public IppPageViewer {
-  KOVAR_CLASS(TTestViewer, TComponent)
- public:
-  using TComponent::TComponent;
-  TSize ViewerSize() override { return Box; }
-  bool ViewerEnabled() override { return true; }
-  TSize ScrollBoxSize() override { return Box; }
-  bool ScrollBoxVisible() override { return scrollBoxVisible; }
-  void ShowScrollBox() override { scrollBoxVisible = true; }
-  bool PaintBoxVisible() override { return paintBoxVisible; }
-  void ShowPaintBox() override { paintBoxVisible = true; }
-  TCanvas* PaintBoxCanvas() override { return PaintBox.Canvas(); }
-  void SetRedrawingCommand(bool value) override { redrawing = value; }
-  TppZoomSettingType ZoomSetting() override { return Zoom; }
-  Integer ZoomPercentage() override { return Percentage; }
-  TColor PageColor() override { return clWhite; }
-  bool DesignerPreview() override { return false; }
-  TppCommunicator* Report() override { return nullptr; }
-  void ClearReport() override {}
-  void CancelReport() override {}
-  TppPrinterSetup* ReportPrinterSetup() override { return nullptr; }
-  void Reset() override {}
-  void UpdateScrollBars() override {}
-  void RepaintPage() override { ++repaints; }
-  void DoOnPageChange() override { ++pageChanges; }
-  void DoOnStatusChange() override { ++statusChanges; }
-
-  TSize Box{800, 600};
-  TppZoomSettingType Zoom = zsWholePage;
-  Integer Percentage = 100;
-  TBitmap PaintBox{1200, 1200, pf32bit};
-  bool scrollBoxVisible = false;
-  bool paintBoxVisible = false;
-  bool redrawing = false;
-  int repaints = 0;
-  int pageChanges = 0;
-  int statusChanges = 0;
-};
 
 // A page of US letter (816 x 1056 screen pixels) shown by a device.
 std::unique_ptr<TppPage> LetterPage() {

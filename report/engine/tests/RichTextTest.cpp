@@ -1,0 +1,492 @@
+// Rich-text components over real tables: data rich text continuing over pages covers every
+// document exactly once (fonts, colours, tabs, a table, a document from a word processor),
+// any page generated alone equals the same page of a full run, a first line taller than the
+// space left still ends; mail merge of fields and aliases, nested values and a value naming
+// itself; an empty text completing at once; AutoDisplay off printing only what a handler or
+// an event subscriber supplies; a load failure printing the error text.
+#include <gtest/gtest.h>
+
+#include <QtGui/QTextDocument>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/gui/tests/PrintTestSupport.h"
+#include "report/engine/DBPipeline.h"
+#include "report/engine/RichText.h"
+#include "report/engine/RichTextRtti.h"
+#include "report/engine/tests/BandTestKit.h"
+#include "report/engine/tests/PipelineTables.h"
+#include "report/foundation/DrawRichText.h"
+#include "report/foundation/EventIds.h"
+#include "report/foundation/PrinterDevice.h"
+#include "report/foundation/PrinterList.h"
+#include "report/foundation/RichTextEngine.h"
+#include "report/foundation/ScriptParams.h"
+
+namespace {
+
+std::unique_ptr<TCustomRichEdit> LoadedEdit(TStream& stream) {
+  std::unique_ptr<TCustomRichEdit> edit(ppCreateRichEdit(nullptr));
+  stream.SetPosition(0);
+  edit->Lines()->LoadFromStream(stream);
+  stream.SetPosition(0);
+  return edit;
+}
+
+std::unique_ptr<TCustomRichEdit> LoadedEdit(const std::string& rtf) {
+  TMemoryStream stream;
+  stream.Write(rtf.data(), static_cast<Integer>(rtf.size()));
+  return LoadedEdit(stream);
+}
+
+Integer LastChar(TCustomRichEdit* edit) { return edit->Document()->characterCount() - 2; }
+
+// The fragment's characters and their plain text.
+void RegisterRichTextDump() {
+  ppRegisterPageDumpFields(TppDrawRichText::StaticClass(), [](TppDrawCommand* c) {
+    auto* command = static_cast<TppDrawRichText*>(c);
+    std::string fields = "chars=" + std::to_string(command->StartCharPos()) + ".." + std::to_string(command->EndCharPos());
+    if (command->StartCharPos() >= 0) {
+      auto edit = LoadedEdit(*command->RichTextStream());
+      const QString plain = edit->Document()->toPlainText();
+      const QString part = plain.mid(command->StartCharPos(), command->EndCharPos() - command->StartCharPos() + 1);
+      fields += " of=" + std::to_string(LastChar(edit.get())) + " text=\"" + part.toStdString() + "\"";
+    }
+    return fields;
+  });
+}
+
+// Supplies rich text through the handler or as the script event's subscriber.
+struct TRichTextSupplier : TppCommunicator {
+  KOVAR_CLASS(TRichTextSupplier, TppCommunicator)
+  TRichTextSupplier() : TppCommunicator(nullptr) { EventNotifies().Include(ppEvent::ComponentGetText); }
+  void GetRichText(TObject*, String& Text) { Text = "from the handler"; }
+  void EventNotify(TObject*, Integer aEventID, TraParamList* aParams) override {
+    if (aEventID != ppEvent::ComponentGetText || !aParams) return;
+    const String text = "from the event";
+    aParams->WriteParamValue(0, &text);
+  }
+};
+
+// A pipeline whose notes cannot be read.
+class TUnreadableNotes : public TppDBPipeline {
+ public:
+  using TppDBPipeline::TppDBPipeline;
+  String GetFieldAsString(const String& name) override {
+    if (SameText(name, "NOTES")) throw Exception("The field cannot be read");
+    return TppDBPipeline::GetFieldAsString(name);
+  }
+};
+
+struct Fragment {
+  Integer start, end, last;
+  std::string text;
+};
+
+std::vector<Fragment> Fragments(const std::vector<std::string>& pages) {
+  std::vector<Fragment> fragments;
+  for (const std::string& page : pages)
+    for (std::size_t at = page.find("chars="); at != std::string::npos; at = page.find("chars=", at + 1)) {
+      Fragment f{};
+      std::sscanf(page.c_str() + at, "chars=%d..%d of=%d", &f.start, &f.end, &f.last);
+      const std::size_t quote = page.find("text=\"", at);
+      const std::size_t lineEnd = page.find("\"\n", quote);
+      if (f.start >= 0 && quote != std::string::npos) f.text = page.substr(quote + 6, lineEnd - quote - 6);
+      fragments.push_back(f);
+    }
+  return fragments;
+}
+
+std::string ReadSample(const std::string& name) {
+  const char* root = std::getenv("KOVAR_SOURCE_DIR");
+  const std::filesystem::path dir = root ? std::filesystem::path(root) / "platform/richedit/tests/samples"
+                                         : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path() /
+                                               "platform/richedit/tests/samples";
+  std::ifstream in(dir / name, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// Paragraphs of words in several sizes, bold, colours and tabs, and a table of two rows.
+std::string Document(int paragraphs, int seed) {
+  std::string rtf =
+      R"({\rtf1\ansi{\fonttbl{\f0 Arial;}{\f1 Times New Roman;}}{\colortbl;\red200\green0\blue0;\red0\green0\blue160;})"
+      R"(\f0\fs32 Title )" + std::to_string(seed) + R"(\par\fs20 )";
+  for (int p = 0; p < paragraphs; ++p) {
+    rtf += R"({\b Item )" + std::to_string(p) + R"(}\tab{\cf1 red} {\f1\fs28 serif} {\cf2\i blue})";
+    for (int w = 0; w < 9 + (p * seed) % 13; ++w) rtf += " w" + std::to_string((w * 7 + seed) % 100);
+    rtf += R"(\par )";
+    if (p == paragraphs / 2)
+      rtf += R"(\trowd\cellx2000\cellx4000\intbl a1\cell b1\cell\row\trowd\cellx2000\cellx4000\intbl a2\cell b2\cell\row\pard )";
+  }
+  return rtf + "}";
+}
+
+// A report on a 100 x 100 mm page with 10 mm margins over a table of RTF notes.
+class RichTextPages : public PipelineTables {
+ protected:
+  void SetUp() override {
+    PipelineTables::SetUp();
+    EnsureGuiApplication();
+    RegisterRichTextDump();
+    report = new TppReport(&form);
+    ppSetPageSize(report->PageDef(), 100000, 100000, 10000);
+    device = ppNewPageDumpDevice(&form, report->Publisher());
+  }
+  void CreateNotes(const std::vector<String>& texts) {
+    TableDefinition d;
+    d.AddField("ID", ADS_INTEGER).AddField("GLCODE", ADS_STRING, 20).AddField("NOTES", ADS_MEMO);
+    Create("NOTES", d);
+    auto writer = Table("NOTES");
+    writer->Open();
+    int id = 0;
+    for (const String& text : texts) {
+      writer->Append();
+      writer->FieldByName("ID")->SetAsInteger(++id);
+      writer->FieldByName("GLCODE")->SetAsString("GL" + std::to_string(id));
+      writer->FieldByName("NOTES")->SetAsString(text);
+      writer->Post();
+    }
+    writer->Close();
+    table = Table("NOTES");
+    source.SetDataSet(table.get());
+    pipeline = new TppDBPipeline(&form);
+    pipeline->SetName("plNotes");
+    pipeline->SetDataSource(&source);
+    report->SetDataPipeline(pipeline);
+  }
+  TppDetailBand* Detail(Integer height = 4000) {
+    auto* detail = new TppDetailBand(&form);
+    detail->SetReport(report);
+    detail->SetmmHeight(height);
+    return detail;
+  }
+  TppDBRichText* DataRichText(TppDetailBand* detail) {
+    auto* rich = new TppDBRichText(&form);
+    rich->SetBand(detail);
+    rich->SetDataPipeline(pipeline);
+    rich->SetDataField("NOTES");
+    rich->SetBounds(0, 0, 60000, 4000);
+    rich->SetStretch(true);
+    return rich;
+  }
+  std::vector<std::string> FinalPages() const {
+    std::vector<std::string> pages;
+    for (const auto& page : device->Pages)
+      if (page.find(" final=1 calc=0\n") != std::string::npos) pages.push_back(page);
+    return pages;
+  }
+  void Request(TppPageSettingType setting, Integer page = 1) {
+    TppPageRequest request;
+    request.SetPageSetting(setting);
+    request.SetPageRequested(page);
+    report->PageRequested(nullptr, &request);
+  }
+  // Every text's fragments follow one another from its first character to its last.
+  void ExpectEachTextOnce(const std::vector<Fragment>& fragments, const std::vector<String>& texts) {
+    std::size_t f = 0;
+    for (const String& text : texts) {
+      auto edit = LoadedEdit(text);
+      const Integer last = LastChar(edit.get());
+      Integer next = 0;
+      while (f < fragments.size() && next <= last) {
+        if (fragments[f].start < 0) {  // waits for the next page
+          ++f;
+          continue;
+        }
+        ASSERT_EQ(fragments[f].start, next) << "text " << text.substr(0, 40);
+        ASSERT_GE(fragments[f].end, fragments[f].start);
+        EXPECT_EQ(fragments[f].last, last);
+        next = fragments[f].end + 1;
+        ++f;
+      }
+      EXPECT_EQ(next, last + 1) << "text " << text.substr(0, 40);
+    }
+    EXPECT_EQ(f, fragments.size());
+  }
+
+  TComponent form{nullptr};
+  TDataSource source{nullptr};
+  std::unique_ptr<TAdsTable> table;
+  TppDBPipeline* pipeline = nullptr;
+  TppReport* report = nullptr;
+  TppPageDumpDevice* device = nullptr;
+};
+
+}  // namespace
+
+TEST_F(RichTextPages, DataRichTextCoversEveryDocumentOnceAndAnyPageAloneIsTheSame) {
+  const std::vector<String> texts = {Document(1, 1), Document(6, 2), Document(40, 3), ReadSample("word-processor.rtf"),
+                                     Document(3, 4)};
+  ASSERT_GT(texts[3].size(), 1000u) << "the sample document was not found";
+  CreateNotes(texts);
+  auto* rich = DataRichText(Detail());
+  Request(psAll);
+  const std::vector<std::string> sequential = FinalPages();
+  ExpectEachTextOnce(Fragments(sequential), texts);
+  EXPECT_GE(sequential.size(), 5u);
+  EXPECT_EQ(rich->ContinuationPosition(), 0);
+
+  // Every page alone, from the last to the first.
+  report->Publisher()->SetCachePages(false);
+  report->Reset();
+  for (Integer page = static_cast<Integer>(sequential.size()); page >= 1; --page) {
+    device->Clear();
+    Request(psSinglePage, page);
+    const std::vector<std::string> alone = FinalPages();
+    ASSERT_EQ(alone.size(), 1u) << page;
+    const std::string& expected = sequential[static_cast<std::size_t>(page - 1)];
+    EXPECT_EQ(alone[0].substr(alone[0].find('\n')), expected.substr(expected.find('\n'))) << "page " << page;
+  }
+}
+
+TEST_F(RichTextPages, AFirstLineTallerThanThePageStillEnds) {
+  // 300 points: taller than the page's 80 mm.
+  const String giant = R"({\rtf1\ansi{\fonttbl{\f0 Arial;}}\f0\fs600 Big\par\fs20 after the big line\par})";
+  const std::vector<String> texts = {Document(8, 5), giant, Document(2, 6)};
+  CreateNotes(texts);
+  DataRichText(Detail());
+  Request(psAll);
+  const std::vector<std::string> pages = FinalPages();
+  ASSERT_LT(pages.size(), 20u);
+  const std::vector<Fragment> fragments = Fragments(pages);
+  ExpectEachTextOnce(fragments, texts);
+  // The big line prints clipped at the top of a page of its own, and the text goes on after it.
+  const Integer giantLast = LastChar(LoadedEdit(giant).get());
+  const auto big = std::find_if(fragments.begin(), fragments.end(),
+                                [&](const Fragment& f) { return f.last == giantLast && f.start == 0; });
+  ASSERT_NE(big, fragments.end()) << device->FinalDump();
+  EXPECT_EQ(big->text.substr(0, 1), "B");
+  EXPECT_NE(big + 1, fragments.end());
+}
+
+TEST_F(RichTextPages, KeepTogetherMovesATextThatWouldSplitToTheNextPage) {
+  const std::vector<String> texts = {Document(4, 15), Document(6, 16), Document(1, 17)};
+  CreateNotes(texts);
+  auto* rich = DataRichText(Detail());
+  rich->SetKeepTogether(true);
+  Request(psAll);
+  const std::vector<std::string> pages = FinalPages();
+  ASSERT_GE(pages.size(), 2u);
+  const std::vector<Fragment> fragments = Fragments(pages);
+  ExpectEachTextOnce(fragments, texts);
+  // The second text, too long for what the first left, starts whole at the top of page 2.
+  const std::string second = pages[1].substr(pages[1].find('\n') + 1);
+  EXPECT_EQ(second.rfind("TppDrawRichText 10000 10000 ", 0), 0u) << device->FinalDump();
+  EXPECT_NE(second.find("chars=0.."), std::string::npos);
+  EXPECT_EQ(pages[0].find("Title 16"), std::string::npos) << device->FinalDump();
+}
+
+TEST_F(RichTextPages, MailMergeOfFieldsAliasesAndNestedValues) {
+  TableDefinition d;
+  d.AddField("GLCODE", ADS_STRING, 20).AddField("INNER", ADS_STRING, 40).AddField("OUTER", ADS_STRING, 40)
+      .AddField("SELFREF", ADS_STRING, 40).AddField("LOOPA", ADS_STRING, 20).AddField("LOOPB", ADS_STRING, 20);
+  Create("MERGE", d);
+  auto writer = Table("MERGE");
+  writer->Open();
+  writer->Append();
+  writer->FieldByName("GLCODE")->SetAsString("GL100");
+  writer->FieldByName("INNER")->SetAsString("deep");
+  writer->FieldByName("OUTER")->SetAsString("[<inner>]");
+  writer->FieldByName("SELFREF")->SetAsString("x<selfref>y");
+  writer->FieldByName("LOOPA")->SetAsString("a<loopb>");
+  writer->FieldByName("LOOPB")->SetAsString("b<loopa>");
+  writer->Post();
+  writer->Close();
+  table = Table("MERGE");
+  source.SetDataSet(table.get());
+  pipeline = new TppDBPipeline(&form);
+  pipeline->SetDataSource(&source);
+  report->SetDataPipeline(pipeline);
+  pipeline->Open();
+  ASSERT_NE(pipeline->GetFieldForName("GLCODE"), nullptr);
+  pipeline->GetFieldForName("GLCODE")->SetFieldAlias("Account");
+
+  auto* rich = new TppRichText(&form);
+  rich->SetBand(Detail());
+  rich->SetBounds(0, 0, 70000, 20000);
+  rich->SetMailMerge(true);
+  struct Case {
+    const char* text;
+    const char* merged;
+  } cases[] = {
+      {"code <glcode>.", "code GL100."},
+      {"alias <account>!", "alias GL100!"},
+      {"<nofield> and < lone and > close", "<nofield> and < lone and > close"},
+      {"nested <outer>", "nested [deep]"},
+      {"self <selfref> once", "self x<selfref>y once"},
+      {"loop <loopa>", "loop ab<loopa>"},
+      {"two <inner><inner>", "two deepdeep"},
+  };
+  for (const Case& c : cases) {
+    rich->SetRichText(c.text);
+    rich->PrepareMailMerge();
+    rich->MergeFields();
+    EXPECT_EQ(rich->OutputRichEdit()->Document()->toPlainText().toStdString(), c.merged) << c.text;
+    // The component keeps its field references.
+    EXPECT_EQ(rich->PlainText(), c.text);
+  }
+  pipeline->Close();
+}
+
+TEST_F(RichTextPages, EmptyTextsCompleteAtOnceAndPrintNothing) {
+  CreateNotes({"", Document(1, 7), "", "", Document(1, 8)});
+  auto* rich = DataRichText(Detail(4000));
+  Request(psAll);
+  const std::vector<std::string> pages = FinalPages();
+  ASSERT_EQ(pages.size(), 1u) << device->FinalDump();
+  ExpectEachTextOnce(Fragments(pages), {Document(1, 7), Document(1, 8)});
+  EXPECT_EQ(rich->ContinuationPosition(), 0);
+  EXPECT_FALSE(rich->OverFlow());
+}
+
+TEST_F(RichTextPages, AutoDisplayOffPrintsOnlySuppliedText) {
+  CreateNotes({Document(1, 9), Document(1, 10)});
+  auto* rich = DataRichText(Detail());
+  rich->SetAutoDisplay(false);
+  Request(psAll);
+  for (const Fragment& f : Fragments(FinalPages())) EXPECT_EQ(f.text, "") << f.start << ".." << f.end;
+
+  TRichTextSupplier supplier;
+  rich->OnGetRichText = TppGetTextEvent(&supplier, &TRichTextSupplier::GetRichText);
+  device->Clear();
+  report->Reset();
+  Request(psAll);
+  std::vector<Fragment> fragments = Fragments(FinalPages());
+  ASSERT_EQ(fragments.size(), 2u);
+  EXPECT_EQ(fragments[0].text, "from the handler");
+
+  rich->OnGetRichText = TppGetTextEvent();
+  rich->AddEventNotify(&supplier);
+  device->Clear();
+  report->Reset();
+  Request(psAll);
+  fragments = Fragments(FinalPages());
+  ASSERT_EQ(fragments.size(), 2u);
+  EXPECT_EQ(fragments[1].text, "from the event");
+  rich->RemoveEventNotify(&supplier);
+}
+
+TEST_F(RichTextPages, AFieldThatCannotBeReadPrintsTheErrorText) {
+  CreateNotes({Document(1, 11)});
+  auto* unreadable = new TUnreadableNotes(&form);
+  unreadable->SetDataSource(&source);
+  report->SetDataPipeline(unreadable);
+  auto* rich = DataRichText(Detail());
+  rich->SetDataPipeline(unreadable);
+  Request(psAll);
+  const std::vector<Fragment> fragments = Fragments(FinalPages());
+  ASSERT_EQ(fragments.size(), 1u);
+  EXPECT_EQ(fragments[0].text, "Error loading rich text.");
+}
+
+namespace {
+
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> words;
+  std::istringstream in(text);
+  // A picture is one object character in the plain text, and no text on the page.
+  for (std::string word; in >> word;)
+    if (word != "\xEF\xBF\xBC") words.push_back(word);
+  return words;
+}
+
+}  // namespace
+
+TEST_F(RichTextPages, PrintedToThePdfQueueTheTextComesBackInOrder) {
+  if (!printtest::CupsdInstalled()) GTEST_SKIP() << "cupsd is not installed; the printing tests need it";
+  printtest::Daemon& daemon = printtest::Daemon::Instance();
+  ASSERT_TRUE(daemon.Running()) << daemon.Error();
+  printtest::UseServer(daemon.Server());
+  const std::string file = daemon.Output("KovarPlain");
+  std::filesystem::remove(file);
+  ppGetPrinterList()->Refresh();
+
+  const std::vector<String> texts = {Document(2, 12), Document(30, 13), ReadSample("word-processor.rtf"), Document(4, 14)};
+  CreateNotes(texts);
+  DataRichText(Detail());
+  report->PrinterSetup()->SetPrinterName("KovarPlain");
+  report->PrinterSetup()->SetDocumentName("Rich text");
+  auto* printer = new TppPrinterDevice(&form);
+  printer->Printer()->SetPrinterSetup(report->PrinterSetup());
+  printer->SetPublisher(report->Publisher());
+  report->Print();
+  ASSERT_TRUE(printtest::WaitForFile(file));
+
+  std::string expected;
+  for (const String& text : texts) expected += LoadedEdit(text)->Document()->toPlainText().toStdString() + "\n";
+  const int pages = printtest::ReadPdfInfo(file).Pages;
+  ASSERT_GE(pages, 3);
+  std::string printed;
+  for (int page = 1; page <= pages; ++page) printed += printtest::PageText(file, page);
+  const std::vector<std::string> got = Words(printed), want = Words(expected);
+  std::size_t same = 0;
+  while (same < got.size() && same < want.size() && got[same] == want[same]) ++same;
+  auto around = [same](const std::vector<std::string>& words) {
+    std::string text;
+    for (std::size_t i = same; i < words.size() && i < same + 12; ++i) text += words[i] + " ";
+    return text;
+  };
+  EXPECT_TRUE(same == got.size() && same == want.size())
+      << "after " << same << " words, printed: " << around(got) << "\nexpected: " << around(want);
+}
+
+TEST(RichTextScripts, RangeTextSelectionEventAndTextSearch) {
+  EnsureGuiApplication();
+  TComponent form(nullptr);
+  auto* rich = new TppRichText(&form);
+  rich->SetRichText(R"({\rtf1 Find the Word and the word here})");
+  TraRTTIClass rtti = TraRTTIClassRegistry::GetRTTIClass(TppRichText::StaticClass());
+  ASSERT_NE(rtti, nullptr);
+  EXPECT_EQ(rtti->DescriptionClass(), TraTppCustomRichTextRTTI::StaticClass());
+  TraPropRec rec;
+  ASSERT_TRUE(rtti->GetPropRec(TppRichText::StaticClass(), "StartCharPos", rec));
+  EXPECT_TRUE(rec.ReadOnly);
+  ASSERT_TRUE(rtti->GetPropRec(TppRichText::StaticClass(), "OnGetRichText", rec));
+  EXPECT_EQ(rec.EventID, 53);
+  ASSERT_TRUE(rec.Params);
+  EXPECT_EQ(rec.Params->Strings(0), "Text");
+
+  String plain;
+  ASSERT_TRUE(rtti->GetPropValue(rich, "PlainText", &plain));
+  EXPECT_EQ(plain, "Find the Word and the word here");
+  Integer start = 5, length = 3;
+  EXPECT_TRUE(rtti->SetPropValue(rich, "SelStart", &start));
+  EXPECT_TRUE(rtti->SetPropValue(rich, "SelLength", &length));
+  String selected;
+  ASSERT_TRUE(rtti->GetPropValue(rich, "SelText", &selected));
+  EXPECT_EQ(selected, "the");
+
+  // FindText with and without its options.
+  struct Case {
+    const char* search;
+    Byte wholeWord, matchCase;
+    Integer result;
+  } cases[] = {{"word", 0, 0, 9}, {"word", 0, 1, 22}, {"Wor", 1, 0, -1}, {"missing", 0, 0, -1}};
+  for (const Case& c : cases) {
+    std::unique_ptr<TraParamList> params = rtti->GetParams("FindText");
+    ASSERT_EQ(params->Count(), 6);
+    String search = c.search;
+    Integer from = 0, span = 100, result = -7;
+    Byte whole = c.wholeWord, match = c.matchCase;
+    params->SetParamValue(0, &search);
+    params->SetParamValue(1, &from);
+    params->SetParamValue(2, &span);
+    params->SetParamValue(3, &whole);
+    params->SetParamValue(4, &match);
+    params->SetParamValue(5, &result);
+    ASSERT_TRUE(rtti->CallMethod(rich, "FindText", params.get(), false));
+    EXPECT_EQ(result, c.result) << c.search;
+  }
+
+  // The data rich text adds AutoDisplay.
+  auto* data = new TppDBRichText(&form);
+  TraRTTIClass dataRtti = TraRTTIClassRegistry::GetRTTIClass(TppDBRichText::StaticClass());
+  ASSERT_NE(dataRtti, nullptr);
+  Byte off = 0;
+  EXPECT_TRUE(dataRtti->SetPropValue(data, "AutoDisplay", &off));
+  EXPECT_FALSE(data->AutoDisplay());
+}
