@@ -4,7 +4,8 @@
 // dialog (QRJNDia) and the payroll data module (DataModule1). Its members are spread over
 // DataGL1.cpp (datasets, creation), GLPostingRun.cpp (the passes), GLLineResolution.cpp (GL
 // accounts and rows), GLLinePosting.cpp (pay items and the cost-centre split) and
-// GLNettPay.cpp (nett pay by bank and the SDF cents).
+// GLNettPay.cpp (nett pay by bank and the SDF cents), GLEmployerCPF.cpp (the employer CPF of
+// bonus runs and overtime) and GLClaims.cpp (claims and their tally).
 #pragma once
 
 #include <functional>
@@ -99,6 +100,24 @@ class TDataGL1 : public TDataModule {
   // FELMOR: employees with gross pay counted by classification and cost centre into p_hist3.
   void BuildHeadCount();
 
+  // The employer CPF of a debit line: the bonus run's part to the bonus items' accounts by the
+  // CPF bands (GL line "BO"), the overtime part to the category's "OT" account (CPFDIST).
+  // Ages and years count months from the data module's copy of the run's year and month.
+  Currency YearsSince(TDateTime Date);
+  Currency PRYears();
+  // The CPF rate difference (employer less employee percent) of the employee's band; 0 when
+  // the employee's levy has no bands or no band matches.
+  void ResolveCPFRate();
+  void FindCPFRate(const String& Category);
+  void PostCPFRow(const String& CostCentre, const String& Account, const String& Item, Currency Amount);
+  void PostEmployerCPFWithBonus(const String& CostCentre, const String& Account, Currency Amount);
+  void PostEmployerCPFWithOvertime(const String& CostCentre, const String& Account, Currency Amount);
+
+  // Claims (MEDICAL on): posted after all employees; their employer amounts reduce the items'
+  // allowances. The tally check reports claims that differ from what payroll paid.
+  void PostClaims();
+  void CheckMedicalTally();
+
   // Pay items of the lines and the cost-centre split.
   void OpenAllowanceQuery(const String& Kind, const String& Cycle);
   void PostEmployeeByLines();
@@ -137,6 +156,8 @@ class TDataGL1 : public TDataModule {
   void ReadAllowanceRows();
   void ReadNettPayRows();
   String AllowanceIdentifier(const String& item);
+  // The employee's allowance amount of the item; 0 without the row.
+  Currency AllowanceAmount(const String& item);
   void PostAtOnce(Currency amount);
   void PostGenericRow(const String& account, const String& costCentre, Currency amount);
   void PostTrialRow(const String& account, const String& costCentre, const String& department, Currency amount);
@@ -151,6 +172,37 @@ class TDataGL1 : public TDataModule {
                     const std::function<void()>& describeNewRow);
   // The employer CPF of the employee's bonus runs in the period (cycles "B" and "S").
   Currency BonusRunCPF();
+  // The CPF query's employer CPF by employee and cycle, read once: asked for every employee.
+  void ReadEmployerCPFOfRuns();
+  const Currency* EmployerCPFOfRun(const String& cycle) const;
+  std::map<std::pair<String, String>, Currency> employerCPFOfRuns_;
+  // The CPF bands by year and category, in the table's order of age types.
+  struct CPFBand {
+    Currency ageFrom, ageTo, difference;
+  };
+  std::map<std::pair<Integer, String>, std::vector<CPFBand>> cpfBands_;
+  bool cpfBandsRead_ = false;
+  // GLBONUCPFER's bonus items and their accounts, in the table's order.
+  struct BonusItemAccount {
+    String item, account, type;
+  };
+  std::vector<BonusItemAccount> bonusItemAccounts_;
+  bool bonusItemAccountsRead_ = false;
+  // Adds to the GLCOST row of `key` on the order in force, or appends one described by
+  // `describeNewRow` (always when the row does not merge).
+  void AddToGLCostRow(const std::vector<String>& key, Currency amount, const std::function<void()>& describeNewRow,
+                      bool merges = true);
+  // The claims of the run, read once when the claims query opens; totals of the employer
+  // amounts by upper-case employee and item, the query's located case-insensitively.
+  struct ClaimRow {
+    String employee, item, costCentre;
+    Currency employerAmount, gst;
+  };
+  void OpenClaimsQuery();
+  Currency ClaimTotal(const String& item) const;
+  String ClaimCategory(bool employeeFound) const;
+  std::vector<ClaimRow> claims_;
+  std::map<std::pair<String, String>, Currency> claimTotals_;
   // Whether EMPLOYEE holds the current employee, sought on first need: only trial rows name
   // the employee, and a seek for every employee of the pass would go mostly unused.
   bool EmployeeRowFound();
@@ -183,7 +235,7 @@ class TDataGL1 : public TDataModule {
   bool bankAccountsRead_ = false;
   // The pay items of the period's year as ALLOWNCE holds them (GL identifier, recurring).
   struct PayItem {
-    String identifier;
+    String identifier, description;
     bool recurring = false;
   };
   void ReadPayItems();
@@ -226,6 +278,8 @@ class TDataGL1 : public TDataModule {
     Currency amount;
   };
   bool CollectsGenericRows() const;
+  // Sums a row into the pending rows by its merge key (side, cost centre, account, EMPCODE).
+  void CollectRow(PendingRow row, bool merges);
   void PostEmployeesCollected();
   void WritePendingRows();
   String GLCostKeyValue(const char* field, const String& value) const;

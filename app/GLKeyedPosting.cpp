@@ -146,13 +146,23 @@ void TDataGL1::PostLineByCharKeys(const String& CostCentre, const String& Accoun
 
 Currency TDataGL1::BonusRunCPF() {
   Currency total;
-  for (AdsQueryCPF->First(); !AdsQueryCPF->Eof(); AdsQueryCPF->Next()) {
-    const String cycle = KeyedText(AdsQueryCPF, "CYCLE");
-    if (KeyedText(AdsQueryCPF, "EMPCODE") == Employee && KeyedText(AdsQueryCPF, "PERIOD") == Period &&
-        (cycle == "B" || cycle == "S"))
-      total += AdsQueryCPF->FieldByName("CPFEMPER")->AsCurrency();
-  }
+  for (const char* cycle : {"B", "S"})
+    if (const Currency* cpf = EmployerCPFOfRun(cycle)) total += *cpf;
   return total;
+}
+
+void TDataGL1::ReadEmployerCPFOfRuns() {
+  employerCPFOfRuns_.clear();
+  TField* employee = AdsQueryCPF->FieldByName("EMPCODE");
+  TField* cycle = AdsQueryCPF->FieldByName("CYCLE");
+  TField* cpf = AdsQueryCPF->FieldByName("CPFEMPER");
+  for (AdsQueryCPF->First(); !AdsQueryCPF->Eof(); AdsQueryCPF->Next())
+    employerCPFOfRuns_[{employee->AsString(), cycle->AsString()}] += cpf->AsCurrency();
+}
+
+const Currency* TDataGL1::EmployerCPFOfRun(const String& cycle) const {
+  auto found = employerCPFOfRuns_.find({Employee, cycle});
+  return found == employerCPFOfRuns_.end() ? nullptr : &found->second;
 }
 
 void TDataGL1::PostBonusCPFLine(const String& CostCentre, const String& Account, Currency Amount) {

@@ -65,13 +65,18 @@ bool TDataGL1::FindAllowanceRow(const String& item) {
   return true;
 }
 
+Currency TDataGL1::AllowanceAmount(const String& item) {
+  return FindAllowanceRow(item) ? foundAllowance_ : Currency();
+}
+
 void TDataGL1::ReadPayItems() {
   payItems_.clear();
   const String year = Period.substr(0, 4);
   for (AdsTableAllw->First(); !AdsTableAllw->Eof(); AdsTableAllw->Next())
     if (AdsTableAllw->FieldByName("YEAR")->AsString() == year)
       payItems_[AdsTableAllw->FieldByName("ALLOW_CODE")->AsString()] = {
-          AdsTableAllw->FieldByName("GL_IDENTIFIER")->AsString(), AdsTableAllw->FieldByName("IS_RECURRING")->AsString() == "T"};
+          AdsTableAllw->FieldByName("GL_IDENTIFIER")->AsString(), AdsTableAllw->FieldByName("DESC")->AsString(),
+          AdsTableAllw->FieldByName("IS_RECURRING")->AsString() == "T"};
 }
 
 const TDataGL1::PayItem* TDataGL1::FindPayItem(const String& item) const {
@@ -135,12 +140,20 @@ void TDataGL1::AddHeaderAmount(const String& Item) {
 }
 
 // The ways of adding an item are exclusive, tried in this order: a community fund adds its
-// amount as positive and nothing else; then the general rules without claims.
+// amount as positive and nothing else; with claims, the amount less the employee's claims of
+// the item (they are posted on their own); then the general rules without claims.
 void TDataGL1::AddItemAmount(const String& Item) {
   if (!FindAllowanceRow(Item)) return;
   const Currency amount = foundAllowance_;
   if (IsCommunityFund(Item)) {
     LineAccumulator += Abs(amount);
+    return;
+  }
+  if (MedicalFlag) {
+    // An item with a GL identifier keeps its sign, as without claims: made positive on a
+    // credit line, a "-" item would be taken for one against its sign and change sides.
+    const Currency rest = amount - ClaimTotal(Item);
+    LineAccumulator += currentLine_->side != "C" || !AllowanceIdentifier(Item).empty() ? rest : Abs(rest);
     return;
   }
   if (!AllowanceIdentifier(Item).empty()) {

@@ -111,12 +111,14 @@ void TDataGL1::ResolveGLLine(Currency Amount) {
   if ((identifier == "+" && Amount < Currency()) || (identifier == "-" && Amount > Currency()))
     Side.assign(1, Side != "C" ? 'C' : 'D');
 
-  if (currentItem_ == "CPFEMPER" &&
-      (LineCode == "BO" ||
-       (QRJNDia->CpfDistFlag && wwQueryHTRX->FieldByName("CPFWAGE")->AsCurrency() != Currency())))
-    throw Exception("The employer CPF postings (bonus and overtime CPF) are not available yet");
+  // The employer CPF rules hold for the employer's cost: a credit line holding CPFEMPER (CPF
+  // payable) keeps its amount on its own side.
+  const bool employerCPF = currentItem_ == "CPFEMPER" && lineSide == "D";
   const TCompanyCodeTraits& company = CompanyCodeTraits(QRJNDia->CompanyCode);
-  if (trial) PostTrialRow(account, costCentre, department, Amount);
+  if (employerCPF && LineCode == "BO") PostEmployerCPFWithBonus(costCentre, account, Amount);
+  else if (employerCPF && QRJNDia->CpfDistFlag && wwQueryHTRX->FieldByName("CPFWAGE")->AsCurrency() != Currency())
+    PostEmployerCPFWithOvertime(costCentre, account, Amount);
+  else if (trial) PostTrialRow(account, costCentre, department, Amount);
   else if (company.KeyedRows == TCompanyCodeTraits::TKeyedRows::IOCode)
     PostLineWithIOCode(costCentre, account, LineCode, Amount);
   else if (company.KeyedRows == TCompanyCodeTraits::TKeyedRows::CharKeys && currentItem_ == "CPFEMPER")
@@ -168,39 +170,49 @@ void TDataGL1::WriteTrialRows(bool finalForm) {
 
 void TDataGL1::PostGenericRow(const String& account, const String& costCentre, Currency amount) {
   const bool merges = LineCode != "CH" && QRJNDia->DetailText != "DETAILED" && ControlFlag != "Y";
+  // A miss has no CHAR1: the cursor would stand on another employee's row.
+  const bool withChar1 = ControlFlag == "Y" && AdsTableEmpMisc->FindKey({Variant(Employee)});
+  const String char1 = withChar1 ? FieldText(AdsTableEmpMisc, "CHAR1") : String();
   if (collectsRows_) {
-    // The key as GLCOST would store and compare it; the first row made of a key takes the merges.
-    const std::tuple key{GLCostKeyValue("DEBIT_CREDIT", Side), GLCostKeyValue("COST_CENTRE", costCentre),
-                         GLCostKeyValue("GLCODE", account), GLCostKeyValue("EMPCODE", FourthKey)};
-    auto found = pendingByKey_.find(key);
-    if (merges && found != pendingByKey_.end()) {
-      pendingRows_[found->second].amount += amount;
-      return;
-    }
-    PendingRow row{Side, costCentre, account, FourthKey, currentAccount_->description, {}, false, amount};
-    if (ControlFlag == "Y" && AdsTableEmpMisc->FindKey({Variant(Employee)})) {
-      row.char1 = FieldText(AdsTableEmpMisc, "CHAR1");
-      row.hasChar1 = true;
-    }
-    pendingByKey_.emplace(key, pendingRows_.size());
-    pendingRows_.push_back(std::move(row));
+    CollectRow(PendingRow{Side, costCentre, account, FourthKey, currentAccount_->description, char1, withChar1, amount},
+               merges);
     return;
   }
-  if (merges && FindGLCostRow({Side, costCentre, account, FourthKey})) {
-    wwTableGLCOST->Edit();
-  } else {
-    wwTableGLCOST->Append();
+  const auto describe = [&] {
     GLCostField("DEBIT_CREDIT")->SetAsString(Side);
     GLCostField("GLCODE")->SetAsString(account);
     GLCostField("GLDESC")->SetAsString(currentAccount_->description);
     GLCostField("COST_CENTRE")->SetAsString(costCentre);
     GLCostField("EMPCODE")->SetAsString(FourthKey);
-    if (ControlFlag == "Y" && AdsTableEmpMisc->FindKey({Variant(Employee)}))
-      GLCostField("CHAR1")->SetAsString(FieldText(AdsTableEmpMisc, "CHAR1"));
+    if (withChar1) GLCostField("CHAR1")->SetAsString(char1);
+  };
+  AddToGLCostRow({Side, costCentre, account, FourthKey}, amount, describe, merges);
+}
+
+void TDataGL1::AddToGLCostRow(const std::vector<String>& key, Currency amount,
+                              const std::function<void()>& describeNewRow, bool merges) {
+  if (merges && FindGLCostRow(key)) {
+    wwTableGLCOST->Edit();
+  } else {
+    wwTableGLCOST->Append();
+    describeNewRow();
   }
   TField* total = GLCostField("AMOUNT");
   total->SetAsCurrency(total->AsCurrency() + amount);
   wwTableGLCOST->Post();
+}
+
+void TDataGL1::CollectRow(PendingRow row, bool merges) {
+  // The key as GLCOST would store and compare it; the first row made of a key takes the merges.
+  const std::tuple key{GLCostKeyValue("DEBIT_CREDIT", row.side), GLCostKeyValue("COST_CENTRE", row.costCentre),
+                       GLCostKeyValue("GLCODE", row.account), GLCostKeyValue("EMPCODE", row.fourthKey)};
+  auto found = pendingByKey_.find(key);
+  if (merges && found != pendingByKey_.end()) {
+    pendingRows_[found->second].amount += row.amount;
+    return;
+  }
+  pendingByKey_.emplace(key, pendingRows_.size());
+  pendingRows_.push_back(std::move(row));
 }
 
 String TDataGL1::GLCostKeyValue(const char* field, const String& value) const {
@@ -213,6 +225,7 @@ bool TDataGL1::CollectsGenericRows() const {
   // Only where every row of the pass is a general one and AMOUNT keeps the sums exactly.
   return !QRJNDia->CheckBoxTrial->Checked() &&
          CompanyCodeTraits(QRJNDia->CompanyCode).KeyedRows == TCompanyCodeTraits::TKeyedRows::None &&
+         !LayoutCodeTraits(QRJNDia->LayoutCode).GLCostByDepartment &&
          GLCostField("AMOUNT")->DataType() == ftCurrency;
 }
 

@@ -6,6 +6,7 @@
 #include "app/DataGL1.h"
 #include "app/DataModule1.h"
 #include "app/FormMsg.h"
+#include "app/GLRunStatements.h"
 #include "app/PayrollCodes.h"
 #include "app/PayrollStrings.h"
 #include "app/QRJNDia.h"
@@ -20,46 +21,12 @@ namespace {
 
 constexpr const char* kTerminated = "Processing terminated";
 
-// The cycle condition of a pay run on a table's CYCLE column by the dialog's "Select Period"
-// index; index 5 ("All Pay Run") adds none.
-String CycleClause(const String& table, Integer index) {
-  const String column = " " + table + ".\"CYCLE\" ='";
-  switch (index) {
-    case 0: return " AND (" + column + "M')";
-    case 1: return " AND (" + column + "B')";
-    case 2: return " AND (" + column + "S')";
-    case 3: return " AND (" + column + "E')";
-    case 4: return " AND ((" + column + "M') or (" + column + "E'))";
-    default: return String();
-  }
-}
-
-void AddLines(TStrings* sql, std::initializer_list<const char*> lines) {
-  for (const char* line : lines) sql->Add(line);
-}
-
-// The dialog's extra conditions on the employees of the run, each when set.
-void AddExtraClauses(TStrings* sql) {
-  if (!QRJNDia->Session.EmployeeClause.empty()) sql->Add(QRJNDia->Session.EmployeeClause);
-  if (!QRJNDia->Session.ExtraClause.empty()) sql->Add(QRJNDia->Session.ExtraClause);
-}
-
-void OpenWithPeriodAndUser(TAdsQuery* query, const String& period) {
-  query->ParamByName("period")->SetAsString(period);
-  TParam* user = query->ParamByName("userid");
-  user->SetDataType(ftString);
-  user->SetAsString(QRJNDia->Session.UserCode);
-  if (!query->Prepared()) query->Prepare();
-  query->Open();
-}
-
 // What the general rules cannot post yet stops the run before it changes GLCOST.
 void CheckTheGeneralRulesHold(const TDataGL1& module) {
   const TCompanyCodeTraits& company = CompanyCodeTraits(QRJNDia->CompanyCode);
   if (company.OwnPostingRules && company.KeyedRows == TCompanyCodeTraits::TKeyedRows::None)
     throw Exception("The posting rules of company code " + QRJNDia->CompanyCode + " are not available yet");
   if (QRJNDia->DetailFlag) throw Exception("The GL file posting mode (DETAIL \"YES\") is not available yet");
-  if (module.MedicalFlag) throw Exception("Claims in the posting (MEDICAL \"YES\") are not available yet");
   if (module.OverrideFlag || (module.AlwDtlFlag && module.MedicalFlag))
     throw Exception("The account override of GLTYPE.adt is not available yet");
 }
@@ -121,6 +88,9 @@ void TDataGL1::ComputeGLCost() {
                                 " P_htrx.\"CPFEMPER\"", "FROM P_htrx", "WHERE P_htrx.\"PERIOD\" =:period"});
   AdsQueryCPF->ParamByName("period")->SetAsString(Period);
   AdsQueryCPF->Open();
+  ReadEmployerCPFOfRuns();
+
+  if (MedicalFlag) OpenClaimsQuery();
 
   OpenNettPayQuery();
   OpenPayHeaderQuery();
@@ -154,6 +124,8 @@ void TDataGL1::WritePostings() {
     Category = "CST";
     PostEmployeesCollected();
     AdsTableGLTYPE->SetIndexFieldNames("COST_CENTRE_CODE;ALLOW_DED_CODE");
+    // After every employee's rows are written: a claim adds into a row of the same key.
+    if (MedicalFlag) PostClaims();
     postingPass.Commit();
   }
 

@@ -25,6 +25,7 @@
 #include "platform/gui/Edit.h"
 #include "platform/gui/Label.h"
 #include "platform/runtime/Exceptions.h"
+#include "platform/runtime/Files.h"
 #include "platform/runtime/FloatFormat.h"
 #include "platform/runtime/StringList.h"
 #include "platform/runtime/SysUtils.h"
@@ -76,12 +77,6 @@ void BindUser(TAdsQuery* query) {
   user->SetDataType(ftString);
   user->SetParamType(ptInput);
   user->SetAsString(DataModule1->Session.UserCode);
-}
-
-// The claim tally of the trial check is not part of the program yet; without the MEDICAL flag
-// it has nothing to check.
-void CheckClaimTally() {
-  if (DataGL1->MedicalFlag) throw Exception("The claim tally check (MEDICAL \"YES\") is not available yet");
 }
 
 }  // namespace
@@ -162,7 +157,7 @@ bool TQRJNDia::RunPosting() {
     DataGL1->MedicalFlag = FindParameter("MEDICAL") && wwTableBatch->FieldByName("PARAMETER")->AsString() == "YES";
     DataGL1->AlwDtlFlag = FindParameter("ALWDTL") && wwTableBatch->FieldByName("PARAMETER")->AsString() == "YES";
     DataGL1->ComputeGLCost();
-    if (CheckBoxTrial->Checked()) CheckClaimTally();
+    if (CheckBoxTrial->Checked()) DataGL1->CheckMedicalTally();
     if (wwTableGL->Tag() == 1) ppReport2->Print();
   } catch (const std::exception& e) {
     // What the run left in GLCOST is no journal: the click ends here.

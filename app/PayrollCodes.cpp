@@ -149,8 +149,14 @@ const std::map<String, TLayoutCodeTraits>& LayoutCodes() {
       {"DROLF", Layout([](TLayoutCodeTraits& t) { t.DelimiterAfterFields = true; })},
       {"TAVIN", Layout([](TLayoutCodeTraits& t) { t.JournalIndexedByLine = true; })},
       {"LUN", Layout([](TLayoutCodeTraits& t) { t.ExportRoute = TExportRoute::ExternalLibrary; })},
-      {"QY", Layout([](TLayoutCodeTraits& t) { t.ExportRoute = TExportRoute::ExternalLibrary; })},
-      {"KUZ", Layout([](TLayoutCodeTraits& t) { t.ExportRoute = TExportRoute::ExternalLibrary; })},
+      {"QY", Layout([](TLayoutCodeTraits& t) {
+         t.ExportRoute = TExportRoute::ExternalLibrary;
+         t.GLCostByDepartment = t.ClaimsWithGSTOnly = true;
+       })},
+      {"KUZ", Layout([](TLayoutCodeTraits& t) {
+         t.ExportRoute = TExportRoute::ExternalLibrary;
+         t.BonusCPFPortion = true;
+       })},
       {"TIK", Layout([](TLayoutCodeTraits& t) { t.ExportRoute = TExportRoute::ReferenceWithoutDate; })},
       {"UZA", Layout([](TLayoutCodeTraits& t) { t.PreviewJournal = TPreviewJournal::ByCostCentre; })},
       {"DAWL", Layout([](TLayoutCodeTraits& t) { t.PreviewJournal = TPreviewJournal::ByAccountA4; })},

@@ -95,6 +95,16 @@ struct TLayoutCodeTraits {
   // The layout names rules of its own: the general rules do not hold for it alone.
   bool Special = false;
 
+  // ---- the posting run ----
+  // The employer CPF of a bonus run goes to the bonus item's account as one portion of the
+  // line's amount (the GL header line "BC" names the account) instead of by the CPF bands.
+  bool BonusCPFPortion = false;
+  // The bonus CPF switches GLCOST's order to DEPARTMENT in the fourth field for the rest of
+  // the run, so later rows merge by department.
+  bool GLCostByDepartment = false;
+  // The claims posted are those with GST, whatever their cost centre.
+  bool ClaimsWithGSTOnly = false;
+
   // ---- the GL export file ----
   TExportHead Head = TExportHead::None;
   // Postings go to the outside GL table, not to a file.

@@ -12,9 +12,12 @@
 #include <malloc.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "adsdb/AdsQuery.h"
 #include "adsdb/AdsTable.h"
@@ -38,11 +41,16 @@
 namespace {
 constexpr int kItems = 30;
 
+// The company codes measured: the general rules alone, and MERLE's with the employer CPF of
+// overtime and of the bonus runs (the generated company's lines then hold CPFEMPER on line
+// "BO") and the claims with GST.
+enum class Rules { General, CPFAndClaims };
+
 // The generated company of each size, built once per process in a temporary folder; or, when
 // PAYROLL_BENCH_COMPANIES names a folder, built there once and kept for later runs (a run
 // posts into GLCOST alone, which every run empties first).
-const std::string& Company(int employees) {
-  static std::map<int, std::string> folders;
+const std::string& Company(int employees, Rules rules = Rules::General) {
+  static std::map<std::pair<int, Rules>, std::string> folders;
   static const char* kept = std::getenv("PAYROLL_BENCH_COMPANIES");
   static std::string root = [] {
     if (kept) {
@@ -57,15 +65,33 @@ const std::string& Company(int employees) {
       if (!kept) std::filesystem::remove_all(root);
     }
   } cleanup;
-  auto found = folders.find(employees);
+  auto found = folders.find({employees, rules});
   if (found != folders.end()) return found->second;
-  const std::string folder = root + "/company-" + std::to_string(employees);
+  const bool bonusLine = rules == Rules::CPFAndClaims;
+  const std::string folder = root + "/company-" + std::to_string(employees) + (bonusLine ? "-bo" : "");
   if (!kept || !std::filesystem::exists(folder)) {
     std::filesystem::remove_all(folder + ".part");
-    BuildSampleCompany(KOVAR_SAMPLE_SOURCE, folder + ".part", SampleSize{employees, kItems});
+    std::string source = KOVAR_SAMPLE_SOURCE;
+    if (bonusLine) {
+      // The employer CPF's line becomes line "BO": the bonus runs' CPF goes by the CPF bands.
+      source = folder + ".source";
+      std::filesystem::remove_all(source);
+      std::filesystem::copy(KOVAR_SAMPLE_SOURCE, source, std::filesystem::copy_options::recursive);
+      for (const char* table : {"GLLINE", "GLBODY"}) {
+        const std::string path = source + "/data/" + table + ".csv";
+        std::ifstream in(path);
+        std::string text((std::istreambuf_iterator<char>(in)), {});
+        const std::size_t at = text.find("\nD,05,");
+        if (at == std::string::npos) throw std::runtime_error(std::string("no line D,05 in ") + table);
+        text.replace(at + 3, 2, "BO");
+        std::ofstream(path, std::ios::trunc) << text;
+      }
+    }
+    BuildSampleCompany(source, folder + ".part", SampleSize{employees, kItems});
+    if (bonusLine) std::filesystem::remove_all(source);
     std::filesystem::rename(folder + ".part", folder);
   }
-  return folders[employees] = folder;
+  return folders[{employees, rules}] = folder;
 }
 
 // The process's peak resident memory since the last call, in MB: the kernel's high-water
@@ -100,17 +126,21 @@ struct Journal {
 };
 
 // One posting run as the dialog's Preview makes it, without the dialog shown.
-Journal PostOnce(const std::string& folder) {
+Journal PostOnce(const std::string& folder, Rules rules = Rules::General) {
   Journal journal;
   TPayrollSession formSession;
-  RunWithSetUp(formSession, folder, TStartupRun{200608, 2006, 8, "KESTREL"}, [&] {
+  const bool cpfAndClaims = rules == Rules::CPFAndClaims;
+  RunWithSetUp(formSession, folder, TStartupRun{200608, 2006, 8, cpfAndClaims ? "MERLE" : "KESTREL"}, [&] {
     std::unique_ptr<TQRJNDia> dialog(NewQRJNDia());
     QRJNDia = dialog.get();
     dialog->Session = formSession;
     dialog->PeriodText = "200608";
     dialog->LayoutCode = "PLAIN";
+    dialog->CpfDistFlag = cpfAndClaims;
+    dialog->GSTAccount = cpfAndClaims ? "6290" : "";
     std::unique_ptr<TDataGL1> module(NewDataGL1());
     DataGL1 = module.get();
+    module->MedicalFlag = cpfAndClaims;
     module->ComputeGLCost();
     TAdsQuery* cost = module->wwTableGLCOST;
     for (cost->First(); !cost->Eof(); cost->Next()) {
@@ -126,16 +156,16 @@ Journal PostOnce(const std::string& folder) {
 
 // Two posting runs in one process: the time is the first's; the second, on the journal the
 // first left, must not be slower by more than a tenth.
-void Posting(benchmark::State& state) {
+void PostingBy(benchmark::State& state, Rules rules) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   EnsureQtApplication();
-  const std::string& folder = Company(static_cast<int>(state.range(0)));
+  const std::string& folder = Company(static_cast<int>(state.range(0)), rules);
   for (auto _ : state) {
     PeakMegabytesSinceLastCall();
     const Moment start = Moment::Now();
-    const Journal first = PostOnce(folder);
+    const Journal first = PostOnce(folder, rules);
     const Moment middle = Moment::Now();
-    const Journal second = PostOnce(folder);
+    const Journal second = PostOnce(folder, rules);
     const Moment end = Moment::Now();
     const Span firstRun = Between(start, middle), secondRun = Between(middle, end);
     state.SetIterationTime(firstRun.wall);
@@ -200,6 +230,9 @@ void DialogPreview(benchmark::State& state, bool trialCheck) {
   }
 }
 
+void Posting(benchmark::State& state) { PostingBy(state, Rules::General); }
+void PostingWithCPFAndClaims(benchmark::State& state) { PostingBy(state, Rules::CPFAndClaims); }
+
 void JournalPreview(benchmark::State& state) { DialogPreview(state, false); }
 void TrialCheckPreview(benchmark::State& state) { DialogPreview(state, true); }
 
@@ -207,12 +240,13 @@ void PlainRead(benchmark::State& state) {
   const std::string& folder = Company(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     long long rows = 0, characters = 0;
-    for (const char* table : {"P_HTRX", "P_DTRXAW"}) {
+    for (const char* table : {"P_HTRX", "P_DTRXAW", "MEDICAL"}) {
       TAdsQuery query(nullptr);
       query.SetDatabaseName(folder);
       query.EnableEncryption(kPayrollTablePassword);
       query.SetTablePassword(table, kPayrollTablePassword);
-      query.SQL()->Add(String("SELECT * FROM ") + table + " WHERE PERIOD='200608'");
+      query.SQL()->Add(String("SELECT * FROM ") + table + " WHERE " +
+                       (String(table) == "MEDICAL" ? "PERIOD_TO_TRANSFER" : "PERIOD") + "='200608'");
       query.Open();
       const Integer fields = query.FieldCount();
       for (query.First(); !query.Eof(); query.Next()) {
@@ -220,9 +254,9 @@ void PlainRead(benchmark::State& state) {
         for (Integer i = 0; i < fields; ++i) characters += static_cast<long long>(query.Fields()->Fields(i)->AsString().size());
       }
     }
-    // A header and kItems items per generated employee, and the sample's own 5 headers and 8
-    // items of the period (the month's and a bonus run's).
-    const long long expected = state.range(0) * (kItems + 1) + 5 + 8;
+    // Per generated employee a month's header and kItems items, a bonus run's header and item
+    // and a claim; the sample's own 5 headers, 8 items and 4 claims of the period.
+    const long long expected = state.range(0) * (kItems + 4) + 5 + 8 + 4;
     if (rows != expected) state.SkipWithError("the read found other rows");
     benchmark::DoNotOptimize(characters);
     state.counters["rows"] = static_cast<double>(rows);
@@ -232,6 +266,12 @@ void PlainRead(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(Posting)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(PostingWithCPFAndClaims)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseManualTime();
 BENCHMARK(JournalPreview)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(TrialCheckPreview)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(PlainRead)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);

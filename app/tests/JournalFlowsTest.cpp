@@ -42,6 +42,7 @@
 #include "platform/runtime/DateFormat.h"
 #include "platform/runtime/DateUtils.h"
 #include "platform/runtime/FormatSettings.h"
+#include "platform/runtime/Paths.h"
 #include "platform/runtime/StringList.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/runtime/Variant.h"
@@ -227,6 +228,37 @@ TEST_F(JournalFlows, PreviewPostsThePeriodTotalsItAndPrintsTheNonZeroRows) {
   EXPECT_EQ(debit, 147954300);
   EXPECT_EQ(credit, 147954300);
   EXPECT_TRUE(enabled);
+}
+
+TEST_F(JournalFlows, MerlesClaimsAndTheirTallyThroughTheDialog) {
+  // MERLE's parameters: overtime CPF apart, claims, GST account 6290. Its journal holds the
+  // claims' two rows and the GST row beside the 29 rows of the general rules, balanced.
+  FlowRun run;
+  std::size_t printedRows = 0;
+  run.onPrint = [&](TppReport&) { printedRows = Column(QRJNDia->wwQueryGL, "AMOUNT").size(); };
+  Int64 debit = -1, credit = -1;
+  run.Run(folders->Sample(), "MERLE", [&](TQRJNDia& d) {
+    TestKit::Click(d.BitBtn2);
+    debit = d.DebitTotal;
+    credit = d.CreditTotal;
+  });
+  EXPECT_EQ(run.events, std::vector<String>{"print ppReport1"});
+  EXPECT_EQ(printedRows, 32u);
+  EXPECT_EQ(debit, 147954300);
+  EXPECT_EQ(credit, 147954300);
+
+  // With the trial box ticked the claim tally names every approved claim that differs from the
+  // transport paid, before the trial check.
+  FlowRun trial;
+  trial.Run(folders->Sample(), "MERLE", [&](TQRJNDia& d) {
+    d.CheckBoxTrial->SetChecked(true);
+    TestKit::Click(d.BitBtn2);
+  });
+  ASSERT_GE(trial.events.size(), 3u);
+  EXPECT_EQ(std::vector<String>(trial.events.begin(), trial.events.begin() + 3),
+            (std::vector<String>{"message Employee# SGPS001 Code# TRANSP Employer Amount is not tally with Modified pay!",
+                                 "message Employee# SGPS002 Code# TRANSP Employer Amount is not tally with Modified pay!",
+                                 "message Employee# SGPS020 Code# TRANSP Employer Amount is not tally with Modified pay!"}));
 }
 
 TEST_F(JournalFlows, TheExcelFormFollowsOnlyWhenTheCompanyAsksForIt) {

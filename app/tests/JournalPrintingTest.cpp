@@ -17,6 +17,7 @@
 #include "app/SystemPrinterList.h"
 #include "app/tests/JournalDialogSupport.h"
 #include "app/tests/SampleFolders.h"
+#include "platform/gui/Label.h"
 #include "platform/gui/Buttons.h"
 #include "platform/gui/DeviceCaps.h"
 #include "platform/gui/ComboBox.h"

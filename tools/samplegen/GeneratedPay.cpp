@@ -24,6 +24,7 @@ std::map<std::string, std::string> GeneratedPayRows(const SampleSize& size) {
   }
   const long long basic = 100000, allowance = 1000, employee = 20000, employer = 13000, sdf = 200;
   const long long gross = basic + allowance * size.itemsPerEmployee;
+  const long long bonus = 100000, bonusEmployee = 20000, bonusEmployer = 13000, claimGST = 70;
   for (int number = 1; number <= size.employees; ++number) {
     const std::string id = "GEN" + Padded(number, 6);
     rows["EMPLOYEE"] += id + ",Generated employee " + std::to_string(number) +
@@ -38,6 +39,14 @@ std::map<std::string, std::string> GeneratedPayRows(const SampleSize& size) {
                       ",0,,0,0\n";
     for (int item = 1; item <= size.itemsPerEmployee; ++item)
       rows["P_DTRXAW"] += id + ",200608,M,GI" + Padded(item, 3) + "," + Amount(allowance) + "\n";
+    // A bonus run of 1000.00 with its CPF, and a claim of the first item's whole amount.
+    rows["P_HTRX"] += "200608," + id + ",B,31,0,0," + Amount(bonusEmployer) + ",-" + Amount(bonusEmployee) + ",0,0,0," +
+                      Amount(bonus) + "," + Amount(bonusEmployer + bonusEmployee) + "," + Amount(bonus - bonusEmployee) +
+                      "," + Amount(bonus) + "," + Amount(bonus) + ",0,,0,0\n";
+    rows["P_DTRXAW"] += id + ",200608,B,BONUS," + Amount(bonus) + "\n";
+    if (size.itemsPerEmployee > 0)
+      rows["MEDICAL"] += id + ",GI001,CC200,0," + Amount(allowance) + "," + Amount(claimGST) + "," + Amount(allowance) +
+                         ",100,200608,M,200608,M,N,T,G00001,GP,2006\n";
   }
   return rows;
 }

@@ -262,7 +262,7 @@ TEST_F(SampleCompany, ClaimsAndKeyedCompanyParameters) {
   for (UNSIGNED16 eof = 0; AdsAtEOF(glpara, &eof) == AE_SUCCESS && !eof; AdsSkip(glpara, 1))
     codes.insert(Text(glpara, "CODE"));
   AdsCloseTable(glpara);
-  EXPECT_EQ(codes, (std::set<std::string>{"BRAXEL", "DRUMLE", "FELMOR", "GEP", "KESTREL"}));
+  EXPECT_EQ(codes, (std::set<std::string>{"BRAXEL", "DRUMLE", "FELMOR", "GEP", "KESTREL", "MERLE"}));
 }
 
 TEST_F(SampleCompany, TwoBuildsHoldIdenticalRows) {
@@ -325,8 +325,10 @@ TEST(SampleCompanyBuild, ASizeAddsItsEmployeesAndItemsTheSameWayTwice) {
   BuildSampleCompany(SourceFolder(), folder.Path("a"), size);
   BuildSampleCompany(SourceFolder(), folder.Path("b"), size);
   Connected a(folder.Path("a")), b(folder.Path("b"));
-  const std::map<std::string, std::size_t> added{{"EMPLOYEE", 3}, {"EMPSERV", 3}, {"COSTCTR", 3}, {"EMP_BNK", 3},
-                                                 {"P_HTRX", 3},   {"P_DTRXAW", 6}, {"ALLOWNCE", 2}, {"GLBODY", 2}};
+  // Each employee's month and bonus run, its items and bonus, and its claim.
+  const std::map<std::string, std::size_t> added{{"EMPLOYEE", 3}, {"EMPSERV", 3},  {"COSTCTR", 3},
+                                                 {"EMP_BNK", 3},  {"P_HTRX", 6},   {"P_DTRXAW", 9},
+                                                 {"ALLOWNCE", 2}, {"GLBODY", 2},   {"MEDICAL", 3}};
   for (const auto& [name, count] : added) {
     ADSHANDLE ta = Open(a.handle, name), tb = Open(b.handle, name);
     std::vector<std::string> rows = Records(ta);
@@ -343,6 +345,7 @@ TEST(SampleCompanyBuild, ASizeAddsItsEmployeesAndItemsTheSameWayTwice) {
   for (UNSIGNED16 eof = 0; AdsAtEOF(pay, &eof) == AE_SUCCESS && !eof; AdsSkip(pay, 1))
     if (Text(pay, "EMPCODE").rfind("GEN", 0) == 0) generated.insert(Text(pay, "EMPCODE") + " " + Text(pay, "ALLW_DED_CODE"));
   AdsCloseTable(pay);
-  EXPECT_EQ(generated, (std::set<std::string>{"GEN000001 GI001", "GEN000001 GI002", "GEN000002 GI001", "GEN000002 GI002",
-                                              "GEN000003 GI001", "GEN000003 GI002"}));
+  EXPECT_EQ(generated, (std::set<std::string>{"GEN000001 BONUS", "GEN000001 GI001", "GEN000001 GI002", "GEN000002 BONUS",
+                                              "GEN000002 GI001", "GEN000002 GI002", "GEN000003 BONUS", "GEN000003 GI001",
+                                              "GEN000003 GI002"}));
 }

@@ -1,0 +1,163 @@
+// Approved claims (MEDICAL.ADT) in the journal: their employer amounts are posted after all
+// employees, with the GST apart when the company has a GST account, and the tally of claims
+// against the allowances payroll paid for them.
+#include "adsdb/AdsQuery.h"
+#include "adsdb/AdsTable.h"
+#include "app/DataGL1.h"
+#include "app/DataModule1.h"
+#include "app/GLRunStatements.h"
+#include "app/PayrollCodes.h"
+#include "app/QRJNDia.h"
+#include "platform/data/Fields.h"
+#include "platform/data/Params.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/GroupBox.h"
+#include "platform/runtime/StringList.h"
+#include "platform/runtime/Strings.h"
+#include "platform/runtime/Variant.h"
+
+namespace {
+
+constexpr const char* kByProject = "DEBIT_CREDIT;COST_CENTRE;GLCODE;DEPARTMENT;PROJECT";
+
+String ClaimText(TDataSet* dataSet, const char* name) { return dataSet->FieldByName(name)->AsString(); }
+
+}  // namespace
+
+void TDataGL1::OpenClaimsQuery() {
+  TAdsQuery* query = AdsQueryMedical;
+  query->Close();
+  TStrings* sql = query->SQL();
+  sql->Clear();
+  AddLines(sql, {"SELECT MEDICAL.COST_CENTRE,MEDICAL.EMPCODE,MEDICAL.ALLW_DED_CODE ,SUM(MEDICAL.EMPLOYEE_AMOUNT) AS "
+                 "EEAMT,SUM(MEDICAL.EMPLOYER_AMOUNT) ERAMT ,SUM(MEDICAL.GST_AMOUNT) AS GST_AMOUNT",
+                 "FROM \"MEDICAL.ADT\" MEDICAL,\"EMPLOYEE.ADT\" EMPLOYEE,\"EMPSERV.ADT\" EMPSERV"});
+  sql->Add(LayoutCodeTraits(QRJNDia->LayoutCode).ClaimsWithGSTOnly
+               ? "WHERE MEDICAL.PERIOD_TO_TRANSFER=:PERIOD AND  GST_AMOUNT<> 0"
+               : "WHERE MEDICAL.PERIOD_TO_TRANSFER=:PERIOD AND MEDICAL.COST_CENTRE <> ''");
+  AddLines(sql, {"AND MEDICAL.CLAIM_APPROVED=TRUE", "AND MEDICAL.EMPCODE = EMPLOYEE.EMP_NO",
+                 "AND EMPLOYEE.EMP_NO= EMPSERV.EMP_NO", "AND EMPSERV.USERID = :USERID"});
+  sql->Add(CycleClause("MEDICAL", QRJNDia->RadioGroup1->ItemIndex()));
+  AddExtraClauses(sql);
+  AddLines(sql, {"GROUP BY MEDICAL.EMPCODE,MEDICAL.ALLW_DED_CODE,MEDICAL.COST_CENTRE",
+                 "ORDER BY MEDICAL.EMPCODE,MEDICAL.ALLW_DED_CODE,MEDICAL.COST_CENTRE"});
+  query->UnPrepare();
+  OpenWithPeriodAndUser(query, Period);
+
+  claims_.clear();
+  claimTotals_.clear();
+  for (query->First(); !query->Eof(); query->Next()) {
+    ClaimRow claim{ClaimText(query, "EMPCODE"), ClaimText(query, "ALLW_DED_CODE"), ClaimText(query, "COST_CENTRE"),
+                   query->FieldByName("ERAMT")->AsCurrency(), query->FieldByName("GST_AMOUNT")->AsCurrency()};
+    claimTotals_[{UpperCase(claim.employee), UpperCase(claim.item)}] += claim.employerAmount;
+    claims_.push_back(std::move(claim));
+  }
+  query->Close();
+}
+
+Currency TDataGL1::ClaimTotal(const String& item) const {
+  auto found = claimTotals_.find({UpperCase(Employee), UpperCase(item)});
+  return found == claimTotals_.end() ? Currency() : found->second;
+}
+
+String TDataGL1::ClaimCategory(bool employeeFound) const {
+  // The cost source of the employees' pass, read from EMPLOYEE for the claim's employee; a
+  // missing employee has empty values.
+  const auto field = [&](const char* name) { return employeeFound ? ClaimText(wwTableEmp, name) : String(); };
+  const String& source = DataModule1->GLTypeText;
+  if (source == "EMP") return Employee;
+  if (source == "OCCP") return field("OCCUPATION_CODE");
+  if (DataModule1->JobGradeFlag) return field("JOB_GRADE_CODE");
+  if (DataModule1->GLTypeFlag) return field("CATEGORY_CODE");
+  if (DataModule1->ClassFlag) return field("DIVISION_CODE");
+  return "CST";
+}
+
+void TDataGL1::PostClaims() {
+  const String runOrder = wwTableGLCOST->IndexFieldNames();
+  const String& gstAccount = QRJNDia->GSTAccount;
+  for (const ClaimRow& claim : claims_) {
+    Employee = claim.employee;
+    const bool employeeFound = wwTableEmp->FindKey({Variant(Employee)});
+    Category = ClaimCategory(employeeFound);
+    // The item's GL line: its first GLBODY row by item and side.
+    if (!AdsTable1->FindKey({Variant(claim.item)})) throw Exception("Glcode undefined for item " + claim.item);
+    const String side = ClaimText(AdsTable1, "DEBIT_CREDIT");
+    auto header = headerAccounts_.find({side, Category.substr(0, categoryWidth_), ClaimText(AdsTable1, "LINE")});
+    if (header == headerAccounts_.end()) throw Exception("Glcode undefined for item " + claim.item);
+
+    String costCentre = claim.costCentre, account = header->second, subKey, overrideCentre;
+    if (!costCentre.empty() && AdsTableGLTYPE->FindKey({Variant(costCentre), Variant(String())}) &&
+        ClaimText(AdsTableGLTYPE, "ALLOW_DED_CODE").empty()) {
+      account = ClaimText(AdsTableGLTYPE, "GLCODE");
+      overrideCentre = costCentre = ClaimText(AdsTableGLTYPE, "USE_COSTCENTRE");
+      if (ClaimText(AdsTableGLTYPE, "BREAKITEM") == "T") subKey = claim.item;
+    }
+    if (side == "C") costCentre = AlwDtlFlag ? overrideCentre : String();
+    auto found = accounts_.find(account);
+    const String description = found != accounts_.end() ? found->second.description : String();
+
+    if (gstAccount.empty()) {
+      AddToGLCostRow({side, costCentre, account, subKey}, claim.employerAmount, [&] {
+        GLCostField("DEBIT_CREDIT")->SetAsString(side);
+        GLCostField("GLCODE")->SetAsString(account);
+        GLCostField("EMPCODE")->SetAsString(subKey);
+        GLCostField("GLDESC")->SetAsString(description);
+        GLCostField("COST_CENTRE")->SetAsString(costCentre);
+      });
+      continue;
+    }
+    // The expense row is sought by the key it is stored with, so that claims of one key merge
+    // and never land in the GST row.
+    const String employeeCentre = employeeFound ? ClaimText(wwTableEmp, "COST_CENTRE_CODE") : String();
+    wwTableGLCOST->SetIndexFieldNames(kByProject);
+    AddToGLCostRow({side, employeeCentre, account, "0000", claim.costCentre}, claim.employerAmount - claim.gst, [&] {
+      GLCostField("DEBIT_CREDIT")->SetAsString(side);
+      GLCostField("GLCODE")->SetAsString(account);
+      GLCostField("GLDESC")->SetAsString(description);
+      GLCostField("COST_CENTRE")->SetAsString(employeeCentre);
+      GLCostField("EMPCODE")->SetAsString(String());
+      GLCostField("DEPARTMENT")->SetAsString("0000");
+      GLCostField("PROJECT")->SetAsString(claim.costCentre);
+    });
+    wwTableGLCOST->SetIndexFieldNames(runOrder);
+    auto gst = accounts_.find(gstAccount);
+    AddToGLCostRow({side, String(), gstAccount}, claim.gst, [&] {
+      GLCostField("DEBIT_CREDIT")->SetAsString(side);
+      GLCostField("GLCODE")->SetAsString(gstAccount);
+      GLCostField("EMPCODE")->SetAsString(String());
+      GLCostField("PROJECT")->SetAsString("000");
+      GLCostField("GLDESC")->SetAsString(gst != accounts_.end() ? gst->second.description : String());
+      GLCostField("COST_CENTRE")->SetAsString(String());
+      GLCostField("DEPARTMENT")->SetAsString("0000");
+    });
+  }
+}
+
+void TDataGL1::CheckMedicalTally() {
+  if (!MedicalFlag) return;
+  TAdsQuery* query = AdsQueryMedical;
+  query->Close();
+  TStrings* sql = query->SQL();
+  sql->Clear();
+  AddLines(sql, {"SELECT MEDICAL.EMPCODE,MEDICAL.ALLW_DED_CODE ,SUM(MEDICAL.EMPLOYER_AMOUNT) ERAMT ", "FROM  MEDICAL  ",
+                 "WHERE MEDICAL.PERIOD_TO_TRANSFER=:PERIOD  ", "AND MEDICAL.CLAIM_APPROVED=TRUE "});
+  sql->Add(CycleClause("MEDICAL", QRJNDia->RadioGroup1->ItemIndex()));
+  AddLines(sql, {"GROUP BY MEDICAL.EMPCODE,MEDICAL.ALLW_DED_CODE ", "ORDER BY MEDICAL.EMPCODE,MEDICAL.ALLW_DED_CODE "});
+  query->UnPrepare();
+  query->ParamByName("period")->SetAsString(Period);
+  query->Prepare();
+  query->Open();
+  std::map<std::pair<String, String>, Currency> claims;
+  for (query->First(); !query->Eof(); query->Next())
+    claims[{ClaimText(query, "EMPCODE"), ClaimText(query, "ALLW_DED_CODE")}] = query->FieldByName("ERAMT")->AsCurrency();
+  query->Close();
+
+  OpenAllowanceQuery("D", "0");
+  for (wwQueryHTRXAW->First(); !wwQueryHTRXAW->Eof(); wwQueryHTRXAW->Next()) {
+    const String employee = ClaimText(wwQueryHTRXAW, "EMP_NO"), item = ClaimText(wwQueryHTRXAW, "ALLW_DED_CODE");
+    auto claim = claims.find({employee, item});
+    if (claim != claims.end() && claim->second != wwQueryHTRXAW->FieldByName("AMOUNT")->AsCurrency())
+      ShowMessage("Employee# " + employee + " Code# " + item + " Employer Amount is not tally with Modified pay!");
+  }
+}

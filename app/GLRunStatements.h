@@ -1,0 +1,19 @@
+// Pieces shared by the statements the posting run builds: the cycle condition of the dialog's
+// "Select Period", the dialog's extra conditions and the opening with period and user code.
+#pragma once
+
+#include <initializer_list>
+
+#include "platform/runtime/Types.h"
+
+class TAdsQuery;
+class TStrings;
+
+// The cycle condition on a table's CYCLE column by the dialog's "Select Period" index; index
+// 5 ("All Pay Run") adds none.
+String CycleClause(const String& table, Integer index);
+void AddLines(TStrings* sql, std::initializer_list<const char*> lines);
+// The dialog's extra conditions on the employees of the run, each when set.
+void AddExtraClauses(TStrings* sql);
+// Binds the period and the dialog's user code (never pasted into the text), then opens.
+void OpenWithPeriodAndUser(TAdsQuery* query, const String& period);

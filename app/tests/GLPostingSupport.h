@@ -1,0 +1,156 @@
+// The posting run as the journal dialog's Preview drives it, on sample company folders, and its
+// GLCOST rows as the posting tests compare them.
+#pragma once
+
+#include "app/DataGL1.h"
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <tuple>
+#include "adsdb/AdsQuery.h"
+#include "app/DataModule1.h"
+#include "app/FormMsg.h"
+#include "app/PayrollSettings.h"
+#include "app/QRJNDia.h"
+#include "app/StartupRun.h"
+#include "app/tests/SampleFolders.h"
+#include "platform/gui/Application.h"
+#include "platform/gui/Button.h"
+#include "platform/gui/GroupBox.h"
+#include "platform/gui/Keyboard.h"
+#include "platform/gui/TestKit.h"
+#include "platform/runtime/FormatSettings.h"
+
+namespace postingtest {
+
+// One GLCOST row as the tests compare it; money in cents.
+struct GLRow {
+  String side, costCentre, account, empCode;
+  long long cents = 0;
+  String description, char1;
+  long long debit = 0, credit = 0;
+  friend bool operator==(const GLRow&, const GLRow&) = default;
+  friend bool operator<(const GLRow& a, const GLRow& b) {
+    return std::tie(a.side, a.account, a.costCentre, a.char1, a.empCode, a.cents) <
+           std::tie(b.side, b.account, b.costCentre, b.char1, b.empCode, b.cents);
+  }
+};
+
+inline std::ostream& operator<<(std::ostream& out, const GLRow& r) {
+  return out << "{" << r.side << "," << r.costCentre << "," << r.account << "," << r.empCode << "," << r.cents << ","
+             << r.description << "," << r.char1 << ",D" << r.debit << ",C" << r.credit << "}";
+}
+
+inline long long Cents(Currency value) { return value.Units() / 100; }
+
+struct Outcome {
+  std::vector<GLRow> rows;  // sorted
+  Integer tag = 0;
+  std::vector<String> messages;
+  String error;  // the message the run stopped with
+};
+
+// What the dialog's Preview does around the run: the dialog made on the run's set-up for the
+// company code, its fields filled as for the journal, the GL module made, flagged, run and
+// freed. `prepare` changes the dialog before the module is made; `beforeRun` and `afterRun`
+// run around ComputeGLCost while the module exists.
+inline Outcome RunPosting(const std::string& folder, const char* company, const std::function<void(TQRJNDia&)>& prepare = {},
+                   const std::function<void()>& beforeRun = {}, const std::function<void()>& afterRun = {},
+                   Integer answer = mrYes) {
+  Outcome outcome;
+  TModalResponderScope responder([&](TModalRequest& r) {
+    if (r.Kind == mkMessage) outcome.messages.push_back(r.Text);
+    r.Result = answer;
+  });
+  TPayrollSession formSession;
+  RunWithSetUp(formSession, folder, TStartupRun{200608, 2006, 8, company}, [&] {
+    std::unique_ptr<TQRJNDia> dialog(NewQRJNDia());
+    QRJNDia = dialog.get();
+    dialog->Session = formSession;
+    dialog->Session.UserCode = "MASTER";
+    dialog->PeriodText = "200608";
+    dialog->LayoutCode = "PLAIN";
+    if (prepare) prepare(*dialog);
+    DataGL1 = NewDataGL1();
+    std::unique_ptr<TDataGL1> module(DataGL1);
+    try {
+      if (beforeRun) beforeRun();
+      DataGL1->ComputeGLCost();
+    } catch (const Exception& e) {
+      outcome.error = e.Message();
+    }
+    if (afterRun) afterRun();
+    outcome.tag = dialog->wwTableGL->Tag();
+    TAdsQuery* cost = DataGL1->wwTableGLCOST;
+    cost->SetIndexFieldNames("");
+    for (cost->First(); !cost->Eof(); cost->Next()) {
+      auto money = [cost](const char* name) {
+        TField* field = cost->FindField(name);
+        return field ? Cents(field->AsCurrency()) : 0;
+      };
+      GLRow row{cost->FieldByName("DEBIT_CREDIT")->AsString(), cost->FieldByName("COST_CENTRE")->AsString(),
+                cost->FieldByName("GLCODE")->AsString(),       cost->FieldByName("EMPCODE")->AsString(),
+                money("AMOUNT"),                                 cost->FieldByName("GLDESC")->AsString(),
+                cost->FieldByName("CHAR1")->AsString(),          money("DEBIT"),
+                money("CREDIT")};
+      outcome.rows.push_back(row);
+    }
+  });
+  TestKit::ProcessMessages();
+  std::sort(outcome.rows.begin(), outcome.rows.end());
+  return outcome;
+}
+
+class GLPosting : public SampleFoldersSuite {
+ protected:
+  void SetUp() override { std::remove(PayrollSettingsFileName().c_str()); }
+
+  FormatSettingsScope formats;
+};
+
+// The sample's GLCODE rows (CSV, header included) with one account's type changed.
+inline std::string SampleAccountsWithType(const std::string& account, const std::string& type) {
+  std::ifstream in(std::string(KOVAR_SAMPLE_SOURCE) + "/data/GLCODE.csv");
+  std::string accounts((std::istreambuf_iterator<char>(in)), {});
+  const std::size_t row = accounts.find("\n" + account + ",");
+  EXPECT_NE(row, std::string::npos) << account;
+  if (row == std::string::npos) return accounts;
+  const std::size_t typeAt = accounts.find(',', accounts.find(',', row) + 1) + 1;
+  accounts.replace(typeAt, accounts.find(',', typeAt) - typeAt, type);
+  return accounts;
+}
+
+inline GLRow Debit(const char* cc, const char* account, long long cents, const char* description, const char* char1 = "") {
+  return GLRow{"D", cc, account, "", cents, description, char1, cents, 0};
+}
+inline GLRow Credit(const char* cc, const char* account, long long cents, const char* description) {
+  return GLRow{"C", cc, account, "", cents, description, "", 0, cents};
+}
+
+// A sample table's CSV text with whole lines replaced (each `from` must be there; an empty `to`
+// removes the line) and lines added at the end.
+inline std::string SampleTable(const std::string& table,
+                               const std::vector<std::pair<std::string, std::string>>& replaced,
+                               const std::string& added = "") {
+  std::ifstream in(std::string(KOVAR_SAMPLE_SOURCE) + "/data/" + table + ".csv");
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  for (const auto& [from, to] : replaced) {
+    const std::size_t at = text.find(from + "\n");
+    EXPECT_NE(at, std::string::npos) << table << ": " << from;
+    if (at == std::string::npos) continue;
+    text.replace(at, from.size() + 1, to.empty() ? std::string() : to + "\n");
+  }
+  return text + added;
+}
+
+inline void ExpectBalanced(const Outcome& outcome) {
+  long long debits = 0, credits = 0;
+  for (const GLRow& row : outcome.rows) (row.side == "D" ? debits : credits) += row.cents;
+  EXPECT_EQ(debits, credits);
+}
+
+}  // namespace postingtest
