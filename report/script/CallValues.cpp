@@ -1,5 +1,7 @@
 #include "report/script/CallValues.h"
 
+#include <algorithm>
+
 #include "report/script/ClassManager.h"
 #include "report/script/Expression.h"
 #include "report/script/Program.h"
@@ -24,8 +26,13 @@ class FlagScope {
 // local, a parameter, Result or a global variable; null for literals, constants and
 // computed arguments.
 TraVariableValue* WritableVariableOf(TraExpression* aArgument) {
-  if (!aArgument || aArgument->Operator() != ttUnknown) return nullptr;
-  auto* variable = dynamic_cast<TraVariableValue*>(aArgument->Value1());
+  // The compiled argument holds its operand in nodes without an operator.
+  TraValue* operand = aArgument;
+  while (auto* node = dynamic_cast<TraExpression*>(operand)) {
+    if (node->Operator() != ttUnknown) return nullptr;
+    operand = node->Value1();
+  }
+  auto* variable = dynamic_cast<TraVariableValue*>(operand);
   if (!variable || !variable->Value()) return nullptr;
   const bool parameter = variable->ChildType() == 13;
   return !variable->IsReadOnly() || parameter ? variable : nullptr;
@@ -284,10 +291,31 @@ void TraRSLProgramCallValue::Notify(TraCommunicator* aSource, Byte aOperation) {
   if (aOperation == raopRemove && aSource == program_) program_ = nullptr;
 }
 
+namespace {
+
+// The programs running through calls on this thread: a program has one set of parameters and
+// locals, so a call that would run it again inside itself answers nothing.
+thread_local std::vector<const TraProgram*> tCalledPrograms;
+
+class CalledProgramScope {
+ public:
+  explicit CalledProgramScope(const TraProgram* aProgram) { tCalledPrograms.push_back(aProgram); }
+  ~CalledProgramScope() { tCalledPrograms.pop_back(); }
+  CalledProgramScope(const CalledProgramScope&) = delete;
+  CalledProgramScope& operator=(const CalledProgramScope&) = delete;
+
+  static bool Running(const TraProgram* aProgram) {
+    return std::find(tCalledPrograms.begin(), tCalledPrograms.end(), aProgram) != tCalledPrograms.end();
+  }
+};
+
+}  // namespace
+
 TraValue* TraRSLProgramCallValue::Evaluate() {
-  if (!program_ || running_) return nullptr;
+  if (!program_ || running_ || CalledProgramScope::Running(program_)) return nullptr;
   FlagScope guard(running_);
   TraProgram* program = program_;
+  CalledProgramScope called(program);
   const int count = std::min(ArgumentCount(), program->GetParamCount());
   for (int i = 0; i < count; ++i) program->SetParamValue(i, GetArgument(i)->Evaluate());
   TraValue* result = nullptr;

@@ -181,20 +181,31 @@ inline void RegisterObjectFixture() {
   (void)done;
 }
 
-// What programs compiled by the tests find through their hooks: the root's components by
-// name, and global variables the test lists.
+// What programs compiled by the tests find through their hooks: the root and its components
+// by name, and the global variables and other programs the test lists.
 class TFixtureHooks : public TObject {
  public:
   TComponent* Root = nullptr;
   std::vector<TraVariableValue*> Globals;
+  std::vector<TraProgram*> Programs;
 
   bool FindObject(TraProgram*, const String& name, TObject*& object) {
-    object = Root ? Root->FindComponent(name) : nullptr;
+    object = !Root ? nullptr : SameText(name, Root->Name()) ? Root : Root->FindComponent(name);
     return object != nullptr;
   }
   void FindVariable(const String& name, TraValue*& value) {
     for (TraVariableValue* global : Globals)
       if (SameText(global->VarName(), name)) value = global;
+  }
+  void FindProgram(const String& name, TraValue*& value) {
+    for (TraProgram* program : Programs)
+      if (SameText(program->ProgramName(), name)) value = new TraRSLProgramCallValue(program);
+  }
+  // Hooks a program into the same world.
+  void Install(TraProgram* program) {
+    program->OnFindObject = TraFindObjectEvent(this, &TFixtureHooks::FindObject);
+    program->OnFindVariable = TraFindValueEvent(this, &TFixtureHooks::FindVariable);
+    program->OnFindProgram = TraFindValueEvent(this, &TFixtureHooks::FindProgram);
   }
 };
 
@@ -204,6 +215,7 @@ class ObjectScripts : public ::testing::Test {
   ObjectScripts() {
     RegisterObjectFixture();
     root = std::make_unique<TComponent>(nullptr);
+    root->SetName("Root");
     comp = new TFixtureComp(root.get());
     comp->SetName("Comp");
     comp2 = new TFixtureComp(root.get());
@@ -214,8 +226,7 @@ class ObjectScripts : public ::testing::Test {
   // Compiled with the object hook; the errors as text are empty when it compiled.
   std::unique_ptr<TraProgram> Compile(const String& source) {
     auto program = std::make_unique<TraProgram>();
-    program->OnFindObject = TraFindObjectEvent(&hooks, &TFixtureHooks::FindObject);
-    program->OnFindVariable = TraFindValueEvent(&hooks, &TFixtureHooks::FindVariable);
+    hooks.Install(program.get());
     program->SetSource(source);
     program->CompileSource();
     return program;
