@@ -125,7 +125,8 @@ TObject* TraProgramCallValue::GetObject() {
 }
 
 void TraProgramCallValue::Compile(TraProgram* aProgram, TraToken* aToken) {
-  (void)aToken;
+  TraNestingScope nesting;
+  if (nesting.Refused(aProgram, aToken)) return;
   FreeField(member_);
   ClearArguments();
   const int count = ParamCount();

@@ -312,8 +312,10 @@ bool TraExpression::CompileContinuation(TraValue* aValue, TraToken* aToken, cons
 }
 
 void TraExpression::Compile(TraProgram* aProgram, TraToken* aToken) {
-  (void)aToken;
   program_ = aProgram;
+  // Call arguments are expressions inside values inside expressions.
+  TraNestingScope nesting;
+  if (nesting.Refused(aProgram, aToken)) return;
   program_->PreviousToken();  // the first token is read again as the expression's first
   root_ = current_ = nullptr;
   depth_ = 0;

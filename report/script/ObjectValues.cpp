@@ -46,6 +46,12 @@ bool IsObjectValue(TraValue* aValue) {
 
 }  // namespace
 
+bool TraNestingScope::Refused(TraProgram* aProgram, TraToken* aToken) const {
+  if (depth_ <= raMaxValueNesting) return false;
+  if (!aProgram->HasSyntaxErrors()) aProgram->AddSyntaxError(aToken, TraTokenSet(), raecUnexpectedToken);
+  return true;
+}
+
 // ---- TraHeldObject --------------------------------------------------------------------------
 
 TraHeldObject::TraHeldObject() = default;
@@ -283,7 +289,8 @@ bool TraClassValue::ComputeCast() {
 }
 
 void TraClassValue::Compile(TraProgram* aProgram, TraToken* aToken) {
-  (void)aToken;
+  TraNestingScope nesting;
+  if (nesting.Refused(aProgram, aToken)) return;
   // Only a class or type name casts with brackets; a named object or a member does not.
   const bool canCast = !NamesAnObject() && !LinkedVariable() && !dynamic_cast<TraPropertyValue*>(Parent());
   TraTokenSet expected{ttLBracket, ttPeriod, ttAs};
@@ -491,6 +498,8 @@ void TraPropertyValue::Publish(TPublisher<TraPropertyValue>& p) {
 TObject* TraPropertyValue::GetObject() { return ObjectOf(member_); }
 
 void TraPropertyValue::Compile(TraProgram* aProgram, TraToken* aToken) {
+  TraNestingScope nesting;
+  if (nesting.Refused(aProgram, aToken)) return;
   TraToken* nameToken = aToken;
   if (aToken && aToken->TokenType() == ttLBracket) {
     // "x[...]": the class's default indexed property sees the bracket.

@@ -13,6 +13,25 @@
 class TComponent;
 class TraFreeWatch;
 
+// Expressions, members, casts and calls compiled inside one another deeper than this are
+// refused (code 13): each level may hold an expression of many nodes, and the tree is compiled,
+// run and freed by recursion.
+constexpr int raMaxValueNesting = 64;
+
+// Counts the nesting on this thread while a compile step runs.
+class TraNestingScope {
+ public:
+  TraNestingScope() { ++depth_; }
+  ~TraNestingScope() { --depth_; }
+  TraNestingScope(const TraNestingScope&) = delete;
+  TraNestingScope& operator=(const TraNestingScope&) = delete;
+  // True (and a syntax error on the token) when this step is nested too deeply.
+  bool Refused(TraProgram* aProgram, TraToken* aToken) const;
+
+ private:
+  static inline thread_local int depth_ = 0;
+};
+
 // Child roles of the object values.
 constexpr Integer raMemberChild = 8;
 constexpr Integer raCastArgumentChild = 9;

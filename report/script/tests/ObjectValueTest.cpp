@@ -172,6 +172,33 @@ TEST_F(ObjectScripts, CompileProblemsAreSyntaxErrorsOnTheirToken) {
   }
 }
 
+TEST_F(ObjectScripts, DeepNestingIsRefusedNotOverflowed) {
+  String chain = "procedure P; var C: TComponent; begin C := Comp";
+  String casts = "procedure P; var C: TComponent; begin C := ";
+  String calls = "procedure P; var n: Integer; begin n := ";
+  for (int i = 0; i < 5000; ++i) {
+    chain += ".Owner";
+    casts += "TComponent(";
+    calls += "Comp.Twice(";
+  }
+  casts += "Comp" + String(5000, ')') + "; end;";
+  calls += "1" + String(5000, ')') + "; end;";
+  chain += "; end;";
+  for (const String& source : {chain, casts, calls}) {
+    auto program = Compile(source);
+    ASSERT_TRUE(program->HasSyntaxErrors());
+    EXPECT_EQ(program->GetSyntaxError(0)->ErrorCode, raecUnexpectedToken);
+  }
+  // As deep as allowed, each argument itself deeply bracketed: compiles, runs and frees.
+  String deep = "function F: Integer; begin Result := ";
+  int calls_open = 0;
+  for (; calls_open < 15; ++calls_open) deep += "Comp.Twice(" + String(150, '(');
+  deep += "1";
+  for (int i = 0; i < calls_open; ++i) deep += String(150, ')') + ")";
+  deep += "; end;";
+  EXPECT_EQ(Run(deep), "32768");
+}
+
 TEST_F(ObjectScripts, NoForgedReferences) {
   comp->Link = nullptr;
   // Each compiles (integer and object types are compatible) and stores nothing at run time.
