@@ -14,9 +14,12 @@ struct ValueRef {
   Integer Ordinal;
 };
 
+// Registering happens at start-up and in tests, lookups while scripts compile on any thread:
+// one lock guards both, and the value names are gathered again after every change.
 struct Registry {
+  std::recursive_mutex Lock;
   TStringList Types;
-  std::once_flag ValuesBuilt;
+  bool ValuesBuilt = false;
   std::unordered_map<String, ValueRef> Values;  // upper-case value names
 };
 
@@ -33,6 +36,8 @@ const TTypeInfo* LibraryEnum(const char* name, const char* values) {
 }
 
 void BuildValues(Registry& r) {
+  r.Values.clear();
+  r.ValuesBuilt = true;
   for (int t = 0; t < r.Types.Count(); ++t) {
     const auto* info = static_cast<const TTypeInfo*>(static_cast<const void*>(r.Types.Objects(t)));
     if (!info) continue;
@@ -94,7 +99,10 @@ TStringList& ppEnumTypeList() {
 }
 
 void ppRegisterEnumType(const String& typeName, const TTypeInfo* typeInfo) {
-  TStringList& types = State().Types;
+  Registry& r = State();
+  std::lock_guard guard(r.Lock);
+  r.ValuesBuilt = false;
+  TStringList& types = r.Types;
   const int index = types.IndexOf(typeName);
   if (index >= 0) types.SetObjects(index, AsObject(typeInfo));
   else types.AddObject(typeName, AsObject(typeInfo));
@@ -102,14 +110,19 @@ void ppRegisterEnumType(const String& typeName, const TTypeInfo* typeInfo) {
 
 void ppUnregisterEnumType(const String& typeName) {
   ppRegisterStandardEnumTypes();
-  TStringList& types = State().Types;
+  Registry& r = State();
+  std::lock_guard guard(r.Lock);
+  r.ValuesBuilt = false;
+  TStringList& types = r.Types;
   const int index = types.IndexOf(typeName);
   if (index >= 0) types.Delete(index);
 }
 
 void ppEnumValueNameOf(const String& typeName, Integer ordinal, String& name) {
   ppRegisterStandardEnumTypes();
-  TStringList& types = State().Types;
+  Registry& r = State();
+  std::lock_guard guard(r.Lock);
+  TStringList& types = r.Types;
   const int index = types.IndexOf(typeName);
   if (index < 0) return;
   const auto* info = static_cast<const TTypeInfo*>(static_cast<const void*>(types.Objects(index)));
@@ -119,13 +132,12 @@ void ppEnumValueNameOf(const String& typeName, Integer ordinal, String& name) {
 bool ppLookupEnumValue(const String& valueName, String& typeName, Integer& ordinal) {
   ppRegisterStandardEnumTypes();
   Registry& r = State();
+  std::lock_guard guard(r.Lock);
   typeName.clear();
   ordinal = 0;
-  std::call_once(r.ValuesBuilt, [&r] { BuildValues(r); });
+  if (!r.ValuesBuilt) BuildValues(r);
   auto it = r.Values.find(UpperCase(valueName));
   if (it == r.Values.end()) return false;
-  // A type unregistered since the names were gathered no longer answers.
-  if (it->second.TypePosition >= static_cast<std::size_t>(r.Types.Count())) return false;
   typeName = r.Types[static_cast<int>(it->second.TypePosition)];
   ordinal = it->second.Ordinal;
   return true;

@@ -11,7 +11,7 @@ TStringList& ppEnumTypeList();
 // The name of a value when the type is registered; otherwise the name is left as it was.
 void ppEnumValueNameOf(const String& typeName, Integer ordinal, String& name);
 // Which registered type has a value of that name (ignoring case; the type registered first
-// wins). The value names are gathered at the first call.
+// wins). The value names are gathered again after a type is registered or unregistered.
 bool ppLookupEnumValue(const String& valueName, String& typeName, Integer& ordinal);
 // Registers the report writer's own types; done once, on first use of the registry.
 void ppRegisterStandardEnumTypes();

@@ -50,6 +50,26 @@ void raCopyValue(TraDataType dataType, const void* source, void* dest) {
   }
 }
 
+void* TraValueBuffer::For(TraDataType dataType) {
+  switch (dataType) {
+    case daInteger: return &Int;
+    case daChar:
+    case daBoolean:
+    case daEnum: return &Ordinal;
+    case daSingle: return &Sgl;
+    case daDouble:
+    case daDateTime:
+    case daDate:
+    case daTime: return &Dbl;
+    case daExtended: return &Ext;
+    case daCurrency: return &Curr;
+    case daString: return &Str;
+    case daVariant: return &Var;
+    case daClass: return &Obj;
+    default: return nullptr;
+  }
+}
+
 void TraPropList::RemoveProp(const String& name) {
   const int index = IndexOf(name);
   if (index >= 0) Delete(index);
@@ -88,6 +108,10 @@ bool TraParamList::GetParamRec(int index, TraParamRec& rec) const {
 
 void TraParamList::SetParamValue(int index, void* address) {
   if (TraParamRec* rec = Rec(index)) rec->Value = address;
+}
+
+void TraParamList::SetParamClass(int index, TClass classType) {
+  if (TraParamRec* rec = Rec(index)) rec->ClassType = classType;
 }
 
 void TraParamList::WriteParamValue(int index, const void* value) {

@@ -5,6 +5,7 @@
 
 #include "platform/components/TypInfo.h"
 #include "platform/runtime/StringList.h"
+#include "platform/runtime/Variant.h"
 
 KOVAR_ENUM_TYPE(TraDataType, daUnknown, daInteger, daSingle, daDouble, daExtended, daCurrency, daChar, daString,
                 daDateTime, daDate, daTime, daBoolean, daVariant, daObject, daClass, daEnum, daMethod)
@@ -20,6 +21,22 @@ String raDataTypeToString(TraDataType dataType);
 std::size_t raValueSize(TraDataType dataType);
 // Copies a value of the type from one buffer to another; nothing when either is null.
 void raCopyValue(TraDataType dataType, const void* source, void* dest);
+
+// One buffer of each form, for a value whose type is known only at run time.
+struct TraValueBuffer {
+  Integer Int = 0;
+  Byte Ordinal = 0;
+  Single Sgl = 0;
+  Double Dbl = 0;
+  Extended Ext = 0;
+  Int64 Curr = 0;
+  String Str;
+  Variant Var;
+  TObject* Obj = nullptr;
+
+  // The buffer for the type; null for types without a value.
+  void* For(TraDataType dataType);
+};
 
 struct TraParamRec {
   String Name;
@@ -57,6 +74,8 @@ class TraParamList : public TStringList {
   const TraParamRec* ParamRec(int index) const;
   void SetParamValue(int index, void* address);
   void SetParamValuePtr(int index, void* address) { SetParamValue(index, address); }
+  // The class a class-typed entry stands for (a constructor's Class entry).
+  void SetParamClass(int index, TClass classType);
   // Copies a value into / out of the parameter's storage by its data type. Nothing happens
   // for an index outside the list or a parameter whose storage is not set.
   void WriteParamValue(int index, const void* value);

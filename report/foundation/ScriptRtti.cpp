@@ -43,39 +43,6 @@ void ListPublished(TClass aClass, TraPropList* list, Filter filter) {
     if (filter(prop->Kind())) list->AddProp(prop->Name);
 }
 
-// One buffer of each form, for reading a value whose type is known only at run time.
-struct ValueBuffer {
-  Integer Int = 0;
-  Byte Ordinal = 0;
-  Single Sgl = 0;
-  Double Dbl = 0;
-  Extended Ext = 0;
-  Int64 Curr = 0;
-  String Str;
-  Variant Var;
-  TObject* Obj = nullptr;
-
-  void* For(TraDataType dataType) {
-    switch (dataType) {
-      case daInteger: return &Int;
-      case daChar:
-      case daBoolean:
-      case daEnum: return &Ordinal;
-      case daSingle: return &Sgl;
-      case daDouble:
-      case daDateTime:
-      case daDate:
-      case daTime: return &Dbl;
-      case daExtended: return &Ext;
-      case daCurrency: return &Curr;
-      case daString: return &Str;
-      case daVariant: return &Var;
-      case daClass: return &Obj;
-      default: return nullptr;
-    }
-  }
-};
-
 // A parameter's object value, or null when the list, the index or its storage is missing.
 TObject* ObjectParam(const TraParamList* params, int index) {
   TObject* object = nullptr;
@@ -192,7 +159,7 @@ void TraRTTI::GetPropText(TObject* object, const String& name, String& text) con
   if (!object) return;
   TraPropRec rec;
   if (!GetPropRec(object->ClassType(), name, rec)) return;
-  ValueBuffer buffer;
+  TraValueBuffer buffer;
   void* value = buffer.For(rec.DataType);
   if (!value || !GetPropValue(object, name, value)) return;
   switch (rec.DataType) {

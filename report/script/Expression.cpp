@@ -1,5 +1,6 @@
 #include "report/script/Expression.h"
 
+#include "report/script/ObjectValues.h"
 #include "report/script/TypedValues.h"
 
 namespace {
@@ -302,9 +303,19 @@ void TraExpression::CloseParenthesis() {
   }
 }
 
+bool TraExpression::CompileContinuation(TraValue* aValue, TraToken* aToken, const TraTokenSet& aTerminators) {
+  raCompileContinuation(aValue, program_, aToken, aTerminators);
+  if (!program_->HasSyntaxErrors()) return true;
+  if (!aValue->IsReference()) delete aValue;
+  Abandon();
+  return false;
+}
+
 void TraExpression::Compile(TraProgram* aProgram, TraToken* aToken) {
-  (void)aToken;
   program_ = aProgram;
+  // Call arguments are expressions inside values inside expressions.
+  TraNestingScope nesting;
+  if (nesting.Refused(aProgram, aToken)) return;
   program_->PreviousToken();  // the first token is read again as the expression's first
   root_ = current_ = nullptr;
   depth_ = 0;
@@ -334,12 +345,16 @@ void TraExpression::Compile(TraProgram* aProgram, TraToken* aToken) {
       const String& name = token->GetText();
       TraValue* target = kind == ttIdentifier ? program_->FindVariable(name) : program_->FindIdentifier(name);
       if (target) {
+        // Members, casts and brackets after the name belong to the target.
+        if (TraObjectResolver* linked = raLinkedObjectValue(target)) target = linked;
+        if (!CompileContinuation(target, token, terminators + TraTokenSet{ttSemiColon, ttColonEqual})) return;
         SetValue1(target);
         returnDataType_ = target->GetDataType();
         TraToken* next = program_->NextToken();
         if (next) program_->PreviousToken();
         expected = next && next->TokenType() == ttSemiColon ? terminators : TraTokenSet{ttColonEqual};
       } else if (kind == ttIdentifier && (target = program_->FindProcedure(name))) {
+        if (!CompileContinuation(target, token, terminators + kOperators)) return;
         SetValue1(target);
         expected = terminators;
       } else {
@@ -359,6 +374,8 @@ void TraExpression::Compile(TraProgram* aProgram, TraToken* aToken) {
           program_->AddSyntaxError(token, TraTokenSet(), kind == ttType ? raecNotTypeIdentifier : raecUndeclared);
           break;
         }
+        if (TraObjectResolver* linked = raLinkedObjectValue(value)) value = linked;
+        if (!CompileContinuation(value, token, terminators + kOperators)) return;
         AddOperand(value, token);
         expected = afterOperand;
         break;

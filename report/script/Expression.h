@@ -70,6 +70,9 @@ class TraExpression : public TraValue {
   void CloseParenthesis();
   bool CheckNode(TraExpression* aNode, TraToken* aToken);
   void Abandon();
+  // Compiles what follows a name that stands for an object or a call; on an error the value
+  // (when not a reference) and the tree are freed and false is answered.
+  bool CompileContinuation(TraValue* aValue, TraToken* aToken, const TraTokenSet& aTerminators);
 
   bool allowAssignment_ = true;
   TraTokenType operator_ = ttUnknown;

@@ -1,5 +1,7 @@
 #include "report/script/IdentifierTables.h"
 
+#include "report/script/ObjectValues.h"
+
 #include <array>
 
 #include "platform/runtime/Strings.h"
@@ -66,5 +68,10 @@ TraValue* LookupConstant(const String& name) {
   String device;
   if (LookupDeviceType(name, device)) return new TraStringValue(device);
   if (SameText(name, "Null")) return new TraVariantValue(Null());
+  if (SameText(name, "nil")) {
+    auto* nil = new TraObjectValue();
+    nil->SetObjectName("nil");
+    return nil;
+  }
   return nullptr;
 }

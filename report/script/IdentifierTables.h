@@ -9,5 +9,6 @@ bool LookupColor(const String& name, Integer& value);
 // The device name the report's device property takes ("dtPrinter" gives "Printer").
 bool LookupDeviceType(const String& name, String& deviceName);
 // A new value for a system constant (the caller owns it), or null: an integer for a colour,
-// a string for a device type, a variant holding null for "Null".
+// a string for a device type, a variant holding null for "Null", an object value holding no
+// object for "nil".
 TraValue* LookupConstant(const String& name);

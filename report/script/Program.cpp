@@ -10,6 +10,8 @@
 #include "report/script/ControlStatements.h"
 #include "report/script/Expression.h"
 #include "report/script/IdentifierTables.h"
+#include "report/script/ObjectValues.h"
+#include "report/script/ScriptMadeObjects.h"
 #include "report/script/TypedValues.h"
 
 namespace {
@@ -95,6 +97,8 @@ TraProgram::~TraProgram() {
   FreeAll(params_);
   SetResultValue(nullptr);
   bin_.reset();
+  // What the program's scripts made and never freed goes with it.
+  raFreeScriptObjectsOf(this);
 }
 
 void TraProgram::Publish(TPublisher<TraProgram>& p) {
@@ -637,6 +641,10 @@ TraValue* TraProgram::CreateLiteralValue(TraToken* aToken) {
 
 TraValue* TraProgram::CreateValueForToken(TraToken* aToken) {
   TraValue* value = CreateValueForDataType(aToken->DataType());
+  if (auto* classValue = dynamic_cast<TraClassValue*>(value)) {
+    if (aToken->DataType() == daClass) classValue->SetClass(TraRTTIClassRegistry::GetClass(aToken->GetText()));
+    else classValue->SetObjectName(aToken->GetText());
+  }
   if (auto* enumValue = dynamic_cast<TraEnumValue*>(value); enumValue && aToken->DataType() == daEnum)
     enumValue->SetTypeName(aToken->GetText());
   return value;
@@ -716,10 +724,22 @@ TraValue* TraProgram::FindVariable(const String& aName) {
   TraValue* found = nullptr;
   OnFindVariable.CallIfAssigned(aName, found);
   if (found) return found;
-  // The report's objects come after the module's variables. An object found here has no
-  // script value to stand for it yet, so its name stays undeclared.
+  // The report's objects come after the module's variables, then class names and the
+  // type names that cast.
   TObject* object = nullptr;
-  OnFindObject.CallIfAssigned(this, aName, object);
+  if (OnFindObject && OnFindObject(this, aName, object) && object) {
+    auto* value = new TraClassValue(object->ClassType());
+    value->SetObjectName(aName);
+    value->HoldObject(object);
+    return value;
+  }
+  if (TClass aClass = TraRTTIClassRegistry::GetClass(aName)) return new TraClassValue(aClass);
+  TraDataType dataType = daUnknown;
+  if (LookupTypeName(aName, dataType) && dataType != daClass) {
+    auto* cast = new TraClassValue();
+    cast->SetSimpleTypeCast(dataType);
+    return cast;
+  }
   return nullptr;
 }
 

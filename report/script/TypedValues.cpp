@@ -10,6 +10,7 @@
 #include "platform/runtime/MathUtils.h"
 #include "platform/runtime/SysUtils.h"
 #include "report/foundation/EnumRegistry.h"
+#include "report/script/ObjectValues.h"
 
 namespace {
 
@@ -670,6 +671,8 @@ TraValue* CreateValueForDataType(TraDataType aDataType) {
     case daBoolean: return new TraBooleanValue(false);
     case daVariant: return new TraVariantValue(Variant(0));
     case daEnum: return new TraEnumValue();
+    case daObject:
+    case daClass: return new TraClassValue();
     default: return nullptr;
   }
 }

@@ -186,6 +186,6 @@ class TraSubrangeValue : public TraValue {
 
 // Whether values of the two types may meet in an assignment or an operation.
 bool IsTypeCompatible(TraDataType a, TraDataType b);
-// A new value for a declared type (date types take the clock); null for daUnknown, daMethod
-// and, until object values exist, daObject and daClass. The caller owns it.
+// A new value for a declared type (date types take the clock; objects and classes an empty
+// class value); null for daUnknown and daMethod. The caller owns it.
 TraValue* CreateValueForDataType(TraDataType aDataType);

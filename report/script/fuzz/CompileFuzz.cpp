@@ -28,8 +28,9 @@ void RunAndRecompile(TraProgram& program) {
     TraRunBudget::Set(20000);
     try {
       program.Execute();
-    } catch (const ECodeError&) {
-    } catch (const EVariantError&) {
+    } catch (const Exception&) {
+      // The run budget, a variant conversion, or the objects' own methods (a script may call
+      // them): each reaches the running program as the class library's exception.
     }
   }
   TraRunBudget::Set(-1);

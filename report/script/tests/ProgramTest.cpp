@@ -9,6 +9,7 @@
 #include "platform/runtime/SysUtils.h"
 #include "report/script/Expression.h"
 #include "report/script/IdentifierTables.h"
+#include "report/script/ObjectValues.h"
 #include "report/script/TypedValues.h"
 #include "report/script/tests/CompiledProgram.h"
 
@@ -406,7 +407,10 @@ TEST(IdentifierTables, Constants) {
   String device;
   EXPECT_TRUE(LookupDeviceType("DTFILE", device));
   EXPECT_EQ(device, "TextFile");
-  EXPECT_EQ(LookupConstant("nil"), nullptr);
+  std::unique_ptr<TraValue> nil{LookupConstant("NIL")};
+  ASSERT_NE(dynamic_cast<TraObjectValue*>(nil.get()), nullptr);
+  EXPECT_EQ(static_cast<TraObjectValue*>(nil.get())->ObjectName(), "nil");
+  EXPECT_EQ(static_cast<TraObjectValue*>(nil.get())->GetObject(), nullptr);
 }
 
 }  // namespace

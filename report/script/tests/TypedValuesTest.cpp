@@ -253,7 +253,7 @@ TEST(ValueFactory, ValuesForDataTypes) {
       {daExtended, "TraExtendedValue 0"}, {daCurrency, "TraCurrencyValue 0"}, {daChar, "TraCharValue  "},
       {daString, "TraStringValue "},      {daBoolean, "TraBooleanValue False"}, {daVariant, "TraVariantValue 0"},
       {daEnum, "TraEnumValue "},          {daUnknown, "nil"},               {daMethod, "nil"},
-      {daObject, "nil"},                  {daClass, "nil"},
+      {daObject, "TraClassValue "},       {daClass, "TraClassValue "},
   };
   for (const Row& row : rows) {
     std::unique_ptr<TraValue> value(CreateValueForDataType(row.Type));
