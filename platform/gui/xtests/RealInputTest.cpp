@@ -95,25 +95,30 @@ TEST_F(RealInputDriverTest, KeysWithShiftTypeTheShiftedCharactersIntoTheFocusedE
   EXPECT_EQ(edit->Text(), "A!bc?D");
 }
 
-struct Opener : TObject {
-  TForm* Dialog = nullptr;
+// A form whose button opens a dialog modally, and what the dialog answered.
+struct OwnerAndDialog {
+  std::unique_ptr<TForm> Form = MakeForm("Owner", Rect(40, 40, 360, 240));
+  TButton* Button = Place<TButton>(Form.get(), Rect(20, 20, 120, 50));
+  std::unique_ptr<TForm> Dialog = MakeForm("Dialog", Rect(420, 60, 680, 220));
+};
+
+struct Opener : OwnerAndDialog, TObject {
   TModalResult Result = mrNone;
+  Opener() { Button->OnClick = TNotifyEvent(this, &Opener::Click); }
   void Click(TObject*) { Result = Dialog->ShowModal(); }
 };
 
 // The first click opens a modal form; the steps after it go on inside its loop and end it
 // with a real click on its OK button.
 TEST_F(RealInputDriverTest, ASequenceGoesOnInsideTheModalLoopItsClickOpened) {
-  auto form = MakeForm("Owner", Rect(40, 40, 360, 240));
-  auto* button = Place<TButton>(form.get(), Rect(20, 20, 120, 50));
-  auto dialog = MakeForm("Dialog", Rect(420, 60, 680, 220));
-  auto* ok = Place<TButton>(dialog.get(), Rect(80, 60, 160, 85));
+  Opener opener;
+  TForm* form = opener.Form.get();
+  TButton* button = opener.Button;
+  TForm* dialog = opener.Dialog.get();
+  auto* ok = Place<TButton>(dialog, Rect(80, 60, 160, 85));
   ok->SetCaption("OK");
   ok->SetModalResult(mrOk);
-  Opener opener;
-  opener.Dialog = dialog.get();
-  button->OnClick = TNotifyEvent(&opener, &Opener::Click);
-  ASSERT_TRUE(ShowActive(form.get()));
+  ASSERT_TRUE(ShowActive(form));
 
   bool sawModal = false;
   TSequence steps;
@@ -133,13 +138,11 @@ TEST_F(RealInputDriverTest, ASequenceGoesOnInsideTheModalLoopItsClickOpened) {
 // A step that never comes about inside a modal loop fails the test, saying which step, and the
 // loop is ended so that the test goes on.
 TEST_F(RealInputDriverTest, AStepThatNeverComesAboutEndsTheModalLoopAndFails) {
-  auto form = MakeForm("Owner", Rect(40, 40, 360, 240));
-  auto* button = Place<TButton>(form.get(), Rect(20, 20, 120, 50));
-  auto dialog = MakeForm("Dialog", Rect(420, 60, 680, 220));
   Opener opener;
-  opener.Dialog = dialog.get();
-  button->OnClick = TNotifyEvent(&opener, &Opener::Click);
-  ASSERT_TRUE(ShowActive(form.get()));
+  TForm* form = opener.Form.get();
+  TButton* button = opener.Button;
+  TForm* dialog = opener.Dialog.get();
+  ASSERT_TRUE(ShowActive(form));
   TSequence steps;
   steps.Patience(300)
       .Click([&] { return ScreenPointOf(button); })
