@@ -1,5 +1,7 @@
 #include "controls/foundation/PictureValidator.h"
 
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "controls/foundation/TextHelpers.h"
@@ -225,7 +227,14 @@ class TMatcher {
         return;
       }
     }
+    // An element cut short by the limit of the scan: found once per position and limit.
+    const std::pair<Index, Index> key{P, Term};
+    if (const auto known = cutShort_.find(key); known != cutShort_.end()) {
+      P = known->second;
+      return;
+    }
     ScanElement(P, Term);
+    cutShort_.emplace(key, P);
   }
 
   void ScanElement(Index& P, Index Term) const {
@@ -321,6 +330,7 @@ class TMatcher {
   String& text_;
   // Where the element at each picture position ends in the whole picture; 0 until known.
   mutable std::vector<Index> ends_ = std::vector<Index>(picture_.size() + 1, 0);
+  mutable std::map<std::pair<Index, Index>, Index> cutShort_;
 };
 
 }  // namespace

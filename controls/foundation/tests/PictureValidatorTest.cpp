@@ -167,6 +167,14 @@ TEST(PictureValidatorTest, DeeplyNestedRepetitionsMatchInTime) {
   TwwPictureValidator alternatives("{" + stars + "#," + stars + "?}", false);
   String digits = "12";
   EXPECT_EQ(Name(alternatives.MatchPicture(digits, false)), std::string("pmComplete"));
+  // Inside a group, over a long text.
+  TwwPictureValidator grouped("*4,{" + String(600, '*') + "~R,!&}", false);
+  String longText = "Y" + String(420, '*');
+  EXPECT_EQ(Name(grouped.MatchPicture(longText, false)), std::string("pmError"));
+  TwwPictureValidator upperAll("{" + String(600, '*') + "!,#}", false);
+  String yText = "y" + String(420, 'q');
+  EXPECT_EQ(Name(upperAll.MatchPicture(yText, false)), std::string("pmComplete"));
+  EXPECT_EQ(yText, "Y" + String(420, 'Q'));
   // A first alternative that may take nothing ends the search: the second is never tried.
   TwwPictureValidator emptyFirst("{" + stars + "?," + stars + "#}", false);
   String left = "12";
