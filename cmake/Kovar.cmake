@@ -140,12 +140,21 @@ if(KOVAR_TESTS AND KOVAR_LOCALEDEF AND EXISTS /usr/share/i18n/locales/de_DE)
   endif()
 endif()
 
-# Every test program's environment.
-set(KOVAR_TEST_ENVIRONMENT
-    "GTEST_BRIEF=1;QT_QPA_PLATFORM=offscreen;QT_FONT_DPI=96;KOVAR_SOURCE_DIR=${PROJECT_SOURCE_DIR};KOVAR_LOCALE_DIR=${KOVAR_LOCALE_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0")
+# Every test program's environment; the offscreen ones draw without a display.
+set(KOVAR_TEST_ENVIRONMENT_COMMON
+    "GTEST_BRIEF=1;QT_FONT_DPI=96;KOVAR_SOURCE_DIR=${PROJECT_SOURCE_DIR};KOVAR_LOCALE_DIR=${KOVAR_LOCALE_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0")
+set(KOVAR_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${KOVAR_TEST_ENVIRONMENT_COMMON}")
+# The programs of xtests/ run on an X server of their own: the pointer, the keyboard focus and
+# the grabs belong to a display, and two programs driving one would disturb each other.
+# KOVAR_X11 makes a missing display or XTest fail them instead of skipping; no session bus (the
+# X11 plugin's failed attempt to reach one is all it would leak).
+set(KOVAR_X11_TEST_ENVIRONMENT
+    "QT_QPA_PLATFORM=xcb;KOVAR_X11=1;DBUS_SESSION_BUS_ADDRESS=disabled:;${KOVAR_TEST_ENVIRONMENT_COMMON}")
+set(KOVAR_XVFB_RUN xvfb-run -a -s "-screen 0 1024x768x24")
 
 # kovar_library(<name> [DEPS <libs>...] [PRIVATE_DEPS <libs>...])
-# One library per folder: every .cpp of the folder (not its tests/, benchmarks/ or fuzz/).
+# One library per folder: every .cpp of the folder (not its tests/, xtests/, benchmarks/ or fuzz/).
+# tests/ builds the offscreen test program; xtests/ a second one, run on a virtual X display.
 # Includes are written from the repository root: #include "platform/runtime/SysUtils.h".
 function(kovar_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
@@ -167,8 +176,21 @@ function(kovar_library name)
       # One CTest test per executable: starting a process per case (Qt, fonts, sanitizers)
       # would cost more than the cases themselves. GTEST_BRIEF shows only the failures.
       add_test(NAME ${name} COMMAND ${name}_tests WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-      set_tests_properties(${name} PROPERTIES ENVIRONMENT
+      set_tests_properties(${name} PROPERTIES LABELS offscreen ENVIRONMENT
         "${KOVAR_TEST_ENVIRONMENT}")
+    endif()
+  endif()
+  if(KOVAR_TESTS AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/xtests)
+    file(GLOB xtest_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/xtests/*.cpp)
+    if(xtest_sources)
+      add_executable(${name}_xtests ${xtest_sources})
+      target_link_libraries(${name}_xtests PRIVATE ${name} real_input GTest::gtest GTest::gtest_main)
+      kovar_speed_up(${name}_xtests tests)
+      add_test(NAME ${name}_x11 COMMAND ${KOVAR_XVFB_RUN} $<TARGET_FILE:${name}_xtests>
+               WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+      # A loop that never ends fails here instead of holding the run for CTest's 1,500 s.
+      set_tests_properties(${name}_x11 PROPERTIES LABELS x11 TIMEOUT 300
+                           ENVIRONMENT "${KOVAR_X11_TEST_ENVIRONMENT}")
     endif()
   endif()
   if(KOVAR_BENCHMARKS AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/benchmarks)
@@ -189,9 +211,11 @@ function(kovar_library name)
   endif()
 endfunction()
 
-# Extra link dependencies of a folder's test executable (helpers such as the offscreen Qt test kit).
+# Extra link dependencies of a folder's test executables (helpers such as the offscreen Qt test kit).
 function(kovar_test_deps name)
-  if(TARGET ${name}_tests)
-    target_link_libraries(${name}_tests PRIVATE ${ARGN})
-  endif()
+  foreach(program ${name}_tests ${name}_xtests)
+    if(TARGET ${program})
+      target_link_libraries(${program} PRIVATE ${ARGN})
+    endif()
+  endforeach()
 endfunction()

@@ -1,6 +1,6 @@
 // Forms on a real X display with a window manager (scripts/real-display): clicks of the real
 // pointer on the close boxes the manager draws, maximise requests, and bounds on the screen.
-// The ordinary run skips these.
+// Only scripts/real-display starts the manager; the plain run on a virtual display skips these.
 #include <gtest/gtest.h>
 
 #include <QtWidgets/QMessageBox>
@@ -15,7 +15,16 @@
 
 namespace {
 
-using namespace RealDisplay;
+// Clicks and waits are named in full: the real-input driver of the other cases in this program
+// has functions of the same names.
+using RealDisplay::CloseBoxOf;
+using RealDisplay::CloseRequests;
+using RealDisplay::EndsModal;
+using RealDisplay::Framed;
+using RealDisplay::RunsModal;
+using RealDisplay::ScreenGeometry;
+using RealDisplay::StepsWhen;
+using RealDisplay::TitleBarOf;
 
 struct CloseLog : TObject {
   int Queries = 0;
@@ -43,8 +52,8 @@ TEST(RealWindowTest, TheCloseBoxOfAFormUnderAModalFormIsRefusedUntilItEnds) {
 
   StepsWhen steps([&] { return RunsModal(dialog.get()) && Framed(start->Widget()); }, [&] {
     EndsModal ends(dialog.get());
-    ASSERT_TRUE(Click(CloseBoxOf(start->Widget())));
-    ASSERT_TRUE(WaitUntil([&] { return toStart.Count() == 1; }));
+    ASSERT_TRUE(RealDisplay::Click(CloseBoxOf(start->Widget())));
+    ASSERT_TRUE(RealDisplay::WaitUntil([&] { return toStart.Count() == 1; }));
     TestKit::ProcessMessages();
     EXPECT_EQ(log.Queries, 0);
     EXPECT_TRUE(start->Visible());
@@ -56,9 +65,9 @@ TEST(RealWindowTest, TheCloseBoxOfAFormUnderAModalFormIsRefusedUntilItEnds) {
   EXPECT_TRUE(steps.Ran());
   EXPECT_TRUE(start->Visible());
 
-  ASSERT_TRUE(WaitUntil([&] { return start->Widget()->isEnabled(); }));
-  ASSERT_TRUE(Click(CloseBoxOf(start->Widget())));
-  EXPECT_TRUE(WaitUntil([&] { return !start->Visible(); }));
+  ASSERT_TRUE(RealDisplay::WaitUntil([&] { return start->Widget()->isEnabled(); }));
+  ASSERT_TRUE(RealDisplay::Click(CloseBoxOf(start->Widget())));
+  EXPECT_TRUE(RealDisplay::WaitUntil([&] { return !start->Visible(); }));
   EXPECT_EQ(log.Queries, 1);
 }
 
@@ -76,8 +85,8 @@ TEST(RealWindowTest, TheCloseBoxOfAModalFormUnderAnotherIsNotCarriedOutLater) {
     EndsModal ends(dialog.get());
     previewSteps = std::make_unique<StepsWhen>([&] { return RunsModal(preview.get()); }, [&] {
       EndsModal endsPreview(preview.get());
-      ASSERT_TRUE(Click(CloseBoxOf(dialog->Widget())));
-      ASSERT_TRUE(WaitUntil([&] { return toDialog.Count() == 1; }));
+      ASSERT_TRUE(RealDisplay::Click(CloseBoxOf(dialog->Widget())));
+      ASSERT_TRUE(RealDisplay::WaitUntil([&] { return toDialog.Count() == 1; }));
       TestKit::ProcessMessages();
       EXPECT_EQ(dialog->ModalResult(), mrNone);
       preview->SetModalResult(mrOk);
@@ -86,9 +95,9 @@ TEST(RealWindowTest, TheCloseBoxOfAModalFormUnderAnotherIsNotCarriedOutLater) {
     // Still open with nothing pending: its own close box now ends it.
     TestKit::ProcessMessages();
     EXPECT_EQ(dialog->ModalResult(), mrNone);
-    ASSERT_TRUE(WaitUntil([&] { return dialog->Widget()->isEnabled(); }));
-    ASSERT_TRUE(Click(CloseBoxOf(dialog->Widget())));
-    ASSERT_TRUE(WaitUntil([&] { return toDialog.Count() == 2; }));
+    ASSERT_TRUE(RealDisplay::WaitUntil([&] { return dialog->Widget()->isEnabled(); }));
+    ASSERT_TRUE(RealDisplay::Click(CloseBoxOf(dialog->Widget())));
+    ASSERT_TRUE(RealDisplay::WaitUntil([&] { return toDialog.Count() == 2; }));
   });
   EXPECT_EQ(dialog->ShowModal(), mrCancel);
   EXPECT_TRUE(steps.Ran());
@@ -105,21 +114,21 @@ TEST(RealWindowTest, ADialogFrameKeepsItsSizeWhenAskedToMaximise) {
   auto sizeable = NewShownForm("Sizeable", Rect(560, 100, 860, 340));
   dialog->Show();
   sizeable->Show();
-  ASSERT_TRUE(WaitUntil([&] { return Framed(dialog->Widget()) && Framed(sizeable->Widget()); }));
+  ASSERT_TRUE(RealDisplay::WaitUntil([&] { return Framed(dialog->Widget()) && Framed(sizeable->Widget()); }));
   auto fillsTheScreen = [](TForm* form) {
     return form->Widget()->frameGeometry().width() == ScreenGeometry().width();
   };
-  ASSERT_TRUE(DoubleClick(TitleBarOf(sizeable->Widget())));
-  ASSERT_TRUE(WaitUntil([&] { return fillsTheScreen(sizeable.get()) && sizeable->WindowState() == wsMaximized; }));
+  ASSERT_TRUE(RealDisplay::DoubleClick(TitleBarOf(sizeable->Widget())));
+  ASSERT_TRUE(RealDisplay::WaitUntil([&] { return fillsTheScreen(sizeable.get()) && sizeable->WindowState() == wsMaximized; }));
   EXPECT_EQ(sizeable->Width(), sizeable->Widget()->width());
-  ASSERT_TRUE(DoubleClick(TitleBarOf(sizeable->Widget())));
+  ASSERT_TRUE(RealDisplay::DoubleClick(TitleBarOf(sizeable->Widget())));
   // Restored in size and in state, or the program's maximise below would change nothing.
-  ASSERT_TRUE(WaitUntil([&] { return sizeable->Width() == 300 && sizeable->WindowState() == wsNormal; }));
+  ASSERT_TRUE(RealDisplay::WaitUntil([&] { return sizeable->Width() == 300 && sizeable->WindowState() == wsNormal; }));
 
   const QRect before = dialog->Widget()->geometry();
-  ASSERT_TRUE(DoubleClick(TitleBarOf(dialog->Widget())));
+  ASSERT_TRUE(RealDisplay::DoubleClick(TitleBarOf(dialog->Widget())));
   sizeable->SetWindowState(wsMaximized);
-  ASSERT_TRUE(WaitUntil([&] { return fillsTheScreen(sizeable.get()); }));
+  ASSERT_TRUE(RealDisplay::WaitUntil([&] { return fillsTheScreen(sizeable.get()); }));
   TestKit::ProcessMessages();
   EXPECT_EQ(dialog->Widget()->geometry(), before);
   EXPECT_EQ(dialog->Width(), 360);
@@ -138,9 +147,9 @@ TEST(RealWindowTest, ADialogFrameKeepsItsSizeWhenAskedToMaximise) {
       ~Answer() { Box->reject(); }
     } answer{box};
     boxSize = box->size();
-    ASSERT_TRUE(DoubleClick(TitleBarOf(box)));
+    ASSERT_TRUE(RealDisplay::DoubleClick(TitleBarOf(box)));
     sizeable->SetWindowState(wsNormal);
-    EXPECT_TRUE(WaitUntil([&] { return sizeable->Width() == 300 && !sizeable->Widget()->isMaximized(); }));
+    EXPECT_TRUE(RealDisplay::WaitUntil([&] { return sizeable->Width() == 300 && !sizeable->Widget()->isMaximized(); }));
     TestKit::ProcessMessages();
     EXPECT_EQ(box->size(), boxSize);
     EXPECT_FALSE(box->isMaximized());
