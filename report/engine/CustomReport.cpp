@@ -21,6 +21,7 @@
 #include "report/engine/ReportModule.h"
 #include "report/engine/ReportTemplate.h"
 #include "report/engine/ReportTreeFunctions.h"
+#include "report/engine/SubReport.h"
 #include "report/foundation/EventIds.h"
 #include "report/foundation/OutlineSettings.h"
 #include "report/foundation/ReaderUtils.h"
@@ -281,6 +282,27 @@ void TppCustomReport::Reset() {
   if (IsReadingOrLoading() || Printing()) return;
   DiscardCachedPages();
   engine_->Reset();
+  // The child engines keep no state the parent's pages no longer match.
+  std::vector<TppSubReport*> subReports;
+  GetAllSubReports(subReports);
+  for (TppSubReport* subReport : subReports)
+    if (TppCustomReport* child = subReport->Report()) {
+      child->Engine()->SetGenerating(false);
+      child->Engine()->Reset();
+    }
+}
+
+void TppCustomReport::GetSubReports(std::vector<TppSubReport*>& aList) const {
+  for (TppBand* band : bands_) band->GetSubReports(aList);
+}
+
+void TppCustomReport::GetAllSubReports(std::vector<TppSubReport*>& aList) const {
+  std::vector<TppSubReport*> own;
+  GetSubReports(own);
+  for (TppSubReport* subReport : own) {
+    aList.push_back(subReport);
+    if (TppCustomReport* child = subReport->Report()) child->GetAllSubReports(aList);
+  }
 }
 
 // ---- settings ----
@@ -422,6 +444,12 @@ bool TppCustomReport::ConfirmDeleteBeyond(Integer aWidth, Integer aMessage) {
 }
 
 // ---- production ----
+
+void TppCustomReport::SetSubReportPageArea(Integer aWidth, Integer aHeight) {
+  if (!pageArea_) pageArea_ = std::make_unique<TppPageDef>();
+  pageArea_->SetmmWidth(aWidth);
+  pageArea_->SetmmHeight(aHeight);
+}
 
 void TppCustomReport::SetParentReport(TppCustomReport* aReport) {
   if (parentReport_ == aReport) return;

@@ -20,6 +20,7 @@ class TppCacheManager;
 class TppGroup;
 class TppReportModule;
 class TppReportTemplate;
+class TppSubReport;
 class TList;
 class TWinControl;
 
@@ -75,6 +76,10 @@ class TppCustomReport : public TppProducer {
   // A new band of the kind's class, owned by the report's owner with a unique name.
   TppBand* NewBandOfKind(Integer aKind);
   bool FindComponentByName(const String& aName, int& aBandIndex, int& aComponentIndex) const;
+  // The subreports of the bands, in band and component order.
+  void GetSubReports(std::vector<TppSubReport*>& aList) const;
+  // Depth first: each subreport followed by those of its child report.
+  void GetAllSubReports(std::vector<TppSubReport*>& aList) const;
 
   // ---- groups (owned: a group frees its own bands) ----
   int GetGroupCount() const { return static_cast<int>(groups_.size()); }
@@ -125,7 +130,10 @@ class TppCustomReport : public TppProducer {
   TppUnitType Units() const { return units_; }
   // Passes the units on to the printer setup, every group and every band.
   void SetUnits(TppUnitType value);
-  TppPageDef* PageDef() const { return PrinterSetup()->PageDef(); }
+  // The printer setup's page, or while printing as a subreport the space the subreport gives.
+  TppPageDef* PageDef() const { return pageArea_ ? pageArea_.get() : PrinterSetup()->PageDef(); }
+  // A page of that size without margins in place of the printer setup's.
+  void SetSubReportPageArea(Integer aWidth, Integer aHeight);
   Integer PrintableWidth() const;
 
   // ---- columns ----
@@ -294,6 +302,7 @@ class TppCustomReport : public TppProducer {
   TppCustomReport* parentReport_ = nullptr;
   TppPassSettingType passSetting_ = psOnePass;
   bool printingAsSubReport_ = false;
+  std::unique_ptr<TppPageDef> pageArea_;
   bool saveAsTemplate_ = false;
   TppUnitType units_ = utInches;
   Single legacyColumnWidth_ = 0;

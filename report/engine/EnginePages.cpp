@@ -477,6 +477,7 @@ void TppEngine::InitPage() {
   TppPage* page = Page();
   page->Clear();
   page->SetPrinterSetup(report_->PrinterSetup());
+  if (report_->PageDef() != report_->PrinterSetup()->PageDef()) page->PageDef()->Assign(report_->PageDef());
   pageWanted_ = false;
   UpdatePageInfo();
   UpdatePageWanted();
