@@ -134,6 +134,8 @@ class TppCustomReport : public TppProducer {
   TppPageDef* PageDef() const { return pageArea_ ? pageArea_.get() : PrinterSetup()->PageDef(); }
   // A page of that size without margins in place of the printer setup's.
   void SetSubReportPageArea(Integer aWidth, Integer aHeight);
+  // The printer setup's page again (a section prints whole pages of its own).
+  void ClearSubReportPageArea() { pageArea_.reset(); }
   Integer PrintableWidth() const;
 
   // ---- columns ----

@@ -492,8 +492,10 @@ void TppEngine::GenerateBody(Integer aPhase, Integer aBandIndex) {
   bandIndex_ = aBandIndex;
   const bool multiColumn = MultiColumn();
   bool first = true;
+  // A section that starts waiting for a fresh page ends this one; on the fresh page it goes on.
+  const bool sectionWaiting = (state_ & ppEngineState::SectionBreak) != 0;
   while (phase_ <= kGroupFooter && !pageEnded_ && !cancelled_) {
-    if (!first && (state_ & ppEngineState::SectionBreak)) break;
+    if (!first && !sectionWaiting && (state_ & ppEngineState::SectionBreak)) break;
     first = false;
     if (multiColumn && (columnEnded_ || currentColumn_ == 0)) {
       columnEnded_ = false;

@@ -8,6 +8,8 @@
 #include "report/engine/ChildReport.h"
 #include "report/engine/CustomComponent.h"
 #include "report/engine/Report.h"
+#include "report/engine/BandLayout.h"
+#include "report/foundation/EventIds.h"
 #include "report/foundation/Page.h"
 #include "report/foundation/PageDef.h"
 #include "report/foundation/ReportErrors.h"
@@ -29,6 +31,7 @@ TppSubReport::TppSubReport(TComponent* AOwner) : TppStretchable(AOwner), expansi
   SetmmHeight(ppToMMThousandths(utScreenPixels, 1, nullptr, 19));
   StoreStretch(true);
   SetCacheRecordSize(SubReportRecordSize);
+  EventNotifies().Include(ppEvent::EngineEvent);
 }
 
 void TppSubReport::BeforeDestruction() {
@@ -294,6 +297,10 @@ void TppSubReport::ProductionStarted() {
   childCachedPage_ = 0;
   if (!report_) return;
   report_->SetPrintingAsSubReport(true);
+  if (printBehavior_ == pbSection) {
+    report_->ClearSubReportPageArea();
+    inMainReport_ = GetReport() && GetReport() == GetReport()->MainReport();
+  }
   if (IsDrillDown() && !expandAll_) SetDrillDownHandlers(drillDownComponent_, true);
   if (printBehavior_ == pbFixed && traverseAllData_) StoreStretch(true);
   report_->Engine()->SetGenerating(false);
@@ -307,9 +314,16 @@ void TppSubReport::GenerationStarted() {
 
 void TppSubReport::Init() {
   inherited::Init();
-  sectionStarted_ = lastPageKnown_ = done_ = inProgress_ = false;
+  sectionStarted_ = lastPageKnown_ = sectionPagePending_ = done_ = inProgress_ = false;
   nextChildPage_ = 1;
   childPageCount_ = 0;
+  if (printBehavior_ == pbSection && Band()) {
+    wholeBandIsSections_ = true;
+    for (int c = 0; c < Band()->GetObjectCount(); ++c) {
+      auto* other = dynamic_cast<TppSubReport*>(Band()->GetObject(c));
+      if (!other || other->printBehavior_ != pbSection) wholeBandIsSections_ = false;
+    }
+  }
 }
 
 void TppSubReport::StartGeneration() {
@@ -466,11 +480,103 @@ void TppSubReport::GenerateFixed() {
   lastPageKnown_ = engine->PageCountKnown();
 }
 
+void TppSubReport::ChangeEngineStates(Integer aAdd, Integer aRemove) {
+  TppCustomReport* report = GetReport();
+  if (!report) return;
+  if (inMainReport_) {
+    if (aRemove) report->ClearEngineStates(aRemove);
+    if (aAdd) report->SetEngineStates(aAdd);
+  } else {
+    report->GetEngine()->RemoveStates(aRemove);
+    report->GetEngine()->AddStates(aAdd);
+  }
+}
+
 void TppSubReport::GenerateSection() {
-  // Sections print whole pages of their own; until they do, the section prints nothing.
-  done_ = true;
-  SetOverFlow(false);
+  TppCustomReport* parent = GetReport();
+  TppEngine* engine = report_->Engine();
+  TppBandLayout* layout = Band() ? Band()->GetLayout() : nullptr;
   SetSpaceUsed(0);
+  if (!sectionStarted_) {
+    sectionStarted_ = true;
+    SetOverFlow(true);
+    inProgress_ = true;
+    done_ = false;
+    ChangeEngineStates(ppEngineState::SectionBreak, 0);
+    if (layout) layout->SetPrintingSection(true);
+    // A section starts at the top of a page: after other output it waits for the next one.
+    const bool outputAbove = (layout && layout->SpaceUsed() > 0) || parent->Engine()->BodyPrinted();
+    if (outputAbove || !wholeBandIsSections_) return;
+  }
+  if (inProgress_) {
+    inProgress_ = false;
+    nextChildPage_ = 1;
+    childPageCount_ = childCachedPage_ = 0;
+    lastPageKnown_ = done_ = false;
+    engine->SetGenerating(false);
+    engine->Reset();
+  } else {
+    engine->SetPageCountKnown(lastPageKnown_);
+    engine->SetAbsolutePageCount(childPageCount_);
+  }
+  ChangeEngineStates(ppEngineState::SectionContinue, ppEngineState::SectionBreak);
+  if (layout) layout->SetPrintingSection(true);
+  GenerateChildPage();
+  TppPage* childPage = engine->Page();
+  sectionPagePending_ = childPage->DrawCommandCount() > 0;
+  SetOverFlow(!engine->LastPageReached());
+  SetSpaceUsed(engine->UsedPageHeight());
+  done_ = !OverFlow();
+  if (done_) ChangeEngineStates(ppEngineState::SectionNoFooter, ppEngineState::SectionContinue);
+  if (SpaceUsed() < 1) {
+    childCachedPage_ = 0;
+  } else {
+    if (OverFlow()) ++nextChildPage_;
+    childCachedPage_ = engine->AbsolutePageNo();
+    childPageCount_ = engine->AbsolutePageCount();
+  }
+  lastPageKnown_ = engine->PageCountKnown();
+  parent->AddEventNotify(this);
+  TppPage* page = parent->Engine()->Page();
+  if (sectionPagePending_) {
+    // The section's page takes the place of the parent's.
+    const Integer absoluteNo = page->AbsolutePageNo(), absoluteCount = page->AbsolutePageCount();
+    page->Assign(childPage);
+    page->SetAbsolutePageNo(absoluteNo);
+    page->SetAbsolutePageCount(absoluteCount);
+    if (!resetPageNo_) {
+      page->SetPageNo(parent->Engine()->GetPageNo());
+      page->SetPageCount(parent->Engine()->GetPageCount());
+      page->UpdateDeferredDrawCommands(nullptr);
+    }
+  }
+  if (done_) {
+    ++count_;
+    sectionStarted_ = false;
+    nextChildPage_ = 1;
+    childPageCount_ = childCachedPage_ = 0;
+    lastPageKnown_ = false;
+    engine->SetGenerating(false);
+    engine->Reset();
+  }
+}
+
+void TppSubReport::EventNotify(TObject* aSender, Integer aEventID, TraParamList* aParams) {
+  inherited::EventNotify(aSender, aEventID, aParams);
+  if (aEventID == ppEvent::EngineEvent && printBehavior_ == pbSection && GetReport() &&
+      aSender == GetReport()->GetEngine())
+    PageFinished();
+}
+
+void TppSubReport::PageFinished() {
+  if (done_) ChangeEngineStates(0, ppEngineState::SectionNoFooter);
+  if (!sectionPagePending_) return;
+  sectionPagePending_ = false;
+  if (inMainReport_) {
+    TppPage* page = GetReport()->Engine()->Page();
+    page->SetPrinterSetup(GetReport()->PrinterSetup());
+    page->SetReport(GetReport());
+  }
 }
 
 void TppSubReport::DrawCommandCreate(TppPage* aPage) {

@@ -83,6 +83,8 @@ class TppSubReport : public TppStretchable {
   void ReplaceDataPipeline(TppCommunicator* aPipeline, const String& aUserName) override;
   void GetDataPipelines(std::vector<TppCommunicator*>& aList) override;
   void Notify(TppCommunicator* aCommunicator, Byte aOperation) override;
+  // Event 90 of the band's report: a section page has gone out.
+  void EventNotify(TObject* aSender, Integer aEventID, TraParamList* aParams) override;
   void InitNewComponent() override;
 
   // ---- generation ----
@@ -115,7 +117,9 @@ class TppSubReport : public TppStretchable {
   void GenerateSection();
   // The child engine's page becomes the given size with no margins.
   void SizeChildPage(Integer aWidth, Integer aHeight);
-  void TakeParentPrinterSetup();
+  void PageFinished();
+  // Sets or clears engine states of the band's report (through the report in the main report).
+  void ChangeEngineStates(Integer aAdd, Integer aRemove);
 
   static constexpr Integer SubReportRecordSize = TppStretchable::StretchableRecordSize + 23;
 
@@ -137,6 +141,9 @@ class TppSubReport : public TppStretchable {
   bool done_ = false;
   bool inProgress_ = false;
   bool sectionStarted_ = false;
+  bool sectionPagePending_ = false;
+  bool wholeBandIsSections_ = false;
+  bool inMainReport_ = false;
   bool generatedInPass_ = false;
   Integer savedStopPosition_ = 0;
 };

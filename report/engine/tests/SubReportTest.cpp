@@ -270,3 +270,35 @@ TEST_F(SubReportFixture, FreeingTheSubreportFreesItsChildAndAChildFreedFirstIsFo
   EXPECT_EQ(form.ComponentCount(), before - 4);
   for (int i = 0; i < form.ComponentCount(); ++i) EXPECT_NE(form.Components(i), childComponent);
 }
+
+TEST_F(SubReportFixture, ASectionAfterDetailOutputWaitsForANewPageAndItsPagesReplaceTheParents) {
+  for (bool resetPageNo : {true, false}) {
+    SCOPED_TRACE(resetPageNo ? "own numbering" : "the parent's numbering");
+    Build(1, 12, pbSection);
+    subReport->SetResetPageNo(resetPageNo);
+    report->SetPageLimit(6);  // a section that never started would otherwise run on
+    RequestPages(psAll);
+    // The child's pages have no header and 8 rows each on the 100 mm page.
+    EXPECT_EQ(Texts(), "1: H R1 | 2:" + Numbered("C", 1, 8) + " | 3:" + Numbered("C", 9, 12));
+    // One pass: each page knows the count so far; a section numbers its own pages, or goes on
+    // with the parent's.
+    EXPECT_EQ(PageNumbers(), resetPageNo ? "1/1 1/1 2/2" : "1/1 2/2 3/3");
+    EXPECT_EQ(subReport->Count(), 1);
+    EXPECT_EQ(report->Engine()->State() & (ppEngineState::SectionBreak | ppEngineState::SectionContinue |
+                                           ppEngineState::SectionNoFooter),
+              0);
+    ExpectRandomAccessSameAsSequential(3);
+    delete subReport;
+    delete detail;
+    device->Clear();
+  }
+}
+
+TEST_F(SubReportFixture, TheRecordAfterASectionStartsItsOwnPage) {
+  Build(2, 3, pbSection);
+  report->SetPageLimit(8);
+  RequestPages(psAll);
+  EXPECT_EQ(Texts(), "1: H R1 | 2: C1 C2 C3 | 3: H R2 | 4: C1 C2 C3");
+  EXPECT_EQ(subReport->Count(), 2);
+  ExpectRandomAccessSameAsSequential(4);
+}
