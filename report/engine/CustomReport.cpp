@@ -292,6 +292,34 @@ void TppCustomReport::Reset() {
     }
 }
 
+namespace {
+
+// Whether a component or group following the report may take the new pipeline: it names no
+// field, or one the pipeline has.
+bool PipelineHasField(TppCommunicator* aPipeline, const String& aField) {
+  if (aField.empty()) return true;
+  auto* pipeline = dynamic_cast<TppDataPipeline*>(aPipeline);
+  return pipeline && pipeline->GetFieldForName(aField);
+}
+
+}  // namespace
+
+void TppCustomReport::UpdatePipelineReferences(TppCommunicator* aNew, TppCommunicator* aOld) {
+  for (TppBand* band : bands_)
+    for (int c = 0; c < band->GetObjectCount(); ++c) {
+      TppComponent* component = band->GetObject(c);
+      if (!component->IsDataAware() || !component->ParentDataPipeline()) continue;
+      TppCommunicator* own = component->GetDataPipeline();
+      if (own ? own == aOld : aNew && PipelineHasField(aNew, component->DataField()))
+        component->SetDataPipeline(aNew);
+    }
+  for (TppGroup* group : groups_) {
+    if (group->BreakType() != btDataField) continue;
+    if (group->DataPipeline() == aOld || (aNew && PipelineHasField(aNew, group->BreakName())))
+      group->SetDataPipeline(aNew);
+  }
+}
+
 void TppCustomReport::GetSubReports(std::vector<TppSubReport*>& aList) const {
   for (TppBand* band : bands_) band->GetSubReports(aList);
 }
@@ -308,8 +336,12 @@ void TppCustomReport::GetAllSubReports(std::vector<TppSubReport*>& aList) const 
 // ---- settings ----
 
 void TppCustomReport::SetDataPipeline(TppCommunicator* aPipeline) {
+  TppCommunicator* old = dataPipeline_;
   if (!ReplaceSubscribedLink(dataPipeline_, aPipeline)) return;
+  if (auto* subReport = dynamic_cast<TppSubReport*>(Parent()); subReport && subReport->GetDataPipeline() != aPipeline)
+    subReport->SetDataPipeline(aPipeline);
   if (IsReadingOrLoading() || (Flags() & ppcfTemplateLoading)) return;
+  UpdatePipelineReferences(dataPipeline_, old);
   autoStop_ = dataPipeline_ == nullptr;
   Reset();
   SendDesignerMessage(ppDesignerMsg::DataPipelineChanged);

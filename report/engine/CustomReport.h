@@ -116,7 +116,12 @@ class TppCustomReport : public TppProducer {
   void SetAutoStop(bool value) { autoStop_ = value; }
   // A TppDataPipeline; linked both ways, forgotten when freed.
   TppCommunicator* DataPipeline() const { return dataPipeline_; }
+  // Components following the report's pipeline, and groups breaking on a field, follow too.
   void SetDataPipeline(TppCommunicator* aPipeline);
+  // Every data-aware component with ParentDataPipeline that was on the old pipeline, or on none
+  // and naming no field or one the new pipeline has, takes the new one; so do the groups
+  // breaking on a field.
+  void UpdatePipelineReferences(TppCommunicator* aNew, TppCommunicator* aOld);
   TppNoDataBehaviors NoDataBehaviors() const { return noDataBehaviors_; }
   // Exactly one of ndBlankPage and ndBlankReport stays, the newly chosen one winning;
   // ndMessageOnPage only with ndBlankReport.

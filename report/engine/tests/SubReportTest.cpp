@@ -5,6 +5,7 @@
 
 #include "report/engine/ChildReport.h"
 #include "report/engine/SubReport.h"
+#include "report/engine/DBText.h"
 #include "report/engine/Region.h"
 #include "report/engine/tests/GroupTestKit.h"
 
@@ -301,4 +302,50 @@ TEST_F(SubReportFixture, TheRecordAfterASectionStartsItsOwnPage) {
   EXPECT_EQ(Texts(), "1: H R1 | 2: C1 C2 C3 | 3: H R2 | 4: C1 C2 C3");
   EXPECT_EQ(subReport->Count(), 2);
   ExpectRandomAccessSameAsSequential(4);
+}
+
+TEST_F(SubReportFixture, ComponentsAndGroupsFollowAReportWhosePipelineChanges) {
+  TppDumpTextMeasurer measurer;
+  ppRegisterPageDumpFields(TppDrawText::StaticClass(), [](TppDrawCommand* c) {
+    return ppDumpTextFields(static_cast<TppDrawText*>(c));
+  });
+  UseRecords(2);
+  AddDetail(10000);
+  const auto addText = [&](TppCommunicator* aPipeline, const String& aField, Integer aLeft) {
+    auto* text = new TppDBText(&form);
+    text->SetBand(detail);
+    text->SetDataPipeline(aPipeline);
+    text->SetDataField(aField);
+    text->SetAutoSize(false);
+    text->SetmmLeft(aLeft);
+    text->SetmmWidth(20000);
+    text->SetmmHeight(10000);
+    return text;
+  };
+  auto* other = new TppRowsPipeline(&form);
+  other->SetData({"NAME"}, {{Variant("other")}});
+  TppDBText* follower = addText(rows, "KEY", 20000);
+  TppDBText* own = addText(other, "NAME", 50000);
+  own->SetParentDataPipeline(false);
+  auto* group = new TppGroup(&form);
+  group->SetReport(report);
+  group->SetDataPipeline(rows);
+  group->SetBreakName("KEY");
+
+  auto* fresh = new TppRowsPipeline(&form);
+  fresh->SetData({"KEY"}, {{Variant(String("x"))}, {Variant(String("y"))}, {Variant(String("z"))}});
+  report->SetDataPipeline(fresh);
+  EXPECT_EQ(follower->GetDataPipeline(), fresh);
+  EXPECT_EQ(own->GetDataPipeline(), other);
+  EXPECT_EQ(group->DataPipeline(), fresh);
+  RequestPages(psAll);
+  // Three records of the new pipeline ("R" counts the old one's, which stays on its first).
+  EXPECT_EQ(Texts(), "1: H R1 x other R1 y other R1 z other");
+
+  // A child report's pipeline is its subreport's.
+  Build(1, 1);
+  child->SetDataPipeline(other);
+  EXPECT_EQ(subReport->GetDataPipeline(), other);
+  subReport->SetDataPipeline(childRows);
+  EXPECT_EQ(child->DataPipeline(), childRows);
 }
