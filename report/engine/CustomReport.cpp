@@ -240,7 +240,19 @@ void TppCustomReport::NotifyGroupBandOrder() {
 // ---- outline ----
 
 void TppCustomReport::GetOutlineChildren(TList* aList) const {
+  const auto addSubReports = [aList](TppBand* aBand) {
+    std::vector<TppSubReport*> subReports;
+    aBand->GetSubReports(subReports);
+    for (TppSubReport* subReport : subReports) aList->Add(static_cast<TComponent*>(subReport));
+  };
+  TppBand* detail = FindBand(ppBandKindNo::Detail);
+  // Before the detail band, the detail band or the groups around it, after it.
+  auto band = bands_.begin();
+  for (; band != bands_.end() && *band != detail && !dynamic_cast<TppGroupBand*>(*band); ++band) addSubReports(*band);
   if (!groups_.empty()) aList->Add(static_cast<TComponent*>(groups_.front()));
+  else if (detail) addSubReports(detail);
+  for (; band != bands_.end(); ++band)
+    if (*band != detail && !dynamic_cast<TppGroupBand*>(*band)) addSubReports(*band);
 }
 
 TComponent* TppCustomReport::FindOutlineOwner(TComponent* aParticipant, TComponent* aObject) {

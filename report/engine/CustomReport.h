@@ -96,8 +96,9 @@ class TppCustomReport : public TppProducer {
   void FreeModules();
 
   // ---- outline ----
-  // Appends the report's outline children (components): the first group when there is one.
-  // Subreports, which would come before and after it, do not exist yet.
+  // Appends the report's outline children: the subreports of the bands before the detail band,
+  // then the first group or else the detail band's subreports, then the subreports of the
+  // bands after it.
   void GetOutlineChildren(TList* aList) const;
   // The outline participant, aParticipant or one below it, whose children hold aObject; null
   // when none does.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "report/engine/BandClasses.h"
+#include "platform/runtime/Lists.h"
 #include "report/engine/ChildReport.h"
 #include "report/engine/CustomComponent.h"
 #include "report/engine/Report.h"
@@ -25,13 +26,34 @@ String Count8(Integer aCount) {
 
 }  // namespace
 
-TppSubReport::TppSubReport(TComponent* AOwner) : TppStretchable(AOwner), expansions_(std::make_unique<TStringList>()) {
+TppSubReport::TppSubReport(TComponent* AOwner)
+    : TppStretchable(AOwner),
+      expansions_(std::make_unique<TStringList>()),
+      outlineSettings_(std::make_unique<TppOutlineSettings>(this)) {
   SetDefaultProp("DataPipeline", etPipeline);
   TppComponent::SetParentWidth(true);
   SetmmHeight(ppToMMThousandths(utScreenPixels, 1, nullptr, 19));
   StoreStretch(true);
   SetCacheRecordSize(SubReportRecordSize);
   EventNotifies().Include(ppEvent::EngineEvent);
+}
+
+TppSubReport::~TppSubReport() = default;
+
+TList* TppSubReport::GetOutlineChildren() {
+  if (!outlineChildren_) outlineChildren_ = std::make_unique<TList>();
+  outlineChildren_->Clear();
+  if (report_) report_->GetOutlineChildren(outlineChildren_.get());
+  return outlineChildren_.get();
+}
+
+TComponent* TppSubReport::GetOutlineParent() {
+  TppCustomReport* main = GetMainReport();
+  return main ? TppCustomReport::FindOutlineOwner(main, this) : nullptr;
+}
+
+void TppSubReport::OutlineSettingsChanged() {
+  if (report_) report_->Reset();
 }
 
 void TppSubReport::BeforeDestruction() {
@@ -658,6 +680,7 @@ void TppSubReport::Publish(TPublisher<TppSubReport>& p) {
   p.Property("DrillDownComponent", [](TppSubReport& c) { return static_cast<TComponent*>(c.DrillDownComponent()); },
              [](TppSubReport& c, TComponent* v) { c.SetDrillDownComponent(dynamic_cast<TppComponent*>(v)); });
   p.Property("ExpandAll", &TppSubReport::ExpandAll, &TppSubReport::SetExpandAll).Default(false);
+  p.Property("OutlineSettings", &TppSubReport::OutlineSettings, &TppSubReport::SetOutlineSettings);
   p.Property("NewPrintJob", &TppSubReport::NewPrintJob, &TppSubReport::SetNewPrintJob).Default(false);
   p.Property("ParentPrinterSetup", &TppSubReport::ParentPrinterSetup, &TppSubReport::SetParentPrinterSetup)
       .Default(true);

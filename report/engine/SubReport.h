@@ -10,16 +10,20 @@
 
 #include "platform/runtime/StringList.h"
 #include "report/engine/Stretchable.h"
+#include "report/foundation/OutlineSettings.h"
 #include "report/foundation/ReportTypes.h"
+
+class TList;
 
 class TppChildReport;
 class TppDrawCommand;
 
-class TppSubReport : public TppStretchable {
+class TppSubReport : public TppStretchable, public IppOutlineParticipant {
   KOVAR_CLASS(TppSubReport, TppStretchable)
   using OwnerType = TComponent;
 
   explicit TppSubReport(TComponent* AOwner);
+  ~TppSubReport() override;
 
   // ---- the child report (a relative child of the subreport, freed with it) ----
   TppChildReport* Report() const { return report_; }
@@ -64,6 +68,16 @@ class TppSubReport : public TppStretchable {
   TStringList* Expansions() const { return expansions_.get(); }
   // The instances completed in the current run.
   Integer Count() const { return count_; }
+
+  // ---- outline: the child report's outline children ----
+  TppOutlineSettings* OutlineSettings() const { return outlineSettings_.get(); }
+  void SetOutlineSettings(TppOutlineSettings* value) { outlineSettings_->Assign(value); }
+  TList* GetOutlineChildren() override;
+  TComponent* GetOutlineParent() override;
+  // Outline node creators are not built yet.
+  TClass GetNodeCreatorClass() override { return nullptr; }
+  TppOutlineSettings* GetOutlineSettings() override { return outlineSettings_.get(); }
+  void OutlineSettingsChanged() override;
 
   // ---- run-time state the tests read ----
   bool Done() const { return done_; }
@@ -132,6 +146,8 @@ class TppSubReport : public TppStretchable {
   TppComponent* drillDownComponent_ = nullptr;
   bool expandAll_ = false;
   std::unique_ptr<TStringList> expansions_;
+  std::unique_ptr<TppOutlineSettings> outlineSettings_;
+  std::unique_ptr<TList> outlineChildren_;
 
   Integer count_ = 0;
   Integer nextChildPage_ = 1;

@@ -349,3 +349,40 @@ TEST_F(SubReportFixture, ComponentsAndGroupsFollowAReportWhosePipelineChanges) {
   subReport->SetDataPipeline(childRows);
   EXPECT_EQ(child->DataPipeline(), childRows);
 }
+
+TEST_F(SubReportFixture, TheOutlineChildrenListSubreportsAroundTheDetailBandAndBelowTheInnermostGroup) {
+  Build(1, 1);
+  subReport->SetUserName("InDetail");
+  const auto addSub = [&](TppBand* aBand, const char* aName) {
+    auto* sub = new TppSubReport(&form);
+    sub->SetUserName(aName);
+    sub->SetBand(aBand);
+    sub->CreateReport(report);
+    return sub;
+  };
+  addSub(AddBand<TppSummaryBand>(10000), "InSummary");
+  addSub(AddBand<TppTitleBand>(10000), "InTitle");
+  const auto names = [](TList* aList) {
+    std::string line;
+    for (int i = 0; i < aList->Count(); ++i)
+      line += (line.empty() ? "" : " ") + static_cast<TComponent*>(aList->Get(i))->ClassName().substr(3) + ":" +
+              (dynamic_cast<TppSubReport*>(static_cast<TComponent*>(aList->Get(i)))
+                   ? static_cast<TppSubReport*>(static_cast<TComponent*>(aList->Get(i)))->UserName()
+                   : String());
+    return line;
+  };
+  EXPECT_EQ(names(report->GetOutlineChildren()), "SubReport:InTitle SubReport:InDetail SubReport:InSummary");
+
+  // With groups the detail band's subreports go below the innermost one.
+  TppGroup* outer = AddGroup("A");
+  TppGroup* inner = AddGroup("B");
+  EXPECT_EQ(names(report->GetOutlineChildren()), "SubReport:InTitle Group: SubReport:InSummary");
+  EXPECT_EQ(names(outer->GetOutlineChildren()), "Group:");
+  EXPECT_EQ(names(inner->GetOutlineChildren()), "SubReport:InDetail");
+  EXPECT_EQ(subReport->GetOutlineParent(), inner);
+
+  // A subreport's children are its child report's.
+  auto* nested = addSub(childDetail, "Nested");
+  EXPECT_EQ(names(subReport->GetOutlineChildren()), "SubReport:Nested");
+  EXPECT_EQ(nested->GetOutlineParent(), subReport);
+}
