@@ -5,6 +5,7 @@
 
 #include "report/engine/ChildReport.h"
 #include "report/engine/SubReport.h"
+#include "report/engine/SubReportRtti.h"
 #include "report/engine/DBText.h"
 #include "report/engine/Region.h"
 #include "report/engine/tests/GroupTestKit.h"
@@ -362,13 +363,14 @@ TEST_F(SubReportFixture, TheOutlineChildrenListSubreportsAroundTheDetailBandAndB
   };
   addSub(AddBand<TppSummaryBand>(10000), "InSummary");
   addSub(AddBand<TppTitleBand>(10000), "InTitle");
+  // "SubReport:<user name>" or "Group:" per child.
   const auto names = [](TList* aList) {
     std::string line;
-    for (int i = 0; i < aList->Count(); ++i)
-      line += (line.empty() ? "" : " ") + static_cast<TComponent*>(aList->Get(i))->ClassName().substr(3) + ":" +
-              (dynamic_cast<TppSubReport*>(static_cast<TComponent*>(aList->Get(i)))
-                   ? static_cast<TppSubReport*>(static_cast<TComponent*>(aList->Get(i)))->UserName()
-                   : String());
+    for (int i = 0; i < aList->Count(); ++i) {
+      auto* child = static_cast<TComponent*>(aList->Get(i));
+      auto* sub = dynamic_cast<TppSubReport*>(child);
+      line += (line.empty() ? "" : " ") + child->ClassName().substr(3) + ":" + (sub ? sub->UserName() : String());
+    }
     return line;
   };
   EXPECT_EQ(names(report->GetOutlineChildren()), "SubReport:InTitle SubReport:InDetail SubReport:InSummary");
@@ -385,4 +387,45 @@ TEST_F(SubReportFixture, TheOutlineChildrenListSubreportsAroundTheDetailBandAndB
   auto* nested = addSub(childDetail, "Nested");
   EXPECT_EQ(names(subReport->GetOutlineChildren()), "SubReport:Nested");
   EXPECT_EQ(nested->GetOutlineParent(), subReport);
+}
+
+TEST_F(SubReportFixture, ScriptsReadTheDrillDownStateAndSetTheBehaviourByName) {
+  Build(2, 1);
+  subReport->SetDrillDownComponent(detail->GetObject(0));
+  subReport->Expansions()->Add("       1");
+  TraRTTIClass rtti = TraRTTIClassRegistry::GetRTTIClass(TppSubReport::StaticClass());
+  ASSERT_NE(rtti, nullptr);
+  EXPECT_EQ(rtti->DescriptionClass(), TraTppSubReportRTTI::StaticClass());
+  TraPropRec rec;
+  ASSERT_TRUE(rtti->GetPropRec(TppSubReport::StaticClass(), "PrintBehavior", rec));
+  EXPECT_EQ(rec.EnumTypeName, "TppPrintBehaviorType");
+  ASSERT_TRUE(rtti->GetPropRec(TppSubReport::StaticClass(), "Count", rec));
+  EXPECT_TRUE(rec.ReadOnly);
+  // Names this class does not know fall through to the stretchable's.
+  ASSERT_TRUE(rtti->GetPropRec(TppSubReport::StaticClass(), "KeptTogether", rec));
+
+  Integer count = -1;
+  ASSERT_TRUE(rtti->GetPropValue(subReport, "ExpansionCount", &count));
+  EXPECT_EQ(count, 1);
+  String key;
+  ASSERT_TRUE(rtti->GetPropValue(subReport, "CurrentExpansionKey", &key));
+  EXPECT_EQ(key, "       0");
+  TObject* reportObject = nullptr;
+  ASSERT_TRUE(rtti->GetPropValue(subReport, "Report", &reportObject));
+  EXPECT_EQ(reportObject, child);
+
+  auto params = rtti->GetParams("Expansions");
+  ASSERT_TRUE(params);
+  Integer index = 0;
+  String expansion;
+  params->SetParamValue(0, &index);
+  params->SetParamValue(1, &expansion);
+  ASSERT_TRUE(rtti->CallMethod(subReport, "Expansions", params.get(), true));
+  EXPECT_EQ(expansion, "       1");
+  index = 5;
+  EXPECT_FALSE(rtti->CallMethod(subReport, "Expansions", params.get(), true));
+
+  Byte fixed = static_cast<Byte>(pbFixed);
+  ASSERT_TRUE(rtti->SetPropValue(subReport, "PrintBehavior", &fixed));
+  EXPECT_EQ(subReport->PrintBehavior(), pbFixed);
 }
