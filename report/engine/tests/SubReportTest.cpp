@@ -429,3 +429,21 @@ TEST_F(SubReportFixture, ScriptsReadTheDrillDownStateAndSetTheBehaviourByName) {
   ASSERT_TRUE(rtti->SetPropValue(subReport, "PrintBehavior", &fixed));
   EXPECT_EQ(subReport->PrintBehavior(), pbFixed);
 }
+
+TEST_F(SubReportFixture, AChildInAKeptTogetherRegionMovesWholeToTheNextPageAndPrintsEveryRowOnce) {
+  Build(3, 4);
+  auto* region = new TppRegion(&form);
+  region->SetBand(detail);
+  region->SetmmTop(10000);
+  region->SetmmWidth(80000);
+  region->SetmmHeight(10000);
+  region->SetStretch(true);
+  region->SetKeepTogether(true);
+  subReport->SetRegion(region);
+  subReport->SetmmTop(10000);
+  RequestPages(psAll);
+  // R2's rows do not fit below it on page 1, nor R3's on page 2: each moves whole.
+  EXPECT_EQ(Texts(), "1: H R1" + Numbered("C", 1, 4) + " R2 | 2: H" + Numbered("C", 1, 4) + " R3 | 3: H" +
+                         Numbered("C", 1, 4));
+  ExpectRandomAccessSameAsSequential(3);
+}
