@@ -7,6 +7,7 @@
 #include "platform/components/Writer.h"
 #include "report/engine/BandLayout.h"
 #include "report/engine/CustomReport.h"
+#include "report/engine/SubReport.h"
 #include "report/foundation/ReportPrinter.h"
 
 TppBand::TppBand(TComponent* AOwner) : TppCacheable(AOwner) {}
@@ -434,4 +435,9 @@ void TppBand::Publish(TPublisher<TppBand>& p) {
   p.Property("Height", &TppBand::GetHeight, &TppBand::SetHeight).Stored(false);
   p.Property("Save", &TppBand::Save, &TppBand::SetSave).Default(false);
   p.Property("Visible", &TppBand::Visible, &TppBand::SetVisible).Default(true);
+}
+
+void TppBand::GetSubReports(std::vector<TppSubReport*>& aList) const {
+  for (TppComponent* component : objects_)
+    if (auto* subReport = dynamic_cast<TppSubReport*>(component)) aList.push_back(subReport);
 }

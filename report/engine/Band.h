@@ -13,6 +13,7 @@
 
 class TppBandLayout;
 class TppCustomReport;
+class TppSubReport;
 
 // What a band asks of a text component that writes to a text file.
 class IppSavingText {
@@ -54,6 +55,8 @@ class TppBand : public TppCacheable {
   void MoveObject(int aFromIndex, int aToIndex);
   TppComponent* GetObject(int index) const { return objects_.at(static_cast<std::size_t>(index)); }
   int GetObjectCount() const { return static_cast<int>(objects_.size()); }
+  // Appends the band's subreports in component order.
+  void GetSubReports(std::vector<TppSubReport*>& aList) const;
   int IndexOfObject(const TppComponent* aComponent) const;
   // Exact, case-sensitive comparison with each component's Name; the first match.
   bool FindObjectByName(const String& aName, int& aIndex) const;

@@ -7,9 +7,11 @@
 
 #include "platform/runtime/Files.h"
 #include "report/engine/Band.h"
+#include "report/engine/ChildReport.h"
 #include "report/engine/Component.h"
 #include "report/engine/CustomReport.h"
 #include "report/engine/Group.h"
+#include "report/engine/SubReport.h"
 #include "report/foundation/ReportErrors.h"
 #include "report/foundation/ReportUtils.h"
 
@@ -108,13 +110,18 @@ void TppCacheManager::RegisterReportObjects() {
 }
 
 void TppCacheManager::AddReportObjects(TppCustomReport* aReport) {
-  // The subreports' child reports join here as that class lands.
   AddCacheable(aReport->Engine());
   for (int g = 0; g < aReport->GetGroupCount(); ++g) AddCacheable(aReport->GetGroup(g));
   for (int b = 0; b < aReport->BandCount(); ++b) {
     TppBand* band = aReport->GetBand(b);
     AddCacheable(band);
-    for (int c = 0; c < band->GetObjectCount(); ++c) AddCacheable(band->GetObject(c));
+    for (int c = 0; c < band->GetObjectCount(); ++c) {
+      TppComponent* component = band->GetObject(c);
+      AddCacheable(component);
+      // A child report's state is saved with the parent's pages.
+      if (auto* subReport = dynamic_cast<TppSubReport*>(component); subReport && subReport->Report())
+        AddReportObjects(subReport->Report());
+    }
   }
 }
 

@@ -1,6 +1,9 @@
 #include "report/engine/ChildReport.h"
 
+#include <cstdio>
+
 #include "report/engine/Report.h"
+#include "report/engine/SubReport.h"
 
 TppCustomReport* TppChildReport::MainReport() {
   TppCustomReport* parent = ParentReport();
@@ -48,4 +51,27 @@ void TppChildReport::SetEngineStates(Integer aStates) {
 void TppChildReport::Transfer(TppRelative* aSource) {
   inherited::Transfer(aSource);
   SetSaveAsTemplate(false);
+}
+
+void TppChildReport::SetParent(TppRelative* aParent) {
+  auto* old = dynamic_cast<TppSubReport*>(Parent());
+  inherited::SetParent(aParent);
+  auto* now = dynamic_cast<TppSubReport*>(Parent());
+  if (old == now) return;
+  if (old && old->Report() == this) old->SetChildReport(nullptr);
+  if (now) now->SetChildReport(this);
+}
+
+void TppChildReport::GetDrillDownKey(String& aKey) {
+  aKey.clear();
+  TppCustomReport* report = this;
+  // A loop guard: a tree deeper than this is no layout.
+  for (int depth = 0; depth < 256 && report; ++depth) {
+    auto* subReport = dynamic_cast<TppSubReport*>(report->Parent());
+    if (!subReport) break;
+    char count[16];
+    std::snprintf(count, sizeof count, "%8d|", static_cast<int>(subReport->Count()));
+    aKey += count;
+    report = subReport->GetReport();
+  }
 }

@@ -22,4 +22,8 @@ class TppChildReport : public TppBandedReport {
   void ClearEngineStates(Integer aStates) override;
   void SetEngineStates(Integer aStates) override;
   void Transfer(TppRelative* aSource) override;
+  // Its subreport hears of it whenever the subreport becomes or stops being its parent.
+  void SetParent(TppRelative* aParent) override;
+  // For each enclosing subreport from the inside out: its instance count as "%8d|".
+  void GetDrillDownKey(String& aKey) override;
 };

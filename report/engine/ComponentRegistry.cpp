@@ -16,6 +16,7 @@
 #include "report/engine/Region.h"
 #include "report/engine/RichText.h"
 #include "report/engine/Shape.h"
+#include "report/engine/SubReport.h"
 #include "report/engine/SystemVariable.h"
 #include "report/engine/TemplateDialogs.h"
 #include "report/engine/TemplateRtti.h"
@@ -93,6 +94,7 @@ const StandardComponent kStandardComponents[] = {
     {[] { return TppShape::StaticClass(); }, "Standard Components", 6, "Shape"},
     {[] { return TppLine::StaticClass(); }, "Standard Components", 7, "Line"},
     {[] { return TppRegion::StaticClass(); }, "Advanced Components", 0, "Region"},
+    {[] { return TppSubReport::StaticClass(); }, "Advanced Components", 1, "SubReport"},
     {[] { return TppDBText::StaticClass(); }, "Data Components", 0, "DBText"},
     {[] { return TppDBMemo::StaticClass(); }, "Data Components", 1, "DBMemo"},
     {[] { return TppDBRichText::StaticClass(); }, "Data Components", 2, "DBRichText"},

@@ -21,6 +21,7 @@
 #include "report/engine/ReportModule.h"
 #include "report/engine/ReportTemplate.h"
 #include "report/engine/ReportTreeFunctions.h"
+#include "report/engine/SubReport.h"
 #include "report/foundation/EventIds.h"
 #include "report/foundation/OutlineSettings.h"
 #include "report/foundation/ReaderUtils.h"
@@ -239,7 +240,19 @@ void TppCustomReport::NotifyGroupBandOrder() {
 // ---- outline ----
 
 void TppCustomReport::GetOutlineChildren(TList* aList) const {
+  const auto addSubReports = [aList](TppBand* aBand) {
+    std::vector<TppSubReport*> subReports;
+    aBand->GetSubReports(subReports);
+    for (TppSubReport* subReport : subReports) aList->Add(static_cast<TComponent*>(subReport));
+  };
+  TppBand* detail = FindBand(ppBandKindNo::Detail);
+  // Before the detail band, the detail band or the groups around it, after it.
+  auto band = bands_.begin();
+  for (; band != bands_.end() && *band != detail && !dynamic_cast<TppGroupBand*>(*band); ++band) addSubReports(*band);
   if (!groups_.empty()) aList->Add(static_cast<TComponent*>(groups_.front()));
+  else if (detail) addSubReports(detail);
+  for (; band != bands_.end(); ++band)
+    if (*band != detail && !dynamic_cast<TppGroupBand*>(*band)) addSubReports(*band);
 }
 
 TComponent* TppCustomReport::FindOutlineOwner(TComponent* aParticipant, TComponent* aObject) {
@@ -281,13 +294,66 @@ void TppCustomReport::Reset() {
   if (IsReadingOrLoading() || Printing()) return;
   DiscardCachedPages();
   engine_->Reset();
+  // The child engines keep no state the parent's pages no longer match.
+  std::vector<TppSubReport*> subReports;
+  GetAllSubReports(subReports);
+  for (TppSubReport* subReport : subReports)
+    if (TppCustomReport* child = subReport->Report()) {
+      child->Engine()->SetGenerating(false);
+      child->Engine()->Reset();
+    }
+}
+
+namespace {
+
+// Whether a component or group following the report may take the new pipeline: it names no
+// field, or one the pipeline has.
+bool PipelineHasField(TppCommunicator* aPipeline, const String& aField) {
+  if (aField.empty()) return true;
+  auto* pipeline = dynamic_cast<TppDataPipeline*>(aPipeline);
+  return pipeline && pipeline->GetFieldForName(aField);
+}
+
+}  // namespace
+
+void TppCustomReport::UpdatePipelineReferences(TppCommunicator* aNew, TppCommunicator* aOld) {
+  for (TppBand* band : bands_)
+    for (int c = 0; c < band->GetObjectCount(); ++c) {
+      TppComponent* component = band->GetObject(c);
+      if (!component->IsDataAware() || !component->ParentDataPipeline()) continue;
+      TppCommunicator* own = component->GetDataPipeline();
+      if (own ? own == aOld : aNew && PipelineHasField(aNew, component->DataField()))
+        component->SetDataPipeline(aNew);
+    }
+  for (TppGroup* group : groups_) {
+    if (group->BreakType() != btDataField) continue;
+    if (group->DataPipeline() == aOld || (aNew && PipelineHasField(aNew, group->BreakName())))
+      group->SetDataPipeline(aNew);
+  }
+}
+
+void TppCustomReport::GetSubReports(std::vector<TppSubReport*>& aList) const {
+  for (TppBand* band : bands_) band->GetSubReports(aList);
+}
+
+void TppCustomReport::GetAllSubReports(std::vector<TppSubReport*>& aList) const {
+  std::vector<TppSubReport*> own;
+  GetSubReports(own);
+  for (TppSubReport* subReport : own) {
+    aList.push_back(subReport);
+    if (TppCustomReport* child = subReport->Report()) child->GetAllSubReports(aList);
+  }
 }
 
 // ---- settings ----
 
 void TppCustomReport::SetDataPipeline(TppCommunicator* aPipeline) {
+  TppCommunicator* old = dataPipeline_;
   if (!ReplaceSubscribedLink(dataPipeline_, aPipeline)) return;
+  if (auto* subReport = dynamic_cast<TppSubReport*>(Parent()); subReport && subReport->GetDataPipeline() != aPipeline)
+    subReport->SetDataPipeline(aPipeline);
   if (IsReadingOrLoading() || (Flags() & ppcfTemplateLoading)) return;
+  UpdatePipelineReferences(dataPipeline_, old);
   autoStop_ = dataPipeline_ == nullptr;
   Reset();
   SendDesignerMessage(ppDesignerMsg::DataPipelineChanged);
@@ -422,6 +488,12 @@ bool TppCustomReport::ConfirmDeleteBeyond(Integer aWidth, Integer aMessage) {
 }
 
 // ---- production ----
+
+void TppCustomReport::SetSubReportPageArea(Integer aWidth, Integer aHeight) {
+  if (!pageArea_) pageArea_ = std::make_unique<TppPageDef>();
+  pageArea_->SetmmWidth(aWidth);
+  pageArea_->SetmmHeight(aHeight);
+}
 
 void TppCustomReport::SetParentReport(TppCustomReport* aReport) {
   if (parentReport_ == aReport) return;

@@ -20,6 +20,7 @@ class TppCacheManager;
 class TppGroup;
 class TppReportModule;
 class TppReportTemplate;
+class TppSubReport;
 class TList;
 class TWinControl;
 
@@ -75,6 +76,10 @@ class TppCustomReport : public TppProducer {
   // A new band of the kind's class, owned by the report's owner with a unique name.
   TppBand* NewBandOfKind(Integer aKind);
   bool FindComponentByName(const String& aName, int& aBandIndex, int& aComponentIndex) const;
+  // The subreports of the bands, in band and component order.
+  void GetSubReports(std::vector<TppSubReport*>& aList) const;
+  // Depth first: each subreport followed by those of its child report.
+  void GetAllSubReports(std::vector<TppSubReport*>& aList) const;
 
   // ---- groups (owned: a group frees its own bands) ----
   int GetGroupCount() const { return static_cast<int>(groups_.size()); }
@@ -91,8 +96,9 @@ class TppCustomReport : public TppProducer {
   void FreeModules();
 
   // ---- outline ----
-  // Appends the report's outline children (components): the first group when there is one.
-  // Subreports, which would come before and after it, do not exist yet.
+  // Appends the report's outline children: the subreports of the bands before the detail band,
+  // then the first group or else the detail band's subreports, then the subreports of the
+  // bands after it.
   void GetOutlineChildren(TList* aList) const;
   // The outline participant, aParticipant or one below it, whose children hold aObject; null
   // when none does.
@@ -111,7 +117,12 @@ class TppCustomReport : public TppProducer {
   void SetAutoStop(bool value) { autoStop_ = value; }
   // A TppDataPipeline; linked both ways, forgotten when freed.
   TppCommunicator* DataPipeline() const { return dataPipeline_; }
+  // Components following the report's pipeline, and groups breaking on a field, follow too.
   void SetDataPipeline(TppCommunicator* aPipeline);
+  // Every data-aware component with ParentDataPipeline that was on the old pipeline, or on none
+  // and naming no field or one the new pipeline has, takes the new one; so do the groups
+  // breaking on a field.
+  void UpdatePipelineReferences(TppCommunicator* aNew, TppCommunicator* aOld);
   TppNoDataBehaviors NoDataBehaviors() const { return noDataBehaviors_; }
   // Exactly one of ndBlankPage and ndBlankReport stays, the newly chosen one winning;
   // ndMessageOnPage only with ndBlankReport.
@@ -125,7 +136,12 @@ class TppCustomReport : public TppProducer {
   TppUnitType Units() const { return units_; }
   // Passes the units on to the printer setup, every group and every band.
   void SetUnits(TppUnitType value);
-  TppPageDef* PageDef() const { return PrinterSetup()->PageDef(); }
+  // The printer setup's page, or while printing as a subreport the space the subreport gives.
+  TppPageDef* PageDef() const { return pageArea_ ? pageArea_.get() : PrinterSetup()->PageDef(); }
+  // A page of that size without margins in place of the printer setup's.
+  void SetSubReportPageArea(Integer aWidth, Integer aHeight);
+  // The printer setup's page again (a section prints whole pages of its own).
+  void ClearSubReportPageArea() { pageArea_.reset(); }
   Integer PrintableWidth() const;
 
   // ---- columns ----
@@ -294,6 +310,7 @@ class TppCustomReport : public TppProducer {
   TppCustomReport* parentReport_ = nullptr;
   TppPassSettingType passSetting_ = psOnePass;
   bool printingAsSubReport_ = false;
+  std::unique_ptr<TppPageDef> pageArea_;
   bool saveAsTemplate_ = false;
   TppUnitType units_ = utInches;
   Single legacyColumnWidth_ = 0;

@@ -479,6 +479,7 @@ void TppEngine::InitPage() {
   TppPage* page = Page();
   page->Clear();
   page->SetPrinterSetup(report_->PrinterSetup());
+  if (report_->PageDef() != report_->PrinterSetup()->PageDef()) page->PageDef()->Assign(report_->PageDef());
   pageWanted_ = false;
   UpdatePageInfo();
   UpdatePageWanted();
@@ -493,8 +494,10 @@ void TppEngine::GenerateBody(Integer aPhase, Integer aBandIndex) {
   bandIndex_ = aBandIndex;
   const bool multiColumn = MultiColumn();
   bool first = true;
+  // A section that starts waiting for a fresh page ends this one; on the fresh page it goes on.
+  const bool sectionWaiting = (state_ & ppEngineState::SectionBreak) != 0;
   while (phase_ <= kGroupFooter && !pageEnded_ && !cancelled_) {
-    if (!first && (state_ & ppEngineState::SectionBreak)) break;
+    if (!first && !sectionWaiting && (state_ & ppEngineState::SectionBreak)) break;
     first = false;
     if (multiColumn && (columnEnded_ || currentColumn_ == 0)) {
       columnEnded_ = false;

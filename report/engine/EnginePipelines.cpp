@@ -78,6 +78,7 @@ TppDataPipeline* TppEngine::DetailBandPipeline() const {
 // ---- the pipelines of a run ----
 
 void TppEngine::OpenPipeline(TppDataPipeline* aPipeline) {
+  const bool wasOpen = aPipeline->GetActive();
   bool failed = false;
   try {
     aPipeline->Open();
@@ -88,7 +89,11 @@ void TppEngine::OpenPipeline(TppDataPipeline* aPipeline) {
     String name;
     aPipeline->GetUserName(name);
     report_->CancelOnError(EPrintError(ppLoadStr(40) + ": " + name));
+    return;
   }
+  // A pipeline linked to its master by fields finds each master record's range from the
+  // opening on; a child report opening it again for each master record keeps those ranges.
+  if (!wasOpen && aPipeline->IsDetail()) aPipeline->PrepareTraversal(nullptr);
 }
 
 void TppEngine::OpenDataPipelines() {

@@ -10,6 +10,7 @@
 #include "report/engine/CustomReport.h"
 #include "report/engine/DataPipeline.h"
 #include "report/engine/Engine.h"
+#include "report/engine/SubReport.h"
 #include "report/engine/Text.h"
 #include "report/foundation/EventIds.h"
 #include "report/foundation/Page.h"
@@ -135,7 +136,14 @@ TList* TppGroup::GetOutlineChildren() {
   if (!outlineChildren_) outlineChildren_ = std::make_unique<TList>();
   outlineChildren_->Clear();
   const int next = GroupNo() + 1;
-  if (report_ && next < report_->GetGroupCount()) outlineChildren_->Add(static_cast<TComponent*>(report_->GetGroup(next)));
+  if (report_ && next < report_->GetGroupCount()) {
+    outlineChildren_->Add(static_cast<TComponent*>(report_->GetGroup(next)));
+  } else if (TppBand* detail = report_ ? report_->FindBand(ppBandKindNo::Detail) : nullptr) {
+    // The innermost group holds the detail band's subreports.
+    std::vector<TppSubReport*> subReports;
+    detail->GetSubReports(subReports);
+    for (TppSubReport* subReport : subReports) outlineChildren_->Add(static_cast<TComponent*>(subReport));
+  }
   return outlineChildren_.get();
 }
 

@@ -50,7 +50,12 @@ void TppCommunicator::AddNotify(TppCommunicator* aObject) {
 }
 
 void TppCommunicator::RemoveNotify(TppCommunicator* aObject) {
-  if (!aObject || !IsLinked(aObject)) return;
+  if (!aObject) return;
+  // A subscription lives on the link: without it the sender would never hear that the
+  // subscriber is freed, and the next event would reach freed memory.
+  DropSubscriber(aObject);
+  aObject->DropSubscriber(this);
+  if (!IsLinked(aObject)) return;
   DropLink(aObject);
   aObject->RemoveNotify(this);
 }

@@ -61,6 +61,7 @@ class TppCommunicator : public TComponent {
   // ---- links ----
   // Links both ways; linking twice leaves one link on each side.
   void AddNotify(TppCommunicator* aObject);
+  // Drops the link both ways, and with it any subscription between the two.
   void RemoveNotify(TppCommunicator* aObject);
   // Notify(self, operation) on every object linked when the walk starts, the last link first.
   void SendNotify(Byte aOperation);

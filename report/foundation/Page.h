@@ -112,6 +112,9 @@ class TppDrawCommand : public TppRelative {
   void SetHeight(Integer value) { height_ = value; }
   bool RedrawPage() const { return redrawPage_; }
   void SetRedrawPage(bool value) { redrawPage_ = value; }
+  // The drill-down instance a click on the command expands or collapses.
+  const String& ExpansionKey() const { return expansionKey_; }
+  void SetExpansionKey(const String& value) { expansionKey_ = value; }
 
   void Notify(TppCommunicator* aCommunicator, Byte aOperation) override;
   // Once read, the command is filed again by what it turned out to be.
@@ -137,6 +140,7 @@ class TppDrawCommand : public TppRelative {
   Integer height_ = 0;
   TppPage* page_ = nullptr;
   bool redrawPage_ = false;
+  String expansionKey_;
 };
 
 class TppPage : public TppRelative {

@@ -81,6 +81,19 @@ TEST(CommunicatorLinks, LinkBothWaysOnceAndUnlinkFromEitherSide) {
   EXPECT_EQ(a.NotifyCount(), 0);
 }
 
+TEST(CommunicatorLinks, DroppingALinkDropsTheSubscriptionSoAFreedSubscriberHearsNothing) {
+  std::vector<String> log;
+  TRecorder sender(nullptr, "sender", &log);
+  auto subscriber = std::make_unique<TRecorder>(nullptr, "subscriber", &log);
+  sender.AddEventNotify(subscriber.get());
+  subscriber->RemoveNotify(&sender);
+  EXPECT_EQ(sender.EventNotifyCount(), 0);
+  EXPECT_EQ(sender.NotifyCount(), 0);
+  subscriber.reset();
+  sender.SendEventNotify(&sender, 7, nullptr);
+  EXPECT_TRUE(log.empty());
+}
+
 TEST(CommunicatorLinks, DestructionUnlinksEverywhere) {
   std::vector<String> log;
   TRecorder sender(nullptr, "sender", &log), other(nullptr, "other", &log);

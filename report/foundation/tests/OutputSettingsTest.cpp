@@ -7,6 +7,7 @@
 #include "report/foundation/BackgroundPrintSettings.h"
 #include "report/foundation/OutlineDrawCommand.h"
 #include "report/foundation/OutlineSettings.h"
+#include "report/foundation/OutlineTreeRtti.h"
 #include "report/foundation/PreviewFormSettings.h"
 #include "report/foundation/ReportErrors.h"
 #include "report/foundation/TextSearchSettings.h"
@@ -164,6 +165,47 @@ TEST(OutlineTree, WalksDepthFirstBothWays) {
   EXPECT_EQ(clone->ParentNode(), b);
   EXPECT_EQ(clone->AbsoluteChildNodeCount(), 2);
   EXPECT_TRUE(static_cast<TppOutlineNode*>(clone)->IsEqual(a));
+}
+
+TEST(OutlineTree, ScriptsReadCountsLevelAndChildrenByName) {
+  std::unique_ptr<TppOutlineNode> root(Node(nullptr, "", ntRoot, -1));
+  TppOutlineNode* a = Node(root.get(), "A", ntReport, 1);
+  TppOutlineNode* a1 = Node(a, "A1", ntGroup, 1);
+  Node(root.get(), "B", ntReport, 3);
+  TraRTTIClass rtti = TraRTTIClassRegistry::GetRTTIClass(TppOutlineNode::StaticClass());
+  ASSERT_NE(rtti, nullptr);
+  EXPECT_EQ(rtti->DescriptionClass(), TraTppTreeNodeRTTI::StaticClass());
+  const struct {
+    TppTreeNode* node;
+    const char* name;
+    Integer expected;
+  } counts[] = {{root.get(), "ChildNodeCount", 2}, {root.get(), "AbsoluteChildNodeCount", 3}, {a1, "Level", 2},
+                {a, "childnodecount", 1}};
+  for (const auto& c : counts) {
+    Integer value = -1;
+    ASSERT_TRUE(rtti->GetPropValue(c.node, c.name, &value)) << c.name;
+    EXPECT_EQ(value, c.expected) << c.name;
+  }
+  TraPropRec rec;
+  ASSERT_TRUE(rtti->GetPropRec(TppOutlineNode::StaticClass(), "Level", rec));
+  EXPECT_TRUE(rec.ReadOnly);
+
+  auto params = rtti->GetParams("ChildNodes");
+  Integer index = 1;
+  TObject* child = nullptr;
+  params->SetParamValue(0, &index);
+  params->SetParamValue(1, &child);
+  ASSERT_TRUE(rtti->CallMethod(root.get(), "ChildNodes", params.get(), true));
+  EXPECT_EQ(static_cast<TppOutlineNode*>(child)->Caption(), "B");
+  index = 7;
+  ASSERT_TRUE(rtti->CallMethod(root.get(), "ChildNodes", params.get(), true));
+  EXPECT_EQ(child, nullptr);
+
+  auto walk = rtti->GetParams("GetNext");
+  TObject* next = nullptr;
+  walk->SetParamValue(0, &next);
+  ASSERT_TRUE(rtti->CallMethod(a, "GetNext", walk.get(), true));
+  EXPECT_EQ(next, a1);
 }
 
 TEST(OutlineTree, CopiesLeaveOutExcludedNodesButKeepTheirChildrenAndOnePageNodePerPage) {

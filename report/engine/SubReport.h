@@ -1,0 +1,165 @@
+// TppSubReport: a component holding a whole report of its own (a TppChildReport) and printing
+// it inside its parent. The child report's engine generates one "page" the size of the space
+// the subreport has, and the subreport moves that page's draw commands onto the parent's page:
+// continuing over pages in the band (pbChild), or into a box of its own size (pbFixed, one child
+// page, or with TraverseAllData one child page per parent page). A child collapsed by a
+// drill-down component uses no space until a click expands it.
+#pragma once
+
+#include <memory>
+
+#include "platform/runtime/StringList.h"
+#include "report/engine/Stretchable.h"
+#include "report/foundation/OutlineSettings.h"
+#include "report/foundation/ReportTypes.h"
+
+class TList;
+
+class TppChildReport;
+class TppDrawCommand;
+
+class TppSubReport : public TppStretchable, public IppOutlineParticipant {
+  KOVAR_CLASS(TppSubReport, TppStretchable)
+  using OwnerType = TComponent;
+
+  explicit TppSubReport(TComponent* AOwner);
+  ~TppSubReport() override;
+
+  // ---- the child report (a relative child of the subreport, freed with it) ----
+  TppChildReport* Report() const { return report_; }
+  // Nothing without a master report or when a child exists; otherwise a child report owned
+  // by the subreport's owner, with a copy of the master's printer setup and the subreport's
+  // units and pipeline.
+  void CreateReport(TppCustomReport* aMasterReport);
+  // Run by the child report when its parent becomes or stops being this subreport.
+  void SetChildReport(TppChildReport* aReport);
+
+  // ---- properties ----
+  TppPrintBehaviorType PrintBehavior() const { return printBehavior_; }
+  // In a region pbSection is refused. Stretch follows pbChild; pbFixed switches KeepTogether
+  // off and clears the stop position; pbSection drops a drill-down component.
+  void SetPrintBehavior(TppPrintBehaviorType value);
+  bool ParentPrinterSetup() const { return parentPrinterSetup_; }
+  void SetParentPrinterSetup(bool value);
+  bool ResetPageNo() const { return resetPageNo_; }
+  // Only for section subreports.
+  void SetResetPageNo(bool value);
+  bool NewPrintJob() const { return newPrintJob_; }
+  // True makes the subreport a section (the value only: ParentWidth stays as it is).
+  void SetNewPrintJob(bool value);
+  bool TraverseAllData() const { return traverseAllData_; }
+  void SetTraverseAllData(bool value);
+  // The child report's pipeline follows.
+  void SetDataPipeline(TppCommunicator* aPipeline) override;
+
+  // ---- drill-down ----
+  // A component no longer in the band is forgotten first.
+  TppComponent* DrillDownComponent();
+  // Only pbChild takes a component (any behaviour may clear it). The old component loses the
+  // click handlers the subreport set on it.
+  void SetDrillDownComponent(TppComponent* aComponent);
+  bool ExpandAll() const { return expandAll_; }
+  void SetExpandAll(bool value);
+  bool IsDrillDown() const;
+  bool DrillDownExpanded() const;
+  // Empty in the main report, else the enclosing subreports' counts, "%8d|" each.
+  String CurrentReportKey() const;
+  String CurrentExpansionKey() const;
+  TStringList* Expansions() const { return expansions_.get(); }
+  // The instances completed in the current run.
+  Integer Count() const { return count_; }
+
+  // ---- outline: the child report's outline children ----
+  TppOutlineSettings* OutlineSettings() const { return outlineSettings_.get(); }
+  void SetOutlineSettings(TppOutlineSettings* value) { outlineSettings_->Assign(value); }
+  TList* GetOutlineChildren() override;
+  TComponent* GetOutlineParent() override;
+  // Outline node creators are not built yet.
+  TClass GetNodeCreatorClass() override { return nullptr; }
+  TppOutlineSettings* GetOutlineSettings() override { return outlineSettings_.get(); }
+  void OutlineSettingsChanged() override;
+
+  // ---- run-time state the tests read ----
+  bool Done() const { return done_; }
+  Integer NextChildPage() const { return nextChildPage_; }
+
+  // ---- overrides ----
+  String GetCaption() override;
+  bool HasColor() override { return false; }
+  bool HasFontColor() override { return false; }
+  bool IsDrillDownCandidate() override { return false; }
+  void SetBand(TppBand* aBand) override;
+  void SetRegion(TppComponent* aRegion) override;
+  void SetShiftRelativeTo(TppStretchable* aTarget) override;
+  void SetParentWidth(bool value) override;
+  void LanguageChanged() override;
+  void ReplaceDataField(TppCommunicator* aPipeline, const String& aOldName, const String& aNewName) override;
+  void ReplaceDataPipeline(TppCommunicator* aPipeline, const String& aUserName) override;
+  void GetDataPipelines(std::vector<TppCommunicator*>& aList) override;
+  void Notify(TppCommunicator* aCommunicator, Byte aOperation) override;
+  // Event 90 of the band's report: a section page has gone out.
+  void EventNotify(TObject* aSender, Integer aEventID, TraParamList* aParams) override;
+  void InitNewComponent() override;
+
+  // ---- generation ----
+  void ProductionStarted() override;
+  void GenerationStarted() override;
+  void Init() override;
+  void StartGeneration() override;
+  void EndGeneration() override;
+  void Generate() override;
+  // Moves the child page's draw commands onto the parent's page at the print rectangle.
+  void DrawCommandCreate(TppPage* aPage) override;
+  void SaveStateToCache(Integer aPageNo) override;
+  void RestoreStateFromCache(Integer aPageNo) override;
+
+  // The drill-down component's handlers: the command carries the instance's key, and a click
+  // toggles that key (ignored while the report prints).
+  void TagDrillDownCommand(TObject* aComponent, TObject* aDrawCommand);
+  void ToggleExpansion(TObject* aComponent, TObject* aDrawCommand);
+
+  static void Publish(TPublisher<TppSubReport>& p);
+
+ protected:
+  void BeforeDestruction() override;
+
+ private:
+  void SetDrillDownHandlers(TppComponent* aComponent, bool aSet);
+  void GenerateChildPage();
+  void GenerateChild();
+  void GenerateFixed();
+  void GenerateSection();
+  // The child engine's page becomes the given size with no margins.
+  void SizeChildPage(Integer aWidth, Integer aHeight);
+  void PageFinished();
+  // Sets or clears engine states of the band's report (through the report in the main report).
+  void ChangeEngineStates(Integer aAdd, Integer aRemove);
+
+  static constexpr Integer SubReportRecordSize = TppStretchable::StretchableRecordSize + 23;
+
+  TppChildReport* report_ = nullptr;
+  TppPrintBehaviorType printBehavior_ = pbChild;
+  bool parentPrinterSetup_ = true;
+  bool resetPageNo_ = true;
+  bool newPrintJob_ = false;
+  bool traverseAllData_ = false;
+  TppComponent* drillDownComponent_ = nullptr;
+  bool expandAll_ = false;
+  std::unique_ptr<TStringList> expansions_;
+  std::unique_ptr<TppOutlineSettings> outlineSettings_;
+  std::unique_ptr<TList> outlineChildren_;
+
+  Integer count_ = 0;
+  Integer nextChildPage_ = 1;
+  Integer childCachedPage_ = 0;
+  Integer childPageCount_ = 0;
+  bool lastPageKnown_ = false;
+  bool done_ = false;
+  bool inProgress_ = false;
+  bool sectionStarted_ = false;
+  bool sectionPagePending_ = false;
+  bool wholeBandIsSections_ = false;
+  bool inMainReport_ = false;
+  bool generatedInPass_ = false;
+  Integer savedStopPosition_ = 0;
+};

@@ -1,0 +1,449 @@
+// Subreports on the small page of the band tests: a child report continuing over the parent's
+// pages, a fixed box moving whole, drill-down, the page states of every object of the tree
+// (random access equals sequential), and the walks over a report's subreports.
+#include <gtest/gtest.h>
+
+#include "report/engine/ChildReport.h"
+#include "report/engine/SubReport.h"
+#include "report/engine/SubReportRtti.h"
+#include "report/engine/DBText.h"
+#include "report/engine/Region.h"
+#include "report/engine/tests/GroupTestKit.h"
+
+namespace {
+
+// The parent: page header "H" (10 mm), one record per parent row printing "P<n>" 10 mm high,
+// and below it in the same dynamic detail band a subreport whose child prints "C<n>" 10 mm
+// high per child row. The body runs from 20000 to 90000: 7 rows of 10 mm per page.
+class SubReportFixture : public GroupPagesFixture {
+ protected:
+  SubReportFixture() {
+    childRows = new TppRowsPipeline(&form);
+    childRows->SetName("plChild");
+  }
+
+  void Build(int aParentRows, int aChildRows, TppPrintBehaviorType aBehavior = pbChild) {
+    UseRecords(aParentRows);
+    std::vector<Variant> keys;
+    for (int i = 1; i <= aChildRows; ++i) keys.push_back(Variant(i));
+    childRows->SetData({"KEY"}, ppKeyRows(keys));
+    AddDetail(10000);
+    detail->SetPrintHeight(phDynamic);
+    detail->SetmmHeight(20000);
+    subReport = new TppSubReport(&form);
+    subReport->SetBand(detail);
+    subReport->SetmmTop(10000);
+    subReport->CreateReport(report);
+    subReport->SetPrintBehavior(aBehavior);
+    child = subReport->Report();
+    child->SetDataPipeline(childRows);
+    childDetail = new TppDetailBand(&form);
+    childDetail->SetReport(child);
+    childDetail->SetmmHeight(10000);
+    AddBlock(childDetail, "C", 0, 0, 80000, 10000, false)->rows = childRows;
+  }
+
+  TppRowsPipeline* childRows;
+  TppSubReport* subReport = nullptr;
+  TppChildReport* child = nullptr;
+  TppDetailBand* childDetail = nullptr;
+};
+
+std::string Numbered(const char* aPrefix, int aFrom, int aTo) {
+  std::string line;
+  for (int i = aFrom; i <= aTo; ++i) line += std::string(" ") + aPrefix + std::to_string(i);
+  return line;
+}
+
+}  // namespace
+
+TEST_F(SubReportFixture, AChildContinuesOverTheParentsPagesUntilDoneAndCountsOneInstance) {
+  Build(1, 19);
+  RequestPages(psAll);
+  EXPECT_EQ(Texts(), "1: H R1" + Numbered("C", 1, 6) + " | 2: H" + Numbered("C", 7, 13) + " | 3: H" + Numbered("C", 14, 19));
+  EXPECT_EQ(subReport->Count(), 1);
+  EXPECT_TRUE(subReport->Done());
+  EXPECT_FALSE(subReport->OverFlow());
+
+  // The child's commands sit at the subreport's place: below "R1" on page 1, at the body's
+  // top on the pages it continues on.
+  const std::vector<std::string> pages = FinalPages();
+  ASSERT_EQ(pages.size(), 3u);
+  EXPECT_NE(pages[0].find(BlockLine("C1", 10000, 30000, 80000, 10000)), std::string::npos) << pages[0];
+  EXPECT_NE(pages[1].find(BlockLine("C7", 10000, 20000, 80000, 10000)), std::string::npos) << pages[1];
+}
+
+TEST_F(SubReportFixture, EveryPageAloneEqualsTheSequentialRun) {
+  Build(3, 9);
+  RequestPages(psAll);
+  // Parent 3 ends page 3 with no room below it: its child starts on page 4.
+  EXPECT_EQ(Texts(), "1: H R1" + Numbered("C", 1, 6) + " | 2: H" + Numbered("C", 7, 9) + " R2" + Numbered("C", 1, 3) +
+                         " | 3: H" + Numbered("C", 4, 9) + " R3 | 4: H" + Numbered("C", 1, 7) + " | 5: H C8 C9");
+  ExpectRandomAccessSameAsSequential(5);
+}
+
+namespace {
+
+// The draw commands of the page the engine last made whose text starts with the prefix.
+std::vector<TppDrawCommand*> CommandsOf(TppReport* aReport, const std::string& aPrefix) {
+  std::vector<TppDrawCommand*> found;
+  TppPage* page = aReport->Engine()->Page();
+  for (int i = 0; i < page->DrawCommandCount(); ++i)
+    if (auto* text = dynamic_cast<TppDrawText*>(page->GetDrawCommand(i)); text && text->Text().rfind(aPrefix, 0) == 0)
+      found.push_back(text);
+  return found;
+}
+
+bool SameRect(const TRect& a, const TRect& b) {
+  return a.Left == b.Left && a.Top == b.Top && a.Right == b.Right && a.Bottom == b.Bottom;
+}
+
+}  // namespace
+
+TEST_F(SubReportFixture, AFixedBoxTallerThanTheSpaceLeftMovesWholeAndPrintsOnlyTheChildsFirstPage) {
+  Build(2, 19, pbFixed);
+  subReport->SetmmHeight(30000);
+  subReport->SetParentWidth(false);
+  subReport->SetmmLeft(5000);
+  subReport->SetmmWidth(50000);
+  RequestPages(psAll);
+  // R1 at 20000, its box 30000-60000; R2 at 60000 leaves 20 mm, too little for the box.
+  EXPECT_EQ(Texts(), "1: H R1 C1 C2 C3 R2 | 2: H C1 C2 C3");
+  EXPECT_EQ(subReport->Count(), 2);
+
+  RequestPages(psSinglePage, 2);
+  const std::vector<TppDrawCommand*> commands = CommandsOf(report, "C");
+  ASSERT_EQ(commands.size(), 3u);
+  // The box's edges are its left + width and top + height, not its sizes.
+  for (TppDrawCommand* command : commands)
+    EXPECT_TRUE(SameRect(command->GetDrawRect(), TRect{15000, 20000, 65000, 50000}))
+        << command->GetDrawRect().Left << " " << command->GetDrawRect().Top << " " << command->GetDrawRect().Right
+        << " " << command->GetDrawRect().Bottom;
+  EXPECT_EQ(commands[0]->Left(), 15000);
+  EXPECT_EQ(commands[0]->Top(), 20000);
+  ExpectRandomAccessSameAsSequential(2);
+}
+
+TEST_F(SubReportFixture, AChildsCommandsAreClippedToTheBandsSpace) {
+  Build(1, 3);
+  RequestPages(psSinglePage, 1);
+  const std::vector<TppDrawCommand*> commands = CommandsOf(report, "C");
+  ASSERT_EQ(commands.size(), 3u);
+  EXPECT_TRUE(SameRect(commands[0]->GetDrawRect(), TRect{10000, 30000, 90000, 60000}));
+}
+
+TEST_F(SubReportFixture, ADrillDownChildUsesNoSpaceUntilAClickExpandsItsInstance) {
+  Build(3, 4);
+  TppComponent* r = detail->GetObject(0);
+  subReport->SetDrillDownComponent(r);
+  ASSERT_TRUE(subReport->IsDrillDown());
+  RequestPages(psSinglePage, 1);
+  EXPECT_EQ(Texts(), "1: H R1 R2 R3");
+
+  // A click on R2's command expands the second instance, whose key is its count before it.
+  std::vector<TppDrawCommand*> rs = CommandsOf(report, "R2");
+  ASSERT_EQ(rs.size(), 1u);
+  EXPECT_EQ(rs[0]->ExpansionKey(), "       1");
+  rs[0]->DoClick();
+  ASSERT_EQ(subReport->Expansions()->Count(), 1);
+  EXPECT_EQ(subReport->Expansions()->Strings(0), "       1");
+  EXPECT_TRUE(rs[0]->RedrawPage());
+  device->Clear();
+  RequestPages(psSinglePage, 1);
+  EXPECT_EQ(Texts(), "1: H R1 R2" + Numbered("C", 1, 4) + " R3");
+
+  // A second click collapses it again.
+  rs = CommandsOf(report, "R2");
+  ASSERT_EQ(rs.size(), 1u);
+  rs[0]->DoClick();
+  EXPECT_EQ(subReport->Expansions()->Count(), 0);
+  device->Clear();
+  RequestPages(psSinglePage, 1);
+  EXPECT_EQ(Texts(), "1: H R1 R2 R3");
+}
+
+TEST_F(SubReportFixture, ExpandAllExpandsEveryInstanceAndTakesTheClickHandlersAway) {
+  Build(2, 2);
+  TppComponent* r = detail->GetObject(0);
+  subReport->SetDrillDownComponent(r);
+  EXPECT_TRUE(r->OnDrawCommandClick.Assigned());
+  subReport->SetExpandAll(true);
+  EXPECT_FALSE(r->OnDrawCommandClick.Assigned());
+  EXPECT_FALSE(r->OnDrawCommandCreate.Assigned());
+  RequestPages(psAll);
+  EXPECT_EQ(Texts(), "1: H R1 C1 C2 R2 C1 C2");
+}
+
+TEST_F(SubReportFixture, AReplacedDrillDownComponentNoLongerTogglesTheSubreport) {
+  Build(1, 2);
+  TppComponent* first = detail->GetObject(0);
+  TTestBlock* second = AddBlock(detail, "X", 0, 0, 10000, 10000);
+  subReport->SetDrillDownComponent(first);
+  subReport->SetDrillDownComponent(second);
+  EXPECT_FALSE(first->OnDrawCommandClick.Assigned());
+  EXPECT_FALSE(first->OnDrawCommandCreate.Assigned());
+  EXPECT_TRUE(second->OnDrawCommandClick.Assigned());
+  subReport->SetDrillDownComponent(nullptr);
+  EXPECT_FALSE(second->OnDrawCommandClick.Assigned());
+}
+
+TEST_F(SubReportFixture, SectionSettingsFollowTheirRules) {
+  Build(1, 1);
+  // A new print job makes a section without switching ParentWidth on.
+  subReport->SetParentWidth(false);
+  subReport->SetNewPrintJob(true);
+  EXPECT_EQ(subReport->PrintBehavior(), pbSection);
+  EXPECT_FALSE(subReport->ParentWidth());
+  // A section refuses a drill-down component, and ParentWidth off once it is on.
+  subReport->SetPrintBehavior(pbSection);
+  EXPECT_TRUE(subReport->ParentWidth());
+  subReport->SetParentWidth(false);
+  EXPECT_TRUE(subReport->ParentWidth());
+  subReport->SetDrillDownComponent(detail->GetObject(0));
+  EXPECT_EQ(subReport->DrillDownComponent(), nullptr);
+  // In a region a section becomes a fixed subreport.
+  auto* region = new TppRegion(&form);
+  region->SetBand(detail);
+  subReport->SetRegion(region);
+  EXPECT_EQ(subReport->PrintBehavior(), pbFixed);
+  subReport->SetPrintBehavior(pbSection);
+  EXPECT_EQ(subReport->PrintBehavior(), pbFixed);
+}
+
+TEST_F(SubReportFixture, AResetOfTheChildResetsTheMainReportAndEveryEngineOfTheTree) {
+  Build(1, 19);
+  RequestPages(psAll);
+  ASSERT_GT(child->Engine()->AbsolutePageNo(), 0);
+  const Integer mainResets = report->ResetCount();
+  child->Reset();
+  EXPECT_GT(report->ResetCount(), mainResets);
+  EXPECT_EQ(report->Engine()->AbsolutePageNo(), 0);
+  EXPECT_EQ(child->Engine()->AbsolutePageNo(), 0);
+  EXPECT_EQ(child->Engine()->State(), 0);
+}
+
+TEST_F(SubReportFixture, SubreportWalksListBandComponentAndDepthFirstOrder) {
+  Build(1, 1);
+  subReport->SetUserName("Sub1");
+  auto* header2 = new TppTitleBand(&form);
+  header2->SetReport(report);
+  auto* second = new TppSubReport(&form);
+  second->SetUserName("Sub2");
+  second->SetBand(header2);
+  second->CreateReport(report);
+  auto* nested = new TppSubReport(&form);
+  nested->SetUserName("Nested");
+  nested->SetBand(childDetail);
+  nested->CreateReport(report);
+  auto* third = new TppSubReport(&form);
+  third->SetUserName("Sub3");
+  third->SetBand(detail);
+  third->CreateReport(report);
+
+  const auto names = [](const std::vector<TppSubReport*>& list) {
+    std::string line;
+    for (TppSubReport* s : list) line += (line.empty() ? "" : " ") + s->UserName();
+    return line;
+  };
+  std::vector<TppSubReport*> own, all;
+  report->GetSubReports(own);
+  report->GetAllSubReports(all);
+  EXPECT_EQ(names(own), "Sub2 Sub1 Sub3");
+  EXPECT_EQ(names(all), "Sub2 Sub1 Nested Sub3");
+  EXPECT_EQ(nested->Report()->MainReport(), report);
+  EXPECT_EQ(nested->Report()->ParentReport(), child);
+  String key;
+  nested->Report()->GetDrillDownKey(key);
+  // Both enclosing subreports, the inner one first.
+  EXPECT_EQ(key, "       0|       0|");
+}
+
+TEST_F(SubReportFixture, FreeingTheSubreportFreesItsChildAndAChildFreedFirstIsForgotten) {
+  Build(1, 1);
+  auto* other = new TppSubReport(&form);
+  other->SetBand(detail);
+  other->CreateReport(report);
+  delete other->Report();
+  EXPECT_EQ(other->Report(), nullptr);
+  TComponent* childComponent = child;
+  const int before = form.ComponentCount();
+  delete subReport;
+  // The subreport, its child report and the child's band and block.
+  EXPECT_EQ(form.ComponentCount(), before - 4);
+  for (int i = 0; i < form.ComponentCount(); ++i) EXPECT_NE(form.Components(i), childComponent);
+}
+
+TEST_F(SubReportFixture, ASectionAfterDetailOutputWaitsForANewPageAndItsPagesReplaceTheParents) {
+  for (bool resetPageNo : {true, false}) {
+    SCOPED_TRACE(resetPageNo ? "own numbering" : "the parent's numbering");
+    Build(1, 12, pbSection);
+    subReport->SetResetPageNo(resetPageNo);
+    report->SetPageLimit(6);  // a section that never started would otherwise run on
+    RequestPages(psAll);
+    // The child's pages have no header and 8 rows each on the 100 mm page.
+    EXPECT_EQ(Texts(), "1: H R1 | 2:" + Numbered("C", 1, 8) + " | 3:" + Numbered("C", 9, 12));
+    // One pass: each page knows the count so far; a section numbers its own pages, or goes on
+    // with the parent's.
+    EXPECT_EQ(PageNumbers(), resetPageNo ? "1/1 1/1 2/2" : "1/1 2/2 3/3");
+    EXPECT_EQ(subReport->Count(), 1);
+    EXPECT_EQ(report->Engine()->State() & (ppEngineState::SectionBreak | ppEngineState::SectionContinue |
+                                           ppEngineState::SectionNoFooter),
+              0);
+    ExpectRandomAccessSameAsSequential(3);
+    delete subReport;
+    delete detail;
+    device->Clear();
+  }
+}
+
+TEST_F(SubReportFixture, TheRecordAfterASectionStartsItsOwnPage) {
+  Build(2, 3, pbSection);
+  report->SetPageLimit(8);
+  RequestPages(psAll);
+  EXPECT_EQ(Texts(), "1: H R1 | 2: C1 C2 C3 | 3: H R2 | 4: C1 C2 C3");
+  EXPECT_EQ(subReport->Count(), 2);
+  ExpectRandomAccessSameAsSequential(4);
+}
+
+TEST_F(SubReportFixture, ComponentsAndGroupsFollowAReportWhosePipelineChanges) {
+  TppDumpTextMeasurer measurer;
+  ppRegisterPageDumpFields(TppDrawText::StaticClass(), [](TppDrawCommand* c) {
+    return ppDumpTextFields(static_cast<TppDrawText*>(c));
+  });
+  UseRecords(2);
+  AddDetail(10000);
+  const auto addText = [&](TppCommunicator* aPipeline, const String& aField, Integer aLeft) {
+    auto* text = new TppDBText(&form);
+    text->SetBand(detail);
+    text->SetDataPipeline(aPipeline);
+    text->SetDataField(aField);
+    text->SetAutoSize(false);
+    text->SetmmLeft(aLeft);
+    text->SetmmWidth(20000);
+    text->SetmmHeight(10000);
+    return text;
+  };
+  auto* other = new TppRowsPipeline(&form);
+  other->SetData({"NAME"}, {{Variant("other")}});
+  TppDBText* follower = addText(rows, "KEY", 20000);
+  TppDBText* own = addText(other, "NAME", 50000);
+  own->SetParentDataPipeline(false);
+  auto* group = new TppGroup(&form);
+  group->SetReport(report);
+  group->SetDataPipeline(rows);
+  group->SetBreakName("KEY");
+
+  auto* fresh = new TppRowsPipeline(&form);
+  fresh->SetData({"KEY"}, {{Variant(String("x"))}, {Variant(String("y"))}, {Variant(String("z"))}});
+  report->SetDataPipeline(fresh);
+  EXPECT_EQ(follower->GetDataPipeline(), fresh);
+  EXPECT_EQ(own->GetDataPipeline(), other);
+  EXPECT_EQ(group->DataPipeline(), fresh);
+  RequestPages(psAll);
+  // Three records of the new pipeline ("R" counts the old one's, which stays on its first).
+  EXPECT_EQ(Texts(), "1: H R1 x other R1 y other R1 z other");
+
+  // A child report's pipeline is its subreport's.
+  Build(1, 1);
+  child->SetDataPipeline(other);
+  EXPECT_EQ(subReport->GetDataPipeline(), other);
+  subReport->SetDataPipeline(childRows);
+  EXPECT_EQ(child->DataPipeline(), childRows);
+}
+
+TEST_F(SubReportFixture, TheOutlineChildrenListSubreportsAroundTheDetailBandAndBelowTheInnermostGroup) {
+  Build(1, 1);
+  subReport->SetUserName("InDetail");
+  const auto addSub = [&](TppBand* aBand, const char* aName) {
+    auto* sub = new TppSubReport(&form);
+    sub->SetUserName(aName);
+    sub->SetBand(aBand);
+    sub->CreateReport(report);
+    return sub;
+  };
+  addSub(AddBand<TppSummaryBand>(10000), "InSummary");
+  addSub(AddBand<TppTitleBand>(10000), "InTitle");
+  // "SubReport:<user name>" or "Group:" per child.
+  const auto names = [](TList* aList) {
+    std::string line;
+    for (int i = 0; i < aList->Count(); ++i) {
+      auto* child = static_cast<TComponent*>(aList->Get(i));
+      auto* sub = dynamic_cast<TppSubReport*>(child);
+      line += (line.empty() ? "" : " ") + child->ClassName().substr(3) + ":" + (sub ? sub->UserName() : String());
+    }
+    return line;
+  };
+  EXPECT_EQ(names(report->GetOutlineChildren()), "SubReport:InTitle SubReport:InDetail SubReport:InSummary");
+
+  // With groups the detail band's subreports go below the innermost one.
+  TppGroup* outer = AddGroup("A");
+  TppGroup* inner = AddGroup("B");
+  EXPECT_EQ(names(report->GetOutlineChildren()), "SubReport:InTitle Group: SubReport:InSummary");
+  EXPECT_EQ(names(outer->GetOutlineChildren()), "Group:");
+  EXPECT_EQ(names(inner->GetOutlineChildren()), "SubReport:InDetail");
+  EXPECT_EQ(subReport->GetOutlineParent(), inner);
+
+  // A subreport's children are its child report's.
+  auto* nested = addSub(childDetail, "Nested");
+  EXPECT_EQ(names(subReport->GetOutlineChildren()), "SubReport:Nested");
+  EXPECT_EQ(nested->GetOutlineParent(), subReport);
+}
+
+TEST_F(SubReportFixture, ScriptsReadTheDrillDownStateAndSetTheBehaviourByName) {
+  Build(2, 1);
+  subReport->SetDrillDownComponent(detail->GetObject(0));
+  subReport->Expansions()->Add("       1");
+  TraRTTIClass rtti = TraRTTIClassRegistry::GetRTTIClass(TppSubReport::StaticClass());
+  ASSERT_NE(rtti, nullptr);
+  EXPECT_EQ(rtti->DescriptionClass(), TraTppSubReportRTTI::StaticClass());
+  TraPropRec rec;
+  ASSERT_TRUE(rtti->GetPropRec(TppSubReport::StaticClass(), "PrintBehavior", rec));
+  EXPECT_EQ(rec.EnumTypeName, "TppPrintBehaviorType");
+  ASSERT_TRUE(rtti->GetPropRec(TppSubReport::StaticClass(), "Count", rec));
+  EXPECT_TRUE(rec.ReadOnly);
+  // Names this class does not know fall through to the stretchable's.
+  ASSERT_TRUE(rtti->GetPropRec(TppSubReport::StaticClass(), "KeptTogether", rec));
+
+  Integer count = -1;
+  ASSERT_TRUE(rtti->GetPropValue(subReport, "ExpansionCount", &count));
+  EXPECT_EQ(count, 1);
+  String key;
+  ASSERT_TRUE(rtti->GetPropValue(subReport, "CurrentExpansionKey", &key));
+  EXPECT_EQ(key, "       0");
+  TObject* reportObject = nullptr;
+  ASSERT_TRUE(rtti->GetPropValue(subReport, "Report", &reportObject));
+  EXPECT_EQ(reportObject, child);
+
+  auto params = rtti->GetParams("Expansions");
+  ASSERT_TRUE(params);
+  Integer index = 0;
+  String expansion;
+  params->SetParamValue(0, &index);
+  params->SetParamValue(1, &expansion);
+  ASSERT_TRUE(rtti->CallMethod(subReport, "Expansions", params.get(), true));
+  EXPECT_EQ(expansion, "       1");
+  index = 5;
+  EXPECT_FALSE(rtti->CallMethod(subReport, "Expansions", params.get(), true));
+
+  Byte fixed = static_cast<Byte>(pbFixed);
+  ASSERT_TRUE(rtti->SetPropValue(subReport, "PrintBehavior", &fixed));
+  EXPECT_EQ(subReport->PrintBehavior(), pbFixed);
+}
+
+TEST_F(SubReportFixture, AChildInAKeptTogetherRegionMovesWholeToTheNextPageAndPrintsEveryRowOnce) {
+  Build(3, 4);
+  auto* region = new TppRegion(&form);
+  region->SetBand(detail);
+  region->SetmmTop(10000);
+  region->SetmmWidth(80000);
+  region->SetmmHeight(10000);
+  region->SetStretch(true);
+  region->SetKeepTogether(true);
+  subReport->SetRegion(region);
+  subReport->SetmmTop(10000);
+  RequestPages(psAll);
+  // R2's rows do not fit below it on page 1, nor R3's on page 2: each moves whole.
+  EXPECT_EQ(Texts(), "1: H R1" + Numbered("C", 1, 4) + " R2 | 2: H" + Numbered("C", 1, 4) + " R3 | 3: H" +
+                         Numbered("C", 1, 4));
+  ExpectRandomAccessSameAsSequential(3);
+}
