@@ -25,6 +25,7 @@
 #include "platform/gui/Edit.h"
 #include "platform/gui/Label.h"
 #include "platform/runtime/Exceptions.h"
+#include "platform/runtime/Files.h"
 #include "platform/runtime/FloatFormat.h"
 #include "platform/runtime/StringList.h"
 #include "platform/runtime/SysUtils.h"

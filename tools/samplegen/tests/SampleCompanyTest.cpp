@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -263,6 +264,17 @@ TEST_F(SampleCompany, ClaimsAndKeyedCompanyParameters) {
     codes.insert(Text(glpara, "CODE"));
   AdsCloseTable(glpara);
   EXPECT_EQ(codes, (std::set<std::string>{"BRAXEL", "DRUMLE", "FELMOR", "GEP", "KESTREL"}));
+}
+
+// The files a company keeps beside its tables (the pay-history file) come over byte for byte.
+TEST_F(SampleCompany, KeepsTheSourceFilesBesideItsTables) {
+  auto bytes = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string source = bytes(SourceFolder() + "/files/YTD2005.TXT");
+  EXPECT_FALSE(source.empty());
+  EXPECT_EQ(bytes(Company() + "/YTD2005.TXT"), source);
 }
 
 TEST_F(SampleCompany, TwoBuildsHoldIdenticalRows) {
