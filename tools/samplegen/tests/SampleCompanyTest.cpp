@@ -156,7 +156,7 @@ const Order kOrders[] = {
 
 // Tables the payroll names without selecting an order.
 const char* const kUnorderedTables[] = {"REPORTS", "SETCODE", "TRNNO",    "GLBONUCPFER", "GLREPORT", "EMPSERV",
-                                        "MEDICAL", "EMPLEAVE", "TRAINING", "EDUCATE",    "PGRP_TRX", "PUBLIC"};
+                                        "MEDICAL", "EMPLEAVE", "TRAINING", "EDUCATE",    "PGRP_TRX", "PUBLIC", "GLTRADE"};
 
 // One build shared by the tests of the suite; a failing build fails each test (a failure in
 // SetUpTestSuite would only mark them skipped).
@@ -263,7 +263,7 @@ TEST_F(SampleCompany, ClaimsAndKeyedCompanyParameters) {
   for (UNSIGNED16 eof = 0; AdsAtEOF(glpara, &eof) == AE_SUCCESS && !eof; AdsSkip(glpara, 1))
     codes.insert(Text(glpara, "CODE"));
   AdsCloseTable(glpara);
-  EXPECT_EQ(codes, (std::set<std::string>{"BRAXEL", "DRUMLE", "FELMOR", "GEP", "KESTREL"}));
+  EXPECT_EQ(codes, (std::set<std::string>{"BRAXEL", "DRUMLE", "FELMOR", "GEP", "KESTREL", "LUNDY", "TARN"}));
 }
 
 // The files a company keeps beside its tables (the pay-history file) come over byte for byte.
