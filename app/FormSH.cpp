@@ -1,6 +1,7 @@
 #include "app/FormSH.h"
 
 #include "app/DataModule1.h"
+#include "app/FormReadFile.h"
 #include "app/QRJNDia.h"
 #include "app/StartupRun.h"
 #include "platform/components/ClassRegistry.h"
@@ -102,8 +103,7 @@ std::function<void(TFormSH&)> NotBuilt(const char* function) {
 }  // namespace
 
 TStartupFunctions& StartupFunctions() {
-  static TStartupFunctions functions{NotBuilt("The import utility"), NotBuilt("The read-file function"),
-                                     OpenExportJournal};
+  static TStartupFunctions functions{NotBuilt("The import utility"), OpenReadFile, OpenExportJournal};
   return functions;
 }
 

@@ -159,8 +159,8 @@ void TQRJNDia::WriteGLExportFile(char Kind) {
   pendingBatchNumbers_.clear();
 
   if (layout.OutsideTable) {
-    const String table = FindParameter("PATH") ? wwTableBatch->FieldByName("PARAMETER")->AsString() : String();
-    throw Exception("The outside GL table \"" + table + "\" cannot be filled yet");
+    WriteOutsideTable();
+    return;
   }
   if (!layout.LayoutBatchPrefix.empty()) BatchText = layout.LayoutBatchPrefix + IntToStr(NextBatchNumber(LayoutCode));
   if (layout.SumsForColumns) TakeColumnSums();
@@ -293,9 +293,11 @@ void TQRJNDia::WriteDetailRecord() {
     } else {
       line += EvaluateOutputField(code);
     }
+    if (layout.OutsideTable) FillOutsideTableField(code);
     if (layout.DelimitedQuotedDetails) line += TableOutDiskDTL->FieldByName("DELIMITER")->AsString();
   }
-  WriteExportLine(line);
+  // The outside table's row is the output of layout code TRADE.
+  if (!layout.OutsideTable) WriteExportLine(line);
 }
 
 void TQRJNDia::WriteProjectJournal() {

@@ -103,7 +103,7 @@ void TQRJNDia::BitBtn2Click(TObject* Sender) {
     const bool templateJournal = LoadLayoutFile(preview);
     const TLayoutCodeTraits& layout = LayoutCodeTraits(LayoutCode);
     if (layout.JournalIndexedByLine) wwTableGL->SetIndexFieldNames("line");
-    if (layout.OutsideTable) throw Exception("The outside GL table of layout code " + LayoutCode + " is not available yet");
+    if (layout.OutsideTable) PrepareOutsideTable();
 
     if (!RunPosting()) return;
     if (CheckBoxTrial->Checked()) {
@@ -209,7 +209,8 @@ void TQRJNDia::ExportJournal() {
   const TLayoutCodeTraits& layout = LayoutCodeTraits(LayoutCode);
   switch (layout.ExportRoute) {
     case TExportRoute::ExternalLibrary:
-      throw Exception("The external GL library of layout code " + LayoutCode + " is not available yet");
+      RunExternalGLDll();
+      break;
     case TExportRoute::HeaderAndDetailFiles:
       BankAccountText = String();
       if (FindParameter("GLBNK")) BankAccountText = wwTableBatch->FieldByName("PARAMETER")->AsString();

@@ -165,6 +165,14 @@ class TQRJNDia : public TForm {
   void WriteDetailRecord();
   void WriteProjectJournal();
 
+  // ---- the exports that write no file ----
+  // Hands the run to the external GL library (ExternalGLLibrary.cpp): raises EDLLLoadError
+  // when it cannot be loaded, and an exception when it lacks its entry point.
+  void RunExternalGLDll();
+  // After each detail column of layout code TRADE: the outside row's field that the column's
+  // formula code fills (OutsideGLTable.cpp).
+  void FillOutsideTableField(const String& FormulaCode);
+
   // ---- output fields (OutputFieldEvaluator.cpp) ----
   // The text of the current OUTGL_D row's column, formula code `FormulaCode`, for the
   // current GLCOST row; the last value becomes the text.
@@ -174,6 +182,10 @@ class TQRJNDia : public TForm {
 
  private:
   void WriteExportLine(const String& line);
+  // The outside GL table of the run: its name, batch and date texts from GLPARA, before the
+  // posting; emptied and filled with the journal's rows only by Export.
+  void PrepareOutsideTable();
+  void WriteOutsideTable();
   // The batch number after the one stored in GLPARA (code, "BATCH"), or after the one this
   // export already took; kept until the file is complete.
   Integer NextBatchNumber(const String& code);

@@ -112,8 +112,7 @@ TEST_F(FormSHTest, FunctionsNotBuiltYetSayWhichAfterTheSetUp) {
     TButton* button;
     const char* message;
   };
-  const Case cases[] = {{form->Button1, "The import utility is not available yet."},
-                        {form->Button2, "The read-file function is not available yet."}};
+  const Case cases[] = {{form->Button1, "The import utility is not available yet."}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.button->Name());
     std::vector<String> messages = Click(c.button);

@@ -425,14 +425,15 @@ TEST_F(GLExportFileTest, ALayoutTableWithoutTheDelimiterFieldEndsTheProjectJourn
   EXPECT_TRUE(exporttest::FileNamesIn(out).empty());
 }
 
-TEST_F(GLExportFileTest, TheOutsideTableLayoutIsRefusedByName) {
+// TRADE writes into the outside table, here one that no PATH names: no file is proposed.
+TEST_F(GLExportFileTest, TheOutsideTableLayoutProposesNoFile) {
   ExportDialog dialog;
   String failure;
   dialog.Run(company, "KESTREL", [&](TQRJNDia& d) {
     d.LayoutCode = "TRADE";
     failure = ExportFailure(d, ' ');
   });
-  EXPECT_NE(failure.find("outside GL table"), String::npos) << failure;
+  EXPECT_FALSE(failure.empty());
   EXPECT_TRUE(dialog.proposedNames.empty());
 }
 

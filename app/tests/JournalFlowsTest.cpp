@@ -41,6 +41,7 @@
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/DateFormat.h"
 #include "platform/runtime/DateUtils.h"
+#include "platform/runtime/Paths.h"
 #include "platform/runtime/FormatSettings.h"
 #include "platform/runtime/Paths.h"
 #include "platform/runtime/StringList.h"
@@ -416,13 +417,12 @@ TEST_F(JournalFlows, ExportGoesTheWayOfTheLayoutCode) {
   EXPECT_EQ(preview.events, (std::vector<String>{"print ppReport1", excelHeadCount}));
 }
 
-TEST_F(JournalFlows, TheSeamsNameWhatIsNotBuiltAndLeaveTheButtonsEnabled) {
+// On the sample no GL library is installed and KESTREL names no outside table.
+TEST_F(JournalFlows, ExportsWithoutFileReportWhatIsMissingAndLeaveTheButtonsEnabled) {
   const struct {
     const char* layout;
-    const char* message;
-  } cases[] = {{"TRADE", "message The outside GL table of layout code TRADE is not available yet."},
-               {"LUN", "message The external GL library of layout code LUN is not available yet."},
-               {"KUZ", "message The external GL library of layout code KUZ is not available yet."}};
+    const char* message;  // the start of the one event
+  } cases[] = {{"TRADE", "message "}, {"LUN", "message Unable to load DLL."}, {"KUZ", "message Unable to load DLL."}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.layout);
     FlowRun run;
@@ -433,7 +433,9 @@ TEST_F(JournalFlows, TheSeamsNameWhatIsNotBuiltAndLeaveTheButtonsEnabled) {
       TestKit::Click(d.BitBtn3);
       enabled = BothEnabled(d);
     });
-    EXPECT_EQ(run.events, std::vector<String>{c.message});
+    ASSERT_EQ(run.events.size(), 1u);
+    EXPECT_EQ(run.events[0].rfind(c.message, 0), 0u) << run.events[0];
+    EXPECT_EQ(run.events[0].find("COMPLETED"), String::npos) << run.events[0];
     EXPECT_TRUE(enabled);
   }
 }

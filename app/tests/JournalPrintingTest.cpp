@@ -20,6 +20,7 @@
 #include "platform/gui/Label.h"
 #include "platform/gui/Buttons.h"
 #include "platform/gui/DeviceCaps.h"
+#include "platform/gui/Label.h"
 #include "platform/gui/ComboBox.h"
 #include "platform/gui/Printer.h"
 #include "platform/gui/Screen.h"

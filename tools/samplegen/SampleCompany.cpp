@@ -105,6 +105,14 @@ void BuildInto(const fs::path& sourceFolder, const fs::path& folder, const std::
   }
 }
 
+// The files a company keeps beside its tables (files/ of the source), copied as they are.
+void CopyCompanyFiles(const fs::path& sourceFolder, const fs::path& folder) {
+  const fs::path files = sourceFolder / "files";
+  if (!fs::is_directory(files)) return;
+  for (const fs::directory_entry& entry : fs::directory_iterator(files))
+    if (entry.is_regular_file()) fs::copy_file(entry.path(), folder / entry.path().filename());
+}
+
 }  // namespace
 
 std::vector<SampleTable> ReadSampleSchema(const std::string& sourceFolder) {
@@ -119,6 +127,7 @@ void BuildSampleCompany(const std::string& sourceFolder, const std::string& targ
   fs::create_directories(work);
   try {
     BuildInto(sourceFolder, work, tables, GeneratedPayRows(size));
+    CopyCompanyFiles(sourceFolder, work);
   } catch (...) {
     fs::remove_all(work);
     throw;

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -155,7 +156,7 @@ const Order kOrders[] = {
 
 // Tables the payroll names without selecting an order.
 const char* const kUnorderedTables[] = {"REPORTS", "SETCODE", "TRNNO",    "GLBONUCPFER", "GLREPORT", "EMPSERV",
-                                        "MEDICAL", "EMPLEAVE", "TRAINING", "EDUCATE",    "PGRP_TRX", "PUBLIC"};
+                                        "MEDICAL", "EMPLEAVE", "TRAINING", "EDUCATE",    "PGRP_TRX", "PUBLIC", "GLTRADE"};
 
 // One build shared by the tests of the suite; a failing build fails each test (a failure in
 // SetUpTestSuite would only mark them skipped).
@@ -262,7 +263,18 @@ TEST_F(SampleCompany, ClaimsAndKeyedCompanyParameters) {
   for (UNSIGNED16 eof = 0; AdsAtEOF(glpara, &eof) == AE_SUCCESS && !eof; AdsSkip(glpara, 1))
     codes.insert(Text(glpara, "CODE"));
   AdsCloseTable(glpara);
-  EXPECT_EQ(codes, (std::set<std::string>{"BRAXEL", "DRUMLE", "FELMOR", "GEP", "KESTREL", "MERLE"}));
+  EXPECT_EQ(codes, (std::set<std::string>{"BRAXEL", "DRUMLE", "FELMOR", "GEP", "KESTREL", "LUNDY", "MERLE", "TARN"}));
+}
+
+// The files a company keeps beside its tables (the pay-history file) come over byte for byte.
+TEST_F(SampleCompany, KeepsTheSourceFilesBesideItsTables) {
+  auto bytes = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string source = bytes(SourceFolder() + "/files/YTD2005.TXT");
+  EXPECT_FALSE(source.empty());
+  EXPECT_EQ(bytes(Company() + "/YTD2005.TXT"), source);
 }
 
 TEST_F(SampleCompany, TwoBuildsHoldIdenticalRows) {

@@ -1,0 +1,486 @@
+#include "app/FormReadFile.h"
+
+#include <map>
+#include <unordered_map>
+#include <memory>
+#include <utility>
+
+#include "adsdb/AdsConnection.h"
+#include "adsdb/AdsTable.h"
+#include "app/DataModule1.h"
+#include "app/FormMsg.h"
+#include "app/PayrollPasswords.h"
+#include "platform/components/ClassRegistry.h"
+#include "platform/components/ComponentStreams.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/Fields.h"
+#include "platform/gui/Application.h"
+#include "platform/gui/Button.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/Edit.h"
+#include "platform/gui/Label.h"
+#include "platform/runtime/Currency.h"
+#include "platform/runtime/Strings.h"
+#include "platform/runtime/SysUtils.h"
+#include "platform/runtime/TextFiles.h"
+#include "platform/runtime/Variant.h"
+
+TFormReadFile* FormReadFile = nullptr;
+
+namespace {
+
+const char* const kFormReadFileLayout = R"(object FormReadFile: TFormReadFile
+  Left = 250
+  Top = 160
+  Width = 480
+  Height = 240
+  Caption = 'FormReadFile'
+  Color = clBtnFace
+  Font.Charset = DEFAULT_CHARSET
+  Font.Color = clWindowText
+  Font.Height = -11
+  Font.Name = 'MS Sans Serif'
+  Font.Style = []
+  OldCreateOrder = False
+  Position = poScreenCenter
+  PixelsPerInch = 96
+  TextHeight = 13
+  object Label1: TLabel
+    Left = 24
+    Top = 28
+    Width = 68
+    Height = 13
+    Caption = 'Payroll Period'
+  end
+  object Label2: TLabel
+    Left = 24
+    Top = 60
+    Width = 42
+    Height = 13
+    Caption = 'Filename'
+  end
+  object Edit2: TEdit
+    Left = 112
+    Top = 24
+    Width = 73
+    Height = 21
+    TabOrder = 0
+    Text = '2006'
+  end
+  object Edit1: TEdit
+    Left = 112
+    Top = 56
+    Width = 329
+    Height = 21
+    TabOrder = 1
+    Text = 'D:\data\YTD2005.TXT'
+  end
+  object CheckBox1: TCheckBox
+    Left = 112
+    Top = 92
+    Width = 137
+    Height = 17
+    Caption = 'Clear Transaction?'
+    TabOrder = 2
+  end
+  object Button1: TButton
+    Left = 112
+    Top = 128
+    Width = 97
+    Height = 33
+    Caption = 'Process'
+    TabOrder = 3
+    OnClick = Button1Click
+  end
+  object AdsTableHTRX: TAdsTable
+    DatabaseName = 'DataModule1.AdsConnection1'
+    AdsTableOptions.AdsRightsCheck = False
+    Exclusive = True
+    IndexFieldNames = 'EMPCODE;PERIOD;CYCLE;PAYDAY'
+    TableName = 'P_HTRX.ADT'
+  end
+  object DataSource1: TDataSource
+    DataSet = AdsTableHTRX
+  end
+  object AdsTableHTRXAW: TAdsTable
+    DatabaseName = 'DataModule1.AdsConnection1'
+    AdsTableOptions.AdsRightsCheck = False
+    Exclusive = True
+    IndexFieldNames = 'EMPCODE;PERIOD;CYCLE;ALLW_DED_CODE'
+    TableName = 'P_DTRXAW.ADT'
+  end
+  object AdsTableHTRXYTD: TAdsTable
+    DatabaseName = 'DataModule1.AdsConnection1'
+    AdsTableOptions.AdsRightsCheck = False
+    Exclusive = True
+    IndexFieldNames = 'EMPCODE;PERIOD;CYCLE'
+    TableName = 'YTDEMPL.ADT'
+  end
+  object AdsTableAllw: TAdsTable
+    DatabaseName = 'DataModule1.AdsConnection1'
+    AdsTableOptions.AdsRightsCheck = False
+    IndexFieldNames = 'ALLOW_CODE;YEAR'
+    TableName = 'ALLOWNCE.ADT'
+  end
+  object wwTableEmp: TAdsTable
+    DatabaseName = 'DataModule1.AdsConnection1'
+    AdsTableOptions.AdsRightsCheck = False
+    IndexFieldNames = 'EMP_NO'
+    TableName = 'EMPLOYEE.ADT'
+  end
+end
+)";
+
+// The cycle of every row the file writes.
+constexpr const char* kFileCycle = "E";
+
+// Pay codes held in the pay header rather than as items, and the header field of each. The
+// employee's CPF is kept negative there, as the payroll keeps it.
+struct THeaderCode {
+  const char* code;
+  const char* field;
+  bool negated;
+};
+constexpr THeaderCode kHeaderCodes[] = {
+    {"BASIC", "BASIC", false},     {"GROSS", "GROSS_WAGE", false}, {"CPFEE", "CPFEMPEE", true},
+    {"NETT", "NETT_WAGE", false},  {"NPFBS", "ANLV_YTD", false},   {"CPFBS", "CPF_WAGE", false},
+    {"CPFER", "CPFEMPER", false},  {"SDL", "SDF", false},
+};
+
+const THeaderCode* HeaderCode(const String& code) {
+  for (const THeaderCode& header : kHeaderCodes)
+    if (code == header.code) return &header;
+  return nullptr;
+}
+
+// Items that are deductions whatever their pay-code letter says: the community funds.
+bool DeductedFund(const String& code) {
+  for (const char* fund : {"NSP", "CDAC", "MOSQ", "SINDA", "EUCF"})
+    if (code == fund) return true;
+  return false;
+}
+
+// The file's older names of two codes.
+String RenamedCode(const String& code) {
+  if (code == "MBMF") return "MOSQ";
+  if (code == "DS99") return "NSP";
+  return code;
+}
+
+// One line of the pay-history file, cut out by column (1-based) and trimmed; a field beyond
+// the end of a short line is empty.
+struct TPayHistoryLine {
+  String employee, code, description, fundFlag;
+  String amounts[12];
+};
+
+TPayHistoryLine CutLine(const String& line) {
+  TPayHistoryLine cut;
+  cut.employee = Trim(Copy(line, 1, 12));
+  cut.code = Trim(Copy(line, 13, 14));
+  cut.description = Trim(Copy(line, 28, 30));
+  cut.fundFlag = Trim(Copy(line, 49, 1));
+  if (cut.fundFlag.empty()) cut.fundFlag = "N";
+  for (int month = 0; month < 12; ++month) cut.amounts[month] = Trim(Copy(line, 54 + 11 * month, 11));
+  return cut;
+}
+
+bool NoEntry(const String& amount) { return amount.empty() || amount == "0"; }
+
+String MonthPeriod(const String& year, int month) { return year + (month < 9 ? "0" : "") + IntToStr(month + 1); }
+
+// The field converts the text (or raises its conversion error); a negated amount is the
+// converted number negated, so a negative text turns positive.
+void AssignAmount(TField* field, const String& amount, bool negate) {
+  field->SetAsString(amount);
+  if (!negate) return;
+  if (field->DataType() == ftCurrency) field->SetAsCurrency(-field->AsCurrency());
+  else field->SetAsFloat(-field->AsFloat());
+}
+
+bool PayField(const TField* field) { return field->DataType() == ftFloat || field->DataType() == ftCurrency; }
+
+bool EditingRow(TDataSet* table) { return table->State() == dsEdit || table->State() == dsInsert; }
+
+}  // namespace
+
+TFormReadFile::TFormReadFile(TComponent* AOwner) : TForm(AOwner) {}
+
+TFormReadFile::~TFormReadFile() {
+  if (FormReadFile == this) FormReadFile = nullptr;
+}
+
+void TFormReadFile::Publish(TPublisher<TFormReadFile>& p) {
+  p.Field("Label1", &TFormReadFile::Label1);
+  p.Field("Edit2", &TFormReadFile::Edit2);
+  p.Field("Label2", &TFormReadFile::Label2);
+  p.Field("Edit1", &TFormReadFile::Edit1);
+  p.Field("CheckBox1", &TFormReadFile::CheckBox1);
+  p.Field("Button1", &TFormReadFile::Button1);
+  p.Field("AdsTableHTRX", &TFormReadFile::AdsTableHTRX);
+  p.Field("AdsTableHTRXAW", &TFormReadFile::AdsTableHTRXAW);
+  p.Field("AdsTableHTRXYTD", &TFormReadFile::AdsTableHTRXYTD);
+  p.Field("AdsTableAllw", &TFormReadFile::AdsTableAllw);
+  p.Field("wwTableEmp", &TFormReadFile::wwTableEmp);
+  p.Field("DataSource1", &TFormReadFile::DataSource1);
+  p.Method("Button1Click", &TFormReadFile::Button1Click);
+}
+
+// What the load raises is shown here, in the click, so it never unwinds through the
+// toolkit's button code; the progress form is closed however the load ends.
+void TFormReadFile::Button1Click(TObject*) {
+  struct TCloseProgress {
+    ~TCloseProgress() { CloseProgress(); }
+  } closeProgress;
+  try {
+    Load();
+  } catch (...) {
+    Application->HandleException(std::current_exception());
+  }
+}
+
+void TFormReadFile::Load() {
+  year_ = Copy(Edit2->Text(), 1, 4);
+  OpenTables();
+
+  TextFile file;
+  AssignFile(file, Edit1->Text());
+  Reset(file);
+  ShowProgress(1000, "Update record in progress!");
+  Integer records = 0;
+  while (!Eof(file)) {
+    if (!StepProgress()) break;
+    String text;
+    ReadLn(file, text);
+    ++records;
+    TPayHistoryLine line = CutLine(text);
+    // A blank line names no employee and no code: nothing to register or write.
+    if (line.employee.empty() && line.code.empty()) continue;
+    employee_ = line.employee;
+    if (!wwTableEmp->FindKey({Variant(employee_)})) {
+      wwTableEmp->Append();
+      wwTableEmp->FieldByName("EMP_NO")->SetAsString(employee_);
+      wwTableEmp->Post();
+    }
+    const String code = RenamedCode(line.code);
+    if (!HeaderCode(code)) {
+      if (!AdsTableAllw->FindKey({Variant(code), Variant(year_)})) RegisterPayCode(code, line.description, line.fundFlag);
+      // The item rows follow the code's first row in key order, its earliest year.
+      AdsTableAllw->FindNearest({Variant(code)});
+      if (AdsTableAllw->Eof() || Trim(AdsTableAllw->FieldByName("ALLOW_CODE")->AsString()) != code) {
+        ShowMessage("ERROR");
+        continue;
+      }
+    }
+    for (int month = 0; month < 12; ++month) WriteMonthAmount(code, MonthPeriod(year_, month), line.amounts[month]);
+  }
+  CloseFile(file);
+  TotalPayHistory();
+  CloseProgress();
+  ShowMessage("Records : " + IntToStr(records));
+}
+
+// Opens the tables, with the payroll's password where the connection is to free tables, and
+// with "Clear Transaction?" empties the loaded year's periods, the only ones the file replaces.
+void TFormReadFile::OpenTables() {
+  // Left in place by the last totals pass: the item rows are written without it.
+  AdsTableHTRXAW->SetMasterSource(nullptr);
+  const bool freeTables = !DataModule1->AdsConnection1->IsDictionaryConnection();
+  for (TAdsTable* table : {AdsTableHTRXAW, wwTableEmp, AdsTableHTRX, AdsTableHTRXYTD}) {
+    if (table->Active()) continue;
+    table->Open();
+    if (freeTables) EnableTableEncryption(table, kPayrollTablePassword);
+  }
+  if (CheckBox1->Checked()) ClearYear();
+  if (!AdsTableAllw->Active()) AdsTableAllw->Open();
+}
+
+void TFormReadFile::ClearYear() {
+  for (TAdsTable* table : {AdsTableHTRXYTD, AdsTableHTRXAW, AdsTableHTRX}) {
+    TField* period = table->FieldByName("PERIOD");
+    table->First();
+    while (!table->Eof()) {
+      if (Copy(period->AsString(), 1, 4) == year_) table->Delete();
+      else table->Next();
+    }
+  }
+}
+
+void TFormReadFile::RegisterPayCode(const String& code, const String& description, const String& fundFlag) {
+  AdsTableAllw->Append();
+  AdsTableAllw->FieldByName("ALLOW_CODE")->SetAsString(code);
+  AdsTableAllw->FieldByName("YEAR")->SetAsString(year_);
+  AdsTableAllw->FieldByName("DESC")->SetAsString(description);
+  AdsTableAllw->FieldByName("IS_FUND")->SetAsString(fundFlag);
+  AdsTableAllw->FieldByName("PAYCODE")->SetAsString(Copy(code, 1, 1));
+  AdsTableAllw->Post();
+}
+
+void TFormReadFile::WriteMonthAmount(const String& PayCode, const String& Period, const String& Amount) {
+  if (NoEntry(Amount)) return;
+  if (const THeaderCode* header = HeaderCode(PayCode)) WriteHeaderAmount(header->field, Period, Amount, header->negated);
+  else WriteItemAmount(Period, Amount);
+}
+
+void TFormReadFile::WriteHeaderAmount(const String& field, const String& period, const String& amount, bool negate) {
+  const std::vector<Variant> key{Variant(employee_), Variant(period), Variant(String(kFileCycle))};
+  try {
+    if (AdsTableHTRX->FindKey(key)) {
+      AdsTableHTRX->Edit();
+    } else {
+      AdsTableHTRX->Append();
+      AdsTableHTRX->FieldByName("EMPCODE")->SetAsString(employee_);
+      AdsTableHTRX->FieldByName("PERIOD")->SetAsString(period);
+      AdsTableHTRX->FieldByName("CYCLE")->SetAsString(kFileCycle);
+      ZeroPayFields();
+      // One year-to-date row per header: a row kept from an earlier load is used again.
+      if (!AdsTableHTRXYTD->FindKey(key)) {
+        AdsTableHTRXYTD->Append();
+        AdsTableHTRXYTD->FieldByName("EMPCODE")->SetAsString(employee_);
+        AdsTableHTRXYTD->FieldByName("PERIOD")->SetAsString(period);
+        AdsTableHTRXYTD->FieldByName("CYCLE")->SetAsString(kFileCycle);
+        AdsTableHTRXYTD->Post();
+      }
+    }
+    AssignAmount(AdsTableHTRX->FieldByName(field), amount, negate);
+    AdsTableHTRX->Post();
+  } catch (...) {
+    if (EditingRow(AdsTableHTRX)) AdsTableHTRX->Cancel();
+    throw;
+  }
+}
+
+// The item row of the code's ALLOWNCE row (the current one): set again when the file is
+// loaded again, so amounts are never counted twice.
+void TFormReadFile::WriteItemAmount(const String& period, const String& amount) {
+  const String code = Trim(AdsTableAllw->FieldByName("ALLOW_CODE")->AsString());
+  const bool negate = DeductedFund(code) || Copy(AdsTableAllw->FieldByName("PAYCODE")->AsString(), 1, 1) == "D";
+  try {
+    if (AdsTableHTRXAW->FindKey({Variant(employee_), Variant(period), Variant(String(kFileCycle)), Variant(code)})) {
+      AdsTableHTRXAW->Edit();
+    } else {
+      AdsTableHTRXAW->Append();
+      AdsTableHTRXAW->FieldByName("EMPCODE")->SetAsString(employee_);
+      AdsTableHTRXAW->FieldByName("PERIOD")->SetAsString(period);
+      AdsTableHTRXAW->FieldByName("CYCLE")->SetAsString(kFileCycle);
+      AdsTableHTRXAW->FieldByName("ALLW_DED_CODE")->SetAsString(code);
+    }
+    AssignAmount(AdsTableHTRXAW->FieldByName("AMOUNT"), amount, negate);
+    AdsTableHTRXAW->Post();
+  } catch (const std::exception&) {
+    if (EditingRow(AdsTableHTRXAW)) AdsTableHTRXAW->Cancel();
+    ShowMessage("ERROR");
+  }
+}
+
+void TFormReadFile::ZeroPayFields() {
+  TFields* fields = AdsTableHTRX->Fields();
+  for (Integer i = 0; i < fields->Count(); ++i)
+    if (PayField(fields->Fields(i))) fields->Fields(i)->SetAsString("0.00");
+}
+
+void TFormReadFile::TotalPayHistory() {
+  // IS_FUND by (code, year); ALLOWNCE does not change while the headers are totalled.
+  std::map<std::pair<String, String>, String> fundFlags;
+  auto fundFlag = [&](const String& code, const String& year) -> const String& {
+    auto [at, added] = fundFlags.try_emplace({code, year});
+    if (added && AdsTableAllw->FindKey({Variant(code), Variant(year)}))
+      at->second = Trim(AdsTableAllw->FieldByName("IS_FUND")->AsString());
+    return at->second;
+  };
+
+  // The items of the year summed by header in one pass over the table: a header's items are
+  // those of its employee, period and cycle, and a range per header would read the items
+  // table once for every header.
+  struct TItemSums {
+    Currency allowances, deductions, additionalWages, ordinaryWages;
+  };
+  std::unordered_map<String, TItemSums> sums;
+  auto headerKey = [](const String& employee, const String& period, const String& cycle) {
+    return employee + '\x01' + period + '\x01' + cycle;
+  };
+  TAdsTable& items = *AdsTableHTRXAW;
+  TField* itemEmployee = items.FieldByName("EMPCODE");
+  TField* itemPeriod = items.FieldByName("PERIOD");
+  TField* itemCycle = items.FieldByName("CYCLE");
+  TField* itemCode = items.FieldByName("ALLW_DED_CODE");
+  TField* itemAmount = items.FieldByName("AMOUNT");
+  for (items.First(); !items.Eof(); items.Next()) {
+    const String period = itemPeriod->AsString();
+    if (Copy(period, 1, 4) != year_) continue;
+    TItemSums& sum = sums[headerKey(itemEmployee->AsString(), period, itemCycle->AsString())];
+    const Currency amount = itemAmount->AsCurrency();
+    if (amount > Currency()) sum.allowances += amount;
+    else sum.deductions += amount;
+    const String& fund = fundFlag(Trim(itemCode->AsString()), year_);
+    if (fund == "A") sum.additionalWages += amount;
+    else if (fund == "O") sum.ordinaryWages += amount;
+  }
+
+  TAdsTable& header = *AdsTableHTRX;
+  TAdsTable& ytd = *AdsTableHTRXYTD;
+  for (header.First(); !header.Eof(); header.Next()) {
+    const String period = header.FieldByName("PERIOD")->AsString();
+    if (Copy(period, 1, 4) != year_) continue;
+    const String employee = header.FieldByName("EMPCODE")->AsString();
+    const String cycle = header.FieldByName("CYCLE")->AsString();
+    const auto found = sums.find(headerKey(employee, period, cycle));
+    const TItemSums sum = found == sums.end() ? TItemSums{} : found->second;
+    if (!wwTableEmp->FindKey({Variant(employee)})) continue;
+    const String levy = Trim(wwTableEmp->FieldByName("FUND_LEVY")->AsString());
+    const bool fundMember = levy == "CLASS1" || levy == "PR";
+    const Currency additionalWages = sum.additionalWages;
+    const Currency ordinaryWages = sum.ordinaryWages + header.FieldByName("BASIC")->AsCurrency();
+    const Currency employeeCpf = header.FieldByName("CPFEMPEE")->AsCurrency();
+    const Currency employerCpf = header.FieldByName("CPFEMPER")->AsCurrency();
+    const Currency totalCpf = employerCpf + Abs(employeeCpf);
+
+    header.Edit();
+    header.FieldByName("TOTAL_ALLOWANCE")->SetAsCurrency(sum.allowances);
+    header.FieldByName("TOTAL_DEDUCTION")->SetAsCurrency(sum.deductions);
+    header.FieldByName("TOTAL_CPF")->SetAsCurrency(totalCpf);
+
+    if (ytd.FindKey({Variant(employee), Variant(period), Variant(cycle)})) {
+      ytd.Edit();
+    } else {
+      ytd.Append();
+      ytd.FieldByName("EMPCODE")->SetAsString(employee);
+      ytd.FieldByName("PERIOD")->SetAsString(period);
+      ytd.FieldByName("CYCLE")->SetAsString(cycle);
+    }
+    if (fundMember) {
+      ytd.FieldByName("CPFOWWAGE")->SetAsCurrency(ordinaryWages);
+      ytd.FieldByName("CPFAWWAGE")->SetAsCurrency(additionalWages);
+    }
+    ytd.FieldByName("EMPLOYEECPF")->SetAsCurrency(employeeCpf);
+    ytd.FieldByName("EMPLOYERCPF")->SetAsCurrency(employerCpf);
+    ytd.FieldByName("ACTUAL_AW_PAID")->SetAsCurrency(additionalWages);
+    ytd.Post();
+
+    const bool paysCpf = fundMember || totalCpf > Currency();
+    header.FieldByName("CPF_WAGE")->SetAsCurrency(paysCpf ? ordinaryWages + additionalWages : Currency());
+    header.Post();
+  }
+  // The items stay tied to their header, as the form shows them.
+  items.SetMasterSource(DataSource1);
+  items.SetMasterFields("EMPCODE;PERIOD;CYCLE");
+}
+
+void RegisterFormReadFile() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  RegisterClassesOf<TLabel, TEdit, TCheckBox, TButton, TAdsTable, TDataSource, TFormReadFile>();
+  RegisterResourceText("TFormReadFile", kFormReadFileLayout);
+}
+
+TFormReadFile* NewFormReadFile() {
+  RegisterFormReadFile();
+  return NewForm<TFormReadFile>(nullptr);
+}
+
+void OpenReadFile(TFormSH&) {
+  std::unique_ptr<TFormReadFile> form(NewFormReadFile());
+  FormReadFile = form.get();
+  form->ShowModal();
+}

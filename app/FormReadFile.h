@@ -1,0 +1,70 @@
+// TFormReadFile: the read-file form. "Process" loads a yearly pay-history text file (one line per
+// employee and pay code, twelve monthly amounts in fixed columns) into the pay headers P_HTRX,
+// their items P_DTRXAW and the year-to-date rows YTDEMPL, registers pay codes not yet in
+// ALLOWNCE, and totals the loaded year's headers again. The start-up form's second button
+// opens it.
+#pragma once
+
+#include "platform/gui/Form.h"
+
+class TAdsTable;
+class TButton;
+class TCheckBox;
+class TDataSource;
+class TEdit;
+class TField;
+class TLabel;
+class TFormSH;
+
+class TFormReadFile : public TForm {
+  KOVAR_CLASS(TFormReadFile, TForm)
+
+  explicit TFormReadFile(TComponent* AOwner);
+  ~TFormReadFile() override;
+
+  TLabel* Label1 = nullptr;  // "Payroll Period"
+  TEdit* Edit2 = nullptr;    // the year
+  TLabel* Label2 = nullptr;  // "Filename"
+  TEdit* Edit1 = nullptr;
+  TCheckBox* CheckBox1 = nullptr;  // "Clear Transaction?"
+  TButton* Button1 = nullptr;      // "Process"
+  TAdsTable* AdsTableHTRX = nullptr;
+  TAdsTable* AdsTableHTRXAW = nullptr;
+  TAdsTable* AdsTableHTRXYTD = nullptr;
+  TAdsTable* AdsTableAllw = nullptr;
+  TAdsTable* wwTableEmp = nullptr;
+  TDataSource* DataSource1 = nullptr;  // the pay headers; the items' master while totalling
+
+  void Button1Click(TObject* Sender);
+
+  // One month of the current line: the pay code's header field or item row. The amount
+  // text "0" or an empty text is no entry.
+  void WriteMonthAmount(const String& PayCode, const String& Period, const String& Amount);
+  // Every float and money field of the current pay header to zero.
+  void ZeroPayFields();
+  // Totals the pay headers of the loaded year from their items and fills their year-to-date rows.
+  void TotalPayHistory();
+
+  static void Publish(TPublisher<TFormReadFile>& p);
+
+ private:
+  void Load();
+  void OpenTables();
+  void ClearYear();
+  void RegisterPayCode(const String& code, const String& description, const String& fundFlag);
+  void WriteHeaderAmount(const String& field, const String& period, const String& amount, bool negate);
+  void WriteItemAmount(const String& period, const String& amount);
+
+  String year_;      // the loaded year, "YYYY"
+  String employee_;  // the employee of the line being loaded
+};
+
+// The read-file form that exists; null otherwise.
+extern TFormReadFile* FormReadFile;
+
+// Makes the form's classes and layout known to the streams; safe to call again.
+void RegisterFormReadFile();
+// Creates the form from its layout, hidden, without owner.
+TFormReadFile* NewFormReadFile();
+// The start-up form's read-file function: the form shown modally on the run set up, then freed.
+void OpenReadFile(TFormSH& Form);

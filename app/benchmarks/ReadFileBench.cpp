@@ -1,0 +1,285 @@
+// The read-file form's load of a pay-history file of N employees with 30 pay codes each
+// (5 header codes, 25 item codes, twelve months), with its totals pass, against the plainest
+// way to the same result: the same P_HTRX, P_DTRXAW and YTDEMPL rows appended through the
+// engine in one pass. Each runs on its own fresh copy of the sample company; both results are
+// checked (row counts and the sum of the item amounts against the file's) before the times
+// are reported. Ratios are taken on the thread's processor time; each reports its peak memory.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <malloc.h>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "adsdb/AdsConnection.h"
+#include "adsdb/AdsTable.h"
+#include "app/FormReadFile.h"
+#include "app/PayrollPasswords.h"
+#include "app/StartupRun.h"
+#include "app/tests/PayHistoryLines.h"
+#include "platform/data/Fields.h"
+#include "platform/engine/Ace.h"
+#include "platform/gui/Application.h"
+#include "platform/gui/Button.h"
+#include "platform/gui/Edit.h"
+#include "platform/gui/TestKit.h"
+#include "platform/runtime/ProcessUsage.h"
+#include "tools/samplegen/SampleCompany.h"
+
+namespace readfilebench {
+
+namespace fs = std::filesystem;
+
+constexpr int kItemCodes = 25;
+const char* const kHeaderCodes[] = {"BASIC", "CPFER", "CPFEE", "GROSS", "NETT"};
+
+// A prefix and a text appended to it (a literal put before a temporary string draws a false
+// overlap warning from the compiler).
+std::string Prefixed(const char* prefix, const std::string& text) { return std::string(prefix).append(text); }
+std::string Employee(int e) { return Prefixed("RF", std::to_string(100000 + e)); }
+std::string ItemCode(int k) { return Prefixed("A", std::to_string(10 + k)); }
+// Amounts in cents, so the expected sums are exact.
+long long ItemCents(int k, int month) { return 1000 + 100 * k + month; }
+long long HeaderCents(int h) { return 100000 + 1000 * h; }
+std::string Money(long long cents) {
+  std::string fraction = std::to_string(cents % 100);
+  return std::to_string(cents / 100) + "." + (fraction.size() < 2 ? "0" : "") + fraction;
+}
+
+// "-12.3400" as -1234; the engine's text of a money field.
+long long CentsOf(const std::string& text) {
+  long long units = 0;
+  int decimals = -1;
+  for (char c : text) {
+    if (c == '.') decimals = 0;
+    else if (c >= '0' && c <= '9' && decimals < 2) {
+      units = units * 10 + (c - '0');
+      if (decimals >= 0) ++decimals;
+    }
+  }
+  for (; decimals < 2; ++decimals) units *= 10;
+  return text.find('-') != std::string::npos ? -units : units;
+}
+
+struct Expected {
+  long long headers = 0, items = 0, yearToDate = 0, itemCents = 0;
+};
+
+Expected ExpectedOf(int employees) {
+  Expected expected;
+  expected.headers = expected.yearToDate = 12LL * employees;
+  expected.items = 12LL * kItemCodes * employees;
+  for (int k = 0; k < kItemCodes; ++k)
+    for (int m = 0; m < 12; ++m) expected.itemCents += ItemCents(k, m) * employees;
+  return expected;
+}
+
+// The folder of one run: a fresh copy of the sample company built once per process.
+class Folders {
+ public:
+  Folders() {
+    char pattern[] = "/tmp/readfile-bench-XXXXXX";
+    root_ = mkdtemp(pattern);
+    BuildSampleCompany(KOVAR_SAMPLE_SOURCE, root_ + "/sample");
+  }
+  ~Folders() { fs::remove_all(root_); }
+  std::string FreshCopy(const std::string& name) {
+    const std::string target = root_ + "/" + name;
+    fs::remove_all(target);
+    fs::copy(root_ + "/sample", target, fs::copy_options::recursive);
+    return target;
+  }
+  // The file of `employees`, written once per size.
+  const std::string& File(int employees) {
+    std::string& path = files_[employees];
+    if (!path.empty()) return path;
+    path = root_ + "/history-" + std::to_string(employees) + ".txt";
+    std::ofstream out(path, std::ios::binary);
+    for (int e = 0; e < employees; ++e) {
+      std::vector<std::string> lines;
+      for (int h = 0; h < 5; ++h)
+        lines.push_back(payhistory::Line(Employee(e), kHeaderCodes[h], "Header", ' ',
+                                         std::vector<std::string>(12, Money(HeaderCents(h)))));
+      for (int k = 0; k < kItemCodes; ++k) {
+        std::vector<std::string> amounts;
+        for (int m = 0; m < 12; ++m) amounts.push_back(Money(ItemCents(k, m)));
+        lines.push_back(payhistory::Line(Employee(e), ItemCode(k), "Item", "OAN"[k % 3], amounts));
+      }
+      out << payhistory::FileText(lines);
+    }
+    return path;
+  }
+
+ private:
+  std::string root_;
+  std::map<int, std::string> files_;
+};
+
+Folders& TheFolders() {
+  static Folders folders;
+  return folders;
+}
+
+double PeakMegabytesSinceLastCall() {
+  malloc_trim(0);
+  const double peak = PeakResidentKilobytes() / 1024.0;
+  std::ofstream("/proc/self/clear_refs") << "5";
+  return peak;
+}
+
+// What a folder holds of 2005, read through the engine.
+Expected Found(const std::string& folder) {
+  Expected found;
+  ADSHANDLE connection = 0;
+  AdsConnect(folder.c_str(), &connection);
+  auto count = [&](const char* name, bool encrypted, long long* cents) {
+    ADSHANDLE table = 0;
+    if (AdsOpenTable(connection, name, nullptr, ADS_ADT, ADS_ANSI, 1, 1, ADS_EXCLUSIVE, &table) != AE_SUCCESS) return -1LL;
+    if (encrypted) AdsEnableEncryption(table, kPayrollTablePassword);
+    long long rows = 0;
+    AdsGotoTop(table);
+    for (UNSIGNED16 eof = 0; AdsAtEOF(table, &eof) == AE_SUCCESS && !eof; AdsSkip(table, 1)) {
+      char period[16] = {};
+      UNSIGNED32 length = sizeof period;
+      AdsGetField(table, "PERIOD", reinterpret_cast<UNSIGNED8*>(period), &length, 0);
+      if (std::string(period, 4) != "2005") continue;
+      ++rows;
+      if (cents) {
+        char amount[32] = {};
+        UNSIGNED32 amountLength = sizeof amount;
+        AdsGetField(table, "AMOUNT", reinterpret_cast<UNSIGNED8*>(amount), &amountLength, 0);
+        *cents += CentsOf(std::string(amount, amountLength));
+      }
+    }
+    AdsCloseTable(table);
+    return rows;
+  };
+  found.headers = count("P_HTRX", true, nullptr);
+  found.items = count("P_DTRXAW", true, &found.itemCents);
+  found.yearToDate = count("YTDEMPL", false, nullptr);
+  AdsDisconnect(connection);
+  return found;
+}
+
+void Check(benchmark::State& state, const Expected& found, const Expected& expected) {
+  if (found.headers != expected.headers || found.items != expected.items || found.yearToDate != expected.yearToDate ||
+      found.itemCents != expected.itemCents)
+    state.SkipWithError("the rows written are not the file's");
+}
+
+// The form's load as "Process" runs it, on the run the start-up form's second button sets up.
+double LoadThroughTheForm(const std::string& folder, const std::string& file, String* shown) {
+  TModalResponderScope responder([&](TModalRequest& r) {
+    if (r.Kind == mkMessage) *shown += r.Text;
+  });
+  double cpu = 0;
+  TPayrollSession formSession;
+  RunWithSetUp(formSession, folder, kReadFileRun, [&] {
+    std::unique_ptr<TFormReadFile> form(NewFormReadFile());
+    FormReadFile = form.get();
+    form->Edit2->SetText("2005");
+    form->Edit1->SetText(file);
+    const double start = ThreadCpuSeconds();
+    form->Button1Click(form->Button1);
+    cpu = ThreadCpuSeconds() - start;
+  });
+  TestKit::ProcessMessages();
+  return cpu;
+}
+
+// The same rows with their final values appended through the engine in one pass.
+double AppendPlainly(const std::string& folder, int employees) {
+  const double start = ThreadCpuSeconds();
+  ADSHANDLE connection = 0;
+  AdsConnect(folder.c_str(), &connection);
+  auto open = [&](const char* name, bool encrypted) {
+    ADSHANDLE table = 0;
+    AdsOpenTable(connection, name, nullptr, ADS_ADT, ADS_ANSI, 1, 1, ADS_EXCLUSIVE, &table);
+    if (encrypted) AdsEnableEncryption(table, kPayrollTablePassword);
+    return table;
+  };
+  auto set = [](ADSHANDLE table, const char* field, const std::string& value) {
+    AdsSetField(table, field, reinterpret_cast<const UNSIGNED8*>(value.data()), static_cast<UNSIGNED32>(value.size()));
+  };
+  ADSHANDLE headers = open("P_HTRX", true), items = open("P_DTRXAW", true), ytd = open("YTDEMPL", false),
+            people = open("EMPLOYEE", true);
+  const char* headerFields[] = {"BASIC", "CPFEMPER", "CPFEMPEE", "GROSS_WAGE", "NETT_WAGE"};
+  for (int e = 0; e < employees; ++e) {
+    const std::string employee = Employee(e);
+    AdsAppendRecord(people);
+    set(people, "EMP_NO", employee);
+    AdsWriteRecord(people);
+    for (int m = 0; m < 12; ++m) {
+      const std::string period = Prefixed(m < 9 ? "20050" : "2005", std::to_string(m + 1));
+      long long allowances = 0;
+      for (int k = 0; k < kItemCodes; ++k) {
+        AdsAppendRecord(items);
+        set(items, "EMPCODE", employee);
+        set(items, "PERIOD", period);
+        set(items, "CYCLE", "E");
+        set(items, "ALLW_DED_CODE", ItemCode(k));
+        set(items, "AMOUNT", Money(ItemCents(k, m)));
+        AdsWriteRecord(items);
+        allowances += ItemCents(k, m);
+      }
+      AdsAppendRecord(headers);
+      set(headers, "EMPCODE", employee);
+      set(headers, "PERIOD", period);
+      set(headers, "CYCLE", "E");
+      for (int h = 0; h < 5; ++h) set(headers, headerFields[h], Prefixed(h == 2 ? "-" : "", Money(HeaderCents(h))));
+      set(headers, "TOTAL_ALLOWANCE", Money(allowances));
+      set(headers, "TOTAL_CPF", Money(HeaderCents(1) + HeaderCents(2)));
+      set(headers, "CPF_WAGE", Money(allowances + HeaderCents(0)));
+      AdsWriteRecord(headers);
+      AdsAppendRecord(ytd);
+      set(ytd, "EMPCODE", employee);
+      set(ytd, "PERIOD", period);
+      set(ytd, "CYCLE", "E");
+      set(ytd, "EMPLOYEECPF", Prefixed("-", Money(HeaderCents(2))));
+      set(ytd, "EMPLOYERCPF", Money(HeaderCents(1)));
+      set(ytd, "ACTUAL_AW_PAID", "0");
+      AdsWriteRecord(ytd);
+    }
+  }
+  for (ADSHANDLE table : {headers, items, ytd, people}) AdsCloseTable(table);
+  AdsDisconnect(connection);
+  return ThreadCpuSeconds() - start;
+}
+
+void ReadFileLoad(benchmark::State& state) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  EnsureQtApplication();
+  const int employees = static_cast<int>(state.range(0));
+  const std::string& file = TheFolders().File(employees);
+  const Expected expected = ExpectedOf(employees);
+  for (auto _ : state) {
+    const std::string loaded = TheFolders().FreshCopy("loaded"), plain = TheFolders().FreshCopy("plain");
+    PeakMegabytesSinceLastCall();
+    const auto wallStart = std::chrono::steady_clock::now();
+    String shown;
+    const double loadCpu = LoadThroughTheForm(loaded, file, &shown);
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count());
+    const double loadPeak = PeakMegabytesSinceLastCall();
+    const double plainCpu = AppendPlainly(plain, employees);
+    const double plainPeak = PeakMegabytesSinceLastCall();
+    Check(state, Found(loaded), expected);
+    Check(state, Found(plain), expected);
+    if (shown != Prefixed("Records : ", std::to_string(30LL * employees)))
+      state.SkipWithError(Prefixed("shown: ", shown).c_str());
+    state.counters["lines"] = 30.0 * employees;
+    state.counters["cpu_s"] = loadCpu;
+    state.counters["plain_cpu_s"] = plainCpu;
+    state.counters["to_plain"] = loadCpu / plainCpu;
+    state.counters["us_per_line"] = loadCpu * 1e6 / (30.0 * employees);
+    state.counters["peak_MB"] = loadPeak;
+    state.counters["plain_peak_MB"] = plainPeak;
+  }
+}
+
+}  // namespace readfilebench
+
+BENCHMARK(readfilebench::ReadFileLoad)->Arg(100)->Arg(500)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();

@@ -1,0 +1,321 @@
+// The read-file form offscreen from the start-up form's second button on sample company
+// folders: a pay-history file written for the test loads into the rows worked out by hand,
+// loads again without doubling, leaves other years alone, stops on Esc, and reports bad input.
+#include "app/FormReadFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <memory>
+
+#include "adsdb/AdsConnection.h"
+#include "adsdb/AdsTable.h"
+#include "app/DataModule1.h"
+#include "app/FormMsg.h"
+#include "app/FormSH.h"
+#include "app/PayrollPasswords.h"
+#include "app/PayrollSettings.h"
+#include "app/tests/PayHistoryLines.h"
+#include "app/tests/SampleFolders.h"
+#include "platform/data/Fields.h"
+#include "platform/gui/Application.h"
+#include "platform/gui/Button.h"
+#include "platform/gui/Edit.h"
+#include "platform/gui/Messages.h"
+#include "platform/gui/TestKit.h"
+#include "platform/runtime/FormatSettings.h"
+
+namespace {
+
+using payhistory::Line;
+using Rows = std::vector<std::string>;
+
+// One press of "Process": the year, the file and "Clear Transaction?".
+struct Press {
+  std::string year;
+  std::string file;
+  bool clear = false;
+};
+
+// A money or float field as "-120.50"; empty when null.
+std::string Amount(const TField* field) {
+  if (field->IsNull()) return "";
+  const Int64 cents = field->AsCurrency().Units() / 100;
+  const Int64 whole = (cents < 0 ? -cents : cents);
+  std::string fraction = std::to_string(whole % 100);
+  if (fraction.size() < 2) fraction = "0" + fraction;
+  return (cents < 0 ? "-" : "") + std::to_string(whole / 100) + "." + fraction;
+}
+
+// The rows of a table whose PERIOD (or YEAR) starts with `year` (every row when empty), as
+// the listed fields joined by spaces, in the order of `order`.
+Rows ReadRows(const std::string& folder, const char* table, const char* order, const std::vector<const char*>& fields,
+              const std::string& year, bool encrypted = false) {
+  TAdsConnection connection(nullptr);
+  connection.SetConnectPath(folder);
+  connection.Connect();
+  TAdsTable reader(nullptr);
+  reader.SetAdsConnection(&connection);
+  reader.SetTableName(table);
+  reader.SetIndexFieldNames(order);
+  reader.Open();
+  if (encrypted) EnableTableEncryption(&reader, kPayrollTablePassword);
+  TField* yearField = reader.FindField("PERIOD") ? reader.FieldByName("PERIOD") : reader.FindField("YEAR");
+  Rows rows;
+  for (reader.First(); !reader.Eof(); reader.Next()) {
+    if (yearField && yearField->AsString().rfind(year, 0) != 0) continue;
+    std::string row;
+    for (const char* name : fields) {
+      const TField* field = reader.FieldByName(name);
+      const bool money = field->DataType() == ftCurrency || field->DataType() == ftFloat;
+      row += (row.empty() ? "" : " ") + (money ? Amount(field) : std::string(field->AsString()));
+    }
+    rows.push_back(row);
+  }
+  reader.Close();
+  connection.Disconnect();
+  return rows;
+}
+
+Rows Headers(const std::string& folder, const std::string& year) {
+  return ReadRows(folder, "P_HTRX", "EMPCODE;PERIOD;CYCLE;PAYDAY",
+                  {"EMPCODE", "PERIOD", "CYCLE", "BASIC", "CPFEMPEE", "CPFEMPER", "TOTAL_ALLOWANCE", "TOTAL_DEDUCTION",
+                   "TOTAL_CPF", "CPF_WAGE", "GROSS_WAGE"},
+                  year, true);
+}
+Rows Items(const std::string& folder, const std::string& year) {
+  return ReadRows(folder, "P_DTRXAW", "EMPCODE;PERIOD;CYCLE;ALLW_DED_CODE",
+                  {"EMPCODE", "PERIOD", "CYCLE", "ALLW_DED_CODE", "AMOUNT"}, year, true);
+}
+Rows YearToDate(const std::string& folder, const std::string& year) {
+  return ReadRows(folder, "YTDEMPL", "EMPCODE;PERIOD;CYCLE",
+                  {"EMPCODE", "PERIOD", "CYCLE", "CPFOWWAGE", "CPFAWWAGE", "EMPLOYEECPF", "EMPLOYERCPF", "ACTUAL_AW_PAID"},
+                  year);
+}
+Rows PayCodes(const std::string& folder, const std::string& year) {
+  return ReadRows(folder, "ALLOWNCE", "ALLOW_CODE;YEAR", {"ALLOW_CODE", "YEAR", "PAYCODE", "IS_FUND", "DESC"}, year);
+}
+
+struct Tables {
+  Rows headers, items, yearToDate, payCodes;
+  bool operator==(const Tables&) const = default;
+};
+Tables AllRows(const std::string& folder, const std::string& year) {
+  return {Headers(folder, year), Items(folder, year), YearToDate(folder, year), PayCodes(folder, year)};
+}
+
+// The file of the main case (year 2005): a short line, a "0" and a "0.00" month, the two
+// renamed codes, CPFEE, new codes (one starting with "D", one with the fund flag "A" in column
+// 49), known codes and an employee the company does not know.
+const std::vector<std::string> kTestFile = {
+    Line("SGPS001", "BASIC", "Basic pay", ' ', {"3000.00", "3000.00"}),
+    Line("SGPS001", "CPFEE", "Employee CPF", ' ', {"120.50", "600.00"}),
+    Line("SGPS001", "CPFER", "Employer CPF", ' ', {"510.00", "510.00"}),
+    Line("SGPS001", "MBMF", "Mosque fund", ' ', {"2.50", "2.50"}),
+    Line("SGPS001", "TRANSP", "Transport", 'O', {"0", "0.00"}),
+    Line("SGPS001", "DS99", "Self-help fund", ' ', {"1.00", "1.00"}),
+    Line("SGPS001", "DLOAN", "Dental loan", ' ', {"50.00", "50.00"}),
+    Line("SGPS001", "XMAS", "Year-end gift", 'A', {"400.00"}),
+    Line("SGPS001", "MEAL", "Meals", 'O', {"80.00"}),
+    Line("SGPS099", "BASIC", "Basic pay", ' ', {"1000.00"}),
+    Line("SGPS099", "TRANSP", "Transport", 'O', {"100.00"}),
+};
+
+// Worked by hand from kTestFile. SGPS001 (CLASS1), January: allowances XMAS 400 + MEAL 80,
+// deductions MOSQ -2.50, NSP -1.00, DLOAN -50.00; ordinary wages MEAL 80 + BASIC 3000, additional
+// XMAS 400; total CPF 510 + 120.50. February: TRANSP 0.00 counts as a deduction of nothing and
+// as ordinary wages. SGPS099 has no fund levy and no CPF: its CPF wage is 0.
+const Tables kTestFileRows = {
+    {"SGPS001 200501 E 3000.00 -120.50 510.00 480.00 -53.50 630.50 3480.00 0.00",
+     "SGPS001 200502 E 3000.00 -600.00 510.00 0.00 -53.50 1110.00 3000.00 0.00",
+     "SGPS099 200501 E 1000.00 0.00 0.00 100.00 0.00 0.00 0.00 0.00"},
+    {"SGPS001 200501 E DLOAN -50.00", "SGPS001 200501 E MEAL 80.00", "SGPS001 200501 E MOSQ -2.50",
+     "SGPS001 200501 E NSP -1.00", "SGPS001 200501 E XMAS 400.00", "SGPS001 200502 E DLOAN -50.00",
+     "SGPS001 200502 E MOSQ -2.50", "SGPS001 200502 E NSP -1.00", "SGPS001 200502 E TRANSP 0.00",
+     "SGPS099 200501 E TRANSP 100.00"},
+    {"SGPS001 200501 E 3080.00 400.00 -120.50 510.00 400.00", "SGPS001 200502 E 3000.00 0.00 -600.00 510.00 0.00",
+     "SGPS099 200501 E   0.00 0.00 0.00"},
+    // The sample's own rows of 2005, and the new codes under the form's year; the description
+    // is columns 28-57 as they stand, so XMAS's takes in its fund flag.
+    {"CDAC 2005 D N Community fund", "DLOAN 2005 D N Dental loan", "LOAN 2005 D N Staff loan repayment",
+     "MEAL 2005 A O Meal allowance", "MOSQ 2005 M N Mosque fund", "NSP 2005 N N Self-help fund",
+     "TRANSP 2005 A O Transport allowance", "XMAS 2005 X A Year-end gift        A"},
+};
+
+class ReadFileTest : public SampleFoldersSuite {
+ protected:
+  void SetUp() override {
+    std::remove(PayrollSettingsFileName().c_str());
+    RegisterFormSH();
+    form.reset(NewForm<TFormSH>(nullptr));
+    form->Show();
+  }
+
+  // A fresh copy of the sample company.
+  std::string Company(const std::string& name) { return folders->WithTables(name, {}); }
+
+  static std::string WriteFile(const std::string& folder, const std::string& name, const std::vector<std::string>& lines) {
+    const std::string path = folder + "/" + name;
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << payhistory::FileText(lines);
+    return path;
+  }
+
+  // Button2 on the folder; the read-file form gets the presses in turn, then is closed.
+  // Message boxes are answered (Yes to stopping) and kept; `onMessage` sees each.
+  std::vector<String> Process(const std::string& folder, const std::vector<Press>& presses,
+                              const std::function<void(const String&)>& onMessage = nullptr) {
+    std::vector<String> messages;
+    bool formShown = false;
+    TModalResponderScope responder([&](TModalRequest& r) {
+      if (r.Kind == mkMessage) {
+        messages.push_back(r.Text);
+        if (r.Text == "Terminate processing ?") r.Result = mrYes;
+        if (onMessage) onMessage(r.Text);
+      }
+      if (r.Kind == mkForm && r.Subject == FormReadFile) {
+        formShown = true;
+        EXPECT_EQ(FormReadFile->Caption(), "FormReadFile");
+        for (const Press& press : presses) {
+          FormReadFile->Edit2->SetText(press.year);
+          FormReadFile->Edit1->SetText(press.file);
+          FormReadFile->CheckBox1->SetChecked(press.clear);
+          TestKit::Click(FormReadFile->Button1);
+          TestKit::ProcessMessages();
+        }
+        FormReadFile->SetModalResult(mrOk);
+      }
+    });
+    form->Edit1->SetText(folder);
+    TestKit::Click(form->Button2);
+    TestKit::ProcessMessages();
+    EXPECT_TRUE(formShown);
+    EXPECT_EQ(FormReadFile, nullptr);
+    EXPECT_EQ(DataModule1, nullptr);
+    EXPECT_EQ(FormMsg, nullptr);
+    return messages;
+  }
+
+  FormatSettingsScope formats;
+  std::unique_ptr<TFormSH> form;
+};
+
+TEST_F(ReadFileTest, TheFormShowsItsDefaults) {
+  bool seen = false;
+  TModalResponderScope responder([&](TModalRequest& r) {
+    if (r.Kind != mkForm || r.Subject != FormReadFile) return;
+    seen = true;
+    EXPECT_EQ(FormReadFile->Edit2->Text(), "2006");
+    EXPECT_EQ(FormReadFile->Edit1->Text(), "D:\\data\\YTD2005.TXT");
+    EXPECT_FALSE(FormReadFile->CheckBox1->Checked());
+    EXPECT_EQ(FormReadFile->Button1->Caption(), "Process");
+    FormReadFile->SetModalResult(mrCancel);
+  });
+  form->Edit1->SetText(Company("defaults"));
+  TestKit::Click(form->Button2);
+  TestKit::ProcessMessages();
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(FormReadFile, nullptr);
+  EXPECT_EQ(DataModule1, nullptr);
+}
+
+TEST_F(ReadFileTest, AFileLoadsIntoTheRowsWorkedOutByHand) {
+  const std::string folder = Company("main");
+  const Tables before2006 = AllRows(folder, "2006");
+  const std::string file = WriteFile(folder, "test.txt", kTestFile);
+
+  EXPECT_EQ(Process(folder, {{"2005", file}}), std::vector<String>{"Records : 11"});
+
+  const Tables loaded = AllRows(folder, "2005");
+  EXPECT_EQ(loaded.headers, kTestFileRows.headers);
+  EXPECT_EQ(loaded.items, kTestFileRows.items);
+  EXPECT_EQ(loaded.yearToDate, kTestFileRows.yearToDate);
+  EXPECT_EQ(loaded.payCodes, kTestFileRows.payCodes);
+  EXPECT_EQ(ReadRows(folder, "EMPLOYEE", "EMP_NO", {"EMP_NO", "EMP_NAME", "FUND_LEVY"}, "", true).back(), "SGPS099  ");
+  EXPECT_EQ(AllRows(folder, "2006"), before2006);
+}
+
+// Loading again sets the same rows (items are found by employee, period, cycle and code),
+// also from the same form, where the last totals pass left its link in place.
+TEST_F(ReadFileTest, LoadingTheSameFileTwiceGivesTheRowsOfOneLoad) {
+  const std::string folder = Company("twice");
+  const std::string file = WriteFile(folder, "test.txt", kTestFile);
+  EXPECT_EQ(Process(folder, {{"2005", file}, {"2005", file}}), (std::vector<String>{"Records : 11", "Records : 11"}));
+  EXPECT_EQ(Process(folder, {{"2005", file}}), std::vector<String>{"Records : 11"});
+  EXPECT_EQ(AllRows(folder, "2005"), kTestFileRows);
+}
+
+TEST_F(ReadFileTest, NegativeAmountsOfNegatedCodesTurnPositive) {
+  const std::string folder = Company("negative");
+  const std::string file = WriteFile(folder, "negative.txt",
+                                     {Line("SGPS001", "BASIC", "Basic pay", ' ', {"3000.00"}),
+                                      Line("SGPS001", "CPFEE", "Employee CPF", ' ', {"-120.50"}),
+                                      Line("SGPS001", "LOAN", "Staff loan", ' ', {"-120.50"})});
+  EXPECT_EQ(Process(folder, {{"2005", file}}), std::vector<String>{"Records : 3"});
+  EXPECT_EQ(Headers(folder, "2005"), Rows{"SGPS001 200501 E 3000.00 120.50 0.00 120.50 0.00 120.50 3000.00 0.00"});
+  EXPECT_EQ(Items(folder, "2005"), Rows{"SGPS001 200501 E LOAN 120.50"});
+}
+
+// The sample's own file of 2005, then the test file with "Clear Transaction?": the year's rows
+// are those of the test file alone, and the 2006 rows and totals are as they were.
+TEST_F(ReadFileTest, TheSampleFileAndClearingTouchOnlyTheLoadedYear) {
+  const std::string folder = Company("years");
+  const Tables before2006 = AllRows(folder, "2006");
+  const std::string sampleFile = folder + "/YTD2005.TXT";
+  EXPECT_EQ(Process(folder, {{"2005", sampleFile}}), std::vector<String>{"Records : 11"});
+  const Tables sample2005 = AllRows(folder, "2005");
+  EXPECT_EQ(sample2005.headers.size(), 24u);  // two employees, twelve months
+  EXPECT_EQ(sample2005.headers.front(), "SGPS001 200501 E 4000.00 -800.00 520.00 200.00 -2.00 1320.00 4200.00 0.00");
+  EXPECT_EQ(sample2005.headers.back(), "SGPS002 200512 E 2000.00 -420.00 273.00 400.00 -50.00 693.00 2400.00 0.00");
+  EXPECT_EQ(sample2005.yearToDate.back(), "SGPS002 200512 E 2100.00 300.00 -420.00 273.00 300.00");
+  EXPECT_EQ(AllRows(folder, "2006"), before2006);
+
+  const std::string file = WriteFile(folder, "test.txt", kTestFile);
+  EXPECT_EQ(Process(folder, {{"2005", file, true}}), std::vector<String>{"Records : 11"});
+  const Tables cleared = AllRows(folder, "2005");
+  EXPECT_EQ(cleared.headers, kTestFileRows.headers);
+  EXPECT_EQ(cleared.items, kTestFileRows.items);
+  EXPECT_EQ(cleared.yearToDate, kTestFileRows.yearToDate);
+  EXPECT_EQ(AllRows(folder, "2006"), before2006);
+}
+
+// A failed item row shows "ERROR"; Esc pressed then and answered Yes stops before the next
+// line, and the lines loaded so far are totalled.
+TEST_F(ReadFileTest, EscAnsweredYesStopsAfterTheCurrentLine) {
+  const std::string folder = Company("esc");
+  const std::string file = WriteFile(folder, "esc.txt",
+                                     {Line("SGPS001", "BASIC", "Basic pay", ' ', {"3000.00"}),
+                                      Line("SGPS001", "TRANSP", "Transport", 'O', {"12x"}),
+                                      Line("SGPS001", "MEAL", "Meals", 'O', {"80.00"}),
+                                      Line("SGPS001", "CPFER", "Employer CPF", ' ', {"510.00"})});
+  const std::vector<String> messages = Process(folder, {{"2005", file}}, [](const String& text) {
+    if (text == "ERROR") PostMessage(FormMsg->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+  });
+  EXPECT_EQ(messages, (std::vector<String>{"ERROR", "Terminate processing ?", "Records : 2"}));
+  EXPECT_EQ(Headers(folder, "2005"), Rows{"SGPS001 200501 E 3000.00 0.00 0.00 0.00 0.00 0.00 3000.00 0.00"});
+  EXPECT_TRUE(Items(folder, "2005").empty());
+  EXPECT_EQ(YearToDate(folder, "2005"), Rows{"SGPS001 200501 E 3000.00 0.00 0.00 0.00 0.00"});
+}
+
+TEST_F(ReadFileTest, AFileThatCannotBeReadOrABadHeaderAmountEndsTheLoadWithItsError) {
+  const std::string folder = Company("bad");
+  const Tables before = AllRows(folder, "");
+  std::vector<String> messages = Process(folder, {{"2005", folder + "/no-such-file.txt"}});
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], "File not found.");
+  EXPECT_EQ(AllRows(folder, ""), before);
+
+  const std::string file = WriteFile(folder, "bad.txt",
+                                     {Line("SGPS001", "BASIC", "Basic pay", ' ', {"3000.00"}),
+                                      Line("SGPS001", "CPFER", "Employer CPF", ' ', {"5x0.00"}),
+                                      Line("SGPS001", "MEAL", "Meals", 'O', {"80.00"})});
+  messages = Process(folder, {{"2005", file}});
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("5x0.00"), String::npos) << messages[0];
+  // The rows written before the error stay; the load ended before the totals.
+  EXPECT_EQ(Headers(folder, "2005"), Rows{"SGPS001 200501 E 3000.00 0.00 0.00 0.00 0.00 0.00 0.00 0.00"});
+  EXPECT_TRUE(Items(folder, "2005").empty());
+}
+
+}  // namespace
