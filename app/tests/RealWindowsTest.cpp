@@ -18,6 +18,7 @@
 #include "platform/gui/Edit.h"
 #include "platform/gui/Screen.h"
 #include "platform/gui/tests/RealDisplaySupport.h"
+#include "platform/richedit/RichEdit.h"
 #include "platform/runtime/FormatSettings.h"
 
 namespace {
