@@ -172,6 +172,7 @@ TEST_F(ExcelEvents, AWorkbookTheUserClosesLeavesTheModelUnlessCancelled) {
   owned->Workbooks()->GetItem(0)->Worksheets()->GetItem(0)->Ranges()->Add();
   owned->SetConnected(true);
   ComPtr<Workbook> wb = owned->Workbooks()->GetItem(0)->GetWorkbookInterface();
+  designer.modified = 0;  // the range item told it of its binding
 
   handlers.excel = owned;
   owned->BeforeWorkbookClose = TOpWorkbookCancelEvent(&handlers, &TExcelHandlers::WbCancel);
