@@ -432,3 +432,4 @@ TEST_F(Ranges, RangesAreFoundByNameIgnoringCaseInModelOrder) {
     EXPECT_EQ(e.Message(), "Range Item Not Found.");
   }
 }
+
