@@ -6,7 +6,9 @@
 // The fields' bytes as they are: the key only tells formats apart, and is made at every
 // format edit, so it is built without any number-to-text conversion.
 String CellFormat::Key() const {
-  String key = numberFormat;
+  String key;
+  key.reserve(numberFormat.size() + fontName.size() + 2 + sizeof(Int64) * (16 + 2 * edges.size()));
+  key += numberFormat;
   key += '\x01';
   key += fontName;
   key += '\x01';
