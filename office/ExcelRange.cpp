@@ -30,6 +30,13 @@ constexpr Integer kA1ReferenceStyle = 1;
 
 ComPtr<IDispatch> ObjectOf(const Variant& v) { return VarToDispatch(v); }
 
+// A block's address in A1 style without dollar signs ("B2:D4").
+String RelativeAddress(IDispatch* Block) {
+  return InvokeByDispId(Block, kDispAddress, DISPATCH_PROPERTYGET, varString,
+                        {Variant(false), Variant(false), Variant(kA1ReferenceStyle)})
+      .AsString();
+}
+
 }  // namespace
 
 TOpExcelRange::TOpExcelRange(TCollection* Collection)
@@ -86,9 +93,7 @@ void TOpExcelRange::Connect() {
 
 String TOpExcelRange::Address() {
   if (CheckConnected(false, true)) {
-    address_ = InvokeByDispId(GetServerInterface().Get(), kDispAddress, DISPATCH_PROPERTYGET, varString,
-                              {Variant(false), Variant(false), Variant(kA1ReferenceStyle)})
-                   .AsString();
+    address_ = RelativeAddress(GetServerInterface().Get());
   }
   return address_;
 }
@@ -111,9 +116,7 @@ String TOpExcelRange::GetFirstCellAddress() {
   const ComPtr<IDispatch> range = GetRangeInterface();
   const Variant first =
       InvokeByDispId(range.Get(), kDispRange, DISPATCH_PROPERTYGET, varDispatch, {Variant(String("A1")), EmptyParam()});
-  return InvokeByDispId(ObjectOf(first).Get(), kDispAddress, DISPATCH_PROPERTYGET, varString,
-                        {Variant(false), Variant(false), Variant(kA1ReferenceStyle)})
-      .AsString();
+  return RelativeAddress(ObjectOf(first).Get());
 }
 
 String TOpExcelRange::SimpleText() {
@@ -294,13 +297,16 @@ void TOpExcelRange::SetPatternColor(TColor Value) {
   }
 }
 
+ComPtr<IDispatch> TOpExcelRange::Edge(Integer Index) const {
+  const Variant borders = InvokeByDispId(GetServerInterface().Get(), kDispBorders, DISPATCH_PROPERTYGET, varDispatch);
+  return ObjectOf(
+      InvokeByDispId(ObjectOf(borders).Get(), kDispDefault, DISPATCH_PROPERTYGET, varDispatch, {Variant(Index)}));
+}
+
 void TOpExcelRange::SendBorderWeight() {
   for (const auto& edge : kEdges) {
     if (!borders_.Contains(edge.side)) continue;
-    const Variant borders = InvokeByDispId(GetServerInterface().Get(), kDispBorders, DISPATCH_PROPERTYGET, varDispatch);
-    const Variant item =
-        InvokeByDispId(ObjectOf(borders).Get(), kDispDefault, DISPATCH_PROPERTYGET, varDispatch, {Variant(edge.index)});
-    InvokeByDispId(ObjectOf(item).Get(), kDispWeight, DISPATCH_PROPERTYPUT, varEmpty,
+    InvokeByDispId(Edge(edge.index).Get(), kDispWeight, DISPATCH_PROPERTYPUT, varEmpty,
                    {Variant(kWeights[borderLineWeight_])});
   }
 }
@@ -308,10 +314,7 @@ void TOpExcelRange::SendBorderWeight() {
 void TOpExcelRange::SendBorderStyle() {
   for (const auto& edge : kEdges) {
     const Integer style = borders_.Contains(edge.side) ? kLineStyles[borderStyle_] : kLineStyleNone;
-    const Variant borders = InvokeByDispId(GetServerInterface().Get(), kDispBorders, DISPATCH_PROPERTYGET, varDispatch);
-    const Variant item =
-        InvokeByDispId(ObjectOf(borders).Get(), kDispDefault, DISPATCH_PROPERTYGET, varDispatch, {Variant(edge.index)});
-    InvokeByDispId(ObjectOf(item).Get(), kDispLineStyle, DISPATCH_PROPERTYPUT, varEmpty, {Variant(style)});
+    InvokeByDispId(Edge(edge.index).Get(), kDispLineStyle, DISPATCH_PROPERTYPUT, varEmpty, {Variant(style)});
   }
 }
 

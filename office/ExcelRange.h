@@ -42,7 +42,7 @@ class TOpExcelRange : public TOpNestedCollectionItem {
   void Activate() override;
   int GetVerbCount() const override { return 3; }
   String GetVerb(int Index) const override;
-  // 0 fills the block from the model (not built yet: nothing), 1 SelectRange, 2 SetFromSelection.
+  // 1 SelectRange, 2 SetFromSelection; 0 (filling the block from a model) does nothing yet.
   void ExecuteVerb(int Index) override;
 
   // "You must be connected in order to access this property." while disconnected.
@@ -116,6 +116,8 @@ class TOpExcelRange : public TOpNestedCollectionItem {
   void PutOnPart(DISPID Part, DISPID Member, const Variant& Value);
   // The stored weight on each edge in Borders, then the stored style (or none) on every edge.
   void SendBorderWeight();
+  // One edge of the block (7 left, 10 right, 8 top, 9 bottom), through a fresh Borders.
+  ComPtr<IDispatch> Edge(Integer Index) const;
   void SendBorderStyle();
   void SendOrientation();
   // The worksheet's Range with `Address` as both corners.

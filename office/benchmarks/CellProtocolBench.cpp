@@ -2,37 +2,19 @@
 // attributes, then its text) and saved, against the same cells written directly with
 // libxlsxwriter. Both check what they wrote.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 #include <xlsxwriter.h>
 
 #include <cstdlib>
-#include <filesystem>
 
 #include "office/Excel.h"
 #include "platform/automation/CellAddress.h"
-#include "platform/runtime/ProcessUsage.h"
+#include "platform/automation/benchmarks/BenchSupport.h"
 #include "platform/runtime/SysUtils.h"
 
 namespace {
 
 constexpr int kRows = 2000;
 constexpr int kColumns = 10;
-
-class BenchFolder {
- public:
-  BenchFolder() {
-    char name[] = "/tmp/office-bench-XXXXXX";
-    if (!mkdtemp(name)) std::abort();
-    path = name;
-  }
-  ~BenchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-  }
-  BenchFolder(const BenchFolder&) = delete;
-  BenchFolder& operator=(const BenchFolder&) = delete;
-  String path;
-};
 
 const String& Folder() {
   static const BenchFolder folder;
@@ -64,7 +46,7 @@ void BM_RangeItemProtocolAndSave(benchmark::State& state) {
     excel.Workbooks()->GetItem(0)->SaveAs(file);
     excel.SetConnected(false);
   }
-  state.counters["peak_kB"] = PeakResidentKilobytes();
+  state.counters["peak_kB"] = PeakKilobytes();
 }
 BENCHMARK(BM_RangeItemProtocolAndSave)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -33,17 +33,6 @@ class CellProtocol : public ExcelTest {
     range.SetHorizontalAlignment(cell.align);
     range.SetSimpleText(cell.text);
   }
-  // The cells of a CSV line, quotes removed.
-  static std::vector<String> CsvCells(const String& line) {
-    std::vector<String> cells(1);
-    bool quoted = false;
-    for (char c : line) {
-      if (c == '"') quoted = !quoted;
-      else if (c == ',' && !quoted) cells.emplace_back();
-      else cells.back() += c;
-    }
-    return cells;
-  }
 };
 
 const char* const kReadBack = R"(import sys, openpyxl

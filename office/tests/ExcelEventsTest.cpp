@@ -160,10 +160,7 @@ TEST_F(ExcelEvents, EachEventReachesItsHandlerWithItsArguments) {
 }
 
 TEST_F(ExcelEvents, AWorkbookTheUserClosesLeavesTheModelUnlessCancelled) {
-  struct TDesigner : IDesignerHook {
-    int modified = 0;
-    void Modified() override { ++modified; }
-  } designer;
+  TDesignerCount designer;
   std::unique_ptr<TForm> form(NewForm<TForm>(nullptr));
   form->SetDesigner(&designer);
   auto* owned = new TOpExcel(form.get());

@@ -326,10 +326,7 @@ TEST_F(Ranges, SimpleTextOfBlocksRefusalsAndOpenedFiles) {
 }
 
 TEST_F(Ranges, SelectionVerbsAndActivation) {
-  struct TDesigner : IDesignerHook {
-    int modified = 0;
-    void Modified() override { ++modified; }
-  } designer;
+  TDesignerCount designer;
   std::unique_ptr<TForm> form(NewForm<TForm>(nullptr));
   form->SetDesigner(&designer);
   excel.reset(new TOpExcel(form.get()));
