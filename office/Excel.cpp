@@ -1,6 +1,8 @@
 #include "office/Excel.h"
 
 #include "office/DataSetModel.h"
+#include "office/InvokeByDispId.h"
+#include "platform/automation/Range.h"
 #include "platform/components/ClassRegistry.h"
 
 #include "platform/gui/DeviceCaps.h"
@@ -349,8 +351,28 @@ void TOpExcel::GetItemInterface(TOpNestedCollectionItem* Item, ComPtr<IDispatch>
       OleCheck(sheets->Add(EmptyParam(), Variant::FromDispatch(after.Get()), Variant(1), EmptyParam(), &sheet));
     }
     Intf = ComPtr<IDispatch>(sheet.Get());
+  } else if (dynamic_cast<TOpExcelHyperlink*>(Item)) {
+    // Hyperlinks bind with their own class (not built yet).
+  } else if (dynamic_cast<TOpExcelRange*>(Item)) {
+    const ComPtr<Worksheet> sheet = ServerCast<Worksheet>(Item->GetParentItem()->GetServerInterface().Get());
+    if (!sheet) return;
+    ComPtr<IDispatch> cells;
+    OleCheck(sheet->get_Cells(&cells));
+    Intf = VarToDispatch(
+        InvokeByDispId(cells.Get(), kDispItem, DISPATCH_PROPERTYGET, varDispatch, {Variant(1), Variant(1)}));
   }
-  // Hyperlinks, ranges and charts (in that order of checks) bind with their own classes.
+  // Charts bind with their own class (not built yet).
+}
+
+TOpExcelRange* TOpExcel::GetRangeByName(const String& Name) {
+  const String wanted = UpperCase(Name);
+  std::vector<TOpNestedCollectionItem*> found;
+  workbooks_->CollectItems(&found, [&wanted](TOpNestedCollectionItem* Item) {
+    const auto* range = dynamic_cast<TOpExcelRange*>(Item);
+    return range && UpperCase(range->Name()) == wanted;
+  });
+  if (found.empty()) throw ERangeException("Range Item Not Found.");
+  return static_cast<TOpExcelRange*>(found.front());
 }
 
 // --- Events --------------------------------------------------------------------------------

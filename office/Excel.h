@@ -66,6 +66,10 @@ class TOpExcel : public TOpExcelBase {
   TOpXlCancelKey EnableCancelKey();
   void SetEnableCancelKey(TOpXlCancelKey Value);
 
+  // The first range item, in model order, whose Name equals `Name` ignoring case;
+  // ERangeException "Range Item Not Found." when none has it.
+  TOpExcelRange* GetRangeByName(const String& Name);
+
   static double ScreenPixelsToPoints(Integer Pixels);
   static Integer PointsToScreenPixels(double Points);
 

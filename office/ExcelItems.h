@@ -2,15 +2,11 @@
 // opened by name) holding worksheets, and worksheets holding ranges, hyperlinks and charts.
 #pragma once
 
+#include "office/ExcelRange.h"
 #include "office/NestedCollection.h"
 #include "platform/automation/Workbook.h"
 
 class TOpExcel;
-
-class TOpExcelRange : public TOpNestedCollectionItem {
-  KOVAR_CLASS(TOpExcelRange, TOpNestedCollectionItem)
-  explicit TOpExcelRange(TCollection* Collection) : TOpNestedCollectionItem(Collection) {}
-};
 
 class TOpExcelHyperlink : public TOpNestedCollectionItem {
   KOVAR_CLASS(TOpExcelHyperlink, TOpNestedCollectionItem)

@@ -201,10 +201,7 @@ TEST_F(Connection, AStreamedConnectionIsMadeInLoadedAfterEveryComponentExists) {
 }
 
 TEST_F(Connection, TheFormDesignerIsToldOnlyWhenThereIsOne) {
-  struct TDesigner : IDesignerHook {
-    int modified = 0;
-    void Modified() override { ++modified; }
-  } designer;
+  TDesignerCount designer;
   std::unique_ptr<TForm> form(NewForm<TForm>(nullptr));
   auto* onForm = new TTestOffice(form.get());
   onForm->NotifyFormDesigner();  // a form without a design surface

@@ -160,10 +160,7 @@ TEST_F(ExcelEvents, EachEventReachesItsHandlerWithItsArguments) {
 }
 
 TEST_F(ExcelEvents, AWorkbookTheUserClosesLeavesTheModelUnlessCancelled) {
-  struct TDesigner : IDesignerHook {
-    int modified = 0;
-    void Modified() override { ++modified; }
-  } designer;
+  TDesignerCount designer;
   std::unique_ptr<TForm> form(NewForm<TForm>(nullptr));
   form->SetDesigner(&designer);
   auto* owned = new TOpExcel(form.get());
@@ -172,6 +169,7 @@ TEST_F(ExcelEvents, AWorkbookTheUserClosesLeavesTheModelUnlessCancelled) {
   owned->Workbooks()->GetItem(0)->Worksheets()->GetItem(0)->Ranges()->Add();
   owned->SetConnected(true);
   ComPtr<Workbook> wb = owned->Workbooks()->GetItem(0)->GetWorkbookInterface();
+  designer.modified = 0;  // the range item told it of its binding
 
   handlers.excel = owned;
   owned->BeforeWorkbookClose = TOpWorkbookCancelEvent(&handlers, &TExcelHandlers::WbCancel);

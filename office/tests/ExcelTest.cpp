@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "office/tests/ExcelFixture.h"
+#include "office/InvokeByDispId.h"
+#include "platform/automation/Range.h"
 #include "platform/runtime/CodePages.h"
 #include "platform/runtime/StringList.h"
 
@@ -62,7 +64,14 @@ TEST_F(Excel, AFreshComponentStreamsItsSettingsInOrder) {
 TEST_F(Excel, TheExportFormsComponentConnectsInLoadedAndWritesBackIdentically) {
   String sheets;
   for (int i = 1; i <= 4; ++i) {
-    sheets += "        item\n          Name = 'Sheet" + IntToStr(i) + "'\n        end" + (i == 4 ? ">\n" : "\n");
+    sheets += "        item\n          Name = 'Sheet" + IntToStr(i) +
+              "'\n"
+              "          Ranges = <\n"
+              "            item\n"
+              "              Address = 'A1'\n"
+              "            end>\n"
+              "        end" +
+              (i == 4 ? ">\n" : "\n");
   }
   const String text = Lf((String("object Excel1: TOpExcel\n"
                                  "  Version = '1.63'\n"
@@ -108,6 +117,16 @@ TEST_F(Excel, TheExportFormsComponentConnectsInLoadedAndWritesBackIdentically) {
                          "Worksheet.Name 110 put (String 'Sheet4')",
                      }));
   EXPECT_EQ(ServerSheetNames(), (std::vector<String>{"Sheet1", "Sheet2", "Sheet3", "Sheet4"}));
+  // Each range item is bound to A1 of its own sheet.
+  for (int i = 0; i < 4; ++i) {
+    const ComPtr<IDispatch> range = Sheet(i)->Ranges()->GetItem(0)->GetRangeInterface();
+    EXPECT_EQ(InvokeByDispId(range.Get(), kDispAddress, DISPATCH_PROPERTYGET, varString, {Variant(false), Variant(false)})
+                  .AsString(),
+              "A1");
+    const Variant sheet = InvokeByDispId(range.Get(), kDispWorksheet, DISPATCH_PROPERTYGET, varDispatch, {});
+    EXPECT_EQ(InvokeByDispId(VarToDispatch(sheet).Get(), kDispName, DISPATCH_PROPERTYGET, varString, {}).AsString(),
+              "Sheet" + IntToStr(i + 1));
+  }
   EXPECT_EQ(ComponentToText(excel.get()), text);
   excel->SetConnected(false);
   excel->Workbooks()->GetItem(0)->SetFilename("/tmp/in.xlsx");

@@ -14,6 +14,7 @@
 #include "platform/automation/Workbook.h"
 #include "platform/automation/ServerTrace.h"
 #include "platform/components/ClassRegistry.h"
+#include "platform/gui/Form.h"
 #include "platform/runtime/StringList.h"
 #include "platform/runtime/SysUtils.h"
 
@@ -130,6 +131,12 @@ class OfficeTest : public ::testing::Test {
     EXPECT_EQ(Application::AliveCount(), alive_) << "a server was left alive";
   }
   int alive_ = 0;
+};
+
+// A form's design surface that counts how often it was told of a change.
+struct TDesignerCount : IDesignerHook {
+  int modified = 0;
+  void Modified() override { ++modified; }
 };
 
 // The trace lines that start with `prefix`.

@@ -3,18 +3,18 @@
 #include "platform/runtime/NumberText.h"
 #include "platform/runtime/SysUtils.h"
 
+// The fields' bytes as they are: the key only tells formats apart, and is made at every
+// format edit, so it is built without any number-to-text conversion.
 String CellFormat::Key() const {
-  String key = numberFormat;
+  String key;
+  key.reserve(numberFormat.size() + fontName.size() + 2 + sizeof(Int64) * (16 + 2 * edges.size()));
+  key += numberFormat;
   key += '\x01';
   key += fontName;
   key += '\x01';
-  auto add = [&key](Int64 v) {
-    key += IntToStr(v);
-    key += ',';
-  };
-  add(dateBuiltin);
-  key += FloatToCText(fontSize, 17);
-  key += ',';
+  auto add = [&key](const auto& v) { key.append(reinterpret_cast<const char*>(&v), sizeof v); };
+  add(Int64{dateBuiltin});
+  add(Double{fontSize});
   for (Int64 v : {Int64{fontColor}, Int64{bold}, Int64{italic}, Int64{underline}, Int64{strikethrough},
                   Int64{interiorColor}, Int64{pattern}, Int64{patternColor}, Int64{horizontalAlignment},
                   Int64{verticalAlignment}, Int64{indentLevel}, Int64{orientation}, Int64{shrinkToFit},
@@ -22,8 +22,8 @@ String CellFormat::Key() const {
     add(v);
   }
   for (const BorderEdge& e : edges) {
-    add(e.lineStyle);
-    add(e.weight);
+    add(Int64{e.lineStyle});
+    add(Int64{e.weight});
   }
   return key;
 }

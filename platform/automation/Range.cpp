@@ -880,8 +880,14 @@ std::vector<Member> MethodMembers() {
        [](ServerObject& self, DISPID, Word, const CallArgs&) {
          Range& range = R(self);
          ComPtr<Range> keep(&range);
-         range.Data().selection = range.Block();
          range.Sheet().Book().ActivateSheet(range.Sheet().Model());
+         if (!range.Connected()) throw EServerFailure(RPC_E_DISCONNECTED);
+         // As for a user's selection: a new selection is announced, the same one is not.
+         if (range.Data().selection == range.Block()) return Variant();
+         range.Data().selection = range.Block();
+         range.Sheet().Book().App().Fire(
+             kEventSheetSelectionChange,
+             {AsVariant(static_cast<IDispatch*>(&range.Sheet())), AsVariant(static_cast<IDispatch*>(&range))});
          return Variant();
        }},
   };

@@ -1,13 +1,33 @@
-// What the automation benchmarks share: the process's peak memory and a late-bound call that
-// aborts the run when the server fails it.
+// What the automation benchmarks share: a folder for their files, the process's peak memory
+// and a late-bound call that aborts the run when the server fails it.
 #pragma once
 
+#include <stdlib.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
 #include "platform/automation/Range.h"
 #include "platform/runtime/ProcessUsage.h"
+
+// The run's files, in a folder removed when the process ends.
+class BenchFolder {
+ public:
+  BenchFolder() {
+    char name[] = "/tmp/sheet-bench-XXXXXX";
+    if (!mkdtemp(name)) std::abort();
+    path = name;
+  }
+  ~BenchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+  BenchFolder(const BenchFolder&) = delete;
+  BenchFolder& operator=(const BenchFolder&) = delete;
+  String path;
+};
 
 // The process's peak resident memory in kilobytes.
 inline double PeakKilobytes() { return PeakResidentKilobytes(); }

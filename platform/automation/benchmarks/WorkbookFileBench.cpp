@@ -20,23 +20,6 @@ namespace {
 constexpr int kRows = 10000;
 constexpr int kColumns = 10;
 
-// The run's files, in a folder removed when the process ends.
-class BenchFolder {
- public:
-  BenchFolder() {
-    char name[] = "/tmp/sheet-bench-XXXXXX";
-    if (!mkdtemp(name)) std::abort();
-    path = name;
-  }
-  ~BenchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-  }
-  BenchFolder(const BenchFolder&) = delete;
-  BenchFolder& operator=(const BenchFolder&) = delete;
-  String path;
-};
-
 String Folder() {
   static const BenchFolder folder;
   return folder.path;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <vector>
 
 #include "platform/runtime/Types.h"
 
@@ -38,6 +39,18 @@ inline std::map<String, String> RunPython(const String& script, const std::files
     start = end + 1;
   }
   return values;
+}
+
+// The cells of a CSV line, quotes removed.
+inline std::vector<String> CsvCells(const String& line) {
+  std::vector<String> cells(1);
+  bool quoted = false;
+  for (char c : line) {
+    if (c == '"') quoted = !quoted;
+    else if (c == ',' && !quoted) cells.emplace_back();
+    else cells.back() += c;
+  }
+  return cells;
 }
 
 class TempFolder {

@@ -51,18 +51,6 @@ print('breaks=' + ','.join(str(b.id) for b in ws.row_breaks.brk))
 print('deduction.B2=' + repr(wb['Deduction']['B2'].value))
 )";
 
-// The cells of a CSV line, quotes removed.
-std::vector<String> CsvCells(const String& line) {
-  std::vector<String> cells(1);
-  bool quoted = false;
-  for (char c : line) {
-    if (c == '"') quoted = !quoted;
-    else if (c == ',' && !quoted) cells.emplace_back();
-    else cells.back() += c;
-  }
-  return cells;
-}
-
 class SaveTest : public RangeTest {
  protected:
   void Format(const String& address, DISPID id, const Variant& v) {

@@ -73,7 +73,10 @@ TEST_F(SheetEvents, SelectionFollowsSelectAndTheUser) {
   ASSERT_EQ(LateCall(At("B2:C3", second.Get()).Get(), kDispSelect, DISPATCH_METHOD, {}), S_OK);
   EXPECT_EQ(GetObj(app.Get(), kDispActiveSheet), second);
   EXPECT_EQ(AddressOf(GetObj(window.Get(), kDispRangeSelection).Get()), "B2:C3");
-  EXPECT_TRUE(sink.lines.empty());
+  // A selection made by automation is announced as a user's is; selecting it again is no change.
+  ASSERT_EQ(LateCall(At("B2:C3", second.Get()).Get(), kDispSelect, DISPATCH_METHOD, {}), S_OK);
+  EXPECT_EQ(sink.lines, (std::vector<String>{"1558 Sheet2 B2:C3"}));
+  sink.lines.clear();
   auto ws = ServerCast<Worksheet>(second.Get());
   app->UserSelectBlock(*ws, *ParseAddress("C4:D5"));
   EXPECT_EQ(AddressOf(GetObj(window.Get(), kDispRangeSelection).Get()), "C4:D5");
