@@ -5,6 +5,7 @@
 #include "platform/runtime/StringList.h"
 #include "report/foundation/Device.h"
 #include "report/foundation/DrawCommands.h"
+#include "report/foundation/DrawRichText.h"
 #include "report/foundation/PlainText.h"
 #include "report/foundation/ReportErrors.h"
 #include "report/foundation/Units.h"
@@ -282,4 +283,8 @@ TppTextSearchDrawCommandHighlighter* TppTextSearchDrawCommandHighlightRegistry::
 void TppTextSearchDrawCommandHighlightRegistry::RegisterStandardHighlighters() {
   if (!IsRegistered(TppDrawText::StaticClass()))
     RegisterHighlighter(TppDrawText::StaticClass(), TppTextSearchSelectionHighlighter::StaticClass());
+  // Rich text is searched only by an engine that knows it; until its highlighter is registered
+  // the base stands in, so that the text engine sees such pages and counts them as empty.
+  if (!IsRegistered(TppDrawRichText::StaticClass()))
+    RegisterHighlighter(TppDrawRichText::StaticClass(), TppTextSearchDrawCommandHighlighter::StaticClass());
 }

@@ -88,6 +88,7 @@ class TppTextSearchDrawCommandHighlightRegistry {
   // From aStart on, among the entries for the class or its ancestors, the most general one
   // (the later of equally general ones); -1 for none.
   static Integer IndexOfDrawCommandClass(TClass aClass, Integer aStart);
-  // Registers the text highlighter for text commands unless something serves them already.
+  // Registers the text highlighter for text commands and a stand-in for rich text, unless
+  // something serves them already.
   static void RegisterStandardHighlighters();
 };
