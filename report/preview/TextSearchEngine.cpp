@@ -1,6 +1,7 @@
 #include "report/preview/TextSearchEngine.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "platform/gui/Application.h"
 #include "report/foundation/DrawCommands.h"
@@ -58,6 +59,10 @@ void TppTextSearchCustomEngine::StopWaiting() {
 }
 
 void TppTextSearchCustomEngine::ProcessPendingMessages() {
+  // Often enough for the cancel button, seldom enough not to cost more than the search.
+  const auto now = std::chrono::steady_clock::now();
+  if (now - lastMessages_ < std::chrono::milliseconds(20)) return;
+  lastMessages_ = now;
   if (Application) Application->ProcessMessages();
 }
 
@@ -433,8 +438,9 @@ void TppTextSearchEngine::BuildSearchOccurrenceList(TppDrawCommand* aDrawCommand
   if (!text)
     throw ESearchEngineError("TppDrawTextSearchEngine.BuildSearchOccurrenceList: The draw command is a " +
                              aDrawCommand->ClassName() + " not a TppDrawText.");
-  lineHeight_ = TppTextSearchToolboxRegistry::GetToolbox().CalculateLineHeight(text, canvas_, scaleY_);
   if (text->IsMemo()) {
+    // Only lines below the first need the pitch, and measuring costs more than matching.
+    lineHeight_ = TppTextSearchToolboxRegistry::GetToolbox().CalculateLineHeight(text, canvas_, scaleY_);
     for (Integer line = 0; line < text->WrappedText()->Count() && !cancelled_; ++line)
       BuildLineOccurrences(text, aIndex, aList, line + 1, aText, text->WrappedText()->Strings(line));
   } else {

@@ -7,6 +7,7 @@
 // waits until that generation has returned: the engine is never entered twice.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -130,6 +131,7 @@ class TppTextSearchCustomEngine : public TppCommunicator {
   Integer waitingId_ = 0;
   TppProducer* waitingOn_ = nullptr;
   bool destroying_ = false;
+  std::chrono::steady_clock::time_point lastMessages_{};
 };
 
 class TppTextSearchEngine : public TppTextSearchCustomEngine {
