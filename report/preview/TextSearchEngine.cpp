@@ -173,6 +173,13 @@ bool TppTextSearchCustomEngine::SearchPages() {
     throw ESearchEngineError(
         "TppTextSearchEngine.Search: The publisher is nil because the off screen device has been deactivated.");
   if (publisher->CachePages() && publisher->CachedPageCount() >= startPage_) {
+    const Integer cached = publisher->CachedPageCount();
+    if (exhaustiveSearch_ && !publisher->GetCachedPage(cached - 1)->LastPage()) {
+      const String text = searchText_;
+      Reset();
+      searchText_ = text;
+      GenerateAllPages();
+    }
     foundPage_ = SearchCachedPages(publisher);
     if (!allPagesSearched_ && foundPage_ == -1 && !cancelled_) {
       startPage_ = publisher->CachedPageCount() + 1;
@@ -208,7 +215,7 @@ Integer TppTextSearchCustomEngine::SearchRequestedPages() {
   if (!viewer_ || viewer_->GetAbsolutePageNo() <= 0) return -1;
   Integer found = -1;
   bool lastSearched = false;
-  for (Integer i = startPage_; !lastSearched && !cancelled_ && found == -1; ++i) {
+  for (Integer i = startPage_; !lastSearched && !cancelled_ && (found == -1 || exhaustiveSearch_); ++i) {
     TppPage* page = nullptr;
     if (i == viewer_->GetAbsolutePageNo()) {
       page = viewer_->GetCurrentPage();
@@ -217,11 +224,19 @@ Integer TppTextSearchCustomEngine::SearchRequestedPages() {
       page = receivedPage_;
     }
     if (!page) throw ESearchEngineError("TppTextSearchCustomEngine.SearchRequestedPages: Requested page is nil.");
-    if (SearchPage(page, searchText_)) found = i;
+    if (SearchPage(page, searchText_) && found == -1) found = i;
     lastSearched = page->LastPage();
     ProcessPendingMessages();
   }
   return found;
+}
+
+void TppTextSearchCustomEngine::GenerateAllPages() {
+  // The search runs only while the producer is idle (see Search), so this request never
+  // enters a generation that is running.
+  TSuspendViewer suspended(this);
+  offScreenDevice_->SetPageSetting(psAll);
+  offScreenDevice_->RequestPages();
 }
 
 Integer TppTextSearchCustomEngine::NavigateForward(const String& aText, bool aStopAtFirst) {

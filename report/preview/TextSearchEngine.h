@@ -78,6 +78,8 @@ class TppTextSearchCustomEngine : public TppCommunicator {
   Integer SearchNextPage(const String& aText) { return NavigateForward(aText, true); }
   Integer SearchRemainingPages(const String& aText) { return NavigateForward(aText, false); }
   void RequestPage(Integer aPageNo);
+  // Has the whole report made on the off-screen device, into the publisher's cache.
+  void GenerateAllPages();
   void SetViewerActive(bool aActive);
   bool IsViewerActive() const { return suspend_ > 0; }
   void AssignCanvasScale();
@@ -98,6 +100,9 @@ class TppTextSearchCustomEngine : public TppCommunicator {
   double ScaleY() const { return scaleY_; }
   bool Cancelled() const { return cancelled_; }
   bool AllPagesSearched() const { return allPagesSearched_; }
+  // A search on preview: the whole report is generated and searched at once.
+  bool ExhaustiveSearch() const { return exhaustiveSearch_; }
+  void SetExhaustiveSearch(bool value) { exhaustiveSearch_ = value; }
   Integer StartPage() const { return startPage_; }
   void SetStartPage(Integer value) { startPage_ = value; }
   Integer LastPageSearched() const { return lastPageSearched_; }
@@ -123,6 +128,7 @@ class TppTextSearchCustomEngine : public TppCommunicator {
   double scaleY_ = 1.0;
   bool cancelled_ = false;
   bool allPagesSearched_ = false;
+  bool exhaustiveSearch_ = false;
   Integer startPage_ = 1;
   Integer lastPageSearched_ = 0;
   Integer foundPage_ = -1;

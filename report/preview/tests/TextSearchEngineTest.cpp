@@ -305,3 +305,21 @@ TEST(TextSearchEngineRegistry, FindsEnginesByTheirExactName) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TextSearchEngine, AnExhaustiveSearchMakesTheWholeReportAndSearchesItAll) {
+  SearchFixture f(6, [](TppPage& page, Integer no) { AddText(page, no % 2 == 0 ? "cat" : "dog", 10000, 10000); });
+  f.Viewer()->GotoPage(3);
+  f.Viewer()->GotoPage(1);
+  TestKit::ProcessMessages();
+  ASSERT_EQ(f.Publisher()->CachedPageCount(), 3);
+  f.engine->SetExhaustiveSearch(true);
+  ASSERT_TRUE(f.engine->Search("cat"));
+  EXPECT_EQ(f.Publisher()->CachedPageCount(), 6);
+  EXPECT_TRUE(f.engine->AllPagesSearched());
+  EXPECT_EQ(f.FoundPages(), (std::vector<Integer>{2, 4, 6}));
+  EXPECT_EQ(f.Viewer()->GetAbsolutePageNo(), 2);
+}
+
+}  // namespace
