@@ -169,7 +169,10 @@ void TppReport::PageRequested(TObject* Sender, TppPageRequest* aRequest) {
     Cancel();
     Reset();
   }
+  GenerationEnded();
 }
+
+bool TppReport::Generating() const { return Engine() && Engine()->Generating(); }
 
 bool TppReport::PrepareAutoSearch() {
   showingFromPrint_ = true;

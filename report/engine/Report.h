@@ -65,6 +65,8 @@ class TppReport : public TppBandedReport, public IppOutlineParticipant {
   void GetDrillDownKey(String& aKey) override { (void)aKey; }
   void SendPage() override;
   void PageRequested(TObject* Sender, TppPageRequest* aRequest) override;
+  // A generation runs while the engine generates requested pages.
+  bool Generating() const override;
   void PrintToDevices() override;
   void Cancel() override;
   void SetLanguage(TppLanguageType aLanguage) override;

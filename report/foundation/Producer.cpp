@@ -585,3 +585,33 @@ struct ProducerRegistration {
 const ProducerRegistration producerRegistration;
 
 }  // namespace
+
+// ---- waiting for a running generation ----
+
+void TppProducer::SetPrinting(bool value) {
+  const bool ended = printing_ && !value;
+  printing_ = value;
+  if (ended) GenerationEnded();
+}
+
+Integer TppProducer::RunWhenIdle(std::function<void()> aAction) {
+  if (!Generating()) {
+    aAction();
+    return 0;
+  }
+  whenIdle_.emplace_back(++lastWhenIdleId_, std::move(aAction));
+  return lastWhenIdleId_;
+}
+
+void TppProducer::WithdrawWhenIdle(Integer aId) {
+  std::erase_if(whenIdle_, [aId](const auto& waiting) { return waiting.first == aId; });
+}
+
+void TppProducer::GenerationEnded() {
+  // An action may start a generation of its own: the rest waits for that one to end.
+  while (!Generating() && !whenIdle_.empty()) {
+    std::function<void()> action = std::move(whenIdle_.front().second);
+    whenIdle_.erase(whenIdle_.begin());
+    action();
+  }
+}

@@ -8,6 +8,8 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/gui/QtImageGraphic.h"
 #include "report/foundation/BackgroundPrintSettings.h"
@@ -211,7 +213,16 @@ class TppProducer : public TppRelative {
   bool JobStarted() const { return jobStarted_; }
   bool JobCancelled() const { return jobCancelled_; }
   bool Printing() const { return printing_; }
-  void SetPrinting(bool value) { printing_ = value; }
+  // Ending the printing runs the actions that waited for the producer to go idle.
+  void SetPrinting(bool value);
+  // ---- waiting for a running generation ----
+  // Whether pages are being generated now; a report answers from its engine.
+  virtual bool Generating() const { return printing_; }
+  // Runs the action at once when no generation runs, else once the running one has ended,
+  // so that a caller never enters a generation that is running. The id withdraws an action
+  // still waiting (its owner going away); 0 for one that ran at once.
+  Integer RunWhenIdle(std::function<void()> aAction);
+  void WithdrawWhenIdle(Integer aId);
   bool Producing() const { return producing_; }
   void SetProducing(bool value) { producing_ = value; }
   bool PrinterChanged() const { return printerChanged_; }
@@ -258,6 +269,8 @@ class TppProducer : public TppRelative {
 
  protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  // Descendants call it when a generation has returned; runs the waiting actions while idle.
+  void GenerationEnded();
 
  private:
   template <class T>
@@ -303,6 +316,8 @@ class TppProducer : public TppRelative {
   std::unique_ptr<TppPrinterSetup> printerSetup_;
   TppForm* printDialog_ = nullptr;
   bool printing_ = false;
+  std::vector<std::pair<Integer, std::function<void()>>> whenIdle_;
+  Integer lastWhenIdleId_ = 0;
   std::unique_ptr<TppPrinter> ownPrinter_;
   bool producing_ = false;
   TppPublisher* publisher_ = nullptr;  // owned as a component

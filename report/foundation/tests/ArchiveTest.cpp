@@ -387,3 +387,21 @@ TEST(ArchiveDevice, ACancelledJobLeavesNoArchiveAndNoTemporaryFile) {
 }
 
 }  // namespace
+
+TEST(ArchiveReader, IsGeneratingWhileItPrintsAndRunsWaitingActionsAfterwards) {
+  EnsureGuiApplication();
+  TFixtureFolder folder("archive-idle");
+  WriteArchive(folder.File("three.raf"), 3);
+  ArchiveReadBack back(folder.File("three.raf"));
+  std::vector<bool> generating;
+  std::vector<size_t> pagesWhenRun;
+  back.collector.OnPage = [&](TppPage*) {
+    generating.push_back(back.reader.Generating());
+    if (generating.size() == 1)
+      back.reader.RunWhenIdle([&] { pagesWhenRun.push_back(back.collector.Pages.size()); });
+  };
+  EXPECT_EQ(back.Read().size(), 3u);
+  EXPECT_EQ(generating, std::vector<bool>(3, true));
+  EXPECT_FALSE(back.reader.Generating());
+  EXPECT_EQ(pagesWhenRun, std::vector<size_t>{3});
+}
