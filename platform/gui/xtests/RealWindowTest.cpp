@@ -115,8 +115,12 @@ TEST(RealWindowTest, ADialogFrameKeepsItsSizeWhenAskedToMaximise) {
   dialog->Show();
   sizeable->Show();
   ASSERT_TRUE(RealDisplay::WaitUntil([&] { return Framed(dialog->Widget()) && Framed(sizeable->Widget()); }));
+  // The window's own area spans the screen; a window manager may keep a one-pixel border of a
+  // maximised frame beyond the screen's edges.
   auto fillsTheScreen = [](TForm* form) {
-    return form->Widget()->frameGeometry().width() == ScreenGeometry().width();
+    const QRect frame = form->Widget()->frameGeometry();
+    return form->Widget()->geometry().width() == ScreenGeometry().width() && frame.left() <= 0 &&
+           frame.right() >= ScreenGeometry().right();
   };
   ASSERT_TRUE(RealDisplay::DoubleClick(TitleBarOf(sizeable->Widget())));
   ASSERT_TRUE(RealDisplay::WaitUntil([&] { return fillsTheScreen(sizeable.get()) && sizeable->WindowState() == wsMaximized; }));
@@ -142,6 +146,7 @@ TEST(RealWindowTest, ADialogFrameKeepsItsSizeWhenAskedToMaximise) {
   };
   StepsWhen boxSteps([&] { return shownBox() != nullptr; }, [&] {
     QMessageBox* box = shownBox();
+    ASSERT_NE(box, nullptr);  // the failure is recorded; nothing to answer
     struct Answer {
       QMessageBox* Box;
       ~Answer() { Box->reject(); }
