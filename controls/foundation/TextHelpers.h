@@ -1,5 +1,5 @@
 // Text routines the data-aware controls share: trimming and character edits, and readers of the
-// specification lines they keep in string lists (fields split by ";" or a tab), of free text and
+// setting lines they keep in string lists (fields split by ";" or a tab), of free text and
 // of SQL. Positions are 1-based; a reader's position becomes -1 once the text is used up.
 #pragma once
 

@@ -1,4 +1,4 @@
-// The text routines: readers of specification lines, free text and SQL, and the character edits.
+// The text routines: readers of setting lines, free text and SQL, and the character edits.
 #include <gtest/gtest.h>
 
 #include <string>
