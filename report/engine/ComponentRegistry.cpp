@@ -5,6 +5,7 @@
 
 #include "platform/components/ClassRegistry.h"
 #include "platform/runtime/Exceptions.h"
+#include "report/engine/BandRtti.h"
 #include "report/engine/Calc.h"
 #include "report/engine/DBCalc.h"
 #include "report/engine/DBImage.h"
@@ -14,6 +15,7 @@
 #include "report/engine/Line.h"
 #include "report/engine/Memo.h"
 #include "report/engine/Region.h"
+#include "report/engine/ReportRtti.h"
 #include "report/engine/RichText.h"
 #include "report/engine/Shape.h"
 #include "report/engine/SubReport.h"
@@ -152,6 +154,9 @@ void RegisterStandardReportComponents() {
   if (!GetClass("TppCalc")) RegisterClass(TppCalc::StaticClass());
   for (const StandardComponent& c : kStandardComponents)
     RegisterReportComponent(c.cls(), c.toolbar, c.position, nullptr, String(), c.hintId);
+  RegisterReportDescriptions();
+  RegisterBandDescriptions();
+  TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppComponentRTTI>());
 }
 
 void UnRegisterStandardReportComponents() {
@@ -159,4 +164,7 @@ void UnRegisterStandardReportComponents() {
   ppUnregisterTemplateDialogs();
   UnRegisterClass(TppCalc::StaticClass());
   for (const StandardComponent& c : kStandardComponents) UnRegisterReportComponent(c.cls());
+  UnRegisterReportDescriptions();
+  UnRegisterBandDescriptions();
+  TraRTTI::UnRegisterRTTI(raRTTIClassOf<TraTppComponentRTTI>());
 }

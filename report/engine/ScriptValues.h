@@ -1,0 +1,16 @@
+// Small helpers the engine's script descriptions share: adding names to a list once, and the
+// one-byte form in which Boolean values travel through value buffers.
+#pragma once
+
+#include <initializer_list>
+
+#include "report/foundation/ScriptParams.h"
+
+inline void ppAddScriptNames(TraPropList* list, std::initializer_list<const char*> names) {
+  if (!list) return;
+  for (const char* name : names)
+    if (list->IndexOf(name) < 0) list->AddProp(name);
+}
+
+inline void ppWriteScriptBoolean(void* value, bool flag) { *static_cast<Byte*>(value) = flag ? 1 : 0; }
+inline bool ppReadScriptBoolean(const void* value) { return *static_cast<const Byte*>(value) != 0; }
