@@ -140,10 +140,7 @@ bool TraTppBandRTTI::GetPropRec(TClass aClass, const String& name, TraPropRec& r
 
 std::unique_ptr<TraParamList> TraTppBandRTTI::GetParams(const String& name) const {
   if (!IsBandChildList(name)) return inherited::GetParams(name);
-  auto params = std::make_unique<TraParamList>();
-  params->AddParam("Index", daInteger, nullptr, String(), false, false);
-  params->AddParam("Result", daClass, TppComponent::StaticClass(), String(), false, false);
-  return params;
+  return ppIndexedFunctionParams(TppComponent::StaticClass());
 }
 
 bool TraTppBandRTTI::CallMethod(TObject* object, const String& name, TraParamList* params, bool get) const {

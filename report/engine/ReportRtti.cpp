@@ -101,13 +101,6 @@ void AddReportName(TraPropList* list, const String& name) {
 }
 
 
-std::unique_ptr<TraParamList> ReportIndexParams(TClass resultClass) {
-  auto params = std::make_unique<TraParamList>();
-  params->AddParam("Index", daInteger, nullptr, String(), false, false);
-  params->AddParam("Result", daClass, resultClass, String(), false, false);
-  return params;
-}
-
 Integer ReportIndexParam(TraParamList* params) {
   Integer index = 0;
   params->ReadParamValue(0, &index);
@@ -172,8 +165,8 @@ bool TraTppCustomReportRTTI::GetPropRec(TClass aClass, const String& name, TraPr
 }
 
 std::unique_ptr<TraParamList> TraTppCustomReportRTTI::GetParams(const String& name) const {
-  if (SameText(name, "Bands")) return ReportIndexParams(TppBand::StaticClass());
-  if (SameText(name, "Groups")) return ReportIndexParams(TppGroup::StaticClass());
+  if (SameText(name, "Bands")) return ppIndexedFunctionParams(TppBand::StaticClass());
+  if (SameText(name, "Groups")) return ppIndexedFunctionParams(TppGroup::StaticClass());
   if (SameText(name, "GetBand")) {
     auto params = std::make_unique<TraParamList>();
     params->AddParam("BandType", daEnum, nullptr, "TppBandType", false, false);
@@ -323,7 +316,7 @@ bool TraTppBandedReportRTTI::GetPropRec(TClass aClass, const String& name, TraPr
 std::unique_ptr<TraParamList> TraTppBandedReportRTTI::GetParams(const String& name) const {
   const BandedReportBand* band = FindBandName(name);
   if (!band || !IsGroupBandName(*band)) return inherited::GetParams(name);
-  return ReportIndexParams(band->BandClass());
+  return ppIndexedFunctionParams(band->BandClass());
 }
 
 bool TraTppBandedReportRTTI::CallMethod(TObject* object, const String& name, TraParamList* params, bool get) const {

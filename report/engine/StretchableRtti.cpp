@@ -223,10 +223,7 @@ bool TraTppCustomRegionRTTI::GetPropRec(TClass aClass, const String& name, TraPr
 
 std::unique_ptr<TraParamList> TraTppCustomRegionRTTI::GetParams(const String& name) const {
   if (!SameText(name, "Objects")) return inherited::GetParams(name);
-  auto params = std::make_unique<TraParamList>();
-  params->AddParam("Index", daInteger, nullptr, String(), false, false);
-  params->AddParam("Result", daClass, TppComponent::StaticClass(), String(), false, false);
-  return params;
+  return ppIndexedFunctionParams(TppComponent::StaticClass());
 }
 
 bool TraTppCustomRegionRTTI::CallMethod(TObject* object, const String& name, TraParamList* params, bool get) const {
