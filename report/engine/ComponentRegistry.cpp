@@ -5,6 +5,7 @@
 
 #include "platform/components/ClassRegistry.h"
 #include "platform/runtime/Exceptions.h"
+#include "report/engine/BandRtti.h"
 #include "report/engine/Calc.h"
 #include "report/engine/DBCalc.h"
 #include "report/engine/DBImage.h"
@@ -14,6 +15,7 @@
 #include "report/engine/Line.h"
 #include "report/engine/Memo.h"
 #include "report/engine/Region.h"
+#include "report/engine/ReportRtti.h"
 #include "report/engine/RichText.h"
 #include "report/engine/Shape.h"
 #include "report/engine/SubReport.h"
@@ -79,27 +81,27 @@ struct StandardComponent {
   TClass (*cls)();
   const char* toolbar;
   Integer position;
-  const char* hint;
+  Integer hintId;  // message number of the toolbar hint, so that a language module translates it
 };
 
 // The components that exist so far; the barcode and subreport units register theirs
 // when they come.
 const StandardComponent kStandardComponents[] = {
-    {[] { return TppLabel::StaticClass(); }, "Standard Components", 0, "Label"},
-    {[] { return TppMemo::StaticClass(); }, "Standard Components", 1, "Memo"},
-    {[] { return TppRichText::StaticClass(); }, "Standard Components", 2, "RichText"},
-    {[] { return TppSystemVariable::StaticClass(); }, "Standard Components", 3, "System Variable"},
-    {[] { return TppVariable::StaticClass(); }, "Standard Components", 4, "Variable"},
-    {[] { return TppImage::StaticClass(); }, "Standard Components", 5, "Image"},
-    {[] { return TppShape::StaticClass(); }, "Standard Components", 6, "Shape"},
-    {[] { return TppLine::StaticClass(); }, "Standard Components", 7, "Line"},
-    {[] { return TppRegion::StaticClass(); }, "Advanced Components", 0, "Region"},
-    {[] { return TppSubReport::StaticClass(); }, "Advanced Components", 1, "SubReport"},
-    {[] { return TppDBText::StaticClass(); }, "Data Components", 0, "DBText"},
-    {[] { return TppDBMemo::StaticClass(); }, "Data Components", 1, "DBMemo"},
-    {[] { return TppDBRichText::StaticClass(); }, "Data Components", 2, "DBRichText"},
-    {[] { return TppDBCalc::StaticClass(); }, "Data Components", 3, "DBCalc"},
-    {[] { return TppDBImage::StaticClass(); }, "Data Components", 4, "DBImage"},
+    {[] { return TppLabel::StaticClass(); }, "Standard Components", 0, 1170},
+    {[] { return TppMemo::StaticClass(); }, "Standard Components", 1, 1171},
+    {[] { return TppRichText::StaticClass(); }, "Standard Components", 2, 1172},
+    {[] { return TppSystemVariable::StaticClass(); }, "Standard Components", 3, 1173},
+    {[] { return TppVariable::StaticClass(); }, "Standard Components", 4, 1174},
+    {[] { return TppImage::StaticClass(); }, "Standard Components", 5, 1175},
+    {[] { return TppShape::StaticClass(); }, "Standard Components", 6, 1176},
+    {[] { return TppLine::StaticClass(); }, "Standard Components", 7, 1177},
+    {[] { return TppRegion::StaticClass(); }, "Advanced Components", 0, 1185},
+    {[] { return TppSubReport::StaticClass(); }, "Advanced Components", 1, 1186},
+    {[] { return TppDBText::StaticClass(); }, "Data Components", 0, 1179},
+    {[] { return TppDBMemo::StaticClass(); }, "Data Components", 1, 1180},
+    {[] { return TppDBRichText::StaticClass(); }, "Data Components", 2, 1181},
+    {[] { return TppDBCalc::StaticClass(); }, "Data Components", 3, 1182},
+    {[] { return TppDBImage::StaticClass(); }, "Data Components", 4, 1183},
 };
 
 }  // namespace
@@ -151,7 +153,10 @@ void RegisterStandardReportComponents() {
   // Old layouts still hold calcs; they get no toolbar entry.
   if (!GetClass("TppCalc")) RegisterClass(TppCalc::StaticClass());
   for (const StandardComponent& c : kStandardComponents)
-    RegisterReportComponent(c.cls(), c.toolbar, c.position, nullptr, c.hint, 0);
+    RegisterReportComponent(c.cls(), c.toolbar, c.position, nullptr, String(), c.hintId);
+  RegisterReportDescriptions();
+  RegisterBandDescriptions();
+  TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppComponentRTTI>());
 }
 
 void UnRegisterStandardReportComponents() {
@@ -159,4 +164,7 @@ void UnRegisterStandardReportComponents() {
   ppUnregisterTemplateDialogs();
   UnRegisterClass(TppCalc::StaticClass());
   for (const StandardComponent& c : kStandardComponents) UnRegisterReportComponent(c.cls());
+  UnRegisterReportDescriptions();
+  UnRegisterBandDescriptions();
+  TraRTTI::UnRegisterRTTI(raRTTIClassOf<TraTppComponentRTTI>());
 }

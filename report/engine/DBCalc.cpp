@@ -7,6 +7,7 @@
 #include "report/engine/CustomReport.h"
 #include "report/engine/DataPipeline.h"
 #include "report/engine/Engine.h"
+#include "report/engine/Group.h"
 #include "report/foundation/DisplayFormat.h"
 #include "report/foundation/DrawCommands.h"
 #include "report/foundation/EventIds.h"

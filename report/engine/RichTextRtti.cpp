@@ -4,6 +4,7 @@
 #include "platform/runtime/Streams.h"
 #include "platform/runtime/Strings.h"
 #include "report/engine/RichText.h"
+#include "report/engine/ScriptValues.h"
 #include "report/foundation/EventIds.h"
 #include "report/foundation/RichTextEngine.h"
 #include "report/foundation/ScriptParams.h"
@@ -11,12 +12,6 @@
 namespace {
 
 const char* const kMethods[] = {"FindText", "LoadFromFile", "LoadFromRTFStream", "SaveToFile", "SaveToRTFStream"};
-
-void AddNames(TraPropList* list, std::initializer_list<const char*> names) {
-  if (!list) return;
-  for (const char* name : names)
-    if (list->IndexOf(name) < 0) list->AddProp(name);
-}
 
 bool IsMethod(const String& name) {
   for (const char* method : kMethods)
@@ -31,7 +26,7 @@ TClass TraTppCustomRichTextRTTI::RefClass() const { return TppCustomRichText::St
 void TraTppCustomRichTextRTTI::GetPropList(TClass aClass, TraPropList* list) const {
   inherited::GetPropList(aClass, list);
   if (!list) return;
-  AddNames(list, {"EndCharPos", "StartCharPos", "RichText", "RichTextStream", "Paragraph", "SelAttributes", "PlainText",
+  ppAddScriptNames(list, {"EndCharPos", "StartCharPos", "RichText", "RichTextStream", "Paragraph", "SelAttributes", "PlainText",
                   "SelLength", "SelStart", "SelText"});
   for (const char* method : kMethods)
     if (list->IndexOf(method) < 0) list->AddMethod(method);
@@ -39,7 +34,7 @@ void TraTppCustomRichTextRTTI::GetPropList(TClass aClass, TraPropList* list) con
 
 void TraTppCustomRichTextRTTI::GetEventList(TClass aClass, TraPropList* list) const {
   inherited::GetEventList(aClass, list);
-  AddNames(list, {"OnGetRichText"});
+  ppAddScriptNames(list, {"OnGetRichText"});
 }
 
 bool TraTppCustomRichTextRTTI::GetPropRec(TClass aClass, const String& name, TraPropRec& rec) const {
@@ -168,7 +163,7 @@ TClass TraTppDBRichTextRTTI::RefClass() const { return TppDBRichText::StaticClas
 
 void TraTppDBRichTextRTTI::GetPropList(TClass aClass, TraPropList* list) const {
   inherited::GetPropList(aClass, list);
-  AddNames(list, {"AutoDisplay"});
+  ppAddScriptNames(list, {"AutoDisplay"});
 }
 
 bool TraTppDBRichTextRTTI::GetPropRec(TClass aClass, const String& name, TraPropRec& rec) const {

@@ -4,6 +4,7 @@
 #include "platform/runtime/Strings.h"
 #include "report/engine/Memo.h"
 #include "report/engine/Region.h"
+#include "report/engine/ScriptValues.h"
 #include "report/foundation/EventIds.h"
 #include "report/foundation/ScriptParams.h"
 
@@ -35,15 +36,6 @@ const ScriptProp* FindProp(const ScriptProp (&props)[N], const String& name) {
   return nullptr;
 }
 
-void AddNames(TraPropList* list, std::initializer_list<const char*> names) {
-  if (!list) return;
-  for (const char* name : names)
-    if (list->IndexOf(name) < 0) list->AddProp(name);
-}
-
-void ScriptBoolean(void* value, bool flag) { *static_cast<Byte*>(value) = flag ? 1 : 0; }
-bool ScriptFlag(const void* value) { return *static_cast<const Byte*>(value) != 0; }
-
 }  // namespace
 
 // ---- stretchables ----
@@ -55,7 +47,7 @@ void TraTppStretchableRTTI::GetPropList(TClass aClass, TraPropList* list) const 
   if (!list) return;
   for (const ScriptProp& prop : kStretchableProps)
     if (list->IndexOf(prop.Name) < 0) list->AddProp(prop.Name);
-  AddNames(list, {"ShiftRelativeTo"});
+  ppAddScriptNames(list, {"ShiftRelativeTo"});
 }
 
 bool TraTppStretchableRTTI::GetPropRec(TClass aClass, const String& name, TraPropRec& rec) const {
@@ -80,10 +72,10 @@ bool TraTppStretchableRTTI::GetPropValue(TObject* object, const String& name, vo
   else if (SameText(name, "PageBottom")) integer(s->PageBottom());
   else if (SameText(name, "PartialAdjustment")) integer(s->PartialAdjustment());
   else if (SameText(name, "ShifterCount")) integer(s->ShifterCount());
-  else if (SameText(name, "KeepTogether")) ScriptBoolean(value, s->KeepTogether());
-  else if (SameText(name, "Stretch")) ScriptBoolean(value, s->Stretch());
-  else if (SameText(name, "KeptTogether")) ScriptBoolean(value, s->KeptTogether());
-  else if (SameText(name, "PartialGeneration")) ScriptBoolean(value, s->PartialGeneration());
+  else if (SameText(name, "KeepTogether")) ppWriteScriptBoolean(value, s->KeepTogether());
+  else if (SameText(name, "Stretch")) ppWriteScriptBoolean(value, s->Stretch());
+  else if (SameText(name, "KeptTogether")) ppWriteScriptBoolean(value, s->KeptTogether());
+  else if (SameText(name, "PartialGeneration")) ppWriteScriptBoolean(value, s->PartialGeneration());
   else if (SameText(name, "ShiftRelativeTo")) *static_cast<TObject**>(value) = s->ShiftRelativeTo();
   else return inherited::GetPropValue(object, name, value);
   return true;
@@ -93,9 +85,9 @@ bool TraTppStretchableRTTI::SetPropValue(TObject* object, const String& name, co
   auto* s = dynamic_cast<TppStretchable*>(object);
   if (!s || !value) return inherited::SetPropValue(object, name, value);
   if (SameText(name, "KeepTogether")) {
-    s->SetKeepTogether(ScriptFlag(value));
+    s->SetKeepTogether(ppReadScriptBoolean(value));
   } else if (SameText(name, "Stretch")) {
-    s->SetStretch(ScriptFlag(value));
+    s->SetStretch(ppReadScriptBoolean(value));
   } else if (SameText(name, "ShiftRelativeTo")) {
     TObject* target = *static_cast<TObject* const*>(value);
     auto* stretchable = dynamic_cast<TppStretchable*>(target);
@@ -116,7 +108,7 @@ void TraTppCustomMemoRTTI::GetPropList(TClass aClass, TraPropList* list) const {
   if (!list) return;
   for (const ScriptProp& prop : kMemoProps)
     if (list->IndexOf(prop.Name) < 0) list->AddProp(prop.Name);
-  AddNames(list, {"Lines", "MemoStream", "PrintLines", "TabStopPositions", "Text"});
+  ppAddScriptNames(list, {"Lines", "MemoStream", "PrintLines", "TabStopPositions", "Text"});
 }
 
 bool TraTppCustomMemoRTTI::GetPropRec(TClass aClass, const String& name, TraPropRec& rec) const {
@@ -133,7 +125,7 @@ bool TraTppCustomMemoRTTI::GetPropValue(TObject* object, const String& name, voi
   auto* memo = dynamic_cast<TppCustomMemo*>(object);
   if (!memo || !value) return inherited::GetPropValue(object, name, value);
   auto object_ = [value](TObject* v) { *static_cast<TObject**>(value) = v; };
-  if (SameText(name, "CharWrap")) ScriptBoolean(value, memo->CharWrap());
+  if (SameText(name, "CharWrap")) ppWriteScriptBoolean(value, memo->CharWrap());
   else if (SameText(name, "Color")) *static_cast<Integer*>(value) = static_cast<Integer>(memo->Color());
   else if (SameText(name, "Leading")) *static_cast<Single*>(value) = memo->Leading();
   else if (SameText(name, "mmLeading")) *static_cast<Integer*>(value) = memo->mmLeading();
@@ -151,7 +143,7 @@ bool TraTppCustomMemoRTTI::SetPropValue(TObject* object, const String& name, con
   auto* memo = dynamic_cast<TppCustomMemo*>(object);
   if (!memo || !value) return inherited::SetPropValue(object, name, value);
   if (SameText(name, "CharWrap")) {
-    memo->SetCharWrap(ScriptFlag(value));
+    memo->SetCharWrap(ppReadScriptBoolean(value));
   } else if (SameText(name, "Color")) {
     memo->SetColor(static_cast<TColor>(*static_cast<const Integer*>(value)));
   } else if (SameText(name, "Leading")) {
@@ -173,12 +165,12 @@ TClass TraTppDBMemoRTTI::RefClass() const { return TppDBMemo::StaticClass(); }
 
 void TraTppDBMemoRTTI::GetPropList(TClass aClass, TraPropList* list) const {
   inherited::GetPropList(aClass, list);
-  AddNames(list, {"AutoDisplay"});
+  ppAddScriptNames(list, {"AutoDisplay"});
 }
 
 void TraTppDBMemoRTTI::GetEventList(TClass aClass, TraPropList* list) const {
   inherited::GetEventList(aClass, list);
-  AddNames(list, {"OnGetMemo"});
+  ppAddScriptNames(list, {"OnGetMemo"});
 }
 
 bool TraTppDBMemoRTTI::GetPropRec(TClass aClass, const String& name, TraPropRec& rec) const {
@@ -198,14 +190,14 @@ std::unique_ptr<TraParamList> TraTppDBMemoRTTI::GetParams(const String& name) co
 bool TraTppDBMemoRTTI::GetPropValue(TObject* object, const String& name, void* value) const {
   auto* memo = dynamic_cast<TppDBMemo*>(object);
   if (!memo || !value || !SameText(name, "AutoDisplay")) return inherited::GetPropValue(object, name, value);
-  ScriptBoolean(value, memo->AutoDisplay());
+  ppWriteScriptBoolean(value, memo->AutoDisplay());
   return true;
 }
 
 bool TraTppDBMemoRTTI::SetPropValue(TObject* object, const String& name, const void* value) const {
   auto* memo = dynamic_cast<TppDBMemo*>(object);
   if (!memo || !value || !SameText(name, "AutoDisplay")) return inherited::SetPropValue(object, name, value);
-  memo->SetAutoDisplay(ScriptFlag(value));
+  memo->SetAutoDisplay(ppReadScriptBoolean(value));
   return true;
 }
 
@@ -215,7 +207,7 @@ TClass TraTppCustomRegionRTTI::RefClass() const { return TppCustomRegion::Static
 
 void TraTppCustomRegionRTTI::GetPropList(TClass aClass, TraPropList* list) const {
   inherited::GetPropList(aClass, list);
-  AddNames(list, {"Brush", "Pen", "ObjectCount", "Objects", "MaxStretchable", "ParentWidth"});
+  ppAddScriptNames(list, {"Brush", "Pen", "ObjectCount", "Objects", "MaxStretchable", "ParentWidth"});
 }
 
 bool TraTppCustomRegionRTTI::GetPropRec(TClass aClass, const String& name, TraPropRec& rec) const {
@@ -231,10 +223,7 @@ bool TraTppCustomRegionRTTI::GetPropRec(TClass aClass, const String& name, TraPr
 
 std::unique_ptr<TraParamList> TraTppCustomRegionRTTI::GetParams(const String& name) const {
   if (!SameText(name, "Objects")) return inherited::GetParams(name);
-  auto params = std::make_unique<TraParamList>();
-  params->AddParam("Index", daInteger, nullptr, String(), false, false);
-  params->AddParam("Result", daClass, TppComponent::StaticClass(), String(), false, false);
-  return params;
+  return ppIndexedFunctionParams(TppComponent::StaticClass());
 }
 
 bool TraTppCustomRegionRTTI::CallMethod(TObject* object, const String& name, TraParamList* params, bool get) const {
@@ -257,7 +246,7 @@ bool TraTppCustomRegionRTTI::GetPropValue(TObject* object, const String& name, v
   else if (SameText(name, "Pen")) object_(region->Pen());
   else if (SameText(name, "ObjectCount")) *static_cast<Integer*>(value) = region->GetObjectCount();
   else if (SameText(name, "MaxStretchable")) object_(region->MaxStretchable());
-  else if (SameText(name, "ParentWidth")) ScriptBoolean(value, region->ParentWidth());
+  else if (SameText(name, "ParentWidth")) ppWriteScriptBoolean(value, region->ParentWidth());
   else return inherited::GetPropValue(object, name, value);
   return true;
 }
@@ -277,7 +266,7 @@ bool TraTppCustomRegionRTTI::SetPropValue(TObject* object, const String& name, c
       region->SetPen(pen);
     }
   } else if (SameText(name, "ParentWidth")) {
-    region->SetParentWidth(ScriptFlag(value));
+    region->SetParentWidth(ppReadScriptBoolean(value));
   } else {
     return inherited::SetPropValue(object, name, value);
   }

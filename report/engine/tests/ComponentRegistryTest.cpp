@@ -8,6 +8,8 @@
 #include "report/engine/Calc.h"
 #include "report/engine/Shape.h"
 #include "report/engine/TemplateDialogs.h"
+#include "report/foundation/ResourceManager.h"
+#include "report/foundation/tests/ReportFixture.h"
 #include "report/engine/tests/EngineTestKit.h"
 
 namespace componentregistrytest {
@@ -73,6 +75,44 @@ TEST(ComponentRegistry, TheStandardComponentsAreOnTheirToolbars) {
   EXPECT_EQ(GetReplaceableFormClass(TppCustomTemplateDialog::StaticClass()), nullptr);
   EXPECT_EQ(GetReplaceableFormClass(TppCustomTemplateErrorDialog::StaticClass()), nullptr);
   RegisterStandardReportComponents();
+}
+
+// The toolbar hints are message numbers, so a language module translates them.
+TEST(ComponentRegistry, ToolbarHintsAreMessagesALanguageModuleTranslates) {
+  RegisterStandardReportComponents();
+  const struct {
+    const char* cls;
+    const char* hint;
+  } kHints[] = {{"TppLabel", "Label"},       {"TppMemo", "Memo"},           {"TppRichText", "RichText"},
+                {"TppSystemVariable", "System Variable"}, {"TppVariable", "Variable"},
+                {"TppImage", "Image"},       {"TppShape", "Shape"},         {"TppLine", "Line"},
+                {"TppDBText", "DBText"},     {"TppDBMemo", "DBMemo"},       {"TppDBRichText", "DBRichText"},
+                {"TppDBCalc", "DBCalc"},     {"TppDBImage", "DBImage"},     {"TppRegion", "Region"},
+                {"TppSubReport", "SubReport"}};
+  TppRegComponent* shape = nullptr;
+  for (const auto& expected : kHints) {
+    TppRegComponent* entry = EntryOf(GetClass(expected.cls));
+    ASSERT_NE(entry, nullptr) << expected.cls;
+    EXPECT_EQ(entry->Hint, "") << expected.cls;
+    EXPECT_NE(entry->HintId, 0) << expected.cls;
+    EXPECT_EQ(ppLoadStr(entry->HintId), expected.hint) << expected.cls;
+    if (SameText(expected.cls, "TppShape")) shape = entry;
+  }
+  ASSERT_NE(shape, nullptr);
+
+  TFixtureFolder languages("hintlanguages");
+  WriteFixtureFile(languages.File("rwPrint.deu"),
+                   "KOVAR LANGUAGE MODULE 1\r\n" + std::to_string(43000 + shape->HintId) + "=Form\r\n");
+  TppResourceManager& manager = ppGetResourceManager();
+  const std::vector<String> folders = manager.ModuleFolders();
+  manager.SetModuleFolders({languages.File("")});
+  ASSERT_TRUE(manager.ChangeLanguage(lgGerman));
+  const String translated = ppLoadStr(shape->HintId);
+  const String untranslated = ppLoadStr(EntryOf(GetClass("TppLine"))->HintId);
+  manager.ChangeLanguage(lgDefault);
+  manager.SetModuleFolders(folders);
+  EXPECT_EQ(translated, "Form");
+  EXPECT_EQ(untranslated, "Line");
 }
 
 TEST(ComponentRegistry, OutsideTheUnitsLifetimeRegistrationIsRefused) {
