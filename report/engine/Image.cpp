@@ -94,11 +94,7 @@ void TppCustomImage::PropertiesToDrawCommand(TppDrawCommand* aDrawCommand) {
   inherited::PropertiesToDrawCommand(aDrawCommand);
   auto* image = dynamic_cast<TppDrawImage*>(aDrawCommand);
   if (!image) return;
-  const TRect& r = PrintRect();
-  image->SetLeft(r.Left);
-  image->SetTop(r.Top);
-  image->SetWidth(r.Right - r.Left);
-  image->SetHeight(r.Bottom - r.Top);
+  image->SetBoundsRect(PrintRect());
   image->SetStretch(stretch_);
   image->SetCenter(center_);
   image->SetMaintainAspectRatio(maintainAspectRatio_);

@@ -101,11 +101,7 @@ void TppLine::PropertiesToDrawCommand(TppDrawCommand* aDrawCommand) {
   if (!line) return;
   line->SetLineStyle(style_);
   line->SetLinePosition(position_);
-  const TRect& r = PrintRect();
-  line->SetLeft(r.Left);
-  line->SetTop(r.Top);
-  line->SetWidth(r.Right - r.Left);
-  line->SetHeight(r.Bottom - r.Top);
+  line->SetBoundsRect(PrintRect());
   line->SetPen(Pen());
   line->SetWeight(weight_);
 }

@@ -238,11 +238,7 @@ void TppCustomMemo::PropertiesToDrawCommand(TppDrawCommand* aDrawCommand) {
   inherited::PropertiesToDrawCommand(aDrawCommand);
   auto* command = dynamic_cast<TppDrawText*>(aDrawCommand);
   if (!command) return;
-  const TRect& r = PrintRect();
-  command->SetLeft(r.Left);
-  command->SetTop(r.Top);
-  command->SetWidth(r.Right - r.Left);
-  command->SetHeight(r.Bottom - r.Top);
+  command->SetBoundsRect(PrintRect());
   command->SetAlignment(Alignment());
   command->SetColor(Color());
   command->SetDataType(dtMemo);

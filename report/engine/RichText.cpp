@@ -259,11 +259,7 @@ void TppCustomRichText::PropertiesToDrawCommand(TppDrawCommand* aDrawCommand) {
   inherited::PropertiesToDrawCommand(aDrawCommand);
   auto* command = dynamic_cast<TppDrawRichText*>(aDrawCommand);
   if (!command) return;
-  const TRect& r = PrintRect();
-  command->SetLeft(r.Left);
-  command->SetTop(r.Top);
-  command->SetWidth(r.Right - r.Left);
-  command->SetHeight(r.Bottom - r.Top);
+  command->SetBoundsRect(PrintRect());
   command->SetColor(Color());
   command->SetStartCharPos(startCharPos_);
   command->SetEndCharPos(endCharPos_);

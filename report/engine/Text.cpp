@@ -267,10 +267,7 @@ void TppCustomText::PropertiesToDrawCommand(TppDrawCommand* aDrawCommand) {
   command->SetColor(Color());
   command->SetForceJustifyLastLine(ForceJustifyLastLine());
   const TRect& r = PrintRect();
-  command->SetLeft(r.Left);
-  command->SetTop(r.Top);
-  command->SetWidth(r.Right - r.Left);
-  command->SetHeight(r.Bottom - r.Top);
+  command->SetBoundsRect(r);
   command->SetText(GetText());
   command->SetTextAlignment(TextAlignment());
   command->SetTransparent(Transparent());

@@ -110,6 +110,13 @@ class TppDrawCommand : public TppRelative {
   void SetWidth(Integer value) { width_ = value; }
   Integer Height() const { return height_; }
   void SetHeight(Integer value) { height_ = value; }
+  // Left, top, width and height from a rectangle of the same units.
+  void SetBoundsRect(const TRect& r) {
+    left_ = r.Left;
+    top_ = r.Top;
+    width_ = r.Right - r.Left;
+    height_ = r.Bottom - r.Top;
+  }
   bool RedrawPage() const { return redrawPage_; }
   void SetRedrawPage(bool value) { redrawPage_ = value; }
   // The drill-down instance a click on the command expands or collapses.

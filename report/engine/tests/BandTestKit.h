@@ -43,10 +43,7 @@ class TTestBlock : public TppCustomComponent {
   void PropertiesToDrawCommand(TppDrawCommand* aDrawCommand) override {
     inherited::PropertiesToDrawCommand(aDrawCommand);
     const TRect& r = PrintRect();
-    aDrawCommand->SetLeft(r.Left);
-    aDrawCommand->SetTop(r.Top);
-    aDrawCommand->SetWidth(r.Right - r.Left);
-    aDrawCommand->SetHeight(r.Bottom - r.Top);
+    aDrawCommand->SetBoundsRect(r);
     static_cast<TTestDrawBlock*>(aDrawCommand)->SetText(label + (rows ? std::to_string(rows->Cursor() + 1) : ""));
   }
 
@@ -80,10 +77,7 @@ class TTestStretcher : public TppComponent, public IppStretching {
   void PropertiesToDrawCommand(TppDrawCommand* aDrawCommand) override {
     inherited::PropertiesToDrawCommand(aDrawCommand);
     const TRect& r = PrintRect();
-    aDrawCommand->SetLeft(r.Left);
-    aDrawCommand->SetTop(r.Top);
-    aDrawCommand->SetWidth(r.Right - r.Left);
-    aDrawCommand->SetHeight(r.Bottom - r.Top);
+    aDrawCommand->SetBoundsRect(r);
     static_cast<TTestDrawBlock*>(aDrawCommand)->SetText("S" + std::to_string(r.Bottom - r.Top));
   }
   void SaveStateToCache(Integer aPageNo) override {
