@@ -18,6 +18,38 @@
 #include "report/engine/tests/RowsPipeline.h"
 #include "report/foundation/Publisher.h"
 
+// Sends a request straight to a report, as a device would.
+inline void RequestReportPages(TppReport& report, TppPageSettingType setting, Integer page = 1) {
+  TppPageRequest request;
+  request.SetPageSetting(setting);
+  request.SetPageRequested(page);
+  report.PageRequested(nullptr, &request);
+}
+
+// The final pages a dump device received, in order.
+inline std::vector<std::string> FinalPagesOf(const TppPageDumpDevice& device) {
+  std::vector<std::string> pages;
+  for (const auto& page : device.Pages)
+    if (page.find(" final=1 calc=0\n") != std::string::npos) pages.push_back(page);
+  return pages;
+}
+
+// Every page requested alone, from the last to the first and without the publisher's cache,
+// draws what the same page of a sequential run drew.
+inline void ExpectEachPageAloneAsInSequence(TppReport& report, TppPageDumpDevice& device,
+                                            const std::vector<std::string>& sequential) {
+  report.Publisher()->SetCachePages(false);
+  report.Reset();
+  for (Integer page = static_cast<Integer>(sequential.size()); page >= 1; --page) {
+    device.Clear();
+    RequestReportPages(report, psSinglePage, page);
+    const std::vector<std::string> alone = FinalPagesOf(device);
+    ASSERT_EQ(alone.size(), 1u) << page;
+    const std::string& expected = sequential[static_cast<std::size_t>(page - 1)];
+    EXPECT_EQ(alone[0].substr(alone[0].find('\n')), expected.substr(expected.find('\n'))) << "page " << page;
+  }
+}
+
 // The draw command of the tests' components: a text with a dump line of its own, so that the
 // fields text commands gain elsewhere do not change these dumps.
 class TTestDrawBlock : public TppDrawText {
@@ -141,12 +173,7 @@ class PagedBandsFixture : public ::testing::Test {
   }
 
   // Sends a request straight to the report, as a device would.
-  void RequestPages(TppPageSettingType setting, Integer page = 1) {
-    TppPageRequest request;
-    request.SetPageSetting(setting);
-    request.SetPageRequested(page);
-    report->PageRequested(nullptr, &request);
-  }
+  void RequestPages(TppPageSettingType setting, Integer page = 1) { RequestReportPages(*report, setting, page); }
 
   // All pages, then every page alone in a scrambled order, twice, with the publisher's page
   // cache on and off: every way gives the same pages. The headers differ only in what is
@@ -185,12 +212,7 @@ class PagedBandsFixture : public ::testing::Test {
     return aPage.substr(abs, end - abs) + aPage.substr(aPage.find('\n'));
   }
 
-  std::vector<std::string> FinalPages() const {
-    std::vector<std::string> pages;
-    for (const auto& page : device->Pages)
-      if (page.find(" final=1 calc=0\n") != std::string::npos) pages.push_back(page);
-    return pages;
-  }
+  std::vector<std::string> FinalPages() const { return FinalPagesOf(*device); }
 
   TComponent form{nullptr};
   TppReport* report;

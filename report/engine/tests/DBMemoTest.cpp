@@ -61,19 +61,9 @@ class DBMemoPages : public PipelineTables {
     report->SetDataPipeline(pipeline);
   }
 
-  std::vector<std::string> FinalPages() const {
-    std::vector<std::string> pages;
-    for (const auto& page : device->Pages)
-      if (page.find(" final=1 calc=0\n") != std::string::npos) pages.push_back(page);
-    return pages;
-  }
+  std::vector<std::string> FinalPages() const { return FinalPagesOf(*device); }
 
-  void Request(TppPageSettingType setting, Integer page = 1) {
-    TppPageRequest request;
-    request.SetPageSetting(setting);
-    request.SetPageRequested(page);
-    report->PageRequested(nullptr, &request);
-  }
+  void Request(TppPageSettingType setting, Integer page = 1) { RequestReportPages(*report, setting, page); }
 
   TppDumpTextMeasurer measurer;
   TComponent form{nullptr};
@@ -111,14 +101,5 @@ TEST_F(DBMemoPages, EveryRowsTextComesOutWholeOverThePagesAndAnyPageAloneIsTheSa
   EXPECT_EQ(memo->ContinuationPosition(), 0);
 
   // Every page alone, from the last to the first.
-  report->Publisher()->SetCachePages(false);
-  report->Reset();
-  for (Integer page = static_cast<Integer>(sequential.size()); page >= 1; --page) {
-    device->Clear();
-    Request(psSinglePage, page);
-    const std::vector<std::string> alone = FinalPages();
-    ASSERT_EQ(alone.size(), 1u) << page;
-    const std::string& expected = sequential[static_cast<std::size_t>(page - 1)];
-    EXPECT_EQ(alone[0].substr(alone[0].find('\n')), expected.substr(expected.find('\n'))) << "page " << page;
-  }
+  ExpectEachPageAloneAsInSequence(*report, *device, sequential);
 }

@@ -173,18 +173,8 @@ class RichTextPages : public PipelineTables {
     rich->SetStretch(true);
     return rich;
   }
-  std::vector<std::string> FinalPages() const {
-    std::vector<std::string> pages;
-    for (const auto& page : device->Pages)
-      if (page.find(" final=1 calc=0\n") != std::string::npos) pages.push_back(page);
-    return pages;
-  }
-  void Request(TppPageSettingType setting, Integer page = 1) {
-    TppPageRequest request;
-    request.SetPageSetting(setting);
-    request.SetPageRequested(page);
-    report->PageRequested(nullptr, &request);
-  }
+  std::vector<std::string> FinalPages() const { return FinalPagesOf(*device); }
+  void Request(TppPageSettingType setting, Integer page = 1) { RequestReportPages(*report, setting, page); }
   // Every text's fragments follow one another from its first character to its last.
   void ExpectEachTextOnce(const std::vector<Fragment>& fragments, const std::vector<String>& texts) {
     std::size_t f = 0;
@@ -231,16 +221,7 @@ TEST_F(RichTextPages, DataRichTextCoversEveryDocumentOnceAndAnyPageAloneIsTheSam
   EXPECT_EQ(rich->ContinuationPosition(), 0);
 
   // Every page alone, from the last to the first.
-  report->Publisher()->SetCachePages(false);
-  report->Reset();
-  for (Integer page = static_cast<Integer>(sequential.size()); page >= 1; --page) {
-    device->Clear();
-    Request(psSinglePage, page);
-    const std::vector<std::string> alone = FinalPages();
-    ASSERT_EQ(alone.size(), 1u) << page;
-    const std::string& expected = sequential[static_cast<std::size_t>(page - 1)];
-    EXPECT_EQ(alone[0].substr(alone[0].find('\n')), expected.substr(expected.find('\n'))) << "page " << page;
-  }
+  ExpectEachPageAloneAsInSequence(*report, *device, sequential);
 }
 
 TEST_F(RichTextPages, AFirstLineTallerThanThePageStillEnds) {
