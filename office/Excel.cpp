@@ -34,7 +34,22 @@ WordBool& CancelArg(const Variant& v, WordBool& fallback) {
 
 TOpExcel::TOpExcel(TComponent* AOwner) : TOpExcelBase(AOwner), workbooks_(new TOpExcelWorkbooks(this, this)) {}
 
-TOpExcel::~TOpExcel() { delete workbooks_; }
+TOpExcel::~TOpExcel() {
+  delete workbooks_;
+  workbooks_ = nullptr;
+}
+
+void TOpExcel::Notification(TComponent* AComponent, TOperation Operation) {
+  TOpExcelBase::Notification(AComponent, Operation);
+  if (Operation != opRemove || !workbooks_) return;
+  // Compared by address: by now the model may be only a TComponent.
+  workbooks_->ForEachItem([AComponent](TOpNestedCollectionItem* Item) {
+    auto* range = dynamic_cast<TOpExcelRange*>(Item);
+    if (range && range->OfficeModel() && static_cast<TComponent*>(range->OfficeModel()) == AComponent) {
+      range->SetOfficeModel(nullptr);
+    }
+  });
+}
 
 double TOpExcel::ScreenPixelsToPoints(Integer Pixels) { return Pixels / double(ScreenPixelsPerInch) * 72; }
 

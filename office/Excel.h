@@ -73,6 +73,8 @@ class TOpExcel : public TOpExcelBase {
   static double ScreenPixelsToPoints(Integer Pixels);
   static Integer PointsToScreenPixels(double Points);
 
+  // A data model going away is cleared from every range item that reads it.
+  void Notification(TComponent* AComponent, TOperation Operation) override;
   void DoConnect() override;
   void DoDisconnect() override;
   void SyncServerProperties() override;

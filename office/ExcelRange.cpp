@@ -8,6 +8,7 @@
 #include "platform/gui/Colors.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/GuiTypeInfo.h"
+#include "platform/gui/Screen.h"
 #include "platform/runtime/CodePages.h"
 
 namespace {
@@ -27,8 +28,30 @@ constexpr struct {
   Integer index;
 } kEdges[] = {{xlbLeft, 7}, {xlbRight, 10}, {xlbTop, 8}, {xlbBottom, 9}};
 constexpr Integer kA1ReferenceStyle = 1;
+constexpr Integer kCentred = -4108;
+constexpr Integer kTop = -4160;
+constexpr Integer kSummaryRowAbove = 0;
+// The model's modes: one column per call, or the whole row in one array.
+constexpr Byte kColumnMode = 0;
+constexpr Byte kRowMode = 1;
+constexpr Integer kRowModeSupported = 2;
 
 ComPtr<IDispatch> ObjectOf(const Variant& v) { return VarToDispatch(v); }
+
+ComPtr<IDispatch> ObjectGet(IDispatch* On, DISPID Member, const std::vector<Variant>& Args = {}) {
+  return ObjectOf(InvokeByDispId(On, Member, DISPATCH_PROPERTYGET, varDispatch, Args));
+}
+
+void PutOn(IDispatch* On, DISPID Member, const Variant& Value) {
+  InvokeByDispId(On, Member, DISPATCH_PROPERTYPUT, varEmpty, {Value});
+}
+
+// The block `Rows` by `Columns` whose top-left cell lies `Row` rows and `Column` columns from
+// the top-left cell of `Block`.
+ComPtr<IDispatch> BlockAt(IDispatch* Block, Integer Row, Integer Column, Integer Rows, Integer Columns) {
+  const ComPtr<IDispatch> corner = ObjectGet(Block, kDispOffset, {Variant(Row), Variant(Column)});
+  return ObjectGet(corner.Get(), kDispResize, {Variant(Rows), Variant(Columns)});
+}
 
 // A block's address in A1 style without dollar signs ("B2:D4").
 String RelativeAddress(IDispatch* Block) {
@@ -164,6 +187,118 @@ void TOpExcelRange::SetFromSelection() {
   NotifyFormDesigner();
 }
 
+// --- Filling from a data model ------------------------------------------------------------
+
+void TOpExcelRange::SetOfficeModel(TOpUnknownComponent* Value) {
+  // The component clears the reference on every item when the model goes (its Notification).
+  if (Value) {
+    if (TOpOfficeComponent* root = GetOwnerComponent()) Value->FreeNotification(root);
+  }
+  officeModel_ = Value;
+}
+
+IOpDataModel* TOpExcelRange::DataModel() const {
+  if (!officeModel_) throw EModelException("A Model must be assigned in order to populate");
+  void* model = nullptr;
+  if (officeModel_->QueryInterface(IID_IOpDataModel, &model) != S_OK || !model) {
+    throw EInvalidCast("Invalid class typecast");
+  }
+  return static_cast<IOpDataModel*>(model);
+}
+
+void TOpExcelRange::Populate() {
+  CheckConnected(true, false);
+  Screen->SetCursor(crHourGlass);
+  const auto* excel = dynamic_cast<TOpExcel*>(GetOwnerComponent());
+  const ComPtr<Application> app = excel ? excel->App() : ComPtr<Application>();
+  const auto restoreScreen = [&] {
+    Screen->SetCursor(crDefault);
+    if (!app) throw EOleSysError(E_POINTER);
+    OleCheck(app->put_ScreenUpdating(kWordTrue));
+  };
+  IOpDataModel* model = nullptr;
+  bool reading = false;
+  try {
+    model = DataModel();
+    SetServerInterface(SheetRange(GetFirstCellAddress()));
+    TOpExcelWorksheet* sheetItem = WorksheetItem();
+    const ComPtr<Worksheet> sheet = sheetItem ? sheetItem->GetWorksheetInterface() : ComPtr<Worksheet>();
+    if (!sheet || !app) throw EOleSysError(E_POINTER);
+    ComPtr<IDispatch> outline;
+    OleCheck(sheet->get_Outline(&outline));
+    PutOn(outline.Get(), kDispSummaryRow, Variant(kSummaryRowAbove));
+
+    model->BeginRead();
+    reading = true;
+    OleCheck(app->put_ScreenUpdating(kWordFalse));
+    model->First();
+    const ComPtr<IDispatch> block = GetServerInterface();
+    const auto [rows, widest] = WriteModelRows(*model, block.Get());
+    FitColumns(block.Get(), widest);
+    SetServerInterface(BlockAt(block.Get(), 0, 0, rows, widest));
+    NotifyFormDesigner();
+    reading = false;
+    model->EndRead();
+  } catch (...) {
+    // The first failure is the one to report: what the clean-up meets after it is dropped.
+    try {
+      if (reading) model->EndRead();
+    } catch (...) {
+    }
+    try {
+      restoreScreen();
+    } catch (...) {
+    }
+    throw;
+  }
+  restoreScreen();
+}
+
+std::pair<Integer, Integer> TOpExcelRange::WriteModelRows(IOpDataModel& Model, IDispatch* Block) {
+  Integer counter = 0;
+  Variant value;
+  Model.GetColumnHeaders(value);
+  // Counting from the header's width, a model without rows still leaves a block to bind to.
+  Integer widest = Model.GetColumnCount();
+  const ComPtr<IDispatch> header = BlockAt(Block, counter, 0, 1, widest);
+  PutOn(header.Get(), kDispValue, value);
+  PutOn(ObjectGet(header.Get(), kDispFont).Get(), kDispBold, Variant(true));
+  PutOn(header.Get(), kDispHorizontalAlignment, Variant(kCentred));
+
+  counter = 1;
+  const bool wholeRows = (Model.GetSupportedModes() & kRowModeSupported) != 0;
+  Integer resultMode = 0;
+  while (!Model.Eof()) {
+    const Integer columns = Model.GetColumnCount();
+    widest = std::max(widest, columns);
+    if (wholeRows) {
+      Model.GetData(0, kRowMode, value, resultMode);
+      const ComPtr<IDispatch> row = BlockAt(Block, counter, 0, 1, columns);
+      PutOn(row.Get(), kDispValue, value);
+      PutOn(ObjectGet(row.Get(), kDispEntireRow).Get(), kDispOutlineLevel, Variant(Model.GetLevel()));
+    } else {
+      for (Integer j = 0; j < columns; ++j) {
+        Model.GetData(j, kColumnMode, value, resultMode);
+        PutOn(ObjectGet(Block, kDispOffset, {Variant(counter), Variant(j)}).Get(), kDispValue, value);
+      }
+    }
+    Model.Next();
+    ++counter;
+  }
+  return {counter, widest};
+}
+
+void TOpExcelRange::FitColumns(IDispatch* Block, Integer Count) {
+  const auto* dataSetModel = dynamic_cast<const TOpDataSetModel*>(officeModel_);
+  const bool top = dataSetModel && dataSetModel->WantFullMemos();
+  for (Integer i = 0; i < Count; ++i) {
+    const ComPtr<IDispatch> cell = ObjectGet(Block, kDispOffset, {Variant(Integer(0)), Variant(i)});
+    const ComPtr<IDispatch> column = ObjectGet(cell.Get(), kDispEntireColumn);
+    if (top) PutOn(column.Get(), kDispVerticalAlignment, Variant(kTop));
+    InvokeByDispId(column.Get(), kDispAutoFit, DISPATCH_METHOD, varEmpty);
+  }
+}
+
 void TOpExcelRange::Activate() {
   if (!CheckConnected(false, false)) return;
   if (TOpExcelWorksheet* sheet = WorksheetItem()) sheet->Activate();
@@ -180,6 +315,7 @@ String TOpExcelRange::GetVerb(int Index) const {
 
 void TOpExcelRange::ExecuteVerb(int Index) {
   switch (Index) {
+    case 0: Populate(); break;
     case 1: SelectRange(); break;
     case 2: SetFromSelection(); break;
     default: break;
@@ -340,6 +476,7 @@ void TOpExcelRange::SetWrapText(bool Value) {
 }
 
 void TOpExcelRange::Publish(TPublisher<TOpExcelRange>& p) {
+  p.Property("OfficeModel", &TOpExcelRange::OfficeModel, &TOpExcelRange::SetOfficeModel);
   p.Property("Address", &TOpExcelRange::Address, &TOpExcelRange::SetAddress);
   p.Property("ClearOnMove", &TOpExcelRange::ClearOnMove, &TOpExcelRange::SetClearOnMove).Default(false);
   p.Property("Name", &TOpExcelRange::Name, &TOpExcelRange::SetName);

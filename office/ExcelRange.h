@@ -1,9 +1,12 @@
 // A block of cells of one worksheet: it moves over the sheet by Address, reads and writes the
-// block's text and formats what it points at. Every setting is kept as a stored value; while
+// block's text, formats what it points at and fills the sheet from a data model. Every setting is kept as a stored value; while
 // the component is connected, setters also send it to the server's range and getters of the
 // server-backed properties read it there.
 #pragma once
 
+#include <utility>
+
+#include "office/DataSetModel.h"
 #include "office/NestedCollection.h"
 #include "platform/automation/Dispatch.h"
 #include "platform/components/Sets.h"
@@ -42,7 +45,7 @@ class TOpExcelRange : public TOpNestedCollectionItem {
   void Activate() override;
   int GetVerbCount() const override { return 3; }
   String GetVerb(int Index) const override;
-  // 1 SelectRange, 2 SetFromSelection; 0 (filling the block from a model) does nothing yet.
+  // 0 Populate, 1 SelectRange, 2 SetFromSelection.
   void ExecuteVerb(int Index) override;
 
   // "You must be connected in order to access this property." while disconnected.
@@ -62,6 +65,16 @@ class TOpExcelRange : public TOpNestedCollectionItem {
   void SelectRange();
   // Binds to the user's selection on the worksheet (the stored address stays).
   void SetFromSelection();
+
+  // The data model Populate reads; the component clears it when the model is freed.
+  TOpUnknownComponent* OfficeModel() const { return officeModel_; }
+  void SetOfficeModel(TOpUnknownComponent* Value);
+  // Fills the sheet from the item's first cell with the model's rows: a header row of the
+  // column headers (bold, centred), then one row per model row at its outline level (summary
+  // rows above), each column of the block fitted; the item ends bound to the whole block. The
+  // model's read is ended, screen updating turned back on and the cursor restored on every
+  // way out.
+  void Populate();
 
   bool ClearOnMove() const { return clearOnMove_; }
   void SetClearOnMove(bool Value) { clearOnMove_ = Value; }
@@ -122,6 +135,12 @@ class TOpExcelRange : public TOpNestedCollectionItem {
   void SendOrientation();
   // The worksheet's Range with `Address` as both corners.
   ComPtr<IDispatch> SheetRange(const String& Address) const;
+  // EModelException without a model, EInvalidCast for a component that is no data model.
+  IOpDataModel* DataModel() const;
+  // Writes the header and the model's rows below it; the number of rows written with the
+  // header, and the widest row's column count.
+  std::pair<Integer, Integer> WriteModelRows(IOpDataModel& Model, IDispatch* Block);
+  void FitColumns(IDispatch* Block, Integer Count);
 
   static constexpr const char* kNotApplicable = "(N/A)";
 
@@ -145,6 +164,7 @@ class TOpExcelRange : public TOpNestedCollectionItem {
   TOpXlRangeBorders borders_;
   bool wrapText_ = false;
   String name_;
+  TOpUnknownComponent* officeModel_ = nullptr;
   bool clearOnMove_ = false;
   bool connecting_ = false;
   String simpleText_;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "adsdb/tests/AdsFixture.h"
 #include "office/DataSetModel.h"
+#include "office/tests/ModelTables.h"
 #include "office/tests/TestOffice.h"
 #include "platform/components/ComponentStreams.h"
 #include "platform/data/DataSource.h"
@@ -13,44 +13,18 @@ namespace {
 // Masters, their details and the details' details in a temporary table folder. MASTER holds
 // K1 and K2, MASTERS3 holds K1, K3 (no details) and K2; K1 has two details, K2 one; the
 // details' own details: S1 two, S2 none, S3 one.
-class Models : public AdsFixture {
+class Models : public ModelTables {
  protected:
   void SetUp() override {
-    AdsFixture::SetUp();
+    ModelTables::SetUp();
     RegisterOfficeTestClasses();
     Table("MASTER", {"NAME", "KEY"}, {{"M1", "K1"}, {"M2", "K2"}}, "");
     Table("MASTERS3", {"NAME", "KEY"}, {{"M1", "K1"}, {"M3", "K3"}, {"M2", "K2"}}, "");
     Table("DETAIL", {"LINE", "KEY", "SUBKEY"}, {{"d11", "K1", "S1"}, {"d12", "K1", "S2"}, {"d21", "K2", "S3"}}, "KEY");
     Table("SUB", {"TEXT", "SUBKEY"}, {{"x1", "S1"}, {"x2", "S1"}, {"x3", "S3"}}, "SUBKEY");
   }
-  void Table(const char* name, std::vector<std::string> fields, std::vector<std::vector<std::string>> rows,
-             const std::string& index) {
-    TableDefinition d;
-    for (const auto& f : fields) d.AddField(f, ADS_STRING, 6);
-    if (!index.empty()) d.AddIndex(index, index);
-    Create(name, d);
-    ADSHANDLE raw = RawOpen(name);
-    for (const auto& row : rows) {
-      ASSERT_EQ(AdsAppendRecord(raw), AE_SUCCESS);
-      for (size_t i = 0; i < row.size(); ++i) Text(raw, fields[i].c_str(), row[i]);
-      ASSERT_EQ(AdsWriteRecord(raw), AE_SUCCESS);
-    }
-    AdsCloseTable(raw);
-  }
-  // An open table; with a master, a detail of it by `key`.
   TAdsTable* Open(const char* name, TAdsTable* master = nullptr, const char* key = nullptr) {
-    tables.push_back(AdsFixture::Table(name));
-    TAdsTable* table = tables.back().get();
-    table->SetName(name);
-    if (master) {
-      sources.push_back(std::make_unique<TDataSource>(nullptr));
-      sources.back()->SetDataSet(master);
-      table->SetIndexFieldNames(key);
-      table->SetMasterSource(sources.back().get());
-      table->SetMasterFields(key);
-    }
-    table->Open();
-    return table;
+    return OpenTable(name, master, key);
   }
   TOpDataSetModel* Model(TDataSet* dataset, TOpDataSetModel* detail = nullptr) {
     models.push_back(std::make_unique<TOpDataSetModel>(nullptr));
@@ -76,13 +50,9 @@ class Models : public AdsFixture {
   }
   void TearDown() override {
     models.clear();
-    sources.clear();
-    tables.clear();
-    AdsFixture::TearDown();
+    ModelTables::TearDown();
   }
   std::vector<std::unique_ptr<TOpDataSetModel>> models;
-  std::vector<std::unique_ptr<TDataSource>> sources;
-  std::vector<std::unique_ptr<TAdsTable>> tables;
 };
 
 // A dataset of four fields: a text with a label of its own, money, a code shown through a

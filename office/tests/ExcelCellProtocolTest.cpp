@@ -86,11 +86,7 @@ TEST_F(CellProtocol, TheExportsCellsReachTheFileAsIndependentReadersSeeThem) {
   ASSERT_TRUE(std::filesystem::exists(file));
 
   // gnumeric, recalculating: the values as the cells hold them.
-  RunCommand("ssconvert -S --recalc -I Gnumeric_Excel:xlsx -T Gnumeric_stf:stf_csv '" + file.string() + "' '" +
-             (folder.Path() / "sheet%n.csv").string() + "' 2>/dev/null");
-  std::ifstream in(folder.Path() / "sheet0.csv");
-  std::vector<std::vector<String>> rows;
-  for (String line; std::getline(in, line);) rows.push_back(CsvCells(line));
+  const auto rows = FirstSheetRecalculated(file);
   ASSERT_EQ(rows.size(), 4u);
   ASSERT_EQ(rows[1].size(), 5u);
   EXPECT_EQ(rows[0][0], "Journal");

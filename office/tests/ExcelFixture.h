@@ -8,6 +8,47 @@
 #include "platform/automation/tests/FileCheck.h"
 #include "platform/components/ComponentStreams.h"
 
+// A text written with "\n" line ends, as a stream writes it ("\r\n").
+inline String Lf(const char* text) {
+  String out;
+  for (const char* p = text; *p; ++p) {
+    if (*p == '\n') out += "\r\n";
+    else out.push_back(*p);
+  }
+  return out;
+}
+
+// The component's settings at their initial values as a stream writes them (an empty
+// collection is left out).
+inline const char* const kDefaultSettings =
+    "  Visible = False\n"
+    "  WindowState = xlwsNormal\n"
+    "  ServerLeft = 0\n"
+    "  ServerTop = 0\n"
+    "  ServerHeight = 480\n"
+    "  ServerWidth = 640\n"
+    "  LargeButtons = 0\n"
+    "  EnableAnimations = 0\n"
+    "  EnableAutoComplete = 0\n"
+    "  EnableCancelKey = xlckDisabled\n";
+
+// The export form's object model as the component's stream writes it ("\n" line ends): one
+// workbook of four sheets "Sheet1" to "Sheet4", each with one range item at A1 whose other
+// properties, written before its Address, are `rangeLines` (each ending in "\n").
+inline String ExportFormWorkbooks(const String& rangeLines) {
+  String sheets;
+  for (int i = 1; i <= 4; ++i) {
+    sheets += "        item\n          Name = 'Sheet" + IntToStr(i) + "'\n          Ranges = <\n            item\n";
+    for (size_t start = 0; start < rangeLines.size();) {
+      const size_t end = rangeLines.find('\n', start);
+      sheets += "              " + rangeLines.substr(start, end - start + 1);
+      start = end + 1;
+    }
+    sheets += String("              Address = 'A1'\n            end>\n        end") + (i == 4 ? ">\n" : "\n");
+  }
+  return "  Workbooks = <\n    item\n      Worksheets = <\n" + sheets + "    end>\n";
+}
+
 class ExcelTest : public OfficeTest {
  protected:
   void SetUp() override {

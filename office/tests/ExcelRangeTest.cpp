@@ -375,10 +375,11 @@ TEST_F(Ranges, SelectionVerbsAndActivation) {
   EXPECT_EQ(watch.seen, (std::vector<String>{"B2:C3"}));
   {
     ServerTraceScope trace;
-    range->ExecuteVerb(0);
     range->ExecuteVerb(3);
     EXPECT_TRUE(Calls(trace).empty());
   }
+  // The first verb fills the block from the item's model: without one it is refused.
+  EXPECT_THROW(range->ExecuteVerb(0), EModelException);
 
   // Activating a range item activates its worksheet.
   Sheet(0)->Activate();

@@ -12,29 +12,6 @@ class Excel : public ExcelTest {};
 
 const String kExcelClass = "{00024500-0000-0000-C000-000000000046}";
 
-String Lf(const char* text) {
-  String out;
-  for (const char* p = text; *p; ++p) {
-    if (*p == '\n') out += "\r\n";
-    else out.push_back(*p);
-  }
-  return out;
-}
-
-// A component's settings at their initial values as a stream writes them (an empty collection
-// is left out).
-const char* const kDefaultSettings =
-    "  Visible = False\n"
-    "  WindowState = xlwsNormal\n"
-    "  ServerLeft = 0\n"
-    "  ServerTop = 0\n"
-    "  ServerHeight = 480\n"
-    "  ServerWidth = 640\n"
-    "  LargeButtons = 0\n"
-    "  EnableAnimations = 0\n"
-    "  EnableAutoComplete = 0\n"
-    "  EnableCancelKey = xlckDisabled\n";
-
 const char* const kSettingsToServer[] = {
     "Application.WindowState 396 put (Integer -4143) -> 0x00000000",
     "Application.Interactive 361 put (Smallint -1) -> 0x00000000",
@@ -62,27 +39,10 @@ TEST_F(Excel, AFreshComponentStreamsItsSettingsInOrder) {
 }
 
 TEST_F(Excel, TheExportFormsComponentConnectsInLoadedAndWritesBackIdentically) {
-  String sheets;
-  for (int i = 1; i <= 4; ++i) {
-    sheets += "        item\n          Name = 'Sheet" + IntToStr(i) +
-              "'\n"
-              "          Ranges = <\n"
-              "            item\n"
-              "              Address = 'A1'\n"
-              "            end>\n"
-              "        end" +
-              (i == 4 ? ">\n" : "\n");
-  }
   const String text = Lf((String("object Excel1: TOpExcel\n"
                                  "  Version = '1.63'\n"
                                  "  Connected = True\n") +
-                          kDefaultSettings +
-                          "  Workbooks = <\n"
-                          "    item\n"
-                          "      Worksheets = <\n" +
-                          sheets +
-                          "    end>\n"
-                          "end\n")
+                          kDefaultSettings + ExportFormWorkbooks("") + "end\n")
                              .c_str());
   ServerTraceScope trace;
   excel.reset(static_cast<TOpExcel*>(ComponentFromText(text)));

@@ -53,6 +53,18 @@ inline std::vector<String> CsvCells(const String& line) {
   return cells;
 }
 
+// The first sheet of a workbook as gnumeric reads it, every formula recalculated: its rows of
+// cells. One CSV per sheet is written beside the file ("sheet0.csv" is the first), as a plain
+// export would take the active sheet.
+inline std::vector<std::vector<String>> FirstSheetRecalculated(const std::filesystem::path& file) {
+  RunCommand("ssconvert -S --recalc -I Gnumeric_Excel:xlsx -T Gnumeric_stf:stf_csv '" + file.string() + "' '" +
+             (file.parent_path() / "sheet%n.csv").string() + "' 2>/dev/null");
+  std::ifstream in(file.parent_path() / "sheet0.csv");
+  std::vector<std::vector<String>> rows;
+  for (String line; std::getline(in, line);) rows.push_back(CsvCells(line));
+  return rows;
+}
+
 class TempFolder {
  public:
   TempFolder() {

@@ -221,13 +221,7 @@ TEST_F(SaveTest, EveryAttributeReachesTheFileAsAnotherProgramReadsIt) {
   for (const auto& [key, value] : read) EXPECT_NE(key[0], '!') << key;
 
   // gnumeric recalculates every formula: the same results, and the one the server left empty.
-  // One CSV per sheet ("sheet0.csv" is the first): a plain export would take the active one.
-  RunCommand("ssconvert -S --recalc -I Gnumeric_Excel:xlsx -T Gnumeric_stf:stf_csv '" + file + "' '" +
-             (folder.Path() / "sheet%n.csv").string() + "' 2>/dev/null");
-  const String csv = (folder.Path() / "sheet0.csv").string();
-  std::ifstream in(csv);
-  std::vector<std::vector<String>> rows;
-  for (String line; std::getline(in, line);) rows.push_back(CsvCells(line));
+  const auto rows = FirstSheetRecalculated(std::filesystem::path(file));
   ASSERT_GE(rows.size(), 22u);
   EXPECT_EQ(rows[0][0], "0012");
   EXPECT_EQ(rows[0][3], "6.75");
