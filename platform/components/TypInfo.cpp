@@ -532,7 +532,7 @@ bool IsDefaultPropValue(TObject* instance, const TPropInfo* prop) {
   switch (v.index()) {
     case 0: return !IsOrdinalKind(prop->Kind()) && std::get<Int64>(v) == 0;  // Comp held as Int64
     case 1: return std::get<Extended>(v) == 0;
-    case 2: return std::get<String>(v).empty();
+    case 2: return std::get<String>(v).empty() && !prop->WrittenWhenEmpty;
     case 3: return std::get<WideString>(v).empty();
     case 4: return std::get<TObject*>(v) == nullptr;
     case 5: return !std::get<TMethod>(v).Assigned();

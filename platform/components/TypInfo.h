@@ -230,6 +230,9 @@ struct TPropInfo {
   // Ordinal properties are written only when they differ from the declared default;
   // without one they are always written. Other kinds are left out when empty or zero.
   std::optional<TPropValue> Default;
+  // A text without a declared default is written even when empty (its initial value is
+  // not, so leaving it out would read back as that initial value).
+  bool WrittenWhenEmpty = false;
   bool StoredConst = true;
   std::function<bool(TObject*)> StoredFn;
   TClass Owner = nullptr;  // the class that published it
@@ -296,6 +299,10 @@ class TPropBuilder {
   }
   TPropBuilder& NoDefault() {
     info_.Default.reset();
+    return *this;
+  }
+  TPropBuilder& WrittenWhenEmpty() {
+    info_.WrittenWhenEmpty = true;
     return *this;
   }
   TPropBuilder& Stored(bool stored) {

@@ -95,24 +95,7 @@ const TTypeInfo* TypeInfoFontCharset() {
 }
 
 // The font's published form, as stored layouts write it (Font.Height, Font.Style ...).
-KOVAR_ENUM(TFontStyle, fsBold, fsItalic, fsUnderline, fsStrikeOut)
 KOVAR_ENUM(TFontPitch, fpDefault, fpVariable, fpFixed)
-
-template <>
-struct TPropTraits<TFontStyles> {
-  static const TTypeInfo* Info() {
-    static const TTypeInfo info = detail::MakeSetType(TypeInfo<TFontStyle>());
-    return &info;
-  }
-  static TPropValue ToValue(TFontStyles v) { return static_cast<Int64>(v.Bits()); }
-  static TFontStyles FromValue(const TPropValue& v) {
-    TFontStyles s;
-    const Int64 bits = std::get<Int64>(v);
-    for (TFontStyle f : {fsBold, fsItalic, fsUnderline, fsStrikeOut})
-      if (bits & (Int64{1} << f)) s.Include(f);
-    return s;
-  }
-};
 
 void TFont::Publish(TPublisher<TFont>& p) {
   p.Property("Charset", &TFont::Charset, &TFont::SetCharset).Type(TypeInfoFontCharset()).Default(DEFAULT_CHARSET);

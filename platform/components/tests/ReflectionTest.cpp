@@ -144,6 +144,10 @@ TEST(Reflection, DefaultsAndStoredRules) {
   EXPECT_TRUE(isDefault("Visible"));
   EXPECT_TRUE(isDefault("Caption"));  // empty strings and zero floats count as default
   EXPECT_TRUE(isDefault("Ratio"));
+  // A text published to be written when empty is never left out for being empty.
+  TPropInfo writtenWhenEmpty = *GetPropInfo(&c, "Caption");
+  writtenWhenEmpty.WrittenWhenEmpty = true;
+  EXPECT_FALSE(IsDefaultPropValue(&c, &writtenWhenEmpty));
   c.FVisible = false;
   c.FRatio = 1.5;
   EXPECT_FALSE(isDefault("Visible"));
