@@ -95,6 +95,10 @@ class TDataGL1 : public TDataModule {
   // The keyed rows of company codes GEP, FELMOR and ZORVAT (IOCODE) and DRUMLE (CHAR keys).
   void PostLineWithIOCode(const String& CostCentre, const String& Account, const String& Line, Currency Amount);
   void PostLineByCharKeys(const String& CostCentre, const String& Account, const String& Line, Currency Amount);
+  // The account override of GLTYPE.adt: an item it holds is posted to its account on the item's
+  // GLBODY side instead of through the GL lines.
+  bool TryOverride(const String& Item);
+  void PostOverrideRow(const String& Item);
   // DRUMLE's employer CPF: the bonus-run CPF of the share to the "BO" account.
   void PostBonusCPFLine(const String& CostCentre, const String& Account, Currency Amount);
   // FELMOR: employees with gross pay counted by classification and cost centre into p_hist3.
@@ -160,6 +164,13 @@ class TDataGL1 : public TDataModule {
   Currency AllowanceAmount(const String& item);
   void PostAtOnce(Currency amount);
   void PostGenericRow(const String& account, const String& costCentre, Currency amount);
+  // The company's fields of a new general row beyond side, account, cost centre and fourth key.
+  void DescribeCompanyFields(const String& costCentre);
+  // VOSKE's rows with the department; VANSTOCK's credit row of the header's CR_GLCODE.
+  void PostDepartmentRow(const String& account, const String& costCentre, const String& department, Currency amount);
+  void PostContraRow(const String& costCentre, Currency amount);
+  // A cost centre through the dialog's CTRSETUP mapping; no cost centre has no mapping.
+  static String MappedCostCentre(const String& costCentre);
   void PostTrialRow(const String& account, const String& costCentre, const String& department, Currency amount);
   bool LinePostsNettPay();
   TField* GLCostField(const char* name) const;
@@ -247,6 +258,9 @@ class TDataGL1 : public TDataModule {
     String costCentre, department;
     Currency percent;
   };
+  // The cost-centre row an amount is posted with: the split's current row; the employee's first
+  // row where the amount is not split (trial rows, COSTCTR "YES"); none without rows.
+  const CostCentreRow* CostRowInForce() const;
   std::vector<CostCentreRow> costCentreRows_;
   // The GL structure of the run, read once: the lines with their items in index order, the
   // header accounts by (side, category, line) and the accounts.
@@ -267,6 +281,10 @@ class TDataGL1 : public TDataModule {
   String headerAccount_;
   String headerIOCode_;
   std::map<std::tuple<String, String, String>, String> headerIOCodes_;
+  std::map<std::tuple<String, String, String>, String> headerCreditAccounts_;
+  String headerCreditAccount_;
+  // Whether the pay items try the GLTYPE.adt override first.
+  bool overrideRoute_ = false;
   std::size_t categoryWidth_ = 0;  // a key search compares the category cut to the field
   const CostCentreRow* currentCostRow_ = nullptr;
   // The general rows of the employees' pass, summed in memory by their merge key and each

@@ -22,13 +22,6 @@ constexpr const char* kBonusDescription = "Employer'CPF for Bonus";
 
 String KeyedText(TDataSet* dataSet, const char* name) { return dataSet->FieldByName(name)->AsString(); }
 
-// A cost centre through the dialog's CTRSETUP mapping; no cost centre has no mapping.
-String MappedCostCentre(const String& costCentre) {
-  if (costCentre.empty() || !QRJNDia->wwTableCst->FindKey({Variant(costCentre)})) return costCentre;
-  const String mapped = KeyedText(QRJNDia->wwTableCst, "COSTCTR");
-  return mapped.empty() ? costCentre : mapped;
-}
-
 }  // namespace
 
 std::pair<String, String> TDataGL1::EmployeeMiscKeys() {

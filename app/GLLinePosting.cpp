@@ -99,6 +99,8 @@ void TDataGL1::ProcessGLLine() {
   const bool trial = QRJNDia->CheckBoxTrial->Checked();
   LineAccumulator = Currency();
   for (String item : currentLine_->items) {
+    currentItem_ = item;
+    if (overrideRoute_ && TryOverride(item)) continue;
     const PayItem* payItem = FindPayItem(item);
     RecurringFlag = payItem && payItem->recurring;
     if (item == "MSO") item = "ANLV_BAL";

@@ -1,5 +1,7 @@
 // The GL account, cost centre, side and sub-key of an amount of a GL line, and the GLCOST row
 // it is added to.
+#include <map>
+
 #include "adsdb/AdsQuery.h"
 #include "adsdb/AdsTable.h"
 #include "app/DataGL1.h"
@@ -36,13 +38,16 @@ void TDataGL1::ReadGLStructure() {
   }
   headerAccounts_.clear();
   headerIOCodes_.clear();
+  headerCreditAccounts_.clear();
   categoryWidth_ = static_cast<std::size_t>(wwTableGLheader->FieldByName("CATEGORY")->Size());
   const bool hasIOCode = wwTableGLheader->FindField("IOCODE") != nullptr;
+  const bool hasCreditAccount = wwTableGLheader->FindField("CR_GLCODE") != nullptr;
   for (wwTableGLheader->First(); !wwTableGLheader->Eof(); wwTableGLheader->Next()) {
     const std::tuple key{FieldText(wwTableGLheader, "DEBIT_CREDIT"), FieldText(wwTableGLheader, "CATEGORY"),
                          FieldText(wwTableGLheader, "LINE")};
     headerAccounts_.emplace(key, FieldText(wwTableGLheader, "GLCODE"));
     headerIOCodes_.emplace(key, hasIOCode ? FieldText(wwTableGLheader, "IOCODE") : String());
+    headerCreditAccounts_.emplace(key, hasCreditAccount ? FieldText(wwTableGLheader, "CR_GLCODE") : String());
   }
   accounts_.clear();
   const bool hasControl = wwTableGLcode->FindField("CONTROL") != nullptr;
@@ -60,6 +65,7 @@ void TDataGL1::FindGLHeader() {
     if (found != headerAccounts_.end()) {
       headerAccount_ = found->second;
       headerIOCode_ = headerIOCodes_[found->first];
+      headerCreditAccount_ = headerCreditAccounts_[found->first];
       return;
     }
   }
@@ -67,7 +73,24 @@ void TDataGL1::FindGLHeader() {
                   " DR/CR : " + side + " Field : " + currentItem_);
 }
 
+String TDataGL1::MappedCostCentre(const String& costCentre) {
+  // An empty key value would find the first row.
+  if (costCentre.empty() || !QRJNDia->wwTableCst->FindKey({Variant(costCentre)})) return costCentre;
+  const String mapped = FieldText(QRJNDia->wwTableCst, "COSTCTR");
+  return mapped.empty() ? costCentre : mapped;
+}
+
+const TDataGL1::CostCentreRow* TDataGL1::CostRowInForce() const {
+  if (currentCostRow_) return currentCostRow_;
+  return costCentreRows_.empty() ? nullptr : &costCentreRows_.front();
+}
+
 void TDataGL1::ResolveGLLine(Currency Amount) {
+  const TCompanyCodeTraits& company = CompanyCodeTraits(QRJNDia->CompanyCode);
+  if (company.DepartmentRows) {
+    const CostCentreRow* row = CostRowInForce();
+    Category = row ? row->department : String();
+  }
   FindGLHeader();
   const String account = headerAccount_;
   auto found = accounts_.find(account);
@@ -99,10 +122,7 @@ void TDataGL1::ResolveGLLine(Currency Amount) {
   } else if (type == "P") {
     employeeCostCentre();
   }
-  // No cost centre has no mapping (and an empty key value would find the first row).
-  if (DataModule1->ClassFlag && (lineSide != "D" || type != "B") && !costCentre.empty() &&
-      QRJNDia->wwTableCst->FindKey({Variant(costCentre)}) && !FieldText(QRJNDia->wwTableCst, "COSTCTR").empty())
-    costCentre = FieldText(QRJNDia->wwTableCst, "COSTCTR");
+  if (DataModule1->ClassFlag && (lineSide != "D" || type != "B")) costCentre = MappedCostCentre(costCentre);
 
   FourthKey = QRJNDia->DetailText == "PAYITEM" ? currentItem_ : String();
 
@@ -111,10 +131,16 @@ void TDataGL1::ResolveGLLine(Currency Amount) {
   if ((identifier == "+" && Amount < Currency()) || (identifier == "-" && Amount > Currency()))
     Side.assign(1, Side != "C" ? 'C' : 'D');
 
+  const TLayoutCodeTraits& layout = LayoutCodeTraits(QRJNDia->LayoutCode);
+  if (layout.FourthKeyBySide) FourthKey = Side == "C" ? LineCode : String();
+  if (layout.DepartmentFourthKey && wwTableCostTable->FindField("DEPARTMENT")) {
+    const CostCentreRow* row = CostRowInForce();
+    FourthKey = type != "P" ? String("0000") : row ? row->department : String();
+  }
+
   // The employer CPF rules hold for the employer's cost: a credit line holding CPFEMPER (CPF
   // payable) keeps its amount on its own side.
   const bool employerCPF = currentItem_ == "CPFEMPER" && lineSide == "D";
-  const TCompanyCodeTraits& company = CompanyCodeTraits(QRJNDia->CompanyCode);
   if (employerCPF && LineCode == "BO") PostEmployerCPFWithBonus(costCentre, account, Amount);
   else if (employerCPF && QRJNDia->CpfDistFlag && wwQueryHTRX->FieldByName("CPFWAGE")->AsCurrency() != Currency())
     PostEmployerCPFWithOvertime(costCentre, account, Amount);
@@ -125,7 +151,11 @@ void TDataGL1::ResolveGLLine(Currency Amount) {
     PostBonusCPFLine(costCentre, account, Amount);
   else if (company.KeyedRows == TCompanyCodeTraits::TKeyedRows::CharKeys)
     PostLineByCharKeys(costCentre, account, LineCode, Amount);
-  else PostGenericRow(account, costCentre, Amount);
+  else if (company.DepartmentRows) PostDepartmentRow(account, costCentre, department, Amount);
+  else {
+    PostGenericRow(account, costCentre, Amount);
+    if (company.ContraCreditRow) PostContraRow(costCentre, Amount);
+  }
 }
 
 void TDataGL1::PostTrialRow(const String& account, const String& costCentre, const String& department,
@@ -169,6 +199,7 @@ void TDataGL1::WriteTrialRows(bool finalForm) {
 }
 
 void TDataGL1::PostGenericRow(const String& account, const String& costCentre, Currency amount) {
+  const TCompanyCodeTraits& company = CompanyCodeTraits(QRJNDia->CompanyCode);
   const bool merges = LineCode != "CH" && QRJNDia->DetailText != "DETAILED" && ControlFlag != "Y";
   // A miss has no CHAR1: the cursor would stand on another employee's row.
   const bool withChar1 = ControlFlag == "Y" && AdsTableEmpMisc->FindKey({Variant(Employee)});
@@ -184,9 +215,88 @@ void TDataGL1::PostGenericRow(const String& account, const String& costCentre, C
     GLCostField("GLDESC")->SetAsString(currentAccount_->description);
     GLCostField("COST_CENTRE")->SetAsString(costCentre);
     GLCostField("EMPCODE")->SetAsString(FourthKey);
+    DescribeCompanyFields(costCentre);
     if (withChar1) GLCostField("CHAR1")->SetAsString(char1);
+    if (company.LineDescriptions) {
+      GLCostField("GLDESC")->SetAsString(currentLine_->description);
+      if (currentItem_ == "SDF") GLCostField("SDFITEM")->SetAsString("Y");
+    }
+    if (company.EmployeeAndSection) {
+      GLCostField("EMPCODE")->SetAsString(Employee);
+      GLCostField("CHAR1")->SetAsString(currentAccount_->type != "B" && EmployeeRowFound()
+                                            ? FieldText(wwTableEmp, "SECTION_CODE")
+                                            : String());
+    }
   };
   AddToGLCostRow({Side, costCentre, account, FourthKey}, amount, describe, merges);
+}
+
+namespace {
+
+// The descriptions of the pay-header codes in the rows of a company that describes them.
+String FixedItemDescription(const String& item) {
+  static const std::map<String, String> descriptions{
+      {"TOTAL_CPF", "CPF Contribution"}, {"FWL", "FWL"},
+      {"SDF", "SDF"},                    {"TOTAL_NPL", "Total NPL"},
+      {"OTAMT", "Total Overtime"},       {"SHIFTAMT", "Total Shift Premium"},
+      {"NETT_CHEQ", "Cheque Payment"},   {"NETT_CASH", "Cash Payment"},
+      {"CPFEMPER", "Employer CPF"},      {"CPFEMPEE", "Employee CPF"},
+      {"RESTAMT", "Total Rest Day"}};
+  auto found = descriptions.find(item);
+  return found == descriptions.end() ? String() : found->second;
+}
+
+}  // namespace
+
+void TDataGL1::DescribeCompanyFields(const String& costCentre) {
+  const TCompanyCodeTraits& company = CompanyCodeTraits(QRJNDia->CompanyCode);
+  if (company.FixedItemDescriptions) {
+    const String fixed = FixedItemDescription(FourthKey);
+    if (!fixed.empty()) GLCostField("GLDESC")->SetAsString(fixed);
+    if (const PayItem* item = FindPayItem(FourthKey)) GLCostField("GLDESC")->SetAsString(item->description);
+  }
+  if (company.LocationAndDivision) {
+    if (costCentre.empty()) GLCostField("COST_CENTRE")->SetAsString("000");
+    if (EmployeeRowFound()) {
+      GLCostField("LOCATION")->SetAsString(FieldText(wwTableEmp, "LOCATION_CODE"));
+      GLCostField("DIVISION")->SetAsString(currentAccount_->type == "B" ? String("0000")
+                                                                         : FieldText(wwTableEmp, "DIVISION_CODE"));
+    }
+  }
+  if (company.FourthKeyAsDepartment) {
+    GLCostField("EMPCODE")->SetAsString(String());
+    GLCostField("DEPARTMENT")->SetAsString(FourthKey);
+    GLCostField("PROJECT")->SetAsString("000");
+  }
+}
+
+void TDataGL1::PostContraRow(const String& costCentre, Currency amount) {
+  // A GL header without a contra account has no credit row to add to (a row without an account
+  // would unbalance the journal unseen).
+  const String account = headerCreditAccount_;
+  if (account.empty()) return;
+  AddToGLCostRow({String("C"), costCentre, account}, amount, [&] {
+    auto found = accounts_.find(account);
+    GLCostField("DEBIT_CREDIT")->SetAsString("C");
+    GLCostField("GLCODE")->SetAsString(account);
+    GLCostField("COST_CENTRE")->SetAsString(costCentre);
+    GLCostField("GLDESC")->SetAsString(found != accounts_.end() ? found->second.description : String());
+  });
+}
+
+void TDataGL1::PostDepartmentRow(const String& account, const String& costCentre, const String& department,
+                                 Currency amount) {
+  const String centre = MappedCostCentre(costCentre), mappedDepartment = MappedCostCentre(department);
+  // Sought on the default order, whose fourth field is EMPCODE: only rows without a
+  // department merge.
+  const bool merges = QRJNDia->DetailText != "DETAILED" && ControlFlag != "Y";
+  AddToGLCostRow({Side, centre, account, mappedDepartment}, amount, [&] {
+    GLCostField("DEBIT_CREDIT")->SetAsString(Side);
+    GLCostField("GLCODE")->SetAsString(account);
+    GLCostField("GLDESC")->SetAsString(currentAccount_->description);
+    GLCostField("COST_CENTRE")->SetAsString(centre);
+    GLCostField("DEPARTMENT")->SetAsString(mappedDepartment);
+  }, merges);
 }
 
 void TDataGL1::AddToGLCostRow(const std::vector<String>& key, Currency amount,
@@ -223,8 +333,9 @@ String TDataGL1::GLCostKeyValue(const char* field, const String& value) const {
 
 bool TDataGL1::CollectsGenericRows() const {
   // Only where every row of the pass is a general one and AMOUNT keeps the sums exactly.
-  return !QRJNDia->CheckBoxTrial->Checked() &&
-         CompanyCodeTraits(QRJNDia->CompanyCode).KeyedRows == TCompanyCodeTraits::TKeyedRows::None &&
+  const TCompanyCodeTraits& company = CompanyCodeTraits(QRJNDia->CompanyCode);
+  return !QRJNDia->CheckBoxTrial->Checked() && company.KeyedRows == TCompanyCodeTraits::TKeyedRows::None &&
+         !company.ShapesGeneralRows() && !overrideRoute_ &&
          !LayoutCodeTraits(QRJNDia->LayoutCode).GLCostByDepartment &&
          GLCostField("AMOUNT")->DataType() == ftCurrency;
 }
@@ -237,7 +348,8 @@ void TDataGL1::PostEmployeesCollected() {
     TDataGL1& module;
     const String index;
     TrialPass(TDataGL1& m) : module(m), index(m.wwTableGLCOST->IndexFieldNames()) {
-      module.collectsTrialRows_ = QRJNDia->CheckBoxTrial->Checked();
+      // Override rows are sought on the order in force, so trial rows are then written as made.
+      module.collectsTrialRows_ = QRJNDia->CheckBoxTrial->Checked() && !module.overrideRoute_;
       if (module.collectsTrialRows_) module.wwTableGLCOST->SetIndexFieldNames("");
     }
     void End() {

@@ -116,6 +116,8 @@ void TDataGL1::AdjustSDFCents() {
   // DRUMLE: on the debit side the row of the GL line that holds the SDF item.
   String sdfLine;
   const bool onSDFLine = CompanyCodeTraits(QRJNDia->CompanyCode).SDFCentsOnSDFLine;
+  // KUZ: on the credit side the row its company marks as the SDF item's.
+  const bool onMarkedRow = LayoutCodeTraits(QRJNDia->LayoutCode).SDFCentsOnMarkedRow;
   for (const GLLineRow& line : glLines_)
     if (onSDFLine && sdfLine.empty() && line.side == "D" &&
         std::find(line.items.begin(), line.items.end(), String("SDF")) != line.items.end())
@@ -138,6 +140,7 @@ void TDataGL1::AdjustSDFCents() {
       if (GLCostField("GLCODE")->AsString() != account) continue;
       if (byPayItem && GLCostField("EMPCODE")->AsString() != "SDF") continue;
       if (!byPayItem && onSDFLine && String(side) == "D" && GLCostField("GLLINE")->AsString() != sdfLine) continue;
+      if (!byPayItem && onMarkedRow && String(side) == "C" && GLCostField("SDFITEM")->AsString() != "Y") continue;
       wwTableGLCOST->Edit();
       GLCostField("AMOUNT")->SetAsCurrency(GLCostField("AMOUNT")->AsCurrency() - cents);
       wwTableGLCOST->Post();

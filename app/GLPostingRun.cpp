@@ -22,13 +22,10 @@ namespace {
 constexpr const char* kTerminated = "Processing terminated";
 
 // What the general rules cannot post yet stops the run before it changes GLCOST.
-void CheckTheGeneralRulesHold(const TDataGL1& module) {
-  const TCompanyCodeTraits& company = CompanyCodeTraits(QRJNDia->CompanyCode);
-  if (company.OwnPostingRules && company.KeyedRows == TCompanyCodeTraits::TKeyedRows::None)
+void CheckTheGeneralRulesHold() {
+  if (CompanyCodeTraits(QRJNDia->CompanyCode).OwnPostingRules)
     throw Exception("The posting rules of company code " + QRJNDia->CompanyCode + " are not available yet");
   if (QRJNDia->DetailFlag) throw Exception("The GL file posting mode (DETAIL \"YES\") is not available yet");
-  if (module.OverrideFlag || (module.AlwDtlFlag && module.MedicalFlag))
-    throw Exception("The account override of GLTYPE.adt is not available yet");
 }
 
 // The writes of one pass in one engine transaction: each row posted alone is a locked write of
@@ -77,7 +74,9 @@ void TDataGL1::StopWhenTerminated(bool stepAllowed) {
 void TDataGL1::ComputeGLCost() {
   AdsTableGLTYPE->First();
   OverrideFlag = !AdsTableGLTYPE->Eof();
-  CheckTheGeneralRulesHold(*this);
+  CheckTheGeneralRulesHold();
+  // Also with GLTYPE.adt empty when the claims and their allowances are both posted in detail.
+  overrideRoute_ = OverrideFlag || (AlwDtlFlag && MedicalFlag);
   hasDebitColumn_ = wwTableGLCOST->FindField("DEBIT") != nullptr;
 
   wwTableGLCOST->SetIndexFieldNames("DEBIT_CREDIT;COST_CENTRE;GLCODE;EMPCODE");
@@ -119,7 +118,9 @@ void TDataGL1::WritePostings() {
     ReadGLStructure();
     ReadPayItems();
     ReadNettPayRows();
-    AdsTableGLTYPE->SetIndexFieldNames("ALLOW_DED_CODE;GLCODE");
+    AdsTableGLTYPE->SetIndexFieldNames(CompanyCodeTraits(QRJNDia->CompanyCode).OverrideByCostCentre
+                                           ? "COST_CENTRE_CODE;ALLOW_DED_CODE"
+                                           : "ALLOW_DED_CODE;GLCODE");
     SDFTotal = Currency();
     Category = "CST";
     PostEmployeesCollected();

@@ -12,7 +12,7 @@ TCompanyCodeTraits OwnPosting() {
 }
 
 TCompanyCodeTraits HeadCountCompany() {
-  TCompanyCodeTraits traits = OwnPosting();
+  TCompanyCodeTraits traits;
   traits.HeadCountExport = true;
   return traits;
 }
@@ -30,7 +30,7 @@ TCompanyCodeTraits ZeroPaddedMonth() {
   return traits;
 }
 
-TCompanyCodeTraits KeyedRows(TCompanyCodeTraits::TKeyedRows keys, TCompanyCodeTraits traits = OwnPosting()) {
+TCompanyCodeTraits KeyedRows(TCompanyCodeTraits::TKeyedRows keys, TCompanyCodeTraits traits = {}) {
   traits.KeyedRows = keys;
   return traits;
 }
@@ -65,13 +65,14 @@ const std::map<String, TCompanyCodeTraits>& CompanyCodes() {
       {"DRUMLE", With(CharKeysCompany(), [](TCompanyCodeTraits& t) { t.ExportIgnoresLayoutFile = true; })},
       {"GEP", With(IOCodeCompany(), [](TCompanyCodeTraits& t) { t.ExportIgnoresLayoutFile = true; })},
       {"ZORVAT", KeyedRows(TCompanyCodeTraits::TKeyedRows::IOCode)},
-      {"VOSKE", With(OwnPosting(), [](TCompanyCodeTraits& t) { t.ClearsGLTypeFlag = true; })},
-      {"VANSTOCK", OwnPosting()},
-      {"VUNT", OwnPosting()},
-      {"ZUB", With(OwnPosting(), [](TCompanyCodeTraits& t) { t.ExcelCompanyIdFromSession = true; })},
-      {"QELB", OwnPosting()},
-      {"QY", OwnPosting()},
-      {"KUZ", OwnPosting()},
+      {"VOSKE", With({}, [](TCompanyCodeTraits& t) { t.ClearsGLTypeFlag = t.DepartmentRows = true; })},
+      {"VANSTOCK", With({}, [](TCompanyCodeTraits& t) { t.ContraCreditRow = true; })},
+      {"VUNT", With({}, [](TCompanyCodeTraits& t) { t.LocationAndDivision = true; })},
+      {"ZUB", With({}, [](TCompanyCodeTraits& t) { t.ExcelCompanyIdFromSession = t.FixedItemDescriptions = true; })},
+      {"QELB", With({}, [](TCompanyCodeTraits& t) { t.EmployeeAndSection = true; })},
+      {"QY", With({}, [](TCompanyCodeTraits& t) { t.FourthKeyAsDepartment = true; })},
+      {"KUZ", With({}, [](TCompanyCodeTraits& t) { t.LineDescriptions = true; })},
+      {"ROF", With({}, [](TCompanyCodeTraits& t) { t.OverrideByCostCentre = true; })},
       {"QOR", ZeroPaddedMonth()},
       {"DAWL", ZeroPaddedMonth()},
   };
@@ -151,11 +152,11 @@ const std::map<String, TLayoutCodeTraits>& LayoutCodes() {
       {"LUN", Layout([](TLayoutCodeTraits& t) { t.ExportRoute = TExportRoute::ExternalLibrary; })},
       {"QY", Layout([](TLayoutCodeTraits& t) {
          t.ExportRoute = TExportRoute::ExternalLibrary;
-         t.GLCostByDepartment = t.ClaimsWithGSTOnly = true;
+         t.GLCostByDepartment = t.ClaimsWithGSTOnly = t.DepartmentFourthKey = true;
        })},
       {"KUZ", Layout([](TLayoutCodeTraits& t) {
          t.ExportRoute = TExportRoute::ExternalLibrary;
-         t.BonusCPFPortion = true;
+         t.BonusCPFPortion = t.FourthKeyBySide = t.SDFCentsOnMarkedRow = true;
        })},
       {"TIK", Layout([](TLayoutCodeTraits& t) { t.ExportRoute = TExportRoute::ReferenceWithoutDate; })},
       {"UZA", Layout([](TLayoutCodeTraits& t) { t.PreviewJournal = TPreviewJournal::ByCostCentre; })},

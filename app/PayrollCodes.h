@@ -14,8 +14,8 @@ struct TCompanyCodeTraits {
   bool WeeklyRuns = false;
   // GLCOST rows carry the user code in USERID and every user sees only their own rows.
   bool GLCostByUser = false;
-  // The posting run has steps or GL rows of the company's own; the general rules do not
-  // make its journal.
+  // The posting run has steps or GL rows of the company's own that are not built; the general
+  // rules do not make its journal.
   bool OwnPostingRules = false;
   // Export formula "MM" pads a short month with zeros in front instead of spaces behind.
   bool ZeroPaddedMonth = false;
@@ -30,6 +30,33 @@ struct TCompanyCodeTraits {
   bool HeadCountRun = false;
   // The SDF cents come off the debit row of the GL line that holds the SDF item.
   bool SDFCentsOnSDFLine = false;
+
+  // ---- the general rows of the GL lines ----
+  // The category of an amount is its cost-centre row's department, and the rows are sought and
+  // stored with cost centre and department, both through CTRSETUP (sought on the default order,
+  // so only rows without department merge).
+  bool DepartmentRows = false;
+  // Every amount is also added to the credit row of the GL header's CR_GLCODE.
+  bool ContraCreditRow = false;
+  // A new row: cost centre "000" when it has none; LOCATION and DIVISION from EMPLOYEE, the
+  // division "0000" on a type "B" account.
+  bool LocationAndDivision = false;
+  // A new row is described by a fixed text of its fourth key, then by the pay item's own.
+  bool FixedItemDescriptions = false;
+  // A new row: EMPCODE the employee, CHAR1 the employee's section (none on type "B").
+  bool EmployeeAndSection = false;
+  // A new row: EMPCODE empty, DEPARTMENT the fourth key, PROJECT "000".
+  bool FourthKeyAsDepartment = false;
+  // A new row is described by its GL line; the SDF item's rows are marked SDFITEM "Y".
+  bool LineDescriptions = false;
+  // The account override of GLTYPE.adt seeks a pay item on the order COST_CENTRE_CODE;
+  // ALLOW_DED_CODE.
+  bool OverrideByCostCentre = false;
+  // Whether new general rows take more than the general fields.
+  bool ShapesGeneralRows() const {
+    return DepartmentRows || ContraCreditRow || LocationAndDivision || FixedItemDescriptions || EmployeeAndSection ||
+           FourthKeyAsDepartment || LineDescriptions;
+  }
 
   // ---- the journal dialog's flows ----
   // A run clears the data module's GLTYPE flag first.
@@ -104,6 +131,14 @@ struct TLayoutCodeTraits {
   bool GLCostByDepartment = false;
   // The claims posted are those with GST, whatever their cost centre.
   bool ClaimsWithGSTOnly = false;
+  // The fourth key is empty on the debit side and the GL line code on the credit side.
+  bool FourthKeyBySide = false;
+  // Where COSTCTR has a DEPARTMENT column the fourth key is "0000", or the cost-centre row's
+  // department on a type "P" account; override rows carry DEPARTMENT "0000" and PROJECT "000"
+  // and switch GLCOST's order to the department as the bonus CPF does.
+  bool DepartmentFourthKey = false;
+  // The credit side's SDF cents come off the row marked SDFITEM "Y".
+  bool SDFCentsOnMarkedRow = false;
 
   // ---- the GL export file ----
   TExportHead Head = TExportHead::None;

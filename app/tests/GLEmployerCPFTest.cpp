@@ -183,7 +183,10 @@ TEST_F(GLPosting, BonusRunCPFGoesToTheBonusItemsAccounts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Outcome outcome = RunPosting(*c.folder, "KESTREL", [&](TQRJNDia& d) {
+    // Layout KUZ with its company code, which marks the SDF rows the layout takes the credit
+    // cents from.
+    const char* company = String(c.layout) == "KUZ" ? "KUZ" : "KESTREL";
+    Outcome outcome = RunPosting(*c.folder, company, [&](TQRJNDia& d) {
       d.LayoutCode = c.layout;
       d.RadioGroup1->SetItemIndex(c.cycle);
     });

@@ -147,6 +147,51 @@ inline std::string SampleTable(const std::string& table,
   return text + added;
 }
 
+// Claims of the period (MEDICAL.ADT rows, approved unless said otherwise).
+inline const char* const kClaimsHeader =
+    "EMPCODE,ALLW_DED_CODE,COST_CENTRE,EMPLOYEE_AMOUNT,EMPLOYER_AMOUNT,GST_AMOUNT,CLAIM_AMOUNT,EMPLOYER_PERCENT,"
+    "PERIOD_TO_TRANSFER,CYCLE,PAYPERIOD,PAYCYCLE,HOLD_PAYMENT,CLAIM_APPROVED,BATCH,MEDICAL_CODE,CYEAR\n";
+
+inline std::string Claim(const char* employee, const char* item, const char* costCentre, const char* employerAmount,
+                  const char* gst, const char* approved = "T") {
+  return std::string(employee) + "," + item + "," + costCentre + ",0," + employerAmount + "," + gst + "," +
+         employerAmount + ",100,200608,M,200608,M,N," + approved + ",B00009,GP,2006\n";
+}
+
+// The sample with a claimable item MEDCLM on the allowances' line (6120 by the header rows of
+// each category: claims take no "NONE" row), paid as an allowance to SGPS001 (53.50), SGPS002
+// (40.00) and SGPS010 (21.40) and so in their nett pay, and these claims.
+inline std::map<std::string, std::string> ClaimTables(const std::string& claims) {
+  return {
+      {"GLBODY", SampleTable("GLBODY", {}, "D,03,MEDCLM\n")},
+      {"P_DTRXAW", SampleTable("P_DTRXAW", {},
+                               "SGPS001,200608,M,MEDCLM,53.50\nSGPS002,200608,M,MEDCLM,40.00\n"
+                               "SGPS010,200608,M,MEDCLM,21.40\n")},
+      {"P_HTRX",
+       SampleTable("P_HTRX",
+                   {{"200608,SGPS001,M,31,4200.00,0,572.00,-880.00,0,2.00,0,4400.00,1452.00,3520.00,4400.00,200.00,0,,0,0",
+                     "200608,SGPS001,M,31,4200.00,0,572.00,-880.00,0,2.00,0,4400.00,1452.00,3573.50,4453.50,253.50,0,,0,0"},
+                    {"200608,SGPS002,M,31,2100.00,0,312.68,-481.05,0,2.00,155.25,2405.25,793.73,1922.20,2405.25,150.00,"
+                     "-2.00,,0,0",
+                     "200608,SGPS002,M,31,2100.00,0,312.68,-481.05,0,2.00,155.25,2405.25,793.73,1962.20,2445.25,190.00,"
+                     "-2.00,,0,0"},
+                    {"200608,SGPS010,M,31,1850.00,0,175.50,-292.50,0,2.00,0,1950.00,468.00,1607.50,1950.00,100.00,-50.00,,"
+                     "0,0",
+                     "200608,SGPS010,M,31,1850.00,0,175.50,-292.50,0,2.00,0,1950.00,468.00,1628.90,1971.40,121.40,-50.00,,"
+                     "0,0"}})},
+      {"MEDICAL", kClaimsHeader + claims},
+  };
+}
+
+// SGPS001 claims its 53.50 in two cost centres; SGPS002 and SGPS010, both of cost centre
+// CC200, claim in CC200; a claim not approved and one without cost centre are left out.
+inline const std::string kClaims = Claim("SGPS001", "MEDCLM", "CC100", "30.00", "2.00") +
+                            Claim("SGPS001", "MEDCLM", "CC300", "23.50", "1.50") +
+                            Claim("SGPS002", "MEDCLM", "CC200", "40.00", "0") +
+                            Claim("SGPS010", "MEDCLM", "CC200", "21.40", "1.40") +
+                            Claim("SGPS010", "MEDCLM", "CC100", "99.00", "0", "F") +
+                            Claim("SGPS020", "MEDCLM", "", "30.00", "3.00");
+
 inline void ExpectBalanced(const Outcome& outcome) {
   long long debits = 0, credits = 0;
   for (const GLRow& row : outcome.rows) (row.side == "D" ? debits : credits) += row.cents;

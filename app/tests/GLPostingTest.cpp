@@ -428,11 +428,8 @@ TEST_F(GLPosting, MissingGLStructureStopsTheRunWithItsMessage) {
 }
 
 TEST_F(GLPosting, CompanyRulesNotBuiltStopBeforeGLCostChanges) {
-  for (const char* company : {"BRAXEL", "KUZ"}) {
-    SCOPED_TRACE(company);
-    Outcome outcome = RunPosting(folders->Sample(), company);
-    EXPECT_EQ(outcome.error, String("The posting rules of company code ") + company + " are not available yet");
-  }
+  Outcome outcome = RunPosting(folders->Sample(), "BRAXEL");
+  EXPECT_EQ(outcome.error, "The posting rules of company code BRAXEL are not available yet");
 }
 
 // The keyed rows as the keyed companies' tests compare them, in the keyed index's order.
