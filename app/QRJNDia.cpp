@@ -32,6 +32,8 @@
 #include "platform/runtime/SysUtils.h"
 #include "platform/runtime/Variant.h"
 #include "report/engine/Report.h"
+#include "report/export/DeviceOptions.h"
+#include "report/export/ExportDevices.h"
 #include "report/foundation/PrintFlow.h"
 #include "report/foundation/PrintDialog.h"
 #include "report/foundation/PrinterSetup.h"
@@ -229,6 +231,70 @@ const char* const kQRJNDiaLayout = R"(object QRJNDia: TQRJNDia
     Filter = '*.TXT'
     InitialDir = '\KOVARSOFT\TP5'
   end
+  object ExtraOptions1: TExtraOptions
+    About = 'Kovar Report Export 1.0'
+    HTML.ItemsToExport = [reText, reImage, reLine, reShape, reRTF, reBarCode, reCheckBox]
+    HTML.BackLink = '&lt&lt'
+    HTML.ForwardLink = '&gt&gt'
+    HTML.ShowLinks = True
+    HTML.UseTextFileName = False
+    HTML.ZoomableImages = False
+    HTML.Visible = True
+    HTML.PixelFormat = pf8bit
+    HTML.SingleFileOutput = False
+    XHTML.ItemsToExport = [reText, reImage, reLine, reShape, reRTF, reBarCode, reCheckBox]
+    XHTML.BackLink = '&lt&lt'
+    XHTML.ForwardLink = '&gt&gt'
+    XHTML.ShowLinks = True
+    XHTML.UseTextFileName = False
+    XHTML.ZoomableImages = False
+    XHTML.Visible = True
+    XHTML.PixelFormat = pf8bit
+    XHTML.SingleFileOutput = False
+    RTF.ItemsToExport = [reText, reImage, reLine, reShape, reRTF, reBarCode, reCheckBox]
+    RTF.Visible = True
+    RTF.RichTextAsImage = False
+    RTF.UseTextBox = True
+    RTF.PixelFormat = pf8bit
+    RTF.PixelsPerInch = 96
+    Lotus.ItemsToExport = [reText, reImage, reLine, reShape, reRTF, reBarCode, reCheckBox]
+    Lotus.Visible = True
+    Lotus.ColSpacing = 16934
+    Quattro.ItemsToExport = [reText, reImage, reLine, reShape, reRTF, reBarCode, reCheckBox]
+    Quattro.Visible = True
+    Quattro.ColSpacing = 16934
+    Excel.ItemsToExport = [reText, reImage, reLine, reShape, reRTF, reBarCode, reCheckBox]
+    Excel.Visible = True
+    Excel.ColSpacing = 16934
+    Excel.RowSizing = False
+    Excel.AutoConvertToNumber = True
+    Graphic.ItemsToExport = [reText, reImage, reLine, reShape, reRTF, reBarCode, reCheckBox]
+    Graphic.PixelFormat = pf8bit
+    Graphic.UseTextFileName = False
+    Graphic.Visible = True
+    Graphic.PixelsPerInch = 96
+    Graphic.GrayScale = False
+    PDF.ItemsToExport = [reText, reImage, reLine, reShape, reRTF, reBarCode, reCheckBox]
+    PDF.FastCompression = False
+    PDF.CompressImages = True
+    PDF.ScaleImages = True
+    PDF.Visible = True
+    PDF.RichTextAsImage = False
+    PDF.RichEditPixelFormat = pf1bit
+    PDF.PixelFormat = pf24bit
+    PDF.PixelsPerInch = 96
+    PDF.Permissions = [ppPrint, ppModify, ppCopy, ppModifyAnnot]
+    PDF.ViewerPreferences = []
+    PDF.AutoEmbedFonts = True
+    PDF.ImageFormat = riBitmap
+    DotMatrix.ItemsToExport = [reText, reImage, reLine, reShape, reRTF, reBarCode, reCheckBox]
+    DotMatrix.Visible = True
+    DotMatrix.CharsPerInch = cs10CPI
+    DotMatrix.LinesPerInch = ls6LPI
+    DotMatrix.Port = 'LPT1'
+    DotMatrix.ContinousPaper = False
+    DotMatrix.PrinterType = ptEpson
+  end
 )";
 
 // An exception must not unwind through the toolkit's own button code: the application's
@@ -288,6 +354,7 @@ void TQRJNDia::Publish(TPublisher<TQRJNDia>& p) {
   p.Field("wwDataSource2", &TQRJNDia::wwDataSource2);
   p.Field("wwDataSourceDTL", &TQRJNDia::wwDataSourceDTL);
   p.Field("SaveDialog1", &TQRJNDia::SaveDialog1);
+  p.Field("ExtraOptions1", &TQRJNDia::ExtraOptions1);
   p.Field("ppReport1", &TQRJNDia::ppReport1);
   p.Field("ppReport2", &TQRJNDia::ppReport2);
   p.Field("ppReport3", &TQRJNDia::ppReport3);
@@ -424,6 +491,8 @@ void RegisterQRJNDia() {
   RegisterClassesOf<TRadioGroup, TPanel, TBitBtn, TButton, TCheckBox, TAdsQuery, TAdsTable, TDataSource,
                     TSaveDialog, TQRJNDia>();
   RegisterReportClasses();
+  // The export devices and their option component, which the dialog's layout carries.
+  RegisterExportDevices();
   // The reports preview on the screen through the report writer's print flow, whose print
   // dialog lets the user choose printer, pages and copies, and whose cancel dialog can stop a job.
   ppInstallPrintFlow();

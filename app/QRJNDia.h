@@ -18,6 +18,7 @@ class TBitBtn;
 class TButton;
 class TCheckBox;
 class TDataSource;
+class TExtraOptions;
 class TFormSH;
 class TPanel;
 class TppReport;
@@ -64,6 +65,8 @@ class TQRJNDia : public TForm {
   TDataSource* wwDataSource2 = nullptr;
   TDataSource* wwDataSourceDTL = nullptr;
   TSaveDialog* SaveDialog1 = nullptr;
+  // The export devices' option groups, streamed with the dialog; not used at run time.
+  TExtraOptions* ExtraOptions1 = nullptr;
 
   TppReport* ppReport1 = nullptr;
   TppReport* ppReport2 = nullptr;

@@ -20,6 +20,7 @@
 #include "app/PayrollSettings.h"
 #include "app/tests/JournalDialogSupport.h"
 #include "app/tests/SampleFolders.h"
+#include "platform/components/TypInfo.h"
 #include "platform/gui/Button.h"
 #include "platform/gui/Buttons.h"
 #include "platform/gui/Edit.h"
@@ -30,6 +31,8 @@
 #include "platform/runtime/FormatSettings.h"
 #include "platform/runtime/StringList.h"
 #include "report/engine/Report.h"
+#include "report/export/DeviceOptions.h"
+#include "report/export/ExportDevices.h"
 #include "report/preview/PrintPreview.h"
 
 using journaltest::FieldValues;
@@ -241,6 +244,22 @@ TEST_F(QRJNDiaTest, AModuleWithoutCompanyCodeGivesVud) {
   EXPECT_EQ(companyCode, "VUD");
   EXPECT_EQ(FormViewer, nullptr);
   EXPECT_EQ(FormRef, nullptr);
+}
+
+// The dialog carries the export devices' option groups at their defaults, read from its layout.
+TEST_F(QRJNDiaTest, TheDialogCarriesTheExportOptionsAtTheirDefaults) {
+  TPayrollSession formSession;
+  std::vector<String> values;
+  RunWithSetUp(formSession, journal, kExportJournalRun, [&] {
+    std::unique_ptr<TQRJNDia> dialog(NewQRJNDia());
+    ASSERT_NE(dialog->ExtraOptions1, nullptr);
+    EXPECT_EQ(dialog->ExtraOptions1->ClassType(), TExtraOptions::StaticClass());
+    for (const char* path : {"PDF.Visible", "PDF.RichTextAsImage", "DotMatrix.Port", "Excel.ColSpacing", "HTML.BackLink"})
+      values.push_back(GetPropText(dialog->ExtraOptions1, path));
+  });
+  TestKit::ProcessMessages();
+  EXPECT_EQ(values, (std::vector<String>{"True", "False", "LPT1", "16934", "&lt&lt"}));
+  EXPECT_EQ(ppGetDeviceClass("PDFFile"), TPDFDevice::StaticClass());
 }
 
 // The program reaches its components through published fields only: each field of every form

@@ -13,6 +13,7 @@ namespace {
 struct DeviceClass {
   TClass Class;
   String Name;
+  TppDeviceClassTexts Texts;
 };
 
 struct DeviceRegistry {
@@ -151,14 +152,14 @@ String TppDeviceSubstitutions::SubstituteFontName(const String& aFontName) {
 
 // ---- registry ----------------------------------------------------------------------------
 
-void ppRegisterDeviceClass(TClass aDeviceClass, const String& aDeviceName) {
+void ppRegisterDeviceClass(TClass aDeviceClass, const String& aDeviceName, const TppDeviceClassTexts& aTexts) {
   if (!aDeviceClass) return;
   DeviceRegistry& r = DeviceClassRegistry();
   std::lock_guard guard(r.lock);
   for (const DeviceClass& entry : r.classes)
     if (entry.Class == aDeviceClass) return;
   RegisterClass(aDeviceClass);
-  r.classes.push_back({aDeviceClass, aDeviceName.empty() ? aDeviceClass->ClassName() : aDeviceName});
+  r.classes.push_back({aDeviceClass, aDeviceName.empty() ? aDeviceClass->ClassName() : aDeviceName, aTexts});
 }
 
 void ppUnregisterDeviceClass(TClass aDeviceClass) {
@@ -190,4 +191,12 @@ String ppGetDeviceName(TClass aDeviceClass) {
   for (const DeviceClass& entry : r.classes)
     if (entry.Class == aDeviceClass) return entry.Name;
   return aDeviceClass ? aDeviceClass->ClassName() : String();
+}
+
+TppDeviceClassTexts ppGetDeviceClassTexts(TClass aDeviceClass) {
+  DeviceRegistry& r = DeviceClassRegistry();
+  std::lock_guard guard(r.lock);
+  for (const DeviceClass& entry : r.classes)
+    if (entry.Class == aDeviceClass) return entry.Texts;
+  return {};
 }

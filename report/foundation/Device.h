@@ -115,13 +115,31 @@ class TppDeviceSubstitutions {
 };
 
 // ---- the device registry ----
+// What a file device class offers the print dialog: its extension, save-dialog filter and
+// description. Registered with the class, so the dialog reaches any file device's texts
+// without knowing its class.
+struct TppDeviceClassTexts {
+  String (*DefaultExt)() = nullptr;
+  String (*DefaultExtFilter)() = nullptr;
+  String (*DeviceDescription)(Integer aLanguageIndex) = nullptr;
+};
+
 // Registers a device class under a name (empty: its class name), and with the class
 // registry so streams can create it. A class already listed is not added again.
-void ppRegisterDeviceClass(TClass aDeviceClass, const String& aDeviceName);
+void ppRegisterDeviceClass(TClass aDeviceClass, const String& aDeviceName, const TppDeviceClassTexts& aTexts = {});
 template <class T>
 void ppRegisterDeviceClass() {
-  ppRegisterDeviceClass(T::StaticClass(), T::DeviceName());
+  TppDeviceClassTexts texts;
+  if constexpr (requires { T::DeviceDescription(Integer{}); }) {
+    texts.DefaultExt = &T::DefaultExt;
+    texts.DefaultExtFilter = &T::DefaultExtFilter;
+    texts.DeviceDescription = &T::DeviceDescription;
+  }
+  ppRegisterDeviceClass(T::StaticClass(), T::DeviceName(), texts);
 }
+// The texts registered with a device class; empty functions for a class registered without
+// them or not registered.
+TppDeviceClassTexts ppGetDeviceClassTexts(TClass aDeviceClass);
 // Also removes the class from the class registry, listed or not. Nil is ignored.
 void ppUnregisterDeviceClass(TClass aDeviceClass);
 // Appends each device name with its class as the item's object, in registration order.

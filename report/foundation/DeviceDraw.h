@@ -1,13 +1,23 @@
 // The draw commands a raster device draws itself, told apart by class: each is placed with the
 // device's own CalcDrawRect and drawn by its Draw… member; other classes answer false.
+// A device without a canvas (an export device converting commands into items) takes the same
+// dispatch: its CalcDrawRect and Draw… members receive every command it knows.
 #pragma once
 
 #include "report/foundation/DrawCommands.h"
 #include "report/foundation/DrawImage.h"
 
 template <class Device>
+bool ppDeviceCanDraw(Device& aDevice) {
+  if constexpr (requires { aDevice.Canvas(); })
+    return aDevice.Canvas() != nullptr;
+  else
+    return true;
+}
+
+template <class Device>
 bool ppDrawByKind(Device& aDevice, TppDrawCommand* aDrawCommand) {
-  if (!aDevice.Canvas()) return false;
+  if (!ppDeviceCanDraw(aDevice)) return false;
   if (auto* text = dynamic_cast<TppDrawText*>(aDrawCommand)) {
     aDevice.CalcDrawRect(aDrawCommand);
     aDevice.DrawText(text);

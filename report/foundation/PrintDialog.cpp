@@ -43,16 +43,11 @@ struct FileDeviceOffer {
 };
 
 FileDeviceOffer OfferOf(TClass aClass, Integer aLanguageIndex) {
-  if (aClass->InheritsFrom(TppArchiveDevice::StaticClass()))
-    return {TppArchiveDevice::DefaultExt(), TppArchiveDevice::DefaultExtFilter(),
-            TppArchiveDevice::DeviceDescription(aLanguageIndex)};
-  if (aClass->InheritsFrom(TppReportTextFileDevice::StaticClass()))
-    return {TppReportTextFileDevice::DefaultExt(), TppReportTextFileDevice::DefaultExtFilter(),
-            TppReportTextFileDevice::DeviceDescription(aLanguageIndex)};
-  if (aClass->InheritsFrom(TppTextFileDevice::StaticClass()))
-    return {TppTextFileDevice::DefaultExt(), TppTextFileDevice::DefaultExtFilter(),
-            TppTextFileDevice::DeviceDescription(aLanguageIndex)};
-  return {String(), String(), ppGetDeviceName(aClass)};
+  // A class without texts of its own is offered under its device name.
+  const TppDeviceClassTexts texts = ppGetDeviceClassTexts(aClass);
+  const String description = texts.DeviceDescription ? texts.DeviceDescription(aLanguageIndex) : String();
+  if (description.empty()) return {String(), String(), ppGetDeviceName(aClass)};
+  return {texts.DefaultExt(), texts.DefaultExtFilter(), description};
 }
 
 bool IsArchiveClass(TClass aClass) { return aClass && aClass->InheritsFrom(TppArchiveDevice::StaticClass()); }

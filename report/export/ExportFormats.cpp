@@ -1,0 +1,57 @@
+// The writers' start of a document: the base's document state, then their own options from
+// the writer's copy of the global set, and the item filter from those options.
+#include "report/export/ExportFormats.h"
+
+namespace {
+
+void TakeOptions(TExtraFormat& writer, TExtraFormatOptions& own, TExtraFormatOptions* entry) {
+  own.AssignFrom(entry);
+  writer.ItemsToExport = own.ItemsToExport;
+}
+
+}  // namespace
+
+void TWK1Format::BeginDocument() {
+  inherited::BeginDocument();
+  TakeOptions(*this, *options_, GlobalOptions()->WK1());
+}
+
+void TWQ1Format::BeginDocument() {
+  inherited::BeginDocument();
+  TakeOptions(*this, *options_, GlobalOptions()->WQ1());
+}
+
+void TXLSFormat::BeginDocument() {
+  inherited::BeginDocument();
+  TakeOptions(*this, *options_, GlobalOptions()->XLS());
+}
+
+void TGraphicFormat::BeginDocument() {
+  inherited::BeginDocument();
+  TakeOptions(*this, *options_, GlobalOptions()->Graphic());
+}
+
+void THTMLFormat::BeginDocument() {
+  inherited::BeginDocument();
+  TakeOptions(*this, *options_, GlobalOptions()->HTML());
+}
+
+void TXHTMLFormat::BeginDocument() {
+  inherited::BeginDocument();
+  TakeOptions(*this, *xhtmlOptions_, GlobalOptions()->XHTML());
+}
+
+void TRTFFormat::BeginDocument() {
+  inherited::BeginDocument();
+  TakeOptions(*this, *options_, GlobalOptions()->RTF());
+}
+
+void TPDFFormat::BeginDocument() {
+  inherited::BeginDocument();
+  TakeOptions(*this, *options_, GlobalOptions()->PDF());
+}
+
+void TPRNFormat::BeginDocument() {
+  inherited::BeginDocument();
+  TakeOptions(*this, *options_, GlobalOptions()->PRN());
+}

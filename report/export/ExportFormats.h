@@ -1,0 +1,107 @@
+// The nine format writers the export devices drive. Each owns the options object of its
+// format, which BeginDocument fills from the writer's copy of the global options before
+// anything is written; each format's document methods are its own.
+#pragma once
+
+#include <memory>
+
+#include "report/export/ExtraFormat.h"
+
+class TWK1Format : public TExtraFormat {
+  KOVAR_CLASS(TWK1Format, TExtraFormat)
+  TWK1Format() = default;
+  TWK1FormatOptions* Options() const { return options_.get(); }
+  void BeginDocument() override;
+  String DefaultExtension() const override { return "WK1"; }
+
+ private:
+  std::unique_ptr<TWK1FormatOptions> options_ = std::make_unique<TWK1FormatOptions>();
+};
+
+class TWQ1Format : public TExtraFormat {
+  KOVAR_CLASS(TWQ1Format, TExtraFormat)
+  TWQ1Format() = default;
+  TWQ1FormatOptions* Options() const { return options_.get(); }
+  void BeginDocument() override;
+  String DefaultExtension() const override { return "WQ1"; }
+
+ private:
+  std::unique_ptr<TWQ1FormatOptions> options_ = std::make_unique<TWQ1FormatOptions>();
+};
+
+class TXLSFormat : public TExtraFormat {
+  KOVAR_CLASS(TXLSFormat, TExtraFormat)
+  TXLSFormat() = default;
+  TXLSFormatOptions* Options() const { return options_.get(); }
+  void BeginDocument() override;
+  String DefaultExtension() const override { return "XLS"; }
+
+ private:
+  std::unique_ptr<TXLSFormatOptions> options_ = std::make_unique<TXLSFormatOptions>();
+};
+
+class TGraphicFormat : public TExtraFormat {
+  KOVAR_CLASS(TGraphicFormat, TExtraFormat)
+  TGraphicFormat() = default;
+  TGraphicFormatOptions* Options() const { return options_.get(); }
+  void BeginDocument() override;
+  String DefaultExtension() const override { return "BMP"; }
+
+ private:
+  std::unique_ptr<TGraphicFormatOptions> options_ = std::make_unique<TGraphicFormatOptions>();
+};
+
+class THTMLFormat : public TExtraFormat {
+  KOVAR_CLASS(THTMLFormat, TExtraFormat)
+  THTMLFormat() = default;
+  THTMLFormatOptions* Options() const { return options_.get(); }
+  void BeginDocument() override;
+  String DefaultExtension() const override { return "HTM"; }
+
+ private:
+  std::unique_ptr<THTMLFormatOptions> options_ = std::make_unique<THTMLFormatOptions>();
+};
+
+// The HTML writer in XHTML mode: it reads every option from its XHTML options.
+class TXHTMLFormat : public THTMLFormat {
+  KOVAR_CLASS(TXHTMLFormat, THTMLFormat)
+  TXHTMLFormat() = default;
+  TXHTMLFormatOptions* XHTMLOptions() const { return xhtmlOptions_.get(); }
+  void BeginDocument() override;
+
+ private:
+  std::unique_ptr<TXHTMLFormatOptions> xhtmlOptions_ = std::make_unique<TXHTMLFormatOptions>();
+};
+
+class TRTFFormat : public TExtraFormat {
+  KOVAR_CLASS(TRTFFormat, TExtraFormat)
+  TRTFFormat() = default;
+  TRTFFormatOptions* Options() const { return options_.get(); }
+  void BeginDocument() override;
+  String DefaultExtension() const override { return "RTF"; }
+
+ private:
+  std::unique_ptr<TRTFFormatOptions> options_ = std::make_unique<TRTFFormatOptions>();
+};
+
+class TPDFFormat : public TExtraFormat {
+  KOVAR_CLASS(TPDFFormat, TExtraFormat)
+  TPDFFormat() = default;
+  TPDFFormatOptions* Options() const { return options_.get(); }
+  void BeginDocument() override;
+  String DefaultExtension() const override { return "PDF"; }
+
+ private:
+  std::unique_ptr<TPDFFormatOptions> options_ = std::make_unique<TPDFFormatOptions>();
+};
+
+class TPRNFormat : public TExtraFormat {
+  KOVAR_CLASS(TPRNFormat, TExtraFormat)
+  TPRNFormat() = default;
+  TPRNFormatOptions* Options() const { return options_.get(); }
+  void BeginDocument() override;
+  String DefaultExtension() const override { return "PRN"; }
+
+ private:
+  std::unique_ptr<TPRNFormatOptions> options_ = std::make_unique<TPRNFormatOptions>();
+};

@@ -1,0 +1,235 @@
+// The export device's job protocol, its abandon path and the conversion of draw commands into
+// page items.
+#include "report/export/ExtraDevice.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/runtime/Files.h"
+#include "platform/runtime/Strings.h"
+#include "report/export/DeviceOptions.h"
+#include "report/foundation/DeviceDraw.h"
+#include "report/foundation/DrawBarCode.h"
+
+namespace {
+
+Byte DataKindOf(TppDataType aType) {
+  switch (aType) {
+    case dtDate:
+    case dtTime:
+    case dtDateTime: return 1;
+    case dtInteger:
+    case dtLongint:
+    case dtLargeInt: return 3;
+    case dtSingle:
+    case dtDouble:
+    case dtExtended:
+    case dtCurrency: return 4;
+    default: return 0;
+  }
+}
+
+Byte AlignmentOf(TppTextAlignment aAlignment) {
+  switch (aAlignment) {
+    case taRightJustified: return 2;
+    case taCentered: return 1;
+    default: return 0;
+  }
+}
+
+Byte LinePositionOf(TppLinePositionType aPosition) {
+  switch (aPosition) {
+    case lpTop: return lpTopEdge;
+    case lpBottom: return lpBottomEdge;
+    case lpLeft: return lpLeftEdge;
+    case lpRight: return lpRightEdge;
+  }
+  return lpTopEdge;
+}
+
+Byte ShapeOf(TShapeType aShape) {
+  switch (aShape) {
+    case stRectangle: return 2;
+    case stSquare: return 3;
+    case stRoundRect: return 5;
+    case stRoundSquare: return 4;
+    case stEllipse: return 1;
+    case stCircle: return 0;
+  }
+  return 2;
+}
+
+// One character of the check-box glyphs in a Wingdings face.
+bool IsCheckBoxText(const TFont& aFont, const String& aText) {
+  if (UpperCase(aFont.Name()).substr(0, 9) != "WINGDINGS" || aText.size() != 1) return false;
+  const auto code = static_cast<unsigned char>(aText[0]);
+  return code == 168 || (code >= 251 && code <= 254);
+}
+
+// Receives the draw commands through the devices' one dispatch and appends their items to the
+// writer's list; it places nothing and draws nothing.
+class TPageItemConverter {
+ public:
+  explicit TPageItemConverter(TExtraFormat& aFormat) : format_(aFormat) {}
+
+  bool MadeItems() const { return made_; }
+
+  void CalcDrawRect(TppDrawCommand*) {}
+
+  void DrawText(TppDrawText* aText) {
+    TReportTextItem& item = *format_.AddTextItem(aText->Top(), aText->Left(), aText->Height(), aText->Width());
+    item.Text = aText->Text();
+    item.Leading = aText->Leading();
+    item.AutoSize = aText->AutoSize();
+    item.IsMemo = aText->IsMemo();
+    item.WordWrap = aText->WordWrap();
+    item.Color = aText->Color();
+    item.Transparent = aText->Transparent();
+    item.TabStopPositions()->Assign(aText->TabStopPositions());
+    item.WrappedText()->Assign(aText->WrappedText());
+    item.DataKind = DataKindOf(aText->DataType());
+    item.Alignment = AlignmentOf(aText->TextAlignment());
+    if (IsCheckBoxText(*aText->Font(), aText->Text())) item.Kind = rkCheckBox;
+    item.Font()->Assign(aText->Font());
+    item.Font()->SetSize(std::abs(aText->Font()->Size()));
+    made_ = true;
+  }
+
+  void DrawLine(TppDrawLine* aLine) {
+    TReportLineItem& item = *format_.AddLineItem(aLine->Top(), aLine->Left(), aLine->Height(), aLine->Width());
+    item.Pen()->Assign(aLine->Pen());
+    item.Weight = static_cast<Integer>(std::nearbyint(aLine->Weight()));  // ties to even
+    item.Position = LinePositionOf(aLine->LinePosition());
+    item.DoubleLine = aLine->LineStyle() == lsDouble;
+    made_ = true;
+  }
+
+  void DrawShape(TppDrawShape* aShape) {
+    TReportShapeItem& item = *format_.AddShapeItem(aShape->Top(), aShape->Left(), aShape->Height(), aShape->Width());
+    item.Pen()->Assign(aShape->Pen());
+    item.Brush()->Assign(aShape->Brush());
+    item.XCornerRound = aShape->XCornerRound();
+    item.YCornerRound = aShape->YCornerRound();
+    item.Shape = ShapeOf(aShape->ShapeType());
+    made_ = true;
+  }
+
+  void DrawImage(TppDrawImage* aImage) {
+    if (aImage->Picture()->Width() == 0) return;
+    TReportImageItem& item = *format_.AddImageItem(aImage->Top(), aImage->Left(), aImage->Height(), aImage->Width());
+    item.Stretch = aImage->Stretch();
+    item.MaintainAspectRatio = aImage->MaintainAspectRatio();
+    item.Center = aImage->Center();
+    item.Scale = aImage->Scale();
+    item.Transparent = aImage->Transparent();
+    item.Picture()->Assign(aImage->Picture());
+    made_ = true;
+  }
+
+  // Bar codes become pictures once the bar-code component renders them; until then they
+  // make no item.
+  void DrawBarCode(TppDrawBarCode*) {}
+
+ private:
+  TExtraFormat& format_;
+  bool made_ = false;
+};
+
+}  // namespace
+
+TExtraDevice::TExtraDevice(TComponent* aOwner) : TppFileDevice(aOwner) {}
+
+TExtraDevice::~TExtraDevice() {
+  // A device that is a member or on the stack gets no BeforeDestruction: end its job here,
+  // while the writer is still there.
+  if (Stream()) {
+    try {
+      EndJob();
+    } catch (...) {
+      FreeStream();  // a device going away cannot report a failed wind-up
+    }
+  }
+}
+
+void TExtraDevice::SetFormat(std::unique_ptr<TExtraFormat> aFormat) { format_ = std::move(aFormat); }
+
+void TExtraDevice::StartJob() {
+  documentOpen_ = false;
+  SetCreateFile(true);
+  inherited::StartJob();
+  format_->Stream = Stream();
+  format_->FileName = FileName();
+  try {
+    if (TExtraDevicesOptions* global = ExtraDevicesOptions()) {
+      global->UpdateFromComponents();
+      format_->GlobalOptions()->AssignFrom(global);
+    }
+    documentOpen_ = true;
+    format_->BeginDocument();
+  } catch (...) {
+    AbandonOutput();
+    throw;
+  }
+}
+
+void TExtraDevice::EndJob() {
+  const bool mainFileEmpty = removesEmptyMainFile_ && Stream() && Stream()->Size() == 0;
+  if (documentOpen_) {
+    documentOpen_ = false;
+    try {
+      format_->EndDocument();
+    } catch (...) {
+      AbandonOutput();
+      inherited::EndJob();
+      throw;
+    }
+    format_->Stream = nullptr;  // closed below
+  }
+  inherited::EndJob();
+  if (mainFileEmpty) DeleteFile(OutputFileName());
+}
+
+void TExtraDevice::ReceivePage(TppPage* aPage) {
+  inherited::ReceivePage(aPage);
+  page_ = aPage;
+  if (!PageIsRequested()) return;
+  UpdateStatus(aPage);
+  if (SkipPage() || !documentOpen_) return;
+  try {
+    OutputPage();
+  } catch (...) {
+    AbandonOutput();
+    throw;
+  }
+}
+
+void TExtraDevice::OutputPage() {
+  if (!page_ || !ConvertDrawCommands(page_)) return;
+  TPageInfo& info = format_->PageInfo();
+  TppPageDef* pageDef = page_->PageDef();
+  info.PageWidth = pageDef->mmWidth();
+  info.PageHeight = pageDef->mmHeight();
+  info.MarginTop = pageDef->mmMarginTop();
+  info.MarginLeft = pageDef->mmMarginLeft();
+  info.MarginBottom = pageDef->mmMarginBottom();
+  info.MarginRight = pageDef->mmMarginRight();
+  info.Landscape = page_->PrinterSetup()->Orientation() == poLandscape;
+  info.DocumentName = page_->DocumentName();
+  info.LastPage = page_->LastPage();
+  format_->BeginPage();
+  format_->EndPage();
+}
+
+bool TExtraDevice::ConvertDrawCommands(TppPage* aPage) {
+  TPageItemConverter converter(*format_);
+  for (int i = 0; i < aPage->DrawCommandCount(); ++i) ppDrawByKind(converter, aPage->GetDrawCommand(i));
+  return converter.MadeItems();
+}
+
+void TExtraDevice::AbandonOutput() {
+  documentOpen_ = false;
+  format_->AbandonDocument();
+  if (!Stream()) return;
+  FreeStream();
+  DeleteFile(OutputFileName());
+}

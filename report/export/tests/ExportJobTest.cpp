@@ -1,0 +1,197 @@
+// The export device's job: the file it creates and when it is closed, a device freed during a
+// job, and the abandon path that leaves no truncated file under the chosen name when the writer
+// or the stream fails.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "platform/gui/tests/GuiTestSupport.h"
+#include "platform/runtime/Files.h"
+#include "platform/runtime/WriteFailureHook.h"
+#include "report/export/tests/RecordingExport.h"
+#include "report/foundation/ReportErrors.h"
+#include "report/foundation/tests/DevicePageSupport.h"
+#include "report/foundation/tests/ReportFixture.h"
+
+namespace {
+
+using exporttest::TRecordingExportDevice;
+using exporttest::TRecordingExportFormat;
+
+// An HTML device whose writer writes like the recording one.
+class TWritingHTMLDevice : public THTMLDevice {
+  KOVAR_CLASS(TWritingHTMLDevice, THTMLDevice)
+  explicit TWritingHTMLDevice(TComponent* aOwner) : THTMLDevice(aOwner) {
+    SetFormat(std::make_unique<TRecordingExportFormat>(&Recorded));
+  }
+  exporttest::Record Recorded;
+};
+
+class ExportJobTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureGuiApplication();
+    RegisterExportDevices();
+    report_.PageCount = 4;
+    report_.Fill = [](TppPage& page, Integer no) {
+      devicetest::AddText(page, 10000, 10000, 60000, "Page " + std::to_string(no));
+    };
+  }
+
+  // Prints the fixture report to the device; answers the error's message, or empty.
+  String PrintTo(TppDevice& device) {
+    device.SetPublisher(report_.Publisher());
+    String error;
+    try {
+      report_.Print();
+    } catch (const Exception& e) {
+      error = e.what();
+    }
+    device.SetPublisher(nullptr);
+    return error;
+  }
+
+  TFixtureFolder folder_{"export-job"};
+  TFixtureReport report_{nullptr};
+};
+
+TEST_F(ExportJobTest, AWholeJobWritesEveryPageThenEndsTheDocumentBeforeTheFileCloses) {
+  TRecordingExportDevice device(nullptr);
+  const String name = folder_.File("journal.txt");
+  device.SetFileName(name);
+  EXPECT_EQ(PrintTo(device), "");
+  EXPECT_EQ(device.Recorded.Events,
+            (std::vector<std::string>{"BeginDocument stream=set file=" + name, "BeginPage 1", "BeginPage 2",
+                                      "BeginPage 3", "BeginPage 4", "EndDocument"}));
+  // "end" was written by EndDocument, so the file was still open then.
+  EXPECT_EQ(ReadFixtureFile(name), "page 1 items 1\npage 2 items 1\npage 3 items 1\npage 4 items 1\nend\n");
+}
+
+TEST_F(ExportJobTest, AFileThatCannotBeMadeStopsTheJobBeforeTheWriterBegins) {
+  TRecordingExportDevice device(nullptr);
+  const String name = folder_.File("missing/journal.txt");
+  device.SetFileName(name);
+  EXPECT_EQ(PrintTo(device), "Unable to open file: " + name + ".");
+  EXPECT_TRUE(device.Recorded.Events.empty());  // neither BeginDocument nor, at EndJob, EndDocument
+  EXPECT_FALSE(FileExists(name));
+}
+
+TEST_F(ExportJobTest, AFailedWriterOrStreamLeavesNoFileUnderTheChosenName) {
+  const struct {
+    const char* failure;
+    const char* error;
+    std::vector<std::string> events;
+  } cases[] = {
+      {"BeginDocument", "the writer failed to begin", {"AbandonDocument"}},
+      {"page 3", "the writer failed on page 3", {"BeginPage 1", "BeginPage 2", "BeginPage 3", "AbandonDocument"}},
+      {"EndDocument",
+       "the writer failed to end",
+       {"BeginPage 1", "BeginPage 2", "BeginPage 3", "BeginPage 4", "EndDocument", "AbandonDocument"}},
+      {"stream", "", {"BeginPage 1", "BeginPage 2", "AbandonDocument"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failure);
+    TRecordingExportDevice device(nullptr);
+    const String name = folder_.File(std::string("failed-") + c.failure);
+    device.SetFileName(name);
+    String failure = c.failure;
+    if (failure == "page 3") device.Recorded.FailOnPage = 3;
+    else if (failure != "stream") device.Recorded.FailIn = failure;
+    if (failure == "stream") {
+      report_.Fill = [](TppPage& page, Integer no) {
+        devicetest::AddText(page, 10000, 10000, 60000, "Page " + std::to_string(no));
+        if (no == 2) FailNextFileWrite(ENOSPC);
+      };
+    }
+    const String error = PrintTo(device);
+    ClearFileWriteFailure();
+    if (failure == "stream")
+      EXPECT_FALSE(error.empty());
+    else
+      EXPECT_EQ(error, c.error);
+    std::vector<std::string> events(device.Recorded.Events.begin() + 1, device.Recorded.Events.end());
+    EXPECT_EQ(events, c.events);
+    EXPECT_FALSE(FileExists(name));
+    EXPECT_EQ(device.Stream(), nullptr);
+    EXPECT_EQ(device.Format()->Stream, nullptr);
+  }
+}
+
+TEST_F(ExportJobTest, ADeviceFreedDuringAJobEndsItFirst) {
+  const String name = folder_.File("freed.txt");
+  exporttest::Record record;
+  TRecordingExportDevice::Shared = &record;
+  auto* device = new TRecordingExportDevice(nullptr);
+  TRecordingExportDevice::Shared = nullptr;
+  device->SetFileName(name);
+  device->StartJob();
+  TppPage page(nullptr);
+  page.SetFinal(true);
+  devicetest::AddText(page, 10000, 10000, 60000, "Only page");
+  device->ReceivePage(&page);
+  delete device;
+  EXPECT_EQ(record.Events.back(), "EndDocument");
+  EXPECT_EQ(ReadFixtureFile(name), "page 1 items 1\nend\n");
+
+  // On the stack, too.
+  exporttest::Record stacked;
+  TRecordingExportDevice::Shared = &stacked;
+  {
+    TRecordingExportDevice onStack(nullptr);
+    onStack.SetFileName(folder_.File("stacked.txt"));
+    onStack.StartJob();
+  }
+  TRecordingExportDevice::Shared = nullptr;
+  EXPECT_EQ(stacked.Events.back(), "EndDocument");
+}
+
+TEST_F(ExportJobTest, AGraphicOrHTMLDeviceRemovesAnEmptyMainFileAndKeepsAWrittenOne) {
+  // The real writers of these formats write nothing into the main file yet.
+  for (TClass deviceClass : {TGraphicDevice::StaticClass(), THTMLDevice::StaticClass(), TXHTMLDevice::StaticClass()}) {
+    std::unique_ptr<TppFileDevice> device(static_cast<TppFileDevice*>(deviceClass->NewInstance(nullptr)));
+    const String name = folder_.File(deviceClass->Name + String(".out"));
+    device->SetFileName(name);
+    EXPECT_EQ(PrintTo(*device), "");
+    EXPECT_FALSE(FileExists(name)) << deviceClass->Name;
+  }
+  // Also when the device is freed during its job.
+  const String freedName = folder_.File("freed.htm");
+  {
+    THTMLDevice freed(nullptr);
+    freed.SetFileName(freedName);
+    freed.StartJob();
+    ASSERT_TRUE(FileExists(freedName));
+  }
+  EXPECT_FALSE(FileExists(freedName));
+
+  TWritingHTMLDevice writing(nullptr);
+  const String name = folder_.File("written.htm");
+  writing.SetFileName(name);
+  EXPECT_EQ(PrintTo(writing), "");
+  EXPECT_TRUE(FileExists(name));
+  // Other devices keep even an empty file.
+  TPDFDevice pdf(nullptr);
+  const String pdfName = folder_.File("empty.pdf");
+  pdf.SetFileName(pdfName);
+  EXPECT_EQ(PrintTo(pdf), "");
+  EXPECT_TRUE(FileExists(pdfName));
+}
+
+TEST_F(ExportJobTest, ACancelledJobEndsWithThePagesWrittenSoFar) {
+  TRecordingExportDevice device(nullptr);
+  const String name = folder_.File("cancelled.txt");
+  device.SetFileName(name);
+  device.StartJob();
+  for (Integer no = 1; no <= 2; ++no) {
+    TppPage page(nullptr);
+    page.SetFinal(true);
+    devicetest::AddText(page, 10000, 10000, 60000, "Page " + std::to_string(no));
+    device.ReceivePage(&page);
+  }
+  device.CancelJob();
+  device.EndJob();
+  EXPECT_EQ(device.Recorded.Events.back(), "EndDocument");
+  EXPECT_EQ(ReadFixtureFile(name), "page 1 items 1\npage 2 items 1\nend\n");
+}
+
+}  // namespace
