@@ -34,7 +34,8 @@ class TppReportModule : public TppRelative {
   virtual void SetModified(bool value);
   TppReportModuleTemplate* Template() const { return template_.get(); }
   virtual void SetTemplate(TppReportModuleTemplate* aTemplate);
-  bool IsEmpty() const { return ChildCount() == 0; }
+  // No children; a module holding other things than report objects says so too.
+  virtual bool IsEmpty() const { return ChildCount() == 0; }
 
   virtual void LayoutCleared() {}
   virtual void DoLanguageChanged() {

@@ -7,6 +7,7 @@
 #include "platform/runtime/SysUtils.h"
 #include "report/foundation/EnumRegistry.h"
 #include "report/foundation/ResourceManager.h"
+#include "report/script/CodeModule.h"
 #include "report/script/ControlStatements.h"
 #include "report/script/Expression.h"
 #include "report/script/IdentifierTables.h"
@@ -89,6 +90,7 @@ String TraSyntaxError::GetDescription() const {
 TraProgram::TraProgram() = default;
 
 TraProgram::~TraProgram() {
+  TraProgram::SetCodeModule(nullptr);
   // Statements first, while the declarations they refer to are still there; the bin last.
   FreeStatements();
   FreeAll(errors_);
@@ -102,13 +104,13 @@ TraProgram::~TraProgram() {
 }
 
 void TraProgram::Publish(TPublisher<TraProgram>& p) {
-  p.Property("IsFunctionType", &TraProgram::IsFunctionType, &TraProgram::SetIsFunctionType);
-  p.Property("Hidden", &TraProgram::Hidden, &TraProgram::SetHidden);
-  p.Property("Locked", &TraProgram::Locked, &TraProgram::SetLocked);
+  p.Property("IsFunctionType", &TraProgram::IsFunctionType, &TraProgram::SetIsFunctionType).Default(false);
+  p.Property("Hidden", &TraProgram::Hidden, &TraProgram::SetHidden).Default(false);
+  p.Property("Locked", &TraProgram::Locked, &TraProgram::SetLocked).Default(false);
   p.Property("ProgramName", &TraProgram::ProgramName, &TraProgram::SetProgramName);
-  p.Property("ProgramType", &TraProgram::ProgramType, &TraProgram::SetProgramType);
+  p.Property("ProgramType", &TraProgram::ProgramType, &TraProgram::SetProgramType).Default(ttUnknown);
   p.Property("Source", &TraProgram::GetSource, &TraProgram::SetSource);
-  p.Property("SourceModified", &TraProgram::SourceModified, &TraProgram::SetSourceModified);
+  p.Property("SourceModified", &TraProgram::SourceModified, &TraProgram::SetSourceModified).Default(false);
 }
 
 TraThrowAwayBin* TraProgram::GetThrowAwayBin() {
@@ -177,6 +179,30 @@ void TraProgram::SetSource(const String& text) {
   FreeAll(variables_);
   FreeAll(errors_);
   FreeStatements();
+  // A changed global declaration makes the module compile everything again.
+  if (!loading_ && codeModule_ && codeModule_->IsGlobalDeclaration(this)) codeModule_->SetUpToDate(false);
+}
+
+void TraProgram::SetProgramType(TraTokenType value) {
+  programType_ = value;
+  if (!codeModule_ || loading_) return;
+  TraCodeModule* module = codeModule_;
+  SetCodeModule(nullptr);
+  SetCodeModule(module);
+}
+
+void TraProgram::SetCodeModule(TraCodeModule* aModule) {
+  if (codeModule_ == aModule) return;
+  if (TraCodeModule* old = codeModule_) {
+    codeModule_ = nullptr;
+    if (communicator_) communicator_->RemoveNotify(old);
+    old->RemoveProgram(this);
+  }
+  codeModule_ = aModule;
+  if (!aModule) return;
+  if (!communicator_) communicator_ = std::make_unique<TraProgramCommunicator>(this);
+  communicator_->AddNotify(aModule);
+  aModule->AddProgram(this);
 }
 
 String TraProgram::GetSignature() const { return lines_.empty() ? String() : lines_.front(); }
@@ -259,14 +285,14 @@ void TraDeclarationProgram::ScanSource() {
   SetBodyLines(1, end);
 }
 
-TraConstProgram::TraConstProgram() { SetChildType(18); }
+TraConstProgram::TraConstProgram() { SetChildType(InitialChildType()); }
 
 void TraConstProgram::BuildDefaultSource() {
   TraProgram::BuildDefaultSource();
   SetBodyText("const\r\n   ");
 }
 
-TraVarProgram::TraVarProgram() { SetChildType(17); }
+TraVarProgram::TraVarProgram() { SetChildType(InitialChildType()); }
 
 void TraVarProgram::BuildDefaultSource() {
   TraProgram::BuildDefaultSource();
@@ -360,16 +386,29 @@ bool TraProgram::CheckToken(TraToken* aToken, TraToken* aPrevious, Integer aCode
   return HasSyntaxErrors();
 }
 
-void TraProgram::AddSyntaxError(TraToken* aToken, const TraTokenSet& aExpected, Integer aCode) {
+namespace {
+
+TraSyntaxError* SyntaxErrorAt(TraToken* aToken, Integer aCode, const String& aMessage) {
   auto* error = new TraSyntaxError();
   error->ErrorCode = aCode;
-  error->Msg = aCode == raecExpected ? ExpectedMessage(aExpected, aToken) : CodeMessage(aCode, aToken);
+  error->Msg = aMessage;
   if (aToken) {
     error->TokenText = aToken->GetText();
     error->LineNo = aToken->LineNo();
     error->CharPos = aToken->CharPos();
   }
-  error->SetParent(this);
+  return error;
+}
+
+}  // namespace
+
+void TraProgram::AddSyntaxError(TraToken* aToken, const TraTokenSet& aExpected, Integer aCode) {
+  const String message = aCode == raecExpected ? ExpectedMessage(aExpected, aToken) : CodeMessage(aCode, aToken);
+  SyntaxErrorAt(aToken, aCode, message)->SetParent(this);
+}
+
+TraSyntaxError* TraProgram::NewSyntaxError(TraToken* aToken, Integer aCode) {
+  return SyntaxErrorAt(aToken, aCode, CodeMessage(aCode, aToken));
 }
 
 // The body: parameters and result type, the const and var sections, begin, the

@@ -9,7 +9,9 @@
 #include "report/script/Parser.h"
 #include "report/script/Values.h"
 
+class TraCodeModule;
 class TraProgram;
+class TraProgramCommunicator;
 
 // Control statements nested deeper than this are refused (code 13), as are expressions of
 // more nodes: real scripts stay far below it, and deeper trees would recurse past the stack.
@@ -59,7 +61,9 @@ class TraProgram : public TraStatement {
   const String& ProgramName() const { return programName_; }
   void SetProgramName(const String& value) { programName_ = value; }
   TraTokenType ProgramType() const { return programType_; }
-  virtual void SetProgramType(TraTokenType value) { programType_ = value; }
+  // Through the property: a program in a code module leaves it and joins it again, so that the
+  // module files it anew.
+  virtual void SetProgramType(TraTokenType value);
   // The lines, each followed by CR LF.
   String GetSource() const;
   void SetSource(const String& text);
@@ -113,6 +117,13 @@ class TraProgram : public TraStatement {
   void SetLoading(bool value) { loading_ = value; }
   bool CalledFromScript() const { return calledFromScript_; }
   void SetCalledFromScript(bool value) { calledFromScript_ = value; }
+
+  // ---- code module ----
+  TraCodeModule* CodeModule() const { return codeModule_; }
+  // Leaves the old module and joins the new one (nil: none), which files it by ChildType.
+  virtual void SetCodeModule(TraCodeModule* aModule);
+  // A syntax error of the code at the token, not yet filed (the module's identifier checks).
+  static TraSyntaxError* NewSyntaxError(TraToken* aToken, Integer aCode);
 
   // ---- for the compile steps of statements and values ----
   // The next token, or null when the tokens are exhausted.
@@ -191,6 +202,10 @@ class TraProgram : public TraStatement {
   std::vector<TraSyntaxError*> errors_;
   std::unique_ptr<TraThrowAwayBin> bin_;
 
+  TraCodeModule* codeModule_ = nullptr;
+  std::unique_ptr<TraProgramCommunicator> communicator_;
+  friend class TraProgramCommunicator;
+
   bool compiled_ = false;
   bool compiling_ = false;
   bool loading_ = false;
@@ -213,6 +228,7 @@ class TraConstProgram : public TraDeclarationProgram {
   KOVAR_CLASS(TraConstProgram, TraDeclarationProgram)
 
   TraConstProgram();
+  Integer InitialChildType() const override { return 18; }
   void BuildDefaultSource() override;
 };
 
@@ -220,5 +236,6 @@ class TraVarProgram : public TraDeclarationProgram {
   KOVAR_CLASS(TraVarProgram, TraDeclarationProgram)
 
   TraVarProgram();
+  Integer InitialChildType() const override { return 17; }
   void BuildDefaultSource() override;
 };

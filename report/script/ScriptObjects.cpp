@@ -67,7 +67,7 @@ TraRelative::~TraRelative() {
 }
 
 void TraRelative::Publish(TPublisher<TraRelative>& p) {
-  p.Property("ChildType", &TraRelative::ChildType, &TraRelative::SetChildType);
+  p.Property("ChildType", &TraRelative::ChildType, &TraRelative::SetChildType).Stored(&TraRelative::IsChildTypeStored);
 }
 
 void TraRelative::FreeOwned(TraRelative* aChild) {

@@ -73,6 +73,11 @@ class TraRelative : public TraCommunicator {
   // Leaves the old parent and is filed by the new one under its ChildType.
   virtual void SetParent(TraRelative* aParent);
   Integer ChildType() const { return childType_; }
+  // The role an object of the class starts with.
+  virtual Integer InitialChildType() const { return raOrdinaryChild; }
+  // Streams write the role when it is not 0, and also when 0 is not the class's own, so that
+  // what is read back has the role it was written with.
+  bool IsChildTypeStored() const { return childType_ != raOrdinaryChild || InitialChildType() != raOrdinaryChild; }
   // Leaves the parent and joins it again, so that it files the child under the new role.
   void SetChildType(Integer aChildType);
 
