@@ -2,6 +2,7 @@
 // device's own CalcDrawRect and drawn by its Draw… member; other classes answer false.
 #pragma once
 
+#include "report/foundation/DrawBarCode.h"
 #include "report/foundation/DrawCommands.h"
 #include "report/foundation/DrawImage.h"
 
@@ -20,6 +21,9 @@ bool ppDrawByKind(Device& aDevice, TppDrawCommand* aDrawCommand) {
   } else if (auto* image = dynamic_cast<TppDrawImage*>(aDrawCommand)) {
     aDevice.CalcDrawRect(aDrawCommand);
     aDevice.DrawImage(image);
+  } else if (auto* barCode = dynamic_cast<TppDrawBarCode*>(aDrawCommand)) {
+    aDevice.CalcDrawRect(aDrawCommand);
+    aDevice.DrawBarCode(barCode);
   } else {
     return false;
   }
