@@ -171,7 +171,8 @@ Integer AutoFontSize(TppDrawBarCode& b, TCanvas* c, TFont& font, const Geometry&
     case bcPostnet: start = h / 2; fits = [] { return true; }; break;
     case bcFIM: return b.Font()->Size();
   }
-  Integer size = std::max<Integer>(1, Round(start));
+  // Sizes beyond any page's text are not tried one by one.
+  Integer size = std::clamp<Integer>(Round(std::min(start, 1e6)), 1, 1000);
   for (;;) {
     PrepareFont(font, b.Font(), acrossDpi, size);
     c->Font()->Assign(&font);
@@ -254,7 +255,9 @@ void PaintHumanReadable(TppDrawBarCode& b, TCanvas* c, const SymbolFrame& f, TFo
 // ---- encoding ------------------------------------------------------------------------------
 
 void TppDrawBarCode::Encode(Integer aResolution) {
-  module_ = static_cast<Single>(BarWidth()) / kMMThousandthsPerInch * static_cast<Single>(aResolution);
+  // At most an inch per module: a stored command may hold any width.
+  module_ = std::clamp(static_cast<Single>(BarWidth()) / kMMThousandthsPerInch * static_cast<Single>(aResolution), 0.0f,
+                       static_cast<Single>(aResolution));
   const TppBarModules modules{module_, WideBarRatio()};
   barPattern_.clear();
   addOnPattern_.clear();
@@ -284,7 +287,7 @@ void TppDrawBarCode::PaintBarCode(TCanvas* aCanvas, Integer X, Integer Y, bool a
   g.m = Round(module_);
   const Integer m = g.m;
   const Integer mainLength = static_cast<Integer>(barPattern_.size());
-  if (IsUpcEan(type)) quietZone_ = Round(9.0 * BarWidth() / kMMThousandthsPerInch * along);
+  if (IsUpcEan(type)) quietZone_ = Round(9.0 * module_);
   else if (type == bcInt2of5) quietZone_ = Round(0.03 * mainLength);
   else quietZone_ = 0;
   g.q = quietZone_;
@@ -396,7 +399,10 @@ bool TppDrawBarCode::DrawOnScreen(TCanvas* aCanvas, const TRect& aRect) {
   PaintBarCode(bitmap.Canvas(), 0, 0, false, dpi, dpi);
   const bool vertical = IsVertical(Orientation());
   const Integer w = vertical ? symbolHeight_ : symbolLength_, h = vertical ? symbolLength_ : symbolHeight_;
-  if (w <= 0 || h <= 0 || aRect.Width() <= 0 || aRect.Height() <= 0) return true;
+  // A symbol too large for any page (from a damaged archive, say) is not drawn.
+  constexpr double kMaxPixels = 64.0 * 1024 * 1024;
+  if (w <= 0 || h <= 0 || aRect.Width() <= 0 || aRect.Height() <= 0 || static_cast<double>(w) * h > kMaxPixels)
+    return true;
   bitmap.SetSize(w, h);
   Fill(bitmap.Canvas(), TRect{0, 0, w, h}, clWhite);
   PaintBarCode(bitmap.Canvas(), 0, 0, true, dpi, dpi);

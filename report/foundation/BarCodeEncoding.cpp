@@ -1,5 +1,6 @@
 #include "report/foundation/BarCodeEncoding.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -13,10 +14,14 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 Integer DigitAt(const String& s, size_t i) { return i < s.size() && IsDigit(s[i]) ? s[i] - '0' : 0; }
 unsigned char Code(char c) { return static_cast<unsigned char>(c); }
 
+constexpr Integer kMaxElement = 10000;
+
 // Appends elements as pixel columns.
 class Columns {
  public:
-  explicit Columns(const TppBarModules& m) : narrow_(m.Narrow()), wide_(m.Wide()) {}
+  // Widths a stored command may hold from anywhere are kept to what a page can show.
+  explicit Columns(const TppBarModules& m)
+      : narrow_(std::clamp<Integer>(m.Narrow(), 0, kMaxElement)), wide_(std::clamp<Integer>(m.Wide(), 0, kMaxElement)) {}
   // Each character one narrow module.
   void Modules(const char* modules) {
     for (const char* m = modules; *m; ++m) out_.append(static_cast<size_t>(narrow_), *m);
@@ -165,7 +170,7 @@ void EncodeCode39(Columns& c, String& data, const TppBarModules& m) {
   String framed = data;
   if (framed.empty() || framed.front() != '*') framed.insert(framed.begin(), '*');
   if (framed.size() < 2 || framed.back() != '*') framed += '*';
-  const Integer gap = RoundColumns(2 * m.n);
+  const Integer gap = RoundColumns(std::clamp(2.0 * m.n, 0.0, 2.0 * kMaxElement));
   for (char ch : framed) {
     const char* elements = ElementsOf(kCode39, ch);
     if (!elements) continue;
@@ -189,7 +194,7 @@ const char* const kPostnet[10] = {"22111", "11122", "11212", "11221", "12112",
                                   "12121", "12211", "21112", "21121", "21211"};
 
 void EncodePostnet(Columns& c, String& data, const TppBarModules& m) {
-  const Integer w = RoundColumns(m.n);
+  const Integer w = c.Narrow();
   const Integer g = RoundColumns(1.375 * w);
   String digits;
   for (char ch : data)
@@ -380,8 +385,11 @@ struct AutoClasses {
 
 }  // namespace
 
-Integer TppBarModules::Narrow() const { return RoundColumns(n); }
-Integer TppBarModules::Wide() const { return RoundColumns(static_cast<double>(n) * wideRatio); }
+Integer TppBarModules::Narrow() const { return n > 0 && n < 1e6f ? RoundColumns(n) : 0; }
+Integer TppBarModules::Wide() const {
+  const double w = static_cast<double>(n) * wideRatio;
+  return w > 0 && w < 1e6 ? RoundColumns(w) : 0;
+}
 
 bool ppAllDigits(const String& aText) {
   if (aText.empty()) return false;

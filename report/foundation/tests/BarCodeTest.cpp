@@ -11,9 +11,16 @@
 #include "platform/gui/Application.h"
 #include "platform/gui/Bitmap.h"
 #include "platform/gui/Colors.h"
+#include "platform/gui/tests/GuiTestSupport.h"
+#include "report/foundation/ArchiveDevice.h"
+#include "report/foundation/ArchiveReader.h"
 #include "report/foundation/BarCodeEncoding.h"
 #include "report/foundation/DrawBarCode.h"
+#include "report/foundation/ScreenDevice.h"
 #include "report/foundation/Units.h"
+#include "report/foundation/tests/DevicePageSupport.h"
+#include "report/foundation/tests/ReportFixture.h"
+#include "report/foundation/tests/TestPageViewer.h"
 #include "report/foundation/tests/BarCodeReader.h"
 
 namespace {
@@ -306,6 +313,102 @@ TEST(BarCodeDrawing, ATransparentBarCodeOnScreenLetsThePageShowThroughItsSpaces)
     EXPECT_EQ(page.Canvas()->Pixel(14, 20), transparent ? clYellow : clWhite);
     EXPECT_EQ(page.Canvas()->Pixel(5, 20), clYellow);
   }
+}
+
+TEST(BarCodeDrawing, AbsurdStoredSizesDrawNothingRatherThanExhaustTheMachine) {
+  EnsureGuiApplication();
+  for (TppBarCodeType type : {bcUPC_A, bcCode128, bcCode39, bcPostnet}) {
+    SCOPED_TRACE(static_cast<int>(type));
+    TppDrawBarCode command(nullptr);
+    command.SetBarCodeType(type);
+    command.SetData(type == bcCode128 ? Chr(209) + "ABC" : type == bcCode39 ? "ABC" : "01234567890");
+    command.SetBarWidth(2147483647);
+    command.SetWideBarRatio(-3);
+    command.SetAutoSize(false);
+    command.SetHeight(2000000000);
+    command.SetWidth(1000);
+    TBitmap page(100, 100);
+    EXPECT_TRUE(command.DrawOnScreen(page.Canvas(), TRect{0, 0, 100, 100}));
+    command.SetBarWidth(-254);
+    EXPECT_TRUE(command.DrawOnScreen(page.Canvas(), TRect{0, 0, 100, 100}));
+  }
+}
+
+// ---- archived pages ------------------------------------------------------------------------
+
+// A page of barcodes of several symbologies, one of them turned, as a report leaves them.
+void FillBarCodePage(TppPage& page, Integer) {
+  devicetest::SetPageSize(page, 215900, 279401);
+  const struct {
+    Symbol symbol;
+    TppBarCodeOrientation orientation;
+    Integer left, top;
+  } placed[] = {
+      {{bcCode128, "GL-4711", true, "", true}, orLeftToRight, 20000, 20000},
+      {{bcEAN_13, "400638133393", true, "", false}, orLeftToRight, 20000, 70000},
+      {{bcCode39, "ARCHIVE", true, "", false}, orTopToBottom, 150000, 20000},
+      {{bcInt2of5, "0123456789", true, "", false}, orLeftToRight, 20000, 130000},
+  };
+  for (const auto& p : placed) {
+    auto command = Command(p.symbol);
+    command->SetOrientation(p.orientation);
+    command->SetLeft(p.left);
+    command->SetTop(p.top);
+    command->CalcSize(nullptr);
+    command.release()->SetPage(&page);
+  }
+}
+
+TEST(BarCodeArchive, AnArchivedPageOfBarcodesDrawsTheSamePixelsAndReadsBack) {
+  EnsureGuiApplication();
+  TFixtureFolder folder("barcode-archive");
+  const String file = folder.File("barcodes.raf");
+  {
+    TFixtureReport report(nullptr);
+    report.Fill = FillBarCodePage;
+    TppArchiveDevice device(nullptr);
+    device.SetFileName(file);
+    device.SetPublisher(report.Publisher());
+    report.PrintToDevices();
+  }
+  // Read back by the archive reader alone: no barcode component exists in this program.
+  TppCustomArchiveReader reader(nullptr);
+  reader.SetArchiveFileName(file);
+  TPageCollector collector(nullptr);
+  collector.SetPublisher(reader.Publisher());
+  reader.PrintToDevices();
+  ASSERT_EQ(collector.Pages.size(), 1u);
+  ASSERT_EQ(collector.Pages[0]->DrawCommandCount(), 4);
+
+  TppPage original(nullptr);
+  original.SetAbsolutePageNo(1);
+  original.SetPageNo(1);
+  original.SetFirstPage(true);
+  original.SetFinal(true);
+  FillBarCodePage(original, 1);
+  // At 200 % the narrowest bar, one screen pixel at 100 %, is two pixels wide.
+  const auto render = [](TppPage* page) {
+    auto viewer = std::make_unique<TTestViewer>(nullptr);
+    viewer->Zoom = zsPercentage;
+    viewer->Percentage = 200;
+    viewer->Box = TSize{1700, 2200};
+    auto* device = new TppScreenDevice(viewer.get());
+    device->ReceivePage(page);
+    device->PageBitmap()->Canvas()->ReleasePainter();
+    return viewer;
+  };
+  auto fromOriginal = render(&original);
+  auto fromArchive = render(collector.Pages[0].get());
+  auto* a = dynamic_cast<TppScreenDevice*>(fromOriginal->Components(0));
+  auto* b = dynamic_cast<TppScreenDevice*>(fromArchive->Components(0));
+  ASSERT_TRUE(a && b);
+  ASSERT_EQ(a->PageBitmap()->Image(), b->PageBitmap()->Image());
+
+  if (!barcodetest::ZbarInstalled()) GTEST_SKIP() << "zbarimg is not installed (scripts/install-deps)";
+  const std::string png = barcodetest::TempPng("barcode-archive-page");
+  barcodetest::SavePng(*b->PageBitmap(), png);
+  EXPECT_EQ(ZbarRead(png), (std::vector<std::string>{"CODE-128:GL-4711", "CODE-39:ARCHIVE", "EAN-13:4006381333931",
+                                                     "I2/5:0123456789"}));
 }
 
 }  // namespace
