@@ -6,6 +6,7 @@
 #include "platform/components/ClassRegistry.h"
 #include "platform/runtime/Exceptions.h"
 #include "report/engine/BandRtti.h"
+#include "report/engine/BarCode.h"
 #include "report/engine/Calc.h"
 #include "report/engine/DBCalc.h"
 #include "report/engine/DBImage.h"
@@ -82,10 +83,10 @@ struct StandardComponent {
   const char* toolbar;
   Integer position;
   Integer hintId;  // message number of the toolbar hint, so that a language module translates it
+  const char* hint = "";  // the hint itself where there is no message for it
 };
 
-// The components that exist so far; the barcode and subreport units register theirs
-// when they come.
+// The components that exist so far.
 const StandardComponent kStandardComponents[] = {
     {[] { return TppLabel::StaticClass(); }, "Standard Components", 0, 1170},
     {[] { return TppMemo::StaticClass(); }, "Standard Components", 1, 1171},
@@ -95,6 +96,7 @@ const StandardComponent kStandardComponents[] = {
     {[] { return TppImage::StaticClass(); }, "Standard Components", 5, 1175},
     {[] { return TppShape::StaticClass(); }, "Standard Components", 6, 1176},
     {[] { return TppLine::StaticClass(); }, "Standard Components", 7, 1177},
+    {[] { return TppBarCode::StaticClass(); }, "Standard Components", 8, 0, "BarCode"},
     {[] { return TppRegion::StaticClass(); }, "Advanced Components", 0, 1185},
     {[] { return TppSubReport::StaticClass(); }, "Advanced Components", 1, 1186},
     {[] { return TppDBText::StaticClass(); }, "Data Components", 0, 1179},
@@ -102,6 +104,7 @@ const StandardComponent kStandardComponents[] = {
     {[] { return TppDBRichText::StaticClass(); }, "Data Components", 2, 1181},
     {[] { return TppDBCalc::StaticClass(); }, "Data Components", 3, 1182},
     {[] { return TppDBImage::StaticClass(); }, "Data Components", 4, 1183},
+    {[] { return TppDBBarCode::StaticClass(); }, "Data Components", 5, 0, "DBBarCode"},
 };
 
 }  // namespace
@@ -153,7 +156,7 @@ void RegisterStandardReportComponents() {
   // Old layouts still hold calcs; they get no toolbar entry.
   if (!GetClass("TppCalc")) RegisterClass(TppCalc::StaticClass());
   for (const StandardComponent& c : kStandardComponents)
-    RegisterReportComponent(c.cls(), c.toolbar, c.position, nullptr, String(), c.hintId);
+    RegisterReportComponent(c.cls(), c.toolbar, c.position, nullptr, c.hint, c.hintId);
   RegisterReportDescriptions();
   RegisterBandDescriptions();
   TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppComponentRTTI>());

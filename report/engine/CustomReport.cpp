@@ -15,6 +15,7 @@
 #include "report/engine/Band.h"
 #include "report/engine/BandClasses.h"
 #include "report/engine/Cache.h"
+#include "report/engine/ChildReport.h"
 #include "report/engine/DataPipeline.h"
 #include "report/engine/DataPipelineList.h"
 #include "report/engine/Group.h"

@@ -4,6 +4,7 @@
 // dispatch: its CalcDrawRect and Draw… members receive every command it knows.
 #pragma once
 
+#include "report/foundation/DrawBarCode.h"
 #include "report/foundation/DrawCommands.h"
 #include "report/foundation/DrawImage.h"
 
@@ -30,6 +31,9 @@ bool ppDrawByKind(Device& aDevice, TppDrawCommand* aDrawCommand) {
   } else if (auto* image = dynamic_cast<TppDrawImage*>(aDrawCommand)) {
     aDevice.CalcDrawRect(aDrawCommand);
     aDevice.DrawImage(image);
+  } else if (auto* barCode = dynamic_cast<TppDrawBarCode*>(aDrawCommand)) {
+    aDevice.CalcDrawRect(aDrawCommand);
+    aDevice.DrawBarCode(barCode);
   } else {
     return false;
   }

@@ -29,11 +29,6 @@ void TppDrawBarCode::Assign(TPersistent* Source) {
   wideBarRatio_ = source->wideBarRatio_;
 }
 
-bool TppDrawBarCode::Draw(TppDevice* aDevice) {
-  (void)aDevice;
-  return false;
-}
-
 void TppDrawBarCode::Publish(TPublisher<TppDrawBarCode>& p) {
   using T = TppDrawBarCode;
   p.Property("Alignment", &T::Alignment, &T::SetAlignment).Default(taLeftJustify);

@@ -99,15 +99,6 @@ class TReferenceMetafileCanvas : public TMetafileCanvas {
   Integer dpiX_, dpiY_;
 };
 
-class TFixedResolution : public IppDeviceResolution {
- public:
-  TFixedResolution(Integer aDpiX, Integer aDpiY) : dpi_{aDpiX, aDpiY} {}
-  Integer PixelsPerInch(Integer axis) const override { return dpi_[axis == 0 ? 0 : 1]; }
-
- private:
-  Integer dpi_[2];
-};
-
 void FillBackground(TCanvas* aCanvas, const TRect& aRect, TColor aColor) {
   aCanvas->SetCopyMode(SRCCOPY);
   aCanvas->Brush()->SetStyle(bsSolid);
@@ -185,7 +176,7 @@ bool TppDrawRichText::DrawOnScreen(TppScreenDevice* aDevice) {
   if (rect.Width() <= 0 || rect.Height() <= 0) return true;
   // Laid out at the printer's resolution, as it will print; the screen's without a printer.
   const TppPrinter* printer = ppGetSharedPrinter();
-  const TFixedResolution resolution(printer ? printer->PixelsPerInch(0) : ppScreenPixelsPerInch(),
+  const TppFixedResolution resolution(printer ? printer->PixelsPerInch(0) : ppScreenPixelsPerInch(),
                                     printer ? printer->PixelsPerInch(1) : ppScreenPixelsPerInch());
   const Integer w = std::max<Integer>(1, static_cast<Integer>(ppFromMMThousandths(Width(), utPrinterPixels, 0, &resolution)));
   const Integer h = std::max<Integer>(1, static_cast<Integer>(ppFromMMThousandths(Height(), utPrinterPixels, 1, &resolution)));

@@ -158,6 +158,10 @@ void TppPrinterDevice::CalcDrawRect(TppDrawCommand* aDrawCommand) {
 
 bool TppPrinterDevice::Draw(TppDrawCommand* aDrawCommand) { return ppDrawByKind(*this, aDrawCommand); }
 
+void TppPrinterDevice::DrawBarCode(TppDrawBarCode* aDrawBarCode) {
+  aDrawBarCode->DrawOnPrinter(canvas_, aDrawBarCode->GetDrawRect(), Resolution(0), Resolution(1));
+}
+
 void TppPrinterDevice::DrawLine(TppDrawLine* aDrawLine) {
   canvas_->Pen()->Assign(aDrawLine->Pen());
   canvas_->Pen()->SetWidth(1);

@@ -15,6 +15,7 @@
 #include "report/foundation/Producer.h"
 #include "report/foundation/ReportPrinter.h"
 
+class TppDrawBarCode;
 class TppDrawImage;
 class TppDrawLine;
 class TppDrawShape;
@@ -36,7 +37,7 @@ class TppPrinterDevice : public TppRasterDevice, public IppPrinterHolder {
   void EndJob() override;
   // Discards the document.
   void CancelJob() override;
-  // Draws texts, shapes, lines and images; other classes answer false.
+  // Draws texts, shapes, lines, images and barcodes; other classes answer false.
   bool Draw(TppDrawCommand* aDrawCommand) override;
 
   // Answers whether this was the last collated copy; otherwise has the publisher run all
@@ -46,6 +47,8 @@ class TppPrinterDevice : public TppRasterDevice, public IppPrinterHolder {
   virtual void DrawLine(TppDrawLine* aDrawLine);
   virtual void DrawImage(TppDrawImage* aDrawImage);
   virtual void DrawText(TppDrawText* aDrawText);
+  // At the printer's resolution, directly on its canvas.
+  virtual void DrawBarCode(TppDrawBarCode* aDrawBarCode);
   virtual void DrawBitmap(TppDrawImage* aDrawImage);
   virtual void DrawGraphicBuffered(TppDrawImage* aDrawImage);
   virtual void DrawGraphic(TppDrawImage* aDrawImage);

@@ -260,6 +260,10 @@ bool TppScreenDevice::FindClickableDrawCommand(Integer x, Integer y, TppDrawComm
 
 bool TppScreenDevice::Draw(TppDrawCommand* aDrawCommand) { return ppDrawByKind(*this, aDrawCommand); }
 
+void TppScreenDevice::DrawBarCode(TppDrawBarCode* aDrawBarCode) {
+  aDrawBarCode->DrawOnScreen(canvas_, aDrawBarCode->GetDrawRect());
+}
+
 void TppScreenDevice::RedrawDrawCommand(TppDrawCommand* aDrawCommand) {
   if (!canvas_ || !aDrawCommand) return;
   auto* text = dynamic_cast<TppDrawText*>(aDrawCommand);

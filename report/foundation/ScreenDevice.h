@@ -10,6 +10,7 @@
 #include "report/foundation/Device.h"
 #include "report/foundation/PreviewFormSettings.h"
 
+class TppDrawBarCode;
 class TppDrawImage;
 class TppDrawLine;
 class TppDrawShape;
@@ -69,7 +70,7 @@ class TppScreenDevice : public TppRasterDevice {
   void EventNotify(TObject* aSender, Integer aEventID, TraParamList* aParams) override;
   void SetStatus(const String& value) override;
   void CancelJob() override;
-  // Draws texts, shapes, lines and images; other classes answer false.
+  // Draws texts, shapes, lines, images and barcodes; other classes answer false.
   bool Draw(TppDrawCommand* aDrawCommand) override;
   // Draws the command again (a transparent text opaque, covering its old text) and copies
   // its rectangle onto the viewer's paint box. Nothing before the first rendering.
@@ -116,6 +117,8 @@ class TppScreenDevice : public TppRasterDevice {
   void DrawImage(TppDrawImage* aDrawImage);
   void DrawImageDirect(TppDrawImage* aDrawImage);
   void DrawText(TppDrawText* aDrawText);
+  // At the screen's resolution, stretched to the zoomed page.
+  void DrawBarCode(TppDrawBarCode* aDrawBarCode);
 
  private:
   void PrepareBitmap();

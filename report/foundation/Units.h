@@ -15,6 +15,16 @@ class IppDeviceResolution {
   virtual Integer PixelsPerInch(Integer axis) const = 0;
 };
 
+// A resolution given per axis: a raster or a recording standing in for a printer.
+class TppFixedResolution : public IppDeviceResolution {
+ public:
+  TppFixedResolution(Integer aDpiX, Integer aDpiY) : dpi_{aDpiX, aDpiY} {}
+  Integer PixelsPerInch(Integer axis) const override { return dpi_[axis == 0 ? 0 : 1]; }
+
+ private:
+  Integer dpi_[2];
+};
+
 // Inches per millimetre as a 4-byte float: every conversion through inches uses this
 // stored value, so 11 in becomes 279401, as layouts have always held it.
 constexpr Single ppInchesPerMM = 0.03937f;

@@ -77,6 +77,26 @@ TEST(ComponentRegistry, TheStandardComponentsAreOnTheirToolbars) {
   RegisterStandardReportComponents();
 }
 
+TEST(ComponentRegistry, BarcodesCarryTheirHintTexts) {
+  RegisterStandardReportComponents();
+  const struct {
+    const char* cls;
+    const char* toolbar;
+    Integer position;
+  } kBarCodes[] = {{"TppBarCode", "Standard Components", 8}, {"TppDBBarCode", "Data Components", 5}};
+  for (const auto& expected : kBarCodes) {
+    TppRegComponent* entry = EntryOf(GetClass(expected.cls));
+    ASSERT_NE(entry, nullptr) << expected.cls;
+    EXPECT_EQ(entry->ToolbarName, expected.toolbar);
+    EXPECT_EQ(entry->ToolbarPosition, expected.position);
+    EXPECT_EQ(entry->Hint, String(expected.cls).substr(3));
+    EXPECT_EQ(entry->HintId, 0);
+  }
+  UnRegisterStandardReportComponents();
+  EXPECT_EQ(GetClass("TppBarCode"), nullptr);
+  RegisterStandardReportComponents();
+}
+
 // The toolbar hints are message numbers, so a language module translates them.
 TEST(ComponentRegistry, ToolbarHintsAreMessagesALanguageModuleTranslates) {
   RegisterStandardReportComponents();

@@ -395,8 +395,15 @@ TEST(PrinterDeviceDrawing, AMetafileGoesThroughABufferAndUnknownCommandsAreLeft)
   EXPECT_EQ(r.Pixel(199, 275), clWhite);
   EXPECT_EQ(r.Pixel(350, 275), clWhite);
 
-  auto* barcode = r.Make<TppDrawBarCode>(0, 0, 100, 100);
-  EXPECT_FALSE(r.device.Draw(barcode));
+  // A barcode is drawn at the raster's resolution: 0.01 inch modules are 3 pixels wide.
+  auto* barcode = r.Make<TppDrawBarCode>(0, 600, 100, 100);
+  barcode->SetBarCodeType(bcCode39);
+  barcode->SetBarWidth(254);
+  barcode->SetWideBarRatio(3);
+  barcode->SetData("A");
+  EXPECT_TRUE(r.device.Draw(barcode));
+  EXPECT_EQ(r.Pixel(1, 610), clBlack);   // the start character's narrow bar
+  EXPECT_EQ(r.Pixel(3, 610), clWhite);   // then its wide space
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 
 #include "platform/gui/Colors.h"
 #include "platform/gui/tests/GuiTestSupport.h"
-#include "report/foundation/DrawBarCode.h"
 #include "report/foundation/DrawCommands.h"
 #include "report/foundation/DrawImage.h"
 #include "report/foundation/ScreenDevice.h"
@@ -223,8 +222,8 @@ TEST(ScreenDevice, LinesShapesAndClickableCommands) {
   EXPECT_FALSE(p.device.FindClickableDrawCommand(101, 24 + 310, found));
   EXPECT_EQ(found, nullptr);
 
-  TppDrawBarCode barcode(nullptr);
-  EXPECT_FALSE(p.device.Draw(&barcode));  // a class the device does not know
+  TppDrawCommand plain(nullptr);
+  EXPECT_FALSE(p.device.Draw(&plain));  // a class the device does not know
 }
 
 TEST(ScreenDevice, CalculationPagesFillInThePageCountInPlace) {
