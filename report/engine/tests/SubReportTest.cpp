@@ -447,3 +447,17 @@ TEST_F(SubReportFixture, AChildInAKeptTogetherRegionMovesWholeToTheNextPageAndPr
                          Numbered("C", 1, 4));
   ExpectRandomAccessSameAsSequential(3);
 }
+
+TEST_F(SubReportFixture, ACollapsedDrillDownLeavesOnlyTheNoOutlineNodeCompleteFromPageOne) {
+  Build(3, 4);
+  subReport->SetDrillDownComponent(detail->GetObject(0));
+  RequestPages(psSinglePage, 1);
+  ASSERT_FALSE(device->Outlines.empty());
+  EXPECT_EQ(device->Outlines.back(), "complete: NoOutline: DrillDown not supported@-1");
+  // Every instance expanded: the pages no longer change with clicks and the outline returns.
+  subReport->SetExpandAll(true);
+  device->Clear();
+  RequestPages(psSinglePage, 1);
+  ASSERT_FALSE(device->Outlines.empty());
+  EXPECT_EQ(device->Outlines.back().rfind("growing: Main@1", 0), 0u) << device->Outlines.back();
+}
