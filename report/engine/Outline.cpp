@@ -167,7 +167,11 @@ void TppOutlineReportNodeCreator::CreateReportNode() {
 
 void TppOutlineReportNodeCreator::EndPage() {
   TppCustomReport* report = Report();
-  if (CurrentNode() && report && report->Engine()->LastPageReached()) CurrentNode()->SetOpen(false);
+  // A section's child is done with its instance once the subreport says so: its engine starts
+  // over for the next instance.
+  auto* subReport = dynamic_cast<TppSubReport*>(Participant());
+  const bool ended = report && (report->Engine()->LastPageReached() || (subReport && subReport->Done()));
+  if (CurrentNode() && ended) CurrentNode()->SetOpen(false);
   CreatePageNodes();
   if (CurrentNode() && CurrentNode()->Open()) AddPendingNode(CurrentNode());
 }

@@ -8,7 +8,12 @@
 #include <vector>
 
 #include "report/engine/Outline.h"
+#include "platform/components/ClassRegistry.h"
+#include "platform/gui/tests/GuiTestSupport.h"
 #include "report/engine/tests/GroupTestKit.h"
+#include "report/foundation/ArchiveDevice.h"
+#include "report/foundation/ArchiveReader.h"
+#include "report/foundation/tests/ReportFixture.h"
 #include "report/foundation/ReportErrors.h"
 #include "report/foundation/ScriptParams.h"
 
@@ -169,6 +174,34 @@ TEST_F(GroupOutlineFixture, NestedGroupsHangUnderTheGroupThatEnclosesThem) {
   ASSERT_EQ(Texts(), "1: H Ah1 R1 R2 R3 Af3 Ah4 R4 | 2: H Ah4 Af4");
   // Run BY of the inner group ends on page 1 (its footer has no height); run B goes on.
   EXPECT_EQ(LastOutline(), "complete: Main@1(A@1(X@1(Page 1@1), Y@1(Page 1@1)), B@1(Y@1(Page 1@1), Page 2@2))");
+}
+
+TEST_F(GroupOutlineFixture, AnArchiveKeepsTheOutlineOfItsLastPageAndReadsItBackEqual) {
+  EnsureGuiApplication();
+  RequestPages(psAll);
+  const std::string whole = LastOutline();
+
+  TFixtureFolder folder("outline-archive");
+  device->SetPublisher(nullptr);
+  report->Reset();
+  {
+    TppArchiveDevice archive(nullptr);
+    archive.SetFileName(folder.File("groups.raf"));
+    archive.SetPublisher(report->Publisher());
+    report->PrintToDevices();
+  }
+  // The archive streams the tests' own draw commands too.
+  RegisterClass(TTestDrawBlock::StaticClass());
+  TppCustomArchiveReader reader(nullptr);
+  reader.SetArchiveFileName(folder.File("groups.raf"));
+  TppPageDumpDevice* readBack = ppNewPageDumpDevice(&form, reader.Publisher());
+  readBack->Clear();
+  reader.PrintToDevices();
+  ASSERT_EQ(readBack->Outlines.size(), 2u);
+  // Every page read back carries the last page's outline.
+  for (const std::string& outline : readBack->Outlines) EXPECT_EQ(outline, whole);
+  readBack->SetPublisher(nullptr);
+  UnRegisterClass(TTestDrawBlock::StaticClass());
 }
 
 TEST(OutlineErrors, TheOutlineAndItsCreatorsSayWhatIsMissing) {

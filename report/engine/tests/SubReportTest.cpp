@@ -461,3 +461,13 @@ TEST_F(SubReportFixture, ACollapsedDrillDownLeavesOnlyTheNoOutlineNodeCompleteFr
   ASSERT_FALSE(device->Outlines.empty());
   EXPECT_EQ(device->Outlines.back().rfind("growing: Main@1", 0), 0u) << device->Outlines.back();
 }
+
+TEST_F(SubReportFixture, ASectionMakesANodeOfItsOwnEachTimeItPrints) {
+  Build(2, 3, pbSection);
+  subReport->SetUserName("Lines");
+  report->SetPageLimit(8);
+  RequestPages(psAll);
+  ASSERT_EQ(Texts(), "1: H R1 | 2: C1 C2 C3 | 3: H R2 | 4: C1 C2 C3");
+  ASSERT_EQ(device->Outlines.size(), device->Pages.size());
+  EXPECT_EQ(device->Outlines.back(), "complete: Main@1(Page 1@1, Lines@2(Page 2@2), Page 3@3, Lines@4(Page 4@4))");
+}
