@@ -125,6 +125,24 @@ struct OutlinePreview {
 
 using GrowingPreview = OutlinePreview<TOutlineFixtureReport>;
 
+// A double-click of the left button on the middle of the node's text, sent where Qt takes item
+// clicks: the tree's viewport.
+void DoubleClickNode(TTreeView* aTree, TTreeNode* aNode) {
+  auto* tree = dynamic_cast<QTreeWidget*>(aTree->Widget());
+  ASSERT_NE(tree, nullptr);
+  const TRect rect = aNode->DisplayRect(true);
+  ASSERT_GT(rect.Right, rect.Left);
+  const QPointF at((rect.Left + rect.Right) / 2.0, (rect.Top + rect.Bottom) / 2.0);
+  QWidget* viewport = tree->viewport();
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                            QEvent::MouseButtonRelease}) {
+    QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &event);
+  }
+  TestKit::ProcessMessages();
+}
+
 GrowingPreview* NewGrowingPreview() {
   auto* h = new GrowingPreview(8);
   h->report.Fill = AddGrowingOutline;
@@ -247,21 +265,7 @@ TEST(OutlineViewer, ADoubleClickNeitherOpensNorClosesAnItem) {
   TTreeNode* group = h->Find("G1");
   ASSERT_NE(group, nullptr);
   ASSERT_TRUE(group->Expanded());
-  auto* tree = dynamic_cast<QTreeWidget*>(h->Outline()->Widget());
-  ASSERT_NE(tree, nullptr);
-  const TRect rect = group->DisplayRect(true);
-  const QPointF at((rect.Left + rect.Right) / 2.0, (rect.Top + rect.Bottom) / 2.0);
-  auto doubleClick = [&](QWidget* viewport) {
-    const QPointF global = viewport->mapToGlobal(at);
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
-                              QEvent::MouseButtonRelease}) {
-      QMouseEvent event(type, at, global, Qt::LeftButton,
-                        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-      QCoreApplication::sendEvent(viewport, &event);
-    }
-    TestKit::ProcessMessages();
-  };
-  doubleClick(tree->viewport());
+  DoubleClickNode(h->Outline(), group);
   EXPECT_TRUE(group->Expanded());
 
   // The same double-click on a plain tree closes the item: the test would see a toggle.
@@ -271,17 +275,7 @@ TEST(OutlineViewer, ADoubleClickNeitherOpensNorClosesAnItem) {
   plain->Items()->AddChild(parent, "Page 1");
   parent->SetExpanded(true);
   TestKit::ProcessMessages();
-  auto* plainTree = dynamic_cast<QTreeWidget*>(plain->Widget());
-  ASSERT_NE(plainTree, nullptr);
-  const TRect plainRect = parent->DisplayRect(true);
-  const QPointF plainAt((plainRect.Left + plainRect.Right) / 2.0, (plainRect.Top + plainRect.Bottom) / 2.0);
-  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
-                            QEvent::MouseButtonRelease}) {
-    QMouseEvent event(type, plainAt, plainTree->viewport()->mapToGlobal(plainAt), Qt::LeftButton,
-                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(plainTree->viewport(), &event);
-  }
-  TestKit::ProcessMessages();
+  DoubleClickNode(plain, parent);
   EXPECT_FALSE(parent->Expanded());
 }
 
