@@ -471,3 +471,21 @@ TEST_F(SubReportFixture, ASectionMakesANodeOfItsOwnEachTimeItPrints) {
   ASSERT_EQ(device->Outlines.size(), device->Pages.size());
   EXPECT_EQ(device->Outlines.back(), "complete: Main@1(Page 1@1, Lines@2(Page 2@2), Page 3@3, Lines@4(Page 4@4))");
 }
+
+TEST_F(SubReportFixture, MovingTheSubreportToAnotherOwnerTakesItsChildAlong) {
+  Build(1, 3);
+  TComponent other(nullptr);
+  TComponent* block = childDetail->GetObject(0);
+  // The subreport moves with its band.
+  detail->ChangeOwner(&other);
+  EXPECT_EQ(subReport->Owner(), &other);
+  EXPECT_EQ(child->Owner(), &other);
+  EXPECT_EQ(childDetail->Owner(), &other);
+  EXPECT_EQ(block->Owner(), &other);
+  // Back home, so that the form frees them with the rest.
+  detail->ChangeOwner(&form);
+  EXPECT_EQ(child->Owner(), &form);
+  EXPECT_EQ(block->Owner(), &form);
+  RequestPages(psAll);
+  EXPECT_EQ(Texts(), "1: H R1 C1 C2 C3");
+}
