@@ -360,6 +360,7 @@ void TTreeView::Publish(TPublisher<TTreeView>& p) {
   p.Property("ShowButtons", &TTreeView::ShowButtons, &TTreeView::SetShowButtons).Default(true);
   p.Property("ShowLines", &TTreeView::ShowLines, &TTreeView::SetShowLines).Default(true);
   p.Property("ShowRoot", &TTreeView::ShowRoot, &TTreeView::SetShowRoot).Default(true);
+  p.Property("HotTrack", &TTreeView::HotTrack, &TTreeView::SetHotTrack).Default(false);
   p.Property("Images", &TTreeView::Images, &TTreeView::SetImages);
   p.Property("StateImages", &TTreeView::StateImages, &TTreeView::SetStateImages);
   p.Property("OnChange", &TTreeView::OnChange);
@@ -384,6 +385,9 @@ QWidget* TTreeView::CreateWidget(const TCreateParams&, QWidget* ParentWidget) {
   w->setRootIsDecorated(showRoot_ && showButtons_);
   w->setFont(MakeQFont(*Font()));
   w->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  w->setMouseTracking(hotTrack_);
+  w->viewport()->setAttribute(Qt::WA_Hover, hotTrack_);
+  w->setExpandsOnDoubleClick(doubleClickToggles_);
   w->setItemDelegate(new TTreeViewDelegate(this, w));
   QObject::connect(w, &QTreeWidget::currentItemChanged, w, [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
     if (syncing_) return;
@@ -523,6 +527,18 @@ void TTreeView::SetShowRoot(bool value) {
   if (tree_) tree_->setRootIsDecorated(showRoot_ && showButtons_);
 }
 
+void TTreeView::SetHotTrack(bool value) {
+  hotTrack_ = value;
+  if (!tree_) return;
+  tree_->setMouseTracking(value);
+  tree_->viewport()->setAttribute(Qt::WA_Hover, value);
+}
+
+void TTreeView::SetDoubleClickToggles(bool value) {
+  doubleClickToggles_ = value;
+  if (tree_) tree_->setExpandsOnDoubleClick(value);
+}
+
 void TTreeView::WatchImages(TCustomImageList*& field, TChangeLink& link, TCustomImageList* value) {
   field = value;
   if (value) value->FreeNotification(this);
@@ -622,6 +638,10 @@ TTreeNode* TTreeView::GetNodeAt(Integer X, Integer Y) {
 TTreeNode* TTreeView::TopItem() const {
   if (!tree_) return items_->GetFirstNode();
   return NodeOf(tree_->itemAt(QPoint(1, 1)));
+}
+
+void TTreeView::SetTopItem(TTreeNode* Node) {
+  if (tree_ && Node && Node->widgetItem_) tree_->scrollToItem(Node->widgetItem_, QAbstractItemView::PositionAtTop);
 }
 
 void TTreeView::FullExpand() {

@@ -160,6 +160,12 @@ class TTreeView : public TWinControl {
   void SetShowLines(bool value) { showLines_ = value; }
   bool ShowRoot() const { return showRoot_; }
   void SetShowRoot(bool value);
+  // The node under the mouse is highlighted as the pointer moves.
+  bool HotTrack() const { return hotTrack_; }
+  void SetHotTrack(bool value);
+  // Whether a double-click on a node opens or closes it (on by default).
+  bool DoubleClickToggles() const { return doubleClickToggles_; }
+  void SetDoubleClickToggles(bool value);
   TCustomImageList* Images() const { return images_; }
   void SetImages(TCustomImageList* value);
   TCustomImageList* StateImages() const { return stateImages_; }
@@ -168,6 +174,8 @@ class TTreeView : public TWinControl {
   TCanvas* Canvas() const { return drawing_->Canvas(); }
   TTreeNode* GetNodeAt(Integer X, Integer Y);
   TTreeNode* TopItem() const;
+  // Scrolls the node to the top of the view.
+  void SetTopItem(TTreeNode* Node);
   void FullExpand();
   void FullCollapse();
   bool AlphaSort();
@@ -223,6 +231,7 @@ class TTreeView : public TWinControl {
   TTreeNode* selected_ = nullptr;
   TTreeNode* editing_ = nullptr;
   bool readOnly_ = false, hideSelection_ = true, showButtons_ = true, showLines_ = true, showRoot_ = true;
+  bool hotTrack_ = false, doubleClickToggles_ = true;
   TCustomImageList* images_ = nullptr;
   TCustomImageList* stateImages_ = nullptr;
   TChangeLink imagesLink_, stateLink_;  // repaint the nodes when images change

@@ -75,3 +75,9 @@ void TppChildReport::GetDrillDownKey(String& aKey) {
     report = subReport->GetReport();
   }
 }
+
+void TppChildReport::GetDescription(String& aText) {
+  auto* subReport = dynamic_cast<TppSubReport*>(Parent());
+  aText = (subReport ? subReport->UserName() : String()) + ": " +
+          (DataPipeline() ? DataPipeline()->UserName() : String("No Data Pipeline Assigned"));
+}

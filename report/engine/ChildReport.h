@@ -26,4 +26,6 @@ class TppChildReport : public TppBandedReport {
   void SetParent(TppRelative* aParent) override;
   // For each enclosing subreport from the inside out: its instance count as "%8d|".
   void GetDrillDownKey(String& aKey) override;
+  // The subreport's user name, ": " and the pipeline's user name (or that none is assigned).
+  void GetDescription(String& aText) override;
 };

@@ -208,6 +208,8 @@ class TppCustomReport : public TppProducer {
 
   // ---- virtual operations of the report ----
   virtual void GetDescription(String& aText) { aText = String(); }
+  // The engine's page end of a report not printing as a subreport: the page's outline.
+  virtual void BuildPageOutline() {}
   virtual void ClearEngineStates(Integer aStates) { engine_->RemoveStates(aStates); }
   virtual void SetEngineStates(Integer aStates) { engine_->AddStates(aStates); }
   virtual void GetDrillDownKey(String& aKey) { (void)aKey; }

@@ -629,6 +629,7 @@ void TppEngine::EndPage() {
     PrintBands(kFooter, 0, false);
   }
   report_->PageEnd();
+  if (!report_->PrintingAsSubReport()) report_->BuildPageOutline();
   if ((state_ & ppEngineState::FirstPass) && dataEnded_ && lastPageReached_) {
     pageCountKnown_ = true;
     report_->SendEventNotify(this, ppEvent::EngineReportEnd, nullptr);

@@ -1,5 +1,7 @@
 #include "report/engine/Group.h"
 
+#include "report/engine/Outline.h"
+
 #include <cstring>
 
 #include "platform/runtime/Lists.h"
@@ -146,6 +148,8 @@ TList* TppGroup::GetOutlineChildren() {
   }
   return outlineChildren_.get();
 }
+
+TClass TppGroup::GetNodeCreatorClass() { return TppOutlineGroupNodeCreator::StaticClass(); }
 
 TComponent* TppGroup::GetOutlineParent() {
   return report_ ? TppCustomReport::FindOutlineOwner(report_->GetMainReport(), this) : nullptr;
@@ -426,6 +430,7 @@ void TppGroup::RewindKeepTogether() {
   RebindReportCaches();
   engine->RestoreCachedPositions();
   keptTogether_ = true;
+  ++rewindCount_;
   engine->Page()->Assign(keepTogetherPage_.get());
 }
 

@@ -144,6 +144,8 @@ class TppGroup : public TppCacheable, public IppOutlineParticipant {
   // Back to the snapshot: the run starts again on the next page.
   void RewindKeepTogether();
   TppCacheManager* KeepTogetherCache() const { return keepTogetherCache_; }
+  // Rewinds so far; the outline drops the node of a run that moved to the next page.
+  Integer RewindCount() const { return rewindCount_; }
 
   // ---- pipelines and names ----
   // A group without pipeline takes the one of its stored name.
@@ -161,8 +163,7 @@ class TppGroup : public TppCacheable, public IppOutlineParticipant {
   TList* GetOutlineChildren() override;
   // The participant of the main report's tree whose children hold the group.
   TComponent* GetOutlineParent() override;
-  // Outline node creators are not built yet.
-  TClass GetNodeCreatorClass() override { return nullptr; }
+  TClass GetNodeCreatorClass() override;
   TppOutlineSettings* GetOutlineSettings() override { return outlineSettings_.get(); }
   void OutlineSettingsChanged() override { ResetReport(); }
 
@@ -227,6 +228,7 @@ class TppGroup : public TppCacheable, public IppOutlineParticipant {
   bool keptTogether_ = false;
   bool clearingKeepTogether_ = false;
   TppCacheManager* keepTogetherCache_ = nullptr;
+  Integer rewindCount_ = 0;
   std::unique_ptr<TppPage> keepTogetherPage_;
 
   std::unique_ptr<TppOutlineSettings> outlineSettings_;

@@ -15,6 +15,8 @@
 #include "report/engine/ComponentRegistry.h"
 #include "report/engine/DataPipelineList.h"
 #include "report/engine/Group.h"
+#include "report/engine/Engine.h"
+#include "report/engine/Outline.h"
 #include "report/engine/Parameters.h"
 #include "report/foundation/EventIds.h"
 #include "report/foundation/OutlineSettings.h"
@@ -22,6 +24,7 @@
 #include "report/foundation/Publisher.h"
 #include "report/foundation/ReportUtils.h"
 #include "report/foundation/ResourceManager.h"
+#include "report/foundation/ScriptParams.h"
 
 TppReport::TppReport(TComponent* aOwner)
     : TppBandedReport(aOwner), outlineSettings_(std::make_unique<TppOutlineReportSettings>(this)) {
@@ -37,6 +40,7 @@ TppReport::~TppReport() { FreeParameters(); }
 void TppReport::Notification(TComponent* AComponent, TOperation Operation) {
   inherited::Notification(AComponent, Operation);
   if (Operation == opRemove && AComponent == cacheManager_) cacheManager_ = nullptr;
+  if (Operation == opRemove && AComponent == outline_) outline_ = nullptr;
 }
 
 void TppReport::ReplaceCacheManager(TppCacheManager* aManager) {
@@ -123,6 +127,41 @@ TList* TppReport::GetOutlineChildren() {
 
 TppOutlineSettings* TppReport::GetOutlineSettings() { return outlineSettings_.get(); }
 
+TClass TppReport::GetNodeCreatorClass() { return TppOutlineReportNodeCreator::StaticClass(); }
+
+TppOutline* TppReport::GetOutline() {
+  if (outline_) return outline_;
+  auto* outline = new TppOutline(this);
+  outline_ = outline;
+  outline->SetReport(this);
+  outline->OnNodeCreate = TppOutlineNodeCreateCallback(this, &TppReport::DoOnOutlineNodeCreate);
+  outline->Initialize();
+  return outline;
+}
+
+void TppReport::BuildPageOutline() {
+  if (outlineSettings_->Enabled()) GetOutline()->AddOutlineDrawCommand();
+}
+
+void TppReport::DoOnOutlineNodeCreate(TObject* Sender, TObject* aNode, bool& aAccept) {
+  TraParamList params;
+  params.AddParam("Node", daClass, TppOutlineNode::StaticClass(), String(), false, false);
+  params.AddParam("Accept", daBoolean, nullptr, String(), false, true);
+  TObject* node = aNode;
+  params.SetParamValue(0, &node);
+  params.SetParamValue(1, &aAccept);
+  SendEventNotify(this, ppEvent::ReportOutlineNodeCreate, &params);
+  OnOutlineNodeCreate.CallIfAssigned(Sender, aNode, aAccept);
+}
+
+void TppReport::Reset() {
+  inherited::Reset();
+  if (GeneratingPage() || !outline_) return;
+  TppOutline* outline = outline_;
+  outline_ = nullptr;
+  delete outline;
+}
+
 void TppReport::OutlineSettingsChanged() {
   SetModified(true);
   Reset();
@@ -144,6 +183,8 @@ void TppReport::SendPage() {
 
 void TppReport::PageRequested(TObject* Sender, TppPageRequest* aRequest) {
   inherited::PageRequested(Sender, aRequest);
+  // A new run builds its outline afresh.
+  if (!(Engine()->State() & ppEngineState::Prepared)) GetOutline()->Initialize();
   SetGeneratingPage(true);
   TppPage* page = Engine()->Page();
   // Pages made for another printer, paper or orientation can neither be served again nor

@@ -1,8 +1,8 @@
 // TppReport: the report component forms and data modules hold, the main report of its tree.
 // It owns the page-state cache manager and answers the engine's cache call-backs, runs the
 // engine on its publisher's page requests and publishes the pages, holds the report's
-// parameters and reads the stream properties of older layouts. Autosearch and outline reach
-// stand-ins for now.
+// parameters, builds the outline and reads the stream properties of older layouts. Autosearch
+// reaches a stand-in for now.
 #pragma once
 
 #include <memory>
@@ -11,6 +11,7 @@
 #include "report/foundation/OutlineSettings.h"
 
 class TppCacheManager;
+class TppOutline;
 class TppParameterList;
 
 using TppOutlineNodeCreateEvent = TMethodRef<void(TObject* Sender, TObject* aNode, bool& aAccept)>;
@@ -52,8 +53,15 @@ class TppReport : public TppBandedReport, public IppOutlineParticipant {
   // ---- outline: the report is the root of its tree ----
   TList* GetOutlineChildren() override;
   TComponent* GetOutlineParent() override { return nullptr; }
-  // Outline node creators are not built yet.
-  TClass GetNodeCreatorClass() override { return nullptr; }
+  TClass GetNodeCreatorClass() override;
+  // The report's outline, made and initialized on first use; owned.
+  TppOutline* GetOutline();
+  TppOutline* OutlineIfMade() const { return outline_; }
+  // With the outline enabled, a copy of the tree on the page in work.
+  void BuildPageOutline() override;
+  // Event 88 (parameters Node and Accept), then OnOutlineNodeCreate with what the
+  // subscribers left; Sender is the participant whose node it is.
+  void DoOnOutlineNodeCreate(TObject* Sender, TObject* aNode, bool& aAccept);
   TppOutlineSettings* GetOutlineSettings() override;
   void OutlineSettingsChanged() override;
 
@@ -61,6 +69,8 @@ class TppReport : public TppBandedReport, public IppOutlineParticipant {
   // "Main: " and the pipeline's user name, or "No Data Pipeline Assigned".
   void GetDescription(String& aText) override;
   String GetStatus() override;
+  // Unless a page is being generated the outline goes too.
+  void Reset() override;
   void SetStatus(const String& aStatus) override;
   void GetDrillDownKey(String& aKey) override { (void)aKey; }
   void SendPage() override;
@@ -119,6 +129,7 @@ class TppReport : public TppBandedReport, public IppOutlineParticipant {
   bool cachePages_ = false;
   bool showingFromPrint_ = false;
   TppCacheManager* cacheManager_ = nullptr;  // a component of the report
+  TppOutline* outline_ = nullptr;             // a component of the report
   std::unique_ptr<TppOutlineReportSettings> outlineSettings_;
   std::unique_ptr<TList> outlineChildren_;
   TppParameterList* parameters_ = nullptr;  // owned; a component of the report's owner

@@ -8,6 +8,7 @@
 #include "platform/runtime/Lists.h"
 #include "report/engine/ChildReport.h"
 #include "report/engine/CustomComponent.h"
+#include "report/engine/Outline.h"
 #include "report/engine/Report.h"
 #include "report/engine/BandLayout.h"
 #include "report/foundation/EventIds.h"
@@ -46,6 +47,8 @@ TList* TppSubReport::GetOutlineChildren() {
   if (report_) report_->GetOutlineChildren(outlineChildren_.get());
   return outlineChildren_.get();
 }
+
+TClass TppSubReport::GetNodeCreatorClass() { return TppOutlineReportNodeCreator::StaticClass(); }
 
 TComponent* TppSubReport::GetOutlineParent() {
   TppCustomReport* main = GetMainReport();

@@ -74,8 +74,7 @@ class TppSubReport : public TppStretchable, public IppOutlineParticipant {
   void SetOutlineSettings(TppOutlineSettings* value) { outlineSettings_->Assign(value); }
   TList* GetOutlineChildren() override;
   TComponent* GetOutlineParent() override;
-  // Outline node creators are not built yet.
-  TClass GetNodeCreatorClass() override { return nullptr; }
+  TClass GetNodeCreatorClass() override;
   TppOutlineSettings* GetOutlineSettings() override { return outlineSettings_.get(); }
   void OutlineSettingsChanged() override;
 

@@ -588,6 +588,7 @@ constexpr MessageEntry kMessages[] = {
     {1032, "Average"},
     {1034, "No Data Found"},
     {1035, "No data found for this report."},
+    {1040, "Main"},
     {1041, "Hide Outline"},
     {1042, "Show Outline"},
     {1043, "Expand Outline"},

@@ -9,6 +9,9 @@
 #include "platform/runtime/SysUtils.h"
 #include "report/foundation/EventIds.h"
 #include "report/foundation/Glyphs.h"
+#include "report/foundation/OutlineDrawCommand.h"
+#include "report/foundation/OutlineSettings.h"
+#include "report/foundation/ScriptRtti.h"
 #include "report/foundation/ReportErrors.h"
 #include "report/foundation/ResourceManager.h"
 
@@ -366,11 +369,50 @@ void TppPreview::CreateToolbar() {
 }
 
 void TppPreview::CreateOutlineViewer() {
-  outlineViewer_ = new TTreeView(Owner());
+  outlineViewer_ = new TppOutlineViewer(Owner());
+  outlineViewer_->FreeNotification(this);
   outlineViewer_->SetParent(leftPanel_);
   outlineViewer_->SetColor(clBtnFace);
   outlineViewer_->SetAlign(alClient);
+  outlineViewer_->Preview = this;
+  outlineViewer_->SetViewer(viewer_);
   outlineViewer_->SetVisible(false);
+  outlineViewer_->Communicator()->AddEventNotify(this);
+}
+
+void TppPreview::Notification(TComponent* AComponent, TOperation Operation) {
+  TppCustomPreview::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == outlineViewer_) outlineViewer_ = nullptr;
+}
+
+void TppPreview::EventNotify(TObject* aSender, Integer aEventID, TraParamList* aParams) {
+  TppCustomPreview::EventNotify(aSender, aEventID, aParams);
+  if (aEventID != ppEvent::OutlineVisibilityChange || !outlineViewer_ || aSender != outlineViewer_) return;
+  if (viewer_) outlineViewer_->UpdateForPage(viewer_->GetCurrentPage());
+  UpdateSidePanel();
+}
+
+bool TppPreview::ReportAllowsOutline(bool& aKnown) const {
+  aKnown = false;
+  TraRTTIClass rtti = report_ ? TraRTTIClassRegistry::GetRTTIClass(report_->ClassType()) : nullptr;
+  if (!rtti) return false;
+  TClass reportClass = report_->ClassType();
+  TraPropRec rec;
+  if (rtti->GetPropRec(reportClass, "OutlineSettings", rec)) {
+    aKnown = true;
+    TObject* value = nullptr;
+    rtti->GetPropValue(report_, "OutlineSettings", &value);
+    auto* settings = dynamic_cast<TppOutlineReportSettings*>(value);
+    return settings && settings->Enabled() && settings->Visible();
+  }
+  if (rtti->GetPropRec(reportClass, "OutlineExists", rec)) {
+    aKnown = true;
+    bool exists = false, suppressed = false;
+    rtti->GetPropValue(report_, "OutlineExists", &exists);
+    if (rtti->GetPropRec(reportClass, "SuppressOutline", rec)) rtti->GetPropValue(report_, "SuppressOutline", &suppressed);
+    return exists && !suppressed;
+  }
+  return false;
 }
 
 void TppPreview::ToolButtonClick(TObject* Sender) {
@@ -434,8 +476,8 @@ void TppPreview::UpdateToolButtons() {
 
 void TppPreview::UpdateSidePanel() {
   const bool wasVisible = leftPanel_->Visible();
-  const bool visible = searchPanel_->Parent() == leftPanel_ ? outlineViewer_->Visible() || searchPanel_->Visible()
-                                                              : outlineViewer_->Visible();
+  const bool outline = outlineViewer_ && outlineViewer_->Visible();
+  const bool visible = searchPanel_->Parent() == leftPanel_ ? outline || searchPanel_->Visible() : outline;
   leftPanel_->SetVisible(visible);
   splitter_->SetVisible(visible);
   if (visible != wasVisible) Rezoom();
@@ -447,14 +489,16 @@ void TppPreview::Rezoom() {
   viewer_->SetZoomSetting(viewer_->GetZoomSetting());
 }
 
-bool TppPreview::GetOutlineVisible() { return outlineViewer_->Visible(); }
+bool TppPreview::GetOutlineVisible() { return outlineViewer_ && outlineViewer_->Visible(); }
 
 void TppPreview::SetOutlineVisible(bool value) {
-  outlineViewer_->SetVisible(value);
+  if (outlineViewer_) outlineViewer_->SetVisible(value);
   UpdateSidePanel();
 }
 
-void TppPreview::DoViewerReset() { outlineViewer_->Items()->Clear(); }
+void TppPreview::DoViewerReset() {
+  if (outlineViewer_) outlineViewer_->Clear();
+}
 
 void TppPreview::BeforePreview() {
   insideBeforePreview_ = true;
@@ -467,10 +511,15 @@ void TppPreview::BeforePreview() {
     pageWidthButton_->SetDown(zoom == zsPageWidth);
     zoom100Button_->SetDown(zoom == zs100Percent);
     UpdateToolButtons();
-    outlineViewer_->Items()->Clear();
-    // Producers here describe no outline settings to scripts: the outline stays hidden.
-    outlineAllowed_ = false;
-    outlineViewer_->SetVisible(false);
+    // A report whose description knows no outline never shows one.
+    bool known = false;
+    outlineAllowed_ = ReportAllowsOutline(known) && known;
+    if (outlineViewer_) {
+      outlineViewer_->Clear();
+      outlineViewer_->SetVisible(outlineAllowed_);
+      if (outlineAllowed_) outlineViewer_->AttachPopupMenu();
+    }
+    UpdateSidePanel();
     DoStatusChange();
   } catch (...) {
     insideBeforePreview_ = false;
@@ -508,6 +557,16 @@ void TppPreview::DoPageChange() {
   priorButton_->SetEnabled(!first);
   nextButton_->SetEnabled(!page->LastPage());
   lastButton_->SetEnabled(!page->LastPage());
+  if (outlineViewer_) {
+    // The outline shows when the first page brings one.
+    if (!outlineViewer_->Visible() && outlineAllowed_ && first && !viewer_->GetResizing())
+      outlineViewer_->SetVisible(page->GetOutlineDrawCommand() != nullptr);
+    if (outlineViewer_->Visible()) {
+      outlineViewer_->UpdateForPage(page);
+      outlineViewer_->ScrollToPage(page->AbsolutePageNo());
+    }
+    UpdateSidePanel();
+  }
   UpdateToolButtons();
   ShowTextSearchPanel();
   TppCustomPreview::DoPageChange();
@@ -545,6 +604,10 @@ void TppPreview::SetZoomSetting(TppZoomSettingType value) {
 void TppPreview::LanguageChanged() {
   TppCustomPreview::LanguageChanged();
   searchPanelSized_ = false;
+  if (outlineViewer_)
+    outlineViewer_->LanguageChanged(viewer_ && viewer_->GetCurrentPage()
+                                        ? dynamic_cast<TppOutlineDrawCommand*>(viewer_->GetCurrentPage()->GetOutlineDrawCommand())
+                                        : nullptr);
   cancelButton_->SetHint(ppLoadStr(5));
   printButton_->SetHint(ppLoadStr(22));
   wholePageButton_->SetHint("Whole Page");

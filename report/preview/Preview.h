@@ -12,6 +12,7 @@
 #include "platform/gui/ScrollBox.h"
 #include "platform/gui/StatusBar.h"
 #include "platform/gui/TreeView.h"
+#include "report/preview/OutlineViewer.h"
 #include "report/preview/Viewer.h"
 
 class TppCustomPreview;
@@ -152,10 +153,19 @@ class TppPreview : public TppCustomPreview {
   TSpeedButton* LastButton() const { return lastButton_; }
   TButton* CancelButton() const { return cancelButton_; }
   TppEdit* HiddenEdit() const { return hiddenEdit_; }
-  TTreeView* OutlineViewer() const { return outlineViewer_; }
+  TppOutlineViewer* OutlineViewer() const { return outlineViewer_; }
+  bool OutlineAllowed() const { return outlineAllowed_; }
+  // Event 101 of the outline viewer: the page shown again, the side panel laid out anew.
+  void EventNotify(TObject* aSender, Integer aEventID, TraParamList* aParams) override;
   TSplitter* Splitter() const { return splitter_; }
 
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
  private:
+  // Whether the report allows an outline, asked of its script description by property name;
+  // false when the description knows neither kind of outline property.
+  bool ReportAllowsOutline(bool& aKnown) const;
   TSpeedButton* AddSpeedButton(TClass aIcon, Integer aLeft, Integer aTag, bool aTwoGlyphs);
   void SetControlCursors(TCursor aCursor);
 
@@ -164,8 +174,7 @@ class TppPreview : public TppCustomPreview {
   TPanel* leftPanel_ = nullptr;
   TPanel* searchPanel_ = nullptr;
   TSplitter* splitter_ = nullptr;
-  // Stands in for the outline viewer: an empty hidden tree until outlines are shown.
-  TTreeView* outlineViewer_ = nullptr;
+  TppOutlineViewer* outlineViewer_ = nullptr;
   TSpeedButton* printButton_ = nullptr;
   TSpeedButton* autoSearchButton_ = nullptr;
   TSpeedButton* textSearchButton_ = nullptr;

@@ -24,6 +24,7 @@
 #include "report/engine/Text.h"
 #include "report/foundation/Device.h"
 #include "report/foundation/DrawCommands.h"
+#include "report/foundation/OutlineDrawCommand.h"
 #include "report/foundation/Page.h"
 #include "report/foundation/PageDef.h"
 #include "report/foundation/Publisher.h"
@@ -123,11 +124,34 @@ inline std::string ppPageDumpHeader(const TppPage* aPage) {
   return line.str();
 }
 
-// The page as canonical text, one line each ending in a line feed.
+// The page as canonical text, one line each ending in a line feed. The outline command draws
+// nothing and is left out: ppDumpOutline writes it.
 inline std::string ppDumpPage(const TppPage* aPage) {
   std::string text = ppPageDumpHeader(aPage) + '\n';
-  for (int i = 0; i < aPage->DrawCommandCount(); ++i) text += ppDumpDrawCommand(aPage->GetDrawCommand(i)) + '\n';
+  for (int i = 0; i < aPage->DrawCommandCount(); ++i)
+    if (!dynamic_cast<TppOutlineDrawCommand*>(aPage->GetDrawCommand(i)))
+      text += ppDumpDrawCommand(aPage->GetDrawCommand(i)) + '\n';
   return text;
+}
+
+// An outline tree as "Caption@page(child, child)", the root's children side by side.
+inline std::string ppDumpOutlineNodes(const TppOutlineNode* aNode) {
+  std::string text;
+  for (int i = 0; i < aNode->GetChildCount(); ++i) {
+    auto* child = dynamic_cast<TppOutlineNode*>(aNode->GetChildAt(i));
+    if (!child) continue;
+    text += (i > 0 ? ", " : "") + child->Caption() + "@" + std::to_string(child->PageReference());
+    if (child->GetChildCount() > 0) text += "(" + ppDumpOutlineNodes(child) + ")";
+  }
+  return text;
+}
+
+// The page's outline: "complete: " or "growing: " and its tree; "none" without one.
+inline std::string ppDumpOutline(const TppPage* aPage) {
+  auto* command = dynamic_cast<TppOutlineDrawCommand*>(aPage->GetOutlineDrawCommand());
+  if (!command) return "none";
+  const TppOutlineNode* root = command->Outline();
+  return std::string(command->Completed() ? "complete: " : "growing: ") + (root ? ppDumpOutlineNodes(root) : "");
 }
 
 // Writes every page it is handed, calculation pages included, so that tests see what the
@@ -141,6 +165,7 @@ class TppPageDumpDevice : public TppDevice {
   void ReceivePage(TppPage* aPage) override {
     inherited::ReceivePage(aPage);
     Pages.push_back(ppDumpPage(aPage));
+    Outlines.push_back(ppDumpOutline(aPage));
   }
 
   // All pages received, in order.
@@ -160,10 +185,13 @@ class TppPageDumpDevice : public TppDevice {
   // request is pending, also to requests sent straight to the report.
   void Clear() {
     Pages.clear();
+    Outlines.clear();
     SetRequestPending();
   }
 
   std::vector<std::string> Pages;
+  // Each page's outline (ppDumpOutline), beside Pages.
+  std::vector<std::string> Outlines;
 };
 
 // A device that records the pages the publisher hands out.

@@ -447,3 +447,45 @@ TEST_F(SubReportFixture, AChildInAKeptTogetherRegionMovesWholeToTheNextPageAndPr
                          Numbered("C", 1, 4));
   ExpectRandomAccessSameAsSequential(3);
 }
+
+TEST_F(SubReportFixture, ACollapsedDrillDownLeavesOnlyTheNoOutlineNodeCompleteFromPageOne) {
+  Build(3, 4);
+  subReport->SetDrillDownComponent(detail->GetObject(0));
+  RequestPages(psSinglePage, 1);
+  ASSERT_FALSE(device->Outlines.empty());
+  EXPECT_EQ(device->Outlines.back(), "complete: NoOutline: DrillDown not supported@-1");
+  // Every instance expanded: the pages no longer change with clicks and the outline returns.
+  subReport->SetExpandAll(true);
+  device->Clear();
+  RequestPages(psSinglePage, 1);
+  ASSERT_FALSE(device->Outlines.empty());
+  EXPECT_EQ(device->Outlines.back().rfind("growing: Main@1", 0), 0u) << device->Outlines.back();
+}
+
+TEST_F(SubReportFixture, ASectionMakesANodeOfItsOwnEachTimeItPrints) {
+  Build(2, 3, pbSection);
+  subReport->SetUserName("Lines");
+  report->SetPageLimit(8);
+  RequestPages(psAll);
+  ASSERT_EQ(Texts(), "1: H R1 | 2: C1 C2 C3 | 3: H R2 | 4: C1 C2 C3");
+  ASSERT_EQ(device->Outlines.size(), device->Pages.size());
+  EXPECT_EQ(device->Outlines.back(), "complete: Main@1(Page 1@1, Lines@2(Page 2@2), Page 3@3, Lines@4(Page 4@4))");
+}
+
+TEST_F(SubReportFixture, MovingTheSubreportToAnotherOwnerTakesItsChildAlong) {
+  Build(1, 3);
+  TComponent other(nullptr);
+  TComponent* block = childDetail->GetObject(0);
+  // The subreport moves with its band.
+  detail->ChangeOwner(&other);
+  EXPECT_EQ(subReport->Owner(), &other);
+  EXPECT_EQ(child->Owner(), &other);
+  EXPECT_EQ(childDetail->Owner(), &other);
+  EXPECT_EQ(block->Owner(), &other);
+  // Back home, so that the form frees them with the rest.
+  detail->ChangeOwner(&form);
+  EXPECT_EQ(child->Owner(), &form);
+  EXPECT_EQ(block->Owner(), &form);
+  RequestPages(psAll);
+  EXPECT_EQ(Texts(), "1: H R1 C1 C2 C3");
+}
