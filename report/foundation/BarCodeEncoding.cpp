@@ -193,7 +193,7 @@ void EncodeCodabar(Columns& c, const String& data) {
 const char* const kPostnet[10] = {"22111", "11122", "11212", "11221", "12112",
                                   "12121", "12211", "21112", "21121", "21211"};
 
-void EncodePostnet(Columns& c, String& data, const TppBarModules& m) {
+void EncodePostnet(Columns& c, String& data, const TppBarModules&) {
   const Integer w = c.Narrow();
   const Integer g = RoundColumns(1.375 * w);
   String digits;
