@@ -640,6 +640,7 @@ void Cursor::LockTable() {
   if (share.tableLock != nullptr) RaiseEngineError(AE_TABLE_LOCKED, "\"" + file_->Path() + "\" is locked by another handle.");
   AcquireTableLock(*file_);
   share.tableLock = this;
+  share.tableLockProcess = CurrentProcess();
 }
 
 void Cursor::UnlockTable() {

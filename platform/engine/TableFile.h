@@ -16,11 +16,12 @@ struct TableShare {
   bool exclusive = false;
   std::map<UNSIGNED32, const void*> recordLocks;  // record number -> owning cursor
   const void* tableLock = nullptr;                // the cursor holding the table lock
+  pid_t tableLockProcess = 0;                     // who took it: a forked child inherits the note, not the lock
   std::uint64_t writes = 0;                       // changes made through any handle of this process
   // While this process holds the table lock, no other program holds it or a record lock of the
   // table: taking it was refused while one was held, and a record lock asked for since backs off
   // on seeing it. Only this process's own locks can then stand in the way of a change.
-  bool OtherProgramsLockedOut() const { return tableLock != nullptr; }
+  bool OtherProgramsLockedOut() const { return tableLock != nullptr && tableLockProcess == CurrentProcess(); }
 };
 
 class TableFile {
