@@ -523,6 +523,7 @@ void TAdsDataSet::InternalFirst() {
 }
 
 void TAdsDataSet::InternalLast() {
+  if (postingAppend_) return;
   Check(AdsGotoBottom(indexHandle_));
   Check(AdsSkip(indexHandle_, 1));
 }
@@ -821,6 +822,9 @@ void TAdsDataSet::InternalInitRecord(TRecordBuffer buffer) {
 }
 
 void TAdsDataSet::ApplyDefaults(TRecordBuffer buffer) {
+  // Most tables have no default at all: a new row then need not seek each field by name.
+  bool defaults = false;
+  for (TField* field : *Fields()) defaults = defaults || !field->DefaultExpression().empty();
   for (Integer i = 0; i < aceFieldDefs_.Count(); ++i) {
     const TACEFieldDef& def = aceFieldDefs_.GetItem(i);
     if (def.FieldType == ADS_AUTOINC) {
@@ -828,7 +832,7 @@ void TAdsDataSet::ApplyDefaults(TRecordBuffer buffer) {
       std::memcpy(buffer + def.Offset, &unset, sizeof unset);
       continue;
     }
-    if (IsAdsBlobType(def.FieldType)) continue;
+    if (IsAdsBlobType(def.FieldType) || !defaults) continue;
     TField* field = FindField(def.Name);
     if (!field || field->DefaultExpression().empty()) continue;
     String text = Trim(field->DefaultExpression());

@@ -396,6 +396,9 @@ class TAdsDataSet : public TDataSet {
   UNSIGNED16 engineTableType_ = ADS_ADT;
   UNSIGNED16 cursorTableType_ = ADS_ADT;
   bool storeActive_ = true;
+  // Set while an appended row is posted: the engine appends wherever the cursor stands and
+  // leaves it on the new row, so the framework's trip to the last row first is not made.
+  bool postingAppend_ = false;
   TAdsConnection* connection_ = nullptr;
   std::unordered_map<TRecordBuffer, BufferStore> buffers_;
   String infoStructure_;

@@ -34,6 +34,8 @@ void TAdsDataSet::InternalEdit() {
 }
 
 void TAdsDataSet::InternalPost() {
+  // Only the positioning before the post is spared; a retried post positions as usual.
+  postingAppend_ = false;
   TDataSet::InternalPost();
   TRecordBuffer buffer = ActiveBuffer();
   if (State() == dsEdit) {

@@ -265,7 +265,14 @@ void TAdsDataSet::SetKeyBuffer(KeyIndex index, bool clear) {
 
 void TAdsDataSet::Post() {
   if (State() != dsSetKey) {
-    TDataSet::Post();
+    postingAppend_ = State() == dsInsert && ActiveBuffer() && GetBookmarkFlag(ActiveBuffer()) == bfEOF;
+    try {
+      TDataSet::Post();
+    } catch (...) {
+      postingAppend_ = false;
+      throw;
+    }
+    postingAppend_ = false;
     return;
   }
   UpdateRecord();

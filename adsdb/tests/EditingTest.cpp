@@ -1,6 +1,8 @@
 // Editing through the dataset: appends, failed posts, cancels, deletes, counts and bookmarks,
 // and emptying the table.
 #include "adsdb/tests/EmployeeFixture.h"
+#include "platform/data/DataLink.h"
+#include "platform/data/DataSource.h"
 
 #include <fstream>
 #include <iterator>
@@ -81,6 +83,33 @@ TEST_F(Editing, CountsAndBookmarksAcrossEdits) {
   table->FieldByName("NAME")->SetAsString("CHANGED");
   table->Cancel();
   EXPECT_EQ(table->FieldByName("NAME")->AsString(), "SMITH");
+}
+
+// Appends posted from the middle of an index order, with rows buffered around the cursor: each
+// leaves the dataset on its new row, in its place in the order.
+TEST_F(Editing, AppendedRowsStandInTheirPlaceOfTheIndexOrder) {
+  auto table = Table("EMP");
+  table->SetIndexFieldNames("EMPCODE");
+  TDataSource source(nullptr);
+  source.SetDataSet(table.get());
+  TDataLink link;
+  link.SetBufferCount(4);
+  link.SetDataSource(&source);
+  table->Open();
+  table->MoveBy(2);
+  for (const char* code : {"E035", "E00", "E99"}) {
+    table->Append();
+    table->FieldByName("EMPCODE")->SetAsString(code);
+    table->Post();
+    EXPECT_EQ(Code(table.get()), code);
+  }
+  table->Prior();
+  EXPECT_EQ(Code(table.get()), "E06");
+  table->Next();
+  table->Next();
+  EXPECT_TRUE(table->Eof());
+  EXPECT_EQ(WalkAll(table.get()), (Codes{"E00", "E01", "E02", "E03", "E035", "E04", "E05", "E06", "E99"}));
+  EXPECT_EQ(RawCount(), 9u);
 }
 
 TEST_F(Editing, ZapTableOnAClosedTableOpensAndClosesItsOwnCursor) {

@@ -52,6 +52,14 @@ Cursor::Cursor(std::shared_ptr<TableFile> file, bool exclusive) : file_(std::mov
   for (std::size_t i = 0; i < Schema().Indexes().size(); ++i) orders_.emplace_back(file_->Schema(), static_cast<int>(i));
   selectList_ = "recno";
   for (const FieldDef& f : Schema().Fields()) selectList_ += ", " + f.column;
+  // The statements of every row's write and read-back, made once.
+  loadSql_ = "SELECT " + selectList_ + " FROM data WHERE recno = :r";
+  insertSql_ = "INSERT INTO data(" + selectList_ + ") VALUES(?";
+  for (std::size_t i = 0; i < Schema().Fields().size(); ++i) insertSql_ += ",?";
+  insertSql_ += ")";
+  updateSql_ = "UPDATE data SET ";
+  for (const FieldDef& f : Schema().Fields()) updateSql_ += (&f == Schema().Fields().data() ? "" : ", ") + f.column + " = ?";
+  updateSql_ += " WHERE recno = ?";
   RecordImage::InitRow(Schema(), row_);
   hidden_ = file_->Encrypted();
 }
@@ -84,7 +92,7 @@ void Cursor::ReadRow(sqlite3_stmt* s, RowData& row) const {
 
 bool Cursor::LoadRecord(UNSIGNED32 recno, RowData& row) {
   if (hidden_) return false;
-  sqlite3_stmt* s = file_->Prepare("SELECT " + selectList_ + " FROM data WHERE recno = :r");
+  sqlite3_stmt* s = file_->Prepare(loadSql_);
   StatementScope scope(s);
   BindInt(s, ":r", recno);
   int rc = sqlite3_step(s);
@@ -467,7 +475,7 @@ void Cursor::CheckNotLockedByOther(UNSIGNED32 recno) const {
   auto& locks = file_->Share().recordLocks;
   auto it = locks.find(recno);
   if (it != locks.end() && it->second != this) RaiseEngineError(AE_RECORD_LOCKED, "Record " + std::to_string(recno) + ".");
-  if (it == locks.end() && RecordLockedElsewhere(*file_, recno))
+  if (it == locks.end() && !file_->Share().OtherProgramsLockedOut() && RecordLockedElsewhere(*file_, recno))
     RaiseEngineError(AE_RECORD_LOCKED, "Record " + std::to_string(recno) + " is locked by another program.");
 }
 
@@ -533,21 +541,14 @@ void Cursor::Write() {
   if (!dirty_) return;
   CheckWritable();
   const TableSchema& schema = Schema();
-  std::string sql;
   if (appending_) {
-    if (TableLockedElsewhere(*file_))
+    if (!file_->Share().OtherProgramsLockedOut() && TableLockedElsewhere(*file_))
       RaiseEngineError(AE_TABLE_LOCKED, "\"" + file_->Path() + "\" is locked by another program.");
-    sql = "INSERT INTO data(" + selectList_ + ") VALUES(?";
-    for (std::size_t i = 0; i < schema.Fields().size(); ++i) sql += ",?";
-    sql += ")";
   } else {
     CheckNotLockedByOther(row_.recno);
-    sql = "UPDATE data SET ";
-    for (const FieldDef& f : schema.Fields()) sql += (&f == schema.Fields().data() ? "" : ", ") + f.column + " = ?";
-    sql += " WHERE recno = ?";
   }
   file_->BeforeWrite();
-  sqlite3_stmt* s = file_->Prepare(sql);
+  sqlite3_stmt* s = file_->Prepare(appending_ ? insertSql_ : updateSql_);
   StatementScope scope(s);
   int p = 1;
   if (appending_) sqlite3_bind_int64(s, p++, row_.recno);
@@ -639,6 +640,7 @@ void Cursor::LockTable() {
   if (share.tableLock != nullptr) RaiseEngineError(AE_TABLE_LOCKED, "\"" + file_->Path() + "\" is locked by another handle.");
   AcquireTableLock(*file_);
   share.tableLock = this;
+  share.tableLockProcess = CurrentProcess();
 }
 
 void Cursor::UnlockTable() {

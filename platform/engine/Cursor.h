@@ -143,6 +143,7 @@ class Cursor {
   bool exclusive_ = false;
   std::vector<IndexOrder> orders_;
   std::string selectList_;
+  std::string loadSql_, insertSql_, updateSql_;
 
   At at_ = At::Bof;
   bool ghost_ = false;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -161,6 +162,18 @@ void AcquireTableLock(const TableFile& file) {
 void ReleaseTableLock(const TableFile& file) { Unlock(LockFd(file), TableLockByte(file)); }
 
 bool TableLockedElsewhere(const TableFile& file) { return HeldElsewhere(LockFd(file), TableLockByte(file)); }
+
+namespace {
+
+pid_t currentProcess = getpid();
+const int forkWatch = pthread_atfork(nullptr, nullptr, [] { currentProcess = getpid(); });
+
+}  // namespace
+
+pid_t CurrentProcess() {
+  (void)forkWatch;
+  return currentProcess;
+}
 
 ChangeCounter::ChangeCounter(const TableFile& file) {
   bool writable = false;

@@ -21,6 +21,7 @@
 #include "platform/engine/Ace.h"
 
 #include <cstdint>
+#include <sys/types.h>
 
 class TableFile;
 
@@ -38,6 +39,8 @@ bool RecordLockedElsewhere(const TableFile& file, UNSIGNED32 recno);
 void AcquireTableLock(const TableFile& file);
 void ReleaseTableLock(const TableFile& file);
 bool TableLockedElsewhere(const TableFile& file);
+// This process's id without a system call, kept right in a forked child.
+pid_t CurrentProcess();
 
 // The table's change counter in the folder's lock file. Without a lock file this process can map
 // (a folder it may not write that has none) it reads 0 and is never raised.

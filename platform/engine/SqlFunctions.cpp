@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 
 // The functions trust nothing about their arguments: SQL that reaches them by another way than
@@ -28,15 +30,21 @@ std::string_view ValueText(sqlite3_value* v) {
 
 // SQLite drops a function's auxiliary data when an INSERT statement is reset, so every row
 // would parse the key description again; parsed descriptions are kept per thread instead.
-const KeySpec* CachedSpec(const char* text) {
-  thread_local std::unordered_map<std::string, std::unique_ptr<KeySpec>> specs;
-  if (text == nullptr) return nullptr;
+// Found by the text as SQLite hands it over, so a row's keys make no copies of it.
+struct SpecTextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+};
+
+const KeySpec* CachedSpec(std::string_view text) {
+  thread_local std::unordered_map<std::string, std::unique_ptr<KeySpec>, SpecTextHash, std::equal_to<>> specs;
   auto it = specs.find(text);
   if (it != specs.end()) return it->second.get();
   auto spec = std::make_unique<KeySpec>();
-  if (!KeySpec::Parse(text, *spec)) return nullptr;
+  const std::string owned(text);
+  if (!KeySpec::Parse(owned.c_str(), *spec)) return nullptr;
   if (specs.size() > 256) specs.clear();
-  return specs.emplace(text, std::move(spec)).first->second.get();
+  return specs.emplace(owned, std::move(spec)).first->second.get();
 }
 
 void AdsKey(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -44,13 +52,15 @@ void AdsKey(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     sqlite3_result_error(ctx, "ads_key: malformed key description", -1);
     return;
   }
-  const KeySpec* spec = CachedSpec(std::string(ValueText(argv[0])).c_str());
+  const KeySpec* spec = CachedSpec(ValueText(argv[0]));
   if (spec == nullptr || static_cast<int>(spec->segments.size()) != argc - 1) {
     sqlite3_result_error(ctx, "ads_key: malformed key description", -1);
     return;
   }
   unsigned char image[ADS_MAX_KEY_LENGTH + 8];
-  std::string key;
+  // Every row written builds a key per index: the buffer is the thread's, kept from call to call.
+  thread_local std::string key;
+  key.clear();
   key.reserve(ADS_MAX_KEY_LENGTH);
   for (std::size_t i = 0; i < spec->segments.size(); ++i) {
     const KeySegmentSpec& seg = spec->segments[i];

@@ -256,7 +256,12 @@ bool Statement::RecordLockedByOthers(std::size_t table, UNSIGNED32 recno) const 
     }
     return true;
   }
-  return RecordLockedElsewhere(*file, recno);
+  return !file->Share().OtherProgramsLockedOut() && RecordLockedElsewhere(*file, recno);
+}
+
+bool Statement::RowLocksMayStandInTheWay(std::size_t table) const {
+  const TableShare& share = Engine::Instance().PooledFile(connection_, prepared_->tables[table].path, false)->Share();
+  return !share.OtherProgramsLockedOut() || !share.recordLocks.empty();
 }
 
 void Statement::Modify() {
@@ -268,12 +273,15 @@ void Statement::Modify() {
   if (!prepared_->tables.empty() && e.PooledFile(connection_, prepared_->tables[0].path, false)->ReadOnly())
     RaiseEngineError(AE_READ_ONLY, detail::QuotedPath(prepared_->tables[0].path) + ".");
   const std::string verb = UpperCase(prepared_->sql.substr(0, 6));
-  const bool changesRows = verb == "UPDATE" || verb == "DELETE";
+  bool changesRows = verb == "UPDATE" || verb == "DELETE";
   if (e.ConnectionOf(connection_).inTransaction) {
     ModifyInTransaction(changesRows);
     return;
   }
   Attach();
+  // Without a lock to meet, each changed row need not be checked, and a DELETE of every row
+  // empties the table at once instead of row by row.
+  if (changesRows && !RowLocksMayStandInTheWay(0)) changesRows = false;
   if (changesRows) WatchLocks(db_, "t1.data", 0);
   struct Unwatch {
     sqlite3* db;
@@ -327,10 +335,13 @@ void Statement::ModifyInTransaction(bool changesRows) {
   std::shared_ptr<TableFile> file = Engine::Instance().PooledFile(connection_, t.path, false);
   if (file->Encrypted()) file->Unlock(PasswordFor(t));
   file->BeforeWrite();
+  // An INSERT's own record numbers then follow on from those the cursors used.
+  file->ReturnNumbersOfTransaction();
   std::string sql = prepared_->sql;
   for (std::size_t at = sql.find("t1.data"); at != std::string::npos; at = sql.find("t1.data", at + 1))
     sql.replace(at, 7, file->DataTable());
   sqlite3* db = file->Db();
+  if (changesRows && !RowLocksMayStandInTheWay(0)) changesRows = false;
   if (changesRows) WatchLocks(db, file->DataTable(), 0);
   OneShotStatement s(db);
   int rc = SQLITE_ERROR;

@@ -40,6 +40,8 @@ class Statement {
   // A record of table (0-based in the statement) held locked by a cursor of another connection
   // or by another program.
   bool RecordLockedByOthers(std::size_t table, UNSIGNED32 recno) const;
+  // Whether a change of rows of table (0-based) must check each row's lock.
+  bool RowLocksMayStandInTheWay(std::size_t table) const;
 
  private:
   void Attach();

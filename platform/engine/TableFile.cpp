@@ -488,7 +488,15 @@ void TableFile::BeforeWrite() {
 
 void TableFile::EndTransaction(bool commit) {
   if (!began_) return;
+  if (commit) {
+    try {
+      ReturnNumbersOfTransaction();
+    } catch (const EngineError&) {
+      // The sequence then stays further on: the numbers between are only left unused.
+    }
+  }
   began_ = false;
+  reservedInTransactionEnd_ = 0;
   if (commit) {
     char* message = nullptr;
     if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, &message) == SQLITE_OK) {
@@ -511,51 +519,58 @@ void TableFile::EndTransaction(bool commit) {
 UNSIGNED32 TableFile::ReserveRecordNumber() {
   if (reservedNext_ < reservedEnd_) return reservedNext_++;
   BeforeWrite();
-  if (began_) {
-    // Inside the connection's transaction the reservation rides along with it.
-    sqlite3_stmt* s = Prepare("SELECT seq FROM " + dataSchema_ + ".sqlite_sequence WHERE name='data'");
-    sqlite3_int64 seq = 0;
-    {
-      StatementScope scope(s);
-      if (sqlite3_step(s) == SQLITE_ROW) seq = sqlite3_column_int64(s, 0);
-    }
-    s = Prepare(seq == 0 ? "INSERT OR REPLACE INTO " + dataSchema_ + ".sqlite_sequence(name, seq) VALUES('data', ?)"
-                         : "UPDATE " + dataSchema_ + ".sqlite_sequence SET seq = ? WHERE name='data'");
-    StatementScope scope(s);
-    sqlite3_bind_int64(s, 1, seq + 1);
-    int rc = sqlite3_step(s);
-    if (rc != SQLITE_DONE) Fail(rc);
-    return static_cast<UNSIGNED32>(seq + 1);
-  }
   // Numbers are taken from the file's sequence in growing blocks, so a burst of appends does not
-  // pay a commit per number; numbers left over when the file closes are never used.
-  Exec("BEGIN IMMEDIATE");
+  // pay a commit (or, inside the connection's transaction, a write of the sequence) per number.
+  // Outside a transaction numbers left over when the file closes are never used; inside one the
+  // reservation rides along with it, and its commit sets the sequence back to the last number
+  // handed out, as taking them one at a time would have left it.
+  const bool inTransaction = began_;
+  if (!inTransaction) Exec("BEGIN IMMEDIATE");
   try {
-    sqlite3_stmt* s = Prepare("SELECT seq FROM " + dataSchema_ + ".sqlite_sequence WHERE name='data'");
-    sqlite3_int64 seq = 0;
-    {
-      StatementScope scope(s);
-      int rc = sqlite3_step(s);
-      if (rc == SQLITE_ROW) seq = sqlite3_column_int64(s, 0);
-      else if (rc != SQLITE_DONE) Fail(rc);
-    }
+    sqlite3_int64 seq = SequenceValue();
     sqlite3_int64 end = seq + reserveBlock_;
+    if (end > 0xFFFFFFFELL) end = seq + 1;
     if (end > 0xFFFFFFFELL) RaiseEngineError(AE_STORAGE, "The table has used all record numbers.");
-    s = Prepare(seq == 0 ? "INSERT OR REPLACE INTO " + dataSchema_ + ".sqlite_sequence(name, seq) VALUES('data', ?)"
-                         : "UPDATE " + dataSchema_ + ".sqlite_sequence SET seq = ? WHERE name='data'");
-    StatementScope scope(s);
-    sqlite3_bind_int64(s, 1, end);
-    int rc = sqlite3_step(s);
-    if (rc != SQLITE_DONE) Fail(rc);
-    Exec("COMMIT");
+    WriteSequence(seq, end);
+    if (!inTransaction) Exec("COMMIT");
     reservedNext_ = static_cast<UNSIGNED32>(seq + 1);
     reservedEnd_ = static_cast<UNSIGNED32>(end + 1);
     reserveBlock_ = std::min<UNSIGNED32>(reserveBlock_ * 2, 1024);
+    if (inTransaction) reservedInTransactionEnd_ = end;
   } catch (...) {
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (!inTransaction) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     throw;
   }
   return reservedNext_++;
+}
+
+sqlite3_int64 TableFile::SequenceValue() {
+  sqlite3_stmt* s = Prepare("SELECT seq FROM " + dataSchema_ + ".sqlite_sequence WHERE name='data'");
+  StatementScope scope(s);
+  const int rc = sqlite3_step(s);
+  if (rc == SQLITE_ROW) return sqlite3_column_int64(s, 0);
+  if (rc != SQLITE_DONE) Fail(rc);
+  return 0;
+}
+
+void TableFile::WriteSequence(sqlite3_int64 current, sqlite3_int64 value) {
+  sqlite3_stmt* s = Prepare(current == 0 ? "INSERT OR REPLACE INTO " + dataSchema_ + ".sqlite_sequence(name, seq) VALUES('data', ?)"
+                                         : "UPDATE " + dataSchema_ + ".sqlite_sequence SET seq = ? WHERE name='data'");
+  StatementScope scope(s);
+  sqlite3_bind_int64(s, 1, value);
+  const int rc = sqlite3_step(s);
+  if (rc != SQLITE_DONE) Fail(rc);
+}
+
+void TableFile::ReturnNumbersOfTransaction() {
+  if (reservedInTransactionEnd_ == 0) return;
+  const sqlite3_int64 end = reservedInTransactionEnd_;
+  reservedInTransactionEnd_ = 0;
+  const sqlite3_int64 lastHandedOut = static_cast<sqlite3_int64>(reservedNext_) - 1;
+  reservedNext_ = reservedEnd_ = 0;
+  // A row that SQL appended meanwhile has moved the sequence on by itself: it stays.
+  const sqlite3_int64 seq = SequenceValue();
+  if (seq == end && lastHandedOut < end) WriteSequence(seq, lastHandedOut);
 }
 
 void TableFile::AddIndex(const IndexDefinition& definition) {

@@ -16,7 +16,12 @@ struct TableShare {
   bool exclusive = false;
   std::map<UNSIGNED32, const void*> recordLocks;  // record number -> owning cursor
   const void* tableLock = nullptr;                // the cursor holding the table lock
+  pid_t tableLockProcess = 0;                     // who took it: a forked child inherits the note, not the lock
   std::uint64_t writes = 0;                       // changes made through any handle of this process
+  // While this process holds the table lock, no other program holds it or a record lock of the
+  // table: taking it was refused while one was held, and a record lock asked for since backs off
+  // on seeing it. Only this process's own locks can then stand in the way of a change.
+  bool OtherProgramsLockedOut() const { return tableLock != nullptr && tableLockProcess == CurrentProcess(); }
 };
 
 class TableFile {
@@ -75,6 +80,9 @@ class TableFile {
 
   // A record number that was never used and never will be by anyone else.
   UNSIGNED32 ReserveRecordNumber();
+  // Inside a transaction: the numbers it reserved and did not hand out are given back, so the
+  // sequence stands at the last one used, as at a commit and before an SQL change of the rows.
+  void ReturnNumbersOfTransaction();
   // Changes whenever the engine changes the file, in this process or another one of this
   // machine: after every write of any handle, commit and rollback. Two loads from memory, so a
   // cursor may ask at every step. Programs other than the engine are not seen here.
@@ -117,6 +125,9 @@ class TableFile {
   void ReadCipher();
   void AttachSealed(const std::string& keyText);
   void ClearStatements();
+  sqlite3_int64 SequenceValue();
+  void WriteSequence(sqlite3_int64 current, sqlite3_int64 value);
+
   static void WriteStructure(sqlite3* db, const TableSchema& schema, const std::string& defaultIndex);
 
   std::string path_;
@@ -138,6 +149,7 @@ class TableFile {
   UNSIGNED32 reservedNext_ = 0;
   UNSIGNED32 reservedEnd_ = 0;
   UNSIGNED32 reserveBlock_ = 1;
+  sqlite3_int64 reservedInTransactionEnd_ = 0;  // the sequence as the open transaction's block left it
   const bool* transactionActive_ = nullptr;
   bool began_ = false;
   bool encrypted_ = false;

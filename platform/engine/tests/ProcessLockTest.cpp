@@ -115,6 +115,30 @@ TEST_F(ProcessLockTest, ATableLockKeepsTheRowsToItsProcessUntilItEnds) {
   AdsCloseTable(t);
 }
 
+// A child forked while its parent holds a table lock does not hold it: its appends and its SQL
+// changes of the rows are refused as any other program's are.
+TEST_F(ProcessLockTest, AChildForkedUnderATableLockIsKeptOutByIt) {
+  ADSHANDLE t = Open("PEOPLE");
+  ASSERT_EQ(AdsLockTable(t), AE_SUCCESS) << LastErrorText();
+  pid_t child = Child([](ADSHANDLE c) {
+    ADSHANDLE table = 0, statement = 0, result = 0;
+    if (AdsOpenTable(c, "PEOPLE", nullptr, ADS_ADT, 1, 1, 1, 0, &table) != AE_SUCCESS) return false;
+    if (AdsAppendRecord(table) != AE_SUCCESS) return false;
+    SetText(table, "NAME", "CAT");
+    const bool appendRefused = AdsWriteRecord(table) == AE_TABLE_LOCKED;
+    AdsCancelUpdate(table);
+    if (AdsCreateSQLStatement(c, &statement) != AE_SUCCESS) return false;
+    const bool changeRefused = AdsExecuteSQLDirect(statement, "UPDATE PEOPLE SET NAME = 'DAN'", &result) == AE_RECORD_LOCKED;
+    const bool deleteRefused = AdsExecuteSQLDirect(statement, "DELETE FROM PEOPLE", &result) == AE_RECORD_LOCKED;
+    return appendRefused && changeRefused && deleteRefused;
+  });
+  Release(child);
+  EXPECT_EQ(Walk(t).size(), 1u);
+  ASSERT_EQ(AdsGotoTop(t), AE_SUCCESS);
+  EXPECT_NE(GetText(t, "NAME").find("ANN"), std::string::npos);
+  AdsCloseTable(t);
+}
+
 TEST_F(ProcessLockTest, ATableLockWaitsForAnotherProcesssRecordLocks) {
   pid_t child = Child([](ADSHANDLE c) {
     ADSHANDLE t = 0;

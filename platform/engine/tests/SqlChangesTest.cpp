@@ -1,5 +1,6 @@
 // SQL data changes beside cursors: inside a connection's transaction, against record locks held
-// by other connections, and index removal by DROP INDEX.
+// by other connections (under a table lock too), record numbers inside a transaction, and index
+// removal by DROP INDEX.
 #include "platform/engine/tests/EngineFixture.h"
 
 namespace {
@@ -80,6 +81,80 @@ TEST_F(SqlChangesTest, ChangesRespectRecordLocksOfOtherConnections) {
   EXPECT_EQ(Run(statement, "DELETE FROM PAY WHERE CODE = 'B'"), AE_SUCCESS) << LastErrorText();
   AdsCloseTable(own);
   AdsDisconnect(other);
+}
+
+// While this process holds the table lock no other program can hold a record lock, so a change
+// of every row need not look at each; the locks of the process's other connections still count.
+TEST_F(SqlChangesTest, UnderTheTableLockAChangeStillMeetsTheLocksOfOtherConnections) {
+  ADSHANDLE t = Open("PAY");
+  ASSERT_EQ(AdsLockTable(t), AE_SUCCESS) << LastErrorText();
+  ADSHANDLE other = 0;
+  ASSERT_EQ(AdsConnect(folder.c_str(), &other), AE_SUCCESS);
+  ADSHANDLE theirs = 0;
+  ASSERT_EQ(AdsOpenTable(other, "PAY", nullptr, ADS_ADT, ADS_ANSI, 1, 1, 0, &theirs), AE_SUCCESS);
+  ASSERT_EQ(AdsLockRecord(theirs, 2), AE_SUCCESS) << LastErrorText();
+  EXPECT_EQ(Run(statement, "UPDATE PAY SET AMOUNT = 7"), AE_RECORD_LOCKED);
+  EXPECT_EQ(Run(statement, "DELETE FROM PAY"), AE_RECORD_LOCKED);
+  EXPECT_EQ(Count(), 2u);
+  ASSERT_EQ(AdsUnlockRecord(theirs, 2), AE_SUCCESS);
+
+  // Inside a transaction the emptying goes back with it.
+  ASSERT_EQ(AdsBeginTransaction(connection), AE_SUCCESS);
+  ASSERT_EQ(Run(statement, "DELETE FROM PAY"), AE_SUCCESS) << LastErrorText();
+  EXPECT_EQ(Walk(t).size(), 0u);
+  ASSERT_EQ(AdsRollbackTransaction(connection), AE_SUCCESS) << LastErrorText();
+  EXPECT_EQ(Count(), 2u);
+
+  ASSERT_EQ(Run(statement, "DELETE FROM PAY"), AE_SUCCESS) << LastErrorText();
+  UNSIGNED32 rows = 0;
+  EXPECT_EQ(AdsGetRecordCount(statement, 0, &rows), AE_SUCCESS);
+  EXPECT_EQ(rows, 2u);
+  EXPECT_EQ(Count(), 0u);
+  // The emptied table's indexes are empty too, and its record numbers are not used again.
+  ASSERT_EQ(AdsAppendRecord(t), AE_SUCCESS);
+  SetText(t, "CODE", "C");
+  ASSERT_EQ(AdsWriteRecord(t), AE_SUCCESS) << LastErrorText();
+  EXPECT_EQ(Walk(Index(t, "CODE")), (std::vector<UNSIGNED32>{3}));
+  EXPECT_EQ(Walk(Index(t, "AMOUNT")), (std::vector<UNSIGNED32>{3}));
+  AdsCloseTable(theirs);
+  AdsDisconnect(other);
+  AdsCloseTable(t);
+}
+
+// Numbers taken in blocks inside a transaction: the rows still get consecutive record numbers,
+// an SQL INSERT among them the next one, and the numbers of a rolled back transaction return.
+TEST_F(SqlChangesTest, RecordNumbersOfATransactionFollowOnFromEachOther) {
+  ADSHANDLE t = Open("PAY");
+  auto append = [&](ADSHANDLE table, const char* code) {
+    EXPECT_EQ(AdsAppendRecord(table), AE_SUCCESS);
+    SetText(table, "CODE", code);
+    EXPECT_EQ(AdsWriteRecord(table), AE_SUCCESS) << LastErrorText();
+    return RecNo(table);
+  };
+  ASSERT_EQ(AdsBeginTransaction(connection), AE_SUCCESS);
+  std::vector<UNSIGNED32> numbers;
+  for (const char* code : {"C", "D", "E", "F", "G"}) numbers.push_back(append(t, code));
+  ASSERT_EQ(Run(statement, "INSERT INTO PAY VALUES('H', 8)"), AE_SUCCESS) << LastErrorText();
+  numbers.push_back(append(t, "I"));
+  ASSERT_EQ(AdsCommitTransaction(connection), AE_SUCCESS) << LastErrorText();
+  EXPECT_EQ(numbers, (std::vector<UNSIGNED32>{3, 4, 5, 6, 7, 9}));
+  EXPECT_EQ(Walk(t), (std::vector<UNSIGNED32>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+
+  // Another connection's handle of the file goes on from the committed sequence.
+  ADSHANDLE other = 0;
+  ASSERT_EQ(AdsConnect(folder.c_str(), &other), AE_SUCCESS);
+  ADSHANDLE theirs = 0;
+  ASSERT_EQ(AdsOpenTable(other, "PAY", nullptr, ADS_ADT, ADS_ANSI, 1, 1, 0, &theirs), AE_SUCCESS);
+  EXPECT_EQ(append(theirs, "J"), 10u);
+  AdsCloseTable(theirs);
+  AdsDisconnect(other);
+
+  ASSERT_EQ(AdsBeginTransaction(connection), AE_SUCCESS);
+  EXPECT_EQ(append(t, "K"), 11u);
+  EXPECT_EQ(append(t, "L"), 12u);
+  ASSERT_EQ(AdsRollbackTransaction(connection), AE_SUCCESS) << LastErrorText();
+  EXPECT_EQ(append(t, "K"), 11u);
+  AdsCloseTable(t);
 }
 
 TEST_F(SqlChangesTest, DropIndexRemovesItFromTheTable) {
