@@ -234,10 +234,7 @@ class DBBarCodeTables : public PipelineTables {
     }
     writer->Close();
     table = Table("CODES");
-    source.SetDataSet(table.get());
-    pipeline = new TppDBPipeline(&form);
-    pipeline->SetName("plCodes");
-    pipeline->SetDataSource(&source);
+    pipeline = NewPipelineOver(&form, source, table.get(), "plCodes");
     pipeline->Open();
     pipeline->First();
     barCode = new TppDBBarCode(&form);

@@ -73,10 +73,7 @@ class DBImageFixture : public PipelineTables {
     }
     writer->Close();
     table = Table("PICTURES");
-    source.SetDataSet(table.get());
-    pipeline = new TppDBPipeline(&form);
-    pipeline->SetName("plPictures");
-    pipeline->SetDataSource(&source);
+    pipeline = NewPipelineOver(&form, source, table.get(), "plPictures");
     pipeline->Open();
     pipeline->First();
   }

@@ -54,10 +54,7 @@ class DBMemoPages : public PipelineTables {
     }
     writer->Close();
     table = Table("NOTES");
-    source.SetDataSet(table.get());
-    pipeline = new TppDBPipeline(&form);
-    pipeline->SetName("plNotes");
-    pipeline->SetDataSource(&source);
+    pipeline = NewPipelineOver(&form, source, table.get(), "plNotes");
     report->SetDataPipeline(pipeline);
   }
 

@@ -237,11 +237,8 @@ TEST_F(EngineTable, EveryRowOfAThousandRowTableAppearsOnceOverThePages) {
   CreateGlCost(1000);
   auto query = Query("SELECT * FROM GLCOST ORDER BY LINE");
   TDataSource source(nullptr);
-  source.SetDataSet(query.get());
   TComponent form(nullptr);
-  auto* pipeline = new TppDBPipeline(&form);
-  pipeline->SetName("plGL");
-  pipeline->SetDataSource(&source);
+  auto* pipeline = NewPipelineOver(&form, source, query.get(), "plGL");
   auto* report = new TppReport(&form);
   report->SetDataPipeline(pipeline);
   // 2 mm a row: thirty rows on each 60 mm body (20 to 80 mm of a 100 mm page).

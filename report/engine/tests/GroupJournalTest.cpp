@@ -32,10 +32,7 @@ class GroupJournal : public PipelineTables {
     EnsureGuiApplication();
     CreateJournalTable();
     query = Query("SELECT * FROM GLCOST ORDER BY GLCODE, LINE");
-    source.SetDataSet(query.get());
-    pipeline = new TppDBPipeline(&form);
-    pipeline->SetName("plGL");
-    pipeline->SetDataSource(&source);
+    pipeline = NewPipelineOver(&form, source, query.get(), "plGL");
     BuildReport();
     device = ppNewPageDumpDevice(&form, report->Publisher());
     device->Clear();

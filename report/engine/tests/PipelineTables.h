@@ -7,10 +7,21 @@
 
 #include "adsdb/AdsQuery.h"
 #include "adsdb/tests/AdsFixture.h"
+#include "report/engine/DBPipeline.h"
 #include "platform/data/DataSource.h"
 
 class PipelineTables : public AdsFixture {
  protected:
+  // A pipeline that `owner` frees, reading `dataSet` through `source`.
+  static TppDBPipeline* NewPipelineOver(TComponent* owner, TDataSource& source, TDataSet* dataSet,
+                                        const String& name = {}) {
+    source.SetDataSet(dataSet);
+    auto* pipeline = new TppDBPipeline(owner);
+    if (!name.empty()) pipeline->SetName(name);
+    pipeline->SetDataSource(&source);
+    return pipeline;
+  }
+
   static constexpr int kGlRows = 300;
 
   // The row number with leading zeros to the width.

@@ -153,10 +153,7 @@ class RichTextPages : public PipelineTables {
     }
     writer->Close();
     table = Table("NOTES");
-    source.SetDataSet(table.get());
-    pipeline = new TppDBPipeline(&form);
-    pipeline->SetName("plNotes");
-    pipeline->SetDataSource(&source);
+    pipeline = NewPipelineOver(&form, source, table.get(), "plNotes");
     report->SetDataPipeline(pipeline);
   }
   TppDetailBand* Detail(Integer height = 4000) {
@@ -279,9 +276,7 @@ TEST_F(RichTextPages, MailMergeOfFieldsAliasesAndNestedValues) {
   writer->Post();
   writer->Close();
   table = Table("MERGE");
-  source.SetDataSet(table.get());
-  pipeline = new TppDBPipeline(&form);
-  pipeline->SetDataSource(&source);
+  pipeline = NewPipelineOver(&form, source, table.get());
   report->SetDataPipeline(pipeline);
   pipeline->Open();
   ASSERT_NE(pipeline->GetFieldForName("GLCODE"), nullptr);
