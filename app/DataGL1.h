@@ -121,6 +121,9 @@ class TDataGL1 : public TDataModule {
   // allowances. The tally check reports claims that differ from what payroll paid.
   void PostClaims();
   void CheckMedicalTally();
+  // The claim's GST of a company whose claimed items are posted less their GST: to the GST
+  // account's debit row without cost centre.
+  void PostClaimGST(Currency gst);
 
   // Pay items of the lines and the cost-centre split.
   void OpenAllowanceQuery(const String& Kind, const String& Cycle);
@@ -169,6 +172,17 @@ class TDataGL1 : public TDataModule {
   // VOSKE's rows with the department; VANSTOCK's credit row of the header's CR_GLCODE.
   void PostDepartmentRow(const String& account, const String& costCentre, const String& department, Currency amount);
   void PostContraRow(const String& costCentre, Currency amount);
+  // The own path of a company with project rows: merged on GLCOST's order by project.
+  void PostProjectRow(const String& account, const String& costCentre, const String& department, Currency amount);
+  // INVOICE_TYPE_NEW's accounts by type, read once per run by a company with project rows.
+  void ReadInvoiceTypeAccounts();
+  std::map<String, String> invoiceTypeAccounts_;
+  // The pay row's cycle, whose allowances a company with project rows posts.
+  String payCycle_;
+  // The allowance lookup's key of the current employee (and pay row's cycle where it counts).
+  String AllowanceKey(const String& employee, const String& cycle) const;
+  // Every row a run of a company whose GLCOST is shared by users writes carries its user code.
+  void StampUserCode(TDataSet* DataSet);
   // A cost centre through the dialog's CTRSETUP mapping; no cost centre has no mapping.
   static String MappedCostCentre(const String& costCentre);
   void PostTrialRow(const String& account, const String& costCentre, const String& department, Currency amount);
@@ -213,6 +227,9 @@ class TDataGL1 : public TDataModule {
   Currency ClaimTotal(const String& item) const;
   String ClaimCategory(bool employeeFound) const;
   std::vector<ClaimRow> claims_;
+  // The first claims row of each (upper-case) employee and item: a claimed item's row.
+  std::map<std::pair<String, String>, std::size_t> firstClaims_;
+  const ClaimRow* FindClaim(const String& item) const;
   std::map<std::pair<String, String>, Currency> claimTotals_;
   // Whether EMPLOYEE holds the current employee, sought on first need: only trial rows name
   // the employee, and a seek for every employee of the pass would go mostly unused.
@@ -225,7 +242,7 @@ class TDataGL1 : public TDataModule {
 
   String currentItem_;
   bool hasDebitColumn_ = false;
-  // By EMP_NO, then item, case kept; hashed: the employees' pass asks it for every item of
+  // By EMP_NO (with the cycle, AllowanceKey), then item, case kept; hashed: the employees' pass asks it for every item of
   // every line of every employee.
   std::unordered_map<String, std::unordered_map<String, Currency>> allowanceAmounts_;
   std::map<String, Currency> allowanceTotals_;                      // by item, in the item's order

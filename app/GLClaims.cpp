@@ -29,30 +29,71 @@ void TDataGL1::OpenClaimsQuery() {
   query->Close();
   TStrings* sql = query->SQL();
   sql->Clear();
-  AddLines(sql, {"SELECT MEDICAL.COST_CENTRE,MEDICAL.EMPCODE,MEDICAL.ALLW_DED_CODE ,SUM(MEDICAL.EMPLOYEE_AMOUNT) AS "
-                 "EEAMT,SUM(MEDICAL.EMPLOYER_AMOUNT) ERAMT ,SUM(MEDICAL.GST_AMOUNT) AS GST_AMOUNT",
-                 "FROM \"MEDICAL.ADT\" MEDICAL,\"EMPLOYEE.ADT\" EMPLOYEE,\"EMPSERV.ADT\" EMPSERV"});
-  sql->Add(LayoutCodeTraits(QRJNDia->LayoutCode).ClaimsWithGSTOnly
-               ? "WHERE MEDICAL.PERIOD_TO_TRANSFER=:PERIOD AND  GST_AMOUNT<> 0"
-               : "WHERE MEDICAL.PERIOD_TO_TRANSFER=:PERIOD AND MEDICAL.COST_CENTRE <> ''");
-  AddLines(sql, {"AND MEDICAL.CLAIM_APPROVED=TRUE", "AND MEDICAL.EMPCODE = EMPLOYEE.EMP_NO",
-                 "AND EMPLOYEE.EMP_NO= EMPSERV.EMP_NO", "AND EMPSERV.USERID = :USERID"});
-  sql->Add(CycleClause("MEDICAL", QRJNDia->RadioGroup1->ItemIndex()));
-  AddExtraClauses(sql);
-  AddLines(sql, {"GROUP BY MEDICAL.EMPCODE,MEDICAL.ALLW_DED_CODE,MEDICAL.COST_CENTRE",
-                 "ORDER BY MEDICAL.EMPCODE,MEDICAL.ALLW_DED_CODE,MEDICAL.COST_CENTRE"});
-  query->UnPrepare();
-  OpenWithPeriodAndUser(query, Period);
+  const TLayoutCodeTraits& layout = LayoutCodeTraits(QRJNDia->LayoutCode);
+  const Integer cycle = QRJNDia->RadioGroup1->ItemIndex();
+  if (layout.ClaimsOfPayRuns) {
+    AddLines(sql, {"SELECT MEDICAL.EMPCODE,MEDICAL.ALLW_DED_CODE ,SUM(MEDICAL.EMPLOYEE_AMOUNT) AS "
+                   "EEAMT,SUM(MEDICAL.EMPLOYER_AMOUNT) ERAMT ,SUM(MEDICAL.GST_AMOUNT) AS GST_AMOUNT",
+                   "FROM \"MEDICAL.ADT\" MEDICAL,\"P_HTRX.ADT\" P_HTRX", "WHERE MEDICAL.PAYPERIOD=P_HTRX.PERIOD",
+                   "AND MEDICAL.PAYCYCLE =P_HTRX.CYCLE",
+                   "AND MEDICAL.CLAIM_APPROVED=TRUE and MEDICAL.HOLD_PAYMENT <> 'Y'",
+                   "AND MEDICAL.EMPCODE = P_HTRX.EMPCODE", "AND P_HTRX.period=:period"});
+    // The first week by the pay row's cycle, the others by their week.
+    sql->Add(cycle == 0 ? String(" AND ( P_HTRX.\"CYCLE\" ='1')") : WeekClause("P_HTRX.\"BRAXEL_CYCLE\"", cycle));
+    AddLines(sql, {"GROUP BY MEDICAL.EMPCODE,MEDICAL.ALLW_DED_CODE", "ORDER BY MEDICAL.EMPCODE,MEDICAL.ALLW_DED_CODE"});
+    query->UnPrepare();
+    query->ParamByName("period")->SetAsString(Period);
+    query->Prepare();
+    query->Open();
+  } else {
+    AddLines(sql, {"SELECT MEDICAL.COST_CENTRE,MEDICAL.EMPCODE,MEDICAL.ALLW_DED_CODE ,SUM(MEDICAL.EMPLOYEE_AMOUNT) AS "
+                   "EEAMT,SUM(MEDICAL.EMPLOYER_AMOUNT) ERAMT ,SUM(MEDICAL.GST_AMOUNT) AS GST_AMOUNT",
+                   "FROM \"MEDICAL.ADT\" MEDICAL,\"EMPLOYEE.ADT\" EMPLOYEE,\"EMPSERV.ADT\" EMPSERV"});
+    sql->Add(layout.ClaimsWithGSTOnly ? "WHERE MEDICAL.PERIOD_TO_TRANSFER=:PERIOD AND  GST_AMOUNT<> 0"
+                                      : "WHERE MEDICAL.PERIOD_TO_TRANSFER=:PERIOD AND MEDICAL.COST_CENTRE <> ''");
+    AddLines(sql, {"AND MEDICAL.CLAIM_APPROVED=TRUE", "AND MEDICAL.EMPCODE = EMPLOYEE.EMP_NO",
+                   "AND EMPLOYEE.EMP_NO= EMPSERV.EMP_NO", "AND EMPSERV.USERID = :USERID"});
+    sql->Add(CycleClause("MEDICAL", cycle));
+    AddExtraClauses(sql);
+    AddLines(sql, {"GROUP BY MEDICAL.EMPCODE,MEDICAL.ALLW_DED_CODE,MEDICAL.COST_CENTRE",
+                   "ORDER BY MEDICAL.EMPCODE,MEDICAL.ALLW_DED_CODE,MEDICAL.COST_CENTRE"});
+    query->UnPrepare();
+    OpenWithPeriodAndUser(query, Period);
+  }
 
   claims_.clear();
   claimTotals_.clear();
+  firstClaims_.clear();
+  // The claims form of pay runs has no cost centre: its claims have none.
+  TField* costCentre = query->FindField("COST_CENTRE");
   for (query->First(); !query->Eof(); query->Next()) {
-    ClaimRow claim{ClaimText(query, "EMPCODE"), ClaimText(query, "ALLW_DED_CODE"), ClaimText(query, "COST_CENTRE"),
-                   query->FieldByName("ERAMT")->AsCurrency(), query->FieldByName("GST_AMOUNT")->AsCurrency()};
-    claimTotals_[{UpperCase(claim.employee), UpperCase(claim.item)}] += claim.employerAmount;
+    ClaimRow claim{ClaimText(query, "EMPCODE"), ClaimText(query, "ALLW_DED_CODE"),
+                   costCentre ? costCentre->AsString() : String(), query->FieldByName("ERAMT")->AsCurrency(),
+                   query->FieldByName("GST_AMOUNT")->AsCurrency()};
+    const std::pair key{UpperCase(claim.employee), UpperCase(claim.item)};
+    claimTotals_[key] += claim.employerAmount;
+    firstClaims_.try_emplace(key, claims_.size());
     claims_.push_back(std::move(claim));
   }
   query->Close();
+}
+
+const TDataGL1::ClaimRow* TDataGL1::FindClaim(const String& item) const {
+  auto found = firstClaims_.find({UpperCase(Employee), UpperCase(item)});
+  return found == firstClaims_.end() ? nullptr : &claims_[found->second];
+}
+
+void TDataGL1::PostClaimGST(Currency gst) {
+  const String& gstAccount = QRJNDia->GSTAccount;
+  auto account = accounts_.find(gstAccount);
+  AddToGLCostRow({String("D"), String(), gstAccount}, gst, [&] {
+    GLCostField("DEBIT_CREDIT")->SetAsString("D");
+    GLCostField("GLCODE")->SetAsString(gstAccount);
+    GLCostField("EMPCODE")->SetAsString(String());
+    GLCostField("GLDESC")->SetAsString(account != accounts_.end() ? account->second.description : String());
+    GLCostField("COST_CENTRE")->SetAsString(String());
+    GLCostField("DEPARTMENT")->SetAsString("0000");
+  });
 }
 
 Currency TDataGL1::ClaimTotal(const String& item) const {

@@ -5,10 +5,12 @@
 #include "adsdb/AdsQuery.h"
 #include "adsdb/AdsTable.h"
 #include "app/DataGL1.h"
+#include "app/PayrollCodes.h"
 #include "app/PayrollMath.h"
 #include "app/QRJNDia.h"
 #include "platform/data/Fields.h"
 #include "platform/gui/Button.h"
+#include "platform/gui/Dialogs.h"
 #include "platform/runtime/Variant.h"
 
 namespace {
@@ -42,22 +44,29 @@ void TDataGL1::PostEmployeeByLines() {
   currentLine_ = nullptr;
 }
 
+String TDataGL1::AllowanceKey(const String& employee, const String& cycle) const {
+  if (!CompanyCodeTraits(QRJNDia->CompanyCode).ProjectRows) return employee;
+  return employee + '\t' + cycle;
+}
+
 void TDataGL1::ReadAllowanceRows() {
   allowanceAmounts_.clear();
   allowanceTotals_.clear();
   TField* employee = wwQueryHTRXAW->FieldByName("EMP_NO");
+  TField* cycle = wwQueryHTRXAW->FindField("CYCLE");
   TField* code = wwQueryHTRXAW->FieldByName("ALLW_DED_CODE");
   TField* amount = wwQueryHTRXAW->FieldByName("AMOUNT");
   for (wwQueryHTRXAW->First(); !wwQueryHTRXAW->Eof(); wwQueryHTRXAW->Next()) {
     const Currency value = amount->AsCurrency();
     String item = code->AsString();
     allowanceTotals_[item] += value;
-    allowanceAmounts_[employee->AsString()].try_emplace(std::move(item), value);
+    allowanceAmounts_[AllowanceKey(employee->AsString(), cycle ? cycle->AsString() : String())].try_emplace(
+        std::move(item), value);
   }
 }
 
 bool TDataGL1::FindAllowanceRow(const String& item) {
-  auto employee = allowanceAmounts_.find(Employee);
+  auto employee = allowanceAmounts_.find(AllowanceKey(Employee, payCycle_));
   if (employee == allowanceAmounts_.end()) return false;
   auto found = employee->second.find(item);
   if (found == employee->second.end()) return false;
@@ -97,6 +106,7 @@ void TDataGL1::PostAtOnce(Currency amount) {
 void TDataGL1::ProcessGLLine() {
   const bool byPayItem = QRJNDia->DetailText == "PAYITEM";
   const bool trial = QRJNDia->CheckBoxTrial->Checked();
+  const bool projectRows = CompanyCodeTraits(QRJNDia->CompanyCode).ProjectRows;
   LineAccumulator = Currency();
   for (String item : currentLine_->items) {
     currentItem_ = item;
@@ -107,6 +117,12 @@ void TDataGL1::ProcessGLLine() {
     currentItem_ = item;
     if (IsHeaderCode(item)) {
       AddHeaderAmount(item);
+      // Basic pay may also be an allowance row: posted alone, the header's amount staying in
+      // the line's sum.
+      if (item == "BASIC" && projectRows && FindAllowanceRow(item)) {
+        PostAtOnce(foundAllowance_);
+        continue;
+      }
     } else if (!byPayItem) {
       if (FindAllowanceRow(item)) {
         const Currency amount = foundAllowance_;
@@ -142,13 +158,27 @@ void TDataGL1::AddHeaderAmount(const String& Item) {
 }
 
 // The ways of adding an item are exclusive, tried in this order: a community fund adds its
-// amount as positive and nothing else; with claims, the amount less the employee's claims of
-// the item (they are posted on their own); then the general rules without claims.
+// amount as positive and nothing else; a company with project rows, its own claim rule; with
+// claims, the amount less the employee's claims of the item (they are posted on their own);
+// then the general rules without claims.
 void TDataGL1::AddItemAmount(const String& Item) {
   if (!FindAllowanceRow(Item)) return;
   const Currency amount = foundAllowance_;
   if (IsCommunityFund(Item)) {
     LineAccumulator += Abs(amount);
+    return;
+  }
+  if (CompanyCodeTraits(QRJNDia->CompanyCode).ProjectRows) {
+    // The company's claim rule, whatever MEDICAL says: a claimed item less the claim's GST,
+    // which goes to the GST account. Without claims read there is no claim.
+    const ClaimRow* claim = FindClaim(Item);
+    if (!claim) {
+      LineAccumulator += amount;
+      return;
+    }
+    if (amount < claim->employerAmount) ShowMessage("Employee# " + Employee + " Claim#" + Item + " not tally!");
+    LineAccumulator += amount - claim->gst;
+    PostClaimGST(claim->gst);
     return;
   }
   if (MedicalFlag) {
@@ -184,6 +214,10 @@ void TDataGL1::CountCostCentreRows() {
 
 // The percentages are checked before any share is posted: a failing amount posts nothing.
 void TDataGL1::SplitByCostCentre(Currency Amount) {
+  if (CompanyCodeTraits(QRJNDia->CompanyCode).ProjectRows) {
+    PostLineAmount(Amount);
+    return;
+  }
   Currency total;
   for (const CostCentreRow& row : costCentreRows_) total += row.percent;
   if (total != kWholePercentage) throw Exception("Empcode " + Employee + " CostCtr must be 100% !");

@@ -114,7 +114,13 @@ void TDataGL1::ResolveGLLine(Currency Amount) {
     costCentre = row->costCentre;
     department = row->department;
   };
-  if (lineSide == "D") {
+  if (company.ProjectRows) {
+    // The pay row's own cost centre and business type, whatever the line's side.
+    costCentre = FieldText(wwQueryHTRX, "COSTCENTE");
+    department = FieldText(wwQueryHTRX, "BUZ_TYPE_NEW");
+    if (type == "B" && ControlFlag == "C") department.clear();
+    if (type == "B" && ControlFlag == "A") costCentre.clear(), department.clear();
+  } else if (lineSide == "D") {
     if (type != "B") employeeCostCentre();
   } else if (AlwDtlFlag && RecurringFlag) {
     employeeCostCentre();
@@ -122,7 +128,8 @@ void TDataGL1::ResolveGLLine(Currency Amount) {
   } else if (type == "P") {
     employeeCostCentre();
   }
-  if (DataModule1->ClassFlag && (lineSide != "D" || type != "B")) costCentre = MappedCostCentre(costCentre);
+  if (!company.ProjectRows && DataModule1->ClassFlag && (lineSide != "D" || type != "B"))
+    costCentre = MappedCostCentre(costCentre);
 
   FourthKey = QRJNDia->DetailText == "PAYITEM" ? currentItem_ : String();
 
@@ -151,6 +158,7 @@ void TDataGL1::ResolveGLLine(Currency Amount) {
     PostBonusCPFLine(costCentre, account, Amount);
   else if (company.KeyedRows == TCompanyCodeTraits::TKeyedRows::CharKeys)
     PostLineByCharKeys(costCentre, account, LineCode, Amount);
+  else if (company.ProjectRows) PostProjectRow(account, costCentre, department, Amount);
   else if (company.DepartmentRows) PostDepartmentRow(account, costCentre, department, Amount);
   else {
     PostGenericRow(account, costCentre, Amount);
@@ -299,6 +307,35 @@ void TDataGL1::PostDepartmentRow(const String& account, const String& costCentre
   }, merges);
 }
 
+void TDataGL1::ReadInvoiceTypeAccounts() {
+  invoiceTypeAccounts_.clear();
+  TAdsTable* types = ADS_INVOICE_TYPE_NEW;
+  if (!types->Active()) types->Open();
+  for (types->First(); !types->Eof(); types->Next())
+    invoiceTypeAccounts_.emplace(FieldText(types, "INVOICE_TYPE_NEW_ID"), FieldText(types, "GL_CODE"));
+}
+
+void TDataGL1::PostProjectRow(const String& account, const String& costCentre, const String& department,
+                              Currency amount) {
+  constexpr const char* kByProject = "DEBIT_CREDIT;COST_CENTRE;GLCODE;DEPARTMENT;PROJECT";
+  const String centre = MappedCostCentre(costCentre);
+  auto type = department.empty() ? invoiceTypeAccounts_.end() : invoiceTypeAccounts_.find(department);
+  const String departmentAccount = type != invoiceTypeAccounts_.end() ? type->second : department;
+  const String project = FieldText(wwQueryHTRX, "COSTCENTE");
+  if (wwTableGLCOST->IndexFieldNames() != kByProject) wwTableGLCOST->SetIndexFieldNames(kByProject);
+  const bool merges = QRJNDia->DetailText != "DETAILED" && ControlFlag != "Y";
+  AddToGLCostRow({Side, centre, account, departmentAccount, project}, amount, [&] {
+    GLCostField("DEBIT_CREDIT")->SetAsString(Side);
+    GLCostField("GLCODE")->SetAsString(account);
+    GLCostField("GLDESC")->SetAsString(currentAccount_->description);
+    GLCostField("COST_CENTRE")->SetAsString(centre);
+    GLCostField("DEPARTMENT")->SetAsString(departmentAccount);
+    GLCostField("PROJECT")->SetAsString(project);
+  }, merges);
+}
+
+void TDataGL1::StampUserCode(TDataSet*) { GLCostField("USERID")->SetAsString(DataModule1->Session.UserCode); }
+
 void TDataGL1::AddToGLCostRow(const std::vector<String>& key, Currency amount,
                               const std::function<void()>& describeNewRow, bool merges) {
   if (merges && FindGLCostRow(key)) {
@@ -335,7 +372,7 @@ bool TDataGL1::CollectsGenericRows() const {
   // Only where every row of the pass is a general one and AMOUNT keeps the sums exactly.
   const TCompanyCodeTraits& company = CompanyCodeTraits(QRJNDia->CompanyCode);
   return !QRJNDia->CheckBoxTrial->Checked() && company.KeyedRows == TCompanyCodeTraits::TKeyedRows::None &&
-         !company.ShapesGeneralRows() && !overrideRoute_ &&
+         !company.ShapesGeneralRows() && !company.ProjectRows && !overrideRoute_ &&
          !LayoutCodeTraits(QRJNDia->LayoutCode).GLCostByDepartment &&
          GLCostField("AMOUNT")->DataType() == ftCurrency;
 }
@@ -349,7 +386,9 @@ void TDataGL1::PostEmployeesCollected() {
     const String index;
     TrialPass(TDataGL1& m) : module(m), index(m.wwTableGLCOST->IndexFieldNames()) {
       // Override rows are sought on the order in force, so trial rows are then written as made.
-      module.collectsTrialRows_ = QRJNDia->CheckBoxTrial->Checked() && !module.overrideRoute_;
+      // So are they where claims add GST rows in the pass (project rows).
+      module.collectsTrialRows_ = QRJNDia->CheckBoxTrial->Checked() && !module.overrideRoute_ &&
+                                  !CompanyCodeTraits(QRJNDia->CompanyCode).ProjectRows;
       if (module.collectsTrialRows_) module.wwTableGLCOST->SetIndexFieldNames("");
     }
     void End() {

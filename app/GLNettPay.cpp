@@ -59,6 +59,11 @@ void TDataGL1::ReadNettPayRows() {
 
 void TDataGL1::SumNettPayByBank() {
   BankNettPay = ChequeNettPay = CashNettPay = Currency();
+  // The pay row's nett pay, all to the bank, with or without bank rows.
+  if (CompanyCodeTraits(QRJNDia->CompanyCode).ProjectRows) {
+    BankNettPay = wwQueryHTRX->FieldByName("NETT_WAGE")->AsCurrency();
+    return;
+  }
   auto shares = nettPayShares_.find(UpperCase(Employee));
   if (shares == nettPayShares_.end()) {
     // Nett pay that no account takes would leave the journal out of balance without a word.

@@ -23,8 +23,6 @@ constexpr const char* kTerminated = "Processing terminated";
 
 // What the general rules cannot post yet stops the run before it changes GLCOST.
 void CheckTheGeneralRulesHold() {
-  if (CompanyCodeTraits(QRJNDia->CompanyCode).OwnPostingRules)
-    throw Exception("The posting rules of company code " + QRJNDia->CompanyCode + " are not available yet");
   if (QRJNDia->DetailFlag) throw Exception("The GL file posting mode (DETAIL \"YES\") is not available yet");
 }
 
@@ -78,6 +76,10 @@ void TDataGL1::ComputeGLCost() {
   // Also with GLTYPE.adt empty when the claims and their allowances are both posted in detail.
   overrideRoute_ = OverrideFlag || (AlwDtlFlag && MedicalFlag);
   hasDebitColumn_ = wwTableGLCOST->FindField("DEBIT") != nullptr;
+  // Error, trial, CPF and claim rows included: the user's next run, error report and trial
+  // check see only rows of the user's code.
+  if (CompanyCodeTraits(QRJNDia->CompanyCode).GLCostByUser)
+    wwTableGLCOST->OnNewRecord = TDataSetNotifyEvent(this, &TDataGL1::StampUserCode);
 
   wwTableGLCOST->SetIndexFieldNames("DEBIT_CREDIT;COST_CENTRE;GLCODE;EMPCODE");
   Period = QRJNDia->PeriodText;
@@ -89,13 +91,16 @@ void TDataGL1::ComputeGLCost() {
   AdsQueryCPF->Open();
   ReadEmployerCPFOfRuns();
 
-  if (MedicalFlag) OpenClaimsQuery();
+  const TCompanyCodeTraits& company = CompanyCodeTraits(QRJNDia->CompanyCode);
+  if (company.ProjectRows) ReadInvoiceTypeAccounts();
+  if (MedicalFlag || LayoutCodeTraits(QRJNDia->LayoutCode).ClaimsOfPayRuns) OpenClaimsQuery();
 
   OpenNettPayQuery();
   OpenPayHeaderQuery();
   // One read of the period's items serves both the error pass (totals by item) and the
-  // employees' pass (amounts by employee and item).
-  OpenAllowanceQuery("D", "S");
+  // employees' pass (amounts by employee and item; by employee, cycle and item for a company
+  // whose pay rows take the allowances of their own cycle, all cycles read at once).
+  OpenAllowanceQuery("D", company.ProjectRows ? String() : String("S"));
   ReadAllowanceRows();
 
   WritePostings();
@@ -141,13 +146,15 @@ void TDataGL1::WritePostings() {
 }
 
 void TDataGL1::OpenPayHeaderQuery() {
+  const bool projectRows = CompanyCodeTraits(QRJNDia->CompanyCode).ProjectRows;
   TStrings* sql = wwQueryHTRX->SQL();
   wwQueryHTRX->Close();
   sql->Clear();
   AddLines(sql, {"SELECT P_HTRX.\"PERIOD\" ,", "P_HTRX.\"EMPCODE\" ,", "Employee.\"LOCATION_CODE\",",
                  "Employee.\"Category_Code\",", "Employee.\"COST_CENTRE_CODE\",", "Employee.\"JOB_GRADE_CODE\",",
-                 "Employee.\"DIVISION_CODE\",", "Employee.\"OCCUPATION_CODE\",",
-                 "sum( P_HTRX.\"BASIC\" ) AS BASIC,", "sum( P_HTRX.\"TOTAL_NPL\" )AS TOTAL_NPL ,",
+                 "Employee.\"DIVISION_CODE\",", "Employee.\"OCCUPATION_CODE\","});
+  if (projectRows) AddLines(sql, {"P_HTRX.\"COSTCENTE\",", "P_HTRX.\"BUZ_TYPE_NEW\",", "P_HTRX.\"CYCLE\","});
+  AddLines(sql, {"sum( P_HTRX.\"BASIC\" ) AS BASIC,", "sum( P_HTRX.\"TOTAL_NPL\" )AS TOTAL_NPL ,",
                  "sum( P_HTRX.\"CPFEMPER\" ) AS CPFEMPER,", "sum( P_HTRX.\"CPFEMPEE\" ) AS CPFEMPEE,",
                  "sum( P_HTRX.\"FWL\" ) AS FWL,", "sum( P_HTRX.\"SDF\" ) AS SDF,",
                  "sum( P_HTRX.\"ANLV_BAL\" ) AS ANLV_BAL,", "sum( P_HTRX.\"OTAMT\" ) AS OTAMT,",
@@ -157,12 +164,15 @@ void TDataGL1::OpenPayHeaderQuery() {
                  "FROM \"P_HTRX.ADT\" P_HTRX,\"Employee.ADT\" Employee", ", \"EMPSERV.ADT\" EMPSERV",
                  "WHERE ( Employee.EMP_NO = P_HTRX.EMPCODE )", "and( P_HTRX.\"PERIOD\" =:PERIOD  )",
                  "  AND ( EMPSERV.USERID =  :USERID )", "  AND ( P_HTRX.EMPCODE = EMPSERV.EMP_NO )"});
-  sql->Add(CycleClause("P_HTRX", QRJNDia->RadioGroup1->ItemIndex()));
+  const Integer cycle = QRJNDia->RadioGroup1->ItemIndex();
+  sql->Add(CompanyCodeTraits(QRJNDia->CompanyCode).WeeklyRuns ? WeekClause("P_HTRX.\"BRAXEL_CYCLE\"", cycle)
+                                                               : CycleClause("P_HTRX", cycle));
   sql->Add(HideWageClause(DataModule1->Session.UserClass, DataModule1->Session.ClassClause));
   AddExtraClauses(sql);
   AddLines(sql, {"GROUP BY", "P_HTRX.\"EMPCODE\" , P_HTRX.\"PERIOD\" ,Employee.\"Category_Code\"",
                  ",Employee.\"LOCATION_CODE\"", ",Employee.\"COST_CENTRE_CODE\"", ",Employee.\"DIVISION_CODE\"",
                  ",Employee.\"JOB_GRADE_CODE\" ", ",Employee.\"OCCUPATION_CODE\""});
+  if (projectRows) AddLines(sql, {",P_HTRX.\"COSTCENTE\",", "P_HTRX.\"CYCLE\",", " P_HTRX.\"BUZ_TYPE_NEW\" "});
   OpenWithPeriodAndUser(wwQueryHTRX, Period);
 }
 
@@ -177,15 +187,21 @@ void TDataGL1::OpenNettPayQuery() {
                  ", \"EMPSERV.ADT\" EMPSERV", "WHERE ( P_HTRX.EMPCODE = EMPLOYEE.EMP_NO )",
                  "  AND ( P_HTRX.EMPCODE = EMPSERV.EMP_NO )", "  AND ( EMPSERV.USERID =  :USERID )", "  AND",
                  " ( P_HTRX.EMPCODE = EMP_BNK.EMP_CODE )", "  AND", " (  P_HTRX.\"PERIOD\" = :PERIOD )"});
-  sql->Add(CycleClause("P_HTRX", QRJNDia->RadioGroup1->ItemIndex()));
+  // A company that runs by week takes its nett pay from the pay rows.
+  if (!CompanyCodeTraits(QRJNDia->CompanyCode).WeeklyRuns)
+    sql->Add(CycleClause("P_HTRX", QRJNDia->RadioGroup1->ItemIndex()));
   AddExtraClauses(sql);
   AddLines(sql, {"Group By", " P_HTRX.\"EMPCODE\" ,", " EMP_BNK.\"BANK_ID\" ,", " EMP_BNK.\"BANK_AC_NO\" ,",
                  " EMP_BNK.\"BANK_CODE\" ,", " EMP_BNK.\"BANK_BRANCH\"", "ORDER BY", " P_HTRX.\"EMPCODE\""});
   OpenWithPeriodAndUser(TableEmpTrxHdr, Period);
 }
 
-void TDataGL1::OpenAllowanceQuery(const String& Kind, const String&) {
+void TDataGL1::OpenAllowanceQuery(const String& Kind, const String& Cycle) {
   const bool perEmployee = Kind == "D";
+  // A company whose pay rows take their own cycle's allowances: a cycle names it (bound, as
+  // it comes from the data); none reads every cycle's, by cycle. Other companies ask the dialog.
+  const bool ownCycles = CompanyCodeTraits(QRJNDia->CompanyCode).ProjectRows;
+  const bool byCycle = ownCycles && perEmployee && Cycle.empty();
   TStrings* sql = wwQueryHTRXAW->SQL();
   wwQueryHTRXAW->Close();
   sql->Clear();
@@ -194,22 +210,31 @@ void TDataGL1::OpenAllowanceQuery(const String& Kind, const String&) {
                    "Employee.\"COST_CENTRE_CODE\" ,", "P_DTRXAW.\"PERIOD\" ,", "P_DTRXAW.\"ALLW_DED_CODE\" ,"});
   else
     sql->Add("SELECT P_DTRXAW.\"ALLW_DED_CODE\" ,");
+  if (byCycle) sql->Add("P_DTRXAW.\"CYCLE\" ,");
   AddLines(sql, {"sum( P_DTRXAW.\"AMOUNT\" )   AS AMOUNT", "FROM \"Employee.ADT\" Employee , \"P_DTRXAW.ADT\" P_DTRXAW",
                  ", \"EMPSERV.ADT\" EMPSERV", "WHERE ( Employee.EMP_NO = P_DTRXAW.EMPCODE )",
                  "AND ( P_DTRXAW.\"PERIOD\" =:PERIOD )", "  AND ( EMPSERV.USERID =  :USERID )",
                  "  AND (Employee.EMP_NO = EMPSERV.EMP_NO )"});
-  // The cycle argument names a pay row's cycle for the company that runs by week only.
-  sql->Add(CycleClause("P_DTRXAW", QRJNDia->RadioGroup1->ItemIndex()));
+  const bool cycleBound = ownCycles && perEmployee && !byCycle;
+  if (cycleBound) sql->Add(" AND P_DTRXAW.\"CYCLE\" = :CYCLE");
+  else if (!ownCycles) sql->Add(CycleClause("P_DTRXAW", QRJNDia->RadioGroup1->ItemIndex()));
   AddExtraClauses(sql);
   sql->Add("GROUP BY");
   if (perEmployee)
     AddLines(sql, {" Employee.\"EMP_NO\" , P_DTRXAW.\"ALLW_DED_CODE\" , P_DTRXAW.\"PERIOD\" ,",
-                   "Employee.\"COST_CENTRE_CODE\" , Employee.\"DIVISION_CODE\" , Employee.\"DEPARTMENT_CODE\"",
-                   "ORDER BY EMPLOYEE.EMP_NO,P_DTRXAW.ALLW_DED_CODE,P_DTRXAW.PERIOD,",
+                   "Employee.\"COST_CENTRE_CODE\" , Employee.\"DIVISION_CODE\" , Employee.\"DEPARTMENT_CODE\""});
+  if (byCycle) sql->Add(", P_DTRXAW.\"CYCLE\"");
+  if (perEmployee)
+    AddLines(sql, {"ORDER BY EMPLOYEE.EMP_NO,P_DTRXAW.ALLW_DED_CODE,P_DTRXAW.PERIOD,",
                    "Employee.COST_CENTRE_CODE,Employee.DIVISION_CODE,Employee.DEPARTMENT_CODE"});
   else
     AddLines(sql, {"P_DTRXAW.\"ALLW_DED_CODE\"", "ORDER BY P_DTRXAW.ALLW_DED_CODE"});
   wwQueryHTRXAW->UnPrepare();
+  if (cycleBound) {
+    TParam* cycle = wwQueryHTRXAW->ParamByName("cycle");
+    cycle->SetDataType(ftString);
+    cycle->SetAsString(Cycle);
+  }
   OpenWithPeriodAndUser(wwQueryHTRXAW, Period);
 }
 
@@ -250,6 +275,7 @@ bool TDataGL1::WriteErrorRows() {
 
 void TDataGL1::PostEmployees() {
   const String& source = DataModule1->GLTypeText;
+  const bool projectRows = CompanyCodeTraits(QRJNDia->CompanyCode).ProjectRows;
   wwQueryHTRX->First();
   RowCount = wwQueryHTRX->RecordCount();
   ShowProgress(RowCount, "Process GL... ");
@@ -257,7 +283,10 @@ void TDataGL1::PostEmployees() {
     StopWhenTerminated(StepProgress());
     SDFTotal += wwQueryHTRX->FieldByName("SDF")->AsCurrency();
     Employee = wwQueryHTRX->FieldByName("EMPCODE")->AsString();
-    if (source == "EMP") Category = Employee;
+    if (projectRows) {
+      Category = wwQueryHTRX->FieldByName("BUZ_TYPE_NEW")->AsString();
+      payCycle_ = wwQueryHTRX->FieldByName("CYCLE")->AsString();
+    } else if (source == "EMP") Category = Employee;
     else if (source == "OCCP") Category = wwQueryHTRX->FieldByName("OCCUPATION_CODE")->AsString();
     else if (DataModule1->JobGradeFlag) Category = wwQueryHTRX->FieldByName("JOB_GRADE_CODE")->AsString();
     else if (DataModule1->GLTypeFlag) Category = wwQueryHTRX->FieldByName("Category_Code")->AsString();

@@ -17,6 +17,11 @@ String CycleClause(const String& table, Integer index) {
   }
 }
 
+String WeekClause(const String& column, Integer index) {
+  if (index < 0 || index > 5) return String();
+  return " AND ( " + column + " ='" + String(1, static_cast<char>('1' + index)) + "')";
+}
+
 void AddLines(TStrings* sql, std::initializer_list<const char*> lines) {
   for (const char* line : lines) sql->Add(line);
 }

@@ -12,6 +12,9 @@ class TStrings;
 // The cycle condition on a table's CYCLE column by the dialog's "Select Period" index; index
 // 5 ("All Pay Run") adds none.
 String CycleClause(const String& table, Integer index);
+// The week condition of a company that runs by week: index 0..5 ("Week1".."Week6") selects the
+// pay rows whose `column` is '1'..'6'; any other index adds none.
+String WeekClause(const String& column, Integer index);
 void AddLines(TStrings* sql, std::initializer_list<const char*> lines);
 // The dialog's extra conditions on the employees of the run, each when set.
 void AddExtraClauses(TStrings* sql);

@@ -5,12 +5,6 @@
 
 namespace {
 
-TCompanyCodeTraits OwnPosting() {
-  TCompanyCodeTraits traits;
-  traits.OwnPostingRules = true;
-  return traits;
-}
-
 TCompanyCodeTraits HeadCountCompany() {
   TCompanyCodeTraits traits;
   traits.HeadCountExport = true;
@@ -18,7 +12,8 @@ TCompanyCodeTraits HeadCountCompany() {
 }
 
 TCompanyCodeTraits WeeklyCompanyByUser() {
-  TCompanyCodeTraits traits = OwnPosting();
+  TCompanyCodeTraits traits;
+  traits.ProjectRows = true;
   traits.WeeklyRuns = true;
   traits.GLCostByUser = true;
   return traits;
@@ -130,6 +125,7 @@ const std::map<String, TLayoutCodeTraits>& LayoutCodes() {
        })},
       {"BRAXEL", Layout([](TLayoutCodeTraits& t) {
          t.TemplateJournal = TTemplateJournal::UserRowsByProject;
+         t.ClaimsOfPayRuns = true;
          t.Head = TExportHead::ProjectJournal;
          t.DelimitedQuotedDetails = true;
          t.AccountForm = TAccountForm::WithCostCentreAndDepartment;

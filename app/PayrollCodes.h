@@ -14,9 +14,13 @@ struct TCompanyCodeTraits {
   bool WeeklyRuns = false;
   // GLCOST rows carry the user code in USERID and every user sees only their own rows.
   bool GLCostByUser = false;
-  // The posting run has steps or GL rows of the company's own that are not built; the general
-  // rules do not make its journal.
-  bool OwnPostingRules = false;
+  // The company's own posting path: the category is the pay row's BUZ_TYPE_NEW and every GL
+  // row carries the pay row's COSTCENTE as cost centre (through CTRSETUP) and project and the
+  // INVOICE_TYPE_NEW account of the category as department, merged on GLCOST's order by
+  // project; the allowances are the pay row's cycle's, BASIC also comes from them, nothing is
+  // split by cost centre, nett pay is the pay row's, and a claimed item adds its amount less
+  // the claim's GST, which goes to the GST account.
+  bool ProjectRows = false;
   // Export formula "MM" pads a short month with zeros in front instead of spaces behind.
   bool ZeroPaddedMonth = false;
   // Journal rows keyed by CHAR1, CHAR2 and the GL line: the employee's EMPMISC keys with the
@@ -131,6 +135,9 @@ struct TLayoutCodeTraits {
   bool GLCostByDepartment = false;
   // The claims posted are those with GST, whatever their cost centre.
   bool ClaimsWithGSTOnly = false;
+  // The claims are those of the run's pay rows (by week), approved and not on hold, by
+  // employee and item without cost centre; read whether MEDICAL is on or not.
+  bool ClaimsOfPayRuns = false;
   // The fourth key is empty on the debit side and the GL line code on the credit side.
   bool FourthKeyBySide = false;
   // Where COSTCTR has a DEPARTMENT column the fourth key is "0000", or the cost-centre row's

@@ -427,11 +427,6 @@ TEST_F(GLPosting, MissingGLStructureStopsTheRunWithItsMessage) {
   EXPECT_TRUE(empty.rows.empty());
 }
 
-TEST_F(GLPosting, CompanyRulesNotBuiltStopBeforeGLCostChanges) {
-  Outcome outcome = RunPosting(folders->Sample(), "BRAXEL");
-  EXPECT_EQ(outcome.error, "The posting rules of company code BRAXEL are not available yet");
-}
-
 // The keyed rows as the keyed companies' tests compare them, in the keyed index's order.
 std::vector<std::string> KeyedRows(const std::function<bool(TDataSet*)>& take = {}) {
   std::vector<std::string> rows;

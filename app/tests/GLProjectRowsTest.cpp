@@ -1,0 +1,237 @@
+// The company whose GLCOST is shared by its users and whose pay runs by week: its rows by
+// project and business type, its weeks, its claims less GST, and each user's own rows.
+#include "app/tests/GLPostingSupport.h"
+
+#include "adsdb/AdsTable.h"
+
+namespace projectrowstest {
+
+using postingtest::ExpectBalanced;
+using postingtest::GLPosting;
+using postingtest::Outcome;
+using postingtest::RunPosting;
+using postingtest::SampleTable;
+
+// The pay rows of 200608 with their week, cost centre and business type: week 1 SGPS001 (CC100,
+// RETAIL), SGPS002 (CC200, TRADE) and SGPS020 (CC100, TRADE, basic pay as an allowance row and
+// no bank row); week 2 SGPS010 (CC100, RETAIL) and SGPS001's bonus run.
+const char* const kPayRows =
+    "PERIOD,EMPCODE,CYCLE,PAYDAY,BASIC,TOTAL_NPL,CPFEMPER,CPFEMPEE,FWL,SDF,OTAMT,CPF_WAGE,TOTAL_CPF,NETT_WAGE,"
+    "GROSS_WAGE,TOTAL_ALLOWANCE,TOTAL_DEDUCTION,REFERENCE_NO,SHIFTAMT,RESTAMT,COSTCENTE,BUZ_TYPE_NEW,BRAXEL_CYCLE\n"
+    "200608,SGPS001,M,31,4200.00,0,572.00,-880.00,0,2.00,0,4400.00,1452.00,3520.00,4400.00,200.00,0,,0,0,CC100,RETAIL,1\n"
+    "200608,SGPS002,M,31,2100.00,0,312.68,-481.05,0,2.00,155.25,2405.25,793.73,1922.20,2405.25,150.00,-2.00,,0,0,CC200,"
+    "TRADE,1\n"
+    "200608,SGPS010,M,31,1850.00,0,175.50,-292.50,0,2.00,0,1950.00,468.00,1607.50,1950.00,100.00,-50.00,,0,0,CC100,"
+    "RETAIL,2\n"
+    "200608,SGPS020,M,31,0,0,442.00,-680.00,0,2.00,0,3400.00,1122.00,2720.00,3400.00,100.00,0,CHQ000117,0,0,CC100,"
+    "TRADE,1\n"
+    "200608,SGPS001,B,31,0,0,130.00,-200.00,0,0,0,1000.00,330.00,800.00,1000.00,1000.00,0,,0,0,CC100,RETAIL,2\n";
+
+// Claims of the pay rows: SGPS010's meal (GST 6.54), SGPS001's bonus claimed above what was
+// paid (GST 10.00); one on hold and one not approved, both left out.
+const char* const kClaims =
+    "EMPCODE,ALLW_DED_CODE,COST_CENTRE,EMPLOYEE_AMOUNT,EMPLOYER_AMOUNT,GST_AMOUNT,CLAIM_AMOUNT,EMPLOYER_PERCENT,"
+    "PERIOD_TO_TRANSFER,CYCLE,PAYPERIOD,PAYCYCLE,HOLD_PAYMENT,CLAIM_APPROVED,BATCH,MEDICAL_CODE,CYEAR\n"
+    "SGPS010,MEAL,,0,100.00,6.54,100.00,100,200608,M,200608,M,N,T,B00011,GP,2006\n"
+    "SGPS001,BONUS,,0,1200.00,10.00,1200.00,100,200608,B,200608,B,N,T,B00011,GP,2006\n"
+    "SGPS010,LOAN,,0,30.00,5.00,30.00,100,200608,M,200608,M,Y,T,B00012,GP,2006\n"
+    "SGPS010,MEAL,,0,50.00,3.00,50.00,100,200608,M,200608,M,N,F,B00012,GP,2006\n";
+
+// CPF payable a type "B" account with control "A" (no cost centre, no department), the bank
+// with control "C" (no department).
+std::map<std::string, std::string> WeeklyTables(const std::string& extraAllowances = "") {
+  return {
+      {"P_HTRX", kPayRows},
+      {"P_DTRXAW", SampleTable("P_DTRXAW", {}, "SGPS020,200608,M,BASIC,3300.00\n" + extraAllowances)},
+      {"MEDICAL", kClaims},
+      {"EMP_BNK", SampleTable("EMP_BNK", {{"SGPS020,CHEQ,,M,SGPS020,,0,100", ""}})},
+      {"GLCODE", SampleTable("GLCODE", {{"2100,CPF payable,B,70,N", "2100,CPF payable,B,70,A"},
+                                        {"2200,Bank,B,90,N", "2200,Bank,B,90,C"}})},
+      // Claims posted after the employees (MEDICAL on) take the header of the employee's
+      // category, which has no "NONE" fallback.
+      {"GLHEADER", SampleTable("GLHEADER", {}, "OPS,D,6130,04,IO-6130,\nADM,D,6150,07,IO-6150,\n")},
+  };
+}
+
+// GLCOST as "side|cost centre|account|DEPARTMENT|PROJECT|USERID|cents", sorted.
+std::vector<std::string> ProjectRows(TDataSet* cost) {
+  std::vector<std::string> rows;
+  for (cost->First(); !cost->Eof(); cost->Next()) {
+    std::string row;
+    for (const char* name : {"DEBIT_CREDIT", "COST_CENTRE", "GLCODE", "DEPARTMENT", "PROJECT", "USERID"})
+      row += cost->FieldByName(name)->AsString() + "|";
+    rows.push_back(row + std::to_string(postingtest::Cents(cost->FieldByName("AMOUNT")->AsCurrency())));
+  }
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+// Every user's rows, read from the table itself.
+std::vector<std::string> AllGLCostRows() {
+  TAdsTable reader(nullptr);
+  reader.SetAdsConnection(DataModule1->AdsConnection1);
+  reader.SetTableName("GLCOST");
+  reader.Open();
+  std::vector<std::string> rows = ProjectRows(&reader);
+  reader.Close();
+  return rows;
+}
+
+struct WeeklyRun {
+  Outcome outcome;
+  std::vector<std::string> rows;  // the run's own, with USERID
+  std::vector<std::string> all;   // every user's
+};
+
+// A run of the company as `user` (the dialog's and the data module's copy) for a week.
+WeeklyRun RunWeek(const std::string& folder, const char* user, Integer week,
+                  const std::function<void(TQRJNDia&)>& more = {}, bool medical = false) {
+  WeeklyRun run;
+  run.outcome = RunPosting(
+      folder, "BRAXEL",
+      [&](TQRJNDia& d) {
+        d.LayoutCode = "BRAXEL";
+        d.GSTAccount = "6290";
+        d.Session.UserCode = user;
+        DataModule1->Session.UserCode = user;
+        d.RadioGroup1->SetItemIndex(week);
+        if (more) more(d);
+      },
+      [&] { DataGL1->MedicalFlag = medical; },
+      [&] {
+        run.rows = ProjectRows(DataGL1->wwTableGLCOST);
+        run.all = AllGLCostRows();
+      },
+      mrOk);
+  return run;
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> rows) {
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+std::vector<std::string> WithUser(const std::vector<std::string>& rows, const std::string& user) {
+  std::vector<std::string> out;
+  for (const std::string& row : rows) {
+    const std::size_t last = row.rfind('|');
+    out.push_back(row.substr(0, last) + "|" + user + row.substr(last));
+  }
+  return out;
+}
+
+// Worked by hand from the tables above. Cost centre: COSTCENTE through CTRSETUP; project:
+// COSTCENTE; department: the INVOICE_TYPE_NEW account of BUZ_TYPE_NEW (RETAIL R100, TRADE T200),
+// none on the bank (control "C"), neither cost centre nor department on CPF payable (control
+// "A"); the header accounts of category "NONE". SGPS020 merges with SGPS001 only where the
+// department is emptied. SGPS002's community fund (-2.00) is a positive credit.
+const std::vector<std::string> kWeek1Master{
+    "C||2100||CC100|257400",        "C||2100||CC200|79373",        "C|100|2110|R100|CC100|200",
+    "C|100|2110|T200|CC100|200",    "C|200|2110|T200|CC200|200",   "C|100|2200||CC100|624000",
+    "C|200|2200||CC200|192220",     "C|200|2310|T200|CC200|200",   "D|100|6100|R100|CC100|420000",
+    "D|100|6100|T200|CC100|330000", "D|200|6100|T200|CC200|210000", "D|200|6110|T200|CC200|15525",
+    "D|100|6120|R100|CC100|20000",  "D|100|6120|T200|CC100|10000", "D|200|6120|T200|CC200|10000",
+    "D|200|6130|T200|CC200|5000",   "D|100|6200|R100|CC100|57200", "D|100|6200|T200|CC100|44200",
+    "D|200|6200|T200|CC200|31268",  "D|100|6210|R100|CC100|200",   "D|100|6210|T200|CC100|200",
+    "D|200|6210|T200|CC200|200"};
+
+// CLERK's employees with pay: SGPS001 alone.
+const std::vector<std::string> kWeek1Clerk{
+    "C||2100||CC100|145200",       "C|100|2110|R100|CC100|200",  "C|100|2200||CC100|352000",
+    "D|100|6100|R100|CC100|420000", "D|100|6120|R100|CC100|20000", "D|100|6200|R100|CC100|57200",
+    "D|100|6210|R100|CC100|200"};
+
+// Week 2: SGPS010's meal less its claim's GST (100.00 - 6.54), SGPS001's bonus run with its
+// bonus less GST (1000.00 - 10.00); both GSTs on the GST account's row; SGPS010's loan
+// repayment a credit. The held and unapproved claims change nothing.
+const std::vector<std::string> kWeek2Master{
+    "C||2100||CC100|79800",        "C|100|2110|R100|CC100|200",   "C|100|2200||CC100|240750",
+    "C|100|2300|R100|CC100|5000",  "D|100|6100|R100|CC100|185000", "D|100|6130|R100|CC100|9346",
+    "D|100|6150|R100|CC100|99000", "D|100|6200|R100|CC100|30550", "D|100|6210|R100|CC100|200",
+    "D||6290|0000||1654"};
+
+TEST_F(GLPosting, WeeklyUserRunsPostByProjectAndBusinessType) {
+  const std::string folder = folders->WithTables("weekly", WeeklyTables());
+
+  WeeklyRun master = RunWeek(folder, "MASTER", 0);
+  EXPECT_EQ(master.outcome.error, "");
+  EXPECT_EQ(master.rows, Sorted(WithUser(kWeek1Master, "MASTER")));
+  ExpectBalanced(master.outcome);
+
+  // A second user's run replaces only that user's rows.
+  WeeklyRun clerk = RunWeek(folder, "CLERK", 0);
+  EXPECT_EQ(clerk.outcome.error, "");
+  EXPECT_EQ(clerk.rows, Sorted(WithUser(kWeek1Clerk, "CLERK")));
+  std::vector<std::string> both = WithUser(kWeek1Master, "MASTER");
+  for (const std::string& row : WithUser(kWeek1Clerk, "CLERK")) both.push_back(row);
+  EXPECT_EQ(clerk.all, Sorted(both));
+
+  // Week 2 by the first user: the other week's pay rows and allowances, the claims of its
+  // pay rows, the first user's week 1 rows replaced and the second user's kept.
+  WeeklyRun week2 = RunWeek(folder, "MASTER", 1);
+  EXPECT_EQ(week2.outcome.error, "");
+  EXPECT_EQ(week2.rows, Sorted(WithUser(kWeek2Master, "MASTER")));
+  ExpectBalanced(week2.outcome);
+  EXPECT_EQ(week2.outcome.messages, (std::vector<String>{"Employee# SGPS001 Claim#BONUS not tally!"}));
+  std::vector<std::string> afterWeek2 = WithUser(kWeek2Master, "MASTER");
+  for (const std::string& row : WithUser(kWeek1Clerk, "CLERK")) afterWeek2.push_back(row);
+  EXPECT_EQ(week2.all, Sorted(afterWeek2));
+
+  // Another company's run takes the whole table and writes no user code.
+  WeeklyRun other;
+  // (SGPS020 has no bank row, which the general rules ask for.)
+  other.outcome = RunPosting(
+      folder, "KESTREL", [](TQRJNDia& d) { d.Session.EmployeeClause = "AND EMPLOYEE.EMP_NO<>'SGPS020'"; }, {},
+      [&] { other.all = AllGLCostRows(); });
+  EXPECT_EQ(other.outcome.error, "");
+  ASSERT_FALSE(other.all.empty());
+  for (const std::string& row : other.all) EXPECT_EQ(row.find("MASTER"), std::string::npos) << row;
+  for (const std::string& row : other.all) EXPECT_EQ(row.find("CLERK"), std::string::npos) << row;
+}
+
+TEST_F(GLPosting, WeeklyUserRunsStampEveryRowTheyWrite) {
+  // An item without GL line paid to a first-user employee: that user's run leaves its error
+  // rows, stamped; the second user's run neither sees nor deletes them.
+  const std::string folder = folders->WithTables("weekly-errors", WeeklyTables("SGPS002,200608,M,XTRA,12.00\n"));
+  const std::string clean = folders->WithTables("weekly-trial", WeeklyTables());
+  WeeklyRun master = RunWeek(folder, "MASTER", 0);
+  EXPECT_EQ(master.outcome.tag, 1);
+  EXPECT_EQ(master.rows, (std::vector<std::string>{"X|X|XTRA|||MASTER|1200"}));
+  WeeklyRun clerk = RunWeek(folder, "CLERK", 0);
+  EXPECT_EQ(clerk.outcome.error, "");
+  EXPECT_EQ(clerk.rows, Sorted(WithUser(kWeek1Clerk, "CLERK")));
+  std::vector<std::string> both = WithUser(kWeek1Clerk, "CLERK");
+  both.push_back("X|X|XTRA|||MASTER|1200");
+  EXPECT_EQ(clerk.all, Sorted(both));
+
+  // The employees are the dialog's user's; the rows, seen and stamped, the data module's.
+  WeeklyRun apart = RunWeek(clean, "CLERK", 0, [](TQRJNDia&) { DataModule1->Session.UserCode = "AUDIT"; });
+  EXPECT_EQ(apart.outcome.error, "");
+  EXPECT_EQ(apart.rows, Sorted(WithUser(kWeek1Clerk, "AUDIT")));
+
+  // Trial rows carry the user code (one per employee, line and item, never merged).
+  WeeklyRun trial = RunWeek(clean, "CLERK", 0, [](TQRJNDia& d) { d.CheckBoxTrial->SetChecked(true); });
+  EXPECT_EQ(trial.outcome.error, "");
+  EXPECT_EQ(trial.rows.size(), kWeek1Clerk.size());
+  for (const std::string& row : trial.rows) EXPECT_NE(row.find("|CLERK|"), std::string::npos) << row;
+
+  // MEDICAL on with the claims of pay runs: they have no cost centre, and the claims posted
+  // after the employees (on the claim employee's cost centre, project the claim's: none) carry
+  // the user code too.
+  WeeklyRun medical = RunWeek(clean, "MASTER", 1, {}, true);
+  EXPECT_EQ(medical.outcome.error, "");
+  for (const char* row : {"D|CC200|6130|0000||MASTER|9346", "D|CC100|6150|0000||MASTER|119000"})
+    EXPECT_NE(std::find(medical.rows.begin(), medical.rows.end(), row), medical.rows.end()) << row;
+  for (const std::string& row : medical.rows) EXPECT_NE(row.find("|MASTER|"), std::string::npos) << row;
+
+  // Another layout code without MEDICAL reads no claims: the items are posted whole, no GST.
+  WeeklyRun plain = RunWeek(clean, "MASTER", 1, [](TQRJNDia& d) { d.LayoutCode = "PLAIN"; });
+  EXPECT_EQ(plain.outcome.error, "");
+  EXPECT_TRUE(plain.outcome.messages.empty());
+  for (const char* row : {"D|100|6130|R100|CC100|MASTER|10000", "D|100|6150|R100|CC100|MASTER|100000"})
+    EXPECT_NE(std::find(plain.rows.begin(), plain.rows.end(), row), plain.rows.end()) << row;
+  for (const std::string& row : plain.rows) EXPECT_EQ(row.find("6290"), std::string::npos) << row;
+  ExpectBalanced(plain.outcome);
+}
+
+}  // namespace projectrowstest
