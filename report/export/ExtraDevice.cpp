@@ -8,8 +8,11 @@
 #include "platform/runtime/Files.h"
 #include "platform/runtime/Strings.h"
 #include "report/export/DeviceOptions.h"
+#include "report/export/ExtraDeviceRichEdit.h"
 #include "report/foundation/DeviceDraw.h"
 #include "report/foundation/DrawBarCode.h"
+#include "report/foundation/ReportPrinter.h"
+#include "report/foundation/Units.h"
 
 namespace {
 
@@ -126,9 +129,31 @@ class TPageItemConverter {
     made_ = true;
   }
 
-  // Bar codes become pictures once the bar-code component renders them; until then they
-  // make no item.
-  void DrawBarCode(TppDrawBarCode*) {}
+  void DrawBarCode(TppDrawBarCode* aBarCode) {
+    if (aBarCode->Data().empty()) return;
+    TReportImageItem& item =
+        *format_.AddImageItem(aBarCode->Top(), aBarCode->Left(), aBarCode->Height(), aBarCode->Width());
+    item.Kind = rkBarCode;
+    item.Stretch = true;
+    item.MaintainAspectRatio = true;
+    TExtraDevice::BarCodeToImage(item, aBarCode);
+    made_ = true;
+  }
+
+  // The item reads the command's RTF where it is: the page outlives its items.
+  void DrawRichText(TppDrawRichText* aRichText) {
+    TReportRichTextItem& item =
+        *format_.AddRichTextItem(aRichText->Top(), aRichText->Left(), aRichText->Height(), aRichText->Width());
+    auto richEdit = std::make_unique<TExtraDeviceRichEdit>(aRichText->RichTextStream());
+    richEdit->StartCharPos = aRichText->StartCharPos();
+    richEdit->EndCharPos = aRichText->EndCharPos();
+    richEdit->Transparent = aRichText->Transparent();
+    richEdit->Color = aRichText->Color();
+    richEdit->Width = aRichText->Width();
+    richEdit->DrawCommand = aRichText;
+    item.SetRichEdit(std::move(richEdit));
+    made_ = true;
+  }
 
  private:
   TExtraFormat& format_;
@@ -224,6 +249,35 @@ bool TExtraDevice::ConvertDrawCommands(TppPage* aPage) {
   TPageItemConverter converter(*format_);
   for (int i = 0; i < aPage->DrawCommandCount(); ++i) ppDrawByKind(converter, aPage->GetDrawCommand(i));
   return converter.MadeItems();
+}
+
+void TExtraDevice::BarCodeToImage(TReportImageItem& aItem, TppDrawBarCode* aBarCode) {
+  // A copy is encoded and painted: encoding leaves working state (and an auto-sized font) in
+  // the command, and the page may be on the screen meanwhile.
+  TppDrawBarCode symbol(nullptr);
+  symbol.Assign(aBarCode);
+  const Integer screen = ppScreenPixelsPerInch();
+  const TppPrinter* printer = ppGetSharedPrinter();
+  Integer dpiX = printer ? printer->PixelsPerInch(0) : 0, dpiY = printer ? printer->PixelsPerInch(1) : 0;
+  if (dpiX <= 0 || dpiY <= 0) dpiX = dpiY = screen;
+
+  // Painted as on a printer, which measures it too: an encoding error shows no message.
+  TBitmap scratch(1, 1);
+  scratch.Canvas()->Font()->SetPixelsPerInch(dpiX);
+  symbol.DrawOnPrinter(scratch.Canvas(), TRect{0, 0, 1, 1}, dpiX, dpiY);
+  const bool vertical = symbol.Orientation() == orTopToBottom || symbol.Orientation() == orBottomToTop;
+  const Integer width = vertical ? symbol.SymbolHeight() : symbol.SymbolLength();
+  const Integer height = vertical ? symbol.SymbolLength() : symbol.SymbolHeight();
+  // A symbol too large for any page (from a damaged archive, say) gives no picture.
+  constexpr double kMaxPixels = 64.0 * 1024 * 1024;
+  if (width <= 0 || height <= 0 || static_cast<double>(width) * height > kMaxPixels) return;
+  TBitmap bitmap(width, height, pf1bit);
+  TCanvas* canvas = bitmap.Canvas();
+  canvas->Pen()->SetColor(clBlack);
+  canvas->Font()->SetPixelsPerInch(dpiX);
+  symbol.DrawOnPrinter(canvas, TRect{0, 0, width, height}, dpiX, dpiY);
+  canvas->ReleasePainter();
+  aItem.Picture()->Assign(&bitmap);
 }
 
 void TExtraDevice::AbandonOutput() {

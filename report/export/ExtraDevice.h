@@ -10,6 +10,8 @@
 #include "report/export/ExtraFormat.h"
 #include "report/foundation/FileDevice.h"
 
+class TppDrawBarCode;
+
 class TExtraDevice : public TppFileDevice {
   KOVAR_CLASS(TExtraDevice, TppFileDevice)
   using OwnerType = TComponent;
@@ -33,6 +35,9 @@ class TExtraDevice : public TppFileDevice {
   void OutputPage();
   // Appends one item per usable draw command of the page; whether any was made.
   bool ConvertDrawCommands(TppPage* aPage);
+  // The bar code as a 1-bit picture of the image item, at the shared printer's resolution
+  // (the screen's without a printer); the page's command is left as it was.
+  static void BarCodeToImage(TReportImageItem& aItem, TppDrawBarCode* aBarCode);
 
  protected:
   // Installs the device's one writer, freeing the one it replaces.

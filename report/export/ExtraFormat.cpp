@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstdlib>
 
+#include "platform/gui/Canvas.h"
 #include "platform/gui/Jpeg.h"
 #include "platform/runtime/Files.h"
 #include "platform/runtime/FloatFormat.h"

@@ -27,11 +27,16 @@ void DeleteRange(QTextDocument& document, int from, int to) {
 
 }  // namespace
 
-String TExtraRichEdit::GetText() {
-  QTextDocument document;
+void TExtraRichEdit::LoadRange(QTextDocument& document) const {
+  document.clear();
   if (RichTextStream) LoadRtf(StreamBytes(*RichTextStream), document);
   DeleteRange(document, 0, StartCharPos);
   DeleteRange(document, EndCharPos - StartCharPos + 1, document.characterCount());
+}
+
+String TExtraRichEdit::GetText() {
+  QTextDocument document;
+  LoadRange(document);
 
   QTextCursor all(&document);
   all.select(QTextCursor::Document);

@@ -6,6 +6,8 @@
 #include "platform/gui/Bitmap.h"
 #include "platform/runtime/Streams.h"
 
+class QTextDocument;
+
 class TExtraCustomRichEdit : public TObject {
   KOVAR_CLASS(TExtraCustomRichEdit, TObject)
 
@@ -35,4 +37,8 @@ class TExtraRichEdit : public TExtraCustomRichEdit {
   // The characters StartCharPos..EndCharPos as Windows-1252 text, paragraphs ending in CR LF.
   // Works on any thread: the RTF is read into a document of its own, never into a control.
   String GetText() override;
+
+ protected:
+  // The item's characters, cut from the RTF into the document (which is cleared first).
+  void LoadRange(QTextDocument& document) const;
 };

@@ -1,12 +1,14 @@
 // The draw commands a raster device draws itself, told apart by class: each is placed with the
 // device's own CalcDrawRect and drawn by its Draw… member; other classes answer false.
 // A device without a canvas (an export device converting commands into items) takes the same
-// dispatch: its CalcDrawRect and Draw… members receive every command it knows.
+// dispatch: its CalcDrawRect and Draw… members receive every command it knows. Rich text goes
+// this way only to a device with a DrawRichText member; the others leave it to the command.
 #pragma once
 
 #include "report/foundation/DrawBarCode.h"
 #include "report/foundation/DrawCommands.h"
 #include "report/foundation/DrawImage.h"
+#include "report/foundation/DrawRichText.h"
 
 template <class Device>
 bool ppDeviceCanDraw(Device& aDevice) {
@@ -34,6 +36,11 @@ bool ppDrawByKind(Device& aDevice, TppDrawCommand* aDrawCommand) {
   } else if (auto* barCode = dynamic_cast<TppDrawBarCode*>(aDrawCommand)) {
     aDevice.CalcDrawRect(aDrawCommand);
     aDevice.DrawBarCode(barCode);
+  } else if constexpr (requires(TppDrawRichText* richText) { aDevice.DrawRichText(richText); }) {
+    auto* richText = dynamic_cast<TppDrawRichText*>(aDrawCommand);
+    if (!richText) return false;
+    aDevice.CalcDrawRect(aDrawCommand);
+    aDevice.DrawRichText(richText);
   } else {
     return false;
   }

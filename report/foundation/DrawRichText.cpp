@@ -10,6 +10,7 @@
 #include "platform/gui/RasterOps.h"
 #include "platform/runtime/StringList.h"
 #include "report/foundation/PrinterDevice.h"
+#include "report/foundation/ReferenceMetafileCanvas.h"
 #include "report/foundation/ReportPrinter.h"
 #include "report/foundation/RichTextEngine.h"
 #include "report/foundation/ScreenDevice.h"
@@ -82,22 +83,6 @@ void TppDrawRichText::WriteRTFStream(TStream& aStream) {
 }
 
 namespace {
-
-// Records drawing as if on a device of the given resolution, so that the text is laid out in
-// the recording exactly as the printer lays it out.
-class TReferenceMetafileCanvas : public TMetafileCanvas {
- public:
-  TReferenceMetafileCanvas(TMetafile* aMetafile, Integer aDpiX, Integer aDpiY)
-      : TMetafileCanvas(aMetafile, nullptr), dpiX_(aDpiX), dpiY_(aDpiY) {}
-  Integer DeviceCaps(Integer index) override {
-    if (index == LOGPIXELSX) return dpiX_;
-    if (index == LOGPIXELSY) return dpiY_;
-    return TMetafileCanvas::DeviceCaps(index);
-  }
-
- private:
-  Integer dpiX_, dpiY_;
-};
 
 void FillBackground(TCanvas* aCanvas, const TRect& aRect, TColor aColor) {
   aCanvas->SetCopyMode(SRCCOPY);
@@ -184,7 +169,7 @@ bool TppDrawRichText::DrawOnScreen(TppScreenDevice* aDevice) {
   metafile.SetWidth(w);
   metafile.SetHeight(h);
   {
-    TReferenceMetafileCanvas recording(&metafile, resolution.PixelsPerInch(0), resolution.PixelsPerInch(1));
+    TppReferenceMetafileCanvas recording(&metafile, resolution.PixelsPerInch(0), resolution.PixelsPerInch(1));
     if (!transparent_) FillBackground(&recording, TRect{0, 0, w, h}, color_);
     recording.Brush()->SetStyle(bsClear);
     DrawFragment(edit.get(), &recording, TRect{0, 0, w, h});

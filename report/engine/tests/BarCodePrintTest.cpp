@@ -11,6 +11,7 @@
 
 #include "platform/gui/tests/PrintTestSupport.h"
 #include "report/engine/BarCode.h"
+#include "report/engine/tests/JournalBarCode.h"
 #include "report/engine/tests/JournalShapedReport.h"
 #include "report/engine/tests/PageDump.h"
 #include "report/foundation/PrinterDevice.h"
@@ -50,22 +51,6 @@ std::vector<std::string> ReadBands(const QImage& page, int x0, int x1, int y0, i
     codes.push_back(read.size() == 1 ? read[0] : "unread at " + std::to_string(top));
   }
   return codes;
-}
-
-// The journal with a barcode of each GLCODE in its detail band.
-TppDBBarCode* AddGLCodeBarCode(TJournalForm* form, TppReport* report) {
-  auto* detail = dynamic_cast<TppBand*>(form->FindComponent("ppDetailBand1"));
-  if (!detail) return nullptr;
-  auto* code = new TppDBBarCode(form);
-  code->SetName("bcGLCode");
-  code->SetBand(detail);
-  code->SetDataPipeline(report->DataPipeline());
-  code->SetDataField("GLCODE");
-  code->SetBarCodeType(bcCode128);
-  code->SetPrintHumanReadable(false);
-  code->SetAutoSize(false);
-  code->SetBounds(224000, 500, 40000, 4000);
-  return code;
 }
 
 using BarCodePages = JournalShapedFixture;

@@ -3,12 +3,16 @@
 // it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <sstream>
 #include <thread>
 
 #include "platform/gui/Bitmap.h"
 #include "platform/gui/Canvas.h"
 #include "platform/runtime/Files.h"
+#include "report/engine/RichText.h"
+#include "report/engine/tests/JournalBarCode.h"
 #include "report/engine/tests/JournalShapedReport.h"
 #include "report/export/tests/RecordingExport.h"
 #include "report/foundation/PrintFlow.h"
@@ -36,6 +40,34 @@ std::vector<std::string> DumpedTexts(const std::string& page) {
     texts.push_back(page.substr(start, page.find('"', start) - start));
   }
   return texts;
+}
+
+// The bar codes (kind 6) and rich texts (kind 5) of a recorded page, as "kind left top width
+// height" in page order.
+std::vector<std::string> RecordedBarCodesAndRichTexts(const std::vector<std::string>& items) {
+  std::vector<std::string> found;
+  for (const std::string& item : items) {
+    if (item[0] != '6' && item[0] != '5') continue;
+    std::string bounds = item.substr(item.rfind(" @") + 2);
+    for (char& c : bounds)
+      if (c == ',') c = ' ';
+    found.push_back(item.substr(0, 1) + " " + bounds);
+  }
+  return found;
+}
+
+// The same of a dumped page, from its bar-code and rich-text commands.
+std::vector<std::string> DumpedBarCodesAndRichTexts(const std::string& page) {
+  std::vector<std::string> found;
+  std::istringstream lines(page);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string cls, left, top, width, height;
+    words >> cls >> left >> top >> width >> height;
+    if (cls == "TppDrawBarCode") found.push_back("6 " + left + " " + top + " " + width + " " + height);
+    if (cls == "TppDrawRichText") found.push_back("5 " + left + " " + top + " " + width + " " + height);
+  }
+  return found;
 }
 
 class ExportEndToEndTest : public JournalShapedFixture {
@@ -100,6 +132,33 @@ TEST_F(ExportEndToEndTest, ThePrintFlowDeliversEveryPageOnceInOrderToTheNamedDev
   }
   EXPECT_EQ(record.Events.front(), "BeginDocument stream=set file=" + name);
   EXPECT_EQ(record.Events.back(), "EndDocument");
+}
+
+TEST_F(ExportEndToEndTest, BarCodesAndRichTextBecomeTheirItemsWhereThePagesHaveTheCommands) {
+  auto* header = dynamic_cast<TppBand*>(form->FindComponent("ppHeaderBand1"));
+  ASSERT_NE(header, nullptr);
+  ASSERT_NE(AddGLCodeBarCode(form.get(), report), nullptr);
+  auto* title = new TppRichText(form.get());
+  title->SetName("rtTitle");
+  title->SetBand(header);
+  title->SetRichText(R"({\rtf1\ansi{\fonttbl{\f0 Arial;}}\f0\fs20 General ledger {\b costs}\par})");
+  title->SetBounds(150000, 1000, 60000, 5000);
+
+  const std::vector<std::string> dumped = DumpedPages();
+  ASSERT_FALSE(dumped.empty());
+  exporttest::Record record;
+  TRecordingExportDevice::Shared = &record;
+  PrintTo("RecordingExport", folder_.File("journal.txt"));
+  TRecordingExportDevice::Shared = nullptr;
+
+  ASSERT_EQ(record.Pages.size(), dumped.size());
+  for (std::size_t i = 0; i < dumped.size(); ++i) {
+    SCOPED_TRACE("page " + std::to_string(i + 1));
+    const std::vector<std::string> expected = DumpedBarCodesAndRichTexts(dumped[i]);
+    EXPECT_EQ(std::count_if(expected.begin(), expected.end(), [](const std::string& e) { return e[0] == '5'; }), 1);
+    EXPECT_GT(expected.size(), 1u);  // bar codes of the detail rows too
+    EXPECT_EQ(RecordedBarCodesAndRichTexts(record.Pages[i]), expected);
+  }
 }
 
 TEST_F(ExportEndToEndTest, ThePDFDeviceIsChosenByItsName) {

@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/gui/tests/GuiTestSupport.h"
+#include "platform/gui/Colors.h"
+#include "report/export/ExtraDeviceRichEdit.h"
 #include "report/export/tests/RecordingExport.h"
 #include "report/foundation/DrawBarCode.h"
+#include "report/foundation/DrawRichText.h"
 #include "report/foundation/OutlineDrawCommand.h"
+#include "report/foundation/ReportPrinter.h"
 #include "report/foundation/tests/DevicePageSupport.h"
 #include "report/foundation/tests/ReportFixture.h"
 
@@ -86,6 +90,63 @@ TEST_F(PageConversionTest, EachUsableCommandBecomesAnItemWithTheCommandsFields) 
       "2 picture=40x20 stretch @50000,40000,20000,10000",
   };
   EXPECT_EQ(Recorded().Pages[0], expected);
+}
+
+TEST_F(PageConversionTest, BarCodesWithDataBecomeStretchedPicturesAndRichTextAnItemOnItsStream) {
+  TppPage page(nullptr);
+  page.SetFinal(true);
+  AddText(page, 10000, 10000, 60000, "Account");
+  AddCommand<TppDrawBarCode>(page, 10000, 20000, 20000, 10000);  // empty data: no item
+  auto* code = AddCommand<TppDrawBarCode>(page, 40000, 20000, 12000, 30000);
+  code->SetBarCodeType(bcCode128);
+  code->SetAutoEncode(true);
+  code->SetBarWidth(254);  // 0.01 inch
+  code->SetWideBarRatio(3);
+  code->SetData("1234");
+  code->SetOrientation(orTopToBottom);
+  auto* rich = AddCommand<TppDrawRichText>(page, 10000, 60000, 90000, 20000);
+  const std::string rtf = R"({\rtf1\ansi{\fonttbl{\f0 Arial;}}\f0 Hello\par World\par})";
+  rich->RichTextStream()->Write(rtf.data(), static_cast<Integer>(rtf.size()));
+  rich->SetStartCharPos(6);
+  rich->SetEndCharPos(10);
+  rich->SetColor(clYellow);
+
+  // The symbol's size at the resolution it is made at, across and along.
+  const TppPrinter* printer = ppGetSharedPrinter();
+  const Integer dpiX = printer ? printer->PixelsPerInch(0) : 96, dpiY = printer ? printer->PixelsPerInch(1) : 96;
+  TppDrawBarCode measured(nullptr);
+  measured.Assign(code);
+  TBitmap probe(1, 1);
+  measured.PaintBarCode(probe.Canvas(), 0, 0, false, dpiX, dpiY);
+  ASSERT_GT(measured.SymbolLength(), measured.SymbolHeight());
+
+  // The items as the writer holds them between conversion and the end of the page.
+  TReportRichTextItem* richItem = nullptr;
+  device_->StartJob();
+  ASSERT_TRUE(device_->ConvertDrawCommands(&page));
+  for (int i = 0; i < device_->Format()->Items().Count(); ++i)
+    if (auto* item = dynamic_cast<TReportRichTextItem*>(device_->Format()->Items().Item(i))) richItem = item;
+  ASSERT_NE(richItem, nullptr);
+  ASSERT_NE(dynamic_cast<TExtraDeviceRichEdit*>(richItem->RichEdit()), nullptr);
+  EXPECT_EQ(richItem->RichEdit()->RichTextStream, rich->RichTextStream());  // not a copy
+  EXPECT_EQ(richItem->RichEdit()->DrawCommand, rich);
+  EXPECT_EQ(richItem->RichEdit()->Width, 90000);
+  EXPECT_EQ(richItem->RichEdit()->Color, clYellow);
+  EXPECT_FALSE(richItem->RichEdit()->Transparent);
+  EXPECT_EQ(richItem->RichEdit()->GetText(), "World");
+  device_->Format()->BeginPage();
+  device_->Format()->EndPage();  // frees the items, the rich text's object with its item
+  device_->EndJob();
+
+  ASSERT_EQ(Recorded().Pages.size(), 1u);
+  const std::vector<std::string> expected = {
+      "1 text=Account data=0 align=0 font=Arial/10 @10000,10000,60000,5000",
+      "6 picture=" + std::to_string(measured.SymbolHeight()) + "x" + std::to_string(measured.SymbolLength()) +
+          " stretch 1-bit @40000,20000,12000,30000",
+      "5 chars=6..10 @10000,60000,90000,20000",
+  };
+  EXPECT_EQ(Recorded().Pages[0], expected);
+  EXPECT_EQ(code->Width(), 12000);  // the page's command is not re-measured
 }
 
 TEST_F(PageConversionTest, CheckBoxesAreOneWingdingsCharacterOfTheCheckGlyphs) {

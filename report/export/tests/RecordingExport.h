@@ -35,7 +35,10 @@ inline std::string Describe(TReportItem* item) {
             std::to_string(s->YCornerRound);
   else if (auto* i = dynamic_cast<TReportImageItem*>(item))
     text += " picture=" + std::to_string(i->Picture()->Width()) + "x" + std::to_string(i->Picture()->Height()) +
-            (i->Stretch ? " stretch" : "") + (i->Center ? " center" : "");
+            (i->Stretch ? " stretch" : "") + (i->Center ? " center" : "") +
+            (i->Kind == rkBarCode && i->Picture()->Bitmap()->Monochrome() ? " 1-bit" : "");
+  else if (auto* r = dynamic_cast<TReportRichTextItem*>(item); r && r->RichEdit())
+    text += " chars=" + std::to_string(r->RichEdit()->StartCharPos) + ".." + std::to_string(r->RichEdit()->EndCharPos);
   return text + " @" + std::to_string(item->Left) + "," + std::to_string(item->Top) + "," +
          std::to_string(item->Width) + "," + std::to_string(item->Height);
 }
