@@ -133,7 +133,14 @@ TEST_F(PayrollRealMainFormTest, TheStartFormAndTheDialogRefuseTheirCloseBoxesUnd
       ASSERT_TRUE(WaitUntil([&] {
         // Again if the window manager's restore came after the program's bounds.
         preview->SetBounds(0, 600, 500, 120);
-        return !preview->Widget()->frameGeometry().contains(CloseBoxOf(dialog->Widget())) && Framed(dialog->Widget());
+        QWidget* window = preview->Widget();
+        const QMargins frame(window->geometry().left() - window->frameGeometry().left(),
+                             window->geometry().top() - window->frameGeometry().top(),
+                             window->frameGeometry().right() - window->geometry().right(),
+                             window->frameGeometry().bottom() - window->geometry().bottom());
+        const QPoint closeBox = CloseBoxOf(dialog->Widget());
+        return !ServerGeometryOf(window).marginsAdded(frame).contains(closeBox) &&
+               !window->frameGeometry().contains(closeBox) && Framed(dialog->Widget());
       }));
       ASSERT_TRUE(Click(CloseBoxOf(dialog->Widget())));
       ASSERT_TRUE(WaitUntil([&] { return toDialog.Count() == 1; }));

@@ -12,6 +12,7 @@
 #include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <ostream>
@@ -95,6 +96,24 @@ inline QPoint TitleBarOf(QWidget* Window) {
 }
 
 inline QRect ScreenGeometry() { return QGuiApplication::primaryScreen()->geometry(); }
+
+// Where the X server has the window's own area now. The program's idea of it changes when it
+// asks; the window manager may carry out a move later, and a click lands where the server says.
+inline QRect ServerGeometryOf(QWidget* Window) {
+  const std::string command = "xdotool getwindowgeometry --shell " + std::to_string(Window->winId());
+  FILE* out = popen(command.c_str(), "r");
+  if (!out) return {};
+  int x = 0, y = 0, width = 0, height = 0;
+  char line[128];
+  while (std::fgets(line, sizeof line, out)) {
+    std::sscanf(line, "X=%d", &x);
+    std::sscanf(line, "Y=%d", &y);
+    std::sscanf(line, "WIDTH=%d", &width);
+    std::sscanf(line, "HEIGHT=%d", &height);
+  }
+  pclose(out);
+  return {x, y, width, height};
+}
 
 // Runs Steps once, from inside whichever loop runs when Condition first holds: the loop of a
 // modal form that a click opened, for steps that drive that form. When patience runs out first
