@@ -14,6 +14,7 @@
 
 #include "platform/gui/tests/PrintTestSupport.h"
 #include "report/engine/DBPipeline.h"
+#include "report/engine/Field.h"
 #include "report/engine/RichText.h"
 #include "report/engine/RichTextRtti.h"
 #include "report/engine/tests/BandTestKit.h"
