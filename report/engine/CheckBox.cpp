@@ -1,9 +1,13 @@
 #include "report/engine/CheckBox.h"
 
+#include <memory>
+
+#include "platform/gui/Application.h"
 #include "platform/gui/Canvas.h"
 #include "platform/gui/DeviceCaps.h"
 #include "platform/gui/GuiTypeInfo.h"
 #include "platform/runtime/StringList.h"
+#include "report/engine/CheckBoxDialog.h"
 #include "report/engine/DataPipeline.h"
 #include "report/engine/ScriptValues.h"
 #include "report/foundation/DrawCommands.h"
@@ -151,6 +155,18 @@ bool TmyDBCheckBox::GetChecked() {
   if (!booleanTrue_.empty()) return text == booleanTrue_;
   if (!booleanFalse_.empty()) return text != booleanFalse_;
   return !text.empty();
+}
+
+void TmyDBCheckBox::EditSettings() {
+  std::unique_ptr<TfrmChkDlg> dialog(NewForm<TfrmChkDlg>(Application));
+  dialog->SetCheckStyle(Style());
+  dialog->SetBooleanTrue(booleanTrue_);
+  dialog->SetBooleanFalse(booleanFalse_);
+  if (dialog->ShowModal() != mrOk) return;
+  const Integer style = dialog->CheckStyle();
+  if (style >= csCheckInBox && style <= csXMark) SetStyle(static_cast<TmyCheckStyleType>(style));
+  SetBooleanTrue(dialog->BooleanTrue());
+  SetBooleanFalse(dialog->BooleanFalse());
 }
 
 void TmyDBCheckBox::Publish(TPublisher<TmyDBCheckBox>& p) {

@@ -73,6 +73,9 @@ class TmyDBCheckBox : public TmyCustomCheckBox {
   // given), else any text is true. No pipeline, or a field that cannot be read, is false.
   bool GetChecked() override;
   bool IsDataAware() override { return true; }
+  // The settings dialog, modal; OK applies the style, then the true text, then the false
+  // text; Cancel changes nothing.
+  void EditSettings();
 
   static void Publish(TPublisher<TmyDBCheckBox>& p);
 

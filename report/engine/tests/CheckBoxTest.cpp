@@ -8,9 +8,14 @@
 
 #include "platform/gui/Bitmap.h"
 #include "platform/gui/Canvas.h"
+#include "platform/gui/Button.h"
+#include "platform/gui/ComboBox.h"
+#include "platform/gui/Edit.h"
+#include "platform/gui/tests/GuiTestSupport.h"
 #include "platform/runtime/Streams.h"
 #include "report/engine/BandClasses.h"
 #include "report/engine/CheckBox.h"
+#include "report/engine/CheckBoxDialog.h"
 #include "report/engine/ComponentRegistry.h"
 #include "report/engine/DBPipeline.h"
 #include "report/engine/Report.h"
@@ -182,6 +187,50 @@ TEST(CheckBoxRegistration, StartUpRegistersTheClassesAndTheStyleTypeAndShutdownR
   EXPECT_LT(ppEnumTypeList().IndexOf("TmyCheckStyleType"), 0);
   EXPECT_NE(TraRTTIClassRegistry::GetRTTIClass(TmyCheckBox::StaticClass())->RefClass(), TmyCheckBox::StaticClass());
   RegisterStandardReportComponents();
+}
+
+// The settings dialog shows the box's settings; the user's changes reach the box only on OK.
+TEST_F(CheckBoxComponent, TheSettingsDialogAppliesOnOkAndCancelChangesNothing) {
+  auto* data = new TmyDBCheckBox(&form);
+  data->SetBand(band);
+  data->SetStyle(csXInBox);
+  data->SetBooleanTrue("Y");
+  data->SetBooleanFalse("N");
+  for (const TModalResult button : {mrCancel, mrOk}) {
+    SCOPED_TRACE(button == mrOk ? "OK" : "Cancel");
+    int shown = 0;
+    TModalResponderScope responder([&](TModalRequest& r) {
+      auto* dialog = dynamic_cast<TfrmChkDlg*>(r.Subject);
+      ASSERT_NE(dialog, nullptr);
+      ++shown;
+      EXPECT_EQ(r.Caption, "Checkbox Settings");
+      EXPECT_EQ(dialog->ClientWidth(), 219);
+      EXPECT_EQ(dialog->cbxCheckStyle->Items()->Count(), 4);
+      EXPECT_EQ(dialog->cbxCheckStyle->ItemIndex(), 1);
+      EXPECT_EQ(dialog->edtBooleanTrue->Text(), "Y");
+      EXPECT_EQ(dialog->edtBooleanFalse->Text(), "N");
+      dialog->cbxCheckStyle->SetItemIndex(3);
+      dialog->edtBooleanTrue->SetText("1");
+      dialog->edtBooleanFalse->SetText("");
+      (button == mrOk ? dialog->btnOK : dialog->btnCancel)->Click();
+    });
+    data->EditSettings();
+    EXPECT_EQ(shown, 1);
+    if (button == mrCancel) {
+      EXPECT_EQ(data->Style(), csXInBox);
+      EXPECT_EQ(data->BooleanTrue(), "Y");
+      EXPECT_EQ(data->BooleanFalse(), "N");
+    } else {
+      EXPECT_EQ(data->Style(), csXMark);
+      EXPECT_EQ(data->BooleanTrue(), "1");
+      EXPECT_EQ(data->BooleanFalse(), "");
+    }
+  }
+  // A new dialog starts at the first style with the usual texts.
+  std::unique_ptr<TfrmChkDlg> fresh(NewForm<TfrmChkDlg>(nullptr));
+  EXPECT_EQ(fresh->CheckStyle(), 0);
+  EXPECT_EQ(fresh->BooleanTrue(), "True");
+  EXPECT_EQ(fresh->BooleanFalse(), "False");
 }
 
 // ---- data-aware ----------------------------------------------------------------------------
