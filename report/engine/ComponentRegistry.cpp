@@ -8,6 +8,7 @@
 #include "report/engine/BandRtti.h"
 #include "report/engine/BarCode.h"
 #include "report/engine/Calc.h"
+#include "report/engine/CheckBox.h"
 #include "report/engine/DBCalc.h"
 #include "report/engine/DBImage.h"
 #include "report/engine/DBText.h"
@@ -97,6 +98,7 @@ const StandardComponent kStandardComponents[] = {
     {[] { return TppShape::StaticClass(); }, "Standard Components", 6, 1176},
     {[] { return TppLine::StaticClass(); }, "Standard Components", 7, 1177},
     {[] { return TppBarCode::StaticClass(); }, "Standard Components", 8, 0, "BarCode"},
+    {[] { return TmyCheckBox::StaticClass(); }, "Standard Components", 10, 0, "CheckBox"},
     {[] { return TppRegion::StaticClass(); }, "Advanced Components", 0, 1185},
     {[] { return TppSubReport::StaticClass(); }, "Advanced Components", 1, 1186},
     {[] { return TppDBText::StaticClass(); }, "Data Components", 0, 1179},
@@ -105,6 +107,7 @@ const StandardComponent kStandardComponents[] = {
     {[] { return TppDBCalc::StaticClass(); }, "Data Components", 3, 1182},
     {[] { return TppDBImage::StaticClass(); }, "Data Components", 4, 1183},
     {[] { return TppDBBarCode::StaticClass(); }, "Data Components", 5, 0, "DBBarCode"},
+    {[] { return TmyDBCheckBox::StaticClass(); }, "Data Components", 10, 0, "DBCheckBox"},
 };
 
 }  // namespace
@@ -159,6 +162,7 @@ void RegisterStandardReportComponents() {
     RegisterReportComponent(c.cls(), c.toolbar, c.position, nullptr, c.hint, c.hintId);
   RegisterReportDescriptions();
   RegisterBandDescriptions();
+  RegisterCheckBoxDescriptions();
   TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppComponentRTTI>());
 }
 
@@ -169,5 +173,6 @@ void UnRegisterStandardReportComponents() {
   for (const StandardComponent& c : kStandardComponents) UnRegisterReportComponent(c.cls());
   UnRegisterReportDescriptions();
   UnRegisterBandDescriptions();
+  UnRegisterCheckBoxDescriptions();
   TraRTTI::UnRegisterRTTI(raRTTIClassOf<TraTppComponentRTTI>());
 }
