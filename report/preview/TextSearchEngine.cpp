@@ -33,8 +33,11 @@ class TSuspendViewer {
 // ---- TppTextSearchCustomEngine ----
 
 TppTextSearchCustomEngine::TppTextSearchCustomEngine(TComponent* aOwner) : TppCommunicator(aOwner) {
+  for (Integer id : {ppEvent::ScreenDeviceBeforePageDraw, ppEvent::ScreenDeviceAfterPageDraw,
+                     ppEvent::DevicePageReceived, ppEvent::PublisherPagePublished})
+    EventNotifies().Include(id);
   offScreenDevice_ = new TppScreenDevice(nullptr);
-  AddNotify(offScreenDevice_);
+  offScreenDevice_->AddEventNotify(this);
 }
 
 TppTextSearchCustomEngine::~TppTextSearchCustomEngine() {
@@ -72,14 +75,21 @@ void TppTextSearchCustomEngine::SetViewer(TppViewer* aViewer) {
     RemoveNotify(viewer_->Communicator());
   }
   viewer_ = nullptr;
-  publisher_ = nullptr;
+  ReplaceSubscribedLink(publisher_, static_cast<TppPublisher*>(nullptr));
   if (!aViewer) return;
   TppPublisher* publisher = aViewer->ScreenDevice() ? aViewer->ScreenDevice()->Publisher() : nullptr;
   if (!publisher) throw ESearchEngineError("TppTextSearchCustomEngine.SetViewer: Publisher cannot be nil");
   viewer_ = aViewer;
-  publisher_ = publisher;
   AddNotify(viewer_->Communicator());
+  // Linked as well as subscribed: a report freed under the viewer takes its publisher along.
+  ReplaceSubscribedLink(publisher_, publisher);
   if (offScreenDevice_) offScreenDevice_->SetPublisher(nullptr);
+  SizeOffScreenBitmap();
+}
+
+void TppTextSearchCustomEngine::SizeOffScreenBitmap() {
+  if (viewer_ && offScreenDevice_ && offScreenDevice_->PageBitmap())
+    offScreenDevice_->PageBitmap()->SetSize(viewer_->Width(), viewer_->Height());
 }
 
 void TppTextSearchCustomEngine::SetTextSearchSettings(TppTextSearchSettings* aSettings) {
@@ -121,8 +131,8 @@ void TppTextSearchCustomEngine::RequestPage(Integer aPageNo) {
   offScreenDevice_->SetPageSetting(psSinglePage);
   offScreenDevice_->PageRequest()->SetPageRequested(aPageNo);
   offScreenDevice_->RequestPages();
-  TppPage* page = offScreenDevice_->GetCurrentPage();
-  if (page && page->AbsolutePageNo() == aPageNo) receivedPage_ = page;
+  // The producer reuses (or frees) the page it sent; the device's copy of it lives on.
+  if (receivedPage_ && offScreenDevice_) receivedPage_ = offScreenDevice_->GetCurrentPage();
 }
 
 bool TppTextSearchCustomEngine::Search(const String& aText) {
@@ -133,6 +143,7 @@ bool TppTextSearchCustomEngine::Search(const String& aText) {
   if (!offScreenDevice_)
     throw ESearchEngineError("TppTextSearchCustomEngine.Notify: Do not attempt to free the embedded OffScreenDevice.");
   StopWaiting();
+  SizeOffScreenBitmap();
   TppProducer* producer = viewer_->GetReport();
   if (producer && producer->Generating()) {
     // Entering the producer now would run its generation twice: wait for it to return.
@@ -224,7 +235,7 @@ Integer TppTextSearchCustomEngine::SearchRequestedPages() {
       page = receivedPage_;
     }
     if (!page) throw ESearchEngineError("TppTextSearchCustomEngine.SearchRequestedPages: Requested page is nil.");
-    if (SearchPage(page, searchText_) && found == -1) found = i;
+    if (SearchPage(page, searchText_) && found == -1) found = page->AbsolutePageNo();
     lastSearched = page->LastPage();
     ProcessPendingMessages();
   }
@@ -247,16 +258,20 @@ Integer TppTextSearchCustomEngine::NavigateForward(const String& aText, bool aSt
   TppPage* page = viewer_->GetCurrentPage();
   Integer hit = 0;
   bool stop = false;
+  bool walked = false;
   while (page && !page->LastPage() && !stop && !cancelled_) {
     RequestPage(page->AbsolutePageNo() + 1);
     page = receivedPage_;
     if (!page) break;
+    walked = true;
     if (SearchPage(page, aText)) {
       hit = page->AbsolutePageNo();
       stop = aStopAtFirst;
     }
     ProcessPendingMessages();
   }
+  // Through to the end: the off-screen device goes back to the page the viewer shows.
+  if (walked && page && page->LastPage() && !stop && !cancelled_) RequestPage(start);
   return cancelled_ ? start : hit;
 }
 
@@ -350,6 +365,8 @@ void TppTextSearchCustomEngine::Notify(TppCommunicator* aCommunicator, Byte aOpe
   } else if (viewer_ && aCommunicator == viewer_->Communicator()) {
     StopWaiting();
     viewer_ = nullptr;
+    ReplaceSubscribedLink(publisher_, static_cast<TppPublisher*>(nullptr));
+  } else if (publisher_ && aCommunicator == publisher_) {
     publisher_ = nullptr;
   } else if (aCommunicator == waitingOn_) {
     waitingOn_ = nullptr;
@@ -359,6 +376,23 @@ void TppTextSearchCustomEngine::Notify(TppCommunicator* aCommunicator, Byte aOpe
     settings_ = nullptr;
   } else {
     std::erase(highlights_, aCommunicator);
+  }
+}
+
+void TppTextSearchCustomEngine::EventNotify(TObject* aSender, Integer aEventID, TraParamList* aParams) {
+  TppCommunicator::EventNotify(aSender, aEventID, aParams);
+  if (aEventID != ppEvent::DevicePageReceived && aEventID != ppEvent::PublisherPagePublished) return;
+  TObject* object = nullptr;
+  if (aParams) aParams->ReadParamValue(0, &object);
+  auto* page = dynamic_cast<TppPage*>(object);
+  if (!page) return;
+  if (aEventID == ppEvent::DevicePageReceived) {
+    // Pages made on the way to the one asked for reach the device too; only that one counts.
+    if (offScreenDevice_ && aSender == offScreenDevice_ && offScreenDevice_->PageIsRequested() &&
+        !offScreenDevice_->SkipPage())
+      receivedPage_ = page;
+  } else if (publisher_ && aSender == publisher_ && publisher_->CachePages()) {
+    PagePublished(page);
   }
 }
 

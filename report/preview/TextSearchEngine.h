@@ -49,6 +49,8 @@ class TppTextSearchCustomEngine : public TppCommunicator {
   virtual void BeforeCreateHighlight(TppTextSearchDrawCommandHighlighter*, TppTextSearchOccurrence*,
                                      TppDrawCommand*) {}
   virtual void BeforeDrawHighlight(TppDrawCommand*) {}
+  // Each page the publisher publishes while it caches pages.
+  virtual void PagePublished(TppPage*) {}
 
   // Removes every highlight from its page and frees it, last first.
   virtual void ClearHighlights();
@@ -90,6 +92,9 @@ class TppTextSearchCustomEngine : public TppCommunicator {
   bool SearchWaiting() const { return waitingId_ != 0; }
 
   void Notify(TppCommunicator* aCommunicator, Byte aOperation) override;
+  // Page received by the off-screen device (98) and page published (99); the page-draw
+  // events (92, 93) are heard and ignored.
+  void EventNotify(TObject* aSender, Integer aEventID, TraParamList* aParams) override;
 
   TppScreenDevice* OffScreenDevice() const { return offScreenDevice_; }
   TppPublisher* Publisher() const { return publisher_; }
@@ -106,6 +111,8 @@ class TppTextSearchCustomEngine : public TppCommunicator {
   Integer StartPage() const { return startPage_; }
   void SetStartPage(Integer value) { startPage_ = value; }
   Integer LastPageSearched() const { return lastPageSearched_; }
+  // The page last requested on the off-screen device, as that device keeps it; nil when the
+  // request delivered nothing.
   TppPage* ReceivedPage() const { return receivedPage_; }
 
   std::function<void(bool aFound)> OnSearchComplete;
@@ -116,6 +123,8 @@ class TppTextSearchCustomEngine : public TppCommunicator {
   // Lets the cancel button in while a walk goes on.
   void ProcessPendingMessages();
   void StopWaiting();
+  // The off-screen bitmap takes the viewer's size.
+  void SizeOffScreenBitmap();
 
   TppViewer* viewer_ = nullptr;
   TppScreenDevice* offScreenDevice_ = nullptr;  // owned

@@ -180,9 +180,87 @@ TEST(TextSearchEngine, AfterThreeCachedPagesWithoutAHitTheNextIsRequestedOffScre
   EXPECT_EQ(f.Viewer()->ScreenDevice()->Publisher(), f.Publisher());
   EXPECT_EQ(f.engine->OffScreenDevice()->Publisher(), nullptr);
 
-  // Searching on takes the following pages as the user moves on.
+  // Searching on takes the following pages as the user moves on; having walked to the end,
+  // the off-screen device goes back to the viewer's page.
   EXPECT_EQ(f.engine->SearchRemainingPages("cat"), 6);
   EXPECT_EQ(f.FoundPages(), (std::vector<Integer>{4, 5, 6}));
+  EXPECT_EQ(f.engine->OffScreenDevice()->GetAbsolutePageNo(), 4);
+  EXPECT_EQ(f.engine->ReceivedPage()->AbsolutePageNo(), 4);
+  EXPECT_EQ(f.Viewer()->GetAbsolutePageNo(), 4);
+}
+
+TEST(TextSearchEngine, SearchingOnStopsAtTheFirstHitAndStaysThere) {
+  SearchFixture f(5, [](TppPage& page, Integer no) { AddText(page, no == 3 ? "cat" : "dog", 10000, 10000); });
+  EXPECT_EQ(f.engine->SearchNextPage("cat"), 3);
+  EXPECT_EQ(f.engine->OffScreenDevice()->GetAbsolutePageNo(), 3);
+  EXPECT_EQ(f.engine->LastPageSearched(), 3);
+  EXPECT_EQ(f.Viewer()->GetAbsolutePageNo(), 1);
+
+  // A start past the end searches the last page, which the publisher delivers instead.
+  f.engine->SetStartPage(9);
+  EXPECT_FALSE(f.engine->Search("cat"));
+  EXPECT_EQ(f.engine->LastPageSearched(), 5);
+  EXPECT_TRUE(f.engine->AllPagesSearched());
+}
+
+// Records the pages the engine hears published.
+class TPublishedPages : public TppTextSearchEngine {
+  KOVAR_CLASS(TPublishedPages, TppTextSearchEngine)
+ public:
+  using TppTextSearchEngine::TppTextSearchEngine;
+  void PagePublished(TppPage* aPage) override { Pages.push_back(aPage->AbsolutePageNo()); }
+  std::vector<Integer> Pages;
+};
+
+TEST(TextSearchEngine, HearsThePagesItsPublisherCachesAndTheOnesItAsksFor) {
+  SearchFixture f(6, [](TppPage& page, Integer no) { AddText(page, no == 5 ? "cat" : "dog", 10000, 10000); });
+  auto* engine = new TPublishedPages(nullptr);
+  f.engine.reset(engine);
+  engine->SetTextSearchSettings(&f.settings);
+  engine->SetViewer(f.Viewer());
+  // The off-screen bitmap takes the viewer's size.
+  EXPECT_EQ(engine->OffScreenDevice()->PageBitmap()->Width(), f.Viewer()->Width());
+  EXPECT_EQ(engine->OffScreenDevice()->PageBitmap()->Height(), f.Viewer()->Height());
+
+  f.Viewer()->GotoPage(3);  // the producer makes pages 1 to 3 again
+  EXPECT_EQ(engine->Pages, (std::vector<Integer>{1, 2, 3}));
+
+  // Pages made on the way to the one asked for do not count as received; the page kept is
+  // the device's copy, not the producer's page, which is gone by now.
+  f.Publisher()->SetCachePages(false);
+  engine->RequestPage(5);
+  ASSERT_NE(engine->ReceivedPage(), nullptr);
+  EXPECT_EQ(engine->ReceivedPage(), engine->OffScreenDevice()->GetCurrentPage());
+  EXPECT_EQ(engine->ReceivedPage()->AbsolutePageNo(), 5);
+  EXPECT_EQ(engine->ReceivedPage()->GetDrawCommand(0)->ClassType(), TppDrawText::StaticClass());
+  EXPECT_EQ(engine->Pages, (std::vector<Integer>{1, 2, 3}));  // nothing heard while not caching
+  engine->RequestPage(9);  // past the end: the publisher delivers the last page
+  ASSERT_NE(engine->ReceivedPage(), nullptr);
+  EXPECT_EQ(engine->ReceivedPage()->AbsolutePageNo(), 6);
+  EXPECT_EQ(f.Viewer()->GetAbsolutePageNo(), 3);
+
+  // Detached from the viewer, the engine hears its publisher no more.
+  f.Publisher()->SetCachePages(true);
+  engine->SetViewer(nullptr);
+  f.Viewer()->GotoPage(4);
+  EXPECT_EQ(engine->Pages, (std::vector<Integer>{1, 2, 3}));
+}
+
+TEST(TextSearchEngine, AReportFreedUnderTheViewerTakesThePublisherAlong) {
+  EnsureGuiApplication();
+  TppViewer viewer(nullptr);
+  auto* report = new TFixtureReport(nullptr);
+  viewer.SetReport(report);
+  TppTextSearchEngine engine;
+  engine.SetViewer(&viewer);
+  ASSERT_EQ(engine.Publisher(), report->Publisher());
+  delete report;
+  EXPECT_EQ(engine.Publisher(), nullptr);
+  // Nothing is attached to a freed publisher, and the search says why it cannot run.
+  engine.SetViewerActive(false);
+  engine.SetViewerActive(true);
+  EXPECT_EQ(RaisedMessage<ESearchEngineError>([&] { engine.Search("cat"); }),
+            "TppTextSearchEngine.Search: The publisher is nil because the off screen device has been deactivated.");
 }
 
 TEST(TextSearchEngine, TheViewersPageIsSearchedFromItsCopy) {
