@@ -135,6 +135,13 @@ class TDataGL1 : public TDataModule {
   void SplitByCostCentre(Currency Amount);
   void CountCostCentreRows();
 
+  // The GL file mode (GLPARA DETAIL "YES"): each pay item's amounts split by cost centre into
+  // intermediate "X" rows of GLCOST (cost centre, item, category), which after every employee
+  // become debit and credit rows of the item's GLFILE accounts.
+  void PostEmployeeByFile();
+  void SplitDetailByCostCentre(Currency Amount);
+  void PostDetailRow(Currency Share);
+
   // Nett pay and SDF.
   void SumNettPayByBank();
   Currency ComputeActualNettWage();
@@ -145,6 +152,31 @@ class TDataGL1 : public TDataModule {
  private:
   // The passes of ComputeGLCost.
   void WritePostings();
+  // The "X" rows as GLCOST holds them when the conversion starts: the rows it appends are
+  // not among them.
+  struct DetailRow {
+    String costCentre, item, category;
+    Currency amount;
+  };
+  std::vector<DetailRow> ReadDetailRows();
+  void ConvertDetailRows(const std::vector<DetailRow>& rows);
+  // One journal row of an "X" row: the side's account, after GLSUPP, merged or appended.
+  void PostConvertedRow(const String& side, const String& fileAccount, const DetailRow& row, Currency amount,
+                        Integer& lineCounter);
+  void DeleteDetailRows();
+  // GLFILE's accounts by item, in the table's key order, and GLSUPP's substitutions by cost
+  // centre and account; read once per run.
+  struct FileAccounts {
+    String item, debit, credit;
+  };
+  void ReadFileAccounts();
+  std::vector<FileAccounts> fileAccounts_;
+  std::map<String, std::size_t> fileAccountsByItem_;
+  void ReadSupplementaryAccounts();
+  std::map<std::pair<String, String>, String> supplementaryAccounts_;
+  // The split of an amount over the employee's cost centres, each share posted by `post`
+  // with its cost-centre row current.
+  void SplitOverCostCentres(Currency Amount, const std::function<void(Currency)>& post);
   void OpenPayHeaderQuery();
   void OpenNettPayQuery();
   void EmptyGLCost();

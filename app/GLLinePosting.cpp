@@ -212,12 +212,16 @@ void TDataGL1::CountCostCentreRows() {
   CostCentreRowCount = static_cast<Integer>(costCentreRows_.size());
 }
 
-// The percentages are checked before any share is posted: a failing amount posts nothing.
 void TDataGL1::SplitByCostCentre(Currency Amount) {
   if (CompanyCodeTraits(QRJNDia->CompanyCode).ProjectRows) {
     PostLineAmount(Amount);
     return;
   }
+  SplitOverCostCentres(Amount, [this](Currency share) { PostLineAmount(share); });
+}
+
+// The percentages are checked before any share is posted: a failing amount posts nothing.
+void TDataGL1::SplitOverCostCentres(Currency Amount, const std::function<void(Currency)>& post) {
   Currency total;
   for (const CostCentreRow& row : costCentreRows_) total += row.percent;
   if (total != kWholePercentage) throw Exception("Empcode " + Employee + " CostCtr must be 100% !");
@@ -231,7 +235,7 @@ void TDataGL1::SplitByCostCentre(Currency Amount) {
     const Currency share = number == CostCentreRowCount
                                ? Amount - allocated
                                : RoundToDecimals(2, static_cast<Extended>(Amount) * static_cast<Extended>(row.percent) / 100);
-    PostLineAmount(share);
+    post(share);
     allocated += share;
   }
   currentCostRow_ = nullptr;

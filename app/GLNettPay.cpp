@@ -117,6 +117,18 @@ Currency TDataGL1::ComputeActualNettWage() {
 void TDataGL1::AdjustSDFCents() {
   const Currency cents = Currency::FromUnits(SDFTotal.Units() % Currency::kScale);
   if (cents == Currency()) return;
+  if (QRJNDia->DetailFlag) {
+    // Before the conversion: off the first of the item's intermediate rows that has an amount.
+    for (wwTableGLCOST->First(); !wwTableGLCOST->Eof(); wwTableGLCOST->Next()) {
+      TField* amount = GLCostField("AMOUNT");
+      if (GLCostField("GLCODE")->AsString() != "SDF" || amount->AsCurrency() == Currency()) continue;
+      wwTableGLCOST->Edit();
+      amount->SetAsCurrency(amount->AsCurrency() - cents);
+      wwTableGLCOST->Post();
+      return;
+    }
+    return;
+  }
   const bool byPayItem = QRJNDia->DetailText == "PAYITEM";
   // DRUMLE: on the debit side the row of the GL line that holds the SDF item.
   String sdfLine;

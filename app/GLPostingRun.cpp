@@ -21,11 +21,6 @@ namespace {
 
 constexpr const char* kTerminated = "Processing terminated";
 
-// What the general rules cannot post yet stops the run before it changes GLCOST.
-void CheckTheGeneralRulesHold() {
-  if (QRJNDia->DetailFlag) throw Exception("The GL file posting mode (DETAIL \"YES\") is not available yet");
-}
-
 // The writes of one pass in one engine transaction: each row posted alone is a locked write of
 // its own. The pass's cursor and single-table statements see its uncommitted rows; a statement
 // joining GLCOST with other tables cannot run inside it, so such a pass starts after the commit.
@@ -72,7 +67,13 @@ void TDataGL1::StopWhenTerminated(bool stepAllowed) {
 void TDataGL1::ComputeGLCost() {
   AdsTableGLTYPE->First();
   OverrideFlag = !AdsTableGLTYPE->Eof();
-  CheckTheGeneralRulesHold();
+  // The GL file mode: the error pass looks the pay items up in GLFILE.
+  if (QRJNDia->DetailFlag) {
+    AdsTable1->Close();
+    AdsTable1->SetTableName("GLFILE");
+    AdsTable1->SetIndexFieldNames("ALLOW_DED_CODE");
+    AdsTable1->Open();
+  }
   // Also with GLTYPE.adt empty when the claims and their allowances are both posted in detail.
   overrideRoute_ = OverrideFlag || (AlwDtlFlag && MedicalFlag);
   hasDebitColumn_ = wwTableGLCOST->FindField("DEBIT") != nullptr;
@@ -123,6 +124,7 @@ void TDataGL1::WritePostings() {
     ReadGLStructure();
     ReadPayItems();
     ReadNettPayRows();
+    if (QRJNDia->DetailFlag) ReadFileAccounts();
     AdsTableGLTYPE->SetIndexFieldNames(CompanyCodeTraits(QRJNDia->CompanyCode).OverrideByCostCentre
                                            ? "COST_CENTRE_CODE;ALLOW_DED_CODE"
                                            : "ALLOW_DED_CODE;GLCODE");
@@ -137,6 +139,14 @@ void TDataGL1::WritePostings() {
 
   const bool headCount = CompanyCodeTraits(QRJNDia->CompanyCode).HeadCountRun;
   if (!headCount && !QRJNDia->CheckBoxTrial->Checked()) AdjustSDFCents();
+  if (QRJNDia->DetailFlag) {
+    ReadSupplementaryAccounts();
+    // Read before the conversion's writes: a statement on GLCOST runs outside a pass.
+    const std::vector<DetailRow> detailRows = ReadDetailRows();
+    TPassTransaction conversion;
+    ConvertDetailRows(detailRows);
+    conversion.Commit();
+  }
   if (headCount) BuildHeadCount();
   else {
     TPassTransaction finalPass;
@@ -294,7 +304,8 @@ void TDataGL1::PostEmployees() {
     employeeSought_ = false;
     SumNettPayByBank();
     CountCostCentreRows();
-    PostEmployeeByLines();
+    if (QRJNDia->DetailFlag) PostEmployeeByFile();
+    else PostEmployeeByLines();
     WriteTrialRows(true);
     ShowProgress(RowCount, "Process Employee #" + Employee);
     wwQueryHTRX->Next();

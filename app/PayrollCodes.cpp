@@ -68,6 +68,7 @@ const std::map<String, TCompanyCodeTraits>& CompanyCodes() {
       {"QY", With({}, [](TCompanyCodeTraits& t) { t.FourthKeyAsDepartment = true; })},
       {"KUZ", With({}, [](TCompanyCodeTraits& t) { t.LineDescriptions = true; })},
       {"ROF", With({}, [](TCompanyCodeTraits& t) { t.OverrideByCostCentre = true; })},
+      {"TAVIN", With({}, [](TCompanyCodeTraits& t) { t.AmountTextsAndRevenueCentres = true; })},
       {"QOR", ZeroPaddedMonth()},
       {"DAWL", ZeroPaddedMonth()},
   };

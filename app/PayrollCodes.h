@@ -56,6 +56,9 @@ struct TCompanyCodeTraits {
   // The account override of GLTYPE.adt seeks a pay item on the order COST_CENTRE_CODE;
   // ALLOW_DED_CODE.
   bool OverrideByCostCentre = false;
+  // The GL file mode's journal rows carry their amount as text in FORMAT_AMOUNT (no decimals
+  // when whole) and keep the cost centre only on accounts beginning with "4".
+  bool AmountTextsAndRevenueCentres = false;
   // Whether new general rows take more than the general fields.
   bool ShapesGeneralRows() const {
     return DepartmentRows || ContraCreditRow || LocationAndDivision || FixedItemDescriptions || EmployeeAndSection ||

@@ -497,6 +497,32 @@ TEST_F(JournalFlows, ThePostingsErrorIsShownOnceAndEndsTheClick) {
   EXPECT_TRUE(enabled);
 }
 
+TEST_F(JournalFlows, TheGLFileModesUndefinedAccountIsShownAndNothingIsProduced) {
+  // KESTREL posting through GLFILE: the sample's TOTAL_CPF, paid to every employee, has no
+  // debit account. Its intermediate rows come first in CC100 after SGPS001's earlier items.
+  std::string parameters = exporttest::ReadBytes(std::string(KOVAR_SAMPLE_SOURCE) + "/data/GLPARA.csv");
+  const std::string detail = "KESTREL,3,DETAIL,Posting detail,NO,";
+  ASSERT_NE(parameters.find(detail), std::string::npos);
+  parameters.replace(parameters.find(detail), detail.size(), "KESTREL,3,DETAIL,Posting detail,YES,");
+  const std::string folder = folders->WithTables("file-mode", {{"GLPARA", parameters}});
+  for (TBitBtn* TQRJNDia::*button : {&TQRJNDia::BitBtn2, &TQRJNDia::BitBtn3}) {
+    FlowRun run;
+    run.saveAnswers = {Target("never.txt")};
+    bool enabled = false;
+    std::vector<String> sides;
+    run.Run(folder, "KESTREL", [&](TQRJNDia& d) {
+      d.ExportFlag = true;
+      TestKit::Click(d.*button);
+      enabled = BothEnabled(d);
+      sides = TableColumn("GLCOST", "DEBIT_CREDIT");
+    });
+    EXPECT_EQ(run.events, std::vector<String>{"message Undefined GL account for payitem TOTAL_CPF"});
+    EXPECT_TRUE(enabled);
+    EXPECT_FALSE(std::filesystem::exists(Target("never.txt")));
+    EXPECT_NE(std::find(sides.begin(), sides.end(), String("X")), sides.end());
+  }
+}
+
 TEST_F(JournalFlows, TheTrialCheckListsTheUnbalancedEmployeeAndEmptiesGLCost) {
   // SGPS020's transport of 101.00 is a dollar more than its pay header pays out.
   std::string items = "EMPCODE,PERIOD,CYCLE,ALLW_DED_CODE,AMOUNT\nSGPS001,200608,M,TRANSP,200.00\n"

@@ -1,0 +1,164 @@
+// The GL file mode: every pay item has one debit and one credit account in GLFILE. The items'
+// amounts are split over the employee's cost centres into intermediate "X" rows; after every
+// employee those rows become the journal's numbered debit and credit rows.
+#include "adsdb/AdsQuery.h"
+#include "adsdb/AdsTable.h"
+#include "app/DataGL1.h"
+#include "app/DataModule1.h"
+#include "app/PayrollCodes.h"
+#include "app/QRJNDia.h"
+#include "platform/data/Fields.h"
+#include "platform/data/Params.h"
+#include "platform/runtime/FloatFormat.h"
+#include "platform/runtime/StringList.h"
+#include "platform/runtime/Variant.h"
+
+namespace {
+
+const char* const kDetailSide = "X";
+
+String FileText(TDataSet* dataSet, const char* name) { return dataSet->FieldByName(name)->AsString(); }
+
+// Whole amounts without decimals, others with two.
+String AmountText(Currency amount) {
+  return FormatCurr(amount.Units() % Currency::kScale != 0 ? "0.00" : "0", amount);
+}
+
+bool IsRevenueAccount(const String& account) { return !account.empty() && account.front() == '4'; }
+
+}  // namespace
+
+void TDataGL1::ReadFileAccounts() {
+  fileAccounts_.clear();
+  fileAccountsByItem_.clear();
+  if (!AdsTableGLFile->Active()) AdsTableGLFile->Open();
+  for (AdsTableGLFile->First(); !AdsTableGLFile->Eof(); AdsTableGLFile->Next()) {
+    fileAccountsByItem_.emplace(FileText(AdsTableGLFile, "ALLOW_DED_CODE"), fileAccounts_.size());
+    fileAccounts_.push_back({FileText(AdsTableGLFile, "ALLOW_DED_CODE"), FileText(AdsTableGLFile, "DR_ACCOUNT"),
+                             FileText(AdsTableGLFile, "CR_ACCOUNT")});
+  }
+}
+
+void TDataGL1::ReadSupplementaryAccounts() {
+  supplementaryAccounts_.clear();
+  if (!AdsTableSuppGL->Active()) AdsTableSuppGL->Open();
+  // The statement's first row of a (cost centre, account) is the one a search finds.
+  for (AdsTableSuppGL->First(); !AdsTableSuppGL->Eof(); AdsTableSuppGL->Next())
+    supplementaryAccounts_.try_emplace({FileText(AdsTableSuppGL, "COST_CENTRE"), FileText(AdsTableSuppGL, "STD_GL")},
+                                       FileText(AdsTableSuppGL, "SUPP_GL"));
+  AdsTableSuppGL->Close();
+}
+
+void TDataGL1::PostEmployeeByFile() {
+  // The pay row's amounts of the items GLFILE names, then the employee's allowances it names.
+  for (const FileAccounts& file : fileAccounts_) {
+    const String item = file.item == "MSO" ? String("ANLV_BAL") : file.item;
+    if (!IsHeaderCode(item)) continue;
+    currentItem_ = item;
+    LineAccumulator = Currency();
+    AddHeaderAmount(item);
+    if (LineAccumulator != Currency()) SplitDetailByCostCentre(LineAccumulator);
+  }
+  for (const FileAccounts& file : fileAccounts_) {
+    if (!FindAllowanceRow(file.item) || foundAllowance_ == Currency()) continue;
+    currentItem_ = file.item;
+    SplitDetailByCostCentre(foundAllowance_);
+  }
+}
+
+void TDataGL1::SplitDetailByCostCentre(Currency Amount) {
+  SplitOverCostCentres(Amount, [this](Currency share) { PostDetailRow(share); });
+}
+
+void TDataGL1::PostDetailRow(Currency Share) {
+  const String& item = currentItem_;
+  String costCentre = currentCostRow_->costCentre;
+  // GLTYPE.adt is on the order the posting pass set: by item, or by cost centre and item.
+  const bool found = CompanyCodeTraits(QRJNDia->CompanyCode).OverrideByCostCentre
+                         ? AdsTableGLTYPE->FindKey({Variant(costCentre), Variant(item)})
+                         : AdsTableGLTYPE->FindKey({Variant(item)});
+  if (found) costCentre = FileText(AdsTableGLTYPE, "USE_COSTCENTRE");
+  AddToGLCostRow({String(kDetailSide), costCentre, item, Category}, Share, [&] {
+    GLCostField("EMPCODE")->SetAsString(Category);
+    GLCostField("COST_CENTRE")->SetAsString(costCentre);
+    GLCostField("GLCODE")->SetAsString(item);
+    GLCostField("DEBIT_CREDIT")->SetAsString(kDetailSide);
+  });
+}
+
+std::vector<TDataGL1::DetailRow> TDataGL1::ReadDetailRows() {
+  const bool byCostCentreOnly = DataModule1->GLTypeFlag || DataModule1->ClassFlag;
+  AdsQuerySDFGL->Close();
+  TStrings* sql = AdsQuerySDFGL->SQL();
+  sql->Clear();
+  sql->Add("SELECT * FROM GLCOST ");
+  sql->Add(byCostCentreOnly ? "WHERE DEBIT_CREDIT = :X  ORDER BY COST_CENTRE"
+                            : "WHERE DEBIT_CREDIT = :X  ORDER BY COST_CENTRE,EMPCODE ");
+  AdsQuerySDFGL->ParamByName("X")->SetAsString(kDetailSide);
+  AdsQuerySDFGL->Open();
+  std::vector<DetailRow> rows;
+  for (; !AdsQuerySDFGL->Eof(); AdsQuerySDFGL->Next())
+    rows.push_back({FileText(AdsQuerySDFGL, "COST_CENTRE"), FileText(AdsQuerySDFGL, "GLCODE"),
+                    FileText(AdsQuerySDFGL, "EMPCODE"), AdsQuerySDFGL->FieldByName("AMOUNT")->AsCurrency()});
+  AdsQuerySDFGL->Close();
+  return rows;
+}
+
+void TDataGL1::ConvertDetailRows(const std::vector<DetailRow>& rows) {
+  Integer lineCounter = 0;
+  for (const DetailRow& row : rows) {
+    auto file = fileAccountsByItem_.find(row.item);
+    if (file == fileAccountsByItem_.end()) continue;
+    const FileAccounts& accounts = fileAccounts_[file->second];
+    if (accounts.debit.empty() || accounts.credit.empty())
+      throw Exception("Undefined GL account for payitem " + row.item);
+    // A negative item (a refund, a reversal) is posted the other way round, so that every
+    // stored amount is positive and the journal says what happened.
+    const bool reversed = row.amount < Currency();
+    const Currency amount = reversed ? -row.amount : row.amount;
+    PostConvertedRow("D", reversed ? accounts.credit : accounts.debit, row, amount, lineCounter);
+    PostConvertedRow("C", reversed ? accounts.debit : accounts.credit, row, amount, lineCounter);
+  }
+  DeleteDetailRows();
+}
+
+void TDataGL1::PostConvertedRow(const String& side, const String& fileAccount, const DetailRow& row, Currency amount,
+                                Integer& lineCounter) {
+  String account = fileAccount;
+  auto supplementary = supplementaryAccounts_.find({row.costCentre, account});
+  if (supplementary != supplementaryAccounts_.end()) account = supplementary->second;
+  auto found = accounts_.find(account);
+  const String type = found != accounts_.end() ? found->second.type : String();
+  const String description = found != accounts_.end() ? found->second.description : String();
+  const String costCentre = MappedCostCentre(row.costCentre);
+  const bool merges = DataModule1->GLTypeFlag || DataModule1->ClassFlag;
+  // Kept as it was: a credit row is sought with its cost centre but, unless of type "P",
+  // stored without, so only the rows of type "B" accounts merge on the credit side.
+  const String keyCentre = type == "B" ? String() : costCentre;
+  if (merges && type == "P") account = row.category + account;
+  if (merges && FindGLCostRow({side, keyCentre, account})) {
+    wwTableGLCOST->Edit();
+  } else {
+    wwTableGLCOST->Append();
+    ++lineCounter;
+    GLCostField("GLDESC")->SetAsString(description);
+  }
+  const bool debit = side == "D";
+  String storedCentre = debit ? (type == "B" ? String() : costCentre) : (type == "P" ? costCentre : String());
+  GLCostField("LINE")->SetAsInteger(lineCounter);
+  GLCostField("GLCODE")->SetAsString(account);
+  GLCostField("DEBIT_CREDIT")->SetAsString(side);
+  TField* total = GLCostField("AMOUNT");
+  total->SetAsCurrency(total->AsCurrency() + amount);
+  if (CompanyCodeTraits(QRJNDia->CompanyCode).AmountTextsAndRevenueCentres) {
+    GLCostField("FORMAT_AMOUNT")->SetAsString(AmountText(total->AsCurrency()));
+    if (debit && !IsRevenueAccount(fileAccount)) storedCentre = String();
+    if (!debit && IsRevenueAccount(fileAccount)) storedCentre = costCentre;
+  }
+  GLCostField("COST_CENTRE")->SetAsString(storedCentre);
+  wwTableGLCOST->Post();
+}
+
+void TDataGL1::DeleteDetailRows() {
+  while (FindGLCostRow({String(kDetailSide)})) wwTableGLCOST->Delete();
+}

@@ -1,0 +1,209 @@
+// The GL file mode (GLPARA DETAIL "YES"): pay items posted to their GLFILE accounts through
+// intermediate rows split by cost centre, turned into numbered debit and credit rows. The
+// journals below are worked out by hand from the tables each test writes.
+#include "app/tests/GLPostingSupport.h"
+
+namespace glfiletest {
+
+using postingtest::GLPosting;
+using postingtest::Outcome;
+using postingtest::RunPosting;
+using postingtest::SampleTable;
+
+const char* const kPayHeader =
+    "PERIOD,EMPCODE,CYCLE,PAYDAY,BASIC,TOTAL_NPL,CPFEMPER,CPFEMPEE,FWL,SDF,OTAMT,CPF_WAGE,TOTAL_CPF,NETT_WAGE,"
+    "GROSS_WAGE,TOTAL_ALLOWANCE,TOTAL_DEDUCTION,REFERENCE_NO,SHIFTAMT,RESTAMT\n";
+
+// SGPS002 (category OPS) alone in the period: basic pay and SDF from the pay row, its
+// allowances and its cost-centre split as given; GLFILE names BASIC, MEAL, SDF and TRANSP.
+std::map<std::string, std::string> FileTables(const std::string& basic, const std::string& sdf,
+                                              const std::string& allowances, const std::string& split,
+                                              const std::string& glfile = "") {
+  return {
+      {"P_HTRX", std::string(kPayHeader) + "200608,SGPS002,M,31," + basic + ",0,0,0,0," + sdf +
+                     ",0,0,0,0,0,0,0,,0,0\n"},
+      {"P_DTRXAW", "EMPCODE,PERIOD,CYCLE,ALLW_DED_CODE,AMOUNT\n" + allowances},
+      {"COSTCTR", "EMPCODE,PERIOD,COST_CENTRE,PERCENT,DEPARTMENT\n" + split},
+      {"GLFILE", glfile.empty() ? std::string("ALLOW_DED_CODE,DESCR,DR_ACCOUNT,CR_ACCOUNT,TYPE,DEFAULT\n"
+                                              "BASIC,Basic pay,6100,2200,A,Y\nMEAL,Meal allowance,6130,2200,A,N\n"
+                                              "SDF,Skills development levy,6210,2110,A,N\n"
+                                              "TRANSP,Transport allowance,6120,2200,A,N\n")
+                                : glfile},
+  };
+}
+
+const char* const kSixtyForty = "SGPS002,200608,CC200,60,WHS\nSGPS002,200608,CC300,40,SAL\n";
+// Transport 100.00 and a meal refund of 30.00, taken back from the employee.
+const char* const kAllowances = "SGPS002,200608,M,TRANSP,100.00\nSGPS002,200608,M,MEAL,-30.00\n";
+
+// GLCOST as "LINE|side|cost centre|account|description|cents|FORMAT_AMOUNT", by line and side.
+std::vector<std::string> NumberedRows(TDataSet* cost) {
+  std::vector<std::pair<std::pair<Integer, std::string>, std::string>> rows;
+  for (cost->First(); !cost->Eof(); cost->Next()) {
+    std::string row = cost->FieldByName("LINE")->AsString() + "|";
+    for (const char* name : {"DEBIT_CREDIT", "COST_CENTRE", "GLCODE", "GLDESC"})
+      row += cost->FieldByName(name)->AsString() + "|";
+    row += std::to_string(postingtest::Cents(cost->FieldByName("AMOUNT")->AsCurrency())) + "|" +
+           cost->FieldByName("FORMAT_AMOUNT")->AsString();
+    rows.push_back({{cost->FieldByName("LINE")->AsInteger(), cost->FieldByName("DEBIT_CREDIT")->AsString()}, row});
+  }
+  std::sort(rows.begin(), rows.end());
+  std::vector<std::string> out;
+  for (auto& row : rows) out.push_back(row.second);
+  return out;
+}
+
+struct FileRun {
+  Outcome outcome;
+  std::vector<std::string> rows;
+};
+
+FileRun RunFileMode(const std::string& folder, const char* company, bool typeFlag = false) {
+  FileRun run;
+  run.outcome = RunPosting(
+      folder, company,
+      [&](TQRJNDia& d) {
+        d.DetailText = "YES";
+        d.DetailFlag = true;
+        DataModule1->GLTypeFlag = typeFlag;
+      },
+      {}, [&] { run.rows = NumberedRows(DataGL1->wwTableGLCOST); });
+  return run;
+}
+
+postingtest::GLRow DetailRow(const char* costCentre, const char* item, long long cents) {
+  return {"X", costCentre, item, "CST", cents, "", "", 0, 0};
+}
+
+void ExpectBalancedWithoutDetailRows(const FileRun& run) {
+  postingtest::ExpectBalanced(run.outcome);
+  for (const postingtest::GLRow& row : run.outcome.rows) EXPECT_NE(row.side, "X") << row;
+}
+
+// Basic pay 1000.00, transport 100.00 and the meal refund split 60/40 over CC200 and CC300:
+// one debit and one credit row per intermediate row, each numbered, in cost-centre order; GLSUPP
+// turns CC200's salary account 6100 into 6101 (CC300 keeps 6100); the refund is posted with
+// its sides swapped; cost centres through CTRSETUP, none on the type "B" accounts.
+TEST_F(GLPosting, FileModeTurnsEachShareIntoADebitAndACreditRow) {
+  const FileRun run = RunFileMode(folders->WithTables("file", FileTables("1000.00", "0", kAllowances, kSixtyForty)),
+                                  "KESTREL");
+  ASSERT_EQ(run.outcome.error, "");
+  EXPECT_EQ(run.rows, (std::vector<std::string>{
+                          "1|D|200|6101|Wages - operations|60000|", "2|C||2200|Bank|60000|",
+                          "3|D||2200|Bank|1800|",                   "4|C|200|6130|Meal allowances|1800|",
+                          "5|D|200|6120|Allowances|6000|",          "6|C||2200|Bank|6000|",
+                          "7|D|300|6100|Salaries|40000|",           "8|C||2200|Bank|40000|",
+                          "9|D||2200|Bank|1200|",                   "10|C|300|6130|Meal allowances|1200|",
+                          "11|D|300|6120|Allowances|4000|",         "12|C||2200|Bank|4000|",
+                      }));
+  ExpectBalancedWithoutDetailRows(run);
+}
+
+// With the GLTYPE flag the rows merge: type "B" accounts into one row per side without cost
+// centre, type "P" accounts into one per category, cost centre and account, their account
+// prefixed by the category. A merged row takes the line counter as it stands.
+TEST_F(GLPosting, FileModeMergesByAccountTypeWithTheGLTypeFlag) {
+  const FileRun run = RunFileMode(
+      folders->WithTables("file-merged", FileTables("1000.00", "0", kAllowances, kSixtyForty)), "KESTREL", true);
+  ASSERT_EQ(run.outcome.error, "");
+  EXPECT_EQ(run.rows, (std::vector<std::string>{
+                          "1|D|200|OPS6101|Wages - operations|60000|",
+                          "4|C|200|OPS6130|Meal allowances|1800|",
+                          "5|D|200|OPS6120|Allowances|6000|",
+                          "6|D|300|OPS6100|Salaries|40000|",
+                          "6|D||2200|Bank|3000|",
+                          "7|C|300|OPS6130|Meal allowances|1200|",
+                          "8|C||2200|Bank|110000|",
+                          "8|D|300|OPS6120|Allowances|4000|",
+                      }));
+  ExpectBalancedWithoutDetailRows(run);
+}
+
+// The company with amount texts: 1500.00 is "1500" and 1500.50 is "1500.50"; only accounts
+// beginning with "4" keep the cost centre.
+TEST_F(GLPosting, FileModeWritesAmountTextsAndRevenueCentres) {
+  const std::string glfile =
+      "ALLOW_DED_CODE,DESCR,DR_ACCOUNT,CR_ACCOUNT,TYPE,DEFAULT\n"
+      "BASIC,Basic pay,4100,2200,A,Y\nTRANSP,Transport allowance,6120,4200,A,N\n";
+  auto tables = FileTables("1500.00", "0", "SGPS002,200608,M,TRANSP,1500.50\n", "SGPS002,200608,CC200,100,WHS\n",
+                           glfile);
+  tables["GLCODE"] = SampleTable("GLCODE", {}, "4100,Sales,P,200,N\n4200,Recharges,B,210,N\n");
+  const FileRun run = RunFileMode(folders->WithTables("file-texts", tables), "TAVIN");
+  ASSERT_EQ(run.outcome.error, "");
+  EXPECT_EQ(run.rows, (std::vector<std::string>{
+                          "1|D|200|4100|Sales|150000|1500",
+                          "2|C||2200|Bank|150000|1500",
+                          "3|D||6120|Allowances|150050|1500.50",
+                          "4|C|200|4200|Recharges|150050|1500.50",
+                      }));
+}
+
+// GLTYPE.adt moves an item's shares to another cost centre: by item in general (both shares
+// then make one row), by cost centre and item for the company that keys it so (only CC300's
+// share moves; CC200's keeps GLSUPP's substitution).
+TEST_F(GLPosting, FileModeTakesTheCostCentreOfGLTYPE) {
+  const std::string glType = "ALLOW_DED_CODE,COST_CENTRE_CODE,USE_COSTCENTRE,GLCODE,BREAKITEM\n";
+  struct Case {
+    const char* company;
+    std::string rows;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"KESTREL", glType + "BASIC,,CC900,,F\n",
+       {"1|D|CC900|6100|Salaries|100000|", "2|C||2200|Bank|100000|"}},
+      {"ROF", glType + "BASIC,CC300,CC900,,F\n",
+       {"1|D|200|6101|Wages - operations|60000|", "2|C||2200|Bank|60000|", "3|D|CC900|6100|Salaries|40000|",
+        "4|C||2200|Bank|40000|"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.company);
+    auto tables = FileTables("1000.00", "0", "", kSixtyForty);
+    tables["GLTYPE"] = c.rows;
+    const FileRun run = RunFileMode(folders->WithTables(std::string("file-type-") + c.company, tables), c.company);
+    ASSERT_EQ(run.outcome.error, "");
+    EXPECT_EQ(run.rows, c.expected);
+  }
+}
+
+// One employee's SDF of 123.45, split 50/50 into 61.73 and 61.72: the cents come off the
+// first, so the journal carries the levy in whole dollars.
+TEST_F(GLPosting, FileModeTakesTheSDFCentsOffTheFirstShare) {
+  const FileRun run = RunFileMode(
+      folders->WithTables("file-sdf", FileTables("0", "123.45", "", "SGPS002,200608,CC200,50,WHS\n"
+                                                                    "SGPS002,200608,CC300,50,SAL\n")),
+      "KESTREL");
+  ASSERT_EQ(run.outcome.error, "");
+  EXPECT_EQ(run.rows, (std::vector<std::string>{
+                          "1|D||6210|Skills development levy|6128|",
+                          "2|C||2110|SDF payable|6128|",
+                          "3|D||6210|Skills development levy|6172|",
+                          "4|C||2110|SDF payable|6172|",
+                      }));
+}
+
+// An item without a debit account stops the run in the conversion with the intermediate rows
+// left; an allowance item GLFILE does not name is an error row of the error pass.
+TEST_F(GLPosting, FileModeStopsOnAnUndefinedAccountAndReportsItemsItLacks) {
+  const std::string withoutDebit =
+      "ALLOW_DED_CODE,DESCR,DR_ACCOUNT,CR_ACCOUNT,TYPE,DEFAULT\n"
+      "BASIC,Basic pay,6100,2200,A,Y\nTRANSP,Transport allowance,,2200,A,N\n";
+  const FileRun stopped = RunFileMode(
+      folders->WithTables("file-undefined",
+                          FileTables("1000.00", "0", "SGPS002,200608,M,TRANSP,100.00\n", kSixtyForty, withoutDebit)),
+      "KESTREL");
+  EXPECT_EQ(stopped.outcome.error, "Undefined GL account for payitem TRANSP");
+  std::vector<postingtest::GLRow> detail;
+  for (const postingtest::GLRow& row : stopped.outcome.rows)
+    if (row.side == "X") detail.push_back(row);
+  EXPECT_EQ(detail, (std::vector<postingtest::GLRow>{DetailRow("CC200", "BASIC", 60000), DetailRow("CC300", "BASIC", 40000),
+                                                     DetailRow("CC200", "TRANSP", 6000),
+                                                     DetailRow("CC300", "TRANSP", 4000)}));
+
+  const FileRun missing = RunFileMode(
+      folders->WithTables("file-missing", FileTables("1000.00", "0", "SGPS002,200608,M,LOAN,-50.00\n", kSixtyForty)),
+      "KESTREL");
+  EXPECT_EQ(missing.outcome.tag, 1);
+  EXPECT_EQ(missing.outcome.rows,
+            (std::vector<postingtest::GLRow>{{"X", "X", "Staff loan repayment", "LOAN", -5000, "", "", 0, 0}}));
+}
+
+}  // namespace glfiletest
