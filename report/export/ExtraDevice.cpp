@@ -256,10 +256,8 @@ void TExtraDevice::BarCodeToImage(TReportImageItem& aItem, TppDrawBarCode* aBarC
   // the command, and the page may be on the screen meanwhile.
   TppDrawBarCode symbol(nullptr);
   symbol.Assign(aBarCode);
-  const Integer screen = ppScreenPixelsPerInch();
-  const TppPrinter* printer = ppGetSharedPrinter();
-  Integer dpiX = printer ? printer->PixelsPerInch(0) : 0, dpiY = printer ? printer->PixelsPerInch(1) : 0;
-  if (dpiX <= 0 || dpiY <= 0) dpiX = dpiY = screen;
+  const TppFixedResolution resolution = ppSharedPrinterResolution();
+  const Integer dpiX = resolution.PixelsPerInch(0), dpiY = resolution.PixelsPerInch(1);
 
   // Painted as on a printer, which measures it too: an encoding error shows no message.
   TBitmap scratch(1, 1);

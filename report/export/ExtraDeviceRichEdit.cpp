@@ -16,14 +16,6 @@ namespace {
 
 Integer Truncated(double value) { return static_cast<Integer>(std::trunc(value)); }
 
-// The shared printer's resolution, or the screen's when there is no printer.
-TppFixedResolution LayoutResolution() {
-  const Integer screen = ppScreenPixelsPerInch();
-  const TppPrinter* printer = ppGetSharedPrinter();
-  const Integer x = printer ? printer->PixelsPerInch(0) : 0, y = printer ? printer->PixelsPerInch(1) : 0;
-  return x > 0 && y > 0 ? TppFixedResolution(x, y) : TppFixedResolution(screen, screen);
-}
-
 }  // namespace
 
 String TExtraDeviceRichEdit::GetRTF() {
@@ -45,7 +37,7 @@ void TExtraDeviceRichEdit::Draw(TBitmap* Target, TCanvas* Canvas, Integer Pixels
   }
 
   // The rectangle in printer pixels, by way of the screen's.
-  const TppFixedResolution resolution = LayoutResolution();
+  const TppFixedResolution resolution = ppSharedPrinterResolution();
   const Integer screen = ppScreenPixelsPerInch();
   const Integer screenWidth = Truncated(static_cast<double>(Rect.Width()) / PixelsPerInch * screen);
   const Integer screenHeight = Truncated(static_cast<double>(Rect.Height()) / PixelsPerInch * screen);

@@ -160,9 +160,7 @@ bool TppDrawRichText::DrawOnScreen(TppScreenDevice* aDevice) {
   const TRect rect = GetDrawRect();
   if (rect.Width() <= 0 || rect.Height() <= 0) return true;
   // Laid out at the printer's resolution, as it will print; the screen's without a printer.
-  const TppPrinter* printer = ppGetSharedPrinter();
-  const TppFixedResolution resolution(printer ? printer->PixelsPerInch(0) : ppScreenPixelsPerInch(),
-                                    printer ? printer->PixelsPerInch(1) : ppScreenPixelsPerInch());
+  const TppFixedResolution resolution = ppSharedPrinterResolution();
   const Integer w = std::max<Integer>(1, static_cast<Integer>(ppFromMMThousandths(Width(), utPrinterPixels, 0, &resolution)));
   const Integer h = std::max<Integer>(1, static_cast<Integer>(ppFromMMThousandths(Height(), utPrinterPixels, 1, &resolution)));
   TMetafile metafile;

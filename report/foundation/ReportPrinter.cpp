@@ -555,3 +555,10 @@ TppPrinter* ppGetSharedPrinter() {
   }
   return SharedPrinter().get();
 }
+
+TppFixedResolution ppSharedPrinterResolution() {
+  const TppPrinter* printer = ppGetSharedPrinter();
+  const Integer x = printer ? printer->PixelsPerInch(0) : 0, y = printer ? printer->PixelsPerInch(1) : 0;
+  if (x > 0 && y > 0) return TppFixedResolution(x, y);
+  return TppFixedResolution(ppScreenPixelsPerInch(), ppScreenPixelsPerInch());
+}

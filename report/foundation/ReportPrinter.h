@@ -157,3 +157,7 @@ class TppPrinterFontDialog {
 
 // The process-wide printer for measuring; null while no printer is installed.
 TppPrinter* ppGetSharedPrinter();
+
+// The shared printer's resolution, where output is laid out as it will print; the screen's when
+// there is no printer or it tells none.
+TppFixedResolution ppSharedPrinterResolution();
