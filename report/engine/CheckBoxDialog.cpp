@@ -7,19 +7,12 @@
 #include "platform/gui/Label.h"
 #include "platform/gui/Shapes.h"
 #include "platform/runtime/StringList.h"
+#include "report/foundation/PlacedControl.h"
 
 namespace {
 
-template <class T>
-T* Place(TfrmChkDlg* aForm, Integer aLeft, Integer aTop, Integer aWidth, Integer aHeight) {
-  auto* control = new T(aForm);
-  control->SetParent(aForm);
-  control->SetBounds(aLeft, aTop, aWidth, aHeight);
-  return control;
-}
-
 TLabel* PlaceLabel(TfrmChkDlg* aForm, Integer aTop, const String& aCaption) {
-  auto* label = Place<TLabel>(aForm, 8, aTop, 120, 13);
+  auto* label = ppPlaceControl<TLabel>(aForm, aForm, 8, aTop, 120, 13);
   label->SetCaption(aCaption);
   return label;
 }
@@ -35,21 +28,21 @@ TfrmChkDlg::TfrmChkDlg(TComponent* AOwner) : TForm(AOwner) {
   SetClientWidth(219);
   SetClientHeight(159);
   lblStyle = PlaceLabel(this, 8, "Style");
-  cbxCheckStyle = Place<TComboBox>(this, 8, 24, 203, 21);
+  cbxCheckStyle = ppPlaceControl<TComboBox>(this, this, 8, 24, 203, 21);
   cbxCheckStyle->SetStyle(csDropDownList);
   for (const char* item : {"Checkmark and Box", "X and Box", "Checkmark only", "X only"})
     cbxCheckStyle->Items()->Add(item);
   lblBooleanTrue = PlaceLabel(this, 52, "Boolean True");
-  edtBooleanTrue = Place<TEdit>(this, 8, 68, 97, 21);
-  lblBooleanFalse = Place<TLabel>(this, 114, 52, 97, 13);
+  edtBooleanTrue = ppPlaceControl<TEdit>(this, this, 8, 68, 97, 21);
+  lblBooleanFalse = ppPlaceControl<TLabel>(this, this, 114, 52, 97, 13);
   lblBooleanFalse->SetCaption("Boolean False");
-  edtBooleanFalse = Place<TEdit>(this, 114, 68, 97, 21);
-  bvlButtons = Place<TBevel>(this, 8, 100, 203, 2);
-  btnOK = Place<TButton>(this, 56, 118, 75, 25);
+  edtBooleanFalse = ppPlaceControl<TEdit>(this, this, 114, 68, 97, 21);
+  bvlButtons = ppPlaceControl<TBevel>(this, this, 8, 100, 203, 2);
+  btnOK = ppPlaceControl<TButton>(this, this, 56, 118, 75, 25);
   btnOK->SetCaption("OK");
   btnOK->SetModalResult(mrOk);
   btnOK->SetDefault(true);
-  btnCancel = Place<TButton>(this, 136, 118, 75, 25);
+  btnCancel = ppPlaceControl<TButton>(this, this, 136, 118, 75, 25);
   btnCancel->SetCaption("Cancel");
   btnCancel->SetModalResult(mrCancel);
   btnCancel->SetCancel(true);

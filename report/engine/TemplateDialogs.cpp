@@ -11,20 +11,13 @@
 #include "platform/runtime/Variant.h"
 #include "report/engine/DataPipeline.h"
 #include "report/foundation/MessageDialog.h"
+#include "report/foundation/PlacedControl.h"
 #include "report/foundation/ResourceManager.h"
 
 namespace {
 
-template <class T>
-T* Place(TWinControl* aParent, TComponent* aOwner, Integer aLeft, Integer aTop, Integer aWidth, Integer aHeight) {
-  auto* control = new T(aOwner);
-  control->SetParent(aParent);
-  control->SetBounds(aLeft, aTop, aWidth, aHeight);
-  return control;
-}
-
 TButton* PlaceButton(TppForm* aForm, Integer aLeft, Integer aTop, TModalResult aResult) {
-  auto* button = Place<TButton>(aForm, aForm, aLeft, aTop, 75, 25);
+  auto* button = ppPlaceControl<TButton>(aForm, aForm, aLeft, aTop, 75, 25);
   button->SetModalResult(aResult);
   return button;
 }
@@ -45,16 +38,16 @@ void SetUpDialogForm(TppForm* aForm, Integer aClientWidth, Integer aClientHeight
 TppTemplateDialog::TppTemplateDialog(TComponent* aOwner) : TppCustomTemplateDialog(aOwner) {
   SetUpDialogForm(this, 419, 265);
   SetCaption("Open");
-  hdrList = Place<THeader>(this, this, 6, 8, 406, 20);
+  hdrList = ppPlaceControl<THeader>(this, this, 6, 8, 406, 20);
   hdrList->Sections()->Add("Name");
   hdrList->SetSectionWidth(0, 406);
-  lbxTemplates = Place<TListBox>(this, this, 6, 28, 406, 167);
+  lbxTemplates = ppPlaceControl<TListBox>(this, this, 6, 28, 406, 167);
   lbxTemplates->SetSorted(true);
   lbxTemplates->OnChange = TNotifyEvent(this, &TppTemplateDialog::lbxTemplatesClick);
   lbxTemplates->OnDblClick = TNotifyEvent(this, &TppTemplateDialog::lbxTemplatesDblClick);
-  lblTemplateName = Place<TLabel>(this, this, 6, 206, 60, 13);
+  lblTemplateName = ppPlaceControl<TLabel>(this, this, 6, 206, 60, 13);
   lblTemplateName->SetCaption("Name");
-  edtTemplateName = Place<TEdit>(this, this, 68, 202, 265, 21);
+  edtTemplateName = ppPlaceControl<TEdit>(this, this, 68, 202, 265, 21);
   btnOK = PlaceButton(this, 256, 234, mrOk);
   btnOK->SetDefault(true);
   btnOK->SetCaption("&Open");
@@ -148,8 +141,8 @@ void TppTemplateDialog::Publish(TPublisher<TppTemplateDialog>& p) {
 TppTemplateErrorDialog::TppTemplateErrorDialog(TComponent* aOwner) : TppCustomTemplateErrorDialog(aOwner) {
   SetUpDialogForm(this, 307, 121);
   SetPosition(poScreenCenter);
-  bvlMessage = Place<TBevel>(this, this, 8, 8, 291, 74);
-  lblMessage = Place<TLabel>(this, this, 14, 12, 280, 66);
+  bvlMessage = ppPlaceControl<TBevel>(this, this, 8, 8, 291, 74);
+  lblMessage = ppPlaceControl<TLabel>(this, this, 14, 12, 280, 66);
   lblMessage->SetAutoSize(false);
   lblMessage->SetWordWrap(true);
   btnIgnore = PlaceButton(this, 62, 90, mrIgnore);

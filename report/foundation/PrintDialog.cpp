@@ -22,6 +22,7 @@
 #include "report/foundation/CancelDialog.h"
 #include "report/foundation/Glyphs.h"
 #include "report/foundation/MessageDialog.h"
+#include "report/foundation/PlacedControl.h"
 #include "report/foundation/PrintFlow.h"
 #include "report/foundation/PrinterDevice.h"
 #include "report/foundation/ReportPrinter.h"
@@ -52,14 +53,6 @@ FileDeviceOffer OfferOf(TClass aClass, Integer aLanguageIndex) {
 
 bool IsArchiveClass(TClass aClass) { return aClass && aClass->InheritsFrom(TppArchiveDevice::StaticClass()); }
 bool IsFileClass(TClass aClass) { return aClass && aClass->InheritsFrom(TppFileDevice::StaticClass()); }
-
-template <class T>
-T* Place(TWinControl* aParent, TComponent* aOwner, Integer aLeft, Integer aTop, Integer aWidth, Integer aHeight) {
-  auto* control = new T(aOwner);
-  control->SetParent(aParent);
-  control->SetBounds(aLeft, aTop, aWidth, aHeight);
-  return control;
-}
 
 String ExtractPath(const String& aFileName) {
   const auto slash = aFileName.find_last_of("/\\");
@@ -159,84 +152,84 @@ TppPrintDialog::TppPrintDialog(TComponent* aOwner)
 TppPrintDialog::~TppPrintDialog() = default;
 
 void TppPrintDialog::BuildControls() {
-  pnlPrint = Place<TPanel>(this, this, 0, 0, 474, 262);
+  pnlPrint = ppPlaceControl<TPanel>(this, this, 0, 0, 474, 262);
   pnlPrint->SetBevelOuter(bvNone);
-  bvlPrinter = Place<TBevel>(pnlPrint, this, 8, 8, 458, 94);
-  lblPrinter = Place<TLabel>(pnlPrint, this, 16, 2, 40, 13);
-  lblPrinterName = Place<TLabel>(pnlPrint, this, 20, 24, 60, 13);
-  cbxPrinters = Place<TComboBox>(pnlPrint, this, 90, 20, 270, 22);
+  bvlPrinter = ppPlaceControl<TBevel>(pnlPrint, this, 8, 8, 458, 94);
+  lblPrinter = ppPlaceControl<TLabel>(pnlPrint, this, 16, 2, 40, 13);
+  lblPrinterName = ppPlaceControl<TLabel>(pnlPrint, this, 20, 24, 60, 13);
+  cbxPrinters = ppPlaceControl<TComboBox>(pnlPrint, this, 90, 20, 270, 22);
   cbxPrinters->SetStyle(csOwnerDrawFixed);
   cbxPrinters->OnDrawItem = TDrawItemEvent(this, &TppPrintDialog::cbxPrintersDrawItem);
   cbxPrinters->OnChange = TNotifyEvent(this, &TppPrintDialog::cbxPrintersChange);
-  lblNoPrintersInstalled = Place<TLabel>(pnlPrint, this, 90, 24, 270, 13);
+  lblNoPrintersInstalled = ppPlaceControl<TLabel>(pnlPrint, this, 90, 24, 270, 13);
   lblNoPrintersInstalled->SetVisible(false);
-  btnPrinterProperties = Place<TButton>(pnlPrint, this, 372, 19, 75, 25);
+  btnPrinterProperties = ppPlaceControl<TButton>(pnlPrint, this, 372, 19, 75, 25);
   btnPrinterProperties->OnClick = TNotifyEvent(this, &TppPrintDialog::btnPrinterPropertiesClick);
-  lblPrinterType = Place<TLabel>(pnlPrint, this, 20, 52, 60, 13);
-  lblPrinterTypeDesc = Place<TLabel>(pnlPrint, this, 90, 52, 270, 13);
-  lblPrinterWhere = Place<TLabel>(pnlPrint, this, 20, 72, 60, 13);
-  lblPrinterWhereDesc = Place<TLabel>(pnlPrint, this, 90, 72, 270, 13);
+  lblPrinterType = ppPlaceControl<TLabel>(pnlPrint, this, 20, 52, 60, 13);
+  lblPrinterTypeDesc = ppPlaceControl<TLabel>(pnlPrint, this, 90, 52, 270, 13);
+  lblPrinterWhere = ppPlaceControl<TLabel>(pnlPrint, this, 20, 72, 60, 13);
+  lblPrinterWhereDesc = ppPlaceControl<TLabel>(pnlPrint, this, 90, 72, 270, 13);
 
-  bvlPageRange = Place<TBevel>(pnlPrint, this, 8, 116, 240, 140);
-  lblPageRange = Place<TLabel>(pnlPrint, this, 16, 110, 60, 13);
-  rdbAll = Place<TRadioButton>(pnlPrint, this, 20, 130, 100, 17);
+  bvlPageRange = ppPlaceControl<TBevel>(pnlPrint, this, 8, 116, 240, 140);
+  lblPageRange = ppPlaceControl<TLabel>(pnlPrint, this, 16, 110, 60, 13);
+  rdbAll = ppPlaceControl<TRadioButton>(pnlPrint, this, 20, 130, 100, 17);
   rdbAll->OnClick = TNotifyEvent(this, &TppPrintDialog::rdbAllClick);
-  rdbCurrentPage = Place<TRadioButton>(pnlPrint, this, 20, 150, 100, 17);
+  rdbCurrentPage = ppPlaceControl<TRadioButton>(pnlPrint, this, 20, 150, 100, 17);
   rdbCurrentPage->OnClick = TNotifyEvent(this, &TppPrintDialog::rdbCurrentPageClick);
-  rdbPages = Place<TRadioButton>(pnlPrint, this, 20, 170, 60, 17);
-  edtPageRange = Place<TEdit>(pnlPrint, this, 84, 168, 150, 21);
+  rdbPages = ppPlaceControl<TRadioButton>(pnlPrint, this, 20, 170, 60, 17);
+  edtPageRange = ppPlaceControl<TEdit>(pnlPrint, this, 84, 168, 150, 21);
   edtPageRange->OnChange = TNotifyEvent(this, &TppPrintDialog::edtPageRangeChange);
-  lblPageRangeDescription = Place<TLabel>(pnlPrint, this, 20, 196, 214, 26);
+  lblPageRangeDescription = ppPlaceControl<TLabel>(pnlPrint, this, 20, 196, 214, 26);
   lblPageRangeDescription->SetAutoSize(false);
   lblPageRangeDescription->SetWordWrap(true);
-  lblPrintWhat = Place<TLabel>(pnlPrint, this, 20, 236, 40, 13);
-  cbxPrintWhat = Place<TComboBox>(pnlPrint, this, 64, 232, 170, 21);
+  lblPrintWhat = ppPlaceControl<TLabel>(pnlPrint, this, 20, 236, 40, 13);
+  cbxPrintWhat = ppPlaceControl<TComboBox>(pnlPrint, this, 64, 232, 170, 21);
   cbxPrintWhat->SetStyle(csDropDownList);
   cbxPrintWhat->OnChange = TNotifyEvent(this, &TppPrintDialog::cbxPrintWhatChange);
 
-  bvlCopies = Place<TBevel>(pnlPrint, this, 256, 116, 210, 140);
-  lblCopies = Place<TLabel>(pnlPrint, this, 264, 110, 40, 13);
-  lblNumberOfCopies = Place<TLabel>(pnlPrint, this, 268, 134, 100, 13);
-  edtCopies = Place<TEdit>(pnlPrint, this, 380, 130, 60, 21);
+  bvlCopies = ppPlaceControl<TBevel>(pnlPrint, this, 256, 116, 210, 140);
+  lblCopies = ppPlaceControl<TLabel>(pnlPrint, this, 264, 110, 40, 13);
+  lblNumberOfCopies = ppPlaceControl<TLabel>(pnlPrint, this, 268, 134, 100, 13);
+  edtCopies = ppPlaceControl<TEdit>(pnlPrint, this, 380, 130, 60, 21);
   edtCopies->SetMaxLength(3);
   edtCopies->SetText("1");
   edtCopies->OnExit = TNotifyEvent(this, &TppPrintDialog::edtCopiesExit);
   udCopies = TppUpDown::CreateForEdit(edtCopies);
   udCopies->OnClick = TUDClickEvent(this, &TppPrintDialog::udCopiesClick);
-  imgCollate = Place<TImage>(pnlPrint, this, 268, 164, 102, 53);
-  lblCollate = Place<TLabel>(pnlPrint, this, 396, 184, 50, 13);
+  imgCollate = ppPlaceControl<TImage>(pnlPrint, this, 268, 164, 102, 53);
+  lblCollate = ppPlaceControl<TLabel>(pnlPrint, this, 396, 184, 50, 13);
   lblCollate->OnClick = TNotifyEvent(this, &TppPrintDialog::lblCollateClick);
-  cbxCollate = Place<TCheckBox>(pnlPrint, this, 376, 182, 17, 17);
+  cbxCollate = ppPlaceControl<TCheckBox>(pnlPrint, this, 376, 182, 17, 17);
   cbxCollate->OnClick = TNotifyEvent(this, &TppPrintDialog::cbxCollateClick);
-  cbxBackgroundPrinting = Place<TCheckBox>(pnlPrint, this, 268, 228, 190, 17);
+  cbxBackgroundPrinting = ppPlaceControl<TCheckBox>(pnlPrint, this, 268, 228, 190, 17);
   cbxBackgroundPrinting->OnClick = TNotifyEvent(this, &TppPrintDialog::cbxBackgroundPrintingClick);
 
-  pnlPrintToFile = Place<TPanel>(this, this, 0, 262, 474, kPrintToFileHeight);
+  pnlPrintToFile = ppPlaceControl<TPanel>(this, this, 0, 262, 474, kPrintToFileHeight);
   pnlPrintToFile->SetBevelOuter(bvNone);
-  bvlPrintToFile = Place<TBevel>(pnlPrintToFile, this, 8, 8, 458, 74);
-  cbxPrintToFile = Place<TCheckBox>(pnlPrintToFile, this, 14, 0, 17, 17);
+  bvlPrintToFile = ppPlaceControl<TBevel>(pnlPrintToFile, this, 8, 8, 458, 74);
+  cbxPrintToFile = ppPlaceControl<TCheckBox>(pnlPrintToFile, this, 14, 0, 17, 17);
   cbxPrintToFile->OnClick = TNotifyEvent(this, &TppPrintDialog::cbxPrintToFileClick);
-  lblPrintToFile = Place<TLabel>(pnlPrintToFile, this, 32, 2, 80, 13);
+  lblPrintToFile = ppPlaceControl<TLabel>(pnlPrintToFile, this, 32, 2, 80, 13);
   lblPrintToFile->OnClick = TNotifyEvent(this, &TppPrintDialog::lblPrintToFileClick);
-  lblPrintToFileType = Place<TLabel>(pnlPrintToFile, this, 20, 24, 60, 13);
-  cbxPrintToFileTypes = Place<TComboBox>(pnlPrintToFile, this, 90, 20, 356, 21);
+  lblPrintToFileType = ppPlaceControl<TLabel>(pnlPrintToFile, this, 20, 24, 60, 13);
+  cbxPrintToFileTypes = ppPlaceControl<TComboBox>(pnlPrintToFile, this, 90, 20, 356, 21);
   cbxPrintToFileTypes->SetStyle(csDropDownList);
   cbxPrintToFileTypes->OnChange = TNotifyEvent(this, &TppPrintDialog::cbxPrintToFileTypesChange);
-  lblPrintToFileWhere = Place<TLabel>(pnlPrintToFile, this, 20, 52, 60, 13);
-  edtPrintToFileName = Place<TEdit>(pnlPrintToFile, this, 90, 48, 326, 21);
+  lblPrintToFileWhere = ppPlaceControl<TLabel>(pnlPrintToFile, this, 20, 52, 60, 13);
+  edtPrintToFileName = ppPlaceControl<TEdit>(pnlPrintToFile, this, 90, 48, 326, 21);
   edtPrintToFileName->OnChange = TNotifyEvent(this, &TppPrintDialog::edtPrintToFileNameChange);
-  spbPrintToFile = Place<TButton>(pnlPrintToFile, this, 422, 47, 24, 23);
+  spbPrintToFile = ppPlaceControl<TButton>(pnlPrintToFile, this, 422, 47, 24, 23);
   spbPrintToFile->SetCaption("...");
   spbPrintToFile->OnClick = TNotifyEvent(this, &TppPrintDialog::spbPrintToFileClick);
   SaveDialog1 = new TSaveDialog(this);
   SaveDialog1->SetOptions(TOpenOptions{ofHideReadOnly, ofPathMustExist, ofShareAware});
 
-  pnlBottom = Place<TPanel>(this, this, 0, 350, 474, 38);
+  pnlBottom = ppPlaceControl<TPanel>(this, this, 0, 350, 474, 38);
   pnlBottom->SetBevelOuter(bvNone);
-  btnOK = Place<TButton>(pnlBottom, this, 306, 4, 75, 25);
+  btnOK = ppPlaceControl<TButton>(pnlBottom, this, 306, 4, 75, 25);
   btnOK->SetDefault(true);
   btnOK->OnClick = TNotifyEvent(this, &TppPrintDialog::btnOKClick);
-  btnCancel = Place<TButton>(pnlBottom, this, 390, 4, 75, 25);
+  btnCancel = ppPlaceControl<TButton>(pnlBottom, this, 390, 4, 75, 25);
   btnCancel->SetCancel(true);
   btnCancel->SetModalResult(mrCancel);
 }
