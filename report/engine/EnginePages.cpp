@@ -472,6 +472,9 @@ void TppEngine::InitPage() {
   columnEnded_ = false;
   pageEnded_ = false;
   pageBandCount_ = 1;
+  // A page past the known count means the data changed under a prepared run: the count is
+  // no longer known, and pages past the old end must be cached as they come.
+  if (pageCountKnown_ && absolutePageNo_ > absolutePageCount_) pageCountKnown_ = false;
   if (!pageCountKnown_ && absolutePageCount_ < absolutePageNo_) {
     absolutePageCount_ = absolutePageNo_;
     UpdateGroupPageNumbers();
@@ -524,6 +527,9 @@ void TppEngine::GenerateBody(Integer aPhase, Integer aBandIndex) {
     phase_ = kSummary;
     PrintBands(kSummary, 0, true);
   }
+  // Nothing of the body left to print once the data has ended: this is the last page, whatever
+  // state the page began from (rows replaced under a prepared run would otherwise never end).
+  if (!pageEnded_ && dataEnded_ && !bodyPrinted_ && !cancelled_) lastPageReached_ = true;
   if (!pageEnded_ && !cancelled_) {
     if (multiColumn) EndColumn();
     else EndPage();

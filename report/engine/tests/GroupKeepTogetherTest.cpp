@@ -1,6 +1,7 @@
-// Runs kept together: a run that does not fit on the rest of a page moves whole to the next
-// one (the page and every object's state go back to where the run began), a run longer than
-// a page starts on a new page and then flows on without moving again.
+// Runs kept together: a run that does not fit on the rest of a page moves whole
+// to the next one (the page and every object's state go back to where the run
+// began), a run longer than a page starts on a new page and then flows on
+// without moving again.
 #include <gtest/gtest.h>
 
 #include "platform/gui/tests/GuiTestSupport.h"
@@ -10,7 +11,7 @@
 namespace {
 
 class GroupKeepTogether : public GroupPagesFixture {
- protected:
+protected:
   GroupKeepTogether() {
     group = AddGroup("A");
     group->SetReprintOnSubsequentPage(false);
@@ -18,7 +19,7 @@ class GroupKeepTogether : public GroupPagesFixture {
     AddDetail();
   }
 
-  TppGroup* group;
+  TppGroup *group;
 };
 
 TEST_F(GroupKeepTogether, ARunThatDoesNotFitMovesWholeToTheNextPage) {
@@ -31,7 +32,7 @@ TEST_F(GroupKeepTogether, ARunThatDoesNotFitMovesWholeToTheNextPage) {
 
 TEST_F(GroupKeepTogether, TheMovedRunCountsEachOfItsRecordsOnce) {
   EnsureGuiApplication();
-  auto* count = new TppDBCalc(&form);
+  auto *count = new TppDBCalc(&form);
   count->SetBand(group->FooterBand());
   count->SetDBCalcType(dcCount);
   count->SetDisplayFormat("0");
@@ -42,7 +43,8 @@ TEST_F(GroupKeepTogether, TheMovedRunCountsEachOfItsRecordsOnce) {
   UseRows({"A", "A", "B", "B", "B", "B"});
   report->SetPrinting(true);
   RequestPages(psAll);
-  // Records 3 and 4 printed once before the run moved; the count went back with the page.
+  // Records 3 and 4 printed once before the run moved; the count went back with
+  // the page.
   EXPECT_EQ(Texts(), "1: H Ah1 R1 R2 Af2 2 | 2: H Ah3 R3 R4 R5 R6 Af6 4");
   ExpectRandomAccessSameAsSequential(2);
   report->SetPrinting(false);
@@ -51,7 +53,8 @@ TEST_F(GroupKeepTogether, TheMovedRunCountsEachOfItsRecordsOnce) {
 TEST_F(GroupKeepTogether, ARunLongerThanAPageStartsOnANewPageAndFlowsOn) {
   UseRows({"A", "B", "B", "B", "B", "B", "B", "B", "B"});
   RequestPages(psAll);
-  EXPECT_EQ(Texts(), "1: H Ah1 R1 Af1 | 2: H Ah2 R2 R3 R4 R5 R6 R7 | 3: H R8 R9 Af9");
+  EXPECT_EQ(Texts(),
+            "1: H Ah1 R1 Af1 | 2: H Ah2 R2 R3 R4 R5 R6 R7 | 3: H R8 R9 Af9");
   ExpectRandomAccessSameAsSequential(3);
 }
 
@@ -60,6 +63,25 @@ TEST_F(GroupKeepTogether, WithoutKeepTogetherTheRunSplits) {
   UseRows({"A", "A", "B", "B", "B", "B"});
   RequestPages(psAll);
   EXPECT_EQ(Texts(), "1: H Ah1 R1 R2 Af2 Ah3 R3 R4 | 2: H R5 R6 Af6");
+}
+
+TEST_F(GroupKeepTogether, NewRowsWithoutResetStillEndTheRequest) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"A", "A", "B", "B", "B", "B"},
+      {"A", "B", "B", "B", "B", "B", "B", "B", "B"},
+      {"A"},
+      {},
+      {"A", "A", "A", "A", "A", "A", "A", "A", "A", "A", "A"}};
+  for (const auto &first : cases)
+    for (const auto &second : cases)
+      for (TppPageSettingType setting : {psAll, psSinglePage}) {
+        UseRows(first);
+        RequestPages(setting);
+        UseRows(second);
+        RequestPages(psAll);
+        RequestPages(psSinglePage, 2);
+        RequestPages(psAll);
+      }
 }
 
 TEST_F(GroupKeepTogether, KeepTogetherAndNewPageExcludeEachOther) {
@@ -74,4 +96,4 @@ TEST_F(GroupKeepTogether, KeepTogetherAndNewPageExcludeEachOther) {
   EXPECT_FALSE(group->NewColumn());
 }
 
-}  // namespace
+} // namespace
