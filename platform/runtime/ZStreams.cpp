@@ -22,6 +22,7 @@ namespace {
 constexpr uInt kBufferSize = sizeof(detail::ZState::buffer);
 
 int ZLevelOf(TCompressionLevel level) {
+  using enum TCompressionLevel;
   switch (level) {
     case clNone:
       return Z_NO_COMPRESSION;

@@ -11,7 +11,8 @@ KOVAR_DECLARE_EXCEPTION(EZlibError, EStreamError);
 KOVAR_DECLARE_EXCEPTION(ECompressionError, EZlibError);
 KOVAR_DECLARE_EXCEPTION(EDecompressionError, EZlibError);
 
-enum TCompressionLevel { clNone, clFastest, clDefault, clMax };
+// Scoped: the colour constants clNone and clDefault share the names.
+enum class TCompressionLevel { clNone, clFastest, clDefault, clMax };
 
 namespace detail {
 struct ZState;
@@ -62,7 +63,7 @@ class TDecompressionStream : public TStream {
   bool ended_ = false;
 };
 
-std::vector<Byte> ZCompress(const void* data, Int64 size, TCompressionLevel level = clDefault);
+std::vector<Byte> ZCompress(const void* data, Int64 size, TCompressionLevel level = TCompressionLevel::clDefault);
 std::vector<Byte> ZDecompress(const void* data, Int64 size);
-String ZCompressStr(const String& text, TCompressionLevel level = clDefault);
+String ZCompressStr(const String& text, TCompressionLevel level = TCompressionLevel::clDefault);
 String ZDecompressStr(const String& data);

@@ -46,11 +46,6 @@ void TRTFFormat::BeginDocument() {
   TakeOptions(*this, *options_, GlobalOptions()->RTF());
 }
 
-void TPDFFormat::BeginDocument() {
-  inherited::BeginDocument();
-  TakeOptions(*this, *options_, GlobalOptions()->PDF());
-}
-
 void TPRNFormat::BeginDocument() {
   inherited::BeginDocument();
   TakeOptions(*this, *options_, GlobalOptions()->PRN());

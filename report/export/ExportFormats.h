@@ -1,11 +1,13 @@
 // The nine format writers the export devices drive. Each owns the options object of its
 // format, which BeginDocument fills from the writer's copy of the global options before
-// anything is written; each format's document methods are its own.
+// anything is written; each format's document methods are its own. The PDF writer has its own
+// header, PdfFormat.h.
 #pragma once
 
 #include <memory>
 
 #include "report/export/ExtraFormat.h"
+#include "report/export/PdfFormat.h"
 
 class TWK1Format : public TExtraFormat {
   KOVAR_CLASS(TWK1Format, TExtraFormat)
@@ -82,17 +84,6 @@ class TRTFFormat : public TExtraFormat {
 
  private:
   std::unique_ptr<TRTFFormatOptions> options_ = std::make_unique<TRTFFormatOptions>();
-};
-
-class TPDFFormat : public TExtraFormat {
-  KOVAR_CLASS(TPDFFormat, TExtraFormat)
-  TPDFFormat() = default;
-  TPDFFormatOptions* Options() const { return options_.get(); }
-  void BeginDocument() override;
-  String DefaultExtension() const override { return "PDF"; }
-
- private:
-  std::unique_ptr<TPDFFormatOptions> options_ = std::make_unique<TPDFFormatOptions>();
 };
 
 class TPRNFormat : public TExtraFormat {

@@ -5,6 +5,8 @@
 
 namespace {
 
+using enum TCompressionLevel;
+
 String Sample() {
   String text;
   for (int k = 0; k < 5000; ++k) text += "Employee " + std::to_string(k % 97) + ";gross=1234.56\r\n";
@@ -33,7 +35,7 @@ TEST(ZStreams, RoundTripAtEveryLevel) {
     TDecompressionStream decompressor(packed);
     String back(text.size(), '\0');
     decompressor.ReadBuffer(back.data(), static_cast<Integer>(back.size()));
-    EXPECT_EQ(back, text) << level;
+    EXPECT_EQ(back, text) << static_cast<int>(level);
     char extra;
     EXPECT_EQ(decompressor.Read(&extra, 1), 0);
   }

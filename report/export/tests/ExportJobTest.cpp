@@ -39,17 +39,7 @@ class ExportJobTest : public ::testing::Test {
   }
 
   // Prints the fixture report to the device; answers the error's message, or empty.
-  String PrintTo(TppDevice& device) {
-    device.SetPublisher(report_.Publisher());
-    String error;
-    try {
-      report_.Print();
-    } catch (const Exception& e) {
-      error = e.what();
-    }
-    device.SetPublisher(nullptr);
-    return error;
-  }
+  String PrintTo(TppDevice& device) { return exporttest::PrintReport(report_, device); }
 
   TFixtureFolder folder_{"export-job"};
   TFixtureReport report_{nullptr};

@@ -1,7 +1,8 @@
 // A device of the tests' own whose writer records what it receives: the document's stream and
 // file name, each page's geometry and items as BeginPage sees them, the item kinds WriteItems
 // sees, and EndDocument. The writer writes a line per page and one at the end into the main
-// file, and can be told to fail in BeginDocument, on a given page or in EndDocument.
+// file, and can be told to fail in BeginDocument, on a given page or in EndDocument. Also the
+// print of a report to a device that the export tests share.
 #pragma once
 
 #include <cmath>
@@ -10,8 +11,22 @@
 
 #include "platform/runtime/SysUtils.h"
 #include "report/export/ExportDevices.h"
+#include "report/foundation/Producer.h"
 
 namespace exporttest {
+
+// Prints the report to the device; answers the error's message, or empty.
+inline String PrintReport(TppProducer& report, TppDevice& device) {
+  device.SetPublisher(report.Publisher());
+  String error;
+  try {
+    report.Print();
+  } catch (const Exception& e) {
+    error = e.what();
+  }
+  device.SetPublisher(nullptr);
+  return error;
+}
 
 struct Record {
   std::vector<std::string> Events;

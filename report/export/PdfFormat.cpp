@@ -1,0 +1,288 @@
+// The PDF writer's document structure: objects and their offsets, the page tree, the page
+// objects, stream buffering with compression and encryption, the cross-reference table and
+// the trailer.
+#include "report/export/PdfFormat.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdio>
+
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/DateFormat.h"
+#include "platform/runtime/ZStreams.h"
+#include "report/export/ExportRoutines.h"
+
+namespace {
+
+constexpr Integer kCatalogObject = 1;
+constexpr Integer kInformationObject = 2;
+constexpr Integer kPageTreeObject = 3;
+constexpr Integer kFirstFreeObject = 4;
+constexpr Integer kPagesPerNode = 10;
+
+String Num(Int64 n) { return std::to_string(n); }
+String Ref(Integer object) { return Num(object) + " 0 R"; }
+
+}  // namespace
+
+TPDFFormat::~TPDFFormat() = default;
+
+// --- Line output ---------------------------------------------------------------------------
+
+void TPDFFormat::WriteString(const String& Bytes) { Emit(Bytes, true); }
+
+void TPDFFormat::WriteRaw(const String& Bytes) { Emit(Bytes, false); }
+
+void TPDFFormat::Emit(const String& Bytes, bool LineEnd) {
+  const bool addLineEnd = LineEnd && !(streamBuffering_ && rawBuffering_);
+  const String line = addLineEnd ? Bytes + "\r\n" : Bytes;
+  if (streamBuffering_) {
+    WriteToBuffer(line);  // counted when the stream is flushed
+    return;
+  }
+  inherited::WriteString(line);
+  fileOffset_ += static_cast<Int64>(line.size());
+  streamBytes_ += static_cast<Int64>(line.size());
+}
+
+void TPDFFormat::AddXrefEntry(Integer ObjectNumber) { xrefEntries_.push_back({ObjectNumber, fileOffset_}); }
+
+void TPDFFormat::WriteObjectHeader(Integer ObjectNumber) {
+  AddXrefEntry(ObjectNumber);
+  WriteString(Num(ObjectNumber) + " 0 obj");
+}
+
+void TPDFFormat::BeginStreamBuffer(bool Raw) {
+  streamBuffering_ = true;
+  rawBuffering_ = Raw;
+  streamBytes_ = 0;
+}
+
+void TPDFFormat::FlushStream(Integer ObjectNumber) {
+  streamBuffering_ = false;
+  rawBuffering_ = false;
+  TMemoryStream& buffer = *Buffer();
+  TMemoryStream packed;
+  {
+    TCompressionStream deflater(options_->FastCompression ? TCompressionLevel::clFastest : TCompressionLevel::clMax, packed);
+    if (buffer.Size() > 0) deflater.WriteBuffer(buffer.Memory(), static_cast<Integer>(buffer.Size()));
+    deflater.Finish();
+  }
+  buffer.Clear();
+  encryption_->EncryptStream(packed, ObjectNumber, 0);
+  WriteString(String(reinterpret_cast<const char*>(packed.Memory()), static_cast<std::size_t>(packed.Size())));
+}
+
+// --- Document ------------------------------------------------------------------------------
+
+void TPDFFormat::BeginDocument() {
+  inherited::BeginDocument();
+  options_->AssignFrom(GlobalOptions()->PDF());
+  ItemsToExport = options_->ItemsToExport;
+
+  fontTable_.clear();
+  pageNodes_.clear();
+  xrefEntries_.clear();
+  pageAnnotations_.clear();
+  pageImages_.clear();
+  encryption_ = std::make_unique<TPDFEncryption>();
+  encryption_->OwnerPassword = options_->OwnerPassword;
+  encryption_->UserPassword = options_->UserPassword;
+  encryption_->Permissions = options_->Permissions;
+  encryption_->IdentifierSeed = options_->Title + options_->Creator + options_->Author + options_->Keywords;
+  encryption_->Prepare();
+
+  nextObject_ = kFirstFreeObject;
+  fileOffset_ = 0;
+  pagesWritten_ = 0;
+  streamBuffering_ = false;
+  rawBuffering_ = false;
+
+  WriteString("%PDF-1.2");
+  WriteObjectHeader(kCatalogObject);
+  WriteString("<< /Type /Catalog ");
+  WriteString("/Pages " + Ref(kPageTreeObject) + " ");
+  WriteString("/ViewerPreferences << ");
+  const TPDFViewerPreferences preferences = options_->ViewerPreferences;
+  if (preferences.Contains(pvHideToolbar)) WriteString("/HideToolbar true ");
+  if (preferences.Contains(pvHideMenuBar)) WriteString("/HideMenubar true ");
+  if (preferences.Contains(pvHideWindowUI)) WriteString("/HideWindowUI true ");
+  if (preferences.Contains(pvFitWindow)) WriteString("/FitWindow true ");
+  if (preferences.Contains(pvCenterWindow)) WriteString("/CenterWindow true ");
+  WriteString(">>");
+  WriteString(">> ");
+  WriteString("endobj");
+}
+
+void TPDFFormat::EndDocument() {
+  WriteInformation();
+  WritePageTree();
+  Integer encryptionObject = 0;
+  if (encryption_->IsActive()) {
+    encryptionObject = NewObjectNumber();
+    WriteObjectHeader(encryptionObject);
+    WriteString(encryption_->EncryptionDictionary());
+    WriteString("endobj");
+  }
+  WriteXrefAndTrailer(encryptionObject);
+  FreeDocumentState();
+  inherited::EndDocument();
+}
+
+void TPDFFormat::AbandonDocument() {
+  FreeDocumentState();
+  inherited::AbandonDocument();
+}
+
+void TPDFFormat::FreeDocumentState() {
+  encryption_.reset();
+  fontTable_.clear();
+  xrefEntries_.clear();
+  pageAnnotations_.clear();
+  pageImages_.clear();
+  pageNodes_.clear();
+  streamBuffering_ = false;
+  rawBuffering_ = false;
+}
+
+void TPDFFormat::WriteInformation() {
+  const auto entry = [this](const char* key, const String& text) {
+    WriteString(String(key) + " <" +
+                TPDFEncryption::HexText(encryption_->EncryptString(text, kInformationObject, 0)) + ">");
+  };
+  WriteObjectHeader(kInformationObject);
+  WriteString("<<");
+  entry("/Creator", options_->Creator);
+  entry("/CreationDate", "D:" + FormatDateTime("yyyymmddhhnnss", Now()));
+  entry("/Title", options_->Title);
+  entry("/Author", options_->Author);
+  entry("/Producer", "TVarnoPrinter");
+  entry("/Keywords", options_->Keywords);
+  entry("/Subject", options_->Subject);
+  WriteString(">>");
+  WriteString("endobj");
+}
+
+void TPDFFormat::WritePageTree() {
+  WriteObjectHeader(kPageTreeObject);
+  WriteString("<< /Type /Pages ");
+  String kids = "/Kids [ ";
+  for (const TPageNode& node : pageNodes_) kids += Ref(node.Object) + " ";
+  WriteString(kids + " ] ");
+  WriteString("/Count " + Num(pagesWritten_) + " >> ");
+  WriteString("endobj");
+  for (const TPageNode& node : pageNodes_) {
+    WriteObjectHeader(node.Object);
+    WriteString("<< /Type /Pages ");
+    String pages = "/Kids [";
+    for (Integer page : node.Pages) pages += " " + Ref(page);
+    WriteString(pages + " ] ");
+    WriteString("/Count " + Num(static_cast<Int64>(node.Pages.size())) + " ");
+    WriteString("/Parent " + Ref(kPageTreeObject) + " >> ");
+    WriteString("endobj");
+  }
+}
+
+void TPDFFormat::WriteXrefAndTrailer(Integer EncryptionObject) {
+  const Int64 xrefOffset = fileOffset_;
+  std::sort(xrefEntries_.begin(), xrefEntries_.end(),
+            [](const TXrefEntry& a, const TXrefEntry& b) { return a.Object < b.Object; });
+  // One subsection from 0 holds every object only when no number was skipped.
+  for (std::size_t n = 0; n < xrefEntries_.size(); ++n)
+    assert(xrefEntries_[n].Object == static_cast<Integer>(n) + 1);
+  const String size = Num(static_cast<Int64>(xrefEntries_.size()) + 1);
+  WriteString("xref");
+  WriteString("0 " + size);
+  WriteString("0000000000 65535 f");
+  for (const TXrefEntry& entry : xrefEntries_) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%010lld 00000 n", static_cast<long long>(entry.Offset));
+    WriteString(line);
+  }
+  WriteString("trailer");
+  WriteString("<< /Root " + Ref(kCatalogObject) + " ");
+  if (EncryptionObject > 0) WriteString("/Encrypt " + Ref(EncryptionObject) + " ");
+  const String identifier = encryption_->IdentifierHex();
+  WriteString("/ID [<" + identifier + "><" + identifier + ">] ");
+  WriteString("/Info " + Ref(kInformationObject) + " ");
+  WriteString("/Size " + size + " >> ");
+  WriteString("startxref");
+  WriteString(Num(xrefOffset));
+  WriteRaw("%%EOF");
+}
+
+// --- Pages ---------------------------------------------------------------------------------
+
+void TPDFFormat::BeginPage() {
+  inherited::BeginPage();
+  pageAnnotations_.clear();
+  pageImages_.clear();
+  pageHeightPt_ = MicronsToPoints(PageInfo().PageHeight);
+  pageWidthPt_ = MicronsToPoints(PageInfo().PageWidth);
+  if (pagesWritten_ % kPagesPerNode == 0) pageNodes_.push_back({NewObjectNumber(), {}});
+  ++pagesWritten_;
+  const Integer page = NewObjectNumber();
+  pageNodes_.back().Pages.push_back(page);
+  WriteObjectHeader(page);
+  WriteString("<< /Type /Page ");
+  WriteString("/Parent " + Ref(pageNodes_.back().Object) + " ");
+}
+
+void TPDFFormat::WriteItems(TReportItemList& List) {
+  contentObject_ = NewObjectNumber();
+  contentLengthObject_ = NewObjectNumber();
+  procSetObject_ = NewObjectNumber();
+  const Integer resources = NewObjectNumber();
+  const Integer annotations = NewObjectNumber();
+
+  WriteString("/MediaBox [0 0 " + Num(pageWidthPt_) + " " + Num(pageHeightPt_) + "] ");
+  WriteString("/Resources " + Ref(resources));
+  WriteString("/Annots " + Ref(annotations));
+  WriteString("/Contents " + Ref(contentObject_) + " >> ");
+  WriteString("endobj");
+
+  WriteObjectHeader(annotations);
+  WriteString("[ ");
+  for (Integer annotation : pageAnnotations_) WriteString(Ref(annotation) + " ");
+  WriteString("] ");
+  WriteString("endobj");
+
+  WriteObjectHeader(resources);
+  WriteString("<<");
+  if (!fontTable_.empty()) {
+    String fonts = "/Font << ";
+    for (std::size_t n = 0; n < fontTable_.size(); ++n)
+      fonts += "/F" + Num(static_cast<Int64>(n)) + " " + fontTable_[n].ObjectNumber + " 0 R ";
+    WriteString(fonts + ">>");
+  }
+  if (!pageImages_.empty()) {
+    String images = "/XObject << ";
+    for (Integer image : pageImages_) images += "/Im" + Num(image) + " " + Ref(image) + " ";
+    WriteString(images + ">>");
+  }
+  WriteString("/ProcSet " + Ref(procSetObject_));
+  WriteString(">>");
+  WriteString("endobj");
+
+  WriteObjectHeader(contentObject_);
+  WriteString("<< /Length " + Ref(contentLengthObject_) + " /Filter /FlateDecode >> ");
+  WriteString("stream");
+  BeginStreamBuffer();
+  WritePageContent(List);
+}
+
+void TPDFFormat::WritePageContent(TReportItemList& List) { (void)List; }
+
+void TPDFFormat::EndPage() {
+  inherited::EndPage();
+  FlushStream(contentObject_);
+  const Int64 length = StreamLength();
+  WriteString("endstream");
+  WriteString("endobj");
+  WriteObjectHeader(contentLengthObject_);
+  WriteString(Num(length));
+  WriteString("endobj");
+  WriteObjectHeader(procSetObject_);
+  WriteString(pageImages_.empty() ? "[ /PDF /Text ] " : "[ /PDF /Text /ImageC ] ");
+  WriteString("endobj");
+}
