@@ -21,11 +21,6 @@ void TWQ1Format::BeginDocument() {
   TakeOptions(*this, *options_, GlobalOptions()->WQ1());
 }
 
-void TXLSFormat::BeginDocument() {
-  inherited::BeginDocument();
-  TakeOptions(*this, *options_, GlobalOptions()->XLS());
-}
-
 void TGraphicFormat::BeginDocument() {
   inherited::BeginDocument();
   TakeOptions(*this, *options_, GlobalOptions()->Graphic());

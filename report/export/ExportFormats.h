@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "report/export/ExtraFormat.h"
+#include "report/export/XLSFormat.h"
 
 class TWK1Format : public TExtraFormat {
   KOVAR_CLASS(TWK1Format, TExtraFormat)
@@ -27,17 +28,6 @@ class TWQ1Format : public TExtraFormat {
 
  private:
   std::unique_ptr<TWQ1FormatOptions> options_ = std::make_unique<TWQ1FormatOptions>();
-};
-
-class TXLSFormat : public TExtraFormat {
-  KOVAR_CLASS(TXLSFormat, TExtraFormat)
-  TXLSFormat() = default;
-  TXLSFormatOptions* Options() const { return options_.get(); }
-  void BeginDocument() override;
-  String DefaultExtension() const override { return "XLS"; }
-
- private:
-  std::unique_ptr<TXLSFormatOptions> options_ = std::make_unique<TXLSFormatOptions>();
 };
 
 class TGraphicFormat : public TExtraFormat {
