@@ -63,7 +63,7 @@ const char* const kBuiltInFormats[] = {
     "0.00%",
     "0.00E+00",
     "#\\ ?/?",
-    "#\\ ??/??",
+    "#\\ ?\?/??",
     "m/d/yyyy",
     "d\\-mmm\\-yy",
     "d\\-mmm",
@@ -106,9 +106,12 @@ Word ColumnWord(Integer column) {
   return static_cast<Word>(column);
 }
 
-// The offset of a position within its cell, in 1024ths of the cell.
-Integer CellOffset(Integer position, Integer cellSize) {
-  return static_cast<Integer>(std::trunc(static_cast<Double>(position % cellSize) / cellSize * 1024));
+// The offset of a position within its cell, in `units` of the cell. A picture's anchor counts
+// columns in 1024ths and rows in 256ths: an offset in 1024ths of a row reaches past the row,
+// and readers put the picture rows lower than the report does.
+constexpr Integer kColumnOffsetUnits = 1024, kRowOffsetUnits = 256;
+Integer CellOffset(Integer position, Integer cellSize, Integer units) {
+  return static_cast<Integer>(std::trunc(static_cast<Double>(position % cellSize) / cellSize * units));
 }
 
 }  // namespace
@@ -176,6 +179,9 @@ void TXLSFormat::EndDocument() {
               Record(0x002A, Word2(0)) + Record(0x002B, Word2(0)) + Record(0x0082, Word2(1)) +
               Record(0x0080, String(8, '\0')) + Record(0x0225, Word2(0) + Word2(255)) +
               Record(0x008C, Word2(1) + Word2(1)) + Record(0x008D, Word2(0)) + Record(0x0081, Word2(0x04C1)));
+  // Before the fonts: some readers take a font's colour from the palette as they read the font,
+  // and would show a colour of our own as the default in its slot.
+  WritePalette();
   WriteFonts();
   WriteString(Record(0x0014, String()) + Record(0x0015, String()) + Record(0x0083, Word2(0)) +
               Record(0x0084, Word2(0)) + Record(0x0026, DoubleToBytes(0.75)) + Record(0x0027, DoubleToBytes(0.75)) +
@@ -186,7 +192,6 @@ void TXLSFormat::EndDocument() {
   WriteFormats();
   WriteRecord(0x0019, Word2(0));
   WriteCellFormats();
-  WritePalette();
   WriteRecord(0x0055, Word2(8));
   WriteDimensions();
   CopyBufferToStream();
@@ -327,6 +332,7 @@ void TXLSFormat::WriteItems(TReportItemList& Band) {
   Column = 0;
   Integer lastColumn = -1;
   bool written = false;
+  pictureRows_ = 0;
   const TXLSFormatOptions& options = *options_;
 
   if (options.RowSizing) {
@@ -355,6 +361,9 @@ void TXLSFormat::WriteItems(TReportItemList& Band) {
       WritePicture(static_cast<TReportImageItem&>(item));
     }
   }
+  // The rows under the band's pictures come after all of its cells, so that a text beside a
+  // picture stays in the picture's row.
+  Row += pictureRows_;
   if (written) ++Row;
 }
 
@@ -427,9 +436,10 @@ void TXLSFormat::WritePicture(TReportImageItem& Item) {
   const Integer RH = options_->RowHeight > 0 ? options_->RowHeight : 4498;
   const Integer left = Item.Left, top = Item.Top, right = Item.Left + Item.Width, bottom = Item.Top + Item.Height;
   const Integer rowsSpanned = bottom / RH - top / RH;
-  const String anchor = Word2(ColumnWord(left / CS)) + Word2(CellOffset(left, CS)) + Word2(RowWord(Row)) +
-                        Word2(CellOffset(top, RH)) + Word2(ColumnWord(right / CS)) + Word2(CellOffset(right, CS)) +
-                        Word2(RowWord(Row + rowsSpanned)) + Word2(CellOffset(bottom, RH));
+  const String anchor = Word2(ColumnWord(left / CS)) + Word2(CellOffset(left, CS, kColumnOffsetUnits)) +
+                        Word2(RowWord(Row)) + Word2(CellOffset(top, RH, kRowOffsetUnits)) +
+                        Word2(ColumnWord(right / CS)) + Word2(CellOffset(right, CS, kColumnOffsetUnits)) +
+                        Word2(RowWord(Row + rowsSpanned)) + Word2(CellOffset(bottom, RH, kRowOffsetUnits));
 
   ++PictureCount;
   String records = Record(kObj, Bytes({1, 0, 0, 0}) + Word2(8) + Word2(PictureCount) + Word2(0x0615) + anchor +
@@ -447,5 +457,5 @@ void TXLSFormat::WritePicture(TReportImageItem& Item) {
   for (std::size_t at = 0; at < pixels.size(); at += kPicturePiece)
     records += Record(kContinue, pixels.substr(at, kPicturePiece));
   WriteToBuffer(records);
-  Row += rowsSpanned;
+  pictureRows_ = std::max(pictureRows_, rowsSpanned);
 }

@@ -51,4 +51,5 @@ class TXLSFormat : public TExtraFormat {
 
   std::unique_ptr<TXLSFormatOptions> options_;
   std::unique_ptr<Lists> lists_;  // the document's registrations; null outside a document
+  Integer pictureRows_ = 0;        // the most rows a picture of the current band spans below it
 };

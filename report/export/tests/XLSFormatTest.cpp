@@ -2,9 +2,14 @@
 // empty report, cell, row and picture records, and the registrations, all against bytes
 // worked out by hand from the record layouts.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "platform/runtime/FormatSettings.h"
+#include "platform/runtime/WriteFailureHook.h"
 #include "report/export/ExportFormats.h"
 #include "report/export/ExportRoutines.h"
 #include "report/export/tests/WorksheetRecords.h"
@@ -113,6 +118,11 @@ TEST_F(XLSFormatTest, AReportWithoutItemsIsTheWholeFixedWorksheet) {
       "10 00 08 00 FC A9 F1 D2 4D 62 50 3F  5F 00 02 00 01 00  0E 00 02 00 01 00  22 00 02 00 00 00"
       "2A 00 02 00 00 00  2B 00 02 00 00 00  82 00 02 00 01 00  80 00 08 00 00 00 00 00 00 00 00 00"
       "25 02 04 00 00 00 FF 00  8C 00 04 00 01 00 01 00  8D 00 02 00 00 00  81 00 02 00 C1 04");
+  // The 16 default colours (indices 8 to 23), ahead of the fonts that refer to them.
+  expected += Hex(
+      "92 00 42 00 10 00  00 00 00 00  FF FF FF 00  FF 00 00 00  00 FF 00 00  00 00 FF 00  FF FF 00 00"
+      "FF 00 FF 00  00 FF FF 00  80 00 00 00  00 80 00 00  00 00 80 00  80 80 00 00  80 00 80 00"
+      "00 80 80 00  C0 C0 C0 00  80 80 80 00");
   // Arial 10 (200 twentieths), black (colour 8): regular, bold, bold italic, + underline, + strike-out.
   for (const char* style : {"00", "01", "03", "07", "0F"})
     expected += Hex("31 02 0C 00 C8 00") + Hex(style) + Hex("00 08 00 05") + "Arial";
@@ -136,10 +146,6 @@ TEST_F(XLSFormatTest, AReportWithoutItemsIsTheWholeFixedWorksheet) {
   expected += Hex(
       "93 02 04 00 10 90 03 FF  93 02 04 00 11 90 06 FF  93 02 04 00 12 90 04 FF"
       "93 02 04 00 13 90 07 FF  93 02 04 00 00 90 00 FF  93 02 04 00 14 90 05 FF");
-  expected += Hex(
-      "92 00 42 00 10 00  00 00 00 00  FF FF FF 00  FF 00 00 00  00 FF 00 00  00 00 FF 00  FF FF 00 00"
-      "FF 00 FF 00  00 FF FF 00  80 00 00 00  00 80 00 00  00 00 80 00  80 80 00 00  80 00 80 00"
-      "00 80 80 00  C0 C0 C0 00  80 80 80 00");
   expected += Hex("55 00 02 00 08 00") + Hex("00 02 0A 00 00 00 00 00 00 00 00 00 00 00");
   expected += Hex(
       "3D 00 0A 00 F0 00 4B 00 0C 21 8B 1A 00 00  3E 02 0A 00 B6 00 00 00 00 00 00 00 00 00"
@@ -186,7 +192,7 @@ TEST_F(XLSFormatTest, ASmallPictureIsOneObjectItsHeaderAndItsRowsBottomFirst) {
   writer_.BeginPage();
   TBitmap bitmap(3, 2, pf24bit);
   Paint(bitmap, {"rgb", ".#y"});
-  // Half a column in, from row 0 to half of row 2.
+  // Half a column in, from row 0 to half of row 2: 512 of a column's 1024, 128 of a row's 256.
   TReportImageItem* item = writer_.AddImageItem(0, 16934 + 8467, 4498 * 2 + 2249, 16934);
   item->Picture()->SetGraphic(&bitmap);
   writer_.EndPage();
@@ -196,7 +202,7 @@ TEST_F(XLSFormatTest, ASmallPictureIsOneObjectItsHeaderAndItsRowsBottomFirst) {
   ASSERT_EQ(cells.size(), 3u);
   EXPECT_EQ(cells[0].Id, 0x005D);
   EXPECT_EQ(cells[0].Body, Hex("01 00 00 00 08 00 01 00 15 06"
-                               "01 00 00 02 00 00 00 00 02 00 00 02 02 00 00 02"
+                               "01 00 00 02 00 00 00 00 02 00 00 02 02 00 80 00"
                                "00 00 00 00 00 00 00 00 00 FF 01 00 00 00 09 00 00 00 00 00 00 00 00 00 01 00"));
   EXPECT_EQ(cells[1].Id, 0x007F);  // bitmap, 24 + 12 bytes, a 3 x 2 core header of 24 bits
   EXPECT_EQ(cells[1].Body, Hex("09 00 01 00 24 00 00 00 0C 00 00 00 03 00 02 00 01 00 18 00"));
@@ -207,19 +213,27 @@ TEST_F(XLSFormatTest, ASmallPictureIsOneObjectItsHeaderAndItsRowsBottomFirst) {
   EXPECT_EQ(writer_.Row, 3);
 }
 
-TEST_F(XLSFormatTest, APictureSpanningRowsAdvancesTheRowBeforeTheBandDoes) {
+TEST_F(XLSFormatTest, APictureSpanningRowsAdvancesTheRowAfterItsBandsCells) {
   writer_.BeginDocument();
   writer_.Row = 5;
   writer_.BeginPage();
   TBitmap bitmap(2, 2, pf24bit);
-  TReportImageItem* item = writer_.AddImageItem(4000, 0, 10000, 16934);
-  item->Picture()->SetGraphic(&bitmap);
+  writer_.AddImageItem(4000, 0, 10000, 16934)->Picture()->SetGraphic(&bitmap);
+  // Beside it in the same band: a smaller picture and a text, both in the band's row.
+  writer_.AddImageItem(4000, 40000, 2000, 16934)->Picture()->SetGraphic(&bitmap);
+  Text(4000, 70000, "beside");
   writer_.EndPage();
   EXPECT_EQ(writer_.Row, 5 + 3 + 1);
-  const auto objects = RecordsWithId(End(), 0x005D);
-  ASSERT_EQ(objects.size(), 1u);
-  // Top row 5 at 4000/4498 of a row (910/1024), bottom row 5 + 14000 div 4498 - 0 = 8 at 506/4498.
-  EXPECT_EQ(objects[0].Body.substr(10, 16), Hex("00 00 00 00 05 00 8E 03 01 00 00 00 08 00 73 00"));
+  const String file = End();
+  const auto objects = RecordsWithId(file, 0x005D);
+  ASSERT_EQ(objects.size(), 2u);
+  // Top row 5 at 4000/4498 of a row (227/256), bottom row 5 + 14000 div 4498 - 0 = 8 at 506/4498 (28/256).
+  EXPECT_EQ(objects[0].Body.substr(10, 16), Hex("00 00 00 00 05 00 E3 00 01 00 00 00 08 00 1C 00"));
+  // Left 40000: column 2 at 6132/16934 (370/1024); bottom row 5 + 1 at 1502/4498 (85/256).
+  EXPECT_EQ(objects[1].Body.substr(10, 16), Hex("02 00 72 01 05 00 E3 00 03 00 72 01 06 00 55 00"));
+  const auto labels = RecordsWithId(file, 0x0204);
+  ASSERT_EQ(labels.size(), 1u);
+  EXPECT_EQ(labels[0].Body.substr(0, 4), Hex("05 00 04 00"));  // row 5, column 70000 div 16934
 }
 
 TEST_F(XLSFormatTest, BandsWithoutCellsOrPicturesAddNoRow) {
@@ -321,6 +335,37 @@ TEST_F(XLSFormatTest, RichTextBecomesOneLineInTheRichTextCellFormat) {
   // Cut to 255 first: "First Second" (CR LF a blank), the lone CR and the marker removed.
   const String text = "First SecondThird" + String(255 - 21, 'x');
   EXPECT_EQ(labels[0].Body, Hex("00 00 00 00 0F 00") + WordToBytes(static_cast<Integer>(text.size())) + text);
+}
+
+TEST_F(XLSFormatTest, AFailedWriteReachesTheCallerAndAPictureWithoutPixelsIsLeftOut) {
+  char name[] = "/tmp/xls-failed-XXXXXX";
+  const int fd = mkstemp(name);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  {
+    TFileStream file(name, fmCreate);
+    writer_.Stream = &file;
+    writer_.BeginDocument();
+    writer_.BeginPage();
+    writer_.AddImageItem(1000, 0, 4000, 4000);  // no picture at all
+    Text(1000, 20000, "kept");
+    writer_.EndPage();
+    EXPECT_EQ(writer_.PictureCount, 0);
+    FailNextFileWrite(ENOSPC);
+    EXPECT_THROW(writer_.EndDocument(), Exception);
+    ClearFileWriteFailure();
+    EXPECT_EQ(writer_.Buffer(), nullptr);  // the document is gone all the same
+    writer_.AbandonDocument();
+  }
+  std::remove(name);
+  writer_.Stream = &stream_;
+  writer_.BeginDocument();
+  writer_.BeginPage();
+  writer_.AddImageItem(1000, 0, 4000, 4000);
+  writer_.EndPage();
+  const String file = End();
+  EXPECT_TRUE(RecordsWithId(file, 0x005D).empty());
+  EXPECT_EQ(RecordsWithId(file, 0x0200)[0].Body, Hex("00 00 01 00 00 00 00 00 00 00"));  // one row, no cells
 }
 
 }  // namespace
