@@ -1,5 +1,5 @@
-// Reading a written worksheet file as its records, and typing expected bytes as hex, for the
-// worksheet writer's tests.
+// Reading a written worksheet file as its records, typing expected bytes as hex, and the page
+// texts the worksheet writer's tests place.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/runtime/Types.h"
+#include "report/export/ExtraFormat.h"
 
 namespace sheettest {
 
@@ -56,6 +56,19 @@ inline std::vector<SheetRecord> RecordsWithId(const String& file, int id) {
   for (SheetRecord& record : Records(file))
     if (record.Id == id) found.push_back(std::move(record));
   return found;
+}
+
+// A text item in Arial 10 black (font index 0), 15 mm wide and 4 mm high.
+inline TReportTextItem* AddText(TExtraFormat& writer, Integer top, Integer left, const String& text,
+                                Byte dataKind = 0, Byte alignment = 0) {
+  TReportTextItem* item = writer.AddTextItem(top, left, 4000, 15000);
+  item->Text = text;
+  item->DataKind = dataKind;
+  item->Alignment = alignment;
+  item->Font()->SetName("Arial");
+  item->Font()->SetSize(10);
+  item->Font()->SetColor(clBlack);
+  return item;
 }
 
 }  // namespace sheettest

@@ -34,13 +34,7 @@ class XLSFormatTest : public ::testing::Test {
   TXLSFormatOptions& Options() { return *writer_.GlobalOptions()->XLS(); }
 
   TReportTextItem* Text(Integer top, Integer left, const String& text, Byte alignment = 0) {
-    TReportTextItem* item = writer_.AddTextItem(top, left, 4000, 15000);
-    item->Text = text;
-    item->Alignment = alignment;
-    item->Font()->SetName("Arial");
-    item->Font()->SetSize(10);
-    item->Font()->SetColor(clBlack);
-    return item;
+    return sheettest::AddText(writer_, top, left, text, 0, alignment);
   }
 
   String End() {

@@ -12,6 +12,7 @@
 #include "platform/runtime/FormatSettings.h"
 #include "report/export/ExportFormats.h"
 #include "report/export/ExportRoutines.h"
+#include "report/export/tests/WorksheetRecords.h"
 
 namespace {
 
@@ -48,14 +49,7 @@ class XLSReadBackTest : public ::testing::Test {
   struct Page {
     TXLSFormat& Writer;
     TReportTextItem* Text(Integer top, Integer left, const String& text, Byte dataKind = 0, Byte alignment = 0) {
-      TReportTextItem* item = Writer.AddTextItem(top, left, 4000, 15000);
-      item->Text = text;
-      item->DataKind = dataKind;
-      item->Alignment = alignment;
-      item->Font()->SetName("Arial");
-      item->Font()->SetSize(10);
-      item->Font()->SetColor(clBlack);
-      return item;
+      return sheettest::AddText(Writer, top, left, text, dataKind, alignment);
     }
   };
 
