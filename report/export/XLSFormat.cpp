@@ -398,7 +398,8 @@ void TXLSFormat::WriteTextItem(TReportTextItem& Item, Integer column) {
 }
 
 void TXLSFormat::WriteRichTextItem(TReportRichTextItem& Item, Integer column) {
-  String text = ReplaceText(GetRichItemText(Item).substr(0, 255), "\r\n", " ");
+  const String plain = Item.RichEdit() ? GetRichItemText(Item) : String();
+  String text = ReplaceText(plain.substr(0, 255), "\r\n", " ");
   text = Without(Without(text, "\r"), TppTextMarkups::EndOfParagraph());
   WriteLabel(column, kDefaultCellFormat, text);
 }

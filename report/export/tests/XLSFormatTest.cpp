@@ -323,9 +323,11 @@ TEST_F(XLSFormatTest, RichTextBecomesOneLineInTheRichTextCellFormat) {
   writer_.BeginDocument();
   writer_.BeginPage();
   writer_.AddRichTextItem(1000, 0, 4000, 40000)->SetRichEdit(std::make_unique<TFixedRichEdit>());
+  writer_.AddRichTextItem(9000, 0, 4000, 40000);  // without its rich text: an empty label
   writer_.EndPage();
   const auto labels = RecordsWithId(End(), 0x0204);
-  ASSERT_EQ(labels.size(), 1u);
+  ASSERT_EQ(labels.size(), 2u);
+  EXPECT_EQ(labels[1].Body, Hex("01 00 00 00 0F 00 00 00"));
   // Cut to 255 first: "First Second" (CR LF a blank), the lone CR and the marker removed.
   const String text = "First SecondThird" + String(255 - 21, 'x');
   EXPECT_EQ(labels[0].Body, Hex("00 00 00 00 0F 00") + WordToBytes(static_cast<Integer>(text.size())) + text);
