@@ -11,16 +11,6 @@ void TakeOptions(TExtraFormat& writer, TExtraFormatOptions& own, TExtraFormatOpt
 
 }  // namespace
 
-void TWK1Format::BeginDocument() {
-  inherited::BeginDocument();
-  TakeOptions(*this, *options_, GlobalOptions()->WK1());
-}
-
-void TWQ1Format::BeginDocument() {
-  inherited::BeginDocument();
-  TakeOptions(*this, *options_, GlobalOptions()->WQ1());
-}
-
 void TGraphicFormat::BeginDocument() {
   inherited::BeginDocument();
   TakeOptions(*this, *options_, GlobalOptions()->Graphic());
@@ -46,7 +36,3 @@ void TPDFFormat::BeginDocument() {
   TakeOptions(*this, *options_, GlobalOptions()->PDF());
 }
 
-void TPRNFormat::BeginDocument() {
-  inherited::BeginDocument();
-  TakeOptions(*this, *options_, GlobalOptions()->PRN());
-}

@@ -6,29 +6,9 @@
 #include <memory>
 
 #include "report/export/ExtraFormat.h"
+#include "report/export/LotusFormats.h"
+#include "report/export/PRNFormat.h"
 #include "report/export/XLSFormat.h"
-
-class TWK1Format : public TExtraFormat {
-  KOVAR_CLASS(TWK1Format, TExtraFormat)
-  TWK1Format() = default;
-  TWK1FormatOptions* Options() const { return options_.get(); }
-  void BeginDocument() override;
-  String DefaultExtension() const override { return "WK1"; }
-
- private:
-  std::unique_ptr<TWK1FormatOptions> options_ = std::make_unique<TWK1FormatOptions>();
-};
-
-class TWQ1Format : public TExtraFormat {
-  KOVAR_CLASS(TWQ1Format, TExtraFormat)
-  TWQ1Format() = default;
-  TWQ1FormatOptions* Options() const { return options_.get(); }
-  void BeginDocument() override;
-  String DefaultExtension() const override { return "WQ1"; }
-
- private:
-  std::unique_ptr<TWQ1FormatOptions> options_ = std::make_unique<TWQ1FormatOptions>();
-};
 
 class TGraphicFormat : public TExtraFormat {
   KOVAR_CLASS(TGraphicFormat, TExtraFormat)
@@ -85,13 +65,3 @@ class TPDFFormat : public TExtraFormat {
   std::unique_ptr<TPDFFormatOptions> options_ = std::make_unique<TPDFFormatOptions>();
 };
 
-class TPRNFormat : public TExtraFormat {
-  KOVAR_CLASS(TPRNFormat, TExtraFormat)
-  TPRNFormat() = default;
-  TPRNFormatOptions* Options() const { return options_.get(); }
-  void BeginDocument() override;
-  String DefaultExtension() const override { return "PRN"; }
-
- private:
-  std::unique_ptr<TPRNFormatOptions> options_ = std::make_unique<TPRNFormatOptions>();
-};

@@ -12,10 +12,11 @@
 
 namespace officetest {
 
-// Converts every file to Extension (e.g. "xlsx") into Folder, each named after its stem; the
-// profile goes into Folder/profile. Answers what went wrong, or an empty text.
+// Converts every file to Extension (e.g. "xlsx") into Folder, each named after its stem, with
+// the export filter and its options when given; the profile goes into Folder/profile. Answers
+// what went wrong, or an empty text.
 inline std::string ConvertFiles(const std::vector<std::filesystem::path>& Files, const std::string& Extension,
-                                const std::filesystem::path& Folder) {
+                                const std::filesystem::path& Folder, const std::string& Filter = std::string()) {
   if (RunCommand("command -v soffice").empty()) return "soffice is not installed (libreoffice-calc-nogui)";
   std::set<std::string> stems;
   std::string names;
@@ -24,7 +25,8 @@ inline std::string ConvertFiles(const std::vector<std::filesystem::path>& Files,
     names += " '" + file.string() + "'";
   }
   const std::string command = "timeout 120 soffice --headless --norestore '-env:UserInstallation=file://" +
-                              (Folder / "profile").string() + "' --convert-to " + Extension + " --outdir '" +
+                              (Folder / "profile").string() + "' --convert-to '" + Extension +
+                              (Filter.empty() ? "" : ":" + Filter) + "' --outdir '" +
                               Folder.string() + "'" + names + " 2>&1; echo \"exit=$?\"";
   const std::string output = RunCommand(command);
   if (output.find("exit=0") == std::string::npos) return "soffice failed or took over two minutes: " + output;
