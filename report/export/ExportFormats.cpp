@@ -11,21 +11,6 @@ void TakeOptions(TExtraFormat& writer, TExtraFormatOptions& own, TExtraFormatOpt
 
 }  // namespace
 
-void TWK1Format::BeginDocument() {
-  inherited::BeginDocument();
-  TakeOptions(*this, *options_, GlobalOptions()->WK1());
-}
-
-void TWQ1Format::BeginDocument() {
-  inherited::BeginDocument();
-  TakeOptions(*this, *options_, GlobalOptions()->WQ1());
-}
-
-void TXLSFormat::BeginDocument() {
-  inherited::BeginDocument();
-  TakeOptions(*this, *options_, GlobalOptions()->XLS());
-}
-
 void TGraphicFormat::BeginDocument() {
   inherited::BeginDocument();
   TakeOptions(*this, *options_, GlobalOptions()->Graphic());
@@ -46,7 +31,3 @@ void TRTFFormat::BeginDocument() {
   TakeOptions(*this, *options_, GlobalOptions()->RTF());
 }
 
-void TPRNFormat::BeginDocument() {
-  inherited::BeginDocument();
-  TakeOptions(*this, *options_, GlobalOptions()->PRN());
-}

@@ -8,39 +8,9 @@
 
 #include "report/export/ExtraFormat.h"
 #include "report/export/PdfFormat.h"
-
-class TWK1Format : public TExtraFormat {
-  KOVAR_CLASS(TWK1Format, TExtraFormat)
-  TWK1Format() = default;
-  TWK1FormatOptions* Options() const { return options_.get(); }
-  void BeginDocument() override;
-  String DefaultExtension() const override { return "WK1"; }
-
- private:
-  std::unique_ptr<TWK1FormatOptions> options_ = std::make_unique<TWK1FormatOptions>();
-};
-
-class TWQ1Format : public TExtraFormat {
-  KOVAR_CLASS(TWQ1Format, TExtraFormat)
-  TWQ1Format() = default;
-  TWQ1FormatOptions* Options() const { return options_.get(); }
-  void BeginDocument() override;
-  String DefaultExtension() const override { return "WQ1"; }
-
- private:
-  std::unique_ptr<TWQ1FormatOptions> options_ = std::make_unique<TWQ1FormatOptions>();
-};
-
-class TXLSFormat : public TExtraFormat {
-  KOVAR_CLASS(TXLSFormat, TExtraFormat)
-  TXLSFormat() = default;
-  TXLSFormatOptions* Options() const { return options_.get(); }
-  void BeginDocument() override;
-  String DefaultExtension() const override { return "XLS"; }
-
- private:
-  std::unique_ptr<TXLSFormatOptions> options_ = std::make_unique<TXLSFormatOptions>();
-};
+#include "report/export/LotusFormats.h"
+#include "report/export/PRNFormat.h"
+#include "report/export/XLSFormat.h"
 
 class TGraphicFormat : public TExtraFormat {
   KOVAR_CLASS(TGraphicFormat, TExtraFormat)
@@ -86,13 +56,3 @@ class TRTFFormat : public TExtraFormat {
   std::unique_ptr<TRTFFormatOptions> options_ = std::make_unique<TRTFFormatOptions>();
 };
 
-class TPRNFormat : public TExtraFormat {
-  KOVAR_CLASS(TPRNFormat, TExtraFormat)
-  TPRNFormat() = default;
-  TPRNFormatOptions* Options() const { return options_.get(); }
-  void BeginDocument() override;
-  String DefaultExtension() const override { return "PRN"; }
-
- private:
-  std::unique_ptr<TPRNFormatOptions> options_ = std::make_unique<TPRNFormatOptions>();
-};

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <filesystem>
 
+#include "platform/automation/tests/FileCheck.h"
 #include "platform/gui/Jpeg.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "platform/runtime/WriteFailureHook.h"
@@ -21,16 +21,6 @@ std::unique_ptr<TBitmap> Filled(TColor color, Integer width = 16, Integer height
   bitmap->Canvas()->Brush()->SetColor(color);
   bitmap->Canvas()->FillRect(TRect{0, 0, width, height});
   return bitmap;
-}
-
-String RunCommand(const std::string& command) {
-  String output;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe)) output += buffer;
-    pclose(pipe);
-  }
-  return output;
 }
 
 class PictureFilesTest : public ::testing::Test {

@@ -1,0 +1,108 @@
+// The journal-shaped report exported to a Lotus and a Quattro worksheet through the print
+// flow, both converted to CSV by the office suite in one call (text cells quoted, numbers not):
+// every text in its row and column, the amounts as numbers.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "report/engine/tests/JournalShapedReport.h"
+#include "report/export/ExportDevices.h"
+#include "report/export/tests/OfficeConversion.h"
+#include "report/foundation/PrintFlow.h"
+#include "report/foundation/tests/ReportFixture.h"
+
+namespace {
+
+class LotusJournalExportTest : public JournalShapedFixture {
+ protected:
+  static constexpr int kRows = 80;
+
+  void SetUp() override {
+    JournalShapedFixture::SetUp();
+    RegisterJournalClasses();
+    RegisterExportDevices();
+    Build(kRows);
+  }
+  void TearDown() override {
+    ppSetProducerPrintFlow(nullptr);
+    JournalShapedFixture::TearDown();
+  }
+
+  void Export(const String& deviceType, const String& file) {
+    ppInstallPrintFlow();
+    report->SetShowPrintDialog(false);
+    report->SetShowCancelDialog(false);
+    report->SetDeviceType(deviceType);
+    report->SetTextFileName(file);
+    report->Print();
+    ppSetProducerPrintFlow(nullptr);
+    report->Reset();
+  }
+
+  // The CSV's rows, each cell as written (a text cell in its quotes).
+  static std::vector<std::vector<String>> Rows(const std::filesystem::path& csv) {
+    std::ifstream in(csv);
+    std::vector<std::vector<String>> rows;
+    for (String line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      std::vector<String> cells(1);
+      for (char c : line)
+        if (c == ',') cells.emplace_back();
+        else cells.back() += c;
+      rows.push_back(cells);
+    }
+    return rows;
+  }
+
+  static int ColumnOf(Integer left) { return (journal::kMargin + left) / 16934; }
+
+  TFixtureFolder folder_{"export-lotus-journal"};
+};
+
+TEST_F(LotusJournalExportTest, BothWorksheetsReadBackWithEveryTextAndAmountInItsCell) {
+  const String lotus = folder_.File("journal-lotus.wk1"), quattro = folder_.File("journal-quattro.wq1");
+  Export("LotusFile", lotus);
+  Export("QuattroFile", quattro);
+  EXPECT_NE(RunCommand("file -b '" + lotus + "'").find("Lotus 1-2-3"), String::npos);
+  const std::filesystem::path folder = std::filesystem::path(lotus).parent_path();
+  ASSERT_EQ(officetest::ConvertFiles({lotus, quattro}, "csv", folder, "Text - txt - csv (StarCalc):44,34,76,1,,0,true"),
+            "");
+
+  for (const char* stem : {"journal-lotus", "journal-quattro"}) {
+    SCOPED_TRACE(stem);
+    const auto rows = Rows(folder / (std::string(stem) + ".csv"));
+    const auto at = [&](std::size_t row, int column) {
+      return row < rows.size() && static_cast<std::size_t>(column) < rows[row].size()
+                 ? rows[row][static_cast<std::size_t>(column)]
+                 : String("(none)");
+    };
+    const auto quoted = [](const String& text) { return "\"" + text + "\""; };
+    std::size_t row = 0;
+    int line = 1;
+    while (line <= kRows) {
+      EXPECT_EQ(at(row, 0), quoted(TJournalForm::kCompanyName)) << row;
+      EXPECT_EQ(at(row, ColumnOf(220000)), quoted("Date :"));
+      ++row;
+      for (const journal::Caption& c : journal::kHeaderLabels) {
+        if (c.top != 14000) continue;
+        EXPECT_EQ(at(row, ColumnOf(c.left)), quoted(c.caption)) << row;
+      }
+      ++row;
+      for (int n = 0; n < journal::kRowsPerPage && line <= kRows; ++n, ++line, ++row) {
+        EXPECT_EQ(at(row, ColumnOf(0)), quoted(CostCentre(line))) << row;
+        EXPECT_EQ(at(row, ColumnOf(30000)), quoted(GlCode(line)));
+        EXPECT_EQ(at(row, ColumnOf(70000)), quoted(Description(line)));
+        EXPECT_EQ(at(row, ColumnOf(135000)), quoted(Side(line)));
+        // The amount, a number, in its side's column; the other side's empty amount is 0.
+        const bool debit = Side(line) == "D";
+        EXPECT_EQ(at(row, ColumnOf(debit ? 150000 : 190000)), AmountText(line)) << row;
+        EXPECT_EQ(at(row, ColumnOf(debit ? 190000 : 150000)), "0.00") << row;
+      }
+      EXPECT_EQ(at(row, 0), quoted("General ledger journal")) << row;
+      ++row;
+    }
+    EXPECT_EQ(rows.size(), row);
+  }
+}
+
+}  // namespace
