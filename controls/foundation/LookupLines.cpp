@@ -58,6 +58,14 @@ String TwwLookupFieldsLine::LookupTableName() const {
   return NFlag ? TableName.substr(0, TableName.find('.')) : TableName;
 }
 
+bool ParseLookupLinks(const String& Line, std::vector<TwwLookupLink>& Links) {
+  Links.clear();
+  const std::vector<String> items = SplitSettingLine(Line, kListItemSeparator);
+  if (Line.empty() || items.size() % 2 != 0 || items.size() > 2 * kMaxLookupLinks) return false;
+  for (size_t i = 0; i < items.size(); i += 2) Links.push_back({items[i], items[i + 1]});
+  return true;
+}
+
 TList* GetLookupTableList(TDataSet*) { return nullptr; }
 
 String GetLookupLink(TComponent* DataSet, const String& FieldName) {

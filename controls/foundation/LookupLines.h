@@ -39,6 +39,17 @@ struct TwwLookupFieldsLine {
   String LookupTableName() const;
 };
 
+// One pair of a LookupLinks line.
+struct TwwLookupLink {
+  String SourceField;
+  String LookupField;
+  bool operator==(const TwwLookupLink&) const = default;
+};
+inline constexpr size_t kMaxLookupLinks = 6;
+// The pairs of a LookupLinks line; false (and no pairs) for a line that is not one to six
+// whole pairs.
+bool ParseLookupLinks(const String& Line, std::vector<TwwLookupLink>& Links);
+
 // The lookup tables the dataset made for its lookup fields; nil for a dataset without them.
 TList* GetLookupTableList(TDataSet* DataSet);
 // The LookupLinks line of the first LookupFields line naming FieldName (case-sensitive);

@@ -21,6 +21,15 @@ String SettingItem(const std::vector<String>& Items, size_t Index) {
   return Index < Items.size() ? Items[Index] : String();
 }
 
+TwwControlTypeLine TwwControlTypeLine::Parse(const String& Line) {
+  std::vector<String> items = SplitSettingLine(Line, kListItemSeparator);
+  TwwControlTypeLine line;
+  line.FieldName = SettingItem(items, 0);
+  line.ControlType = SettingItem(items, 1);
+  if (items.size() > 2) line.Parameters.assign(items.begin() + 2, items.end());
+  return line;
+}
+
 namespace {
 
 // The first item of a line, without splitting the rest.

@@ -132,6 +132,29 @@ INSTANTIATE_TEST_SUITE_P(
         LookupLineCase{"DEPTNAME;DATA;DEPT.ADT;NAME;unread;CO;DIV;N", {"DEPTNAME", "DATA", "DEPT.ADT", "NAME", "", "CO;DIV", true}, "DEPT"},
         LookupLineCase{"DEPTNAME;DATA;DEPT.ADT;NAME;unread;CO;DIV;F", {"DEPTNAME", "DATA", "DEPT.ADT", "NAME", "", "CO;DIV", false}, "DEPT.ADT"}));
 
+TEST(LookupLinkPairs, OneToSixWholePairs) {
+  std::vector<TwwLookupLink> links;
+  ASSERT_TRUE(ParseLookupLinks("CODE;ITEM;DIV;DIVISION", links));
+  EXPECT_EQ(links, (std::vector<TwwLookupLink>{{"CODE", "ITEM"}, {"DIV", "DIVISION"}}));
+  EXPECT_TRUE(ParseLookupLinks("A;a;B;b;C;c;D;d;E;e;F;f", links));
+  EXPECT_EQ(links.size(), 6u);
+  for (const char* bad : {"", "CODE", "CODE;ITEM;DIV", "A;a;B;b;C;c;D;d;E;e;F;f;G;g"}) {
+    EXPECT_FALSE(ParseLookupLinks(bad, links)) << bad;
+    EXPECT_TRUE(links.empty()) << bad;
+  }
+}
+
+TEST(ControlTypeLines, FieldTypeAndParameters) {
+  TwwControlTypeLine check = TwwControlTypeLine::Parse("PAID;CheckBox;T;F");
+  EXPECT_EQ(check.FieldName, "PAID");
+  EXPECT_EQ(check.ControlType, "CheckBox");
+  EXPECT_EQ(check.Parameters, (std::vector<String>{"T", "F"}));
+  TwwControlTypeLine bare = TwwControlTypeLine::Parse("NOTES");
+  EXPECT_EQ(bare.FieldName, "NOTES");
+  EXPECT_EQ(bare.ControlType, "");
+  EXPECT_TRUE(bare.Parameters.empty());
+}
+
 class LookupLines : public SettingsFixture {
  protected:
   void SetUp() override {
