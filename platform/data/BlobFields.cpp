@@ -6,7 +6,7 @@
 
 TBlobField::TBlobField(TComponent* owner) : TBlobField(owner, ftBlob) {}
 TBlobField::TBlobField(TComponent* owner, TFieldType type) : TField(owner) { SetDataType(type); }
-TMemoField::TMemoField(TComponent* owner) : TBlobField(owner, ftMemo) {}
+TMemoField::TMemoField(TComponent* owner) : TBlobField(owner, ftMemo) { SetTransliterate(true); }
 TGraphicField::TGraphicField(TComponent* owner) : TBlobField(owner, ftGraphic) {}
 
 void TBlobField::CheckTypeSize(Integer value) const {

@@ -30,6 +30,9 @@ class TBlobField : public TField {
 class TMemoField : public TBlobField {
   KOVAR_CLASS(TMemoField, TBlobField)
  public:
+  static void Publish(TPublisher<TMemoField>& p) {
+    p.Property("Transliterate", &TMemoField::Transliterate, &TMemoField::SetTransliterate).Default(true);
+  }
   explicit TMemoField(TComponent* owner = nullptr);
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/data/DataSet.h"
+#include "platform/runtime/FormatSettings.h"
 #include "platform/runtime/Strings.h"
 
 TField::TField(TComponent* owner) : TComponent(owner) {}
@@ -54,6 +55,32 @@ void TField::Publish(TPublisher<TField>& p) {
   p.Property("OnGetText", &TField::OnGetText);
   p.Property("OnSetText", &TField::OnSetText);
   p.Property("OnValidate", &TField::OnValidate);
+}
+
+namespace {
+
+TFieldChars CharsOf(std::string_view chars) {
+  TFieldChars set;
+  for (char c : chars) set.set(static_cast<unsigned char>(c));
+  return set;
+}
+
+}  // namespace
+
+TFieldChars TField::ValidChars() const {
+  if (validChars_) return *validChars_;
+  static const TFieldChars integerChars = CharsOf("0123456789+-");
+  switch (dataType_) {
+    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint:
+      return integerChars;
+    case ftFloat: case ftCurrency: case ftBCD: {
+      TFieldChars chars = integerChars | CharsOf("Ee");
+      chars.set(static_cast<unsigned char>(FormatSettings().DecimalSeparator));
+      return chars;
+    }
+    default:
+      return TFieldChars().set();
+  }
 }
 
 void TField::SetDataSet(TDataSet* value) {

@@ -6,6 +6,8 @@
 // dataset. TFields is the dataset's ordered list of its fields.
 #pragma once
 
+#include <bitset>
+#include <optional>
 #include <vector>
 
 #include "platform/data/DataSetTypes.h"
@@ -15,6 +17,9 @@
 #include "platform/runtime/Variant.h"
 
 class TFields;
+
+// A set of 8-bit characters, one bit each: what a field accepts as typed input.
+using TFieldChars = std::bitset<256>;
 
 class TField : public TComponent {
   KOVAR_CLASS(TField, TComponent)
@@ -59,6 +64,17 @@ class TField : public TComponent {
   void SetDefaultExpression(const String& value) { defaultExpression_ = value; }
 
   TFieldType DataType() const { return dataType_; }
+  // The characters a control bound to the field lets the user type: digits and signs for
+  // integer types; those, the format settings' decimal separator (read at each call) and an
+  // exponent letter for float, currency and BCD; any character for the rest. A set given
+  // with SetValidChars replaces the type's for this field.
+  TFieldChars ValidChars() const;
+  void SetValidChars(const TFieldChars& value) { validChars_ = value; }
+  bool IsValidChar(char c) const { return ValidChars().test(static_cast<unsigned char>(c)); }
+  // Whether text is converted between the program's and the table's character set. The
+  // engine keeps Windows-1252 text natively, so the conversion is the identity either way.
+  bool Transliterate() const { return transliterate_; }
+  void SetTransliterate(bool value) { transliterate_ = value; }
   TFieldKind FieldKind() const { return fieldKind_; }
   void SetFieldKind(TFieldKind value);
   bool Calculated() const { return fieldKind_ == fkCalculated; }
@@ -182,6 +198,8 @@ class TField : public TComponent {
   bool readOnly_ = false;
   bool required_ = false;
   TProviderFlags providerFlags_{pfInUpdate, pfInWhere};
+  std::optional<TFieldChars> validChars_;
+  bool transliterate_ = false;
   bool validating_ = false;
   // Made by CreateFields for a cursor that has no persistent fields.
   bool defaultField_ = false;

@@ -224,6 +224,61 @@ void TParam::GetData(void* buffer) const {
   }
 }
 
+namespace {
+
+template <class T>
+T ReadNative(const void* buffer) {
+  T value;
+  std::memcpy(&value, buffer, sizeof value);
+  return value;
+}
+
+bool IsBinaryType(TFieldType type) {
+  switch (type) {
+    case ftBytes: case ftVarBytes: case ftBlob: case ftGraphic: case ftTypedBinary: return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+void TParam::SetData(const void* buffer) {
+  if (!buffer) {
+    Set(dataType_, Null());
+    return;
+  }
+  switch (dataType_) {
+    case ftString: case ftFixedChar: case ftMemo: case ftFmtMemo:
+      Set(dataType_, String(static_cast<const char*>(buffer)));
+      return;
+    case ftWideString:
+      Set(dataType_, Variant(WideString(static_cast<const WideString::value_type*>(buffer))));
+      return;
+    case ftBoolean: Set(dataType_, ReadNative<SmallInt>(buffer) != 0); return;
+    case ftSmallint: Set(dataType_, static_cast<Integer>(ReadNative<SmallInt>(buffer))); return;
+    case ftWord: Set(dataType_, static_cast<Integer>(ReadNative<Word>(buffer))); return;
+    case ftInteger: case ftAutoInc: Set(dataType_, ReadNative<Integer>(buffer)); return;
+    case ftLargeint: Set(dataType_, ReadNative<Int64>(buffer)); return;
+    case ftFloat: case ftCurrency: Set(dataType_, ReadNative<Double>(buffer)); return;
+    case ftBCD: Set(dataType_, Currency::FromUnits(ReadNative<Int64>(buffer))); return;
+    case ftDate: case ftTime: case ftDateTime:
+      Set(dataType_, Variant::FromDate(TDateTimeField::NativeToDateTime(dataType_, buffer)));
+      return;
+    default:
+      break;
+  }
+  if (IsBinaryType(dataType_))
+    DatabaseError(FormatMessage(DBMessages::ParamBinaryNeedsSize, {DisplayName()}));
+  DatabaseError(FormatMessage(DBMessages::UnknownParamType, {DisplayName()}));
+}
+
+void TParam::SetBlobData(const void* buffer, Integer size) {
+  TFieldType type = IsBinaryType(dataType_) ? dataType_ : ftBlob;
+  if (size < 0 || (size > 0 && !buffer))
+    DatabaseError(FormatMessage(DBMessages::ParamBinaryNeedsSize, {DisplayName()}));
+  Set(type, size == 0 ? String() : String(static_cast<const char*>(buffer), static_cast<size_t>(size)));
+}
+
 void TParam::Assign(TPersistent* Source) {
   if (auto* other = dynamic_cast<TParam*>(Source)) {
     name_ = other->name_;

@@ -74,6 +74,12 @@ class TParam : public TCollectionItem {
   Integer GetDataSize() const;
   // Copies GetDataSize bytes into buffer.
   void GetData(void* buffer) const;
+  // The reverse of GetData for the data type already set: the value is read from buffer in
+  // that type's native form (text up to its terminating zero). A null buffer clears the value.
+  // Binary types have no length in their native form, so they take SetBlobData instead.
+  void SetData(const void* buffer);
+  // Raw bytes for a binary or blob type (ftBlob when no type is set).
+  void SetBlobData(const void* buffer, Integer size);
 
   String DisplayName() const override { return name_.empty() ? inherited::DisplayName() : name_; }
   void Assign(TPersistent* Source) override;

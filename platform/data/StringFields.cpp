@@ -13,6 +13,7 @@
 TStringField::TStringField(TComponent* owner) : TField(owner) {
   SetDataType(ftString);
   SetSize(20);
+  SetTransliterate(true);
 }
 
 void TStringField::GetText(String& text, bool displayText) const {

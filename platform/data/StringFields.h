@@ -11,6 +11,7 @@ class TStringField : public TField {
     p.Property("EditMask", &TStringField::EditMask, &TStringField::SetEditMask);
     p.Property("FixedChar", &TStringField::FixedChar, &TStringField::SetFixedChar).Default(false);
     p.Property("Size", &TStringField::Size, &TStringField::SetSize).Default(20);
+    p.Property("Transliterate", &TStringField::Transliterate, &TStringField::SetTransliterate).Default(true);
   }
   explicit TStringField(TComponent* owner = nullptr);
 

@@ -131,6 +131,83 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"null of a type", [](TParam& p) { p.SetDataType(ftInteger); p.SetValue(Null()); }, ftInteger, "",
                   {0, 0, 0, 0}}));
 
+struct NativeCase {
+  TFieldType type;
+  std::vector<int> native;  // the value's bytes as a record buffer holds them
+  Variant expected;
+};
+
+class ParamFromNative : public ::testing::TestWithParam<NativeCase> {};
+
+TEST_P(ParamFromNative, ReadsTheValueAndGivesTheSameBytesBack) {
+  const NativeCase& c = GetParam();
+  std::vector<Byte> buffer(c.native.begin(), c.native.end());
+  TParams params;
+  TParam* p = params.CreateParam(c.type, "P", ptInput);
+  p->SetData(buffer.data());
+  EXPECT_EQ(p->DataType(), c.type);
+  EXPECT_TRUE(p->Bound());
+  EXPECT_EQ(p->Value().VarType(), c.expected.VarType());
+  EXPECT_EQ(p->Value(), c.expected);
+  ASSERT_EQ(p->GetDataSize(), static_cast<Integer>(buffer.size()));
+  std::vector<Byte> back(buffer.size(), 0xCC);
+  p->GetData(back.data());
+  EXPECT_EQ(back, buffer);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, ParamFromNative,
+    ::testing::Values(
+        NativeCase{ftString, {'A', 'B', 0}, Variant("AB")},
+        NativeCase{ftFixedChar, {'x', ' ', 0}, Variant("x ")},
+        NativeCase{ftMemo, {'m', 0}, Variant("m")},
+        NativeCase{ftSmallint, {0xFE, 0xFF}, Variant(-2)},
+        NativeCase{ftWord, {0xFE, 0xFF}, Variant(65534)},
+        NativeCase{ftInteger, {0x02, 0x01, 0, 0x80}, Variant(Integer(-2147483390))},
+        NativeCase{ftAutoInc, {7, 0, 0, 0}, Variant(7)},
+        NativeCase{ftLargeint, {0, 0, 0, 0, 1, 0, 0, 0}, Variant(Int64(1) << 32)},
+        NativeCase{ftBoolean, {0xFF, 0xFF}, Variant(true)},
+        NativeCase{ftBoolean, {0, 0}, Variant(false)},
+        NativeCase{ftFloat, {0, 0, 0, 0, 0, 0, 0xF8, 0xBF}, Variant(-1.5)},
+        // A currency parameter keeps its value as a currency; 2.25 is exact in binary.
+        NativeCase{ftCurrency, {0, 0, 0, 0, 0, 0, 0x02, 0x40}, Variant(Currency::FromUnits(22500))},
+        // BCD values are held natively as the 64-bit count of 1/10000: 0x1E240 is 123456.
+        NativeCase{ftBCD, {0x40, 0xE2, 0x01, 0, 0, 0, 0, 0}, Variant(Currency::FromUnits(123456))},
+        // 1 January 2001 is day 730486 (0x0B2576) from 1 January of year 1; 36892 after 30/12/1899.
+        NativeCase{ftDate, {0x76, 0x25, 0x0B, 0}, Variant::FromDate(36892)},
+        // 06:00 is 21,600,000 (0x01499700) milliseconds after midnight.
+        NativeCase{ftTime, {0x00, 0x97, 0x49, 0x01}, Variant::FromDate(0.25)},
+        // Day 730486 at 06:00: 730486 * 86,400,000 + 21,600,000 = 63,114,012,000,000 ms as a
+        // little-endian double.
+        NativeCase{ftDateTime, {0x00, 0x80, 0xFF, 0x21, 0x70, 0xB3, 0xCC, 0x42}, Variant::FromDate(36892.25)}));
+
+TEST(Params, NativeBuffersForBinaryNullAndUnknownTypes) {
+  TParams params;
+  TParam* blob = params.CreateParam(ftVarBytes, "B", ptInput);
+  const char bytes[] = {1, 0, 2};
+  blob->SetBlobData(bytes, 3);
+  EXPECT_EQ(blob->DataType(), ftVarBytes);
+  EXPECT_EQ(blob->AsBlob(), String(bytes, 3));
+  // A binary type has no length in its native form: refused, the value kept.
+  EXPECT_THROW(blob->SetData(bytes), EDatabaseError);
+  EXPECT_EQ(blob->AsBlob(), String(bytes, 3));
+  // A null buffer clears the value and keeps the type.
+  TParam* number = params.CreateParam(ftInteger, "N", ptInput);
+  number->SetAsInteger(4);
+  number->SetData(nullptr);
+  EXPECT_TRUE(number->IsNull());
+  EXPECT_EQ(number->DataType(), ftInteger);
+  TParam* untyped = params.CreateParam(ftUnknown, "U", ptInput);
+  const Integer four = 4;
+  try {
+    untyped->SetData(&four);
+    FAIL() << "a parameter without a type read a buffer";
+  } catch (const EDatabaseError& e) {
+    EXPECT_EQ(e.Message(), "Parameter 'U' is of an unknown type");
+  }
+  EXPECT_TRUE(untyped->IsNull());
+}
+
 TEST(Params, ChangingTheTypeConvertsOrDropsTheValue) {
   TParams params;
   TParam* p = params.CreateParam(ftUnknown, "P", ptInput);

@@ -1,0 +1,8 @@
+// Class tests by name. The library asks whether an object belongs to a family it does not
+// link (grids, other dataset families) by comparing class names up the ancestor chain,
+// ignoring case, so the test works without the class in question.
+#pragma once
+
+#include "platform/runtime/ObjectBase.h"
+
+bool InheritsFromClassName(const TObject* Object, const String& ClassName);
