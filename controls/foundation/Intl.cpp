@@ -1,6 +1,7 @@
 #include "controls/foundation/Intl.h"
 
 #include "platform/components/ClassRegistry.h"
+#include "platform/components/TypInfo.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/Screen.h"
@@ -37,6 +38,10 @@ const TwwIntlRef GlobalIntl;
 TwwIntl* TwwIntlRef::Get() const {
   if (!gGlobalIntl) {
     TApplication* owner = Application;
+    // The class tables the object's destructor reads are made first, so that the holder, a
+    // later static, frees the object while they still stand.
+    GetPropList(TApplication::StaticClass());
+    GetPropList(TwwIntl::StaticClass());
     static GlobalIntlHolder holder;
     gGlobalIntl = new TwwIntl(owner);
   }
