@@ -153,6 +153,9 @@ class TAdsDataSet : public TDataSet {
   String GetIndexFieldList();
   bool GetIsIndexField(TField* field) const override;
   void UpdateIndexDefs() override;
+  // A property change (a new TableName, say) may name other indexes: IndexDefs reads them
+  // again at its next Update.
+  void DataEvent(TDataEvent event, const void* info) override;
 
   // Searches and lookups.
   Variant Lookup(const String& keyFields, const Variant& keyValues, const String& resultFields) override;

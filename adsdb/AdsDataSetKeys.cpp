@@ -78,6 +78,11 @@ void TAdsDataSet::UpdateIndexDefs() {
   indexDefs_->SetUpdated(true);
 }
 
+void TAdsDataSet::DataEvent(TDataEvent event, const void* info) {
+  if (event == dePropertyChange) indexDefs_->SetUpdated(false);
+  TDataSet::DataEvent(event, info);
+}
+
 ADSHANDLE TAdsDataSet::FindIndexForFields(const String& fields) {
   UpdateIndexDefs();
   TIndexDef* def = indexDefs_->GetIndexForFields(fields, false);
