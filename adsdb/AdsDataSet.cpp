@@ -7,7 +7,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "adsdb/AdsAliasFile.h"
+#include "platform/engine/AliasFile.h"
 #include "adsdb/AdsBlobCache.h"
 #include "adsdb/AdsConnection.h"
 #include "adsdb/AdsError.h"

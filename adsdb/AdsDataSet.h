@@ -327,8 +327,7 @@ class TAdsDataSet : public TDataSet {
   bool BoundToConnection() const;
 
   // Key buffers: a record image in which key values are set through the fields, with per
-  // field the number of characters given (or NotGiven).
-  static constexpr UNSIGNED16 NotGiven = 0xFFFF;
+  // field the number of characters given (or KeyFieldNotGiven).
   enum KeyIndex { kiLookup, kiRangeStart, kiRangeEnd, kiCurRangeStart, kiCurRangeEnd, kiSave, KeyBufferCount };
   struct KeyBuffer {
     bool modified = false;
