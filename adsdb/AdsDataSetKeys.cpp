@@ -12,13 +12,6 @@ namespace {
 
 constexpr size_t ScopeTextLimit = 256;
 
-String ReadText(UNSIGNED32 (*call)(ADSHANDLE, char*, UNSIGNED16*), ADSHANDLE handle, UNSIGNED16 room) {
-  std::vector<char> text(room + 1u, '\0');
-  UNSIGNED16 len = static_cast<UNSIGNED16>(room);
-  if (call(handle, text.data(), &len) != AE_SUCCESS) return String();
-  return String(text.data(), len);
-}
-
 }  // namespace
 
 // Index definitions -------------------------------------------------------------------------------
@@ -32,32 +25,7 @@ void TAdsDataSet::UpdateIndexDefs() {
   bool ownCursor = cursor_ == AdsNoHandle;
   ADSHANDLE cursor = ownCursor ? CreateHandle() : cursor_;
   try {
-    TDefCollection::TInternalUpdate internal(*indexDefs_);
-    indexDefs_->Clear();
-    ADSHANDLE indexes[ADS_MAX_INDEXES] = {};
-    UNSIGNED16 count = ADS_MAX_INDEXES;
-    Check(AdsGetAllIndexes(cursor, indexes, &count));
-    for (UNSIGNED16 i = 0; i < count; ++i) {
-      ADSHANDLE index = indexes[i];
-      String name = ReadText(AdsGetIndexName, index, 260);
-      UNSIGNED16 segments = 0;
-      Check(AdsGetNumSegments(index, &segments));
-      String fields;
-      for (UNSIGNED16 s = 0; s < segments; ++s) {
-        char segment[511] = {};
-        UNSIGNED16 len = 510;
-        Check(AdsGetSegmentFieldname(index, s, segment, &len));
-        if (!fields.empty()) fields += ";";
-        fields += UpperCase(String(segment, len));
-      }
-      UNSIGNED16 descending = 0, unique = 0;
-      Check(AdsIsIndexDescending(index, &descending));
-      Check(AdsIsIndexUnique(index, &unique));
-      TIndexOptions options;
-      if (descending == 1) options.Include(ixDescending);
-      if (unique == 1) options.Include(ixUnique);
-      indexDefs_->Add(name, fields, options);
-    }
+    Check(ReadEngineIndexDefs(cursor, *indexDefs_));
   } catch (...) {
     if (ownCursor) AdsCloseTable(cursor);
     throw;

@@ -52,3 +52,44 @@ std::vector<String> SplitFieldList(const String& list) {
   }
   return names;
 }
+
+namespace {
+
+String ReadText(UNSIGNED32 (*call)(ADSHANDLE, char*, UNSIGNED16*), ADSHANDLE handle, UNSIGNED16 room) {
+  std::vector<char> text(room + 1u, '\0');
+  UNSIGNED16 len = static_cast<UNSIGNED16>(room);
+  if (call(handle, text.data(), &len) != AE_SUCCESS) return String();
+  return String(text.data(), len);
+}
+
+}  // namespace
+
+UNSIGNED32 ReadEngineIndexDefs(ADSHANDLE cursor, TIndexDefs& defs) {
+  TDefCollection::TInternalUpdate internal(defs);
+  defs.Clear();
+  ADSHANDLE indexes[ADS_MAX_INDEXES] = {};
+  UNSIGNED16 count = ADS_MAX_INDEXES;
+  if (UNSIGNED32 result = AdsGetAllIndexes(cursor, indexes, &count)) return result;
+  for (UNSIGNED16 i = 0; i < count; ++i) {
+    ADSHANDLE index = indexes[i];
+    String name = ReadText(AdsGetIndexName, index, 260);
+    UNSIGNED16 segments = 0;
+    if (UNSIGNED32 result = AdsGetNumSegments(index, &segments)) return result;
+    String fields;
+    for (UNSIGNED16 s = 0; s < segments; ++s) {
+      char segment[511] = {};
+      UNSIGNED16 len = 510;
+      if (UNSIGNED32 result = AdsGetSegmentFieldname(index, s, segment, &len)) return result;
+      if (!fields.empty()) fields += ";";
+      fields += UpperCase(String(segment, len));
+    }
+    UNSIGNED16 descending = 0, unique = 0;
+    if (UNSIGNED32 result = AdsIsIndexDescending(index, &descending)) return result;
+    if (UNSIGNED32 result = AdsIsIndexUnique(index, &unique)) return result;
+    TIndexOptions options;
+    if (descending == 1) options.Include(ixDescending);
+    if (unique == 1) options.Include(ixUnique);
+    defs.Add(name, fields, options);
+  }
+  return AE_SUCCESS;
+}

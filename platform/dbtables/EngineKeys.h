@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "platform/data/IndexDefs.h"
 #include "platform/dbtables/EngineFieldValues.h"
 
 constexpr UNSIGNED16 KeyFieldNotGiven = 0xFFFF;
@@ -21,3 +22,7 @@ UNSIGNED32 BuildRawKey(ADSHANDLE index, const TACEFieldDefs& defs, const Byte* i
 
 // The names of a ";"-separated field list, trimmed, empty names left out.
 std::vector<String> SplitFieldList(const String& list);
+
+// Reads the indexes of a cursor into defs (name, upper-cased fields, descending, unique).
+// Answers the first failing engine result, else 0.
+UNSIGNED32 ReadEngineIndexDefs(ADSHANDLE cursor, TIndexDefs& defs);
