@@ -74,27 +74,7 @@ void TBDEDataSet::SetDBFlag(TDBFlag flag, bool value) {
 }
 
 void TBDEDataSet::ReadEngineFields(ADSHANDLE cursor) {
-  TDefCollection::TInternalUpdate internal(*FieldDefs());
-  FieldDefs()->Clear();
-  engineFields_.Clear();
-  UNSIGNED16 count = 0;
-  Check(AdsGetNumFields(cursor, &count));
-  for (UNSIGNED16 number = 1; number <= count; ++number) {
-    TACEFieldDef def;
-    char name[129] = {};
-    UNSIGNED16 len = sizeof name;
-    Check(AdsGetFieldName(cursor, number, name, &len));
-    def.Name = name;
-    def.FieldNumber = number;
-    Check(AdsGetFieldType(cursor, number, &def.FieldType));
-    Check(AdsGetFieldLength(cursor, number, &def.Length));
-    Check(AdsGetFieldOffset(cursor, number, &def.Offset));
-    if (def.FieldType == ADS_NUMERIC) Check(AdsGetFieldDecimals(cursor, number, &def.Decimals));
-    TFieldType type = AdsFieldTypeOf(def);
-    if (type == ftUnknown) continue;
-    FieldDefs()->Add(def.Name, type, AdsFieldSizeOf(def), false);
-    engineFields_.Add(std::move(def));
-  }
+  Check(ReadEngineFieldDefs(cursor, *FieldDefs(), engineFields_));
   UNSIGNED32 length = 0;
   Check(AdsGetRecordLength(cursor, &length));
   recordSize_ = static_cast<Integer>(length);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/data/DatabaseError.h"
+#include "platform/data/FieldDefs.h"
 #include "platform/runtime/FloatFormat.h"
 #include "platform/runtime/FormatSettings.h"
 #include "platform/runtime/Strings.h"
@@ -94,6 +95,32 @@ TFieldType AdsFieldTypeOf(const TACEFieldDef& def) {
     case ADS_CURDOUBLE: return ftCurrency;
     default: return ftUnknown;
   }
+}
+
+UNSIGNED32 ReadEngineFieldDefs(ADSHANDLE cursor, TFieldDefs& defs, TACEFieldDefs& engineFields) {
+  TDefCollection::TInternalUpdate internal(defs);
+  defs.Clear();
+  engineFields.Clear();
+  UNSIGNED16 count = 0;
+  if (UNSIGNED32 result = AdsGetNumFields(cursor, &count)) return result;
+  for (UNSIGNED16 number = 1; number <= count; ++number) {
+    TACEFieldDef def;
+    char name[129] = {};
+    UNSIGNED16 len = sizeof name;
+    if (UNSIGNED32 result = AdsGetFieldName(cursor, number, name, &len)) return result;
+    def.Name = name;
+    def.FieldNumber = number;
+    if (UNSIGNED32 result = AdsGetFieldType(cursor, number, &def.FieldType)) return result;
+    if (UNSIGNED32 result = AdsGetFieldLength(cursor, number, &def.Length)) return result;
+    if (UNSIGNED32 result = AdsGetFieldOffset(cursor, number, &def.Offset)) return result;
+    if (def.FieldType == ADS_NUMERIC)
+      if (UNSIGNED32 result = AdsGetFieldDecimals(cursor, number, &def.Decimals)) return result;
+    TFieldType type = AdsFieldTypeOf(def);
+    if (type == ftUnknown) continue;
+    defs.Add(def.Name, type, AdsFieldSizeOf(def), false);
+    engineFields.Add(std::move(def));
+  }
+  return AE_SUCCESS;
 }
 
 Integer AdsFieldSizeOf(const TACEFieldDef& def) {

@@ -40,6 +40,13 @@ class TACEFieldDefs {
 TFieldType AdsFieldTypeOf(const TACEFieldDef& def);
 Integer AdsFieldSizeOf(const TACEFieldDef& def);
 
+class TFieldDefs;
+
+// Reads the fields of a cursor: the field definitions the dataset shows (types the layers do
+// not show are left out of both lists) and the engine's own. Answers the first failing engine
+// result, else 0.
+UNSIGNED32 ReadEngineFieldDefs(ADSHANDLE cursor, TFieldDefs& defs, TACEFieldDefs& engineFields);
+
 constexpr bool IsAdsBlobType(UNSIGNED16 type) { return type >= ADS_MEMO && type <= ADS_VARCHAR; }
 
 namespace detail {

@@ -154,24 +154,15 @@ void TTable::SwitchIndex() {
   Resync(0);
 }
 
-void TTable::SetIndexName(const String& value) {
-  String oldName = indexName_, oldFields = indexFieldNames_;
-  indexName_ = value;
-  indexFieldNames_.clear();
-  try {
-    SwitchIndex();
-  } catch (...) {
-    indexName_ = oldName;
-    indexFieldNames_ = oldFields;
-    if (Active()) ActivateIndex();
-    throw;
-  }
-}
+void TTable::SetIndexName(const String& value) { SetOrder(value, String()); }
 
-void TTable::SetIndexFieldNames(const String& value) {
+void TTable::SetIndexFieldNames(const String& value) { SetOrder(String(), value); }
+
+// A name or field list the table cannot order by leaves the order and the record as they were.
+void TTable::SetOrder(const String& name, const String& fields) {
   String oldName = indexName_, oldFields = indexFieldNames_;
-  indexFieldNames_ = value;
-  indexName_.clear();
+  indexName_ = name;
+  indexFieldNames_ = fields;
   try {
     SwitchIndex();
   } catch (...) {

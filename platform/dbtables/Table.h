@@ -102,6 +102,7 @@ class TTable : public TDBDataSet {
   };
   void ActivateIndex();
   void SwitchIndex();
+  void SetOrder(const String& name, const String& fields);
   String IndexFieldList();
   void InitKeyBuffer(KeyBuffer& buffer);
   KeyBuffer& Key(KeyIndex index);
