@@ -227,7 +227,8 @@ TGetResult TBDEDataSet::GetRecord(TRecordBuffer buffer, TGetMode mode, bool) {
       std::memcpy(buffer + def.Offset, &marker, sizeof marker);
     }
     info->bookmarkFlag = bfCurrent;
-    info->recNo = static_cast<SIGNED32>(CursorRecNo());
+    // In record order the number is the place; an index's order asks the engine.
+    info->recNo = static_cast<SIGNED32>(order == handle_ ? info->recordNumber : CursorRecNo());
     GetCalcFields(buffer);
     if (Filtered() && OnFilterRecord() && !RecordAccepted(buffer)) {
       Check(AdsSkip(order, mode == gmPrior ? -1 : 1));
