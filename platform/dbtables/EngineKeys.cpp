@@ -1,5 +1,6 @@
 #include "platform/dbtables/EngineKeys.h"
 
+#include "platform/engine/TableDefinition.h"
 #include "platform/runtime/Strings.h"
 
 UNSIGNED16 IndexSegmentCount(ADSHANDLE index) {
@@ -83,10 +84,12 @@ UNSIGNED32 ReadEngineIndexDefs(ADSHANDLE cursor, TIndexDefs& defs) {
       if (!fields.empty()) fields += ";";
       fields += UpperCase(String(segment, len));
     }
-    UNSIGNED16 descending = 0, unique = 0;
+    UNSIGNED16 descending = 0, unique = 0, caseInsensitive = 0;
     if (UNSIGNED32 result = AdsIsIndexDescending(index, &descending)) return result;
     if (UNSIGNED32 result = AdsIsIndexUnique(index, &unique)) return result;
+    if (UNSIGNED32 result = EngineIsIndexCaseInsensitive(index, &caseInsensitive)) return result;
     TIndexOptions options;
+    if (caseInsensitive == 1) options.Include(ixCaseInsensitive);
     if (descending == 1) options.Include(ixDescending);
     if (unique == 1) options.Include(ixUnique);
     defs.Add(name, fields, options);

@@ -23,6 +23,7 @@ UNSIGNED32 BuildRawKey(ADSHANDLE index, const TACEFieldDefs& defs, const Byte* i
 // The names of a ";"-separated field list, trimmed, empty names left out.
 std::vector<String> SplitFieldList(const String& list);
 
-// Reads the indexes of a cursor into defs (name, upper-cased fields, descending, unique).
+// Reads the indexes of a cursor into defs (name, upper-cased fields, descending, unique, case-
+// insensitive).
 // Answers the first failing engine result, else 0.
 UNSIGNED32 ReadEngineIndexDefs(ADSHANDLE cursor, TIndexDefs& defs);

@@ -18,7 +18,7 @@ TEST_F(Keys, IndexDefsListTheTablesIndexesWithFieldsAndOptions) {
   table->IndexDefs()->Update();  // on a closed table
   EXPECT_FALSE(table->Active());
   TIndexDefs* defs = table->IndexDefs();
-  ASSERT_EQ(defs->Count(), 4);
+  ASSERT_EQ(defs->Count(), 5);
   struct Case {
     const char* name;
     const char* fields;
@@ -27,7 +27,8 @@ TEST_F(Keys, IndexDefsListTheTablesIndexesWithFieldsAndOptions) {
   const Case cases[] = {{"BYCODE", "CODE", TIndexOptions{ixUnique}},
                         {"BYDEPTCODE", "DEPT;CODE", TIndexOptions{}},
                         {"BYNAME", "NAME", TIndexOptions{}},
-                        {"BYAMOUNTDESC", "AMOUNT", TIndexOptions{ixDescending}}};
+                        {"BYAMOUNTDESC", "AMOUNT", TIndexOptions{ixDescending}},
+                        {"BYDEPTNAMEI", "DEPT;NAME", TIndexOptions{ixCaseInsensitive}}};
   for (const Case& c : cases) {
     TIndexDef* def = defs->Find(c.name);
     EXPECT_EQ(def->Fields(), c.fields) << c.name;
@@ -35,8 +36,8 @@ TEST_F(Keys, IndexDefsListTheTablesIndexesWithFieldsAndOptions) {
   }
   EXPECT_EQ(table->GetIndexForFields("dept;code", false)->Name(), "BYDEPTCODE");
   EXPECT_EQ(table->GetIndexForFields("DEPT", false)->Name(), "BYDEPTCODE");  // leading fields
-  // The engine's indexes order with case, so none serves a case-insensitive search.
-  EXPECT_EQ(table->GetIndexForFields("DEPT;CODE", true), nullptr);
+  EXPECT_EQ(table->GetIndexForFields("dept;name", true)->Name(), "BYDEPTNAMEI");
+  EXPECT_EQ(table->GetIndexForFields("DEPT;CODE", true), nullptr);  // only a case-sensitive one
   EXPECT_EQ(table->GetIndexForFields("AMOUNT", false), nullptr);  // descending never serves
 }
 
@@ -114,6 +115,14 @@ TEST_F(Keys, FindKeyFindNearestAndTheKeyState) {
   EXPECT_EQ(table->FieldByName("CODE")->AsString(), "E03");
   table->SetIndexName("");
   EXPECT_THROW(table->FindKey({Variant("E01")}), EDatabaseError);  // natural order has no key
+
+  // An index that orders without case finds "smith" for SMITH; the key state maps to it.
+  table->SetIndexName("BYDEPTNAMEI");
+  EXPECT_TRUE(table->FindKey({Variant("d1"), Variant("smith")}));
+  EXPECT_EQ(table->FieldByName("CODE")->AsString(), "E01");
+  EXPECT_TRUE(table->MapsToIndex("DEPT", true));
+  table->FindNearest({Variant("d2"), Variant("c")});
+  EXPECT_EQ(table->FieldByName("NAME")->AsString(), "CLARK");
 }
 
 TEST_F(Keys, RangesShowOnlyTheirKeysAndTheRangeEndBufferTellsItWasChanged) {

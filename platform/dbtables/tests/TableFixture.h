@@ -47,7 +47,7 @@ class TableFixture : public ::testing::Test {
         << field;
   }
 
-  // EMP: record numbers 1-6 in this order, four indexes.
+  // EMP: record numbers 1-6 in this order, five indexes (the last orders without case).
   struct Row {
     const char* code;
     const char* name;
@@ -67,7 +67,8 @@ class TableFixture : public ::testing::Test {
         .AddIndex("BYCODE", "CODE", true)
         .AddIndex("BYDEPTCODE", "DEPT;CODE")
         .AddIndex("BYNAME", "NAME")
-        .AddIndex("BYAMOUNTDESC", "AMOUNT", false, true);
+        .AddIndex("BYAMOUNTDESC", "AMOUNT", false, true)
+        .AddIndex("BYDEPTNAMEI", "DEPT;NAME", false, false, true);
     Create("EMP", d);
     ADSHANDLE raw = RawOpen("EMP");
     for (const Row& row : Rows()) {
