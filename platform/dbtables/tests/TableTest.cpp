@@ -181,6 +181,14 @@ TEST_F(TableFixture, BookmarksGoBackAndCompareAndCountsAgreeWithTheEngine) {
   EXPECT_EQ(table->CompareBookmarks(third, third), 0);
   EXPECT_TRUE(table->BookmarkValid(fourth));
 
+  // The base Locate reads the cursor; a miss keeps the record.
+  EXPECT_TRUE(table->Locate("DEPT;AMOUNT", VarArrayOf({Variant("D2"), Variant(40)}), 0));
+  EXPECT_EQ(table->FieldByName("CODE")->AsString(), "E04");
+  EXPECT_TRUE(table->Locate("NAME", Variant("dav"), loCaseInsensitive | loPartialKey));
+  EXPECT_EQ(table->FieldByName("CODE")->AsString(), "E05");
+  EXPECT_FALSE(table->Locate("NAME", Variant("NOBODY"), 0));
+  EXPECT_EQ(table->FieldByName("CODE")->AsString(), "E05");
+
   UNSIGNED32 engineCount = 0;
   ADSHANDLE raw = RawOpen("EMP");
   ASSERT_EQ(AdsGetRecordCount(raw, ADS_IGNOREFILTERS, &engineCount), AE_SUCCESS);
