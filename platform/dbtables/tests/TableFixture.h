@@ -2,44 +2,21 @@
 // raw engine calls, so what the classes read is checked against rows they did not write.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/dbtables/Table.h"
-#include "platform/engine/Ace.h"
-#include "platform/engine/TableDefinition.h"
+#include "platform/engine/tests/EngineFixture.h"
 #include "platform/engine/tests/RecordImages.h"
 
-class TableFixture : public ::testing::Test {
+class TableFixture : public EngineFixture {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/dbtables-test-XXXXXX";
-    folder = mkdtemp(pattern);
-    ASSERT_EQ(AdsConnect(folder.c_str(), &connection), AE_SUCCESS);
-  }
-  void TearDown() override {
-    AdsDisconnect(connection);
-    std::filesystem::remove_all(folder);
-  }
-
   void Create(const char* name, const TableDefinition& definition) {
     ASSERT_EQ(EngineCreateTable(connection, name, definition), AE_SUCCESS);
   }
-  ADSHANDLE RawOpen(const char* name) {
-    ADSHANDLE table = 0;
-    EXPECT_EQ(AdsOpenTable(connection, name, nullptr, ADS_ADT, ADS_ANSI, 1, 1, 0, &table), AE_SUCCESS);
-    return table;
-  }
-  static void Text(ADSHANDLE table, const char* field, const std::string& text) {
-    ASSERT_EQ(AdsSetField(table, field, reinterpret_cast<const UNSIGNED8*>(text.data()),
-                          static_cast<UNSIGNED32>(text.size())),
-              AE_SUCCESS)
-        << field;
-  }
+  ADSHANDLE RawOpen(const char* name) { return Open(name); }
+  static void Text(ADSHANDLE table, const char* field, const std::string& text) { SetText(table, field, text); }
   static void Raw(ADSHANDLE table, const char* field, const std::string& bytes) {
     ASSERT_EQ(AdsSetFieldRaw(table, field, reinterpret_cast<const UNSIGNED8*>(bytes.data()),
                              static_cast<UNSIGNED32>(bytes.size())),
@@ -100,9 +77,6 @@ class TableFixture : public ::testing::Test {
     table.First();
     return Walk(table, field);
   }
-
-  std::string folder;
-  ADSHANDLE connection = 0;
 };
 
 using Codes = std::vector<String>;
