@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <mutex>
 
-#include "adsdb/AdsAliasFile.h"
+#include "platform/engine/AliasFile.h"
 #include "adsdb/AdsDataSet.h"
 #include "adsdb/AdsEngineSql.h"
 #include "adsdb/AdsError.h"

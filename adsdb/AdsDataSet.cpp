@@ -7,7 +7,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "adsdb/AdsAliasFile.h"
+#include "platform/engine/AliasFile.h"
 #include "adsdb/AdsBlobCache.h"
 #include "adsdb/AdsConnection.h"
 #include "adsdb/AdsError.h"
@@ -386,29 +386,7 @@ void TAdsDataSet::SwitchToIndex() {
   ComputeBufferLayout();
 }
 
-void TAdsDataSet::BuildFieldDefs(ADSHANDLE cursor) {
-  TDefCollection::TInternalUpdate internal(*FieldDefs());
-  FieldDefs()->Clear();
-  aceFieldDefs_.Clear();
-  UNSIGNED16 count = 0;
-  Check(AdsGetNumFields(cursor, &count));
-  for (UNSIGNED16 number = 1; number <= count; ++number) {
-    TACEFieldDef def;
-    char name[129] = {};
-    UNSIGNED16 len = sizeof name;
-    Check(AdsGetFieldName(cursor, number, name, &len));
-    def.Name = name;
-    def.FieldNumber = number;
-    Check(AdsGetFieldType(cursor, number, &def.FieldType));
-    Check(AdsGetFieldLength(cursor, number, &def.Length));
-    Check(AdsGetFieldOffset(cursor, number, &def.Offset));
-    if (def.FieldType == ADS_NUMERIC) Check(AdsGetFieldDecimals(cursor, number, &def.Decimals));
-    TFieldType type = AdsFieldTypeOf(def);
-    if (type == ftUnknown) continue;
-    FieldDefs()->Add(def.Name, type, AdsFieldSizeOf(def), false);
-    aceFieldDefs_.Add(std::move(def));
-  }
-}
+void TAdsDataSet::BuildFieldDefs(ADSHANDLE cursor) { Check(ReadEngineFieldDefs(cursor, *FieldDefs(), aceFieldDefs_)); }
 
 void TAdsDataSet::InternalInitFieldDefs() {
   if (cursor_ != AdsNoHandle) {

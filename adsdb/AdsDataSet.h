@@ -153,6 +153,9 @@ class TAdsDataSet : public TDataSet {
   String GetIndexFieldList();
   bool GetIsIndexField(TField* field) const override;
   void UpdateIndexDefs() override;
+  // A property change (a new TableName, say) may name other indexes: IndexDefs reads them
+  // again at its next Update.
+  void DataEvent(TDataEvent event, const void* info) override;
 
   // Searches and lookups.
   Variant Lookup(const String& keyFields, const Variant& keyValues, const String& resultFields) override;
@@ -324,8 +327,7 @@ class TAdsDataSet : public TDataSet {
   bool BoundToConnection() const;
 
   // Key buffers: a record image in which key values are set through the fields, with per
-  // field the number of characters given (or NotGiven).
-  static constexpr UNSIGNED16 NotGiven = 0xFFFF;
+  // field the number of characters given (or KeyFieldNotGiven).
   enum KeyIndex { kiLookup, kiRangeStart, kiRangeEnd, kiCurRangeStart, kiCurRangeEnd, kiSave, KeyBufferCount };
   struct KeyBuffer {
     bool modified = false;

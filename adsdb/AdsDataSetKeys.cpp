@@ -4,32 +4,13 @@
 
 #include "adsdb/AdsDataSet.h"
 #include "adsdb/AdsError.h"
+#include "platform/dbtables/EngineKeys.h"
 #include "platform/data/DataSource.h"
 #include "platform/runtime/Strings.h"
 
 namespace {
 
 constexpr size_t ScopeTextLimit = 256;
-
-std::vector<String> SplitFieldList(const String& list) {
-  std::vector<String> names;
-  size_t start = 0;
-  while (start <= list.size()) {
-    size_t end = list.find(';', start);
-    if (end == String::npos) end = list.size();
-    String name = Trim(list.substr(start, end - start));
-    if (!name.empty()) names.push_back(name);
-    start = end + 1;
-  }
-  return names;
-}
-
-String ReadText(UNSIGNED32 (*call)(ADSHANDLE, char*, UNSIGNED16*), ADSHANDLE handle, UNSIGNED16 room) {
-  std::vector<char> text(room + 1u, '\0');
-  UNSIGNED16 len = static_cast<UNSIGNED16>(room);
-  if (call(handle, text.data(), &len) != AE_SUCCESS) return String();
-  return String(text.data(), len);
-}
 
 }  // namespace
 
@@ -44,38 +25,18 @@ void TAdsDataSet::UpdateIndexDefs() {
   bool ownCursor = cursor_ == AdsNoHandle;
   ADSHANDLE cursor = ownCursor ? CreateHandle() : cursor_;
   try {
-    TDefCollection::TInternalUpdate internal(*indexDefs_);
-    indexDefs_->Clear();
-    ADSHANDLE indexes[ADS_MAX_INDEXES] = {};
-    UNSIGNED16 count = ADS_MAX_INDEXES;
-    Check(AdsGetAllIndexes(cursor, indexes, &count));
-    for (UNSIGNED16 i = 0; i < count; ++i) {
-      ADSHANDLE index = indexes[i];
-      String name = ReadText(AdsGetIndexName, index, 260);
-      UNSIGNED16 segments = 0;
-      Check(AdsGetNumSegments(index, &segments));
-      String fields;
-      for (UNSIGNED16 s = 0; s < segments; ++s) {
-        char segment[511] = {};
-        UNSIGNED16 len = 510;
-        Check(AdsGetSegmentFieldname(index, s, segment, &len));
-        if (!fields.empty()) fields += ";";
-        fields += UpperCase(String(segment, len));
-      }
-      UNSIGNED16 descending = 0, unique = 0;
-      Check(AdsIsIndexDescending(index, &descending));
-      Check(AdsIsIndexUnique(index, &unique));
-      TIndexOptions options;
-      if (descending == 1) options.Include(ixDescending);
-      if (unique == 1) options.Include(ixUnique);
-      indexDefs_->Add(name, fields, options);
-    }
+    Check(ReadEngineIndexDefs(cursor, *indexDefs_));
   } catch (...) {
     if (ownCursor) AdsCloseTable(cursor);
     throw;
   }
   if (ownCursor) Check(AdsCloseTable(cursor));
   indexDefs_->SetUpdated(true);
+}
+
+void TAdsDataSet::DataEvent(TDataEvent event, const void* info) {
+  if (event == dePropertyChange) indexDefs_->SetUpdated(false);
+  TDataSet::DataEvent(event, info);
 }
 
 ADSHANDLE TAdsDataSet::FindIndexForFields(const String& fields) {
@@ -101,18 +62,9 @@ String TAdsDataSet::GetIndexFieldList() {
   }
 }
 
-UNSIGNED16 TAdsDataSet::SegmentCount() const {
-  UNSIGNED16 count = 0;
-  if (AdsGetNumSegments(indexHandle_, &count) != AE_SUCCESS) return 0;
-  return count;
-}
+UNSIGNED16 TAdsDataSet::SegmentCount() const { return IndexSegmentCount(indexHandle_); }
 
-String TAdsDataSet::SegmentFieldName(UNSIGNED16 segment) const {
-  char name[130] = {};
-  UNSIGNED16 len = 129;
-  if (AdsGetSegmentFieldname(indexHandle_, segment, name, &len) != AE_SUCCESS) return String();
-  return String(name, len);
-}
+String TAdsDataSet::SegmentFieldName(UNSIGNED16 segment) const { return ::IndexSegmentFieldName(indexHandle_, segment); }
 
 bool TAdsDataSet::GetIsIndexField(TField* field) const {
   bool noIndex = indexHandle_ == cursor_ || indexHandle_ == AdsNoHandle;
@@ -143,7 +95,7 @@ void TAdsDataSet::InitKeyBuffer(KeyBuffer& buffer) {
   buffer.modified = false;
   buffer.fieldCount = 0;
   buffer.image.assign(static_cast<size_t>(engineRecordSize_), 0);
-  buffer.given.assign(static_cast<size_t>(aceFieldDefs_.Count()), NotGiven);
+  buffer.given.assign(static_cast<size_t>(aceFieldDefs_.Count()), KeyFieldNotGiven);
   Check(AdsGetNullRecord(cursor_, buffer.image.data(), static_cast<UNSIGNED32>(buffer.image.size())));
 }
 
@@ -170,26 +122,8 @@ void TAdsDataSet::SetKeyFields(KeyIndex index, const std::vector<Variant>& value
 }
 
 std::vector<Byte> TAdsDataSet::BuildKey(KeyBuffer& buffer, bool partial) {
-  Check(AdsInitRawKey(indexHandle_));
-  const UNSIGNED16 segments = SegmentCount();
-  for (UNSIGNED16 segment = 0; segment < segments; ++segment) {
-    String name = SegmentFieldName(segment);
-    if (name.empty()) break;
-    Integer position = aceFieldDefs_.IndexOfName(name);
-    if (position < 0) continue;
-    UNSIGNED16 given = buffer.given[static_cast<size_t>(position)];
-    if (given == NotGiven) continue;
-    const TACEFieldDef& def = aceFieldDefs_.GetItem(position);
-    const UNSIGNED8* bytes = buffer.image.data() + def.Offset;
-    if (def.FieldType == ADS_STRING)
-      Check(AdsSetField(indexHandle_, def.FieldNumber, bytes, partial ? given : def.Length));
-    else
-      Check(AdsSetFieldRaw(indexHandle_, def.FieldNumber, bytes, def.Length));
-  }
-  std::vector<Byte> key(ADS_MAX_KEY_LENGTH + 1);
-  UNSIGNED16 len = static_cast<UNSIGNED16>(key.size());
-  Check(AdsBuildRawKey(indexHandle_, key.data(), &len));
-  key.resize(len);
+  std::vector<Byte> key;
+  Check(BuildRawKey(indexHandle_, aceFieldDefs_, buffer.image.data(), buffer.given, partial, key));
   return key;
 }
 
@@ -279,7 +213,7 @@ void TAdsDataSet::Post() {
   KeyBuffer& buffer = keyBuffers_[currentKey_];
   buffer.modified = Modified();
   Integer given = 0;
-  for (UNSIGNED16 g : buffer.given) given += g != NotGiven ? 1 : 0;
+  for (UNSIGNED16 g : buffer.given) given += g != KeyFieldNotGiven ? 1 : 0;
   buffer.fieldCount = given;
   currentKey_ = kiLookup;
   SetState(dsBrowse);

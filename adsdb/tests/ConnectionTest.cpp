@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "adsdb/AdsAliasFile.h"
+#include "platform/engine/AliasFile.h"
 #include "adsdb/AdsConnection.h"
 #include "adsdb/AdsError.h"
 

@@ -316,3 +316,21 @@ TEST_F(EmptyKeyTexts, AnEmptyValueOnASingleTextIndexFindsOnlyAnEmptyRow) {
   EXPECT_TRUE(table->FindKey({Variant("")}));
   EXPECT_EQ(table->FieldByName("NAME")->AsString(), "");
 }
+
+TEST_F(AdsFixture, IndexDefsFollowANewTableNameOnAClosedTable) {
+  TableDefinition two, three;
+  two.AddField("A", ADS_STRING, 4).AddField("B", ADS_INTEGER).AddIndex("BYA", "A").AddIndex("BYB", "B");
+  three.AddField("A", ADS_STRING, 4).AddField("B", ADS_INTEGER).AddIndex("BYA", "A").AddIndex("BYB", "B").AddIndex(
+      "BYAB", "A;B");
+  Create("TWO", two);
+  Create("THREE", three);
+  auto table = Table("TWO");
+  table->IndexDefs()->Update();
+  ASSERT_EQ(table->IndexDefs()->Count(), 2);
+  table->SetTableName("THREE");
+  table->IndexDefs()->Update();
+  ASSERT_EQ(table->IndexDefs()->Count(), 3);
+  EXPECT_EQ(table->IndexDefs()->Items(2)->Name(), "BYAB");
+  EXPECT_EQ(table->IndexDefs()->Items(2)->Fields(), "A;B");
+  EXPECT_FALSE(table->Active());
+}

@@ -2,7 +2,7 @@
 // alias; a data module's text stream; encryption.
 #include <fstream>
 
-#include "adsdb/AdsAliasFile.h"
+#include "platform/engine/AliasFile.h"
 #include "adsdb/AdsConnection.h"
 #include "adsdb/AdsDynamicConnList.h"
 #include "adsdb/tests/EmployeeFixture.h"

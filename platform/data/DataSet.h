@@ -177,7 +177,9 @@ class TDataSet : public TComponent {
   virtual std::unique_ptr<TStream> CreateBlobStream(TField* field, TBlobStreamMode mode);
   virtual bool IsSequenced() { return true; }
 
-  void DataEvent(TDataEvent event, const void* info);
+  // Tells the dataset and its data sources what changed. A descendant that overrides it acts
+  // before or after the inherited handling.
+  virtual void DataEvent(TDataEvent event, const void* info);
   // Data sources attach themselves here.
   void AddDataSource(TDataSource* dataSource);
   void RemoveDataSource(TDataSource* dataSource);
@@ -317,7 +319,8 @@ class TDataSet : public TComponent {
   void SetBufferCount(Integer value);
   bool GetNextRecord();
   bool GetPriorRecord();
-  Integer GetNextRecords();
+  // Fills the buffer ring forward from the cursor; answers how many records it read.
+  virtual Integer GetNextRecords();
   Integer GetPriorRecords();
   TRecordBuffer TempBuffer() const { return buffers_[recordCount_]; }
   void SetCurrentRecord(Integer index);

@@ -198,6 +198,13 @@ UNSIGNED32 AdsIsIndexDescending(ADSHANDLE index, UNSIGNED16* descending) {
   });
 }
 
+UNSIGNED32 EngineIsIndexCaseInsensitive(ADSHANDLE index, UNSIGNED16* caseInsensitive) {
+  return EngineCall(__func__, [&] {
+    RequireOut(caseInsensitive);
+    *caseInsensitive = Index(index).order->Def().caseInsensitive;
+  });
+}
+
 UNSIGNED32 AdsIsIndexUnique(ADSHANDLE index, UNSIGNED16* unique) {
   return EngineCall(__func__, [&] {
     RequireOut(unique);

@@ -261,8 +261,8 @@ TableDefinition& TableDefinition::AddField(const std::string& name, UNSIGNED16 t
 }
 
 TableDefinition& TableDefinition::AddIndex(const std::string& name, const std::string& segments, bool unique,
-                                           bool descending) {
-  indexes_.push_back({name, segments, unique, descending});
+                                           bool descending, bool caseInsensitive) {
+  indexes_.push_back({name, segments, unique, descending, caseInsensitive});
   return *this;
 }
 

@@ -38,10 +38,13 @@ std::string IndexOrder::BuildRawKey() {
     // whole, or those values would be dropped and the key would match rows they exclude.
     const bool last = i + 1 == segments_.size() || !segments_[i + 1];
     if (partial_[i] && last) {
+      const std::size_t start = key.size();
       key += *segments_[i];
+      if (d.caseInsensitive) KeyBuilder::FoldCase(key, start);
       break;
     }
-    KeyBuilder::AppendSegment(key, f.type, f.length, reinterpret_cast<const unsigned char*>(segments_[i]->data()));
+    KeyBuilder::AppendSegment(key, f.type, f.length, reinterpret_cast<const unsigned char*>(segments_[i]->data()),
+                              d.caseInsensitive);
   }
   building_ = false;
   if (d.descending) KeyBuilder::Invert(key);
@@ -54,6 +57,7 @@ std::string IndexOrder::KeyFromText(const std::string& text) const {
   std::string key;
   if (f.type == ADS_STRING) {
     key = text.substr(0, text.find('\0'));
+    if (d.caseInsensitive) KeyBuilder::FoldCase(key);
   } else {
     std::string image(f.length, '\0');
     ImageFromText(f, text, reinterpret_cast<unsigned char*>(image.data()));

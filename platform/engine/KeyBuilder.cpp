@@ -29,8 +29,9 @@ void AppendReal(std::string& key, double value) {
 }  // namespace
 
 bool KeySpec::Parse(const char* text, KeySpec& spec) {
-  if (text == nullptr || (text[0] != 'A' && text[0] != 'D')) return false;
-  spec.descending = text[0] == 'D';
+  if (text == nullptr || (text[0] != 'A' && text[0] != 'D' && text[0] != 'a' && text[0] != 'd')) return false;
+  spec.descending = text[0] == 'D' || text[0] == 'd';
+  spec.caseInsensitive = text[0] == 'a' || text[0] == 'd';
   spec.segments.clear();
   const char* p = text + 1;
   while (*p == ',') {
@@ -50,7 +51,17 @@ bool KeySpec::Parse(const char* text, KeySpec& spec) {
 
 namespace KeyBuilder {
 
-void AppendSegment(std::string& key, UNSIGNED16 type, UNSIGNED32 length, const unsigned char* at) {
+void FoldCase(std::string& key, std::size_t from) {
+  for (std::size_t i = from; i < key.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(key[i]);
+    if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) c = static_cast<unsigned char>(c - 0x20);
+    else if (c == 0x9A || c == 0x9C || c == 0x9E) c = static_cast<unsigned char>(c - 0x10);
+    else if (c == 0xFF) c = 0x9F;
+    key[i] = static_cast<char>(c);
+  }
+}
+
+void AppendSegment(std::string& key, UNSIGNED16 type, UNSIGNED32 length, const unsigned char* at, bool foldCase) {
   using namespace RecordImage;
   FieldDef f;
   f.type = type;
@@ -64,7 +75,9 @@ void AppendSegment(std::string& key, UNSIGNED16 type, UNSIGNED32 length, const u
     case ADS_STRING: {
       std::size_t n = 0;
       while (n < length && at[n] != 0) ++n;
+      const std::size_t start = key.size();
       key.append(reinterpret_cast<const char*>(at), n);
+      if (foldCase) FoldCase(key, start);
       key.append(length - n, ' ');
       return;
     }
@@ -100,7 +113,7 @@ std::string RowKey(const TableSchema& schema, const IndexDef& index, const unsig
   key.reserve(index.keyLength);
   for (int field : index.segments) {
     const FieldDef& f = schema.Fields()[field];
-    AppendSegment(key, f.type, f.length, image + f.offset);
+    AppendSegment(key, f.type, f.length, image + f.offset, index.caseInsensitive);
   }
   if (index.descending) Invert(key);
   return key;

@@ -16,6 +16,7 @@ struct KeySegmentSpec {
 
 struct KeySpec {
   bool descending = false;
+  bool caseInsensitive = false;  // "a" or "d" instead of "A" or "D"
   std::vector<KeySegmentSpec> segments;
   // Parses the stored description of an index's key expression; false when malformed.
   static bool Parse(const char* text, KeySpec& spec);
@@ -23,8 +24,11 @@ struct KeySpec {
 
 namespace KeyBuilder {
 
-// Appends one segment's key bytes for a field value in image form.
-void AppendSegment(std::string& key, UNSIGNED16 type, UNSIGNED32 length, const unsigned char* image);
+// Appends one segment's key bytes for a field value in image form; foldCase upper-cases text.
+void AppendSegment(std::string& key, UNSIGNED16 type, UNSIGNED32 length, const unsigned char* image,
+                   bool foldCase = false);
+// Upper-cases the Windows-1252 letters of key from position `from` on.
+void FoldCase(std::string& key, std::size_t from = 0);
 // The full key of a row image in an index (inverted for descending indexes).
 std::string RowKey(const TableSchema& schema, const IndexDef& index, const unsigned char* image);
 void Invert(std::string& key);

@@ -73,7 +73,7 @@ void AdsKey(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
       return;
     }
     RecordImage::FromSql(f, CellFromValue(argv[i + 1]), image, nullptr);
-    KeyBuilder::AppendSegment(key, seg.type, seg.length, image);
+    KeyBuilder::AppendSegment(key, seg.type, seg.length, image, spec->caseInsensitive);
   }
   if (spec->descending) KeyBuilder::Invert(key);
   sqlite3_result_blob(ctx, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);

@@ -19,13 +19,14 @@ struct IndexDefinition {
   std::string segments;  // field names separated by ';' or ','
   bool unique = false;
   bool descending = false;
+  bool caseInsensitive = false;  // text segments order without regard to case
 };
 
 class TableDefinition {
  public:
   TableDefinition& AddField(const std::string& name, UNSIGNED16 type, UNSIGNED32 length = 0, UNSIGNED16 decimals = 0);
   TableDefinition& AddIndex(const std::string& name, const std::string& segments, bool unique = false,
-                            bool descending = false);
+                            bool descending = false, bool caseInsensitive = false);
   TableDefinition& SetDefaultIndex(const std::string& name);
 
   const std::vector<FieldDefinition>& Fields() const { return fields_; }
@@ -42,3 +43,5 @@ class TableDefinition {
 UNSIGNED32 EngineCreateTable(ADSHANDLE connection, const char* name, const TableDefinition& definition);
 // Adds an index to an existing table (the table must not be open elsewhere in this process).
 UNSIGNED32 EngineCreateIndex(ADSHANDLE connection, const char* table, const IndexDefinition& index);
+// Whether an index's text segments order without regard to case.
+UNSIGNED32 EngineIsIndexCaseInsensitive(ADSHANDLE index, UNSIGNED16* caseInsensitive);

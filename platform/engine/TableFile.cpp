@@ -3,6 +3,7 @@
 #include "platform/engine/TableFile.h"
 
 #include "platform/engine/EngineError.h"
+#include "platform/engine/KeyBuilder.h"
 #include "platform/engine/OneShotStatement.h"
 #include "platform/engine/SqlFunctions.h"
 #include "platform/engine/TableMetadataCache.h"
@@ -403,6 +404,12 @@ void TableFile::ReadMetadata() {
     d.unique = sqlite3_column_int(s, 1) != 0;
     d.descending = sqlite3_column_int(s, 2) != 0;
     d.segments = reinterpret_cast<const char*>(sqlite3_column_text(s, 3));
+    // The key's description in the stored expression says whether it orders without case.
+    const std::string storedKey = reinterpret_cast<const char*>(sqlite3_column_text(s, 5));
+    KeySpec spec;
+    d.caseInsensitive = storedKey.rfind("ads_key('", 0) == 0 &&
+                        KeySpec::Parse(storedKey.substr(9, storedKey.find('\'', 9) - 9).c_str(), spec) &&
+                        spec.caseInsensitive;
     IndexDef index = schema_.MakeIndex(d, static_cast<int>(schema_.Indexes().size()) + 1);
     // The stored texts win: the index in the file is built on exactly this expression.
     index.sqlName = reinterpret_cast<const char*>(sqlite3_column_text(s, 4));

@@ -173,8 +173,10 @@ IndexDef TableSchema::MakeIndex(const IndexDefinition& d, int number) const {
   index.name = d.name;
   index.unique = d.unique;
   index.descending = d.descending;
+  index.caseInsensitive = d.caseInsensitive;
   index.sqlName = QuoteIdentifier("ix_" + std::to_string(number));
-  std::string spec = d.descending ? "D" : "A";
+  // A lower-case letter marks a key whose texts order without case (see KeySpec).
+  std::string spec = d.caseInsensitive ? (d.descending ? "d" : "a") : (d.descending ? "D" : "A");
   std::string args;
   for (const std::string& name : SplitSegments(d.segments)) {
     int field = FindField(name);

@@ -25,6 +25,7 @@ struct IndexDef {
   std::vector<int> segments;  // 0-based field positions
   bool unique = false;
   bool descending = false;
+  bool caseInsensitive = false;  // text segments are upper-cased in the key
   std::string sqlName;  // quoted
   std::string keyExpr;  // the SQL expression the index is built on
   UNSIGNED32 keyLength = 0;

@@ -1,4 +1,4 @@
-#include "adsdb/AdsAliasFile.h"
+#include "platform/engine/AliasFile.h"
 
 #include <cctype>
 

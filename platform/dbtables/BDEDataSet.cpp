@@ -1,0 +1,556 @@
+#include "platform/dbtables/BDEDataSet.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "platform/data/BlobStream.h"
+#include "platform/dbtables/Database.h"
+#include "platform/dbtables/Session.h"
+#include "platform/runtime/Strings.h"
+
+namespace {
+
+constexpr UNSIGNED32 AE_NO_PENDING_UPDATE = 5085;
+
+bool IsBlobOrAutoInc(UNSIGNED16 type) { return IsAdsBlobType(type) || type == ADS_AUTOINC; }
+
+[[noreturn]] void RefuseValue(const void* context, const String& message) {
+  DatabaseError(message, static_cast<const TBDEDataSet*>(context)->Name());
+}
+
+// Whether a blob field holds binary data rather than text.
+bool IsBinaryBlob(ADSHANDLE cursor, const TACEFieldDef& def) {
+  if (def.FieldType == ADS_BINARY || def.FieldType == ADS_IMAGE) return true;
+  if (def.FieldType != ADS_MEMO) return false;
+  UNSIGNED16 memoType = ADS_MEMO;
+  AdsGetMemoDataType(cursor, def.FieldNumber, &memoType);
+  return memoType != ADS_MEMO;
+}
+
+}  // namespace
+
+TBDEDataSet::TBDEDataSet(TComponent* AOwner) : TDataSet(AOwner) {}
+
+TBDEDataSet::~TBDEDataSet() { CloseOnDestroy(); }
+
+// Opening and closing ------------------------------------------------------------------------------
+
+void TBDEDataSet::OpenCursor(bool infoQuery) {
+  if (!handle_) handle_ = CreateHandle();
+  if (!handle_) DatabaseError("The dataset has no cursor: nothing was given to open", Name());
+  if (infoQuery) InternalInitFieldDefs();
+  else TDataSet::OpenCursor(false);
+}
+
+void TBDEDataSet::CloseCursor() {
+  TDataSet::CloseCursor();
+  if (handle_) DestroyHandle();
+}
+
+void TBDEDataSet::DestroyHandle() {
+  ADSHANDLE handle = handle_;
+  handle_ = orderHandle_ = 0;
+  AdsCloseTable(handle);
+}
+
+void TBDEDataSet::InitFieldDefs() {
+  if (handle_) {
+    InternalInitFieldDefs();
+    return;
+  }
+  // Opened for the field information only, and closed again whatever happens.
+  try {
+    OpenCursor(true);
+  } catch (...) {
+    CloseCursor();
+    throw;
+  }
+  CloseCursor();
+}
+
+void TBDEDataSet::SetDBFlag(TDBFlag flag, bool value) {
+  if (value) dbFlags_ |= 1u << flag;
+  else dbFlags_ &= ~(1u << flag);
+}
+
+void TBDEDataSet::ReadEngineFields(ADSHANDLE cursor) {
+  Check(ReadEngineFieldDefs(cursor, *FieldDefs(), engineFields_));
+  UNSIGNED32 length = 0;
+  Check(AdsGetRecordLength(cursor, &length));
+  recordSize_ = static_cast<Integer>(length);
+}
+
+void TBDEDataSet::InternalInitFieldDefs() { ReadEngineFields(handle_); }
+
+void TBDEDataSet::InternalOpen() {
+  InitFieldDefs();
+  if (DefaultFields()) CreateFields();
+  BindFields(true);
+  infoOffset_ = (recordSize_ + CalcFieldsSize() + 7) & ~7;
+  bufferSize_ = infoOffset_ + static_cast<Integer>(sizeof(RecordInfo));
+  SetBookmarkSize(static_cast<Integer>(sizeof(UNSIGNED32)));
+  UNSIGNED32 options = 0;
+  canModify_ = AdsGetTableOpenOptions(handle_, &options) == AE_SUCCESS && (options & ADS_READONLY) == 0;
+  PrepareCursor();
+  InternalFirst();
+}
+
+void TBDEDataSet::InternalClose() {
+  BindFields(false);
+  if (DefaultFields()) DestroyFields();
+  oldValues_.clear();
+  pendingBlobs_.clear();
+  canModify_ = false;
+  showNothing_ = false;
+}
+
+// Record buffers ------------------------------------------------------------------------------------
+
+TRecordBuffer TBDEDataSet::AllocRecordBuffer() {
+  auto* buffer = new Byte[static_cast<size_t>(bufferSize_)];
+  std::memset(buffer, 0, static_cast<size_t>(bufferSize_));
+  return buffer;
+}
+
+void TBDEDataSet::FreeRecordBuffer(TRecordBuffer& buffer) {
+  delete[] buffer;
+  buffer = nullptr;
+}
+
+UNSIGNED32 TBDEDataSet::RecordNumberOf(TRecordBuffer buffer) const { return Info(buffer)->recordNumber; }
+
+TBookmarkFlag TBDEDataSet::GetBookmarkFlag(TRecordBuffer buffer) {
+  return static_cast<TBookmarkFlag>(Info(buffer)->bookmarkFlag);
+}
+
+void TBDEDataSet::SetBookmarkFlag(TRecordBuffer buffer, TBookmarkFlag value) {
+  Info(buffer)->bookmarkFlag = static_cast<Byte>(value);
+}
+
+void TBDEDataSet::GetBookmarkData(TRecordBuffer buffer, void* data) {
+  std::memcpy(data, &Info(buffer)->recordNumber, sizeof(UNSIGNED32));
+}
+
+void TBDEDataSet::SetBookmarkData(TRecordBuffer buffer, const void* data) {
+  std::memcpy(&Info(buffer)->recordNumber, data, sizeof(UNSIGNED32));
+}
+
+void TBDEDataSet::InitRecord(TRecordBuffer buffer) {
+  TDataSet::InitRecord(buffer);
+  RecordInfo* info = Info(buffer);
+  info->recNo = -1;
+  info->recordNumber = 0;
+  info->bookmarkFlag = bfInserted;
+}
+
+void TBDEDataSet::ClearCalcFields(TRecordBuffer buffer) {
+  std::memset(buffer + recordSize_, 0, static_cast<size_t>(CalcFieldsSize()));
+}
+
+void TBDEDataSet::InternalInitRecord(TRecordBuffer buffer) {
+  Check(AdsClearRecordBuffer(handle_, buffer, static_cast<UNSIGNED32>(recordSize_)));
+  pendingBlobs_.clear();
+}
+
+// Navigation ---------------------------------------------------------------------------------------
+
+void TBDEDataSet::InternalFirst() {
+  Check(AdsGotoTop(OrderHandle()));
+  Check(AdsSkip(OrderHandle(), -1));
+}
+
+void TBDEDataSet::InternalLast() {
+  Check(AdsGotoBottom(OrderHandle()));
+  Check(AdsSkip(OrderHandle(), 1));
+}
+
+void TBDEDataSet::GotoRecordOf(TRecordBuffer buffer) {
+  UNSIGNED32 result = AdsGotoRecord(handle_, RecordNumberOf(buffer));
+  if (result != AE_INVALID_RECORD_NUMBER) Check(result);
+}
+
+void TBDEDataSet::InternalGotoBookmark(const TBookmark& bookmark) {
+  if (bookmark.size() < sizeof(UNSIGNED32)) return;
+  UNSIGNED32 number = 0;
+  std::memcpy(&number, bookmark.data(), sizeof number);
+  UNSIGNED32 result = AdsGotoRecord(handle_, number);
+  if (result != AE_INVALID_RECORD_NUMBER) Check(result);
+}
+
+void TBDEDataSet::InternalSetToRecord(TRecordBuffer buffer) {
+  if (State() != dsInsert) GotoRecordOf(buffer);
+}
+
+void TBDEDataSet::InternalRefresh() {
+  UNSIGNED32 result = AdsRefreshRecord(handle_);
+  if (result != AE_NO_CURRENT_RECORD) Check(result);
+}
+
+void TBDEDataSet::InternalHandleException() { HandleApplicationException(std::current_exception()); }
+
+UNSIGNED32 TBDEDataSet::CursorRecNo() {
+  if (OrderHandle() == handle_) {
+    UNSIGNED32 number = 0;
+    Check(AdsGetRecordNum(handle_, ADS_IGNOREFILTERS, &number));
+    return number;
+  }
+  UNSIGNED32 count = 0;
+  Check(AdsGetRecordCount(handle_, ADS_IGNOREFILTERS, &count));
+  double position = 0;
+  UNSIGNED32 result = AdsGetRelKeyPos(OrderHandle(), &position);
+  if (result == AE_NO_POSITION) position = 0;
+  else Check(result);
+  return static_cast<UNSIGNED32>(std::lround(count * position));
+}
+
+TGetResult TBDEDataSet::GetRecord(TRecordBuffer buffer, TGetMode mode, bool) {
+  if (!handle_ || showNothing_) return mode == gmPrior ? grBOF : grEOF;
+  const ADSHANDLE order = OrderHandle();
+  if (mode == gmNext) Check(AdsSkip(order, 1));
+  else if (mode == gmPrior) Check(AdsSkip(order, -1));
+  for (;;) {
+    UNSIGNED16 edge = 0;
+    Check(AdsAtEOF(order, &edge));
+    if (edge && mode != gmPrior) return grEOF;
+    Check(AdsAtBOF(order, &edge));
+    if (edge && mode != gmNext) return grBOF;
+    UNSIGNED32 length = static_cast<UNSIGNED32>(recordSize_);
+    Check(AdsGetRecord(order, buffer, &length));
+    RecordInfo* info = Info(buffer);
+    Check(AdsGetRecordNum(handle_, ADS_IGNOREFILTERS, &info->recordNumber));
+    for (Integer i = 0; i < engineFields_.Count(); ++i) {
+      const TACEFieldDef& def = engineFields_.GetItem(i);
+      if (!IsAdsBlobType(def.FieldType)) continue;
+      UNSIGNED16 empty = 0;
+      Check(AdsIsEmpty(handle_, def.FieldNumber, &empty));
+      SIGNED32 marker = empty ? 0 : -1;
+      std::memcpy(buffer + def.Offset, &marker, sizeof marker);
+    }
+    info->bookmarkFlag = bfCurrent;
+    // In record order the number is the place; an index's order asks the engine.
+    info->recNo = static_cast<SIGNED32>(order == handle_ ? info->recordNumber : CursorRecNo());
+    GetCalcFields(buffer);
+    if (Filtered() && OnFilterRecord() && !RecordAccepted(buffer)) {
+      Check(AdsSkip(order, mode == gmPrior ? -1 : 1));
+      continue;
+    }
+    return grOK;
+  }
+}
+
+bool TBDEDataSet::GetCurrentRecord(TRecordBuffer buffer) {
+  if (IsEmpty() || GetBookmarkFlag(ActiveBuffer()) != bfCurrent) return false;
+  UpdateCursorPos();
+  std::memcpy(buffer, ActiveBuffer(), static_cast<size_t>(recordSize_));
+  return true;
+}
+
+// Counts, record numbers and bookmarks ------------------------------------------------------------
+
+Integer TBDEDataSet::GetRecordCount() {
+  CheckActive();
+  if (showNothing_) return 0;
+  UNSIGNED32 count = 0;
+  Check(AdsGetRecordCount(OrderHandle(), ADS_RESPECTSCOPES, &count));
+  return static_cast<Integer>(count);
+}
+
+Integer TBDEDataSet::GetRecNo() {
+  TRecordBuffer buffer = State() == dsCalcFields ? CalcBuffer() : ActiveBuffer();
+  if (!buffer || IsEmpty()) return -1;
+  return Info(buffer)->recNo;
+}
+
+void TBDEDataSet::DoSetRecNo(Integer value) {
+  CheckBrowseMode();
+  DoBeforeScroll();
+  if (OrderHandle() != handle_) {
+    UNSIGNED32 count = 0;
+    Check(AdsGetRecordCount(handle_, ADS_IGNOREFILTERS, &count));
+    Check(AdsSetRelKeyPos(OrderHandle(), count == 0 ? 0.0 : std::min(1.0, static_cast<double>(value) / count)));
+  } else {
+    Check(AdsGotoRecord(handle_, static_cast<UNSIGNED32>(value)));
+  }
+  Resync(rmCenter);
+  DoAfterScroll();
+}
+
+bool TBDEDataSet::BookmarkValid(const TBookmark& bookmark) {
+  if (!Active() || bookmark.size() < sizeof(UNSIGNED32)) return false;
+  UNSIGNED32 number = 0;
+  std::memcpy(&number, bookmark.data(), sizeof number);
+  CursorPosChanged();
+  if (AdsGotoRecord(handle_, number) != AE_SUCCESS) return false;
+  UNSIGNED16 atEnd = 0;
+  return AdsAtEOF(handle_, &atEnd) == AE_SUCCESS && !atEnd;
+}
+
+Integer TBDEDataSet::CompareBookmarks(const TBookmark& a, const TBookmark& b) {
+  if (a.empty() && b.empty()) return 0;
+  if (b.empty()) return -1;
+  if (a.empty()) return 1;
+  UNSIGNED32 first = 0, second = 0;
+  std::memcpy(&first, a.data(), sizeof first);
+  std::memcpy(&second, b.data(), sizeof second);
+  SIGNED32 result = 0;
+  Check(AdsCompareBookmarks(OrderHandle(), first, second, &result));
+  return result < 0 ? -1 : result > 0 ? 1 : 0;
+}
+
+// Field data ---------------------------------------------------------------------------------------
+
+TRecordBuffer TBDEDataSet::GetActiveRecBuf() const {
+  switch (State()) {
+    case dsBrowse:
+    case dsBlockRead: return IsEmpty() ? nullptr : ActiveBuffer();
+    case dsEdit:
+    case dsInsert:
+    case dsNewValue: return ActiveBuffer();
+    case dsCalcFields: return CalcBuffer();
+    case dsFilter: return FilterBuffer();
+    case dsOldValue: return oldValues_.empty() ? nullptr : const_cast<Byte*>(oldValues_.data());
+    default: return nullptr;
+  }
+}
+
+bool TBDEDataSet::GetFieldData(TField* field, void* data) {
+  TRecordBuffer record = GetActiveRecBuf();
+  if (!record) return false;
+  if (field->FieldNo() <= 0) return GetCalcFieldData(record, recordSize_, field, data);
+  const TACEFieldDef& def = engineFields_.GetItem(field->FieldNo() - 1);
+  if (IsAdsBlobType(def.FieldType)) {
+    if (record == ActiveBuffer() && (State() == dsEdit || State() == dsInsert)) {
+      auto pending = pendingBlobs_.find(field->FieldNo() - 1);
+      if (pending != pendingBlobs_.end()) return pending->second.has_value();
+    }
+    SIGNED32 marker = 0;
+    std::memcpy(&marker, record + def.Offset, sizeof marker);
+    return marker != 0;
+  }
+  if (detail::IsFieldEmpty(record + def.Offset, def.Length, def.FieldType, ADS_ADT)) return false;
+  if (data) return detail::DecodeField(def, field->DataType(), record + def.Offset, data);
+  std::vector<Byte> scratch(def.Length + 8);
+  return detail::DecodeField(def, field->DataType(), record + def.Offset, scratch.data());
+}
+
+void TBDEDataSet::SetFieldData(TField* field, const void* data) {
+  const TDataSetState state = State();
+  TRecordBuffer record = GetActiveRecBuf();
+  if (!record) DatabaseError(DBMessages::NotEditing, Name());
+  if (field->FieldNo() <= 0) {
+    SetCalcFieldData(record, recordSize_, field, data);
+  } else {
+    if (state == dsCalcFields) DatabaseError(DBMessages::NotEditing, Name());
+    if (field->ReadOnly() && state != dsSetKey && state != dsFilter)
+      DatabaseError(FormatMessage(DBMessages::FieldReadOnly, {field->DisplayName()}), Name());
+    if (state == dsEdit || state == dsInsert) field->Validate(data);
+    const Integer index = field->FieldNo() - 1;
+    const TACEFieldDef& def = engineFields_.GetItem(index);
+    // A blob's contents come through its stream; a field write can only empty it.
+    if (IsAdsBlobType(def.FieldType) && !data) pendingBlobs_[index] = std::nullopt;
+    detail::EncodeField(def, field->DataType(), data, record + def.Offset, ADS_ADT, true, RefuseValue, this);
+    if (state == dsSetKey) {
+      UNSIGNED16 given = 1;
+      if (def.FieldType == ADS_STRING)
+        given = static_cast<UNSIGNED16>(data ? strnlen(static_cast<const char*>(data), def.Length) : 0);
+      KeyFieldWritten(index, given);
+    }
+  }
+  if (state != dsCalcFields && state != dsFilter && state != dsNewValue) DataEvent(deFieldChange, field);
+}
+
+std::optional<String> TBDEDataSet::BlobContents(TRecordBuffer buffer, const TField* field) {
+  const Integer index = field->FieldNo() - 1;
+  if (index < 0 || index >= engineFields_.Count() || !IsAdsBlobType(engineFields_.GetItem(index).FieldType))
+    DatabaseError("Field '" + field->FieldName() + "' is not a blob field", Name());
+  if (buffer == ActiveBuffer() && (State() == dsEdit || State() == dsInsert)) {
+    auto pending = pendingBlobs_.find(index);
+    if (pending != pendingBlobs_.end()) return pending->second;
+    if (State() == dsInsert) return std::nullopt;
+  }
+  const TACEFieldDef& def = engineFields_.GetItem(index);
+  SIGNED32 marker = 0;
+  std::memcpy(&marker, buffer + def.Offset, sizeof marker);
+  if (marker == 0) return std::nullopt;
+  CursorPosChanged();
+  GotoRecordOf(buffer);
+  const bool binary = IsBinaryBlob(handle_, def);
+  UNSIGNED32 length = 0;
+  Check(binary ? AdsGetBinaryLength(handle_, def.FieldNumber, &length) : AdsGetMemoLength(handle_, def.FieldNumber, &length));
+  if (!binary) ++length;  // the engine ends a text with a zero
+  String contents(length, '\0');
+  UNSIGNED32 got = length;
+  Check(AdsGetField(handle_, def.FieldNumber, reinterpret_cast<UNSIGNED8*>(contents.data()), &got, 0));
+  contents.resize(std::min(got, length));
+  if (!binary && !contents.empty() && contents.back() == '\0') contents.pop_back();
+  return contents;
+}
+
+std::unique_ptr<TStream> TBDEDataSet::CreateBlobStream(TField* field, TBlobStreamMode mode) {
+  TRecordBuffer record = GetActiveRecBuf();
+  std::optional<String> contents;
+  if (record && mode != bmWrite) contents = BlobContents(record, field);
+  const Integer index = field->FieldNo() - 1;
+  return std::make_unique<TBlobFieldStream>(field, mode, contents ? &*contents : nullptr,
+                                            [this, index](const String* written) {
+                                              if (written) pendingBlobs_[index] = *written;
+                                              else pendingBlobs_[index] = std::nullopt;
+                                            });
+}
+
+// Editing ------------------------------------------------------------------------------------------
+
+void TBDEDataSet::InternalEdit() {
+  UNSIGNED32 number = RecordNumberOf(ActiveBuffer());
+  Check(AdsLockRecord(handle_, number));
+  try {
+    // Another user may have changed the record since it was read.
+    GotoRecordOf(ActiveBuffer());
+    if (GetRecord(ActiveBuffer(), gmCurrent, false) != grOK) DatabaseError(DBMessages::RecordNotFound, Name());
+  } catch (...) {
+    AdsUnlockRecord(handle_, number);
+    throw;
+  }
+  oldValues_.assign(ActiveBuffer(), ActiveBuffer() + recordSize_);
+  pendingBlobs_.clear();
+}
+
+void TBDEDataSet::InternalInsert() { pendingBlobs_.clear(); }
+
+void TBDEDataSet::InternalPost() {
+  TDataSet::InternalPost();
+  TRecordBuffer buffer = ActiveBuffer();
+  if (State() == dsEdit) {
+    Check(AdsGotoRecord(handle_, RecordNumberOf(buffer)));
+  } else if (GetBookmarkFlag(buffer) != bfCurrent) {
+    // The engine holds the appended record back until it is written, so a failed post leaves
+    // no row behind and a repeated post does not append again.
+    Check(AdsAppendRecord(handle_));
+    SetBookmarkFlag(buffer, bfCurrent);
+    Check(AdsGetRecordNum(handle_, ADS_IGNOREFILTERS, &Info(buffer)->recordNumber));
+  }
+  try {
+    for (Integer i = 0; i < engineFields_.Count(); ++i) {
+      const TACEFieldDef& def = engineFields_.GetItem(i);
+      if (IsBlobOrAutoInc(def.FieldType)) continue;
+      const UNSIGNED8* bytes = buffer + def.Offset;
+      if (def.FieldType == ADS_STRING) {
+        bool blank = true;
+        for (UNSIGNED32 b = 0; b < def.Length && blank; ++b) blank = bytes[b] == ' ' || bytes[b] == 0;
+        if (blank) Check(AdsSetEmpty(handle_, def.FieldNumber));
+        else Check(AdsSetField(handle_, def.FieldNumber, bytes, def.Length));
+      } else {
+        Check(AdsSetFieldRaw(handle_, def.FieldNumber, bytes, def.Length));
+      }
+    }
+    for (const auto& [index, contents] : pendingBlobs_) {
+      const TACEFieldDef& def = engineFields_.GetItem(index);
+      if (!contents || contents->empty()) Check(AdsSetEmpty(handle_, def.FieldNumber));
+      else
+        Check(AdsSetField(handle_, def.FieldNumber, reinterpret_cast<const UNSIGNED8*>(contents->data()),
+                          static_cast<UNSIGNED32>(contents->size())));
+    }
+    Check(AdsWriteRecord(handle_));
+  } catch (...) {
+    if (State() == dsInsert) {
+      AdsCancelUpdate(handle_);
+      SetBookmarkFlag(buffer, bfInserted);
+    }
+    throw;
+  }
+  pendingBlobs_.clear();
+  if (State() == dsEdit) AdsUnlockRecord(handle_, RecordNumberOf(buffer));
+}
+
+void TBDEDataSet::InternalAddRecord(TRecordBuffer buffer, bool) {
+  if (buffer != ActiveBuffer()) DatabaseError("A record can be added only from the active buffer", Name());
+  InternalPost();
+}
+
+void TBDEDataSet::InternalDelete() {
+  UNSIGNED32 result = AdsDeleteRecord(handle_);
+  if (result == AE_SUCCESS) result = AdsWriteRecord(handle_);
+  if (result != AE_SUCCESS) {
+    String text = EngineErrorText(result);
+    AdsCancelUpdate(handle_);
+    throw EDBEngineError(result, text);
+  }
+  Check(AdsSkip(OrderHandle(), 1));
+}
+
+void TBDEDataSet::InternalCancel() {
+  UNSIGNED32 result = AdsCancelUpdate(handle_);
+  if (result != AE_SUCCESS && result != AE_NO_CURRENT_RECORD && result != AE_NO_PENDING_UPDATE) Check(result);
+  pendingBlobs_.clear();
+  if (State() == dsEdit) AdsUnlockRecord(handle_, RecordNumberOf(ActiveBuffer()));
+}
+
+// The database ------------------------------------------------------------------------------------
+
+TDBDataSet::TDBDataSet(TComponent* AOwner) : TBDEDataSet(AOwner) {}
+
+TDBDataSet::~TDBDataSet() {
+  CloseOnDestroy();
+  ReleaseDatabase();
+}
+
+void TDBDataSet::SetDatabaseName(const String& value) {
+  if (value == databaseName_) return;
+  CheckInactive();
+  ReleaseDatabase();
+  databaseName_ = value;
+  DataEvent(dePropertyChange, nullptr);
+}
+
+void TDBDataSet::SetSessionName(const String& value) {
+  CheckInactive();
+  TSession::CheckSessionName(value);
+  sessionName_ = value;
+}
+
+TDatabase* TDBDataSet::OpenDatabase() {
+  if (database_) return database_;
+  if (TDatabase* named = TDatabase::FindDatabase(databaseName_)) return named;
+  if (!temporary_) {
+    temporary_ = std::make_unique<TDatabase>();
+    temporary_->SetTemporary(true);
+    temporary_->SetDatabaseName(databaseName_);
+  }
+  return temporary_.get();
+}
+
+void TDBDataSet::SetDBFlag(TDBFlag flag, bool value) {
+  if (flag == dbfOpened && value != DBFlag(dbfOpened)) {
+    if (value) {
+      TDatabase* database = OpenDatabase();
+      database->Open();
+      database->AddDataSet(this);
+      database_ = database;
+    } else {
+      ReleaseDatabase();
+    }
+  }
+  TBDEDataSet::SetDBFlag(flag, value);
+}
+
+void TDBDataSet::ReleaseDatabase() {
+  if (database_) database_->RemoveDataSet(this);
+  database_ = nullptr;
+  TBDEDataSet::SetDBFlag(dbfOpened, false);
+  // A temporary database lives as long as a dataset uses it.
+  if (temporary_ && temporary_->DataSets().empty()) temporary_.reset();
+}
+
+void TDBDataSet::DatabaseGone(TDatabase* database) {
+  if (database_ == database) ReleaseDatabase();
+}
+
+void TDBDataSet::OpenCursor(bool infoQuery) {
+  SetDBFlag(dbfOpened, true);
+  TBDEDataSet::OpenCursor(infoQuery);
+}
+
+void TDBDataSet::CloseCursor() {
+  TBDEDataSet::CloseCursor();
+  SetDBFlag(dbfOpened, false);
+}

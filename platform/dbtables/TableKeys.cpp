@@ -1,0 +1,285 @@
+// The table's keys: key buffers edited through the fields, key searches, ranges and the
+// master link's range.
+#include "platform/data/DataSource.h"
+#include "platform/dbtables/EngineKeys.h"
+#include "platform/dbtables/Table.h"
+#include "platform/runtime/Strings.h"
+
+// Key buffers -------------------------------------------------------------------------------------
+
+void TTable::InitKeyBuffer(KeyBuffer& buffer) {
+  buffer.modified = false;
+  buffer.image.assign(static_cast<size_t>(RecordSize()), 0);
+  buffer.given.assign(static_cast<size_t>(EngineFields().Count()), KeyFieldNotGiven);
+  Check(AdsGetNullRecord(Handle(), buffer.image.data(), static_cast<UNSIGNED32>(buffer.image.size())));
+}
+
+TTable::KeyBuffer& TTable::Key(KeyIndex index) {
+  // The buffers exist from the cursor's preparation on, before the dataset is active.
+  if (keyBuffers_.empty()) DatabaseError(DBMessages::DataSetClosed, Name());
+  return keyBuffers_[static_cast<size_t>(index)];
+}
+
+bool TTable::RangeEndChanged() const {
+  return !keyBuffers_.empty() && keyBuffers_[kiRangeEnd].modified;
+}
+
+bool TTable::RangeStartChanged() const {
+  return !keyBuffers_.empty() && keyBuffers_[kiRangeStart].modified;
+}
+
+void TTable::CheckIndexed() const {
+  if (OrderHandle() == Handle()) DatabaseError("No index is in force: keys need an index", Name());
+}
+
+TRecordBuffer TTable::GetActiveRecBuf() const {
+  if (State() == dsSetKey) return const_cast<Byte*>(keyBuffers_[static_cast<size_t>(currentKey_)].image.data());
+  return TDBDataSet::GetActiveRecBuf();
+}
+
+void TTable::KeyFieldWritten(Integer fieldIndex, UNSIGNED16 given) {
+  keyBuffers_[static_cast<size_t>(currentKey_)].given[static_cast<size_t>(fieldIndex)] = given;
+}
+
+void TTable::EnterKeyState(KeyIndex index, bool clear) {
+  CheckBrowseMode();
+  CheckIndexed();
+  KeyBuffer& buffer = Key(index);
+  keyBuffers_[kiSave] = buffer;
+  if (clear) InitKeyBuffer(buffer);
+  currentKey_ = index;
+  SetState(dsSetKey);
+  SetModified(buffer.modified);
+  DataEvent(deDataSetChange, nullptr);
+}
+
+void TTable::SetKey() { EnterKeyState(kiLookup, true); }
+void TTable::EditKey() { EnterKeyState(kiLookup, false); }
+void TTable::SetRangeStart() { EnterKeyState(kiRangeStart, true); }
+void TTable::SetRangeEnd() { EnterKeyState(kiRangeEnd, true); }
+void TTable::EditRangeStart() { EnterKeyState(kiRangeStart, false); }
+void TTable::EditRangeEnd() { EnterKeyState(kiRangeEnd, false); }
+
+void TTable::Post() {
+  if (State() != dsSetKey) {
+    TDBDataSet::Post();
+    return;
+  }
+  UpdateRecord();
+  keyBuffers_[currentKey_].modified = Modified();
+  currentKey_ = kiLookup;
+  SetState(dsBrowse);
+  DataEvent(deDataSetChange, nullptr);
+}
+
+void TTable::Cancel() {
+  if (State() != dsSetKey) {
+    TDBDataSet::Cancel();
+    return;
+  }
+  keyBuffers_[currentKey_] = keyBuffers_[kiSave];
+  currentKey_ = kiLookup;
+  SetState(dsBrowse);
+  DataEvent(deDataSetChange, nullptr);
+}
+
+// Fills a key buffer from values for the leading fields of the index in force; on a value that
+// does not convert, the buffer and the state stay as they were.
+void TTable::SetKeyFields(KeyIndex index, const std::vector<Variant>& values) {
+  CheckIndexed();
+  std::vector<String> names = SplitFieldList(IndexFieldList());
+  if (values.size() > names.size())
+    DatabaseError("Too many key values: the index in force has " + std::to_string(names.size()) + " fields", Name());
+  KeyBuffer& buffer = Key(index);
+  KeyBuffer saved = buffer;
+  TDataSetState savedState = SetTempState(dsSetKey);
+  KeyIndex savedKey = currentKey_;
+  try {
+    currentKey_ = index;
+    InitKeyBuffer(buffer);
+    for (size_t i = 0; i < values.size(); ++i) {
+      TField* field = FieldByName(names[i]);
+      try {
+        field->SetValue(values[i]);
+      } catch (const EDatabaseError&) {
+        throw;
+      } catch (const Exception& e) {
+        DatabaseError("Key value for field '" + field->FieldName() + "' does not convert: " + e.Message(), Name());
+      }
+    }
+    buffer.modified = true;
+  } catch (...) {
+    buffer = saved;
+    currentKey_ = savedKey;
+    RestoreState(savedState);
+    throw;
+  }
+  currentKey_ = savedKey;
+  RestoreState(savedState);
+}
+
+std::vector<Byte> TTable::BuildKey(KeyBuffer& buffer, bool partial) {
+  std::vector<Byte> key;
+  Check(BuildRawKey(OrderHandle(), EngineFields(), buffer.image.data(), buffer.given, partial, key));
+  return key;
+}
+
+// Key searches ------------------------------------------------------------------------------------
+
+bool TTable::SeekKey(KeyBuffer& buffer, bool nearest) {
+  CheckIndexed();
+  DoBeforeScroll();
+  const bool atEnd = Eof(), atStart = Bof(), empty = IsEmpty();
+  const UNSIGNED32 previous = empty ? 0 : RecordNumberOf(ActiveBuffer());
+  std::vector<Byte> key = BuildKey(buffer, nearest);
+  CursorPosChanged();
+  UNSIGNED16 found = 0;
+  Check(AdsSeek(OrderHandle(), key.data(), static_cast<UNSIGNED16>(key.size()), ADS_RAWKEY,
+                nearest ? ADS_SOFTSEEK : ADS_HARDSEEK, &found));
+  if (found || nearest) {
+    Resync(rmCenter);
+    DoAfterScroll();
+    return found != 0;
+  }
+  // Not found: the record that was current stays current.
+  if (atEnd && !empty) {
+    Last();
+  } else if (atStart || empty) {
+    First();
+  } else {
+    UNSIGNED32 result = AdsGotoRecord(Handle(), previous);
+    if (result == AE_INVALID_RECORD_NUMBER) Last();
+    else Check(result);
+  }
+  return false;
+}
+
+bool TTable::GotoKey() {
+  CheckBrowseMode();
+  return SeekKey(Key(kiLookup), false);
+}
+
+void TTable::GotoNearest() {
+  CheckBrowseMode();
+  SeekKey(Key(kiLookup), true);
+}
+
+bool TTable::FindKey(const std::vector<Variant>& keyValues) {
+  CheckBrowseMode();
+  SetKeyFields(kiLookup, keyValues);
+  return GotoKey();
+}
+
+void TTable::FindNearest(const std::vector<Variant>& keyValues) {
+  CheckBrowseMode();
+  SetKeyFields(kiLookup, keyValues);
+  GotoNearest();
+}
+
+// Ranges ------------------------------------------------------------------------------------------
+
+bool TTable::SetCursorRange() {
+  KeyBuffer &start = keyBuffers_[kiRangeStart], &end = keyBuffers_[kiRangeEnd];
+  if (start == keyBuffers_[kiCurRangeStart] && end == keyBuffers_[kiCurRangeEnd]) return false;
+  Check(AdsClearAllScopes(Handle()));
+  if (start.modified) {
+    std::vector<Byte> key = BuildKey(start, false);
+    Check(AdsSetScope(OrderHandle(), ADS_TOP, key.data(), static_cast<UNSIGNED16>(key.size()), ADS_RAWKEY));
+  }
+  if (end.modified) {
+    std::vector<Byte> key = BuildKey(end, false);
+    Check(AdsSetScope(OrderHandle(), ADS_BOTTOM, key.data(), static_cast<UNSIGNED16>(key.size()), ADS_RAWKEY));
+  }
+  keyBuffers_[kiCurRangeStart] = start;
+  keyBuffers_[kiCurRangeEnd] = end;
+  return true;
+}
+
+bool TTable::ResetCursorRange() {
+  if (keyBuffers_.empty()) return false;
+  bool had = keyBuffers_[kiCurRangeStart].modified || keyBuffers_[kiCurRangeEnd].modified;
+  if (had) Check(AdsClearAllScopes(Handle()));
+  for (KeyIndex index : {kiCurRangeStart, kiCurRangeEnd, kiRangeStart, kiRangeEnd}) InitKeyBuffer(keyBuffers_[index]);
+  return had;
+}
+
+void TTable::ApplyRange() {
+  CheckBrowseMode();
+  CheckIndexed();
+  if (SetCursorRange()) First();
+}
+
+void TTable::CancelRange() {
+  CheckBrowseMode();
+  UpdateCursorPos();
+  if (ResetCursorRange()) Resync(0);
+}
+
+void TTable::SetRange(const std::vector<Variant>& startValues, const std::vector<Variant>& endValues) {
+  CheckBrowseMode();
+  KeyBuffer savedStart = Key(kiRangeStart);
+  SetKeyFields(kiRangeStart, startValues);
+  try {
+    SetKeyFields(kiRangeEnd, endValues);
+  } catch (...) {
+    keyBuffers_[kiRangeStart] = savedStart;
+    throw;
+  }
+  ApplyRange();
+}
+
+void TTable::ResetCurrentRange() {
+  if (keyBuffers_.empty()) return;
+  InitKeyBuffer(keyBuffers_[kiCurRangeStart]);
+  InitKeyBuffer(keyBuffers_[kiCurRangeEnd]);
+}
+
+// Master link -------------------------------------------------------------------------------------
+
+void TTable::SetMasterSource(TDataSource* value) {
+  for (TDataSet* master = value ? value->DataSet() : nullptr; master;) {
+    if (master == this) DatabaseError("Circular datalinks are not allowed", Name());
+    TDataSource* next = master->GetDataSource();
+    master = next ? next->DataSet() : nullptr;
+  }
+  if (value) FreeNotification(value);
+  masterLink_->SetDataSource(value);
+}
+
+void TTable::SetMasterFields(const String& value) { masterLink_->SetFieldNames(value); }
+
+void TTable::MasterChanged(TObject*) {
+  if (!Active()) return;
+  CheckBrowseMode();
+  ApplyMasterRange();
+  First();
+}
+
+void TTable::MasterDisabled(TObject*) {
+  if (!Active()) return;
+  SetShowNothing(false);
+  CancelRange();
+}
+
+// The range of the master's values on the index's leading fields; an empty master shows no rows.
+void TTable::ApplyMasterRange() {
+  TDataSet* master = masterLink_->DataSet();
+  const bool empty = !master || !master->Active() || master->IsEmpty();
+  SetShowNothing(empty);
+  if (empty) return;
+  std::vector<Variant> values;
+  for (TField* field : masterLink_->Fields()) values.push_back(field->Value());
+  SetKeyFields(kiRangeStart, values);
+  SetKeyFields(kiRangeEnd, values);
+  SetCursorRange();
+}
+
+void TTable::DoOnNewRecord() {
+  if (masterLink_->Active() && !masterLink_->Fields().empty()) {
+    std::vector<String> names = SplitFieldList(IndexFieldList());
+    const std::vector<TField*>& masters = masterLink_->Fields();
+    if (names.size() < masters.size()) DatabaseError("The index in force has fewer fields than MasterFields", Name());
+    for (size_t i = 0; i < masters.size(); ++i) FieldByName(names[i])->SetValue(masters[i]->Value());
+  }
+  TDBDataSet::DoOnNewRecord();
+}
