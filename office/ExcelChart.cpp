@@ -70,6 +70,8 @@ Integer TOpExcelChart::ReadPlace(DISPID Member, Integer& Stored) {
   return Stored;
 }
 
+// Connected, only what the server took is kept: a refused place would be sent again at every
+// later connect, which would then fail.
 void TOpExcelChart::SendPlace(DISPID Member, Integer Value, Integer& Stored) {
   if (CheckConnected(false, true)) {
     const ComPtr<IDispatch> object = GetChartObjectInterface();
@@ -109,8 +111,11 @@ void TOpExcelChart::SetChartType(TOpXlChartType Value) {
 }
 
 void TOpExcelChart::SetDataRange(const String& Value) {
-  dataRange_ = Value;
-  if (!CheckConnected(false, true)) return;
+  // Connected, a source the server refuses is not kept (see SendPlace).
+  if (!CheckConnected(false, true)) {
+    dataRange_ = Value;
+    return;
+  }
   TOpExcelWorksheet* sheetItem = WorksheetItemOf(this);
   const ComPtr<Worksheet> sheet = sheetItem ? sheetItem->GetWorksheetInterface() : ComPtr<Worksheet>();
   const ComPtr<Chart> chart = GetChartInterface();
@@ -121,6 +126,7 @@ void TOpExcelChart::SetDataRange(const String& Value) {
   const Variant omitted = EmptyParam();
   OleCheck(chart->ChartWizard(Variant::FromDispatch(source.Get()), omitted, omitted, omitted, Variant(1), Variant(1),
                               Variant(true)));
+  dataRange_ = Value;
 }
 
 void TOpExcelChart::SetRangeFromSelection() {

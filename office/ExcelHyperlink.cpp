@@ -78,19 +78,19 @@ String TOpExcelHyperlink::AnchorCell() {
 }
 
 void TOpExcelHyperlink::SetAddress(const String& Value) {
+  address_ = Value;
   if (CheckConnected(false, true) && GetServerInterface()) {
     InvokeByDispId(GetServerInterface().Get(), kDispAddress, DISPATCH_PROPERTYPUT, varEmpty,
                    {Variant(AnsiToWide(Value))});
   }
-  address_ = Value;
 }
 
 void TOpExcelHyperlink::SetSubAddress(const String& Value) {
+  subAddress_ = Value;
   if (CheckConnected(false, true) && GetServerInterface()) {
     InvokeByDispId(GetServerInterface().Get(), kDispSubAddress, DISPATCH_PROPERTYPUT, varEmpty,
                    {Variant(AnsiToWide(Value))});
   }
-  subAddress_ = Value;
 }
 
 void TOpExcelHyperlink::SetAnchorCell(const String& Value) {

@@ -84,7 +84,7 @@ class TOpExcelChart : public TOpNestedCollectionItem {
   Integer Left();
   Integer Width();
   Integer Height();
-  // Connected: sent to the chart object; kept in every case.
+  // Connected: sent to the chart object and kept only when the server took it; else kept.
   void SetTop(Integer Value);
   void SetLeft(Integer Value);
   void SetWidth(Integer Value);
@@ -94,7 +94,8 @@ class TOpExcelChart : public TOpNestedCollectionItem {
   // Connected: sent first and kept only when the server took it; else kept.
   void SetChartType(TOpXlChartType Value);
   const String& DataRange() const { return dataRange_; }
-  // Kept; connected, the block becomes the chart's source through the chart wizard.
+  // Connected, the block becomes the chart's source through the chart wizard, and is kept
+  // only when the server took it; else kept.
   void SetDataRange(const String& Value);
   // The block selected on the item's worksheet becomes DataRange; ERangeException "A Range
   // must be selected in the current Worksheet." when nothing is selected.

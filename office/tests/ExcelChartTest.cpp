@@ -106,6 +106,17 @@ print(f'legend={c.legend is not None}')
   // Left 100 px is 36 px (342900 EMU) into column B, columns being 64 px; top 40 px starts row 3.
   EXPECT_EQ(read["from"], "1,342900,2,0");
   EXPECT_EQ(read["legend"], "True");
+
+  // A place or source the server refuses is not kept, so the next connect still goes through.
+  EXPECT_THROW(pie->SetWidth(-10), EOleException);
+  EXPECT_THROW(pie->SetDataRange("no block"), EOleException);
+  EXPECT_THROW(pie->SetDataRange("A1"), EOleException);  // a block without series
+  excel->SetConnected(false);
+  EXPECT_EQ(pie->Width(), 400);
+  EXPECT_EQ(pie->DataRange(), "A1:C5");
+  excel->SetConnected(true);
+  EXPECT_TRUE(excel->Connected());
+  EXPECT_EQ(ServerChartCount(), 2);
 }
 
 TEST_F(Charts_, AnOpenedFilesChartsAreReadAndARefusedTypeIsNotKept) {

@@ -126,6 +126,14 @@ TEST_F(Hyperlinks_, VisibleDeletesAndRemakesAndBoundSettersPutOnTheLink) {
   EXPECT_EQ(ServerLinks(), (std::vector<String>{"B2 -> https://example.org/b # part"}));
   EXPECT_EQ(link->Address(), "https://example.org/b");
   EXPECT_EQ(link->SubAddress(), "part");
+  // What the link refuses (longer than a file keeps) is still kept by the item.
+  const String tooLong(kMaxLinkText + 1, 'x');
+  EXPECT_THROW(link->SetSubAddress(tooLong), EOleException);
+  EXPECT_EQ(ServerLinks(), (std::vector<String>{"B2 -> https://example.org/b # part"}));
+  link->SetVisible(false);
+  EXPECT_EQ(link->SubAddress(), tooLong);
+  link->SetSubAddress("part");
+  link->SetVisible(true);
 
   // An anchor that is no cell: one box, the item unbound, the old link gone.
   {
