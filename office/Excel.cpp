@@ -367,7 +367,37 @@ void TOpExcel::GetItemInterface(TOpNestedCollectionItem* Item, ComPtr<IDispatch>
     }
     Intf = ComPtr<IDispatch>(sheet.Get());
   } else if (dynamic_cast<TOpExcelHyperlink*>(Item)) {
-    // Hyperlinks bind with their own class (not built yet).
+    // Only an opened file's links exist before the item: a new workbook's are made by the item.
+    const TOpNestedCollectionItem* sheetItem = Item->GetParentItem();
+    const auto* book = dynamic_cast<const TOpExcelWorkbook*>(sheetItem->GetParentItem());
+    const ComPtr<Worksheet> sheet = ServerCast<Worksheet>(sheetItem->GetServerInterface().Get());
+    if (!sheet || !book || book->Filename().empty()) return;
+    ComPtr<IDispatch> links;
+    OleCheck(sheet->get_Hyperlinks(&links));
+    const Integer count = InvokeByDispId(links.Get(), kDispCount, DISPATCH_PROPERTYGET, varInteger).AsInteger();
+    if (Item->Index() >= count) return;
+    Intf = VarToDispatch(
+        InvokeByDispId(links.Get(), kDispDefault, DISPATCH_PROPERTYGET, varDispatch, {Variant(Item->Index() + 1)}));
+  } else if (dynamic_cast<TOpExcelChart*>(Item)) {
+    const ComPtr<Worksheet> sheet = ServerCast<Worksheet>(Item->GetParentItem()->GetServerInterface().Get());
+    if (!sheet) return;
+    ComPtr<IDispatch> all;
+    OleCheck(sheet->get_ChartObjects(EmptyParam(), &all));
+    const ComPtr<ChartObjects> objects = ServerCast<ChartObjects>(all.Get());
+    if (!objects) throw EOleSysError(E_NOINTERFACE);
+    const Integer count = InvokeByDispId(objects.Get(), kDispCount, DISPATCH_PROPERTYGET, varInteger).AsInteger();
+    ComPtr<IDispatch> object;
+    if (Item->Index() < count) {
+      ComPtr<IDispatch> found;
+      OleCheck(sheet->get_ChartObjects(Variant(Item->Index() + 1), &found));
+      object = ComPtr<IDispatch>(ServerCast<ChartObject>(found.Get()).Get());
+      if (!object) throw EOleSysError(E_NOINTERFACE);
+    } else {
+      // A new embedded chart at the sheet's top-left corner; the item's settings place it.
+      object = VarToDispatch(InvokeByDispId(all.Get(), kDispAdd, DISPATCH_METHOD, varDispatch,
+                                            {Variant(0.0), Variant(0.0), Variant(300.0), Variant(300.0)}));
+    }
+    Intf = VarToDispatch(InvokeByDispId(object.Get(), kDispChart, DISPATCH_PROPERTYGET, varDispatch));
   } else if (dynamic_cast<TOpExcelRange*>(Item)) {
     const ComPtr<Worksheet> sheet = ServerCast<Worksheet>(Item->GetParentItem()->GetServerInterface().Get());
     if (!sheet) return;
@@ -376,7 +406,6 @@ void TOpExcel::GetItemInterface(TOpNestedCollectionItem* Item, ComPtr<IDispatch>
     Intf = VarToDispatch(
         InvokeByDispId(cells.Get(), kDispItem, DISPATCH_PROPERTYGET, varDispatch, {Variant(1), Variant(1)}));
   }
-  // Charts bind with their own class (not built yet).
 }
 
 TOpExcelRange* TOpExcel::GetRangeByName(const String& Name) {

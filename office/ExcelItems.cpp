@@ -15,6 +15,16 @@ Integer CountOf(const ComPtr<IDispatch>& collection) {
 
 }  // namespace
 
+TOpExcelWorksheet* WorksheetItemOf(const TOpNestedCollectionItem* Item) {
+  return dynamic_cast<TOpExcelWorksheet*>(Item->GetParentItem());
+}
+
+bool InOpenedWorkbook(const TOpNestedCollectionItem* Item) {
+  const TOpExcelWorksheet* sheet = WorksheetItemOf(Item);
+  const auto* book = sheet ? dynamic_cast<const TOpExcelWorkbook*>(sheet->GetParentItem()) : nullptr;
+  return book && !book->Filename().empty();
+}
+
 // --- Worksheets ----------------------------------------------------------------------------
 
 TOpExcelWorksheet::~TOpExcelWorksheet() {

@@ -53,14 +53,13 @@ ComPtr<IDispatch> BlockAt(IDispatch* Block, Integer Row, Integer Column, Integer
   return ObjectGet(corner.Get(), kDispResize, {Variant(Rows), Variant(Columns)});
 }
 
-// A block's address in A1 style without dollar signs ("B2:D4").
+}  // namespace
+
 String RelativeAddress(IDispatch* Block) {
   return InvokeByDispId(Block, kDispAddress, DISPATCH_PROPERTYGET, varString,
                         {Variant(false), Variant(false), Variant(kA1ReferenceStyle)})
       .AsString();
 }
-
-}  // namespace
 
 TOpExcelRange::TOpExcelRange(TCollection* Collection)
     : TOpNestedCollectionItem(Collection), fontColor_(clWindowText), color_(clWindow), patternColor_(clWhite) {}

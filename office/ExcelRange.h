@@ -34,6 +34,9 @@ using TColor = Integer;
 
 class TOpExcelWorksheet;
 
+// A block's address in A1 style without dollar signs ("B2:D4"), asked of the server.
+String RelativeAddress(IDispatch* Block);
+
 class TOpExcelRange : public TOpNestedCollectionItem {
   KOVAR_CLASS(TOpExcelRange, TOpNestedCollectionItem)
   // The defaults are stored values only: none of them is sent to the server.

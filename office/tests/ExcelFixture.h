@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 
 #include "office/Excel.h"
 #include "office/tests/TestOffice.h"
@@ -47,6 +48,52 @@ inline String ExportFormWorkbooks(const String& rangeLines) {
     sheets += String("              Address = 'A1'\n            end>\n        end") + (i == 4 ? ">\n" : "\n");
   }
   return "  Workbooks = <\n    item\n      Worksheets = <\n" + sheets + "    end>\n";
+}
+
+// The call lines of a trace (events left out), without their results.
+inline std::vector<String> CallLines(const ServerTraceScope& trace) {
+  std::vector<String> out;
+  for (const String& line : trace.Lines()) {
+    if (line.rfind("Event ", 0) != 0) out.push_back(line.substr(0, line.find(" -> ")));
+  }
+  return out;
+}
+
+// The call lines of a trace that start with one of the prefixes.
+inline std::vector<String> CallLinesStarting(const ServerTraceScope& trace, std::initializer_list<const char*> prefixes) {
+  std::vector<String> out;
+  for (const String& line : CallLines(trace)) {
+    for (const char* prefix : prefixes) {
+      if (line.rfind(prefix, 0) == 0) {
+        out.push_back(line);
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+// The lists one after the other.
+inline std::vector<String> Join(std::initializer_list<std::vector<String>> parts) {
+  std::vector<String> out;
+  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+// Each call raises an exception with its message (as the calls of a disconnected item do).
+struct RaisingCall {
+  std::function<void()> call;
+  const char* message;
+};
+inline void ExpectRaised(std::initializer_list<RaisingCall> calls) {
+  for (const RaisingCall& c : calls) {
+    try {
+      c.call();
+      ADD_FAILURE() << "no exception: " << c.message;
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), c.message);
+    }
+  }
 }
 
 class ExcelTest : public OfficeTest {

@@ -78,12 +78,6 @@ class Populating : public ExcelTest {
     OleCheck(excel->App()->get_ScreenUpdating(&on));
     return on != kWordFalse;
   }
-  // The call lines of the trace, without their results.
-  static std::vector<String> CallLines(const ServerTraceScope& trace) {
-    std::vector<String> out;
-    for (const String& line : Calls(trace)) out.push_back(line.substr(0, line.find(" -> ")));
-    return out;
-  }
   // What the server's trace shows of a call of Populate, up to the header's write, for an item
   // on A1: its first cell asked for, the item bound to it, summary rows put above.
   static std::vector<String> Start() {

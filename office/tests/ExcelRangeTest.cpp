@@ -10,18 +10,12 @@
 #include "platform/gui/Form.h"
 #include "platform/runtime/CodePages.h"
 // Last: from here on `Application` names the window layer's application object.
-#include "platform/gui/Application.h"
+#include "office/tests/ModalBoxes.h"
 
 namespace {
 
 class Ranges : public ExcelTest {
  protected:
-  // The call lines of the trace, without their results.
-  static std::vector<String> CallLines(const ServerTraceScope& trace) {
-    std::vector<String> out;
-    for (const String& line : Calls(trace)) out.push_back(line.substr(0, line.find(" -> ")));
-    return out;
-  }
   // A block of a worksheet of the first workbook, straight from the server.
   ComPtr<IDispatch> At(const String& address, int sheet = 0) const {
     ComPtr<IDispatch> block;
@@ -40,12 +34,6 @@ class Ranges : public ExcelTest {
   }
   TOpExcelRange* AddRange(int sheet = 0) const { return Sheet(sheet)->Ranges()->Add(); }
   TOpExcelRange* Range(int i, int sheet = 0) const { return Sheet(sheet)->Ranges()->GetItem(i); }
-};
-
-// Answers every message box with its default button and keeps what it showed.
-struct TBoxes {
-  std::vector<TModalRequest> shown;
-  TModalResponderScope scope{[this](TModalRequest& r) { shown.push_back(r); }};
 };
 
 class TSelectionWatch : public TObject {
@@ -69,12 +57,6 @@ struct SetterCase {
 };
 
 const std::vector<String> kFontGet = {"Range.Font 146 get ()"};
-
-std::vector<String> Join(std::initializer_list<std::vector<String>> parts) {
-  std::vector<String> out;
-  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
 
 String EdgeGet(int index) { return "Borders._Default 0 get (Integer " + IntToStr(index) + ")"; }
 
@@ -393,22 +375,11 @@ TEST_F(Ranges, SelectionVerbsAndActivation) {
 
   excel->SetConnected(false);
   EXPECT_EQ(range->Address(), "B2:C3");
-  const struct {
-    std::function<void()> call;
-    const char* message;
-  } unconnected[] = {
+  ExpectRaised({
       {[&] { range->GetRangeInterface(); }, "You must be connected in order to access this property."},
       {[&] { range->GetFirstCellAddress(); }, "You must be connected in order to access this property."},
       {[&] { range->SetFromSelection(); }, "You must be connected in order to call this method."},
-  };
-  for (const auto& u : unconnected) {
-    try {
-      u.call();
-      ADD_FAILURE() << u.message;
-    } catch (const Exception& e) {
-      EXPECT_EQ(e.Message(), u.message);
-    }
-  }
+  });
   excel.reset();
   form->SetDesigner(nullptr);
 }

@@ -48,6 +48,14 @@ class Chart final : public ServerObject {
   ChartModel* Model() const { return model_; }
   void Disconnect() { model_ = nullptr; }
 
+  // The typed interface (_Chart), early-bound over the member table. The wizard takes the
+  // arguments the server keeps: the source, gallery, format, plot order, label counts and legend.
+  HRESULT get_ChartType(Integer* out);
+  HRESULT put_ChartType(Integer value);
+  HRESULT ChartWizard(const Variant& source, const Variant& gallery, const Variant& format, const Variant& plotBy,
+                      const Variant& categoryLabels, const Variant& seriesLabels, const Variant& hasLegend);
+  HRESULT get_Parent(ComPtr<ChartObject>* out);
+
  private:
   Chart(Worksheet& sheet, ChartModel* model) : sheet_(&sheet), model_(model) { model_->chartView = this; }
   ~Chart() override {

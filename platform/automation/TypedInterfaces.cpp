@@ -1,4 +1,4 @@
-// The typed interfaces of the server's application, workbooks and worksheets: each method is
+// The typed interfaces of the server's application, workbooks, worksheets and charts: each method is
 // one early-bound Call of its member, so it runs the same checks, code and trace line.
 #include "platform/automation/Charts.h"
 #include "platform/automation/Hyperlinks.h"
@@ -117,3 +117,12 @@ HRESULT Worksheet::get_Hyperlinks(ComPtr<IDispatch>* out) { return TypedGet(kDis
 HRESULT Worksheet::get_ChartObjects(const Variant& index, ComPtr<IDispatch>* out) {
   return TypedGet(kDispChartObjects, out, {index});
 }
+
+HRESULT Chart::get_ChartType(Integer* out) { return TypedGet(kDispChartType, out); }
+HRESULT Chart::put_ChartType(Integer value) { return TypedPut(kDispChartType, Variant(value)); }
+HRESULT Chart::ChartWizard(const Variant& source, const Variant& gallery, const Variant& format, const Variant& plotBy,
+                           const Variant& categoryLabels, const Variant& seriesLabels, const Variant& hasLegend) {
+  return Call(kDispChartWizard, DISPATCH_METHOD,
+              {source, gallery, format, plotBy, categoryLabels, seriesLabels, hasLegend});
+}
+HRESULT Chart::get_Parent(ComPtr<ChartObject>* out) { return TypedGet(kDispParent, out); }
