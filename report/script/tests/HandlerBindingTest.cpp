@@ -6,6 +6,7 @@
 
 #include <thread>
 
+#include "platform/components/ClassRegistry.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Button.h"
 #include "platform/gui/Dialogs.h"
@@ -188,6 +189,8 @@ class CodeImport : public HandlerBinding {
 };
 
 TEST_F(CodeImport, AHandlerWithoutItsComponentIsReportedAndLeftOutWhenTheHookGoesOn) {
+  EXPECT_NE(dynamic_cast<TraCodeModuleTemplate*>(module->Template()), nullptr);
+  EXPECT_EQ(GetClass("TraCodeModuleTemplate"), TraCodeModuleTemplate::StaticClass());
   Import(mrIgnore);
   EXPECT_EQ(shown, std::vector<String>{"Unable to import OnGetText code for Label9, no object with this name found."
                                        "\r\nIgnore the error and continue?"});
