@@ -57,6 +57,10 @@ class TppReportModule : public TppRelative {
   std::function<void(TppRelative* aChild)> OnChildRemoving;
   std::function<void(TppReportModule* aModule)> OnLanguageChanged;
 
+ protected:
+  // A module class whose template does more puts its own in place at construction.
+  void UseTemplate(std::unique_ptr<TppReportModuleTemplate> aTemplate) { template_ = std::move(aTemplate); }
+
  private:
   void ChildArriving();
   void GiveUniqueName();
@@ -81,6 +85,8 @@ class TppReportModuleTemplate : public TppTemplate {
   bool SaveState() override;
   void ComponentRead(TComponent* aComponent) override;
   void RestoreState(bool aSuccess) override;
+  // The module read from the template, while a load runs.
+  TppReportModule* LoadedModule() const { return loadedModule_; }
 
  private:
   TppReportModule* module_;

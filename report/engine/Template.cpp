@@ -255,23 +255,24 @@ void TppTemplate::ReaderFindMethod(TReader& aReader, const String& aMethodName, 
 
 void TppTemplate::ReaderError(TReader& aReader, const String& aMessage, bool& aHandled) {
   (void)aReader;
-  if (ignoreAll_) {
-    aHandled = true;
-    return;
-  }
+  if (ConfirmLoadError(aMessage)) aHandled = true;
+}
+
+bool TppTemplate::ContinueAfterLoadError(const String& aMessage) {
+  return InstallErrorHook() && ConfirmLoadError(aMessage);
+}
+
+bool TppTemplate::ConfirmLoadError(const String& aMessage) {
+  if (ignoreAll_) return true;
   std::unique_ptr<TppForm> form(
       ppCreateReplaceableForm(TppCustomTemplateErrorDialog::StaticClass(), Application.Get()));
   auto* dialog = dynamic_cast<TppCustomTemplateErrorDialog*>(form.get());
-  if (!dialog) return;
+  if (!dialog) return false;
   dialog->SetLanguageIndex(LanguageIndex());
   dialog->SetMessage(aMessage + "\r\nIgnore the error and continue?");
   const TModalResult answer = dialog->ShowModal();
-  if (answer == mrAll) {
-    ignoreAll_ = true;
-    aHandled = true;
-  } else if (answer == mrIgnore) {
-    aHandled = true;
-  }
+  if (answer == mrAll) ignoreAll_ = true;
+  return answer == mrAll || answer == mrIgnore;
 }
 
 void TppTemplate::LoadFromStream(TStream& aStream) {

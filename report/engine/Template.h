@@ -154,6 +154,9 @@ class TppTemplate : public TppCustomTemplate {
   virtual void ReaderFindMethod(TReader& aReader, const String& aMethodName, TMethod& aMethod);
   // Asks the user through the registered template error dialog; unhandled without one.
   virtual void ReaderError(TReader& aReader, const String& aMessage, bool& aHandled);
+  // The error hook for problems found in what was read: true when the load may go on. Only
+  // where the hook is installed (InstallErrorHook); elsewhere the load stops.
+  bool ContinueAfterLoadError(const String& aMessage);
   virtual void ReaderReferenceName(TReader& aReader, String& aName) { (void)aReader; (void)aName; }
   // False: nothing is read.
   virtual bool SaveState();
@@ -171,6 +174,8 @@ class TppTemplate : public TppCustomTemplate {
   void SetIgnoreAll(bool value) { ignoreAll_ = value; }
 
  private:
+  // The template error dialog's answer: true to ignore the error (or all of them).
+  bool ConfirmLoadError(const String& aMessage);
   void LoadFrom(TppSaveToType aKind);
   void SaveInto(TppSaveToType aKind);
   bool IsLayoutAt(TStream& aStream, Int64 aPosition, TppFormatType& aFormat);

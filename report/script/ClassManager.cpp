@@ -406,6 +406,22 @@ bool TraClassManager::CallMethod(const TraPropRec& aRec, TObject* aObject, bool 
   return true;
 }
 
+bool raLoadParamEntry(const TraParamRec& aEntry, TraValue* aTarget) {
+  TraValueBuffer buffer;
+  void* slot = buffer.For(aEntry.DataType);
+  if (!aEntry.Value || !slot || !aTarget) return false;
+  raCopyValue(aEntry.DataType, aEntry.Value, slot);
+  return StoreBuffer(aTarget, aEntry.DataType, aEntry.ClassType, aEntry.TypeName, buffer);
+}
+
+bool raStoreParamEntry(TraValue* aSource, const TraParamRec& aEntry) {
+  TraValueBuffer buffer;
+  if (!aSource || !aEntry.Value || !ConvertForWrite(Evaluated(aSource), aEntry.DataType, aEntry.ClassType, aEntry.TypeName, buffer))
+    return false;
+  raCopyValue(aEntry.DataType, buffer.For(aEntry.DataType), aEntry.Value);
+  return true;
+}
+
 String TraClassManager::GetPropDeclaration(TClass aClass, const String& aName) {
   TraPropRec rec;
   if (!GetPropRec(aClass, aName, rec)) return String();

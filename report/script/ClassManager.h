@@ -42,3 +42,10 @@ class TraClassManager {
 
 // The exchange type of a typed script value; daUnknown for any other value.
 TraDataType raDataTypeOfValue(TraValue* aValue);
+
+// An event parameter's storage read into a script value, and a script value written into the
+// storage. The storage is always read and written by the entry's own type (a header declaring
+// another type converts as an assignment would, never reinterprets the sender's variable);
+// false, with nothing changed, without storage or when the types do not convert.
+bool raLoadParamEntry(const TraParamRec& aEntry, TraValue* aTarget);
+bool raStoreParamEntry(TraValue* aSource, const TraParamRec& aEntry);

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "platform/components/ClassRegistry.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/runtime/Threads.h"
 #include "platform/components/Filer.h"
 #include "platform/runtime/StringList.h"
 #include "platform/runtime/Strings.h"
@@ -12,9 +14,12 @@
 #include "report/engine/DataPipeline.h"
 #include "report/engine/DataPipelineList.h"
 #include "report/engine/SubReport.h"
+#include "report/foundation/MessageDialog.h"
 #include "report/foundation/ReportErrors.h"
+#include "report/foundation/ReportUtils.h"
 #include "report/foundation/ResourceManager.h"
 #include "report/script/CallValues.h"
+#include "report/script/ClassManager.h"
 #include "report/script/EventHandler.h"
 #include "report/script/ProgramStream.h"
 
@@ -37,6 +42,21 @@ String ReportCaption(TppCustomReport* aReport) {
   return ppLoadStr(kMainReportCaption);
 }
 
+// A handler that cannot be bound is reported as a warning where a box may be shown, else the
+// load fails with the text. A print or preview worker may not draw a window: it hands the box
+// to the main thread and goes on.
+void ReportBindingProblem(const String& aText) {
+  if (!ppCanUseSharedPrinter()) throw ETemplateLoadError(aText);
+  auto show = [aText] { ppShowMessageDialog(String(), aText, mtWarning, TMsgDlgButtons{mbOK}); };
+  if (IsMainThread()) show();
+  else TThread::Queue(nullptr, show);
+}
+
+String NoObjectText(const String& aAction, const TraEventHandler* aHandler) {
+  return "Unable to " + aAction + " " + aHandler->EventName() + " code for " + aHandler->ComponentName() +
+         ", no object with this name found.";
+}
+
 void AddCodeModulesOf(const std::vector<TppSubReport*>& aSubReports, TStrings* aList) {
   aList->Clear();
   for (TppSubReport* subReport : aSubReports)
@@ -57,6 +77,7 @@ void TraProgramCommunicator::Notify(TppCommunicator* aCommunicator, Byte aOperat
 // ---- construction ---------------------------------------------------------------------------
 
 TraCodeModule::TraCodeModule(TComponent* aOwner) : TppReportModule(aOwner) {
+  UseTemplate(std::make_unique<TraCodeModuleTemplate>(this));
   for (Integer id : {17, 21, 70, 71}) EventNotifies().Include(id);
   Template()->SetFileExtension("ctm");
   Template()->SetFileFilter("Report Code file (*.ctm)|*.ctm");
@@ -408,6 +429,8 @@ TraEventHandler* TraCodeModule::CreateEventHandler(TppCommunicator* aComponent, 
   handler->SetComponentName(userName);
   handler->SetEventName(aEventName);
   handler->SetCodeModule(this);
+  // Now bound: raises when the component's class has no such event.
+  handler->SetEventName(aEventName);
   handler->SetProgramName(userName + aEventName);
   handler->BuildDefaultSource();
   return handler.release();
@@ -421,6 +444,68 @@ void TraCodeModule::GetReportChain(TStrings* aList) {
     if (TraCodeModule* module = GetCodeModule(report)) aList->InsertObject(0, ReportCaption(report), module);
 }
 
+// ---- binding --------------------------------------------------------------------------------
+
+bool TraCodeModule::Holds(const TraProgram* aProgram) const {
+  return IsGlobalProgram(aProgram) || IndexOfEventHandler(aProgram) >= 0;
+}
+
+void TraCodeModule::BindHandlers() {
+  if (!active_) return;
+  for (TraProgram* program : StreamOrder()) {
+    if (!Holds(program)) continue;
+    auto* handler = dynamic_cast<TraEventHandler*>(program);
+    if (handler && handler->EventName() == "OnFormat") {
+      delete handler;
+      ReportBindingProblem(
+          "The RSL OnFormat event is no longer supported.\r\nThe RSL code associated with this event will be deleted.");
+      continue;
+    }
+    program->UpdateName();
+    if (handler && Holds(handler) && ResolveComponent(handler)) ValidateEvent(handler);
+  }
+}
+
+bool TraCodeModule::HasOtherHandler(const TraEventHandler* aHandler, TppCommunicator* aComponent) {
+  for (TraProgram* program : eventHandlers_) {
+    auto* other = dynamic_cast<TraEventHandler*>(program);
+    if (!other || other == aHandler || other->EventName() != aHandler->EventName()) continue;
+    // Handlers not bound yet count by the name they are stored under.
+    if (other->GetComponent() == aComponent || AnsiSameText(other->ComponentName(), aComponent->UserName())) return true;
+  }
+  return false;
+}
+
+bool TraCodeModule::ResolveComponent(TraEventHandler* aHandler) {
+  if (aHandler->GetComponent()) return true;
+  const String name = aHandler->ComponentName();
+  // Stored layouts may carry a name one character too long; that component is taken only
+  // when nothing answers its event yet, or two handlers would race for one text.
+  if (name.size() > 1) {
+    const String shorter = name.substr(0, name.size() - 1);
+    TppCommunicator* found = FindUserName(shorter);
+    if (found && !HasOtherHandler(aHandler, found)) {
+      aHandler->SetComponentName(shorter);
+      if (aHandler->GetComponent()) return true;
+    }
+  }
+  const String text = NoObjectText("load", aHandler);
+  delete aHandler;
+  ReportBindingProblem(text);
+  return false;
+}
+
+void TraCodeModule::ValidateEvent(TraEventHandler* aHandler) {
+  TppCommunicator* component = aHandler->GetComponent();
+  const String& event = aHandler->EventName();
+  auto* report = dynamic_cast<TppCustomReport*>(component);
+  if (report ? TraClassManager::HasEvent(report->ClassType(), event) : aHandler->EventDescribed()) return;
+  const String text = "Unable to load " + event + " code for " + aHandler->ComponentName() + ", \r\n" + event +
+                      " is not a valid event for a " + String(component->ClassName()).substr(3) + ".";
+  delete aHandler;
+  ReportBindingProblem(text);
+}
+
 // ---- report module --------------------------------------------------------------------------
 
 void TraCodeModule::SetReport(TppCustomReport* aReport) {
@@ -432,6 +517,7 @@ void TraCodeModule::SetReport(TppCustomReport* aReport) {
   AddFlags(aReport->Flags());
   const auto state = ComponentState();
   if (state.Contains(csReading) || state.Contains(csLoading) || (Flags() & ppcfTemplateLoading)) return;
+  BindHandlers();
   if (autoCompile_) CompileAll(false);
 }
 
@@ -466,7 +552,9 @@ void TraCodeModule::FlagsChanged(Word aFlags) {
   const bool active = !(Flags() & ppcfTemplateLoading);
   if (active == active_) return;
   active_ = active;
-  if (active_ && autoCompile_) CompileAll(false);
+  if (!active_) return;
+  if (autoCompile_) CompileAll(false);
+  BindHandlers();
 }
 
 TppCommunicator* TraCodeModule::FindUserName(const String& aUserName) {
@@ -492,7 +580,19 @@ void TraCodeModule::Loaded() {
   bool outermost = Report() != nullptr;
   for (TppCustomReport* report = ParentReportOf(Report()); report && outermost; report = ParentReportOf(report))
     if (GetCodeModule(report)) outermost = false;
-  if (outermost && autoCompile_) CompileAll(false);
+  if (outermost) {
+    try {
+      if (autoCompile_) CompileAll(false);
+      BindHandlers();
+      std::vector<TppSubReport*> subReports;
+      Report()->GetAllSubReports(subReports);
+      for (TppSubReport* subReport : subReports)
+        if (TraCodeModule* module = GetCodeModule(subReport->Report())) module->BindHandlers();
+    } catch (...) {
+      inherited::Loaded();
+      throw;
+    }
+  }
   inherited::Loaded();
   if (outermost) Report()->GetMainReport()->SetModified(false);
 }
@@ -534,11 +634,33 @@ void GetAllCodeModules(TppCustomReport* aReport, TStrings* aList) {
   AddCodeModulesOf(subReports, aList);
 }
 
+// ---- the code template ----------------------------------------------------------------------
+
+void TraCodeModuleTemplate::ComponentRead(TComponent* aComponent) {
+  inherited::ComponentRead(aComponent);
+  auto* loaded = dynamic_cast<TraCodeModule*>(LoadedModule());
+  auto* target = dynamic_cast<TraCodeModule*>(Module());
+  if (!loaded || loaded != aComponent || !target) return;
+  for (int i = loaded->GetEventHandlerCount() - 1; i >= 0; --i) {
+    auto* handler = dynamic_cast<TraEventHandler*>(loaded->GetEventHandler(i));
+    if (!handler || target->FindUserName(handler->ComponentName())) continue;
+    // Raising here lets the load put the module's own programs back.
+    if (!ContinueAfterLoadError(NoObjectText("import", handler))) throw ETemplateLoadError("Unable to import code module.");
+    delete handler;
+  }
+}
+
 namespace {
 
 struct CodeModuleRegistration {
-  CodeModuleRegistration() { RegisterClass(TraCodeModule::StaticClass()); }
-  ~CodeModuleRegistration() { UnRegisterClass(TraCodeModule::StaticClass()); }
+  CodeModuleRegistration() {
+    RegisterClass(TraCodeModule::StaticClass());
+    RegisterClass(TraCodeModuleTemplate::StaticClass());
+  }
+  ~CodeModuleRegistration() {
+    UnRegisterClass(TraCodeModuleTemplate::StaticClass());
+    UnRegisterClass(TraCodeModule::StaticClass());
+  }
 };
 const CodeModuleRegistration codeModuleRegistration;
 

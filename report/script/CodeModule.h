@@ -94,6 +94,15 @@ class TraCodeModule : public TppReportModule {
   bool AutoCompile() const { return autoCompile_; }
   void SetAutoCompile(bool value) { autoCompile_ = value; }
 
+  // ---- binding ----
+  // After loading, attaching and template loading: drops OnFormat handlers, renames every
+  // program after its component, binds each handler to its component (a stored name one
+  // character too long falls back to the shorter one when that component has no handler for
+  // the event yet) and drops those that cannot bind or whose event the component lacks.
+  // Each drop is a warning box where a box may be shown (handed to the main thread from a
+  // print or preview worker, the binding going on), else ETemplateLoadError.
+  void BindHandlers();
+
   // ---- names ----
   // Case-insensitive in this module's procedures, then in the enclosing reports' modules.
   TraProgram* FindProgram(const String& aName) const;
@@ -145,6 +154,14 @@ class TraCodeModule : public TppReportModule {
   void ProductionBegins();
   void ProductionEnds();
 
+  // The program is still one of this module's.
+  bool Holds(const TraProgram* aProgram) const;
+  // False when the handler was dropped.
+  bool ResolveComponent(TraEventHandler* aHandler);
+  void ValidateEvent(TraEventHandler* aHandler);
+  // Another handler of the module answers the event for that component.
+  bool HasOtherHandler(const TraEventHandler* aHandler, TppCommunicator* aComponent);
+
   bool recompileGuard_ = false;
   bool keepSections_ = false;
   bool compiling_ = false;
@@ -158,6 +175,17 @@ class TraCodeModule : public TppReportModule {
   std::vector<TraProgram*> eventHandlers_;
   bool active_ = true;
   bool autoCompile_ = true;
+};
+
+// Imports code from a ".ctm" template: handlers whose component the target report lacks are
+// reported through the template's error hook and left out, or stop the import.
+class TraCodeModuleTemplate : public TppReportModuleTemplate {
+  KOVAR_CLASS(TraCodeModuleTemplate, TppReportModuleTemplate)
+
+  explicit TraCodeModuleTemplate(TppReportModule* aModule = nullptr) : TppReportModuleTemplate(aModule) {}
+
+ protected:
+  void ComponentRead(TComponent* aComponent) override;
 };
 
 // The report's code module; nil for nil or when it has none.

@@ -1,21 +1,37 @@
 #include "report/script/EventHandler.h"
 
+#include <algorithm>
+
 #include "report/foundation/Communicator.h"
 #include "report/foundation/ReportErrors.h"
 #include "report/script/ClassManager.h"
 #include "report/script/CodeModule.h"
 
-// The handler's own link to its component: it hears the component go, and its event mask holds
-// the handler's event id.
+// The handler's own link to its component: its event mask holds the handler's event id, and it
+// hears the component's events, its rename and its end.
 class TraEventReceiver : public TppCommunicator {
   KOVAR_CLASS(TraEventReceiver, TppCommunicator)
   using OwnerType = TComponent;
 
   explicit TraEventReceiver(TraEventHandler* aHandler = nullptr) : TppCommunicator(nullptr), handler_(aHandler) {}
 
+  // The handler is going: nothing reaches it any more.
+  void Detach() { handler_ = nullptr; }
+
   void Notify(TppCommunicator* aCommunicator, Byte aOperation) override {
     inherited::Notify(aCommunicator, aOperation);
-    if (handler_ && aOperation == ppopRemove && aCommunicator == handler_->component_) handler_->ComponentGone();
+    if (!handler_ || aCommunicator != handler_->component_) return;
+    if (aOperation == ppopRemove) {
+      // A handler lives no longer than its component; this receiver goes with it.
+      delete handler_;
+      return;
+    }
+    if (aOperation == ppopUserNameChange) handler_->SetComponentName(aCommunicator->UserName());
+  }
+
+  void EventNotify(TObject* aSender, Integer aEventID, TraParamList* aParams) override {
+    inherited::EventNotify(aSender, aEventID, aParams);
+    if (handler_ && aEventID == handler_->eventID_) handler_->DeliverEvent(aParams);
   }
 
  private:
@@ -42,9 +58,9 @@ bool HasResultParam(const TraParamList& aParams) {
 TraEventHandler::TraEventHandler() : receiver_(std::make_unique<TraEventReceiver>(this)) {}
 
 TraEventHandler::~TraEventHandler() {
+  receiver_->Detach();
   TraProgram::SetCodeModule(nullptr);
-  if (component_) receiver_->RemoveNotify(component_);
-  component_ = nullptr;
+  LeaveComponent();
 }
 
 void TraEventHandler::Publish(TPublisher<TraEventHandler>& p) {
@@ -54,36 +70,49 @@ void TraEventHandler::Publish(TPublisher<TraEventHandler>& p) {
   p.Property("EventID", &TraEventHandler::EventID, &TraEventHandler::SetEventID);
 }
 
-void TraEventHandler::ComponentGone() {
+void TraEventHandler::LeaveComponent() {
+  // Leaving as subscriber drops the link too.
+  if (component_) component_->RemoveEventNotify(receiver_.get());
   component_ = nullptr;
-  needsResolve_ = true;
 }
 
 TppCommunicator* TraEventHandler::GetComponent() {
   if (Loading()) return nullptr;
   if (!needsResolve_) return component_;
-  if (component_) receiver_->RemoveNotify(component_);
+  LeaveComponent();
   component_ = CodeModule() ? CodeModule()->FindUserName(componentName_) : nullptr;
   if (component_) {
     needsResolve_ = false;
-    receiver_->AddNotify(component_);
-    SetEventName(eventName_);
+    component_->AddEventNotify(receiver_.get());
+    // An event the class does not describe leaves the handler deaf; binding drops it with a
+    // message instead of failing the whole load.
+    ApplyEventName();
   }
   return component_;
+}
+
+bool TraEventHandler::ApplyEventName() {
+  eventDescribed_ = false;
+  if (!eventName_.empty() && component_) {
+    TraPropRec rec;
+    if (!TraClassManager::GetPropRec(component_->ClassType(), eventName_, rec) || rec.EventID == -1) {
+      receiver_->EventNotifies() = TppEventIds();
+      return false;
+    }
+    eventID_ = rec.EventID;
+    eventDescribed_ = true;
+  }
+  TppEventIds mask;
+  mask.Include(eventID_);
+  receiver_->EventNotifies() = mask;
+  return true;
 }
 
 void TraEventHandler::SetEventName(const String& aName) {
   if (!eventName_.empty()) receiver_->EventNotifies() = TppEventIds();
   eventName_ = aName;
-  if (!aName.empty() && component_) {
-    TraPropRec rec;
-    if (!TraClassManager::GetPropRec(component_->ClassType(), aName, rec) || rec.EventID == -1)
-      throw EDozudoDeduzuvError("TraEventHandler.SetEventName: No RTTI for event " + aName + " exists.");
-    eventID_ = rec.EventID;
-  }
-  TppEventIds mask;
-  mask.Include(eventID_);
-  receiver_->EventNotifies() = mask;
+  if (!ApplyEventName())
+    throw EDozudoDeduzuvError("TraEventHandler.SetEventName: No RTTI for event " + aName + " exists.");
 }
 
 void TraEventHandler::SetComponentName(const String& aName) {
@@ -92,7 +121,9 @@ void TraEventHandler::SetComponentName(const String& aName) {
   SetProgramName(componentName_ + eventName_);
   needsResolve_ = true;
   GetComponent();
-  SetSource(GetSignature() + GetTextAfterHeader());
+  // Without a component there is no declaration line to put first: the source keeps its own
+  // (a stored handler waiting for its component would lose a line at each attempt).
+  if (const String signature = GetSignature(); !signature.empty()) SetSource(signature + GetTextAfterHeader());
   SendNotify(raopRename);
 }
 
@@ -103,7 +134,38 @@ void TraEventHandler::SetCodeModule(TraCodeModule* aModule) {
   GetComponent();
 }
 
-std::unique_ptr<TraParamList> TraEventHandler::EventParams(TppCommunicator* aComponent) const {
+void TraEventHandler::DeliverEvent(TraParamList* aParams) {
+  eventParams_ = aParams;
+  try {
+    ExecuteEvent();
+  } catch (...) {
+    eventParams_ = nullptr;
+    throw;
+  }
+  eventParams_ = nullptr;
+}
+
+void TraEventHandler::ExecuteEvent() {
+  if (!Compiled() || !CodeModule()) return;
+  CodeModule()->RunProgram(this);
+  WriteBackVarParams();
+}
+
+void TraEventHandler::ClearValues() {
+  TraProgram::ClearValues();
+  if (!eventParams_) return;
+  const int count = std::min(GetParamCount(), eventParams_->Count());
+  for (int i = 0; i < count; ++i) raLoadParamEntry(*eventParams_->ParamRec(i), GetParam(i)->Value());
+}
+
+void TraEventHandler::WriteBackVarParams() {
+  if (!eventParams_) return;
+  const int count = std::min(GetParamCount(), eventParams_->Count());
+  for (int i = 0; i < count; ++i)
+    if (const TraParamRec& entry = *eventParams_->ParamRec(i); entry.IsVar) raStoreParamEntry(GetParam(i)->Value(), entry);
+}
+
+std::unique_ptr<TraParamList> TraEventHandler::DescribedParams(TppCommunicator* aComponent) const {
   TraPropRec rec;
   if (!aComponent || !TraClassManager::GetPropRec(aComponent->ClassType(), eventName_, rec)) return nullptr;
   return rec.Params ? std::move(rec.Params) : std::make_unique<TraParamList>();
@@ -114,7 +176,7 @@ String TraEventHandler::GetSignature() const {
   // Resolving the component only fills the cache behind the name.
   TppCommunicator* component = const_cast<TraEventHandler*>(this)->GetComponent();
   if (!component) return signatureCache_;
-  const std::unique_ptr<TraParamList> params = EventParams(component);
+  const std::unique_ptr<TraParamList> params = DescribedParams(component);
   signatureCache_ = (params ? BuildSignature(*params) : "procedure " + ProgramName() + ";") + "\r\n";
   return signatureCache_;
 }
@@ -141,7 +203,7 @@ String TraEventHandler::BuildSignature(const TraParamList& aParams) const {
 void TraEventHandler::BuildDefaultSource() {
   String text = GetSignature() + "begin\r\n\r\n";
   bool assigned = false;
-  if (const std::unique_ptr<TraParamList> params = EventParams(GetComponent())) {
+  if (const std::unique_ptr<TraParamList> params = DescribedParams(GetComponent())) {
     for (int i = 0; i < params->Count(); ++i) {
       const TraParamRec& param = *params->ParamRec(i);
       if (param.Name == "Result" || !param.IsVar) continue;

@@ -8,6 +8,7 @@
 #include "report/script/Expression.h"
 #include "report/script/Program.h"
 #include "report/script/ScriptMadeObjects.h"
+#include "report/script/TypedValues.h"
 
 // Hears the free of the component a held object refers to.
 class TraFreeWatch : public TComponent {

@@ -1,11 +1,13 @@
 #include "report/script/Program.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/runtime/Format.h"
 #include "platform/runtime/Strings.h"
 #include "platform/runtime/SysUtils.h"
 #include "report/foundation/EnumRegistry.h"
+#include "report/foundation/ReportErrors.h"
 #include "report/foundation/ResourceManager.h"
 #include "report/script/CodeModule.h"
 #include "report/script/ControlStatements.h"
@@ -13,6 +15,7 @@
 #include "report/script/IdentifierTables.h"
 #include "report/script/ObjectValues.h"
 #include "report/script/ScriptMadeObjects.h"
+#include "report/script/SystemFunction.h"
 #include "report/script/TypedValues.h"
 
 namespace {
@@ -350,6 +353,7 @@ void TraProgram::CompileSource(bool onlyIfNeeded) {
   else Reset(true);
   OnAfterCompile.CallIfAssigned(this);
   compiling_ = false;
+  if (!raiseAfterCompile_.empty()) throw ECodeError(std::exchange(raiseAfterCompile_, String()));
 }
 
 void TraProgram::CompileHeader() {
@@ -802,12 +806,14 @@ TraValue* TraProgram::FindIdentifier(const String& aName) {
 TraValue* TraProgram::FindFunction(const String& aName) {
   TraValue* found = nullptr;
   OnFindProgram.CallIfAssigned(aName, found);
+  if (!found) TraFunctionRegistry::CreateFunction(aName, found);
   return found;
 }
 
 TraValue* TraProgram::FindProcedure(const String& aName) {
   TraValue* found = nullptr;
   OnFindProgram.CallIfAssigned(aName, found);
+  if (!found) TraFunctionRegistry::CreateRoutine(aName, found);
   return found;
 }
 

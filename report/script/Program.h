@@ -134,6 +134,9 @@ class TraProgram : public TraStatement {
   // True ("stop") when the compile has errors after checking the token against the kinds.
   bool CheckToken(TraToken* aToken, TraToken* aPrevious, Integer aCode, const TraTokenSet& aExpected);
   void AddSyntaxError(TraToken* aToken, const TraTokenSet& aExpected, Integer aCode);
+  // The running compile raises ECodeError with the message once it has finished (a routine
+  // whose declaration does not compile).
+  void RaiseAfterCompile(const String& aMessage) { raiseAfterCompile_ = aMessage; }
   // Values in expressions: variables, constants, system constants, functions, enumeration
   // values. Variables and constants are the program's own; anything else is new and the
   // caller's.
@@ -208,6 +211,7 @@ class TraProgram : public TraStatement {
 
   bool compiled_ = false;
   bool compiling_ = false;
+  String raiseAfterCompile_;
   bool loading_ = false;
   bool calledFromScript_ = false;
 };

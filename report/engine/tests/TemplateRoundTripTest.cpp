@@ -67,10 +67,7 @@ TEST_F(TemplateRoundTrip, SavedInEitherFormTheLayoutPrintsTheSamePagesOnAFreshFo
 
     // A fresh form with its own pipeline of the same name and an empty report.
     auto fresh = std::make_unique<TJournalForm>();
-    fresh->SetName("frmJournal");
-    auto* pipeline = new TppDBPipeline(fresh.get());
-    pipeline->SetName("plGLCost");
-    pipeline->SetDataSource(&source);
+    TppDBPipeline* pipeline = NewJournalPipeline(fresh.get(), &source);
     auto* loaded = new TppReport(fresh.get());
     loaded->SetName("ppReport1");
     loaded->Template()->LoadFromStream(stream);

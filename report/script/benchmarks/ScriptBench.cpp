@@ -4,6 +4,8 @@
 // reports script / Lua, the process's peak resident memory and the most value objects alive
 // during a script run (which must not grow with the iteration count).
 #include <benchmark/benchmark.h>
+
+#include <string>
 #include <sys/resource.h>
 
 #include <chrono>
@@ -137,6 +139,19 @@ void WhileIfLoop(benchmark::State& state) {
          expected);
 }
 BENCHMARK(WhileIfLoop)->ArgName("iterations")->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Built-in routines on the way: a substring, a length and a number's text per iteration.
+void StringRoutines(benchmark::State& state) {
+  const Int64 count = state.range(0);
+  const auto expected = static_cast<Int64>(3 + std::to_string(6 + count).size());
+  RunRow(state,
+         "function F: Integer; var s, t: String; i: Integer; begin t := 'abcdef'; for i := 1 to " + IntToStr(count) +
+             " do s := Copy(t, 2, 3) + IntToStr(Length(t) + i); Result := Length(s); end;",
+         "local t, s = 'abcdef', '' for i = 1, " + IntToStr(count) +
+             " do s = string.sub(t, 2, 4) .. tostring(#t + i) end return #s",
+         expected);
+}
+BENCHMARK(StringRoutines)->ArgName("iterations")->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void CompileProgram(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));

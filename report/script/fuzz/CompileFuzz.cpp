@@ -2,12 +2,14 @@
 // function with declared parameters and variables that also reaches the variables of a var
 // section through the hooks, as a layout's handlers do. Compiling must never raise; what
 // compiles is run (a statement budget keeps loops finite), compiled again and freed, and every
-// value object made on the way is gone afterwards. Leaks and undefined behaviour show under
-// the sanitizers.
+// value object made on the way is gone afterwards. Built-in routines are reached too: message
+// boxes are answered at once and beeps only counted, so no run waits for a person. Leaks and
+// undefined behaviour show under the sanitizers.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/gui/Application.h"
 #include "platform/runtime/Variant.h"
 #include "report/foundation/ReportErrors.h"
 #include "report/script/Program.h"
@@ -42,6 +44,10 @@ void RunAndRecompile(TraProgram& program) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // Kept for the whole run (never freed: the application object may go first at exit).
+  static const TModalResponderScope* const responder =
+      new TModalResponderScope([](TModalRequest&) {});  // every box: its default button
+  (void)responder;
   const String text(reinterpret_cast<const char*>(data), size);
   const Int64 liveBefore = TraValue::LiveCount();
   {

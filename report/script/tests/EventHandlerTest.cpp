@@ -101,10 +101,16 @@ TEST_F(EventHandlerTest, AnUnknownEventIsRefusedAndLeavesNothingBehind) {
   EXPECT_THROW(handler->SetEventName("Caption"), EDozudoDeduzuvError);  // a property, no event
 }
 
-TEST_F(EventHandlerTest, AFreedComponentLeavesTheHandlerUnbound) {
-  TraEventHandler* handler = module->CreateEventHandler(label, "OnGetText");
+TEST_F(EventHandlerTest, AFreedComponentFreesItsHandlerWhichLeavesTheModule) {
+  module->CreateEventHandler(label, "OnGetText");
+  auto* other = new TppLabel(form.get());
+  other->SetUserName("Label2");
+  other->SetBand(detail);
+  TraEventHandler* kept = module->CreateEventHandler(other, "OnGetText");
   delete label;
   label = nullptr;
-  EXPECT_EQ(handler->GetComponent(), nullptr);
-  EXPECT_EQ(module->FindEventHandler(nullptr, "OnGetText"), handler);
+  ASSERT_EQ(module->GetEventHandlerCount(), 1);
+  EXPECT_EQ(module->GetEventHandler(0), kept);
+  delete other;
+  EXPECT_TRUE(module->IsEmpty());
 }
