@@ -718,6 +718,7 @@ bool TCustomForm::SetFocusedControl(TWinControl* Control) {
   activeControl_ = Control;
   if (Control && Control != this) {
     if (QWidget* w = Control->Widget()) w->setFocus();
+    detail::ActivateWindowOfFocus(this, Control);
     std::vector<TWinControl*> chain;
     for (TWinControl* c = Control; c && c != this && !(old && c->ContainsControl(old)); c = c->Parent())
       chain.push_back(c);

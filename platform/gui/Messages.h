@@ -138,6 +138,13 @@ constexpr Integer MK_LBUTTON = 0x0001, MK_RBUTTON = 0x0002, MK_SHIFT = 0x0004,
 // Hit-test codes (WM_NCHITTEST).
 constexpr LRESULT HTERROR = -2, HTTRANSPARENT = -1, HTNOWHERE = 0, HTCLIENT = 1,
                   HTCAPTION = 2;
+// The sizing edges and corners of a frame, and its close button.
+constexpr LRESULT HTLEFT = 10, HTRIGHT = 11, HTTOP = 12, HTTOPLEFT = 13, HTTOPRIGHT = 14,
+                  HTBOTTOM = 15, HTBOTTOMLEFT = 16, HTBOTTOMRIGHT = 17, HTCLOSE = 20;
+
+// WM_MOUSEACTIVATE answers: whether a press activates its window, and whether the press is
+// then dropped.
+constexpr LRESULT MA_ACTIVATE = 1, MA_ACTIVATEANDEAT = 2, MA_NOACTIVATE = 3, MA_NOACTIVATEANDEAT = 4;
 
 // WM_SYSCOMMAND: SC_KEYMENU opens the window's menu at the item whose accelerator is the
 // character in LParam.

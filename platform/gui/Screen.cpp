@@ -10,6 +10,7 @@
 #include "platform/gui/DataModule.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/TextCodec.h"
+#include "platform/gui/WidgetBridge.h"
 #include "platform/runtime/StringList.h"
 
 namespace {
@@ -258,6 +259,20 @@ const HWND HWND_BOTTOM = reinterpret_cast<HWND>(std::uintptr_t{1});
 const HWND HWND_TOPMOST = reinterpret_cast<HWND>(~std::uintptr_t{0});
 const HWND HWND_NOTOPMOST = reinterpret_cast<HWND>(~std::uintptr_t{0} - 1);
 
+namespace {
+
+void ShowControlWindow(TWinControl* c, bool withoutActivating) {
+  QWidget* w = c->Widget();
+  if (w->isWindow() && (withoutActivating || c->Floats())) w->setAttribute(Qt::WA_ShowWithoutActivating);
+  if (c->Floats()) {
+    detail::SetOwnerWindow(c);
+    w->raise();
+  }
+  w->show();
+}
+
+}  // namespace
+
 bool SetWindowPos(HWND Wnd, HWND InsertAfter, Integer X, Integer Y, Integer CX, Integer CY, Cardinal Flags) {
   TWinControl* c = FindControl(Wnd);
   if (!c) return false;
@@ -285,25 +300,20 @@ bool SetWindowPos(HWND Wnd, HWND InsertAfter, Integer X, Integer Y, Integer CX, 
     ch = CY;
   }
   c->SetBounds(l, t, cw, ch);
-  if (Flags & SWP_SHOWWINDOW) {
-    if (w->isWindow()) {
-      if (Flags & SWP_NOACTIVATE) w->setAttribute(Qt::WA_ShowWithoutActivating);
-      c->Show();
-      w->show();
-    } else {
-      c->Show();
-    }
-  }
-  if (Flags & SWP_HIDEWINDOW) c->Hide();
+  if (Flags & SWP_FRAMECHANGED) c->FrameChanged();
+  // The window shows or hides; the control's Visible is another thing and stays as it is.
+  if (Flags & SWP_SHOWWINDOW) ShowControlWindow(c, (Flags & SWP_NOACTIVATE) != 0);
+  if (Flags & SWP_HIDEWINDOW) w->hide();
   return true;
 }
 
 bool ShowWindow(HWND Wnd, Integer CmdShow) {
   TWinControl* c = FindControl(Wnd);
   if (!c) return false;
-  const bool was = c->Visible();
-  if (CmdShow == SW_HIDE) c->Hide();
-  else c->Show();
+  QWidget* w = c->Widget();
+  const bool was = w->isVisible();
+  if (CmdShow == SW_HIDE) w->hide();
+  else ShowControlWindow(c, CmdShow == SW_SHOWNA || CmdShow == SW_SHOWNOACTIVATE);
   return was;
 }
 
@@ -330,6 +340,12 @@ bool EnableWindow(HWND Wnd, bool Enable) {
 bool GetWindowRect(HWND Wnd, TRect& R) {
   TWinControl* c = FindControl(Wnd);
   if (!c) return false;
+  // Where the window system has the window, when it has one.
+  if (QWidget* w = c->WidgetIfAllocated()) {
+    const QPoint p = w->mapToGlobal(QPoint(0, 0));
+    R = Bounds(p.x(), p.y(), w->width(), w->height());
+    return true;
+  }
   const TPoint o = c->ClientOrigin(), offset = c->ClientOffset();
   R = Bounds(o.X - offset.X, o.Y - offset.Y, c->Width(), c->Height());
   return true;

@@ -135,6 +135,10 @@ bool IsWindowVisible(HWND Wnd);
 bool IsWindowEnabled(HWND Wnd);
 bool EnableWindow(HWND Wnd, bool Enable);
 bool GetWindowRect(HWND Wnd, TRect& Rect);
+// A canvas over the whole window, its frame included, at any time (not only while painting);
+// what is drawn on it shows at once. Give it back with ReleaseDC.
+HDC GetWindowDC(HWND Wnd);
+Integer ReleaseDC(HWND Wnd, HDC DC);
 bool GetClientRect(HWND Wnd, TRect& Rect);
 bool InvalidateRect(HWND Wnd, const TRect* Rect, bool Erase);
 bool UpdateWindow(HWND Wnd);

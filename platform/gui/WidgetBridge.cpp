@@ -3,9 +3,12 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
+#include <QtGui/QRegion>
 #include <QtGui/QWheelEvent>
+#include <QtGui/QWindow>
 
 #include "platform/gui/Application.h"
+#include "platform/gui/Colors.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/Keyboard.h"
 #include "platform/gui/Screen.h"
@@ -164,8 +167,10 @@ bool TWidgetBridge::HandleEvent(QEvent* event) {
     case QEvent::KeyRelease:
       return KeyRelease(static_cast<QKeyEvent*>(event));
     case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
+      if (!MouseActivate(static_cast<QMouseEvent*>(event)) || !control_) return true;
+      return Mouse(static_cast<QMouseEvent*>(event), event->type());
+    case QEvent::MouseButtonRelease:
     case QEvent::MouseMove:
       return Mouse(static_cast<QMouseEvent*>(event), event->type());
     case QEvent::Wheel: {
@@ -208,7 +213,9 @@ bool TWidgetBridge::HandleEvent(QEvent* event) {
         return true;
       }
       EnsurePainted();
+      if (!control_) return true;
       QPainter painter(Widget());
+      if (!(control_->FrameInsets() == TRect{})) painter.drawImage(0, 0, window_);
       const TPoint offset = control_->ClientOffset();
       painter.drawImage(offset.X, offset.Y, backing_);
       return true;
@@ -234,6 +241,11 @@ bool TWidgetBridge::HandleEvent(QEvent* event) {
       return BaseEvent(event);
     }
     case QEvent::Close: {
+      if (control_->Floats()) {
+        Deliver(control_, WM_CLOSE, 0, 0);
+        event->ignore();
+        return true;
+      }
       if (auto* form = dynamic_cast<TCustomForm*>(control_)) {
         // A disabled window takes no input, its close box included: a form under a modal
         // one must neither close nor keep the request for when the modal one has ended.
@@ -252,10 +264,23 @@ bool TWidgetBridge::HandleEvent(QEvent* event) {
       }
       return BaseEvent(event);
     case QEvent::WindowActivate:
+      // Without a window manager nothing keeps a form's floating windows above it.
+      if (auto* form = dynamic_cast<TCustomForm*>(control_)) RaiseFloatingWindowsOf(form);
+      deactivated_ = false;
       Deliver(control_, WM_ACTIVATE, 1, 0);
       return BaseEvent(event);
     case QEvent::WindowDeactivate:
-      Deliver(control_, WM_ACTIVATE, 0, 0);
+      if (control_->Floats()) {
+        if (QWindow* handle = Widget()->windowHandle()) handle->setFlag(Qt::WindowDoesNotAcceptFocus, true);
+      }
+      DeliverDeactivation();
+      return BaseEvent(event);
+    case QEvent::Show:
+    case QEvent::Hide:
+      // A drop-down window shown or hidden by SetWindowPos or ShowWindow, its Visible aside.
+      if (Widget()->isWindow() && !control_->Floats() && (Widget()->windowFlags() & Qt::WindowDoesNotAcceptFocus) &&
+          !dynamic_cast<TCustomForm*>(control_))
+        WatchDropDown(control_, event->type() == QEvent::Show);
       return BaseEvent(event);
     default:
       return BaseEvent(event);
@@ -309,11 +334,80 @@ bool TWidgetBridge::KeyRelease(QKeyEvent* event) {
   return true;
 }
 
+void TWidgetBridge::DeliverDeactivation() {
+  if (deactivated_ || !control_) return;
+  deactivated_ = true;
+  Deliver(control_, WM_ACTIVATE, 0, 0);
+}
+
+QImage& TWidgetBridge::WindowImage() {
+  const QSize size = Widget()->size().expandedTo(QSize(1, 1));
+  if (window_.size() != size) {
+    window_ = QImage(size, QImage::Format_RGB32);
+    window_.fill(control_ ? ColorToPixel(control_->Color()) : 0);
+    frameDirty_ = true;
+  }
+  return window_;
+}
+
+void TWidgetBridge::PaintFrame() {
+  if (!control_ || control_->FrameInsets() == TRect{}) return;
+  QImage& window = WindowImage();
+  if (!frameDirty_) return;
+  frameDirty_ = false;
+  // The update region: the whole frame, in window coordinates.
+  const TPoint offset = control_->ClientOffset();
+  const TRect client = control_->ClientRect();
+  const QRegion frame = QRegion(window.rect()) - QRegion(offset.X, offset.Y, client.Width(), client.Height());
+  Deliver(control_, WM_NCPAINT, reinterpret_cast<WPARAM>(&frame), 0);
+}
+
+bool TWidgetBridge::MouseActivate(QMouseEvent* event) {
+  QWidget* top = Widget()->window();
+  TWinControl* floating = FloatingControlOf(top);
+  if (!floating || top->isActiveWindow()) return true;
+  const Cardinal msg = event->button() == Qt::RightButton   ? WM_RBUTTONDOWN
+                       : event->button() == Qt::MiddleButton ? WM_MBUTTONDOWN
+                                                             : WM_LBUTTONDOWN;
+  const LRESULT answer = Deliver(floating, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(floating->Handle()),
+                                 MakeLParam(HTCLIENT, static_cast<Integer>(msg)));
+  // A control that takes the focus on a click activates the window all the same, as giving it
+  // the focus does.
+  const bool takesFocus = (Widget()->focusPolicy() & Qt::ClickFocus) && Widget()->isEnabled();
+  if (answer == MA_ACTIVATE || answer == MA_ACTIVATEANDEAT || takesFocus) ActivateFloatingWindow(top);
+  return answer != MA_ACTIVATEANDEAT && answer != MA_NOACTIVATEANDEAT;
+}
+
+void TWidgetBridge::SetFrameCursor(LRESULT hit) {
+  // Only frames change the cursor: elsewhere it stays the control's, or the Qt control's own.
+  const bool overFrame = hit != HTCLIENT;
+  if (!overFrame && !frameCursor_) return;
+  frameCursor_ = overFrame;
+  TWinControl* c = control_;
+  Deliver(c, WM_SETCURSOR, reinterpret_cast<WPARAM>(c->Handle()), MakeLParam(static_cast<Integer>(hit), WM_MOUSEMOVE));
+}
+
 bool TWidgetBridge::Mouse(QMouseEvent* event, QEvent::Type type) {
   const TPoint offset = control_->ClientOffset();
   const QPoint pos = event->position().toPoint() - QPoint(offset.X, offset.Y);
   const QPoint global = event->globalPosition().toPoint();
   SetCursorPos(global.x(), global.y());
+  // Where a press or a move falls is the window procedure's answer (WM_NCHITTEST), unless a
+  // control holds the capture or the pointer is outside the window (Qt's grab while pressed).
+  if (type != QEvent::MouseButtonRelease && !GetCaptureControl() && Widget()->rect().contains(event->position().toPoint())) {
+    TWinControl* c = control_;
+    const LRESULT hit = Deliver(c, WM_NCHITTEST, 0, MakeLParam(global.x(), global.y()));
+    if (!control_) return true;
+    if (type == QEvent::MouseMove) SetFrameCursor(hit);
+    if (!control_) return true;
+    if (hit != HTCLIENT) {
+      event->accept();
+      // Over the frame only the left button's press is a message of its own.
+      if (type != QEvent::MouseMove && event->button() == Qt::LeftButton)
+        Deliver(c, WM_NCLBUTTONDOWN, static_cast<WPARAM>(hit), MakeLParam(global.x(), global.y()));
+      return true;
+    }
+  }
   NoteModifiers((event->modifiers() & Qt::ShiftModifier) != 0, (event->modifiers() & Qt::ControlModifier) != 0,
                 (event->modifiers() & Qt::AltModifier) != 0);
   const Integer keys = MouseKeys(event->buttons(), event->modifiers());
@@ -389,8 +483,13 @@ void TWidgetBridge::DefaultProc(TMessage& message) {
 void TWidgetBridge::EnsurePainted() {
   if (!control_ || NativePaint() || painting_) return;
   QWidget* w = Widget();
+  painting_ = true;
+  PaintFrame();
+  painting_ = false;
+  if (!control_) return;
   const TPoint offset = control_->ClientOffset();
-  const QSize size(std::max(w->width() - offset.X, 1), std::max(w->height() - offset.Y, 1));
+  const TRect insets = control_->FrameInsets();
+  const QSize size(std::max(w->width() - offset.X - insets.Right, 1), std::max(w->height() - offset.Y - insets.Bottom, 1));
   if (backing_.size() != size) {
     backing_ = QImage(size, QImage::Format_RGB32);
     dirty_ = true;

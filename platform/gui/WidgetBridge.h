@@ -40,6 +40,13 @@ class TWidgetBridge {
 
   QImage& Backing() { return backing_; }
   void MarkDirty() { dirty_ = true; }
+  // The whole window's pixels, for a window with a frame: WM_NCPAINT and GetWindowDC draw the
+  // frame here; the client area shows the backing image over it.
+  QImage& WindowImage();
+  void MarkFrameDirty() { frameDirty_ = true; }
+  // WM_ACTIVATE 0 now, once per activation: a press in another window of the program is
+  // about to take the activation, and the system tells the window that loses it first.
+  void DeliverDeactivation();
   // Brings the backing image to the widget's size and repaints it if it was invalidated.
   void EnsurePainted();
   // Whether this widget, or any, is inside its own event handling now.
@@ -50,6 +57,11 @@ class TWidgetBridge {
   bool KeyPress(QKeyEvent* event);
   bool KeyRelease(QKeyEvent* event);
   bool Mouse(QMouseEvent* event, QEvent::Type type);
+  // A press in an inactive floating window: WM_MOUSEACTIVATE decides whether it activates the
+  // window, as does a control there that takes the focus on a click. False: the press is eaten.
+  bool MouseActivate(QMouseEvent* event);
+  void SetFrameCursor(LRESULT hit);
+  void PaintFrame();
   // Delivers a message, catching what it raises (the application shows it).
   LRESULT Deliver(TWinControl* target, Cardinal msg, WPARAM wParam, LPARAM lParam);
   void DeliverTo(TControl* target, TMessage& message);
@@ -59,11 +71,27 @@ class TWidgetBridge {
   Cardinal currentMsg_ = 0;
   bool defaulted_ = false;
   QImage backing_;
+  QImage window_;
   bool dirty_ = true;
+  bool frameDirty_ = true;
+  bool frameCursor_ = false;
+  bool deactivated_ = false;
   bool painting_ = false;
   TControl* mouseControl_ = nullptr;  // the child under the mouse, for enter and leave
   int depth_ = 0;
 };
+
+// Floating tool windows (TWinControl::Floats): activation, stacking above their form and the
+// watch of drop-down windows, which a press outside cancels.
+void ActivateFloatingWindow(QWidget* window);
+void RaiseFloatingWindowsOf(TCustomForm* form);
+TWinControl* FloatingControlOf(QWidget* window);
+void WatchDropDown(TWinControl* popup, bool shown);
+// Makes a floating window transient for its form's window, once that window exists.
+void SetOwnerWindow(TWinControl* control);
+// After a form gave a control the focus: the window that holds the control becomes the active
+// one when it is the form's floating window, or the form's own when one of those was active.
+void ActivateWindowOfFocus(TCustomForm* form, TWinControl* control);
 
 template <class Base>
 class TBridgedWidget : public Base, public TWidgetBridge {

@@ -1,6 +1,7 @@
 #include "platform/gui/WinControl.h"
 
 #include <QtGui/QPainter>
+#include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
 #include <algorithm>
 #include <unordered_map>
@@ -55,13 +56,60 @@ class PopupWatcher : public QObject {
 void WatchPopup(TWinControl* popup, bool shown) {
   static PopupWatcher* watcher = nullptr;
   std::erase(Popups(), popup);
-  if (!shown) return;
+  if (!shown || popup->Floats()) return;
   Popups().push_back(popup);
   if (!watcher) {
     watcher = new PopupWatcher;
     watcher->setParent(QCoreApplication::instance());
     QCoreApplication::instance()->installEventFilter(watcher);
   }
+}
+
+// Floating tool windows whose window exists, for stacking them above their form.
+std::vector<TWinControl*>& FloatingWindows() {
+  static std::vector<TWinControl*> floating;
+  return floating;
+}
+
+// Canvases over whole windows handed out by GetWindowDC and not yet released.
+std::vector<std::unique_ptr<TWindowCanvas>>& WindowCanvases() {
+  static std::vector<std::unique_ptr<TWindowCanvas>> canvases;
+  return canvases;
+}
+
+constexpr Qt::WindowFlags kFloatingFlags =
+    Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus;
+
+// A press in another window of the program while a floating window is active: that window
+// hears WM_ACTIVATE 0 before the press is handled, as the system activates before it delivers
+// the press. Qt moves the focus on the press first and activates after the window system has
+// answered; without this, what the floating window does on deactivation would undo the focus
+// the press gave.
+class FloatingActivationWatcher : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick) return false;
+    auto* window = qobject_cast<QWindow*>(watched);
+    QWidget* active = QApplication::activeWindow();
+    if (!window || !active || active->windowHandle() == window || (window->flags() & Qt::WindowDoesNotAcceptFocus))
+      return false;
+    if (auto* bridge = detail::BridgeOf(active); bridge && bridge->Control() && bridge->Control()->Floats()) {
+      try {
+        bridge->DeliverDeactivation();
+      } catch (...) {
+        Application->HandleException(std::current_exception());
+      }
+    }
+    return false;
+  }
+};
+
+void WatchFloatingActivation() {
+  static FloatingActivationWatcher* watcher = nullptr;
+  if (watcher) return;
+  watcher = new FloatingActivationWatcher;
+  watcher->setParent(QCoreApplication::instance());
+  QCoreApplication::instance()->installEventFilter(watcher);
 }
 
 HWND NewHandle() {
@@ -71,6 +119,57 @@ HWND NewHandle() {
 }
 
 }  // namespace
+
+namespace detail {
+
+void WatchDropDown(TWinControl* popup, bool shown) { WatchPopup(popup, shown); }
+
+TWinControl* FloatingControlOf(QWidget* window) {
+  TWidgetBridge* bridge = window ? BridgeOf(window) : nullptr;
+  TWinControl* control = bridge ? bridge->Control() : nullptr;
+  return control && control->Floats() ? control : nullptr;
+}
+
+void ActivateFloatingWindow(QWidget* window) {
+  // Refusing the focus keeps clicks from activating it; a control there that takes the focus
+  // lifts that until the window is deactivated again.
+  window->winId();
+  if (QWindow* handle = window->windowHandle()) handle->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+  window->activateWindow();
+}
+
+void RaiseFloatingWindowsOf(TCustomForm* form) {
+  const std::vector<TWinControl*> floating = FloatingWindows();
+  for (TWinControl* c : floating) {
+    QWidget* w = c->WidgetIfAllocated();
+    if (!w || !w->isVisible() || GetParentForm(c) != form) continue;
+    SetOwnerWindow(c);
+    w->raise();
+  }
+}
+
+void SetOwnerWindow(TWinControl* control) {
+  QWidget* w = control->WidgetIfAllocated();
+  TCustomForm* form = GetParentForm(control);
+  QWidget* fw = form ? form->WidgetIfAllocated() : nullptr;
+  if (!w || !fw || !fw->windowHandle()) return;
+  w->winId();
+  if (QWindow* handle = w->windowHandle()) handle->setTransientParent(fw->windowHandle());
+}
+
+void ActivateWindowOfFocus(TCustomForm* form, TWinControl* control) {
+  if (!control || !control->HandleAllocated() || !QApplication::activeWindow()) return;
+  QWidget* top = control->WidgetIfAllocated()->window();
+  if (top->isActiveWindow()) return;
+  if (FloatingControlOf(top)) {
+    ActivateFloatingWindow(top);
+  } else if (TWinControl* active = FloatingControlOf(QApplication::activeWindow());
+             active && GetParentForm(active) == form) {
+    top->activateWindow();
+  }
+}
+
+}  // namespace detail
 
 TWinControl* FindControl(HWND Handle) {
   auto it = Handles().find(Handle);
@@ -102,6 +201,57 @@ void TControlCanvas::Changed() {
   } else if (auto* win = dynamic_cast<TWinControl*>(control_)) {
     if (QWidget* w = win->WidgetIfAllocated()) w->update();
   }
+}
+
+// --- TWindowCanvas -------------------------------------------------------------------------
+
+TWindowCanvas::TWindowCanvas(TWinControl* Control) : control_(Control) {
+  detail::TWidgetBridge* bridge = Control->Bridge();
+  if (!bridge) return;
+  // The client area as it shows now, so raster operations over it find its pixels.
+  QImage& window = bridge->WindowImage();
+  const TPoint offset = Control->ClientOffset();
+  if (!bridge->Backing().isNull()) {
+    QPainter p(&window);
+    p.drawImage(offset.X, offset.Y, bridge->Backing());
+  }
+  SetDevice(&window);
+}
+
+void TWindowCanvas::Detach() {
+  SetDevice(nullptr);
+  control_ = nullptr;
+}
+
+void TWindowCanvas::Changed() {
+  TCanvas::Changed();
+  if (!control_ || !control_->Bridge()) return;
+  // Shown at once: the client part goes back to the client's pixels, the rest is the frame.
+  ReleasePainter();
+  detail::TWidgetBridge* bridge = control_->Bridge();
+  const TPoint offset = control_->ClientOffset();
+  QImage& backing = bridge->Backing();
+  if (!backing.isNull()) {
+    QPainter p(&backing);
+    p.drawImage(QPoint(0, 0), bridge->WindowImage(), QRect(offset.X, offset.Y, backing.width(), backing.height()));
+  }
+  if (QWidget* w = control_->WidgetIfAllocated()) w->update();
+}
+
+HDC GetWindowDC(HWND Wnd) {
+  TWinControl* c = FindControl(Wnd);
+  if (!c || !c->Bridge()) return nullptr;
+  WindowCanvases().push_back(std::make_unique<TWindowCanvas>(c));
+  return WindowCanvases().back().get();
+}
+
+Integer ReleaseDC(HWND, HDC DC) {
+  auto& canvases = WindowCanvases();
+  auto it = std::find_if(canvases.begin(), canvases.end(), [&](const auto& c) { return c.get() == DC; });
+  if (it == canvases.end()) return 0;
+  (*it)->ReleasePainter();
+  canvases.erase(it);
+  return 1;
 }
 
 // --- TWinControl ---------------------------------------------------------------------------
@@ -153,7 +303,7 @@ void TWinControl::RemoveControl(TControl* AControl) {
   if (auto* win = dynamic_cast<TWinControl*>(AControl)) {
     if (TCustomForm* form = GetParentForm(this)) form->ControlRemoved(win);
     std::erase(tabList_, win);
-    if (win->widget_) win->DestroyHandle();
+    if (win->widget_ && !win->movingWindow_) win->DestroyHandle();
   }
   std::erase(controls_, AControl);
   AControl->parent_ = nullptr;
@@ -299,7 +449,11 @@ QWidget* TWinControl::CreateWidget(const TCreateParams& Params, QWidget* ParentW
   w->setFocusPolicy(Qt::NoFocus);
   w->setMouseTracking(true);
   w->setAttribute(Qt::WA_OpaquePaintEvent);
-  if (popup) {
+  if (FloatingStyle(Params)) {
+    // Above its form only (transient for it), not above every window of the desktop.
+    w->setWindowFlags(kFloatingFlags);
+    w->setAttribute(Qt::WA_ShowWithoutActivating);
+  } else if (popup) {
     // Drop-down windows: on top, never activated, so the edit that opened them keeps focus.
     w->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                       Qt::WindowDoesNotAcceptFocus);
@@ -314,21 +468,108 @@ void TWinControl::CreateWnd() {
   CreateParams(params);
   QWidget* parentWidget = nullptr;
   if (!(params.Style & WS_POPUP) && parent_) parentWidget = parent_->widget_;
+  floats_ = FloatingStyle(params);
   widget_ = CreateWidget(params, parentWidget);
   bridge_ = dynamic_cast<detail::TWidgetBridge*>(widget_);
   handle_ = NewHandle();
   Handles()[handle_] = this;
+  if (floats_) {
+    FloatingWindows().push_back(this);
+    WatchFloatingActivation();
+  }
   widget_->setEnabled(Enabled());
+  RecalcFrame(false);
   UpdateWidgetGeometry();
   CreateWindowHandleDone();
+  if (floats_) {
+    if (Showing()) Perform(CM_SHOWINGCHANGED);
+    return;
+  }
   if (Showing() || ((params.Style & WS_POPUP) && visible_)) widget_->setVisible(visible_);
   if ((params.Style & WS_POPUP) && visible_ && !dynamic_cast<TCustomForm*>(this)) WatchPopup(this, true);
+}
+
+bool TWinControl::FloatingStyle(const TCreateParams& Params) const {
+  return (Params.Style & WS_POPUP) && (Params.Style & WS_THICKFRAME) && parent_ &&
+         !dynamic_cast<const TCustomForm*>(this) && GetParentForm(parent_);
+}
+
+bool TWinControl::WouldFloatUnder(TWinControl* AParent) {
+  TWinControl* saved = parent_;
+  parent_ = AParent;
+  TCreateParams params;
+  try {
+    CreateParams(params);
+  } catch (...) {
+    parent_ = saved;
+    throw;
+  }
+  const bool floating = FloatingStyle(params);
+  parent_ = saved;
+  return floating;
+}
+
+void TWinControl::RehomeWindow() {
+  TCreateParams params;
+  CreateParams(params);
+  const bool floating = FloatingStyle(params);
+  std::erase(FloatingWindows(), this);
+  floats_ = floating;
+  if (floating) {
+    widget_->setParent(nullptr, kFloatingFlags);
+    widget_->setAttribute(Qt::WA_ShowWithoutActivating);
+    FloatingWindows().push_back(this);
+    WatchFloatingActivation();
+  } else {
+    widget_->setParent(parent_->Widget(), Qt::Widget);
+  }
+  RecalcFrame(true);
+  UpdateWidgetGeometry();
+}
+
+void TWinControl::RecalcFrame(bool Redraw) {
+  const TRect window = BoundsRect();
+  NCCALCSIZE_PARAMS params{{window, window, window}};
+  Perform(WM_NCCALCSIZE, 1, reinterpret_cast<LPARAM>(&params));
+  const TRect& client = params.rgrc[0];
+  const TRect insets{std::max<Integer>(client.Left - window.Left, 0), std::max<Integer>(client.Top - window.Top, 0),
+                     std::max<Integer>(window.Right - client.Right, 0),
+                     std::max<Integer>(window.Bottom - client.Bottom, 0)};
+  const bool changed = !(insets == frameInsets_);
+  frameInsets_ = insets;
+  if (changed) {
+    for (TWinControl* child : tabList_) child->UpdateWidgetGeometry();
+    if (!IsLoading()) Realign();
+    Invalidate();
+  }
+  if ((changed || Redraw) && bridge_) {
+    bridge_->MarkFrameDirty();
+    widget_->update();
+  }
+}
+
+void TWinControl::FrameChanged() { RecalcFrame(true); }
+
+TRect TWinControl::ClientRect() const {
+  return Rect(0, 0, std::max<Integer>(width_ - frameInsets_.Left - frameInsets_.Right, 0),
+              std::max<Integer>(height_ - frameInsets_.Top - frameInsets_.Bottom, 0));
+}
+
+void TWinControl::UpdateFloatingWindows() {
+  for (TWinControl* child : tabList_) {
+    if (child->floats_ && child->widget_) child->Perform(CM_SHOWINGCHANGED);
+    child->UpdateFloatingWindows();
+  }
 }
 
 void TWinControl::DestroyWnd() {
   if (!widget_) return;
   for (TWinControl* child : tabList_) child->DestroyHandle();
   WatchPopup(this, false);
+  std::erase(FloatingWindows(), this);
+  floats_ = false;
+  for (auto& canvas : WindowCanvases())
+    if (canvas->Control() == this) canvas->Detach();
   if (GetCaptureControl() == this) SetCaptureControl(nullptr);
   Application->DropMessagesFor(handle_);
   Handles().erase(handle_);
@@ -379,7 +620,8 @@ void TWinControl::UpdateWidgetGeometry() {
 
 void TWinControl::UpdateShowing() {
   if (parent_ && parent_->Showing() && visible_ && !widget_) HandleNeeded();
-  if (widget_ && widget_->parentWidget()) widget_->setVisible(visible_);
+  if (floats_ && widget_) Perform(CM_SHOWINGCHANGED);
+  else if (widget_ && widget_->parentWidget()) widget_->setVisible(visible_);
   for (TWinControl* child : tabList_) child->UpdateShowing();
 }
 
@@ -388,7 +630,8 @@ QImage* TWinControl::BackingImage() {
   if (!bridge_) return nullptr;
   QImage& image = bridge_->Backing();
   const TPoint offset = ClientOffset();
-  const QSize size(std::max<Integer>(width_ - offset.X, 1), std::max<Integer>(height_ - offset.Y, 1));
+  const QSize size(std::max<Integer>(width_ - offset.X - frameInsets_.Right, 1),
+                   std::max<Integer>(height_ - offset.Y - frameInsets_.Bottom, 1));
   if (image.size() != size) {
     image = QImage(size, QImage::Format_RGB32);
     image.fill(ColorToPixel(Color()));
@@ -405,6 +648,7 @@ void TWinControl::BoundsChanged() {
   if (widget_) {
     if (auto* custom = dynamic_cast<TCustomControl*>(this)) custom->Canvas()->ReleasePainter();
     UpdateWidgetGeometry();
+    RecalcFrame(false);
   }
   if (!IsLoading()) Realign();
   if (widget_) Perform(WM_SIZE, 0, MakeLParam(ClientWidth(), ClientHeight()));
@@ -413,19 +657,31 @@ void TWinControl::BoundsChanged() {
 void TWinControl::ParentHandleChanged() {}
 
 TPoint TWinControl::ClientOrigin() const {
+  const TPoint offset = ClientOffset();
   if (widget_ && !widget_->parentWidget()) {
-    QPoint p = widget_->mapToGlobal(QPoint(0, 0));
+    QPoint p = widget_->mapToGlobal(QPoint(offset.X, offset.Y));
     return {p.x(), p.y()};
   }
-  return TControl::ClientOrigin();
+  const TPoint origin = TControl::ClientOrigin();
+  return {origin.X + offset.X, origin.Y + offset.Y};
 }
 
 bool TWinControl::Showing() const { return TControl::Showing(); }
 
 void TWinControl::SetParent(TWinControl* AParent) {
   if (parent_ == AParent) return;
-  if (widget_ && !recreating_) DestroyHandle();
-  TControl::SetParent(AParent);
+  // A window that floats or comes to float moves with its children and their state.
+  const bool keepWindow = widget_ && !recreating_ && AParent && (floats_ || WouldFloatUnder(AParent));
+  if (widget_ && !recreating_ && !keepWindow) DestroyHandle();
+  movingWindow_ = keepWindow;
+  try {
+    TControl::SetParent(AParent);
+  } catch (...) {
+    movingWindow_ = false;
+    throw;
+  }
+  movingWindow_ = false;
+  if (keepWindow && widget_) RehomeWindow();
   if (parent_) UpdateShowing();
 }
 
@@ -553,7 +809,8 @@ void TWinControl::PaintTo(TCanvas* Canvas, Integer X, Integer Y) {
     child->PaintTo(nullptr, 0, 0);
     if (child->bridge_) {
       QPainter p(&image);
-      p.drawImage(child->Left(), child->Top(), child->bridge_->Backing());
+      const TPoint offset = child->ClientOffset();
+      p.drawImage(child->Left() + offset.X, child->Top() + offset.Y, child->bridge_->Backing());
     }
   }
   if (Canvas) {
@@ -587,6 +844,35 @@ void TWinControl::WndProc(TMessage& Message) {
 void TWinControl::DefaultHandler(TMessage& Message) {
   switch (Message.Msg) {
     case WM_GETDLGCODE:
+    case WM_NCCALCSIZE:
+    case WM_NCPAINT:
+    case WM_NCLBUTTONDOWN:
+      break;
+    case WM_NCHITTEST: {
+      // The client area, and nowhere over the frame; a window without a frame is all client.
+      Message.Result = HTCLIENT;
+      if (!widget_ || frameInsets_ == TRect{}) break;
+      const QPoint at = widget_->mapFromGlobal(QPoint(Message.XPos(), Message.YPos()));
+      const TPoint offset = ClientOffset();
+      if (!ClientRect().Contains(Point(at.x() - offset.X, at.y() - offset.Y))) Message.Result = HTNOWHERE;
+      break;
+    }
+    case WM_SETCURSOR: {
+      // The sizing cursors over a frame's edges and corners, the control's own elsewhere.
+      TCursor cursor = Cursor();
+      switch (static_cast<SmallInt>(Message.LParam & 0xFFFF)) {
+        case HTLEFT: case HTRIGHT: cursor = crSizeWE; break;
+        case HTTOP: case HTBOTTOM: cursor = crSizeNS; break;
+        case HTTOPLEFT: case HTBOTTOMRIGHT: cursor = crSizeNWSE; break;
+        case HTTOPRIGHT: case HTBOTTOMLEFT: cursor = crSizeNESW; break;
+        default: break;
+      }
+      if (widget_) widget_->setCursor(CursorOf(cursor));
+      Message.Result = 1;
+      break;
+    }
+    case WM_MOUSEACTIVATE:
+      Message.Result = MA_ACTIVATE;
       break;
     default:
       if (bridge_) bridge_->DefaultProc(Message);
@@ -793,16 +1079,26 @@ void TWinControl::CMVisibleChanged(TMessage&) {
   if (!visible_ && Focused() && parent_) {
     if (TCustomForm* form = GetParentForm(this)) form->SelectNext(this, true, true);
   }
-  if (widget_ && !widget_->parentWidget()) {
+  const bool topLevel = widget_ && !widget_->parentWidget();
+  if (topLevel && !floats_) {
     widget_->setVisible(visible_);
     if (widget_->windowFlags() & Qt::WindowDoesNotAcceptFocus) WatchPopup(this, visible_);
-  } else {
+  } else if (!floats_) {
     UpdateShowing();
   }
   Perform(CM_SHOWINGCHANGED);
+  // A form's floating windows show and hide with it; Qt leaves them be.
+  if (topLevel && !floats_) UpdateFloatingWindows();
 }
 
-void TWinControl::CMShowingChanged(TMessage&) {}
+// The class library's showing update: a floating window shows while it is showing in the
+// control tree. Overrides may keep it hidden longer.
+void TWinControl::CMShowingChanged(TMessage&) {
+  if (!floats_ || !widget_) return;
+  SetWindowPos(handle_, HWND_TOP, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE |
+                   (Showing() ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+}
 
 void TWinControl::CMFontChanged(TMessage&) {
   Invalidate();

@@ -37,6 +37,12 @@ struct TCreateParams {
   String WinClassName;
 };
 
+// WM_NCCALCSIZE's LParam (its WParam is 1): rgrc[0] comes as the window's rectangle in its
+// parent's client coordinates and the window procedure shrinks it to the client area.
+struct NCCALCSIZE_PARAMS {
+  TRect rgrc[3];
+};
+
 // A canvas that draws on a control: a windowed control's window, or for a graphic control
 // the part of its parent's window it covers. Drawing outside painting stays on screen until
 // the control is next invalidated, as on a window.
@@ -110,9 +116,20 @@ class TWinControl : public TControl {
 
   void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) override;
   TPoint ClientOrigin() const override;
-  // Where the client area starts in the control's widget: (0, 0) but for a form that shows
-  // a menu bar above it. Children's widgets, painting and mouse positions are offset by it.
-  virtual TPoint ClientOffset() const { return {0, 0}; }
+  TRect ClientRect() const override;
+  // Where the client area starts in the control's widget: past the frame the window procedure
+  // keeps (WM_NCCALCSIZE), or below a form's menu bar. Children's widgets, painting and mouse
+  // positions are offset by it.
+  virtual TPoint ClientOffset() const { return {frameInsets_.Left, frameInsets_.Top}; }
+  // The frame's width on each side (Left, Top, Right, Bottom), as WM_NCCALCSIZE last answered.
+  TRect FrameInsets() const { return frameInsets_; }
+  // Asks the window procedure for its client area again (SetWindowPos with SWP_FRAMECHANGED)
+  // and redraws the frame.
+  void FrameChanged();
+  // A floating tool window: a popup window (WS_POPUP with WS_THICKFRAME) whose parent in the
+  // control tree sits on a form. Its window is a top-level one kept above that form, shown
+  // with it, never activated by a click and left alone by presses elsewhere.
+  bool Floats() const { return floats_; }
   bool Showing() const override;
   void SetParent(TWinControl* AParent) override;
   void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
@@ -133,6 +150,7 @@ class TWinControl : public TControl {
   friend class TCustomForm;
   friend class TControl;
   friend class TControlCanvas;
+  friend class TWindowCanvas;
 
   virtual void CreateParams(TCreateParams& Params);
   virtual void CreateHandle();
@@ -233,6 +251,12 @@ class TWinControl : public TControl {
 
  private:
   void NotifyChildren(Cardinal Msg);
+  bool FloatingStyle(const TCreateParams& Params) const;
+  bool WouldFloatUnder(TWinControl* AParent);
+  // Moves the window to the new parent's (child window) or to the top (floating), keeping it.
+  void RehomeWindow();
+  void UpdateFloatingWindows();
+  void RecalcFrame(bool Redraw);
 
   std::vector<TControl*> controls_;      // all children in z-order (bottom first)
   std::vector<TWinControl*> tabList_;    // windowed children in tab order
@@ -244,7 +268,25 @@ class TWinControl : public TControl {
   bool realigning_ = false;
   bool redraw_ = true;
   bool recreating_ = false;
+  bool floats_ = false;
+  bool movingWindow_ = false;
+  TRect frameInsets_;
   TRect lastClient_;
+};
+
+// A canvas over a whole window, frame included (GetWindowDC): what is drawn shows at once.
+class TWindowCanvas : public TCanvas {
+  KOVAR_CLASS(TWindowCanvas, TCanvas)
+
+  explicit TWindowCanvas(TWinControl* Control);
+  TWinControl* Control() const { return control_; }
+  void Detach();
+
+ protected:
+  void Changed() override;
+
+ private:
+  TWinControl* control_;
 };
 
 // The control that owns a window handle, or null (the handle is gone or was never one).

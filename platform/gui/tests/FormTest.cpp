@@ -169,8 +169,10 @@ TEST_F(FormTest, DropDownWindowNeverTakesTheFocusAndAClickOutsideCancelsIt) {
   TestKit::Click(drop, 10, 10);  // inside: stays
   EXPECT_EQ(drop->Cancels, 0);
   EXPECT_TRUE(form_->Edit(1)->Focused());
+  EXPECT_TRUE(IsWindowVisible(drop->Handle()));
   TestKit::Click(form_->Edit(2));  // outside: cancelled
   EXPECT_EQ(drop->Cancels, 1);
+  EXPECT_FALSE(IsWindowVisible(drop->Handle()));
   EXPECT_FALSE(drop->Visible());
 }
 

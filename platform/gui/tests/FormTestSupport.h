@@ -218,9 +218,10 @@ class TDropDown : public TCustomControl {
   KOVAR_BEGIN_MESSAGE_MAP
     KOVAR_MESSAGE(CM_CANCELMODE, CMCancelMode)
   KOVAR_END_MESSAGE_MAP
+  // Shown and hidden as a window, as drop-downs are: Visible stays false throughout.
   void CMCancelMode(TMessage&) {
     ++Cancels;
-    Hide();
+    SetWindowPos(Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_HIDEWINDOW);
   }
 };
 
