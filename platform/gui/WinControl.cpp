@@ -124,6 +124,8 @@ TWinControl::~TWinControl() {
 void TWinControl::Publish(TPublisher<TWinControl>& p) {
   p.Property("TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder).Default(-1);
   p.Property("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(false);
+  p.Property("Ctl3D", &TWinControl::Ctl3D, &TWinControl::SetCtl3D).Stored(&TWinControl::IsCtl3DStored);
+  p.Property("ParentCtl3D", &TWinControl::ParentCtl3D, &TWinControl::SetParentCtl3D).Default(true);
   p.Property("OnEnter", &TWinControl::OnEnter);
   p.Property("OnExit", &TWinControl::OnExit);
   p.Property("OnKeyDown", &TWinControl::OnKeyDown);
@@ -426,6 +428,7 @@ void TWinControl::SetParent(TWinControl* AParent) {
   if (parent_ == AParent) return;
   if (widget_ && !recreating_) DestroyHandle();
   TControl::SetParent(AParent);
+  if (parent_ && parentCtl3D_) ctl3D_ = parent_->Ctl3D();
   if (parent_) UpdateShowing();
 }
 
@@ -446,6 +449,19 @@ void TWinControl::Loaded() {
   TControl::Loaded();
   lastClient_ = {};
   Realign();
+}
+
+void TWinControl::SetCtl3D(bool value) {
+  parentCtl3D_ = false;
+  if (ctl3D_ == value) return;
+  ctl3D_ = value;
+  Perform(CM_CTL3DCHANGED);
+}
+
+void TWinControl::SetParentCtl3D(bool value) {
+  if (parentCtl3D_ == value) return;
+  parentCtl3D_ = value;
+  if (value && parent_ && !ComponentState().Contains(csReading)) Perform(CM_PARENTCTL3DCHANGED);
 }
 
 // --- Focus and tab order -------------------------------------------------------------------
@@ -823,6 +839,23 @@ void TWinControl::CMCursorChanged(TMessage&) {
 void TWinControl::CMRecreateWnd(TMessage&) { RecreateWnd(); }
 
 void TWinControl::CMShowHintChanged(TMessage&) { NotifyChildren(CM_PARENTSHOWHINTCHANGED); }
+
+void TWinControl::CMCtl3DChanged(TMessage&) {
+  Invalidate();
+  NotifyChildren(CM_PARENTCTL3DCHANGED);
+}
+
+void TWinControl::CMParentCtl3DChanged(TMessage& Message) {
+  if (!parentCtl3D_) return;
+  if (Message.WParam != 0) SetCtl3D(Message.LParam != 0);
+  else if (parent_) SetCtl3D(parent_->Ctl3D());
+  parentCtl3D_ = true;
+}
+
+void TWinControl::CMBiDiModeChanged(TMessage&) {
+  Invalidate();
+  NotifyChildren(CM_PARENTBIDIMODECHANGED);
+}
 
 // --- TCustomControl ------------------------------------------------------------------------
 

@@ -86,6 +86,12 @@ class TWinControl : public TControl {
   void RecreateWnd();
   void DestroyHandle();
 
+  // The sunken three-dimensional look (true) or a flat one; ParentCtl3D takes the parent's.
+  bool Ctl3D() const { return ctl3D_; }
+  void SetCtl3D(bool value);
+  bool ParentCtl3D() const { return parentCtl3D_; }
+  void SetParentCtl3D(bool value);
+
   // --- Focus and tab order ---------------------------------------------------------------
   virtual bool CanFocus();
   bool Focused() const;
@@ -195,6 +201,9 @@ class TWinControl : public TControl {
     KOVAR_MESSAGE(CM_CURSORCHANGED, CMCursorChanged)
     KOVAR_MESSAGE(CM_RECREATEWND, CMRecreateWnd)
     KOVAR_MESSAGE(CM_SHOWHINTCHANGED, CMShowHintChanged)
+    KOVAR_MESSAGE(CM_CTL3DCHANGED, CMCtl3DChanged)
+    KOVAR_MESSAGE(CM_PARENTCTL3DCHANGED, CMParentCtl3DChanged)
+    KOVAR_MESSAGE(CM_BIDIMODECHANGED, CMBiDiModeChanged)
   KOVAR_END_MESSAGE_MAP
 
   void CNKeyDown(TMessage& Message);
@@ -224,6 +233,11 @@ class TWinControl : public TControl {
   void CMCursorChanged(TMessage& Message);
   void CMRecreateWnd(TMessage& Message);
   void CMShowHintChanged(TMessage& Message);
+  void CMCtl3DChanged(TMessage& Message);
+  // WParam non-zero: LParam carries the value to take; zero: the parent's value.
+  void CMParentCtl3DChanged(TMessage& Message);
+  void CMBiDiModeChanged(TMessage& Message);
+  bool IsCtl3DStored() const { return !parentCtl3D_; }
 
   // The window's pixels: painting and out-of-paint drawing land here; the widget shows them.
   QImage* BackingImage();
@@ -240,6 +254,8 @@ class TWinControl : public TControl {
   detail::TWidgetBridge* bridge_ = nullptr;  // the widget, seen as a bridge (same object)
   HWND handle_ = nullptr;
   bool tabStop_ = false;
+  bool ctl3D_ = true;
+  bool parentCtl3D_ = true;
   int alignDisabled_ = 0;
   bool realigning_ = false;
   bool redraw_ = true;
