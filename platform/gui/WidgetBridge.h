@@ -6,6 +6,7 @@
 
 #include <QtCore/QEvent>
 #include <QtGui/QImage>
+#include <QtGui/QRegion>
 #include <QtWidgets/QWidget>
 
 #include "platform/gui/WinControl.h"
@@ -39,9 +40,18 @@ class TWidgetBridge {
   void DefaultProc(TMessage& message);
 
   QImage& Backing() { return backing_; }
-  void MarkDirty() { dirty_ = true; }
-  // Brings the backing image to the widget's size and repaints it if it was invalidated.
+  // The window's update region, in client coordinates: all of it, a rectangle more, or a
+  // rectangle less.
+  void MarkDirty();
+  void MarkDirty(const QRect& rect) { invalid_ += rect; }
+  void Validate(const QRect& rect) { invalid_ -= rect; }
+  void ValidateAll() { invalid_ = QRegion(); }
+  // Moves the part of the update region inside `area` by (dx, dy), keeping it inside `area`.
+  void ScrollInvalid(const QRect& area, int dx, int dy);
+  // Brings the backing image to the widget's size and repaints what was invalidated.
   void EnsurePainted();
+  // While WM_ERASEBKGND and WM_PAINT run: the region they paint; else null.
+  const QRegion* PaintRegion() const { return painting_ ? &paintRegion_ : nullptr; }
   // Whether this widget, or any, is inside its own event handling now.
   bool Busy() const { return depth_ > 0; }
   static bool AnyBusy();
@@ -59,7 +69,8 @@ class TWidgetBridge {
   Cardinal currentMsg_ = 0;
   bool defaulted_ = false;
   QImage backing_;
-  bool dirty_ = true;
+  QRegion invalid_;
+  QRegion paintRegion_;
   bool painting_ = false;
   TControl* mouseControl_ = nullptr;  // the child under the mouse, for enter and leave
   int depth_ = 0;
