@@ -23,14 +23,6 @@ namespace {
 
 using namespace RealInput;
 
-template <typename T>
-T* PutOn(TForm* Form, TRect Bounds) {
-  auto* control = new T(Form);
-  control->SetParent(Form);
-  control->SetBounds(Bounds.Left, Bounds.Top, Bounds.Width(), Bounds.Height());
-  return control;
-}
-
 enum class Refusal { TakesTheFocusBack, RaisesOnExit };
 enum class Leaving { ByTab, ByClickOnTheOtherEdit };
 
@@ -45,8 +37,8 @@ struct FocusCase {
 // or (a mask edit) its entry is incomplete and leaving raises, which a message box reports.
 struct RefusingForm : TObject {
   std::unique_ptr<TForm> Form{NewForm<TForm>(nullptr)};
-  TMaskEdit* First = PutOn<TMaskEdit>(Form.get(), Rect(20, 20, 180, 41));
-  TEdit* Second = PutOn<TEdit>(Form.get(), Rect(20, 70, 180, 91));
+  TMaskEdit* First = Place<TMaskEdit>(Form.get(), Rect(20, 20, 180, 41));
+  TEdit* Second = Place<TEdit>(Form.get(), Rect(20, 70, 180, 91));
   bool Allowed = false;
   int Refusals = 0;
 
@@ -143,8 +135,8 @@ TEST_F(RealCaptureTest, TheReleaseGoesToTheControlThatWasPressed) {
   std::unique_ptr<TForm> form(NewForm<TForm>(nullptr));
   form->SetBounds(60, 60, 360, 220);
   form->SetCaption("Capture");
-  auto* pressed = PutOn<TPanel>(form.get(), Rect(20, 20, 140, 120));
-  auto* sibling = PutOn<TPanel>(form.get(), Rect(180, 20, 300, 120));
+  auto* pressed = Place<TPanel>(form.get(), Rect(20, 20, 140, 120));
+  auto* sibling = Place<TPanel>(form.get(), Rect(180, 20, 300, 120));
   MouseLog pressedLog, siblingLog;
   pressed->OnMouseDown = TMouseEvent(&pressedLog, &MouseLog::Down);
   pressed->OnMouseUp = TMouseEvent(&pressedLog, &MouseLog::Up);
