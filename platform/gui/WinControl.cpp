@@ -1,6 +1,7 @@
 #include "platform/gui/WinControl.h"
 
 #include <QtGui/QPainter>
+#include <QtGui/QPalette>
 #include <QtWidgets/QApplication>
 #include <algorithm>
 #include <unordered_map>
@@ -320,6 +321,7 @@ void TWinControl::CreateWnd() {
   bridge_ = dynamic_cast<detail::TWidgetBridge*>(widget_);
   style_ = params.Style;
   exStyle_ = params.ExStyle;
+  if (exStyle_ & WS_EX_TRANSPARENT) ShowNativeTransparency();
   handle_ = NewHandle();
   Handles()[handle_] = this;
   widget_->setEnabled(Enabled());
@@ -607,9 +609,21 @@ Cardinal TWinControl::SetStyleWord(Integer Index, Cardinal Value) {
   } else if (Index == GWL_EXSTYLE) {
     const bool transparencyChanged = ((exStyle_ ^ Value) & WS_EX_TRANSPARENT) != 0;
     exStyle_ = Value;
-    if (transparencyChanged) Invalidate();
+    if (transparencyChanged) {
+      ShowNativeTransparency();
+      Invalidate();
+    }
   }
   return old;
+}
+
+void TWinControl::ShowNativeTransparency() {
+  if (!bridge_ || !bridge_->NativePaint()) return;
+  // A native control paints its base colour first; a clear one lets Qt's parent pixels show.
+  QPalette palette = widget_->palette();
+  palette.setBrush(QPalette::Base, (exStyle_ & WS_EX_TRANSPARENT) ? QBrush(Qt::transparent)
+                                                                 : QApplication::palette(widget_).base());
+  widget_->setPalette(palette);
 }
 
 void TWinControl::PaintBackdrop(QImage& Backing, const QRegion& Region) {

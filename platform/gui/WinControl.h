@@ -272,6 +272,8 @@ class TWinControl : public TControl {
   void PaintBackdrop(QImage& Backing, const QRegion& Region);
   // After each paint: transparent children show what was painted under them.
   void BackdropChanged();
+  // A native Qt control with WS_EX_TRANSPARENT paints no base colour.
+  void ShowNativeTransparency();
 
  private:
   void NotifyChildren(Cardinal Msg);

@@ -7,6 +7,7 @@
 #include <QtWidgets/QWidget>
 #include <vector>
 
+#include "platform/gui/Edit.h"
 #include "platform/gui/Screen.h"
 #include "platform/gui/tests/ControlsTestSupport.h"
 
@@ -113,6 +114,39 @@ TEST_F(ControlsTest, ATransparentChildShowsItsParentWhereItDrawsNothing) {
   EXPECT_EQ(pixelAt(25, 25), clWhite);
   SetWindowLong(h, GWL_EXSTYLE, GetWindowLong(h, GWL_EXSTYLE) | WS_EX_TRANSPARENT);
   EXPECT_EQ(pixelAt(25, 25), clLime);
+}
+
+TEST_F(ControlsTest, ATransparentEditShowsItsParentAroundItsText) {
+  auto* parent = Add<StyledBox>(10, 10, 300, 100);
+  parent->SetColor(clRed);
+  auto* edit = new TEdit(form_.get());
+  edit->SetBorderStyle(bsNone);
+  edit->SetBounds(10, 10, 200, 21);
+  edit->SetParent(parent);
+  edit->SetText("Net pay");
+  ShowForm();
+  auto pixelAt = [this](Integer x, Integer y) {
+    TestKit::ProcessMessages();
+    const QImage shot = form_->Widget()->grab().toImage();
+    const TPoint offset = form_->ClientOffset();
+    return PixelToColor(shot.pixel(x + offset.X, y + offset.Y));
+  };
+  // Far right of the text, inside the edit.
+  EXPECT_NE(pixelAt(200, 25), clRed);
+  const HWND h = edit->Handle();
+  SetWindowLong(h, GWL_EXSTYLE, GetWindowLong(h, GWL_EXSTYLE) | WS_EX_TRANSPARENT);
+  EXPECT_EQ(pixelAt(200, 25), clRed);
+  // The text (selected, as the edit has the focus) is still drawn over it.
+  TestKit::ProcessMessages();
+  const QImage shot = form_->Widget()->grab().toImage();
+  const TPoint offset = form_->ClientOffset();
+  int drawn = 0;
+  for (int y = 20; y < 41; ++y)
+    for (int x = 20; x < 80; ++x) drawn += PixelToColor(shot.pixel(x + offset.X, y + offset.Y)) != clRed;
+  EXPECT_GT(drawn, 100);
+  TestKit::SaveScreenshot(form_.get(), (BuildFolder() / "transparent-edit.png").string());
+  SetWindowLong(h, GWL_EXSTYLE, GetWindowLong(h, GWL_EXSTYLE) & ~WS_EX_TRANSPARENT);
+  EXPECT_NE(pixelAt(200, 25), clRed);
 }
 
 // Cells of 40 x 20 in four columns and three rows. Each paint fills the client area with its
