@@ -13,6 +13,15 @@
 
 namespace {
 
+// The form's client area on screen, once pending paints are done.
+QImage FormShot(TForm* Form) {
+  TestKit::ProcessMessages();
+  const TPoint offset = Form->ClientOffset();
+  return Form->Widget()->grab().toImage().copy(offset.X, offset.Y, Form->ClientWidth(), Form->ClientHeight());
+}
+
+TColor FormPixel(TForm* Form, Integer X, Integer Y) { return PixelToColor(FormShot(Form).pixel(X, Y)); }
+
 // A self-drawn control whose window asks for extra style words.
 class StyledBox : public TCustomControl {
   KOVAR_CLASS(StyledBox, TCustomControl)
@@ -90,12 +99,7 @@ TEST_F(ControlsTest, ATransparentChildShowsItsParentWhereItDrawsNothing) {
   opaque->SetParent(parent);
   ShowForm();
   // Form client coordinates: the parent at (10, 10), the children 10 and 100 pixels into it.
-  auto pixelAt = [this](Integer x, Integer y) {
-    TestKit::ProcessMessages();
-    const QImage shot = form_->Widget()->grab().toImage();
-    const TPoint offset = form_->ClientOffset();
-    return PixelToColor(shot.pixel(x + offset.X, y + offset.Y));
-  };
+  auto pixelAt = [this](Integer x, Integer y) { return FormPixel(form_.get(), x, y); };
   EXPECT_EQ(pixelAt(25, 25), clRed);     // the transparent child's corner
   EXPECT_EQ(pixelAt(50, 50), clBlue);    // what it draws
   EXPECT_EQ(pixelAt(115, 25), clWhite);  // the opaque child's corner
@@ -125,24 +129,17 @@ TEST_F(ControlsTest, ATransparentEditShowsItsParentAroundItsText) {
   edit->SetParent(parent);
   edit->SetText("Net pay");
   ShowForm();
-  auto pixelAt = [this](Integer x, Integer y) {
-    TestKit::ProcessMessages();
-    const QImage shot = form_->Widget()->grab().toImage();
-    const TPoint offset = form_->ClientOffset();
-    return PixelToColor(shot.pixel(x + offset.X, y + offset.Y));
-  };
+  auto pixelAt = [this](Integer x, Integer y) { return FormPixel(form_.get(), x, y); };
   // Far right of the text, inside the edit.
   EXPECT_NE(pixelAt(200, 25), clRed);
   const HWND h = edit->Handle();
   SetWindowLong(h, GWL_EXSTYLE, GetWindowLong(h, GWL_EXSTYLE) | WS_EX_TRANSPARENT);
   EXPECT_EQ(pixelAt(200, 25), clRed);
   // The text (selected, as the edit has the focus) is still drawn over it.
-  TestKit::ProcessMessages();
-  const QImage shot = form_->Widget()->grab().toImage();
-  const TPoint offset = form_->ClientOffset();
+  const QImage shot = FormShot(form_.get());
   int drawn = 0;
   for (int y = 20; y < 41; ++y)
-    for (int x = 20; x < 80; ++x) drawn += PixelToColor(shot.pixel(x + offset.X, y + offset.Y)) != clRed;
+    for (int x = 20; x < 80; ++x) drawn += PixelToColor(shot.pixel(x, y)) != clRed;
   EXPECT_GT(drawn, 100);
   TestKit::SaveScreenshot(form_.get(), (BuildFolder() / "transparent-edit.png").string());
   SetWindowLong(h, GWL_EXSTYLE, GetWindowLong(h, GWL_EXSTYLE) & ~WS_EX_TRANSPARENT);
