@@ -148,6 +148,8 @@ void TBitmap::DefaultPalette() {
 
 void TBitmap::ResetSurface(Integer width, Integer height) {
   if (canvas_) canvas_->Detach();
+  emptyWidth_ = width;
+  emptyHeight_ = height;
   if (width <= 0 || height <= 0) {
     image_ = QImage();
   } else {
@@ -237,6 +239,7 @@ const QImage& TBitmap::Image() {
 void TBitmap::SetImage(const QImage& image) {
   if (canvas_) canvas_->Detach();
   image_ = image.isNull() ? QImage() : image.convertToFormat(QImage::Format_RGB32);
+  emptyWidth_ = emptyHeight_ = 0;
   dibCurrent_ = false;
   Changed();
 }
@@ -446,6 +449,8 @@ void TBitmap::LoadFromBytes(const Byte* data, size_t size) {
   format_ = format;
   palette_ = palette;
   image_ = QImage(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
+  emptyWidth_ = static_cast<Integer>(width);
+  emptyHeight_ = static_cast<Integer>(height);
   dib_.assign(stride * height, 0);
   for (Int64 y = 0; y < height; ++y) {
     const Int64 fileRow = topDown ? y : height - 1 - y;
@@ -521,6 +526,8 @@ void TBitmap::Assign(TPersistent* Source) {
   if (!other) return inherited::Assign(Source);
   if (canvas_) canvas_->Detach();
   image_ = other->Image().copy();
+  emptyWidth_ = other->emptyWidth_;
+  emptyHeight_ = other->emptyHeight_;
   format_ = other->format_;
   palette_ = other->palette_;
   dib_.clear();

@@ -24,8 +24,10 @@ class TBitmap : public TGraphic {
   TBitmap(Integer width, Integer height, TPixelFormat format = pfDevice);
   ~TBitmap() override;
 
-  Integer Width() const override { return image_.width(); }
-  Integer Height() const override { return image_.height(); }
+  // A bitmap with one side zero has no pixels but keeps the other side, so that sizing a new
+  // bitmap one side at a time gives it both.
+  Integer Width() const override { return image_.isNull() ? emptyWidth_ : image_.width(); }
+  Integer Height() const override { return image_.isNull() ? emptyHeight_ : image_.height(); }
   // Growing keeps the old pixels and fills the new area white.
   void SetWidth(Integer value) override;
   void SetHeight(Integer value) override;
@@ -83,6 +85,7 @@ class TBitmap : public TGraphic {
   void DefaultPalette();
 
   QImage image_;
+  Integer emptyWidth_ = 0, emptyHeight_ = 0;  // the size asked for while image_ is null
   TPixelFormat format_ = pfDevice;
   std::vector<std::uint32_t> palette_;
   std::vector<Byte> dib_;     // rows in the format's layout, top row first

@@ -34,6 +34,8 @@ void TControl::Publish(TPublisher<TControl>& p) {
   p.Property("ShowHint", &TControl::ShowHint, &TControl::SetShowHint).Default(false);
   p.Property("ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint).Default(true);
   p.Property("PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu);
+  p.Property("BiDiMode", &TControl::BiDiMode, &TControl::SetBiDiMode).Stored(&TControl::IsBiDiModeStored);
+  p.Property("ParentBiDiMode", &TControl::ParentBiDiMode, &TControl::SetParentBiDiMode).Default(true);
   p.Property("Enabled", &TControl::enabled_, [](TControl& c, bool v) { c.SetEnabled(v); }).Default(true);
   p.Property("Visible", &TControl::Visible, &TControl::SetVisible).Default(true);
   p.Property("OnClick", &TControl::OnClick);
@@ -66,6 +68,7 @@ void TControl::SetParent(TWinControl* AParent) {
       settingFromParent_ = false;
     }
     if (parentColor_) color_ = AParent->Color();
+    if (parentBiDiMode_) biDiMode_ = AParent->BiDiMode();
   }
 }
 
@@ -179,6 +182,19 @@ void TControl::SetParentShowHint(bool value) {
   if (value && parent_) Perform(CM_PARENTSHOWHINTCHANGED);
 }
 
+void TControl::SetBiDiMode(TBiDiMode value) {
+  parentBiDiMode_ = false;
+  if (biDiMode_ == value) return;
+  biDiMode_ = value;
+  Perform(CM_BIDIMODECHANGED);
+}
+
+void TControl::SetParentBiDiMode(bool value) {
+  if (parentBiDiMode_ == value) return;
+  parentBiDiMode_ = value;
+  if (value && parent_) Perform(CM_PARENTBIDIMODECHANGED);
+}
+
 void TControl::SetCursor(TCursor value) {
   if (cursor_ == value) return;
   cursor_ = value;
@@ -280,6 +296,7 @@ bool TControl::DispatchMessageMap(TMessage& Message) {
     case CM_PARENTCOLORCHANGED: CMParentColorChanged(Message); return true;
     case CM_COLORCHANGED: CMColorChanged(Message); return true;
     case CM_PARENTSHOWHINTCHANGED: CMParentShowHintChanged(Message); return true;
+    case CM_PARENTBIDIMODECHANGED: CMParentBiDiModeChanged(Message); return true;
     case CM_HITTEST: CMHitTest(Message); return true;
     case CM_DRAG: CMDrag(Message); return true;
     default: return false;
@@ -410,6 +427,12 @@ void TControl::CMColorChanged(TMessage&) { Invalidate(); }
 
 void TControl::CMParentShowHintChanged(TMessage&) {
   if (parentShowHint_ && parent_) showHint_ = parent_->ShowHint();
+}
+
+void TControl::CMParentBiDiModeChanged(TMessage&) {
+  if (!parentBiDiMode_ || !parent_) return;
+  SetBiDiMode(parent_->BiDiMode());
+  parentBiDiMode_ = true;
 }
 
 void TControl::CMHitTest(TMessage& Message) { Message.Result = HTCLIENT; }

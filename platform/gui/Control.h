@@ -28,6 +28,8 @@ using TAnchors = TSet<TAnchorKind>;
 KOVAR_ENUM_TYPE(TMouseButton, mbLeft, mbRight, mbMiddle)
 KOVAR_ENUM_TYPE(TDragMode, dmManual, dmAutomatic)
 KOVAR_ENUM_TYPE(TDragState, dsDragEnter, dsDragLeave, dsDragMove)
+KOVAR_ENUM_TYPE(TBiDiMode, bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign,
+                bdRightToLeftReadingOnly)
 class TDragObject;
 KOVAR_ENUM_TYPE(TControlStyleItem, csAcceptsControls, csCaptureMouse, csDesignInteractive,
                 csClickEvents, csFramed, csSetCaption, csOpaque, csDoubleClicks,
@@ -151,6 +153,17 @@ class TControl : public TComponent {
   void SetParentShowHint(bool value);
   TCursor Cursor() const { return cursor_; }
   void SetCursor(TCursor value);
+  // Reading order. Windows keep their left-to-right layout; a control that honours a
+  // right-to-left mode mirrors what it draws itself (cells, buttons, alignment).
+  TBiDiMode BiDiMode() const { return biDiMode_; }
+  void SetBiDiMode(TBiDiMode value);
+  bool ParentBiDiMode() const { return parentBiDiMode_; }
+  void SetParentBiDiMode(bool value);
+  bool UseRightToLeftAlignment() const { return biDiMode_ == bdRightToLeft; }
+  bool UseRightToLeftReading() const { return biDiMode_ != bdLeftToRight; }
+  bool UseRightToLeftScrollBar() const {
+    return biDiMode_ != bdLeftToRight && biDiMode_ != bdRightToLeftNoAlign;
+  }
   TComponent* PopupMenu() const { return popupMenu_; }
   void SetPopupMenu(TComponent* value);
   TControlStyle ControlStyle() const { return controlStyle_; }
@@ -237,6 +250,7 @@ class TControl : public TComponent {
   void FontChanged();
   bool IsFontStored() const { return !parentFont_; }
   bool IsColorStored() const { return !parentColor_; }
+  bool IsBiDiModeStored() const { return !parentBiDiMode_; }
 
   // Message handlers of every control.
   void WMLButtonDown(TMessage& Message);
@@ -257,6 +271,7 @@ class TControl : public TComponent {
   void CMParentColorChanged(TMessage& Message);
   void CMColorChanged(TMessage& Message);
   void CMParentShowHintChanged(TMessage& Message);
+  void CMParentBiDiModeChanged(TMessage& Message);
   void CMHitTest(TMessage& Message);
   void CMDrag(TMessage& Message);
 
@@ -282,6 +297,8 @@ class TControl : public TComponent {
   bool showHint_ = false;
   bool parentShowHint_ = true;
   TCursor cursor_ = crDefault;
+  TBiDiMode biDiMode_ = bdLeftToRight;
+  bool parentBiDiMode_ = true;
   TComponent* popupMenu_ = nullptr;
   bool settingFromParent_ = false;
   TDragMode dragMode_ = dmManual;

@@ -597,6 +597,20 @@ void TCustomEdit::WMGetText(TMessage& Message) {
   Message.Result = static_cast<LRESULT>(n);
 }
 
+void TCustomEdit::WMKeyDown(TMessage& Message) {
+  if (DoKeyDown(Message)) return;
+  const TShiftState shift = KeyDataToShiftState(Message.KeyData());
+  const Word key = Message.CharCode();
+  Cardinal command = 0;
+  if (shift == TShiftState{ssCtrl}) {
+    command = key == 'C' || key == VK_INSERT ? WM_COPY : key == 'X' ? WM_CUT : key == 'V' ? WM_PASTE : 0;
+  } else if (shift == TShiftState{ssShift}) {
+    command = key == VK_INSERT ? WM_PASTE : key == VK_DELETE ? WM_CUT : 0;
+  }
+  if (command != 0) Perform(command);
+  else DefaultHandler(Message);
+}
+
 void TCustomEdit::WMChar(TMessage& Message) {
   if (DoKeyPress(Message)) return;
   const auto ch = static_cast<unsigned char>(Message.CharCode());

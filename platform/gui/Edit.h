@@ -72,7 +72,7 @@ class TCustomEdit : public TWinControl {
   String SelText();
   void SetSelText(const String& value);
   void SelectAll();
-  void ClearSelection() { SetSelText(""); }
+  void ClearSelection() { Perform(WM_CLEAR); }
   void Clear() { SetText(""); }
   void CutToClipboard();
   void CopyToClipboard();
@@ -137,6 +137,7 @@ class TCustomEdit : public TWinControl {
     KOVAR_MESSAGE(EM_GETFIRSTVISIBLELINE, EMGetFirstVisibleLine)
     KOVAR_MESSAGE(WM_SETTEXT, WMSetText)
     KOVAR_MESSAGE(WM_GETTEXT, WMGetText)
+    KOVAR_MESSAGE(WM_KEYDOWN, WMKeyDown)
     KOVAR_MESSAGE(WM_CHAR, WMChar)
     KOVAR_MESSAGE(WM_CUT, WMCut)
     KOVAR_MESSAGE(WM_COPY, WMCopy)
@@ -174,6 +175,9 @@ class TCustomEdit : public TWinControl {
   void EMGetFirstVisibleLine(TMessage& Message);
   void WMSetText(TMessage& Message);
   void WMGetText(TMessage& Message);
+  // The clipboard keys (Ctrl+C/X/V, Ctrl+Insert, Shift+Insert/Delete) become WM_COPY, WM_CUT
+  // and WM_PASTE, as the system's edit does, so every paste and cut passes one road.
+  void WMKeyDown(TMessage& Message);
   void WMChar(TMessage& Message);
   void WMCut(TMessage& Message);
   void WMCopy(TMessage& Message);

@@ -781,6 +781,14 @@ void TCustomGrid::PaintMoveMarker() {
 
 // --- Mouse ---------------------------------------------------------------------------------
 
+bool TCustomGrid::Sizing(Integer X, Integer Y) {
+  if (gridState_ == gsColSizing || gridState_ == gsRowSizing) return true;
+  TGridState state = gsNormal;
+  Integer index = -1, pos = 0, ofs = 0;
+  CalcSizingState(X, Y, state, index, pos, ofs);
+  return state != gsNormal;
+}
+
 void TCustomGrid::CalcSizingState(Integer X, Integer Y, TGridState& State, Integer& Index, Integer& SizingPos,
                                   Integer& SizingOfs) {
   State = gsNormal;
@@ -906,11 +914,13 @@ void TCustomGrid::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Int
       ClampTopLeft();
       ColWidthsChanged();
       UpdateEditorPlace();
+      UpdateDesigner();
       break;
     case gsRowSizing:
       ClampTopLeft();
       RowHeightsChanged();
       UpdateEditorPlace();
+      UpdateDesigner();
       break;
     case gsColMoving:
     case gsRowMoving: {
@@ -922,6 +932,7 @@ void TCustomGrid::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Int
         if (moveIndex_ != movePos_) {
           if (columns) MoveColumn(moveIndex_, movePos_);
           else MoveRow(moveIndex_, movePos_);
+          UpdateDesigner();
         }
       }
       break;
@@ -929,6 +940,11 @@ void TCustomGrid::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Int
     default: break;
   }
   TCustomControl::MouseUp(Button, Shift, X, Y);
+}
+
+void TCustomGrid::UpdateDesigner() {
+  if (!IsDesigning() || !HandleAllocated()) return;
+  if (TCustomForm* form = GetParentForm(this); form && form->Designer()) form->Designer()->Modified();
 }
 
 void TCustomGrid::StartMoving(TGridState State, Integer Index, Integer X, Integer Y) {
@@ -1070,6 +1086,7 @@ bool TCustomGrid::DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint Mou
 
 void TCustomGrid::KeyDown(Word& Key, TShiftState Shift) {
   TCustomControl::KeyDown(Key, Shift);
+  if (Key != 0 && !CanGridAcceptKey(Key, Shift)) Key = 0;
   if (Key == 0) return;
   if (Key == VK_ESCAPE && gridState_ != gsNormal && gridState_ != gsSelecting) {
     // Esc abandons a sizing or moving drag.

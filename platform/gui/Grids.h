@@ -140,6 +140,9 @@ class TCustomGrid : public TCustomControl, public detail::IScrollBarOwner {
   // The cell under a client point; -1 for a coordinate outside the cells.
   TGridCoord MouseCoord(Integer X, Integer Y) const;
   void MouseToCell(Integer X, Integer Y, Integer& ACol, Integer& ARow) const;
+  // Whether a client point is on a column or row line that may be dragged to size it (or a
+  // sizing drag is going on).
+  bool Sizing(Integer X, Integer Y);
   TRect ClientRect() const override;
 
   void InvalidateCell(Integer ACol, Integer ARow);
@@ -173,6 +176,8 @@ class TCustomGrid : public TCustomControl, public detail::IScrollBarOwner {
   virtual void RowMoved(Integer /*FromIndex*/, Integer /*ToIndex*/) {}
   virtual void SizeChanged(Integer /*OldColCount*/, Integer /*OldRowCount*/) {}
   virtual bool CanEditAcceptKey(char /*Key*/) { return true; }
+  // Asked before the grid handles a key in KeyDown; false drops the key.
+  virtual bool CanGridAcceptKey(Word /*Key*/, TShiftState /*Shift*/) { return true; }
   virtual bool CanEditModify() { return true; }
   virtual bool CanEditShow();
   virtual Integer GetEditLimit() { return 0; }
@@ -192,6 +197,9 @@ class TCustomGrid : public TCustomControl, public detail::IScrollBarOwner {
   void MoveColRow(Integer ACol, Integer ARow, bool MoveAnchor, bool Show);
   void FocusCell(Integer ACol, Integer ARow, bool MoveAnchor);
   void MoveTopLeft(Integer ALeft, Integer ATop);
+  // On a form being designed, tells its designer that the form changed (a column or row
+  // sized or moved by mouse).
+  void UpdateDesigner();
   // Where a point lies for sizing: the state and the column or row whose line it is on.
   void CalcSizingState(Integer X, Integer Y, TGridState& State, Integer& Index, Integer& SizingPos,
                        Integer& SizingOfs);

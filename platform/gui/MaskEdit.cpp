@@ -175,12 +175,18 @@ void TCustomMaskEdit::BlankRange(Integer start, Integer end) {
 
 void TCustomMaskEdit::WMChar(TMessage& Message) {
   if (!IsMasked()) {
+    const auto code = static_cast<unsigned char>(Message.CharCode());
+    // Printable characters and Backspace change the text; the rest pass on.
+    if ((code >= 0x20 || code == '\b') && code != 0x7F && !ReadOnly() && !EditCanModify()) {
+      DoKeyPress(Message);
+      return;
+    }
     TCustomEdit::WMChar(Message);
     return;
   }
   if (DoKeyPress(Message)) return;
   auto ch = static_cast<char>(Message.CharCode());
-  if (static_cast<unsigned char>(ch) < 0x20 || ReadOnly()) return;
+  if (static_cast<unsigned char>(ch) < 0x20 || !CanChangeText()) return;
   Integer start = SelStart();
   const Integer length = SelLength();
   String display = TCustomEdit::Text();
@@ -208,7 +214,18 @@ void TCustomMaskEdit::WMChar(TMessage& Message) {
 
 void TCustomMaskEdit::KeyDown(Word& Key, TShiftState Shift) {
   TCustomEdit::KeyDown(Key, Shift);
-  if (!IsMasked() || ReadOnly() || (Key != VK_BACK && Key != VK_DELETE)) return;
+  if (Key == VK_ESCAPE && IsMasked() && Modified()) {
+    Reset();
+    Key = 0;
+    return;
+  }
+  if (ReadOnly() || (Key != VK_BACK && Key != VK_DELETE)) return;
+  if (Key == VK_DELETE && Shift.Contains(ssShift)) return;  // a cut: WM_CUT comes
+  if (!EditCanModify()) {
+    Key = 0;
+    return;
+  }
+  if (!IsMasked()) return;
   const Integer start = SelStart(), length = SelLength();
   if (length > 0) {
     BlankRange(start, start + length);
@@ -226,6 +243,7 @@ void TCustomMaskEdit::KeyDown(Word& Key, TShiftState Shift) {
 }
 
 void TCustomMaskEdit::WMPaste(TMessage& Message) {
+  if (!CanChangeText()) return;
   if (!IsMasked()) {
     TCustomEdit::WMPaste(Message);
     return;
@@ -239,6 +257,7 @@ void TCustomMaskEdit::WMPaste(TMessage& Message) {
 }
 
 void TCustomMaskEdit::WMCut(TMessage& Message) {
+  if (!CanChangeText()) return;
   if (!IsMasked()) {
     TCustomEdit::WMCut(Message);
     return;
@@ -248,6 +267,7 @@ void TCustomMaskEdit::WMCut(TMessage& Message) {
 }
 
 void TCustomMaskEdit::WMClear(TMessage& Message) {
+  if (!CanChangeText()) return;
   if (!IsMasked()) {
     TCustomEdit::WMClear(Message);
     return;
@@ -271,6 +291,23 @@ void TCustomMaskEdit::ValidateEdit() {
       ValidateError();
     }
   }
+}
+
+void TCustomMaskEdit::Reset() {
+  if (!Modified()) return;
+  SetEditText(entryText_);
+  SetModified(false);
+}
+
+void TCustomMaskEdit::DoEnter() {
+  entryText_ = EditText();
+  TCustomEdit::DoEnter();
+}
+
+// Esc belongs to a changed masked edit (it undoes the entry), not to the form's Cancel button.
+void TCustomMaskEdit::CMWantSpecialKey(TMessage& Message) {
+  KOVAR_INHERITED_MESSAGE(Message);
+  if (Message.CharCode() == VK_ESCAPE && IsMasked() && Modified()) Message.Result = 1;
 }
 
 void TCustomMaskEdit::CMExit(TMessage& Message) {

@@ -28,12 +28,18 @@ class TCustomMaskEdit : public TCustomEdit {
   virtual void ValidateEdit();
   // Whether the character may stand at a display position.
   bool CharAllowed(Integer pos, char ch) const;
+  // Asked before a key, paste, cut or clear changes the text; false leaves the text as it is
+  // (a data-aware edit answers whether its record can be edited).
+  virtual bool EditCanModify() { return true; }
+  // Esc in a changed masked edit: the text it had on entry, not modified.
+  virtual void Reset();
 
   static void Publish(TPublisher<TCustomMaskEdit>& p);
 
  protected:
   void KeyDown(Word& Key, TShiftState Shift) override;
   virtual void ValidateError();
+  void DoEnter() override;
 
   KOVAR_BEGIN_MESSAGE_MAP
     KOVAR_MESSAGE(WM_CHAR, WMChar)
@@ -41,6 +47,7 @@ class TCustomMaskEdit : public TCustomEdit {
     KOVAR_MESSAGE(WM_CUT, WMCut)
     KOVAR_MESSAGE(WM_CLEAR, WMClear)
     KOVAR_MESSAGE(CM_EXIT, CMExit)
+    KOVAR_MESSAGE(CM_WANTSPECIALKEY, CMWantSpecialKey)
   KOVAR_END_MESSAGE_MAP
 
   void WMChar(TMessage& Message);
@@ -48,8 +55,11 @@ class TCustomMaskEdit : public TCustomEdit {
   void WMCut(TMessage& Message);
   void WMClear(TMessage& Message);
   void CMExit(TMessage& Message);
+  void CMWantSpecialKey(TMessage& Message);
 
  private:
+  // ReadOnly and EditCanModify, as every change of the text asks them.
+  bool CanChangeText() { return !ReadOnly() && EditCanModify(); }
   struct Place {
     bool literal = false;
     char ch = 0;     // the literal, or the mask character
@@ -65,6 +75,7 @@ class TCustomMaskEdit : public TCustomEdit {
   std::vector<Place> places_;
   bool saveLiterals_ = true;
   char blank_ = '_';
+  String entryText_;  // the shown text when the edit was entered, for Reset
 };
 
 class TMaskEdit : public TCustomMaskEdit {

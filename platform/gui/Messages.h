@@ -114,6 +114,7 @@ constexpr Cardinal CM_ACTIVATE = CM_BASE + 0, CM_DEACTIVATE = CM_BASE + 1,
                    CM_ISTOOLCONTROL = CM_BASE + 50, CM_RECREATEWND = CM_BASE + 51,
                    CM_INVALIDATE = CM_BASE + 52, CM_SYSFONTCHANGED = CM_BASE + 53,
                    CM_CONTROLCHANGE = CM_BASE + 54, CM_CHANGED = CM_BASE + 55,
+                   CM_BIDIMODECHANGED = CM_BASE + 60, CM_PARENTBIDIMODECHANGED = CM_BASE + 61,
                    CM_MOUSEWHEEL = CM_BASE + 67;
 
 // Messages a control sends back to itself as notifications (CN_ = CN_BASE + the WM_ id).

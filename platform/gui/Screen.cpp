@@ -358,10 +358,11 @@ bool GetClientRect(HWND Wnd, TRect& R) {
   return true;
 }
 
-bool InvalidateRect(HWND Wnd, const TRect*, bool) {
+bool InvalidateRect(HWND Wnd, const TRect* Rect, bool) {
   TWinControl* c = FindControl(Wnd);
   if (!c) return false;
-  c->Invalidate();
+  if (Rect) c->InvalidateArea(*Rect);
+  else c->Invalidate();
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <QtGui/QPixmap>
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QWidget>
 
 #include "platform/gui/Application.h"
@@ -168,8 +169,9 @@ void TypeText(const String& Text) {
 void Focus(TWinControl* Control) { Control->SetFocus(); }
 
 String ShownText(TWinControl* Edit) {
-  auto* line = qobject_cast<QLineEdit*>(Edit->Widget());
-  return line ? detail::QStringToCp1252(line->text()) : String("(no line edit)");
+  if (auto* line = qobject_cast<QLineEdit*>(Edit->Widget())) return detail::QStringToCp1252(line->text());
+  if (auto* text = qobject_cast<QPlainTextEdit*>(Edit->Widget())) return detail::QStringToCrLfText(text->toPlainText());
+  return "(no edit)";
 }
 
 void SaveScreenshot(TCustomForm* Form, const String& FileName) {

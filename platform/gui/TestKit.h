@@ -28,7 +28,8 @@ void KeyUp(Word Key, TShiftState Shift = {});
 // Types each character (Windows-1252) as its key with Shift where needed.
 void TypeText(const String& Text);
 void Focus(TWinControl* Control);
-// The text a one-line edit's window shows (Windows-1252), which may lag what the control keeps.
+// The text an edit's window shows (Windows-1252, lines joined by CR LF), which may lag what
+// the control keeps.
 String ShownText(TWinControl* Edit);
 // The control keys go to now.
 TWinControl* KeyTarget();

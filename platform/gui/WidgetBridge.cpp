@@ -480,6 +480,16 @@ void TWidgetBridge::DefaultProc(TMessage& message) {
   }
 }
 
+void TWidgetBridge::MarkDirty() {
+  // Larger than any window: the backing image's size clips it when the paint comes.
+  invalid_ = QRegion(0, 0, 1 << 20, 1 << 20);
+}
+
+void TWidgetBridge::ScrollInvalid(const QRect& area, int dx, int dy) {
+  const QRegion inside = invalid_ & area;
+  invalid_ = (invalid_ - area) + (inside.translated(dx, dy) & area);
+}
+
 void TWidgetBridge::EnsurePainted() {
   if (!control_ || NativePaint() || painting_) return;
   QWidget* w = Widget();
@@ -492,15 +502,19 @@ void TWidgetBridge::EnsurePainted() {
   const QSize size(std::max(w->width() - offset.X - insets.Right, 1), std::max(w->height() - offset.Y - insets.Bottom, 1));
   if (backing_.size() != size) {
     backing_ = QImage(size, QImage::Format_RGB32);
-    dirty_ = true;
+    MarkDirty();
   }
-  if (!dirty_) return;
-  dirty_ = false;
+  paintRegion_ = invalid_ & backing_.rect();
+  invalid_ = QRegion();
+  if (paintRegion_.isEmpty()) return;
   painting_ = true;
   TWinControl* c = control_;
+  c->PaintBackdrop(backing_, paintRegion_);
   Deliver(c, WM_ERASEBKGND, 0, 0);
   if (control_) Deliver(c, WM_PAINT, 0, 0);
   painting_ = false;
+  paintRegion_ = QRegion();
+  if (control_) control_->BackdropChanged();
 }
 
 }  // namespace detail

@@ -6,6 +6,7 @@
 
 #include <QtCore/QEvent>
 #include <QtGui/QImage>
+#include <QtGui/QRegion>
 #include <QtWidgets/QWidget>
 
 #include "platform/gui/WinControl.h"
@@ -39,7 +40,14 @@ class TWidgetBridge {
   void DefaultProc(TMessage& message);
 
   QImage& Backing() { return backing_; }
-  void MarkDirty() { dirty_ = true; }
+  // The window's update region, in client coordinates: all of it, a rectangle more, or a
+  // rectangle less.
+  void MarkDirty();
+  void MarkDirty(const QRect& rect) { invalid_ += rect; }
+  void Validate(const QRect& rect) { invalid_ -= rect; }
+  void ValidateAll() { invalid_ = QRegion(); }
+  // Moves the part of the update region inside `area` by (dx, dy), keeping it inside `area`.
+  void ScrollInvalid(const QRect& area, int dx, int dy);
   // The whole window's pixels, for a window with a frame: WM_NCPAINT and GetWindowDC draw the
   // frame here; the client area shows the backing image over it.
   QImage& WindowImage();
@@ -47,8 +55,10 @@ class TWidgetBridge {
   // WM_ACTIVATE 0 now, once per activation: a press in another window of the program is
   // about to take the activation, and the system tells the window that loses it first.
   void DeliverDeactivation();
-  // Brings the backing image to the widget's size and repaints it if it was invalidated.
+  // Brings the backing image to the widget's size and repaints what was invalidated.
   void EnsurePainted();
+  // While WM_ERASEBKGND and WM_PAINT run: the region they paint; else null.
+  const QRegion* PaintRegion() const { return painting_ ? &paintRegion_ : nullptr; }
   // Whether this widget, or any, is inside its own event handling now.
   bool Busy() const { return depth_ > 0; }
   static bool AnyBusy();
@@ -72,7 +82,8 @@ class TWidgetBridge {
   bool defaulted_ = false;
   QImage backing_;
   QImage window_;
-  bool dirty_ = true;
+  QRegion invalid_;
+  QRegion paintRegion_;
   bool frameDirty_ = true;
   bool frameCursor_ = false;
   bool deactivated_ = false;

@@ -1,6 +1,7 @@
 #include "platform/gui/WinControl.h"
 
 #include <QtGui/QPainter>
+#include <QtGui/QPalette>
 #include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
 #include <algorithm>
@@ -274,6 +275,8 @@ TWinControl::~TWinControl() {
 void TWinControl::Publish(TPublisher<TWinControl>& p) {
   p.Property("TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder).Default(-1);
   p.Property("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(false);
+  p.Property("Ctl3D", &TWinControl::Ctl3D, &TWinControl::SetCtl3D).Stored(&TWinControl::IsCtl3DStored);
+  p.Property("ParentCtl3D", &TWinControl::ParentCtl3D, &TWinControl::SetParentCtl3D).Default(true);
   p.Property("OnEnter", &TWinControl::OnEnter);
   p.Property("OnExit", &TWinControl::OnExit);
   p.Property("OnKeyDown", &TWinControl::OnKeyDown);
@@ -471,6 +474,9 @@ void TWinControl::CreateWnd() {
   floats_ = FloatingStyle(params);
   widget_ = CreateWidget(params, parentWidget);
   bridge_ = dynamic_cast<detail::TWidgetBridge*>(widget_);
+  style_ = params.Style;
+  exStyle_ = params.ExStyle;
+  if (exStyle_ & WS_EX_TRANSPARENT) ShowNativeTransparency();
   handle_ = NewHandle();
   Handles()[handle_] = this;
   if (floats_) {
@@ -682,6 +688,7 @@ void TWinControl::SetParent(TWinControl* AParent) {
   }
   movingWindow_ = false;
   if (keepWindow && widget_) RehomeWindow();
+  if (parent_ && parentCtl3D_) ctl3D_ = parent_->Ctl3D();
   if (parent_) UpdateShowing();
 }
 
@@ -702,6 +709,19 @@ void TWinControl::Loaded() {
   TControl::Loaded();
   lastClient_ = {};
   Realign();
+}
+
+void TWinControl::SetCtl3D(bool value) {
+  parentCtl3D_ = false;
+  if (ctl3D_ == value) return;
+  ctl3D_ = value;
+  Perform(CM_CTL3DCHANGED);
+}
+
+void TWinControl::SetParentCtl3D(bool value) {
+  if (parentCtl3D_ == value) return;
+  parentCtl3D_ = value;
+  if (value && parent_ && !ComponentState().Contains(csReading)) Perform(CM_PARENTCTL3DCHANGED);
 }
 
 // --- Focus and tab order -------------------------------------------------------------------
@@ -779,6 +799,134 @@ void TWinControl::Invalidate() {
   }
 }
 
+namespace {
+QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
+TRect FromQRect(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+}  // namespace
+
+void TWinControl::InvalidateArea(const TRect& Rect) {
+  if (!bridge_) return;
+  bridge_->MarkDirty(ToQRect(Rect));
+  widget_->update();
+}
+
+void TWinControl::ValidateArea(const TRect* Rect) {
+  if (!bridge_) return;
+  if (Rect) bridge_->Validate(ToQRect(*Rect));
+  else bridge_->ValidateAll();
+}
+
+void TWinControl::ScrollArea(Integer DX, Integer DY, const TRect* Scroll, const TRect* Clip, bool MoveChildren,
+                             bool InvalidateUncovered, TRect* Uncovered) {
+  if (Uncovered) *Uncovered = {};
+  if (!widget_) return;
+  const QRect client = ToQRect(ClientRect());
+  const QRect area = (Scroll ? ToQRect(*Scroll) : client) & client;
+  const QRect clip = (Clip ? ToQRect(*Clip) : client) & client;
+  const QRect source = area & clip;
+  const QRect target = source.translated(DX, DY) & clip;
+  if (bridge_ && !bridge_->NativePaint()) {
+    QImage& pixels = *BackingImage();
+    if (!target.isEmpty()) {
+      const QImage moved = pixels.copy(target.translated(-DX, -DY));
+      QPainter p(&pixels);
+      p.drawImage(target.topLeft(), moved);
+    }
+    bridge_->ScrollInvalid(source, DX, DY);
+    const QRegion uncovered = QRegion(source) - target;
+    if (InvalidateUncovered)
+      for (const QRect& r : uncovered) bridge_->MarkDirty(r);
+    if (Uncovered) *Uncovered = FromQRect(uncovered.boundingRect());
+    widget_->update();
+  }
+  if (MoveChildren) {
+    for (TWinControl* child : std::vector<TWinControl*>(tabList_))
+      child->SetBounds(child->Left() + DX, child->Top() + DY, child->Width(), child->Height());
+  }
+}
+
+// --- Style words ---------------------------------------------------------------------------
+
+Cardinal TWinControl::StyleWord(Integer Index) const {
+  if (!widget_) return 0;
+  if (Index == GWL_EXSTYLE) return exStyle_;
+  if (Index != GWL_STYLE) return 0;
+  Cardinal style = style_ & ~(WS_VISIBLE | WS_DISABLED);
+  if (widget_->isVisible()) style |= WS_VISIBLE;
+  if (!widget_->isEnabled()) style |= WS_DISABLED;
+  return style;
+}
+
+Cardinal TWinControl::SetStyleWord(Integer Index, Cardinal Value) {
+  const Cardinal old = StyleWord(Index);
+  if (!widget_) return 0;
+  if (Index == GWL_STYLE) {
+    style_ = Value;
+  } else if (Index == GWL_EXSTYLE) {
+    const bool transparencyChanged = ((exStyle_ ^ Value) & WS_EX_TRANSPARENT) != 0;
+    exStyle_ = Value;
+    if (transparencyChanged) {
+      ShowNativeTransparency();
+      Invalidate();
+    }
+  }
+  return old;
+}
+
+void TWinControl::ShowNativeTransparency() {
+  if (!bridge_ || !bridge_->NativePaint()) return;
+  // A native control paints its base colour first; a clear one lets Qt's parent pixels show.
+  QPalette palette = widget_->palette();
+  palette.setBrush(QPalette::Base, (exStyle_ & WS_EX_TRANSPARENT) ? QBrush(Qt::transparent)
+                                                                 : QApplication::palette(widget_).base());
+  widget_->setPalette(palette);
+}
+
+void TWinControl::PaintBackdrop(QImage& Backing, const QRegion& Region) {
+  if (!(exStyle_ & WS_EX_TRANSPARENT) || !parent_ || !parent_->bridge_ || parent_->bridge_->NativePaint()) return;
+  parent_->bridge_->EnsurePainted();
+  const QImage& under = parent_->bridge_->Backing();
+  QPainter p(&Backing);
+  p.setClipRegion(Region);
+  p.drawImage(QPoint(0, 0), under, QRect(left_, top_, Backing.width(), Backing.height()));
+}
+
+void TWinControl::BackdropChanged() {
+  for (TWinControl* child : tabList_)
+    if ((child->exStyle_ & WS_EX_TRANSPARENT) && child->bridge_ && !child->bridge_->PaintRegion())
+      child->Invalidate();
+}
+
+Cardinal GetWindowLong(HWND Wnd, Integer Index) {
+  TWinControl* c = FindControl(Wnd);
+  return c ? c->StyleWord(Index) : 0;
+}
+
+Cardinal SetWindowLong(HWND Wnd, Integer Index, Cardinal NewLong) {
+  TWinControl* c = FindControl(Wnd);
+  return c ? c->SetStyleWord(Index, NewLong) : 0;
+}
+
+bool ValidateRect(HWND Wnd, const TRect* Rect) {
+  TWinControl* c = FindControl(Wnd);
+  if (c) c->ValidateArea(Rect);
+  return c != nullptr;
+}
+
+bool ScrollWindow(HWND Wnd, Integer DX, Integer DY, const TRect* Rect, const TRect* ClipRect) {
+  TWinControl* c = FindControl(Wnd);
+  // Scrolling the whole client area takes the child windows along, as on the system.
+  if (c) c->ScrollArea(DX, DY, Rect, ClipRect, Rect == nullptr, true, nullptr);
+  return c != nullptr;
+}
+
+bool ScrollWindowEx(HWND Wnd, Integer DX, Integer DY, const TRect* Scroll, const TRect* Clip, TRect* Update,
+                    Cardinal Flags) {
+  TWinControl* c = FindControl(Wnd);
+  if (c) c->ScrollArea(DX, DY, Scroll, Clip, (Flags & SW_SCROLLCHILDREN) != 0, (Flags & SW_INVALIDATE) != 0, Update);
+  return c != nullptr;
+}
+
 void TWinControl::Update() {
   if (widget_ && widget_->isVisible()) widget_->repaint();
 }
@@ -795,7 +943,7 @@ void TWinControl::PaintControls(TCanvas* Canvas) {
   if (!image) return;
   Canvas->ReleasePainter();
   for (TControl* c : controls_)
-    if (auto* g = dynamic_cast<TGraphicControl*>(c); g && g->Visible()) g->PaintOn(*image);
+    if (auto* g = dynamic_cast<TGraphicControl*>(c); g && g->Visible()) g->PaintOn(*image, Canvas->ClipRegion());
 }
 
 void TWinControl::PaintTo(TCanvas* Canvas, Integer X, Integer Y) {
@@ -1046,8 +1194,19 @@ void TWinControl::WMPaint(TMessage& Message) {
   }
   QImage* image = BackingImage();
   if (!image) return;
+  // A paint changes only the update region's pixels: drawing elsewhere is clipped.
+  const QRegion* region = bridge_ ? bridge_->PaintRegion() : nullptr;
   TCanvas canvas(image);
-  PaintWindow(&canvas);
+  canvas.SetClipRegion(region);
+  auto* custom = dynamic_cast<TCustomControl*>(this);
+  if (custom) custom->Canvas()->SetClipRegion(region);
+  try {
+    PaintWindow(&canvas);
+  } catch (...) {
+    if (custom) custom->Canvas()->SetClipRegion(nullptr);
+    throw;
+  }
+  if (custom) custom->Canvas()->SetClipRegion(nullptr);
   canvas.ReleasePainter();
   PaintControls(&canvas);
 }
@@ -1057,7 +1216,15 @@ void TWinControl::WMEraseBkgnd(TMessage& Message) {
     Message.Result = 1;
     return;
   }
-  if (QImage* image = BackingImage()) image->fill(ColorToPixel(Color()));
+  if (QImage* image = BackingImage()) {
+    if (const QRegion* region = bridge_ ? bridge_->PaintRegion() : nullptr) {
+      QPainter p(image);
+      p.setClipRegion(*region);
+      p.fillRect(image->rect(), QColor::fromRgb(ColorToPixel(Color())));
+    } else {
+      image->fill(ColorToPixel(Color()));
+    }
+  }
   Message.Result = 1;
 }
 
@@ -1120,6 +1287,23 @@ void TWinControl::CMRecreateWnd(TMessage&) { RecreateWnd(); }
 
 void TWinControl::CMShowHintChanged(TMessage&) { NotifyChildren(CM_PARENTSHOWHINTCHANGED); }
 
+void TWinControl::CMCtl3DChanged(TMessage&) {
+  Invalidate();
+  NotifyChildren(CM_PARENTCTL3DCHANGED);
+}
+
+void TWinControl::CMParentCtl3DChanged(TMessage& Message) {
+  if (!parentCtl3D_) return;
+  if (Message.WParam != 0) SetCtl3D(Message.LParam != 0);
+  else if (parent_) SetCtl3D(parent_->Ctl3D());
+  parentCtl3D_ = true;
+}
+
+void TWinControl::CMBiDiModeChanged(TMessage&) {
+  Invalidate();
+  NotifyChildren(CM_PARENTBIDIMODECHANGED);
+}
+
 // --- TCustomControl ------------------------------------------------------------------------
 
 TCustomControl::TCustomControl(TComponent* AOwner)
@@ -1180,7 +1364,7 @@ void TGraphicControl::PutPixelsBack() {
   if (QWidget* w = parent_->WidgetIfAllocated()) w->update();
 }
 
-void TGraphicControl::PaintOn(QImage& ParentImage) {
+void TGraphicControl::PaintOn(QImage& ParentImage, const QRegion* Clip) {
   const QSize size(std::max<Integer>(width_, 1), std::max<Integer>(height_, 1));
   canvas_->SetDevice(nullptr);
   if (!image_ || image_->size() != size) image_ = std::make_unique<QImage>(size, QImage::Format_RGB32);
@@ -1197,6 +1381,7 @@ void TGraphicControl::PaintOn(QImage& ParentImage) {
   painting_ = false;
   canvas_->ReleasePainter();
   QPainter p(&ParentImage);
+  if (Clip) p.setClipRegion(*Clip);
   p.drawImage(left_, top_, *image_);
 }
 

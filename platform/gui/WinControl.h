@@ -7,6 +7,7 @@
 
 #include "platform/gui/Control.h"
 
+class QRegion;
 class QWidget;
 namespace detail {
 class TWidgetBridge;
@@ -24,6 +25,11 @@ constexpr Cardinal WS_EX_DLGMODALFRAME = 0x00000001, WS_EX_TOPMOST = 0x00000008,
                    WS_EX_CLIENTEDGE = 0x00000200, WS_EX_APPWINDOW = 0x00040000,
                    WS_EX_NOACTIVATE = 0x08000000;
 constexpr Cardinal CS_SAVEBITS = 0x0800, CS_DBLCLKS = 0x0008;
+// Indexes of a window's style words (GetWindowLong, SetWindowLong).
+constexpr Integer GWL_STYLE = -16, GWL_EXSTYLE = -20;
+// ScrollWindowEx: invalidate what the scroll uncovers, erase it when painted, move the
+// child windows too.
+constexpr Cardinal SW_SCROLLCHILDREN = 0x0001, SW_INVALIDATE = 0x0002, SW_ERASE = 0x0004;
 
 struct TCreateParams {
   String Caption;
@@ -92,6 +98,12 @@ class TWinControl : public TControl {
   void RecreateWnd();
   void DestroyHandle();
 
+  // The sunken three-dimensional look (true) or a flat one; ParentCtl3D takes the parent's.
+  bool Ctl3D() const { return ctl3D_; }
+  void SetCtl3D(bool value);
+  bool ParentCtl3D() const { return parentCtl3D_; }
+  void SetParentCtl3D(bool value);
+
   // --- Focus and tab order ---------------------------------------------------------------
   virtual bool CanFocus();
   bool Focused() const;
@@ -108,8 +120,26 @@ class TWinControl : public TControl {
                                bool CheckParent);
   void SelectNext(TWinControl* CurControl, bool GoForward, bool CheckTabStop);
 
+  // --- Style words -----------------------------------------------------------------------
+  // The window's style (GWL_STYLE) or extended style (GWL_EXSTYLE), as CreateParams gave
+  // them and as changed since; WS_VISIBLE and WS_DISABLED follow the control. 0 for another
+  // index or while there is no window. Of the changed bits, WS_EX_TRANSPARENT takes effect
+  // at the next paint; the others are kept (children always clip, whatever WS_CLIPCHILDREN says).
+  Cardinal StyleWord(Integer Index) const;
+  // Returns the former value.
+  Cardinal SetStyleWord(Integer Index, Cardinal Value);
+
   // --- Painting --------------------------------------------------------------------------
   void Invalidate() override;
+  // A rectangle of the client area joins, or leaves, the pending repaint (null: all of it).
+  void InvalidateArea(const TRect& Rect);
+  void ValidateArea(const TRect* Rect);
+  // Moves the pixels of Scroll (null: the client area) by DX, DY, changing only those
+  // inside Clip (null: the client area); what the move uncovers is invalidated when asked,
+  // and its bounds returned in Uncovered. The pending repaint inside Scroll moves along; with
+  // MoveChildren the child windows do too.
+  void ScrollArea(Integer DX, Integer DY, const TRect* Scroll, const TRect* Clip, bool MoveChildren,
+                  bool InvalidateUncovered, TRect* Uncovered);
   void Update() override;
   void Repaint() override;
   void PaintTo(TCanvas* Canvas, Integer X, Integer Y);
@@ -213,6 +243,9 @@ class TWinControl : public TControl {
     KOVAR_MESSAGE(CM_CURSORCHANGED, CMCursorChanged)
     KOVAR_MESSAGE(CM_RECREATEWND, CMRecreateWnd)
     KOVAR_MESSAGE(CM_SHOWHINTCHANGED, CMShowHintChanged)
+    KOVAR_MESSAGE(CM_CTL3DCHANGED, CMCtl3DChanged)
+    KOVAR_MESSAGE(CM_PARENTCTL3DCHANGED, CMParentCtl3DChanged)
+    KOVAR_MESSAGE(CM_BIDIMODECHANGED, CMBiDiModeChanged)
   KOVAR_END_MESSAGE_MAP
 
   void CNKeyDown(TMessage& Message);
@@ -242,12 +275,23 @@ class TWinControl : public TControl {
   void CMCursorChanged(TMessage& Message);
   void CMRecreateWnd(TMessage& Message);
   void CMShowHintChanged(TMessage& Message);
+  void CMCtl3DChanged(TMessage& Message);
+  // WParam non-zero: LParam carries the value to take; zero: the parent's value.
+  void CMParentCtl3DChanged(TMessage& Message);
+  void CMBiDiModeChanged(TMessage& Message);
+  bool IsCtl3DStored() const { return !parentCtl3D_; }
 
   // The window's pixels: painting and out-of-paint drawing land here; the widget shows them.
   QImage* BackingImage();
   detail::TWidgetBridge* Bridge() const { return bridge_; }
   void UpdateWidgetGeometry();
   void UpdateShowing();
+  // Before each paint: a transparent window starts on the pixels of its parent under it.
+  void PaintBackdrop(QImage& Backing, const QRegion& Region);
+  // After each paint: transparent children show what was painted under them.
+  void BackdropChanged();
+  // A native Qt control with WS_EX_TRANSPARENT paints no base colour.
+  void ShowNativeTransparency();
 
  private:
   void NotifyChildren(Cardinal Msg);
@@ -264,6 +308,9 @@ class TWinControl : public TControl {
   detail::TWidgetBridge* bridge_ = nullptr;  // the widget, seen as a bridge (same object)
   HWND handle_ = nullptr;
   bool tabStop_ = false;
+  Cardinal style_ = 0, exStyle_ = 0;  // the window's style words while it exists
+  bool ctl3D_ = true;
+  bool parentCtl3D_ = true;
   int alignDisabled_ = 0;
   bool realigning_ = false;
   bool redraw_ = true;
@@ -292,6 +339,16 @@ class TWindowCanvas : public TCanvas {
 // The control that owns a window handle, or null (the handle is gone or was never one).
 TWinControl* FindControl(HWND Handle);
 
+// Windows functions over a control's window; a handle that is no window gives 0 or false.
+Cardinal GetWindowLong(HWND Wnd, Integer Index);
+Cardinal SetWindowLong(HWND Wnd, Integer Index, Cardinal NewLong);
+bool ValidateRect(HWND Wnd, const TRect* Rect);
+bool ScrollWindow(HWND Wnd, Integer DX, Integer DY, const TRect* Rect, const TRect* ClipRect);
+// Flags: SW_INVALIDATE (else the uncovered part is left as it is), SW_ERASE, SW_SCROLLCHILDREN.
+// Returns whether the window exists; Update gets what the scroll uncovered.
+bool ScrollWindowEx(HWND Wnd, Integer DX, Integer DY, const TRect* Scroll, const TRect* Clip, TRect* Update,
+                    Cardinal Flags);
+
 class TCustomControl : public TWinControl {
   KOVAR_CLASS(TCustomControl, TWinControl)
 
@@ -314,8 +371,9 @@ class TGraphicControl : public TControl {
   ~TGraphicControl() override;
   TCanvas* Canvas() const { return canvas_.get(); }
 
-  // Paints the control into its parent's window image (the parent's paint calls it).
-  void PaintOn(QImage& ParentImage);
+  // Paints the control into its parent's window image (the parent's paint calls it), changing
+  // only the pixels inside Clip when there is one.
+  void PaintOn(QImage& ParentImage, const QRegion* Clip = nullptr);
 
  protected:
   friend class TControlCanvas;

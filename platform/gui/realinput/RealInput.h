@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "platform/gui/Control.h"
+#include "platform/gui/WinControl.h"
 
-class TWinControl;
 class TCustomForm;
 
 namespace RealInput {
@@ -63,6 +63,15 @@ void Neutral();
 // The whole screen as the server shows it, every window in place.
 QImage ScreenPicture();
 void SaveScreenPicture(const String& FileName);
+
+// A new control of class T owned by the form and placed on it.
+template <typename T>
+T* Place(TWinControl* Form, TRect Bounds) {
+  auto* control = new T(Form);
+  control->SetParent(Form);
+  control->SetBounds(Bounds.Left, Bounds.Top, Bounds.Width(), Bounds.Height());
+  return control;
+}
 
 // Screen point of a control's client point (its centre by default).
 QPoint ScreenPointOf(TControl* Control, Integer X = -1, Integer Y = -1);

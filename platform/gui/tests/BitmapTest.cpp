@@ -128,4 +128,39 @@ TEST(BitmapFiles, TransparentDrawLeavesTheKeyColourAlone) {
   EXPECT_EQ(Rows(dest), (std::vector<std::string>{"brb", "bbr"}));
 }
 
+// A bitmap made empty and sized afterwards draws what it is given, whether its canvas was
+// taken before or after the size, and again after it grows.
+TEST(BitmapFiles, ABitmapSizedAfterCreationDrawsThePixelsItIsGiven) {
+  struct Order {
+    const char* name;
+    bool canvasFirst;
+    TPixelFormat format;
+  };
+  for (const Order& o : {Order{"canvas after the size", false, pfDevice}, Order{"canvas before the size", true, pfDevice},
+                         Order{"24-bit, canvas before the size", true, pf24bit}}) {
+    TBitmap b;
+    b.SetPixelFormat(o.format);
+    TCanvas* canvas = o.canvasFirst ? b.Canvas() : nullptr;
+    b.SetWidth(20);
+    b.SetHeight(10);
+    if (!canvas) canvas = b.Canvas();
+    canvas->Brush()->SetColor(clWhite);
+    canvas->FillRect(Rect(0, 0, 20, 10));
+    canvas->Brush()->SetColor(clRed);
+    canvas->FillRect(Rect(5, 2, 15, 8));
+    EXPECT_EQ(b.Canvas()->Pixel(10, 5), clRed) << o.name;
+    EXPECT_EQ(b.Canvas()->Pixel(1, 1), clWhite) << o.name;
+    // What it holds is what it draws elsewhere.
+    TBitmap target(20, 10);
+    target.Canvas()->Draw(0, 0, &b);
+    EXPECT_EQ(target.Canvas()->Pixel(10, 5), clRed) << o.name;
+    EXPECT_EQ(target.Canvas()->Pixel(1, 1), clWhite) << o.name;
+    // Grown, the kept canvas draws on the new surface.
+    b.SetSize(40, 10);
+    canvas->Brush()->SetColor(clBlue);
+    canvas->FillRect(Rect(30, 0, 40, 10));
+    EXPECT_EQ(b.Canvas()->Pixel(35, 5), clBlue) << o.name;
+  }
+}
+
 }  // namespace

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
+#include "platform/gui/Clipboard.h"
 #include "platform/gui/Edit.h"
 #include "platform/gui/MaskEdit.h"
 #include "platform/gui/tests/ControlsTestSupport.h"
@@ -211,6 +213,99 @@ TEST_F(ControlsTest, MaskEditBlanksWithBackspaceAndRefusesAnIncompleteEntry) {
   }
   EXPECT_EQ(edit->SelStart(), 2);
   (void)other;
+}
+
+// A mask edit over a record that may be refused for editing; it counts the times it asks.
+class GuardedMaskEdit : public TMaskEdit {
+  KOVAR_CLASS(GuardedMaskEdit, TMaskEdit)
+
+  explicit GuardedMaskEdit(TComponent* AOwner) : TMaskEdit(AOwner) {}
+  bool EditCanModify() override {
+    ++Asked;
+    return Allow;
+  }
+  bool Allow = true;
+  int Asked = 0;
+};
+
+struct GuardCase {
+  const char* mask;
+  const char* text;
+};
+
+class GuardedMaskEditTest : public ControlsTest, public ::testing::WithParamInterface<GuardCase> {};
+
+TEST_P(GuardedMaskEditTest, ARefusedEditKeepsItsTextAgainstEveryChange) {
+  const GuardCase& c = GetParam();
+  auto* edit = Add<GuardedMaskEdit>(8, 8, 150, 21);
+  edit->SetEditMask(c.mask);
+  edit->SetText(c.text);
+  const String shown = edit->EditText();
+  ShowForm();
+  TestKit::Focus(edit);
+  Clipboard()->SetAsText("12");
+  edit->Allow = false;
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+  };
+  const Step steps[] = {
+      {"typing", [] { TestKit::TypeText("9"); }},
+      {"Backspace", [] { TestKit::PressKey(VK_BACK); }},
+      {"Delete", [] { TestKit::PressKey(VK_DELETE); }},
+      {"paste", [edit] { edit->PasteFromClipboard(); }},
+      {"cut", [edit] { edit->CutToClipboard(); }},
+      {"clear", [edit] { edit->ClearSelection(); }},
+      {"Ctrl+V", [] { TestKit::PressKey('V', {ssCtrl}); }},
+      {"Ctrl+X", [] { TestKit::PressKey('X', {ssCtrl}); }},
+      {"Shift+Insert", [] { TestKit::PressKey(VK_INSERT, {ssShift}); }},
+  };
+  for (const Step& step : steps) {
+    edit->SetSelStart(1);
+    edit->SetSelLength(2);
+    const int asked = edit->Asked;
+    step.act();
+    EXPECT_GT(edit->Asked, asked) << step.name << " did not ask";
+    EXPECT_EQ(edit->EditText(), shown) << step.name;
+    EXPECT_EQ(TestKit::ShownText(edit), shown) << step.name;
+    EXPECT_FALSE(edit->Modified()) << step.name;
+  }
+  // Allowed again, the same keys change the text.
+  edit->Allow = true;
+  edit->SetSelStart(0);
+  edit->SetSelLength(0);
+  TestKit::TypeText("9");
+  EXPECT_NE(edit->EditText(), shown);
+  EXPECT_TRUE(edit->Modified());
+}
+
+INSTANTIATE_TEST_SUITE_P(MaskedAndPlain, GuardedMaskEditTest,
+                         ::testing::Values(GuardCase{"000-0000;0;_", "5551234"}, GuardCase{"", "Smith"}));
+
+TEST_F(ControlsTest, EscInAChangedMaskEditRestoresTheTextOfTheEntry) {
+  auto* edit = Add<TMaskEdit>(8, 8, 150, 21);
+  auto* other = Add<TEdit>(8, 40, 150, 21);
+  edit->SetEditMask("000-0000;0;_");
+  edit->SetText("5551234");
+  ShowForm();
+  TestKit::Focus(edit);
+  edit->SetSelStart(0);
+  TestKit::TypeText("99");
+  ASSERT_EQ(edit->EditText(), "995-1234");
+  ASSERT_TRUE(edit->Modified());
+  TestKit::PressKey(VK_ESCAPE);
+  EXPECT_EQ(edit->EditText(), "555-1234");
+  EXPECT_EQ(TestKit::ShownText(edit), "555-1234");
+  EXPECT_FALSE(edit->Modified());
+
+  // The entry is the text the edit had when it was last entered.
+  TestKit::Focus(other);
+  edit->SetText("1112222");
+  TestKit::Focus(edit);
+  edit->SetSelStart(0);
+  TestKit::TypeText("3");
+  TestKit::PressKey(VK_ESCAPE);
+  EXPECT_EQ(edit->EditText(), "111-2222");
 }
 
 }  // namespace

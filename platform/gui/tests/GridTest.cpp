@@ -2,6 +2,9 @@
 // the current cell moved by keys, and the in-place editor.
 #include <gtest/gtest.h>
 
+#include <QtWidgets/QWidget>
+#include <vector>
+
 #include "platform/gui/Grids.h"
 #include "platform/gui/tests/ControlsTestSupport.h"
 #include "platform/runtime/SysUtils.h"
@@ -157,6 +160,161 @@ TEST_F(GridTest, TheInplaceEditorEditsTheCurrentCell) {
   TestKit::PressKey(VK_DOWN);
   EXPECT_EQ(grid_->Row(), 2);
   EXPECT_FALSE(editor->Visible());
+}
+
+struct SizingCase {
+  const char* name;
+  TGridOptions options;
+  Integer x, y;
+  bool sizing;
+};
+
+class GridSizingTest : public GridTest, public ::testing::WithParamInterface<SizingCase> {};
+
+// Column 1's right line is at x = 129 and row 1's bottom line at y = 49.
+TEST_P(GridSizingTest, SizingAnswersOnTheLinesOfTheFixedCellsOnly) {
+  const SizingCase& c = GetParam();
+  grid_->SetOptions(c.options);
+  EXPECT_EQ(grid_->Sizing(c.x, c.y), c.sizing) << c.name;
+}
+
+const SizingCase kSizingCases[] = {
+    {"column line in the title row", {goColSizing}, 129, 10, true},
+    {"near the column line", {goColSizing}, 131, 10, true},
+    {"inside a title cell", {goColSizing}, 100, 10, false},
+    {"column line in a data cell", {goColSizing}, 129, 40, false},
+    {"column line without column sizing", {goRowSizing}, 129, 10, false},
+    {"row line in the fixed column", {goRowSizing}, 10, 49, true},
+    {"row line in a data cell", {goRowSizing}, 100, 49, false},
+    {"row line without row sizing", {goColSizing}, 10, 49, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Grid, GridSizingTest, ::testing::ValuesIn(kSizingCases));
+
+// A grid that refuses the Down key, as a data grid does at the last record.
+class KeyGuardGrid : public TStringGrid {
+  KOVAR_CLASS(KeyGuardGrid, TStringGrid)
+
+  explicit KeyGuardGrid(TComponent* AOwner) : TStringGrid(AOwner) {}
+  std::vector<Word> Asked;
+
+ protected:
+  bool CanGridAcceptKey(Word Key, TShiftState Shift) override {
+    Asked.push_back(Key);
+    return !(Key == VK_DOWN && Shift.Empty());
+  }
+};
+
+TEST_F(ControlsTest, AGridAsksCanGridAcceptKeyBeforeItMovesByAKey) {
+  auto* grid = Add<KeyGuardGrid>(0, 0, 316, 216);
+  grid->SetRowCount(10);
+  ShowForm();
+  TestKit::Focus(grid);
+  TestKit::PressKey(VK_DOWN);
+  EXPECT_EQ(grid->Row(), 1);
+  TestKit::PressKey(VK_RIGHT);
+  EXPECT_EQ(grid->Col(), 2);
+  TestKit::PressKey(VK_DOWN, {ssCtrl});
+  EXPECT_EQ(grid->Row(), 2);
+  EXPECT_EQ(grid->Asked, (std::vector<Word>{VK_DOWN, VK_RIGHT, VK_DOWN}));
+}
+
+// An editor that turns multi-line when asked, as a grid's word-wrapping editor does.
+class WrappingEditor : public TInplaceEdit {
+  KOVAR_CLASS(WrappingEditor, TInplaceEdit)
+
+  explicit WrappingEditor(TComponent* AOwner) : TInplaceEdit(AOwner) {}
+  void SetWordWrap(bool value) {
+    wordWrap_ = value;
+    RecreateWnd();
+  }
+
+ protected:
+  void CreateParams(TCreateParams& Params) override {
+    TInplaceEdit::CreateParams(Params);
+    if (wordWrap_) Params.Style |= ES_MULTILINE;
+  }
+
+ private:
+  bool wordWrap_ = false;
+};
+
+class WrappingGrid : public TStringGrid {
+  KOVAR_CLASS(WrappingGrid, TStringGrid)
+
+  explicit WrappingGrid(TComponent* AOwner) : TStringGrid(AOwner) {}
+
+ protected:
+  TInplaceEdit* CreateEditor() override { return new WrappingEditor(this); }
+};
+
+TEST_F(ControlsTest, AnEditorRecreatedMultiLineKeepsItsTextSelectionAndPlace) {
+  auto* grid = Add<WrappingGrid>(0, 0, 316, 216);
+  grid->SetOptions(grid->Options() + TGridOptions{goEditing});
+  grid->SetCells(1, 1, "Overtime");
+  ShowForm();
+  TestKit::Focus(grid);
+  TestKit::PressKey(VK_F2);
+  auto* editor = dynamic_cast<WrappingEditor*>(grid->InplaceEditor());
+  ASSERT_NE(editor, nullptr);
+  editor->SetSelStart(8);
+  TestKit::TypeText(" pay");
+  editor->SetSelStart(2);
+  editor->SetSelLength(3);
+  const TRect place = editor->BoundsRect();
+  QWidget* lineWindow = editor->Widget();
+
+  editor->SetWordWrap(true);
+  EXPECT_NE(editor->Widget(), lineWindow);
+  EXPECT_EQ(editor->Perform(EM_GETLINECOUNT), 1);  // only a multi-line edit counts lines
+  EXPECT_EQ(editor->Text(), "Overtime pay");
+  EXPECT_EQ(TestKit::ShownText(editor), "Overtime pay");
+  EXPECT_EQ(editor->SelStart(), 2);
+  EXPECT_EQ(editor->SelLength(), 3);
+  EXPECT_EQ(editor->BoundsRect(), place);
+  EXPECT_TRUE(editor->Widget()->isVisible());
+  EXPECT_TRUE(editor->Focused());
+  EXPECT_EQ(TestKit::KeyTarget(), editor);
+  // Typing goes on in the new window and reaches the cell.
+  editor->SetSelStart(12);
+  TestKit::TypeText("!");
+  EXPECT_EQ(grid->Cells(1, 1), "Overtime pay!");
+}
+
+// The design surface of a form: it counts the changes it is told of.
+class CountingDesigner : public IDesignerHook {
+ public:
+  void Modified() override { ++Changes; }
+  int Changes = 0;
+};
+
+TEST_F(GridTest, OnAFormBeingDesignedSizingAndMovingColumnsTellTheDesigner) {
+  EXPECT_EQ(form_->Designer(), nullptr);  // none at run time
+  CountingDesigner designer;
+  form_->SetDesigner(&designer);
+  grid_->SetOptions(grid_->Options() + TGridOptions{goColSizing, goColMoving});
+  // Not designing: the hook is there but the form is not being designed.
+  TestKit::MouseDown(grid_, 129, 10);
+  TestKit::MouseMove(grid_, 139, 10, {ssLeft});
+  TestKit::MouseUp(grid_, 139, 10);
+  EXPECT_EQ(grid_->ColWidths(1), 74);
+  EXPECT_EQ(designer.Changes, 0);
+
+  form_->SetDesigning(true);
+  ASSERT_TRUE(grid_->IsDesigning());
+  TestKit::MouseDown(grid_, 139, 10);
+  TestKit::MouseMove(grid_, 149, 10, {ssLeft});
+  TestKit::MouseUp(grid_, 149, 10);
+  EXPECT_EQ(grid_->ColWidths(1), 84);
+  EXPECT_EQ(designer.Changes, 1);
+  // Column 2 (150..214) dragged by its title onto column 3.
+  grid_->SetCells(2, 1, "second");
+  TestKit::MouseDown(grid_, 180, 10);
+  TestKit::MouseMove(grid_, 230, 10, {ssLeft});
+  TestKit::MouseUp(grid_, 230, 10);
+  EXPECT_EQ(grid_->Cells(3, 1), "second");
+  EXPECT_EQ(designer.Changes, 2);
+  form_->SetDesigner(nullptr);
 }
 
 }  // namespace

@@ -29,14 +29,6 @@ std::unique_ptr<TForm> MakeForm(const String& Caption, TRect Bounds) {
   return form;
 }
 
-template <typename T>
-T* Place(TForm* Form, TRect Bounds) {
-  auto* control = new T(Form);
-  control->SetParent(Form);
-  control->SetBounds(Bounds.Left, Bounds.Top, Bounds.Width(), Bounds.Height());
-  return control;
-}
-
 struct Log : TObject {
   std::vector<std::string> Lines;
   bool Recording = false;
