@@ -35,8 +35,10 @@ inline std::string FragmentMessages(const std::string& fragment) {
 
 // The string value of an XPath expression over the file, read as HTML or as XML.
 inline std::string XPath(const std::string& path, const std::string& expression, bool html) {
-  return printtest::Run(std::string("xmllint --nonet ") + (html ? "--html " : "") + "--xpath \"" + expression +
-                        "\" " + Quoted(path) + " 2>/dev/null");
+  std::string value = printtest::Run(std::string("xmllint --nonet ") + (html ? "--html " : "") + "--xpath \"" +
+                                     expression + "\" " + Quoted(path) + " 2>/dev/null");
+  if (!value.empty() && value.back() == '\n') value.pop_back();
+  return value;
 }
 
 }  // namespace htmltest
