@@ -99,6 +99,17 @@ TEST_F(HTMLFormatTest, PagesGoToFilesOfTheirOwnLinkedBackAndForward) {
   EXPECT_EQ(File("RPT0001.HTM").find("<h1>"), String::npos);
 }
 
+// Rich text of a fixed RTF.
+class TFixedRichText : public TExtraCustomRichEdit {
+ public:
+  explicit TFixedRichText(String rtf) : TExtraCustomRichEdit(nullptr), rtf_(std::move(rtf)) {}
+  String GetText() override { return String(); }
+  String GetRTF() override { return rtf_; }
+
+ private:
+  String rtf_;
+};
+
 TEST_F(XHTMLFormatTest, PageFilesAreWellFormedWhateverTheOptionsHold) {
   Options().BaseURL = "x.cgi?a=1&b=2";
   Options().ExternalStyleSheet = "site.css?v=1&x";
@@ -108,6 +119,9 @@ TEST_F(XHTMLFormatTest, PageFilesAreWellFormedWhateverTheOptionsHold) {
     Text(10000, 10000, "caf\xE9 & co");
     Text(20000, 10000, "mailto:a&b@x");
     writer_.AddLineItem(30000, 10000, 2000, 50000)->Position = lpTopEdge;
+    writer_.AddRichTextItem(40000, 10000, 5000, 50000)
+        ->SetRichEdit(std::make_unique<TFixedRichText>(
+            "{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\*\\generator x;}\\pard\\f0 \\b Cr\\'e8me\\b0\\pard\\par}"));
   };
   EXPECT_EQ(Document({page, page, page}), "");
   for (const char* name : {"RPT0001.HTM", "RPT0002.HTM", "RPT0003.HTM"})
@@ -122,6 +136,7 @@ TEST_F(XHTMLFormatTest, PageFilesAreWellFormedWhateverTheOptionsHold) {
   EXPECT_EQ(XPath(p, "string(//*[local-name()='div'][2]/*[local-name()='a']/@href)", false), "mailto:a&b@x");
   EXPECT_EQ(XPath(p, "string(//*[local-name()='div'][2]/*[local-name()='a'])", false), "a&b@x");
   EXPECT_EQ(XPath(p, "string(//*[local-name()='meta'][1]/@content)", false), "O'Neil & \"Sons\"");
+  EXPECT_EQ(XPath(p, "string(//*[local-name()='div'][4])", false), "Cr\xC3\xA8me\n");  // the line end after the break
 }
 
 TEST_F(HTMLFormatTest, OneFileHoldsEveryPageBelowTheOther) {
@@ -154,6 +169,9 @@ TEST_F(HTMLFormatTest, ItemsArePlacedInPixelsOverOneAnother) {
     memo->IsMemo = true;
     memo->WrappedText()->Add("wraps");
     writer_.AddShapeItem(101600, 50800, 25400, 12700);
+    TReportTextItem* wrapped = Text(114300, 0, "a wrapped text wider than its box", 2000);
+    wrapped->WordWrap = true;
+    wrapped->WrappedText()->Add("a wrapped");
     auto* check = Text(127000, 0, "x");
     check->Kind = rkCheckBox;
   }});
@@ -177,12 +195,15 @@ TEST_F(HTMLFormatTest, ItemsArePlacedInPixelsOverOneAnother) {
               std::string::npos)
         << style;
   }
-  EXPECT_EQ(XPath(file.string(), "count(//div)", true), "4");  // the check box writes nothing
+  EXPECT_EQ(XPath(file.string(), "count(//div)", true), "5");  // the check box writes nothing
   const std::string fitting = XPath(file.string(), "string(//div[1]/@style)", true);
   const std::string clipped = XPath(file.string(), "string(//div[2]/@style)", true);
   EXPECT_EQ(fitting.find("clip"), std::string::npos);
   EXPECT_NE(clipped.find("clip: rect(0,8,19,0);text-align: right;"), std::string::npos) << clipped;
   EXPECT_EQ(clipped.find("line-height: 1"), clipped.find("line-height: 1.1"));  // not wrapped: no line height
+  EXPECT_NE(XPath(file.string(), "string(//div[5]/@style)", true).find("clip: rect(0,8,19,0);line-height: 13px;"),
+            std::string::npos);
+  EXPECT_EQ(XPath(file.string(), "string(//div[3]/@style)", true).find("clip"), std::string::npos);  // a memo fits
 }
 
 TEST_F(HTMLFormatTest, TextsLinksAndFonts) {
@@ -245,10 +266,18 @@ TEST_F(HTMLFormatTest, PicturesAreJpegFilesSharedAcrossPages) {
     ASSERT_TRUE(fs::exists(Path(source))) << source;
     EXPECT_NE(printtest::Run("file -b '" + Path(source) + "'").find("JPEG"), std::string::npos) << source;
   }
+  // The line's picture is W by max(2, H) (a 1-pixel line: 2 high), the shape's W by H.
+  const std::string first = Path("RPT0001.HTM");
+  EXPECT_NE(printtest::Run("file -b '" + Path(XPath(first, "string(//div[2]/img/@src)", true)) + "'").find(", 192x2,"),
+            std::string::npos);
+  EXPECT_NE(printtest::Run("file -b '" + Path(XPath(first, "string(//div[3]/img/@src)", true)) + "'").find(", 96x48,"),
+            std::string::npos);
+  EXPECT_NE(printtest::Run("file -b '" + Path(XPath(first, "string(//div[1]/a/@href)", true)) + "'").find(", 40x20,"),
+            std::string::npos);
   const String line = File("RPT0001.HTM");
   const auto at = line.find("<div style=\"left: 0px;top: 113px;");
   ASSERT_NE(at, String::npos) << line;
-  EXPECT_NE(line.find("width=\"193\" height=\"", at), String::npos);  // W + 1
+  EXPECT_NE(line.find("width=\"193\" height=\"2\"", at), String::npos);  // W + 1 by H + 1
 }
 
 TEST_F(HTMLFormatTest, APageFileThatCannotBeCreatedEndsTheExport) {
