@@ -131,13 +131,16 @@ void THTMLFormat::BeginPage() {
 }
 
 String THTMLFormat::FontClass(TFont& Font, bool Register) {
+  if (!fontKeys_) return String();  // outside a document
   const String key = IntToHex(static_cast<Integer>(Font.Charset()), 4) + IntToHex(Font.Size() & 0xFFFF, 4) +
                      IntToHex(static_cast<Integer>(Font.Style().Bits()), 2) +
                      ColorToHTML(Font.Color()).substr(1) + Font.Name();
-  int index = IndexOfString(*fontKeys_, key);
+  const auto known = fontIndex_.find(key);
+  int index = known == fontIndex_.end() ? -1 : known->second;
   if (index < 0) {
     if (!Register) return String();
     index = fontKeys_->Add(key);
+    fontIndex_.emplace(key, index);
     classRules_->Add(".F" + IntToStr(index + 1) + ClassRule(Font));
   }
   return "F" + IntToStr(index + 1);
@@ -342,4 +345,5 @@ void THTMLFormat::AbandonDocument() {
 void THTMLFormat::FreeLists() {
   fontKeys_.reset();
   classRules_.reset();
+  fontIndex_.clear();
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <unordered_map>
 
 #include "platform/runtime/StringList.h"
 #include "report/export/ExtraFormat.h"
@@ -60,6 +61,7 @@ class THTMLFormat : public TExtraFormat {
   std::unique_ptr<THTMLFormatOptions> options_ = std::make_unique<THTMLFormatOptions>();
   std::unique_ptr<TStringList> fontKeys_;
   std::unique_ptr<TStringList> classRules_;
+  std::unordered_map<String, int> fontIndex_;  // key -> position in fontKeys_, so lookups do not walk it
   std::unique_ptr<TFileStream> pageFile_;
 };
 

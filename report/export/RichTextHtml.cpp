@@ -23,6 +23,7 @@ class FragmentWriter {
 
   Integer Open(const String& name, const String& startTag) {
     Text += startTag;
+    if (name == "ul" || name == "li") lists_.push_back(open_.size());
     open_.push_back({name, ++serial_});
     return serial_;
   }
@@ -40,13 +41,7 @@ class FragmentWriter {
     if (!open_.empty()) CloseDownTo(0);
   }
   // Whether the innermost list element open is an item.
-  bool ItemOpen() const {
-    for (std::size_t i = open_.size(); i-- > 0;) {
-      if (open_[i].Name == "li") return true;
-      if (open_[i].Name == "ul") return false;
-    }
-    return false;
-  }
+  bool ItemOpen() const { return !lists_.empty() && open_[lists_.back()].Name == "li"; }
 
  private:
   struct Element {
@@ -57,9 +52,11 @@ class FragmentWriter {
     while (open_.size() > index) {
       Text += "</" + open_.back().Name + ">";
       open_.pop_back();
+      if (!lists_.empty() && lists_.back() == open_.size()) lists_.pop_back();
     }
   }
   std::vector<Element> open_;
+  std::vector<std::size_t> lists_;  // the positions in open_ of the open ul and li elements
   Integer serial_ = 0;
 };
 

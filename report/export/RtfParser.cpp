@@ -198,7 +198,7 @@ void TRTFParser::ReadFontTable() {
     } else {
       String face(1, static_cast<char>(c));
       face += ReadUntil(StopSet({'\0', ';', '\\', '{', '}'}));
-      fontNumbers_.push_back(declared >= 0 ? declared : FontNames.Count());
+      fontEntries_.emplace(declared >= 0 ? declared : FontNames.Count(), FontNames.Count());
       FontNames.Add(face);
       declared = -1;
     }
@@ -230,8 +230,8 @@ void TRTFParser::ReadColorTable() {
 
 String TRTFParser::FontNameOf(Integer n) const {
   for (Integer number : {n, DefaultFont}) {
-    const auto at = std::find(fontNumbers_.begin(), fontNumbers_.end(), number);
-    if (at != fontNumbers_.end()) return FontNames.Strings(static_cast<int>(at - fontNumbers_.begin()));
+    const auto at = fontEntries_.find(number);
+    if (at != fontEntries_.end()) return FontNames.Strings(at->second);
   }
   return "Arial";
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/gui/Colors.h"
@@ -83,7 +84,7 @@ class TRTFParser {
 
   TStream* source_;
   std::vector<std::unique_ptr<TRTFState>> stateStack_;
-  std::vector<Integer> fontNumbers_;  // the number each entry of FontNames was declared with
+  std::unordered_map<Integer, int> fontEntries_;  // declared number -> first entry of FontNames
   char buffer_[4096];
   Integer bufferLength_ = 0;
   Integer bufferPosition_ = 0;

@@ -2,12 +2,14 @@
 // positions and texts read back with xmllint, and the picture files beside the pages.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <set>
 
 #include "platform/automation/tests/FileCheck.h"
 #include "platform/gui/tests/GuiTestSupport.h"
+#include "platform/runtime/WriteFailureHook.h"
 #include "platform/runtime/tests/IoTestFolder.h"
 #include "report/export/ExportFormats.h"
 #include "report/export/ExportRoutines.h"
@@ -292,6 +294,22 @@ TEST_F(HTMLFormatTest, APageFileThatCannotBeCreatedEndsTheExport) {
     EXPECT_EQ(String(e.what()), "File Error: " + Root() + "/missing/RPT0001.HTM");
   }
   writer_.AbandonDocument();
+}
+
+TEST_F(HTMLFormatTest, APageFileThatFailsMidwayReachesTheCallerAndIsClosedOnAbandon) {
+  TMemoryStream stream;
+  writer_.Stream = &stream;
+  writer_.BeginDocument();
+  writer_.BeginPage();
+  Text(0, 0, "x");
+  FailNextFileWrite(ENOSPC);
+  EXPECT_THROW(writer_.EndPage(), Exception);
+  ClearFileWriteFailure();
+  writer_.AbandonDocument();
+  EXPECT_EQ(stream.Size(), 0);
+  // The writer starts the next document afresh.
+  EXPECT_EQ(Document({[this] { Text(0, 0, "again"); }}), "");
+  EXPECT_NE(File("RPT0001.HTM").find(">again</div>"), String::npos);
 }
 
 }  // namespace
