@@ -16,16 +16,6 @@ void TGraphicFormat::BeginDocument() {
   TakeOptions(*this, *options_, GlobalOptions()->Graphic());
 }
 
-void THTMLFormat::BeginDocument() {
-  inherited::BeginDocument();
-  TakeOptions(*this, *options_, GlobalOptions()->HTML());
-}
-
-void TXHTMLFormat::BeginDocument() {
-  inherited::BeginDocument();
-  TakeOptions(*this, *xhtmlOptions_, GlobalOptions()->XHTML());
-}
-
 void TRTFFormat::BeginDocument() {
   inherited::BeginDocument();
   TakeOptions(*this, *options_, GlobalOptions()->RTF());

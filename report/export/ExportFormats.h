@@ -1,12 +1,13 @@
 // The nine format writers the export devices drive. Each owns the options object of its
 // format, which BeginDocument fills from the writer's copy of the global options before
-// anything is written; each format's document methods are its own. The PDF writer has its own
-// header, PdfFormat.h.
+// anything is written; each format's document methods are its own. The PDF and HTML writers have
+// their own headers, PdfFormat.h and HTMLFormat.h.
 #pragma once
 
 #include <memory>
 
 #include "report/export/ExtraFormat.h"
+#include "report/export/HTMLFormat.h"
 #include "report/export/PdfFormat.h"
 #include "report/export/LotusFormats.h"
 #include "report/export/PRNFormat.h"
@@ -21,28 +22,6 @@ class TGraphicFormat : public TExtraFormat {
 
  private:
   std::unique_ptr<TGraphicFormatOptions> options_ = std::make_unique<TGraphicFormatOptions>();
-};
-
-class THTMLFormat : public TExtraFormat {
-  KOVAR_CLASS(THTMLFormat, TExtraFormat)
-  THTMLFormat() = default;
-  THTMLFormatOptions* Options() const { return options_.get(); }
-  void BeginDocument() override;
-  String DefaultExtension() const override { return "HTM"; }
-
- private:
-  std::unique_ptr<THTMLFormatOptions> options_ = std::make_unique<THTMLFormatOptions>();
-};
-
-// The HTML writer in XHTML mode: it reads every option from its XHTML options.
-class TXHTMLFormat : public THTMLFormat {
-  KOVAR_CLASS(TXHTMLFormat, THTMLFormat)
-  TXHTMLFormat() = default;
-  TXHTMLFormatOptions* XHTMLOptions() const { return xhtmlOptions_.get(); }
-  void BeginDocument() override;
-
- private:
-  std::unique_ptr<TXHTMLFormatOptions> xhtmlOptions_ = std::make_unique<TXHTMLFormatOptions>();
 };
 
 class TRTFFormat : public TExtraFormat {

@@ -8,6 +8,7 @@
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "platform/runtime/Files.h"
 #include "platform/runtime/WriteFailureHook.h"
+#include "report/export/ExportRoutines.h"
 #include "report/export/tests/RecordingExport.h"
 #include "report/foundation/ReportErrors.h"
 #include "report/foundation/tests/DevicePageSupport.h"
@@ -136,7 +137,7 @@ TEST_F(ExportJobTest, ADeviceFreedDuringAJobEndsItFirst) {
 }
 
 TEST_F(ExportJobTest, AGraphicOrHTMLDeviceRemovesAnEmptyMainFileAndKeepsAWrittenOne) {
-  // The real writers of these formats write nothing into the main file yet.
+  // In their default modes these writers put nothing into the main file.
   for (TClass deviceClass : {TGraphicDevice::StaticClass(), THTMLDevice::StaticClass(), TXHTMLDevice::StaticClass()}) {
     std::unique_ptr<TppFileDevice> device(static_cast<TppFileDevice*>(deviceClass->NewInstance(nullptr)));
     const String name = folder_.File(deviceClass->Name + String(".out"));
@@ -165,6 +166,24 @@ TEST_F(ExportJobTest, AGraphicOrHTMLDeviceRemovesAnEmptyMainFileAndKeepsAWritten
   pdf.SetFileName(pdfName);
   EXPECT_EQ(PrintTo(pdf), "");
   EXPECT_TRUE(FileExists(pdfName));
+}
+
+TEST_F(ExportJobTest, TheHTMLDeviceWritesAFilePerPageLinkedUpToTheLastOne) {
+  report_.PageCount = 3;
+  THTMLDevice device(nullptr);
+  const String name = folder_.File("pages.htm");
+  device.SetFileName(name);
+  EXPECT_EQ(PrintTo(device), "");
+  EXPECT_FALSE(FileExists(name));
+  const auto bytes = [&](const char* file) {
+    TFileStream stream(folder_.File(file), fmOpenRead);
+    return StreamBytes(stream);
+  };
+  EXPECT_NE(bytes("RPT0001.HTM").find("<a href=\"RPT0002.HTM\">&gt&gt</a></p>"), String::npos);
+  EXPECT_NE(bytes("RPT0002.HTM").find("&lt&lt</a> <a href=\"RPT0003.HTM\">&gt&gt</a></p>"), String::npos);
+  const String last = bytes("RPT0003.HTM");
+  EXPECT_NE(last.find("<a href=\"RPT0002.HTM\">&lt&lt</a></p></b></h1>"), String::npos);
+  EXPECT_NE(last.find(">Page 3</div>"), String::npos);
 }
 
 TEST_F(ExportJobTest, ACancelledJobEndsWithThePagesWrittenSoFar) {
