@@ -222,8 +222,8 @@ Integer FontLineHeight(TFont& Font) {
   return Trunc(PixelsToPoints(96.0 / ScreenPixelsPerInch * (tm.tmAscent + tm.tmDescent + tm.tmExternalLeading)));
 }
 
-Double TextWidthPoints(TFont& Font, const String& s) {
-  const std::vector<Integer> widths = GlyphWidths(Font.Name(), Font.Style(), 0, 255);
+Double TextWidthPoints(TFont& Font, const String& s, int CodePage) {
+  const std::vector<Integer> widths = GlyphWidths(Font.Name(), Font.Style(), 0, 255, CodePage);
   const Double size = std::abs(Font.Size());
   Double total = 0;
   for (unsigned char c : s)

@@ -81,6 +81,8 @@ void TPDFFormat::BeginDocument() {
   ItemsToExport = options_->ItemsToExport;
 
   fontTable_.clear();
+  fontKeys_.clear();
+  imageObjects_.clear();
   pageNodes_.clear();
   xrefEntries_.clear();
   pageAnnotations_.clear();
@@ -115,6 +117,7 @@ void TPDFFormat::BeginDocument() {
 }
 
 void TPDFFormat::EndDocument() {
+  WriteFonts();
   WriteInformation();
   WritePageTree();
   Integer encryptionObject = 0;
@@ -137,6 +140,8 @@ void TPDFFormat::AbandonDocument() {
 void TPDFFormat::FreeDocumentState() {
   encryption_.reset();
   fontTable_.clear();
+  fontKeys_.clear();
+  imageObjects_.clear();
   xrefEntries_.clear();
   pageAnnotations_.clear();
   pageImages_.clear();
@@ -240,6 +245,7 @@ void TPDFFormat::WriteItems(TReportItemList& List) {
   WriteString("/Annots " + Ref(annotations));
   WriteString("/Contents " + Ref(contentObject_) + " >> ");
   WriteString("endobj");
+  PreparePageItems(List);
 
   WriteObjectHeader(annotations);
   WriteString("[ ");
@@ -270,8 +276,6 @@ void TPDFFormat::WriteItems(TReportItemList& List) {
   BeginStreamBuffer();
   WritePageContent(List);
 }
-
-void TPDFFormat::WritePageContent(TReportItemList& List) { (void)List; }
 
 void TPDFFormat::EndPage() {
   inherited::EndPage();

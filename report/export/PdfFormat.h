@@ -9,6 +9,7 @@
 #pragma once
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "report/export/ExtraFormat.h"
@@ -33,6 +34,16 @@ class TPDFFormat : public TExtraFormat {
 
   // The document's security handler; null outside a document.
   const TPDFEncryption* Encryption() const { return encryption_.get(); }
+
+  // Fonts. The resource index of the font, added to the document's table when new.
+  Integer RegisterFont(TFont& Font);
+  const std::vector<TFontInfo>& FontTable() const { return fontTable_; }
+  // A TrueType face without blanks plus its style, or the nearest standard Type 1 name.
+  static String BaseFontName(TFont& Font, bool TrueType);
+  // The font's charset; the default charset is the one of the ANSI code page.
+  static Integer FontCharset(TFont& Font);
+  // The ANSI code page of a charset; 1252 for those without one of their own.
+  static int CharsetCodePage(Integer Charset);
 
  protected:
   // The operators of the page's content stream, written into the open stream buffer.
@@ -68,13 +79,50 @@ class TPDFFormat : public TExtraFormat {
   void WriteXrefAndTrailer(Integer EncryptionObject);
   void FreeDocumentState();
 
+  void WriteFonts();
+  void WriteFontWidths(const TFontInfo& Font);
+  void WriteEncoding(Integer ObjectNumber, const TFontInfo& Font);
+  void WriteFontDescriptor(Integer ObjectNumber, const TFontInfo& Font);
+  void WriteFontFile(Integer ObjectNumber, const std::vector<Byte>& Data);
+  bool EmbedsFont(const TFontInfo& Font) const;
+
+  // The first pass over a page's items: fonts registered, images written, link annotations.
+  void PreparePageItems(TReportItemList& List);
+  void WriteLinkAnnotation(TReportTextItem& Item);
+  void WriteTextItem(TReportTextItem& Item);
+  void WriteRichTextItem(TReportRichTextItem& Item);
+  void WriteShapeItem(TReportShapeItem& Item);
+  void WriteLineItem(TReportLineItem& Item);
+  void WriteImageItem(TReportItem& Item, Integer ImageObject);
+  void WriteTabbedText(TReportTextItem& Item, const String& Text, Double x, Double y, TFont& Font);
+  void CloseTextRun(bool Close, bool Reopen);
+  // The colour, font and leading lines, each only when it changed in this text object.
+  void WriteTextStateLine(String& Last, const String& Line);
+  void QuarterEllipseCurve(Double x0, Double y0, Double x1, Double y1, Double rx, Double ry);
+  void EllipsePath(Double x, Double yTop, Double w, Double h);
+  void RoundRectPath(Double x, Double yTop, Double w, Double h, Double rx, Double ry);
+  Integer PrepareImage(TReportItem& Item);
+  void WriteImage(Integer ObjectNumber, TBitmap& Bitmap, bool Mask);
+
+  struct TUnderline {
+    Double Start = 0, Y = 0, End = 0;
+  };
+  // The content pass's text-object state: 0 outside, 1 in "BT", 2 in an open TJ array.
+  int textState_ = 0;
+  String lastColor_, lastFont_, lastLeading_;
+  Double runBase_ = 0, runEnd_ = 0;
+  std::vector<TUnderline> underlines_;
+
   std::unique_ptr<TPDFFormatOptions> options_ = std::make_unique<TPDFFormatOptions>();
   std::unique_ptr<TPDFEncryption> encryption_;
   std::vector<TFontInfo> fontTable_;
+  std::unordered_map<String, Integer> fontKeys_;  // the table's positions by key
   std::vector<TXrefEntry> xrefEntries_;
   std::vector<Integer> pageAnnotations_;
   // The image objects the page draws, in item order.
   std::vector<Integer> pageImages_;
+  // The image objects of the document's pictures, by their position in ImageCRCs.
+  std::vector<Integer> imageObjects_;
   std::vector<TPageNode> pageNodes_;
   Integer nextObject_ = 4;
   Integer contentObject_ = 0;
