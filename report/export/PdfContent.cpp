@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "platform/gui/Colors.h"
 #include "platform/gui/Jpeg.h"
@@ -58,6 +59,20 @@ bool IsImageKind(const TReportItem& item, bool richTextAsImage) {
 
 bool MakesLink(const TReportTextItem& item) {
   return item.Kind == rkText && !item.IsMemo && UpperCase(item.Text).find("HTTP://") != String::npos;
+}
+
+// The lines of a text broken at CR, each with the LF that follows it.
+std::vector<String> TextLines(const String& text) {
+  std::vector<String> lines;
+  std::size_t from = 0;
+  while (from < text.size()) {
+    std::size_t end = text.find('\r', from);
+    if (end == String::npos) end = text.size();
+    lines.push_back(text.substr(from, end - from));
+    from = end + 1;
+    if (from < text.size() && text[from] == '\n') ++from;
+  }
+  return lines;
 }
 
 // The text width in points with the widths of the font's own code page.
@@ -214,13 +229,7 @@ void TPDFFormat::WriteTextItem(TReportTextItem& Item) {
     WriteString(Pt(right, base) + " Td ");
     Double previous = right;
     Integer line = 0;
-    std::size_t from = 0;
-    while (from < text.size()) {
-      std::size_t end = text.find('\r', from);
-      if (end == String::npos) end = text.size();
-      const String piece = text.substr(from, end - from);
-      from = end + 1;
-      if (from < text.size() && text[from] == '\n') ++from;
+    for (const String& piece : TextLines(text)) {
       const Double tw = WidthOf(font, piece);
       const Double start = Item.Alignment == 2 ? right - tw : Item.Alignment == 1 ? right - tw / 2 - w / 2 : x;
       WriteString(Pt(start - previous, 0) + " Td (" + PDFEscape(piece) + ") Tj T*");
@@ -289,13 +298,7 @@ void TPDFFormat::WriteTabbedText(TReportTextItem& Item, const String& Text, Doub
   }
   WriteString(Pt(x, y) + " Td ");
   Double lastMove = x;
-  std::size_t from = 0;
-  while (from < Text.size()) {
-    std::size_t end = Text.find('\r', from);
-    if (end == String::npos) end = Text.size();
-    const String line = Text.substr(from, end - from);
-    from = end + 1;
-    if (from < Text.size() && Text[from] == '\n') ++from;
+  for (const String& line : TextLines(Text)) {
     Double pen = x;
     String run;
     for (std::size_t n = 0; n < line.size(); ++n) {
@@ -531,11 +534,5 @@ void TPDFFormat::WriteImage(Integer ObjectNumber, TBitmap& Bitmap, bool Mask) {
     }
     if (!chunk.empty()) WriteRaw(chunk);
   }
-  FlushStream(ObjectNumber);
-  const Int64 size = StreamLength();
-  WriteString("endstream");
-  WriteString("endobj");
-  WriteObjectHeader(length);
-  WriteString(IntText(size));
-  WriteString("endobj");
+  EndStream(ObjectNumber, length);
 }

@@ -190,11 +190,5 @@ void TPDFFormat::WriteFontFile(Integer ObjectNumber, const std::vector<Byte>& Da
   WriteString("stream");
   BeginStreamBuffer(true);
   WriteRaw(String(reinterpret_cast<const char*>(Data.data()), Data.size()));
-  FlushStream(ObjectNumber);
-  const Int64 size = StreamLength();
-  WriteString("endstream");
-  WriteString("endobj");
-  WriteObjectHeader(length);
-  WriteString(FontNumber(size));
-  WriteString("endobj");
+  EndStream(ObjectNumber, length);
 }

@@ -73,6 +73,16 @@ void TPDFFormat::FlushStream(Integer ObjectNumber) {
   WriteString(String(reinterpret_cast<const char*>(packed.Memory()), static_cast<std::size_t>(packed.Size())));
 }
 
+void TPDFFormat::EndStream(Integer ObjectNumber, Integer LengthObject) {
+  FlushStream(ObjectNumber);
+  const Int64 length = StreamLength();
+  WriteString("endstream");
+  WriteString("endobj");
+  WriteObjectHeader(LengthObject);
+  WriteString(Num(length));
+  WriteString("endobj");
+}
+
 // --- Document ------------------------------------------------------------------------------
 
 void TPDFFormat::BeginDocument() {
@@ -279,13 +289,7 @@ void TPDFFormat::WriteItems(TReportItemList& List) {
 
 void TPDFFormat::EndPage() {
   inherited::EndPage();
-  FlushStream(contentObject_);
-  const Int64 length = StreamLength();
-  WriteString("endstream");
-  WriteString("endobj");
-  WriteObjectHeader(contentLengthObject_);
-  WriteString(Num(length));
-  WriteString("endobj");
+  EndStream(contentObject_, contentLengthObject_);
   WriteObjectHeader(procSetObject_);
   WriteString(pageImages_.empty() ? "[ /PDF /Text ] " : "[ /PDF /Text /ImageC ] ");
   WriteString("endobj");

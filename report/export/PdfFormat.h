@@ -61,6 +61,8 @@ class TPDFFormat : public TExtraFormat {
   void FlushStream(Integer ObjectNumber);
   // Right after FlushStream: the stream's data bytes, as its length object states them.
   Int64 StreamLength() const { return streamBytes_ - 2; }
+  // Flushes the stream, ends it and writes its length object.
+  void EndStream(Integer ObjectNumber, Integer LengthObject);
 
  private:
   struct TPageNode {
