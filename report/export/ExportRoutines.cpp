@@ -28,10 +28,13 @@ Integer Trunc(Double x) { return static_cast<Integer>(std::trunc(x)); }
 String FourDigits(Integer n) { return FormatFloat("0000", n); }
 
 // The format settings with "." as the decimal separator, for numbers in PDF.
+// PDF numbers use no separator but the decimal one, so the fixed defaults serve, made once.
 const TFormatSettings& PointSettings() {
-  thread_local TFormatSettings settings;
-  settings = FormatSettings();
-  settings.DecimalSeparator = '.';
+  static const TFormatSettings settings = [] {
+    TFormatSettings point;
+    point.DecimalSeparator = '.';
+    return point;
+  }();
   return settings;
 }
 

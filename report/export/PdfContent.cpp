@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/gui/Colors.h"
+#include "platform/gui/FontMapping.h"
 #include "platform/gui/Jpeg.h"
 #include "platform/runtime/CodePages.h"
 #include "platform/runtime/Strings.h"
@@ -75,12 +76,29 @@ std::vector<String> TextLines(const String& text) {
   return lines;
 }
 
-// The text width in points with the widths of the font's own code page.
-Double WidthOf(TFont& font, const String& text) {
-  return TextWidthPoints(font, text, TPDFFormat::CharsetCodePage(TPDFFormat::FontCharset(font)));
-}
 
 }  // namespace
+
+// --- Font measures, once per face, style and size -------------------------------------------
+
+Double TPDFFormat::TextWidth(TFont& Font, const String& Text) {
+  const String identity = FontIdentity(Font);
+  auto known = glyphWidths_.find(identity);
+  if (known == glyphWidths_.end())
+    known = glyphWidths_.emplace(identity, GlyphWidths(Font.Name(), Font.Style(), 0, 255, CharsetCodePage(FontCharset(Font))))
+                .first;
+  const std::vector<Integer>& widths = known->second;
+  Double total = 0;
+  for (unsigned char c : Text) total += widths[c];
+  return total * std::abs(Font.Size()) / 1000;
+}
+
+Integer TPDFFormat::LineHeight(TFont& Font) {
+  const String key = FontIdentity(Font) + '\x01' + std::to_string(Font.Height());
+  auto known = lineHeights_.find(key);
+  if (known == lineHeights_.end()) known = lineHeights_.emplace(key, FontLineHeight(Font)).first;
+  return known->second;
+}
 
 // --- First pass --------------------------------------------------------------------------
 
@@ -175,7 +193,7 @@ void TPDFFormat::WriteTextItem(TReportTextItem& Item) {
   const Double w = Points(Item.Width), h = Points(Item.Height);
   const Double base = yTop - s;
   const Double x0 = Points(Item.Left + Item.TextOffset);
-  const Integer leading = FontLineHeight(font) + MicronsToPoints(Item.Leading) - 1;
+  const Integer leading = LineHeight(font) + MicronsToPoints(Item.Leading) - 1;
   underlines_.clear();
 
   String text;
@@ -230,7 +248,7 @@ void TPDFFormat::WriteTextItem(TReportTextItem& Item) {
     Double previous = right;
     Integer line = 0;
     for (const String& piece : TextLines(text)) {
-      const Double tw = WidthOf(font, piece);
+      const Double tw = TextWidth(font, piece);
       const Double start = Item.Alignment == 2 ? right - tw : Item.Alignment == 1 ? right - tw / 2 - w / 2 : x;
       WriteString(Pt(start - previous, 0) + " Td (" + PDFEscape(piece) + ") Tj T*");
       previous = start;
@@ -240,7 +258,7 @@ void TPDFFormat::WriteTextItem(TReportTextItem& Item) {
     }
     CloseTextRun(true, false);
   } else {
-    const Double tw = WidthOf(font, text);
+    const Double tw = TextWidth(font, text);
     const Double start = Item.Alignment == 2 ? x + w - tw : Item.Alignment == 1 ? (w - tw) / 2 + x : x0;
     const auto openArray = [&] {
       WriteString(Pt(start, base) + " Td");
@@ -307,7 +325,7 @@ void TPDFFormat::WriteTabbedText(TReportTextItem& Item, const String& Text, Doub
       if (!tab && n + 1 < line.size()) continue;
       WriteString(Pt(pen - lastMove, 0) + " Td (" + PDFEscape(run) + ") Tj ");
       lastMove = pen;
-      pen += WidthOf(Font, run);
+      pen += TextWidth(Font, run);
       run.clear();
       if (!tab) continue;
       const auto stop = std::find_if(stops.begin(), stops.end(), [&](Double at) { return x + at >= pen; });
@@ -327,7 +345,7 @@ void TPDFFormat::WriteRichTextItem(TReportRichTextItem& Item) {
   text = ReplaceText(text, "\n", "");
   WriteString("BT");
   WriteString("/F" + IntText(RegisterFont(arial)) + " 9 Tf");
-  WriteString(IntText(FontLineHeight(arial)) + " TL");
+  WriteString(IntText(LineHeight(arial)) + " TL");
   WriteString(F(Points(Item.Left + Item.TextOffset)) + " " + IntText(pageHeightPt_ - MicronsToPoints(Item.Top) - 10) +
               " Td (" + text + ") Tj ");
   WriteString("ET");

@@ -68,7 +68,21 @@ int TPDFFormat::CharsetCodePage(Integer Charset) {
   }
 }
 
+String TPDFFormat::FontIdentity(TFont& Font) {
+  return Font.Name() + '\x01' + static_cast<char>(Font.Style().Bits()) + static_cast<char>(Font.Charset());
+}
+
 Integer TPDFFormat::RegisterFont(TFont& Font) {
+  // Every text registers its font: a face, style and charset met before skips the metrics.
+  const String identity = FontIdentity(Font);
+  const auto met = fontIndexes_.find(identity);
+  if (met != fontIndexes_.end()) return met->second;
+  const Integer index = AddFont(Font);
+  fontIndexes_.emplace(identity, index);
+  return index;
+}
+
+Integer TPDFFormat::AddFont(TFont& Font) {
   Integer flags = 0;
   const bool trueType = GetPDFFontFlags(Font, flags);
   const String baseFont = BaseFontName(Font, trueType);

@@ -94,6 +94,9 @@ void TPDFFormat::BeginDocument() {
   fontKeys_.clear();
   imageObjects_.clear();
   pageNodes_.clear();
+  fontIndexes_.clear();
+  glyphWidths_.clear();
+  lineHeights_.clear();
   xrefEntries_.clear();
   pageAnnotations_.clear();
   pageImages_.clear();
@@ -151,6 +154,9 @@ void TPDFFormat::FreeDocumentState() {
   encryption_.reset();
   fontTable_.clear();
   fontKeys_.clear();
+  fontIndexes_.clear();
+  glyphWidths_.clear();
+  lineHeights_.clear();
   imageObjects_.clear();
   xrefEntries_.clear();
   pageAnnotations_.clear();

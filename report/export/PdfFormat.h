@@ -81,6 +81,12 @@ class TPDFFormat : public TExtraFormat {
   void WriteXrefAndTrailer(Integer EncryptionObject);
   void FreeDocumentState();
 
+  // A font's face, style and charset, which its widths and resource depend on.
+  static String FontIdentity(TFont& Font);
+  Integer AddFont(TFont& Font);
+  // The text's width in points with its font's widths; the font's line height in points.
+  Double TextWidth(TFont& Font, const String& Text);
+  Integer LineHeight(TFont& Font);
   void WriteFonts();
   void WriteFontWidths(const TFontInfo& Font);
   void WriteEncoding(Integer ObjectNumber, const TFontInfo& Font);
@@ -119,6 +125,10 @@ class TPDFFormat : public TExtraFormat {
   std::unique_ptr<TPDFEncryption> encryption_;
   std::vector<TFontInfo> fontTable_;
   std::unordered_map<String, Integer> fontKeys_;  // the table's positions by key
+  // Measures by face, style and charset (and size): asked for by every text.
+  std::unordered_map<String, Integer> fontIndexes_;
+  std::unordered_map<String, std::vector<Integer>> glyphWidths_;
+  std::unordered_map<String, Integer> lineHeights_;
   std::vector<TXrefEntry> xrefEntries_;
   std::vector<Integer> pageAnnotations_;
   // The image objects the page draws, in item order.
