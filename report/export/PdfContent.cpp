@@ -149,7 +149,8 @@ void TPDFFormat::WritePageContent(TReportItemList& List) {
     TReportItem& item = *List.Item(n);
     if (item.Kind != rkText) CloseTextRun(true, false);
     if (IsImageKind(item, options_->RichTextAsImage)) {
-      if (image < pageImages_.size()) WriteImageItem(item, pageImages_[image++]);
+      const Integer object = image < pageImages_.size() ? pageImages_[image++] : 0;
+      if (object != 0) WriteImageItem(item, object);
     } else if (item.Kind == rkText) {
       WriteTextItem(static_cast<TReportTextItem&>(item));
     } else if (item.Kind == rkRichText) {
@@ -471,6 +472,8 @@ Integer TPDFFormat::PrepareImage(TReportItem& Item) {
   const TRect box{0, 0, MicronsToPixels(Item.Width, ppi), MicronsToPixels(Item.Height, ppi)};
   bool mask = false;
   if (Item.Kind == rkImage || Item.Kind == rkBarCode) {
+    const TGraphic* graphic = static_cast<TReportImageItem&>(Item).Picture()->Graphic();
+    if (!graphic || graphic->Empty()) return 0;
     const bool natural = Item.Kind == rkBarCode || !options_->ScaleImages;
     bitmap.SetSize(box.Width(), box.Height());
     ClearBitmap(bitmap);
@@ -486,7 +489,7 @@ Integer TPDFFormat::PrepareImage(TReportItem& Item) {
     ClearBitmap(bitmap);
     DrawRichTextItem(&bitmap, bitmap.Canvas(), ppi, true, box, static_cast<TReportRichTextItem&>(Item));
   }
-  if (bitmap.Empty()) bitmap.SetSize(1, 1);  // a picture that cannot be drawn leaves its area empty
+  if (bitmap.Empty() || bitmap.Width() == 0 || bitmap.Height() == 0) return 0;  // its area stays empty
 
   const int known = FindImageCRC(bitmap, String(), true);
   if (known >= 0) return imageObjects_[static_cast<std::size_t>(known)];

@@ -277,9 +277,10 @@ void TPDFFormat::WriteItems(TReportItemList& List) {
       fonts += "/F" + Num(static_cast<Int64>(n)) + " " + fontTable_[n].ObjectNumber + " 0 R ";
     WriteString(fonts + ">>");
   }
-  if (!pageImages_.empty()) {
+  if (std::any_of(pageImages_.begin(), pageImages_.end(), [](Integer image) { return image != 0; })) {
     String images = "/XObject << ";
-    for (Integer image : pageImages_) images += "/Im" + Num(image) + " " + Ref(image) + " ";
+    for (Integer image : pageImages_)
+      if (image != 0) images += "/Im" + Num(image) + " " + Ref(image) + " ";
     WriteString(images + ">>");
   }
   WriteString("/ProcSet " + Ref(procSetObject_));

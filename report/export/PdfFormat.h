@@ -109,6 +109,7 @@ class TPDFFormat : public TExtraFormat {
   void QuarterEllipseCurve(Double x0, Double y0, Double x1, Double y1, Double rx, Double ry);
   void EllipsePath(Double x, Double yTop, Double w, Double h);
   void RoundRectPath(Double x, Double yTop, Double w, Double h, Double rx, Double ry);
+  // The image object of the item's picture, written when new; 0 when there is nothing to draw.
   Integer PrepareImage(TReportItem& Item);
   void WriteImage(Integer ObjectNumber, TBitmap& Bitmap, bool Mask);
 
@@ -131,7 +132,7 @@ class TPDFFormat : public TExtraFormat {
   std::unordered_map<String, Integer> lineHeights_;
   std::vector<TXrefEntry> xrefEntries_;
   std::vector<Integer> pageAnnotations_;
-  // The image objects the page draws, in item order.
+  // The image objects the page draws, in item order; 0 for a picture that cannot be drawn.
   std::vector<Integer> pageImages_;
   // The image objects of the document's pictures, by their position in ImageCRCs.
   std::vector<Integer> imageObjects_;

@@ -131,4 +131,14 @@ TEST_F(PdfImagesTest, APictureOnEveryPageIsOneObjectAndATransparentOneHasItsColo
   EXPECT_EQ(Run("pdftotext " + Quoted(file_) + " -").find("rror"), std::string::npos);
 }
 
+TEST_F(PdfImagesTest, APictureThatCannotBeDrawnLeavesItsAreaEmpty) {
+  Begin();
+  TReportImageItem* empty = writer_.AddImageItem(kTop, 20000, 20000, 40000);
+  empty->Kind = rkImage;  // no picture at all
+  Picture(kTop + 30000, 40, 30);
+  const std::string content = Content(Finish("empty.pdf"));
+  EXPECT_EQ(Listed().size(), 1u);
+  EXPECT_EQ(std::count(content.begin(), content.end(), 'D'), 1) << content;  // one "Do"
+}
+
 }  // namespace
