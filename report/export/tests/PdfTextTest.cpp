@@ -10,6 +10,7 @@
 #include "platform/gui/FontMapping.h"
 #include "platform/runtime/CodePages.h"
 #include "platform/runtime/ZStreams.h"
+#include "report/export/ExtraDeviceRichEdit.h"
 #include "report/export/PdfEncodingDifferences.h"
 #include "report/export/tests/PdfItemsFixture.h"
 
@@ -305,6 +306,38 @@ TEST_F(PdfTextTest, EncryptedLinksAndFontFilesDecryptToTheirPlainBytes) {
   const std::string inflated =
       ZDecompressStr(std::string(reinterpret_cast<const char*>(data.Memory()), static_cast<std::size_t>(data.Size())));
   EXPECT_EQ(inflated, std::string(face.begin(), face.end()));
+}
+
+TEST_F(PdfTextTest, RichTextIsPlainArialTextOrAPictureOfItself) {
+  TStringStream rtf(R"({\rtf1\ansi{\fonttbl{\f0 Arial;}}\f0\fs20 General (ledger)\par costs\par})");
+  for (bool asImage : {false, true}) {
+    SCOPED_TRACE(asImage);
+    out_.Clear();
+    Options().RichTextAsImage = asImage;
+    Options().RichEditPixelFormat = pf1bit;
+    Begin();
+    TReportRichTextItem* item = writer_.AddRichTextItem(kTop, 20000, 10000, 60000);
+    item->Kind = rkRichText;
+    auto richEdit = std::make_unique<TExtraDeviceRichEdit>(&rtf);
+    richEdit->EndCharPos = 100;
+    item->SetRichEdit(std::move(richEdit));
+    const std::string content = Content(Finish("rich.pdf"));
+    const std::string text = Run("pdftotext " + Quoted(file_) + " -");
+    if (asImage) {
+      // Drawn at 300 dots per inch, one bit per pixel: a picture of 60 x 10 mm, no text.
+      const std::string images = Run("pdfimages -list " + Quoted(file_));
+      EXPECT_NE(images.find("image     709   118  gray    1   1"), std::string::npos) << images;
+      EXPECT_EQ(text.find("costs"), std::string::npos);
+    } else {
+      // At the item's left, the top in whole points less 10: 792 - 57 - 10 = 725; the
+      // parentheses escaped, each paragraph on a line of its own.
+      EXPECT_NE(content.find("BT\r\n/F0 9 Tf\r\n"), std::string::npos) << content;
+      EXPECT_NE(content.find("56.6929 725 Td (General \\(ledger\\)) Tj T* (costs) Tj \r\nET\r\n"),
+                std::string::npos)
+          << content;
+      EXPECT_NE(text.find("General (ledger)\ncosts"), std::string::npos) << text;
+    }
+  }
 }
 
 }  // namespace
