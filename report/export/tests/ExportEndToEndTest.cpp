@@ -206,11 +206,12 @@ TEST_F(ExportEndToEndTest, TheJournalInPDFReadsBackAsItPrinted) {
   EXPECT_EQ(status, 0) << check;
 
   const auto points = [](double microns) { return microns * 0.0393701 * 72 / 1000; };
-  const std::string firstPage = printtest::Run("pdftotext -f 1 -l 1 " + pdftest::Quoted(file) + " -");
+  std::vector<std::string> layouts;
   for (std::size_t page = 0; page < dumped.size(); ++page) {
     SCOPED_TRACE("page " + std::to_string(page + 1));
     const std::string pageArgs = " -f " + std::to_string(page + 1) + " -l " + std::to_string(page + 1) + " ";
     const std::string layout = printtest::Run("pdftotext -layout" + pageArgs + pdftest::Quoted(file) + " -");
+    layouts.push_back(layout);
     std::size_t at = 0;
     for (const std::string& text : DumpedTexts(dumped[page])) {
       if (text.empty()) continue;
@@ -272,27 +273,41 @@ TEST_F(ExportEndToEndTest, TheJournalInPDFReadsBackAsItPrinted) {
   const auto everyPage = std::count_if(pagesByObject.begin(), pagesByObject.end(),
                                        [](const auto& entry) { return entry.second.size() == 8; });
   EXPECT_EQ(everyPage, 1);
-  const std::string images = folder_.File("img");
-  printtest::Run("pdfimages -png -f 1 -l 1 " + pdftest::Quoted(file) + " " + pdftest::Quoted(images));
-  int read = 0;
-  for (int n = 0; n < 40; ++n) {
-    char name[32];
-    std::snprintf(name, sizeof name, "-%03d.png", n);
-    QImage image(QString::fromStdString(images + name));
-    if (image.isNull() || (image.width() == 60 && image.height() == 30)) continue;  // the logo
-    // A quiet zone round the symbol, which the page has and the picture lacks.
-    QImage framed(image.width() + 40, image.height() + 40, QImage::Format_RGB32);
-    framed.fill(Qt::white);
-    QPainter(&framed).drawImage(20, 20, image);
-    const std::string png = images + "-framed.png";
-    framed.save(QString::fromStdString(png));
-    const std::vector<std::string> symbols = barcodetest::ZbarRead(png);
-    ASSERT_EQ(symbols.size(), 1u) << name;
-    EXPECT_EQ(symbols[0].rfind("CODE-128:", 0), 0u);
-    EXPECT_NE(firstPage.find(symbols[0].substr(9)), std::string::npos) << symbols[0];
-    ++read;
+  // Each page's bar codes, extracted, read back as GLCODE texts of that page.
+  for (std::size_t page = 0; page < dumped.size(); ++page) {
+    SCOPED_TRACE("bar codes of page " + std::to_string(page + 1));
+    const std::string images = folder_.File("img" + std::to_string(page + 1));
+    const std::string no = std::to_string(page + 1);
+    printtest::Run("pdfimages -png -f " + no + " -l " + no + " " + pdftest::Quoted(file) + " " +
+                   pdftest::Quoted(images));
+    int read = 0;
+    for (int n = 0;; ++n) {
+      char name[32];
+      std::snprintf(name, sizeof name, "-%03d.png", n);
+      QImage image(QString::fromStdString(images + name));
+      if (image.isNull()) break;
+      if (image.width() == 60 && image.height() == 30) continue;  // the logo
+      // A quiet zone round the symbol, which the page has and the picture lacks; modules of
+      // one screen pixel enlarged four times, pixel for pixel, for the reader.
+      const QImage large = image.scaled(image.width() * 4, image.height() * 4, Qt::IgnoreAspectRatio,
+                                        Qt::FastTransformation);
+      QImage framed(large.width() + 80, large.height() + 80, QImage::Format_RGB32);
+      framed.fill(Qt::white);
+      QPainter(&framed).drawImage(40, 40, large);
+      const std::string png = images + "-framed.png";
+      framed.save(QString::fromStdString(png));
+      const std::vector<std::string> symbols = barcodetest::ZbarRead(png);
+      ASSERT_EQ(symbols.size(), 1u) << name << " " << image.width() << "x" << image.height();
+      EXPECT_EQ(symbols[0].rfind("CODE-128:", 0), 0u);
+      EXPECT_NE(layouts[page].find(symbols[0].substr(9)), std::string::npos) << symbols[0];
+      ++read;
+    }
+    const std::string& dump = dumped[page];
+    std::size_t barCodes = 0;
+    for (std::size_t at = dump.find("TppDrawBarCode "); at != std::string::npos; at = dump.find("TppDrawBarCode ", at + 1))
+      ++barCodes;
+    EXPECT_EQ(static_cast<std::size_t>(read), barCodes);
   }
-  EXPECT_GT(read, 0);
 
   const std::string qdf = folder_.File("journal.qdf");
   pdftest::Qpdf("--qdf --object-streams=disable " + pdftest::Quoted(file) + " " + pdftest::Quoted(qdf));
