@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/gui/BitmapCanvas.h"
@@ -200,14 +201,29 @@ String ColorToMaskRange(TColor Color) {
   return r + " " + r + " " + g + " " + g + " " + b + " " + b;
 }
 
+// A PDF writes numbers by the thousand: they are printed directly. c / 255 never lies half
+// way between two thousandths, so printing rounds it as the "0.000" picture does.
 String ColorToPDF(TColor Color) {
   const TRgb c = RgbOf(Color);
-  const TFormatSettings& point = PointSettings();
-  return FormatFloat("0.000", c.R / 255.0, point) + " " + FormatFloat("0.000", c.G / 255.0, point) + " " +
-         FormatFloat("0.000", c.B / 255.0, point);
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f %.3f %.3f", c.R / 255.0, c.G / 255.0, c.B / 255.0);
+  return text;
 }
 
-String FloatToPDF(Double x) { return FormatFloat("#0.0###", x, PointSettings()); }
+String FloatToPDF(Double x) {
+  // Printing rounds the exact binary value half to even, the picture half away from zero:
+  // they differ only half way between two ten-thousandths, and near zero in the sign.
+  const Double scaled = std::abs(x) * 10000;
+  if (scaled - std::floor(scaled) == 0.5 || scaled < 0.5 || !std::isfinite(x))
+    return FormatFloat("#0.0###", x, PointSettings());
+  char text[48];
+  std::snprintf(text, sizeof text, "%.4f", x);
+  String result = text;
+  std::size_t end = result.size();
+  while (result[end - 1] == '0' && result[end - 2] != '.') --end;
+  result.resize(end);
+  return result;
+}
 
 namespace {
 

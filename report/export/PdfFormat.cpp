@@ -196,7 +196,10 @@ void TPDFFormat::WritePageTree() {
     WriteObjectHeader(node.Object);
     WriteString("<< /Type /Pages ");
     String pages = "/Kids [";
-    for (Integer page : node.Pages) pages += " " + Ref(page);
+    for (Integer page : node.Pages) {
+      pages += ' ';
+      pages += Ref(page);
+    }
     WriteString(pages + " ] ");
     WriteString("/Count " + Num(static_cast<Int64>(node.Pages.size())) + " ");
     WriteString("/Parent " + Ref(kPageTreeObject) + " >> ");
