@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 
 #include "platform/gui/BitmapCanvas.h"
 #include "platform/gui/DeviceCaps.h"
@@ -204,10 +205,14 @@ String ColorToMaskRange(TColor Color) {
 // A PDF writes numbers by the thousand: they are printed directly. c / 255 never lies half
 // way between two thousandths, so printing rounds it as the "0.000" picture does.
 String ColorToPDF(TColor Color) {
+  // A page writes the same few colours over and over: each thread keeps the last ones.
+  thread_local std::unordered_map<TColor, String> known;
+  if (const auto found = known.find(Color); found != known.end()) return found->second;
   const TRgb c = RgbOf(Color);
   char text[32];
   std::snprintf(text, sizeof text, "%.3f %.3f %.3f", c.R / 255.0, c.G / 255.0, c.B / 255.0);
-  return text;
+  if (known.size() >= 64) known.clear();
+  return known.emplace(Color, text).first->second;
 }
 
 String FloatToPDF(Double x) {
