@@ -825,7 +825,10 @@ TTextMetric TCanvas::TextMetrics() {
   tm.tmUnderlined = font_->Style().Contains(fsUnderline);
   tm.tmStruckOut = font_->Style().Contains(fsStrikeOut);
   const bool fixed = QFontInfo(f).fixedPitch();
-  tm.tmPitchAndFamily = static_cast<Byte>((fixed ? 0 : TMPF_FIXED_PITCH) | TMPF_VECTOR | TMPF_TRUETYPE);
+  // Only a file with TrueType outlines is a TrueType font; a CFF-outline face is not.
+  const TFontFile file = FontFileFor(font_->Name(), font_->Style());
+  tm.tmPitchAndFamily = static_cast<Byte>((fixed ? 0 : TMPF_FIXED_PITCH) | TMPF_VECTOR |
+                                          (file.TrueTypeOutlines ? TMPF_TRUETYPE : 0) | file.Family);
   tm.tmCharSet = IsSymbolFace(font_->Name()) ? SYMBOL_CHARSET : ANSI_CHARSET;
   const Integer dpi = DeviceCaps(88);
   tm.tmDigitizedAspectX = tm.tmDigitizedAspectY = dpi;

@@ -9,9 +9,11 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <mutex>
 
 #include "platform/gui/TextCodec.h"
+#include "platform/runtime/CodePages.h"
 #include "platform/runtime/Strings.h"
 
 namespace {
@@ -163,9 +165,28 @@ QFont MakeQFont(const TFont& font) {
   return q;
 }
 
-TFontFile FontFileFor(const String& face, TFontStyles style) {
+namespace {
+
+// PANOSE first, then the pitch, then the name: the family a metric reports for the face.
+Byte FamilyOf(const String& face, const String& family, FT_Face ftFace) {
+  if (IsSymbolFace(face)) return FF_DECORATIVE;
+  if (const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(ftFace, FT_SFNT_OS2))) {
+    const FT_Byte kind = os2->panose[0], serif = os2->panose[1], proportion = os2->panose[3];
+    if (kind == 2 && proportion == 9) return FF_MODERN;
+    if (kind == 2 && serif >= 2 && serif <= 10) return FF_ROMAN;
+    if (kind == 2 && serif >= 11 && serif <= 15) return FF_SWISS;
+    if (kind == 3) return FF_SCRIPT;
+    if (kind == 4 || kind == 5) return FF_DECORATIVE;
+  }
+  if (FT_IS_FIXED_WIDTH(ftFace)) return FF_MODERN;
+  const String upper = UpperCase(family);
+  const bool serifName = (upper.find("SERIF") != String::npos && upper.find("SANS") == String::npos) ||
+                         upper.find("ROMAN") != String::npos || upper.find("TIMES") != String::npos;
+  return serifName ? FF_ROMAN : FF_SWISS;
+}
+
+TFontFile LookUpFontFile(const String& face, TFontStyles style) {
   TFontFile result;
-  std::lock_guard lock(FontLibraryMutex());
   FcPattern* pattern = FcPatternCreate();
   const String family = SubstituteFamily(face);
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
@@ -190,10 +211,41 @@ TFontFile FontFileFor(const String& face, TFontStyles style) {
   FT_Face ftFace = nullptr;
   if (FT_New_Face(library, result.FileName.c_str(), result.FaceIndex, &ftFace) == 0) {
     result.FsType = FT_Get_FSType_Flags(ftFace);
+    FT_ULong length = 0;
+    result.TrueTypeOutlines = FT_IS_SFNT(ftFace) &&
+                              FT_Load_Sfnt_Table(ftFace, FT_MAKE_TAG('g', 'l', 'y', 'f'), 0, nullptr, &length) == 0;
+    result.Collection = ftFace->num_faces > 1;
+    result.Family = FamilyOf(face, family, ftFace);
     FT_Done_Face(ftFace);
   }
   FT_Done_FreeType(library);
   return result;
+}
+
+String FaceKey(const String& face, TFontStyles style, int codePage = 0) {
+  return UpperCase(face) + "|" + std::to_string(style.Bits() & 3) + "|" + std::to_string(codePage);
+}
+
+// The Unicode character a byte of a non-symbol face's text stands for in the code page.
+char32_t CodePageCharToUnicode(unsigned char c, int codePage) {
+  if (codePage == 1252 || !IsSupportedCodePage(codePage)) return detail::Cp1252ToUnicode(c);
+  const String utf8 = ToUtf8(String(1, static_cast<char>(c)), codePage);
+  const auto* b = reinterpret_cast<const unsigned char*>(utf8.data());
+  if (utf8.size() == 1) return b[0];
+  if (utf8.size() == 2) return ((b[0] & 0x1Fu) << 6) | (b[1] & 0x3Fu);
+  if (utf8.size() == 3) return ((b[0] & 0x0Fu) << 12) | ((b[1] & 0x3Fu) << 6) | (b[2] & 0x3Fu);
+  return '?';
+}
+
+}  // namespace
+
+TFontFile FontFileFor(const String& face, TFontStyles style) {
+  static std::map<String, TFontFile> known;
+  std::lock_guard lock(FontLibraryMutex());
+  const String key = FaceKey(face, style);
+  auto found = known.find(key);
+  if (found == known.end()) found = known.emplace(key, LookUpFontFile(face, style)).first;
+  return found->second;
 }
 
 std::vector<Byte> FontFileData(const String& face, TFontStyles style) {
@@ -203,26 +255,35 @@ std::vector<Byte> FontFileData(const String& face, TFontStyles style) {
   return std::vector<Byte>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::vector<Integer> GlyphWidths(const String& face, TFontStyles style, Byte first, Byte last) {
-  std::vector<Integer> widths;
-  if (last < first) return widths;
-  widths.assign(static_cast<size_t>(last - first + 1), 0);
+std::vector<Integer> GlyphWidths(const String& face, TFontStyles style, Byte first, Byte last, int codePage) {
+  static std::map<String, std::vector<Integer>> known;
+  if (last < first) return {};
+  if (IsSymbolFace(face)) codePage = 1252;
   const TFontFile file = FontFileFor(face, style);
-  if (file.FileName.empty()) return widths;
   std::lock_guard lock(FontLibraryMutex());
-  FT_Library library = nullptr;
-  if (FT_Init_FreeType(&library) != 0) return widths;
-  FT_Face ftFace = nullptr;
-  if (FT_New_Face(library, file.FileName.c_str(), file.FaceIndex, &ftFace) == 0) {
-    const double unitsPerEm = ftFace->units_per_EM ? ftFace->units_per_EM : 1000;
-    for (int c = first; c <= last; ++c) {
-      const FT_UInt glyph = FT_Get_Char_Index(ftFace, FaceCharToUnicode(face, static_cast<unsigned char>(c)));
-      if (FT_Load_Glyph(ftFace, glyph, FT_LOAD_NO_SCALE) != 0) continue;
-      widths[static_cast<size_t>(c - first)] =
-          static_cast<Integer>(std::lround(ftFace->glyph->advance.x * 1000.0 / unitsPerEm));
+  const String key = FaceKey(face, style, codePage);
+  auto found = known.find(key);
+  if (found == known.end()) {
+    std::vector<Integer> widths(256, 0);
+    FT_Library library = nullptr;
+    if (!file.FileName.empty() && FT_Init_FreeType(&library) == 0) {
+      FT_Face ftFace = nullptr;
+      if (FT_New_Face(library, file.FileName.c_str(), file.FaceIndex, &ftFace) == 0) {
+        const double unitsPerEm = ftFace->units_per_EM ? ftFace->units_per_EM : 1000;
+        for (int c = 0; c <= 255; ++c) {
+          const auto byte = static_cast<unsigned char>(c);
+          const char32_t unicode =
+              IsSymbolFace(face) ? FaceCharToUnicode(face, byte) : CodePageCharToUnicode(byte, codePage);
+          const FT_UInt glyph = FT_Get_Char_Index(ftFace, unicode);
+          if (FT_Load_Glyph(ftFace, glyph, FT_LOAD_NO_SCALE) != 0) continue;
+          widths[static_cast<size_t>(c)] =
+              static_cast<Integer>(std::lround(ftFace->glyph->advance.x * 1000.0 / unitsPerEm));
+        }
+        FT_Done_Face(ftFace);
+      }
+      FT_Done_FreeType(library);
     }
-    FT_Done_Face(ftFace);
+    found = known.emplace(key, std::move(widths)).first;
   }
-  FT_Done_FreeType(library);
-  return widths;
+  return std::vector<Integer>(found->second.begin() + first, found->second.begin() + last + 1);
 }

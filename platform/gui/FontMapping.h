@@ -31,19 +31,28 @@ char16_t FaceCharToUnicode(const String& face, unsigned char c);
 // positive: cell height).
 QFont MakeQFont(const TFont& font);
 
+// The family bits of a text metric's pitch-and-family byte.
+constexpr Byte FF_DONTCARE = 0x00, FF_ROMAN = 0x10, FF_SWISS = 0x20, FF_MODERN = 0x30, FF_SCRIPT = 0x40,
+               FF_DECORATIVE = 0x50;
+
 struct TFontFile {
   String FileName;    // empty when no file matched
   Integer FaceIndex = 0;
   Word FsType = 0;    // the OS/2 table's embedding permissions
+  bool TrueTypeOutlines = false;  // glyf outlines, not CFF
+  bool Collection = false;        // one face of a .ttc file
+  Byte Family = FF_DONTCARE;      // from the file's PANOSE data, else its pitch and name
   // Installable or editable or preview-and-print embedding is allowed; restricted is not.
   bool EmbeddingAllowed() const { return (FsType & 0x000F) != 0x0002; }
 };
 
-// The file drawn for a face and style, through the substitution table and fontconfig.
+// The file drawn for a face and style, through the substitution table and fontconfig;
+// looked up once per face and style.
 TFontFile FontFileFor(const String& face, TFontStyles style);
 // The whole font file, for embedding; empty when there is none.
 std::vector<Byte> FontFileData(const String& face, TFontStyles style);
-// Advance widths of the Windows-1252 characters first..last (symbol faces through their
-// map) in units of 1/1000 em, as measured at a height of -1000.
+// Advance widths of the characters first..last of an ANSI code page (symbol faces through
+// their map) in units of 1/1000 em, as measured at a height of -1000; measured once per face,
+// style and code page.
 std::vector<Integer> GlyphWidths(const String& face, TFontStyles style, Byte first = 32,
-                                 Byte last = 255);
+                                 Byte last = 255, int codePage = 1252);

@@ -5,6 +5,7 @@
 #include <iconv.h>
 
 #include <array>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -220,3 +221,11 @@ String WideToUtf8(const WideString& text) {
   }
   return out;
 }
+
+namespace {
+std::atomic<int> ansiCodePage{1252};
+}  // namespace
+
+int AnsiCodePage() { return ansiCodePage.load(); }
+
+void SetAnsiCodePage(int codePage) { ansiCodePage.store(codePage); }

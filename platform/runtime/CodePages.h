@@ -22,3 +22,19 @@ String WideToAnsi(const WideString& text);
 
 // UTF-16 -> UTF-8; a lone surrogate becomes U+FFFD.
 String WideToUtf8(const WideString& text);
+
+// The system's ANSI code page, which fonts of the default charset are taken to use: 1252
+// unless changed. Process-wide; a test changes it through AnsiCodePageScope.
+int AnsiCodePage();
+void SetAnsiCodePage(int codePage);
+
+class AnsiCodePageScope {
+ public:
+  explicit AnsiCodePageScope(int codePage) : saved_(AnsiCodePage()) { SetAnsiCodePage(codePage); }
+  ~AnsiCodePageScope() { SetAnsiCodePage(saved_); }
+  AnsiCodePageScope(const AnsiCodePageScope&) = delete;
+  AnsiCodePageScope& operator=(const AnsiCodePageScope&) = delete;
+
+ private:
+  int saved_;
+};

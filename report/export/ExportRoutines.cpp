@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <unordered_map>
 
 #include "platform/gui/BitmapCanvas.h"
 #include "platform/gui/DeviceCaps.h"
@@ -28,10 +30,13 @@ Integer Trunc(Double x) { return static_cast<Integer>(std::trunc(x)); }
 String FourDigits(Integer n) { return FormatFloat("0000", n); }
 
 // The format settings with "." as the decimal separator, for numbers in PDF.
+// PDF numbers use no separator but the decimal one, so the fixed defaults serve, made once.
 const TFormatSettings& PointSettings() {
-  thread_local TFormatSettings settings;
-  settings = FormatSettings();
-  settings.DecimalSeparator = '.';
+  static const TFormatSettings settings = [] {
+    TFormatSettings point;
+    point.DecimalSeparator = '.';
+    return point;
+  }();
   return settings;
 }
 
@@ -197,14 +202,33 @@ String ColorToMaskRange(TColor Color) {
   return r + " " + r + " " + g + " " + g + " " + b + " " + b;
 }
 
+// A PDF writes numbers by the thousand: they are printed directly. c / 255 never lies half
+// way between two thousandths, so printing rounds it as the "0.000" picture does.
 String ColorToPDF(TColor Color) {
+  // A page writes the same few colours over and over: each thread keeps the last ones.
+  thread_local std::unordered_map<TColor, String> known;
+  if (const auto found = known.find(Color); found != known.end()) return found->second;
   const TRgb c = RgbOf(Color);
-  const TFormatSettings& point = PointSettings();
-  return FormatFloat("0.000", c.R / 255.0, point) + " " + FormatFloat("0.000", c.G / 255.0, point) + " " +
-         FormatFloat("0.000", c.B / 255.0, point);
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f %.3f %.3f", c.R / 255.0, c.G / 255.0, c.B / 255.0);
+  if (known.size() >= 64) known.clear();
+  return known.emplace(Color, text).first->second;
 }
 
-String FloatToPDF(Double x) { return FormatFloat("#0.0###", x, PointSettings()); }
+String FloatToPDF(Double x) {
+  // Printing rounds the exact binary value half to even, the picture half away from zero:
+  // they differ only half way between two ten-thousandths, and near zero in the sign.
+  const Double scaled = std::abs(x) * 10000;
+  if (scaled - std::floor(scaled) == 0.5 || scaled < 0.5 || !std::isfinite(x))
+    return FormatFloat("#0.0###", x, PointSettings());
+  char text[48];
+  std::snprintf(text, sizeof text, "%.4f", x);
+  String result = text;
+  std::size_t end = result.size();
+  while (result[end - 1] == '0' && result[end - 2] != '.') --end;
+  result.resize(end);
+  return result;
+}
 
 namespace {
 
@@ -222,8 +246,8 @@ Integer FontLineHeight(TFont& Font) {
   return Trunc(PixelsToPoints(96.0 / ScreenPixelsPerInch * (tm.tmAscent + tm.tmDescent + tm.tmExternalLeading)));
 }
 
-Double TextWidthPoints(TFont& Font, const String& s) {
-  const std::vector<Integer> widths = GlyphWidths(Font.Name(), Font.Style(), 0, 255);
+Double TextWidthPoints(TFont& Font, const String& s, int CodePage) {
+  const std::vector<Integer> widths = GlyphWidths(Font.Name(), Font.Style(), 0, 255, CodePage);
   const Double size = std::abs(Font.Size());
   Double total = 0;
   for (unsigned char c : s)

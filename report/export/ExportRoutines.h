@@ -66,7 +66,8 @@ String ColorToPDF(TColor Color);
 String FloatToPDF(Double x);
 
 Integer FontLineHeight(TFont& Font);
-Double TextWidthPoints(TFont& Font, const String& s);
+// With the widths of the characters the bytes stand for in the ANSI code page.
+Double TextWidthPoints(TFont& Font, const String& s, int CodePage = 1252);
 
 struct TLogPalette {
   Word palVersion = 0x300;

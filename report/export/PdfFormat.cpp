@@ -73,6 +73,16 @@ void TPDFFormat::FlushStream(Integer ObjectNumber) {
   WriteString(String(reinterpret_cast<const char*>(packed.Memory()), static_cast<std::size_t>(packed.Size())));
 }
 
+void TPDFFormat::EndStream(Integer ObjectNumber, Integer LengthObject) {
+  FlushStream(ObjectNumber);
+  const Int64 length = StreamLength();
+  WriteString("endstream");
+  WriteString("endobj");
+  WriteObjectHeader(LengthObject);
+  WriteString(Num(length));
+  WriteString("endobj");
+}
+
 // --- Document ------------------------------------------------------------------------------
 
 void TPDFFormat::BeginDocument() {
@@ -81,7 +91,12 @@ void TPDFFormat::BeginDocument() {
   ItemsToExport = options_->ItemsToExport;
 
   fontTable_.clear();
+  fontKeys_.clear();
+  imageObjects_.clear();
   pageNodes_.clear();
+  fontIndexes_.clear();
+  glyphWidths_.clear();
+  lineHeights_.clear();
   xrefEntries_.clear();
   pageAnnotations_.clear();
   pageImages_.clear();
@@ -115,6 +130,7 @@ void TPDFFormat::BeginDocument() {
 }
 
 void TPDFFormat::EndDocument() {
+  WriteFonts();
   WriteInformation();
   WritePageTree();
   Integer encryptionObject = 0;
@@ -137,6 +153,11 @@ void TPDFFormat::AbandonDocument() {
 void TPDFFormat::FreeDocumentState() {
   encryption_.reset();
   fontTable_.clear();
+  fontKeys_.clear();
+  fontIndexes_.clear();
+  glyphWidths_.clear();
+  lineHeights_.clear();
+  imageObjects_.clear();
   xrefEntries_.clear();
   pageAnnotations_.clear();
   pageImages_.clear();
@@ -175,7 +196,10 @@ void TPDFFormat::WritePageTree() {
     WriteObjectHeader(node.Object);
     WriteString("<< /Type /Pages ");
     String pages = "/Kids [";
-    for (Integer page : node.Pages) pages += " " + Ref(page);
+    for (Integer page : node.Pages) {
+      pages += ' ';
+      pages += Ref(page);
+    }
     WriteString(pages + " ] ");
     WriteString("/Count " + Num(static_cast<Int64>(node.Pages.size())) + " ");
     WriteString("/Parent " + Ref(kPageTreeObject) + " >> ");
@@ -240,6 +264,7 @@ void TPDFFormat::WriteItems(TReportItemList& List) {
   WriteString("/Annots " + Ref(annotations));
   WriteString("/Contents " + Ref(contentObject_) + " >> ");
   WriteString("endobj");
+  PreparePageItems(List);
 
   WriteObjectHeader(annotations);
   WriteString("[ ");
@@ -255,9 +280,10 @@ void TPDFFormat::WriteItems(TReportItemList& List) {
       fonts += "/F" + Num(static_cast<Int64>(n)) + " " + fontTable_[n].ObjectNumber + " 0 R ";
     WriteString(fonts + ">>");
   }
-  if (!pageImages_.empty()) {
+  if (std::any_of(pageImages_.begin(), pageImages_.end(), [](Integer image) { return image != 0; })) {
     String images = "/XObject << ";
-    for (Integer image : pageImages_) images += "/Im" + Num(image) + " " + Ref(image) + " ";
+    for (Integer image : pageImages_)
+      if (image != 0) images += "/Im" + Num(image) + " " + Ref(image) + " ";
     WriteString(images + ">>");
   }
   WriteString("/ProcSet " + Ref(procSetObject_));
@@ -271,17 +297,9 @@ void TPDFFormat::WriteItems(TReportItemList& List) {
   WritePageContent(List);
 }
 
-void TPDFFormat::WritePageContent(TReportItemList& List) { (void)List; }
-
 void TPDFFormat::EndPage() {
   inherited::EndPage();
-  FlushStream(contentObject_);
-  const Int64 length = StreamLength();
-  WriteString("endstream");
-  WriteString("endobj");
-  WriteObjectHeader(contentLengthObject_);
-  WriteString(Num(length));
-  WriteString("endobj");
+  EndStream(contentObject_, contentLengthObject_);
   WriteObjectHeader(procSetObject_);
   WriteString(pageImages_.empty() ? "[ /PDF /Text ] " : "[ /PDF /Text /ImageC ] ");
   WriteString("endobj");

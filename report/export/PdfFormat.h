@@ -9,6 +9,7 @@
 #pragma once
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "report/export/ExtraFormat.h"
@@ -34,6 +35,16 @@ class TPDFFormat : public TExtraFormat {
   // The document's security handler; null outside a document.
   const TPDFEncryption* Encryption() const { return encryption_.get(); }
 
+  // Fonts. The resource index of the font, added to the document's table when new.
+  Integer RegisterFont(TFont& Font);
+  const std::vector<TFontInfo>& FontTable() const { return fontTable_; }
+  // A TrueType face without blanks plus its style, or the nearest standard Type 1 name.
+  static String BaseFontName(TFont& Font, bool TrueType);
+  // The font's charset; the default charset is the one of the ANSI code page.
+  static Integer FontCharset(TFont& Font);
+  // The ANSI code page of a charset; 1252 for those without one of their own.
+  static int CharsetCodePage(Integer Charset);
+
  protected:
   // The operators of the page's content stream, written into the open stream buffer.
   virtual void WritePageContent(TReportItemList& List);
@@ -50,6 +61,8 @@ class TPDFFormat : public TExtraFormat {
   void FlushStream(Integer ObjectNumber);
   // Right after FlushStream: the stream's data bytes, as its length object states them.
   Int64 StreamLength() const { return streamBytes_ - 2; }
+  // Flushes the stream, ends it and writes its length object.
+  void EndStream(Integer ObjectNumber, Integer LengthObject);
 
  private:
   struct TPageNode {
@@ -68,13 +81,61 @@ class TPDFFormat : public TExtraFormat {
   void WriteXrefAndTrailer(Integer EncryptionObject);
   void FreeDocumentState();
 
+  // A font's face, style and charset, which its widths and resource depend on.
+  static String FontIdentity(TFont& Font);
+  Integer AddFont(TFont& Font);
+  // The text's width in points with its font's widths; the font's line height in points.
+  Double TextWidth(TFont& Font, const String& Text);
+  Integer LineHeight(TFont& Font);
+  void WriteFonts();
+  void WriteFontWidths(const TFontInfo& Font);
+  void WriteEncoding(Integer ObjectNumber, const TFontInfo& Font);
+  void WriteFontDescriptor(Integer ObjectNumber, const TFontInfo& Font);
+  void WriteFontFile(Integer ObjectNumber, const std::vector<Byte>& Data);
+  bool EmbedsFont(const TFontInfo& Font) const;
+
+  // The first pass over a page's items: fonts registered, images written, link annotations.
+  void PreparePageItems(TReportItemList& List);
+  void WriteLinkAnnotation(TReportTextItem& Item);
+  void WriteTextItem(TReportTextItem& Item);
+  void WriteRichTextItem(TReportRichTextItem& Item);
+  void WriteShapeItem(TReportShapeItem& Item);
+  void WriteLineItem(TReportLineItem& Item);
+  void WriteImageItem(TReportItem& Item, Integer ImageObject);
+  void WriteTabbedText(TReportTextItem& Item, const String& Text, Double x, Double y, TFont& Font);
+  void CloseTextRun(bool Close, bool Reopen);
+  // The colour, font and leading lines, each only when it changed in this text object.
+  void WriteTextStateLine(String& Last, const String& Line);
+  void QuarterEllipseCurve(Double x0, Double y0, Double x1, Double y1, Double rx, Double ry);
+  void EllipsePath(Double x, Double yTop, Double w, Double h);
+  void RoundRectPath(Double x, Double yTop, Double w, Double h, Double rx, Double ry);
+  // The image object of the item's picture, written when new; 0 when there is nothing to draw.
+  Integer PrepareImage(TReportItem& Item);
+  void WriteImage(Integer ObjectNumber, TBitmap& Bitmap, bool Mask);
+
+  struct TUnderline {
+    Double Start = 0, Y = 0, End = 0;
+  };
+  // The content pass's text-object state: 0 outside, 1 in "BT", 2 in an open TJ array.
+  int textState_ = 0;
+  String lastColor_, lastFont_, lastLeading_;
+  Double runBase_ = 0, runEnd_ = 0;
+  std::vector<TUnderline> underlines_;
+
   std::unique_ptr<TPDFFormatOptions> options_ = std::make_unique<TPDFFormatOptions>();
   std::unique_ptr<TPDFEncryption> encryption_;
   std::vector<TFontInfo> fontTable_;
+  std::unordered_map<String, Integer> fontKeys_;  // the table's positions by key
+  // Measures by face, style and charset (and size): asked for by every text.
+  std::unordered_map<String, Integer> fontIndexes_;
+  std::unordered_map<String, std::vector<Integer>> glyphWidths_;
+  std::unordered_map<String, Integer> lineHeights_;
   std::vector<TXrefEntry> xrefEntries_;
   std::vector<Integer> pageAnnotations_;
-  // The image objects the page draws, in item order.
+  // The image objects the page draws, in item order; 0 for a picture that cannot be drawn.
   std::vector<Integer> pageImages_;
+  // The image objects of the document's pictures, by their position in ImageCRCs.
+  std::vector<Integer> imageObjects_;
   std::vector<TPageNode> pageNodes_;
   Integer nextObject_ = 4;
   Integer contentObject_ = 0;

@@ -1,6 +1,9 @@
 // Text drawing: sizes by pixels per inch, metric-compatible fonts, TextOut and TextRect with clipping.
 #include <gtest/gtest.h>
 
+#include <QtGui/QFont>
+#include <QtGui/QFontMetricsF>
+
 #include "platform/gui/FontMapping.h"
 #include "platform/gui/TextDrawing.h"
 #include "platform/gui/tests/GuiTestSupport.h"
@@ -192,6 +195,42 @@ TEST(FontMapping, FontFilesWidthsAndEmbedding) {
   ASSERT_GT(data.size(), 4u);
   EXPECT_EQ(data[0], 0);
   EXPECT_EQ(data[1], 1);  // TrueType version 1.0
+}
+
+TEST_F(CanvasText, MetricsReportTheFamilyAndTrueTypeOnlyForTrueTypeOutlines) {
+  const struct {
+    const char* face;
+    bool trueType;
+    Byte family;
+  } cases[] = {
+      {"Times New Roman", true, FF_ROMAN},  {"Arial", true, FF_SWISS},
+      {"Courier New", true, FF_MODERN},     {"Wingdings", true, FF_DECORATIVE},
+      {"Nimbus Roman", false, FF_ROMAN},  // an OpenType face with CFF outlines
+  };
+  for (const auto& c : cases) {
+    canvas->Font()->SetName(c.face);
+    TTextMetric tm;
+    ASSERT_TRUE(GetTextMetrics(canvas, &tm));
+    EXPECT_EQ((tm.tmPitchAndFamily & TMPF_TRUETYPE) != 0, c.trueType) << c.face;
+    EXPECT_EQ(tm.tmPitchAndFamily & 0xF0, c.family) << c.face;
+  }
+}
+
+TEST(FontMapping, WidthsFollowTheCodePageOfTheCharacters) {
+  // Code 0xE6 is "ae" in 1252, Cyrillic zhe in 1251 and Greek zeta in 1253.
+  QFont font(QString::fromStdString(SubstituteFamily("Arial")));
+  font.setPixelSize(1000);
+  font.setKerning(false);
+  const QFontMetricsF metrics(font);
+  const struct {
+    int codePage;
+    char16_t unicode;
+  } cases[] = {{1252, u'\u00E6'}, {1251, u'\u0436'}, {1253, u'\u03B6'}};
+  for (const auto& c : cases) {
+    const Integer width = GlyphWidths("Arial", {}, 0xE6, 0xE6, c.codePage)[0];
+    EXPECT_NEAR(width, metrics.horizontalAdvance(QChar(c.unicode)), 1.0) << c.codePage;
+  }
+  EXPECT_NE(GlyphWidths("Arial", {}, 0xE6, 0xE6, 1251)[0], GlyphWidths("Arial", {}, 0xE6, 0xE6, 1252)[0]);
 }
 
 }  // namespace

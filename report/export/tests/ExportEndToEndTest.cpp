@@ -3,19 +3,27 @@
 // it.
 #include <gtest/gtest.h>
 
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
 #include <algorithm>
 #include <atomic>
+#include <map>
+#include <set>
 #include <sstream>
 #include <thread>
 
 #include "platform/gui/Bitmap.h"
 #include "platform/gui/Canvas.h"
 #include "platform/runtime/Files.h"
+#include "report/engine/Image.h"
+#include "report/engine/Line.h"
 #include "report/engine/RichText.h"
 #include "report/engine/tests/JournalBarCode.h"
 #include "report/engine/tests/JournalShapedReport.h"
+#include "report/export/tests/PdfItemsFixture.h"
 #include "report/export/tests/RecordingExport.h"
 #include "report/foundation/PrintFlow.h"
+#include "report/foundation/tests/BarCodeReader.h"
 #include "report/foundation/tests/DevicePageSupport.h"
 #include "report/foundation/tests/ReportFixture.h"
 
@@ -165,6 +173,150 @@ TEST_F(ExportEndToEndTest, ThePDFDeviceIsChosenByItsName) {
   const String name = folder_.File("journal.pdf");
   PrintTo("PDFFile", name);
   EXPECT_TRUE(FileExists(name));
+}
+
+// The journal with a header rule, a logo, a link and a bar code per row, exported to PDF and
+// read back by qpdf, poppler and zbar.
+TEST_F(ExportEndToEndTest, TheJournalInPDFReadsBackAsItPrinted) {
+  auto* header = dynamic_cast<TppBand*>(form->FindComponent("ppHeaderBand1"));
+  ASSERT_NE(header, nullptr);
+  auto* rule = new TppLine(form.get());
+  rule->SetName("lnRule");
+  rule->SetBand(header);
+  rule->SetPosition(lpBottom);
+  rule->SetBounds(0, 20000, 266700, 2000);
+  auto* logo = new TppImage(form.get());
+  logo->SetName("imLogo");
+  logo->SetBand(header);
+  TBitmap picture(60, 30, pf24bit);
+  picture.Canvas()->Brush()->SetColor(clNavy);
+  picture.Canvas()->FillRect(TRect{0, 0, 60, 30});
+  logo->Picture()->SetGraphic(&picture);
+  logo->SetBounds(240000, 1000, 15875, 7938);
+  const String url = "http://example.com/journal";
+  AddJournalLabel(form.get(), header, {"lblLink", url.c_str(), 222000, 14000});  // after the headings
+  ASSERT_NE(AddGLCodeBarCode(form.get(), report), nullptr);
+
+  const std::vector<std::string> dumped = DumpedPages();
+  ASSERT_EQ(dumped.size(), 8u);
+  const String file = folder_.File("journal.pdf");
+  PrintTo("PDFFile", file);
+  int status = -1;
+  const std::string check = pdftest::Qpdf("--check " + pdftest::Quoted(file), &status);
+  EXPECT_EQ(status, 0) << check;
+
+  const auto points = [](double microns) { return microns * 0.0393701 * 72 / 1000; };
+  std::vector<std::string> layouts;
+  for (std::size_t page = 0; page < dumped.size(); ++page) {
+    SCOPED_TRACE("page " + std::to_string(page + 1));
+    const std::string pageArgs = " -f " + std::to_string(page + 1) + " -l " + std::to_string(page + 1) + " ";
+    const std::string layout = printtest::Run("pdftotext -layout" + pageArgs + pdftest::Quoted(file) + " -");
+    layouts.push_back(layout);
+    std::size_t at = 0;
+    for (const std::string& text : DumpedTexts(dumped[page])) {
+      if (text.empty()) continue;
+      const std::size_t found = layout.find(text, at);
+      EXPECT_NE(found, std::string::npos) << text;
+      if (found != std::string::npos) at = found + text.size();
+    }
+    // Word positions: the first word of a left-aligned text starts at its box's left, the
+    // last of a right-aligned one ends at its right, a centred one's middle is the box's.
+    const std::vector<pdftest::BoxWord> words =
+        pdftest::BoxWords(printtest::Run("pdftotext -bbox" + pageArgs + pdftest::Quoted(file) + " -"));
+    std::istringstream lines(dumped[page]);
+    int checked = 0;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("TppDrawText ", 0) != 0 || line.find(" text=\"") == std::string::npos) continue;
+      double left = 0, top = 0, width = 0, height = 0;
+      std::sscanf(line.c_str(), "TppDrawText %lf %lf %lf %lf", &left, &top, &width, &height);
+      const std::string text = DumpedTexts(line + "\n").at(0);
+      if (text.empty()) continue;
+      const std::string first = text.substr(0, text.find(' ')), last = text.substr(text.rfind(' ') + 1);
+      // The word of that text nearest the box's top.
+      const auto nearest = [&](const std::string& word) -> const pdftest::BoxWord* {
+        const pdftest::BoxWord* best = nullptr;
+        for (const pdftest::BoxWord& w : words)
+          if (w.Text == word && (!best || std::abs(w.yMin - points(top)) < std::abs(best->yMin - points(top))))
+            best = &w;
+        return best && std::abs(best->yMin - points(top)) < 6 ? best : nullptr;
+      };
+      const pdftest::BoxWord* a = nearest(first);
+      const pdftest::BoxWord* b = nearest(last);
+      ASSERT_TRUE(a && b) << line;
+      if (line.find(" align=right") != std::string::npos) {
+        EXPECT_NEAR(b->xMax, points(left + width), 0.5) << line;
+      } else if (line.find(" align=center") != std::string::npos) {
+        EXPECT_NEAR((a->xMin + b->xMax) / 2, points(left + width / 2), 0.5) << line;
+      } else {
+        EXPECT_NEAR(a->xMin, points(left), 0.5) << line;
+      }
+      ++checked;
+    }
+    EXPECT_GT(checked, 25);
+  }
+
+  // One image object for the logo on every page, and every bar code reads back.
+  std::istringstream list(printtest::Run("pdfimages -list " + pdftest::Quoted(file)));
+  std::map<int, std::set<int>> pagesByObject;
+  std::string row;
+  std::getline(list, row);
+  std::getline(list, row);
+  while (std::getline(list, row)) {
+    std::istringstream in(row);
+    int pageNo = 0, num = 0, object = 0;
+    std::string skip;
+    in >> pageNo >> num;
+    for (int n = 0; n < 8; ++n) in >> skip;
+    in >> object;
+    pagesByObject[object].insert(pageNo);
+  }
+  const auto everyPage = std::count_if(pagesByObject.begin(), pagesByObject.end(),
+                                       [](const auto& entry) { return entry.second.size() == 8; });
+  EXPECT_EQ(everyPage, 1);
+  // Each page's bar codes, extracted, read back as GLCODE texts of that page.
+  for (std::size_t page = 0; page < dumped.size(); ++page) {
+    SCOPED_TRACE("bar codes of page " + std::to_string(page + 1));
+    const std::string images = folder_.File("img" + std::to_string(page + 1));
+    const std::string no = std::to_string(page + 1);
+    printtest::Run("pdfimages -png -f " + no + " -l " + no + " " + pdftest::Quoted(file) + " " +
+                   pdftest::Quoted(images));
+    int read = 0;
+    for (int n = 0;; ++n) {
+      char name[32];
+      std::snprintf(name, sizeof name, "-%03d.png", n);
+      QImage image(QString::fromStdString(images + name));
+      if (image.isNull()) break;
+      if (image.width() == 60 && image.height() == 30) continue;  // the logo
+      // A quiet zone round the symbol, which the page has and the picture lacks; modules of
+      // one screen pixel enlarged four times, pixel for pixel, for the reader.
+      const QImage large = image.scaled(image.width() * 4, image.height() * 4, Qt::IgnoreAspectRatio,
+                                        Qt::FastTransformation);
+      QImage framed(large.width() + 80, large.height() + 80, QImage::Format_RGB32);
+      framed.fill(Qt::white);
+      QPainter(&framed).drawImage(40, 40, large);
+      const std::string png = images + "-framed.png";
+      framed.save(QString::fromStdString(png));
+      const std::vector<std::string> symbols = barcodetest::ZbarRead(png);
+      ASSERT_EQ(symbols.size(), 1u) << name << " " << image.width() << "x" << image.height();
+      EXPECT_EQ(symbols[0].rfind("CODE-128:", 0), 0u);
+      EXPECT_NE(layouts[page].find(symbols[0].substr(9)), std::string::npos) << symbols[0];
+      ++read;
+    }
+    const std::string& dump = dumped[page];
+    std::size_t barCodes = 0;
+    for (std::size_t at = dump.find("TppDrawBarCode "); at != std::string::npos; at = dump.find("TppDrawBarCode ", at + 1))
+      ++barCodes;
+    EXPECT_EQ(static_cast<std::size_t>(read), barCodes);
+  }
+
+  const std::string qdf = folder_.File("journal.qdf");
+  pdftest::Qpdf("--qdf --object-streams=disable " + pdftest::Quoted(file) + " " + pdftest::Quoted(qdf));
+  const std::string readable = ReadFixtureFile(qdf);
+  std::size_t links = 0;
+  for (std::size_t at = readable.find("/URI (" + url + ")"); at != std::string::npos;
+       at = readable.find("/URI (" + url + ")", at + 1))
+    ++links;
+  EXPECT_EQ(links, 8u);
 }
 
 // Runs the pages through a recording device's whole job.

@@ -5,6 +5,7 @@
 #include "platform/gui/FontMapping.h"
 #include "platform/richedit/RichEdit.h"
 #include "platform/gui/tests/GuiTestSupport.h"
+#include "platform/runtime/FloatFormat.h"
 #include "platform/runtime/FormatSettings.h"
 #include "report/export/ExportRoutines.h"
 #include "report/export/Md5.h"
@@ -119,6 +120,17 @@ TEST(ExportRoutinesTest, Colours) {
   EXPECT_EQ(FloatToPDF(3), "3.0");
   EXPECT_EQ(FloatToPDF(0.12345), "0.1235");
   EXPECT_EQ(FloatToPDF(-2000), "-2000.0");
+  EXPECT_EQ(FloatToPDF(0.03125), "0.0313");  // exactly half way: away from zero
+  EXPECT_EQ(FloatToPDF(-0.03125), "-0.0313");
+  EXPECT_EQ(ColorToPDF(clGreen), "0.000 0.502 0.000");
+  // As the "#0.0###" picture writes them, for every point value a page's lengths give.
+  TFormatSettings point;
+  point.DecimalSeparator = '.';
+  for (Integer microns = -300000; microns <= 300000; microns += 7) {
+    const Double x = MicronsToPointsExact(microns);
+    ASSERT_EQ(FloatToPDF(x), FormatFloat("#0.0###", x, point)) << microns;
+    ASSERT_EQ(FloatToPDF(x / 7), FormatFloat("#0.0###", x / 7, point)) << microns;
+  }
 }
 
 TEST(ExportRoutinesTest, FontFacts) {

@@ -139,4 +139,15 @@ inline std::string Qpdf(const std::string& arguments, int* status = nullptr) {
   return printtest::Run("qpdf " + arguments + " 2>&1", status);
 }
 
+// The content stream of a page in qpdf's readable form, as many bytes as its length object
+// states (qpdf adds a line end of its own after data that does not end in one).
+inline std::string QdfPageContent(const std::string& qdf, int page) {
+  const std::size_t marker = qdf.find("%% Contents for page " + std::to_string(page) + "\n");
+  if (marker == std::string::npos) return "(no contents for page " + std::to_string(page) + ")";
+  const std::size_t data = qdf.find("stream\n", marker) + 7;
+  const long long lengthObject = NumberAfter(qdf.substr(marker, data - marker), "/Length ");
+  const long long length = NumberAfter(qdf, "\n" + std::to_string(lengthObject) + " 0 obj\n");
+  return qdf.substr(data, static_cast<std::size_t>(length));
+}
+
 }  // namespace pdftest

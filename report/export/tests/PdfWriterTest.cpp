@@ -25,6 +25,7 @@
 namespace {
 
 using pdftest::Qpdf;
+using pdftest::QdfPageContent;
 using pdftest::Quoted;
 
 // Puts fixed operators into the second page's content stream.
@@ -45,6 +46,14 @@ class TOperatorsPDFDevice : public TPDFDevice {
 };
 
 constexpr const char* kOperators = "0 0 m 100 100 l S\r\n";
+
+// The fixture's page text "Page n" in 10-point Arial at 10 mm, 10 mm (28.3465 points) on a
+// page 748 points high: the baseline 10 points below the top, leading the 11-point line
+// height less one; black, the default, is still written once in a text object.
+std::string PageText(int page) {
+  return "BT\r\n0.000 0.000 0.000 rg\r\n/F0 10 Tf\r\n10 TL\r\n28.3465 709.6535 Td\r\n[(Page " + std::to_string(page) +
+         ")]TJ\r\nET\r\n";
+}
 
 // Public: the table of cases below reaches into the fixture from its lambdas.
 class PdfWriterTest : public ::testing::Test {
@@ -110,22 +119,11 @@ class PdfWriterTest : public ::testing::Test {
   std::string bytes_;
 };
 
-// The content stream of a page in qpdf's readable form, as many bytes as its length object
-// states (qpdf adds a line end of its own after data that does not end in one).
-std::string QdfPageContent(const std::string& qdf, int page) {
-  const std::size_t marker = qdf.find("%% Contents for page " + std::to_string(page) + "\n");
-  if (marker == std::string::npos) return "(no contents for page " + std::to_string(page) + ")";
-  const std::size_t data = qdf.find("stream\n", marker) + 7;
-  const long long lengthObject = pdftest::NumberAfter(qdf.substr(marker, data - marker), "/Length ");
-  const long long length = pdftest::NumberAfter(qdf, "\n" + std::to_string(lengthObject) + " 0 obj\n");
-  return qdf.substr(data, static_cast<std::size_t>(length));
-}
-
 TEST_F(PdfWriterTest, OnePageWithDefaultOptionsHasTheBytesWorkedOutByHand) {
   Pdf().Creator = "C";
   Pdf().Author = "Au";
   pdftest::PdfFile pdf = Write("one.pdf");
-  ASSERT_EQ(pdf.Objects.size(), 10u);
+  ASSERT_EQ(pdf.Objects.size(), 13u);
 
   const std::string catalog =
       "%PDF-1.2\r\n1 0 obj\r\n<< /Type /Catalog \r\n/Pages 3 0 R \r\n/ViewerPreferences << \r\n>>\r\n>> \r\nendobj\r\n";
@@ -135,13 +133,13 @@ TEST_F(PdfWriterTest, OnePageWithDefaultOptionsHasTheBytesWorkedOutByHand) {
       "5 0 obj\r\n<< /Type /Page \r\n/Parent 4 0 R \r\n/MediaBox [0 0 454 748] \r\n/Resources 9 0 R\r\n"
       "/Annots 10 0 R\r\n/Contents 6 0 R >> \r\nendobj\r\n"
       "10 0 obj\r\n[ \r\n] \r\nendobj\r\n"
-      "9 0 obj\r\n<<\r\n/ProcSet 8 0 R\r\n>>\r\nendobj\r\n"
+      "9 0 obj\r\n<<\r\n/Font << /F0 11 0 R >>\r\n/ProcSet 8 0 R\r\n>>\r\nendobj\r\n"
       "6 0 obj\r\n<< /Length 7 0 R /Filter /FlateDecode >> \r\nstream\r\n";
   EXPECT_EQ(bytes_.substr(0, catalog.size() + page.size()), catalog + page);
 
   const std::string content = pdftest::StreamData(pdf.Objects[6]);
   EXPECT_EQ(pdf.Objects[7].Text, "7 0 obj\r\n" + std::to_string(content.size()) + "\r\nendobj\r\n");
-  EXPECT_EQ(ZDecompressStr(content), "");
+  EXPECT_EQ(ZDecompressStr(content), PageText(1));
   EXPECT_EQ(pdf.Objects[8].Text, "8 0 obj\r\n[ /PDF /Text ] \r\nendobj\r\n");
   // "D:20261213100530" in hex; the others are the plain bytes, unencrypted.
   EXPECT_EQ(pdf.Objects[2].Text,
@@ -154,9 +152,36 @@ TEST_F(PdfWriterTest, OnePageWithDefaultOptionsHasTheBytesWorkedOutByHand) {
   // Written after the page that refers to them, listed in numeric order all the same.
   EXPECT_GT(pdf.Objects[2].Offset, pdf.Objects[8].Offset);
   EXPECT_LT(pdf.Objects[4].Offset - pdf.Objects[3].Offset, 100u);
-  EXPECT_EQ(pdf.Trailer, "trailer\r\n<< /Root 1 0 R \r\n/ID [<><>] \r\n/Info 2 0 R \r\n/Size 11 >> \r\n");
+  EXPECT_EQ(pdf.Trailer, "trailer\r\n<< /Root 1 0 R \r\n/ID [<><>] \r\n/Info 2 0 R \r\n/Size 14 >> \r\n");
   EXPECT_EQ(bytes_.substr(bytes_.rfind("startxref")),
-            "startxref\r\n" + std::to_string(bytes_.find("xref\r\n0 11\r\n")) + "\r\n%%EOF");
+            "startxref\r\n" + std::to_string(bytes_.find("xref\r\n0 14\r\n")) + "\r\n%%EOF");
+
+  // Arial is a TrueType face of the Western charset: described, with widths, not embedded;
+  // its objects come at the end, before the information dictionary.
+  EXPECT_LT(pdf.Objects[11].Offset, pdf.Objects[2].Offset);
+  const std::string& font = pdf.Objects[11].Text;
+  const std::string head =
+      "11 0 obj\r\n<< /Type /Font \r\n/Name /F0 \r\n/BaseFont /Arial \r\n/Encoding 12 0 R\r\n"
+      "/Subtype /TrueType \r\n/FirstChar 32\r\n/LastChar 255\r\n/Widths [\r\n";
+  ASSERT_EQ(font.substr(0, head.size()), head);
+  const std::size_t widthsEnd = font.find("]\r\n/FontDescriptor 13 0 R \r\n>>\r\nendobj\r\n");
+  ASSERT_NE(widthsEnd, std::string::npos) << font;
+  std::istringstream widths(font.substr(head.size(), widthsEnd - head.size()));
+  std::vector<int> values;
+  for (std::string line; std::getline(widths, line);) {
+    EXPECT_LE(line.size(), 81u + 5u) << line;  // flushed once past 80 characters
+    std::istringstream numbers(line);
+    for (int width; numbers >> width;) values.push_back(width);
+  }
+  ASSERT_EQ(values.size(), 224u);
+  EXPECT_EQ(values['W' - 32], 944);  // the metric-compatible face's advance widths
+  EXPECT_EQ(values[' ' - 32], 278);
+  EXPECT_EQ(pdf.Objects[12].Text,
+            "12 0 obj\r\n<< /Type /Encoding \r\n/BaseEncoding /WinAnsiEncoding \r\n>>\r\nendobj\r\n");
+  EXPECT_EQ(pdf.Objects[13].Text,
+            "13 0 obj\r\n<< /Type /FontDescriptor \r\n/FontName /Arial\r\n/FontBBox [ 0 0 0 0 ] \r\n/Flags 32\r\n"
+            "/StemV 84\r\n/ItalicAngle 0\r\n/CapHeight 1000\r\n/Ascent 1000\r\n/Descent -250\r\n"
+            "/MaxWidth 1000\r\n>>\r\nendobj\r\n");
 }
 
 TEST_F(PdfWriterTest, QpdfAndPopplerReadEveryShapeOfDocument) {
@@ -180,14 +205,15 @@ TEST_F(PdfWriterTest, QpdfAndPopplerReadEveryShapeOfDocument) {
        }},
       {"eleven", 11, nullptr,
        [](PdfWriterTest& t, pdftest::PdfFile& pdf) {
-         // Node 4 holds pages 5, 11, ..., 59 (each page takes six numbers); node 65 page 66.
-         std::string kids = "/Kids [";
-         for (int page = 5; page <= 59; page += 6) kids += " " + std::to_string(page) + " 0 R";
+         // Node 4 holds pages 5, 12, 18, ..., 60 (each page takes six numbers, the first one
+         // the font's seventh); node 66 page 67.
+         std::string kids = "/Kids [ 5 0 R";
+         for (int page = 12; page <= 60; page += 6) kids += " " + std::to_string(page) + " 0 R";
          EXPECT_NE(pdf.Objects[4].Text.find(kids + " ] \r\n/Count 10 \r\n"), std::string::npos) << pdf.Objects[4].Text;
-         EXPECT_NE(pdf.Objects[65].Text.find("/Kids [ 66 0 R ] \r\n/Count 1 \r\n"), std::string::npos);
-         EXPECT_NE(pdf.Objects[3].Text.find("/Kids [ 4 0 R 65 0 R  ] \r\n/Count 11 >> "), std::string::npos);
+         EXPECT_NE(pdf.Objects[66].Text.find("/Kids [ 67 0 R ] \r\n/Count 1 \r\n"), std::string::npos);
+         EXPECT_NE(pdf.Objects[3].Text.find("/Kids [ 4 0 R 66 0 R  ] \r\n/Count 11 >> "), std::string::npos);
          const std::string pages = Qpdf("--show-pages " + Quoted(t.file_));
-         EXPECT_NE(pages.find("page 11: 66 0 R"), std::string::npos) << pages;
+         EXPECT_NE(pages.find("page 11: 67 0 R"), std::string::npos) << pages;
          EXPECT_EQ(Qpdf("--show-npages " + Quoted(t.file_)), "11\n");
          EXPECT_EQ(printtest::ReadPdfInfo(t.file_).Pages, 11);
        }},
@@ -295,9 +321,9 @@ TEST_F(PdfWriterTest, ContentStreamsCarryTheWritersOperators) {
     TOperatorsPDFDevice device(nullptr);
     Write(std::string("operators") + password + ".pdf", &device);
     const std::string qdf = Qdf(password);
-    EXPECT_EQ(QdfPageContent(qdf, 2), kOperators);
-    EXPECT_EQ(QdfPageContent(qdf, 1), "");
-    EXPECT_EQ(QdfPageContent(qdf, 3), "");
+    EXPECT_EQ(QdfPageContent(qdf, 2), PageText(2) + kOperators);
+    EXPECT_EQ(QdfPageContent(qdf, 1), PageText(1));
+    EXPECT_EQ(QdfPageContent(qdf, 3), PageText(3));
   }
 }
 
@@ -309,9 +335,9 @@ TEST_F(PdfWriterTest, ProtectedFilesOpenWithTheirPasswordsInQpdfAndPoppler) {
   TOperatorsPDFDevice device(nullptr);
   pdftest::PdfFile pdf = Write("protected.pdf", &device);
   // The dictionary is the last object; the trailer names it and the identifier twice.
-  ASSERT_EQ(pdf.Objects.size(), 17u);
-  EXPECT_EQ(pdf.Objects[17].Text.substr(0, 46), "17 0 obj\r\n<<\r\n/Filter /Standard \r\n/V 1 \r\n/R 2 ");
-  EXPECT_NE(pdf.Trailer.find("/Encrypt 17 0 R \r\n/ID [<"), std::string::npos) << pdf.Trailer;
+  ASSERT_EQ(pdf.Objects.size(), 20u);
+  EXPECT_EQ(pdf.Objects[20].Text.substr(0, 46), "20 0 obj\r\n<<\r\n/Filter /Standard \r\n/V 1 \r\n/R 2 ");
+  EXPECT_NE(pdf.Trailer.find("/Encrypt 20 0 R \r\n/ID [<"), std::string::npos) << pdf.Trailer;
   EXPECT_EQ(pdf.Trailer.find("/ID [<><>]"), std::string::npos);
   // Strings are encrypted: the title's plain hex is not in the file.
   EXPECT_EQ(pdf.Objects[2].Text.find("50726F746563746564"), std::string::npos);
@@ -336,7 +362,7 @@ TEST_F(PdfWriterTest, ProtectedFilesOpenWithTheirPasswordsInQpdfAndPoppler) {
       EXPECT_EQ(InfoValue(info, "Title:"), "Protected journal") << r.arguments;
     }
   }
-  EXPECT_EQ(QdfPageContent(Qdf("u"), 2), kOperators);
+  EXPECT_EQ(QdfPageContent(Qdf("u"), 2), PageText(2) + kOperators);
 }
 
 TEST_F(PdfWriterTest, PermissionsWithoutPrintingNeedNoPassword) {

@@ -1,0 +1,144 @@
+// The PDF writer's images, from page items built by hand: their kinds and sizes as pdfimages
+// lists them, masks, JPEG, and one object for a picture however often it occurs.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "report/export/tests/PdfItemsFixture.h"
+
+namespace {
+
+using pdftest::kTop;
+using pdftest::Quoted;
+
+// One row of pdfimages -list: page, num, type, width, height, color, comp, bpc, enc, ..., object.
+struct ListedImage {
+  int Page = 0, Width = 0, Height = 0, Bpc = 0, Object = 0;
+  std::string Type, Color, Encoding;
+};
+
+class PdfImagesTest : public pdftest::PdfItemsTest {
+ public:
+  // A picture of width x height screen pixels, red with a blue left half.
+  TReportImageItem* Picture(Integer top, int width, int height, Byte kind = rkImage) {
+    TReportImageItem* item = writer_.AddImageItem(top, 20000, 20000, 40000);
+    item->Kind = kind;
+    TBitmap picture(width, height, pf24bit);
+    picture.Canvas()->Brush()->SetColor(clRed);
+    picture.Canvas()->FillRect(TRect{0, 0, width, height});
+    picture.Canvas()->Brush()->SetColor(clBlue);
+    picture.Canvas()->FillRect(TRect{0, 0, width / 2, height});
+    item->Picture()->SetGraphic(&picture);
+    return item;
+  }
+
+  std::vector<ListedImage> Listed() {
+    std::istringstream lines(Run("pdfimages -list " + Quoted(file_)));
+    std::vector<ListedImage> images;
+    std::string line;
+    std::getline(lines, line);
+    std::getline(lines, line);
+    while (std::getline(lines, line)) {
+      std::istringstream in(line);
+      ListedImage image;
+      int number = 0, components = 0;
+      std::string interpolate;
+      in >> image.Page >> number >> image.Type >> image.Width >> image.Height >> image.Color >> components >>
+          image.Bpc >> image.Encoding >> interpolate >> image.Object;
+      images.push_back(image);
+    }
+    return images;
+  }
+};
+
+TEST_F(PdfImagesTest, KindsOfImageByOption) {
+  const struct {
+    const char* name;
+    TPixelFormat pixelFormat;
+    TReportImageFormat imageFormat;
+    bool checkBox;
+    const char* type;
+    const char* color;
+    int bpc;
+    const char* encoding;
+  } cases[] = {
+      {"default", pf24bit, riBitmap, false, "image", "rgb", 8, "image"},
+      {"one bit", pf1bit, riBitmap, false, "image", "gray", 1, "image"},
+      {"jpeg", pf24bit, riJPEG, false, "image", "rgb", 8, "jpeg"},
+      {"one-bit jpeg stays flate", pf1bit, riJPEG, false, "image", "gray", 1, "image"},
+      {"check box", pf24bit, riBitmap, true, "stencil", "-", 1, "image"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    out_.Clear();
+    Options().PixelFormat = c.pixelFormat;
+    Options().ImageFormat = c.imageFormat;
+    Begin();
+    if (c.checkBox) {
+      TReportTextItem* box = writer_.AddTextItem(kTop, 20000, 5000, 5000);
+      box->Kind = rkCheckBox;
+      box->Font()->SetName("Wingdings");
+      box->Font()->SetSize(12);
+      box->Text = "\xFE";
+    } else {
+      Picture(kTop, 40, 30);
+    }
+    Finish("image.pdf");
+    const std::vector<ListedImage> images = Listed();
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0].Type, c.type);
+    EXPECT_EQ(images[0].Color, c.color);
+    EXPECT_EQ(images[0].Bpc, c.bpc);
+    EXPECT_EQ(images[0].Encoding, c.encoding);
+  }
+}
+
+TEST_F(PdfImagesTest, PicturesKeepTheirNaturalSizeUnlessScaled) {
+  for (bool scale : {false, true}) {
+    SCOPED_TRACE(scale);
+    out_.Clear();
+    Options().ScaleImages = scale;
+    Options().PixelsPerInch = 96;
+    Begin();
+    Picture(kTop, 40, 30);
+    Finish("natural.pdf");
+    const std::vector<ListedImage> images = Listed();
+    ASSERT_EQ(images.size(), 1u);
+    // The box is 40 x 20 mm: 151 x 76 pixels at 96 per inch.
+    EXPECT_EQ(images[0].Width, scale ? 151 : 40);
+    EXPECT_EQ(images[0].Height, scale ? 76 : 30);
+  }
+}
+
+TEST_F(PdfImagesTest, APictureOnEveryPageIsOneObjectAndATransparentOneHasItsColourKey) {
+  Options().ScaleImages = false;
+  Begin();
+  Picture(kTop, 40, 30);
+  writer_.EndPage();
+  writer_.BeginPage();
+  Picture(kTop, 40, 30);
+  TReportImageItem* transparent = Picture(kTop + 30000, 20, 10);
+  transparent->Picture()->Graphic()->SetTransparent(true);
+  Finish("logo.pdf");
+  const std::vector<ListedImage> images = Listed();
+  ASSERT_EQ(images.size(), 3u);
+  EXPECT_EQ(images[0].Page, 1);
+  EXPECT_EQ(images[1].Page, 2);
+  EXPECT_EQ(images[0].Object, images[1].Object);
+  EXPECT_NE(images[2].Object, images[0].Object);
+  // The picture's transparent blue is drawn as the white ground, which becomes the key.
+  EXPECT_NE(bytes_.find("/Mask [255 255 255 255 255 255]"), std::string::npos);
+  EXPECT_EQ(Run("pdftotext " + Quoted(file_) + " -").find("rror"), std::string::npos);
+}
+
+TEST_F(PdfImagesTest, APictureThatCannotBeDrawnLeavesItsAreaEmpty) {
+  Begin();
+  TReportImageItem* empty = writer_.AddImageItem(kTop, 20000, 20000, 40000);
+  empty->Kind = rkImage;  // no picture at all
+  Picture(kTop + 30000, 40, 30);
+  const std::string content = Content(Finish("empty.pdf"));
+  EXPECT_EQ(Listed().size(), 1u);
+  EXPECT_EQ(std::count(content.begin(), content.end(), 'D'), 1) << content;  // one "Do"
+}
+
+}  // namespace
