@@ -2,9 +2,12 @@
 
 #include "platform/runtime/Strings.h"
 
-bool InheritsFromClassName(const TObject* Object, const String& ClassName) {
-  if (!Object) return false;
-  for (TClass c = Object->ClassType(); c; c = c->ClassParent())
+bool InheritsFromClassName(TClass Class, const String& ClassName) {
+  for (TClass c = Class; c; c = c->ClassParent())
     if (SameText(c->ClassName(), ClassName)) return true;
   return false;
+}
+
+bool InheritsFromClassName(const TObject* Object, const String& ClassName) {
+  return Object && InheritsFromClassName(Object->ClassType(), ClassName);
 }

@@ -5,4 +5,6 @@
 
 #include "platform/runtime/ObjectBase.h"
 
+// False for no class.
+bool InheritsFromClassName(TClass Class, const String& ClassName);
 bool InheritsFromClassName(const TObject* Object, const String& ClassName);
