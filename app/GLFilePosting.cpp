@@ -78,6 +78,12 @@ void TDataGL1::PostDetailRow(Currency Share) {
                          ? AdsTableGLTYPE->FindKey({Variant(costCentre), Variant(item)})
                          : AdsTableGLTYPE->FindKey({Variant(item)});
   if (found) costCentre = FileText(AdsTableGLTYPE, "USE_COSTCENTRE");
+  // Summed in memory under their own side where the pass collects its rows: written at the
+  // pass's end in the order first made, as appending them one by one would have left them.
+  if (collectsRows_) {
+    CollectRow(PendingRow{String(kDetailSide), costCentre, item, Category, {}, {}, false, Share}, true);
+    return;
+  }
   AddToGLCostRow({String(kDetailSide), costCentre, item, Category}, Share, [&] {
     GLCostField("EMPCODE")->SetAsString(Category);
     GLCostField("COST_CENTRE")->SetAsString(costCentre);

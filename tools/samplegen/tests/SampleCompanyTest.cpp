@@ -263,8 +263,8 @@ TEST_F(SampleCompany, ClaimsAndKeyedCompanyParameters) {
   for (UNSIGNED16 eof = 0; AdsAtEOF(glpara, &eof) == AE_SUCCESS && !eof; AdsSkip(glpara, 1))
     codes.insert(Text(glpara, "CODE"));
   AdsCloseTable(glpara);
-  EXPECT_EQ(codes, (std::set<std::string>{"BRAXEL", "DRUMLE", "FELMOR", "GEP", "KESTREL", "LUNDY", "MERLE", "TARN",
-                                          "VOSKE", "ZUB"}));
+  EXPECT_EQ(codes, (std::set<std::string>{"BRAXEL", "DRUMLE", "FELMOR", "GEP", "HALDEN", "KESTREL", "LUNDY", "MERLE",
+                                          "TARN", "VOSKE", "ZUB"}));
 }
 
 // The files a company keeps beside its tables (the pay-history file) come over byte for byte.
