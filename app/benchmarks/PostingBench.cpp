@@ -30,6 +30,7 @@
 #include "platform/gui/Application.h"
 #include "platform/gui/Button.h"
 #include "platform/gui/Buttons.h"
+#include "platform/gui/GroupBox.h"
 #include "platform/gui/TestKit.h"
 #include "platform/runtime/ProcessUsage.h"
 #include "platform/runtime/StringList.h"
@@ -44,9 +45,10 @@ constexpr int kItems = 30;
 
 // The company codes measured: the general rules alone, MERLE's with the employer CPF of
 // overtime and of the bonus runs (the generated company's lines then hold CPFEMPER on line
-// "BO") and the claims with GST, and HALDEN's posting through the accounts of GLFILE (which
-// then names the generated items too).
-enum class Rules { General, CPFAndClaims, FileAccounts };
+// "BO") and the claims with GST, HALDEN's posting through the accounts of GLFILE (which then
+// names the generated items too), and BRAXEL's rows by project and business type of the
+// first week's pay rows, every generated employee's month.
+enum class Rules { General, CPFAndClaims, FileAccounts, Weekly };
 
 // The sample's source with the changes a company code's measure needs.
 void AdaptSource(const std::string& source, Rules rules) {
@@ -94,6 +96,7 @@ const std::string& Company(int employees, Rules rules = Rules::General) {
       if (!kept) std::filesystem::remove_all(root);
     }
   } cleanup;
+  if (rules == Rules::Weekly) rules = Rules::General;  // the same company, its own week columns
   auto found = folders.find({employees, rules});
   if (found != folders.end()) return found->second;
   const char* const suffixes[] = {"", "-bo", "-file"};
@@ -151,7 +154,7 @@ Journal PostOnce(const std::string& folder, Rules rules = Rules::General) {
   Journal journal;
   TPayrollSession formSession;
   const bool cpfAndClaims = rules == Rules::CPFAndClaims;
-  const char* const companies[] = {"KESTREL", "MERLE", "HALDEN"};
+  const char* const companies[] = {"KESTREL", "MERLE", "HALDEN", "BRAXEL"};
   RunWithSetUp(formSession, folder, TStartupRun{200608, 2006, 8, companies[static_cast<int>(rules)]}, [&] {
     std::unique_ptr<TQRJNDia> dialog(NewQRJNDia());
     QRJNDia = dialog.get();
@@ -162,6 +165,11 @@ Journal PostOnce(const std::string& folder, Rules rules = Rules::General) {
     dialog->GSTAccount = cpfAndClaims ? "6290" : "";
     dialog->DetailFlag = rules == Rules::FileAccounts;
     dialog->DetailText = dialog->DetailFlag ? "YES" : "NO";
+    if (rules == Rules::Weekly) {
+      dialog->LayoutCode = "BRAXEL";
+      dialog->GSTAccount = "6290";
+      dialog->RadioGroup1->SetItemIndex(0);
+    }
     std::unique_ptr<TDataGL1> module(NewDataGL1());
     DataGL1 = module.get();
     module->MedicalFlag = cpfAndClaims;
@@ -257,6 +265,7 @@ void DialogPreview(benchmark::State& state, bool trialCheck) {
 void Posting(benchmark::State& state) { PostingBy(state, Rules::General); }
 void PostingWithCPFAndClaims(benchmark::State& state) { PostingBy(state, Rules::CPFAndClaims); }
 void PostingByFileAccounts(benchmark::State& state) { PostingBy(state, Rules::FileAccounts); }
+void PostingByWeek(benchmark::State& state) { PostingBy(state, Rules::Weekly); }
 
 void JournalPreview(benchmark::State& state) { DialogPreview(state, false); }
 void TrialCheckPreview(benchmark::State& state) { DialogPreview(state, true); }
@@ -280,8 +289,8 @@ void PlainRead(benchmark::State& state) {
       }
     }
     // Per generated employee a month's header and kItems items, a bonus run's header and item
-    // and a claim; the sample's own 5 headers, 8 items and 4 claims of the period.
-    const long long expected = state.range(0) * (kItems + 4) + 5 + 8 + 4;
+    // and a claim; the sample's own 6 headers, 8 items and 5 claims of the period.
+    const long long expected = state.range(0) * (kItems + 4) + 6 + 8 + 5;
     if (rows != expected) state.SkipWithError("the read found other rows");
     benchmark::DoNotOptimize(characters);
     state.counters["rows"] = static_cast<double>(rows);
@@ -298,6 +307,7 @@ BENCHMARK(PostingWithCPFAndClaims)
     ->Iterations(1)
     ->UseManualTime();
 BENCHMARK(PostingByFileAccounts)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(PostingByWeek)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(JournalPreview)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(TrialCheckPreview)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(PlainRead)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
