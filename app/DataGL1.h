@@ -364,6 +364,17 @@ class TDataGL1 : public TDataModule {
   bool collectsTrialRows_ = false;
   std::vector<TrialRow> trialRows_;
   std::map<std::tuple<String, String, String, String>, std::size_t> pendingByKey_;
+  // The rows of the company with project rows (not trial rows), summed in memory by their
+  // merge key (side, cost centre, account, DEPARTMENT, PROJECT) and written once when the pass
+  // ends or stops, in the order first made, as the general rows are.
+  struct ProjectRow {
+    String side, costCentre, account, department, project, description;
+    Currency amount;
+  };
+  void WriteProjectRows();
+  bool collectsProjectRows_ = false;
+  std::vector<ProjectRow> projectRows_;
+  std::map<std::tuple<String, String, String, String, String>, std::size_t> projectRowsByKey_;
 };
 
 // The GL data module of the run in progress; null otherwise.

@@ -73,11 +73,18 @@ void TDataGL1::SplitDetailByCostCentre(Currency Amount) {
 void TDataGL1::PostDetailRow(Currency Share) {
   const String& item = currentItem_;
   String costCentre = currentCostRow_->costCentre;
-  // GLTYPE.adt is on the order the posting pass set: by item, or by cost centre and item.
-  const bool found = CompanyCodeTraits(QRJNDia->CompanyCode).OverrideByCostCentre
-                         ? AdsTableGLTYPE->FindKey({Variant(costCentre), Variant(item)})
-                         : AdsTableGLTYPE->FindKey({Variant(item)});
+  // GLTYPE.adt is on the order the posting pass set: by item, or by cost centre and item; an
+  // empty one (the run's override flag off) is not searched for every share.
+  const bool found = OverrideFlag && (CompanyCodeTraits(QRJNDia->CompanyCode).OverrideByCostCentre
+                                          ? AdsTableGLTYPE->FindKey({Variant(costCentre), Variant(item)})
+                                          : AdsTableGLTYPE->FindKey({Variant(item)}));
   if (found) costCentre = FileText(AdsTableGLTYPE, "USE_COSTCENTRE");
+  // Summed in memory under their own side where the pass collects its rows: written at the
+  // pass's end in the order first made, as appending them one by one would have left them.
+  if (collectsRows_) {
+    CollectRow(PendingRow{String(kDetailSide), costCentre, item, Category, {}, {}, false, Share}, true);
+    return;
+  }
   AddToGLCostRow({String(kDetailSide), costCentre, item, Category}, Share, [&] {
     GLCostField("EMPCODE")->SetAsString(Category);
     GLCostField("COST_CENTRE")->SetAsString(costCentre);

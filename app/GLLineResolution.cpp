@@ -322,8 +322,22 @@ void TDataGL1::PostProjectRow(const String& account, const String& costCentre, c
   auto type = department.empty() ? invoiceTypeAccounts_.end() : invoiceTypeAccounts_.find(department);
   const String departmentAccount = type != invoiceTypeAccounts_.end() ? type->second : department;
   const String project = FieldText(wwQueryHTRX, "COSTCENTE");
+  // The order stays the one other rows of the pass (CPF rows) are sought on.
   if (wwTableGLCOST->IndexFieldNames() != kByProject) wwTableGLCOST->SetIndexFieldNames(kByProject);
   const bool merges = QRJNDia->DetailText != "DETAILED" && ControlFlag != "Y";
+  if (collectsProjectRows_) {
+    const std::tuple key{GLCostKeyValue("DEBIT_CREDIT", Side), GLCostKeyValue("COST_CENTRE", centre),
+                         GLCostKeyValue("GLCODE", account), GLCostKeyValue("DEPARTMENT", departmentAccount),
+                         GLCostKeyValue("PROJECT", project)};
+    auto found = projectRowsByKey_.find(key);
+    if (merges && found != projectRowsByKey_.end()) {
+      projectRows_[found->second].amount += amount;
+      return;
+    }
+    projectRowsByKey_.emplace(key, projectRows_.size());
+    projectRows_.push_back({Side, centre, account, departmentAccount, project, currentAccount_->description, amount});
+    return;
+  }
   AddToGLCostRow({Side, centre, account, departmentAccount, project}, amount, [&] {
     GLCostField("DEBIT_CREDIT")->SetAsString(Side);
     GLCostField("GLCODE")->SetAsString(account);
@@ -379,6 +393,8 @@ bool TDataGL1::CollectsGenericRows() const {
 
 void TDataGL1::PostEmployeesCollected() {
   collectsRows_ = CollectsGenericRows();
+  collectsProjectRows_ = CompanyCodeTraits(QRJNDia->CompanyCode).ProjectRows && !QRJNDia->CheckBoxTrial->Checked() &&
+                         GLCostField("AMOUNT")->DataType() == ftCurrency;
   // Trial rows are only appended, never sought: in natural order an append does not first
   // seek the end of an index.
   struct TrialPass {
@@ -409,11 +425,31 @@ void TDataGL1::PostEmployeesCollected() {
   } catch (...) {
     // A stopped pass leaves the rows it made, as it did writing them one by one.
     WritePendingRows();
+    WriteProjectRows();
     WriteTrialRows(false);
     throw;
   }
   WritePendingRows();
+  WriteProjectRows();
   trialPass.End();
+}
+
+void TDataGL1::WriteProjectRows() {
+  collectsProjectRows_ = false;
+  std::vector<ProjectRow> rows;
+  rows.swap(projectRows_);
+  projectRowsByKey_.clear();
+  for (const ProjectRow& row : rows) {
+    wwTableGLCOST->Append();
+    GLCostField("DEBIT_CREDIT")->SetAsString(row.side);
+    GLCostField("GLCODE")->SetAsString(row.account);
+    GLCostField("GLDESC")->SetAsString(row.description);
+    GLCostField("COST_CENTRE")->SetAsString(row.costCentre);
+    GLCostField("DEPARTMENT")->SetAsString(row.department);
+    GLCostField("PROJECT")->SetAsString(row.project);
+    GLCostField("AMOUNT")->SetAsCurrency(row.amount);
+    wwTableGLCOST->Post();
+  }
 }
 
 void TDataGL1::WritePendingRows() {

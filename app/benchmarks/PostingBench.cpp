@@ -12,6 +12,7 @@
 #include <malloc.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -29,6 +30,7 @@
 #include "platform/gui/Application.h"
 #include "platform/gui/Button.h"
 #include "platform/gui/Buttons.h"
+#include "platform/gui/GroupBox.h"
 #include "platform/gui/TestKit.h"
 #include "platform/runtime/ProcessUsage.h"
 #include "platform/runtime/StringList.h"
@@ -41,10 +43,39 @@
 namespace {
 constexpr int kItems = 30;
 
-// The company codes measured: the general rules alone, and MERLE's with the employer CPF of
+// The company codes measured: the general rules alone, MERLE's with the employer CPF of
 // overtime and of the bonus runs (the generated company's lines then hold CPFEMPER on line
-// "BO") and the claims with GST.
-enum class Rules { General, CPFAndClaims };
+// "BO") and the claims with GST, HALDEN's posting through the accounts of GLFILE (which then
+// names the generated items too), and BRAXEL's rows by project and business type of the
+// first week's pay rows, every generated employee's month.
+enum class Rules { General, CPFAndClaims, FileAccounts, Weekly };
+
+// The sample's source with the changes a company code's measure needs.
+void AdaptSource(const std::string& source, Rules rules) {
+  auto edit = [&](const char* table, const std::function<void(std::string&)>& change) {
+    const std::string path = source + "/data/" + table + ".csv";
+    std::ifstream in(path);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    change(text);
+    std::ofstream(path, std::ios::trunc) << text;
+  };
+  if (rules == Rules::CPFAndClaims) {
+    // The employer CPF's line becomes line "BO": the bonus runs' CPF goes by the CPF bands.
+    for (const char* table : {"GLLINE", "GLBODY"})
+      edit(table, [&](std::string& text) {
+        const std::size_t at = text.find("\nD,05,");
+        if (at == std::string::npos) throw std::runtime_error(std::string("no line D,05 in ") + table);
+        text.replace(at + 3, 2, "BO");
+      });
+  }
+  if (rules == Rules::FileAccounts)
+    edit("GLFILE", [](std::string& text) {
+      for (int item = 1; item <= kItems; ++item) {
+        const std::string number = std::to_string(1000 + item).substr(1);
+        text += "GI" + number + ",Generated allowance " + std::to_string(item) + ",6120,2200,A,N\n";
+      }
+    });
+}
 
 // The generated company of each size, built once per process in a temporary folder; or, when
 // PAYROLL_BENCH_COMPANIES names a folder, built there once and kept for later runs (a run
@@ -65,30 +96,23 @@ const std::string& Company(int employees, Rules rules = Rules::General) {
       if (!kept) std::filesystem::remove_all(root);
     }
   } cleanup;
+  if (rules == Rules::Weekly) rules = Rules::General;  // the same company, its own week columns
   auto found = folders.find({employees, rules});
   if (found != folders.end()) return found->second;
-  const bool bonusLine = rules == Rules::CPFAndClaims;
-  const std::string folder = root + "/company-" + std::to_string(employees) + (bonusLine ? "-bo" : "");
+  const char* const suffixes[] = {"", "-bo", "-file"};
+  const std::string folder =
+      root + "/company-" + std::to_string(employees) + suffixes[static_cast<int>(rules)];
   if (!kept || !std::filesystem::exists(folder)) {
     std::filesystem::remove_all(folder + ".part");
     std::string source = KOVAR_SAMPLE_SOURCE;
-    if (bonusLine) {
-      // The employer CPF's line becomes line "BO": the bonus runs' CPF goes by the CPF bands.
+    if (rules != Rules::General) {
       source = folder + ".source";
       std::filesystem::remove_all(source);
       std::filesystem::copy(KOVAR_SAMPLE_SOURCE, source, std::filesystem::copy_options::recursive);
-      for (const char* table : {"GLLINE", "GLBODY"}) {
-        const std::string path = source + "/data/" + table + ".csv";
-        std::ifstream in(path);
-        std::string text((std::istreambuf_iterator<char>(in)), {});
-        const std::size_t at = text.find("\nD,05,");
-        if (at == std::string::npos) throw std::runtime_error(std::string("no line D,05 in ") + table);
-        text.replace(at + 3, 2, "BO");
-        std::ofstream(path, std::ios::trunc) << text;
-      }
+      AdaptSource(source, rules);
     }
     BuildSampleCompany(source, folder + ".part", SampleSize{employees, kItems});
-    if (bonusLine) std::filesystem::remove_all(source);
+    if (rules != Rules::General) std::filesystem::remove_all(source);
     std::filesystem::rename(folder + ".part", folder);
   }
   return folders[{employees, rules}] = folder;
@@ -130,7 +154,8 @@ Journal PostOnce(const std::string& folder, Rules rules = Rules::General) {
   Journal journal;
   TPayrollSession formSession;
   const bool cpfAndClaims = rules == Rules::CPFAndClaims;
-  RunWithSetUp(formSession, folder, TStartupRun{200608, 2006, 8, cpfAndClaims ? "MERLE" : "KESTREL"}, [&] {
+  const char* const companies[] = {"KESTREL", "MERLE", "HALDEN", "BRAXEL"};
+  RunWithSetUp(formSession, folder, TStartupRun{200608, 2006, 8, companies[static_cast<int>(rules)]}, [&] {
     std::unique_ptr<TQRJNDia> dialog(NewQRJNDia());
     QRJNDia = dialog.get();
     dialog->Session = formSession;
@@ -138,6 +163,13 @@ Journal PostOnce(const std::string& folder, Rules rules = Rules::General) {
     dialog->LayoutCode = "PLAIN";
     dialog->CpfDistFlag = cpfAndClaims;
     dialog->GSTAccount = cpfAndClaims ? "6290" : "";
+    dialog->DetailFlag = rules == Rules::FileAccounts;
+    dialog->DetailText = dialog->DetailFlag ? "YES" : "NO";
+    if (rules == Rules::Weekly) {
+      dialog->LayoutCode = "BRAXEL";
+      dialog->GSTAccount = "6290";
+      dialog->RadioGroup1->SetItemIndex(0);
+    }
     std::unique_ptr<TDataGL1> module(NewDataGL1());
     DataGL1 = module.get();
     module->MedicalFlag = cpfAndClaims;
@@ -232,6 +264,8 @@ void DialogPreview(benchmark::State& state, bool trialCheck) {
 
 void Posting(benchmark::State& state) { PostingBy(state, Rules::General); }
 void PostingWithCPFAndClaims(benchmark::State& state) { PostingBy(state, Rules::CPFAndClaims); }
+void PostingByFileAccounts(benchmark::State& state) { PostingBy(state, Rules::FileAccounts); }
+void PostingByWeek(benchmark::State& state) { PostingBy(state, Rules::Weekly); }
 
 void JournalPreview(benchmark::State& state) { DialogPreview(state, false); }
 void TrialCheckPreview(benchmark::State& state) { DialogPreview(state, true); }
@@ -255,8 +289,8 @@ void PlainRead(benchmark::State& state) {
       }
     }
     // Per generated employee a month's header and kItems items, a bonus run's header and item
-    // and a claim; the sample's own 5 headers, 8 items and 4 claims of the period.
-    const long long expected = state.range(0) * (kItems + 4) + 5 + 8 + 4;
+    // and a claim; the sample's own 6 headers, 8 items and 5 claims of the period.
+    const long long expected = state.range(0) * (kItems + 4) + 6 + 8 + 5;
     if (rows != expected) state.SkipWithError("the read found other rows");
     benchmark::DoNotOptimize(characters);
     state.counters["rows"] = static_cast<double>(rows);
@@ -272,6 +306,8 @@ BENCHMARK(PostingWithCPFAndClaims)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseManualTime();
+BENCHMARK(PostingByFileAccounts)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(PostingByWeek)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(JournalPreview)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(TrialCheckPreview)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(PlainRead)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -206,4 +206,110 @@ TEST_F(GLPosting, FileModeStopsOnAnUndefinedAccountAndReportsItemsItLacks) {
             (std::vector<postingtest::GLRow>{{"X", "X", "Staff loan repayment", "LOAN", -5000, "", "", 0, 0}}));
 }
 
+// The sample's company of this mode (GLPARA DETAIL "YES"), its period worked out by hand from
+// the sample's tables. Items in GLFILE's key order per employee (pay-row items, then
+// allowances), each split by the cost-centre rows into an intermediate row per cost centre,
+// item and category (shares of one key summed). Deductions are negative, so their sides are
+// swapped: employee CPF debits the bank and credits CPF payable. The run's SDF of 8.45 carries
+// its 0.45 off the first SDF row. Cost centres through CTRSETUP, on debit rows but those of
+// type "B" accounts, on credit rows only of type "P" accounts.
+//
+// Without the GLTYPE flag the category is empty: the shares of an item in a cost centre are
+// summed over the employees (CC100: SGPS001 and SGPS010's third; CC300: SGPS002's half,
+// SGPS010's third and SGPS020), the rows read by cost centre as they were made, each giving a
+// numbered debit and credit row; the SDF cents come off CC100's 2.67.
+const std::vector<std::string> kSampleFileJournalRowByRow{
+      "1|D|100|6100|Salaries|481661|", "2|C||2200|Bank|481661|",
+      "3|D||2200|Bank|117749|", "4|C||2100|CPF payable|117749|",
+      "5|D|100|6200|Employer CPF|76049|", "6|C||2100|CPF payable|76049|",
+      "7|D||6210|Skills development levy|222|", "8|C||2110|SDF payable|222|",
+      "9|D|100|6150|Bonus|100000|", "10|C||2200|Bank|100000|",
+      "11|D|100|6120|Allowances|20000|", "12|C||2200|Bank|20000|",
+      "13|D||2200|Bank|1667|", "14|C|100|2300|Staff loans|1667|",
+      "15|D|100|6130|Meal allowances|3333|", "16|C||2200|Bank|3333|",
+      "17|D|200|6101|Wages - operations|166661|", "18|C||2200|Bank|166661|",
+      "19|D||2200|Bank|33802|", "20|C||2100|CPF payable|33802|",
+      "21|D|200|6200|Employer CPF|21483|", "22|C||2100|CPF payable|21483|",
+      "23|D|200|6110|Overtime|7763|", "24|C||2200|Bank|7763|",
+      "25|D||6210|Skills development levy|167|", "26|C||2110|SDF payable|167|",
+      "27|D||2200|Bank|100|", "28|C||2310|Community funds payable|100|",
+      "29|D|200|6130|Meal allowances|5833|", "30|C||2200|Bank|5833|",
+      "31|D|200|6120|Allowances|5000|", "32|C||2200|Bank|5000|",
+      "33|D||2200|Bank|1667|", "34|C|200|2300|Staff loans|1667|",
+      "35|D|300|6100|Salaries|496678|", "36|C||2200|Bank|496678|",
+      "37|D||2200|Bank|101804|", "38|C||2100|CPF payable|101804|",
+      "39|D|300|6200|Employer CPF|65686|", "40|C||2100|CPF payable|65686|",
+      "41|D|300|6101|Wages - operations|7762|", "42|C||2200|Bank|7762|",
+      "43|D||6210|Skills development levy|411|", "44|C||2110|SDF payable|411|",
+      "45|D||2200|Bank|100|", "46|C||2310|Community funds payable|100|",
+      "47|D|300|6130|Meal allowances|5834|", "48|C||2200|Bank|5834|",
+      "49|D|300|6120|Allowances|15000|", "50|C||2200|Bank|15000|",
+      "51|D||2200|Bank|1666|", "52|C|300|2300|Staff loans|1666|",
+};
+
+// With the GLTYPE flag, as the start-up buttons set it: the intermediate rows read by cost
+// centre alone (CC100's ADM rows, then its OPS rows; CC300's OPS rows, then SGPS020's SAL
+// rows), type "P" accounts prefixed by the category and summed per cost centre, type "B"
+// accounts summed into one row per side; a row met again takes the line counter as it stands.
+const std::vector<std::string> kSampleFileJournal{
+      "1|D|100|ADM6100|Salaries|420000|",
+      "5|D|100|ADM6200|Employer CPF|70200|",
+      "8|D|100|ADM6150|Bonus|100000|",
+      "9|D|100|ADM6120|Allowances|20000|",
+      "10|D|100|OPS6100|Salaries|61661|",
+      "11|D|100|OPS6200|Employer CPF|5849|",
+      "12|C|100|OPS2300|Staff loans|1667|",
+      "13|D|100|OPS6130|Meal allowances|3333|",
+      "14|D|200|OPS6101|Wages - operations|166661|",
+      "15|D|200|OPS6200|Employer CPF|21483|",
+      "16|D|200|OPS6110|Overtime|7763|",
+      "18|D|200|OPS6130|Meal allowances|5833|",
+      "19|D|200|OPS6120|Allowances|5000|",
+      "20|C|200|OPS2300|Staff loans|1667|",
+      "21|D|300|OPS6100|Salaries|166678|",
+      "22|D|300|OPS6200|Employer CPF|21486|",
+      "23|C||2310|Community funds payable|200|",
+      "23|D|300|OPS6101|Wages - operations|7762|",
+      "24|D|300|OPS6130|Meal allowances|5834|",
+      "25|D|300|OPS6120|Allowances|5000|",
+      "26|C|300|OPS2300|Staff loans|1666|",
+      "27|D|300|SAL6100|Salaries|330000|",
+      "27|D||2200|Bank|258555|",
+      "28|C||2100|CPF payable|416573|",
+      "28|C||2110|SDF payable|800|",
+      "28|D|300|SAL6200|Employer CPF|44200|",
+      "28|D||6210|Skills development levy|800|",
+      "29|C||2200|Bank|1315525|",
+      "29|D|300|SAL6120|Allowances|10000|",
+};
+
+// The dialog's layout code and detail mode as the company's GLPARA rows give them.
+void TakeRunParameters(TQRJNDia& d) {
+  ASSERT_TRUE(d.FindParameter("ID"));
+  d.LayoutCode = d.wwTableBatch->FieldByName("PARAMETER")->AsString();
+  ASSERT_TRUE(d.FindParameter("DETAIL"));
+  d.DetailText = d.wwTableBatch->FieldByName("PARAMETER")->AsString();
+  d.DetailFlag = d.DetailText == "YES";
+  EXPECT_TRUE(d.DetailFlag);
+}
+
+TEST_F(GLPosting, FileModeJournalOfTheSample) {
+  const std::string folder = folders->Sample();
+  for (const bool typeFlag : {true, false}) {
+    SCOPED_TRACE(typeFlag ? "GLTYPE" : "row by row");
+    FileRun run;
+    run.outcome = RunPosting(
+        folder, "HALDEN",
+        [&](TQRJNDia& d) {
+          TakeRunParameters(d);
+          DataModule1->GLTypeFlag = typeFlag;
+        },
+        {}, [&] { run.rows = NumberedRows(DataGL1->wwTableGLCOST); });
+    ASSERT_EQ(run.outcome.error, "");
+    EXPECT_EQ(run.outcome.tag, 0);
+    EXPECT_EQ(run.rows, typeFlag ? kSampleFileJournal : kSampleFileJournalRowByRow);
+    ExpectBalancedWithoutDetailRows(run);
+  }
+}
+
 }  // namespace glfiletest

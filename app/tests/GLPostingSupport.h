@@ -10,6 +10,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <tuple>
 #include "adsdb/AdsQuery.h"
 #include "app/DataModule1.h"
@@ -131,20 +132,40 @@ inline GLRow Credit(const char* cc, const char* account, long long cents, const 
   return GLRow{"C", cc, account, "", cents, description, "", 0, cents};
 }
 
-// A sample table's CSV text with whole lines replaced (each `from` must be there; an empty `to`
-// removes the line) and lines added at the end.
+// A sample table's CSV text with lines replaced and lines added at the end. Each `from` must
+// be there, as a whole line or as its leading fields: the fields after them stay, so that
+// columns added to a table later keep their values in every edit made before. An empty `to`
+// removes the line. An added line with fewer fields than the header (the sample's texts hold
+// no quoted commas) gets empty ones for the rest.
 inline std::string SampleTable(const std::string& table,
                                const std::vector<std::pair<std::string, std::string>>& replaced,
                                const std::string& added = "") {
   std::ifstream in(std::string(KOVAR_SAMPLE_SOURCE) + "/data/" + table + ".csv");
   std::string text((std::istreambuf_iterator<char>(in)), {});
   for (const auto& [from, to] : replaced) {
-    const std::size_t at = text.find(from + "\n");
+    std::size_t at = std::string::npos;
+    for (std::size_t line = 0; line < text.size();) {
+      const char after = line + from.size() < text.size() ? text[line + from.size()] : '\n';
+      if (text.compare(line, from.size(), from) == 0 && (after == '\n' || after == ',')) {
+        at = line;
+        break;
+      }
+      const std::size_t next = text.find('\n', line);
+      if (next == std::string::npos) break;
+      line = next + 1;
+    }
     EXPECT_NE(at, std::string::npos) << table << ": " << from;
     if (at == std::string::npos) continue;
-    text.replace(at, from.size() + 1, to.empty() ? std::string() : to + "\n");
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    const std::string rest = text.substr(at + from.size(), end - at - from.size());
+    text.replace(at, end + 1 - at, to.empty() ? std::string() : to + rest + "\n");
   }
-  return text + added;
+  const auto fields = [](const std::string& line) { return std::count(line.begin(), line.end(), ',') + 1; };
+  const auto headerFields = fields(text.substr(0, text.find('\n')));
+  std::istringstream lines(added);
+  for (std::string line; std::getline(lines, line);)
+    text += line + std::string(static_cast<std::size_t>(std::max<long>(0, headerFields - fields(line))), ',') + "\n";
+  return text;
 }
 
 // Claims of the period (MEDICAL.ADT rows, approved unless said otherwise).

@@ -165,16 +165,11 @@ TEST_F(GLPosting, TrialRowsAreLeftInTheOrderMadeAsTheFinalPassLeavesThem) {
   // SGPS020 with overtime of -5.00 (a debit line: the row goes to the credit side), a
   // transport of -20.00 (against its sign: posted alone on the credit side) and a meal of
   // 0.004 (no row: it rounds to nothing).
-  std::string pay;
-  {
-    std::ifstream in(std::string(KOVAR_SAMPLE_SOURCE) + "/data/P_HTRX.csv");
-    for (std::string line; std::getline(in, line);) {
-      if (line.rfind("200608,SGPS020,", 0) == 0)
-        line = "200608,SGPS020,M,31,3300.00,0,442.00,-680.00,0,2.45,-5.00,3400.00,1122.00,2720.00,3400.00,100.00,0,"
-               "CHQ000117,0,0";
-      pay += line + "\n";
-    }
-  }
+  const std::string pay = SampleTable(
+      "P_HTRX", {{"200608,SGPS020,M,31,3300.00,0,442.00,-680.00,0,2.45,0,3400.00,1122.00,2720.00,3400.00,100.00,0,"
+                  "CHQ000117,0,0",
+                  "200608,SGPS020,M,31,3300.00,0,442.00,-680.00,0,2.45,-5.00,3400.00,1122.00,2720.00,3400.00,100.00,0,"
+                  "CHQ000117,0,0"}});
   const std::string items = "EMPCODE,PERIOD,CYCLE,ALLW_DED_CODE,AMOUNT\nSGPS020,200608,M,TRANSP,-20.00\n"
                             "SGPS020,200608,M,MEAL,0.004\n";
   const std::string folder = folders->WithTables("trial-signs", {{"P_HTRX", pay}, {"P_DTRXAW", items}});
@@ -221,8 +216,12 @@ TEST_F(GLPosting, TheCopiesOfTheRunContextChooseTheEmployees) {
   EXPECT_EQ(TotalOf(hidden, "2200"), 624220);
 
   // Another user in the dialog's record runs that user's employees: the sample's CLERK serves
-  // SGPS001 (with its bonus run) and SGPS031, who has left and has no pay.
-  Outcome clerk = RunPosting(folders->Sample(), "KESTREL", [](TQRJNDia& d) { d.Session.UserCode = "CLERK"; });
+  // SGPS001 (with its bonus run) and SGPS031, who has left and has no pay, and SGPS050, paid
+  // without a bank row as only the weekly company allows, left out here.
+  Outcome clerk = RunPosting(folders->Sample(), "KESTREL", [](TQRJNDia& d) {
+    d.Session.UserCode = "CLERK";
+    d.Session.EmployeeClause = "AND EMPLOYEE.EMP_NO<>'SGPS050'";
+  });
   EXPECT_EQ(clerk.error, "");
   EXPECT_EQ(Accounts(clerk), (std::vector<std::string>{"C2100/", "C2110/", "C2200/", "D6100/CC100", "D6120/CC100",
                                                        "D6150/CC100", "D6200/CC100", "D6210/"}));

@@ -3,6 +3,8 @@
 #include "app/tests/GLPostingSupport.h"
 
 #include "adsdb/AdsTable.h"
+#include "app/tests/JournalDialogSupport.h"
+#include "platform/gui/Buttons.h"
 
 namespace projectrowstest {
 
@@ -37,16 +39,14 @@ const char* const kClaims =
     "SGPS010,LOAN,,0,30.00,5.00,30.00,100,200608,M,200608,M,Y,T,B00012,GP,2006\n"
     "SGPS010,MEAL,,0,50.00,3.00,50.00,100,200608,M,200608,M,N,F,B00012,GP,2006\n";
 
-// CPF payable a type "B" account with control "A" (no cost centre, no department), the bank
-// with control "C" (no department).
+// The sample's CPF payable is a type "B" account with control "A" (no cost centre, no
+// department), its bank one with control "C" (no department).
 std::map<std::string, std::string> WeeklyTables(const std::string& extraAllowances = "") {
   return {
       {"P_HTRX", kPayRows},
       {"P_DTRXAW", SampleTable("P_DTRXAW", {}, "SGPS020,200608,M,BASIC,3300.00\n" + extraAllowances)},
       {"MEDICAL", kClaims},
       {"EMP_BNK", SampleTable("EMP_BNK", {{"SGPS020,CHEQ,,M,SGPS020,,0,100", ""}})},
-      {"GLCODE", SampleTable("GLCODE", {{"2100,CPF payable,B,70,N", "2100,CPF payable,B,70,A"},
-                                        {"2200,Bank,B,90,N", "2200,Bank,B,90,C"}})},
       // Claims posted after the employees (MEDICAL on) take the header of the employee's
       // category, which has no "NONE" fallback.
       {"GLHEADER", SampleTable("GLHEADER", {}, "OPS,D,6130,04,IO-6130,\nADM,D,6150,07,IO-6150,\n")},
@@ -232,6 +232,120 @@ TEST_F(GLPosting, WeeklyUserRunsStampEveryRowTheyWrite) {
     EXPECT_NE(std::find(plain.rows.begin(), plain.rows.end(), row), plain.rows.end()) << row;
   for (const std::string& row : plain.rows) EXPECT_EQ(row.find("6290"), std::string::npos) << row;
   ExpectBalanced(plain.outcome);
+}
+
+// The sample's own weeks of 200608, from its pay rows' week, cost centre and business type:
+// week 1 SGPS001 (CC100, RETAIL), SGPS002 (CC200, TRADE), SGPS020 (CC300, TRADE) and SGPS050
+// (CC200, TRADE: a foreign worker's levy, and no bank row); week 2 SGPS010 (CC100, RETAIL, its
+// meal claimed with GST 3.50) and SGPS001's bonus run. MASTER serves all but SGPS050, CLERK
+// SGPS001 and SGPS050. Accounts of category "NONE"; the run's SDF cents come off its first
+// SDF rows in GLCOST's order (cost centre 100): 6.45 for MASTER's week 1, 5.75 for CLERK's.
+const std::vector<std::string> kSampleWeek1Master{
+    // SGPS001
+    "D|100|6100|R100|CC100|420000", "D|100|6120|R100|CC100|20000", "D|100|6200|R100|CC100|57200",
+    "D|100|6210|R100|CC100|155", "C||2100||CC100|145200", "C|100|2110|R100|CC100|155", "C|100|2200||CC100|352000",
+    // SGPS002, its community fund a positive credit
+    "D|200|6100|T200|CC200|210000", "D|200|6110|T200|CC200|15525", "D|200|6120|T200|CC200|10000",
+    "D|200|6130|T200|CC200|5000", "D|200|6200|T200|CC200|31268", "D|200|6210|T200|CC200|200",
+    "C||2100||CC200|79373", "C|200|2110|T200|CC200|200", "C|200|2200||CC200|192220", "C|200|2310|T200|CC200|200",
+    // SGPS020, paid by cheque: its nett pay from the pay row, to the bank
+    "D|300|6100|T200|CC300|330000", "D|300|6120|T200|CC300|10000", "D|300|6200|T200|CC300|44200",
+    "D|300|6210|T200|CC300|245", "C||2100||CC300|112200", "C|300|2110|T200|CC300|245", "C|300|2200||CC300|272000"};
+
+const std::vector<std::string> kSampleWeek1Clerk{
+    "D|100|6100|R100|CC100|420000", "D|100|6120|R100|CC100|20000", "D|100|6200|R100|CC100|57200",
+    "D|100|6210|R100|CC100|125",    "C||2100||CC100|145200",       "C|100|2110|R100|CC100|125",
+    "C|100|2200||CC100|352000",
+    // SGPS050
+    "D|200|6100|T200|CC200|150000", "D|200|6210|T200|CC200|375", "D|200|6220|T200|CC200|30000",
+    "C|200|2110|T200|CC200|375",    "C|200|2120|T200|CC200|30000", "C|200|2200||CC200|150000"};
+
+// The meal of 100.00 less its claim's GST; the GST on its own row; the loan repayment a credit.
+const std::vector<std::string> kSampleWeek2Master{
+    "D|100|6100|R100|CC100|185000", "D|100|6130|R100|CC100|9650", "D|100|6150|R100|CC100|100000",
+    "D|100|6200|R100|CC100|30550",  "D|100|6210|R100|CC100|200",  "D||6290|0000||350",
+    "C||2100||CC100|79800",         "C|100|2110|R100|CC100|200",  "C|100|2200||CC100|240750",
+    "C|100|2300|R100|CC100|5000"};
+
+const std::vector<std::string> kSampleWeek2Clerk{"D|100|6150|R100|CC100|100000", "D|100|6200|R100|CC100|13000",
+                                                 "C||2100||CC100|33000", "C|100|2200||CC100|80000"};
+
+TEST_F(GLPosting, TheSampleWeeksOfTwoUsers) {
+  // A folder of its own: other companies' runs on the shared sample leave rows of no user.
+  const std::string folder = folders->WithTables("weekly-sample", {});
+  const struct {
+    const char* user;
+    Integer week;
+    const std::vector<std::string>& rows;
+  } runs[] = {{"MASTER", 0, kSampleWeek1Master},
+              {"CLERK", 0, kSampleWeek1Clerk},
+              {"MASTER", 1, kSampleWeek2Master},
+              {"CLERK", 1, kSampleWeek2Clerk}};
+  for (const auto& run : runs) {
+    SCOPED_TRACE(std::string(run.user) + " week " + std::to_string(run.week + 1));
+    // GLPARA's GST account of the company's claims.
+    WeeklyRun done = RunWeek(folder, run.user, run.week, [](TQRJNDia& d) {
+      ASSERT_TRUE(d.FindParameter("GSTCODE"));
+      d.GSTAccount = d.wwTableBatch->FieldByName("PARAMETER")->AsString();
+    });
+    EXPECT_EQ(done.outcome.error, "");
+    EXPECT_TRUE(done.outcome.messages.empty());
+    EXPECT_EQ(done.rows, Sorted(WithUser(run.rows, run.user)));
+    ExpectBalanced(done.outcome);
+  }
+  // Each user's last week is what the table keeps.
+  std::vector<std::string> kept = WithUser(kSampleWeek2Master, "MASTER");
+  for (const std::string& row : WithUser(kSampleWeek2Clerk, "CLERK")) kept.push_back(row);
+  WeeklyRun last = RunWeek(folder, "CLERK", 1);
+  EXPECT_EQ(last.all, Sorted(kept));
+}
+
+// Two users' Previews through the journal dialog on one folder, a week each: what each dialog
+// sees and prints are its user's rows, the error report of the first user's unmapped item
+// (an allowance XTRA paid to SGPS002) included; the other user's rows stay in the table.
+TEST_F(GLPosting, TwoUsersPreviewTheirWeeksThroughTheDialog) {
+  const std::string folder =
+      folders->WithTables("weekly-dialog", {{"P_DTRXAW", SampleTable("P_DTRXAW", {}, "SGPS002,200608,M,XTRA,12.00\n")}});
+  struct Seen {
+    std::vector<String> messages, previews, users;
+    std::vector<std::string> rows;
+    bool enabled = false;
+  };
+  auto preview = [&](const char* user, Integer week) {
+    Seen seen;
+    journaltest::ShowDialog(
+        folder, "BRAXEL", nullptr,
+        [&](TQRJNDia& d) {
+          d.RadioGroup1->SetItemIndex(week);
+          TestKit::Click(d.BitBtn2);
+          seen.enabled = d.BitBtn2->Enabled() && d.BitBtn3->Enabled();
+          seen.rows = ProjectRows(d.wwTableGL);
+          seen.users = journaltest::FieldValues("GLCOST", "USERID");
+          std::sort(seen.users.begin(), seen.users.end());
+          seen.users.erase(std::unique(seen.users.begin(), seen.users.end()), seen.users.end());
+        },
+        &seen.messages, user, &seen.previews);
+    return seen;
+  };
+
+  Seen clerk = preview("CLERK", 0);
+  EXPECT_EQ(clerk.previews, std::vector<String>{"ppReport1"});
+  EXPECT_TRUE(clerk.messages.empty());
+  EXPECT_EQ(clerk.rows, Sorted(WithUser(kSampleWeek1Clerk, "CLERK")));
+  EXPECT_TRUE(clerk.enabled);
+
+  // The first user's run stops at its error row: the error report, then no journal.
+  Seen master = preview("MASTER", 0);
+  EXPECT_EQ(master.previews, std::vector<String>{"ppReport2"});
+  EXPECT_EQ(master.rows, (std::vector<std::string>{"X|X|XTRA|||MASTER|1200"}));
+  EXPECT_EQ(master.users, (std::vector<String>{"CLERK", "MASTER"}));
+  EXPECT_TRUE(master.enabled);
+
+  // The second user's next week replaces only that user's rows; the error row stays.
+  Seen again = preview("CLERK", 1);
+  EXPECT_EQ(again.previews, std::vector<String>{"ppReport1"});
+  EXPECT_EQ(again.rows, Sorted(WithUser(kSampleWeek2Clerk, "CLERK")));
+  EXPECT_EQ(again.users, (std::vector<String>{"CLERK", "MASTER"}));
 }
 
 }  // namespace projectrowstest

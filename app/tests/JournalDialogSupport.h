@@ -94,22 +94,31 @@ inline std::vector<String> FieldValues(const String& table, const String& field,
 }
 
 // Sets up the run of `company` on the folder as a start-up button does, creates the dialog,
-// gives it the run context of the start-up form (user "MASTER", 2006, month 8), lets
-// `prepare` change the dialog, and shows it; `look` runs while it is shown, then the dialog
-// closes. Message boxes are answered and their texts kept in `messages`. The dialog is
-// released afterwards and the forms it released are freed.
+// gives it the run context of the start-up form (`user`, 2006, month 8; the data module's copy
+// of the user code too), lets `prepare` change the dialog, and shows it; `look` runs while it
+// is shown, then the dialog closes. Message boxes are answered and their texts kept in
+// `messages`; any other form shown (a report's preview) is closed, its owner's name (the
+// report's) kept in `previews`. The dialog is released afterwards and the forms it released
+// are freed.
 inline void ShowDialog(const std::string& folder, const char* company, const std::function<void(TQRJNDia&)>& prepare,
-                       const std::function<void(TQRJNDia&)>& look, std::vector<String>* messages = nullptr) {
+                       const std::function<void(TQRJNDia&)>& look, std::vector<String>* messages = nullptr,
+                       const String& user = "MASTER", std::vector<String>* previews = nullptr) {
   TModalResponderScope responder([&](TModalRequest& r) {
     if (r.Kind == mkMessage && messages) messages->push_back(r.Text);
-    if (r.Kind == mkForm && r.Subject == QRJNDia) {
+    if (r.Kind != mkForm) return;
+    if (r.Subject == QRJNDia) {
       look(*QRJNDia);
       QRJNDia->SetModalResult(mrOk);
+    } else if (auto* form = dynamic_cast<TCustomForm*>(r.Subject)) {
+      if (previews && form->Owner()) previews->push_back(form->Owner()->Name());
+      form->SetModalResult(mrOk);
     }
   });
   TPayrollSession formSession;
   const TStartupRun run{200608, 2006, 8, company};
   RunWithSetUp(formSession, folder, run, [&] {
+    formSession.UserCode = user;
+    DataModule1->Session.UserCode = user;
     ShowQRJNDia(formSession, prepare);
   });
   TestKit::ProcessMessages();

@@ -498,29 +498,72 @@ TEST_F(JournalFlows, ThePostingsErrorIsShownOnceAndEndsTheClick) {
 }
 
 TEST_F(JournalFlows, TheGLFileModesUndefinedAccountIsShownAndNothingIsProduced) {
-  // KESTREL posting through GLFILE: the sample's TOTAL_CPF, paid to every employee, has no
-  // debit account. Its intermediate rows come first in CC100 after SGPS001's earlier items.
-  std::string parameters = exporttest::ReadBytes(std::string(KOVAR_SAMPLE_SOURCE) + "/data/GLPARA.csv");
-  const std::string detail = "KESTREL,3,DETAIL,Posting detail,NO,";
-  ASSERT_NE(parameters.find(detail), std::string::npos);
-  parameters.replace(parameters.find(detail), detail.size(), "KESTREL,3,DETAIL,Posting detail,YES,");
-  const std::string folder = folders->WithTables("file-mode", {{"GLPARA", parameters}});
+  // The sample's company posting through GLFILE, with employee CPF, paid to every employee,
+  // left without its debit account. Its intermediate rows come in CC100 after SGPS001's basic pay.
+  std::string accounts = exporttest::ReadBytes(std::string(KOVAR_SAMPLE_SOURCE) + "/data/GLFILE.csv");
+  const std::string employeeCPF = "CPFEMPEE,Employee CPF,2100,2200,D,N";
+  ASSERT_NE(accounts.find(employeeCPF), std::string::npos);
+  accounts.replace(accounts.find(employeeCPF), employeeCPF.size(), "CPFEMPEE,Employee CPF,,2200,D,N");
+  const std::string folder = folders->WithTables("file-mode", {{"GLFILE", accounts}});
   for (TBitBtn* TQRJNDia::*button : {&TQRJNDia::BitBtn2, &TQRJNDia::BitBtn3}) {
     FlowRun run;
     run.saveAnswers = {Target("never.txt")};
     bool enabled = false;
     std::vector<String> sides;
-    run.Run(folder, "KESTREL", [&](TQRJNDia& d) {
+    run.Run(folder, "HALDEN", [&](TQRJNDia& d) {
       d.ExportFlag = true;
       TestKit::Click(d.*button);
       enabled = BothEnabled(d);
       sides = TableColumn("GLCOST", "DEBIT_CREDIT");
     });
-    EXPECT_EQ(run.events, std::vector<String>{"message Undefined GL account for payitem TOTAL_CPF"});
+    EXPECT_EQ(run.events, std::vector<String>{"message Undefined GL account for payitem CPFEMPEE"});
     EXPECT_TRUE(enabled);
     EXPECT_FALSE(std::filesystem::exists(Target("never.txt")));
     EXPECT_NE(std::find(sides.begin(), sides.end(), String("X")), sides.end());
   }
+}
+
+TEST_F(JournalFlows, ExportWritesTheGLFileModesJournal) {
+  // The sample's company posting through GLFILE, with the GLTYPE flag the start-up sets: the
+  // journal worked out in the GL file mode's tests (type "P" accounts prefixed by the employee
+  // category, so the layout's four account characters are the category's and one digit), in
+  // the plain layout on the dialog's order: side, cost centre, account.
+  FlowRun run;
+  run.saveAnswers = {Target("file-mode.txt")};
+  run.Run(folders->Sample(), "HALDEN", [&](TQRJNDia& d) { TestKit::Click(d.BitBtn3); });
+  EXPECT_EQ(run.events, (std::vector<String>{"save file-mode.txt", "viewer"}));
+  const std::string expected = Lines({
+      "JNL2100 CPF payabl0000000.004165.73   ",
+      "JNL2110 SDF payabl0000000.008.00      ",
+      "JNL2200 Bank      0000000.0013155.25  ",
+      "JNL2310 Community 0000000.002.00      ",
+      "JNLOPS2 Staff loan0000000.0016.67     ",
+      "JNLOPS2 Staff loan0000000.0016.67     ",
+      "JNLOPS2 Staff loan0000000.0016.66     ",
+      "JNL2200 Bank      0002585.550.00      ",
+      "JNL6210 Skills dev0000008.000.00      ",
+      "JNLADM6 Salaries  0004200.000.00      ",
+      "JNLADM6 Allowances0000200.000.00      ",
+      "JNLADM6 Bonus     0001000.000.00      ",
+      "JNLADM6 Employer C0000702.000.00      ",
+      "JNLOPS6 Salaries  0000616.610.00      ",
+      "JNLOPS6 Meal allow0000033.330.00      ",
+      "JNLOPS6 Employer C0000058.490.00      ",
+      "JNLOPS6 Wages - op0001666.610.00      ",
+      "JNLOPS6 Overtime  0000077.630.00      ",
+      "JNLOPS6 Allowances0000050.000.00      ",
+      "JNLOPS6 Meal allow0000058.330.00      ",
+      "JNLOPS6 Employer C0000214.830.00      ",
+      "JNLOPS6 Salaries  0001666.780.00      ",
+      "JNLOPS6 Wages - op0000077.620.00      ",
+      "JNLOPS6 Allowances0000050.000.00      ",
+      "JNLOPS6 Meal allow0000058.340.00      ",
+      "JNLOPS6 Employer C0000214.860.00      ",
+      "JNLSAL6 Salaries  0003300.000.00      ",
+      "JNLSAL6 Allowances0000100.000.00      ",
+      "JNLSAL6 Employer C0000442.000.00      ",
+  });
+  EXPECT_EQ(ReadBytes(Target("file-mode.txt")), expected);
 }
 
 TEST_F(JournalFlows, TheTrialCheckListsTheUnbalancedEmployeeAndEmptiesGLCost) {

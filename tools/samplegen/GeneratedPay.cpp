@@ -36,13 +36,13 @@ std::map<std::string, std::string> GeneratedPayRows(const SampleSize& size) {
     rows["P_HTRX"] += "200608," + id + ",M,31," + Amount(basic) + ",0," + Amount(employer) + ",-" + Amount(employee) +
                       ",0," + Amount(sdf) + ",0," + Amount(gross) + "," + Amount(employer + employee) + "," +
                       Amount(gross - employee) + "," + Amount(gross) + "," + Amount(allowance * size.itemsPerEmployee) +
-                      ",0,,0,0\n";
+                      ",0,,0,0,CC200,TRADE,1\n";
     for (int item = 1; item <= size.itemsPerEmployee; ++item)
       rows["P_DTRXAW"] += id + ",200608,M,GI" + Padded(item, 3) + "," + Amount(allowance) + "\n";
     // A bonus run of 1000.00 with its CPF, and a claim of the first item's whole amount.
     rows["P_HTRX"] += "200608," + id + ",B,31,0,0," + Amount(bonusEmployer) + ",-" + Amount(bonusEmployee) + ",0,0,0," +
                       Amount(bonus) + "," + Amount(bonusEmployer + bonusEmployee) + "," + Amount(bonus - bonusEmployee) +
-                      "," + Amount(bonus) + "," + Amount(bonus) + ",0,,0,0\n";
+                      "," + Amount(bonus) + "," + Amount(bonus) + ",0,,0,0,CC200,TRADE,2\n";
     rows["P_DTRXAW"] += id + ",200608,B,BONUS," + Amount(bonus) + "\n";
     if (size.itemsPerEmployee > 0)
       rows["MEDICAL"] += id + ",GI001,CC200,0," + Amount(allowance) + "," + Amount(claimGST) + "," + Amount(allowance) +

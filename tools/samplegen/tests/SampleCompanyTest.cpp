@@ -224,9 +224,10 @@ TEST_F(SampleCompany, HoldsTheRowsTheStartUpButtonsLookFor) {
   EXPECT_TRUE(layouts.count("GEP"));
 
   ADSHANDLE serv = Open(db.handle, "EMPSERV");
-  std::set<std::string> masterEmployees;
+  std::set<std::string> masterEmployees, servedEmployees;
   AdsGotoTop(serv);
   for (UNSIGNED16 eof = 0; AdsAtEOF(serv, &eof) == AE_SUCCESS && !eof; AdsSkip(serv, 1)) {
+    servedEmployees.insert(Text(serv, "EMP_NO"));
     if (Text(serv, "USERID") == "MASTER") masterEmployees.insert(Text(serv, "EMP_NO"));
   }
   AdsCloseTable(serv);
@@ -238,14 +239,18 @@ TEST_F(SampleCompany, HoldsTheRowsTheStartUpButtonsLookFor) {
   AdsGotoTop(pay);
   for (UNSIGNED16 eof = 0; AdsAtEOF(pay, &eof) == AE_SUCCESS && !eof; AdsSkip(pay, 1)) {
     periods.insert(Text(pay, "PERIOD"));
-    EXPECT_TRUE(masterEmployees.count(Text(pay, "EMPCODE")));
+    // MASTER serves every paid employee but the one the weekly company's second user pays
+    // without a bank row.
+    const std::string employee = Text(pay, "EMPCODE");
+    EXPECT_TRUE(employee == "SGPS050" ? servedEmployees.count(employee) : masterEmployees.count(employee)) << employee;
   }
   AdsCloseTable(pay);
   EXPECT_EQ(periods, (std::set<std::string>{"200608", "200609"}));
 }
 
 TEST_F(SampleCompany, ClaimsAndKeyedCompanyParameters) {
-  // Claims approved and not, held and not, with GST and without, with a cost centre and without.
+  // Claims approved and not, held and not, with GST and without, with a cost centre and without
+  // (the last of the weekly company's form, without one).
   Connected db(Company());
   ADSHANDLE claims = Open(db.handle, "MEDICAL");
   std::vector<std::string> rows;
@@ -255,7 +260,7 @@ TEST_F(SampleCompany, ClaimsAndKeyedCompanyParameters) {
                    Text(claims, "CLAIM_APPROVED") + " " + Text(claims, "HOLD_PAYMENT"));
   AdsCloseTable(claims);
   EXPECT_EQ(rows, (std::vector<std::string>{"SGPS001 CC100 3.5000 T N", "SGPS002  0.0000 T N", "SGPS010 CC200 1.4000 F N",
-                                            "SGPS020 CC300 0.0000 T Y"}));
+                                            "SGPS020 CC300 0.0000 T Y", "SGPS010  3.5000 T N"}));
 
   ADSHANDLE glpara = Open(db.handle, "GLPARA");
   std::set<std::string> codes;
@@ -263,8 +268,8 @@ TEST_F(SampleCompany, ClaimsAndKeyedCompanyParameters) {
   for (UNSIGNED16 eof = 0; AdsAtEOF(glpara, &eof) == AE_SUCCESS && !eof; AdsSkip(glpara, 1))
     codes.insert(Text(glpara, "CODE"));
   AdsCloseTable(glpara);
-  EXPECT_EQ(codes, (std::set<std::string>{"BRAXEL", "DRUMLE", "FELMOR", "GEP", "KESTREL", "LUNDY", "MERLE", "TARN",
-                                          "VOSKE", "ZUB"}));
+  EXPECT_EQ(codes, (std::set<std::string>{"BRAXEL", "DRUMLE", "FELMOR", "GEP", "HALDEN", "KESTREL", "LUNDY", "MERLE",
+                                          "TARN", "VOSKE", "ZUB"}));
 }
 
 // The files a company keeps beside its tables (the pay-history file) come over byte for byte.
