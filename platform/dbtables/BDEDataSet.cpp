@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/data/BlobStream.h"
+#include "platform/data/DataSource.h"
 #include "platform/dbtables/Database.h"
 #include "platform/dbtables/Session.h"
 #include "platform/runtime/Strings.h"
@@ -66,6 +67,14 @@ void TBDEDataSet::InitFieldDefs() {
     throw;
   }
   CloseCursor();
+}
+
+void TBDEDataSet::CheckCircularLink(TDataSource* value) const {
+  for (TDataSet* master = value ? value->DataSet() : nullptr; master;) {
+    if (master == this) DatabaseError("Circular datalinks are not allowed", Name());
+    TDataSource* next = master->GetDataSource();
+    master = next ? next->DataSet() : nullptr;
+  }
 }
 
 void TBDEDataSet::SetDBFlag(TDBFlag flag, bool value) {

@@ -66,6 +66,8 @@ class TBDEDataSet : public TDataSet {
   // A key field was written in the key state: characters given (texts) or 1.
   virtual void KeyFieldWritten(Integer fieldIndex, UNSIGNED16 given) { (void)fieldIndex; (void)given; }
   void Check(UNSIGNED32 result) const { CheckEngine(result); }
+  // Raises when the dataset would become its own master through value.
+  void CheckCircularLink(TDataSource* value) const;
 
   void OpenCursor(bool infoQuery) override;
   void CloseCursor() override;
