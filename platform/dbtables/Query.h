@@ -64,6 +64,7 @@ class TQuery : public TDBDataSet {
  protected:
   ADSHANDLE CreateHandle() override;
   void DestroyHandle() override;
+  bool AcceptsRecordCallbacks() const override { return !(requestLive_ && HasWhereClause()); }
 
  private:
   void QueryChanged();
