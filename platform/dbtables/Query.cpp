@@ -177,11 +177,10 @@ void TQuery::FreeStatement() {
   }
 }
 
-void TQuery::SetParamsFromDataSource() {
-  TDataSource* source = DataSource();
+void TakeParamsFromMaster(TParams& params, TDataSource* source) {
   if (!source || !source->DataSet() || !source->DataSet()->Active()) return;
-  for (int i = 0; i < params_->Count(); ++i) {
-    TParam* param = params_->Items(i);
+  for (int i = 0; i < params.Count(); ++i) {
+    TParam* param = params.Items(i);
     if (param->Bound()) continue;
     if (TField* field = source->DataSet()->FindField(param->Name())) {
       param->AssignField(field);
@@ -190,10 +189,25 @@ void TQuery::SetParamsFromDataSource() {
   }
 }
 
+void ReopenForMaster(TDataSet& dataSet, TDataSource* source) {
+  dataSet.DisableControls();
+  try {
+    if (source && source->DataSet() && source->DataSet()->Active() && source->DataSet()->State() != dsSetKey) {
+      dataSet.Close();
+      dataSet.Open();
+    }
+  } catch (...) {
+    dataSet.EnableControls();
+    throw;
+  }
+  dataSet.EnableControls();
+}
+
 void TQuery::BindParams() {
-  SetParamsFromDataSource();
+  TakeParamsFromMaster(*params_, DataSource());
   for (int i = 0; i < params_->Count(); ++i) {
-    TParam* param = params_->Items(i);
+    // A name used again takes the value given by name, which ParamByName gives the first.
+    TParam* param = params_->FindParam(params_->Items(i)->Name());
     if (param->DataType() == ftUnknown && !param->Bound())
       DatabaseError("No value for parameter '" + param->Name() + "'", Name());
     Check(BindParam(statement_, static_cast<UNSIGNED32>(i + 1), param));
@@ -244,20 +258,7 @@ void TQuery::ExecSQL() {
   }
 }
 
-void TQuery::RefreshParams() {
-  DisableControls();
-  try {
-    TDataSource* source = DataSource();
-    if (source && source->DataSet() && source->DataSet()->Active() && source->DataSet()->State() != dsSetKey) {
-      Close();
-      Open();
-    }
-  } catch (...) {
-    EnableControls();
-    throw;
-  }
-  EnableControls();
-}
+void TQuery::RefreshParams() { ReopenForMaster(*this, DataSource()); }
 
 // Stored procedures ---------------------------------------------------------------------------------
 

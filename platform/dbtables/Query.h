@@ -19,6 +19,13 @@ class TStringList;
 class TStrings;
 class TQuery;
 
+// The parameters without a value of their own take the field of the same name of the master
+// source's dataset, when it is active.
+void TakeParamsFromMaster(TParams& params, TDataSource* source);
+// Runs a detail query again for its master's current record: closes and opens dataSet when the
+// source's dataset is active and not editing a key.
+void ReopenForMaster(TDataSet& dataSet, TDataSource* source);
+
 class TQueryDataLink : public TDataLink {
   KOVAR_CLASS(TQueryDataLink, TDataLink)
  public:
@@ -68,7 +75,6 @@ class TQuery : public TDBDataSet {
 
  private:
   void QueryChanged();
-  void SetParamsFromDataSource();
   void BindParams();
   // Runs the prepared statement; the cursor it made, or 0.
   ADSHANDLE Execute();

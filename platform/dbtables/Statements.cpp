@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/dbtables/Database.h"
+#include "platform/dbtables/EngineFieldValues.h"
 #include "platform/dbtables/Table.h"
 #include "platform/engine/TableDefinition.h"
 #include "platform/engine/TablePath.h"
@@ -60,43 +61,27 @@ DBIResult DropTable(TDatabase& database, const String& name) {
   return RunSql(database, "DROP TABLE " + quoted);
 }
 
-struct SourceField {
-  String name;
-  UNSIGNED16 type = 0;
-  UNSIGNED32 length = 0;
-  UNSIGNED32 offset = 0;
-};
-
-DBIResult ReadSourceFields(ADSHANDLE cursor, std::vector<SourceField>& fields, TableDefinition& definition) {
+DBIResult ReadSourceFields(ADSHANDLE cursor, std::vector<TACEFieldDef>& fields, TableDefinition& definition) {
   UNSIGNED16 count = 0;
   if (DBIResult result = AdsGetNumFields(cursor, &count)) return result;
   for (UNSIGNED16 number = 1; number <= count; ++number) {
-    SourceField field;
-    char name[260] = {};
-    UNSIGNED16 nameLength = sizeof name;
-    UNSIGNED16 decimals = 0;
-    DBIResult result = AdsGetFieldName(cursor, number, name, &nameLength);
-    if (!result) result = AdsGetFieldType(cursor, number, &field.type);
-    if (!result) result = AdsGetFieldLength(cursor, number, &field.length);
-    if (!result) result = AdsGetFieldOffset(cursor, number, &field.offset);
-    if (!result) result = AdsGetFieldDecimals(cursor, number, &decimals);
-    if (result) return result;
-    field.name.assign(name, nameLength);
+    TACEFieldDef field;
+    if (DBIResult result = ReadEngineFieldDef(cursor, number, field)) return result;
     // The copy keeps the numbers the source gave rather than numbering its rows again.
-    const UNSIGNED16 type = field.type == ADS_AUTOINC ? ADS_INTEGER : field.type;
-    definition.AddField(field.name, type, field.length, decimals);
-    fields.push_back(field);
+    const UNSIGNED16 type = field.FieldType == ADS_AUTOINC ? ADS_INTEGER : field.FieldType;
+    definition.AddField(field.Name, type, field.Length, field.Decimals);
+    fields.push_back(std::move(field));
   }
   return DBIResults::Success;
 }
 
-DBIResult CopyField(ADSHANDLE cursor, ADSHANDLE target, UNSIGNED16 number, const SourceField& field,
+DBIResult CopyField(ADSHANDLE cursor, ADSHANDLE target, UNSIGNED16 number, const TACEFieldDef& field,
                     const std::vector<UNSIGNED8>& image) {
   UNSIGNED16 empty = 0;
   if (DBIResult result = AdsIsEmpty(cursor, number, &empty)) return result;
   if (empty) return AdsSetEmpty(target, number);
-  if (!IsAdsBlobType(field.type)) return AdsSetFieldRaw(target, number, image.data() + field.offset, field.length);
-  const bool text = field.type == ADS_MEMO;
+  if (!IsAdsBlobType(field.FieldType)) return AdsSetFieldRaw(target, number, image.data() + field.Offset, field.Length);
+  const bool text = field.FieldType == ADS_MEMO;
   UNSIGNED32 length = 0;
   if (DBIResult result = text ? AdsGetMemoLength(cursor, number, &length) : AdsGetBinaryLength(cursor, number, &length))
     return result;
@@ -109,7 +94,7 @@ DBIResult CopyField(ADSHANDLE cursor, ADSHANDLE target, UNSIGNED16 number, const
 // Copies every row of cursor into the table name, which must not exist; on failure nothing
 // is left under name.
 DBIResult CopyRows(TDatabase& database, ADSHANDLE cursor, const String& name) {
-  std::vector<SourceField> fields;
+  std::vector<TACEFieldDef> fields;
   TableDefinition definition;
   if (DBIResult result = ReadSourceFields(cursor, fields, definition)) return result;
   UNSIGNED32 recordLength = 0;

@@ -40,6 +40,15 @@ TEST_F(QueryTest, ANamedParameterSelectsTheDepartmentsRowsAndAMasterGivesItsValu
   EXPECT_FALSE(query->CanModify());
   query->Close();
 
+  // A parameter without any value is refused; a name used twice is given once.
+  auto unset = Query("SELECT CODE FROM EMP WHERE DEPT = :DEPT");
+  EXPECT_THROW(unset->Open(), EDatabaseError);
+  query->SQL()->SetText("SELECT CODE FROM EMP WHERE DEPT = :DEPT OR CODE = :DEPT");
+  query->ParamByName("DEPT")->SetAsString("D3");
+  query->Open();
+  EXPECT_EQ(WalkAll(*query), (std::vector<String>{"E06"}));
+  query->Close();
+
   // Without a value of its own the parameter follows the master's DEPT.
   auto master = Query("SELECT DISTINCT DEPT FROM EMP ORDER BY DEPT");
   master->SetName("Master");
