@@ -35,6 +35,8 @@ TEST_F(QueryTest, ANamedParameterSelectsTheDepartmentsRowsAndAMasterGivesItsValu
   auto query = Query("SELECT CODE FROM EMP WHERE DEPT = :DEPT ORDER BY CODE");
   ASSERT_EQ(query->Params()->Count(), 1);
   query->ParamByName("dept")->SetAsString("D1");
+  query->Prepare();
+  EXPECT_TRUE(query->Prepared());
   query->Open();
   EXPECT_EQ(WalkAll(*query), (std::vector<String>{"E01", "E03", "E05"}));
   EXPECT_FALSE(query->CanModify());
