@@ -9,6 +9,7 @@
 #include "platform/components/Reader.h"
 #include "platform/components/Writer.h"
 #include "platform/data/DataSource.h"
+#include "platform/dbtables/Query.h"
 #include "platform/runtime/StringList.h"
 #include "platform/runtime/Strings.h"
 
@@ -284,35 +285,9 @@ void TAdsQuery::SetDataSource(TDataSource* value) {
   dataLink_->SetDataSource(value);
 }
 
-void TAdsQuery::SetParamsFromDataSource() {
-  TDataSource* source = DataSource();
-  if (!source || !source->DataSet()) return;
-  TDataSet* master = source->DataSet();
-  if (!master->Active()) return;
-  for (int i = 0; i < params_->Count(); ++i) {
-    TParam* param = params_->Items(i);
-    if (param->Bound()) continue;
-    if (TField* field = master->FindField(param->Name())) {
-      param->AssignField(field);
-      param->SetBound(false);
-    }
-  }
-}
+void TAdsQuery::SetParamsFromDataSource() { TakeParamsFromMaster(*params_, DataSource()); }
 
-void TAdsQuery::RefreshParams() {
-  DisableControls();
-  try {
-    TDataSource* source = DataSource();
-    if (source && source->DataSet() && source->DataSet()->Active() && source->DataSet()->State() != dsSetKey) {
-      Close();
-      Open();
-    }
-  } catch (...) {
-    EnableControls();
-    throw;
-  }
-  EnableControls();
-}
+void TAdsQuery::RefreshParams() { ReopenForMaster(*this, DataSource()); }
 
 // Component stream -----------------------------------------------------------------------------
 

@@ -1,10 +1,13 @@
 #include "platform/dbtables/BDEDataSet.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "platform/data/BlobStream.h"
+#include "platform/data/DataSource.h"
 #include "platform/dbtables/Database.h"
+#include "platform/dbtables/FilterExpression.h"
 #include "platform/dbtables/Session.h"
 #include "platform/runtime/Strings.h"
 
@@ -48,6 +51,8 @@ void TBDEDataSet::CloseCursor() {
 }
 
 void TBDEDataSet::DestroyHandle() {
+  cursorFilters_.clear();
+  ++filtersSerial_;
   ADSHANDLE handle = handle_;
   handle_ = orderHandle_ = 0;
   AdsCloseTable(handle);
@@ -66,6 +71,14 @@ void TBDEDataSet::InitFieldDefs() {
     throw;
   }
   CloseCursor();
+}
+
+void TBDEDataSet::CheckCircularLink(TDataSource* value) const {
+  for (TDataSet* master = value ? value->DataSet() : nullptr; master;) {
+    if (master == this) DatabaseError("Circular datalinks are not allowed", Name());
+    TDataSource* next = master->GetDataSource();
+    master = next ? next->DataSet() : nullptr;
+  }
 }
 
 void TBDEDataSet::SetDBFlag(TDBFlag flag, bool value) {
@@ -205,7 +218,29 @@ UNSIGNED32 TBDEDataSet::CursorRecNo() {
 
 TGetResult TBDEDataSet::GetRecord(TRecordBuffer buffer, TGetMode mode, bool) {
   if (!handle_ || showNothing_) return mode == gmPrior ? grBOF : grEOF;
+  ++fetchSerial_;
   const ADSHANDLE order = OrderHandle();
+  if (cursorFilters_.empty()) return FetchRecord(buffer, mode, order);
+  // A filter that raises leaves the cursor where this fetch found it.
+  UNSIGNED32 start = 0;
+  UNSIGNED16 atEnd = 0;
+  Check(AdsAtEOF(order, &atEnd));
+  if (!atEnd) Check(AdsGetRecordNum(handle_, ADS_IGNOREFILTERS, &start));
+  try {
+    return FetchRecord(buffer, mode, order);
+  } catch (...) {
+    if (start) {
+      AdsGotoRecord(handle_, start);
+    } else {
+      AdsGotoBottom(order);
+      AdsSkip(order, 1);
+    }
+    CursorPosChanged();
+    throw;
+  }
+}
+
+TGetResult TBDEDataSet::FetchRecord(TRecordBuffer buffer, TGetMode mode, ADSHANDLE order) {
   if (mode == gmNext) Check(AdsSkip(order, 1));
   else if (mode == gmPrior) Check(AdsSkip(order, -1));
   for (;;) {
@@ -230,12 +265,101 @@ TGetResult TBDEDataSet::GetRecord(TRecordBuffer buffer, TGetMode mode, bool) {
     // In record order the number is the place; an index's order asks the engine.
     info->recNo = static_cast<SIGNED32>(order == handle_ ? info->recordNumber : CursorRecNo());
     GetCalcFields(buffer);
+    if (!cursorFilters_.empty()) {
+      bool nested = false;
+      const bool keep = PassesCursorFilters(buffer, nested);
+      if (nested) return FilteredRecordAfterNestedFetch(buffer, mode);
+      if (!keep) {
+        Check(AdsSkip(order, mode == gmPrior ? -1 : 1));
+        continue;
+      }
+    }
     if (Filtered() && OnFilterRecord() && !RecordAccepted(buffer)) {
       Check(AdsSkip(order, mode == gmPrior ? -1 : 1));
       continue;
     }
     return grOK;
   }
+}
+
+bool TBDEDataSet::PassesCursorFilters(TRecordBuffer buffer, bool& nested) {
+  const unsigned fetches = fetchSerial_;
+  const unsigned filters = filtersSerial_;
+  for (size_t i = 0; i < cursorFilters_.size(); ++i) {
+    const CursorFilter& filter = cursorFilters_[i];
+    if (!filter.active) continue;
+    bool keep = true;
+    if (filter.expression) {
+      keep = filter.expression->Accepts(buffer);
+    } else {
+      keep = filter.callback(filter.clientData, buffer) != 0;
+      nested = fetchSerial_ != fetches;
+      // The callback changed the filters or fetched on its own: its answer is the last.
+      if (nested || filtersSerial_ != filters) return keep;
+    }
+    if (!keep) return false;
+  }
+  return true;
+}
+
+TGetResult TBDEDataSet::FilteredRecordAfterNestedFetch(TRecordBuffer buffer, TGetMode mode) {
+  // The dataset's own fetches, made from inside a callback, placed it afresh: this fetch goes
+  // on from the record they left active rather than from where it stood.
+  if (mode != gmCurrent || IsEmpty() || GetBookmarkFlag(ActiveBuffer()) != bfCurrent)
+    return mode == gmPrior ? grBOF : grEOF;
+  if (buffer != ActiveBuffer()) std::memcpy(buffer, ActiveBuffer(), static_cast<size_t>(bufferSize_));
+  GotoRecordOf(buffer);
+  return grOK;
+}
+
+DBIResult TBDEDataSet::AddCursorFilter(std::intptr_t clientData, UNSIGNED16 priority, bool canAbort,
+                                       std::span<const Byte> expression, TRecordFilterCallback callback,
+                                       TFilterHandle& handle) {
+  handle = 0;
+  if (!handle_) return RefuseWith(DBIResults::InvalidParameter, "The dataset has no cursor to filter");
+  if (expression.empty() == !callback)
+    return RefuseWith(DBIResults::InvalidParameter, "A cursor filter is an expression or a callback");
+  CursorFilter filter;
+  filter.clientData = clientData;
+  filter.priority = priority;
+  filter.canAbort = canAbort;
+  if (callback) {
+    if (!AcceptsRecordCallbacks())
+      return RefuseWith(DBIResults::FilterRefused,
+                        "Record callbacks cannot filter a live query whose SQL has a WHERE clause");
+    filter.callback = callback;
+  } else {
+    String reason;
+    std::unique_ptr<TFilterExpression> read = TFilterExpression::Read(expression, engineFields_, reason);
+    if (!read) return RefuseWith(DBIResults::FilterRefused, "The filter expression is refused: " + reason);
+    filter.expression = std::move(read);
+  }
+  filter.handle = nextFilterHandle_++;
+  // Kept in the order filters run: by priority, then in the order added.
+  auto place = std::find_if(cursorFilters_.begin(), cursorFilters_.end(),
+                            [&](const CursorFilter& other) { return other.priority > priority; });
+  cursorFilters_.insert(place, std::move(filter));
+  ++filtersSerial_;
+  handle = nextFilterHandle_ - 1;
+  return DBIResults::Success;
+}
+
+DBIResult TBDEDataSet::SetCursorFilterActive(TFilterHandle handle, bool active) {
+  for (CursorFilter& filter : cursorFilters_)
+    if (filter.handle == handle) {
+      filter.active = active;
+      ++filtersSerial_;
+      return DBIResults::Success;
+    }
+  return DBIResults::InvalidParameter;
+}
+
+DBIResult TBDEDataSet::DropCursorFilter(TFilterHandle handle) {
+  if (!handle_) return DBIResults::InvalidParameter;
+  const size_t before = cursorFilters_.size();
+  std::erase_if(cursorFilters_, [&](const CursorFilter& filter) { return handle == 0 || filter.handle == handle; });
+  ++filtersSerial_;
+  return handle == 0 || cursorFilters_.size() < before ? DBIResults::Success : DBIResults::InvalidParameter;
 }
 
 bool TBDEDataSet::GetCurrentRecord(TRecordBuffer buffer) {

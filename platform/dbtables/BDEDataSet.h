@@ -12,8 +12,11 @@
 // counts the dataset among its users.
 #pragma once
 
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "platform/data/DataSet.h"
@@ -21,6 +24,13 @@
 #include "platform/dbtables/EngineFieldValues.h"
 
 class TDatabase;
+class TFilterExpression;
+
+// A cursor filter's handle (0 stands for none).
+using TFilterHandle = std::uint32_t;
+// A record callback: the client data given with it and the engine record image; non-zero
+// keeps the record.
+using TRecordFilterCallback = Integer (*)(std::intptr_t clientData, TRecordBuffer record);
 
 // The dataset's flags about its database.
 enum TDBFlag { dbfOpened, dbfPrepared, dbfExecSQL, dbfTable, dbfFieldList, dbfIndexList };
@@ -51,11 +61,24 @@ class TBDEDataSet : public TDataSet {
   // wrote); nullopt for an empty blob.
   std::optional<String> BlobContents(TRecordBuffer buffer, const TField* field);
 
+  // Cursor filters: the record fetch skips the records an active filter rejects. Filters run
+  // by priority, those of equal priority in the order added, and a record one rejects is not
+  // shown to the next. A filter is an expression blob (read now: a blob without a meaning is
+  // refused with DBIResults::FilterRefused and a text saying why) or a callback, never both;
+  // it is added inactive. Filters go when the cursor closes.
+  DBIResult AddCursorFilter(std::intptr_t clientData, UNSIGNED16 priority, bool canAbort,
+                            std::span<const Byte> expression, TRecordFilterCallback callback, TFilterHandle& handle);
+  DBIResult SetCursorFilterActive(TFilterHandle handle, bool active);
+  // Drops one filter, or every filter of the cursor when handle is 0.
+  DBIResult DropCursorFilter(TFilterHandle handle);
+
  protected:
   // The cursor; the base has none.
   virtual ADSHANDLE CreateHandle() { return 0; }
   virtual void DestroyHandle();
   virtual void PrepareCursor() {}
+  // Whether record callbacks may filter the cursor.
+  virtual bool AcceptsRecordCallbacks() const { return true; }
   virtual void SetDBFlag(TDBFlag flag, bool value);
   bool DBFlag(TDBFlag flag) const { return (dbFlags_ & (1u << flag)) != 0; }
   void SetOrderHandle(ADSHANDLE value) { orderHandle_ = value; }
@@ -66,6 +89,8 @@ class TBDEDataSet : public TDataSet {
   // A key field was written in the key state: characters given (texts) or 1.
   virtual void KeyFieldWritten(Integer fieldIndex, UNSIGNED16 given) { (void)fieldIndex; (void)given; }
   void Check(UNSIGNED32 result) const { CheckEngine(result); }
+  // Raises when the dataset would become its own master through value.
+  void CheckCircularLink(TDataSource* value) const;
 
   void OpenCursor(bool infoQuery) override;
   void CloseCursor() override;
@@ -113,6 +138,20 @@ class TBDEDataSet : public TDataSet {
   UNSIGNED32 CursorRecNo();
   void ReadEngineFields(ADSHANDLE cursor);
   void GotoRecordOf(TRecordBuffer buffer);
+  struct CursorFilter {
+    TFilterHandle handle = 0;
+    std::intptr_t clientData = 0;
+    UNSIGNED16 priority = 0;
+    bool canAbort = false;
+    bool active = false;
+    std::shared_ptr<const TFilterExpression> expression;
+    TRecordFilterCallback callback = nullptr;
+  };
+  // Whether the record in buffer passes the active filters; nested tells whether a callback
+  // made the dataset fetch records of its own meanwhile.
+  bool PassesCursorFilters(TRecordBuffer buffer, bool& nested);
+  TGetResult FilteredRecordAfterNestedFetch(TRecordBuffer buffer, TGetMode mode);
+  TGetResult FetchRecord(TRecordBuffer buffer, TGetMode mode, ADSHANDLE order);
 
   ADSHANDLE handle_ = 0;
   ADSHANDLE orderHandle_ = 0;
@@ -127,6 +166,12 @@ class TBDEDataSet : public TDataSet {
   bool canModify_ = false;
   bool readOnly_ = false;
   bool showNothing_ = false;
+  std::vector<CursorFilter> cursorFilters_;
+  TFilterHandle nextFilterHandle_ = 1;
+  // Counts the record fetches and the changes of the filter list, so a callback's own use of
+  // the dataset is seen.
+  unsigned fetchSerial_ = 0;
+  unsigned filtersSerial_ = 0;
 };
 
 class TDBDataSet : public TBDEDataSet {

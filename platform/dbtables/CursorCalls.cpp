@@ -90,3 +90,16 @@ DBIResult ReadValidityChecks(const String& tableName, const String& driverType, 
 }
 
 void SetValidityCheckSourceForTest(TValidityCheckSource source) { ValidityCheckSource() = std::move(source); }
+
+DBIResult AddFilter(TBDEDataSet& dataSet, std::intptr_t clientData, UNSIGNED16 priority, bool canAbort,
+                    std::span<const Byte> expression, TRecordFilterCallback callback, TFilterHandle& handle) {
+  return dataSet.AddCursorFilter(clientData, priority, canAbort, expression, callback, handle);
+}
+
+DBIResult ActivateFilter(TBDEDataSet& dataSet, TFilterHandle handle) { return dataSet.SetCursorFilterActive(handle, true); }
+
+DBIResult DeactivateFilter(TBDEDataSet& dataSet, TFilterHandle handle) {
+  return dataSet.SetCursorFilterActive(handle, false);
+}
+
+DBIResult DropFilter(TBDEDataSet& dataSet, TFilterHandle handle) { return dataSet.DropCursorFilter(handle); }

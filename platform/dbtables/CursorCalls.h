@@ -43,3 +43,11 @@ struct TValidityCheck {
 DBIResult ReadValidityChecks(const String& tableName, const String& driverType, std::vector<TValidityCheck>& checks);
 using TValidityCheckSource = std::function<std::vector<TValidityCheck>(const String& tableName)>;
 void SetValidityCheckSourceForTest(TValidityCheckSource source);
+
+// Cursor filters on a dataset's cursor (see TBDEDataSet::AddCursorFilter): an expression blob
+// or a record callback, added inactive; 0 drops every filter of the cursor.
+DBIResult AddFilter(TBDEDataSet& dataSet, std::intptr_t clientData, UNSIGNED16 priority, bool canAbort,
+                    std::span<const Byte> expression, TRecordFilterCallback callback, TFilterHandle& handle);
+DBIResult ActivateFilter(TBDEDataSet& dataSet, TFilterHandle handle);
+DBIResult DeactivateFilter(TBDEDataSet& dataSet, TFilterHandle handle);
+DBIResult DropFilter(TBDEDataSet& dataSet, TFilterHandle handle = 0);

@@ -1,6 +1,22 @@
 #include "platform/dbtables/EngineErrors.h"
 
+namespace {
+
+struct LayerFailure {
+  DBIResult code = 0;
+  String text;
+};
+thread_local LayerFailure lastLayerFailure;
+
+}  // namespace
+
+DBIResult RefuseWith(DBIResult code, const String& text) {
+  lastLayerFailure = {code, text};
+  return code;
+}
+
 String EngineErrorText(UNSIGNED32 code) {
+  if (code == lastLayerFailure.code) return lastLayerFailure.text;
   char text[600] = {};
   UNSIGNED16 len = sizeof text;
   UNSIGNED32 last = 0;

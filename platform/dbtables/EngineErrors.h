@@ -17,6 +17,10 @@ constexpr DBIResult PasswordNeededFirst = 0x2901;
 constexpr DBIResult PasswordNeededLast = 0x2903;
 constexpr DBIResult NodeNotFound = 8712;
 constexpr DBIResult NoSuchTable = 10024;
+// This layer's own: a query-by-example text, which the engine cannot run.
+constexpr DBIResult QueryByExampleNotSupported = 0x3F01;
+// This layer's own: a cursor filter that cannot be installed (the text says why).
+constexpr DBIResult FilterRefused = 0x3F02;
 }  // namespace DBIResults
 
 class EDBEngineError : public EDatabaseError {
@@ -28,6 +32,8 @@ class EDBEngineError : public EDatabaseError {
   DBIResult errorCode_;
 };
 
+// Answers code after keeping text as this thread's message for it (this layer's own failures).
+DBIResult RefuseWith(DBIResult code, const String& text);
 // The engine's text for its last failure on this thread (or for code when there is none).
 String EngineErrorText(UNSIGNED32 code);
 // Raises EDBEngineError with the engine's code and text unless result is 0; a missing table

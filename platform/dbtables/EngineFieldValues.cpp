@@ -97,6 +97,20 @@ TFieldType AdsFieldTypeOf(const TACEFieldDef& def) {
   }
 }
 
+UNSIGNED32 ReadEngineFieldDef(ADSHANDLE cursor, UNSIGNED16 number, TACEFieldDef& def) {
+  char name[129] = {};
+  UNSIGNED16 len = sizeof name;
+  if (UNSIGNED32 result = AdsGetFieldName(cursor, number, name, &len)) return result;
+  def.Name = name;
+  def.FieldNumber = number;
+  if (UNSIGNED32 result = AdsGetFieldType(cursor, number, &def.FieldType)) return result;
+  if (UNSIGNED32 result = AdsGetFieldLength(cursor, number, &def.Length)) return result;
+  if (UNSIGNED32 result = AdsGetFieldOffset(cursor, number, &def.Offset)) return result;
+  if (def.FieldType == ADS_NUMERIC || def.FieldType == ADS_CURDOUBLE)
+    if (UNSIGNED32 result = AdsGetFieldDecimals(cursor, number, &def.Decimals)) return result;
+  return AE_SUCCESS;
+}
+
 UNSIGNED32 ReadEngineFieldDefs(ADSHANDLE cursor, TFieldDefs& defs, TACEFieldDefs& engineFields) {
   TDefCollection::TInternalUpdate internal(defs);
   defs.Clear();
@@ -105,16 +119,7 @@ UNSIGNED32 ReadEngineFieldDefs(ADSHANDLE cursor, TFieldDefs& defs, TACEFieldDefs
   if (UNSIGNED32 result = AdsGetNumFields(cursor, &count)) return result;
   for (UNSIGNED16 number = 1; number <= count; ++number) {
     TACEFieldDef def;
-    char name[129] = {};
-    UNSIGNED16 len = sizeof name;
-    if (UNSIGNED32 result = AdsGetFieldName(cursor, number, name, &len)) return result;
-    def.Name = name;
-    def.FieldNumber = number;
-    if (UNSIGNED32 result = AdsGetFieldType(cursor, number, &def.FieldType)) return result;
-    if (UNSIGNED32 result = AdsGetFieldLength(cursor, number, &def.Length)) return result;
-    if (UNSIGNED32 result = AdsGetFieldOffset(cursor, number, &def.Offset)) return result;
-    if (def.FieldType == ADS_NUMERIC)
-      if (UNSIGNED32 result = AdsGetFieldDecimals(cursor, number, &def.Decimals)) return result;
+    if (UNSIGNED32 result = ReadEngineFieldDef(cursor, number, def)) return result;
     TFieldType type = AdsFieldTypeOf(def);
     if (type == ftUnknown) continue;
     defs.Add(def.Name, type, AdsFieldSizeOf(def), false);

@@ -42,6 +42,8 @@ Integer AdsFieldSizeOf(const TACEFieldDef& def);
 
 class TFieldDefs;
 
+// One engine field of a cursor by its 1-based number, whatever its type.
+UNSIGNED32 ReadEngineFieldDef(ADSHANDLE cursor, UNSIGNED16 number, TACEFieldDef& def);
 // Reads the fields of a cursor: the field definitions the dataset shows (types the layers do
 // not show are left out of both lists) and the engine's own. Answers the first failing engine
 // result, else 0.

@@ -57,12 +57,14 @@ void TTable::SetReadOnly(bool value) {
   SetReadOnlyCursor(value);
 }
 
-String TTable::EngineTableName() const {
-  size_t dot = tableName_.rfind('.');
-  if (dot == String::npos || tableName_.find_first_of("\\/", dot) != String::npos) return tableName_;
-  String extension = UpperCase(tableName_.substr(dot));
-  return extension == ".DB" || extension == ".DBF" || extension == ".ADT" ? tableName_.substr(0, dot) : tableName_;
+String EngineTableNameOf(const String& tableName) {
+  size_t dot = tableName.rfind('.');
+  if (dot == String::npos || tableName.find_first_of("\\/", dot) != String::npos) return tableName;
+  String extension = UpperCase(tableName.substr(dot));
+  return extension == ".DB" || extension == ".DBF" || extension == ".ADT" ? tableName.substr(0, dot) : tableName;
 }
+
+String TTable::EngineTableName() const { return EngineTableNameOf(tableName_); }
 
 bool TTable::IsParadoxTable() const {
   if (tableType_ == ttParadox) return true;

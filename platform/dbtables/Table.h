@@ -15,6 +15,9 @@
 #include "platform/dbtables/BDEDataSet.h"
 #include "platform/runtime/Variant.h"
 
+// The engine table a name stands for: without a .DB, .DBF or .ADT extension.
+String EngineTableNameOf(const String& tableName);
+
 KOVAR_ENUM_TYPE(TTableType, ttDefault, ttParadox, ttDBase, ttFoxPro, ttASCII)
 
 class TTable : public TDBDataSet {

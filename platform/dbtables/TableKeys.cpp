@@ -237,11 +237,7 @@ void TTable::ResetCurrentRange() {
 // Master link -------------------------------------------------------------------------------------
 
 void TTable::SetMasterSource(TDataSource* value) {
-  for (TDataSet* master = value ? value->DataSet() : nullptr; master;) {
-    if (master == this) DatabaseError("Circular datalinks are not allowed", Name());
-    TDataSource* next = master->GetDataSource();
-    master = next ? next->DataSet() : nullptr;
-  }
+  CheckCircularLink(value);
   if (value) FreeNotification(value);
   masterLink_->SetDataSource(value);
 }
