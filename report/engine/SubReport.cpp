@@ -533,7 +533,11 @@ void TppSubReport::GenerateSection() {
     const bool outputAbove = (layout && layout->SpaceUsed() > 0) || parent->Engine()->BodyPrinted();
     if (outputAbove || !wholeBandIsSections_) return;
   }
+  // A page generated again after the section was first printed restarts the child with the
+  // section's final page count known (written back by FixUpSectionRecords).
+  Integer knownPageCount = 0;
   if (inProgress_) {
+    if (lastPageKnown_) knownPageCount = childPageCount_;
     inProgress_ = false;
     nextChildPage_ = 1;
     childPageCount_ = childCachedPage_ = 0;
@@ -548,6 +552,13 @@ void TppSubReport::GenerateSection() {
   if (layout) layout->SetPrintingSection(true);
   GenerateChildPage();
   TppPage* childPage = engine->Page();
+  if (knownPageCount > engine->AbsolutePageCount()) {
+    engine->SetAbsolutePageCount(knownPageCount);
+    engine->SetPageCountKnown(true);
+    childPage->SetAbsolutePageCount(knownPageCount);
+    childPage->SetPageCount(knownPageCount);
+    childPage->UpdateDeferredDrawCommands(nullptr);
+  }
   sectionPagePending_ = childPage->DrawCommandCount() > 0;
   SetOverFlow(!engine->LastPageReached());
   SetSpaceUsed(engine->UsedPageHeight());
@@ -561,6 +572,7 @@ void TppSubReport::GenerateSection() {
     childPageCount_ = engine->AbsolutePageCount();
   }
   lastPageKnown_ = engine->PageCountKnown();
+  FixUpSectionRecords();
   parent->AddEventNotify(this);
   TppPage* page = parent->Engine()->Page();
   if (sectionPagePending_) {
@@ -628,6 +640,32 @@ void TppSubReport::DrawCommandCreate(TppPage* aPage) {
 }
 
 // ---- page state ----
+
+namespace {
+// Where the subreport's own fields lie after the stretchable's part of its record.
+constexpr int kCountAt = 2;
+constexpr int kChildPageCountAt = 16;
+constexpr int kLastPageKnownAt = 20;
+}  // namespace
+
+void TppSubReport::FixUpSectionRecords() {
+  TppCustomReport* main = GetMainReport();
+  if (!generatedInPass_ || !lastPageKnown_ || !main) return;
+  TppEngine* mainEngine = main->Engine();
+  // Only a page made for the first time: the records before it are the ones it can correct.
+  if (mainEngine->AbsolutePageNo() < mainEngine->AbsolutePageCount()) return;
+  Byte record[SubReportRecordSize] = {};
+  for (Integer pageNo = mainEngine->AbsolutePageNo() - 1; pageNo >= 1; --pageNo) {
+    if (!ReadCacheRecord(pageNo, record)) break;
+    Byte* own = record + StretchableRecordSize;
+    Integer count = 0;
+    std::memcpy(&count, own + kCountAt, sizeof count);
+    if (count != count_) break;
+    own[kLastPageKnownAt] = 1;
+    std::memcpy(own + kChildPageCountAt, &childPageCount_, sizeof childPageCount_);
+    WriteCacheRecord(pageNo, record);
+  }
+}
 
 void TppSubReport::SaveStateToCache(Integer aPageNo) {
   Byte record[SubReportRecordSize] = {};

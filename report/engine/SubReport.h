@@ -131,6 +131,9 @@ class TppSubReport : public TppStretchable, public IppOutlineParticipant {
   // The child engine's page becomes the given size with no margins.
   void SizeChildPage(Integer aWidth, Integer aHeight);
   void PageFinished();
+  // Once the section's page count is known, the records of its earlier pages (and of the pages
+  // before it since the last instance) learn it, so that a page made again numbers "1 of n".
+  void FixUpSectionRecords();
   // Sets or clears engine states of the band's report (through the report in the main report).
   void ChangeEngineStates(Integer aAdd, Integer aRemove);
 

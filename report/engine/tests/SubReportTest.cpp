@@ -289,6 +289,14 @@ TEST_F(SubReportFixture, ASectionAfterDetailOutputWaitsForANewPageAndItsPagesRep
     EXPECT_EQ(report->Engine()->State() & (ppEngineState::SectionBreak | ppEngineState::SectionContinue |
                                            ppEngineState::SectionNoFooter),
               0);
+    // Made again, the section's pages know the count the run found.
+    report->Publisher()->SetCachePages(false);
+    for (Integer page : {2, 3, 2}) {
+      device->Clear();
+      RequestPages(psSinglePage, page);
+      const bool first = page == 2;
+      EXPECT_EQ(PageNumbers(), resetPageNo ? (first ? "1/2" : "2/2") : (first ? "2/3" : "3/3")) << "page " << page;
+    }
     ExpectRandomAccessSameAsSequential(3);
     delete subReport;
     delete detail;
