@@ -518,6 +518,39 @@ void TppCustomReport::EndFirstPass() {
   for (TppBand* band : bands_) band->ReleaseLookAheads();
 }
 
+void TppCustomReport::BeginProduction() {
+  inherited::BeginProduction();
+  BeginPrinting();
+  std::vector<TppSubReport*> subReports;
+  GetSubReports(subReports);
+  for (TppSubReport* subReport : subReports)
+    if (TppCustomReport* child = subReport->Report()) {
+      child->BeginProduction();
+      child->BeginPrinting();
+    }
+}
+
+void TppCustomReport::EndProduction() {
+  std::vector<TppSubReport*> subReports;
+  GetSubReports(subReports);
+  for (TppSubReport* subReport : subReports)
+    if (TppCustomReport* child = subReport->Report()) {
+      child->EndPrinting();
+      child->EndProduction();
+    }
+  EndPrinting();
+  inherited::EndProduction();
+}
+
+void TppCustomReport::CloseEngineDataPipelines() {
+  if (engine_->Generating()) return;
+  engine_->CloseDataPipelines();
+  std::vector<TppSubReport*> subReports;
+  GetAllSubReports(subReports);
+  for (TppSubReport* subReport : subReports)
+    if (TppCustomReport* child = subReport->Report()) child->Engine()->CloseDataPipelines();
+}
+
 void TppCustomReport::ProductionStarted() {
   for (TppBand* band : bands_) band->ProductionStarted();
   for (TppGroup* group : groups_) group->PrepareKeepTogether();

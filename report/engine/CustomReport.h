@@ -223,6 +223,12 @@ class TppCustomReport : public TppProducer {
   virtual void EndFirstPass();
   virtual void ProductionStarted();
   virtual void GenerationStarted();
+  // The producer's production and printing states, passed on to every subreport's child.
+  void BeginProduction() override;
+  void EndProduction() override;
+  // Unless a page is being generated: the engine's pipelines closed, then those of every child
+  // report of the tree.
+  void CloseEngineDataPipelines();
   // Copies the settings and moves the layout of another report.
   void Transfer(TppRelative* aSource) override;
   void ConvertFromVersion(Integer aVersionNo) override;
