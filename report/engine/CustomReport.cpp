@@ -140,7 +140,9 @@ TppBand* TppCustomReport::NewBandOfKind(Integer aKind) {
 
 void TppCustomReport::CreateDefaultBands() {
   if (!bands_.empty()) return;
-  std::vector<Integer> kinds{ppBandKindNo::Header, ppBandKindNo::Detail, ppBandKindNo::Footer};
+  std::vector<Integer> kinds;
+  for (Integer kind : defaultBandKinds_)
+    if (kind != ppBandKindNo::ColumnHeader && kind != ppBandKindNo::ColumnFooter) kinds.push_back(kind);
   if (columns_ >= 2) {
     kinds.push_back(ppBandKindNo::ColumnHeader);
     kinds.push_back(ppBandKindNo::ColumnFooter);

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/components/Sets.h"
@@ -73,6 +74,9 @@ class TppCustomReport : public TppProducer {
   // Header, detail and footer (with column header and footer for 2 or more columns), only
   // on a report without bands.
   void CreateDefaultBands();
+  // The kinds CreateDefaultBands makes (column header and footer follow Columns).
+  const std::vector<Integer>& DefaultBandKinds() const { return defaultBandKinds_; }
+  void SetDefaultBandKinds(std::vector<Integer> aKinds) { defaultBandKinds_ = std::move(aKinds); }
   // A new band of the kind's class, owned by the report's owner with a unique name.
   TppBand* NewBandOfKind(Integer aKind);
   bool FindComponentByName(const String& aName, int& aBandIndex, int& aComponentIndex) const;
@@ -325,4 +329,5 @@ class TppCustomReport : public TppProducer {
   bool generatingPage_ = false;
   bool firstUncachedPage_ = true;
   Integer resetCount_ = 0;
+  std::vector<Integer> defaultBandKinds_{ppBandKindNo::Header, ppBandKindNo::Detail, ppBandKindNo::Footer};
 };

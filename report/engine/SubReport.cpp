@@ -75,11 +75,41 @@ void TppSubReport::CreateReport(TppCustomReport* aMasterReport) {
   child->SetUnits(Units());
   child->SetDataPipeline(GetDataPipeline());
   child->SetParent(this);
+  UpdateChildBandKinds();
+}
+
+void TppSubReport::UpdateChildBandKinds() {
+  if (!report_) return;
+  if (printBehavior_ == pbChild)
+    report_->SetDefaultBandKinds({ppBandKindNo::Title, ppBandKindNo::Detail, ppBandKindNo::Summary});
+  else
+    report_->SetDefaultBandKinds({ppBandKindNo::Header, ppBandKindNo::Detail, ppBandKindNo::Footer});
+}
+
+void TppSubReport::HideChildPageBands() {
+  ShowChildPageBands();
+  const auto hide = [this](Integer aKind) {
+    TppBand* band = report_->FindBand(aKind);
+    if (!band || !band->Visible()) return false;
+    band->StoreVisible(false);
+    return true;
+  };
+  childHeaderHidden_ = hide(ppBandKindNo::Header);
+  childFooterHidden_ = hide(ppBandKindNo::Footer);
+}
+
+void TppSubReport::ShowChildPageBands() {
+  if (report_) {
+    if (TppBand* band = childHeaderHidden_ ? report_->FindBand(ppBandKindNo::Header) : nullptr) band->StoreVisible(true);
+    if (TppBand* band = childFooterHidden_ ? report_->FindBand(ppBandKindNo::Footer) : nullptr) band->StoreVisible(true);
+  }
+  childHeaderHidden_ = childFooterHidden_ = false;
 }
 
 void TppSubReport::SetChildReport(TppChildReport* aReport) {
   if (report_ == aReport) return;
   if (TppChildReport* old = report_) {
+    ShowChildPageBands();
     old->Engine()->SetGenerating(false);
     old->Engine()->Reset();
     report_ = nullptr;
@@ -180,6 +210,7 @@ void TppSubReport::SetPrintBehavior(TppPrintBehaviorType value) {
       TppStretchable::SetShiftRelativeTo(nullptr);
     }
   }
+  UpdateChildBandKinds();
   PropertyChanged();
   ReportChanged();
 }
@@ -322,6 +353,7 @@ void TppSubReport::ProductionStarted() {
   childCachedPage_ = 0;
   if (!report_) return;
   report_->SetPrintingAsSubReport(true);
+  if (printBehavior_ == pbChild) HideChildPageBands();
   if (printBehavior_ == pbSection) {
     report_->ClearSubReportPageArea();
     inMainReport_ = GetReport() && GetReport() == GetReport()->MainReport();

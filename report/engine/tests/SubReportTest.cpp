@@ -555,6 +555,43 @@ TEST_F(SubReportFixture, ClosingTheEnginesPipelinesClosesTheChildReportsToo) {
   EXPECT_EQ(firstRun, "1: H R1 C1 C2 C3 R2 C1 C2 | 2: H C3");
 }
 
+TEST_F(SubReportFixture, AChildInTheBandHasNoPageHeaderWhileItPrintsAndASectionKeepsIt) {
+  Build(1, 10);
+  auto* childHeader = new TppHeaderBand(&form);
+  childHeader->SetReport(child);
+  childHeader->SetmmHeight(10000);
+  AddBlock(childHeader, "CH", 0, 0, 80000, 10000, false);
+  RequestPages(psAll);
+  EXPECT_EQ(Texts(), "1: H R1" + Numbered("C", 1, 6) + " | 2: H" + Numbered("C", 7, 10));
+  // The layout keeps its header: the production's end shows it again.
+  report->Reset();
+  EXPECT_TRUE(childHeader->Visible());
+  subReport->SetPrintBehavior(pbSection);
+  report->SetPageLimit(6);
+  device->Clear();
+  RequestPages(psAll);
+  EXPECT_EQ(Texts(), "1: H R1 | 2: CH" + Numbered("C", 1, 7) + " | 3: CH" + Numbered("C", 8, 10));
+}
+
+TEST_F(SubReportFixture, ANewChildGetsTheBandsOfItsBehaviour) {
+  const std::vector<Integer> inBand = {ppBandKindNo::Title, ppBandKindNo::Detail, ppBandKindNo::Summary};
+  const std::vector<Integer> ownPages = {ppBandKindNo::Header, ppBandKindNo::Detail, ppBandKindNo::Footer};
+  for (TppPrintBehaviorType behaviour : {pbChild, pbSection, pbFixed}) {
+    auto* made = new TppSubReport(&form);
+    made->SetPrintBehavior(behaviour);
+    made->CreateReport(report);
+    made->Report()->CreateDefaultBands();
+    std::vector<Integer> kinds;
+    for (int b = 0; b < made->Report()->BandCount(); ++b)
+      for (Integer kind = 0; kind <= ppBandKindNo::PageStyle; ++kind)
+        if (made->Report()->FindBand(kind) == made->Report()->GetBand(b)) kinds.push_back(kind);
+    EXPECT_EQ(kinds, behaviour == pbChild ? inBand : ownPages) << behaviour;
+    made->SetPrintBehavior(behaviour == pbChild ? pbFixed : pbChild);
+    EXPECT_EQ(made->Report()->DefaultBandKinds(), behaviour == pbChild ? ownPages : inBand) << behaviour;
+    delete made;
+  }
+}
+
 TEST_F(SubReportFixture, ACollapsedDrillDownLeavesOnlyTheNoOutlineNodeCompleteFromPageOne) {
   Build(3, 4);
   subReport->SetDrillDownComponent(detail->GetObject(0));
