@@ -122,6 +122,8 @@ class TppBand : public TppCacheable {
   void SetSave(bool value);
   bool Visible() const { return visible_; }
   void SetVisible(bool value);
+  // Visibility decided for a page or a run while generating: no page reset, no change notice.
+  void StoreVisible(bool value) { visible_ = value; }
   const String& LegacyPrintHandler() const { return legacyPrintHandler_; }
 
   TNotifyEvent AfterGenerate;
@@ -191,8 +193,6 @@ class TppBand : public TppCacheable {
   }
   // The report's generated pages no longer hold.
   void ResetReport();
-  // Visibility decided per page while generating: no page reset, no change notice.
-  void StoreVisible(bool value) { visible_ = value; }
   void BeforeDestruction() override;
 
  private:

@@ -81,3 +81,8 @@ void TppChildReport::GetDescription(String& aText) {
   aText = (subReport ? subReport->UserName() : String()) + ": " +
           (DataPipeline() ? DataPipeline()->UserName() : String("No Data Pipeline Assigned"));
 }
+
+void TppChildReport::EndProduction() {
+  inherited::EndProduction();
+  if (auto* subReport = dynamic_cast<TppSubReport*>(Parent())) subReport->ShowChildPageBands();
+}

@@ -21,6 +21,8 @@ class TppChildReport : public TppBandedReport {
   void SetStatus(const String& aStatus) override;
   void ClearEngineStates(Integer aStates) override;
   void SetEngineStates(Integer aStates) override;
+  // The bands its subreport hid for the production show again.
+  void EndProduction() override;
   void Transfer(TppRelative* aSource) override;
   // Its subreport hears of it whenever the subreport becomes or stops being its parent.
   void SetParent(TppRelative* aParent) override;

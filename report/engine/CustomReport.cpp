@@ -140,7 +140,9 @@ TppBand* TppCustomReport::NewBandOfKind(Integer aKind) {
 
 void TppCustomReport::CreateDefaultBands() {
   if (!bands_.empty()) return;
-  std::vector<Integer> kinds{ppBandKindNo::Header, ppBandKindNo::Detail, ppBandKindNo::Footer};
+  std::vector<Integer> kinds;
+  for (Integer kind : defaultBandKinds_)
+    if (kind != ppBandKindNo::ColumnHeader && kind != ppBandKindNo::ColumnFooter) kinds.push_back(kind);
   if (columns_ >= 2) {
     kinds.push_back(ppBandKindNo::ColumnHeader);
     kinds.push_back(ppBandKindNo::ColumnFooter);
@@ -516,6 +518,39 @@ void TppCustomReport::LayoutChanged() {
 
 void TppCustomReport::EndFirstPass() {
   for (TppBand* band : bands_) band->ReleaseLookAheads();
+}
+
+void TppCustomReport::BeginProduction() {
+  inherited::BeginProduction();
+  BeginPrinting();
+  std::vector<TppSubReport*> subReports;
+  GetSubReports(subReports);
+  for (TppSubReport* subReport : subReports)
+    if (TppCustomReport* child = subReport->Report()) {
+      child->BeginProduction();
+      child->BeginPrinting();
+    }
+}
+
+void TppCustomReport::EndProduction() {
+  std::vector<TppSubReport*> subReports;
+  GetSubReports(subReports);
+  for (TppSubReport* subReport : subReports)
+    if (TppCustomReport* child = subReport->Report()) {
+      child->EndPrinting();
+      child->EndProduction();
+    }
+  EndPrinting();
+  inherited::EndProduction();
+}
+
+void TppCustomReport::CloseEngineDataPipelines() {
+  if (engine_->Generating()) return;
+  engine_->CloseDataPipelines();
+  std::vector<TppSubReport*> subReports;
+  GetAllSubReports(subReports);
+  for (TppSubReport* subReport : subReports)
+    if (TppCustomReport* child = subReport->Report()) child->Engine()->CloseDataPipelines();
 }
 
 void TppCustomReport::ProductionStarted() {

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/components/Sets.h"
@@ -73,6 +74,9 @@ class TppCustomReport : public TppProducer {
   // Header, detail and footer (with column header and footer for 2 or more columns), only
   // on a report without bands.
   void CreateDefaultBands();
+  // The kinds CreateDefaultBands makes (column header and footer follow Columns).
+  const std::vector<Integer>& DefaultBandKinds() const { return defaultBandKinds_; }
+  void SetDefaultBandKinds(std::vector<Integer> aKinds) { defaultBandKinds_ = std::move(aKinds); }
   // A new band of the kind's class, owned by the report's owner with a unique name.
   TppBand* NewBandOfKind(Integer aKind);
   bool FindComponentByName(const String& aName, int& aBandIndex, int& aComponentIndex) const;
@@ -223,6 +227,12 @@ class TppCustomReport : public TppProducer {
   virtual void EndFirstPass();
   virtual void ProductionStarted();
   virtual void GenerationStarted();
+  // The producer's production and printing states, passed on to every subreport's child.
+  void BeginProduction() override;
+  void EndProduction() override;
+  // Unless a page is being generated: the engine's pipelines closed, then those of every child
+  // report of the tree.
+  void CloseEngineDataPipelines();
   // Copies the settings and moves the layout of another report.
   void Transfer(TppRelative* aSource) override;
   void ConvertFromVersion(Integer aVersionNo) override;
@@ -319,4 +329,5 @@ class TppCustomReport : public TppProducer {
   bool generatingPage_ = false;
   bool firstUncachedPage_ = true;
   Integer resetCount_ = 0;
+  std::vector<Integer> defaultBandKinds_{ppBandKindNo::Header, ppBandKindNo::Detail, ppBandKindNo::Footer};
 };

@@ -31,6 +31,10 @@ void TppEngine::Reset() {
   lastPageReached_ = false;
   stopped_ = false;
   if (OnResetCache) OnResetCache();
+  if (productionBegun_) {
+    productionBegun_ = false;
+    report_->EndProduction();
+  }
 }
 
 void TppEngine::ResetPageCount(Integer aPageNo) {

@@ -228,6 +228,8 @@ class TppEngine : public TppCustomEngine {
   TppBand* currentBand_ = nullptr;
   bool pageEnded_ = false;
   bool productionStarted_ = false;
+  // The main report's production began and has not ended yet (a reset ends it).
+  bool productionBegun_ = false;
   bool startFirstPassFired_ = false, endFirstPassFired_ = false;
   bool startSecondPassFired_ = false, endSecondPassFired_ = false;
   Integer pageListPosition_ = 0;

@@ -99,7 +99,10 @@ void TppEngine::PrepareRun() {
     return;
   }
   const bool main = !dynamic_cast<TppChildReport*>(report_) && !report_->PrintingAsSubReport();
-  if (main && !productionStarted_) report_->BeginProduction();
+  if (main && !productionStarted_ && !productionBegun_) {
+    productionBegun_ = true;
+    report_->BeginProduction();
+  }
   if (OnResetCache) OnResetCache();
   OpenDataPipelines();
   if (main && !productionStarted_) {

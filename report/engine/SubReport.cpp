@@ -75,11 +75,41 @@ void TppSubReport::CreateReport(TppCustomReport* aMasterReport) {
   child->SetUnits(Units());
   child->SetDataPipeline(GetDataPipeline());
   child->SetParent(this);
+  UpdateChildBandKinds();
+}
+
+void TppSubReport::UpdateChildBandKinds() {
+  if (!report_) return;
+  if (printBehavior_ == pbChild)
+    report_->SetDefaultBandKinds({ppBandKindNo::Title, ppBandKindNo::Detail, ppBandKindNo::Summary});
+  else
+    report_->SetDefaultBandKinds({ppBandKindNo::Header, ppBandKindNo::Detail, ppBandKindNo::Footer});
+}
+
+void TppSubReport::HideChildPageBands() {
+  ShowChildPageBands();
+  const auto hide = [this](Integer aKind) {
+    TppBand* band = report_->FindBand(aKind);
+    if (!band || !band->Visible()) return false;
+    band->StoreVisible(false);
+    return true;
+  };
+  childHeaderHidden_ = hide(ppBandKindNo::Header);
+  childFooterHidden_ = hide(ppBandKindNo::Footer);
+}
+
+void TppSubReport::ShowChildPageBands() {
+  if (report_) {
+    if (TppBand* band = childHeaderHidden_ ? report_->FindBand(ppBandKindNo::Header) : nullptr) band->StoreVisible(true);
+    if (TppBand* band = childFooterHidden_ ? report_->FindBand(ppBandKindNo::Footer) : nullptr) band->StoreVisible(true);
+  }
+  childHeaderHidden_ = childFooterHidden_ = false;
 }
 
 void TppSubReport::SetChildReport(TppChildReport* aReport) {
   if (report_ == aReport) return;
   if (TppChildReport* old = report_) {
+    ShowChildPageBands();
     old->Engine()->SetGenerating(false);
     old->Engine()->Reset();
     report_ = nullptr;
@@ -180,6 +210,7 @@ void TppSubReport::SetPrintBehavior(TppPrintBehaviorType value) {
       TppStretchable::SetShiftRelativeTo(nullptr);
     }
   }
+  UpdateChildBandKinds();
   PropertyChanged();
   ReportChanged();
 }
@@ -322,6 +353,7 @@ void TppSubReport::ProductionStarted() {
   childCachedPage_ = 0;
   if (!report_) return;
   report_->SetPrintingAsSubReport(true);
+  if (printBehavior_ == pbChild) HideChildPageBands();
   if (printBehavior_ == pbSection) {
     report_->ClearSubReportPageArea();
     inMainReport_ = GetReport() && GetReport() == GetReport()->MainReport();
@@ -533,7 +565,11 @@ void TppSubReport::GenerateSection() {
     const bool outputAbove = (layout && layout->SpaceUsed() > 0) || parent->Engine()->BodyPrinted();
     if (outputAbove || !wholeBandIsSections_) return;
   }
+  // A page generated again after the section was first printed restarts the child with the
+  // section's final page count known (written back by FixUpSectionRecords).
+  Integer knownPageCount = 0;
   if (inProgress_) {
+    if (lastPageKnown_) knownPageCount = childPageCount_;
     inProgress_ = false;
     nextChildPage_ = 1;
     childPageCount_ = childCachedPage_ = 0;
@@ -548,6 +584,13 @@ void TppSubReport::GenerateSection() {
   if (layout) layout->SetPrintingSection(true);
   GenerateChildPage();
   TppPage* childPage = engine->Page();
+  if (knownPageCount > engine->AbsolutePageCount()) {
+    engine->SetAbsolutePageCount(knownPageCount);
+    engine->SetPageCountKnown(true);
+    childPage->SetAbsolutePageCount(knownPageCount);
+    childPage->SetPageCount(knownPageCount);
+    childPage->UpdateDeferredDrawCommands(nullptr);
+  }
   sectionPagePending_ = childPage->DrawCommandCount() > 0;
   SetOverFlow(!engine->LastPageReached());
   SetSpaceUsed(engine->UsedPageHeight());
@@ -561,6 +604,7 @@ void TppSubReport::GenerateSection() {
     childPageCount_ = engine->AbsolutePageCount();
   }
   lastPageKnown_ = engine->PageCountKnown();
+  FixUpSectionRecords();
   parent->AddEventNotify(this);
   TppPage* page = parent->Engine()->Page();
   if (sectionPagePending_) {
@@ -628,6 +672,32 @@ void TppSubReport::DrawCommandCreate(TppPage* aPage) {
 }
 
 // ---- page state ----
+
+namespace {
+// Where the subreport's own fields lie after the stretchable's part of its record.
+constexpr int kCountAt = 2;
+constexpr int kChildPageCountAt = 16;
+constexpr int kLastPageKnownAt = 20;
+}  // namespace
+
+void TppSubReport::FixUpSectionRecords() {
+  TppCustomReport* main = GetMainReport();
+  if (!generatedInPass_ || !lastPageKnown_ || !main) return;
+  TppEngine* mainEngine = main->Engine();
+  // Only a page made for the first time: the records before it are the ones it can correct.
+  if (mainEngine->AbsolutePageNo() < mainEngine->AbsolutePageCount()) return;
+  Byte record[SubReportRecordSize] = {};
+  for (Integer pageNo = mainEngine->AbsolutePageNo() - 1; pageNo >= 1; --pageNo) {
+    if (!ReadCacheRecord(pageNo, record)) break;
+    Byte* own = record + StretchableRecordSize;
+    Integer count = 0;
+    std::memcpy(&count, own + kCountAt, sizeof count);
+    if (count != count_) break;
+    own[kLastPageKnownAt] = 1;
+    std::memcpy(own + kChildPageCountAt, &childPageCount_, sizeof childPageCount_);
+    WriteCacheRecord(pageNo, record);
+  }
+}
 
 void TppSubReport::SaveStateToCache(Integer aPageNo) {
   Byte record[SubReportRecordSize] = {};

@@ -33,6 +33,8 @@ class TppSubReport : public TppStretchable, public IppOutlineParticipant {
   void CreateReport(TppCustomReport* aMasterReport);
   // Run by the child report when its parent becomes or stops being this subreport.
   void SetChildReport(TppChildReport* aReport);
+  // Run by the child report when its production ends: the bands hidden for it show again.
+  void ShowChildPageBands();
 
   // ---- properties ----
   TppPrintBehaviorType PrintBehavior() const { return printBehavior_; }
@@ -131,6 +133,15 @@ class TppSubReport : public TppStretchable, public IppOutlineParticipant {
   // The child engine's page becomes the given size with no margins.
   void SizeChildPage(Integer aWidth, Integer aHeight);
   void PageFinished();
+  // The child's band kinds for its behaviour: title, detail and summary for a child printed in
+  // the band, header, detail and footer for the others.
+  void UpdateChildBandKinds();
+  // A child printed in the band has no page header or footer: they are hidden for the
+  // production and shown again when it ends.
+  void HideChildPageBands();
+  // Once the section's page count is known, the records of its earlier pages (and of the pages
+  // before it since the last instance) learn it, so that a page made again numbers "1 of n".
+  void FixUpSectionRecords();
   // Sets or clears engine states of the band's report (through the report in the main report).
   void ChangeEngineStates(Integer aAdd, Integer aRemove);
 
@@ -161,4 +172,6 @@ class TppSubReport : public TppStretchable, public IppOutlineParticipant {
   bool inMainReport_ = false;
   bool generatedInPass_ = false;
   Integer savedStopPosition_ = 0;
+  bool childHeaderHidden_ = false;
+  bool childFooterHidden_ = false;
 };

@@ -8,7 +8,9 @@
 #include "report/engine/SubReportRtti.h"
 #include "report/engine/DBText.h"
 #include "report/engine/Region.h"
+#include "report/engine/tests/EngineTestKit.h"
 #include "report/engine/tests/GroupTestKit.h"
+#include "report/foundation/EventIds.h"
 
 namespace {
 
@@ -289,6 +291,14 @@ TEST_F(SubReportFixture, ASectionAfterDetailOutputWaitsForANewPageAndItsPagesRep
     EXPECT_EQ(report->Engine()->State() & (ppEngineState::SectionBreak | ppEngineState::SectionContinue |
                                            ppEngineState::SectionNoFooter),
               0);
+    // Made again, the section's pages know the count the run found.
+    report->Publisher()->SetCachePages(false);
+    for (Integer page : {2, 3, 2}) {
+      device->Clear();
+      RequestPages(psSinglePage, page);
+      const bool first = page == 2;
+      EXPECT_EQ(PageNumbers(), resetPageNo ? (first ? "1/2" : "2/2") : (first ? "2/3" : "3/3")) << "page " << page;
+    }
     ExpectRandomAccessSameAsSequential(3);
     delete subReport;
     delete detail;
@@ -446,6 +456,140 @@ TEST_F(SubReportFixture, AChildInAKeptTogetherRegionMovesWholeToTheNextPageAndPr
   EXPECT_EQ(Texts(), "1: H R1" + Numbered("C", 1, 4) + " R2 | 2: H" + Numbered("C", 1, 4) + " R3 | 3: H" +
                          Numbered("C", 1, 4));
   ExpectRandomAccessSameAsSequential(3);
+}
+
+TEST_F(SubReportFixture, AGroupEndingWithAKeptTogetherRegionThatMovesPrintsItsFooterOnceAfterIt) {
+  Build(3, 4);
+  UseRows({"A", "A", "B"});
+  AddGroup("G", 0, 10000);
+  auto* region = new TppRegion(&form);
+  region->SetBand(detail);
+  region->SetmmTop(10000);
+  region->SetmmWidth(80000);
+  region->SetmmHeight(10000);
+  region->SetStretch(true);
+  region->SetKeepTogether(true);
+  subReport->SetRegion(region);
+  subReport->SetmmTop(10000);
+  RequestPages(psAll);
+  // R2, the last of group A, leaves its region no room on page 1: the region moves whole and
+  // A's footer follows it on page 2, once; so does B's on page 3.
+  EXPECT_EQ(Texts(), "1: H R1" + Numbered("C", 1, 4) + " R2 | 2: H" + Numbered("C", 1, 4) + " Gf2 R3 | 3: H" +
+                         Numbered("C", 1, 4) + " Gf3");
+  ExpectRandomAccessSameAsSequential(3);
+}
+
+TEST_F(SubReportFixture, AKeptTogetherRegionInAGroupFooterMovesWholeAndTheFooterPrintsOnce) {
+  UseRecords(3);
+  UseRows({"A", "A", "B"});
+  AddDetail(10000);
+  TppGroup* group = AddGroup("G", 0, 10000);
+  TppBand* footer = group->FooterBand();
+  footer->SetPrintHeight(phDynamic);
+  footer->SetmmHeight(20000);
+  auto* region = new TppRegion(&form);
+  region->SetBand(footer);
+  region->SetmmTop(10000);
+  region->SetmmWidth(80000);
+  region->SetmmHeight(10000);
+  region->SetStretch(true);
+  region->SetKeepTogether(true);
+  subReport = new TppSubReport(&form);
+  subReport->SetBand(footer);
+  subReport->SetmmTop(10000);
+  subReport->CreateReport(report);
+  subReport->SetRegion(region);
+  child = subReport->Report();
+  std::vector<Variant> keys;
+  for (int i = 1; i <= 5; ++i) keys.push_back(Variant(i));
+  childRows->SetData({"KEY"}, ppKeyRows(keys));
+  child->SetDataPipeline(childRows);
+  childDetail = new TppDetailBand(&form);
+  childDetail->SetReport(child);
+  childDetail->SetmmHeight(10000);
+  AddBlock(childDetail, "C", 0, 0, 80000, 10000, false)->rows = childRows;
+  RequestPages(psAll);
+  // A's footer leaves its region too little room on page 1: the region moves whole to page 2,
+  // and the footer's own text stays where it printed, once.
+  EXPECT_EQ(Texts(), "1: H R1 R2 Gf2 | 2: H" + Numbered("C", 1, 5) + " R3 Gf3 | 3: H" + Numbered("C", 1, 5));
+  ExpectRandomAccessSameAsSequential(3);
+}
+
+TEST_F(SubReportFixture, ChildReportsBeginAndEndProductionWithTheMainReportOnce) {
+  Build(2, 3);
+  const std::initializer_list<Integer> ids = {ppEvent::ProducerStartProduction, ppEvent::ProducerEndProduction,
+                                              ppEvent::ProducerBeforePrint, ppEvent::ProducerAfterPrint};
+  TEventRecorder mainHeard(ids), childHeard(ids);
+  report->AddEventNotify(&mainHeard);
+  child->AddEventNotify(&childHeard);
+  const std::vector<Integer> begun = {ppEvent::ProducerStartProduction, ppEvent::ProducerBeforePrint};
+  const std::vector<Integer> ended = {ppEvent::ProducerStartProduction, ppEvent::ProducerBeforePrint,
+                                      ppEvent::ProducerAfterPrint, ppEvent::ProducerEndProduction};
+  RequestPages(psAll);
+  RequestPages(psSinglePage, 1);
+  EXPECT_EQ(mainHeard.heard, begun);
+  EXPECT_EQ(childHeard.heard, begun);
+  // A reset ends the production, once.
+  report->Reset();
+  report->Reset();
+  EXPECT_EQ(mainHeard.heard, ended);
+  EXPECT_EQ(childHeard.heard, ended);
+  report->RemoveEventNotify(&mainHeard);
+  child->RemoveEventNotify(&childHeard);
+}
+
+TEST_F(SubReportFixture, ClosingTheEnginesPipelinesClosesTheChildReportsToo) {
+  Build(2, 3);
+  RequestPages(psAll);
+  const std::string firstRun = Texts();
+  ASSERT_TRUE(rows->GetActive());
+  ASSERT_TRUE(childRows->GetActive());
+  report->CloseEngineDataPipelines();
+  EXPECT_FALSE(rows->GetActive());
+  EXPECT_FALSE(childRows->GetActive());
+  // A run after a reset opens them again.
+  report->Reset();
+  device->Clear();
+  RequestPages(psAll);
+  EXPECT_EQ(Texts(), firstRun);
+  EXPECT_EQ(firstRun, "1: H R1 C1 C2 C3 R2 C1 C2 | 2: H C3");
+}
+
+TEST_F(SubReportFixture, AChildInTheBandHasNoPageHeaderWhileItPrintsAndASectionKeepsIt) {
+  Build(1, 10);
+  auto* childHeader = new TppHeaderBand(&form);
+  childHeader->SetReport(child);
+  childHeader->SetmmHeight(10000);
+  AddBlock(childHeader, "CH", 0, 0, 80000, 10000, false);
+  RequestPages(psAll);
+  EXPECT_EQ(Texts(), "1: H R1" + Numbered("C", 1, 6) + " | 2: H" + Numbered("C", 7, 10));
+  // The layout keeps its header: the production's end shows it again.
+  report->Reset();
+  EXPECT_TRUE(childHeader->Visible());
+  subReport->SetPrintBehavior(pbSection);
+  report->SetPageLimit(6);
+  device->Clear();
+  RequestPages(psAll);
+  EXPECT_EQ(Texts(), "1: H R1 | 2: CH" + Numbered("C", 1, 7) + " | 3: CH" + Numbered("C", 8, 10));
+}
+
+TEST_F(SubReportFixture, ANewChildGetsTheBandsOfItsBehaviour) {
+  const std::vector<Integer> inBand = {ppBandKindNo::Title, ppBandKindNo::Detail, ppBandKindNo::Summary};
+  const std::vector<Integer> ownPages = {ppBandKindNo::Header, ppBandKindNo::Detail, ppBandKindNo::Footer};
+  for (TppPrintBehaviorType behaviour : {pbChild, pbSection, pbFixed}) {
+    auto* made = new TppSubReport(&form);
+    made->SetPrintBehavior(behaviour);
+    made->CreateReport(report);
+    made->Report()->CreateDefaultBands();
+    std::vector<Integer> kinds;
+    for (int b = 0; b < made->Report()->BandCount(); ++b)
+      for (Integer kind = 0; kind <= ppBandKindNo::PageStyle; ++kind)
+        if (made->Report()->FindBand(kind) == made->Report()->GetBand(b)) kinds.push_back(kind);
+    EXPECT_EQ(kinds, behaviour == pbChild ? inBand : ownPages) << behaviour;
+    made->SetPrintBehavior(behaviour == pbChild ? pbFixed : pbChild);
+    EXPECT_EQ(made->Report()->DefaultBandKinds(), behaviour == pbChild ? ownPages : inBand) << behaviour;
+    delete made;
+  }
 }
 
 TEST_F(SubReportFixture, ACollapsedDrillDownLeavesOnlyTheNoOutlineNodeCompleteFromPageOne) {
