@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/gui/Canvas.h"
 #include "platform/gui/Colors.h"
 #include "platform/gui/FontMapping.h"
 #include "platform/gui/Jpeg.h"
