@@ -8,8 +8,10 @@
 
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Form.h"
+#include "platform/gui/Keyboard.h"
 #include "platform/gui/Screen.h"
 #include "platform/gui/TextCodec.h"
+#include "platform/gui/TrackingInput.h"
 #include "platform/gui/WidgetBridge.h"
 #include "platform/runtime/Files.h"
 #include "platform/runtime/Threads.h"
@@ -251,10 +253,20 @@ void TApplication::Post(HWND Wnd, Cardinal Msg, WPARAM WParam, LPARAM LParam) {
 
 bool TApplication::Peek(TMsg& Msg, HWND Wnd, Cardinal MsgFilterMin, Cardinal MsgFilterMax, Cardinal RemoveMsg) {
   for (auto it = queue_.begin(); it != queue_.end(); ++it) {
-    if (Wnd && it->hwnd != Wnd) continue;
-    if ((MsgFilterMin || MsgFilterMax) && (it->message < MsgFilterMin || it->message > MsgFilterMax)) continue;
+    // WM_QUIT belongs to no window and passes every filter: a loop reading one window's
+    // messages still ends on it.
+    if (it->message != WM_QUIT) {
+      if (Wnd && it->hwnd != Wnd) continue;
+      if ((MsgFilterMin || MsgFilterMax) && (it->message < MsgFilterMin || it->message > MsgFilterMax)) continue;
+    }
     Msg = *it;
-    if (RemoveMsg & PM_REMOVE) queue_.erase(it);
+    if (!(RemoveMsg & PM_REMOVE)) return true;
+    queue_.erase(it);
+    // The keyboard state follows the key messages as they are taken, so that a loop reading
+    // them asks GetKeyState about the moment of the message it holds.
+    if (Msg.message == WM_KEYDOWN || Msg.message == WM_KEYUP || Msg.message == WM_SYSKEYDOWN ||
+        Msg.message == WM_SYSKEYUP)
+      detail::NoteKey(static_cast<Word>(Msg.wParam), Msg.message == WM_KEYDOWN || Msg.message == WM_SYSKEYDOWN);
     return true;
   }
   return false;
@@ -291,10 +303,12 @@ bool PostMessage(HWND Wnd, Cardinal Msg, WPARAM WParam, LPARAM LParam) {
 }
 
 bool PeekMessage(TMsg& Msg, HWND Wnd, Cardinal MsgFilterMin, Cardinal MsgFilterMax, Cardinal RemoveMsg) {
+  detail::NoteMessageRead(Wnd);
   return Application->Peek(Msg, Wnd, MsgFilterMin, MsgFilterMax, RemoveMsg);
 }
 
 bool GetMessage(TMsg& Msg, HWND Wnd, Cardinal MsgFilterMin, Cardinal MsgFilterMax) {
+  detail::NoteMessageRead(Wnd);
   while (!Application->Peek(Msg, Wnd, MsgFilterMin, MsgFilterMax, PM_REMOVE)) {
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     CheckSynchronize(0);
