@@ -2,6 +2,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QUrl>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QDesktopServices>
 #include <QtWidgets/QApplication>
 #include <cstdlib>
@@ -58,6 +59,14 @@ TApplication* TApplicationRef::Get() const {
 
 TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner), handle_(kApplicationHandle) {
   SetApplicationExceptionHandler([this](std::exception_ptr e) { HandleException(e); });
+  // Qt's application state follows the window with the focus across the program's windows, so
+  // it changes only when the activation comes from or goes to another program.
+  if (qGuiApp) {
+    active_ = QGuiApplication::applicationState() == Qt::ApplicationActive;
+    activationWatch_ = std::make_unique<QObject>();
+    QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, activationWatch_.get(),
+                     [this](Qt::ApplicationState state) { ActivationChanged(state == Qt::ApplicationActive); });
+  }
   SetSynchronizeWakeup([] {
     if (QCoreApplication* app = QCoreApplication::instance())
       QMetaObject::invokeMethod(app, [] {}, Qt::QueuedConnection);
@@ -65,6 +74,7 @@ TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner), handle_(kAp
 }
 
 TApplication::~TApplication() {
+  activationWatch_.reset();
   SetSynchronizeWakeup(nullptr);
   SetApplicationExceptionHandler(nullptr);
   DestroyComponents();
@@ -216,7 +226,18 @@ bool TApplication::HelpCommand(Word Command, Integer Data) {
 
 bool TApplication::HelpJump(const String&) { return HelpCommand(0x0101 /* HELP_KEY */, 0); }
 
-bool TApplication::Active() const { return Screen->ActiveForm() != nullptr; }
+void TApplication::ActivationChanged(bool Active) {
+  if (Active == active_) return;
+  active_ = Active;
+  TMessage message{WM_ACTIVATEAPP, Active ? 1 : 0, 0, 0};
+  try {
+    CallHooks(message);
+    if (Active && OnActivate) OnActivate(this);
+    if (!Active && OnDeactivate) OnDeactivate(this);
+  } catch (...) {
+    HandleException(std::current_exception());
+  }
+}
 
 String TApplication::ExeName() const {
   return detail::QStringToCp1252(QCoreApplication::applicationFilePath());
