@@ -2,14 +2,17 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QUrl>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QDesktopServices>
 #include <QtWidgets/QApplication>
 #include <cstdlib>
 
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Form.h"
+#include "platform/gui/Keyboard.h"
 #include "platform/gui/Screen.h"
 #include "platform/gui/TextCodec.h"
+#include "platform/gui/TrackingInput.h"
 #include "platform/gui/WidgetBridge.h"
 #include "platform/runtime/Files.h"
 #include "platform/runtime/Threads.h"
@@ -56,6 +59,14 @@ TApplication* TApplicationRef::Get() const {
 
 TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner), handle_(kApplicationHandle) {
   SetApplicationExceptionHandler([this](std::exception_ptr e) { HandleException(e); });
+  // Qt's application state follows the window with the focus across the program's windows, so
+  // it changes only when the activation comes from or goes to another program.
+  if (qGuiApp) {
+    active_ = QGuiApplication::applicationState() == Qt::ApplicationActive;
+    activationWatch_ = std::make_unique<QObject>();
+    QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, activationWatch_.get(),
+                     [this](Qt::ApplicationState state) { ActivationChanged(state == Qt::ApplicationActive); });
+  }
   SetSynchronizeWakeup([] {
     if (QCoreApplication* app = QCoreApplication::instance())
       QMetaObject::invokeMethod(app, [] {}, Qt::QueuedConnection);
@@ -63,6 +74,7 @@ TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner), handle_(kAp
 }
 
 TApplication::~TApplication() {
+  activationWatch_.reset();
   SetSynchronizeWakeup(nullptr);
   SetApplicationExceptionHandler(nullptr);
   DestroyComponents();
@@ -214,7 +226,18 @@ bool TApplication::HelpCommand(Word Command, Integer Data) {
 
 bool TApplication::HelpJump(const String&) { return HelpCommand(0x0101 /* HELP_KEY */, 0); }
 
-bool TApplication::Active() const { return Screen->ActiveForm() != nullptr; }
+void TApplication::ActivationChanged(bool Active) {
+  if (Active == active_) return;
+  active_ = Active;
+  TMessage message{WM_ACTIVATEAPP, Active ? 1 : 0, 0, 0};
+  try {
+    CallHooks(message);
+    if (Active && OnActivate) OnActivate(this);
+    if (!Active && OnDeactivate) OnDeactivate(this);
+  } catch (...) {
+    HandleException(std::current_exception());
+  }
+}
 
 String TApplication::ExeName() const {
   return detail::QStringToCp1252(QCoreApplication::applicationFilePath());
@@ -251,10 +274,20 @@ void TApplication::Post(HWND Wnd, Cardinal Msg, WPARAM WParam, LPARAM LParam) {
 
 bool TApplication::Peek(TMsg& Msg, HWND Wnd, Cardinal MsgFilterMin, Cardinal MsgFilterMax, Cardinal RemoveMsg) {
   for (auto it = queue_.begin(); it != queue_.end(); ++it) {
-    if (Wnd && it->hwnd != Wnd) continue;
-    if ((MsgFilterMin || MsgFilterMax) && (it->message < MsgFilterMin || it->message > MsgFilterMax)) continue;
+    // WM_QUIT belongs to no window and passes every filter: a loop reading one window's
+    // messages still ends on it.
+    if (it->message != WM_QUIT) {
+      if (Wnd && it->hwnd != Wnd) continue;
+      if ((MsgFilterMin || MsgFilterMax) && (it->message < MsgFilterMin || it->message > MsgFilterMax)) continue;
+    }
     Msg = *it;
-    if (RemoveMsg & PM_REMOVE) queue_.erase(it);
+    if (!(RemoveMsg & PM_REMOVE)) return true;
+    queue_.erase(it);
+    // The keyboard state follows the key messages as they are taken, so that a loop reading
+    // them asks GetKeyState about the moment of the message it holds.
+    if (Msg.message == WM_KEYDOWN || Msg.message == WM_KEYUP || Msg.message == WM_SYSKEYDOWN ||
+        Msg.message == WM_SYSKEYUP)
+      detail::NoteKey(static_cast<Word>(Msg.wParam), Msg.message == WM_KEYDOWN || Msg.message == WM_SYSKEYDOWN);
     return true;
   }
   return false;
@@ -291,10 +324,12 @@ bool PostMessage(HWND Wnd, Cardinal Msg, WPARAM WParam, LPARAM LParam) {
 }
 
 bool PeekMessage(TMsg& Msg, HWND Wnd, Cardinal MsgFilterMin, Cardinal MsgFilterMax, Cardinal RemoveMsg) {
+  detail::NoteMessageRead(Wnd);
   return Application->Peek(Msg, Wnd, MsgFilterMin, MsgFilterMax, RemoveMsg);
 }
 
 bool GetMessage(TMsg& Msg, HWND Wnd, Cardinal MsgFilterMin, Cardinal MsgFilterMax) {
+  detail::NoteMessageRead(Wnd);
   while (!Application->Peek(Msg, Wnd, MsgFilterMin, MsgFilterMax, PM_REMOVE)) {
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     CheckSynchronize(0);

@@ -12,6 +12,7 @@
 #include "platform/components/Component.h"
 #include "platform/gui/Messages.h"
 
+class QObject;
 class TCustomForm;
 class TWinControl;
 struct TPrintDialogRequest;
@@ -110,7 +111,10 @@ class TApplication : public TComponent {
   void SetHint(const String& value) { hint_ = value; }
   bool ShowHint() const { return showHint_; }
   void SetShowHint(bool value) { showHint_ = value; }
-  bool Active() const;
+  // Whether the program has the activation (one of its windows is the active one); the
+  // main-window hooks get WM_ACTIVATEAPP (WParam 1 or 0) and OnActivate or OnDeactivate fire
+  // when it comes from or goes to another program, not as it moves between the program's windows.
+  bool Active() const { return active_; }
   String ExeName() const;
 
   // Window hooks on the main window: a hook returning true swallows the message.
@@ -143,7 +147,10 @@ class TApplication : public TComponent {
 
  private:
   void Idle();
+  void ActivationChanged(bool Active);
   bool terminated_ = false;
+  bool active_ = false;
+  std::unique_ptr<QObject> activationWatch_;  // ends the watch of the program's activation
   TCustomForm* mainForm_ = nullptr;
   HWND handle_ = nullptr;
   String title_;

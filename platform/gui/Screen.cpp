@@ -373,6 +373,13 @@ bool UpdateWindow(HWND Wnd) {
   return true;
 }
 
+void UpdateInvalidatedWindows() {
+  if (!QCoreApplication::instance()) return;
+  // Repaints wait as Qt's posted update events of the top-level widgets and windows.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+}
+
 bool LockWindowUpdate(HWND Wnd) {
   if (Wnd && gLockedWindow && gLockedWindow != Wnd) return false;
   if (TWinControl* old = FindControl(gLockedWindow)) old->Perform(WM_SETREDRAW, 1);

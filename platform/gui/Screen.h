@@ -142,6 +142,9 @@ Integer ReleaseDC(HWND Wnd, HDC DC);
 bool GetClientRect(HWND Wnd, TRect& Rect);
 bool InvalidateRect(HWND Wnd, const TRect* Rect, bool Erase);
 bool UpdateWindow(HWND Wnd);
+// Carries out every repaint waiting in the program (windows invalidated paint now) and nothing
+// else: no posted message, input event or timer is handled meanwhile.
+void UpdateInvalidatedWindows();
 // Freezes drawing of one window (null unlocks); at most one at a time, as on the system.
 bool LockWindowUpdate(HWND Wnd);
 HWND GetFocus();

@@ -12,6 +12,7 @@
 #include "platform/gui/Keyboard.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/Screen.h"
+#include "platform/gui/TrackingInput.h"
 #include "platform/gui/WidgetBridge.h"
 
 namespace {
@@ -1399,7 +1400,14 @@ void SetCaptureControl(TControl* Control) {
     return c->Parent() ? c->Parent()->WidgetIfAllocated() : nullptr;
   };
   if (QWidget* w = windowOf(old)) w->releaseMouse();
-  if (old) old->Perform(WM_CAPTURECHANGED);
+  // A tracking loop hears of it through its queue, after the input that came before.
+  const HWND tracking = detail::TrackingWindow();
+  if (tracking && tracking != GetCapture()) {
+    detail::EndTracking();
+    Application->Post(tracking, WM_CAPTURECHANGED, 0, 0);
+  } else if (old) {
+    old->Perform(WM_CAPTURECHANGED);
+  }
   if (QWidget* w = windowOf(Control)) {
     if (w->isVisible()) w->grabMouse();
   }
@@ -1412,7 +1420,8 @@ void SendCancelMode(TControl* Sender) {
 
 void CancelMouseCapture() {
   if (TControl* capture = GetCaptureControl()) {
-    capture->Perform(WM_CANCELMODE);
+    if (const HWND tracking = detail::TrackingWindow()) Application->Post(tracking, WM_CANCELMODE, 0, 0);
+    else capture->Perform(WM_CANCELMODE);
     SetCaptureControl(nullptr);
   }
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;

@@ -7,9 +7,16 @@
 #include <memory>
 
 #include "platform/gui/Dialogs.h"
+#include "platform/gui/Timer.h"
 #include "platform/gui/tests/FormTestSupport.h"
+#include "platform/runtime/Clock.h"
 
 namespace {
+
+struct TickCount : TObject {
+  int Count = 0;
+  void Tick(TObject*) { ++Count; }
+};
 
 class FormTest : public ::testing::Test {
  protected:
@@ -174,6 +181,27 @@ TEST_F(FormTest, DropDownWindowNeverTakesTheFocusAndAClickOutsideCancelsIt) {
   EXPECT_EQ(drop->Cancels, 1);
   EXPECT_FALSE(IsWindowVisible(drop->Handle()));
   EXPECT_FALSE(drop->Visible());
+}
+
+// The waiting repaints happen, and only they: the posted message and the timer still wait.
+TEST_F(FormTest, UpdatingInvalidatedWindowsPaintsThemAndHandlesNothingElse) {
+  TLogControl* edit2 = form_->Edit(2);
+  TestKit::ProcessMessages();
+  const int paints = edit2->Paints;
+  TickCount ticks;
+  TTimer timer(nullptr);
+  timer.SetInterval(1);
+  timer.SetOnTimer(TNotifyEvent(&ticks, &TickCount::Tick));
+  PostMessage(edit2->Handle(), WM_USER + 7, 0, 0);
+  edit2->Invalidate();
+  Sleep(5);
+  UpdateInvalidatedWindows();
+  EXPECT_EQ(edit2->Paints, paints + 1);
+  EXPECT_EQ(ticks.Count, 0);
+  TMsg msg;
+  EXPECT_TRUE(PeekMessage(msg, edit2->Handle(), WM_USER + 7, WM_USER + 7, PM_REMOVE));
+  UpdateInvalidatedWindows();
+  EXPECT_EQ(edit2->Paints, paints + 1);
 }
 
 TEST_F(FormTest, PostedMessagesArePeekedRemovedAndDroppedForGoneWindows) {

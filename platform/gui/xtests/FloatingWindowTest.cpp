@@ -315,4 +315,36 @@ TEST_F(FloatingWindowTest, ADropDownIsStillCancelledByAPressOutsideIt) {
   EXPECT_TRUE(formEdit_->Focused());
 }
 
+// The program's activation: moving it between the form and its floating window's edit is no
+// change for the main-window hooks; another client taking the focus is (WM_ACTIVATEAPP 0, Active
+// false), and a click back on the form too (1); a message posted to the application's window
+// reaches them as well.
+TEST_F(FloatingWindowTest, TheHooksHearOfTheProgramsActivationOnlyWhenAnotherProgramIsInvolved) {
+  std::vector<std::string> heard;
+  Application->HookMainWindow([&](TMessage& Message) {
+    if (Message.Msg == WM_ACTIVATEAPP) heard.push_back("activate app " + std::to_string(Message.WParam));
+    if (Message.Msg == 6062)
+      heard.push_back("6062 " + std::to_string(Message.WParam) + " " + std::to_string(Message.LParam));
+    return false;
+  });
+  struct Unhook {
+    ~Unhook() { Application->UnhookMainWindow(); }
+  } unhook;
+  ASSERT_TRUE(Started());
+  ASSERT_TRUE(Application->Active());
+  heard.clear();
+  ASSERT_TRUE(Click(ScreenPointOf(toolEdit_)));
+  ASSERT_TRUE(WaitUntil([&] { return toolEdit_->Focused() && tool_->Widget()->isActiveWindow(); }));
+  ASSERT_TRUE(Click(ScreenPointOf(formEdit_)));
+  ASSERT_TRUE(WaitUntil([&] { return formEdit_->Focused() && form_->Active(); }));
+  EXPECT_TRUE(Application->Active());
+  ASSERT_TRUE(FocusOtherClient());
+  ASSERT_TRUE(WaitUntil([&] { return !Application->Active(); }));
+  ASSERT_TRUE(Click(ScreenPointOf(formEdit_)));
+  ASSERT_TRUE(WaitUntil([&] { return Application->Active(); }));
+  ASSERT_TRUE(PostMessage(Application->Handle(), 6062, 6064, 6064));
+  ASSERT_TRUE(WaitUntil([&] { return heard.size() >= 3; }));
+  EXPECT_EQ(heard, (std::vector<std::string>{"activate app 0", "activate app 1", "6062 6064 6064"}));
+}
+
 }  // namespace
