@@ -12,8 +12,12 @@
 #include "platform/gui/Form.h"
 #include "platform/gui/GraphicsObjects.h"
 #include "platform/gui/Picture.h"
+#include "platform/runtime/Exceptions.h"
 #include "platform/runtime/Lists.h"
 #include "report/script/ClassLibraryRtti.h"
+#include "report/foundation/ReportErrors.h"
+#include "report/script/EventHandler.h"
+#include "report/script/tests/CodeModuleFixture.h"
 #include "report/script/tests/ObjectFixture.h"
 
 namespace {
@@ -210,8 +214,30 @@ TEST_F(ClassLibraryScripts, FormModalResultIsReadOnlyToScripts) {
   lib->Form = nullptr;
 }
 
-TEST_F(ClassLibraryScripts, ListIndexOutsideReportsTheProgramThatFailed) {
-  EXPECT_THROW(Fn("String", "Result := TComponent(Lib.List[5]).Name"), Exception);
+TEST_F(ClassLibraryScripts, IndexOutsideAListRaisesTheListsOwnError) {
+  EXPECT_THROW(Fn("String", "Result := TComponent(Lib.List[5]).Name"), EListError);
+  EXPECT_THROW(Fn("String", "Result := Lib.Lines[3]"), EStringListError);
+}
+
+// Every plain property a description lists reads on a real object of its class.
+TEST_F(ClassLibraryScripts, EveryListedPropertyReads) {
+  auto form = std::make_unique<TCustomForm>(nullptr);
+  TObject* objects[] = {lib->List(), lib->Lines(), lib->Font(), lib->Picture(), lib->Bitmap(), form.get()};
+  for (TObject* object : objects) {
+    TraRTTIClass rtti = TraRTTIClassRegistry::GetRTTIClass(object->ClassType());
+    ASSERT_NE(rtti, nullptr);
+    TraPropList names;
+    rtti->GetPropList(object->ClassType(), &names);
+    for (int i = 0; i < names.Count(); ++i) {
+      TraPropRec rec;
+      ASSERT_TRUE(rtti->GetPropRec(object->ClassType(), names[i], rec)) << names[i];
+      if (rec.DataType == daMethod || rec.IsArray) continue;
+      TraValueBuffer buffer;
+      void* value = buffer.For(rec.DataType);
+      ASSERT_NE(value, nullptr) << names[i];
+      EXPECT_TRUE(rtti->GetPropValue(object, names[i], value)) << object->ClassName() << "." << names[i];
+    }
+  }
 }
 
 TEST(ClassLibraryDescriptions, RegistryFindsEachForItsClassAndDescendantsAndEveryListedNameResolves) {
@@ -248,3 +274,27 @@ TEST(ClassLibraryDescriptions, RegistryFindsEachForItsClassAndDescendantsAndEver
 }
 
 }  // namespace
+
+// Through a report's code module: a label's font styled by its handler, and a list error named
+// by the handler that ran into it.
+class ClassLibraryInAModule : public CodeModuleFixture {};
+
+TEST_F(ClassLibraryInAModule, HandlersReachTheFontAndNameTheirFailures) {
+  TraEventHandler* handler = module->CreateEventHandler(label, "OnGetText");
+  handler->SetBodyText("  Label1.Font.Bold := True;\r\n  Label1.Font.Italic := True;\r\n  Text := 'x';");
+  module->CompileAll(false);
+  ASSERT_EQ(SyntaxErrorText(*handler), "");
+  label->GetText();
+  EXPECT_TRUE(label->Font()->Style() == TFontStyles({fsBold, fsItalic}));
+
+  handler->SetBodyText("  Label1.Font.Normal := True;\r\n  Text := TStringList(TStringList.Create).Strings[3];");
+  module->CompileAll(false);
+  ASSERT_EQ(SyntaxErrorText(*handler), "");
+  try {
+    label->GetText();
+    ADD_FAILURE() << "ran";
+  } catch (const ECodeError& e) {
+    EXPECT_EQ(e.Message(), "Could not run program: Label1OnGetText");
+  }
+  EXPECT_TRUE(label->Font()->Style().Empty());
+}
