@@ -109,15 +109,30 @@ TEST(LangInfo, DataTypesUnderTheirGroups) {
 TEST(LangInfo, OperatorsInOrderAndTheFirstPlusIsAddition) {
   std::unique_ptr<TraLangInfoList> list(CreateLangInfoList(liOperator));
   const std::vector<String> entries = Entries(*list);
-  ASSERT_EQ(entries.size(), 22u);
-  EXPECT_EQ(entries[0], "Assignment/:=/variable | object.property := expression;/:=");
-  EXPECT_EQ(entries[4], "Boolean/xor/logical xor/xor");
-  EXPECT_EQ(entries[5], "Class/as/typecast: ObjectRef as ClassRef/Object as ClassRef");
-  EXPECT_EQ(entries[6], "Class/is/type check: ObjectRef is ClassRef/Object is ClassRef");
-  EXPECT_EQ(entries[9], "Math/*/multiplication/*");
-  EXPECT_EQ(entries[18], "Relational/>=/greater than or equal/>=");
-  EXPECT_EQ(entries[19], "String/+/concatenation/+");
-  EXPECT_EQ(entries[21], "Unary/-/sign negation/-");
+  EXPECT_EQ(entries, (std::vector<String>{
+                         "Assignment/:=/variable | object.property := expression;/:=",
+                         "Boolean/not/negation/not",
+                         "Boolean/and/logical and/and",
+                         "Boolean/or/logical or/or",
+                         "Boolean/xor/logical xor/xor",
+                         "Class/as/typecast: ObjectRef as ClassRef/Object as ClassRef",
+                         "Class/is/type check: ObjectRef is ClassRef/Object is ClassRef",
+                         "Math/+/addition/+",
+                         "Math/-/subtraction/-",
+                         "Math/*/multiplication/*",
+                         "Math///division//",
+                         "Math/div/integer division/div",
+                         "Math/mod/remainder/mod",
+                         "Relational/=/equal/=",
+                         "Relational/<>/not equal/<>",
+                         "Relational/</less than/<",
+                         "Relational/>/greater than/>",
+                         "Relational/<=/less than or equal/<=",
+                         "Relational/>=/greater than or equal/>=",
+                         "String/+/concatenation/+",
+                         "Unary/+/sign identity/+",
+                         "Unary/-/sign negation/-",
+                     }));
   TraLangInfoRec rec;
   ASSERT_TRUE(GetLangInfo(liOperator, "+", rec));
   EXPECT_EQ(rec.CategoryText, "Math");
