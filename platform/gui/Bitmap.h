@@ -15,7 +15,7 @@ class TBitmapCanvas;
 
 // Published, so that option objects stream a pixel format by name ("pf1bit").
 KOVAR_ENUM_TYPE(TPixelFormat, pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom)
-enum TTransparentMode { tmAuto, tmFixed };
+KOVAR_ENUM_TYPE(TTransparentMode, tmAuto, tmFixed)
 
 class TBitmap : public TGraphic {
   KOVAR_CLASS(TBitmap, TGraphic)

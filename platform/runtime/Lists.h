@@ -9,9 +9,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/runtime/ObjectBase.h"
 #include "platform/runtime/Types.h"
-
-class TObject;
 
 enum TListNotification { lnAdded, lnExtracted, lnDeleted };
 enum TDuplicates { dupIgnore, dupAccept, dupError };
@@ -19,13 +18,16 @@ enum TDuplicates { dupIgnore, dupAccept, dupError };
 // Negative, zero or positive as the first item sorts before, with or after the second.
 using TListSortCompare = std::function<int(void* item1, void* item2)>;
 
-class TList {
- public:
+// An object of the object model, so that a published property can hold one and scripts can
+// reach it through its description.
+class TList : public TObject {
+  KOVAR_CLASS(TList, TObject)
+
   // The largest count and capacity a list accepts.
   static constexpr int MaxListSize = 0x7FFFFFFF / 16;
 
   TList() = default;
-  virtual ~TList();
+  ~TList() override;
   TList(const TList&) = delete;
   TList& operator=(const TList&) = delete;
 

@@ -8,6 +8,7 @@
 #include "platform/runtime/SysUtils.h"
 #include "report/foundation/EnumRegistry.h"
 #include "report/foundation/ReportErrors.h"
+#include "report/script/ClassLibraryRtti.h"
 #include "report/foundation/ResourceManager.h"
 #include "report/script/CodeModule.h"
 #include "report/script/ControlStatements.h"
@@ -90,7 +91,9 @@ String TraSyntaxError::GetDescription() const {
 
 // ---- construction and published properties --------------------------------------------------
 
-TraProgram::TraProgram() = default;
+// Programs reach lists, string lists, fonts and the like through the class library's
+// descriptions; naming their registration here keeps it linked into every program.
+TraProgram::TraProgram() { raKeepClassLibraryRTTILinked(); }
 
 TraProgram::~TraProgram() {
   TraProgram::SetCodeModule(nullptr);

@@ -8,15 +8,8 @@
 #include "report/foundation/ScriptParams.h"
 #include "report/script/ClassManager.h"
 #include "report/script/Program.h"
-
-namespace {
-
-// Category texts the message table does not hold.
-constexpr const char* kConversionCategory = "Conversion";
-constexpr const char* kMathCategory = "Math";
-constexpr const char* kUtilityCategory = "Utility";
-
-}  // namespace
+#include "report/script/ScriptTexts.h"
+#include "report/script/TypedValues.h"
 
 // ---- TraSystemFunction ----------------------------------------------------------------------
 
@@ -111,11 +104,11 @@ bool TraSystemFunction::Invoke() {
 // ---- categories -----------------------------------------------------------------------------
 
 String TraStringFunction::GetCategory() const { return ppLoadStr(324); }
-String TraConversionFunction::GetCategory() const { return kConversionCategory; }
+String TraConversionFunction::GetCategory() const { return ScriptTexts::kConversionCategory; }
 String TraFormatFunction::GetCategory() const { return ppLoadStr(200); }
 String TraDateTimeFunction::GetCategory() const { return ppLoadStr(304); }
-String TraMathFunction::GetCategory() const { return kMathCategory; }
-String TraUtilityFunction::GetCategory() const { return kUtilityCategory; }
+String TraMathFunction::GetCategory() const { return ScriptTexts::kMathCategory; }
+String TraUtilityFunction::GetCategory() const { return ScriptTexts::kUtilityCategory; }
 
 // ---- the registry ---------------------------------------------------------------------------
 

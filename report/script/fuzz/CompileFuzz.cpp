@@ -4,7 +4,7 @@
 // compiles is run (a statement budget keeps loops finite), compiled again and freed, and every
 // value object made on the way is gone afterwards. Built-in routines are reached too: message
 // boxes are answered at once and beeps only counted, so no run waits for a person. Leaks and
-// undefined behaviour show under the sanitizers.
+// undefined behaviour show under the sanitizers. Loading and saving files is switched off.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +12,7 @@
 #include "platform/gui/Application.h"
 #include "platform/runtime/Variant.h"
 #include "report/foundation/ReportErrors.h"
+#include "report/script/ClassLibraryRtti.h"
 #include "report/script/Program.h"
 
 namespace {
@@ -48,6 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const TModalResponderScope* const responder =
       new TModalResponderScope([](TModalRequest&) {});  // every box: its default button
   (void)responder;
+  // Scripts may make string lists and pictures and save them under fuzzed names: no file is
+  // read or written.
+  TraScriptFileAccess::SetBlocked(true);
   const String text(reinterpret_cast<const char*>(data), size);
   const Int64 liveBefore = TraValue::LiveCount();
   {
