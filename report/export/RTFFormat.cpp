@@ -88,7 +88,10 @@ void TRTFFormat::BeginPage() {
 void TRTFFormat::EndPage() {
   inherited::EndPage();
   // The document's end closes the last section: a break after it would add a blank page.
-  if (!options_->UseTextBox) WriteToBuffer(PageInfo().LastPage ? "\\pard }" : "\\sect \\pard }");
+  // Drawing objects after the page's last line would be anchored to the next page's first
+  // paragraph: a paragraph one point high holds them on this page.
+  if (!options_->UseTextBox)
+    WriteToBuffer(PageInfo().LastPage ? "\\pard }" : "\\pard\\sl-20\\par \\sect \\pard }");
 }
 
 Integer TRTFFormat::FontNumber(TFont& Font) { return FontNumber(Font.Name(), Font.Charset()); }

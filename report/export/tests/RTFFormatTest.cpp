@@ -61,6 +61,7 @@ class RTFFormatTest : public ::testing::Test {
 
 const String kTables =
     "{\\fonttbl{\\f0\\fnil\\fcharset0 Times New Roman;}}{\\colortbl;\\red000\\green000\\blue000;}";
+String kTextBoxStart() { return "{\\*\\do\\dobxpage\\dobypage\\dodhgt8192\\dptxbx{\\dptxbxtext\\pard\\plain "; }
 const String kSection = "\\sectd \\sectdefaultcl \\marglsxn360\\margrsxn360\\margtsxn360\\margbsxn360{ ";
 
 TEST_F(RTFFormatTest, TwoTextsOnOneRowMakeOneTabbedLineOfALetterPage) {
@@ -79,7 +80,7 @@ TEST_F(RTFFormatTest, GapsBecomeSpacersAndPagesBreakWithASectionEach) {
                                [&] { Text(kRtfMargin, kRtfMargin, "Second"); }});
   // The first band 20 mm below the top margin; the second page starts at its margin. The
   // section break starts the second page, and the last section ends with the document.
-  EXPECT_NE(rtf.find(kSection + "\\pard\\sl-1133\\par \r\n\\sl-283 7 days\\par \\pard \r\n\\sect \\pard }" +
+  EXPECT_NE(rtf.find(kSection + "\\pard\\sl-1133\\par \r\n\\sl-283 7 days\\par \\pard \r\n\\pard\\sl-20\\par \\sect \\pard }" +
                      kSection + "\\sl-283 Second\\par \\pard \r\n\\pard }\\viewkind1}"),
             String::npos)
       << rtf;
@@ -202,6 +203,28 @@ TEST_F(RTFFormatTest, RichTextIsMergedWithItsFontsAndColoursRenumbered) {
                      "\\red255\\green000\\blue000;}"),
             String::npos)
       << rtf;
+}
+
+TEST_F(RTFFormatTest, PicturesAreWindowsMetafilesWithoutTheirPlaceableHeader) {
+  String rtf = Document({[&] {
+    TReportImageItem* logo = writer_.AddImageItem(35278, 17639, 5292, 10583);  // 40 x 20 pixels
+    TBitmap bitmap;
+    bitmap.SetSize(40, 20);
+    logo->Picture()->Assign(&bitmap);
+  }});
+  // The bitmap record's size: 28 bytes of parameters, the DIB's 40-byte header and 20 rows of
+  // 120 bytes; then the header (18 bytes), window origin and extent (10 each) and the end (6).
+  const Integer metafile = 18 + 10 + 10 + (28 + 40 + 20 * 120) + 6;
+  const String start = kTextBoxStart() + "{\\pict\\wmetafile8\\picw1058\\pich529\\picwgoal599\\pichgoal299\r\n"
+                       "\\bin" + IntToStr(metafile) + " ";
+  const std::size_t at = rtf.find(start);
+  ASSERT_NE(at, String::npos) << rtf.substr(0, 400);
+  const String data = rtf.substr(at + start.size(), metafile);
+  EXPECT_EQ(data.substr(0, 6), String("\x01\x00\x09\x00\x00\x03", 6));
+  EXPECT_EQ(rtf.substr(at + start.size() + metafile),
+            "}\r\n \\par }\r\n\\dpx1000\\dpy2000\\dpxsize599\\dpysize300\\dplinehollow\\dplinecor0\\dplinecog0"
+            "\\dplinecob0\\dplinew0\\dpfillfgcr0\\dpfillfgcg0\\dpfillfgcb0\\dpfillbgcr0\\dpfillbgcg0\\dpfillbgcb0"
+            "\\dpfillpat0}\r\n\\viewkind1}\r\n");
 }
 
 }  // namespace

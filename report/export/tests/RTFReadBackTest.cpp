@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 
 #include "platform/automation/tests/FileCheck.h"
 #include "platform/gui/tests/GuiTestSupport.h"
@@ -96,6 +97,14 @@ class RTFReadBackTest : public IoTestFolder {
       TReportShapeItem* box = writer.AddShapeItem(70000, 110000, 8000, 42000);
       box->Brush()->SetStyle(bsClear);
       text(71000, 120000, 30000, "Total", 2);
+      // The logo: 40 x 20 pixels at 96 per inch.
+      TReportImageItem* logo = writer.AddImageItem(90000, 20000, 5292, 10583);
+      TBitmap bitmap;
+      bitmap.SetSize(40, 20);
+      bitmap.Canvas()->Brush()->SetColor(clGreen);
+      bitmap.Canvas()->FillRect(Rect(0, 0, 40, 20));
+      logo->Picture()->Assign(&bitmap);
+      logo->Stretch = true;
       writer.EndPage();
     }
     writer.EndDocument();
@@ -121,6 +130,23 @@ TEST_F(RTFReadBackTest, PagesTextsAndColumnsSurviveAWordProcessor) {
       at = layout.find(s, at);
       ASSERT_NE(at, String::npos) << s << " out of order in\n" << layout;
     }
+    // The logo, once per page, at the metafile's size.
+    const String images = RunCommand("pdfimages -list '" + pdf.string() + "' 2>&1");
+    std::istringstream rows(images);
+    String line;
+    std::getline(rows, line);
+    std::getline(rows, line);
+    for (int page = 1; page <= 2; ++page) {
+      ASSERT_TRUE(std::getline(rows, line)) << images;
+      std::istringstream row(line);
+      int onPage = 0, number = 0, width = 0, height = 0;
+      String type;
+      row >> onPage >> number >> type >> width >> height;
+      EXPECT_EQ(onPage, page) << images;
+      EXPECT_EQ(width, 40) << images;
+      EXPECT_EQ(height, 20) << images;
+    }
+    EXPECT_FALSE(std::getline(rows, line)) << images;
     // Points from the page's left edge: 60 mm is 170.08 points; the right column's numbers end
     // at 150 mm, 425.2 points.
     for (const auto& words : pages) {
