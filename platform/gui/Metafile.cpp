@@ -1,13 +1,16 @@
 #include "platform/gui/Metafile.h"
 
 #include <QtCore/QBuffer>
+#include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtGui/QPicture>
 #include <algorithm>
 #include <cstring>
 
+#include "platform/gui/MetafileBytes.h"
+
 namespace {
-// Our own recordings start with this tag so they are told apart from Windows metafiles.
+// Recordings saved by earlier versions start with this tag; stored files still hold them.
 constexpr char kTag[8] = {'K', 'V', 'R', 'P', 'I', 'C', '1', 0};
 }
 
@@ -21,6 +24,7 @@ void TMetafile::LoadFromStream(TStream& stream) {
   stream.ReadBuffer(bytes.data(), static_cast<Integer>(remaining));
   recording_.reset();
   foreign_.clear();
+  loaded_.reset();
   if (bytes.size() > sizeof kTag + 8 && std::equal(kTag, kTag + sizeof kTag, bytes.begin())) {
     std::memcpy(&width_, bytes.data() + sizeof kTag, 4);
     std::memcpy(&height_, bytes.data() + sizeof kTag + 4, 4);
@@ -50,6 +54,8 @@ void TMetafile::LoadFromStream(TStream& stream) {
       foreign_.clear();
       throw EInvalidGraphic("Metafile is not valid");
     }
+    QImage image = BitmapOfMetafile(foreign_);
+    if (!image.isNull()) loaded_ = std::make_unique<QImage>(std::move(image));
   }
   Changed();
 }
@@ -60,10 +66,16 @@ void TMetafile::SaveToStream(TStream& stream) {
     return;
   }
   if (!recording_) return;
-  stream.WriteBuffer(kTag, sizeof kTag);
-  stream.WriteBuffer(&width_, 4);
-  stream.WriteBuffer(&height_, 4);
-  stream.WriteBuffer(recording_->data(), static_cast<Integer>(recording_->size()));
+  QImage image(std::max<Integer>(1, width_), std::max<Integer>(1, height_), QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    painter.drawPicture(0, 0, *recording_);
+  }
+  const std::vector<Byte> bytes = enhanced_ ? EmfWithBitmap(image, std::max<Integer>(1, MMWidth()),
+                                                            std::max<Integer>(1, MMHeight()))
+                                            : WmfWithBitmap(image);
+  stream.WriteBuffer(bytes.data(), static_cast<Integer>(bytes.size()));
 }
 
 void TMetafile::Draw(TCanvas* canvas, const TRect& rect) {
@@ -75,6 +87,8 @@ void TMetafile::Draw(TCanvas* canvas, const TRect& rect) {
     p->translate(rect.Left, rect.Top);
     p->scale(static_cast<double>(rect.Width()) / width_, static_cast<double>(rect.Height()) / height_);
     p->drawPicture(0, 0, *recording_);
+  } else if (loaded_) {
+    p->drawImage(QRect(rect.Left, rect.Top, rect.Width(), rect.Height()), *loaded_);
   } else if (!foreign_.empty()) {
     p->setPen(QPen(Qt::gray, 0, Qt::DashLine));
     p->setBrush(Qt::NoBrush);
@@ -90,6 +104,7 @@ void TMetafile::Assign(TPersistent* Source) {
   if (!other) return inherited::Assign(Source);
   recording_ = other->recording_ ? std::make_unique<QPicture>(*other->recording_) : nullptr;
   foreign_ = other->foreign_;
+  loaded_ = other->loaded_ ? std::make_unique<QImage>(*other->loaded_) : nullptr;
   width_ = other->width_;
   height_ = other->height_;
   enhanced_ = other->enhanced_;
@@ -109,6 +124,7 @@ TMetafileCanvas::~TMetafileCanvas() {
   if (metafile_->width_ <= 0) metafile_->width_ = std::max(0, box.right() + 1);
   if (metafile_->height_ <= 0) metafile_->height_ = std::max(0, box.bottom() + 1);
   metafile_->foreign_.clear();
+  metafile_->loaded_.reset();
   metafile_->recording_ = std::move(picture_);
   metafile_->Changed();
 }

@@ -1,6 +1,9 @@
 // Recorded drawing: TMetafile holds drawing recorded through a TMetafileCanvas and replays it
-// at any size. Windows metafile bytes from stored layouts are kept as they are and drawn as a
-// placeholder frame, since there is no reader for them here.
+// at any size. Saved, a recording becomes a real Windows metafile (placeable WMF, or EMF when
+// enhanced) holding the drawing as one 24-bit bitmap record at the metafile's pixel size, so
+// other programs read it. Metafile bytes read from a stream are kept as they are and written
+// back unchanged; those made of one such bitmap record are drawn as that bitmap, others as a
+// placeholder frame, since there is no reader for vector records here.
 #pragma once
 
 #include <memory>
@@ -9,6 +12,7 @@
 #include "platform/gui/Canvas.h"
 #include "platform/gui/Graphic.h"
 
+class QImage;
 class QPicture;
 
 class TMetafile : public TGraphic {
@@ -30,6 +34,8 @@ class TMetafile : public TGraphic {
   // Bytes of a Windows metafile read from a stream, kept for writing back unchanged.
   const std::vector<Byte>& ForeignData() const { return foreign_; }
   const QPicture* Recording() const { return recording_.get(); }
+  // The bitmap of a loaded metafile made of one bitmap record; null for other metafiles.
+  const QImage* LoadedImage() const { return loaded_.get(); }
 
   void LoadFromStream(TStream& stream) override;
   void SaveToStream(TStream& stream) override;
@@ -40,6 +46,7 @@ class TMetafile : public TGraphic {
   friend class TMetafileCanvas;
   std::unique_ptr<QPicture> recording_;
   std::vector<Byte> foreign_;
+  std::unique_ptr<QImage> loaded_;
   Integer width_ = 0;
   Integer height_ = 0;
   bool enhanced_ = true;

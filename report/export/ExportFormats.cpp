@@ -15,9 +15,3 @@ void TGraphicFormat::BeginDocument() {
   inherited::BeginDocument();
   TakeOptions(*this, *options_, GlobalOptions()->Graphic());
 }
-
-void TRTFFormat::BeginDocument() {
-  inherited::BeginDocument();
-  TakeOptions(*this, *options_, GlobalOptions()->RTF());
-}
-

@@ -11,6 +11,7 @@
 #include "report/export/PdfFormat.h"
 #include "report/export/LotusFormats.h"
 #include "report/export/PRNFormat.h"
+#include "report/export/RTFFormat.h"
 #include "report/export/XLSFormat.h"
 
 class TGraphicFormat : public TExtraFormat {
@@ -22,16 +23,5 @@ class TGraphicFormat : public TExtraFormat {
 
  private:
   std::unique_ptr<TGraphicFormatOptions> options_ = std::make_unique<TGraphicFormatOptions>();
-};
-
-class TRTFFormat : public TExtraFormat {
-  KOVAR_CLASS(TRTFFormat, TExtraFormat)
-  TRTFFormat() = default;
-  TRTFFormatOptions* Options() const { return options_.get(); }
-  void BeginDocument() override;
-  String DefaultExtension() const override { return "RTF"; }
-
- private:
-  std::unique_ptr<TRTFFormatOptions> options_ = std::make_unique<TRTFFormatOptions>();
 };
 

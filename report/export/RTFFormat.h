@@ -1,0 +1,60 @@
+// TRTFFormat: a word-processor document that keeps the page layout. Each row band of a page
+// becomes tabbed paragraph lines with exact line spacing, vertical gaps become spacer
+// paragraphs, shapes and lines become drawing objects anchored to the page, pictures go in as
+// Windows metafiles inside text boxes and rich text is merged in as RTF. The font and colour
+// tables are only complete at the end, so the body waits in the scratch buffer until then.
+#pragma once
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "report/export/ExtraFormat.h"
+
+class TRTFFormat : public TExtraFormat {
+  KOVAR_CLASS(TRTFFormat, TExtraFormat)
+  TRTFFormat();
+  ~TRTFFormat() override;
+  TRTFFormatOptions* Options() const { return options_.get(); }
+  String DefaultExtension() const override { return "RTF"; }
+
+  void WriteItems(TReportItemList& List) override;
+  void BeginDocument() override;
+  void EndDocument() override;
+  void BeginPage() override;
+  void EndPage() override;
+  void AbandonDocument() override;
+
+  // The document's numbers for a font (by face and charset) and a colour, registered when new.
+  Integer FontNumber(TFont& Font);
+  Integer FontNumber(const String& FaceName, Integer Charset);
+  Integer ColorNumber(TColor Color);
+  void WriteFontTable();
+  void WriteColorTable();
+  // The item's RTF rewritten for this document: its own header dropped, its fonts and colours
+  // renumbered into this document's tables.
+  String MergeRichText(TReportRichTextItem& Item);
+
+  String DefaultFontName;
+  Integer DefaultFontSize = 12;
+  Integer CurrentY = 0;
+  Integer MarginTop = 0;
+  Integer MarginBottom = 0;
+  Integer MarginLeft = 0;
+  Integer MarginRight = 0;
+  const std::vector<TFontInfo>& Fonts() const { return fonts_; }
+  const std::vector<String>& Colors() const { return colors_; }
+
+ private:
+  String PictureObject(TReportItem& Item);
+  String ShapeObject(TReportShapeItem& Item, Integer Index);
+  String LineObjects(TReportLineItem& Item);
+  String TextRun(TReportTextItem& Item, Integer Line);
+  void FreeLists();
+
+  std::unique_ptr<TRTFFormatOptions> options_;
+  std::vector<TFontInfo> fonts_;
+  std::unordered_map<String, Integer> fontIndex_;  // face + " " + charset -> number
+  std::vector<String> colors_;                     // nine digits; number = position + 1
+  std::unordered_map<String, Integer> colorIndex_;
+};
