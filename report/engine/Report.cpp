@@ -9,6 +9,7 @@
 #include "platform/components/Reader.h"
 #include "platform/components/TypInfo.h"
 #include "platform/runtime/Lists.h"
+#include "report/engine/AutoSearchField.h"
 #include "report/engine/BandClasses.h"
 #include "report/engine/Cache.h"
 #include "report/engine/ChildReport.h"
@@ -348,6 +349,7 @@ void TppReport::Publish(TPublisher<TppReport>& p) {
 void RegisterReportClasses() {
   RegisterBandClasses();
   RegisterClasses({TppReport::StaticClass(), TppChildReport::StaticClass()});
+  RegisterClassesOf<TppAutoSearchField, TppAutoSearchGroup, TppAutoSearchGroups>();
   RegisterStandardReportComponents();
   RegisterParameterClasses();
   TppDataPipelineList::MainReportResolver() = [](TComponent* component) -> TComponent* {
