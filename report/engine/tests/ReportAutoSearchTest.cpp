@@ -10,8 +10,8 @@
 
 #include "platform/components/ComponentStreams.h"
 #include "platform/gui/Application.h"
-#include "report/engine/AutoSearchDialog.h"
 #include "report/engine/AutoSearchField.h"
+#include "report/engine/tests/AnsweredAutoSearchDialog.h"
 #include "report/engine/tests/JournalShapedReport.h"
 #include "report/engine/tests/PageDump.h"
 #include "report/foundation/EventIds.h"
@@ -21,18 +21,6 @@
 namespace autosearchtest {
 
 using namespace journal;
-
-// A dialog that keeps the fields it is given; the test's responder plays the user.
-class TAnsweredAutoSearchDialog : public TppCustomAutoSearchDialog, public IppAutoSearchDialog {
-  KOVAR_CLASS(TAnsweredAutoSearchDialog, TppCustomAutoSearchDialog)
-  using TppCustomAutoSearchDialog::TppCustomAutoSearchDialog;
-  void SetAutoSearchFields(const std::vector<TppAutoSearchField*>& fields) override { Fields = fields; }
-  void SetOnDialogClose(std::function<void()> handler) override { OnClose = std::move(handler); }
-  void Init() override { ++Inits; }
-  std::vector<TppAutoSearchField*> Fields;
-  std::function<void()> OnClose;
-  int Inits = 0;
-};
 
 // Records events sent by the report.
 class TEventRecorder : public TppCommunicator {
