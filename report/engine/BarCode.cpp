@@ -7,6 +7,7 @@
 #include "platform/gui/Bitmap.h"
 #include "platform/gui/Canvas.h"
 #include "platform/gui/Colors.h"
+#include "platform/gui/GuiTypeInfo.h"
 #include "platform/runtime/FloatFormat.h"
 #include "platform/runtime/Strings.h"
 #include "platform/runtime/Variant.h"

@@ -9,6 +9,7 @@
 #include "platform/runtime/StringList.h"
 #include "platform/runtime/Strings.h"
 #include "report/engine/DataPipelineList.h"
+#include "report/engine/DataView.h"
 #include "report/engine/LinkRangeIndex.h"
 #include "report/foundation/EventIds.h"
 #include "report/foundation/ReaderUtils.h"
@@ -30,12 +31,7 @@ Int64 ppBookmarkToInteger(const TppBookmark& bookmark) {
 namespace {
 
 // Data views belong to the data-access designer, above this library: known by class name.
-bool ppIsDataView(const TComponent* component) {
-  if (!component) return false;
-  for (TClass c = component->ClassType(); c; c = c->Parent)
-    if (String(c->Name) == "TdaDataView") return true;
-  return false;
-}
+bool ppIsDataView(const TComponent* component) { return dynamic_cast<const TdaDataView*>(component) != nullptr; }
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "report/engine/Report.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "report/engine/ComponentRegistry.h"
@@ -8,7 +9,12 @@
 #include "platform/components/ClassRegistry.h"
 #include "platform/components/Reader.h"
 #include "platform/components/TypInfo.h"
+#include "platform/gui/Application.h"
 #include "platform/runtime/Lists.h"
+#include "platform/runtime/StringList.h"
+#include "platform/runtime/Strings.h"
+#include "report/engine/AutoSearchDialog.h"
+#include "report/engine/AutoSearchField.h"
 #include "report/engine/BandClasses.h"
 #include "report/engine/Cache.h"
 #include "report/engine/ChildReport.h"
@@ -19,6 +25,7 @@
 #include "report/engine/Outline.h"
 #include "report/engine/Parameters.h"
 #include "report/foundation/EventIds.h"
+#include "report/foundation/Forms.h"
 #include "report/foundation/OutlineSettings.h"
 #include "report/foundation/Page.h"
 #include "report/foundation/Publisher.h"
@@ -35,7 +42,10 @@ TppReport::TppReport(TComponent* aOwner)
   Engine()->OnLastCachedPage = [this] { return cacheManager_ ? cacheManager_->LastSavedPage() : 0; };
 }
 
-TppReport::~TppReport() { FreeParameters(); }
+TppReport::~TppReport() {
+  FreeAutoSearchFields();
+  FreeParameters();
+}
 
 void TppReport::Notification(TComponent* AComponent, TOperation Operation) {
   inherited::Notification(AComponent, Operation);
@@ -85,28 +95,133 @@ bool TppReport::TakeParameterList(TppRelative* aChild) {
   return true;
 }
 
+bool TppReport::TakeAutoSearchField(TppRelative* aChild) {
+  auto* field = dynamic_cast<TppAutoSearchField*>(aChild);
+  if (!field) return false;
+  if (std::find(autoSearchFields_.begin(), autoSearchFields_.end(), field) == autoSearchFields_.end()) {
+    autoSearchFields_.push_back(field);
+    AddNotify(field);
+    Reset();
+  }
+  return true;
+}
+
 void TppReport::AddChild(TppRelative* aChild) {
-  if (!TakeParameterList(aChild)) inherited::AddChild(aChild);
+  if (!TakeParameterList(aChild) && !TakeAutoSearchField(aChild)) inherited::AddChild(aChild);
 }
 
 void TppReport::InsertChild(int index, TppRelative* aChild) {
-  if (!TakeParameterList(aChild)) inherited::InsertChild(index, aChild);
+  if (!TakeParameterList(aChild) && !TakeAutoSearchField(aChild)) inherited::InsertChild(index, aChild);
 }
 
 int TppReport::IndexOfChild(TppRelative* aChild) const {
   if (aChild && aChild == parameters_) return 0;
+  if (auto it = std::find(autoSearchFields_.begin(), autoSearchFields_.end(), aChild); it != autoSearchFields_.end())
+    return static_cast<int>(it - autoSearchFields_.begin());
   return inherited::IndexOfChild(aChild);
 }
 
 int TppReport::RemoveChild(TppRelative* aChild) {
+  if (auto it = std::find(autoSearchFields_.begin(), autoSearchFields_.end(), aChild); it != autoSearchFields_.end()) {
+    const int index = static_cast<int>(it - autoSearchFields_.begin());
+    autoSearchFields_.erase(it);
+    RemoveNotify(aChild);
+    if (!IsDestroying()) Reset();
+    return index;
+  }
   if (!aChild || aChild != parameters_) return inherited::RemoveChild(aChild);
   parameters_ = nullptr;
   return 0;
 }
 
+void TppReport::Notify(TppCommunicator* aCommunicator, Byte aOperation) {
+  inherited::Notify(aCommunicator, aOperation);
+  if (aOperation != ppopRemove) return;
+  if (auto it = std::find(autoSearchFields_.begin(), autoSearchFields_.end(), aCommunicator);
+      it != autoSearchFields_.end()) {
+    autoSearchFields_.erase(it);
+    if (!IsDestroying()) Reset();
+  }
+}
+
 void TppReport::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
   inherited::GetChildren(Proc, Root);
   if (parameters_) Proc(parameters_);
+  for (TppAutoSearchField* field : autoSearchFields_) Proc(field);
+}
+
+// ---- autosearch ----
+
+TppAutoSearchField* TppReport::GetAutoSearchField(Integer index) const {
+  return index >= 0 && index < GetAutoSearchFieldCount() ? autoSearchFields_[static_cast<std::size_t>(index)]
+                                                          : nullptr;
+}
+
+TppAutoSearchField* TppReport::AutoSearchCriteriaByName(const String& aPipelineName, const String& aFieldName) const {
+  for (TppAutoSearchField* field : autoSearchFields_)
+    if (AnsiSameText(field->DataPipelineName(), aPipelineName) && AnsiSameText(field->FieldName(), aFieldName))
+      return field;
+  return nullptr;
+}
+
+TppAutoSearchField* TppReport::NewAutoSearchField(const String& aFieldName, bool aMandatory,
+                                                  const String& aExpression, TppSearchOperatorType aOperator) {
+  std::unique_ptr<TppAutoSearchField> field(new TppAutoSearchField(Owner()));
+  String name;
+  GetUniqueName(field.get(), name);
+  field->SetName(name);
+  field->SetFieldName(aFieldName);
+  field->SetSearchOperator(aOperator);
+  field->SetSearchExpression(aExpression);
+  field->SetMandatory(aMandatory);
+  field->SetParent(this);
+  return field.release();
+}
+
+TppAutoSearchField* TppReport::CreateAutoSearchCriteria(const String& aPipelineName, const String& aFieldName,
+                                                        bool aMandatory, const String& aExpression,
+                                                        TppSearchOperatorType aOperator) {
+  TppAutoSearchField* field = NewAutoSearchField(aFieldName, aMandatory, aExpression, aOperator);
+  field->SetDataPipelineName(aPipelineName);
+  TraParamList params;
+  params.AddParam("aAutoSearchField", daClass, TppAutoSearchField::StaticClass(), String(), false, false);
+  TObject* sent = field;
+  params.SetParamValue(0, &sent);
+  SendEventNotify(this, ppEvent::ReportAutoSearchFieldCreate, &params);
+  return field;
+}
+
+TppAutoSearchField* TppReport::CreateAutoSearchField(const String& aTableName, const String& aFieldName,
+                                                     bool aMandatory, const String& aExpression,
+                                                     TppSearchOperatorType aOperator, TppDataType aDataType,
+                                                     const String& aFieldAlias) {
+  TppAutoSearchField* field = NewAutoSearchField(aFieldName, aMandatory, aExpression, aOperator);
+  field->SetTableName(aTableName);
+  field->SetFieldAlias(aFieldAlias);
+  field->SetDataType(aDataType);
+  return field;
+}
+
+String TppReport::GetAutoSearchDescription() {
+  String text;
+  for (TppAutoSearchField* field : autoSearchFields_) {
+    field->SetIsFirstCriterion(text.empty());
+    const String description = field->GetDescription();
+    text += text.empty() ? description : " " + description;
+  }
+  return text;
+}
+
+void TppReport::GetAutoSearchDescriptionLines(TStrings* aLines) {
+  aLines->Clear();
+  for (TppAutoSearchField* field : autoSearchFields_) {
+    field->SetIsFirstCriterion(aLines->Count() == 0);
+    if (!field->SearchExpression().empty()) aLines->Add(field->GetDescription());
+  }
+}
+
+void TppReport::FreeAutoSearchFields() {
+  while (!autoSearchFields_.empty()) delete autoSearchFields_.back();
 }
 
 void TppReport::ChangeOwner(TComponent* aNewOwner) {
@@ -225,8 +340,21 @@ bool TppReport::PrepareAutoSearch() {
 
 bool TppReport::DisplayAutoSearchDialog() {
   DoBeforeAutoSearchDialogCreate();
-  // The dialog is shown only for autosearch fields, which come with it; without any the
-  // answer is yes.
+  if (!ShowAutoSearchDialog()) return true;
+  std::unique_ptr<TppForm> form(ppCreateReplaceableForm(TppCustomAutoSearchDialog::StaticClass(), Application.Get()));
+  if (!form) return true;  // no dialog registered: the values stay as they are
+  form->SetReport(this);
+  form->SetLanguageIndex(static_cast<Integer>(Language()));
+  DoAfterAutoSearchDialogCreate();
+  auto* dialog = dynamic_cast<IppAutoSearchDialog*>(form.get());
+  if (autoSearchFields_.empty() || !dialog) return true;
+  dialog->SetAutoSearchFields(autoSearchFields_);
+  dialog->SetOnDialogClose([this] { DoOnAutoSearchDialogClose(); });
+  dialog->Init();
+  if (form->ShowModal() != mrOk) return false;
+  Reset();
+  Engine()->Reset();
+  if (!showingFromPrint_) DoOnGetAutoSearchValues();
   return true;
 }
 
@@ -348,6 +476,7 @@ void TppReport::Publish(TPublisher<TppReport>& p) {
 void RegisterReportClasses() {
   RegisterBandClasses();
   RegisterClasses({TppReport::StaticClass(), TppChildReport::StaticClass()});
+  RegisterClassesOf<TppAutoSearchField, TppAutoSearchGroup, TppAutoSearchGroups>();
   RegisterStandardReportComponents();
   RegisterParameterClasses();
   TppDataPipelineList::MainReportResolver() = [](TComponent* component) -> TComponent* {

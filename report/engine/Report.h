@@ -6,11 +6,14 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "report/engine/BandedReport.h"
 #include "report/foundation/OutlineSettings.h"
 
+class TppAutoSearchField;
 class TppCacheManager;
+class TStrings;
 class TppOutline;
 class TppParameterList;
 
@@ -93,14 +96,32 @@ class TppReport : public TppBandedReport, public IppOutlineParticipant {
   // 0 for the parameter list.
   int IndexOfChild(TppRelative* aChild) const override;
   int RemoveChild(TppRelative* aChild) override;
+  void Notify(TppCommunicator* aCommunicator, Byte aOperation) override;
   // What the base streams, then the parameter list.
   void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
   void Loaded() override;
   // The autosearch values first (the dialog when asked for); nothing is printed when the
   // dialog is cancelled.
   void Print() override;
-  // Autosearch fields come with the autosearch dialog; until then the report has none.
-  Integer GetAutoSearchFieldCount() const { return 0; }
+  // ---- autosearch: the fields are children of the report (and streamed with it), freed
+  // with it, and forgotten when freed elsewhere ----
+  Integer GetAutoSearchFieldCount() const { return static_cast<Integer>(autoSearchFields_.size()); }
+  TppAutoSearchField* GetAutoSearchField(Integer index) const;
+  // The first field on that pipeline and field, ignoring case; nullptr when none.
+  TppAutoSearchField* AutoSearchCriteriaByName(const String& aPipelineName, const String& aFieldName) const;
+  // Fires event 66 with the new field as "aAutoSearchField".
+  TppAutoSearchField* CreateAutoSearchCriteria(const String& aPipelineName, const String& aFieldName,
+                                               bool aMandatory, const String& aExpression,
+                                               TppSearchOperatorType aOperator);
+  TppAutoSearchField* CreateAutoSearchField(const String& aTableName, const String& aFieldName, bool aMandatory,
+                                            const String& aExpression, TppSearchOperatorType aOperator,
+                                            TppDataType aDataType, const String& aFieldAlias);
+  // One sentence of every criterion; the lines hold those with a value.
+  String GetAutoSearchDescription();
+  void GetAutoSearchDescriptionLines(TStrings* aLines);
+  void FreeAutoSearchFields();
+  // The registered dialog asks for the values when ShowAutoSearchDialog is set and the report
+  // has fields; false when it is cancelled.
   bool DisplayAutoSearchDialog() override;
   // Pages from n on are generated again (subreports ask for it).
   void DiscardPagesFrom(Integer aPageNo);
@@ -125,6 +146,10 @@ class TppReport : public TppBandedReport, public IppOutlineParticipant {
   bool PrepareAutoSearch();
   // Takes a parameter list in place of the report's; false for other children.
   bool TakeParameterList(TppRelative* aChild);
+  // Lists an autosearch field; false for other children.
+  bool TakeAutoSearchField(TppRelative* aChild);
+  TppAutoSearchField* NewAutoSearchField(const String& aFieldName, bool aMandatory, const String& aExpression,
+                                         TppSearchOperatorType aOperator);
 
   bool cachePages_ = false;
   bool showingFromPrint_ = false;
@@ -133,6 +158,7 @@ class TppReport : public TppBandedReport, public IppOutlineParticipant {
   std::unique_ptr<TppOutlineReportSettings> outlineSettings_;
   std::unique_ptr<TList> outlineChildren_;
   TppParameterList* parameters_ = nullptr;  // owned; a component of the report's owner
+  std::vector<TppAutoSearchField*> autoSearchFields_;  // owned, in order; components of the report's owner
   String parametersEditor_;
   String legacyDataSourceName_;
   Double legacyRowSpacing_ = 0;

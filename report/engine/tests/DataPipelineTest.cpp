@@ -4,6 +4,7 @@
 
 #include "report/engine/Field.h"
 #include "report/foundation/ReportErrors.h"
+#include "report/engine/tests/ChildPipelinesView.h"
 #include "report/engine/tests/RowsPipeline.h"
 
 namespace {
@@ -255,19 +256,9 @@ TEST(PipelineFields, AliasFollowsTheNameAndSearchSettingsExcludeEachOther) {
   EXPECT_TRUE(copy.IsSameField(&field));
 }
 
-namespace {
-
-// Stands for the data-access designer's data view, known to pipelines by its class name.
-class TdaDataView : public TppRelative {
-  KOVAR_CLASS(TdaDataView, TppRelative)
-  using TppRelative::TppRelative;
-};
-
-}  // namespace
-
 TEST(PipelineFields, OnlyADataViewBecomesAPipelinesParent) {
   TComponent form(nullptr);
-  auto* view = new TdaDataView(&form);
+  auto* view = new TChildPipelinesView(&form);  // a view class of another name
   auto* other = new TppRowsPipeline(&form);
   auto* pipeline = new TppRowsPipeline(&form);
   EXPECT_FALSE(pipeline->HasParent());  // a top-level object of its form

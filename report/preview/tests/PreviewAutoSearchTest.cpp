@@ -1,0 +1,120 @@
+// Printing to the screen with autosearch: the dialog asks for the values before the preview
+// opens, the preview shows the rows the SQL returns for them, and its autosearch button asks
+// again and shows the rows for the new values.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "platform/gui/Application.h"
+#include "platform/gui/TestKit.h"
+#include "report/engine/tests/AnsweredAutoSearchDialog.h"
+#include "report/engine/tests/JournalShapedReport.h"
+#include "report/engine/tests/PageDump.h"
+#include "report/foundation/PrintDialog.h"
+#include "report/foundation/PrintFlow.h"
+#include "report/preview/Preview.h"
+#include "report/preview/PrintPreview.h"
+#include "report/preview/Viewer.h"
+
+namespace {
+
+struct ValuesHandler : TObject {
+  std::function<void()> Apply;
+  void Handle(TObject*) { Apply(); }
+};
+
+constexpr int kAutoSearchRows = 90;
+
+class PreviewAutoSearch : public JournalShapedFixture {
+ protected:
+  void SetUp() override {
+    JournalShapedFixture::SetUp();
+    Build(kAutoSearchRows);
+    report->SetModalPreview(false);
+  }
+  void TearDown() override {
+    this->form.reset();
+    TestKit::ProcessMessages();
+    ppSetProducerPrintFlow(nullptr);
+    UnregisterReplaceableForm(TppCustomAutoSearchDialog::StaticClass());
+    ppUnregisterReportDialogs();
+    JournalShapedFixture::TearDown();
+  }
+
+  static std::vector<std::string> Codes(const std::string& page) {
+    std::vector<std::string> codes;
+    for (const std::string& line : ppSplitDumpLines(page))
+      if (const std::size_t at = line.find("text=\"GL");
+          at != std::string::npos && std::isdigit(static_cast<unsigned char>(line[at + 8])))
+        codes.push_back(line.substr(at + 6, line.find('"', at + 6) - at - 6));
+    return codes;
+  }
+
+  std::vector<std::string> SqlCodes(const String& sql) {
+    auto check = Query(sql, "AdsQueryCheck");
+    check->Open();
+    std::vector<std::string> codes;
+    for (check->First(); !check->Eof(); check->Next()) codes.push_back(check->FieldByName("GLCODE")->AsString());
+    check->Close();
+    return codes;
+  }
+};
+
+TEST_F(PreviewAutoSearch, TheDialogsValuesChooseTheRowsShownAndTheButtonAsksAgain) {
+  query->SQL()->SetText("SELECT * FROM GLCOST WHERE DEBIT_CREDIT = :SIDE AND AMOUNT BETWEEN :LOW AND :HIGH ORDER BY LINE");
+  TppAutoSearchField* side = report->CreateAutoSearchCriteria("plGLCost", "DEBIT_CREDIT", true, "", soEqual);
+  TppAutoSearchField* amount =
+      report->CreateAutoSearchField("GLCOST", "AMOUNT", false, "", soBetween, dtCurrency, "Amount");
+  ValuesHandler handler;
+  handler.Apply = [&] {
+    query->Close();
+    query->ParamByName("SIDE")->SetAsString(side->GetValue().AsString());
+    query->ParamByName("LOW")->SetAsFloat(amount->GetValues(0).AsDouble());
+    query->ParamByName("HIGH")->SetAsFloat(amount->GetValues(1).AsDouble());
+  };
+  report->OnGetAutoSearchValues = TNotifyEvent(&handler, &ValuesHandler::Handle);
+  report->SetShowAutoSearchDialog(true);
+
+  ppRegisterReportDialogs();
+  RegisterReplaceableForm(TppCustomAutoSearchDialog::StaticClass(), TAnsweredAutoSearchDialog::StaticClass());
+  ppInstallPrintFlow();
+  report->SetDeviceType("Screen");
+
+  int shown = 0;
+  String sideValue = "D", range = "0,40";
+  TModalResponderScope responder([&](TModalRequest& r) {
+    auto* dialog = dynamic_cast<TAnsweredAutoSearchDialog*>(r.Subject);
+    if (!dialog) return;
+    ++shown;
+    dialog->Fields[0]->SetSearchExpression(sideValue);
+    dialog->Fields[1]->SetSearchExpression(range);
+    dialog->SetModalResult(mrOk);
+  });
+  report->Print();
+  TestKit::ProcessMessages();
+  EXPECT_EQ(shown, 1);
+  auto* form = dynamic_cast<TppPrintPreview*>(report->PreviewForm());
+  ASSERT_NE(form, nullptr);
+  const std::vector<std::string> first =
+      SqlCodes("SELECT * FROM GLCOST WHERE DEBIT_CREDIT = 'D' AND AMOUNT BETWEEN 0 AND 40 ORDER BY LINE");
+  ASSERT_FALSE(first.empty());
+  ASSERT_LT(first.size(), static_cast<std::size_t>(journal::kRowsPerPage));  // one page
+  EXPECT_EQ(Codes(ppDumpPage(form->Viewer()->GetCurrentPage())), first);
+
+  auto* preview = dynamic_cast<TppPreview*>(form->Preview());
+  ASSERT_NE(preview, nullptr);
+  ASSERT_TRUE(preview->AutoSearchButton()->Visible());
+  sideValue = "C";
+  range = "100,200";
+  TestKit::Click(preview->AutoSearchButton());
+  TestKit::ProcessMessages();
+  EXPECT_EQ(shown, 2);
+  const std::vector<std::string> second =
+      SqlCodes("SELECT * FROM GLCOST WHERE DEBIT_CREDIT = 'C' AND AMOUNT BETWEEN 100 AND 200 ORDER BY LINE");
+  ASSERT_FALSE(second.empty());
+  EXPECT_EQ(Codes(ppDumpPage(form->Viewer()->GetCurrentPage())), second);
+}
+
+}  // namespace
