@@ -1,0 +1,242 @@
+// The data grid's core on a real form offscreen over an in-memory dataset: columns from
+// Selected lines and from the visible fields, the layout's widths and heights worked out from
+// the fonts independently, the field map's growth and limit, rows in step with the link's
+// buffer, and the row and cell events.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "controls/foundation/DBGridCore.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/Fields.h"
+#include "platform/data/tests/MemDataSet.h"
+#include "platform/gui/Bitmap.h"
+#include "platform/gui/Form.h"
+#include "platform/gui/tests/GuiTestSupport.h"
+#include "platform/runtime/StringList.h"
+#include "platform/runtime/SysUtils.h"
+
+namespace {
+
+class TOpenGrid : public TwwCustomDBGrid {
+ public:
+  using TwwCustomDBGrid::ColWidthsChanged;
+  using TwwCustomDBGrid::TwwCustomDBGrid;
+};
+
+struct EventCounts : TObject {
+  int rows = 0, cells = 0, tops = 0;
+  void Row(TObject*) { ++rows; }
+  void Cell(TObject*) { ++cells; }
+  void Top(TObject*) { ++tops; }
+};
+
+// Measures with a font of its own, so the grid's arithmetic is checked against an
+// independent reading of the same font.
+Integer WidthIn(TFont* font, const String& text) {
+  TBitmap bitmap(1, 1);
+  bitmap.Canvas()->SetFont(font);
+  return bitmap.Canvas()->TextWidth(text);
+}
+Integer HeightIn(TFont* font) {
+  TBitmap bitmap(1, 1);
+  bitmap.Canvas()->SetFont(font);
+  return bitmap.Canvas()->TextHeight("W");
+}
+
+class DBGridCore : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureGuiApplication();
+    form.reset(new TForm(nullptr));
+    form->SetBounds(0, 0, 600, 400);
+    data = std::make_unique<TMemDataSet>();
+    // Shaped as the import template table.
+    data->FieldDefs()->Add("TABLENAME", ftString, 20);
+    data->FieldDefs()->Add("SEQ_NO", ftInteger, 0);
+    data->FieldDefs()->Add("COLUMN_NO", ftString, 3);
+    data->FieldDefs()->Add("FIELD_CODE", ftString, 20);
+    data->FieldDefs()->Add("MAP_COLUMN_NO", ftString, 3);
+    source = std::make_unique<TDataSource>();
+    source->SetDataSet(data.get());
+    grid = new TOpenGrid(form.get());
+    grid->SetParent(form.get());
+    form->Show();
+    ASSERT_TRUE(grid->HandleAllocated());
+  }
+  void TearDown() override {
+    form.reset();
+    source.reset();
+    data.reset();
+  }
+  void AddRows(int n) {
+    for (int i = 1; i <= n; ++i) {
+      data->Append();
+      data->FieldByName("SEQ_NO")->SetAsInteger(i);
+      data->FieldByName("COLUMN_NO")->SetAsString("A");
+      data->Post();
+    }
+    data->First();
+  }
+  // Room for exactly `rows` data rows under the title.
+  void RoomFor(int rows) {
+    const Integer height = grid->RowHeights(0) + rows * (grid->DefaultRowHeight() + grid->GridLineWidth()) +
+                           grid->GridLineWidth() + (grid->Height() - grid->ClientRect().Height());
+    grid->SetBounds(0, 0, 400, height);
+  }
+  void SetSelected(std::initializer_list<const char*> lines) {
+    grid->Selected()->Clear();
+    for (const char* line : lines) grid->Selected()->Add(line);
+  }
+
+  std::unique_ptr<TForm> form;
+  std::unique_ptr<TMemDataSet> data;
+  std::unique_ptr<TDataSource> source;
+  TOpenGrid* grid = nullptr;
+};
+
+TEST_F(DBGridCore, TheImportGridShowsItsSelectedLinesWithTwoLineTitles) {
+  grid->SetUseTFields(false);
+  grid->SetTitleLines(2);
+  SetSelected({"SEQ_NO\t10\tSEQ_NO", "COLUMN_NO\t10\tCOLUMN_NO", "NO_SUCH_FIELD\t5\tGone",
+               "MAP_COLUMN_NO\t12\tCOLUMN_NO ~ CODE DESCRIPTION"});
+  grid->SetDataSource(source.get());
+  EXPECT_EQ(grid->Selected()->Count(), 4) << "a missing field's line stays while the link is closed";
+  data->Open();
+  ASSERT_EQ(grid->Selected()->Count(), 3) << "and is deleted when it opens";
+  ASSERT_EQ(grid->GetFieldCount(), 3);
+  EXPECT_EQ(grid->ColCount(), 4);
+  EXPECT_EQ(grid->GetField(0)->FieldName(), "SEQ_NO");
+  EXPECT_EQ(grid->GetField(1)->FieldName(), "COLUMN_NO");
+  EXPECT_EQ(grid->GetField(2)->FieldName(), "MAP_COLUMN_NO");
+
+  const Integer zero = WidthIn(grid->Font(), "0");
+  const Integer title = std::max(WidthIn(grid->TitleFont(), "COLUMN_NO "), WidthIn(grid->TitleFont(), " CODE DESCRIPTION")) + 4;
+  EXPECT_EQ(grid->ColWidths(0), 11);
+  EXPECT_EQ(grid->ColWidths(3), std::max(12 * zero + 4, title));
+  const Integer w = HeightIn(grid->Font());
+  EXPECT_EQ(grid->RowHeights(0), 2 * HeightIn(grid->TitleFont()) + 4);
+  EXPECT_EQ(grid->DefaultRowHeight(), w + 3);
+
+  grid->SetOptions(grid->Options() + dgNoLimitColSize - dgRowLines);
+  EXPECT_EQ(grid->ColWidths(3), 12 * zero + 4);
+  EXPECT_EQ(grid->RowHeights(0), 2 * HeightIn(grid->TitleFont()) + 5);
+  EXPECT_EQ(grid->DefaultRowHeight(), w + 2);
+  grid->SetRowHeightPercent(150);
+  EXPECT_EQ(grid->DefaultRowHeight(), (w + 2) * 150 / 100);
+}
+
+TEST_F(DBGridCore, LayoutRules) {
+  grid->SetUseTFields(false);
+  SetSelected({"SEQ_NO\t10", "COLUMN_NO\t3\tCol\tT"});
+  grid->SetDataSource(source.get());
+  data->Open();
+  EXPECT_EQ(grid->ColumnByIndex(0)->FieldName(), "SEQ_NO");
+  EXPECT_TRUE(grid->TabStops(1));
+  EXPECT_FALSE(grid->TabStops(2)) << "the read-only flag of the line";
+  EXPECT_TRUE(grid->ColumnByFieldName("column_no")->ReadOnly());
+  EXPECT_FALSE(grid->DummyColumn()->ReadOnly());
+  EXPECT_EQ(grid->ColumnByFieldName("nothing"), grid->DummyColumn());
+
+  // The user widens the first column: the line keeps its field and gets an empty title.
+  grid->SetColWidths(1, 100);
+  grid->ColWidthsChanged();
+  const Integer w0 = WidthIn(grid->Font(), "0");
+  const Integer chars = (100 + std::max<Integer>(0, w0 / 2 - 3) - 4) / w0;
+  EXPECT_EQ(grid->Selected()->Strings(0), "SEQ_NO\t" + IntToStr(chars) + "\t");
+  EXPECT_EQ(grid->Selected()->Strings(1), "COLUMN_NO\t" + IntToStr((grid->ColWidths(2) + std::max<Integer>(0, w0 / 2 - 3) - 4) / w0) + "\tCol\tT");
+
+  const Integer rowHeight = grid->DefaultRowHeight();
+  grid->SetRowHeightPercent(0);
+  EXPECT_EQ(grid->RowHeightPercent(), 100);
+  EXPECT_EQ(grid->DefaultRowHeight(), rowHeight);
+  grid->SetTitleLines(0);
+  EXPECT_EQ(grid->TitleLines(), 1);
+  grid->SetFooterHeight(-5);
+  EXPECT_EQ(grid->FooterHeight(), 0);
+
+  // A width that is not a number fails, and the next valid change lays the grid out again.
+  SetSelected({"SEQ_NO\tten"});
+  EXPECT_THROW(grid->SetTitleLines(3), Exception);
+  SetSelected({"SEQ_NO\t2", "COLUMN_NO\t2"});
+  grid->SetTitleLines(2);
+  EXPECT_EQ(grid->ColCount(), 3);
+}
+
+TEST_F(DBGridCore, VisibleFieldsAreTheColumnsAndMovingOneMovesTheField) {
+  data->Open();
+  data->FieldByName("TABLENAME")->SetVisible(false);
+  grid->SetDataSource(source.get());
+  ASSERT_EQ(grid->GetFieldCount(), 4);
+  EXPECT_EQ(grid->GetField(0)->FieldName(), "SEQ_NO");
+  EXPECT_EQ(grid->ColWidths(1), std::max(WidthIn(grid->Font(), "0") * data->FieldByName("SEQ_NO")->DisplayWidth() + 4,
+                                          WidthIn(grid->TitleFont(), "SEQ_NO") + 4));
+  grid->MoveColumn(1, 3);
+  EXPECT_EQ(data->FieldByName("SEQ_NO")->Index(), 3);
+  EXPECT_EQ(grid->GetField(2)->FieldName(), "SEQ_NO");
+}
+
+TEST_F(DBGridCore, TheFieldMapGrowsByDoublingUpToItsLimit) {
+  data->Open();
+  TwwGridDataLink* link = grid->DataLink();
+  grid->SetUseTFields(false);
+  grid->SetDataSource(source.get());
+  link->ClearMapping();
+  EXPECT_FALSE(link->AddFieldToMap("NO_SUCH_FIELD"));
+  EXPECT_EQ(link->MapCapacity(), 0) << "a missing field changes nothing";
+  std::vector<Integer> capacities;
+  for (Integer i = 0; i < kGridFieldMapLimit; ++i) {
+    ASSERT_TRUE(link->AddFieldToMap("SEQ_NO"));
+    if (capacities.empty() || capacities.back() != link->MapCapacity()) capacities.push_back(link->MapCapacity());
+  }
+  EXPECT_EQ(capacities, (std::vector<Integer>{8, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096, 8192, 16380}));
+  EXPECT_EQ(link->FieldCount(), kGridFieldMapLimit);
+  try {
+    link->AddFieldToMap("SEQ_NO");
+    FAIL() << "the map is full";
+  } catch (const EInvalidGridOperation& e) {
+    EXPECT_STREQ(e.what(), "Grid requested to display more than 256 columns");
+  }
+  EXPECT_EQ(link->GetMappedField(kGridFieldMapLimit - 1)->FieldName(), "SEQ_NO");
+  EXPECT_EQ(link->GetMappedField(kGridFieldMapLimit), nullptr);
+}
+
+TEST_F(DBGridCore, RowsFollowTheLinkBuffer) {
+  grid->SetDataSource(source.get());
+  data->Open();
+  EXPECT_EQ(grid->RowCount(), 2) << "an empty dataset shows one blank row";
+  RoomFor(10);
+  AddRows(3);
+  EXPECT_EQ(grid->RowCount(), 4);
+  EXPECT_EQ(grid->DataLink()->BufferCount(), 10);
+  RoomFor(6);
+  EXPECT_EQ(grid->DataLink()->BufferCount(), 6);
+}
+
+TEST_F(DBGridCore, RowAndCellEventsFireOncePerMove) {
+  EventCounts counts;
+  grid->OnRowChanged = TNotifyEvent(&counts, &EventCounts::Row);
+  grid->OnCellChanged = TNotifyEvent(&counts, &EventCounts::Cell);
+  grid->OnTopRowChanged = TNotifyEvent(&counts, &EventCounts::Top);
+  grid->SetDataSource(source.get());
+  data->Open();
+  RoomFor(5);
+  AddRows(20);
+  counts.rows = counts.cells = counts.tops = 0;
+  data->Next();
+  EXPECT_EQ(counts.rows, 1);
+  EXPECT_EQ(counts.cells, 1);
+  data->Refresh();
+  EXPECT_EQ(counts.rows, 1) << "a refresh on the same record";
+  EXPECT_EQ(counts.cells, 1);
+  for (int i = 0; i < 3; ++i) data->Next();
+  EXPECT_EQ(counts.rows, 4);
+  EXPECT_EQ(counts.cells, 4);
+  EXPECT_EQ(counts.tops, 0) << "still inside the visible rows";
+  data->Next();
+  EXPECT_EQ(counts.tops, 1) << "past the last visible row";
+  data->Insert();
+  EXPECT_EQ(counts.rows, 6);
+}
+
+}  // namespace
