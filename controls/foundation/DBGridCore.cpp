@@ -12,6 +12,8 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/Fields.h"
 #include "platform/gui/Messages.h"
+#include "platform/gui/Screen.h"
+#include "platform/gui/ScrollBars.h"
 #include "platform/runtime/StringList.h"
 #include "platform/runtime/SysUtils.h"
 
@@ -442,6 +444,7 @@ void TwwCustomDBGrid::LayoutChanged() {
   inLayout_ = false;
   --layoutLock_;
   UpdateActive();
+  if (CanFitHeightToRows()) FitHeightToRows();
   Invalidate();
 }
 
@@ -456,6 +459,7 @@ void TwwCustomDBGrid::DropBookmarks() {
 void TwwCustomDBGrid::LinkActiveChanged(bool Active) {
   if (!Active) HideEditor();
   LayoutChanged();
+  UpdateScrollBar();
   DropBookmarks();
   if (Active) {
     if (HandleAllocated()) {
@@ -475,8 +479,10 @@ void TwwCustomDBGrid::DataChanged() {
   UpdateFooter();
   HideCustomControl();
   UpdateRowCount();
+  UpdateScrollBar();
   UpdateActive();
   InvalidateEditor();
+  ValidateRect(Handle(), nullptr);
   Invalidate();
   CheckRowChanged();
 }
@@ -501,16 +507,182 @@ void TwwCustomDBGrid::EditingChanged() {
 void TwwCustomDBGrid::Scroll(Integer Distance) {
   if (!HandleAllocated()) return;
   const Integer oldRow = Row();
+  UpdateScrollBar();
   UpdateActive();
+  // Both rows are marked before the data area scrolls, so the marks move with the pixels:
+  // the old current row is repainted where its picture went.
   InvalidateRow(oldRow);
   InvalidateRow(Row());
   HideEditor();
   if (Distance != 0) {
     HideCustomControl();
-    Invalidate();
-    DoTopRowChanged();
+    if (std::abs(Distance) > VisibleRowCount()) {
+      Invalidate();
+    } else {
+      const Integer rowHeight = DefaultRowHeight() + (options_.Contains(dgRowLines) ? GridLineWidth() : 0);
+      TRect area = ClientRect();
+      area.Left = CellRect(indicatorOffset_, titleOffset_).Left;
+      area.Top = CellRect(indicatorOffset_, titleOffset_).Top;
+      if (area.Left < area.Right && area.Top < area.Bottom)
+        ScrollWindowEx(Handle(), 0, -Distance * rowHeight, &area, &area, nullptr, SW_INVALIDATE);
+      if (indicatorOffset_ == 1) {
+        if (indicatorRow_ >= titleOffset_) InvalidateCell(0, indicatorRow_);
+        InvalidateCell(0, Row());
+      }
+    }
   }
-  CheckRowChanged();
+  if (std::abs(Distance) <= VisibleRowCount()) {
+    if (Visible()) Update();
+    if (Distance != 0) DoTopRowChanged();
+    CheckRowChanged();
+  }
+  if (Distance != 0 && options_.Contains(dgAlwaysShowEditor)) ShowEditor();
+}
+
+void TwwCustomDBGrid::UpdateScrollBar() {
+  TDataSet* dataSet = dataLink_->DataSet();
+  if (!showVertScrollBar_ || !dataLink_->Active() || !dataSet || !HandleAllocated()) return;
+  SCROLLINFO info;
+  info.fMask = SIF_ALL;
+  if (dataSet->IsSequenced()) {
+    dataSet->UpdateCursorPos();
+    info.nMin = 1;
+    info.nMax = dataSet->RecordCount() + VisibleRowCount() - 1;
+    info.nPage = static_cast<UINT>(VisibleRowCount());
+    SCROLLINFO old;
+    old.fMask = SIF_ALL;
+    GetScrollInfo(Handle(), SB_VERT, old);
+    info.nPos = dataSet->State() == dsInsert ? old.nPos : dataSet->RecNo();
+  } else {
+    info.nMin = 0;
+    info.nMax = 4;
+    info.nPage = 0;
+    info.nPos = dataSet->Bof() ? 0 : dataSet->Eof() ? 4 : 2;
+  }
+  if (info.nMax - info.nMin < 1) {
+    info.nMin = 1;
+    info.nMax = 1001;
+    info.nPage = 1000;
+  }
+  SCROLLINFO current;
+  current.fMask = SIF_ALL;
+  GetScrollInfo(Handle(), SB_VERT, current);
+  if (current.nMin == info.nMin && current.nMax == info.nMax && current.nPage == info.nPage &&
+      current.nPos == info.nPos)
+    return;
+  SetScrollInfo(Handle(), SB_VERT, info, true);
+}
+
+bool TwwCustomDBGrid::AcquireFocus() {
+  if (!canAcquireFocus_ || !CanFocus() || IsDesigningForm(this)) return true;
+  SetFocus();
+  return true;
+}
+
+void TwwCustomDBGrid::ScrollLineUp() {
+  TDataSet* dataSet = dataLink_->DataSet();
+  if (dataSet->State() == dsInsert && !dataSet->Modified() && dataSet->Eof() && CanCancelOnExit()) {
+    dataSet->Cancel();
+  } else if (dataSet->Bof() && dataLink_->ActiveRecord() > 0) {
+    dataLink_->SetActiveRecord(dataLink_->ActiveRecord() - 1);
+  } else {
+    dataSet->Prior();
+  }
+}
+
+void TwwCustomDBGrid::ScrollLineDown() {
+  TDataSet* dataSet = dataLink_->DataSet();
+  if (dataSet->State() == dsInsert && !dataSet->Modified()) {
+    if (!dataSet->Eof() && CanCancelOnExit()) dataSet->Cancel();
+  } else if (dataSet->Eof() && dataLink_->ActiveRecord() < dataLink_->RecordCount() - 1) {
+    dataLink_->SetActiveRecord(dataLink_->ActiveRecord() + 1);
+  } else {
+    dataSet->Next();
+  }
+}
+
+void TwwCustomDBGrid::WMVScroll(TMessage& Message) {
+  if (!AcquireFocus() || !dataLink_->Active()) return;
+  TDataSet* dataSet = dataLink_->DataSet();
+  const auto code = static_cast<WPARAM>(Message.WParam & 0xFFFF);
+  const auto pos = static_cast<Integer>(static_cast<SmallInt>((Message.WParam >> 16) & 0xFFFF));
+  switch (code) {
+    case SB_LINEUP: ScrollLineUp(); break;
+    case SB_LINEDOWN: ScrollLineDown(); break;
+    case SB_PAGEUP: dataSet->MoveBy(-VisibleRowCount()); break;
+    case SB_PAGEDOWN: dataSet->MoveBy(VisibleRowCount()); break;
+    case SB_THUMBPOSITION:
+      if (dataSet->IsSequenced()) {
+        dataSet->CheckBrowseMode();
+        if (pos <= 1)
+          dataSet->First();
+        else if (pos < dataSet->RecordCount())
+          dataSet->SetRecNo(pos);
+        else
+          dataSet->Last();
+        dataSet->Resync(TResyncMode{});
+      } else {
+        switch (pos) {
+          case 0: dataSet->First(); break;
+          case 1: dataSet->MoveBy(-VisibleRowCount()); break;
+          case 3: dataSet->MoveBy(VisibleRowCount()); break;
+          case 4: dataSet->Last(); break;
+          default: break;
+        }
+      }
+      break;
+    case SB_TOP: dataSet->First(); break;
+    case SB_BOTTOM: dataSet->Last(); break;
+    default: break;  // tracking moves nothing until the thumb is let go
+  }
+}
+
+bool TwwCustomDBGrid::DoMouseWheel(TShiftState, Integer WheelDelta, TPoint) {
+  if (TDataSet* dataSet = dataLink_->DataSet(); dataSet && dataLink_->Active()) {
+    const Integer notches = std::max<Integer>(1, std::abs(WheelDelta) / 120);
+    for (Integer i = 0; i < notches; ++i) WheelDelta < 0 ? dataSet->Next() : dataSet->Prior();
+  }
+  return true;
+}
+
+void TwwCustomDBGrid::TimedScroll(TScrollDirection Direction) {
+  TDataSet* dataSet = dataLink_->DataSet();
+  if (!dataLink_->Active() || !dataSet) return;
+  if (Direction == sdUp) dataSet->MoveBy(-(dataLink_->ActiveRecord() + 1));
+  if (Direction == sdDown) dataSet->MoveBy(dataLink_->RecordCount() - dataLink_->ActiveRecord());
+  if (Direction == sdLeft && LeftCol() > FixedCols()) SetLeftCol(LeftCol() - 1);
+  if (Direction == sdRight && LeftCol() < ColCount() - 1) SetLeftCol(LeftCol() + 1);
+}
+
+bool TwwCustomDBGrid::CanFitHeightToRows() {
+  return options_.Contains(dgPerfectRowFit) && ComponentState().Contains(csDesigning) && !IsLoading() &&
+         (Align() == alNone || Align() == alLeft || Align() == alRight);
+}
+
+bool TwwCustomDBGrid::HorzScrollBarNeeded() {
+  if (!ShowHorzScrollBar()) return false;
+  Integer total = 1 + (showVertScrollBar_ ? GetSystemMetrics(SM_CXHTHUMB) + 1 : 0);
+  for (Integer i = 0; i < ColCount(); ++i)
+    total += ColWidths(i) + (options_.Contains(dgColLines) ? GridLineWidth() : 0);
+  return Width() < total;
+}
+
+bool TwwCustomDBGrid::FitHeightToRows() {
+  const Integer bottom = CellRect(0, RowCount() - 1).Top + DefaultRowHeight() + 1;
+  const Integer extra = HorzScrollBarNeeded() ? 5 : 4;
+  const Integer old = Height();
+  if (HorzScrollBarNeeded()) {
+    const Integer bar = GetSystemMetrics(SM_CYHSCROLL);
+    if (Height() < bar + bottom + DefaultRowHeight() + extra - 1) SetHeight(bar + bottom + extra - 1);
+  } else if (Height() < bottom + DefaultRowHeight() + extra) {
+    SetHeight(bottom + extra);
+  }
+  return Height() != old;
+}
+
+void TwwCustomDBGrid::CreateParams(TCreateParams& Params) {
+  TCustomGrid::CreateParams(Params);
+  if (showVertScrollBar_) Params.Style |= WS_VSCROLL;
 }
 
 void TwwCustomDBGrid::UpdateActive() {
@@ -656,6 +828,7 @@ void TwwCustomDBGrid::Notification(TComponent* AComponent, TOperation Operation)
 void TwwCustomDBGrid::CreateWnd() {
   TCustomGrid::CreateWnd();
   LayoutChanged();
+  UpdateScrollBar();
   CheckRowChanged();
 }
 
@@ -716,4 +889,6 @@ void TwwCustomDBGrid::BoundsChanged() {
   HideCustomControl();
   HideEditor();
   UpdateRowCount();
+  UpdateScrollBar();
+  if (CanFitHeightToRows()) FitHeightToRows();
 }

@@ -235,6 +235,20 @@ class TwwCustomDBGrid : public TCustomGrid {
 
   void UpdateActive();
   void UpdateRowCount();
+  // The record scroll bar: the dataset's record numbers when it is sequenced, else five
+  // positions (first, before the middle, the middle, after it, last).
+  void UpdateScrollBar();
+  // While a mouse selection runs past the top or bottom: one screen of records further.
+  enum TScrollDirection { sdLeft, sdRight, sdUp, sdDown };
+  virtual void TimedScroll(TScrollDirection Direction);
+  // An unaligned (or side-aligned) grid with perfect row fit, on a form being designed.
+  bool CanFitHeightToRows();
+  // Shrinks the grid to end at its last row; whether the height changed.
+  bool FitHeightToRows();
+  bool HorzScrollBarNeeded();
+  bool AcquireFocus();
+  void ScrollLineUp();
+  void ScrollLineDown();
 
   // --- Platform overrides ----------------------------------------------------------------
   void Loaded() override;
@@ -244,6 +258,13 @@ class TwwCustomDBGrid : public TCustomGrid {
   void ColWidthsChanged() override;
   void TopLeftChanged() override;
   void BoundsChanged() override;
+  void CreateParams(TCreateParams& Params) override;
+  bool DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MousePos) override;
+
+  KOVAR_BEGIN_MESSAGE_MAP
+    KOVAR_MESSAGE(WM_VSCROLL, WMVScroll)
+  KOVAR_END_MESSAGE_MAP
+  void WMVScroll(TMessage& Message);
 
   // Switches for descendants: the lookup list keeps its widths to itself, the drop-down grid
   // does not take the focus.
@@ -251,6 +272,8 @@ class TwwCustomDBGrid : public TCustomGrid {
   bool canAcquireFocus_ = true;
   String editText_;
   Integer drawingDataRow_ = 0, drawingDataCol_ = 0;
+  // The grid row whose indicator was drawn last (set by the painting layer).
+  Integer indicatorRow_ = 0;
 
  private:
   void TitleFontChanged();

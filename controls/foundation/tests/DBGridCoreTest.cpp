@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
+#include <utility>
 
 #include "controls/foundation/DBGridCore.h"
 #include "platform/data/DataSource.h"
@@ -12,17 +14,47 @@
 #include "platform/data/tests/MemDataSet.h"
 #include "platform/gui/Bitmap.h"
 #include "platform/gui/Form.h"
+#include "platform/gui/ScrollBars.h"
+#include "platform/gui/TestKit.h"
+#include "platform/gui/WinControl.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "platform/runtime/StringList.h"
 #include "platform/runtime/SysUtils.h"
 
 namespace {
 
+// Opens the protected hooks and logs every cell drawn, as (column, row).
 class TOpenGrid : public TwwCustomDBGrid {
  public:
   using TwwCustomDBGrid::ColWidthsChanged;
+  using TwwCustomDBGrid::DoMouseWheel;
+  using TwwCustomDBGrid::FitHeightToRows;
+  using TwwCustomDBGrid::HorzScrollBarNeeded;
+  void SetDesigning(bool on) { SetComponentState(csDesigning, on); }
+  using TwwCustomDBGrid::TimedScroll;
+  using TwwCustomDBGrid::TScrollDirection;
+  static constexpr TScrollDirection sdDown = TwwCustomDBGrid::sdDown;
   using TwwCustomDBGrid::TwwCustomDBGrid;
+  std::set<std::pair<Integer, Integer>> drawn;
+
+ protected:
+  void DrawCell(Integer ACol, Integer ARow, TRect, TGridDrawState) override { drawn.insert({ACol, ARow}); }
 };
+
+// Answers no record numbers, as a dataset over a server cursor does.
+class TUnsequencedData : public TMemDataSet {
+ public:
+  using TMemDataSet::TMemDataSet;
+  bool IsSequenced() override { return false; }
+};
+
+struct BarInfo {
+  Integer min, max, page, pos;
+  bool operator==(const BarInfo&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const BarInfo& b) {
+  return os << b.min << ".." << b.max << " page " << b.page << " at " << b.pos;
+}
 
 struct EventCounts : TObject {
   int rows = 0, cells = 0, tops = 0;
@@ -83,6 +115,36 @@ class DBGridCore : public ::testing::Test {
     const Integer height = grid->RowHeights(0) + rows * (grid->DefaultRowHeight() + grid->GridLineWidth()) +
                            grid->GridLineWidth() + (grid->Height() - grid->ClientRect().Height());
     grid->SetBounds(0, 0, 400, height);
+  }
+  BarInfo Bar() {
+    SCROLLINFO info;
+    info.fMask = SIF_ALL;
+    EXPECT_TRUE(GetScrollInfo(grid->Handle(), SB_VERT, info));
+    return {info.nMin, info.nMax, static_cast<Integer>(info.nPage), info.nPos};
+  }
+  void VScroll(WPARAM code, Integer pos = 0) {
+    grid->Perform(WM_VSCROLL, code | (static_cast<WPARAM>(pos & 0xFFFF) << 16), 0);
+  }
+  Integer SeqNo() { return data->FieldByName("SEQ_NO")->AsInteger(); }
+  // Settles pending paints, runs the step, paints what it left pending and answers every cell
+  // drawn meanwhile.
+  template <class Step>
+  std::set<std::pair<Integer, Integer>> DrawnBy(Step step) {
+    grid->Update();
+    TestKit::ProcessMessages();
+    grid->drawn.clear();
+    step();
+    grid->Update();
+    TestKit::ProcessMessages();
+    return grid->drawn;
+  }
+  // The cells of rows that are in view.
+  std::set<std::pair<Integer, Integer>> RowCells(std::initializer_list<Integer> rows) {
+    std::set<std::pair<Integer, Integer>> cells;
+    for (Integer row : rows)
+      for (Integer col = 0; col < grid->ColCount(); ++col)
+        if (!grid->CellRect(col, row).IsEmpty()) cells.insert({col, row});
+    return cells;
   }
   void SetSelected(std::initializer_list<const char*> lines) {
     grid->Selected()->Clear();
@@ -237,6 +299,126 @@ TEST_F(DBGridCore, RowAndCellEventsFireOncePerMove) {
   EXPECT_EQ(counts.tops, 1) << "past the last visible row";
   data->Insert();
   EXPECT_EQ(counts.rows, 6);
+}
+
+TEST_F(DBGridCore, TheRecordScrollBarFollowsTheDataset) {
+  grid->SetDataSource(source.get());
+  data->Open();
+  RoomFor(10);
+  AddRows(50);
+  EXPECT_EQ(Bar(), (BarInfo{1, 59, 10, 1}));
+  data->MoveBy(24);
+  EXPECT_EQ(Bar(), (BarInfo{1, 59, 10, 25}));
+  VScroll(SB_THUMBTRACK, 40);
+  EXPECT_EQ(SeqNo(), 25) << "tracking moves nothing";
+  VScroll(SB_THUMBPOSITION, 30);
+  EXPECT_EQ(SeqNo(), 30);
+  VScroll(SB_LINEDOWN);
+  EXPECT_EQ(SeqNo(), 31);
+  VScroll(SB_LINEUP);
+  VScroll(SB_LINEUP);
+  EXPECT_EQ(SeqNo(), 29);
+  VScroll(SB_PAGEDOWN);
+  EXPECT_EQ(SeqNo(), 39);
+  VScroll(SB_PAGEUP);
+  EXPECT_EQ(SeqNo(), 29);
+  VScroll(SB_BOTTOM);
+  EXPECT_EQ(SeqNo(), 50);
+  VScroll(SB_TOP);
+  EXPECT_EQ(SeqNo(), 1);
+  VScroll(SB_THUMBPOSITION, 1);
+  EXPECT_EQ(SeqNo(), 1);
+  VScroll(SB_THUMBPOSITION, 58);
+  EXPECT_EQ(SeqNo(), 50) << "past the record count goes to the last";
+  EXPECT_TRUE(grid->DoMouseWheel({}, -120, {0, 0}));
+  EXPECT_EQ(SeqNo(), 50);
+  EXPECT_TRUE(grid->DoMouseWheel({}, 120, {0, 0}));
+  EXPECT_EQ(SeqNo(), 49);
+  grid->TimedScroll(TOpenGrid::sdDown);
+  EXPECT_EQ(SeqNo(), 50);
+}
+
+TEST_F(DBGridCore, FewRecordsGiveShortOrInertBars) {
+  grid->SetDataSource(source.get());
+  data->Open();
+  RoomFor(10);
+  AddRows(3);
+  EXPECT_EQ(Bar(), (BarInfo{1, 5, 3, 1}));
+  data->Last();
+  data->Delete();
+  data->Delete();
+  EXPECT_EQ(Bar(), (BarInfo{1, 1001, 1000, 1})) << "one record: the full bar";
+  grid->SetLeftCol(2);
+  RoomFor(8);
+  data->Refresh();
+  grid->SetRowCount(grid->RowCount());
+  EXPECT_EQ(Bar(), (BarInfo{1, 1001, 1000, 1})) << "the base grid leaves the bar alone";
+}
+
+TEST_F(DBGridCore, WithoutRecordNumbersTheBarHasFivePositions) {
+  TUnsequencedData loose;
+  loose.FieldDefs()->Add("SEQ_NO", ftInteger, 0);
+  TDataSource looseSource;
+  looseSource.SetDataSet(&loose);
+  grid->SetDataSource(&looseSource);
+  loose.Open();
+  RoomFor(5);
+  for (int i = 1; i <= 30; ++i) {
+    loose.Append();
+    loose.FieldByName("SEQ_NO")->SetAsInteger(i);
+    loose.Post();
+  }
+  loose.First();
+  EXPECT_EQ(Bar().pos, 0);
+  loose.MoveBy(10);
+  EXPECT_EQ(Bar(), (BarInfo{0, 4, 0, 2}));
+  VScroll(SB_THUMBPOSITION, 2);
+  EXPECT_EQ(loose.FieldByName("SEQ_NO")->AsInteger(), 11) << "the middle does nothing";
+  VScroll(SB_THUMBPOSITION, 3);
+  EXPECT_EQ(loose.FieldByName("SEQ_NO")->AsInteger(), 16);
+  VScroll(SB_THUMBPOSITION, 4);
+  EXPECT_EQ(loose.FieldByName("SEQ_NO")->AsInteger(), 30);
+  EXPECT_EQ(Bar().pos, 4);
+  grid->SetDataSource(nullptr);
+}
+
+TEST_F(DBGridCore, MovesRepaintOnlyTheRowsTheyChange) {
+  grid->SetDataSource(source.get());
+  data->Open();
+  RoomFor(5);
+  AddRows(20);
+  EXPECT_EQ(DrawnBy([&] { data->MoveBy(2); }), RowCells({1, 3})) << "the old and the new current row";
+  data->MoveBy(2);
+  ASSERT_EQ(grid->Row(), 5);
+  // The data columns scroll: the uncovered row is drawn with its indicator cell, and the data
+  // cells the old current record's picture moved to, so its highlight goes.
+  auto expected = RowCells({4, 5});
+  expected.erase({0, 4});
+  EXPECT_EQ(DrawnBy([&] { data->Next(); }), expected);
+  EXPECT_EQ(grid->Row(), 5);
+  EXPECT_EQ(DrawnBy([&] { data->MoveBy(8); }), RowCells({0, 1, 2, 3, 4, 5})) << "a jump past the visible rows";
+}
+
+TEST_F(DBGridCore, APerfectRowFitGridAtDesignTimeEndsAtItsLastWholeRow) {
+  grid->SetDataSource(source.get());
+  data->Open();
+  AddRows(30);
+  grid->SetOptions(grid->Options() + dgPerfectRowFit);
+  RoomFor(8);
+  const Integer height = grid->Height() + 7;
+  grid->SetBounds(0, 0, 900, height);
+  EXPECT_EQ(grid->Height(), height) << "only at design time";
+
+  grid->SetDesigning(true);
+  grid->SetAlign(alClient);
+  EXPECT_EQ(grid->Height(), form->ClientHeight()) << "a client-aligned grid is left alone";
+  grid->SetAlign(alNone);
+  grid->SetBounds(0, 0, 900, height);
+  ASSERT_FALSE(grid->HorzScrollBarNeeded());
+  const Integer bottom = grid->CellRect(0, grid->RowCount() - 1).Top + grid->DefaultRowHeight() + 1;
+  EXPECT_EQ(grid->Height(), bottom + 4) << "the partial row is cut off";
+  EXPECT_LT(grid->Height(), height);
+  grid->SetDesigning(false);
 }
 
 }  // namespace
