@@ -1,4 +1,4 @@
-// The data grid's core on a real form offscreen over an in-memory dataset: columns from
+// The data grid's core on a real form offscreen over an in-memory dataset and a real table: columns from
 // Selected lines and from the visible fields, the layout's widths and heights worked out from
 // the fonts independently, the field map's growth and limit, rows in step with the link's
 // buffer, and the row and cell events.
@@ -8,6 +8,7 @@
 #include <set>
 #include <utility>
 
+#include "adsdb/tests/AdsFixture.h"
 #include "controls/foundation/DBGridCore.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Fields.h"
@@ -419,6 +420,85 @@ TEST_F(DBGridCore, APerfectRowFitGridAtDesignTimeEndsAtItsLastWholeRow) {
   EXPECT_EQ(grid->Height(), bottom + 4) << "the partial row is cut off";
   EXPECT_LT(grid->Height(), height);
   grid->SetDesigning(false);
+}
+
+}  // namespace
+
+
+namespace {
+
+// The import form's grid over a real template table through the database layer.
+class DBGridOverTable : public AdsFixture {
+ protected:
+  void SetUp() override {
+    AdsFixture::SetUp();
+    EnsureGuiApplication();
+    TableDefinition d;
+    d.AddField("TABLENAME", ADS_STRING, 20)
+        .AddField("SEQ_NO", ADS_INTEGER)
+        .AddField("COLUMN_NO", ADS_STRING, 3)
+        .AddField("FIELD_CODE", ADS_STRING, 20)
+        .AddField("MAP_COLUMN_NO", ADS_STRING, 3)
+        .AddField("MAPCODE", ADS_STRING, 3)
+        .AddField("VALUE", ADS_STRING, 100)
+        .AddField("MAPDESC", ADS_STRING, 60);
+    Create("EXCELTEMPLATE", d);
+    ADSHANDLE raw = RawOpen("EXCELTEMPLATE");
+    for (int i = 1; i <= 3; ++i) {
+      ASSERT_EQ(AdsAppendRecord(raw), AE_SUCCESS);
+      Text(raw, "TABLENAME", "EMPLOYEE");
+      Raw(raw, "SEQ_NO", Le32(i));
+      Text(raw, "COLUMN_NO", std::string(1, static_cast<char>('A' + i - 1)));
+      ASSERT_EQ(AdsWriteRecord(raw), AE_SUCCESS);
+    }
+    AdsCloseTable(raw);
+    form.reset(new TForm(nullptr));
+    form->SetBounds(0, 0, 600, 400);
+    grid = new TOpenGrid(form.get());
+    grid->SetParent(form.get());
+    form->Show();
+  }
+  void TearDown() override {
+    form.reset();
+    source.reset();
+    table.reset();
+    AdsFixture::TearDown();
+  }
+  std::unique_ptr<TForm> form;
+  std::unique_ptr<TAdsTable> table;
+  std::unique_ptr<TDataSource> source;
+  TOpenGrid* grid = nullptr;
+};
+
+TEST_F(DBGridOverTable, TheImportGridShowsTheTemplateRows) {
+  table = Table("EXCELTEMPLATE");
+  source = std::make_unique<TDataSource>();
+  source->SetDataSet(table.get());
+  grid->SetUseTFields(false);
+  grid->SetTitleLines(2);
+  for (const char* line : {"SEQ_NO\t10\tSEQ_NO", "COLUMN_NO\t10\tCOLUMN_NO", "MAP_COLUMN_NO\t12\tCOLUMN_NO ~ CODE DESCRIPTION"})
+    grid->Selected()->Add(line);
+  grid->SetDataSource(source.get());
+  struct Rows : TObject {
+    int n = 0;
+    void Changed(TObject*) { ++n; }
+  } rows;
+  grid->OnRowChanged = TNotifyEvent(&rows, &Rows::Changed);
+  table->Open();
+  ASSERT_EQ(grid->GetFieldCount(), 3);
+  EXPECT_EQ(grid->GetField(2)->FieldName(), "MAP_COLUMN_NO");
+  const Integer title = std::max(WidthIn(grid->TitleFont(), "COLUMN_NO "), WidthIn(grid->TitleFont(), " CODE DESCRIPTION")) + 4;
+  EXPECT_EQ(grid->ColWidths(3), std::max(12 * WidthIn(grid->Font(), "0") + 4, title));
+  EXPECT_EQ(grid->RowCount(), 4);
+  SCROLLINFO info;
+  info.fMask = SIF_ALL;
+  ASSERT_TRUE(GetScrollInfo(grid->Handle(), SB_VERT, info));
+  EXPECT_EQ(info.nMax, 2 + grid->VisibleRowCount()) << "three records and the visible rows";
+  const int opened = rows.n;
+  table->Next();
+  EXPECT_EQ(rows.n, opened + 1);
+  table->Refresh();
+  EXPECT_EQ(rows.n, opened + 1) << "the engine's equal-key answer counts as the same row";
 }
 
 }  // namespace
