@@ -49,6 +49,16 @@ class TUnsequencedData : public TMemDataSet {
   bool IsSequenced() override { return false; }
 };
 
+// A detail dataset that publishes its master source, as the library's datasets do.
+class TDetailData : public TMemDataSet {
+  KOVAR_CLASS(TDetailData, TMemDataSet)
+ public:
+  explicit TDetailData(TComponent* AOwner = nullptr) : TMemDataSet(AOwner) {}
+  static void Publish(TPublisher<TDetailData>& p) {
+    p.Property("MasterSource", &TDetailData::MasterSource, &TDetailData::SetMasterSource);
+  }
+};
+
 struct BarInfo {
   Integer min, max, page, pos;
   bool operator==(const BarInfo&) const = default;
@@ -300,6 +310,47 @@ TEST_F(DBGridCore, RowAndCellEventsFireOncePerMove) {
   EXPECT_EQ(counts.tops, 1) << "past the last visible row";
   data->Insert();
   EXPECT_EQ(counts.rows, 6);
+}
+
+TEST_F(DBGridCore, TheFooterIsRecomputedWhenTheMasterMovesOrTheLastRowGoes) {
+  data->Open();
+  AddRows(3);
+  TDetailData lines;
+  lines.FieldDefs()->Add("MASTER", ftInteger, 0);
+  lines.FieldDefs()->Add("LINE", ftInteger, 0);
+  lines.Open();
+  for (auto [m, l] : std::vector<std::pair<int, int>>{{1, 1}, {1, 2}, {1, 3}, {2, 1}, {2, 2}}) {
+    lines.Append();
+    lines.FieldByName("MASTER")->SetAsInteger(m);
+    lines.FieldByName("LINE")->SetAsInteger(l);
+    lines.Post();
+  }
+  lines.SetMasterSource(source.get());
+  lines.SetMasterFields("SEQ_NO", "MASTER");
+  TDataSource linesSource;
+  linesSource.SetDataSet(&lines);
+  struct Footer : TObject {
+    int n = 0;
+    void Update(TObject*) { ++n; }
+  } footer;
+  grid->OnUpdateFooter = TNotifyEvent(&footer, &Footer::Update);
+  grid->SetDataSource(&linesSource);
+  EXPECT_GE(footer.n, 1);
+  // The first changes after opening recompute too: the activation marks the footer dirty and
+  // no master position is known yet.
+  lines.Refresh();
+  lines.Refresh();
+  const int opened = footer.n;
+  lines.Next();
+  EXPECT_EQ(footer.n, opened) << "a move under the same master";
+  lines.Refresh();
+  EXPECT_EQ(footer.n, opened) << "a refresh under the same master";
+  data->Next();
+  EXPECT_EQ(footer.n, opened + 1) << "the master moved";
+  lines.Last();
+  lines.Delete();
+  EXPECT_EQ(footer.n, opened + 2) << "the last row seen is gone";
+  grid->SetDataSource(nullptr);
 }
 
 TEST_F(DBGridCore, TheRecordScrollBarFollowsTheDataset) {
