@@ -262,6 +262,14 @@ void TwwCustomDBGrid::SetIndicatorColor(TIndicatorColorType Value) {
 
 void TwwCustomDBGrid::SetShowVertScrollBar(bool Value) {
   showVertScrollBar_ = Value;
+  if (!Value && HandleAllocated()) {
+    SCROLLINFO none;
+    none.fMask = SIF_ALL;
+    none.nMin = none.nMax = none.nPos = 0;
+    none.nPage = 0;
+    SetScrollInfo(Handle(), SB_VERT, none, true);
+  }
+  UpdateScrollBar();
   Invalidate();
 }
 

@@ -405,6 +405,10 @@ TEST_F(DBGridCore, FewRecordsGiveShortOrInertBars) {
   data->Refresh();
   grid->SetRowCount(grid->RowCount());
   EXPECT_EQ(Bar(), (BarInfo{1, 1001, 1000, 1})) << "the base grid leaves the bar alone";
+  grid->SetShowVertScrollBar(false);
+  EXPECT_EQ(Bar(), (BarInfo{0, 0, 0, 0}));
+  grid->SetShowVertScrollBar(true);
+  EXPECT_EQ(Bar(), (BarInfo{1, 1001, 1000, 1}));
 }
 
 TEST_F(DBGridCore, WithoutRecordNumbersTheBarHasFivePositions) {
