@@ -12,6 +12,7 @@
 #include "controls/foundation/DBGridCore.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Fields.h"
+#include "platform/data/NumericFields.h"
 #include "platform/data/tests/MemDataSet.h"
 #include "platform/gui/Bitmap.h"
 #include "platform/gui/Form.h"
@@ -247,6 +248,31 @@ TEST_F(DBGridCore, VisibleFieldsAreTheColumnsAndMovingOneMovesTheField) {
   grid->MoveColumn(1, 3);
   EXPECT_EQ(data->FieldByName("SEQ_NO")->Index(), 3);
   EXPECT_EQ(grid->GetField(2)->FieldName(), "SEQ_NO");
+}
+
+TEST_F(DBGridCore, ACalculatedColumnIsATabStopOnlyWhenCalculatedFieldsAreEdited) {
+  TMemDataSet calc;
+  calc.FieldDefs()->Add("ID", ftInteger);
+  auto* id = new TIntegerField(&calc);
+  id->SetFieldName("ID");
+  id->SetDataSet(&calc);
+  auto* twice = new TIntegerField(&calc);
+  twice->SetFieldName("DOUBLE");
+  twice->SetFieldKind(fkCalculated);
+  twice->SetDataSet(&calc);
+  TDataSource calcSource;
+  calcSource.SetDataSet(&calc);
+  grid->SetDataSource(&calcSource);
+  calc.Open();
+  ASSERT_EQ(grid->GetFieldCount(), 2);
+  EXPECT_TRUE(grid->TabStops(1));
+  EXPECT_FALSE(grid->TabStops(2));
+  grid->SetEditCalculated(true);
+  EXPECT_TRUE(grid->TabStops(2));
+  id->SetReadOnly(true);
+  grid->SetEditCalculated(false);
+  EXPECT_FALSE(grid->TabStops(1)) << "a read-only field";
+  grid->SetDataSource(nullptr);
 }
 
 TEST_F(DBGridCore, TheFieldMapGrowsByDoublingUpToItsLimit) {
