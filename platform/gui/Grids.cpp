@@ -1,5 +1,6 @@
 #include "platform/gui/Grids.h"
 
+#include <QtGui/QRegion>
 #include <QtWidgets/QWidget>
 #include <algorithm>
 
@@ -527,7 +528,8 @@ void TCustomGrid::UpdateScrollRange() {
     v.nMax = vertical ? RowCount() - fixedRows_ - 1 : 0;
     v.nPage = static_cast<UINT>(std::max<Integer>(VisibleRowCount(), 1));
     v.nPos = topLeft_.Y - fixedRows_;
-    bars_->SetInfo(SB_VERT, v, true);
+    // A vertical bar the grid does not own belongs to a descendant (a record scroll bar).
+    if (scrollBars_ == ssVertical || scrollBars_ == ssBoth) bars_->SetInfo(SB_VERT, v, true);
     SCROLLINFO h;
     h.fMask = SIF_ALL;
     const bool horizontal = (scrollBars_ == ssHorizontal || scrollBars_ == ssBoth) && MaxLeftCol() > fixedCols_;
@@ -538,9 +540,29 @@ void TCustomGrid::UpdateScrollRange() {
   }
 }
 
-void TCustomGrid::InvalidateCell(Integer, Integer) { Invalidate(); }
-void TCustomGrid::InvalidateCol(Integer) { Invalidate(); }
-void TCustomGrid::InvalidateRow(Integer) { Invalidate(); }
+void TCustomGrid::InvalidateArea(TRect Area) {
+  if (!HandleAllocated() || Area.IsEmpty()) return;
+  // With the lines right of and below the cells.
+  Area.Right += gridLineWidth_;
+  Area.Bottom += gridLineWidth_;
+  InvalidateRect(Handle(), &Area, false);
+}
+
+void TCustomGrid::InvalidateCell(Integer ACol, Integer ARow) { InvalidateArea(CellRect(ACol, ARow)); }
+
+void TCustomGrid::InvalidateCol(Integer ACol) {
+  TRect r = CellRect(ACol, fixedRows_ > 0 ? 0 : topLeft_.Y);
+  r.Top = 0;
+  r.Bottom = ClientRect().Bottom;
+  InvalidateArea(r);
+}
+
+void TCustomGrid::InvalidateRow(Integer ARow) {
+  TRect r = CellRect(fixedCols_ > 0 ? 0 : topLeft_.X, ARow);
+  r.Left = 0;
+  r.Right = ClientRect().Right;
+  InvalidateArea(r);
+}
 
 // --- Position ------------------------------------------------------------------------------
 
@@ -623,6 +645,8 @@ void TCustomGrid::MoveColRow(Integer ACol, Integer ARow, bool MoveAnchor, bool S
   ARow = std::clamp(ARow, fixedRows_, RowCount() - 1);
   if (!SelectCell(ACol, ARow)) return;
   const bool moved = !(current_ == TGridCoord{ACol, ARow});
+  const TGridRect oldSelection = Selection();
+  const TGridCoord oldTopLeft = topLeft_;
   if (moved && editorMode_ && !options_.Contains(goAlwaysShowEditor)) HideEditor();
   current_ = TGridCoord{ACol, ARow};
   if (MoveAnchor || !options_.Contains(goRangeSelect)) anchor_ = current_;
@@ -631,7 +655,14 @@ void TCustomGrid::MoveColRow(Integer ACol, Integer ARow, bool MoveAnchor, bool S
     editor_->UpdateContents();
     UpdateEditorPlace();
   }
-  Invalidate();
+  // Without a scroll only the rows of the old and the new selection change.
+  const TGridRect newSelection = Selection();
+  if (!(topLeft_ == oldTopLeft)) {
+    Invalidate();
+  } else if (!(oldSelection == newSelection)) {
+    for (Integer row = oldSelection.Top; row <= oldSelection.Bottom; ++row) InvalidateRow(row);
+    for (Integer row = newSelection.Top; row <= newSelection.Bottom; ++row) InvalidateRow(row);
+  }
 }
 
 void TCustomGrid::FocusCell(Integer ACol, Integer ARow, bool MoveAnchor) { MoveColRow(ACol, ARow, MoveAnchor, true); }
@@ -709,6 +740,10 @@ void TCustomGrid::Paint() {
       const Integer w = colWidths_[static_cast<size_t>(col)];
       if (w < 0 || h < 0) return;
       const TRect r = Rect(x, y, x + w, y + h);
+      // Only the cells the repaint covers are drawn, so a row's repaint stays a row's.
+      if (const QRegion* clip = c->ClipRegion();
+          clip && !clip->intersects(QRect(x, y, w + gridLineWidth_, h + gridLineWidth_)))
+        return;
       const bool fixed = col < fixedCols_ || row < fixedRows_;
       TGridDrawState state;
       if (fixed) state.Include(gdFixed);

@@ -235,6 +235,7 @@ class TCustomGrid : public TCustomControl, public detail::IScrollBarOwner {
   TGridState gridState_ = gsNormal;
 
  private:
+  void InvalidateArea(TRect Area);
   void CheckCol(Integer index) const;
   void CheckRow(Integer index) const;
   Integer MaxTopRow() const;

@@ -1,0 +1,326 @@
+// The data-aware grid every grid of the library is built on: a data link that keeps the
+// rows in step with its buffer, a map from grid columns to dataset fields (the visible fields,
+// or the fields named by Selected lines), one column object per mapped field, multi-line
+// titles, an indicator column and the row and cell events. Cells are painted by descendants.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/components/Alignment.h"
+#include "platform/data/DataLink.h"
+#include "platform/gui/Grids.h"
+
+class TStringList;
+class TwwCustomDBGrid;
+
+KOVAR_ENUM_TYPE(TwwDBGridOption, dgEditing, dgAlwaysShowEditor, dgTitles, dgIndicator, dgColumnResize,
+                dgColLines, dgRowLines, dgTabs, dgRowSelect, dgAlwaysShowSelection, dgConfirmDelete,
+                dgCancelOnExit, dgWordWrap, dgPerfectRowFit, dgMultiSelect, dgShowFooter, dgFooter3DCells,
+                dgNoLimitColSize, dgTrailingEllipsis, dgShowCellHint, dgTabExitsOnLastCol)
+using TwwDBGridOptions = TSet<TwwDBGridOption>;
+KOVAR_ENUM_TYPE(TwwDBGridKeyOption, dgEnterToTab, dgAllowDelete, dgAllowInsert)
+using TwwDBGridKeyOptions = TSet<TwwDBGridKeyOption>;
+KOVAR_ENUM_TYPE(TwwMultiSelectOption, msoAutoUnselect, msoShiftSelect)
+using TwwMultiSelectOptions = TSet<TwwMultiSelectOption>;
+KOVAR_ENUM_TYPE(TIndicatorColorType, icBlack, icYellow)
+
+using TwwColumnMovedEvent = TMethodRef<void(TObject* Sender, Integer FromIndex, Integer ToIndex)>;
+using TwwLeftColChangedEvent = TMethodRef<void(TObject* Sender, Integer NewLeftCol)>;
+using TwwFieldChangedEvent = TMethodRef<void(TObject* Sender, TField* Field)>;
+
+// The most fields a grid maps; the text of the error names the original column limit.
+constexpr Integer kGridFieldMapLimit = 16380;
+
+// The grid's link: turns the dataset's notifications into the grid's and holds the field map
+// (indexes into the dataset's Fields, grown 8, 16, 32 … up to the limit).
+class TwwGridDataLink : public TDataLink {
+  KOVAR_CLASS(TwwGridDataLink, TDataLink)
+ public:
+  explicit TwwGridDataLink(TwwCustomDBGrid* AGrid = nullptr);
+
+  TwwCustomDBGrid* Grid() const { return grid_; }
+  // False, changing nothing, when the dataset has no such field; EInvalidGridOperation once
+  // the map is full.
+  bool AddFieldToMap(const String& FieldName);
+  // Nil at or past the mapped count.
+  TField* GetMappedField(Integer Index) const;
+  void ClearMapping() { fieldCount_ = 0; }
+  Integer FieldCount() const { return fieldCount_; }
+  Integer MapCapacity() const { return static_cast<Integer>(map_.size()); }
+  // The dataset's DefaultFields; true without a dataset.
+  bool DefaultFields() const;
+  void MarkModified() { modified_ = true; }
+  bool Modified() const { return modified_; }
+  bool InUpdateData() const { return inUpdateData_; }
+
+ protected:
+  void ActiveChanged() override;
+  void DataSetChanged() override;
+  void DataSetScrolled(Integer Distance) override;
+  void LayoutChanged() override;
+  void EditingChanged() override;
+  void RecordChanged(TField* Field) override;
+  void UpdateData() override;
+
+ private:
+  TwwCustomDBGrid* grid_;
+  std::vector<std::int32_t> map_;  // its size is the capacity
+  Integer fieldCount_ = 0;
+  bool modified_ = false;
+  bool inUpdateData_ = false;
+};
+
+// One per data column: the field it shows and the text of its footer cell.
+class TwwColumn : public TObject {
+  KOVAR_CLASS(TwwColumn, TObject)
+ public:
+  TwwColumn(TwwCustomDBGrid* AGrid = nullptr, const String& AFieldName = "");
+  TwwCustomDBGrid* Grid() const { return grid_; }
+  const String& FieldName() const { return fieldName_; }
+  const String& FooterValue() const { return footerValue_; }
+  // Ignored on the grid's stand-in column.
+  void SetFooterValue(const String& Value);
+  // The fourth item of the column's Selected line is "T"; false for the stand-in.
+  bool ReadOnly() const;
+
+ private:
+  friend class TwwCustomDBGrid;
+  TwwCustomDBGrid* grid_;
+  String fieldName_;
+  String footerValue_;
+};
+
+// One item (0 field, 1 width, 2 title, 3 flag) of the Selected line naming FieldName; a
+// missing flag reads "F". False when no line names the field or the item is missing.
+bool GetSelectedItem(TStrings* Strings, const String& FieldName, Integer ItemIndex, String& Item);
+
+class TwwCustomDBGrid : public TCustomGrid {
+  KOVAR_CLASS(TwwCustomDBGrid, TCustomGrid)
+  friend class TwwGridDataLink;
+  friend class TwwColumn;
+
+  explicit TwwCustomDBGrid(TComponent* AOwner);
+  ~TwwCustomDBGrid() override;
+
+  // --- Properties ------------------------------------------------------------------------
+  TDataSource* DataSource() const { return dataLink_->DataSource(); }
+  void SetDataSource(TDataSource* Value);
+  TDataSource* GetDataSource() const { return DataSource(); }
+  TwwDBGridOptions Options() const { return options_; }
+  void SetOptions(TwwDBGridOptions Value);
+  TwwDBGridKeyOptions KeyOptions() const { return keyOptions_; }
+  void SetKeyOptions(TwwDBGridKeyOptions Value) { keyOptions_ = Value; }
+  TwwMultiSelectOptions MultiSelectOptions() const { return multiSelectOptions_; }
+  void SetMultiSelectOptions(TwwMultiSelectOptions Value) { multiSelectOptions_ = Value; }
+  TStrings* Selected() const;
+  void SetSelected(TStrings* Value);
+  bool UseTFields() const { return useTFields_; }
+  void SetUseTFields(bool Value);
+  TStrings* ControlType() const;
+  void SetControlType(TStrings* Value);
+  bool ControlInfoInDataset() const { return controlInfoInDataset_; }
+  void SetControlInfoInDataset(bool Value) { controlInfoInDataset_ = Value; }
+  TStrings* PictureMasks() const;
+  void SetPictureMasks(TStrings* Value);
+  bool PictureMaskFromDataSet() const { return pictureMaskFromDataSet_; }
+  void SetPictureMaskFromDataSet(bool Value) { pictureMaskFromDataSet_ = Value; }
+  TFont* TitleFont() const { return titleFont_.get(); }
+  void SetTitleFont(TFont* Value);
+  TColor TitleColor() const { return titleColor_; }
+  void SetTitleColor(TColor Value);
+  TAlignment TitleAlignment() const { return titleAlignment_; }
+  void SetTitleAlignment(TAlignment Value);
+  Integer TitleLines() const { return titleLines_; }
+  // Values below 1 are ignored.
+  void SetTitleLines(Integer Value);
+  bool TitleButtons() const { return titleButtons_; }
+  void SetTitleButtons(bool Value);
+  TIndicatorColorType IndicatorColor() const { return indicatorColor_; }
+  void SetIndicatorColor(TIndicatorColorType Value);
+  Integer RowHeightPercent() const { return rowHeightPercent_; }
+  // A value below 1 stores 100.
+  void SetRowHeightPercent(Integer Value);
+  bool ShowHorzScrollBar() const { return ScrollBars() == ssHorizontal || ScrollBars() == ssBoth; }
+  void SetShowHorzScrollBar(bool Value) { SetScrollBars(Value ? ssHorizontal : ssNone); }
+  bool ShowVertScrollBar() const { return showVertScrollBar_; }
+  void SetShowVertScrollBar(bool Value);
+  bool ReadOnly() const { return readOnly_; }
+  void SetReadOnly(bool Value) { readOnly_ = Value; }
+  bool EditCalculated() const { return editCalculated_; }
+  void SetEditCalculated(bool Value);
+  bool DefaultDrawing() const { return defaultDrawing_; }
+  void SetDefaultDrawing(bool Value) { defaultDrawing_ = Value; }
+  TColor FooterColor() const { return footerColor_; }
+  void SetFooterColor(TColor Value);
+  TColor FooterCellColor() const { return footerCellColor_; }
+  void SetFooterCellColor(TColor Value);
+  Integer FooterHeight() const { return footerHeight_; }
+  // A negative value stores 0.
+  void SetFooterHeight(Integer Value);
+  Integer DragVertOffset() const { return dragVertOffset_; }
+  void SetDragVertOffset(Integer Value) { dragVertOffset_ = Value; }
+
+  // --- Public operations -----------------------------------------------------------------
+  Integer GetFieldCount() const { return dataLink_->FieldCount(); }
+  TField* GetField(Integer Index) const { return dataLink_->GetMappedField(Index); }
+  // Nil out of range or with the link inactive.
+  TField* GetColumnField(Integer Index) const;
+  TField* SelectedField() const;
+  Integer GetSelectedIndex() const { return Col() - indicatorOffset_; }
+  Integer DataColumnIndex(Integer ACol) const { return options_.Contains(dgIndicator) ? ACol - 1 : ACol; }
+  Integer DataRowIndex(Integer ARow) const { return options_.Contains(dgTitles) ? ARow - 1 : ARow; }
+  bool IsDataCell(Integer ACol, Integer ARow) const;
+  // The column of a mapped field, else the stand-in column.
+  TwwColumn* ColumnByIndex(Integer DataIndex) const;
+  TwwColumn* ColumnByFieldName(const String& FieldName) const;
+  TwwColumn* DummyColumn() const { return dummyColumn_.get(); }
+  TwwGridDataLink* DataLink() const { return dataLink_.get(); }
+  // The dataset's ControlType lines when the grid takes them from there and it has them.
+  TStrings* ControlTypeList() const;
+  // The type and the parameter (everything after the second ";") of the field's line.
+  virtual void GetControlInfo(const String& FieldName, String& AControlType, String& Parameter);
+  Integer TitleOffset() const { return titleOffset_; }
+  Integer IndicatorOffset() const { return indicatorOffset_; }
+  Integer IndicatorWidth() const { return indicatorWidth_; }
+  // Keeps the window from redrawing while the counter is up (only while it shows).
+  void LockRedraw();
+  void UnlockRedraw(bool DoInvalidate);
+
+  TNotifyEvent OnColEnter;
+  TNotifyEvent OnColExit;
+  TNotifyEvent OnRowChanged;
+  TNotifyEvent OnCellChanged;
+  TNotifyEvent OnTopRowChanged;
+  TNotifyEvent OnUpdateFooter;
+  TwwLeftColChangedEvent OnLeftColChanged;
+  TwwColumnMovedEvent OnColumnMoved;
+  TwwFieldChangedEvent OnFieldChanged;
+
+
+ protected:
+  // --- Overridable operations ------------------------------------------------------------
+  virtual void LayoutChanged();
+  virtual void Scroll(Integer Distance);
+  virtual void BuildFieldMap();
+  virtual void ApplyColumnWidthsAndTabStops();
+  virtual void LinkActiveChanged(bool Active);
+  virtual void RefreshRowSelection() {}
+  virtual void HideCustomControl() {}
+  virtual void UnselectAll() {}
+  virtual void DataChanged();
+  virtual void DoTopRowChanged();
+  virtual void DoRowChanged();
+  virtual void DoCellChanged();
+  virtual void CheckRowChanged();
+  virtual void DoFieldChanged(TField* Field);
+  virtual void DoUpdateFooter();
+  virtual void UpdateFooter();
+  // Cell hints come with the painting layer; until then there is nothing to close.
+  virtual void HideCellHint() {}
+  virtual void UpdateData() {}
+  virtual void SelectRecord() {}
+  virtual void UnselectRecord() {}
+  virtual void CalcRowHeights();
+  virtual bool CanCancelOnExit() { return true; }
+  virtual void ColEnter();
+  virtual void ColExit();
+  virtual void GetCellText(Integer DataCol, String& Text);
+  virtual bool IsSelectedRow(Integer /*DataRow*/) { return false; }
+  virtual bool IsSelectedRecord() { return false; }
+  virtual void RecordChanged(TField* Field);
+  virtual void FieldChanged(TField* Field) { DoFieldChanged(Field); }
+  virtual void EditingChanged();
+  virtual void InvalidateFooter() {}
+
+  void UpdateActive();
+  void UpdateRowCount();
+  // The record scroll bar: the dataset's record numbers when it is sequenced, else five
+  // positions (first, before the middle, the middle, after it, last).
+  void UpdateScrollBar();
+  // While a mouse selection runs past the top or bottom: one screen of records further.
+  enum TScrollDirection { sdLeft, sdRight, sdUp, sdDown };
+  virtual void TimedScroll(TScrollDirection Direction);
+  // An unaligned (or side-aligned) grid with perfect row fit, on a form being designed.
+  bool CanFitHeightToRows();
+  // Shrinks the grid to end at its last row; whether the height changed.
+  bool FitHeightToRows();
+  bool HorzScrollBarNeeded();
+  bool AcquireFocus();
+  void ScrollLineUp();
+  void ScrollLineDown();
+
+  // --- Platform overrides ----------------------------------------------------------------
+  void Loaded() override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  void CreateWnd() override;
+  void ColumnMoved(Integer FromIndex, Integer ToIndex) override;
+  void ColWidthsChanged() override;
+  void TopLeftChanged() override;
+  void BoundsChanged() override;
+  void CreateParams(TCreateParams& Params) override;
+  bool DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MousePos) override;
+
+  KOVAR_BEGIN_MESSAGE_MAP
+    KOVAR_MESSAGE(WM_VSCROLL, WMVScroll)
+  KOVAR_END_MESSAGE_MAP
+  void WMVScroll(TMessage& Message);
+
+  // Switches for descendants: the lookup list keeps its widths to itself, the drop-down grid
+  // does not take the focus.
+  bool syncColWidths_ = true;
+  bool canAcquireFocus_ = true;
+  String editText_;
+  Integer drawingDataRow_ = 0, drawingDataCol_ = 0;
+  // The grid row whose indicator was drawn last (set by the painting layer).
+  Integer indicatorRow_ = 0;
+
+ private:
+  void TitleFontChanged();
+  Integer CharWidth(TFont* Font, const String& Text);
+  Integer TextLineHeight(TFont* Font);
+  String TitleTextOf(Integer DataIndex, TField* Field) const;
+  void DropBookmarks();
+
+  std::unique_ptr<TStringList> selected_;
+  std::unique_ptr<TFont> titleFont_;
+  TColor titleColor_ = clBtnFace;
+  TColor footerColor_ = clBtnFace;
+  TColor footerCellColor_ = clBtnFace;
+  Integer footerHeight_ = 0;
+  bool readOnly_ = false;
+  bool inLayout_ = false;
+  TwwDBGridOptions options_{dgEditing, dgTitles,       dgIndicator,     dgColumnResize, dgColLines,
+                            dgRowLines, dgTabs,        dgConfirmDelete, dgCancelOnExit, dgWordWrap};
+  TwwDBGridKeyOptions keyOptions_{dgAllowDelete, dgAllowInsert};
+  Integer titleOffset_ = 1, indicatorOffset_ = 1;
+  Integer layoutLock_ = 0;
+  bool defaultDrawing_ = true;
+  bool changingTitleFont_ = false;
+  std::unique_ptr<TwwGridDataLink> dataLink_;
+  TIndicatorColorType indicatorColor_ = icBlack;
+  TAlignment titleAlignment_ = taLeftJustify;
+  Integer rowHeightPercent_ = 100;
+  Integer titleLines_ = 1;
+  bool showVertScrollBar_ = true;
+  bool titleButtons_ = false;
+  bool editCalculated_ = false;
+  bool useTFields_ = true;
+  Integer indicatorWidth_ = 11;
+  bool inRowCount_ = false;
+  TwwMultiSelectOptions multiSelectOptions_;
+  bool suppressCellChanged_ = false;
+  std::vector<std::unique_ptr<TwwColumn>> columns_;
+  Integer dragVertOffset_ = 15;
+  std::unique_ptr<TStringList> controlType_;
+  bool controlInfoInDataset_ = true;
+  std::unique_ptr<TStringList> pictureMasks_;
+  bool pictureMaskFromDataSet_ = true;
+  bool colEnterPending_ = false;
+  TBookmark lastRowBookmark_, masterBookmark_;
+  bool hasLastRowBookmark_ = false, hasMasterBookmark_ = false;
+  Integer lastCol_ = -1;
+  bool footerDirty_ = false;
+  std::unique_ptr<TwwColumn> dummyColumn_;
+  Integer redrawLock_ = 0;
+};
