@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/gui/Canvas.h"
 #include "platform/gui/Colors.h"
+#include "platform/gui/DeviceCaps.h"
 #include "platform/gui/FontMapping.h"
 #include "platform/gui/Jpeg.h"
 #include "platform/runtime/CodePages.h"
