@@ -92,7 +92,7 @@ void Cursor::ReadRow(sqlite3_stmt* s, RowData& row) const {
 
 bool Cursor::LoadRecord(UNSIGNED32 recno, RowData& row) {
   if (hidden_) return false;
-  sqlite3_stmt* s = file_->Prepare(loadSql_);
+  sqlite3_stmt* s = file_->PrepareByRecordNumber(loadSql_);
   StatementScope scope(s);
   BindInt(s, ":r", recno);
   int rc = sqlite3_step(s);
@@ -548,7 +548,8 @@ void Cursor::Write() {
     CheckNotLockedByOther(row_.recno);
   }
   file_->BeforeWrite();
-  sqlite3_stmt* s = file_->Prepare(appending_ ? insertSql_ : updateSql_);
+  if (appending_) file_->BeforeAppend();
+  sqlite3_stmt* s = file_->PrepareByRecordNumber(appending_ ? insertSql_ : updateSql_);
   StatementScope scope(s);
   int p = 1;
   if (appending_) sqlite3_bind_int64(s, p++, row_.recno);
@@ -601,7 +602,7 @@ void Cursor::Delete() {
   if (at_ != At::On || ghost_) RaiseEngineError(AE_NO_CURRENT_RECORD);
   CheckNotLockedByOther(row_.recno);
   file_->BeforeWrite();
-  sqlite3_stmt* s = file_->Prepare("DELETE FROM data WHERE recno = ?");
+  sqlite3_stmt* s = file_->PrepareByRecordNumber("DELETE FROM data WHERE recno = ?");
   StatementScope scope(s);
   sqlite3_bind_int64(s, 1, row_.recno);
   int rc = sqlite3_step(s);

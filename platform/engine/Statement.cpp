@@ -335,6 +335,7 @@ void Statement::ModifyInTransaction(bool changesRows) {
   std::shared_ptr<TableFile> file = Engine::Instance().PooledFile(connection_, t.path, false);
   if (file->Encrypted()) file->Unlock(PasswordFor(t));
   file->BeforeWrite();
+  file->RestoreIndexesForRead();
   // An INSERT's own record numbers then follow on from those the cursors used.
   file->ReturnNumbersOfTransaction();
   std::string sql = prepared_->sql;
@@ -602,6 +603,7 @@ std::unique_ptr<CursorObject> Statement::StaticCursor() {
   } else {
     Attach();
   }
+  if (written) written->RestoreIndexesForRead();
   sqlite3* db = written ? written->Db() : db_;
   auto failure = [&] {
     if (written && IsDamagedFileResult(sqlite3_errcode(db))) written->FailDamaged(sqlite3_errmsg(db));

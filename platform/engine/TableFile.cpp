@@ -107,6 +107,14 @@ void WriteIndex(sqlite3* db, const TableSchema& schema, const IndexDef& index, i
                  index.keyExpr + ")");
 }
 
+// Whether a statement of the handle is part way through its rows: a change of the structure
+// would then fail.
+bool AnyStatementReading(sqlite3* db) {
+  for (sqlite3_stmt* s = sqlite3_next_stmt(db, nullptr); s != nullptr; s = sqlite3_next_stmt(db, s))
+    if (sqlite3_stmt_busy(s)) return true;
+  return false;
+}
+
 }  // namespace
 
 // What an open reads of a table file before SQLite touches it.
@@ -420,6 +428,11 @@ void TableFile::ReadMetadata() {
 }
 
 sqlite3_stmt* TableFile::Prepare(const std::string& sql) {
+  RestoreIndexesForRead();
+  return PrepareByRecordNumber(sql);
+}
+
+sqlite3_stmt* TableFile::PrepareByRecordNumber(const std::string& sql) {
   auto it = statements_.find(sql);
   if (it != statements_.end()) {
     it->second.lastUse = ++statementUses_;
@@ -495,7 +508,13 @@ void TableFile::BeforeWrite() {
 
 void TableFile::EndTransaction(bool commit) {
   if (!began_) return;
+  std::string restoreFailure;
   if (commit) {
+    try {
+      RestoreIndexes();
+    } catch (const EngineError& e) {
+      restoreFailure = e.Text();
+    }
     try {
       ReturnNumbersOfTransaction();
     } catch (const EngineError&) {
@@ -504,13 +523,19 @@ void TableFile::EndTransaction(bool commit) {
   }
   began_ = false;
   reservedInTransactionEnd_ = 0;
+  // A rollback brings the dropped indexes back with the rest of the file.
+  setAside_.clear();
+  appendsInTransaction_ = 0;
+  filledFromEmpty_ = false;
+  indexesKeptInTransaction_ = false;
   if (commit) {
     char* message = nullptr;
-    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, &message) == SQLITE_OK) {
+    // Never committed without an index: the rows then go back instead.
+    if (restoreFailure.empty() && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, &message) == SQLITE_OK) {
       NoteWrite();
       return;
     }
-    std::string text = message ? message : "";
+    std::string text = !restoreFailure.empty() ? restoreFailure : message ? message : "";
     sqlite3_free(message);
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     reservedNext_ = reservedEnd_ = 0;
@@ -521,6 +546,56 @@ void TableFile::EndTransaction(bool commit) {
   // Numbers reserved inside the transaction went back with it.
   reservedNext_ = reservedEnd_ = 0;
   NoteWrite();
+}
+
+void TableFile::BeforeAppend() {
+  if (!began_ || indexesKeptInTransaction_ || !setAside_.empty()) return;
+  if (appendsInTransaction_++ == 0) {
+    sqlite3_stmt* s = PrepareByRecordNumber("SELECT 1 FROM " + DataTable() + " LIMIT 1");
+    StatementScope scope(s);
+    const int rc = sqlite3_step(s);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) Fail(rc);
+    filledFromEmpty_ = rc == SQLITE_DONE;
+  }
+  // A short fill pays no rebuild; a long one, past this, rebuilds what it wrote once, sorted.
+  if (appendsInTransaction_ < kAppendsBeforeSettingIndexesAside || !filledFromEmpty_ ||
+      !share_->OtherProgramsLockedOut())
+    return;
+  // A statement of the handle still reading would make a drop fail: the indexes then stay kept.
+  if (AnyStatementReading(db_)) {
+    indexesKeptInTransaction_ = true;
+    return;
+  }
+  // A drop that fails changes nothing; those dropped before it are built again.
+  for (const IndexDef& index : schema_.Indexes()) {
+    if (index.unique) continue;  // a duplicate is refused when it is written, not at the commit
+    if (sqlite3_exec(db_, ("DROP INDEX " + dataSchema_ + "." + index.sqlName).c_str(), nullptr, nullptr, nullptr) !=
+        SQLITE_OK) {
+      indexesKeptInTransaction_ = true;
+      RestoreIndexes();
+      return;
+    }
+    setAside_.push_back(index);
+  }
+}
+
+void TableFile::RestoreIndexes() {
+  while (!setAside_.empty()) {
+    const IndexDef& index = setAside_.back();
+    Exec("CREATE INDEX " + dataSchema_ + "." + index.sqlName + " ON data(" + index.keyExpr + ")");
+    setAside_.pop_back();
+  }
+  indexesKeptInTransaction_ = indexesKeptInTransaction_ || began_;
+}
+
+void TableFile::RestoreIndexesForRead() {
+  if (setAside_.empty()) return;
+  if (AnyStatementReading(db_)) return;
+  try {
+    RestoreIndexes();
+  } catch (const EngineError&) {
+    // Left aside: the statement reads right without them, and the commit builds them or fails.
+  }
 }
 
 UNSIGNED32 TableFile::ReserveRecordNumber() {
@@ -552,7 +627,7 @@ UNSIGNED32 TableFile::ReserveRecordNumber() {
 }
 
 sqlite3_int64 TableFile::SequenceValue() {
-  sqlite3_stmt* s = Prepare("SELECT seq FROM " + dataSchema_ + ".sqlite_sequence WHERE name='data'");
+  sqlite3_stmt* s = PrepareByRecordNumber("SELECT seq FROM " + dataSchema_ + ".sqlite_sequence WHERE name='data'");
   StatementScope scope(s);
   const int rc = sqlite3_step(s);
   if (rc == SQLITE_ROW) return sqlite3_column_int64(s, 0);
@@ -561,7 +636,7 @@ sqlite3_int64 TableFile::SequenceValue() {
 }
 
 void TableFile::WriteSequence(sqlite3_int64 current, sqlite3_int64 value) {
-  sqlite3_stmt* s = Prepare(current == 0 ? "INSERT OR REPLACE INTO " + dataSchema_ + ".sqlite_sequence(name, seq) VALUES('data', ?)"
+  sqlite3_stmt* s = PrepareByRecordNumber(current == 0 ? "INSERT OR REPLACE INTO " + dataSchema_ + ".sqlite_sequence(name, seq) VALUES('data', ?)"
                                          : "UPDATE " + dataSchema_ + ".sqlite_sequence SET seq = ? WHERE name='data'");
   StatementScope scope(s);
   sqlite3_bind_int64(s, 1, value);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <sqlcipher/sqlite3.h>
 #include <string>
+#include <vector>
 
 // Open modes and record locks of one file across the process.
 struct TableShare {
@@ -67,6 +68,9 @@ class TableFile {
   // A cached statement, reset and with its bindings cleared. The cache keeps the statements used
   // last: every filter text and scope makes statements of its own, and a long session sets many.
   sqlite3_stmt* Prepare(const std::string& sql);
+  // The same for a statement that finds rows by record number only, or touches no rows: it runs
+  // as well while the indexes are set aside (below), so it does not build them again.
+  sqlite3_stmt* PrepareByRecordNumber(const std::string& sql);
   std::size_t CachedStatements() const { return statements_.size(); }
   static constexpr std::size_t kCachedStatements = 128;
   void Exec(const std::string& sql);
@@ -101,6 +105,22 @@ class TableFile {
   // The table of the rows as SQL names it on this handle ("main.data", or the encrypted one).
   std::string DataTable() const { return dataSchema_ + ".data"; }
   bool InTransaction() const { return began_; }
+
+  // A transaction of this handle that fills the table it found empty, while this process holds
+  // the table lock, does not keep the indexes row by row: past a number of appends the indexes
+  // that refuse no duplicate are dropped inside the transaction, and built again, sorted, before
+  // anything else is read or changed through this handle and at the commit. Other handles see
+  // only committed states, each with every index, and a rollback brings the dropped ones back.
+  // Called before each append is written.
+  void BeforeAppend();
+  // Builds the set-aside indexes again; throws the engine error of a failed build.
+  void RestoreIndexes();
+  // Before a statement that may read in an index order: builds them again when it can. One that
+  // cannot be built now (another statement of the handle still reading) stays aside, the
+  // statement is right without it, and the commit builds it or fails.
+  void RestoreIndexesForRead();
+  bool IndexesSetAside() const { return !setAside_.empty(); }
+  static constexpr std::uint64_t kAppendsBeforeSettingIndexesAside = 1000;
 
   void AddIndex(const IndexDefinition& definition);
   // Builds the SQLite index that serves an index file's tag when the file lacks it. Without it
@@ -152,6 +172,11 @@ class TableFile {
   sqlite3_int64 reservedInTransactionEnd_ = 0;  // the sequence as the open transaction's block left it
   const bool* transactionActive_ = nullptr;
   bool began_ = false;
+  // The open transaction's appends, whether it found the table empty, and the indexes it dropped.
+  std::uint64_t appendsInTransaction_ = 0;
+  bool filledFromEmpty_ = false;
+  bool indexesKeptInTransaction_ = false;  // built again once: kept row by row from then on
+  std::vector<IndexDef> setAside_;
   bool encrypted_ = false;
   bool unlocked_ = false;
   std::string salt_;
