@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "platform/data/Bcd.h"
 #include "platform/data/DatabaseError.h"
@@ -24,6 +25,10 @@ constexpr size_t HeaderSize = 10;
 constexpr size_t NodeSize = 14;
 constexpr size_t MaxBlobSize = 65535;
 constexpr size_t MaxStringConstant = 255;
+// More nodes than fit a blob, or deeper parentheses than any filter needs, fail the compile
+// early, which also bounds the recursion over the tree.
+constexpr size_t MaxNodes = (MaxBlobSize - HeaderSize) / NodeSize;
+constexpr size_t MaxNesting = 256;
 
 enum TFilterNodeKind : Byte { nkComparison, nkLogical, nkArithmetic, nkOperand };
 
@@ -77,9 +82,9 @@ bool IsIdentifierPart(unsigned char c) { return IsIdentifierStart(c) || c == ' '
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsRelationChar(char c) { return c == '<' || c == '=' || c == '>'; }
 
-bool StartsWithText(const String& text, const char* word) {
+bool StartsWithText(std::string_view text, const char* word) {
   const size_t length = std::strlen(word);
-  return text.size() >= length && SameText(text.substr(0, length), word);
+  return text.size() >= length && SameText(String(text.substr(0, length)), word);
 }
 
 String TrimRightBlanks(String text) {
@@ -129,21 +134,21 @@ class FilterCompiler {
   String PeekToken() {
     size_t start = 0;
     while (start < input_.size() && (input_[start] == ' ' || input_[start] == '\t')) ++start;
-    input_.erase(0, start);
+    input_.remove_prefix(start);
     if (input_.empty()) return {};
     const char first = input_[0];
-    if (first == '(' || first == ')') return input_.substr(0, 1);
-    if (IsRelationChar(first)) return input_.substr(0, input_.size() > 1 && IsRelationChar(input_[1]) ? 2 : 1);
+    if (first == '(' || first == ')') return Take(0, 1);
+    if (IsRelationChar(first)) return Take(0, input_.size() > 1 && IsRelationChar(input_[1]) ? 2 : 1);
     if (logicalLookAhead_) {
-      if (StartsWithText(input_, "AND")) return input_.substr(0, 3);
-      if (StartsWithText(input_, "OR")) return input_.substr(0, 2);
+      if (StartsWithText(input_, "AND")) return Take(0, 3);
+      if (StartsWithText(input_, "OR")) return Take(0, 2);
     }
     // A minus sign before a digit signs a number rather than starting a name.
     const bool signedNumber = first == '-' && input_.size() > 1 && IsDigit(input_[1]);
     if (IsIdentifierStart(static_cast<unsigned char>(first)) && !signedNumber) {
       size_t end = 1;
       while (end < input_.size() && IsIdentifierPart(static_cast<unsigned char>(input_[end]))) ++end;
-      return TrimRightBlanks(input_.substr(0, end));
+      return TrimRightBlanks(Take(0, end));
     }
     if (IsDigit(first) || signedNumber) {
       size_t end = 1;
@@ -153,18 +158,18 @@ class FilterCompiler {
         end += 2;
         while (end < input_.size() && IsDigit(input_[end])) ++end;
       }
-      return input_.substr(0, end);
+      return Take(0, end);
     }
     if (first == '"') {
       const size_t close = input_.find('"', 1);
-      return close == String::npos ? String() : input_.substr(0, close + 1);
+      return close == String::npos ? String() : Take(0, close + 1);
     }
     return {};
   }
 
   bool AcceptToken(const String& token) {
     if (token.empty() || input_.compare(0, token.size(), token) != 0) return false;
-    input_.erase(0, token.size());
+    input_.remove_prefix(token.size());
     symbols_.Push(token);
     return true;
   }
@@ -177,6 +182,7 @@ class FilterCompiler {
   }
 
   bool MakeNode(TFilterNodeKind kind, const String& text) {
+    if (++nodesMade_ > MaxNodes) return false;
     auto node = std::make_unique<TNode>();
     node->Kind = kind;
     node->Text = text;
@@ -237,9 +243,11 @@ class FilterCompiler {
   }
 
   bool ParseLogical() {
+    if (++nesting_ > MaxNesting) return false;
     if (!ParseRelation() || !ReduceSymbols(1, "L")) return false;
     for (String op = PeekLogical(); SameText(op, "AND") || SameText(op, "OR"); op = PeekLogical())
       if (!AcceptToken(op) || !ParseRelation() || !ReduceSymbols(3, "L") || !MakeNode(nkLogical, op)) return false;
+    --nesting_;
     return true;
   }
 
@@ -370,11 +378,14 @@ class FilterCompiler {
     return false;
   }
 
-  String input_;
+  String Take(size_t start, size_t length) const { return String(input_.substr(start, length)); }
+
+  std::string_view input_;  // what remains of the text; tokens are taken from its front
   TDataSet& table_;
   TStackStr symbols_;
   TStackPtr nodes_;
   bool logicalLookAhead_ = false;
+  size_t nodesMade_ = 0, nesting_ = 0;
   std::vector<Byte> nodeArea_, literals_;
   size_t nextSlot_ = 0;
   UNSIGNED16 fieldCount_ = 0;

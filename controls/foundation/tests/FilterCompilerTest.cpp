@@ -192,6 +192,13 @@ TEST_F(CompilerFixture, RefusesLeftoversLongStringsAndOversizedBlobsWithoutConve
   String huge;
   for (int i = 0; i < 300; ++i) huge += (i ? " OR " : "") + String("NAME = \"") + String(250, 'z') + "\"";
   EXPECT_TRUE(Compile(huge).empty());
+
+  // Far more relations or parentheses than a blob holds fail without exhausting the stack.
+  String many = "A = 1";
+  for (int i = 0; i < 100000; ++i) many += " OR A = 1";
+  EXPECT_TRUE(Compile(many).empty());
+  EXPECT_TRUE(Compile(String(100000, '(') + "A = 1" + String(100000, ')')).empty());
+  EXPECT_FALSE(Compile(String(50, '(') + "A = 1" + String(50, ')')).empty());
 }
 
 TEST_F(CompilerFixture, ALeftSideThatIsNoFieldWarnsWithTheTextAndAnOkButton) {
