@@ -375,8 +375,44 @@ Integer TBDEDataSet::GetRecordCount() {
   CheckActive();
   if (showNothing_) return 0;
   UNSIGNED32 count = 0;
+  if (CountThroughExpressionFilters(count)) return static_cast<Integer>(count);
   Check(AdsGetRecordCount(OrderHandle(), ADS_RESPECTSCOPES, &count));
   return static_cast<Integer>(count);
+}
+
+bool TBDEDataSet::CountThroughExpressionFilters(UNSIGNED32& count) {
+  // Only expression filters can be run aside: a callback may fetch or change the filters.
+  bool any = false;
+  for (const CursorFilter& filter : cursorFilters_) {
+    if (!filter.active) continue;
+    if (!filter.expression) return false;
+    any = true;
+  }
+  if (!any) return false;
+  const ADSHANDLE order = OrderHandle();
+  UNSIGNED32 start = 0;
+  UNSIGNED16 atEnd = 0;
+  Check(AdsAtEOF(order, &atEnd));
+  if (!atEnd) Check(AdsGetRecordNum(handle_, ADS_IGNOREFILTERS, &start));
+  std::vector<Byte> record(static_cast<size_t>(recordSize_));
+  count = 0;
+  for (Check(AdsGotoTop(order));; Check(AdsSkip(order, 1))) {
+    Check(AdsAtEOF(order, &atEnd));
+    if (atEnd) break;
+    UNSIGNED32 length = static_cast<UNSIGNED32>(record.size());
+    Check(AdsGetRecord(order, record.data(), &length));
+    bool passes = true;
+    for (const CursorFilter& filter : cursorFilters_)
+      if (filter.active && !filter.expression->Accepts(record.data())) passes = false;
+    if (passes) ++count;
+  }
+  if (start) {
+    Check(AdsGotoRecord(handle_, start));
+  } else {
+    Check(AdsGotoBottom(order));
+    Check(AdsSkip(order, 1));
+  }
+  return true;
 }
 
 Integer TBDEDataSet::GetRecNo() {

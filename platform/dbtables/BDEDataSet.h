@@ -150,6 +150,8 @@ class TBDEDataSet : public TDataSet {
   // Whether the record in buffer passes the active filters; nested tells whether a callback
   // made the dataset fetch records of its own meanwhile.
   bool PassesCursorFilters(TRecordBuffer buffer, bool& nested);
+  // The records the active filters pass, when they are all expressions (else false).
+  bool CountThroughExpressionFilters(UNSIGNED32& count);
   TGetResult FilteredRecordAfterNestedFetch(TRecordBuffer buffer, TGetMode mode);
   TGetResult FetchRecord(TRecordBuffer buffer, TGetMode mode, ADSHANDLE order);
 

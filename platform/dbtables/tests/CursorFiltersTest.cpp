@@ -209,6 +209,7 @@ TEST_F(CursorFiltersTest, ExpressionsKeepTheRowsAPlainLoopSelects) {
     EXPECT_EQ(Ids().size(), GoodsRows().size()) << c.what << ": an added filter is not active yet";
     ASSERT_EQ(ActivateFilter(*table, handle), 0u);
     EXPECT_EQ(Ids(), IdsWhere(c.keep)) << c.what;
+    EXPECT_EQ(table->RecordCount(), static_cast<Integer>(IdsWhere(c.keep).size())) << c.what;
     ASSERT_EQ(DeactivateFilter(*table, handle), 0u);
     EXPECT_EQ(Ids().size(), GoodsRows().size()) << c.what;
     ASSERT_EQ(DropFilter(*table, handle), 0u);
