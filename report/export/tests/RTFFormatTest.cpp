@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "platform/gui/tests/GuiTestSupport.h"
+#include "platform/runtime/SysUtils.h"
 #include "report/export/ExportFormats.h"
 #include "report/export/ExportRoutines.h"
 
