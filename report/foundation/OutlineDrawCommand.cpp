@@ -128,32 +128,28 @@ TppOutlineNode* TppOutlineNode::CopyOutline(const TppOutlineNode* aRoot) {
   root->caption_ = aRoot->caption_;
   root->pageReference_ = aRoot->pageReference_;
   root->nodeType_ = ntRoot;
-  CopyChildren(aRoot, root);
+  std::unordered_set<Integer> pagesUnderRoot;
+  CopyChildren(aRoot, root, pagesUnderRoot);
   return root;
 }
 
-void TppOutlineNode::CopyChildren(const TppOutlineNode* aSource, TppOutlineNode* aCopyParent) {
+void TppOutlineNode::CopyChildren(const TppOutlineNode* aSource, TppOutlineNode* aCopyParent,
+                                  std::unordered_set<Integer>& aPages) {
   for (int i = 0; i < aSource->GetChildCount(); ++i) {
     auto* child = dynamic_cast<TppOutlineNode*>(aSource->GetChildAt(i));
     if (!child) continue;
     if (!child->included_) {
-      CopyChildren(child, aCopyParent);
+      CopyChildren(child, aCopyParent, aPages);
       continue;
     }
-    if (child->nodeType_ == ntPage) {
-      bool duplicate = false;
-      for (int j = 0; j < aCopyParent->GetChildCount() && !duplicate; ++j) {
-        auto* existing = dynamic_cast<TppOutlineNode*>(aCopyParent->GetChildAt(j));
-        duplicate = existing && existing->nodeType_ == ntPage && existing->pageReference_ == child->pageReference_;
-      }
-      if (duplicate) continue;
-    }
+    if (child->nodeType_ == ntPage && !aPages.insert(child->pageReference_).second) continue;
     auto* copy = new TppOutlineNode(nullptr);
     copy->caption_ = child->caption_;
     copy->pageReference_ = child->pageReference_;
     copy->nodeType_ = child->nodeType_;
     copy->SetParent(aCopyParent);
-    CopyChildren(child, copy);
+    std::unordered_set<Integer> pagesUnderCopy;
+    CopyChildren(child, copy, pagesUnderCopy);
   }
 }
 

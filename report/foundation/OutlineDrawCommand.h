@@ -4,6 +4,8 @@
 // tree streams as the command's child, so an archived page keeps its outline.
 #pragma once
 
+#include <unordered_set>
+
 #include "report/foundation/Page.h"
 
 KOVAR_ENUM_TYPE(TppOutlineNodeType, ntRoot, ntReport, ntSubReport, ntGroup, ntPage, ntNoOutline, ntOther)
@@ -87,7 +89,10 @@ class TppOutlineNode : public TppTreeNode {
   void BeforeDestruction() override;
 
  private:
-  static void CopyChildren(const TppOutlineNode* aSource, TppOutlineNode* aCopyParent);
+  // aPages: the page references of the page nodes already under aCopyParent, so that a page
+  // listed twice is copied once without walking the copy's children for each page.
+  static void CopyChildren(const TppOutlineNode* aSource, TppOutlineNode* aCopyParent,
+                           std::unordered_set<Integer>& aPages);
 
   String caption_;
   TppOutlineNodeType nodeType_ = ntOther;
