@@ -312,13 +312,16 @@ LRESULT SendMessage(HWND Wnd, Cardinal Msg, WPARAM WParam, LPARAM LParam) {
     return m.Result;
   }
   TWinControl* control = FindControl(Wnd);
-  if (!control) return 0;
+  if (!control) {
+    detail::SendToUtilityWindow(Wnd, m);
+    return m.Result;
+  }
   control->WindowProc(m);
   return m.Result;
 }
 
 bool PostMessage(HWND Wnd, Cardinal Msg, WPARAM WParam, LPARAM LParam) {
-  if (Wnd && Wnd != Application->Handle() && !FindControl(Wnd)) return false;
+  if (Wnd && Wnd != Application->Handle() && !FindControl(Wnd) && !detail::IsUtilityWindow(Wnd)) return false;
   Application->Post(Wnd, Msg, WParam, LParam);
   return true;
 }

@@ -199,6 +199,11 @@ bool PeekMessage(TMsg& Msg, HWND Wnd, Cardinal MsgFilterMin, Cardinal MsgFilterM
 // Waits for the next posted message (handling window events meanwhile); false for WM_QUIT.
 bool GetMessage(TMsg& Msg, HWND Wnd, Cardinal MsgFilterMin, Cardinal MsgFilterMax);
 LRESULT DispatchMessage(const TMsg& Msg);
+// A hidden window of the program's own whose messages (sent, or posted and dispatched) go to
+// Method; it stays until DeallocateHWnd, which also drops what is still queued for it.
+using TWndMethod = std::function<void(TMessage& Message)>;
+HWND AllocateHWnd(TWndMethod Method);
+void DeallocateHWnd(HWND Wnd);
 inline bool TranslateMessage(const TMsg&) { return false; }
 void PostQuitMessage(Integer ExitCode);
 

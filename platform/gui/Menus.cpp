@@ -1,20 +1,27 @@
 #include "platform/gui/Menus.h"
 
 #include <QtGui/QAction>
+#include <QtGui/QCursor>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QIcon>
 #include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QProxyStyle>
 #include <QtWidgets/QStyleOptionMenuItem>
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/gui/Application.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/ImgList.h"
 #include "platform/gui/Screen.h"
 #include "platform/gui/TextCodec.h"
+#include "platform/gui/TrackingInput.h"
+#include "platform/gui/WidgetBridge.h"
 #include "platform/runtime/Format.h"
 #include "platform/runtime/Strings.h"
 
@@ -46,10 +53,50 @@ char GetHotkey(const String& Text) {
 
 // --- TMenuItem -----------------------------------------------------------------------------
 
-TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner) {}
+namespace {
+
+// Every item by its sub-item handle, and the command ids in use, so that ids stay unique
+// when the counter wraps.
+std::unordered_map<HMENU, TMenuItem*>& ItemsByHandle() {
+  static std::unordered_map<HMENU, TMenuItem*> items;
+  return items;
+}
+std::unordered_set<Word>& CommandsInUse() {
+  static std::unordered_set<Word> commands;
+  return commands;
+}
+
+Word NewCommand() {
+  static Word next = 0;
+  do {
+    ++next;
+  } while (next == 0 || CommandsInUse().contains(next));
+  CommandsInUse().insert(next);
+  return next;
+}
+
+HMENU NewMenuHandle() {
+  static std::uintptr_t next = 0x20000000;
+  next += 4;
+  return reinterpret_cast<HMENU>(next);
+}
+
+TMenuItem* ItemOfHandle(HMENU handle) {
+  const auto it = ItemsByHandle().find(handle);
+  return it == ItemsByHandle().end() ? nullptr : it->second;
+}
+
+}  // namespace
+
+TMenuItem::TMenuItem(TComponent* AOwner)
+    : TComponent(AOwner), command_(NewCommand()), handle_(NewMenuHandle()) {
+  ItemsByHandle()[handle_] = this;
+}
 
 TMenuItem::~TMenuItem() {
   Destroying();
+  ItemsByHandle().erase(handle_);
+  CommandsInUse().erase(command_);
   while (!items_.empty()) {
     TMenuItem* child = items_.back();
     items_.pop_back();
@@ -338,6 +385,34 @@ bool TMenu::IsShortCut(TMessage& Message) {
   TShiftState shift = KeyDataToShiftState(Message.KeyData());
   const TShortCut sc = ::ShortCut(static_cast<Word>(Message.WParam), shift);
   TMenuItem* item = FindItemByShortCut(sc);
+  if (!item) return false;
+  item->Click();
+  return true;
+}
+
+TMenuItem* TMenu::FindItem(std::intptr_t Value, TFindItemKind Kind) const {
+  std::vector<TMenuItem*> pending{items_.get()};
+  while (!pending.empty()) {
+    TMenuItem* item = pending.back();
+    pending.pop_back();
+    const bool found = Kind == fkCommand    ? item != items_.get() && item->Command() == Value
+                       : Kind == fkHandle   ? reinterpret_cast<std::intptr_t>(item->Handle()) == Value
+                                            : item->ShortCut() != 0 && item->ShortCut() == Value;
+    if (found) return item;
+    for (TMenuItem* child : item->items_) pending.push_back(child);
+  }
+  return nullptr;
+}
+
+bool TMenu::DispatchCommand(Word ACommand) {
+  TMenuItem* item = FindItem(ACommand, fkCommand);
+  if (!item) return false;
+  item->Click();
+  return true;
+}
+
+bool TMenu::DispatchPopup(HMENU AMenuHandle) {
+  TMenuItem* item = FindItem(reinterpret_cast<std::intptr_t>(AMenuHandle), fkHandle);
   if (!item) return false;
   item->Click();
   return true;
@@ -757,3 +832,171 @@ void TPopupMenu::CloseMenu() {
 }
 
 bool TPopupMenu::IsShowing() const { return shown_ && shown_->isVisible(); }
+
+// --- Menus tracked for an owner window --------------------------------------------------------
+
+namespace {
+
+// What a shown action stands for: ids and handles only, since the owner's handlers may
+// change or free the items while the menu is up.
+struct TrackedEntry {
+  Word Command = 0;
+  int Index = 0;
+  bool Popup = false;
+};
+
+// A menu tracked for an owner window, built from an item's sub-items as they are when it
+// opens, telling the owner by sent messages what happens in it.
+class TrackedMenu : public QMenu {
+ public:
+  TrackedMenu(TMenuItem* source, HWND owner, QWidget* parent) : QMenu(parent), handle_(source->Handle()), owner_(owner) {
+    for (int i = 0; i < source->Count(); ++i) {
+      TMenuItem* child = source->Items(i);
+      if (!child->Visible()) continue;
+      if (child->IsLine()) {
+        addSeparator();
+        continue;
+      }
+      const QString text = detail::Cp1252ToQString(child->Caption());
+      QAction* action;
+      if (child->Count() > 0) {
+        auto* sub = new TrackedMenu(child, owner, this);
+        sub->setTitle(text);
+        const HMENU subHandle = child->Handle();
+        QObject::connect(sub, &QMenu::aboutToShow, sub,
+                         [owner, subHandle, i] { SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(subHandle), MakeLParam(i, 0)); });
+        action = addMenu(sub);
+      } else {
+        action = addAction(text);
+        action->setCheckable(child->Checked() || child->RadioItem());
+        action->setChecked(child->Checked());
+      }
+      action->setEnabled(child->Enabled());
+      entries_[action] = TrackedEntry{child->Command(), i, child->Count() > 0};
+    }
+    QObject::connect(this, &QMenu::hovered, this, [this](QAction* action) {
+      if (entries_.contains(action)) Highlight(action);
+    });
+  }
+
+  // The command id of a chosen action of this menu or its submenus, or 0.
+  Word CommandOf(const QAction* action) const {
+    if (const auto it = entries_.find(action); it != entries_.end() && !it->second.Popup) return it->second.Command;
+    for (const TrackedMenu* sub : findChildren<TrackedMenu*>(QString(), Qt::FindDirectChildrenOnly))
+      if (const Word command = sub->CommandOf(action)) return command;
+    return 0;
+  }
+
+ protected:
+  // The pointer leaving the items; not the menu closing under it, nor the pointer going on
+  // into the submenu of the lit item.
+  void leaveEvent(QEvent* event) override {
+    QMenu::leaveEvent(event);
+    const auto lit = entries_.find(highlighted_);
+    if (lit != entries_.end() && lit->second.Popup) return;
+    if (!activeAction() && !rect().contains(mapFromGlobal(QCursor::pos()))) Highlight(nullptr);
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_F1) {
+      const auto it = entries_.find(activeAction());
+      if (it != entries_.end()) {
+        HELPINFO info;
+        info.iContextType = HELPINFO_MENUITEM;
+        info.iCtrlId = it->second.Popup ? 0 : it->second.Command;
+        info.hItemHandle = handle_;
+        const QPoint pointer = QCursor::pos();
+        info.MousePos = TPoint{pointer.x(), pointer.y()};
+        SendMessage(owner_, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+      }
+      return;
+    }
+    QMenu::keyPressEvent(event);
+  }
+  void mousePressEvent(QMouseEvent* event) override {
+    const QPoint global = event->globalPosition().toPoint();
+    if (!dynamic_cast<TrackedMenu*>(QApplication::widgetAt(global))) {
+      // The press closes the menu and then waits in the queue for the window under the pointer,
+      // where the owner may look at it, take it or leave it; Qt must not deliver it as well.
+      setAttribute(Qt::WA_NoMouseReplay);
+      QueuePressOutside(event, global);
+    }
+    QMenu::mousePressEvent(event);
+  }
+
+ private:
+  void Highlight(QAction* action) {
+    // Qt tells of the same highlight again as the pointer moves over it.
+    if (action == highlighted_) return;
+    highlighted_ = action;
+    const auto it = entries_.find(action);
+    if (it == entries_.end()) {
+      SendMessage(owner_, WM_MENUSELECT, MakeWParam(0, 0xFFFF), 0);
+      return;
+    }
+    Word flags = MF_HILITE;
+    if (it->second.Popup) flags |= MF_POPUP;
+    if (!action->isEnabled()) flags |= MF_DISABLED;
+    const Integer id = it->second.Popup ? it->second.Index : it->second.Command;
+    SendMessage(owner_, WM_MENUSELECT, MakeWParam(id, flags), reinterpret_cast<LPARAM>(handle_));
+  }
+
+  static void QueuePressOutside(const QMouseEvent* event, QPoint global) {
+    Cardinal msg;
+    switch (event->button()) {
+      case Qt::LeftButton:
+        msg = WM_LBUTTONDOWN;
+        break;
+      case Qt::RightButton:
+        msg = WM_RBUTTONDOWN;
+        break;
+      case Qt::MiddleButton:
+        msg = WM_MBUTTONDOWN;
+        break;
+      default:
+        return;
+    }
+    TWinControl* target = nullptr;
+    for (QWidget* w = QApplication::widgetAt(global); w && !target; w = w->parentWidget())
+      if (detail::TWidgetBridge* bridge = detail::BridgeOf(w)) target = bridge->Control();
+    if (!target) return;
+    const Integer keys = detail::MouseKeysOf(event);
+    const TPoint client = target->ScreenToClient(TPoint{global.x(), global.y()});
+    PostMessage(target->Handle(), msg, keys, MakeLParam(client.X, client.Y));
+  }
+
+  HMENU handle_;
+  HWND owner_;
+  std::unordered_map<const QAction*, TrackedEntry> entries_;
+  const QAction* highlighted_ = nullptr;
+};
+
+}  // namespace
+
+bool TrackPopupMenu(HMENU Menu, Cardinal Flags, Integer X, Integer Y, Integer, HWND Owner, const TRect*) {
+  TMenuItem* source = ItemOfHandle(Menu);
+  if (!source) return false;
+  EnsureQtApplication();
+  // Every modal loop starts so: nothing keeps the mouse while the menu tracks.
+  CancelMouseCapture();
+  SendMessage(Owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(Menu), 0);
+  // The owner's handler may have freed the item.
+  source = ItemOfHandle(Menu);
+  if (!source) return false;
+  TrackedMenu menu(source, Owner, nullptr);
+  QPoint at(X, Y);
+  const int width = menu.sizeHint().width();
+  if (Flags & TPM_RIGHTALIGN) at.rx() -= width;
+  else if (Flags & TPM_CENTERALIGN) at.rx() -= width / 2;
+  const QAction* chosen = menu.exec(at);
+  const Word command = chosen ? menu.CommandOf(chosen) : 0;
+  SendMessage(Owner, WM_MENUSELECT, MakeWParam(0, 0xFFFF), 0);
+  if (command != 0) SendMessage(Owner, WM_COMMAND, MakeWParam(command, 0), 0);
+  return true;
+}
+
+HMENU GetSubMenu(HMENU Menu, Integer Pos) {
+  TMenuItem* item = ItemOfHandle(Menu);
+  if (!item || Pos < 0 || Pos >= item->Count()) return nullptr;
+  TMenuItem* sub = item->Items(Pos);
+  return sub->Count() > 0 ? sub->Handle() : nullptr;
+}

@@ -21,6 +21,28 @@ class QMenu;
 class QMenuBar;
 
 KOVAR_ENUM_TYPE(TMenuBreak, mbNone, mbBreak, mbBarBreak)
+KOVAR_ENUM_TYPE(TFindItemKind, fkCommand, fkHandle, fkShortCut)
+
+// A menu handle: an item's list of sub-items. Handles are never reused.
+struct HMENU__;
+using HMENU = HMENU__*;
+
+// TrackPopupMenu: where the menu stands against x.
+constexpr Cardinal TPM_LEFTALIGN = 0x0000, TPM_CENTERALIGN = 0x0004, TPM_RIGHTALIGN = 0x0008,
+                   TPM_RIGHTBUTTON = 0x0002;
+// WM_MENUSELECT flags (high word of WParam); 0xFFFF with a null menu: the menu closed or
+// nothing is highlighted.
+constexpr Word MF_POPUP = 0x0010, MF_HILITE = 0x0080, MF_DISABLED = 0x0002;
+// The record WM_HELP points its LParam at.
+constexpr Integer HELPINFO_WINDOW = 1, HELPINFO_MENUITEM = 2;
+struct HELPINFO {
+  Cardinal cbSize = sizeof(HELPINFO);
+  Integer iContextType = 0;
+  Integer iCtrlId = 0;      // a menu item's command id
+  void* hItemHandle = nullptr;  // the menu that holds the item
+  Cardinal dwContextId = 0;
+  TPoint MousePos;
+};
 KOVAR_ENUM_TYPE(TPopupAlignment, paLeft, paRight, paCenter)
 
 using TMenuDrawItemEvent = TMethodRef<void(TObject* Sender, TCanvas* ACanvas, TRect ARect, bool Selected)>;
@@ -87,6 +109,10 @@ class TMenuItem : public TComponent {
   int IndexOf(TMenuItem* Item) const;
   TMenuItem* Find(const String& ACaption) const;
   TMenu* GetParentMenu() const;
+  // The id WM_COMMAND carries for this item, unique among the program's items.
+  Word Command() const { return command_; }
+  // The handle of this item's list of sub-items.
+  HMENU Handle() const { return handle_; }
 
   virtual void Click();
   // Owner drawing: OnMeasureItem, then OnAdvancedDrawItem, else OnDrawItem (told whether
@@ -127,6 +153,8 @@ class TMenuItem : public TComponent {
   std::vector<TMenuItem*> items_;  // owned: freed with this item unless removed first
   TMenuItem* parent_ = nullptr;
   TMenu* menu_ = nullptr;  // set on a menu's root item
+  Word command_ = 0;
+  HMENU handle_ = nullptr;
 };
 
 class TMenu : public TComponent {
@@ -142,6 +170,14 @@ class TMenu : public TComponent {
   // The enabled, visible item with the shortcut (searching sub-items, and for a main menu
   // the items merged into it), or null.
   TMenuItem* FindItemByShortCut(TShortCut ShortCut) const;
+  HMENU Handle() const { return items_->Handle(); }
+  // The item (this menu's, at any depth) with the command id, the sub-item handle or the
+  // shortcut, or null.
+  TMenuItem* FindItem(std::intptr_t Value, TFindItemKind Kind) const;
+  // Clicks the item with the command id: false when the menu has none.
+  bool DispatchCommand(Word ACommand);
+  // Clicks the item whose sub-items the handle names (it is about to open): false when none.
+  bool DispatchPopup(HMENU AMenuHandle);
   // A key message (WM_KEYDOWN, CN_KEYDOWN …) that is an item's shortcut clicks the item.
   bool IsShortCut(TMessage& Message);
   void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
@@ -233,6 +269,18 @@ class TPopupMenu : public TMenu {
 void FillMenuBar(TMainMenu* Menu, QMenuBar* Bar);
 // The height of a one-line menu bar: a form's client area starts this far below its top.
 Integer MenuBarHeight();
+
+// Shows the sub-items of the item Menu names at a screen point (TPM_LEFTALIGN,
+// TPM_CENTERALIGN or TPM_RIGHTALIGN against X) and returns once the menu has closed. Owner
+// hears of it all by sent messages: WM_INITMENUPOPUP before the menu and each submenu opens,
+// WM_MENUSELECT as the highlight moves (0xFFFF when it leaves the items and when the menu
+// closes), WM_HELP for F1 over an item, and WM_COMMAND with the chosen item's id before the
+// call returns. A press outside that closes the menu is left in the queue for the window
+// under the pointer. False when Menu names no item.
+bool TrackPopupMenu(HMENU Menu, Cardinal Flags, Integer X, Integer Y, Integer Reserved, HWND Owner,
+                    const TRect* Rect);
+// The handle of the Pos-th sub-item's own sub-items (null when it has none).
+HMENU GetSubMenu(HMENU Menu, Integer Pos);
 
 // The caption without its accelerator marks ("&File" gives "File").
 String StripHotkey(const String& Text);

@@ -12,7 +12,6 @@
 #include "platform/gui/WidgetBridge.h"
 
 namespace detail {
-namespace {
 
 Integer MouseKeysOf(const QMouseEvent *e) {
   Integer keys = 0;
@@ -23,6 +22,8 @@ Integer MouseKeysOf(const QMouseEvent *e) {
   if (e->modifiers() & Qt::ControlModifier) keys |= MK_CONTROL;
   return keys;
 }
+
+namespace {
 
 // Sees every event of the program while a loop tracks, and queues the input
 // ones. Made once and kept for the life of the process, idle while no loop

@@ -6,7 +6,12 @@
 
 #include "platform/gui/Messages.h"
 
+class QMouseEvent;
+
 namespace detail {
+
+// The MK_ flags of a mouse event's buttons and modifier keys.
+Integer MouseKeysOf(const QMouseEvent* Event);
 
 // Called by GetMessage and PeekMessage: a window holding the capture that reads its messages
 // (Wnd is that window, or null for any) starts taking its input through the queue.

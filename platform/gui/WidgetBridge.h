@@ -121,5 +121,8 @@ Word QtKeyToVirtualKey(int qtKey, bool keypad);
 int VirtualKeyToQtKey(Word virtKey);
 // The bridge of a widget made by a control, or null for another widget.
 TWidgetBridge* BridgeOf(QWidget* widget);
+// The windows of AllocateHWnd: whether Wnd is one, and passing it a message (false when not).
+bool IsUtilityWindow(HWND Wnd);
+bool SendToUtilityWindow(HWND Wnd, TMessage& Message);
 
 }  // namespace detail

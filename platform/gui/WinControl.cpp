@@ -120,9 +120,35 @@ HWND NewHandle() {
   return reinterpret_cast<HWND>(next);
 }
 
+std::unordered_map<HWND, TWndMethod>& UtilityWindows() {
+  static std::unordered_map<HWND, TWndMethod> windows;
+  return windows;
+}
+
 }  // namespace
 
+HWND AllocateHWnd(TWndMethod Method) {
+  const HWND wnd = NewHandle();
+  UtilityWindows()[wnd] = std::move(Method);
+  return wnd;
+}
+
+void DeallocateHWnd(HWND Wnd) {
+  if (UtilityWindows().erase(Wnd) > 0 && Application.Exists()) Application->DropMessagesFor(Wnd);
+}
+
 namespace detail {
+
+bool IsUtilityWindow(HWND Wnd) { return UtilityWindows().contains(Wnd); }
+
+bool SendToUtilityWindow(HWND Wnd, TMessage& Message) {
+  const auto it = UtilityWindows().find(Wnd);
+  if (it == UtilityWindows().end()) return false;
+  // A copy: the method may deallocate its own window.
+  const TWndMethod method = it->second;
+  if (method) method(Message);
+  return true;
+}
 
 void WatchDropDown(TWinControl* popup, bool shown) { WatchPopup(popup, shown); }
 
