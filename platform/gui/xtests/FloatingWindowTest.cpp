@@ -20,6 +20,7 @@
 #include "platform/gui/Screen.h"
 #include "platform/gui/realinput/RealInput.h"
 #include "platform/gui/tests/FormTestSupport.h"
+#include "platform/gui/xtests/PlacedControl.h"
 
 namespace {
 
@@ -128,12 +129,7 @@ class FloatingWindowTest : public RealInputTest {
     RealInputTest::TearDown();
   }
   template <typename T>
-  T* Place(TWinControl* Parent, TRect Bounds) {
-    auto* control = new T(form_.get());
-    control->SetParent(Parent);
-    control->SetBounds(Bounds.Left, Bounds.Top, Bounds.Width(), Bounds.Height());
-    return control;
-  }
+  T* Place(TWinControl* Parent, TRect Bounds) { return PlaceControl<T>(Parent, form_.get(), Bounds); }
   // Hidden and shown again. Without a window manager nothing activates it then: Qt still takes
   // the hidden window for the focused one and asks the server for nothing.
   bool ShownAgain() {

@@ -19,6 +19,7 @@
 #include "platform/gui/Screen.h"
 #include "platform/gui/Timer.h"
 #include "platform/gui/realinput/RealInput.h"
+#include "platform/gui/xtests/PlacedControl.h"
 
 namespace {
 
@@ -132,12 +133,7 @@ class TrackingLoopTest : public RealInputTest {
     RealInputTest::TearDown();
   }
   template <typename T>
-  T *Place(TWinControl *Parent, TRect Bounds) {
-    auto *control = new T(form_.get());
-    control->SetParent(Parent);
-    control->SetBounds(Bounds.Left, Bounds.Top, Bounds.Width(), Bounds.Height());
-    return control;
-  }
+  T *Place(TWinControl *Parent, TRect Bounds) { return PlaceControl<T>(Parent, form_.get(), Bounds); }
   // A screen point of the tracker's client point, which may lie outside it.
   TSequence::PointSource At(Integer X, Integer Y) {
     return [this, X, Y] { return ScreenPointOf(tracker_, 0, 0) + QPoint(X, Y); };
