@@ -1,9 +1,11 @@
 #include "platform/gui/Application.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QPointer>
 #include <QtCore/QUrl>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QDesktopServices>
+#include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
 #include <cstdlib>
 
@@ -16,6 +18,16 @@
 #include "platform/gui/WidgetBridge.h"
 #include "platform/runtime/Files.h"
 #include "platform/runtime/Threads.h"
+
+namespace detail {
+
+struct TPendingKey {
+  QPointer<QWidget> target;
+  TMsg msg;
+  std::unique_ptr<QKeyEvent> event;
+};
+
+}  // namespace detail
 
 namespace {
 
@@ -79,6 +91,8 @@ TApplication::~TApplication() {
   SetApplicationExceptionHandler(nullptr);
   DestroyComponents();
   queue_.clear();
+  keyWake_.reset();
+  pendingKeys_.clear();
   if (QCoreApplication::instance()) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -283,11 +297,70 @@ bool TApplication::Peek(TMsg& Msg, HWND Wnd, Cardinal MsgFilterMin, Cardinal Msg
     Msg = *it;
     if (!(RemoveMsg & PM_REMOVE)) return true;
     queue_.erase(it);
-    // The keyboard state follows the key messages as they are taken, so that a loop reading
-    // them asks GetKeyState about the moment of the message it holds.
-    if (Msg.message == WM_KEYDOWN || Msg.message == WM_KEYUP || Msg.message == WM_SYSKEYDOWN ||
-        Msg.message == WM_SYSKEYUP)
-      detail::NoteKey(static_cast<Word>(Msg.wParam), Msg.message == WM_KEYDOWN || Msg.message == WM_SYSKEYDOWN);
+    NoteKeyTaken(Msg);
+    return true;
+  }
+  // Then the key input no window has handled yet.
+  const bool anyRange = !MsgFilterMin && !MsgFilterMax;
+  if (!anyRange && (MsgFilterMax < WM_KEYDOWN || MsgFilterMin > WM_SYSKEYUP)) return false;
+  for (auto it = pendingKeys_.begin(); it != pendingKeys_.end(); ++it) {
+    const TMsg& pending = (*it)->msg;
+    if (Wnd && pending.hwnd != Wnd) continue;
+    if (!anyRange && (pending.message < MsgFilterMin || pending.message > MsgFilterMax)) continue;
+    Msg = pending;
+    if (!(RemoveMsg & PM_REMOVE)) return true;
+    pendingKeys_.erase(it);
+    NoteKeyTaken(Msg);
+    return true;
+  }
+  return false;
+}
+
+void TApplication::NoteKeyTaken(const TMsg& Msg) {
+  // The keyboard state follows the key messages as they are taken, so that a loop reading
+  // them asks GetKeyState about the moment of the message it holds.
+  if (Msg.message == WM_KEYDOWN || Msg.message == WM_KEYUP || Msg.message == WM_SYSKEYDOWN ||
+      Msg.message == WM_SYSKEYUP)
+    detail::NoteKey(static_cast<Word>(Msg.wParam), Msg.message == WM_KEYDOWN || Msg.message == WM_SYSKEYDOWN);
+}
+
+void TApplication::QueueKeyInput(QWidget* Target, HWND Wnd, const QKeyEvent& Event) {
+  const bool down = Event.type() == QEvent::KeyPress;
+  const bool alt = (Event.modifiers() & Qt::AltModifier) != 0;
+  auto key = std::make_unique<detail::TPendingKey>();
+  key->target = Target;
+  key->msg.hwnd = Wnd;
+  key->msg.message = alt ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
+  key->msg.wParam = detail::QtKeyToVirtualKey(Event.key(), (Event.modifiers() & Qt::KeypadModifier) != 0);
+  key->msg.lParam = static_cast<LPARAM>(1u | (alt ? static_cast<unsigned>(AltMask) : 0u) | (down ? 0u : 0xC0000000u));
+  key->event.reset(Event.clone());
+  const bool wake = pendingKeys_.empty();
+  pendingKeys_.push_back(std::move(key));
+  if (!keyWake_) keyWake_ = std::make_unique<QObject>();
+  if (wake) QMetaObject::invokeMethod(keyWake_.get(), [this] { DeliverPendingKeys(); }, Qt::QueuedConnection);
+}
+
+void TApplication::DeliverPendingKeys() {
+  while (!pendingKeys_.empty()) {
+    std::unique_ptr<detail::TPendingKey> key = std::move(pendingKeys_.front());
+    pendingKeys_.pop_front();
+    if (key->target) QCoreApplication::sendEvent(key->target, key->event.get());
+  }
+}
+
+bool TApplication::TakeKeyPress(Word Key) {
+  for (auto it = queue_.begin(); it != queue_.end(); ++it) {
+    if ((it->message != WM_KEYDOWN && it->message != WM_SYSKEYDOWN) || it->wParam != Key) continue;
+    const HWND wnd = it->hwnd;
+    it = queue_.erase(it);
+    if (it != queue_.end() && it->hwnd == wnd && (it->message == WM_CHAR || it->message == WM_SYSCHAR))
+      queue_.erase(it);
+    return true;
+  }
+  for (auto it = pendingKeys_.begin(); it != pendingKeys_.end(); ++it) {
+    const TMsg& msg = (*it)->msg;
+    if ((msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) || msg.wParam != Key) continue;
+    pendingKeys_.erase(it);
     return true;
   }
   return false;

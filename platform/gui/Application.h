@@ -12,7 +12,9 @@
 #include "platform/components/Component.h"
 #include "platform/gui/Messages.h"
 
+class QKeyEvent;
 class QObject;
+class QWidget;
 class TCustomForm;
 class TWinControl;
 struct TPrintDialogRequest;
@@ -62,6 +64,10 @@ using TIdleEvent = TMethodRef<void(TObject* Sender, bool& Done)>;
 using TMessageEvent = TMethodRef<void(TMsg& Msg, bool& Handled)>;
 using THelpEvent = TMethodRef<bool(Word Command, Integer Data, bool& CallHelp)>;
 using TWindowHook = std::function<bool(TMessage& Message)>;
+
+namespace detail {
+struct TPendingKey;
+}
 
 class TApplication : public TComponent {
   KOVAR_CLASS(TApplication, TComponent)
@@ -137,6 +143,16 @@ class TApplication : public TComponent {
   void DropMessagesFor(HWND Wnd);
   bool DispatchPosted();
 
+  // Key input that reached the program but that no window has handled yet, because a long run
+  // keeps the loop from handling it. It reaches its widget in its order the next time the loop
+  // runs. Peek over the keyboard messages sees it after the posted messages: a press as
+  // WM_KEYDOWN (WM_SYSKEYDOWN with Alt), carrying the character it types, a release as
+  // WM_KEYUP; a press taken out takes its character with it. Peeking dispatches nothing.
+  void QueueKeyInput(QWidget* Target, HWND Wnd, const QKeyEvent& Event);
+  // Takes the first waiting press of Key out (a posted WM_KEYDOWN with the WM_CHAR after it,
+  // or a press of the key input above), leaving every other key in its order.
+  bool TakeKeyPress(Word Key);
+
   TExceptionEvent OnException;
   TIdleEvent OnIdle;
   TMessageEvent OnMessage;
@@ -161,6 +177,10 @@ class TApplication : public TComponent {
   std::vector<TWindowHook> hooks_;
   TModalResponder responder_;
   std::deque<TMsg> queue_;
+  std::deque<std::unique_ptr<detail::TPendingKey>> pendingKeys_;
+  std::unique_ptr<QObject> keyWake_;  // the delivery of pending keys goes with it
+  void DeliverPendingKeys();
+  static void NoteKeyTaken(const TMsg& Msg);
   bool handlingException_ = false;
 };
 
@@ -194,7 +214,8 @@ class TModalResponderScope {
 LRESULT SendMessage(HWND Wnd, Cardinal Msg, WPARAM WParam = 0, LPARAM LParam = 0);
 bool PostMessage(HWND Wnd, Cardinal Msg, WPARAM WParam = 0, LPARAM LParam = 0);
 // Looks at (and with PM_REMOVE takes) the first posted message for the window (null: any)
-// whose id lies in the range (0, 0: any).
+// whose id lies in the range (0, 0: any); over the keyboard messages it also sees the key
+// input no window has handled yet (TApplication::QueueKeyInput).
 bool PeekMessage(TMsg& Msg, HWND Wnd, Cardinal MsgFilterMin, Cardinal MsgFilterMax, Cardinal RemoveMsg);
 // Waits for the next posted message (handling window events meanwhile); false for WM_QUIT.
 bool GetMessage(TMsg& Msg, HWND Wnd, Cardinal MsgFilterMin, Cardinal MsgFilterMax);

@@ -89,7 +89,7 @@ QString TextOf(Word key, TShiftState shift) {
   return QString(QChar(static_cast<ushort>(ch)));
 }
 
-void SendKey(QEvent::Type type, Word key, TShiftState shift, const QString& text) {
+void SendKey(QEvent::Type type, Word key, TShiftState shift, const QString& text, bool queue = false) {
   TWinControl* target = KeyTarget();
   if (!target) return;
   QWidget* w = target->Widget();
@@ -98,7 +98,8 @@ void SendKey(QEvent::Type type, Word key, TShiftState shift, const QString& text
   Qt::KeyboardModifiers mods = ModifiersOf(shift);
   if (key >= VK_NUMPAD0 && key <= VK_DIVIDE) mods |= Qt::KeypadModifier;
   QKeyEvent event(type, qtKey, mods, text);
-  QCoreApplication::sendEvent(w, &event);
+  if (queue) Application->QueueKeyInput(w, target->Handle(), event);
+  else QCoreApplication::sendEvent(w, &event);
 }
 
 }  // namespace
@@ -152,6 +153,11 @@ void KeyUp(Word Key, TShiftState Shift) { SendKey(QEvent::KeyRelease, Key, Shift
 void PressKey(Word Key, TShiftState Shift) {
   KeyDown(Key, Shift);
   KeyUp(Key, Shift);
+}
+
+void QueueKey(Word Key, TShiftState Shift) {
+  SendKey(QEvent::KeyPress, Key, Shift, TextOf(Key, Shift), true);
+  SendKey(QEvent::KeyRelease, Key, Shift, TextOf(Key, Shift), true);
 }
 
 void TypeText(const String& Text) {

@@ -25,6 +25,9 @@ void MouseWheel(TControl* Control, Integer Delta, TShiftState Shift = {});
 void PressKey(Word Key, TShiftState Shift = {});
 void KeyDown(Word Key, TShiftState Shift = {});
 void KeyUp(Word Key, TShiftState Shift = {});
+// A key pressed and released in the control that has the focus, left waiting as input the
+// program received but has not handled: it reaches the control when messages are processed.
+void QueueKey(Word Key, TShiftState Shift = {});
 // Types each character (Windows-1252) as its key with Shift where needed.
 void TypeText(const String& Text);
 void Focus(TWinControl* Control);

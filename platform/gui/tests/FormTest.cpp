@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/gui/Application.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Timer.h"
 #include "platform/gui/tests/FormTestSupport.h"
@@ -385,3 +386,55 @@ TEST_F(FormTest, ScreenshotOfTheSampleFormIsSavedAsPng) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<String> LinesContaining(const std::vector<String>& lines, const String& part) {
+  std::vector<String> found;
+  for (const String& line : lines)
+    if (line.find(part) != String::npos) found.push_back(line);
+  return found;
+}
+
+}  // namespace
+
+// Keys the program received but has not handled: peeking shows and takes them without
+// dispatching anything, an Escape press taken out never arrives (nor its character), and the
+// other keys reach the focused control afterwards in their order.
+TEST_F(FormTest, WaitingKeyInputIsPeekedAndTakenWithoutDispatchingAnything) {
+  TLogControl* edit1 = form_->Edit(1);
+  TickCount ticks;
+  TTimer timer(nullptr);
+  timer.SetInterval(1);
+  timer.SetOnTimer(TNotifyEvent(&ticks, &TickCount::Tick));
+  const Cardinal privateMsg = WM_USER + 9;
+  TestKit::QueueKey('A');
+  TestKit::QueueKey(VK_ESCAPE);
+  TestKit::QueueKey('B');
+  PostMessage(form_->Edit(2)->Handle(), privateMsg, 0, 0);
+  Sleep(5);
+  TMsg msg;
+  ASSERT_TRUE(PeekMessage(msg, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE));
+  EXPECT_EQ(msg.hwnd, edit1->Handle());
+  EXPECT_EQ(msg.wParam, WPARAM{'A'});
+  ASSERT_TRUE(PeekMessage(msg, edit1->Handle(), WM_KEYUP, WM_KEYUP, PM_NOREMOVE));
+  EXPECT_EQ(msg.wParam, WPARAM{'A'});
+  EXPECT_FALSE(PeekMessage(msg, form_->Edit(2)->Handle(), WM_KEYDOWN, WM_KEYUP, PM_NOREMOVE));
+  EXPECT_TRUE(Application->TakeKeyPress(VK_ESCAPE));
+  EXPECT_FALSE(Application->TakeKeyPress(VK_ESCAPE));
+  EXPECT_TRUE(MessageLog().empty());
+  EXPECT_EQ(ticks.Count, 0);
+  TestKit::ProcessMessages();
+  EXPECT_EQ(LinesContaining(MessageLog(), "Edit1 WM_CHAR"),
+            (std::vector<String>{"Edit1 WM_CHAR 97", "Edit1 WM_CHAR 98"}));
+  EXPECT_TRUE(LinesContaining(MessageLog(), "WM_KEYDOWN 27").empty());
+  EXPECT_TRUE(LinesContaining(MessageLog(), "DIALOGKEY 27").empty());
+  EXPECT_EQ(LinesContaining(MessageLog(), "WM_KEYUP 27").size(), 1u);
+  EXPECT_FALSE(PeekMessage(msg, nullptr, WM_KEYDOWN, WM_SYSKEYUP, PM_NOREMOVE));
+  // A press taken out with PeekMessage never arrives either.
+  MessageLog().clear();
+  TestKit::QueueKey('C');
+  ASSERT_TRUE(PeekMessage(msg, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE));
+  TestKit::ProcessMessages();
+  EXPECT_TRUE(LinesContaining(MessageLog(), "WM_CHAR").empty());
+}

@@ -1,0 +1,53 @@
+#include "controls/foundation/FilterDataSets.h"
+
+#include "platform/components/ClassRegistry.h"
+#include "platform/gui/Dialogs.h"
+
+void ApplyFilterHandler(TwwDataSetCore& core, const char* Warning) {
+  if (!core.HandlerChanged()) MessageDlg(Warning, mtWarning, TMsgDlgButtons{mbOK});
+}
+
+namespace {
+
+// Registers the datasets for streaming with the first one made.
+struct FilterDataSetsRegistration {
+  FilterDataSetsRegistration() {
+    RegisterClass(TwwQuery::StaticClass());
+    RegisterClass(TwwStoredProc::StaticClass());
+  }
+  ~FilterDataSetsRegistration() {
+    UnRegisterClass(TwwQuery::StaticClass());
+    UnRegisterClass(TwwStoredProc::StaticClass());
+  }
+};
+const FilterDataSetsRegistration registration;
+
+}  // namespace
+
+// ---- TwwQuery -----------------------------------------------------------------------------------
+
+TwwQuery::TwwQuery(TComponent* AOwner)
+    : TwwFilteredBase(AOwner, TwwDataSetCore::TFilterKind::Standard, FilterWarnings::LiveQuery) {}
+
+// Out of line, so that every program that makes one also registers the class.
+TwwQuery::~TwwQuery() = default;
+
+void TwwQuery::Publish(TPublisher<TwwQuery>& p) {
+  PublishBasics(p);
+  p.Property("RequestLive", &TQuery::RequestLive, &TQuery::SetRequestLive).Default(false);
+  p.Property("SQL", &TQuery::SQL, &TQuery::SetSQL);
+  PublishFilterSettings(p, true);
+}
+
+// ---- TwwStoredProc ------------------------------------------------------------------------------
+
+TwwStoredProc::TwwStoredProc(TComponent* AOwner)
+    : TwwFilteredBase(AOwner, TwwDataSetCore::TFilterKind::StoredProc, FilterWarnings::LiveQuery) {}
+
+TwwStoredProc::~TwwStoredProc() = default;
+
+void TwwStoredProc::Publish(TPublisher<TwwStoredProc>& p) {
+  PublishBasics(p);
+  p.Property("StoredProcName", &TStoredProc::StoredProcName, &TStoredProc::SetStoredProcName);
+  PublishFilterSettings(p, true);
+}
