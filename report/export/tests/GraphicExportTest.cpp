@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QtGui/QImage>
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
-#include <sstream>
 
 #include "platform/automation/tests/FileCheck.h"
 #include "platform/gui/tests/GuiTestSupport.h"
@@ -17,6 +17,7 @@
 #include "report/export/ExportDevices.h"
 #include "report/export/ExportRoutines.h"
 #include "report/export/tests/OfficeConversion.h"
+#include "report/export/tests/PopplerReadBack.h"
 #include "report/export/tests/RecordingExport.h"
 #include "report/foundation/DrawBarCode.h"
 #include "report/foundation/tests/DevicePageSupport.h"
@@ -212,18 +213,10 @@ TEST_F(GraphicExportTest, MetafilePagesAreWindowsMetafilesThatAnOfficeSuiteReads
   ASSERT_EQ(officetest::ConvertFiles(pages, "pdf", folder), "");
   for (const char* stem : {"enhanced0001", "placeable0001"}) {
     SCOPED_TRACE(stem);
-    std::istringstream rows(RunCommand("pdfimages -list '" + folder + "/" + stem + ".pdf' 2>&1"));
-    String line;
-    std::getline(rows, line);
-    std::getline(rows, line);
-    ASSERT_TRUE(std::getline(rows, line));
-    std::istringstream row(line);
-    int onPage = 0, number = 0, width = 0, height = 0;
-    String type;
-    row >> onPage >> number >> type >> width >> height;
-    EXPECT_EQ(width, 816) << line;
-    EXPECT_EQ(height, 1056) << line;
-    EXPECT_FALSE(std::getline(rows, line)) << "a second image: " << line;
+    const std::vector<pdftest::ListedImage> images = pdftest::ListedImages(folder + "/" + stem + ".pdf");
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0].Width, 816);
+    EXPECT_EQ(images[0].Height, 1056);
   }
 }
 
