@@ -20,6 +20,7 @@
 #include "report/export/tests/PopplerReadBack.h"
 #include "report/export/tests/RecordingExport.h"
 #include "report/foundation/DrawBarCode.h"
+#include "report/foundation/DrawImage.h"
 #include "report/foundation/tests/DevicePageSupport.h"
 #include "report/foundation/tests/ReportFixture.h"
 
@@ -202,6 +203,18 @@ TEST_F(GraphicExportTest, ABarCodeOnABitmapPageReadsBack) {
 
 TEST_F(GraphicExportTest, MetafilePagesAreWindowsMetafilesThatAnOfficeSuiteReadsAsOnePageSizedImage) {
   Graphic().UseTextFileName = true;  // distinct stems for the conversion
+  // A box and a red picture on each page, so that the metafile is seen to hold the page's items.
+  report_.Fill = [](TppPage& page, Integer) {
+    auto* box = devicetest::AddCommand<TppDrawShape>(page, kBoxLeft, kBoxTop, kBoxWidth, kBoxHeight);
+    box->SetShapeType(stRectangle);
+    box->Brush()->SetStyle(bsClear);
+    auto* logo = devicetest::AddCommand<TppDrawImage>(page, kNoteLeft, kNoteTop, kNoteWidth, 10000);
+    TBitmap red(40, 20, pf24bit);
+    red.Canvas()->Brush()->SetColor(clRed);
+    red.Canvas()->FillRect(TRect{0, 0, 40, 20});
+    logo->Picture()->SetGraphic(&red);
+    logo->SetStretch(true);
+  };
   const String folder = Folder("metafiles");
   ASSERT_EQ(Export(folder + "/enhanced.emf"), "");
   ASSERT_EQ(Export(folder + "/placeable.wmf"), "");
@@ -217,15 +230,25 @@ TEST_F(GraphicExportTest, MetafilePagesAreWindowsMetafilesThatAnOfficeSuiteReads
     ASSERT_EQ(images.size(), 1u);
     EXPECT_EQ(images[0].Width, 816);
     EXPECT_EQ(images[0].Height, 1056);
+    const String prefix = folder + "/" + stem;
+    RunCommand("pdfimages -png '" + prefix + ".pdf' '" + prefix + "' 2>&1");
+    const QImage image(QString::fromStdString(prefix + "-000.png"));
+    ASSERT_FALSE(image.isNull());
+    const auto px = [](Integer microns) { return MicronsToPixels(microns, 96); };
+    const auto gray = [&](int x, int y) { return qGray(image.pixel(x, y)); };
+    EXPECT_LT(gray(px(kBoxLeft), px(kBoxTop + kBoxHeight / 2)), 128);
+    EXPECT_GT(gray(px(kBoxLeft + kBoxWidth / 2), px(kBoxTop + kBoxHeight / 2)), 200);
+    const QRgb logo = image.pixel(px(kNoteLeft + kNoteWidth / 2), px(kNoteTop + 5000));
+    EXPECT_TRUE(qRed(logo) > 240 && qGreen(logo) < 16 && qBlue(logo) < 16) << std::hex << logo;
   }
 }
 
 TEST_F(GraphicExportTest, ATiffExportHoldsEveryPageAtItsResolution) {
   Graphic().PixelsPerInch = 150;
   const String folder = Folder("tiff");
-  ASSERT_EQ(Export(folder + "/out.tif"), "");
-  EXPECT_EQ(FilesIn(folder), std::vector<String>{"out.tif"});
-  const String info = RunCommand("tiffinfo '" + folder + "/out.tif' 2>&1");
+  ASSERT_EQ(Export(folder + "/out.Tif"), "");  // any case
+  EXPECT_EQ(FilesIn(folder), std::vector<String>{"out.Tif"});
+  const String info = RunCommand("tiffinfo '" + folder + "/out.Tif' 2>&1");
   EXPECT_EQ(info.find("arning"), String::npos) << info;
   std::size_t directories = 0;
   for (std::size_t at = info.find("=== TIFF directory"); at != String::npos; at = info.find("=== TIFF", at + 1))

@@ -123,7 +123,11 @@ TEST(TIFImage, PagesOfEachFormatReadBackWithTheirDirectoriesSortedAndChained) {
   TBitmap rgb(2, 1, pf24bit);
   rgb.Canvas()->SetPixel(0, 0, clRed);
   rgb.Canvas()->SetPixel(1, 0, clBlue);
-  const String file = WriteTiff(folder, "pages.tif", {bilevel.get(), palette8.get(), &palette4, &rgb}, 300);
+  // A 32-bit page goes through 24 bits: the same bytes as the RGB page.
+  TBitmap deep(2, 1, pf32bit);
+  deep.Canvas()->SetPixel(0, 0, clRed);
+  deep.Canvas()->SetPixel(1, 0, clBlue);
+  const String file = WriteTiff(folder, "pages.tif", {bilevel.get(), palette8.get(), &palette4, &rgb, &deep}, 300);
 
   const String info = RunCommand("tiffinfo -c '" + file + "' 2>&1");
   EXPECT_EQ(info.find("arning"), String::npos) << info;  // no warning at all, sorted tags included
@@ -133,7 +137,7 @@ TEST(TIFImage, PagesOfEachFormatReadBackWithTheirDirectoriesSortedAndChained) {
     directories.push_back(info.substr(at, next == String::npos ? String::npos : next - at));
     at = next;
   }
-  ASSERT_EQ(directories.size(), 4u) << info;
+  ASSERT_EQ(directories.size(), 5u) << info;
   const struct {
     const char* size;
     const char* bits;
@@ -144,8 +148,9 @@ TEST(TIFImage, PagesOfEachFormatReadBackWithTheirDirectoriesSortedAndChained) {
       {"Image Width: 3 Image Length: 2", "Bits/Sample: 8", "palette color", "PackBits"},
       {"Image Width: 795 Image Length: 2", "Bits/Sample: 4", "palette color", "PackBits"},
       {"Image Width: 2 Image Length: 1", "Bits/Sample: 8", "RGB color", "None"},
+      {"Image Width: 2 Image Length: 1", "Bits/Sample: 8", "RGB color", "None"},
   };
-  for (std::size_t d = 0; d < 4; ++d) {
+  for (std::size_t d = 0; d < 5; ++d) {
     SCOPED_TRACE(directories[d]);
     EXPECT_NE(directories[d].find(expected[d].size), String::npos);
     EXPECT_NE(directories[d].find("Compression Scheme: " + String(expected[d].compression)), String::npos);
@@ -156,6 +161,7 @@ TEST(TIFImage, PagesOfEachFormatReadBackWithTheirDirectoriesSortedAndChained) {
     }
   }
   EXPECT_NE(directories[3].find("Samples/Pixel: 3"), String::npos);
+  EXPECT_NE(directories[4].find("Samples/Pixel: 3"), String::npos);
   // The colour map: the palette x 256, red, green and blue in three runs (tiffinfo shows the
   // 16-bit values per index).
   for (const Integer index : {0, 1, 255}) {
@@ -168,11 +174,12 @@ TEST(TIFImage, PagesOfEachFormatReadBackWithTheirDirectoriesSortedAndChained) {
   EXPECT_NE(directories[1].find("    1:  4608 13312 22016"), String::npos);
 
   const std::vector<Bytes> strips = DecodedStrips(file);
-  ASSERT_EQ(strips.size(), 4u);
+  ASSERT_EQ(strips.size(), 5u);
   EXPECT_EQ(strips[0], (Bytes{0xF0, 0x0F, 0xAA, 0x55}));
   EXPECT_EQ(strips[1], (Bytes{1, 1, 1, 0, 1, 255}));
   EXPECT_EQ(strips[2].size(), 2u * 398);
   EXPECT_EQ(strips[3], (Bytes{255, 0, 0, 0, 0, 255}));
+  EXPECT_EQ(strips[4], strips[3]);
 
   // Raw tags ascending in every directory; the header's offset names the first directory.
   const String dump = RunCommand("tiffdump '" + file + "' 2>&1");
@@ -193,7 +200,7 @@ TEST(TIFImage, PagesOfEachFormatReadBackWithTheirDirectoriesSortedAndChained) {
     EXPECT_GT(tag, previous) << line;
     previous = tag;
   }
-  EXPECT_EQ(count, 4) << dump;
+  EXPECT_EQ(count, 5) << dump;
   const String bytes = ReadFixtureFile(file);
   ASSERT_GE(bytes.size(), 8u);
   EXPECT_EQ(bytes.substr(0, 4), String("II*\0", 4));
