@@ -31,6 +31,7 @@
 #include "report/engine/Image.h"
 #include "report/engine/Line.h"
 #include "report/engine/tests/JournalShapedReport.h"
+#include "report/export/benchmarks/JournalBenchData.h"
 #include "report/export/ExportDevices.h"
 #include "report/foundation/Device.h"
 #include "report/foundation/DrawImage.h"
@@ -66,21 +67,7 @@ void FillRows(TMemDataSet& rows) {
   }
 }
 
-// Keeps a copy of every final page it receives.
-class TppKeepingDevice : public TppDevice {
-  KOVAR_CLASS(TppKeepingDevice, TppDevice)
-  using OwnerType = TComponent;
-  using TppDevice::TppDevice;
-
-  void ReceivePage(TppPage* aPage) override {
-    inherited::ReceivePage(aPage);
-    if (aPage->Calculation()) return;
-    auto copy = std::make_unique<TppPage>(nullptr);
-    copy->Assign(aPage);
-    pages.push_back(std::move(copy));
-  }
-  std::vector<std::unique_ptr<TppPage>> pages;
-};
+using journalbench::TppKeepingDevice;
 
 // The journal with its header rule and logo, printed once; the rows, form and report stay
 // while the pages, which refer to their report, live. Freed in this order: pages, form,

@@ -18,76 +18,26 @@
 #include <memory>
 #include <string>
 
-#include "platform/data/DataSource.h"
-#include "platform/data/Fields.h"
-#include "platform/data/tests/MemDataSet.h"
 #include "platform/runtime/FloatFormat.h"
 #include "platform/runtime/ProcessUsage.h"
-#include "report/engine/tests/JournalShapedReport.h"
-#include "report/export/ExportDevices.h"
+#include "report/export/benchmarks/JournalBenchData.h"
 
 namespace {
 
 constexpr int kPages = 1000;
 constexpr int kRows = kPages * journal::kRowsPerPage;
 
-String Tagged(const char* tag, int n) { return tag + std::to_string(n); }
-double Amount(int row) { return (row * 2675LL % 1000000) / 100.0; }
+using journalbench::Amount;
+using journalbench::Folder;
+using journalbench::ResetPeakResident;
+using journalbench::Tagged;
 
-// The journal's rows in memory and its report.
-struct Journal {
-  Journal() {
-    EnsureGuiApplication();
-    RegisterExportDevices();
-    data.FieldDefs()->Add("DEBIT_CREDIT", ftString, 1);
-    data.FieldDefs()->Add("COST_CENTRE", ftString, 8);
-    data.FieldDefs()->Add("GLCODE", ftString, 30);
-    data.FieldDefs()->Add("AMOUNT", ftFloat);
-    data.FieldDefs()->Add("GLDESC", ftString, 40);
-    data.Open();
-    for (int row = 1; row <= kRows; ++row) {
-      data.Append();
-      data.FieldByName("DEBIT_CREDIT")->SetAsString(row % 3 ? "D" : "C");
-      data.FieldByName("COST_CENTRE")->SetAsString(Tagged("CC", row));
-      data.FieldByName("GLCODE")->SetAsString(Tagged("GL", row % 500));
-      data.FieldByName("AMOUNT")->SetAsFloat(Amount(row));
-      data.FieldByName("GLDESC")->SetAsString(Tagged("DESC ", row));
-      data.Post();
-    }
-    source.SetDataSet(&data);
-    form = std::make_unique<TJournalForm>();
-    report = BuildJournalShapedReport(form.get(), &source);
-  }
-  TMemDataSet data;
-  TDataSource source{nullptr};
-  std::unique_ptr<TJournalForm> form;
-  TppReport* report = nullptr;
-};
-
-Journal& TheJournal() {
-  static Journal journal;
-  return journal;
-}
-
-// A folder of the run's own, removed at its end.
-std::string Folder() {
-  static const struct Made {
-    Made() {
-      char name[] = "/tmp/xls-bench-XXXXXX";
-      path = mkdtemp(name);
-    }
-    ~Made() { std::filesystem::remove_all(path); }
-    std::string path;
-  } folder;
-  return folder.path;
-}
-
-void ResetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
+journalbench::Journal& TheJournal() { return journalbench::JournalOf(kPages); }
 
 // --- The worksheet export ------------------------------------------------------------------
 
 void ExportWorksheet(const std::string& path) {
-  Journal& journal = TheJournal();
+  journalbench::Journal& journal = TheJournal();
   TXLSDevice device(nullptr);
   device.SetFileName(path);
   device.SetPublisher(journal.report->Publisher());
@@ -148,11 +98,7 @@ void WriteWithLibxlsxwriter(const std::string& path) {
   auto columnOf = [](Integer left) { return static_cast<lxw_col_t>((journal::kMargin + left) / 16934); };
 
   TDataSet& data = TheJournal().data;
-  TField* side = data.FieldByName("DEBIT_CREDIT");
-  TField* centre = data.FieldByName("COST_CENTRE");
-  TField* code = data.FieldByName("GLCODE");
-  TField* amount = data.FieldByName("AMOUNT");
-  TField* desc = data.FieldByName("GLDESC");
+  const journalbench::Fields f(data);
   data.First();
   lxw_row_t row = 0;
   while (!data.Eof()) {
@@ -163,12 +109,12 @@ void WriteWithLibxlsxwriter(const std::string& path) {
       if (c.top == 14000) worksheet_write_string(sheet, row, columnOf(c.left), c.caption, title);
     ++row;
     for (int n = 0; n < journal::kRowsPerPage && !data.Eof(); ++n, ++row, data.Next()) {
-      worksheet_write_string(sheet, row, columnOf(0), centre->AsString().c_str(), text);
-      worksheet_write_string(sheet, row, columnOf(30000), code->AsString().c_str(), text);
-      worksheet_write_string(sheet, row, columnOf(70000), desc->AsString().c_str(), text);
-      const String d = side->AsString();
+      worksheet_write_string(sheet, row, columnOf(0), f.centre->AsString().c_str(), text);
+      worksheet_write_string(sheet, row, columnOf(30000), f.code->AsString().c_str(), text);
+      worksheet_write_string(sheet, row, columnOf(70000), f.desc->AsString().c_str(), text);
+      const String d = f.side->AsString();
       worksheet_write_string(sheet, row, columnOf(135000), d.c_str(), text);
-      const String shown = FormatFloat("#####0.00", amount->AsFloat());
+      const String shown = FormatFloat("#####0.00", f.amount->AsFloat());
       std::string format = shown;
       for (char& c : format)
         if (c >= '0' && c <= '9') c = '0';

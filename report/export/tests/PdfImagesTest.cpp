@@ -11,11 +11,7 @@ namespace {
 using pdftest::kTop;
 using pdftest::Quoted;
 
-// One row of pdfimages -list: page, num, type, width, height, color, comp, bpc, enc, ..., object.
-struct ListedImage {
-  int Page = 0, Width = 0, Height = 0, Bpc = 0, Object = 0;
-  std::string Type, Color, Encoding;
-};
+using pdftest::ListedImage;
 
 class PdfImagesTest : public pdftest::PdfItemsTest {
  public:
@@ -32,23 +28,7 @@ class PdfImagesTest : public pdftest::PdfItemsTest {
     return item;
   }
 
-  std::vector<ListedImage> Listed() {
-    std::istringstream lines(Run("pdfimages -list " + Quoted(file_)));
-    std::vector<ListedImage> images;
-    std::string line;
-    std::getline(lines, line);
-    std::getline(lines, line);
-    while (std::getline(lines, line)) {
-      std::istringstream in(line);
-      ListedImage image;
-      int number = 0, components = 0;
-      std::string interpolate;
-      in >> image.Page >> number >> image.Type >> image.Width >> image.Height >> image.Color >> components >>
-          image.Bpc >> image.Encoding >> interpolate >> image.Object;
-      images.push_back(image);
-    }
-    return images;
-  }
+  std::vector<ListedImage> Listed() { return pdftest::ListedImages(file_); }
 };
 
 TEST_F(PdfImagesTest, KindsOfImageByOption) {

@@ -11,6 +11,7 @@
 #include "platform/runtime/DateUtils.h"
 #include "report/export/PdfFormat.h"
 #include "report/export/tests/PdfFileCheck.h"
+#include "report/export/tests/PopplerReadBack.h"
 #include "report/foundation/tests/ReportFixture.h"
 
 namespace pdftest {
@@ -74,26 +75,5 @@ class PdfItemsTest : public ::testing::Test {
   std::string bytes_;
   pdftest::PdfFile pdf_;
 };
-
-// A word of pdftotext -bbox: its box in points from the page's top left.
-struct BoxWord {
-  double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
-  std::string Text;
-};
-
-inline std::vector<BoxWord> BoxWords(const std::string& html) {
-  std::vector<BoxWord> words;
-  std::size_t at = 0;
-  while ((at = html.find("<word xMin=\"", at)) != std::string::npos) {
-    BoxWord word;
-    std::sscanf(html.c_str() + at, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\">", &word.xMin, &word.yMin,
-                &word.xMax, &word.yMax);
-    const std::size_t text = html.find('>', at) + 1;
-    word.Text = html.substr(text, html.find("</word>", text) - text);
-    words.push_back(word);
-    at = text;
-  }
-  return words;
-}
 
 }  // namespace pdftest

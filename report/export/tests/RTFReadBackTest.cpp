@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 
 #include "platform/automation/tests/FileCheck.h"
 #include "platform/gui/tests/GuiTestSupport.h"
@@ -12,52 +11,11 @@
 #include "report/export/ExportFormats.h"
 #include "report/export/ExportRoutines.h"
 #include "report/export/tests/OfficeConversion.h"
+#include "report/export/tests/PopplerReadBack.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct PlacedWord {
-  double xMin, yMin;
-  String text;
-};
-
-// The value of attribute name in the element starting at the position.
-double Attribute(const String& html, std::size_t at, const String& name) {
-  const std::size_t value = html.find(name + "=\"", at) + name.size() + 2;
-  return std::stod(html.substr(value, html.find('"', value) - value));
-}
-
-// The words of every page as pdftotext -bbox places them, in points from the page's top left.
-std::vector<std::vector<PlacedWord>> PageWords(const fs::path& pdf) {
-  const String html = RunCommand("pdftotext -bbox '" + pdf.string() + "' - 2>&1");
-  std::vector<std::vector<PlacedWord>> pages;
-  for (std::size_t pos = 0;;) {
-    const std::size_t pageAt = html.find("<page ", pos), wordAt = html.find("<word ", pos);
-    if (wordAt == String::npos) break;
-    if (pageAt < wordAt) {
-      pages.emplace_back();
-      pos = pageAt + 1;
-      continue;
-    }
-    const std::size_t textAt = html.find('>', wordAt) + 1;
-    if (!pages.empty())
-      pages.back().push_back({Attribute(html, wordAt, "xMin"), Attribute(html, wordAt, "yMin"),
-                              html.substr(textAt, html.find("</word>", textAt) - textAt)});
-    pos = textAt;
-  }
-  // Pages after the last word count too.
-  std::size_t count = 0;
-  for (std::size_t at = html.find("<page "); at != String::npos; at = html.find("<page ", at + 1)) ++count;
-  pages.resize(std::max(count, pages.size()));
-  return pages;
-}
-
-const PlacedWord* Find(const std::vector<PlacedWord>& words, const String& text) {
-  for (const PlacedWord& w : words)
-    if (w.text == text) return &w;
-  return nullptr;
-}
 
 class RTFReadBackTest : public IoTestFolder {
  protected:
@@ -120,7 +78,7 @@ TEST_F(RTFReadBackTest, PagesTextsAndColumnsSurviveAWordProcessor) {
   for (const char* stem : {"boxed", "sections"}) {
     SCOPED_TRACE(stem);
     const fs::path pdf = fs::path(Root()) / (String(stem) + ".pdf");
-    const auto pages = PageWords(pdf);
+    const auto pages = pdftest::PageBoxWords(pdf.string());
     ASSERT_EQ(pages.size(), 2u);
     const String layout = RunCommand("pdftotext -layout '" + pdf.string() + "' - 2>&1");
     const std::vector<String> order = {"Payslips1", "Name0", "Dept0", "1000.00", "Name2", "1002.00", "Total",
@@ -131,29 +89,20 @@ TEST_F(RTFReadBackTest, PagesTextsAndColumnsSurviveAWordProcessor) {
       ASSERT_NE(at, String::npos) << s << " out of order in\n" << layout;
     }
     // The logo, once per page, at the metafile's size.
-    const String images = RunCommand("pdfimages -list '" + pdf.string() + "' 2>&1");
-    std::istringstream rows(images);
-    String line;
-    std::getline(rows, line);
-    std::getline(rows, line);
+    const std::vector<pdftest::ListedImage> images = pdftest::ListedImages(pdf.string());
+    ASSERT_EQ(images.size(), 2u);
     for (int page = 1; page <= 2; ++page) {
-      ASSERT_TRUE(std::getline(rows, line)) << images;
-      std::istringstream row(line);
-      int onPage = 0, number = 0, width = 0, height = 0;
-      String type;
-      row >> onPage >> number >> type >> width >> height;
-      EXPECT_EQ(onPage, page) << images;
-      EXPECT_EQ(width, 40) << images;
-      EXPECT_EQ(height, 20) << images;
+      EXPECT_EQ(images[page - 1].Page, page);
+      EXPECT_EQ(images[page - 1].Width, 40);
+      EXPECT_EQ(images[page - 1].Height, 20);
     }
-    EXPECT_FALSE(std::getline(rows, line)) << images;
     // Points from the page's left edge: 60 mm is 170.08 points; the right column's numbers end
     // at 150 mm, 425.2 points.
     for (const auto& words : pages) {
-      const PlacedWord* dept = Find(words, "Dept1");
+      const pdftest::BoxWord* dept = pdftest::FindBoxWord(words, "Dept1");
       ASSERT_NE(dept, nullptr);
       EXPECT_NEAR(dept->xMin, 170.08, 1.0);
-      const PlacedWord* name = Find(words, "Name1");
+      const pdftest::BoxWord* name = pdftest::FindBoxWord(words, "Name1");
       ASSERT_NE(name, nullptr);
       EXPECT_NEAR(name->xMin, 56.69, 1.0);
     }
