@@ -28,7 +28,11 @@ namespace {
 
 struct ValuesHandler : TObject {
   std::function<void()> Apply;
-  void Handle(TObject*) { Apply(); }
+  int Calls = 0;
+  void Handle(TObject*) {
+    ++Calls;
+    Apply();
+  }
 };
 
 constexpr int kAutoSearchRows = 90;
@@ -91,10 +95,16 @@ TEST_F(PreviewAutoSearch, TheDialogsValuesChooseTheRowsShownAndTheButtonAsksAgai
   // end, Tab to its high end, Enter.
   int shown = 0;
   String sideValue = "D", low = "0", high = "40";
+  bool cancel = false;
   TModalResponderScope responder([&](TModalRequest& r) {
     auto* dialog = dynamic_cast<TppAutoSearchDialog*>(r.Subject);
     if (!dialog) return;
     ++shown;
+    if (cancel) {
+      TestKit::TypeText("X");
+      TestKit::PressKey(VK_ESCAPE);
+      return;
+    }
     ASSERT_EQ(dialog->Notebook()->ScrollBox()->ControlCount(), 2);  // a panel per criterion
     auto* sidePanel = dynamic_cast<TppSimpleSearchPanel*>(dialog->Notebook()->PanelOf(side));
     auto* rangePanel = dynamic_cast<TppBetweenSearchPanel*>(dialog->Notebook()->PanelOf(amount));
@@ -131,6 +141,16 @@ TEST_F(PreviewAutoSearch, TheDialogsValuesChooseTheRowsShownAndTheButtonAsksAgai
   const std::vector<std::string> second =
       SqlCodes("SELECT * FROM GLCOST WHERE DEBIT_CREDIT = 'C' AND AMOUNT BETWEEN 100 AND 200 ORDER BY LINE");
   ASSERT_FALSE(second.empty());
+  EXPECT_EQ(Codes(ppDumpPage(form->Viewer()->GetCurrentPage())), second);
+
+  // Esc in the dialog: nothing stored, no values asked for, the page stays.
+  const int calls = handler.Calls;
+  cancel = true;
+  TestKit::Click(preview->AutoSearchButton());
+  TestKit::ProcessMessages();
+  EXPECT_EQ(shown, 3);
+  EXPECT_EQ(handler.Calls, calls);
+  EXPECT_EQ(side->SearchExpression(), "C");
   EXPECT_EQ(Codes(ppDumpPage(form->Viewer()->GetCurrentPage())), second);
 }
 
