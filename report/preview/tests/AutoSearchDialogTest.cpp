@@ -115,7 +115,8 @@ TEST_F(AutoSearchDialog, OneViewStacksThePanelsWithoutTabsAndTheFormFitsThem) {
   TppAutoSearchField* side = Field("Side", soEqual, dtString, "D", true);
   TppAutoSearchField* amount = Field("Amount", soBetween, dtCurrency, "10,20");
   TppAutoSearchField* codes = Field("Code", soInList, dtString, "A,B");
-  TppAutoSearchField* blank = Field("Note", soBlank, dtString, "x");
+  // Mandatory, yet nothing to enter: it must not hold the dialog open.
+  TppAutoSearchField* blank = Field("Note", soBlank, dtString, "x", true);
   TppAutoSearchDialog* d = Open();
   ASSERT_NE(d, nullptr);
   TppAutoSearchNotebook* notebook = d->Notebook();
