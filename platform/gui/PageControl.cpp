@@ -36,6 +36,7 @@ TCustomTabControl::~TCustomTabControl() = default;
 
 void TCustomTabControl::Publish(TPublisher<TCustomTabControl>& p) {
   p.Property("TabPosition", &TCustomTabControl::TabPosition, &TCustomTabControl::SetTabPosition).Default(tpTop);
+  p.Property("Images", &TCustomTabControl::Images, &TCustomTabControl::SetImages);
   p.Property("OnChange", &TCustomTabControl::OnChange);
   p.Property("OnChanging", &TCustomTabControl::OnChanging);
 }
@@ -50,14 +51,37 @@ Integer TCustomTabControl::TabHeight() const {
   QImage scratch(1, 1, QImage::Format_RGB32);
   TCanvas c(&scratch);
   c.Font()->Assign(Font());
-  return c.TextHeight("Wg") + 6;
+  return std::max(c.TextHeight("Wg"), images_ ? images_->Height() : 0) + 6;
 }
+
+void TCustomTabControl::SetImages(TCustomImageList* value) {
+  if (images_ == value) return;
+  if (images_) images_->RemoveFreeNotification(this);
+  images_ = value;
+  if (images_) images_->FreeNotification(this);
+  imagesLink_.OnChange = [this] { Invalidate(); };
+  imagesLink_.SetSender(images_);
+  Realign();
+  Invalidate();
+}
+
+void TCustomTabControl::Notification(TComponent* AComponent, TOperation Operation) {
+  TCustomControl::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == images_) {
+    images_ = nullptr;
+    imagesLink_.SetSender(nullptr);
+    Invalidate();
+  }
+}
+
+Integer TCustomTabControl::ImageRoom() const { return images_ ? images_->Width() + 3 : 0; }
 
 TRect TCustomTabControl::TabRect(Integer Index) {
   if (Index < 0 || Index >= TabCount()) return TRect{};
+  const Integer pads = 2 * kTabPad + ImageRoom();
   Integer x = 2;
-  for (Integer i = 0; i < Index; ++i) x += MeasureText(Font(), TabCaption(i)) + 2 * kTabPad;
-  const Integer w = MeasureText(Font(), TabCaption(Index)) + 2 * kTabPad;
+  for (Integer i = 0; i < Index; ++i) x += MeasureText(Font(), TabCaption(i)) + pads;
+  const Integer w = MeasureText(Font(), TabCaption(Index)) + pads;
   const Integer h = TabHeight();
   const Integer y = tabPosition_ == tpTop ? 2 : Height() - h - 2;
   return Rect(x, y, x + w, y + h);
@@ -111,8 +135,14 @@ void TCustomTabControl::Paint() {
     c->FillRect(tab);
     DrawEdge(c, &tab, EDGE_RAISED,
              (tabPosition_ == tpTop ? BF_LEFT | BF_TOP | BF_RIGHT : BF_LEFT | BF_BOTTOM | BF_RIGHT) | BF_SOFT);
-    c->Brush()->SetStyle(bsClear);
     TRect text = tab;
+    if (images_) {
+      const Integer image = TabImage(i);
+      if (image >= 0 && image < images_->Count())
+        images_->Draw(c, tab.Left + kTabPad, tab.Top + (tab.Height() - images_->Height()) / 2, image);
+      text.Left += ImageRoom();
+    }
+    c->Brush()->SetStyle(bsClear);
     DrawText(c, TabCaption(i), -1, &text, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
     c->Brush()->SetStyle(bsSolid);
     if (active && Focused()) {
@@ -218,6 +248,12 @@ Integer TTabSheet::PageIndex() const {
 
 void TTabSheet::SetPageIndex(Integer value) {
   if (pageControl_) pageControl_->MovePage(this, value);
+}
+
+void TTabSheet::SetImageIndex(Integer value) {
+  if (imageIndex_ == value) return;
+  imageIndex_ = value;
+  if (pageControl_) pageControl_->Invalidate();
 }
 
 void TTabSheet::SetTabVisible(bool value) {
@@ -384,6 +420,11 @@ Integer TPageControl::CurrentTab() const {
 }
 
 void TPageControl::SelectTab(Integer Index) { SetActivePage(PageOfTab(Index)); }
+
+Integer TPageControl::TabImage(Integer Index) const {
+  TTabSheet* page = PageOfTab(Index);
+  return page ? page->ImageIndex() : -1;
+}
 
 // --- TTabSet -------------------------------------------------------------------------------
 

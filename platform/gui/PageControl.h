@@ -1,11 +1,13 @@
 // Tabbed controls drawn by us: TTabControl (a row of tabs over one client area),
-// TPageControl with its TTabSheet pages (the active page shows), TTabSet (tabs along the
-// bottom, usually beside a TNotebook) and TNotebook with its pages.
+// TPageControl with its TTabSheet pages (the active page shows, a page's ImageIndex picks
+// the picture of the control's Images left of its caption), TTabSet (tabs along the bottom,
+// usually beside a TNotebook) and TNotebook with its pages.
 #pragma once
 
 #include <memory>
 #include <vector>
 
+#include "platform/gui/ImgList.h"
 #include "platform/gui/WinControl.h"
 #include "platform/runtime/StringList.h"
 
@@ -29,6 +31,11 @@ class TCustomTabControl : public TCustomControl {
   TRect TabRect(Integer Index);
   // The area inside the tabs' frame, where pages or content go.
   TRect DisplayRect() const;
+  // Pictures for the tabs (not owned; forgotten when freed). While set, every tab leaves room
+  // for one left of its caption.
+  TCustomImageList* Images() const { return images_; }
+  void SetImages(TCustomImageList* value);
+  void Notification(TComponent* AComponent, TOperation Operation) override;
 
   TNotifyEvent OnChange;
   TTabChangingEvent OnChanging;
@@ -40,6 +47,11 @@ class TCustomTabControl : public TCustomControl {
   virtual String TabCaption(Integer Index) const = 0;
   virtual Integer CurrentTab() const = 0;
   virtual void SelectTab(Integer Index) = 0;
+  // The picture of Images drawn on the tab; none (-1) in the base.
+  virtual Integer TabImage(Integer Index) const {
+    (void)Index;
+    return -1;
+  }
   virtual bool CanChange();
   virtual void Change();
   void Paint() override;
@@ -48,7 +60,10 @@ class TCustomTabControl : public TCustomControl {
   void AlignControls(TControl* AControl, TRect& Rect) override;
 
  private:
+  Integer ImageRoom() const;
   TTabPosition tabPosition_ = tpTop;
+  TCustomImageList* images_ = nullptr;
+  TChangeLink imagesLink_;  // repaints the tabs when the pictures change
 };
 
 class TTabControl : public TCustomTabControl {
@@ -88,7 +103,8 @@ class TTabSheet : public TCustomControl {
   bool TabVisible() const { return tabVisible_; }
   void SetTabVisible(bool value);
   Integer ImageIndex() const { return imageIndex_; }
-  void SetImageIndex(Integer value) { imageIndex_ = value; }
+  // Repaints the page control's tabs.
+  void SetImageIndex(Integer value);
   void SetParent(TWinControl* AParent) override;
 
   TNotifyEvent OnShow;
@@ -131,6 +147,7 @@ class TPageControl : public TCustomTabControl {
   String TabCaption(Integer Index) const override;
   Integer CurrentTab() const override;
   void SelectTab(Integer Index) override;
+  Integer TabImage(Integer Index) const override;
   void InsertPage(TTabSheet* Page);
   void RemovePage(TTabSheet* Page);
   void MovePage(TTabSheet* Page, Integer Index);

@@ -45,6 +45,18 @@ String ppAutoSearchValueError(const String& text, TppDataType dataType) {
   }
 }
 
+String ppAutoSearchStoredValue(const String& text, TppDataType dataType) {
+  switch (dataType) {
+    case dtInteger:
+    case dtLongint:
+    case dtSingle:
+    case dtDouble:
+    case dtExtended:
+    case dtCurrency: return ppRemoveChar(FormatSettings().ThousandSeparator, text);
+    default: return text;
+  }
+}
+
 String ppAutoSearchRangeError(const String& low, const String& high, String& expression) {
   expression.clear();
   if (low.empty() && high.empty()) return {};

@@ -13,6 +13,10 @@
 // t, f, y, n, 1, 0) in any letter case.
 String ppAutoSearchValueError(const String& text, TppDataType dataType);
 
+// The text stored for an acceptable value: numbers lose the thousands separator, which would
+// otherwise split them at the comma of the stored expression ("1,234" would read as 1 and 234).
+String ppAutoSearchStoredValue(const String& text, TppDataType dataType);
+
 // The expression of a range: "low,high" from two values, empty from none. One value alone is
 // refused: stored, it would read as no criterion and show all data.
 String ppAutoSearchRangeError(const String& low, const String& high, String& expression);

@@ -89,6 +89,51 @@ TEST_F(ControlsTest, PageControlShowsTheActivePageAndTabsSwitchIt) {
   EXPECT_EQ(pages->ActivePage(), first);
 }
 
+TEST_F(ControlsTest, PageControlDrawsEachPagesImageOnItsTabAndForgetsAFreedList) {
+  auto* pages = Add<TPageControl>(8, 8, 300, 200);
+  auto* plain = new TTabSheet(form_.get());
+  plain->SetCaption("Plain");
+  plain->SetPageControl(pages);
+  auto* marked = new TTabSheet(form_.get());
+  marked->SetCaption("Marked");
+  marked->SetPageControl(pages);
+  auto* images = new TImageList(form_.get());
+  images->SetWidth(5);
+  images->SetHeight(5);
+  TBitmap bullet;
+  bullet.SetSize(5, 5);
+  bullet.Canvas()->Brush()->SetColor(clRed);
+  bullet.Canvas()->FillRect(Rect(0, 0, 5, 5));
+  images->AddMasked(&bullet, clWhite);
+  ShowForm();
+  const Integer narrow = pages->TabRect(1).Width();
+  pages->SetImages(images);
+  EXPECT_EQ(pages->TabRect(1).Width(), narrow + 5 + 3);  // room for the picture on every tab
+  marked->SetImageIndex(0);
+
+  // The red square sits at the left of the marked tab's caption, and only there.
+  auto redInTab = [&](Integer tab) {
+    TBitmap shot;
+    shot.SetSize(pages->Width(), pages->Height());
+    pages->PaintTo(shot.Canvas(), 0, 0);
+    shot.Canvas()->ReleasePainter();
+    const TRect r = pages->TabRect(tab);
+    for (Integer y = r.Top; y < r.Bottom; ++y)
+      for (Integer x = r.Left; x < r.Left + 6 + 5 + 2; ++x)
+        if (shot.Canvas()->Pixel(x, y) == clRed) return true;
+    return false;
+  };
+  EXPECT_TRUE(redInTab(1));
+  EXPECT_FALSE(redInTab(0));
+  marked->SetImageIndex(3);  // past the list: no picture, no error
+  EXPECT_FALSE(redInTab(1));
+  marked->SetImageIndex(0);
+  delete images;
+  EXPECT_EQ(pages->Images(), nullptr);
+  EXPECT_FALSE(redInTab(1));
+  EXPECT_EQ(pages->TabRect(1).Width(), narrow);
+}
+
 TEST_F(ControlsTest, TreeNodesAddMoveAndDeleteInDepthFirstOrder) {
   auto* tree = Add<TTreeView>(8, 8, 200, 150);
   ShowForm();

@@ -1,6 +1,6 @@
 // Printing to the screen with autosearch: the dialog asks for the values before the preview
-// opens, the preview shows the rows the SQL returns for them, and its autosearch button asks
-// again and shows the rows for the new values.
+// opens (typed into its panels as a user would), the preview shows the rows the SQL returns
+// for them, and its autosearch button asks again and shows the rows for the new values.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -8,12 +8,18 @@
 #include <vector>
 
 #include "platform/gui/Application.h"
+#include "platform/gui/Edit.h"
+#include "platform/gui/Keyboard.h"
+#include "platform/gui/ScrollBox.h"
 #include "platform/gui/TestKit.h"
-#include "report/engine/tests/AnsweredAutoSearchDialog.h"
+#include "report/engine/AutoSearchField.h"
 #include "report/engine/tests/JournalShapedReport.h"
 #include "report/engine/tests/PageDump.h"
 #include "report/foundation/PrintDialog.h"
 #include "report/foundation/PrintFlow.h"
+#include "report/preview/AutoSearchForm.h"
+#include "report/preview/AutoSearchNotebook.h"
+#include "report/preview/AutoSearchPanels.h"
 #include "report/preview/Preview.h"
 #include "report/preview/PrintPreview.h"
 #include "report/preview/Viewer.h"
@@ -22,7 +28,11 @@ namespace {
 
 struct ValuesHandler : TObject {
   std::function<void()> Apply;
-  void Handle(TObject*) { Apply(); }
+  int Calls = 0;
+  void Handle(TObject*) {
+    ++Calls;
+    Apply();
+  }
 };
 
 constexpr int kAutoSearchRows = 90;
@@ -38,7 +48,6 @@ class PreviewAutoSearch : public JournalShapedFixture {
     this->form.reset();
     TestKit::ProcessMessages();
     ppSetProducerPrintFlow(nullptr);
-    UnregisterReplaceableForm(TppCustomAutoSearchDialog::StaticClass());
     ppUnregisterReportDialogs();
     JournalShapedFixture::TearDown();
   }
@@ -78,19 +87,36 @@ TEST_F(PreviewAutoSearch, TheDialogsValuesChooseTheRowsShownAndTheButtonAsksAgai
   report->SetShowAutoSearchDialog(true);
 
   ppRegisterReportDialogs();
-  RegisterReplaceableForm(TppCustomAutoSearchDialog::StaticClass(), TAnsweredAutoSearchDialog::StaticClass());
+  ppRegisterAutoSearchDialog();
   ppInstallPrintFlow();
   report->SetDeviceType("Screen");
 
+  // The user's part: the side typed where the dialog put the focus, Tab to the range's low
+  // end, Tab to its high end, Enter.
   int shown = 0;
-  String sideValue = "D", range = "0,40";
+  String sideValue = "D", low = "0", high = "40";
+  bool cancel = false;
   TModalResponderScope responder([&](TModalRequest& r) {
-    auto* dialog = dynamic_cast<TAnsweredAutoSearchDialog*>(r.Subject);
+    auto* dialog = dynamic_cast<TppAutoSearchDialog*>(r.Subject);
     if (!dialog) return;
     ++shown;
-    dialog->Fields[0]->SetSearchExpression(sideValue);
-    dialog->Fields[1]->SetSearchExpression(range);
-    dialog->SetModalResult(mrOk);
+    if (cancel) {
+      TestKit::TypeText("X");
+      TestKit::PressKey(VK_ESCAPE);
+      return;
+    }
+    ASSERT_EQ(dialog->Notebook()->ScrollBox()->ControlCount(), 2);  // a panel per criterion
+    auto* sidePanel = dynamic_cast<TppSimpleSearchPanel*>(dialog->Notebook()->PanelOf(side));
+    auto* rangePanel = dynamic_cast<TppBetweenSearchPanel*>(dialog->Notebook()->PanelOf(amount));
+    ASSERT_TRUE(sidePanel && rangePanel);
+    for (auto [edit, text] : {std::pair{sidePanel->Edit, sideValue}, std::pair{rangePanel->Edit, low},
+                              std::pair{rangePanel->SecondEdit, high}}) {
+      if (edit != sidePanel->Edit) TestKit::PressKey(VK_TAB);
+      ASSERT_EQ(TestKit::KeyTarget(), edit);
+      edit->SelectAll();
+      TestKit::TypeText(text);
+    }
+    TestKit::PressKey(VK_RETURN);
   });
   report->Print();
   TestKit::ProcessMessages();
@@ -107,13 +133,24 @@ TEST_F(PreviewAutoSearch, TheDialogsValuesChooseTheRowsShownAndTheButtonAsksAgai
   ASSERT_NE(preview, nullptr);
   ASSERT_TRUE(preview->AutoSearchButton()->Visible());
   sideValue = "C";
-  range = "100,200";
+  low = "100";
+  high = "200";
   TestKit::Click(preview->AutoSearchButton());
   TestKit::ProcessMessages();
   EXPECT_EQ(shown, 2);
   const std::vector<std::string> second =
       SqlCodes("SELECT * FROM GLCOST WHERE DEBIT_CREDIT = 'C' AND AMOUNT BETWEEN 100 AND 200 ORDER BY LINE");
   ASSERT_FALSE(second.empty());
+  EXPECT_EQ(Codes(ppDumpPage(form->Viewer()->GetCurrentPage())), second);
+
+  // Esc in the dialog: nothing stored, no values asked for, the page stays.
+  const int calls = handler.Calls;
+  cancel = true;
+  TestKit::Click(preview->AutoSearchButton());
+  TestKit::ProcessMessages();
+  EXPECT_EQ(shown, 3);
+  EXPECT_EQ(handler.Calls, calls);
+  EXPECT_EQ(side->SearchExpression(), "C");
   EXPECT_EQ(Codes(ppDumpPage(form->Viewer()->GetCurrentPage())), second);
 }
 
