@@ -398,11 +398,11 @@ void TCustomEdit::SetSelection(Integer start, Integer end) {
   }
 }
 
-Integer TCustomEdit::SelStart() { return selStart_; }
-Integer TCustomEdit::SelLength() { return selEnd_ - selStart_; }
+Integer TCustomEdit::SelStart() const { return selStart_; }
+Integer TCustomEdit::SelLength() const { return selEnd_ - selStart_; }
 void TCustomEdit::SetSelStart(Integer value) { SetSelection(value, value); }
 void TCustomEdit::SetSelLength(Integer value) { SetSelection(selStart_, selStart_ + std::max<Integer>(value, 0)); }
-String TCustomEdit::SelText() { return Text().substr(static_cast<size_t>(selStart_), static_cast<size_t>(selEnd_ - selStart_)); }
+String TCustomEdit::SelText() const { return Text().substr(static_cast<size_t>(selStart_), static_cast<size_t>(selEnd_ - selStart_)); }
 void TCustomEdit::SelectAll() { SetSelection(0, static_cast<Integer>(Text().size())); }
 
 void TCustomEdit::InsertText(const String& value) {
@@ -544,7 +544,7 @@ void TCustomEdit::EMGetLine(TMessage& Message) {
 }
 
 void TCustomEdit::EMLimitText(TMessage& Message) { SetMaxLength(static_cast<Integer>(Message.WParam)); }
-void TCustomEdit::EMGetLimitText(TMessage& Message) { Message.Result = maxLength_ > 0 ? maxLength_ : 0x7FFFFFFE; }
+void TCustomEdit::EMGetLimitText(TMessage& Message) { Message.Result = MaxLength() > 0 ? MaxLength() : 0x7FFFFFFE; }
 void TCustomEdit::EMCanUndo(TMessage& Message) { Message.Result = canUndo_ ? 1 : 0; }
 
 void TCustomEdit::EMUndo(TMessage& Message) {
