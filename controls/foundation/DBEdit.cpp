@@ -415,6 +415,7 @@ void TwwDBCustomEdit::WMPaste(TMessage& Message) {
 void TwwDBCustomEdit::SetFocused(bool Value) {
   if (entered_ == Value) return;
   entered_ = Value;
+  UpdatePaintLayer();
   if (EffectiveAlignment() != taLeftJustify && !IsMasked()) Invalidate();
   if (Field()) {
     dataLink_->Reset();
@@ -495,6 +496,12 @@ void TwwDBCustomEdit::CreateWindowHandleDone() {
   if (BorderStyle() == bsNone && AutoSize() && !IsInGrid(this)) Frame()->AdjustHeight();
   SetEditRect();
   if (IsEditTransparent()) ClearClipChildrenStyle(Parent());
+  UpdatePaintLayer();
+}
+
+void TwwDBCustomEdit::SetEditRect() {
+  TwwCustomMaskEdit::SetEditRect();
+  UpdatePaintLayer();
 }
 
 // --- the painting hooks ----------------------------------------------------------------------

@@ -8,12 +8,19 @@
 #include <array>
 #include <memory>
 
+#include <QtCore/QPointer>
+#include <QtGui/QPalette>
+
 #include "controls/foundation/EditFrame.h"
 #include "platform/data/DataLink.h"
 #include "platform/gui/MaskEdit.h"
 #include "platform/runtime/Variant.h"
 
 class TCustomMaskEdit;
+class QWidget;
+namespace detail {
+class TEditPaintLayer;
+}
 class TDataSource;
 class TField;
 class TwwCustomMaskEdit;
@@ -189,11 +196,15 @@ class TwwDBCustomEdit : public TwwCustomMaskEdit {
   virtual bool MapStoredToDisplay(const String& Stored, String& Display);
 
   void BeginFieldEdit() override;
+  void SetEditRect() override;
 
   // The frame is Transparent and active, outside a designed form.
   bool IsEditTransparent();
   // Picture is written unless its mask comes from the dataset and is empty there.
   bool IsPictureStored() const;
+  // Whether the edit paints itself now rather than letting the edit window do it.
+  bool PaintsItself();
+  void Invalidate() override;
 
   static void Publish(TPublisher<TwwDBCustomEdit>& p);
 
@@ -210,6 +221,7 @@ class TwwDBCustomEdit : public TwwCustomMaskEdit {
   // Completes the date or time at the caret for a blank; true when it took the key.
   bool CompleteDateTimeText(char& Key);
   void ResetFieldMaxLength();
+  void DestroyWnd() override;
 
   KOVAR_BEGIN_MESSAGE_MAP
     KOVAR_MESSAGE(CM_ENTER, CMEnter)
@@ -221,7 +233,11 @@ class TwwDBCustomEdit : public TwwCustomMaskEdit {
     KOVAR_MESSAGE(WM_PASTE, WMPaste)
     KOVAR_MESSAGE(WM_SETFOCUS, WMSetFocus)
     KOVAR_MESSAGE(WM_VSCROLL, WMVScroll)
+    KOVAR_MESSAGE(CM_TEXTCHANGED, CMTextChanged)
+    KOVAR_MESSAGE(CM_ENABLEDCHANGED, CMEnabledChanged)
   KOVAR_END_MESSAGE_MAP
+  void CMTextChanged(TMessage& Message);
+  void CMEnabledChanged(TMessage& Message);
   void CMEnter(TMessage& Message);
   void CMExit(TMessage& Message);
   void CMGetDataLink(TMessage& Message);
@@ -237,6 +253,14 @@ class TwwDBCustomEdit : public TwwCustomMaskEdit {
   void EditingChange(TObject* Sender);
   void UpdateData(TObject* Sender);
   void GridKeyDown(TWinControl* Grid, Word& Key, TShiftState Shift);
+  friend class detail::TEditPaintLayer;
+  // The layer over the edit window: the self-painted look, or the frame over the window's own.
+  void PaintLayer(QWidget* Layer);
+  void PaintSelf(TCanvas* Canvas);
+  void UpdatePaintLayer();
+  QPointer<QWidget> paintLayer_;
+  QPalette windowPalette_;
+  bool windowHidden_ = false;
 
   std::unique_ptr<TFieldDataLink> dataLink_;
   TAlignment fieldAlignment_ = taLeftJustify;

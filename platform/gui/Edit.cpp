@@ -238,8 +238,15 @@ void TCustomEdit::CreateParams(TCreateParams& Params) {
 
 QWidget* TCustomEdit::CreateWidget(const TCreateParams& Params, QWidget* ParentWidget) {
   multiline_ = (Params.Style & ES_MULTILINE) != 0;
-  if (multiline_) adapter_ = std::make_unique<detail::TextAdapter>(this, ParentWidget);
-  else adapter_ = std::make_unique<detail::LineAdapter>(this, ParentWidget);
+  if (multiline_) {
+    auto text = std::make_unique<detail::TextAdapter>(this, ParentWidget);
+    // Scroll bars only where the style asks for them, as the system's multi-line edit shows them.
+    const bool v = (Params.Style & WS_VSCROLL) != 0, h = (Params.Style & WS_HSCROLL) != 0;
+    text->SetScrollBars(v && h ? ssBoth : v ? ssVertical : h ? ssHorizontal : ssNone);
+    adapter_ = std::move(text);
+  } else {
+    adapter_ = std::make_unique<detail::LineAdapter>(this, ParentWidget);
+  }
   QWidget* w = adapter_->Widget();
   if (Params.ExStyle & WS_EX_CLIENTEDGE) w->setStyleSheet("border: 2px inset gray;");
   w->setFont(MakeQFont(*Font()));
