@@ -10,7 +10,7 @@
 
 #include "controls/foundation/DBEdit.h"
 #include "controls/foundation/Intl.h"
-#include "controls/foundation/tests/SettingsTable.h"
+#include "controls/foundation/tests/EditForm.h"
 #include "platform/components/ComponentStreams.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Fields.h"
@@ -54,11 +54,10 @@ void CharWithCtrl(TWinControl* control, char ch) {
 }
 
 // EVENTS: CODE (8 characters), WHEN (date and time), QTY (integer), NOTES (memo); one row.
-class DBEditTest : public SettingsFixture {
+class DBEditTest : public EditFormFixture {
  protected:
   void SetUp() override {
-    SettingsFixture::SetUp();
-    EnsureGuiApplication();
+    EditFormFixture::SetUp();
     TableDefinition events;
     events.AddField("CODE", ADS_STRING, 8).AddField("WHEN", ADS_TIMESTAMP).AddField("QTY", ADS_INTEGER)
         .AddField("NOTES", ADS_MEMO);
@@ -69,17 +68,6 @@ class DBEditTest : public SettingsFixture {
     Raw(raw, "QTY", Le32(42));
     ASSERT_EQ(AdsWriteRecord(raw), AE_SUCCESS);
     AdsCloseTable(raw);
-    form = std::make_unique<TForm>(nullptr);
-    form->SetBounds(0, 0, 400, 300);
-    other = new TEdit(form.get());
-    other->SetParent(form.get());
-    other->SetBounds(10, 200, 100, 21);
-  }
-  void TearDown() override {
-    form.reset();
-    source.reset();
-    table.reset();
-    SettingsFixture::TearDown();
   }
   TwwDBEdit* NewEdit(TWinControl* parent = nullptr) {
     auto* edit = new TwwDBEdit(form.get());
@@ -88,13 +76,7 @@ class DBEditTest : public SettingsFixture {
     return edit;
   }
   TwwDBEdit* Bound(const char* field) {
-    if (!table) {
-      table = SettingsTable("EVENTS");
-      table->Open();
-      source = std::make_unique<TDataSource>(nullptr);
-      source->SetName("DataSource1");
-      source->SetDataSet(table.get());
-    }
+    if (!table) OpenSource("EVENTS");
     TwwDBEdit* edit = NewEdit();
     edit->SetDataSource(source.get());
     edit->SetDataField(field);
@@ -105,10 +87,6 @@ class DBEditTest : public SettingsFixture {
     TestKit::Focus(control);
     TestKit::ProcessMessages();
   }
-  std::unique_ptr<TForm> form;
-  TEdit* other = nullptr;
-  std::unique_ptr<TSettingsTable> table;
-  std::unique_ptr<TDataSource> source;
 };
 
 TEST_F(DBEditTest, PictureTypingKeyByKey) {
@@ -314,14 +292,9 @@ TEST_F(DBEditTest, BindingAndEscape) {
 }
 
 TEST_F(DBEditTest, WritingAPictureFailureOrARefusedPost) {
-  table = SettingsTable("EVENTS");
+  OpenSource("EVENTS");
   table->PictureMasks()->Add("CODE\t###\tF\tF");
-  table->Open();
-  source = std::make_unique<TDataSource>(nullptr);
-  source->SetDataSet(table.get());
-  TwwDBEdit* edit = NewEdit();
-  edit->SetDataSource(source.get());
-  edit->SetDataField("CODE");
+  TwwDBEdit* edit = Bound("CODE");
   Enter(edit);
   table->Edit();
   edit->SetText("12");
@@ -501,6 +474,30 @@ TEST_F(DBEditTest, AnIncompletePictureRefusesTheExit) {
   other->SetFocus();
   TestKit::ProcessMessages();
   EXPECT_EQ(form->ActiveControl(), other);
+}
+
+}  // namespace
+
+namespace {
+
+// The formatting rectangle: the frame's margins, but never inside a grid cell.
+TEST_F(DBEditTest, AFrameInAGridCellChangesNoMargin) {
+  auto* grid = new TStringGrid(form.get());
+  grid->SetParent(form.get());
+  grid->SetBounds(10, 10, 300, 150);
+  TwwDBEdit* inCell = NewEdit(grid);
+  TwwDBEdit* onForm = NewEdit();
+  for (TwwDBEdit* edit : {inCell, onForm}) {
+    edit->Frame()->SetEnabled(true);
+    edit->Frame()->SetFocusStyle(efsFrameSunken);
+  }
+  form->Show();
+  TestKit::ProcessMessages();
+  TRect r{};
+  onForm->Perform(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&r));
+  EXPECT_EQ(std::make_pair(r.Left, r.Top), std::make_pair(3, 3));
+  inCell->Perform(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&r));
+  EXPECT_EQ(std::make_pair(r.Left, r.Top), std::make_pair(2, 2));
 }
 
 }  // namespace

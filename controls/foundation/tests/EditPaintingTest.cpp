@@ -7,7 +7,7 @@
 #include <QtWidgets/QWidget>
 
 #include "controls/foundation/DBEdit.h"
-#include "controls/foundation/tests/SettingsTable.h"
+#include "controls/foundation/tests/EditForm.h"
 #include "platform/data/DataSource.h"
 #include "platform/gui/Colors.h"
 #include "platform/gui/Form.h"
@@ -59,23 +59,8 @@ class TStripes : public TCustomControl {
   }
 };
 
-class EditPainting : public SettingsFixture {
+class EditPainting : public EditFormFixture {
  protected:
-  void SetUp() override {
-    SettingsFixture::SetUp();
-    EnsureGuiApplication();
-    form = std::make_unique<TForm>(nullptr);
-    form->SetBounds(0, 0, 400, 300);
-    other = new TEdit(form.get());
-    other->SetParent(form.get());
-    other->SetBounds(10, 250, 100, 21);
-  }
-  void TearDown() override {
-    form.reset();
-    source.reset();
-    table.reset();
-    SettingsFixture::TearDown();
-  }
   TwwDBEdit* NewEdit(TWinControl* parent, TRect bounds) {
     auto* edit = new TwwDBEdit(form.get());
     edit->SetParent(parent);
@@ -90,17 +75,10 @@ class EditPainting : public SettingsFixture {
     other->SetFocus();
     TestKit::ProcessMessages();
   }
-  std::unique_ptr<TForm> form;
-  TEdit* other = nullptr;
-  std::unique_ptr<TSettingsTable> table;
-  std::unique_ptr<TDataSource> source;
 };
 
 TEST_F(EditPainting, ARightAlignedValueIsPaintedRightUntilEntered) {
-  table = SettingsTable("ITEMS");
-  table->Open();
-  source = std::make_unique<TDataSource>(nullptr);
-  source->SetDataSet(table.get());
+  OpenSource("ITEMS");
   TwwDBEdit* edit = NewEdit(form.get(), Rect(10, 10, 160, 35));
   edit->SetDataSource(source.get());
   edit->SetDataField("QTY");
