@@ -204,6 +204,12 @@ bool SetBorderStyleProp(TComponent* Component, bool Flag) { return SetOrdinalPro
 
 bool GetWantReturnsProp(TComponent* Component) { return BooleanProp(Component, "WantReturns", false); }
 
+bool GetAutoSizeProp(TComponent* Component) { return BooleanProp(Component, "AutoSize", false); }
+
+bool SetOrdPropByName(TObject* Component, const char* Name, Int64 Value) { return SetOrdinalProp(Component, Name, Value); }
+
+TObject* GetObjectPropByName(TObject* Component, const char* Name) { return ObjectProp(Component, Name); }
+
 TComponent* GetPictureMaskSource(TComponent* Control, TDataSet* DataSet) {
   return SourceFor(Control, DataSet, GetPictureMaskFromDataSetProp(Control), GetPictureMasksProp);
 }

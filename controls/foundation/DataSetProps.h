@@ -66,6 +66,12 @@ bool SetDataFieldProp(TComponent* Control, const String& Name);
 // An ordinal BorderStyle becomes 1 (Flag) or 0.
 bool SetBorderStyleProp(TComponent* Component, bool Flag);
 bool GetWantReturnsProp(TComponent* Component);
+// Any control's published AutoSize; false without one.
+bool GetAutoSizeProp(TComponent* Component);
+// A published ordinal (Boolean, enumeration, integer) or object property by name; false or
+// null when the component has none of that name and kind.
+bool SetOrdPropByName(TObject* Component, const char* Name, Int64 Value);
+TObject* GetObjectPropByName(TObject* Component, const char* Name);
 
 // Where a control finds its picture masks: the dataset (DataSet, or when nil the dataset of
 // the control's DataSource) when the control takes them from there and the dataset has the

@@ -238,8 +238,15 @@ void TCustomEdit::CreateParams(TCreateParams& Params) {
 
 QWidget* TCustomEdit::CreateWidget(const TCreateParams& Params, QWidget* ParentWidget) {
   multiline_ = (Params.Style & ES_MULTILINE) != 0;
-  if (multiline_) adapter_ = std::make_unique<detail::TextAdapter>(this, ParentWidget);
-  else adapter_ = std::make_unique<detail::LineAdapter>(this, ParentWidget);
+  if (multiline_) {
+    auto text = std::make_unique<detail::TextAdapter>(this, ParentWidget);
+    // Scroll bars only where the style asks for them, as the system's multi-line edit shows them.
+    const bool v = (Params.Style & WS_VSCROLL) != 0, h = (Params.Style & WS_HSCROLL) != 0;
+    text->SetScrollBars(v && h ? ssBoth : v ? ssVertical : h ? ssHorizontal : ssNone);
+    adapter_ = std::move(text);
+  } else {
+    adapter_ = std::make_unique<detail::LineAdapter>(this, ParentWidget);
+  }
   QWidget* w = adapter_->Widget();
   if (Params.ExStyle & WS_EX_CLIENTEDGE) w->setStyleSheet("border: 2px inset gray;");
   w->setFont(MakeQFont(*Font()));
@@ -398,11 +405,11 @@ void TCustomEdit::SetSelection(Integer start, Integer end) {
   }
 }
 
-Integer TCustomEdit::SelStart() { return selStart_; }
-Integer TCustomEdit::SelLength() { return selEnd_ - selStart_; }
+Integer TCustomEdit::SelStart() const { return selStart_; }
+Integer TCustomEdit::SelLength() const { return selEnd_ - selStart_; }
 void TCustomEdit::SetSelStart(Integer value) { SetSelection(value, value); }
 void TCustomEdit::SetSelLength(Integer value) { SetSelection(selStart_, selStart_ + std::max<Integer>(value, 0)); }
-String TCustomEdit::SelText() { return Text().substr(static_cast<size_t>(selStart_), static_cast<size_t>(selEnd_ - selStart_)); }
+String TCustomEdit::SelText() const { return Text().substr(static_cast<size_t>(selStart_), static_cast<size_t>(selEnd_ - selStart_)); }
 void TCustomEdit::SelectAll() { SetSelection(0, static_cast<Integer>(Text().size())); }
 
 void TCustomEdit::InsertText(const String& value) {
@@ -544,7 +551,7 @@ void TCustomEdit::EMGetLine(TMessage& Message) {
 }
 
 void TCustomEdit::EMLimitText(TMessage& Message) { SetMaxLength(static_cast<Integer>(Message.WParam)); }
-void TCustomEdit::EMGetLimitText(TMessage& Message) { Message.Result = maxLength_ > 0 ? maxLength_ : 0x7FFFFFFE; }
+void TCustomEdit::EMGetLimitText(TMessage& Message) { Message.Result = MaxLength() > 0 ? MaxLength() : 0x7FFFFFFE; }
 void TCustomEdit::EMCanUndo(TMessage& Message) { Message.Result = canUndo_ ? 1 : 0; }
 
 void TCustomEdit::EMUndo(TMessage& Message) {

@@ -44,42 +44,44 @@ class TCustomEdit : public TWinControl {
   explicit TCustomEdit(TComponent* AOwner);
   ~TCustomEdit() override;
 
-  Integer MaxLength() const { return maxLength_; }
-  void SetMaxLength(Integer value);
+  // What a descendant keeping its own text model (the rich edit) answers for: virtual, so
+  // the edit's messages, streaming and generic callers reach the descendant's state.
+  virtual Integer MaxLength() const { return maxLength_; }
+  virtual void SetMaxLength(Integer value);
   char PasswordChar() const { return passwordChar_; }
   void SetPasswordChar(char value);
   TEditCharCase CharCase() const { return charCase_; }
   void SetCharCase(TEditCharCase value);
-  bool ReadOnly() const { return readOnly_; }
-  void SetReadOnly(bool value);
-  bool Modified() const { return modified_; }
-  void SetModified(bool value) { modified_ = value; }
+  virtual bool ReadOnly() const { return readOnly_; }
+  virtual void SetReadOnly(bool value);
+  virtual bool Modified() const { return modified_; }
+  virtual void SetModified(bool value) { modified_ = value; }
   bool OEMConvert() const { return oemConvert_; }
   void SetOEMConvert(bool value) { oemConvert_ = value; }
   bool AutoSelect() const { return autoSelect_; }
   void SetAutoSelect(bool value) { autoSelect_ = value; }
   bool AutoSize() const { return autoSize_; }
   void SetAutoSize(bool value) { autoSize_ = value; }
-  bool HideSelection() const { return hideSelection_; }
-  void SetHideSelection(bool value) { hideSelection_ = value; }
+  virtual bool HideSelection() const { return hideSelection_; }
+  virtual void SetHideSelection(bool value) { hideSelection_ = value; }
   TBorderStyle BorderStyle() const { return borderStyle_; }
   void SetBorderStyle(TBorderStyle value);
 
-  Integer SelStart();
-  void SetSelStart(Integer value);
-  Integer SelLength();
-  void SetSelLength(Integer value);
-  String SelText();
-  void SetSelText(const String& value);
-  void SelectAll();
+  virtual Integer SelStart() const;
+  virtual void SetSelStart(Integer value);
+  virtual Integer SelLength() const;
+  virtual void SetSelLength(Integer value);
+  virtual String SelText() const;
+  virtual void SetSelText(const String& value);
+  virtual void SelectAll();
   void ClearSelection() { Perform(WM_CLEAR); }
-  void Clear() { SetText(""); }
-  void CutToClipboard();
-  void CopyToClipboard();
-  void PasteFromClipboard();
-  void Undo();
-  bool CanUndo() const { return canUndo_; }
-  void ClearUndo() { canUndo_ = false; }
+  virtual void Clear() { SetText(""); }
+  virtual void CutToClipboard();
+  virtual void CopyToClipboard();
+  virtual void PasteFromClipboard();
+  virtual void Undo();
+  virtual bool CanUndo() const { return canUndo_; }
+  virtual void ClearUndo() { canUndo_ = false; }
 
   // A caret-less mode for controls that show their own selection (pickers, list combos).
   bool CaretHidden() const { return caretHidden_; }
@@ -232,16 +234,17 @@ class TCustomMemo : public TCustomEdit {
 
   explicit TCustomMemo(TComponent* AOwner);
   ~TCustomMemo() override;
-  TStrings* Lines() const { return lines_.get(); }
-  void SetLines(TStrings* value) { lines_->Assign(value); }
-  bool WordWrap() const { return wordWrap_; }
-  void SetWordWrap(bool value);
-  TScrollStyle ScrollBars() const { return scrollBars_; }
-  void SetScrollBars(TScrollStyle value);
-  bool WantReturns() const { return wantReturns_; }
-  void SetWantReturns(bool value) { wantReturns_ = value; }
-  bool WantTabs() const { return wantTabs_; }
-  void SetWantTabs(bool value) { wantTabs_ = value; }
+  // Virtual for the rich edit, which keeps its own lines and options.
+  virtual TStrings* Lines() const { return lines_.get(); }
+  virtual void SetLines(TStrings* value) { lines_->Assign(value); }
+  virtual bool WordWrap() const { return wordWrap_; }
+  virtual void SetWordWrap(bool value);
+  virtual TScrollStyle ScrollBars() const { return scrollBars_; }
+  virtual void SetScrollBars(TScrollStyle value);
+  virtual bool WantReturns() const { return wantReturns_; }
+  virtual void SetWantReturns(bool value) { wantReturns_ = value; }
+  virtual bool WantTabs() const { return wantTabs_; }
+  virtual void SetWantTabs(bool value) { wantTabs_ = value; }
   TAlignment Alignment() const { return alignment_; }
   void SetAlignment(TAlignment value);
 

@@ -197,15 +197,13 @@ class TCustomRichEdit::TRichEditStrings : public TStrings {
 // --- the control -------------------------------------------------------------------------
 
 TCustomRichEdit::TCustomRichEdit(TComponent* AOwner)
-    : TWinControl(AOwner),
+    : TCustomMemo(AOwner),
       doc_(std::make_unique<QTextDocument>()),
       selAttributes_(std::make_unique<TTextAttributes>(this, atSelected)),
       defAttributes_(std::make_unique<TTextAttributes>(this, atDefaultText)),
       paragraph_(std::make_unique<TParaAttributes>(this)),
       lines_(std::make_unique<TRichEditStrings>(this)) {
-  SetBounds(0, 0, 185, 89);
-  SetTabStop(true);
-  SetColor(clWindow);
+  controlStyle_.Include(csCaptureMouse);
   doc_->setDefaultFont(MakeQFont(*Font()));
   sel_ = QTextCursor(doc_.get());
   doc_->documentLayout();  // the document reports changes only once it has a layout
@@ -224,6 +222,8 @@ TCustomRichEdit::~TCustomRichEdit() {
 }
 
 void TCustomRichEdit::Publish(TPublisher<TCustomRichEdit>& p) {
+  // The text is the document's, streamed through Lines.
+  p.Property("Text", &TCustomRichEdit::Text, &TCustomRichEdit::SetText).Stored(false);
   p.Property("Lines", &TCustomRichEdit::Lines, &TCustomRichEdit::SetLines);
   p.Property("PlainText", &TCustomRichEdit::PlainText, &TCustomRichEdit::SetPlainText).Default(false);
   p.Property("ReadOnly", &TCustomRichEdit::ReadOnly, &TCustomRichEdit::SetReadOnly).Default(false);
@@ -268,6 +268,14 @@ QWidget* TCustomRichEdit::CreateWidget(const TCreateParams&, QWidget* ParentWidg
   });
   return widget_;
 }
+
+void TCustomRichEdit::CreateWindowHandleDone() { TWinControl::CreateWindowHandleDone(); }
+
+void TCustomRichEdit::DoEnter() { TWinControl::DoEnter(); }
+
+void TCustomRichEdit::WMKeyDown(TMessage& Message) { TWinControl::WMKeyDown(Message); }
+
+void TCustomRichEdit::WMChar(TMessage& Message) { TWinControl::WMChar(Message); }
 
 void TCustomRichEdit::DestroyWnd() {
   if (widget_) {

@@ -8,6 +8,7 @@
 #include <QtGui/QTextCursor>
 #include <memory>
 
+#include "platform/gui/Edit.h"
 #include "platform/richedit/RichEditMessages.h"
 #include "platform/richedit/RichPaginator.h"
 #include "platform/runtime/StringList.h"
@@ -83,8 +84,10 @@ class TParaAttributes : public TPersistent {
   TCustomRichEdit* editor_;
 };
 
-class TCustomRichEdit : public TWinControl {
-  KOVAR_CLASS(TCustomRichEdit, TWinControl)
+// A memo to the rest of the system (the edit family's generic callers find it), answering
+// the memo's text, lines, selection, options and edit requests from its own document.
+class TCustomRichEdit : public TCustomMemo {
+  KOVAR_CLASS(TCustomRichEdit, TCustomMemo)
 
   explicit TCustomRichEdit(TComponent* AOwner);
   ~TCustomRichEdit() override;
@@ -95,57 +98,57 @@ class TCustomRichEdit : public TWinControl {
   TTextAttributes* SelAttributes() const { return selAttributes_.get(); }
   TTextAttributes* DefAttributes() const { return defAttributes_.get(); }
   TParaAttributes* Paragraph() const { return paragraph_.get(); }
-  TStrings* Lines() const { return lines_.get(); }
-  void SetLines(TStrings* value) { lines_->Assign(value); }
+  TStrings* Lines() const override { return lines_.get(); }
+  void SetLines(TStrings* value) override { lines_->Assign(value); }
   // Lines load and save plain text, not RTF.
   bool PlainText() const { return plainText_; }
   void SetPlainText(bool value) { plainText_ = value; }
 
-  Integer SelStart() const;
-  void SetSelStart(Integer value);
-  Integer SelLength() const;
-  void SetSelLength(Integer value);
-  String SelText() const;
-  void SetSelText(const String& value);
-  void SelectAll();
+  Integer SelStart() const override;
+  void SetSelStart(Integer value) override;
+  Integer SelLength() const override;
+  void SetSelLength(Integer value) override;
+  String SelText() const override;
+  void SetSelText(const String& value) override;
+  void SelectAll() override;
   void ClearSelection() { SetSelText(""); }
-  void Clear();
+  void Clear() override;
   // The plain text with CR LF line ends is the control's Text.
   Integer GetTextLen() const { return static_cast<Integer>(Text().size()); }
 
-  bool Modified() const { return modified_; }
-  void SetModified(bool value) { modified_ = value; }
-  bool ReadOnly() const { return readOnly_; }
-  void SetReadOnly(bool value);
-  Integer MaxLength() const { return maxLength_; }
-  void SetMaxLength(Integer value) { maxLength_ = value; }
-  bool HideSelection() const { return hideSelection_; }
-  void SetHideSelection(bool value) { hideSelection_ = value; }
+  bool Modified() const override { return modified_; }
+  void SetModified(bool value) override { modified_ = value; }
+  bool ReadOnly() const override { return readOnly_; }
+  void SetReadOnly(bool value) override;
+  Integer MaxLength() const override { return maxLength_; }
+  void SetMaxLength(Integer value) override { maxLength_ = value; }
+  bool HideSelection() const override { return hideSelection_; }
+  void SetHideSelection(bool value) override { hideSelection_ = value; }
   bool HideScrollBars() const { return hideScrollBars_; }
   void SetHideScrollBars(bool value);
-  bool WantTabs() const { return wantTabs_; }
-  void SetWantTabs(bool value) { wantTabs_ = value; }
-  bool WantReturns() const { return wantReturns_; }
-  void SetWantReturns(bool value) { wantReturns_ = value; }
-  bool WordWrap() const { return wordWrap_; }
-  void SetWordWrap(bool value);
-  TScrollStyle ScrollBars() const { return scrollBars_; }
-  void SetScrollBars(TScrollStyle value);
+  bool WantTabs() const override { return wantTabs_; }
+  void SetWantTabs(bool value) override { wantTabs_ = value; }
+  bool WantReturns() const override { return wantReturns_; }
+  void SetWantReturns(bool value) override { wantReturns_ = value; }
+  bool WordWrap() const override { return wordWrap_; }
+  void SetWordWrap(bool value) override;
+  TScrollStyle ScrollBars() const override { return scrollBars_; }
+  void SetScrollBars(TScrollStyle value) override;
   // The printed page's text area in printer pixels; empty: the whole printable page.
   TRect PageRect() const { return pageRect_; }
   void SetPageRect(const TRect& value) { pageRect_ = value; }
 
   // The position of the first match in [StartPos, StartPos + Length), or -1.
   Integer FindText(const String& SearchStr, Integer StartPos, Integer Length, TSearchTypes Options = {});
-  void CutToClipboard();
-  void CopyToClipboard();
-  void PasteFromClipboard();
+  void CutToClipboard() override;
+  void CopyToClipboard() override;
+  void PasteFromClipboard() override;
   bool CanPaste() const;
-  void Undo();
+  void Undo() override;
   void Redo();
-  bool CanUndo() const;
+  bool CanUndo() const override;
   bool CanRedo() const;
-  void ClearUndo();
+  void ClearUndo() override;
   // Prints the document on the printer, a job named Caption.
   void Print(const String& Caption);
 
@@ -160,7 +163,6 @@ class TCustomRichEdit : public TWinControl {
   void BeginUpdate() { ++updating_; }
   void EndUpdate() { --updating_; }
 
-  TNotifyEvent OnChange;
   TNotifyEvent OnSelectionChange;
   TRichEditProtectChange OnProtectChange;
   TRichEditResizeEvent OnResizeRequest;
@@ -174,8 +176,12 @@ class TCustomRichEdit : public TWinControl {
  protected:
   void CreateParams(TCreateParams& Params) override;
   QWidget* CreateWidget(const TCreateParams& Params, QWidget* ParentWidget) override;
+  // The window, focus and key handling of a plain window control: the memo's own work on
+  // its line editor does not apply to the document.
+  void CreateWindowHandleDone() override;
   void DestroyWnd() override;
-  virtual void Change();
+  void DoEnter() override;
+  void Change() override;
   virtual void SelectionChange();
   // Asks whether [start, end) may change; true unless it holds protected text.
   virtual bool ProtectChange(Integer StartPos, Integer EndPos);
@@ -239,9 +245,13 @@ class TCustomRichEdit : public TWinControl {
     KOVAR_MESSAGE(WM_CLEAR, WMClear)
     KOVAR_MESSAGE(CM_TEXTCHANGED, CMTextChanged)
     KOVAR_MESSAGE(CM_FONTCHANGED, CMFontChanged)
+    KOVAR_MESSAGE(WM_KEYDOWN, WMKeyDown)
+    KOVAR_MESSAGE(WM_CHAR, WMChar)
   KOVAR_END_MESSAGE_MAP
 
   void CMFontChanged(TMessage& Message);
+  void WMKeyDown(TMessage& Message);
+  void WMChar(TMessage& Message);
   void EMGetSel(TMessage& Message);
   void EMSetSel(TMessage& Message);
   void EMExGetSel(TMessage& Message);

@@ -67,7 +67,7 @@ class EditControlTypes : public ::testing::Test {
     form.reset(NewForm<TForm>(nullptr));
     edit = Named<TEdit>("Edit1");
     Named<TLabel>("Label1");
-    Named<TRichEdit>("RE1");
+    richEdit = Named<TRichEdit>("RE1");
     typed = Named<TTypedEdit>("Typed1");
     data = std::make_unique<TTypedData>();
     data->FieldDefs()->Add("NAME", ftString, 10);
@@ -96,6 +96,7 @@ class EditControlTypes : public ::testing::Test {
   std::unique_ptr<TForm> form;
   std::unique_ptr<TTypedData> data;
   TEdit* edit = nullptr;
+  TRichEdit* richEdit = nullptr;
   TTypedEdit* typed = nullptr;
 };
 
@@ -107,6 +108,7 @@ TEST_F(EditControlTypes, EditTypeNames) {
 TEST_F(EditControlTypes, TheFirstEditLineOfTheFieldNamesTheControl) {
   EXPECT_EQ(Found({"NAME;CheckBox;T;F"}), nullptr);
   EXPECT_EQ(Found({"name;customedit;Edit1"}), edit);
+  EXPECT_EQ(Found({"NAME;RichEdit;RE1"}), richEdit) << "a rich edit is of the edit family";
   EXPECT_EQ(Found({"NAME;richedit;RE1"}), nullptr) << "RichEdit is compared exactly";
   EXPECT_EQ(Found({"NAME;CustomEdit;Label1"}), nullptr) << "a label is no edit";
   EXPECT_EQ(Found({"NAME;CustomEdit;Nobody"}), nullptr);

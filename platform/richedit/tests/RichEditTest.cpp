@@ -10,6 +10,7 @@
 #include <QtGui/QTextDocument>
 #include <cstring>
 
+#include "platform/components/ComponentStreams.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Bitmap.h"
 #include "platform/gui/Form.h"
@@ -381,4 +382,48 @@ TEST_F(RichEditTest, PositionsAndScrolling) {
   edit->ScrollPage(true);
   TestKit::ProcessMessages();
   EXPECT_GT(edit->FirstVisibleLine(), 0);
+}
+
+// Reached as a memo, the control answers from its document: the generic edit callers (data
+// controls finding an edit by class, streams, the edit messages) see the rich text's state.
+TEST_F(RichEditTest, AnswersForTheMemoItDescendsFrom) {
+  TCustomMemo* memo = edit;
+  TCustomEdit* plain = edit;
+  edit->SetText("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Hello \\b bold\\b0\\par second}");
+  EXPECT_EQ(memo->Lines(), edit->Lines());
+  EXPECT_EQ(memo->Lines()->Count(), 2);
+  plain->SetSelStart(6);
+  plain->SetSelLength(4);
+  EXPECT_EQ(edit->SelStart(), 6);
+  EXPECT_EQ(plain->SelText(), "bold");
+  plain->SetReadOnly(true);
+  EXPECT_TRUE(edit->ReadOnly());
+  plain->SetReadOnly(false);
+  edit->Perform(EM_LIMITTEXT, 40, 0);
+  EXPECT_EQ(edit->MaxLength(), 40);
+  EXPECT_EQ(edit->Perform(EM_GETLIMITTEXT, 0, 0), 40);
+  memo->SetWordWrap(false);
+  EXPECT_FALSE(edit->WordWrap());
+  EXPECT_EQ(GetOrdProp(edit, "ScrollBars"), ssBoth) << "the rich edit's own default";
+
+  // The text is streamed once, as the lines' rich text.
+  const String text = ComponentToText(edit);
+  EXPECT_EQ(text.find("Text ="), String::npos) << text;
+  EXPECT_NE(text.find("Lines.Strings"), String::npos) << text;
+}
+
+// Keys, focus and the window are the rich edit's: typing keeps the document's formatting,
+// entering does not select all as a single-line edit does.
+TEST_F(RichEditTest, TypingAndFocusGoToTheDocument) {
+  edit->SetText("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Hello \\b bold\\b0}");
+  Show();
+  TestKit::Focus(edit);
+  EXPECT_EQ(edit->SelLength(), 0);
+  edit->SetSelStart(0);
+  TestKit::TypeText("Oh ");
+  EXPECT_EQ(edit->Text(), "Oh Hello bold");
+  EXPECT_TRUE(edit->Modified());
+  edit->SetSelStart(9);
+  edit->SetSelLength(4);
+  EXPECT_TRUE(edit->SelAttributes()->Style().Contains(fsBold)) << "the typed key reloaded the document";
 }

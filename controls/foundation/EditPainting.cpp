@@ -1,0 +1,227 @@
+// How the library's edit (DBEdit.h) paints itself: right-aligned or centred values while not
+// entered, framed and see-through edits, edits without a caret, and copies painted into cells.
+// The edit window is a native text editor, so the edit's own look is drawn on a layer over the
+// window that ignores the pointer; while that layer shows the whole look, the window's own text
+// and background are made invisible, so a see-through edit shows its parent.
+#include <QtWidgets/QAbstractScrollArea>
+#include <QtWidgets/QWidget>
+
+#include "controls/foundation/CellPainting.h"
+#include "controls/foundation/ClassNames.h"
+#include "controls/foundation/DBEdit.h"
+#include "controls/foundation/WindowQueries.h"
+#include "platform/data/BlobFields.h"
+#include "platform/data/Fields.h"
+#include "platform/gui/Canvas.h"
+#include "platform/gui/Grids.h"
+
+namespace detail {
+
+class TEditPaintLayer : public QWidget {
+ public:
+  TEditPaintLayer(TwwDBCustomEdit* edit, QWidget* parent) : QWidget(parent), edit_(edit) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override { edit_->PaintLayer(this); }
+
+ private:
+  TwwDBCustomEdit* edit_;
+};
+
+}  // namespace detail
+
+namespace {
+
+bool InFocusedLibraryGrid(const TControl* control) {
+  auto* grid = control->Parent();
+  return grid && InheritsFromClassName(grid, "TwwDBGrid") && grid->Focused();
+}
+
+// The window's text, base and background drawn invisible (or given back).
+void SetWindowLookHidden(QWidget* window, bool hidden, const QPalette& original) {
+  QPalette palette = original;
+  if (hidden) {
+    for (QPalette::ColorRole role : {QPalette::Text, QPalette::Base, QPalette::Window, QPalette::Highlight,
+                                     QPalette::HighlightedText})
+      for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        palette.setColor(group, role, Qt::transparent);
+  }
+  window->setPalette(palette);
+  window->setAutoFillBackground(false);
+  if (auto* area = qobject_cast<QAbstractScrollArea*>(window)) {
+    area->viewport()->setPalette(palette);
+    area->viewport()->setAutoFillBackground(!hidden && original.color(QPalette::Base).alpha() == 255);
+  }
+}
+
+}  // namespace
+
+bool TwwDBCustomEdit::PaintsItself() {
+  if ((EffectiveAlignment() != taLeftJustify || Frame()->IsFrameActive()) && !entered_) return true;
+  return !HasCaret() || InFocusedLibraryGrid(this) || IsPaintCopyState(ControlState());
+}
+
+void TwwDBCustomEdit::Invalidate() {
+  TwwCustomMaskEdit::Invalidate();
+  UpdatePaintLayer();
+}
+
+void TwwDBCustomEdit::UpdatePaintLayer() {
+  QWidget* window = WidgetIfAllocated();
+  if (!window || IsDestroying()) return;
+  const bool selfPainted = PaintsItself();
+  const bool shown = selfPainted || Frame()->IsFrameActive();
+  if (shown && !paintLayer_) paintLayer_ = new detail::TEditPaintLayer(this, window);
+  if (paintLayer_) {
+    paintLayer_->setGeometry(0, 0, window->width(), window->height());
+    paintLayer_->setVisible(shown);
+    if (shown) {
+      paintLayer_->raise();
+      paintLayer_->update();
+    }
+  }
+  if (selfPainted != windowHidden_) {
+    if (selfPainted) windowPalette_ = window->palette();
+    windowHidden_ = selfPainted;
+    SetWindowLookHidden(window, selfPainted, windowPalette_);
+  }
+}
+
+void TwwDBCustomEdit::DestroyWnd() {
+  // The layer is the window's child; it must not outlive the edit it paints.
+  delete paintLayer_.data();
+  windowHidden_ = false;
+  TwwCustomMaskEdit::DestroyWnd();
+}
+
+void TwwDBCustomEdit::PaintLayer(QWidget* Layer) {
+  TCanvas canvas(Layer);
+  if (!PaintsItself()) {
+    if (Frame()->IsFrameActive()) DrawFrame(&canvas);
+    return;
+  }
+  // The erase that precedes the paint: nothing for a see-through edit or an inspector copy.
+  if (!(IsEditTransparent() && !entered_) && !IsPaintCopyInInspector(this)) {
+    canvas.Brush()->SetStyle(bsSolid);
+    canvas.Brush()->SetColor(Color());
+    canvas.FillRect(ClientRect());
+  }
+  PaintSelf(&canvas);
+}
+
+void TwwDBCustomEdit::PaintSelf(TCanvas* Canvas) {
+  const bool copy = IsPaintCopyState(ControlState());
+  const bool inspectorCopy = copy && IsPaintCopyInInspector(this);
+  const bool inInspector = IsInDataInspector(this);
+  auto* grid = dynamic_cast<TCustomGrid*>(Parent());
+  const bool inLibraryGrid = InheritsFromClassName(Parent(), "TwwDBGrid");
+  const bool focused = Focused();
+  const bool frameActive = Frame()->IsFrameActive();
+  const bool transparent = IsEditTransparent() && !entered_;
+  TField* field = Field();
+  const bool memo = dynamic_cast<TMemoField*>(field) != nullptr;
+
+  Canvas->Font()->Assign(Font());
+  if (grid) Canvas->Font()->SetColor(grid->Font()->Color());
+  if (!Enabled() && Color() != clGrayText) Canvas->Font()->SetColor(clGrayText);
+  const TRect client = ClientRect();
+  if (BorderStyle() != bsNone && (!Ctl3D() || (inLibraryGrid && !copy))) {
+    Canvas->Brush()->SetStyle(bsSolid);
+    Canvas->Brush()->SetColor(clWindowFrame);
+    Canvas->FrameRect(client);
+  }
+  TRect r = client;
+  InflateRect(r, -1, -1);
+  Canvas->Brush()->SetStyle(bsSolid);
+  Canvas->Brush()->SetColor(Color());
+  if (!transparent && !inspectorCopy) Canvas->FillRect(r);
+
+  if (!GetShowButton() || inspectorCopy) r = client;
+  else GetTextRect(r);
+  InflateRect(r, -1, -1);
+
+  String text;
+  if (copy && field) {
+    if (!MapStoredToDisplay(field->AsString(), text)) text = memo ? field->AsString() : field->DisplayText();
+  } else {
+    text = memo ? field->AsString() : TCustomEdit::Text();
+  }
+
+  const bool selectedLook = !copy && (InFocusedLibraryGrid(this) || (focused && !HasCaret()));
+  if (selectedLook) {
+    Canvas->Brush()->SetColor(clHighlight);
+    Canvas->Font()->SetColor(clHighlightText);
+  }
+
+  Integer margin = 1;
+  if (!inInspector && inLibraryGrid && (InFocusedLibraryGrid(this) || focused))
+    margin = BorderStyle() != bsNone ? 3 : 2;
+  Integer x = margin + 1;
+  if (inInspector) x = 3;
+  else if (frameActive) Frame()->GetBorderOffsets(x, margin, focused);
+
+  // The hidden text is measured as shown, so it aligns as shown.
+  if (PasswordChar()) text = String(text.size(), PasswordChar());
+  const Integer width = Canvas->TextWidth(text);
+  switch (EffectiveAlignment()) {
+    case taRightJustify:
+      if (inspectorCopy) x = client.Right - width - margin;
+      else if (GetShowButton()) x = GetButtonLeft() - width - margin - 1 - (Frame()->Transparent() ? 1 : 0);
+      else x = r.Right - width - margin - 1;
+      if (frameActive) x -= Frame()->NonFocusTextOffsetX();
+      break;
+    case taCenter: x = (r.Left + r.Right - width) / 2; break;
+    default: break;
+  }
+
+  // New-style controls: the copy's origin is one further left; both are one less again.
+  Integer originX = (copy ? x - 1 : x) - 1;
+  Integer originY = margin - 1;
+  Integer options = 0;
+  if (WordWrap()) options |= kCellWordWrap;
+  if (inspectorCopy || transparent) options |= kCellNoFill;
+  if (inInspector) r.Bottom = client.Bottom;
+  if (transparent && Frame()->NonFocusTransparentFontColor() != clNone)
+    Canvas->Font()->SetColor(Frame()->NonFocusTransparentFontColor());
+
+  TRect drawRect = r;
+  if (entered_ && frameActive) {
+    const Integer in = IsFlatStyle(Frame()->FocusStyle()) ? 1 : 2;
+    InflateRect(drawRect, -in, -in);
+    originX = 1;
+    originY = 0;
+  }
+  // The origin is measured from the client area; the cell text takes it from its rectangle.
+  if (IsOwnerDrawn()) DrawEditText(Canvas, drawRect, text, originX, originY);
+  else DrawCellText(Canvas, drawRect, originX - drawRect.Left, options, taLeftJustify, text, originY - drawRect.Top);
+
+  if (frameActive) DrawFrame(Canvas);
+  if (selectedLook) {
+    TRect focusRect;
+    GetTextRect(focusRect);
+    if (entered_ && frameActive) {
+      focusRect = drawRect;
+    } else if (BorderStyle() != bsNone) {
+      focusRect.Top += 1;
+      focusRect.Bottom -= 1;
+      focusRect.Left += 1;
+    }
+    Canvas->DrawFocusRect(focusRect);
+  }
+}
+
+void TwwDBCustomEdit::CMTextChanged(TMessage& Message) {
+  // A see-through edit shows its parent again behind the new text.
+  if (IsEditTransparent() && !entered_ && HandleAllocated()) Frame()->PaintParentBackground(0);
+  KOVAR_INHERITED_MESSAGE(Message);
+  UpdatePaintLayer();
+}
+
+void TwwDBCustomEdit::CMEnabledChanged(TMessage& Message) {
+  KOVAR_INHERITED_MESSAGE(Message);
+  UpdatePaintLayer();
+}
