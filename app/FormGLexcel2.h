@@ -6,6 +6,12 @@
 
 #include "platform/gui/Form.h"
 
+class TAdsQuery;
+class TAdsTable;
+class TDataSet;
+class TExcelRun;
+class TOpExcel;
+class TOpExcelRange;
 class TBitBtn;
 class TButton;
 class TEdit;
@@ -24,6 +30,17 @@ class TFormGLexcel2 : public TForm {
   TButton* Button1 = nullptr;  // "Generate File"
   TBitBtn* BitBtn1 = nullptr;  // close
 
+  TOpExcel* OpExcel = nullptr;  // one workbook of four sheets, each with a range item at A1
+  TAdsQuery* AdsQueryGL = nullptr;  // GLCOST
+  TAdsTable* AdsTableOUTGL = nullptr;  // OUTGL_D, the layout rows
+  TAdsTable* AdsTableGLcode = nullptr;  // GLCODE
+  TAdsTable* AdsTableCode = nullptr;  // CODE
+  // The employee deduction, nett-pay and community-fund queries, and the cost-centre costs.
+  TAdsQuery* AdsQueryALLW = nullptr;
+  TAdsQuery* AdsQueryBank = nullptr;
+  TAdsQuery* AdsQueryAW = nullptr;
+  TAdsQuery* QryCostCtrCost = nullptr;
+
   // Set by the opener before the form shows.
   String LayoutCode;
   String CompanyIdText;
@@ -32,9 +49,40 @@ class TFormGLexcel2 : public TForm {
   String CostCentreText;
   String CostCentreDescText;
 
+  // Runs the generator of the layout code; a failure reaches the application's handler.
   void Button1Click(TObject* Sender);
+  // The encrypted tables a query joins get the payroll's password for its statement.
+  void AdsQueryALLWBeforeOpen(TDataSet* DataSet);
+  void AdsQueryBankBeforeOpen(TDataSet* DataSet);
+  void AdsQueryAWBeforeOpen(TDataSet* DataSet);
+  void QryCostCtrCostBeforeOpen(TDataSet* DataSet);
+
+  // Whether the spreadsheet server is connected (between runs it is not).
+  bool ExcelConnected() const;
+  // The PARAMETER of the journal dialog's GLPARA row (company code, Key); empty without one.
+  String GetGLParameter(const String& Key);
+  // Cells placed by the layout rows: header cells in bold, one sheet row per GLCOST row.
+  void BuildLayoutJournal();
+  // The layout rows' cells from row 12, with the progress form; Esc can stop it unsaved.
+  void BuildCellLayoutJournal();
+  // The upload template: fixed head, one row per GLCOST row from row 17, and the totals.
+  void BuildTemplateJournal();
+  void BuildPayrollSummaryWorkbook();
+  void BuildSalarySummary();
+  void WriteHeadCountFile();
 
   static void Publish(TPublisher<TFormGLexcel2>& p);
+
+ private:
+  void SetPasswords(TDataSet* DataSet, const char* First, const char* Second);
+  // Opens `AdsQueryGL` on the statement.
+  void OpenCostRows(const String& Statement);
+  // Restricts the layout rows to those of the layout code from `First` to `Last`.
+  void RestrictLayout(const String& First, const String& Last);
+  void WriteCellLayoutHeader(TOpExcelRange* Range);
+  // False when the operator stopped the run.
+  bool WriteCellLayoutDetails(TOpExcelRange* Range);
+  void WriteTemplateHead(TOpExcelRange* Range);
 };
 
 // The form that exists; null otherwise.

@@ -1,0 +1,95 @@
+// Apart from the unity batches: the spreadsheet server's application class shares its name
+// with the window layer's application object.
+#include "app/ExcelRun.h"
+
+#include <algorithm>
+
+#include "office/Excel.h"
+#include "office/InvokeByDispId.h"
+#include "platform/runtime/CodePages.h"
+#include "platform/runtime/FloatFormat.h"
+
+namespace {
+
+// The server's range members the generators call late-bound.
+constexpr DISPID kNumberFormat = 193;
+constexpr DISPID kPageBreak = 255;
+constexpr DISPID kColumns = 241;
+constexpr DISPID kAutoFit = 237;
+
+}  // namespace
+
+TExcelRun::TExcelRun(TOpExcel* excel) : excel_(excel) {
+  if (excel_->Connected()) return;
+  excel_->SetConnected(true);
+  excel_->SetVisible(true);
+}
+
+TExcelRun::~TExcelRun() {
+  if (!done_) Disconnect();
+  for (TOpExcelRange* range : ranges_) delete range;
+}
+
+TOpExcelRange* TExcelRun::AddRange(int sheet, const String& name) {
+  TOpExcelRange* range = excel_->Workbooks()->GetItem(0)->Worksheets()->GetItem(sheet)->Ranges()->Add();
+  ranges_.push_back(range);
+  if (!name.empty()) range->SetName(name);
+  return range;
+}
+
+void TExcelRun::Write(TOpExcelRange* range, const String& address, const String& text, TCellFont font,
+                      bool numberFormat) {
+  range->SetAddress(address);
+  switch (font) {
+    case TCellFont::Keep: break;
+    case TCellFont::Plain: range->SetFontAttributes({}); break;
+    case TCellFont::Bold: range->SetFontAttributes({xlfaBold}); break;
+    case TCellFont::BoldUnderline: range->SetFontAttributes({xlfaBold, xlfaUnderline}); break;
+  }
+  if (numberFormat) SetNumberFormat(range);
+  range->SetSimpleText(text);
+}
+
+void TExcelRun::SetNumberFormat(TOpExcelRange* range) {
+  InvokeByDispId(range->GetRangeInterface().Get(), kNumberFormat, DISPATCH_PROPERTYPUT, varEmpty,
+                 {Variant(String("#,##0.00"))});
+}
+
+void TExcelRun::SetAlignment(TOpExcelRange* range, TCellAlign align) {
+  range->SetHorizontalAlignment(align == TCellAlign::Center ? xlchaCenter : xlchaLeft);
+}
+
+void TExcelRun::FitColumn(TOpExcelRange* range) {
+  const Variant columns = InvokeByDispId(range->GetRangeInterface().Get(), kColumns, DISPATCH_PROPERTYGET, varDispatch);
+  InvokeByDispId(VarToDispatch(columns).Get(), kAutoFit, DISPATCH_METHOD, varEmpty);
+}
+
+void TExcelRun::PutPageBreak(TOpExcelRange* range) {
+  InvokeByDispId(range->GetRangeInterface().Get(), kPageBreak, DISPATCH_PROPERTYPUT, varEmpty, {Variant(1)});
+}
+
+void TExcelRun::Finish(const std::vector<String>& sheetNames, const String& fileName) {
+  TOpExcelWorkbook* book = excel_->Workbooks()->GetItem(0);
+  book->Worksheets()->GetItem(0)->Activate();
+  for (size_t i = 0; i < sheetNames.size(); ++i)
+    book->Worksheets()->GetItem(static_cast<int>(i))->SetName(AnsiToWide(sheetNames[i]));
+  book->SaveAs(fileName);
+  done_ = true;
+  excel_->SetConnected(false);
+}
+
+void TExcelRun::Abandon() {
+  done_ = true;
+  Disconnect();
+}
+
+void TExcelRun::Disconnect() {
+  // Letting go of the server discards its unsaved workbook; a failure to say goodbye leaves
+  // nothing to save either.
+  try {
+    excel_->SetConnected(false);
+  } catch (...) {
+  }
+}
+
+String AmountText(double amount) { return FormatFloat("0.00", amount); }
