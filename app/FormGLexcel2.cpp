@@ -156,6 +156,9 @@ const char* const kFormGLexcel2Layout = R"(object FormGLexcel2: TFormGLexcel2
     DatabaseName = 'DataModule1.AdsConnection1'
     BeforeOpen = QryCostCtrCostBeforeOpen
   end
+  object AdsTableEmp: TAdsQuery
+    DatabaseName = 'DataModule1.AdsConnection1'
+  end
 end
 )";
 
@@ -182,6 +185,7 @@ void TFormGLexcel2::Publish(TPublisher<TFormGLexcel2>& p) {
   p.Field("AdsQueryBank", &TFormGLexcel2::AdsQueryBank);
   p.Field("AdsQueryAW", &TFormGLexcel2::AdsQueryAW);
   p.Field("QryCostCtrCost", &TFormGLexcel2::QryCostCtrCost);
+  p.Field("AdsTableEmp", &TFormGLexcel2::AdsTableEmp);
   p.Method("Button1Click", &TFormGLexcel2::Button1Click);
   p.Method("AdsQueryALLWBeforeOpen", &TFormGLexcel2::AdsQueryALLWBeforeOpen);
   p.Method("AdsQueryBankBeforeOpen", &TFormGLexcel2::AdsQueryBankBeforeOpen);

@@ -40,6 +40,7 @@ class TFormGLexcel2 : public TForm {
   TAdsQuery* AdsQueryBank = nullptr;
   TAdsQuery* AdsQueryAW = nullptr;
   TAdsQuery* QryCostCtrCost = nullptr;
+  TAdsQuery* AdsTableEmp = nullptr;  // the head counts of the head-count file
 
   // Set by the opener before the form shows.
   String LayoutCode;

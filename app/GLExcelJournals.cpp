@@ -15,6 +15,8 @@
 #include "app/PayrollDates.h"
 #include "app/QRJNDia.h"
 #include "platform/data/Fields.h"
+#include "platform/gui/Edit.h"
+#include "platform/runtime/StringList.h"
 #include "platform/runtime/DateFormat.h"
 #include "platform/runtime/DateUtils.h"
 #include "platform/runtime/Exceptions.h"
@@ -298,6 +300,3 @@ void TFormGLexcel2::BuildSalarySummary() {
   throw Exception("The salary summary of layout code \"" + LayoutCode + "\" is not available yet");
 }
 
-void TFormGLexcel2::WriteHeadCountFile() {
-  throw Exception("The head-count file of layout code \"" + LayoutCode + "\" is not available yet");
-}

@@ -3,7 +3,10 @@
 // recalculation for the values, openpyxl for fonts, number formats, sheet names and breaks).
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <map>
 #include <string>
@@ -24,6 +27,7 @@
 #include "platform/runtime/FormatSettings.h"
 #include "platform/runtime/Paths.h"
 #include "platform/runtime/SysUtils.h"
+#include "platform/runtime/WriteFailureHook.h"
 
 namespace {
 
@@ -57,10 +61,16 @@ struct ExcelFormRun {
 
 // Shows the dialog on the folder for `company`; `start` makes it offer the Excel form (a click
 // on Preview, or the offer itself); while the form shows, `generate` presses its buttons.
+// A save dialog (the export's) is answered with `saveAs`, or cancelled.
 ExcelFormRun RunExcelForm(const std::string& folder, const char* company, const std::function<void(TQRJNDia&)>& start,
-                          const std::function<void(TFormGLexcel2&)>& generate) {
+                          const std::function<void(TFormGLexcel2&)>& generate, const String& saveAs = String()) {
   ExcelFormRun run;
   TModalResponderScope responder([&](TModalRequest& r) {
+    if (r.Kind == mkFileSave) {
+      r.Result = saveAs.empty() ? mrCancel : mrOk;
+      r.Value = saveAs;
+      return;
+    }
     if (r.Kind == mkMessage) {
       run.messages.push_back(r.Text);
       r.Result = r.Text == "Terminate processing ?" ? mrYes : mrOk;
@@ -474,4 +484,70 @@ TEST_F(ExcelForm, TheSamplesZubTemplateTotals) {
   EXPECT_NEAR(std::stod(totals[11]), ColumnSum(Rows(rows.begin() + 16, rows.end() - 1), 11, 0), 0.005);
   EXPECT_NEAR(std::stod(totals[11]), std::stod(totals[12]), 0.005);
   EXPECT_GT(std::stod(totals[11]), 0.0);
+}
+
+namespace {
+
+// DRUMLE's form as its Export leaves it, for the run context's month August 2006.
+void OfferHeadCount(TQRJNDia& d) {
+  DataModule1->Session.PayYear = 2006;
+  DataModule1->Session.PayMonth = 8;
+  OfferFor("DRUMLE")(d);
+}
+
+// Export of layout DRUMLE, for August 2006: the GL export file, then the form.
+void ExportHeadCount(TQRJNDia& d) {
+  DataModule1->Session.PayYear = 2006;
+  DataModule1->Session.PayMonth = 8;
+  TestKit::Click(d.BitBtn3);
+}
+
+String FileBytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return String(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+// The head-count file byte for byte: per cost centre the journal date twice (cut to 8), the
+// code CTRSETUP shows (cut to 10, the cost centre without a row), the count right-aligned in
+// columns 83-97 and the description. SGPS031 left before August and is not counted; the three
+// hired in September are.
+TEST_F(ExcelForm, TheHeadCountFileOfTheMonth) {
+  const std::string folder = folders->WithTables(
+      "headcount", {{"GLPARA", "CODE,ID,KEY,DESC,PARAMETER,FLAG\nKESTREL,1,ID,,DRUMLE,\nKESTREL,2,JNDT,,31/08/2006,\n"
+                                      "KESTREL,3,EXPORT,,YES,\n"},
+                    {"CTRSETUP", "CODE,COSTCTR\nCC100,AAAAABBBBBCCCCCDD\nCC200,200\n"}});
+  const auto file = out.Path() / "HEADCOUNT.TXT";
+  const ExcelFormRun run =
+      RunExcelForm(folder, "KESTREL", ExportHeadCount, GenerateInto(file), (out.Path() / "journal.txt").string());
+  ASSERT_EQ(run.shown.size(), 4u) << (run.messages.empty() ? String() : run.messages[0]);
+  EXPECT_EQ(run.shown[3], "C:\\HEADCOUNT.TXT");
+  EXPECT_EQ(run.messages, std::vector<String>{"-Export Completed-"});
+  const String blanks50(50, ' ');
+  auto line = [&](const char* code, const char* count, const char* description) {
+    String text = String("31/08/2031/08/20") + blanks50 + code + "      " + count + description;
+    return text + String(147 - text.size(), ' ') + "\r\n";
+  };
+  const String expected = line("AAAAABBBBB", "              1", "Head office") +
+                          line("200       ", "              4", "Warehouse") +
+                          line("CC300     ", "              3", "Sales floor");
+  EXPECT_EQ(FileBytes(file), expected);
+}
+
+// A write that fails leaves no file under the name, and the failure reaches the handler.
+TEST_F(ExcelForm, AFailedHeadCountWriteLeavesNoFile) {
+  const std::string folder = folders->WithTables(
+      "headcount-fails", {{"GLPARA", "CODE,ID,KEY,DESC,PARAMETER,FLAG\nKESTREL,1,ID,,DRUMLE,\n"}});
+  const auto file = out.Path() / "HEADCOUNT.TXT";
+  const ExcelFormRun run = RunExcelForm(folder, "KESTREL", OfferHeadCount, [&](TFormGLexcel2& form) {
+    form.Edit1->SetText(file.string());
+    FailNextFileWrite(ENOSPC);
+    TestKit::Click(form.Button1);
+    ClearFileWriteFailure();
+  });
+  ASSERT_EQ(run.messages.size(), 1u);
+  EXPECT_EQ(run.messages[0], "Cannot write the head-count file \"" + file.string() + "\": Disk full.");
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out.Path()), std::filesystem::directory_iterator()), 0);
 }
