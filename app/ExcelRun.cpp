@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "office/DataSetModel.h"
 #include "office/Excel.h"
 #include "office/InvokeByDispId.h"
 #include "platform/runtime/CodePages.h"
@@ -68,6 +69,19 @@ void TExcelRun::PutPageBreak(TOpExcelRange* range) {
   InvokeByDispId(range->GetRangeInterface().Get(), kPageBreak, DISPATCH_PROPERTYPUT, varEmpty, {Variant(1)});
 }
 
+String TExcelRun::CellText(TOpExcelRange* range, const String& address) {
+  range->SetAddress(address);
+  return range->SimpleText();
+}
+
+void TExcelRun::Populate(TOpExcelRange* range, TOpDataSetModel* model, TDataSet* rows) {
+  model->SetDataset(rows);
+  range->SetOfficeModel(model);
+  range->Populate();
+}
+
+void TExcelRun::ActivateSheet(int sheet) { excel_->Workbooks()->GetItem(0)->Worksheets()->GetItem(sheet)->Activate(); }
+
 void TExcelRun::Finish(const std::vector<String>& sheetNames, const String& fileName) {
   TOpExcelWorkbook* book = excel_->Workbooks()->GetItem(0);
   book->Worksheets()->GetItem(0)->Activate();
@@ -93,3 +107,14 @@ void TExcelRun::Disconnect() {
 }
 
 String AmountText(double amount) { return FormatFloat("0.00", amount); }
+
+String CostCentreColumn(Integer index) {
+  Integer n = index + 2;  // A is 0
+  String letters;
+  for (;;) {
+    letters.insert(letters.begin(), static_cast<char>('A' + n % 26));
+    if (n < 26) break;
+    n = n / 26 - 1;
+  }
+  return letters;
+}

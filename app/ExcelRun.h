@@ -12,6 +12,8 @@
 
 #include "platform/runtime/Types.h"
 
+class TDataSet;
+class TOpDataSetModel;
 class TOpExcel;
 class TOpExcelRange;
 
@@ -44,6 +46,12 @@ class TExcelRun {
   static void FitColumn(TOpExcelRange* range);
   // A manual page break above the item's row.
   static void PutPageBreak(TOpExcelRange* range);
+  // The text the cell shows.
+  static String CellText(TOpExcelRange* range, const String& address);
+  // The model reads `rows`; the item fills the sheet from its cell with a header row and the rows.
+  static void Populate(TOpExcelRange* range, TOpDataSetModel* model, TDataSet* rows);
+  // Makes worksheet `sheet` (0 first) of the first workbook the active one.
+  void ActivateSheet(int sheet);
 
   // Activates the first worksheet, names the first sheets `sheetNames` in order, saves the
   // workbook as `fileName` and disconnects.
@@ -60,3 +68,6 @@ class TExcelRun {
 
 // The text of a workbook amount: two decimals, no thousands separator.
 String AmountText(double amount);
+
+// The letters of the sheet column `index` places after C (0 is C): C to Z, then AA, AB ...
+String CostCentreColumn(Integer index);

@@ -4,6 +4,7 @@
 
 #include <exception>
 
+#include "office/DataSetModel.h"
 #include "office/Excel.h"
 #include "adsdb/AdsConnection.h"
 #include "adsdb/AdsQuery.h"
@@ -159,6 +160,35 @@ const char* const kFormGLexcel2Layout = R"(object FormGLexcel2: TFormGLexcel2
   object AdsTableEmp: TAdsQuery
     DatabaseName = 'DataModule1.AdsConnection1'
   end
+  object AdsTable1: TAdsTable
+    DatabaseName = 'DataModule1.AdsConnection1'
+    IndexFieldNames = 'USERID;DEPT_CODE;COL_DESC1;COL_DESC2'
+    TableName = 'P_HIST5.ADT'
+  end
+  object AdsQueryCostCtr: TAdsQuery
+    DatabaseName = 'DataModule1.AdsConnection1'
+    SQL.Strings = (
+      'SELECT COST_CENTRE FROM GLCOST'
+      'GROUP BY COST_CENTRE'
+      'ORDER BY COST_CENTRE')
+  end
+  object OpDataSetModel1: TOpDataSetModel
+  end
+  object AdsQueryCLS: TAdsQuery
+    DatabaseName = 'DataModule1.AdsConnection1'
+    SQL.Strings = (
+      'SELECT CODE, "DESC", MAPFIELD FROM CODE'
+      'WHERE CATEGORY='#39'MAP'#39
+      'ORDER BY CODE')
+  end
+  object AdsQueryBONUSKM: TAdsQuery
+    DatabaseName = 'DataModule1.AdsConnection1'
+  end
+  object wwTableGLcode: TAdsTable
+    DatabaseName = 'DataModule1.AdsConnection1'
+    IndexFieldNames = 'GLCODE'
+    TableName = 'GLCODE.ADT'
+  end
 end
 )";
 
@@ -186,6 +216,12 @@ void TFormGLexcel2::Publish(TPublisher<TFormGLexcel2>& p) {
   p.Field("AdsQueryAW", &TFormGLexcel2::AdsQueryAW);
   p.Field("QryCostCtrCost", &TFormGLexcel2::QryCostCtrCost);
   p.Field("AdsTableEmp", &TFormGLexcel2::AdsTableEmp);
+  p.Field("AdsTable1", &TFormGLexcel2::AdsTable1);
+  p.Field("AdsQueryCostCtr", &TFormGLexcel2::AdsQueryCostCtr);
+  p.Field("OpDataSetModel1", &TFormGLexcel2::OpDataSetModel1);
+  p.Field("AdsQueryCLS", &TFormGLexcel2::AdsQueryCLS);
+  p.Field("AdsQueryBONUSKM", &TFormGLexcel2::AdsQueryBONUSKM);
+  p.Field("wwTableGLcode", &TFormGLexcel2::wwTableGLcode);
   p.Method("Button1Click", &TFormGLexcel2::Button1Click);
   p.Method("AdsQueryALLWBeforeOpen", &TFormGLexcel2::AdsQueryALLWBeforeOpen);
   p.Method("AdsQueryBankBeforeOpen", &TFormGLexcel2::AdsQueryBankBeforeOpen);

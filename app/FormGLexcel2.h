@@ -4,12 +4,15 @@
 // generator of the layout code.
 #pragma once
 
+#include <initializer_list>
+
 #include "platform/gui/Form.h"
 
 class TAdsQuery;
 class TAdsTable;
 class TDataSet;
 class TExcelRun;
+class TOpDataSetModel;
 class TOpExcel;
 class TOpExcelRange;
 class TBitBtn;
@@ -41,6 +44,12 @@ class TFormGLexcel2 : public TForm {
   TAdsQuery* AdsQueryAW = nullptr;
   TAdsQuery* QryCostCtrCost = nullptr;
   TAdsQuery* AdsTableEmp = nullptr;  // the head counts of the head-count file
+  TAdsTable* AdsTable1 = nullptr;  // P_HIST5: the scratch map of cost centres to columns
+  TAdsQuery* AdsQueryCostCtr = nullptr;  // GLCOST's cost centres
+  TOpDataSetModel* OpDataSetModel1 = nullptr;  // feeds the deductions into a range
+  TAdsQuery* AdsQueryCLS = nullptr;  // the head-count classifications
+  TAdsQuery* AdsQueryBONUSKM = nullptr;  // p_hist3's head counts
+  TAdsTable* wwTableGLcode = nullptr;  // GLCODE, whose CELL keeps an account's sheet row
 
   // Set by the opener before the form shows.
   String LayoutCode;
@@ -84,6 +93,18 @@ class TFormGLexcel2 : public TForm {
   // False when the operator stopped the run.
   bool WriteCellLayoutDetails(TOpExcelRange* Range);
   void WriteTemplateHead(TOpExcelRange* Range);
+  // The scratch map: emptied, a cost centre's column added, a cost centre's column (empty
+  // when it has none).
+  void ClearColumnMap();
+  void MapColumn(const String& CostCentre, const String& Column);
+  String MappedColumn(const String& CostCentre);
+  // Runs `Query` on the statement lines with the period parameter when it names one.
+  void OpenPeriodQuery(TAdsQuery* Query, std::initializer_list<String> Lines);
+  void WriteDeductionSheet(TExcelRun& Run);
+  void WriteSalaryPaymentSheet(TExcelRun& Run);
+  // The allocation sheet; its range item, on the cell written last.
+  TOpExcelRange* WriteAllocationSheet(TExcelRun& Run);
+  void FillContributionSheet(TExcelRun& Run);
 };
 
 // The form that exists; null otherwise.

@@ -21,6 +21,7 @@
 #include "platform/runtime/DateUtils.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/Strings.h"
+#include "platform/runtime/SysUtils.h"
 
 namespace {
 
@@ -290,10 +291,6 @@ void TFormGLexcel2::BuildTemplateJournal() {
   TExcelRun::PutPageBreak(range);
   TExcelRun::FitColumn(range);
   run.Finish({"Journal 1"}, Edit1->Text());
-}
-
-void TFormGLexcel2::BuildPayrollSummaryWorkbook() {
-  throw Exception("The payroll summary workbook of layout code \"" + LayoutCode + "\" is not available yet");
 }
 
 void TFormGLexcel2::BuildSalarySummary() {

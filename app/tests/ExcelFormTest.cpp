@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "adsdb/AdsQuery.h"
+#include "app/ExcelRun.h"
 #include "app/FormGLexcel2.h"
 #include "app/FormMsg.h"
 #include "app/PayrollSettings.h"
@@ -550,4 +551,135 @@ TEST_F(ExcelForm, AFailedHeadCountWriteLeavesNoFile) {
   EXPECT_EQ(run.messages[0], "Cannot write the head-count file \"" + file.string() + "\": Disk full.");
   EXPECT_FALSE(std::filesystem::exists(file));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out.Path()), std::filesystem::directory_iterator()), 0);
+}
+
+// Cost-centre columns run C to Z, then AA on: the 24th cost centre in Z, the 25th in AA.
+TEST(CostCentreColumns, FollowTheSheetsLettering) {
+  const std::pair<Integer, const char*> cases[] = {{0, "C"}, {23, "Z"}, {24, "AA"}, {25, "AB"}, {49, "AZ"}, {50, "BA"}};
+  for (const auto& [index, letters] : cases) EXPECT_EQ(CostCentreColumn(index), letters) << index;
+}
+
+namespace {
+
+// Every sheet of a workbook as gnumeric reads it, recalculated, by sheet name.
+std::map<String, Rows> AllSheets(const std::filesystem::path& file) {
+  const auto names = RunPython("import sys, openpyxl\nwb = openpyxl.load_workbook(open(sys.argv[1], 'rb'))\n"
+                               "for i, n in enumerate(wb.sheetnames): print('%d=%s' % (i, n))\n",
+                               file);
+  FirstSheetRecalculated(file);
+  std::map<String, Rows> sheets;
+  for (const auto& [index, name] : names) {
+    std::ifstream in(file.parent_path() / ("sheet" + index + ".csv"));
+    Rows rows;
+    for (String line; std::getline(in, line);) rows.push_back(CsvCells(line));
+    sheets[name] = rows;
+  }
+  return sheets;
+}
+
+// The data module's copy of the run context as the generators read it: August 2006.
+void SetModuleMonth() {
+  DataModule1->Session.PayYear = 2006;
+  DataModule1->Session.PayMonth = 8;
+  DataModule1->Session.Period = 200608;
+}
+
+Integer MapRowCount() {
+  Integer count = 0;
+  for (const String& user : journaltest::FieldValues("P_HIST5", "USERID", true)) count += user == "#EXCEL#";
+  return count;
+}
+
+}  // namespace
+
+// The sample's company ROWAN of layout QOR: its four sheets from the period's pay, worked out
+// by hand from the sample's rows; no scratch rows after the run.
+TEST_F(ExcelForm, TheSamplesPayrollSummaryWorkbook) {
+  const std::string folder = folders->WithTables("rowan", {});
+  const auto file = out.Path() / "qor.xls";
+  size_t costRows = 0;
+  Integer mapRows = -1;
+  const ExcelFormRun run = RunExcelForm(
+      folder, "ROWAN",
+      [](TQRJNDia& d) {
+        SetModuleMonth();
+        Preview(d);
+      },
+      [&](TFormGLexcel2& form) {
+        costRows = journaltest::FieldValues("GLCOST", "GLCODE").size();
+        GenerateInto(file)(form);
+        mapRows = MapRowCount();
+      });
+  EXPECT_EQ(run.messages, std::vector<String>{});
+  EXPECT_FALSE(run.connectedAfter);
+  EXPECT_EQ(mapRows, 0);
+  ASSERT_GT(costRows, 0u);
+
+  auto sheets = AllSheets(file);
+  ASSERT_EQ(sheets.size(), 4u);
+  // The negative allowances but the community funds, with their header row.
+  EXPECT_EQ(sheets["Deduction"], (Rows{{"EMP_NO", "EMP_NAME", "ALLW_DED_CODE", "AMOUNT"},
+                                       {"SGPS010", "Marisol Quayle", "LOAN", "-50"}}));
+  // The one employee paid by cheque, then the nett pay of all the others.
+  const Rows payment = sheets["Salary Payment"];
+  ASSERT_EQ(payment.size(), 3u);
+  EXPECT_EQ(payment[0], (std::vector<String>{"EMPLOYEE#", "EMPLOYEE NAME", "BANK CODE", "REFERENCE", "NETT WAGE"}));
+  EXPECT_EQ(payment[1], (std::vector<String>{"SGPS020", "Dorian Achterberg", "CHEQ", "CHQ000117", "2720"}));
+  EXPECT_EQ(std::vector<String>(payment[2].begin(), payment[2].begin() + 4),
+            (std::vector<String>{"BANK GIRO", "", "BANK GIRO", ""}));
+  // gnumeric writes 16 significant digits.
+  EXPECT_NEAR(std::stod(payment[2][4]), 9349.70, 1e-9);
+  // CDAC as its absolute amount; the levy 12.20 cut to 12.00; FWL, CPF and nett pay whole.
+  EXPECT_EQ(sheets["CPF Contribution"], (Rows{{"DESCRIPTION", "AMOUNT"},
+                                              {"CDAC", "2"},
+                                              {"Skilled Development Fund", "12"},
+                                              {"Foreign Worker Levy", "300"},
+                                              {"CPF Contribution", "4165.73"},
+                                              {"Accrued Nett Pay", "12069.7"}}));
+  // One row per account, each cost centre's sum in its column: together both sides of the
+  // journal.
+  const Rows allocation = sheets["Cost Centre Allocation"];
+  ASSERT_GE(allocation.size(), 2u);
+  EXPECT_EQ(std::vector<String>(allocation[0].begin(), allocation[0].begin() + 2),
+            (std::vector<String>{"GLCODE", "DESCRIPTION"}));
+  double total = 0;
+  for (size_t column = 2; column < allocation[0].size(); ++column) total += ColumnSum(allocation, column, 1);
+  EXPECT_NEAR(total, 2 * 14795.43, 0.005);
+  EXPECT_EQ(RunPython(kDumpCells, file).at("A1.bold"), "True");
+}
+
+// QOR for one employee paid into a bank and without deductions: an empty "Deduction" sheet and
+// the "BANK GIRO" line in row 2. With 25 cost centres the 24th is in Z, the 25th in AA.
+TEST_F(ExcelForm, ThePayrollSummaryWithoutChequesAndWithManyCostCentres) {
+  std::string cost = "DEBIT_CREDIT,COST_CENTRE,GLCODE,AMOUNT,GLDESC,USERID\n";
+  for (int i = 1; i <= 25; ++i) cost += "D,CC" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ",6100,1.005,Salaries,MASTER\n";
+  cost += "C,CC01,2200,25.13,Bank,MASTER\n";
+  const std::string folder = folders->WithTables(
+      "qor-edges", {{"GLPARA", "CODE,ID,KEY,DESC,PARAMETER,FLAG\nKESTREL,1,ID,,QOR,\n"}, {"GLCOST", cost}});
+  const auto file = out.Path() / "qor.xls";
+  const ExcelFormRun run = RunExcelForm(
+      folder, "KESTREL",
+      [](TQRJNDia& d) {
+        SetModuleMonth();
+        DataModule1->Session.EmployeeClause = "AND EMPLOYEE.EMP_NO='SGPS001'";
+        OfferFor("QOR")(d);
+      },
+      GenerateInto(file));
+  EXPECT_EQ(run.messages, std::vector<String>{});
+  auto sheets = AllSheets(file);
+  // gnumeric writes an empty sheet as one empty line.
+  EXPECT_EQ(sheets["Deduction"], Rows{{""}});
+  const Rows payment = sheets["Salary Payment"];
+  ASSERT_EQ(payment.size(), 2u);
+  EXPECT_EQ(payment[1][0], "BANK GIRO");
+  EXPECT_EQ(payment[1][4], "4320");
+  const auto cells = RunPython(kDumpCells, file);
+  EXPECT_EQ(cells.at("Z1"), "'CC24'");
+  EXPECT_EQ(cells.at("AA1"), "'CC25'");
+  // Accounts by their sequence (6100, then 2200); each amount rounded to cents (1.005 to 1.01)
+  // before it is added; the other cells of the row "0.00".
+  EXPECT_EQ(cells.at("C2"), "1.01");
+  EXPECT_EQ(cells.at("AA2"), "1.01");
+  EXPECT_EQ(cells.at("C3"), "25.13");
+  EXPECT_EQ(cells.at("D3"), "0");
 }
