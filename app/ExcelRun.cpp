@@ -39,7 +39,7 @@ TOpExcelRange* TExcelRun::AddRange(int sheet, const String& name) {
 }
 
 void TExcelRun::Write(TOpExcelRange* range, const String& address, const String& text, TCellFont font,
-                      bool numberFormat) {
+                      bool numberFormat, TCellAlign align) {
   range->SetAddress(address);
   switch (font) {
     case TCellFont::Keep: break;
@@ -48,6 +48,7 @@ void TExcelRun::Write(TOpExcelRange* range, const String& address, const String&
     case TCellFont::BoldUnderline: range->SetFontAttributes({xlfaBold, xlfaUnderline}); break;
   }
   if (numberFormat) SetNumberFormat(range);
+  if (align != TCellAlign::Keep) SetAlignment(range, align);
   range->SetSimpleText(text);
 }
 

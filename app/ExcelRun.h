@@ -21,8 +21,8 @@ class TOpExcelRange;
 enum class TCellFont { Keep, Plain, Bold, BoldUnderline };
 
 // Horizontal alignments a generator asks of a range item (sent only when they change the
-// item's stored alignment).
-enum class TCellAlign { Left, Center };
+// item's stored alignment); Keep asks nothing.
+enum class TCellAlign { Keep, Left, Center };
 
 class TExcelRun {
  public:
@@ -36,10 +36,10 @@ class TExcelRun {
   // A new range item on worksheet `sheet` (0 first) of the first workbook, named `name`.
   TOpExcelRange* AddRange(int sheet, const String& name = String());
 
-  // Addresses the cell, then sends the font, the number format "#,##0.00" when asked, and
-  // last the text.
+  // Addresses the cell, then sends the font, the number format "#,##0.00" when asked, the
+  // alignment, and last the text.
   static void Write(TOpExcelRange* range, const String& address, const String& text, TCellFont font = TCellFont::Keep,
-                    bool numberFormat = false);
+                    bool numberFormat = false, TCellAlign align = TCellAlign::Keep);
   static void SetNumberFormat(TOpExcelRange* range);
   static void SetAlignment(TOpExcelRange* range, TCellAlign align);
   // The column of the item's cell fitted to that cell's content.

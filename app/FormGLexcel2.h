@@ -105,6 +105,11 @@ class TFormGLexcel2 : public TForm {
   // The allocation sheet; its range item, on the cell written last.
   TOpExcelRange* WriteAllocationSheet(TExcelRun& Run);
   void FillContributionSheet(TExcelRun& Run);
+  // The head counts of p_hist3 by classification and cost centre, from row 3.
+  void FillHeadCountBlock(TOpExcelRange* Range);
+  // The MAPCODE of the cost centre's CODE row, or the cost centre itself.
+  String CostCentreHeading(const String& CostCentre);
+  void OpenDebitCostCentres();
 };
 
 // The form that exists; null otherwise.

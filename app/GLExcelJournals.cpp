@@ -9,6 +9,7 @@
 #include "adsdb/AdsTable.h"
 #include "app/DataModule1.h"
 #include "app/ExcelRun.h"
+#include "app/ExcelFormRows.h"
 #include "app/FormGLexcel2.h"
 #include "app/FormMsg.h"
 #include "app/PayrollCodes.h"
@@ -25,26 +26,21 @@
 
 namespace {
 
+using excelform::FieldText;
+using excelform::OpenWhenClosed;
+
 // The run context the journal dialog was given (the data module's when no dialog is open).
 const TPayrollSession& DialogSession() { return QRJNDia ? QRJNDia->Session : DataModule1->Session; }
-
-String FieldText(TDataSet* rows, const char* field) { return rows->FieldByName(field)->AsString(); }
 
 bool DebitRow(TDataSet* rows) { return FieldText(rows, "DEBIT_CREDIT") == "D"; }
 bool CreditRow(TDataSet* rows) { return FieldText(rows, "DEBIT_CREDIT") == "C"; }
 
 String AbsoluteAmount(TDataSet* rows) { return AmountText(std::fabs(rows->FieldByName("AMOUNT")->AsFloat())); }
 
-void OpenWhenClosed(TDataSet* table) {
-  if (!table->Active()) table->Open();
-}
-
 }  // namespace
 
 void TFormGLexcel2::OpenCostRows(const String& Statement) {
-  AdsQueryGL->Close();
-  AdsQueryGL->SQL()->Clear();
-  AdsQueryGL->SQL()->Add(Statement);
+  excelform::SetStatementLines(AdsQueryGL, {Statement});
   AdsQueryGL->Open();
 }
 
@@ -292,8 +288,3 @@ void TFormGLexcel2::BuildTemplateJournal() {
   TExcelRun::FitColumn(range);
   run.Finish({"Journal 1"}, Edit1->Text());
 }
-
-void TFormGLexcel2::BuildSalarySummary() {
-  throw Exception("The salary summary of layout code \"" + LayoutCode + "\" is not available yet");
-}
-

@@ -9,21 +9,27 @@
 #include "adsdb/AdsTable.h"
 #include "app/DataModule1.h"
 #include "app/ExcelRun.h"
+#include "app/ExcelFormRows.h"
 #include "app/FormGLexcel2.h"
 #include "app/PayrollMath.h"
 #include "app/PayrollPasswords.h"
 #include "platform/data/Fields.h"
 #include "platform/data/Params.h"
+#include "platform/gui/Dialogs.h"
 #include "platform/gui/Edit.h"
+#include "platform/runtime/DateFormat.h"
+#include "platform/runtime/DateUtils.h"
 #include "platform/runtime/FloatFormat.h"
 #include "platform/runtime/StringList.h"
 #include "platform/runtime/SysUtils.h"
 
 namespace {
 
-const char* const kMapUser = "#EXCEL#";
+using excelform::FieldText;
+using excelform::OpenWhenClosed;
+using excelform::SetStatementLines;
 
-String FieldText(TDataSet* rows, const char* field) { return rows->FieldByName(field)->AsString(); }
+const char* const kMapUser = "#EXCEL#";
 
 const TPayrollSession& RunContext() { return DataModule1->Session; }
 
@@ -59,9 +65,7 @@ String TFormGLexcel2::MappedColumn(const String& CostCentre) {
 }
 
 void TFormGLexcel2::OpenPeriodQuery(TAdsQuery* Query, std::initializer_list<String> Lines) {
-  Query->Close();
-  Query->SQL()->Clear();
-  for (const String& line : Lines) Query->SQL()->Add(line);
+  SetStatementLines(Query, Lines);
   for (const char* name : {"PERIOD", "BANK_ID"}) {
     TParam* param = Query->Params()->FindParam(name);
     if (!param) continue;
@@ -211,4 +215,194 @@ void TFormGLexcel2::BuildPayrollSummaryWorkbook() {
   AdsTable1->Close();
   DeleteMapRows();
   AdsQueryALLW->Close();
+}
+
+String TFormGLexcel2::CostCentreHeading(const String& CostCentre) {
+  if (AdsTableCode->FindKey({Variant(String("CST")), Variant(CostCentre)})) {
+    const String mapCode = FieldText(AdsTableCode, "MAPCODE");
+    if (!mapCode.empty()) return mapCode;
+  }
+  return CostCentre;
+}
+
+void TFormGLexcel2::OpenDebitCostCentres() {
+  SetStatementLines(AdsQueryCostCtr,
+                    {"SELECT COST_CENTRE FROM GLCOST", "WHERE DEBIT_CREDIT='D'", "GROUP BY COST_CENTRE", "ORDER BY COST_CENTRE"});
+  AdsQueryCostCtr->Open();
+}
+
+void TFormGLexcel2::FillHeadCountBlock(TOpExcelRange* Range) {
+  const String user = RunContext().UserCode;
+  TAdsQuery* counts = AdsQueryBONUSKM;
+  SetStatementLines(counts, {"select * from p_hist3 where userid=:userid"});
+  if (!DataModule1->AdsConnection1->IsDictionaryConnection()) counts->SetTablePassword("p_hist3", kPayrollTablePassword);
+  counts->SetRequestLive(true);
+  TParam* userParam = counts->ParamByName("userid");
+  userParam->SetDataType(ftString);
+  userParam->SetParamType(ptInput);
+  userParam->SetAsString(user);
+  counts->Open();
+  counts->SetIndexFieldNames("USERID;DEPT_CODE;CAT_CODE;CST_CODE;EMP_CODE;ID");
+  auto count = [&](const String& classification, const String& costCentre, String& text) {
+    if (!counts->FindKey({Variant(user), Variant(classification), Variant(costCentre)})) return false;
+    text = FieldText(counts, "COL_VAL1");
+    return true;
+  };
+
+  // The debit cost centres' columns, then the TOTAL column under "#01".
+  std::vector<std::pair<String, String>> columns;
+  OpenDebitCostCentres();
+  for (; !AdsQueryCostCtr->Eof(); AdsQueryCostCtr->Next()) {
+    const String costCentre = FieldText(AdsQueryCostCtr, "COST_CENTRE");
+    const String column = CostCentreColumn(static_cast<Integer>(columns.size()));
+    TExcelRun::Write(Range, column + "3", CostCentreHeading(costCentre), TCellFont::Bold);
+    MapColumn(costCentre, column);
+    columns.emplace_back(costCentre, column);
+  }
+  const String lastCostCentreColumn = columns.empty() ? String("B") : columns.back().second;
+  const String totalColumn = CostCentreColumn(static_cast<Integer>(columns.size()));
+  TExcelRun::Write(Range, totalColumn + "3", "TOTAL", TCellFont::Bold);
+  MapColumn("#01", totalColumn);
+  columns.emplace_back("#01", totalColumn);
+
+  Integer row = 4;
+  AdsQueryCLS->Close();
+  AdsQueryCLS->Open();
+  for (; !AdsQueryCLS->Eof(); AdsQueryCLS->Next(), ++row) {
+    const String classification = FieldText(AdsQueryCLS, "CODE");
+    TExcelRun::Write(Range, "A" + IntToStr(row), FieldText(AdsQueryCLS, "DESC"), TCellFont::Bold);
+    for (const auto& [costCentre, column] : columns) {
+      String text = "0.00";
+      count(classification, costCentre, text);
+      TExcelRun::Write(Range, column + IntToStr(row), text, TCellFont::Bold);
+    }
+  }
+  AdsQueryCLS->Close();
+
+  // After one empty row, each cost centre's total and their sum.
+  const String totals = IntToStr(++row);
+  TExcelRun::Write(Range, "A" + totals, "Total");
+  for (const auto& [costCentre, column] : columns) {
+    if (costCentre == "#01") continue;
+    String text;
+    if (count("#01", costCentre, text)) TExcelRun::Write(Range, column + totals, text, TCellFont::Bold);
+  }
+  TExcelRun::Write(Range, totalColumn + totals, "=SUM(C$" + totals + ":" + lastCostCentreColumn + "$" + totals + ")");
+}
+
+void TFormGLexcel2::BuildSalarySummary() {
+  const TPayrollSession& session = RunContext();
+  TExcelRun run(OpExcel);
+  run.ActivateSheet(0);
+  TOpExcelRange* range = run.AddRange(0, "CustomerRange");
+  // The row-19 descriptions go through an item of their own: only the first of them changes
+  // its alignment (an item sends an alignment only when it differs from its last one).
+  TOpExcelRange* descriptions = run.AddRange(0);
+  AdsTableCode->Close();
+  AdsTableCode->Open();
+  ClearColumnMap();
+
+  const TDateTime month = EncodeDate(static_cast<Word>(session.PayYear), static_cast<Word>(session.PayMonth), 1);
+  TExcelRun::Write(range, "A2",
+                   "MONTHLY SALARY SUMMAY REPORT FOR THE MONTH OF :" + FormatDateTime("mmmm yyyy", month) + " - " +
+                       session.ReportTitle,
+                   TCellFont::Bold, false, TCellAlign::Center);
+  FillHeadCountBlock(range);
+
+  ClearColumnMap();
+  TExcelRun::Write(range, "A18", "SHOP NO", TCellFont::Bold, false, TCellAlign::Left);
+  TExcelRun::Write(range, "B19", "A/C CODE", TCellFont::Bold, false, TCellAlign::Center);
+  std::vector<String> columns;
+  OpenDebitCostCentres();
+  for (; !AdsQueryCostCtr->Eof(); AdsQueryCostCtr->Next()) {
+    const String costCentre = FieldText(AdsQueryCostCtr, "COST_CENTRE");
+    const String column = CostCentreColumn(static_cast<Integer>(columns.size()));
+    TExcelRun::Write(range, column + "18", CostCentreHeading(costCentre), TCellFont::Bold);
+    if (AdsTableCode->FindKey({Variant(String("CST")), Variant(costCentre)}))
+      TExcelRun::Write(descriptions, column + "19", FieldText(AdsTableCode, "DESC"), TCellFont::BoldUnderline, false,
+                       TCellAlign::Center);
+    else
+      ShowMessage("unable to locate Code : " + costCentre);
+    MapColumn(costCentre, column);
+    columns.push_back(column);
+  }
+  AdsQueryCostCtr->Close();
+  const String lastColumn = columns.empty() ? String("B") : columns.back();
+  const String totalColumn = CostCentreColumn(static_cast<Integer>(columns.size()));
+  TExcelRun::Write(range, totalColumn + "19", "TOTAL", TCellFont::Bold);
+
+  // One row per debit account from row 20; the account's CELL keeps its row.
+  OpenWhenClosed(wwTableGLcode);
+  SetStatementLines(AdsQueryGL, {"SELECT SEQ, GLCOST.GLCODE, GLLINE, \"DESC\" FROM GLCOST, GLCODE",
+                                 "WHERE GLCODE.GLCODE=GLCOST.GLCODE", "AND GLCOST.DEBIT_CREDIT='D'",
+                                 "GROUP BY GLCOST.GLCODE, GLLINE, SEQ, \"DESC\"", "ORDER BY SEQ,GLCOST.GLCODE"});
+  AdsQueryGL->Open();
+  Integer row = 20;
+  for (; !AdsQueryGL->Eof(); AdsQueryGL->Next(), ++row) {
+    const String account = FieldText(AdsQueryGL, "GLCODE");
+    TExcelRun::Write(range, "A" + IntToStr(row), FieldText(AdsQueryGL, "DESC"), TCellFont::Bold);
+    TExcelRun::Write(range, "B" + IntToStr(row), "'" + account, TCellFont::Bold);
+    for (const String& column : columns) TExcelRun::Write(range, column + IntToStr(row), "0.00");
+    if (wwTableGLcode->FindKey({Variant(account)})) {
+      wwTableGLcode->Edit();
+      wwTableGLcode->FieldByName("CELL")->SetAsInteger(row);
+      wwTableGLcode->Post();
+    }
+  }
+
+  // The amounts by cost centre into the accounts' rows, each row with its TOTAL formula.
+  SetStatementLines(AdsQueryGL,
+                    {"SELECT SUM(AMOUNT) AS AMOUNT, COST_CENTRE, GLCOST.GLCODE, GLLINE, SEQ FROM GLCOST,GLCODE",
+                     "WHERE DEBIT_CREDIT='D'", "AND GLCODE.GLCODE=GLCOST.GLCODE",
+                     "GROUP BY COST_CENTRE,GLCOST.GLCODE,GLLINE,SEQ", "ORDER BY SEQ,GLCOST.GLCODE"});
+  AdsQueryGL->Open();
+  Integer last = 19;
+  for (; !AdsQueryGL->Eof(); AdsQueryGL->Next()) {
+    if (!wwTableGLcode->FindKey({Variant(FieldText(AdsQueryGL, "GLCODE"))})) continue;
+    last = wwTableGLcode->FieldByName("CELL")->AsInteger();
+    const String r = IntToStr(last);
+    TExcelRun::Write(range, totalColumn + r, "=SUM(C$" + r + ":" + lastColumn + "$" + r + ")", TCellFont::Keep, true);
+    const String address = MappedColumn(FieldText(AdsQueryGL, "COST_CENTRE")) + r;
+    const double present = StrToFloatDef(TExcelRun::CellText(range, address), 0);
+    TExcelRun::Write(range, address, AmountText(present + AdsQueryGL->FieldByName("AMOUNT")->AsFloat()));
+  }
+  AdsQueryGL->Close();
+
+  // The column totals below the accounts.
+  const String r = IntToStr(last);
+  const String totals = IntToStr(last + 1);
+  TExcelRun::Write(range, "A" + totals, "TOTAL", TCellFont::Bold, false, TCellAlign::Left);
+  std::vector<String> summed = columns;
+  summed.push_back(totalColumn);
+  for (const String& column : summed)
+    TExcelRun::Write(range, column + totals, "=SUM(" + column + "$20:" + column + "$" + r + ")", TCellFont::Keep, true);
+
+  // The credit side.
+  const Integer heads = last + 4;
+  TExcelRun::Write(range, "A" + IntToStr(heads), "PAYMENT BREAKDOWN", TCellFont::BoldUnderline);
+  TExcelRun::Write(range, "B" + IntToStr(heads), "AMOUNT", TCellFont::BoldUnderline);
+  TExcelRun::Write(range, "C" + IntToStr(heads), "CREDIT ENTRY", TCellFont::BoldUnderline);
+  SetStatementLines(AdsQueryGL,
+                    {"SELECT AMOUNT, GLCODE, GLDESC, CHAR1 FROM GLCOST", "WHERE DEBIT_CREDIT='C'", "ORDER BY GLCODE, GLDESC"});
+  AdsQueryGL->Open();
+  Integer m = last + 6;
+  for (; !AdsQueryGL->Eof(); AdsQueryGL->Next(), ++m) {
+    const String at = IntToStr(m);
+    TExcelRun::Write(range, "A" + at, FieldText(AdsQueryGL, "GLDESC") + FieldText(AdsQueryGL, "CHAR1"), TCellFont::Bold);
+    TExcelRun::Write(range, "B" + at, AmountText(AdsQueryGL->FieldByName("AMOUNT")->AsFloat()), TCellFont::Keep, true);
+    TExcelRun::Write(range, "C" + at, FieldText(AdsQueryGL, "GLCODE"), TCellFont::Bold);
+  }
+  AdsQueryGL->Close();
+  TExcelRun::Write(range, "A" + IntToStr(m), "TOTAL SALARIES & CPF : ", TCellFont::Bold);
+  TExcelRun::Write(range, "B" + IntToStr(m), "=SUM(B$" + IntToStr(last + 5) + ":B$" + IntToStr(m - 1) + ")",
+                   TCellFont::Bold, true);
+  const String difference = IntToStr(m + 2);
+  TExcelRun::Write(range, "A" + difference, "Difference must be zero : ", TCellFont::Bold);
+  TExcelRun::Write(range, "B" + difference, "=" + totalColumn + totals + "-B" + IntToStr(m), TCellFont::Bold, true);
+
+  TExcelRun::FitColumn(range);
+  run.Finish({"MONTHLY SALARY SUMMARY"}, Edit1->Text());
+  AdsTable1->Close();
+  DeleteMapRows();
+  AdsQueryBONUSKM->Close();
 }

@@ -4,6 +4,7 @@
 #include "adsdb/AdsQuery.h"
 #include "adsdb/AdsTable.h"
 #include "app/DataModule1.h"
+#include "app/ExcelFormRows.h"
 #include "app/FormGLexcel2.h"
 #include "app/GLExportPassingFile.h"
 #include "app/PayrollDates.h"
@@ -32,12 +33,10 @@ void BindDate(TAdsQuery* query, const char* name, TDateTime date) {
 void TFormGLexcel2::WriteHeadCountFile() {
   AdsTableCode->Close();
   AdsTableCode->Open();
-  AdsTableEmp->Close();
-  AdsTableEmp->SQL()->Clear();
-  for (const char* line : {"select cost_centre_code,count(emp_no) as KOUNT from employee", "where ",
-                           "((termination_date is null) OR (termination_date is NOT null and termination_date >=:STDATE))",
-                           "and hired_date <=:ENDDATE ", "GROUP BY cost_centre_code"})
-    AdsTableEmp->SQL()->Add(line);
+  excelform::SetStatementLines(
+      AdsTableEmp, {"select cost_centre_code,count(emp_no) as KOUNT from employee", "where ",
+                    "((termination_date is null) OR (termination_date is NOT null and termination_date >=:STDATE))",
+                    "and hired_date <=:ENDDATE ", "GROUP BY cost_centre_code"});
   if (!DataModule1->AdsConnection1->IsDictionaryConnection())
     AdsTableEmp->SetTablePassword("employee", kPayrollTablePassword);
   const TPayrollSession& session = DataModule1->Session;

@@ -48,6 +48,7 @@ for row in ws.iter_rows():
         print('%s=%r' % (c.coordinate, c.value))
         print('%s.bold=%s' % (c.coordinate, c.font.b))
         print('%s.format=%s' % (c.coordinate, c.number_format))
+        print('%s.h=%s' % (c.coordinate, c.alignment.horizontal))
 for k, d in ws.column_dimensions.items():
     print('width.%s=%.2f' % (k, d.width))
 )";
@@ -682,4 +683,135 @@ TEST_F(ExcelForm, ThePayrollSummaryWithoutChequesAndWithManyCostCentres) {
   EXPECT_EQ(cells.at("AA2"), "1.01");
   EXPECT_EQ(cells.at("C3"), "25.13");
   EXPECT_EQ(cells.at("D3"), "0");
+}
+
+// The sample's FELMOR: the month's title, the head-count block of the run's p_hist3 rows, the
+// debit accounts by cost centre from row 20 with their totals, the credit breakdown and the
+// difference; each account's CELL is its row. FELMOR's journal keys its rows by the cost
+// centres' codes (100, 200, 300, and none for the levy), which have no CODE rows: each is
+// named in a message and the summary goes on.
+TEST_F(ExcelForm, TheSamplesSalarySummary) {
+  const std::string folder = folders->WithTables("felmor", {});
+  const auto file = out.Path() / "felmor.xls";
+  std::vector<String> accountCells;
+  std::map<String, String> classTotals;  // classification -> its count over all cost centres
+  double debit = 0, credit = 0;
+  Integer mapRows = -1;
+  const ExcelFormRun run = RunExcelForm(
+      folder, "FELMOR",
+      [](TQRJNDia& d) {
+        SetModuleMonth();
+        DataModule1->Session.ReportTitle = "Felmor Trading";
+        Preview(d);
+      },
+      [&](TFormGLexcel2& form) {
+        const auto sides = journaltest::FieldValues("GLCOST", "DEBIT_CREDIT");
+        const auto amounts = journaltest::FieldValues("GLCOST", "AMOUNT");
+        for (size_t i = 0; i < sides.size(); ++i) (sides[i] == "D" ? debit : credit) += std::stod(amounts[i]);
+        const auto users = journaltest::FieldValues("P_HIST3", "USERID", true);
+        const auto classes = journaltest::FieldValues("P_HIST3", "DEPT_CODE", true);
+        const auto centres = journaltest::FieldValues("P_HIST3", "CAT_CODE", true);
+        const auto counts = journaltest::FieldValues("P_HIST3", "COL_VAL1", true);
+        for (size_t i = 0; i < users.size(); ++i)
+          if (users[i] == "MASTER" && centres[i] == "#01") classTotals[classes[i]] = counts[i];
+        GenerateInto(file)(form);
+        mapRows = MapRowCount();
+        const auto accounts = journaltest::FieldValues("GLCODE", "GLCODE");
+        const auto cells = journaltest::FieldValues("GLCODE", "CELL");
+        for (size_t i = 0; i < accounts.size(); ++i)
+          if (!cells[i].empty() && cells[i] != "0") accountCells.push_back(accounts[i] + "@" + cells[i]);
+      });
+  EXPECT_EQ(run.messages, (std::vector<String>{"unable to locate Code : ", "unable to locate Code : 100",
+                                               "unable to locate Code : 200", "unable to locate Code : 300"}));
+  EXPECT_FALSE(run.connectedAfter);
+  EXPECT_EQ(mapRows, 0);
+  const Rows rows = FirstSheetRecalculated(file);
+  ASSERT_GE(rows.size(), 30u);
+  EXPECT_EQ(rows[0][0], "MONTHLY SALARY SUMMAY REPORT FOR THE MONTH OF :August 2006 - Felmor Trading");
+  // Columns: the levy's empty cost centre in C, then 100, 200, 300 and TOTAL in G.
+  EXPECT_EQ(std::vector<String>(rows[1].begin(), rows[1].begin() + 7),
+            (std::vector<String>{"", "", "", "100", "200", "300", "TOTAL"}));
+  // The classifications in code order, each with its count in TOTAL.
+  const struct {
+    const char* description;
+    const char* code;
+  } classifications[] = {{"Office staff", "OFF"}, {"Operations staff", "OPS"}, {"Sales staff", "SAL"}};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(rows[2 + i][0], classifications[i].description);
+    ASSERT_TRUE(classTotals.count(classifications[i].code)) << classifications[i].code;
+    EXPECT_EQ(std::stod(rows[2 + i][6]), std::stod(classTotals[classifications[i].code]));
+  }
+  EXPECT_EQ(rows[6][0], "Total");
+  // The accounts from row 20 (the CSV starts at row 2), each where its CELL says.
+  ASSERT_FALSE(accountCells.empty());
+  for (const String& at : accountCells) {
+    const String account = at.substr(0, at.find('@'));
+    const size_t row = std::stoul(at.substr(at.find('@') + 1));
+    ASSERT_LT(row - 2, rows.size());
+    EXPECT_EQ(rows[row - 2][1], account) << at;
+  }
+  const size_t totals = 20 + accountCells.size() - 2;
+  EXPECT_EQ(rows[totals][0], "TOTAL");
+  EXPECT_NEAR(std::stod(rows[totals][6]), debit, 0.005);
+  // The difference of the two sides as GLCOST holds them.
+  EXPECT_EQ(rows.back()[0], "Difference must be zero : ");
+  EXPECT_NEAR(std::stod(rows.back()[1]), debit - credit, 0.005);
+
+  const auto cells = RunPython(kDumpCells, file);
+  const String total = "A" + IntToStr(static_cast<Integer>(totals + 2));
+  for (const auto& [key, value] : cells) {
+    if (key.size() < 3 || key.substr(key.size() - 2) != ".h") continue;
+    const String cell = key.substr(0, key.size() - 2);
+    const char* expected = cell == "A2" || cell == "B19" ? "center" : cell == "A18" || cell == total ? "left" : "None";
+    EXPECT_EQ(value, expected) << cell;
+  }
+}
+
+// FELMOR over a balanced journal of 25 cost centres: the TOTAL column in AB, the first
+// description of row 19 centred and no other, "0.00" for classifications without counts, and
+// a difference of zero.
+TEST_F(ExcelForm, TheSalarySummaryOfABalancedJournalWithManyCostCentres) {
+  std::string cost = "DEBIT_CREDIT,COST_CENTRE,GLCODE,GLLINE,AMOUNT,GLDESC,CHAR1,USERID\n";
+  for (int i = 1; i <= 25; ++i)
+    cost += "D,CC" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ",6100,01,10.10,Salaries,,MASTER\n";
+  cost += "C,,2200,01,200.00,Bank,,MASTER\nC,,2100,01,52.50,CPF, payable,MASTER\n";
+  std::ifstream sampleCodes(std::string(KOVAR_SAMPLE_SOURCE) + "/data/CODE.csv");
+  const std::string code = std::string(std::istreambuf_iterator<char>(sampleCodes), {}) +
+                           "CC01,CST,First shop,S1,,\nCC02,CST,Second shop,S2,,\n";
+  const std::string folder = folders->WithTables(
+      "felmor-many",
+      {{"GLPARA", "CODE,ID,KEY,DESC,PARAMETER,FLAG\nKESTREL,1,ID,,FELMOR,\n"}, {"GLCOST", cost}, {"CODE", code}});
+  const auto file = out.Path() / "felmor.xls";
+  const ExcelFormRun run = RunExcelForm(
+      folder, "KESTREL",
+      [](TQRJNDia& d) {
+        SetModuleMonth();
+        OfferFor("FELMOR")(d);
+      },
+      GenerateInto(file));
+  ASSERT_EQ(run.messages.size(), 23u);
+  EXPECT_EQ(run.messages[0], "unable to locate Code : CC03");
+  const auto cells = RunPython(kDumpCells, file);
+  EXPECT_EQ(cells.at("AB3"), "'TOTAL'");
+  EXPECT_EQ(cells.at("AB19"), "'TOTAL'");
+  EXPECT_EQ(cells.at("C18"), "'S1'");
+  EXPECT_EQ(cells.at("E18"), "'CC03'");
+  EXPECT_EQ(cells.at("C19"), "'First shop'");
+  EXPECT_EQ(cells.at("C19.h"), "center");
+  EXPECT_EQ(cells.at("D19"), "'Second shop'");
+  EXPECT_EQ(cells.at("D19.h"), "None");
+  EXPECT_EQ(cells.at("C19.bold"), "True");
+  EXPECT_EQ(cells.at("C4"), "0");
+  EXPECT_EQ(cells.at("AB20"), "'=SUM(C$20:AA$20)'");
+  EXPECT_EQ(cells.at("AB20.format"), "#,##0.00");
+  EXPECT_EQ(cells.at("AB21"), "'=SUM(AB$20:AB$20)'");
+  EXPECT_EQ(cells.at("B20"), "'6100'");
+  // Credit rows from 26 (TOTAL in 21, heads in 24): 2100 before 2200, the description with CHAR1.
+  EXPECT_EQ(cells.at("A26"), "'CPF payable'");
+  EXPECT_EQ(cells.at("C27"), "2200");
+  EXPECT_EQ(cells.at("B28"), "'=SUM(B$25:B$27)'");
+  EXPECT_EQ(cells.at("B30"), "'=AB21-B28'");
+  const Rows rows = FirstSheetRecalculated(file);
+  EXPECT_EQ(rows.back()[0], "Difference must be zero : ");
+  EXPECT_NEAR(std::stod(rows.back()[1]), 0.0, 1e-9);
 }
