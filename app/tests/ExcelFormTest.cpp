@@ -244,9 +244,11 @@ TEST_F(ExcelForm, TheLayoutJournalPlacesEachFormulaCodesCell) {
 }
 
 // MURKA's detail rows start in row 1; a layout code in another case is no other code's, and
-// gets the layout journal from row 2. A layout without rows still saves a workbook.
+// gets the layout journal from row 2. A layout without rows still saves a workbook; one whose
+// cells the server refuses still saves what it could write.
 TEST_F(ExcelForm, TheFirstDetailRowByLayoutCode) {
-  const std::string layout = std::string(kLayoutHeader) + "MURKA,D10,ACT#,1,1,,,,,,A\nzub,D10,ACT#,1,1,,,,,,A\n";
+  const std::string layout =
+      std::string(kLayoutHeader) + "MURKA,D10,ACT#,1,1,,,,,,A\nzub,D10,ACT#,1,1,,,,,,A\nBADCELL,D10,ACT#,1,1,,,,,,!\n";
   const std::string folder =
       folders->WithTables("first-row", {{"GLPARA", kParameters}, {"OUTGL_D", layout}, {"GLCOST", kCostRows}});
   const struct {
@@ -256,12 +258,16 @@ TEST_F(ExcelForm, TheFirstDetailRowByLayoutCode) {
       {"MURKA", {"A1=2200", "A2=6100", "A3=6120"}},
       {"zub", {"A2=2200", "A3=6100", "A4=6120"}},
       {"NOROWS", {}},
+      // An address the server refuses: the error box each time, and the writes stay on the
+      // item's cell (A1, where it was bound).
+      {"BADCELL", {"A1=6120"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.layout);
     const auto file = out.Path() / (std::string(c.layout) + ".XLS");
     const ExcelFormRun run = RunExcelForm(folder, "KESTREL", OfferFor(c.layout), GenerateInto(file));
-    EXPECT_EQ(run.messages, std::vector<String>{});
+    const bool refused = String(c.layout) == "BADCELL";
+    EXPECT_EQ(run.messages, std::vector<String>(refused ? 3 : 0, "Invalid Range Address."));
     ASSERT_TRUE(std::filesystem::exists(file));
     std::vector<String> values;
     for (const auto& [key, value] : RunPython(kDumpCells, file))
@@ -649,14 +655,18 @@ TEST_F(ExcelForm, TheSamplesPayrollSummaryWorkbook) {
   EXPECT_EQ(RunPython(kDumpCells, file).at("A1.bold"), "True");
 }
 
-// QOR for one employee paid into a bank and without deductions: an empty "Deduction" sheet and
-// the "BANK GIRO" line in row 2. With 25 cost centres the 24th is in Z, the 25th in AA.
+// QOR for one employee paid into a bank and without deductions: an empty "Deduction" sheet, the
+// "BANK GIRO" line in row 2 and an SDF of 1234.99 shown as 1234.00. With 25 cost centres the 24th is in Z, the 25th in AA.
 TEST_F(ExcelForm, ThePayrollSummaryWithoutChequesAndWithManyCostCentres) {
   std::string cost = "DEBIT_CREDIT,COST_CENTRE,GLCODE,AMOUNT,GLDESC,USERID\n";
   for (int i = 1; i <= 25; ++i) cost += "D,CC" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ",6100,1.005,Salaries,MASTER\n";
   cost += "C,CC01,2200,25.13,Bank,MASTER\n";
   const std::string folder = folders->WithTables(
-      "qor-edges", {{"GLPARA", "CODE,ID,KEY,DESC,PARAMETER,FLAG\nKESTREL,1,ID,,QOR,\n"}, {"GLCOST", cost}});
+      "qor-edges",
+      {{"GLPARA", "CODE,ID,KEY,DESC,PARAMETER,FLAG\nKESTREL,1,ID,,QOR,\n"},
+       {"GLCOST", cost},
+       {"P_HTRX", "PERIOD,EMPCODE,CYCLE,PAYDAY,FWL,SDF,TOTAL_CPF,NETT_WAGE\n200608,SGPS001,M,31,10.55,1234.99,1452.25,3520.15\n"
+                  "200609,SGPS001,M,30,1,1,1,1\n"}});
   const auto file = out.Path() / "qor.xls";
   const ExcelFormRun run = RunExcelForm(
       folder, "KESTREL",
@@ -673,7 +683,13 @@ TEST_F(ExcelForm, ThePayrollSummaryWithoutChequesAndWithManyCostCentres) {
   const Rows payment = sheets["Salary Payment"];
   ASSERT_EQ(payment.size(), 2u);
   EXPECT_EQ(payment[1][0], "BANK GIRO");
-  EXPECT_EQ(payment[1][4], "4320");
+  EXPECT_EQ(payment[1][4], "3520.15");
+  // The levy cut to whole dollars, the others with their cents; no community funds.
+  EXPECT_EQ(sheets["CPF Contribution"], (Rows{{"DESCRIPTION", "AMOUNT"},
+                                              {"Skilled Development Fund", "1234"},
+                                              {"Foreign Worker Levy", "10.55"},
+                                              {"CPF Contribution", "1452.25"},
+                                              {"Accrued Nett Pay", "3520.15"}}));
   const auto cells = RunPython(kDumpCells, file);
   EXPECT_EQ(cells.at("Z1"), "'CC24'");
   EXPECT_EQ(cells.at("AA1"), "'CC25'");
