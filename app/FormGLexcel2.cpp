@@ -1,7 +1,18 @@
+// Apart from the unity batches: the spreadsheet component's headers name the server's
+// application class, which the window layer's application object hides here.
 #include "app/FormGLexcel2.h"
 
 #include <exception>
 
+#include "office/DataSetModel.h"
+#include "office/Excel.h"
+#include "adsdb/AdsConnection.h"
+#include "adsdb/AdsQuery.h"
+#include "adsdb/AdsTable.h"
+#include "app/DataModule1.h"
+#include "app/PayrollCodes.h"
+#include "app/PayrollPasswords.h"
+#include "app/QRJNDia.h"
 #include "platform/components/ClassRegistry.h"
 #include "platform/components/ComponentStreams.h"
 #include "platform/gui/Application.h"
@@ -11,6 +22,7 @@
 #include "platform/gui/Label.h"
 #include "platform/gui/Panel.h"
 #include "platform/runtime/Exceptions.h"
+#include "platform/runtime/Paths.h"
 
 TFormGLexcel2* FormGLexcel2 = nullptr;
 
@@ -73,6 +85,110 @@ const char* const kFormGLexcel2Layout = R"(object FormGLexcel2: TFormGLexcel2
       Kind = bkClose
     end
   end
+  object OpExcel: TOpExcel
+    Workbooks = <
+      item
+        Worksheets = <
+          item
+            Name = 'Sheet1'
+            Ranges = <
+              item
+                Address = 'A1'
+              end>
+          end
+          item
+            Name = 'Sheet2'
+            Ranges = <
+              item
+                Address = 'A1'
+              end>
+          end
+          item
+            Name = 'Sheet3'
+            Ranges = <
+              item
+                Address = 'A1'
+              end>
+          end
+          item
+            Name = 'Sheet4'
+            Ranges = <
+              item
+                Address = 'A1'
+              end>
+          end>
+      end>
+  end
+  object AdsQueryGL: TAdsQuery
+    DatabaseName = 'DataModule1.AdsConnection1'
+    SQL.Strings = (
+      'SELECT GLCOST.* FROM GLCOST, GLCODE'
+      'WHERE GLCODE.GLCODE = GLCOST.GLCODE'
+      'ORDER BY GLCODE.SEQ, GLCOST.GLCODE')
+  end
+  object AdsTableOUTGL: TAdsTable
+    DatabaseName = 'DataModule1.AdsConnection1'
+    IndexFieldNames = 'CODE;FIELDTYPE'
+    TableName = 'OUTGL_D.ADT'
+  end
+  object AdsTableGLcode: TAdsTable
+    DatabaseName = 'DataModule1.AdsConnection1'
+    IndexFieldNames = 'GLCODE'
+    TableName = 'GLCODE.ADT'
+  end
+  object AdsTableCode: TAdsTable
+    DatabaseName = 'DataModule1.AdsConnection1'
+    IndexFieldNames = 'CATEGORY;CODE'
+    TableName = 'CODE.ADT'
+  end
+  object AdsQueryALLW: TAdsQuery
+    DatabaseName = 'DataModule1.AdsConnection1'
+    BeforeOpen = AdsQueryALLWBeforeOpen
+  end
+  object AdsQueryBank: TAdsQuery
+    DatabaseName = 'DataModule1.AdsConnection1'
+    BeforeOpen = AdsQueryBankBeforeOpen
+  end
+  object AdsQueryAW: TAdsQuery
+    DatabaseName = 'DataModule1.AdsConnection1'
+    BeforeOpen = AdsQueryAWBeforeOpen
+  end
+  object QryCostCtrCost: TAdsQuery
+    DatabaseName = 'DataModule1.AdsConnection1'
+    BeforeOpen = QryCostCtrCostBeforeOpen
+  end
+  object AdsTableEmp: TAdsQuery
+    DatabaseName = 'DataModule1.AdsConnection1'
+  end
+  object AdsTable1: TAdsTable
+    DatabaseName = 'DataModule1.AdsConnection1'
+    IndexFieldNames = 'USERID;DEPT_CODE;COL_DESC1;COL_DESC2'
+    TableName = 'P_HIST5.ADT'
+  end
+  object AdsQueryCostCtr: TAdsQuery
+    DatabaseName = 'DataModule1.AdsConnection1'
+    SQL.Strings = (
+      'SELECT COST_CENTRE FROM GLCOST'
+      'GROUP BY COST_CENTRE'
+      'ORDER BY COST_CENTRE')
+  end
+  object OpDataSetModel1: TOpDataSetModel
+  end
+  object AdsQueryCLS: TAdsQuery
+    DatabaseName = 'DataModule1.AdsConnection1'
+    SQL.Strings = (
+      'SELECT CODE, "DESC", MAPFIELD FROM CODE'
+      'WHERE CATEGORY='#39'MAP'#39
+      'ORDER BY CODE')
+  end
+  object AdsQueryBONUSKM: TAdsQuery
+    DatabaseName = 'DataModule1.AdsConnection1'
+  end
+  object wwTableGLcode: TAdsTable
+    DatabaseName = 'DataModule1.AdsConnection1'
+    IndexFieldNames = 'GLCODE'
+    TableName = 'GLCODE.ADT'
+  end
 end
 )";
 
@@ -90,27 +206,76 @@ void TFormGLexcel2::Publish(TPublisher<TFormGLexcel2>& p) {
   p.Field("Panel1", &TFormGLexcel2::Panel1);
   p.Field("Button1", &TFormGLexcel2::Button1);
   p.Field("BitBtn1", &TFormGLexcel2::BitBtn1);
+  p.Field("OpExcel", &TFormGLexcel2::OpExcel);
+  p.Field("AdsQueryGL", &TFormGLexcel2::AdsQueryGL);
+  p.Field("AdsTableOUTGL", &TFormGLexcel2::AdsTableOUTGL);
+  p.Field("AdsTableGLcode", &TFormGLexcel2::AdsTableGLcode);
+  p.Field("AdsTableCode", &TFormGLexcel2::AdsTableCode);
+  p.Field("AdsQueryALLW", &TFormGLexcel2::AdsQueryALLW);
+  p.Field("AdsQueryBank", &TFormGLexcel2::AdsQueryBank);
+  p.Field("AdsQueryAW", &TFormGLexcel2::AdsQueryAW);
+  p.Field("QryCostCtrCost", &TFormGLexcel2::QryCostCtrCost);
+  p.Field("AdsTableEmp", &TFormGLexcel2::AdsTableEmp);
+  p.Field("AdsTable1", &TFormGLexcel2::AdsTable1);
+  p.Field("AdsQueryCostCtr", &TFormGLexcel2::AdsQueryCostCtr);
+  p.Field("OpDataSetModel1", &TFormGLexcel2::OpDataSetModel1);
+  p.Field("AdsQueryCLS", &TFormGLexcel2::AdsQueryCLS);
+  p.Field("AdsQueryBONUSKM", &TFormGLexcel2::AdsQueryBONUSKM);
+  p.Field("wwTableGLcode", &TFormGLexcel2::wwTableGLcode);
   p.Method("Button1Click", &TFormGLexcel2::Button1Click);
+  p.Method("AdsQueryALLWBeforeOpen", &TFormGLexcel2::AdsQueryALLWBeforeOpen);
+  p.Method("AdsQueryBankBeforeOpen", &TFormGLexcel2::AdsQueryBankBeforeOpen);
+  p.Method("AdsQueryAWBeforeOpen", &TFormGLexcel2::AdsQueryAWBeforeOpen);
+  p.Method("QryCostCtrCostBeforeOpen", &TFormGLexcel2::QryCostCtrCostBeforeOpen);
 }
 
 void TFormGLexcel2::Button1Click(TObject*) {
   try {
-    throw Exception("The workbook and head-count generators of layout code \"" + LayoutCode +
-                    "\" are not available yet");
+    switch (LayoutCodeTraits(LayoutCode).ExcelOutput) {
+      case TExcelOutput::HeadCountFile: WriteHeadCountFile(); break;
+      case TExcelOutput::SalarySummary: BuildSalarySummary(); break;
+      case TExcelOutput::PayrollSummary: BuildPayrollSummaryWorkbook(); break;
+      case TExcelOutput::TemplateJournal: BuildTemplateJournal(); break;
+      case TExcelOutput::CellLayoutJournal: BuildCellLayoutJournal(); break;
+      case TExcelOutput::LayoutJournal: BuildLayoutJournal(); break;
+    }
   } catch (...) {
     Application->HandleException(std::current_exception());
   }
+}
+
+void TFormGLexcel2::SetPasswords(TDataSet* DataSet, const char* First, const char* Second) {
+  if (DataModule1->AdsConnection1->IsDictionaryConnection()) return;
+  auto* query = static_cast<TAdsQuery*>(DataSet);
+  query->SetTablePassword(First, kPayrollTablePassword);
+  query->SetTablePassword(Second, kPayrollTablePassword);
+}
+
+void TFormGLexcel2::AdsQueryALLWBeforeOpen(TDataSet* DataSet) { SetPasswords(DataSet, "EMPLOYEE", "P_DTRXAW"); }
+void TFormGLexcel2::AdsQueryBankBeforeOpen(TDataSet* DataSet) { SetPasswords(DataSet, "EMPLOYEE", "P_HTRX"); }
+void TFormGLexcel2::AdsQueryAWBeforeOpen(TDataSet* DataSet) { SetPasswords(DataSet, "EMPLOYEE", "P_DTRXAW"); }
+void TFormGLexcel2::QryCostCtrCostBeforeOpen(TDataSet* DataSet) { SetPasswords(DataSet, "P_HTRX", "EMPLOYEE"); }
+
+bool TFormGLexcel2::ExcelConnected() const { return OpExcel->Connected(); }
+
+String TFormGLexcel2::GetGLParameter(const String& Key) {
+  if (!QRJNDia || !QRJNDia->FindParameter(Key)) return String();
+  return QRJNDia->wwTableBatch->FieldByName("PARAMETER")->AsString();
 }
 
 void RegisterFormGLexcel2() {
   static bool done = false;
   if (done) return;
   done = true;
-  RegisterClassesOf<TLabel, TEdit, TPanel, TButton, TBitBtn, TFormGLexcel2>();
+  RegisterOfficeClasses();
+  RegisterClassesOf<TLabel, TEdit, TPanel, TButton, TBitBtn, TAdsQuery, TAdsTable, TFormGLexcel2>();
   RegisterResourceText("TFormGLexcel2", kFormGLexcel2Layout);
 }
 
 TFormGLexcel2* NewFormGLexcel2() {
   RegisterFormGLexcel2();
-  return NewForm<TFormGLexcel2>(nullptr);
+  TFormGLexcel2* form = NewForm<TFormGLexcel2>(nullptr);
+  // The program's own folder always exists, unlike a drive the map may not name.
+  form->Edit1->SetText(ProgramFolder() + "GLREPORT.XLS");
+  return form;
 }

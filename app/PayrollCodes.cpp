@@ -94,6 +94,7 @@ const std::map<String, TLayoutCodeTraits>& LayoutCodes() {
        })},
       {"QOR", Layout([](TLayoutCodeTraits& t) {
          t.OffersExcelExport = true;
+         t.ExcelOutput = TExcelOutput::PayrollSummary;
          t.Head = TExportHead::UploadHeadWithTypes;
          t.LayoutBatchPrefix = "JV";
          t.TabFinishedFields = t.TabFinishedFixedDetails = true;
@@ -113,6 +114,7 @@ const std::map<String, TLayoutCodeTraits>& LayoutCodes() {
       {"DRUMLE", Layout([](TLayoutCodeTraits& t) {
          t.TemplateJournal = TTemplateJournal::BySideAndLine;
          t.HeadCountFileExport = true;
+         t.ExcelOutput = TExcelOutput::HeadCountFile;
          t.Head = TExportHead::HeaderRecord;
          t.AmountForm = TAmountForm::Decimal;
          t.PostingKeys = t.BlankFieldsPadded = true;
@@ -161,12 +163,29 @@ const std::map<String, TLayoutCodeTraits>& LayoutCodes() {
       {"VOSKE", Layout([](TLayoutCodeTraits& t) {
          t.TemplateJournal = TTemplateJournal::BySideAndAccount;
          t.TemplateOffersExcel = t.OffersExcelExport = true;
+         t.ExcelOutput = TExcelOutput::CellLayoutJournal;
        })},
-      {"BO-RA", Layout([](TLayoutCodeTraits& t) { t.TemplateJournal = TTemplateJournal::BySideAndAccount; })},
-      {"FELMOR", Layout([](TLayoutCodeTraits& t) { t.OffersExcelExport = true; })},
-      {"MURKA", Layout([](TLayoutCodeTraits& t) { t.OffersExcelExport = true; })},
-      {"KWEL", Layout([](TLayoutCodeTraits& t) { t.OffersExcelExport = true; })},
-      {"ZUB", Layout([](TLayoutCodeTraits& t) { t.OffersExcelExport = true; })},
+      {"BO-RA", Layout([](TLayoutCodeTraits& t) {
+         t.TemplateJournal = TTemplateJournal::BySideAndAccount;
+         t.ExcelOutput = TExcelOutput::CellLayoutJournal;
+       })},
+      {"FELMOR", Layout([](TLayoutCodeTraits& t) {
+         t.OffersExcelExport = true;
+         t.ExcelOutput = TExcelOutput::SalarySummary;
+       })},
+      {"MURKA", Layout([](TLayoutCodeTraits& t) {
+         t.OffersExcelExport = true;
+         t.LayoutJournalFirstRow = 1;
+       })},
+      {"KWEL", Layout([](TLayoutCodeTraits& t) {
+         t.OffersExcelExport = true;
+         t.ExcelOutput = TExcelOutput::TemplateJournal;
+         t.CorporateTemplateColumns = true;
+       })},
+      {"ZUB", Layout([](TLayoutCodeTraits& t) {
+         t.OffersExcelExport = true;
+         t.ExcelOutput = TExcelOutput::TemplateJournal;
+       })},
   };
   return codes;
 }

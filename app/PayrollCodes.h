@@ -110,6 +110,16 @@ enum class TPreviewJournal {
   ByAccountA4,  // ppReportA4
 };
 
+// What "Generate File" of the Excel form makes.
+enum class TExcelOutput {
+  LayoutJournal,      // header and detail cells placed by the layout rows
+  CellLayoutJournal,  // the layout rows' cells from row 12, amounts signed by side
+  TemplateJournal,    // the upload template's fixed head, the layout's columns and totals
+  PayrollSummary,     // the four sheets of allocation, deductions, payments and contributions
+  SalarySummary,      // the monthly summary with its head-count block
+  HeadCountFile,      // the head-count text file
+};
+
 // How export formula "ACT#" forms the account.
 enum class TAccountForm {
   Account,                     // the first characters of GLCODE
@@ -198,6 +208,15 @@ struct TLayoutCodeTraits {
   bool OffersExcelExport = false;
   // The Excel form follows Export too and proposes the head-count file.
   bool HeadCountFileExport = false;
+
+  // ---- the Excel form ----
+  TExcelOutput ExcelOutput = TExcelOutput::LayoutJournal;
+  // The layout journal's first detail row.
+  Integer LayoutJournalFirstRow = 2;
+  // The template journal's columns are the corporate segments (CORP, DIV, ACCT, ...) with
+  // debit and credit in K and L, and an empty cost centre reads "0000"; otherwise the company
+  // upload's columns with debit and credit in L and M, and "00000".
+  bool CorporateTemplateColumns = false;
 };
 
 // The traits of a company code; the general ones for a code the payroll does not know.

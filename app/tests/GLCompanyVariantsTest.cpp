@@ -2,6 +2,7 @@
 // GLTYPE.adt, on the sample company and small variants of it, each worked out by hand.
 #include <set>
 
+#include "adsdb/AdsTable.h"
 #include "app/tests/GLPostingSupport.h"
 
 namespace variantstest {

@@ -286,7 +286,7 @@ TEST_F(JournalFlows, TheExcelFormFollowsOnlyWhenTheCompanyAsksForIt) {
     const String report = String(c.layout) == "UZA" ? "ppReport3" : "ppReport1";
     std::vector<String> expected{"print " + report};
     // JNDT wins over REFD.
-    if (c.offered) expected.push_back(String("excel Export Program|") + c.layout + "|CO-9|31/08/2006|C:\\KOVARSOFT\\GLREPORT.XLS");
+    if (c.offered) expected.push_back(String("excel Export Program|") + c.layout + "|CO-9|31/08/2006|" + ProgramFolder() + "GLREPORT.XLS");
     EXPECT_EQ(run.events, expected);
   }
 
@@ -298,7 +298,7 @@ TEST_F(JournalFlows, TheExcelFormFollowsOnlyWhenTheCompanyAsksForIt) {
     d.Session.CompanyIdText = "Z-77";
     d.OpenExcelExport();
   });
-  EXPECT_EQ(zub.events, std::vector<String>{"excel Export Program|ZUB|Z-77||C:\\KOVARSOFT\\GLREPORT.XLS"});
+  EXPECT_EQ(zub.events, std::vector<String>{"excel Export Program|ZUB|Z-77||" + ProgramFolder() + "GLREPORT.XLS"});
   EXPECT_EQ(FormGLexcel2, nullptr);
 }
 
@@ -655,7 +655,7 @@ TEST_F(JournalFlows, TheHeadCountCompanysExportPrintsTheHeadCountReportAfterAPre
   // The Preview's journal and the Excel form of layout FELMOR; Export prints the head-count
   // report alone.
   EXPECT_EQ(run.events, (std::vector<String>{"print ppReport1",
-                                             "excel Export Program|FELMOR|||C:\\KOVARSOFT\\GLREPORT.XLS",
+                                             "excel Export Program|FELMOR|||" + ProgramFolder() + "GLREPORT.XLS",
                                              "print ppReportFELMORHEADCOUNT"}));
   // The Preview's detail rows: classification of the occupation (OFF, OPS, SAL), occupation,
   // first cost centre of the period, employee.
@@ -715,7 +715,7 @@ TEST_F(JournalFlows, ALayoutFileGivesTheTemplateJournal) {
       {"KESTREL", "BO-RA", true, true, {"print ppReportJournal"},
        "Select * FROM GLCOST WHERE AMOUNT <> 0 ORDER BY DEBIT_CREDIT,GLCODE\r\n", ""},
       // VOSKE's template journal is followed by the Excel form.
-      {"KESTREL", "VOSKE", true, true, {"print ppReportJournal", "excel Export Program|VOSKE|||C:\\KOVARSOFT\\GLREPORT.XLS"},
+      {"KESTREL", "VOSKE", true, true, {"print ppReportJournal", "excel Export Program|VOSKE|||" + ProgramFolder() + "GLREPORT.XLS"},
        "Select * FROM GLCOST WHERE AMOUNT <> 0 ORDER BY DEBIT_CREDIT,GLCODE\r\n", ""},
       // A missing file: the plain journal, or the export.
       {"KESTREL", "PLAIN", true, false, {"print ppReport1"}, nullptr, nullptr},

@@ -269,7 +269,7 @@ TEST_F(SampleCompany, ClaimsAndKeyedCompanyParameters) {
     codes.insert(Text(glpara, "CODE"));
   AdsCloseTable(glpara);
   EXPECT_EQ(codes, (std::set<std::string>{"BRAXEL", "DRUMLE", "FELMOR", "GEP", "HALDEN", "KESTREL", "LUNDY", "MERLE",
-                                          "TARN", "VOSKE", "ZUB"}));
+                                          "PELLAM", "ROWAN", "TARN", "VOSKE", "ZUB"}));
 }
 
 // The files a company keeps beside its tables (the pay-history file) come over byte for byte.

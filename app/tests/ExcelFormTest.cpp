@@ -1,0 +1,833 @@
+// The "Export Program" form as the journal dialog offers it: "Generate File" writes the
+// layout-driven journals into a workbook, which independent readers read back (gnumeric with
+// recalculation for the values, openpyxl for fonts, number formats, sheet names and breaks).
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "adsdb/AdsQuery.h"
+#include "app/ExcelRun.h"
+#include "app/FormGLexcel2.h"
+#include "app/FormMsg.h"
+#include "app/PayrollSettings.h"
+#include "app/tests/JournalDialogSupport.h"
+#include "app/tests/SampleFolders.h"
+#include "platform/automation/tests/FileCheck.h"
+#include "platform/gui/Button.h"
+#include "platform/gui/Buttons.h"
+#include "platform/gui/Label.h"
+#include "platform/gui/ProgressBar.h"
+#include "platform/gui/Edit.h"
+#include "platform/runtime/FormatSettings.h"
+#include "platform/runtime/Paths.h"
+#include "platform/runtime/SysUtils.h"
+#include "platform/runtime/WriteFailureHook.h"
+
+namespace {
+
+using Rows = std::vector<std::vector<String>>;
+
+// Every cell of the first sheet that holds something, with its value as Python writes it
+// (quotes mark a text), its boldness and number format; the sheet names, the row breaks and
+// the column widths set.
+const char* const kDumpCells = R"(import sys, openpyxl
+wb = openpyxl.load_workbook(open(sys.argv[1], 'rb'))
+ws = wb.worksheets[0]
+print('sheets=' + '|'.join(wb.sheetnames))
+print('breaks=' + ','.join(str(b.id) for b in ws.row_breaks.brk))
+for row in ws.iter_rows():
+    for c in row:
+        if c.value is None: continue
+        print('%s=%r' % (c.coordinate, c.value))
+        print('%s.bold=%s' % (c.coordinate, c.font.b))
+        print('%s.format=%s' % (c.coordinate, c.number_format))
+        print('%s.h=%s' % (c.coordinate, c.alignment.horizontal))
+for k, d in ws.column_dimensions.items():
+    print('width.%s=%.2f' % (k, d.width))
+)";
+
+// What one showing of the Excel form saw and did.
+struct ExcelFormRun {
+  std::vector<String> messages;
+  // The form's fields as the dialog set them: layout code, company id, journal date, file name.
+  std::vector<String> shown;
+  bool connectedAfter = true;
+};
+
+// Shows the dialog on the folder for `company`; `start` makes it offer the Excel form (a click
+// on Preview, or the offer itself); while the form shows, `generate` presses its buttons.
+// A save dialog (the export's) is answered with `saveAs`, or cancelled.
+ExcelFormRun RunExcelForm(const std::string& folder, const char* company, const std::function<void(TQRJNDia&)>& start,
+                          const std::function<void(TFormGLexcel2&)>& generate, const String& saveAs = String()) {
+  ExcelFormRun run;
+  TModalResponderScope responder([&](TModalRequest& r) {
+    if (r.Kind == mkFileSave) {
+      r.Result = saveAs.empty() ? mrCancel : mrOk;
+      r.Value = saveAs;
+      return;
+    }
+    if (r.Kind == mkMessage) {
+      run.messages.push_back(r.Text);
+      r.Result = r.Text == "Terminate processing ?" ? mrYes : mrOk;
+      return;
+    }
+    if (r.Kind != mkForm) return;
+    if (r.Subject == QRJNDia) {
+      start(*QRJNDia);
+      QRJNDia->SetModalResult(mrOk);
+    } else if (r.Subject == FormGLexcel2) {
+      run.shown = {FormGLexcel2->LayoutCode, FormGLexcel2->CompanyIdText, FormGLexcel2->JournalDateText,
+                   FormGLexcel2->Edit1->Text()};
+      generate(*FormGLexcel2);
+      run.connectedAfter = FormGLexcel2->ExcelConnected();
+      FormGLexcel2->SetModalResult(mrOk);
+    } else if (auto* form = dynamic_cast<TCustomForm*>(r.Subject)) {
+      form->SetModalResult(mrOk);
+    }
+  });
+  TPayrollSession formSession;
+  const TStartupRun startup{200608, 2006, 8, company};
+  RunWithSetUp(formSession, folder, startup, [&] {
+    formSession.UserCode = "MASTER";
+    DataModule1->Session.UserCode = "MASTER";
+    ShowQRJNDia(formSession);
+  });
+  TestKit::ProcessMessages();
+  return run;
+}
+
+// The dialog offers the form for the layout code as it is after a journal.
+std::function<void(TQRJNDia&)> OfferFor(const char* layout) {
+  return [layout](TQRJNDia& d) {
+    d.LayoutCode = layout;
+    d.ExportFlag = true;
+    d.OpenExcelExport();
+  };
+}
+
+void Preview(TQRJNDia& d) { TestKit::Click(d.BitBtn2); }
+
+// Generates into `file`.
+std::function<void(TFormGLexcel2&)> GenerateInto(const std::filesystem::path& file) {
+  return [file](TFormGLexcel2& form) {
+    form.Edit1->SetText(file.string());
+    TestKit::Click(form.Button1);
+  };
+}
+
+// A user's road on a sample company: Preview, then "Generate File" into `file`. The count of
+// GLCOST rows the journal left.
+size_t GenerateAfterPreview(const std::string& folder, const char* company, const std::filesystem::path& file,
+                            ExcelFormRun& run) {
+  size_t costRows = 0;
+  run = RunExcelForm(folder, company, Preview, [&](TFormGLexcel2& form) {
+    costRows = journaltest::FieldValues("GLCOST", "GLCODE").size();
+    GenerateInto(file)(form);
+  });
+  return costRows;
+}
+
+void ExecSql(const String& statement) {
+  TAdsQuery query(nullptr);
+  query.SetAdsConnection(DataModule1->AdsConnection1);
+  query.SQL()->Add(statement);
+  query.ExecSQL();
+}
+
+// The sum of a column's numbers from `first` (0-based row) on.
+double ColumnSum(const Rows& rows, size_t column, size_t first) {
+  double sum = 0;
+  for (size_t i = first; i < rows.size(); ++i)
+    if (column < rows[i].size() && !rows[i][column].empty()) sum += std::stod(rows[i][column]);
+  return sum;
+}
+
+const char* const kParameters =
+    "CODE,ID,KEY,DESC,PARAMETER,FLAG\n"
+    "KESTREL,1,ID,,JOURNAL,\nKESTREL,2,EXPORT,,YES,\nKESTREL,3,REFD,,REF-DATE,\nKESTREL,4,JNDT,,31/08/2006,\n"
+    "KESTREL,5,COMID,,CO-9,\nKESTREL,6,DESCR,,August payroll,\n";
+
+const char* const kLayoutHeader = "CODE,FIELDTYPE,FORMULA_CODE,COL_FROM,COL_TO,DESC,VALUE,DELIMITER,FORMAT,DATATYPE,CELL\n";
+
+// Three rows in account order 2200 (credit), 6100 (debit), 6120 (debit, cost centre without
+// a CODE row): "ORDER BY GLCODE" puts them so whatever their order here.
+const char* const kCostRows =
+    "DEBIT_CREDIT,COST_CENTRE,GLCODE,EMPCODE,AMOUNT,GLDESC,CHAR1,DEPARTMENT,DIVISION,LOCATION,USERID\n"
+    "D,CC100,6100,E1,1234.5,Salaries,IO1,FIN,007,0042,MASTER\n"
+    "C,,2200,,1384.5,Bank,,,,,MASTER\n"
+    "D,CC900,6120,E2,150,Allowances,,OPS,,,MASTER\n";
+
+class ExcelForm : public SampleFoldersSuite {
+ protected:
+  void SetUp() override { std::remove(PayrollSettingsFileName().c_str()); }
+  FormatSettingsScope formats;
+  TempFolder out;
+};
+
+}  // namespace
+
+// Every formula code of the layout journal over seeded rows, the header cells in bold, the
+// closing steps; the form shown with the fields the dialog sets.
+TEST_F(ExcelForm, TheLayoutJournalPlacesEachFormulaCodesCell) {
+  const std::string layout = std::string(kLayoutHeader) +
+                             "JOURNAL,H10,FIX,1,1,Payroll journal,,,,,A1\n"
+                             "JOURNAL,H11,FIX,1,1,Period,,,,,D1\n"
+                             "JOURNAL,D10,DMY,1,1,,,,dd/mm/yyyy,,A\n"
+                             "JOURNAL,D11,ACTC,1,1,,,,,,B\n"
+                             "JOURNAL,D12,DESCC,1,1,,,,,,C\n"
+                             "JOURNAL,D13,ACTD,1,1,,,,,,D\n"
+                             "JOURNAL,D14,DESCD,1,1,,,,,,E\n"
+                             "JOURNAL,D15,DIV,1,1,,,,,,F\n"
+                             "JOURNAL,D16,LOC,1,1,,,,,,G\n"
+                             "JOURNAL,D17,CST,1,1,,,,,,H\n"
+                             "JOURNAL,D18,CSTDR,1,1,,,,,,I\n"
+                             "JOURNAL,D19,AMT,1,1,,,,,,J\n"
+                             "JOURNAL,D20,DR,1,1,,,,,,K\n"
+                             "JOURNAL,D21,CR,1,1,,,,,,L\n"
+                             "JOURNAL,D22,FIX,1,1,,PAY,,,,M\n"
+                             "JOURNAL,D23,COMID,1,1,,,,,,N\n"
+                             "JOURNAL,D24,CHAR1,1,1,,,,,,O\n"
+                             "JOURNAL,D25,ACT#,1,1,,,,,,P\n"
+                             "JOURNAL,D26,DESC,1,1,,,,,,Q\n"
+                             "JOURNAL,D27,GLDES,1,1,,,,,,R\n";
+  const std::string folder =
+      folders->WithTables("layout", {{"GLPARA", kParameters}, {"OUTGL_D", layout}, {"GLCOST", kCostRows}});
+  const auto file = out.Path() / "GLREPORT.XLS";
+  const ExcelFormRun run = RunExcelForm(folder, "KESTREL", OfferFor("JOURNAL"), GenerateInto(file));
+  // JNDT over REFD; the file name proposed in the program's folder.
+  EXPECT_EQ(run.shown, (std::vector<String>{"JOURNAL", "CO-9", "31/08/2006", ProgramFolder() + "GLREPORT.XLS"}));
+  EXPECT_EQ(run.messages, std::vector<String>{});
+  EXPECT_FALSE(run.connectedAfter);
+  ASSERT_TRUE(std::filesystem::exists(file));
+
+  const Rows rows = FirstSheetRecalculated(file);
+  const Rows expected = {
+      {"Payroll journal", "", "", "Period", "", "", "", "", "", "", "", "", "", "", "", "", ""},
+      // Credit row: the account and its description under ACTC/DESCC, the clearance under ACTD/DESCD.
+      {"31/08/2006", "2200", "Bank", "99999", "CLEARANCE", "", "", "", "", "1384.5", "", "1384.5", "PAY", "CO-9", "",
+       "2200", "Bank"},
+      {"31/08/2006", "99999", "CLEARANCE", "6100", "Salaries", "007", "0042", "CC100", "Head office", "1234.5",
+       "1234.5", "", "PAY", "CO-9", "IO1", "6100", "Salaries"},
+      // CC900 has no CODE row: CSTDR writes nothing.
+      {"31/08/2006", "99999", "CLEARANCE", "6120", "Allowances", "", "", "CC900", "", "150", "150", "", "PAY", "CO-9",
+       "", "6120", "Allowances"},
+  };
+  EXPECT_EQ(rows, expected);
+
+  const auto cells = RunPython(kDumpCells, file);
+  EXPECT_EQ(cells.at("sheets"), "Journal 1|Sheet2|Sheet3|Sheet4");
+  EXPECT_EQ(cells.at("A1.bold"), "True");
+  EXPECT_EQ(cells.at("D1.bold"), "True");
+  EXPECT_EQ(cells.at("B2.bold"), "False");
+  // The date in the layout row's pattern, a text where the program's date settings read no date.
+  EXPECT_EQ(cells.at("A2"), "'31/08/2006'");
+  // Texts keep their leading zeros; amounts are numbers in "#,##0.00".
+  EXPECT_EQ(cells.at("F3"), "'007'");
+  EXPECT_EQ(cells.at("G3"), "'0042'");
+  EXPECT_EQ(cells.at("H3"), "'CC100'");
+  EXPECT_EQ(cells.at("J2"), "1384.5");
+  EXPECT_EQ(cells.at("J2.format"), "#,##0.00");
+  EXPECT_EQ(cells.at("K4.format"), "#,##0.00");
+  EXPECT_EQ(cells.at("L2.format"), "#,##0.00");
+  EXPECT_EQ(cells.at("B2.format"), "General");
+  // The closing steps on the last cell addressed (R4, whose code writes nothing): a break above
+  // row 4.
+  EXPECT_EQ(cells.at("breaks"), "3");
+  for (const auto& [key, value] : cells) EXPECT_NE(key[0], '!') << key;
+}
+
+// MURKA's detail rows start in row 1; a layout code in another case is no other code's, and
+// gets the layout journal from row 2. A layout without rows still saves a workbook; one whose
+// cells the server refuses still saves what it could write.
+TEST_F(ExcelForm, TheFirstDetailRowByLayoutCode) {
+  const std::string layout =
+      std::string(kLayoutHeader) + "MURKA,D10,ACT#,1,1,,,,,,A\nzub,D10,ACT#,1,1,,,,,,A\nBADCELL,D10,ACT#,1,1,,,,,,!\n";
+  const std::string folder =
+      folders->WithTables("first-row", {{"GLPARA", kParameters}, {"OUTGL_D", layout}, {"GLCOST", kCostRows}});
+  const struct {
+    const char* layout;
+    std::vector<const char*> cells;  // the cells with a value, and their values
+  } cases[] = {
+      {"MURKA", {"A1=2200", "A2=6100", "A3=6120"}},
+      {"zub", {"A2=2200", "A3=6100", "A4=6120"}},
+      {"NOROWS", {}},
+      // An address the server refuses: the error box each time, and the writes stay on the
+      // item's cell (A1, where it was bound).
+      {"BADCELL", {"A1=6120"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.layout);
+    const auto file = out.Path() / (std::string(c.layout) + ".XLS");
+    const ExcelFormRun run = RunExcelForm(folder, "KESTREL", OfferFor(c.layout), GenerateInto(file));
+    const bool refused = String(c.layout) == "BADCELL";
+    EXPECT_EQ(run.messages, std::vector<String>(refused ? 3 : 0, "Invalid Range Address."));
+    ASSERT_TRUE(std::filesystem::exists(file));
+    std::vector<String> values;
+    for (const auto& [key, value] : RunPython(kDumpCells, file))
+      if (key.size() <= 3 && key.find('.') == String::npos) values.push_back(key + "=" + value);
+    EXPECT_EQ(values, std::vector<String>(c.cells.begin(), c.cells.end()));
+  }
+}
+
+// A user's first run: the sample's company PELLAM (layout JOURNAL, EXPORT "YES") previews its
+// journal, and the form writes it. A second run over fewer rows holds none of the first's.
+TEST_F(ExcelForm, TheSamplesLayoutJournalAndASecondRunOverFewerRows) {
+  const std::string folder = folders->WithTables("pellam", {});
+  const auto first = out.Path() / "first.xls";
+  const auto second = out.Path() / "second.xls";
+  size_t costRows = 0;
+  const ExcelFormRun run = RunExcelForm(folder, "PELLAM", Preview, [&](TFormGLexcel2& form) {
+    costRows = journaltest::FieldValues("GLCOST", "GLCODE").size();
+    GenerateInto(first)(form);
+    EXPECT_FALSE(form.ExcelConnected());
+    ExecSql("DELETE FROM GLCOST WHERE GLCODE <> '2200'");
+    GenerateInto(second)(form);
+  });
+  EXPECT_EQ(run.shown, (std::vector<String>{"JOURNAL", "PEL-01", "31/08/2006", ProgramFolder() + "GLREPORT.XLS"}));
+  EXPECT_EQ(run.messages, std::vector<String>{});
+  EXPECT_FALSE(run.connectedAfter);
+
+  const Rows rows = FirstSheetRecalculated(first);
+  ASSERT_EQ(rows.size(), costRows + 1);
+  EXPECT_EQ(rows[0], (std::vector<String>{"Date", "Account", "Description", "Cost centre", "Debit", "Credit"}));
+  EXPECT_EQ(rows[1][0], "31/08/2006");
+  for (size_t i = 2; i < rows.size(); ++i) EXPECT_LE(rows[i - 1][1], rows[i][1]) << "account order, row " << i;
+  // The journal of the general rules: 14795.43 on each side.
+  EXPECT_NEAR(ColumnSum(rows, 4, 1), 14795.43, 0.005);
+  EXPECT_NEAR(ColumnSum(rows, 5, 1), 14795.43, 0.005);
+
+  // The second workbook: the header and the bank rows alone, nothing further down.
+  const Rows again = FirstSheetRecalculated(second);
+  ASSERT_GE(again.size(), 2u);
+  for (size_t i = 1; i < again.size(); ++i) EXPECT_EQ(again[i][1], "2200") << i;
+  EXPECT_LT(again.size(), rows.size());
+}
+
+// The cell-layout journal: header cells by their codes, detail rows from row 12 with the
+// amount signed by side, no number format; the progress form counts the cells.
+TEST_F(ExcelForm, TheCellLayoutJournalSignsAmountsBySide) {
+  const std::string layout = std::string(kLayoutHeader) +
+                             "BO-RA,H10,JNDT,1,1,,,,,,A1\nBO-RA,H11,FIX,1,1,,Journal,,,,B1\nBO-RA,H12,COMID,1,1,,,,,,C1\n"
+                             "BO-RA,H13,YEAR,1,1,,,,,,A2\nBO-RA,H14,MTH,1,1,,,,,,B2\nBO-RA,H15,DESCR,1,1,,,,,,C2\n"
+                             "BO-RA,H16,ACT#,1,1,,,,,,D2\n"
+                             "BO-RA,D10,ACT#,1,1,,,,,,A\nBO-RA,D11,DEPT,1,1,,,,,,B\nBO-RA,D12,CST,1,1,,,,,,C\n"
+                             "BO-RA,D13,DESC,1,1,,,,,,D\nBO-RA,D14,AMT,1,1,,,,,,E\nBO-RA,D15,FIX,1,1,,X,,,,F\n";
+  const std::string folder =
+      folders->WithTables("cells", {{"GLPARA", kParameters}, {"OUTGL_D", layout}, {"GLCOST", kCostRows}});
+  const auto file = out.Path() / "cells.xls";
+  String progress;
+  const ExcelFormRun run = RunExcelForm(folder, "KESTREL", OfferFor("BO-RA"), [&](TFormGLexcel2& form) {
+    GenerateInto(file)(form);
+    progress = FormMsg->StaticText1->Caption() + "|" + IntToStr(FormMsg->Maximum) + "|" +
+               IntToStr(FormMsg->ProgressBar1->Position()) + "|" + (FormMsg->Visible() ? "shown" : "closed");
+  });
+  EXPECT_EQ(run.messages, std::vector<String>{});
+  // Six cells for each of three rows, a step before each row: the first comes before the form
+  // shows, which starts its bar afresh.
+  EXPECT_EQ(progress, "Exporting data Rec No : 18|3|2|closed");
+  Rows expected(14);
+  expected[0] = {"31/08/2006", "Journal", "CO-9", "", "", ""};
+  expected[1] = {"2006", "8", "August payroll", "", "", ""};
+  for (size_t i = 2; i < 11; ++i) expected[i] = {"", "", "", "", "", ""};
+  expected[11] = {"2200", "", "", "Bank", "-1384.5", "X"};
+  expected[12] = {"6100", "FIN", "CC100", "Salaries", "1234.5", "X"};
+  expected[13] = {"6120", "OPS", "CC900", "Allowances", "150", "X"};
+  const Rows rows = FirstSheetRecalculated(file);
+  EXPECT_EQ(rows, expected);
+  const auto cells = RunPython(kDumpCells, file);
+  EXPECT_EQ(cells.at("E12"), "-1384.5");
+  EXPECT_EQ(cells.at("E14.format"), "General");
+  EXPECT_EQ(cells.at("A1.bold"), "False");
+  EXPECT_EQ(cells.at("breaks"), "");
+}
+
+// Esc during the cell-layout journal, answered Yes: nothing is saved, the server let go.
+TEST_F(ExcelForm, StoppingTheCellLayoutJournalLeavesNoFile) {
+  const std::string folder = folders->WithTables("voske-stop", {});
+  const auto file = out.Path() / "stopped.xls";
+  const ExcelFormRun run = RunExcelForm(folder, "VOSKE", Preview, [&](TFormGLexcel2& form) {
+    form.Edit1->SetText(file.string());
+    PostMessage(FormMsg->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+    TestKit::Click(form.Button1);
+  });
+  EXPECT_EQ(run.messages, std::vector<String>{"Terminate processing ?"});
+  EXPECT_FALSE(run.connectedAfter);
+  EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+// The sample's VOSKE journal as a cell layout: a row per GLCOST row from 12, balanced to zero.
+TEST_F(ExcelForm, TheSamplesVoskeJournalBalancesToZero) {
+  const std::string folder = folders->WithTables("voske", {});
+  const auto file = out.Path() / "voske.xls";
+  ExcelFormRun run;
+  const size_t costRows = GenerateAfterPreview(folder, "VOSKE", file, run);
+  EXPECT_EQ(run.messages, std::vector<String>{});
+  EXPECT_EQ(run.shown[0], "VOSKE");
+  const Rows rows = FirstSheetRecalculated(file);
+  ASSERT_EQ(rows.size(), 11 + costRows);
+  EXPECT_EQ(rows[0][0], "Salary journal");
+  EXPECT_NEAR(ColumnSum(rows, 2, 11), 0.0, 0.005);
+}
+
+// The template journal of both layouts: the fixed head, the heads of the layout, the rows from
+// 17 with segments and cost centres, and the totals one row below the first empty one.
+TEST_F(ExcelForm, TheTemplateJournalsOfBothLayouts) {
+  std::string layout = kLayoutHeader;
+  for (const char* code : {"ZUB", "KWEL"}) {
+    const std::string c = code;
+    layout += c + ",D10,ACT#,1,1,,,,,,C\n" + c + ",D11,SEG,1,1,,,,,,D\n" + c + ",D12,ACT,1,1,,,,,,E\n" + c +
+              ",D13,CST,1,1,,,,,,F\n" + c + ",D14,DESC,1,1,,,,,,G\n" + c + ",D15,COMID,1,1,,,,,,H\n" + c +
+              ",D16,FIX,1,1,,F1,,,,I\n" + c + (c == "ZUB" ? ",D17,DR,1,1,,,,,,L\n" : ",D17,DR,1,1,,,,,,K\n") + c +
+              (c == "ZUB" ? ",D18,CR,1,1,,,,,,M\n" : ",D18,CR,1,1,,,,,,L\n");
+  }
+  const std::string folder =
+      folders->WithTables("template", {{"GLPARA", kParameters}, {"OUTGL_D", layout}, {"GLCOST", kCostRows}});
+  const struct {
+    const char* layout;
+    const char* emptyCostCentre;
+    size_t debit, credit;  // columns of the amounts
+    std::vector<String> heads;
+  } cases[] = {
+      {"ZUB", "00000", 11, 12,
+       {"", "Upl", "Company", "Natural Account", "Cost Center", "Intercompany", "Project", "Segment", "Activity", "GBU",
+        "Spare", "Debit", "Credit", "Description"}},
+      {"KWEL", "0000", 10, 11,
+       {"", "Upl", "CORP", "DIV", "ACCT", "DEPT", "PROD", "CNTY", "STAT", "FUTURE", "DR", "CR", "DESCRIPTION"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.layout);
+    const auto file = out.Path() / (std::string(c.layout) + ".xls");
+    const ExcelFormRun run = RunExcelForm(folder, "KESTREL", OfferFor(c.layout), GenerateInto(file));
+    EXPECT_EQ(run.messages, std::vector<String>{});
+    EXPECT_FALSE(run.connectedAfter);
+    const Rows rows = FirstSheetRecalculated(file);
+    ASSERT_EQ(rows.size(), 21u);
+    auto first = [](const std::vector<String>& row, size_t n) { return std::vector<String>(row.begin(), row.begin() + n); };
+    EXPECT_EQ(first(rows[0], 6), (std::vector<String>{"2", "JOURNAL",
+                                            "Do not delete these values! They are critical to the operation of the "
+                                            "Journal Template. Leave row 1 hidden.",
+                                            "", "", "US"}));
+    EXPECT_EQ(first(rows[10], 10),
+              (std::vector<String>{"", "Accounting Date", "", "", "", "", "", "", "List - Date:", "31/08/2006"}));
+    EXPECT_EQ(first(rows[14], c.heads.size()), c.heads);
+    // 2200 is a balance-sheet account: segment and activity "000" on its credit row.
+    const std::vector<String> bank = {"2200", "000", "000", c.emptyCostCentre, "Bank", "CO-9", "F1"};
+    EXPECT_EQ(std::vector<String>(rows[16].begin() + 2, rows[16].begin() + 9), bank);
+    EXPECT_EQ(std::vector<String>(rows[17].begin() + 2, rows[17].begin() + 9),
+              (std::vector<String>{"6100", "990", "999", "CC100", "Salaries", "CO-9", "F1"}));
+    EXPECT_EQ(rows[16][c.credit], "1384.5");
+    EXPECT_EQ(rows[17][c.debit], "1234.5");
+    // Row 20 empty, totals in 21.
+    EXPECT_EQ(rows[19], std::vector<String>(rows[19].size()));
+    EXPECT_EQ(rows[20][1], "Totals:");
+    EXPECT_EQ(rows[20][c.debit], "1384.5");
+    EXPECT_EQ(rows[20][c.credit], "1384.5");
+
+    const auto cells = RunPython(kDumpCells, file);
+    const String debitColumn(1, static_cast<char>('A' + c.debit));
+    const String creditColumn(1, static_cast<char>('A' + c.credit));
+    EXPECT_EQ(cells.at(debitColumn + "21"), "'=SUM(" + debitColumn + "$17:" + debitColumn + "$20)'");
+    EXPECT_EQ(cells.at(creditColumn + "21"), "'=SUM(" + creditColumn + "$17:" + creditColumn + "$20)'");
+    EXPECT_EQ(cells.at(creditColumn + "21.bold"), "True");
+    EXPECT_EQ(cells.at(creditColumn + "21.format"), "#,##0.00");
+    EXPECT_EQ(cells.at("B21.bold"), "True");
+    EXPECT_EQ(cells.at("B3.bold"), "True");
+    EXPECT_EQ(cells.at("A1.bold"), "False");
+    EXPECT_EQ(cells.at("C15.bold"), "True");
+    EXPECT_EQ(cells.at("F17"), "'" + String(c.emptyCostCentre) + "'");
+    EXPECT_EQ(cells.at("D17"), "'000'");
+    EXPECT_EQ(cells.at("breaks"), "20");
+    // The last total's column alone fitted (to "1,384.50" in bold).
+    std::vector<String> widths;
+    for (const auto& [key, value] : cells)
+      if (key.rfind("width.", 0) == 0) widths.push_back(key);
+    EXPECT_EQ(widths, std::vector<String>{"width." + creditColumn});
+  }
+}
+
+// An empty GLCOST: totals in row 18 summing row 17 alone. A "SEG" account missing from GLCODE
+// stops the run through the application's handler, with nothing saved.
+TEST_F(ExcelForm, TheTemplateJournalsEdges) {
+  const std::string layout = std::string(kLayoutHeader) + "ZUB,D10,SEG,1,1,,,,,,D\nZUB,D11,DR,1,1,,,,,,L\n";
+  const std::string folder = folders->WithTables(
+      "template-edges",
+      {{"GLPARA", kParameters}, {"OUTGL_D", layout}, {"GLCOST", "DEBIT_CREDIT,GLCODE,AMOUNT\n"}});
+  const auto empty = out.Path() / "empty.xls";
+  EXPECT_EQ(RunExcelForm(folder, "KESTREL", OfferFor("ZUB"), GenerateInto(empty)).messages, std::vector<String>{});
+  const auto cells = RunPython(kDumpCells, empty);
+  EXPECT_EQ(cells.at("B18"), "'Totals:'");
+  EXPECT_EQ(cells.at("L18"), "'=SUM(L$17:L$17)'");
+  EXPECT_EQ(cells.at("M18"), "'=SUM(M$17:M$17)'");
+  EXPECT_EQ(cells.count("B19"), 0u);
+
+  const std::string missing = folders->WithTables(
+      "template-missing",
+      {{"GLPARA", kParameters}, {"OUTGL_D", layout}, {"GLCOST", "DEBIT_CREDIT,GLCODE,AMOUNT\nD,9999,5\n"}});
+  const auto file = out.Path() / "missing.xls";
+  const ExcelFormRun run = RunExcelForm(missing, "KESTREL", OfferFor("ZUB"), GenerateInto(file));
+  EXPECT_EQ(run.messages, std::vector<String>{"Unable to Locate GLcode# 9999."});
+  EXPECT_FALSE(run.connectedAfter);
+  EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+// The sample's ZUB journal as the template: its totals are the debit and credit totals.
+TEST_F(ExcelForm, TheSamplesZubTemplateTotals) {
+  const std::string folder = folders->WithTables("zub", {});
+  const auto file = out.Path() / "zub.xls";
+  ExcelFormRun run;
+  const size_t costRows = GenerateAfterPreview(folder, "ZUB", file, run);
+  EXPECT_EQ(run.messages, std::vector<String>{});
+  const Rows rows = FirstSheetRecalculated(file);
+  ASSERT_EQ(rows.size(), 16 + costRows + 2);
+  const auto& totals = rows.back();
+  ASSERT_GE(totals.size(), 13u);
+  EXPECT_EQ(totals[1], "Totals:");
+  EXPECT_NEAR(std::stod(totals[11]), ColumnSum(Rows(rows.begin() + 16, rows.end() - 1), 11, 0), 0.005);
+  EXPECT_NEAR(std::stod(totals[11]), std::stod(totals[12]), 0.005);
+  EXPECT_GT(std::stod(totals[11]), 0.0);
+}
+
+namespace {
+
+// DRUMLE's form as its Export leaves it, for the run context's month August 2006.
+void OfferHeadCount(TQRJNDia& d) {
+  DataModule1->Session.PayYear = 2006;
+  DataModule1->Session.PayMonth = 8;
+  OfferFor("DRUMLE")(d);
+}
+
+// Export of layout DRUMLE, for August 2006: the GL export file, then the form.
+void ExportHeadCount(TQRJNDia& d) {
+  DataModule1->Session.PayYear = 2006;
+  DataModule1->Session.PayMonth = 8;
+  TestKit::Click(d.BitBtn3);
+}
+
+String FileBytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return String(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+// The head-count file byte for byte: per cost centre the journal date twice (cut to 8), the
+// code CTRSETUP shows (cut to 10, the cost centre without a row), the count right-aligned in
+// columns 83-97 and the description. SGPS031 left before August and is not counted; the three
+// hired in September are.
+TEST_F(ExcelForm, TheHeadCountFileOfTheMonth) {
+  const std::string folder = folders->WithTables(
+      "headcount", {{"GLPARA", "CODE,ID,KEY,DESC,PARAMETER,FLAG\nKESTREL,1,ID,,DRUMLE,\nKESTREL,2,JNDT,,31/08/2006,\n"
+                                      "KESTREL,3,EXPORT,,YES,\n"},
+                    {"CTRSETUP", "CODE,COSTCTR\nCC100,AAAAABBBBBCCCCCDD\nCC200,200\n"}});
+  const auto file = out.Path() / "HEADCOUNT.TXT";
+  const ExcelFormRun run =
+      RunExcelForm(folder, "KESTREL", ExportHeadCount, GenerateInto(file), (out.Path() / "journal.txt").string());
+  ASSERT_EQ(run.shown.size(), 4u) << (run.messages.empty() ? String() : run.messages[0]);
+  EXPECT_EQ(run.shown[3], "C:\\HEADCOUNT.TXT");
+  EXPECT_EQ(run.messages, std::vector<String>{"-Export Completed-"});
+  const String blanks50(50, ' ');
+  auto line = [&](const char* code, const char* count, const char* description) {
+    String text = String("31/08/2031/08/20") + blanks50 + code + "      " + count + description;
+    return text + String(147 - text.size(), ' ') + "\r\n";
+  };
+  const String expected = line("AAAAABBBBB", "              1", "Head office") +
+                          line("200       ", "              4", "Warehouse") +
+                          line("CC300     ", "              3", "Sales floor");
+  EXPECT_EQ(FileBytes(file), expected);
+}
+
+// A write that fails leaves no file under the name, and the failure reaches the handler.
+TEST_F(ExcelForm, AFailedHeadCountWriteLeavesNoFile) {
+  const std::string folder = folders->WithTables(
+      "headcount-fails", {{"GLPARA", "CODE,ID,KEY,DESC,PARAMETER,FLAG\nKESTREL,1,ID,,DRUMLE,\n"}});
+  const auto file = out.Path() / "HEADCOUNT.TXT";
+  const ExcelFormRun run = RunExcelForm(folder, "KESTREL", OfferHeadCount, [&](TFormGLexcel2& form) {
+    form.Edit1->SetText(file.string());
+    FailNextFileWrite(ENOSPC);
+    TestKit::Click(form.Button1);
+    ClearFileWriteFailure();
+  });
+  ASSERT_EQ(run.messages.size(), 1u);
+  EXPECT_EQ(run.messages[0], "Cannot write the head-count file \"" + file.string() + "\": Disk full.");
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out.Path()), std::filesystem::directory_iterator()), 0);
+}
+
+// Cost-centre columns run C to Z, then AA on: the 24th cost centre in Z, the 25th in AA.
+TEST(CostCentreColumns, FollowTheSheetsLettering) {
+  const std::pair<Integer, const char*> cases[] = {{0, "C"}, {23, "Z"}, {24, "AA"}, {25, "AB"}, {49, "AZ"}, {50, "BA"}};
+  for (const auto& [index, letters] : cases) EXPECT_EQ(CostCentreColumn(index), letters) << index;
+}
+
+namespace {
+
+// Every sheet of a workbook as gnumeric reads it, recalculated, by sheet name.
+std::map<String, Rows> AllSheets(const std::filesystem::path& file) {
+  const auto names = RunPython("import sys, openpyxl\nwb = openpyxl.load_workbook(open(sys.argv[1], 'rb'))\n"
+                               "for i, n in enumerate(wb.sheetnames): print('%d=%s' % (i, n))\n",
+                               file);
+  FirstSheetRecalculated(file);
+  std::map<String, Rows> sheets;
+  for (const auto& [index, name] : names) {
+    std::ifstream in(file.parent_path() / ("sheet" + index + ".csv"));
+    Rows rows;
+    for (String line; std::getline(in, line);) rows.push_back(CsvCells(line));
+    sheets[name] = rows;
+  }
+  return sheets;
+}
+
+// The data module's copy of the run context as the generators read it: August 2006.
+void SetModuleMonth() {
+  DataModule1->Session.PayYear = 2006;
+  DataModule1->Session.PayMonth = 8;
+  DataModule1->Session.Period = 200608;
+}
+
+Integer MapRowCount() {
+  Integer count = 0;
+  for (const String& user : journaltest::FieldValues("P_HIST5", "USERID", true)) count += user == "#EXCEL#";
+  return count;
+}
+
+}  // namespace
+
+// The sample's company ROWAN of layout QOR: its four sheets from the period's pay, worked out
+// by hand from the sample's rows; no scratch rows after the run.
+TEST_F(ExcelForm, TheSamplesPayrollSummaryWorkbook) {
+  const std::string folder = folders->WithTables("rowan", {});
+  const auto file = out.Path() / "qor.xls";
+  size_t costRows = 0;
+  Integer mapRows = -1;
+  const ExcelFormRun run = RunExcelForm(
+      folder, "ROWAN",
+      [](TQRJNDia& d) {
+        SetModuleMonth();
+        Preview(d);
+      },
+      [&](TFormGLexcel2& form) {
+        costRows = journaltest::FieldValues("GLCOST", "GLCODE").size();
+        GenerateInto(file)(form);
+        mapRows = MapRowCount();
+      });
+  EXPECT_EQ(run.messages, std::vector<String>{});
+  EXPECT_FALSE(run.connectedAfter);
+  EXPECT_EQ(mapRows, 0);
+  ASSERT_GT(costRows, 0u);
+
+  auto sheets = AllSheets(file);
+  ASSERT_EQ(sheets.size(), 4u);
+  // The negative allowances but the community funds, with their header row.
+  EXPECT_EQ(sheets["Deduction"], (Rows{{"EMP_NO", "EMP_NAME", "ALLW_DED_CODE", "AMOUNT"},
+                                       {"SGPS010", "Marisol Quayle", "LOAN", "-50"}}));
+  // The one employee paid by cheque, then the nett pay of all the others.
+  const Rows payment = sheets["Salary Payment"];
+  ASSERT_EQ(payment.size(), 3u);
+  EXPECT_EQ(payment[0], (std::vector<String>{"EMPLOYEE#", "EMPLOYEE NAME", "BANK CODE", "REFERENCE", "NETT WAGE"}));
+  EXPECT_EQ(payment[1], (std::vector<String>{"SGPS020", "Dorian Achterberg", "CHEQ", "CHQ000117", "2720"}));
+  EXPECT_EQ(std::vector<String>(payment[2].begin(), payment[2].begin() + 4),
+            (std::vector<String>{"BANK GIRO", "", "BANK GIRO", ""}));
+  // gnumeric writes 16 significant digits.
+  EXPECT_NEAR(std::stod(payment[2][4]), 9349.70, 1e-9);
+  // CDAC as its absolute amount; the levy 12.20 cut to 12.00; FWL, CPF and nett pay whole.
+  EXPECT_EQ(sheets["CPF Contribution"], (Rows{{"DESCRIPTION", "AMOUNT"},
+                                              {"CDAC", "2"},
+                                              {"Skilled Development Fund", "12"},
+                                              {"Foreign Worker Levy", "300"},
+                                              {"CPF Contribution", "4165.73"},
+                                              {"Accrued Nett Pay", "12069.7"}}));
+  // One row per account, each cost centre's sum in its column: together both sides of the
+  // journal.
+  const Rows allocation = sheets["Cost Centre Allocation"];
+  ASSERT_GE(allocation.size(), 2u);
+  EXPECT_EQ(std::vector<String>(allocation[0].begin(), allocation[0].begin() + 2),
+            (std::vector<String>{"GLCODE", "DESCRIPTION"}));
+  double total = 0;
+  for (size_t column = 2; column < allocation[0].size(); ++column) total += ColumnSum(allocation, column, 1);
+  EXPECT_NEAR(total, 2 * 14795.43, 0.005);
+  EXPECT_EQ(RunPython(kDumpCells, file).at("A1.bold"), "True");
+}
+
+// QOR for one employee paid into a bank and without deductions: an empty "Deduction" sheet, the
+// "BANK GIRO" line in row 2 and an SDF of 1234.99 shown as 1234.00. With 25 cost centres the 24th is in Z, the 25th in AA.
+TEST_F(ExcelForm, ThePayrollSummaryWithoutChequesAndWithManyCostCentres) {
+  std::string cost = "DEBIT_CREDIT,COST_CENTRE,GLCODE,AMOUNT,GLDESC,USERID\n";
+  for (int i = 1; i <= 25; ++i) cost += "D,CC" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ",6100,1.005,Salaries,MASTER\n";
+  cost += "C,CC01,2200,25.13,Bank,MASTER\n";
+  const std::string folder = folders->WithTables(
+      "qor-edges",
+      {{"GLPARA", "CODE,ID,KEY,DESC,PARAMETER,FLAG\nKESTREL,1,ID,,QOR,\n"},
+       {"GLCOST", cost},
+       {"P_HTRX", "PERIOD,EMPCODE,CYCLE,PAYDAY,FWL,SDF,TOTAL_CPF,NETT_WAGE\n200608,SGPS001,M,31,10.55,1234.99,1452.25,3520.15\n"
+                  "200609,SGPS001,M,30,1,1,1,1\n"}});
+  const auto file = out.Path() / "qor.xls";
+  const ExcelFormRun run = RunExcelForm(
+      folder, "KESTREL",
+      [](TQRJNDia& d) {
+        SetModuleMonth();
+        DataModule1->Session.EmployeeClause = "AND EMPLOYEE.EMP_NO='SGPS001'";
+        OfferFor("QOR")(d);
+      },
+      GenerateInto(file));
+  EXPECT_EQ(run.messages, std::vector<String>{});
+  auto sheets = AllSheets(file);
+  // gnumeric writes an empty sheet as one empty line.
+  EXPECT_EQ(sheets["Deduction"], Rows{{""}});
+  const Rows payment = sheets["Salary Payment"];
+  ASSERT_EQ(payment.size(), 2u);
+  EXPECT_EQ(payment[1][0], "BANK GIRO");
+  EXPECT_EQ(payment[1][4], "3520.15");
+  // The levy cut to whole dollars, the others with their cents; no community funds.
+  EXPECT_EQ(sheets["CPF Contribution"], (Rows{{"DESCRIPTION", "AMOUNT"},
+                                              {"Skilled Development Fund", "1234"},
+                                              {"Foreign Worker Levy", "10.55"},
+                                              {"CPF Contribution", "1452.25"},
+                                              {"Accrued Nett Pay", "3520.15"}}));
+  const auto cells = RunPython(kDumpCells, file);
+  EXPECT_EQ(cells.at("Z1"), "'CC24'");
+  EXPECT_EQ(cells.at("AA1"), "'CC25'");
+  // Accounts by their sequence (6100, then 2200); each amount rounded to cents (1.005 to 1.01)
+  // before it is added; the other cells of the row "0.00".
+  EXPECT_EQ(cells.at("C2"), "1.01");
+  EXPECT_EQ(cells.at("AA2"), "1.01");
+  EXPECT_EQ(cells.at("C3"), "25.13");
+  EXPECT_EQ(cells.at("D3"), "0");
+}
+
+// The sample's FELMOR: the month's title, the head-count block of the run's p_hist3 rows, the
+// debit accounts by cost centre from row 20 with their totals, the credit breakdown and the
+// difference; each account's CELL is its row. FELMOR's journal keys its rows by the cost
+// centres' codes (100, 200, 300, and none for the levy), which have no CODE rows: each is
+// named in a message and the summary goes on.
+TEST_F(ExcelForm, TheSamplesSalarySummary) {
+  const std::string folder = folders->WithTables("felmor", {});
+  const auto file = out.Path() / "felmor.xls";
+  std::vector<String> accountCells;
+  std::map<String, String> classTotals;  // classification -> its count over all cost centres
+  double debit = 0, credit = 0;
+  Integer mapRows = -1;
+  const ExcelFormRun run = RunExcelForm(
+      folder, "FELMOR",
+      [](TQRJNDia& d) {
+        SetModuleMonth();
+        DataModule1->Session.ReportTitle = "Felmor Trading";
+        Preview(d);
+      },
+      [&](TFormGLexcel2& form) {
+        const auto sides = journaltest::FieldValues("GLCOST", "DEBIT_CREDIT");
+        const auto amounts = journaltest::FieldValues("GLCOST", "AMOUNT");
+        for (size_t i = 0; i < sides.size(); ++i) (sides[i] == "D" ? debit : credit) += std::stod(amounts[i]);
+        const auto users = journaltest::FieldValues("P_HIST3", "USERID", true);
+        const auto classes = journaltest::FieldValues("P_HIST3", "DEPT_CODE", true);
+        const auto centres = journaltest::FieldValues("P_HIST3", "CAT_CODE", true);
+        const auto counts = journaltest::FieldValues("P_HIST3", "COL_VAL1", true);
+        for (size_t i = 0; i < users.size(); ++i)
+          if (users[i] == "MASTER" && centres[i] == "#01") classTotals[classes[i]] = counts[i];
+        GenerateInto(file)(form);
+        mapRows = MapRowCount();
+        const auto accounts = journaltest::FieldValues("GLCODE", "GLCODE");
+        const auto cells = journaltest::FieldValues("GLCODE", "CELL");
+        for (size_t i = 0; i < accounts.size(); ++i)
+          if (!cells[i].empty() && cells[i] != "0") accountCells.push_back(accounts[i] + "@" + cells[i]);
+      });
+  EXPECT_EQ(run.messages, (std::vector<String>{"unable to locate Code : ", "unable to locate Code : 100",
+                                               "unable to locate Code : 200", "unable to locate Code : 300"}));
+  EXPECT_FALSE(run.connectedAfter);
+  EXPECT_EQ(mapRows, 0);
+  const Rows rows = FirstSheetRecalculated(file);
+  ASSERT_GE(rows.size(), 30u);
+  EXPECT_EQ(rows[0][0], "MONTHLY SALARY SUMMAY REPORT FOR THE MONTH OF :August 2006 - Felmor Trading");
+  // Columns: the levy's empty cost centre in C, then 100, 200, 300 and TOTAL in G.
+  EXPECT_EQ(std::vector<String>(rows[1].begin(), rows[1].begin() + 7),
+            (std::vector<String>{"", "", "", "100", "200", "300", "TOTAL"}));
+  // The classifications in code order, each with its count in TOTAL.
+  const struct {
+    const char* description;
+    const char* code;
+  } classifications[] = {{"Office staff", "OFF"}, {"Operations staff", "OPS"}, {"Sales staff", "SAL"}};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(rows[2 + i][0], classifications[i].description);
+    ASSERT_TRUE(classTotals.count(classifications[i].code)) << classifications[i].code;
+    EXPECT_EQ(std::stod(rows[2 + i][6]), std::stod(classTotals[classifications[i].code]));
+  }
+  EXPECT_EQ(rows[6][0], "Total");
+  // The accounts from row 20 (the CSV starts at row 2), each where its CELL says.
+  ASSERT_FALSE(accountCells.empty());
+  for (const String& at : accountCells) {
+    const String account = at.substr(0, at.find('@'));
+    const size_t row = std::stoul(at.substr(at.find('@') + 1));
+    ASSERT_LT(row - 2, rows.size());
+    EXPECT_EQ(rows[row - 2][1], account) << at;
+  }
+  const size_t totals = 20 + accountCells.size() - 2;
+  EXPECT_EQ(rows[totals][0], "TOTAL");
+  EXPECT_NEAR(std::stod(rows[totals][6]), debit, 0.005);
+  // The difference of the two sides as GLCOST holds them.
+  EXPECT_EQ(rows.back()[0], "Difference must be zero : ");
+  EXPECT_NEAR(std::stod(rows.back()[1]), debit - credit, 0.005);
+
+  const auto cells = RunPython(kDumpCells, file);
+  const String total = "A" + IntToStr(static_cast<Integer>(totals + 2));
+  for (const auto& [key, value] : cells) {
+    if (key.size() < 3 || key.substr(key.size() - 2) != ".h") continue;
+    const String cell = key.substr(0, key.size() - 2);
+    const char* expected = cell == "A2" || cell == "B19" ? "center" : cell == "A18" || cell == total ? "left" : "None";
+    EXPECT_EQ(value, expected) << cell;
+  }
+}
+
+// FELMOR over a balanced journal of 25 cost centres: the TOTAL column in AB, the first
+// description of row 19 centred and no other, "0.00" for classifications without counts, and
+// a difference of zero.
+TEST_F(ExcelForm, TheSalarySummaryOfABalancedJournalWithManyCostCentres) {
+  std::string cost = "DEBIT_CREDIT,COST_CENTRE,GLCODE,GLLINE,AMOUNT,GLDESC,CHAR1,USERID\n";
+  for (int i = 1; i <= 25; ++i)
+    cost += "D,CC" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ",6100,01,10.10,Salaries,,MASTER\n";
+  cost += "C,,2200,01,200.00,Bank,,MASTER\nC,,2100,01,52.50,CPF, payable,MASTER\n";
+  std::ifstream sampleCodes(std::string(KOVAR_SAMPLE_SOURCE) + "/data/CODE.csv");
+  const std::string code = std::string(std::istreambuf_iterator<char>(sampleCodes), {}) +
+                           "CC01,CST,First shop,S1,,\nCC02,CST,Second shop,S2,,\n";
+  const std::string folder = folders->WithTables(
+      "felmor-many",
+      {{"GLPARA", "CODE,ID,KEY,DESC,PARAMETER,FLAG\nKESTREL,1,ID,,FELMOR,\n"}, {"GLCOST", cost}, {"CODE", code}});
+  const auto file = out.Path() / "felmor.xls";
+  const ExcelFormRun run = RunExcelForm(
+      folder, "KESTREL",
+      [](TQRJNDia& d) {
+        SetModuleMonth();
+        OfferFor("FELMOR")(d);
+      },
+      GenerateInto(file));
+  ASSERT_EQ(run.messages.size(), 23u);
+  EXPECT_EQ(run.messages[0], "unable to locate Code : CC03");
+  const auto cells = RunPython(kDumpCells, file);
+  EXPECT_EQ(cells.at("AB3"), "'TOTAL'");
+  EXPECT_EQ(cells.at("AB19"), "'TOTAL'");
+  EXPECT_EQ(cells.at("C18"), "'S1'");
+  EXPECT_EQ(cells.at("E18"), "'CC03'");
+  EXPECT_EQ(cells.at("C19"), "'First shop'");
+  EXPECT_EQ(cells.at("C19.h"), "center");
+  EXPECT_EQ(cells.at("D19"), "'Second shop'");
+  EXPECT_EQ(cells.at("D19.h"), "None");
+  EXPECT_EQ(cells.at("C19.bold"), "True");
+  EXPECT_EQ(cells.at("C4"), "0");
+  EXPECT_EQ(cells.at("AB20"), "'=SUM(C$20:AA$20)'");
+  EXPECT_EQ(cells.at("AB20.format"), "#,##0.00");
+  EXPECT_EQ(cells.at("AB21"), "'=SUM(AB$20:AB$20)'");
+  EXPECT_EQ(cells.at("B20"), "'6100'");
+  // Credit rows from 26 (TOTAL in 21, heads in 24): 2100 before 2200, the description with CHAR1.
+  EXPECT_EQ(cells.at("A26"), "'CPF payable'");
+  EXPECT_EQ(cells.at("C27"), "2200");
+  EXPECT_EQ(cells.at("B28"), "'=SUM(B$25:B$27)'");
+  EXPECT_EQ(cells.at("B30"), "'=AB21-B28'");
+  const Rows rows = FirstSheetRecalculated(file);
+  EXPECT_EQ(rows.back()[0], "Difference must be zero : ");
+  EXPECT_NEAR(std::stod(rows.back()[1]), 0.0, 1e-9);
+}
