@@ -90,6 +90,10 @@ bool TwwDataSetCore::HandlerChanged() {
   return filterHandle_ != 0;
 }
 
+void TwwDataSetCore::InstallHandler() {
+  InstallFilterCallback(HandlerAssigned() ? FilterRecordCallback : nullptr, dataSet_, filterHandle_);
+}
+
 void TwwDataSetCore::AfterOpen() {
   if (HandlerAssigned()) InstallFilterCallback(FilterRecordCallback, dataSet_, filterHandle_);
 }
@@ -113,6 +117,10 @@ void TwwDataSetCore::AfterDataEvent(TDataEvent event) {
 
 void TwwDataSetCore::PruneLists() {
   PruneFieldLists(&dataSet_, lookupFields_.get(), lookupLinks_.get(), controlType_.get());
+}
+
+void TwwDataSetCore::CalcLookups() {
+  CalcLookupFields(&dataSet_, lookupFields_.get(), lookupLinks_.get(), lookupTables_);
 }
 
 void TwwDataSetCore::CheckPictureMasks() {
@@ -176,9 +184,15 @@ TParam* TwwDataSetCore::GetFilterFieldValue(const String& FieldName) {
     return param;
   }
   if (field->FieldKind() == fkCalculated || field->FieldKind() == fkLookup || field->FieldNo() <= 0) {
-    // No lookup field resolves behind it yet: a value kept from an earlier field would be
-    // tested as this one's, so the parameter is cleared.
-    param->Clear();
+    // Without a field behind it, a value kept from an earlier field would be tested as this
+    // one's, so the parameter is cleared.
+    TField* resolved = ResolveLookupField(&dataSet_, field, ValueGetter);
+    if (!resolved) {
+      param->Clear();
+      return param;
+    }
+    param->SetDataType(resolved->DataType() == ftAutoInc ? ftInteger : resolved->DataType());
+    FieldValueToParam(resolved, param, filterBuffer_);
     return param;
   }
   const TACEFieldDef& def = dataSet_.EngineFields().GetItem(field->FieldNo() - 1);

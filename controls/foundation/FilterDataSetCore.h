@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "controls/foundation/DataSetProps.h"
+#include "controls/foundation/FieldValues.h"
+#include "controls/foundation/LookupTables.h"
 #include "platform/dbtables/BDEDataSet.h"
 
 class TParam;
@@ -68,7 +70,7 @@ class TwwDataSetCore {
   // filter hid; setting it again leaves the records as they are.
   void SetOnFilterOptions(TwwOnFilterOptions value);
   // The lookup tables the dataset made (components it owns).
-  std::vector<TComponent*>& LookupTables() { return lookupTables_; }
+  TwwLookupTables& LookupTables() { return lookupTables_; }
 
   TDataSetNotifyEvent OnFilterEscape;
   TwwInvalidValueEvent OnInvalidValue;
@@ -76,10 +78,15 @@ class TwwDataSetCore {
   // The dataset's typed OnFilter handler: whether one is assigned, and calling it.
   std::function<bool()> HandlerAssigned;
   std::function<void(bool& accept)> RunHandler;
+  // The dataset's own GetFilterFieldValue, through which lookup fields resolve in the record
+  // being filtered.
+  TwwGetFieldValueFunc ValueGetter;
 
   // After the dataset stored a new handler: installs the callback on an active dataset (or
   // removes it without a handler). False when the cursor refused it.
   bool HandlerChanged();
+  // Installs the callback, or removes it without a handler, active or not.
+  void InstallHandler();
   // After the dataset opened: the callback goes on when a handler is assigned.
   void AfterOpen();
   bool IsSequenced(bool inherited) const { return inherited && !HandlerAssigned(); }
@@ -89,6 +96,8 @@ class TwwDataSetCore {
   void AfterDataEvent(TDataEvent event);
   // Before the calculated fields: setting lines naming missing fields go.
   void PruneLists();
+  // The lookup fields of the current record.
+  void CalcLookups();
   // Before a post: the picture masks, when ValidateWithMask.
   void CheckPictureMasks();
 
@@ -105,7 +114,7 @@ class TwwDataSetCore {
   std::unique_ptr<TStringList> controlType_, lookupFields_, lookupLinks_, pictureMasks_;
   bool validateWithMask_ = true;
   TwwOnFilterOptions options_{ofoEnabled, ofoShowHourGlass};
-  std::vector<TComponent*> lookupTables_;
+  TwwLookupTables lookupTables_;
   TFilterHandle filterHandle_ = 0;
   std::unique_ptr<TParam> workParam_;
   std::vector<Byte> filterBuffer_;

@@ -20,7 +20,9 @@ inline constexpr const char* Qbe = "Local Filtering is not supported on this QBE
 void ApplyFilterHandler(TwwDataSetCore& core, const char* Warning);
 
 // What every library dataset adds to its class library dataset (Base): the core, the typed
-// OnFilter handler of the dataset class Self, and the overrides that run the core.
+// OnFilter handler of the dataset class Self, and the overrides that run the core. Without a
+// filter warning (the table dataset) a handler is installed or removed whether the dataset is
+// active or not, and a refusal is not reported.
 template <class Base, class Self, class FilterEvent>
 class TwwFilteredBase : public Base, public TwwFilteredDataSet {
  public:
@@ -28,18 +30,22 @@ class TwwFilteredBase : public Base, public TwwFilteredDataSet {
       : Base(AOwner), core_(*this, kind), filterWarning_(filterWarning) {
     core_.HandlerAssigned = [this] { return static_cast<bool>(onFilter_); };
     core_.RunHandler = [this](bool& accept) { onFilter_(static_cast<Self*>(this), accept); };
+    core_.ValueGetter = TwwGetFieldValueFunc(this, &TwwFilteredBase::GetFilterFieldValue);
   }
-  // Closed while the core still stands, so closing sees the dataset going.
+  // Closed while the core still stands, so closing sees the dataset going; the lookup tables
+  // go before the core does.
   ~TwwFilteredBase() override {
     this->Destroying();
     this->CloseOnDestroy();
+    core_.LookupTables().Free();
   }
 
   TwwDataSetCore& FilterCore() override { return core_; }
   const FilterEvent& OnFilter() const { return onFilter_; }
   void SetOnFilter(FilterEvent value) {
     onFilter_ = value;
-    ApplyFilterHandler(core_, filterWarning_);
+    if (filterWarning_) ApplyFilterHandler(core_, filterWarning_);
+    else core_.InstallHandler();
   }
   // Record numbers do not hold under a record filter.
   bool IsSequenced() override { return core_.IsSequenced(Base::IsSequenced()); }
@@ -48,6 +54,10 @@ class TwwFilteredBase : public Base, public TwwFilteredDataSet {
     core_.AfterDataEvent(event);
   }
   TParam* GetFilterFieldValue(const String& FieldName) { return core_.GetFilterFieldValue(FieldName); }
+  void Notification(TComponent* AComponent, TOperation Operation) override {
+    Base::Notification(AComponent, Operation);
+    if (Operation == opRemove) core_.LookupTables().Forget(AComponent);
+  }
 
  protected:
   void DoAfterOpen() override {
@@ -60,7 +70,13 @@ class TwwFilteredBase : public Base, public TwwFilteredDataSet {
   }
   void DoOnCalcFields() override {
     core_.PruneLists();
+    core_.CalcLookups();
     Base::DoOnCalcFields();
+  }
+  // A lookup table that failed to open is tried again after the dataset closed.
+  void CloseCursor() override {
+    Base::CloseCursor();
+    core_.LookupTables().ForgetFailures();
   }
   Integer GetNextRecords() override {
     const Integer count = Base::GetNextRecords();

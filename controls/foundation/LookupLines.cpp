@@ -66,8 +66,6 @@ bool ParseLookupLinks(const String& Line, std::vector<TwwLookupLink>& Links) {
   return true;
 }
 
-TList* GetLookupTableList(TDataSet*) { return nullptr; }
-
 String GetLookupLink(TComponent* DataSet, const String& FieldName) {
   TStrings* links = GetLookupLinksProp(DataSet);
   if (!links) return String();

@@ -9,8 +9,7 @@
 // LookupLinks: SourceField;LookupField pairs, at most six.
 //
 // Positioning lookup tables by these lines (filling lookup fields, locating a lookup record)
-// needs the library's table dataset and follows with it; until then no dataset has a list of
-// lookup tables.
+// is LookupTables.h.
 #pragma once
 
 #include <vector>
@@ -21,7 +20,6 @@
 class TComponent;
 class TDataSet;
 class TField;
-class TList;
 class TStrings;
 
 // One LookupFields line read by its items.
@@ -50,8 +48,6 @@ inline constexpr size_t kMaxLookupLinks = 6;
 // whole pairs.
 bool ParseLookupLinks(const String& Line, std::vector<TwwLookupLink>& Links);
 
-// The lookup tables the dataset made for its lookup fields; nil for a dataset without them.
-TList* GetLookupTableList(TDataSet* DataSet);
 // The LookupLinks line of the first LookupFields line naming FieldName (case-sensitive);
 // empty when there is none or no LookupLinks list.
 String GetLookupLink(TComponent* DataSet, const String& FieldName);

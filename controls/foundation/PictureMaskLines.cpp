@@ -5,10 +5,12 @@
 #include "controls/foundation/Intl.h"
 #include "controls/foundation/PictureValidator.h"
 #include "controls/foundation/SettingLines.h"
+#include "controls/foundation/TableDataSet.h"
 #include "controls/foundation/TextHelpers.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DatabaseError.h"
 #include "platform/data/Fields.h"
+#include "platform/gui/Dialogs.h"
 #include "platform/runtime/StringList.h"
 
 namespace {
@@ -95,4 +97,16 @@ bool IsPictureTextComplete(const String& Mask, const String& Text) {
   return validator.MatchPicture(text, false) == pmComplete;
 }
 
-void GetParadoxPictureFor(TDataSet*, const String&, String& Picture) { Picture.clear(); }
+void GetParadoxPictureFor(TDataSet* Table, const String& FieldName, String& Picture) {
+  Picture.clear();
+  auto* table = dynamic_cast<TwwTable*>(Table);
+  if (table && table->FindField(FieldName)) table->GetParadoxPicture(FieldName, Picture);
+}
+
+bool RefuseMaskForTablePicture(TDataSet* DataSet, const String& FieldName) {
+  String picture;
+  GetParadoxPictureFor(DataSet, FieldName, picture);
+  if (picture.empty()) return false;
+  MessageDlg(PictureMaskWarnings::TablePictureDefined, mtWarning, TMsgDlgButtons{mbOK});
+  return true;
+}

@@ -25,5 +25,13 @@ void SetFieldPictureMask(TComponent* Component, const String& FieldName, const S
 void ValidatePictureMasks(TDataSet* DataSet, const TwwInvalidValueEvent& OnInvalidValue);
 // An empty text, or a whole value of the mask (matched without auto-fill).
 bool IsPictureTextComplete(const String& Mask, const String& Text);
-// The table's own picture for the field; empty for every dataset that keeps none.
+// The table's own picture for the field: a library table's Paradox picture; empty for every
+// other dataset.
 void GetParadoxPictureFor(TDataSet* Table, const String& FieldName, String& Picture);
+
+namespace PictureMaskWarnings {
+inline constexpr const char* TablePictureDefined = "Picture mask already defined in Paradox table. ";
+}  // namespace PictureMaskWarnings
+// For an edit given a mask for a field: when the field's table defines its own picture, warns
+// and answers true, and the edit keeps the mask it had.
+bool RefuseMaskForTablePicture(TDataSet* DataSet, const String& FieldName);

@@ -1,11 +1,11 @@
 #include "controls/foundation/QbeDataSet.h"
 
 #include "controls/foundation/AnswerTables.h"
+#include "controls/foundation/StatementRuns.h"
 #include "controls/foundation/TextHelpers.h"
 #include "platform/components/ClassRegistry.h"
 #include "platform/dbtables/Session.h"
 #include "platform/dbtables/Statements.h"
-#include "platform/gui/Screen.h"
 #include "platform/runtime/StringList.h"
 #include "platform/runtime/Strings.h"
 
@@ -97,7 +97,7 @@ void TwwQBE::SetUpdateObject(TDataSetUpdateObject* value) {
 }
 
 void TwwQBE::Notification(TComponent* AComponent, TOperation Operation) {
-  inherited::Notification(AComponent, Operation);
+  TwwFilteredBase::Notification(AComponent, Operation);
   if (Operation == opRemove && AComponent == updateObject_) updateObject_ = nullptr;
 }
 
@@ -116,28 +116,10 @@ DBIResult TwwQBE::PrepareQBE(ADSHANDLE& Cursor) {
   const String text = BuildQbeText(qbe_.get(), variableNames_.get(), variableValues_.get());
   TDatabase* database = Database();
   if (!database) DatabaseError("The dataset's database is not open", Name());
-  TStatementHandle statement = 0;
-  CheckEngine(AllocStatement(*database, qrylangQBE, statement));
-  DBIResult result = DBIResults::Success;
-  try {
-    CheckEngine(SetStatementProperty(statement, StatementProperties::AuxiliaryTables, auxiliaryTables_ ? 1 : 0));
-    if (blankAsZero_) CheckEngine(SetStatementProperty(statement, StatementProperties::BlanksAsZero, 1));
-    result = PrepareStatement(statement, text);
-    if (result == DBIResults::Success) {
-      Screen->SetCursor(crHourGlass);
-      result = ExecuteStatement(statement, Cursor);
-    }
-  } catch (...) {
-    FreeStatement(statement);
-    Screen->SetCursor(crDefault);
-    throw;
-  }
-  Screen->SetCursor(crDefault);
-  if (DBIResult freed = FreeStatement(statement)) {
-    if (Cursor) AdsCloseTable(Cursor);
-    Cursor = 0;
-    CheckEngine(freed);
-  }
+  std::vector<std::pair<UNSIGNED32, UNSIGNED32>> properties{
+      {StatementProperties::AuxiliaryTables, auxiliaryTables_ ? 1 : 0}};
+  if (blankAsZero_) properties.emplace_back(StatementProperties::BlanksAsZero, 1);
+  const DBIResult result = RunStatement(*database, qrylangQBE, properties, text, Cursor);
   if (result != DBIResults::Success && OnError) OnError(this, static_cast<Integer>(result));
   return result;
 }

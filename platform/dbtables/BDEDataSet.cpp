@@ -262,8 +262,10 @@ TGetResult TBDEDataSet::FetchRecord(TRecordBuffer buffer, TGetMode mode, ADSHAND
       std::memcpy(buffer + def.Offset, &marker, sizeof marker);
     }
     info->bookmarkFlag = bfCurrent;
-    // In record order the number is the place; an index's order asks the engine.
-    info->recNo = static_cast<SIGNED32>(order == handle_ ? info->recordNumber : CursorRecNo());
+    // In record order the number is the place. An index's order asks the engine only when the
+    // number is wanted: its two counting queries on every fetch would make walks and key
+    // seeks cost as much as the whole table each.
+    info->recNo = order == handle_ ? static_cast<SIGNED32>(info->recordNumber) : kRecNoUnread;
     GetCalcFields(buffer);
     if (!cursorFilters_.empty()) {
       bool nested = false;
@@ -418,7 +420,17 @@ bool TBDEDataSet::CountThroughExpressionFilters(UNSIGNED32& count) {
 Integer TBDEDataSet::GetRecNo() {
   TRecordBuffer buffer = State() == dsCalcFields ? CalcBuffer() : ActiveBuffer();
   if (!buffer || IsEmpty()) return -1;
-  return Info(buffer)->recNo;
+  RecordInfo* info = Info(buffer);
+  if (info->recNo != kRecNoUnread) return info->recNo;
+  // While a record is calculated the cursor stands on it already; a browsing or editing
+  // dataset brings the cursor to its record. In the middle of any other fetch the cursor may
+  // not move, and the number is not known.
+  if (State() != dsCalcFields) {
+    if (State() != dsBrowse && State() != dsEdit && State() != dsInsert && State() != dsSetKey) return -1;
+    UpdateCursorPos();
+  }
+  info->recNo = static_cast<SIGNED32>(CursorRecNo());
+  return info->recNo;
 }
 
 void TBDEDataSet::DoSetRecNo(Integer value) {

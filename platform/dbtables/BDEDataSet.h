@@ -134,6 +134,8 @@ class TBDEDataSet : public TDataSet {
     UNSIGNED32 recordNumber;
     Byte bookmarkFlag;
   };
+  // The place of a record in an index's order, not asked of the engine yet.
+  static constexpr SIGNED32 kRecNoUnread = -2;
   RecordInfo* Info(TRecordBuffer buffer) const { return reinterpret_cast<RecordInfo*>(buffer + infoOffset_); }
   UNSIGNED32 CursorRecNo();
   void ReadEngineFields(ADSHANDLE cursor);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "controls/foundation/LookupLines.h"
+#include "controls/foundation/LookupTables.h"
 #include "controls/foundation/SelectedLines.h"
 #include "controls/foundation/SettingLines.h"
 #include "controls/foundation/tests/SettingsTable.h"

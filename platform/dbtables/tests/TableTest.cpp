@@ -204,3 +204,23 @@ TEST_F(TableFixture, BookmarksGoBackAndCompareAndCountsAgreeWithTheEngine) {
 }
 
 }  // namespace
+
+TEST_F(TableFixture, TheRecordNumberInAnIndexOrderIsAskedOfTheEngineWhenWanted) {
+  CreateEmployees();
+  auto table = Table("EMP");
+  table->SetIndexName("BYNAME");
+  table->Open();
+  std::vector<Integer> numbers;
+  for (table->First(); !table->Eof(); table->Next()) numbers.push_back(table->RecNo());
+  EXPECT_EQ(numbers, (std::vector<Integer>{1, 2, 3, 4, 5, 6}));
+  // Asked after the cursor went elsewhere: the record's own place.
+  table->First();
+  table->MoveBy(4);
+  TBookmark jones = table->GetBookmark();
+  table->Last();
+  EXPECT_EQ(table->RecNo(), 6);
+  table->GotoBookmark(jones);
+  EXPECT_EQ(table->FieldByName("NAME")->AsString(), "JONES");
+  EXPECT_EQ(table->RecNo(), 5);
+  EXPECT_EQ(table->RecNo(), 5);
+}

@@ -1,0 +1,58 @@
+// Finding a record by one field's value: through the table's index where the index starts with
+// the field, else by a scan. The scan reads the next records of an engine-table dataset
+// straight from its cursor and moves only once, on the hit; calculated and lookup fields and
+// datasets of other families are walked record by record. Rich-text memos are compared on
+// their plain text. The locate dialog calls it, as does FindFieldValue.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "platform/runtime/Types.h"
+
+class TComponent;
+class TDataSet;
+class TField;
+class TCustomRichEdit;
+class TMemoryStream;
+
+enum TwwLocateMatchType : int { mtExactMatch, mtPartialMatchStart, mtPartialMatchAny };
+
+namespace LocateWarnings {
+// "Field " + name + " not found."
+String FieldNotFound(const String& FieldName);
+}  // namespace LocateWarnings
+
+// Searches from the first record (FromFirst) or after the current one for a record whose field
+// matches Value. Found: the dataset stands on it and the answer is true. Not found: the
+// dataset is back on the record it started from, except after the at-beginning index search,
+// which leaves a table on the nearest key. A missing field warns and answers false.
+bool LocateFieldValue(bool FromFirst, TDataSet* DataSet, const String& FieldName, const String& Value,
+                      TwwLocateMatchType MatchType, bool CaseSensitive);
+// Whether Value matches SearchText (already upper-cased when not CaseSensitive; Value is
+// upper-cased here then). An empty SearchText matches only an empty value, exactly.
+bool MatchLocateText(const String& Value, const String& SearchText, TwwLocateMatchType MatchType, bool CaseSensitive);
+// A field's raw engine value as text, by the field's type; empty for types without one.
+String FieldBufferToText(TField* Field, const void* Buffer);
+// A hidden rich edit that turns rich-text memos into their plain text, made on first use. A
+// memo marked rich text in its dataset's settings is always read through it, any other when
+// its value is rich text.
+struct TwwPlainTextReader {
+  TwwPlainTextReader(TComponent* owner, bool allValues);
+  ~TwwPlainTextReader();
+  TwwPlainTextReader(const TwwPlainTextReader&) = delete;
+  TwwPlainTextReader& operator=(const TwwPlainTextReader&) = delete;
+  String PlainText(const String& RichText);
+
+  TComponent* Owner;
+  bool AllValues;
+  std::unique_ptr<TMemoryStream> Stream;
+  TCustomRichEdit* RichEdit = nullptr;
+};
+// A memo's text (its plain text through Reader when given) matched as MatchLocateText does;
+// an empty SearchText never matches.
+bool MatchMemoText(TField* Field, const String& SearchText, TwwPlainTextReader* Reader, bool CaseSensitive,
+                   TwwLocateMatchType MatchType);
+
+// For tests: called once for each record the scan tests after the first.
+void SetLocateScanProbeForTest(std::function<void()> Probe);

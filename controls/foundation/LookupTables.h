@@ -1,0 +1,63 @@
+// The lookup-link engine: lookup fields filled by positioning lookup tables by the dataset's
+// LookupFields and LookupLinks lines (LookupLines.h reads them). A dataset makes one read-only
+// library table per distinct line and link text, owns it, and positions it at most once per
+// record however many lookup fields use it. A line whose table cannot be made or opened is
+// remembered until the dataset closes, so it is not tried again for every record.
+#pragma once
+
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "controls/foundation/FieldValues.h"
+
+class TComponent;
+class TDataSet;
+class TField;
+class TStrings;
+class TTable;
+class TwwTable;
+
+// The lookup tables one dataset made (components it owns) and the lines that failed.
+class TwwLookupTables {
+ public:
+  TwwLookupTables() = default;
+  ~TwwLookupTables() { Free(); }
+  TwwLookupTables(const TwwLookupTables&) = delete;
+  TwwLookupTables& operator=(const TwwLookupTables&) = delete;
+
+  const std::vector<TwwTable*>& Tables() const { return tables_; }
+  void Add(TwwTable* Table) { tables_.push_back(Table); }
+  // A table freed by someone else leaves the list.
+  void Forget(TComponent* Component);
+  // Frees the tables and forgets the failures.
+  void Free();
+  void ForgetFailures() { failed_.clear(); }
+  bool Failed(const String& Line, const String& Links) const { return failed_.count({Line, Links}) != 0; }
+  void MarkFailed(const String& Line, const String& Links) { failed_.insert({Line, Links}); }
+
+ private:
+  std::vector<TwwTable*> tables_;
+  std::set<std::pair<String, String>> failed_;
+};
+
+// The lookup tables of one of the library's datasets; nil for any other dataset.
+TwwLookupTables* GetLookupTableList(TDataSet* DataSet);
+// The table's DatabaseName is item 2 and its TableName item 3 (cut before its first full stop
+// with the N flag), both case-sensitive.
+bool LookupTableMatchesLine(TTable* Table, const std::vector<String>& LineItems);
+// Fills the dataset's lookup fields for the current record.
+void CalcLookupFields(TDataSet* DataSet, TStrings* LookupFields, TStrings* LookupLinks, TwwLookupTables& LookupTables);
+// Positions Table on the record the link items give in Source's current record.
+bool SyncLookupTableByLinks(TwwTable* Table, TDataSet* Source, const std::vector<String>& LinkItems);
+// Positions LookupDataSet from Source's record, or from the record ValueGetter answers for.
+bool PositionLookupDataSet(TDataSet* Source, TDataSet* LookupDataSet, const std::vector<String>& LinkItems,
+                           const TwwGetFieldValueFunc& ValueGetter);
+// The field of a positioned lookup table (or lookup dataset) behind a calculated or lookup
+// field; nil when there is none or a resolution is already running.
+TField* ResolveLookupField(TDataSet* DataSet, TField* Field, const TwwGetFieldValueFunc& ValueGetter);
+// Gives LookupTable the index of the field's line and positions it from DataSet's record.
+bool LinkLookupTable(TDataSet* DataSet, TwwTable* LookupTable, const String& FieldName, String& FirstLinkField);
+// Positions the lookup table of Field's line on its key; DisplayField is the table's display
+// field (Field itself when no table is found).
+bool LocateLookupRecord(TField* Field, String& KeyText, TField*& DisplayField);
