@@ -184,12 +184,29 @@ TRichRangeResult TRichPaginator::Draw(QPainter& painter, double dpiX, double dpi
   painter.scale(sx, sy);
   painter.setClipRect(QRectF(0, 0, std::max(rectTwips.width(), 1), r.heightUsed), Qt::IntersectClip);
   painter.translate(0, -top);
-  QAbstractTextDocumentLayout::PaintContext ctx;
-  // Only the range's lines: a neighbouring line touching the edge would otherwise be drawn
-  // too, hidden by the clip on a raster but still there as text in a PDF.
-  ctx.clip = QRectF(0, top + 1, std::max(rectTwips.width(), 1), std::max(r.heightUsed - 2, 1));
-  ctx.palette.setColor(QPalette::Text, Qt::black);
-  doc_->documentLayout()->draw(&painter, ctx);
+  // Only the range's lines: a neighbouring line would otherwise be drawn too, hidden by the
+  // clip on a raster but still there as text in a PDF. The document's layout draws a line
+  // above its clip when it shares a paragraph with the first line drawn, so a range that
+  // starts within a paragraph draws that paragraph's lines itself.
+  double from = top;
+  const QTextBlock block = doc_->findBlock(lines_[first].start);
+  const QTextLayout* layout = block.layout();
+  if (layout && layout->lineCount() > 0 && block.position() + layout->lineAt(0).textStart() < lines_[first].start) {
+    painter.setPen(Qt::black);
+    const double end = top + r.heightUsed;
+    for (int i = 0; i < layout->lineCount(); ++i) {
+      const QTextLine line = layout->lineAt(i);
+      const double y = layout->position().y() + line.y();
+      if (y + 0.01 >= top && y + line.height() <= end + 0.01) line.draw(&painter, layout->position());
+    }
+    from = layout->position().y() + layout->boundingRect().bottom();
+  }
+  if (from + 1 < top + r.heightUsed - 1) {
+    QAbstractTextDocumentLayout::PaintContext ctx;
+    ctx.clip = QRectF(0, from + 1, std::max(rectTwips.width(), 1), top + r.heightUsed - 1 - (from + 1));
+    ctx.palette.setColor(QPalette::Text, Qt::black);
+    doc_->documentLayout()->draw(&painter, ctx);
+  }
   painter.restore();
   return r;
 }

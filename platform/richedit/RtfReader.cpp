@@ -13,6 +13,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/gui/MetafilePlayer.h"
 #include "platform/richedit/RichText.h"
 #include "platform/runtime/CodePages.h"
 
@@ -64,7 +65,7 @@ struct Font {
   int charset = 0;
 };
 
-enum class PictureKind { Other, Encoded, Dib };  // Encoded: PNG or JPEG
+enum class PictureKind { Other, Encoded, Dib, Wmf, Emf };  // Encoded: PNG or JPEG
 
 struct Picture {
   QByteArray hex;
@@ -79,37 +80,19 @@ struct ShapeFrame {
   bool pictureShown = false;  // its picture was read: the fallback result is not wanted
 };
 
-std::uint32_t LittleEndian(const QByteArray& b, qsizetype at, int bytes) {
-  std::uint32_t v = 0;
-  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[at + i]);
-  return v;
-}
+bool IsMetafile(PictureKind kind) { return kind == PictureKind::Wmf || kind == PictureKind::Emf; }
 
-// A device-independent bitmap is a BMP file without its 14-byte file header.
-QImage DibImage(const QByteArray& dib) {
-  if (dib.size() < 12) return {};
-  const std::uint32_t header = LittleEndian(dib, 0, 4);
-  if (header < 12 || header > static_cast<std::uint32_t>(dib.size())) return {};
-  const bool core = header == 12;
-  if (!core && header < 40) return {};
-  const std::uint32_t bits = LittleEndian(dib, core ? 10 : 14, 2);
-  const std::uint32_t compression = core ? 0 : LittleEndian(dib, 16, 4);
-  const std::uint32_t used = core ? 0 : LittleEndian(dib, 32, 4);
-  const std::uint64_t colours = used != 0 ? used : bits <= 8 ? (1u << bits) : 0;
-  const std::uint64_t masks = !core && header == 40 && (compression == 3 || compression == 6) ? (compression == 3 ? 12 : 16) : 0;
-  const std::uint64_t offset = 14 + header + masks + colours * (core ? 3 : 4);
-  if (offset > 14 + static_cast<std::uint64_t>(dib.size())) return {};
-  QByteArray file("BM");
-  const auto put32 = [&file](std::uint64_t v) {
-    for (int i = 0; i < 4; ++i) file += static_cast<char>((v >> (8 * i)) & 0xFF);
-  };
-  put32(14 + static_cast<std::uint64_t>(dib.size()));
-  put32(0);
-  put32(offset);
-  file += dib;
-  QImage image;
-  image.loadFromData(file, "BMP");
-  return image;
+// A metafile's records drawn at 300 dots per inch over the size it is shown at, at most 3000
+// pixels a side; the goal size comes from its own size in hundredths of a millimetre when the
+// picture gives none.
+QImage MetafileImage(const QByteArray& raw, Picture& pict) {
+  const auto twips = [](int hundredthsOfMm) { return std::clamp(hundredthsOfMm * 1440 / 2540, 0, TwipsLimit); };
+  if (pict.goalw <= 0) pict.goalw = twips(pict.picw);
+  if (pict.goalh <= 0) pict.goalh = twips(pict.pich);
+  const auto pixels = [](int goal, int scale) { return std::clamp(goal * scale / 100 * 300 / 1440, 1, 3000); };
+  if (pict.goalw <= 0 || pict.goalh <= 0) return {};
+  return MetafileToImage(raw, QSize(pixels(pict.goalw, pict.scalex), pixels(pict.goalh, pict.scaley)),
+                         QSizeF(pict.picw, pict.pich));
 }
 
 // The double-byte pages of East Asian text: the runtime's tables are single-byte, so these
@@ -575,9 +558,13 @@ void Reader::EndPicture(const Group& g) {
   QByteArray raw = pict_.binary;
   if (raw.isEmpty()) raw = QByteArray::fromHex(pict_.hex);
   QImage image;
-  if (pict_.kind == PictureKind::Dib) image = DibImage(raw);
-  else image.loadFromData(raw);
-  if (image.isNull()) return;
+  if (pict_.kind == PictureKind::Dib) image = DibToImage(raw);
+  else if (pict_.kind == PictureKind::Encoded) image.loadFromData(raw);
+  else image = MetafileImage(raw, pict_);
+  if (image.isNull()) {
+    if (!inShape && pict_.kind != PictureKind::Dib && pict_.kind != PictureKind::Encoded) KeepPicture(g);
+    return;
+  }
   if (inShape) {
     shape_.pictureShown = true;
     if (pict_.goalw <= 0 && shape_.right > shape_.left) pict_.goalw = std::min(shape_.right - shape_.left, TwipsLimit);
@@ -593,6 +580,9 @@ void Reader::EndPicture(const Group& g) {
   const double h = pict_.goalh > 0 ? pict_.goalh * pict_.scaley / 100.0 : image.height() * 15.0;
   f.setWidth(TwipsToUnits(w));
   f.setHeight(TwipsToUnits(h));
+  // A metafile is shown as a picture drawn from its records, and written back as it came.
+  if (IsMetafile(pict_.kind) && !inShape && g.open < pos_)
+    f.setProperty(OpaqueRtfProperty, QByteArray(data_.data() + g.open, static_cast<qsizetype>(pos_ - g.open)));
   StartContent();
   FlushRun();
   cursor_.insertImage(f);
@@ -813,6 +803,8 @@ void Reader::Word(std::string_view w, bool hasParam, int p) {
       }
       if (w == "pngblip" || w == "jpegblip") pict_.kind = PictureKind::Encoded;
       else if (w == "dibitmap") pict_.kind = PictureKind::Dib;
+      else if (w == "wmetafile") pict_.kind = PictureKind::Wmf;
+      else if (w == "emfblip") pict_.kind = PictureKind::Emf;
       else if (w == "picw") pict_.picw = p;
       else if (w == "pich") pict_.pich = p;
       else if (w == "picwgoal") pict_.goalw = std::clamp(p, 0, TwipsLimit);

@@ -276,7 +276,7 @@ void Writer::Block(const QTextBlock& block) {
       out_ += "\"}}{\\fldrslt{";
     }
     CharWords(f);
-    if (f.isImageFormat()) {
+    if (f.isImageFormat() && !f.hasProperty(OpaqueRtfProperty)) {
       for (qsizetype i = 0; i < text.size(); ++i) Image(f.toImageFormat());
     } else if (f.hasProperty(OpaqueRtfProperty)) {
       const QByteArray raw = f.property(OpaqueRtfProperty).toByteArray();

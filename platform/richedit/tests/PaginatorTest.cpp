@@ -170,6 +170,32 @@ TEST_F(PaginatorTest, DrawsOnOurCanvases) {
   EXPECT_NE(text.find("world"), std::string::npos) << text;
 }
 
+// A range that starts and ends within a paragraph puts only its own lines into a PDF: the
+// lines above and below it are not there as clipped text.
+TEST_F(PaginatorTest, APdfHoldsOnlyTheRangesLines) {
+  TRichPaginator pages(std::string_view("{\\rtf1\\fs48 alphabetical borderline cucumbers dandelions}"));
+  const std::vector<int> lines = pages.PageStarts(4000, 700);  // a page a line
+  ASSERT_EQ(lines.size(), 4u);
+  const std::string file = (std::filesystem::temp_directory_path() / ("richedit-range-" + IntToStr(getpid()) + ".pdf")).string();
+  {
+    QPdfWriter pdf(QString::fromStdString(file));
+    pdf.setResolution(600);
+    QPainter painter(&pdf);
+    EXPECT_EQ(pages.Draw(painter, 600, 600, QRect(1440, 1440, 4000, 4000), lines[1], lines[3]).next, lines[3]);
+  }
+  std::string text;
+  if (FILE* pipe = popen(("pdftotext '" + file + "' - 2>&1").c_str(), "r")) {
+    char buffer[256];
+    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, n);
+    pclose(pipe);
+  }
+  std::filesystem::remove(file);
+  EXPECT_NE(text.find("borderline"), std::string::npos) << text;
+  EXPECT_NE(text.find("cucumbers"), std::string::npos) << text;
+  EXPECT_EQ(text.find("alphabetical"), std::string::npos) << text;
+  EXPECT_EQ(text.find("dandelions"), std::string::npos) << text;
+}
+
 // A bulleted paragraph's bullet is drawn at the size of its text, left of the text.
 TEST_F(PaginatorTest, BulletsAreDrawnLikeTheirText) {
   for (const char* size : {"\\fs24", "\\fs48"}) {

@@ -6,6 +6,7 @@
 // an event subscriber supplies; a load failure printing the error text.
 #include <gtest/gtest.h>
 
+#include <QtGui/QImage>
 #include <QtGui/QTextDocument>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <sstream>
 
 #include "platform/gui/tests/PrintTestSupport.h"
+#include "platform/richedit/tests/MetafileSamples.h"
 #include "report/engine/DBPipeline.h"
 #include "report/engine/Field.h"
 #include "report/engine/RichText.h"
@@ -382,7 +384,11 @@ TEST_F(RichTextPages, PrintedToThePdfQueueTheTextComesBackInOrder) {
   std::filesystem::remove(file);
   ppGetPrinterList()->Refresh();
 
-  const std::vector<String> texts = {Document(2, 12), Document(30, 13), ReadSample("word-processor.rtf"), Document(4, 14)};
+  // The first note holds a WMF and an EMF picture: red rectangles with blue borders and lines.
+  const std::string pictures = "{\\rtf1\\ansi Pictures\\par " + metafile_samples::WmfPicture() + "\\par " +
+                               metafile_samples::EmfPicture() + "\\par after them}";
+  const std::vector<String> texts = {pictures, Document(2, 12), Document(30, 13), ReadSample("word-processor.rtf"),
+                                     Document(4, 14)};
   CreateNotes(texts);
   DataRichText(Detail());
   report->PrinterSetup()->SetPrinterName("KovarPlain");
@@ -409,6 +415,22 @@ TEST_F(RichTextPages, PrintedToThePdfQueueTheTextComesBackInOrder) {
   };
   EXPECT_TRUE(same == got.size() && same == want.size())
       << "after " << same << " words, printed: " << around(got) << "\nexpected: " << around(want);
+
+  // The pictures of the first page, at 96 dots per inch: each rectangle's inside is some
+  // 37 x 27 pixels of red, its border and line some 525 of blue.
+  const std::string prefix = (std::filesystem::path(testing::TempDir()) / "rich-text-pictures").string();
+  printtest::Run("pdftoppm -r 96 -f 1 -l 1 -singlefile -png '" + file + "' '" + prefix + "'");
+  const QImage first = QImage(QString::fromStdString(prefix + ".png")).convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(first.isNull()) << "pdftoppm wrote no " << prefix << ".png";
+  int reds = 0, blues = 0;
+  for (int y = 0; y < first.height(); ++y)
+    for (int x = 0; x < first.width(); ++x) {
+      const QRgb c = first.pixel(x, y);
+      if (qRed(c) > 180 && qGreen(c) < 90 && qBlue(c) < 90) ++reds;
+      if (qBlue(c) > 150 && qRed(c) < 120 && qGreen(c) < 120) ++blues;
+    }
+  EXPECT_NEAR(reds, 2 * 37 * 27, 300);
+  EXPECT_NEAR(blues, 2 * 525, 300);
 }
 
 TEST(RichTextScripts, RangeTextSelectionEventAndTextSearch) {

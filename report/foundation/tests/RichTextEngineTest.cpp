@@ -17,6 +17,7 @@
 #include "platform/gui/Colors.h"
 #include "platform/gui/DeviceCaps.h"
 #include "platform/gui/tests/GuiTestSupport.h"
+#include "platform/richedit/tests/MetafileSamples.h"
 #include "platform/runtime/Streams.h"
 #include "report/foundation/ArchiveDevice.h"
 #include "report/foundation/ArchiveReader.h"
@@ -343,6 +344,54 @@ TEST(DrawRichText, OnTheScreenTransparentAndOpaque) {
   whole->ReceivePage(page.get());
   EXPECT_LT(whole->ZoomedPageHeight(), 400);
   devicetest::SavePng(*whole->PageBitmap(), (folder / "rich-text-whole.png").string());
+}
+
+// A WMF and an EMF picture in the text, each a red rectangle with a blue border and a blue line,
+// show their ink on the screen page where they stand, at 100 % and at 200 %.
+TEST(DrawRichText, MetafilePicturesDrawOnTheScreen) {
+  EnsureGuiApplication();
+  using namespace metafile_samples;
+  auto page = std::make_unique<TppPage>(nullptr);
+  devicetest::SetPageSize(*page, 215900, 279401);
+  page->SetAbsolutePageNo(1);
+  page->SetPageNo(1);
+  page->SetFirstPage(true);
+  page->SetFinal(true);
+  const std::string rtf = "{\\rtf1\\ansi " + WmfPicture() + "\\par " + EmfPicture() + "}";
+  AddRichText(*page, 100, 100, 300, 200, rtf);
+  for (const Integer zoom : {100, 200}) {
+    SCOPED_TRACE(testing::Message() << "zoom " << zoom);
+    TTestViewer viewer(nullptr);
+    viewer.Zoom = zsPercentage;
+    viewer.Percentage = zoom;
+    viewer.Box = {2000, 2000};
+    auto* device = new TppScreenDevice(&viewer);
+    device->ReceivePage(page.get());
+    const QImage image = device->PageBitmap()->Image().convertToFormat(QImage::Format_RGB32);
+    const auto red = [](QRgb c) { return qRed(c) > 180 && qGreen(c) < 90 && qBlue(c) < 90; };
+    const auto blue = [](QRgb c) { return qBlue(c) > 150 && qRed(c) < 120 && qGreen(c) < 120; };
+    int reds = 0, blues = 0;
+    std::vector<int> redRuns;  // heights of the runs of rows holding red
+    bool inRun = false;
+    for (int y = 0; y < image.height(); ++y) {
+      bool any = false;
+      for (int x = 0; x < image.width(); ++x) {
+        const QRgb c = image.pixel(x, y);
+        if (red(c)) ++reds, any = true;
+        if (blue(c)) ++blues;
+      }
+      if (any && !inRun) redRuns.push_back(0);
+      if (any) ++redRuns.back();
+      inRun = any;
+    }
+    const int k = static_cast<int>(zoom / 100);
+    // Each rectangle's inside is about 37 x 27 units; its border (140 units around, 3 wide) and
+    // the line (35 by 3) some 525 more in blue.
+    EXPECT_NEAR(reds, 2 * 37 * 27 * k * k, 300 * k * k);
+    EXPECT_NEAR(blues, 2 * 525 * k * k, 300 * k * k);
+    ASSERT_EQ(redRuns.size(), 2u);
+    for (const int run : redRuns) EXPECT_NEAR(run, 27 * k, 2 * k);
+  }
 }
 
 TEST(DrawRichText, OnThePrinterRasterTheTextStaysInItsRectangle) {
