@@ -11,11 +11,11 @@
 #include "platform/richedit/RichPaginator.h"
 #include "platform/richedit/RtfReader.h"
 #include "platform/richedit/RtfWriter.h"
-#include "platform/richedit/tests/MetafileSamples.h"
+#include "platform/richedit/tests/RichTextSamples.h"
 
 namespace {
 
-using namespace metafile_samples;
+using namespace richtext_samples;
 
 bool Reddish(QRgb c) { return qRed(c) > 180 && qGreen(c) < 90 && qBlue(c) < 90; }
 bool Bluish(QRgb c) { return qBlue(c) > 150 && qRed(c) < 120 && qGreen(c) < 120; }

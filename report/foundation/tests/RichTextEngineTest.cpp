@@ -17,7 +17,7 @@
 #include "platform/gui/Colors.h"
 #include "platform/gui/DeviceCaps.h"
 #include "platform/gui/tests/GuiTestSupport.h"
-#include "platform/richedit/tests/MetafileSamples.h"
+#include "platform/richedit/tests/RichTextSamples.h"
 #include "platform/runtime/Streams.h"
 #include "report/foundation/ArchiveDevice.h"
 #include "report/foundation/ArchiveReader.h"
@@ -289,12 +289,7 @@ bool AnyInk(TBitmap& bitmap, const TRect& r, TColor background) {
 
 TEST(DrawRichText, OnTheScreenTransparentAndOpaque) {
   EnsureGuiApplication();
-  auto page = std::make_unique<TppPage>(nullptr);
-  devicetest::SetPageSize(*page, 215900, 279401);
-  page->SetAbsolutePageNo(1);
-  page->SetPageNo(1);
-  page->SetFirstPage(true);
-  page->SetFinal(true);
+  auto page = devicetest::LetterPage();
   // A yellow block under both texts.
   auto* block = devicetest::AddCommand<TppDrawShape>(*page, MMForScreenPixels(40, 0), MMForScreenPixels(40, 1),
                                                      MMForScreenPixels(700, 0), MMForScreenPixels(300, 1));
@@ -347,18 +342,16 @@ TEST(DrawRichText, OnTheScreenTransparentAndOpaque) {
 }
 
 // A WMF and an EMF picture in the text, each a red rectangle with a blue border and a blue line,
-// show their ink on the screen page where they stand, at 100 % and at 200 %.
-TEST(DrawRichText, MetafilePicturesDrawOnTheScreen) {
+// show their ink on the screen page where they stand, at 100 % and at 200 %; a bordered table
+// with merged cells and a nested table shows its borders and texts at 100 %.
+TEST(DrawRichText, MetafilePicturesAndTablesDrawOnTheScreen) {
   EnsureGuiApplication();
-  using namespace metafile_samples;
-  auto page = std::make_unique<TppPage>(nullptr);
-  devicetest::SetPageSize(*page, 215900, 279401);
-  page->SetAbsolutePageNo(1);
-  page->SetPageNo(1);
-  page->SetFirstPage(true);
-  page->SetFinal(true);
+  using namespace richtext_samples;
+  auto page = devicetest::LetterPage();
   const std::string rtf = "{\\rtf1\\ansi " + WmfPicture() + "\\par " + EmfPicture() + "}";
   AddRichText(*page, 100, 100, 300, 200, rtf);
+  AddRichText(*page, 100, 320, 560, 300, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 " + TableRtf() + "\\pard after\\par}")
+      ->SetColor(clWhite);
   for (const Integer zoom : {100, 200}) {
     SCOPED_TRACE(testing::Message() << "zoom " << zoom);
     TTestViewer viewer(nullptr);
@@ -368,6 +361,14 @@ TEST(DrawRichText, MetafilePicturesDrawOnTheScreen) {
     auto* device = new TppScreenDevice(&viewer);
     device->ReceivePage(page.get());
     const QImage image = device->PageBitmap()->Image().convertToFormat(QImage::Format_RGB32);
+    if (zoom == 100) {
+      // The page's white area starts at its top left corner in the bitmap.
+      QPoint corner(image.width(), image.height());
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+          if (image.pixel(x, y) == qRgb(255, 255, 255)) corner = QPoint(std::min(corner.x(), x), std::min(corner.y(), y));
+      EXPECT_EQ(TableInkFaults(image.copy(corner.x() + 90, corner.y() + 310, 600, 320)), "");
+    }
     const auto red = [](QRgb c) { return qRed(c) > 180 && qGreen(c) < 90 && qBlue(c) < 90; };
     const auto blue = [](QRgb c) { return qBlue(c) > 150 && qRed(c) < 120 && qGreen(c) < 120; };
     int reds = 0, blues = 0;
