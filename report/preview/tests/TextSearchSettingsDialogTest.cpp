@@ -53,8 +53,8 @@ TEST_F(SettingsDialogTest, UntickingEnabledGreysTheOptionsAndOkStoresItOff) {
   EXPECT_EQ(Show([](TppTextSearchSettingsDialog& d) {
               for (TControl* c : Options(d)) EXPECT_TRUE(c->Enabled());
               EXPECT_TRUE(d.cbxShowSearchToolbar->Checked());
-              d.cbxEnabled->SetChecked(false);
-              d.cbxEnabledClick(d.cbxEnabled);
+              TestKit::Click(d.cbxEnabled);
+              EXPECT_FALSE(d.cbxEnabled->Checked());
               for (TControl* c : Options(d)) EXPECT_FALSE(c->Enabled());
               EXPECT_TRUE(d.cbxEnabled->Enabled());
               d.btnOK->Click();
