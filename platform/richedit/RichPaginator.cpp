@@ -7,6 +7,7 @@
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
 #include <QtGui/QTextLayout>
+#include <QtGui/QTextTable>
 #include <algorithm>
 #include <cmath>
 
@@ -18,6 +19,8 @@
 using namespace richtext;
 
 namespace {
+
+constexpr int OwnWidthsProperty = QTextFormat::UserProperty + 100;  // QVariantList of twips
 
 // Qt's clone of an empty document copies its block format whole, with the index of a list
 // that the copy does not have, and the copy then crashes: an empty document is copied by hand.
@@ -118,26 +121,137 @@ void TRichPaginator::Prepare() {
     marker.setProperty(QTextFormat::FontPixelSize, static_cast<int>(std::lround(markerPoints * 20)));
     c.setBlockCharFormat(marker);
   }
+  // Tables: their padding, margins and column widths, and their cells' borders.
+  std::vector<QTextFrame*> frames{doc_->rootFrame()};
+  while (!frames.empty()) {
+    QTextFrame* frame = frames.back();
+    frames.pop_back();
+    for (QTextFrame* child : frame->childFrames()) frames.push_back(child);
+    auto* table = qobject_cast<QTextTable*>(frame);
+    if (!table) continue;
+    QTextTableFormat tf = table->format();
+    tf.setCellPadding(Scaled(tf.cellPadding()));
+    tf.setCellSpacing(Scaled(tf.cellSpacing()));
+    tf.setBorder(Scaled(tf.border()));
+    tf.setLeftMargin(Scaled(tf.leftMargin()));
+    QList<QTextLength> widths = tf.columnWidthConstraints();
+    QVariantList own;
+    for (QTextLength& w : widths)
+      if (w.type() == QTextLength::FixedLength) {
+        w = QTextLength(QTextLength::FixedLength, Scaled(w.rawValue()));
+        own.append(w.rawValue());
+      }
+    tf.setColumnWidthConstraints(widths);
+    // The columns' own widths, for fitting a top-level table to the text's width.
+    if (table->parentFrame() == doc_->rootFrame() && own.size() == widths.size()) tf.setProperty(OwnWidthsProperty, own);
+    table->setFormat(tf);
+    for (int r = 0; r < table->rows(); ++r)
+      for (int col = 0; col < table->columns(); ++col) {
+        QTextTableCell cell = table->cellAt(r, col);
+        if (cell.row() != r || cell.column() != col) continue;
+        QTextTableCellFormat cf = cell.format().toTableCellFormat();
+        cf.setTopBorder(Scaled(cf.topBorder()));
+        cf.setLeftBorder(Scaled(cf.leftBorder()));
+        cf.setBottomBorder(Scaled(cf.bottomBorder()));
+        cf.setRightBorder(Scaled(cf.rightBorder()));
+        cell.setFormat(cf);
+      }
+  }
 }
 
 void TRichPaginator::Layout(int widthTwips) {
   widthTwips = std::max(widthTwips, 0);
   if (widthTwips == width_) return;
   width_ = widthTwips;
+  FitTables(widthTwips);
   // A zero width would set no wrapping at all; one twip wraps at every character.
   doc_->setTextWidth(std::max(widthTwips, 1));
   doc_->size();  // lays out the whole document
   lines_.clear();
-  for (QTextBlock b = doc_->begin(); b.isValid(); b = b.next()) {
+  QAbstractTextDocumentLayout* documentLayout = doc_->documentLayout();
+  for (QTextFrame::iterator it = doc_->rootFrame()->begin(); !it.atEnd(); ++it) {
+    if (const auto* table = qobject_cast<const QTextTable*>(it.currentFrame())) {
+      AddTableRows(*table, lines_.empty() ? 0.0 : lines_.back().bottom);
+      continue;
+    }
+    const QTextBlock b = it.currentBlock();
+    if (!b.isValid()) continue;
     const QTextLayout* layout = b.layout();
     const double y = layout->position().y();
+    if (!lines_.empty() && lines_.back().row)  // a table ends where the block after it starts
+      lines_.back().bottom = std::max(lines_.back().top, documentLayout->blockBoundingRect(b).top());
     const int n = layout->lineCount();
     for (int i = 0; i < n; ++i) {
       const QTextLine line = layout->lineAt(i);
       const int start = b.position() + line.textStart();
       const int end = i + 1 == n ? b.position() + b.length() : start + line.textLength();
-      lines_.push_back({start, end, y + line.y(), y + line.y() + line.height()});
+      lines_.push_back({start, end, y + line.y(), y + line.y() + line.height(), false});
     }
+  }
+}
+
+// A table wider than the text keeps its columns' proportions and fits the text's width, so
+// that no cell is cut off; one that fits keeps its columns' own widths.
+void TRichPaginator::FitTables(int widthTwips) {
+  for (QTextFrame* frame : doc_->rootFrame()->childFrames()) {
+    auto* table = qobject_cast<QTextTable*>(frame);
+    if (!table) continue;
+    QTextTableFormat format = table->format();
+    const QVariantList own = format.property(OwnWidthsProperty).toList();
+    if (own.isEmpty()) continue;
+    double total = format.leftMargin();
+    for (const QVariant& w : own) total += w.toDouble();
+    QList<QTextLength> widths;
+    for (const QVariant& w : own)
+      widths.append(total > widthTwips ? QTextLength(QTextLength::PercentageLength, 100.0 * w.toDouble() / total)
+                                       : QTextLength(QTextLength::FixedLength, w.toDouble()));
+    if (widths == format.columnWidthConstraints()) continue;
+    format.setColumnWidthConstraints(widths);
+    format.setWidth(total > widthTwips ? QTextLength(QTextLength::PercentageLength, 100) : QTextLength());
+    if (total > widthTwips) format.setLeftMargin(0);
+    table->setFormat(format);
+  }
+}
+
+// A table's rows as units that are never split: rows joined by a cell spanning them are one
+// unit. Each runs from the first character of its row to that of the next (the last to the
+// character after the table); from the top of its text to halfway to the next row's text.
+void TRichPaginator::AddTableRows(const QTextTable& table, double top) {
+  QAbstractTextDocumentLayout* layout = doc_->documentLayout();
+  const int rows = table.rows(), columns = table.columns();
+  struct Unit {
+    int start;
+    double textTop, textBottom;
+  };
+  std::vector<Unit> units;
+  int spanEnd = -1;  // the last row a cell of the current unit reaches
+  for (int r = 0; r < rows; ++r) {
+    int start = -1;
+    for (int c = 0; c < columns; ++c) {
+      const QTextTableCell cell = table.cellAt(r, c);
+      if (cell.row() == r && (start < 0 || cell.firstPosition() < start)) start = cell.firstPosition();
+    }
+    if (r == 0) start = table.firstPosition();
+    if (r > spanEnd && start >= 0) units.push_back({start, 1e300, -1e300});
+    for (int c = 0; c < columns; ++c) {
+      const QTextTableCell cell = table.cellAt(r, c);
+      spanEnd = std::max(spanEnd, cell.row() + cell.rowSpan() - 1);
+    }
+  }
+  for (std::size_t u = 0; u < units.size(); ++u) {
+    const int end = u + 1 < units.size() ? units[u + 1].start : table.lastPosition() + 1;
+    for (QTextBlock b = doc_->findBlock(units[u].start); b.isValid() && b.position() < end; b = b.next()) {
+      const QRectF r = layout->blockBoundingRect(b);
+      units[u].textTop = std::min(units[u].textTop, r.top());
+      units[u].textBottom = std::max(units[u].textBottom, r.bottom());
+    }
+  }
+  for (std::size_t u = 0; u < units.size(); ++u) {
+    const int start = u == 0 ? table.firstPosition() : units[u].start;
+    const int end = u + 1 < units.size() ? units[u + 1].start : table.lastPosition() + 1;
+    const double unitTop = u == 0 ? top : lines_.back().bottom;
+    const double bottom = u + 1 < units.size() ? (units[u].textBottom + units[u + 1].textTop) / 2 : units[u].textBottom;
+    lines_.push_back({start, end, unitTop, std::max(unitTop, bottom), true});
   }
 }
 
@@ -184,12 +298,30 @@ TRichRangeResult TRichPaginator::Draw(QPainter& painter, double dpiX, double dpi
   painter.scale(sx, sy);
   painter.setClipRect(QRectF(0, 0, std::max(rectTwips.width(), 1), r.heightUsed), Qt::IntersectClip);
   painter.translate(0, -top);
-  QAbstractTextDocumentLayout::PaintContext ctx;
-  // Only the range's lines: a neighbouring line touching the edge would otherwise be drawn
-  // too, hidden by the clip on a raster but still there as text in a PDF.
-  ctx.clip = QRectF(0, top + 1, std::max(rectTwips.width(), 1), std::max(r.heightUsed - 2, 1));
-  ctx.palette.setColor(QPalette::Text, Qt::black);
-  doc_->documentLayout()->draw(&painter, ctx);
+  // Only the range's lines: a neighbouring line would otherwise be drawn too, hidden by the
+  // clip on a raster but still there as text in a PDF. The document's layout draws a line
+  // above its clip when it shares a paragraph with the first line drawn, so a range that
+  // starts within a paragraph draws that paragraph's lines itself.
+  double from = top;
+  const QTextBlock block = doc_->findBlock(lines_[first].start);
+  const QTextLayout* layout = block.layout();
+  if (!lines_[first].row && layout && layout->lineCount() > 0 &&
+      block.position() + layout->lineAt(0).textStart() < lines_[first].start) {
+    painter.setPen(Qt::black);
+    const double end = top + r.heightUsed;
+    for (int i = 0; i < layout->lineCount(); ++i) {
+      const QTextLine line = layout->lineAt(i);
+      const double y = layout->position().y() + line.y();
+      if (y + 0.01 >= top && y + line.height() <= end + 0.01) line.draw(&painter, layout->position());
+    }
+    from = layout->position().y() + layout->boundingRect().bottom();
+  }
+  if (from + 1 < top + r.heightUsed - 1) {
+    QAbstractTextDocumentLayout::PaintContext ctx;
+    ctx.clip = QRectF(0, from + 1, std::max(rectTwips.width(), 1), top + r.heightUsed - 1 - (from + 1));
+    ctx.palette.setColor(QPalette::Text, Qt::black);
+    doc_->documentLayout()->draw(&painter, ctx);
+  }
   painter.restore();
   return r;
 }

@@ -12,6 +12,7 @@
 
 class QPainter;
 class QTextDocument;
+class QTextTable;
 class TCanvas;
 
 struct TRichRangeResult {
@@ -45,9 +46,12 @@ class TRichPaginator {
   struct Line {
     int start, end;  // characters, the paragraph mark counted with the block's last line
     double top, bottom;
+    bool row;  // a table row (or rows joined by a cell spanning them), never split
   };
   void Prepare();
   void Layout(int widthTwips);
+  void AddTableRows(const QTextTable& table, double top);
+  void FitTables(int widthTwips);
   std::size_t FirstLine(int position) const;
 
   std::unique_ptr<QTextDocument> doc_;

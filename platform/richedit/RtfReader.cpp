@@ -5,6 +5,7 @@
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
 #include <QtGui/QTextList>
+#include <QtGui/QTextTable>
 #include <iconv.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/gui/MetafilePlayer.h"
 #include "platform/richedit/RichText.h"
 #include "platform/runtime/CodePages.h"
 
@@ -26,7 +28,7 @@ constexpr int TwipsLimit = 31680;  // 22 inches, the largest length a paragraph 
 
 int ClampTwips(int v) { return std::clamp(v, -TwipsLimit, TwipsLimit); }
 
-enum class Dest { Text, FontTable, ColorTable, Skip, Pict, FieldInst, Pn, Shape, ShapeName };
+enum class Dest { Text, FontTable, ColorTable, Skip, Pict, FieldInst, Pn, Shape, ShapeName, TableProps };
 
 struct CharState {
   int font = -1;  // -1: the default font
@@ -45,7 +47,47 @@ struct ParaState {
   QTextOption::TabType nextTabKind = QTextOption::LeftTab;
   QTextListFormat::Style numbering = QTextListFormat::ListStyleUndefined;
   int numberingTab = -1;
-  bool inTable = false;  // \intbl: a table row, its cells set apart by tabs at the cell edges
+  int depth = 0;  // the table nesting of the paragraph: 0 outside tables, \intbl 1, \itapN N
+};
+
+constexpr int MaxTableDepth = 8;
+
+// A cell of a row definition: its right edge, borders (top, left, bottom, right: width in
+// twips, -1 none) and merge marks.
+struct CellDef {
+  int right = 0;
+  int border[4] = {-1, -1, -1, -1};
+  bool mergeFirst = false, merged = false, vMergeFirst = false, vMerged = false;
+};
+
+// A table row's definition (\trowd ... \cellx): its cells, the row's own borders (top, left,
+// bottom, right, inside horizontal, inside vertical) and the gap between text and cell edge.
+struct RowDef {
+  std::vector<CellDef> cells;
+  CellDef pending;  // what the next \cellx closes
+  int rowBorder[6] = {-1, -1, -1, -1, -1, -1};
+  int gap = 108;
+  int left = 0;
+};
+
+// The widths of a row's cells from their edges.
+QList<QTextLength> ColumnWidths(const RowDef& def) {
+  QList<QTextLength> widths;
+  int left = def.left;
+  for (const CellDef& cell : def.cells) {
+    widths.append(QTextLength(QTextLength::FixedLength, TwipsToUnits(std::max(cell.right - left, 1))));
+    left = cell.right;
+  }
+  return widths;
+}
+
+// A table being read: the cell the next content goes to, counted in the row's cells.
+struct OpenTable {
+  QTextTable* table = nullptr;
+  int row = 0, cell = 0;
+  bool cellEnded = false;   // \cell seen: the next content goes to the next cell
+  bool rowEnded = false;    // \row seen: the next content starts a new row
+  std::vector<int> vStart;  // per column, the row where a vertical merge started (-1: none)
 };
 
 struct Group {
@@ -64,7 +106,7 @@ struct Font {
   int charset = 0;
 };
 
-enum class PictureKind { Other, Encoded, Dib };  // Encoded: PNG or JPEG
+enum class PictureKind { Other, Encoded, Dib, Wmf, Emf };  // Encoded: PNG or JPEG
 
 struct Picture {
   QByteArray hex;
@@ -79,37 +121,19 @@ struct ShapeFrame {
   bool pictureShown = false;  // its picture was read: the fallback result is not wanted
 };
 
-std::uint32_t LittleEndian(const QByteArray& b, qsizetype at, int bytes) {
-  std::uint32_t v = 0;
-  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[at + i]);
-  return v;
-}
+bool IsMetafile(PictureKind kind) { return kind == PictureKind::Wmf || kind == PictureKind::Emf; }
 
-// A device-independent bitmap is a BMP file without its 14-byte file header.
-QImage DibImage(const QByteArray& dib) {
-  if (dib.size() < 12) return {};
-  const std::uint32_t header = LittleEndian(dib, 0, 4);
-  if (header < 12 || header > static_cast<std::uint32_t>(dib.size())) return {};
-  const bool core = header == 12;
-  if (!core && header < 40) return {};
-  const std::uint32_t bits = LittleEndian(dib, core ? 10 : 14, 2);
-  const std::uint32_t compression = core ? 0 : LittleEndian(dib, 16, 4);
-  const std::uint32_t used = core ? 0 : LittleEndian(dib, 32, 4);
-  const std::uint64_t colours = used != 0 ? used : bits <= 8 ? (1u << bits) : 0;
-  const std::uint64_t masks = !core && header == 40 && (compression == 3 || compression == 6) ? (compression == 3 ? 12 : 16) : 0;
-  const std::uint64_t offset = 14 + header + masks + colours * (core ? 3 : 4);
-  if (offset > 14 + static_cast<std::uint64_t>(dib.size())) return {};
-  QByteArray file("BM");
-  const auto put32 = [&file](std::uint64_t v) {
-    for (int i = 0; i < 4; ++i) file += static_cast<char>((v >> (8 * i)) & 0xFF);
-  };
-  put32(14 + static_cast<std::uint64_t>(dib.size()));
-  put32(0);
-  put32(offset);
-  file += dib;
-  QImage image;
-  image.loadFromData(file, "BMP");
-  return image;
+// A metafile's records drawn at 300 dots per inch over the size it is shown at, at most 3000
+// pixels a side; the goal size comes from its own size in hundredths of a millimetre when the
+// picture gives none.
+QImage MetafileImage(const QByteArray& raw, Picture& pict) {
+  const auto twips = [](int hundredthsOfMm) { return std::clamp(hundredthsOfMm * 1440 / 2540, 0, TwipsLimit); };
+  if (pict.goalw <= 0) pict.goalw = twips(pict.picw);
+  if (pict.goalh <= 0) pict.goalh = twips(pict.pich);
+  const auto pixels = [](int goal, int scale) { return std::clamp(goal * scale / 100 * 300 / 1440, 1, 3000); };
+  if (pict.goalw <= 0 || pict.goalh <= 0) return {};
+  return MetafileToImage(raw, QSize(pixels(pict.goalw, pict.scalex), pixels(pict.goalh, pict.scaley)),
+                         QSizeF(pict.picw, pict.pich));
 }
 
 // The double-byte pages of East Asian text: the runtime's tables are single-byte, so these
@@ -217,6 +241,15 @@ class Reader {
   void BreakPending();
   void ApplyParagraph();
   void EndPicture(const Group& g);
+  bool TableWord(std::string_view w, int p);
+  bool LeavesCell(std::size_t depth) const;
+  void EnterCell(std::size_t depth);
+  void OpenTableAt(std::size_t depth);
+  void CloseTable();
+  void EndCell(std::size_t depth);
+  void EndRow(std::size_t depth);
+  int GridColumn(const OpenTable& t, const RowDef& def, int cell, int* span) const;
+  void ApplyRow(OpenTable& t, const RowDef& def);
   void KeepPicture(const Group& g);
   bool InShape() const;
   void EndFieldInst(Group& g);
@@ -252,8 +285,10 @@ class Reader {
   bool pendingBreak_ = false;
   bool paraTouched_ = false;  // paragraph words seen since the last \par
   bool anyBlock_ = false;
-  bool cellPending_ = false;     // a cell ended: its separator is written when more follows in the row
-  std::vector<int> cellEdges_;   // \cellx of the current table row, in twips
+  std::vector<OpenTable> tables_;             // outermost first
+  std::map<int, RowDef> rowDefs_;             // by table depth
+  int defDepth_ = 1;                          // the depth row-definition words go to
+  int* borderTarget_ = nullptr;               // the border the \brdr words describe
   ShapeFrame shape_;
   std::string shapeProperty_;    // the name (\sn) of the shape property whose value follows
 };
@@ -265,7 +300,7 @@ bool IsSkippedDestination(std::string_view w) {
       "pntext", "listtext", "nonshppict", "xmlnstbl", "themedata", "colorschememapping",
       "latentstyles", "datastore", "generator", "filetbl", "pgdsctbl",
       "annotation", "atnid", "atnauthor", "bkmkstart", "bkmkend", "template", "docvar",
-      "userprops", "pnseclvl", "txe", "xe", "tc", "do", "shpinst", "sp", "sn", "sv"};
+      "userprops", "pnseclvl", "txe", "xe", "tc", "do", "shpinst", "sp", "sn", "sv", "nonesttables"};
   return std::find(std::begin(names), std::end(names), w) != std::end(names);
 }
 
@@ -491,11 +526,13 @@ void Reader::AppendChar(char16_t c) {
 
 // Anything that goes into the document first ends the paragraph and the cell before it.
 void Reader::StartContent() {
-  if (pendingBreak_) BreakPending();
-  if (cellPending_) {
-    cellPending_ = false;
-    AppendChar(u'\t');
+  const auto depth = static_cast<std::size_t>(Top().para.depth);
+  if (LeavesCell(depth)) {
+    // The paragraph before ends where the table (or its cell) does: no empty paragraph follows it.
+    pendingBreak_ = false;
+    EnterCell(depth);
   }
+  if (pendingBreak_) BreakPending();
 }
 
 void Reader::FlushRun() {
@@ -519,10 +556,7 @@ void Reader::ApplyParagraph() {
     else if (p.sl > 0) f.setLineHeight(TwipsToUnits(p.sl), QTextBlockFormat::MinimumHeight);
     else f.setLineHeight(TwipsToUnits(-p.sl), QTextBlockFormat::FixedHeight);
   }
-  QList<QTextOption::Tab> tabs(p.tabs.begin(), p.tabs.end());
-  if (p.inTable && tabs.isEmpty())
-    for (std::size_t i = 0; i + 1 < cellEdges_.size(); ++i) tabs.append(QTextOption::Tab(TwipsToUnits(cellEdges_[i]), QTextOption::LeftTab));
-  f.setTabPositions(tabs);
+  f.setTabPositions(QList<QTextOption::Tab>(p.tabs.begin(), p.tabs.end()));
   if (p.numberingTab >= 0) f.setProperty(NumberingTabProperty, p.numberingTab);
   cursor_.setBlockFormat(f);
   QTextBlock block = cursor_.block();
@@ -543,10 +577,238 @@ void Reader::ApplyParagraph() {
   }
 }
 
+// ---- tables ----
+
+// Row-definition words: \trowd, \cellx, the gap, merges and borders of cells and rows.
+bool Reader::TableWord(std::string_view w, int p) {
+  RowDef& def = rowDefs_[defDepth_];
+  const int width = std::clamp(p, 0, 255);
+  if (w == "trowd") {
+    def = RowDef{};
+    borderTarget_ = nullptr;
+  } else if (w == "trgaph") {
+    def.gap = std::clamp(p, 0, 1440);
+  } else if (w == "trleft") {
+    def.left = ClampTwips(p);
+  } else if (w == "cellx") {
+    CellDef cell = def.pending;
+    cell.right = ClampTwips(p);
+    if (def.cells.size() < 64) def.cells.push_back(cell);
+    def.pending = CellDef{};
+    borderTarget_ = nullptr;
+  } else if (w == "clmgf") def.pending.mergeFirst = true;
+  else if (w == "clmrg") def.pending.merged = true;
+  else if (w == "clvmgf") def.pending.vMergeFirst = true;
+  else if (w == "clvmrg") def.pending.vMerged = true;
+  else if (w == "clbrdrt") borderTarget_ = &def.pending.border[0];
+  else if (w == "clbrdrl") borderTarget_ = &def.pending.border[1];
+  else if (w == "clbrdrb") borderTarget_ = &def.pending.border[2];
+  else if (w == "clbrdrr") borderTarget_ = &def.pending.border[3];
+  else if (w == "trbrdrt") borderTarget_ = &def.rowBorder[0];
+  else if (w == "trbrdrl") borderTarget_ = &def.rowBorder[1];
+  else if (w == "trbrdrb") borderTarget_ = &def.rowBorder[2];
+  else if (w == "trbrdrr") borderTarget_ = &def.rowBorder[3];
+  else if (w == "trbrdrh") borderTarget_ = &def.rowBorder[4];
+  else if (w == "trbrdrv") borderTarget_ = &def.rowBorder[5];
+  else if (w == "brdrnone" || w == "brdrnil") {
+    if (borderTarget_) *borderTarget_ = -1;
+  } else if (w == "brdrw") {
+    if (borderTarget_) *borderTarget_ = width;
+  } else if (w.size() > 4 && w.substr(0, 4) == "brdr" && w != "brdrcf" && w != "brdrbtw") {
+    if (borderTarget_ && *borderTarget_ <= 0) *borderTarget_ = 15;  // a style: a line of its default width
+  } else {
+    return w == "brdrcf" || w == "brdrbtw";
+  }
+  return true;
+}
+
+// Whether content at this table depth goes somewhere other than where the cursor is.
+bool Reader::LeavesCell(std::size_t depth) const {
+  if (tables_.size() != depth) return true;
+  return depth > 0 && (tables_.back().cellEnded || tables_.back().rowEnded);
+}
+
+// Puts the cursor into the cell that content at this depth belongs to: closes deeper tables,
+// opens missing ones, starts the next row or moves to the next cell.
+void Reader::EnterCell(std::size_t depth) {
+  FlushRun();
+  while (tables_.size() > depth) CloseTable();
+  for (std::size_t d = 1; d <= depth; ++d) {
+    if (tables_.size() < d) {
+      OpenTableAt(d);
+      continue;
+    }
+    OpenTable& t = tables_[d - 1];
+    if (!t.rowEnded && !t.cellEnded) continue;
+    if (t.rowEnded) {
+      t.table->appendRows(1);
+      ++t.row;
+      t.cell = 0;
+    }
+    t.rowEnded = t.cellEnded = false;
+    int span = 1;
+    const int column = GridColumn(t, rowDefs_[static_cast<int>(d)], t.cell, &span);
+    if (column + span > t.table->columns()) t.table->appendColumns(column + span - t.table->columns());
+    cursor_ = t.table->cellAt(t.row, column).firstCursorPosition();
+  }
+}
+
+void Reader::OpenTableAt(std::size_t depth) {
+  const RowDef& def = rowDefs_[static_cast<int>(depth)];
+  QTextTableFormat format;
+  format.setBorder(0);
+  format.setCellSpacing(0);
+  format.setMargin(0);
+  format.setCellPadding(TwipsToUnits(def.gap));
+  format.setBorderCollapse(true);
+  format.setAlignment(Qt::AlignLeft);
+  const bool defined = depth == 1 && !def.cells.empty();
+  if (defined) {
+    format.setColumnWidthConstraints(ColumnWidths(def));
+    if (def.left > 0) format.setLeftMargin(TwipsToUnits(def.left));
+  }
+  const int columns = defined ? static_cast<int>(def.cells.size()) : 1;
+  OpenTable t;
+  t.table = cursor_.insertTable(1, columns, format);
+  cursor_ = t.table->cellAt(0, 0).firstCursorPosition();
+  tables_.push_back(t);
+  anyBlock_ = true;
+}
+
+void Reader::CloseTable() {
+  FlushRun();
+  cursor_.setPosition(tables_.back().table->lastPosition() + 1);
+  tables_.pop_back();
+}
+
+void Reader::EndCell(std::size_t depth) {
+  FlushBytes();
+  if (Top().dest != Dest::Text) return;
+  depth = std::min<std::size_t>(depth, MaxTableDepth);
+  if (LeavesCell(depth)) {
+    pendingBreak_ = false;
+    EnterCell(depth);  // an empty cell is entered before it ends
+  }
+  pendingBreak_ = false;  // a \par before \cell leaves no empty paragraph
+  FlushRun();
+  ApplyParagraph();
+  paraTouched_ = false;
+  OpenTable& t = tables_.back();
+  ++t.cell;
+  t.cellEnded = true;
+}
+
+void Reader::EndRow(std::size_t depth) {
+  FlushBytes();
+  FlushRun();
+  depth = std::min<std::size_t>(depth, MaxTableDepth);
+  if (tables_.size() < depth) return;  // a row mark without a row
+  while (tables_.size() > depth) CloseTable();
+  OpenTable& t = tables_.back();
+  ApplyRow(t, rowDefs_[static_cast<int>(depth)]);
+  t.rowEnded = true;
+  t.cellEnded = false;
+  pendingBreak_ = false;
+}
+
+// The grid column where the row's cell starts, and how many columns it spans: the cell's
+// edges from the row definition, laid on the table's column edges.
+int Reader::GridColumn(const OpenTable& t, const RowDef& def, int cell, int* span) const {
+  *span = 1;
+  const QList<QTextLength> widths = t.table->format().columnWidthConstraints();
+  if (def.cells.empty() || widths.isEmpty() || cell >= static_cast<int>(def.cells.size())) return cell;
+  std::vector<double> edges;  // the right edge of each column from the row's left, in twips
+  double x = 0;
+  for (const QTextLength& w : widths) edges.push_back(x += w.rawValue() * TwipsPerUnit);
+  const int left = (cell == 0 ? def.left : def.cells[static_cast<std::size_t>(cell) - 1].right) - def.left;
+  const int right = def.cells[static_cast<std::size_t>(cell)].right - def.left;
+  constexpr double slack = 30;
+  const auto columnsUpTo = [&](int edge) {
+    return static_cast<int>(std::count_if(edges.begin(), edges.end(), [&](double e) { return e <= edge + slack; }));
+  };
+  const int start = columnsUpTo(left);
+  // Past the table's last edge every cell is a column of its own.
+  if (start >= static_cast<int>(edges.size())) {
+    const auto inside = std::count_if(def.cells.begin(), def.cells.begin() + cell,
+                                      [&](const CellDef& c) { return c.right - def.left <= edges.back() + slack; });
+    return static_cast<int>(edges.size()) + cell - static_cast<int>(inside);
+  }
+  *span = std::max(1, columnsUpTo(right) - start);
+  return start;
+}
+
+// At a row's end: spans, merges and borders of its cells, and the column widths of a table
+// whose widths came later (nested tables define their rows at the end).
+void Reader::ApplyRow(OpenTable& t, const RowDef& def) {
+  QTextTable* table = t.table;
+  const int cells = static_cast<int>(def.cells.size());
+  if (cells == 0) return;
+  QTextTableFormat format = table->format();
+  if (format.columnWidthConstraints().isEmpty() && cells == table->columns()) {
+    format.setColumnWidthConstraints(ColumnWidths(def));
+    format.setCellPadding(TwipsToUnits(def.gap));
+    table->setFormat(format);
+  }
+  t.vStart.resize(static_cast<std::size_t>(table->columns()), -1);
+  int mergeStart = -1, mergeSpan = 0;
+  const auto endMerge = [&] {
+    if (mergeStart >= 0 && mergeSpan > 1) table->mergeCells(t.row, mergeStart, 1, mergeSpan);
+    mergeStart = -1;
+    mergeSpan = 0;
+  };
+  for (int i = 0; i < cells && i < 64; ++i) {
+    const CellDef& c = def.cells[static_cast<std::size_t>(i)];
+    int span = 1;
+    const int column = GridColumn(t, def, i, &span);
+    if (column + span > table->columns()) continue;
+    if (c.merged && mergeStart >= 0) {
+      mergeSpan = column + span - mergeStart;
+    } else {
+      endMerge();
+      if (!c.vMerged && (c.mergeFirst || span > 1)) {
+        mergeStart = column;
+        mergeSpan = span;
+      }
+    }
+    QTextTableCell cell = table->cellAt(t.row, column);
+    QTextTableCellFormat f = cell.format().toTableCellFormat();
+    const int outer[4] = {def.rowBorder[0] >= 0 ? def.rowBorder[0] : def.rowBorder[4],
+                          i == 0 ? def.rowBorder[1] : def.rowBorder[5],
+                          def.rowBorder[2] >= 0 ? def.rowBorder[2] : def.rowBorder[4],
+                          i == cells - 1 ? def.rowBorder[3] : def.rowBorder[5]};
+    double widths[4];
+    for (int side = 0; side < 4; ++side) {
+      const int twips = c.border[side] >= 0 ? c.border[side] : outer[side];
+      widths[side] = twips > 0 ? TwipsToUnits(twips) : 0;
+    }
+    f.setTopBorder(widths[0]);
+    f.setLeftBorder(widths[1]);
+    f.setBottomBorder(widths[2]);
+    f.setRightBorder(widths[3]);
+    const auto style = [](double w) { return w > 0 ? QTextFrameFormat::BorderStyle_Solid : QTextFrameFormat::BorderStyle_None; };
+    f.setTopBorderStyle(style(widths[0]));
+    f.setLeftBorderStyle(style(widths[1]));
+    f.setBottomBorderStyle(style(widths[2]));
+    f.setRightBorderStyle(style(widths[3]));
+    f.setBorderBrush(Qt::black);
+    cell.setFormat(f);
+    auto& start = t.vStart[static_cast<std::size_t>(column)];
+    if (c.vMerged && start >= 0 && start < t.row) {
+      table->mergeCells(start, column, t.row - start + 1, span);
+    } else {
+      start = c.vMergeFirst ? t.row : -1;
+    }
+  }
+  endMerge();
+}
+
 void Reader::Paragraph() {
   FlushBytes();
   if (Top().dest != Dest::Text) return;
-  cellPending_ = false;  // the row's last cell needs no separator
+  if (LeavesCell(static_cast<std::size_t>(Top().para.depth))) {
+    pendingBreak_ = false;
+    EnterCell(static_cast<std::size_t>(Top().para.depth));
+  }
   if (pendingBreak_) BreakPending();
   FlushRun();
   ApplyParagraph();
@@ -575,9 +837,13 @@ void Reader::EndPicture(const Group& g) {
   QByteArray raw = pict_.binary;
   if (raw.isEmpty()) raw = QByteArray::fromHex(pict_.hex);
   QImage image;
-  if (pict_.kind == PictureKind::Dib) image = DibImage(raw);
-  else image.loadFromData(raw);
-  if (image.isNull()) return;
+  if (pict_.kind == PictureKind::Dib) image = DibToImage(raw);
+  else if (pict_.kind == PictureKind::Encoded) image.loadFromData(raw);
+  else image = MetafileImage(raw, pict_);
+  if (image.isNull()) {
+    if (!inShape && pict_.kind != PictureKind::Dib && pict_.kind != PictureKind::Encoded) KeepPicture(g);
+    return;
+  }
   if (inShape) {
     shape_.pictureShown = true;
     if (pict_.goalw <= 0 && shape_.right > shape_.left) pict_.goalw = std::min(shape_.right - shape_.left, TwipsLimit);
@@ -593,6 +859,9 @@ void Reader::EndPicture(const Group& g) {
   const double h = pict_.goalh > 0 ? pict_.goalh * pict_.scaley / 100.0 : image.height() * 15.0;
   f.setWidth(TwipsToUnits(w));
   f.setHeight(TwipsToUnits(h));
+  // A metafile is shown as a picture drawn from its records, and written back as it came.
+  if (IsMetafile(pict_.kind) && !inShape && g.open < pos_)
+    f.setProperty(OpaqueRtfProperty, QByteArray(data_.data() + g.open, static_cast<qsizetype>(pos_ - g.open)));
   StartContent();
   FlushRun();
   cursor_.insertImage(f);
@@ -702,7 +971,9 @@ bool Reader::ParagraphWord(std::string_view w, bool hasParam, int p, ParaState& 
     }
     para.nextTabKind = QTextOption::LeftTab;
   } else if (w == "intbl") {
-    para.inTable = true;
+    para.depth = std::max(para.depth, 1);
+  } else if (w == "itap") {
+    para.depth = std::clamp(p, 0, MaxTableDepth);
   } else if (w == "ls") {
     if (p > 0 && para.numbering == QTextListFormat::ListStyleUndefined) para.numbering = QTextListFormat::ListDisc;
   } else return false;
@@ -779,6 +1050,11 @@ void Reader::Word(std::string_view w, bool hasParam, int p) {
     }
     if (w == "fldrslt" || w == "shppict") return;
     if (w == "pn") { g.dest = Dest::Pn; return; }
+    if (w == "nesttableprops" && g.dest == Dest::Text) {
+      g.dest = Dest::TableProps;
+      defDepth_ = std::clamp(g.para.depth, 2, MaxTableDepth);
+      return;
+    }
     if (IsSkippedDestination(w) || g.ignorable) { g.dest = Dest::Skip; return; }
   }
 
@@ -806,6 +1082,10 @@ void Reader::Word(std::string_view w, bool hasParam, int p) {
       return;
     case Dest::ShapeName:
       return;
+    case Dest::TableProps:
+      if (w == "nestrow") EndRow(static_cast<std::size_t>(defDepth_));
+      else TableWord(w, p);
+      return;
     case Dest::Pict:
       if (first && g.ignorable) {  // \*\blipuid and the like: their hex is not the picture's
         g.dest = Dest::Skip;
@@ -813,6 +1093,8 @@ void Reader::Word(std::string_view w, bool hasParam, int p) {
       }
       if (w == "pngblip" || w == "jpegblip") pict_.kind = PictureKind::Encoded;
       else if (w == "dibitmap") pict_.kind = PictureKind::Dib;
+      else if (w == "wmetafile") pict_.kind = PictureKind::Wmf;
+      else if (w == "emfblip") pict_.kind = PictureKind::Emf;
       else if (w == "picw") pict_.picw = p;
       else if (w == "pich") pict_.pich = p;
       else if (w == "picwgoal") pict_.goalw = std::clamp(p, 0, TwipsLimit);
@@ -859,23 +1141,16 @@ void Reader::Word(std::string_view w, bool hasParam, int p) {
     skip_ = g.uc;
     return;
   }
-  if (w == "par" || w == "row" || w == "page" || w == "sect") {
+  if (w == "par" || w == "page" || w == "sect") {
     Paragraph();
     return;
   }
-  if (w == "trowd") {
-    cellEdges_.clear();
-    return;
-  }
-  if (w == "cellx") {
-    if (cellEdges_.size() < 64) cellEdges_.push_back(std::clamp(p, 0, TwipsLimit));
-    return;
-  }
-  if (w == "cell" || w == "nestcell") {
-    StartContent();  // an empty cell before this one still needs its separator
-    cellPending_ = true;
-    return;
-  }
+  if (w == "cell") return EndCell(1);
+  if (w == "nestcell") return EndCell(static_cast<std::size_t>(std::max(g.para.depth, 2)));
+  if (w == "row") return EndRow(1);
+  if (w == "nestrow") return EndRow(static_cast<std::size_t>(std::max(g.para.depth, 2)));
+  if (w == "trowd") defDepth_ = 1;
+  if (TableWord(w, p)) return;
   if (w == "tab") return TextChar(u'\t');
   if (w == "line") return TextChar(QChar::LineSeparator);
   if (w == "bullet") return TextChar(u'\x2022');

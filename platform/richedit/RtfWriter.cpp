@@ -2,6 +2,8 @@
 
 #include <QtCore/QBuffer>
 #include <QtGui/QImage>
+#include <QtGui/QTextCursor>
+#include <QtGui/QTextTable>
 #include <QtGui/QTextBlock>
 #include <QtGui/QTextDocument>
 #include <QtGui/QTextList>
@@ -42,8 +44,9 @@ class Writer {
   int FontIndex(const QString& family, int charset);
   int ColorIndex(const QColor& c);
   void Collect();
-  void Block(const QTextBlock& block);
-  void Paragraph(const QTextBlockFormat& f, const QTextBlock& block);
+  void Block(const QTextBlock& block, int depth = 0);
+  void Table(const QTextTable* table, int depth);
+  void Paragraph(const QTextBlockFormat& f, const QTextBlock& block, int depth);
   void CharWords(const QTextCharFormat& f);
   void Text(const QString& text, int charset);
   void Image(const QTextImageFormat& f);
@@ -67,6 +70,14 @@ QString FamilyOf(const QTextCharFormat& f, const QString& fallback) {
 }
 
 int Twips(double units) { return UnitsToTwips(units); }
+
+// The outermost table holding the block; null outside tables.
+const QTextTable* OutermostTable(const QTextBlock& block) {
+  const QTextTable* found = nullptr;
+  for (const QTextFrame* f = QTextCursor(block).currentFrame(); f; f = f->parentFrame())
+    if (const auto* table = qobject_cast<const QTextTable*>(f)) found = table;
+  return found;
+}
 
 int Writer::FontIndex(const QString& family, int charset) {
   for (std::size_t i = 0; i < fonts_.size(); ++i)
@@ -106,11 +117,18 @@ std::string Writer::Run() {
 
   std::string body;
   out_.swap(body);
-  for (QTextBlock b = doc_.findBlock(from_); b.isValid(); b = b.next()) {
+  for (QTextBlock b = doc_.findBlock(from_); b.isValid();) {
     if (b.position() > to_ || (b.position() == to_ && to_ > from_)) break;
+    if (const QTextTable* table = OutermostTable(b)) {  // written whole, its rows ending the paragraphs
+      Table(table, 1);
+      if (table->lastPosition() >= to_) break;
+      b = doc_.findBlock(table->lastPosition() + 1);
+      continue;
+    }
     Block(b);
     if (b.position() + b.length() - 1 >= to_) break;
     out_ += "\\par\r\n";
+    b = b.next();
   }
   out_.swap(body);
 
@@ -136,8 +154,72 @@ std::string Writer::Run() {
   return out_;
 }
 
-void Writer::Paragraph(const QTextBlockFormat& f, const QTextBlock& block) {
+// A table's rows: each row's definition (cell edges, borders, vertical merges; a cell spanning
+// columns is one wider cell), then its cells' paragraphs; a nested table's rows carry their
+// definition at their end, as word processors write them.
+void Writer::Table(const QTextTable* table, int depth) {
+  const QTextTableFormat format = table->format();
+  const QList<QTextLength> widths = format.columnWidthConstraints();
+  std::vector<int> edges;
+  int x = Twips(format.leftMargin());
+  for (int c = 0; c < table->columns(); ++c) {
+    const bool fixed = c < widths.size() && widths[c].type() == QTextLength::FixedLength;
+    x += fixed ? Twips(widths[c].rawValue()) : 9000 / std::max(table->columns(), 1);
+    edges.push_back(x);
+  }
+  const char* cellEnd = depth == 1 ? "\\cell " : "\\nestcell ";
+  for (int r = 0; r < table->rows(); ++r) {
+    std::string def;
+    def.swap(out_);
+    out_ += "\\trowd";
+    Num("\\trgaph", Twips(format.cellPadding()));
+    if (const int left = Twips(format.leftMargin())) Num("\\trleft", left);
+    for (int c = 0; c < table->columns();) {
+      const QTextTableCell cell = table->cellAt(r, c);
+      if (cell.rowSpan() > 1) out_ += cell.row() == r ? "\\clvmgf" : "\\clvmrg";
+      const QTextTableCellFormat f = cell.format().toTableCellFormat();
+      const std::pair<const char*, double> borders[] = {{"\\clbrdrt", f.topBorder()}, {"\\clbrdrl", f.leftBorder()},
+                                                        {"\\clbrdrb", f.bottomBorder()}, {"\\clbrdrr", f.rightBorder()}};
+      for (const auto& [word, width] : borders)
+        if (width > 0) {
+          out_ += word;
+          out_ += "\\brdrs";
+          Num("\\brdrw", std::clamp(Twips(width), 1, 255));
+        }
+      c = cell.column() + std::max(cell.columnSpan(), 1);
+      Num("\\cellx", edges[static_cast<std::size_t>(std::min(c, table->columns()) - 1)]);
+    }
+    def.swap(out_);
+    if (depth == 1) out_ += def + "\r\n";
+    for (int c = 0; c < table->columns();) {
+      const QTextTableCell cell = table->cellAt(r, c);
+      c = cell.column() + std::max(cell.columnSpan(), 1);
+      if (cell.row() < r) {  // covered by the cell above
+        out_ += "\\pard\\intbl";
+        if (depth > 1) Num("\\itap", depth);
+        out_ += cellEnd;
+        continue;
+      }
+      for (QTextFrame::iterator it = cell.begin(); !it.atEnd();) {
+        const QTextBlock block = it.currentBlock();
+        const QTextTable* inner = qobject_cast<const QTextTable*>(it.currentFrame());
+        ++it;
+        if (inner) Table(inner, depth + 1);
+        if (!block.isValid()) continue;
+        Block(block, depth);
+        out_ += it.atEnd() ? cellEnd : "\\par ";
+      }
+    }
+    if (depth == 1) out_ += "\\row\r\n";
+    else out_ += "{\\*\\nesttableprops" + def + "\\nestrow}{\\nonesttables\\par}\r\n";
+  }
+  if (depth == 1) out_ += "\\pard\r\n";  // what follows is outside the table
+}
+
+void Writer::Paragraph(const QTextBlockFormat& f, const QTextBlock& block, int depth) {
   out_ += "\\pard";
+  if (depth > 0) out_ += "\\intbl";
+  if (depth > 1) Num("\\itap", depth);
   const Qt::Alignment a = f.alignment() & Qt::AlignHorizontal_Mask;
   if (a & Qt::AlignHCenter) out_ += "\\qc";
   else if (a & Qt::AlignRight) out_ += "\\qr";
@@ -259,8 +341,8 @@ void Writer::Image(const QTextImageFormat& f) {
   out_ += '}';
 }
 
-void Writer::Block(const QTextBlock& block) {
-  Paragraph(block.blockFormat(), block);
+void Writer::Block(const QTextBlock& block, int depth) {
+  Paragraph(block.blockFormat(), block, depth);
   QString href;
   for (auto it = block.begin(); !it.atEnd(); ++it) {
     const QTextFragment frag = it.fragment();
@@ -276,7 +358,7 @@ void Writer::Block(const QTextBlock& block) {
       out_ += "\"}}{\\fldrslt{";
     }
     CharWords(f);
-    if (f.isImageFormat()) {
+    if (f.isImageFormat() && !f.hasProperty(OpaqueRtfProperty)) {
       for (qsizetype i = 0; i < text.size(); ++i) Image(f.toImageFormat());
     } else if (f.hasProperty(OpaqueRtfProperty)) {
       const QByteArray raw = f.property(OpaqueRtfProperty).toByteArray();

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <QtGui/QTextDocument>
+#include <QtGui/QTextTable>
 #include <thread>
 
 #include "platform/gui/Application.h"
@@ -18,6 +19,8 @@
 #include "platform/gui/Canvas.h"
 #include "platform/gui/Metafile.h"
 #include "platform/richedit/RichPaginator.h"
+#include "platform/richedit/RtfReader.h"
+#include "platform/richedit/tests/RichTextSamples.h"
 #include "platform/runtime/SysUtils.h"
 
 namespace {
@@ -26,6 +29,18 @@ class PaginatorTest : public ::testing::Test {
  protected:
   void SetUp() override { EnsureQtApplication(); }
 };
+
+// The text of a PDF file as pdftotext reads it; the file is removed.
+std::string PdfTextOf(const std::string& file) {
+  std::string text;
+  if (FILE* pipe = popen(("pdftotext '" + file + "' - 2>&1").c_str(), "r")) {
+    char buffer[256];
+    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, n);
+    pclose(pipe);
+  }
+  std::filesystem::remove(file);
+  return text;
+}
 
 std::string LongRtf(int paragraphs) {
   std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 DejaVu Sans;}}\\f0\\fs24 ";
@@ -159,15 +174,92 @@ TEST_F(PaginatorTest, DrawsOnOurCanvases) {
     QPainter painter(&pdf);
     pages.Draw(painter, 600, 600, QRect(1440, 1440, 4000, 1400), 0);
   }
-  std::string text;
-  if (FILE* pipe = popen(("pdftotext '" + file + "' - 2>&1").c_str(), "r")) {
-    char buffer[256];
-    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, n);
-    pclose(pipe);
-  }
-  std::filesystem::remove(file);
+  const std::string text = PdfTextOf(file);
   EXPECT_NE(text.find("xHello"), std::string::npos) << text;
   EXPECT_NE(text.find("world"), std::string::npos) << text;
+}
+
+// A range that starts and ends within a paragraph puts only its own lines into a PDF: the
+// lines above and below it are not there as clipped text.
+TEST_F(PaginatorTest, APdfHoldsOnlyTheRangesLines) {
+  TRichPaginator pages(std::string_view("{\\rtf1\\fs48 alphabetical borderline cucumbers dandelions}"));
+  const std::vector<int> lines = pages.PageStarts(4000, 700);  // a page a line
+  ASSERT_EQ(lines.size(), 4u);
+  const std::string file = (std::filesystem::temp_directory_path() / ("richedit-range-" + IntToStr(getpid()) + ".pdf")).string();
+  {
+    QPdfWriter pdf(QString::fromStdString(file));
+    pdf.setResolution(600);
+    QPainter painter(&pdf);
+    EXPECT_EQ(pages.Draw(painter, 600, 600, QRect(1440, 1440, 4000, 4000), lines[1], lines[3]).next, lines[3]);
+  }
+  const std::string text = PdfTextOf(file);
+  EXPECT_NE(text.find("borderline"), std::string::npos) << text;
+  EXPECT_NE(text.find("cucumbers"), std::string::npos) << text;
+  EXPECT_EQ(text.find("alphabetical"), std::string::npos) << text;
+  EXPECT_EQ(text.find("dandelions"), std::string::npos) << text;
+}
+
+// A bordered table drawn at 96 dots per inch: ink along every cell border and none across
+// the merged cells, the texts inside their cells. Pages never split a row, and measuring and
+// drawing break at the same character.
+TEST_F(PaginatorTest, TablesDrawTheirBordersAndBreakBetweenRows) {
+  const std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 before\\par " + richtext_samples::TableRtf() +
+                          "\\pard after\\par}";
+  TRichPaginator pages(rtf);
+  QImage image(600, 400, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    EXPECT_EQ(pages.Draw(painter, 96, 96, QRect(0, 0, 9000, 6000), 0).next, pages.EndPosition());
+  }
+  EXPECT_EQ(richtext_samples::TableInkFaults(image), "");
+  const auto dark = [&](int x, int y) { return qGray(image.pixel(x, y)) < 128; };
+  std::vector<int> rows;  // the horizontal borders, seen inside the first column
+  for (int y = 1; y < image.height(); ++y)
+    if (dark(100, y) && !dark(100, y - 1)) rows.push_back(y);
+  ASSERT_EQ(rows.size(), 4u);
+  // Narrower than the table, the table keeps its columns' proportions within the width.
+  {
+    QImage narrow(600, 600, QImage::Format_RGB32);
+    narrow.fill(Qt::white);
+    QPainter painter(&narrow);
+    pages.Draw(painter, 96, 96, QRect(0, 0, 3000, 9000), 0);  // 200 pixels wide
+    painter.end();
+    int inside = 0, beyond = 0;
+    for (int y = 0; y < narrow.height(); ++y)
+      for (int x = 0; x < narrow.width(); ++x)
+        if (qGray(narrow.pixel(x, y)) < 128) (x <= 201 ? inside : beyond)++;
+    EXPECT_EQ(beyond, 0);
+    EXPECT_GT(inside, 500);
+    // Its right border stands at the width's edge.
+    int rightBorder = 0;
+    for (int y = 0; y < narrow.height(); ++y) rightBorder += qGray(narrow.pixel(199, y)) < 128 || qGray(narrow.pixel(198, y)) < 128;
+    EXPECT_GT(rightBorder, 60);
+  }
+
+  // Pages as high as the taller of the two row units (the first two rows are one: a cell
+  // spans them): pages start only where a unit does, and drawing stops where measuring does.
+  QTextDocument doc;
+  ASSERT_TRUE(LoadRtf(rtf, doc));
+  const auto* table = qobject_cast<QTextTable*>(doc.rootFrame()->childFrames().value(0));
+  ASSERT_NE(table, nullptr);
+  const int unitTwips = std::max(rows[2] - rows[0], rows[3] - rows[2]) * 15 + 150;
+  const std::vector<int> starts = pages.PageStarts(9000, unitTwips);
+  const int secondUnit = table->cellAt(2, 0).firstPosition();
+  EXPECT_NE(std::find(starts.begin(), starts.end(), secondUnit), starts.end());
+  for (std::size_t i = 0; i < starts.size(); ++i) {
+    const int start = starts[i];
+    if (start > table->firstPosition() && start <= table->lastPosition()) {
+      EXPECT_EQ(start, secondUnit) << i;
+    }
+    QImage page(600, 400, QImage::Format_RGB32);
+    QPainter painter(&page);
+    const TRichRangeResult measured = pages.Measure(9000, unitTwips, start);
+    const TRichRangeResult drawn = pages.Draw(painter, 96, 96, QRect(0, 0, 9000, unitTwips), start);
+    EXPECT_EQ(drawn.next, measured.next) << i;
+    EXPECT_EQ(drawn.heightUsed, measured.heightUsed) << i;
+    EXPECT_EQ(measured.next, i + 1 < starts.size() ? starts[i + 1] : pages.EndPosition()) << i;
+  }
 }
 
 // A bulleted paragraph's bullet is drawn at the size of its text, left of the text.

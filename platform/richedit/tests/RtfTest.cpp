@@ -7,6 +7,7 @@
 #include <QtGui/QTextBlock>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
+#include <QtGui/QTextTable>
 #include <QtGui/QTextList>
 #include <functional>
 
@@ -14,6 +15,7 @@
 #include "platform/richedit/RichText.h"
 #include "platform/richedit/RtfReader.h"
 #include "platform/richedit/RtfWriter.h"
+#include "platform/richedit/tests/RichTextSamples.h"
 #include "platform/runtime/SysUtils.h"
 
 namespace {
@@ -228,28 +230,57 @@ TEST_F(RtfTest, DestinationsLinksObjectsAndPictures) {
   EXPECT_NE(WriteRtf(*again).find(object), std::string::npos);
 }
 
-// Table rows are paragraphs whose cells are set apart by tabs standing at the cell edges;
-// the last cell of a row needs no separator.
-TEST_F(RtfTest, TablesReadAsTabbedRows) {
-  const std::string row1 = "\\trowd\\trgaph108\\cellx2000\\cellx4500\\cellx7000\\pard\\intbl A1\\cell\\pard\\intbl B1\\cell\\pard\\intbl C1\\cell\\row";
-  const std::string row2 = "\\trowd\\cellx2000\\cellx4500\\cellx7000\\pard\\intbl\\cell\\pard\\intbl {\\b B2}\\cell\\cell\\row";
-  const std::string rtf = Head + "before\\par " + row1 + row2 + "\\pard after\\par}";
+// Tables are read as tables: cells at their edges, borders, a cell merged across columns and
+// one merged down two rows, a table nested in a cell; written back, they read the same again.
+TEST_F(RtfTest, TablesReadAsTables) {
+  const std::string rtf = Head + "before\\par " + richtext_samples::TableRtf() + "\\pard after\\par}";
+  const auto check = [&](const QTextDocument& doc, const char* what) {
+    SCOPED_TRACE(what);
+    const QList<QTextFrame*> frames = doc.rootFrame()->childFrames();
+    ASSERT_EQ(frames.size(), 1);
+    const auto* table = qobject_cast<QTextTable*>(frames[0]);
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->rows(), 3);
+    ASSERT_EQ(table->columns(), 3);
+    const auto text = [](const QTextTableCell& cell) {
+      QTextCursor c = cell.firstCursorPosition();
+      c.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+      return c.selectedText().replace(QChar::ParagraphSeparator, '|').replace(QChar(0xFDD0), '#').replace(QChar(0xFDD1), '#');
+    };
+    EXPECT_EQ(text(table->cellAt(0, 0)), "A1");
+    EXPECT_EQ(text(table->cellAt(0, 1)), "B1");
+    EXPECT_EQ(table->cellAt(0, 2).rowSpan(), 2);
+    EXPECT_TRUE(text(table->cellAt(0, 2)).startsWith("C1"));
+    EXPECT_EQ(table->cellAt(1, 0).columnSpan(), 2);
+    EXPECT_TRUE(text(table->cellAt(1, 0)).startsWith("A2"));
+    EXPECT_EQ(text(table->cellAt(2, 2)), "C3");
+    const QList<QTextFrame*> inner = frames[0]->childFrames();
+    ASSERT_EQ(inner.size(), 1);
+    const auto* nested = qobject_cast<QTextTable*>(inner[0]);
+    ASSERT_NE(nested, nullptr);
+    EXPECT_EQ(nested->rows(), 1);
+    EXPECT_EQ(nested->columns(), 2);
+    EXPECT_EQ(text(nested->cellAt(0, 0)), "n1");
+    EXPECT_EQ(text(nested->cellAt(0, 1)), "n2");
+    EXPECT_EQ(table->cellAt(2, 1).firstPosition() < nested->firstPosition(), true);
+    const QList<QTextLength> widths = table->format().columnWidthConstraints();
+    ASSERT_EQ(widths.size(), 3);
+    EXPECT_EQ(UnitsToTwips(widths[0].rawValue()), 2000);
+    EXPECT_EQ(UnitsToTwips(widths[1].rawValue()), 2500);
+    EXPECT_EQ(UnitsToTwips(widths[2].rawValue()), 2500);
+    EXPECT_EQ(UnitsToTwips(table->cellAt(2, 0).format().toTableCellFormat().topBorder()), 30);
+    EXPECT_EQ(UnitsToTwips(nested->cellAt(0, 1).format().toTableCellFormat().rightBorder()), 30);
+    const QList<QTextLength> nestedWidths = nested->format().columnWidthConstraints();
+    ASSERT_EQ(nestedWidths.size(), 2);
+    EXPECT_EQ(UnitsToTwips(nestedWidths[0].rawValue()), 800);
+    EXPECT_EQ(UnitsToTwips(nestedWidths[1].rawValue()), 1000);
+    EXPECT_EQ(doc.firstBlock().text(), "before");
+    EXPECT_EQ(doc.lastBlock().text(), "after");
+    EXPECT_EQ(doc.toPlainText().simplified(), "before A1 B1 C1 A2 A3 B3 n1 n2 C3 after");
+  };
   const auto doc = Load(rtf);
-  EXPECT_EQ(doc->toPlainText(), "before\nA1\tB1\tC1\n\tB2\t\nafter");
-  for (int row : {1, 2}) {
-    const QList<QTextOption::Tab> tabs = doc->findBlockByNumber(row).blockFormat().tabPositions();
-    ASSERT_EQ(tabs.size(), 2) << row;
-    EXPECT_EQ(UnitsToTwips(tabs[0].position), 2000);
-    EXPECT_EQ(UnitsToTwips(tabs[1].position), 4500);
-  }
-  EXPECT_TRUE(doc->findBlockByNumber(3).blockFormat().tabPositions().isEmpty());
-  EXPECT_EQ(CharAt(*doc, doc->findBlockByNumber(2).position() + 2).fontWeight(), QFont::Bold);
-  const auto again = Load(WriteRtf(*doc));
-  EXPECT_EQ(again->toPlainText(), doc->toPlainText());
-  EXPECT_EQ(again->findBlockByNumber(2).blockFormat().tabPositions().size(), 2);
-  // A paragraph's own tab stops win over the cell edges.
-  EXPECT_EQ(Load("{\\rtf1\\trowd\\cellx1000\\cellx2000\\pard\\intbl\\tx300 a\\cell b\\cell\\row}")
-                ->firstBlock().blockFormat().tabPositions().size(), 1);
+  check(*doc, "read");
+  check(*Load(WriteRtf(*doc)), "written and read again");
 }
 
 // Pictures in the forms other writers use: a drawing shape's picture (its fallback result not
@@ -372,6 +403,12 @@ TEST_F(RtfTest, DamagedInputLoadsWhatItCan) {
       {"broken picture", "{\\rtf1 x{\\pict\\pngblip 00ff12}y}", "xy"},
       {"field without result", "{\\rtf1 {\\field{\\*\\fldinst HYPERLINK}} z}", " z"},
       {"backslash at end", "{\\rtf1 x\\", "x"},
+      {"row mark without a row", "{\\rtf1 a\\row\\nestrow b}", "ab"},
+      {"cell mark outside tables", "{\\rtf1 a\\cell b}", "a\n\nb"},
+      {"nested cell at the top", "{\\rtf1\\intbl a\\nestcell b\\cell\\row c}", "\na\n\nb\nc\n"},
+      {"merges without their first cell", "{\\rtf1\\trowd\\clmrg\\clvmrg\\cellx100\\clmrg\\cellx200\\intbl a\\cell b\\cell\\row}", "\na\nb\n"},
+      {"deeper than tables nest", "{\\rtf1\\intbl\\itap99 a\\nestcell\\nestrow}", "\n\n\n\n\n\n\n\na\n\n\n\n\n\n\n\n"},
+      {"a cut table", "{\\rtf1\\trowd\\cellx1000\\intbl a\\cell b", "\na\nb\n"},
   };
   for (const Case& c : cases) {
     const auto doc = Load(c.rtf);
@@ -408,7 +445,7 @@ TEST_F(RtfTest, ADocumentFromAWordProcessor) {
       "789c63f8cfc0000003010100c9fe92ef0000000049454e44ae426082}}"
       "{\\nonshppict{\\pict\\wmetafile8\\picw2\\pich2 0100090000}}\\loch\\f4\\fs24 after picture\\par }";
   const auto doc = Load(rtf);
-  EXPECT_EQ(doc->toPlainText(), Wide("Bold and red text\nName\tAmount\nFirst item\nSecond item\nA1\tB1\n\xEF\xBF\xBC" "after picture"));
+  EXPECT_EQ(doc->toPlainText(), Wide("Bold and red text\nName\tAmount\nFirst item\nSecond item\nA1\nB1\n\xEF\xBF\xBC" "after picture"));
   EXPECT_EQ(CharAt(*doc, 1).fontWeight(), QFont::Bold);
   EXPECT_EQ(CharAt(*doc, 1).fontFamilies().toStringList().value(0), "Liberation Sans");
   EXPECT_EQ(CharAt(*doc, 10).foreground().color(), QColor(201, 33, 30));
@@ -421,7 +458,7 @@ TEST_F(RtfTest, ADocumentFromAWordProcessor) {
   EXPECT_EQ(item.textList(), doc->findBlockByNumber(3).textList());
   EXPECT_EQ(UnitsToTwips(item.blockFormat().leftMargin()), 720);
   EXPECT_FALSE(doc->findBlockByNumber(4).textList());
-  EXPECT_TRUE(CharAt(*doc, doc->findBlockByNumber(5).position() + 1).isImageFormat());
+  EXPECT_TRUE(CharAt(*doc, doc->findBlockByNumber(6).position() + 1).isImageFormat());
   // Written back and read again, nothing is lost.
   const auto again = Load(WriteRtf(*doc));
   EXPECT_EQ(again->toPlainText(), doc->toPlainText());

@@ -8,6 +8,7 @@
 #include <QtGui/QTextBlock>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
+#include <QtGui/QTextTable>
 #include <QtGui/QTextList>
 #include <cstdlib>
 #include <filesystem>
@@ -51,9 +52,9 @@ void ExpectSample(const QTextDocument& doc) {
                               "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82.\n"
                               "Name\tGrade\t1,250.00\n"
                               "First item\nSecond item\n"
-                              "Employee\tAmount\nSmith\t100.50\n"
+                              "Employee\nAmount\nSmith\n100.50\n"
                               "Logo: \xEF\xBF\xBC end."));
-  ASSERT_EQ(doc.blockCount(), 8);
+  ASSERT_EQ(doc.blockCount(), 10);
 
   const QTextCharFormat heading = FormatOf(doc, "Payroll");
   EXPECT_EQ(Family(heading), "Liberation Sans");
@@ -90,10 +91,15 @@ void ExpectSample(const QTextDocument& doc) {
   EXPECT_FALSE(doc.findBlockByNumber(2).textList());
   EXPECT_FALSE(doc.findBlockByNumber(5).textList());
 
-  // The table's rows are paragraphs, its cells separated by tabs that stand at the cell edges.
-  const QTextBlock row = doc.findBlockByNumber(5);
-  ASSERT_FALSE(row.blockFormat().tabPositions().isEmpty());
-  EXPECT_EQ(UnitsToTwips(row.blockFormat().tabPositions()[0].position), 3401);
+  // The table: two rows of two cells, their edges at 6 and 12 cm.
+  const auto* table = qobject_cast<QTextTable*>(doc.rootFrame()->childFrames().value(0));
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->rows(), 2);
+  ASSERT_EQ(table->columns(), 2);
+  const QList<QTextLength> widths = table->format().columnWidthConstraints();
+  ASSERT_EQ(widths.size(), 2);
+  EXPECT_EQ(UnitsToTwips(widths[0].rawValue()), 3401);
+  EXPECT_EQ(UnitsToTwips(widths[1].rawValue()), 6803 - 3401);
   EXPECT_EQ(FormatOf(doc, "100.50").fontWeight(), QFont::Bold);
   EXPECT_EQ(FormatOf(doc, "Smith").fontWeight(), QFont::Normal);
 

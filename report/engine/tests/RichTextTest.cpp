@@ -6,13 +6,16 @@
 // an event subscriber supplies; a load failure printing the error text.
 #include <gtest/gtest.h>
 
+#include <QtGui/QImage>
 #include <QtGui/QTextDocument>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "platform/gui/tests/PrintTestSupport.h"
+#include "platform/richedit/tests/RichTextSamples.h"
 #include "report/engine/DBPipeline.h"
 #include "report/engine/Field.h"
 #include "report/engine/RichText.h"
@@ -172,6 +175,29 @@ class RichTextPages : public PipelineTables {
     return rich;
   }
   std::vector<std::string> FinalPages() const { return FinalPagesOf(*device); }
+  // Prints the report to the private PDF queue; the file the queue wrote, empty on failure.
+  std::string PrintedPdf(const char* documentName) {
+    printtest::Daemon& daemon = printtest::Daemon::Instance();
+    if (!daemon.Running()) {
+      ADD_FAILURE() << daemon.Error();
+      return "";
+    }
+    printtest::UseServer(daemon.Server());
+    const std::string file = daemon.Output("KovarPlain");
+    std::filesystem::remove(file);
+    ppGetPrinterList()->Refresh();
+    report->PrinterSetup()->SetPrinterName("KovarPlain");
+    report->PrinterSetup()->SetDocumentName(documentName);
+    auto* printer = new TppPrinterDevice(&form);
+    printer->Printer()->SetPrinterSetup(report->PrinterSetup());
+    printer->SetPublisher(report->Publisher());
+    report->Print();
+    if (!printtest::WaitForFile(file)) {
+      ADD_FAILURE() << "the queue wrote no " << file;
+      return "";
+    }
+    return file;
+  }
   void Request(TppPageSettingType setting, Integer page = 1) { RequestReportPages(*report, setting, page); }
   // Every text's fragments follow one another from its first character to its last.
   void ExpectEachTextOnce(const std::vector<Fragment>& fragments, const std::vector<String>& texts) {
@@ -362,6 +388,12 @@ TEST_F(RichTextPages, AFieldThatCannotBeReadPrintsTheErrorText) {
 
 namespace {
 
+// A page's text as pdftotext lays it out: a table's row is one line, its cells in order.
+std::string LaidOutText(const std::string& file, int page) {
+  return printtest::Run("pdftotext -layout -f " + std::to_string(page) + " -l " + std::to_string(page) + " '" + file +
+                        "' - 2>&1");
+}
+
 std::vector<std::string> Words(const std::string& text) {
   std::vector<std::string> words;
   std::istringstream in(text);
@@ -375,30 +407,23 @@ std::vector<std::string> Words(const std::string& text) {
 
 TEST_F(RichTextPages, PrintedToThePdfQueueTheTextComesBackInOrder) {
   if (!printtest::CupsdInstalled()) GTEST_SKIP() << "cupsd is not installed; the printing tests need it";
-  printtest::Daemon& daemon = printtest::Daemon::Instance();
-  ASSERT_TRUE(daemon.Running()) << daemon.Error();
-  printtest::UseServer(daemon.Server());
-  const std::string file = daemon.Output("KovarPlain");
-  std::filesystem::remove(file);
-  ppGetPrinterList()->Refresh();
 
-  const std::vector<String> texts = {Document(2, 12), Document(30, 13), ReadSample("word-processor.rtf"), Document(4, 14)};
+  // The first note holds a WMF and an EMF picture: red rectangles with blue borders and lines.
+  const std::string pictures = "{\\rtf1\\ansi Pictures\\par " + richtext_samples::WmfPicture() + "\\par " +
+                               richtext_samples::EmfPicture() + "\\par after them}";
+  const std::vector<String> texts = {pictures, Document(2, 12), Document(30, 13), ReadSample("word-processor.rtf"),
+                                     Document(4, 14)};
   CreateNotes(texts);
   DataRichText(Detail());
-  report->PrinterSetup()->SetPrinterName("KovarPlain");
-  report->PrinterSetup()->SetDocumentName("Rich text");
-  auto* printer = new TppPrinterDevice(&form);
-  printer->Printer()->SetPrinterSetup(report->PrinterSetup());
-  printer->SetPublisher(report->Publisher());
-  report->Print();
-  ASSERT_TRUE(printtest::WaitForFile(file));
+  const std::string file = PrintedPdf("Rich text");
+  ASSERT_FALSE(file.empty());
 
   std::string expected;
   for (const String& text : texts) expected += LoadedEdit(text)->Document()->toPlainText().toStdString() + "\n";
   const int pages = printtest::ReadPdfInfo(file).Pages;
   ASSERT_GE(pages, 3);
   std::string printed;
-  for (int page = 1; page <= pages; ++page) printed += printtest::PageText(file, page);
+  for (int page = 1; page <= pages; ++page) printed += LaidOutText(file, page);
   const std::vector<std::string> got = Words(printed), want = Words(expected);
   std::size_t same = 0;
   while (same < got.size() && same < want.size() && got[same] == want[same]) ++same;
@@ -409,6 +434,50 @@ TEST_F(RichTextPages, PrintedToThePdfQueueTheTextComesBackInOrder) {
   };
   EXPECT_TRUE(same == got.size() && same == want.size())
       << "after " << same << " words, printed: " << around(got) << "\nexpected: " << around(want);
+
+  // The pictures of the first page, at 96 dots per inch: each rectangle's inside is some
+  // 37 x 27 pixels of red, its border and line some 525 of blue.
+  const std::string prefix = (std::filesystem::path(testing::TempDir()) / "rich-text-pictures").string();
+  printtest::Run("pdftoppm -r 96 -f 1 -l 1 -singlefile -png '" + file + "' '" + prefix + "'");
+  const QImage first = QImage(QString::fromStdString(prefix + ".png")).convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(first.isNull()) << "pdftoppm wrote no " << prefix << ".png";
+  int reds = 0, blues = 0;
+  for (int y = 0; y < first.height(); ++y)
+    for (int x = 0; x < first.width(); ++x) {
+      const QRgb c = first.pixel(x, y);
+      if (qRed(c) > 180 && qGreen(c) < 90 && qBlue(c) < 90) ++reds;
+      if (qBlue(c) > 150 && qRed(c) < 120 && qGreen(c) < 120) ++blues;
+    }
+  EXPECT_NEAR(reds, 2 * 37 * 27, 300);
+  EXPECT_NEAR(blues, 2 * 525, 300);
+}
+
+// A bordered table with merged cells and a nested table, printed to the PDF queue: pdftoppm's
+// pixels show every cell border, none across the merged cells, and each text in its cell.
+TEST_F(RichTextPages, ATablePrintedToThePdfQueueKeepsItsBordersAndCells) {
+  if (!printtest::CupsdInstalled()) GTEST_SKIP() << "cupsd is not installed; the printing tests need it";
+
+  ppSetPageSize(report->PageDef(), 210000, 297000, 10000);
+  CreateNotes({"{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 before\\par " + richtext_samples::TableRtf() +
+               "\\pard after\\par}"});
+  DataRichText(Detail())->SetBounds(0, 0, 180000, 4000);
+  const std::string file = PrintedPdf("Rich-text table");
+  ASSERT_FALSE(file.empty());
+  ASSERT_EQ(printtest::ReadPdfInfo(file).Pages, 1);
+  // Every text once, the table between the paragraphs around it.
+  std::vector<std::string> words = Words(LaidOutText(file, 1));
+  ASSERT_FALSE(words.empty());
+  EXPECT_EQ(words.front(), "before");
+  EXPECT_EQ(words.back(), "after");
+  std::sort(words.begin(), words.end());
+  const std::vector<std::string> want = {"A1", "A2", "A3", "B1", "B3", "C1", "C3", "after", "before", "n1", "n2"};
+  EXPECT_EQ(words, want);
+
+  const std::string prefix = (std::filesystem::path(testing::TempDir()) / "rich-text-table").string();
+  printtest::Run("pdftoppm -r 96 -singlefile -png '" + file + "' '" + prefix + "'");
+  const QImage page = QImage(QString::fromStdString(prefix + ".png")).convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(page.isNull()) << "pdftoppm wrote no " << prefix << ".png";
+  EXPECT_EQ(richtext_samples::TableInkFaults(page), "");
 }
 
 TEST(RichTextScripts, RangeTextSelectionEventAndTextSearch) {

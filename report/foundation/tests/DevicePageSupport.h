@@ -18,6 +18,17 @@ inline void SetPageSize(TppPage& page, Integer width, Integer height) {
   page.PageDef()->SetmmHeight(height);
 }
 
+// A page of US letter (816 x 1056 screen pixels), the first and final one of its report.
+inline std::unique_ptr<TppPage> LetterPage() {
+  auto page = std::make_unique<TppPage>(nullptr);
+  SetPageSize(*page, 215900, 279401);
+  page->SetAbsolutePageNo(1);
+  page->SetPageNo(1);
+  page->SetFirstPage(true);
+  page->SetFinal(true);
+  return page;
+}
+
 // The smallest length in mm thousandths that is `pixels` whole screen pixels.
 inline Integer MMForScreenPixels(Integer pixels, Integer axis) {
   Integer mm = ppToMMThousandths(utScreenPixels, axis, nullptr, static_cast<Single>(pixels));

@@ -4,30 +4,22 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "platform/runtime/FormatSettings.h"
 #include "report/foundation/IniStorage.h"
+#include "report/foundation/tests/PrivateSettingsStorage.h"
 
 namespace {
 
 class IniStorageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = std::filesystem::temp_directory_path() / ("kovar-ini-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(root_);
-    const char* old = std::getenv("XDG_CONFIG_HOME");
-    saved_ = old ? old : "";
-    hadOld_ = old != nullptr;
-    ::setenv("XDG_CONFIG_HOME", root_.c_str(), 1);
-    TppIniStoragePlugIn::SetPlugInClass(TppIniFile::Class());
-    TppIniStoragePlugIn::SetStorageName(TppIniFile::DefaultStorageName());
+    storage_ = std::make_unique<TPrivateSettingsStorage>("kovar-ini");
+    root_ = storage_->Root();
   }
-  void TearDown() override {
-    if (hadOld_) ::setenv("XDG_CONFIG_HOME", saved_.c_str(), 1);
-    else ::unsetenv("XDG_CONFIG_HOME");
-    std::filesystem::remove_all(root_);
-  }
+  void TearDown() override { storage_.reset(); }
   std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
@@ -50,9 +42,8 @@ class IniStorageTest : public ::testing::Test {
     EXPECT_EQ(storage.ReadInteger("Grid Options", "Missing", 7), 7);
   }
 
+  std::unique_ptr<TPrivateSettingsStorage> storage_;
   std::filesystem::path root_;
-  std::string saved_;
-  bool hadOld_ = false;
   FormatSettingsScope locale_;
 };
 

@@ -17,6 +17,7 @@
 #include "platform/gui/Colors.h"
 #include "platform/gui/DeviceCaps.h"
 #include "platform/gui/tests/GuiTestSupport.h"
+#include "platform/richedit/tests/RichTextSamples.h"
 #include "platform/runtime/Streams.h"
 #include "report/foundation/ArchiveDevice.h"
 #include "report/foundation/ArchiveReader.h"
@@ -288,12 +289,7 @@ bool AnyInk(TBitmap& bitmap, const TRect& r, TColor background) {
 
 TEST(DrawRichText, OnTheScreenTransparentAndOpaque) {
   EnsureGuiApplication();
-  auto page = std::make_unique<TppPage>(nullptr);
-  devicetest::SetPageSize(*page, 215900, 279401);
-  page->SetAbsolutePageNo(1);
-  page->SetPageNo(1);
-  page->SetFirstPage(true);
-  page->SetFinal(true);
+  auto page = devicetest::LetterPage();
   // A yellow block under both texts.
   auto* block = devicetest::AddCommand<TppDrawShape>(*page, MMForScreenPixels(40, 0), MMForScreenPixels(40, 1),
                                                      MMForScreenPixels(700, 0), MMForScreenPixels(300, 1));
@@ -343,6 +339,60 @@ TEST(DrawRichText, OnTheScreenTransparentAndOpaque) {
   whole->ReceivePage(page.get());
   EXPECT_LT(whole->ZoomedPageHeight(), 400);
   devicetest::SavePng(*whole->PageBitmap(), (folder / "rich-text-whole.png").string());
+}
+
+// A WMF and an EMF picture in the text, each a red rectangle with a blue border and a blue line,
+// show their ink on the screen page where they stand, at 100 % and at 200 %; a bordered table
+// with merged cells and a nested table shows its borders and texts at 100 %.
+TEST(DrawRichText, MetafilePicturesAndTablesDrawOnTheScreen) {
+  EnsureGuiApplication();
+  using namespace richtext_samples;
+  auto page = devicetest::LetterPage();
+  const std::string rtf = "{\\rtf1\\ansi " + WmfPicture() + "\\par " + EmfPicture() + "}";
+  AddRichText(*page, 100, 100, 300, 200, rtf);
+  AddRichText(*page, 100, 320, 560, 300, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 " + TableRtf() + "\\pard after\\par}")
+      ->SetColor(clWhite);
+  for (const Integer zoom : {100, 200}) {
+    SCOPED_TRACE(testing::Message() << "zoom " << zoom);
+    TTestViewer viewer(nullptr);
+    viewer.Zoom = zsPercentage;
+    viewer.Percentage = zoom;
+    viewer.Box = {2000, 2000};
+    auto* device = new TppScreenDevice(&viewer);
+    device->ReceivePage(page.get());
+    const QImage image = device->PageBitmap()->Image().convertToFormat(QImage::Format_RGB32);
+    if (zoom == 100) {
+      // The page's white area starts at its top left corner in the bitmap.
+      QPoint corner(image.width(), image.height());
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+          if (image.pixel(x, y) == qRgb(255, 255, 255)) corner = QPoint(std::min(corner.x(), x), std::min(corner.y(), y));
+      EXPECT_EQ(TableInkFaults(image.copy(corner.x() + 90, corner.y() + 310, 600, 320)), "");
+    }
+    const auto red = [](QRgb c) { return qRed(c) > 180 && qGreen(c) < 90 && qBlue(c) < 90; };
+    const auto blue = [](QRgb c) { return qBlue(c) > 150 && qRed(c) < 120 && qGreen(c) < 120; };
+    int reds = 0, blues = 0;
+    std::vector<int> redRuns;  // heights of the runs of rows holding red
+    bool inRun = false;
+    for (int y = 0; y < image.height(); ++y) {
+      bool any = false;
+      for (int x = 0; x < image.width(); ++x) {
+        const QRgb c = image.pixel(x, y);
+        if (red(c)) ++reds, any = true;
+        if (blue(c)) ++blues;
+      }
+      if (any && !inRun) redRuns.push_back(0);
+      if (any) ++redRuns.back();
+      inRun = any;
+    }
+    const int k = static_cast<int>(zoom / 100);
+    // Each rectangle's inside is about 37 x 27 units; its border (140 units around, 3 wide) and
+    // the line (35 by 3) some 525 more in blue.
+    EXPECT_NEAR(reds, 2 * 37 * 27 * k * k, 300 * k * k);
+    EXPECT_NEAR(blues, 2 * 525 * k * k, 300 * k * k);
+    ASSERT_EQ(redRuns.size(), 2u);
+    for (const int run : redRuns) EXPECT_NEAR(run, 27 * k, 2 * k);
+  }
 }
 
 TEST(DrawRichText, OnThePrinterRasterTheTextStaysInItsRectangle) {

@@ -17,18 +17,8 @@
 namespace {
 
 using devicetest::MMForScreenPixels;
+using devicetest::LetterPage;
 using devicetest::SetPageSize;
-
-// A page of US letter (816 x 1056 screen pixels) shown by a device.
-std::unique_ptr<TppPage> LetterPage() {
-  auto page = std::make_unique<TppPage>(nullptr);
-  SetPageSize(*page, 215900, 279401);
-  page->SetAbsolutePageNo(1);
-  page->SetPageNo(1);
-  page->SetFirstPage(true);
-  page->SetFinal(true);
-  return page;
-}
 
 TEST(ScreenDevice, ZoomSizesForEachSetting) {
   EnsureGuiApplication();

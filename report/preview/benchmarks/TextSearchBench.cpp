@@ -1,9 +1,12 @@
 // One word searched through 1,000 cached pages of the journal-shaped report: the standard
 // engine with its page list, against the plain loop that does the same matching, the
 // toolbox's FindText over the same pages' text commands. Both must find the same number of
-// occurrences before either is timed.
+// occurrences before either is timed. The process's peak memory is mostly the cached pages
+// themselves, each carrying its copy of the outline so far (a node per page before it): the
+// counters give the cache's resident size and outline nodes apart from the search's own peak.
 #include <benchmark/benchmark.h>
 
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -14,6 +17,7 @@
 #include "platform/runtime/ProcessUsage.h"
 #include "report/engine/tests/JournalShapedReport.h"
 #include "report/foundation/DrawCommands.h"
+#include "report/foundation/OutlineDrawCommand.h"
 #include "report/foundation/Publisher.h"
 #include "report/foundation/ScreenDevice.h"
 #include "report/preview/TextSearchEngine.h"
@@ -63,7 +67,19 @@ struct CachedJournal {
     all.SetPageSetting(psAll);
     all.RequestPages();
     all.SetPublisher(nullptr);
+    cachedKilobytes = ResidentKilobytes();
+    for (int i = 0; i < publisher->CachedPageCount(); ++i)
+      if (auto* outline = dynamic_cast<TppOutlineDrawCommand*>(publisher->GetCachedPage(i)->GetOutlineDrawCommand()))
+        if (TppOutlineNode* root = outline->Outline()) outlineNodes += 1 + root->AbsoluteChildNodeCount();
   }
+  static double ResidentKilobytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6));
+    return 0;
+  }
+  double cachedKilobytes = 0;
+  double outlineNodes = 0;
   TMemDataSet data;
   TDataSource source{nullptr};
   std::unique_ptr<TJournalForm> form;
@@ -141,28 +157,39 @@ bool CountsAgree(benchmark::State& state, TppPublisher* publisher) {
   return true;
 }
 
-void Record(benchmark::State& state, const char* name, double started) {
+// The peak resident size counts again from what is resident now.
+double ResetPeakResident() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+  return CachedJournal::ResidentKilobytes();
+}
+
+void Record(benchmark::State& state, const char* name, double started, double residentBefore) {
   const double cost = (ProcessCpuSeconds() - started) / static_cast<double>(state.iterations());
   Costs()[name] = cost;
   if (std::string(name) == "engine" && Costs().count("plain")) state.counters["x_plain"] = cost / Costs()["plain"];
   state.counters["peakRSS_MB"] = PeakResidentKilobytes() / 1024;
+  state.counters["searchPeak_MB"] = (PeakResidentKilobytes() - residentBefore) / 1024;
+  state.counters["cache_MB"] = Journal().cachedKilobytes / 1024;
+  state.counters["outlineNodes"] = Journal().outlineNodes;
 }
 
 void PlainFindTextLoop(benchmark::State& state) {
   TppPublisher* publisher = Journal().publisher;
   if (!CountsAgree(state, publisher)) return;
+  const double resident = ResetPeakResident();
   const double started = ProcessCpuSeconds();
   for (auto _ : state) benchmark::DoNotOptimize(PlainCount(publisher));
-  Record(state, "plain", started);
+  Record(state, "plain", started, resident);
 }
 
 void EngineAndPageList(benchmark::State& state) {
   TppPublisher* publisher = Journal().publisher;
   if (!CountsAgree(state, publisher)) return;
+  const double resident = ResetPeakResident();
   auto engine = NewEngine(publisher);
   const double started = ProcessCpuSeconds();
   for (auto _ : state) benchmark::DoNotOptimize(EngineCount(*engine, publisher));
-  Record(state, "engine", started);
+  Record(state, "engine", started, resident);
 }
 
 BENCHMARK(PlainFindTextLoop)->Unit(benchmark::kMillisecond);

@@ -10,6 +10,10 @@
 
 #include "report/foundation/DrawCommands.h"
 #include "report/foundation/DrawRichText.h"
+#include "report/foundation/RichTextEngine.h"
+#include "report/preview/TextSearchRichText.h"
+#include "platform/richedit/RichEdit.h"
+#include "platform/richedit/RichEditMessages.h"
 #include "report/foundation/Publisher.h"
 #include "report/foundation/ReportErrors.h"
 #include "report/foundation/TextSearchSettings.h"
@@ -46,6 +50,48 @@ TppDrawText* AddText(TppPage& page, const String& text, Integer left, Integer to
   return command;
 }
 
+TppDrawRichText* AddRichText(TppPage& page, const std::string& rtf, Integer start, Integer end, Integer top) {
+  auto* command = new TppDrawRichText(nullptr);
+  command->SetLeft(20000);
+  command->SetTop(top);
+  command->SetWidth(100000);
+  command->SetHeight(8000);
+  command->SetColor(clWhite);
+  command->RichTextStream()->Write(rtf.data(), static_cast<Integer>(rtf.size()));
+  command->SetStartCharPos(start);
+  command->SetEndCharPos(end);
+  page.AddDrawCommand(command);
+  return command;
+}
+
+// The rich-text highlighter serves rich-text commands while it lives.
+struct TRichTextHighlighting {
+  TRichTextHighlighting() {
+    TppTextSearchDrawCommandHighlightRegistry::RegisterHighlighter(TppDrawRichText::StaticClass(),
+                                                                   TppTextSearchRichTextHighlighter::StaticClass());
+  }
+  ~TRichTextHighlighting() {
+    TppTextSearchDrawCommandHighlightRegistry::UnRegisterHighlighter(TppDrawRichText::StaticClass(),
+                                                                     TppTextSearchRichTextHighlighter::StaticClass());
+  }
+};
+
+// The text and background colour of one character of the command's rich text (background
+// white where none is set, text black where automatic).
+std::pair<TColor, TColor> ColoursAt(TppDrawRichText* command, Integer position) {
+  std::unique_ptr<TCustomRichEdit> edit(ppCreateHiddenRichEdit(nullptr));
+  command->RichTextStream()->SetPosition(0);
+  edit->Lines()->LoadFromStream(*command->RichTextStream());
+  command->RichTextStream()->SetPosition(0);
+  edit->SetSelStart(position);
+  edit->SetSelLength(1);
+  CHARFORMAT2 format;
+  format.dwMask = CFM_COLOR | CFM_BACKCOLOR;
+  edit->Perform(EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
+  return {(format.dwEffects & CFE_AUTOCOLOR) ? clBlack : static_cast<TColor>(format.crTextColor),
+          (format.dwEffects & CFE_AUTOBACKCOLOR) ? clWhite : static_cast<TColor>(format.crBackColor)};
+}
+
 // A report whose pages are filled by the test, shown in a real preview, and an engine on its viewer.
 struct SearchFixture {
   SearchFixture(Integer pageCount, std::function<void(TppPage&, Integer)> fill) {
@@ -62,6 +108,11 @@ struct SearchFixture {
     engine->SetViewer(harness->Viewer());
   }
   ~SearchFixture() { engine.reset(); }
+  void UseRichTextEngine() {
+    engine = std::make_unique<TppTextSearchRichTextEngine>();
+    engine->SetTextSearchSettings(&settings);
+    engine->SetViewer(harness->Viewer());
+  }
   TppViewer* Viewer() const { return harness->Viewer(); }
   TppPublisher* Publisher() const { return harness->Report.Publisher(); }
   // Has the report generate every page into the publisher's cache.
@@ -131,6 +182,76 @@ TEST(TextSearchEngine, APageHoldingRichTextYieldsNothingWithThisEngine) {
   f.CacheAllPages();
   ASSERT_TRUE(f.engine->Search("cat"));
   EXPECT_EQ(f.FoundPages(), std::vector<Integer>{2});
+}
+
+// The full search finds text and rich text on one page, within each rich text's range, with the
+// switches reaching the rich edit's own find; a range of one character is never searched.
+TEST(TextSearchRichTextEngine, FindsMatchesInRichTextWithinItsRange) {
+  TRichTextHighlighting highlighting;
+  SearchFixture f(1, [](TppPage& page, Integer) {
+    AddText(page, "an abc here", 10000, 10000);
+    AddRichText(page, "{\\rtf1 abc ABC abcd}", 0, 100, 20000);
+    AddRichText(page, "{\\rtf1 abc}", 0, 1, 40000);
+  });
+  f.UseRichTextEngine();
+  EXPECT_EQ(TppTextSearchRichTextEngine::EngineName(), "Full Search");
+  struct Case {
+    bool matchCase, wholeWord;
+    std::vector<Integer> found;  // character positions in the rich text
+  } cases[] = {{false, false, {0, 4, 8}}, {true, false, {0, 8}}, {false, true, {0, 4}}, {true, true, {0}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << c.matchCase << ", whole word " << c.wholeWord);
+    f.settings.SetCaseSensitive(c.matchCase);
+    f.settings.SetWholeWord(c.wholeWord);
+    ASSERT_TRUE(f.engine->Search("abc"));
+    TppTextSearchPage* page = f.engine->PageList()->GetPage(0);
+    ASSERT_EQ(page->DrawCommandCount(), static_cast<Integer>(1 + c.found.size()));
+    EXPECT_EQ(page->GetDrawCommandForIndex(0)->DrawCommandIndex, 0);  // the text command, highest up
+    for (std::size_t i = 0; i < c.found.size(); ++i) {
+      TppTextSearchOccurrence* o = page->GetDrawCommandForIndex(static_cast<Integer>(i + 1));
+      EXPECT_EQ(o->DrawCommandIndex, 1);
+      EXPECT_EQ(o->CharPos, c.found[i]);
+      EXPECT_EQ(o->OccurrenceNo, static_cast<Integer>(i));
+      EXPECT_EQ(o->LineNo, 0);
+      EXPECT_EQ(o->Left, 20000 + static_cast<Integer>(i) + 1);
+      // Spread over the command's height in text order.
+      EXPECT_EQ(o->Top, c.found.size() < 2 ? 20000 : 20000 + 8000 / static_cast<Integer>(c.found.size()) * static_cast<Integer>(i));
+    }
+  }
+}
+
+// A rich-text match is shown by recolouring it in the command's own rich text; moving on
+// restores it before the next is recoloured, and clearing restores the colours it had.
+TEST(TextSearchRichTextEngine, HighlightsRecolourTheRichTextAndMovingOnRestoresIt) {
+  TRichTextHighlighting highlighting;
+  SearchFixture f(1, [](TppPage& page, Integer) {
+    AddRichText(page, "{\\rtf1 abc and {\\cf1 abc}}", 0, 100, 20000);
+  });
+  f.UseRichTextEngine();
+  auto* rich = dynamic_cast<TppDrawRichText*>(f.Viewer()->GetCurrentPage()->GetDrawCommand(0));
+  ASSERT_NE(rich, nullptr);
+  const auto first = ColoursAt(rich, 0), second = ColoursAt(rich, 8);
+  const TppTextSearchRichTextHighlighter colours;
+  const std::pair<TColor, TColor> lit{colours.RichTextColor, colours.RichBackgroundColor};
+  ASSERT_TRUE(f.engine->Search("abc"));
+  ASSERT_TRUE(f.engine->FirstOccurrence());
+  f.engine->HighlightCurrentDrawCommand(f.Viewer()->GetCurrentPage());
+  EXPECT_TRUE(f.engine->HighlightDrawCommands().empty()) << "the command shows the highlight itself";
+  EXPECT_EQ(ColoursAt(rich, 0), lit);
+  EXPECT_EQ(ColoursAt(rich, 8), second);
+  EXPECT_EQ(f.engine->CurrentOccurrence()->SavedColor(), clWhite);
+
+  ASSERT_TRUE(f.engine->NextOccurrence());
+  EXPECT_EQ(ColoursAt(rich, 0), first) << "restored before the next match is shown";
+  f.engine->HighlightCurrentDrawCommand(f.Viewer()->GetCurrentPage());
+  EXPECT_EQ(ColoursAt(rich, 8), lit);
+  f.engine->ClearHighlights();
+  EXPECT_EQ(ColoursAt(rich, 0), first);
+  EXPECT_EQ(ColoursAt(rich, 8), second);
+  // Cleared again, or moved on after clearing, nothing is recoloured.
+  f.engine->ClearHighlights();
+  ASSERT_TRUE(f.engine->PriorOccurrence());
+  EXPECT_EQ(ColoursAt(rich, 8), second);
 }
 
 TEST(TextSearchEngine, AWholeCachedReportIsSearchedToItsEndWithoutGenerating) {
