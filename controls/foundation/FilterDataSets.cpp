@@ -20,7 +20,7 @@ struct FilterDataSetsRegistration {
     UnRegisterClass(TwwStoredProc::StaticClass());
   }
 };
-const FilterDataSetsRegistration registration;
+const FilterDataSetsRegistration filterDataSetsRegistration;
 
 }  // namespace
 

@@ -64,12 +64,7 @@ void TwwDBPicture::SetPictureMask(const String& Value) {
     mask_ = Value;
     return;
   }
-  String tablePicture;
-  GetParadoxPictureFor(DataSet(), FieldName(), tablePicture);
-  if (!tablePicture.empty()) {
-    MessageDlg("Picture mask already defined in Paradox table. ", mtWarning, {mbOK});
-    return;
-  }
+  if (RefuseMaskForTablePicture(DataSet(), FieldName())) return;
   mask_ = Value;
   WriteMaskToDataSet(true, false, false);
 }

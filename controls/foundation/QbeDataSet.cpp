@@ -59,7 +59,7 @@ struct QbeRegistration {
   QbeRegistration() { RegisterClass(TwwQBE::StaticClass()); }
   ~QbeRegistration() { UnRegisterClass(TwwQBE::StaticClass()); }
 };
-const QbeRegistration registration;
+const QbeRegistration qbeRegistration;
 
 bool IsSecurityResult(DBIResult result) { return result >= 0x2901 && result <= 0x2903; }
 

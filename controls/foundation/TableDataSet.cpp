@@ -24,7 +24,7 @@ struct TableRegistration {
   TableRegistration() { RegisterClass(TwwTable::StaticClass()); }
   ~TableRegistration() { UnRegisterClass(TwwTable::StaticClass()); }
 };
-const TableRegistration registration;
+const TableRegistration tableRegistration;
 
 String FirstItem(const String& list) { return list.substr(0, list.find(';')); }
 

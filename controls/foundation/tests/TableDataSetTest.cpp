@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "controls/foundation/DBEdit.h"
 #include "controls/foundation/Intl.h"
 #include "controls/foundation/KeySearch.h"
 #include "controls/foundation/PictureMaskLines.h"
@@ -20,6 +21,7 @@
 #include "platform/dbtables/tests/TableFixture.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Form.h"
+#include "platform/gui/tests/GuiTestSupport.h"
 #include "platform/runtime/StringList.h"
 
 namespace {
@@ -478,10 +480,25 @@ TEST_F(TableDataSet, PicturesTheTableDefinesAreReadOnceAndWinOverTheMaskLines) {
   GetFieldPictureMask(table.get(), "CODE", true, flag, autoFill, mask);
   EXPECT_EQ(mask, "&&&");
 
-  // An edit given a mask for the field is refused with the warning.
-  EXPECT_TRUE(RefuseMaskForTablePicture(table.get(), "CODE"));
-  EXPECT_FALSE(RefuseMaskForTablePicture(table.get(), "NAME"));
+  // An edit bound to the field is refused another mask, with the warning, and keeps the table's.
+  EnsureGuiApplication();
+  TDataSource source(nullptr);
+  source.SetDataSet(table.get());
+  TForm form(nullptr);
+  auto* code = new TwwDBEdit(&form);
+  code->SetParent(&form);
+  code->SetDataSource(&source);
+  code->SetDataField("CODE");
+  code->Picture()->SetPictureMask("###");
   EXPECT_EQ(shown, Texts{PictureMaskWarnings::TablePictureDefined});
+  EXPECT_EQ(code->Picture()->PictureMask(), "&&&");
+  auto* name = new TwwDBEdit(&form);
+  name->SetParent(&form);
+  name->SetDataSource(&source);
+  name->SetDataField("NAME");
+  name->Picture()->SetPictureMask("###");
+  EXPECT_EQ(name->Picture()->PictureMask(), "###");
+  EXPECT_EQ(shown.size(), 1u);
 
   // A table of another kind keeps none and reads nothing.
   auto other = WwTable("EMP");
