@@ -9,8 +9,13 @@
 
 #include "platform/components/Alignment.h"
 #include "platform/data/DataLink.h"
+#include "platform/gui/Buttons.h"
 #include "platform/gui/Grids.h"
+#include "platform/gui/HintWindow.h"
 
+class TBitmap;
+class TBrush;
+class TCustomImageList;
 class TStringList;
 class TwwCustomDBGrid;
 
@@ -29,6 +34,55 @@ using TwwColumnMovedEvent = TMethodRef<void(TObject* Sender, Integer FromIndex, 
 using TwwLeftColChangedEvent = TMethodRef<void(TObject* Sender, Integer NewLeftCol)>;
 using TwwFieldChangedEvent = TMethodRef<void(TObject* Sender, TField* Field)>;
 
+// Filled with these defaults before OnCalcTitleImage: no picture, at the right, 3 pixels in.
+struct TwwTitleImageAttributes {
+  Integer ImageIndex = -1;
+  TAlignment Alignment = taRightJustify;
+  Integer Margin = 3;
+};
+
+// The pop-up that shows the whole text of a cell that does not fit.
+class TwwGridHintWindow : public THintWindow {
+  KOVAR_CLASS(TwwGridHintWindow, THintWindow)
+ public:
+  explicit TwwGridHintWindow(TComponent* AOwner) : THintWindow(AOwner) {}
+  bool WordWrap = true;
+  TAlignment Alignment = taLeftJustify;
+  TField* Field = nullptr;
+};
+
+using TwwCalcCellColorsEvent = TMethodRef<void(TObject* Sender, TField* Field, TGridDrawState State, bool Highlight,
+                                               TFont* AFont, TBrush* ABrush)>;
+using TwwCalcTitleAttributesEvent =
+    TMethodRef<void(TObject* Sender, String AFieldName, TFont* AFont, TBrush* ABrush, TAlignment& ATitleAlignment)>;
+using TwwDrawTitleCellEvent =
+    TMethodRef<void(TObject* Sender, TCanvas* Canvas, TField* Field, TRect Rect, bool& DefaultDrawing)>;
+using TwwCalcTitleImageEvent =
+    TMethodRef<void(TObject* Sender, TField* Field, TwwTitleImageAttributes& TitleImageAttributes)>;
+using TwwDrawDataCellEvent = TMethodRef<void(TObject* Sender, const TRect& Rect, TField* Field, TGridDrawState State)>;
+using TwwDrawFooterCellEvent = TMethodRef<void(TObject* Sender, TCanvas* Canvas, TRect FooterCellRect, TField* Field,
+                                               String FooterText, bool& DefaultDrawing)>;
+using TwwTitleButtonClickEvent = TMethodRef<void(TObject* Sender, String AFieldName)>;
+using TwwCheckValueEvent = TMethodRef<void(TObject* Sender, bool PassesPictureTest)>;
+using TwwCreateHintWindowEvent =
+    TMethodRef<void(TObject* Sender, TwwGridHintWindow* HintWindow, TField* AField, TRect R, bool& WordWrap,
+                    Integer& MaxWidth, Integer& MaxHeight, bool& DoDefault)>;
+
+// The optional button in the grid's top-left cell. Loaded inside a grid it becomes the grid's
+// IndicatorButton; it always sits in the corner, and its width sets the indicator column's.
+class TwwIButton : public TSpeedButton {
+  KOVAR_CLASS(TwwIButton, TSpeedButton)
+ public:
+  explicit TwwIButton(TComponent* AOwner);
+  ~TwwIButton() override;
+  void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) override;
+  void SetParent(TWinControl* AParent) override;
+  TwwCustomDBGrid* Grid() const;
+
+ protected:
+  void Loaded() override;
+};
+
 // The most fields a grid maps; the text of the error names the original column limit.
 constexpr Integer kGridFieldMapLimit = 16380;
 
@@ -43,6 +97,8 @@ class TwwGridDataLink : public TDataLink {
   // False, changing nothing, when the dataset has no such field; EInvalidGridOperation once
   // the map is full.
   bool AddFieldToMap(const String& FieldName);
+  // Maps the dataset's field at that position; the same limit.
+  void MapFieldIndex(Integer FieldIndex);
   // Nil at or past the mapped count.
   TField* GetMappedField(Integer Index) const;
   void ClearMapping() { fieldCount_ = 0; }
@@ -99,6 +155,7 @@ class TwwCustomDBGrid : public TCustomGrid {
   KOVAR_CLASS(TwwCustomDBGrid, TCustomGrid)
   friend class TwwGridDataLink;
   friend class TwwColumn;
+  friend class TwwIButton;
 
   explicit TwwCustomDBGrid(TComponent* AOwner);
   ~TwwCustomDBGrid() override;
@@ -160,6 +217,13 @@ class TwwCustomDBGrid : public TCustomGrid {
   void SetFooterHeight(Integer Value);
   Integer DragVertOffset() const { return dragVertOffset_; }
   void SetDragVertOffset(Integer Value) { dragVertOffset_ = Value; }
+  TwwIButton* IndicatorButton() const { return indicatorButton_; }
+  void SetIndicatorButton(TwwIButton* Value);
+  TCustomImageList* ImageList() const { return imageList_; }
+  void SetImageList(TCustomImageList* Value);
+  TCustomImageList* TitleImageList() const { return titleImageList_; }
+  void SetTitleImageList(TCustomImageList* Value);
+  void SetIndicatorWidth(Integer Value);
 
   // --- Public operations -----------------------------------------------------------------
   Integer GetFieldCount() const { return dataLink_->FieldCount(); }
@@ -183,6 +247,14 @@ class TwwCustomDBGrid : public TCustomGrid {
   Integer TitleOffset() const { return titleOffset_; }
   Integer IndicatorOffset() const { return indicatorOffset_; }
   Integer IndicatorWidth() const { return indicatorWidth_; }
+  // True, with the two values, when the cell's field has a CheckBox line of at least four
+  // items; the field name is compared exactly.
+  bool GetCheckBoxValues(Integer ACol, Integer ARow, String& Checked, String& Unchecked);
+  // A data cell whose field is a memo or holds rich text (by its ControlType line only).
+  bool IsMemoCell(Integer ACol, Integer ARow);
+  // The one off-screen paint bitmap of all grids; null while no grid exists.
+  static TBitmap* SharedPaintBitmap();
+  static Integer SharedBitmapUsers();
   // Keeps the window from redrawing while the counter is up (only while it shows).
   void LockRedraw();
   void UnlockRedraw(bool DoInvalidate);
@@ -196,15 +268,36 @@ class TwwCustomDBGrid : public TCustomGrid {
   TwwLeftColChangedEvent OnLeftColChanged;
   TwwColumnMovedEvent OnColumnMoved;
   TwwFieldChangedEvent OnFieldChanged;
-
+  TwwCalcCellColorsEvent OnCalcCellColors;
+  TwwCalcTitleAttributesEvent OnCalcTitleAttributes;
+  TwwDrawTitleCellEvent OnDrawTitleCell;
+  TwwCalcTitleImageEvent OnCalcTitleImage;
+  TwwDrawDataCellEvent OnDrawDataCell;
+  TwwDrawFooterCellEvent OnDrawFooterCell;
+  TwwTitleButtonClickEvent OnTitleButtonClick;
+  TwwCheckValueEvent OnCheckValue;
+  TwwCreateHintWindowEvent OnCreateHintWindow;
 
  protected:
   // --- Overridable operations ------------------------------------------------------------
+  virtual void DoCreateHintWindow(TwwGridHintWindow* HintWindow, TField* Field, bool& WordWrap, Integer& MaxWidth,
+                                  Integer& MaxHeight, bool& DoDefault, TRect R);
   virtual void LayoutChanged();
   virtual void Scroll(Integer Distance);
+  // With dgMultiSelect exactly the data cells of selected rows; otherwise the selected cell
+  // while the grid has the focus or always shows its selection.
+  virtual bool HighlightCell(Integer DataCol, Integer DataRow, TGridDrawState State, const String& Text);
   virtual void BuildFieldMap();
   virtual void ApplyColumnWidthsAndTabStops();
   virtual void LinkActiveChanged(bool Active);
+  virtual bool IsControlCell(Integer /*ACol*/, Integer /*ARow*/) { return false; }
+  // Whether the brush is white after the event had its say.
+  virtual bool DoCalcCellColors(TField* Field, TGridDrawState State, TBrush* ABrush, TFont* AFont, bool Highlight);
+  virtual void DoTitleButtonClick(const String& AFieldName);
+  virtual void DoCalcTitleAttributes(const String& AFieldName, TFont* AFont, TBrush* ABrush, TAlignment& Alignment);
+  virtual void DoDrawTitleCell(TCanvas* ACanvas, TField* Field, TRect Rect, bool& ADefaultDrawing);
+  virtual void DoCalcTitleImage(TField* Field, TwwTitleImageAttributes& Attributes);
+  virtual TColor GetColumnColor(Integer /*ACol*/) { return Color(); }
   virtual void RefreshRowSelection() {}
   virtual void HideCustomControl() {}
   virtual void UnselectAll() {}
@@ -232,6 +325,10 @@ class TwwCustomDBGrid : public TCustomGrid {
   virtual void FieldChanged(TField* Field) { DoFieldChanged(Field); }
   virtual void EditingChanged();
   virtual void InvalidateFooter() {}
+  virtual void RaiseMaskValidationError(TField* Field);
+  virtual void DrawDataCell(const TRect& Rect, TField* Field, TGridDrawState State);
+  // A click or a Tab on its way to another row: editor and control placement wait for it.
+  void SetRowChangePending(bool Value) { rowChangePending_ = Value; }
 
   void UpdateActive();
   void UpdateRowCount();
@@ -263,8 +360,18 @@ class TwwCustomDBGrid : public TCustomGrid {
 
   KOVAR_BEGIN_MESSAGE_MAP
     KOVAR_MESSAGE(WM_VSCROLL, WMVScroll)
+    KOVAR_MESSAGE(WM_LBUTTONDOWN, WMButtonDown)
+    KOVAR_MESSAGE(WM_RBUTTONDOWN, WMButtonDown)
+    KOVAR_MESSAGE(CM_FONTCHANGED, CMFontChanged)
+    KOVAR_MESSAGE(CM_PARENTFONTCHANGED, CMParentFontChanged)
   KOVAR_END_MESSAGE_MAP
   void WMVScroll(TMessage& Message);
+  // In an MDI child whose controls do not hold the active control, a click first takes the
+  // window focus and is dropped when it cannot.
+  void WMButtonDown(TMessage& Message);
+  void CMFontChanged(TMessage& Message);
+  // With ParentFont the titles follow the parent's font too.
+  void CMParentFontChanged(TMessage& Message);
 
   // Switches for descendants: the lookup list keeps its widths to itself, the drop-down grid
   // does not take the focus.
@@ -281,6 +388,7 @@ class TwwCustomDBGrid : public TCustomGrid {
   Integer TextLineHeight(TFont* Font);
   String TitleTextOf(Integer DataIndex, TField* Field) const;
   void DropBookmarks();
+  bool ParentIsLookupCombo() const;
 
   std::unique_ptr<TStringList> selected_;
   std::unique_ptr<TFont> titleFont_;
@@ -323,4 +431,9 @@ class TwwCustomDBGrid : public TCustomGrid {
   bool footerDirty_ = false;
   std::unique_ptr<TwwColumn> dummyColumn_;
   Integer redrawLock_ = 0;
+  bool rowChangePending_ = false;
+  TwwIButton* indicatorButton_ = nullptr;
+  TCustomImageList* imageList_ = nullptr;
+  TCustomImageList* titleImageList_ = nullptr;
+  bool brushIsWhite_ = false;
 };
