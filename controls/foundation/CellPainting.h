@@ -8,6 +8,8 @@
 
 // DrawCellText options.
 constexpr Integer kCellAllowPrefix = 1, kCellEndEllipsis = 2, kCellWordWrap = 4, kCellNoFill = 16;
+// The grid's own option: the pixels already under the cell show through its text.
+constexpr Integer kCellMergeBackground = 8;
 // DrawEllipsisButton's State of a pressed button.
 constexpr Integer kEllipsisPressed = 2;
 

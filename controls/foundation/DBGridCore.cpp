@@ -211,6 +211,8 @@ TwwCustomDBGrid::TwwCustomDBGrid(TComponent* AOwner)
       dummyColumn_(std::make_unique<TwwColumn>(this, "")) {
   AcquireSharedBitmaps();
   TCustomGrid::SetDefaultDrawing(false);
+  // The layout computes the widths and heights; a form need not keep them.
+  SetSaveCellExtents(false);
   SetScrollBars(ssHorizontal);
   TCustomGrid::SetOptions(TGridOptions{goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goColSizing,
                                        goColMoving, goEditing, goTabs});
@@ -595,6 +597,7 @@ void TwwCustomDBGrid::DropBookmarks() {
 }
 
 void TwwCustomDBGrid::LinkActiveChanged(bool Active) {
+  scrollBarRecordCount_ = -1;
   if (!Active) HideEditor();
   LayoutChanged();
   UpdateScrollBar();
@@ -613,6 +616,7 @@ void TwwCustomDBGrid::LinkActiveChanged(bool Active) {
 }
 
 void TwwCustomDBGrid::DataChanged() {
+  scrollBarRecordCount_ = -1;
   if (!HandleAllocated()) return;
   UpdateFooter();
   if (TDataSet* dataSet = dataLink_->DataSet();
@@ -687,7 +691,10 @@ void TwwCustomDBGrid::UpdateScrollBar() {
   if (dataSet->IsSequenced()) {
     dataSet->UpdateCursorPos();
     info.nMin = 1;
-    info.nMax = dataSet->RecordCount() + VisibleRowCount() - 1;
+    // Counting may walk the whole table; only a change of the data changes the count, so a
+    // scroll reuses the count the last change left.
+    if (scrollBarRecordCount_ < 0) scrollBarRecordCount_ = dataSet->RecordCount();
+    info.nMax = scrollBarRecordCount_ + VisibleRowCount() - 1;
     info.nPage = static_cast<UINT>(VisibleRowCount());
     SCROLLINFO old;
     old.fMask = SIF_ALL;

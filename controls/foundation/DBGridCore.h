@@ -255,6 +255,12 @@ class TwwCustomDBGrid : public TCustomGrid {
   // The one off-screen paint bitmap of all grids; null while no grid exists.
   static TBitmap* SharedPaintBitmap();
   static Integer SharedBitmapUsers();
+  // One cell's text, DX and DY in, with the options of DrawCellText plus kCellMergeBackground.
+  // Composed in the shared off-screen bitmap and copied in one piece, so cells do not flicker.
+  void WriteCellText(TCanvas* ACanvas, const TRect& ARect, Integer DX, Integer Options, TAlignment Alignment,
+                     const String& Text, Integer DY);
+  // The 3-D lines inside a cell, at most once per cell painting.
+  void DrawCellLines(const TRect& ARect, Integer ACol, Integer ARow, TGridDrawState State);
   // Keeps the window from redrawing while the counter is up (only while it shows).
   void LockRedraw();
   void UnlockRedraw(bool DoInvalidate);
@@ -347,7 +353,20 @@ class TwwCustomDBGrid : public TCustomGrid {
   void ScrollLineUp();
   void ScrollLineDown();
 
+  // Title, indicator and data cells; the pictures and check boxes of control cells are the
+  // painting layer's (DrawControlCell).
+  void DrawCell(Integer ACol, Integer ARow, TRect ARect, TGridDrawState AState) override;
+  // Pictures, check boxes and bitmaps in cells; whether the cell was drawn.
+  virtual bool DrawControlCell(Integer /*ACol*/, Integer /*ARow*/, const TRect& /*ARect*/, TGridDrawState /*State*/) {
+    return false;
+  }
+  // The record glyph of the active row's indicator cell.
+  virtual void DrawIndicator(const TRect& /*ARect*/) {}
+  // Title buttons, title pictures, indicator glyphs: painted by the painting layer.
+  Integer PressedTitleCol() const { return pressedTitleCol_; }
+
   // --- Platform overrides ----------------------------------------------------------------
+  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
   void Loaded() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void CreateWnd() override;
@@ -364,7 +383,11 @@ class TwwCustomDBGrid : public TCustomGrid {
     KOVAR_MESSAGE(WM_RBUTTONDOWN, WMButtonDown)
     KOVAR_MESSAGE(CM_FONTCHANGED, CMFontChanged)
     KOVAR_MESSAGE(CM_PARENTFONTCHANGED, CMParentFontChanged)
+    KOVAR_MESSAGE(CM_DESIGNHITTEST, CMDesignHitTest)
   KOVAR_END_MESSAGE_MAP
+  // At design time the mouse may size and move columns by their titles right of the
+  // indicator, once the dataset has persistent fields to keep the widths in.
+  void CMDesignHitTest(TMessage& Message);
   void WMVScroll(TMessage& Message);
   // In an MDI child whose controls do not hold the active control, a click first takes the
   // window focus and is dropped when it cannot.
@@ -432,8 +455,22 @@ class TwwCustomDBGrid : public TCustomGrid {
   std::unique_ptr<TwwColumn> dummyColumn_;
   Integer redrawLock_ = 0;
   bool rowChangePending_ = false;
+  // The dataset's record count as the scroll bar last read it; -1 after a change of the data.
+  Integer scrollBarRecordCount_ = -1;
   TwwIButton* indicatorButton_ = nullptr;
   TCustomImageList* imageList_ = nullptr;
   TCustomImageList* titleImageList_ = nullptr;
   bool brushIsWhite_ = false;
+  // Per-cell paint flags.
+  bool focusDrawn_ = false, linesDone_ = false, cellHighlighted_ = false;
+  Integer pressedTitleCol_ = -1, pressedTitleRow_ = -1;
+  bool drawingDragPicture_ = false;
+
+ protected:
+  // Set by a GetCellText override whose text must be drawn left-justified.
+  bool leftAlignText_ = false;
+
+ private:
+  void DrawTitleCell(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState State);
+  void DrawDataCellText(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState State);
 };

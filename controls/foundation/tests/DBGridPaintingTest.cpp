@@ -1,0 +1,292 @@
+// The data grid's painted cells read back from screenshots of a real form offscreen (title
+// lines, the text placement, the current cell's highlight, the colour hook and the switch
+// that leaves cell text to the form), its streaming as a form stores it, and its design-time
+// hit test.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QWidget>
+#include <filesystem>
+#include <memory>
+
+#include "controls/foundation/DBGrid.h"
+#include "platform/components/ComponentStreams.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/Fields.h"
+#include "platform/data/tests/MemDataSet.h"
+#include "platform/gui/Colors.h"
+#include "platform/gui/Form.h"
+#include "platform/gui/GraphicsObjects.h"
+#include "platform/gui/Messages.h"
+#include "platform/gui/TestKit.h"
+#include "platform/gui/tests/GuiTestSupport.h"
+#include "platform/runtime/StringList.h"
+#include "platform/runtime/tests/IoTestFolder.h"
+
+namespace {
+
+bool Dark(QRgb pixel) { return qGray(pixel) < 128; }
+bool IsColor(QRgb pixel, TColor color) { return (pixel & 0xFFFFFFu) == (ColorToRGB(color) & 0xFFFFFFu) ||
+                                                 (qRgb(GetRValue(ColorToRGB(color)), GetGValue(ColorToRGB(color)),
+                                                       GetBValue(ColorToRGB(color))) & 0xFFFFFFu) == (pixel & 0xFFFFFFu); }
+
+class DBGridPainting : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureGuiApplication();
+    folder = MakeTempFolder("kovar-grid-");
+    ASSERT_FALSE(folder.empty());
+    form.reset(new TForm(nullptr));
+    form->SetBounds(0, 0, 600, 400);
+    data = std::make_unique<TMemDataSet>();
+    data->FieldDefs()->Add("NAME", ftString, 10);
+    data->FieldDefs()->Add("AMOUNT", ftInteger, 0);
+    source = std::make_unique<TDataSource>();
+    source->SetDataSet(data.get());
+    grid = new TwwDBGrid(form.get());
+    grid->SetParent(form.get());
+    grid->SetBounds(10, 10, 400, 200);
+    form->Show();
+  }
+  void TearDown() override {
+    form.reset();
+    source.reset();
+    data.reset();
+    std::filesystem::remove_all(folder);
+  }
+  void Open(int rows) {
+    grid->SetDataSource(source.get());
+    data->Open();
+    for (int i = 1; i <= rows; ++i) {
+      data->Append();
+      data->FieldByName("NAME")->SetAsString("x");
+      data->FieldByName("AMOUNT")->SetAsInteger(12345 * i);
+      data->Post();
+    }
+    data->First();
+  }
+  // The grid's client area as the screen shows it.
+  QImage Shot() {
+    const String file = folder + "/form.png";
+    TestKit::SaveScreenshot(form.get(), file);
+    QImage image(QString::fromStdString(file));
+    const TPoint origin = grid->ClientToScreen(TPoint{0, 0});
+    const TPoint formOrigin = form->ClientToScreen(TPoint{0, 0});
+    return image.copy(origin.X - formOrigin.X, origin.Y - formOrigin.Y, grid->ClientWidth(), grid->ClientHeight());
+  }
+  // Rows (y) of a cell, inside its lines, holding text pixels.
+  static std::vector<int> DarkRows(const QImage& image, const TRect& cell) {
+    std::vector<int> rows;
+    for (int y = cell.Top + 2; y < cell.Bottom - 2; ++y)
+      for (int x = cell.Left + 2; x < cell.Right - 2; ++x)
+        if (Dark(image.pixel(x, y))) {
+          rows.push_back(y);
+          break;
+        }
+    return rows;
+  }
+  static int RightmostDark(const QImage& image, const TRect& cell) {
+    int right = -1;
+    for (int y = cell.Top + 2; y < cell.Bottom - 2; ++y)
+      for (int x = cell.Left + 1; x < cell.Right; ++x)
+        if (Dark(image.pixel(x, y))) right = std::max(right, x);
+    return right;
+  }
+
+  String folder;
+  std::unique_ptr<TForm> form;
+  std::unique_ptr<TMemDataSet> data;
+  std::unique_ptr<TDataSource> source;
+  TwwDBGrid* grid = nullptr;
+};
+
+TEST_F(DBGridPainting, ATildeBreaksTheTitleLine) {
+  grid->SetUseTFields(false);
+  grid->Selected()->Add("NAME\t10\tAAA~BBB");
+  grid->Selected()->Add("AMOUNT\t10\tAAA");
+  grid->SetTitleLines(2);
+  Open(2);
+  QImage image = Shot();
+  const TRect title = grid->CellRect(1, 0);
+  const int middle = (title.Top + title.Bottom) / 2;
+  const std::vector<int> rows = DarkRows(image, title);
+  ASSERT_FALSE(rows.empty());
+  EXPECT_LT(rows.front(), middle) << "the first line in the upper half";
+  EXPECT_GE(rows.back(), middle) << "the second in the lower half";
+
+  // One title line: the text before the "~" sits where the one-line title "AAA" sits, the rest
+  // lies below it, out of the cell.
+  grid->SetTitleLines(1);
+  image = Shot();
+  const TRect broken = grid->CellRect(1, 0), plain = grid->CellRect(2, 0);
+  ASSERT_EQ(broken.Width(), plain.Width());
+  EXPECT_FALSE(DarkRows(image, plain).empty());
+  EXPECT_EQ(image.copy(broken.Left, broken.Top, broken.Width(), broken.Height()),
+            image.copy(plain.Left, plain.Top, plain.Width(), plain.Height()));
+}
+
+TEST_F(DBGridPainting, RightAlignedNumbersEndJustInsideTheCell) {
+  Open(2);
+  ASSERT_EQ(data->FieldByName("AMOUNT")->Alignment(), taRightJustify);
+  const QImage image = Shot();
+  const TRect cell = grid->CellRect(2, 2);
+  const int right = RightmostDark(image, cell);
+  EXPECT_GE(right, cell.Right - 4) << "within the last 4 pixels";
+  EXPECT_LE(right, cell.Right - 3) << "the text rectangle ends 2 pixels in";
+  // Left-aligned text starts 3 pixels in.
+  const TRect name = grid->CellRect(1, 2);
+  int left = name.Right;
+  for (int y = name.Top + 2; y < name.Bottom - 2; ++y)
+    for (int x = name.Left; x < name.Right; ++x)
+      if (Dark(image.pixel(x, y))) left = std::min(left, x);
+  EXPECT_GE(left, name.Left + 3);
+  EXPECT_LE(left, name.Left + 4);
+}
+
+TEST_F(DBGridPainting, TheFocusedCurrentCellIsHighlightedAndTheColourHookMayRecolourCells) {
+  struct Colours : TObject {
+    void Calc(TObject*, TField* field, TGridDrawState, bool, TFont*, TBrush* brush) {
+      if (field && field->FieldName() == "AMOUNT") brush->SetColor(clYellow);
+    }
+  } colours;
+  grid->OnCalcCellColors = TwwCalcCellColorsEvent(&colours, &Colours::Calc);
+  Open(3);
+  form->SetActiveControl(grid);
+  TestKit::Focus(grid);
+  TestKit::ProcessMessages();
+  ASSERT_TRUE(grid->Focused());
+  ASSERT_EQ(grid->Col(), 1);
+  const QImage image = Shot();
+  const TRect current = grid->CellRect(1, 1);
+  const int y = (current.Top + current.Bottom) / 2;
+  EXPECT_TRUE(IsColor(image.pixel(current.Right - 3, y), clHighlight));
+  int dotted = 0;
+  for (int x = current.Left; x < current.Right; ++x) dotted += !IsColor(image.pixel(x, current.Top), clHighlight);
+  EXPECT_GT(dotted, 0) << "a focus rectangle on the cell's edge";
+  const TRect other = grid->CellRect(1, 2);
+  EXPECT_TRUE(IsColor(image.pixel(other.Right - 3, (other.Top + other.Bottom) / 2), clWindow));
+  const TRect amount = grid->CellRect(2, 2);
+  EXPECT_TRUE(IsColor(image.pixel(amount.Left + 2, (amount.Top + amount.Bottom) / 2), clYellow));
+}
+
+TEST_F(DBGridPainting, WithoutDefaultDrawingNoTextIsDrawnButTheCellEventFires) {
+  struct Cells : TObject {
+    int drawn = 0;
+    void Draw(TObject*, const TRect&, TField*, TGridDrawState) { ++drawn; }
+  } cells;
+  grid->OnDrawDataCell = TwwDrawDataCellEvent(&cells, &Cells::Draw);
+  Open(2);
+  grid->SetDefaultDrawing(false);
+  grid->Invalidate();
+  const QImage image = Shot();
+  EXPECT_GT(cells.drawn, 0);
+  EXPECT_TRUE(DarkRows(image, grid->CellRect(2, 1)).empty());
+  EXPECT_TRUE(DarkRows(image, grid->CellRect(1, 2)).empty());
+  EXPECT_FALSE(DarkRows(image, grid->CellRect(1, 0)).empty()) << "titles are still drawn";
+}
+
+TEST_F(DBGridPainting, TheDesignHitTestTakesTitlesOnlyOverPersistentFields) {
+  const auto hit = [this](Integer col) {
+    const TRect cell = grid->CellRect(col, 0);
+    return grid->Perform(CM_DESIGNHITTEST, 0, static_cast<LPARAM>((cell.Top + 2) << 16 | (cell.Left + 3)));
+  };
+  grid->SetDataSource(source.get());
+  EXPECT_EQ(hit(1), 0) << "no active link";
+  data->Open();
+  EXPECT_EQ(hit(1), 0) << "default fields";
+  data->Close();
+  for (const char* name : {"NAME", "AMOUNT"}) {
+    TField* field = data->FieldDefs()->Find(name)->CreateField(data.get());
+    (void)field;
+  }
+  data->Open();
+  ASSERT_FALSE(data->DefaultFields());
+  EXPECT_EQ(hit(1), 1);
+  EXPECT_EQ(hit(0), 0) << "not the indicator";
+  const TRect cell = grid->CellRect(1, 1);
+  EXPECT_EQ(grid->Perform(CM_DESIGNHITTEST, 0, static_cast<LPARAM>((cell.Top + 2) << 16 | (cell.Left + 3))), 0)
+      << "not a data cell";
+}
+
+TEST(DBGridStreaming, OnlyChangedPropertiesAreWrittenWithTheirValueNames) {
+  EnsureGuiApplication();
+  TwwDBGrid grid(nullptr);
+  grid.SetName("wwDBGrid1");
+  grid.SetOptions(grid.Options() - dgEditing + dgPerfectRowFit);
+  grid.SetKeyOptions(TwwDBGridKeyOptions{dgEnterToTab});
+  grid.SetTitleLines(2);
+  const String text = ComponentToText(&grid);
+  for (const char* line :
+       {"  Options = [dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs, dgConfirmDelete, "
+        "dgCancelOnExit, dgWordWrap, dgPerfectRowFit]\r\n",
+        "  KeyOptions = [dgEnterToTab]\r\n", "  TitleLines = 2\r\n"})
+    EXPECT_NE(text.find(line), String::npos) << line << "\n" << text;
+  for (const char* left : {"ColWidths", "RowHeights", "ColCount", "RowCount", "UseTFields", "RowHeightPercent",
+                           "TitleColor", "IndicatorColor", "ShowVertScrollBar", "DefaultDrawing", "FooterHeight",
+                           "DragVertOffset", "MultiSelectOptions", "SaveCellExtents", "IndicatorButton", "\r\n  Color ="})
+    EXPECT_EQ(text.find(left), String::npos) << left << "\n" << text;
+}
+
+TEST(DBGridStreaming, TheImportAndBatchGridsLoadWithTheirIndicatorButton) {
+  EnsureGuiApplication();
+  const String text =
+      "object Form1: TForm\r\n"
+      "  Left = 0\r\n  Top = 0\r\n  Width = 600\r\n  Height = 400\r\n"
+      "  object ImportGrid: TwwDBGrid\r\n"
+      "    Left = 8\r\n    Top = 8\r\n    Width = 400\r\n    Height = 150\r\n"
+      "    Selected.Strings = (\r\n"
+      "      'SEQ_NO'#9'10'#9'SEQ_NO'\r\n"
+      "      'MAP_COLUMN_NO'#9'12'#9'COLUMN_NO ~ CODE DESCRIPTION')\r\n"
+      "    TitleLines = 2\r\n"
+      "    TitleColor = clBtnFace\r\n"
+      "    UseTFields = False\r\n"
+      "    TitleFont.Height = -11\r\n"
+      "    object wwIButton1: TwwIButton\r\n"
+      "      Left = 0\r\n      Top = 0\r\n      Width = 15\r\n      Height = 40\r\n"
+      "    end\r\n"
+      "  end\r\n"
+      "  object BatchGrid: TwwDBGrid\r\n"
+      "    Left = 8\r\n    Top = 170\r\n    Width = 400\r\n    Height = 150\r\n"
+      "    ControlType.Strings = (\r\n"
+      "      'FIELD_CODE;CustomEdit;wwDBComboBoxFIELD')\r\n"
+      "    KeyOptions = [dgEnterToTab]\r\n"
+      "    Options = [dgEditing, dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs, "
+      "dgConfirmDelete, dgCancelOnExit, dgWordWrap, dgPerfectRowFit]\r\n"
+      "    RowHeightPercent = 120\r\n"
+      "    ShowVertScrollBar = False\r\n"
+      "    IndicatorColor = icYellow\r\n"
+      "  end\r\n"
+      "end\r\n";
+  auto root = std::make_unique<TForm>(nullptr);
+  ComponentFromText(text, root.get());
+  auto* import = dynamic_cast<TwwDBGrid*>(root->FindComponent("ImportGrid"));
+  auto* batch = dynamic_cast<TwwDBGrid*>(root->FindComponent("BatchGrid"));
+  auto* button = dynamic_cast<TwwIButton*>(root->FindComponent("wwIButton1"));
+  ASSERT_TRUE(import && batch && button);
+  EXPECT_EQ(import->Selected()->Count(), 2);
+  EXPECT_EQ(import->TitleLines(), 2);
+  EXPECT_FALSE(import->UseTFields());
+  EXPECT_EQ(import->TitleFont()->Height(), -11);
+  EXPECT_EQ(import->IndicatorButton(), button);
+  EXPECT_EQ(button->Parent(), import);
+  EXPECT_EQ(import->IndicatorWidth(), 14);
+  EXPECT_EQ(batch->KeyOptions(), TwwDBGridKeyOptions{dgEnterToTab});
+  EXPECT_TRUE(batch->Options().Contains(dgPerfectRowFit));
+  EXPECT_EQ(batch->RowHeightPercent(), 120);
+  EXPECT_FALSE(batch->ShowVertScrollBar());
+  EXPECT_EQ(batch->IndicatorColor(), icYellow);
+  EXPECT_EQ(batch->ControlType()->Strings(0), "FIELD_CODE;CustomEdit;wwDBComboBoxFIELD");
+
+  // Shown: the button keeps the corner and its height decides the title row.
+  root->Show();
+  EXPECT_EQ(button->Left(), 0);
+  EXPECT_EQ(button->Top(), 0);
+  EXPECT_EQ(import->ColWidths(0), 14);
+  EXPECT_EQ(import->RowHeights(0), 40 - 1) << "the button is taller than two title lines";
+
+  // Written again, the button goes with the grid as its child.
+  const String again = ComponentToText(root.get());
+  EXPECT_NE(again.find("    object wwIButton1: TwwIButton"), String::npos) << again;
+}
+
+}  // namespace
