@@ -7,6 +7,7 @@
 #include "controls/foundation/ClassNames.h"
 #include "controls/foundation/DataSetProps.h"
 #include "controls/foundation/EditControlTypes.h"
+#include "controls/foundation/GridGlyphs.h"
 #include "controls/foundation/Intl.h"
 #include "controls/foundation/SelectedLines.h"
 #include "controls/foundation/SettingLines.h"
@@ -42,16 +43,26 @@ bool BookmarksEqual(TDataSet* DataSet, const TBookmark& A, const TBookmark& B) {
 struct SharedGridBitmaps {
   Integer users = 0;
   std::unique_ptr<TBitmap> paint;
+  std::unique_ptr<TBitmap> glyphs[3];
 };
 SharedGridBitmaps& Shared() {
   static SharedGridBitmaps shared;
   return shared;
 }
 void AcquireSharedBitmaps() {
-  if (Shared().users++ == 0) Shared().paint = std::make_unique<TBitmap>(1, 1);
+  if (Shared().users++ > 0) return;
+  Shared().paint = std::make_unique<TBitmap>(1, 1);
+  RegisterGridGlyphs();
+  const char* names[] = {"WWDBGARROW", "WWDBEDIT", "WWDBINSERT"};
+  for (int i = 0; i < 3; ++i) {
+    Shared().glyphs[i] = std::make_unique<TBitmap>();
+    Shared().glyphs[i]->LoadFromResourceName(names[i]);
+  }
 }
 void ReleaseSharedBitmaps() {
-  if (--Shared().users == 0) Shared().paint.reset();
+  if (--Shared().users > 0) return;
+  Shared().paint.reset();
+  for (auto& glyph : Shared().glyphs) glyph.reset();
 }
 
 }  // namespace
@@ -235,6 +246,9 @@ TwwCustomDBGrid::~TwwCustomDBGrid() {
 }
 
 TBitmap* TwwCustomDBGrid::SharedPaintBitmap() { return Shared().paint.get(); }
+TBitmap* TwwCustomDBGrid::IndicatorGlyph(Integer Which) {
+  return Which >= 0 && Which < 3 ? Shared().glyphs[Which].get() : nullptr;
+}
 Integer TwwCustomDBGrid::SharedBitmapUsers() { return Shared().users; }
 
 // --- Properties ------------------------------------------------------------------------------

@@ -254,6 +254,8 @@ class TwwCustomDBGrid : public TCustomGrid {
   bool IsMemoCell(Integer ACol, Integer ARow);
   // The one off-screen paint bitmap of all grids; null while no grid exists.
   static TBitmap* SharedPaintBitmap();
+  // The indicator glyphs, loaded once while any grid exists: 0 browsing, 1 editing, 2 inserting.
+  static TBitmap* IndicatorGlyph(Integer Which);
   static Integer SharedBitmapUsers();
   // One cell's text, DX and DY in, with the options of DrawCellText plus kCellMergeBackground.
   // Composed in the shared off-screen bitmap and copied in one piece, so cells do not flicker.
@@ -356,14 +358,16 @@ class TwwCustomDBGrid : public TCustomGrid {
   // Title, indicator and data cells; the pictures and check boxes of control cells are the
   // painting layer's (DrawControlCell).
   void DrawCell(Integer ACol, Integer ARow, TRect ARect, TGridDrawState AState) override;
-  // Pictures, check boxes and bitmaps in cells; whether the cell was drawn.
-  virtual bool DrawControlCell(Integer /*ACol*/, Integer /*ARow*/, const TRect& /*ARect*/, TGridDrawState /*State*/) {
-    return false;
-  }
-  // The record glyph of the active row's indicator cell.
-  virtual void DrawIndicator(const TRect& /*ARect*/) {}
-  // Title buttons, title pictures, indicator glyphs: painted by the painting layer.
+  // Check boxes (and, by their ControlType lines, pictures) in data cells; whether the
+  // cell was drawn. Bitmap and ImageIndex cells are not drawn yet.
+  virtual bool DrawControlCell(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState State);
+  // A 10 x 10 box at Rect, in the settings' check-box style, composed off-screen.
+  virtual void DrawCheckBox(const TRect& Rect, Integer ACol, bool Checked, TGridDrawState State);
+  // The record glyph of the active row's indicator cell: arrow, editing or inserting.
+  virtual void DrawIndicator(const TRect& ARect);
   Integer PressedTitleCol() const { return pressedTitleCol_; }
+  // The title cell being pressed as a button (-1, -1 for none); the mouse sets it.
+  void SetPressedTitle(Integer ACol, Integer ARow);
 
   // --- Platform overrides ----------------------------------------------------------------
   void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
@@ -473,4 +477,7 @@ class TwwCustomDBGrid : public TCustomGrid {
  private:
   void DrawTitleCell(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState State);
   void DrawDataCellText(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState State);
+  void DrawTitleButtonFace(const TRect& ARect, bool Pressed);
+  void DrawCheckmarkBox(TCanvas* ACanvas, const TRect& Box, bool Checked, bool ReadOnlyColumn);
+  void DrawXmarkBox(TCanvas* ACanvas, const TRect& Box, bool Checked);
 };

@@ -6,6 +6,9 @@
 
 #include "controls/foundation/CellPainting.h"
 #include "controls/foundation/DBGridCore.h"
+#include "controls/foundation/Intl.h"
+#include "controls/foundation/SettingLines.h"
+#include "controls/foundation/TextHelpers.h"
 #include "controls/foundation/SelectedLines.h"
 #include "controls/foundation/WindowQueries.h"
 #include "platform/data/DataSet.h"
@@ -128,15 +131,206 @@ void TwwCustomDBGrid::DrawTitleCell(Integer ACol, Integer ARow, const TRect& ARe
   }
   bool drawDefault = true;
   DoDrawTitleCell(canvas, field, ARect, drawDefault);
-  if (!drawDefault || (hasPicture && picture.Alignment == taCenter)) return;
+  if (drawDefault && !(hasPicture && picture.Alignment == taCenter)) {
+    const Integer lines = titleLines_ == 1 ? 1 : static_cast<Integer>(std::count(title.begin(), title.end(), '~')) + 1;
+    const Integer lineHeight = canvas->TextHeight("W");
+    const Integer dy =
+        static_cast<Integer>(std::trunc(RowHeights(ARow) / 2.0 - lineHeight * lines / 2.0)) + (pressed ? 1 : 0);
+    Integer options = kCellEndEllipsis;
+    if (OnDrawTitleCell) options += kCellMergeBackground;
+    if (!useTFields_) options += kCellAllowPrefix;
+    WriteCellText(canvas, textArea, pressed ? 4 : 3, options, alignment, TitleLinesOf(title), dy);
+  }
+  if (titleButtons_ && !drawingDragPicture_) {
+    linesDone_ = true;
+    DrawTitleButtonFace(ARect, pressed);
+  }
+}
 
-  const Integer lines = titleLines_ == 1 ? 1 : static_cast<Integer>(std::count(title.begin(), title.end(), '~')) + 1;
-  const Integer lineHeight = canvas->TextHeight("W");
-  const Integer dy = static_cast<Integer>(std::trunc(RowHeights(ARow) / 2.0 - lineHeight * lines / 2.0)) + (pressed ? 1 : 0);
-  Integer options = kCellEndEllipsis;
-  if (OnDrawTitleCell) options += kCellMergeBackground;
-  if (!useTFields_) options += kCellAllowPrefix;
-  WriteCellText(canvas, textArea, pressed ? 4 : 3, options, alignment, TitleLinesOf(title), dy);
+void TwwCustomDBGrid::DrawTitleButtonFace(const TRect& ARect, bool Pressed) {
+  TCanvas* canvas = Canvas();
+  const TColor oldPen = canvas->Pen()->Color();
+  auto line = [canvas](TColor color, Integer x1, Integer y1, Integer x2, Integer y2) {
+    canvas->Pen()->SetColor(color);
+    canvas->MoveTo(x1, y1);
+    canvas->LineTo(x2, y2);
+  };
+  const Integer left = ARect.Left, top = ARect.Top, right = ARect.Right - 1, bottom = ARect.Bottom - 1;
+  if (!Pressed) {
+    line(clGray, left, top, left, bottom);
+    line(clGray, left, bottom, right, bottom);
+    line(clGray, right, top, right, bottom + 1);
+    line(clBtnHighlight, left, top, left, bottom);
+    line(clBtnHighlight, left, top, right, top);
+    line(clBtnShadow, left + 1, bottom, right, bottom);
+  } else {
+    line(clBlack, left, top, left, bottom + 1);
+    line(clBlack, left, top, right + 1, top);
+    line(clGray, left + 1, top + 1, left + 1, bottom);
+    line(clGray, left + 1, bottom - 1, right + 1, bottom - 1);
+  }
+  canvas->Pen()->SetColor(oldPen);
+}
+
+void TwwCustomDBGrid::SetPressedTitle(Integer ACol, Integer ARow) {
+  if (ACol == pressedTitleCol_ && ARow == pressedTitleRow_) return;
+  if (pressedTitleCol_ >= 0 && pressedTitleRow_ >= 0 && HandleAllocated())
+    InvalidateCell(pressedTitleCol_, pressedTitleRow_);
+  pressedTitleCol_ = ACol;
+  pressedTitleRow_ = ARow;
+  if (ACol >= 0 && ARow >= 0 && HandleAllocated()) InvalidateCell(ACol, ARow);
+}
+
+void TwwCustomDBGrid::DrawIndicator(const TRect& ARect) {
+  TDataSet* dataSet = dataLink_->DataSet();
+  const Integer which = !dataSet ? 0 : dataSet->State() == dsEdit ? 1 : dataSet->State() == dsInsert ? 2 : 0;
+  TBitmap* glyph = IndicatorGlyph(which);
+  if (!glyph || glyph->Empty()) return;
+  TCanvas* canvas = Canvas();
+  const Integer w = glyph->Width(), h = glyph->Height();
+  const Integer x = (ARect.Right - w) / 2 + 1, y = (ARect.Top + ARect.Bottom - h) / 2;
+  const TRect source{0, 0, w, h}, dest{x, y, x + w, y + h};
+  if (indicatorColor_ == icBlack) {
+    // Only the glyph's black pixels mark the cell.
+    canvas->SetCopyMode(SRCAND);
+    canvas->CopyRect(dest, glyph->Canvas(), source);
+  } else {
+    TBitmap yellow(w, h);
+    for (Integer gy = 0; gy < h; ++gy)
+      for (Integer gx = 0; gx < w; ++gx)
+        yellow.Canvas()->SetPixel(gx, gy, glyph->Canvas()->Pixel(gx, gy) == clBlack ? clYellow : canvas->Brush()->Color());
+    canvas->SetCopyMode(SRCCOPY);
+    canvas->CopyRect(dest, yellow.Canvas(), source);
+  }
+  canvas->SetCopyMode(SRCCOPY);
+}
+
+bool TwwCustomDBGrid::DrawControlCell(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState State) {
+  const Integer dataCol = ACol - indicatorOffset_, dataRow = ARow - titleOffset_;
+  TDataSet* dataSet = dataLink_->DataSet();
+  TField* field = dataRow >= 0 && dataCol >= 0 && dataSet ? GetColumnField(dataCol) : nullptr;
+  if (!field) return false;
+  String type, parameter;
+  GetControlInfo(field->FieldName(), type, parameter);
+  if (!EqualIgnoreCase(type, "CheckBox")) return false;
+  const std::vector<String> values = SplitSettingLine(parameter, kListItemSeparator);
+  const String checkedValue = SettingItem(values, 0), uncheckedValue = SettingItem(values, 1);
+  TCanvas* canvas = Canvas();
+  const Integer oldActive = dataLink_->ActiveRecord();
+  if (dataRow < dataLink_->RecordCount()) dataLink_->SetActiveRecord(dataRow);
+  String value;
+  try {
+    drawingDataRow_ = dataRow;
+    drawingDataCol_ = dataCol;
+    if (field->Calculated() && AnsiLowerCase(field->FieldName()) == "selected")
+      value = IsSelectedRecord() ? checkedValue : uncheckedValue;
+    else
+      GetCellText(dataCol, value);
+    canvas->Brush()->SetColor(State.Contains(gdFixed) ? titleColor_ : Color());
+    cellHighlighted_ = HighlightCell(dataCol, dataRow, State, value);
+    if (cellHighlighted_) {
+      canvas->Brush()->SetColor(clHighlight);
+      canvas->Font()->SetColor(clHighlightText);
+    }
+    DoCalcCellColors(field, State, canvas->Brush(), canvas->Font(), cellHighlighted_);
+  } catch (...) {
+    dataLink_->SetActiveRecord(oldActive);
+    throw;
+  }
+  dataLink_->SetActiveRecord(oldActive);
+  canvas->FillRect(ARect);
+  if (cellHighlighted_ && Focused() && !options_.Contains(dgRowSelect)) {
+    canvas->DrawFocusRect(ARect);
+    focusDrawn_ = true;
+  }
+  const Integer left = (ARect.Left + ARect.Right - 10) / 2, top = (ARect.Top + ARect.Bottom - 10) / 2;
+  DrawCheckBox(TRect{left, top, left + 10, top + 10}, ACol, EqualIgnoreCase(value, checkedValue), State);
+  DrawCellLines(ARect, ACol, ARow, State);
+  return true;
+}
+
+void TwwCustomDBGrid::DrawCheckBox(const TRect& Rect, Integer ACol, bool Checked, TGridDrawState) {
+  TBitmap* bitmap = SharedPaintBitmap();
+  TCanvas* canvas = Canvas();
+  // The box with its outer edges and one more pixel right and below, as the grid shows it.
+  const TRect area{Rect.Left - 1, Rect.Top - 1, Rect.Right + 2, Rect.Bottom + 2};
+  TCanvas* target = canvas;
+  if (bitmap) {
+    if (bitmap->Width() < Width() || bitmap->Height() < Height())
+      bitmap->SetSize(std::max(bitmap->Width(), Width()), std::max(bitmap->Height(), Height()));
+    target = bitmap->Canvas();
+    target->SetCopyMode(SRCCOPY);
+    target->CopyRect(area, canvas, area);
+  }
+  const TwwCheckBoxInGridStyle style = GlobalIntl->CheckBoxInGridStyle();
+  if (style == cbStyleXmark)
+    DrawXmarkBox(target, Rect, Checked);
+  else
+    DrawCheckmarkBox(target, Rect, Checked, ColumnByIndex(DataColumnIndex(ACol))->ReadOnly());
+  if (bitmap) {
+    canvas->SetCopyMode(SRCCOPY);
+    canvas->CopyRect(area, target, area);
+  }
+}
+
+namespace {
+
+void Line(TCanvas* Canvas, TColor Color, Integer X1, Integer Y1, Integer X2, Integer Y2) {
+  Canvas->Pen()->SetColor(Color);
+  Canvas->MoveTo(X1, Y1);
+  Canvas->LineTo(X2, Y2);
+}
+
+// The box's frame: outer top and left, outer bottom and right, inner top and left, inner
+// bottom and right.
+void BoxFrame(TCanvas* Canvas, const TRect& Box, TColor OuterTopLeft, TColor OuterBottomRight, TColor InnerTopLeft,
+              TColor InnerBottomRight) {
+  const Integer l = Box.Left, t = Box.Top, r = Box.Right - 1, b = Box.Bottom - 1;
+  Line(Canvas, OuterTopLeft, l - 1, t - 1, r + 1, t - 1);
+  Line(Canvas, OuterTopLeft, l - 1, t - 1, l - 1, b + 1);
+  Line(Canvas, OuterBottomRight, l - 1, b + 1, r + 2, b + 1);
+  Line(Canvas, OuterBottomRight, r + 1, t - 1, r + 1, b + 1);
+  Line(Canvas, InnerTopLeft, l, t, r, t);
+  Line(Canvas, InnerTopLeft, l, t, l, b);
+  Line(Canvas, InnerBottomRight, l, b, r + 1, b);
+  Line(Canvas, InnerBottomRight, r, t, r, b);
+}
+
+}  // namespace
+
+void TwwCustomDBGrid::DrawCheckmarkBox(TCanvas* ACanvas, const TRect& Box, bool Checked, bool ReadOnlyColumn) {
+  const TColor oldPen = ACanvas->Pen()->Color();
+  ACanvas->Brush()->SetStyle(bsSolid);
+  ACanvas->Brush()->SetColor(ReadOnlyColumn ? clInactiveBorder : clWindow);
+  ACanvas->FillRect(Box);
+  BoxFrame(ACanvas, Box, clGray, clWhite, clBlack, cl3DLight);
+  if (Checked) {
+    const TColor tick = ReadOnlyColumn ? clInactiveCaption : clBlack;
+    const Integer l = Box.Left, t = Box.Top;
+    // Three short strokes down, then four longer ones up.
+    for (Integer i = 0; i < 3; ++i) Line(ACanvas, tick, l + 2 + i, t + 4 + i, l + 2 + i, t + 7 + i);
+    for (Integer i = 0; i < 4; ++i) Line(ACanvas, tick, l + 5 + i, t + 5 - i, l + 5 + i, t + 9 - i);
+  }
+  ACanvas->Pen()->SetColor(oldPen);
+}
+
+void TwwCustomDBGrid::DrawXmarkBox(TCanvas* ACanvas, const TRect& Box, bool Checked) {
+  const TColor oldPen = ACanvas->Pen()->Color();
+  ACanvas->Brush()->SetStyle(bsSolid);
+  ACanvas->Brush()->SetColor(clWindow);
+  ACanvas->FillRect(Box);
+  BoxFrame(ACanvas, Box, clGray, clWhite, clBlack, clGrayText);
+  if (Checked) {
+    const Integer l = Box.Left, t = Box.Top;
+    for (Integer i = 0; i < 6; ++i) {
+      // Two pixels wide each way.
+      for (Integer w = 0; w < 2; ++w) {
+        ACanvas->SetPixel(l + 2 + i + w, t + 2 + i, clBlack);
+        ACanvas->SetPixel(l + 7 - i - w, t + 2 + i, clBlack);
+      }
+    }
+  }
+  ACanvas->Pen()->SetColor(oldPen);
 }
 
 void TwwCustomDBGrid::DrawDataCellText(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState State) {

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "controls/foundation/DBGrid.h"
+#include "controls/foundation/Intl.h"
 #include "platform/components/ComponentStreams.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Fields.h"
@@ -30,6 +31,13 @@ bool IsColor(QRgb pixel, TColor color) { return (pixel & 0xFFFFFFu) == (ColorToR
                                                  (qRgb(GetRValue(ColorToRGB(color)), GetGValue(ColorToRGB(color)),
                                                        GetBValue(ColorToRGB(color))) & 0xFFFFFFu) == (pixel & 0xFFFFFFu); }
 
+// Opens the title press the mouse sets.
+class TPressableGrid : public TwwDBGrid {
+ public:
+  using TwwDBGrid::TwwDBGrid;
+  using TwwCustomDBGrid::SetPressedTitle;
+};
+
 class DBGridPainting : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -43,7 +51,7 @@ class DBGridPainting : public ::testing::Test {
     data->FieldDefs()->Add("AMOUNT", ftInteger, 0);
     source = std::make_unique<TDataSource>();
     source->SetDataSet(data.get());
-    grid = new TwwDBGrid(form.get());
+    grid = new TPressableGrid(form.get());
     grid->SetParent(form.get());
     grid->SetBounds(10, 10, 400, 200);
     form->Show();
@@ -97,7 +105,7 @@ class DBGridPainting : public ::testing::Test {
   std::unique_ptr<TForm> form;
   std::unique_ptr<TMemDataSet> data;
   std::unique_ptr<TDataSource> source;
-  TwwDBGrid* grid = nullptr;
+  TPressableGrid* grid = nullptr;
 };
 
 TEST_F(DBGridPainting, ATildeBreaksTheTitleLine) {
@@ -206,6 +214,126 @@ TEST_F(DBGridPainting, TheDesignHitTestTakesTitlesOnlyOverPersistentFields) {
   const TRect cell = grid->CellRect(1, 1);
   EXPECT_EQ(grid->Perform(CM_DESIGNHITTEST, 0, static_cast<LPARAM>((cell.Top + 2) << 16 | (cell.Left + 3))), 0)
       << "not a data cell";
+}
+
+// The pixel's colour as the grid shows it, compared by RGB.
+bool Is(const QImage& image, Integer x, Integer y, TColor color) { return IsColor(image.pixel(x, y), color); }
+
+TEST_F(DBGridPainting, CheckBoxCellsShowTheFieldAgainstTheirCheckedValue) {
+  grid->SetUseTFields(false);
+  grid->Selected()->Add("NAME\t6\tName");
+  grid->Selected()->Add("AMOUNT\t6\tLocked\tT");  // a read-only column
+  grid->SetControlInfoInDataset(false);
+  grid->ControlType()->Add("NAME;CheckBox;T;F");
+  grid->ControlType()->Add("AMOUNT;CheckBox;7;0");
+  Open(0);
+  for (const char* value : {"t", "F"}) {
+    data->Append();
+    data->FieldByName("NAME")->SetAsString(value);
+    data->FieldByName("AMOUNT")->SetAsInteger(7);
+    data->Post();
+  }
+  data->First();
+  const auto box = [this](Integer col, Integer row) {
+    const TRect cell = grid->CellRect(col, row);
+    const Integer l = (cell.Left + cell.Right - 10) / 2, t = (cell.Top + cell.Bottom - 10) / 2;
+    return TRect{l, t, l + 10, t + 10};
+  };
+  const TRect ticked = box(1, 1), empty = box(1, 2);
+  grid->Invalidate();
+  QImage image = Shot();
+  // The frame: grey outside top-left, black inside; a tick only where the value matched.
+  EXPECT_TRUE(Is(image, ticked.Left - 1, ticked.Top - 1, clGray));
+  EXPECT_TRUE(Is(image, ticked.Left, ticked.Top, clBlack));
+  EXPECT_TRUE(Is(image, ticked.Right, ticked.Bottom, clWhite));
+  EXPECT_TRUE(Is(image, ticked.Left + 3, ticked.Top + 6, clBlack)) << "\"t\" matches \"T\" ignoring case";
+  EXPECT_TRUE(Is(image, ticked.Left + 2, ticked.Top + 2, clWindow));
+  EXPECT_TRUE(Is(image, empty.Left + 3, empty.Top + 6, clWindow));
+  // The read-only column's box and tick in the inactive colours.
+  const TRect locked = box(2, 1);
+  EXPECT_TRUE(Is(image, locked.Left + 2, locked.Top + 2, clInactiveBorder));
+  EXPECT_TRUE(Is(image, locked.Left + 3, locked.Top + 6, clInactiveCaption));
+
+  GlobalIntl->SetCheckBoxInGridStyle(cbStyleXmark);
+  grid->Invalidate();
+  image = Shot();
+  GlobalIntl->SetCheckBoxInGridStyle(cbStyleAuto);
+  EXPECT_TRUE(Is(image, ticked.Left + 2, ticked.Top + 2, clBlack)) << "an X from corner to corner";
+  EXPECT_TRUE(Is(image, ticked.Left + 7, ticked.Top + 2, clBlack));
+  EXPECT_TRUE(Is(image, ticked.Left + 4, ticked.Top + 2, clWindow));
+  EXPECT_TRUE(Is(image, empty.Left + 2, empty.Top + 2, clWindow));
+}
+
+TEST_F(DBGridPainting, TheIndicatorShowsOneGlyphPerStateInBlackOrYellow) {
+  Open(3);
+  const auto indicator = [this]() {
+    const QImage image = Shot();
+    const TRect cell = grid->CellRect(0, grid->Row());
+    return image.copy(cell.Left + 1, cell.Top + 1, cell.Width() - 2, cell.Height() - 2);
+  };
+  const QImage browsing = indicator();
+  data->Edit();
+  const QImage editing = indicator();
+  data->Cancel();
+  data->Insert();
+  const QImage inserting = indicator();
+  data->Cancel();
+  EXPECT_NE(browsing, editing);
+  EXPECT_NE(browsing, inserting);
+  EXPECT_NE(editing, inserting);
+  int black = 0, other = 0;
+  for (int y = 0; y < browsing.height(); ++y)
+    for (int x = 0; x < browsing.width(); ++x) {
+      black += IsColor(browsing.pixel(x, y), clBlack);
+      other += !IsColor(browsing.pixel(x, y), clBlack) && !IsColor(browsing.pixel(x, y), clBtnFace);
+    }
+  EXPECT_GT(black, 0);
+  EXPECT_EQ(other, 0) << "only black on the cell's colour";
+
+  grid->SetIndicatorColor(icYellow);
+  const QImage yellow = indicator();
+  int yellows = 0;
+  other = 0;
+  for (int y = 0; y < yellow.height(); ++y)
+    for (int x = 0; x < yellow.width(); ++x) {
+      yellows += IsColor(yellow.pixel(x, y), clYellow);
+      other += !IsColor(yellow.pixel(x, y), clYellow) && !IsColor(yellow.pixel(x, y), clBtnFace);
+    }
+  EXPECT_EQ(yellows, black) << "the same glyph";
+  EXPECT_EQ(other, 0);
+}
+
+TEST_F(DBGridPainting, TitleButtonsShowTheirReleasedAndPressedFaces) {
+  grid->SetTitleButtons(true);
+  Open(1);
+  const TRect cell = grid->CellRect(1, 0);
+  const Integer midX = (cell.Left + cell.Right) / 2, midY = (cell.Top + cell.Bottom) / 2;
+  const auto textCorner = [&](const QImage& image) {
+    int left = cell.Right, top = cell.Bottom;
+    for (int y = cell.Top + 2; y < cell.Bottom - 2; ++y)
+      for (int x = cell.Left + 2; x < cell.Right - 2; ++x)
+        if (Dark(image.pixel(x, y))) {
+          left = std::min(left, x);
+          top = std::min(top, y);
+        }
+    return std::pair{left, top};
+  };
+  QImage image = Shot();
+  EXPECT_TRUE(Is(image, cell.Left, midY, clBtnHighlight));
+  EXPECT_TRUE(Is(image, midX, cell.Top, clBtnHighlight));
+  EXPECT_TRUE(Is(image, cell.Right - 1, midY, clGray));
+  EXPECT_TRUE(Is(image, midX, cell.Bottom - 1, clBtnShadow));
+  const auto released = textCorner(image);
+
+  grid->SetPressedTitle(1, 0);
+  image = Shot();
+  EXPECT_TRUE(Is(image, cell.Left, midY, clBlack));
+  EXPECT_TRUE(Is(image, midX, cell.Top, clBlack));
+  EXPECT_TRUE(Is(image, cell.Left + 1, midY, clGray));
+  EXPECT_TRUE(Is(image, midX, cell.Bottom - 2, clGray));
+  const auto pressed = textCorner(image);
+  EXPECT_EQ(pressed.first, released.first + 1) << "the text moves right";
+  EXPECT_EQ(pressed.second, released.second + 1) << "and down";
 }
 
 TEST(DBGridStreaming, OnlyChangedPropertiesAreWrittenWithTheirValueNames) {
