@@ -70,6 +70,10 @@ using TwwCreateHintWindowEvent =
 
 // The optional button in the grid's top-left cell. Loaded inside a grid it becomes the grid's
 // IndicatorButton; it always sits in the corner, and its width sets the indicator column's.
+// The raster operation of a Bitmap cell's copy-mode name ("Source Copy" … "Merge Paint");
+// SRCCOPY for any other.
+DWORD CopyModeFromName(const String& Name);
+
 class TwwIButton : public TSpeedButton {
   KOVAR_CLASS(TwwIButton, TSpeedButton)
  public:
@@ -358,11 +362,14 @@ class TwwCustomDBGrid : public TCustomGrid {
   // Title, indicator and data cells; the pictures and check boxes of control cells are the
   // painting layer's (DrawControlCell).
   void DrawCell(Integer ACol, Integer ARow, TRect ARect, TGridDrawState AState) override;
-  // Check boxes (and, by their ControlType lines, pictures) in data cells; whether the
-  // cell was drawn. Bitmap and ImageIndex cells are not drawn yet.
+  // Check boxes, blob pictures and image-list pictures in data cells, by their ControlType
+  // lines; whether the cell was drawn.
   virtual bool DrawControlCell(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState State);
   // A 10 x 10 box at Rect, in the settings' check-box style, composed off-screen.
   virtual void DrawCheckBox(const TRect& Rect, Integer ACol, bool Checked, TGridDrawState State);
+  // Loads Bitmap from the blob field, skipping an 8-byte header (1, 256, length) whose length
+  // is the rest of the blob; a blob that is no picture leaves the bitmap empty.
+  void LoadBitmapFromBlob(TBitmap* Bitmap, TField* Field);
   // The record glyph of the active row's indicator cell: arrow, editing or inserting.
   virtual void DrawIndicator(const TRect& ARect);
   Integer PressedTitleCol() const { return pressedTitleCol_; }
@@ -478,6 +485,11 @@ class TwwCustomDBGrid : public TCustomGrid {
   void DrawTitleCell(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState State);
   void DrawDataCellText(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState State);
   void DrawTitleButtonFace(const TRect& ARect, bool Pressed);
+  // Brush (title colour for fixed cells, else Color; highlight; the colour hook) and fill.
+  void PaintControlCellBackground(TField* Field, const TRect& ARect, TGridDrawState State, const String& Text,
+                                  bool FocusRect);
+  void DrawBitmapCell(TField* Field, const String& Parameter, const TRect& ARect, TGridDrawState State);
+  void DrawImageIndexCell(TField* Field, const String& Parameter, const TRect& ARect, TGridDrawState State);
   void DrawCheckmarkBox(TCanvas* ACanvas, const TRect& Box, bool Checked, bool ReadOnlyColumn);
   void DrawXmarkBox(TCanvas* ACanvas, const TRect& Box, bool Checked);
 };

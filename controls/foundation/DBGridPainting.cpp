@@ -212,41 +212,62 @@ bool TwwCustomDBGrid::DrawControlCell(Integer ACol, Integer ARow, const TRect& A
   if (!field) return false;
   String type, parameter;
   GetControlInfo(field->FieldName(), type, parameter);
-  if (!EqualIgnoreCase(type, "CheckBox")) return false;
-  const std::vector<String> values = SplitSettingLine(parameter, kListItemSeparator);
-  const String checkedValue = SettingItem(values, 0), uncheckedValue = SettingItem(values, 1);
-  TCanvas* canvas = Canvas();
+  const bool bitmap = EqualIgnoreCase(type, "Bitmap"), imageIndex = EqualIgnoreCase(type, "ImageIndex"),
+             checkBox = EqualIgnoreCase(type, "CheckBox");
+  if (!bitmap && !imageIndex && !checkBox) return false;
+  // The drawn row is the link's active record while the cell is produced.
   const Integer oldActive = dataLink_->ActiveRecord();
   if (dataRow < dataLink_->RecordCount()) dataLink_->SetActiveRecord(dataRow);
-  String value;
   try {
     drawingDataRow_ = dataRow;
     drawingDataCol_ = dataCol;
-    if (field->Calculated() && AnsiLowerCase(field->FieldName()) == "selected")
-      value = IsSelectedRecord() ? checkedValue : uncheckedValue;
-    else
-      GetCellText(dataCol, value);
-    canvas->Brush()->SetColor(State.Contains(gdFixed) ? titleColor_ : Color());
-    cellHighlighted_ = HighlightCell(dataCol, dataRow, State, value);
-    if (cellHighlighted_) {
-      canvas->Brush()->SetColor(clHighlight);
-      canvas->Font()->SetColor(clHighlightText);
+    if (bitmap) {
+      DrawBitmapCell(field, parameter, ARect, State);
+    } else if (imageIndex) {
+      if ((field->DataType() == ftInteger || field->DataType() == ftSmallint || field->DataType() == ftWord ||
+           field->DataType() == ftAutoInc || field->DataType() == ftLargeint || field->DataType() == ftFloat ||
+           field->DataType() == ftCurrency) &&
+          imageList_)
+        DrawImageIndexCell(field, parameter, ARect, State);
+      else
+        PaintControlCellBackground(field, ARect, State, String(), false);
+    } else {
+      const std::vector<String> values = SplitSettingLine(parameter, kListItemSeparator);
+      const String checkedValue = SettingItem(values, 0), uncheckedValue = SettingItem(values, 1);
+      String value;
+      if (field->Calculated() && AnsiLowerCase(field->FieldName()) == "selected")
+        value = IsSelectedRecord() ? checkedValue : uncheckedValue;
+      else
+        GetCellText(dataCol, value);
+      PaintControlCellBackground(field, ARect, State, value, true);
+      const Integer left = (ARect.Left + ARect.Right - 10) / 2, top = (ARect.Top + ARect.Bottom - 10) / 2;
+      DrawCheckBox(TRect{left, top, left + 10, top + 10}, ACol, EqualIgnoreCase(value, checkedValue), State);
     }
-    DoCalcCellColors(field, State, canvas->Brush(), canvas->Font(), cellHighlighted_);
   } catch (...) {
     dataLink_->SetActiveRecord(oldActive);
     throw;
   }
   dataLink_->SetActiveRecord(oldActive);
+  DrawCellLines(ARect, ACol, ARow, State);
+  return true;
+}
+
+void TwwCustomDBGrid::PaintControlCellBackground(TField* Field, const TRect& ARect, TGridDrawState State,
+                                                 const String& Text, bool FocusRect) {
+  TCanvas* canvas = Canvas();
+  canvas->Brush()->SetColor(State.Contains(gdFixed) ? titleColor_ : Color());
+  cellHighlighted_ = HighlightCell(drawingDataCol_, drawingDataRow_, State, Text);
+  if (cellHighlighted_) {
+    canvas->Brush()->SetColor(clHighlight);
+    canvas->Font()->SetColor(clHighlightText);
+  }
+  DoCalcCellColors(Field, State, canvas->Brush(), canvas->Font(), cellHighlighted_);
+  canvas->Brush()->SetStyle(bsSolid);
   canvas->FillRect(ARect);
-  if (cellHighlighted_ && Focused() && !options_.Contains(dgRowSelect)) {
+  if (FocusRect && cellHighlighted_ && Focused() && !options_.Contains(dgRowSelect)) {
     canvas->DrawFocusRect(ARect);
     focusDrawn_ = true;
   }
-  const Integer left = (ARect.Left + ARect.Right - 10) / 2, top = (ARect.Top + ARect.Bottom - 10) / 2;
-  DrawCheckBox(TRect{left, top, left + 10, top + 10}, ACol, EqualIgnoreCase(value, checkedValue), State);
-  DrawCellLines(ARect, ACol, ARow, State);
-  return true;
 }
 
 void TwwCustomDBGrid::DrawCheckBox(const TRect& Rect, Integer ACol, bool Checked, TGridDrawState) {

@@ -15,7 +15,10 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/Fields.h"
 #include "platform/data/tests/MemDataSet.h"
+#include "platform/gui/Bitmap.h"
 #include "platform/gui/Colors.h"
+#include "platform/gui/ImgList.h"
+#include "platform/gui/RasterOps.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/GraphicsObjects.h"
 #include "platform/gui/Messages.h"
@@ -334,6 +337,104 @@ TEST_F(DBGridPainting, TitleButtonsShowTheirReleasedAndPressedFaces) {
   const auto pressed = textCorner(image);
   EXPECT_EQ(pressed.first, released.first + 1) << "the text moves right";
   EXPECT_EQ(pressed.second, released.second + 1) << "and down";
+}
+
+// A picture of one colour, as the bytes a blob holds.
+String PictureBytes(Integer w, Integer h, TColor color) {
+  TBitmap picture(w, h);
+  picture.Canvas()->Brush()->SetColor(color);
+  picture.Canvas()->FillRect(TRect{0, 0, w, h});
+  const std::vector<Byte> bytes = picture.SaveToBytes();
+  return String(bytes.begin(), bytes.end());
+}
+
+TEST_F(DBGridPainting, BitmapAndImageIndexCellsDrawTheirPictures) {
+  TMemDataSet pictures;
+  pictures.FieldDefs()->Add("PIC", ftBlob, 0);
+  pictures.FieldDefs()->Add("IMG", ftInteger, 0);
+  pictures.Open();
+  const String plain = PictureBytes(40, 20, clRed);
+  // The same picture behind the 8-byte header (1, 256, length of the rest).
+  const auto size = static_cast<std::uint32_t>(plain.size());
+  String headed{'\x01', '\x00', '\x00', '\x01', static_cast<char>(size & 0xFF), static_cast<char>(size >> 8 & 0xFF),
+                static_cast<char>(size >> 16 & 0xFF), static_cast<char>(size >> 24)};
+  headed += plain;
+  const struct {
+    String blob;
+    bool hasImage;
+    Integer image;
+  } rows[] = {{plain, true, 0}, {headed, true, -1}, {"not a picture", false, 0}, {plain, true, 0}};
+  for (const auto& row : rows) {
+    pictures.Append();
+    pictures.FieldByName("PIC")->SetAsString(row.blob);
+    if (row.hasImage) pictures.FieldByName("IMG")->SetAsInteger(row.image);
+    pictures.Post();
+  }
+  pictures.Last();  // the current row is not compared
+  TImageList images(nullptr);
+  images.SetWidth(16);
+  images.SetHeight(16);
+  TBitmap blue(16, 16);
+  blue.Canvas()->Brush()->SetColor(clBlue);
+  blue.Canvas()->FillRect(TRect{0, 0, 16, 16});
+  images.Add(&blue, nullptr);
+  grid->SetImageList(&images);
+  grid->SetControlInfoInDataset(false);
+  grid->ControlType()->Add("PIC;Bitmap;Fit Height;Source Copy");
+  grid->ControlType()->Add("IMG;ImageIndex;Shrink To Fit");
+  TDataSource pictureSource;
+  pictureSource.SetDataSet(&pictures);
+  grid->SetDataSource(&pictureSource);
+  QImage image = Shot();
+
+  // Fit Height: width 40 x cell height div 20, drawn from (left + 1, top) to (left + width, top
+  // + height - 1), right and bottom edges excluded; the rest of the cell is background.
+  const TRect cell = grid->CellRect(1, 1);
+  const Integer drawn = std::min<Integer>(40 * cell.Height() / 20, cell.Width());
+  const auto red = [&](Integer row, Integer x, Integer y) {
+    const TRect c = grid->CellRect(1, row);
+    return Is(image, c.Left + x, c.Top + y, clRed);
+  };
+  EXPECT_TRUE(red(1, 1, 0));
+  EXPECT_TRUE(red(1, drawn - 1, cell.Height() - 2));
+  EXPECT_FALSE(red(1, 0, 1)) << "the left column is background";
+  EXPECT_FALSE(red(1, 1, cell.Height() - 1)) << "the bottom row is excluded";
+  if (drawn < cell.Width()) {
+    EXPECT_FALSE(red(1, drawn, 1)) << "the right edge is excluded";
+  }
+  const TRect second = grid->CellRect(1, 2);
+  EXPECT_EQ(image.copy(cell.Left, cell.Top, cell.Width(), cell.Height()),
+            image.copy(second.Left, second.Top, second.Width(), second.Height()))
+      << "the header is skipped";
+  EXPECT_FALSE(red(3, 1, 1)) << "a blob that is no picture shows the background";
+
+  // Image index 0 centred; none for -1 or a null value.
+  const auto blueIn = [&](Integer row) {
+    const TRect c = grid->CellRect(2, row);
+    int count = 0;
+    for (int y = c.Top; y < c.Bottom; ++y)
+      for (int x = c.Left; x < c.Right; ++x) count += Is(image, x, y, clBlue);
+    return count;
+  };
+  const TRect imageCell = grid->CellRect(2, 1);
+  const Integer left = std::max(imageCell.Left, (imageCell.Left + imageCell.Right - 16) / 2);
+  const Integer top = std::max(imageCell.Top, (imageCell.Top + imageCell.Bottom - 16) / 2);
+  EXPECT_TRUE(Is(image, left, top, clBlue));
+  EXPECT_FALSE(Is(image, left - 1, top, clBlue));
+  EXPECT_GT(blueIn(1), 0);
+  EXPECT_EQ(blueIn(2), 0);
+  EXPECT_EQ(blueIn(3), 0);
+
+  // A fit mode the grid does not know leaves only the background.
+  grid->ControlType()->SetStrings(0, "PIC;Bitmap;Tiled;Source Copy");
+  grid->Invalidate();
+  image = Shot();
+  EXPECT_FALSE(red(1, 1, 1));
+  EXPECT_FALSE(red(1, drawn / 2, cell.Height() / 2));
+  EXPECT_EQ(CopyModeFromName("Source And"), static_cast<DWORD>(SRCAND));
+  EXPECT_EQ(CopyModeFromName("source and"), static_cast<DWORD>(SRCCOPY)) << "names compare exactly";
+  grid->SetDataSource(nullptr);
+  grid->SetImageList(nullptr);
 }
 
 TEST(DBGridStreaming, OnlyChangedPropertiesAreWrittenWithTheirValueNames) {
