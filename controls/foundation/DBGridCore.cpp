@@ -1136,7 +1136,12 @@ void TwwCustomDBGrid::TopLeftChanged() {
   HideCellHint();
   TCustomGrid::TopLeftChanged();
   if (OnLeftColChanged) OnLeftColChanged(this, LeftCol());
+  if (!HandleAllocated()) return;
   InvalidateFooter();
+  // The one-pixel strip right of the last column, where its line was.
+  const Integer right = std::min(GridWidth(), ClientRect().Right);
+  TRect strip{right, 0, right + 1, Height()};
+  InvalidateRect(Handle(), &strip, false);
 }
 
 void TwwCustomDBGrid::BoundsChanged() {

@@ -168,6 +168,8 @@ class TwwCustomDBGrid : public TCustomGrid {
   TDataSource* DataSource() const { return dataLink_->DataSource(); }
   void SetDataSource(TDataSource* Value);
   TDataSource* GetDataSource() const { return DataSource(); }
+  // With dgShowFooter the footer's height is taken off the bottom.
+  TRect ClientRect() const override;
   TwwDBGridOptions Options() const { return options_; }
   void SetOptions(TwwDBGridOptions Value);
   TwwDBGridKeyOptions KeyOptions() const { return keyOptions_; }
@@ -336,7 +338,9 @@ class TwwCustomDBGrid : public TCustomGrid {
   virtual void RecordChanged(TField* Field);
   virtual void FieldChanged(TField* Field) { DoFieldChanged(Field); }
   virtual void EditingChanged();
-  virtual void InvalidateFooter() {}
+  // The footer row's strip, below the reduced client area (dgShowFooter).
+  virtual TRect GetFooterRect();
+  virtual void InvalidateFooter();
   virtual void RaiseMaskValidationError(TField* Field);
   virtual void DrawDataCell(const TRect& Rect, TField* Field, TGridDrawState State);
   // A click or a Tab on its way to another row: editor and control placement wait for it.
@@ -377,6 +381,8 @@ class TwwCustomDBGrid : public TCustomGrid {
   void SetPressedTitle(Integer ACol, Integer ARow);
 
   // --- Platform overrides ----------------------------------------------------------------
+  // The base grid's cells, then the footer composed off-screen and copied as one strip.
+  void Paint() override;
   void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
   void Loaded() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -485,6 +491,8 @@ class TwwCustomDBGrid : public TCustomGrid {
   void DrawTitleCell(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState State);
   void DrawDataCellText(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState State);
   void DrawTitleButtonFace(const TRect& ARect, bool Pressed);
+  Integer FooterStripHeight() const;
+  void DrawFooterCell(TCanvas* ACanvas, Integer ACol, const TRect& Strip);
   // Brush (title colour for fixed cells, else Color; highlight; the colour hook) and fill.
   void PaintControlCellBackground(TField* Field, const TRect& ARect, TGridDrawState State, const String& Text,
                                   bool FocusRect);

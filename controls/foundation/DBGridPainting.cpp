@@ -296,25 +296,20 @@ void TwwCustomDBGrid::DrawCheckBox(const TRect& Rect, Integer ACol, bool Checked
 
 namespace {
 
-void Line(TCanvas* Canvas, TColor Color, Integer X1, Integer Y1, Integer X2, Integer Y2) {
-  Canvas->Pen()->SetColor(Color);
-  Canvas->MoveTo(X1, Y1);
-  Canvas->LineTo(X2, Y2);
-}
 
 // The box's frame: outer top and left, outer bottom and right, inner top and left, inner
 // bottom and right.
 void BoxFrame(TCanvas* Canvas, const TRect& Box, TColor OuterTopLeft, TColor OuterBottomRight, TColor InnerTopLeft,
               TColor InnerBottomRight) {
   const Integer l = Box.Left, t = Box.Top, r = Box.Right - 1, b = Box.Bottom - 1;
-  Line(Canvas, OuterTopLeft, l - 1, t - 1, r + 1, t - 1);
-  Line(Canvas, OuterTopLeft, l - 1, t - 1, l - 1, b + 1);
-  Line(Canvas, OuterBottomRight, l - 1, b + 1, r + 2, b + 1);
-  Line(Canvas, OuterBottomRight, r + 1, t - 1, r + 1, b + 1);
-  Line(Canvas, InnerTopLeft, l, t, r, t);
-  Line(Canvas, InnerTopLeft, l, t, l, b);
-  Line(Canvas, InnerBottomRight, l, b, r + 1, b);
-  Line(Canvas, InnerBottomRight, r, t, r, b);
+  PenLine(Canvas, OuterTopLeft, l - 1, t - 1, r + 1, t - 1);
+  PenLine(Canvas, OuterTopLeft, l - 1, t - 1, l - 1, b + 1);
+  PenLine(Canvas, OuterBottomRight, l - 1, b + 1, r + 2, b + 1);
+  PenLine(Canvas, OuterBottomRight, r + 1, t - 1, r + 1, b + 1);
+  PenLine(Canvas, InnerTopLeft, l, t, r, t);
+  PenLine(Canvas, InnerTopLeft, l, t, l, b);
+  PenLine(Canvas, InnerBottomRight, l, b, r + 1, b);
+  PenLine(Canvas, InnerBottomRight, r, t, r, b);
 }
 
 }  // namespace
@@ -329,8 +324,8 @@ void TwwCustomDBGrid::DrawCheckmarkBox(TCanvas* ACanvas, const TRect& Box, bool 
     const TColor tick = ReadOnlyColumn ? clInactiveCaption : clBlack;
     const Integer l = Box.Left, t = Box.Top;
     // Three short strokes down, then four longer ones up.
-    for (Integer i = 0; i < 3; ++i) Line(ACanvas, tick, l + 2 + i, t + 4 + i, l + 2 + i, t + 7 + i);
-    for (Integer i = 0; i < 4; ++i) Line(ACanvas, tick, l + 5 + i, t + 5 - i, l + 5 + i, t + 9 - i);
+    for (Integer i = 0; i < 3; ++i) PenLine(ACanvas, tick, l + 2 + i, t + 4 + i, l + 2 + i, t + 7 + i);
+    for (Integer i = 0; i < 4; ++i) PenLine(ACanvas, tick, l + 5 + i, t + 5 - i, l + 5 + i, t + 9 - i);
   }
   ACanvas->Pen()->SetColor(oldPen);
 }

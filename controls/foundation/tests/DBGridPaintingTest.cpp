@@ -39,6 +39,7 @@ class TPressableGrid : public TwwDBGrid {
  public:
   using TwwDBGrid::TwwDBGrid;
   using TwwCustomDBGrid::SetPressedTitle;
+  using TwwCustomDBGrid::GetFooterRect;
 };
 
 class DBGridPainting : public ::testing::Test {
@@ -83,7 +84,7 @@ class DBGridPainting : public ::testing::Test {
     QImage image(QString::fromStdString(file));
     const TPoint origin = grid->ClientToScreen(TPoint{0, 0});
     const TPoint formOrigin = form->ClientToScreen(TPoint{0, 0});
-    return image.copy(origin.X - formOrigin.X, origin.Y - formOrigin.Y, grid->ClientWidth(), grid->ClientHeight());
+    return image.copy(origin.X - formOrigin.X, origin.Y - formOrigin.Y, grid->Width(), grid->Height());
   }
   // Rows (y) of a cell, inside its lines, holding text pixels.
   static std::vector<int> DarkRows(const QImage& image, const TRect& cell) {
@@ -435,6 +436,58 @@ TEST_F(DBGridPainting, BitmapAndImageIndexCellsDrawTheirPictures) {
   EXPECT_EQ(CopyModeFromName("source and"), static_cast<DWORD>(SRCCOPY)) << "names compare exactly";
   grid->SetDataSource(nullptr);
   grid->SetImageList(nullptr);
+}
+
+TEST_F(DBGridPainting, TheFooterShowsTotalsInFramedCellsAndFollowsTheColumns) {
+  struct Totals : TObject {
+    TwwDBGrid* grid = nullptr;
+    int updates = 0;
+    void Update(TObject*) {
+      ++updates;
+      grid->ColumnByFieldName("AMOUNT")->SetFooterValue("999");
+    }
+    void Draw(TObject*, TCanvas* canvas, TRect rect, TField* field, String, bool& defaultDrawing) {
+      if (!field || field->FieldName() != "NAME") return;
+      canvas->Brush()->SetColor(clYellow);
+      canvas->FillRect(rect);
+      defaultDrawing = false;
+    }
+  } totals;
+  totals.grid = grid;
+  grid->OnUpdateFooter = TNotifyEvent(&totals, &Totals::Update);
+  const Integer plainBottom = grid->ClientRect().Bottom;
+  grid->SetOptions(grid->Options() + dgShowFooter);
+  EXPECT_EQ(grid->ClientRect().Bottom, plainBottom - (grid->DefaultRowHeight() + 4));
+  grid->SetOptions(grid->Options() + dgFooter3DCells);
+  EXPECT_EQ(grid->ClientRect().Bottom, plainBottom - (grid->DefaultRowHeight() + 6));
+  grid->SetOptions(grid->Options() - dgFooter3DCells);
+  Open(3);
+  ASSERT_GT(totals.updates, 0);
+  QImage image = Shot();
+  const TRect footer = grid->GetFooterRect();
+  EXPECT_EQ(footer.Top, grid->ClientRect().Bottom);
+  const TRect amount = grid->CellRect(2, 1), name = grid->CellRect(1, 1);
+  const Integer y = (footer.Top + footer.Bottom) / 2;
+  EXPECT_TRUE(Is(image, amount.Left - 1, y, clBtnShadow)) << "the framed cell's left edge";
+  EXPECT_TRUE(Is(image, amount.Right - 1, y, clBtnHighlight)) << "and its right edge";
+  EXPECT_FALSE(DarkRows(image, TRect{amount.Left, footer.Top, amount.Right, footer.Bottom}).empty()) << "the total";
+  // An empty value: the plain strip, no frame; OnDrawFooterCell may draw it itself.
+  const TRect nameFooter{name.Left, footer.Top, name.Right, footer.Bottom};
+  EXPECT_TRUE(Is(image, name.Left + 2, y, clBtnFace));
+  grid->OnDrawFooterCell = TwwDrawFooterCellEvent(&totals, &Totals::Draw);
+  grid->Invalidate();
+  image = Shot();
+  EXPECT_TRUE(Is(image, name.Left + 2, y, clYellow));
+  EXPECT_TRUE(DarkRows(image, nameFooter).empty());
+  grid->OnDrawFooterCell = nullptr;
+
+  // Scrolled columns take their footer cells with them.
+  grid->SetWidth(grid->ColWidths(0) + grid->ColWidths(1) + 30);
+  grid->SetLeftCol(2);
+  image = Shot();
+  const TRect scrolled = grid->CellRect(2, 1), moved = grid->GetFooterRect();
+  ASSERT_LT(scrolled.Left, amount.Left);
+  EXPECT_TRUE(Is(image, scrolled.Left - 1, (moved.Top + moved.Bottom) / 2, clBtnShadow));
 }
 
 TEST(DBGridStreaming, OnlyChangedPropertiesAreWrittenWithTheirValueNames) {
