@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <filesystem>
 #include <memory>
+#include <set>
 
 #include "controls/foundation/DBGrid.h"
 #include "controls/foundation/Intl.h"
@@ -488,6 +489,105 @@ TEST_F(DBGridPainting, TheFooterShowsTotalsInFramedCellsAndFollowsTheColumns) {
   const TRect scrolled = grid->CellRect(2, 1), moved = grid->GetFooterRect();
   ASSERT_LT(scrolled.Left, amount.Left);
   EXPECT_TRUE(Is(image, scrolled.Left - 1, (moved.Top + moved.Bottom) / 2, clBtnShadow));
+}
+
+TEST_F(DBGridPainting, AnAmpersandUnderlinesOnlyInSelectedTitles) {
+  grid->SetUseTFields(false);
+  grid->Selected()->Add("NAME\t10\t&Name");
+  grid->Selected()->Add("AMOUNT\t10\tName");
+  Open(1);
+  QImage image = Shot();
+  const TRect marked = grid->CellRect(1, 0), plain = grid->CellRect(2, 0);
+  ASSERT_EQ(marked.Width(), plain.Width());
+  const QImage a = image.copy(marked.Left + 1, marked.Top + 1, marked.Width() - 2, marked.Height() - 2);
+  const QImage b = image.copy(plain.Left + 1, plain.Top + 1, plain.Width() - 2, plain.Height() - 2);
+  int lowestText = -1;
+  for (int y = 0; y < b.height(); ++y)
+    for (int x = 0; x < b.width(); ++x)
+      if (Dark(b.pixel(x, y))) lowestText = y;
+  std::set<int> differing;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x)
+      if (a.pixel(x, y) != b.pixel(x, y)) {
+        EXPECT_TRUE(Dark(a.pixel(x, y))) << "only added ink";
+        differing.insert(y);
+      }
+  ASSERT_EQ(differing.size(), 1u) << "an underline, no ampersand";
+  EXPECT_GT(*differing.begin(), lowestText - 3);
+
+  // Field titles show the ampersand itself.
+  data->FieldByName("NAME")->SetDisplayLabel("&Name");
+  data->FieldByName("AMOUNT")->SetDisplayLabel("Name");
+  grid->SetUseTFields(true);
+  image = Shot();
+  const auto ink = [&](const TRect& cell) {
+    int count = 0;
+    for (int y = cell.Top + 2; y < cell.Bottom - 2; ++y)
+      for (int x = cell.Left + 2; x < cell.Right - 2; ++x) count += Dark(image.pixel(x, y));
+    return count;
+  };
+  EXPECT_GT(ink(grid->CellRect(1, 0)), ink(grid->CellRect(2, 0)) + 8) << "one glyph more";
+}
+
+TEST_F(DBGridPainting, TitlePicturesSitByTheirAlignment) {
+  struct Pictures : TObject {
+    TAlignment alignment = taRightJustify;
+    bool changeAlignment = false;
+    void Calc(TObject*, TField* field, TwwTitleImageAttributes& attributes) {
+      EXPECT_EQ(attributes.ImageIndex, -1);
+      EXPECT_EQ(attributes.Alignment, taRightJustify);
+      EXPECT_EQ(attributes.Margin, 3);
+      if (field->FieldName() != "NAME") return;
+      attributes.ImageIndex = 0;
+      if (changeAlignment) attributes.Alignment = alignment;
+    }
+  } pictures;
+  TImageList images(nullptr);
+  images.SetWidth(16);
+  images.SetHeight(16);
+  TBitmap blue(16, 16);
+  blue.Canvas()->Brush()->SetColor(clBlue);
+  blue.Canvas()->FillRect(TRect{0, 0, 16, 16});
+  images.Add(&blue, nullptr);
+  grid->SetTitleImageList(&images);
+  grid->OnCalcTitleImage = TwwCalcTitleImageEvent(&pictures, &Pictures::Calc);
+  grid->SetTitleLines(2);  // room to see the picture move down
+  Open(1);
+  const TRect cell = grid->CellRect(1, 0);
+  const Integer y = (cell.Top + cell.Bottom - 16) / 2;
+  const auto leftmostBlue = [&](const QImage& image, Integer row) {
+    for (int x = cell.Left; x < cell.Right; ++x)
+      if (Is(image, x, row, clBlue)) return x;
+    return -1;
+  };
+  QImage image = Shot();
+  EXPECT_EQ(leftmostBlue(image, y + 4), cell.Right - 16 - 3) << "at the right by default";
+  pictures.changeAlignment = true;
+  pictures.alignment = taLeftJustify;
+  grid->Invalidate();
+  image = Shot();
+  EXPECT_EQ(leftmostBlue(image, y + 4), cell.Left + 3);
+  pictures.alignment = taCenter;
+  grid->Invalidate();
+  image = Shot();
+  EXPECT_EQ(leftmostBlue(image, y + 4), (cell.Left + cell.Right - 16) / 2);
+  int ink = 0;
+  for (int yy = cell.Top + 2; yy < cell.Bottom - 2; ++yy)
+    for (int x = cell.Left + 2; x < cell.Right - 2; ++x) ink += Dark(image.pixel(x, yy)) && !Is(image, x, yy, clBlue);
+  EXPECT_EQ(ink, 0) << "a centred picture leaves out the title text";
+  const auto lowestBlue = [&](const QImage& shot) {
+    int lowest = -1;
+    for (int yy = cell.Top; yy < cell.Bottom; ++yy)
+      if (Is(shot, (cell.Left + cell.Right) / 2, yy, clBlue)) lowest = yy;
+    return lowest;
+  };
+  const int released = lowestBlue(image);
+  EXPECT_EQ(released, y + 15);
+  grid->SetPressedTitle(1, 0);
+  image = Shot();
+  EXPECT_EQ(lowestBlue(image), released + 1) << "pressed: one pixel down";
+  EXPECT_EQ(leftmostBlue(image, y + 5), (cell.Left + cell.Right - 16) / 2 + 1) << "pressed: one pixel right";
+  grid->SetTitleImageList(nullptr);
 }
 
 TEST(DBGridStreaming, OnlyChangedPropertiesAreWrittenWithTheirValueNames) {
