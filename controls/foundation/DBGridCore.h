@@ -12,6 +12,7 @@
 #include "platform/gui/Buttons.h"
 #include "platform/gui/Grids.h"
 #include "platform/gui/HintWindow.h"
+#include "platform/gui/Timer.h"
 
 class TBitmap;
 class TBrush;
@@ -49,6 +50,10 @@ class TwwGridHintWindow : public THintWindow {
   bool WordWrap = true;
   TAlignment Alignment = taLeftJustify;
   TField* Field = nullptr;
+
+ protected:
+  // The text 2 pixels in, in the info-text colour, wrapped when WordWrap.
+  void Paint() override;
 };
 
 using TwwCalcCellColorsEvent = TMethodRef<void(TObject* Sender, TField* Field, TGridDrawState State, bool Highlight,
@@ -323,8 +328,11 @@ class TwwCustomDBGrid : public TCustomGrid {
   virtual void DoFieldChanged(TField* Field);
   virtual void DoUpdateFooter();
   virtual void UpdateFooter();
-  // Cell hints come with the painting layer; until then there is nothing to close.
-  virtual void HideCellHint() {}
+  // Closes the cell hint and stops its timer.
+  virtual void HideCellHint();
+  // A hint window in the info colours with the grid's font, for the field's text.
+  virtual TwwGridHintWindow* CreateCellHintWindow(TField* Field);
+  TwwGridHintWindow* CellHintWindow() const { return hintWindow_.get(); }
   virtual void UpdateData() {}
   virtual void SelectRecord() {}
   virtual void UnselectRecord() {}
@@ -393,6 +401,11 @@ class TwwCustomDBGrid : public TCustomGrid {
   void BoundsChanged() override;
   void CreateParams(TCreateParams& Params) override;
   bool DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MousePos) override;
+  // With dgShowCellHint, a cell whose text does not fit shows it whole in a hint.
+  void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  // Closes the hint once the mouse left its cell, or after the application's hide pause.
+  void CellHintTimer(TObject* Sender);
 
   KOVAR_BEGIN_MESSAGE_MAP
     KOVAR_MESSAGE(WM_VSCROLL, WMVScroll)
@@ -478,6 +491,9 @@ class TwwCustomDBGrid : public TCustomGrid {
   TCustomImageList* imageList_ = nullptr;
   TCustomImageList* titleImageList_ = nullptr;
   bool brushIsWhite_ = false;
+  Integer hintCol_ = 0, hintRow_ = 0, hintTicks_ = 0;
+  std::unique_ptr<TTimer> hintTimer_;
+  std::unique_ptr<TwwGridHintWindow> hintWindow_;
   // Per-cell paint flags.
   bool focusDrawn_ = false, linesDone_ = false, cellHighlighted_ = false;
   Integer pressedTitleCol_ = -1, pressedTitleRow_ = -1;

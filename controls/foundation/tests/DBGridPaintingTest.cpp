@@ -41,6 +41,9 @@ class TPressableGrid : public TwwDBGrid {
   using TwwDBGrid::TwwDBGrid;
   using TwwCustomDBGrid::SetPressedTitle;
   using TwwCustomDBGrid::GetFooterRect;
+  using TwwCustomDBGrid::MouseDown;
+  using TwwCustomDBGrid::MouseMove;
+  using TwwCustomDBGrid::CellHintWindow;
 };
 
 class DBGridPainting : public ::testing::Test {
@@ -588,6 +591,51 @@ TEST_F(DBGridPainting, TitlePicturesSitByTheirAlignment) {
   EXPECT_EQ(lowestBlue(image), released + 1) << "pressed: one pixel down";
   EXPECT_EQ(leftmostBlue(image, y + 5), (cell.Left + cell.Right - 16) / 2 + 1) << "pressed: one pixel right";
   grid->SetTitleImageList(nullptr);
+}
+
+TEST_F(DBGridPainting, CellHintsShowTheWholeTextOfCellsThatDoNotFit) {
+  struct Hints : TObject {
+    bool wrap = true;
+    int asked = 0;
+    void Create(TObject*, TwwGridHintWindow*, TField* field, TRect, bool& wordWrap, Integer&, Integer&, bool&) {
+      ++asked;
+      EXPECT_EQ(field->FieldName(), "NAME");
+      wordWrap = wrap;
+    }
+  } hints;
+  grid->OnCreateHintWindow = TwwCreateHintWindowEvent(&hints, &Hints::Create);
+  grid->SetOptions(grid->Options() + dgShowCellHint);
+  Open(0);
+  for (const char* name : {"x", "WWWWWWWWWW"}) {
+    data->Append();
+    data->FieldByName("NAME")->SetAsString(name);
+    data->Post();
+  }
+  data->First();
+  const auto over = [this](Integer col, Integer row) {
+    const TRect cell = grid->CellRect(col, row);
+    grid->MouseMove({}, cell.Left + 3, cell.Top + 3);
+    return grid->CellHintWindow();
+  };
+  EXPECT_EQ(over(1, 1), nullptr) << "the text fits";
+  TwwGridHintWindow* hint = over(1, 2);
+  ASSERT_NE(hint, nullptr);
+  EXPECT_TRUE(hint->Visible());
+  EXPECT_EQ(hint->Caption(), "WWWWWWWWWW");
+  EXPECT_TRUE(hint->WordWrap);
+  const TRect cell = grid->CellRect(1, 2);
+  const TPoint corner = grid->ClientToScreen(TPoint{cell.Left, cell.Top});
+  EXPECT_EQ(hint->Left(), corner.X);
+  EXPECT_EQ(hint->Top(), corner.Y - 1) << "one pixel higher than the cell";
+  EXPECT_GT(hint->Width(), cell.Width()) << "as wide as the text";
+  EXPECT_EQ(over(1, 0), nullptr) << "another cell closes it; titles have none";
+  EXPECT_EQ(over(0, 2), nullptr) << "nor the indicator";
+  hints.wrap = false;
+  ASSERT_NE(over(1, 2), nullptr);
+  EXPECT_FALSE(grid->CellHintWindow()->WordWrap);
+  grid->MouseDown(mbLeft, {}, cell.Left + 3, cell.Top + 3);
+  EXPECT_EQ(grid->CellHintWindow(), nullptr) << "a press closes it";
+  EXPECT_EQ(hints.asked, 2);
 }
 
 TEST(DBGridStreaming, OnlyChangedPropertiesAreWrittenWithTheirValueNames) {
