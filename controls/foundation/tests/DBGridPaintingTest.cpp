@@ -344,6 +344,16 @@ TEST_F(DBGridPainting, TitleButtonsShowTheirReleasedAndPressedFaces) {
   EXPECT_EQ(pressed.second, released.second + 1) << "and down";
 }
 
+// Image 0 of a 16 x 16 list: a blue square.
+void AddBlueSquare(TImageList& images) {
+  images.SetWidth(16);
+  images.SetHeight(16);
+  TBitmap blue(16, 16);
+  blue.Canvas()->Brush()->SetColor(clBlue);
+  blue.Canvas()->FillRect(TRect{0, 0, 16, 16});
+  images.Add(&blue, nullptr);
+}
+
 // A picture of one colour, as the bytes a blob holds.
 String PictureBytes(Integer w, Integer h, TColor color) {
   TBitmap picture(w, h);
@@ -377,12 +387,7 @@ TEST_F(DBGridPainting, BitmapAndImageIndexCellsDrawTheirPictures) {
   }
   pictures.Last();  // the current row is not compared
   TImageList images(nullptr);
-  images.SetWidth(16);
-  images.SetHeight(16);
-  TBitmap blue(16, 16);
-  blue.Canvas()->Brush()->SetColor(clBlue);
-  blue.Canvas()->FillRect(TRect{0, 0, 16, 16});
-  images.Add(&blue, nullptr);
+  AddBlueSquare(images);
   grid->SetImageList(&images);
   grid->SetControlInfoInDataset(false);
   grid->ControlType()->Add("PIC;Bitmap;Fit Height;Source Copy");
@@ -546,12 +551,7 @@ TEST_F(DBGridPainting, TitlePicturesSitByTheirAlignment) {
     }
   } pictures;
   TImageList images(nullptr);
-  images.SetWidth(16);
-  images.SetHeight(16);
-  TBitmap blue(16, 16);
-  blue.Canvas()->Brush()->SetColor(clBlue);
-  blue.Canvas()->FillRect(TRect{0, 0, 16, 16});
-  images.Add(&blue, nullptr);
+  AddBlueSquare(images);
   grid->SetTitleImageList(&images);
   grid->OnCalcTitleImage = TwwCalcTitleImageEvent(&pictures, &Pictures::Calc);
   grid->SetTitleLines(2);  // room to see the picture move down
