@@ -435,6 +435,27 @@ TEST_F(DBGridPainting, BitmapAndImageIndexCellsDrawTheirPictures) {
   EXPECT_EQ(blueIn(2), 0);
   EXPECT_EQ(blueIn(3), 0);
 
+  // The other fit modes, each a rectangle of red by the same arithmetic (right and bottom
+  // edges excluded) with the background around it.
+  const Integer cw = cell.Width(), ch = cell.Height();
+  const Integer fitWidthHeight = std::min<Integer>(20 * cw / 40, ch);
+  const struct {
+    const char* mode;
+    TRect red;  // relative to the cell
+  } fits[] = {{"Original Size", {1, 1, 1 + std::min<Integer>(40, cw - 1), 1 + std::min<Integer>(20, ch - 1)}},
+              {"Stretch To Fit", {0, 0, cw, ch}},
+              {"Fit Width", {1, 0, cw, fitWidthHeight - 1}}};
+  for (const auto& fit : fits) {
+    grid->ControlType()->SetStrings(0, String("PIC;Bitmap;") + fit.mode + ";Source Copy");
+    grid->Invalidate();
+    image = Shot();
+    for (Integer y = 0; y < ch; ++y)
+      for (Integer x = 0; x < cw; ++x) {
+        const bool inside = x >= fit.red.Left && x < fit.red.Right && y >= fit.red.Top && y < fit.red.Bottom;
+        ASSERT_EQ(red(1, x, y), inside) << fit.mode << " at " << x << "," << y;
+      }
+  }
+
   // A fit mode the grid does not know leaves only the background.
   grid->ControlType()->SetStrings(0, "PIC;Bitmap;Tiled;Source Copy");
   grid->Invalidate();
@@ -636,6 +657,46 @@ TEST_F(DBGridPainting, CellHintsShowTheWholeTextOfCellsThatDoNotFit) {
   grid->MouseDown(mbLeft, {}, cell.Left + 3, cell.Top + 3);
   EXPECT_EQ(grid->CellHintWindow(), nullptr) << "a press closes it";
   EXPECT_EQ(hints.asked, 2);
+}
+
+TEST_F(DBGridPainting, AnImageTallerThanTheRowIsShrunkToFitOrCut) {
+  TImageList images(nullptr);
+  images.SetWidth(32);
+  images.SetHeight(32);
+  TBitmap picture(32, 32);  // blue above, green below
+  picture.Canvas()->Brush()->SetColor(clBlue);
+  picture.Canvas()->FillRect(TRect{0, 0, 32, 16});
+  picture.Canvas()->Brush()->SetColor(clLime);
+  picture.Canvas()->FillRect(TRect{0, 16, 32, 32});
+  images.Add(&picture, nullptr);
+  grid->SetImageList(&images);
+  grid->SetControlInfoInDataset(false);
+  grid->ControlType()->Add("AMOUNT;ImageIndex;Shrink To Fit");
+  Open(2);
+  ASSERT_LT(grid->DefaultRowHeight(), 32);
+  const auto colours = [this](Integer row) {
+    const QImage image = Shot();
+    const TRect c = grid->CellRect(2, row);
+    std::pair<int, int> count{0, 0};
+    for (int y = c.Top; y < c.Bottom; ++y)
+      for (int x = c.Left; x < c.Right; ++x) {
+        count.first += Is(image, x, y, clBlue);
+        count.second += Is(image, x, y, clLime);
+      }
+    return count;
+  };
+  data->Edit();
+  data->FieldByName("AMOUNT")->SetAsInteger(0);
+  data->Post();
+  const auto shrunk = colours(1);
+  EXPECT_GT(shrunk.first, 0);
+  EXPECT_GT(shrunk.second, 0) << "the whole picture, squeezed into the row";
+  grid->ControlType()->SetStrings(0, "AMOUNT;ImageIndex;");
+  grid->Invalidate();
+  const auto cut = colours(1);
+  EXPECT_GT(cut.first, 0);
+  EXPECT_EQ(cut.second, 0) << "only its top-left part";
+  grid->SetImageList(nullptr);
 }
 
 TEST(DBGridStreaming, OnlyChangedPropertiesAreWrittenWithTheirValueNames) {
