@@ -63,6 +63,12 @@ bool FitsOneTextLine(HDC DC, const TRect& Rect, UINT Format) {
   return lineHeight + 2 * GetSystemMetrics(SM_CYBORDER) + 3 >= Rect.Bottom - Rect.Top;
 }
 
+void PenLine(TCanvas* Canvas, TColor Color, Integer X1, Integer Y1, Integer X2, Integer Y2) {
+  Canvas->Pen()->SetColor(Color);
+  Canvas->MoveTo(X1, Y1);
+  Canvas->LineTo(X2, Y2);
+}
+
 void DrawCellText(TCanvas* Canvas, const TRect& Rect, Integer DX, Integer Options, TAlignment Alignment,
                   const String& Text, Integer DY) {
   const Integer width = Rect.Right - Rect.Left;

@@ -8,6 +8,8 @@
 
 // DrawCellText options.
 constexpr Integer kCellAllowPrefix = 1, kCellEndEllipsis = 2, kCellWordWrap = 4, kCellNoFill = 16;
+// The grid's own option: the pixels already under the cell show through its text.
+constexpr Integer kCellMergeBackground = 8;
 // DrawEllipsisButton's State of a pressed button.
 constexpr Integer kEllipsisPressed = 2;
 
@@ -19,6 +21,8 @@ void DrawEllipsisButton(TCanvas* Canvas, const TRect& Rect, Integer State, const
 // (and not painting a copy).
 void DrawComboArrowButton(TCanvas* Canvas, const TRect& Rect, bool Pressed, const TControlState& ControlState,
                           bool Enabled);
+// A line in Color from (X1, Y1) up to, not including, (X2, Y2).
+void PenLine(TCanvas* Canvas, TColor Color, Integer X1, Integer Y1, Integer X2, Integer Y2);
 // A highlight-coloured outline with a focus rectangle on it.
 void DrawFocusFrame(TCanvas* Canvas, const TRect& Rect);
 // Text in a cell, DX and DY in from its left and top, with the kCell… Options. Word wrap is

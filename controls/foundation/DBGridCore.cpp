@@ -2,15 +2,24 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <unordered_map>
 
+#include "controls/foundation/ClassNames.h"
 #include "controls/foundation/DataSetProps.h"
+#include "controls/foundation/EditControlTypes.h"
+#include "controls/foundation/GridGlyphs.h"
+#include "controls/foundation/Intl.h"
 #include "controls/foundation/SelectedLines.h"
 #include "controls/foundation/SettingLines.h"
 #include "controls/foundation/TextHelpers.h"
 #include "controls/foundation/WindowQueries.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
+#include "platform/data/BlobFields.h"
 #include "platform/data/Fields.h"
+#include "platform/gui/Bitmap.h"
+#include "platform/gui/Form.h"
+#include "platform/gui/ImgList.h"
 #include "platform/gui/Messages.h"
 #include "platform/gui/Screen.h"
 #include "platform/gui/ScrollBars.h"
@@ -30,7 +39,67 @@ bool BookmarksEqual(TDataSet* DataSet, const TBookmark& A, const TBookmark& B) {
   return result == 0 || result == 2;
 }
 
+// One off-screen paint bitmap for every grid, made with the first and freed with the last.
+struct SharedGridBitmaps {
+  Integer users = 0;
+  std::unique_ptr<TBitmap> paint;
+  std::unique_ptr<TBitmap> glyphs[3];
+};
+SharedGridBitmaps& Shared() {
+  static SharedGridBitmaps shared;
+  return shared;
+}
+void AcquireSharedBitmaps() {
+  if (Shared().users++ > 0) return;
+  Shared().paint = std::make_unique<TBitmap>(1, 1);
+  RegisterGridGlyphs();
+  const char* names[] = {"WWDBGARROW", "WWDBEDIT", "WWDBINSERT"};
+  for (int i = 0; i < 3; ++i) {
+    Shared().glyphs[i] = std::make_unique<TBitmap>();
+    Shared().glyphs[i]->LoadFromResourceName(names[i]);
+  }
+}
+void ReleaseSharedBitmaps() {
+  if (--Shared().users > 0) return;
+  Shared().paint.reset();
+  for (auto& glyph : Shared().glyphs) glyph.reset();
+}
+
 }  // namespace
+
+// --- TwwIButton ------------------------------------------------------------------------------
+
+TwwIButton::TwwIButton(TComponent* AOwner) : TSpeedButton(AOwner) {}
+
+TwwIButton::~TwwIButton() {
+  if (TwwCustomDBGrid* grid = Grid(); grid && grid->indicatorButton_ == this) grid->indicatorButton_ = nullptr;
+}
+
+TwwCustomDBGrid* TwwIButton::Grid() const { return dynamic_cast<TwwCustomDBGrid*>(Parent()); }
+
+void TwwIButton::SetParent(TWinControl* AParent) {
+  TSpeedButton::SetParent(AParent);
+  if (TwwCustomDBGrid* grid = Grid(); grid && !IsLoading()) grid->SetIndicatorButton(this);
+}
+
+void TwwIButton::Loaded() {
+  TSpeedButton::Loaded();
+  if (TwwCustomDBGrid* grid = Grid()) grid->SetIndicatorButton(this);
+}
+
+void TwwIButton::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) {
+  // The button lives in the grid's top-left corner, whatever the form says.
+  ALeft = std::min<Integer>(ALeft, 0);
+  ATop = std::min<Integer>(ATop, 0);
+  TwwCustomDBGrid* grid = Grid();
+  if (grid && grid->UseRightToLeftAlignment()) ALeft = grid->ClientWidth() - AWidth + 2;
+  const bool resized = AWidth != Width() || AHeight != Height();
+  TSpeedButton::SetBounds(ALeft, ATop, AWidth, AHeight);
+  if (resized && grid && !IsLoading() && grid->indicatorButton_ == this) {
+    grid->SetIndicatorWidth(Width() - 1);
+    grid->LayoutChanged();
+  }
+}
 
 // --- TwwGridDataLink -------------------------------------------------------------------------
 
@@ -41,6 +110,12 @@ bool TwwGridDataLink::AddFieldToMap(const String& FieldName) {
   TDataSet* dataSet = DataSet();
   TField* field = dataSet ? dataSet->FindField(FieldName) : nullptr;
   if (!field) return false;
+  MapFieldIndex(dataSet->Fields()->IndexOf(field));
+  return true;
+}
+
+void TwwGridDataLink::MapFieldIndex(Integer FieldIndex) {
+  if (fieldCount_ > kGridFieldMapLimit - 1) throw EInvalidGridOperation(kTooManyColumns);
   const Integer capacity = MapCapacity();
   if (capacity == 0) {
     map_.resize(8);
@@ -50,8 +125,7 @@ bool TwwGridDataLink::AddFieldToMap(const String& FieldName) {
       grown = kGridFieldMapLimit;
     map_.resize(static_cast<size_t>(grown));
   }
-  map_[static_cast<size_t>(fieldCount_++)] = dataSet->Fields()->IndexOf(field);
-  return true;
+  map_[static_cast<size_t>(fieldCount_++)] = FieldIndex;
 }
 
 TField* TwwGridDataLink::GetMappedField(Integer Index) const {
@@ -146,7 +220,10 @@ TwwCustomDBGrid::TwwCustomDBGrid(TComponent* AOwner)
       controlType_(std::make_unique<TStringList>()),
       pictureMasks_(std::make_unique<TStringList>()),
       dummyColumn_(std::make_unique<TwwColumn>(this, "")) {
+  AcquireSharedBitmaps();
   TCustomGrid::SetDefaultDrawing(false);
+  // The layout computes the widths and heights; a form need not keep them.
+  SetSaveCellExtents(false);
   SetScrollBars(ssHorizontal);
   TCustomGrid::SetOptions(TGridOptions{goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goColSizing,
                                        goColMoving, goEditing, goTabs});
@@ -161,7 +238,18 @@ TwwCustomDBGrid::~TwwCustomDBGrid() {
   // The link tells the grid nothing more once it is going away.
   dataLink_->SetDataSource(nullptr);
   titleFont_->OnChange = nullptr;
+  if (TwwIButton* button = indicatorButton_) {
+    indicatorButton_ = nullptr;
+    delete button;
+  }
+  ReleaseSharedBitmaps();
 }
+
+TBitmap* TwwCustomDBGrid::SharedPaintBitmap() { return Shared().paint.get(); }
+TBitmap* TwwCustomDBGrid::IndicatorGlyph(Integer Which) {
+  return Which >= 0 && Which < 3 ? Shared().glyphs[Which].get() : nullptr;
+}
+Integer TwwCustomDBGrid::SharedBitmapUsers() { return Shared().users; }
 
 // --- Properties ------------------------------------------------------------------------------
 
@@ -273,6 +361,34 @@ void TwwCustomDBGrid::SetShowVertScrollBar(bool Value) {
   Invalidate();
 }
 
+void TwwCustomDBGrid::SetIndicatorButton(TwwIButton* Value) {
+  if (Value == indicatorButton_) return;
+  indicatorButton_ = Value;
+  if (Value) {
+    Value->FreeNotification(this);
+    indicatorWidth_ = Value->Width() - 1;
+  }
+  LayoutChanged();
+}
+
+void TwwCustomDBGrid::SetImageList(TCustomImageList* Value) {
+  imageList_ = Value;
+  if (Value) Value->FreeNotification(this);
+  Invalidate();
+}
+
+void TwwCustomDBGrid::SetTitleImageList(TCustomImageList* Value) {
+  titleImageList_ = Value;
+  if (Value) Value->FreeNotification(this);
+  Invalidate();
+}
+
+void TwwCustomDBGrid::SetIndicatorWidth(Integer Value) {
+  if (Value == indicatorWidth_) return;
+  indicatorWidth_ = Value;
+  LayoutChanged();
+}
+
 // --- Queries ---------------------------------------------------------------------------------
 
 TField* TwwCustomDBGrid::GetColumnField(Integer Index) const {
@@ -317,6 +433,26 @@ void TwwCustomDBGrid::GetControlInfo(const String& FieldName, String& AControlTy
   if (items.size() > 2) Parameter = TextAfterChar(TextAfterChar(line, kListItemSeparator), kListItemSeparator);
 }
 
+bool TwwCustomDBGrid::GetCheckBoxValues(Integer ACol, Integer ARow, String& Checked, String& Unchecked) {
+  TField* field = DataRowIndex(ARow) >= 0 ? GetColumnField(DataColumnIndex(ACol)) : nullptr;
+  if (!field) return false;
+  TStrings* lines = ControlTypeList();
+  for (Integer i = 0; i < lines->Count(); ++i) {
+    const std::vector<String> items = SplitSettingLine(lines->Strings(i), kListItemSeparator);
+    if (items.size() < 4 || items[0] != field->FieldName() || !EqualIgnoreCase(items[1], "CheckBox")) continue;
+    Checked = items[2];
+    Unchecked = items[3];
+    return true;
+  }
+  return false;
+}
+
+bool TwwCustomDBGrid::IsMemoCell(Integer ACol, Integer ARow) {
+  if (DataRowIndex(ARow) < 0) return false;
+  TField* field = GetColumnField(DataColumnIndex(ACol));
+  return field && (field->DataType() == ftMemo || IsRichTextField(field, false));
+}
+
 void TwwCustomDBGrid::LockRedraw() {
   if (!HandleAllocated() || !Visible()) return;
   if (redrawLock_++ == 0) Perform(WM_SETREDRAW, 0, 0);
@@ -349,6 +485,8 @@ void TwwCustomDBGrid::CalcRowHeights() {
   if (options_.Contains(dgTitles)) {
     Integer title = TextLineHeight(titleFont_.get()) * titleLines_ + 4;
     if (!options_.Contains(dgRowLines)) ++title;
+    if (options_.Contains(dgIndicator) && indicatorButton_)
+      title = std::max(title, indicatorButton_->Height()) + (options_.Contains(dgRowLines) ? -1 : 1);
     SetRowHeights(0, title);
   }
 }
@@ -357,8 +495,10 @@ void TwwCustomDBGrid::BuildFieldMap() {
   TDataSet* dataSet = dataLink_->DataSet();
   if (!dataLink_->Active() || !dataSet) return;
   if (useTFields_) {
-    for (TField* field : *dataSet->Fields())
-      if (field->Visible()) dataLink_->AddFieldToMap(field->FieldName());
+    // By position: looking each field up by its name would make wide datasets quadratic.
+    TFields* fields = dataSet->Fields();
+    for (Integer i = 0; i < fields->Count(); ++i)
+      if (fields->Fields(i)->Visible()) dataLink_->MapFieldIndex(i);
   } else {
     for (Integer i = 0; i < selected_->Count();) {
       if (dataLink_->AddFieldToMap(LineFieldName(selected_->Strings(i))))
@@ -369,11 +509,13 @@ void TwwCustomDBGrid::BuildFieldMap() {
         ++i;
     }
   }
+  std::unordered_map<String, String> footers;
+  for (const auto& column : columns_) footers.emplace(AnsiUpperCase(column->FieldName()), column->FooterValue());
   std::vector<std::unique_ptr<TwwColumn>> fresh;
   for (Integer i = 0; i < dataLink_->FieldCount(); ++i) {
     const String name = dataLink_->GetMappedField(i)->FieldName();
     auto column = std::make_unique<TwwColumn>(this, name);
-    column->footerValue_ = ColumnByFieldName(name)->FooterValue();
+    if (auto old = footers.find(AnsiUpperCase(name)); old != footers.end()) column->footerValue_ = old->second;
     fresh.push_back(std::move(column));
   }
   columns_ = std::move(fresh);
@@ -414,7 +556,11 @@ void TwwCustomDBGrid::ApplyColumnWidthsAndTabStops() {
     const Integer gridCol = indicatorOffset_ + column++;
     if (gridCol >= ColCount()) break;
     SetColWidths(gridCol, width);
-    bool tabStop = !field->ReadOnly() && !ColumnByFieldName(field->FieldName())->ReadOnly();
+    // Columns are made in data-column order; the name lookup is the fallback.
+    TwwColumn* own = column - 1 < static_cast<Integer>(columns_.size()) ? columns_[static_cast<size_t>(column - 1)].get()
+                                                                      : nullptr;
+    if (!own || !EqualIgnoreCase(own->FieldName(), field->FieldName())) own = ColumnByFieldName(field->FieldName());
+    bool tabStop = !field->ReadOnly() && !own->ReadOnly();
     if (tabStop && !editCalculated_) tabStop = !field->Calculated();
     SetTabStops(gridCol, tabStop);
   }
@@ -465,6 +611,7 @@ void TwwCustomDBGrid::DropBookmarks() {
 }
 
 void TwwCustomDBGrid::LinkActiveChanged(bool Active) {
+  scrollBarRecordCount_ = -1;
   if (!Active) HideEditor();
   LayoutChanged();
   UpdateScrollBar();
@@ -483,9 +630,12 @@ void TwwCustomDBGrid::LinkActiveChanged(bool Active) {
 }
 
 void TwwCustomDBGrid::DataChanged() {
+  scrollBarRecordCount_ = -1;
   if (!HandleAllocated()) return;
   UpdateFooter();
-  HideCustomControl();
+  if (TDataSet* dataSet = dataLink_->DataSet();
+      dataSet && ((dataSet->State() == dsInsert && !(dataSet->Bof() && dataSet->Eof())) || dataSet->State() == dsBrowse))
+    HideCustomControl();
   UpdateRowCount();
   UpdateScrollBar();
   UpdateActive();
@@ -540,7 +690,7 @@ void TwwCustomDBGrid::Scroll(Integer Distance) {
     }
   }
   if (std::abs(Distance) <= VisibleRowCount()) {
-    if (Visible()) Update();
+    if (Visible() && !rowChangePending_) Update();
     if (Distance != 0) DoTopRowChanged();
     CheckRowChanged();
   }
@@ -555,7 +705,10 @@ void TwwCustomDBGrid::UpdateScrollBar() {
   if (dataSet->IsSequenced()) {
     dataSet->UpdateCursorPos();
     info.nMin = 1;
-    info.nMax = dataSet->RecordCount() + VisibleRowCount() - 1;
+    // Counting may walk the whole table; only a change of the data changes the count, so a
+    // scroll reuses the count the last change left.
+    if (scrollBarRecordCount_ < 0) scrollBarRecordCount_ = dataSet->RecordCount();
+    info.nMax = scrollBarRecordCount_ + VisibleRowCount() - 1;
     info.nPage = static_cast<UINT>(VisibleRowCount());
     SCROLLINFO old;
     old.fMask = SIF_ALL;
@@ -693,17 +846,29 @@ void TwwCustomDBGrid::CreateParams(TCreateParams& Params) {
   if (showVertScrollBar_) Params.Style |= WS_VSCROLL;
 }
 
+bool TwwCustomDBGrid::ParentIsLookupCombo() const {
+  return Parent() && InheritsFromClassName(Parent(), "TwwDBCustomLookupcombo");
+}
+
 void TwwCustomDBGrid::UpdateActive() {
   if (!dataLink_->Active() || !HandleAllocated()) return;
   const Integer row = dataLink_->ActiveRecord() + titleOffset_;
-  if (row == Row() || row >= RowCount()) return;
-  if (!options_.Contains(dgAlwaysShowEditor)) HideEditor();
-  MoveColRow(Col(), row, true, false);
+  if (row != Row() && row < RowCount()) {
+    if (!options_.Contains(dgAlwaysShowEditor)) HideEditor();
+    MoveColRow(Col(), row, true, false);
+  }
+  // The lookup combo's own edit shows the text; its drop-down grid has no editor to refresh.
+  if (ParentIsLookupCombo()) return;
+  if (TField* field = SelectedField(); field && field->Text() != editText_) InvalidateEditor();
 }
 
 void TwwCustomDBGrid::UpdateRowCount() {
   if (inRowCount_) return;
   inRowCount_ = true;
+  // With whole rows selected the columns must not wander while the rows are counted.
+  const bool rowSelect = options_.Contains(dgRowSelect);
+  const Integer leftCol = LeftCol();
+  if (rowSelect) LockRedraw();
   try {
     if (RowCount() < titleOffset_ + 1) SetRowCount(titleOffset_ + 1);
     SetFixedRows(titleOffset_);
@@ -724,9 +889,15 @@ void TwwCustomDBGrid::UpdateRowCount() {
     }
   } catch (...) {
     inRowCount_ = false;
+    if (rowSelect) UnlockRedraw(false);
     throw;
   }
   inRowCount_ = false;
+  if (rowSelect) {
+    if (leftCol < ColCount() && leftCol != LeftCol()) SetLeftCol(leftCol);
+    UnlockRedraw(true);
+    Invalidate();
+  }
 }
 
 // --- Events ----------------------------------------------------------------------------------
@@ -821,6 +992,48 @@ void TwwCustomDBGrid::UpdateFooter() {
   }
 }
 
+// --- Painting hooks --------------------------------------------------------------------------
+
+void TwwCustomDBGrid::DoCreateHintWindow(TwwGridHintWindow* HintWindow, TField* Field, bool& WordWrap,
+                                         Integer& MaxWidth, Integer& MaxHeight, bool& DoDefault, TRect R) {
+  if (OnCreateHintWindow) OnCreateHintWindow(this, HintWindow, Field, R, WordWrap, MaxWidth, MaxHeight, DoDefault);
+}
+
+bool TwwCustomDBGrid::HighlightCell(Integer, Integer DataRow, TGridDrawState State, const String&) {
+  if (options_.Contains(dgMultiSelect)) return IsSelectedRow(DataRow);
+  return State.Contains(gdSelected) && (Focused() || options_.Contains(dgAlwaysShowSelection));
+}
+
+bool TwwCustomDBGrid::DoCalcCellColors(TField* Field, TGridDrawState State, TBrush* ABrush, TFont* AFont,
+                                       bool Highlight) {
+  if (OnCalcCellColors) OnCalcCellColors(this, Field, State, Highlight, AFont, ABrush);
+  brushIsWhite_ = ColorToRGB(ABrush->Color()) == ColorToRGB(clWhite);
+  return brushIsWhite_;
+}
+
+void TwwCustomDBGrid::DoTitleButtonClick(const String& AFieldName) {
+  if (OnTitleButtonClick) OnTitleButtonClick(this, AFieldName);
+}
+
+void TwwCustomDBGrid::DoCalcTitleAttributes(const String& AFieldName, TFont* AFont, TBrush* ABrush,
+                                            TAlignment& Alignment) {
+  if (OnCalcTitleAttributes) OnCalcTitleAttributes(this, AFieldName, AFont, ABrush, Alignment);
+}
+
+void TwwCustomDBGrid::DoDrawTitleCell(TCanvas* ACanvas, TField* Field, TRect Rect, bool& ADefaultDrawing) {
+  if (OnDrawTitleCell) OnDrawTitleCell(this, ACanvas, Field, Rect, ADefaultDrawing);
+}
+
+void TwwCustomDBGrid::DoCalcTitleImage(TField* Field, TwwTitleImageAttributes& Attributes) {
+  if (OnCalcTitleImage) OnCalcTitleImage(this, Field, Attributes);
+}
+
+void TwwCustomDBGrid::RaiseMaskValidationError(TField* Field) { GlobalIntl->RaiseMaskValidationError(this, Field); }
+
+void TwwCustomDBGrid::DrawDataCell(const TRect& Rect, TField* Field, TGridDrawState State) {
+  if (OnDrawDataCell) OnDrawDataCell(this, Rect, Field, State);
+}
+
 // --- Platform overrides ----------------------------------------------------------------------
 
 void TwwCustomDBGrid::Loaded() {
@@ -830,7 +1043,42 @@ void TwwCustomDBGrid::Loaded() {
 
 void TwwCustomDBGrid::Notification(TComponent* AComponent, TOperation Operation) {
   TCustomGrid::Notification(AComponent, Operation);
-  if (Operation == opRemove && AComponent == DataSource()) SetDataSource(nullptr);
+  if (Operation != opRemove) return;
+  if (AComponent == DataSource()) SetDataSource(nullptr);
+  if (AComponent == indicatorButton_) indicatorButton_ = nullptr;
+  if (AComponent == imageList_) imageList_ = nullptr;
+  if (AComponent == titleImageList_) titleImageList_ = nullptr;
+}
+
+void TwwCustomDBGrid::CMFontChanged(TMessage& Message) {
+  KOVAR_INHERITED_MESSAGE(Message);
+  LayoutChanged();
+}
+
+void TwwCustomDBGrid::CMParentFontChanged(TMessage& Message) {
+  KOVAR_INHERITED_MESSAGE(Message);
+  if (!ParentFont()) return;
+  changingTitleFont_ = true;
+  try {
+    titleFont_->Assign(Font());
+  } catch (...) {
+    changingTitleFont_ = false;
+    throw;
+  }
+  changingTitleFont_ = false;
+  LayoutChanged();
+}
+
+void TwwCustomDBGrid::WMButtonDown(TMessage& Message) {
+  if (!ComponentState().Contains(csDesigning)) {
+    auto* form = dynamic_cast<TForm*>(GetParentForm(this));
+    TWinControl* active = Screen->ActiveControl();
+    if (form && form->FormStyle() == fsMDIChild && !(active && form->ContainsControl(active))) {
+      if (CanFocus()) SetFocus();
+      if (!Focused()) return;
+    }
+  }
+  KOVAR_INHERITED_MESSAGE(Message);
 }
 
 void TwwCustomDBGrid::CreateWnd() {
@@ -888,7 +1136,12 @@ void TwwCustomDBGrid::TopLeftChanged() {
   HideCellHint();
   TCustomGrid::TopLeftChanged();
   if (OnLeftColChanged) OnLeftColChanged(this, LeftCol());
+  if (!HandleAllocated()) return;
   InvalidateFooter();
+  // The one-pixel strip right of the last column, where its line was.
+  const Integer right = std::min(GridWidth(), ClientRect().Right);
+  TRect strip{right, 0, right + 1, Height()};
+  InvalidateRect(Handle(), &strip, false);
 }
 
 void TwwCustomDBGrid::BoundsChanged() {

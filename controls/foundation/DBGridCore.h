@@ -9,8 +9,14 @@
 
 #include "platform/components/Alignment.h"
 #include "platform/data/DataLink.h"
+#include "platform/gui/Buttons.h"
 #include "platform/gui/Grids.h"
+#include "platform/gui/HintWindow.h"
+#include "platform/gui/Timer.h"
 
+class TBitmap;
+class TBrush;
+class TCustomImageList;
 class TStringList;
 class TwwCustomDBGrid;
 
@@ -29,6 +35,63 @@ using TwwColumnMovedEvent = TMethodRef<void(TObject* Sender, Integer FromIndex, 
 using TwwLeftColChangedEvent = TMethodRef<void(TObject* Sender, Integer NewLeftCol)>;
 using TwwFieldChangedEvent = TMethodRef<void(TObject* Sender, TField* Field)>;
 
+// Filled with these defaults before OnCalcTitleImage: no picture, at the right, 3 pixels in.
+struct TwwTitleImageAttributes {
+  Integer ImageIndex = -1;
+  TAlignment Alignment = taRightJustify;
+  Integer Margin = 3;
+};
+
+// The pop-up that shows the whole text of a cell that does not fit.
+class TwwGridHintWindow : public THintWindow {
+  KOVAR_CLASS(TwwGridHintWindow, THintWindow)
+ public:
+  explicit TwwGridHintWindow(TComponent* AOwner) : THintWindow(AOwner) {}
+  bool WordWrap = true;
+  TAlignment Alignment = taLeftJustify;
+  TField* Field = nullptr;
+
+ protected:
+  // The text 2 pixels in, in the info-text colour, wrapped when WordWrap.
+  void Paint() override;
+};
+
+using TwwCalcCellColorsEvent = TMethodRef<void(TObject* Sender, TField* Field, TGridDrawState State, bool Highlight,
+                                               TFont* AFont, TBrush* ABrush)>;
+using TwwCalcTitleAttributesEvent =
+    TMethodRef<void(TObject* Sender, String AFieldName, TFont* AFont, TBrush* ABrush, TAlignment& ATitleAlignment)>;
+using TwwDrawTitleCellEvent =
+    TMethodRef<void(TObject* Sender, TCanvas* Canvas, TField* Field, TRect Rect, bool& DefaultDrawing)>;
+using TwwCalcTitleImageEvent =
+    TMethodRef<void(TObject* Sender, TField* Field, TwwTitleImageAttributes& TitleImageAttributes)>;
+using TwwDrawDataCellEvent = TMethodRef<void(TObject* Sender, const TRect& Rect, TField* Field, TGridDrawState State)>;
+using TwwDrawFooterCellEvent = TMethodRef<void(TObject* Sender, TCanvas* Canvas, TRect FooterCellRect, TField* Field,
+                                               String FooterText, bool& DefaultDrawing)>;
+using TwwTitleButtonClickEvent = TMethodRef<void(TObject* Sender, String AFieldName)>;
+using TwwCheckValueEvent = TMethodRef<void(TObject* Sender, bool PassesPictureTest)>;
+using TwwCreateHintWindowEvent =
+    TMethodRef<void(TObject* Sender, TwwGridHintWindow* HintWindow, TField* AField, TRect R, bool& WordWrap,
+                    Integer& MaxWidth, Integer& MaxHeight, bool& DoDefault)>;
+
+// The optional button in the grid's top-left cell. Loaded inside a grid it becomes the grid's
+// IndicatorButton; it always sits in the corner, and its width sets the indicator column's.
+// The raster operation of a Bitmap cell's copy-mode name ("Source Copy" … "Merge Paint");
+// SRCCOPY for any other.
+DWORD CopyModeFromName(const String& Name);
+
+class TwwIButton : public TSpeedButton {
+  KOVAR_CLASS(TwwIButton, TSpeedButton)
+ public:
+  explicit TwwIButton(TComponent* AOwner);
+  ~TwwIButton() override;
+  void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) override;
+  void SetParent(TWinControl* AParent) override;
+  TwwCustomDBGrid* Grid() const;
+
+ protected:
+  void Loaded() override;
+};
+
 // The most fields a grid maps; the text of the error names the original column limit.
 constexpr Integer kGridFieldMapLimit = 16380;
 
@@ -43,6 +106,8 @@ class TwwGridDataLink : public TDataLink {
   // False, changing nothing, when the dataset has no such field; EInvalidGridOperation once
   // the map is full.
   bool AddFieldToMap(const String& FieldName);
+  // Maps the dataset's field at that position; the same limit.
+  void MapFieldIndex(Integer FieldIndex);
   // Nil at or past the mapped count.
   TField* GetMappedField(Integer Index) const;
   void ClearMapping() { fieldCount_ = 0; }
@@ -99,6 +164,7 @@ class TwwCustomDBGrid : public TCustomGrid {
   KOVAR_CLASS(TwwCustomDBGrid, TCustomGrid)
   friend class TwwGridDataLink;
   friend class TwwColumn;
+  friend class TwwIButton;
 
   explicit TwwCustomDBGrid(TComponent* AOwner);
   ~TwwCustomDBGrid() override;
@@ -107,6 +173,8 @@ class TwwCustomDBGrid : public TCustomGrid {
   TDataSource* DataSource() const { return dataLink_->DataSource(); }
   void SetDataSource(TDataSource* Value);
   TDataSource* GetDataSource() const { return DataSource(); }
+  // With dgShowFooter the footer's height is taken off the bottom.
+  TRect ClientRect() const override;
   TwwDBGridOptions Options() const { return options_; }
   void SetOptions(TwwDBGridOptions Value);
   TwwDBGridKeyOptions KeyOptions() const { return keyOptions_; }
@@ -160,6 +228,13 @@ class TwwCustomDBGrid : public TCustomGrid {
   void SetFooterHeight(Integer Value);
   Integer DragVertOffset() const { return dragVertOffset_; }
   void SetDragVertOffset(Integer Value) { dragVertOffset_ = Value; }
+  TwwIButton* IndicatorButton() const { return indicatorButton_; }
+  void SetIndicatorButton(TwwIButton* Value);
+  TCustomImageList* ImageList() const { return imageList_; }
+  void SetImageList(TCustomImageList* Value);
+  TCustomImageList* TitleImageList() const { return titleImageList_; }
+  void SetTitleImageList(TCustomImageList* Value);
+  void SetIndicatorWidth(Integer Value);
 
   // --- Public operations -----------------------------------------------------------------
   Integer GetFieldCount() const { return dataLink_->FieldCount(); }
@@ -183,6 +258,22 @@ class TwwCustomDBGrid : public TCustomGrid {
   Integer TitleOffset() const { return titleOffset_; }
   Integer IndicatorOffset() const { return indicatorOffset_; }
   Integer IndicatorWidth() const { return indicatorWidth_; }
+  // True, with the two values, when the cell's field has a CheckBox line of at least four
+  // items; the field name is compared exactly.
+  bool GetCheckBoxValues(Integer ACol, Integer ARow, String& Checked, String& Unchecked);
+  // A data cell whose field is a memo or holds rich text (by its ControlType line only).
+  bool IsMemoCell(Integer ACol, Integer ARow);
+  // The one off-screen paint bitmap of all grids; null while no grid exists.
+  static TBitmap* SharedPaintBitmap();
+  // The indicator glyphs, loaded once while any grid exists: 0 browsing, 1 editing, 2 inserting.
+  static TBitmap* IndicatorGlyph(Integer Which);
+  static Integer SharedBitmapUsers();
+  // One cell's text, DX and DY in, with the options of DrawCellText plus kCellMergeBackground.
+  // Composed in the shared off-screen bitmap and copied in one piece, so cells do not flicker.
+  void WriteCellText(TCanvas* ACanvas, const TRect& ARect, Integer DX, Integer Options, TAlignment Alignment,
+                     const String& Text, Integer DY);
+  // The 3-D lines inside a cell, at most once per cell painting.
+  void DrawCellLines(const TRect& ARect, Integer ACol, Integer ARow, TGridDrawState State);
   // Keeps the window from redrawing while the counter is up (only while it shows).
   void LockRedraw();
   void UnlockRedraw(bool DoInvalidate);
@@ -196,15 +287,36 @@ class TwwCustomDBGrid : public TCustomGrid {
   TwwLeftColChangedEvent OnLeftColChanged;
   TwwColumnMovedEvent OnColumnMoved;
   TwwFieldChangedEvent OnFieldChanged;
-
+  TwwCalcCellColorsEvent OnCalcCellColors;
+  TwwCalcTitleAttributesEvent OnCalcTitleAttributes;
+  TwwDrawTitleCellEvent OnDrawTitleCell;
+  TwwCalcTitleImageEvent OnCalcTitleImage;
+  TwwDrawDataCellEvent OnDrawDataCell;
+  TwwDrawFooterCellEvent OnDrawFooterCell;
+  TwwTitleButtonClickEvent OnTitleButtonClick;
+  TwwCheckValueEvent OnCheckValue;
+  TwwCreateHintWindowEvent OnCreateHintWindow;
 
  protected:
   // --- Overridable operations ------------------------------------------------------------
+  virtual void DoCreateHintWindow(TwwGridHintWindow* HintWindow, TField* Field, bool& WordWrap, Integer& MaxWidth,
+                                  Integer& MaxHeight, bool& DoDefault, TRect R);
   virtual void LayoutChanged();
   virtual void Scroll(Integer Distance);
+  // With dgMultiSelect exactly the data cells of selected rows; otherwise the selected cell
+  // while the grid has the focus or always shows its selection.
+  virtual bool HighlightCell(Integer DataCol, Integer DataRow, TGridDrawState State, const String& Text);
   virtual void BuildFieldMap();
   virtual void ApplyColumnWidthsAndTabStops();
   virtual void LinkActiveChanged(bool Active);
+  virtual bool IsControlCell(Integer /*ACol*/, Integer /*ARow*/) { return false; }
+  // Whether the brush is white after the event had its say.
+  virtual bool DoCalcCellColors(TField* Field, TGridDrawState State, TBrush* ABrush, TFont* AFont, bool Highlight);
+  virtual void DoTitleButtonClick(const String& AFieldName);
+  virtual void DoCalcTitleAttributes(const String& AFieldName, TFont* AFont, TBrush* ABrush, TAlignment& Alignment);
+  virtual void DoDrawTitleCell(TCanvas* ACanvas, TField* Field, TRect Rect, bool& ADefaultDrawing);
+  virtual void DoCalcTitleImage(TField* Field, TwwTitleImageAttributes& Attributes);
+  virtual TColor GetColumnColor(Integer /*ACol*/) { return Color(); }
   virtual void RefreshRowSelection() {}
   virtual void HideCustomControl() {}
   virtual void UnselectAll() {}
@@ -216,8 +328,11 @@ class TwwCustomDBGrid : public TCustomGrid {
   virtual void DoFieldChanged(TField* Field);
   virtual void DoUpdateFooter();
   virtual void UpdateFooter();
-  // Cell hints come with the painting layer; until then there is nothing to close.
-  virtual void HideCellHint() {}
+  // Closes the cell hint and stops its timer.
+  virtual void HideCellHint();
+  // A hint window in the info colours with the grid's font, for the field's text.
+  virtual TwwGridHintWindow* CreateCellHintWindow(TField* Field);
+  TwwGridHintWindow* CellHintWindow() const { return hintWindow_.get(); }
   virtual void UpdateData() {}
   virtual void SelectRecord() {}
   virtual void UnselectRecord() {}
@@ -231,7 +346,13 @@ class TwwCustomDBGrid : public TCustomGrid {
   virtual void RecordChanged(TField* Field);
   virtual void FieldChanged(TField* Field) { DoFieldChanged(Field); }
   virtual void EditingChanged();
-  virtual void InvalidateFooter() {}
+  // The footer row's strip, below the reduced client area (dgShowFooter).
+  virtual TRect GetFooterRect();
+  virtual void InvalidateFooter();
+  virtual void RaiseMaskValidationError(TField* Field);
+  virtual void DrawDataCell(const TRect& Rect, TField* Field, TGridDrawState State);
+  // A click or a Tab on its way to another row: editor and control placement wait for it.
+  void SetRowChangePending(bool Value) { rowChangePending_ = Value; }
 
   void UpdateActive();
   void UpdateRowCount();
@@ -250,7 +371,27 @@ class TwwCustomDBGrid : public TCustomGrid {
   void ScrollLineUp();
   void ScrollLineDown();
 
+  // Title, indicator and data cells; the pictures and check boxes of control cells are the
+  // painting layer's (DrawControlCell).
+  void DrawCell(Integer ACol, Integer ARow, TRect ARect, TGridDrawState AState) override;
+  // Check boxes, blob pictures and image-list pictures in data cells, by their ControlType
+  // lines; whether the cell was drawn.
+  virtual bool DrawControlCell(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState State);
+  // A 10 x 10 box at Rect, in the settings' check-box style, composed off-screen.
+  virtual void DrawCheckBox(const TRect& Rect, Integer ACol, bool Checked, TGridDrawState State);
+  // Loads Bitmap from the blob field, skipping an 8-byte header (1, 256, length) whose length
+  // is the rest of the blob; a blob that is no picture leaves the bitmap empty.
+  void LoadBitmapFromBlob(TBitmap* Bitmap, TField* Field);
+  // The record glyph of the active row's indicator cell: arrow, editing or inserting.
+  virtual void DrawIndicator(const TRect& ARect);
+  Integer PressedTitleCol() const { return pressedTitleCol_; }
+  // The title cell being pressed as a button (-1, -1 for none); the mouse sets it.
+  void SetPressedTitle(Integer ACol, Integer ARow);
+
   // --- Platform overrides ----------------------------------------------------------------
+  // The base grid's cells, then the footer composed off-screen and copied as one strip.
+  void Paint() override;
+  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
   void Loaded() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void CreateWnd() override;
@@ -260,11 +401,30 @@ class TwwCustomDBGrid : public TCustomGrid {
   void BoundsChanged() override;
   void CreateParams(TCreateParams& Params) override;
   bool DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MousePos) override;
+  // With dgShowCellHint, a cell whose text does not fit shows it whole in a hint.
+  void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  // Closes the hint once the mouse left its cell, or after the application's hide pause.
+  void CellHintTimer(TObject* Sender);
 
   KOVAR_BEGIN_MESSAGE_MAP
     KOVAR_MESSAGE(WM_VSCROLL, WMVScroll)
+    KOVAR_MESSAGE(WM_LBUTTONDOWN, WMButtonDown)
+    KOVAR_MESSAGE(WM_RBUTTONDOWN, WMButtonDown)
+    KOVAR_MESSAGE(CM_FONTCHANGED, CMFontChanged)
+    KOVAR_MESSAGE(CM_PARENTFONTCHANGED, CMParentFontChanged)
+    KOVAR_MESSAGE(CM_DESIGNHITTEST, CMDesignHitTest)
   KOVAR_END_MESSAGE_MAP
+  // At design time the mouse may size and move columns by their titles right of the
+  // indicator, once the dataset has persistent fields to keep the widths in.
+  void CMDesignHitTest(TMessage& Message);
   void WMVScroll(TMessage& Message);
+  // In an MDI child whose controls do not hold the active control, a click first takes the
+  // window focus and is dropped when it cannot.
+  void WMButtonDown(TMessage& Message);
+  void CMFontChanged(TMessage& Message);
+  // With ParentFont the titles follow the parent's font too.
+  void CMParentFontChanged(TMessage& Message);
 
   // Switches for descendants: the lookup list keeps its widths to itself, the drop-down grid
   // does not take the focus.
@@ -281,6 +441,7 @@ class TwwCustomDBGrid : public TCustomGrid {
   Integer TextLineHeight(TFont* Font);
   String TitleTextOf(Integer DataIndex, TField* Field) const;
   void DropBookmarks();
+  bool ParentIsLookupCombo() const;
 
   std::unique_ptr<TStringList> selected_;
   std::unique_ptr<TFont> titleFont_;
@@ -323,4 +484,36 @@ class TwwCustomDBGrid : public TCustomGrid {
   bool footerDirty_ = false;
   std::unique_ptr<TwwColumn> dummyColumn_;
   Integer redrawLock_ = 0;
+  bool rowChangePending_ = false;
+  // The dataset's record count as the scroll bar last read it; -1 after a change of the data.
+  Integer scrollBarRecordCount_ = -1;
+  TwwIButton* indicatorButton_ = nullptr;
+  TCustomImageList* imageList_ = nullptr;
+  TCustomImageList* titleImageList_ = nullptr;
+  bool brushIsWhite_ = false;
+  Integer hintCol_ = 0, hintRow_ = 0, hintTicks_ = 0;
+  std::unique_ptr<TTimer> hintTimer_;
+  std::unique_ptr<TwwGridHintWindow> hintWindow_;
+  // Per-cell paint flags.
+  bool focusDrawn_ = false, linesDone_ = false, cellHighlighted_ = false;
+  Integer pressedTitleCol_ = -1, pressedTitleRow_ = -1;
+  bool drawingDragPicture_ = false;
+
+ protected:
+  // Set by a GetCellText override whose text must be drawn left-justified.
+  bool leftAlignText_ = false;
+
+ private:
+  void DrawTitleCell(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState State);
+  void DrawDataCellText(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState State);
+  void DrawTitleButtonFace(const TRect& ARect, bool Pressed);
+  Integer FooterStripHeight() const;
+  void DrawFooterCell(TCanvas* ACanvas, Integer ACol, const TRect& Strip);
+  // Brush (title colour for fixed cells, else Color; highlight; the colour hook) and fill.
+  void PaintControlCellBackground(TField* Field, const TRect& ARect, TGridDrawState State, const String& Text,
+                                  bool FocusRect);
+  void DrawBitmapCell(TField* Field, const String& Parameter, const TRect& ARect, TGridDrawState State);
+  void DrawImageIndexCell(TField* Field, const String& Parameter, const TRect& ARect, TGridDrawState State);
+  void DrawCheckmarkBox(TCanvas* ACanvas, const TRect& Box, bool Checked, bool ReadOnlyColumn);
+  void DrawXmarkBox(TCanvas* ACanvas, const TRect& Box, bool Checked);
 };

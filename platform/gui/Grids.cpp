@@ -8,6 +8,7 @@
 #include "platform/components/Reader.h"
 #include "platform/components/Writer.h"
 #include "platform/gui/EdgeDrawing.h"
+#include "platform/gui/GuiTypeInfo.h"
 #include "platform/gui/Screen.h"
 #include "platform/gui/Timer.h"
 #include "platform/runtime/Format.h"
@@ -187,10 +188,13 @@ void TCustomGrid::Publish(TPublisher<TCustomGrid>& p) {
   p.Property("GridLineWidth", &TCustomGrid::GridLineWidth, &TCustomGrid::SetGridLineWidth).Default(1);
   p.Property("Options", &TCustomGrid::Options, &TCustomGrid::SetOptions)
       .Default(TGridOptions{goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect});
-  p.Property("FixedColor", &TCustomGrid::FixedColor, &TCustomGrid::SetFixedColor).Default(clBtnFace);
+  p.Property("FixedColor", &TCustomGrid::FixedColor, &TCustomGrid::SetFixedColor)
+      .Type(TypeInfoColor())
+      .Default(clBtnFace);
   p.Property("DefaultDrawing", &TCustomGrid::DefaultDrawing, &TCustomGrid::SetDefaultDrawing).Default(true);
   p.Property("ScrollBars", &TCustomGrid::ScrollBars, &TCustomGrid::SetScrollBars).Default(ssBoth);
   p.Property("BorderStyle", &TCustomGrid::BorderStyle, &TCustomGrid::SetBorderStyle).Default(bsSingle);
+  p.Property("SaveCellExtents", &TCustomGrid::SaveCellExtents, &TCustomGrid::SetSaveCellExtents).Default(true);
   PublishParentColorOff(p);
 }
 
@@ -198,11 +202,13 @@ void TCustomGrid::DefineProperties(TFiler* Filer) {
   TCustomControl::DefineProperties(Filer);
   // Against an ancestor (an inherited form, a frame's own layout) only a change is written.
   const auto* ancestor = dynamic_cast<const TCustomGrid*>(Filer->Ancestor());
-  auto define = [Filer](const char* name, std::vector<Integer>& sizes, Integer defaultSize,
+  auto define = [Filer, this](const char* name, std::vector<Integer>& sizes, Integer defaultSize,
                         const std::vector<Integer>* ancestorSizes, const std::function<void()>& changed) {
+    // A grid that computes its sizes itself may keep them out of the form.
     const bool differs =
-        ancestorSizes ? sizes != *ancestorSizes
-                      : std::any_of(sizes.begin(), sizes.end(), [defaultSize](Integer v) { return v != defaultSize; });
+        saveCellExtents_ &&
+        (ancestorSizes ? sizes != *ancestorSizes
+                       : std::any_of(sizes.begin(), sizes.end(), [defaultSize](Integer v) { return v != defaultSize; }));
     Filer->DefineProperty(
         name,
         [&sizes, changed](TReader& r) {

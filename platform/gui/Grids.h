@@ -104,6 +104,9 @@ class TCustomGrid : public TCustomControl, public detail::IScrollBarOwner {
   void SetScrollBars(TScrollStyle value);
   TBorderStyle BorderStyle() const { return borderStyle_; }
   void SetBorderStyle(TBorderStyle value);
+  // Whether a stored form keeps the ColWidths and RowHeights lists.
+  bool SaveCellExtents() const { return saveCellExtents_; }
+  void SetSaveCellExtents(bool value) { saveCellExtents_ = value; }
   // The width and height of all cells with their grid lines.
   Integer GridWidth() const;
   Integer GridHeight() const;
@@ -265,6 +268,7 @@ class TCustomGrid : public TCustomControl, public detail::IScrollBarOwner {
   bool defaultDrawing_ = true;
   TScrollStyle scrollBars_ = ssBoth;
   TBorderStyle borderStyle_ = bsSingle;
+  bool saveCellExtents_ = true;
   TGridCoord current_{1, 1};
   TGridCoord anchor_{1, 1};
   TGridCoord topLeft_{1, 1};

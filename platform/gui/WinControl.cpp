@@ -227,6 +227,9 @@ void TControlCanvas::Changed() {
   if (auto* graphic = dynamic_cast<TGraphicControl*>(control_)) {
     if (!graphic->painting_) graphic->PutPixelsBack();
   } else if (auto* win = dynamic_cast<TWinControl*>(control_)) {
+    // During the control's own paint the pixels go out with it; asking for another paint
+    // would paint every window twice and pile up update regions.
+    if (win->Bridge() && win->Bridge()->PaintRegion()) return;
     if (QWidget* w = win->WidgetIfAllocated()) w->update();
   }
 }

@@ -10,12 +10,14 @@
 
 #include "adsdb/tests/AdsFixture.h"
 #include "controls/foundation/DBGridCore.h"
+#include "controls/foundation/tests/TypedData.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Fields.h"
 #include "platform/data/NumericFields.h"
 #include "platform/data/tests/MemDataSet.h"
 #include "platform/gui/Bitmap.h"
 #include "platform/gui/Form.h"
+#include "platform/gui/ImgList.h"
 #include "platform/gui/ScrollBars.h"
 #include "platform/gui/TestKit.h"
 #include "platform/gui/WinControl.h"
@@ -414,6 +416,176 @@ TEST_F(DBGridCore, TheRecordScrollBarFollowsTheDataset) {
   EXPECT_EQ(SeqNo(), 49);
   grid->TimedScroll(TOpenGrid::sdDown);
   EXPECT_EQ(SeqNo(), 50);
+}
+
+TEST_F(DBGridCore, LineScrollsCancelAnUntouchedInsertAndMoveInsideTheBufferAtTheEnds) {
+  grid->SetDataSource(source.get());
+  data->Open();
+  RoomFor(10);
+  AddRows(5);
+  // An untouched record appended at the end: a line up cancels it, a line down leaves it.
+  data->Append();
+  VScroll(SB_LINEDOWN);
+  EXPECT_EQ(data->State(), dsInsert) << "at the end a line down does nothing";
+  VScroll(SB_LINEUP);
+  EXPECT_EQ(data->State(), dsBrowse);
+  EXPECT_EQ(data->RecordCount(), 5);
+  // One inserted in the middle: a line down cancels it.
+  data->First();
+  data->Next();
+  data->Insert();
+  VScroll(SB_LINEDOWN);
+  EXPECT_EQ(data->State(), dsBrowse);
+  EXPECT_EQ(data->RecordCount(), 5);
+  // A touched insert is not cancelled: the line moves the dataset, which posts it.
+  data->Last();
+  data->Insert();
+  data->FieldByName("SEQ_NO")->SetAsInteger(99);
+  VScroll(SB_LINEUP);
+  EXPECT_EQ(data->State(), dsBrowse);
+  EXPECT_EQ(data->RecordCount(), 6);
+
+  // At the end of the data with the active record above the buffer's last row, a line down
+  // moves only the link's active record.
+  data->Last();
+  ASSERT_TRUE(data->Eof() || (data->Next(), data->Eof()));
+  TwwGridDataLink* link = grid->DataLink();
+  const Integer last = link->ActiveRecord();
+  ASSERT_GT(last, 0);
+  link->SetActiveRecord(last - 1);
+  VScroll(SB_LINEDOWN);
+  EXPECT_EQ(link->ActiveRecord(), last);
+  EXPECT_TRUE(data->Eof());
+  // And at the start with the active record below the first row, a line up moves it up.
+  data->First();
+  data->Prior();
+  ASSERT_TRUE(data->Bof());
+  link->SetActiveRecord(1);
+  VScroll(SB_LINEUP);
+  EXPECT_EQ(link->ActiveRecord(), 0);
+}
+
+TEST_F(DBGridCore, SixteenThousandThreeHundredAndEightyFieldsMapAndOneMoreRaises) {
+  // One dataset (wide datasets are slow to make): its last field hidden, then shown.
+  TMemDataSet wide;
+  for (Integer i = 0; i <= kGridFieldMapLimit; ++i) wide.FieldDefs()->Add("F" + IntToStr(i), ftInteger, 0);
+  TDataSource wideSource;
+  wideSource.SetDataSet(&wide);
+  wide.Open();
+  wide.Fields()->Fields(kGridFieldMapLimit)->SetVisible(false);
+  grid->SetDataSource(&wideSource);
+  EXPECT_EQ(grid->GetFieldCount(), kGridFieldMapLimit);
+  EXPECT_EQ(grid->ColCount(), kGridFieldMapLimit + 1);
+  EXPECT_EQ(grid->GetField(kGridFieldMapLimit - 1)->FieldName(), "F16379");
+  try {
+    wide.Fields()->Fields(kGridFieldMapLimit)->SetVisible(true);
+    FAIL() << "the 16,381st field does not map";
+  } catch (const EInvalidGridOperation& e) {
+    EXPECT_STREQ(e.what(), "Grid requested to display more than 256 columns");
+  }
+  // The failed layout left nothing stuck: the next dataset lays out.
+  grid->SetDataSource(source.get());
+  data->Open();
+  EXPECT_EQ(grid->GetFieldCount(), 5);
+}
+
+TEST_F(DBGridCore, TitlesFollowTheParentFontUntilTheirOwnFontIsSet) {
+  const Integer title = grid->RowHeights(0);
+  TFont big;
+  big.Assign(form->Font());
+  big.SetSize(form->Font()->Size() * 2);
+  form->SetFont(&big);
+  EXPECT_TRUE(grid->ParentFont());
+  EXPECT_EQ(grid->TitleFont()->Size(), big.Size());
+  EXPECT_EQ(grid->RowHeights(0), HeightIn(&big) + 4) << "the titles were laid out again";
+  EXPECT_GT(grid->RowHeights(0), title);
+  EXPECT_EQ(grid->DefaultRowHeight(), HeightIn(&big) + 3);
+
+  grid->TitleFont()->SetSize(8);
+  EXPECT_FALSE(grid->ParentFont()) << "a font of the titles' own";
+  big.SetSize(20);
+  form->SetFont(&big);
+  EXPECT_EQ(grid->TitleFont()->Size(), 8);
+}
+
+TEST_F(DBGridCore, TheIndicatorButtonSitsInTheCornerAndSizesTheIndicatorColumn) {
+  grid->SetDataSource(source.get());
+  data->Open();
+  auto* button = new TwwIButton(form.get());
+  button->SetBounds(7, 5, 17, 40);
+  button->SetParent(grid);
+  EXPECT_EQ(grid->IndicatorButton(), button);
+  EXPECT_EQ(button->Left(), 0);
+  EXPECT_EQ(button->Top(), 0);
+  EXPECT_EQ(grid->IndicatorWidth(), 16);
+  EXPECT_EQ(grid->ColWidths(0), 16);
+  EXPECT_EQ(grid->RowHeights(0), std::max(HeightIn(grid->TitleFont()) + 4, 40) - 1) << "the button's height, -1 with row lines";
+  grid->SetOptions(grid->Options() - dgRowLines);
+  EXPECT_EQ(grid->RowHeights(0), 41) << "+1 without";
+  grid->SetOptions(grid->Options() + dgRowLines);
+  button->SetBounds(3, 3, 21, 12);
+  EXPECT_EQ(button->Left(), 0);
+  EXPECT_EQ(grid->ColWidths(0), 20);
+  EXPECT_EQ(grid->RowHeights(0), std::max(HeightIn(grid->TitleFont()) + 4, 12) - 1);
+  delete button;
+  EXPECT_EQ(grid->IndicatorButton(), nullptr);
+
+  // Image lists are let go when they are freed; a grid frees its own button.
+  auto* images = new TImageList(form.get());
+  grid->SetImageList(images);
+  grid->SetTitleImageList(images);
+  delete images;
+  EXPECT_EQ(grid->ImageList(), nullptr);
+  EXPECT_EQ(grid->TitleImageList(), nullptr);
+  auto* second = new TwwIButton(nullptr);
+  second->SetParent(grid);
+  EXPECT_EQ(grid->IndicatorButton(), second);
+}
+
+TEST_F(DBGridCore, CheckBoxValuesAndMemoCells) {
+  TTypedData blobs;
+  blobs.ControlType()->Add("LETTER;RichEdit;RichEdit1");
+  blobs.FieldDefs()->Add("FLAG", ftString, 1);
+  blobs.FieldDefs()->Add("NOTES", ftMemo, 0);
+  blobs.FieldDefs()->Add("PICTURE", ftGraphic, 0);
+  blobs.FieldDefs()->Add("LETTER", ftBlob, 0);
+  TDataSource blobSource;
+  blobSource.SetDataSet(&blobs);
+  grid->SetControlInfoInDataset(false);
+  grid->ControlType()->Add("FLAG;CheckBox;T;F");
+  grid->ControlType()->Add("flag;CheckBox;Y;N");
+  grid->SetDataSource(&blobSource);
+  blobs.Open();
+  String checked, unchecked;
+  EXPECT_TRUE(grid->GetCheckBoxValues(1, 1, checked, unchecked));
+  EXPECT_EQ(checked + unchecked, "TF") << "the first line of the exact field name";
+  EXPECT_FALSE(grid->GetCheckBoxValues(1, 0, checked, unchecked)) << "not for a title";
+  EXPECT_FALSE(grid->GetCheckBoxValues(2, 1, checked, unchecked));
+  grid->ControlType()->SetStrings(0, "FLAG;CheckBox;T");
+  grid->ControlType()->SetStrings(1, "FLAG;CheckBox;Y;N");
+  EXPECT_TRUE(grid->GetCheckBoxValues(1, 1, checked, unchecked)) << "a line of three items is passed over";
+  EXPECT_EQ(checked + unchecked, "YN");
+
+  const struct {
+    Integer col, row;
+    bool memo;
+  } cells[] = {{1, 1, false}, {2, 1, true}, {2, 0, false}, {3, 1, false}, {4, 1, true}, {9, 1, false}};
+  for (const auto& c : cells) EXPECT_EQ(grid->IsMemoCell(c.col, c.row), c.memo) << c.col << "," << c.row;
+}
+
+TEST(DBGridSharedBitmaps, TheLastGridFreesThePaintBitmap) {
+  EnsureGuiApplication();
+  const Integer before = TwwCustomDBGrid::SharedBitmapUsers();
+  {
+    TwwCustomDBGrid first(nullptr);
+    TwwCustomDBGrid second(nullptr);
+    EXPECT_EQ(TwwCustomDBGrid::SharedBitmapUsers(), before + 2);
+    ASSERT_NE(TwwCustomDBGrid::SharedPaintBitmap(), nullptr);
+  }
+  EXPECT_EQ(TwwCustomDBGrid::SharedBitmapUsers(), before);
+  if (before == 0) {
+    EXPECT_EQ(TwwCustomDBGrid::SharedPaintBitmap(), nullptr);
+  }
 }
 
 TEST_F(DBGridCore, FewRecordsGiveShortOrInertBars) {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "controls/foundation/EditControlTypes.h"
+#include "controls/foundation/tests/TypedData.h"
 #include "platform/data/Fields.h"
 #include "platform/data/tests/MemDataSet.h"
 #include "platform/gui/Edit.h"
@@ -17,21 +18,6 @@
 #include "platform/runtime/StringList.h"
 
 namespace {
-
-// A dataset of a family the library does not know that publishes ControlType lines.
-class TTypedData : public TMemDataSet {
-  KOVAR_CLASS(TTypedData, TMemDataSet)
- public:
-  explicit TTypedData(TComponent* AOwner = nullptr) : TMemDataSet(AOwner) {}
-  TStrings* ControlType() const { return controlType_.get(); }
-  void SetControlType(TStrings* value) { controlType_->Assign(value); }
-  static void Publish(TPublisher<TTypedData>& p) {
-    p.Property("ControlType", &TTypedData::ControlType, &TTypedData::SetControlType);
-  }
-
- private:
-  std::unique_ptr<TStringList> controlType_ = std::make_unique<TStringList>();
-};
 
 // A control with ControlType lines of its own, taken from its dataset when it says so.
 class TTypedEdit : public TEdit {
