@@ -136,7 +136,8 @@ void Cursor::Fetch(const IndexOrder* order, int direction, const std::string& ke
   const char* cmp = direction > 0 ? ">" : "<";
   const char* desc = direction > 0 ? "" : " DESC";
   auto run = [&](const std::string& sql, std::size_t want) {
-    sqlite3_stmt* s = file_->Prepare(sql);
+    // Record order needs none of the indexes a fill may have set aside.
+    sqlite3_stmt* s = order == nullptr ? file_->PrepareByRecordNumber(sql) : file_->Prepare(sql);
     StatementScope scope(s);
     BindKey(s, ":k", key);
     BindInt(s, ":r", recno);
@@ -339,7 +340,8 @@ UNSIGNED32 Cursor::Count(IndexOrder* order, UNSIGNED16 option) {
   option &= 3;
   bool filters = option == ADS_RESPECTFILTERS || option == 0;
   bool scopes = option != ADS_IGNOREFILTERS;
-  sqlite3_stmt* s = file_->Prepare("SELECT count(*) FROM data WHERE 1" + Conditions(order, filters, scopes));
+  const std::string sql = "SELECT count(*) FROM data WHERE 1" + Conditions(order, filters, scopes);
+  sqlite3_stmt* s = order == nullptr ? file_->PrepareByRecordNumber(sql) : file_->Prepare(sql);
   StatementScope scope(s);
   BindConditions(s, order, scopes);
   int rc = sqlite3_step(s);

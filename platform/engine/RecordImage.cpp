@@ -77,7 +77,10 @@ std::string_view CellText(const SqlCell& cell) {
 }
 
 double RoundTo(double value, int decimals) {
-  double scale = std::pow(10.0, decimals);
+  // Every power of ten up to 1e22 is exact: the same scale as pow gives, without its cost per value.
+  static constexpr double kScales[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const double scale = decimals >= 0 && decimals <= 22 ? kScales[decimals] : std::pow(10.0, decimals);
   return std::round(value * scale) / scale;
 }
 
