@@ -6,6 +6,7 @@
 #include "app/DataGL1.h"
 #include "app/DataModule1.h"
 #include "app/FormMsg.h"
+#include "app/GLPassTransaction.h"
 #include "app/GLRunStatements.h"
 #include "app/PayrollCodes.h"
 #include "app/PayrollStrings.h"
@@ -20,42 +21,6 @@
 namespace {
 
 constexpr const char* kTerminated = "Processing terminated";
-
-// The writes of one pass in one engine transaction: each row posted alone is a locked write of
-// its own. The pass's cursor and single-table statements see its uncommitted rows; a statement
-// joining GLCOST with other tables cannot run inside it, so such a pass starts after the commit.
-// A pass that stops leaves what it wrote, as it did row by row: the transaction then commits too.
-class TPassTransaction {
- public:
-  TPassTransaction() {
-    TAdsConnection* connection = DataModule1->AdsConnection1;
-    if (connection->GetTransactionActive()) return;
-    connection->BeginTransaction();
-    connection_ = connection;
-  }
-  TPassTransaction(const TPassTransaction&) = delete;
-  TPassTransaction& operator=(const TPassTransaction&) = delete;
-  ~TPassTransaction() {
-    if (!connection_) return;
-    try {
-      connection_->Commit();
-    } catch (...) {
-      try {
-        connection_->Rollback();
-      } catch (...) {
-      }
-    }
-  }
-  void Commit() {
-    if (!connection_) return;
-    TAdsConnection* connection = connection_;
-    connection_ = nullptr;
-    connection->Commit();
-  }
-
- private:
-  TAdsConnection* connection_ = nullptr;
-};
 
 }  // namespace
 
