@@ -280,6 +280,8 @@ void TDataGL1::PostEmployees() {
 void TDataGL1::FinalPass() {
   // In natural order: a row that changes side keeps its place, so every row is visited once.
   wwTableGLCOST->SetIndexFieldNames("");
+  // Rows written in their final form (a trial check's, 30 an employee) need no visit.
+  if (!SomeRowMayLackFinalForm()) return;
   wwTableGLCOST->First();
   while (!wwTableGLCOST->Eof()) {
     TField* amount = GLCostField("AMOUNT");
@@ -304,6 +306,25 @@ void TDataGL1::FinalPass() {
     wwTableGLCOST->Next();
   }
   wwTableGLCOST->SetIndexFieldNames("DEBIT_CREDIT;COST_CENTRE;GLCODE;EMPCODE");
+}
+
+bool TDataGL1::SomeRowMayLackFinalForm() {
+  if (hasDebitColumn_ && (GLCostField("DEBIT")->DataType() != ftCurrency || GLCostField("CREDIT")->DataType() != ftCurrency))
+    return true;
+  // Every row InFinalForm refuses, and some it takes (amounts compared as stored, not as money):
+  // an empty amount or one that may come to zero or below, and, with DEBIT and CREDIT, either
+  // empty or not holding the amount on the row's side and zero beside.
+  TStrings* sql = AdsQuerySDFGL->SQL();
+  AdsQuerySDFGL->Close();
+  sql->Clear();
+  sql->Add("SELECT COUNT(*) AS N FROM GLCOST WHERE AMOUNT IS NULL OR AMOUNT < 0.00005");
+  if (hasDebitColumn_)
+    AddLines(sql, {"OR DEBIT IS NULL OR CREDIT IS NULL", "OR (DEBIT_CREDIT = 'D' AND (DEBIT <> AMOUNT OR CREDIT <> 0))",
+                   "OR ((DEBIT_CREDIT IS NULL OR DEBIT_CREDIT <> 'D') AND (CREDIT <> AMOUNT OR DEBIT <> 0))"});
+  AdsQuerySDFGL->Open();
+  const bool some = AdsQuerySDFGL->FieldByName("N")->AsInteger() > 0;
+  AdsQuerySDFGL->Close();
+  return some;
 }
 
 bool TDataGL1::InFinalForm() const {
