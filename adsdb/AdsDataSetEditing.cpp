@@ -10,8 +10,6 @@ namespace {
 
 constexpr UNSIGNED32 AE_NO_PENDING_UPDATE = 5085;
 
-bool IsBlobOrAutoInc(UNSIGNED16 type) { return (type >= ADS_MEMO && type <= ADS_VARCHAR) || type == ADS_AUTOINC; }
-
 }  // namespace
 
 void TAdsDataSet::InternalEdit() {
@@ -49,19 +47,8 @@ void TAdsDataSet::InternalPost() {
     Check(AdsGetRecordNum(cursor_, ADS_IGNOREFILTERS, &number));
     std::memcpy(buffer + bookmarkOffset_, &number, sizeof number);
   }
-  for (Integer i = aceFieldDefs_.Count() - 1; i >= 0; --i) {
-    const TACEFieldDef& def = aceFieldDefs_.GetItem(i);
-    if (IsBlobOrAutoInc(def.FieldType)) continue;
-    const UNSIGNED8* bytes = buffer + def.Offset;
-    if (def.FieldType == ADS_STRING) {
-      bool blank = true;
-      for (UNSIGNED32 b = 0; b < def.Length && blank; ++b) blank = bytes[b] == ' ';
-      if (blank) Check(AdsSetEmpty(cursor_, def.FieldNumber));
-      else Check(AdsSetField(cursor_, def.FieldNumber, bytes, def.Length));
-    } else {
-      Check(AdsSetFieldRaw(cursor_, def.FieldNumber, bytes, def.Length));
-    }
-  }
+  // The buffer is the engine's record image: its fixed fields go over in one call.
+  Check(AdsSetRecord(cursor_, buffer, static_cast<UNSIGNED32>(engineRecordSize_)));
   for (Integer i = 0; i < aceFieldDefs_.Count(); ++i) {
     const TACEFieldDef& def = aceFieldDefs_.GetItem(i);
     Integer slot = blobSlots_[static_cast<size_t>(i)];

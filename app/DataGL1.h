@@ -185,6 +185,8 @@ class TDataGL1 : public TDataModule {
   void FinalPass();
   // Whether the final pass would leave GLCOST's current row as it is.
   bool InFinalForm() const;
+  // False when a count of GLCOST finds no row that the final pass might change or delete.
+  bool SomeRowMayLackFinalForm();
   // Raises "Processing terminated" when the operator confirmed stopping in a progress step.
   void StopWhenTerminated(bool stepAllowed);
   // The employee's amount of an item in the allowance query, when it has the row.

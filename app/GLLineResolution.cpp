@@ -178,6 +178,19 @@ void TDataGL1::PostTrialRow(const String& account, const String& costCentre, con
 void TDataGL1::WriteTrialRows(bool finalForm) {
   std::vector<TrialRow> rows;
   rows.swap(trialRows_);
+  if (rows.empty()) return;
+  // Looked up once for the employee's rows, not by name for every field of every row.
+  TField* const sideField = GLCostField("DEBIT_CREDIT");
+  TField* const accountField = GLCostField("GLCODE");
+  TField* const descriptionField = GLCostField("GLDESC");
+  TField* const costCentreField = GLCostField("COST_CENTRE");
+  TField* const departmentField = GLCostField("DEPARTMENT");
+  TField* const employeeField = GLCostField("EMPCODE");
+  TField* const amountField = GLCostField("AMOUNT");
+  TField* const itemField = GLCostField("CHAR1");
+  TField* const nameField = GLCostField("CHAR2");
+  TField* const debitField = hasDebitColumn_ ? GLCostField("DEBIT") : nullptr;
+  TField* const creditField = hasDebitColumn_ ? GLCostField("CREDIT") : nullptr;
   for (const TrialRow& row : rows) {
     String side = row.side;
     Currency amount = row.amount;
@@ -189,18 +202,18 @@ void TDataGL1::WriteTrialRows(bool finalForm) {
       if (amount < Currency()) amount = -amount;
     }
     wwTableGLCOST->Append();
-    GLCostField("DEBIT_CREDIT")->SetAsString(side);
-    GLCostField("GLCODE")->SetAsString(row.account);
-    GLCostField("GLDESC")->SetAsString(row.description);
-    GLCostField("COST_CENTRE")->SetAsString(row.costCentre);
-    GLCostField("DEPARTMENT")->SetAsString(row.department);
-    GLCostField("EMPCODE")->SetAsString(row.employee);
-    GLCostField("AMOUNT")->SetAsCurrency(amount);
-    GLCostField("CHAR1")->SetAsString(row.item);
-    GLCostField("CHAR2")->SetAsString(row.employeeName);
+    sideField->SetAsString(side);
+    accountField->SetAsString(row.account);
+    descriptionField->SetAsString(row.description);
+    costCentreField->SetAsString(row.costCentre);
+    departmentField->SetAsString(row.department);
+    employeeField->SetAsString(row.employee);
+    amountField->SetAsCurrency(amount);
+    itemField->SetAsString(row.item);
+    nameField->SetAsString(row.employeeName);
     if (hasDebitColumn_) {
-      GLCostField(side != "D" ? "CREDIT" : "DEBIT")->SetAsCurrency(amount);
-      if (finalForm) GLCostField(side != "D" ? "DEBIT" : "CREDIT")->SetAsCurrency(Currency());
+      (side != "D" ? creditField : debitField)->SetAsCurrency(amount);
+      if (finalForm) (side != "D" ? debitField : creditField)->SetAsCurrency(Currency());
     }
     wwTableGLCOST->Post();
   }

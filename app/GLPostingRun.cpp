@@ -6,6 +6,7 @@
 #include "app/DataGL1.h"
 #include "app/DataModule1.h"
 #include "app/FormMsg.h"
+#include "app/GLPassTransaction.h"
 #include "app/GLRunStatements.h"
 #include "app/PayrollCodes.h"
 #include "app/PayrollStrings.h"
@@ -20,42 +21,6 @@
 namespace {
 
 constexpr const char* kTerminated = "Processing terminated";
-
-// The writes of one pass in one engine transaction: each row posted alone is a locked write of
-// its own. The pass's cursor and single-table statements see its uncommitted rows; a statement
-// joining GLCOST with other tables cannot run inside it, so such a pass starts after the commit.
-// A pass that stops leaves what it wrote, as it did row by row: the transaction then commits too.
-class TPassTransaction {
- public:
-  TPassTransaction() {
-    TAdsConnection* connection = DataModule1->AdsConnection1;
-    if (connection->GetTransactionActive()) return;
-    connection->BeginTransaction();
-    connection_ = connection;
-  }
-  TPassTransaction(const TPassTransaction&) = delete;
-  TPassTransaction& operator=(const TPassTransaction&) = delete;
-  ~TPassTransaction() {
-    if (!connection_) return;
-    try {
-      connection_->Commit();
-    } catch (...) {
-      try {
-        connection_->Rollback();
-      } catch (...) {
-      }
-    }
-  }
-  void Commit() {
-    if (!connection_) return;
-    TAdsConnection* connection = connection_;
-    connection_ = nullptr;
-    connection->Commit();
-  }
-
- private:
-  TAdsConnection* connection_ = nullptr;
-};
 
 }  // namespace
 
@@ -315,6 +280,8 @@ void TDataGL1::PostEmployees() {
 void TDataGL1::FinalPass() {
   // In natural order: a row that changes side keeps its place, so every row is visited once.
   wwTableGLCOST->SetIndexFieldNames("");
+  // Rows written in their final form (a trial check's, 30 an employee) need no visit.
+  if (!SomeRowMayLackFinalForm()) return;
   wwTableGLCOST->First();
   while (!wwTableGLCOST->Eof()) {
     TField* amount = GLCostField("AMOUNT");
@@ -339,6 +306,25 @@ void TDataGL1::FinalPass() {
     wwTableGLCOST->Next();
   }
   wwTableGLCOST->SetIndexFieldNames("DEBIT_CREDIT;COST_CENTRE;GLCODE;EMPCODE");
+}
+
+bool TDataGL1::SomeRowMayLackFinalForm() {
+  if (hasDebitColumn_ && (GLCostField("DEBIT")->DataType() != ftCurrency || GLCostField("CREDIT")->DataType() != ftCurrency))
+    return true;
+  // Every row InFinalForm refuses, and some it takes (amounts compared as stored, not as money):
+  // an empty amount or one that may come to zero or below, and, with DEBIT and CREDIT, either
+  // empty or not holding the amount on the row's side and zero beside.
+  TStrings* sql = AdsQuerySDFGL->SQL();
+  AdsQuerySDFGL->Close();
+  sql->Clear();
+  sql->Add("SELECT COUNT(*) AS N FROM GLCOST WHERE AMOUNT IS NULL OR AMOUNT < 0.00005");
+  if (hasDebitColumn_)
+    AddLines(sql, {"OR DEBIT IS NULL OR CREDIT IS NULL", "OR (DEBIT_CREDIT = 'D' AND (DEBIT <> AMOUNT OR CREDIT <> 0))",
+                   "OR ((DEBIT_CREDIT IS NULL OR DEBIT_CREDIT <> 'D') AND (CREDIT <> AMOUNT OR DEBIT <> 0))"});
+  AdsQuerySDFGL->Open();
+  const bool some = AdsQuerySDFGL->FieldByName("N")->AsInteger() > 0;
+  AdsQuerySDFGL->Close();
+  return some;
 }
 
 bool TDataGL1::InFinalForm() const {

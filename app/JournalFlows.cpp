@@ -3,6 +3,7 @@
 // layout code, and the hand-over to the Excel form.
 #include <exception>
 #include <functional>
+#include <optional>
 
 #include "adsdb/AdsConnection.h"
 #include "adsdb/AdsQuery.h"
@@ -11,6 +12,7 @@
 #include "app/DataModule1.h"
 #include "app/FormGLexcel2.h"
 #include "app/FormRef.h"
+#include "app/GLPassTransaction.h"
 #include "app/JournalTableLock.h"
 #include "app/PayrollCodes.h"
 #include "app/PayrollDates.h"
@@ -105,9 +107,13 @@ void TQRJNDia::BitBtn2Click(TObject* Sender) {
     if (layout.JournalIndexedByLine) wwTableGL->SetIndexFieldNames("line");
     if (layout.OutsideTable) PrepareOutsideTable();
 
+    // A trial check's rows are counted and deleted in the transaction that writes them: never
+    // committed, they leave the commit no index to build over them.
+    std::optional<TPassTransaction> trialRun;
+    if (CheckBoxTrial->Checked() && !company.TrialCheckListsRows) trialRun.emplace();
     if (!RunPosting()) return;
     if (CheckBoxTrial->Checked()) {
-      RunTrialCheck();
+      RunTrialCheck(trialRun ? &*trialRun : nullptr);
       return;
     }
     if (wwTableGL->Tag() == 1) return;
@@ -272,7 +278,7 @@ void TQRJNDia::SetBothButtonsEnabled() {
   BitBtn3->SetEnabled(true);
 }
 
-void TQRJNDia::RunTrialCheck() {
+void TQRJNDia::RunTrialCheck(TPassTransaction* run) {
   const TCompanyCodeTraits& company = CompanyCodeTraits(CompanyCode);
   wwTableReport->Close();
   wwTableReport->Open();
@@ -303,10 +309,18 @@ void TQRJNDia::RunTrialCheck() {
       throw;
     }
     wwQueryGL->EnableControls();
-    ppReportCheck->Print();
     wwQueryGL->Close();
+    // The listing is in REPORTS: the run's rows go before it is shown, with the run's transaction.
+    DeleteRunRows();
+    if (run) run->Commit();
+    ppReportCheck->Print();
   }
+  if (company.TrialCheckListsRows) DeleteRunRows();
+  if (wwTableGL->Active()) wwTableGL->Refresh();
+}
 
+void TQRJNDia::DeleteRunRows() {
+  const TCompanyCodeTraits& company = CompanyCodeTraits(CompanyCode);
   // Where users share GLCOST, only this user's rows are the run's.
   if (company.GLCostByUser) {
     SetStatement(wwQueryGL, {"DELETE FROM GLCOST WHERE USERID=:userid"});
@@ -316,7 +330,6 @@ void TQRJNDia::RunTrialCheck() {
   }
   wwQueryGL->ExecSQL();
   wwQueryGL->Close();
-  if (wwTableGL->Active()) wwTableGL->Refresh();
 }
 
 void TQRJNDia::ListUnbalancedEmployees() {

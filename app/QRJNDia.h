@@ -21,6 +21,7 @@ class TDataSource;
 class TExtraOptions;
 class TFormSH;
 class TPanel;
+class TPassTransaction;
 class TppReport;
 class TppDBCalc;
 class TRadioGroup;
@@ -140,8 +141,10 @@ class TQRJNDia : public TForm {
   // again however the click ends.
   void BitBtn2Click(TObject* Sender);
   // Lists the employees whose debits and credits differ (every row by employee for the
-  // head-count company), then empties GLCOST of the run's rows.
-  void RunTrialCheck();
+  // head-count company) and empties GLCOST of the run's rows: the listing of employees is shown
+  // once the rows are gone and the run's transaction (when the click holds one) is committed.
+  void RunTrialCheck(TPassTransaction* run);
+  void DeleteRunRows();
   // REPORTS gains the employees of the open sums-by-employee query whose debits and credits
   // differ to the cent.
   void ListUnbalancedEmployees();

@@ -618,7 +618,7 @@ TEST_F(JournalFlows, TheTrialCheckByCompanyCode) {
         {{"GLCOST", kTrialRows},
          {"GLPARA", "CODE,ID,KEY,DESC,PARAMETER,FLAG\nKESTREL,1,ID,,PLAIN,\nBRAXEL,1,ID,,BRAXEL,\nFELMOR,1,ID,,FELMOR,\n"}});
     run.Run(folder, c.company, [&](TQRJNDia& d) {
-      d.RunTrialCheck();
+      d.RunTrialCheck(nullptr);
       left = TableColumn("GLCOST", "EMPCODE");
     });
     EXPECT_EQ(run.events, std::vector<String>{String("print ") + c.report});

@@ -275,6 +275,9 @@ UNSIGNED32 AdsIsEmpty(ADSHANDLE handle, AdsFieldRef field, UNSIGNED16* empty);
 UNSIGNED32 AdsSetField(ADSHANDLE handle, AdsFieldRef field, const UNSIGNED8* buffer, UNSIGNED32 len);
 UNSIGNED32 AdsSetFieldRaw(ADSHANDLE handle, AdsFieldRef field, const UNSIGNED8* buffer, UNSIGNED32 len);
 UNSIGNED32 AdsSetEmpty(ADSHANDLE handle, AdsFieldRef field);
+// Every field of the current record at once from a whole record image (as AdsGetRecord gives it),
+// each as AdsSetFieldRaw sets it; memos, blobs and autoincrement fields keep their values.
+UNSIGNED32 AdsSetRecord(ADSHANDLE handle, const UNSIGNED8* image, UNSIGNED32 len);
 UNSIGNED32 AdsAppendRecord(ADSHANDLE handle);
 UNSIGNED32 AdsWriteRecord(ADSHANDLE handle);
 UNSIGNED32 AdsDeleteRecord(ADSHANDLE handle);

@@ -209,6 +209,13 @@ UNSIGNED32 AdsSetEmpty(ADSHANDLE handle, AdsFieldRef field) {
   });
 }
 
+UNSIGNED32 AdsSetRecord(ADSHANDLE handle, const UNSIGNED8* image, UNSIGNED32 len) {
+  return EngineCall(__func__, [&] {
+    if (image == nullptr) RaiseEngineError(AE_INVALID_ARGUMENT, "No record image.");
+    T(handle).cursor->SetRecordImage(image, len);
+  });
+}
+
 UNSIGNED32 AdsAppendRecord(ADSHANDLE handle) {
   return EngineCall(__func__, [&] { T(handle).cursor->Append(); });
 }

@@ -136,7 +136,8 @@ void Cursor::Fetch(const IndexOrder* order, int direction, const std::string& ke
   const char* cmp = direction > 0 ? ">" : "<";
   const char* desc = direction > 0 ? "" : " DESC";
   auto run = [&](const std::string& sql, std::size_t want) {
-    sqlite3_stmt* s = file_->Prepare(sql);
+    // Record order needs none of the indexes a fill may have set aside.
+    sqlite3_stmt* s = order == nullptr ? file_->PrepareByRecordNumber(sql) : file_->Prepare(sql);
     StatementScope scope(s);
     BindKey(s, ":k", key);
     BindInt(s, ":r", recno);
@@ -339,7 +340,8 @@ UNSIGNED32 Cursor::Count(IndexOrder* order, UNSIGNED16 option) {
   option &= 3;
   bool filters = option == ADS_RESPECTFILTERS || option == 0;
   bool scopes = option != ADS_IGNOREFILTERS;
-  sqlite3_stmt* s = file_->Prepare("SELECT count(*) FROM data WHERE 1" + Conditions(order, filters, scopes));
+  const std::string sql = "SELECT count(*) FROM data WHERE 1" + Conditions(order, filters, scopes);
+  sqlite3_stmt* s = order == nullptr ? file_->PrepareByRecordNumber(sql) : file_->Prepare(sql);
   StatementScope scope(s);
   BindConditions(s, order, scopes);
   int rc = sqlite3_step(s);
@@ -497,6 +499,14 @@ void Cursor::SetFieldImage(int field, const std::string& image) {
   std::memcpy(FieldAt(row_, f), bytes.data(), f.length);
 }
 
+void Cursor::SetRecordImage(const unsigned char* image, std::size_t length) {
+  if (length != Schema().RecordLength())
+    RaiseEngineError(AE_INVALID_ARGUMENT, "A record image of " + std::to_string(Schema().RecordLength()) + " bytes is needed.");
+  BeginEdit(-1);
+  for (const FieldDef& f : Schema().Fields())
+    if (!f.IsBlob() && f.type != ADS_AUTOINC) std::memcpy(FieldAt(row_, f), image + f.offset, f.length);
+}
+
 void Cursor::SetFieldText(int field, const std::string& text) {
   const FieldDef& f = Schema().Fields()[static_cast<std::size_t>(field)];
   std::string image(f.length, '\0');
@@ -568,8 +578,15 @@ void Cursor::Write() {
   InvalidateBatch();
   for (const FieldDef& f : schema.Fields())
     if (f.type == ADS_AUTOINC) lastAutoinc_ = static_cast<UNSIGNED32>(RecordImage::ReadInt32(FieldAt(row_, f)));
-  // Read back what was stored, so the row shows exactly what others will read.
-  LoadRecord(row_.recno, row_);
+  // The row shows exactly what others will read: the image as its stored values read back, worked
+  // out here where every field's stored form is known, else read back from the file.
+  bool known = true;
+  for (const FieldDef& f : schema.Fields())
+    if (!RecordImage::NormaliseAsStored(f, FieldAt(row_, f))) {
+      known = false;
+      break;
+    }
+  if (!known) LoadRecord(row_.recno, row_);
   dirty_ = false;
   appending_ = false;
   original_ = RowData();

@@ -60,6 +60,8 @@ class Cursor {
   void SetFieldImage(int field, const std::string& image);  // image bytes of the field
   void SetFieldText(int field, const std::string& text);    // the text form (or blob contents)
   void SetFieldEmpty(int field);
+  // Every field of a whole record image but the memos, blobs and autoincrement fields.
+  void SetRecordImage(const unsigned char* image, std::size_t length);
   void Append();
   void Write();
   void Delete();

@@ -77,7 +77,10 @@ std::string_view CellText(const SqlCell& cell) {
 }
 
 double RoundTo(double value, int decimals) {
-  double scale = std::pow(10.0, decimals);
+  // Every power of ten up to 1e22 is exact: the same scale as pow gives, without its cost per value.
+  static constexpr double kScales[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const double scale = decimals >= 0 && decimals <= 22 ? kScales[decimals] : std::pow(10.0, decimals);
   return std::round(value * scale) / scale;
 }
 
@@ -278,6 +281,39 @@ void FromSql(const FieldDef& f, const SqlCell& cell, unsigned char* at, std::opt
   }
 }
 
+bool NormaliseAsStored(const FieldDef& f, unsigned char* at) {
+  switch (f.type) {
+    case ADS_STRING: {
+      // Stored up to the first NUL without trailing blanks, an empty text as NULL.
+      std::size_t n = 0;
+      while (n < f.length && at[n] != 0) ++n;
+      while (n > 0 && at[n - 1] == ' ') --n;
+      for (std::size_t i = 0; i < n; ++i)
+        if (at[i] >= 0x80) return false;
+      std::memset(at + n, n == 0 ? 0 : ' ', f.length - n);
+      return true;
+    }
+    case ADS_LOGICAL:
+      *at = *at == ' ' || *at == 0 ? ' ' : std::strchr("TtYy1", *at) != nullptr ? 'T' : 'F';
+      return true;
+    case ADS_DOUBLE:
+    case ADS_CURDOUBLE: {
+      if (IsDoubleNull(at)) return true;
+      double value = ReadDouble(at);
+      if (f.type == ADS_CURDOUBLE) value = RoundTo(value, f.decimals);
+      // A zero of either sign is stored as the integer 0.
+      WriteDouble(at, value == 0 ? 0.0 : value);
+      return true;
+    }
+    case ADS_AUTOINC: return ReadInt32(at) != -1;
+    case ADS_DATE:
+    case ADS_INTEGER:
+    case ADS_SHORTINT:
+    case ADS_TIME: return true;
+  }
+  return false;
+}
+
 void BindToSql(sqlite3_stmt* s, int p, const FieldDef& f, const unsigned char* at,
                const std::optional<std::string>* blob) {
   if (f.IsBlob()) {
@@ -329,6 +365,12 @@ void BindToSql(sqlite3_stmt* s, int p, const FieldDef& f, const unsigned char* a
       while (n > 0 && at[n - 1] == ' ') --n;
       if (n == 0) {
         sqlite3_bind_null(s, p);
+        return;
+      }
+      bool ascii = true;
+      for (std::size_t i = 0; i < n && ascii; ++i) ascii = at[i] < 0x80;
+      if (ascii) {  // the same bytes in both encodings
+        sqlite3_bind_text(s, p, reinterpret_cast<const char*>(at), static_cast<int>(n), SQLITE_TRANSIENT);
         return;
       }
       std::string utf8 = AnsiToUtf8(std::string(reinterpret_cast<const char*>(at), n));

@@ -315,6 +315,11 @@ void Statement::Modify() {
   if (!prepared_->tables.empty()) e.PooledFile(connection_, prepared_->tables[0].path, false)->NoteWrite();
 }
 
+bool Statement::DeletesEveryRow() const {
+  const std::string sql = UpperCase(prepared_->sql);
+  return sql.rfind("DELETE", 0) == 0 && sql.find("WHERE") == std::string::npos && sql.find("LIMIT") == std::string::npos;
+}
+
 void Statement::WatchLocks(sqlite3* db, const std::string& table, std::size_t number) {
   sqlite3_create_function_v2(db, "ads_record_free", 2, SQLITE_UTF8, this, RecordFree, nullptr, nullptr, nullptr);
   const std::string n = std::to_string(number);
@@ -335,7 +340,8 @@ void Statement::ModifyInTransaction(bool changesRows) {
   std::shared_ptr<TableFile> file = Engine::Instance().PooledFile(connection_, t.path, false);
   if (file->Encrypted()) file->Unlock(PasswordFor(t));
   file->BeforeWrite();
-  file->RestoreIndexesForRead();
+  // A DELETE of every row needs no index, and leaves none to build at the commit.
+  if (!DeletesEveryRow()) file->RestoreIndexesForRead();
   // An INSERT's own record numbers then follow on from those the cursors used.
   file->ReturnNumbersOfTransaction();
   std::string sql = prepared_->sql;
@@ -603,7 +609,8 @@ std::unique_ptr<CursorObject> Statement::StaticCursor() {
   } else {
     Attach();
   }
-  if (written) written->RestoreIndexesForRead();
+  // A query read once into its result is right without the indexes a fill set aside: at most one
+  // scan and one sort, less than building them.
   sqlite3* db = written ? written->Db() : db_;
   auto failure = [&] {
     if (written && IsDamagedFileResult(sqlite3_errcode(db))) written->FailDamaged(sqlite3_errmsg(db));

@@ -54,6 +54,8 @@ class Statement {
   void RunDdl();
   void Modify();
   void ModifyInTransaction(bool changesRows);
+  // A DELETE with neither WHERE nor LIMIT.
+  bool DeletesEveryRow() const;
   void WatchLocks(sqlite3* db, const std::string& table, std::size_t number);
   [[noreturn]] void SqlFailure() const { Failure(db_); }
   // The SQL error of the handle's last failure, or the damaged table it could not read.

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <set>
 
 namespace {
@@ -194,6 +195,54 @@ TEST_F(FillUnderTableLock, AReadInAnIndexOrderDuringTheFillFindsTheRowsWrittenSo
   rows.push_back({"LATE", "03", "LATE", static_cast<UNSIGNED32>(rows.back().recno + 1)});
   ASSERT_EQ(AdsCommitTransaction(connection), AE_SUCCESS) << LastErrorText();
   ExpectOrdersOf(rows);
+  ASSERT_EQ(AdsUnlockTable(table), AE_SUCCESS);
+}
+
+// What reads rows without an index order (a walk in record order, a count, a query read into its
+// result) leaves the indexes aside; a DELETE of every row then leaves nothing for the commit to
+// build, and the committed table has every index. A DELETE of some rows builds them first.
+TEST_F(FillUnderTableLock, ReadsWithoutAnIndexOrderAndADeleteOfEveryRowLeaveTheIndexesAside) {
+  const std::set<std::string> before = CommittedIndexes();
+  const std::vector<Row> rows = NewRows();
+  Fill(rows);
+  ASSERT_TRUE(File().IndexesSetAside());
+  std::vector<UNSIGNED32> inRecordOrder;
+  for (const Row& row : rows) inRecordOrder.push_back(row.recno);
+  EXPECT_EQ(Walk(table), inRecordOrder);
+  UNSIGNED32 count = 0;
+  ASSERT_EQ(AdsGetRecordCount(table, ADS_IGNOREFILTERS, &count), AE_SUCCESS);
+  EXPECT_EQ(count, static_cast<UNSIGNED32>(kRows));
+
+  ADSHANDLE statement = 0;
+  ASSERT_EQ(AdsCreateSQLStatement(connection, &statement), AE_SUCCESS);
+  ADSHANDLE result = 0;
+  ASSERT_EQ(AdsExecuteSQLDirect(statement, "SELECT GRP, COUNT(*) AS N FROM FILL GROUP BY GRP", &result), AE_SUCCESS)
+      << LastErrorText();
+  std::map<std::string, int> expected, counted;
+  for (const Row& row : rows) ++expected[row.group];
+  for (AdsGotoTop(result); !Eof(result); AdsSkip(result, 1)) counted[GetText(result, "GRP")] = std::stoi(GetText(result, "N"));
+  AdsCloseTable(result);
+  EXPECT_EQ(counted, expected);
+  EXPECT_TRUE(File().IndexesSetAside());
+
+  ADSHANDLE none = 0;
+  ASSERT_EQ(AdsExecuteSQLDirect(statement, "DELETE FROM FILL", &none), AE_SUCCESS) << LastErrorText();
+  EXPECT_TRUE(File().IndexesSetAside());
+  ASSERT_EQ(AdsCommitTransaction(connection), AE_SUCCESS) << LastErrorText();
+  EXPECT_EQ(CommittedIndexes(), before);
+  for (const char* index : {"CODE", "GROUPED", "NAME"}) EXPECT_TRUE(Walk(Index(table, index)).empty()) << index;
+  ASSERT_EQ(Append(table, "NEW", "01", "NEW"), AE_SUCCESS) << LastErrorText();
+  ExpectOrdersOf({{"NEW", "01", "NEW", static_cast<UNSIGNED32>(rows.back().recno + 1)}});
+
+  // Filled again: a DELETE of some of the rows reads them in the indexes, built first.
+  ASSERT_EQ(AdsBeginTransaction(connection), AE_SUCCESS);
+  ASSERT_EQ(AdsExecuteSQLDirect(statement, "DELETE FROM FILL", &none), AE_SUCCESS) << LastErrorText();
+  for (const Row& row : rows) ASSERT_EQ(Append(table, row.code, row.group, row.name), AE_SUCCESS) << LastErrorText();
+  ASSERT_TRUE(File().IndexesSetAside());
+  ASSERT_EQ(AdsExecuteSQLDirect(statement, "DELETE FROM FILL WHERE GRP = '01'", &none), AE_SUCCESS) << LastErrorText();
+  EXPECT_FALSE(File().IndexesSetAside());
+  ASSERT_EQ(AdsCommitTransaction(connection), AE_SUCCESS) << LastErrorText();
+  AdsCloseSQLStatement(statement);
   ASSERT_EQ(AdsUnlockTable(table), AE_SUCCESS);
 }
 

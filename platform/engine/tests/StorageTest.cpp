@@ -137,6 +137,116 @@ TEST_F(Storage, EveryFieldTypeReadsBackByteForByteAfterReopening) {
   sqlite3_close(db);
 }
 
+// A write leaves the writing handle showing the row exactly as another handle reads it from the
+// file, also where the stored form differs from the image written (worked out by hand below):
+// on a table whose fields' stored forms the engine knows, and on one with fields (numeric text,
+// memos) whose rows it reads back.
+TEST_F(Storage, AWrittenRowShowsWhatAnotherHandleReads) {
+  TableDefinition known;
+  known.AddField("C", ADS_STRING, 5)
+      .AddField("L", ADS_LOGICAL)
+      .AddField("D", ADS_DATE)
+      .AddField("DBL", ADS_DOUBLE)
+      .AddField("INT", ADS_INTEGER)
+      .AddField("SH", ADS_SHORTINT)
+      .AddField("TM", ADS_TIME)
+      .AddField("AI", ADS_AUTOINC)
+      .AddField("CUR", ADS_CURDOUBLE, 8, 4);
+  ASSERT_EQ(EngineCreateTable(connection, "Known", known), AE_SUCCESS) << LastErrorText();
+  ASSERT_EQ(EngineCreateTable(connection, "AllTypes", detail::AllTypesTable()), AE_SUCCESS) << LastErrorText();
+  using Row = std::vector<Case>;
+  const std::vector<Row> rows = {
+      // Text to its first NUL without trailing blanks, padded; logicals as T or F; a negative zero
+      // as zero; money rounded to its decimals.
+      {{"C", std::string("ab\0cd", 5), "ab   "},
+       {"L", "y", "T"},
+       {"DBL", LeDouble(-0.0), LeDouble(0.0)},
+       {"CUR", LeDouble(-0.00004), LeDouble(0.0)},
+       {"INT", Le32(7), Le32(7)}},
+      // Blank text, an empty logical and the empty numbers stored as NULL.
+      {{"C", "     ", Bytes({0, 0, 0, 0, 0})},
+       {"L", Bytes({0}), " "},
+       {"DBL", Bytes({0x20, 0, 0, 0, 0, 0, 0, 0x80}), Bytes({0x20, 0, 0, 0, 0, 0, 0, 0x80})},
+       {"INT", Bytes({0, 0, 0, 0x80}), Bytes({0, 0, 0, 0x80})},
+       {"SH", Bytes({0x00, 0x80}), Bytes({0x00, 0x80})}},
+      // Leading blanks stay; a character beyond ASCII goes through the stored UTF-8 and back.
+      {{"C", " \xE9t\xE9", " \xE9t\xE9 "}, {"CUR", LeDouble(12.34567), LeDouble(12.3457)}, {"L", "0", "F"}},
+      // Dates and times as their ISO texts give them back.
+      {{"D", Le32(2451911), Le32(2451911)}, {"TM", Le32(3723004), Le32(3723004)}, {"SH", Bytes({0xFE, 0xFF}), Bytes({0xFE, 0xFF})}},
+  };
+  const std::vector<Row> readBack = {
+      {{"N", "  1.5 ", "  1.50"}, {"TS", Le32(2451911) + Le32(-1), Le32(2451911) + Le32(0)}, {"RAW", Bytes({0, 0, 0}), Bytes({0, 0, 0})}},
+  };
+  auto check = [&](const char* table, std::vector<Row> all) {
+    ADSHANDLE writer = Open(table);
+    ADSHANDLE reader = Open(table);
+    UNSIGNED32 length = 0;
+    ASSERT_EQ(AdsGetRecordLength(writer, &length), AE_SUCCESS);
+    auto imageOf = [&](ADSHANDLE h) {
+      std::string image(length, '\0');
+      UNSIGNED32 len = length;
+      EXPECT_EQ(AdsGetRecord(h, reinterpret_cast<UNSIGNED8*>(image.data()), &len), AE_SUCCESS) << LastErrorText();
+      return image;
+    };
+    auto offsetOf = [&](const char* field) {
+      UNSIGNED32 offset = 0;
+      EXPECT_EQ(AdsGetFieldOffset(writer, field, &offset), AE_SUCCESS) << field;
+      return offset;
+    };
+    for (bool edit : {false, true}) {
+      for (const Row& row : all) {
+        // Appended, then the same values written again over the first row.
+        ASSERT_EQ(edit ? AdsGotoTop(writer) : AdsAppendRecord(writer), AE_SUCCESS);
+        std::string image = imageOf(writer);
+        for (const Case& c : row) image.replace(offsetOf(c.field), c.written.size(), c.written);
+        ASSERT_EQ(AdsSetRecord(writer, reinterpret_cast<const UNSIGNED8*>(image.data()), length), AE_SUCCESS)
+            << LastErrorText();
+        ASSERT_EQ(AdsWriteRecord(writer), AE_SUCCESS) << LastErrorText();
+        const std::string shown = imageOf(writer);
+        for (const Case& c : row) EXPECT_EQ(shown.substr(offsetOf(c.field), c.expected.size()), c.expected) << table << " " << c.field;
+        ASSERT_EQ(AdsGotoRecord(reader, RecNo(writer)), AE_SUCCESS);
+        EXPECT_EQ(shown, imageOf(reader)) << table << " record " << RecNo(writer);
+      }
+    }
+    AdsCloseTable(reader);
+    AdsCloseTable(writer);
+  };
+  check("KNOWN", rows);
+  std::vector<Row> all = rows;
+  all.insert(all.end(), readBack.begin(), readBack.end());
+  check("ALLTYPES", all);
+}
+
+TEST_F(Storage, AWholeRecordImageKeepsMemosAndTheAutoincrementAndMustBeWhole) {
+  ASSERT_EQ(EngineCreateTable(connection, "AllTypes", detail::AllTypesTable()), AE_SUCCESS) << LastErrorText();
+  ADSHANDLE t = Open("ALLTYPES");
+  UNSIGNED32 length = 0;
+  ASSERT_EQ(AdsGetRecordLength(t, &length), AE_SUCCESS);
+  ASSERT_EQ(AdsAppendRecord(t), AE_SUCCESS);
+  SetText(t, "M", "a memo");
+  // An image of 0xFF bytes: in the memo's marker and the autoincrement field too.
+  std::string image(length, '\xFF');
+  UNSIGNED32 offset = 0;
+  ASSERT_EQ(AdsGetFieldOffset(t, "C", &offset), AE_SUCCESS);
+  image.replace(offset, 5, "abc  ");
+  EXPECT_NE(AdsSetRecord(t, reinterpret_cast<const UNSIGNED8*>(image.data()), length - 1), AE_SUCCESS);
+  EXPECT_NE(AdsSetRecord(t, nullptr, length), AE_SUCCESS);
+  ASSERT_EQ(AdsSetField(t, "DBL", reinterpret_cast<const UNSIGNED8*>("1.5"), 3), AE_SUCCESS);
+  for (const char* field : {"L", "N", "D", "DBL", "INT", "SH", "TM", "TS", "RAW", "CUR"}) {
+    ASSERT_EQ(AdsGetFieldOffset(t, field, &offset), AE_SUCCESS);
+    UNSIGNED32 size = 0;
+    ASSERT_EQ(AdsGetFieldLength(t, field, &size), AE_SUCCESS);
+    image.replace(offset, size, std::string(size, '\0'));
+  }
+  ASSERT_EQ(AdsSetRecord(t, reinterpret_cast<const UNSIGNED8*>(image.data()), length), AE_SUCCESS) << LastErrorText();
+  ASSERT_EQ(AdsWriteRecord(t), AE_SUCCESS) << LastErrorText();
+  ASSERT_EQ(AdsGotoTop(t), AE_SUCCESS);
+  EXPECT_EQ(GetText(t, "C"), "abc  ");
+  EXPECT_EQ(GetText(t, "M"), "a memo");
+  EXPECT_EQ(GetText(t, "AI"), std::to_string(RecNo(t)));
+  AdsCloseTable(t);
+}
+
 TEST_F(Storage, NumericTextsAreRightJustifiedAndRefusedWhenTooWide) {
   TableDefinition d;
   d.AddField("N6", ADS_NUMERIC, 6, 2).AddField("N5", ADS_NUMERIC, 5, 2);

@@ -1,0 +1,43 @@
+// The GLCOST writes of a pass in one transaction of the payroll connection.
+#pragma once
+
+#include "adsdb/AdsConnection.h"
+#include "app/DataModule1.h"
+
+// The writes of one pass in one engine transaction: each row posted alone is a locked write of
+// its own. The pass's cursor and single-table statements see its uncommitted rows; a statement
+// joining GLCOST with other tables cannot run inside it, so such a pass starts after the commit.
+// A pass that stops leaves what it wrote, as it did row by row: the transaction then commits too.
+// Begun while one is open already (a trial check holds one for its whole click), it does nothing:
+// the passes' writes then commit with the outer one.
+class TPassTransaction {
+ public:
+  TPassTransaction() {
+    TAdsConnection* connection = DataModule1->AdsConnection1;
+    if (connection->GetTransactionActive()) return;
+    connection->BeginTransaction();
+    connection_ = connection;
+  }
+  TPassTransaction(const TPassTransaction&) = delete;
+  TPassTransaction& operator=(const TPassTransaction&) = delete;
+  ~TPassTransaction() {
+    if (!connection_) return;
+    try {
+      connection_->Commit();
+    } catch (...) {
+      try {
+        connection_->Rollback();
+      } catch (...) {
+      }
+    }
+  }
+  void Commit() {
+    if (!connection_) return;
+    TAdsConnection* connection = connection_;
+    connection_ = nullptr;
+    connection->Commit();
+  }
+
+ private:
+  TAdsConnection* connection_ = nullptr;
+};
