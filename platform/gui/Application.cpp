@@ -215,6 +215,11 @@ Integer TApplication::MessageBox(const String& Text, const String& Caption, Card
   return ::ShowMessageBox(Text, Caption, Flags);
 }
 
+String GetLongHint(const String& Hint) {
+  const size_t bar = Hint.find('|');
+  return bar == String::npos ? Hint : Hint.substr(bar + 1);
+}
+
 bool TApplication::HelpContext(Integer Context) { return HelpCommand(0x0001 /* HELP_CONTEXT */, Context); }
 
 bool TApplication::HelpCommand(Word Command, Integer Data) {

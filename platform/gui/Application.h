@@ -30,7 +30,7 @@ struct TMsg {
 
 // What passes through the application's responder.
 KOVAR_ENUM_TYPE(TModalKind, mkForm, mkMessage, mkInput, mkFileOpen, mkFileSave, mkFont,
-                mkColor, mkFind, mkReplace, mkPageSetup, mkLogin, mkPrint)
+                mkColor, mkFind, mkReplace, mkPageSetup, mkLogin, mkPrint, mkMenu)
 
 struct TModalRequest {
   TModalKind Kind = mkForm;
@@ -43,6 +43,7 @@ struct TModalRequest {
   // Message boxes: the modal result of the button pressed (0: the default button).
   // Common dialogs: mrOk when the user confirms, else mrCancel (0 counts as cancelled).
   // Input box and login: the text entered goes in Value (and Value2 for the password).
+  // Tracked menus (mkMenu): the command id of the item to choose, 0 for none.
   Integer Result = 0;
   String Value;
   String Value2;
@@ -206,6 +207,10 @@ HWND AllocateHWnd(TWndMethod Method);
 void DeallocateHWnd(HWND Wnd);
 inline bool TranslateMessage(const TMsg&) { return false; }
 void PostQuitMessage(Integer ExitCode);
+
+// A hint may hold a short and a long form, "short|long": the long form (the whole hint
+// without a bar), as a status line shows it.
+String GetLongHint(const String& Hint);
 
 // Opens a URL or a file with the desktop's handler.
 bool ShellOpen(const String& UrlOrFile);
