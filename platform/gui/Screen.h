@@ -152,7 +152,8 @@ bool UpdateWindow(HWND Wnd);
 // Carries out every repaint waiting in the program (windows invalidated paint now) and nothing
 // else: no posted message, input event or timer is handled meanwhile.
 void UpdateInvalidatedWindows();
-// Freezes drawing of one window (null unlocks); at most one at a time, as on the system.
+// Freezes drawing of one window (null unlocks); at most one at a time, as on the system. The
+// desktop (GetDesktopWindow) freezes the whole screen's picture: see DesktopCanvas.h.
 bool LockWindowUpdate(HWND Wnd);
 HWND GetFocus();
 HWND SetFocus(HWND Wnd);
@@ -160,4 +161,5 @@ HWND GetActiveWindow();
 HWND GetCapture();
 HWND SetCapture(HWND Wnd);
 bool ReleaseCapture();
+// The desktop's own handle (never null, never a control's).
 HWND GetDesktopWindow();
