@@ -358,7 +358,7 @@ void TRxSpeedButton::RepeatTick(TObject*) {
 void TRxSpeedButton::UpdateTracking() {
   TPoint pointer{0, 0};
   GetCursorPos(pointer);
-  const bool hot = Enabled() && FindDragTarget(pointer, true) == this && GetActiveWindow() != nullptr;
+  const bool hot = Enabled() && FindDragTarget(pointer, true) == this && Application->Active();
   if (hot == mouseInControl_) return;
   mouseInControl_ = hot;
   if (flat_) Repaint();
@@ -370,7 +370,7 @@ void TRxSpeedButton::MouseEnter() { OnMouseEnter.CallIfAssigned(this); }
 void TRxSpeedButton::MouseLeave() { OnMouseLeave.CallIfAssigned(this); }
 
 void TRxSpeedButton::CMMouseEnter(TMessage&) {
-  if (mouseInControl_ || !Enabled() || GetActiveWindow() == nullptr) return;
+  if (mouseInControl_ || !Enabled() || !Application->Active()) return;
   mouseInControl_ = true;
   if (flat_) Repaint();
   MouseEnter();
