@@ -2,6 +2,7 @@
 
 #include "platform/components/ClassRegistry.h"
 #include "platform/gui/AccelCaption.h"
+#include "platform/gui/ActnList.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/DragDrop.h"
 #include "platform/gui/EdgeDrawing.h"
@@ -238,6 +239,21 @@ void TRxSpeedButton::Loaded() {
 void TRxSpeedButton::PrepareGlyph() {
   const TRxButtonState look = !Enabled() ? rbsDisabled : flat_ ? rbsInactive : rbsUp;
   glyph_->CreateButtonGlyph(look);
+}
+
+void TRxSpeedButton::ActionChange(TObject* Sender, bool CheckDefaults) {
+  TGraphicControl::ActionChange(Sender, CheckDefaults);
+  auto* action = dynamic_cast<TCustomAction*>(Sender);
+  if (!action) return;
+  if ((!CheckDefaults || !down_) && groupIndex_ != 0) SetDown(action->Checked());
+  TCustomImageList* images = action->ActionList() ? action->ActionList()->Images() : nullptr;
+  if (!Glyph()->Empty() || !images || action->ImageIndex() < 0 || action->ImageIndex() >= images->Count()) return;
+  TBitmap image(images->Width(), images->Height());
+  image.Canvas()->Brush()->SetColor(clFuchsia);
+  image.Canvas()->FillRect(Rect(0, 0, image.Width(), image.Height()));
+  images->Draw(image.Canvas(), 0, 0, action->ImageIndex());
+  image.SetTransparentColor(clFuchsia);
+  SetGlyph(&image);
 }
 
 // --- Mouse and hot tracking -------------------------------------------------------------------

@@ -84,6 +84,9 @@ class TRxSpeedButton : public TGraphicControl {
 
  protected:
   void Paint() override;
+  // Besides the control's: a grouped button is down as the action is checked, and an empty
+  // glyph takes the action's image from its action list.
+  void ActionChange(TObject* Sender, bool CheckDefaults) override;
   // Draws glyph, caption and mark through the glyph object.
   virtual TRect PaintGlyph(TCanvas* Canvas, const TRect& Client, bool PopupMark, TRxButtonState State);
   void Notification(TComponent* AComponent, TOperation Operation) override;

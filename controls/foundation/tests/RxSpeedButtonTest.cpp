@@ -8,6 +8,8 @@
 
 #include "controls/foundation/RxSpeedButton.h"
 #include "platform/components/ComponentStreams.h"
+#include "platform/gui/ActnList.h"
+#include "platform/gui/ImgList.h"
 #include "platform/gui/Colors.h"
 #include "platform/gui/Panel.h"
 #include "platform/gui/Shapes.h"
@@ -201,11 +203,65 @@ TEST_F(RxSpeedButtonTest, APressOpeningTheDropDownMenuDoesNotClickNorPressAgain)
   EXPECT_EQ(button->DropDownMenu(), nullptr);
 }
 
+// Bound to an action: a grouped button is down as the action is checked, an empty glyph takes
+// the action's image on fuchsia, and caption and enabled state follow the action's; a click
+// without OnClick executes it; the action freed leaves the button unlinked.
+TEST_F(RxSpeedButtonTest, TheButtonFollowsItsAction) {
+  auto* list = new TActionList(form_.get());
+  TImageList images(nullptr);
+  images.SetWidth(16);
+  images.SetHeight(16);
+  TBitmap blank(16, 16);
+  blank.Canvas()->Brush()->SetColor(clBlue);
+  blank.Canvas()->FillRect(Rect(0, 0, 16, 16));
+  images.AddMasked(&blank, clNone);
+  TBitmap dot(16, 16);
+  dot.Canvas()->Brush()->SetColor(clWhite);
+  dot.Canvas()->FillRect(Rect(0, 0, 16, 16));
+  dot.Canvas()->Brush()->SetColor(clLime);
+  dot.Canvas()->FillRect(Rect(6, 6, 10, 10));
+  images.AddMasked(&dot, clWhite);
+  list->SetImages(&images);
+  auto* action = new TAction(form_.get());
+  action->SetActionList(list);
+  action->SetCaption("Go");
+  action->SetChecked(true);
+  action->SetImageIndex(1);
+  int executed = 0;
+  struct Runs : TObject {
+    int* Count;
+    void Run(TObject*) { ++*Count; }
+  } runs;
+  runs.Count = &executed;
+  action->OnExecute = TNotifyEvent(&runs, &Runs::Run);
+
+  TRxSpeedButton* button = AddButton(10, 1);
+  button->OnClick = TNotifyEvent();
+  button->SetAction(action);
+  EXPECT_TRUE(button->Down());
+  EXPECT_EQ(button->Caption(), "Go");
+  ASSERT_EQ(button->Glyph()->Width(), 16);
+  EXPECT_EQ(button->Glyph()->Canvas()->Pixel(0, 0), ColorToRGB(clFuchsia));
+  EXPECT_EQ(button->Glyph()->Canvas()->Pixel(7, 7), ColorToRGB(clLime));
+  EXPECT_EQ(button->ButtonGlyph()->TransparentColor(), clFuchsia);
+
+  action->SetEnabled(false);
+  EXPECT_FALSE(button->Enabled());
+  action->SetEnabled(true);
+  action->SetCaption("Again");
+  EXPECT_EQ(button->Caption(), "Again");
+  button->Click();
+  EXPECT_EQ(executed, 1);
+  delete action;
+  EXPECT_EQ(button->Action(), nullptr);
+  list->SetImages(nullptr);
+}
+
 TEST_F(RxSpeedButtonTest, AFreshButtonWritesNoDefaultsAndItsPropertiesReadBack) {
   TRxSpeedButton fresh(nullptr);
   fresh.SetName("Fresh");
   const String text = ComponentToText(&fresh);
-  for (const char* name : {"Alignment", "AllowAllUp", "AllowTimer", "GroupIndex", "Down", "MenuPosition", "Flat",
+  for (const char* name : {"Action", "Alignment", "AllowAllUp", "AllowTimer", "GroupIndex", "Down", "MenuPosition", "Flat",
                            "GrayedInactive", "InitPause", "Layout", "Margin", "MarkDropDown", "ModalResult",
                            "NumGlyphs", "ParentShowHint", "RepeatInterval", "ShowHint", "Spacing", "Style",
                            "Transparent", "WordWrap", "Glyph"})
