@@ -10,10 +10,12 @@
 #include "platform/components/ComponentStreams.h"
 #include "platform/gui/ActnList.h"
 #include "platform/gui/ImgList.h"
+#include "platform/gui/Application.h"
 #include "platform/gui/Colors.h"
 #include "platform/gui/Panel.h"
 #include "platform/gui/Shapes.h"
 #include "platform/gui/TestKit.h"
+#include "platform/runtime/Clock.h"
 
 namespace {
 
@@ -100,6 +102,48 @@ TEST_F(RxSpeedButtonTest, PropertyRulesAndTheClickGivesTheFormItsModalResult) {
   button->Click();
   EXPECT_EQ(form_->ModalResult(), mrOk);
   EXPECT_EQ(clicks_.Clicks, 1);
+  // The caption's accelerator clicks it, while enabled.
+  button->SetCaption("&Go");
+  EXPECT_EQ(button->Perform(CM_DIALOGCHAR, 'G'), 1);
+  EXPECT_EQ(clicks_.Clicks, 2);
+  button->SetEnabled(false);
+  EXPECT_EQ(button->Perform(CM_DIALOGCHAR, 'G'), 0);
+  EXPECT_EQ(clicks_.Clicks, 2);
+}
+
+// A repeated click that raises stops the repeat; the exception reaches the application.
+TEST_F(RxSpeedButtonTest, AnExceptionFromARepeatedClickStopsTheRepeat) {
+  form_->Show();
+  TRxSpeedButton* button = AddButton(10);
+  button->SetAllowTimer(true);
+  button->SetInitPause(1);
+  button->SetRepeatInterval(1);
+  struct Raising : TObject {
+    int Clicks = 0;
+    void Click(TObject*) {
+      ++Clicks;
+      throw Exception("refused");
+    }
+    int Errors = 0;
+    void Error(TObject*, std::exception_ptr) { ++Errors; }
+  } raising;
+  button->OnClick = TNotifyEvent(&raising, &Raising::Click);
+  Application->OnException = TExceptionEvent(&raising, &Raising::Error);
+  TestKit::MouseDown(button, 5, 5);
+  ASSERT_EQ(GetCaptureControl(), button);
+  for (int i = 0; i < 200 && raising.Errors == 0; ++i) {
+    Sleep(2);
+    TestKit::ProcessMessages();
+  }
+  ASSERT_EQ(raising.Errors, 1);
+  for (int i = 0; i < 20; ++i) {
+    Sleep(2);
+    TestKit::ProcessMessages();
+  }
+  EXPECT_EQ(raising.Clicks, 1) << "no repeat after the exception";
+  Application->OnException = TExceptionEvent();
+  button->OnClick = TNotifyEvent();
+  TestKit::MouseUp(button, 30, 30);
 }
 
 // The outermost bevel of each case: its top-left colour on the top edge and its bottom-right
