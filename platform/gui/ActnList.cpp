@@ -5,9 +5,29 @@
 #include "platform/gui/ImgList.h"
 #include "platform/runtime/Format.h"
 
+// --- TBasicAction --------------------------------------------------------------------------
+
+TBasicAction::~TBasicAction() { Destroying(); }
+
+void TBasicAction::RegisterClient(const void* Key, std::function<void()> OnChange) {
+  UnRegisterClient(Key);
+  clients_.emplace_back(Key, std::move(OnChange));
+}
+
+void TBasicAction::UnRegisterClient(const void* Key) {
+  std::erase_if(clients_, [Key](const auto& client) { return client.first == Key; });
+}
+
+void TBasicAction::Change() {
+  // A client's handler may let go of the action (or link others): call those still there.
+  const auto clients = clients_;
+  for (const auto& [key, onChange] : clients)
+    if (std::any_of(clients_.begin(), clients_.end(), [key](const auto& c) { return c.first == key; })) onChange();
+}
+
 // --- TContainedAction ----------------------------------------------------------------------
 
-TContainedAction::TContainedAction(TComponent* AOwner) : TComponent(AOwner) {}
+TContainedAction::TContainedAction(TComponent* AOwner) : TBasicAction(AOwner) {}
 
 TContainedAction::~TContainedAction() {
   Destroying();
@@ -69,6 +89,22 @@ void TCustomAction::Publish(TPublisher<TCustomAction>& p) {
 }
 
 bool TCustomAction::Execute() { return enabled_ && TContainedAction::Execute(); }
+
+#define KOVAR_ACTION_SETTER(Setter, Type, field) \
+  void TCustomAction::Setter(Type value) {       \
+    if (field == value) return;                  \
+    field = value;                               \
+    Change();                                    \
+  }
+KOVAR_ACTION_SETTER(SetCaption, const String&, caption_)
+KOVAR_ACTION_SETTER(SetChecked, bool, checked_)
+KOVAR_ACTION_SETTER(SetEnabled, bool, enabled_)
+KOVAR_ACTION_SETTER(SetVisible, bool, visible_)
+KOVAR_ACTION_SETTER(SetHint, const String&, hint_)
+KOVAR_ACTION_SETTER(SetImageIndex, Integer, imageIndex_)
+KOVAR_ACTION_SETTER(SetShortCut, TShortCut, shortCut_)
+KOVAR_ACTION_SETTER(SetHelpContext, Integer, helpContext_)
+#undef KOVAR_ACTION_SETTER
 
 // --- TActionList ---------------------------------------------------------------------------
 

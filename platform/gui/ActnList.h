@@ -2,6 +2,8 @@
 // through OnExecute (the action's, else the list's) and updated through OnUpdate.
 #pragma once
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "platform/components/Component.h"
@@ -13,8 +15,31 @@ class TContainedAction;
 
 using TActionEvent = TMethodRef<void(TContainedAction* Action, bool& Handled)>;
 
-class TContainedAction : public TComponent {
-  KOVAR_CLASS(TContainedAction, TComponent)
+// An action and the clients linked to it (controls through their Action): each change to what
+// the action shows (caption, state, hint …) reaches every client. A client unregisters itself
+// when it lets go of the action; the action going clears the clients' links through their
+// free notification.
+class TBasicAction : public TComponent {
+  KOVAR_CLASS(TBasicAction, TComponent)
+
+  explicit TBasicAction(TComponent* AOwner) : TComponent(AOwner) {}
+  ~TBasicAction() override;
+  virtual bool Execute() { return false; }
+  virtual bool Update() { return false; }
+  // OnChange runs after every change, until UnRegisterClient with the same key.
+  void RegisterClient(const void* Key, std::function<void()> OnChange);
+  void UnRegisterClient(const void* Key);
+
+ protected:
+  // Tells every client.
+  void Change();
+
+ private:
+  std::vector<std::pair<const void*, std::function<void()>>> clients_;
+};
+
+class TContainedAction : public TBasicAction {
+  KOVAR_CLASS(TContainedAction, TBasicAction)
 
   explicit TContainedAction(TComponent* AOwner);
   ~TContainedAction() override;
@@ -46,22 +71,23 @@ class TCustomAction : public TContainedAction {
   KOVAR_CLASS(TCustomAction, TContainedAction)
 
   explicit TCustomAction(TComponent* AOwner) : TContainedAction(AOwner) {}
+  // Each setter tells the linked clients when the value changed.
   const String& Caption() const { return caption_; }
-  void SetCaption(const String& value) { caption_ = value; }
+  void SetCaption(const String& value);
   bool Checked() const { return checked_; }
-  void SetChecked(bool value) { checked_ = value; }
+  void SetChecked(bool value);
   bool Enabled() const { return enabled_; }
-  void SetEnabled(bool value) { enabled_ = value; }
+  void SetEnabled(bool value);
   bool Visible() const { return visible_; }
-  void SetVisible(bool value) { visible_ = value; }
+  void SetVisible(bool value);
   const String& Hint() const { return hint_; }
-  void SetHint(const String& value) { hint_ = value; }
+  void SetHint(const String& value);
   Integer ImageIndex() const { return imageIndex_; }
-  void SetImageIndex(Integer value) { imageIndex_ = value; }
+  void SetImageIndex(Integer value);
   TShortCut ShortCut() const { return shortCut_; }
-  void SetShortCut(TShortCut value) { shortCut_ = value; }
+  void SetShortCut(TShortCut value);
   Integer HelpContext() const { return helpContext_; }
-  void SetHelpContext(Integer value) { helpContext_ = value; }
+  void SetHelpContext(Integer value);
   // A disabled action does nothing.
   bool Execute() override;
 

@@ -229,6 +229,11 @@ Integer TApplication::MessageBox(const String& Text, const String& Caption, Card
   return ::ShowMessageBox(Text, Caption, Flags);
 }
 
+String GetLongHint(const String& Hint) {
+  const size_t bar = Hint.find('|');
+  return bar == String::npos ? Hint : Hint.substr(bar + 1);
+}
+
 bool TApplication::HelpContext(Integer Context) { return HelpCommand(0x0001 /* HELP_CONTEXT */, Context); }
 
 bool TApplication::HelpCommand(Word Command, Integer Data) {
@@ -378,7 +383,57 @@ TModalResponderScope::TModalResponderScope(TModalResponder Responder) : saved_(A
 
 TModalResponderScope::~TModalResponderScope() { Application->SetModalResponder(std::move(saved_)); }
 
+namespace {
+
+struct CallWndHook {
+  HHOOK Handle;
+  HOOKPROC Proc;
+};
+
+// Newest first.
+std::vector<CallWndHook>& CallWndHooks() {
+  static std::vector<CallWndHook> hooks;
+  return hooks;
+}
+
+// Calls the hook at Index and those it passes on to; the procedure is copied first, as it
+// may remove its own hook.
+LRESULT CallHookAt(size_t Index, Integer Code, WPARAM WParam, LPARAM LParam) {
+  if (Index >= CallWndHooks().size()) return 0;
+  const HOOKPROC proc = CallWndHooks()[Index].Proc;
+  return proc(Code, WParam, LParam);
+}
+
+void CallWndProcHooks(HWND Wnd, Cardinal Msg, WPARAM WParam, LPARAM LParam) {
+  if (CallWndHooks().empty()) return;
+  CWPSTRUCT sent{LParam, WParam, Msg, Wnd};
+  CallHookAt(0, HC_ACTION, 1, reinterpret_cast<LPARAM>(&sent));
+}
+
+}  // namespace
+
+HHOOK SetWindowsHookEx(Integer IdHook, HOOKPROC Proc, void*, Cardinal ThreadId) {
+  if (IdHook != WH_CALLWNDPROC || !Proc || (ThreadId != 0 && ThreadId != GetCurrentThreadId())) return nullptr;
+  static std::uintptr_t next = 0x30000000;
+  next += 4;
+  const auto handle = reinterpret_cast<HHOOK>(next);
+  CallWndHooks().insert(CallWndHooks().begin(), CallWndHook{handle, std::move(Proc)});
+  return handle;
+}
+
+bool UnhookWindowsHookEx(HHOOK Hook) {
+  return std::erase_if(CallWndHooks(), [Hook](const CallWndHook& h) { return h.Handle == Hook; }) > 0;
+}
+
+LRESULT CallNextHookEx(HHOOK Hook, Integer Code, WPARAM WParam, LPARAM LParam) {
+  auto& hooks = CallWndHooks();
+  const auto it = std::find_if(hooks.begin(), hooks.end(), [Hook](const CallWndHook& h) { return h.Handle == Hook; });
+  if (it == hooks.end()) return 0;
+  return CallHookAt(static_cast<size_t>(it - hooks.begin()) + 1, Code, WParam, LParam);
+}
+
 LRESULT SendMessage(HWND Wnd, Cardinal Msg, WPARAM WParam, LPARAM LParam) {
+  CallWndProcHooks(Wnd, Msg, WParam, LParam);
   TMessage m{Msg, WParam, LParam, 0};
   if (Wnd == Application->Handle()) {
     Application->CallHooks(m);

@@ -32,7 +32,7 @@ struct TMsg {
 
 // What passes through the application's responder.
 KOVAR_ENUM_TYPE(TModalKind, mkForm, mkMessage, mkInput, mkFileOpen, mkFileSave, mkFont,
-                mkColor, mkFind, mkReplace, mkPageSetup, mkLogin, mkPrint)
+                mkColor, mkFind, mkReplace, mkPageSetup, mkLogin, mkPrint, mkMenu)
 
 struct TModalRequest {
   TModalKind Kind = mkForm;
@@ -45,6 +45,7 @@ struct TModalRequest {
   // Message boxes: the modal result of the button pressed (0: the default button).
   // Common dialogs: mrOk when the user confirms, else mrCancel (0 counts as cancelled).
   // Input box and login: the text entered goes in Value (and Value2 for the password).
+  // Tracked menus (mkMenu): the command id of the item to choose, 0 for none.
   Integer Result = 0;
   String Value;
   String Value2;
@@ -226,7 +227,33 @@ using TWndMethod = std::function<void(TMessage& Message)>;
 HWND AllocateHWnd(TWndMethod Method);
 void DeallocateHWnd(HWND Wnd);
 inline bool TranslateMessage(const TMsg&) { return false; }
+
+// A call-window hook (WH_CALLWNDPROC) of the program's thread sees each message sent to a
+// window (SendMessage, and what the window system sends, such as WM_WINDOWPOSCHANGED of a form
+// shown, hidden, moved, sized, minimised or restored) before the window procedure. The newest
+// hook is called first, with HC_ACTION, WParam 1 (sent by this thread) and LParam pointing at a
+// CWPSTRUCT; it passes the call on with CallNextHookEx. SetWindowsHookEx answers null for
+// another kind of hook, no procedure, or another thread than the calling one (0 is this one).
+constexpr Integer WH_CALLWNDPROC = 4, HC_ACTION = 0;
+struct CWPSTRUCT {
+  LPARAM lParam = 0;
+  WPARAM wParam = 0;
+  Cardinal message = 0;
+  HWND hwnd = nullptr;
+};
+struct HHOOK__;
+using HHOOK = HHOOK__*;
+using HOOKPROC = std::function<LRESULT(Integer Code, WPARAM WParam, LPARAM LParam)>;
+HHOOK SetWindowsHookEx(Integer IdHook, HOOKPROC Proc, void* Module, Cardinal ThreadId);
+// False when the hook is not installed (any more).
+bool UnhookWindowsHookEx(HHOOK Hook);
+// Calls the hook installed before this one; 0 when there is none.
+LRESULT CallNextHookEx(HHOOK Hook, Integer Code, WPARAM WParam, LPARAM LParam);
 void PostQuitMessage(Integer ExitCode);
+
+// A hint may hold a short and a long form, "short|long": the long form (the whole hint
+// without a bar), as a status line shows it.
+String GetLongHint(const String& Hint);
 
 // Opens a URL or a file with the desktop's handler.
 bool ShellOpen(const String& UrlOrFile);

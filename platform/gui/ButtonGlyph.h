@@ -10,6 +10,9 @@
 #include "platform/gui/Control.h"
 
 KOVAR_ENUM_TYPE(TButtonLayout, blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom)
+// The bevel style of a button: bsAutoDetect is the new style here, where every control is of
+// the new style; bsWin31 asks for the old one.
+KOVAR_ENUM_TYPE(TButtonStyle, bsAutoDetect, bsWin31, bsNew)
 using TNumGlyphs = Integer;
 
 namespace detail {

@@ -1,5 +1,6 @@
 #include "platform/gui/Control.h"
 
+#include "platform/gui/ActnList.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/GuiTypeInfo.h"
@@ -13,6 +14,7 @@ TControl::TControl(TComponent* AOwner) : TComponent(AOwner), font_(std::make_uni
 }
 
 TControl::~TControl() {
+  SetAction(nullptr);
   detail::ControlDestroyedForDrag(this);
   if (GetCaptureControl() == this) SetCaptureControl(nullptr);
   if (parent_) parent_->RemoveControl(this);
@@ -34,6 +36,7 @@ void TControl::Publish(TPublisher<TControl>& p) {
   p.Property("ShowHint", &TControl::ShowHint, &TControl::SetShowHint).Default(false);
   p.Property("ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint).Default(true);
   p.Property("PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu);
+  p.Property("Action", &TControl::Action, &TControl::SetAction);
   p.Property("BiDiMode", &TControl::BiDiMode, &TControl::SetBiDiMode).Stored(&TControl::IsBiDiModeStored);
   p.Property("ParentBiDiMode", &TControl::ParentBiDiMode, &TControl::SetParentBiDiMode).Default(true);
   p.Property("Enabled", &TControl::enabled_, [](TControl& c, bool v) { c.SetEnabled(v); }).Default(true);
@@ -201,6 +204,28 @@ void TControl::SetCursor(TCursor value) {
   Perform(CM_CURSORCHANGED);
 }
 
+void TControl::SetAction(TBasicAction* value) {
+  if (value == action_) return;
+  if (action_) {
+    action_->UnRegisterClient(this);
+    action_->RemoveFreeNotification(this);
+  }
+  action_ = value;
+  if (!value) return;
+  value->RegisterClient(this, [this] { ActionChange(action_, false); });
+  value->FreeNotification(this);
+  ActionChange(value, IsLoading());
+}
+
+void TControl::ActionChange(TObject* Sender, bool CheckDefaults) {
+  auto* action = dynamic_cast<TCustomAction*>(Sender);
+  if (!action) return;
+  if (!CheckDefaults || Caption().empty()) SetCaption(action->Caption());
+  if (!CheckDefaults || Enabled()) SetEnabled(action->Enabled());
+  if (!CheckDefaults || Hint().empty()) SetHint(action->Hint());
+  if (!CheckDefaults || Visible()) SetVisible(action->Visible());
+}
+
 void TControl::SetPopupMenu(TComponent* value) {
   if (popupMenu_) popupMenu_->RemoveFreeNotification(this);
   popupMenu_ = value;
@@ -303,7 +328,10 @@ bool TControl::DispatchMessageMap(TMessage& Message) {
   }
 }
 
-void TControl::Click() { OnClick.CallIfAssigned(this); }
+void TControl::Click() {
+  if (OnClick.Assigned()) OnClick(this);
+  else if (action_ && !IsDesigning()) action_->Execute();
+}
 void TControl::DblClick() { OnDblClick.CallIfAssigned(this); }
 
 void TControl::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
@@ -454,6 +482,7 @@ void TControl::Loaded() {
 void TControl::Notification(TComponent* AComponent, TOperation Operation) {
   TComponent::Notification(AComponent, Operation);
   if (Operation == opRemove && AComponent == popupMenu_) popupMenu_ = nullptr;
+  if (Operation == opRemove && AComponent == action_) action_ = nullptr;
 }
 
 // --- Free functions ------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include "platform/gui/GraphicsObjects.h"
 #include "platform/gui/Messages.h"
 
+class TBasicAction;
 class TWinControl;
 class TCustomForm;
 
@@ -166,6 +167,10 @@ class TControl : public TComponent {
   }
   TComponent* PopupMenu() const { return popupMenu_; }
   void SetPopupMenu(TComponent* value);
+  // The action the control follows (caption, enabled state, hint, visibility: ActionChange)
+  // and that a click executes when the control has no OnClick of its own.
+  TBasicAction* Action() const { return action_; }
+  void SetAction(TBasicAction* value);
   TControlStyle ControlStyle() const { return controlStyle_; }
   void SetControlStyle(TControlStyle value) { controlStyle_ = value; }
   TControlState ControlState() const { return controlState_; }
@@ -219,6 +224,9 @@ class TControl : public TComponent {
   void SetParentComponent(TComponent* Value) override;
   void Loaded() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  // The linked action changed, or was just linked (CheckDefaults while loading: only what the
+  // control still has at its default follows the action).
+  virtual void ActionChange(TObject* Sender, bool CheckDefaults);
 
   TNotifyEvent OnClick;
   TNotifyEvent OnDblClick;
@@ -300,6 +308,7 @@ class TControl : public TComponent {
   TBiDiMode biDiMode_ = bdLeftToRight;
   bool parentBiDiMode_ = true;
   TComponent* popupMenu_ = nullptr;
+  TBasicAction* action_ = nullptr;
   bool settingFromParent_ = false;
   TDragMode dragMode_ = dmManual;
   TCursor dragCursor_ = crDrag;

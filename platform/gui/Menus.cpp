@@ -16,6 +16,7 @@
 #include <unordered_set>
 
 #include "platform/gui/Application.h"
+#include "platform/gui/CommonDialogs.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/ImgList.h"
 #include "platform/gui/Screen.h"
@@ -499,8 +500,6 @@ std::vector<TMenuItem*> TMainMenu::ShownItems() const {
 
 // --- TPopupMenu ----------------------------------------------------------------------------
 
-TPopupMenu::TPopupMenu(TComponent* AOwner) : TMenu(AOwner) {}
-TPopupMenu::~TPopupMenu() { Destroying(); }
 
 void TPopupMenu::Publish(TPublisher<TPopupMenu>& p) {
   p.Property("AutoPopup", &TPopupMenu::AutoPopup, &TPopupMenu::SetAutoPopup).Default(true);
@@ -522,8 +521,35 @@ class ItemPainter {
 };
 
 // A Qt menu of our items. Owner-drawn items keep Qt's menu behaviour (hover, keys, clicks)
-// while the menu's style asks their handlers for their size and their look.
-class QtMenu : public QMenu {
+// while the menu's style asks their handlers for their size and their look. An item is known
+// here by its handle, not its address: handlers may free items while the menu is up.
+class ItemsMenu : public QMenu {
+ public:
+  explicit ItemsMenu(QWidget* parent);
+
+  // The owner-drawn item of the action Qt is measuring or painting, or null.
+  TMenuItem* OwnerDrawnStyled() const;
+  QSize Measure(TMenuItem* item) const { return painter_.Measure(item); }
+  void PaintItem(TMenuItem* item, const QStyleOption* option, QPainter* painter);
+
+ protected:
+  // Qt styles each action right before measuring or painting it: remember which.
+  void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override {
+    QMenu::initStyleOption(option, action);
+    styled_ = action;
+  }
+  // Shows the item's state, image and boldness on its action.
+  void Decorate(QAction* action, TMenuItem* item);
+  void ClearItems();
+
+ private:
+  std::unordered_map<const QAction*, HMENU> ownerDrawn_;
+  mutable const QAction* styled_ = nullptr;
+  mutable ItemPainter painter_;
+};
+
+// The menu bar's drop-down menus, whose chosen items are clicked at once.
+class QtMenu : public ItemsMenu {
  public:
   // Filled now, or (Fill false) only when it first opens.
   QtMenu(TMenuItem* source, QWidget* parent, bool fill = true);
@@ -533,27 +559,12 @@ class QtMenu : public QMenu {
   void SetSource(TMenuItem* source) { source_ = source; }
   // About to open as a sub-menu: the item's OnClick may still change its sub-items.
   void Opening();
-
-  // The owner-drawn item of the action Qt is measuring or painting, or null.
-  TMenuItem* OwnerDrawnStyled() const;
-  QSize Measure(TMenuItem* item) const;
-  void PaintItem(TMenuItem* item, const QStyleOption* option, QPainter* painter);
   // Rebuilds the actions from the items as they are now.
   void Fill();
 
- protected:
-  // Qt styles each action right before measuring or painting it: remember which.
-  void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override {
-    QMenu::initStyleOption(option, action);
-    styled_ = action;
-  }
-
  private:
   TMenuItem* source_;
-  std::unordered_map<const QAction*, TMenuItem*> ownerDrawn_;
-  mutable const QAction* styled_ = nullptr;
   std::vector<QtMenu*> subMenus_;  // children of this menu, rebuilt with it
-  mutable ItemPainter painter_;
 };
 
 class MenuStyle : public QProxyStyle {
@@ -561,14 +572,14 @@ class MenuStyle : public QProxyStyle {
   QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
                          const QWidget* widget) const override {
     if (type == CT_MenuItem)
-      if (auto* menu = dynamic_cast<const QtMenu*>(widget))
+      if (auto* menu = dynamic_cast<const ItemsMenu*>(widget))
         if (TMenuItem* item = menu->OwnerDrawnStyled()) return menu->Measure(item);
     return QProxyStyle::sizeFromContents(type, option, size, widget);
   }
   void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                    const QWidget* widget) const override {
     if (element == CE_MenuItem)
-      if (auto* menu = const_cast<QtMenu*>(dynamic_cast<const QtMenu*>(widget)))
+      if (auto* menu = const_cast<ItemsMenu*>(dynamic_cast<const ItemsMenu*>(widget)))
         if (TMenuItem* item = menu->OwnerDrawnStyled()) {
           menu->PaintItem(item, option, painter);
           return;
@@ -583,11 +594,37 @@ QIcon ItemIcon(TMenuItem* item) {
   return detail::PicturesIcon(images->ImageData(item->ImageIndex()));
 }
 
-QtMenu::QtMenu(TMenuItem* source, QWidget* parent, bool fill) : QMenu(parent), source_(source) {
+ItemsMenu::ItemsMenu(QWidget* parent) : QMenu(parent) {
   // The style belongs to the menu: freed with it, after the menu is done with it.
   auto* style = new MenuStyle;
   style->setParent(this);
   setStyle(style);
+}
+
+TMenuItem* ItemsMenu::OwnerDrawnStyled() const {
+  const auto it = ownerDrawn_.find(styled_);
+  return it == ownerDrawn_.end() ? nullptr : ItemOfHandle(it->second);
+}
+
+void ItemsMenu::Decorate(QAction* action, TMenuItem* item) {
+  // An owner-drawn line is drawn by its handler but, as a line, is never chosen.
+  action->setEnabled(item->Enabled() && !item->IsLine());
+  action->setIcon(ItemIcon(item));
+  if (item->Default()) {
+    QFont f = action->font();
+    f.setBold(true);
+    action->setFont(f);
+  }
+  if (item->IsOwnerDrawn()) ownerDrawn_[action] = item->Handle();
+}
+
+void ItemsMenu::ClearItems() {
+  clear();
+  ownerDrawn_.clear();
+  styled_ = nullptr;
+}
+
+QtMenu::QtMenu(TMenuItem* source, QWidget* parent, bool fill) : ItemsMenu(parent), source_(source) {
   if (fill) Fill();
 }
 
@@ -599,11 +636,6 @@ void QtMenu::Opening() {
     Application->HandleException(std::current_exception());
   }
   Fill();
-}
-
-TMenuItem* QtMenu::OwnerDrawnStyled() const {
-  const auto it = ownerDrawn_.find(styled_);
-  return it == ownerDrawn_.end() ? nullptr : it->second;
 }
 
 QSize ItemPainter::Measure(TMenuItem* item) {
@@ -636,11 +668,11 @@ void ItemPainter::Paint(TMenuItem* item, const QStyleOption* option, QPainter* p
   });
 }
 
-QSize QtMenu::Measure(TMenuItem* item) const { return painter_.Measure(item); }
-
-void QtMenu::PaintItem(TMenuItem* item, const QStyleOption* option, QPainter* painter) {
+void ItemsMenu::PaintItem(TMenuItem* item, const QStyleOption* option, QPainter* painter) {
+  // The item stays while its handler draws it: a handler that frees it is a fault of its own.
+  const bool hasSubItems = item->Count() > 0;
   painter_.Paint(item, option, painter, false);
-  if (item->Count() > 0) {
+  if (hasSubItems) {
     // The system draws the arrow of a sub-menu beside what the handler drew.
     const QRect r = option->rect;
     QStyleOption arrow = *option;
@@ -650,9 +682,7 @@ void QtMenu::PaintItem(TMenuItem* item, const QStyleOption* option, QPainter* pa
 }
 
 void QtMenu::Fill() {
-  clear();
-  ownerDrawn_.clear();
-  styled_ = nullptr;
+  ClearItems();
   for (QtMenu* sub : subMenus_) delete sub;
   subMenus_.clear();
   if (!source_) return;
@@ -686,15 +716,7 @@ void QtMenu::Fill() {
         }
       });
     }
-    // An owner-drawn line is drawn by its handler but, as a line, is never chosen.
-    action->setEnabled(child->Enabled() && !child->IsLine());
-    action->setIcon(ItemIcon(child));
-    if (child->Default()) {
-      QFont f = action->font();
-      f.setBold(true);
-      action->setFont(f);
-    }
-    if (child->IsOwnerDrawn()) ownerDrawn_[action] = child;
+    Decorate(action, child);
   }
 }
 
@@ -815,24 +837,6 @@ Integer MenuBarHeight() {
   return height;
 }
 
-void TPopupMenu::Popup(Integer X, Integer Y) {
-  EnsureQtApplication();
-  OnPopup.CallIfAssigned(this);
-  shown_ = std::make_unique<QtMenu>(Items(), nullptr);
-  QPoint at(X, Y);
-  const QSize size = shown_->sizeHint();
-  if (alignment_ == paRight) at.rx() -= size.width();
-  else if (alignment_ == paCenter) at.rx() -= size.width() / 2;
-  shown_->popup(at);
-}
-
-void TPopupMenu::CloseMenu() {
-  if (shown_) shown_->close();
-  shown_.reset();
-}
-
-bool TPopupMenu::IsShowing() const { return shown_ && shown_->isVisible(); }
-
 // --- Menus tracked for an owner window --------------------------------------------------------
 
 namespace {
@@ -841,50 +845,72 @@ namespace {
 // change or free the items while the menu is up.
 struct TrackedEntry {
   Word Command = 0;
+  HMENU Item = nullptr;  // the item's own handle, to tell whether it still exists
   int Index = 0;
   bool Popup = false;
 };
 
 // A menu tracked for an owner window, built from an item's sub-items as they are when it
-// opens, telling the owner by sent messages what happens in it.
-class TrackedMenu : public QMenu {
+// opens (after the owner heard WM_INITMENUPOPUP), telling the owner by sent messages what
+// happens in it.
+class TrackedMenu : public ItemsMenu {
  public:
-  TrackedMenu(TMenuItem* source, HWND owner, QWidget* parent) : QMenu(parent), handle_(source->Handle()), owner_(owner) {
-    for (int i = 0; i < source->Count(); ++i) {
-      TMenuItem* child = source->Items(i);
-      if (!child->Visible()) continue;
-      if (child->IsLine()) {
-        addSeparator();
-        continue;
-      }
-      const QString text = detail::Cp1252ToQString(child->Caption());
-      QAction* action;
-      if (child->Count() > 0) {
-        auto* sub = new TrackedMenu(child, owner, this);
-        sub->setTitle(text);
-        const HMENU subHandle = child->Handle();
-        QObject::connect(sub, &QMenu::aboutToShow, sub,
-                         [owner, subHandle, i] { SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(subHandle), MakeLParam(i, 0)); });
-        action = addMenu(sub);
-      } else {
-        action = addAction(text);
-        action->setCheckable(child->Checked() || child->RadioItem());
-        action->setChecked(child->Checked());
-      }
-      action->setEnabled(child->Enabled());
-      entries_[action] = TrackedEntry{child->Command(), i, child->Count() > 0};
-    }
+  TrackedMenu(HMENU handle, HWND owner, QWidget* parent) : ItemsMenu(parent), handle_(handle), owner_(owner) {
     QObject::connect(this, &QMenu::hovered, this, [this](QAction* action) {
       if (entries_.contains(action)) Highlight(action);
     });
   }
 
-  // The command id of a chosen action of this menu or its submenus, or 0.
+  // Rebuilds the actions from the sub-items as they are now; none once the item is gone.
+  void Fill() {
+    ClearItems();
+    entries_.clear();
+    highlighted_ = nullptr;
+    for (TrackedMenu* sub : findChildren<TrackedMenu*>(QString(), Qt::FindDirectChildrenOnly)) delete sub;
+    TMenuItem* source = ItemOfHandle(handle_);
+    if (!source) return;
+    for (int i = 0; i < source->Count(); ++i) {
+      TMenuItem* child = source->Items(i);
+      if (!child->Visible()) continue;
+      if (child->IsLine() && !child->IsOwnerDrawn()) {
+        addSeparator();
+        continue;
+      }
+      QString text = detail::Cp1252ToQString(child->Caption());
+      QAction* action;
+      if (child->Count() > 0) {
+        auto* sub = new TrackedMenu(child->Handle(), owner_, this);
+        sub->setTitle(text);
+        QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, i] { sub->Opening(i); });
+        action = addMenu(sub);
+      } else {
+        // The shortcut is shown, not taken: only the owner acts on what the menu chose.
+        if (child->ShortCut() != 0)
+          text += QLatin1Char('\t') + detail::Cp1252ToQString(ShortCutToText(child->ShortCut()));
+        action = addAction(text);
+        action->setCheckable(child->Checked() || child->RadioItem());
+        action->setChecked(child->Checked());
+      }
+      Decorate(action, child);
+      entries_[action] = TrackedEntry{child->Command(), child->Handle(), i, child->Count() > 0};
+    }
+  }
+
+  // The command of a chosen action of this menu or its submenus whose item still exists, or 0.
   Word CommandOf(const QAction* action) const {
-    if (const auto it = entries_.find(action); it != entries_.end() && !it->second.Popup) return it->second.Command;
+    if (const auto it = entries_.find(action); it != entries_.end())
+      return !it->second.Popup && ItemOfHandle(it->second.Item) ? it->second.Command : 0;
     for (const TrackedMenu* sub : findChildren<TrackedMenu*>(QString(), Qt::FindDirectChildrenOnly))
       if (const Word command = sub->CommandOf(action)) return command;
     return 0;
+  }
+  // The action of an enabled command of this menu or its submenus, or null.
+  QAction* ActionOf(Word command) const {
+    for (const auto& [action, entry] : entries_)
+      if (!entry.Popup && entry.Command == command && action->isEnabled()) return const_cast<QAction*>(action);
+    for (const TrackedMenu* sub : findChildren<TrackedMenu*>(QString(), Qt::FindDirectChildrenOnly))
+      if (QAction* action = sub->ActionOf(command)) return action;
+    return nullptr;
   }
 
  protected:
@@ -904,6 +930,7 @@ class TrackedMenu : public QMenu {
         info.iContextType = HELPINFO_MENUITEM;
         info.iCtrlId = it->second.Popup ? 0 : it->second.Command;
         info.hItemHandle = handle_;
+        if (const TMenuItem* item = ItemOfHandle(it->second.Item)) info.dwContextId = item->HelpContext();
         const QPoint pointer = QCursor::pos();
         info.MousePos = TPoint{pointer.x(), pointer.y()};
         SendMessage(owner_, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
@@ -924,6 +951,11 @@ class TrackedMenu : public QMenu {
   }
 
  private:
+  void Opening(int index) {
+    SendMessage(owner_, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(handle_), MakeLParam(index, 0));
+    Fill();
+  }
+
   void Highlight(QAction* action) {
     // Qt tells of the same highlight again as the pointer moves over it.
     if (action == highlighted_) return;
@@ -970,9 +1002,10 @@ class TrackedMenu : public QMenu {
   const QAction* highlighted_ = nullptr;
 };
 
-}  // namespace
-
-bool TrackPopupMenu(HMENU Menu, Cardinal Flags, Integer X, Integer Y, Integer, HWND Owner, const TRect*) {
+// Tracks the menu; Shown, when given, points at the menu while it is up. Under a modal
+// responder the request (mkMenu, the item whose sub-items show) answers the command to choose,
+// 0 for none; without one, where no window can be shown, the menu closes unchosen.
+bool Track(HMENU Menu, Cardinal Flags, Integer X, Integer Y, HWND Owner, QMenu** Shown) {
   TMenuItem* source = ItemOfHandle(Menu);
   if (!source) return false;
   EnsureQtApplication();
@@ -982,16 +1015,134 @@ bool TrackPopupMenu(HMENU Menu, Cardinal Flags, Integer X, Integer Y, Integer, H
   // The owner's handler may have freed the item.
   source = ItemOfHandle(Menu);
   if (!source) return false;
-  TrackedMenu menu(source, Owner, nullptr);
+  TrackedMenu menu(Menu, Owner, nullptr);
+  menu.Fill();
   QPoint at(X, Y);
   const int width = menu.sizeHint().width();
   if (Flags & TPM_RIGHTALIGN) at.rx() -= width;
   else if (Flags & TPM_CENTERALIGN) at.rx() -= width / 2;
-  const QAction* chosen = menu.exec(at);
+  if (Shown) *Shown = &menu;
+  const QAction* chosen = nullptr;
+  if (Application->ModalResponder() || !detail::CanShowDialogs()) {
+    menu.popup(at);
+    TModalRequest request;
+    request.Kind = mkMenu;
+    request.Subject = source;
+    if (Application->Respond(request) && request.Result > 0 && request.Result <= 0xFFFF)
+      chosen = menu.ActionOf(static_cast<Word>(request.Result));
+    menu.close();
+  } else {
+    chosen = menu.exec(at);
+  }
+  if (Shown) *Shown = nullptr;
   const Word command = chosen ? menu.CommandOf(chosen) : 0;
   SendMessage(Owner, WM_MENUSELECT, MakeWParam(0, 0xFFFF), 0);
   if (command != 0) SendMessage(Owner, WM_COMMAND, MakeWParam(command, 0), 0);
   return true;
+}
+
+// The popup menus of the program and the hidden window their tracked menus report to, which
+// turns what it hears into the items' clicks, the application's hint and help.
+class PopupList {
+ public:
+  static PopupList& Get() {
+    static PopupList list;
+    return list;
+  }
+  void Add(TPopupMenu* menu) { menus_.push_back(menu); }
+  void Remove(TPopupMenu* menu) {
+    std::erase(menus_, menu);
+    if (menus_.empty() && window_) {
+      DeallocateHWnd(window_);
+      window_ = nullptr;
+    }
+  }
+  HWND Window() {
+    if (!window_) window_ = AllocateHWnd([this](TMessage& m) { WndProc(m); });
+    return window_;
+  }
+
+ private:
+  void WndProc(TMessage& m) {
+    try {
+      switch (m.Msg) {
+        case WM_COMMAND:
+          ForFirst([&](TPopupMenu* menu) { return menu->DispatchCommand(static_cast<Word>(m.WParam & 0xFFFF)); });
+          break;
+        case WM_INITMENUPOPUP:
+          ForFirst([&](TPopupMenu* menu) { return menu->DispatchPopup(reinterpret_cast<HMENU>(m.WParam)); });
+          break;
+        case WM_MENUSELECT: {
+          const Word flags = static_cast<Word>((m.WParam >> 16) & 0xFFFF);
+          std::intptr_t value = static_cast<Word>(m.WParam & 0xFFFF);
+          TFindItemKind kind = fkCommand;
+          if (flags != 0xFFFF && (flags & MF_POPUP)) {
+            value = reinterpret_cast<std::intptr_t>(GetSubMenu(reinterpret_cast<HMENU>(m.LParam), value));
+            kind = fkHandle;
+          }
+          String hint;
+          ForFirst([&](TPopupMenu* menu) {
+            const TMenuItem* item = flags == 0xFFFF ? nullptr : menu->FindItem(value, kind);
+            if (item) hint = GetLongHint(item->Hint());
+            return item != nullptr;
+          });
+          Application->SetHint(hint);
+          break;
+        }
+        case WM_HELP: {
+          const auto* info = reinterpret_cast<const HELPINFO*>(m.LParam);
+          if (info->iContextType == HELPINFO_MENUITEM && info->dwContextId != 0)
+            Application->HelpContext(static_cast<Integer>(info->dwContextId));
+          break;
+        }
+        default:
+          break;
+      }
+    } catch (...) {
+      Application->HandleException(std::current_exception());
+    }
+  }
+  // Offers the menus in turn until one takes it; a handler may free menus meanwhile.
+  template <typename Take>
+  void ForFirst(Take take) {
+    const std::vector<TPopupMenu*> menus = menus_;
+    for (TPopupMenu* menu : menus)
+      if (std::find(menus_.begin(), menus_.end(), menu) != menus_.end() && take(menu)) return;
+  }
+
+  std::vector<TPopupMenu*> menus_;
+  HWND window_ = nullptr;
+};
+
+}  // namespace
+
+TPopupMenu::TPopupMenu(TComponent* AOwner) : TMenu(AOwner), shown_(std::make_shared<QMenu*>(nullptr)) {
+  PopupList::Get().Add(this);
+}
+
+TPopupMenu::~TPopupMenu() {
+  Destroying();
+  // A menu freed while it tracks closes; the tracking finds its items gone.
+  if (*shown_) (*shown_)->close();
+  PopupList::Get().Remove(this);
+}
+
+void TPopupMenu::Popup(Integer X, Integer Y) {
+  OnPopup.CallIfAssigned(this);
+  const Cardinal flags = alignment_ == paRight ? TPM_RIGHTALIGN : alignment_ == paCenter ? TPM_CENTERALIGN : TPM_LEFTALIGN;
+  // Kept here: the menu may be freed while it tracks.
+  const std::shared_ptr<QMenu*> shown = shown_;
+  Track(Items()->Handle(), flags, X, Y, PopupList::Get().Window(), shown.get());
+}
+
+void TPopupMenu::CloseMenu() {
+  if (*shown_) (*shown_)->close();
+}
+
+bool TPopupMenu::IsShowing() const { return *shown_ && (*shown_)->isVisible(); }
+
+bool TrackPopupMenu(HMENU Menu, Cardinal Flags, Integer X, Integer Y, Integer, HWND Owner, const TRect*) {
+  return Track(Menu, Flags, X, Y, Owner, nullptr);
 }
 
 HMENU GetSubMenu(HMENU Menu, Integer Pos) {

@@ -238,13 +238,16 @@ class TPopupMenu : public TMenu {
 
   explicit TPopupMenu(TComponent* AOwner);
   ~TPopupMenu() override;
-  // Shows the menu with its corner at a screen point; an item chosen is clicked.
+  // Tracks the menu (TrackPopupMenu) with its corner at a screen point, as Alignment places
+  // it, for the popup menus' hidden window, and returns once it has closed and the chosen
+  // item's OnClick has run. Opening a menu or submenu clicks its item first (DispatchPopup);
+  // the highlighted item's hint becomes the application's.
   virtual void Popup(Integer X, Integer Y);
-  // Closes a shown menu.
+  // Closes the menu while it tracks.
   void CloseMenu();
   bool IsShowing() const;
-  // The Qt menu while shown, else null.
-  QMenu* MenuWidget() const { return shown_.get(); }
+  // The Qt menu while it tracks, else null.
+  QMenu* MenuWidget() const { return *shown_; }
   TComponent* PopupComponent() const { return popupComponent_; }
   void SetPopupComponent(TComponent* value) { popupComponent_ = value; }
   bool AutoPopup() const { return autoPopup_; }
@@ -259,7 +262,8 @@ class TPopupMenu : public TMenu {
   TComponent* popupComponent_ = nullptr;
   bool autoPopup_ = true;
   TPopupAlignment alignment_ = paLeft;
-  std::unique_ptr<QMenu> shown_;
+  // Shared with a running Popup, which outlives the menu when a handler frees it.
+  std::shared_ptr<QMenu*> shown_;
 };
 
 // Fills a Qt menu bar with the main menu's items (merged ones included); each drop-down
@@ -276,7 +280,10 @@ Integer MenuBarHeight();
 // WM_MENUSELECT as the highlight moves (0xFFFF when it leaves the items and when the menu
 // closes), WM_HELP for F1 over an item, and WM_COMMAND with the chosen item's id before the
 // call returns. A press outside that closes the menu is left in the queue for the window
-// under the pointer. False when Menu names no item.
+// under the pointer. Under a modal responder the menu shows while the responder answers
+// (mkMenu; Subject the item whose sub-items show; Result the command to choose, 0 none).
+// Items are shown as they are when their menu opens; one freed meanwhile is never chosen.
+// False when Menu names no item.
 bool TrackPopupMenu(HMENU Menu, Cardinal Flags, Integer X, Integer Y, Integer Reserved, HWND Owner,
                     const TRect* Rect);
 // The handle of the Pos-th sub-item's own sub-items (null when it has none).

@@ -8,6 +8,7 @@
 
 #include "platform/gui/Application.h"
 #include "platform/gui/DataModule.h"
+#include "platform/gui/DesktopCanvas.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/TextCodec.h"
 #include "platform/gui/WidgetBridge.h"
@@ -382,8 +383,11 @@ void UpdateInvalidatedWindows() {
 
 bool LockWindowUpdate(HWND Wnd) {
   if (Wnd && gLockedWindow && gLockedWindow != Wnd) return false;
+  const HWND desktop = detail::DesktopWindow();
+  if (gLockedWindow == desktop && Wnd != desktop) detail::LockDesktop(false);
   if (TWinControl* old = FindControl(gLockedWindow)) old->Perform(WM_SETREDRAW, 1);
   gLockedWindow = Wnd;
+  if (Wnd == desktop) detail::LockDesktop(true);
   if (TWinControl* c = FindControl(Wnd)) c->Perform(WM_SETREDRAW, 0);
   return true;
 }
@@ -423,4 +427,4 @@ bool ReleaseCapture() {
   return true;
 }
 
-HWND GetDesktopWindow() { return nullptr; }
+HWND GetDesktopWindow() { return detail::DesktopWindow(); }

@@ -126,6 +126,13 @@ constexpr Cardinal SWP_NOSIZE = 0x0001, SWP_NOMOVE = 0x0002, SWP_NOZORDER = 0x00
                    SWP_NOREDRAW = 0x0008, SWP_NOACTIVATE = 0x0010, SWP_FRAMECHANGED = 0x0020,
                    SWP_SHOWWINDOW = 0x0040, SWP_HIDEWINDOW = 0x0080;
 bool SetWindowPos(HWND Wnd, HWND InsertAfter, Integer X, Integer Y, Integer CX, Integer CY, Cardinal Flags);
+// What WM_WINDOWPOSCHANGED points its LParam at: the window's new place and what changed.
+struct WINDOWPOS {
+  HWND hwnd = nullptr;
+  HWND hwndInsertAfter = nullptr;
+  Integer x = 0, y = 0, cx = 0, cy = 0;
+  Cardinal flags = 0;
+};
 constexpr Integer SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOWMINIMIZED = 2, SW_SHOWMAXIMIZED = 3,
                   SW_SHOWNOACTIVATE = 4, SW_SHOW = 5, SW_MINIMIZE = 6, SW_SHOWNA = 8,
                   SW_RESTORE = 9;
@@ -145,7 +152,8 @@ bool UpdateWindow(HWND Wnd);
 // Carries out every repaint waiting in the program (windows invalidated paint now) and nothing
 // else: no posted message, input event or timer is handled meanwhile.
 void UpdateInvalidatedWindows();
-// Freezes drawing of one window (null unlocks); at most one at a time, as on the system.
+// Freezes drawing of one window (null unlocks); at most one at a time, as on the system. The
+// desktop (GetDesktopWindow) freezes the whole screen's picture: see DesktopCanvas.h.
 bool LockWindowUpdate(HWND Wnd);
 HWND GetFocus();
 HWND SetFocus(HWND Wnd);
@@ -153,4 +161,5 @@ HWND GetActiveWindow();
 HWND GetCapture();
 HWND SetCapture(HWND Wnd);
 bool ReleaseCapture();
+// The desktop's own handle (never null, never a control's).
 HWND GetDesktopWindow();

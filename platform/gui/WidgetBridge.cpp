@@ -238,7 +238,9 @@ bool TWidgetBridge::HandleEvent(QEvent* event) {
           }
         }
       }
-      return BaseEvent(event);
+      const bool handled = BaseEvent(event);
+      TellPlaceChanged(SWP_NOZORDER | SWP_NOACTIVATE | (event->type() == QEvent::Move ? SWP_NOSIZE : SWP_NOMOVE));
+      return handled;
     }
     case QEvent::Close: {
       if (control_->Floats()) {
@@ -262,7 +264,11 @@ bool TWidgetBridge::HandleEvent(QEvent* event) {
                                 : state & Qt::WindowMaximized ? wsMaximized
                                                               : wsNormal);
       }
-      return BaseEvent(event);
+      {
+        const bool handled = BaseEvent(event);
+        TellPlaceChanged(SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+        return handled;
+      }
     case QEvent::WindowActivate:
       // Without a window manager nothing keeps a form's floating windows above it.
       if (auto* form = dynamic_cast<TCustomForm*>(control_)) RaiseFloatingWindowsOf(form);
@@ -281,9 +287,34 @@ bool TWidgetBridge::HandleEvent(QEvent* event) {
       if (Widget()->isWindow() && !control_->Floats() && (Widget()->windowFlags() & Qt::WindowDoesNotAcceptFocus) &&
           !dynamic_cast<TCustomForm*>(control_))
         WatchDropDown(control_, event->type() == QEvent::Show);
-      return BaseEvent(event);
+      {
+        const bool handled = BaseEvent(event);
+        // Qt hides a minimised window, which stays visible for the program: a change of state.
+        Cardinal change = event->type() == QEvent::Show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW;
+        if (event->type() == QEvent::Hide && control_->Visible()) {
+          hiddenMinimised_ = true;
+          change = SWP_FRAMECHANGED;
+        } else if (event->type() == QEvent::Show && hiddenMinimised_) {
+          hiddenMinimised_ = false;
+          change = SWP_FRAMECHANGED;
+        }
+        TellPlaceChanged(SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | change);
+        return handled;
+      }
     default:
       return BaseEvent(event);
+  }
+}
+
+void TWidgetBridge::TellPlaceChanged(Cardinal Flags) {
+  auto* form = dynamic_cast<TCustomForm*>(control_);
+  if (!form || form->IsDestroying() || !form->HandleAllocated() || !Widget()->isWindow()) return;
+  const QRect g = Widget()->geometry();
+  WINDOWPOS pos{form->Handle(), nullptr, g.x(), g.y(), g.width(), g.height(), Flags};
+  try {
+    SendMessage(pos.hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
+  } catch (...) {
+    Application->HandleException(std::current_exception());
   }
 }
 

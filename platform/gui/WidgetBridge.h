@@ -55,6 +55,9 @@ class TWidgetBridge {
   // WM_ACTIVATE 0 now, once per activation: a press in another window of the program is
   // about to take the activation, and the system tells the window that loses it first.
   void DeliverDeactivation();
+  // A form's window was shown, hidden, moved, sized or minimised or restored (Flags the SWP_
+  // bits of what changed): the form and the call-window hooks hear WM_WINDOWPOSCHANGED.
+  void TellPlaceChanged(Cardinal Flags);
   // Brings the backing image to the widget's size and repaints what was invalidated.
   void EnsurePainted();
   // While WM_ERASEBKGND and WM_PAINT run: the region they paint; else null.
@@ -86,6 +89,8 @@ class TWidgetBridge {
   QRegion paintRegion_;
   bool frameDirty_ = true;
   bool frameCursor_ = false;
+  // A form's window hidden because it was minimised: the show that restores it is no show.
+  bool hiddenMinimised_ = false;
   bool deactivated_ = false;
   bool painting_ = false;
   TControl* mouseControl_ = nullptr;  // the child under the mouse, for enter and leave

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "platform/gui/Application.h"
+#include "platform/gui/DesktopCanvas.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/Keyboard.h"
 #include "platform/gui/Menus.h"
@@ -277,6 +278,7 @@ HDC GetWindowDC(HWND Wnd) {
 }
 
 Integer ReleaseDC(HWND, HDC DC) {
+  if (detail::ReleaseDesktopDC(DC)) return 1;
   auto& canvases = WindowCanvases();
   auto it = std::find_if(canvases.begin(), canvases.end(), [&](const auto& c) { return c.get() == DC; });
   if (it == canvases.end()) return 0;

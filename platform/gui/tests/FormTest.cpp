@@ -11,6 +11,7 @@
 #include "platform/gui/Timer.h"
 #include "platform/gui/tests/FormTestSupport.h"
 #include "platform/runtime/Clock.h"
+#include "platform/runtime/Threads.h"
 
 namespace {
 
@@ -226,6 +227,76 @@ TEST_F(FormTest, PostedMessagesArePeekedRemovedAndDroppedForGoneWindows) {
   EXPECT_TRUE(edit2->Mouse.empty());
   EXPECT_FALSE(PeekMessage(msg, nullptr, 0, 0, PM_NOREMOVE));
   EXPECT_FALSE(PostMessage(gone, privateMsg, 1, 0));
+}
+
+// A call-window hook hears a form's WM_WINDOWPOSCHANGED as the form is hidden, shown, moved,
+// minimised and restored, with the form's state already new, and passes it on to the hook
+// installed before it; once removed, it hears nothing more.
+// What a call-window hook hears of a form's place: shown, hidden, moved elsewhere or a change of
+// state, each with the form's visibility and window state as the hook reads them.
+struct PlaceListener {
+  TCustomForm* Form;
+  Integer LastX, LastY;
+  std::vector<std::string> Heard;
+  void Hear(LPARAM lParam) {
+    const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (sent->message != WM_WINDOWPOSCHANGED || sent->hwnd != Form->Handle()) return;
+    const auto* pos = reinterpret_cast<const WINDOWPOS*>(sent->lParam);
+    std::string what = pos->flags & SWP_SHOWWINDOW   ? "shown"
+                       : pos->flags & SWP_HIDEWINDOW ? "hidden"
+                       : !(pos->flags & SWP_NOMOVE)  ? "moved to " + std::to_string(pos->x) + "," + std::to_string(pos->y)
+                       : (pos->flags & SWP_NOSIZE)   ? "state"
+                                                     : "";
+    // Neither a size change nor a move to where the form was is followed here.
+    if (what.empty() || (what.starts_with("moved") && pos->x == LastX && pos->y == LastY)) return;
+    LastX = pos->x;
+    LastY = pos->y;
+    what += (Form->Visible() ? " visible " : " invisible ") +
+            std::string(GetEnumName(TypeInfo<TWindowState>(), Form->WindowState()));
+    if (Heard.empty() || Heard.back() != what) Heard.push_back(what);
+  }
+};
+
+TEST_F(FormTest, TheCallWindowHookSeesTheFormsPlaceChangesWithItsNewState) {
+  PlaceListener first{form_.get(), form_->Left(), form_->Top(), {}}, second = first;
+  HHOOK earlier = SetWindowsHookEx(WH_CALLWNDPROC, [&](Integer, WPARAM, LPARAM l) -> LRESULT {
+    first.Hear(l);
+    return 0;
+  }, nullptr, GetCurrentThreadId());
+  HHOOK later = nullptr;
+  later = SetWindowsHookEx(WH_CALLWNDPROC, [&](Integer code, WPARAM w, LPARAM l) -> LRESULT {
+    second.Hear(l);
+    return CallNextHookEx(later, code, w, l);
+  }, nullptr, 0);
+  ASSERT_NE(earlier, nullptr);
+  ASSERT_NE(later, nullptr);
+  EXPECT_EQ(SetWindowsHookEx(WH_CALLWNDPROC + 1, [](Integer, WPARAM, LPARAM) -> LRESULT { return 0; }, nullptr, 0),
+            nullptr);
+
+  form_->Hide();
+  form_->Show();
+  form_->SetBounds(70, 80, form_->Width(), form_->Height());
+  TestKit::ProcessMessages();
+  form_->SetWindowState(wsMinimized);
+  TestKit::ProcessMessages();
+  form_->SetWindowState(wsNormal);
+  TestKit::ProcessMessages();
+  const std::vector<std::string> expected{"hidden invisible wsNormal", "shown visible wsNormal",
+                                          "moved to 70,80 visible wsNormal", "state visible wsMinimized",
+                                          "state visible wsNormal"};
+  EXPECT_EQ(second.Heard, expected);
+  EXPECT_EQ(first.Heard, second.Heard) << "passed on by the later hook";
+
+  EXPECT_TRUE(UnhookWindowsHookEx(later));
+  EXPECT_FALSE(UnhookWindowsHookEx(later));
+  second.Heard.clear();
+  first.Heard.clear();
+  form_->Hide();
+  EXPECT_TRUE(second.Heard.empty());
+  EXPECT_EQ(first.Heard, std::vector<std::string>{"hidden invisible wsNormal"});
+  EXPECT_TRUE(UnhookWindowsHookEx(earlier));
+  form_->Show();
+  EXPECT_EQ(first.Heard.size(), 1u);
 }
 
 // --- Modal loops and the responder ---------------------------------------------------------

@@ -84,18 +84,29 @@ TEST_F(ControlsTest, OwnerDrawnPopupItemsAreMeasuredAndPaintedByTheirHandlers) {
   TMenuItem* blue = AddItem(menu.Items(), "Blue", h, 2);
   blue->SetEnabled(false);
   blue->SetChecked(true);
+  // Looked at while the menu tracks, then Red is chosen as a user would.
+  QImage shot;
+  QRect redGeometry;
+  bool shownWhileTracking = false;
+  TModalResponderScope answer([&](TModalRequest& request) {
+    QMenu* shown = menu.MenuWidget();
+    shownWhileTracking = request.Kind == mkMenu && shown && shown->isVisible();
+    if (!shown) return;
+    shown->setActiveAction(ActionOf(shown, "Red"));
+    shot = shown->grab().toImage();
+    redGeometry = shown->actionGeometry(ActionOf(shown, "Red"));
+    request.Result = menu.Items()->Items(0)->Command();
+  });
   menu.Popup(40, 40);
-  TestKit::ProcessMessages();
-  QMenu* shown = menu.MenuWidget();
-  ASSERT_NE(shown, nullptr);
-  shown->setActiveAction(ActionOf(shown, "Red"));
-  const QImage shot = shown->grab().toImage();
+  ASSERT_TRUE(shownWhileTracking);
+  EXPECT_EQ(menu.MenuWidget(), nullptr);
+  EXPECT_EQ(h.clicks, 1) << "the chosen item is clicked before Popup returns";
 
   ASSERT_EQ(h.drawn.count("Red"), 1u);
   const auto [red, redState] = h.drawn["Red"];
   EXPECT_EQ(red.Height(), 24);
   EXPECT_EQ(red.Width(), 90);
-  EXPECT_EQ(ToQRect(red), shown->actionGeometry(ActionOf(shown, "Red")));
+  EXPECT_EQ(ToQRect(red), redGeometry);
   EXPECT_EQ(redState, TOwnerDrawState{odSelected});
   EXPECT_EQ(CountIn(shot, ToQRect(red), clRed), 90 * 24);
 
@@ -103,10 +114,6 @@ TEST_F(ControlsTest, OwnerDrawnPopupItemsAreMeasuredAndPaintedByTheirHandlers) {
   EXPECT_EQ(blueRect.Top, red.Bottom);
   EXPECT_EQ(blueState, (TOwnerDrawState{odGrayed, odDisabled, odChecked}));
   EXPECT_EQ(CountIn(shot, ToQRect(blueRect), clBlue), 90 * 24);
-
-  ActionOf(shown, "Red")->trigger();
-  EXPECT_EQ(h.clicks, 1);
-  menu.CloseMenu();
 }
 
 TEST_F(ControlsTest, MenuItemsShowTheirMenusImagesAndMainMenusDrawOwnerDrawnItems) {

@@ -126,28 +126,38 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ShortCutCase>& info) { return std::string(info.param.Name); });
 
 TEST_F(ShortCutTest, ARightClickShowsTheControlsPopupMenuElseItsParents) {
+  // The menu tracks until answered: the first time Keep is chosen, then it is dismissed.
+  int shown = 0;
+  Word choose = editMenu_->Items()->Items(0)->Command();
+  TModalResponderScope answer([&](TModalRequest& request) {
+    if (request.Kind != mkMenu || !editMenu_->IsShowing()) return;
+    ++shown;
+    request.Result = choose;
+  });
   form_->Edit(2)->SetPopupMenu(editMenu_);
   // The right button focuses the edit it presses, as the left does, before the menu shows.
   TestKit::Click(form_->Edit(2), -1, -1, mbRight);
-  EXPECT_EQ(MessageLog(), (std::vector<String>{"Edit1 CM_EXIT", "Edit2 CM_ENTER", "EditMenu OnPopup"}));
+  EXPECT_EQ(MessageLog(), (std::vector<String>{"Edit1 CM_EXIT", "Edit2 CM_ENTER", "EditMenu OnPopup", "Keep Click"}));
+  EXPECT_EQ(shown, 1);
   EXPECT_EQ(editMenu_->PopupComponent(), form_->Edit(2));
-  EXPECT_TRUE(editMenu_->IsShowing());
-  editMenu_->CloseMenu();
+  EXPECT_FALSE(editMenu_->IsShowing());
 
   // Edit1 has none: the request goes up to the form's.
+  choose = 0;
   form_->Edit(2)->SetPopupMenu(nullptr);
   form_->SetPopupMenu(editMenu_);
   MessageLog().clear();
   TestKit::Click(form_->Edit(1), -1, -1, mbRight);
   EXPECT_EQ(MessageLog(), (std::vector<String>{"Edit2 CM_EXIT", "Edit1 CM_ENTER", "EditMenu OnPopup"}));
+  EXPECT_EQ(shown, 2);
   EXPECT_EQ(editMenu_->PopupComponent(), form_.get());
-  editMenu_->CloseMenu();
 
   // AutoPopup off: the right-click shows nothing.
   editMenu_->SetAutoPopup(false);
   MessageLog().clear();
   TestKit::Click(form_->Edit(1), -1, -1, mbRight);
   EXPECT_TRUE(MessageLog().empty());
+  EXPECT_EQ(shown, 2);
 }
 
 }  // namespace

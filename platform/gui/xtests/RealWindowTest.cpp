@@ -164,3 +164,38 @@ TEST(RealWindowTest, ADialogFrameKeepsItsSizeWhenAskedToMaximise) {
 }
 
 }  // namespace
+
+namespace {
+
+// The call-window hook hears the form's WM_WINDOWPOSCHANGED as the window manager minimises
+// and restores it, with the new state readable then; once removed, it hears nothing.
+TEST(RealWindowTest, TheCallWindowHookHearsAFormMinimisedAndRestored) {
+  KOVAR_NEEDS_WINDOW_MANAGER();
+  auto form = NewShownForm("Hooked", Rect(100, 100, 400, 300));
+  form->Show();
+  ASSERT_TRUE(RealDisplay::WaitUntil([&] { return Framed(form->Widget()); }));
+  std::vector<TWindowState> states;
+  int calls = 0;
+  HHOOK hook = SetWindowsHookEx(WH_CALLWNDPROC, [&](Integer, WPARAM, LPARAM l) -> LRESULT {
+    const auto* sent = reinterpret_cast<const CWPSTRUCT*>(l);
+    if (sent->message != WM_WINDOWPOSCHANGED || sent->hwnd != form->Handle()) return 0;
+    ++calls;
+    if (states.empty() || states.back() != form->WindowState()) states.push_back(form->WindowState());
+    return 0;
+  }, nullptr, 0);
+  ASSERT_NE(hook, nullptr);
+  form->SetWindowState(wsMinimized);
+  ASSERT_TRUE(RealDisplay::WaitUntil([&] { return !states.empty() && states.back() == wsMinimized; }));
+  form->SetWindowState(wsNormal);
+  ASSERT_TRUE(RealDisplay::WaitUntil([&] { return states.back() == wsNormal && form->Widget()->isVisible(); }));
+  EXPECT_EQ(states.front(), wsMinimized) << "no call before the minimising";
+  EXPECT_TRUE(form->Visible());
+  EXPECT_TRUE(UnhookWindowsHookEx(hook));
+  const int heard = calls;
+  form->SetWindowState(wsMinimized);
+  ASSERT_TRUE(RealDisplay::WaitUntil([&] { return !form->Widget()->isVisible() || form->Widget()->isMinimized(); }));
+  TestKit::ProcessMessages();
+  EXPECT_EQ(calls, heard);
+}
+
+}  // namespace

@@ -107,7 +107,8 @@ class TrackedMenuTest : public RealInputTest {
       case WM_HELP: {
         const auto *info = reinterpret_cast<const HELPINFO *>(m.LParam);
         Log.push_back("help " + std::to_string(info->iContextType) + " " + CommandName(info->iCtrlId) + " of " +
-                      NameOf(reinterpret_cast<std::intptr_t>(info->hItemHandle)));
+                      NameOf(reinterpret_cast<std::intptr_t>(info->hItemHandle)) + " context " +
+                      std::to_string(info->dwContextId));
         break;
       }
       default:
@@ -176,18 +177,19 @@ TEST_F(TrackedMenuTest, TheOwnerHearsTheMenuInOrderAndGetsTheCommandBeforeTheCal
   EXPECT_EQ(GetSubMenu(menu_->Handle(), 3), Item(3)->Handle());
 }
 
-// F1 over an item sends the help record naming it and its menu; Escape closes
-// the menu with no command.
+// F1 over an item sends the help record naming it, its menu and its help context;
+// Escape closes the menu with no command.
 TEST_F(TrackedMenuTest, HelpOverAnItemNamesItAndItsMenu) {
+  Item(1)->SetHelpContext(42);
   ASSERT_TRUE(ShowActive(form_.get()));
   TSequence steps;
   Track(steps, TPM_LEFTALIGN, ScreenPointOf(form_.get(), 20, 20));
   steps.MoveTo(Entry(1)).WaitFor([this] { return Logged("select Two of menu"); }, "Two lit");
-  steps.PressKey(VK_F1).WaitFor([this] { return Logged("help 2 Two of menu"); }, "help asked");
+  steps.PressKey(VK_F1).WaitFor([this] { return Logged("help 2 Two of menu context 42"); }, "help asked");
   steps.PressKey(VK_ESCAPE).WaitFor([this] { return Returned; }, "the call returned");
   ASSERT_TRUE(steps.Run());
-  EXPECT_EQ(Log, (std::vector<std::string>{"init menu", "select Two of menu", "help 2 Two of menu", "select none 0",
-                                           "returned"}));
+  EXPECT_EQ(Log, (std::vector<std::string>{"init menu", "select Two of menu", "help 2 Two of menu context 42",
+                                           "select none 0", "returned"}));
 }
 
 // The alignment flags put the menu's left edge, middle or right edge at x.
@@ -241,6 +243,54 @@ TEST_F(TrackedMenuTest, ThePressThatClosesTheMenuWaitsInTheQueue) {
     } else {
       EXPECT_EQ(target_->Presses, std::vector<std::string>{"10,20"});
     }
+  }
+}
+
+// A popup menu's Popup returns once the menu has closed: after the chosen item's
+// OnClick (and the submenu's item's, clicked as it opened), or with the press that
+// closed it waiting in the queue for the window under the pointer.
+TEST_F(TrackedMenuTest, PopupReturnsAfterTheMenuClosedAndItsChoiceRan) {
+  ASSERT_TRUE(ShowActive(form_.get()));
+  std::vector<std::string> clickedBeforeReturn;
+  TMsg press{};
+  bool pressWaiting = false;
+  const auto popupOnRelease = [&] {
+    Returned = false;
+    opener_->OnRelease = [&] {
+      const QPoint at = ScreenPointOf(form_.get(), 20, 20);
+      menu_->Popup(at.x(), at.y());
+      clickedBeforeReturn = clicks_.Log;
+      pressWaiting = PeekMessage(press, nullptr, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_NOREMOVE);
+      Returned = true;
+    };
+  };
+  {
+    SCOPED_TRACE("an item chosen in the submenu");
+    popupOnRelease();
+    TSequence steps;
+    steps.Click([this] { return ScreenPointOf(opener_); });
+    steps.WaitFor([] { return Shown() != nullptr; }, "the menu shown");
+    steps.MoveTo(Entry(3)).WaitFor([this] { return !clicks_.Log.empty(); }, "the submenu opened");
+    steps.MoveTo(Entry(0)).Click(Entry(0)).WaitFor([this] { return Returned; }, "Popup returned");
+    ASSERT_TRUE(steps.Run());
+    EXPECT_EQ(clickedBeforeReturn, (std::vector<std::string>{"More", "Inner"}));
+    EXPECT_FALSE(pressWaiting);
+    EXPECT_FALSE(menu_->IsShowing());
+  }
+  {
+    SCOPED_TRACE("closed by a press outside");
+    clicks_.Log.clear();
+    popupOnRelease();
+    TSequence steps;
+    steps.Click([this] { return ScreenPointOf(opener_); });
+    steps.WaitFor([] { return Shown() != nullptr; }, "the menu shown");
+    steps.Click(OnTarget()).WaitFor([this] { return Returned; }, "Popup returned");
+    steps.WaitFor([this] { return !target_->Presses.empty(); }, "the press reached the window");
+    ASSERT_TRUE(steps.Run());
+    EXPECT_TRUE(clickedBeforeReturn.empty());
+    EXPECT_TRUE(pressWaiting);
+    EXPECT_EQ(press.hwnd, target_->Handle());
+    EXPECT_EQ(target_->Presses, std::vector<std::string>{"10,20"});
   }
 }
 
