@@ -21,6 +21,7 @@
 #include "report/foundation/PrintFlow.h"
 #include "report/foundation/ReportErrors.h"
 #include "report/foundation/ReportUtils.h"
+#include "report/foundation/ScriptRtti.h"
 #include "report/foundation/TextFileDevice.h"
 #include "report/foundation/tests/ReportFixture.h"
 
@@ -83,6 +84,21 @@ struct TJobScript {
 };
 TJobScript* script = nullptr;
 
+// The layout of the tests' report: the caption of its first text.
+class TJobLayout : public TPersistent, public IppLayoutStreaming {
+  KOVAR_CLASS(TJobLayout, TPersistent)
+  TJobLayout() = default;
+
+  void SaveLayoutToStream(TStream& aStream) override {
+    aStream.WriteBuffer(Caption.data(), static_cast<Integer>(Caption.size()));
+  }
+  void LoadLayoutFromStream(TStream& aStream) override {
+    Caption.assign(static_cast<std::size_t>(aStream.Size() - aStream.Position()), ' ');
+    aStream.ReadBuffer(Caption.data(), static_cast<Integer>(Caption.size()));
+  }
+  String Caption = "line";
+};
+
 // A report with the generation events of a real one; it logs its file and the number of
 // jobs running beside it.
 class TJobReport : public TFixtureReport {
@@ -114,12 +130,28 @@ class TJobReport : public TFixtureReport {
     EndPrinting();
     EndProduction();
   }
+  TJobLayout Layout;
 };
 
-void FillJobPage(TppPage& page, Integer no) {
-  AddFixtureText(page, "line", 0, 0, 10000, 1, 1);
-  AddFixtureText(page, IntToStr(no), 0, 0, 10000, 1, 2);
-}
+// Scripts, and background printing, reach the report's layout as its "Template".
+class TraTJobReportRTTI : public TraTComponentRTTI {
+  KOVAR_CLASS(TraTJobReportRTTI, TraTComponentRTTI)
+  TraTJobReportRTTI() = default;
+
+  TClass RefClass() const override { return TJobReport::StaticClass(); }
+  bool GetPropRec(TClass aClass, const String& name, TraPropRec& rec) const override {
+    if (!SameText(name, "Template")) return inherited::GetPropRec(aClass, name, rec);
+    ClassPropToRec(name, TJobLayout::StaticClass(), true, rec);
+    return true;
+  }
+  bool GetPropValue(TObject* object, const String& name, void* value) const override {
+    auto* report = dynamic_cast<TJobReport*>(object);
+    if (!report || !value || !SameText(name, "Template")) return inherited::GetPropValue(object, name, value);
+    *static_cast<TObject**>(value) = &report->Layout;
+    return true;
+  }
+};
+
 
 // The owner the worker makes afresh: a report named "Report" with three pages.
 class TJobOwner : public TComponent {
@@ -138,7 +170,10 @@ class TJobOwner : public TComponent {
     Report = new TJobReport(this);
     Report->SetName("Report");
     Report->PageCount = 3;
-    Report->Fill = FillJobPage;
+    Report->Fill = [report = Report](TppPage& page, Integer no) {
+      AddFixtureText(page, report->Layout.Caption, 0, 0, 10000, 1, 1);
+      AddFixtureText(page, IntToStr(no), 0, 0, 10000, 1, 2);
+    };
   }
   TJobReport* Report;
 };
@@ -182,6 +217,7 @@ class BackgroundPrintTest : public ::testing::Test {
     EnsureGuiApplication();
     ppRegisterReportDialogs();
     ppInstallPrintFlow();
+    TraRTTI::RegisterRTTI(raRTTIClassOf<TraTJobReportRTTI>());
     script = &jobs;
     manager = std::make_unique<TppBackgroundPrintManager>();
     manager->Queue().Timing = {std::chrono::milliseconds(5), 40};
@@ -197,6 +233,7 @@ class BackgroundPrintTest : public ::testing::Test {
     manager.reset();
     EXPECT_EQ(ppBackgroundPrintThreadCount(), 0);
     script = nullptr;
+    TraRTTI::UnRegisterRTTI(raRTTIClassOf<TraTJobReportRTTI>());
     ppSetProducerPrintFlow(nullptr);
     ppUnregisterReportDialogs();
     Application->ProcessMessages();
@@ -419,16 +456,19 @@ TEST_F(BackgroundPrintTest, AJobPrintsWhatWasCapturedAtRequestTime) {
   request.SetPageSetting(psSinglePage);
   request.SetPageRequested(2);
   owner.Report->PrinterSetup()->SetCopies(2);
+  owner.Report->Layout.Caption = "changed layout";
   Queue(owner.Report, "captured.txt", &request);
   // Changed on the main thread while the worker makes its owner.
   request.SetPageRequested(3);
+  owner.Report->Layout.Caption = "changed again";
   owner.Report->SetTextFileName(folder.File("changed.txt"));
   owner.Report->PrinterSetup()->SetCopies(5);
   jobs.OwnerLatch.Open();
   ASSERT_TRUE(AllDone());
   EXPECT_FALSE(FileExists(folder.File("changed.txt")));
 
-  // The same page in the foreground.
+  // The same page in the foreground, with the layout as it was.
+  owner.Report->Layout.Caption = "changed layout";
   TppTextFileDevice device(nullptr);
   request.SetPageRequested(2);
   device.SetPageRequest(&request);
@@ -437,7 +477,7 @@ TEST_F(BackgroundPrintTest, AJobPrintsWhatWasCapturedAtRequestTime) {
   owner.Report->PrintToDevices();
   device.SetPublisher(nullptr);
   EXPECT_EQ(ReadFixtureFile(folder.File("captured.txt")), ReadFixtureFile(folder.File("page-2.txt")));
-  EXPECT_EQ(Pos("line,2", ReadFixtureFile(folder.File("captured.txt"))), 1);
+  EXPECT_EQ(Pos("\"changed layout\",2", ReadFixtureFile(folder.File("captured.txt"))), 1);
 }
 
 TEST_F(BackgroundPrintTest, AnArchiveReaderPrintsTheArchiveAsInTheForeground) {
