@@ -41,10 +41,24 @@ void SetApplicationExceptionHandler(ApplicationExceptionHandler handler) {
   Handler() = std::move(handler);
 }
 
+namespace {
+thread_local ApplicationExceptionHandler threadHandler;
+}
+
+ApplicationExceptionHandler SetThreadExceptionHandler(ApplicationExceptionHandler handler) {
+  std::swap(threadHandler, handler);
+  return handler;
+}
+
 void HandleApplicationException() { HandleApplicationException(std::current_exception()); }
 
 void HandleApplicationException(std::exception_ptr error) {
   if (!error || IsAbort(error)) return;
+  if (threadHandler) {
+    ApplicationExceptionHandler own = threadHandler;
+    own(error);
+    return;
+  }
   ApplicationExceptionHandler handler;
   {
     std::lock_guard<std::mutex> guard(HandlerLock());

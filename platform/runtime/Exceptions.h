@@ -84,6 +84,9 @@ class EOSError : public Exception {
 // The default writes the message to standard error; EAbort is never shown.
 using ApplicationExceptionHandler = std::function<void(std::exception_ptr)>;
 void SetApplicationExceptionHandler(ApplicationExceptionHandler handler);
+// A handler for the calling thread alone, taking precedence over the application's there;
+// returns the previous one. A worker uses it to keep its errors apart from the main thread's.
+ApplicationExceptionHandler SetThreadExceptionHandler(ApplicationExceptionHandler handler);
 
 // Hands the exception in flight to the application's handler. Call inside a catch block.
 void HandleApplicationException();

@@ -58,6 +58,8 @@ class TppCustomReport : public TppProducer {
   explicit TppCustomReport(TComponent* aOwner);
   ~TppCustomReport() override;
 
+  bool CanPrintInBackground() const override { return true; }
+
   // ---- bands ----
   int BandCount() const { return static_cast<int>(bands_.size()); }
   int GetBandCount() const { return BandCount(); }

@@ -22,6 +22,7 @@ class TppCustomArchiveReader : public TppProducer {
   virtual void GetStream(TStream*& aStream) { aStream = nullptr; }
   // Called before the reader lets go of a supplied stream.
   virtual void ReleaseStream(TStream* aStream) { (void)aStream; }
+  bool CanPrintInBackground() const override { return true; }
 
   // "ArchiveFile" is refused: a reader cannot print into an archive.
   void SetDeviceType(const String& aName) override;

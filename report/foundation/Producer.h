@@ -6,6 +6,7 @@
 // background printing reach it through the interfaces below, which their units install.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -125,6 +126,8 @@ class TppProducer : public TppRelative {
   // Lower than 4210 in Spanish becomes Spanish (Mexico); below 7010 text search is off.
   virtual void ConvertFromVersion(Integer aVersionNo);
   virtual bool DisplayAutoSearchDialog() { return false; }
+  // Whether a fresh instance of the owner can print this producer on a worker thread.
+  virtual bool CanPrintInBackground() const { return false; }
   // The conversion message first when needed, then the print flow; without an installed
   // flow the devices already attached get the pages.
   virtual void Print();
@@ -311,7 +314,7 @@ class TppProducer : public TppRelative {
   std::unique_ptr<TppPrinterSetup> savedPrinterSetup_;
   TppForm* previewForm_ = nullptr;
   std::unique_ptr<TppPreviewFormSettings> previewFormSettings_;
-  bool jobCancelled_ = false;
+  std::atomic<bool> jobCancelled_{false};  // a background job is cancelled from the main thread
   TppDevice* printerDevice_ = nullptr;
   std::unique_ptr<TppPrinterSetup> printerSetup_;
   TppForm* printDialog_ = nullptr;

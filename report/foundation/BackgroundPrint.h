@@ -1,0 +1,218 @@
+// Background printing: a report or an archive reader prints on a worker thread while the
+// user goes on working. A request captures what the job needs at request time (layout,
+// printer setup, page request, device type, file names); the worker makes a fresh instance
+// of the producer's owner class, finds the producer in it by name, loads the captured layout
+// and prints with every dialog off. Requests queue and run one at a time; the errors of a
+// job reach the main thread once, after the job.
+//
+// Before the first job: the manager installed (ppInstallBackgroundPrintManager), the print
+// flow installed, the device and dialog classes and the owner classes registered, and the
+// text measurer, if any, set; none of them changes while a job runs.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "platform/runtime/Streams.h"
+#include "platform/runtime/Threads.h"
+#include "report/foundation/Page.h"
+#include "report/foundation/PrinterSetup.h"
+#include "report/foundation/Producer.h"
+
+// What the object behind a producer's "Template" property offers to carry a layout to
+// another instance of the producer.
+class IppLayoutStreaming {
+ public:
+  virtual ~IppLayoutStreaming() = default;
+  virtual void SaveLayoutToStream(TStream& aStream) = 0;
+  virtual void LoadLayoutFromStream(TStream& aStream) = 0;
+};
+
+// The producer's layout through its script description's "Template" property; nothing
+// happens for a producer without one.
+class TppReportTemplateRTTI {
+ public:
+  static void SaveToStream(TppProducer* aProducer, TStream& aStream);
+  static void LoadFromStream(TppProducer* aProducer, TStream& aStream);
+};
+
+// The worker's waits for the container: Waits waits of Interval each (40 of 250 ms).
+struct TppBackgroundPrintTiming {
+  std::chrono::milliseconds Interval{250};
+  int Waits = 40;
+};
+
+// One job; everything is copied from the producer at request time.
+class TppBackgroundPrintRequest {
+ public:
+  // EBackgroundPrintError for a missing producer, one without owner and the screen device.
+  TppBackgroundPrintRequest(TObject* aProducer, TppPageRequest* aPageRequest, const String& aDeviceType,
+                            const String& aArchiveFileName, const String& aTextFileName);
+
+  String ProducerName;
+  TClass OwnerClass = nullptr;
+  String DeviceType;
+  String ArchiveFileName;
+  String TextFileName;
+  TppPrinterSetup PrinterSetup{nullptr};
+  TppPageRequest PageRequest;
+  TMemoryStream Layout;
+};
+
+// The hand-shake of one request: the worker says the container attempt is over.
+class TppThreadSync {
+ public:
+  void Signal();
+  // Whether the signal came within the timing's waits; events are processed between waits.
+  bool WaitFor(const TppBackgroundPrintTiming& aTiming);
+
+ private:
+  std::mutex lock_;
+  std::condition_variable signalled_;
+  bool set_ = false;
+};
+
+// Hears the producer's events for the adapter.
+class TppBackgroundListener : public TppCommunicator {
+  KOVAR_CLASS(TppBackgroundListener, TppCommunicator)
+  using TppCommunicator::TppCommunicator;
+
+  void EventNotify(TObject* Sender, Integer aEventID, TraParamList*) override {
+    if (Handler) Handler(Sender, aEventID);
+  }
+  std::function<void(TObject* Sender, Integer aEventID)> Handler;
+};
+
+// Lives on the worker: the new owner instance and the producer found in it, set up to print
+// the request.
+class TppBackgroundContainerAdapter {
+ public:
+  explicit TppBackgroundContainerAdapter(const TppBackgroundPrintRequest& aRequest);
+  ~TppBackgroundContainerAdapter();
+  TppBackgroundContainerAdapter(const TppBackgroundContainerAdapter&) = delete;
+  TppBackgroundContainerAdapter& operator=(const TppBackgroundContainerAdapter&) = delete;
+
+  bool HasError() const { return hasError_; }
+  const String& ErrorMessage() const { return errorMessage_; }
+  TppProducer* Producer() const { return producer_; }
+
+ private:
+  void SetupContainer();
+  void CreateContainer();
+  void InstantiateOwner();
+  void RecordError(const String& aMessage);
+  void ProducerEvent(TObject* Sender, Integer aEventID);
+  void GiveDevicesThePageRequest();
+
+  const TppBackgroundPrintRequest& request_;
+  bool hasError_ = false;
+  String errorMessage_;
+  TppProducer* producer_ = nullptr;  // in the container
+  std::unique_ptr<TComponent> container_;
+  TppPrinterSetup printerSetup_{nullptr};
+  TppPageRequest pageRequest_;
+  std::unique_ptr<TppBackgroundListener> listener_;
+};
+
+// The worker thread of one request. It frees itself when it ends, after its OnTerminate
+// has run on the main thread.
+class TppBackgroundPrintThread : public TThread {
+ public:
+  explicit TppBackgroundPrintThread(std::shared_ptr<TppBackgroundPrintRequest> aRequest);
+  ~TppBackgroundPrintThread() override;
+
+  // Starts the thread and waits for the container attempt (the caller's thread). The
+  // thread may have ended, and be gone, when this returns.
+  static void PrintInBackground(TppBackgroundPrintThread* aThread, const TppBackgroundPrintTiming& aTiming);
+  // The producer's Cancel, when the job has one (main thread).
+  void CancelProducer();
+
+  const std::shared_ptr<TppBackgroundPrintRequest>& Request() const { return request_; }
+  // The job's error, read on the main thread once the thread ended; empty when none.
+  String ErrorMessage() const;
+
+ protected:
+  void Execute() override;
+
+ private:
+  void Run();
+  void ContainerCreated();
+
+  std::shared_ptr<TppBackgroundPrintRequest> request_;
+  std::shared_ptr<TppThreadSync> sync_ = std::make_shared<TppThreadSync>();
+  mutable std::mutex lock_;
+  String error_;
+  String timeoutError_;
+  std::unique_ptr<TppBackgroundContainerAdapter> adapter_;  // guarded by lock_ against CancelProducer
+};
+
+// The requests, first in first out; one thread at a time.
+class TppBackgroundPrintQueue {
+ public:
+  TppBackgroundPrintQueue() = default;
+  // Flushes and waits for a running thread to end.
+  ~TppBackgroundPrintQueue();
+  TppBackgroundPrintQueue(const TppBackgroundPrintQueue&) = delete;
+  TppBackgroundPrintQueue& operator=(const TppBackgroundPrintQueue&) = delete;
+
+  void Add(std::unique_ptr<TppBackgroundPrintRequest> aRequest);
+  // Cancels the running job and drops every request.
+  void Flush();
+  Integer Count() const;
+  // Whether a worker thread exists.
+  bool Running() const { return current_ != nullptr; }
+  void SetThreadPriority(TThreadPriority value) { priority_ = value; }
+  TppBackgroundPrintTiming Timing;
+  // On the main thread after each thread end, with that job's error (empty when none).
+  std::function<void(const String& aError)> OnChanged;
+
+ private:
+  void StartNext();
+  void PrintingThreadTerminateEvent(TThread* Sender);
+
+  mutable std::recursive_mutex lock_;
+  bool flushing_ = false;
+  std::deque<std::shared_ptr<TppBackgroundPrintRequest>> requests_;
+  TppBackgroundPrintThread* current_ = nullptr;  // frees itself
+  TThreadPriority priority_ = tpLowest;
+};
+
+using TppBackgroundErrorEvent = std::function<void(TObject* Sender, const Exception& aError)>;
+
+class TppBackgroundPrintManager : public IppBackgroundPrintManager {
+ public:
+  TppBackgroundPrintManager();
+  ~TppBackgroundPrintManager() override;
+
+  // Queues a job. A producer class that cannot print in the background and a request that
+  // cannot be made raise EBackgroundPrintError here, and the queue goes on untouched.
+  void Print(TppProducer* aProducer, TppPageRequest* aPageRequest, const String& aDeviceType,
+             const String& aArchiveFileName, const String& aTextFileName) override;
+  void Flush();
+  Integer RequestCount() const;
+  // Whether a job runs.
+  bool Busy() const { return queue_.Running(); }
+  TppBackgroundPrintQueue& Queue() { return queue_; }
+
+  // Unassigned OnError: a warning box.
+  TppBackgroundErrorEvent OnError;
+  TNotifyEvent OnRequestDone;
+  TNotifyEvent OnAllRequestsDone;
+
+ private:
+  void QueueChanged(const String& aError);
+  void ReportError(const String& aError);
+
+  mutable std::recursive_mutex lock_;
+  TppBackgroundPrintQueue queue_;
+};
+
+// The process's manager, made and installed as the producers' background printer on the
+// first call; ppFreeBackgroundPrintManager flushes it and frees it.
+TppBackgroundPrintManager* ppInstallBackgroundPrintManager();
+void ppFreeBackgroundPrintManager();
