@@ -160,20 +160,6 @@ struct NodeRefusal : TObject {
   std::string caption;
 };
 
-// Keeps a copy of each page it is handed; the copies' outlines are read after the run.
-class PageKeeper : public TppDevice {
-  KOVAR_CLASS(PageKeeper, TppDevice)
-  using OwnerType = TComponent;
-  using TppDevice::TppDevice;
-  void ReceivePage(TppPage* aPage) override {
-    inherited::ReceivePage(aPage);
-    if (aPage->Calculation()) return;
-    pages.push_back(std::make_unique<TppPage>(nullptr));
-    pages.back()->Assign(aPage);
-  }
-  std::vector<std::unique_ptr<TppPage>> pages;
-};
-
 // The final tree without the nodes of pages after aPage.
 std::string OutlineUpTo(const TppOutlineNode* aFinal, Integer aPage) {
   std::unique_ptr<TppOutlineNode> copy(TppOutlineNode::CopyOutline(aFinal));
@@ -200,21 +186,22 @@ TEST_F(GroupOutlineFixture, EachPageKeepsTheTreeOfItsOwnEndAfterLaterPagesGrowIt
   NodeRefusal refusal;
   refusal.caption = "D";
   report->OnOutlineNodeCreate = TppOutlineNodeCreateEvent(&refusal, &NodeRefusal::Handler);
-  auto* keeper = new PageKeeper(&form);
+  // Keeps copies of the pages; their outlines are read after the run.
+  auto* keeper = new TPageCollector(&form);
   keeper->SetPublisher(report->Publisher());
   RequestPages(psAll);
   const std::vector<std::string> dumped = Outlines();
-  ASSERT_GE(keeper->pages.size(), 5u);
-  ASSERT_EQ(keeper->pages.size(), dumped.size());
-  auto* last = dynamic_cast<TppOutlineDrawCommand*>(keeper->pages.back()->GetOutlineDrawCommand());
+  ASSERT_GE(keeper->Pages.size(), 5u);
+  ASSERT_EQ(keeper->Pages.size(), dumped.size());
+  auto* last = dynamic_cast<TppOutlineDrawCommand*>(keeper->Pages.back()->GetOutlineDrawCommand());
   ASSERT_NE(last, nullptr);
   const TppOutlineNode* final = last->Outline();
   ASSERT_NE(final, nullptr);
   EXPECT_NE(ppDumpOutlineNodes(final).find("Main@1(A@1(Page 1@1), B@1(Page 1@1, Page 2@2"), std::string::npos)
       << ppDumpOutlineNodes(final);
-  for (std::size_t i = 0; i < keeper->pages.size(); ++i) {
+  for (std::size_t i = 0; i < keeper->Pages.size(); ++i) {
     const Integer page = static_cast<Integer>(i + 1);
-    const std::string kept = ppDumpOutline(keeper->pages[i].get());
+    const std::string kept = ppDumpOutline(keeper->Pages[i].get());
     // What the page showed when it was made, what its copy shows now, and the final tree cut at the page.
     EXPECT_EQ(kept, dumped[i]) << page;
     EXPECT_EQ(kept.substr(kept.find(": ") + 2), OutlineUpTo(final, page)) << page;
