@@ -54,6 +54,7 @@ TppOutlineNodeCreator::~TppOutlineNodeCreator() {
 void TppOutlineNodeCreator::RemoveNode(TppOutlineNode* aNode) { NodeFreed(aNode); }
 
 void TppOutlineNodeCreator::NodeFreed(TppCommunicator* aNode) {
+  if (outline_) outline_->TreeChanged();
   if (currentNode_ == aNode) currentNode_ = nullptr;
   pending_.erase(std::remove(pending_.begin(), pending_.end(), aNode), pending_.end());
 }
@@ -114,7 +115,10 @@ void TppOutlineNodeCreator::CreatePageNodes() {
     if (!HasPendingChild(node)) {
       TppOutlineNode* page = NewOutlineNode(ppLoadStr(18) + " " + IntToStr(pageNo), ntPage, pageNo);
       page->SetParent(node);
-      if (!DoNodeCreate(page)) delete page;
+      if (!DoNodeCreate(page))
+        delete page;
+      else if (outline_)
+        outline_->NodeAdded(page);
     }
     // The handler may have freed the node, and with it its place in the list.
     if (!pending_.empty() && pending_.front() == node) {
@@ -162,6 +166,7 @@ void TppOutlineReportNodeCreator::CreateReportNode() {
                                  std::max<Integer>(CurrentPageNo(), 1), included);
   SetCurrentNode(node);
   if (included) node->SetIncluded(DoNodeCreate(node));
+  if (Outline()) Outline()->NodeAdded(node);
   AddPendingNode(node);
 }
 
@@ -226,6 +231,7 @@ void TppOutlineGroupNodeCreator::CreateGroupNode() {
   SetCurrentNode(node);
   rewindsAtNode_ = RewindCount();
   if (included) node->SetIncluded(DoNodeCreate(node));
+  if (Outline()) Outline()->NodeAdded(node);
   AddPendingNode(node);
 }
 
@@ -279,6 +285,66 @@ void TppOutline::Notify(TppCommunicator* aCommunicator, Byte aOperation) {
 void TppOutline::FreeTree() {
   rootCreator_.reset();
   rootNode_.reset();
+  log_.reset();
+  logged_.clear();
+  loggedPages_.clear();
+  logStale_ = true;
+}
+
+void TppOutline::RebuildLog() {
+  log_ = std::make_unique<TppOutlineLog>(rootNode_->Caption(), rootNode_->PageReference());
+  logged_.clear();
+  loggedPages_.clear();
+  logged_[rootNode_.get()] = -1;
+  LogChildren(rootNode_.get(), -1);
+  logStale_ = false;
+}
+
+void TppOutline::LogChildren(const TppOutlineNode* aSource, int aCopyParent) {
+  for (int i = 0; i < aSource->GetChildCount(); ++i) {
+    auto* child = dynamic_cast<const TppOutlineNode*>(aSource->GetChildAt(i));
+    if (!child) continue;
+    // A left-out node's children take its place.
+    if (!child->Included())
+      LogChildren(child, aCopyParent);
+    else if (LogNode(child, aCopyParent))
+      LogChildren(child, logged_[child]);
+  }
+}
+
+bool TppOutline::LogNode(const TppOutlineNode* aNode, int aCopyParent) {
+  if (aNode->NodeType() == ntPage) {
+    const std::uint64_t key = (std::uint64_t(std::uint32_t(aCopyParent + 1)) << 32) | std::uint32_t(aNode->PageReference());
+    if (!loggedPages_.insert(key).second) return false;
+  }
+  logged_[aNode] = log_->Append({aNode->Caption(), aNode->PageReference(), aNode->NodeType(), aCopyParent});
+  return true;
+}
+
+void TppOutline::NodeAdded(const TppOutlineNode* aNode) {
+  if (logStale_ || !log_ || !aNode) return;
+  // The copy puts the node under its nearest copied ancestor, where the node or the left-out
+  // ancestor holding it stands; that is after every entry so far only while each of them is
+  // the last child of its parent. Otherwise the next page copies the tree afresh.
+  const TppTreeNode* below = aNode;
+  int copyParent = -1;
+  for (;;) {
+    auto* parent = dynamic_cast<const TppOutlineNode*>(below->ParentNode());
+    if (!parent || parent->GetLastChild() != below) {
+      logStale_ = true;
+      return;
+    }
+    if (auto found = logged_.find(parent); found != logged_.end()) {
+      copyParent = found->second;
+      break;
+    }
+    if (parent->Included()) {  // a page node copied once under another of its page
+      logStale_ = true;
+      return;
+    }
+    below = parent;
+  }
+  if (aNode->Included()) LogNode(aNode, copyParent);
 }
 
 void TppOutline::Initialize() {
@@ -362,8 +428,9 @@ void TppOutline::AddOutlineDrawCommand() {
     page->RemoveDrawCommand(old);
     delete old;
   }
+  if (logStale_ || !log_) RebuildLog();
   auto* command = new TppOutlineDrawCommand(nullptr);
-  command->SetOutline(TppOutlineNode::CopyOutline(rootNode_.get()));
+  command->SetOutline(log_->Snapshot());
   command->SetCompleted(IsComplete());
   page->AddDrawCommand(command);
 }

@@ -5,7 +5,10 @@
 // loop and band events and add the nodes; a pass over a page already processed adds none.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "report/foundation/OutlineDrawCommand.h"
@@ -133,6 +136,11 @@ class TppOutline : public TppCommunicator {
   // A copy of the tree on the engine's current page.
   virtual void AddOutlineDrawCommand();
   virtual void DoOnNodeCreate(TObject* aParticipant, TppOutlineNode* aNode, bool& aAccept);
+  // A creator's new node, complete (its node-create handler has answered): appended to the
+  // pages' shared copy when the copy places it after everything copied so far.
+  void NodeAdded(const TppOutlineNode* aNode);
+  // A node was freed: the next page's copy is made afresh from the tree.
+  void TreeChanged() { logStale_ = true; }
 
   TppOutlineNode* RootNode() const { return rootNode_.get(); }
   TppOutlineNodeCreator* RootNodeCreator() const { return rootCreator_.get(); }
@@ -147,10 +155,21 @@ class TppOutline : public TppCommunicator {
   TppOutlineNodeCreator* CreateNodeCreator(TComponent* aParticipant, TppOutlineNodeCreator* aParent);
   bool HasCollapsedDrillDown() const;
   void FreeTree();
+  // A new shared copy of the tree as TppOutlineNode::CopyOutline makes it.
+  void RebuildLog();
+  void LogChildren(const TppOutlineNode* aSource, int aCopyParent);
+  // False for a page node already copied under that parent.
+  bool LogNode(const TppOutlineNode* aNode, int aCopyParent);
 
   TppReport* report_ = nullptr;
   std::unique_ptr<TppOutlineNode> rootNode_;
   std::unique_ptr<TppOutlineNodeCreator> rootCreator_;
   Integer lastPageProcessed_ = 0;
   bool complete_ = false;
+  // The copy the pages share: each page's command keeps a snapshot of it, so a page costs the
+  // nodes added since the last page, not the whole tree.
+  std::unique_ptr<TppOutlineLog> log_;
+  std::unordered_map<const TppOutlineNode*, int> logged_;  // copied nodes and their entries
+  std::unordered_set<std::uint64_t> loggedPages_;           // (parent entry, page) of page entries
+  bool logStale_ = true;
 };

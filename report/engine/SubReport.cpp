@@ -421,6 +421,14 @@ void TppSubReport::Generate() {
   }
 }
 
+void TppSubReport::TakeParentPrinterSetup() {
+  TppCustomReport* parent = GetReport();
+  if (!parent) return;
+  // The child's page is a part of the parent's: a setup changed after the child was made counts.
+  if (!report_->PrinterSetup()->IsEqual(parent->PrinterSetup())) report_->PrinterSetup()->Assign(parent->PrinterSetup());
+  report_->Engine()->Page()->SetPrinterSetup(parent->PrinterSetup());
+}
+
 void TppSubReport::SizeChildPage(Integer aWidth, Integer aHeight) { report_->SetSubReportPageArea(aWidth, aHeight); }
 
 void TppSubReport::GenerateChildPage() {
@@ -473,6 +481,7 @@ void TppSubReport::GenerateChild() {
     SetSpaceUsed(0);
     return;
   }
+  TakeParentPrinterSetup();
   const TRect rect = PrintRect();
   SizeChildPage(rect.Right - rect.Left, rect.Bottom - rect.Top);
   if (inProgress_) {
@@ -524,6 +533,7 @@ void TppSubReport::GenerateFixed() {
     SetOverFlow(true);
     return;
   }
+  TakeParentPrinterSetup();
   SizeChildPage(mmWidth(), mmHeight());
   nextChildPage_ = 1;
   childCachedPage_ = 0;

@@ -130,6 +130,8 @@ class TppSubReport : public TppStretchable, public IppOutlineParticipant {
   void GenerateChild();
   void GenerateFixed();
   void GenerateSection();
+  // The child and its engine's page take the band's report's printer setup.
+  void TakeParentPrinterSetup();
   // The child engine's page becomes the given size with no margins.
   void SizeChildPage(Integer aWidth, Integer aHeight);
   void PageFinished();

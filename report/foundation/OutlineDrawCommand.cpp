@@ -1,6 +1,7 @@
 #include "report/foundation/OutlineDrawCommand.h"
 
 #include <memory>
+#include <vector>
 
 #include "platform/components/ClassRegistry.h"
 
@@ -159,15 +160,69 @@ void TppOutlineNode::Publish(TPublisher<TppOutlineNode>& p) {
   p.Property("PageReference", &TppOutlineNode::PageReference, &TppOutlineNode::SetPageReference).Default(0);
 }
 
+// ---- TppOutlineSnapshot, TppOutlineLog ---------------------------------------------------
+
+TppOutlineNode* TppOutlineSnapshot::MakeTree() const {
+  if (!head_) return nullptr;
+  std::vector<const Chunk*> chunks;
+  for (const Chunk* chunk = last_.get(); chunk; chunk = chunk->previous.get()) chunks.push_back(chunk);
+  auto root = std::make_unique<TppOutlineNode>(nullptr);
+  root->SetCaption(head_->caption);
+  root->SetPageReference(head_->pageReference);
+  root->SetNodeType(ntRoot);
+  std::vector<TppOutlineNode*> nodes;
+  nodes.reserve(count_);
+  for (auto chunk = chunks.rbegin(); chunk != chunks.rend(); ++chunk)
+    for (std::size_t i = 0; i < kChunkSize && nodes.size() < count_; ++i) {
+      const TppOutlineEntry& entry = (*chunk)->entries[i];
+      auto* node = new TppOutlineNode(nullptr);
+      node->SetCaption(entry.caption);
+      node->SetPageReference(entry.pageReference);
+      node->SetNodeType(entry.nodeType);
+      node->SetParent(entry.parent < 0 ? root.get() : nodes[static_cast<std::size_t>(entry.parent)]);
+      nodes.push_back(node);
+    }
+  return root.release();
+}
+
+TppOutlineLog::TppOutlineLog(const String& aRootCaption, Integer aRootPageReference)
+    : head_(std::make_shared<const TppOutlineSnapshot::Head>(TppOutlineSnapshot::Head{aRootCaption, aRootPageReference})) {}
+
+int TppOutlineLog::Append(TppOutlineEntry aEntry) {
+  if (!last_ || count_ - last_->first == TppOutlineSnapshot::kChunkSize) {
+    auto chunk = std::make_shared<TppOutlineSnapshot::Chunk>();
+    chunk->previous = last_;
+    chunk->first = count_;
+    last_ = std::move(chunk);
+  }
+  last_->entries[count_ - last_->first] = std::move(aEntry);
+  return static_cast<int>(count_++);
+}
+
+TppOutlineSnapshot TppOutlineLog::Snapshot() const {
+  TppOutlineSnapshot snapshot;
+  snapshot.head_ = head_;
+  snapshot.last_ = last_;
+  snapshot.count_ = count_;
+  return snapshot;
+}
+
 // ---- TppOutlineDrawCommand ---------------------------------------------------------------
 
 TppOutlineNode* TppOutlineDrawCommand::Outline() const {
+  if (!snapshot_.Empty()) {
+    TppOutlineNode* root = snapshot_.MakeTree();
+    snapshot_ = TppOutlineSnapshot();
+    root->SetParent(const_cast<TppOutlineDrawCommand*>(this));
+    return root;
+  }
   for (int i = 0; i < GetChildCount(); ++i)
     if (auto* node = dynamic_cast<TppOutlineNode*>(GetChildAt(i))) return node;
   return nullptr;
 }
 
 void TppOutlineDrawCommand::SetOutline(TppOutlineNode* aRoot) {
+  snapshot_ = TppOutlineSnapshot();
   if (aRoot && aRoot == Outline()) return;
   FreeChildren();
   if (!aRoot) return;
@@ -175,17 +230,32 @@ void TppOutlineDrawCommand::SetOutline(TppOutlineNode* aRoot) {
   aRoot->SetParent(this);
 }
 
+void TppOutlineDrawCommand::SetOutline(TppOutlineSnapshot aSnapshot) {
+  FreeChildren();
+  snapshot_ = std::move(aSnapshot);
+}
+
+void TppOutlineDrawCommand::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
+  Outline();
+  inherited::GetChildren(Proc, Root);
+}
+
 void TppOutlineDrawCommand::Assign(TPersistent* Source) {
   inherited::Assign(Source);
   auto* source = dynamic_cast<TppOutlineDrawCommand*>(Source);
   if (!source) return;
   completed_ = source->completed_;
-  SetOutline(TppOutlineNode::CopyOutline(source->Outline()));
+  // A copy of a page shares the snapshot rather than copying the tree.
+  if (!source->snapshot_.Empty())
+    SetOutline(source->snapshot_);
+  else
+    SetOutline(TppOutlineNode::CopyOutline(source->Outline()));
 }
 
 bool TppOutlineDrawCommand::IsEqual(TppDrawCommand* aDrawCommand) {
   auto* other = dynamic_cast<TppOutlineDrawCommand*>(aDrawCommand);
   if (!other || !inherited::IsEqual(aDrawCommand) || completed_ != other->completed_) return false;
+  if (!snapshot_.Empty() && snapshot_.SameAs(other->snapshot_)) return true;
   TppOutlineNode* mine = Outline();
   TppOutlineNode* theirs = other->Outline();
   if (!mine || !theirs) return mine == theirs;

@@ -4,6 +4,9 @@
 // tree streams as the command's child, so an archived page keeps its outline.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <memory>
 #include <unordered_set>
 
 #include "report/foundation/Page.h"
@@ -102,6 +105,61 @@ class TppOutlineNode : public TppTreeNode {
   IppOutlineNodeCreatorLink* creator_ = nullptr;
 };
 
+// One node of a shared outline copy: parent is its parent's entry, -1 for the root.
+struct TppOutlineEntry {
+  String caption;
+  Integer pageReference = 0;
+  TppOutlineNodeType nodeType = ntOther;
+  int parent = -1;
+};
+
+class TppOutlineLog;
+
+// The tree an outline log held at one moment (its first Count entries): cheap to copy and
+// never changed by later appends, so every page of a run can keep its own without a copy of
+// the tree; the nodes are made when someone asks for them.
+class TppOutlineSnapshot {
+ public:
+  bool Empty() const { return !head_; }
+  std::size_t Count() const { return count_; }
+  // A new root (ntRoot) with the entries below it; the caller owns it. Null when empty.
+  TppOutlineNode* MakeTree() const;
+  bool SameAs(const TppOutlineSnapshot& aOther) const { return head_ == aOther.head_ && count_ == aOther.count_; }
+
+ private:
+  friend class TppOutlineLog;
+  struct Head {
+    String caption;
+    Integer pageReference = -1;
+  };
+  static constexpr std::size_t kChunkSize = 256;
+  // Entries are written once, in order; a full chunk is followed by a new one pointing back.
+  struct Chunk {
+    std::shared_ptr<const Chunk> previous;
+    std::size_t first = 0;
+    std::array<TppOutlineEntry, kChunkSize> entries;
+  };
+  std::shared_ptr<const Head> head_;
+  std::shared_ptr<const Chunk> last_;
+  std::size_t count_ = 0;
+};
+
+// An append-only outline copy: the entries already written never change, so snapshots taken
+// earlier keep showing the tree as it was while the log grows.
+class TppOutlineLog {
+ public:
+  TppOutlineLog(const String& aRootCaption, Integer aRootPageReference);
+  std::size_t Count() const { return count_; }
+  // Its index; the parent must be an earlier entry or -1.
+  int Append(TppOutlineEntry aEntry);
+  TppOutlineSnapshot Snapshot() const;
+
+ private:
+  std::shared_ptr<const TppOutlineSnapshot::Head> head_;
+  std::shared_ptr<TppOutlineSnapshot::Chunk> last_;
+  std::size_t count_ = 0;
+};
+
 class TppOutlineDrawCommand : public TppDrawCommand {
   KOVAR_CLASS(TppOutlineDrawCommand, TppDrawCommand)
 
@@ -115,15 +173,22 @@ class TppOutlineDrawCommand : public TppDrawCommand {
 
   bool Completed() const { return completed_; }
   void SetCompleted(bool value) { completed_ = value; }
-  // The root of the tree the command carries (its first child node); null when none.
+  // The root of the tree the command carries (its first child node); null when none. A tree
+  // held as a snapshot becomes the command's child nodes here.
   TppOutlineNode* Outline() const;
   // Frees the tree held so far; the command takes the new root over.
   void SetOutline(TppOutlineNode* aRoot);
+  // Frees the tree held so far; the command carries the snapshot's tree, made on first use.
+  void SetOutline(TppOutlineSnapshot aSnapshot);
+
+  // The tree's nodes are made before they are streamed.
+  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
 
   static void Publish(TPublisher<TppOutlineDrawCommand>& p);
 
  private:
   bool completed_ = false;
+  mutable TppOutlineSnapshot snapshot_;  // while not yet made into nodes
 };
 
 // A new command without owner, assigned from the given one; the caller owns it.

@@ -5,7 +5,8 @@
 // page machinery costs over the bare work of the texts. Each runs at 1,000 and 10,000 pages,
 // over the framework's in-memory dataset and over a real table read through a query: the
 // counters give each run's cost against its loop ("x_loop") and, at 10,000 pages, against the
-// same run at 1,000 ("x_1000p"), which stays near 10 while the work is linear in the pages.
+// same run at 1,000 ("x_1000p"), which stays near 10 while the work is linear in the pages;
+// "us/page" gives the engine's CPU time per page, flat from 100 pages up while it is linear.
 // Times are CPU times of the process.
 // Needs a server with the test queues: CUPS_SERVER from `scripts/cups-test-daemon start`.
 #include <benchmark/benchmark.h>
@@ -156,7 +157,7 @@ void ShowRatios(benchmark::State& state, bool engine, Source source, int pages, 
   if (pages != 1000 && smaller != Costs().end()) state.counters["x_1000p"] = cost / smaller->second;
 }
 
-// Counts the pages it is handed and the texts on them.
+// Counts the pages it is handed and the texts on them (not the outline each page carries).
 class TppCountingDevice : public TppDevice {
   KOVAR_CLASS(TppCountingDevice, TppDevice)
   using OwnerType = TComponent;
@@ -166,7 +167,7 @@ class TppCountingDevice : public TppDevice {
     inherited::ReceivePage(aPage);
     if (aPage->Calculation()) return;
     ++pages;
-    texts += aPage->DrawCommandCount();
+    texts += aPage->DrawCommandCount() - (aPage->GetOutlineDrawCommand() ? 1 : 0);
   }
   // Forgets the counts and waits for the next job's pages.
   void Restart() {
@@ -229,7 +230,11 @@ void EnginePages(benchmark::State& state) {
       return;
     }
   }
-  ShowRatios(state, true, source, pages, ProcessCpuSeconds() - start);
+  const double seconds = ProcessCpuSeconds() - start;
+  ShowRatios(state, true, source, pages, seconds);
+  // Flat from 100 to 10,000 pages while each page costs the same (the outline each page
+  // carries, on by default, grows with the pages).
+  if (state.iterations() > 0) state.counters["us/page"] = seconds * 1e6 / (double(pages) * state.iterations());
   state.counters["pages/s"] = benchmark::Counter(double(pages) * state.iterations(), benchmark::Counter::kIsRate);
   state.counters["peakRSS_MB"] = PeakResidentKilobytes() / 1024;
 }
@@ -268,7 +273,7 @@ void PlainLoopSameTexts(benchmark::State& state) {
 void Sizes(benchmark::internal::Benchmark* b) {
   b->ArgNames({"table", "pages"})->Unit(benchmark::kMillisecond);
   for (int source : {kMemory, kTable})
-    for (int pages : {1000, 10000}) b->Args({source, pages});
+    for (int pages : {100, 1000, 10000}) b->Args({source, pages});
 }
 
 }  // namespace

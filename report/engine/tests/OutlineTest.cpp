@@ -4,6 +4,8 @@
 // first, so that the expected trees follow from pages worked out by hand.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -148,6 +150,62 @@ TEST_F(GroupOutlineFixture, APageGeneratedAgainAddsNoNode) {
   device->Clear();
   RequestPages(psSinglePage, 2);
   EXPECT_EQ(LastOutline(), whole);
+}
+
+// Refuses the node with its caption.
+struct NodeRefusal : TObject {
+  void Handler(TObject*, TObject* aNode, bool& aAccept) {
+    if (static_cast<TppOutlineNode*>(aNode)->Caption() == caption) aAccept = false;
+  }
+  std::string caption;
+};
+
+// The final tree without the nodes of pages after aPage.
+std::string OutlineUpTo(const TppOutlineNode* aFinal, Integer aPage) {
+  std::unique_ptr<TppOutlineNode> copy(TppOutlineNode::CopyOutline(aFinal));
+  std::function<void(TppOutlineNode*)> prune = [&](TppOutlineNode* node) {
+    for (int i = node->GetChildCount() - 1; i >= 0; --i) {
+      auto* child = static_cast<TppOutlineNode*>(node->GetChildAt(i));
+      if (child->PageReference() > aPage)
+        delete child;
+      else
+        prune(child);
+    }
+  };
+  prune(copy.get());
+  return ppDumpOutlineNodes(copy.get());
+}
+
+TEST_F(GroupOutlineFixture, EachPageKeepsTheTreeOfItsOwnEndAfterLaterPagesGrowIt) {
+  // Runs over one and several pages; run D's node refused, so its pages hang under Main.
+  std::vector<std::string> rows;
+  for (const auto& [run, count] : std::vector<std::pair<std::string, int>>{
+           {"A", 3}, {"B", 9}, {"C", 1}, {"D", 5}, {"E", 12}, {"F", 1}, {"G", 6}})
+    rows.insert(rows.end(), count, run);
+  UseRows(rows);
+  NodeRefusal refusal;
+  refusal.caption = "D";
+  report->OnOutlineNodeCreate = TppOutlineNodeCreateEvent(&refusal, &NodeRefusal::Handler);
+  // Keeps copies of the pages; their outlines are read after the run.
+  auto* keeper = new TPageCollector(&form);
+  keeper->SetPublisher(report->Publisher());
+  RequestPages(psAll);
+  const std::vector<std::string> dumped = Outlines();
+  ASSERT_GE(keeper->Pages.size(), 5u);
+  ASSERT_EQ(keeper->Pages.size(), dumped.size());
+  auto* last = dynamic_cast<TppOutlineDrawCommand*>(keeper->Pages.back()->GetOutlineDrawCommand());
+  ASSERT_NE(last, nullptr);
+  const TppOutlineNode* final = last->Outline();
+  ASSERT_NE(final, nullptr);
+  EXPECT_NE(ppDumpOutlineNodes(final).find("Main@1(A@1(Page 1@1), B@1(Page 1@1, Page 2@2"), std::string::npos)
+      << ppDumpOutlineNodes(final);
+  for (std::size_t i = 0; i < keeper->Pages.size(); ++i) {
+    const Integer page = static_cast<Integer>(i + 1);
+    const std::string kept = ppDumpOutline(keeper->Pages[i].get());
+    // What the page showed when it was made, what its copy shows now, and the final tree cut at the page.
+    EXPECT_EQ(kept, dumped[i]) << page;
+    EXPECT_EQ(kept.substr(kept.find(": ") + 2), OutlineUpTo(final, page)) << page;
+  }
 }
 
 TEST_F(GroupOutlineFixture, AKeptTogetherRunThatMovesIsListedOnceWithItsNewPage) {

@@ -573,6 +573,25 @@ TEST_F(SubReportFixture, AChildInTheBandHasNoPageHeaderWhileItPrintsAndASectionK
   EXPECT_EQ(Texts(), "1: H R1 | 2: CH" + Numbered("C", 1, 7) + " | 3: CH" + Numbered("C", 8, 10));
 }
 
+TEST_F(SubReportFixture, AChildInTheBandOrABoxPrintsWithTheParentsPrinterSetupChangedAfterItWasMade) {
+  Build(2, 3);
+  for (TppPrintBehaviorType behaviour : {pbChild, pbFixed}) {
+    subReport->SetPrintBehavior(behaviour);
+    report->PrinterSetup()->SetOrientation(behaviour == pbChild ? poLandscape : poPortrait);
+    report->PrinterSetup()->SetPaperName(behaviour == pbChild ? "Legal" : "A4");
+    ASSERT_FALSE(child->PrinterSetup()->IsEqual(report->PrinterSetup())) << behaviour;
+    report->Reset();
+    device->Clear();
+    RequestPages(psAll);
+    ASSERT_FALSE(device->Pages.empty());
+    EXPECT_TRUE(child->PrinterSetup()->IsEqual(report->PrinterSetup())) << behaviour;
+    // The page's own size is the box's; its paper and orientation are the parent's.
+    TppPrinterSetup* pageSetup = child->Engine()->Page()->PrinterSetup();
+    EXPECT_EQ(pageSetup->Orientation(), report->PrinterSetup()->Orientation()) << behaviour;
+    EXPECT_EQ(pageSetup->GetPaperName(), report->PrinterSetup()->GetPaperName()) << behaviour;
+  }
+}
+
 TEST_F(SubReportFixture, ANewChildGetsTheBandsOfItsBehaviour) {
   const std::vector<Integer> inBand = {ppBandKindNo::Title, ppBandKindNo::Detail, ppBandKindNo::Summary};
   const std::vector<Integer> ownPages = {ppBandKindNo::Header, ppBandKindNo::Detail, ppBandKindNo::Footer};
