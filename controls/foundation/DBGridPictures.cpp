@@ -5,6 +5,9 @@
 #include <cstring>
 
 #include "controls/foundation/DBGridCore.h"
+#include "controls/foundation/KeySearch.h"
+#include "controls/foundation/LocateField.h"
+#include "controls/foundation/LookupTables.h"
 #include "controls/foundation/SettingLines.h"
 #include "controls/foundation/TextHelpers.h"
 #include "platform/data/DataSet.h"
@@ -46,6 +49,25 @@ void TwwCustomDBGrid::LoadBitmapFromBlob(TBitmap* Bitmap, TField* Field) {
   }
 }
 
+namespace {
+
+// The field holding the picture shown for Field: a lookup field's result field on the record
+// its key finds, a calculated field's display field through the lookup links; nil when
+// nothing is found.
+TField* PictureField(TDataSet* DataSet, TField* Field) {
+  if (Field->FieldKind() == fkLookup) {
+    TDataSet* lookup = Field->LookupDataSet();
+    TField* key = DataSet ? DataSet->FindField(Field->KeyFields()) : nullptr;
+    if (!lookup || !key || !lookup->Active()) return nullptr;
+    if (!FindFieldValue(lookup, key->AsString(), Field->LookupKeyFields(), false, mtExactMatch)) return nullptr;
+    return lookup->FindField(Field->LookupResultField());
+  }
+  if (Field->FieldKind() == fkCalculated) return DataSet ? ResolveLookupField(DataSet, Field, {}) : nullptr;
+  return Field;
+}
+
+}  // namespace
+
 void TwwCustomDBGrid::DrawBitmapCell(TField* Field, const String& Parameter, const TRect& ARect,
                                      TGridDrawState State) {
   TCanvas* canvas = Canvas();
@@ -53,11 +75,11 @@ void TwwCustomDBGrid::DrawBitmapCell(TField* Field, const String& Parameter, con
   const String fit = SettingItem(items, 0), copyMode = SettingItem(items, 1);
   TBitmap picture;
   TDataSet* dataSet = dataLink_->DataSet();
-  // A lookup or calculated field's picture lies in another dataset, found through the lookup
-  // routines; until they exist such cells show their background only.
-  const bool plain = Field->FieldKind() == fkData;
-  const bool inserting = dataSet && dataSet->State() == dsInsert && drawingDataRow_ == dataLink_->ActiveRecord();
-  if (plain && !inserting) LoadBitmapFromBlob(&picture, Field);
+  TField* pictureField = PictureField(dataSet, Field);
+  // The record being inserted has no picture stored yet.
+  const bool inserting = pictureField == Field && dataSet && dataSet->State() == dsInsert &&
+                         drawingDataRow_ == dataLink_->ActiveRecord();
+  if (pictureField && !inserting) LoadBitmapFromBlob(&picture, pictureField);
   const TCopyMode oldMode = canvas->CopyMode();
   PaintControlCellBackground(Field, ARect, State, String(), false);
   if (picture.Width() >= 1 && picture.Height() >= 1) {

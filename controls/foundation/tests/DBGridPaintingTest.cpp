@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QWidget>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -23,6 +24,7 @@
 #include "platform/gui/Form.h"
 #include "platform/gui/GraphicsObjects.h"
 #include "platform/gui/Messages.h"
+#include "platform/gui/Screen.h"
 #include "platform/gui/TestKit.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "platform/runtime/StringList.h"
@@ -42,6 +44,7 @@ class TPressableGrid : public TwwDBGrid {
   using TwwCustomDBGrid::SetPressedTitle;
   using TwwCustomDBGrid::GetFooterRect;
   using TwwCustomDBGrid::MouseDown;
+  using TwwDBGrid::MouseUp;
   using TwwCustomDBGrid::MouseMove;
   using TwwCustomDBGrid::CellHintWindow;
 };
@@ -501,6 +504,18 @@ TEST_F(DBGridPainting, TheFooterShowsTotalsInFramedCellsAndFollowsTheColumns) {
   EXPECT_TRUE(Is(image, amount.Left - 1, y, clBtnShadow)) << "the framed cell's left edge";
   EXPECT_TRUE(Is(image, amount.Right - 1, y, clBtnHighlight)) << "and its right edge";
   EXPECT_FALSE(DarkRows(image, TRect{amount.Left, footer.Top, amount.Right, footer.Bottom}).empty()) << "the total";
+  // With 3-D cells: a black inner line inside the clBtnShadow one on the left, a clBtnHighlight
+  // inner line inside a clBtnFace outer one on the right.
+  grid->SetOptions(grid->Options() + dgFooter3DCells);
+  image = Shot();
+  const TRect footer3D = grid->GetFooterRect();
+  const Integer y3D = (footer3D.Top + footer3D.Bottom) / 2;
+  EXPECT_TRUE(Is(image, amount.Left - 1, y3D, clBtnShadow));
+  EXPECT_TRUE(Is(image, amount.Left, y3D, clBlack));
+  EXPECT_TRUE(Is(image, amount.Right - 2, y3D, clBtnHighlight));
+  EXPECT_TRUE(Is(image, amount.Right - 1, y3D, clBtnFace));
+  grid->SetOptions(grid->Options() - dgFooter3DCells);
+  image = Shot();
   // An empty value: the plain strip, no frame; OnDrawFooterCell may draw it itself.
   const TRect nameFooter{name.Left, footer.Top, name.Right, footer.Bottom};
   EXPECT_TRUE(Is(image, name.Left + 2, y, clBtnFace));
@@ -656,7 +671,47 @@ TEST_F(DBGridPainting, CellHintsShowTheWholeTextOfCellsThatDoNotFit) {
   EXPECT_FALSE(grid->CellHintWindow()->WordWrap);
   grid->MouseDown(mbLeft, {}, cell.Left + 3, cell.Top + 3);
   EXPECT_EQ(grid->CellHintWindow(), nullptr) << "a press closes it";
+  grid->MouseUp(mbLeft, {}, cell.Left + 3, cell.Top + 3);
   EXPECT_EQ(hints.asked, 2);
+
+  // Leaving the grid closes the hint at the timer's next tick, not at once.
+  over(1, 1);
+  ASSERT_NE(over(1, 2), nullptr);
+  const TPoint outside = form->ClientToScreen(TPoint{grid->Left() + grid->Width() + 40, 20});
+  SetCursorPos(outside.X, outside.Y);
+  EXPECT_NE(grid->CellHintWindow(), nullptr);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (grid->CellHintWindow() && std::chrono::steady_clock::now() < deadline) TestKit::ProcessMessages();
+  EXPECT_EQ(grid->CellHintWindow(), nullptr) << "the tick found the mouse outside";
+
+  // The current cell has no hint while its editor shows.
+  data->Last();
+  grid->SetCol(1);
+  ASSERT_EQ(grid->Row(), 2);
+  grid->SetEditorMode(true);
+  ASSERT_TRUE(grid->EditorMode());
+  over(1, 1);
+  EXPECT_EQ(over(1, 2), nullptr);
+  grid->SetEditorMode(false);
+  over(1, 1);
+  EXPECT_NE(over(1, 2), nullptr) << "without the editor it has one";
+}
+
+TEST_F(DBGridPainting, TheTitleCellHandlerDrawsUnderTheTitleText) {
+  struct Under : TObject {
+    void Draw(TObject*, TCanvas* canvas, TField*, TRect rect, bool&) {
+      canvas->Brush()->SetColor(clYellow);
+      canvas->FillRect(rect);
+    }
+  } under;
+  grid->OnDrawTitleCell = TwwDrawTitleCellEvent(&under, &Under::Draw);
+  Open(1);
+  const QImage image = Shot();
+  const TRect title = grid->CellRect(1, 0);
+  EXPECT_FALSE(DarkRows(image, title).empty()) << "the title text is drawn";
+  EXPECT_TRUE(Is(image, title.Right - 4, (title.Top + title.Bottom) / 2, clYellow))
+      << "beside the text the handler's background stays";
+  EXPECT_TRUE(Is(image, title.Left + 1, title.Top + 1, clYellow));
 }
 
 TEST_F(DBGridPainting, AnImageTallerThanTheRowIsShrunkToFitOrCut) {
