@@ -15,6 +15,8 @@ class TppStretchable : public TppComponent, public IppStretching {
   KOVAR_CLASS(TppStretchable, TppComponent)
 
   explicit TppStretchable(TComponent* AOwner);
+  TppPopupMenu* CreatePopupMenu() override;
+  void UpdatePopupMenu(TppPopupMenu* aMenu) override;
 
   // ---- properties ----
   bool Stretch() const { return stretch_; }
