@@ -1,6 +1,10 @@
 // The design-time menus of the standard components, side by side: each class adds its items
 // to its parent's by group and name (the menu orders them), and items named after a Boolean
 // published property show and toggle it once the menu is bound to a component.
+#include <algorithm>
+#include <memory>
+
+#include "platform/gui/Application.h"
 #include "platform/gui/Menus.h"
 #include "platform/runtime/Strings.h"
 #include "report/engine/BarCode.h"
@@ -15,11 +19,13 @@
 #include "report/engine/Memo.h"
 #include "report/engine/PopupMenu.h"
 #include "report/engine/Region.h"
+#include "report/engine/ReportTreeFunctions.h"
 #include "report/engine/Shape.h"
 #include "report/engine/Stretchable.h"
 #include "report/engine/Text.h"
 #include "report/engine/Variable.h"
 #include "report/foundation/Forms.h"
+#include "report/foundation/ResourceManager.h"
 
 namespace {
 
@@ -173,7 +179,25 @@ void TppStretchable::UpdatePopupMenu(TppPopupMenu* aMenu) {
   if (TMenuItem* item = aMenu->ItemByName("ShiftRelativeTo")) {
     item->SetChecked(ShiftRelativeTo() != nullptr);
     item->SetEnabled(!Region());
+    item->OnClick = TNotifyEvent(this, &TppStretchable::ShiftRelativeToClick);
   }
+}
+
+void TppStretchable::ShiftRelativeToClick(TObject*) { EditShiftRelativeTo(); }
+
+void TppStretchable::EditShiftRelativeTo() {
+  std::unique_ptr<TppForm> form(ppCreateReplaceableForm(TppCustomShiftDialog::StaticClass(), Application.Get()));
+  auto* dialog = dynamic_cast<TppCustomShiftDialog*>(form.get());
+  if (!dialog) return;
+  dialog->SetLanguageIndex(GetLanguageIndex());
+  dialog->Candidates.AddObject(ppLoadStr(343), nullptr);
+  ppListShiftRelativeCandidates(this, &dialog->Candidates, true);
+  dialog->ItemIndex = std::max(dialog->Candidates.IndexOfObject(ShiftRelativeTo()), 0);
+  if (dialog->ShowModal() != mrOk) return;
+  const int index = dialog->ItemIndex;
+  if (index < 0 || index >= dialog->Candidates.Count()) return;
+  // The list was made from the band just now; the choice is checked against it again.
+  SetShiftRelativeTo(dynamic_cast<TppStretchable*>(dialog->Candidates.Objects(index)));
 }
 
 TppPopupMenu* TppCustomMemo::CreatePopupMenu() {

@@ -261,7 +261,6 @@ KOVAR_ABSTRACT_DIALOG(TppCustomAboutDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomMemoDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomDBCalcDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomDBTextDialog, TppForm)
-KOVAR_ABSTRACT_DIALOG(TppCustomShiftDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomDataDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomDrillDownDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomMailMergeDialog, TppForm)
@@ -270,6 +269,15 @@ KOVAR_ABSTRACT_DIALOG(TppCustomCrossTabDesignerForm, TppForm)
 KOVAR_ABSTRACT_DIALOG(TdaCustomLinkDataViewDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomDataSettingsDialog, TppForm)
 #undef KOVAR_ABSTRACT_DIALOG
+
+// Which component a stretchable shifts after: the candidates by description with the component
+// as object, the first being the entry for none; ItemIndex is the choice.
+class TppCustomShiftDialog : public TppForm {
+  KOVAR_CLASS(TppCustomShiftDialog, TppForm)
+  using TppForm::TppForm;
+  TStringList Candidates;
+  int ItemIndex = 0;
+};
 
 // ---- the registry ----
 // Replaces any earlier registration of the abstract class; the form class is also

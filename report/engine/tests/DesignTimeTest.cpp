@@ -383,4 +383,53 @@ TEST_F(DesignTime, ThePositionItemsOpenTheRegisteredDialogsAndOnlyOkApplies) {
   EXPECT_EQ(band->PrintCount(), 3);
 }
 
+class TSampleShiftDialog : public TppCustomShiftDialog {
+  KOVAR_CLASS(TSampleShiftDialog, TppCustomShiftDialog)
+  using TppCustomShiftDialog::TppCustomShiftDialog;
+};
+
+TEST_F(DesignTime, TheShiftItemOffersTheBandsStretchablesWithoutLoopsAndOkSetsTheChoice) {
+  auto* first = Add<TppMemo>(0, 0, 40, 20);
+  auto* second = Add<TppMemo>(0, 30, 40, 20);
+  Add<TppShape>(50, 0, 20, 20);  // not a stretchable: never offered
+  std::unique_ptr<TppPopupMenu> menu(second->CreatePopupMenu());
+  RegisterReplaceableForm(TppCustomShiftDialog::StaticClass(), TSampleShiftDialog::StaticClass());
+  int shown = 0;
+  std::vector<String> offered;
+  for (const TModalResult result : {mrCancel, mrOk}) {
+    TModalResponderScope responder([&](TModalRequest& r) {
+      auto* dialog = dynamic_cast<TSampleShiftDialog*>(r.Subject);
+      ASSERT_NE(dialog, nullptr);
+      ++shown;
+      offered.clear();
+      for (int i = 0; i < dialog->Candidates.Count(); ++i) offered.push_back(dialog->Candidates.Strings(i));
+      EXPECT_EQ(dialog->ItemIndex, 0);
+      EXPECT_EQ(dialog->Candidates.Objects(1), first);
+      dialog->ItemIndex = 1;
+      dialog->SetModalResult(result);
+    });
+    second->UpdatePopupMenu(menu.get());
+    menu->ItemByName("ShiftRelativeTo")->Click();
+    EXPECT_EQ(second->ShiftRelativeTo(), result == mrOk ? first : nullptr);
+  }
+  EXPECT_EQ(offered, (std::vector<String>{ppLoadStr(343), first->GetDescription()}));
+  second->UpdatePopupMenu(menu.get());
+  EXPECT_TRUE(menu->ItemByName("ShiftRelativeTo")->Checked());
+  EXPECT_FALSE(menu->ItemByName("ShiftWithParent")->Enabled());
+  // The first may no longer shift after the second: only the entry for none is offered.
+  {
+    TModalResponderScope responder([&](TModalRequest& r) {
+      auto* dialog = dynamic_cast<TSampleShiftDialog*>(r.Subject);
+      ASSERT_NE(dialog, nullptr);
+      ++shown;
+      EXPECT_EQ(dialog->Candidates.Count(), 1);
+      dialog->SetModalResult(mrOk);
+    });
+    first->EditShiftRelativeTo();
+  }
+  UnregisterReplaceableForm(TppCustomShiftDialog::StaticClass());
+  EXPECT_EQ(shown, 3);
+  EXPECT_EQ(first->ShiftRelativeTo(), nullptr);
+}
+
 }  // namespace designtimetest
