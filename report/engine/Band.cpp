@@ -22,6 +22,7 @@ void TppBand::BeforeDestruction() {
   }
   saves_.clear();
   variables_.clear();
+  FreeDesignPanel();
   SetReport(nullptr);
   inherited::BeforeDestruction();
 }
@@ -266,6 +267,7 @@ void TppBand::DoBeforePrint() {
 void TppBand::SetReport(TppCustomReport* aReport) {
   if (report_ == aReport) return;
   if (report_) {
+    if (designPanel_) FreeDesignControls();
     TppCustomReport* old = report_;
     report_ = nullptr;
     old->RemoveBand(this);
@@ -277,6 +279,7 @@ void TppBand::SetReport(TppCustomReport* aReport) {
   SetUnits(report_->Units());
   if (report_->Flags() & ppcfLiveData) AddFlags(ppcfLiveData);
   else RemoveFlags(ppcfLiveData);
+  if (report_->InDesignState()) CreateDesignControls();
   report_->SetModified(true);
 }
 

@@ -11,7 +11,9 @@
 #include "report/foundation/ReportTypes.h"
 #include "report/foundation/Units.h"
 
+class TControl;
 class TppBandLayout;
+class TppPopupMenu;
 class TppCustomReport;
 class TppSubReport;
 
@@ -169,6 +171,33 @@ class TppBand : public TppCacheable {
   virtual TppBandType GetBandType() const = 0;
   virtual Integer GetGroupNo() const { return -1; }
 
+  // ---- design time ----
+  // The designer's panel of the band; the band frees it, and forgets it when freed otherwise.
+  TControl* DesignPanel() const { return designPanel_; }
+  void SetDesignPanel(TControl* aPanel);
+  // With the report attached to a designer and no panel yet: enters the designer (flag 1),
+  // asks for its panel (message 1137), gives it the band class's menu and lets every
+  // component create its control.
+  void CreateDesignControls();
+  // Leaves the designer: the components' controls and the panel go.
+  void FreeDesignControls();
+  // The design-time menu of the band's class; the report caches it.
+  virtual TppPopupMenu* CreatePopupMenu();
+  // Before the menu pops up: the height items show the height mode, and the items act on
+  // this band.
+  virtual void UpdatePopupMenu(TppPopupMenu* aMenu);
+  // The replaceable band-position dialog; nothing when none is registered.
+  void EditPosition();
+  // The replaceable calc-order dialog; nothing when none is registered.
+  void EditCalcOrder();
+  // Menu and dialog handlers.
+  void DynamicHeightClick(TObject* Sender);
+  void StaticHeightClick(TObject* Sender);
+  void CalcOrderClick(TObject* Sender);
+  void PositionClick(TObject* Sender);
+  void PositionDialogApply(TObject* Sender);
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
   // Applied to the band, then to every component.
   void AddFlags(Word aFlags);
   void RemoveFlags(Word aFlags);
@@ -197,10 +226,12 @@ class TppBand : public TppCacheable {
 
  private:
   void MoveComponentsInside();
+  void FreeDesignPanel();
   void RebuildSaves();
   void RebuildVariables();
 
   Integer mmBottomOffset_ = 0;
+  TControl* designPanel_ = nullptr;
   String caption_;
   Integer captionIndex_ = 0;
   bool drawPage_ = false;

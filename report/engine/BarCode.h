@@ -16,6 +16,7 @@ class TppCustomBarCode : public TppCustomComponent {
   KOVAR_CLASS(TppCustomBarCode, TppCustomComponent)
 
   explicit TppCustomBarCode(TComponent* AOwner);
+  TppPopupMenu* CreatePopupMenu() override;
   ~TppCustomBarCode() override;
 
   const String& AddOnCode() const { return addOnCode_; }
@@ -72,9 +73,9 @@ class TppCustomBarCode : public TppCustomComponent {
   void DefineProperties(TFiler* Filer) override;
   // Draws the symbol as the designer shows it, at (0, 0) of the canvas, with a dashed
   // frame round invalid data.
-  void PaintDesignControl(TCanvas* aCanvas);
+  void PaintDesignControl(TCanvas* aCanvas) override;
   // False for a transparent barcode with white text, which paints without an off-screen copy.
-  bool PaintBuffered() { return !(Transparent() && Font()->Color() == clWhite); }
+  bool PaintBuffered() override { return !(Transparent() && Font()->Color() == clWhite); }
 
  protected:
   void StoreData(const String& value) { data_ = value; }

@@ -12,6 +12,7 @@ class TppCalc : public TppCustomText {
   using OwnerType = TComponent;
 
   explicit TppCalc(TComponent* AOwner);
+  TppPopupMenu* CreatePopupMenu() override;
 
   TppCalcType CalcType() const { return calcType_; }
   // Outside streaming CustomType follows the kind.

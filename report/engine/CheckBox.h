@@ -18,6 +18,7 @@ class TmyCustomCheckBox : public TppCustomComponent {
 
   // A quarter inch square at the screen's resolution.
   explicit TmyCustomCheckBox(TComponent* AOwner);
+  TppPopupMenu* CreatePopupMenu() override;
 
   TmyCheckStyleType Style() const { return style_; }
   // Ignored while printing.
@@ -27,7 +28,7 @@ class TmyCustomCheckBox : public TppCustomComponent {
   virtual bool GetChecked() { return checked_; }
 
   // The mark as the designer shows it, at (0, 0) of the canvas; only in the designer.
-  void PaintDesignControl(TCanvas* aCanvas);
+  void PaintDesignControl(TCanvas* aCanvas) override;
   void PropertiesToDrawCommand(TppDrawCommand* aDrawCommand) override;
 
  protected:
@@ -61,6 +62,9 @@ class TmyDBCheckBox : public TmyCustomCheckBox {
   using OwnerType = TComponent;
 
   explicit TmyDBCheckBox(TComponent* AOwner);
+  TppPopupMenu* CreatePopupMenu() override;
+  void UpdatePopupMenu(TppPopupMenu* aMenu) override;
+  void SettingsClick(TObject* Sender);
 
   const String& BooleanTrue() const { return booleanTrue_; }
   // Ignored while printing.

@@ -194,11 +194,19 @@ void TppComponent::SetmmHeight(Integer value) {
 void TppComponent::SetParentWidth(bool value) {
   inherited::SetParentWidth(value);
   if (value) AdjustToParent();
+  if (DesignControl()) {
+    UpdateSizingLocks();
+    NotifyDesigner(ppDesignerMsg::ParentSizeSwitched);
+  }
 }
 
 void TppComponent::SetParentHeight(bool value) {
   inherited::SetParentHeight(value);
   if (value) AdjustToParent();
+  if (DesignControl()) {
+    UpdateSizingLocks();
+    NotifyDesigner(ppDesignerMsg::ParentSizeSwitched);
+  }
 }
 
 void TppComponent::SetBounds(Integer aLeft, Integer aTop, Integer aWidth, Integer aHeight) {

@@ -9,6 +9,8 @@
 
 class TppBand;
 class TppCustomReport;
+class TppCustomPositionDialog;
+class TppPopupMenu;
 
 // The kind of band a component sits in, as layouts record it.
 KOVAR_ENUM_TYPE(TppBandType, btHeader, btTitle, btColumnHeader, btGroupHeader, btDetail, btGroupFooter,
@@ -82,6 +84,30 @@ class TppComponent : public TppPrintable {
   void ReportChanged() override;
   void PropertiesToDrawCommand(TppDrawCommand* aDrawCommand) override;
 
+  // ---- design time ----
+  TObject* GetReportDesigner() override;
+  void NotifyDesigner(Cardinal aMessage, bool aPost = false) override;
+  // The base's, then the sizing locks follow ParentWidth and ParentHeight and the control
+  // takes the menu the report keeps for the component's class.
+  void CreateDesignControl() override;
+  // The control stands over the component, below its band's top; hidden when less than a
+  // pixel is left of it.
+  void UpdateDesignControlBounds() override;
+  // (0, 0, width, height) in screen pixels, cut at its region's right and bottom.
+  virtual TRect GetDesignRect();
+  // The design-time menu of the component's class; the report caches one per class.
+  virtual TppPopupMenu* CreatePopupMenu();
+  // Before the menu pops up: its Boolean items show and toggle this component's
+  // properties, and the others act on this component.
+  virtual void UpdatePopupMenu(TppPopupMenu* aMenu);
+  // The replaceable position dialog; nothing when none is registered.
+  void EditPosition();
+  // Menu and dialog handlers.
+  void BringToFrontClick(TObject* Sender);
+  void SendToBackClick(TObject* Sender);
+  void PositionClick(TObject* Sender);
+  void PositionDialogApply(TObject* Sender);
+
   void Notify(TppCommunicator* aCommunicator, Byte aOperation) override;
   void ReadState(TReader* Reader) override;
   void DefineProperties(TFiler* Filer) override;
@@ -91,6 +117,12 @@ class TppComponent : public TppPrintable {
 
  protected:
   void BeforeDestruction() override;
+  // Fills the position dialog before it shows; stretchables add their offsets.
+  virtual void PreparePositionDialog(TppCustomPositionDialog* aDialog);
+  // Takes over what the position dialog holds when it applies.
+  virtual void ApplyPositionDialog(TppCustomPositionDialog* aDialog);
+  // The design control's sizing locks follow ParentWidth and ParentHeight.
+  void UpdateSizingLocks();
 
  private:
   bool InDesignerNotPrinting() { return InDesigner() && !IsPrinting(); }

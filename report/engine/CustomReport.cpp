@@ -19,6 +19,7 @@
 #include "report/engine/DataPipeline.h"
 #include "report/engine/DataPipelineList.h"
 #include "report/engine/Group.h"
+#include "report/engine/PopupMenu.h"
 #include "report/engine/ReportModule.h"
 #include "report/engine/ReportTemplate.h"
 #include "report/engine/ReportTreeFunctions.h"
@@ -43,7 +44,7 @@ TppCustomReport::TppCustomReport(TComponent* aOwner)
   template_ = std::make_unique<TppReportTemplate>(this);
 }
 
-TppCustomReport::~TppCustomReport() = default;
+TppCustomReport::~TppCustomReport() { FreePopupMenus(); }
 
 void TppCustomReport::SetTemplate(TppReportTemplate* value) { template_->Assign(value); }
 
@@ -911,6 +912,12 @@ void TppCustomReport::SetName(const String& NewName) {
 
 void TppCustomReport::LanguageChanged() {
   inherited::LanguageChanged();
+  // Items whose tag is a message number take its text in the new language.
+  for (const auto& cached : popupMenus_)
+    for (int i = 0; i < cached.second->Items()->Count(); ++i) {
+      TMenuItem* item = cached.second->Items()->Items(i);
+      if (item->Tag() != 0) item->SetCaption(ppLoadStr(static_cast<int>(item->Tag())));
+    }
   for (TppBand* band : bands_) band->LanguageChanged();
   SendDesignerMessage(ppDesignerMsg::LanguageChanged);
   SendNotify(ppopSettingsChange);
@@ -920,4 +927,36 @@ void TppCustomReport::EventNotify(TObject* aSender, Integer aEventID, TraParamLi
   inherited::EventNotify(aSender, aEventID, aParams);
   if (aEventID == ppEvent::PipelineBeforeClose && aSender == dataPipeline_ && !MainReport()->GeneratingPage())
     DiscardCachedPages();
+}
+
+// ---- design state ----
+
+void TppCustomReport::CreateDesignControls() {
+  AddFlags(ppcfDesigning | ppcfDesignControlsBeingMade);
+  for (TppBand* band : bands_) band->CreateDesignControls();
+  RemoveFlags(ppcfDesignControlsBeingMade);
+}
+
+void TppCustomReport::FreeDesignControls() {
+  RemoveFlags(ppcfDesigning | ppcfLiveData);
+  for (TppBand* band : bands_) band->FreeDesignControls();
+  FreePopupMenus();
+}
+
+TppPopupMenu* TppCustomReport::GetPopupMenu(TComponent* aComponent, const std::function<TppPopupMenu*()>& aCreate) {
+  if (!aComponent) return nullptr;
+  const String className = aComponent->ClassName();
+  for (const auto& cached : popupMenus_)
+    if (cached.first == className) return cached.second;
+  TppPopupMenu* menu = aCreate ? aCreate() : nullptr;
+  if (!menu) return nullptr;
+  menu->OnPopup = popupMenuHandler_;
+  popupMenus_.emplace_back(className, menu);
+  return menu;
+}
+
+void TppCustomReport::FreePopupMenus() {
+  std::vector<std::pair<String, TppPopupMenu*>> menus;
+  menus.swap(popupMenus_);
+  for (const auto& cached : menus) delete cached.second;
 }

@@ -17,6 +17,7 @@
 #include "report/foundation/ReportTypes.h"
 
 class TppBand;
+class TppPopupMenu;
 class TppCacheManager;
 class TppGroup;
 class TppReportModule;
@@ -42,12 +43,14 @@ namespace ppDesignerMsg {
 constexpr Cardinal NameChanged = 1124, Destroyed = 1126, LayoutChanged = 1127, UnitsChanged = 1129,
                    LanguageChanged = 1134, BandAdded = 1138, BandRemoved = 1139, Printing = 1141,
                    DesignerAttached = 1142, DesignerChanging = 1143, DataPipelineChanged = 1145,
-                   UpdateBegins = 1148, UpdateEnds = 1149, ComponentOrderChanged = 1153;
+                   UpdateBegins = 1148, UpdateEnds = 1149, ComponentOrderChanged = 1153,
+                   CreateDesignControl = 1136, BandDesignControlsCreated = 1137, ParentSizeSwitched = 1144;
 }
 constexpr WPARAM ppDesignerMessageParam = 5050;
 
 // Report flag-word bits.
 constexpr Word ppcfDesigning = 1;
+constexpr Word ppcfDesignControlsBeingMade = 64;
 constexpr Word ppcfTemplateLoading = 128;
 constexpr Word ppcfUpdating = 512;
 
@@ -205,6 +208,17 @@ class TppCustomReport : public TppProducer {
   void PostDesignerMessage(Cardinal aMessage) { PostDesignerMessage(aMessage, reinterpret_cast<LPARAM>(this)); }
   void PostDesignerMessage(Cardinal aMessage, LPARAM aLParam);
   bool InDesignState() const { return (Flags() & ppcfDesigning) != 0; }
+  // Enters the design state (flags 1, and 64 meanwhile): every band creates its panel and
+  // its components their controls.
+  void CreateDesignControls();
+  // Leaves it (flags 1 and 8 cleared): the bands free their design controls and the cached
+  // menus go.
+  void FreeDesignControls();
+  // The designer's menu for the component's class: made by aCreate the first time, given
+  // the popup handler and kept for every later component of that class.
+  TppPopupMenu* GetPopupMenu(TComponent* aComponent, const std::function<TppPopupMenu*()>& aCreate);
+  const TNotifyEvent& PopupMenuHandler() const { return popupMenuHandler_; }
+  void SetPopupMenuHandler(const TNotifyEvent& aHandler) { popupMenuHandler_ = aHandler; }
   void BeginUpdate();
   void EndUpdate();
   void SetName(const String& NewName) override;
@@ -305,8 +319,13 @@ class TppCustomReport : public TppProducer {
   Integer ToMM(Single aValue);
   Single FromMM(Integer aValue);
 
+  void FreePopupMenus();
+
   bool autoStop_ = true;
   TWinControl* reportDesigner_ = nullptr;
+  // Class name and its menu, owned.
+  std::vector<std::pair<String, TppPopupMenu*>> popupMenus_;
+  TNotifyEvent popupMenuHandler_;
   std::vector<TppBand*> bands_;
   std::vector<TppCacheManager*> cacheManagers_;
   std::unique_ptr<TStringList> workingColumnPositions_;

@@ -31,6 +31,7 @@ class TppDBCalc : public TppDBText {
   using OwnerType = TComponent;
 
   explicit TppDBCalc(TComponent* AOwner);
+  TppPopupMenu* CreatePopupMenu() override;
   ~TppDBCalc() override;
 
   TppDBCalcType DBCalcType() const { return dbCalcType_; }

@@ -13,6 +13,10 @@ class TppDBImage : public TppCustomImage {
   using OwnerType = TComponent;
 
   explicit TppDBImage(TComponent* AOwner);
+  TppPopupMenu* CreatePopupMenu() override;
+  // Binds the picture-type sub-items to this image and checks its type.
+  void UpdatePopupMenu(TppPopupMenu* aMenu) override;
+  void GraphicTypeClick(TObject* Sender);
 
   bool AutoDisplay() const { return autoDisplay_; }
   void SetAutoDisplay(bool value);

@@ -15,6 +15,7 @@ class TppDBText : public TppCustomText {
   using OwnerType = TComponent;
 
   explicit TppDBText(TComponent* AOwner);
+  TppPopupMenu* CreatePopupMenu() override;
 
   bool BlankWhenZero() const { return blankWhenZero_; }
   void SetBlankWhenZero(bool value);

@@ -28,7 +28,7 @@ class TppCustomGraphic : public TppCustomComponent {
   // Unless reading or loading: the design control, the designer and the report hear of it.
   virtual void GraphicChanged();
   // Paints the component at (0, 0) of the canvas as the designer shows it.
-  virtual void PaintDesignControl(TCanvas* aCanvas) = 0;
+  void PaintDesignControl(TCanvas* aCanvas) override = 0;
 
   bool HasFontColor() override { return false; }
   // Fill: the brush (transparent when clear); fore: the pen (transparent when clear).

@@ -16,6 +16,7 @@ class TppCustomImage : public TppCustomComponent {
   KOVAR_CLASS(TppCustomImage, TppCustomComponent)
 
   explicit TppCustomImage(TComponent* AOwner);
+  TppPopupMenu* CreatePopupMenu() override;
   ~TppCustomImage() override;
 
   bool Center() const { return center_; }
@@ -37,7 +38,7 @@ class TppCustomImage : public TppCustomComponent {
   // Takes a copy.
   virtual void SetPicture(TPicture* value);
   // Paints the component at (0, 0) of the canvas as the designer shows it.
-  virtual void PaintDesignControl(TCanvas* aCanvas);
+  void PaintDesignControl(TCanvas* aCanvas) override;
 
   String GetCaption() override;
   void PropertiesToDrawCommand(TppDrawCommand* aDrawCommand) override;
@@ -67,6 +68,9 @@ class TppImage : public TppCustomImage {
   using OwnerType = TComponent;
 
   explicit TppImage(TComponent* AOwner);
+  TppPopupMenu* CreatePopupMenu() override;
+  void UpdatePopupMenu(TppPopupMenu* aMenu) override;
+  void PictureClick(TObject* Sender);
 
   TPicture* Picture() const { return OwnPicture(); }
   void SetAutoSize(bool value) override;

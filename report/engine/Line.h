@@ -10,6 +10,10 @@ class TppLine : public TppCustomGraphic {
   using OwnerType = TComponent;
 
   explicit TppLine(TComponent* AOwner);
+  TppPopupMenu* CreatePopupMenu() override;
+  void UpdatePopupMenu(TppPopupMenu* aMenu) override;
+  void StyleSingleClick(TObject* Sender);
+  void StyleDoubleClick(TObject* Sender);
 
   TppLinePositionType Position() const { return position_; }
   void SetPosition(TppLinePositionType value);
@@ -21,7 +25,7 @@ class TppLine : public TppCustomGraphic {
   // The pen width the weight was last taken from or given to.
   Integer LastPenWidth() const { return lastPenWidth_; }
   // Painted straight onto the design surface when white (it would vanish on the buffer).
-  bool PaintBuffered() { return Pen()->Color() != clWhite; }
+  bool PaintBuffered() override { return Pen()->Color() != clWhite; }
 
   void GraphicChanged() override;
   void PaintDesignControl(TCanvas* aCanvas) override;

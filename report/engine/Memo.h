@@ -20,6 +20,7 @@ class TppCustomMemo : public TppStretchable {
   KOVAR_CLASS(TppCustomMemo, TppStretchable)
 
   explicit TppCustomMemo(TComponent* AOwner);
+  TppPopupMenu* CreatePopupMenu() override;
   ~TppCustomMemo() override;
 
   // Refreshes the text first (a data memo reloads its field).
@@ -81,6 +82,7 @@ class TppMemo : public TppCustomMemo {
   using OwnerType = TComponent;
 
   explicit TppMemo(TComponent* AOwner);
+  TppPopupMenu* CreatePopupMenu() override;
 
   void SetLines(TStrings* aLines) override;
 
@@ -92,6 +94,7 @@ class TppDBMemo : public TppCustomMemo {
   using OwnerType = TComponent;
 
   explicit TppDBMemo(TComponent* AOwner);
+  TppPopupMenu* CreatePopupMenu() override;
 
   bool AutoDisplay() const { return autoDisplay_; }
   void SetAutoDisplay(bool value) { autoDisplay_ = value; }

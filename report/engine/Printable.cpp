@@ -4,6 +4,11 @@
 
 #include "platform/components/Reader.h"
 #include "platform/components/Writer.h"
+#include "platform/gui/Bitmap.h"
+#include "platform/gui/Control.h"
+#include "platform/gui/TextDrawing.h"
+#include "report/engine/CustomReport.h"
+#include "report/engine/DesignControls.h"
 #include "report/foundation/Page.h"
 #include "report/foundation/ReaderUtils.h"
 #include "report/foundation/ResourceManager.h"
@@ -20,6 +25,7 @@ TppPrintable::~TppPrintable() {
 
 void TppPrintable::BeforeDestruction() {
   LinkPipeline(nullptr);
+  FreeDesignControl();
   font_->OnChange = nullptr;
   inherited::BeforeDestruction();
 }
@@ -401,7 +407,92 @@ void TppPrintable::DrawCommandClick(TObject* aDrawCommand) {
   SendDrawCommandEvent(this, ppEvent::ComponentDrawCommandClick, aDrawCommand);
 }
 
-void TppPrintable::DestroyDesignControl() { RemoveFlags(ppcfInDesigner | ppcfLiveData); }
+void TppPrintable::DestroyDesignControl() {
+  RemoveFlags(ppcfInDesigner | ppcfLiveData);
+  FreeDesignControl();
+}
+
+void TppPrintable::FreeDesignControl() {
+  TControl* control = designControl_;
+  SetDesignControl(nullptr);
+  delete control;
+  designBitmap_.reset();
+}
+
+void TppPrintable::CreateDesignControl() {
+  if (IsPrinting() || designControl_) return;
+  AddFlags(ppcfInDesigner);
+  NotifyDesigner(ppDesignerMsg::CreateDesignControl);
+  if (auto* control = dynamic_cast<TppDesignControl*>(designControl_)) {
+    control->SetComponent(this);
+    control->OnPaint = TppDesignControlPaintEvent(this, &TppPrintable::PaintDesignBitmap);
+  }
+  if (IsDataAware()) PipelineChanged();
+  BoundsChanged();
+  ReportChanged();
+  InvalidateDesignControl();
+}
+
+void TppPrintable::InvalidateDesignControl() {
+  if (!designControl_ || !InDesigner() || IsPrinting()) return;
+  designBitmapStale_ = true;
+  designControl_->Invalidate();
+}
+
+void TppPrintable::PaintDesignControl(TCanvas* aCanvas) {
+  const TRect rect = GetScreenRect();
+  const TColor oldBrushColor = aCanvas->Brush()->Color();
+  if (!Transparent()) {
+    aCanvas->Brush()->SetColor(Color());
+    aCanvas->FillRect(rect);
+  }
+  aCanvas->Font()->Assign(Font());
+  aCanvas->Brush()->SetStyle(bsClear);
+  TRect textRect = rect;
+  DrawText(aCanvas->Handle(), GetCaption(), -1, &textRect, DT_NOPREFIX | DT_SINGLELINE);
+  aCanvas->Brush()->SetStyle(bsSolid);
+  aCanvas->Brush()->SetColor(clBlack);
+  aCanvas->FrameRect(rect);
+  aCanvas->Brush()->SetColor(oldBrushColor);
+}
+
+void TppPrintable::PaintDesignBitmap(TCanvas* aCanvas) {
+  if (!PaintBuffered()) {
+    PaintDesignControl(aCanvas);
+    return;
+  }
+  const Integer width = spWidth(), height = spHeight();
+  if (!designBitmap_) designBitmap_ = std::make_unique<TBitmap>();
+  if (designBitmap_->Width() != width || designBitmap_->Height() != height) {
+    designBitmap_->SetSize(width, height);
+    designBitmapStale_ = true;
+  }
+  if (designBitmapStale_) {
+    TCanvas* canvas = designBitmap_->Canvas();
+    canvas->Brush()->SetStyle(bsSolid);
+    canvas->Brush()->SetColor(clWhite);
+    canvas->FillRect(Rect(0, 0, width, height));
+    PaintDesignControl(canvas);
+    designBitmapStale_ = false;
+  }
+  const TRect clip = aCanvas->ClipRect();
+  const TCopyMode oldMode = aCanvas->CopyMode();
+  aCanvas->SetCopyMode(Transparent() ? SRCAND : SRCCOPY);
+  aCanvas->CopyRect(clip, designBitmap_->Canvas(), clip);
+  aCanvas->SetCopyMode(oldMode);
+}
+
+void TppPrintable::SetDesignControl(TControl* aControl) {
+  if (designControl_ == aControl) return;
+  if (designControl_) designControl_->RemoveFreeNotification(this);
+  designControl_ = aControl;
+  if (designControl_) designControl_->FreeNotification(this);
+}
+
+void TppPrintable::Notification(TComponent* AComponent, TOperation Operation) {
+  inherited::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == designControl_) designControl_ = nullptr;
+}
 
 // ---- names, reading, versions ----
 

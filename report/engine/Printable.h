@@ -15,6 +15,9 @@
 #include "report/foundation/ReportTypes.h"
 #include "report/foundation/Units.h"
 
+class TBitmap;
+class TCanvas;
+class TControl;
 class TppDrawCommand;
 class TppPage;
 
@@ -170,7 +173,9 @@ class TppPrintable : public TppCacheable {
   virtual TObject* GetReportDesigner() { return nullptr; }
   virtual Integer GetLanguageIndex() { return 0; }
   virtual IppDeviceResolution* GetPrinter() const { return nullptr; }
-  virtual void InvalidateDesignControl() {}
+  // With a design control, in the designer and not printing: the cached picture is redrawn
+  // at the next paint.
+  virtual void InvalidateDesignControl();
   virtual void PageStarted() {}
   virtual void PropertiesToDrawCommand(TppDrawCommand* aDrawCommand);
   virtual void MarkToDraw() {
@@ -189,8 +194,26 @@ class TppPrintable : public TppCacheable {
   virtual void ReplaceDataField(TppCommunicator* aPipeline, const String& aOldName, const String& aNewName);
   virtual void UpdateLookAhead() {}
   virtual void ReplaceDataPipeline(TppCommunicator* aPipeline, const String& aUserName);
-  virtual void CreateDesignControl() {}
+  // Not printing and without a design control: enters the designer (flag 1) and asks the
+  // designer (message 1136) for a control, which then paints this printable.
+  virtual void CreateDesignControl();
+  // The designer's picture of the printable at (0, 0) of the canvas: its colour unless
+  // transparent, its caption and a black frame.
+  virtual void PaintDesignControl(TCanvas* aCanvas);
+  // Design painting goes through a cached picture, copied (ANDed when transparent) onto
+  // the control.
+  virtual bool PaintBuffered() { return true; }
+  // Sends, or posts, a designer message about this printable; nothing without a designer.
+  virtual void NotifyDesigner(Cardinal aMessage, bool aPost = false) {
+    (void)aMessage;
+    (void)aPost;
+  }
+  // Clears the designer flags and frees the design control.
   virtual void DestroyDesignControl();
+  // The control the designer shows this printable with; none outside the designer. The
+  // printable frees it in DestroyDesignControl and forgets it when anything else frees it.
+  TControl* DesignControl() const { return designControl_; }
+  void SetDesignControl(TControl* aControl);
   // One generation step in the current band.
   virtual void Print() = 0;
   virtual void GetFillColor(TColor& aColor, bool& aTransparent);
@@ -226,6 +249,7 @@ class TppPrintable : public TppCacheable {
   void Loaded() override;
   void SetUserName(const String& aUserName) override;
   void DefineProperties(TFiler* Filer) override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
 
   TNotifyEvent OnPrint;
   TppDrawCommandEvent OnDrawCommandCreate;
@@ -256,6 +280,9 @@ class TppPrintable : public TppCacheable {
 
  private:
   void LinkPipeline(TppCommunicator* aPipeline);
+  void FreeDesignControl();
+  // The design control's paint handler.
+  void PaintDesignBitmap(TCanvas* aCanvas);
 
   Integer mmLeft_ = 0;
   Integer mmTop_ = 0;
@@ -296,6 +323,9 @@ class TppPrintable : public TppCacheable {
   String pendingPipelineName_;
   String pendingDataSourceName_;
   String legacyReportField_;
+  TControl* designControl_ = nullptr;
+  std::unique_ptr<TBitmap> designBitmap_;
+  bool designBitmapStale_ = true;
 };
 
 // Describes TppPrintable to scripts: its events (32, 84, 85) and properties.

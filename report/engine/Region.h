@@ -18,6 +18,7 @@ class TppCustomRegion : public TppStretchable {
   KOVAR_CLASS(TppCustomRegion, TppStretchable)
 
   explicit TppCustomRegion(TComponent* AOwner);
+  TppPopupMenu* CreatePopupMenu() override;
   ~TppCustomRegion() override;
 
   // ---- children, in their order (also their z-order within the region) ----

@@ -11,6 +11,7 @@ class TppShape : public TppCustomGraphic {
   using OwnerType = TComponent;
 
   explicit TppShape(TComponent* AOwner);
+  TppPopupMenu* CreatePopupMenu() override;
 
   TShapeType Shape() const { return shape_; }
   void SetShape(TShapeType value);

@@ -15,6 +15,12 @@ class TppStretchable : public TppComponent, public IppStretching {
   KOVAR_CLASS(TppStretchable, TppComponent)
 
   explicit TppStretchable(TComponent* AOwner);
+  TppPopupMenu* CreatePopupMenu() override;
+  void UpdatePopupMenu(TppPopupMenu* aMenu) override;
+  // The replaceable shift dialog over the band's stretchables this one may shift after; the
+  // choice becomes ShiftRelativeTo on OK. Nothing when no dialog is registered.
+  void EditShiftRelativeTo();
+  void ShiftRelativeToClick(TObject* Sender);
 
   // ---- properties ----
   bool Stretch() const { return stretch_; }

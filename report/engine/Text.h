@@ -26,6 +26,7 @@ class TppCustomText : public TppCustomComponent, public IppSavingText {
   KOVAR_CLASS(TppCustomText, TppCustomComponent)
 
   explicit TppCustomText(TComponent* AOwner);
+  TppPopupMenu* CreatePopupMenu() override;
 
   bool CharWrap() const { return charWrap_; }
   void SetCharWrap(bool value);
@@ -66,8 +67,8 @@ class TppCustomText : public TppCustomComponent, public IppSavingText {
   void ConvertFromVersion(Integer aVersion) override;
   void DefineProperties(TFiler* Filer) override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
-  virtual void PaintDesignControl(TCanvas* aCanvas);
-  bool PaintBuffered();
+  void PaintDesignControl(TCanvas* aCanvas) override;
+  bool PaintBuffered() override;
 
   // IppSavingText: while loading the stream's order, else the list position.
   bool SaveEnabled() override { return save_; }

@@ -20,6 +20,9 @@ class TppCustomVariable : public TppCustomText {
   KOVAR_CLASS(TppCustomVariable, TppCustomText)
 
   explicit TppCustomVariable(TComponent* AOwner);
+  TppPopupMenu* CreatePopupMenu() override;
+  void UpdatePopupMenu(TppPopupMenu* aMenu) override;
+  void LookAheadClick(TObject* Sender);
 
   // The type of the value.
   virtual TppDataType GetDataType() { return dtNotKnown; }
@@ -34,6 +37,8 @@ class TppVariable : public TppCustomVariable, public IppBandVariable {
   using OwnerType = TComponent;
 
   explicit TppVariable(TComponent* AOwner);
+  TppPopupMenu* CreatePopupMenu() override;
+  void UpdatePopupMenu(TppPopupMenu* aMenu) override;
   ~TppVariable() override;
 
   // ---- timing ----

@@ -12,6 +12,7 @@
 #include "platform/gui/Timer.h"
 #include "platform/runtime/StringList.h"
 #include "report/foundation/Page.h"
+#include "report/foundation/ReportTypes.h"
 
 class TCustomEdit;
 class TppPrinter;
@@ -213,8 +214,35 @@ class TppCustomApplyDialog : public TppForm {
     KOVAR_CLASS(Name, Base)               \
     using Base::Base;                     \
   };
-KOVAR_ABSTRACT_DIALOG(TppCustomPositionDialog, TppCustomApplyDialog)
-KOVAR_ABSTRACT_DIALOG(TppCustomBandPositionDialog, TppCustomApplyDialog)
+// A component's place and size in the report's units, and its ties to its parent.
+class TppCustomPositionDialog : public TppCustomApplyDialog {
+  KOVAR_CLASS(TppCustomPositionDialog, TppCustomApplyDialog)
+  using TppCustomApplyDialog::TppCustomApplyDialog;
+  struct TValues {
+    Single Left = 0, Top = 0, Width = 0, Height = 0;
+    bool ParentWidth = false, ParentHeight = false;
+    // Stretchables only.
+    Single BottomOffset = 0, OverFlowOffset = 0;
+    Integer StopPosition = 0;
+  };
+  TComponent* Component = nullptr;
+  TppUnitType Units = utInches;
+  // Given before the dialog shows; what it holds when it applies is taken over.
+  TValues Values;
+};
+
+// A band's height, bottom offset, print position and print count in the report's units.
+class TppCustomBandPositionDialog : public TppCustomApplyDialog {
+  KOVAR_CLASS(TppCustomBandPositionDialog, TppCustomApplyDialog)
+  using TppCustomApplyDialog::TppCustomApplyDialog;
+  struct TValues {
+    Single Height = 0, BottomOffset = 0, PrintPosition = 0;
+    Integer PrintCount = 0;
+  };
+  TComponent* Band = nullptr;
+  TppUnitType Units = utInches;
+  TValues Values;
+};
 KOVAR_ABSTRACT_DIALOG(TppCustomBarCodeDialog, TppCustomApplyDialog)
 KOVAR_ABSTRACT_DIALOG(TppCustomNoDataDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomAutoSearchDialog, TppForm)
@@ -233,7 +261,6 @@ KOVAR_ABSTRACT_DIALOG(TppCustomAboutDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomMemoDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomDBCalcDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomDBTextDialog, TppForm)
-KOVAR_ABSTRACT_DIALOG(TppCustomShiftDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomDataDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomDrillDownDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomMailMergeDialog, TppForm)
@@ -242,6 +269,15 @@ KOVAR_ABSTRACT_DIALOG(TppCustomCrossTabDesignerForm, TppForm)
 KOVAR_ABSTRACT_DIALOG(TdaCustomLinkDataViewDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomDataSettingsDialog, TppForm)
 #undef KOVAR_ABSTRACT_DIALOG
+
+// Which component a stretchable shifts after: the candidates by description with the component
+// as object, the first being the entry for none; ItemIndex is the choice.
+class TppCustomShiftDialog : public TppForm {
+  KOVAR_CLASS(TppCustomShiftDialog, TppForm)
+  using TppForm::TppForm;
+  TStringList Candidates;
+  int ItemIndex = 0;
+};
 
 // ---- the registry ----
 // Replaces any earlier registration of the abstract class; the form class is also

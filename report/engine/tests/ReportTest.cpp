@@ -413,6 +413,8 @@ TEST(Report, TheAttachedDesignerHearsTheReportsMessages) {
   using Heard = std::vector<std::pair<Cardinal, LPARAM>>;
   EXPECT_EQ(designer->heard, (Heard{{ppDesignerMsg::DesignerAttached, self},
                                     {ppDesignerMsg::UnitsChanged, static_cast<LPARAM>(utMillimeters)},
+                                    // a band joining a designed report asks for its panel
+                                    {ppDesignerMsg::BandDesignControlsCreated, reinterpret_cast<LPARAM>(detail)},
                                     {ppDesignerMsg::BandAdded, reinterpret_cast<LPARAM>(detail)},
                                     {ppDesignerMsg::BandRemoved, reinterpret_cast<LPARAM>(detail)}}));
   designer.reset();  // the report forgets a freed designer

@@ -1,0 +1,255 @@
+// The design-time menus of the standard components, side by side: each class adds its items
+// to its parent's by group and name (the menu orders them), and items named after a Boolean
+// published property show and toggle it once the menu is bound to a component.
+#include <algorithm>
+#include <memory>
+
+#include "platform/gui/Application.h"
+#include "platform/gui/Menus.h"
+#include "platform/runtime/Strings.h"
+#include "report/engine/BarCode.h"
+#include "report/engine/Calc.h"
+#include "report/engine/CheckBox.h"
+#include "report/engine/DBCalc.h"
+#include "report/engine/DBImage.h"
+#include "report/engine/DBText.h"
+#include "report/engine/Graphics.h"
+#include "report/engine/Image.h"
+#include "report/engine/Line.h"
+#include "report/engine/Memo.h"
+#include "report/engine/PopupMenu.h"
+#include "report/engine/Region.h"
+#include "report/engine/ReportTreeFunctions.h"
+#include "report/engine/Shape.h"
+#include "report/engine/Stretchable.h"
+#include "report/engine/Text.h"
+#include "report/engine/Variable.h"
+#include "report/foundation/Forms.h"
+#include "report/foundation/ResourceManager.h"
+
+namespace {
+
+struct TItem {
+  const char* Name;
+  Integer MessageId;
+  const char* Caption = "";
+};
+
+TppPopupMenu* AddItems(TppPopupMenu* aMenu, Integer aGroup, std::initializer_list<TItem> aItems) {
+  for (const TItem& item : aItems) aMenu->AddItem(aGroup, item.Name, item.MessageId, item.Caption);
+  return aMenu;
+}
+
+void OnClick(TppPopupMenu* aMenu, const String& aName, const TNotifyEvent& aHandler) {
+  if (TMenuItem* item = aMenu->ItemByName(aName)) item->OnClick = aHandler;
+}
+
+}  // namespace
+
+// ---- texts ----
+
+TppPopupMenu* TppCustomText::CreatePopupMenu() {
+  return AddItems(inherited::CreatePopupMenu(), 30,
+                  {{"AutoSize", 226}, {"ReprintOnOverFlow", 238}, {"ShiftWithParent", 240}, {"Transparent", 246},
+                   {"WordWrap", 248}});
+}
+
+TppPopupMenu* TppDBText::CreatePopupMenu() {
+  return AddItems(inherited::CreatePopupMenu(), 30,
+                  {{"BlankWhenZero", 227}, {"DisplayFormat", 230}, {"ReprintOnSubsequent", 239}, {"ResetGroup", 1132},
+                   {"SuppressRepeatedValues", 245}});
+}
+
+TppPopupMenu* TppDBCalc::CreatePopupMenu() {
+  return AddItems(inherited::CreatePopupMenu(), 30, {{"Calculations", 228}, {"LookAhead", 1131}});
+}
+
+TppPopupMenu* TppCalc::CreatePopupMenu() {
+  return AddItems(inherited::CreatePopupMenu(), 30, {{"DisplayFormat", 230}});
+}
+
+TppPopupMenu* TppCustomVariable::CreatePopupMenu() {
+  return AddItems(inherited::CreatePopupMenu(), 30, {{"DisplayFormat", 230}, {"LookAhead", 1131}});
+}
+
+void TppCustomVariable::UpdatePopupMenu(TppPopupMenu* aMenu) {
+  inherited::UpdatePopupMenu(aMenu);
+  OnClick(aMenu, "LookAhead", TNotifyEvent(this, &TppCustomVariable::LookAheadClick));
+}
+
+void TppCustomVariable::LookAheadClick(TObject*) { ToggleLookAhead(); }
+
+TppPopupMenu* TppVariable::CreatePopupMenu() {
+  return AddItems(inherited::CreatePopupMenu(), 30, {{"Calculations", 228}, {"Timing", 689}});
+}
+
+void TppVariable::UpdatePopupMenu(TppPopupMenu* aMenu) {
+  inherited::UpdatePopupMenu(aMenu);
+  // Calculations are edited only in a dialog the program registers.
+  if (TMenuItem* item = aMenu->ItemByName("Calculations"))
+    item->SetVisible(GetReplaceableFormClass(TppCustomCalcDialog::StaticClass()) != nullptr);
+}
+
+// ---- graphics ----
+
+TppPopupMenu* TppShape::CreatePopupMenu() {
+  return AddItems(inherited::CreatePopupMenu(), 30,
+                  {{"ParentHeight", 370}, {"ParentWidth", 371}, {"ReprintOnOverFlow", 238}, {"ShiftWithParent", 240},
+                   {"StretchWithParent", 244}});
+}
+
+TppPopupMenu* TppLine::CreatePopupMenu() {
+  TppPopupMenu* menu = AddItems(inherited::CreatePopupMenu(), 25, {{"StyleSingle", 241}, {"StyleDouble", 231}});
+  menu->AddItem(26, "StyleLine1", 0, "-");
+  return AddItems(menu, 30,
+                  {{"ParentHeight", 370}, {"ParentWidth", 371}, {"ReprintOnOverFlow", 238}, {"ShiftWithParent", 240},
+                   {"StretchWithParent", 244}});
+}
+
+void TppLine::UpdatePopupMenu(TppPopupMenu* aMenu) {
+  inherited::UpdatePopupMenu(aMenu);
+  if (TMenuItem* item = aMenu->ItemByName("StyleSingle")) item->SetChecked(Style() == lsSingle);
+  if (TMenuItem* item = aMenu->ItemByName("StyleDouble")) item->SetChecked(Style() == lsDouble);
+  OnClick(aMenu, "StyleSingle", TNotifyEvent(this, &TppLine::StyleSingleClick));
+  OnClick(aMenu, "StyleDouble", TNotifyEvent(this, &TppLine::StyleDoubleClick));
+}
+
+void TppLine::StyleSingleClick(TObject*) { SetStyle(lsSingle); }
+void TppLine::StyleDoubleClick(TObject*) { SetStyle(lsDouble); }
+
+TppPopupMenu* TppCustomImage::CreatePopupMenu() {
+  return AddItems(inherited::CreatePopupMenu(), 30,
+                  {{"Center", 229}, {"DirectDraw", 681}, {"MaintainAspectRatio", 412}, {"ReprintOnOverFlow", 238},
+                   {"ShiftWithParent", 240}, {"Stretch", 243}, {"Transparent", 246}});
+}
+
+TppPopupMenu* TppImage::CreatePopupMenu() {
+  return AddItems(inherited::CreatePopupMenu(), 30, {{"AutoSize", 226}, {"Picture", 235}});
+}
+
+void TppImage::UpdatePopupMenu(TppPopupMenu* aMenu) {
+  inherited::UpdatePopupMenu(aMenu);
+  OnClick(aMenu, "Picture", TNotifyEvent(this, &TppImage::PictureClick));
+}
+
+void TppImage::PictureClick(TObject*) { LoadPictureFromFile(); }
+
+TppPopupMenu* TppDBImage::CreatePopupMenu() {
+  TppPopupMenu* menu = AddItems(inherited::CreatePopupMenu(), 30, {{"AutoDisplay", 1138}, {"GraphicType", 162}});
+  // One sub-item per registered picture type, named after it.
+  TMenuItem* types = menu->ItemByName("GraphicType");
+  for (const TppGraphicType& type : GraphicTypes()) {
+    auto* item = new TMenuItem(menu);
+    item->SetName(type.Name);
+    item->SetCaption(type.Name);
+    types->Add(item);
+  }
+  return menu;
+}
+
+void TppDBImage::UpdatePopupMenu(TppPopupMenu* aMenu) {
+  inherited::UpdatePopupMenu(aMenu);
+  TMenuItem* types = aMenu->ItemByName("GraphicType");
+  if (!types) return;
+  for (int i = 0; i < types->Count(); ++i) {
+    TMenuItem* item = types->Items(i);
+    item->SetChecked(SameText(item->Name(), GraphicType()));
+    item->OnClick = TNotifyEvent(this, &TppDBImage::GraphicTypeClick);
+  }
+}
+
+void TppDBImage::GraphicTypeClick(TObject* Sender) {
+  if (auto* item = dynamic_cast<TMenuItem*>(Sender)) SetGraphicType(item->Name());
+}
+
+// ---- stretchables ----
+
+TppPopupMenu* TppStretchable::CreatePopupMenu() {
+  return AddItems(inherited::CreatePopupMenu(), 30,
+                  {{"ReprintOnOverFlow", 238}, {"ShiftWithParent", 240}, {"ShiftRelativeTo", 336}, {"Stretch", 243}});
+}
+
+void TppStretchable::UpdatePopupMenu(TppPopupMenu* aMenu) {
+  inherited::UpdatePopupMenu(aMenu);
+  // Shifting with the parent or reprinting means nothing once the component shifts after
+  // another or stretches.
+  const bool free = !ShiftRelativeTo() && !Stretch();
+  if (TMenuItem* item = aMenu->ItemByName("ReprintOnOverFlow")) item->SetEnabled(free);
+  if (TMenuItem* item = aMenu->ItemByName("ShiftWithParent")) item->SetEnabled(free);
+  if (TMenuItem* item = aMenu->ItemByName("ShiftRelativeTo")) {
+    item->SetChecked(ShiftRelativeTo() != nullptr);
+    item->SetEnabled(!Region());
+    item->OnClick = TNotifyEvent(this, &TppStretchable::ShiftRelativeToClick);
+  }
+}
+
+void TppStretchable::ShiftRelativeToClick(TObject*) { EditShiftRelativeTo(); }
+
+void TppStretchable::EditShiftRelativeTo() {
+  std::unique_ptr<TppForm> form(ppCreateReplaceableForm(TppCustomShiftDialog::StaticClass(), Application.Get()));
+  auto* dialog = dynamic_cast<TppCustomShiftDialog*>(form.get());
+  if (!dialog) return;
+  dialog->SetLanguageIndex(GetLanguageIndex());
+  dialog->Candidates.AddObject(ppLoadStr(343), nullptr);
+  ppListShiftRelativeCandidates(this, &dialog->Candidates, true);
+  dialog->ItemIndex = std::max(dialog->Candidates.IndexOfObject(ShiftRelativeTo()), 0);
+  if (dialog->ShowModal() != mrOk) return;
+  const int index = dialog->ItemIndex;
+  if (index < 0 || index >= dialog->Candidates.Count()) return;
+  // The list was made from the band just now; the choice is checked against it again.
+  SetShiftRelativeTo(dynamic_cast<TppStretchable*>(dialog->Candidates.Objects(index)));
+}
+
+TppPopupMenu* TppCustomMemo::CreatePopupMenu() {
+  return AddItems(inherited::CreatePopupMenu(), 30,
+                  {{"CharWrap", 0, "CharWrap"},
+                   {"KeepTogether", 0, "KeepTogether"},
+                   {"ForceJustifyLastLine", 0, "Force Justify"},
+                   {"Transparent", 0, "Transparent"}});
+}
+
+TppPopupMenu* TppMemo::CreatePopupMenu() {
+  return AddItems(inherited::CreatePopupMenu(), 30, {{"Lines", 0, "Lines..."}});
+}
+
+TppPopupMenu* TppDBMemo::CreatePopupMenu() {
+  return AddItems(inherited::CreatePopupMenu(), 30,
+                  {{"AutoDisplay", 0, "AutoDisplay"}, {"SuppressRepeatedValues", 0, "SuppressRepeatedValues"}});
+}
+
+TppPopupMenu* TppCustomRegion::CreatePopupMenu() {
+  return AddItems(inherited::CreatePopupMenu(), 30,
+                  {{"KeepTogether", 1130}, {"ParentWidth", 371}, {"ParentHeight", 370}, {"StretchWithParent", 244},
+                   {"Transparent", 246}});
+}
+
+// ---- bar codes and check boxes ----
+
+TppPopupMenu* TppCustomBarCode::CreatePopupMenu() {
+  return AddItems(inherited::CreatePopupMenu(), 30,
+                  {{"AutoSize", 0, "AutoSize"},
+                   {"AutoSizeFont", 0, "AutoSizeFont"},
+                   {"Configure", 0, "Configure..."},
+                   {"PrintHumanReadable", 0, "PrintHumanReadable"},
+                   {"ReprintOnOverFlow", 0, "ReprintOnOverFlow"},
+                   {"ShiftWithParent", 0, "ShiftWithParent"},
+                   {"Transparent", 0, "Transparent"}});
+}
+
+TppPopupMenu* TmyCustomCheckBox::CreatePopupMenu() {
+  return AddItems(inherited::CreatePopupMenu(), 30,
+                  {{"Checked", 0, "Checked"}, {"ReprintOnOverFlow", 238}, {"ShiftWithParent", 240}, {"Transparent", 246}});
+}
+
+TppPopupMenu* TmyDBCheckBox::CreatePopupMenu() {
+  TppPopupMenu* menu = inherited::CreatePopupMenu();
+  delete menu->ItemByName("Checked");  // the state comes from the data
+  return AddItems(menu, 30, {{"Settings", 0, "Settings..."}});
+}
+
+void TmyDBCheckBox::UpdatePopupMenu(TppPopupMenu* aMenu) {
+  inherited::UpdatePopupMenu(aMenu);
+  OnClick(aMenu, "Settings", TNotifyEvent(this, &TmyDBCheckBox::SettingsClick));
+}
+
+void TmyDBCheckBox::SettingsClick(TObject*) { EditSettings(); }
