@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+#include "controls/foundation/EditPictures.h"
+
 TEditButton::TEditButton(TComponent* AOwner) : TRxSpeedButton(AOwner) {
+  // The edit's pictures and pointers are there from the first edit on.
+  RegisterEditPictures();
   controlStyle_.Include(csReplicatable);
   SetParentShowHint(true);
 }

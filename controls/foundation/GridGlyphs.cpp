@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/gui/Bitmap.h"
+#include "platform/gui/Canvas.h"
 #include "platform/gui/Colors.h"
 
 namespace {
