@@ -13,6 +13,9 @@
 #include "report/preview/TextSearchEngine.h"
 #include "report/preview/TextSearchPreview.h"
 #include "report/preview/TextSearchRegistration.h"
+#include "report/preview/TextSearchRichText.h"
+#include "report/preview/TextSearchSettingsDialog.h"
+#include "platform/gui/Application.h"
 #include "report/preview/tests/PreviewHarness.h"
 #include "report/preview/tests/SearchTestSupport.h"
 
@@ -289,4 +292,42 @@ TEST(FindPanel, FindAndDoneWidthsFollowTheirCaptions) {
     EXPECT_EQ(search->ToolbarWidth(), search->DoneButton()->Left() + search->DoneButton()->Width() + 5);
   }
   EXPECT_EQ(search->FindButton()->Width(), 55);
+}
+
+TEST(FindPanel, ASearchErrorIsShownThenCancelledAndTheTextPutBack) {
+  FindPanel f(6, CatPages());
+  TppTextSearchPreview* search = f.Search();
+  f.harness.Form->StatusBar()->SetSimplePanel(true);
+  std::vector<String> messages;
+  TModalResponderScope responder([&](TModalRequest& r) {
+    if (r.Kind == mkMessage) messages.push_back(r.Text);
+  });
+  f.TypeAndEnter("cat");
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("TppCustomSearchPreview.StatusChange: Must have a non SimplePanel status bar to support "
+                             "text search."),
+            String::npos)
+      << messages[0];
+  EXPECT_TRUE(search->Cancelled());
+  EXPECT_FALSE(search->IsSearchActive());
+  EXPECT_EQ(search->SearchEdit()->Text(), "cat");
+  EXPECT_EQ(search->DoneButton()->Caption(), "Done");
+}
+
+TEST(TextSearchRegistration, WiresEveryPieceAndUnwiresThemAgain) {
+  EnsureGuiApplication();
+  auto wired = [] {
+    std::unique_ptr<TppForm> dialog(ppCreateReplaceableForm(TppCustomTextSearchSettingsDialog::StaticClass(), nullptr));
+    // The preview's controls belong to the control hosting it, the plug-in to the preview.
+    auto host = std::make_unique<TPanel>(nullptr);
+    TppCommunicator* plugIn = TppPreviewPlugIn::CreateSearchPreviewPlugIn(TppPreviewPlugIn::CreatePreviewPlugIn(host.get()));
+    return std::vector<bool>{dynamic_cast<TppTextSearchSettingsDialog*>(dialog.get()) != nullptr,
+                             dynamic_cast<TppTextSearchPreview*>(plugIn) != nullptr,
+                             TppTextSearchEngineRegistry::GetEngineClass("Full Search") ==
+                                 TppTextSearchRichTextEngine::StaticClass()};
+  };
+  ppRegisterTextSearch();
+  EXPECT_EQ(wired(), (std::vector<bool>{true, true, true}));
+  ppUnRegisterTextSearch();
+  EXPECT_EQ(wired(), (std::vector<bool>{false, false, false}));
 }
