@@ -130,6 +130,10 @@ TppCommunicator* TppCustomPreview::GetTextSearchPreview() {
   return searchPreview_;
 }
 
+void TppCustomPreview::LanguageChanged() {
+  if (searchPreview_) searchPreview_->LanguageChanged();
+}
+
 void TppCustomPreview::ToggleTextSearchToolbar() {
   if (searchPreview_) searchPreview_->ToggleToolbar();
 }

@@ -56,7 +56,7 @@ class TppCustomPreview : public TppCommunicator {
   virtual void BeforePreview();
   virtual void CancelTextSearch();
   virtual void Cancel();
-  virtual void LanguageChanged() {}
+  virtual void LanguageChanged();
   virtual void PerformPreviewAction(Integer aAction);
   virtual void Print();
   virtual void SetZoomSetting(TppZoomSettingType value);
