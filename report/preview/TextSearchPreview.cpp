@@ -59,12 +59,11 @@ void TppCustomSearchPreview::SetStatusBar(TStatusBar* aStatusBar) { statusBar_ =
 void TppCustomSearchPreview::Notify(TppCommunicator* aCommunicator, Byte aOperation) {
   TppCommunicator::Notify(aCommunicator, aOperation);
   if (aOperation != ppopRemove || destroying_) return;
+  // A free cannot be refused by raising from inside it: the reference is dropped, and the next
+  // preview run without a viewer raises its own error.
   if (viewer_ && aCommunicator == viewer_->Communicator()) {
     viewer_ = nullptr;
-    throw ESearchError("TppCustomSearchPreview.Notify: Cannot free the viewer.");
   }
-  if (aCommunicator == settings_->WalkieTalkie())
-    throw ESearchError("TppCustomSearchPreview.Notify: Cannot free the TextSearchSettings.");
 }
 
 Integer TppCustomSearchPreview::ViewerPageNo() const { return viewer_ ? viewer_->GetAbsolutePageNo() : 0; }

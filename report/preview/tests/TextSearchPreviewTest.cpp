@@ -331,3 +331,13 @@ TEST(TextSearchRegistration, WiresEveryPieceAndUnwiresThemAgain) {
   ppUnRegisterTextSearch();
   EXPECT_EQ(wired(), (std::vector<bool>{false, false, false}));
 }
+
+TEST(FindPanel, AViewerFreedFromOutsideIsLetGoWithoutACrash) {
+  FindPanel f(6, CatPages());
+  f.TypeAndEnter("cat");
+  TppTextSearchPreview* search = f.Search();
+  ASSERT_EQ(search->Viewer(), f.harness.Viewer());
+  delete f.harness.Viewer();
+  EXPECT_EQ(search->Viewer(), nullptr);
+  EXPECT_EQ(f.Search(), search);
+}
