@@ -210,7 +210,11 @@ TEST(FindPanel, JumpingAheadSearchesTheSkippedPagesAndKeepsTheOccurrence) {
   f.Press(f.Search()->NextButton());
   ASSERT_EQ(f.Page(), 4);
   ASSERT_EQ(f.Engine()->LastPageSearched(), 4);
-  f.harness.Preview()->GotoPage(20);
+  TMaskEdit* pageBox = f.harness.Preview()->PageEdit();
+  TestKit::Focus(pageBox);
+  pageBox->SelectAll();
+  TestKit::TypeText("20");
+  TestKit::PressKey(VK_RETURN);
   TestKit::ProcessMessages();
   EXPECT_EQ(f.Page(), 20);
   EXPECT_GE(f.Engine()->LastPageSearched(), 19);
