@@ -38,6 +38,7 @@
 #include "report/foundation/PrintDialog.h"
 #include "report/foundation/PrinterSetup.h"
 #include "report/preview/PrintPreview.h"
+#include "report/preview/TextSearchRegistration.h"
 
 TQRJNDia* QRJNDia = nullptr;
 
@@ -498,6 +499,8 @@ void RegisterQRJNDia() {
   ppInstallPrintFlow();
   ppRegisterReportDialogs();
   RegisterReplaceableForm(TppCustomPreviewer::StaticClass(), TppPrintPreview::StaticClass());
+  // Every preview offers the find panel for reports whose text-search settings enable it.
+  ppRegisterTextSearch();
   static const std::string layout = std::string(kQRJNDiaLayout) + JournalReportObjects() + "end\n";
   RegisterResourceText("TQRJNDia", layout.c_str());
 }

@@ -27,7 +27,10 @@
 #include "report/engine/Text.h"
 #include "report/engine/tests/PageDump.h"
 #include "report/foundation/PrinterSetup.h"
+#include "platform/gui/Keyboard.h"
+#include "report/preview/Preview.h"
 #include "report/preview/PrintPreview.h"
+#include "report/preview/TextSearchPreview.h"
 #include "report/preview/Viewer.h"
 
 namespace {
@@ -482,3 +485,45 @@ TEST_F(JournalReports, TheGLCheckingReportGroupsTheRowsByEmployee) {
 }
 
 }  // namespace
+
+// The find panel of the journal's preview: with the report's text search on, a GL code typed
+// into the find box takes the viewer to the page the journal prints it on and highlights it.
+TEST_F(JournalReports, TheJournalPreviewFindsAGLCodeOnItsPage) {
+  std::string rows = "DEBIT_CREDIT,COST_CENTRE,GLCODE,EMPCODE,AMOUNT,GLDESC,DEBIT,CREDIT,CHAR1,CHAR2,USERID\n";
+  for (int i = 0; i < 60; ++i)
+    rows += "D,CC100," + std::to_string(6100 + i) + ",SGPS001,1.00,Salaries,1.00,0,BASIC,Ann,MASTER\n";
+  rows += "D,CC900,7788,SGPS002,2.00,Bonus,2.00,0,BASIC,Bob,MASTER\n";
+  const std::string folder = folders->WithTables(
+      "search", {{"GLCOST", rows}, {"PAYPARA1", "YEAR,COMPANY,G_DATEFORMAT\n2006,Journal Test Co,DD/MM/YYYY\n"}});
+  Integer foundOn = 0;
+  std::string foundPage;
+  String result;
+  bool panelShown = false;
+  journaltest::ShowDialog(folder, "KESTREL", nullptr, [&](TQRJNDia& d) {
+    d.ppReport1->TextSearchSettings()->SetEnabled(true);
+    d.ppReport1->TextSearchSettings()->SetVisible(true);
+    Query(d.wwQueryGL, kJournalStatement);
+    TModalResponderScope responder([&](TModalRequest& r) {
+      auto* preview = dynamic_cast<TppPrintPreview*>(r.Subject);
+      if (r.Kind != mkForm || !preview) return;
+      auto* controls = dynamic_cast<TppPreview*>(preview->Preview());
+      auto* search = controls ? dynamic_cast<TppTextSearchPreview*>(controls->SearchPreview()) : nullptr;
+      if (search) {
+        panelShown = controls->SearchPanel()->Visible() && search->SearchEdit()->Visible();
+        TestKit::Focus(search->SearchEdit());
+        TestKit::TypeText("7788");
+        TestKit::PressKey(VK_RETURN);
+        TestKit::ProcessMessages();
+        foundOn = preview->Viewer()->GetAbsolutePageNo();
+        foundPage = ppDumpPage(preview->Viewer()->GetCurrentPage());
+        result = preview->StatusBar()->Panel(1)->Text();
+      }
+      preview->SetModalResult(mrOk);
+    });
+    d.ppReport1->Print();
+  });
+  EXPECT_TRUE(panelShown);
+  EXPECT_EQ(foundOn, 2);
+  EXPECT_NE(LineWith(foundPage, "7788"), "");
+  EXPECT_EQ(result.substr(0, 12), "Found 1 of 1");
+}

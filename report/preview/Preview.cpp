@@ -14,6 +14,8 @@
 #include "report/foundation/ScriptRtti.h"
 #include "report/foundation/ReportErrors.h"
 #include "report/foundation/ResourceManager.h"
+#include "report/foundation/TextSearchSettings.h"
+#include "report/preview/TextSearchPreview.h"
 
 namespace {
 
@@ -98,6 +100,7 @@ void TppCustomPreview::Notification(TComponent* AComponent, TOperation Operation
   if (AComponent == viewer_) viewer_ = nullptr;
   if (AComponent == statusBar_) statusBar_ = nullptr;
   if (AComponent == report_) report_ = nullptr;
+  if (AComponent == searchPreview_) searchPreview_ = nullptr;
 }
 
 void TppCustomPreview::ForgetReport() {
@@ -114,7 +117,34 @@ void TppCustomPreview::SetStatusBar(TStatusBar* value) {
   if (statusBar_) statusBar_->FreeNotification(this);
 }
 
-TppCommunicator* TppCustomPreview::GetTextSearchPreview() { return nullptr; }
+TppCommunicator* TppCustomPreview::GetTextSearchPreview() {
+  if (searchPreview_) return searchPreview_;
+  TppCommunicator* made = TppPreviewPlugIn::CreateSearchPreviewPlugIn(this);
+  searchPreview_ = dynamic_cast<TppCustomSearchPreview*>(made);
+  if (!searchPreview_) {
+    delete made;
+    return nullptr;
+  }
+  searchPreview_->FreeNotification(this);
+  searchPreview_->AddEventNotify(this);
+  return searchPreview_;
+}
+
+void TppCustomPreview::LanguageChanged() {
+  if (searchPreview_) searchPreview_->LanguageChanged();
+}
+
+void TppCustomPreview::ToggleTextSearchToolbar() {
+  if (searchPreview_) searchPreview_->ToggleToolbar();
+}
+
+void TppCustomPreview::CancelTextSearch() {
+  if (!searchPreview_) return;
+  if (searchPreview_->IsSearchActive())
+    searchPreview_->CancelSilently();
+  else
+    searchPreview_->ResetControls();
+}
 
 void TppCustomPreview::EventNotify(TObject* aSender, Integer aEventID, TraParamList* aParams) {
   TppCommunicator::EventNotify(aSender, aEventID, aParams);
@@ -157,11 +187,16 @@ void TppCustomPreview::BeforePreview() {
   if (report_) report_->FreeNotification(this);
   viewer_->ScreenDevice()->SetActive(true);
   viewer_->CreateControls();
-  // No text-search preview class is registered yet: the preview runs without search.
+  if (!report_ || !report_->TextSearchSettings()->Enabled()) return;
+  if (!GetTextSearchPreview()) return;
+  searchPreview_->SetViewer(viewer_);
+  searchPreview_->SetStatusBar(statusBar_);
+  searchPreview_->AssignSettings(report_->TextSearchSettings());
 }
 
 void TppCustomPreview::AfterPreview() {
   if (viewer_) viewer_->ScreenDevice()->SetActive(false);
+  if (searchPreview_) searchPreview_->ResetSearchState();
   ForgetReport();
 }
 
@@ -187,6 +222,17 @@ void TppCustomPreview::Print() {
 
 void TppCustomPreview::PerformPreviewAction(Integer aAction) {
   if (!viewer_) return;
+  // The find panel hears of every action, so that it can stop or carry on its search.
+  TppCustomSearchPreview* search = searchPreview_;
+  if (search) search->BeforeAction(aAction);
+  struct TAfter {
+    TppCustomPreview* preview;
+    TppCustomSearchPreview* search;
+    Integer action;
+    ~TAfter() {
+      if (search && preview->searchPreview_ == search) search->AfterAction(action);
+    }
+  } after{this, search, aAction};
   switch (aAction) {
     case 0: Print(); break;
     case 1: viewer_->PerformAutoSearch(); break;
@@ -209,7 +255,9 @@ void TppCustomPreview::SetZoomSetting(TppZoomSettingType value) {
 }
 
 void TppCustomPreview::GotoPage(Integer aPageNo) {
-  if (viewer_) viewer_->GotoPage(aPageNo);
+  if (!viewer_) return;
+  if (searchPreview_) searchPreview_->BeforeGotoPage(aPageNo);
+  viewer_->GotoPage(aPageNo);
 }
 
 void TppCustomPreview::SetZoomPercentage(Integer aPercentage) {
@@ -472,6 +520,29 @@ void TppPreview::UpdateToolButtons() {
   if (!report_) return;
   autoSearchButton_->SetVisible(report_->ShowAutoSearchDialog());
   textSearchButton_->SetVisible(report_->TextSearchSettings()->Enabled());
+  const bool shown = searchPreview_ && searchPreview_->ToolbarVisible();
+  textSearchButton_->SetDown(shown);
+  textSearchButton_->SetHint(shown ? String("Hide the Find Text Toolbar") : ppLoadStr(1067));
+}
+
+void TppPreview::ShowTextSearchPanel() {
+  if (!searchPreview_) return;
+  searchPanel_->SetParent(leftPanel_);
+  searchPanel_->SetAlign(alTop);
+  searchPanel_->SetAnchors(TAnchors{akLeft, akTop});
+  searchPanel_->SetBevelInner(bvLowered);
+  searchPanel_->SetHeight(78);
+  searchPreview_->LayoutVertical();
+  if (!searchPanelSized_) {
+    leftPanel_->SetWidth(std::max<Integer>(leftPanel_->Width(), searchPreview_->ToolbarWidth()));
+    searchPanelSized_ = true;
+  }
+  splitter_->SetMinSize(searchPreview_->ToolbarWidth());
+}
+
+void TppPreview::TextSearchToolbarChanged() {
+  UpdateToolButtons();
+  FocusHiddenEdit();
 }
 
 void TppPreview::UpdateSidePanel() {
@@ -503,7 +574,20 @@ void TppPreview::DoViewerReset() {
 void TppPreview::BeforePreview() {
   insideBeforePreview_ = true;
   try {
+    const bool hadSearchPreview = searchPreview_ != nullptr;
     TppCustomPreview::BeforePreview();
+    if (searchPreview_ && report_ && report_->TextSearchSettings()->Enabled()) {
+      if (!hadSearchPreview) {
+        searchPreview_->CreateControls(searchPanel_);
+        searchPreview_->SetKeyDownHandler(TKeyEvent(this, &TppPreview::ControlKeyDown));
+      }
+      ShowTextSearchPanel();
+      try {
+        searchPreview_->BeforePreview();
+      } catch (const ESearchError&) {
+        if (Application) Application->HandleException(std::current_exception());
+      }
+    }
     for (TSpeedButton* b : {firstButton_, priorButton_, nextButton_, lastButton_}) b->SetEnabled(false);
     pageEdit_->SetEnabled(true);
     const TppZoomSettingType zoom = viewer_ ? viewer_->GetZoomSetting() : zsWholePage;

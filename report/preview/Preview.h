@@ -16,6 +16,7 @@
 #include "report/preview/Viewer.h"
 
 class TppCustomPreview;
+class TppCustomSearchPreview;
 
 // The class-level registry of the preview class and of the text-search preview class.
 class TppPreviewPlugIn {
@@ -50,12 +51,12 @@ class TppCustomPreview : public TppCommunicator {
   virtual void DoStatusChange();
   virtual void DoViewerReset() {}
   virtual void DoPageMouseDown() {}
-  virtual void ToggleTextSearchToolbar() {}
+  virtual void ToggleTextSearchToolbar();
   virtual void AfterPreview();
   virtual void BeforePreview();
-  virtual void CancelTextSearch() {}
+  virtual void CancelTextSearch();
   virtual void Cancel();
-  virtual void LanguageChanged() {}
+  virtual void LanguageChanged();
   virtual void PerformPreviewAction(Integer aAction);
   virtual void Print();
   virtual void SetZoomSetting(TppZoomSettingType value);
@@ -68,6 +69,8 @@ class TppCustomPreview : public TppCommunicator {
   TppViewer* Viewer() const { return viewer_; }
   TppProducer* Report() const { return report_; }
   TStatusBar* StatusBar() const { return statusBar_; }
+  // The find panel's plug-in once a report with text search enabled has been previewed; else nil.
+  TppCustomSearchPreview* SearchPreview() const { return searchPreview_; }
   void SetStatusBar(TStatusBar* value);
   // Shared by every preview: set by a cancel while generating, cleared by BeforePreview.
   static bool CancelledFlag();
@@ -87,6 +90,7 @@ class TppCustomPreview : public TppCommunicator {
   TppViewer* viewer_ = nullptr;  // owned by the parent control
   TppProducer* report_ = nullptr;
   TStatusBar* statusBar_ = nullptr;
+  TppCustomSearchPreview* searchPreview_ = nullptr;  // owned through the component tree
 
  private:
   void ForgetReport();
@@ -113,7 +117,7 @@ class TppPreview : public TppCustomPreview {
   virtual void PageEditKeyPress(TObject* Sender, char& Key);
   virtual void ZoomEditKeyPress(TObject* Sender, char& Key);
   virtual void ToolButtonClick(TObject* Sender);
-  virtual void ShowTextSearchPanel() {}
+  virtual void ShowTextSearchPanel();
   virtual void CreateOutlineViewer();
   virtual void CreatePanels();
   virtual void CreateToolbar();
@@ -123,7 +127,7 @@ class TppPreview : public TppCustomPreview {
   void DoPageChange() override;
   void DoPrintStateChange() override;
   void SetOutlineVisible(bool value) override;
-  void TextSearchToolbarChanged() override { FocusHiddenEdit(); }
+  void TextSearchToolbarChanged() override;
   void DoViewerReset() override;
   void DoPageMouseDown() override { FocusHiddenEdit(); }
   void BeforePreview() override;
@@ -139,6 +143,7 @@ class TppPreview : public TppCustomPreview {
   TPanel* ToolbarPanel() const { return toolbarPanel_; }
   TPanel* ButtonPanel() const { return buttonPanel_; }
   TPanel* LeftPanel() const { return leftPanel_; }
+  TPanel* SearchPanel() const { return searchPanel_; }
   TSpeedButton* PrintButton() const { return printButton_; }
   TSpeedButton* AutoSearchButton() const { return autoSearchButton_; }
   TSpeedButton* TextSearchButton() const { return textSearchButton_; }

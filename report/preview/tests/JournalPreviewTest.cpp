@@ -26,7 +26,12 @@
 #include "report/foundation/PrintFlow.h"
 #include "report/foundation/PrinterList.h"
 #include "report/foundation/PrinterSetup.h"
+#include "platform/gui/Keyboard.h"
+#include "report/foundation/TextSearchSettings.h"
 #include "report/preview/PrintPreview.h"
+#include "report/preview/TextSearchEngine.h"
+#include "report/preview/TextSearchPreview.h"
+#include "report/preview/TextSearchRegistration.h"
 #include "report/preview/tests/PreviewHarness.h"
 
 namespace {
@@ -414,6 +419,38 @@ void JournalPreview::SaveScreenshots(const std::string& aStem) {
 }
 
 TEST_F(JournalPreview, ScreenshotsWhenAsked) { SaveScreenshots("journal-preview"); }
+
+// The find panel with every match of a GL code prefix on the page highlighted, at 100 %.
+TEST_F(JournalPreview, ScreenshotOfTheFindPanelWhenAsked) {
+  const char* folder = std::getenv("KOVAR_PREVIEW_SCREENSHOTS");
+  if (!folder || !*folder) GTEST_SKIP() << "set KOVAR_PREVIEW_SCREENSHOTS to a folder to save them";
+  ppRegisterTextSearch();
+  struct TUnregister {
+    ~TUnregister() { ppUnRegisterTextSearch(); }
+  } unregister;
+  report->TextSearchSettings()->SetEnabled(true);
+  report->TextSearchSettings()->SetVisible(true);
+  report->TextSearchSettings()->SetShowAll(true);
+  TppPrintPreview* form = OpenPreview();
+  ASSERT_NE(form, nullptr);
+  const TRect area = Screen->WorkAreaRect();
+  form->SetBounds(area.Left, area.Top, area.Width(), area.Height());
+  TestKit::ProcessMessages();
+  auto* preview = dynamic_cast<TppPreview*>(form->Preview());
+  auto* search = dynamic_cast<TppTextSearchPreview*>(preview->SearchPreview());
+  ASSERT_NE(search, nullptr);
+  ASSERT_TRUE(preview->SearchPanel()->Visible());
+  TestKit::Click(preview->Zoom100Button());
+  TestKit::Focus(search->SearchEdit());
+  TestKit::TypeText("GL0");
+  TestKit::PressKey(VK_RETURN);
+  TestKit::ProcessMessages();
+  ASSERT_GT(search->Engine()->HighlightDrawCommands().size(), 1u);
+  ASSERT_EQ(form->StatusBar()->Panel(1)->Text().substr(0, 5), "Found");
+  const std::filesystem::path dir(folder);
+  std::filesystem::create_directories(dir);
+  TestKit::SaveScreenshot(form, (dir / "journal-preview-find.png").string());
+}
 
 TEST_F(JournalPreview, ScreenshotsOfTheGroupedJournalWhenAsked) {
   GroupByEmployee();

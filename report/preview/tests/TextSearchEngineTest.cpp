@@ -37,19 +37,6 @@ class TProgressListener : public TppCommunicator {
   std::function<void()> OnProgress;
 };
 
-TppDrawText* AddText(TppPage& page, const String& text, Integer left, Integer top) {
-  auto* command = new TppDrawText(nullptr);
-  command->SetLeft(left);
-  command->SetTop(top);
-  command->SetWidth(60000);
-  command->SetHeight(5000);
-  command->Font()->SetName("Arial");
-  command->Font()->SetSize(10);
-  command->SetText(text);
-  page.AddDrawCommand(command);
-  return command;
-}
-
 TppDrawRichText* AddRichText(TppPage& page, const std::string& rtf, Integer start, Integer end, Integer top) {
   auto* command = new TppDrawRichText(nullptr);
   command->SetLeft(20000);
