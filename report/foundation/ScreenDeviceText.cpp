@@ -1,4 +1,5 @@
-// The screen device's text drawing: zoomed fonts, memo fitting and alignment.
+// The screen device's text drawing: memo fitting and alignment, laid out at 100 % and magnified.
+#include <QtGui/QPainter>
 #include <QtGui/QRegion>
 #include <cmath>
 #include <cstdlib>
@@ -17,17 +18,37 @@ Integer ScreenTextRound(double value) { return static_cast<Integer>(std::nearbyi
 
 Integer ScreenFontStepTowardZero(Integer height) { return height < 0 ? height + 1 : height - 1; }
 
+Integer ScreenTextPixels(Integer mmThousandths, Integer axis) {
+  return static_cast<Integer>(ppFromMMThousandths(mmThousandths, utScreenPixels, axis, nullptr));
+}
+
+// The command's rectangle in screen pixels at 100 %, relative to the page.
+TRect ScreenTextRect100(const TppDrawText& t) {
+  const Integer x = ScreenTextPixels(t.Left(), 0), y = ScreenTextPixels(t.Top(), 1);
+  return {x, y, x + ScreenTextPixels(t.Width(), 0), y + ScreenTextPixels(t.Height(), 1)};
+}
+
 }  // namespace
 
+// A zoomed text is laid out exactly as at 100 % (font, line breaks, advances) and drawn
+// through a painter scaled by the zoom, so a page looks the same at every zoom and what
+// is measured at 100 % lands on the drawn glyphs. Rectangles below are in 100 % pixels
+// when zoomed (the painter adds the page's offset), in bitmap pixels otherwise.
 void TppScreenDevice::DrawText(TppDrawText* aDrawText) {
   TppDrawText& t = *aDrawText;
   const Integer p = ppScreenPixelsPerInch();
+  const bool zoomed = scaleX_ != 1.0 || scaleY_ != 1.0;
+  const double sx = zoomed ? scaleX_ : 1.0, sy = zoomed ? scaleY_ : 1.0;
+  const Integer ox = zoomed ? pageLeft_ : 0, oy = zoomed ? pageTop_ : 0;
+  auto toBitmap = [&](const TRect& r) {
+    return TRect{ScreenTextRound(r.Left * sx) + ox, ScreenTextRound(r.Top * sy) + oy, ScreenTextRound(r.Right * sx) + ox,
+                 ScreenTextRound(r.Bottom * sy) + oy};
+  };
 
   Integer tabCount = 0;
   std::vector<Integer> tabs;
   if (t.IsMemo() && t.TabStopPositions()->Count() > 0) {
     TppPlainText::ConvertTabStops(utScreenPixels, t.TabStopPositions(), nullptr, tabCount, tabs);
-    for (Integer& stop : tabs) stop = ScreenTextRound(stop * scaleX_);
   }
   auto tabbedWidth = [&](const String& line) {
     return TppPlainText::GetTabbedTextWidth(canvas_, line, tabs, tabCount);
@@ -38,8 +59,7 @@ void TppScreenDevice::DrawText(TppDrawText* aDrawText) {
   font->SetName(TppDeviceSubstitutions::SubstituteFontName(t.Font()->Name()));
   const Integer height100 =
       t.Font()->PixelsPerInch() == p ? t.Font()->Height() : -MulDiv(t.Font()->Size(), p, 72);
-  Integer fontHeight = ScreenTextRound(height100 * scaleY_);
-  if (fontHeight == 0) fontHeight = -1;
+  Integer fontHeight = height100 == 0 ? -1 : height100;
   font->SetHeight(fontHeight);
 
   Integer memoLeading = static_cast<Integer>(ppFromMMThousandths(t.Leading(), utScreenPixels, 1, nullptr));
@@ -49,7 +69,7 @@ void TppScreenDevice::DrawText(TppDrawText* aDrawText) {
   };
   Integer L = lineHeight();
 
-  TRect R = t.GetDrawRect();
+  TRect R = zoomed ? ScreenTextRect100(t) : t.GetDrawRect();
   if (t.AutoSize() && !t.WordWrap() && !t.Text().empty() && R.Height() < L) R.Bottom = R.Top + L;
 
   const Integer wrappedCount = t.WrappedText()->Count();
@@ -108,15 +128,19 @@ void TppScreenDevice::DrawText(TppDrawText* aDrawText) {
     ppFitToWidest(R, widest, t.Alignment());
   }
 
-  ppFillTextBackground(canvas_, R, t);
+  ppFillTextBackground(canvas_, toBitmap(R), t);
 
   // A memo that does not fit draws one line more than it holds, cut off at its bottom, so
   // that nothing is drawn over what lies below it.
   const bool clipToMemo = !fits;
   if (clipToMemo) {
-    const QRegion memoArea(R.Left, R.Top, R.Width(), R.Height());
+    const TRect area = toBitmap(R);
+    const QRegion memoArea(area.Left, area.Top, area.Width(), area.Height());
     canvas_->SetClipRegion(&memoArea);
   }
+  // The clip above is in bitmap pixels: it is set before the painter is scaled.
+  QPainter* painter = zoomed ? canvas_->Painter() : nullptr;
+  if (painter) painter->setTransform(QTransform(sx, 0, 0, sy, ox, oy));
   bool justified = false;
   for (Integer i = 0; i <= last; ++i) {
     const Integer y = R.Top + i * L;
@@ -145,14 +169,17 @@ void TppScreenDevice::DrawText(TppDrawText* aDrawText) {
     else
       canvas_->TextRect(lineRect, x, y, line);
   }
+  if (painter) painter->resetTransform();
   if (justified) canvas_->SetTextJustification(0, 0);
   if (clipToMemo) canvas_->SetClipRegion(nullptr);
 
   if (t.AutoSize()) {
     const TRect drawn = t.GetDrawRect();
-    t.SetDrawRect(TRect{R.Left, drawn.Top, R.Right, drawn.Top + (last + 1) * L});
+    const TRect fitted = toBitmap(TRect{R.Left, R.Top, R.Right, R.Top + (last + 1) * L});
+    t.SetDrawRect(TRect{fitted.Left, drawn.Top, fitted.Right, drawn.Top + fitted.Height()});
   }
+  // The font is the 100 % one; the line's height and width are recorded at the zoom drawn.
   t.RenderedFontHeight = font->Height();
-  t.RenderedLineHeight = ppToMMThousandths(utScreenPixels, 1, nullptr, static_cast<Single>(L));
-  t.RenderedLineWidth = ppToMMThousandths(utScreenPixels, 0, nullptr, static_cast<Single>(R.Width()));
+  t.RenderedLineHeight = ppToMMThousandths(utScreenPixels, 1, nullptr, static_cast<Single>(L * sy));
+  t.RenderedLineWidth = ppToMMThousandths(utScreenPixels, 0, nullptr, static_cast<Single>(R.Width() * sx));
 }

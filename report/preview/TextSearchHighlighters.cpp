@@ -14,11 +14,14 @@
 
 namespace {
 
-Integer PixelsToMM(Integer pixels) { return ppToMMThousandths(utScreenPixels, 0, nullptr, static_cast<Single>(pixels)); }
+Integer PixelsToMM(double pixels) { return ppToMMThousandths(utScreenPixels, 0, nullptr, static_cast<Single>(pixels)); }
 Integer MMToPixels(Integer mm) { return static_cast<Integer>(Round(ppFromMMThousandths(mm, utScreenPixels, 0, nullptr))); }
-Integer Width(const String& text, TCanvas* canvas) {
+// The screen device draws a zoomed text as its 100 % layout magnified, so a width at the
+// zoom is the one measured in the recorded (100 %) font times the zoom, not rounded to a
+// whole pixel at the zoom so that it divides back to the 100 % width.
+double Width(const String& text, TCanvas* canvas, double scale) {
   // Widths are measured by the plain toolbox, whichever toolbox decides the matches.
-  return TppTextSearchToolbox().TextWidth(text, canvas);
+  return TppTextSearchToolbox().TextWidth(text, canvas) * scale;
 }
 
 void CheckArguments(TppDrawCommand* aDrawCommand, TppTextSearchOccurrence* aOccurrence) {
@@ -147,18 +150,18 @@ void TppTextSearchHighlighter::MeasureMatchOffset(Integer aConsumed, Integer aLe
   const String suffix = aLine.substr(static_cast<size_t>(aConsumed));
   switch (drawText_->TextAlignment()) {
     case taLeftJustified:
-      leftPosition_ = PixelsToMM(Width(prefix, canvas_));
+      leftPosition_ = PixelsToMM(Width(prefix, canvas_, ScaleX));
       break;
     case taRightJustified: {
-      const Integer right = static_cast<Integer>(Round(MMToPixels(drawText_->Width()) * ScaleX));
-      leftPosition_ = PixelsToMM(right - Width(matchedText_, canvas_) - Width(suffix, canvas_));
+      const double right = MMToPixels(drawText_->Width()) * ScaleX;
+      leftPosition_ = PixelsToMM(right - Width(matchedText_, canvas_, ScaleX) - Width(suffix, canvas_, ScaleX));
       break;
     }
     case taCentered: {
       const Integer recorded = MMToPixels(drawText_->RenderedLineWidth);
-      const Integer prefixWidth = Width(prefix, canvas_);
-      const Integer spare = static_cast<Integer>(
-          Round((recorded - prefixWidth - Width(matchedText_, canvas_) - Width(suffix, canvas_)) / 2.0 - 0.5));
+      const double prefixWidth = Width(prefix, canvas_, ScaleX);
+      const double rest = Width(matchedText_, canvas_, ScaleX) + Width(suffix, canvas_, ScaleX);
+      const Integer spare = static_cast<Integer>(Round((recorded - prefixWidth - rest) / 2.0 - 0.5));
       leftPosition_ = PixelsToMM(prefixWidth + spare);
       break;
     }
@@ -170,7 +173,7 @@ void TppTextSearchHighlighter::MeasureMatchOffset(Integer aConsumed, Integer aLe
 
 void TppTextSearchHighlighter::CalculateSize() {
   highlightWidth_ = drawText_->TextAlignment() == taFullJustified ? drawText_->RenderedLineWidth
-                                                                   : PixelsToMM(Width(matchedText_, canvas_));
+                                                                   : PixelsToMM(Width(matchedText_, canvas_, ScaleX));
   const Integer slant = sourceFont_->Style().Contains(fsItalic) ? 750 : 100;
   highlightWidth_ += static_cast<Integer>(Round(slant * ScaleX));
   highlightHeight_ = drawText_->RenderedLineHeight;

@@ -1,10 +1,13 @@
 // Highlights of text matches built over pages a real viewer drew, and the highlighter registry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "platform/gui/Bitmap.h"
 #include "platform/gui/Canvas.h"
+#include "platform/gui/Colors.h"
 #include "platform/runtime/MathUtils.h"
 #include "report/foundation/DrawCommands.h"
 #include "report/foundation/PlainText.h"
@@ -98,19 +101,61 @@ TEST(TextSearchHighlighter, SitsOverTheMatchForEachAlignment) {
   EXPECT_EQ(f.Highlight(0, 3, "cat"), nullptr);
 }
 
-TEST(TextSearchHighlighter, AgreesAtTwoHundredPerCent) {
+// Whether the bitmap pixel carries ink of the (black on white) text.
+bool Ink(TBitmap* bitmap, Integer x, Integer y) {
+  const TColor c = ColorToRGB(bitmap->Canvas()->Pixel(x, y));
+  return GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 0xC0;
+}
+
+TEST(TextSearchHighlighter, AgreesAtTwoHundredPerCentAndCoversTheDrawnWord) {
   HighlightFixture f([](TppPage& page) { AddText(page, "Total cat and cat", taLeftJustified, 10000); });
   auto at100 = f.Highlight(0, 2, "cat");
   f.harness.Viewer()->SetZoomPercentage(200);
   TestKit::ProcessMessages();
-  ASSERT_DOUBLE_EQ(f.harness.Viewer()->ScreenDevice()->ScaleX(), 2.0);
+  TppScreenDevice* device = f.harness.Viewer()->ScreenDevice();
+  ASSERT_DOUBLE_EQ(device->ScaleX(), 2.0);
   auto at200 = f.Highlight(0, 2, "cat");
-  // Within one pixel at 100 % (265 units): fonts are hinted to whole pixels at each size, so
-  // glyph widths and line pitches do not scale exactly.
-  EXPECT_NEAR(at200->Left(), at100->Left(), 265);
-  EXPECT_NEAR(at200->Width(), at100->Width(), 265);
-  EXPECT_NEAR(at200->Height(), at100->Height(), 265);
+  EXPECT_NEAR(at200->Left(), at100->Left(), 1);
+  EXPECT_NEAR(at200->Width(), at100->Width(), 1);
+  EXPECT_NEAR(at200->Height(), at100->Height(), 1);
   EXPECT_NE(at200->Left(), 0);
+
+  // The last word's ink, found on the drawn bitmap after the last gap between words, lies
+  // inside the highlight's rectangle, and the word before it lies to its left.
+  device->CalcDrawRect(at200.get());
+  const TRect highlight = at200->GetDrawRect();
+  const TRect text = f.Command(0)->GetDrawRect();
+  TBitmap* bitmap = device->PageBitmap();
+  std::vector<bool> inked(static_cast<size_t>(text.Right - text.Left), false);
+  Integer top = text.Bottom, bottom = text.Top;
+  for (Integer x = text.Left; x < text.Right; ++x)
+    for (Integer y = text.Top; y < text.Bottom; ++y)
+      if (Ink(bitmap, x, y)) {
+        inked[static_cast<size_t>(x - text.Left)] = true;
+        if (x >= highlight.Left) {
+          top = std::min(top, y);
+          bottom = std::max(bottom, y + 1);
+        }
+      }
+  Integer wordRight = -1;
+  for (Integer i = static_cast<Integer>(inked.size()) - 1; i >= 0 && wordRight < 0; --i)
+    if (inked[static_cast<size_t>(i)]) wordRight = text.Left + i;
+  ASSERT_GE(wordRight, 0) << "nothing drawn";
+  Integer wordLeft = wordRight;
+  while (wordLeft > text.Left) {
+    bool gap = true;  // a space at 200 % is several blank columns wide
+    for (Integer x = wordLeft - 1; x >= std::max(text.Left, wordLeft - 4); --x)
+      gap = gap && !inked[static_cast<size_t>(x - text.Left)];
+    if (gap) break;
+    --wordLeft;
+  }
+  Integer previousRight = wordLeft - 1;
+  while (previousRight > text.Left && !inked[static_cast<size_t>(previousRight - text.Left)]) --previousRight;
+  EXPECT_GE(wordLeft, highlight.Left);
+  EXPECT_LT(wordRight, highlight.Right);
+  EXPECT_LT(previousRight, highlight.Left);
+  EXPECT_GE(top, highlight.Top);
+  EXPECT_LE(bottom, highlight.Bottom);
 }
 
 TppDrawText* AddMemo(TppPage& page, std::initializer_list<String> lines, TppTextAlignment alignment) {
@@ -129,6 +174,23 @@ TEST(TextSearchHighlighter, MemoLinesAreRecordedLineHeightsDown) {
   ASSERT_NE(third, nullptr);
   EXPECT_EQ(third->Top(), memo->Top() + 2 * memo->RenderedLineHeight);
   EXPECT_EQ(third->Left(), memo->Left() + PixelsToMM(f.Measured(0, "the ")));
+}
+
+TEST(TextSearchHighlighter, AMemoLineAgreesAtOtherZooms) {
+  HighlightFixture f([](TppPage& page) { AddMemo(page, {"one", "two", "the cat sat"}, taLeftJustified); });
+  auto at100 = f.Highlight(0, 1, "cat", 3);
+  ASSERT_NE(at100, nullptr);
+  for (Integer zoom : {150, 200, 333}) {
+    SCOPED_TRACE(zoom);
+    f.harness.Viewer()->SetZoomPercentage(zoom);
+    TestKit::ProcessMessages();
+    auto zoomed = f.Highlight(0, 1, "cat", 3);
+    ASSERT_NE(zoomed, nullptr);
+    EXPECT_NEAR(zoomed->Left(), at100->Left(), 1);
+    EXPECT_NEAR(zoomed->Top(), at100->Top(), 2);  // two recorded line heights, each within one
+    EXPECT_NEAR(zoomed->Width(), at100->Width(), 1);
+    EXPECT_NEAR(zoomed->Height(), at100->Height(), 1);
+  }
 }
 
 TEST(TextSearchHighlighter, CoversAWholeJustifiedLineThatIsNotItsParagraphsLast) {
