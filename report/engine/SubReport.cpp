@@ -14,6 +14,8 @@
 #include "report/foundation/EventIds.h"
 #include "report/foundation/Page.h"
 #include "report/foundation/PageDef.h"
+#include "report/foundation/PrinterDevice.h"
+#include "report/foundation/Publisher.h"
 #include "report/foundation/ReportErrors.h"
 #include "report/foundation/ResourceManager.h"
 
@@ -39,7 +41,7 @@ TppSubReport::TppSubReport(TComponent* AOwner)
   EventNotifies().Include(ppEvent::EngineEvent);
 }
 
-TppSubReport::~TppSubReport() = default;
+TppSubReport::~TppSubReport() { EndPrintJob(); }
 
 TList* TppSubReport::GetOutlineChildren() {
   if (!outlineChildren_) outlineChildren_ = std::make_unique<TList>();
@@ -144,9 +146,18 @@ void TppSubReport::InitNewComponent() {
 
 void TppSubReport::Notify(TppCommunicator* aCommunicator, Byte aOperation) {
   inherited::Notify(aCommunicator, aOperation);
-  if (aOperation != ppopRemove) return;
-  if (aCommunicator == report_) report_ = nullptr;
-  if (aCommunicator == drillDownComponent_) drillDownComponent_ = nullptr;
+  if (aOperation == ppopRemove) {
+    if (aCommunicator == report_) report_ = nullptr;
+    if (aCommunicator == drillDownComponent_) drillDownComponent_ = nullptr;
+  }
+  const bool designerCares =
+      aOperation == ppopRemove || aOperation == ppopDataChange || aOperation == ppopUserNameChange;
+  if (designerCares && InDesigner() && !IsPrinting()) NotifyDesigner();
+}
+
+void TppSubReport::NotifyDesigner() {
+  InvalidateDesignControl();
+  if (GetReport()) GetReport()->SendDesignerMessage(ppDesignerMsg::DataPipelineChanged, reinterpret_cast<LPARAM>(this));
 }
 
 namespace {
@@ -189,11 +200,17 @@ String TppSubReport::GetCaption() {
   return UserName() + ": " + (pipeline ? pipeline->UserName() : String("No Data Pipeline Assigned"));
 }
 
+void TppSubReport::SetUserName(const String& aUserName) {
+  inherited::SetUserName(aUserName);
+  if (GetReport()) GetReport()->SendDesignerMessage(ppDesignerMsg::DataPipelineChanged, reinterpret_cast<LPARAM>(this));
+}
+
 // ---- properties ----
 
 void TppSubReport::SetDataPipeline(TppCommunicator* aPipeline) {
   if (aPipeline == GetDataPipeline()) return;
   inherited::SetDataPipeline(aPipeline);
+  NotifyDesigner();
   if (report_ && report_->DataPipeline() != GetDataPipeline()) report_->SetDataPipeline(GetDataPipeline());
 }
 
@@ -371,6 +388,7 @@ void TppSubReport::GenerationStarted() {
 
 void TppSubReport::Init() {
   inherited::Init();
+  EndPrintJob();
   sectionStarted_ = lastPageKnown_ = sectionPagePending_ = done_ = inProgress_ = false;
   nextChildPage_ = 1;
   childPageCount_ = 0;
@@ -628,6 +646,7 @@ void TppSubReport::GenerateSection() {
       page->SetPageCount(parent->Engine()->GetPageCount());
       page->UpdateDeferredDrawCommands(nullptr);
     }
+    if (newPrintJob_ && MainReportPrints()) StartPrintJob();
   }
   if (done_) {
     ++count_;
@@ -651,6 +670,8 @@ void TppSubReport::PageFinished() {
   if (done_) ChangeEngineStates(0, ppEngineState::SectionNoFooter);
   if (!sectionPagePending_) return;
   sectionPagePending_ = false;
+  TppPublisher* publisher = GetReport() ? GetReport()->GetMainReport()->Publisher() : nullptr;
+  if (done_ || (publisher && publisher->RequestSatisfied())) EndPrintJob();
   if (inMainReport_) {
     TppPage* page = GetReport()->Engine()->Page();
     page->SetPrinterSetup(GetReport()->PrinterSetup());
@@ -689,6 +710,34 @@ constexpr int kCountAt = 2;
 constexpr int kChildPageCountAt = 16;
 constexpr int kLastPageKnownAt = 20;
 }  // namespace
+
+bool TppSubReport::MainReportPrints() {
+  TppPublisher* publisher = GetReport() ? GetReport()->GetMainReport()->Publisher() : nullptr;
+  if (!publisher) return false;
+  for (int i = 0; i < publisher->DeviceCount(); ++i) {
+    auto* device = dynamic_cast<TppPrinterDevice*>(publisher->GetDevice(i));
+    if (device && device != printJobDevice_.get() && device->Busy()) return true;
+  }
+  return false;
+}
+
+void TppSubReport::StartPrintJob() {
+  if (printJobDevice_ || !report_ || !GetReport()) return;
+  TppPublisher* publisher = GetReport()->GetMainReport()->Publisher();
+  if (!publisher) return;
+  printJobDevice_ = std::make_unique<TppPrinterDevice>(nullptr);
+  printJobDevice_->SetSeparateJob(true);
+  printJobDevice_->Printer()->SetPrinterSetup(report_->PrinterSetup());
+  printJobDevice_->SetPublisher(publisher);
+  printJobDevice_->StartJob();
+}
+
+void TppSubReport::EndPrintJob() {
+  if (!printJobDevice_) return;
+  std::unique_ptr<TppPrinterDevice> device = std::move(printJobDevice_);
+  device->EndJob();
+  device->SetPublisher(nullptr);
+}
 
 void TppSubReport::FixUpSectionRecords() {
   TppCustomReport* main = GetMainReport();

@@ -17,6 +17,8 @@ class TList;
 
 class TppChildReport;
 class TppDrawCommand;
+class TppPopupMenu;
+class TppPrinterDevice;
 
 class TppSubReport : public TppStretchable, public IppOutlineParticipant {
   KOVAR_CLASS(TppSubReport, TppStretchable)
@@ -86,6 +88,16 @@ class TppSubReport : public TppStretchable, public IppOutlineParticipant {
 
   // ---- overrides ----
   String GetCaption() override;
+  void SetUserName(const String& aUserName) override;
+  // The designer's right-click menu: the subreport's own items, added to the component's (whose
+  // "Stretch" item is hidden), and their checks, enabling and handlers for this subreport.
+  void AddPopupMenuItems(TppPopupMenu* aMenu);
+  void UpdatePopupMenuItems(TppPopupMenu* aMenu);
+  // Lets the user choose the drill-down component among the band's candidates through the
+  // registered drill-down dialog; nothing without one.
+  void EditDrillDown();
+  // Redraws the subreport's design control and tells the designer its data may have changed.
+  void NotifyDesigner();
   bool HasColor() override { return false; }
   bool HasFontColor() override { return false; }
   bool IsDrillDownCandidate() override { return false; }
@@ -130,6 +142,12 @@ class TppSubReport : public TppStretchable, public IppOutlineParticipant {
   void GenerateChild();
   void GenerateFixed();
   void GenerateSection();
+  // A section with a job of its own prints through a printer device of the subreport's,
+  // started at the section's first printed page and ended after its last.
+  void StartPrintJob();
+  void EndPrintJob();
+  // A printer device of the main report's is printing.
+  bool MainReportPrints();
   // The child and its engine's page take the band's report's printer setup.
   void TakeParentPrinterSetup();
   // The child engine's page becomes the given size with no margins.
@@ -154,6 +172,7 @@ class TppSubReport : public TppStretchable, public IppOutlineParticipant {
   bool parentPrinterSetup_ = true;
   bool resetPageNo_ = true;
   bool newPrintJob_ = false;
+  std::unique_ptr<TppPrinterDevice> printJobDevice_;
   bool traverseAllData_ = false;
   TppComponent* drillDownComponent_ = nullptr;
   bool expandAll_ = false;

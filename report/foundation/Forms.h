@@ -262,7 +262,6 @@ KOVAR_ABSTRACT_DIALOG(TppCustomMemoDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomDBCalcDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomDBTextDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomDataDialog, TppForm)
-KOVAR_ABSTRACT_DIALOG(TppCustomDrillDownDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomMailMergeDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomNewDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomCrossTabDesignerForm, TppForm)
@@ -277,6 +276,21 @@ class TppCustomShiftDialog : public TppForm {
   using TppForm::TppForm;
   TStringList Candidates;
   int ItemIndex = 0;
+};
+
+// The choice of a subreport's drill-down component: its Report is the child report; the
+// candidates' names (the "none" entry first) and the current choice go in, the choice comes out.
+class TppCustomDrillDownDialog : public TppForm {
+  KOVAR_CLASS(TppCustomDrillDownDialog, TppForm)
+  using TppForm::TppForm;
+  virtual TStrings* GetComponents() { return &components_; }
+  virtual void SetComponents(TStrings* aNames) { components_.Assign(aNames); }
+  const String& ComponentName() const { return componentName_; }
+  void SetComponentName(const String& value) { componentName_ = value; }
+
+ private:
+  TStringList components_;
+  String componentName_;
 };
 
 // ---- the registry ----

@@ -59,7 +59,7 @@ void TppPrinterDevice::ReceivePage(TppPage* aPage) {
   inherited::ReceivePage(aPage);
   if (!Busy() || Cancelled() || !PageIsRequested()) return;
   UpdateStatus(aPage);
-  if (SkipPage()) return;
+  if (SkipPage() || SeparateJobRunning()) return;
   TppPrinterSetup* own = printer_->GetPrinterSetup();
   const Integer prints = own->Collation() || own->DriverCopies() ? 1 : std::max(1, aPage->PrinterSetup()->Copies());
   try {
@@ -72,6 +72,15 @@ void TppPrinterDevice::ReceivePage(TppPage* aPage) {
     AbandonJob();
     throw;
   }
+}
+
+bool TppPrinterDevice::SeparateJobRunning() const {
+  if (separateJob_ || !Publisher()) return false;
+  for (int i = 0; i < Publisher()->DeviceCount(); ++i) {
+    auto* other = dynamic_cast<TppPrinterDevice*>(Publisher()->GetDevice(i));
+    if (other && other != this && other->separateJob_ && other->Busy()) return true;
+  }
+  return false;
 }
 
 void TppPrinterDevice::StartPrintPage(TppPage* aPage) {

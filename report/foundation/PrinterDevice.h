@@ -61,6 +61,10 @@ class TppPrinterDevice : public TppRasterDevice, public IppPrinterHolder {
   void SetDrawingSurface(TCanvas* aCanvas, const IppDeviceResolution* aResolution);
 
   TppPrinter* Printer() const { return printer_.get(); }
+  // A device printing part of a report as a job of its own: while its job runs, the other
+  // printer devices of the same publisher leave the pages to it, so each page prints once.
+  bool SeparateJob() const { return separateJob_; }
+  void SetSeparateJob(bool value) { separateJob_ = value; }
   // The producer measures with this printer while the device is its job's.
   TppPrinter* HeldPrinter() override { return printer_.get(); }
   TCanvas* Canvas() const { return canvas_; }
@@ -70,6 +74,7 @@ class TppPrinterDevice : public TppRasterDevice, public IppPrinterHolder {
 
  private:
   void StartPrintPage(TppPage* aPage);
+  bool SeparateJobRunning() const;
   void EndPrintPage(TppPage* aPage);
   void UpdateStatus(TppPage* aPage);
   // Cancels the job after a failed printer step; the caller re-raises the failure.
@@ -89,4 +94,5 @@ class TppPrinterDevice : public TppRasterDevice, public IppPrinterHolder {
   Integer offsetY_ = 0;
   std::unique_ptr<TppPrinter> printer_;
   const IppDeviceResolution* resolution_ = nullptr;
+  bool separateJob_ = false;
 };

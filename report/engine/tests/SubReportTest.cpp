@@ -3,14 +3,25 @@
 // (random access equals sequential), and the walks over a report's subreports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "report/engine/ChildReport.h"
 #include "report/engine/SubReport.h"
 #include "report/engine/SubReportRtti.h"
 #include "report/engine/DBText.h"
 #include "report/engine/Region.h"
+#include "platform/gui/Application.h"
+#include "platform/gui/WinControl.h"
+#include "platform/gui/tests/GuiTestSupport.h"
+#include "platform/gui/tests/PrintTestSupport.h"
+#include "report/engine/PopupMenu.h"
 #include "report/engine/tests/EngineTestKit.h"
 #include "report/engine/tests/GroupTestKit.h"
 #include "report/foundation/EventIds.h"
+#include "report/foundation/Forms.h"
+#include "report/foundation/PrinterDevice.h"
+#include "report/foundation/PrinterList.h"
 
 namespace {
 
@@ -55,6 +66,32 @@ std::string Numbered(const char* aPrefix, int aFrom, int aTo) {
   std::string line;
   for (int i = aFrom; i <= aTo; ++i) line += std::string(" ") + aPrefix + std::to_string(i);
   return line;
+}
+
+// A designer stand-in counting the data-changed notices a subreport sends.
+class TDataNoticeCounter : public TCustomControl {
+  KOVAR_CLASS(TDataNoticeCounter, TCustomControl)
+  using OwnerType = TComponent;
+
+ public:
+  explicit TDataNoticeCounter(TComponent* AOwner) : TCustomControl(AOwner) {}
+  void WndProc(TMessage& Message) override {
+    if (Message.WParam == ppDesignerMessageParam && Message.Msg == ppDesignerMsg::DataPipelineChanged)
+      senders.push_back(Message.LParam);
+    TCustomControl::WndProc(Message);
+  }
+  std::vector<LPARAM> senders;
+};
+
+class TSampleDrillDownDialog : public TppCustomDrillDownDialog {
+  KOVAR_CLASS(TSampleDrillDownDialog, TppCustomDrillDownDialog)
+  using TppCustomDrillDownDialog::TppCustomDrillDownDialog;
+};
+
+std::vector<std::string> NamesOf(TStrings* aList) {
+  std::vector<std::string> names;
+  for (int i = 0; i < aList->Count(); ++i) names.push_back(aList->Strings(i));
+  return names;
 }
 
 }  // namespace
@@ -304,6 +341,53 @@ TEST_F(SubReportFixture, ASectionAfterDetailOutputWaitsForANewPageAndItsPagesRep
     delete detail;
     device->Clear();
   }
+}
+
+// A section with a job of its own, printed to two queues of the private daemon: the main
+// report's job holds only the parent's pages and the section's job only its two pages.
+TEST_F(SubReportFixture, ASectionWithAJobOfItsOwnPrintsItsPagesThereAndNotInTheMainJob) {
+  EnsureGuiApplication();
+  if (!printtest::CupsdInstalled()) GTEST_SKIP() << "cupsd is not installed; the printing tests need it";
+  printtest::Daemon& daemon = printtest::Daemon::Instance();
+  ASSERT_TRUE(daemon.Running()) << daemon.Error();
+  printtest::UseServer(daemon.Server());
+  daemon.AddQueue("KovarSection");
+  const std::string mainPdf = daemon.Output("KovarPlain"), sectionPdf = daemon.Output("KovarSection");
+  std::filesystem::remove(mainPdf);
+  std::filesystem::remove(sectionPdf);
+  ppGetPrinterList()->Refresh();
+
+  Build(1, 12, pbSection);
+  subReport->SetNewPrintJob(true);
+  subReport->SetParentPrinterSetup(false);
+  report->PrinterSetup()->SetPrinterName("KovarPlain");
+  report->PrinterSetup()->SetDocumentName("Parent");
+  child->PrinterSetup()->SetPrinterName("KovarSection");
+  child->PrinterSetup()->SetDocumentName("Section");
+  auto* printer = new TppPrinterDevice(&form);
+  printer->Printer()->SetPrinterSetup(report->PrinterSetup());
+  printer->SetPublisher(report->Publisher());
+  report->Print();
+  printer->SetPublisher(nullptr);
+
+  ASSERT_TRUE(printtest::WaitForFile(mainPdf)) << "the main job wrote nothing";
+  ASSERT_TRUE(printtest::WaitForFile(sectionPdf)) << "the section's job wrote nothing";
+  // Each page printed once: the parent's rows in the main job, the child's lines in the section's.
+  auto textOf = [](const std::string& pdf) {
+    std::string text;
+    for (int page = 1; page <= printtest::ReadPdfInfo(pdf).Pages; ++page) text += printtest::PageText(pdf, page);
+    return text;
+  };
+  const std::string mainText = textOf(mainPdf), sectionText = textOf(sectionPdf);
+  EXPECT_NE(mainText.find("R1"), std::string::npos) << mainText;
+  EXPECT_EQ(mainText.find("C1"), std::string::npos) << mainText;
+  EXPECT_EQ(sectionText.find("R1"), std::string::npos) << sectionText;
+  for (int line = 1; line <= 12; ++line)
+    EXPECT_NE(sectionText.find("C" + std::to_string(line)), std::string::npos) << line << ": " << sectionText;
+  EXPECT_EQ(printtest::ReadPdfInfo(sectionPdf).Pages, 2);
+  EXPECT_EQ(static_cast<std::size_t>(printtest::ReadPdfInfo(mainPdf).Pages + printtest::ReadPdfInfo(sectionPdf).Pages),
+            FinalPages().size());
+  daemon.RemoveQueue("KovarSection");
 }
 
 TEST_F(SubReportFixture, TheRecordAfterASectionStartsItsOwnPage) {
@@ -651,4 +735,121 @@ TEST_F(SubReportFixture, MovingTheSubreportToAnotherOwnerTakesItsChildAlong) {
   EXPECT_EQ(block->Owner(), &form);
   RequestPages(psAll);
   EXPECT_EQ(Texts(), "1: H R1 C1 C2 C3");
+}
+
+TEST_F(SubReportFixture, ThePopupMenuOffersTheBehavioursAndEnablesTheOptionsOfTheCurrentOne) {
+  Build(1, 2);
+  auto* menu = new TppPopupMenu(&form);
+  menu->AddItem(20, "Stretch", 0, "Stretch");  // the component's own items
+  menu->AddItem(20, "ShiftRelativeTo", 0, "Shift Relative To");
+  subReport->AddPopupMenuItems(menu);
+  std::vector<std::string> names, captions;
+  for (int i = 0; i < menu->Items()->Count(); ++i) {
+    TMenuItem* item = menu->Items()->Items(i);
+    if (!item->Visible()) continue;
+    names.push_back(item->Name());
+    captions.push_back(item->Caption());
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"ShiftRelativeTo", "Child", "Fixed", "Section", "PrintBehaviorLine1",
+                                             "DrillDown", "ExpandAll", "KeepTogether", "NewPrintJob",
+                                             "ParentPrinterSetup", "ParentWidth", "ResetPageNo", "TraverseAllData"}));
+  EXPECT_EQ(captions[1], "Child");
+  EXPECT_EQ(captions[4], "-");
+  EXPECT_EQ(captions[5], "Drill Down");
+  EXPECT_EQ(captions[12], "Traverse All Data");
+
+  // Enabled items per behaviour, in the order of the option names.
+  const char* const options[] = {"ShiftRelativeTo", "DrillDown",   "KeepTogether", "ExpandAll",  "NewPrintJob",
+                                 "ParentPrinterSetup", "ResetPageNo", "ParentWidth",  "TraverseAllData"};
+  const struct {
+    const char* item;
+    TppPrintBehaviorType behaviour;
+    std::string enabled;
+  } cases[] = {{"Section", pbSection, "000011100"}, {"Fixed", pbFixed, "100000011"}, {"Child", pbChild, "111000010"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    subReport->UpdatePopupMenuItems(menu);
+    menu->ItemByName(c.item)->Click();
+    EXPECT_EQ(subReport->PrintBehavior(), c.behaviour);
+    subReport->UpdatePopupMenuItems(menu);
+    for (const char* name : {"Child", "Section", "Fixed"})
+      EXPECT_EQ(menu->ItemByName(name)->Checked(), std::string(name) == c.item) << name;
+    std::string enabled;
+    for (const char* name : options) enabled += menu->ItemByName(name)->Enabled() ? '1' : '0';
+    EXPECT_EQ(enabled, c.enabled);
+  }
+  // A drill-down component checks its item and enables "Expand All"; an option item toggles.
+  subReport->SetDrillDownComponent(detail->GetObject(0));
+  subReport->UpdatePopupMenuItems(menu);
+  EXPECT_TRUE(menu->ItemByName("DrillDown")->Checked());
+  EXPECT_TRUE(menu->ItemByName("ExpandAll")->Enabled());
+  EXPECT_FALSE(menu->ItemByName("ExpandAll")->Checked());
+  menu->ItemByName("ExpandAll")->Click();
+  EXPECT_TRUE(subReport->ExpandAll());
+  // A freed subreport is forgotten: its items do nothing.
+  delete subReport;
+  subReport = nullptr;
+  menu->ItemByName("Section")->Click();
+  menu->ItemByName("DrillDown")->Click();
+}
+
+TEST_F(SubReportFixture, TheDrillDownDialogOffersTheBandsOtherComponentsAndSetsTheChosenOne) {
+  EnsureGuiApplication();
+  Build(1, 2);
+  detail->GetObject(0)->SetUserName("ParentRow");
+  TTestBlock* total = AddBlock(detail, "T", 0, 0, 10000, 10000);
+  total->SetUserName("Total");
+  // Without a registered dialog nothing happens.
+  subReport->EditDrillDown();
+  EXPECT_EQ(subReport->DrillDownComponent(), nullptr);
+
+  RegisterReplaceableForm(TppCustomDrillDownDialog::StaticClass(), TSampleDrillDownDialog::StaticClass());
+  struct Unregister {
+    ~Unregister() { UnregisterReplaceableForm(TppCustomDrillDownDialog::StaticClass()); }
+  } unregister;
+  String answer = "Total";
+  TModalResult result = mrOk;
+  std::vector<std::string> offered, current;
+  TModalResponderScope responder([&](TModalRequest& r) {
+    auto* dialog = dynamic_cast<TSampleDrillDownDialog*>(r.Subject);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->Report(), child);
+    offered = NamesOf(dialog->GetComponents());
+    current.push_back(dialog->ComponentName());
+    dialog->SetComponentName(answer);
+    dialog->SetModalResult(result);
+  });
+  subReport->EditDrillDown();
+  EXPECT_EQ(offered, (std::vector<std::string>{"<None>", "ParentRow", "Total"}));
+  EXPECT_EQ(subReport->DrillDownComponent(), total);
+  // Cancelled, nothing changes; "<None>" takes the component away.
+  answer = "ParentRow";
+  result = mrCancel;
+  subReport->EditDrillDown();
+  EXPECT_EQ(subReport->DrillDownComponent(), total);
+  answer = "<None>";
+  result = mrOk;
+  subReport->EditDrillDown();
+  EXPECT_EQ(subReport->DrillDownComponent(), nullptr);
+  EXPECT_EQ(current, (std::vector<std::string>{"<None>", "Total", "Total"}));
+}
+
+TEST_F(SubReportFixture, TheDesignerHearsWhenTheSubreportsDataOrNameChanges) {
+  Build(1, 2);
+  auto designer = std::make_unique<TDataNoticeCounter>(nullptr);
+  report->SetReportDesigner(designer.get());
+  auto* other = new TppRowsPipeline(&form);
+  other->SetName("plOther");
+  subReport->SetDataPipeline(other);
+  EXPECT_EQ(child->DataPipeline(), other);
+  subReport->SetUserName("Lines");
+  auto fromSubReport = [&] { return std::count(designer->senders.begin(), designer->senders.end(), reinterpret_cast<LPARAM>(subReport)); };
+  EXPECT_EQ(fromSubReport(), 2);
+  // A linked object's removal reaches the designer only while the subreport is shown there.
+  delete detail->GetObject(0);
+  EXPECT_EQ(fromSubReport(), 2);
+  subReport->AddFlags(ppcfInDesigner);
+  delete other;
+  EXPECT_EQ(fromSubReport(), 3);
+  report->SetReportDesigner(nullptr);
 }
