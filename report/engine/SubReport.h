@@ -91,6 +91,8 @@ class TppSubReport : public TppStretchable, public IppOutlineParticipant {
   void SetUserName(const String& aUserName) override;
   // The designer's right-click menu: the subreport's own items, added to the component's (whose
   // "Stretch" item is hidden), and their checks, enabling and handlers for this subreport.
+  TppPopupMenu* CreatePopupMenu() override;
+  void UpdatePopupMenu(TppPopupMenu* aMenu) override;
   void AddPopupMenuItems(TppPopupMenu* aMenu);
   void UpdatePopupMenuItems(TppPopupMenu* aMenu);
   // Lets the user choose the drill-down component among the band's candidates through the

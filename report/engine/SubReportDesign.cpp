@@ -65,6 +65,17 @@ void Enable(TppPopupMenu* aMenu, const char* aName, bool aEnabled) {
 
 }  // namespace
 
+TppPopupMenu* TppSubReport::CreatePopupMenu() {
+  TppPopupMenu* menu = inherited::CreatePopupMenu();
+  AddPopupMenuItems(menu);
+  return menu;
+}
+
+void TppSubReport::UpdatePopupMenu(TppPopupMenu* aMenu) {
+  inherited::UpdatePopupMenu(aMenu);
+  UpdatePopupMenuItems(aMenu);
+}
+
 void TppSubReport::AddPopupMenuItems(TppPopupMenu* aMenu) {
   if (!aMenu) return;
   if (TMenuItem* stretch = aMenu->ItemByName("Stretch")) stretch->SetVisible(false);

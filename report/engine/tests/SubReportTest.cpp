@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 
 #include "report/engine/ChildReport.h"
 #include "report/engine/SubReport.h"
@@ -739,6 +740,15 @@ TEST_F(SubReportFixture, MovingTheSubreportToAnotherOwnerTakesItsChildAlong) {
 
 TEST_F(SubReportFixture, ThePopupMenuOffersTheBehavioursAndEnablesTheOptionsOfTheCurrentOne) {
   Build(1, 2);
+  {
+    // The menu the designer asks the subreport for holds the component's items and its own.
+    std::unique_ptr<TppPopupMenu> designMenu(subReport->CreatePopupMenu());
+    subReport->UpdatePopupMenu(designMenu.get());
+    ASSERT_NE(designMenu->ItemByName("Section"), nullptr);
+    ASSERT_NE(designMenu->ItemByName("ShiftRelativeTo"), nullptr);
+    EXPECT_FALSE(designMenu->ItemByName("Stretch")->Visible());
+    EXPECT_EQ(designMenu->ItemByName("Child")->Checked(), subReport->PrintBehavior() == pbChild);
+  }
   auto* menu = new TppPopupMenu(&form);
   menu->AddItem(20, "Stretch", 0, "Stretch");  // the component's own items
   menu->AddItem(20, "ShiftRelativeTo", 0, "Shift Relative To");
