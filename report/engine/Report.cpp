@@ -202,6 +202,30 @@ TppAutoSearchField* TppReport::CreateAutoSearchField(const String& aTableName, c
   return field;
 }
 
+std::unique_ptr<TPersistent> TppReport::CopyAutoSearchField(Integer aIndex) const {
+  auto copy = std::make_unique<TppAutoSearchField>(nullptr);
+  TppAutoSearchField* field = GetAutoSearchField(aIndex);
+  copy->Assign(field);
+  copy->AssignValues(field);
+  return copy;
+}
+
+void TppReport::AddAutoSearchField(TPersistent* aCopy) {
+  auto* copy = dynamic_cast<TppAutoSearchField*>(aCopy);
+  if (!copy) return;
+  CreateAutoSearchField(copy->TableName(), copy->FieldName(), copy->Mandatory(), copy->SearchExpression(),
+                        copy->SearchOperator(), copy->DataType(), copy->FieldAlias());
+  AssignAutoSearchField(GetAutoSearchFieldCount() - 1, copy);
+}
+
+void TppReport::AssignAutoSearchField(Integer aIndex, TPersistent* aCopy) {
+  auto* copy = dynamic_cast<TppAutoSearchField*>(aCopy);
+  TppAutoSearchField* field = GetAutoSearchField(aIndex);
+  if (!copy || !field) return;
+  field->Assign(copy);
+  field->AssignValues(copy);
+}
+
 String TppReport::GetAutoSearchDescription() {
   String text;
   for (TppAutoSearchField* field : autoSearchFields_) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "report/engine/BandedReport.h"
+#include "report/foundation/BackgroundTransfer.h"
 #include "report/foundation/OutlineSettings.h"
 
 class TppAutoSearchField;
@@ -19,7 +20,7 @@ class TppParameterList;
 
 using TppOutlineNodeCreateEvent = TMethodRef<void(TObject* Sender, TObject* aNode, bool& aAccept)>;
 
-class TppReport : public TppBandedReport, public IppOutlineParticipant {
+class TppReport : public TppBandedReport, public IppOutlineParticipant, public IppAutoSearchFields {
   KOVAR_CLASS(TppReport, TppBandedReport)
   using OwnerType = TComponent;
 
@@ -120,6 +121,11 @@ class TppReport : public TppBandedReport, public IppOutlineParticipant {
   String GetAutoSearchDescription();
   void GetAutoSearchDescriptionLines(TStrings* aLines);
   void FreeAutoSearchFields();
+  // A background job's copies of the fields, and the fresh report taking them.
+  Integer AutoSearchFieldCount() const override { return GetAutoSearchFieldCount(); }
+  std::unique_ptr<TPersistent> CopyAutoSearchField(Integer aIndex) const override;
+  void AddAutoSearchField(TPersistent* aCopy) override;
+  void AssignAutoSearchField(Integer aIndex, TPersistent* aCopy) override;
   // The registered dialog asks for the values when ShowAutoSearchDialog is set and the report
   // has fields; false when it is cancelled.
   bool DisplayAutoSearchDialog() override;

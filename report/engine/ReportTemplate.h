@@ -4,6 +4,7 @@
 #pragma once
 
 #include "report/engine/Template.h"
+#include "report/foundation/BackgroundTransfer.h"
 
 class TppCustomReport;
 
@@ -16,7 +17,8 @@ constexpr Cardinal NameChanged = 1124, LoadBegins = 1146, LoadEnds = 1147, NewBe
                    SaveBegins = 1156;
 }
 
-class TppReportTemplate : public TppTemplate {
+// The layout carries to the worker of a background job through the template.
+class TppReportTemplate : public TppTemplate, public IppLayoutStreaming {
   KOVAR_CLASS(TppReportTemplate, TppTemplate)
 
   explicit TppReportTemplate(TppCustomReport* aReport);
@@ -27,6 +29,9 @@ class TppReportTemplate : public TppTemplate {
   TComponent* Root() const override;
   // Clears the layout to the default bands.
   void New() override;
+
+  void SaveLayoutToStream(TStream& aStream) override { SaveToStream(aStream); }
+  void LoadLayoutFromStream(TStream& aStream) override { LoadFromStream(aStream); }
 
  protected:
   // Refuses (ETemplateLoadError) while the report prints: the caller would print the old

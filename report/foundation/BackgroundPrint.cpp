@@ -80,6 +80,37 @@ void TppReportTemplateRTTI::LoadFromStream(TppProducer* aProducer, TStream& aStr
   }
 }
 
+// ---- autosearch ----------------------------------------------------------------------------
+
+bool TppAutoSearchRTTI::HasAutoSearchFields(TppProducer* aProducer) { return GetAutoSearchFieldCount(aProducer) > 0; }
+
+Integer TppAutoSearchRTTI::GetAutoSearchFieldCount(TppProducer* aProducer) {
+  auto* fields = dynamic_cast<IppAutoSearchFields*>(aProducer);
+  return fields ? fields->AutoSearchFieldCount() : 0;
+}
+
+void TppAutoSearchRTTI::SaveAutoSearchFields(TppProducer* aProducer, TFieldCopies& aCopies) {
+  aCopies.clear();
+  auto* fields = dynamic_cast<IppAutoSearchFields*>(aProducer);
+  if (!fields) return;
+  for (Integer i = 0; i < fields->AutoSearchFieldCount(); ++i) aCopies.push_back(fields->CopyAutoSearchField(i));
+}
+
+void TppAutoSearchRTTI::CopyAutoSearchFields(TppProducer* aProducer, const TFieldCopies& aCopies) {
+  auto* fields = dynamic_cast<IppAutoSearchFields*>(aProducer);
+  if (aCopies.empty() || !fields) return;
+  const Integer count = fields->AutoSearchFieldCount();
+  if (count == 0) {
+    for (const auto& copy : aCopies) fields->AddAutoSearchField(copy.get());
+    return;
+  }
+  if (count != static_cast<Integer>(aCopies.size()))
+    throw EBackgroundPrintError(
+        "TppAutoSearchRTTI.CopyAutoSearchFields: The report in the background thread has different autosearch "
+        "fields than the request.");
+  for (Integer i = 0; i < count; ++i) fields->AssignAutoSearchField(i, aCopies[static_cast<std::size_t>(i)].get());
+}
+
 // ---- request --------------------------------------------------------------------------------
 
 TppBackgroundPrintRequest::TppBackgroundPrintRequest(TObject* aProducer, TppPageRequest* aPageRequest,
@@ -107,6 +138,7 @@ TppBackgroundPrintRequest::TppBackgroundPrintRequest(TObject* aProducer, TppPage
   ArchiveFileName = aArchiveFileName;
   TextFileName = aTextFileName;
   TppReportTemplateRTTI::SaveToStream(producer, Layout);
+  TppAutoSearchRTTI::SaveAutoSearchFields(producer, AutoSearchFields);
 }
 
 // ---- hand-shake -----------------------------------------------------------------------------
@@ -164,6 +196,7 @@ void TppBackgroundContainerAdapter::SetupContainer() {
   }
   if (!container_ || hasError_ || !producer_) return;
   TppReportTemplateRTTI::LoadFromStream(producer_, const_cast<TMemoryStream&>(request_.Layout));
+  TppAutoSearchRTTI::CopyAutoSearchFields(producer_, request_.AutoSearchFields);
   pageRequest_.Assign(const_cast<TppPageRequest*>(&request_.PageRequest));
   printerSetup_.Assign(const_cast<TppPrinterSetup*>(&request_.PrinterSetup));
   producer_->AddEventNotify(listener_.get());

@@ -17,21 +17,14 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "platform/runtime/Streams.h"
 #include "platform/runtime/Threads.h"
+#include "report/foundation/BackgroundTransfer.h"
 #include "report/foundation/Page.h"
 #include "report/foundation/PrinterSetup.h"
 #include "report/foundation/Producer.h"
-
-// What the object behind a producer's "Template" property offers to carry a layout to
-// another instance of the producer.
-class IppLayoutStreaming {
- public:
-  virtual ~IppLayoutStreaming() = default;
-  virtual void SaveLayoutToStream(TStream& aStream) = 0;
-  virtual void LoadLayoutFromStream(TStream& aStream) = 0;
-};
 
 // The producer's layout through its script description's "Template" property; nothing
 // happens for a producer without one.
@@ -39,6 +32,20 @@ class TppReportTemplateRTTI {
  public:
   static void SaveToStream(TppProducer* aProducer, TStream& aStream);
   static void LoadFromStream(TppProducer* aProducer, TStream& aStream);
+};
+
+// The producer's autosearch fields through its IppAutoSearchFields; nothing happens for a
+// producer without them.
+class TppAutoSearchRTTI {
+ public:
+  using TFieldCopies = std::vector<std::unique_ptr<TPersistent>>;
+  static bool HasAutoSearchFields(TppProducer* aProducer);
+  static Integer GetAutoSearchFieldCount(TppProducer* aProducer);
+  // Replaces the copies with copies of the producer's fields.
+  static void SaveAutoSearchFields(TppProducer* aProducer, TFieldCopies& aCopies);
+  // A producer without fields gets one per copy; one with fields must have as many
+  // (EBackgroundPrintError otherwise), and each takes its copy's settings and values.
+  static void CopyAutoSearchFields(TppProducer* aProducer, const TFieldCopies& aCopies);
 };
 
 // The worker's waits for the container: Waits waits of Interval each (40 of 250 ms).
@@ -62,6 +69,7 @@ class TppBackgroundPrintRequest {
   TppPrinterSetup PrinterSetup{nullptr};
   TppPageRequest PageRequest;
   TMemoryStream Layout;
+  TppAutoSearchRTTI::TFieldCopies AutoSearchFields;
 };
 
 // The hand-shake of one request: the worker says the container attempt is over.
