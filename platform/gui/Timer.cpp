@@ -49,6 +49,8 @@ void TTimer::UpdateTimer() {
   EnsureQtApplication();
   if (!timer_) {
     timer_ = std::make_unique<QTimer>();
+    // A coarse timer may fire up to 5 % early; the program's timers never fire before their time.
+    timer_->setTimerType(Qt::PreciseTimer);
     QObject::connect(timer_.get(), &QTimer::timeout, [this] {
       try {
         Timer();
@@ -75,6 +77,7 @@ UINT_PTR SetTimer(HWND Wnd, UINT_PTR IDEvent, Cardinal Elapse, void*) {
   auto& slot = WindowTimers()[{Wnd, IDEvent}];
   if (!slot) {
     slot = std::make_unique<QTimer>();
+    slot->setTimerType(Qt::PreciseTimer);
     QObject::connect(slot.get(), &QTimer::timeout, [Wnd, IDEvent] {
       // A window that has gone stops its timers.
       if (!FindControl(Wnd)) {
