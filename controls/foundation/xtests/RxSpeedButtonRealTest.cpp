@@ -22,9 +22,11 @@ struct ButtonEvents : TObject {
   QElapsedTimer Clock;
   std::vector<qint64> Clicks;  // ms since the press
   qint64 PressedAt = -1;
+  qint64 ReleasedAt = -1;  // ms since the press
   int Enters = 0, Leaves = 0;
   void Click(TObject*) { Clicks.push_back(Clock.elapsed() - PressedAt); }
   void MouseDown(TObject*, TMouseButton, TShiftState, Integer, Integer) { PressedAt = Clock.elapsed(); }
+  void MouseUp(TObject*, TMouseButton, TShiftState, Integer, Integer) { ReleasedAt = Clock.elapsed() - PressedAt; }
   void Enter(TObject*) { ++Enters; }
   void Leave(TObject*) { ++Leaves; }
 };
@@ -74,11 +76,15 @@ TEST_F(RxSpeedButtonRealTest, HoldingTheButtonRepeatsItsClickAfterThePause) {
   const std::vector<qint64> held = events_.Clicks;
   ASSERT_GE(held.size(), 2u) << "repeats by 1,000 ms";
   EXPECT_GE(held.front(), 500) << "none before the pause";
+  button_->OnMouseUp = TMouseEvent(&events_, &ButtonEvents::MouseUp);
   ASSERT_TRUE(Release());
-  ASSERT_TRUE(WaitUntil([&] { return events_.Clicks.size() == held.size() + 1; })) << "the release clicks";
+  // A repeat may still come between the snapshot and the release; the release's own click follows.
+  ASSERT_TRUE(WaitUntil([&] { return events_.ReleasedAt >= 0 && !events_.Clicks.empty() &&
+                                     events_.Clicks.back() >= events_.ReleasedAt; }))
+      << "the release clicks";
   const size_t afterRelease = events_.Clicks.size();
-  const qint64 releasedAt = events_.Clock.elapsed();
-  ASSERT_TRUE(WaitUntil([&] { return events_.Clock.elapsed() - releasedAt >= 300; }));
+  const qint64 settled = events_.Clock.elapsed();
+  ASSERT_TRUE(WaitUntil([&] { return events_.Clock.elapsed() - settled >= 300; }));
   EXPECT_EQ(events_.Clicks.size(), afterRelease) << "no repeat after the release";
 }
 
