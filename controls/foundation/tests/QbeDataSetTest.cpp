@@ -127,9 +127,9 @@ class AnswerTables : public TableFixture {
     TableFixture::SetUp();
     CreateEmployees();
     savedAliases = AdsAliasFileName();
-    std::filesystem::create_directory(folder + "/work");
+    std::filesystem::create_directory(folder + "/answers");
     const std::string ini = folder + "/ALIASES.INI";
-    std::ofstream(ini) << "[Databases]\r\nWORK=" << folder << "/work\r\n";
+    std::ofstream(ini) << "[Databases]\r\nWORK=" << folder << "/answers\r\n";
     SetAdsAliasFileName(ini);
     query = std::make_unique<TQuery>();
     query->SetName("Query1");
@@ -178,7 +178,7 @@ TEST_F(AnswerTables, TheAnswerBecomesATableAlsoOverAnExistingOne) {
 TEST_F(AnswerTables, AnAliasNamesTheFolderAndAnUnknownOneIsRefused) {
   OpenQuery("SELECT * FROM EMP WHERE DEPT = 'D3'");
   EXPECT_TRUE(Apply(":WORK:ANSWER"));
-  EXPECT_EQ(CodesOf(folder + "/work/ANSWER"), Codes{"E06"});
+  EXPECT_EQ(CodesOf(folder + "/answers/ANSWER"), Codes{"E06"});
   EXPECT_FALSE(std::filesystem::exists(folder + "/ANSWER.adt"));
   for (const char* name : {":NOALIAS:ANSWER", "::ANSWER", ":WORK:"}) {
     SCOPED_TRACE(name);
@@ -190,11 +190,11 @@ TEST_F(AnswerTables, AnAliasNamesTheFolderAndAnUnknownOneIsRefused) {
 
 TEST_F(AnswerTables, ADriveLetterNameIsCopiedToThatPathOfThisMachine) {
   OpenQuery("SELECT * FROM EMP WHERE DEPT = 'D2'");
-  EXPECT_TRUE(Apply("C:" + folder + "/work/COPIED"));
-  EXPECT_EQ(CodesOf(folder + "/work/COPIED"), (Codes{"E02", "E04"}));
+  EXPECT_TRUE(Apply("C:" + folder + "/answers/COPIED"));
+  EXPECT_EQ(CodesOf(folder + "/answers/COPIED"), (Codes{"E02", "E04"}));
   OpenQuery("SELECT * FROM EMP WHERE DEPT = 'D3'");
-  EXPECT_TRUE(Apply("c:" + folder + "/work/COPIED")) << "an existing copy is replaced";
-  EXPECT_EQ(CodesOf(folder + "/work/COPIED"), Codes{"E06"});
+  EXPECT_TRUE(Apply("c:" + folder + "/answers/COPIED")) << "an existing copy is replaced";
+  EXPECT_EQ(CodesOf(folder + "/answers/COPIED"), Codes{"E06"});
 }
 
 TEST_F(AnswerTables, AnAnswerThatCannotBeMadeSaysSoAndLeavesTheOldTable) {
