@@ -5,6 +5,7 @@
 #include <QtGui/QAbstractTextDocumentLayout>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QContextMenuEvent>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QTextBlock>
@@ -89,7 +90,22 @@ class TRichWidget : public TBridgedWidget<QTextEdit> {
     }
     QTextEdit::keyPressEvent(e);
   }
+  // The view under the frame takes the mouse, not the control's window: the right button's
+  // press and release go to the control as its messages, so that the control's own popup path
+  // (WM_RBUTTONUP, then WM_CONTEXTMENU) shows its menu, once; the editor's own menu never shows.
+  void mousePressEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::RightButton) {
+      RightButton(e, WM_RBUTTONDOWN);
+      return;
+    }
+    QTextEdit::mousePressEvent(e);
+  }
+  void contextMenuEvent(QContextMenuEvent* e) override { e->accept(); }
   void mouseReleaseEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::RightButton) {
+      RightButton(e, WM_RBUTTONUP);
+      return;
+    }
     QTextEdit::mouseReleaseEvent(e);
     if (e->button() != Qt::LeftButton) return;
     const QTextCursor c = cursorForPosition(e->position().toPoint());
@@ -107,6 +123,14 @@ class TRichWidget : public TBridgedWidget<QTextEdit> {
   }
 
  private:
+  void RightButton(QMouseEvent* e, Cardinal msg) {
+    e->accept();
+    const QPoint at = viewport()->mapTo(this, e->position().toPoint());
+    WPARAM keys = 0;
+    if (e->modifiers() & Qt::ShiftModifier) keys |= MK_SHIFT;
+    if (e->modifiers() & Qt::ControlModifier) keys |= MK_CONTROL;
+    edit_->Perform(msg, keys, MakeLParam(at.x(), at.y()));
+  }
   TCustomRichEdit* edit_;
 };
 
