@@ -836,6 +836,9 @@ void TCustomRichEdit::SetParaFormat(const PARAFORMAT2& pf) {
         }
       } else if (pf.wNumbering != PFN_BULLET && list) {
         list->remove(b);
+        // The format read before still names the list: written back as it was, it would
+        // put the paragraph into the list again.
+        f.clearProperty(QTextFormat::ObjectIndex);
         c.setBlockFormat(f);
       }
     }
@@ -1035,15 +1038,13 @@ void TCustomRichEdit::EMFindText(TMessage& Message) {
   const auto* ft = reinterpret_cast<const FINDTEXTA*>(Message.LParam);
   Message.Result = -1;
   if (!ft || !ft->lpstrText) return;
-  std::vector<TSearchType> options;
-  if (Message.WParam & FR_WHOLEWORD) options.push_back(stWholeWord);
-  if (Message.WParam & FR_MATCHCASE) options.push_back(stMatchCase);
   const Integer length = ft->chrg.cpMax < 0 ? -1 : ft->chrg.cpMax - ft->chrg.cpMin;
-  TSearchTypes list = options.size() == 2   ? TSearchTypes{stWholeWord, stMatchCase}
-                      : options.empty()     ? TSearchTypes{}
-                      : options[0] == stWholeWord ? TSearchTypes{stWholeWord}
-                                                  : TSearchTypes{stMatchCase};
-  Message.Result = FindText(ft->lpstrText, ft->chrg.cpMin, length, list);
+  const bool whole = Message.WParam & FR_WHOLEWORD, matchCase = Message.WParam & FR_MATCHCASE;
+  // Each call names its own list: an initializer list lives only as long as its expression.
+  if (whole && matchCase) Message.Result = FindText(ft->lpstrText, ft->chrg.cpMin, length, {stWholeWord, stMatchCase});
+  else if (whole) Message.Result = FindText(ft->lpstrText, ft->chrg.cpMin, length, {stWholeWord});
+  else if (matchCase) Message.Result = FindText(ft->lpstrText, ft->chrg.cpMin, length, {stMatchCase});
+  else Message.Result = FindText(ft->lpstrText, ft->chrg.cpMin, length, {});
 }
 
 void TCustomRichEdit::EMFindTextEx(TMessage& Message) {

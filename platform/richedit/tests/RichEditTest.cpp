@@ -140,6 +140,13 @@ TEST_F(RichEditTest, EditsSelectsFindsAndUndoes) {
   ft.lpstrText = "net";
   EXPECT_EQ(edit->Perform(EM_FINDTEXTEX, FR_DOWN, reinterpret_cast<LPARAM>(&ft)), 17);
   EXPECT_EQ(ft.chrgText.cpMax, 20);
+  // The request's option bits, each alone and together.
+  ft.lpstrText = "PAY";
+  EXPECT_EQ(edit->Perform(EM_FINDTEXTEX, FR_DOWN | FR_MATCHCASE, reinterpret_cast<LPARAM>(&ft)), -1);
+  ft.lpstrText = "sal";
+  EXPECT_EQ(edit->Perform(EM_FINDTEXTEX, FR_DOWN | FR_WHOLEWORD, reinterpret_cast<LPARAM>(&ft)), -1);
+  ft.lpstrText = "pay";
+  EXPECT_EQ(edit->Perform(EM_FINDTEXTEX, FR_DOWN | FR_WHOLEWORD | FR_MATCHCASE, reinterpret_cast<LPARAM>(&ft)), 21);
 
   // Typing goes through the widget and reaches the document and the Text.
   edit->SetSelStart(0);
@@ -260,6 +267,10 @@ TEST_F(RichEditTest, ParagraphFormats) {
   EXPECT_EQ(again.dxStartIndent, 567);
   EXPECT_EQ(again.wNumbering, PFN_BULLET);
   EXPECT_EQ(again.cTabCount, 2);
+  // The bullet comes off again, and stays off in the RTF.
+  edit->Paragraph()->SetNumbering(nsNone);
+  EXPECT_EQ(edit->Paragraph()->Numbering(), nsNone);
+  EXPECT_EQ(StreamOut(edit, SF_RTF).find("\\pn"), std::string::npos);
 }
 
 TEST_F(RichEditTest, StreamsInAndOut) {
