@@ -338,6 +338,20 @@ TEST_F(RichEditStreamTest, ConvertedReadsFallBackToTextAndReportAStreamThatCanno
   EXPECT_EQ(edit_->Text(), "one\r\ntwo\r\nthree");
   edit_->SetPlainText(false);
 
+  // The grid's preview: two chunks counted reads the first only; one chunk ends the text at
+  // the first group after the first paragraph's start.
+  std::string longRtf = "{\\rtf1\\ansi\\pard first {\\b bold}\\par";
+  for (int i = 0; i < 40; ++i) longRtf += " " + String(150, static_cast<char>('a' + i % 26)) + "\\par";
+  longRtf += "}";
+  TStringStream preview(longRtf);
+  edit_->LoadFromStreamConverted(preview, false, 2);
+  EXPECT_GT(edit_->Lines()->Count(), 2);
+  EXPECT_LT(edit_->Lines()->Count(), 41);
+  EXPECT_EQ(edit_->Lines()->Strings(0), "first bold");
+  TStringStream firstGroup(longRtf);
+  edit_->LoadFromStreamConverted(firstGroup, false, 1);
+  EXPECT_EQ(Trim(edit_->Text()), "first");
+
   FailingStream failing;
   try {
     edit_->LoadFromStreamConverted(failing, false, 0);
