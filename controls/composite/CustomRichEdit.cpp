@@ -27,11 +27,9 @@
 #include "platform/gui/ScrollBars.h"
 #include "platform/runtime/FloatFormat.h"
 
-KOVAR_DECLARE_EXCEPTION(EOutOfResources, Exception);
-
 namespace {
 
-constexpr Double kCentimetresPerInch = 2.54;
+constexpr Double kRichEditCentimetresPerInch = 2.54;
 constexpr Int64 kRichStreamBlock = 131072;
 
 bool IsVectorPictureMime(const QString& format) {
@@ -786,13 +784,13 @@ Integer TwwCustomRichEdit::MeasurementToTwips(const String& Text) const {
   String number = Trim(Text);
   TrimTrailingChars(number, "'CMcm");
   const Double value = StrToFloat(Trim(number));
-  const Double twips = measurementUnits_ == muCentimeters ? value * 1440 / kCentimetresPerInch : value * 1440;
+  const Double twips = measurementUnits_ == muCentimeters ? value * 1440 / kRichEditCentimetresPerInch : value * 1440;
   return static_cast<Integer>(std::trunc(twips));
 }
 
 Double TwwCustomRichEdit::TwipsToMeasurement(Integer Twips) const {
   Double value = Twips / 1440.0;
-  if (measurementUnits_ == muCentimeters) value *= kCentimetresPerInch;
+  if (measurementUnits_ == muCentimeters) value *= kRichEditCentimetresPerInch;
   return std::round(value * 100) / 100;
 }
 

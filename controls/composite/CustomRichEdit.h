@@ -11,6 +11,7 @@
 #include "controls/composite/RichEditOleCallback.h"
 #include "platform/components/Sets.h"
 #include "platform/richedit/RichEdit.h"
+#include "platform/runtime/Exceptions.h"
 #include "platform/runtime/Streams.h"
 
 class TField;
@@ -33,6 +34,9 @@ KOVAR_ENUM_TYPE(TwwRichEditOleOption, reoAdjustPopupMenu, reoDisableOLE)
 using TwwRichEditOleOptions = TSet<TwwRichEditOleOption>;
 KOVAR_ENUM_TYPE(TwwMeasurementUnits, muInches, muCentimeters)
 KOVAR_ENUM_TYPE(TwwRichEditWidth, rewWindowSize, rewPrinterSize)
+
+// A stream the rich edit could read neither as RTF nor as text.
+KOVAR_DECLARE_EXCEPTION(EOutOfResources, Exception);
 
 using TwwOnRichEditDlgEvent = TMethodRef<void(TForm* Form)>;
 using TwwURLOpenEvent = TMethodRef<void(TwwCustomRichEdit* Sender, const String& URLLink, bool& UseDefault)>;

@@ -356,7 +356,7 @@ TEST_F(RichEditStreamTest, ConvertedReadsFallBackToTextAndReportAStreamThatCanno
   try {
     edit_->LoadFromStreamConverted(failing, false, 0);
     ADD_FAILURE() << "no error";
-  } catch (const Exception& e) {
+  } catch (const EOutOfResources& e) {
     EXPECT_EQ(e.Message(), "Failed to Load Stream");
   }
 }

@@ -96,6 +96,29 @@ TEST_F(RichEditHelpersTest, TheFormattingRectangleFollowsTheWindowOrThePrintedWi
   EXPECT_EQ(centimetres.Right, inches.Right - 96) << "an inch less at 96 pixels to the inch";
 }
 
+TEST_F(RichEditHelpersTest, SelectionFontsAndContentCopiesKeepEveryAttribute) {
+  edit_->SetText("plain words");
+  edit_->SetSelStart(6);
+  edit_->SetSelLength(5);
+  edit_->SetSelectionFont("Arial", 12, clRed, {fsBold, fsStrikeOut});
+  edit_->SetSelStart(8);
+  EXPECT_EQ(edit_->SelAttributes()->Name(), "Arial");
+  EXPECT_EQ(edit_->SelAttributes()->Size(), 12);
+  EXPECT_EQ(edit_->SelAttributes()->Color(), clRed);
+  EXPECT_EQ(edit_->SelAttributes()->Style(), (TFontStyles{fsBold, fsStrikeOut}));
+
+  TwwCustomRichEdit target(nullptr);
+  target.SetText("old");
+  edit_->SetMaxLength(20);
+  target.SetMaxLength(11);
+  TwwCustomRichEdit::CopyRichContent(edit_, &target);
+  EXPECT_EQ(target.Text(), "plain words");
+  EXPECT_EQ(target.MaxLength(), 11) << "raised for the copy only";
+  target.SetSelStart(8);
+  EXPECT_EQ(target.SelAttributes()->Style(), (TFontStyles{fsBold, fsStrikeOut}));
+  EXPECT_EQ(target.SelAttributes()->Color(), clRed);
+}
+
 TEST(RichMemoryStreamTest, GrowsInWholeBlocksAndFreesAtZero) {
   TwwRichMemoryStream stream;
   const Byte one = 1;
