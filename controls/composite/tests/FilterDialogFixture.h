@@ -3,6 +3,7 @@
 // search form that hands back the criteria a test gives it. Every message box is recorded.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -100,13 +101,15 @@ class FilterDialogFixture : public TableFixture {
   }
 
   // A query over the folder with these lines, opened, and a dialog bound to it.
-  void Bind(const Lines& sql, TwwFilterMethod method = fdByQueryModify) {
+  void Bind(const Lines& sql, TwwFilterMethod method = fdByQueryModify,
+            const std::function<void(TwwQuery&)>& beforeOpen = nullptr) {
     query = std::make_unique<TwwQuery>();
     query->SetName("Query1");
     query->SetDatabaseName(folder);
     TStringList text;
     for (const String& line : sql) text.Add(line);
     query->SetSQL(&text);
+    if (beforeOpen) beforeOpen(*query);
     query->Open();
     source = std::make_unique<TDataSource>();
     source->SetDataSet(query.get());

@@ -206,6 +206,32 @@ TEST_F(FilterSqlBuilder, TheProgramMayReplaceDateTextsAndValues) {
   EXPECT_EQ(replacer.calls.size(), 1u);
 }
 
+// Sees the query just before it runs and rewrites one value the way a program might.
+struct QueryRunProbe : TObject {
+  std::vector<String> sqlAtRun;
+  std::vector<String> encoded;
+  void ExecuteSQL(TwwFilterDlg*, TQuery* query) { sqlAtRun.push_back(query->SQL()->Text()); }
+  void EncodeValue(TFieldType type, const String& name, String& value) {
+    encoded.push_back(name + " " + FieldTypeName(type) + " " + value);
+    if (value == "smith") value = "O'NEIL";
+  }
+};
+
+TEST_F(FilterSqlBuilder, ParametersKeepTheirValuesAndTheProgramSeesTheQueryBeforeItRuns) {
+  Bind({"SELECT * FROM EMP", "WHERE DEPT = :D", "ORDER BY ID"}, fdByQueryModify,
+       [](TwwQuery& q) { q.ParamByName("D")->SetAsString("D1"); });
+  QueryRunProbe probe;
+  dialog->OnExecuteSQL = TwwOnExecuteSQLEvent(&probe, &QueryRunProbe::ExecuteSQL);
+  dialog->OnEncodeValue = TwwOnEncodeValueEvent(&probe, &QueryRunProbe::EncodeValue);
+
+  ASSERT_TRUE(Search({RangeCriterion("AMOUNT", "20", "60"), ValueCriterion("NAME", "smith", fdMatchExact, true)}));
+  EXPECT_EQ(probe.sqlAtRun, Lines{"SELECT * FROM EMP\r\nWHERE (DEPT = :D)\r\nAnd\r\n   EMP.AMOUNT >= 20\r\n and\r\n"
+                                  "   EMP.AMOUNT <= 60\r\n and\r\n(EMP.NAME='O''NEIL')\r\nORDER BY ID\r\n"});
+  EXPECT_EQ(probe.encoded, Lines{"NAME String smith"}) << "range ends are not values";
+  EXPECT_EQ(query->ParamByName("D")->AsString(), "D1");
+  EXPECT_EQ(RowIds(), Ids{3});
+}
+
 TEST(FilterSqlText, TheWhereClauseGoesWhereTheKeywordsOfEachLineSay) {
   struct Case {
     Lines sql;
