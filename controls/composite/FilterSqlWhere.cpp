@@ -196,7 +196,7 @@ Integer FindClauseKeyword(const String& Line, Integer Pos, Integer& End) {
 }
 
 // The last line before line d with text on it: where the existing condition closes.
-String& ClosingLine(std::vector<String>& Lines, size_t d) {
+String& WhereConditionClosingLine(std::vector<String>& Lines, size_t d) {
   size_t line = d - 1;
   while (line > 0 && Trim(Lines[line]).empty()) --line;
   return Lines[line];
@@ -239,7 +239,7 @@ std::vector<String> InsertSQLWhereLines(const std::vector<String>& Sql, const st
   TrimTrailingChars(head, WhiteSpaceChars);
   std::vector<String> replacement;
   if (!head.empty()) replacement.push_back(head + ")");
-  else ClosingLine(lines, d) += ")";
+  else WhereConditionClosingLine(lines, d) += ")";
   replacement.push_back("And");
   replacement.insert(replacement.end(), Condition.begin(), Condition.end());
   if (!tail.empty()) replacement.push_back(tail);

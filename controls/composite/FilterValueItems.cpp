@@ -18,7 +18,7 @@ String ValueWordDelimiters(const String& First, const String& Second = {}) {
   return delimiters;
 }
 
-String SqlDatePart(Word Number) { return std::to_string(Number); }
+String SqlDateTimeNumber(Word Number) { return std::to_string(Number); }
 
 }  // namespace
 
@@ -59,21 +59,21 @@ String TwwFilterDialog::EncodeDateParts(TDateTime Value) const {
   DecodeDate(Value, year, month, day);
   switch (queryFormatDateMode_) {
     case qfdDayMonthYear:
-      return SqlDatePart(day) + "/" + SqlDatePart(month) + "/" + SqlDatePart(year);
+      return SqlDateTimeNumber(day) + "/" + SqlDateTimeNumber(month) + "/" + SqlDateTimeNumber(year);
     case qfdYearMonthDay:
-      return SqlDatePart(year) + "/" + SqlDatePart(month) + "/" + SqlDatePart(day);
+      return SqlDateTimeNumber(year) + "/" + SqlDateTimeNumber(month) + "/" + SqlDateTimeNumber(day);
     case qfdMonthDayYear:
       break;
   }
-  return SqlDatePart(month) + "/" + SqlDatePart(day) + "/" + SqlDatePart(year);
+  return SqlDateTimeNumber(month) + "/" + SqlDateTimeNumber(day) + "/" + SqlDateTimeNumber(year);
 }
 
 namespace {
 
-String SqlTimeText(TDateTime Value) {
+String SqlTimeOfDayText(TDateTime Value) {
   Word hour = 0, minute = 0, second = 0, msec = 0;
   DecodeTime(Value, hour, minute, second, msec);
-  return SqlDatePart(hour) + ":" + SqlDatePart(minute) + ":" + SqlDatePart(second);
+  return SqlDateTimeNumber(hour) + ":" + SqlDateTimeNumber(minute) + ":" + SqlDateTimeNumber(second);
 }
 
 }  // namespace
@@ -89,7 +89,7 @@ String TwwFilterDialog::EncodeSQLDate(const String& Text, TFieldType FieldType, 
 String TwwFilterDialog::EncodeSQLTime(const String& Text, TFieldType FieldType, const String& FieldName) {
   if (Text.empty()) return {};
   const TDateTime value = StrToTime(Text);
-  String text = SqlTimeText(value);
+  String text = SqlTimeOfDayText(value);
   if (OnEncodeDateTime) OnEncodeDateTime(value, FieldType, FieldName, text);
   return text;
 }
@@ -97,7 +97,7 @@ String TwwFilterDialog::EncodeSQLTime(const String& Text, TFieldType FieldType, 
 String TwwFilterDialog::EncodeSQLDateTime(const String& Text, TFieldType FieldType, const String& FieldName) {
   if (Text.empty()) return {};
   const TDateTime value = StrToDateTime(Text);
-  String text = EncodeDateParts(value) + " " + SqlTimeText(value);
+  String text = EncodeDateParts(value) + " " + SqlTimeOfDayText(value);
   if (OnEncodeDateTime) OnEncodeDateTime(value, FieldType, FieldName, text);
   return text;
 }

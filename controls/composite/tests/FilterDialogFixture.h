@@ -15,8 +15,8 @@
 #include "platform/gui/Application.h"
 #include "platform/runtime/StringList.h"
 
-using Lines = std::vector<String>;
-using Ids = std::vector<int>;
+using FilterTexts = std::vector<String>;
+using FilterRowIds = std::vector<int>;
 
 // The form as the search component sees it: shows nothing, answers as told.
 class StandInFilterForm : public TwwFilterFormSession {
@@ -101,7 +101,7 @@ class FilterDialogFixture : public TableFixture {
   }
 
   // A query over the folder with these lines, opened, and a dialog bound to it.
-  void Bind(const Lines& sql, TwwFilterMethod method = fdByQueryModify,
+  void Bind(const FilterTexts& sql, TwwFilterMethod method = fdByQueryModify,
             const std::function<void(TwwQuery&)>& beforeOpen = nullptr) {
     query = std::make_unique<TwwQuery>();
     query->SetName("Query1");
@@ -122,13 +122,13 @@ class FilterDialogFixture : public TableFixture {
     formCriteria = std::move(criteria);
     return dialog->Execute();
   }
-  Lines SqlLines() const {
-    Lines lines;
+  FilterTexts SqlLines() const {
+    FilterTexts lines;
     for (int i = 0; i < query->SQL()->Count(); ++i) lines.push_back(query->SQL()->Strings(i));
     return lines;
   }
-  Ids RowIds() const {
-    Ids ids;
+  FilterRowIds RowIds() const {
+    FilterRowIds ids;
     for (query->First(); !query->Eof(); query->Next()) ids.push_back(query->FieldByName("ID")->AsInteger());
     return ids;
   }
@@ -140,6 +140,6 @@ class FilterDialogFixture : public TableFixture {
   bool formOk = true;
   bool formChanged = true;
   int formsShown = 0;
-  Lines shown;
+  FilterTexts shown;
   TModalResponderScope responder{[this](TModalRequest& request) { shown.push_back(request.Text); }};
 };

@@ -15,11 +15,11 @@ class FilterDialogSettings : public FilterDialogFixture {};
 
 TEST_F(FilterDialogSettings, PublishedTypesAndDefaults) {
   EXPECT_EQ(TypeInfo<TwwFilterMatchType>()->EnumNames,
-            (Lines{"fdMatchStart", "fdMatchAny", "fdMatchExact", "fdMatchEnd", "fdMatchRange", "fdMatchNone"}));
+            (FilterTexts{"fdMatchStart", "fdMatchAny", "fdMatchExact", "fdMatchEnd", "fdMatchRange", "fdMatchNone"}));
   EXPECT_EQ(TypeInfo<TwwFilterDialogOption>()->EnumNames.back(), "fdDisableDateTimePicker");
-  EXPECT_EQ(TypeInfo<TwwFilterMethodAll>()->EnumNames, (Lines{"fdByFilter", "fdByQueryModify", "fdByQueryParams"}));
+  EXPECT_EQ(TypeInfo<TwwFilterMethodAll>()->EnumNames, (FilterTexts{"fdByFilter", "fdByQueryModify", "fdByQueryParams"}));
   EXPECT_EQ(TypeInfo<TwwQueryFormatDateMode>()->EnumNames,
-            (Lines{"qfdMonthDayYear", "qfdDayMonthYear", "qfdYearMonthDay"}));
+            (FilterTexts{"qfdMonthDayYear", "qfdDayMonthYear", "qfdYearMonthDay"}));
 
   TwwFilterDialog component;
   EXPECT_EQ(component.Options(), (TwwFilterDialogOptions{fdShowCaseSensitive, fdShowOKCancel, fdShowViewSummary,
@@ -65,7 +65,7 @@ TEST_F(FilterDialogSettings, OperatorsAreTrimmedAndTwoEqualOnesWarnButStay) {
   EXPECT_TRUE(shown.empty());
   operators->SetAndChar("or");
   EXPECT_EQ(operators->AndChar(), "or");
-  EXPECT_EQ(shown, Lines{"Operators do not have a unique value."});
+  EXPECT_EQ(shown, FilterTexts{"Operators do not have a unique value."});
   operators->SetAndChar(" or ");
   EXPECT_EQ(shown.size(), 1u) << "the same value again is no change";
 }
@@ -74,7 +74,7 @@ TEST_F(FilterDialogSettings, ValuesSplitIntoAlternativesByTheOperatorWord) {
   struct Case {
     const char* value;
     const char* opText;
-    Lines items;
+    FilterTexts items;
   };
   const Case cases[] = {
       {"smith AND jones", "and", {"smith", "jones"}},
@@ -90,7 +90,7 @@ TEST_F(FilterDialogSettings, ValuesSplitIntoAlternativesByTheOperatorWord) {
     SCOPED_TRACE(c.value);
     const String opText = component.DetectValueOperator(c.value);
     EXPECT_EQ(opText, c.opText);
-    Lines items;
+    FilterTexts items;
     for (Integer pos = 1; pos != -1;) {
       String item;
       SplitValueItem(c.value, opText, pos, item);
@@ -115,7 +115,7 @@ TEST_F(FilterDialogSettings, TheFilterMethodSuitsTheDataset) {
   EXPECT_EQ(component.FilterMethod(), fdByFilter) << "a table switches it back";
   component.SetFilterMethod(fdByQueryModify);
   EXPECT_EQ(component.FilterMethod(), fdByFilter);
-  EXPECT_EQ(shown, Lines{"Invalid FilterMethod for Dataset. \rOnly fdByFilter is supported for this type of Dataset"});
+  EXPECT_EQ(shown, FilterTexts{"Invalid FilterMethod for Dataset. \rOnly fdByFilter is supported for this type of Dataset"});
 
   Bind({"SELECT * FROM EMP"}, fdByFilter);
   component.SetDataSource(source.get());
@@ -193,7 +193,7 @@ TEST_F(FilterDialogSettings, TheRunStopsOrWarnsBeforeTheForm) {
   Bind({"SELECT * FROM EMP"}, fdByFilter);
   query->Close();
   EXPECT_FALSE(dialog->Execute());
-  EXPECT_EQ(shown, Lines{"Dataset must be active to perform local filtering (FilterMethod=fdByFilter)."});
+  EXPECT_EQ(shown, FilterTexts{"Dataset must be active to perform local filtering (FilterMethod=fdByFilter)."});
   EXPECT_EQ(formsShown, 0);
 
   // A closed query is fine for the SQL route; equal operators warn and the run goes on.
@@ -202,9 +202,9 @@ TEST_F(FilterDialogSettings, TheRunStopsOrWarnsBeforeTheForm) {
   dialog->FieldOperators()->SetAndChar("or");
   shown.clear();
   EXPECT_TRUE(Search({ValueCriterion("DEPT", "D3", fdMatchExact, true)}));
-  EXPECT_EQ(shown, Lines{"And and Or Operators have the same value."});
+  EXPECT_EQ(shown, FilterTexts{"And and Or Operators have the same value."});
   EXPECT_EQ(formsShown, 1);
-  EXPECT_EQ(RowIds(), (Ids{5, 7}));
+  EXPECT_EQ(RowIds(), (FilterRowIds{5, 7}));
 }
 
 struct ThrowingForm : TwwFilterFormSession {
@@ -249,7 +249,7 @@ TEST_F(FilterDialogSettings, ClosingTheDatasetClearsTheCriteriaUnlessTheComponen
 }
 
 struct TempDataSetProbe : TObject {
-  Lines seen;
+  FilterTexts seen;
   void Init(TObject*, TDataSet* original, TDataSet* temp) {
     seen.push_back(original->Name() + ">" + temp->ClassName() + (temp->Owner() ? "" : " unowned"));
   }
@@ -269,7 +269,7 @@ TEST_F(FilterDialogSettings, FieldsOfferedFromTheTablesTheSqlNames) {
   struct Case {
     const char* what;
     TwwFilterFieldsFetchType fetch;
-    Lines sql;
+    FilterTexts sql;
     std::function<void(TwwFilterDialog&)> settings;
     Described expected;
   };
@@ -312,7 +312,7 @@ TEST_F(FilterDialogSettings, FieldsOfferedFromTheTablesTheSqlNames) {
       EXPECT_EQ(probe.seen.front(), "Query1>TTable");
     }
     if (c.fetch == fmUseSQL) {
-      EXPECT_EQ(probe.seen, (Lines{"Query1>TwwQuery", "Query1>TwwQuery"}));
+      EXPECT_EQ(probe.seen, (FilterTexts{"Query1>TwwQuery", "Query1>TwwQuery"}));
     }
   }
   // The offered fields carry the type and size a criterion is written by.
@@ -327,7 +327,7 @@ TEST_F(FilterDialogSettings, FieldsOfferedFromTheTablesTheSqlNames) {
 
 TEST(FilterFieldOrigins, TablesAndOriginsAreReadWithTheirQuotes) {
   struct Case {
-    Lines sql;
+    FilterTexts sql;
     std::vector<TwwSQLTableRef> tables;
   };
   const Case cases[] = {

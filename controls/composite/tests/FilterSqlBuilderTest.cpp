@@ -12,12 +12,12 @@ class FilterSqlBuilder : public FilterDialogFixture {};
 TEST_F(FilterSqlBuilder, CriteriaBecomeWhereLinesInTheQuerysOwnSqlAndPickTheRows) {
   struct Case {
     const char* what;
-    Lines sql;
+    FilterTexts sql;
     std::vector<TwwFieldInfo> criteria;
-    Lines expected;
-    Ids rows;
+    FilterTexts expected;
+    FilterRowIds rows;
   };
-  const Lines ordered{"SELECT * FROM EMP", "ORDER BY ID"};
+  const FilterTexts ordered{"SELECT * FROM EMP", "ORDER BY ID"};
   const Case cases[] = {
       {"at beginning, any case, before ORDER BY",
        ordered,
@@ -98,14 +98,14 @@ TEST_F(FilterSqlBuilder, CriteriaBecomeWhereLinesInTheQuerysOwnSqlAndPickTheRows
 TEST_F(FilterSqlBuilder, EveryLaterRunStartsFromTheSqlAsItWasBeforeTheFirst) {
   Bind({"SELECT * FROM EMP", "ORDER BY ID"});
   ASSERT_TRUE(Search({ValueCriterion("DEPT", "D1", fdMatchExact, true)}));
-  ASSERT_EQ(RowIds(), (Ids{1, 3, 6}));
+  ASSERT_EQ(RowIds(), (FilterRowIds{1, 3, 6}));
   ASSERT_TRUE(Search({ValueCriterion("DEPT", "D3", fdMatchExact, true)}));
-  EXPECT_EQ(SqlLines(), (Lines{"SELECT * FROM EMP", "Where", "(EMP.DEPT='D3')", "ORDER BY ID"}));
-  EXPECT_EQ(RowIds(), (Ids{5, 7}));
+  EXPECT_EQ(SqlLines(), (FilterTexts{"SELECT * FROM EMP", "Where", "(EMP.DEPT='D3')", "ORDER BY ID"}));
+  EXPECT_EQ(RowIds(), (FilterRowIds{5, 7}));
   EXPECT_EQ(dialog->OriginalSQL()->Text(), "SELECT * FROM EMP\r\nORDER BY ID\r\n");
   // No criteria left: the original text runs.
   ASSERT_TRUE(Search({}));
-  EXPECT_EQ(SqlLines(), (Lines{"SELECT * FROM EMP", "ORDER BY ID"}));
+  EXPECT_EQ(SqlLines(), (FilterTexts{"SELECT * FROM EMP", "ORDER BY ID"}));
   EXPECT_EQ(RowIds().size(), 7u);
 }
 
@@ -127,8 +127,8 @@ TEST_F(FilterSqlBuilder, ACriterionThatCannotBeWrittenWarnsAndLeavesTheQueryAsIt
     ASSERT_TRUE(Search({ValueCriterion("DEPT", "D1", fdMatchExact, true)}));
     shown.clear();
     EXPECT_FALSE(Search({ValueCriterion("DEPT", "D2", fdMatchExact, true), c.criterion}));
-    EXPECT_EQ(shown, Lines{c.warning});
-    EXPECT_EQ(SqlLines(), (Lines{"SELECT * FROM EMP", "ORDER BY ID"}));
+    EXPECT_EQ(shown, FilterTexts{c.warning});
+    EXPECT_EQ(SqlLines(), (FilterTexts{"SELECT * FROM EMP", "ORDER BY ID"}));
     EXPECT_TRUE(query->Active());
     EXPECT_EQ(RowIds().size(), 7u);
   }
@@ -141,7 +141,7 @@ TEST_F(FilterSqlBuilder, AQueryThatFailsToOpenShowsItsSqlAndTheErrorPassesOn) {
   dialog->SetSQLUpperString("NOSUCHFUNCTION");
   shown.clear();
   EXPECT_ANY_THROW(Search({ValueCriterion("NAME", "x", fdMatchExact)}));
-  EXPECT_EQ(shown, Lines{"Unable to Execute SQL:\rSELECT * FROM EMP\rWhere\r(NOSUCHFUNCTION(EMP.NAME)='X')\r"});
+  EXPECT_EQ(shown, FilterTexts{"Unable to Execute SQL:\rSELECT * FROM EMP\rWhere\r(NOSUCHFUNCTION(EMP.NAME)='X')\r"});
 }
 
 TEST_F(FilterSqlBuilder, DatesAndTimesAreWrittenInTheServersOrder) {
@@ -153,7 +153,7 @@ TEST_F(FilterSqlBuilder, DatesAndTimesAreWrittenInTheServersOrder) {
   struct Case {
     TwwQueryFormatDateMode mode;
     TwwFieldInfo criterion;
-    Lines expected;
+    FilterTexts expected;
   };
   const Case cases[] = {
       {qfdMonthDayYear, ValueCriterion("DAY", "05/03/2024", fdMatchStart), {"(EVT.DAY='3/5/2024')"}},
@@ -171,7 +171,7 @@ TEST_F(FilterSqlBuilder, DatesAndTimesAreWrittenInTheServersOrder) {
     dialog->SetQueryFormatDateMode(c.mode);
     dialog->BuildFieldInfo();
     dialog->Criteria() = {c.criterion};
-    Lines lines;
+    FilterTexts lines;
     String failure;
     ASSERT_TRUE(dialog->BuildSQLWhereLines(lines, failure)) << failure;
     EXPECT_EQ(lines, c.expected);
@@ -197,11 +197,11 @@ TEST_F(FilterSqlBuilder, TheProgramMayReplaceDateTextsAndValues) {
   dialog->OnEncodeDateTime = TwwOnEncodeDateTimeEvent(&replacer, &DateTextReplacer::Encode);
   dialog->BuildFieldInfo();
   dialog->Criteria() = {ValueCriterion("DAY", "31/12/1899", fdMatchExact)};
-  Lines lines;
+  FilterTexts lines;
   String failure;
   ASSERT_TRUE(dialog->BuildSQLWhereLines(lines, failure));
-  EXPECT_EQ(lines, Lines{"(EVT.DAY='{d 1}')"});
-  EXPECT_EQ(replacer.calls, Lines{"DAY Date 12/31/1899"});
+  EXPECT_EQ(lines, FilterTexts{"(EVT.DAY='{d 1}')"});
+  EXPECT_EQ(replacer.calls, FilterTexts{"DAY Date 12/31/1899"});
   EXPECT_EQ(dialog->EncodeSQLDate(""), "") << "an empty text stays empty, without the event";
   EXPECT_EQ(replacer.calls.size(), 1u);
 }
@@ -225,19 +225,19 @@ TEST_F(FilterSqlBuilder, ParametersKeepTheirValuesAndTheProgramSeesTheQueryBefor
   dialog->OnEncodeValue = TwwOnEncodeValueEvent(&probe, &QueryRunProbe::EncodeValue);
 
   ASSERT_TRUE(Search({RangeCriterion("AMOUNT", "20", "60"), ValueCriterion("NAME", "smith", fdMatchExact, true)}));
-  EXPECT_EQ(probe.sqlAtRun, Lines{"SELECT * FROM EMP\r\nWHERE (DEPT = :D)\r\nAnd\r\n   EMP.AMOUNT >= 20\r\n and\r\n"
+  EXPECT_EQ(probe.sqlAtRun, FilterTexts{"SELECT * FROM EMP\r\nWHERE (DEPT = :D)\r\nAnd\r\n   EMP.AMOUNT >= 20\r\n and\r\n"
                                   "   EMP.AMOUNT <= 60\r\n and\r\n(EMP.NAME='O''NEIL')\r\nORDER BY ID\r\n"});
-  EXPECT_EQ(probe.encoded, Lines{"NAME String smith"}) << "range ends are not values";
+  EXPECT_EQ(probe.encoded, FilterTexts{"NAME String smith"}) << "range ends are not values";
   EXPECT_EQ(query->ParamByName("D")->AsString(), "D1");
-  EXPECT_EQ(RowIds(), Ids{3});
+  EXPECT_EQ(RowIds(), FilterRowIds{3});
 }
 
 TEST(FilterSqlText, TheWhereClauseGoesWhereTheKeywordsOfEachLineSay) {
   struct Case {
-    Lines sql;
-    Lines expected;
+    FilterTexts sql;
+    FilterTexts expected;
   };
-  const Lines cond{"(X=1)"};
+  const FilterTexts cond{"(X=1)"};
   const Case cases[] = {
       {{"SELECT * FROM T"}, {"SELECT * FROM T", "Where", "(X=1)"}},
       {{"select * from T", "order by A"}, {"select * from T", "Where", "(X=1)", "order by A"}},
@@ -250,8 +250,8 @@ TEST(FilterSqlText, TheWhereClauseGoesWhereTheKeywordsOfEachLineSay) {
       {{"SELECT * FROM T WHERE", "A=1", "", "ORDER BY A"}, {"SELECT * FROM T WHERE (", "A=1)", "", "And", "(X=1)", "ORDER BY A"}},
   };
   for (const Case& c : cases) EXPECT_EQ(InsertSQLWhereLines(c.sql, cond), c.expected) << c.sql.back();
-  EXPECT_EQ(InsertSQLWhereLines({}, cond), Lines{}) << "nothing to insert into";
-  EXPECT_EQ(InsertSQLWhereLines({"SELECT * FROM T"}, {}), Lines{"SELECT * FROM T"});
+  EXPECT_EQ(InsertSQLWhereLines({}, cond), FilterTexts{}) << "nothing to insert into";
+  EXPECT_EQ(InsertSQLWhereLines({"SELECT * FROM T"}, {}), FilterTexts{"SELECT * FROM T"});
 }
 
 TEST(FilterSqlText, FieldReferencesQuoteWhatSqlCouldNotReadBare) {
