@@ -315,6 +315,16 @@ TEST_F(FilterDialogSettings, FieldsOfferedFromTheTablesTheSqlNames) {
       EXPECT_EQ(probe.seen, (FilterTexts{"Query1>TwwQuery", "Query1>TwwQuery"}));
     }
   }
+  // A quoted table name with a blank, its alias the next word; the query itself is not opened.
+  TableDefinition spaced;
+  spaced.AddField("CODE", ADS_STRING, 6);
+  Create("EMP DATA", spaced);
+  Bind({"select * from EMP"});
+  query->Close();
+  query->SQL()->SetText("select * from 'EMP DATA' x");
+  dialog->BuildFieldInfo();
+  EXPECT_EQ(describe(), (Described{{"CODE", "CODE", "x", "CODE"}}));
+
   // The offered fields carry the type and size a criterion is written by.
   Bind({"select * from EMP"});
   dialog->BuildFieldInfo();
