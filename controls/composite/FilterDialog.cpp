@@ -44,7 +44,9 @@ class FilterCursorScope {
 void SetFilterFormFactory(TwwFilterFormFactory Factory) { FormFactorySlot() = std::move(Factory); }
 const TwwFilterFormFactory& FilterFormFactory() { return FormFactorySlot(); }
 
-String FilterDialogTexts::FieldNotFound(const String& Name) { return "TwwFilterDialog: Field not found (" + Name + ")"; }
+String FilterDialogTexts::FieldNotFound(const String& Name) {
+  return "TwwFilterDialog: Field not found (" + Name + ")";
+}
 
 String FilterDialogTexts::InvalidValue(const String& Name, const String& Value) {
   return "TwwFilterDialog: Invalid value for field " + Name + " (" + Value + ")";
@@ -159,7 +161,9 @@ void TwwFilterDialog::Notification(TComponent* AComponent, TOperation Operation)
   if (Operation == opRemove && AComponent == dataLink_->DataSource()) dataLink_->SetDataSource(nullptr);
 }
 
-TDataSet* TwwFilterDialog::DataSet() const { return dataLink_->DataSource() ? dataLink_->DataSource()->DataSet() : nullptr; }
+TDataSet* TwwFilterDialog::DataSet() const {
+  return dataLink_->DataSource() ? dataLink_->DataSource()->DataSet() : nullptr;
+}
 
 TDataSet* TwwFilterDialog::GetPrimaryDataSet() { return DataSet(); }
 
@@ -237,7 +241,9 @@ String TwwFilterDialog::PadRangeValue(Integer Size, const String& Text) const {
   return padded;
 }
 
-String TwwFilterDialog::GetSQLUpperFunction() const { return sqlUpperString_.empty() ? String("Upper") : sqlUpperString_; }
+String TwwFilterDialog::GetSQLUpperFunction() const {
+  return sqlUpperString_.empty() ? String("Upper") : sqlUpperString_;
+}
 
 String TwwFilterDialog::DetectValueOperator(const String& Value) const {
   return ::DetectValueOperator(Value, fieldOperators_->OrChar(), fieldOperators_->AndChar());

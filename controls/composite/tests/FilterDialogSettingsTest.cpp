@@ -17,7 +17,8 @@ TEST_F(FilterDialogSettings, PublishedTypesAndDefaults) {
   EXPECT_EQ(TypeInfo<TwwFilterMatchType>()->EnumNames,
             (FilterTexts{"fdMatchStart", "fdMatchAny", "fdMatchExact", "fdMatchEnd", "fdMatchRange", "fdMatchNone"}));
   EXPECT_EQ(TypeInfo<TwwFilterDialogOption>()->EnumNames.back(), "fdDisableDateTimePicker");
-  EXPECT_EQ(TypeInfo<TwwFilterMethodAll>()->EnumNames, (FilterTexts{"fdByFilter", "fdByQueryModify", "fdByQueryParams"}));
+  EXPECT_EQ(TypeInfo<TwwFilterMethodAll>()->EnumNames,
+            (FilterTexts{"fdByFilter", "fdByQueryModify", "fdByQueryParams"}));
   EXPECT_EQ(TypeInfo<TwwQueryFormatDateMode>()->EnumNames,
             (FilterTexts{"qfdMonthDayYear", "qfdDayMonthYear", "qfdYearMonthDay"}));
 
@@ -115,7 +116,8 @@ TEST_F(FilterDialogSettings, TheFilterMethodSuitsTheDataset) {
   EXPECT_EQ(component.FilterMethod(), fdByFilter) << "a table switches it back";
   component.SetFilterMethod(fdByQueryModify);
   EXPECT_EQ(component.FilterMethod(), fdByFilter);
-  EXPECT_EQ(shown, FilterTexts{"Invalid FilterMethod for Dataset. \rOnly fdByFilter is supported for this type of Dataset"});
+  EXPECT_EQ(shown,
+            FilterTexts{"Invalid FilterMethod for Dataset. \rOnly fdByFilter is supported for this type of Dataset"});
 
   Bind({"SELECT * FROM EMP"}, fdByFilter);
   component.SetDataSource(source.get());

@@ -42,8 +42,8 @@ TEST_F(FilterSqlBuilder, CriteriaBecomeWhereLinesInTheQuerysOwnSqlAndPickTheRows
       {"an existing condition with OR stays one term",
        {"SELECT * FROM EMP", "WHERE DEPT='D1' OR DEPT='D2'", "ORDER BY ID"},
        {RangeCriterion("AMOUNT", "30", "60")},
-       {"SELECT * FROM EMP", "WHERE (DEPT='D1' OR DEPT='D2')", "And", "   EMP.AMOUNT >= 30", " and", "   EMP.AMOUNT <= 60",
-        "ORDER BY ID"},
+       {"SELECT * FROM EMP", "WHERE (DEPT='D1' OR DEPT='D2')", "And", "   EMP.AMOUNT >= 30", " and",
+        "   EMP.AMOUNT <= 60", "ORDER BY ID"},
        {3, 4, 6}},
       {"an apostrophe is doubled inside single quotes",
        {"SELECT * FROM EMP"},
@@ -225,8 +225,9 @@ TEST_F(FilterSqlBuilder, ParametersKeepTheirValuesAndTheProgramSeesTheQueryBefor
   dialog->OnEncodeValue = TwwOnEncodeValueEvent(&probe, &QueryRunProbe::EncodeValue);
 
   ASSERT_TRUE(Search({RangeCriterion("AMOUNT", "20", "60"), ValueCriterion("NAME", "smith", fdMatchExact, true)}));
-  EXPECT_EQ(probe.sqlAtRun, FilterTexts{"SELECT * FROM EMP\r\nWHERE (DEPT = :D)\r\nAnd\r\n   EMP.AMOUNT >= 20\r\n and\r\n"
-                                  "   EMP.AMOUNT <= 60\r\n and\r\n(EMP.NAME='O''NEIL')\r\nORDER BY ID\r\n"});
+  EXPECT_EQ(probe.sqlAtRun,
+            FilterTexts{"SELECT * FROM EMP\r\nWHERE (DEPT = :D)\r\nAnd\r\n   EMP.AMOUNT >= 20\r\n and\r\n"
+                        "   EMP.AMOUNT <= 60\r\n and\r\n(EMP.NAME='O''NEIL')\r\nORDER BY ID\r\n"});
   EXPECT_EQ(probe.encoded, FilterTexts{"NAME String smith"}) << "range ends are not values";
   EXPECT_EQ(query->ParamByName("D")->AsString(), "D1");
   EXPECT_EQ(RowIds(), FilterRowIds{3});
@@ -247,7 +248,8 @@ TEST(FilterSqlText, TheWhereClauseGoesWhereTheKeywordsOfEachLineSay) {
       {{"SELECT * FROM T", "WHERE A=1 UNION", "SELECT * FROM U"},
        {"SELECT * FROM T", "WHERE (A=1)", "And", "(X=1)", "UNION", "SELECT * FROM U"}},
       {{"SELECT * FROM T where A=1"}, {"SELECT * FROM T where (A=1)", "And", "(X=1)"}},
-      {{"SELECT * FROM T WHERE", "A=1", "", "ORDER BY A"}, {"SELECT * FROM T WHERE (", "A=1)", "", "And", "(X=1)", "ORDER BY A"}},
+      {{"SELECT * FROM T WHERE", "A=1", "", "ORDER BY A"},
+       {"SELECT * FROM T WHERE (", "A=1)", "", "And", "(X=1)", "ORDER BY A"}},
   };
   for (const Case& c : cases) EXPECT_EQ(InsertSQLWhereLines(c.sql, cond), c.expected) << c.sql.back();
   EXPECT_EQ(InsertSQLWhereLines({}, cond), FilterTexts{}) << "nothing to insert into";
