@@ -6,8 +6,10 @@
 #include <memory>
 #include <mutex>
 
+#include "controls/foundation/ClassNames.h"
 #include "controls/foundation/WindowQueries.h"
 #include "platform/gui/Bitmap.h"
+#include "platform/gui/EdgeDrawing.h"
 #include "platform/gui/Screen.h"
 
 namespace {
@@ -126,17 +128,107 @@ void TComboButtonHost::SetButtonGlyph(TBitmap* Glyph) {
   if (button_) button_->Glyph()->Assign(Glyph);
 }
 
+// --- the buttons -----------------------------------------------------------------------------
+
+TComboButtonHost* ComboButtonHostOf(const TControl* Button) {
+  auto* panel = Button ? dynamic_cast<TBtnWinControl*>(Button->Parent()) : nullptr;
+  return panel ? panel->Host() : nullptr;
+}
+
+void PaintComboButton(TComboButtonHost* Host, TSpeedButton* Button, const TComboButtonPaintRules& Rules,
+                      const std::function<void()>& InheritedPaint) {
+  TWinControl* owner = Host->ButtonHostControl();
+  if (Host->RepaintingParent()) return;
+  if (Button->ControlState().Contains(csPaintCopy) && !owner->ComponentState().Contains(csDesigning) &&
+      IsInGrid(owner))
+    return;
+  const TRect r = Rect(0, 0, Button->ClientWidth(), Button->ClientHeight());
+  bool defaultPaint = true;
+  const bool mouseIn = Button->MouseInControl();
+  Host->SetMouseInButton(mouseIn);
+  const bool focused = Host->ButtonHostFocused();
+  const bool inGrid = owner->Parent() && InheritsFromClassName(owner->Parent(), "TwwDBGrid");
+  const TwwButtonEffects* effects = Host->HostButtonEffects();
+  const bool transparent = effects && effects->Transparent();
+  const bool skipFace = Rules.SkipFaceOnlyForTransparentArrow
+                            ? transparent && Host->ButtonHostStyle() == cbsDownArrow
+                            : transparent;
+  if ((Button->Glyph()->Empty() || mouseIn || focused || inGrid) && !skipFace)
+    Host->DrawButton(Button->Canvas(), r, Button->State(), owner->ControlState(), defaultPaint);
+  if (defaultPaint) InheritedPaint();
+  if (!defaultPaint && !Rules.EdgeAlways) return;
+  if (mouseIn || !(effects && effects->Flat()) || focused || inGrid) {
+    TRect edge = r;
+    const bool sunken = Rules.EdgeAlways && Button->State() == bsDown;
+    DrawEdge(Button->Canvas()->Handle(), edge, sunken ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+  }
+}
+
+void TwwComboButton::Paint() {
+  if (TComboButtonHost* host = ComboButtonHostOf(this)) PaintComboButton(host, this, {}, [this] { TSpeedButton::Paint(); });
+  else TSpeedButton::Paint();
+}
+
+void TwwDateComboButton::Paint() {
+  if (TComboButtonHost* host = ComboButtonHostOf(this))
+    PaintComboButton(host, this, {true, true}, [this] { TSpeedButton::Paint(); });
+  else TSpeedButton::Paint();
+}
+
+namespace {
+// The owner has the focus, or (on an MDI child form, which takes a focus request while not
+// active as its active control) is its form's active control.
+bool ComboOwnerHasFocus(TWinControl* Owner) {
+  if (Owner->Focused()) return true;
+  const TCustomForm* form = GetParentForm(Owner);
+  return form && form->FormStyle() == fsMDIChild && form->ActiveControl() == Owner;
+}
+}  // namespace
+
+void TwwComboButton::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  TComboButtonHost* host = ComboButtonHostOf(this);
+  if (!host) return TSpeedButton::MouseDown(Button, Shift, X, Y);
+  TWinControl* owner = host->ButtonHostControl();
+  const bool wasDropped = host->ButtonHostDroppedDown();
+  if (!wasDropped && !owner->Focused()) {
+    if (owner->CanFocus()) owner->SetFocus();
+    if (!ComboOwnerHasFocus(owner)) return;
+  }
+  TSpeedButton::MouseDown(Button, Shift, X, Y);
+  Repaint();
+  host->RepaintComboButton();
+  const bool dropped = host->ButtonHostDroppedDown();
+  if (!wasDropped && dropped) return;  // focusing the owner opened it
+  if (dropped) {
+    host->ButtonHostBeforePressCloses();
+    host->ButtonHostCloseUp(true);
+  } else {
+    host->ButtonHostDropDown();
+  }
+}
+
+void TwwComboButton::MouseMove(TShiftState Shift, Integer X, Integer Y) {
+  TSpeedButton::MouseMove(Shift, X, Y);
+  TComboButtonHost* host = ComboButtonHostOf(this);
+  if (host && Shift.Contains(ssLeft) && MouseCapture()) host->ButtonHostMouseDragged(Shift, X, Y);
+}
+
+void TwwComboButton::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  TSpeedButton::MouseUp(Button, Shift, X, Y);
+  if (TComboButtonHost* host = ComboButtonHostOf(this)) host->RepaintComboButton();
+}
+
 // --- TBtnWinControl --------------------------------------------------------------------------
 
 namespace {
-TComboButtonHost* ComboButtonHostOf(TComponent* Owner) {
+TComboButtonHost* ComboButtonOwnerOf(TComponent* Owner) {
   auto* host = dynamic_cast<TComboButtonHost*>(Owner);
   if (!host) throw EInvalidCast("Invalid class typecast");
   return host;
 }
 }  // namespace
 
-TBtnWinControl::TBtnWinControl(TComponent* AOwner) : TWinControl(AOwner), host_(ComboButtonHostOf(AOwner)) {}
+TBtnWinControl::TBtnWinControl(TComponent* AOwner) : TWinControl(AOwner), host_(ComboButtonOwnerOf(AOwner)) {}
 
 void TBtnWinControl::WMEraseBkgnd(TMessage& Message) {
   bool handled = false;

@@ -6,6 +6,8 @@
 // written here once.
 #pragma once
 
+#include <functional>
+
 #include "controls/foundation/EditFrame.h"
 #include "platform/gui/Buttons.h"
 #include "platform/gui/Form.h"
@@ -30,6 +32,18 @@ class TComboButtonHost {
   // The owner is see-through over its parent.
   virtual bool ButtonHostTransparent() = 0;
   virtual bool ButtonHostSingleBorder() = 0;
+  virtual TwwComboButtonStyle ButtonHostStyle() const = 0;
+  // Paints the face for the style (DefaultPaint false), or leaves it to the speed button.
+  virtual void DrawButton(TCanvas* Canvas, const TRect& Rect, TButtonState ButtonState,
+                          const TControlState& ControlState, bool& DefaultPaint) = 0;
+  // The owner's drop-down, for the buttons that open and close it on the press.
+  virtual bool ButtonHostDroppedDown() = 0;
+  virtual void ButtonHostDropDown() = 0;
+  virtual void ButtonHostCloseUp(bool Accept) = 0;
+  // Before a press closes the drop-down (an owner with a list takes its row here).
+  virtual void ButtonHostBeforePressCloses() {}
+  // The left button dragged from the button while it holds the mouse (into an owner's list).
+  virtual void ButtonHostMouseDragged(TShiftState, Integer, Integer) {}
 
   TBtnWinControl* BtnControl() const { return btnControl_; }
   TSpeedButton* Button() const { return button_; }
@@ -59,6 +73,21 @@ class TComboButtonHost {
   bool repaintingParent_ = false;
   bool mouseInButton_ = false;
 };
+
+// The family's painting, step by step: nothing while the parent repaints behind the button or for
+// a copy in a grid; the owner's face (DrawButton) while the button has no glyph, the pointer is
+// over it, the owner is focused or sits in the library's grid, unless transparent (for the rules
+// that say so, only a transparent arrow); the speed button's own face and glyph when DrawButton
+// left it; and an edge while the pointer is over it, it is not flat, the owner is focused or in a
+// grid (for the rules that say so, whatever DrawButton did, and sunken while pressed).
+struct TComboButtonPaintRules {
+  bool SkipFaceOnlyForTransparentArrow = false;
+  bool EdgeAlways = false;
+};
+void PaintComboButton(TComboButtonHost* Host, TSpeedButton* Button, const TComboButtonPaintRules& Rules,
+                      const std::function<void()>& InheritedPaint);
+// The owner of a button placed in the family's panel, or null.
+TComboButtonHost* ComboButtonHostOf(const TControl* Button);
 
 // The button's width for ButtonWidth 0: the system scroll bar's width, at least 15 pixels.
 Integer ComboButtonSystemWidth();
@@ -111,4 +140,28 @@ class TwwComboButtonEffects : public TwwButtonEffects {
 
  private:
   TComboButtonHost* host_;
+};
+
+// The lookup combo's button: the family's paint, and a press that opens or closes by itself
+// (after focusing the owner; nothing when the focus does not arrive).
+class TwwComboButton : public TSpeedButton {
+  KOVAR_CLASS(TwwComboButton, TSpeedButton)
+
+  explicit TwwComboButton(TComponent* AOwner) : TSpeedButton(AOwner) {}
+
+ protected:
+  void Paint() override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+};
+
+// The date-time picker's button: only the paint (the picker wires its presses itself).
+class TwwDateComboButton : public TSpeedButton {
+  KOVAR_CLASS(TwwDateComboButton, TSpeedButton)
+
+  explicit TwwDateComboButton(TComponent* AOwner) : TSpeedButton(AOwner) {}
+
+ protected:
+  void Paint() override;
 };

@@ -9,18 +9,9 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/gui/Bitmap.h"
-#include "platform/gui/EdgeDrawing.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/Keyboard.h"
 #include "platform/gui/Screen.h"
-
-namespace {
-
-bool ComboSitsInLibraryGrid(const TControl* Combo) {
-  return Combo->Parent() && InheritsFromClassName(Combo->Parent(), "TwwDBGrid");
-}
-
-}  // namespace
 
 // --- construction ----------------------------------------------------------------------------
 
@@ -154,25 +145,8 @@ TwwDBCustomCombo* TwwComboDlgButton::Combo() const {
 }
 
 void TwwComboDlgButton::Paint() {
-  TwwDBCustomCombo* combo = Combo();
-  if (!combo) return TSpeedButton::Paint();
-  if (combo->RepaintingParent()) return;
-  if (ControlState().Contains(csPaintCopy) && !combo->ComponentState().Contains(csDesigning) && IsInGrid(combo))
-    return;
-  const TRect r = Rect(0, 0, ClientWidth(), ClientHeight());
-  bool defaultPaint = true;
-  combo->SetMouseInButton(MouseInControl());
-  const bool focused = combo->Focused();
-  const bool inGrid = ComboSitsInLibraryGrid(combo);
-  const TwwComboButtonEffects* effects = combo->ButtonEffects();
-  const bool transparentArrow = effects->Transparent() && combo->ButtonStyle() == cbsDownArrow;
-  if ((Glyph()->Empty() || MouseInControl() || focused || inGrid) && !transparentArrow)
-    combo->DrawButton(Canvas(), r, State(), combo->ControlState(), defaultPaint);
-  if (defaultPaint) TSpeedButton::Paint();
-  if (MouseInControl() || !effects->Flat() || focused || inGrid) {
-    TRect edge = r;
-    DrawEdge(Canvas()->Handle(), edge, State() == bsDown ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
-  }
+  if (TwwDBCustomCombo* combo = Combo()) PaintComboButton(combo, this, {true, true}, [this] { TSpeedButton::Paint(); });
+  else TSpeedButton::Paint();
 }
 
 // --- opening and closing ---------------------------------------------------------------------

@@ -60,8 +60,8 @@ class TwwDBCustomCombo : public TwwDBCustomEdit, public TComboButtonHost {
   virtual void RefreshButtonGlyph();
   virtual bool IsButtonGlyphStored() const { return buttonStyle_ == cbsCustom; }
   TBitmap* GetButtonGlyphHandle() override;
-  virtual void DrawButton(TCanvas* Canvas, const TRect& Rect, TButtonState ButtonState,
-                          const TControlState& ControlState, bool& DefaultPaint);
+  void DrawButton(TCanvas* Canvas, const TRect& Rect, TButtonState ButtonState, const TControlState& ControlState,
+                  bool& DefaultPaint) override;
   virtual bool IsEditStyle() { return editStyle_ != 1; }
   virtual bool GetDroppedDown() { return droppedDown_; }
   virtual void CloseUp(bool Accept);
@@ -80,6 +80,10 @@ class TwwDBCustomCombo : public TwwDBCustomEdit, public TComboButtonHost {
   bool ButtonHostFocused() override { return Focused(); }
   bool ButtonHostTransparent() override { return IsEditTransparent(); }
   bool ButtonHostSingleBorder() override { return BorderStyle() == bsSingle; }
+  TwwComboButtonStyle ButtonHostStyle() const override { return buttonStyle_; }
+  bool ButtonHostDroppedDown() override { return GetDroppedDown(); }
+  void ButtonHostDropDown() override { DropDown(); }
+  void ButtonHostCloseUp(bool Accept) override { CloseUp(Accept); }
 
  protected:
   // 0: the user may type (the base's), 1: list only. Descendants set it.

@@ -26,7 +26,9 @@ TEST_F(ComboButtonFamilyTest, WidthsFollowTheScrollBarWidthWithTheirMinimums) {
     EXPECT_EQ(combo->ButtonWidth(), std::max<Integer>(c.buttonWidth, 0));
     EXPECT_EQ(combo->Button()->Width(), c.button) << c.scrollBar << " " << c.buttonWidth;
     EXPECT_EQ(combo->BtnControl()->Width(), c.panel) << c.scrollBar << " " << c.buttonWidth;
-    if (c.buttonWidth <= 0) EXPECT_EQ(combo->BtnControl()->Height(), 17) << "not laid out yet";
+    if (c.buttonWidth <= 0) {
+      EXPECT_EQ(combo->BtnControl()->Height(), 17) << "not laid out yet";
+    }
     EXPECT_EQ(combo->ButtonStyle(), cbsEllipsis);
     delete combo;
   }
