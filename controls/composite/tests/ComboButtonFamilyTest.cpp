@@ -39,17 +39,18 @@ TEST_F(ComboButtonFamilyTest, LayoutPlacesPanelButtonAndTextForEachBorderAndFram
   struct Case {
     TFormBorderStyle border;
     bool ctl3D, frame;
-    Integer left, top, width, height, buttonTop, buttonHeight, textRight;
+    Integer left, top, width, height, buttonTop, buttonHeight, textRight, textMargin;
   };
   // A 120 x 24 combo, whose client area is all of it here (the edit window draws its border
-  // inside). The frame's box also keeps its right border out of the text.
+  // inside). The text starts at 0 with a border, 2 without one or inside the frame, whose box also
+  // keeps its right border out of the text.
   const Case cases[] = {
-      {bsSingle, true, false, 120 - 15 - 4, 0, 15, 24, 0, 24, 101 - 2},
-      {bsSingle, false, false, 120 - 15, 0, 15, 24, 0, 24, 105 - 2},
-      {bsNone, true, false, 120 - 15, 0, 15, 24, -1, 25, 105 - 2},
-      {bsSingle, true, true, 120 - 15 - 4, 2, 15, 24 - 2, 0, 22, 101 - 2 - 1},
-      {bsSingle, false, true, 120 - 15 - 2, 2, 15, 24 - 4, 0, 20, 103 - 2 - 1},
-      {bsNone, true, true, 120 - 15 - 2, 2, 15, 24 - 4, -1, 21, 103 - 2 - 1},
+      {bsSingle, true, false, 120 - 15 - 4, 0, 15, 24, 0, 24, 101 - 2, 0},
+      {bsSingle, false, false, 120 - 15, 0, 15, 24, 0, 24, 105 - 2, 0},
+      {bsNone, true, false, 120 - 15, 0, 15, 24, -1, 25, 105 - 2, 2},
+      {bsSingle, true, true, 120 - 15 - 4, 2, 15, 24 - 2, 0, 22, 101 - 2 - 1, 2},
+      {bsSingle, false, true, 120 - 15 - 2, 2, 15, 24 - 4, 0, 20, 103 - 2 - 1, 2},
+      {bsNone, true, true, 120 - 15 - 2, 2, 15, 24 - 4, -1, 21, 103 - 2 - 1, 2},
   };
   for (const Case& c : cases) {
     auto* combo = NewCombo();
@@ -66,6 +67,8 @@ TEST_F(ComboButtonFamilyTest, LayoutPlacesPanelButtonAndTextForEachBorderAndFram
     TRect text;
     combo->Perform(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&text));
     EXPECT_EQ(text.Right, c.textRight) << what;
+    EXPECT_EQ(text.Left, c.textMargin) << what;
+    EXPECT_EQ(text.Top, c.textMargin) << what;
     EXPECT_EQ(text.Bottom, combo->ClientHeight() + 1) << what;
     combo->SetShowButton(false);
     combo->Perform(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&text));

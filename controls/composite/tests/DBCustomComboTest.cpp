@@ -7,6 +7,8 @@
 #include "controls/composite/tests/ComboTestSupport.h"
 #include "controls/foundation/CompositeClassSlots.h"
 #include "platform/components/ClassRegistry.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/tests/MemDataSet.h"
 #include "platform/gui/Keyboard.h"
 
 namespace {
@@ -150,6 +152,35 @@ TEST_F(DBCustomComboTest, TheButtonTogglesAndTheTextOfAListOnlyComboToo) {
   TestKit::Click(combo, 10, 10);
   EXPECT_EQ(combo->Closes.size(), 2u);
   EXPECT_FALSE(combo->GetDroppedDown());
+}
+
+struct StateSeen : TObject {
+  TDataSet* DataSet = nullptr;
+  TDataSetState State = dsInactive;
+  void Run(TObject*) { State = DataSet->State(); }
+};
+
+TEST_F(DBCustomComboTest, TheDialogRunsWithTheBoundRecordBeingEdited) {
+  TMemDataSet data;
+  data.FieldDefs()->Add("CODE", ftString, 10);
+  data.Open();
+  data.Append();
+  data.FieldByName("CODE")->SetAsString("A1");
+  data.Post();
+  TDataSource source(nullptr);
+  source.SetDataSet(&data);
+  auto* combo = NewCombo();
+  combo->StaysOpen = false;
+  combo->SetDataSource(&source);
+  combo->SetDataField("CODE");
+  StateSeen seen;
+  seen.DataSet = &data;
+  combo->OnDropDownDialog = TNotifyEvent(&seen, &StateSeen::Run);
+  ASSERT_EQ(data.State(), dsBrowse);
+  combo->DropDown();
+  EXPECT_EQ(seen.State, dsEdit);
+  EXPECT_EQ(combo->Text(), "A1");
+  combo->SetDataSource(nullptr);
 }
 
 // A form not shown takes a control's focus request as its active control only: the combo then
