@@ -207,6 +207,23 @@ TEST_F(DBCustomComboTest, AButtonThatDoesNotToggleLeavesTheClickAlone) {
   EXPECT_EQ(combo->Closes, std::vector<bool>{true}) << "the next press closed";
 }
 
+TEST_F(DBCustomComboTest, TheWindowIsMultiLineOnlyWithLimitEditRectAndKeepsNoReturns) {
+  auto* combo = NewCombo();
+  combo->SetWantReturns(true);
+  combo->HandleNeeded();
+  Cardinal style = combo->StyleWord(GWL_STYLE);
+  EXPECT_EQ(style & ES_MULTILINE, 0u);
+  EXPECT_EQ(style & (ES_WANTRETURN | ES_AUTOVSCROLL), 0u);
+  EXPECT_NE(style & WS_CLIPCHILDREN, 0u);
+  combo->SetLimitEditRect(true);
+  ASSERT_TRUE(combo->HandleAllocated());
+  style = combo->StyleWord(GWL_STYLE);
+  EXPECT_NE(style & ES_MULTILINE, 0u);
+  EXPECT_EQ(style & ES_WANTRETURN, 0u);
+  EXPECT_EQ(combo->BtnControl()->Parent(), combo) << "the button stays in the new window";
+  EXPECT_TRUE(combo->BtnControl()->HandleAllocated());
+}
+
 // --- the library's start-up ------------------------------------------------------------------
 
 class TTestGridRichEdit : public TComponent {
