@@ -14,7 +14,7 @@ struct CompositeStartupState {
   TCompositeStartupClasses installed;
 };
 
-CompositeStartupState& StartupState() {
+CompositeStartupState& TheCompositeStartupState() {
   static CompositeStartupState state;
   return state;
 }
@@ -27,7 +27,7 @@ TCompositeStartupClasses CompositeLibraryClasses() {
 }
 
 void InitializeCompositeLibrary() {
-  CompositeStartupState& state = StartupState();
+  CompositeStartupState& state = TheCompositeStartupState();
   if (state.done) return;
   RegisterComboButtonPictures();
   state.installed = state.testClasses ? *state.testClasses : CompositeLibraryClasses();
@@ -40,11 +40,11 @@ void InitializeCompositeLibrary() {
 
 void UseCompositeStartupClassesForTest(const TCompositeStartupClasses& Classes) {
   ResetCompositeStartupForTest();
-  StartupState().testClasses = Classes;
+  TheCompositeStartupState().testClasses = Classes;
 }
 
 void ResetCompositeStartupForTest() {
-  CompositeStartupState& state = StartupState();
+  CompositeStartupState& state = TheCompositeStartupState();
   if (state.done) {
     for (TClass cls : state.installed.Registered) UnRegisterClass(cls);
     CompositeClassSlots() = {};

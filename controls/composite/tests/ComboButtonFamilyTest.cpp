@@ -99,12 +99,12 @@ TEST_F(ComboButtonFamilyTest, TheDropDownPictureIsASmallBlackTriangleOnWhite) {
 }
 
 // The button painted on a red parent, and whether the combo's face painting ran for it.
-struct ButtonLook {
+struct ComboButtonLook {
   QImage image;
   int facesDrawn;
 };
 
-ButtonLook LookOf(TOpenStayingCombo* Combo) {
+ComboButtonLook ComboButtonLookOf(TOpenStayingCombo* Combo) {
   const int before = Combo->FacesDrawn;
   QImage panel(Combo->BtnControl()->Width(), Combo->BtnControl()->Height(), QImage::Format_RGB32);
   panel.fill(Qt::red);
@@ -112,9 +112,9 @@ ButtonLook LookOf(TOpenStayingCombo* Combo) {
   return {panel, Combo->FacesDrawn - before};
 }
 
-TColor PixelAt(const QImage& Image, int X, int Y) { return PixelToColor(Image.pixel(X, Y)); }
+TColor ComboPixelAt(const QImage& Image, int X, int Y) { return PixelToColor(Image.pixel(X, Y)); }
 
-bool SameGlyph(TBitmap* A, TBitmap* B) { return Rows(*A) == Rows(*B); }
+bool SameComboGlyph(TBitmap* A, TBitmap* B) { return Rows(*A) == Rows(*B); }
 
 TEST_F(ComboButtonFamilyTest, FacesForEachStyleAndLook) {
   auto* combo = NewCombo();
@@ -125,48 +125,48 @@ TEST_F(ComboButtonFamilyTest, FacesForEachStyleAndLook) {
   // The plain arrow: no glyph; the system arrow (black) in the middle of a raised face.
   combo->SetButtonStyle(cbsDownArrow);
   EXPECT_TRUE(combo->Button()->Glyph()->Empty());
-  ButtonLook plain = LookOf(combo);
+  ComboButtonLook plain = ComboButtonLookOf(combo);
   EXPECT_EQ(plain.facesDrawn, 1);
   bool arrow = false;
-  for (int x = 0; x < w; ++x) arrow = arrow || PixelAt(plain.image, x, h / 2) == clBlack;
+  for (int x = 0; x < w; ++x) arrow = arrow || ComboPixelAt(plain.image, x, h / 2) == clBlack;
   EXPECT_TRUE(arrow) << "the arrow's black pixels cross the middle row";
-  EXPECT_EQ(PixelAt(plain.image, w - 1, h - 1), ColorToRGB(cl3DDkShadow)) << "the raised edge";
+  EXPECT_EQ(ComboPixelAt(plain.image, w - 1, h - 1), ColorToRGB(cl3DDkShadow)) << "the raised edge";
 
   // Flat: the picture as glyph, painted by the speed button while the pointer is away.
   combo->ButtonEffects()->SetFlat(true);
   ASSERT_FALSE(combo->Button()->Glyph()->Empty());
-  EXPECT_TRUE(SameGlyph(combo->Button()->Glyph(), ComboDropDownGlyph()));
-  ButtonLook flat = LookOf(combo);
+  EXPECT_TRUE(SameComboGlyph(combo->Button()->Glyph(), ComboDropDownGlyph()));
+  ComboButtonLook flat = ComboButtonLookOf(combo);
   EXPECT_EQ(flat.facesDrawn, 0);
   const int gx = (w - 10) / 2, gy = (h - 8) / 2;  // the glyph centred on the face
-  EXPECT_EQ(PixelAt(flat.image, gx + 5, gy + 5), clBlack) << "the triangle's tip";
-  EXPECT_EQ(PixelAt(flat.image, 0, 0), ColorToRGB(clBtnFace)) << "no edge while idle and unfocused";
+  EXPECT_EQ(ComboPixelAt(flat.image, gx + 5, gy + 5), clBlack) << "the triangle's tip";
+  EXPECT_EQ(ComboPixelAt(flat.image, 0, 0), ColorToRGB(clBtnFace)) << "no edge while idle and unfocused";
 
   // Transparent: the glyph, and the face painting is skipped even when focused.
   combo->ButtonEffects()->SetFlat(false);
   combo->ButtonEffects()->SetTransparent(true);
-  EXPECT_TRUE(SameGlyph(combo->Button()->Glyph(), ComboDropDownGlyph()));
+  EXPECT_TRUE(SameComboGlyph(combo->Button()->Glyph(), ComboDropDownGlyph()));
   form->Show();
   combo->SetFocus();
   ASSERT_TRUE(combo->Focused());
-  EXPECT_EQ(LookOf(combo).facesDrawn, 0);
+  EXPECT_EQ(ComboButtonLookOf(combo).facesDrawn, 0);
   combo->ButtonEffects()->SetTransparent(false);
   EXPECT_TRUE(combo->Button()->Glyph()->Empty()) << "back to the system arrow";
 
   // Custom without a glyph: the speed button's blank face with the raised edge.
   combo->SetButtonStyle(cbsCustom);
   EXPECT_TRUE(combo->Button()->Glyph()->Empty());
-  ButtonLook blank = LookOf(combo);
+  ComboButtonLook blank = ComboButtonLookOf(combo);
   EXPECT_EQ(blank.facesDrawn, 1) << "asked, and it leaves the face to the speed button";
-  EXPECT_EQ(PixelAt(blank.image, w / 2, h / 2), ColorToRGB(clBtnFace));
-  EXPECT_EQ(PixelAt(blank.image, 1, 1), ColorToRGB(clBtnHighlight));
-  EXPECT_EQ(PixelAt(blank.image, w - 1, h - 1), ColorToRGB(cl3DDkShadow));
+  EXPECT_EQ(ComboPixelAt(blank.image, w / 2, h / 2), ColorToRGB(clBtnFace));
+  EXPECT_EQ(ComboPixelAt(blank.image, 1, 1), ColorToRGB(clBtnHighlight));
+  EXPECT_EQ(ComboPixelAt(blank.image, w - 1, h - 1), ColorToRGB(cl3DDkShadow));
 
   // Custom with a glyph: that glyph.
   TBitmap dot;
   Paint(dot, {"rrrrr", "rbbbr", "rbbbr", "rrrrr"});
   combo->SetButtonGlyph(&dot);
-  EXPECT_TRUE(SameGlyph(combo->Button()->Glyph(), &dot));
+  EXPECT_TRUE(SameComboGlyph(combo->Button()->Glyph(), &dot));
   combo->SetButtonStyle(cbsEllipsis);
   EXPECT_TRUE(combo->Button()->Glyph()->Empty()) << "another style drops it";
 }
@@ -198,7 +198,7 @@ TEST_F(ComboButtonFamilyTest, TheGlyphIsStreamedOnlyForTheCustomStyle) {
     EXPECT_TRUE(copy->ButtonEffects()->Flat());
     if (custom) {
       EXPECT_EQ(Rows(*copy->ButtonGlyph()), Rows(dot));
-      EXPECT_TRUE(SameGlyph(copy->Button()->Glyph(), &dot));
+      EXPECT_TRUE(SameComboGlyph(copy->Button()->Glyph(), &dot));
     } else {
       EXPECT_TRUE(copy->ButtonGlyph()->Empty());
     }

@@ -9,14 +9,14 @@
 
 namespace {
 
-class TPlainEditOwner : public TCustomEdit, public TComboButtonHost {
-  KOVAR_CLASS(TPlainEditOwner, TCustomEdit)
+class TComboPlainEditOwner : public TCustomEdit, public TComboButtonHost {
+  KOVAR_CLASS(TComboPlainEditOwner, TCustomEdit)
 
-  TPlainEditOwner(TComponent* AOwner, TSpeedButton* (*MakeButton)(TComponent*)) : TCustomEdit(AOwner) {
+  TComboPlainEditOwner(TComponent* AOwner, TSpeedButton* (*MakeButton)(TComponent*)) : TCustomEdit(AOwner) {
     CreateComboButton(this, MakeButton(this));
     effects_ = std::make_unique<TwwComboButtonEffects>(this, button_);
   }
-  ~TPlainEditOwner() override {
+  ~TComboPlainEditOwner() override {
     effects_.reset();
     delete button_;
     button_ = nullptr;
@@ -63,26 +63,26 @@ class TPlainEditOwner : public TCustomEdit, public TComboButtonHost {
 };
 
 template <class Button>
-TSpeedButton* Make(TComponent* Owner) {
+TSpeedButton* MakeComboButton(TComponent* Owner) {
   return new Button(Owner);
 }
 
-struct FocusKeeper : TObject {
+struct ComboFocusKeeper : TObject {
   TWinControl* Control = nullptr;
   void Exit(TObject*) { Control->SetFocus(); }
 };
 
 class ComboButtonOwnersTest : public ComboFixture {
  protected:
-  TPlainEditOwner* NewOwner(TSpeedButton* (*MakeButton)(TComponent*)) {
-    auto* owner = new TPlainEditOwner(form.get(), MakeButton);
+  TComboPlainEditOwner* NewOwner(TSpeedButton* (*MakeButton)(TComponent*)) {
+    auto* owner = new TComboPlainEditOwner(form.get(), MakeButton);
     owner->SetParent(form.get());
     owner->SetBounds(10, 10, 120, 24);
     LayoutComboButton(owner, owner->BtnControl(), owner->Button(), owner->BorderStyle(), false);
     return owner;
   }
   // The button painted on a red panel: the colour of its bottom-right corner.
-  static TColor CornerOf(TPlainEditOwner* Owner) {
+  static TColor CornerOf(TComboPlainEditOwner* Owner) {
     QImage panel(Owner->BtnControl()->Width(), Owner->BtnControl()->Height(), QImage::Format_RGB32);
     panel.fill(Qt::red);
     Owner->Button()->PaintOn(panel);
@@ -91,7 +91,7 @@ class ComboButtonOwnersTest : public ComboFixture {
 };
 
 TEST_F(ComboButtonOwnersTest, TheLookupButtonFocusesOpensAndClosesTakingTheRow) {
-  auto* owner = NewOwner(&Make<TwwComboButton>);
+  auto* owner = NewOwner(&MakeComboButton<TwwComboButton>);
   form->Show();
   other->SetFocus();
   TestKit::Click(owner->Button());
@@ -104,12 +104,12 @@ TEST_F(ComboButtonOwnersTest, TheLookupButtonFocusesOpensAndClosesTakingTheRow) 
 }
 
 TEST_F(ComboButtonOwnersTest, ThePressStopsWhenTheFocusDoesNotArriveOrFocusingOpened) {
-  auto* owner = NewOwner(&Make<TwwComboButton>);
+  auto* owner = NewOwner(&MakeComboButton<TwwComboButton>);
   form->Show();
-  FocusKeeper keeper;
+  ComboFocusKeeper keeper;
   keeper.Control = other;
   other->SetFocus();
-  other->OnExit = TNotifyEvent(&keeper, &FocusKeeper::Exit);
+  other->OnExit = TNotifyEvent(&keeper, &ComboFocusKeeper::Exit);
   TestKit::MouseDown(owner->Button(), 5, 5);
   TestKit::MouseUp(owner->Button(), 5, 5);
   EXPECT_TRUE(other->Focused());
@@ -126,7 +126,7 @@ TEST_F(ComboButtonOwnersTest, ThePressStopsWhenTheFocusDoesNotArriveOrFocusingOp
 
 TEST_F(ComboButtonOwnersTest, TheTwinsDifferInTheEdgeAndInWhatTransparentSkips) {
   for (bool date : {false, true}) {
-    auto* owner = NewOwner(date ? &Make<TwwDateComboButton> : &Make<TwwComboButton>);
+    auto* owner = NewOwner(date ? &MakeComboButton<TwwDateComboButton> : &MakeComboButton<TwwComboButton>);
     const TColor raised = ColorToRGB(cl3DDkShadow);
     // The face painted by the owner: only the date button adds its edge.
     EXPECT_EQ(CornerOf(owner) == raised, date) << date;

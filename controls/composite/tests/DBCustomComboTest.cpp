@@ -15,7 +15,7 @@ namespace {
 
 using DBCustomComboTest = ComboFixture;
 
-struct DialogRuns : TObject {
+struct ComboDialogRuns : TObject {
   int Count = 0;
   bool SawDroppedDown = false;
   bool Raise = false;
@@ -112,8 +112,8 @@ TEST_F(DBCustomComboTest, WithoutADialogHandlerTheButtonOnlyFocuses) {
 TEST_F(DBCustomComboTest, TheDialogRunsDroppedDownAndAFailureStillClearsTheMark) {
   auto* combo = NewCombo();
   combo->StaysOpen = false;
-  DialogRuns runs;
-  combo->OnDropDownDialog = TNotifyEvent(&runs, &DialogRuns::Run);
+  ComboDialogRuns runs;
+  combo->OnDropDownDialog = TNotifyEvent(&runs, &ComboDialogRuns::Run);
   form->Show();
   TestKit::Click(combo->Button());
   EXPECT_EQ(runs.Count, 1);
@@ -154,7 +154,7 @@ TEST_F(DBCustomComboTest, TheButtonTogglesAndTheTextOfAListOnlyComboToo) {
   EXPECT_FALSE(combo->GetDroppedDown());
 }
 
-struct StateSeen : TObject {
+struct ComboStateSeen : TObject {
   TDataSet* DataSet = nullptr;
   TDataSetState State = dsInactive;
   void Run(TObject*) { State = DataSet->State(); }
@@ -173,9 +173,9 @@ TEST_F(DBCustomComboTest, TheDialogRunsWithTheBoundRecordBeingEdited) {
   combo->StaysOpen = false;
   combo->SetDataSource(&source);
   combo->SetDataField("CODE");
-  StateSeen seen;
+  ComboStateSeen seen;
   seen.DataSet = &data;
-  combo->OnDropDownDialog = TNotifyEvent(&seen, &StateSeen::Run);
+  combo->OnDropDownDialog = TNotifyEvent(&seen, &ComboStateSeen::Run);
   ASSERT_EQ(data.State(), dsBrowse);
   combo->DropDown();
   EXPECT_EQ(seen.State, dsEdit);
@@ -226,27 +226,27 @@ TEST_F(DBCustomComboTest, TheWindowIsMultiLineOnlyWithLimitEditRectAndKeepsNoRet
 
 // --- the library's start-up ------------------------------------------------------------------
 
-class TTestGridRichEdit : public TComponent {
-  KOVAR_CLASS(TTestGridRichEdit, TComponent)
-  explicit TTestGridRichEdit(TComponent* AOwner) : TComponent(AOwner) {}
+class TStartupTestRichEdit : public TComponent {
+  KOVAR_CLASS(TStartupTestRichEdit, TComponent)
+  explicit TStartupTestRichEdit(TComponent* AOwner) : TComponent(AOwner) {}
 };
 
-class TTestGridPicker : public TComponent {
-  KOVAR_CLASS(TTestGridPicker, TComponent)
-  explicit TTestGridPicker(TComponent* AOwner) : TComponent(AOwner) {}
+class TStartupTestPicker : public TComponent {
+  KOVAR_CLASS(TStartupTestPicker, TComponent)
+  explicit TStartupTestPicker(TComponent* AOwner) : TComponent(AOwner) {}
 };
 
 TEST(CompositeStartupTest, TheStartUpFillsTheFoundationsSlotsOnce) {
   UseCompositeStartupClassesForTest(
-      {{TTestGridRichEdit::StaticClass()}, TTestGridRichEdit::StaticClass(), TTestGridPicker::StaticClass()});
+      {{TStartupTestRichEdit::StaticClass()}, TStartupTestRichEdit::StaticClass(), TStartupTestPicker::StaticClass()});
   EXPECT_EQ(CompositeClassSlots().GridRichEdit, nullptr) << "nothing before the start-up";
   InitializeCompositeLibrary();
-  EXPECT_EQ(CompositeClassSlots().GridRichEdit, TTestGridRichEdit::StaticClass());
-  EXPECT_EQ(CompositeClassSlots().GridDateTimePicker, TTestGridPicker::StaticClass());
-  EXPECT_EQ(GetClass("TTestGridRichEdit"), TTestGridRichEdit::StaticClass());
+  EXPECT_EQ(CompositeClassSlots().GridRichEdit, TStartupTestRichEdit::StaticClass());
+  EXPECT_EQ(CompositeClassSlots().GridDateTimePicker, TStartupTestPicker::StaticClass());
+  EXPECT_EQ(GetClass("TStartupTestRichEdit"), TStartupTestRichEdit::StaticClass());
   // The foundation makes the slot's class without knowing it.
   std::unique_ptr<TObject> made(CompositeClassSlots().GridDateTimePicker->NewInstance());
-  EXPECT_NE(dynamic_cast<TTestGridPicker*>(made.get()), nullptr);
+  EXPECT_NE(dynamic_cast<TStartupTestPicker*>(made.get()), nullptr);
 
   // A second run changes nothing, whatever happened to the slots meanwhile.
   CompositeClassSlots().GridRichEdit = nullptr;
@@ -254,7 +254,7 @@ TEST(CompositeStartupTest, TheStartUpFillsTheFoundationsSlotsOnce) {
   EXPECT_EQ(CompositeClassSlots().GridRichEdit, nullptr);
 
   ResetCompositeStartupForTest();
-  EXPECT_EQ(GetClass("TTestGridRichEdit"), nullptr);
+  EXPECT_EQ(GetClass("TStartupTestRichEdit"), nullptr);
   EXPECT_EQ(CompositeClassSlots().GridDateTimePicker, nullptr);
   InitializeCompositeLibrary();
   EXPECT_EQ(CompositeClassSlots().GridRichEdit, CompositeLibraryClasses().GridRichEdit) << "the library's own";
