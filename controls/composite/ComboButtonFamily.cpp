@@ -124,7 +124,7 @@ void TComboButtonHost::EraseButtonBackground(TMessage& Message, bool& Handled) {
   Message.Result = 1;
 }
 
-void TComboButtonHost::SetButtonGlyph(TBitmap* Glyph) {
+void TComboButtonHost::SetButtonGlyphHandle(TBitmap* Glyph) {
   if (button_) button_->Glyph()->Assign(Glyph);
 }
 

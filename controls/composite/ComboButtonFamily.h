@@ -62,7 +62,7 @@ class TComboButtonHost {
   // The panel's erase: see TBtnWinControl.
   void EraseButtonBackground(TMessage& Message, bool& Handled);
   // The button takes Glyph's pixels, or none for null.
-  void SetButtonGlyph(TBitmap* Glyph);
+  void SetButtonGlyphHandle(TBitmap* Glyph);
 
  protected:
   // Makes the panel and the button in it (the constructor's part of the family).
@@ -136,7 +136,7 @@ class TwwComboButtonEffects : public TwwButtonEffects {
 
   TwwComboButtonEffects(TComboButtonHost* Host, TControl* Button)
       : TwwButtonEffects(Host->ButtonHostControl(), Button), host_(Host) {}
-  void UpdateGlyph() override { host_->SetButtonGlyph(host_->GetButtonGlyphHandle()); }
+  void UpdateGlyph() override { host_->SetButtonGlyphHandle(host_->GetButtonGlyphHandle()); }
 
  private:
   TComboButtonHost* host_;

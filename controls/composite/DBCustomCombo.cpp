@@ -22,7 +22,7 @@ TwwDBCustomCombo::TwwDBCustomCombo(TComponent* AOwner) : TwwDBCustomEdit(AOwner)
   buttonGlyph_ = std::make_unique<TBitmap>();
   buttonGlyph_->OnChange = [this](TObject*) { RefreshButtonGlyph(); };
   buttonEffects_ = std::make_unique<TwwComboButtonEffects>(this, button_);
-  TComboButtonHost::SetButtonGlyph(GetButtonGlyphHandle());
+  SetButtonGlyphHandle(GetButtonGlyphHandle());
 }
 
 TwwDBCustomCombo::~TwwDBCustomCombo() {
@@ -51,7 +51,7 @@ void TwwDBCustomCombo::CreateParams(TCreateParams& Params) {
 void TwwDBCustomCombo::SetButtonStyle(TwwComboButtonStyle Value) {
   if (buttonStyle_ == Value) return;
   buttonStyle_ = Value;
-  TComboButtonHost::SetButtonGlyph(GetButtonGlyphHandle());
+  SetButtonGlyphHandle(GetButtonGlyphHandle());
   button_->Invalidate();
 }
 
@@ -85,7 +85,7 @@ void TwwDBCustomCombo::SetShowButton(bool Value) {
 
 void TwwDBCustomCombo::RefreshButtonGlyph() {
   if (IsDestroying()) return;
-  TComboButtonHost::SetButtonGlyph(GetButtonGlyphHandle());
+  SetButtonGlyphHandle(GetButtonGlyphHandle());
   Invalidate();
 }
 
