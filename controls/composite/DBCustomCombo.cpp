@@ -46,6 +46,11 @@ void TwwDBCustomCombo::CreateParams(TCreateParams& Params) {
   if (UseRightToLeftAlignment() || limitEditRect_) Params.Style |= ES_MULTILINE;
 }
 
+void TwwDBCustomCombo::CreateWindowHandleDone() {
+  TwwDBCustomEdit::CreateWindowHandleDone();
+  PositionButton();
+}
+
 // --- button settings -------------------------------------------------------------------------
 
 void TwwDBCustomCombo::SetButtonStyle(TwwComboButtonStyle Value) {

@@ -94,6 +94,8 @@ class TwwDBCustomCombo : public TwwDBCustomEdit, public TComboButtonHost {
 
   void Loaded() override;
   void CreateParams(TCreateParams& Params) override;
+  // The new window lays out the button, as its first size notice would.
+  void CreateWindowHandleDone() override;
   void KeyDown(Word& Key, TShiftState Shift) override;
   void KeyPress(char& Key) override;
   // Enter or Escape close an open drop-down (Enter accepting) unless Alt is held; Alt+Up and

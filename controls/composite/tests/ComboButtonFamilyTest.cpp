@@ -77,6 +77,18 @@ TEST_F(ComboButtonFamilyTest, LayoutPlacesPanelButtonAndTextForEachBorderAndFram
   }
 }
 
+// Sized before it has a window, the combo lays out the button when the window is made.
+TEST_F(ComboButtonFamilyTest, TheNewWindowLaysOutTheButton) {
+  auto* combo = NewCombo();
+  ASSERT_FALSE(combo->HandleAllocated());
+  combo->HandleNeeded();
+  const Integer w = combo->Button()->Width();
+  EXPECT_EQ(combo->BtnControl()->Left(), 120 - w - 4);
+  TRect text;
+  combo->Perform(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&text));
+  EXPECT_EQ(text.Right, 120 - w - 4 - 2);
+}
+
 TEST_F(ComboButtonFamilyTest, TheDropDownPictureIsASmallBlackTriangleOnWhite) {
   TBitmap* glyph = ComboDropDownGlyph();
   ASSERT_EQ(glyph->Width(), 10);

@@ -45,6 +45,7 @@ TEST_F(ComboButtonRealTest, APressFocusesAndOpensTheNextClosesAccepting) {
   ComboForm f("Combo");
   ASSERT_TRUE(ShowActive(f.Form.get()));
   ASSERT_TRUE(WaitUntil([&] { return f.Other->Focused(); }));
+  EXPECT_GT(f.ButtonPoint().x(), ScreenPointOf(f.Combo).x()) << "at the right edge";
   ASSERT_TRUE(Click(f.ButtonPoint()));
   ASSERT_TRUE(WaitUntil([&] { return f.Combo->Opens == 1; })) << "opened";
   EXPECT_TRUE(f.Combo->Focused());
