@@ -266,6 +266,11 @@ void TCustomComboEdit::CreateWindowHandleDone() {
   UpdateBtnBounds();
 }
 
+void TCustomComboEdit::Loaded() {
+  TCustomMaskEdit::Loaded();
+  if (HandleAllocated()) UpdateBtnBounds();
+}
+
 TPoint TCustomComboEdit::ClientOffset() const {
   if (BorderStyle() != bsSingle) return {0, 0};
   return Ctl3D() ? TPoint{2, 2} : TPoint{1, 1};

@@ -73,6 +73,8 @@ class TCustomComboEdit : public TCustomMaskEdit {
 
   void CreateParams(TCreateParams& Params) override;
   void CreateWindowHandleDone() override;
+  // A window made while the form was being read skipped its sizes: laid out now.
+  void Loaded() override;
   void KeyDown(Word& Key, TShiftState Shift) override;
   void KeyPress(char& Key) override;
 

@@ -7,6 +7,7 @@
 #include <QtCore/QUrl>
 #include <QtGui/QDropEvent>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
 #include <memory>
 #include <vector>
 
@@ -103,6 +104,15 @@ TEST_F(FileNameEditTest, TheImportFormsEditPicksAWorkbookInAFolderWithABlank) {
   ComponentFromText(text, loaded.get());
   auto* picker = dynamic_cast<TFilenameEdit*>(loaded->FindComponent("FilenameEdit1"));
   ASSERT_TRUE(picker);
+  {
+    // Read into a form already on screen, its window is made while the form is being read.
+    std::unique_ptr<TForm> shownFirst(new TForm(nullptr));
+    shownFirst->Show();
+    ComponentFromText(text, shownFirst.get());
+    auto* early = dynamic_cast<TFilenameEdit*>(shownFirst->FindComponent("FilenameEdit1"));
+    ASSERT_TRUE(early && early->HandleAllocated());
+    EXPECT_EQ(early->ButtonPanel()->BoundsRect(), Rect(265 - 21 - 4, 0, 265 - 4, 17));
+  }
   EXPECT_EQ(picker->Filter(), "All files (*.XLS)|*.XLS");
   EXPECT_EQ(picker->NumGlyphs(), 1);
   EXPECT_EQ(picker->GlyphKind(), gkDefault);
@@ -235,6 +245,10 @@ TEST_F(FileNameEditTest, TheButtonPanelSitsByTheBorderAndTheHeightKeepsItsMinimu
     edit->Perform(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&text));
     EXPECT_EQ(text.Right, 121 - 21 - 2) << "the text stops short of the panel";
   }
+  edit->SetAlignment(taRightJustify);
+  auto* line = qobject_cast<QLineEdit*>(edit->Widget());
+  ASSERT_TRUE(line);
+  EXPECT_TRUE(line->alignment() & Qt::AlignRight);
 
   // The smaller text height of the system font and the edit's, 4 border pixels and one more.
   const auto heightOf = [](const char* Name, Integer Size) {
