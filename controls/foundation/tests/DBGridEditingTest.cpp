@@ -192,6 +192,25 @@ const KeyCase kKeyCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, DBGridKeys, ::testing::ValuesIn(kKeyCases),
                          [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
+TEST_F(DBGridEditing, EndAndHomeOverAOneFieldDatasetGoToTheLastAndFirstRecord) {
+  TMemDataSet single;
+  single.FieldDefs()->Add("ONLY", ftString, 5);
+  single.Open();
+  for (const char* value : {"a", "b", "c"}) {
+    single.Append();
+    single.FieldByName("ONLY")->SetAsString(value);
+    single.Post();
+  }
+  source->SetDataSet(&single);
+  grid->SetDataSource(source.get());
+  Start(2, 0);
+  TestKit::PressKey(VK_END);
+  EXPECT_EQ(single.RecNo(), 3);
+  TestKit::PressKey(VK_HOME);
+  EXPECT_EQ(single.RecNo(), 1);
+  source->SetDataSet(data.get());
+}
+
 TEST_F(DBGridEditing, EnterInTheEditorOnTheLastCellAppendsAndMovesToTheFirstColumn) {
   Open(3);
   data->FieldByName("NOTE")->SetVisible(false);

@@ -89,6 +89,12 @@ class RealGridTest : public RealInputTest {
     TWinControl* editor = grid->InplaceEditor();
     return focus && (focus == grid->WidgetIfAllocated() || (editor && focus == editor->WidgetIfAllocated()));
   }
+  // The picture of a dragged title: a child of the grid other than its editor.
+  TControl* DragPicture() {
+    for (int i = 0; i < grid->ControlCount(); ++i)
+      if (TControl* c = grid->Controls(i); c != grid->InplaceEditor() && c->Visible()) return c;
+    return nullptr;
+  }
   // A press at From, moves by the offsets, the release at the last; waits for MouseUp.
   bool Drag(QPoint From, std::vector<QPoint> Moves) {
     const int ups = events.ups;
@@ -181,7 +187,17 @@ INSTANTIATE_TEST_SUITE_P(Moves, RealTitleTest, ::testing::ValuesIn(kTitleCases),
 TEST_F(RealGridTest, ATitleDraggedOverAnotherColumnMovesTheField) {
   ASSERT_TRUE(Show());
   const QPoint from = CellPoint(1, 0), to = CellPoint(3, 0);
-  ASSERT_TRUE(Drag(from, {from + QPoint(10, 0), to}));
+  const TRect title = grid->CellRect(1, 0);
+  TRect pictureBounds;
+  TSequence steps;
+  steps.MoveTo([=] { return from; }).Press().MoveTo([=] { return from + QPoint(10, 0); });
+  steps.WaitFor([&] { return DragPicture() != nullptr; }, "the title's picture shown");
+  steps.Do([&] { pictureBounds = DragPicture()->BoundsRect(); });
+  steps.MoveTo([=] { return to; }).Release().WaitFor([&] { return events.ups == 1; }, "the release reached MouseUp");
+  ASSERT_TRUE(steps.Run());
+  EXPECT_EQ(pictureBounds, Bounds(title.Left + 10, grid->DragVertOffset(), title.Width(), title.Height()))
+      << "the picture follows the pointer at the drag offset";
+  EXPECT_EQ(DragPicture(), nullptr) << "and is gone after the release";
   EXPECT_EQ(events.moved, (std::vector<std::pair<Integer, Integer>>{{0, 2}}));
   EXPECT_EQ(data->FieldByName("NAME")->Index(), 2);
   EXPECT_EQ(grid->GetField(2)->FieldName(), "NAME");
@@ -200,6 +216,26 @@ TEST_F(RealGridTest, WithoutFieldsTheSelectedLineMovesAndTheFixedColumnsAreNoTar
   EXPECT_EQ(grid->Selected()->Strings(0), "CODE\t6\tCode");
   EXPECT_EQ(grid->Selected()->Strings(1), "NAME\t10\tName");
   EXPECT_EQ(data->FieldByName("CODE")->Index(), 2) << "the fields stay where they are";
+}
+
+TEST_F(RealGridTest, ATitleHeldPastTheRightEdgeScrollsTheColumnsIntoView) {
+  grid->SetUseTFields(false);
+  for (const char* line : {"NAME\t15\tName", "QTY\t15\tQty", "CODE\t15\tCode"}) grid->Selected()->Add(line);
+  grid->SetBounds(10, 10, 180, 200);
+  ASSERT_TRUE(Show());
+  ASSERT_EQ(grid->LeftCol(), 1);
+  ASSERT_LT(grid->LeftCol() + grid->VisibleColCount(), grid->ColCount()) << "the last column out of view";
+  const QPoint from = CellPoint(1, 0), edge = ScreenPointOf(grid, grid->ClientWidth() - 4, 5);
+  const int ups = events.ups;
+  TSequence steps;
+  steps.MoveTo([=] { return from; }).Press().MoveTo([=] { return from + QPoint(10, 0); });
+  steps.MoveTo([=] { return edge; }).WaitFor([&] { return grid->LeftCol() > 1; }, "the columns scrolled");
+  steps.Release().WaitFor([&, ups] { return events.ups > ups; }, "the release reached MouseUp");
+  ASSERT_TRUE(steps.Run());
+  ASSERT_EQ(events.moved.size(), 1u);
+  EXPECT_EQ(events.moved[0].first, 0);
+  EXPECT_GT(events.moved[0].second, 0);
+  EXPECT_EQ(grid->Selected()->Strings(events.moved[0].second), "NAME\t15\tName");
 }
 
 TEST_F(RealGridTest, ABorderDraggedInTheTitleRowSizesItsColumn) {
