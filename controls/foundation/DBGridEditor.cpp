@@ -163,7 +163,4 @@ void TwwInplaceEdit::TypeUnderPicture(char& Key) {
   CheckValue(passes);
 }
 
-void TwwInplaceEdit::WMPaste(TMessage& Message) {
-  KOVAR_INHERITED_MESSAGE(Message);
-  if (grid_) grid_->CanEditModify();
-}
+bool TwwInplaceEdit::EditCanModify() { return !grid_ || grid_->CanEditModify(); }

@@ -25,6 +25,9 @@ class TwwInplaceEdit : public TInplaceEdit {
   bool HasPictureMask() const;
   // Whether Text is a whole value of the picture (an empty text is); tells OnCheckValue.
   bool ValidateEditText(const String& Text);
+  // Asked before a paste, cut or clear changes the text: the grid puts the record into edit
+  // mode first, so that the record's refresh does not take the new text back.
+  bool EditCanModify() override;
 
  protected:
   void CreateParams(TCreateParams& Params) override;
@@ -37,10 +40,8 @@ class TwwInplaceEdit : public TInplaceEdit {
 
   KOVAR_BEGIN_MESSAGE_MAP
     KOVAR_MESSAGE(CM_FONTCHANGED, CMFontChanged)
-    KOVAR_MESSAGE(WM_PASTE, WMPaste)
   KOVAR_END_MESSAGE_MAP
   void CMFontChanged(TMessage& Message);
-  void WMPaste(TMessage& Message);
 
  private:
   void SetFormattingRect();

@@ -16,6 +16,7 @@
 #include "platform/data/Fields.h"
 #include "platform/data/tests/MemDataSet.h"
 #include "platform/gui/Application.h"
+#include "platform/gui/Clipboard.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Edit.h"
 #include "platform/gui/Form.h"
@@ -187,6 +188,7 @@ const KeyCase kKeyCases[] = {
      dsBrowse},
     {"F2ShowsTheEditor", Defaults, 4, 1, {{VK_F2, kNone}}, 1, 4, dsBrowse, true},
     {"F2ShowsNoEditorOnAMemo", Defaults, 4, 3, {{VK_F2, kNone}}, 3, 4, dsBrowse, false},
+    {"AnAlwaysShownEditorFollowsTab", Add(dgAlwaysShowEditor), 4, 0, {{VK_TAB, kNone}}, 1, 4, dsBrowse, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, DBGridKeys, ::testing::ValuesIn(kKeyCases),
@@ -331,8 +333,27 @@ TEST_F(DBGridEditing, TypingUnderAPictureRewritesAndRefusesAtTheEnd) {
   EXPECT_EQ(Editor()->Text(), "A") << "a second letter does not fit the picture";
   EXPECT_EQ(BeepCount() - beeps, 1);
   EXPECT_EQ(log.checks.size(), 2u) << "no check after the beep";
+  TestKit::PressKey(VK_BACK);
+  EXPECT_EQ(Editor()->Text(), "");
+  EXPECT_EQ(log.checks.back(), true) << "an empty text passes";
+  TestKit::TypeText("c");
   TestKit::PressKey(VK_TAB);
-  EXPECT_EQ(data->FieldByName("NAME")->AsString(), "A");
+  EXPECT_EQ(data->FieldByName("NAME")->AsString(), "C");
+}
+
+TEST_F(DBGridEditing, APasteIntoTheEditorPutsTheRecordIntoEditMode) {
+  Open(2);
+  Start(1, 0);
+  TestKit::PressKey(VK_F2);
+  ASSERT_TRUE(EditorShown());
+  ASSERT_EQ(data->State(), dsBrowse);
+  Clipboard()->SetAsText("Pasted");
+  Editor()->SelectAll();
+  Editor()->Perform(WM_PASTE);
+  EXPECT_EQ(Editor()->Text(), "Pasted");
+  EXPECT_EQ(data->State(), dsEdit);
+  TestKit::PressKey(VK_TAB);
+  EXPECT_EQ(data->FieldByName("NAME")->AsString(), "Pasted");
 }
 
 TEST_F(DBGridEditing, ARefusedPictureIsReportedAndNothingIsWritten) {
