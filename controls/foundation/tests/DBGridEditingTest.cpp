@@ -463,19 +463,28 @@ TEST_F(DBGridEditing, LeavingTheGridCancelsAnUntouchedInsert) {
   EXPECT_EQ(data->RecordCount(), 2);
 }
 
-TEST_F(DBGridEditing, AConversionErrorOnLeavingIsShownAndTheGridKeepsTheFocus) {
+TEST_F(DBGridEditing, AConversionErrorReachesTheKeyAndIsShownWhenTheFocusLeaves) {
   Open(2);
   Start(1, 1);
   TestKit::TypeText("12");
-  // An integer field refuses the letter as a key; pasted, it stands in the editor.
+  const Integer beeps = BeepCount();
+  TestKit::TypeText("x");
+  EXPECT_EQ(Editor()->Text(), "12") << "an integer field refuses the letter as a key";
+  EXPECT_EQ(BeepCount() - beeps, 1);
+  // Pasted, it stands in the editor.
   Editor()->SetText("12x");
   std::vector<TModalRequest> shown;
   TModalResponderScope responder([&](TModalRequest& r) { shown.push_back(r); });
+  TestKit::PressKey(VK_TAB);
+  ASSERT_EQ(shown.size(), 1u) << "the Tab that tried to write it hears of it";
+  EXPECT_NE(shown[0].Text.find("12x"), String::npos) << shown[0].Text;
+  EXPECT_EQ(grid->GetSelectedIndex(), 1);
+
   TestKit::Focus(other);
   TestKit::ProcessMessages();
-  ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0].Kind, mkMessage);
-  EXPECT_NE(shown[0].Text.find("12x"), String::npos) << shown[0].Text;
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[1].Kind, mkMessage);
+  EXPECT_EQ(shown[1].Text, shown[0].Text);
   EXPECT_FALSE(other->Focused());
   EXPECT_TRUE(grid->Focused() || Editor()->Focused());
   EXPECT_EQ(data->State(), dsEdit);
