@@ -55,6 +55,11 @@ void TwwInplaceEdit::CMFontChanged(TMessage& Message) {
   SetFormattingRect();
 }
 
+void TwwInplaceEdit::WMSize(TMessage& Message) {
+  KOVAR_INHERITED_MESSAGE(Message);
+  SetFormattingRect();
+}
+
 void TwwInplaceEdit::DoEnter() {
   TInplaceEdit::DoEnter();
   if (!grid_) return;

@@ -40,8 +40,11 @@ class TwwInplaceEdit : public TInplaceEdit {
 
   KOVAR_BEGIN_MESSAGE_MAP
     KOVAR_MESSAGE(CM_FONTCHANGED, CMFontChanged)
+    KOVAR_MESSAGE(WM_SIZE, WMSize)
   KOVAR_END_MESSAGE_MAP
   void CMFontChanged(TMessage& Message);
+  // The editor moves from cell to cell: its text area follows its size.
+  void WMSize(TMessage& Message);
 
  private:
   void SetFormattingRect();

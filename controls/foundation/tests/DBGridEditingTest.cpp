@@ -230,6 +230,29 @@ TEST_F(DBGridEditing, EnterInTheEditorOnTheLastCellAppendsAndMovesToTheFirstColu
   EXPECT_EQ(data->FieldByName("CODE")->AsString(), "ABC") << "the edit was written and posted on the way";
 }
 
+TEST_F(DBGridEditing, TheEditorIsABorderlessMultiLineEditWhoseTextAreaFollowsTheCell) {
+  Open(2);
+  grid->SetColWidths(1, 40);
+  grid->SetColWidths(3, 120);
+  Start(1, 0);
+  TestKit::PressKey(VK_F2);
+  ASSERT_TRUE(EditorShown());
+  TwwInplaceEdit* editor = Editor();
+  const Cardinal style = editor->StyleWord(GWL_STYLE);
+  EXPECT_TRUE(editor->WordWrap()) << "the grid wraps words by default";
+  EXPECT_EQ(style & (ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_WANTRETURN),
+            static_cast<Cardinal>(ES_MULTILINE | ES_AUTOVSCROLL));
+  for (Integer column : {0, 2}) {
+    grid->SetSelectedIndex(column);
+    TestKit::PressKey(VK_F2);
+    ASSERT_TRUE(EditorShown());
+    ASSERT_EQ(editor->BoundsRect(), grid->CellRect(column + 1, grid->Row()));
+    TRect area;
+    editor->Perform(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+    EXPECT_EQ(area, (TRect{2, 2, editor->ClientWidth() - 1, editor->ClientHeight()})) << column;
+  }
+}
+
 TEST_F(DBGridEditing, EscAsksBeforeItDiscardsChangedFields) {
   Open(3);
   Start(2, 0);
