@@ -429,11 +429,14 @@ void TppReport::Transfer(TppRelative* aSource) {
   SetShowAutoSearchDialog(source->ShowAutoSearchDialog());
   legacyDataSourceName_ = source->legacyDataSourceName_;
   outlineSettings_->Assign(source->outlineSettings_.get());
+  TemplateHook = source->TemplateHook;
   if (TppParameterList* list = source->parameters_) {
     list->SetParent(this);
     if (list->Owner() != Owner()) list->ChangeOwner(Owner());
   }
 }
+
+void TppReport::SubReportTemplateLoaded(TppCustomReport* aChildReport) { TemplateHook.CallIfAssigned(aChildReport); }
 
 void TppReport::Loaded() {
   inherited::Loaded();
