@@ -430,6 +430,11 @@ void TppReport::Transfer(TppRelative* aSource) {
   legacyDataSourceName_ = source->legacyDataSourceName_;
   outlineSettings_->Assign(source->outlineSettings_.get());
   TemplateHook = source->TemplateHook;
+  FreeAutoSearchFields();
+  for (TppAutoSearchField* field : std::vector<TppAutoSearchField*>(source->autoSearchFields_)) {
+    field->SetParent(this);
+    if (field->Owner() != Owner()) field->ChangeOwner(Owner());
+  }
   if (TppParameterList* list = source->parameters_) {
     list->SetParent(this);
     if (list->Owner() != Owner()) list->ChangeOwner(Owner());

@@ -88,7 +88,8 @@ class TppReport : public TppBandedReport, public IppOutlineParticipant, public I
   void Cancel() override;
   void SetLanguage(TppLanguageType aLanguage) override;
   void ConvertFromVersion(Integer aVersionNo) override;
-  // A source's parameter list moves here too, when it has one.
+  // A source's parameter list and autosearch fields move here too; the report's own fields
+  // go, as its bands do.
   void Transfer(TppRelative* aSource) override;
   void ChangeOwner(TComponent* aNewOwner) override;
   void DefineProperties(TFiler* Filer) override;
