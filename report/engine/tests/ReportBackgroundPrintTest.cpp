@@ -3,9 +3,6 @@
 // that what the user changed at run time prints as in the foreground.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
-
 #include "platform/components/ClassRegistry.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/tests/GuiTestSupport.h"
@@ -18,7 +15,7 @@
 #include "report/foundation/BackgroundPrint.h"
 #include "report/foundation/PrintFlow.h"
 #include "report/foundation/tests/ReportFixture.h"
-#include "report/engine/tests/JournalShapedReport.h"
+#include "report/engine/tests/JournalQueryForm.h"
 
 namespace {
 
@@ -79,16 +76,6 @@ class TLayoutForm : public TComponent {
 
   TppReport* Report;
 };
-
-bool PumpUntil(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    Application->ProcessMessages();
-    CheckSynchronize(2);
-  }
-  return true;
-}
 
 class ReportBackgroundPrintTest : public ::testing::Test {
  public:
