@@ -45,6 +45,10 @@ void TppReportTemplate::ComponentRead(TComponent* aComponent) {
   if (auto* fresh = dynamic_cast<TppReport*>(read); fresh && saved) fresh->TemplateHook = saved->TemplateHook;
 }
 
+void TppReportTemplate::ComponentFreed(TComponent* aComponent) {
+  if (aComponent == newReport_) newReport_ = nullptr;
+}
+
 void TppReportTemplate::RestoreState(bool aSuccess) {
   if (aSuccess && newReport_) {
     report_->Transfer(newReport_);

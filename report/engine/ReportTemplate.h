@@ -32,9 +32,7 @@ class TppReportTemplate : public TppTemplate, public IppLayoutStreaming {
 
   // The report tells its template of every component freed that it was told about: the
   // report a load reads may be freed by the reader.
-  void ComponentFreed(TComponent* aComponent) {
-    if (aComponent == static_cast<TComponent*>(newReport_)) newReport_ = nullptr;
-  }
+  void ComponentFreed(TComponent* aComponent);
 
   void SaveLayoutToStream(TStream& aStream) override { SaveToStream(aStream); }
   void LoadLayoutFromStream(TStream& aStream) override { LoadFromStream(aStream); }
