@@ -4,13 +4,9 @@
 // "report/engine/tests/JournalQueryForm.h".
 #pragma once
 
-#include <chrono>
-#include <functional>
-
 #include "adsdb/AdsQuery.h"
-#include "platform/gui/Application.h"
-#include "platform/runtime/Threads.h"
 #include "report/engine/tests/JournalShapedReport.h"
+#include "report/foundation/tests/PumpUntil.h"
 
 class TJournalQueryForm : public TJournalForm {
   KOVAR_CLASS(TJournalQueryForm, TJournalForm)
@@ -36,15 +32,3 @@ class TJournalQueryForm : public TJournalForm {
   }
   TppReport* Report;
 };
-
-// Runs the main thread's events, and the calls workers hand to it, until the condition holds;
-// a stuck run fails instead of hanging.
-inline bool PumpUntil(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    Application->ProcessMessages();
-    CheckSynchronize(2);
-  }
-  return true;
-}

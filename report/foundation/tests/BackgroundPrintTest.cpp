@@ -24,6 +24,7 @@
 #include "report/foundation/ReportUtils.h"
 #include "report/foundation/ScriptRtti.h"
 #include "report/foundation/TextFileDevice.h"
+#include "report/foundation/tests/PumpUntil.h"
 #include "report/foundation/tests/ReportFixture.h"
 
 namespace {
@@ -216,17 +217,6 @@ class TArchiveOwner : public TComponent {
   TppCustomArchiveReader* Reader;
   static inline String ArchiveName;
 };
-
-// Runs the main thread's events until the condition holds; a stuck run fails instead of hanging.
-bool PumpUntil(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    Application->ProcessMessages();
-    CheckSynchronize(2);
-  }
-  return true;
-}
 
 class BackgroundPrintTest : public ::testing::Test {
  public:
