@@ -20,6 +20,7 @@
 #include "platform/runtime/Files.h"
 #include "platform/runtime/FormatSettings.h"
 #include "platform/runtime/Streams.h"
+#include "platform/runtime/Threads.h"
 #include "platform/runtime/tests/DecimalCommaLocale.h"
 #include "report/engine/BandClasses.h"
 #include "report/engine/ChildReport.h"
@@ -841,6 +842,47 @@ TEST_F(TemplateFixture, ReadingErrorsAreSkippedOneByOneOrAllAtOnceOrCancelTheLoa
     EXPECT_EQ(report->GetBand(0), oldBands[0]);
   }
   form->SetComponentState(csDesigning, false);
+}
+
+// Loads a layout through a template on a thread of its own.
+class TLayoutLoadingThread : public TThread {
+ public:
+  TLayoutLoadingThread(TppTemplate* aTemplate, const char* aLayout)
+      : TThread(true), template_(aTemplate), layout_(aLayout) {}
+  std::string error;
+
+ protected:
+  void Execute() override {
+    TStringStream stream(layout_);
+    try {
+      template_->LoadFromStream(stream);
+    } catch (const Exception& e) {
+      error = e.what();
+    }
+  }
+
+ private:
+  TppTemplate* template_;
+  const char* layout_;
+};
+
+TEST_F(TemplateFixture, OnlyTheGuiThreadAsksAboutReadingErrorsWhateverThreadsRanBefore) {
+  ErrorAnswers answers({mrIgnore});
+  {
+    TLayoutLoadingThread thread(tpl.get(), kLayoutWithUnknownProperties);
+    thread.Start();
+    thread.WaitFor();
+    EXPECT_NE(thread.error.find("Colour"), std::string::npos) << thread.error;
+  }
+  EXPECT_TRUE(answers.messages.empty());
+  ExpectOldLayout();
+
+  // The thread has ended: a load on the GUI thread asks as it did before any thread ran.
+  TStringStream stream(kLayoutWithUnknownProperties);
+  tpl->LoadFromStream(stream);
+  EXPECT_EQ(answers.messages.size(), 2u);
+  ASSERT_EQ(report->BandCount(), 1);
+  EXPECT_EQ(report->GetBand(0)->mmHeight(), 5000);
 }
 
 }  // namespace templatetest
