@@ -25,6 +25,8 @@ class TStrings;
 class TStringList;
 class TwwFilterDialog;
 class TwwFilterDlg;
+class TwwDummyForm;
+class TwwTable;
 
 KOVAR_ENUM_TYPE(TwwFilterDialogOption, fdCaseSensitive, fdShowCaseSensitive, fdShowOKCancel, fdShowViewSummary,
                 fdShowFieldOrder, fdShowValueRangeTab, fdShowNonMatching, fdHidePartialAnywhere,
@@ -57,6 +59,8 @@ inline constexpr const char* NoSearchForm = "No search form is registered for Tw
 String FieldNotFound(const String& Name);
 String InvalidValue(const String& Name, const String& Value);
 String UnableToExecuteSQL(const std::vector<String>& Lines);
+String FieldNameNotFound(const String& Name);
+String UnableToExecuteFilter(const std::vector<String>& Lines);
 }  // namespace FilterDialogTexts
 
 // One criterion: a value (exact, at the beginning, anywhere) or a range on one field.
@@ -300,6 +304,22 @@ class TwwFilterDialog : public TwwCustomDialog {
   // that fails shows the SQL and raises.
   bool BuildSQLWhere();
 
+  // The Filter text lines of the criteria (each line goes out preceded by one blank). False,
+  // with the warning's text in Failure, for a criterion on a field the dataset lacks or a
+  // value of the wrong kind. String values are cut to their field's size, in the criteria too.
+  bool BuildFilterTextLines(std::vector<String>& Lines, String& Failure);
+  // Gives the closed dataset the Filter text and opens it again; a text the dataset refuses
+  // is removed again with a warning: false.
+  bool BuildFilterText();
+  // Removes the record-filter handler: the dataset's OnFilter, else its OnFilterRecord.
+  void ClearFilterEvents();
+  // Narrows the table by an index range from the first criterion an index serves
+  // (FilterOptimization), after removing the range of an earlier run.
+  void ApplyTableRanges(TwwTable* Table);
+  bool RangeApplied() const { return rangeApplied_; }
+  // The record filter the dataset is given.
+  TwwDummyForm* FilterHost() const { return filterHost_; }
+
   // The search form while Execute shows it (null for a form of another class), else null.
   TwwFilterDlg* Form() const { return form_; }
   // The dataset's SQL through the property GetSQLPropertyName names (a string list or a text);
@@ -311,8 +331,8 @@ class TwwFilterDialog : public TwwCustomDialog {
   static void Publish(TPublisher<TwwFilterDialog>& p);
 
  protected:
-  // The local filter (Filter text, table ranges, record filter) for fdByFilter and for datasets
-  // without SQL; false when the Filter text failed.
+  // The local filter for fdByFilter and for datasets without SQL: the Filter text, the table
+  // ranges and the record filter, as DatasetFilterType says; false when the Filter text failed.
   virtual bool ApplyLocalFilter();
   // The component's own closes and opens of its dataset do not clear the criteria.
   void CloseDataSetItself(TDataSet* DataSet);
@@ -332,6 +352,10 @@ class TwwFilterDialog : public TwwCustomDialog {
   bool OfferedField(const String& FieldName, String& Label) const;
   void ReadTableFields(TDataSet* DataSet, const TwwSQLTableRef& Table, std::vector<String>& SeenNames);
   String EncodeDateParts(TDateTime Value) const;
+  void InstallFilterHandler(TDataSet* DataSet);
+  // Takes the host form's handler off the dataset, which outlives or leaves the dialog.
+  void ForgetFilterHandler();
+  bool SetRangeForCriterion(TwwTable* Table, const TwwFieldInfo& Info);
 
   std::unique_ptr<TwwFilterDataLink> dataLink_;
   std::unique_ptr<TwwFieldOperators> fieldOperators_;
@@ -360,6 +384,9 @@ class TwwFilterDialog : public TwwCustomDialog {
   TwwFilterDlg* form_ = nullptr;
   // Set while the component closes its dataset itself.
   bool closingItself_ = false;
+  // Owned as a component.
+  TwwDummyForm* filterHost_ = nullptr;
+  bool rangeApplied_ = false;
 };
 
 // The alternatives of a value: the operator word (OrChar or AndChar) found from its second word
@@ -373,6 +400,9 @@ void SplitValueItem(const String& Value, const String& OpText, Integer& Pos, Str
 // keyword on each line: before the first GROUP, HAVING, UNION, PLAN, ORDER or FOR line, or after
 // the existing WHERE condition, which ends at the next such keyword.
 std::vector<String> InsertSQLWhereLines(const std::vector<String>& Sql, const std::vector<String>& Condition);
+// The typed value as a locale-free number literal; raises EConvertError naming the value when
+// it is none.
+String SqlNumberLiteral(TFieldType Type, const String& Text);
 // How SQL names a described field: qualified by its table, quoted where the names need it.
 String SQLFieldReference(const TwwDBFieldInfo& Info);
 

@@ -41,7 +41,8 @@ bool IsSqlLikeAlwaysType(TFieldType Type) { return Type == ftBlob || Type == ftM
 
 String QuotedSqlText(const String& Text) { return "'" + ReplaceCharWithText(Text, '\'', "''") + "'"; }
 
-// The typed value as an SQL number; raises EConvertError naming the value when it is none.
+}  // namespace
+
 String SqlNumberLiteral(TFieldType Type, const String& Text) {
   String trimmed = Text;
   TrimWhiteSpace(trimmed);
@@ -56,6 +57,8 @@ String SqlNumberLiteral(TFieldType Type, const String& Text) {
   }
   throw EConvertError("'" + Text + "' is not a valid " + FieldTypeName(Type));
 }
+
+namespace {
 
 // The connector line before the criterion's lines, by how many criteria came before it.
 String SqlConnector(const TwwFieldInfo& Criterion, int Before) {
