@@ -61,6 +61,16 @@ TEST_F(FilterRecordFilter, CriteriaLetTheseRowsThrough) {
   EXPECT_TRUE(shown.empty());
 }
 
+TEST_F(FilterRecordFilter, ADayEndTakesTheWholeDayAlsoWhenDateAndTimeShareTheirSeparator) {
+  FormatSettingsScope settings;
+  FormatSettings().DateSeparator = '.';
+  FormatSettings().TimeSeparator = '.';
+  FormatSettings().ShortDateFormat = "d.M.yyyy";
+  BindStaff();
+  EXPECT_EQ(SearchIds(*table, {RangeCriterion("STAMP", "", "3.5.2024")}), (FilterRowIds{1, 3}));
+  EXPECT_EQ(SearchIds(*table, {RangeCriterion("STAMP", "", "3.5.2024 12.00")}), (FilterRowIds{3}));
+}
+
 TEST_F(FilterRecordFilter, TheProgramMayDecideAlone) {
   BindStaff();
   probe.Decide = [](int id) { return id % 2 == 0; };
