@@ -229,16 +229,20 @@ void TwwFilterDialog::DataSetActiveChanged(bool Active) {
   ClearCriteria();
 }
 
-void TwwFilterDialog::CloseDataSetItself(TDataSet* Data) {
+void TwwFilterDialog::RunAsOwnClose(const std::function<void()>& Action) {
   const bool saved = closingItself_;
   closingItself_ = true;
   try {
-    Data->Close();
+    Action();
   } catch (...) {
     closingItself_ = saved;
     throw;
   }
   closingItself_ = saved;
+}
+
+void TwwFilterDialog::CloseDataSetItself(TDataSet* Data) {
+  RunAsOwnClose([Data] { Data->Close(); });
 }
 
 const TwwDBFieldInfo* TwwFilterDialog::FindFieldInfo(const String& Name) const {

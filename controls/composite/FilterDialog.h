@@ -336,6 +336,8 @@ class TwwFilterDialog : public TwwCustomDialog {
   virtual bool ApplyLocalFilter();
   // The component's own closes and opens of its dataset do not clear the criteria.
   void CloseDataSetItself(TDataSet* DataSet);
+  // Runs Action as the component's own doing: a close it causes does not clear the criteria.
+  void RunAsOwnClose(const std::function<void()>& Action);
 
  private:
   friend class TwwFilterDataLink;
@@ -396,6 +398,10 @@ String DetectValueOperator(const String& Value, const String& OrChar, const Stri
 // The next item of Value from Pos: its words joined by single blanks up to the word OpText
 // (ignoring case); an operator word at the item's start is the item. Pos is -1 at the end.
 void SplitValueItem(const String& Value, const String& OpText, Integer& Pos, String& Item);
+// The condition line of a value: "(" + the conditions of its items (Condition of each trimmed,
+// non-empty item, joined by " " + OpText + " ") + ")"; empty when no item gave a condition.
+String JoinValueItemConditions(const String& Value, const String& OpText,
+                               const std::function<String(const String& Item)>& Condition);
 // Lines with Condition inserted as the WHERE clause (or ANDed to the existing one), keyword by
 // keyword on each line: before the first GROUP, HAVING, UNION, PLAN, ORDER or FOR line, or after
 // the existing WHERE condition, which ends at the next such keyword.
@@ -403,6 +409,11 @@ std::vector<String> InsertSQLWhereLines(const std::vector<String>& Sql, const st
 // The typed value as a locale-free number literal; raises EConvertError naming the value when
 // it is none.
 String SqlNumberLiteral(TFieldType Type, const String& Text);
+// Adds a criterion's condition lines to Lines after its connector (" and", "  not",
+// "  and not"), counted by the criteria Written before it; a criterion without lines adds
+// nothing, connector included.
+void AppendCriterionLines(std::vector<String>& Lines, const TwwFieldInfo& Criterion,
+                          const std::vector<String>& CriterionLines, int& Written);
 // How SQL names a described field: qualified by its table, quoted where the names need it.
 String SQLFieldReference(const TwwDBFieldInfo& Info);
 

@@ -69,22 +69,10 @@ class FilterTextCriterionWriter {
       reference = dialog_.GetSQLUpperFunction() + "(" + reference + ")";
       value = AnsiUpperCase(value);
     }
-    const String joiner = opText.empty() ? String() : " " + opText + " ";
-    String line = "(";
-    bool any = false;
-    for (Integer pos = 1; pos != -1;) {
-      String item;
-      SplitValueItem(value, opText, pos, item);
-      TrimWhiteSpace(item);
-      if (item.empty()) continue;
-      String condition = ItemCondition(reference, item);
-      if (condition.empty()) continue;
-      if (any) line += joiner;
-      any = true;
-      line += condition;
-    }
-    if (!any) return {};
-    return {line + ")"};
+    const String line =
+        JoinValueItemConditions(value, opText, [&](const String& item) { return ItemCondition(reference, item); });
+    if (line.empty()) return {};
+    return {line};
   }
 
   String ItemCondition(const String& reference, String item) {
@@ -157,12 +145,6 @@ class FilterTextCriterionWriter {
   String reference_;
 };
 
-// The connector line before a kept criterion, by how many kept criteria came before it.
-String FilterTextConnector(const TwwFieldInfo& Criterion, int Kept) {
-  if (Criterion.MatchType != fdMatchRange && Criterion.NonMatching) return Kept > 0 ? "  and not" : "  not";
-  return Kept > 0 ? " and" : "";
-}
-
 }  // namespace
 
 bool TwwFilterDialog::BuildFilterTextLines(std::vector<String>& Lines, String& Failure) {
@@ -191,11 +173,7 @@ bool TwwFilterDialog::BuildFilterTextLines(std::vector<String>& Lines, String& F
       return false;
     }
     // A criterion the Filter text cannot state writes no connector either.
-    if (lines.empty()) continue;
-    const String connector = FilterTextConnector(criterion, kept);
-    if (!connector.empty()) Lines.push_back(connector);
-    Lines.insert(Lines.end(), lines.begin(), lines.end());
-    ++kept;
+    AppendCriterionLines(Lines, criterion, lines, kept);
   }
   return true;
 }
@@ -284,16 +262,10 @@ bool TwwFilterDialog::ApplyLocalFilter() {
   InstallFilterHandler(data);
   if (!GetPropInfo(data, "OnFilter") || InheritsFromClassName(data, "TClientDataSet")) {
     // OnFilterRecord takes effect when Filtered is switched on.
-    const bool saved = closingItself_;
-    closingItself_ = true;
-    try {
+    RunAsOwnClose([data] {
       data->SetFiltered(false);
       data->SetFiltered(true);
-    } catch (...) {
-      closingItself_ = saved;
-      throw;
-    }
-    closingItself_ = saved;
+    });
   }
   return true;
 }
@@ -360,15 +332,7 @@ bool TwwFilterDialog::SetRangeForCriterion(TwwTable* Table, const TwwFieldInfo& 
 void TwwFilterDialog::ApplyTableRanges(TwwTable* Table) {
   if (Table->MasterSource()) return;
   if (rangeApplied_) {
-    const bool saved = closingItself_;
-    closingItself_ = true;
-    try {
-      Table->ClearSearchRange();
-    } catch (...) {
-      closingItself_ = saved;
-      throw;
-    }
-    closingItself_ = saved;
+    RunAsOwnClose([Table] { Table->ClearSearchRange(); });
     rangeApplied_ = false;
   }
   if (filterOptimization_ == fdNone) return;
