@@ -50,7 +50,6 @@ class TwwDummyForm : public TCustomForm {
   TwwFilterDialog* dialog_;
   TDataSet* dataSet_ = nullptr;
   std::unique_ptr<TParam> workParam_;
-  std::vector<Byte> workBuffer_;
   std::unique_ptr<TMemoryStream> richStream_;
   TCustomRichEdit* richEdit_ = nullptr;
 };
