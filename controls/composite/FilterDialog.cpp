@@ -2,6 +2,7 @@
 // form and applies the criteria. The SQL rewrite is in FilterSqlWhere.cpp, the field
 // descriptions in FilterFieldDescriptions.cpp.
 #include "controls/composite/FilterDialog.h"
+#include "controls/composite/FilterRecordHost.h"
 
 #include "controls/foundation/DataSetProps.h"
 #include "controls/foundation/SelectedLines.h"
@@ -50,6 +51,16 @@ String FilterDialogTexts::FieldNotFound(const String& Name) {
 
 String FilterDialogTexts::InvalidValue(const String& Name, const String& Value) {
   return "TwwFilterDialog: Invalid value for field " + Name + " (" + Value + ")";
+}
+
+String FilterDialogTexts::FieldNameNotFound(const String& Name) {
+  return "Field Name not found in referenced tables. \r" + Name;
+}
+
+String FilterDialogTexts::UnableToExecuteFilter(const std::vector<String>& Lines) {
+  String text = "Unable to Execute Filter:\r";
+  for (const String& line : Lines) text += line + "\r";
+  return text;
 }
 
 String FilterDialogTexts::UnableToExecuteSQL(const std::vector<String>& Lines) {
@@ -140,10 +151,13 @@ TwwFilterDialog::TwwFilterDialog(TComponent* AOwner)
       filterPropertyOptions_(std::make_unique<TwwFilterPropertyOptions>()),
       selectedFields_(std::make_unique<TStringList>()),
       sqlTables_(std::make_unique<TwwSQLTablesCollection>(this)),
-      originalSQL_(std::make_unique<TStringList>()) {}
+      originalSQL_(std::make_unique<TStringList>()),
+      filterHost_(new TwwDummyForm(this)) {}
 
 TwwFilterDialog::~TwwFilterDialog() {
-  // The link goes first, so that no notice of the dataset reaches a half-freed dialog.
+  // The dataset keeps no handler of the host form, which goes with the dialog; the link goes
+  // next, so that no notice of the dataset reaches a half-freed dialog.
+  ForgetFilterHandler();
   dataLink_->SetDataSource(nullptr);
 }
 
@@ -151,6 +165,7 @@ TDataSource* TwwFilterDialog::DataSource() const { return dataLink_->DataSource(
 
 void TwwFilterDialog::SetDataSource(TDataSource* value) {
   if (value && dynamic_cast<TTable*>(value->DataSet())) filterMethod_ = fdByFilter;
+  if (value != dataLink_->DataSource()) ForgetFilterHandler();
   if (TDataSource* old = dataLink_->DataSource()) old->RemoveFreeNotification(this);
   dataLink_->SetDataSource(value);
   if (value) value->FreeNotification(this);
@@ -214,16 +229,20 @@ void TwwFilterDialog::DataSetActiveChanged(bool Active) {
   ClearCriteria();
 }
 
-void TwwFilterDialog::CloseDataSetItself(TDataSet* Data) {
+void TwwFilterDialog::RunAsOwnClose(const std::function<void()>& Action) {
   const bool saved = closingItself_;
   closingItself_ = true;
   try {
-    Data->Close();
+    Action();
   } catch (...) {
     closingItself_ = saved;
     throw;
   }
   closingItself_ = saved;
+}
+
+void TwwFilterDialog::CloseDataSetItself(TDataSet* Data) {
+  RunAsOwnClose([Data] { Data->Close(); });
 }
 
 const TwwDBFieldInfo* TwwFilterDialog::FindFieldInfo(const String& Name) const {
@@ -247,11 +266,6 @@ String TwwFilterDialog::GetSQLUpperFunction() const {
 
 String TwwFilterDialog::DetectValueOperator(const String& Value) const {
   return ::DetectValueOperator(Value, fieldOperators_->OrChar(), fieldOperators_->AndChar());
-}
-
-bool TwwFilterDialog::ApplyLocalFilter() {
-  // The local filter is built beside this file; until then no dataset is filtered locally.
-  throw EInvalidOperation("TwwFilterDialog: local filtering is not available");
 }
 
 String TwwFilterDialog::CriterionFieldName(const TwwFieldInfo& Info) const {

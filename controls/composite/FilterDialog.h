@@ -25,6 +25,8 @@ class TStrings;
 class TStringList;
 class TwwFilterDialog;
 class TwwFilterDlg;
+class TwwDummyForm;
+class TwwTable;
 
 KOVAR_ENUM_TYPE(TwwFilterDialogOption, fdCaseSensitive, fdShowCaseSensitive, fdShowOKCancel, fdShowViewSummary,
                 fdShowFieldOrder, fdShowValueRangeTab, fdShowNonMatching, fdHidePartialAnywhere,
@@ -57,6 +59,8 @@ inline constexpr const char* NoSearchForm = "No search form is registered for Tw
 String FieldNotFound(const String& Name);
 String InvalidValue(const String& Name, const String& Value);
 String UnableToExecuteSQL(const std::vector<String>& Lines);
+String FieldNameNotFound(const String& Name);
+String UnableToExecuteFilter(const std::vector<String>& Lines);
 }  // namespace FilterDialogTexts
 
 // One criterion: a value (exact, at the beginning, anywhere) or a range on one field.
@@ -300,6 +304,22 @@ class TwwFilterDialog : public TwwCustomDialog {
   // that fails shows the SQL and raises.
   bool BuildSQLWhere();
 
+  // The Filter text lines of the criteria (each line goes out preceded by one blank). False,
+  // with the warning's text in Failure, for a criterion on a field the dataset lacks or a
+  // value of the wrong kind. String values are cut to their field's size, in the criteria too.
+  bool BuildFilterTextLines(std::vector<String>& Lines, String& Failure);
+  // Gives the closed dataset the Filter text and opens it again; a text the dataset refuses
+  // is removed again with a warning: false.
+  bool BuildFilterText();
+  // Removes the record-filter handler: the dataset's OnFilter, else its OnFilterRecord.
+  void ClearFilterEvents();
+  // Narrows the table by an index range from the first criterion an index serves
+  // (FilterOptimization), after removing the range of an earlier run.
+  void ApplyTableRanges(TwwTable* Table);
+  bool RangeApplied() const { return rangeApplied_; }
+  // The record filter the dataset is given.
+  TwwDummyForm* FilterHost() const { return filterHost_; }
+
   // The search form while Execute shows it (null for a form of another class), else null.
   TwwFilterDlg* Form() const { return form_; }
   // The dataset's SQL through the property GetSQLPropertyName names (a string list or a text);
@@ -311,11 +331,13 @@ class TwwFilterDialog : public TwwCustomDialog {
   static void Publish(TPublisher<TwwFilterDialog>& p);
 
  protected:
-  // The local filter (Filter text, table ranges, record filter) for fdByFilter and for datasets
-  // without SQL; false when the Filter text failed.
+  // The local filter for fdByFilter and for datasets without SQL: the Filter text, the table
+  // ranges and the record filter, as DatasetFilterType says; false when the Filter text failed.
   virtual bool ApplyLocalFilter();
   // The component's own closes and opens of its dataset do not clear the criteria.
   void CloseDataSetItself(TDataSet* DataSet);
+  // Runs Action as the component's own doing: a close it causes does not clear the criteria.
+  void RunAsOwnClose(const std::function<void()>& Action);
 
  private:
   friend class TwwFilterDataLink;
@@ -332,6 +354,10 @@ class TwwFilterDialog : public TwwCustomDialog {
   bool OfferedField(const String& FieldName, String& Label) const;
   void ReadTableFields(TDataSet* DataSet, const TwwSQLTableRef& Table, std::vector<String>& SeenNames);
   String EncodeDateParts(TDateTime Value) const;
+  void InstallFilterHandler(TDataSet* DataSet);
+  // Takes the host form's handler off the dataset, which outlives or leaves the dialog.
+  void ForgetFilterHandler();
+  bool SetRangeForCriterion(TwwTable* Table, const TwwFieldInfo& Info);
 
   std::unique_ptr<TwwFilterDataLink> dataLink_;
   std::unique_ptr<TwwFieldOperators> fieldOperators_;
@@ -360,6 +386,9 @@ class TwwFilterDialog : public TwwCustomDialog {
   TwwFilterDlg* form_ = nullptr;
   // Set while the component closes its dataset itself.
   bool closingItself_ = false;
+  // Owned as a component.
+  TwwDummyForm* filterHost_ = nullptr;
+  bool rangeApplied_ = false;
 };
 
 // The alternatives of a value: the operator word (OrChar or AndChar) found from its second word
@@ -369,10 +398,22 @@ String DetectValueOperator(const String& Value, const String& OrChar, const Stri
 // The next item of Value from Pos: its words joined by single blanks up to the word OpText
 // (ignoring case); an operator word at the item's start is the item. Pos is -1 at the end.
 void SplitValueItem(const String& Value, const String& OpText, Integer& Pos, String& Item);
+// The condition line of a value: "(" + the conditions of its items (Condition of each trimmed,
+// non-empty item, joined by " " + OpText + " ") + ")"; empty when no item gave a condition.
+String JoinValueItemConditions(const String& Value, const String& OpText,
+                               const std::function<String(const String& Item)>& Condition);
 // Lines with Condition inserted as the WHERE clause (or ANDed to the existing one), keyword by
 // keyword on each line: before the first GROUP, HAVING, UNION, PLAN, ORDER or FOR line, or after
 // the existing WHERE condition, which ends at the next such keyword.
 std::vector<String> InsertSQLWhereLines(const std::vector<String>& Sql, const std::vector<String>& Condition);
+// The typed value as a locale-free number literal; raises EConvertError naming the value when
+// it is none.
+String SqlNumberLiteral(TFieldType Type, const String& Text);
+// Adds a criterion's condition lines to Lines after its connector (" and", "  not",
+// "  and not"), counted by the criteria Written before it; a criterion without lines adds
+// nothing, connector included.
+void AppendCriterionLines(std::vector<String>& Lines, const TwwFieldInfo& Criterion,
+                          const std::vector<String>& CriterionLines, int& Written);
 // How SQL names a described field: qualified by its table, quoted where the names need it.
 String SQLFieldReference(const TwwDBFieldInfo& Info);
 

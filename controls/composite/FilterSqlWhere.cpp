@@ -41,7 +41,8 @@ bool IsSqlLikeAlwaysType(TFieldType Type) { return Type == ftBlob || Type == ftM
 
 String QuotedSqlText(const String& Text) { return "'" + ReplaceCharWithText(Text, '\'', "''") + "'"; }
 
-// The typed value as an SQL number; raises EConvertError naming the value when it is none.
+}  // namespace
+
 String SqlNumberLiteral(TFieldType Type, const String& Text) {
   String trimmed = Text;
   TrimWhiteSpace(trimmed);
@@ -56,6 +57,8 @@ String SqlNumberLiteral(TFieldType Type, const String& Text) {
   }
   throw EConvertError("'" + Text + "' is not a valid " + FieldTypeName(Type));
 }
+
+namespace {
 
 // The connector line before the criterion's lines, by how many criteria came before it.
 String SqlConnector(const TwwFieldInfo& Criterion, int Before) {
@@ -94,20 +97,10 @@ class SqlCriterionWriter {
       reference = dialog_.GetSQLUpperFunction() + "(" + reference + ")";
       value = AnsiUpperCase(value);
     }
-    const String joiner = opText.empty() ? String() : " " + opText + " ";
-    String line = "(";
-    bool any = false;
-    for (Integer pos = 1; pos != -1;) {
-      String item;
-      SplitValueItem(value, opText, pos, item);
-      TrimWhiteSpace(item);
-      if (item.empty()) continue;
-      if (any) line += joiner;
-      any = true;
-      line += ItemCondition(reference, item);
-    }
-    if (!any) return {};
-    return {line + ")"};
+    const String line =
+        JoinValueItemConditions(value, opText, [&](const String& item) { return ItemCondition(reference, item); });
+    if (line.empty()) return {};
+    return {line};
   }
 
   String ItemCondition(const String& reference, String item) {
@@ -303,13 +296,18 @@ bool TwwFilterDialog::BuildSQLWhereLines(std::vector<String>& Lines, String& Fai
       Failure = FilterDialogTexts::InvalidValue(name, error.Message());
       return false;
     }
-    if (criterionLines.empty()) continue;
-    const String connector = SqlConnector(criterion, written);
-    if (!connector.empty()) Lines.push_back(connector);
-    Lines.insert(Lines.end(), criterionLines.begin(), criterionLines.end());
-    ++written;
+    AppendCriterionLines(Lines, criterion, criterionLines, written);
   }
   return true;
+}
+
+void AppendCriterionLines(std::vector<String>& Lines, const TwwFieldInfo& Criterion,
+                          const std::vector<String>& CriterionLines, int& Written) {
+  if (CriterionLines.empty()) return;
+  const String connector = SqlConnector(Criterion, Written);
+  if (!connector.empty()) Lines.push_back(connector);
+  Lines.insert(Lines.end(), CriterionLines.begin(), CriterionLines.end());
+  ++Written;
 }
 
 bool TwwFilterDialog::BuildSQLWhere() {

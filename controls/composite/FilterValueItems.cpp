@@ -54,6 +54,25 @@ void SplitValueItem(const String& Value, const String& OpText, Integer& Pos, Str
   }
 }
 
+String JoinValueItemConditions(const String& Value, const String& OpText,
+                               const std::function<String(const String& Item)>& Condition) {
+  const String joiner = OpText.empty() ? String() : " " + OpText + " ";
+  String line = "(";
+  bool any = false;
+  for (Integer pos = 1; pos != -1;) {
+    String item;
+    SplitValueItem(Value, OpText, pos, item);
+    TrimWhiteSpace(item);
+    if (item.empty()) continue;
+    const String condition = Condition(item);
+    if (condition.empty()) continue;
+    if (any) line += joiner;
+    any = true;
+    line += condition;
+  }
+  return any ? line + ")" : String();
+}
+
 String TwwFilterDialog::EncodeDateParts(TDateTime Value) const {
   Word year = 0, month = 0, day = 0;
   DecodeDate(Value, year, month, day);
