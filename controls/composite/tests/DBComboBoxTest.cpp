@@ -1,0 +1,299 @@
+// The combo box offscreen: mapped lines against a real record, typed text, the item index
+// before and after the list exists, completion and key cycling, the list's size and place.
+#include <gtest/gtest.h>
+
+#include "controls/composite/DBComboBox.h"
+#include "controls/composite/tests/ComboTestSupport.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/tests/MemDataSet.h"
+#include "platform/gui/Canvas.h"
+#include "platform/gui/Keyboard.h"
+
+namespace {
+
+class DBComboBoxTest : public ComboFixture {
+ protected:
+  void SetUp() override {
+    ComboFixture::SetUp();
+    combo = NewCombo<TwwDBComboBox>();
+    combo->Items()->SetText("Append Mode\tAppend Mode\r\nEdit Mode\tEdit Mode\r\nOverwrite\tO");
+    combo->SetMapList(true);
+  }
+  void TearDown() override {
+    combo->SetDataSource(nullptr);
+    ComboFixture::TearDown();
+  }
+  // A record whose MODE field holds Value, shown in a focused combo on a shown form.
+  void BindTo(const String& Value) {
+    data.FieldDefs()->Add("MODE", ftString, 20);
+    data.Open();
+    data.Append();
+    data.FieldByName("MODE")->SetAsString(Value);
+    data.Post();
+    source.SetDataSet(&data);
+    combo->SetDataSource(&source);
+    combo->SetDataField("MODE");
+    form->Show();
+    TestKit::Focus(combo);
+  }
+  void Lines(const String& Text) { combo->Items()->SetText(Text); }
+  TMemDataSet data;
+  TDataSource source{nullptr};
+  TwwDBComboBox* combo = nullptr;
+};
+
+TEST_F(DBComboBoxTest, AFieldValueShowsAsTheDisplayPartOfItsLine) {
+  struct Case {
+    const char* value;
+    const char* shown;
+  };
+  for (const Case& c : {Case{"O", "Overwrite"}, Case{"Edit Mode", "Edit Mode"}, Case{"X", ""}}) {
+    SCOPED_TRACE(c.value);
+    data.Close();
+    data.FieldDefs()->Clear();
+    BindTo(c.value);
+    EXPECT_EQ(combo->Text(), c.shown);
+    // Leaving without typing writes nothing: an unmapped value stays in the field.
+    TestKit::Focus(other);
+    EXPECT_EQ(data.FieldByName("MODE")->AsString(), c.value);
+    EXPECT_EQ(data.State(), dsBrowse);
+    combo->SetDataSource(nullptr);
+  }
+}
+
+TEST_F(DBComboBoxTest, PickingALineStoresItsStoredPart) {
+  BindTo("Append Mode");
+  combo->DropDown();
+  ASSERT_TRUE(combo->GetDroppedDown());
+  TestKit::PressKey(VK_DOWN);
+  TestKit::PressKey(VK_DOWN);
+  TestKit::PressKey(VK_RETURN);
+  EXPECT_FALSE(combo->GetDroppedDown());
+  EXPECT_EQ(combo->Text(), "Overwrite");
+  TestKit::Focus(other);
+  data.Post();
+  EXPECT_EQ(data.FieldByName("MODE")->AsString(), "O");
+  EXPECT_EQ(combo->Text(), "Overwrite");
+}
+
+// Typed text that no line displays stores an empty value with MapList on; without it the text
+// itself is stored.
+TEST_F(DBComboBoxTest, TypedTextStoresThroughTheMapping) {
+  for (bool mapList : {true, false}) {
+    SCOPED_TRACE(mapList);
+    data.Close();
+    data.FieldDefs()->Clear();
+    combo->SetMapList(mapList);
+    BindTo("O");
+    TestKit::PressKey('A', {ssCtrl});
+    TestKit::TypeText("Nothing");
+    TestKit::PressKey(VK_TAB);
+    TestKit::Focus(other);
+    if (data.State() == dsEdit) data.Post();
+    EXPECT_EQ(data.FieldByName("MODE")->AsString(), mapList ? "" : "Nothing");
+    EXPECT_EQ(combo->Text(), mapList ? "" : "Nothing");
+    combo->SetDataSource(nullptr);
+  }
+  combo->SetMapList(true);
+  combo->SetText("");
+  EXPECT_EQ(combo->GetComboValue(), "");
+}
+
+TEST_F(DBComboBoxTest, TheMappingsBothWays) {
+  EXPECT_EQ(combo->StoredToDisplay("O"), "Overwrite");
+  EXPECT_EQ(combo->StoredToDisplay("o"), "");
+  EXPECT_EQ(combo->DisplayToStored("Overwrite"), "O");
+  EXPECT_EQ(combo->DisplayToStored("overwrite"), "");
+  Lines("Plain\r\nA\tB\tC");
+  EXPECT_EQ(combo->StoredToDisplay(""), "Plain");  // a line without TAB stores nothing
+  EXPECT_EQ(combo->DisplayToStored("A"), "B");     // a second TAB ends the stored part
+  combo->SetMapList(false);
+  EXPECT_EQ(combo->StoredToDisplay("x"), "x");
+  EXPECT_EQ(combo->DisplayToStored("y"), "y");
+}
+
+TEST_F(DBComboBoxTest, ItemIndexBeforeAndAfterTheListExists) {
+  combo->SetItemIndex(1);
+  EXPECT_EQ(combo->PopupList(), nullptr);
+  EXPECT_EQ(combo->Text(), "Edit Mode");
+  EXPECT_EQ(combo->ItemIndex(), 1);
+  combo->SetItemIndex(7);  // out of range: the text stays
+  EXPECT_EQ(combo->Text(), "Edit Mode");
+  combo->SetItemIndex(1);
+  form->Show();
+  TestKit::Focus(combo);
+  combo->DropDown();
+  ASSERT_NE(combo->PopupList(), nullptr);
+  EXPECT_EQ(combo->PopupList()->ItemIndex(), 1);
+  TestKit::PressKey(VK_DOWN);
+  EXPECT_EQ(combo->ItemIndex(), 2);
+  EXPECT_EQ(combo->ItemIndex(), combo->PopupList()->ItemIndex());
+  combo->CloseUp(false);
+  combo->SetItemIndex(-1);
+  EXPECT_EQ(combo->Text(), "");
+  EXPECT_EQ(combo->ItemIndex(), -1);
+}
+
+TEST_F(DBComboBoxTest, ShowMatchTextCompletesFromTheLines) {
+  combo->SetMapList(false);
+  Lines("Alpha\r\nBeta\r\nBravo");
+  combo->SetShowMatchText(true);
+  form->Show();
+  TestKit::Focus(combo);
+  TestKit::TypeText("b");
+  EXPECT_EQ(combo->Text(), "Beta");
+  EXPECT_EQ(combo->SelStart(), 1);
+  EXPECT_EQ(combo->SelText(), "eta");
+  TestKit::TypeText("r");
+  EXPECT_EQ(combo->Text(), "Bravo");
+  EXPECT_EQ(combo->SelText(), "avo");
+}
+
+TEST_F(DBComboBoxTest, AListOnlyComboCyclesTheLinesOfALetter) {
+  combo->SetMapList(false);
+  Lines("Alpha\r\nBeta\r\nBravo");
+  combo->SetStyle(csDropDownList);
+  form->Show();
+  TestKit::Focus(combo);
+  std::vector<String> seen;
+  for (int i = 0; i < 3; ++i) {
+    TestKit::PressKey('B');
+    seen.push_back(combo->Text());
+  }
+  EXPECT_EQ(seen, (std::vector<String>{"Beta", "Bravo", "Beta"}));
+  EXPECT_EQ(combo->ItemIndex(), 1);
+}
+
+TEST_F(DBComboBoxTest, TheListHeightFollowsLinesCountAndItemHeight) {
+  form->Show();
+  TestKit::Focus(combo);
+  combo->SetItemHeight(15);
+  struct Case {
+    int lines;
+    int expected;
+  };
+  for (const Case& c : {Case{0, 4}, Case{3, 3 * 15 + 4}, Case{12, 8 * 15 + 4}}) {
+    SCOPED_TRACE(c.lines);
+    combo->Items()->Clear();
+    for (int i = 0; i < c.lines; ++i) combo->Items()->Add("Line " + std::to_string(i));
+    combo->DropDown();
+    EXPECT_EQ(combo->PopupList()->Height(), c.expected);
+    EXPECT_EQ(combo->PopupList()->Width(), combo->Width());
+    combo->CloseUp(false);
+  }
+  combo->SetItemHeight(0);
+  combo->DropDown();
+  TCanvas* canvas = combo->PopupList()->Canvas();
+  canvas->Font()->Assign(combo->Font());
+  const Integer row = canvas->TextHeight("A") + 2;
+  EXPECT_EQ(combo->PopupList()->ItemHeight(), row);
+  EXPECT_EQ(combo->PopupList()->Height(), 8 * row + 4);
+  combo->CloseUp(false);
+}
+
+// The list's place on a 1024 x 768 screen for a combo 120 x 24.
+TEST(ComboListPositionTest, UnderOrAboveLeftOrRightAligned) {
+  struct Case {
+    TPoint corner;
+    TSize list;
+    TPoint expected;
+  };
+  const TSize combo{120, 24}, screen{1024, 768};
+  for (const Case& c : {
+           Case{{100, 100}, {120, 64}, {100, 123}},  // room below: under, overlapping by 1
+           Case{{100, 680}, {120, 64}, {100, 703}},  // 703 + 64 = 767: still fits
+           Case{{100, 681}, {120, 64}, {100, 704}},  // 704 + 64 = 768: fits exactly
+           Case{{100, 682}, {120, 64}, {100, 618}},  // one past the bottom: above, no overlap
+           Case{{903, 100}, {120, 64}, {903, 123}},  // 903 + 120 = 1023: left-aligned
+           Case{{904, 100}, {120, 64}, {903, 123}},  // reaches 1024: right-aligned, one left
+           Case{{904, 100}, {200, 64}, {823, 123}},  // a wider list hangs to the left
+       }) {
+    SCOPED_TRACE(testing::Message() << c.corner.X << "," << c.corner.Y);
+    const TPoint at = ComboListPosition(c.corner, combo, c.list, screen);
+    EXPECT_EQ(at.X, c.expected.X);
+    EXPECT_EQ(at.Y, c.expected.Y);
+  }
+}
+
+TEST_F(DBComboBoxTest, TheShownListIsPlacedOnTheScreen) {
+  form->Show();
+  TestKit::Focus(combo);
+  combo->SetItemHeight(15);
+  combo->DropDown();
+  const TPoint corner = form->ClientToScreen({combo->Left(), combo->Top()});
+  TRect rect;
+  ASSERT_TRUE(GetWindowRect(combo->PopupList()->Handle(), rect));
+  EXPECT_EQ(rect.Left, corner.X);
+  EXPECT_EQ(rect.Top, corner.Y + combo->Height() - 1);
+  EXPECT_TRUE(IsWindowVisible(combo->PopupList()->Handle()));
+  EXPECT_TRUE(combo->Focused());
+  combo->CloseUp(true);
+  EXPECT_FALSE(IsWindowVisible(combo->PopupList()->Handle()));
+}
+
+TEST_F(DBComboBoxTest, StyleAndButton) {
+  EXPECT_EQ(combo->ButtonStyle(), cbsDownArrow);
+  EXPECT_TRUE(combo->GetShowButton());
+  combo->SetStyle(csSimple);
+  EXPECT_FALSE(combo->GetShowButton());
+  combo->DropDown();
+  EXPECT_FALSE(combo->GetDroppedDown());
+  combo->SetStyle(csDropDownList);
+  EXPECT_TRUE(combo->GetShowButton());
+  EXPECT_FALSE(combo->IsEditStyle());
+  EXPECT_FALSE(combo->HasCaret());
+  combo->SetShowMatchText(true);
+  EXPECT_TRUE(combo->HasCaret());
+}
+
+TEST_F(DBComboBoxTest, OnCloseUpTellsWhetherTheRowWasTaken) {
+  struct CloseUps : TObject {
+    std::vector<bool> seen;
+    void Run(TwwDBComboBox*, bool Select) { seen.push_back(Select); }
+  } closeUps;
+  combo->OnCloseUp = TwwComboCloseUpEvent(&closeUps, &CloseUps::Run);
+  form->Show();
+  TestKit::Focus(combo);
+  combo->SetDroppedDown(true);
+  TestKit::PressKey(VK_DOWN);
+  TestKit::PressKey(VK_ESCAPE);
+  EXPECT_EQ(combo->Text(), "");
+  combo->SetDroppedDown(true);
+  TestKit::PressKey(VK_DOWN);
+  combo->SetDroppedDown(false);
+  EXPECT_EQ(combo->Text(), "Append Mode");
+  EXPECT_EQ(closeUps.seen, (std::vector<bool>{false, true}));
+}
+
+// An owner-drawn combo's list searches what is typed within the pause; a longer pause starts over.
+TEST_F(DBComboBoxTest, TheOwnerDrawnListSearchStartsAgainAfterAPause) {
+  static Cardinal now = 10000;
+  TwwPopupListbox::SetTickSourceForTest([] { return now; });
+  combo->SetMapList(false);
+  Lines("Alpha\r\nBeta\r\nBravo\r\nCarol");
+  combo->SetStyle(csOwnerDrawFixed);
+  form->Show();
+  TestKit::Focus(combo);
+  combo->DropDown();
+  TwwPopupListbox* list = combo->PopupList();
+  auto type = [&](char c, Cardinal after) {
+    now += after;
+    list->Perform(WM_CHAR, static_cast<WPARAM>(c), 0);
+  };
+  type('B', 0);
+  type('R', 1000);
+  EXPECT_EQ(list->ItemIndex(), 2);
+  type('C', TwwPopupListbox::SearchRestartMs + 1);
+  EXPECT_EQ(list->SearchText(), "C");
+  EXPECT_EQ(list->ItemIndex(), 3);
+  type('X', 10);  // "CX" matches nothing: the selection goes
+  EXPECT_EQ(list->ItemIndex(), -1);
+  TwwPopupListbox::SetTickSourceForTest(nullptr);
+  combo->CloseUp(false);
+}
+
+TEST_F(DBComboBoxTest, TheComboBoxIsStreamed) {
+  EXPECT_EQ(GetClass("TwwDBComboBox"), TwwDBComboBox::StaticClass());
+}
+
+}  // namespace
