@@ -2,12 +2,15 @@
 // opening and closing. Keys are in DBComboBoxKeys.cpp.
 #include "controls/composite/DBComboBox.h"
 
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QWidget>
 
 #include "controls/foundation/TextHelpers.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Fields.h"
 #include "platform/gui/Canvas.h"
+#include "platform/gui/Keyboard.h"
 #include "platform/gui/Screen.h"
 #include "platform/runtime/Clock.h"
 
@@ -30,6 +33,26 @@ String ComboLineStoredPart(const String& Line) {
 Cardinal (*gPopupListTickSource)() = nullptr;
 
 Cardinal PopupListTick() { return gPopupListTickSource ? gPopupListTickSource() : GetTickCount(); }
+
+// The rows of a list widget take the pointer in its viewport, which no window of ours wraps: a
+// release there reaches the popup list as its own.
+class PopupListReleaseWatcher : public QObject {
+ public:
+  PopupListReleaseWatcher(QObject* Parent, std::function<void(TMouseButton, TPoint)> OnRelease)
+      : QObject(Parent), onRelease_(std::move(OnRelease)) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::MouseButtonRelease) return false;
+    auto* e = static_cast<QMouseEvent*>(event);
+    const Qt::MouseButton b = e->button();
+    const TMouseButton button = b == Qt::RightButton ? mbRight : b == Qt::MiddleButton ? mbMiddle : mbLeft;
+    const QPoint at = e->position().toPoint();
+    onRelease_(button, TPoint{at.x(), at.y()});
+    return false;
+  }
+
+ private:
+  std::function<void(TMouseButton, TPoint)> onRelease_;
+};
 
 }  // namespace
 
@@ -65,7 +88,20 @@ QWidget* TwwPopupListbox::CreateWidget(const TCreateParams& Params, QWidget*) {
   w->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
   w->setAttribute(Qt::WA_ShowWithoutActivating);
   w->setFocusPolicy(Qt::NoFocus);
+  if (auto* rows = qobject_cast<QListWidget*>(w)) {
+    releaseWatcher_ = new PopupListReleaseWatcher(w, [this](TMouseButton Button, TPoint At) {
+      MouseUp(Button, KeyboardStateToShiftState(), At.X, At.Y);
+    });
+    rows->viewport()->installEventFilter(releaseWatcher_);
+  }
   return w;
+}
+
+void TwwPopupListbox::DestroyWnd() {
+  // A widget freed later must not reach this control through the watcher.
+  delete releaseWatcher_;
+  releaseWatcher_ = nullptr;
+  TCustomListBox::DestroyWnd();
 }
 
 void TwwPopupListbox::BoundsChanged() {

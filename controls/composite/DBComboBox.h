@@ -10,6 +10,7 @@
 #include "platform/gui/ComboBox.h"
 #include "platform/gui/ListBox.h"
 
+class QObject;
 class TwwDBCustomComboBox;
 class TwwDBComboBox;
 
@@ -38,6 +39,7 @@ class TwwPopupListbox : public TCustomListBox {
   // Keys the combo hands on while open move the selection.
   void KeyDown(Word& Key, TShiftState Shift) override;
   void BoundsChanged() override;
+  void DestroyWnd() override;
 
   KOVAR_BEGIN_MESSAGE_MAP
     KOVAR_MESSAGE(CM_CANCELMODE, CMCancelMode)
@@ -48,6 +50,7 @@ class TwwPopupListbox : public TCustomListBox {
  private:
   String searchText_;
   Cardinal lastKeyTick_ = 0;
+  QObject* releaseWatcher_ = nullptr;  // owned by the list widget
 };
 
 class TwwDBCustomComboBox : public TwwDBCustomCombo {
