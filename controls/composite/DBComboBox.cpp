@@ -214,10 +214,10 @@ bool TwwDBCustomComboBox::IsEditStyle() { return !IsOwnerDrawn() && style_ != cs
 Integer TwwDBCustomComboBox::ItemIndex() { return list_ ? list_->ItemIndex() : itemIndex_; }
 
 void TwwDBCustomComboBox::SetItemIndex(Integer Value) {
+  if (Value < -1 || Value >= items_->Count()) return;
   itemIndex_ = Value;
   if (list_) SetListIndex(Value);
-  if (Value >= 0 && Value < items_->Count()) SetText(ComboLineDisplayPart(items_->Strings(Value)));
-  else if (Value == -1) SetText("");
+  SetText(Value >= 0 ? ComboLineDisplayPart(items_->Strings(Value)) : String());
 }
 
 void TwwDBCustomComboBox::SetListIndex(Integer Index) {
@@ -451,7 +451,7 @@ void TwwDBCustomComboBox::Publish(TPublisher<TwwDBCustomComboBox>&) {}
 
 void TwwDBComboBox::Publish(TPublisher<TwwDBComboBox>& p) {
   using T = TwwDBComboBox;
-  PublishComboButtonProperties(p);
+  PublishComboButtonProperties(p, cbsDownArrow);
   p.Property("AllowClearKey", &T::AllowClearKey, &T::SetAllowClearKey);
   p.Property("AutoDropDown", &T::AutoDropDown, &T::SetAutoDropDown).Default(false);
   p.Property("AutoFillDate", &T::AutoFillDate, &T::SetAutoFillDate).Default(true);

@@ -84,8 +84,8 @@ class TwwDBCustomComboBox : public TwwDBCustomCombo {
 
   // The list's selection once the list exists, else the index kept until then.
   Integer ItemIndex();
-  // Moves the selection; a line's index shows its display part, -1 empties the text, any other
-  // value leaves the text.
+  // Moves the selection; a line's index shows its display part, -1 empties the text; an index
+  // outside the lines is ignored.
   void SetItemIndex(Integer Value);
 
   // The popup list, or null before the first drop-down.

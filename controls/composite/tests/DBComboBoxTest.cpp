@@ -8,6 +8,7 @@
 #include "platform/data/tests/MemDataSet.h"
 #include "platform/gui/Canvas.h"
 #include "platform/gui/Keyboard.h"
+#include "platform/components/ComponentStreams.h"
 
 namespace {
 
@@ -117,8 +118,9 @@ TEST_F(DBComboBoxTest, ItemIndexBeforeAndAfterTheListExists) {
   EXPECT_EQ(combo->PopupList(), nullptr);
   EXPECT_EQ(combo->Text(), "Edit Mode");
   EXPECT_EQ(combo->ItemIndex(), 1);
-  combo->SetItemIndex(7);  // out of range: the text stays
+  combo->SetItemIndex(7);  // out of range: ignored
   EXPECT_EQ(combo->Text(), "Edit Mode");
+  EXPECT_EQ(combo->ItemIndex(), 1);
   combo->SetItemIndex(1);
   form->Show();
   TestKit::Focus(combo);
@@ -294,6 +296,99 @@ TEST_F(DBComboBoxTest, TheOwnerDrawnListSearchStartsAgainAfterAPause) {
 
 TEST_F(DBComboBoxTest, TheComboBoxIsStreamed) {
   EXPECT_EQ(GetClass("TwwDBComboBox"), TwwDBComboBox::StaticClass());
+  TForm source(nullptr);
+  auto* box = new TwwDBComboBox(&source);
+  box->SetName("Mode");
+  box->SetParent(&source);
+  box->Items()->SetText("Append Mode\tA\r\nEdit Mode\tE");
+  box->SetStyle(csDropDownList);
+  box->SetItemIndex(1);
+  box->SetDropDownCount(5);
+  const String text = ComponentToText(&source);
+  // Properties without a declared default are always written; the others only when changed.
+  for (const char* written : {"MapList = False", "AllowClearKey = False", "ItemHeight = 0", "ItemIndex = 1",
+                              "Style = csDropDownList", "DropDownCount = 5"})
+    EXPECT_NE(text.find(written), String::npos) << written << "\n" << text;
+  for (const char* left : {"AutoDropDown", "ShowMatchText", "DropDownWidth", "ButtonStyle"})
+    EXPECT_EQ(text.find(left), String::npos) << left << "\n" << text;
+  TForm target(nullptr);
+  ComponentFromText(text, &target);
+  auto* copy = dynamic_cast<TwwDBComboBox*>(target.FindComponent("Mode"));
+  ASSERT_NE(copy, nullptr) << text;
+  EXPECT_EQ(copy->Items()->Count(), 2);
+  EXPECT_EQ(copy->Style(), csDropDownList);
+  EXPECT_EQ(copy->ItemIndex(), 1);
+  EXPECT_EQ(copy->Text(), "Edit Mode");
+  EXPECT_EQ(copy->DropDownCount(), 5);
+  EXPECT_EQ(target.ComponentCount(), 1) << "the list is the combo's own, never streamed";
+}
+
+// Keys of a focused combo on a shown form.
+class DBComboBoxKeysTest : public DBComboBoxTest {
+ protected:
+  void SetUp() override {
+    DBComboBoxTest::SetUp();
+    combo->SetMapList(false);
+    Lines("Red\r\nGreen\r\nGrey\r\nBlue");
+    form->Show();
+    TestKit::Focus(combo);
+  }
+};
+
+TEST_F(DBComboBoxKeysTest, TypingOpensTheListAndItSearchesWhatIsTyped) {
+  combo->SetAutoDropDown(true);
+  TestKit::TypeText("gre");
+  ASSERT_TRUE(combo->GetDroppedDown());
+  EXPECT_EQ(combo->Text(), "gre") << "a key that opens the list does not select the text first";
+  EXPECT_EQ(combo->PopupList()->ItemIndex(), 1);
+  TestKit::TypeText("y");
+  EXPECT_EQ(combo->PopupList()->ItemIndex(), 2);
+  TestKit::PressKey(VK_RETURN);
+  EXPECT_FALSE(combo->GetDroppedDown());
+  EXPECT_EQ(combo->Text(), "Grey");
+  EXPECT_TRUE(combo->Focused());
+}
+
+TEST_F(DBComboBoxKeysTest, UpAndDownStepThroughTheLinesWhileClosed) {
+  TestKit::PressKey(VK_DOWN);
+  EXPECT_EQ(combo->Text(), "Red");
+  TestKit::PressKey(VK_DOWN);
+  TestKit::PressKey(VK_DOWN);
+  EXPECT_EQ(combo->Text(), "Grey");
+  TestKit::PressKey(VK_UP);
+  EXPECT_EQ(combo->Text(), "Green");
+  EXPECT_FALSE(combo->GetDroppedDown());
+  TestKit::PressKey(VK_DOWN, {ssAlt});
+  EXPECT_TRUE(combo->GetDroppedDown());
+  EXPECT_EQ(combo->PopupList()->ItemIndex(), 1);
+}
+
+TEST_F(DBComboBoxKeysTest, BackspaceShortensTheMatchedPrefixOfAListOnlyCombo) {
+  combo->SetStyle(csDropDownList);
+  combo->SetShowMatchText(true);
+  TestKit::TypeText("gre");
+  EXPECT_EQ(combo->Text(), "Green");
+  EXPECT_EQ(combo->SelText(), "en");
+  TestKit::PressKey(VK_BACK);
+  EXPECT_EQ(combo->Text(), "Green") << "the text stays a line";
+  EXPECT_EQ(combo->SelText(), "een");
+  TestKit::TypeText("x");  // matches nothing: eaten
+  EXPECT_EQ(combo->Text(), "Green");
+  EXPECT_EQ(combo->Perform(WM_CUT, 0, 0), 1) << "cutting is refused without the clear key";
+  EXPECT_EQ(combo->Text(), "Green");
+}
+
+TEST_F(DBComboBoxKeysTest, TheClearKeyEmptiesAListOnlyCombo) {
+  combo->SetStyle(csDropDownList);
+  TestKit::PressKey('B');
+  ASSERT_EQ(combo->Text(), "Blue");
+  TestKit::PressKey(VK_DELETE);
+  EXPECT_EQ(combo->Text(), "Blue") << "not without AllowClearKey";
+  combo->SetAllowClearKey(true);
+  TestKit::PressKey(VK_DELETE);
+  EXPECT_EQ(combo->Text(), "");
+  EXPECT_EQ(combo->ItemIndex(), -1);
+  EXPECT_TRUE(combo->Modified());
 }
 
 }  // namespace

@@ -90,6 +90,21 @@ TEST_F(DBComboBoxRealTest, AClickOnARowTakesIt) {
   EXPECT_EQ(f.Combo->Text(), "White");
 }
 
+TEST_F(DBComboBoxRealTest, LosingTheFocusClosesTakingTheSelectedRow) {
+  ComboBoxForm f;
+  ASSERT_TRUE(ShowActive(f.Form.get()));
+  ASSERT_TRUE(WaitUntil([&] { return f.ComboHasQtFocus(); }));
+  ASSERT_TRUE(PressKey(VK_DOWN, {ssAlt}));
+  ASSERT_TRUE(WaitUntil([&] { return f.ListShown(); })) << "opened";
+  ASSERT_TRUE(PressKey(VK_DOWN));
+  ASSERT_TRUE(WaitUntil([&] { return f.Combo->PopupList()->ItemIndex() == 0; }));
+  f.Other->SetFocus();
+  ASSERT_TRUE(WaitUntil([&] { return !f.Combo->GetDroppedDown(); })) << "closed";
+  EXPECT_EQ(f.Combo->Text(), "Red");
+  EXPECT_FALSE(IsWindowVisible(f.Combo->PopupList()->Handle()));
+  EXPECT_TRUE(f.Other->Focused());
+}
+
 // The display is 1024 x 768: a combo near its bottom right opens its list above and
 // right-aligned with itself.
 TEST_F(DBComboBoxRealTest, NearTheBottomRightTheListOpensAboveRightAligned) {
