@@ -6,6 +6,7 @@
 #include "controls/composite/tests/ComboTestSupport.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/tests/MemDataSet.h"
+#include "platform/dbtables/tests/TableFixture.h"
 #include "platform/gui/Canvas.h"
 #include "platform/gui/Keyboard.h"
 #include "platform/components/ComponentStreams.h"
@@ -60,21 +61,6 @@ TEST_F(DBComboBoxTest, AFieldValueShowsAsTheDisplayPartOfItsLine) {
     EXPECT_EQ(data.State(), dsBrowse);
     combo->SetDataSource(nullptr);
   }
-}
-
-TEST_F(DBComboBoxTest, PickingALineStoresItsStoredPart) {
-  BindTo("Append Mode");
-  combo->DropDown();
-  ASSERT_TRUE(combo->GetDroppedDown());
-  TestKit::PressKey(VK_DOWN);
-  TestKit::PressKey(VK_DOWN);
-  TestKit::PressKey(VK_RETURN);
-  EXPECT_FALSE(combo->GetDroppedDown());
-  EXPECT_EQ(combo->Text(), "Overwrite");
-  TestKit::Focus(other);
-  data.Post();
-  EXPECT_EQ(data.FieldByName("MODE")->AsString(), "O");
-  EXPECT_EQ(combo->Text(), "Overwrite");
 }
 
 // Typed text that no line displays stores an empty value with MapList on; without it the text
@@ -191,6 +177,75 @@ TEST_F(DBComboBoxTest, TheListHeightFollowsLinesCountAndItemHeight) {
   EXPECT_EQ(combo->PopupList()->ItemHeight(), row);
   EXPECT_EQ(combo->PopupList()->Height(), 8 * row + 4);
   combo->CloseUp(false);
+}
+
+// A real table: the row written through the combo is read back by the engine, not the dataset.
+class DBComboBoxTableTest : public TableFixture {
+ protected:
+  void SetUp() override {
+    TableFixture::SetUp();
+    EnsureGuiApplication();
+    InitializeCompositeLibrary();
+    TableDefinition d;
+    d.AddField("MODE", ADS_STRING, 20);
+    Create("MODES", d);
+    ADSHANDLE raw = RawOpen("MODES");
+    ASSERT_EQ(AdsAppendRecord(raw), AE_SUCCESS);
+    Text(raw, "MODE", "Append Mode");
+    ASSERT_EQ(AdsWriteRecord(raw), AE_SUCCESS);
+    AdsCloseTable(raw);
+  }
+  void TearDown() override {
+    form.reset();
+    table.reset();
+    TestKit::ProcessMessages();
+    TableFixture::TearDown();
+  }
+  std::string StoredMode() {
+    ADSHANDLE raw = RawOpen("MODES");
+    EXPECT_EQ(AdsGotoTop(raw), AE_SUCCESS);
+    std::string value = GetText(raw, "MODE");
+    AdsCloseTable(raw);
+    value.erase(value.find_last_not_of(' ') + 1);
+    return value;
+  }
+  std::unique_ptr<TTable> table;
+  std::unique_ptr<TForm> form;
+};
+
+TEST_F(DBComboBoxTableTest, PickingALineStoresItsStoredPartInTheTable) {
+  table = Table("MODES");
+  table->Open();
+  TDataSource source(nullptr);
+  source.SetDataSet(table.get());
+  form = std::make_unique<TForm>(nullptr);
+  form->SetBounds(0, 0, 400, 300);
+  auto* other = new TEdit(form.get());
+  other->SetParent(form.get());
+  auto* combo = new TwwDBComboBox(form.get());
+  combo->SetParent(form.get());
+  combo->SetBounds(10, 10, 160, 24);
+  combo->Items()->SetText("Append Mode\tAppend Mode\r\nEdit Mode\tEdit Mode\r\nOverwrite\tO");
+  combo->SetMapList(true);
+  combo->SetDataSource(&source);
+  combo->SetDataField("MODE");
+  form->Show();
+  TestKit::Focus(combo);
+  EXPECT_EQ(combo->Text(), "Append Mode");
+  combo->DropDown();
+  ASSERT_TRUE(combo->GetDroppedDown());
+  EXPECT_EQ(combo->PopupList()->ItemIndex(), 0);
+  TestKit::PressKey(VK_DOWN);
+  TestKit::PressKey(VK_DOWN);
+  TestKit::PressKey(VK_RETURN);
+  EXPECT_FALSE(combo->GetDroppedDown());
+  EXPECT_EQ(combo->Text(), "Overwrite");
+  TestKit::Focus(other);
+  table->Post();
+  EXPECT_EQ(table->FieldByName("MODE")->AsString(), "O");
+  EXPECT_EQ(StoredMode(), "O");
+  EXPECT_EQ(combo->Text(), "Overwrite");
+  combo->SetDataSource(nullptr);
 }
 
 // The list's place on a 1024 x 768 screen for a combo 120 x 24.
@@ -389,6 +444,17 @@ TEST_F(DBComboBoxKeysTest, TheClearKeyEmptiesAListOnlyCombo) {
   EXPECT_EQ(combo->Text(), "");
   EXPECT_EQ(combo->ItemIndex(), -1);
   EXPECT_TRUE(combo->Modified());
+}
+
+TEST_F(DBComboBoxKeysTest, APictureMaskShapesWhatIsTypedUnlessTurnedOff) {
+  combo->Picture()->SetPictureMask("&&&");
+  for (bool use : {true, false}) {
+    SCOPED_TRACE(use);
+    combo->SetUsePictureMask(use);
+    combo->SetText("");
+    TestKit::TypeText("abc");
+    EXPECT_EQ(combo->Text(), use ? "ABC" : "abc");
+  }
 }
 
 }  // namespace
