@@ -7,6 +7,7 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/tests/MemDataSet.h"
 #include "platform/dbtables/tests/TableFixture.h"
+#include "platform/gui/Button.h"
 #include "platform/gui/Canvas.h"
 #include "platform/gui/Keyboard.h"
 #include "platform/components/ComponentStreams.h"
@@ -455,6 +456,77 @@ TEST_F(DBComboBoxKeysTest, APictureMaskShapesWhatIsTypedUnlessTurnedOff) {
     TestKit::TypeText("abc");
     EXPECT_EQ(combo->Text(), use ? "ABC" : "abc");
   }
+}
+
+// Enter and Escape close an open list and stop there: the form's default and cancel buttons
+// see them only while the list is closed.
+TEST_F(DBComboBoxKeysTest, EnterAndEscapeOfAnOpenListNeverReachTheForm) {
+  struct Clicks : TObject {
+    int count = 0;
+    void Run(TObject*) { ++count; }
+  } defaults, cancels;
+  auto* ok = new TButton(form.get());
+  ok->SetParent(form.get());
+  ok->SetBounds(200, 250, 75, 25);
+  ok->SetDefault(true);
+  ok->OnClick = TNotifyEvent(&defaults, &Clicks::Run);
+  auto* cancel = new TButton(form.get());
+  cancel->SetParent(form.get());
+  cancel->SetBounds(300, 250, 75, 25);
+  cancel->SetCancel(true);
+  cancel->OnClick = TNotifyEvent(&cancels, &Clicks::Run);
+  TestKit::Focus(combo);
+  combo->DropDown();
+  TestKit::PressKey(VK_RETURN);
+  EXPECT_FALSE(combo->GetDroppedDown());
+  combo->DropDown();
+  TestKit::PressKey(VK_ESCAPE);
+  EXPECT_FALSE(combo->GetDroppedDown());
+  EXPECT_EQ(defaults.count, 0);
+  EXPECT_EQ(cancels.count, 0);
+  TestKit::PressKey(VK_RETURN);
+  EXPECT_EQ(defaults.count, 1) << "a closed combo leaves Enter to the form";
+}
+
+TEST_F(DBComboBoxKeysTest, OnDropDownMayRefillTheLines) {
+  struct Refill : TObject {
+    TwwDBComboBox* combo = nullptr;
+    void Run(TObject*) { combo->Items()->SetText("One\r\nTwo"); }
+  } refill;
+  refill.combo = combo;
+  combo->OnDropDown = TNotifyEvent(&refill, &Refill::Run);
+  combo->DropDown();
+  ASSERT_EQ(combo->PopupList()->Items()->Count(), 2);
+  EXPECT_EQ(combo->PopupList()->Items()->Strings(1), "Two");
+  combo->CloseUp(false);
+}
+
+// An owner-drawn combo paints its edit area through OnDrawItem, with the painting canvas set
+// only meanwhile.
+TEST_F(DBComboBoxKeysTest, AnOwnerDrawnComboPaintsItsTextThroughOnDrawItem) {
+  struct Draws : TObject {
+    TwwDBComboBox* combo = nullptr;
+    std::vector<Integer> indexes;
+    bool focused = true;
+    bool canvasSet = true;
+    void Run(TWinControl*, Integer Index, TRect, TOwnerDrawState State) {
+      indexes.push_back(Index);
+      focused = focused && State.Contains(odFocused);
+      canvasSet = canvasSet && combo->PaintingCanvas() != nullptr;
+    }
+  } draws;
+  draws.combo = combo;
+  combo->SetStyle(csOwnerDrawFixed);
+  combo->SetItemIndex(2);
+  combo->OnDrawItem = TDrawItemEvent(&draws, &Draws::Run);
+  combo->Invalidate();
+  combo->Repaint();
+  TestKit::ProcessMessages();
+  ASSERT_FALSE(draws.indexes.empty());
+  EXPECT_EQ(draws.indexes.back(), 2);
+  EXPECT_TRUE(draws.focused);
+  EXPECT_TRUE(draws.canvasSet);
+  EXPECT_EQ(combo->PaintingCanvas(), nullptr);
 }
 
 }  // namespace
