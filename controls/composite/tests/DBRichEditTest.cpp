@@ -19,6 +19,7 @@
 #include "platform/data/Fields.h"
 #include "platform/data/NumericFields.h"
 #include "platform/data/tests/MemDataSet.h"
+#include "platform/gui/Bitmap.h"
 #include "platform/gui/Edit.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/Screen.h"
@@ -381,6 +382,26 @@ TEST_F(DBRichEditFixture, TheGridsRichTextEditorReadsTheBlobsPlainText) {
   LoadGridDBRichText(editor, data_->FieldByName("NOTES"));
   EXPECT_EQ(editor->Text(), "Pay rise approved\r\nfrom May");
   EXPECT_FALSE(static_cast<TwwDBRichEdit*>(editor)->MemoLoaded());
+}
+
+// A copy of the control (a grid cell drawing it) is the bound content rendered on the canvas
+// given, loaded first when a data change left it for later.
+TEST_F(DBRichEditFixture, APaintCopyRendersTheContentOntoTheCanvasGiven) {
+  edit_->SetVisible(false);
+  Bind("NOTES");
+  EXPECT_FALSE(edit_->MemoLoaded()) << "hidden: the data change left the load for later";
+  TBitmap copy(400, 100);
+  copy.Canvas()->Brush()->SetColor(clWhite);
+  copy.Canvas()->FillRect(Rect(0, 0, 400, 100));
+  edit_->SetControlState(edit_->ControlState() + csPaintCopy);
+  edit_->Perform(WM_PAINT, reinterpret_cast<WPARAM>(copy.Canvas()), 0);
+  edit_->SetControlState(edit_->ControlState() - csPaintCopy);
+  EXPECT_TRUE(edit_->MemoLoaded());
+  Integer inked = 0;
+  for (Integer y = 0; y < 100; ++y)
+    for (Integer x = 0; x < 400; ++x)
+      if (copy.Canvas()->Pixel(x, y) != clWhite) ++inked;
+  EXPECT_GT(inked, 50) << "the text was drawn";
 }
 
 }  // namespace
