@@ -81,6 +81,7 @@ void TwwDBGrid::Publish(TPublisher<TwwDBGrid>& p) {
   p.Property("OnUpdateFooter", &G::OnUpdateFooter);
   p.Property("OnLeftColChanged", &G::OnLeftColChanged);
   p.Property("OnColumnMoved", &G::OnColumnMoved);
+  p.Property("OnColWidthChanged", &TwwDBGrid::OnColWidthChanged);
   p.Property("OnFieldChanged", &G::OnFieldChanged);
   p.Property("OnCheckValue", &G::OnCheckValue);
   p.Property("OnCreateHintWindow", &G::OnCreateHintWindow);
