@@ -1,9 +1,7 @@
 #include "controls/composite/DBRichEdit.h"
 
-#include "controls/composite/RichEditClasses.h"
 #include "controls/foundation/EditFrame.h"
 #include "controls/foundation/WindowQueries.h"
-#include "platform/components/ClassRegistry.h"
 #include "platform/data/BlobFields.h"
 #include "platform/data/DataLink.h"
 #include "platform/data/DataSet.h"
@@ -518,13 +516,4 @@ void LoadGridDBRichText(TCustomRichEdit* Editor, TField* Field) {
     return;
   }
   Editor->Lines()->Assign(Field);
-}
-
-void RegisterDBRichEditClasses() {
-  static const bool registered = [] {
-    RegisterRichEditClasses();
-    RegisterClass(TwwDBRichEdit::StaticClass());
-    return true;
-  }();
-  (void)registered;
 }

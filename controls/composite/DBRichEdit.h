@@ -103,6 +103,3 @@ class TwwDBRichEdit : public TwwCustomRichEdit {
 // Grid, and the loading of a rich-text blob into it (a preview of its first chunks).
 TwwCustomRichEdit* CreateGridDBRichEdit(TWinControl* Grid);
 void LoadGridDBRichText(TCustomRichEdit* Editor, TField* Field);
-
-// Registers the data-aware rich edit's classes so that stored forms holding it load.
-void RegisterDBRichEditClasses();

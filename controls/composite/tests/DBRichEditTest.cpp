@@ -11,7 +11,10 @@
 #include <memory>
 #include <vector>
 
+#include "controls/composite/CompositeStartup.h"
 #include "controls/composite/DBRichEdit.h"
+#include "controls/foundation/CompositeClassSlots.h"
+#include "platform/components/ClassRegistry.h"
 #include "controls/foundation/DBGrid.h"
 #include "platform/data/BlobFields.h"
 #include "platform/data/DatabaseError.h"
@@ -68,7 +71,7 @@ class DBRichEditFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     EnsureQtApplication();
-    RegisterDBRichEditClasses();
+    InitializeCompositeLibrary();
     data_ = std::make_unique<TCountingData>();
     data_->FieldDefs()->Add("NAME", ftString, 20);
     data_->FieldDefs()->Add("AMOUNT", ftFloat);
@@ -382,6 +385,12 @@ TEST_F(DBRichEditFixture, TheGridsRichTextEditorReadsTheBlobsPlainText) {
   LoadGridDBRichText(editor, data_->FieldByName("NOTES"));
   EXPECT_EQ(editor->Text(), "Pay rise approved\r\nfrom May");
   EXPECT_FALSE(static_cast<TwwDBRichEdit*>(editor)->MemoLoaded());
+
+  // The start-up gives the grid's slot this class, and stored forms can name it.
+  EXPECT_EQ(CompositeClassSlots().GridRichEdit, TwwDBRichEdit::StaticClass());
+  EXPECT_EQ(GetClass("TwwDBRichEdit"), TwwDBRichEdit::StaticClass());
+  std::unique_ptr<TObject> made(CompositeClassSlots().GridRichEdit->NewInstance());
+  EXPECT_NE(dynamic_cast<TwwDBRichEdit*>(made.get()), nullptr);
 }
 
 // A copy of the control (a grid cell drawing it) is the bound content rendered on the canvas
