@@ -67,6 +67,14 @@ class TGridKeyRecorder : public TObject {
   std::vector<Word> seen;
 };
 
+class TEditorCountingRichEdit : public TwwDBRichEdit {
+  KOVAR_CLASS(TEditorCountingRichEdit, TwwDBRichEdit)
+ public:
+  explicit TEditorCountingRichEdit(TComponent* AOwner) : TwwDBRichEdit(AOwner) {}
+  void ExecuteEditor() override { ++opened; }
+  Integer opened = 0;
+};
+
 class DBRichEditFixture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -411,6 +419,35 @@ TEST_F(DBRichEditFixture, APaintCopyRendersTheContentOntoTheCanvasGiven) {
     for (Integer x = 0; x < 400; ++x)
       if (copy.Canvas()->Pixel(x, y) != clWhite) ++inked;
   EXPECT_GT(inked, 50) << "the text was drawn";
+}
+
+// The editor form opens on F2 only when the popup options offer editing.
+TEST_F(DBRichEditFixture, F2OpensTheEditorOnlyWithTheEditOption) {
+  auto* editor = new TEditorCountingRichEdit(form_.get());
+  editor->SetParent(form_.get());
+  editor->SetBounds(10, 10, 200, 100);
+  form_->Show();
+  editor->SetFocus();
+  TestKit::ProcessMessages();
+  TestKit::PressKey(VK_F2);
+  EXPECT_EQ(editor->opened, 1);
+  editor->SetPopupOptions(editor->PopupOptions() - rpoPopupEdit);
+  TestKit::PressKey(VK_F2);
+  EXPECT_EQ(editor->opened, 1);
+}
+
+TEST_F(DBRichEditFixture, CuttingFromALoadedBlobBeginsTheEdit) {
+  Bind("NOTES");
+  ShowAndFocus();
+  edit_->SetSelStart(0);
+  edit_->SetSelLength(4);
+  TestKit::PressKey('X', TShiftState{ssCtrl});
+  EXPECT_EQ(data_->State(), dsEdit);
+  EXPECT_EQ(Shown(), "rise approved\r\nfrom May");
+  other_->SetFocus();
+  TestKit::ProcessMessages();
+  data_->Post();
+  EXPECT_EQ(PlainOfRtf(StoredNotes()), "rise approved\nfrom May");
 }
 
 }  // namespace
