@@ -4,6 +4,7 @@
 
 #include "controls/composite/ComboButtonFamily.h"
 #include "controls/composite/DBComboBox.h"
+#include "controls/composite/DBRichEdit.h"
 #include "controls/composite/FilterDialog.h"
 #include "controls/composite/RichEditClasses.h"
 #include "controls/foundation/CompositeClassSlots.h"
@@ -27,7 +28,8 @@ CompositeStartupState& TheCompositeStartupState() {
 TCompositeStartupClasses CompositeLibraryClasses() {
   // The library's streamed classes and its grid rich edit and date-time picker join here.
   TCompositeStartupClasses classes;
-  classes.Registered.push_back(TwwDBComboBox::StaticClass());
+  classes.Registered = {TwwDBComboBox::StaticClass(), TwwDBRichEdit::StaticClass()};
+  classes.GridRichEdit = TwwDBRichEdit::StaticClass();
   return classes;
 }
 
