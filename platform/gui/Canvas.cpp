@@ -127,6 +127,7 @@ void TCanvas::SetDevice(QPaintDevice* device) {
   device_ = device;
   image_ = (device && device->devType() == QInternal::Image) ? static_cast<QImage*>(device) : nullptr;
   metrics_.reset();
+  textMetrics_.reset();
   measuredAdvance_ = -1;
 }
 
@@ -172,11 +173,15 @@ void TCanvas::Changed() {
 }
 
 void TCanvas::FontChanged() {
+  textColor_ = ColorToRGB(font_->Color());
+  TQtFontSource source{font_->Name(), font_->Height(), font_->Pitch(), font_->Style()};
+  if (qfont_ && source == qfontSource_) return;
+  qfontSource_ = std::move(source);
   qfont_.reset();
   metrics_.reset();
+  textMetrics_.reset();
   measuredAdvance_ = -1;
   painterHasFont_ = false;
-  textColor_ = ColorToRGB(font_->Color());
 }
 
 void TCanvas::PenChanged() {}
@@ -547,7 +552,12 @@ void TCanvas::Chord(Integer x1, Integer y1, Integer x2, Integer y2, Integer x3, 
 void TCanvas::FillRect(const TRect& r) {
   if (r.IsEmpty()) return;
   Changing();
-  FillRegion(QRegion(r.Left, r.Top, r.Width(), r.Height()));
+  if (!brushTile_ && brush_->Style() != bsClear) {
+    // A solid rectangle needs no clip of its own: the painter already holds the canvas's.
+    if (QPainter* p = Painter()) p->fillRect(QRect(r.Left, r.Top, r.Width(), r.Height()), ToQColor(brush_->Color()));
+  } else {
+    FillRegion(QRegion(r.Left, r.Top, r.Width(), r.Height()));
+  }
   Changed();
 }
 
@@ -678,13 +688,17 @@ const QFontMetrics& TCanvas::Metrics() {
   return *metrics_;
 }
 
-Integer TCanvas::MeasureText(const QString& text) {
+Integer TCanvas::Advance(const QString& text) {
   if (measuredAdvance_ < 0 || !measuredText_ || text != *measuredText_) {
     measuredAdvance_ = Metrics().horizontalAdvance(text);
     if (measuredText_) *measuredText_ = text;
     else measuredText_ = std::make_unique<QString>(text);
   }
-  Integer width = measuredAdvance_;
+  return measuredAdvance_;
+}
+
+Integer TCanvas::MeasureText(const QString& text) {
+  Integer width = Advance(text);
   if (justifyCount_ > 0) width += static_cast<Integer>(text.count(QLatin1Char(' '))) > 0 ? justifyExtra_ : 0;
   return width;
 }
@@ -811,6 +825,11 @@ TSize TCanvas::TextExtent(const String& text) {
 
 TTextMetric TCanvas::TextMetrics() {
   const QFontMetrics& fm = Metrics();
+  if (textMetrics_) {
+    TTextMetric tm = *textMetrics_;
+    tm.tmDigitizedAspectX = tm.tmDigitizedAspectY = DeviceCaps(88);
+    return tm;
+  }
   const QFont& f = QtFont();
   TTextMetric tm;
   tm.tmAscent = fm.ascent();
@@ -830,6 +849,7 @@ TTextMetric TCanvas::TextMetrics() {
   tm.tmPitchAndFamily = static_cast<Byte>((fixed ? 0 : TMPF_FIXED_PITCH) | TMPF_VECTOR |
                                           (file.TrueTypeOutlines ? TMPF_TRUETYPE : 0) | file.Family);
   tm.tmCharSet = IsSymbolFace(font_->Name()) ? SYMBOL_CHARSET : ANSI_CHARSET;
+  textMetrics_ = std::make_unique<TTextMetric>(tm);
   const Integer dpi = DeviceCaps(88);
   tm.tmDigitizedAspectX = tm.tmDigitizedAspectY = dpi;
   return tm;
@@ -913,10 +933,17 @@ void TCanvas::StretchImage(const TRect& dest, const QImage& source, const TRect&
   RequireDevice();
   if (!device_) return;
   Changing();
-  QImage src = source.copy(sourceRect.Left, sourceRect.Top, sourceRect.Width(), sourceRect.Height())
-                   .convertToFormat(QImage::Format_RGB32);
-  if (src.width() != dest.Width() || src.height() != dest.Height())
-    src = src.scaled(dest.Width(), dest.Height(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+  const QRect wanted(sourceRect.Left, sourceRect.Top, sourceRect.Width(), sourceRect.Height());
+  // A same-size copy into an image reads the source where it is; otherwise the part is cut
+  // out first (outside the source it reads black), converted and scaled.
+  const bool inPlace = image_ && &source != image_ && source.format() == QImage::Format_RGB32 &&
+                       source.rect().contains(wanted) && wanted.size() == QSize(dest.Width(), dest.Height());
+  QImage src;
+  if (!inPlace) {
+    src = source.copy(wanted).convertToFormat(QImage::Format_RGB32);
+    if (src.width() != dest.Width() || src.height() != dest.Height())
+      src = src.scaled(dest.Width(), dest.Height(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+  }
   if (image_) {
     ReleasePainter();
     TRopPattern pattern;
@@ -929,9 +956,10 @@ void TCanvas::StretchImage(const TRect& dest, const QImage& source, const TRect&
       pattern.Tile = &tile;
     }
     const QRegion clip = EffectiveClip();
-    ApplyRop(*image_, dest, &src, {0, 0}, pattern, rop, &clip);
-    // ApplyRop reads the source at dest coordinates shifted by the origin given; the source
-    // here starts at dest's corner.
+    if (inPlace)
+      ApplyRop(*image_, dest, &source, {sourceRect.Left, sourceRect.Top}, pattern, rop, &clip);
+    else
+      ApplyRop(*image_, dest, &src, {0, 0}, pattern, rop, &clip);
   } else if (QPainter* p = Painter()) {
     // Devices without readable pixels: codes that ignore the destination come out exact;
     // AND keeps white as see-through, the usual reason for it; the rest copy.
