@@ -742,6 +742,12 @@ Integer TCanvas::DrawTextCell(Integer x, Integer y, const QString& text, const Q
   const QFontMetrics& fm = Metrics();
   const Integer width = MeasureText(text);
   const TRect cell = TextCellBox(x, y, width);
+  // A clip rectangle that every glyph lies inside changes nothing: drawn without it, the
+  // painter's state need not be saved and restored.
+  if (extraClip && extraClip->rectCount() == 1) {
+    const QRect r = extraClip->boundingRect();
+    if (TextInside({r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}, x, y, text)) extraClip = nullptr;
+  }
   // Upright text without a clip of its own leaves its font and colour on the painter
   // instead of saving and restoring its state: a printer's PDF then does not repeat the
   // graphics state for every text.
@@ -809,7 +815,7 @@ void TCanvas::TextRect(const TRect& r, Integer x, Integer y, const String& text)
   const Integer savedMode = bkMode_;
   bkMode_ = TRANSPARENT;
   const QString u = ToUnicode(text);
-  DrawTextCell(x, y, u, TextInside(r, x, y, u) ? nullptr : &area);
+  DrawTextCell(x, y, u, &area);
   bkMode_ = savedMode;
   Changed();
 }
@@ -904,7 +910,8 @@ void TCanvas::StretchBlt(Integer x, Integer y, Integer w, Integer h, TCanvas* so
   source->RequireDevice();
   QImage* srcImage = source->Image();
   if (!srcImage) return;
-  source->ReleasePainter();
+  // The raster painter draws at once, so the source's pixels are read as they are while its
+  // painter stays, ready for the source's next drawing.
   // Mirroring: a negative size on one side only flips the picture.
   const bool flipX = (w < 0) != (sw < 0), flipY = (h < 0) != (sh < 0);
   TRect d = Rect(std::min(x, x + w), std::min(y, y + h), std::max(x, x + w), std::max(y, y + h));
@@ -945,7 +952,9 @@ void TCanvas::StretchImage(const TRect& dest, const QImage& source, const TRect&
       src = src.scaled(dest.Width(), dest.Height(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
   }
   if (image_) {
-    ReleasePainter();
+    // Writing the pixels of an image that shares them would give it new ones behind the
+    // painter's back; an image of its own keeps its painter.
+    if (!image_->isDetached()) ReleasePainter();
     TRopPattern pattern;
     pattern.Solid = ColorToPixel(brush_->Color());
     QImage tile;
