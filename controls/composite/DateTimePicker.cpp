@@ -247,7 +247,7 @@ String TwwDBCustomDateTimePicker::FormatValue(TDateTime Value) const {
 
 String TwwDBCustomDateTimePicker::GetDisplayText(TDateTime Value) const {
   if (!Field() && (DataSource() || !DataField().empty())) return String();
-  if (FieldIsNull() && !const_cast<TwwDBCustomDateTimePicker*>(this)->GetCalendarVisible()) return String();
+  if (FieldIsNull() && !GetCalendarVisible()) return String();
   if (!Field() && Value == 0 && blank_) return String();
   return FormatValue(Value);
 }
@@ -718,9 +718,7 @@ void TwwDBCustomDateTimePicker::RefreshButtonGlyph() {
 }
 
 TBitmap* TwwDBCustomDateTimePicker::GetButtonGlyphHandle() {
-  if (buttonStyle_ == cbsCustom && buttonGlyph_ && !buttonGlyph_->Empty()) return buttonGlyph_.get();
-  if (buttonStyle_ == cbsDownArrow && ButtonShowsBackground()) return ComboDropDownGlyph();
-  return nullptr;
+  return ComboGlyphForStyle(buttonStyle_, buttonGlyph_.get(), ButtonShowsBackground());
 }
 
 void TwwDBCustomDateTimePicker::DrawButton(TCanvas*, const TRect&, TButtonState, const TControlState&,

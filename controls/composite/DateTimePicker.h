@@ -157,7 +157,7 @@ class TwwDBCustomDateTimePicker : public TCustomEdit, public TComboButtonHost {
                   bool& DefaultPaint) override;
   // Hooks of the drop-down calendar: until a calendar is built there is none to show.
   virtual void CloseUp(bool Accept);
-  virtual bool GetCalendarVisible() { return false; }
+  virtual bool GetCalendarVisible() const { return false; }
   virtual bool EditCanModify();
   virtual void SetShowButton(bool Value);
   virtual void GetTextRect(TRect& Rect);

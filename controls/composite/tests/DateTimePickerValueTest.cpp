@@ -11,6 +11,7 @@
 #include "platform/components/ClassRegistry.h"
 #include "platform/components/ComponentStreams.h"
 #include "platform/gui/Clipboard.h"
+#include "platform/gui/Edit.h"
 #include "platform/gui/Screen.h"
 
 namespace {
@@ -200,6 +201,47 @@ TEST_F(DateTimePickerValueTest, ReadingTheDateCommitsTheDigitsPendingInTheSectio
     EXPECT_TRUE(picker->Modified());
     delete picker;
   }
+}
+
+TEST_F(DateTimePickerValueTest, FocusEntrySelectsAllAndEscapeBringsBackTheValueAtEntry) {
+  auto* picker = NewPicker(wwDTEdtDate);
+  auto* other = new TEdit(form.get());
+  other->SetParent(form.get());
+  other->SetBounds(10, 50, 100, 24);
+  picker->SetDateTime(At(2024, 3, 15));
+  form->Show();
+  TestKit::Focus(picker);
+  ASSERT_TRUE(picker->Focused());
+  EXPECT_EQ(picker->ValueAtFocusEntry(), At(2024, 3, 15));
+  EXPECT_EQ(picker->SelLength(), 10) << "all text";
+  picker->SetCurrentSection(2);
+  picker->SelectSection(picker->DateTime());
+  EXPECT_EQ(picker->SelStart(), 3);
+  EXPECT_EQ(picker->SelLength(), 2);
+  picker->TypePartialSection("7");
+  EXPECT_EQ(picker->Date(), At(2024, 7, 15));
+  picker->ResetValue();
+  EXPECT_EQ(picker->DateTime(), At(2024, 3, 15));
+  EXPECT_EQ(picker->Text(), "15/03/2024");
+  EXPECT_FALSE(picker->Modified());
+  EXPECT_EQ(picker->CurrentSection(), 1);
+  picker->SetReadOnly(true);
+  picker->SetCurrentSection(2);
+  picker->SelectSection(picker->DateTime());
+  EXPECT_EQ(picker->SelStart(), 0);
+  EXPECT_EQ(picker->SelLength(), 10) << "a picker that cannot change selects all";
+}
+
+// Half bound (a field named, no field found) shows nothing rather than an unbound value.
+TEST_F(DateTimePickerValueTest, AnUnboundPickerNamingAFieldShowsNothing) {
+  auto* picker = NewPicker(wwDTEdtDate);
+  picker->SetDateTime(At(2024, 3, 15));
+  picker->SetDataField("POSTED");
+  EXPECT_EQ(picker->FormatValue(At(2024, 3, 15)), "");
+  picker->RefreshText();
+  EXPECT_EQ(picker->Text(), "");
+  picker->SetDataField("");
+  EXPECT_EQ(picker->UnboundDataType(), wwDTEdtDateTime);
 }
 
 TEST_F(DateTimePickerValueTest, APastedDateReplacesTheValueAndTextThatIsNoDateIsRefusedWithABeep) {
