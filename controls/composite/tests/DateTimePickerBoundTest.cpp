@@ -100,6 +100,21 @@ TEST_F(DateTimePickerTableTest, TheFieldShowsAndAnEditWrittenOnLeavingIsPosted) 
 }
 
 // A refused value is never shown, so a later write of the record cannot store it.
+TEST_F(DateTimePickerTableTest, ACutThenLeavingClearsTheField) {
+  auto* p = BoundPicker();
+  TestKit::Focus(p);
+  p->SelectAll();
+  p->Perform(WM_CUT);
+  EXPECT_EQ(p->Text(), "");
+  EXPECT_TRUE(p->Blank());
+  TestKit::Focus(picker.other);
+  EXPECT_TRUE(Posted()->IsNull());
+  table->Post();
+  auto reader = Table("POSTINGS");
+  reader->Open();
+  EXPECT_TRUE(reader->FieldByName("POSTED")->IsNull());
+}
+
 TEST_F(DateTimePickerTableTest, ARefusedValueIsNotWrittenByALaterPost) {
   auto* p = BoundPicker();
   p->SetMaxDate(EncodeDate(2024, 3, 31));
@@ -230,6 +245,26 @@ TEST_F(DateTimePickerMemoryTest, ADateTimeFieldShowsThroughTheCFormatAndItsOwnFo
   EXPECT_TRUE(p->IsTimeKind());
   EXPECT_FALSE(p->UsesCFormat());
   EXPECT_EQ(p->Text(), "09:30");
+}
+
+// A date-time field shown as a time: an edited hour keeps the field's date.
+TEST_F(DateTimePickerMemoryTest, ATimeShownFromADateTimeFieldKeepsTheFieldsDate) {
+  static_cast<TDateTimeField*>(data.FieldByName("WHEN"))->SetDisplayFormat("hh:nn");
+  auto* p = Bound("WHEN");
+  auto* other = new TEdit(form.get());
+  other->SetParent(form.get());
+  other->SetBounds(10, 50, 100, 24);
+  form->Show();
+  ASSERT_TRUE(p->IsTimeKind());
+  EXPECT_EQ(p->Text(), "09:30");
+  TestKit::Focus(p);
+  ASSERT_TRUE(p->EditField());
+  p->SetCurrentSection(1);
+  p->TypePartialSection("7");
+  TestKit::Focus(other);
+  EXPECT_EQ(data.FieldByName("WHEN")->AsDateTime(), At(2024, 3, 15, 7, 30));
+  data.Post();
+  EXPECT_EQ(p->Text(), "07:30");
 }
 
 // A write that fails on leaving keeps the focus, the text and the modified state, and the
