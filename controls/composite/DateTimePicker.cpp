@@ -1,5 +1,6 @@
-// The date-time picker of DateTimePicker.h: construction, binding, the value model, the text of a
-// value, focus, clipboard and the data link.
+// The date-time picker of DateTimePicker.h: construction, binding, kinds and formats, the value
+// model, the text of a value and the button (the data link, focus and clipboard are in
+// DateTimePickerLink.cpp).
 #include "controls/composite/DateTimePicker.h"
 
 #include <algorithm>
@@ -7,23 +8,16 @@
 #include <cmath>
 
 #include "controls/foundation/Intl.h"
-#include "controls/foundation/DateScanners.h"
-#include "controls/foundation/WindowQueries.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/DateTimeFields.h"
 #include "platform/gui/Bitmap.h"
-#include "platform/gui/Screen.h"
 #include "platform/runtime/DateFormat.h"
 #include "platform/runtime/DateUtils.h"
 #include "platform/runtime/Format.h"
 #include "platform/runtime/FormatSettings.h"
 
 namespace {
-
-// A date and a time of day as one value; before 30 December 1899 the time counts forward from
-// the (negative) day's midnight in absolute value.
-TDateTime PickerCompose(TDateTime date, TDateTime time) { return date >= 0 ? date + time : date - time; }
 
 String PickerLowerToken(String token) {
   for (char& c : token) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -195,7 +189,8 @@ TPickerSectionInfo TwwDBCustomDateTimePicker::GetSectionInfo(Integer N, TDateTim
 }
 
 bool TwwDBCustomDateTimePicker::UsesCFormat() const {
-  if (!Field()) return IsDateTimeKind() && (displayFormat_ == "c" || (displayFormat_.empty() && dateFormat_ == dfShort));
+  if (!Field())
+    return IsDateTimeKind() && (displayFormat_ == "c" || (displayFormat_.empty() && dateFormat_ == dfShort));
   auto* field = dynamic_cast<TDateTimeField*>(Field());
   const String fieldFormat = field ? field->DisplayFormat() : String();
   if (IsDateTimeKind() && displayFormat_.empty() && fieldFormat.empty()) return true;
@@ -326,7 +321,7 @@ void TwwDBCustomDateTimePicker::SetDate(TDateTime Value) {
     return;
   }
   if (DateOf(Value) == DateOf(value_)) return;
-  const TDateTime combined = PickerCompose(DateOf(Value), TimeOf(value_));
+  const TDateTime combined = ComposePickerDateTime(DateOf(Value), TimeOf(value_));
   if (combined == 0) {
     SetDateTime(0);
     Invalidate();
@@ -349,7 +344,7 @@ void TwwDBCustomDateTimePicker::SetTime(TDateTime Value) {
     return;
   }
   if (TimeOf(Value) == TimeOf(value_)) return;
-  const TDateTime combined = PickerCompose(DateOf(value_), TimeOf(Value));
+  const TDateTime combined = ComposePickerDateTime(DateOf(value_), TimeOf(Value));
   SetDateTime(combined);
   if (combined == 0) Invalidate();
 }
@@ -385,7 +380,7 @@ void TwwDBCustomDateTimePicker::SetValueFromParts(Integer Year, Integer Month, I
     RefreshText();
     return;
   }
-  const TDateTime value = PickerCompose(date, time);
+  const TDateTime value = ComposePickerDateTime(date, time);
   if (DateOf(value) >= DateOf(GetEffectiveMinDate()) && DateOf(value) <= DateOf(GetEffectiveMaxDate()))
     SetDateTime(value);
   else RefreshText();
@@ -490,190 +485,6 @@ void TwwDBCustomDateTimePicker::Change() {
 void TwwDBCustomDateTimePicker::KeyPress(char& Key) {
   TCustomEdit::KeyPress(Key);
   if (static_cast<unsigned char>(Key) >= 0x20 || Key == '\b') Key = 0;
-}
-
-// --- the data link ---------------------------------------------------------------------------
-
-void TwwDBCustomDateTimePicker::DataChange(TObject*) {
-  TField* field = Field();
-  if (!field) {
-    fieldAlignment_ = taLeftJustify;
-    if (DataSource() || !DataField().empty()) {
-      RefreshText();
-      if (Focused()) SetCaretHidden(false);
-    }
-    return;
-  }
-  if (field->Alignment() != fieldAlignment_) {
-    ShowText(String());
-    fieldAlignment_ = field->Alignment();
-  }
-  const TDataSetState state = DataSource()->State();
-  if (field->IsNull()) {
-    SetDateTime(0);
-    ShowText(String());
-    SetCaretHidden(false);
-    if (state == dsBrowse || state == dsInsert) {
-      currentSection_ = 1;
-      SelectAll();
-    }
-  } else {
-    value_ = field->AsDateTime();
-    ShowText(GetDisplayText(value_));
-    if (state == dsBrowse) {
-      currentSection_ = 1;
-      SelectAll();
-    }
-    Invalidate();
-  }
-  if (Text().empty()) {
-    ShowText(GetDisplayText(field->AsDateTime()));
-    SetCaretHidden(false);
-  }
-}
-
-void TwwDBCustomDateTimePicker::UpdateData(TObject*) {
-  TField* field = Field();
-  if (ReadOnly() || !Modified() || !field) return;
-  if (!dataLink_->Editing() && !field->Calculated() && !field->Lookup()) return;
-  if (candidateValue_ != 0) {
-    value_ = candidateValue_;
-    candidateValue_ = 0;
-  }
-  if (ShowsDateOnly()) {
-    SetDateTime(value_);
-    value_ = PickerCompose(DateOf(value_), TimeOf(field->AsDateTime()));
-    if (value_ == 0) blank_ = true;
-  } else if (IsTimeKind()) {
-    value_ = PickerCompose(DateOf(field->AsDateTime()), TimeOf(value_));
-    if (value_ == 0 && Text().empty()) field->Clear();
-    else field->SetAsDateTime(value_);
-    return;
-  }
-  if (value_ != 0) field->SetAsDateTime(value_);
-  else if (blank_) field->Clear();
-}
-
-void TwwDBCustomDateTimePicker::CommitRecord() {
-  const bool wasModified = Modified();
-  try {
-    dataLink_->UpdateRecord();
-  } catch (...) {
-    SelectSection(value_);
-    SetFocus();
-    SetModified(wasModified);
-    throw;
-  }
-}
-
-// --- focus -----------------------------------------------------------------------------------
-
-void TwwDBCustomDateTimePicker::CMEnter(TMessage& Message) {
-  SetEditRect();
-  SetFocused(true);
-  if (IsInGrid(this)) currentSection_ = 1;
-  if (FieldIsNull()) {
-    ShowText(String());
-  } else {
-    valueAtFocusEntry_ = value_;
-    ShowText(GetDisplayText(value_));
-    SelectSection(value_);
-  }
-  KOVAR_INHERITED_MESSAGE(Message);
-  if (value_ != 0 && !Text().empty()) {
-    Invalidate();
-    if (!openedFromButton_) SelectAll();
-  }
-  if (!Field()) SetModified(false);
-  if (buttonEffects_->Flat()) button_->Invalidate();
-  if (IsPickerTransparent()) {
-    frame_->SetTransparentWindow(false);
-    if (HandleAllocated()) SetStyleWord(GWL_EXSTYLE, StyleWord(GWL_EXSTYLE) & ~WS_EX_TRANSPARENT);
-    Invalidate();
-  }
-  if (frame_->IsFrameActive()) Invalidate();
-}
-
-void TwwDBCustomDateTimePicker::WMSetFocus(TMessage& Message) {
-  KOVAR_INHERITED_MESSAGE(Message);
-  if (!IsInGrid(this) && !FieldIsNull() && !Text().empty() && !digitsPending_) SetCaretHidden(true);
-}
-
-void TwwDBCustomDateTimePicker::CMExit(TMessage& Message) {
-  CommitTypedDigits();
-  if (Modified()) CommitRecord();
-  KOVAR_INHERITED_MESSAGE(Message);
-  SetFocused(false);
-  if (buttonEffects_->Flat()) button_->Invalidate();
-  if (IsPickerTransparent()) {
-    frame_->SetTransparentWindow(true);
-    RecreateWnd();
-    SetEditRect();
-  }
-  if (frame_->IsFrameActive()) Invalidate();
-}
-
-void TwwDBCustomDateTimePicker::WMKillFocus(TMessage& Message) {
-  KOVAR_INHERITED_MESSAGE(Message);
-  CloseUp(true);
-}
-
-void TwwDBCustomDateTimePicker::CMCancelMode(TMessage& Message) {
-  auto* sender = reinterpret_cast<TControl*>(Message.LParam);
-  if (sender && (sender == button_ || sender == btnControl_)) CommitTypedDigits();
-  else CloseUp(true);
-}
-
-// --- clipboard -------------------------------------------------------------------------------
-
-void TwwDBCustomDateTimePicker::WMCut(TMessage& Message) {
-  EditField();
-  KOVAR_INHERITED_MESSAGE(Message);
-  if (!CanModify()) return;
-  SetDateTime(0);
-  ShowText(String());
-  Repaint();
-  SetCaretHidden(false);
-  currentSection_ = 1;
-  blank_ = true;
-  SetModifiedFlag(true);
-}
-
-void TwwDBCustomDateTimePicker::WMPaste(TMessage& Message) {
-  if (!CanModify()) return;
-  dataLink_->Edit();
-  const String before = Text();
-  const TDateTime valueBefore = value_;
-  SelectAll();
-  KOVAR_INHERITED_MESSAGE(Message);
-  bool accepted = false;
-  try {
-    const String& pasted = Text();
-    if (IsTimeKind()) {
-      const TDateTime time = TextToTime(pasted);
-      if (time != 0) {
-        SetDateTime(time);
-        accepted = true;
-      }
-    } else {
-      TDateTime value = TextToDateTime(pasted);
-      if (DateOf(value) == 0) value = TextToDate(pasted);
-      if (DateOf(value) != 0) {
-        SetDateTime(value);
-        accepted = true;
-      }
-    }
-  } catch (const Exception&) {
-    ShowText(before);
-  }
-  if (!accepted) {
-    // The paste emptied or replaced the text for a moment; a refused one loses nothing.
-    value_ = valueBefore;
-    MessageBeep(0);
-  }
-  RefreshText();
-  SelectSection(value_);
-  SetModifiedFlag(true);
 }
 
 // --- the button ------------------------------------------------------------------------------

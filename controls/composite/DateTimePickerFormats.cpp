@@ -238,6 +238,5 @@ TDateTime AddPickerMonths(Integer N, TDateTime Value) {
   if (year > 9999 || year < 1) return Value;
   const Word day = std::min<Word>(d, DaysInAMonth(static_cast<Word>(year), static_cast<Word>(month)));
   const TDateTime date = EncodeDate(static_cast<Word>(year), static_cast<Word>(month), day);
-  const TDateTime time = std::fabs(Value - std::trunc(Value));
-  return date >= 0 ? date + time : date - time;
+  return ComposePickerDateTime(date, std::fabs(Value - std::trunc(Value)));
 }

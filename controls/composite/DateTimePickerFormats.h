@@ -57,3 +57,6 @@ Integer AdjustHourForAmPm(Integer Current, Integer Typed, bool TwelveHourClock);
 // Value moved by N months: the day clamped to the new month's length, the time kept; a year
 // past 9999 keeps the date of Value.
 TDateTime AddPickerMonths(Integer N, TDateTime Value);
+// A date and a time of day as one value; before 30 December 1899 the time counts forward from
+// the (negative) day's midnight in absolute value.
+inline TDateTime ComposePickerDateTime(TDateTime Date, TDateTime Time) { return Date >= 0 ? Date + Time : Date - Time; }

@@ -63,12 +63,7 @@ class DateTimePickerTableTest : public AdsFixture {
     using DateTimePickerFixture::SetUp;
     using DateTimePickerFixture::TearDown;
     TPendingDigitsPicker* Picker() {
-      if (!other) {
-        other = new TEdit(form.get());
-        other->SetParent(form.get());
-        other->SetBounds(10, 50, 100, 24);
-        form->Show();
-      }
+      if (!other) other = ShowFormWithOtherEdit();
       return NewPicker();
     }
     TEdit* other = nullptr;
@@ -251,10 +246,7 @@ TEST_F(DateTimePickerMemoryTest, ADateTimeFieldShowsThroughTheCFormatAndItsOwnFo
 TEST_F(DateTimePickerMemoryTest, ATimeShownFromADateTimeFieldKeepsTheFieldsDate) {
   static_cast<TDateTimeField*>(data.FieldByName("WHEN"))->SetDisplayFormat("hh:nn");
   auto* p = Bound("WHEN");
-  auto* other = new TEdit(form.get());
-  other->SetParent(form.get());
-  other->SetBounds(10, 50, 100, 24);
-  form->Show();
+  auto* other = ShowFormWithOtherEdit();
   ASSERT_TRUE(p->IsTimeKind());
   EXPECT_EQ(p->Text(), "09:30");
   TestKit::Focus(p);
@@ -271,10 +263,7 @@ TEST_F(DateTimePickerMemoryTest, ATimeShownFromADateTimeFieldKeepsTheFieldsDate)
 // error reaches the caller.
 TEST_F(DateTimePickerMemoryTest, AWriteRefusedOnLeavingKeepsThePickerFocused) {
   auto* p = Bound("WHEN");
-  auto* other = new TEdit(form.get());
-  other->SetParent(form.get());
-  other->SetBounds(10, 50, 100, 24);
-  form->Show();
+  auto* other = ShowFormWithOtherEdit();
   TestKit::Focus(p);
   ASSERT_TRUE(p->Focused());
   struct Refuser : TObject {

@@ -9,6 +9,7 @@
 
 #include "controls/composite/CompositeStartup.h"
 #include "controls/composite/DateTimePicker.h"
+#include "platform/gui/Edit.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/TestKit.h"
 #include "platform/gui/tests/GuiTestSupport.h"
@@ -60,6 +61,15 @@ class DateTimePickerFixture : public ::testing::Test {
     picker->SetBounds(10, 10, 160, 24);
     picker->SetUnboundDataType(Kind);
     return picker;
+  }
+
+  // Another edit to move the focus to, with the form shown (focus needs a shown form).
+  TEdit* ShowFormWithOtherEdit() {
+    auto* other = new TEdit(form.get());
+    other->SetParent(form.get());
+    other->SetBounds(10, 50, 100, 24);
+    form->Show();
+    return other;
   }
 
   static TDateTime At(Word Y, Word M, Word D, Word H = 0, Word N = 0, Word S = 0) {

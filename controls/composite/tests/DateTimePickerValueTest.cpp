@@ -8,7 +8,6 @@
 
 #include "controls/composite/tests/DateTimePickerTestSupport.h"
 #include "controls/foundation/Intl.h"
-#include "platform/components/ClassRegistry.h"
 #include "platform/components/ComponentStreams.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Edit.h"
@@ -205,11 +204,8 @@ TEST_F(DateTimePickerValueTest, ReadingTheDateCommitsTheDigitsPendingInTheSectio
 
 TEST_F(DateTimePickerValueTest, FocusEntrySelectsAllAndEscapeBringsBackTheValueAtEntry) {
   auto* picker = NewPicker(wwDTEdtDate);
-  auto* other = new TEdit(form.get());
-  other->SetParent(form.get());
-  other->SetBounds(10, 50, 100, 24);
   picker->SetDateTime(At(2024, 3, 15));
-  form->Show();
+  ShowFormWithOtherEdit();
   TestKit::Focus(picker);
   ASSERT_TRUE(picker->Focused());
   EXPECT_EQ(picker->ValueAtFocusEntry(), At(2024, 3, 15));
