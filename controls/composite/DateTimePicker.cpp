@@ -24,11 +24,11 @@ String PickerLowerToken(String token) {
   return token;
 }
 
-[[noreturn]] void RaiseAboveMaximum(TDateTime maxDate) {
+[[noreturn]] void RaisePickerAboveMaximum(TDateTime maxDate) {
   throw EDateTimeError(Format("Date exceeds maximum of %s", DateToStr(maxDate)));
 }
 
-[[noreturn]] void RaiseBelowMinimum(TDateTime minDate) {
+[[noreturn]] void RaisePickerBelowMinimum(TDateTime minDate) {
   throw EDateTimeError(Format("Date is less than minimum of %s", DateToStr(minDate)));
 }
 
@@ -281,8 +281,8 @@ TDateTime TwwDBCustomDateTimePicker::GetEffectiveMaxDate() const {
 TDateTime TwwDBCustomDateTimePicker::GetEffectiveMinDate() const { return minDate_ != 0 ? minDate_ : 1.0; }
 
 void TwwDBCustomDateTimePicker::CheckLimits(TDateTime Value) const {
-  if (maxDate_ != 0 && DateOf(Value) > maxDate_) RaiseAboveMaximum(maxDate_);
-  if (minDate_ != 0 && Value < minDate_) RaiseBelowMinimum(minDate_);
+  if (maxDate_ != 0 && DateOf(Value) > maxDate_) RaisePickerAboveMaximum(maxDate_);
+  if (minDate_ != 0 && Value < minDate_) RaisePickerBelowMinimum(minDate_);
 }
 
 void TwwDBCustomDateTimePicker::SetDateTime(TDateTime Value) {
@@ -350,12 +350,12 @@ void TwwDBCustomDateTimePicker::SetTime(TDateTime Value) {
 }
 
 void TwwDBCustomDateTimePicker::SetMaxDate(TDateTime Value) {
-  if (Value != 0 && minDate_ != 0 && Value < minDate_) RaiseBelowMinimum(minDate_);
+  if (Value != 0 && minDate_ != 0 && Value < minDate_) RaisePickerBelowMinimum(minDate_);
   maxDate_ = Value;
 }
 
 void TwwDBCustomDateTimePicker::SetMinDate(TDateTime Value) {
-  if (maxDate_ != 0 && Value > maxDate_) RaiseAboveMaximum(maxDate_);
+  if (maxDate_ != 0 && Value > maxDate_) RaisePickerAboveMaximum(maxDate_);
   minDate_ = Value;
 }
 

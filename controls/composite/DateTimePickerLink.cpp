@@ -146,8 +146,13 @@ void TwwDBCustomDateTimePicker::CMCancelMode(TMessage& Message) {
 
 void TwwDBCustomDateTimePicker::WMCut(TMessage& Message) {
   EditField();
+  if (!CanModify()) {
+    // Only a copy: cutting the text of a value that cannot change would leave a text the value
+    // does not have and a modified mark whose write the field refuses on leaving.
+    Perform(WM_COPY);
+    return;
+  }
   KOVAR_INHERITED_MESSAGE(Message);
-  if (!CanModify()) return;
   SetDateTime(0);
   ShowText(String());
   Repaint();

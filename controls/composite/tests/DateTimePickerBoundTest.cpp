@@ -8,6 +8,7 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/DateTimeFields.h"
 #include "platform/data/tests/MemDataSet.h"
+#include "platform/gui/Clipboard.h"
 #include "platform/gui/Edit.h"
 
 namespace {
@@ -149,12 +150,22 @@ TEST_F(DateTimePickerTableTest, ADateBefore1900ShowsAsFormattedAndIsLeftAlone) {
   EXPECT_EQ(StoredPosted(3), EncodeDate(1800, 1, 1));
 }
 
-TEST_F(DateTimePickerTableTest, AReadOnlyFieldRefusesTheModifiedMark) {
+TEST_F(DateTimePickerTableTest, AReadOnlyFieldRefusesTheModifiedMarkAndACutOnlyCopies) {
   auto* p = BoundPicker();
   Posted()->SetReadOnly(true);
   p->SetModifiedFlag(true);
   EXPECT_FALSE(p->Modified());
   EXPECT_FALSE(p->CanModify());
+  TestKit::Focus(p);
+  Clipboard()->SetAsText("");
+  p->SelectAll();
+  p->Perform(WM_CUT);
+  EXPECT_EQ(Clipboard()->AsText(), "15/03/2024");
+  EXPECT_EQ(p->Text(), "15/03/2024");
+  EXPECT_FALSE(p->Modified());
+  EXPECT_NO_THROW(TestKit::Focus(picker.other));
+  EXPECT_TRUE(picker.other->Focused());
+  table->Cancel();
   Posted()->SetReadOnly(false);
   p->SetModifiedFlag(true);
   EXPECT_TRUE(p->Modified());
