@@ -482,6 +482,11 @@ void TwwDBCustomDateTimePicker::Change() {
   if (Text().empty()) value_ = IsTimeKind() ? DateOf(value_) : TimeOf(value_);
 }
 
+void TwwDBCustomDateTimePicker::KeyDown(Word& Key, TShiftState Shift) {
+  TCustomEdit::KeyDown(Key, Shift);
+  if (Key == VK_BACK || (Key == VK_DELETE && Shift != TShiftState{ssShift})) Key = 0;
+}
+
 void TwwDBCustomDateTimePicker::KeyPress(char& Key) {
   TCustomEdit::KeyPress(Key);
   if (static_cast<unsigned char>(Key) >= 0x20 || Key == '\b') Key = 0;

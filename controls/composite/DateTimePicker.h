@@ -193,8 +193,10 @@ class TwwDBCustomDateTimePicker : public TCustomEdit, public TComboButtonHost {
   void CreateParams(TCreateParams& Params) override;
   void CreateWindowHandleDone() override;
   void Change() override;
-  // Characters are the picker's keyboard's to interpret; the edit window never inserts them.
+  // Characters and the deleting keys are the picker's keyboard's to interpret; the edit window
+  // never inserts or deletes text by itself (Shift+Delete still cuts).
   void KeyPress(char& Key) override;
+  void KeyDown(Word& Key, TShiftState Shift) override;
   // The data link's UpdateRecord; a failure selects the section again, takes the focus back,
   // restores Modified and is passed on.
   void CommitRecord();
