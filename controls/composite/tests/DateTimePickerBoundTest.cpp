@@ -1,12 +1,13 @@
 // The picker bound to date fields: of a real table of the database layer (what shows, what an
 // edit writes when the picker is left, refused limits, a null field, dates before 1900), and of
-// the in-memory dataset for the modify rules and a write that fails on exit.
+// the in-memory dataset for date-time fields and a write that fails on exit.
 #include <gtest/gtest.h>
 
 #include "adsdb/tests/AdsFixture.h"
 #include "controls/composite/tests/DateTimePickerTestSupport.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/DateTimeFields.h"
+#include "platform/data/NumericFields.h"
 #include "platform/data/tests/MemDataSet.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Edit.h"
@@ -183,6 +184,44 @@ TEST_F(DateTimePickerTableTest, WithoutAutoEditOnlyAnEditedRecordCanBeModified) 
   EXPECT_FALSE(p->CanModify());
 }
 
+// DUE, calculated as POSTED + 30 days, on a table with persistent fields.
+TEST_F(DateTimePickerTableTest, ACalculatedFieldIsEditableWhenTheDataSetCanModify) {
+  source.SetDataSet(nullptr);
+  table = Table("POSTINGS");
+  for (const char* name : {"ID", "POSTED", "DUE"}) {
+    TField* field = name == String("ID") ? static_cast<TField*>(new TIntegerField(table.get()))
+                                         : static_cast<TField*>(new TDateField(table.get()));
+    field->SetFieldName(name);
+    if (name == String("DUE")) field->SetFieldKind(fkCalculated);
+    field->SetDataSet(table.get());
+  }
+  struct DueCalculator : TObject {
+    void Calc(TDataSet* data) {
+      TField* posted = data->FieldByName("POSTED");
+      if (!posted->IsNull()) data->FieldByName("DUE")->SetAsDateTime(posted->AsDateTime() + 30);
+    }
+  } calculator;
+  table->OnCalcFields = TDataSetNotifyEvent(&calculator, &DueCalculator::Calc);
+  table->Open();
+  source.SetDataSet(table.get());
+  auto* due = picker.Picker();
+  due->SetDataSource(&source);
+  due->SetDataField("DUE");
+  auto* posted = BoundPicker();
+  ASSERT_EQ(table->State(), dsBrowse);
+  EXPECT_EQ(due->Text(), "14/04/2024");
+  EXPECT_TRUE(due->EditCanModify());
+  EXPECT_FALSE(posted->EditCanModify());
+  table->FieldByName("DUE")->SetReadOnly(true);
+  EXPECT_FALSE(due->EditCanModify());
+  table->Edit();
+  EXPECT_TRUE(posted->EditCanModify());
+  table->Cancel();
+  due->SetDataSource(nullptr);
+  posted->SetDataSource(nullptr);
+  table->OnCalcFields = nullptr;
+}
+
 TEST_F(DateTimePickerTableTest, RemovingTheDataSourceUnbindsThePicker) {
   auto* p = picker.Picker();
   p->SetUnboundDataType(wwDTEdtTime);
@@ -228,19 +267,6 @@ class DateTimePickerMemoryTest : public DateTimePickerFixture {
   TMemDataSet data;
   TDataSource source{nullptr};
 };
-
-TEST_F(DateTimePickerMemoryTest, ACalculatedFieldIsEditableWhenTheDataSetCanModify) {
-  auto* calculated = Bound("DUE");
-  auto* stored = Bound("WHEN");
-  ASSERT_EQ(data.State(), dsBrowse);
-  EXPECT_TRUE(calculated->EditCanModify());
-  EXPECT_FALSE(stored->EditCanModify());
-  data.FieldByName("DUE")->SetReadOnly(true);
-  EXPECT_FALSE(calculated->EditCanModify());
-  data.Edit();
-  EXPECT_TRUE(stored->EditCanModify());
-  data.Cancel();
-}
 
 TEST_F(DateTimePickerMemoryTest, ADateTimeFieldShowsThroughTheCFormatAndItsOwnFormat) {
   auto* p = Bound("WHEN");
