@@ -4,6 +4,7 @@
 
 #include "controls/composite/ComboButtonFamily.h"
 #include "controls/composite/FilterDialog.h"
+#include "controls/composite/LookupCombo.h"
 #include "controls/composite/RichEditClasses.h"
 #include "controls/foundation/CompositeClassSlots.h"
 #include "platform/components/ClassRegistry.h"
@@ -25,7 +26,10 @@ CompositeStartupState& TheCompositeStartupState() {
 
 TCompositeStartupClasses CompositeLibraryClasses() {
   // The library's streamed classes and its grid rich edit and date-time picker join here.
-  return {};
+  TCompositeStartupClasses classes;
+  classes.Registered.push_back(TwwDBLookupCombo::StaticClass());
+  classes.Registered.push_back(TwwDBLookupList::StaticClass());
+  return classes;
 }
 
 void InitializeCompositeLibrary() {
