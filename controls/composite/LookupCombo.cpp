@@ -339,8 +339,13 @@ void TwwDBCustomLookupCombo::DropDown() {
 void TwwDBCustomLookupCombo::CloseUp(bool Accept) {
   if (closingUp_) return;
   LookupComboFlagScope closing(closingUp_);
-  if (Accept && DroppedDown()) TakeCurrentRow();
+  const bool wasOpen = DroppedDown();
   if (grid_) grid_->SetVisible(false);
+  // Through a lookup or calculated field the choice reaches the record only by its link fields.
+  if (Accept && wasOpen && IsLookupFieldBound() && !LookupValue().empty()) {
+    bool modified = false;
+    WriteLinkFields(LookupTable(), modified);
+  }
   if (OnCloseUp) OnCloseUp(this, LookupTable(), dataLink_->DataSet(), Modified());
 }
 
@@ -468,9 +473,7 @@ void TwwDBCustomLookupCombo::DeriveLookupField() {
     if (ParseLookupLinks(GetLookupLink(dataSet, DataField()), links))
       for (const TwwLookupLink& link : links) derived += (derived.empty() ? "" : ";") + link.LookupField;
   }
-  if (derived.empty()) return;
-  grid_->SetLookupField(derived);
-  if (grid_->DataLink()->Active()) grid_->LayoutChanged();
+  if (!derived.empty()) SetLookupField(derived);
 }
 
 std::vector<String> TwwDBCustomLookupCombo::RecordLinkFieldNames() const {

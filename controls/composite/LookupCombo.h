@@ -170,7 +170,7 @@ class TwwDBCustomLookupCombo : public TCustomEdit, public TComboButtonHost {
   virtual void RefreshButtonGlyph();
   virtual bool IsButtonGlyphStored() const { return buttonStyle_ == cbsCustom; }
   virtual void DropDown();
-  // Closes the drop-down; with Accept the current row becomes the value.
+  // Closes the drop-down; accepting through a lookup or calculated field writes the link fields.
   virtual void CloseUp(bool Accept);
   bool DroppedDown() const;
   // Orders the lookup table for searching (plain binding, Display false: by the key field).

@@ -190,6 +190,65 @@ TEST_F(LookupComboTest, ARecordWithoutTheSecondKeyFieldKeepsItsOtherFields) {
   source->SetDataSet(nullptr);
 }
 
+// EMPLOYEES with a BRANCHNAME field that finds the branch's description through CODE, as a
+// lookup field of the class library or as a calculated field with lookup lines.
+TEST_F(LookupComboTest, ThroughALookupFieldTheComboWritesTheRecordsLinkField) {
+  for (TFieldKind kind : {fkLookup, fkCalculated}) {
+    SCOPED_TRACE(kind == fkLookup ? "lookup field" : "calculated field");
+    auto descriptions = OpenTable<TTable>("BRANCHES", "Descriptions");
+    auto staff = std::make_unique<TwwTable>();
+    staff->SetDatabaseName(folder);
+    staff->SetTableName("EMPLOYEES");
+    for (const char* name : {"CODE", "BRANCH"}) {
+      auto* field = new TStringField(staff.get());
+      field->SetSize(4);
+      field->SetFieldName(name);
+      field->SetDataSet(staff.get());
+    }
+    auto* branchName = new TStringField(staff.get());
+    branchName->SetSize(20);
+    branchName->SetFieldName("BRANCHNAME");
+    branchName->SetFieldKind(kind);
+    if (kind == fkLookup) {
+      branchName->SetLookupDataSet(descriptions.get());
+      branchName->SetKeyFields("CODE");
+      branchName->SetLookupKeyFields("CODE");
+      branchName->SetLookupResultField("DESCRIPTION");
+    } else {
+      staff->FilterCore().LookupFields()->Add(String("BRANCHNAME;") + folder + ";BRANCHES;DESCRIPTION;BYCODE");
+      staff->FilterCore().LookupLinks()->Add("CODE;CODE");
+    }
+    branchName->SetDataSet(staff.get());
+    staff->Open();
+    source->SetDataSet(staff.get());
+
+    auto* combo = new TwwDBLookupCombo(form.get());
+    combo->SetParent(form.get());
+    combo->SetBounds(10, 10, 300, 140);
+    combo->SetLookupTable(lookup.get());
+    combo->Selected()->Add("DESCRIPTION\t20\tDescription");
+    combo->SetDataSource(source.get());
+    combo->SetDataField("BRANCHNAME");
+    combo->HandleNeeded();
+    EXPECT_TRUE(combo->IsLookupFieldBound());
+    EXPECT_EQ(combo->LookupField(), "CODE");
+    EXPECT_EQ(combo->Text(), "South office");
+
+    ChooseRow(combo, 0);
+    EXPECT_EQ(staff->State(), dsEdit);
+    staff->Post();
+    EXPECT_EQ(staff->FieldByName("CODE")->AsString(), "B1");
+    EXPECT_EQ(staff->FieldByName("BRANCHNAME")->AsString(), "North office");
+    EXPECT_EQ(staff->FieldByName("BRANCH")->AsString(), "S");
+    EXPECT_EQ(combo->Text(), "North office");
+    delete combo;
+    source->SetDataSet(employeesTable.get());
+    staff->Edit();  // the next kind starts from the same record
+    staff->FieldByName("CODE")->SetAsString("B2");
+    staff->Post();
+  }
+}
+
 TEST_F(LookupComboTest, ClearingTheTextOfAClosedComboWritesAnEmptyKey) {
   TwwDBLookupCombo* combo = NewCombo("CODE", "DESCRIPTION\t20\tDescription");
   combo->SetAllowClearKey(true);
