@@ -24,18 +24,6 @@
 
 namespace {
 
-std::vector<String> LookupComboItems(const String& Text) {
-  std::vector<String> items;
-  String rest = Text;
-  while (!rest.empty()) {
-    const auto cut = rest.find(';');
-    items.push_back(Trim(rest.substr(0, cut)));
-    if (cut == String::npos) break;
-    rest = rest.substr(cut + 1);
-  }
-  return items;
-}
-
 // Raises a counter for a scope, also when the scope is left by an exception.
 struct LookupComboCounterScope {
   explicit LookupComboCounterScope(TwwDBLookupList* List) : list(List) { list->BeginSync(); }
@@ -315,12 +303,12 @@ void TwwDBCustomLookupCombo::PerformSearch(TObject*) { searchTimer_->SetEnabled(
 bool TwwDBCustomLookupCombo::FindLookupValue(const String& Value, const String& FieldName) {
   auto* table = dynamic_cast<TTable*>(LookupTable());
   if (!table) throw EInvalidCast("Invalid class typecast");
-  const std::vector<String> names = LookupComboItems(FieldName);
+  const std::vector<String> names = SplitLookupFieldNames(FieldName);
   return FindLookupRecordByKeys(table, {names.empty() ? FieldName : names[0]}, {Value});
 }
 
 bool TwwDBCustomLookupCombo::SeqSearchLookupValue(const String& Value, const String& FieldName, bool CaseSensitive) {
-  const std::vector<String> names = LookupComboItems(FieldName);
+  const std::vector<String> names = SplitLookupFieldNames(FieldName);
   return FindFieldValue(LookupTable(), Value, names.empty() ? FieldName : names[0], CaseSensitive, mtExactMatch);
 }
 
@@ -479,7 +467,7 @@ void TwwDBCustomLookupCombo::DeriveLookupField() {
 std::vector<String> TwwDBCustomLookupCombo::RecordLinkFieldNames() const {
   TDataSet* dataSet = dataLink_->DataSet();
   TField* field = dataSet ? dataSet->FindField(DataField()) : nullptr;
-  if (field && field->FieldKind() == fkLookup) return LookupComboItems(field->KeyFields());
+  if (field && field->FieldKind() == fkLookup) return SplitLookupFieldNames(field->KeyFields());
   std::vector<String> names;
   std::vector<TwwLookupLink> links;
   if (dataSet && ParseLookupLinks(GetLookupLink(dataSet, DataField()), links))
@@ -505,8 +493,8 @@ bool TwwDBCustomLookupCombo::PositionLookupFieldTable() {
   TField* field = dataLink_->Field();
   if (!record || !field) return false;
   if (field->FieldKind() == fkLookup) {
-    const std::vector<String> m = LookupComboItems(field->KeyFields());
-    const std::vector<String> l = LookupComboItems(field->LookupKeyFields());
+    const std::vector<String> m = SplitLookupFieldNames(field->KeyFields());
+    const std::vector<String> l = SplitLookupFieldNames(field->LookupKeyFields());
     const size_t n = std::min(m.size(), l.size());
     return n > 0 && PositionOnLinkPair(record, m[n - 1], l[n - 1]);
   }
@@ -535,7 +523,7 @@ void TwwDBCustomLookupCombo::DataChange(TObject*) {
     return;
   }
   if (detail && detail->MasterSource() == dataLink_->DataSource() && detail->Active() && grid_->SyncCount() == 0) {
-    const std::vector<String> masters = LookupComboItems(detail->MasterFields());
+    const std::vector<String> masters = SplitLookupFieldNames(detail->MasterFields());
     TField* master = masters.empty() ? nullptr : dataLink_->DataSet()->FindField(masters[0]);
     TField* index = detail->FindField(detail->GetFirstIndexField());
     if (master && index && master->AsString() != index->AsString() && !field->IsNull()) return;

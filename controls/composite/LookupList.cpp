@@ -7,6 +7,7 @@
 #include "controls/foundation/LocateField.h"
 #include "controls/foundation/LookupLines.h"
 #include "controls/foundation/LookupTables.h"
+#include "controls/foundation/SettingLines.h"
 #include "controls/foundation/TableDataSet.h"
 #include "platform/data/DataLink.h"
 #include "platform/data/DataSet.h"
@@ -23,21 +24,16 @@
 
 namespace {
 
-std::vector<String> LookupListKeyNames(const String& LookupField) {
-  std::vector<String> names;
-  String rest = LookupField;
-  while (!rest.empty()) {
-    const auto cut = rest.find(';');
-    names.push_back(Trim(rest.substr(0, cut)));
-    if (cut == String::npos) break;
-    rest = rest.substr(cut + 1);
-  }
-  return names;
-}
-
 String LookupListFieldKey(TField* Field) { return Field ? Field->AsString() : String(); }
 
 }  // namespace
+
+std::vector<String> SplitLookupFieldNames(const String& Names) {
+  if (Names.empty()) return {};
+  std::vector<String> names = SplitSettingLine(Names, ';');
+  for (String& name : names) name = Trim(name);
+  return names;
+}
 
 String LookupErrors::KeyFieldNotFound(const String& LookupField) { return "Field '" + LookupField + "' not found"; }
 
@@ -197,7 +193,7 @@ void TwwDBLookupList::BuildKeyFields(bool RaiseIfMissing) {
   keyCount_ = 0;
   TDataSet* table = LookupTable();
   if (!DataLink()->Active() || lookupField_.empty() || !table) return;
-  const std::vector<String> names = LookupListKeyNames(lookupField_);
+  const std::vector<String> names = SplitLookupFieldNames(lookupField_);
   keyField_ = table->FindField(names[0]);
   if (!keyField_ && RaiseIfMissing) throw EInvalidOperation(LookupErrors::KeyFieldNotFound(lookupField_));
   if (names.size() > 1) keyField2_ = table->FindField(names[1]);
@@ -289,13 +285,14 @@ void TwwDBLookupList::SetSearchResult(bool Found) {
   if (combo_) combo_->NoteSearchResult(Found);
 }
 
-// Positions the lookup table on LookupValue (and the second and third keys).
-bool TwwDBLookupList::FindCurrentValue() {
+// Positions the lookup table on Value in the key field, with the record's second and third
+// keys when there are key fields for them.
+bool TwwDBLookupList::PositionOnKey(const String& Value) {
   TDataSet* table = LookupTable();
-  auto* wwTable = dynamic_cast<TwwTable*>(table);
-  if (UsesSequentialSearch()) return FindFieldValue(table, lookupValue_, keyField_->FieldName(), CaseSensitiveSearch(), mtExactMatch);
+  if (UsesSequentialSearch())
+    return FindFieldValue(table, Value, keyField_->FieldName(), CaseSensitiveSearch(), mtExactMatch);
   std::vector<String> names{keyField_->FieldName()};
-  std::vector<String> values{lookupValue_};
+  std::vector<String> values{Value};
   if (keyField2_) {
     names.push_back(keyField2_->FieldName());
     values.push_back(KeyValueOf(2));
@@ -303,11 +300,9 @@ bool TwwDBLookupList::FindCurrentValue() {
       names.push_back(keyField3_->FieldName());
       values.push_back(KeyValueOf(3));
     }
-    return FindLookupRecordByKeys(table, names, values);
+  } else if (auto* wwTable = dynamic_cast<TwwTable*>(table); wwTable && wwTable->MasterSource() && combo_) {
+    return combo_->FindLookupValue(Value, lookupField_);
   }
-  if (wwTable && wwTable->MasterSource()) return combo_ ? combo_->FindLookupValue(lookupValue_, lookupField_) : FindLookupRecordByKeys(table, names, values);
-  if (auto* plain = dynamic_cast<TTable*>(table))
-    return LocateInTable(plain, lookupValue_, keyField_->FieldName(), CaseSensitiveSearch(), mtExactMatch);
   return FindLookupRecordByKeys(table, names, values);
 }
 
@@ -315,7 +310,7 @@ void TwwDBLookupList::SetDisplayValue(const String& Text) {
   if (!DataLink()->Active() || !displayField_ || !keyField_) return;
   if (displayValue_ == Text && Row() != TitleOffset()) return;
   valueRow_ = -1;
-  const bool found = FindCurrentValue();
+  const bool found = PositionOnKey(lookupValue_);
   SetSearchResult(found);
   displayValue_ = Text;
   if (keyField_ == displayField_) lookupValue_ = Text;
@@ -340,22 +335,7 @@ bool TwwDBLookupList::LocateKeyValue() {
   if (!HandleAllocated() || lookupField_.empty() || !keyField_) return false;
   if (combo_ && !combo_->PopupShowsValues()) return false;
   TField* recordField = RecordLink()->Field();
-  const String value = recordField ? recordField->AsString() : lookupValue_;
-  TDataSet* table = LookupTable();
-  if (UsesSequentialSearch()) return FindFieldValue(table, value, keyField_->FieldName(), CaseSensitiveSearch(), mtExactMatch);
-  std::vector<String> names{keyField_->FieldName()};
-  std::vector<String> values{value};
-  if (keyField2_) {
-    names.push_back(keyField2_->FieldName());
-    values.push_back(KeyValueOf(2));
-    if (keyField3_) {
-      names.push_back(keyField3_->FieldName());
-      values.push_back(KeyValueOf(3));
-    }
-  } else if (auto* wwTable = dynamic_cast<TwwTable*>(table); wwTable && wwTable->MasterSource() && combo_) {
-    return combo_->FindLookupValue(value, lookupField_);
-  }
-  return FindLookupRecordByKeys(table, names, values);
+  return PositionOnKey(recordField ? recordField->AsString() : lookupValue_);
 }
 
 void TwwDBLookupList::SyncLookupTable(bool Reorder) {

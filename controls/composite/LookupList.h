@@ -29,6 +29,8 @@ inline constexpr const char* DetailNeedsLibraryTable =
 String KeyFieldNotFound(const String& LookupField);
 }  // namespace LookupErrors
 
+// The ";"-separated field names of a LookupField or link text, trimmed.
+std::vector<String> SplitLookupFieldNames(const String& Names);
 // Positions DataSet on the record whose fields hold Values (ignoring case): through an index
 // leading with those fields when the table has one, else by walking the records. Not found:
 // the dataset stays where it was.
@@ -140,7 +142,7 @@ class TwwDBLookupList : public TwwCustomDBGrid {
   void RecordActiveChange(TObject* Sender);
   void SetLookupSourceDataSet(TDataSet* Value);
   void CheckNotRecordDataSet(TDataSet* LookupDataSet, TDataSource* RecordSource) const;
-  bool FindCurrentValue();
+  bool PositionOnKey(const String& Value);
   bool UsesSequentialSearch() const;
   bool CaseSensitiveSearch() const;
   bool ComboLookupFieldBound() const;
