@@ -8,6 +8,7 @@
 #include "controls/composite/CompositeStartup.h"
 #include "controls/composite/LookupCombo.h"
 #include "controls/foundation/TableDataSet.h"
+#include "platform/components/ComponentStreams.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Fields.h"
 #include "platform/dbtables/tests/TableFixture.h"
@@ -392,6 +393,24 @@ TEST_F(LookupComboTest, FailuresAreReportedAndChangeNothing) {
   }
 }
 
+TEST_F(LookupComboTest, AValueIsRefusedOnceTheRecordsDataSetBecomesTheLookupTable) {
+  TwwDBLookupCombo* combo = NewCombo("CODE", "DESCRIPTION\t20\tDescription");
+  ASSERT_EQ(combo->LookupValue(), "B2");
+  try {
+    source->SetDataSet(lookup.get());
+  } catch (const EInvalidOperation&) {
+    // The combo's resynchronisation refuses already; the value is what the check is about.
+  }
+  try {
+    combo->SetLookupValue("B1");
+    ADD_FAILURE() << "nothing raised";
+  } catch (const EInvalidOperation& e) {
+    EXPECT_EQ(e.Message(), "Unable to use duplicate DataSource and LookupSource");
+  }
+  EXPECT_EQ(combo->LookupValue(), "B2");
+  form.reset();
+}
+
 TEST_F(LookupComboTest, ADetailLookupTableOfAnotherKindIsWarnedAbout) {
   auto detail = std::make_unique<TTable>(nullptr);
   detail->SetName("Detail");
@@ -428,6 +447,40 @@ TEST_F(LookupComboTest, AFailingWriteOnExitKeepsTheFocusAndRaisesAgain) {
   EXPECT_TRUE(combo->Focused());
   employeesTable->FieldByName("CODE")->OnValidate = nullptr;
   employeesTable->Cancel();
+}
+
+TEST_F(LookupComboTest, AFormKeepsTheCombosSettingsAndOneDropDownGrid) {
+  TForm original(nullptr);
+  auto* combo = new TwwDBLookupCombo(&original);
+  combo->SetName("Combo1");
+  combo->SetParent(&original);
+  combo->SetLookupField("CODE;BRANCH");
+  combo->Selected()->Add("DESCRIPTION\t20\tDescription");
+  combo->SetOptions({loTitles, loRowLines});
+  combo->SetStyle(csDropDownList);
+  combo->SetSeqSearchOptions({ssoCaseSensitive});
+  combo->SetDropDownCount(12);
+  combo->SetAllowClearKey(true);
+  const String text = ComponentToText(&original);
+  EXPECT_NE(text.find("LookupField = 'CODE;BRANCH'"), String::npos) << text;
+  EXPECT_EQ(text.find("TwwPopupGrid"), String::npos) << "the drop-down grid is the combo's own: " << text;
+
+  TForm copyForm(nullptr);
+  ComponentFromText(text, &copyForm);
+  auto* copy = dynamic_cast<TwwDBLookupCombo*>(copyForm.FindComponent("Combo1"));
+  ASSERT_NE(copy, nullptr) << text;
+  EXPECT_EQ(copy->LookupField(), "CODE;BRANCH");
+  ASSERT_EQ(copy->Selected()->Count(), 1);
+  EXPECT_EQ(copy->Selected()->Strings(0), "DESCRIPTION\t20\tDescription");
+  EXPECT_EQ(copy->Options(), (TwwDBLookupListOptions{loTitles, loRowLines}));
+  EXPECT_EQ(copy->Style(), csDropDownList);
+  EXPECT_EQ(copy->SeqSearchOptions(), TwwSeqSearchOptions{ssoCaseSensitive});
+  EXPECT_EQ(copy->DropDownCount(), 12);
+  EXPECT_TRUE(copy->AllowClearKey());
+  Integer grids = 0;
+  for (Integer i = 0; i < copy->ComponentCount(); ++i)
+    if (dynamic_cast<TwwPopupGrid*>(copy->Components(i))) ++grids;
+  EXPECT_EQ(grids, 1);
 }
 
 }  // namespace
