@@ -449,6 +449,22 @@ TEST_F(LookupComboTest, AFailingWriteOnExitKeepsTheFocusAndRaisesAgain) {
   employeesTable->Cancel();
 }
 
+TEST_F(LookupComboTest, FreeingTheLookupTableLeavesTheComboWorking) {
+  TwwDBLookupCombo* combo = NewCombo("CODE", "DESCRIPTION\t20\tDescription");
+  ChooseRow(combo, 0);
+  employeesTable->Cancel();
+  lookup.reset();
+  EXPECT_EQ(combo->LookupTable(), nullptr);
+  EXPECT_EQ(combo->Grid()->KeyField(), nullptr);
+  EXPECT_EQ(combo->Grid()->DisplayField(), nullptr);
+  employeesTable->Next();
+  combo->Grid()->Repaint();
+  TestKit::ProcessMessages();
+  lookup = OpenTable<TwwTable>("BRANCHES", "Branches");
+  combo->SetLookupTable(lookup.get());
+  EXPECT_EQ(combo->Text(), "East office");
+}
+
 TEST_F(LookupComboTest, AFormKeepsTheCombosSettingsAndOneDropDownGrid) {
   TForm original(nullptr);
   auto* combo = new TwwDBLookupCombo(&original);
