@@ -17,6 +17,7 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/Keyboard.h"
+#include "platform/gui/ScrollBars.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/StringList.h"
 
@@ -239,6 +240,20 @@ void TwwDBLookupList::WMSize(TMessage& Message) {
   if (ComponentState().Contains(csDestroying)) return;
   if (!Visible() && !sizing_) return;
   ApplyColumnWidthsAndTabStops();
+}
+
+void TwwDBLookupList::WMVScroll(TMessage& Message) {
+  if (!Visible() || !DataLink()->Active()) return;
+  TDataSet* table = LookupTable();
+  const auto code = static_cast<WPARAM>(Message.WParam & 0xFFFF);
+  if (code == SB_LINEUP) {
+    table->MoveBy(-(DataLink()->ActiveRecord() + 1));
+  } else if (code == SB_LINEDOWN) {
+    table->MoveBy(DataLink()->RecordCount() - DataLink()->ActiveRecord());
+  } else {
+    if (code == SB_THUMBPOSITION) valueRow_ = -1;
+    TwwCustomDBGrid::WMVScroll(Message);
+  }
 }
 
 // --- the current choice ----------------------------------------------------------------------

@@ -130,11 +130,15 @@ class TwwDBLookupList : public TwwCustomDBGrid {
     KOVAR_MESSAGE(CM_ENTER, CMEnter)
     KOVAR_MESSAGE(CM_EXIT, CMExit)
     KOVAR_MESSAGE(WM_SIZE, WMSize)
+    KOVAR_MESSAGE(WM_VSCROLL, WMVScroll)
   KOVAR_END_MESSAGE_MAP
   void CMEnter(TMessage& Message);
   // The record is written first; a failing write takes the focus back and raises again.
   void CMExit(TMessage& Message);
   void WMSize(TMessage& Message);
+  // A line up or down brings in the record just outside the visible rows; a thumb position
+  // forgets the value's row.
+  void WMVScroll(TMessage& Message);
 
  private:
   void RecordDataChange(TObject* Sender);

@@ -339,6 +339,25 @@ TEST_F(LookupComboTest, DownOnAnUnknownRowGoesToTheFirstRowAndIsRefused) {
   EXPECT_EQ(list->Row(), list->TitleOffset());
 }
 
+TEST_F(LookupComboTest, ALineDownOrUpBringsInTheRecordBeyondTheVisibleRows) {
+  auto* list = new TwwDBLookupList(form.get());
+  list->SetParent(form.get());
+  list->SetLookupTable(lookup.get());
+  list->SetLookupField("CODE");
+  list->SetUseTFields(false);
+  list->Selected()->Add("DESCRIPTION\t20\tDescription");
+  list->HandleNeeded();
+  list->SetClientHeight(list->DefaultRowHeight() * 2 + 1);  // two rows of four
+  TestKit::ProcessMessages();
+  ASSERT_EQ(list->DataLink()->RecordCount(), 2);
+  lookup->First();
+  list->Perform(WM_VSCROLL, SB_LINEDOWN, 0);
+  EXPECT_EQ(lookup->FieldByName("DESCRIPTION")->AsString(), "East office");
+  lookup->Last();
+  list->Perform(WM_VSCROLL, SB_LINEUP, 0);  // rows: East, West
+  EXPECT_EQ(lookup->FieldByName("DESCRIPTION")->AsString(), "South office");
+}
+
 TEST_F(LookupComboTest, FailuresAreReportedAndChangeNothing) {
   TwwDBLookupCombo* combo = NewCombo("CODE", "DESCRIPTION\t20\tDescription");
   auto lookupSource = std::make_unique<TDataSource>();
