@@ -635,7 +635,8 @@ void TwwDBCustomLookupCombo::CMExit(TMessage& Message) {
     dataLink_->UpdateRecord();
   } catch (...) {
     SelectAll();
-    SetFocus();
+    // The write's own error is the one reported, not a refusal to take the focus.
+    if (CanFocus()) SetFocus();
     throw;
   }
   focused_ = false;

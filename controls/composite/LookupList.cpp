@@ -598,7 +598,7 @@ void TwwDBLookupList::CMExit(TMessage& Message) {
   try {
     RecordLink()->UpdateRecord();
   } catch (...) {
-    SetFocus();
+    if (CanFocus()) SetFocus();
     throw;
   }
   KOVAR_INHERITED_MESSAGE(Message);
