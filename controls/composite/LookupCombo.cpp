@@ -133,7 +133,8 @@ void TwwDBCustomLookupCombo::CMGetDataLink(TMessage& Message) {
 TDataSource* TwwDBCustomLookupCombo::DataSource() const { return dataLink_->DataSource(); }
 
 void TwwDBCustomLookupCombo::SetDataSource(TDataSource* Value) {
-  if (Value && LookupTable() && Value->DataSet() == LookupTable()) throw EInvalidOperation(LookupErrors::DuplicateSource);
+  if (Value && LookupTable() && Value->DataSet() == LookupTable())
+    throw EInvalidOperation(LookupErrors::DuplicateSource);
   dataLink_->SetDataSource(Value);
   if (Value) Value->FreeNotification(this);
 }
@@ -219,7 +220,8 @@ void TwwDBCustomLookupCombo::RefreshButtonGlyph() {
   if (button_) button_->Invalidate();
 }
 
-void TwwDBCustomLookupCombo::DrawButton(TCanvas*, const TRect&, TButtonState, const TControlState&, bool& DefaultPaint) {
+void TwwDBCustomLookupCombo::DrawButton(TCanvas*, const TRect&, TButtonState, const TControlState&,
+                                        bool& DefaultPaint) {
   DefaultPaint = true;
 }
 

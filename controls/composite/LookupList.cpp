@@ -48,7 +48,8 @@ TwwDBGridOptions LookupListGridOptions(TwwDBLookupListOptions Options) {
 
 // Finds the lookup record whose key fields hold Values: through an index leading with those
 // fields when the table has one, else by walking the records.
-bool FindLookupRecordByKeys(TDataSet* DataSet, const std::vector<String>& FieldNames, const std::vector<String>& Values) {
+bool FindLookupRecordByKeys(TDataSet* DataSet, const std::vector<String>& FieldNames,
+                            const std::vector<String>& Values) {
   if (!DataSet || !DataSet->Active() || FieldNames.empty()) return false;
   std::vector<TField*> fields;
   for (const String& name : FieldNames) {
@@ -399,7 +400,8 @@ void TwwDBLookupList::RecordDataChange(TObject*) {
 }
 
 void TwwDBLookupList::RecordUpdateData(TObject*) {
-  if (TField* field = recordLink_->Field(); field && field->AsString() != lookupValue_) field->SetAsString(lookupValue_);
+  TField* field = recordLink_->Field();
+  if (field && field->AsString() != lookupValue_) field->SetAsString(lookupValue_);
 }
 
 void TwwDBLookupList::RecordActiveChange(TObject*) {

@@ -34,7 +34,8 @@ std::vector<String> SplitLookupFieldNames(const String& Names);
 // Positions DataSet on the record whose fields hold Values (ignoring case): through an index
 // leading with those fields when the table has one, else by walking the records. Not found:
 // the dataset stays where it was.
-bool FindLookupRecordByKeys(TDataSet* DataSet, const std::vector<String>& FieldNames, const std::vector<String>& Values);
+bool FindLookupRecordByKeys(TDataSet* DataSet, const std::vector<String>& FieldNames,
+                            const std::vector<String>& Values);
 
 // The grid options a list's options stand for: whole rows always, lines and titles as asked.
 TwwDBGridOptions LookupListGridOptions(TwwDBLookupListOptions Options);
