@@ -7,6 +7,7 @@
 #include "controls/composite/DBRichEdit.h"
 #include "controls/composite/DateTimePicker.h"
 #include "controls/composite/FilterDialog.h"
+#include "controls/composite/LookupCombo.h"
 #include "controls/composite/RichEditClasses.h"
 #include "controls/foundation/CompositeClassSlots.h"
 #include "platform/components/ClassRegistry.h"
@@ -30,7 +31,8 @@ TCompositeStartupClasses CompositeLibraryClasses() {
   // The library's streamed classes and its grid rich edit and date-time picker join here.
   TCompositeStartupClasses classes;
   classes.Registered = {TwwDBComboBox::StaticClass(), TwwDBRichEdit::StaticClass(),
-                        TwwDBDateTimePicker::StaticClass()};
+                        TwwDBDateTimePicker::StaticClass(), TwwDBLookupCombo::StaticClass(),
+                        TwwDBLookupList::StaticClass()};
   classes.GridRichEdit = TwwDBRichEdit::StaticClass();
   return classes;
 }
