@@ -5,6 +5,7 @@
 #include "controls/composite/ComboButtonFamily.h"
 #include "controls/composite/FilterDialog.h"
 #include "controls/composite/RichEditClasses.h"
+#include "controls/composite/wwMonthCalendar.h"
 #include "controls/foundation/CompositeClassSlots.h"
 #include "platform/components/ClassRegistry.h"
 
@@ -25,7 +26,9 @@ CompositeStartupState& TheCompositeStartupState() {
 
 TCompositeStartupClasses CompositeLibraryClasses() {
   // The library's streamed classes and its grid rich edit and date-time picker join here.
-  return {};
+  TCompositeStartupClasses classes;
+  classes.Registered = {TwwMonthCalendar::StaticClass(), TwwDateTimeColors::StaticClass(), TwwPopupYearOptions::StaticClass()};
+  return classes;
 }
 
 void InitializeCompositeLibrary() {
