@@ -112,6 +112,12 @@ TwwMonthCalendar::~TwwMonthCalendar() {
 }
 
 void TwwMonthCalendar::Publish(TPublisher<TwwMonthCalendar>& p) {
+  p.Property("Color", &TwwMonthCalendar::Color, &TwwMonthCalendar::SetColor).Default(clWindow);
+  p.Property("TabStop", &TwwMonthCalendar::TabStop, &TwwMonthCalendar::SetTabStop).Default(true);
+  // The platform calendar's own selection properties are this calendar's, kept out of streams.
+  p.Property("EndDate", &TwwMonthCalendar::SelectionEnd, &TwwMonthCalendar::SetSelectionEnd).AsDate().Stored(false);
+  p.Property("MaxSelectRange", &TwwMonthCalendar::MaxSelectCount, &TwwMonthCalendar::SetMaxSelectCount)
+      .Stored(false);
   p.Property("BorderStyle", &TwwMonthCalendar::BorderStyle, &TwwMonthCalendar::SetBorderStyle).Default(bsNone);
   p.Property("CalColors", &TwwMonthCalendar::CalColors, &TwwMonthCalendar::SetCalColors);
   p.Property("Date", &TwwMonthCalendar::Date, &TwwMonthCalendar::SetDate).AsDate();
