@@ -15,6 +15,13 @@ namespace {
 TDateTime CalendarDayOf(TDateTime value) { return std::trunc(value); }
 TDateTime CalendarTimeOf(TDateTime value) { return std::fabs(value - std::trunc(value)); }
 
+EDateTimeError CalendarAboveMaximum(TDateTime Max) {
+  return EDateTimeError("Date exceeds maximum of " + DateToStr(Max));
+}
+EDateTimeError CalendarBelowMinimum(TDateTime Min) {
+  return EDateTimeError("Date is less than minimum of " + DateToStr(Min));
+}
+
 }  // namespace
 
 // --- Colours -------------------------------------------------------------------------------
@@ -42,7 +49,7 @@ void TwwDateTimeColors::SetColorByIndex(Integer Index, TColor Value) {
 }
 
 void TwwDateTimeColors::ApplyColors() {
-  for (Integer i = 0; i < static_cast<Integer>(colors_.size()); ++i) SetColorByIndex(i, colors_[static_cast<size_t>(i)]);
+  for (size_t i = 0; i < colors_.size(); ++i) SetColorByIndex(static_cast<Integer>(i), colors_[i]);
 }
 
 void TwwDateTimeColors::Assign(TPersistent* Source) {
@@ -168,9 +175,9 @@ void TwwMonthCalendar::SetDate(TDateTime Value) {
     return;
   }
   if (maxDate_ != 0 && CalendarDayOf(wanted) > CalendarDayOf(maxDate_))
-    throw EDateTimeError("Date exceeds maximum of " + DateToStr(maxDate_));
+    throw CalendarAboveMaximum(maxDate_);
   if (minDate_ != 0 && CalendarDayOf(wanted) < CalendarDayOf(minDate_))
-    throw EDateTimeError("Date is less than minimum of " + DateToStr(minDate_));
+    throw CalendarBelowMinimum(minDate_);
   const TDateTime old = date_;
   try {
     SetCalendarDate(wanted);
@@ -192,7 +199,7 @@ void TwwMonthCalendar::SetTime(TDateTime Value) {
 
 void TwwMonthCalendar::SetMaxDate(TDateTime Value) {
   if (Value != 0 && minDate_ != 0 && CalendarDayOf(Value) < CalendarDayOf(minDate_))
-    throw EDateTimeError("Date is less than minimum of " + DateToStr(minDate_));
+    throw CalendarBelowMinimum(minDate_);
   if (Value == maxDate_) return;
   SetDateRange(Value, minDate_);
   maxDate_ = Value;
@@ -200,7 +207,7 @@ void TwwMonthCalendar::SetMaxDate(TDateTime Value) {
 
 void TwwMonthCalendar::SetMinDate(TDateTime Value) {
   if (maxDate_ != 0 && CalendarDayOf(Value) > CalendarDayOf(maxDate_))
-    throw EDateTimeError("Date exceeds maximum of " + DateToStr(maxDate_));
+    throw CalendarAboveMaximum(maxDate_);
   if (Value == minDate_) return;
   SetDateRange(maxDate_, Value);
   minDate_ = Value;
@@ -253,40 +260,33 @@ void TwwMonthCalendar::SetSelectionRange(TDateTime A, TDateTime B) {
   selectionEnd_ = std::max(CalendarDayOf(A), CalendarDayOf(B));
 }
 
-void TwwMonthCalendar::SetSelectionStart(TDateTime Value) {
-  Value = CalendarDayOf(Value);
+bool TwwMonthCalendar::StoreSelectionBound(TDateTime& Slot, TDateTime Value) {
   if (Value == 0) {
     Invalidate();
-    return;
+    return false;
   }
   if (maxDate_ != 0 && Value > CalendarDayOf(maxDate_)) {
-    selectionStart_ = maxDate_;
-    throw EDateTimeError("Date exceeds maximum of " + DateToStr(maxDate_));
+    Slot = maxDate_;
+    throw CalendarAboveMaximum(maxDate_);
   }
   if (minDate_ != 0 && Value < CalendarDayOf(minDate_)) {
-    selectionStart_ = minDate_;
-    throw EDateTimeError("Date is less than minimum of " + DateToStr(minDate_));
+    Slot = minDate_;
+    throw CalendarBelowMinimum(minDate_);
   }
-  selectionStart_ = Value;
-  if (selectionEnd_ != 0 && Value > selectionEnd_) SetSelectionRange(Value, selectionEnd_);
+  Slot = Value;
+  return true;
+}
+
+void TwwMonthCalendar::SetSelectionStart(TDateTime Value) {
+  Value = CalendarDayOf(Value);
+  if (StoreSelectionBound(selectionStart_, Value) && selectionEnd_ != 0 && Value > selectionEnd_)
+    SetSelectionRange(Value, selectionEnd_);
 }
 
 void TwwMonthCalendar::SetSelectionEnd(TDateTime Value) {
   Value = CalendarDayOf(Value);
-  if (Value == 0) {
-    Invalidate();
-    return;
-  }
-  if (maxDate_ != 0 && Value > CalendarDayOf(maxDate_)) {
-    selectionEnd_ = maxDate_;
-    throw EDateTimeError("Date exceeds maximum of " + DateToStr(maxDate_));
-  }
-  if (minDate_ != 0 && Value < CalendarDayOf(minDate_)) {
-    selectionEnd_ = minDate_;
-    throw EDateTimeError("Date is less than minimum of " + DateToStr(minDate_));
-  }
-  selectionEnd_ = Value;
-  if (selectionStart_ != 0 && Value > selectionStart_) SetSelectionRange(Value, selectionStart_);
+  if (StoreSelectionBound(selectionEnd_, Value) && selectionStart_ != 0 && Value > selectionStart_)
+    SetSelectionRange(Value, selectionStart_);
 }
 
 bool TwwMonthCalendar::SetCalendarDate(TDateTime Value) {

@@ -186,6 +186,9 @@ class TwwMonthCalendar : public TMonthCalendar {
   Integer AskYear(Integer Ymin, Integer Ymax, bool HasMin, bool HasMax);
   void AnswerDayStates(NMDAYSTATE& Request);
   void SelectionChanged(const NMSELCHANGE& Change);
+  // Stores a selection end within the limits; beyond them stores the bound and raises. False
+  // for no date.
+  bool StoreSelectionBound(TDateTime& Slot, TDateTime Value);
 
   TBorderStyle borderStyle_ = bsNone;
   std::unique_ptr<TwwDateTimeColors> calColors_;

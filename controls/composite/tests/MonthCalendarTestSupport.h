@@ -83,7 +83,8 @@ class MonthCalendarFixture : public ::testing::Test {
   static TPoint PartPoint(TMonthCalendar* cal, UINT part) {
     for (Integer py = 0; py < cal->Height(); ++py)
       for (Integer px = 0; px < cal->Width(); ++px)
-        if (HitOf(cal, Point(px, py)) == part && HitOf(cal, Point(px + 2, py + 2)) == part) return Point(px + 2, py + 2);
+        if (HitOf(cal, Point(px, py)) == part && HitOf(cal, Point(px + 2, py + 2)) == part)
+          return Point(px + 2, py + 2);
     ADD_FAILURE() << "no part " << std::hex << part;
     return Point(0, 0);
   }
