@@ -6,6 +6,7 @@
 #include "platform/gui/Graphics.h"
 #include "platform/gui/Screen.h"
 #include "platform/gui/TestKit.h"
+#include "platform/runtime/SysUtils.h"
 
 namespace {
 
@@ -99,6 +100,54 @@ TEST_F(MonthCalendarLimitsTest, TheTimeOfDayAndTheDateAreSetApart) {
   EXPECT_DOUBLE_EQ(cal->Date(), EncodeDate(2024, 3, 10) + EncodeTime(8, 30, 0, 0));
   cal->SetDate(EncodeDate(2024, 4, 2) + EncodeTime(23, 0, 0, 0));
   EXPECT_DOUBLE_EQ(cal->Date(), EncodeDate(2024, 4, 2) + EncodeTime(8, 30, 0, 0)) << "Date keeps the time";
+}
+
+// The mouse events tell the day under the pointer; a click on a day within the limits selects
+// it and tells of the change; in a multi-day calendar the change is told when the button goes up.
+TEST_F(MonthCalendarLimitsTest, MouseEventsTellTheDayAndAClickedDayBecomesTheDate) {
+  auto* cal = Make();
+  struct Events : TObject {
+    std::vector<String> Log;
+    TProbeMonthCalendar* Cal = nullptr;
+    void Down(TObject*, TMouseButton, TShiftState, Integer, Integer, Integer M, Integer D, Integer Y) {
+      Log.push_back("down " + IntToStr(Y) + "-" + IntToStr(M) + "-" + IntToStr(D));
+    }
+    void Up(TObject*, TMouseButton, TShiftState, Integer, Integer, Integer M, Integer D, Integer Y) {
+      Log.push_back("up " + IntToStr(Y) + "-" + IntToStr(M) + "-" + IntToStr(D) + " changes " +
+                    IntToStr(Cal->Changes));
+    }
+  } events;
+  events.Cal = cal;
+  cal->OnMouseDown = TmcMouseUPDownEvent(&events, &Events::Down);
+  cal->OnMouseUp = TmcMouseUPDownEvent(&events, &Events::Up);
+  const TPoint day12 = DayPoint(cal, 2024, 3, 12);
+  TestKit::Click(cal, day12.X, day12.Y);
+  EXPECT_EQ(cal->Date(), EncodeDate(2024, 3, 12) + 0.5);
+  const TPoint names = PartPoint(cal, MCHT_CALENDARDAY);
+  TestKit::Click(cal, names.X, names.Y);
+  EXPECT_EQ(events.Log, (std::vector<String>{"down 2024-3-12", "up 2024-3-12 changes 1", "down 0-0-0",
+                                             "up 0-0-0 changes 1"}));
+
+  cal->SetOptions(TwwMonthOptions{mdoDayState, mdoMultiSelect});
+  cal->SetDate(EncodeDate(2024, 3, 10));
+  events.Log.clear();
+  const TPoint day13 = DayPoint(cal, 2024, 3, 13);
+  TestKit::Click(cal, day13.X, day13.Y, mbLeft, {ssShift});
+  EXPECT_EQ(cal->SelectionStart(), EncodeDate(2024, 3, 10));
+  EXPECT_EQ(cal->SelectionEnd(), EncodeDate(2024, 3, 13));
+  EXPECT_EQ(events.Log, (std::vector<String>{"down 2024-3-13", "up 2024-3-13 changes 1"}));
+  EXPECT_EQ(cal->Changes, 2) << "told after the up event";
+  EXPECT_EQ(std::trunc(cal->Date()), EncodeDate(2024, 3, 10)) << "a range leaves the date";
+}
+
+TEST_F(MonthCalendarLimitsTest, TheFirstDayOfTheWeekComesFromTheLocaleUnlessChosen) {
+  FormatSettings().FirstDayOfWeek = 1;  // Monday, counted from Sunday
+  auto* cal = Make();
+  EXPECT_EQ(cal->Perform(MCM_GETFIRSTDAYOFWEEK) & 0xFFFF, 0) << "Monday";
+  cal->SetFirstDayOfWeek(wwdowSunday);
+  EXPECT_EQ(cal->Perform(MCM_GETFIRSTDAYOFWEEK) & 0xFFFF, 6);
+  cal->SetFirstDayOfWeek(wwdowThursday);
+  EXPECT_EQ(cal->Perform(MCM_GETFIRSTDAYOFWEEK) & 0xFFFF, 3);
 }
 
 TEST_F(MonthCalendarLimitsTest, AHandlerThatRaisesInMouseDownEndsThePressQuietly) {
