@@ -3,6 +3,9 @@
 #include <optional>
 
 #include "controls/composite/ComboButtonFamily.h"
+#include "controls/composite/DBComboBox.h"
+#include "controls/composite/DBRichEdit.h"
+#include "controls/composite/DateTimePicker.h"
 #include "controls/composite/FilterDialog.h"
 #include "controls/composite/RichEditClasses.h"
 #include "controls/composite/wwMonthCalendar.h"
@@ -27,7 +30,10 @@ CompositeStartupState& TheCompositeStartupState() {
 TCompositeStartupClasses CompositeLibraryClasses() {
   // The library's streamed classes and its grid rich edit and date-time picker join here.
   TCompositeStartupClasses classes;
-  classes.Registered = {TwwMonthCalendar::StaticClass(), TwwDateTimeColors::StaticClass(), TwwPopupYearOptions::StaticClass()};
+  classes.Registered = {TwwDBComboBox::StaticClass(),     TwwDBRichEdit::StaticClass(),
+                        TwwDBDateTimePicker::StaticClass(), TwwMonthCalendar::StaticClass(),
+                        TwwDateTimeColors::StaticClass(),   TwwPopupYearOptions::StaticClass()};
+  classes.GridRichEdit = TwwDBRichEdit::StaticClass();
   return classes;
 }
 

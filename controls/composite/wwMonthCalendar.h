@@ -9,20 +9,16 @@
 #include <array>
 #include <memory>
 
+#include "controls/composite/DateTimeCommon.h"
 #include "platform/gui/Edit.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/MonthCalendar.h"
-#include "platform/runtime/Exceptions.h"
-
-KOVAR_DECLARE_EXCEPTION(EDateTimeError, Exception);
 
 KOVAR_ENUM_TYPE(TwwCalDayOfWeek, wwdowMonday, wwdowTuesday, wwdowWednesday, wwdowThursday, wwdowFriday,
                 wwdowSaturday, wwdowSunday, wwdowLocaleDefault)
 KOVAR_ENUM_TYPE(TwwMonthOption, mdoDayState, mdoWeekNumbers, mdoNoToday, mdoNoTodayCircle, mdoMultiSelect)
 using TwwMonthOptions = TSet<TwwMonthOption>;
 
-using TCalcBoldDayEvent =
-    TMethodRef<void(TObject* Sender, TDateTime ADate, Integer Month, Integer Day, Integer Year, bool& Accept)>;
 using TmcMouseUPDownEvent = TMethodRef<void(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X,
                                             Integer Y, Integer Month, Integer Day, Integer Year)>;
 using TmcMouseMoveEvent = TMethodRef<void(TObject* Sender, TShiftState Shift, Integer X, Integer Y, Integer Month,
