@@ -9,6 +9,7 @@
 #include "controls/composite/FilterDialog.h"
 #include "controls/composite/LookupCombo.h"
 #include "controls/composite/RichEditClasses.h"
+#include "controls/composite/wwMonthCalendar.h"
 #include "controls/foundation/CompositeClassSlots.h"
 #include "platform/components/ClassRegistry.h"
 
@@ -30,9 +31,10 @@ CompositeStartupState& TheCompositeStartupState() {
 TCompositeStartupClasses CompositeLibraryClasses() {
   // The library's streamed classes and its grid rich edit and date-time picker join here.
   TCompositeStartupClasses classes;
-  classes.Registered = {TwwDBComboBox::StaticClass(), TwwDBRichEdit::StaticClass(),
+  classes.Registered = {TwwDBComboBox::StaticClass(),      TwwDBRichEdit::StaticClass(),
                         TwwDBDateTimePicker::StaticClass(), TwwDBLookupCombo::StaticClass(),
-                        TwwDBLookupList::StaticClass()};
+                        TwwDBLookupList::StaticClass(),     TwwMonthCalendar::StaticClass(),
+                        TwwDateTimeColors::StaticClass(),   TwwPopupYearOptions::StaticClass()};
   classes.GridRichEdit = TwwDBRichEdit::StaticClass();
   return classes;
 }

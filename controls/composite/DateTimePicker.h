@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "controls/composite/ComboButtonFamily.h"
+#include "controls/composite/DateTimeCommon.h"
 #include "controls/composite/DateTimePickerFormats.h"
 #include "platform/data/DataLink.h"
 #include "platform/gui/Edit.h"
@@ -22,12 +23,6 @@ class TField;
 
 KOVAR_ENUM_TYPE(TDTDateFormat, dfShort, dfLong)
 KOVAR_ENUM_TYPE(TwwDTEditDataType, wwDTEdtDateTime, wwDTEdtDate, wwDTEdtTime)
-
-// A value outside the picker's MinDate and MaxDate.
-KOVAR_DECLARE_EXCEPTION(EDateTimeError, Exception);
-
-using TCalcBoldDayEvent =
-    TMethodRef<void(TObject* Sender, TDateTime ADate, Integer Month, Integer Day, Integer Year, bool& Accept)>;
 
 // The minute step of the picker's Up and Down keys.
 class TwwDTInterval : public TPersistent {
