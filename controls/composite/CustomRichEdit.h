@@ -125,6 +125,9 @@ class TwwCustomRichEdit : public TCustomRichEdit {
   void SetLeftTextMargin(Integer value) { leftTextMargin_ = value; }
   Integer ScreenPixelsPerInch() const { return screenPixelsPerInch_; }
 
+  // Opens the editor form; the control alone has none, so nothing happens.
+  virtual void ExecuteEditor() {}
+
   TwwOnRichEditDlgEvent OnInitDialog, OnCloseDialog, OnCreateDialog;
   TwwURLOpenEvent OnURLOpen;
   TwwRTFNotifyEvent OnMenuLoadClick, OnMenuPrintClick, OnMenuSaveAsClick, OnMenuSaveAndExitClick;
@@ -221,8 +224,6 @@ class TwwCustomRichEdit : public TCustomRichEdit {
   bool ExecuteFontDialog();
   bool ExecuteParagraphDialog();
   bool ExecuteTabDialog();
-  // Opens the editor form; the control alone has none, so nothing happens.
-  virtual void ExecuteEditor() {}
 
   void Loaded() override;
   void ReadState(TReader* Reader) override;
