@@ -291,6 +291,14 @@ Integer RichDialogTwips(const TwwCustomRichEdit* edit, const String& text) {
   return trimmed.empty() ? 0 : edit->MeasurementToTwips(trimmed);
 }
 
+// Hints shown on the dialog's controls (with the control's reoShowHints).
+void ShowRichDialogHints(std::initializer_list<std::pair<TControl*, String>> hints) {
+  for (const auto& [control, hint] : hints) {
+    control->SetHint(hint);
+    control->SetShowHint(true);
+  }
+}
+
 bool RichDialogTwipsInRange(Integer twips, Integer least) {
   return twips >= least && twips <= kRichDialogMostTwips;
 }
@@ -354,16 +362,11 @@ void TwwRichParagraphDialog::Prepare(TwwCustomRichEdit* Edit) {
   WithinParagraphAt->SetCaption(texts->WithinParagraphAtCaption);
   OKBtn->SetCaption(GlobalIntl->BtnOKCaption());
   CancelBtn->SetCaption(GlobalIntl->BtnCancelCaption());
-  if (Edit->EditorOptions().Contains(reoShowHints)) {
-    const std::pair<TControl*, String> hints[] = {{LeftEdit, texts->LeftEditHint},
-                                                  {RightEdit, texts->RightEditHint},
-                                                  {FirstLineEdit, texts->FirstLineEditHint},
-                                                  {AlignmentCombo, texts->AlignmentHint}};
-    for (const auto& [control, hint] : hints) {
-      control->SetHint(hint);
-      control->SetShowHint(true);
-    }
-  }
+  if (Edit->EditorOptions().Contains(reoShowHints))
+    ShowRichDialogHints({{LeftEdit, texts->LeftEditHint},
+                         {RightEdit, texts->RightEditHint},
+                         {FirstLineEdit, texts->FirstLineEditHint},
+                         {AlignmentCombo, texts->AlignmentHint}});
   AlignmentCombo->Items()->Clear();
   for (const String& item : {texts->AlignLeft, texts->AlignCenter, texts->AlignRight}) AlignmentCombo->Items()->Add(item);
   const std::pair<String, const char*> spacings[] = {
@@ -508,17 +511,12 @@ void TwwRichTabDialog::Prepare(TwwCustomRichEdit* Edit) {
   Button4->SetCaption(texts->ClearAllButtonCaption);
   OKButton->SetCaption(GlobalIntl->BtnOKCaption());
   Button3->SetCaption(GlobalIntl->BtnCancelCaption());
-  if (Edit->EditorOptions().Contains(reoShowHints)) {
-    const std::pair<TControl*, String> hints[] = {{Edit1, texts->TabPositionEditHint},
-                                                  {ListBox1, texts->ListBoxHint},
-                                                  {Button1, texts->SetButtonHint},
-                                                  {Button2, texts->ClearButtonHint},
-                                                  {Button4, texts->ClearAllButtonHint}};
-    for (const auto& [control, hint] : hints) {
-      control->SetHint(hint);
-      control->SetShowHint(true);
-    }
-  }
+  if (Edit->EditorOptions().Contains(reoShowHints))
+    ShowRichDialogHints({{Edit1, texts->TabPositionEditHint},
+                         {ListBox1, texts->ListBoxHint},
+                         {Button1, texts->SetButtonHint},
+                         {Button2, texts->ClearButtonHint},
+                         {Button4, texts->ClearAllButtonHint}});
   const PARAFORMAT2 format = Edit->GetParagraphFormat();
   ListBox1->Items()->Clear();
   for (int i = 0; i < std::min<int>(format.cTabCount, MAX_TAB_STOPS); ++i)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "controls/composite/CustomRichEdit.h"
+#include "controls/composite/tests/RichEditFormFixture.h"
 #include "controls/foundation/Intl.h"
 #include "controls/foundation/IntlHolders.h"
 #include "platform/gui/Application.h"
@@ -19,18 +20,8 @@
 
 namespace {
 
-class RichEditCommandsTest : public ::testing::Test {
+class RichEditCommandsTest : public RichEditFormFixture {
  protected:
-  void SetUp() override {
-    EnsureQtApplication();
-    form_ = std::make_unique<TForm>(nullptr);
-    form_->SetBounds(0, 0, 500, 400);
-    edit_ = new TwwCustomRichEdit(form_.get());
-    edit_->SetParent(form_.get());
-    edit_->SetBounds(10, 10, 400, 300);
-    edit_->HandleNeeded();
-  }
-
   // The captions of the items the menu shows after opening it, "|"-separated.
   String OpenMenu() {
     TModalResponderScope scope([](TModalRequest& r) {
@@ -50,8 +41,6 @@ class RichEditCommandsTest : public ::testing::Test {
   }
   TMenuItem* Item(const String& caption) { return edit_->OwnPopupMenu()->Items()->Find(caption); }
 
-  std::unique_ptr<TForm> form_;
-  TwwCustomRichEdit* edit_ = nullptr;
 };
 
 TEST_F(RichEditCommandsTest, TheOwnMenuIsTheControlsPopupMenu) {

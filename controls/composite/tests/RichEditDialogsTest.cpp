@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "controls/composite/CustomRichEdit.h"
+#include "controls/composite/tests/RichEditFormFixture.h"
 #include "controls/composite/RichEditDialogs.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Button.h"
@@ -20,16 +21,10 @@
 
 namespace {
 
-class RichEditDialogsTest : public ::testing::Test {
+class RichEditDialogsTest : public RichEditFormFixture {
  protected:
   void SetUp() override {
-    EnsureQtApplication();
-    form_ = std::make_unique<TForm>(nullptr);
-    form_->SetBounds(0, 0, 500, 400);
-    edit_ = new TwwCustomRichEdit(form_.get());
-    edit_->SetParent(form_.get());
-    edit_->SetBounds(10, 10, 400, 300);
-    edit_->HandleNeeded();
+    RichEditFormFixture::SetUp();
     edit_->SetText("gross pay");
   }
 
@@ -37,6 +32,7 @@ class RichEditDialogsTest : public ::testing::Test {
   // control's name is noted and Cancel closes it. Answers what the Execute call answered.
   template <typename Dialog>
   bool Run(bool (TwwCustomRichEdit::*execute)(), const std::function<void(Dialog&)>& act, String* focused = nullptr) {
+    TwwCustomRichEdit* edit = edit_;
     int shown = 0;
     TModalResponderScope scope([&](TModalRequest& r) {
       ++shown;
@@ -49,13 +45,11 @@ class RichEditDialogsTest : public ::testing::Test {
         dialog->SetModalResult(mrCancel);
       }
     });
-    const bool answer = (edit_->*execute)();
+    const bool answer = (edit->*execute)();
     EXPECT_EQ(shown, 1);
     return answer;
   }
 
-  std::unique_ptr<TForm> form_;
-  TwwCustomRichEdit* edit_ = nullptr;
 };
 
 using ParagraphAct = std::function<void(TwwRichParagraphDialog&)>;
