@@ -143,7 +143,17 @@ struct TwwCustomRichEdit::TCommandState : TObject {
   void SpellCheckClicked(TObject*) { Edit->SpellCheck(); }
 };
 
-void TwwCustomRichEdit::TCommandStateDeleter::operator()(TCommandState* State) const { delete State; }
+// The dialogs and the menu outlive the state by a moment (the control's components are freed
+// after its members): nothing of theirs may call into it any more.
+void TwwCustomRichEdit::TCommandStateDeleter::operator()(TCommandState* State) const {
+  for (TFindDialog* dialog : {State->Find, static_cast<TFindDialog*>(State->Replace)}) {
+    dialog->OnFind = nullptr;
+    dialog->OnClose = nullptr;
+  }
+  State->Replace->OnReplace = nullptr;
+  for (TMenuItem* item : State->Items) item->OnClick = nullptr;
+  delete State;
+}
 
 void TwwCustomRichEdit::CreateFindDialog() {
   commands_.reset(new TCommandState(this));

@@ -195,6 +195,16 @@ TEST_F(RichEditCommandsTest, FindNextWrapsOnceAndStopsWhereTheSearchBegan) {
   EXPECT_TRUE(edit_->HideSelection());
 }
 
+TEST_F(RichEditCommandsTest, AControlFreedWithItsFindDialogOpenLeavesNothingBehind) {
+  edit_->SetText("ab ab");
+  SearchScript script;
+  script.Visits = {SearchVisit{"ab", "", {frFindNext}}};
+  TModalResponderScope scope(script.Responder());
+  edit_->ExecuteFindDialog();
+  ASSERT_TRUE(edit_->FindDialog()->Visible());
+  form_.reset();  // frees the control, its dialogs and its menu
+}
+
 TEST_F(RichEditCommandsTest, FindTakesASelectionWithoutLineBreakAsItsText) {
   edit_->SetText("net pay\rgross");
   SearchScript script;
