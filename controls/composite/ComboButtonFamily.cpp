@@ -50,6 +50,12 @@ TBitmap* ComboDropDownGlyph() {
   return glyph.get();
 }
 
+TBitmap* ComboGlyphForStyle(TwwComboButtonStyle Style, TBitmap* CustomGlyph, bool ShowsBackground) {
+  if (Style == cbsCustom && CustomGlyph && !CustomGlyph->Empty()) return CustomGlyph;
+  if (Style == cbsDownArrow && ShowsBackground) return ComboDropDownGlyph();
+  return nullptr;
+}
+
 Integer ComboButtonSystemWidth() { return std::max<Integer>(GetSystemMetrics(SM_CXVSCROLL), 15); }
 Integer ComboPanelInitialWidth() { return std::max<Integer>(GetSystemMetrics(SM_CXVSCROLL) + 4, 17); }
 

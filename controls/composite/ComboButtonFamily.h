@@ -102,6 +102,10 @@ void LayoutComboButton(TWinControl* Owner, TControl* Panel, TControl* Button, TF
 // The library's 10 x 8 monochrome down-pointing triangle ("WWDROPDOWN") a flat or transparent
 // arrow button shows; one shared copy, loaded on first use.
 TBitmap* ComboDropDownGlyph();
+// The glyph an owner's button shows for its style: the owner's own bitmap for the custom style
+// when it has pixels, the shared arrow for a flat or transparent down arrow, else none (the face
+// is painted).
+TBitmap* ComboGlyphForStyle(TwwComboButtonStyle Style, TBitmap* CustomGlyph, bool ShowsBackground);
 // Registers the library's named pictures; a second call does nothing.
 void RegisterComboButtonPictures();
 

@@ -3,6 +3,9 @@
 #include <optional>
 
 #include "controls/composite/ComboButtonFamily.h"
+#include "controls/composite/DBComboBox.h"
+#include "controls/composite/DBRichEdit.h"
+#include "controls/composite/DateTimePicker.h"
 #include "controls/composite/FilterDialog.h"
 #include "controls/composite/RichEditClasses.h"
 #include "controls/foundation/CompositeClassSlots.h"
@@ -25,7 +28,11 @@ CompositeStartupState& TheCompositeStartupState() {
 
 TCompositeStartupClasses CompositeLibraryClasses() {
   // The library's streamed classes and its grid rich edit and date-time picker join here.
-  return {};
+  TCompositeStartupClasses classes;
+  classes.Registered = {TwwDBComboBox::StaticClass(), TwwDBRichEdit::StaticClass(),
+                        TwwDBDateTimePicker::StaticClass()};
+  classes.GridRichEdit = TwwDBRichEdit::StaticClass();
+  return classes;
 }
 
 void InitializeCompositeLibrary() {

@@ -753,10 +753,11 @@ void TwwCustomRichEdit::SetBullet(bool On) {
 }
 
 bool TwwCustomRichEdit::CanPasteClipboard() {
-  const bool readOnly = ReadOnly();
-  if (readOnly) SetReadOnly(false);
+  // The window's own flag: a bound control's ReadOnly also answers for its field.
+  const bool readOnly = TCustomRichEdit::ReadOnly();
+  if (readOnly) TCustomRichEdit::SetReadOnly(false);
   bool answer = Perform(EM_CANPASTE, 0, 0) != 0;
-  if (readOnly) SetReadOnly(true);
+  if (readOnly) TCustomRichEdit::SetReadOnly(true);
   const QMimeData* data = QGuiApplication::clipboard()->mimeData();
   if (!data) return answer;
   // In the clipboard's order: a vector picture allows at once, a bitmap refuses.

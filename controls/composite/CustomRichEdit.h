@@ -100,7 +100,8 @@ class TwwCustomRichEdit : public TCustomRichEdit {
   TwwRichEditWidth EditWidth() const { return editWidth_; }
   void SetEditWidth(TwwRichEditWidth value);
   Word PaperSize() const { return paperSize_; }
-  void SetPaperSize(Word value) { paperSize_ = value; }
+  // Stores the paper code; in printer-width mode on a form it goes to the printer at once.
+  void SetPaperSize(Word value);
   bool AutoURLDetect() const { return autoURLDetect_; }
   void SetAutoURLDetect(bool value);
   TColor HighlightColor() const { return highlightColor_; }
@@ -125,6 +126,16 @@ class TwwCustomRichEdit : public TCustomRichEdit {
   void SetLeftTextMargin(Integer value) { leftTextMargin_ = value; }
   Integer ScreenPixelsPerInch() const { return screenPixelsPerInch_; }
 
+  // Prints the whole content as one job titled Caption, page by page inside PrintMargins
+  // (or PageRect, in printer pixels, when it is not empty). A failure aborts the job, so
+  // nothing of it is printed, and passes on.
+  void Print(const String& Caption);
+  // The text rectangle of a printed page in twips, relative to the printable area.
+  TRect GetPrintRect();
+  // Writes the stored paper code into the printer's device mode; nothing without a printer.
+  void ApplyPaperSize();
+  // No word processor can be automated here: says so and answers false.
+  bool PrintWithWord(const String& DocumentName);
   // Opens the editor form; the control alone has none, so nothing happens.
   virtual void ExecuteEditor() {}
 
@@ -255,6 +266,10 @@ class TwwCustomRichEdit : public TCustomRichEdit {
   void WMKeyDown(TMessage& Message);
   void WMChar(TMessage& Message);
   void CMFontChanged(TMessage& Message);
+
+  // Content is being put into the control by the program, not typed.
+  bool ContentLoading() const { return loading_; }
+  void SetContentLoading(bool value) { loading_ = value; }
 
  private:
   class TLines;

@@ -95,9 +95,7 @@ void TwwDBCustomCombo::RefreshButtonGlyph() {
 }
 
 TBitmap* TwwDBCustomCombo::GetButtonGlyphHandle() {
-  if (buttonStyle_ == cbsCustom && buttonGlyph_ && !buttonGlyph_->Empty()) return buttonGlyph_.get();
-  if (buttonStyle_ == cbsDownArrow && ButtonShowsBackground()) return ComboDropDownGlyph();
-  return nullptr;
+  return ComboGlyphForStyle(buttonStyle_, buttonGlyph_.get(), ButtonShowsBackground());
 }
 
 // --- layout ----------------------------------------------------------------------------------

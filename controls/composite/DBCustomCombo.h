@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "controls/composite/ComboButtonFamily.h"
 #include "controls/foundation/DBEdit.h"
@@ -137,10 +138,12 @@ class TwwDBCustomCombo : public TwwDBCustomEdit, public TComboButtonHost {
   std::unique_ptr<TwwComboButtonEffects> buttonEffects_;
 };
 
-// The combo's published button properties, for the descendants that publish them.
+// The combo's published button properties, for the descendants that publish them; a descendant
+// that starts with another style may declare it the default.
 template <class T>
-void PublishComboButtonProperties(TPublisher<T>& p) {
-  p.Property("ButtonStyle", &T::ButtonStyle, &T::SetButtonStyle);
+void PublishComboButtonProperties(TPublisher<T>& p, std::optional<TwwComboButtonStyle> StyleDefault = {}) {
+  auto style = p.Property("ButtonStyle", &T::ButtonStyle, &T::SetButtonStyle);
+  if (StyleDefault) style.Default(*StyleDefault);
   p.Property("ButtonEffects", &T::ButtonEffects, &T::SetButtonEffects);
   p.Property("ButtonGlyph", &T::ButtonGlyph, &T::SetButtonGlyph).Stored(&T::IsButtonGlyphStored);
   p.Property("ButtonWidth", &T::ButtonWidth, &T::SetButtonWidth).Default(0);

@@ -258,7 +258,7 @@ TEST(CompositeStartupTest, TheStartUpFillsTheFoundationsSlotsOnce) {
   EXPECT_EQ(CompositeClassSlots().GridDateTimePicker, nullptr);
   InitializeCompositeLibrary();
   EXPECT_EQ(CompositeClassSlots().GridRichEdit, CompositeLibraryClasses().GridRichEdit) << "the library's own";
-  for (const char* streamed : {"TwwCustomRichEdit", "TwwTrackIcon", "TwwFilterDialog"})
+  for (const char* streamed : {"TwwCustomRichEdit", "TwwDBRichEdit", "TwwTrackIcon", "TwwFilterDialog"})
     EXPECT_NE(GetClass(streamed), nullptr) << streamed;
   TBitmap glyph;
   EXPECT_NO_THROW(glyph.LoadFromResourceName("WWDROPDOWN"));
