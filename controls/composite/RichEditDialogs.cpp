@@ -20,6 +20,7 @@
 #include "platform/gui/ListBox.h"
 #include "platform/gui/Panel.h"
 #include "platform/runtime/FloatFormat.h"
+#include "platform/runtime/SysUtils.h"
 #include "platform/runtime/Strings.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "platform/gui/DeviceCaps.h"
 #include "platform/gui/Printer.h"
 #include "platform/runtime/FloatFormat.h"
+#include "platform/runtime/SysUtils.h"
 
 namespace {
 

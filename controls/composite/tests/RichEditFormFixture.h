@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "controls/composite/CustomRichEdit.h"
+#include "platform/gui/Application.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/TestKit.h"
 
