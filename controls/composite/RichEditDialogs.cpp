@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "controls/composite/CustomRichEdit.h"
+#include "controls/composite/DBComboBox.h"
 #include "controls/foundation/DateScanners.h"
 #include "controls/foundation/Intl.h"
 #include "controls/foundation/IntlHolders.h"
@@ -13,7 +14,6 @@
 #include "platform/components/ComponentStreams.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Button.h"
-#include "platform/gui/ComboBox.h"
 #include "platform/gui/Edit.h"
 #include "platform/gui/GroupBox.h"
 #include "platform/gui/Label.h"
@@ -48,7 +48,7 @@ const char* const kRichParagraphDialogLayout = R"(object wwRichParagraphDialog: 
       Height = 13
       Caption = 'Alignment'
     end
-    object AlignmentCombo: TComboBox
+    object AlignmentCombo: TwwDBComboBox
       Left = 88
       Top = 4
       Width = 137
@@ -155,7 +155,7 @@ const char* const kRichParagraphDialogLayout = R"(object wwRichParagraphDialog: 
         Height = 21
         TabOrder = 1
       end
-      object LineSpacingComboBox: TComboBox
+      object LineSpacingComboBox: TwwDBComboBox
         Left = 8
         Top = 68
         Width = 100
@@ -458,6 +458,8 @@ void TwwRichParagraphDialog::Apply() {
 }
 
 void TwwRichParagraphDialog::LineSpacingChange(TObject*) {
+  // Choices the dialog makes itself (filling it, or typing a factor) keep the within box.
+  if (settingWithin_) return;
   const Integer index = LineSpacingComboBox->ItemIndex();
   settingWithin_ = true;
   WithinParagraphEdit->SetText("");
@@ -476,7 +478,9 @@ void TwwRichParagraphDialog::LineSpacingChange(TObject*) {
 void TwwRichParagraphDialog::WithinParagraphChange(TObject*) {
   if (settingWithin_ || WithinParagraphEdit->Text().empty()) return;
   if (LineSpacingComboBox->ItemIndex() >= 0 && LineSpacingComboBox->ItemIndex() <= 2) {
+    settingWithin_ = true;
     LineSpacingComboBox->SetItemIndex(kRichSpacingMultiple);
+    settingWithin_ = false;
     lastSpacingIndex_ = kRichSpacingMultiple;
   }
 }
@@ -578,7 +582,7 @@ void TwwRichTabDialog::Apply() {
 
 void RegisterRichEditDialogClasses() {
   static const bool registered = [] {
-    RegisterClassesOf<TButton, TComboBox, TEdit, TGroupBox, TLabel, TListBox, TPanel, TwwRichParagraphDialog,
+    RegisterClassesOf<TButton, TwwDBComboBox, TEdit, TGroupBox, TLabel, TListBox, TPanel, TwwRichParagraphDialog,
                       TwwRichTabDialog>();
     RegisterResourceText("TwwRichParagraphDialog", kRichParagraphDialogLayout);
     RegisterResourceText("TwwRichTabDialog", kRichTabDialogLayout);

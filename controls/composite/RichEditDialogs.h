@@ -6,13 +6,13 @@
 #include "platform/gui/Form.h"
 
 class TButton;
-class TComboBox;
 class TEdit;
 class TGroupBox;
 class TLabel;
 class TListBox;
 class TPanel;
 class TwwCustomRichEdit;
+class TwwDBComboBox;
 
 // Measures typed into the dialogs: the text without trailing blanks, apostrophes and unit
 // letters, and whether it is empty or a number.
@@ -36,14 +36,14 @@ class TwwRichParagraphDialog : public TForm {
   TLabel* AfterParagraphLabel = nullptr;
   TLabel* WithinParagraphLabel = nullptr;
   TLabel* WithinParagraphAt = nullptr;
-  TComboBox* AlignmentCombo = nullptr;
+  TwwDBComboBox* AlignmentCombo = nullptr;
   TEdit* LeftEdit = nullptr;
   TEdit* RightEdit = nullptr;
   TEdit* FirstLineEdit = nullptr;
   TEdit* BeforeParagraphEdit = nullptr;
   TEdit* AfterParagraphEdit = nullptr;
   TEdit* WithinParagraphEdit = nullptr;
-  TComboBox* LineSpacingComboBox = nullptr;
+  TwwDBComboBox* LineSpacingComboBox = nullptr;
 
   TwwCustomRichEdit* RichEdit = nullptr;
 

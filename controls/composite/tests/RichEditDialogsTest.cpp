@@ -12,7 +12,7 @@
 #include "controls/composite/RichEditDialogs.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Button.h"
-#include "platform/gui/ComboBox.h"
+#include "controls/composite/DBComboBox.h"
 #include "platform/gui/Edit.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/ListBox.h"
@@ -111,7 +111,6 @@ TEST_F(RichEditDialogsTest, ParagraphDialogShowsAndWritesIndentsAndSpacing) {
       {"multiple 1.5", muInches, 0, 0, 0, 0,
        [](TwwRichParagraphDialog& d) {
          d.LineSpacingComboBox->SetItemIndex(5);
-         d.LineSpacingComboBox->OnChange(d.LineSpacingComboBox);
          EXPECT_EQ(d.WithinParagraphEdit->Text(), "1");
          d.WithinParagraphEdit->SetText("1.5");
          d.OKBtn->Click();
@@ -121,7 +120,6 @@ TEST_F(RichEditDialogsTest, ParagraphDialogShowsAndWritesIndentsAndSpacing) {
       {"multiple 3", muInches, 0, 0, 0, 0,
        [](TwwRichParagraphDialog& d) {
          d.LineSpacingComboBox->SetItemIndex(5);
-         d.LineSpacingComboBox->OnChange(d.LineSpacingComboBox);
          d.WithinParagraphEdit->SetText("3");
          d.OKBtn->Click();
        },
@@ -129,7 +127,6 @@ TEST_F(RichEditDialogsTest, ParagraphDialogShowsAndWritesIndentsAndSpacing) {
       {"multiple with an empty factor", muInches, 0, 0, 0, 0,
        [](TwwRichParagraphDialog& d) {
          d.LineSpacingComboBox->SetItemIndex(5);
-         d.LineSpacingComboBox->OnChange(d.LineSpacingComboBox);
          d.WithinParagraphEdit->SetText("");
          d.OKBtn->Click();
        },
@@ -144,7 +141,6 @@ TEST_F(RichEditDialogsTest, ParagraphDialogShowsAndWritesIndentsAndSpacing) {
       {"exactly a sixth of an inch", muInches, 0, 0, 0, 0,
        [](TwwRichParagraphDialog& d) {
          d.LineSpacingComboBox->SetItemIndex(4);
-         d.LineSpacingComboBox->OnChange(d.LineSpacingComboBox);
          EXPECT_EQ(d.WithinParagraphEdit->Text(), "0.16''");
          d.OKBtn->Click();
        },
