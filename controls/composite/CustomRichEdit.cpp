@@ -262,7 +262,9 @@ TwwCustomRichEdit::TwwCustomRichEdit(TComponent* AOwner)
       printJobName_(Application->Title()),
       frame_(std::make_unique<TwwEditFrame>(this)),
       screenPixelsPerInch_(Screen->PixelsPerInch()),
-      oleCallback_(new TRichEditOleCallback(this)) {}
+      oleCallback_(new TRichEditOleCallback(this)) {
+  CreateFindDialog();
+}
 
 TwwCustomRichEdit::~TwwCustomRichEdit() {
   Destroying();
@@ -433,6 +435,7 @@ void TwwCustomRichEdit::ReadState(TReader* Reader) {
 
 void TwwCustomRichEdit::Loaded() {
   TCustomRichEdit::Loaded();
+  if (!IsDesigning()) ApplyPopupMenuCaptions();
   if (!Visible() && !IsDesigning() && HandleAllocated()) ShowWindow(Handle(), SW_HIDE);
 }
 

@@ -15,7 +15,11 @@
 #include "platform/runtime/Streams.h"
 
 class TField;
+class TFindDialog;
+class TFontDialog;
 class TForm;
+class TMenuItem;
+class TReplaceDialog;
 class TPopupMenu;
 class TSpeedButton;
 class TwwEditFrame;
@@ -208,6 +212,30 @@ class TwwCustomRichEdit : public TCustomRichEdit {
   void ForgetMouseDown() { mouseDown_ = false; }
   IRichEditOleCallback* OleCallback() const { return oleCallback_.Get(); }
 
+  // --- Commands: the own context menu, find and replace, the font dialog, and the paragraph
+  // and tab dialogs (RichEditCommands.cpp, RichEditDialogs.cpp).
+  // Makes the three system dialogs and the own context menu (run by the constructor).
+  virtual void CreateFindDialog();
+  void BuildPopupMenu();
+  // The own menu's captions, taken again from the settings object.
+  void ApplyPopupMenuCaptions();
+  // The own menu's on-popup handler: items shown, enabled and checked for this opening.
+  void UpdatePopupMenuItems(TObject* Sender);
+  TPopupMenu* OwnPopupMenu() const;
+  TFindDialog* FindDialog() const;
+  TReplaceDialog* ReplaceDialog() const;
+  TFontDialog* FontDialog() const;
+  void ExecuteFindDialog();
+  void ExecuteReplaceDialog();
+  void DoFindNext();
+  void DoReplace();
+  // Finds FindText from the caret (Options as FindTextInRange's); when found selects it,
+  // replaces it, puts the caret after it and answers true.
+  bool FindAndReplace(const String& FindText, const String& ReplaceText, Integer Options);
+  bool ExecuteFontDialog();
+  bool ExecuteParagraphDialog();
+  bool ExecuteTabDialog();
+
   void Loaded() override;
   void ReadState(TReader* Reader) override;
 
@@ -288,4 +316,9 @@ class TwwCustomRichEdit : public TCustomRichEdit {
   bool hasLastFormatRect_ = false;
   Integer lastFirstVisible_ = -1;
   Integer lastLineCount_ = -1;
+  struct TCommandState;
+  struct TCommandStateDeleter {
+    void operator()(TCommandState* State) const;
+  };
+  std::unique_ptr<TCommandState, TCommandStateDeleter> commands_;
 };

@@ -1,6 +1,7 @@
 #include "controls/composite/RichEditClasses.h"
 
 #include "controls/composite/CustomRichEdit.h"
+#include "controls/composite/RichEditDialogs.h"
 #include "controls/composite/TrackIcon.h"
 #include "platform/components/ClassRegistry.h"
 
@@ -9,6 +10,7 @@ void RegisterRichEditClasses() {
     RegisterRulerMarkerPictures();
     RegisterClass(TwwTrackIcon::StaticClass());
     RegisterClass(TwwCustomRichEdit::StaticClass());
+    RegisterRichEditDialogClasses();
     return true;
   }();
   (void)registered;
