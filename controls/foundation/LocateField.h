@@ -25,8 +25,7 @@ String FieldNotFound(const String& FieldName);
 
 // Searches from the first record (FromFirst) or after the current one for a record whose field
 // matches Value. Found: the dataset stands on it and the answer is true. Not found: the
-// dataset is back on the record it started from, except after the at-beginning index search,
-// which leaves a table on the nearest key. A missing field warns and answers false.
+// dataset is back on the record it started from. A missing field warns and answers false.
 bool LocateFieldValue(bool FromFirst, TDataSet* DataSet, const String& FieldName, const String& Value,
                       TwwLocateMatchType MatchType, bool CaseSensitive);
 // Whether Value matches SearchText (already upper-cased when not CaseSensitive; Value is
