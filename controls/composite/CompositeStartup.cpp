@@ -6,6 +6,7 @@
 #include "controls/composite/DBComboBox.h"
 #include "controls/composite/DBRichEdit.h"
 #include "controls/composite/FilterDialog.h"
+#include "controls/composite/KeyCombo.h"
 #include "controls/composite/RichEditClasses.h"
 #include "controls/foundation/CompositeClassSlots.h"
 #include "platform/components/ClassRegistry.h"
@@ -28,7 +29,7 @@ CompositeStartupState& TheCompositeStartupState() {
 TCompositeStartupClasses CompositeLibraryClasses() {
   // The library's streamed classes and its grid rich edit and date-time picker join here.
   TCompositeStartupClasses classes;
-  classes.Registered = {TwwDBComboBox::StaticClass(), TwwDBRichEdit::StaticClass()};
+  classes.Registered = {TwwDBComboBox::StaticClass(), TwwDBRichEdit::StaticClass(), TwwKeyCombo::StaticClass()};
   classes.GridRichEdit = TwwDBRichEdit::StaticClass();
   return classes;
 }
