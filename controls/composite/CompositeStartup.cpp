@@ -6,6 +6,7 @@
 #include "controls/composite/DBComboBox.h"
 #include "controls/composite/DBRichEdit.h"
 #include "controls/composite/FilterDialog.h"
+#include "controls/composite/IncrementalSearch.h"
 #include "controls/composite/KeyCombo.h"
 #include "controls/composite/RichEditClasses.h"
 #include "controls/foundation/CompositeClassSlots.h"
@@ -29,7 +30,8 @@ CompositeStartupState& TheCompositeStartupState() {
 TCompositeStartupClasses CompositeLibraryClasses() {
   // The library's streamed classes and its grid rich edit and date-time picker join here.
   TCompositeStartupClasses classes;
-  classes.Registered = {TwwDBComboBox::StaticClass(), TwwDBRichEdit::StaticClass(), TwwKeyCombo::StaticClass()};
+  classes.Registered = {TwwDBComboBox::StaticClass(), TwwDBRichEdit::StaticClass(), TwwKeyCombo::StaticClass(),
+                        TwwIncrementalSearch::StaticClass()};
   classes.GridRichEdit = TwwDBRichEdit::StaticClass();
   return classes;
 }
