@@ -8,6 +8,7 @@
 #include "controls/composite/FilterDialog.h"
 #include "controls/composite/IncrementalSearch.h"
 #include "controls/composite/KeyCombo.h"
+#include "controls/composite/LocateDialog.h"
 #include "controls/composite/RichEditClasses.h"
 #include "controls/foundation/CompositeClassSlots.h"
 #include "platform/components/ClassRegistry.h"
@@ -31,7 +32,7 @@ TCompositeStartupClasses CompositeLibraryClasses() {
   // The library's streamed classes and its grid rich edit and date-time picker join here.
   TCompositeStartupClasses classes;
   classes.Registered = {TwwDBComboBox::StaticClass(), TwwDBRichEdit::StaticClass(), TwwKeyCombo::StaticClass(),
-                        TwwIncrementalSearch::StaticClass()};
+                        TwwIncrementalSearch::StaticClass(), TwwLocateDialog::StaticClass()};
   classes.GridRichEdit = TwwDBRichEdit::StaticClass();
   return classes;
 }
