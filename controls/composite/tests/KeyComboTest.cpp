@@ -8,6 +8,7 @@
 #include "adsdb/AdsTable.h"
 #include "controls/composite/CompositeStartup.h"
 #include "controls/composite/KeyCombo.h"
+#include "controls/foundation/DBGrid.h"
 #include "controls/foundation/TableDataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Fields.h"
@@ -106,6 +107,13 @@ TEST_F(KeyComboOverTables, ListsOneEntryPerLeadingFieldAndChoosingPrefersTheCase
   EXPECT_EQ(combo->Text(), "Name - Desc");
   // The dataset change the switch raises re-selects without rebuilding.
   EXPECT_EQ(ItemsOf(combo), (Texts{"Name", "Name - Desc", "Co de"}));
+  // With a grid only the fields of its Selected lines are offered, hidden ones included.
+  auto* grid = new TwwDBGrid(form.get());
+  grid->Selected()->Add("DEPT\t4\tDept");
+  grid->Selected()->Add("NAME\t10\tName");
+  combo->RefreshIndexList(grid);
+  EXPECT_EQ(ItemsOf(combo), (Texts{"Name", "Name - Desc", "DEPT"}));
+  EXPECT_EQ(combo->Text(), "Name - Desc");
   EXPECT_TRUE(shown.empty());
 }
 
