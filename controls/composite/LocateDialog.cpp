@@ -372,6 +372,7 @@ void TwwLocateDialog::Publish(TPublisher<TwwLocateDialog>& p) {
   p.Property("Caption", &T::Caption, &T::SetCaption);
   p.Property("DataSource", &T::DataSource, &T::SetDataSource);
   p.Property("SearchField", &T::SearchField, &T::SetSearchField);
+  p.Property("MatchType", &T::MatchType, &T::SetMatchType).Default(mtPartialMatchStart);
   p.Property("CaseSensitive", &T::CaseSensitive, &T::SetCaseSensitive).Default(false);
   p.Property("SortFields", &T::SortFields, &T::SetSortFields).Default(fsSortByFieldName);
   p.Property("DefaultButton", &T::DefaultButton, &T::SetDefaultButton).Default(dbFindNext);

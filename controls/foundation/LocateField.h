@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/components/TypInfo.h"
 #include "platform/runtime/Types.h"
 
 class TComponent;
@@ -17,6 +18,7 @@ class TCustomRichEdit;
 class TMemoryStream;
 
 enum TwwLocateMatchType : int { mtExactMatch, mtPartialMatchStart, mtPartialMatchAny };
+KOVAR_ENUM(TwwLocateMatchType, mtExactMatch, mtPartialMatchStart, mtPartialMatchAny);
 
 namespace LocateWarnings {
 // "Field " + name + " not found."

@@ -8,6 +8,7 @@
 #include "controls/composite/CompositeStartup.h"
 #include "controls/composite/LocateDialog.h"
 #include "controls/foundation/TableDataSet.h"
+#include "platform/components/ComponentStreams.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Fields.h"
 #include "platform/dbtables/tests/TableFixture.h"
@@ -133,6 +134,17 @@ TEST_F(LocateDialogOverATable, SettingsComeBackAfterCancelAndFieldsCanKeepTheirO
   EXPECT_EQ(dialog->FieldValue, "Jo");
   EXPECT_EQ(dialog->MatchType(), mtExactMatch);
   EXPECT_TRUE(dialog->CaseSensitive());
+}
+
+TEST_F(LocateDialogOverATable, TheComponentStreamsItsSettingsByName) {
+  dialog->SetName("Locate1");
+  dialog->SetDataSource(nullptr);  // a reference to an unnamed source cannot be written
+  dialog->SetMatchType(mtExactMatch);
+  dialog->SetSortFields(fsSortByFieldNo);
+  const String text = ComponentToText(dialog.get());
+  EXPECT_NE(text.find("MatchType = mtExactMatch"), String::npos) << text;
+  EXPECT_NE(text.find("SortFields = fsSortByFieldNo"), String::npos) << text;
+  EXPECT_EQ(text.find("ShowMessages"), String::npos) << "the default is not written";
 }
 
 TEST_F(LocateDialogOverATable, AnInactiveDataSetIsAnError) {
