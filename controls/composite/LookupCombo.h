@@ -18,6 +18,7 @@
 
 #include "controls/composite/ComboButtonFamily.h"
 #include "controls/composite/LookupList.h"
+#include "platform/gui/ComboBox.h"
 #include "platform/gui/Edit.h"
 
 class TBitmap;
@@ -27,7 +28,9 @@ class TFieldDataLink;
 class TTimer;
 class TwwEditFrame;
 
-KOVAR_ENUM_TYPE(TwwDBLookupComboStyle, csDropDown, csDropDownList)
+// The combo box's own styles: both declare csDropDown and csDropDownList, which must name
+// one enumerator wherever the two headers meet.
+using TwwDBLookupComboStyle = TComboBoxStyle;
 KOVAR_ENUM_TYPE(TwwSeqSearchOption, ssoEnabled, ssoCaseSensitive)
 using TwwSeqSearchOptions = TSet<TwwSeqSearchOption>;
 
