@@ -10,6 +10,7 @@
 #include "controls/foundation/Intl.h"
 #include "controls/foundation/IntlHolders.h"
 #include "controls/foundation/LibraryComponents.h"
+#include "controls/foundation/WindowQueries.h"
 #include "platform/components/ClassRegistry.h"
 #include "platform/components/ComponentStreams.h"
 #include "platform/data/BlobFields.h"
@@ -887,12 +888,18 @@ bool TwwCustomRichEdit::ExecuteEditor() {
   ruler->SetArea();
   ruler->CreateMarkers();
 
-  if (TwwFormPosition* position = EditorPosition()) {
-    if (position->Width() > 0) form->SetWidth(position->Width());
-    if (position->Height() > 0) form->SetHeight(position->Height());
-    if (position->Left() >= 1) form->SetLeft(position->Left());
-    if (position->Top() >= 1) form->SetTop(position->Top());
-  }
+  // A stored position wins; otherwise the form is centred in the work area.
+  TwwFormPosition* position = EditorPosition();
+  if (position && position->Width() > 0) form->SetWidth(position->Width());
+  if (position && position->Height() > 0) form->SetHeight(position->Height());
+  const TRect workArea = Screen->WorkAreaRect();
+  const Integer ppi = form->PixelsPerInch();
+  form->SetLeft(position && position->Left() >= 1
+                    ? position->Left()
+                    : workArea.Left + (workArea.Width() - ScaleForPixelsPerInch(form->Width(), ppi)) / 2);
+  form->SetTop(position && position->Top() >= 1
+                   ? position->Top()
+                   : workArea.Top + (workArea.Height() - ScaleForPixelsPerInch(form->Height(), ppi)) / 2);
 
   DoCreateDialog(form.get());
   const bool ok = form->ShowModal() == mrOk;

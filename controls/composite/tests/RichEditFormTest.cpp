@@ -19,6 +19,7 @@
 #include "controls/composite/tests/RichEditFormFixture.h"
 #include "controls/foundation/Intl.h"
 #include "controls/foundation/IntlHolders.h"
+#include "controls/foundation/LibraryComponents.h"
 #include "platform/data/BlobFields.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/tests/MemDataSet.h"
@@ -208,6 +209,30 @@ TEST_F(RichEditFormTest, TheFormatBarsCombosAndButtonsFormatTheSelection) {
     f.RichEdit1->SetModified(false);
     f.SetModalResult(mrCancel);
   });
+}
+
+TEST_F(RichEditFormTest, TheStoredPositionPlacesTheEditorElseItIsCentred) {
+  const TRect workArea = Screen->WorkAreaRect();
+  struct Case {
+    Integer left, top;
+  };
+  for (const Case& c : {Case{0, 40}, Case{33, 0}}) {
+    SCOPED_TRACE(c.left);
+    TwwFormPosition* position = edit_->EditorPosition();
+    position->SetWidth(500);
+    position->SetHeight(300);
+    position->SetLeft(c.left);
+    position->SetTop(c.top);
+    EditorRun run;
+    run.Run(edit_, [&](TwwRichEditForm& f) {
+      const Integer ppi = f.PixelsPerInch();
+      EXPECT_EQ(f.Width(), 500);
+      EXPECT_EQ(f.Height(), 300);
+      EXPECT_EQ(f.Left(), c.left >= 1 ? c.left : workArea.Left + (workArea.Width() - 500 * ppi / 96) / 2);
+      EXPECT_EQ(f.Top(), c.top >= 1 ? c.top : workArea.Top + (workArea.Height() - 300 * ppi / 96) / 2);
+      f.SetModalResult(mrCancel);
+    });
+  }
 }
 
 TEST_F(RichEditFormTest, ClosingWithChangesAsksAndCancelKeepsTheEditorOpen) {
