@@ -5,6 +5,7 @@
 
 #include "controls/composite/CustomRichEdit.h"
 #include "controls/composite/DBComboBox.h"
+#include "controls/composite/RichEditPrinting.h"
 #include "controls/composite/RichEditRuler.h"
 #include "controls/composite/TrackIcon.h"
 #include "controls/foundation/Intl.h"
@@ -21,6 +22,7 @@
 #include "platform/gui/FileDialogs.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/Panel.h"
+#include "platform/gui/PrintDialogs.h"
 #include "platform/gui/Screen.h"
 #include "platform/gui/StatusBar.h"
 #include "platform/richedit/RichEditMessages.h"
@@ -303,6 +305,7 @@ const char* const kRichEditFormLayout = R"(object wwRichEditForm: TwwRichEditFor
       end
       object PageSetup1: TMenuItem
         Caption = 'Page Set&up'
+        OnClick = PageSetupClick
       end
       object FileSep2: TMenuItem
         Caption = '-'
@@ -488,7 +491,7 @@ void TwwRichEditForm::Publish(TPublisher<TwwRichEditForm>& p) {
 #define KOVAR_RICH_FORM_METHOD(Name) p.Method(#Name, &TwwRichEditForm::Name);
   KOVAR_RICH_FORM_METHOD(FormShow) KOVAR_RICH_FORM_METHOD(FormCloseQuery) KOVAR_RICH_FORM_METHOD(FormKeyDown)
   KOVAR_RICH_FORM_METHOD(NewClick) KOVAR_RICH_FORM_METHOD(LoadClick) KOVAR_RICH_FORM_METHOD(SaveAsClick)
-  KOVAR_RICH_FORM_METHOD(SaveExitClick) KOVAR_RICH_FORM_METHOD(PrintClick) KOVAR_RICH_FORM_METHOD(ExitClick)
+  KOVAR_RICH_FORM_METHOD(SaveExitClick) KOVAR_RICH_FORM_METHOD(PrintClick) KOVAR_RICH_FORM_METHOD(PageSetupClick) KOVAR_RICH_FORM_METHOD(ExitClick)
   KOVAR_RICH_FORM_METHOD(UndoClick) KOVAR_RICH_FORM_METHOD(RedoClick) KOVAR_RICH_FORM_METHOD(CutClick)
   KOVAR_RICH_FORM_METHOD(CopyClick) KOVAR_RICH_FORM_METHOD(PasteClick) KOVAR_RICH_FORM_METHOD(ClearClick)
   KOVAR_RICH_FORM_METHOD(SelectAllClick) KOVAR_RICH_FORM_METHOD(FindClick) KOVAR_RICH_FORM_METHOD(FindNextClick)
@@ -782,7 +785,23 @@ void TwwRichEditForm::SaveExitClick(TObject*) {
 }
 
 void TwwRichEditForm::PrintClick(TObject*) {
-  if (EditorDoDefault(Control->OnMenuPrintClick, this, RichEdit1)) RichEdit1->Print(Control->PrintJobName());
+  if (!EditorDoDefault(Control->OnMenuPrintClick, this, RichEdit1)) return;
+  TPrintDialog dialog;
+  dialog.Collate = true;
+  if (dialog.Execute()) RichEdit1->Print(Control->PrintJobName());
+}
+
+void TwwRichEditForm::PageSetupClick(TObject*) {
+  TwwPageSetupDialog dialog(nullptr);
+  dialog.SetRichEdit(RichEdit1);
+  if (!dialog.Execute()) return;
+  if (RichEdit1->EditWidth() == rewPrinterSize && Ruler) {
+    Ruler->LayoutForPage();
+    Ruler->PlaceMarkers();
+    Ruler->MarkerDropped(Ruler->RightMarker());
+  } else {
+    RichEdit1->UpdateFormatRect();
+  }
 }
 
 void TwwRichEditForm::ExitClick(TObject*) { SetModalResult(mrCancel); }

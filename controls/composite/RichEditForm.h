@@ -64,6 +64,7 @@ class TwwRichEditForm : public TForm {
   void SaveAsClick(TObject* Sender);
   void SaveExitClick(TObject* Sender);
   void PrintClick(TObject* Sender);
+  void PageSetupClick(TObject* Sender);
   void ExitClick(TObject* Sender);
   void UndoClick(TObject* Sender);
   void RedoClick(TObject* Sender);

@@ -26,6 +26,10 @@
 #include "platform/gui/Buttons.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/Panel.h"
+#include "platform/gui/PrintDialogs.h"
+#include "platform/gui/Printer.h"
+#include "platform/gui/PrinterDeviceMode.h"
+#include "platform/gui/tests/PrintTestSupport.h"
 #include "platform/gui/Screen.h"
 #include "platform/gui/TestKit.h"
 #include "platform/richedit/RtfReader.h"
@@ -385,6 +389,67 @@ TEST_F(RichEditFormFieldTest, OkWritesRtfToABlobAndPlainTextToAStringField) {
       EXPECT_EQ(doc.toPlainText().toStdString(), "Z" + c.shown);
     } else {
       EXPECT_EQ(stored, "Z" + c.shown);
+    }
+  }
+}
+
+// The editor's Print and Page Setup with the private print daemon's queue as the printer.
+class RichEditFormPrintTest : public printtest::CupsTest {
+ protected:
+  void SetUp() override {
+    printtest::CupsTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    InitializeCompositeLibrary();
+    saved_ = SetPrinter(std::make_unique<TPrinter>());
+    TDeviceMode mode = DefaultDeviceMode("KovarPlain");
+    Printer()->SetPrinter("KovarPlain", "", "", &mode);
+    form_ = std::make_unique<TForm>(nullptr);
+    edit_ = new TwwCustomRichEdit(form_.get());
+    edit_->SetParent(form_.get());
+    edit_->SetBounds(0, 0, 400, 300);
+    edit_->SetText("gross pay");
+    edit_->SetPrintJobName("Memo job");
+  }
+  void TearDown() override {
+    form_.reset();
+    if (saved_) SetPrinter(std::move(saved_));
+  }
+  std::unique_ptr<TPrinter> saved_;
+  std::unique_ptr<TForm> form_;
+  TwwCustomRichEdit* edit_ = nullptr;
+};
+
+TEST_F(RichEditFormPrintTest, PrintAsksCollatedAndPrintsTheEditorsTextPageSetupAsks) {
+  for (Integer answer : {mrCancel, mrOk}) {
+    SCOPED_TRACE(answer);
+    std::filesystem::remove(Output("KovarPlain"));
+    std::vector<TModalKind> asked;
+    bool collate = false;
+    TModalResponderScope scope([&](TModalRequest& r) {
+      if (r.Kind == mkForm) {
+        auto& f = dynamic_cast<TwwRichEditForm&>(*r.Subject);
+        f.RichEdit1->SetSelStart(0);
+        TestKit::TypeText("Net ");
+        f.Print1->Click();
+        f.PageSetup1->Click();
+        f.RichEdit1->SetModified(false);
+        f.SetModalResult(mrCancel);
+        return;
+      }
+      asked.push_back(r.Kind);
+      if (r.Kind == mkPrint && r.Print && r.Print->Print) collate = r.Print->Print->Collate;
+      r.Result = r.Kind == mkPrint ? answer : mrCancel;
+    });
+    edit_->ExecuteEditor();
+    EXPECT_EQ(asked, (std::vector<TModalKind>{mkPrint, mkPageSetup}));
+    EXPECT_TRUE(collate) << "the print dialog offers collated copies";
+    const std::string file = Output("KovarPlain");
+    if (answer == mrOk) {
+      ASSERT_TRUE(printtest::WaitForFile(file));
+      EXPECT_EQ(printtest::ReadPdfInfo(file).Title, "Memo job");
+      EXPECT_NE(printtest::PageText(file, 1).find("Net gross pay"), std::string::npos);
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(file));
     }
   }
 }
