@@ -462,7 +462,13 @@ bool EditorDoDefault(const TwwRTFNotifyEvent& hook, TForm* form, TwwCustomRichEd
 
 }  // namespace
 
-TwwRichEditForm::~TwwRichEditForm() = default;
+TwwRichEditForm::~TwwRichEditForm() {
+  if (hintHandlerSaved_) Application->OnHint = savedHintHandler_;
+}
+
+void TwwRichEditForm::ShowHintInStatusBar(TObject*) {
+  if (StatusBar->Panels()->Count() > 0) StatusBar->Panel(0)->SetText(Application->Hint());
+}
 
 void TwwRichEditForm::Publish(TPublisher<TwwRichEditForm>& p) {
 #define KOVAR_RICH_FORM_FIELD(Name) p.Field(#Name, &TwwRichEditForm::Name);
@@ -516,6 +522,9 @@ void RegisterRichEditFormClasses() {
 // --- showing -------------------------------------------------------------------------------------
 
 void TwwRichEditForm::FormShow(TObject*) {
+  savedHintHandler_ = Application->OnHint;
+  hintHandlerSaved_ = true;
+  Application->OnHint = TNotifyEvent(this, &TwwRichEditForm::ShowHintInStatusBar);
   const bool controlModified = Control->Modified();
   TwwCustomRichEdit::CopyRichContent(Control, RichEdit1);
   Control->SetModified(controlModified);
@@ -595,6 +604,43 @@ void TwwRichEditForm::ApplyCaptions() {
       {BulletStyle1, labels->BulletStyleCaption}, {Paragraph1, labels->ParagraphCaption},
       {Tabs1, labels->TabsCaption}};
   for (const auto& [item, caption] : captions) item->SetCaption(caption);
+
+  if (!RichEdit1->EditorOptions().Contains(reoShowHints)) {
+    Application->OnHint = {};
+    return;
+  }
+  TwwDBRichEditIntl* texts = GlobalIntl->RichEdit();
+  const std::pair<TControl*, String> controlHints[] = {
+      {FontNameCombo, texts->FontNameComboHint}, {FontSizeCombo, texts->FontSizeComboHint},
+      {NewButton, texts->NewButtonHint},         {LoadButton1, texts->LoadButtonHint},
+      {SaveAsButton, texts->SaveAsButtonHint},   {PrintButton, texts->PrintButtonHint},
+      {FindButton, texts->FindButtonHint},       {CutButton, texts->CutButtonHint},
+      {CopyButton, texts->CopyButtonHint},       {UndoButton, texts->UndoButtonHint},
+      {RedoButton, orDefault(texts->RedoButtonHint, "Redo | Reverses the last undo action")},
+      {PasteButton, texts->PasteButtonHint},     {BoldButton, texts->BoldButtonHint},
+      {UnderlineButton, texts->UnderlineButtonHint}, {ItalicButton, texts->ItalicButtonHint},
+      {LeftButton, texts->LeftButtonHint},       {CenterButton, texts->CenterButtonHint},
+      {RightButton, texts->RightButtonHint},     {BulletButton, texts->BulletButtonHint},
+      {HighlightButton, texts->HighlightButtonHint}, {SpellButton, texts->SpellCheckHint}};
+  for (const auto& [control, hint] : controlHints) {
+    control->SetHint(hint);
+    control->SetShowHint(true);
+  }
+  const std::pair<TMenuItem*, String> itemHints[] = {
+      {Load1, texts->LoadButtonHint},       {SaveAs1, texts->SaveAsButtonHint},
+      {SaveExit1, texts->SaveExitHint},     {Print1, texts->PrintButtonHint},
+      {PageSetup1, texts->PageSetupHint},   {Exit1, texts->ExitHint},
+      {Undo1, texts->UndoButtonHint},       {Redo1, RedoButton->Hint()},
+      {Cut1, texts->CutButtonHint},         {Copy1, texts->CopyButtonHint},
+      {Paste1, texts->PasteButtonHint},     {Clear1, texts->ClearHint},
+      {SelectAll1, texts->SelectAllHint},   {Find1, texts->FindButtonHint},
+      {FindNext1, texts->FindNextHint},     {Replace1, texts->ReplaceHint},
+      {InsertObject1, texts->InsertObjectHint}, {Spelling1, texts->SpellCheckHint},
+      {Toolbar1, texts->ToolbarHint},       {FormatBar1, texts->FormatBarHint},
+      {StatusBar1, texts->ViewStatusBarHint}, {Font1, texts->FontHint},
+      {BulletStyle1, texts->BulletButtonHint}, {Paragraph1, texts->ParagraphHint},
+      {Tabs1, texts->TabsHint}};
+  for (const auto& [item, hint] : itemHints) item->SetHint(hint);
 }
 
 void TwwRichEditForm::LayoutBars() {

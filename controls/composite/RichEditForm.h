@@ -85,12 +85,19 @@ class TwwRichEditForm : public TForm {
   void HighlightClick(TObject* Sender);
   void ViewClick(TObject* Sender);
   void EditSelectionChange(TObject* Sender);
+  // The application's current hint, shown in the status bar's first panel.
+  void ShowHintInStatusBar(TObject* Sender);
   // A chosen face or size goes to the selection; the focus returns to the edit.
   void FontNameCloseUp(TwwDBComboBox* Sender, bool Select);
   void FontSizeCloseUp(TwwDBComboBox* Sender, bool Select);
   void FontNameDropDown(TObject* Sender);
 
   static void Publish(TPublisher<TwwRichEditForm>& p);
+
+ private:
+  // The application's hint handler while the form shows, given back when it goes.
+  TNotifyEvent savedHintHandler_;
+  bool hintHandlerSaved_ = false;
 };
 
 void RegisterRichEditFormClasses();

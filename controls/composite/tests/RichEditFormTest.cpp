@@ -31,6 +31,7 @@
 #include "platform/gui/PrinterDeviceMode.h"
 #include "platform/gui/tests/PrintTestSupport.h"
 #include "platform/gui/Screen.h"
+#include "platform/gui/StatusBar.h"
 #include "platform/gui/TestKit.h"
 #include "platform/richedit/RtfReader.h"
 
@@ -237,6 +238,39 @@ TEST_F(RichEditFormTest, TheStoredPositionPlacesTheEditorElseItIsCentred) {
       f.SetModalResult(mrCancel);
     });
   }
+}
+
+struct HintCounter : TObject {
+  int calls = 0;
+  void Hinted(TObject*) { ++calls; }
+};
+
+TEST_F(RichEditFormTest, HintsShowInTheStatusBarOnlyWithTheHintsOption) {
+  HintCounter previous;
+  Application->OnHint = TNotifyEvent(&previous, &HintCounter::Hinted);
+  for (bool hints : {true, false}) {
+    SCOPED_TRACE(hints);
+    TwwRichEditOptions options = TwwRichEditOptions::FromBits(0x7FFC);
+    if (!hints) options.Exclude(reoShowHints);
+    edit_->SetEditorOptions(options);
+    EditorRun run;
+    run.Run(edit_, [&](TwwRichEditForm& f) {
+      EXPECT_EQ(f.NewButton->ShowHint(), hints);
+      EXPECT_EQ(Application->OnHint.Assigned(), hints);
+      if (hints) {
+        EXPECT_EQ(f.NewButton->Hint(), "New | Creates a new document");
+        EXPECT_EQ(f.Redo1->Hint(), "Redo | Reverses the last undo action");
+        Application->SetHint("Bold | Makes the selection bold (toggle)");
+        Application->OnHint(Application);
+        EXPECT_EQ(f.StatusBar->Panel(0)->Text(), "Bold | Makes the selection bold (toggle)");
+      }
+      f.SetModalResult(mrCancel);
+    });
+    ASSERT_TRUE(Application->OnHint.Assigned()) << "the previous handler is back";
+    Application->OnHint(Application);
+  }
+  EXPECT_EQ(previous.calls, 2);
+  Application->OnHint = {};
 }
 
 TEST_F(RichEditFormTest, ClosingWithChangesAsksAndCancelKeepsTheEditorOpen) {
