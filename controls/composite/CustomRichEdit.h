@@ -136,8 +136,9 @@ class TwwCustomRichEdit : public TCustomRichEdit {
   void ApplyPaperSize();
   // No word processor can be automated here: says so and answers false.
   bool PrintWithWord(const String& DocumentName);
-  // Opens the editor form; the control alone has none, so nothing happens.
-  virtual void ExecuteEditor() {}
+  // Opens the full-window editor on a copy of the content; true when it ended with OK (the
+  // content, or the bound field, then holds the edited text).
+  virtual bool ExecuteEditor();
 
   TwwOnRichEditDlgEvent OnInitDialog, OnCloseDialog, OnCreateDialog;
   TwwURLOpenEvent OnURLOpen;

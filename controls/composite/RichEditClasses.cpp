@@ -2,6 +2,7 @@
 
 #include "controls/composite/CustomRichEdit.h"
 #include "controls/composite/RichEditDialogs.h"
+#include "controls/composite/RichEditForm.h"
 #include "controls/composite/TrackIcon.h"
 #include "platform/components/ClassRegistry.h"
 
@@ -11,6 +12,7 @@ void RegisterRichEditClasses() {
     RegisterClass(TwwTrackIcon::StaticClass());
     RegisterClass(TwwCustomRichEdit::StaticClass());
     RegisterRichEditDialogClasses();
+    RegisterRichEditFormClasses();
     return true;
   }();
   (void)registered;

@@ -71,7 +71,10 @@ class TEditorCountingRichEdit : public TwwDBRichEdit {
   KOVAR_CLASS(TEditorCountingRichEdit, TwwDBRichEdit)
  public:
   explicit TEditorCountingRichEdit(TComponent* AOwner) : TwwDBRichEdit(AOwner) {}
-  void ExecuteEditor() override { ++opened; }
+  bool ExecuteEditor() override {
+    ++opened;
+    return false;
+  }
   Integer opened = 0;
 };
 

@@ -1,0 +1,103 @@
+// The rich edit's full-window editor: a modal text form with a main menu, a tool bar, a
+// format bar, the ruler, a status bar and an edit of the calling control's own class. The
+// control's ExecuteEditor copies its content in and, on OK, back (or into its field).
+#pragma once
+
+#include "platform/gui/Form.h"
+
+class TMainMenu;
+class TMenuItem;
+class TOpenDialog;
+class TPanel;
+class TSaveDialog;
+class TSpeedButton;
+class TStatusBar;
+class TwwCustomRichEdit;
+class TwwDBComboBox;
+class TwwRulerPanel;
+
+class TwwRichEditForm : public TForm {
+  KOVAR_CLASS(TwwRichEditForm, TForm)
+  explicit TwwRichEditForm(TComponent* AOwner) : TForm(AOwner) {}
+  ~TwwRichEditForm() override;
+
+  TPanel* Toolbar = nullptr;
+  TSpeedButton *NewButton = nullptr, *LoadButton1 = nullptr, *SaveAsButton = nullptr, *PrintButton = nullptr,
+               *FindButton = nullptr, *SpellButton = nullptr, *CutButton = nullptr, *CopyButton = nullptr,
+               *PasteButton = nullptr, *UndoButton = nullptr, *RedoButton = nullptr;
+  TPanel* FormatBar = nullptr;
+  TwwDBComboBox* FontNameCombo = nullptr;
+  TwwDBComboBox* FontSizeCombo = nullptr;
+  TSpeedButton *BoldButton = nullptr, *ItalicButton = nullptr, *UnderlineButton = nullptr, *LeftButton = nullptr,
+               *CenterButton = nullptr, *RightButton = nullptr, *BulletButton = nullptr,
+               *HighlightButton = nullptr;
+  TStatusBar* StatusBar = nullptr;
+  TMainMenu* MainMenu1 = nullptr;
+  TMenuItem *File1 = nullptr, *Load1 = nullptr, *SaveAs1 = nullptr, *SaveExit1 = nullptr, *FileSep1 = nullptr,
+            *Print1 = nullptr, *PageSetup1 = nullptr, *FileSep2 = nullptr, *Exit1 = nullptr;
+  TMenuItem *Edit1 = nullptr, *Undo1 = nullptr, *Redo1 = nullptr, *Cut1 = nullptr, *Copy1 = nullptr,
+            *Paste1 = nullptr, *Clear1 = nullptr, *SelectAll1 = nullptr, *Find1 = nullptr, *FindNext1 = nullptr,
+            *Replace1 = nullptr;
+  TMenuItem *View1 = nullptr, *Toolbar1 = nullptr, *FormatBar1 = nullptr, *StatusBar1 = nullptr, *Ruler1 = nullptr;
+  TMenuItem *Insert1 = nullptr, *InsertObject1 = nullptr;
+  TMenuItem *Format1 = nullptr, *Font1 = nullptr, *BulletStyle1 = nullptr, *Paragraph1 = nullptr, *Tabs1 = nullptr;
+  TMenuItem *Tools1 = nullptr, *Spelling1 = nullptr;
+  TOpenDialog* OpenDialog1 = nullptr;
+  TSaveDialog* SaveDialog1 = nullptr;
+
+  // The control that opened the editor, the editor's own edit and the ruler above it.
+  TwwCustomRichEdit* Control = nullptr;
+  TwwCustomRichEdit* RichEdit1 = nullptr;
+  TwwRulerPanel* Ruler = nullptr;
+
+  // The buttons and items brought up to date with the edit's selection and state.
+  void UpdateControls();
+  void ApplyCaptions();
+  // Shows the bars chosen by the edit's options and places the edit below them.
+  void LayoutBars();
+
+  void FormShow(TObject* Sender);
+  void FormCloseQuery(TObject* Sender, bool& CanClose);
+  void FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
+  void NewClick(TObject* Sender);
+  void LoadClick(TObject* Sender);
+  void SaveAsClick(TObject* Sender);
+  void SaveExitClick(TObject* Sender);
+  void PrintClick(TObject* Sender);
+  void PageSetupClick(TObject* Sender);
+  void ExitClick(TObject* Sender);
+  void UndoClick(TObject* Sender);
+  void RedoClick(TObject* Sender);
+  void CutClick(TObject* Sender);
+  void CopyClick(TObject* Sender);
+  void PasteClick(TObject* Sender);
+  void ClearClick(TObject* Sender);
+  void SelectAllClick(TObject* Sender);
+  void FindClick(TObject* Sender);
+  void FindNextClick(TObject* Sender);
+  void ReplaceClick(TObject* Sender);
+  void FontClick(TObject* Sender);
+  void ParagraphClick(TObject* Sender);
+  void TabsClick(TObject* Sender);
+  void BulletClick(TObject* Sender);
+  void StyleClick(TObject* Sender);
+  void AlignClick(TObject* Sender);
+  void HighlightClick(TObject* Sender);
+  void ViewClick(TObject* Sender);
+  void EditSelectionChange(TObject* Sender);
+  // The application's current hint, shown in the status bar's first panel.
+  void ShowHintInStatusBar(TObject* Sender);
+  // A chosen face or size goes to the selection; the focus returns to the edit.
+  void FontNameCloseUp(TwwDBComboBox* Sender, bool Select);
+  void FontSizeCloseUp(TwwDBComboBox* Sender, bool Select);
+  void FontNameDropDown(TObject* Sender);
+
+  static void Publish(TPublisher<TwwRichEditForm>& p);
+
+ private:
+  // The application's hint handler while the form shows, given back when it goes.
+  TNotifyEvent savedHintHandler_;
+  bool hintHandlerSaved_ = false;
+};
+
+void RegisterRichEditFormClasses();
