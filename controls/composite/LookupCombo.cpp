@@ -2,6 +2,9 @@
 // write-back.
 #include "controls/composite/LookupCombo.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "controls/foundation/ClassNames.h"
 #include "controls/foundation/EditFrame.h"
 #include "controls/foundation/FieldValues.h"
@@ -19,8 +22,10 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/ImgList.h"
+#include "platform/gui/Screen.h"
 #include "platform/gui/Timer.h"
 #include "platform/runtime/Exceptions.h"
+#include "platform/runtime/SysUtils.h"
 
 namespace {
 
@@ -322,8 +327,164 @@ void TwwDBCustomLookupCombo::OrderLookupTable(bool Display) {
   if (!LookupField().empty()) SetIndexForFields(table, LookupField());
 }
 
+namespace {
+// The TAB-separated items of a Selected line: field name, width in characters, title.
+std::vector<String> LookupComboLineItems(const String& Line) {
+  std::vector<String> items;
+  size_t start = 0;
+  for (;;) {
+    const size_t tab = Line.find('\t', start);
+    items.push_back(Line.substr(start, tab == String::npos ? String::npos : tab - start));
+    if (tab == String::npos) return items;
+    start = tab + 1;
+  }
+}
+}  // namespace
+
+TRect LookupDropDownBounds(const TLookupDropDownPlace& Place) {
+  const TPoint p = Place.ClientOrigin;
+  const Integer below = p.Y + Place.ComboHeight - (Place.Bordered ? 1 : 0);
+  Integer top = below;
+  if (top + Place.GridHeight > Place.ScreenHeight) {
+    top = p.Y - Place.GridHeight + 1;
+    if (top < 0) top = p.Y + Place.ComboHeight - 1;
+  }
+  Integer width = 0, left = p.X;
+  if (Place.Alignment != taLeftJustify) {
+    width = std::max(Place.ComboWidth - 4, std::min(p.X + Place.ComboWidth - 2, Place.WantedWidth));
+    left = p.X + Place.ComboWidth - width + 1;
+  } else {
+    width = std::max(Place.ComboWidth - 4, std::min(Place.DesktopWidth - p.X - 2, Place.WantedWidth));
+  }
+  return Bounds(left, top, width, Place.GridHeight);
+}
+
+Integer LookupDropDownHeight(Integer Rows, Integer RowPitch, bool Titles) {
+  const Integer titleOffset = Titles ? 1 : 0;
+  return (Rows + titleOffset) * RowPitch + titleOffset * 3 + 2;
+}
+
+Integer TwwDBCustomLookupCombo::DropDownWidthFor(bool SkipLast) {
+  TCanvas* canvas = grid_->Canvas();
+  canvas->Font()->Assign(grid_->Font());
+  const Integer digit = canvas->TextWidth("0");
+  const bool titles = Options().Contains(loTitles);
+  Integer result = GetSystemMetrics(SM_CXHTHUMB) + 1;
+  TStrings* lines = Selected();
+  const Integer count = lines->Count() - (SkipLast ? 1 : 0);
+  for (Integer i = 0; i < count; ++i) {
+    const std::vector<String> items = LookupComboLineItems(lines->Strings(i));
+    TField* field = LookupTable() && !items.empty() ? LookupTable()->FindField(items[0]) : nullptr;
+    Integer chars = items.size() > 1 ? StrToIntDef(items[1], 0) : 0;
+    if (useTFields_ && field) chars = field->DisplayWidth();
+    Integer amount = chars * digit + grid_->GridLineWidth();
+    if (titles) {
+      const String title = items.size() > 2 ? items[2] : field ? field->DisplayLabel() : String();
+      canvas->Font()->Assign(grid_->TitleFont());
+      amount = std::max(amount, canvas->TextWidth(title));
+      canvas->Font()->Assign(grid_->Font());
+    }
+    result += amount;
+  }
+  return result;
+}
+
+void TwwDBCustomLookupCombo::PositionDropDown() {
+  if (Width() <= 20) return;
+  const Integer columns = Selected()->Count();
+  const Integer lines = columns * grid_->GridLineWidth() + ButtonWidth();
+  TLookupDropDownPlace place;
+  place.ClientOrigin = ClientOrigin();
+  place.ComboWidth = Width();
+  place.ComboHeight = Height();
+  place.Bordered = BorderStyle() == bsSingle;
+  place.GridHeight = dropDownHeight_;
+  place.WantedWidth = dropDownWidth_ != 0 ? dropDownWidth_ : DropDownWidthFor(false) + lines;
+  place.Alignment = dropDownAlignment_;
+  place.ScreenHeight = Screen->Height();
+  place.DesktopWidth = Screen->Width();
+  TRect at = LookupDropDownBounds(place);
+  // Columns wider than the grid bring a horizontal scroll bar, which the height makes room for.
+  if (DropDownWidthFor(true) + lines + 1 >= at.Width() && visibleRows_ > 0) {
+    const bool rowLines = Options().Contains(loRowLines);
+    const Integer titleOffset = Options().Contains(loTitles) ? 1 : 0;
+    const Integer height = GetSystemMetrics(SM_CYHSCROLL) +
+                           (grid_->DefaultRowHeight() + (rowLines ? 1 : 0)) * (titleOffset + visibleRows_) -
+                           (rowLines ? 2 : 0) + 5;
+    at.Bottom = at.Top + height;
+    grid_->SetShowHorzScrollBar(true);
+  } else {
+    grid_->SetShowHorzScrollBar(false);
+  }
+  TCustomForm* form = GetParentForm(this);
+  const HWND order = form && form->FormStyle() == fsStayOnTop ? HWND_TOPMOST : HWND_TOP;
+  SetWindowPos(grid_->Handle(), order, at.Left, at.Top, at.Width(), at.Height(), SWP_NOACTIVATE);
+}
+
 void TwwDBCustomLookupCombo::DropDown() {
+  TDataSet* table = LookupTable();
+  if (!table) {
+    MessageDlg(LookupComboMessages::NoLookupTable, mtWarning, TMsgDlgButtons{mbOK});
+    return;
+  }
+  if (!table->Active()) {
+    MessageDlg(LookupComboMessages::LookupTableInactive, mtWarning, TMsgDlgButtons{mbOK});
+    return;
+  }
+  if (DroppedDown() || Width() <= 20) return;
+  grid_->ForgetValueRow();
+  if (Selected()->Count() == 0) {
+    const std::vector<String> keys = SplitLookupFieldNames(LookupField());
+    TField* field = IsLookupFieldBound() ? grid_->DisplayField()
+                                         : (keys.empty() ? nullptr : table->FindField(keys[0]));
+    if (field) {
+      Selected()->Add(field->FieldName() + "\t" + IntToStr(field->DisplayWidth()) + "\t" + field->DisplayLabel());
+    }
+  }
+  if (!droppingByKey_) {
+    // A linked query follows the record, so the record goes into edit mode before it moves.
+    if (InheritsFromClassName(table, "TwwQuery") && table->GetDataSource() &&
+        dataLink_->DataSet() && dataLink_->DataSet()->CanModify()) {
+      EnterEditMode();
+    }
+    grid_->SyncLookupTable(true);
+  }
   if (OnDropDown) OnDropDown(this);
+
+  const bool titles = Options().Contains(loTitles);
+  grid_->HandleNeeded();
+  // The grid steps its rows by their height and its line width, lines drawn or not; a height
+  // by any other pitch would hide the last row.
+  const Integer pitch = grid_->DefaultRowHeight() + grid_->GridLineWidth();
+  visibleRows_ = std::max<Integer>(1, dropDownCount_);
+  dropDownHeight_ = LookupDropDownHeight(visibleRows_, pitch, titles);
+  grid_->SetSizing(true);
+  PositionDropDown();
+  grid_->UpdateRowCount();
+  grid_->SetSizing(false);
+  grid_->SetImageList(imageList_);
+  // A small lookup table: the grid shrinks to its rows and needs no vertical scroll bar.
+  const Integer held = grid_->DataLink()->RecordCount();
+  if (held < visibleRows_) {
+    visibleRows_ = std::max<Integer>(1, held);
+    dropDownHeight_ = LookupDropDownHeight(visibleRows_, pitch, titles);
+    LookupComboFlagScope suppress(syncSuppressed_);
+    grid_->SetShowVertScrollBar(false);
+    PositionDropDown();
+  } else if (!grid_->ShowVertScrollBar()) {
+    LookupComboFlagScope suppress(syncSuppressed_);
+    grid_->SetShowVertScrollBar(true);
+  }
+  if (!IsLookupFieldBound() && LookupField().empty()) grid_->SetDisplayValueText(Text());
+  grid_->UpdateRowCount();
+  grid_->SetVisible(true);
+  lastSearchText_ = DisplayValue();
+  if (CanFocus()) SetFocus();
+  SetReadOnly(!CanEdit());
+  if (!droppingByKey_) {
+    if (!showMatchText_ || SelLength() == 0 || SelStart() == 0) SelectAll();
+  }
+  Repaint();
 }
 
 void TwwDBCustomLookupCombo::CloseUp(bool Accept) {

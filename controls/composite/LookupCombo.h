@@ -18,6 +18,7 @@
 
 #include "controls/composite/ComboButtonFamily.h"
 #include "controls/composite/LookupList.h"
+#include "platform/gui/ComboBox.h"
 #include "platform/gui/Edit.h"
 
 class TBitmap;
@@ -27,7 +28,9 @@ class TFieldDataLink;
 class TTimer;
 class TwwEditFrame;
 
-KOVAR_ENUM_TYPE(TwwDBLookupComboStyle, csDropDown, csDropDownList)
+// The lookup combo knows two of the combo box styles: csDropDownList, and csDropDown for any
+// other. One enumeration serves both, so that a folder holding both controls builds as one unit.
+using TwwDBLookupComboStyle = TComboBoxStyle;
 KOVAR_ENUM_TYPE(TwwSeqSearchOption, ssoEnabled, ssoCaseSensitive)
 using TwwSeqSearchOptions = TSet<TwwSeqSearchOption>;
 
@@ -72,7 +75,7 @@ class TwwDBCustomLookupCombo : public TCustomEdit, public TComboButtonHost {
 
   // --- settings ------------------------------------------------------------------------------
   TwwDBLookupComboStyle Style() const { return style_; }
-  void SetStyle(TwwDBLookupComboStyle Value) { style_ = Value; }
+  void SetStyle(TwwDBLookupComboStyle Value) { style_ = Value == csDropDownList ? csDropDownList : csDropDown; }
   TAlignment DropDownAlignment() const { return dropDownAlignment_; }
   void SetDropDownAlignment(TAlignment Value) { dropDownAlignment_ = Value; }
   Integer DropDownCount() const { return dropDownCount_; }
@@ -169,7 +172,13 @@ class TwwDBCustomLookupCombo : public TCustomEdit, public TComboButtonHost {
   virtual bool SeqSearchLookupValue(const String& Value, const String& FieldName, bool CaseSensitive);
   virtual void RefreshButtonGlyph();
   virtual bool IsButtonGlyphStored() const { return buttonStyle_ == cbsCustom; }
+  // Opens the grid below (or above) the combo, sized by DropDownCount or the lookup table's
+  // rows when fewer; no or an inactive lookup table: a warning box and nothing opens.
   virtual void DropDown();
+  // Places the open grid on the screen (see LookupDropDownBounds).
+  void PositionDropDown();
+  // The width the grid's columns want, all but the last one when SkipLast.
+  Integer DropDownWidthFor(bool SkipLast);
   // Closes the drop-down; accepting through a lookup or calculated field writes the link fields.
   virtual void CloseUp(bool Accept);
   bool DroppedDown() const;
@@ -208,6 +217,7 @@ class TwwDBCustomLookupCombo : public TCustomEdit, public TComboButtonHost {
   void CMExit(TMessage& Message);
   void WMSize(TMessage& Message);
 
+  Integer dropDownHeight_ = 0;
   bool resetting_ = false;       // Escape restores or OnNotInList runs
   bool closingUp_ = false;
   bool writingBack_ = false;     // the combo writes the record
@@ -261,6 +271,29 @@ class TwwDBLookupCombo : public TwwDBCustomLookupCombo {
   explicit TwwDBLookupCombo(TComponent* AOwner) : TwwDBCustomLookupCombo(AOwner) {}
   static void Publish(TPublisher<TwwDBLookupCombo>& p);
 };
+
+// What places a lookup combo's drop-down grid: the combo's client origin on the screen, its
+// size, whether it has a border, the grid's height, the wanted width and the alignment.
+struct TLookupDropDownPlace {
+  TPoint ClientOrigin;
+  Integer ComboWidth = 0, ComboHeight = 0;
+  bool Bordered = true;
+  Integer GridHeight = 0, WantedWidth = 0;
+  TAlignment Alignment = taLeftJustify;
+  Integer ScreenHeight = 0, DesktopWidth = 0;
+};
+// The grid's screen rectangle: below the combo (overlapping a bordered combo's last line), above
+// it when the screen's bottom is in the way and there is room; right-aligned grids end where
+// the combo ends, left-aligned ones start where it starts, never narrower than the combo less 4.
+TRect LookupDropDownBounds(const TLookupDropDownPlace& Place);
+// The grid height for Rows data rows: rows and a title row of RowPitch (a row and its line),
+// three pixels more for a title, and the border.
+Integer LookupDropDownHeight(Integer Rows, Integer RowPitch, bool Titles);
+
+namespace LookupComboMessages {
+inline constexpr const char* NoLookupTable = "No lookup table specified!";
+inline constexpr const char* LookupTableInactive = "Lookup table is not active!";
+}  // namespace LookupComboMessages
 
 // Whether Control is the dialog variant of the lookup combo (known by its class name only).
 bool IsLookupComboDialog(const TObject* Control);

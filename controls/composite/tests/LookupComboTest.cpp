@@ -11,6 +11,7 @@
 #include "platform/components/ComponentStreams.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Fields.h"
+#include "platform/data/StringFields.h"
 #include "platform/dbtables/tests/TableFixture.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Form.h"
@@ -519,3 +520,104 @@ TEST_F(LookupComboTest, AFormKeepsTheCombosSettingsAndOneDropDownGrid) {
 }
 
 }  // namespace
+
+TEST(LookupDropDownPlacementTest, PlacesTheGridBelowAboveAndAlignedAsAsked) {
+  // A combo 150 x 21 whose client origin is P; the screen is 800 x 600.
+  struct Case {
+    const char* name;
+    TPoint origin;
+    Integer comboWidth;
+    bool bordered;
+    Integer gridHeight, wanted;
+    TAlignment alignment;
+    TRect expected;
+  };
+  const std::vector<Case> cases = {
+      {"below a bordered combo", {100, 200}, 150, true, 100, 200, taLeftJustify, Rect(100, 220, 300, 320)},
+      {"below a combo without border", {100, 200}, 150, false, 100, 200, taLeftJustify, Rect(100, 221, 300, 321)},
+      {"above at the screen's bottom", {100, 550}, 150, true, 100, 200, taLeftJustify, Rect(100, 451, 300, 551)},
+      {"below when above would leave the screen", {100, 50}, 150, true, 580, 200, taLeftJustify,
+       Rect(100, 70, 300, 650)},
+      {"never narrower than the combo less 4", {100, 200}, 150, true, 100, 40, taLeftJustify,
+       Rect(100, 220, 246, 320)},
+      {"left-aligned cut at the desktop's right edge", {700, 200}, 90, true, 100, 300, taLeftJustify,
+       Rect(700, 220, 798, 320)},
+      {"right-aligned ends with the combo", {700, 200}, 90, true, 100, 300, taRightJustify,
+       Rect(491, 220, 791, 320)},
+      {"right-aligned cut at the desktop's left edge", {20, 200}, 90, true, 100, 300, taRightJustify,
+       Rect(3, 220, 111, 320)},
+      {"centred counts as right-aligned", {700, 200}, 90, true, 100, 50, taCenter, Rect(705, 220, 791, 320)},
+  };
+  for (const Case& c : cases) {
+    TLookupDropDownPlace place;
+    place.ClientOrigin = c.origin;
+    place.ComboWidth = c.comboWidth;
+    place.ComboHeight = 21;
+    place.Bordered = c.bordered;
+    place.GridHeight = c.gridHeight;
+    place.WantedWidth = c.wanted;
+    place.Alignment = c.alignment;
+    place.ScreenHeight = 600;
+    place.DesktopWidth = 800;
+    EXPECT_EQ(LookupDropDownBounds(place), c.expected) << c.name;
+  }
+  // Rows and a title row of 17 each, 3 for the title, 2 for the border.
+  EXPECT_EQ(LookupDropDownHeight(3, 17, true), 4 * 17 + 3 + 2);
+  EXPECT_EQ(LookupDropDownHeight(3, 17, false), 3 * 17 + 2);
+}
+
+TEST_F(LookupComboTest, WithoutAnActiveLookupTableAWarningBoxShowsAndNothingOpens) {
+  auto* bare = new TwwDBLookupCombo(form.get());
+  bare->SetParent(form.get());
+  bare->SetBounds(10, 200, 200, 21);
+  bare->HandleNeeded();
+  bare->DropDown();
+  EXPECT_EQ(boxes, std::vector<String>{"No lookup table specified!"});
+  EXPECT_FALSE(bare->DroppedDown());
+
+  TwwDBLookupCombo* combo = NewCombo("CODE", "DESCRIPTION\t20\tDescription");
+  lookup->Close();
+  const String text = combo->Text(), value = combo->LookupValue();
+  const Integer selectedLines = combo->Selected()->Count();
+  boxes.clear();
+  combo->DropDown();
+  EXPECT_EQ(boxes, std::vector<String>{"Lookup table is not active!"});
+  EXPECT_FALSE(combo->DroppedDown());
+  EXPECT_EQ(combo->Text(), text);
+  EXPECT_EQ(combo->LookupValue(), value);
+  EXPECT_EQ(combo->Selected()->Count(), selectedLines);
+  EXPECT_EQ(employeesTable->State(), dsBrowse);
+}
+
+TEST_F(LookupComboTest, TheGridShrinksToASmallLookupTableAndOpensBelowTheCombo) {
+  TwwDBLookupCombo* combo = NewCombo("CODE", "DESCRIPTION\t20\tDescription");
+  combo->SetBounds(10, 10, 300, 21);
+  form->Show();
+  TestKit::ProcessMessages();
+  TwwPopupGrid* grid = combo->Grid();
+  combo->SetOptions(TwwDBLookupListOptions{loTitles});
+  const bool titles = true;
+  combo->SetDropDownCount(8);  // four branches
+  combo->DropDown();
+  TestKit::ProcessMessages();
+  ASSERT_TRUE(combo->DroppedDown());
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(combo->VisibleRows(), 4);
+  EXPECT_FALSE(grid->ShowVertScrollBar());
+  const Integer pitch = grid->DefaultRowHeight() + grid->GridLineWidth();
+  EXPECT_EQ(grid->Height(), LookupDropDownHeight(4, pitch, titles));
+  const TPoint origin = combo->ClientOrigin();
+  EXPECT_EQ(grid->BoundsRect().Top, origin.Y + combo->Height() - 1);
+  EXPECT_EQ(grid->BoundsRect().Left, origin.X);
+  EXPECT_GE(grid->Width(), combo->Width() - 4);
+  combo->CloseUp(false);
+  EXPECT_FALSE(combo->DroppedDown());
+
+  combo->SetDropDownCount(2);  // fewer rows than the table: the scroll bar comes back
+  combo->DropDown();
+  TestKit::ProcessMessages();
+  EXPECT_EQ(combo->VisibleRows(), 2);
+  EXPECT_TRUE(grid->ShowVertScrollBar());
+  EXPECT_EQ(grid->Height(), LookupDropDownHeight(2, pitch, titles));
+  combo->CloseUp(false);
+}
