@@ -36,6 +36,9 @@ struct LookupComboCounterScope {
   TwwDBLookupList* list;
 };
 
+// LastSearchText after Backspace or Delete in the open grid: the next search does not complete.
+constexpr const char* LookupComboNoCompletion = "~~~~";
+
 struct LookupComboFlagScope {
   explicit LookupComboFlagScope(bool& Flag) : flag(Flag) { flag = true; }
   ~LookupComboFlagScope() { flag = false; }
@@ -305,18 +308,124 @@ void TwwDBCustomLookupCombo::EnterEditMode() {
 
 // --- searching seams -------------------------------------------------------------------------
 
-void TwwDBCustomLookupCombo::PerformSearch(TObject*) { searchTimer_->SetEnabled(false); }
+void TwwDBCustomLookupCombo::PerformSearch(TObject*) {
+  searchTimer_->SetEnabled(false);
+  TDataSet* table = LookupTable();
+  TField* display = grid_->DisplayField();
+  if (Text() == lastSearchText_ || !table || !table->Active() || !display) return;
+  // An open grid (or one a typed key opens) searches by prefix; a closed one for the whole text.
+  const bool partial = DroppedDown() || droppingByKey_;
+  const bool caseSensitive = seqSearchOptions_.Contains(ssoCaseSensitive);
+  if (!IsIndexedTwwTable(table)) {
+    if (!seqSearchOptions_.Contains(ssoEnabled)) return;
+    searchFound_ = SeqSearchLookupValue(GetSearchText(), display->FieldName(), caseSensitive, partial);
+    if (partial && !searchFound_ && display == grid_->KeyField()) {
+      grid_->SetLookupValues({}, {}, {});
+      return;
+    }
+    searchedText_ = Text();
+    grid_->SetDisplayValueText(display->Text());
+    if (searchFound_ && DisplayValue().size() < Text().size()) searchFound_ = false;
+  } else {
+    auto* indexed = static_cast<TwwTable*>(table);
+    const Integer pos = SearchFieldIndexPosition();
+    if (pos == 0 && !SameText(indexed->GetFirstIndexField(), display->FieldName())) {
+      if (seqSearchOptions_.Contains(ssoEnabled)) searchFound_ = FindLookupValue(Text(), display->FieldName(), partial);
+    } else if (pos < 0) {
+      searchFound_ = FindLookupValue(Text(), searchField_, partial);
+    } else {
+      searchFound_ = partial ? indexed->FindNearestValue(Text(), pos) : FindKeyValues(indexed, {Variant(Text())});
+    }
+    searchedText_ = Text();
+    grid_->SetDisplayValueText(display->Text());
+  }
+  const String display1 = display->Text();
+  grid_->TakeRowValues();
+  if (!DroppedDown()) grid_->ForgetValueRow();
+  // Completion: the typed part stays, the rest of the row's display text is selected.
+  if (showMatchText_ && searchFound_ && lastSearchText_ != LookupComboNoCompletion) {
+    const Integer caret = SelStart();
+    const String typed = caret == 0 ? Text() : Text().substr(0, static_cast<size_t>(caret));
+    {
+      LookupComboFlagScope writing(writingText_);
+      SetText(display1);
+    }
+    SetModified(true);
+    SetSelStart(static_cast<Integer>(typed.size()));
+    SetSelLength(static_cast<Integer>(display1.size() - std::min(display1.size(), typed.size())));
+  }
+  lastSearchText_ = Text();
+}
 
-bool TwwDBCustomLookupCombo::FindLookupValue(const String& Value, const String& FieldName) {
+void TwwDBCustomLookupCombo::KeyDown(Word& Key, TShiftState Shift) {
+  TCustomEdit::KeyDown(Key, Shift);
+  if ((Key == VK_BACK || Key == VK_INSERT || Key == VK_DELETE) && CanType()) {
+    EnterEditMode();
+    if (!CanEdit()) Key = 0;
+  }
+  if (Key == 0 || !showMatchText_) return;
+  if (Key == VK_BACK || Key == VK_DELETE) {
+    if (DroppedDown()) lastSearchText_ = LookupComboNoCompletion;
+  } else {
+    lastSearchText_.clear();
+  }
+}
+
+void TwwDBCustomLookupCombo::KeyPress(char& Key) {
+  const auto code = static_cast<unsigned char>(Key);
+  if (code >= 32 && DroppedDown()) {
+    const String text = Text();
+    const size_t start = std::min(text.size(), static_cast<size_t>(std::max<Integer>(0, SelStart())));
+    const size_t length = std::min(text.size() - start, static_cast<size_t>(std::max<Integer>(0, SelLength())));
+    const String next = text.substr(0, start) + Key + text.substr(start + length);
+    if (next != lastSearchText_ || lastSearchText_.size() == 1) {
+      if (searchDelay_ > 0) searchTimer_->SetInterval(searchDelay_);
+      searchTimer_->SetEnabled(true);
+    }
+  }
+  // Typing edits the record first; a record that cannot change eats the key.
+  if ((code >= 32 || Key == '\b' || Key == 22 || Key == 24) && CanType()) {
+    EnterEditMode();
+    if (!CanEdit()) Key = 0;
+  } else if (Key == '\t' || Key == '\r') {
+    Key = 0;
+  }
+  TCustomEdit::KeyPress(Key);
+}
+
+Integer TwwDBCustomLookupCombo::SearchFieldIndexPosition() const {
+  TDataSet* table = LookupTable();
+  if (!IsIndexedTwwTable(table)) return -1;
+  if (searchField_.empty()) return 0;
+  auto* indexed = static_cast<TwwTable*>(table);
+  for (Integer i = 0; i < indexed->IndexFieldCount(); ++i)
+    if (TField* field = indexed->IndexFields(i); field && SameText(field->FieldName(), searchField_)) return i;
+  return -1;
+}
+
+bool TwwDBCustomLookupCombo::FindLookupValue(const String& Value, const String& FieldName, bool Partial) {
   auto* table = dynamic_cast<TTable*>(LookupTable());
   if (!table) throw EInvalidCast("Invalid class typecast");
   const std::vector<String> names = SplitLookupFieldNames(FieldName);
-  return FindLookupRecordByKeys(table, {names.empty() ? FieldName : names[0]}, {Value});
+  const String name = names.empty() ? FieldName : names[0];
+  if (!Partial) return FindLookupRecordByKeys(table, {name}, {Value});
+  return LocateInTable(table, Value, name, seqSearchOptions_.Contains(ssoCaseSensitive), mtPartialMatchStart);
 }
 
-bool TwwDBCustomLookupCombo::SeqSearchLookupValue(const String& Value, const String& FieldName, bool CaseSensitive) {
+bool TwwDBCustomLookupCombo::SeqSearchLookupValue(const String& Value, const String& FieldName, bool CaseSensitive,
+                                                   bool Partial) {
+  TDataSet* table = LookupTable();
   const std::vector<String> names = SplitLookupFieldNames(FieldName);
-  return FindFieldValue(LookupTable(), Value, names.empty() ? FieldName : names[0], CaseSensitive, mtExactMatch);
+  const String name = names.empty() ? FieldName : names[0];
+  TField* field = table ? table->FindField(name) : nullptr;
+  if (!field) return false;
+  String value = Value;
+  // An over-long value could never match a string field of that size.
+  if (field->DataType() == ftString && field->Size() > 0 && static_cast<Integer>(value.size()) > field->Size())
+    value.resize(static_cast<size_t>(field->Size()));
+  if (value.empty()) return false;
+  const bool found = FindFieldValue(table, value, name, CaseSensitive, Partial ? mtPartialMatchStart : mtExactMatch);
+  return found && UpperCase(field->AsString()).find(UpperCase(value)) != String::npos;
 }
 
 void TwwDBCustomLookupCombo::OrderLookupTable(bool Display) {
@@ -643,12 +752,12 @@ bool TwwDBCustomLookupCombo::PositionOnLinkPair(TDataSet* Record, const String& 
   TField* source = Record->FindField(RecordField);
   const String value = source ? source->AsString() : String();
   auto* wwTable = dynamic_cast<TwwTable*>(LookupTable());
-  if (wwTable && IsDetailLookupTable()) return FindLookupValue(value, LookupField);
+  if (wwTable && IsDetailLookupTable()) return FindLookupValue(value, LookupField, false);
   if (wwTable) {
     OrderLookupTable(false);
-    return FindLookupValue(value, LookupField);
+    return FindLookupValue(value, LookupField, false);
   }
-  return SeqSearchLookupValue(value, LookupField, false);
+  return SeqSearchLookupValue(value, LookupField, false, false);
 }
 
 bool TwwDBCustomLookupCombo::PositionLookupFieldTable() {

@@ -165,11 +165,17 @@ class TwwDBCustomLookupCombo : public TCustomEdit, public TComboButtonHost {
   // --- seams for searching and the drop-down -------------------------------------------------
   virtual void DrawButton(TCanvas* Canvas, const TRect& Rect, TButtonState ButtonState,
                           const TControlState& ControlState, bool& DefaultPaint) override;
-  // A typed search, run by the timer.
+  // A typed search, run by the timer: positions the lookup table on the text (by prefix while
+  // the grid is open), takes the row's keys and, with ShowMatchText, completes the text.
   virtual void PerformSearch(TObject* Sender);
   TBitmap* GetButtonGlyphHandle() override;
-  virtual bool FindLookupValue(const String& Value, const String& FieldName);
-  virtual bool SeqSearchLookupValue(const String& Value, const String& FieldName, bool CaseSensitive);
+  // Positions the lookup table (a TTable) on Value in FieldName, by prefix when Partial.
+  virtual bool FindLookupValue(const String& Value, const String& FieldName, bool Partial);
+  // The record-by-record search; a found row must contain Value (ignoring case).
+  virtual bool SeqSearchLookupValue(const String& Value, const String& FieldName, bool CaseSensitive, bool Partial);
+  // SearchField's position in an indexed library table's current index (0 without one); -1
+  // when absent or the table is not such a table.
+  Integer SearchFieldIndexPosition() const;
   virtual void RefreshButtonGlyph();
   virtual bool IsButtonGlyphStored() const { return buttonStyle_ == cbsCustom; }
   // Opens the grid below (or above) the combo, sized by DropDownCount or the lookup table's
@@ -203,6 +209,10 @@ class TwwDBCustomLookupCombo : public TCustomEdit, public TComboButtonHost {
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void CreateWnd() override;
   void Change() override;
+  // With ShowMatchText, Backspace or Delete in the open grid stops the next search completing.
+  void KeyDown(Word& Key, TShiftState Shift) override;
+  // A character that changes the text of the open grid (re)starts the search timer.
+  void KeyPress(char& Key) override;
   void PositionButton();
 
   KOVAR_BEGIN_MESSAGE_MAP

@@ -319,7 +319,7 @@ bool TwwDBLookupList::PositionOnKey(const String& Value) {
       values.push_back(KeyValueOf(3));
     }
   } else if (auto* wwTable = dynamic_cast<TwwTable*>(table); wwTable && wwTable->MasterSource() && combo_) {
-    return combo_->FindLookupValue(Value, lookupField_);
+    return combo_->FindLookupValue(Value, lookupField_, false);
   }
   return FindLookupRecordByKeys(table, names, values);
 }

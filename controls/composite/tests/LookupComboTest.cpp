@@ -13,6 +13,7 @@
 #include "platform/data/Fields.h"
 #include "platform/data/StringFields.h"
 #include "platform/dbtables/tests/TableFixture.h"
+#include "platform/dbtables/Query.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/Keyboard.h"
@@ -620,4 +621,66 @@ TEST_F(LookupComboTest, TheGridShrinksToASmallLookupTableAndOpensBelowTheCombo) 
   EXPECT_TRUE(grid->ShowVertScrollBar());
   EXPECT_EQ(grid->Height(), LookupDropDownHeight(2, pitch, titles));
   combo->CloseUp(false);
+}
+
+TEST_F(LookupComboTest, TypingInTheOpenGridCompletesTheMatchButNotAfterBackspace) {
+  TwwDBLookupCombo* combo = NewCombo("CODE", "DESCRIPTION\t20\tDescription");
+  combo->SetBounds(10, 10, 300, 21);
+  combo->SetShowMatchText(true);
+  combo->SetSearchDelay(350);
+  form->Show();
+  combo->SetFocus();
+  TestKit::ProcessMessages();
+  combo->DropDown();
+  ASSERT_TRUE(combo->DroppedDown());
+  combo->SelectAll();
+
+  TestKit::TypeText("N");
+  EXPECT_TRUE(combo->SearchTimer()->Enabled());
+  EXPECT_EQ(combo->SearchTimer()->Interval(), 350u);
+  combo->PerformSearch(nullptr);  // what the timer runs
+  EXPECT_FALSE(combo->SearchTimer()->Enabled());
+  EXPECT_EQ(combo->Text(), "North office");
+  EXPECT_EQ(combo->SelStart(), 1);
+  EXPECT_EQ(combo->SelLength(), 11);
+  EXPECT_EQ(combo->LookupValue(), "B1");
+  EXPECT_EQ(lookup->FieldByName("CODE")->AsString(), "B1");
+
+  TestKit::PressKey(VK_BACK);  // removes the completed part
+  EXPECT_EQ(combo->Text(), "N");
+  combo->PerformSearch(nullptr);
+  EXPECT_EQ(combo->Text(), "N");
+  combo->CloseUp(false);
+}
+
+TEST_F(LookupComboTest, WithoutSequentialSearchTypingNeverMovesAQueryLookupTable) {
+  auto query = std::make_unique<TQuery>(nullptr);
+  query->SetDatabaseName(folder);
+  query->SQL()->Add("SELECT CODE, BRANCH, DESCRIPTION FROM BRANCHES");
+  query->Open();
+  auto* combo = new TwwDBLookupCombo(form.get());
+  combo->SetParent(form.get());
+  combo->SetBounds(10, 10, 300, 21);
+  combo->SetLookupTable(query.get());
+  combo->SetLookupField("CODE");
+  combo->Selected()->Add("DESCRIPTION\t20\tDescription");
+  combo->SetSeqSearchOptions({});
+  form->Show();
+  combo->SetFocus();
+  TestKit::ProcessMessages();
+  combo->DropDown();
+  ASSERT_TRUE(combo->DroppedDown());
+  query->First();
+  combo->SelectAll();
+  TestKit::TypeText("W");
+  combo->PerformSearch(nullptr);
+  EXPECT_EQ(query->FieldByName("DESCRIPTION")->AsString(), "North office");
+
+  combo->SetSeqSearchOptions({ssoEnabled});  // the same key now finds the row
+  combo->SelectAll();
+  TestKit::TypeText("W");
+  combo->PerformSearch(nullptr);
+  EXPECT_EQ(query->FieldByName("DESCRIPTION")->AsString(), "West office");
+  combo->CloseUp(false);
+  delete combo;
 }
