@@ -383,6 +383,28 @@ void TwwDBCustomLookupCombo::KeyPress(char& Key) {
       searchTimer_->SetEnabled(true);
     }
   }
+  if (Key == 27) {
+    // Escape takes back what was typed since the combo got the focus; the record keeps its value.
+    Key = 0;
+    if (DroppedDown()) CloseUp(false);
+    LookupComboFlagScope resetting(resetting_);
+    if (dataLink_->Field()) {
+      {
+        LookupComboFlagScope writing(writingText_);
+        grid_->SetDisplayValueText(savedText_);
+        grid_->SetLookupValues(savedLookupValue_, grid_->LookupValue2(), grid_->LookupValue3());
+        ShowText(savedText_);
+      }
+      SetModified(false);
+      LookupComboFlagScope suppress(syncSuppressed_);
+      dataLink_->Reset();
+    } else {
+      SetDisplayValue(savedText_);
+      SetLookupValue(savedLookupValue_);
+    }
+    SelectAll();
+    return;
+  }
   // Typing edits the record first; a record that cannot change eats the key.
   if ((code >= 32 || Key == '\b' || Key == 22 || Key == 24) && CanType()) {
     EnterEditMode();
@@ -601,6 +623,21 @@ void TwwDBCustomLookupCombo::CloseUp(bool Accept) {
   LookupComboFlagScope closing(closingUp_);
   const bool wasOpen = DroppedDown();
   if (grid_) grid_->SetVisible(false);
+  const bool plainBrowsing = dataLink_->Field() && !dataLink_->Editing() && !IsLookupFieldBound();
+  if (Accept && wasOpen && !searchFound_ && !plainBrowsing && OnNotInList) {
+    // A text that matches no row: the handler adds the row, or refuses and the entry value returns.
+    searchFound_ = true;
+    bool accept = true;
+    if (!Text().empty()) {
+      LookupComboFlagScope resetting(resetting_);
+      OnNotInList(this, LookupTable(), Text(), accept);
+    }
+    if (!accept) {
+      RestoreEntryValue();
+      return;
+    }
+    savedText_ = Text();
+  }
   // Through a lookup or calculated field the choice reaches the record only by its link fields.
   if (Accept && wasOpen && IsLookupFieldBound() && !LookupValue().empty()) {
     bool modified = false;
@@ -896,6 +933,23 @@ void TwwDBCustomLookupCombo::ActiveChange(TObject*) {
 }
 
 // --- focus -----------------------------------------------------------------------------------
+
+void TwwDBCustomLookupCombo::RestoreEntryValue() {
+  LookupComboFlagScope writing(writingText_);
+  SetDisplayValue(savedText_);
+  ShowText(savedText_);
+  SetLookupValue(savedLookupValue_);
+}
+
+void TwwDBCustomLookupCombo::DoEnter() {
+  TCustomEdit::DoEnter();
+  if (resetting_) return;
+  SetModified(false);
+  if (!DroppedDown()) {
+    savedText_ = Text();
+    savedLookupValue_ = LookupValue();
+  }
+}
 
 void TwwDBCustomLookupCombo::CMEnter(TMessage& Message) {
   focused_ = true;

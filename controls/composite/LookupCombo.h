@@ -212,7 +212,10 @@ class TwwDBCustomLookupCombo : public TCustomEdit, public TComboButtonHost {
   // With ShowMatchText, Backspace or Delete in the open grid stops the next search completing.
   void KeyDown(Word& Key, TShiftState Shift) override;
   // A character that changes the text of the open grid (re)starts the search timer.
+  // Also: Escape closes the grid rejecting and brings back the text and value of focus entry.
   void KeyPress(char& Key) override;
+  // Remembers the text and value that Escape or a refused new entry bring back.
+  void DoEnter() override;
   void PositionButton();
 
   KOVAR_BEGIN_MESSAGE_MAP
@@ -242,6 +245,8 @@ class TwwDBCustomLookupCombo : public TCustomEdit, public TComboButtonHost {
   // Visible, or not itself inside a grid: the drop-down may then position the lookup table.
   bool PopupShowsValues() const;
   void NoteSearchResult(bool Found);
+  // The text and value of focus entry come back.
+  void RestoreEntryValue();
   // Positions the lookup table from the record's link fields (lookup-field binding).
   bool PositionLookupFieldTable();
   bool PositionOnLinkPair(TDataSet* Record, const String& RecordField, const String& LookupField);

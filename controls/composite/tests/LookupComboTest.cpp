@@ -40,6 +40,18 @@ class RefusingCheck : public TObject {
   void Refuse(TField*) { throw EDatabaseError("refused"); }
 };
 
+// An OnNotInList handler that refuses every new entry and keeps what it was offered.
+class NewEntryRefuser : public TObject {
+  KOVAR_CLASS(NewEntryRefuser, TObject)
+ public:
+  NewEntryRefuser() = default;
+  void NotInList(TObject*, TDataSet*, String NewValue, bool& Accept) {
+    offered.push_back(NewValue);
+    Accept = false;
+  }
+  std::vector<String> offered;
+};
+
 class LookupComboTest : public TableFixture {
  protected:
   void SetUp() override {
@@ -683,4 +695,40 @@ TEST_F(LookupComboTest, WithoutSequentialSearchTypingNeverMovesAQueryLookupTable
   EXPECT_EQ(query->FieldByName("DESCRIPTION")->AsString(), "West office");
   combo->CloseUp(false);
   delete combo;
+}
+
+TEST_F(LookupComboTest, EscapeAndARefusedNewEntryBringBackTheValueOfFocusEntry) {
+  TwwDBLookupCombo* combo = NewCombo("CODE", "DESCRIPTION\t20\tDescription");
+  combo->SetBounds(10, 10, 300, 21);
+  form->Show();
+  combo->SetFocus();
+  TestKit::ProcessMessages();
+  ASSERT_EQ(combo->Text(), "South office");
+
+  combo->DropDown();
+  combo->SelectAll();
+  TestKit::TypeText("N");
+  combo->PerformSearch(nullptr);
+  ASSERT_EQ(combo->LookupValue(), "B1");
+  TestKit::PressKey(VK_ESCAPE);
+  EXPECT_FALSE(combo->DroppedDown());
+  EXPECT_EQ(combo->Text(), "South office");
+  EXPECT_EQ(combo->LookupValue(), "B2");
+  EXPECT_FALSE(combo->Modified());
+  EXPECT_EQ(Employee("CODE"), "B2");
+  EXPECT_FALSE(combo->DataLink()->Editing() && employeesTable->Modified());
+
+  // A text no row starts with, refused by OnNotInList.
+  NewEntryRefuser refuser;
+  combo->OnNotInList = TNotInListEvent(&refuser, &NewEntryRefuser::NotInList);
+  combo->DropDown();
+  combo->SelectAll();
+  TestKit::TypeText("Q");
+  combo->PerformSearch(nullptr);
+  ASSERT_FALSE(combo->SearchFound());
+  combo->CloseUp(true);
+  EXPECT_EQ(refuser.offered, std::vector<String>{"Q"});
+  EXPECT_EQ(combo->Text(), "South office");
+  EXPECT_EQ(combo->LookupValue(), "B2");
+  EXPECT_EQ(Employee("CODE"), "B2");
 }
