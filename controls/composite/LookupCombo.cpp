@@ -405,6 +405,22 @@ void TwwDBCustomLookupCombo::KeyPress(char& Key) {
     SelectAll();
     return;
   }
+  if (Key == '\r' && DroppedDown()) {
+    TakeCurrentRow();
+    if (searchFound_) AcceptListSelection(this);
+    CloseUp(true);
+    SelectAll();
+    Key = 0;
+    return;
+  }
+  // A character the bound field would refuse never reaches the text.
+  if (code >= 32 && !DroppedDown() && !autoDropDown_ && !showMatchText_ && CanType()) {
+    if (TField* field = dataLink_->Field(); field && !field->IsValidChar(Key)) {
+      Key = 0;
+      MessageBeep(0);
+      return;
+    }
+  }
   // Typing edits the record first; a record that cannot change eats the key.
   if ((code >= 32 || Key == '\b' || Key == 22 || Key == 24) && CanType()) {
     EnterEditMode();

@@ -17,6 +17,7 @@
 #include "platform/gui/Application.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/Keyboard.h"
+#include "platform/gui/Screen.h"
 #include "platform/gui/TestKit.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "platform/runtime/StringList.h"
@@ -731,4 +732,47 @@ TEST_F(LookupComboTest, EscapeAndARefusedNewEntryBringBackTheValueOfFocusEntry) 
   EXPECT_EQ(combo->Text(), "South office");
   EXPECT_EQ(combo->LookupValue(), "B2");
   EXPECT_EQ(Employee("CODE"), "B2");
+}
+
+TEST_F(LookupComboTest, ACharacterTheKeyFieldRefusesBeepsAndChangesNothing) {
+  TableDefinition shifts;
+  shifts.AddField("ID", ADS_INTEGER).AddField("NAME", ADS_STRING, 10);
+  Create("SHIFTS", shifts);
+  TableDefinition rota;
+  rota.AddField("ID", ADS_INTEGER);
+  Create("ROTA", rota);
+  for (const char* table : {"SHIFTS", "ROTA"}) {
+    ADSHANDLE raw = RawOpen(table);
+    ASSERT_EQ(AdsAppendRecord(raw), AE_SUCCESS);
+    Text(raw, "ID", "7");
+    if (std::string(table) == "SHIFTS") Text(raw, "NAME", "Early");
+    ASSERT_EQ(AdsWriteRecord(raw), AE_SUCCESS);
+    AdsCloseTable(raw);
+  }
+  auto shiftTable = OpenTable<TwwTable>("SHIFTS", "Shifts");
+  auto rotaTable = OpenTable<TTable>("ROTA", "Rota");
+  TDataSource rotaSource;
+  rotaSource.SetDataSet(rotaTable.get());
+  auto* combo = new TwwDBLookupCombo(form.get());
+  combo->SetParent(form.get());
+  combo->SetBounds(10, 10, 300, 21);
+  combo->SetLookupTable(shiftTable.get());
+  combo->SetLookupField("ID");
+  combo->SetDataSource(&rotaSource);
+  combo->SetDataField("ID");
+  form->Show();
+  combo->SetFocus();
+  TestKit::ProcessMessages();
+  ASSERT_EQ(combo->Text(), "7");
+  combo->SetSelStart(1);
+
+  const Integer beeps = BeepCount();
+  TestKit::TypeText("x");
+  EXPECT_EQ(BeepCount(), beeps + 1);
+  EXPECT_EQ(combo->Text(), "7");
+  EXPECT_EQ(combo->LookupValue(), "7");
+  TestKit::TypeText("1");  // a digit is taken
+  EXPECT_EQ(BeepCount(), beeps + 1);
+  EXPECT_EQ(combo->Text(), "71");
+  delete combo;
 }
