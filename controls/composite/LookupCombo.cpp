@@ -2,6 +2,9 @@
 // write-back.
 #include "controls/composite/LookupCombo.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "controls/foundation/ClassNames.h"
 #include "controls/foundation/EditFrame.h"
 #include "controls/foundation/FieldValues.h"
@@ -19,8 +22,10 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/ImgList.h"
+#include "platform/gui/Screen.h"
 #include "platform/gui/Timer.h"
 #include "platform/runtime/Exceptions.h"
+#include "platform/runtime/SysUtils.h"
 
 namespace {
 
@@ -30,6 +35,9 @@ struct LookupComboCounterScope {
   ~LookupComboCounterScope() { list->EndSync(); }
   TwwDBLookupList* list;
 };
+
+// LastSearchText after Backspace or Delete in the open grid: the next search does not complete.
+constexpr const char* LookupComboNoCompletion = "~~~~";
 
 struct LookupComboFlagScope {
   explicit LookupComboFlagScope(bool& Flag) : flag(Flag) { flag = true; }
@@ -300,18 +308,162 @@ void TwwDBCustomLookupCombo::EnterEditMode() {
 
 // --- searching seams -------------------------------------------------------------------------
 
-void TwwDBCustomLookupCombo::PerformSearch(TObject*) { searchTimer_->SetEnabled(false); }
+void TwwDBCustomLookupCombo::PerformSearch(TObject*) {
+  searchTimer_->SetEnabled(false);
+  TDataSet* table = LookupTable();
+  TField* display = grid_->DisplayField();
+  if (Text() == lastSearchText_ || !table || !table->Active() || !display) return;
+  // An open grid (or one a typed key opens) searches by prefix; a closed one for the whole text.
+  const bool partial = DroppedDown() || droppingByKey_;
+  const bool caseSensitive = seqSearchOptions_.Contains(ssoCaseSensitive);
+  if (!IsIndexedTwwTable(table)) {
+    if (!seqSearchOptions_.Contains(ssoEnabled)) return;
+    searchFound_ = SeqSearchLookupValue(GetSearchText(), display->FieldName(), caseSensitive, partial);
+    if (partial && !searchFound_ && display == grid_->KeyField()) {
+      grid_->SetLookupValues({}, {}, {});
+      return;
+    }
+    searchedText_ = Text();
+    grid_->SetDisplayValueText(display->Text());
+    if (searchFound_ && DisplayValue().size() < Text().size()) searchFound_ = false;
+  } else {
+    auto* indexed = static_cast<TwwTable*>(table);
+    const Integer pos = SearchFieldIndexPosition();
+    if (pos == 0 && !SameText(indexed->GetFirstIndexField(), display->FieldName())) {
+      if (seqSearchOptions_.Contains(ssoEnabled)) searchFound_ = FindLookupValue(Text(), display->FieldName(), partial);
+    } else if (pos < 0) {
+      searchFound_ = FindLookupValue(Text(), searchField_, partial);
+    } else {
+      searchFound_ = partial ? indexed->FindNearestValue(Text(), pos) : FindKeyValues(indexed, {Variant(Text())});
+    }
+    searchedText_ = Text();
+    grid_->SetDisplayValueText(display->Text());
+  }
+  const String display1 = display->Text();
+  grid_->TakeRowValues();
+  if (!DroppedDown()) grid_->ForgetValueRow();
+  // Completion: the typed part stays, the rest of the row's display text is selected.
+  if (showMatchText_ && searchFound_ && lastSearchText_ != LookupComboNoCompletion) {
+    const Integer caret = SelStart();
+    const String typed = caret == 0 ? Text() : Text().substr(0, static_cast<size_t>(caret));
+    {
+      LookupComboFlagScope writing(writingText_);
+      SetText(display1);
+    }
+    SetModified(true);
+    SetSelStart(static_cast<Integer>(typed.size()));
+    SetSelLength(static_cast<Integer>(display1.size() - std::min(display1.size(), typed.size())));
+  }
+  lastSearchText_ = Text();
+}
 
-bool TwwDBCustomLookupCombo::FindLookupValue(const String& Value, const String& FieldName) {
+void TwwDBCustomLookupCombo::KeyDown(Word& Key, TShiftState Shift) {
+  TCustomEdit::KeyDown(Key, Shift);
+  if ((Key == VK_BACK || Key == VK_INSERT || Key == VK_DELETE) && CanType()) {
+    EnterEditMode();
+    if (!CanEdit()) Key = 0;
+  }
+  if (Key == 0 || !showMatchText_) return;
+  if (Key == VK_BACK || Key == VK_DELETE) {
+    if (DroppedDown()) lastSearchText_ = LookupComboNoCompletion;
+  } else {
+    lastSearchText_.clear();
+  }
+}
+
+void TwwDBCustomLookupCombo::KeyPress(char& Key) {
+  const auto code = static_cast<unsigned char>(Key);
+  if (code >= 32 && DroppedDown()) {
+    const String text = Text();
+    const size_t start = std::min(text.size(), static_cast<size_t>(std::max<Integer>(0, SelStart())));
+    const size_t length = std::min(text.size() - start, static_cast<size_t>(std::max<Integer>(0, SelLength())));
+    const String next = text.substr(0, start) + Key + text.substr(start + length);
+    if (next != lastSearchText_ || lastSearchText_.size() == 1) {
+      if (searchDelay_ > 0) searchTimer_->SetInterval(searchDelay_);
+      searchTimer_->SetEnabled(true);
+    }
+  }
+  if (Key == 27) {
+    // Escape takes back what was typed since the combo got the focus; the record keeps its value.
+    Key = 0;
+    if (DroppedDown()) CloseUp(false);
+    LookupComboFlagScope resetting(resetting_);
+    if (dataLink_->Field()) {
+      {
+        LookupComboFlagScope writing(writingText_);
+        grid_->SetDisplayValueText(savedText_);
+        grid_->SetLookupValues(savedLookupValue_, grid_->LookupValue2(), grid_->LookupValue3());
+        ShowText(savedText_);
+      }
+      SetModified(false);
+      LookupComboFlagScope suppress(syncSuppressed_);
+      dataLink_->Reset();
+    } else {
+      SetDisplayValue(savedText_);
+      SetLookupValue(savedLookupValue_);
+    }
+    SelectAll();
+    return;
+  }
+  if (Key == '\r' && DroppedDown()) {
+    TakeCurrentRow();
+    if (searchFound_) AcceptListSelection(this);
+    CloseUp(true);
+    SelectAll();
+    Key = 0;
+    return;
+  }
+  // A character the bound field would refuse never reaches the text.
+  if (code >= 32 && !DroppedDown() && !autoDropDown_ && !showMatchText_ && CanType()) {
+    if (TField* field = dataLink_->Field(); field && !field->IsValidChar(Key)) {
+      Key = 0;
+      MessageBeep(0);
+      return;
+    }
+  }
+  // Typing edits the record first; a record that cannot change eats the key.
+  if ((code >= 32 || Key == '\b' || Key == 22 || Key == 24) && CanType()) {
+    EnterEditMode();
+    if (!CanEdit()) Key = 0;
+  } else if (Key == '\t' || Key == '\r') {
+    Key = 0;
+  }
+  TCustomEdit::KeyPress(Key);
+}
+
+Integer TwwDBCustomLookupCombo::SearchFieldIndexPosition() const {
+  TDataSet* table = LookupTable();
+  if (!IsIndexedTwwTable(table)) return -1;
+  if (searchField_.empty()) return 0;
+  auto* indexed = static_cast<TwwTable*>(table);
+  for (Integer i = 0; i < indexed->IndexFieldCount(); ++i)
+    if (TField* field = indexed->IndexFields(i); field && SameText(field->FieldName(), searchField_)) return i;
+  return -1;
+}
+
+bool TwwDBCustomLookupCombo::FindLookupValue(const String& Value, const String& FieldName, bool Partial) {
   auto* table = dynamic_cast<TTable*>(LookupTable());
   if (!table) throw EInvalidCast("Invalid class typecast");
   const std::vector<String> names = SplitLookupFieldNames(FieldName);
-  return FindLookupRecordByKeys(table, {names.empty() ? FieldName : names[0]}, {Value});
+  const String name = names.empty() ? FieldName : names[0];
+  if (!Partial) return FindLookupRecordByKeys(table, {name}, {Value});
+  return LocateInTable(table, Value, name, seqSearchOptions_.Contains(ssoCaseSensitive), mtPartialMatchStart);
 }
 
-bool TwwDBCustomLookupCombo::SeqSearchLookupValue(const String& Value, const String& FieldName, bool CaseSensitive) {
+bool TwwDBCustomLookupCombo::SeqSearchLookupValue(const String& Value, const String& FieldName, bool CaseSensitive,
+                                                   bool Partial) {
+  TDataSet* table = LookupTable();
   const std::vector<String> names = SplitLookupFieldNames(FieldName);
-  return FindFieldValue(LookupTable(), Value, names.empty() ? FieldName : names[0], CaseSensitive, mtExactMatch);
+  const String name = names.empty() ? FieldName : names[0];
+  TField* field = table ? table->FindField(name) : nullptr;
+  if (!field) return false;
+  String value = Value;
+  // An over-long value could never match a string field of that size.
+  if (field->DataType() == ftString && field->Size() > 0 && static_cast<Integer>(value.size()) > field->Size())
+    value.resize(static_cast<size_t>(field->Size()));
+  if (value.empty()) return false;
+  const bool found = FindFieldValue(table, value, name, CaseSensitive, Partial ? mtPartialMatchStart : mtExactMatch);
+  return found && UpperCase(field->AsString()).find(UpperCase(value)) != String::npos;
 }
 
 void TwwDBCustomLookupCombo::OrderLookupTable(bool Display) {
@@ -322,8 +474,164 @@ void TwwDBCustomLookupCombo::OrderLookupTable(bool Display) {
   if (!LookupField().empty()) SetIndexForFields(table, LookupField());
 }
 
+namespace {
+// The TAB-separated items of a Selected line: field name, width in characters, title.
+std::vector<String> LookupComboLineItems(const String& Line) {
+  std::vector<String> items;
+  size_t start = 0;
+  for (;;) {
+    const size_t tab = Line.find('\t', start);
+    items.push_back(Line.substr(start, tab == String::npos ? String::npos : tab - start));
+    if (tab == String::npos) return items;
+    start = tab + 1;
+  }
+}
+}  // namespace
+
+TRect LookupDropDownBounds(const TLookupDropDownPlace& Place) {
+  const TPoint p = Place.ClientOrigin;
+  const Integer below = p.Y + Place.ComboHeight - (Place.Bordered ? 1 : 0);
+  Integer top = below;
+  if (top + Place.GridHeight > Place.ScreenHeight) {
+    top = p.Y - Place.GridHeight + 1;
+    if (top < 0) top = p.Y + Place.ComboHeight - 1;
+  }
+  Integer width = 0, left = p.X;
+  if (Place.Alignment != taLeftJustify) {
+    width = std::max(Place.ComboWidth - 4, std::min(p.X + Place.ComboWidth - 2, Place.WantedWidth));
+    left = p.X + Place.ComboWidth - width + 1;
+  } else {
+    width = std::max(Place.ComboWidth - 4, std::min(Place.DesktopWidth - p.X - 2, Place.WantedWidth));
+  }
+  return Bounds(left, top, width, Place.GridHeight);
+}
+
+Integer LookupDropDownHeight(Integer Rows, Integer RowPitch, bool Titles) {
+  const Integer titleOffset = Titles ? 1 : 0;
+  return (Rows + titleOffset) * RowPitch + titleOffset * 3 + 2;
+}
+
+Integer TwwDBCustomLookupCombo::DropDownWidthFor(bool SkipLast) {
+  TCanvas* canvas = grid_->Canvas();
+  canvas->Font()->Assign(grid_->Font());
+  const Integer digit = canvas->TextWidth("0");
+  const bool titles = Options().Contains(loTitles);
+  Integer result = GetSystemMetrics(SM_CXHTHUMB) + 1;
+  TStrings* lines = Selected();
+  const Integer count = lines->Count() - (SkipLast ? 1 : 0);
+  for (Integer i = 0; i < count; ++i) {
+    const std::vector<String> items = LookupComboLineItems(lines->Strings(i));
+    TField* field = LookupTable() && !items.empty() ? LookupTable()->FindField(items[0]) : nullptr;
+    Integer chars = items.size() > 1 ? StrToIntDef(items[1], 0) : 0;
+    if (useTFields_ && field) chars = field->DisplayWidth();
+    Integer amount = chars * digit + grid_->GridLineWidth();
+    if (titles) {
+      const String title = items.size() > 2 ? items[2] : field ? field->DisplayLabel() : String();
+      canvas->Font()->Assign(grid_->TitleFont());
+      amount = std::max(amount, canvas->TextWidth(title));
+      canvas->Font()->Assign(grid_->Font());
+    }
+    result += amount;
+  }
+  return result;
+}
+
+void TwwDBCustomLookupCombo::PositionDropDown() {
+  if (Width() <= 20) return;
+  const Integer columns = Selected()->Count();
+  const Integer lines = columns * grid_->GridLineWidth() + ButtonWidth();
+  TLookupDropDownPlace place;
+  place.ClientOrigin = ClientOrigin();
+  place.ComboWidth = Width();
+  place.ComboHeight = Height();
+  place.Bordered = BorderStyle() == bsSingle;
+  place.GridHeight = dropDownHeight_;
+  place.WantedWidth = dropDownWidth_ != 0 ? dropDownWidth_ : DropDownWidthFor(false) + lines;
+  place.Alignment = dropDownAlignment_;
+  place.ScreenHeight = Screen->Height();
+  place.DesktopWidth = Screen->Width();
+  TRect at = LookupDropDownBounds(place);
+  // Columns wider than the grid bring a horizontal scroll bar, which the height makes room for.
+  if (DropDownWidthFor(true) + lines + 1 >= at.Width() && visibleRows_ > 0) {
+    const bool rowLines = Options().Contains(loRowLines);
+    const Integer titleOffset = Options().Contains(loTitles) ? 1 : 0;
+    const Integer height = GetSystemMetrics(SM_CYHSCROLL) +
+                           (grid_->DefaultRowHeight() + (rowLines ? 1 : 0)) * (titleOffset + visibleRows_) -
+                           (rowLines ? 2 : 0) + 5;
+    at.Bottom = at.Top + height;
+    grid_->SetShowHorzScrollBar(true);
+  } else {
+    grid_->SetShowHorzScrollBar(false);
+  }
+  TCustomForm* form = GetParentForm(this);
+  const HWND order = form && form->FormStyle() == fsStayOnTop ? HWND_TOPMOST : HWND_TOP;
+  SetWindowPos(grid_->Handle(), order, at.Left, at.Top, at.Width(), at.Height(), SWP_NOACTIVATE);
+}
+
 void TwwDBCustomLookupCombo::DropDown() {
+  TDataSet* table = LookupTable();
+  if (!table) {
+    MessageDlg(LookupComboMessages::NoLookupTable, mtWarning, TMsgDlgButtons{mbOK});
+    return;
+  }
+  if (!table->Active()) {
+    MessageDlg(LookupComboMessages::LookupTableInactive, mtWarning, TMsgDlgButtons{mbOK});
+    return;
+  }
+  if (DroppedDown() || Width() <= 20) return;
+  grid_->ForgetValueRow();
+  if (Selected()->Count() == 0) {
+    const std::vector<String> keys = SplitLookupFieldNames(LookupField());
+    TField* field = IsLookupFieldBound() ? grid_->DisplayField()
+                                         : (keys.empty() ? nullptr : table->FindField(keys[0]));
+    if (field) {
+      Selected()->Add(field->FieldName() + "\t" + IntToStr(field->DisplayWidth()) + "\t" + field->DisplayLabel());
+    }
+  }
+  if (!droppingByKey_) {
+    // A linked query follows the record, so the record goes into edit mode before it moves.
+    if (InheritsFromClassName(table, "TwwQuery") && table->GetDataSource() &&
+        dataLink_->DataSet() && dataLink_->DataSet()->CanModify()) {
+      EnterEditMode();
+    }
+    grid_->SyncLookupTable(true);
+  }
   if (OnDropDown) OnDropDown(this);
+
+  const bool titles = Options().Contains(loTitles);
+  grid_->HandleNeeded();
+  // The grid steps its rows by their height and its line width, lines drawn or not; a height
+  // by any other pitch would hide the last row.
+  const Integer pitch = grid_->DefaultRowHeight() + grid_->GridLineWidth();
+  visibleRows_ = std::max<Integer>(1, dropDownCount_);
+  dropDownHeight_ = LookupDropDownHeight(visibleRows_, pitch, titles);
+  grid_->SetSizing(true);
+  PositionDropDown();
+  grid_->UpdateRowCount();
+  grid_->SetSizing(false);
+  grid_->SetImageList(imageList_);
+  // A small lookup table: the grid shrinks to its rows and needs no vertical scroll bar.
+  const Integer held = grid_->DataLink()->RecordCount();
+  if (held < visibleRows_) {
+    visibleRows_ = std::max<Integer>(1, held);
+    dropDownHeight_ = LookupDropDownHeight(visibleRows_, pitch, titles);
+    LookupComboFlagScope suppress(syncSuppressed_);
+    grid_->SetShowVertScrollBar(false);
+    PositionDropDown();
+  } else if (!grid_->ShowVertScrollBar()) {
+    LookupComboFlagScope suppress(syncSuppressed_);
+    grid_->SetShowVertScrollBar(true);
+  }
+  if (!IsLookupFieldBound() && LookupField().empty()) grid_->SetDisplayValueText(Text());
+  grid_->UpdateRowCount();
+  grid_->SetVisible(true);
+  lastSearchText_ = DisplayValue();
+  if (CanFocus()) SetFocus();
+  SetReadOnly(!CanEdit());
+  if (!droppingByKey_) {
+    if (!showMatchText_ || SelLength() == 0 || SelStart() == 0) SelectAll();
+  }
+  Repaint();
 }
 
 void TwwDBCustomLookupCombo::CloseUp(bool Accept) {
@@ -331,6 +639,21 @@ void TwwDBCustomLookupCombo::CloseUp(bool Accept) {
   LookupComboFlagScope closing(closingUp_);
   const bool wasOpen = DroppedDown();
   if (grid_) grid_->SetVisible(false);
+  const bool plainBrowsing = dataLink_->Field() && !dataLink_->Editing() && !IsLookupFieldBound();
+  if (Accept && wasOpen && !searchFound_ && !plainBrowsing && OnNotInList) {
+    // A text that matches no row: the handler adds the row, or refuses and the entry value returns.
+    searchFound_ = true;
+    bool accept = true;
+    if (!Text().empty()) {
+      LookupComboFlagScope resetting(resetting_);
+      OnNotInList(this, LookupTable(), Text(), accept);
+    }
+    if (!accept) {
+      RestoreEntryValue();
+      return;
+    }
+    savedText_ = Text();
+  }
   // Through a lookup or calculated field the choice reaches the record only by its link fields.
   if (Accept && wasOpen && IsLookupFieldBound() && !LookupValue().empty()) {
     bool modified = false;
@@ -482,12 +805,12 @@ bool TwwDBCustomLookupCombo::PositionOnLinkPair(TDataSet* Record, const String& 
   TField* source = Record->FindField(RecordField);
   const String value = source ? source->AsString() : String();
   auto* wwTable = dynamic_cast<TwwTable*>(LookupTable());
-  if (wwTable && IsDetailLookupTable()) return FindLookupValue(value, LookupField);
+  if (wwTable && IsDetailLookupTable()) return FindLookupValue(value, LookupField, false);
   if (wwTable) {
     OrderLookupTable(false);
-    return FindLookupValue(value, LookupField);
+    return FindLookupValue(value, LookupField, false);
   }
-  return SeqSearchLookupValue(value, LookupField, false);
+  return SeqSearchLookupValue(value, LookupField, false, false);
 }
 
 bool TwwDBCustomLookupCombo::PositionLookupFieldTable() {
@@ -626,6 +949,23 @@ void TwwDBCustomLookupCombo::ActiveChange(TObject*) {
 }
 
 // --- focus -----------------------------------------------------------------------------------
+
+void TwwDBCustomLookupCombo::RestoreEntryValue() {
+  LookupComboFlagScope writing(writingText_);
+  SetDisplayValue(savedText_);
+  ShowText(savedText_);
+  SetLookupValue(savedLookupValue_);
+}
+
+void TwwDBCustomLookupCombo::DoEnter() {
+  TCustomEdit::DoEnter();
+  if (resetting_) return;
+  SetModified(false);
+  if (!DroppedDown()) {
+    savedText_ = Text();
+    savedLookupValue_ = LookupValue();
+  }
+}
 
 void TwwDBCustomLookupCombo::CMEnter(TMessage& Message) {
   focused_ = true;

@@ -28,7 +28,8 @@ class TFieldDataLink;
 class TTimer;
 class TwwEditFrame;
 
-// The combo box's style type: a lookup combo takes only csDropDown and csDropDownList.
+// The lookup combo knows two of the combo box styles: csDropDownList, and csDropDown for any
+// other. One enumeration serves both, so that a folder holding both controls builds as one unit.
 using TwwDBLookupComboStyle = TComboBoxStyle;
 KOVAR_ENUM_TYPE(TwwSeqSearchOption, ssoEnabled, ssoCaseSensitive)
 using TwwSeqSearchOptions = TSet<TwwSeqSearchOption>;
@@ -74,7 +75,7 @@ class TwwDBCustomLookupCombo : public TCustomEdit, public TComboButtonHost {
 
   // --- settings ------------------------------------------------------------------------------
   TwwDBLookupComboStyle Style() const { return style_; }
-  void SetStyle(TwwDBLookupComboStyle Value) { style_ = Value; }
+  void SetStyle(TwwDBLookupComboStyle Value) { style_ = Value == csDropDownList ? csDropDownList : csDropDown; }
   TAlignment DropDownAlignment() const { return dropDownAlignment_; }
   void SetDropDownAlignment(TAlignment Value) { dropDownAlignment_ = Value; }
   Integer DropDownCount() const { return dropDownCount_; }
@@ -164,14 +165,26 @@ class TwwDBCustomLookupCombo : public TCustomEdit, public TComboButtonHost {
   // --- seams for searching and the drop-down -------------------------------------------------
   virtual void DrawButton(TCanvas* Canvas, const TRect& Rect, TButtonState ButtonState,
                           const TControlState& ControlState, bool& DefaultPaint) override;
-  // A typed search, run by the timer.
+  // A typed search, run by the timer: positions the lookup table on the text (by prefix while
+  // the grid is open), takes the row's keys and, with ShowMatchText, completes the text.
   virtual void PerformSearch(TObject* Sender);
   TBitmap* GetButtonGlyphHandle() override;
-  virtual bool FindLookupValue(const String& Value, const String& FieldName);
-  virtual bool SeqSearchLookupValue(const String& Value, const String& FieldName, bool CaseSensitive);
+  // Positions the lookup table (a TTable) on Value in FieldName, by prefix when Partial.
+  virtual bool FindLookupValue(const String& Value, const String& FieldName, bool Partial);
+  // The record-by-record search; a found row must contain Value (ignoring case).
+  virtual bool SeqSearchLookupValue(const String& Value, const String& FieldName, bool CaseSensitive, bool Partial);
+  // SearchField's position in an indexed library table's current index (0 without one); -1
+  // when absent or the table is not such a table.
+  Integer SearchFieldIndexPosition() const;
   virtual void RefreshButtonGlyph();
   virtual bool IsButtonGlyphStored() const { return buttonStyle_ == cbsCustom; }
+  // Opens the grid below (or above) the combo, sized by DropDownCount or the lookup table's
+  // rows when fewer; no or an inactive lookup table: a warning box and nothing opens.
   virtual void DropDown();
+  // Places the open grid on the screen (see LookupDropDownBounds).
+  void PositionDropDown();
+  // The width the grid's columns want, all but the last one when SkipLast.
+  Integer DropDownWidthFor(bool SkipLast);
   // Closes the drop-down; accepting through a lookup or calculated field writes the link fields.
   virtual void CloseUp(bool Accept);
   bool DroppedDown() const;
@@ -196,6 +209,13 @@ class TwwDBCustomLookupCombo : public TCustomEdit, public TComboButtonHost {
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void CreateWnd() override;
   void Change() override;
+  // With ShowMatchText, Backspace or Delete in the open grid stops the next search completing.
+  void KeyDown(Word& Key, TShiftState Shift) override;
+  // A character that changes the text of the open grid (re)starts the search timer.
+  // Also: Escape closes the grid rejecting and brings back the text and value of focus entry.
+  void KeyPress(char& Key) override;
+  // Remembers the text and value that Escape or a refused new entry bring back.
+  void DoEnter() override;
   void PositionButton();
 
   KOVAR_BEGIN_MESSAGE_MAP
@@ -210,6 +230,7 @@ class TwwDBCustomLookupCombo : public TCustomEdit, public TComboButtonHost {
   void CMExit(TMessage& Message);
   void WMSize(TMessage& Message);
 
+  Integer dropDownHeight_ = 0;
   bool resetting_ = false;       // Escape restores or OnNotInList runs
   bool closingUp_ = false;
   bool writingBack_ = false;     // the combo writes the record
@@ -224,6 +245,8 @@ class TwwDBCustomLookupCombo : public TCustomEdit, public TComboButtonHost {
   // Visible, or not itself inside a grid: the drop-down may then position the lookup table.
   bool PopupShowsValues() const;
   void NoteSearchResult(bool Found);
+  // The text and value of focus entry come back.
+  void RestoreEntryValue();
   // Positions the lookup table from the record's link fields (lookup-field binding).
   bool PositionLookupFieldTable();
   bool PositionOnLinkPair(TDataSet* Record, const String& RecordField, const String& LookupField);
@@ -263,6 +286,29 @@ class TwwDBLookupCombo : public TwwDBCustomLookupCombo {
   explicit TwwDBLookupCombo(TComponent* AOwner) : TwwDBCustomLookupCombo(AOwner) {}
   static void Publish(TPublisher<TwwDBLookupCombo>& p);
 };
+
+// What places a lookup combo's drop-down grid: the combo's client origin on the screen, its
+// size, whether it has a border, the grid's height, the wanted width and the alignment.
+struct TLookupDropDownPlace {
+  TPoint ClientOrigin;
+  Integer ComboWidth = 0, ComboHeight = 0;
+  bool Bordered = true;
+  Integer GridHeight = 0, WantedWidth = 0;
+  TAlignment Alignment = taLeftJustify;
+  Integer ScreenHeight = 0, DesktopWidth = 0;
+};
+// The grid's screen rectangle: below the combo (overlapping a bordered combo's last line), above
+// it when the screen's bottom is in the way and there is room; right-aligned grids end where
+// the combo ends, left-aligned ones start where it starts, never narrower than the combo less 4.
+TRect LookupDropDownBounds(const TLookupDropDownPlace& Place);
+// The grid height for Rows data rows: rows and a title row of RowPitch (a row and its line),
+// three pixels more for a title, and the border.
+Integer LookupDropDownHeight(Integer Rows, Integer RowPitch, bool Titles);
+
+namespace LookupComboMessages {
+inline constexpr const char* NoLookupTable = "No lookup table specified!";
+inline constexpr const char* LookupTableInactive = "Lookup table is not active!";
+}  // namespace LookupComboMessages
 
 // Whether Control is the dialog variant of the lookup combo (known by its class name only).
 bool IsLookupComboDialog(const TObject* Control);

@@ -2,6 +2,8 @@
 // positioning the lookup table, highlighting, keys, mouse and focus.
 #include "controls/composite/LookupList.h"
 
+#include <QtWidgets/QWidget>
+
 #include "controls/composite/LookupCombo.h"
 #include "controls/foundation/KeySearch.h"
 #include "controls/foundation/LocateField.h"
@@ -317,7 +319,7 @@ bool TwwDBLookupList::PositionOnKey(const String& Value) {
       values.push_back(KeyValueOf(3));
     }
   } else if (auto* wwTable = dynamic_cast<TwwTable*>(table); wwTable && wwTable->MasterSource() && combo_) {
-    return combo_->FindLookupValue(Value, lookupField_);
+    return combo_->FindLookupValue(Value, lookupField_, false);
   }
   return FindLookupRecordByKeys(table, names, values);
 }
@@ -647,9 +649,20 @@ bool TwwPopupGrid::CanModify() {
 
 void TwwPopupGrid::CreateParams(TCreateParams& Params) {
   TwwDBLookupList::CreateParams(Params);
-  Params.Style |= WS_BORDER;
+  // A top-level drop-down window with a thin border, though its Parent stays the combo.
+  Params.Style = (Params.Style & ~WS_CHILD) | WS_POPUP | WS_BORDER;
   Params.ExStyle = WS_EX_TOOLWINDOW;
   Params.WindowClassStyle |= CS_SAVEBITS;
+  Params.WndParent = nullptr;
+}
+
+QWidget* TwwPopupGrid::CreateWidget(const TCreateParams& Params, QWidget*) {
+  QWidget* w = TwwDBLookupList::CreateWidget(Params, nullptr);
+  // On top, never activated, never focused: the combo keeps the focus while the grid is open.
+  w->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+  w->setAttribute(Qt::WA_ShowWithoutActivating);
+  w->setFocusPolicy(Qt::NoFocus);
+  return w;
 }
 
 void TwwPopupGrid::CreateWnd() {

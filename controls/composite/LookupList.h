@@ -184,6 +184,7 @@ class TwwPopupGrid : public TwwDBLookupList {
 
  protected:
   void CreateParams(TCreateParams& Params) override;
+  QWidget* CreateWidget(const TCreateParams& Params, QWidget* ParentWidget) override;
   void CreateWnd() override;
   void LinkActiveChanged(bool Active) override;
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;

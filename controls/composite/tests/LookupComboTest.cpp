@@ -13,9 +13,11 @@
 #include "platform/data/Fields.h"
 #include "platform/data/StringFields.h"
 #include "platform/dbtables/tests/TableFixture.h"
+#include "platform/dbtables/Query.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/Keyboard.h"
+#include "platform/gui/Screen.h"
 #include "platform/gui/TestKit.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "platform/runtime/StringList.h"
@@ -37,6 +39,18 @@ class RefusingCheck : public TObject {
  public:
   RefusingCheck() = default;
   void Refuse(TField*) { throw EDatabaseError("refused"); }
+};
+
+// An OnNotInList handler that refuses every new entry and keeps what it was offered.
+class NewEntryRefuser : public TObject {
+  KOVAR_CLASS(NewEntryRefuser, TObject)
+ public:
+  NewEntryRefuser() = default;
+  void NotInList(TObject*, TDataSet*, String NewValue, bool& Accept) {
+    offered.push_back(NewValue);
+    Accept = false;
+  }
+  std::vector<String> offered;
 };
 
 class LookupComboTest : public TableFixture {
@@ -520,3 +534,245 @@ TEST_F(LookupComboTest, AFormKeepsTheCombosSettingsAndOneDropDownGrid) {
 }
 
 }  // namespace
+
+TEST(LookupDropDownPlacementTest, PlacesTheGridBelowAboveAndAlignedAsAsked) {
+  // A combo 150 x 21 whose client origin is P; the screen is 800 x 600.
+  struct Case {
+    const char* name;
+    TPoint origin;
+    Integer comboWidth;
+    bool bordered;
+    Integer gridHeight, wanted;
+    TAlignment alignment;
+    TRect expected;
+  };
+  const std::vector<Case> cases = {
+      {"below a bordered combo", {100, 200}, 150, true, 100, 200, taLeftJustify, Rect(100, 220, 300, 320)},
+      {"below a combo without border", {100, 200}, 150, false, 100, 200, taLeftJustify, Rect(100, 221, 300, 321)},
+      {"above at the screen's bottom", {100, 550}, 150, true, 100, 200, taLeftJustify, Rect(100, 451, 300, 551)},
+      {"below when above would leave the screen", {100, 50}, 150, true, 580, 200, taLeftJustify,
+       Rect(100, 70, 300, 650)},
+      {"never narrower than the combo less 4", {100, 200}, 150, true, 100, 40, taLeftJustify,
+       Rect(100, 220, 246, 320)},
+      {"left-aligned cut at the desktop's right edge", {700, 200}, 90, true, 100, 300, taLeftJustify,
+       Rect(700, 220, 798, 320)},
+      {"right-aligned ends with the combo", {700, 200}, 90, true, 100, 300, taRightJustify,
+       Rect(491, 220, 791, 320)},
+      {"right-aligned cut at the desktop's left edge", {20, 200}, 90, true, 100, 300, taRightJustify,
+       Rect(3, 220, 111, 320)},
+      {"centred counts as right-aligned", {700, 200}, 90, true, 100, 50, taCenter, Rect(705, 220, 791, 320)},
+  };
+  for (const Case& c : cases) {
+    TLookupDropDownPlace place;
+    place.ClientOrigin = c.origin;
+    place.ComboWidth = c.comboWidth;
+    place.ComboHeight = 21;
+    place.Bordered = c.bordered;
+    place.GridHeight = c.gridHeight;
+    place.WantedWidth = c.wanted;
+    place.Alignment = c.alignment;
+    place.ScreenHeight = 600;
+    place.DesktopWidth = 800;
+    EXPECT_EQ(LookupDropDownBounds(place), c.expected) << c.name;
+  }
+  // Rows and a title row of 17 each, 3 for the title, 2 for the border.
+  EXPECT_EQ(LookupDropDownHeight(3, 17, true), 4 * 17 + 3 + 2);
+  EXPECT_EQ(LookupDropDownHeight(3, 17, false), 3 * 17 + 2);
+}
+
+TEST_F(LookupComboTest, WithoutAnActiveLookupTableAWarningBoxShowsAndNothingOpens) {
+  auto* bare = new TwwDBLookupCombo(form.get());
+  bare->SetParent(form.get());
+  bare->SetBounds(10, 200, 200, 21);
+  bare->HandleNeeded();
+  bare->DropDown();
+  EXPECT_EQ(boxes, std::vector<String>{"No lookup table specified!"});
+  EXPECT_FALSE(bare->DroppedDown());
+
+  TwwDBLookupCombo* combo = NewCombo("CODE", "DESCRIPTION\t20\tDescription");
+  lookup->Close();
+  const String text = combo->Text(), value = combo->LookupValue();
+  const Integer selectedLines = combo->Selected()->Count();
+  boxes.clear();
+  combo->DropDown();
+  EXPECT_EQ(boxes, std::vector<String>{"Lookup table is not active!"});
+  EXPECT_FALSE(combo->DroppedDown());
+  EXPECT_EQ(combo->Text(), text);
+  EXPECT_EQ(combo->LookupValue(), value);
+  EXPECT_EQ(combo->Selected()->Count(), selectedLines);
+  EXPECT_EQ(employeesTable->State(), dsBrowse);
+}
+
+TEST_F(LookupComboTest, TheGridShrinksToASmallLookupTableAndOpensBelowTheCombo) {
+  TwwDBLookupCombo* combo = NewCombo("CODE", "DESCRIPTION\t20\tDescription");
+  combo->SetBounds(10, 10, 300, 21);
+  form->Show();
+  TestKit::ProcessMessages();
+  TwwPopupGrid* grid = combo->Grid();
+  combo->SetOptions(TwwDBLookupListOptions{loTitles});
+  const bool titles = true;
+  combo->SetDropDownCount(8);  // four branches
+  combo->DropDown();
+  TestKit::ProcessMessages();
+  ASSERT_TRUE(combo->DroppedDown());
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(combo->VisibleRows(), 4);
+  EXPECT_FALSE(grid->ShowVertScrollBar());
+  const Integer pitch = grid->DefaultRowHeight() + grid->GridLineWidth();
+  EXPECT_EQ(grid->Height(), LookupDropDownHeight(4, pitch, titles));
+  const TPoint origin = combo->ClientOrigin();
+  EXPECT_EQ(grid->BoundsRect().Top, origin.Y + combo->Height() - 1);
+  EXPECT_EQ(grid->BoundsRect().Left, origin.X);
+  EXPECT_GE(grid->Width(), combo->Width() - 4);
+  combo->CloseUp(false);
+  EXPECT_FALSE(combo->DroppedDown());
+
+  combo->SetDropDownCount(2);  // fewer rows than the table: the scroll bar comes back
+  combo->DropDown();
+  TestKit::ProcessMessages();
+  EXPECT_EQ(combo->VisibleRows(), 2);
+  EXPECT_TRUE(grid->ShowVertScrollBar());
+  EXPECT_EQ(grid->Height(), LookupDropDownHeight(2, pitch, titles));
+  combo->CloseUp(false);
+}
+
+TEST_F(LookupComboTest, TypingInTheOpenGridCompletesTheMatchButNotAfterBackspace) {
+  TwwDBLookupCombo* combo = NewCombo("CODE", "DESCRIPTION\t20\tDescription");
+  combo->SetBounds(10, 10, 300, 21);
+  combo->SetShowMatchText(true);
+  combo->SetSearchDelay(350);
+  form->Show();
+  combo->SetFocus();
+  TestKit::ProcessMessages();
+  combo->DropDown();
+  ASSERT_TRUE(combo->DroppedDown());
+  combo->SelectAll();
+
+  TestKit::TypeText("N");
+  EXPECT_TRUE(combo->SearchTimer()->Enabled());
+  EXPECT_EQ(combo->SearchTimer()->Interval(), 350u);
+  combo->PerformSearch(nullptr);  // what the timer runs
+  EXPECT_FALSE(combo->SearchTimer()->Enabled());
+  EXPECT_EQ(combo->Text(), "North office");
+  EXPECT_EQ(combo->SelStart(), 1);
+  EXPECT_EQ(combo->SelLength(), 11);
+  EXPECT_EQ(combo->LookupValue(), "B1");
+  EXPECT_EQ(lookup->FieldByName("CODE")->AsString(), "B1");
+
+  TestKit::PressKey(VK_BACK);  // removes the completed part
+  EXPECT_EQ(combo->Text(), "N");
+  combo->PerformSearch(nullptr);
+  EXPECT_EQ(combo->Text(), "N");
+  combo->CloseUp(false);
+}
+
+TEST_F(LookupComboTest, WithoutSequentialSearchTypingNeverMovesAQueryLookupTable) {
+  auto query = std::make_unique<TQuery>(nullptr);
+  query->SetDatabaseName(folder);
+  query->SQL()->Add("SELECT CODE, BRANCH, DESCRIPTION FROM BRANCHES");
+  query->Open();
+  auto* combo = new TwwDBLookupCombo(form.get());
+  combo->SetParent(form.get());
+  combo->SetBounds(10, 10, 300, 21);
+  combo->SetLookupTable(query.get());
+  combo->SetLookupField("CODE");
+  combo->Selected()->Add("DESCRIPTION\t20\tDescription");
+  combo->SetSeqSearchOptions({});
+  form->Show();
+  combo->SetFocus();
+  TestKit::ProcessMessages();
+  combo->DropDown();
+  ASSERT_TRUE(combo->DroppedDown());
+  query->First();
+  combo->SelectAll();
+  TestKit::TypeText("W");
+  combo->PerformSearch(nullptr);
+  EXPECT_EQ(query->FieldByName("DESCRIPTION")->AsString(), "North office");
+
+  combo->SetSeqSearchOptions({ssoEnabled});  // the same key now finds the row
+  combo->SelectAll();
+  TestKit::TypeText("W");
+  combo->PerformSearch(nullptr);
+  EXPECT_EQ(query->FieldByName("DESCRIPTION")->AsString(), "West office");
+  combo->CloseUp(false);
+  delete combo;
+}
+
+TEST_F(LookupComboTest, EscapeAndARefusedNewEntryBringBackTheValueOfFocusEntry) {
+  TwwDBLookupCombo* combo = NewCombo("CODE", "DESCRIPTION\t20\tDescription");
+  combo->SetBounds(10, 10, 300, 21);
+  form->Show();
+  combo->SetFocus();
+  TestKit::ProcessMessages();
+  ASSERT_EQ(combo->Text(), "South office");
+
+  combo->DropDown();
+  combo->SelectAll();
+  TestKit::TypeText("N");
+  combo->PerformSearch(nullptr);
+  ASSERT_EQ(combo->LookupValue(), "B1");
+  TestKit::PressKey(VK_ESCAPE);
+  EXPECT_FALSE(combo->DroppedDown());
+  EXPECT_EQ(combo->Text(), "South office");
+  EXPECT_EQ(combo->LookupValue(), "B2");
+  EXPECT_FALSE(combo->Modified());
+  EXPECT_EQ(Employee("CODE"), "B2");
+  EXPECT_FALSE(combo->DataLink()->Editing() && employeesTable->Modified());
+
+  // A text no row starts with, refused by OnNotInList.
+  NewEntryRefuser refuser;
+  combo->OnNotInList = TNotInListEvent(&refuser, &NewEntryRefuser::NotInList);
+  combo->DropDown();
+  combo->SelectAll();
+  TestKit::TypeText("Q");
+  combo->PerformSearch(nullptr);
+  ASSERT_FALSE(combo->SearchFound());
+  combo->CloseUp(true);
+  EXPECT_EQ(refuser.offered, std::vector<String>{"Q"});
+  EXPECT_EQ(combo->Text(), "South office");
+  EXPECT_EQ(combo->LookupValue(), "B2");
+  EXPECT_EQ(Employee("CODE"), "B2");
+}
+
+TEST_F(LookupComboTest, ACharacterTheKeyFieldRefusesBeepsAndChangesNothing) {
+  TableDefinition shifts;
+  shifts.AddField("ID", ADS_INTEGER).AddField("NAME", ADS_STRING, 10);
+  Create("SHIFTS", shifts);
+  TableDefinition rota;
+  rota.AddField("ID", ADS_INTEGER);
+  Create("ROTA", rota);
+  for (const char* table : {"SHIFTS", "ROTA"}) {
+    ADSHANDLE raw = RawOpen(table);
+    ASSERT_EQ(AdsAppendRecord(raw), AE_SUCCESS);
+    Text(raw, "ID", "7");
+    if (std::string(table) == "SHIFTS") Text(raw, "NAME", "Early");
+    ASSERT_EQ(AdsWriteRecord(raw), AE_SUCCESS);
+    AdsCloseTable(raw);
+  }
+  auto shiftTable = OpenTable<TwwTable>("SHIFTS", "Shifts");
+  auto rotaTable = OpenTable<TTable>("ROTA", "Rota");
+  TDataSource rotaSource;
+  rotaSource.SetDataSet(rotaTable.get());
+  auto* combo = new TwwDBLookupCombo(form.get());
+  combo->SetParent(form.get());
+  combo->SetBounds(10, 10, 300, 21);
+  combo->SetLookupTable(shiftTable.get());
+  combo->SetLookupField("ID");
+  combo->SetDataSource(&rotaSource);
+  combo->SetDataField("ID");
+  form->Show();
+  combo->SetFocus();
+  TestKit::ProcessMessages();
+  ASSERT_EQ(combo->Text(), "7");
+  combo->SetSelStart(1);
+
+  const Integer beeps = BeepCount();
+  TestKit::TypeText("x");
+  EXPECT_EQ(BeepCount(), beeps + 1);
+  EXPECT_EQ(combo->Text(), "7");
+  EXPECT_EQ(combo->LookupValue(), "7");
+  TestKit::TypeText("1");  // a digit is taken
+  EXPECT_EQ(BeepCount(), beeps + 1);
+  EXPECT_EQ(combo->Text(), "71");
+  delete combo;
+}
