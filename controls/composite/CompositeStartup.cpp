@@ -7,6 +7,7 @@
 #include "controls/composite/DBRichEdit.h"
 #include "controls/composite/DateTimePicker.h"
 #include "controls/composite/FilterDialog.h"
+#include "controls/composite/FilterSearchForm.h"
 #include "controls/composite/RichEditClasses.h"
 #include "controls/foundation/CompositeClassSlots.h"
 #include "platform/components/ClassRegistry.h"
@@ -42,6 +43,8 @@ void InitializeCompositeLibrary() {
   // These stay registered for good: the test hook swaps only the listed classes and the slots.
   RegisterRichEditClasses();
   RegisterFilterDialogClasses();
+  // A test that brought its own search form keeps it.
+  if (!FilterFormFactory()) InstallFilterSearchForm();
   state.installed = state.testClasses ? *state.testClasses : CompositeLibraryClasses();
   for (TClass cls : state.installed.Registered) RegisterClass(cls);
   TCompositeClassSlots& slots = CompositeClassSlots();

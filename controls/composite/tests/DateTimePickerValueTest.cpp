@@ -12,6 +12,7 @@
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Edit.h"
 #include "platform/gui/Screen.h"
+#include "platform/runtime/DateFormat.h"
 
 namespace {
 
