@@ -646,7 +646,10 @@ void TwwFilterDlg::FocusValueControl() {
   TCustomEdit* control = valueControl_;
   if (SelectNotebook->PageIndex() == 1)
     control = usesPickers_ ? static_cast<TCustomEdit*>(MinDateEdit) : MinValueEdit;
-  if (Visible() && control->CanFocus()) control->SetFocus();
+  // While the form is still being shown the control cannot take the focus yet: it gets it
+  // as the form's active control once the form is up.
+  if (Visible() && Active() && control->CanFocus()) control->SetFocus();
+  else SetActiveControl(control);
   control->SelectAll();
 }
 
