@@ -7,10 +7,11 @@
 #include "controls/composite/DBRichEdit.h"
 #include "controls/composite/DateTimePicker.h"
 #include "controls/composite/FilterDialog.h"
-#include "controls/composite/LookupCombo.h"
+#include "controls/composite/FilterSearchForm.h"
 #include "controls/composite/IncrementalSearch.h"
 #include "controls/composite/KeyCombo.h"
 #include "controls/composite/LocateDialog.h"
+#include "controls/composite/LookupCombo.h"
 #include "controls/composite/RichEditClasses.h"
 #include "controls/composite/wwMonthCalendar.h"
 #include "controls/foundation/CompositeClassSlots.h"
@@ -58,6 +59,8 @@ void InitializeCompositeLibrary() {
   // These stay registered for good: the test hook swaps only the listed classes and the slots.
   RegisterRichEditClasses();
   RegisterFilterDialogClasses();
+  // A test that brought its own search form keeps it.
+  if (!FilterFormFactory()) InstallFilterSearchForm();
   state.installed = state.testClasses ? *state.testClasses : CompositeLibraryClasses();
   for (TClass cls : state.installed.Registered) RegisterClass(cls);
   TCompositeClassSlots& slots = CompositeClassSlots();
