@@ -4,6 +4,7 @@
 
 #include "controls/composite/ComboButtonFamily.h"
 #include "controls/composite/DBComboBox.h"
+#include "controls/composite/DBNavigator.h"
 #include "controls/composite/DBRichEdit.h"
 #include "controls/composite/DateTimePicker.h"
 #include "controls/composite/FilterDialog.h"
@@ -30,7 +31,7 @@ TCompositeStartupClasses CompositeLibraryClasses() {
   // The library's streamed classes and its grid rich edit and date-time picker join here.
   TCompositeStartupClasses classes;
   classes.Registered = {TwwDBComboBox::StaticClass(), TwwDBRichEdit::StaticClass(),
-                        TwwDBDateTimePicker::StaticClass()};
+                        TwwDBDateTimePicker::StaticClass(), TwwDBNavigator::StaticClass()};
   classes.GridRichEdit = TwwDBRichEdit::StaticClass();
   return classes;
 }
@@ -42,6 +43,7 @@ void InitializeCompositeLibrary() {
   // These stay registered for good: the test hook swaps only the listed classes and the slots.
   RegisterRichEditClasses();
   RegisterFilterDialogClasses();
+  RegisterNavigatorClasses();
   state.installed = state.testClasses ? *state.testClasses : CompositeLibraryClasses();
   for (TClass cls : state.installed.Registered) RegisterClass(cls);
   TCompositeClassSlots& slots = CompositeClassSlots();
