@@ -439,13 +439,15 @@ TEST_F(DBNavigatorTest, TheRepeatTimerStartsSlowThenRuns) {
   EXPECT_EQ(ButtonOf(nbsEdit)->RepeatTimer(), nullptr);
   TestKit::MouseUp(ButtonOf(nbsEdit), 5, 5);
   table->Cancel();
-}
-
-TEST_F(DBNavigatorTest, AFailingRepeatStopsTheTimer) {
-  Bind();
-  form->Show();
-  TestKit::ProcessMessages();
-  TwwNavButton* next = ButtonOf(nbsNext);
+  // Leaving the button with the mouse held stops the repeat; coming back starts it again.
+  TestKit::MouseDown(next, 5, 5);
+  next->Perform(CM_MOUSELEAVE);
+  EXPECT_EQ(next->RepeatTimer(), nullptr);
+  next->Perform(CM_MOUSEENTER);
+  ASSERT_NE(next->RepeatTimer(), nullptr);
+  EXPECT_EQ(next->RepeatTimer()->Interval(), 500u);
+  TestKit::MouseUp(next, 5, 5);
+  // A repeat whose click fails stops the timer.
   TestKit::MouseDown(next, 5, 5);
   ASSERT_NE(next->RepeatTimer(), nullptr);
   TDataSource empty(nullptr);
