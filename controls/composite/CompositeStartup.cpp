@@ -4,6 +4,7 @@
 
 #include "controls/composite/ComboButtonFamily.h"
 #include "controls/composite/DBComboBox.h"
+#include "controls/composite/DBNavigator.h"
 #include "controls/composite/DBRichEdit.h"
 #include "controls/composite/DateTimePicker.h"
 #include "controls/composite/FilterDialog.h"
@@ -40,6 +41,7 @@ TCompositeStartupClasses CompositeLibraryClasses() {
       TwwDBDateTimePicker::StaticClass(),
       TwwDBLookupCombo::StaticClass(),
       TwwDBLookupList::StaticClass(),
+      TwwDBNavigator::StaticClass(),
       TwwDBRichEdit::StaticClass(),
       TwwDateTimeColors::StaticClass(),
       TwwIncrementalSearch::StaticClass(),
@@ -59,6 +61,7 @@ void InitializeCompositeLibrary() {
   // These stay registered for good: the test hook swaps only the listed classes and the slots.
   RegisterRichEditClasses();
   RegisterFilterDialogClasses();
+  RegisterNavigatorClasses();
   // A test that brought its own search form keeps it.
   if (!FilterFormFactory()) InstallFilterSearchForm();
   state.installed = state.testClasses ? *state.testClasses : CompositeLibraryClasses();

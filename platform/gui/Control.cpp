@@ -62,6 +62,8 @@ void TControl::Publish(TPublisher<TControl>& p) {
 void TControl::SetParent(TWinControl* AParent) {
   if (parent_ == AParent) return;
   if (AParent == this) throw EInvalidOperation("A control cannot have itself as its parent");
+  // The new parent may refuse the control (it raises); asked first, so a refusal changes nothing.
+  if (AParent) AParent->Perform(CM_CONTROLLISTCHANGE, reinterpret_cast<WPARAM>(this), 1);
   if (parent_) parent_->RemoveControl(this);
   if (AParent) {
     AParent->InsertControl(this);
