@@ -76,8 +76,11 @@ TEST(PayrollRealWindowTest, APreviewSizeChosenFromTheListRedrawsTheTextAndTheNex
     TSpeedButton* button = combo->Button();
     const TPoint onButton = button->ClientToScreen(TPoint(button->Width() / 2, button->Height() / 2));
     ASSERT_TRUE(Click(QPoint(onButton.X, onButton.Y)));
+    // The list is made when it first drops down.
+    ASSERT_TRUE(WaitUntil([&] {
+      return combo->PopupList() && combo->GetDroppedDown() && Exposed(combo->PopupList()->Widget());
+    }));
     TwwPopupListbox* list = combo->PopupList();
-    ASSERT_TRUE(WaitUntil([&] { return list && combo->GetDroppedDown() && Exposed(list->Widget()); }));
     // "14" is the last of ten lines, below the eight the list shows: scrolled into view first.
     const Integer row = combo->Items()->IndexOf("14\t14");
     list->SetTopIndex(row);
