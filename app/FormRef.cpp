@@ -1,6 +1,7 @@
 #include "app/FormRef.h"
 
-#include "app/PostingDateEdit.h"
+#include "controls/composite/DateTimePicker.h"
+#include "controls/foundation/DBEdit.h"
 #include "platform/components/ClassRegistry.h"
 #include "platform/components/ComponentStreams.h"
 #include "platform/gui/Buttons.h"
@@ -49,14 +50,16 @@ const char* const kFormRefLayout = R"(object FormRef: TFormRef
     Height = 13
     Caption = 'Description'
   end
-  object wwDBDateTimePicker1: TPostingDateEdit
+  object wwDBDateTimePicker1: TwwDBDateTimePicker
     Left = 112
     Top = 12
     Width = 121
     Height = 21
+    Epoch = 1950
+    ShowButton = True
     TabOrder = 0
   end
-  object wwDBEditRef: TEdit
+  object wwDBEditRef: TwwDBEdit
     Left = 112
     Top = 44
     Width = 97
@@ -64,7 +67,7 @@ const char* const kFormRefLayout = R"(object FormRef: TFormRef
     MaxLength = 10
     TabOrder = 1
   end
-  object wwDBEditDesc: TEdit
+  object wwDBEditDesc: TwwDBEdit
     Left = 112
     Top = 76
     Width = 201
@@ -114,7 +117,7 @@ void RegisterFormRef() {
   static bool done = false;
   if (done) return;
   done = true;
-  RegisterClassesOf<TLabel, TPostingDateEdit, TEdit, TPanel, TBitBtn, TFormRef>();
+  RegisterClassesOf<TLabel, TwwDBDateTimePicker, TwwDBEdit, TPanel, TBitBtn, TFormRef>();
   RegisterResourceText("TFormRef", kFormRefLayout);
 }
 

@@ -7,10 +7,10 @@
 #include "platform/gui/Form.h"
 
 class TBitBtn;
-class TEdit;
 class TLabel;
 class TPanel;
-class TPostingDateEdit;
+class TwwDBDateTimePicker;
+class TwwDBEdit;
 
 class TFormRef : public TForm {
   KOVAR_CLASS(TFormRef, TForm)
@@ -19,11 +19,11 @@ class TFormRef : public TForm {
   ~TFormRef() override;
 
   TLabel* Label1 = nullptr;  // "Posting Date"
-  TPostingDateEdit* wwDBDateTimePicker1 = nullptr;
+  TwwDBDateTimePicker* wwDBDateTimePicker1 = nullptr;
   TLabel* Label2 = nullptr;  // "Transaction Ref:"
-  TEdit* wwDBEditRef = nullptr;
+  TwwDBEdit* wwDBEditRef = nullptr;
   TLabel* Label3 = nullptr;  // "Description"
-  TEdit* wwDBEditDesc = nullptr;
+  TwwDBEdit* wwDBEditDesc = nullptr;
   TPanel* Panel1 = nullptr;
   TBitBtn* BitBtn1 = nullptr;
 

@@ -2,16 +2,16 @@
 
 #include <cstdlib>
 
+#include "controls/composite/DBComboBox.h"
+#include "controls/composite/DBRichEdit.h"
 #include "platform/components/ClassRegistry.h"
 #include "platform/components/ComponentStreams.h"
 #include "platform/gui/Buttons.h"
-#include "platform/gui/ComboBox.h"
 #include "platform/gui/Label.h"
 #include "platform/gui/Panel.h"
 #include "platform/gui/PrintDialogs.h"
 #include "platform/gui/Printer.h"
 #include "platform/gui/Screen.h"
-#include "platform/richedit/RichEdit.h"
 #include "platform/runtime/SysUtils.h"
 
 TFormViewer* FormViewer = nullptr;
@@ -78,24 +78,27 @@ const char* const kFormViewerLayout = R"(object FormViewer: TFormViewer
       Caption = 'Setup'
       OnClick = SpeedButton2Click
     end
-    object wwDBComboBox1: TComboBox
+    object wwDBComboBox1: TwwDBComboBox
       Left = 88
       Top = 9
       Width = 57
       Height = 21
+      ShowButton = True
       Style = csDropDownList
-      ItemHeight = 13
+      MapList = True
+      AllowClearKey = False
+      ItemHeight = 0
       Items.Strings = (
-        '5'
-        '6'
-        '7'
-        '8'
-        '9'
-        '10'
-        '11'
-        '12'
-        '13'
-        '14')
+        '5'#9'5'
+        '6'#9'6'
+        '7'#9'7'
+        '8'#9'8'
+        '9'#9'9'
+        '10'#9'10'
+        '11'#9'11'
+        '12'#9'12'
+        '13'#9'13'
+        '14'#9'14')
       ItemIndex = 4
       TabOrder = 0
       OnCloseUp = wwDBComboBox1CloseUp
@@ -109,7 +112,7 @@ const char* const kFormViewerLayout = R"(object FormViewer: TFormViewer
       Kind = bkClose
     end
   end
-  object wwDBRichEdit1: TRichEdit
+  object wwDBRichEdit1: TwwDBRichEdit
     Left = 0
     Top = 41
     Width = 792
@@ -124,6 +127,15 @@ const char* const kFormViewerLayout = R"(object FormViewer: TFormViewer
     ScrollBars = ssBoth
     WordWrap = False
     TabOrder = 1
+    EditorCaption = 'Edit Rich Text'
+    MeasurementUnits = muInches
+    PopupOptions = [rpoPopupFind]
+    PrintJobName = 'Payroll Report'
+    PrintMargins.Top = 1.000000000000000000
+    PrintMargins.Bottom = 1.000000000000000000
+    PrintMargins.Left = 1.000000000000000000
+    PrintMargins.Right = 1.000000000000000000
+    RichEditVersion = 2
   end
 end
 )";
@@ -152,7 +164,7 @@ void TFormViewer::Publish(TPublisher<TFormViewer>& p) {
 }
 
 void TFormViewer::FormShow(TObject*) {
-  wwDBComboBox1->SetItemIndex(wwDBComboBox1->Items()->IndexOf(IntToStr(wwDBRichEdit1->Font()->Size())));
+  wwDBComboBox1->SetText(IntToStr(wwDBRichEdit1->Font()->Size()));
   wwDBRichEdit1->SetReadOnly(true);
 }
 
@@ -161,9 +173,10 @@ void TFormViewer::FormActivate(TObject*) {
   SetHeight(Screen->Height() - 30);
 }
 
-void TFormViewer::wwDBComboBox1CloseUp(TObject*) {
-  if (wwDBComboBox1->ItemIndex() < 0) return;
-  wwDBRichEdit1->Font()->SetSize(StrToInt(wwDBComboBox1->Items()->Strings(wwDBComboBox1->ItemIndex())));
+void TFormViewer::wwDBComboBox1CloseUp(TwwDBComboBox*, bool Select) {
+  if (!Select) return;
+  Integer size = 0;
+  if (TryStrToInt(wwDBComboBox1->Text(), size)) wwDBRichEdit1->Font()->SetSize(size);
 }
 
 void TFormViewer::SpeedButton1Click(TObject*) {
@@ -214,7 +227,7 @@ void RegisterFormViewer() {
   static bool done = false;
   if (done) return;
   done = true;
-  RegisterClassesOf<TPanel, TLabel, TSpeedButton, TComboBox, TBitBtn, TRichEdit, TFormViewer>();
+  RegisterClassesOf<TPanel, TLabel, TSpeedButton, TwwDBComboBox, TBitBtn, TwwDBRichEdit, TFormViewer>();
   RegisterResourceText("TFormViewer", kFormViewerLayout);
 }
 

@@ -5,12 +5,12 @@
 
 #include "platform/gui/Form.h"
 
-class TComboBox;
 class TLabel;
 class TPanel;
-class TRichEdit;
 class TSpeedButton;
 class TBitBtn;
+class TwwDBComboBox;
+class TwwDBRichEdit;
 
 class TFormViewer : public TForm {
   KOVAR_CLASS(TFormViewer, TForm)
@@ -18,10 +18,10 @@ class TFormViewer : public TForm {
   explicit TFormViewer(TComponent* AOwner);
   ~TFormViewer() override;
 
-  TRichEdit* wwDBRichEdit1 = nullptr;
+  TwwDBRichEdit* wwDBRichEdit1 = nullptr;
   TPanel* Panel1 = nullptr;
   TLabel* Label1 = nullptr;
-  TComboBox* wwDBComboBox1 = nullptr;
+  TwwDBComboBox* wwDBComboBox1 = nullptr;
   TSpeedButton* SpeedButton1 = nullptr;
   TSpeedButton* SpeedButton2 = nullptr;
   TBitBtn* BitBtn1 = nullptr;
@@ -31,7 +31,7 @@ class TFormViewer : public TForm {
 
   void FormShow(TObject* Sender);
   void FormActivate(TObject* Sender);
-  void wwDBComboBox1CloseUp(TObject* Sender);
+  void wwDBComboBox1CloseUp(TwwDBComboBox* Sender, bool Select);
   void SpeedButton1Click(TObject* Sender);
   void SpeedButton2Click(TObject* Sender);
 

@@ -11,6 +11,7 @@
 #include "app/PayrollCodes.h"
 #include "app/PayrollStrings.h"
 #include "app/QRJNDia.h"
+#include "controls/composite/DBRichEdit.h"
 #include "platform/data/Fields.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/FileDialogs.h"

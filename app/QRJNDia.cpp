@@ -6,6 +6,7 @@
 #include "adsdb/AdsQuery.h"
 #include "adsdb/AdsTable.h"
 #include "app/DataModule1.h"
+#include "app/FormBatch.h"
 #include "app/FormRef.h"
 #include "app/FormSH.h"
 #include "app/FormViewer.h"
@@ -16,6 +17,7 @@
 #include "app/PayrollSettings.h"
 #include "app/PayrollStrings.h"
 #include "app/StartupRun.h"
+#include "controls/composite/DBRichEdit.h"
 #include "platform/components/ClassRegistry.h"
 #include "platform/components/ComponentStreams.h"
 #include "platform/data/DataSource.h"
@@ -471,7 +473,17 @@ void TQRJNDia::FormDestroy(TObject*) {
 }
 
 void TQRJNDia::BitBtn4Click(TObject*) {
-  ShowingClickErrors([] { throw Exception("The GL parameter form is not available yet"); });
+  ShowingClickErrors([] {
+    RegisterFormBatch();
+    FormBatch = NewForm<TFormBatch>(Application);
+    struct TReleaseForm {
+      ~TReleaseForm() {
+        ReleaseForm(FormBatch);
+        FormBatch = nullptr;
+      }
+    } release;
+    FormBatch->ShowModal();
+  });
 }
 
 void TQRJNDia::Button1Click(TObject*) {
@@ -489,6 +501,7 @@ void RegisterQRJNDia() {
   done = true;
   RegisterFormRef();
   RegisterFormViewer();
+  RegisterFormBatch();
   RegisterClassesOf<TRadioGroup, TPanel, TBitBtn, TButton, TCheckBox, TAdsQuery, TAdsTable, TDataSource,
                     TSaveDialog, TQRJNDia>();
   RegisterReportClasses();

@@ -14,6 +14,7 @@
 #include "app/FormViewer.h"
 #include "app/QRJNDia.h"
 #include "app/StartupRun.h"
+#include "controls/composite/DBRichEdit.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/FileDialogs.h"
 #include "platform/gui/TestKit.h"

@@ -9,6 +9,7 @@
 #include <optional>
 #include <sstream>
 
+#include <QtGui/QFontInfo>
 #include <QtGui/QTextDocument>
 
 #include "adsdb/AdsQuery.h"
@@ -17,11 +18,12 @@
 #include "app/SystemPrinterList.h"
 #include "app/tests/JournalDialogSupport.h"
 #include "app/tests/SampleFolders.h"
+#include "controls/composite/DBComboBox.h"
+#include "controls/composite/DBRichEdit.h"
 #include "platform/gui/Label.h"
 #include "platform/gui/Buttons.h"
 #include "platform/gui/DeviceCaps.h"
 #include "platform/gui/Label.h"
-#include "platform/gui/ComboBox.h"
 #include "platform/gui/Printer.h"
 #include "platform/gui/Screen.h"
 #include "platform/gui/TestKit.h"
@@ -50,6 +52,7 @@ class JournalPrinting : public CupsTest {
  protected:
   void SetUp() override {
     CupsTest::SetUp();
+    InitializeCompositeLibrary();
     if (IsSkipped()) return;
     // The printer lists were read before this process's daemon ran, if at all.
     Printer()->Refresh();
@@ -148,10 +151,12 @@ TEST_F(JournalPrinting, TheViewerPrintsItsLinesInTheChosenSizeThreeBlankLinesOnT
 
   // 12 chosen in the list: the combo selects it and tells its handler as the list closes; the
   // text on the screen takes the size too.
-  viewer->wwDBComboBox1->SetItemIndex(viewer->wwDBComboBox1->Items()->IndexOf("12"));
-  viewer->wwDBComboBox1->OnCloseUp.CallIfAssigned(viewer->wwDBComboBox1);
+  TwwDBComboBox* sizes = viewer->wwDBComboBox1;
+  sizes->SetItemIndex(sizes->Items()->IndexOf("12\t12"));
+  ASSERT_EQ(sizes->Text(), "12");
+  sizes->OnCloseUp(sizes, true);
   EXPECT_EQ(viewer->wwDBRichEdit1->Font()->Size(), 12);
-  EXPECT_EQ(viewer->wwDBRichEdit1->Document()->defaultFont().pixelSize(), 16);  // 12 points at 96 dpi
+  EXPECT_EQ(QFontInfo(viewer->wwDBRichEdit1->Document()->defaultFont()).pixelSize(), 16);  // 12 points at 96 dpi
   printAndReadBack(12);
 }
 

@@ -20,6 +20,8 @@
 #include "app/PayrollSettings.h"
 #include "app/tests/JournalDialogSupport.h"
 #include "app/tests/SampleFolders.h"
+#include "controls/composite/DBRichEdit.h"
+#include "controls/foundation/DBEdit.h"
 #include "platform/components/TypInfo.h"
 #include "platform/gui/Button.h"
 #include "platform/gui/Buttons.h"
@@ -337,7 +339,7 @@ TEST_F(QRJNDiaTest, TheReferenceFormKeepsWhatWasTypedWhileTheDialogLives) {
   EXPECT_EQ(shown[1].second, "Salaries of August 2006 f");
 }
 
-TEST_F(QRJNDiaTest, ReportsOpenTheirPreviewAndButtonsNotBuiltSaySo) {
+TEST_F(QRJNDiaTest, ReportsOpenTheirPreviewAndTheDesignerSaysItIsNotBuilt) {
   struct Shown {
     String report, caption;
     TWindowState state;
@@ -360,7 +362,6 @@ TEST_F(QRJNDiaTest, ReportsOpenTheirPreviewAndButtonsNotBuiltSaySo) {
         d.ppReport1->Print();
         d.wwQueryGL->Close();
         TestKit::Click(d.Button1);
-        TestKit::Click(d.BitBtn4);
       });
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[0].report, "ppReport2");
@@ -369,8 +370,7 @@ TEST_F(QRJNDiaTest, ReportsOpenTheirPreviewAndButtonsNotBuiltSaySo) {
   EXPECT_EQ(shown[1].report, "ppReport1");
   EXPECT_EQ(shown[1].caption, "Journal Report");
   EXPECT_EQ(shown[1].state, wsMaximized);
-  EXPECT_EQ(messages, (std::vector<String>{"The report designer (TppDesigner) is not available yet.",
-                                           "The GL parameter form is not available yet."}));
+  EXPECT_EQ(messages, (std::vector<String>{"The report designer (TppDesigner) is not available yet."}));
 }
 
 // Maximised, it keeps the window system's bounds when its activation sets its size from the

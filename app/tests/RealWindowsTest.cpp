@@ -3,18 +3,19 @@
 // screen and its size list. The ordinary run skips these.
 #include <gtest/gtest.h>
 
+#include <QtGui/QFontInfo>
 #include <QtGui/QTextDocument>
-#include <QtWidgets/QAbstractItemView>
-#include <QtWidgets/QComboBox>
 #include <memory>
 
 #include "app/FormSH.h"
 #include "app/FormViewer.h"
 #include "app/QRJNDia.h"
 #include "app/tests/SampleFolders.h"
+#include "controls/composite/CompositeStartup.h"
+#include "controls/composite/DBComboBox.h"
+#include "controls/composite/DBRichEdit.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Buttons.h"
-#include "platform/gui/ComboBox.h"
 #include "platform/gui/Edit.h"
 #include "platform/gui/Screen.h"
 #include "platform/gui/tests/RealDisplaySupport.h"
@@ -29,6 +30,7 @@ using namespace RealDisplay;
 // click on its Close button: the whole window lies on the screen and the form knows its bounds.
 TEST(PayrollRealWindowTest, TheViewerLiesWhollyOnTheScreenAfterActivation) {
   KOVAR_NEEDS_WINDOW_MANAGER();
+  InitializeCompositeLibrary();
   FormatSettingsScope formats;
   std::unique_ptr<TFormViewer> viewer(NewFormViewer());
   viewer->wwDBRichEdit1->Lines()->Add("H0108 GL journal");
@@ -59,30 +61,38 @@ TEST(PayrollRealWindowTest, TheViewerLiesWhollyOnTheScreenAfterActivation) {
 // and the next click, on Close, closes the viewer instead of opening the list again.
 TEST(PayrollRealWindowTest, APreviewSizeChosenFromTheListRedrawsTheTextAndTheNextClickCloses) {
   KOVAR_NEEDS_WINDOW_MANAGER();
+  InitializeCompositeLibrary();
   FormatSettingsScope formats;
   std::unique_ptr<TFormViewer> viewer(NewFormViewer());
   viewer->wwDBRichEdit1->Lines()->Add("H0108 GL journal");
   StepsWhen steps([&] { return viewer->Active() && Framed(viewer->Widget()); }, [&] {
     EndsModal ends(viewer.get());
-    auto* combo = qobject_cast<QComboBox*>(viewer->wwDBComboBox1->Widget());
-    ASSERT_NE(combo, nullptr);
+    TwwDBComboBox* combo = viewer->wwDBComboBox1;
     // The window manager maximises the viewer after it is framed: aim once it has settled.
     QWidget* w = viewer->Widget();
     ASSERT_TRUE(WaitUntil([&] { return w->isMaximized() && w->geometry().width() == ScreenGeometry().width(); }));
-    ASSERT_TRUE(WaitUntil([&] { return Exposed(combo); }));
+    ASSERT_TRUE(WaitUntil([&] { return Exposed(combo->Widget()); }));
     TestKit::ProcessMessages();
-    ASSERT_TRUE(Click(CentreOf(combo)));
-    QAbstractItemView* list = combo->view();
-    ASSERT_TRUE(WaitUntil([&] { return list->isVisible() && Exposed(list); }));
-    const QRect item = list->visualRect(list->model()->index(viewer->wwDBComboBox1->Items()->IndexOf("14"), 0));
-    const QPoint onItem(list->viewport()->width() / 2, item.center().y());
-    ASSERT_TRUE(list->viewport()->rect().contains(onItem));
-    ASSERT_TRUE(Click(list->viewport()->mapToGlobal(onItem)));
+    TSpeedButton* button = combo->Button();
+    const TPoint onButton = button->ClientToScreen(TPoint(button->Width() / 2, button->Height() / 2));
+    ASSERT_TRUE(Click(QPoint(onButton.X, onButton.Y)));
+    // The list is made when it first drops down.
+    ASSERT_TRUE(WaitUntil([&] {
+      return combo->PopupList() && combo->GetDroppedDown() && Exposed(combo->PopupList()->Widget());
+    }));
+    TwwPopupListbox* list = combo->PopupList();
+    // "14" is the last of ten lines, below the eight the list shows: scrolled into view first.
+    const Integer row = combo->Items()->IndexOf("14\t14");
+    list->SetTopIndex(row);
+    TestKit::ProcessMessages();
+    const TRect item = list->ItemRect(row);
+    const TPoint onItem = list->ClientToScreen(TPoint(20, (item.Top + item.Bottom) / 2));
+    ASSERT_TRUE(Click(QPoint(onItem.X, onItem.Y)));
     EXPECT_TRUE(WaitUntil([&] { return viewer->wwDBRichEdit1->Font()->Size() == 14; }));
-    EXPECT_EQ(viewer->wwDBRichEdit1->Document()->defaultFont().pixelSize(), 19);  // 14 points at 96 dpi
+    EXPECT_EQ(QFontInfo(viewer->wwDBRichEdit1->Document()->defaultFont()).pixelSize(), 19);  // 14 points at 96 dpi
     ASSERT_TRUE(Click(CentreOf(viewer->BitBtn1->Widget())));
     EXPECT_TRUE(WaitUntil([&] { return viewer->ModalResult() != mrNone; }));
-    EXPECT_FALSE(list->isVisible());
+    EXPECT_FALSE(list->Widget()->isVisible());
   });
   EXPECT_EQ(viewer->ShowModal(), mrCancel);
   EXPECT_TRUE(steps.Ran());
@@ -97,6 +107,7 @@ class PayrollRealMainFormTest : public SampleFoldersSuite {};
 // application.
 TEST_F(PayrollRealMainFormTest, TheStartFormAndTheDialogRefuseTheirCloseBoxesUnderAModalForm) {
   KOVAR_NEEDS_WINDOW_MANAGER();
+  InitializeCompositeLibrary();
   FormatSettingsScope formats;
   RegisterFormSH();
   Application->CreateForm<TFormSH>(&FormSH);

@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "controls/composite/CompositeStartup.h"
 #include "tools/samplegen/SampleCompany.h"
 
 class SampleFolders {
@@ -77,7 +78,12 @@ class SampleFolders {
 // A test suite that builds its company folders in one temporary folder for the whole suite.
 class SampleFoldersSuite : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { folders = new SampleFolders; }
+  // The journal's forms hold the composite controls, whose classes the library's start-up
+  // registers (once; later calls do nothing).
+  static void SetUpTestSuite() {
+    InitializeCompositeLibrary();
+    folders = new SampleFolders;
+  }
   static void TearDownTestSuite() {
     delete folders;
     folders = nullptr;

@@ -1,0 +1,191 @@
+// The GL parameter form, opened by the journal dialog's "&Setup" button on the sample company:
+// the company's rows in the grid, the layout row's parameter kept from edits, the row being
+// edited posted on close, a refused post keeping the form open, and the form released.
+#include "app/FormBatch.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <set>
+
+#include "adsdb/AdsTable.h"
+#include "app/DataModule1.h"
+#include "app/QRJNDia.h"
+#include "app/tests/JournalDialogSupport.h"
+#include "app/tests/SampleFolders.h"
+#include "controls/foundation/DBGrid.h"
+#include "platform/data/Fields.h"
+#include "platform/gui/Application.h"
+#include "platform/gui/Buttons.h"
+#include "platform/gui/Messages.h"
+#include "platform/gui/TestKit.h"
+#include "platform/runtime/FormatSettings.h"
+#include "platform/runtime/Variant.h"
+
+using journaltest::ShowDialog;
+
+namespace {
+
+class FormBatchTest : public SampleFoldersSuite {
+ protected:
+  // Shows GEP's dialog, clicks "&Setup" and runs `look` on the GL parameter form, which is
+  // then closed. Messages shown meanwhile are kept in `messages`; `formSeen` is the form.
+  void WithSetupForm(const std::string& folder, const std::function<void(TFormBatch&)>& look,
+                     const std::function<void()>& afterClose = nullptr) {
+    ShowDialog(folder, "GEP", nullptr, [&](TQRJNDia& d) {
+      TModalResponderScope inner([&](TModalRequest& r) {
+        if (r.Kind == mkMessage) messages.push_back(r.Text);
+        if (r.Kind != mkForm) return;
+        formSeen = dynamic_cast<TFormBatch*>(r.Subject);
+        ASSERT_NE(formSeen, nullptr);
+        ASSERT_EQ(formSeen, FormBatch);
+        look(*formSeen);
+        formSeen->SetModalResult(mrOk);
+      });
+      TestKit::Click(d.BitBtn4);
+      ASSERT_NE(formSeen, nullptr) << "the form was not shown" << (messages.empty() ? "" : ": " + messages[0]);
+      EXPECT_EQ(FormBatch, nullptr);
+      TestKit::ProcessMessages();
+      bool stillOwned = false;
+      for (int i = 0; i < Application->ComponentCount(); ++i)
+        stillOwned = stillOwned || Application->Components(i) == formSeen;
+      EXPECT_FALSE(stillOwned) << "the form was not released";
+      parameterWritableAfter = !d.wwTableBatch->FieldByName("PARAMETER")->ReadOnly();
+      if (afterClose) afterClose();
+    });
+  }
+
+  // A field (the parameter unless said) of GEP's row `key`, read through a cursor of its own.
+  static String StoredParameter(const String& key, const String& field = "PARAMETER") {
+    TAdsTable reader(nullptr);
+    reader.SetAdsConnection(DataModule1->AdsConnection1);
+    reader.SetTableName("GLPARA.ADT");
+    reader.SetIndexFieldNames("CODE;KEY");
+    reader.Open();
+    const String value =
+        reader.FindKey({Variant(String("GEP")), Variant(key)}) ? reader.FieldByName(field)->AsString() : "(none)";
+    reader.Close();
+    return value;
+  }
+
+  // Puts the grid's current cell on `key`'s row, in the column of `field`.
+  static void GoToCell(TFormBatch& f, const String& key, const String& field) {
+    TAdsTable* table = QRJNDia->wwTableBatch;
+    ASSERT_TRUE(table->FindKey({Variant(String("GEP")), Variant(key)})) << key;
+    TestKit::Focus(f.wwDBGrid1);
+    for (Integer i = 0; i < f.wwDBGrid1->GetFieldCount(); ++i)
+      if (f.wwDBGrid1->GetField(i)->FieldName() == field) f.wwDBGrid1->SetSelectedIndex(i);
+    ASSERT_NE(f.wwDBGrid1->SelectedField(), nullptr) << f.wwDBGrid1->GetSelectedIndex() << " " << f.wwDBGrid1->Col();
+    ASSERT_EQ(f.wwDBGrid1->SelectedField()->FieldName(), field);
+  }
+
+  FormatSettingsScope formats;
+  std::vector<String> messages;
+  TFormBatch* formSeen = nullptr;
+  bool parameterWritableAfter = false;
+};
+
+TEST_F(FormBatchTest, ShowsTheCompanysRowsInItsColumnsAndKeepsTheLayoutRowsParameter) {
+  std::vector<String> keys, titles;
+  std::vector<Integer> widths;
+  bool layoutRowEditing = true;
+  String layoutAfterTyping, storedLayout;
+  WithSetupForm(folders->Sample(), [&](TFormBatch& f) {
+    EXPECT_EQ(f.Caption(), "GL Parameter Setup");
+    TAdsTable* table = QRJNDia->wwTableBatch;
+    for (table->First(); !table->Eof(); table->Next()) keys.push_back(table->FieldByName("KEY")->AsString());
+    for (Integer i = 0; i < f.wwDBGrid1->GetFieldCount(); ++i) {
+      titles.push_back(f.wwDBGrid1->GetField(i)->FieldName());
+      widths.push_back(f.wwDBGrid1->ColWidths(i + 1));
+    }
+    EXPECT_TRUE(f.wwDBGrid1->TitleFont()->Style().Contains(fsBold));
+    EXPECT_TRUE(f.wwDBGrid1->KeyOptions().Contains(dgEnterToTab));
+
+    GoToCell(f, "ID", "PARAMETER");
+    TestKit::PressKey(VK_F2);
+    TestKit::TypeText("X");
+    layoutRowEditing = table->State() == dsEdit;
+    layoutAfterTyping = table->FieldByName("PARAMETER")->AsString();
+  }, [&] { storedLayout = StoredParameter("ID"); });
+  // GEP's seven rows of the sample, in key order; other companies' rows stay out.
+  EXPECT_EQ(keys, (std::vector<String>{"COSTCTR", "CPFDIST", "CUR", "DETAIL", "EXPORT", "ID", "MEDICAL"}));
+  EXPECT_EQ(titles, (std::vector<String>{"KEY", "DESC", "PARAMETER"}));
+  // Widths of 8, 30 and 51 characters.
+  ASSERT_EQ(widths.size(), 3u);
+  EXPECT_LT(widths[0], widths[1]);
+  EXPECT_LT(widths[1], widths[2]);
+  EXPECT_FALSE(layoutRowEditing);
+  EXPECT_EQ(layoutAfterTyping, "GEP");
+  EXPECT_EQ(storedLayout, "GEP");
+  EXPECT_TRUE(parameterWritableAfter) << "the dialog writes parameters after the form has gone";
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(FormBatchTest, ARowTypedIntoByKeysIsPostedWhenTheFormCloses) {
+  String columnAfterEnter, storedParameter, storedDescription;
+  WithSetupForm(folders->WithTables("typed", {}), [&](TFormBatch& f) {
+    GoToCell(f, "CUR", "DESC");
+    TestKit::PressKey(VK_F2);
+    TestKit::PressKey(VK_END);
+    TestKit::TypeText("s");
+    TestKit::PressKey(VK_RETURN);
+    columnAfterEnter = f.wwDBGrid1->SelectedField()->FieldName();
+    // Typed and left in the cell's editor: the close has to take it from there.
+    TestKit::PressKey(VK_F2);
+    TestKit::PressKey(VK_END);
+    TestKit::TypeText("D");
+    EXPECT_EQ(QRJNDia->wwTableBatch->State(), dsEdit) << "the row is still being edited as the form closes";
+  }, [&] {
+    storedParameter = StoredParameter("CUR");
+    storedDescription = StoredParameter("CUR", "DESC");
+  });
+  EXPECT_EQ(columnAfterEnter, "PARAMETER") << "Enter moves to the next column";
+  EXPECT_EQ(storedParameter, "SGDD");
+  EXPECT_EQ(storedDescription, "Currencys");
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(FormBatchTest, ADuplicateKeyIsShownAndTheFormStaysOpenWithTheRowInEdit) {
+  bool closed = true;
+  TDataSetState state = dsInactive;
+  String keptKey, storedCur, storedDetail;
+  WithSetupForm(folders->WithTables("duplicate", {}), [&](TFormBatch& f) {
+    TAdsTable* table = QRJNDia->wwTableBatch;
+    ASSERT_TRUE(table->FindKey({Variant(String("GEP")), Variant(String("CUR"))}));
+    table->Edit();
+    table->FieldByName("KEY")->SetAsString("DETAIL");
+    closed = f.CloseQuery();
+    state = table->State();
+    keptKey = table->FieldByName("KEY")->AsString();
+    table->Cancel();
+  }, [&] {
+    storedCur = StoredParameter("CUR");
+    storedDetail = StoredParameter("DETAIL");
+  });
+  EXPECT_FALSE(closed);
+  EXPECT_EQ(state, dsEdit);
+  EXPECT_EQ(keptKey, "DETAIL");
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(storedCur, "SGD");
+  EXPECT_EQ(storedDetail, "NO");
+}
+
+TEST_F(FormBatchTest, AShowThatRaisesStillReleasesTheForm) {
+  ShowDialog(folders->Sample(), "GEP", nullptr, [&](TQRJNDia& d) {
+    TModalResponderScope inner([&](TModalRequest& r) {
+      if (r.Kind == mkMessage) messages.push_back(r.Text);
+      if (r.Kind != mkForm) return;
+      formSeen = dynamic_cast<TFormBatch*>(r.Subject);
+      throw Exception("refused while shown");
+    });
+    TestKit::Click(d.BitBtn4);
+    EXPECT_EQ(FormBatch, nullptr);
+    TestKit::ProcessMessages();
+    for (int i = 0; i < Application->ComponentCount(); ++i) EXPECT_NE(Application->Components(i), formSeen);
+  });
+  ASSERT_NE(formSeen, nullptr);
+  EXPECT_EQ(messages, (std::vector<String>{"refused while shown."}));
+}
+
+}  // namespace
