@@ -11,6 +11,7 @@
 #include "controls/composite/IncrementalSearch.h"
 #include "controls/composite/KeyCombo.h"
 #include "controls/composite/LocateDialog.h"
+#include "controls/composite/LookupSearchDialogClasses.h"
 #include "controls/composite/RichEditClasses.h"
 #include "controls/composite/wwMonthCalendar.h"
 #include "controls/foundation/CompositeClassSlots.h"
@@ -47,6 +48,7 @@ TCompositeStartupClasses CompositeLibraryClasses() {
       TwwMonthCalendar::StaticClass(),
       TwwPopupYearOptions::StaticClass(),
   };
+  AddLookupSearchDialogClasses(classes.Registered);
   classes.GridRichEdit = TwwDBRichEdit::StaticClass();
   return classes;
 }

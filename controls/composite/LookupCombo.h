@@ -18,6 +18,7 @@
 
 #include "controls/composite/ComboButtonFamily.h"
 #include "controls/composite/LookupList.h"
+#include "platform/gui/ComboBox.h"
 #include "platform/gui/Edit.h"
 
 class TBitmap;
@@ -27,7 +28,9 @@ class TFieldDataLink;
 class TTimer;
 class TwwEditFrame;
 
-KOVAR_ENUM_TYPE(TwwDBLookupComboStyle, csDropDown, csDropDownList)
+// The lookup combo knows two of the combo box styles: csDropDownList, and csDropDown for any
+// other. One enumeration serves both, so that a folder holding both controls builds as one unit.
+using TwwDBLookupComboStyle = TComboBoxStyle;
 KOVAR_ENUM_TYPE(TwwSeqSearchOption, ssoEnabled, ssoCaseSensitive)
 using TwwSeqSearchOptions = TSet<TwwSeqSearchOption>;
 
@@ -72,7 +75,7 @@ class TwwDBCustomLookupCombo : public TCustomEdit, public TComboButtonHost {
 
   // --- settings ------------------------------------------------------------------------------
   TwwDBLookupComboStyle Style() const { return style_; }
-  void SetStyle(TwwDBLookupComboStyle Value) { style_ = Value; }
+  void SetStyle(TwwDBLookupComboStyle Value) { style_ = Value == csDropDownList ? csDropDownList : csDropDown; }
   TAlignment DropDownAlignment() const { return dropDownAlignment_; }
   void SetDropDownAlignment(TAlignment Value) { dropDownAlignment_ = Value; }
   Integer DropDownCount() const { return dropDownCount_; }

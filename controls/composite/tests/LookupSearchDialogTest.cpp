@@ -1,0 +1,238 @@
+// The lookup and search dialogs over real tables: the modal responder plays the user on the
+// shown form and records the message boxes the components raise.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <utility>
+
+#include "controls/composite/CompositeStartup.h"
+#include "controls/composite/IncrementalSearch.h"
+#include "controls/composite/LookupSearchDialog.h"
+#include "controls/foundation/DBGrid.h"
+#include "controls/foundation/TableDataSet.h"
+#include "platform/components/ComponentStreams.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/Fields.h"
+#include "platform/dbtables/tests/TableFixture.h"
+#include "platform/gui/Application.h"
+#include "platform/gui/Button.h"
+#include "platform/gui/Messages.h"
+#include "platform/gui/TestKit.h"
+#include "platform/gui/tests/GuiTestSupport.h"
+#include "platform/runtime/StringList.h"
+
+namespace {
+
+using Texts = std::vector<String>;
+using namespace LookupSearchDialogMessages;
+
+// Records what the dialogs hand their handlers; the sync handler also does the move.
+class DialogHandlerRecorder : public TComponent {
+ public:
+  DialogHandlerRecorder() : TComponent(nullptr) {}
+  std::vector<std::pair<TDataSet*, TDataSet*>> syncs;
+  TObject* syncSender = nullptr;
+  TwwLookupDlg* closedForm = nullptr;
+  void Sync(TObject* Sender, TDataSet* Move, TDataSet* Base) {
+    syncSender = Sender;
+    syncs.emplace_back(Move, Base);
+    Move->Locate("CODE", Variant(Base->FieldByName("CODE")->AsString()), {});
+  }
+  void Closed(TwwLookupDlg* Dialog) { closedForm = Dialog; }
+};
+
+class LookupSearchDialogs : public TableFixture {
+ protected:
+  void SetUp() override {
+    TableFixture::SetUp();
+    EnsureGuiApplication();
+    InitializeCompositeLibrary();
+    CreateEmployees();
+    table = OpenEmployees("BYNAME");
+  }
+  void TearDown() override {
+    lookup.reset();
+    search.reset();
+    shadow.reset();
+    table.reset();
+    TestKit::ProcessMessages();
+    TableFixture::TearDown();
+  }
+  std::unique_ptr<TwwTable> OpenEmployees(const String& index) {
+    auto t = std::make_unique<TwwTable>();
+    t->SetDatabaseName(folder);
+    t->SetTableName("EMP");
+    t->SetIndexName(index);
+    t->Open();
+    return t;
+  }
+  // Runs Execute with User acting on the shown form (then Cancel unless it closed the form).
+  bool Run(TwwCustomDialog* dialog, const std::function<void(TwwLookupDlg*)>& User) {
+    TModalResponderScope responder{[&](TModalRequest& request) {
+      if (request.Kind == mkMessage) {
+        messages.push_back(request.Text);
+        return;
+      }
+      auto* form = dynamic_cast<TwwLookupDlg*>(request.Subject);
+      ASSERT_NE(form, nullptr);
+      shownForms.push_back(form);
+      User(form);
+      if (form->ModalResult() == mrNone) form->CancelBtn->Click();
+    }};
+    return dialog->Execute();
+  }
+  static Texts LinesOf(TStrings* s) {
+    Texts lines;
+    for (Integer i = 0; i < s->Count(); ++i) lines.push_back(s->Strings(i));
+    return lines;
+  }
+  std::unique_ptr<TwwTable> table;
+  std::unique_ptr<TwwTable> shadow;
+  std::unique_ptr<TwwLookupDialog> lookup = std::make_unique<TwwLookupDialog>(nullptr);
+  std::unique_ptr<TwwSearchDialog> search = std::make_unique<TwwSearchDialog>(nullptr);
+  Texts messages;
+  std::vector<TwwLookupDlg*> shownForms;
+};
+
+TEST_F(LookupSearchDialogs, SelectedLinesGiveTheGridItsColumnsAndBothButtonsReturn) {
+  lookup->SetLookupTable(table.get());
+  TStringList lines;
+  lines.Add("NAME\t14\tEmployee\tF");
+  lines.Add("DEPT\t5\tDept\tF");
+  lines.Add("AMOUNT\t9\tAmount\tF");
+  lookup->Selected()->Assign(&lines);
+  Texts shownGrid;
+  for (const TModalResult wanted : {mrCancel, mrOk}) {
+    const bool ok = Run(lookup.get(), [&](TwwLookupDlg* form) {
+      EXPECT_EQ(form->Caption(), "Lookup");
+      EXPECT_EQ(form->wwDBGrid1->DataSource()->DataSet(), table.get());
+      shownGrid = LinesOf(form->wwDBGrid1->Selected());
+      (wanted == mrOk ? form->OKBtn : form->CancelBtn)->Click();
+    });
+    EXPECT_EQ(ok, wanted == mrOk);
+  }
+  ASSERT_EQ(shownForms.size(), 2u);
+  EXPECT_EQ(shownGrid, LinesOf(&lines));
+  // The lines were applied to the table's fields: shown in line order with their widths and titles.
+  EXPECT_FALSE(table->FieldByName("CODE")->Visible());
+  EXPECT_EQ(table->Fields()->Fields(0)->FieldName(), "NAME");
+  EXPECT_EQ(table->FieldByName("NAME")->DisplayWidth(), 14);
+  EXPECT_EQ(table->FieldByName("AMOUNT")->DisplayLabel(), "Amount");
+  EXPECT_TRUE(table->Active()) << "the caller closes the dataset";
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(LookupSearchDialogs, WithoutSelectedLinesEveryVisibleFieldIsAColumn) {
+  table->FieldByName("DEPT")->SetVisible(false);
+  table->FieldByName("NAME")->SetDisplayLabel("Name");
+  lookup->SetLookupTable(table.get());
+  Texts shownGrid;
+  Run(lookup.get(), [&](TwwLookupDlg* form) { shownGrid = LinesOf(form->wwDBGrid1->Selected()); });
+  EXPECT_EQ(shownGrid, (Texts{"CODE\t8\tCODE\tF", "NAME\t12\tName\tF", "AMOUNT\t10\tAMOUNT\tF"}));
+
+  TStringList built;
+  built.Add("stale");
+  table->Close();
+  TModalResponderScope responder{[&](TModalRequest& request) { messages.push_back(request.Text); }};
+  BuildSelectedFromFields(&built, table.get());
+  EXPECT_EQ(built.Count(), 0);
+  EXPECT_EQ(messages, Texts{DataSetNotActive});
+}
+
+TEST_F(LookupSearchDialogs, MisconfiguredDialogsSayWhyAndShowNoForm) {
+  auto other = std::make_unique<TwwTable>();
+  other->SetDatabaseName(folder);
+  other->SetTableName("DEPTS");
+  auto closed = std::make_unique<TwwTable>();
+  closed->SetDatabaseName(folder);
+  closed->SetTableName("EMP");
+  auto nameless = std::make_unique<TwwTable>();
+  nameless->SetTableName("EMP");
+  struct Case {
+    const char* what;
+    TDataSet* lookupTable;
+    TDataSet* searchTable;
+    TDataSet* shadowTable;
+    bool searchDialog;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"lookup without a table", nullptr, nullptr, nullptr, false, NoLookupTable},
+      {"lookup over a closed table", closed.get(), nullptr, nullptr, false, TableNotActive},
+      {"search without tables", nullptr, nullptr, nullptr, true, NoSearchTable},
+      {"shadow is the search table", nullptr, table.get(), table.get(), true, SameObjectTwice},
+      {"shadow on another table", nullptr, table.get(), other.get(), true, DifferentTables},
+      {"shadow without a database", nullptr, nullptr, nameless.get(), true, CannotOpenTable},
+      {"closed shadow", nullptr, table.get(), closed.get(), true, TableNotActive},
+  };
+  table->Locate("NAME", Variant("JONES"), {});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    messages.clear();
+    lookup->SetLookupTable(c.lookupTable);
+    search->SetSearchTable(c.searchTable);
+    search->SetShadowSearchTable(c.shadowTable);
+    EXPECT_FALSE(Run(c.searchDialog ? static_cast<TwwCustomDialog*>(search.get()) : lookup.get(), [](TwwLookupDlg*) {}));
+    EXPECT_EQ(messages, Texts{c.message});
+    EXPECT_TRUE(shownForms.empty());
+    EXPECT_EQ(table->FieldByName("NAME")->AsString(), "JONES");
+  }
+  EXPECT_THROW(TwwCustomLookupDialog().GetPrimaryDataSet(), EInvalidOperation);
+}
+
+TEST_F(LookupSearchDialogs, SearchDialogMovesTheSearchTableOnlyOnAConfirmedChoice) {
+  shadow = OpenEmployees("BYCODE");
+  search->SetSearchTable(table.get());
+  search->SetShadowSearchTable(shadow.get());
+  DialogHandlerRecorder recorder;
+  auto& syncs = recorder.syncs;
+  search->OnSyncDataSets = TwwSyncDataSetsEvent(&recorder, &DialogHandlerRecorder::Sync);
+  table->Locate("NAME", Variant("JONES"), {});
+  const bool cancelled = Run(search.get(), [&](TwwLookupDlg* form) {
+    EXPECT_EQ(form->Caption(), "Search");
+    EXPECT_EQ(shadow->FieldByName("NAME")->AsString(), "JONES") << "the shadow starts on the search record";
+    shadow->Locate("NAME", Variant("SMITH"), {});
+  });
+  EXPECT_FALSE(cancelled);
+  EXPECT_EQ(table->FieldByName("NAME")->AsString(), "JONES");
+  EXPECT_EQ(syncs, (std::vector<std::pair<TDataSet*, TDataSet*>>{{shadow.get(), table.get()}}));
+
+  syncs.clear();
+  const bool chosen = Run(search.get(), [&](TwwLookupDlg* form) {
+    shadow->Locate("NAME", Variant("SMITH"), {});
+    form->OKBtn->Click();
+  });
+  EXPECT_TRUE(chosen);
+  EXPECT_EQ(table->FieldByName("NAME")->AsString(), "SMITH");
+  EXPECT_EQ(syncs, (std::vector<std::pair<TDataSet*, TDataSet*>>{{shadow.get(), table.get()},
+                                                                  {table.get(), shadow.get()}}));
+  EXPECT_EQ(recorder.syncSender, search.get());
+}
+
+TEST_F(LookupSearchDialogs, EnterConfirmsAndTheCloseHandlerGetsTheForm) {
+  lookup->SetLookupTable(table.get());
+  DialogHandlerRecorder recorder;
+  lookup->OnCloseDialog = TwwOnInitDialogEvent(&recorder, &DialogHandlerRecorder::Closed);
+  const bool ok = Run(lookup.get(), [&](TwwLookupDlg* form) {
+    Word key = VK_RETURN;
+    form->FormKeyDown(form, key, {});
+  });
+  EXPECT_TRUE(ok);
+  ASSERT_EQ(shownForms.size(), 1u);
+  EXPECT_EQ(recorder.closedForm, shownForms[0]);
+}
+
+TEST_F(LookupSearchDialogs, TheConstructorsGridOptionsAreAlwaysWritten) {
+  lookup->SetName("Lookup1");
+  const String text = ComponentToText(lookup.get());
+  EXPECT_NE(text.find("GridOptions = [dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs, "
+                      "dgRowSelect, dgAlwaysShowSelection, dgConfirmDelete, dgPerfectRowFit]"),
+            String::npos)
+      << text;
+  EXPECT_EQ(text.find("MaxHeight"), String::npos) << "209 is the default";
+  EXPECT_EQ(lookup->Caption(), "Lookup");
+  EXPECT_EQ(search->Caption(), "Search");
+}
+
+}  // namespace
