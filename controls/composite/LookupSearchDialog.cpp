@@ -1,11 +1,14 @@
 #include "controls/composite/LookupSearchDialog.h"
 
+#include <algorithm>
+
 #include "controls/composite/IncrementalSearch.h"
 #include "controls/composite/LookupSearchDialogClasses.h"
 #include "controls/foundation/DBGrid.h"
 #include "controls/foundation/DataSetProps.h"
 #include "controls/foundation/Intl.h"
 #include "controls/foundation/SelectedLines.h"
+#include "controls/foundation/WindowQueries.h"
 #include "platform/components/ClassRegistry.h"
 #include "platform/components/ComponentStreams.h"
 #include "platform/data/DataSet.h"
@@ -112,8 +115,28 @@ void TwwLookupDlg::AfterConstruction() {
   CancelBtn->SetTop(600);
 }
 
+void TwwLookupDlg::PlaceForSizeLimits() {
+  TRect work;
+  GetWorkArea(work);
+  const Integer widthLimit = GetSystemMetrics(SM_CXSCREEN) - 40;
+  const Integer heightLimit = GetSystemMetrics(SM_CYSCREEN) - 200;
+  MaxWidth = MaxWidth == 0 ? widthLimit : std::min(MaxWidth, widthLimit);
+  MaxHeight = MaxHeight == 0 ? heightLimit : std::min(MaxHeight, heightLimit);
+  SetTop(std::max<Integer>(0, (work.Top + work.Bottom - MaxHeight - 200) / 2));
+  SetLeft((work.Left + work.Right - MaxWidth - 40) / 2);
+}
+
 void TwwLookupDlg::FormShow(TObject*) {
-  if (!initialised_ && OnInitDialog) OnInitDialog(this);
+  PlaceForSizeLimits();
+  if (!initialised_ && OnInitDialog) {
+    const Integer width = MaxWidth, height = MaxHeight, left = Left(), top = Top();
+    OnInitDialog(this);
+    // A handler that changed only a limit gets the place that limit calls for.
+    TRect work;
+    GetWorkArea(work);
+    if (MaxWidth != width && Left() == left) SetLeft((work.Left + work.Right - MaxWidth - 40) / 2);
+    if (MaxHeight != height && Top() == top) SetTop((work.Top + work.Bottom - MaxHeight - 200) / 2);
+  }
   initialised_ = true;
   DataSource1->SetDataSet(DataSet);
   if (!InitialText.empty()) {
@@ -321,6 +344,8 @@ bool ExecuteLookupDialog(TwwCustomLookupDialog* Settings, TDataSet* DataSet, con
   grid->SetSelected(&lines);
   grid->SetFixedCols(Settings->Options().Contains(opFixFirstColumn) ? 1 : 0);
   form->InitialText = InitialText;
+  form->MaxWidth = Settings->MaxWidth();
+  form->MaxHeight = Settings->MaxHeight();
   form->OnInitDialog = Settings->OnInitDialog;
   form->OnCloseDialog = Settings->OnCloseDialog;
   return form->ShowModal() == mrOk;

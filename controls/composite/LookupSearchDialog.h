@@ -69,6 +69,9 @@ class TwwLookupDlg : public TForm {
   TwwOnInitDialogEvent OnInitDialog;
   TwwOnInitDialogEvent OnCloseDialog;
   String InitialText;
+  // The grid's size limits: the component's values until shown, then bounded by the screen.
+  Integer MaxWidth = 0;
+  Integer MaxHeight = 360;
 
   void FormShow(TObject* Sender);
   void FormCloseQuery(TObject* Sender, bool& CanClose);
@@ -77,6 +80,8 @@ class TwwLookupDlg : public TForm {
   static void Publish(TPublisher<TwwLookupDlg>& p);
 
  private:
+  // Bounds the size limits by the screen and centres the form on the work area for them.
+  void PlaceForSizeLimits();
   bool initialised_ = false;
 };
 

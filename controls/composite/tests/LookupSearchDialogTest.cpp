@@ -2,6 +2,7 @@
 // shown form and records the message boxes the components raise.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -18,6 +19,7 @@
 #include "platform/gui/Application.h"
 #include "platform/gui/Button.h"
 #include "platform/gui/Messages.h"
+#include "platform/gui/Screen.h"
 #include "platform/gui/TestKit.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "platform/runtime/StringList.h"
@@ -40,6 +42,8 @@ class DialogHandlerRecorder : public TComponent {
     Move->Locate("CODE", Variant(Base->FieldByName("CODE")->AsString()), {});
   }
   void Closed(TwwLookupDlg* Dialog) { closedForm = Dialog; }
+  Integer initWidth = 0;
+  void WidenTo(TwwLookupDlg* Dialog) { Dialog->MaxWidth = initWidth; }
 };
 
 class LookupSearchDialogs : public TableFixture {
@@ -52,6 +56,7 @@ class LookupSearchDialogs : public TableFixture {
     table = OpenEmployees("BYNAME");
   }
   void TearDown() override {
+    ResetSystemMetricsForTest();
     lookup.reset();
     search.reset();
     shadow.reset();
@@ -221,6 +226,43 @@ TEST_F(LookupSearchDialogs, EnterConfirmsAndTheCloseHandlerGetsTheForm) {
   EXPECT_TRUE(ok);
   ASSERT_EQ(shownForms.size(), 1u);
   EXPECT_EQ(recorder.closedForm, shownForms[0]);
+}
+
+TEST_F(LookupSearchDialogs, SizeLimitsFollowTheScreenAndPlaceTheForm) {
+  // An 800 x 600 screen: limits 760 and 400; the form is centred on the work area.
+  SetSystemMetricForTest(SM_CXSCREEN, 800);
+  SetSystemMetricForTest(SM_CYSCREEN, 600);
+  const TRect work = Screen->WorkAreaRect();
+  const Integer middleX = work.Left + work.Right, middleY = work.Top + work.Bottom;
+  struct Case {
+    Integer maxWidth, maxHeight, initWidth;
+    Integer width, height;
+  };
+  const Case cases[] = {
+      {0, 0, 0, 760, 400},       // the screen's limits
+      {300, 209, 0, 300, 209},   // the component's own limits fit
+      {2000, 900, 0, 760, 400},  // too large: the screen's
+      {300, 209, 500, 500, 209}, // the init handler widens: Left follows it
+  };
+  DialogHandlerRecorder recorder;
+  lookup->SetLookupTable(table.get());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.maxWidth << " x " << c.maxHeight << " init " << c.initWidth);
+    lookup->SetMaxWidth(c.maxWidth);
+    lookup->SetMaxHeight(c.maxHeight);
+    recorder.initWidth = c.initWidth;
+    lookup->OnInitDialog =
+        c.initWidth ? TwwOnInitDialogEvent(&recorder, &DialogHandlerRecorder::WidenTo) : TwwOnInitDialogEvent();
+    Integer width = -1, height = -1, left = -1, top = -1;
+    Run(lookup.get(), [&](TwwLookupDlg* form) {
+      form->FormShow(form);
+      width = form->MaxWidth, height = form->MaxHeight, left = form->Left(), top = form->Top();
+    });
+    EXPECT_EQ(width, c.width);
+    EXPECT_EQ(height, c.height);
+    EXPECT_EQ(left, (middleX - c.width - 40) / 2);
+    EXPECT_EQ(top, std::max<Integer>(0, (middleY - c.height - 200) / 2));
+  }
 }
 
 TEST_F(LookupSearchDialogs, TheConstructorsGridOptionsAreAlwaysWritten) {
