@@ -19,6 +19,7 @@
 #include "platform/gui/Application.h"
 #include "platform/gui/Button.h"
 #include "platform/gui/Messages.h"
+#include "platform/gui/Timer.h"
 #include "platform/gui/Screen.h"
 #include "platform/gui/TestKit.h"
 #include "platform/gui/tests/GuiTestSupport.h"
@@ -226,6 +227,23 @@ TEST_F(LookupSearchDialogs, EnterConfirmsAndTheCloseHandlerGetsTheForm) {
   EXPECT_TRUE(ok);
   ASSERT_EQ(shownForms.size(), 1u);
   EXPECT_EQ(recorder.closedForm, shownForms[0]);
+}
+
+TEST_F(LookupSearchDialogs, ASearchStillWaitingWhenOKIsPressedRunsBeforeTheFormCloses) {
+  lookup->SetLookupTable(table.get());
+  table->Locate("NAME", Variant("JONES"), {});
+  const bool ok = Run(lookup.get(), [&](TwwLookupDlg* form) {
+    form->Show();
+    TestKit::Focus(form->wwIncrementalSearch1);
+    TestKit::TypeText("SM");
+    ASSERT_TRUE(form->wwIncrementalSearch1->SearchTimer()->Enabled()) << "the search waits for its pause";
+    bool canClose = false;
+    form->FormCloseQuery(form, canClose);
+    EXPECT_TRUE(canClose);
+    form->OKBtn->Click();
+  });
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(table->FieldByName("NAME")->AsString(), "SMITH");
 }
 
 TEST_F(LookupSearchDialogs, SizeLimitsFollowTheScreenAndPlaceTheForm) {
