@@ -214,6 +214,17 @@ TEST_F(LookupSearchDialogs, SearchDialogMovesTheSearchTableOnlyOnAConfirmedChoic
   EXPECT_EQ(syncs, (std::vector<std::pair<TDataSet*, TDataSet*>>{{shadow.get(), table.get()},
                                                                   {table.get(), shadow.get()}}));
   EXPECT_EQ(recorder.syncSender, search.get());
+
+  // OK with nothing to choose from leaves the search table where it was.
+  syncs.clear();
+  const bool emptyChoice = Run(search.get(), [&](TwwLookupDlg* form) {
+    shadow->SetRange({Variant("ZZZ")}, {Variant("ZZZ")});
+    ASSERT_TRUE(shadow->Bof() && shadow->Eof());
+    form->OKBtn->Click();
+  });
+  EXPECT_TRUE(emptyChoice);
+  EXPECT_EQ(table->FieldByName("NAME")->AsString(), "SMITH");
+  EXPECT_EQ(syncs.size(), 1u) << "only the move before the form";
 }
 
 TEST_F(LookupSearchDialogs, EnterConfirmsAndTheCloseHandlerGetsTheForm) {
