@@ -13,6 +13,7 @@
 #include "controls/composite/KeyCombo.h"
 #include "controls/composite/LocateDialog.h"
 #include "controls/composite/LookupCombo.h"
+#include "controls/composite/LookupSearchDialogClasses.h"
 #include "controls/composite/RichEditClasses.h"
 #include "controls/composite/wwMonthCalendar.h"
 #include "controls/foundation/CompositeClassSlots.h"
@@ -50,6 +51,7 @@ TCompositeStartupClasses CompositeLibraryClasses() {
       TwwMonthCalendar::StaticClass(),
       TwwPopupYearOptions::StaticClass(),
   };
+  AddLookupSearchDialogClasses(classes.Registered);
   classes.GridRichEdit = TwwDBRichEdit::StaticClass();
   return classes;
 }
