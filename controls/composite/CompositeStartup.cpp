@@ -7,7 +7,6 @@
 #include "controls/composite/DBRichEdit.h"
 #include "controls/composite/DateTimePicker.h"
 #include "controls/composite/FilterDialog.h"
-#include "controls/composite/LookupCombo.h"
 #include "controls/composite/RichEditClasses.h"
 #include "controls/composite/wwMonthCalendar.h"
 #include "controls/foundation/CompositeClassSlots.h"
@@ -32,9 +31,10 @@ TCompositeStartupClasses CompositeLibraryClasses() {
   // The library's streamed classes and its grid rich edit and date-time picker join here.
   TCompositeStartupClasses classes;
   classes.Registered = {TwwDBComboBox::StaticClass(),      TwwDBRichEdit::StaticClass(),
-                        TwwDBDateTimePicker::StaticClass(), TwwDBLookupCombo::StaticClass(),
-                        TwwDBLookupList::StaticClass(),     TwwMonthCalendar::StaticClass(),
-                        TwwDateTimeColors::StaticClass(),   TwwPopupYearOptions::StaticClass()};
+                        TwwDBDateTimePicker::StaticClass(), TwwMonthCalendar::StaticClass(),
+                        TwwDateTimeColors::StaticClass(),   TwwPopupYearOptions::StaticClass(),
+                        TwwCalendarOptions::StaticClass()};
+  for (TClass cls : LookupComboStartupClasses()) classes.Registered.push_back(cls);
   classes.GridRichEdit = TwwDBRichEdit::StaticClass();
   return classes;
 }

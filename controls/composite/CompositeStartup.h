@@ -12,6 +12,9 @@ void InitializeCompositeLibrary();
 
 // What the start-up puts in place: the classes registered for streams and the classes of the
 // foundation's slots (null leaves a slot empty).
+// The lookup combo's and lookup list's classes (kept in a file of their own).
+std::vector<TClass> LookupComboStartupClasses();
+
 struct TCompositeStartupClasses {
   std::vector<TClass> Registered;
   TClass GridRichEdit = nullptr;

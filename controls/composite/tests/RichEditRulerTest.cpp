@@ -9,6 +9,7 @@
 #include "controls/composite/CustomRichEdit.h"
 #include "controls/composite/RichEditRuler.h"
 #include "controls/composite/TrackIcon.h"
+#include "platform/gui/Application.h"
 #include "platform/gui/Bitmap.h"
 #include "platform/gui/Canvas.h"
 #include "platform/gui/Form.h"
