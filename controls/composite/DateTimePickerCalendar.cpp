@@ -1,8 +1,9 @@
 // The picker's drop-down calendar and the picker's DropDown / CloseUp.
 #include "controls/composite/DateTimePickerCalendar.h"
 
-#include <QWidget>
 #include <algorithm>
+
+#include "controls/composite/ComboButtonFamily.h"
 
 #include "controls/composite/DateTimePicker.h"
 #include "platform/data/Fields.h"
@@ -80,18 +81,13 @@ TwwPopupCalendar::TwwPopupCalendar(TComponent* AOwner)
 
 void TwwPopupCalendar::CreateParams(TCreateParams& Params) {
   TwwMonthCalendar::CreateParams(Params);
-  Params.Style = (Params.Style & ~WS_CHILD) | WS_POPUP | WS_BORDER;
-  Params.ExStyle = WS_EX_TOOLWINDOW;
-  Params.WindowClassStyle = CS_SAVEBITS;
-  Params.WndParent = nullptr;
+  SetDropDownWindowParams(Params);
 }
 
 QWidget* TwwPopupCalendar::CreateWidget(const TCreateParams& Params, QWidget*) {
   QWidget* w = TwwMonthCalendar::CreateWidget(Params, nullptr);
-  // On top, never activated and never focused: the picker keeps the focus and its keys.
-  w->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
-  w->setAttribute(Qt::WA_ShowWithoutActivating);
-  w->setFocusPolicy(Qt::NoFocus);
+  // The picker keeps the focus and its keys.
+  MakeDropDownWindowWidget(w);
   return w;
 }
 
