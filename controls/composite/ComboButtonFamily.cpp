@@ -6,6 +6,8 @@
 #include <memory>
 #include <mutex>
 
+#include <QtWidgets/QWidget>
+
 #include "controls/foundation/ClassNames.h"
 #include "controls/foundation/WindowQueries.h"
 #include "platform/gui/Bitmap.h"
@@ -54,6 +56,20 @@ TBitmap* ComboGlyphForStyle(TwwComboButtonStyle Style, TBitmap* CustomGlyph, boo
   if (Style == cbsCustom && CustomGlyph && !CustomGlyph->Empty()) return CustomGlyph;
   if (Style == cbsDownArrow && ShowsBackground) return ComboDropDownGlyph();
   return nullptr;
+}
+
+void SetDropDownWindowParams(TCreateParams& Params) {
+  Params.Style = (Params.Style & ~WS_CHILD) | WS_POPUP | WS_BORDER;
+  Params.ExStyle = WS_EX_TOOLWINDOW;
+  Params.WindowClassStyle = CS_SAVEBITS;
+  Params.WndParent = nullptr;
+}
+
+void MakeDropDownWindowWidget(QWidget* Widget) {
+  Widget->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                         Qt::WindowDoesNotAcceptFocus);
+  Widget->setAttribute(Qt::WA_ShowWithoutActivating);
+  Widget->setFocusPolicy(Qt::NoFocus);
 }
 
 Integer ComboButtonSystemWidth() { return std::max<Integer>(GetSystemMetrics(SM_CXVSCROLL), 15); }

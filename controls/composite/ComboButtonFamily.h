@@ -13,6 +13,8 @@
 #include "platform/gui/Form.h"
 #include "platform/gui/WinControl.h"
 
+class QWidget;
+
 class TBitmap;
 class TBtnWinControl;
 
@@ -108,6 +110,11 @@ TBitmap* ComboDropDownGlyph();
 TBitmap* ComboGlyphForStyle(TwwComboButtonStyle Style, TBitmap* CustomGlyph, bool ShowsBackground);
 // Registers the library's named pictures; a second call does nothing.
 void RegisterComboButtonPictures();
+
+// Drop-down windows (the combo box's list, the picker's calendar): top-level tool windows with a
+// thin border, on top, never activated and never focused, so their owner keeps the focus.
+void SetDropDownWindowParams(TCreateParams& Params);
+void MakeDropDownWindowWidget(QWidget* Widget);
 
 // The window that holds the button; its owner must be a TComboButtonHost (EInvalidCast
 // otherwise).

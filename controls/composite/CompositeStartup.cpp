@@ -7,6 +7,7 @@
 #include "controls/composite/DBNavigator.h"
 #include "controls/composite/DBRichEdit.h"
 #include "controls/composite/DateTimePicker.h"
+#include "controls/composite/DateTimePickerCalendar.h"
 #include "controls/composite/FilterDialog.h"
 #include "controls/composite/FilterSearchForm.h"
 #include "controls/composite/IncrementalSearch.h"
@@ -38,6 +39,7 @@ TCompositeStartupClasses CompositeLibraryClasses() {
   // The library's streamed classes and its grid rich edit and date-time picker join here.
   TCompositeStartupClasses classes;
   classes.Registered = {
+      TwwCalendarOptions::StaticClass(),
       TwwDBComboBox::StaticClass(),
       TwwDBDateTimePicker::StaticClass(),
       TwwDBLookupCombo::StaticClass(),

@@ -75,19 +75,12 @@ void TwwPopupListbox::SetTickSourceForTest(Cardinal (*Source)()) { gPopupListTic
 
 void TwwPopupListbox::CreateParams(TCreateParams& Params) {
   TCustomListBox::CreateParams(Params);
-  // A top-level drop-down window with a thin border of its own.
-  Params.Style = (Params.Style & ~WS_CHILD) | WS_POPUP | WS_BORDER;
-  Params.ExStyle = WS_EX_TOOLWINDOW;
-  Params.WindowClassStyle = CS_SAVEBITS;
-  Params.WndParent = nullptr;
+  SetDropDownWindowParams(Params);
 }
 
 QWidget* TwwPopupListbox::CreateWidget(const TCreateParams& Params, QWidget*) {
   QWidget* w = TCustomListBox::CreateWidget(Params, nullptr);
-  // Shown as a drop-down: on top, never activated, never focused, so the combo keeps the focus.
-  w->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
-  w->setAttribute(Qt::WA_ShowWithoutActivating);
-  w->setFocusPolicy(Qt::NoFocus);
+  MakeDropDownWindowWidget(w);
   if (auto* rows = qobject_cast<QListWidget*>(w)) {
     releaseWatcher_ = new PopupListReleaseWatcher(w, [this](TMouseButton Button, TPoint At) {
       MouseUp(Button, KeyboardStateToShiftState(), At.X, At.Y);

@@ -64,6 +64,7 @@ TwwDBCustomDateTimePicker::TwwDBCustomDateTimePicker(TComponent* AOwner)
   frame_ = std::make_unique<TwwEditFrame>(this);
   buttonEffects_ = std::make_unique<TwwComboButtonEffects>(this, button_);
   interval_ = std::make_unique<TwwDTInterval>();
+  calendarAttributes_ = std::make_unique<TwwCalendarOptions>(this);
   buttonGlyph_ = std::make_unique<TBitmap>();
   buttonGlyph_->OnChange = [this](TObject*) { RefreshButtonGlyph(); };
   SetButtonGlyphHandle(GetButtonGlyphHandle());
@@ -71,6 +72,7 @@ TwwDBCustomDateTimePicker::TwwDBCustomDateTimePicker(TComponent* AOwner)
 
 TwwDBCustomDateTimePicker::~TwwDBCustomDateTimePicker() {
   Destroying();
+  FreeCalendar();
   dataLink_->SetDataSource(nullptr);
   buttonEffects_.reset();
   delete button_;
@@ -90,6 +92,7 @@ void TwwDBCustomDateTimePicker::Notification(TComponent* AComponent, TOperation 
   TCustomEdit::Notification(AComponent, Operation);
   // The source may have left the link already when its removal notice arrives.
   if (Operation == opRemove && dataLink_ && AComponent && AComponent == notifiedSource_) SetDataSource(nullptr);
+  if (Operation == opRemove && AComponent && AComponent == calendar_) calendar_ = nullptr;
 }
 
 void TwwDBCustomDateTimePicker::CreateParams(TCreateParams& Params) {
@@ -484,6 +487,20 @@ void TwwDBCustomDateTimePicker::Change() {
 
 void TwwDBCustomDateTimePicker::KeyDown(Word& Key, TShiftState Shift) {
   TCustomEdit::KeyDown(Key, Shift);
+  // The keys that close the open calendar: Esc restores the value before it opened, Enter and
+  // Alt+Up/Down keep the calendar's date; Alt+Down opens it.
+  const bool altUpDown = (Key == VK_UP || Key == VK_DOWN) && Shift.Contains(ssAlt);
+  if (GetCalendarVisible() && (Key == VK_ESCAPE || Key == VK_RETURN || altUpDown)) {
+    const bool accept = Key != VK_ESCAPE;
+    Key = 0;
+    CloseUp(accept);
+    return;
+  }
+  if (Key == VK_DOWN && Shift.Contains(ssAlt)) {
+    Key = 0;
+    DropDown();
+    return;
+  }
   if (Key == VK_BACK || (Key == VK_DELETE && Shift != TShiftState{ssShift})) Key = 0;
 }
 
@@ -580,11 +597,11 @@ void TwwDBCustomDateTimePicker::Invalidate() {
   if (button_) button_->Invalidate();
 }
 
-void TwwDBCustomDateTimePicker::DropDown() {}
-
-void TwwDBCustomDateTimePicker::CloseUp(bool) {}
-
 void TwwDBCustomDateTimePicker::ButtonClick(TObject*) {
+  if (GetCalendarVisible()) {
+    CloseUp(true);
+    return;
+  }
   if (!Focused() && CanFocus()) {
     openedFromButton_ = true;
     try {
@@ -616,6 +633,7 @@ void TwwDBDateTimePicker::Publish(TPublisher<TwwDBDateTimePicker>& p) {
   p.Property("Epoch", &T::Epoch, &T::SetEpoch);
   p.Property("Frame", &T::Frame, &T::SetFrame);
   p.Property("Interval", &T::Interval, &T::SetInterval);
+  p.Property("CalendarAttributes", &T::CalendarAttributes, &T::SetCalendarAttributes);
   p.Property("MaxDate", &T::MaxDate, &T::SetMaxDate).AsDate();
   p.Property("MinDate", &T::MinDate, &T::SetMinDate).AsDate();
   p.Property("ReadOnly", [](T& c) { return c.ReadOnly(); }, [](T& c, bool v) { c.SetReadOnly(v); }).Default(false);

@@ -12,6 +12,7 @@
 
 #include "controls/composite/ComboButtonFamily.h"
 #include "controls/composite/DateTimeCommon.h"
+#include "controls/composite/DateTimePickerCalendar.h"
 #include "controls/composite/DateTimePickerFormats.h"
 #include "platform/data/DataLink.h"
 #include "platform/gui/Edit.h"
@@ -150,9 +151,9 @@ class TwwDBCustomDateTimePicker : public TCustomEdit, public TComboButtonHost {
   virtual bool IsButtonGlyphStored() const { return buttonStyle_ == cbsCustom; }
   void DrawButton(TCanvas* Canvas, const TRect& Rect, TButtonState ButtonState, const TControlState& ControlState,
                   bool& DefaultPaint) override;
-  // Hooks of the drop-down calendar: until a calendar is built there is none to show.
+  // Accept takes the calendar's date; otherwise the value before the drop-down comes back.
   virtual void CloseUp(bool Accept);
-  virtual bool GetCalendarVisible() const { return false; }
+  virtual bool GetCalendarVisible() const;
   virtual bool EditCanModify();
   virtual void SetShowButton(bool Value);
   virtual void GetTextRect(TRect& Rect);
@@ -160,7 +161,15 @@ class TwwDBCustomDateTimePicker : public TCustomEdit, public TComboButtonHost {
   virtual bool HasCaret() { return true; }
   TBitmap* GetButtonGlyphHandle() override;
   virtual void DrawFrame(TCanvas*) {}
+  // Opens the calendar under (or above) the picker; the picker keeps the focus.
   virtual void DropDown();
+
+  TwwCalendarOptions* CalendarAttributes() const { return calendarAttributes_.get(); }
+  void SetCalendarAttributes(TwwCalendarOptions* Value);
+  // The drop-down calendar; null until the first drop-down and again after leaving the picker.
+  TwwPopupCalendar* Calendar() const { return calendar_; }
+  // The message the picker posts to itself on leaving: its calendar is freed when it arrives.
+  static Cardinal DestroyCalendarMessage();
 
   // The record goes into edit mode when it can.
   bool EditField();
@@ -232,8 +241,10 @@ class TwwDBCustomDateTimePicker : public TCustomEdit, public TComboButtonHost {
   void CMExit(TMessage& Message);
   void CMCancelMode(TMessage& Message);
   void CMGetDataLink(TMessage& Message);
+  void WndProc(TMessage& Message) override;
 
  private:
+  void FreeCalendar();
   void DataChange(TObject* Sender);
   void UpdateData(TObject* Sender);
   // Raises EDateTimeError when Value breaks a limit.
@@ -249,6 +260,8 @@ class TwwDBCustomDateTimePicker : public TCustomEdit, public TComboButtonHost {
   std::unique_ptr<TwwComboButtonEffects> buttonEffects_;
   std::unique_ptr<TwwDTInterval> interval_;
   std::unique_ptr<TBitmap> buttonGlyph_;
+  std::unique_ptr<TwwCalendarOptions> calendarAttributes_;
+  TwwPopupCalendar* calendar_ = nullptr;  // owned as a component
 
   TDateTime value_ = 0;
   TDateTime maxDate_ = 0;
@@ -269,6 +282,8 @@ class TwwDBCustomDateTimePicker : public TCustomEdit, public TComboButtonHost {
   bool focused_ = false;
   bool openedFromButton_ = false;
   bool closedByEsc_ = false;
+  bool closingUp_ = false;
+  bool savedShowHint_ = false;
 };
 
 class TwwDBDateTimePicker : public TwwDBCustomDateTimePicker {

@@ -7,6 +7,7 @@
 #include "controls/foundation/WindowQueries.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
+#include "platform/gui/Application.h"
 #include "platform/gui/Screen.h"
 #include "platform/runtime/DateUtils.h"
 
@@ -118,9 +119,13 @@ void TwwDBCustomDateTimePicker::WMSetFocus(TMessage& Message) {
 }
 
 void TwwDBCustomDateTimePicker::CMExit(TMessage& Message) {
+  // Leaving the picker takes the open calendar's date.
+  CloseUp(true);
   CommitTypedDigits();
   if (Modified()) CommitRecord();
   KOVAR_INHERITED_MESSAGE(Message);
+  // The calendar window goes later, once the messages of leaving have passed.
+  if (calendar_ && HandleAllocated()) PostMessage(Handle(), DestroyCalendarMessage(), 0, 0);
   SetFocused(false);
   if (buttonEffects_->Flat()) button_->Invalidate();
   if (IsPickerTransparent()) {

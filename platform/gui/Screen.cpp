@@ -110,10 +110,35 @@ const QCursor& TScreen::Cursors(TCursor index) {
 
 void TScreen::SetCursors(TCursor index, const QCursor& cursor) { cursors_[index] = std::make_unique<QCursor>(cursor); }
 
-Integer TScreen::Width() const { return PrimaryScreen() ? PrimaryScreen()->geometry().width() : 800; }
-Integer TScreen::Height() const { return PrimaryScreen() ? PrimaryScreen()->geometry().height() : 600; }
+namespace {
+struct TScreenSizeSetByTest {
+  bool set = false;
+  Integer width = 0;
+  Integer height = 0;
+  TRect workArea;
+};
+TScreenSizeSetByTest& ScreenSizeSetByTest() {
+  static TScreenSizeSetByTest size;
+  return size;
+}
+}  // namespace
+
+void SetScreenSizeForTest(Integer Width, Integer Height, const TRect& WorkArea) {
+  ScreenSizeSetByTest() = {true, Width, Height, WorkArea};
+}
+void ResetScreenSizeForTest() { ScreenSizeSetByTest() = {}; }
+
+Integer TScreen::Width() const {
+  if (ScreenSizeSetByTest().set) return ScreenSizeSetByTest().width;
+  return PrimaryScreen() ? PrimaryScreen()->geometry().width() : 800;
+}
+Integer TScreen::Height() const {
+  if (ScreenSizeSetByTest().set) return ScreenSizeSetByTest().height;
+  return PrimaryScreen() ? PrimaryScreen()->geometry().height() : 600;
+}
 
 TRect TScreen::WorkAreaRect() const {
+  if (ScreenSizeSetByTest().set) return ScreenSizeSetByTest().workArea;
   if (!PrimaryScreen()) return Rect(0, 0, 800, 600);
   const QRect r = PrimaryScreen()->availableGeometry();
   return Rect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());

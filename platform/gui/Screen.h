@@ -97,6 +97,11 @@ Integer GetSystemMetrics(Integer Index);
 // that sizes combo buttons, say); ResetSystemMetricsForTest puts the scheme back.
 void SetSystemMetricForTest(Integer Index, Integer Value);
 void ResetSystemMetricsForTest();
+// Tests give the screen another size and work area (a 1024x768 screen whose task bar takes the
+// bottom 40 rows, say), read by TScreen, GetSystemMetrics and SystemParametersInfo alike, so
+// placement near the screen's edges can be checked offscreen. The reset gives Qt's back.
+void SetScreenSizeForTest(Integer Width, Integer Height, const TRect& WorkArea);
+void ResetScreenSizeForTest();
 
 // SystemParametersInfo for the work area.
 constexpr Cardinal SPI_GETWORKAREA = 0x0030;

@@ -8,6 +8,7 @@
 #include "controls/composite/CompositeStartup.h"
 #include "controls/composite/LookupCombo.h"
 #include "controls/foundation/TableDataSet.h"
+#include "platform/data/StringFields.h"
 #include "platform/components/ComponentStreams.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Fields.h"

@@ -17,4 +17,21 @@ TEST(SystemMetricsTest, ATestSetsAMetricAndTheResetRestoresTheScheme) {
   EXPECT_EQ(GetSystemMetrics(SM_CXVSCROLL), 16);
 }
 
+TEST(SystemMetricsTest, ATestScreenSizeIsSeenByEveryReaderUntilTheReset) {
+  const Integer qtWidth = Screen->Width();
+  const TRect qtWorkArea = Screen->WorkAreaRect();
+  SetScreenSizeForTest(1024, 768, Rect(0, 0, 1024, 728));
+  EXPECT_EQ(Screen->Width(), 1024);
+  EXPECT_EQ(Screen->Height(), 768);
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1024);
+  EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 768);
+  TRect workArea;
+  ASSERT_TRUE(SystemParametersInfo(SPI_GETWORKAREA, 0, &workArea, 0));
+  EXPECT_EQ(workArea, Rect(0, 0, 1024, 728));
+  EXPECT_EQ(Screen->WorkAreaHeight(), 728);
+  ResetScreenSizeForTest();
+  EXPECT_EQ(Screen->Width(), qtWidth);
+  EXPECT_EQ(Screen->WorkAreaRect(), qtWorkArea);
+}
+
 }  // namespace
