@@ -20,6 +20,7 @@
 #include "platform/gui/Buttons.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/FileDialogs.h"
+#include "platform/gui/FindDialog.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/Panel.h"
 #include "platform/gui/PrintDialogs.h"
