@@ -434,6 +434,10 @@ class TwwCustomDBGrid : public TCustomGrid {
   Integer drawingDataRow_ = 0, drawingDataCol_ = 0;
   // The grid row whose indicator was drawn last (set by the painting layer).
   Integer indicatorRow_ = 0;
+  // The record a Shift-click range starts from (a bookmark of the dataset) and whether it is set;
+  // dropped whenever the link opens.
+  TBookmark shiftAnchor_;
+  bool shiftAnchorValid_ = false;
 
  private:
   void TitleFontChanged();
