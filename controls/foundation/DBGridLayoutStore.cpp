@@ -2,6 +2,7 @@
 // per column, the field name as key and the width, title and read-only flag joined by the
 // delimiter as value.
 #include <memory>
+#include <unordered_set>
 
 #include "controls/foundation/DBGrid.h"
 #include "controls/foundation/Intl.h"
@@ -165,14 +166,12 @@ void TwwDBGrid::LoadGridLayout() {
     Selected()->Add(key + kTabItemSeparator + StoredValueToItems(value, delimiter));
   }
   if (iniAttributes_->CheckNewFields()) {
-    const Integer loaded = Selected()->Count();
-    for (Integer i = 0; i < kept.Count(); ++i) {
-      const String field = TextBeforeChar(kept.Strings(i), kTabItemSeparator);
-      bool present = false;
-      for (Integer j = 0; j < loaded && !present; ++j)
-        present = EqualIgnoreCase(TextBeforeChar(Selected()->Strings(j), kTabItemSeparator), field);
-      if (!present) Selected()->Add(kept.Strings(i));
-    }
+    std::unordered_set<String> loaded;
+    for (Integer i = 0; i < Selected()->Count(); ++i)
+      loaded.insert(AnsiUpperCase(TextBeforeChar(Selected()->Strings(i), kTabItemSeparator)));
+    for (Integer i = 0; i < kept.Count(); ++i)
+      if (!loaded.count(AnsiUpperCase(TextBeforeChar(kept.Strings(i), kTabItemSeparator))))
+        Selected()->Add(kept.Strings(i));
   }
   ApplySelected();
   if (!UseTFields()) LayoutChanged();

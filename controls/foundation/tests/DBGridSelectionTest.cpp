@@ -29,6 +29,7 @@
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "platform/richedit/RichEdit.h"
 #include "platform/runtime/StringList.h"
+#include "platform/runtime/tests/IoTestFolder.h"
 #include "platform/runtime/SysUtils.h"
 
 namespace {
