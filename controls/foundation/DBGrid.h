@@ -137,6 +137,11 @@ class TwwDBGrid : public TwwCustomDBGrid {
   // Edits (or shows, when it may not be changed) the current memo cell in the memo dialog.
   void ShowMemoDialog();
   bool IsControlCell(Integer ACol, Integer ARow) override;
+  // The cell-colour hook for an edit painting itself over a cell of this focused grid: the
+  // highlight colours the edit set, which OnCalcCellColors may change.
+  void CalcEditColors(TField* Field, TBrush* ABrush, TFont* AFont) {
+    DoCalcCellColors(Field, TGridDrawState{gdSelected, gdFocused}, ABrush, AFont, true);
+  }
 
   // --- Layout ----------------------------------------------------------------------------
   void LinkDataSetSettings();
