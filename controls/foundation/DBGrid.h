@@ -171,10 +171,6 @@ class TwwDBGrid : public TwwCustomDBGrid {
   virtual void ReapplyCustomControls() {}
   virtual void PlaceDateTimePicker() {}
 
-  // The flags beside the field-changed marker: a realign wanted when the grid shows with no
-  // width or height while aligned.
-  bool realignWhenShown_ = false;
-
  private:
   bool Editable() const;
   bool IsSelectedCheckBoxColumn(Integer ACol) const;

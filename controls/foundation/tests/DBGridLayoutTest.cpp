@@ -358,3 +358,44 @@ TEST_F(DBGridLayout, ThePayrollsGridsStreamInAndKeepTheirLayoutsToThemselves) {
 }
 
 }  // namespace
+
+namespace {
+
+// A form being designed, as the designer marks it.
+class TDesignedForm : public TForm {
+ public:
+  using TForm::TForm;
+  void SetDesigning(bool on) { SetComponentState(csDesigning, on); }
+};
+class TDesignedGrid : public TwwDBGrid {
+ public:
+  using TwwDBGrid::TwwDBGrid;
+  void SetDesigning(bool on) { SetComponentState(csDesigning, on); }
+};
+
+TEST_F(DBGridLayout, AtDesignTimeTheVisibleFieldsBecomeTheSelectedLines) {
+  TDesignedForm designed(nullptr);
+  designed.SetDesigning(true);
+  auto* grid = new TDesignedGrid(&designed);
+  grid->SetDesigning(true);
+  grid->SetParent(&designed);
+  grid->SetBounds(0, 0, 400, 150);
+  designed.Show();
+  grid->SetDataSource(source.get());
+  data->Open();
+  // The lines follow each layout change after the link's first set-up.
+  data->FieldByName("NOTE")->SetDisplayWidth(12);
+  EXPECT_EQ(LayoutLinesOf(grid->Selected()),
+            (LayoutLines{"KEY\t10\tKEY", "DESC\t10\tDESC", "PARAMETER\t10\tPARAMETER", "NOTE\t12\tNOTE"}));
+  data->FieldByName("DESC")->SetVisible(false);
+  data->FieldByName("KEY")->SetDisplayLabel("Key");
+  EXPECT_EQ(LayoutLinesOf(grid->Selected()), (LayoutLines{"KEY\t10\tKey", "PARAMETER\t10\tPARAMETER", "NOTE\t12\tNOTE"}))
+      << "kept in step as the fields change";
+  // Outside design time the lines stay as the form stored them.
+  designed.SetDesigning(false);
+  data->FieldByName("NOTE")->SetVisible(false);
+  EXPECT_EQ(grid->Selected()->Count(), 3);
+  grid->SetDataSource(nullptr);
+}
+
+}  // namespace

@@ -431,6 +431,10 @@ TEST_F(DBGridSelection, TheInPlaceEditorNeverShowsOverCheckBoxPictureOrMemoCells
     EXPECT_EQ(grid->CanEditShow(), c.editor) << c.field;
     EXPECT_EQ(grid->IsControlCell(grid->Col(), grid->Row()), String(c.field) == "NAME" || String(c.field) == "FLAG");
   }
+  // The calculated "selected" column is a tab stop although calculated fields are not edited.
+  EXPECT_FALSE(grid->EditCalculated());
+  EXPECT_TRUE(grid->TabStops(ColumnOf("Selected")));
+  EXPECT_TRUE(grid->TabStops(ColumnOf("ID")));
 }
 
 // Rich text arrives from a blob marked "RichEdit"; other blobs are shown as their text.
