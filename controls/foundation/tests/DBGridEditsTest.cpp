@@ -9,14 +9,13 @@
 
 #include "controls/foundation/DBEdit.h"
 #include "controls/foundation/DBGrid.h"
+#include "controls/foundation/tests/EditForm.h"
 #include "platform/data/DataSource.h"
 #include "platform/gui/Colors.h"
-#include "platform/gui/Edit.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/GraphicsObjects.h"
 #include "platform/gui/Messages.h"
 #include "platform/gui/TestKit.h"
-#include "platform/gui/tests/GuiTestSupport.h"
 
 namespace {
 
@@ -34,15 +33,10 @@ struct EditColours : TObject {
   }
 };
 
-class DBGridEdits : public ::testing::Test {
+class DBGridEdits : public EditFormFixture {
  protected:
   void SetUp() override {
-    EnsureGuiApplication();
-    form = std::make_unique<TForm>(nullptr);
-    form->SetBounds(0, 0, 400, 300);
-    other = new TEdit(form.get());
-    other->SetParent(form.get());
-    other->SetBounds(10, 250, 100, 21);
+    EditFormFixture::SetUp();
     grid = new TwwDBGrid(form.get());
     grid->SetParent(form.get());
     grid->SetBounds(10, 10, 300, 150);
@@ -57,8 +51,6 @@ class DBGridEdits : public ::testing::Test {
     TestKit::ProcessMessages();
     return edit->Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
   }
-  std::unique_ptr<TForm> form;
-  TEdit* other = nullptr;
   TwwDBGrid* grid = nullptr;
   TwwDBEdit* edit = nullptr;
 };
