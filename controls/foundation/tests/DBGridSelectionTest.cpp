@@ -420,21 +420,30 @@ TEST_F(DBGridSelection, FixedColumnsAreCheckedAtDesignTimeOnlyAndPaintedInTheTit
 
 TEST_F(DBGridSelection, TheInPlaceEditorNeverShowsOverCheckBoxPictureOrMemoCells) {
   grid->ControlType()->Add("FLAG;CheckBox;Y;N");
-  grid->ControlType()->Add("NAME;Bitmap");
+  grid->ControlType()->Add("ID;ImageIndex");
   TestKit::Focus(grid);
   const struct {
     const char* field;
     bool editor;
-  } cells[] = {{"ID", true}, {"NAME", false}, {"FLAG", false}, {"NOTES", false}, {"Selected", true}};
+  } cells[] = {{"ID", false}, {"NAME", true}, {"FLAG", false}, {"NOTES", false}, {"Selected", true}};
   for (const auto& c : cells) {
     grid->SetCol(ColumnOf(c.field));
     EXPECT_EQ(grid->CanEditShow(), c.editor) << c.field;
-    EXPECT_EQ(grid->IsControlCell(grid->Col(), grid->Row()), String(c.field) == "NAME" || String(c.field) == "FLAG");
+    EXPECT_EQ(grid->IsControlCell(grid->Col(), grid->Row()), String(c.field) == "ID" || String(c.field) == "FLAG");
+  }
+  // F2 brings it over a text cell only (on a memo cell it opens the memo dialog, as the memo
+  // test shows).
+  const auto editorShown = [&] { return grid->InplaceEditor() && grid->InplaceEditor()->Visible(); };
+  for (const char* field : {"FLAG", "ID", "NAME"}) {
+    grid->SetCol(ColumnOf(field));
+    TestKit::PressKey(VK_F2);
+    EXPECT_EQ(editorShown(), String(field) == "NAME") << field;
+    grid->SetEditorMode(false);
   }
   // The calculated "selected" column is a tab stop although calculated fields are not edited.
   EXPECT_FALSE(grid->EditCalculated());
   EXPECT_TRUE(grid->TabStops(ColumnOf("Selected")));
-  EXPECT_TRUE(grid->TabStops(ColumnOf("ID")));
+  EXPECT_TRUE(grid->TabStops(ColumnOf("NAME")));
 }
 
 // Rich text arrives from a blob marked "RichEdit"; other blobs are shown as their text.
