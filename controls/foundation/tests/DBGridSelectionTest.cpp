@@ -454,12 +454,15 @@ TEST(DBGridRichTextCells, ShowThePlainTextOfRichOrPlainBlobs) {
   grid->SetParent(&form);
   form.Show();
   TTypedData blobs;
+  blobs.ControlType()->Add("GONE;CheckBox;T;F");
   blobs.ControlType()->Add("LETTER;RichEdit;RichEdit1");
   blobs.FieldDefs()->Add("LETTER", ftBlob, 0);
   TDataSource source;
   source.SetDataSet(&blobs);
   grid->SetDataSource(&source);
   blobs.Open();
+  // The link's set-up drops the dataset's lines of fields it does not have.
+  EXPECT_EQ(blobs.ControlType()->Text(), "LETTER;RichEdit;RichEdit1\r\n");
   const struct {
     const char* stored;
     const char* shown;
