@@ -440,6 +440,21 @@ TEST_F(DBGridSelection, TheInPlaceEditorNeverShowsOverCheckBoxPictureOrMemoCells
     EXPECT_EQ(editorShown(), String(field) == "NAME") << field;
     grid->SetEditorMode(false);
   }
+  // A grid that always shows its editor keeps it hidden while something else has the focus.
+  grid->SetCol(ColumnOf("NAME"));
+  grid->SetOptions(grid->Options() + dgAlwaysShowEditor);
+  ASSERT_TRUE(editorShown());
+  EXPECT_TRUE(grid->CanEditShow());
+  auto* elsewhere = new TEdit(form.get());
+  elsewhere->SetParent(form.get());
+  elsewhere->SetBounds(0, 220, 100, 21);
+  grid->HideEditor();
+  TestKit::Focus(elsewhere);
+  ASSERT_FALSE(grid->Focused());
+  EXPECT_FALSE(grid->CanEditShow());
+  TestKit::Focus(grid);
+  EXPECT_TRUE(grid->CanEditShow());
+  grid->SetOptions(grid->Options() - dgAlwaysShowEditor);
   // The calculated "selected" column is a tab stop although calculated fields are not edited.
   EXPECT_FALSE(grid->EditCalculated());
   EXPECT_TRUE(grid->TabStops(ColumnOf("Selected")));
