@@ -7,6 +7,7 @@
 #include "app/FormSH.h"
 #include "app/PayrollPrinters.h"
 #include "app/SystemPrinterList.h"
+#include "controls/composite/CompositeStartup.h"
 #include "platform/gui/Application.h"
 
 int main(int argc, char** argv) {
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
   QApplication qt(argc, argv);
 
   Application->Initialize();
+  InitializeCompositeLibrary();
   SetPayrollPrinterList(std::make_unique<TSystemPrinterList>());
   RegisterFormSH();
   Application->CreateForm<TFormSH>(&FormSH);

@@ -58,8 +58,11 @@ void DrawFocusFrame(TCanvas* Canvas, const TRect& Rect) {
 }
 
 bool FitsOneTextLine(HDC DC, const TRect& Rect, UINT Format) {
-  TRect measured = Rect;
-  const Integer lineHeight = DrawText(DC, " ", 1, &measured, Format | DT_CALCRECT);
+  // The height DrawText gives one space: one line, with the external leading when asked for;
+  // read from the metrics, which the canvas keeps, instead of laying the space out per cell.
+  TTextMetric tm;
+  GetTextMetrics(DC, &tm);
+  const Integer lineHeight = tm.tmHeight + ((Format & DT_EXTERNALLEADING) ? tm.tmExternalLeading : 0);
   return lineHeight + 2 * GetSystemMetrics(SM_CYBORDER) + 3 >= Rect.Bottom - Rect.Top;
 }
 

@@ -53,8 +53,6 @@ TwwDBGrid::~TwwDBGrid() {
   Destroying();
   SaveLayoutWhileDestroying();
   FreeSelectionBookmarks();
-  shiftAnchor_.clear();
-  shiftAnchorValid_ = false;
   // The link closes here, while the grid is still this class, so its closing is handled as
   // this grid's (a second save of the layout among it).
   DataLink()->SetDataSource(nullptr);
@@ -213,8 +211,8 @@ bool TwwDBGrid::IsSelectedCheckBoxColumn(Integer ACol) const {
 
 void TwwDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   // The anchor as it stood before the core's handling, which may move it.
-  const bool anchorWasValid = shiftAnchorValid_;
-  const TBookmark anchorBefore = shiftAnchor_;
+  const bool anchorWasValid = ShiftAnchorValid();
+  const TBookmark anchorBefore = ShiftAnchor();
   TwwCustomDBGrid::MouseDown(Button, Shift, X, Y);
   if (Button != mbLeft || !DataLink()->Active()) return;
   Repaint();
@@ -333,6 +331,7 @@ void TwwDBGrid::Publish(TPublisher<TwwDBGrid>& p) {
   p.Property("OnUpdateFooter", &G::OnUpdateFooter);
   p.Property("OnLeftColChanged", &G::OnLeftColChanged);
   p.Property("OnColumnMoved", &G::OnColumnMoved);
+  p.Property("OnColWidthChanged", &TwwDBGrid::OnColWidthChanged);
   p.Property("OnFieldChanged", &G::OnFieldChanged);
   p.Property("OnCheckValue", &G::OnCheckValue);
   p.Property("OnCreateHintWindow", &G::OnCreateHintWindow);

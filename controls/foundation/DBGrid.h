@@ -72,15 +72,7 @@ class TwwIniAttributes : public TPersistent {
   String formName_;
 };
 
-// The hidden rich edit that gives rich-text cells their plain text. The composite library puts
-// its data-aware rich edit here when it starts; while the slot is empty the platform rich edit
-// serves. Create makes an editor owned by and placed in the grid; LoadRichText loads the
-// field's blob, which begins "{\rtf", into it.
-struct TwwGridRichEditSlot {
-  std::function<TCustomRichEdit*(TwwDBGrid* Grid)> Create;
-  std::function<void(TCustomRichEdit* Editor, TField* Field)> LoadRichText;
-};
-void SetGridRichEditSlot(TwwGridRichEditSlot Slot);
+using TwwColWidthChangedEvent = TMethodRef<void(TObject* Sender, Integer Column)>;
 
 class TwwDBGrid : public TwwCustomDBGrid {
   KOVAR_CLASS(TwwDBGrid, TwwCustomDBGrid)
@@ -88,6 +80,9 @@ class TwwDBGrid : public TwwCustomDBGrid {
   explicit TwwDBGrid(TComponent* AOwner);
   ~TwwDBGrid() override;
   static void Publish(TPublisher<TwwDBGrid>& p);
+  // The grid column whose border the mouse drags (or dragged last).
+  Integer ResizingColumn() const { return resizingColumn_; }
+  TwwColWidthChangedEvent OnColWidthChanged;
 
   // --- Properties ------------------------------------------------------------------------
   // Data columns that do not scroll, the indicator coming on top. Hides the base grid's count,
@@ -125,10 +120,9 @@ class TwwDBGrid : public TwwCustomDBGrid {
   // range's selected records for un-selection; the view is kept where it was.
   virtual void SelectRecordRange(const TBookmark& Bookmark1, const TBookmark& Bookmark2);
   virtual void UnselectRecordRange(const TBookmark& FromBookmark, const TBookmark& ToBookmark);
-  // The record selected first by a Shift range; valid once a Ctrl or Shift click set it.
-  const TBookmark& ShiftAnchor() const { return shiftAnchor_; }
-  bool ShiftAnchorValid() const { return shiftAnchorValid_; }
-  void SetShiftAnchor(const TBookmark& Bookmark);
+  // The record a Shift range starts from; valid once a Ctrl or Shift click set it.
+  using TwwCustomDBGrid::ShiftAnchor;
+  using TwwCustomDBGrid::ShiftAnchorValid;
 
   // --- Cells -----------------------------------------------------------------------------
   // A check-box cell: the "selected" column toggles the record's selection, a data field is
@@ -171,6 +165,22 @@ class TwwDBGrid : public TwwCustomDBGrid {
   virtual void ReapplyCustomControls() {}
   virtual void PlaceDateTimePicker() {}
 
+  // A write of the edited text tells of the changed field once.
+  void FieldChanged(TField* Field) override {
+    if (WritingEditText()) {
+      if (fieldChangedMarker_) return;
+      fieldChangedMarker_ = true;
+    }
+    TwwCustomDBGrid::FieldChanged(Field);
+  }
+  void SetFieldChangedMarker(bool Value) override { fieldChangedMarker_ = Value; }
+  bool FieldChangedMarker() const override { return fieldChangedMarker_; }
+  // The border dragged is the right one of the cell just left of the mouse.
+  void ColumnSizingStarts(Integer X, Integer Y) override { resizingColumn_ = MouseCoord(X - 8, Y).X; }
+  void ColumnSized() override {
+    if (OnColWidthChanged) OnColWidthChanged(this, resizingColumn_);
+  }
+
  private:
   bool Editable() const;
   bool IsSelectedCheckBoxColumn(Integer ACol) const;
@@ -197,4 +207,6 @@ class TwwDBGrid : public TwwCustomDBGrid {
   TCustomRichEdit* richEdit_ = nullptr;  // owned as a component of the grid
   std::vector<TBookmark> selectedBookmarks_;
   std::vector<bool> selectionMarks_;
+  bool fieldChangedMarker_ = false;
+  Integer resizingColumn_ = 0;
 };

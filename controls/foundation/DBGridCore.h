@@ -19,6 +19,7 @@ class TBrush;
 class TCustomImageList;
 class TStringList;
 class TwwCustomDBGrid;
+class TwwInplaceEdit;
 
 KOVAR_ENUM_TYPE(TwwDBGridOption, dgEditing, dgAlwaysShowEditor, dgTitles, dgIndicator, dgColumnResize,
                 dgColLines, dgRowLines, dgTabs, dgRowSelect, dgAlwaysShowSelection, dgConfirmDelete,
@@ -111,6 +112,9 @@ class TwwGridDataLink : public TDataLink {
   // Nil at or past the mapped count.
   TField* GetMappedField(Integer Index) const;
   void ClearMapping() { fieldCount_ = 0; }
+  // Esc: a pending cell edit gets the field's text back; otherwise the record's changes are
+  // abandoned, after the question when there are any.
+  void Reset();
   Integer FieldCount() const { return fieldCount_; }
   Integer MapCapacity() const { return static_cast<Integer>(map_.size()); }
   // The dataset's DefaultFields; true without a dataset.
@@ -165,6 +169,7 @@ class TwwCustomDBGrid : public TCustomGrid {
   friend class TwwGridDataLink;
   friend class TwwColumn;
   friend class TwwIButton;
+  friend class TwwInplaceEdit;
 
   explicit TwwCustomDBGrid(TComponent* AOwner);
   ~TwwCustomDBGrid() override;
@@ -333,7 +338,8 @@ class TwwCustomDBGrid : public TCustomGrid {
   // A hint window in the info colours with the grid's font, for the field's text.
   virtual TwwGridHintWindow* CreateCellHintWindow(TField* Field);
   TwwGridHintWindow* CellHintWindow() const { return hintWindow_.get(); }
-  virtual void UpdateData() {}
+  // The link's pending edit: the editor's text is written to the field.
+  virtual void UpdateData();
   virtual void SelectRecord() {}
   virtual void UnselectRecord() {}
   virtual void CalcRowHeights();
@@ -414,6 +420,7 @@ class TwwCustomDBGrid : public TCustomGrid {
     KOVAR_MESSAGE(CM_FONTCHANGED, CMFontChanged)
     KOVAR_MESSAGE(CM_PARENTFONTCHANGED, CMParentFontChanged)
     KOVAR_MESSAGE(CM_DESIGNHITTEST, CMDesignHitTest)
+    KOVAR_MESSAGE(CM_EXIT, CMExit)
   KOVAR_END_MESSAGE_MAP
   // At design time the mouse may size and move columns by their titles right of the
   // indicator, once the dataset has persistent fields to keep the widths in.
@@ -434,10 +441,6 @@ class TwwCustomDBGrid : public TCustomGrid {
   Integer drawingDataRow_ = 0, drawingDataCol_ = 0;
   // The grid row whose indicator was drawn last (set by the painting layer).
   Integer indicatorRow_ = 0;
-  // The record a Shift-click range starts from (a bookmark of the dataset) and whether it is set;
-  // dropped whenever the link opens.
-  TBookmark shiftAnchor_;
-  bool shiftAnchorValid_ = false;
 
  private:
   void TitleFontChanged();
@@ -506,6 +509,76 @@ class TwwCustomDBGrid : public TCustomGrid {
  protected:
   // Set by a GetCellText override whose text must be drawn left-justified.
   bool leftAlignText_ = false;
+
+  // --- Editing, keys and mouse (DBGridEditing.cpp, DBGridKeys.cpp, DBGridMouse.cpp) -------
+ public:
+  // Makes data column Value current, writing a pending edit first; kept within the mapped
+  // columns right of the fixed ones.
+  void SetSelectedIndex(Integer Value);
+
+ protected:
+  bool CanEditAcceptKey(char Key) override;
+  // Puts the record into edit mode when the cell may be edited.
+  bool CanEditModify() override;
+  Integer GetEditLimit() override;
+  String GetEditMask(Integer ACol, Integer ARow) override;
+  String GetEditText(Integer ACol, Integer ARow) override;
+  void SetEditText(Integer ACol, Integer ARow, const String& Value) override;
+  TInplaceEdit* CreateEditor() override;
+  // The edited text into the current field: refused by the picture, reported and not written;
+  // a date alone into a date-time field at midnight.
+  virtual void WriteEditText();
+  // A data column with a field that is neither a blob nor a control cell.
+  virtual bool CanEditCurrentCell();
+  // The "Delete record?" question unless dgConfirmDelete is off.
+  virtual bool ConfirmDelete();
+  // Down and Up: an untouched inserted record is abandoned; at the end a record is appended
+  // when the options allow.
+  void NextRow();
+  void PriorRow();
+  // Tab and Enter: the next (or prior) tab-stop column, wrapping to the next (or prior) row,
+  // or out of the grid with dgTabExitsOnLastCol.
+  void TabToColumn(bool Forward);
+  void KeyDown(Word& Key, TShiftState Shift) override;
+  void KeyPress(char& Key) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  // With TitleButtons a left press on a title cell shows it pressed.
+  void PressTitleButton(TMouseButton Button, Integer X, Integer Y);
+  // Moves a column by its title: the grid holds the mouse and reads its own messages until
+  // the button is released (or the capture is lost), a picture of the title following.
+  void DragTitleColumn(Integer X, Integer Y);
+  void CMExit(TMessage& Message);
+  // TwwDBGrid's: whether the last write reached the field-changed path, and the column whose
+  // border the mouse drags.
+  virtual void SetFieldChangedMarker(bool /*Value*/) {}
+  virtual bool FieldChangedMarker() const { return true; }
+  virtual void ColumnSizingStarts(Integer /*X*/, Integer /*Y*/) {}
+  virtual void ColumnSized() {}
+  // The Shift-click anchor: a bookmark of the current record.
+  void SetShiftAnchor();
+  bool ShiftAnchorValid() const { return shiftAnchorValid_; }
+  const TBookmark& ShiftAnchor() const { return shiftAnchor_; }
+  bool WritingEditText() const { return writingEditText_; }
+
+ private:
+  void PlaceDragPicture(Integer X);
+  void StartTitleDrag(Integer Col, Integer X);
+  void EndTitleDrag();
+  // Scrolls one column when the dragged title passes an edge.
+  void TitleDragTick(TObject* Sender);
+  bool inColumnChange_ = false;
+  bool writingEditText_ = false;
+  bool titleDragged_ = false;
+  bool dragMovingRight_ = false;
+  // The title pressed as a button, kept for the release when a drag has cleared the pressed look.
+  Integer clickTitleCol_ = -1, clickTitleRow_ = -1;
+  Integer dragCol_ = -1, dragGrabOffset_ = 0, dragMouseX_ = 0, dragRightLimit_ = 0;
+  std::unique_ptr<TControl> dragPicture_;
+  // The record a Shift-click range starts from (a bookmark of the dataset) and whether it is set;
+  // dropped whenever the link opens.
+  TBookmark shiftAnchor_;
+  bool shiftAnchorValid_ = false;
+  bool anchorMovedBySelection_ = false;
 
  private:
   void DrawTitleCell(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState State);

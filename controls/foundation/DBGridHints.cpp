@@ -49,11 +49,6 @@ void TwwCustomDBGrid::HideCellHint() {
   hintWindow_.reset();
 }
 
-void TwwCustomDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
-  HideCellHint();
-  TCustomGrid::MouseDown(Button, Shift, X, Y);
-}
-
 void TwwCustomDBGrid::MouseMove(TShiftState Shift, Integer X, Integer Y) {
   TCustomGrid::MouseMove(Shift, X, Y);
   if (!options_.Contains(dgShowCellHint)) return;

@@ -2,6 +2,7 @@
 // of rich text read by a hidden rich edit) and the memo dialog that edits the current one.
 #include <memory>
 
+#include "controls/foundation/CompositeClassSlots.h"
 #include "controls/foundation/DBGrid.h"
 #include "controls/foundation/TextHelpers.h"
 #include "platform/data/DataSet.h"
@@ -13,15 +14,22 @@
 
 namespace {
 
-TCustomRichEdit* CreatePlatformRichEdit(TwwDBGrid* Grid) {
-  auto* editor = new TRichEdit(Grid);
+// The hidden editor of rich-text cells: of the class the composite library put in the slot,
+// else the platform's.
+TCustomRichEdit* CreateCellRichEdit(TwwDBGrid* Grid) {
+  TCustomRichEdit* editor = nullptr;
+  if (TClass slotClass = CompositeClassSlots().GridRichEdit) {
+    std::unique_ptr<TObject> made(slotClass->NewInstance(Grid));
+    if ((editor = dynamic_cast<TCustomRichEdit*>(made.get()))) made.release();
+  }
+  if (!editor) editor = new TRichEdit(Grid);
   editor->SetBorderStyle(bsNone);
   editor->SetVisible(false);
   editor->SetParent(Grid);
   return editor;
 }
 
-void LoadPlatformRichText(TCustomRichEdit* Editor, TField* Field) {
+void LoadWholeRichText(TCustomRichEdit* Editor, TField* Field) {
   TMemoryStream stream;
   if (std::unique_ptr<TStream> blob = Field->DataSet()->CreateBlobStream(Field, bmRead)) stream.CopyFrom(*blob, 0);
   stream.SetPosition(0);
@@ -29,20 +37,12 @@ void LoadPlatformRichText(TCustomRichEdit* Editor, TField* Field) {
   Editor->Lines()->LoadFromStream(stream);
 }
 
-TwwGridRichEditSlot& RichEditSlot() {
-  static TwwGridRichEditSlot slot;
-  return slot;
-}
-
 }  // namespace
-
-void SetGridRichEditSlot(TwwGridRichEditSlot Slot) { RichEditSlot() = std::move(Slot); }
 
 void TwwDBGrid::AllowProtectedChange(TObject*, Integer, Integer, bool& AllowChange) { AllowChange = true; }
 
 String TwwDBGrid::RichTextOf(TField* Field) {
-  const TwwGridRichEditSlot& slot = RichEditSlot();
-  if (!richEdit_) richEdit_ = slot.Create ? slot.Create(this) : CreatePlatformRichEdit(this);
+  if (!richEdit_) richEdit_ = CreateCellRichEdit(this);
   // Text marked protected is the document's own: loading it must not be refused.
   const TRichEditProtectChange saved = richEdit_->OnProtectChange;
   richEdit_->OnProtectChange = TRichEditProtectChange(this, &TwwDBGrid::AllowProtectedChange);
@@ -51,10 +51,10 @@ String TwwDBGrid::RichTextOf(TField* Field) {
     if (std::unique_ptr<TStream> blob = Field->DataSet()->CreateBlobStream(Field, bmRead))
       blob->Read(head, sizeof head);
     if (String(head, sizeof head) == "{\\rtf") {
-      if (slot.LoadRichText)
-        slot.LoadRichText(richEdit_, Field);
+      if (auto* reader = dynamic_cast<IwwGridRichTextReader*>(richEdit_))
+        reader->ReadGridRichText(Field);
       else
-        LoadPlatformRichText(richEdit_, Field);
+        LoadWholeRichText(richEdit_, Field);
     } else {
       richEdit_->SetPlainText(true);
       richEdit_->Lines()->SetText(Field->AsString());

@@ -73,11 +73,6 @@ bool TwwDBGrid::IsSelectedRow(Integer DataRow) {
 
 bool TwwDBGrid::IsSelectedRecord() { return DataLink()->Active() && IsSelectedRow(DataLink()->ActiveRecord()); }
 
-void TwwDBGrid::SetShiftAnchor(const TBookmark& Bookmark) {
-  shiftAnchor_ = Bookmark;
-  shiftAnchorValid_ = !Bookmark.empty();
-}
-
 void TwwDBGrid::OfferAndAppendCurrent() {
   TDataSet* dataSet = DataLink()->DataSet();
   TBookmark bookmark = dataSet->GetBookmark();
@@ -88,9 +83,9 @@ void TwwDBGrid::OfferAndAppendCurrent() {
 void TwwDBGrid::SelectRecord() {
   TDataSet* dataSet = DataLink()->DataSet();
   if (!dataSet || !DataLink()->Active()) return;
-  if (shiftAnchorValid_) {
+  if (ShiftAnchorValid()) {
     dataSet->CheckBrowseMode();
-    shiftAnchor_ = dataSet->GetBookmark();
+    SetShiftAnchor();
   }
   dataSet->CheckBrowseMode();
   RefreshRowSelection();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "controls/foundation/EditPictures.h"
+#include "platform/gui/Edit.h"
 
 TEditButton::TEditButton(TComponent* AOwner) : TRxSpeedButton(AOwner) {
   // The edit's pictures and pointers are there from the first edit on.
@@ -17,6 +18,15 @@ void TEditButton::Click() {
     return;
   }
   TRxSpeedButton::Click();
+}
+
+void TEditButton::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  if (Button == mbLeft) {
+    TWinControl* panel = Parent();
+    auto* edit = dynamic_cast<TCustomEdit*>(panel ? panel->Parent() : nullptr);
+    if (edit && edit->TabStop() && edit->CanFocus() && !edit->Focused()) edit->SetFocus();
+  }
+  TRxSpeedButton::MouseDown(Button, Shift, X, Y);
 }
 
 void TEditButton::Paint() {

@@ -16,6 +16,8 @@ class TEditButton : public TRxSpeedButton {
   void Click() override;
 
  protected:
+  // A left press inside an edit's button panel gives that edit the focus first.
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   // The speed button's face, and unless pressed a face-coloured line at x 0 and a highlight
   // line at x 1 joining it to the edit.
   void Paint() override;

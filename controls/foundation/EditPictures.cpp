@@ -36,7 +36,7 @@ QImage ImageOf(std::initializer_list<const char*> rows, bool cursor) {
   return image;
 }
 
-std::vector<Byte> GlyphBytes(std::initializer_list<const char*> rows) {
+std::vector<Byte> EditPictureGlyphBytes(std::initializer_list<const char*> rows) {
   const QImage image = ImageOf(rows, false);
   TBitmap bitmap(image.width(), image.height());
   for (int y = 0; y < image.height(); ++y)
@@ -48,7 +48,7 @@ std::vector<Byte> GlyphBytes(std::initializer_list<const char*> rows) {
 
 void RegisterEditPictures() {
   // The bytes stay for the program's life, as the picture table wants.
-  static const std::vector<Byte> folder = GlyphBytes({
+  static const std::vector<Byte> folder = EditPictureGlyphBytes({
       "               ",
       " ####          ",
       "#oooo#         ",
@@ -62,7 +62,7 @@ void RegisterEditPictures() {
       "#ooooooooooooo#",
       "###############",
   });
-  static const std::vector<Byte> arrow = GlyphBytes({
+  static const std::vector<Byte> arrow = EditPictureGlyphBytes({
       "#######",
       " ##### ",
       "  ###  ",

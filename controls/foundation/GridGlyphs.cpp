@@ -9,7 +9,7 @@
 namespace {
 
 // '#' black, anything else white.
-std::vector<Byte> GlyphBytes(std::initializer_list<const char*> rows) {
+std::vector<Byte> GridGlyphBytes(std::initializer_list<const char*> rows) {
   const Integer width = static_cast<Integer>(std::char_traits<char>::length(*rows.begin()));
   TBitmap bitmap(width, static_cast<Integer>(rows.size()));
   Integer y = 0;
@@ -24,7 +24,7 @@ std::vector<Byte> GlyphBytes(std::initializer_list<const char*> rows) {
 
 void RegisterGridGlyphs() {
   // The bytes stay for the program's life, as the picture table wants.
-  static const std::vector<Byte> arrow = GlyphBytes({
+  static const std::vector<Byte> arrow = GridGlyphBytes({
       "#.....",
       "##....",
       "###...",
@@ -33,7 +33,7 @@ void RegisterGridGlyphs() {
       "##....",
       "#.....",
   });
-  static const std::vector<Byte> edit = GlyphBytes({
+  static const std::vector<Byte> edit = GridGlyphBytes({
       "##.##",
       "..#..",
       "..#..",
@@ -42,7 +42,7 @@ void RegisterGridGlyphs() {
       "..#..",
       "##.##",
   });
-  static const std::vector<Byte> insert = GlyphBytes({
+  static const std::vector<Byte> insert = GridGlyphBytes({
       "...#...",
       "#..#..#",
       ".#.#.#.",

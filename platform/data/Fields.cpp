@@ -48,6 +48,7 @@ void TField::Publish(TPublisher<TField>& p) {
   p.Property("LookupDataSet", &TField::LookupDataSet, &TField::SetLookupDataSet);
   p.Property("LookupKeyFields", &TField::LookupKeyFields, &TField::SetLookupKeyFields);
   p.Property("LookupResultField", &TField::LookupResultField, &TField::SetLookupResultField);
+  p.Property("Origin", &TField::Origin, &TField::SetOrigin);
   p.Property("ReadOnly", &TField::ReadOnly, &TField::SetReadOnly).Default(false);
   p.Property("Required", &TField::Required, &TField::SetRequired).Default(false);
   p.Property("Visible", &TField::Visible, &TField::SetVisible).Default(true);

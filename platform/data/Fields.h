@@ -56,6 +56,9 @@ class TField : public TComponent {
   void SetReadOnly(bool value) { readOnly_ = value; PropertyChanged(false); }
   bool Required() const { return required_; }
   void SetRequired(bool value) { required_ = value; }
+  // Where the field's value comes from in the server's terms ("TABLE.COLUMN"); only told.
+  const String& Origin() const { return origin_; }
+  void SetOrigin(const String& value) { origin_ = value; }
   TProviderFlags ProviderFlags() const { return providerFlags_; }
   void SetProviderFlags(TProviderFlags value) { providerFlags_ = value; }
   const String& EditMask() const { return editMask_; }
@@ -181,6 +184,7 @@ class TField : public TComponent {
   TDataSet* dataSet_ = nullptr;
   String fieldName_;
   String displayLabel_;
+  String origin_;
   String editMask_;
   String defaultExpression_;
   String keyFields_;

@@ -8,6 +8,7 @@
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Form.h"
@@ -472,7 +473,17 @@ LRESULT DispatchMessage(const TMsg& Msg) { return SendMessage(Msg.hwnd, Msg.mess
 
 void PostQuitMessage(Integer ExitCode) { Application->Post(nullptr, WM_QUIT, ExitCode, 0); }
 
+namespace {
+TShellOpener& InstalledShellOpener() {
+  static TShellOpener opener;
+  return opener;
+}
+}  // namespace
+
+TShellOpener SetShellOpener(TShellOpener opener) { return std::exchange(InstalledShellOpener(), std::move(opener)); }
+
 bool ShellOpen(const String& UrlOrFile) {
+  if (const TShellOpener& opener = InstalledShellOpener()) return opener(UrlOrFile);
   EnsureQtApplication();
   const QString text = detail::Cp1252ToQString(UrlOrFile);
   QUrl url(text);

@@ -255,5 +255,9 @@ void PostQuitMessage(Integer ExitCode);
 // without a bar), as a status line shows it.
 String GetLongHint(const String& Hint);
 
-// Opens a URL or a file with the desktop's handler.
+// Opens a URL or a file with the desktop's handler (or the installed opener).
 bool ShellOpen(const String& UrlOrFile);
+// Replaces what ShellOpen does (an empty one restores the desktop's handler); answers the
+// previous opener. Tests count opens through it without starting a program.
+using TShellOpener = std::function<bool(const String& UrlOrFile)>;
+TShellOpener SetShellOpener(TShellOpener opener);

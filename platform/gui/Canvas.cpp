@@ -127,6 +127,7 @@ void TCanvas::SetDevice(QPaintDevice* device) {
   device_ = device;
   image_ = (device && device->devType() == QInternal::Image) ? static_cast<QImage*>(device) : nullptr;
   metrics_.reset();
+  textMetrics_.reset();
   measuredAdvance_ = -1;
 }
 
@@ -172,11 +173,15 @@ void TCanvas::Changed() {
 }
 
 void TCanvas::FontChanged() {
+  textColor_ = ColorToRGB(font_->Color());
+  TQtFontSource source{font_->Name(), font_->Height(), font_->Pitch(), font_->Style()};
+  if (qfont_ && source == qfontSource_) return;
+  qfontSource_ = std::move(source);
   qfont_.reset();
   metrics_.reset();
+  textMetrics_.reset();
   measuredAdvance_ = -1;
   painterHasFont_ = false;
-  textColor_ = ColorToRGB(font_->Color());
 }
 
 void TCanvas::PenChanged() {}
@@ -547,7 +552,12 @@ void TCanvas::Chord(Integer x1, Integer y1, Integer x2, Integer y2, Integer x3, 
 void TCanvas::FillRect(const TRect& r) {
   if (r.IsEmpty()) return;
   Changing();
-  FillRegion(QRegion(r.Left, r.Top, r.Width(), r.Height()));
+  if (!brushTile_ && brush_->Style() != bsClear) {
+    // A solid rectangle needs no clip of its own: the painter already holds the canvas's.
+    if (QPainter* p = Painter()) p->fillRect(QRect(r.Left, r.Top, r.Width(), r.Height()), ToQColor(brush_->Color()));
+  } else {
+    FillRegion(QRegion(r.Left, r.Top, r.Width(), r.Height()));
+  }
   Changed();
 }
 
@@ -678,13 +688,17 @@ const QFontMetrics& TCanvas::Metrics() {
   return *metrics_;
 }
 
-Integer TCanvas::MeasureText(const QString& text) {
+Integer TCanvas::Advance(const QString& text) {
   if (measuredAdvance_ < 0 || !measuredText_ || text != *measuredText_) {
     measuredAdvance_ = Metrics().horizontalAdvance(text);
     if (measuredText_) *measuredText_ = text;
     else measuredText_ = std::make_unique<QString>(text);
   }
-  Integer width = measuredAdvance_;
+  return measuredAdvance_;
+}
+
+Integer TCanvas::MeasureText(const QString& text) {
+  Integer width = Advance(text);
   if (justifyCount_ > 0) width += static_cast<Integer>(text.count(QLatin1Char(' '))) > 0 ? justifyExtra_ : 0;
   return width;
 }
@@ -728,6 +742,12 @@ Integer TCanvas::DrawTextCell(Integer x, Integer y, const QString& text, const Q
   const QFontMetrics& fm = Metrics();
   const Integer width = MeasureText(text);
   const TRect cell = TextCellBox(x, y, width);
+  // A clip rectangle that every glyph lies inside changes nothing: drawn without it, the
+  // painter's state need not be saved and restored.
+  if (extraClip && extraClip->rectCount() == 1) {
+    const QRect r = extraClip->boundingRect();
+    if (TextInside({r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}, x, y, text)) extraClip = nullptr;
+  }
   // Upright text without a clip of its own leaves its font and colour on the painter
   // instead of saving and restoring its state: a printer's PDF then does not repeat the
   // graphics state for every text.
@@ -795,7 +815,7 @@ void TCanvas::TextRect(const TRect& r, Integer x, Integer y, const String& text)
   const Integer savedMode = bkMode_;
   bkMode_ = TRANSPARENT;
   const QString u = ToUnicode(text);
-  DrawTextCell(x, y, u, TextInside(r, x, y, u) ? nullptr : &area);
+  DrawTextCell(x, y, u, &area);
   bkMode_ = savedMode;
   Changed();
 }
@@ -811,6 +831,11 @@ TSize TCanvas::TextExtent(const String& text) {
 
 TTextMetric TCanvas::TextMetrics() {
   const QFontMetrics& fm = Metrics();
+  if (textMetrics_) {
+    TTextMetric tm = *textMetrics_;
+    tm.tmDigitizedAspectX = tm.tmDigitizedAspectY = DeviceCaps(88);
+    return tm;
+  }
   const QFont& f = QtFont();
   TTextMetric tm;
   tm.tmAscent = fm.ascent();
@@ -830,6 +855,7 @@ TTextMetric TCanvas::TextMetrics() {
   tm.tmPitchAndFamily = static_cast<Byte>((fixed ? 0 : TMPF_FIXED_PITCH) | TMPF_VECTOR |
                                           (file.TrueTypeOutlines ? TMPF_TRUETYPE : 0) | file.Family);
   tm.tmCharSet = IsSymbolFace(font_->Name()) ? SYMBOL_CHARSET : ANSI_CHARSET;
+  textMetrics_ = std::make_unique<TTextMetric>(tm);
   const Integer dpi = DeviceCaps(88);
   tm.tmDigitizedAspectX = tm.tmDigitizedAspectY = dpi;
   return tm;
@@ -884,7 +910,8 @@ void TCanvas::StretchBlt(Integer x, Integer y, Integer w, Integer h, TCanvas* so
   source->RequireDevice();
   QImage* srcImage = source->Image();
   if (!srcImage) return;
-  source->ReleasePainter();
+  // The raster painter draws at once, so the source's pixels are read as they are while its
+  // painter stays, ready for the source's next drawing.
   // Mirroring: a negative size on one side only flips the picture.
   const bool flipX = (w < 0) != (sw < 0), flipY = (h < 0) != (sh < 0);
   TRect d = Rect(std::min(x, x + w), std::min(y, y + h), std::max(x, x + w), std::max(y, y + h));
@@ -913,12 +940,21 @@ void TCanvas::StretchImage(const TRect& dest, const QImage& source, const TRect&
   RequireDevice();
   if (!device_) return;
   Changing();
-  QImage src = source.copy(sourceRect.Left, sourceRect.Top, sourceRect.Width(), sourceRect.Height())
-                   .convertToFormat(QImage::Format_RGB32);
-  if (src.width() != dest.Width() || src.height() != dest.Height())
-    src = src.scaled(dest.Width(), dest.Height(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+  const QRect wanted(sourceRect.Left, sourceRect.Top, sourceRect.Width(), sourceRect.Height());
+  // A same-size copy into an image reads the source where it is; otherwise the part is cut
+  // out first (outside the source it reads black), converted and scaled.
+  const bool inPlace = image_ && &source != image_ && source.format() == QImage::Format_RGB32 &&
+                       source.rect().contains(wanted) && wanted.size() == QSize(dest.Width(), dest.Height());
+  QImage src;
+  if (!inPlace) {
+    src = source.copy(wanted).convertToFormat(QImage::Format_RGB32);
+    if (src.width() != dest.Width() || src.height() != dest.Height())
+      src = src.scaled(dest.Width(), dest.Height(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+  }
   if (image_) {
-    ReleasePainter();
+    // Writing the pixels of an image that shares them would give it new ones behind the
+    // painter's back; an image of its own keeps its painter.
+    if (!image_->isDetached()) ReleasePainter();
     TRopPattern pattern;
     pattern.Solid = ColorToPixel(brush_->Color());
     QImage tile;
@@ -929,9 +965,10 @@ void TCanvas::StretchImage(const TRect& dest, const QImage& source, const TRect&
       pattern.Tile = &tile;
     }
     const QRegion clip = EffectiveClip();
-    ApplyRop(*image_, dest, &src, {0, 0}, pattern, rop, &clip);
-    // ApplyRop reads the source at dest coordinates shifted by the origin given; the source
-    // here starts at dest's corner.
+    if (inPlace)
+      ApplyRop(*image_, dest, &source, {sourceRect.Left, sourceRect.Top}, pattern, rop, &clip);
+    else
+      ApplyRop(*image_, dest, &src, {0, 0}, pattern, rop, &clip);
   } else if (QPainter* p = Painter()) {
     // Devices without readable pixels: codes that ignore the destination come out exact;
     // AND keeps white as see-through, the usual reason for it; the rest copy.

@@ -169,6 +169,9 @@ class TCanvas : public TPersistent {
   // text colour, alignment, justification and escapement. Returns the advance.
   Integer DrawTextCell(Integer x, Integer y, const QString& text, const QRegion* extraClip = nullptr);
   Integer MeasureText(const QString& text);
+  // The text's advance in the font, without the justification's extra pixels; the last text
+  // measured is remembered, as a text is often measured to place it and then as it is drawn.
+  Integer Advance(const QString& text);
 
  protected:
   // Hooks for canvases that pick their device late (controls) or re-resolve fonts (printers).
@@ -207,9 +210,20 @@ class TCanvas : public TPersistent {
   std::unique_ptr<TPen> pen_;
   std::unique_ptr<TBrush> brush_;
   std::unique_ptr<QFont> qfont_;
+  // What qfont_ was made from: assigning the same font again, or changing only its colour or
+  // angle, keeps the Qt font, its metrics and the last measure, as cells often do.
+  struct TQtFontSource {
+    String Name;
+    Integer Height = 0;
+    TFontPitch Pitch = fpDefault;
+    TFontStyles Style;
+    bool operator==(const TQtFontSource&) const = default;
+  };
+  TQtFontSource qfontSource_;
   std::unique_ptr<QFontMetrics> metrics_;
-  // The last text measured with metrics_ and its advance: a text is often measured to
-  // place it and then again as it is drawn.
+  // The text metrics of the font and device but their resolution, which DeviceCaps answers.
+  std::unique_ptr<TTextMetric> textMetrics_;
+  // The last text measured with metrics_ and its advance (see Advance).
   std::unique_ptr<QString> measuredText_;
   Integer measuredAdvance_ = -1;
   // The painter holds QtFont() from a text drawn without saving the painter's state.

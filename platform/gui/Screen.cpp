@@ -1,5 +1,7 @@
 #include "platform/gui/Screen.h"
 
+#include <map>
+
 #include <QtGui/QCursor>
 #include <QtGui/QFontDatabase>
 #include <QtGui/QScreen>
@@ -156,7 +158,18 @@ void TScreen::FocusChanged() { OnActiveControlChange.CallIfAssigned(this); }
 
 const QCursor& CursorOf(TCursor cursor) { return Screen->Cursors(cursor); }
 
+namespace {
+std::map<Integer, Integer>& MetricsSetByTests() {
+  static std::map<Integer, Integer> metrics;
+  return metrics;
+}
+}  // namespace
+
+void SetSystemMetricForTest(Integer Index, Integer Value) { MetricsSetByTests()[Index] = Value; }
+void ResetSystemMetricsForTest() { MetricsSetByTests().clear(); }
+
 Integer GetSystemMetrics(Integer Index) {
+  if (auto set = MetricsSetByTests().find(Index); set != MetricsSetByTests().end()) return set->second;
   switch (Index) {
     case SM_CXSCREEN: return Screen->Width();
     case SM_CYSCREEN: return Screen->Height();

@@ -79,7 +79,8 @@ extern const TScreenRef Screen;
 // The Qt cursor shape of a cursor number.
 const QCursor& CursorOf(TCursor cursor);
 
-// System metrics (SM_ indexes) in pixels at 96 dpi, from a fixed classic scheme.
+// System metrics (SM_ indexes) in pixels at 96 dpi, from a fixed classic scheme (a metric a test
+// set answers its value instead).
 constexpr Integer SM_CXSCREEN = 0, SM_CYSCREEN = 1, SM_CXVSCROLL = 2, SM_CYHSCROLL = 3,
                   SM_CYCAPTION = 4, SM_CXBORDER = 5, SM_CYBORDER = 6, SM_CXDLGFRAME = 7,
                   SM_CYDLGFRAME = 8, SM_CYVTHUMB = 9, SM_CXHTHUMB = 10, SM_CXICON = 11,
@@ -92,6 +93,10 @@ constexpr Integer SM_CXSCREEN = 0, SM_CYSCREEN = 1, SM_CXVSCROLL = 2, SM_CYHSCRO
                   SM_CXSIZEFRAME = SM_CXFRAME, SM_CYSIZEFRAME = SM_CYFRAME,
                   SM_CXDRAG = 68, SM_CYDRAG = 69;
 Integer GetSystemMetrics(Integer Index);
+// Tests give a metric another value, as another machine's scheme would (the scroll-bar width
+// that sizes combo buttons, say); ResetSystemMetricsForTest puts the scheme back.
+void SetSystemMetricForTest(Integer Index, Integer Value);
+void ResetSystemMetricsForTest();
 
 // SystemParametersInfo for the work area.
 constexpr Cardinal SPI_GETWORKAREA = 0x0030;

@@ -1,6 +1,9 @@
 #include "platform/gui/ScrollBars.h"
 
+#include <QtGui/QRegion>
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOptionSlider>
 #include <algorithm>
 
 namespace detail {
@@ -14,7 +17,36 @@ struct TWindowScrollBars::Bar {
 
 namespace {
 constexpr Integer kBarSize = 16;
-}
+
+// A bar whose new position repaints it only when that shows: the thumb moved by a pixel, or
+// the position reached or left an end. Paging through a long list mostly leaves the thumb
+// where it was.
+class TWindowScrollBar : public QScrollBar {
+ public:
+  using QScrollBar::QScrollBar;
+
+ protected:
+  void sliderChange(SliderChange change) override {
+    const QRect thumb = Thumb();
+    const bool atEnd = value() == minimum() || value() == maximum();
+    const bool unseen = change == SliderValueChange && thumb == shownThumb_ && atEnd == shownAtEnd_ &&
+                        !isSliderDown() && !style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, this);
+    shownThumb_ = thumb;
+    shownAtEnd_ = atEnd;
+    if (!unseen) QScrollBar::sliderChange(change);
+  }
+
+ private:
+  QRect Thumb() const {
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    return style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
+  }
+
+  QRect shownThumb_;
+  bool shownAtEnd_ = false;
+};
+}  // namespace
 
 TWindowScrollBars::TWindowScrollBars(TWinControl* owner) : owner_(owner) {
   bars_[0] = std::make_unique<Bar>();
@@ -27,7 +59,7 @@ void TWindowScrollBars::Attach(QWidget* widget) {
   widget_ = widget;
   for (Integer b = 0; b < 2; ++b) {
     Bar& bar = *bars_[b];
-    bar.widget = new QScrollBar(b == SB_VERT ? Qt::Vertical : Qt::Horizontal, widget);
+    bar.widget = new TWindowScrollBar(b == SB_VERT ? Qt::Vertical : Qt::Horizontal, widget);
     bar.widget->setFocusPolicy(Qt::NoFocus);
     const Cardinal msg = b == SB_VERT ? WM_VSCROLL : WM_HSCROLL;
     QScrollBar* w = bar.widget;
@@ -88,6 +120,13 @@ void TWindowScrollBars::Place() {
   const Integer vw = VertWidth(), hh = HorzHeight();
   if (bars_[SB_VERT]->widget) bars_[SB_VERT]->widget->setGeometry(w - vw, 0, vw, h - hh);
   if (bars_[SB_HORZ]->widget) bars_[SB_HORZ]->widget->setGeometry(0, h - hh, w - vw, hh);
+}
+
+QRegion TWindowScrollBars::Area() const {
+  QRegion area;
+  for (const auto& bar : bars_)
+    if (bar->widget && !bar->widget->isHidden()) area += bar->widget->geometry();
+  return area;
 }
 
 Integer TWindowScrollBars::SetInfo(Integer b, const SCROLLINFO& info, bool) {

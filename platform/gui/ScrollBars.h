@@ -48,6 +48,8 @@ class TWindowScrollBars {
   Integer HorzHeight() const;
   // Lays the bars along the window's edges (after a size change).
   void Place();
+  // Where the shown bars lie on the window: a change of its client area leaves them alone.
+  QRegion Area() const;
 
  private:
   struct Bar;

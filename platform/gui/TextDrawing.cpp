@@ -67,8 +67,8 @@ std::vector<QString> WrapParagraph(const QString& text, const QFontMetrics& fm, 
   return lines;
 }
 
-QString Ellipsize(const QString& text, const QFontMetrics& fm, int width) {
-  if (fm.horizontalAdvance(text) <= width) return text;
+QString Ellipsize(HDC dc, const QString& text, const QFontMetrics& fm, int width) {
+  if (dc->Advance(text) <= width) return text;
   const QString dots = QStringLiteral("...");
   QString t = text;
   while (!t.isEmpty() && fm.horizontalAdvance(t + dots) > width) t.chop(1);
@@ -116,10 +116,12 @@ Integer DrawText(HDC dc, const String& text, Integer count, TRect* rect, UINT fo
     }
   }
   if (format & DT_END_ELLIPSIS)
-    for (Line& l : lines) l.Text = Ellipsize(l.Text, fm, width);
+    for (Line& l : lines) l.Text = Ellipsize(dc, l.Text, fm, width);
 
+  // Measured through the canvas, which remembers the last text: a line of one is measured
+  // once for its width, its place and its drawing.
   int maxWidth = 0;
-  for (const Line& l : lines) maxWidth = std::max(maxWidth, fm.horizontalAdvance(l.Text));
+  for (const Line& l : lines) maxWidth = std::max(maxWidth, dc->Advance(l.Text));
   const int total = lineHeight * static_cast<int>(lines.size());
   if (format & DT_CALCRECT) {
     rect->Right = rect->Left + maxWidth;
@@ -138,7 +140,7 @@ Integer DrawText(HDC dc, const String& text, Integer count, TRect* rect, UINT fo
   dc->SetTextAlign(TA_LEFT | TA_TOP);
   int y = top;
   for (const Line& l : lines) {
-    const int w = fm.horizontalAdvance(l.Text);
+    const int w = dc->Advance(l.Text);
     int x = rect->Left;
     if (format & DT_CENTER)
       x = rect->Left + (width - w) / 2;

@@ -13,6 +13,7 @@
 #include "platform/gui/Keyboard.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/Screen.h"
+#include "platform/gui/ScrollBars.h"
 #include "platform/gui/TrackingInput.h"
 #include "platform/gui/WidgetBridge.h"
 
@@ -827,8 +828,23 @@ void TWinControl::SelectNext(TWinControl* CurControl, bool GoForward, bool Check
 void TWinControl::Invalidate() {
   if (bridge_) {
     bridge_->MarkDirty();
-    widget_->update();
+    ShowClientChanges();
   }
+}
+
+void TWinControl::ShowClientChanges() {
+  if (bridge_->NativePaint()) {
+    widget_->update();
+    return;
+  }
+  // Where the client's pixels show: the frame and the scroll bars paint themselves when they
+  // change, so a change of the client does not repaint them.
+  const TPoint offset = ClientOffset();
+  QRegion area(offset.X, offset.Y, std::max<Integer>(width_ - offset.X - frameInsets_.Right, 1),
+               std::max<Integer>(height_ - offset.Y - frameInsets_.Bottom, 1));
+  if (auto* owner = dynamic_cast<detail::IScrollBarOwner*>(this))
+    if (detail::TWindowScrollBars* bars = owner->WindowScrollBars()) area -= bars->Area();
+  widget_->update(area);
 }
 
 namespace {
@@ -839,7 +855,7 @@ TRect FromQRect(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(
 void TWinControl::InvalidateArea(const TRect& Rect) {
   if (!bridge_) return;
   bridge_->MarkDirty(ToQRect(Rect));
-  widget_->update();
+  ShowClientChanges();
 }
 
 void TWinControl::ValidateArea(const TRect* Rect) {
@@ -869,7 +885,7 @@ void TWinControl::ScrollArea(Integer DX, Integer DY, const TRect* Scroll, const 
     if (InvalidateUncovered)
       for (const QRect& r : uncovered) bridge_->MarkDirty(r);
     if (Uncovered) *Uncovered = FromQRect(uncovered.boundingRect());
-    widget_->update();
+    ShowClientChanges();
   }
   if (MoveChildren) {
     for (TWinControl* child : std::vector<TWinControl*>(tabList_))
@@ -960,7 +976,12 @@ bool ScrollWindowEx(HWND Wnd, Integer DX, Integer DY, const TRect* Scroll, const
 }
 
 void TWinControl::Update() {
-  if (widget_ && widget_->isVisible()) widget_->repaint();
+  if (!widget_ || !widget_->isVisible()) return;
+  // Paints now what waits to be painted, as the window's posted update; with nothing waiting
+  // nothing is painted again. What waits may include other windows of the same top-level
+  // window, which would be painted next anyway.
+  QCoreApplication::sendPostedEvents(widget_, QEvent::UpdateLater);
+  QCoreApplication::sendPostedEvents(widget_->window(), QEvent::UpdateRequest);
 }
 
 void TWinControl::Repaint() {

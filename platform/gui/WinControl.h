@@ -295,6 +295,8 @@ class TWinControl : public TControl {
 
  private:
   void NotifyChildren(Cardinal Msg);
+  // Asks Qt to show the client area again after its pixels or its update region changed.
+  void ShowClientChanges();
   bool FloatingStyle(const TCreateParams& Params) const;
   bool WouldFloatUnder(TWinControl* AParent);
   // Moves the window to the new parent's (child window) or to the top (floating), keeping it.

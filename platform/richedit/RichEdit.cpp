@@ -5,6 +5,7 @@
 #include <QtGui/QAbstractTextDocumentLayout>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QContextMenuEvent>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QTextBlock>
@@ -89,7 +90,22 @@ class TRichWidget : public TBridgedWidget<QTextEdit> {
     }
     QTextEdit::keyPressEvent(e);
   }
+  // The view under the frame takes the mouse, not the control's window: the right button's
+  // press and release go to the control as its messages, so that the control's own popup path
+  // (WM_RBUTTONUP, then WM_CONTEXTMENU) shows its menu, once; the editor's own menu never shows.
+  void mousePressEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::RightButton) {
+      RightButton(e, WM_RBUTTONDOWN);
+      return;
+    }
+    QTextEdit::mousePressEvent(e);
+  }
+  void contextMenuEvent(QContextMenuEvent* e) override { e->accept(); }
   void mouseReleaseEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::RightButton) {
+      RightButton(e, WM_RBUTTONUP);
+      return;
+    }
     QTextEdit::mouseReleaseEvent(e);
     if (e->button() != Qt::LeftButton) return;
     const QTextCursor c = cursorForPosition(e->position().toPoint());
@@ -107,6 +123,14 @@ class TRichWidget : public TBridgedWidget<QTextEdit> {
   }
 
  private:
+  void RightButton(QMouseEvent* e, Cardinal msg) {
+    e->accept();
+    const QPoint at = viewport()->mapTo(this, e->position().toPoint());
+    WPARAM keys = 0;
+    if (e->modifiers() & Qt::ShiftModifier) keys |= MK_SHIFT;
+    if (e->modifiers() & Qt::ControlModifier) keys |= MK_CONTROL;
+    edit_->Perform(msg, keys, MakeLParam(at.x(), at.y()));
+  }
   TCustomRichEdit* edit_;
 };
 
@@ -812,6 +836,9 @@ void TCustomRichEdit::SetParaFormat(const PARAFORMAT2& pf) {
         }
       } else if (pf.wNumbering != PFN_BULLET && list) {
         list->remove(b);
+        // The format read before still names the list: written back as it was, it would
+        // put the paragraph into the list again.
+        f.clearProperty(QTextFormat::ObjectIndex);
         c.setBlockFormat(f);
       }
     }
@@ -1011,15 +1038,13 @@ void TCustomRichEdit::EMFindText(TMessage& Message) {
   const auto* ft = reinterpret_cast<const FINDTEXTA*>(Message.LParam);
   Message.Result = -1;
   if (!ft || !ft->lpstrText) return;
-  std::vector<TSearchType> options;
-  if (Message.WParam & FR_WHOLEWORD) options.push_back(stWholeWord);
-  if (Message.WParam & FR_MATCHCASE) options.push_back(stMatchCase);
   const Integer length = ft->chrg.cpMax < 0 ? -1 : ft->chrg.cpMax - ft->chrg.cpMin;
-  TSearchTypes list = options.size() == 2   ? TSearchTypes{stWholeWord, stMatchCase}
-                      : options.empty()     ? TSearchTypes{}
-                      : options[0] == stWholeWord ? TSearchTypes{stWholeWord}
-                                                  : TSearchTypes{stMatchCase};
-  Message.Result = FindText(ft->lpstrText, ft->chrg.cpMin, length, list);
+  const bool whole = Message.WParam & FR_WHOLEWORD, matchCase = Message.WParam & FR_MATCHCASE;
+  // Each call names its own list: an initializer list lives only as long as its expression.
+  if (whole && matchCase) Message.Result = FindText(ft->lpstrText, ft->chrg.cpMin, length, {stWholeWord, stMatchCase});
+  else if (whole) Message.Result = FindText(ft->lpstrText, ft->chrg.cpMin, length, {stWholeWord});
+  else if (matchCase) Message.Result = FindText(ft->lpstrText, ft->chrg.cpMin, length, {stMatchCase});
+  else Message.Result = FindText(ft->lpstrText, ft->chrg.cpMin, length, {});
 }
 
 void TCustomRichEdit::EMFindTextEx(TMessage& Message) {

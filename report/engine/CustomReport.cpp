@@ -785,10 +785,11 @@ void TppCustomReport::Loaded() {
 
 void TppCustomReport::LoadTemplateLayout() {
   // A report read by a template load carries flag 128, so a layout that names itself as its
-  // template loads once. A report designed as a component keeps the layout it is designed
-  // with. Child reports go through their main report, which has no hook for them yet.
+  // template loads once.
   if (!saveAsTemplate_ || (Flags() & ppcfTemplateLoading) != 0) return;
-  if (GetMainReport() != this || IsDesigning()) return;
+  TppCustomReport* main = GetMainReport();
+  if (main != this) main->SubReportTemplateLoaded(this);
+  else if (IsDesigning()) return;
   template_->Load();
 }
 
@@ -861,6 +862,7 @@ void TppCustomReport::Notification(TComponent* AComponent, TOperation Operation)
   if (Operation == opRemove && template_ && AComponent &&
       static_cast<TComponent*>(template_->DatabaseSettings()->DataPipeline()) == AComponent)
     template_->DatabaseSettings()->SetDataPipeline(nullptr);
+  if (Operation == opRemove && template_) template_->ComponentFreed(AComponent);
 }
 
 void TppCustomReport::SetReportDesigner(TWinControl* aDesigner) {

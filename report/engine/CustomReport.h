@@ -236,6 +236,9 @@ class TppCustomReport : public TppProducer {
   virtual String GetStatus() { return String(); }
   virtual void SetStatus(const String& aStatus) { (void)aStatus; }
   virtual void CreateMissingBands() {}
+  // A child report below this one has just taken its layout from its own template; nothing
+  // here (the main report passes it to its hook).
+  virtual void SubReportTemplateLoaded(TppCustomReport* aChildReport) { (void)aChildReport; }
   // Engine call-backs: the end of every page, and a page ready for the publisher.
   virtual void PageEnd();
   virtual void SendPage() {}
@@ -291,6 +294,8 @@ class TppCustomReport : public TppProducer {
   void Loaded() override;
   // With SaveAsTemplate set, the report takes its layout from its template's source (file or
   // database) in place of the one it was read with; a failing load keeps that one and raises.
+  // A child report tells its main report first; a main report designed as a component keeps
+  // the layout it was read with.
   void LoadTemplateLayout();
   // Called by Loaded when the decimal separator is not '.': the memos localise their tab
   // stops (ppLocalizeMemoTabStops by default).

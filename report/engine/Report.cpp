@@ -429,11 +429,19 @@ void TppReport::Transfer(TppRelative* aSource) {
   SetShowAutoSearchDialog(source->ShowAutoSearchDialog());
   legacyDataSourceName_ = source->legacyDataSourceName_;
   outlineSettings_->Assign(source->outlineSettings_.get());
+  TemplateHook = source->TemplateHook;
+  FreeAutoSearchFields();
+  for (TppAutoSearchField* field : std::vector<TppAutoSearchField*>(source->autoSearchFields_)) {
+    field->SetParent(this);
+    if (field->Owner() != Owner()) field->ChangeOwner(Owner());
+  }
   if (TppParameterList* list = source->parameters_) {
     list->SetParent(this);
     if (list->Owner() != Owner()) list->ChangeOwner(Owner());
   }
 }
+
+void TppReport::SubReportTemplateLoaded(TppCustomReport* aChildReport) { TemplateHook.CallIfAssigned(aChildReport); }
 
 void TppReport::Loaded() {
   inherited::Loaded();

@@ -19,6 +19,7 @@ class TppOutline;
 class TppParameterList;
 
 using TppOutlineNodeCreateEvent = TMethodRef<void(TObject* Sender, TObject* aNode, bool& aAccept)>;
+using TppSubReportTemplateLoadedEvent = TMethodRef<void(TppCustomReport* aChildReport)>;
 
 class TppReport : public TppBandedReport, public IppOutlineParticipant, public IppAutoSearchFields {
   KOVAR_CLASS(TppReport, TppBandedReport)
@@ -77,6 +78,8 @@ class TppReport : public TppBandedReport, public IppOutlineParticipant, public I
   void Reset() override;
   void SetStatus(const String& aStatus) override;
   void GetDrillDownKey(String& aKey) override { (void)aKey; }
+  // Calls the template hook when one is assigned.
+  void SubReportTemplateLoaded(TppCustomReport* aChildReport) override;
   void SendPage() override;
   void PageRequested(TObject* Sender, TppPageRequest* aRequest) override;
   // A generation runs while the engine generates requested pages.
@@ -85,7 +88,8 @@ class TppReport : public TppBandedReport, public IppOutlineParticipant, public I
   void Cancel() override;
   void SetLanguage(TppLanguageType aLanguage) override;
   void ConvertFromVersion(Integer aVersionNo) override;
-  // A source's parameter list moves here too, when it has one.
+  // A source's parameter list and autosearch fields move here too; the report's own fields
+  // go, as its bands do.
   void Transfer(TppRelative* aSource) override;
   void ChangeOwner(TComponent* aNewOwner) override;
   void DefineProperties(TFiler* Filer) override;
@@ -142,6 +146,9 @@ class TppReport : public TppBandedReport, public IppOutlineParticipant, public I
   TNotifyEvent OnAutoSearchDialogClose;
   TNotifyEvent OnGetAutoSearchValues;
   TppOutlineNodeCreateEvent OnOutlineNodeCreate;
+  // Not published: told of each child report that loads its own template. A template load of
+  // this report keeps it, and Transfer copies it.
+  TppSubReportTemplateLoadedEvent TemplateHook;
 
   static void Publish(TPublisher<TppReport>& p);
 

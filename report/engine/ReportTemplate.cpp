@@ -37,20 +37,34 @@ void TppReportTemplate::ComponentRead(TComponent* aComponent) {
   auto* read = dynamic_cast<TppCustomReport*>(aComponent);
   if (!read || newReport_) return;
   newReport_ = read;
+  newReport_->FreeNotification(report_);
   newReport_->AddFlags(ppcfTemplateLoading);
+  // The child reports of the layout tell the new report when they load their own templates,
+  // and RestoreState copies its hook into the report.
+  auto* saved = dynamic_cast<TppReport*>(savedReport_);
+  if (auto* fresh = dynamic_cast<TppReport*>(read); fresh && saved) fresh->TemplateHook = saved->TemplateHook;
+}
+
+void TppReportTemplate::ComponentFreed(TComponent* aComponent) {
+  if (aComponent == newReport_) newReport_ = nullptr;
 }
 
 void TppReportTemplate::RestoreState(bool aSuccess) {
-  // On failure the reader has already freed what it created, the new report among them.
-  if (!aSuccess) newReport_ = nullptr;
   if (aSuccess && newReport_) {
     report_->Transfer(newReport_);
     if (report_->MainReport() != report_) report_->FixUpDataPipelines();
     // Calcs of an old layout give way to variables now, while nothing holds them any more:
     // a report printed at once must not print the old components.
     ppReplaceLegacyCalcs(report_);
-  } else if (savedReport_) {
-    report_->Transfer(savedReport_);
+  } else {
+    // A layout read whole whose Loaded failed (a child's own template missing) goes first,
+    // with its modules, so that the old layout gets its names back.
+    if (TppCustomReport* left = newReport_) {
+      left->FreeModules();
+      delete left;
+      newReport_ = nullptr;
+    }
+    if (savedReport_) report_->Transfer(savedReport_);
   }
   // The saved report keeps the old modules until here, so that a failed load gives them back;
   // after a load that succeeded they go.

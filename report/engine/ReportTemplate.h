@@ -30,6 +30,10 @@ class TppReportTemplate : public TppTemplate, public IppLayoutStreaming {
   // Clears the layout to the default bands.
   void New() override;
 
+  // The report tells its template of every component freed that it was told about: the
+  // report a load reads may be freed by the reader.
+  void ComponentFreed(TComponent* aComponent);
+
   void SaveLayoutToStream(TStream& aStream) override { SaveToStream(aStream); }
   void LoadLayoutFromStream(TStream& aStream) override { LoadFromStream(aStream); }
 
@@ -48,5 +52,7 @@ class TppReportTemplate : public TppTemplate, public IppLayoutStreaming {
  private:
   TppCustomReport* report_;
   TppCustomReport* savedReport_ = nullptr;  // owned during a load
-  TppCustomReport* newReport_ = nullptr;    // owned by Root during a load
+  // Owned by Root during a load. The reader frees it when reading fails; when a component's
+  // Loaded fails after reading, it is left and the template frees it.
+  TppCustomReport* newReport_ = nullptr;
 };

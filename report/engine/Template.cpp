@@ -234,10 +234,10 @@ void TppTemplate::RestoreState(bool aSuccess) {
   SetFormat(format);
 }
 
-bool TppTemplate::InstallErrorHook() {
-  TComponent* root = Root();
-  return (root && root->IsDesigning()) || !IsMultiThread();
-}
+// Only the GUI thread may ask the user; a background job's load raises. Whether some other
+// thread ever ran (a job that has ended) does not change how a load on the GUI thread treats
+// its errors.
+bool TppTemplate::InstallErrorHook() { return IsMainThread(); }
 
 void TppTemplate::SetCurrentComponent(TReader& aReader, TComponent* aComponent, String& aName) {
   (void)aReader;

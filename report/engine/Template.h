@@ -166,7 +166,7 @@ class TppTemplate : public TppCustomTemplate {
   virtual void AfterSave(bool aSuccess) { (void)aSuccess; }
   virtual void NameChanged() {}
   virtual void PipelineChanged(TppDataPipeline* aNew) { (void)aNew; }
-  // Whether the error hook is installed: design mode or a single-threaded process.
+  // Whether the error hook is installed: on the GUI thread.
   virtual bool InstallErrorHook();
   bool LocateRecord();
   TComponent* CurrentComponent() const { return currentComponent_; }

@@ -7,6 +7,7 @@
 
 #include "platform/components/ClassRegistry.h"
 #include "platform/gui/Application.h"
+#include "platform/gui/Control.h"
 #include "report/foundation/ArchiveReader.h"
 #include "report/foundation/MessageDialog.h"
 #include "report/foundation/ReportErrors.h"
@@ -237,6 +238,9 @@ void TppBackgroundContainerAdapter::CreateContainer() {
                 " is not a TppProducer: " + found->ClassName());
     return;
   }
+  // An owner that is a control shows nothing of the job: hidden, it never asks for a window.
+  if (auto* control = dynamic_cast<TControl*>(container_.get()); control && control->Visible())
+    control->SetVisible(false);
   producer_ = producer;
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "controls/foundation/CompositeClassSlots.h"
 #include "controls/foundation/DBGrid.h"
 #include "controls/foundation/tests/TypedData.h"
 #include "platform/data/DataSource.h"
@@ -40,7 +41,21 @@ class TOpenDBGrid : public TwwDBGrid {
   using TwwDBGrid::CanEditShow;
   using TwwDBGrid::GetCellText;
   using TwwDBGrid::GetColumnColor;
+  using TwwDBGrid::SetShiftAnchor;
   void SetDesigning(bool on) { SetComponentState(csDesigning, on); }
+};
+
+// A rich edit the composite library might put in the grid's slot; it reads rich cells itself.
+class TSlotRichEdit : public TRichEdit, public IwwGridRichTextReader {
+  KOVAR_CLASS(TSlotRichEdit, TRichEdit)
+ public:
+  explicit TSlotRichEdit(TComponent* AOwner) : TRichEdit(AOwner) {}
+  static inline int reads = 0;
+  void ReadGridRichText(TField* Field) override {
+    ++reads;
+    SetPlainText(true);
+    Lines()->SetText("from the slot: " + Field->FieldName());
+  }
 };
 
 // Logs what OnMultiSelectRecord is offered ("+ID" to select the current record, "-" to
@@ -171,7 +186,7 @@ TEST_F(DBGridSelection, AShiftRangeOffersTheAnchorTheRecordsBetweenAndTheClicked
     SCOPED_TRACE(testing::Message() << c.anchor << " to " << c.clicked);
     grid->UnselectAll();
     GoTo(c.anchor);
-    grid->SetShiftAnchor(table->GetBookmark());
+    grid->SetShiftAnchor();
     grid->SelectRecord();
     ASSERT_EQ(SelectedIds(), std::vector<Integer>{c.anchor});
     GoTo(c.clicked);
@@ -495,20 +510,8 @@ TEST(DBGridRichTextCells, ShowThePlainTextOfRichOrPlainBlobs) {
     EXPECT_EQ(text, c.shown);
   }
 
-  // The slot's editor serves when the composite library filled it.
-  int made = 0, loaded = 0;
-  SetGridRichEditSlot({[&](TwwDBGrid* owner) -> TCustomRichEdit* {
-                         ++made;
-                         auto* editor = new TRichEdit(owner);
-                         editor->SetParent(owner);
-                         editor->SetVisible(false);
-                         return editor;
-                       },
-                       [&](TCustomRichEdit* editor, TField* field) {
-                         ++loaded;
-                         editor->SetPlainText(true);
-                         editor->Lines()->SetText("from the slot: " + field->FieldName());
-                       }});
+  // The class the composite library put in the slot serves, and reads the rich cells itself.
+  CompositeClassSlots().GridRichEdit = TSlotRichEdit::StaticClass();
   auto* second = new TOpenDBGrid(&form);
   second->SetParent(&form);
   second->SetDataSource(&source);
@@ -516,10 +519,12 @@ TEST(DBGridRichTextCells, ShowThePlainTextOfRichOrPlainBlobs) {
   String text;
   second->GetCellText(0, text);
   second->GetCellText(0, text);
-  SetGridRichEditSlot({});
+  CompositeClassSlots().GridRichEdit = nullptr;
   EXPECT_EQ(text, "from the slot: LETTER");
+  int made = 0;
+  for (int i = 0; i < second->ComponentCount(); ++i) made += dynamic_cast<TSlotRichEdit*>(second->Components(i)) != nullptr;
   EXPECT_EQ(made, 1) << "made once, kept by the grid";
-  EXPECT_EQ(loaded, 2);
+  EXPECT_EQ(TSlotRichEdit::reads, 2);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "controls/foundation/WwSpeedButton.h"
+#include "controls/foundation/tests/ButtonLooks.h"
 #include "platform/gui/ActnList.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Colors.h"
@@ -13,23 +14,13 @@
 
 namespace {
 
-TColor ImageColour(int Index) { return RGB(Index * 20, 255 - Index * 20, (Index * 37) % 256); }
-
 class WwSpeedButtonTest : public ::testing::Test {
  protected:
   void SetUp() override {
     EnsureQtApplication();
     form_.reset(NewForm<TForm>(nullptr));
     form_->SetBounds(10, 10, 200, 120);
-    images_ = std::make_unique<TImageList>(nullptr);
-    images_->SetWidth(16);
-    images_->SetHeight(16);
-    for (int i = 0; i < 12; ++i) {
-      TBitmap image(16, 16);
-      image.Canvas()->Brush()->SetColor(ImageColour(i));
-      image.Canvas()->FillRect(Rect(0, 0, 16, 16));
-      images_->AddMasked(&image, clNone);
-    }
+    images_ = TwelveColouredImages();
     button_ = new TwwSpeedButton(form_.get());
     button_->SetParent(form_.get());
     button_->SetBounds(10, 10, 40, 40);
@@ -39,14 +30,7 @@ class WwSpeedButtonTest : public ::testing::Test {
     images_.reset();
     TestKit::ProcessMessages();
   }
-  // The button painted over a red parent.
-  QImage Look() {
-    QImage parent(200, 120, QImage::Format_RGB32);
-    parent.fill(Qt::red);
-    button_->PaintOn(parent);
-    return parent.copy(10, 10, 40, 40);
-  }
-  static TColor At(const QImage& Image, int X, int Y) { return PixelToColor(Image.pixel(X, Y)); }
+  QImage Look() { return LookOverRed(button_, 200, 120); }
 
   std::unique_ptr<TForm> form_;
   std::unique_ptr<TImageList> images_;
@@ -58,17 +42,17 @@ TEST_F(WwSpeedButtonTest, EachLookDrawsItsImageOfTheFour) {
   button_->SetImages(images_.get());
   button_->SetNumGlyphs(4);
   button_->SetImageIndex(8);
-  EXPECT_EQ(At(Look(), 20, 20), ImageColour(8)) << "normal";
+  EXPECT_EQ(ColourAt(Look(), 20, 20), ImageColour(8)) << "normal";
   button_->Perform(CM_MOUSEENTER);
-  EXPECT_EQ(At(Look(), 20, 20), ImageColour(11)) << "hot";
+  EXPECT_EQ(ColourAt(Look(), 20, 20), ImageColour(11)) << "hot";
   TestKit::MouseDown(button_, 20, 20);
-  EXPECT_EQ(At(Look(), 20, 20), ImageColour(10)) << "pressed";
+  EXPECT_EQ(ColourAt(Look(), 20, 20), ImageColour(10)) << "pressed";
   TestKit::MouseUp(button_, 20, 20);
   button_->Perform(CM_MOUSELEAVE);
   button_->SetEnabled(false);
-  EXPECT_EQ(At(Look(), 20, 20), ImageColour(9)) << "disabled";
+  EXPECT_EQ(ColourAt(Look(), 20, 20), ImageColour(9)) << "disabled";
   button_->SetNumGlyphs(1);
-  EXPECT_EQ(At(Look(), 20, 20), ImageColour(8)) << "one glyph: disabled shows the normal image";
+  EXPECT_EQ(ColourAt(Look(), 20, 20), ImageColour(8)) << "one glyph: disabled shows the normal image";
 }
 
 // The pixels of exactly one colour inside the frame: their bounding box (empty when none).
@@ -121,13 +105,13 @@ TEST_F(WwSpeedButtonTest, TransparentPaintsNoBackgroundAndFlatShowsItsEdgeOnlyWh
   button_->SetFlat(true);
   const QImage cold = Look();
   for (int y = 0; y < 40; ++y)
-    for (int x = 0; x < 40; ++x) ASSERT_EQ(At(cold, x, y), ColorToRGB(clRed)) << x << "," << y;
+    for (int x = 0; x < 40; ++x) ASSERT_EQ(ColourAt(cold, x, y), ColorToRGB(clRed)) << x << "," << y;
   button_->Perform(CM_MOUSEENTER);
   const QImage hot = Look();
-  EXPECT_NE(At(hot, 0, 20), ColorToRGB(clRed)) << "the edge";
-  EXPECT_EQ(At(hot, 20, 20), ColorToRGB(clRed)) << "still no background";
+  EXPECT_NE(ColourAt(hot, 0, 20), ColorToRGB(clRed)) << "the edge";
+  EXPECT_EQ(ColourAt(hot, 20, 20), ColorToRGB(clRed)) << "still no background";
   button_->Perform(CM_MOUSELEAVE);
-  EXPECT_EQ(At(Look(), 0, 20), ColorToRGB(clRed));
+  EXPECT_EQ(ColourAt(Look(), 0, 20), ColorToRGB(clRed));
 }
 
 // An action of a list with the button's images gives its image index; answered as IUnknown

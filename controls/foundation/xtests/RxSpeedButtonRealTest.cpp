@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "controls/foundation/RxSpeedButton.h"
+#include "controls/foundation/tests/ButtonLooks.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/realinput/RealInput.h"
@@ -51,14 +52,7 @@ class RxSpeedButtonRealTest : public RealInputTest {
     RealInputTest::TearDown();
   }
   QPoint Away() const { return ScreenPointOf(form_.get(), 250, 150); }
-  // The button as it paints now.
-  QImage Look() const {
-    QImage parent(300, 200, QImage::Format_RGB32);
-    parent.fill(Qt::red);
-    button_->PaintOn(parent);
-    return parent.copy(40, 40, 40, 40);
-  }
-  static TColor At(const QImage& Image, int X, int Y) { return PixelToColor(Image.pixel(X, Y)); }
+  QImage Look() const { return LookOverRed(button_, 300, 200); }
 
   ButtonEvents events_;
   std::unique_ptr<TForm> form_;
@@ -131,15 +125,15 @@ TEST_F(RxSpeedButtonRealTest, AFlatButtonLightsUpUnderThePointerOnlyWhileTheProg
   ASSERT_TRUE(MoveTo(Away()));
   // The glyph's centre on a 40 x 40 face with the default layout: (12, 12) + (8, 8).
   const QImage dark = Look();
-  EXPECT_EQ(At(dark, 0, 20), ColorToRGB(clBtnFace)) << "no bevel";
-  EXPECT_EQ(At(dark, 20, 20), RGB(124, 124, 124)) << "the grey glyph";
+  EXPECT_EQ(ColourAt(dark, 0, 20), ColorToRGB(clBtnFace)) << "no bevel";
+  EXPECT_EQ(ColourAt(dark, 20, 20), RGB(124, 124, 124)) << "the grey glyph";
 
   ASSERT_TRUE(MoveTo(ScreenPointOf(button_)));
   ASSERT_TRUE(WaitUntil([this] { return button_->MouseInControl(); }));
   EXPECT_EQ(events_.Enters, 1);
   const QImage lit = Look();
-  EXPECT_EQ(At(lit, 0, 20), ColorToRGB(clBtnHighlight)) << "the bevel";
-  EXPECT_EQ(At(lit, 20, 20), RGB(200, 100, 50));
+  EXPECT_EQ(ColourAt(lit, 0, 20), ColorToRGB(clBtnHighlight)) << "the bevel";
+  EXPECT_EQ(ColourAt(lit, 20, 20), RGB(200, 100, 50));
   ASSERT_TRUE(MoveTo(Away()));
   ASSERT_TRUE(WaitUntil([this] { return !button_->MouseInControl(); }));
   EXPECT_EQ(events_.Leaves, 1);

@@ -4,6 +4,8 @@
 
 #include <QtGui/QImage>
 #include <QtGui/QPixmap>
+#include <QtGui/QRegion>
+#include <random>
 
 #include "platform/gui/tests/GuiTestSupport.h"
 
@@ -206,6 +208,101 @@ TEST(RasterOps, TernaryCodesFollowTheIndexByte) {
   EXPECT_FALSE(RopUsesSource(PATINVERT));
   EXPECT_TRUE(RopUsesDest(SRCAND));
   EXPECT_FALSE(RopUsesPattern(SRCCOPY));
+}
+
+// Every code against its definition: result bit = bit (p<<2 | s<<1 | d) of the index byte, per
+// bit of the three 24-bit colours, the top byte opaque.
+std::uint32_t ByIndexByte(std::uint8_t index, std::uint32_t p, std::uint32_t s, std::uint32_t d) {
+  std::uint32_t out = 0;
+  for (int bit = 0; bit < 24; ++bit) {
+    const unsigned code = (((p >> bit) & 1u) << 2) | (((s >> bit) & 1u) << 1) | ((d >> bit) & 1u);
+    out |= ((index >> code) & 1u) << bit;
+  }
+  return 0xFF000000u | out;
+}
+
+QImage NoisyImage(std::mt19937& random, int w, int h) {
+  QImage image(w, h, QImage::Format_RGB32);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) image.setPixel(x, y, 0xFF000000u | (random() & 0xFFFFFFu));
+  return image;
+}
+
+TEST(RasterOps, EveryCodeOverEveryPlacementFollowsItsIndexByte) {
+  std::mt19937 random(7);
+  const QImage source = NoisyImage(random, 40, 20), tile = NoisyImage(random, 8, 8), before = NoisyImage(random, 30, 16);
+  // A hole in the clip that no code may touch.
+  const QRegion clip = QRegion(0, 0, 30, 16) - QRegion(5, 3, 7, 6);
+  struct Placement {
+    TRect Dest;
+    TPoint Origin;
+  };
+  // Inside, the whole image, past its right and bottom edges, before its left and top edges.
+  const Placement placements[] = {{{2, 1, 5, 3}, {0, 0}}, {{0, 0, 30, 16}, {10, 4}}, {{25, 10, 40, 30}, {3, 5}},
+                                  {{-3, -2, 9, 7}, {0, 0}}};
+  for (int index = 0; index < 256; ++index) {
+    for (const bool tiled : {false, true}) {
+      TRopPattern pattern;
+      pattern.Solid = 0xFF3C5A96u;
+      if (tiled) pattern.Tile = &tile;
+      for (const Placement& place : placements) {
+        QImage got = before.copy();
+        ApplyRop(got, place.Dest, &source, place.Origin, pattern, static_cast<DWORD>(index) << 16, &clip);
+        QImage expected = before.copy();
+        for (int y = 0; y < expected.height(); ++y)
+          for (int x = 0; x < expected.width(); ++x) {
+            const int sx = x - place.Dest.Left + place.Origin.X, sy = y - place.Dest.Top + place.Origin.Y;
+            if (x < place.Dest.Left || x >= place.Dest.Right || y < place.Dest.Top || y >= place.Dest.Bottom ||
+                !clip.contains(QPoint(x, y)) || !source.rect().contains(sx, sy))
+              continue;
+            const std::uint32_t p = tiled ? tile.pixel(x % 8, y % 8) : pattern.Solid;
+            expected.setPixel(x, y, ByIndexByte(static_cast<std::uint8_t>(index), p, source.pixel(sx, sy),
+                                                before.pixel(x, y)));
+          }
+        ASSERT_EQ(got, expected) << "index " << std::hex << index << (tiled ? " tiled" : " solid") << " at "
+                                 << std::dec << place.Dest.Left << "," << place.Dest.Top;
+      }
+    }
+  }
+}
+
+TEST(RasterOps, CanvasCopiesReadTheSourceBitmapWhereItIs) {
+  EnsureGuiApplication();
+  std::mt19937 random(11);
+  TBitmap source(20, 10), target(16, 12);
+  const QImage sourcePixels = NoisyImage(random, 20, 10), targetPixels = NoisyImage(random, 16, 12);
+  *source.Canvas()->Image() = sourcePixels;
+  struct Case {
+    DWORD Rop;
+    TRect From;  // copied to (3, 2) at the same size
+    bool Clipped;
+  };
+  // A copy, a merge with the brush, an inversion, clipped or not; and one reaching past the
+  // source's right edge, which reads black there.
+  const Case cases[] = {{SRCCOPY, {5, 1, 15, 7}, false}, {SRCCOPY, {5, 1, 15, 7}, true},
+                        {MERGECOPY, {0, 0, 12, 9}, true}, {SRCINVERT, {8, 4, 20, 10}, false},
+                        {SRCCOPY, {14, 2, 24, 8}, false}};
+  const QRegion clip = QRegion(0, 0, 16, 12) - QRegion(4, 4, 3, 3);
+  for (const Case& c : cases) {
+    *target.Canvas()->Image() = targetPixels.copy();
+    TCanvas* canvas = target.Canvas();
+    canvas->Brush()->SetColor(static_cast<TColor>(0x00806040));
+    canvas->SetClipRegion(c.Clipped ? &clip : nullptr);
+    canvas->SetCopyMode(c.Rop);
+    canvas->CopyRect(Bounds(3, 2, c.From.Width(), c.From.Height()), source.Canvas(), c.From);
+    canvas->SetClipRegion(nullptr);
+    const QImage& got = *canvas->Image();
+    for (int y = 0; y < 12; ++y)
+      for (int x = 0; x < 16; ++x) {
+        const int sx = x - 3 + c.From.Left, sy = y - 2 + c.From.Top;
+        const bool inside = x >= 3 && x < 3 + c.From.Width() && y >= 2 && y < 2 + c.From.Height() &&
+                            (!c.Clipped || clip.contains(QPoint(x, y)));
+        const std::uint32_t s = sourcePixels.rect().contains(sx, sy) ? sourcePixels.pixel(sx, sy) : 0xFF000000u;
+        const std::uint32_t want =
+            inside ? ByIndexByte(RopIndex(c.Rop), 0xFF406080u, s, targetPixels.pixel(x, y)) : targetPixels.pixel(x, y);
+        ASSERT_EQ(got.pixel(x, y), want) << std::hex << c.Rop << std::dec << " at " << x << "," << y;
+      }
+  }
 }
 
 }  // namespace

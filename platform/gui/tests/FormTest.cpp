@@ -206,6 +206,20 @@ TEST_F(FormTest, UpdatingInvalidatedWindowsPaintsThemAndHandlesNothingElse) {
   EXPECT_EQ(edit2->Paints, paints + 1);
 }
 
+// Updating a window paints it now when it waits for a paint, and only then.
+TEST_F(FormTest, UpdatingAWindowPaintsItOnlyWhenAPaintWaits) {
+  TLogControl* edit2 = form_->Edit(2);
+  TestKit::ProcessMessages();
+  const int paints = edit2->Paints;
+  edit2->Update();
+  EXPECT_EQ(edit2->Paints, paints);
+  edit2->Invalidate();
+  edit2->Update();
+  EXPECT_EQ(edit2->Paints, paints + 1);
+  edit2->Update();
+  EXPECT_EQ(edit2->Paints, paints + 1);
+}
+
 TEST_F(FormTest, PostedMessagesArePeekedRemovedAndDroppedForGoneWindows) {
   TLogControl* edit2 = form_->Edit(2);
   const Cardinal privateMsg = WM_USER + 102;

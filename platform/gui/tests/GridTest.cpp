@@ -2,10 +2,13 @@
 // the current cell moved by keys, and the in-place editor.
 #include <gtest/gtest.h>
 
+#include <QtCore/QEvent>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QWidget>
 #include <vector>
 
 #include "platform/gui/Grids.h"
+#include "platform/gui/ScrollBars.h"
 #include "platform/gui/tests/ControlsTestSupport.h"
 #include "platform/runtime/SysUtils.h"
 
@@ -83,6 +86,53 @@ const ScrollCase kScrollCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Grid, GridScrollTest, ::testing::ValuesIn(kScrollCases));
+
+struct PaintCounter : QObject {
+  int Paints = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++Paints;
+    return false;
+  }
+};
+
+// Repainting the cells leaves the scroll bar alone; a new position repaints the bar when its
+// thumb moves by a pixel or the position reaches or leaves an end, and only then.
+TEST_F(GridTest, TheScrollBarRepaintsOnlyWhenItsPictureChanges) {
+  QScrollBar* bar = nullptr;
+  for (QScrollBar* b : grid_->Widget()->findChildren<QScrollBar*>())
+    if (b->orientation() == Qt::Vertical) bar = b;
+  ASSERT_TRUE(bar && bar->isVisible());
+  PaintCounter counter;
+  bar->installEventFilter(&counter);
+  SCROLLINFO info;
+  info.fMask = SIF_ALL;
+  info.nMin = 0;
+  info.nMax = 100000;
+  info.nPage = 10;
+  info.nPos = 500;
+  SetScrollInfo(grid_->Handle(), SB_VERT, info, true);
+  TestKit::ProcessMessages();
+  counter.Paints = 0;
+  grid_->Invalidate();
+  grid_->Update();
+  EXPECT_EQ(counter.Paints, 0);
+
+  struct Step {
+    Integer Pos;
+    bool Repaints;
+  };
+  // 501: a fraction of a pixel on; 99991: the end (the range less the page); 99990: off it
+  // again, though the thumb stays; 60000: far.
+  for (const Step step : {Step{501, false}, Step{99991, true}, Step{99990, true}, Step{60000, true}}) {
+    counter.Paints = 0;
+    info.fMask = SIF_POS;
+    info.nPos = step.Pos;
+    SetScrollInfo(grid_->Handle(), SB_VERT, info, true);
+    TestKit::ProcessMessages();
+    EXPECT_EQ(counter.Paints > 0, step.Repaints) << step.Pos;
+    EXPECT_EQ(bar->value(), step.Pos);
+  }
+}
 
 TEST_F(GridTest, KeysMoveTheCurrentCellAndScrollItIntoView) {
   TestKit::Focus(grid_);

@@ -7,7 +7,11 @@
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
+#include <QtGui/QContextMenuEvent>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QTextDocument>
+#include <QtWidgets/QAbstractScrollArea>
+#include <QtWidgets/QApplication>
 #include <cstring>
 
 #include "platform/components/ComponentStreams.h"
@@ -136,6 +140,13 @@ TEST_F(RichEditTest, EditsSelectsFindsAndUndoes) {
   ft.lpstrText = "net";
   EXPECT_EQ(edit->Perform(EM_FINDTEXTEX, FR_DOWN, reinterpret_cast<LPARAM>(&ft)), 17);
   EXPECT_EQ(ft.chrgText.cpMax, 20);
+  // The request's option bits, each alone and together.
+  ft.lpstrText = "PAY";
+  EXPECT_EQ(edit->Perform(EM_FINDTEXTEX, FR_DOWN | FR_MATCHCASE, reinterpret_cast<LPARAM>(&ft)), -1);
+  ft.lpstrText = "sal";
+  EXPECT_EQ(edit->Perform(EM_FINDTEXTEX, FR_DOWN | FR_WHOLEWORD, reinterpret_cast<LPARAM>(&ft)), -1);
+  ft.lpstrText = "pay";
+  EXPECT_EQ(edit->Perform(EM_FINDTEXTEX, FR_DOWN | FR_WHOLEWORD | FR_MATCHCASE, reinterpret_cast<LPARAM>(&ft)), 21);
 
   // Typing goes through the widget and reaches the document and the Text.
   edit->SetSelStart(0);
@@ -256,6 +267,10 @@ TEST_F(RichEditTest, ParagraphFormats) {
   EXPECT_EQ(again.dxStartIndent, 567);
   EXPECT_EQ(again.wNumbering, PFN_BULLET);
   EXPECT_EQ(again.cTabCount, 2);
+  // The bullet comes off again, and stays off in the RTF.
+  edit->Paragraph()->SetNumbering(nsNone);
+  EXPECT_EQ(edit->Paragraph()->Numbering(), nsNone);
+  EXPECT_EQ(StreamOut(edit, SF_RTF).find("\\pn"), std::string::npos);
 }
 
 TEST_F(RichEditTest, StreamsInAndOut) {
@@ -367,6 +382,49 @@ TEST_F(RichEditTest, UrlsBecomeLinks) {
   EXPECT_EQ(c.charFormat().anchorHref(), "http://example.com/pay");
   c.setPosition(2);
   EXPECT_FALSE(c.charFormat().isAnchor());
+}
+
+// Counts the right button's messages and the context-menu requests that reach the control.
+class RightClickedRichEdit : public TRichEdit {
+  KOVAR_CLASS(RightClickedRichEdit, TRichEdit)
+  using TRichEdit::TRichEdit;
+  int Downs = 0, Ups = 0, Menus = 0;
+
+ protected:
+  void WndProc(TMessage& Message) override {
+    if (Message.Msg == WM_RBUTTONDOWN) ++Downs;
+    if (Message.Msg == WM_RBUTTONUP) ++Ups;
+    if (Message.Msg == WM_CONTEXTMENU) ++Menus;
+    TRichEdit::WndProc(Message);
+  }
+};
+
+// The view under the frame takes the clicks: a right click there reaches the control as its
+// messages and asks for the control's menu once, and the editor shows no menu of its own.
+TEST_F(RichEditTest, ARightClickReachesTheControlsOwnMenuPath) {
+  auto* clicked = new RightClickedRichEdit(form.get());
+  clicked->SetParent(form.get());
+  clicked->SetBounds(10, 220, 300, 60);
+  form->Show();
+  clicked->HandleNeeded();
+  TestKit::ProcessMessages();
+  auto* area = qobject_cast<QAbstractScrollArea*>(clicked->Widget());
+  ASSERT_NE(area, nullptr);
+  QWidget* view = area->viewport();
+  const QPointF at(20, 10);
+  QMouseEvent press(QEvent::MouseButtonPress, at, view->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
+                    Qt::NoModifier);
+  QCoreApplication::sendEvent(view, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, view->mapToGlobal(at), Qt::RightButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QCoreApplication::sendEvent(view, &release);
+  QContextMenuEvent menu(QContextMenuEvent::Mouse, at.toPoint(), view->mapToGlobal(at.toPoint()));
+  QCoreApplication::sendEvent(view, &menu);
+  TestKit::ProcessMessages();
+  EXPECT_EQ(clicked->Downs, 1);
+  EXPECT_EQ(clicked->Ups, 1);
+  EXPECT_EQ(clicked->Menus, 1);
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
 TEST_F(RichEditTest, PositionsAndScrolling) {

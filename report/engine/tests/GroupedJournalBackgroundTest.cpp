@@ -1,52 +1,38 @@
 // The journal grouped by GL code printed in the background: the worker makes its own journal
-// form, which opens its own query on the table folder, and the text file it writes equals the
-// foreground's byte for byte.
+// form, which opens its own query on the table folder. Its text file equals the foreground's
+// byte for byte, its printer job (the private PDF queue, read back with pdftotext) has the
+// foreground job's page texts, and its archive, printed in the background through an archive
+// reader, gives the foreground's text file again.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
+#include <filesystem>
 
-#include "platform/gui/Application.h"
+#include "platform/gui/tests/PrintTestSupport.h"
+#include "platform/runtime/Files.h"
 #include "report/engine/ReportRtti.h"
+#include "report/foundation/ArchiveReader.h"
 #include "report/foundation/BackgroundPrint.h"
 #include "report/foundation/PrintFlow.h"
+#include "report/foundation/PrinterList.h"
 #include "report/foundation/tests/ReportFixture.h"
-#include "report/engine/tests/JournalShapedReport.h"
+#include "report/engine/tests/JournalQueryForm.h"
 
 namespace groupedjournalbackgroundtest {
 
-// The journal form with its query over the table folder, as an application's form holds it.
-class TJournalQueryForm : public TJournalForm {
-  KOVAR_CLASS(TJournalQueryForm, TJournalForm)
-  static inline String Folder;
+// An owner holding an archive reader named "Reader" of the archive named here.
+class TJournalArchiveOwner : public TComponent {
+  KOVAR_CLASS(TJournalArchiveOwner, TComponent)
+  static inline String ArchiveName;
 
-  explicit TJournalQueryForm(TComponent* aOwner = nullptr) : TJournalForm(aOwner) {
-    auto* query = new TAdsQuery(this);
-    query->SetName("qryGLCost");
-    query->SetDatabaseName(Folder);
-    query->SQL()->SetText("SELECT * FROM GLCOST ORDER BY GLCODE, LINE");
-    auto* source = new TDataSource(this);
-    source->SetName("dsGLCost");
-    source->SetDataSet(query);
-    Report = BuildGroupedJournalReport(this, source);
-    // Every text and band goes to the text file.
-    for (int i = 0; i < ComponentCount(); ++i) {
-      if (auto* text = dynamic_cast<TppCustomText*>(Components(i))) text->SetSave(true);
-      if (auto* band = dynamic_cast<TppBand*>(Components(i))) band->SetSave(true);
-    }
+  explicit TJournalArchiveOwner(TComponent* aOwner = nullptr) : TComponent(aOwner) {
+    Reader = new TppCustomArchiveReader(this);
+    Reader->SetName("Reader");
+    Reader->SetArchiveFileName(ArchiveName);
+    Reader->SetShowPrintDialog(false);
+    Reader->SetShowCancelDialog(false);
   }
-  TppReport* Report;
+  TppCustomArchiveReader* Reader;
 };
-
-bool PumpUntil(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    Application->ProcessMessages();
-    CheckSynchronize(2);
-  }
-  return true;
-}
 
 class GroupedJournalBackground : public JournalTables {
  protected:
@@ -60,8 +46,6 @@ class GroupedJournalBackground : public JournalTables {
     CreateGroupedJournalTable(400);
     TJournalQueryForm::Folder = folder;
     form = std::make_unique<TJournalQueryForm>();
-    form->Report->SetShowPrintDialog(false);
-    form->Report->SetShowCancelDialog(false);
     form->Report->SetDeviceType("TextFile");
     manager = std::make_unique<TppBackgroundPrintManager>();
     manager->OnError = [this](TObject*, const Exception& e) { errors.push_back(e.Message()); };
@@ -74,6 +58,17 @@ class GroupedJournalBackground : public JournalTables {
     JournalTables::TearDown();
   }
 
+  std::string ForegroundText() {
+    form->Report->SetTextFileName(files.File("foreground.txt"));
+    form->Report->Print();
+    return ReadFixtureFile(files.File("foreground.txt"));
+  }
+  void InBackground(TppProducer* aProducer, const String& aDeviceType, const String& aArchive, const String& aText) {
+    manager->Print(aProducer, nullptr, aDeviceType, aArchive, aText);
+    ASSERT_TRUE(PumpUntil([this] { return !manager->Busy() && manager->RequestCount() == 0; }));
+    EXPECT_TRUE(errors.empty()) << errors.front().substr(0, 200);
+  }
+
   TFixtureFolder files{"journal-background"};
   std::unique_ptr<TJournalQueryForm> form;
   std::unique_ptr<TppBackgroundPrintManager> manager;
@@ -81,15 +76,51 @@ class GroupedJournalBackground : public JournalTables {
 };
 
 TEST_F(GroupedJournalBackground, TheTextFileEqualsTheForegroundRun) {
-  form->Report->SetTextFileName(files.File("foreground.txt"));
-  form->Report->Print();
-  const std::string expected = ReadFixtureFile(files.File("foreground.txt"));
+  const std::string expected = ForegroundText();
   ASSERT_NE(expected.find("Grand Total"), std::string::npos) << expected.substr(0, 400);
-
-  manager->Print(form->Report, nullptr, "TextFile", "", files.File("background.txt"));
-  ASSERT_TRUE(PumpUntil([this] { return !manager->Busy() && manager->RequestCount() == 0; }));
-  EXPECT_TRUE(errors.empty()) << errors.front();
+  InBackground(form->Report, "TextFile", "", files.File("background.txt"));
   EXPECT_EQ(ReadFixtureFile(files.File("background.txt")), expected);
+}
+
+TEST_F(GroupedJournalBackground, ItsArchiveWrittenAndReadInTheBackgroundGivesTheForegroundsTextFile) {
+  const std::string expected = ForegroundText();
+  const String archive = files.File("journal.raf");
+  InBackground(form->Report, "ArchiveFile", archive, "");
+  ASSERT_TRUE(FileExists(archive));
+
+  TJournalArchiveOwner::ArchiveName = archive;
+  TJournalArchiveOwner owner;
+  // The archive file name of a reader's job is the archive it reads.
+  InBackground(owner.Reader, "TextFile", archive, files.File("from-archive.txt"));
+  EXPECT_EQ(ReadFixtureFile(files.File("from-archive.txt")), expected);
+}
+
+TEST_F(GroupedJournalBackground, ThePrinterJobHasTheForegroundJobsPageTexts) {
+  if (!printtest::CupsdInstalled()) GTEST_SKIP() << "cupsd is not installed; the printing tests need it";
+  printtest::Daemon& daemon = printtest::Daemon::Instance();
+  ASSERT_TRUE(daemon.Running()) << daemon.Error();
+  printtest::UseServer(daemon.Server());
+  ppGetPrinterList()->Refresh();
+  const std::string pdf = daemon.Output("KovarPlain");
+  auto pageTexts = [&pdf] {
+    std::vector<std::string> texts;
+    for (int page = 1; page <= printtest::ReadPdfInfo(pdf).Pages; ++page) texts.push_back(printtest::PageText(pdf, page));
+    return texts;
+  };
+  form->Report->PrinterSetup()->SetPrinterName("KovarPlain");
+  form->Report->SetDeviceType("Printer");
+
+  std::filesystem::remove(pdf);
+  form->Report->Print();
+  ASSERT_TRUE(printtest::WaitForFile(pdf)) << "the foreground job wrote nothing";
+  const std::vector<std::string> foreground = pageTexts();
+  ASSERT_GT(foreground.size(), 1u);
+  EXPECT_NE(foreground.back().find("Grand Total"), std::string::npos) << foreground.back();
+
+  std::filesystem::remove(pdf);
+  InBackground(form->Report, "Printer", "", "");
+  ASSERT_TRUE(printtest::WaitForFile(pdf)) << "the background job wrote nothing";
+  EXPECT_EQ(pageTexts(), foreground);
 }
 
 }  // namespace groupedjournalbackgroundtest

@@ -11,6 +11,7 @@
 #include "platform/components/ComponentStreams.h"
 #include "platform/gui/Application.h"
 #include "report/engine/AutoSearchField.h"
+#include "report/engine/ReportTemplate.h"
 #include "report/engine/tests/AnsweredAutoSearchDialog.h"
 #include "report/engine/tests/JournalShapedReport.h"
 #include "report/engine/tests/PageDump.h"
@@ -148,6 +149,24 @@ TEST_F(ReportAutoSearch, CriteriaAreStreamedAsChildrenOfTheReportAndReadBack) {
   // The criteria write out as they were read (the data source lives outside the form).
   const String again = ComponentToText(&loaded);
   EXPECT_EQ(again.substr(again.find("object ppAutoSearchField1")), text.substr(text.find("object ppAutoSearchField1")));
+
+  // A template load leaves the layout's criteria only: the report's own go, as its bands do,
+  // and a layout without criteria leaves none.
+  TMemoryStream layout;
+  report->Template()->SaveToStream(layout);
+  copy->CreateAutoSearchField("GLCOST", "GLCODE", false, "", soEqual, dtString, "Code");
+  layout.SetPosition(0);
+  copy->Template()->LoadFromStream(layout);
+  std::vector<String> fields;
+  for (Integer i = 0; i < copy->GetAutoSearchFieldCount(); ++i) fields.push_back(copy->GetAutoSearchField(i)->FieldName());
+  EXPECT_EQ(fields, (std::vector<String>{"DEBIT_CREDIT", "AMOUNT"}));
+  EXPECT_EQ(copy->GetAutoSearchField(1)->Owner(), &loaded);
+  report->FreeAutoSearchFields();
+  TMemoryStream empty;
+  report->Template()->SaveToStream(empty);
+  empty.SetPosition(0);
+  copy->Template()->LoadFromStream(empty);
+  EXPECT_EQ(copy->GetAutoSearchFieldCount(), 0);
 }
 
 TEST_F(ReportAutoSearch, TheDialogsValuesSetTheQueryAndThePrintedRowsAreThoseOfTheSql) {

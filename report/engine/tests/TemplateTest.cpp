@@ -20,14 +20,17 @@
 #include "platform/runtime/Files.h"
 #include "platform/runtime/FormatSettings.h"
 #include "platform/runtime/Streams.h"
+#include "platform/runtime/Threads.h"
 #include "platform/runtime/tests/DecimalCommaLocale.h"
 #include "report/engine/BandClasses.h"
+#include "report/engine/ChildReport.h"
 #include "report/engine/DBCalc.h"
 #include "report/engine/DBPipeline.h"
 #include "report/engine/Group.h"
 #include "report/engine/Line.h"
 #include "report/engine/Text.h"
 #include "report/engine/Report.h"
+#include "report/engine/SubReport.h"
 #include "report/engine/ReportTemplate.h"
 #include "report/engine/TemplateDialogs.h"
 #include "platform/runtime/ProcessUsage.h"
@@ -536,6 +539,111 @@ TEST_F(TemplateReferenceFixture, AMissingTemplateFileFailsTheReadAndTheStreamsLa
     EXPECT_FALSE(readForm->Components(i)->ComponentState().Contains(csLoading)) << readForm->Components(i)->Name();
 }
 
+// ---- a child report stored as a reference to its own template ----
+
+// Keeps the child reports the main report is told of.
+class TChildTemplateHook : public TObject {
+ public:
+  void Loaded(TppCustomReport* aChildReport) { children.push_back(aChildReport); }
+  std::vector<TppCustomReport*> children;
+};
+
+// The report of the fixture holds a subreport in its detail band. The child's own file holds a
+// title band labelled "From the file"; the layout the main report carries gives the child a
+// summary band labelled "From the stream" instead, and marks it SaveAsTemplate.
+struct ChildTemplateFixture : TemplateFileFixture {
+  void SetUp() override {
+    TemplateFileFixture::SetUp();
+    auto* detail = new TppDetailBand(form.get());
+    detail->SetName("ppDetailBand1");
+    detail->SetReport(report);
+    auto* subReport = new TppSubReport(form.get());
+    subReport->SetName("ppSubReport1");
+    subReport->SetBand(detail);
+    subReport->CreateReport(report);
+    child = subReport->Report();
+    child->SetName("ppChildReport1");
+    TppBand* title = AddLabelledBand(new TppTitleBand(form.get()), "ppChildTitle", "lblFile", "From the file");
+    childFile = (folder / "child.rtm").string();
+    child->Template()->SetFileName(childFile);
+    child->Template()->SaveToFile();
+    delete title;
+    AddLabelledBand(new TppSummaryBand(form.get()), "ppChildSummary", "lblStream", "From the stream");
+    child->SetSaveAsTemplate(true);
+  }
+  TppBand* AddLabelledBand(TppBand* aBand, const String& aBandName, const String& aLabelName, const String& aCaption) {
+    aBand->SetName(aBandName);
+    aBand->SetReport(child);
+    auto* label = new TSampleLabel(aBand->Owner());
+    label->SetName(aLabelName);
+    label->SetCaptionPublished(aCaption);
+    label->SetBand(aBand);
+    return aBand;
+  }
+  // Each band of the report's child as its class and the captions of its labels.
+  static std::vector<String> ChildLayout(TppCustomReport* aMain) {
+    std::vector<TppSubReport*> subReports;
+    aMain->GetSubReports(subReports);
+    std::vector<String> layout;
+    if (subReports.size() != 1 || !subReports[0]->Report()) return layout;
+    TppCustomReport* childReport = subReports[0]->Report();
+    for (int i = 0; i < childReport->BandCount(); ++i) {
+      TppBand* band = childReport->GetBand(i);
+      String entry = band->ClassName();
+      for (int j = 0; j < band->GetObjectCount(); ++j)
+        if (auto* label = dynamic_cast<TSampleLabel*>(band->GetObject(j))) entry += " " + label->CaptionPublished();
+      layout.push_back(entry);
+    }
+    return layout;
+  }
+  static TppCustomReport* ChildOf(TppCustomReport* aMain) {
+    std::vector<TppSubReport*> subReports;
+    aMain->GetSubReports(subReports);
+    return subReports.size() == 1 ? subReports[0]->Report() : nullptr;
+  }
+  TppChildReport* child = nullptr;
+  std::string childFile;
+};
+
+TEST_F(ChildTemplateFixture, AChildSavedAsItsOwnTemplateReadsItsFileAndTheMainReportHearsOfIt) {
+  const std::vector<String> fromFile{"TppTitleBand From the file"};
+  const std::vector<String> fromStream{"TppSummaryBand From the stream"};
+  ASSERT_EQ(ChildLayout(report), fromStream);
+
+  // A form read from a stream: the child takes the layout of its file.
+  const String formText = ComponentToText(form.get());
+  auto readForm = std::make_unique<TSampleForm>(nullptr);
+  ComponentFromText(formText, readForm.get());
+  auto* read = dynamic_cast<TppReport*>(readForm->FindComponent("ppReport1"));
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(ChildLayout(read), fromFile);
+  EXPECT_EQ(readForm->FindComponent("lblStream"), nullptr);
+
+  // A template load of the main report: the hook hears of the child of the layout read (the
+  // one the report ends with), and the report keeps the hook for the next load.
+  TChildTemplateHook hook;
+  report->TemplateHook = TppSubReportTemplateLoadedEvent(&hook, &TChildTemplateHook::Loaded);
+  TMemoryStream layout;
+  report->Template()->SaveToStream(layout);
+  for (int load = 1; load <= 2; ++load) {
+    SCOPED_TRACE(load);
+    layout.SetPosition(0);
+    report->Template()->LoadFromStream(layout);
+    EXPECT_EQ(ChildLayout(report), fromFile);
+    ASSERT_EQ(hook.children.size(), static_cast<std::size_t>(load));
+    EXPECT_EQ(hook.children.back(), ChildOf(report));
+    EXPECT_FALSE(report->Flags() & ppcfTemplateLoading);
+  }
+
+  // A child whose file is missing fails the main report's load, which keeps its layout.
+  TppCustomReport* before = ChildOf(report);
+  std::filesystem::remove(childFile);
+  layout.SetPosition(0);
+  EXPECT_THROW(report->Template()->LoadFromStream(layout), ETemplateLoadError);
+  EXPECT_EQ(ChildOf(report), before);
+  EXPECT_EQ(ChildLayout(report), fromFile);
+}
+
 TEST_F(TemplateFileFixture, TheSaveDialogRefusesAReadOnlyFileAndAsksAgain) {
   EnsureGuiApplication();
   const std::string locked = (folder / "locked.rtm").string();
@@ -734,6 +842,47 @@ TEST_F(TemplateFixture, ReadingErrorsAreSkippedOneByOneOrAllAtOnceOrCancelTheLoa
     EXPECT_EQ(report->GetBand(0), oldBands[0]);
   }
   form->SetComponentState(csDesigning, false);
+}
+
+// Loads a layout through a template on a thread of its own.
+class TLayoutLoadingThread : public TThread {
+ public:
+  TLayoutLoadingThread(TppTemplate* aTemplate, const char* aLayout)
+      : TThread(true), template_(aTemplate), layout_(aLayout) {}
+  std::string error;
+
+ protected:
+  void Execute() override {
+    TStringStream stream(layout_);
+    try {
+      template_->LoadFromStream(stream);
+    } catch (const Exception& e) {
+      error = e.what();
+    }
+  }
+
+ private:
+  TppTemplate* template_;
+  const char* layout_;
+};
+
+TEST_F(TemplateFixture, OnlyTheGuiThreadAsksAboutReadingErrorsWhateverThreadsRanBefore) {
+  ErrorAnswers answers({mrIgnore});
+  {
+    TLayoutLoadingThread thread(tpl.get(), kLayoutWithUnknownProperties);
+    thread.Start();
+    thread.WaitFor();
+    EXPECT_NE(thread.error.find("Colour"), std::string::npos) << thread.error;
+  }
+  EXPECT_TRUE(answers.messages.empty());
+  ExpectOldLayout();
+
+  // The thread has ended: a load on the GUI thread asks as it did before any thread ran.
+  TStringStream stream(kLayoutWithUnknownProperties);
+  tpl->LoadFromStream(stream);
+  EXPECT_EQ(answers.messages.size(), 2u);
+  ASSERT_EQ(report->BandCount(), 1);
+  EXPECT_EQ(report->GetBand(0)->mmHeight(), 5000);
 }
 
 }  // namespace templatetest

@@ -11,6 +11,7 @@
 
 #include "platform/gui/Application.h"
 #include "platform/gui/Timer.h"
+#include "platform/gui/WinControl.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "platform/runtime/Files.h"
 #include "platform/runtime/Paths.h"
@@ -23,6 +24,7 @@
 #include "report/foundation/ReportUtils.h"
 #include "report/foundation/ScriptRtti.h"
 #include "report/foundation/TextFileDevice.h"
+#include "report/foundation/tests/PumpUntil.h"
 #include "report/foundation/tests/ReportFixture.h"
 
 namespace {
@@ -114,6 +116,9 @@ class TJobReport : public TFixtureReport {
       while (now > seen && !script->HighWater.compare_exchange_weak(seen, now)) {
       }
       script->Record(ExtractFileName(TextFileName()));
+      if (auto* control = dynamic_cast<TWinControl*>(Owner()))
+        script->Record(String(control->Visible() ? "visible" : "hidden") +
+                       (control->HandleAllocated() ? " with a window" : ""));
       if (Pos("block", TextFileName()) > 0) script->PrintLatch.Pass();
       if (JobCancelled()) script->SawCancel = true;
     }
@@ -153,7 +158,19 @@ class TraTJobReportRTTI : public TraTComponentRTTI {
 };
 
 
-// The owner the worker makes afresh: a report named "Report" with three pages.
+// A report named "Report" with three pages, each the layout's caption and its number.
+TJobReport* AddJobReport(TComponent* aOwner) {
+  auto* report = new TJobReport(aOwner);
+  report->SetName("Report");
+  report->PageCount = 3;
+  report->Fill = [report](TppPage& page, Integer no) {
+    AddFixtureText(page, report->Layout.Caption, 0, 0, 10000, 1, 1);
+    AddFixtureText(page, IntToStr(no), 0, 0, 10000, 1, 2);
+  };
+  return report;
+}
+
+// The owner the worker makes afresh, holding the job report.
 class TJobOwner : public TComponent {
   KOVAR_CLASS(TJobOwner, TComponent)
   explicit TJobOwner(TComponent* aOwner) : TComponent(aOwner) {
@@ -167,14 +184,15 @@ class TJobOwner : public TComponent {
       }
       if (script->BlockOwner) script->OwnerLatch.Pass();
     }
-    Report = new TJobReport(this);
-    Report->SetName("Report");
-    Report->PageCount = 3;
-    Report->Fill = [report = Report](TppPage& page, Integer no) {
-      AddFixtureText(page, report->Layout.Caption, 0, 0, 10000, 1, 1);
-      AddFixtureText(page, IntToStr(no), 0, 0, 10000, 1, 2);
-    };
+    Report = AddJobReport(this);
   }
+  TJobReport* Report;
+};
+
+// An owner that is a control, visible as it is made (as a panel or frame would be).
+class TControlOwner : public TCustomControl {
+  KOVAR_CLASS(TControlOwner, TCustomControl)
+  explicit TControlOwner(TComponent* aOwner) : TCustomControl(aOwner) { Report = AddJobReport(this); }
   TJobReport* Report;
 };
 
@@ -199,17 +217,6 @@ class TArchiveOwner : public TComponent {
   TppCustomArchiveReader* Reader;
   static inline String ArchiveName;
 };
-
-// Runs the main thread's events until the condition holds; a stuck run fails instead of hanging.
-bool PumpUntil(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    Application->ProcessMessages();
-    CheckSynchronize(2);
-  }
-  return true;
-}
 
 class BackgroundPrintTest : public ::testing::Test {
  public:
@@ -289,6 +296,19 @@ TEST_F(BackgroundPrintTest, AJobPrintsTheSameFileAsTheForegroundWhileTheGuiThrea
   EXPECT_TRUE(errors.empty()) << errors.front();
   // The caller's report was left as it was.
   EXPECT_EQ(owner.Report->TextFileName(), folder.File("foreground.txt"));
+}
+
+TEST_F(BackgroundPrintTest, AnOwnerThatIsAVisibleControlIsHiddenAndGetsNoWindow) {
+  TControlOwner caller(nullptr);
+  ASSERT_TRUE(caller.Visible());
+  caller.Report->SetDeviceType("TextFile");
+  Queue(caller.Report, "control.txt");
+  ASSERT_TRUE(AllDone());
+  EXPECT_EQ(jobs.Logged(), (std::vector<String>{"control.txt", "hidden"}));
+  EXPECT_EQ(ReadFixtureFile(folder.File("control.txt")), "line,1\r\nline,2\r\nline,3");
+  EXPECT_TRUE(errors.empty()) << errors.front();
+  // The caller's own control is left as it was.
+  EXPECT_TRUE(caller.Visible());
 }
 
 TEST_F(BackgroundPrintTest, RequestsRunOneAtATimeInTheirOrderAndASecondPrintOnlyQueues) {

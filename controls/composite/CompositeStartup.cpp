@@ -1,0 +1,69 @@
+#include "controls/composite/CompositeStartup.h"
+
+#include <optional>
+
+#include "controls/composite/ComboButtonFamily.h"
+#include "controls/composite/DBComboBox.h"
+#include "controls/composite/DBRichEdit.h"
+#include "controls/composite/DateTimePicker.h"
+#include "controls/composite/FilterDialog.h"
+#include "controls/composite/LookupCombo.h"
+#include "controls/composite/RichEditClasses.h"
+#include "controls/composite/wwMonthCalendar.h"
+#include "controls/foundation/CompositeClassSlots.h"
+#include "platform/components/ClassRegistry.h"
+
+namespace {
+
+struct CompositeStartupState {
+  bool done = false;
+  std::optional<TCompositeStartupClasses> testClasses;
+  TCompositeStartupClasses installed;
+};
+
+CompositeStartupState& TheCompositeStartupState() {
+  static CompositeStartupState state;
+  return state;
+}
+
+}  // namespace
+
+TCompositeStartupClasses CompositeLibraryClasses() {
+  // The library's streamed classes and its grid rich edit and date-time picker join here.
+  TCompositeStartupClasses classes;
+  classes.Registered = {TwwDBComboBox::StaticClass(),      TwwDBRichEdit::StaticClass(),
+                        TwwDBDateTimePicker::StaticClass(), TwwDBLookupCombo::StaticClass(),
+                        TwwDBLookupList::StaticClass(),     TwwMonthCalendar::StaticClass(),
+                        TwwDateTimeColors::StaticClass(),   TwwPopupYearOptions::StaticClass()};
+  classes.GridRichEdit = TwwDBRichEdit::StaticClass();
+  return classes;
+}
+
+void InitializeCompositeLibrary() {
+  CompositeStartupState& state = TheCompositeStartupState();
+  if (state.done) return;
+  RegisterComboButtonPictures();
+  // These stay registered for good: the test hook swaps only the listed classes and the slots.
+  RegisterRichEditClasses();
+  RegisterFilterDialogClasses();
+  state.installed = state.testClasses ? *state.testClasses : CompositeLibraryClasses();
+  for (TClass cls : state.installed.Registered) RegisterClass(cls);
+  TCompositeClassSlots& slots = CompositeClassSlots();
+  slots.GridRichEdit = state.installed.GridRichEdit;
+  slots.GridDateTimePicker = state.installed.GridDateTimePicker;
+  state.done = true;
+}
+
+void UseCompositeStartupClassesForTest(const TCompositeStartupClasses& Classes) {
+  ResetCompositeStartupForTest();
+  TheCompositeStartupState().testClasses = Classes;
+}
+
+void ResetCompositeStartupForTest() {
+  CompositeStartupState& state = TheCompositeStartupState();
+  if (state.done) {
+    for (TClass cls : state.installed.Registered) UnRegisterClass(cls);
+    CompositeClassSlots() = {};
+  }
+  state = {};
+}
