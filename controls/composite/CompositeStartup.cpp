@@ -8,6 +8,9 @@
 #include "controls/composite/DateTimePicker.h"
 #include "controls/composite/FilterDialog.h"
 #include "controls/composite/LookupCombo.h"
+#include "controls/composite/IncrementalSearch.h"
+#include "controls/composite/KeyCombo.h"
+#include "controls/composite/LocateDialog.h"
 #include "controls/composite/RichEditClasses.h"
 #include "controls/composite/wwMonthCalendar.h"
 #include "controls/foundation/CompositeClassSlots.h"
@@ -31,10 +34,19 @@ CompositeStartupState& TheCompositeStartupState() {
 TCompositeStartupClasses CompositeLibraryClasses() {
   // The library's streamed classes and its grid rich edit and date-time picker join here.
   TCompositeStartupClasses classes;
-  classes.Registered = {TwwDBComboBox::StaticClass(),      TwwDBRichEdit::StaticClass(),
-                        TwwDBDateTimePicker::StaticClass(), TwwDBLookupCombo::StaticClass(),
-                        TwwDBLookupList::StaticClass(),     TwwMonthCalendar::StaticClass(),
-                        TwwDateTimeColors::StaticClass(),   TwwPopupYearOptions::StaticClass()};
+  classes.Registered = {
+      TwwDBComboBox::StaticClass(),
+      TwwDBDateTimePicker::StaticClass(),
+      TwwDBLookupCombo::StaticClass(),
+      TwwDBLookupList::StaticClass(),
+      TwwDBRichEdit::StaticClass(),
+      TwwDateTimeColors::StaticClass(),
+      TwwIncrementalSearch::StaticClass(),
+      TwwKeyCombo::StaticClass(),
+      TwwLocateDialog::StaticClass(),
+      TwwMonthCalendar::StaticClass(),
+      TwwPopupYearOptions::StaticClass(),
+  };
   classes.GridRichEdit = TwwDBRichEdit::StaticClass();
   return classes;
 }

@@ -18,6 +18,7 @@
 
 #include "controls/composite/ComboButtonFamily.h"
 #include "controls/composite/LookupList.h"
+#include "platform/gui/ComboBox.h"
 #include "platform/gui/Edit.h"
 
 class TBitmap;
@@ -27,7 +28,8 @@ class TFieldDataLink;
 class TTimer;
 class TwwEditFrame;
 
-KOVAR_ENUM_TYPE(TwwDBLookupComboStyle, csDropDown, csDropDownList)
+// The combo box's style type: a lookup combo takes only csDropDown and csDropDownList.
+using TwwDBLookupComboStyle = TComboBoxStyle;
 KOVAR_ENUM_TYPE(TwwSeqSearchOption, ssoEnabled, ssoCaseSensitive)
 using TwwSeqSearchOptions = TSet<TwwSeqSearchOption>;
 

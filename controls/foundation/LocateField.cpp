@@ -81,8 +81,12 @@ std::optional<bool> SeekByIndex(TTable* table, TField* field, bool fromFirst, co
   sortedScan = true;
   if (!fromFirst && MatchLocateText(key->AsString(), searchText, matchType, caseSensitive)) return std::nullopt;
   if (!fromFirst && CompareStr(searchText, Folded(key->AsString(), caseSensitive)) < 0) return false;
+  // A miss must not leave the table on the nearest key: the caller's record is given back.
+  const TBookmark start = table->GetBookmark();
   table->FindNearest({Variant(searchText)});
-  return MatchLocateText(key->AsString(), searchText, matchType, caseSensitive);
+  if (MatchLocateText(key->AsString(), searchText, matchType, caseSensitive)) return true;
+  if (table->BookmarkValid(start)) table->GotoBookmark(start);
+  return false;
 }
 
 // What the scan keeps and gives back whatever happens: controls, cursor, position, reader.
@@ -196,7 +200,8 @@ String FieldBufferToText(TField* Field, const void* Buffer) {
     case ftFloat: case ftCurrency: case ftBCD: return FloatToStr(read(Double{}));
     case ftDate: return DateToStr(TDateTimeField::NativeToDateTime(ftDate, bytes));
     case ftTime: return TimeToStr(TDateTimeField::NativeToDateTime(ftTime, bytes));
-    case ftDateTime: return DateToStr(TDateTimeField::NativeToDateTime(ftDateTime, bytes));
+    // The whole value, as the field shows it: a date alone must not match a date-time.
+    case ftDateTime: return DateTimeToStr(TDateTimeField::NativeToDateTime(ftDateTime, bytes));
     default: return String();
   }
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/components/TypInfo.h"
 #include "platform/runtime/Types.h"
 
 class TComponent;
@@ -17,6 +18,7 @@ class TCustomRichEdit;
 class TMemoryStream;
 
 enum TwwLocateMatchType : int { mtExactMatch, mtPartialMatchStart, mtPartialMatchAny };
+KOVAR_ENUM(TwwLocateMatchType, mtExactMatch, mtPartialMatchStart, mtPartialMatchAny);
 
 namespace LocateWarnings {
 // "Field " + name + " not found."
@@ -25,8 +27,7 @@ String FieldNotFound(const String& FieldName);
 
 // Searches from the first record (FromFirst) or after the current one for a record whose field
 // matches Value. Found: the dataset stands on it and the answer is true. Not found: the
-// dataset is back on the record it started from, except after the at-beginning index search,
-// which leaves a table on the nearest key. A missing field warns and answers false.
+// dataset is back on the record it started from. A missing field warns and answers false.
 bool LocateFieldValue(bool FromFirst, TDataSet* DataSet, const String& FieldName, const String& Value,
                       TwwLocateMatchType MatchType, bool CaseSensitive);
 // Whether Value matches SearchText (already upper-cased when not CaseSensitive; Value is

@@ -11,6 +11,7 @@
 #include "platform/components/ComponentStreams.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Fields.h"
+#include "platform/data/StringFields.h"
 #include "platform/dbtables/tests/TableFixture.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Form.h"

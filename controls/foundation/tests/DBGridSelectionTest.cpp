@@ -202,6 +202,83 @@ TEST_F(DBGridSelection, AShiftRangeOffersTheAnchorTheRecordsBetweenAndTheClicked
   }
 }
 
+// Clicks in the NAME column, the first record on the top row: Ctrl toggles and sets the anchor,
+// Shift selects from the anchor (the clicked record first, then the range offered afresh), a
+// refused un-selection stays selected, and msoAutoUnselect keeps only the clicked record.
+TEST_F(DBGridSelection, CtrlAndShiftClicksSelectAndAutoUnselectKeepsOnlyTheClickedRecord) {
+  grid->SetOptions(grid->Options() + dgMultiSelect);
+  grid->SetMultiSelectOptions(TwwMultiSelectOptions{msoShiftSelect});
+  const Integer col = ColumnOf("NAME");
+  const auto click = [&](Integer id, TShiftState shift) {
+    const TRect cell = grid->CellRect(col, grid->TitleOffset() + id - 1);
+    TestKit::Click(grid, (cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2, mbLeft, shift);
+  };
+  click(3, TShiftState{ssCtrl});
+  EXPECT_EQ(SelectedIds(), std::vector<Integer>{3});
+  ASSERT_TRUE(grid->ShiftAnchorValid());
+
+  log.offers.clear();
+  log.refuse = {5};
+  click(6, TShiftState{ssShift});
+  log.refuse.clear();
+  EXPECT_EQ(Id(), 6);
+  EXPECT_EQ(grid->Row(), grid->TitleOffset() + 5) << "the clicked record stays on its row";
+  EXPECT_EQ(log.offers, (std::vector<String>{"+6", "-", "-", "+3", "+4", "+5", "+6"}));
+  EXPECT_EQ(SelectedIds(), (std::vector<Integer>{3, 4, 6})) << "the refused record leaves a gap";
+  EXPECT_EQ(MarkedIds(), (std::vector<Integer>{3, 4, 6}));
+
+  log.offers.clear();
+  log.refuseUnselect = true;
+  click(4, TShiftState{ssCtrl});
+  log.refuseUnselect = false;
+  EXPECT_EQ(log.offers, std::vector<String>{"-"});
+  EXPECT_EQ(SelectedIds(), (std::vector<Integer>{3, 4, 6})) << "refused: it stays selected";
+
+  grid->SetMultiSelectOptions(TwwMultiSelectOptions{msoShiftSelect, msoAutoUnselect});
+  log.offers.clear();
+  click(2, TShiftState{});
+  EXPECT_EQ(log.offers, std::vector<String>{"+2"}) << "the others are dropped without events";
+  EXPECT_EQ(SelectedIds(), std::vector<Integer>{2});
+  EXPECT_EQ(MarkedIds(), std::vector<Integer>{2});
+}
+
+// A click on a check box in another row moves there and toggles that record's box; a grid that
+// always shows its editor hides it on check-box and memo cells reached by the mouse.
+TEST_F(DBGridSelection, ClicksOnCheckBoxesInOtherRowsAndTheEditorOverControlCells) {
+  grid->SetOptions(grid->Options() + dgMultiSelect + dgAlwaysShowEditor);
+  grid->SetEditControlOptions(grid->EditControlOptions() + ecoCheckboxSingleClick);
+  grid->ControlType()->Add("Selected;CheckBox;T;F");
+  grid->ControlType()->Add("FLAG;CheckBox;Y;N");
+  TestKit::Focus(grid);
+  const auto click = [&](const char* field, Integer id) {
+    const TRect cell = grid->CellRect(ColumnOf(field), grid->TitleOffset() + id - 1);
+    TestKit::Click(grid, (cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2);
+  };
+  const auto editorShown = [&] { return grid->InplaceEditor() && grid->InplaceEditor()->Visible(); };
+  ASSERT_EQ(Id(), 1);
+  click("NAME", 2);
+  EXPECT_TRUE(grid->CanEditShow()) << "a text cell may show the editor";
+
+  click("Selected", 5);
+  EXPECT_EQ(Id(), 5);
+  EXPECT_EQ(SelectedIds(), std::vector<Integer>{5});
+  EXPECT_FALSE(editorShown() || grid->CanEditShow()) << "no editor over a check box";
+
+  click("FLAG", 7);
+  EXPECT_EQ(Id(), 7);
+  EXPECT_EQ(table->FieldByName("FLAG")->AsString(), "N") << "record 7's Y switched";
+  EXPECT_FALSE(editorShown() || grid->CanEditShow());
+  table->Post();
+  GoTo(5);
+  EXPECT_EQ(table->FieldByName("FLAG")->AsString(), "Y") << "record 5 untouched";
+
+  click("NOTES", 3);
+  EXPECT_EQ(Id(), 3);
+  EXPECT_FALSE(editorShown() || grid->CanEditShow()) << "no editor over a memo";
+  click("NAME", 3);
+  EXPECT_TRUE(grid->CanEditShow()) << "back on a text cell it may show again";
+}
+
 TEST_F(DBGridSelection, SelectingUnselectingAndTheOrderTheProgramReads) {
   grid->SetOptions(grid->Options() + dgMultiSelect);
   for (Integer id : {7, 2, 4}) {

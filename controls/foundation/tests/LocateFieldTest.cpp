@@ -11,6 +11,7 @@
 #include "controls/foundation/TableDataSet.h"
 #include "platform/dbtables/tests/TableFixture.h"
 #include "platform/gui/Application.h"
+#include "platform/runtime/FormatSettings.h"
 #include "platform/runtime/StringList.h"
 
 namespace {
@@ -27,6 +28,7 @@ class LocateField : public TableFixture {
         .AddField("AMOUNT", ADS_DOUBLE)
         .AddField("SMALL", ADS_SHORTINT)
         .AddField("NOTE", ADS_MEMO)
+        .AddField("STAMP", ADS_TIMESTAMP)
         .AddIndex("BYNAME", "NAME")
         .AddIndex("BYNAMEI", "NAME", false, false, true);
     Create("LOC", d);
@@ -50,6 +52,8 @@ class LocateField : public TableFixture {
       Raw(raw, "AMOUNT", detail::LeDouble(row.amount));
       Raw(raw, "SMALL", std::string{static_cast<char>(row.small & 0xFF), static_cast<char>((row.small >> 8) & 0xFF)});
       if (*row.note) Text(raw, "NOTE", row.note);
+      // CLARK's stamp: 1 February 2024 10:30 (julian day number and milliseconds).
+      if (id == 3) Raw(raw, "STAMP", detail::Le32(2460342) + detail::Le32((10 * 60 + 30) * 60000));
       ASSERT_EQ(AdsWriteRecord(raw), AE_SUCCESS);
     }
     AdsCloseTable(raw);
@@ -84,8 +88,10 @@ TEST_F(LocateField, SearchesByIndexByRawScanAndByMovingTheDataSet) {
       {TableByName, "NAME", "CLARK", mtExactMatch, true, true, 1, true, 3, false},
       {TableByName, "NAME", "NOPE", mtExactMatch, true, true, 2, false, 2, false},
       {TableByName, "NAME", "CL", mtPartialMatchStart, true, true, 1, true, 3, false},
-      // No match at the start: the table stays on the nearest key.
-      {TableByName, "NAME", "CA", mtPartialMatchStart, true, true, 1, false, 3, false},
+      // No match at the start: the table is back on the record it started from, not on the
+      // nearest key, also past the last key.
+      {TableByName, "NAME", "CA", mtPartialMatchStart, true, true, 1, false, 1, false},
+      {TableByName, "NAME", "ZZ", mtPartialMatchStart, true, true, 2, false, 2, false},
       // Searching on after a key that sorts after the text: no match at once.
       {TableByName, "NAME", "B", mtPartialMatchStart, true, false, 4, false, 4, false},
       {TableByNameI, "NAME", "clark", mtExactMatch, false, true, 1, true, 3, false},
@@ -106,12 +112,20 @@ TEST_F(LocateField, SearchesByIndexByRawScanAndByMovingTheDataSet) {
       {TableNoIndex, "NOTE", "HELLO", mtPartialMatchAny, false, true, 4, true, 2, true},
       {TableNoIndex, "NOTE", "rtf", mtPartialMatchAny, false, true, 4, false, 4, true},
       {TableNoIndex, "NOTE", "smithy", mtExactMatch, true, true, 1, true, 5, true},
+      // The raw scan compares a date-time's whole text, as the field shows it.
+      {TableNoIndex, "STAMP", "01/02/2024 10:30:00", mtExactMatch, true, true, 1, true, 3, true},
+      {TableNoIndex, "STAMP", "01/02/2024", mtExactMatch, true, true, 1, false, 1, true},
       // The database layer's table is walked record by record.
       {DatabaseLayer, "NAME", "CLARK", mtExactMatch, true, true, 1, true, 3, true},
       {DatabaseLayer, "NAME", "SM", mtPartialMatchStart, true, false, 1, true, 5, true},
       {DatabaseLayer, "NAME", "zz", mtPartialMatchAny, false, true, 4, false, 4, true},
       {DatabaseLayer, "AMOUNT", "7", mtExactMatch, true, true, 1, true, 4, true},
+      {DatabaseLayer, "STAMP", "01/02/2024 10:30:00", mtExactMatch, true, true, 1, true, 3, true},
+      {DatabaseLayer, "STAMP", "01/02/2024", mtExactMatch, true, true, 1, false, 1, true},
   };
+  FormatSettingsScope formats;
+  FormatSettings().ShortDateFormat = "dd/mm/yyyy";
+  FormatSettings().LongTimeFormat = "hh:nn:ss";
   for (const Case& c : cases) {
     SCOPED_TRACE(String(c.field) + " " + c.value + " kind " + std::to_string(c.kind));
     std::unique_ptr<TDataSet> data;
