@@ -499,21 +499,3 @@ void TwwDBRichEdit::PaintCopy(TCanvas* Canvas) {
   Perform(EM_FORMATRANGE, 1, reinterpret_cast<LPARAM>(&range));
   Perform(EM_FORMATRANGE, 0, 0);
 }
-
-// --- the grid's rich-text cells --------------------------------------------------------------
-
-TwwCustomRichEdit* CreateGridDBRichEdit(TWinControl* Grid) {
-  auto* editor = new TwwDBRichEdit(Grid);
-  editor->SetBorderStyle(bsNone);
-  editor->SetVisible(false);
-  editor->SetParent(Grid);
-  return editor;
-}
-
-void LoadGridDBRichText(TCustomRichEdit* Editor, TField* Field) {
-  if (auto* edit = dynamic_cast<TwwDBRichEdit*>(Editor)) {
-    edit->LoadFromBlobField(Field, 2);
-    return;
-  }
-  Editor->Lines()->Assign(Field);
-}

@@ -1,18 +1,19 @@
 // The data-aware rich edit: the library's rich edit bound to one field. A blob field holds RTF
 // (or text) and may be loaded only when asked for (AutoDisplay false); any other field shows
 // its text. It also serves as an in-place editor inside a grid and renders the grid's
-// rich-text cells.
+// rich-text cells (through the foundation's class slot, reading a preview of each blob).
 #pragma once
 
 #include <memory>
 
 #include "controls/composite/CustomRichEdit.h"
+#include "controls/foundation/CompositeClassSlots.h"
 
 class TDataSource;
 class TFieldDataLink;
 class TwwCustomRichEdit;
 
-class TwwDBRichEdit : public TwwCustomRichEdit {
+class TwwDBRichEdit : public TwwCustomRichEdit, public IwwGridRichTextReader {
   KOVAR_CLASS(TwwDBRichEdit, TwwCustomRichEdit)
 
   explicit TwwDBRichEdit(TComponent* AOwner);
@@ -38,6 +39,8 @@ class TwwDBRichEdit : public TwwCustomRichEdit {
   // Reads Field's blob: RTF is interpreted, Limit > 0 reads that many chunks only (a preview).
   // The content counts as not loaded afterwards.
   void LoadFromBlobField(TField* BlobField, Integer Limit);
+  // A grid's rich-text cell: the first two chunks are enough to show.
+  void ReadGridRichText(TField* Field) override { LoadFromBlobField(Field, 2); }
   // The blob's bytes as the whole content (RTF when they are RTF, else text).
   void LoadBlobDirect(TField* BlobField);
 
@@ -98,8 +101,3 @@ class TwwDBRichEdit : public TwwCustomRichEdit {
   bool fieldNameSet_ = false;
   bool changingParent_ = false;
 };
-
-// The grid's rich-text cells: a hidden, borderless data-aware rich edit owned by and placed in
-// Grid, and the loading of a rich-text blob into it (a preview of its first chunks).
-TwwCustomRichEdit* CreateGridDBRichEdit(TWinControl* Grid);
-void LoadGridDBRichText(TCustomRichEdit* Editor, TField* Field);

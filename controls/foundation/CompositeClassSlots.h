@@ -5,9 +5,21 @@
 
 #include "platform/runtime/ObjectBase.h"
 
+class TField;
+
 struct TCompositeClassSlots {
   TClass GridRichEdit = nullptr;
   TClass GridDateTimePicker = nullptr;
+};
+
+// The grid's rich edit may read a rich-text cell's blob itself (a short preview is enough for a
+// cell); a rich edit without this has the whole blob loaded into its lines.
+class IwwGridRichTextReader {
+ public:
+  virtual void ReadGridRichText(TField* Field) = 0;
+
+ protected:
+  ~IwwGridRichTextReader() = default;
 };
 
 inline TCompositeClassSlots& CompositeClassSlots() {

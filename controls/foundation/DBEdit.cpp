@@ -5,6 +5,7 @@
 
 #include "controls/foundation/CellPainting.h"
 #include "controls/foundation/ClassNames.h"
+#include "controls/foundation/DBGridCore.h"
 #include "controls/foundation/DataSetProps.h"
 #include "controls/foundation/DateScanners.h"
 #include "controls/foundation/FieldValues.h"
@@ -313,6 +314,16 @@ void TwwDBCustomEdit::KeyPress(char& Key) {
   }
 }
 
+bool TwwDBCustomEdit::CaretAtStart() {
+  const Integer length = static_cast<Integer>(TCustomEdit::Text().size());
+  return SelStart() == 0 && (SelLength() == 0 || SelLength() == length);
+}
+
+bool TwwDBCustomEdit::CaretAtEnd() {
+  const Integer length = static_cast<Integer>(TCustomEdit::Text().size());
+  return (SelLength() == 0 && SelStart() == length) || (SelStart() == 0 && SelLength() == length);
+}
+
 void TwwDBCustomEdit::GridKeyDown(TWinControl* Grid, Word& Key, TShiftState Shift) {
   Grid->SetFocus();
   if (Grid->Focused()) (Grid->*(&GridKeys::KeyDown))(Key, Shift);
@@ -341,6 +352,17 @@ void TwwDBCustomEdit::KeyDown(Word& Key, TShiftState Shift) {
     if (!HasCaret() && (Key == VK_END || Key == VK_HOME || Key == VK_LEFT || Key == VK_RIGHT)) {
       GridKeyDown(grid, Key, Shift);
       return;
+    }
+    // A grid that always shows its editor takes the caret keys that would leave the text.
+    auto* libraryGrid = dynamic_cast<TwwCustomDBGrid*>(grid);
+    if (libraryGrid && InheritsFromClassName(grid, "TwwDBGrid") &&
+        libraryGrid->Options().Contains(dgAlwaysShowEditor)) {
+      const bool ctrl = Shift.Contains(ssCtrl);
+      if (((Key == VK_HOME || Key == VK_LEFT) && (ctrl || CaretAtStart())) ||
+          ((Key == VK_END || Key == VK_RIGHT) && (ctrl || CaretAtEnd()))) {
+        GridKeyDown(grid, Key, Shift);
+        return;
+      }
     }
     TCustomForm* form = GetParentForm(this);
     const bool otherActive = form && form->ActiveControl() != this;

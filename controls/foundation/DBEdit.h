@@ -183,6 +183,9 @@ class TwwDBCustomEdit : public TwwCustomMaskEdit {
 
   bool EditCanModify() override;
   void Reset() override;
+  // The caret before the first character (or the whole text selected), and after the last.
+  bool CaretAtStart();
+  bool CaretAtEnd();
 
   // The virtual operations, in slot order after the mask edit's.
   virtual bool HasCaret() { return true; }

@@ -1,9 +1,22 @@
 #include "controls/foundation/DBGrid.h"
 
+#include "controls/foundation/DataSetProps.h"
+#include "controls/foundation/EditControlTypes.h"
+#include "controls/foundation/SelectedLines.h"
+#include "controls/foundation/SettingLines.h"
+#include "controls/foundation/TextHelpers.h"
+#include "controls/foundation/WindowQueries.h"
 #include "platform/components/ClassRegistry.h"
+#include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
+#include "platform/data/Fields.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/Form.h"
 #include "platform/gui/GuiTypeInfo.h"
 #include "platform/gui/ImgList.h"
+#include "platform/gui/Messages.h"
+#include "platform/runtime/StringList.h"
+#include "platform/runtime/SysUtils.h"
 
 namespace {
 
@@ -18,7 +31,236 @@ struct DBGridRegistration {
   }
 } dbGridRegistration;
 
+// Removes every line of Lines (and the partner line of Partners at the same index) whose first
+// item names a field the dataset lacks.
+void RemoveLinesOfMissingFields(TDataSet* DataSet, TStrings* Lines, TStrings* Partners) {
+  if (!Lines) return;
+  for (Integer i = Lines->Count() - 1; i >= 0; --i) {
+    if (DataSet->FindField(TextBeforeChar(Lines->Strings(i), kListItemSeparator))) continue;
+    Lines->Delete(i);
+    if (Partners && i < Partners->Count()) Partners->Delete(i);
+  }
+}
+
 }  // namespace
+
+// --- Construction ------------------------------------------------------------------------
+
+TwwDBGrid::TwwDBGrid(TComponent* AOwner)
+    : TwwCustomDBGrid(AOwner), iniAttributes_(std::make_unique<TwwIniAttributes>(this)) {}
+
+TwwDBGrid::~TwwDBGrid() {
+  Destroying();
+  SaveLayoutWhileDestroying();
+  FreeSelectionBookmarks();
+  // The link closes here, while the grid is still this class, so its closing is handled as
+  // this grid's (a second save of the layout among it).
+  DataLink()->SetDataSource(nullptr);
+}
+
+void TwwDBGrid::Loaded() {
+  if (TCustomForm* form = GetParentForm(this))
+    iniAttributes_->SetFormName(form->Name());
+  else if (Owner())
+    iniAttributes_->SetFormName(Owner()->Name());
+  TwwCustomDBGrid::Loaded();
+  loaded_ = true;
+  if (!customControlsAttached_) ReapplyCustomControls();
+}
+
+void TwwDBGrid::CreateWnd() {
+  TwwCustomDBGrid::CreateWnd();
+  if (!layoutNotLoaded_) return;
+  layoutNotLoaded_ = false;
+  if (iniAttributes_->Enabled()) LoadGridLayout();
+}
+
+void TwwDBGrid::SetMemoAttributes(TwwMemoAttributes Value) {
+  memoAttributes_ = Value;
+  LinkDataSetSettings();
+}
+
+// --- Link and layout ---------------------------------------------------------------------
+
+void TwwDBGrid::LinkActiveChanged(bool Active) {
+  insideLinkChange_ = true;
+  try {
+    if (IsDestroying() && iniAttributes_->Enabled()) SaveLayoutWhileDestroying();
+    TwwCustomDBGrid::LinkActiveChanged(Active);
+    if (Active) LinkDataSetSettings();
+  } catch (...) {
+    insideLinkChange_ = false;
+    throw;
+  }
+  insideLinkChange_ = false;
+}
+
+void TwwDBGrid::LinkDataSetSettings() {
+  TDataSet* dataSet = DataLink()->DataSet();
+  if (inLinkSetup_ || !dataSet) return;
+  inLinkSetup_ = true;
+  dataSet->DisableControls();
+  try {
+    AttachCustomControls();
+    if (ControlInfoInDataset() && dataSet->Active()) {
+      TStrings* links = GetLookupLinksProp(dataSet);
+      RemoveLinesOfMissingFields(dataSet, GetLookupFieldsProp(dataSet), links);
+      RemoveLinesOfMissingFields(dataSet, GetControlTypeProp(dataSet), nullptr);
+    }
+    bool hasCalculated = false;
+    for (Integer i = 0; i < dataSet->Fields()->Count(); ++i)
+      hasCalculated = hasCalculated || dataSet->Fields()->Fields(i)->Calculated();
+    if (Selected()->Count() > 0 && (IsDesigning() || !hasCalculated)) ApplySelected();
+    if (IsDesigning()) {
+      if (UseTFields()) FieldsToSelected();
+      UpdateRowCount();
+    }
+  } catch (...) {
+    dataSet->EnableControls();
+    inLinkSetup_ = false;
+    throw;
+  }
+  dataSet->EnableControls();
+  inLinkSetup_ = false;
+  linkSetupDone_ = true;
+}
+
+void TwwDBGrid::ApplySelected() {
+  if (UseTFields())
+    ApplySelectedToFields(DataLink()->DataSet(), Selected());
+  else
+    ReapplyCustomControls();
+  PlaceDateTimePicker();
+}
+
+void TwwDBGrid::FieldsToSelected() {
+  TDataSet* dataSet = DataLink()->DataSet();
+  if (inLinkSetup_ || !dataSet || !linkSetupDone_ || !IsDesigningForm(this)) return;
+  GetSelectedFromFields(dataSet, Selected());
+}
+
+void TwwDBGrid::ApplyColumnWidthsAndTabStops() {
+  if (UseTFields() && !insideLinkChange_) FieldsToSelected();
+  TDataSet* dataSet = DataLink()->DataSet();
+  const Integer fixed = IndicatorOffset() + fixedCols_;
+  if (dataSet && dataSet->Active() && fixed != TCustomGrid::FixedCols() && fixed < ColCount() && fixedCols_ >= 0)
+    TCustomGrid::SetFixedCols(fixed);
+  TwwCustomDBGrid::ApplyColumnWidthsAndTabStops();
+  if (!DataLink()->Active()) return;
+  for (Integer i = 0; i < GetFieldCount(); ++i) {
+    TField* field = GetField(i);
+    if (!field || !field->Calculated() || IndicatorOffset() + i >= ColCount()) continue;
+    String type, parameter;
+    GetControlInfo(field->FieldName(), type, parameter);
+    if (EqualIgnoreCase(field->FieldName(), "selected") || EqualIgnoreCase(type, "Bitmap") ||
+        EqualIgnoreCase(type, "ImageIndex"))
+      SetTabStops(IndicatorOffset() + i, true);
+  }
+}
+
+void TwwDBGrid::SetFixedCols(Integer Value) {
+  if (IsDesigning()) {
+    TDataSet* dataSet = DataLink()->DataSet();
+    if (Value < 0 || (dataSet && dataSet->Active() && IndicatorOffset() + Value >= ColCount())) {
+      MessageDlg("Invalid value for FixedCols", mtWarning, TMsgDlgButtons{mbOK});
+      return;
+    }
+  }
+  fixedCols_ = Value;
+  LayoutChanged();
+}
+
+TColor TwwDBGrid::GetColumnColor(Integer ACol) { return ACol <= fixedCols_ ? TitleColor() : Color(); }
+
+// --- Painting ----------------------------------------------------------------------------
+
+void TwwDBGrid::Paint() {
+  RefreshRowSelection();
+  TwwCustomDBGrid::Paint();
+}
+
+void TwwDBGrid::DrawCell(Integer ACol, Integer ARow, TRect ARect, TGridDrawState AState) {
+  TwwCustomDBGrid::DrawCell(ACol, ARow, ARect, AState);
+  DrawCellLines(ARect, ACol, ARow, AState);
+}
+
+bool TwwDBGrid::IsControlCell(Integer ACol, Integer ARow) {
+  if (!IsDataCell(ACol, ARow)) return false;
+  TField* field = GetColumnField(DataColumnIndex(ACol));
+  if (!field) return false;
+  String type, parameter;
+  GetControlInfo(field->FieldName(), type, parameter);
+  return EqualIgnoreCase(type, "Bitmap") || EqualIgnoreCase(type, "ImageIndex") || EqualIgnoreCase(type, "CheckBox");
+}
+
+bool TwwDBGrid::CanEditShow() {
+  if (IsControlCell(Col(), Row()) || IsMemoCell(Col(), Row())) return false;
+  if (Options().Contains(dgAlwaysShowEditor) && !Focused() && InplaceEditor() && !InplaceEditor()->Visible())
+    return false;
+  return TwwCustomDBGrid::CanEditShow();
+}
+
+// --- Mouse and keys ----------------------------------------------------------------------
+
+bool TwwDBGrid::Editable() const { return Options().Contains(dgEditing) && !ReadOnly(); }
+
+bool TwwDBGrid::IsSelectedCheckBoxColumn(Integer ACol) const {
+  TField* field = GetColumnField(DataColumnIndex(ACol));
+  return field && field->Calculated() && EqualIgnoreCase(field->FieldName(), "selected");
+}
+
+void TwwDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  // The anchor as it stood before the core's handling, which may move it.
+  const bool anchorWasValid = ShiftAnchorValid();
+  const TBookmark anchorBefore = ShiftAnchor();
+  TwwCustomDBGrid::MouseDown(Button, Shift, X, Y);
+  if (Button != mbLeft || !DataLink()->Active()) return;
+  Repaint();
+  Integer col = 0, row = 0;
+  MouseToCell(X, Y, col, row);
+  const bool dataCell = IsDataCell(col, row) && col >= IndicatorOffset();
+  const bool selectedColumn = dataCell && IsSelectedCheckBoxColumn(col);
+  if (!((dataCell && Editable()) || selectedColumn || Options().Contains(dgMultiSelect))) return;
+  const bool doubleClick = Shift.Contains(ssDouble);
+  if (dataCell && (Editable() || selectedColumn)) {
+    const bool singleClick = EditControlOptions().Contains(ecoCheckboxSingleClick);
+    if (singleClick != doubleClick) {
+      ToggleCheckBox(col, row);
+      Repaint();
+    }
+  }
+  TDataSet* dataSet = DataLink()->DataSet();
+  if (Options().Contains(dgMultiSelect) && Shift.Contains(ssShift) && anchorWasValid && dataSet &&
+      dataSet->BookmarkValid(anchorBefore))
+    SelectRecordRange(dataSet->GetBookmark(), anchorBefore);
+}
+
+void TwwDBGrid::KeyDown(Word& Key, TShiftState Shift) {
+  // The base grid may take the key (F2 switches its editor on), so it is read first.
+  const Word key = Key;
+  TwwCustomDBGrid::KeyDown(Key, Shift);
+  if (!DataLink()->Active() || !CanGridAcceptKey(key, Shift)) return;
+  const bool memo = IsMemoCell(Col(), Row());
+  if (!(memo || Editable() || IsSelectedCheckBoxColumn(Col()))) return;
+  String checked, unchecked;
+  if (key == VK_SPACE && GetCheckBoxValues(Col(), Row(), checked, unchecked)) {
+    ToggleCheckBox(Col(), Row());
+  } else if (key == VK_F2 && memo) {
+    String type, parameter;
+    if (TField* field = SelectedField()) GetControlInfo(field->FieldName(), type, parameter);
+    if (!EqualIgnoreCase(type, "RichEdit") && !IsEditControlTypeName(type)) {
+      ShowMemoDialog();
+      InvalidateCell(Col(), Row());
+    }
+  }
+}
+
+void TwwDBGrid::DblClick() {
+  TwwCustomDBGrid::DblClick();
+  if (DataLink()->Active() && IsMemoCell(Col(), Row())) ShowMemoDialog();
+}
+
+// --- Streaming ---------------------------------------------------------------------------
 
 void TwwDBGrid::Publish(TPublisher<TwwDBGrid>& p) {
   using G = TwwCustomDBGrid;
@@ -66,6 +308,14 @@ void TwwDBGrid::Publish(TPublisher<TwwDBGrid>& p) {
   p.Property("FooterHeight", &G::FooterHeight, &G::SetFooterHeight).Default(0);
   p.Property("DragVertOffset", &G::DragVertOffset, &G::SetDragVertOffset).Default(15);
 
+  using D = TwwDBGrid;
+  p.Property("FixedCols", &D::FixedCols, &D::SetFixedCols).Default(0);
+  p.Property("MemoAttributes", &D::MemoAttributes, &D::SetMemoAttributes)
+      .Default(TwwMemoAttributes{mSizeable, mWordWrap});
+  p.Property("EditControlOptions", &D::EditControlOptions, &D::SetEditControlOptions)
+      .Default(TwwEditControlOptions{ecoSearchOwnerForm});
+  p.Property("IniAttributes", &D::IniAttributes, &D::SetIniAttributes);
+
   p.Property("OnCalcCellColors", &G::OnCalcCellColors);
   p.Property("OnCalcTitleAttributes", &G::OnCalcTitleAttributes);
   p.Property("OnDrawTitleCell", &G::OnDrawTitleCell);
@@ -85,9 +335,8 @@ void TwwDBGrid::Publish(TPublisher<TwwDBGrid>& p) {
   p.Property("OnFieldChanged", &G::OnFieldChanged);
   p.Property("OnCheckValue", &G::OnCheckValue);
   p.Property("OnCreateHintWindow", &G::OnCreateHintWindow);
-}
-
-void TwwDBGrid::DrawCell(Integer ACol, Integer ARow, TRect ARect, TGridDrawState AState) {
-  TwwCustomDBGrid::DrawCell(ACol, ARow, ARect, AState);
-  DrawCellLines(ARect, ACol, ARow, AState);
+  p.Property("OnMemoOpen", &D::OnMemoOpen);
+  p.Property("OnMemoClose", &D::OnMemoClose);
+  p.Property("OnMultiSelectRecord", &D::OnMultiSelectRecord);
+  p.Property("OnCreateDateTimePicker", &D::OnCreateDateTimePicker);
 }

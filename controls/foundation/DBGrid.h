@@ -1,22 +1,170 @@
 // TwwDBGrid, the data grid forms hold: the core with every property published, so a form
-// stores and loads it, and with its cell lines drawn after each cell.
+// stores and loads it, and with its cell lines drawn after each cell. On top of the core it
+// keeps several records selected as bookmarks, toggles check-box cells, shows memo cells as
+// "(Memo)" or as text and edits them in the memo dialog, shows rich-text cells as plain text,
+// fixes columns the user chose and saves its column layout to an ini file or the registry.
 #pragma once
 
+#include <functional>
+#include <memory>
+#include <vector>
+
 #include "controls/foundation/DBGridCore.h"
+#include "controls/foundation/MemoDialog.h"
+
+class TCustomIniFile;
+class TCustomRichEdit;
+class TwwDBCustomDateTimePicker;
+class TwwDBGrid;
+
+KOVAR_ENUM_TYPE(TwwEditControlOption, ecoCheckboxSingleClick, ecoSearchOwnerForm, ecoDisableCustomControls,
+                ecoDisableDateTimePicker)
+using TwwEditControlOptions = TSet<TwwEditControlOption>;
+
+using TwwMemoOpenEvent = TMethodRef<void(TwwDBGrid* Grid, TwwMemoDialog* MemoDialog)>;
+using TwwMemoCloseEvent = TMethodRef<void(TwwDBGrid* Grid, bool Cancel)>;
+using TwwMultiSelectRecordEvent = TMethodRef<void(TwwDBGrid* Grid, bool Selecting, bool& Accept)>;
+using TwwCreateDateTimePickerEvent = TMethodRef<void(TObject* Sender, TwwDBCustomDateTimePicker* ADateTimePicker)>;
+
+// Where and how a grid keeps its column layout between runs: one entry per column (the field
+// name as key; width, title and read-only flag joined by Delimiter) in a section of an ini file
+// or of a registry key.
+class TwwIniAttributes : public TPersistent {
+  KOVAR_CLASS(TwwIniAttributes, TPersistent)
+ public:
+  explicit TwwIniAttributes(TwwDBGrid* AOwner = nullptr) : owner_(AOwner) {}
+
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool Value) { enabled_ = Value; }
+  bool SaveToRegistry() const { return saveToRegistry_; }
+  void SetSaveToRegistry(bool Value) { saveToRegistry_ = Value; }
+  const String& FileName() const { return fileName_; }
+  void SetFileName(const String& Value) { fileName_ = Value; }
+  const String& SectionName() const { return sectionName_; }
+  void SetSectionName(const String& Value) { sectionName_ = Value; }
+  const String& Delimiter() const { return delimiter_; }
+  void SetDelimiter(const String& Value) { delimiter_ = Value; }
+  bool CheckNewFields() const { return checkNewFields_; }
+  void SetCheckNewFields(bool Value) { checkNewFields_ = Value; }
+
+  TwwDBGrid* Owner() const { return owner_; }
+  // The name of the grid's form, learnt when the grid is loaded.
+  const String& FormName() const { return formName_; }
+  void SetFormName(const String& Value) { formName_ = Value; }
+
+  // FileName; else the settings' IniFileName; else, outside design time and for an ini file,
+  // the program's name without folder, cut at its first ".", with ".ini".
+  String GetFileName() const;
+  // SectionName; else, outside design time, the form's name followed by the grid's.
+  String GetSectionName() const;
+
+  void Assign(TPersistent* Source) override;
+  static void Publish(TPublisher<TwwIniAttributes>& p);
+
+ private:
+  TwwDBGrid* owner_;
+  bool enabled_ = false;
+  bool saveToRegistry_ = false;
+  String fileName_;
+  String sectionName_;
+  String delimiter_ = ";;";
+  bool checkNewFields_ = false;
+  String formName_;
+};
 
 using TwwColWidthChangedEvent = TMethodRef<void(TObject* Sender, Integer Column)>;
 
 class TwwDBGrid : public TwwCustomDBGrid {
   KOVAR_CLASS(TwwDBGrid, TwwCustomDBGrid)
  public:
-  explicit TwwDBGrid(TComponent* AOwner) : TwwCustomDBGrid(AOwner) {}
+  explicit TwwDBGrid(TComponent* AOwner);
+  ~TwwDBGrid() override;
   static void Publish(TPublisher<TwwDBGrid>& p);
   // The grid column whose border the mouse drags (or dragged last).
   Integer ResizingColumn() const { return resizingColumn_; }
   TwwColWidthChangedEvent OnColWidthChanged;
 
+  // --- Properties ------------------------------------------------------------------------
+  // Data columns that do not scroll, the indicator coming on top. Hides the base grid's count,
+  // which the grid keeps at IndicatorOffset + FixedCols while that leaves a column to scroll.
+  Integer FixedCols() const { return fixedCols_; }
+  void SetFixedCols(Integer Value);
+  TwwMemoAttributes MemoAttributes() const { return memoAttributes_; }
+  void SetMemoAttributes(TwwMemoAttributes Value);
+  TwwEditControlOptions EditControlOptions() const { return editControlOptions_; }
+  void SetEditControlOptions(TwwEditControlOptions Value) { editControlOptions_ = Value; }
+  TwwIniAttributes* IniAttributes() const { return iniAttributes_.get(); }
+  void SetIniAttributes(TwwIniAttributes* Value) { iniAttributes_->Assign(Value); }
+
+  TwwMemoOpenEvent OnMemoOpen;
+  TwwMemoCloseEvent OnMemoClose;
+  TwwMultiSelectRecordEvent OnMultiSelectRecord;
+  // Declared for the date-time picker placed over cells; nothing fires it yet.
+  TwwCreateDateTimePickerEvent OnCreateDateTimePicker;
+
+  // --- Selection (with dgMultiSelect) ----------------------------------------------------
+  // The dataset's bookmarks of the selected records, in the order they were selected.
+  const std::vector<TBookmark>& SelectedBookmarks() const { return selectedBookmarks_; }
+  void SelectRecord() override;
+  void UnselectRecord() override;
+  // Frees every selected bookmark; no events.
+  void UnselectAll() override;
+  // Reads which rows in view are selected; runs before each paint.
+  void RefreshRowSelection() override;
+  bool IsSelectedRow(Integer DataRow) override;
+  bool IsSelectedRecord() override;
+  bool IsCurrentRecordSelected();
+  // The index in SelectedBookmarks of a bookmark comparing equal to Bookmark, or -1.
+  Integer FindSelectedBookmark(const TBookmark& Bookmark);
+  // Selects from Bookmark1 (the clicked record) to Bookmark2 (the anchor), after offering the
+  // range's selected records for un-selection; the view is kept where it was.
+  virtual void SelectRecordRange(const TBookmark& Bookmark1, const TBookmark& Bookmark2);
+  virtual void UnselectRecordRange(const TBookmark& FromBookmark, const TBookmark& ToBookmark);
+  // The record a Shift range starts from; valid once a Ctrl or Shift click set it.
+  using TwwCustomDBGrid::ShiftAnchor;
+  using TwwCustomDBGrid::ShiftAnchorValid;
+
+  // --- Cells -----------------------------------------------------------------------------
+  // A check-box cell: the "selected" column toggles the record's selection, a data field is
+  // switched between its checked and unchecked values through edit mode.
+  void ToggleCheckBox(Integer ACol, Integer ARow);
+  // Edits (or shows, when it may not be changed) the current memo cell in the memo dialog.
+  void ShowMemoDialog();
+  bool IsControlCell(Integer ACol, Integer ARow) override;
+  // The cell-colour hook for an edit painting itself over a cell of this focused grid: the
+  // highlight colours the edit set, which OnCalcCellColors may change.
+  void CalcEditColors(TField* Field, TBrush* ABrush, TFont* AFont) {
+    DoCalcCellColors(Field, TGridDrawState{gdSelected, gdFocused}, ABrush, AFont, true);
+  }
+
+  // --- Layout ----------------------------------------------------------------------------
+  void LinkDataSetSettings();
+  void ApplySelected();
+  void FieldsToSelected();
+  void SaveGridLayout();
+  void LoadGridLayout();
+
  protected:
   void DrawCell(Integer ACol, Integer ARow, TRect ARect, TGridDrawState AState) override;
+  void Paint() override;
+  void Loaded() override;
+  void CreateWnd() override;
+  void LinkActiveChanged(bool Active) override;
+  void ApplyColumnWidthsAndTabStops() override;
+  TColor GetColumnColor(Integer ACol) override;
+  void GetCellText(Integer DataCol, String& Text) override;
+  // Never over control cells or memo cells, nor with dgAlwaysShowEditor while the grid is not
+  // focused and its editor is hidden.
+  bool CanEditShow() override;
+  // Left-button additions after the core's handling: check boxes and Shift ranges.
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void KeyDown(Word& Key, TShiftState Shift) override;
+  void DblClick() override;
+  // The extension points of the controls placed over cells; they do nothing yet.
+  virtual void AttachCustomControls() {}
+  virtual void ReapplyCustomControls() {}
+  virtual void PlaceDateTimePicker() {}
+
   // A write of the edited text tells of the changed field once.
   void FieldChanged(TField* Field) override {
     if (WritingEditText()) {
@@ -34,6 +182,31 @@ class TwwDBGrid : public TwwCustomDBGrid {
   }
 
  private:
+  bool Editable() const;
+  bool IsSelectedCheckBoxColumn(Integer ACol) const;
+  // Offers the current record (Selecting true) and appends its bookmark when accepted.
+  void OfferAndAppendCurrent();
+  bool AcceptSelection(bool Selecting);
+  void FreeSelectionBookmarks();
+  // Saves during destruction: errors go to the application's handler, at most one shown.
+  void SaveLayoutWhileDestroying();
+  TCustomIniFile* OpenLayoutStore(std::unique_ptr<TCustomIniFile>& Store);
+  bool LayoutStoreUsable(bool Saving);
+  String RichTextOf(TField* Field);
+  // The hidden rich edit's protect query while a cell's text is loaded: always allowed.
+  void AllowProtectedChange(TObject* Sender, Integer StartPos, Integer EndPos, bool& AllowChange);
+
+  std::unique_ptr<TwwIniAttributes> iniAttributes_;
+  bool layoutNotLoaded_ = true;
+  bool inLinkSetup_ = false, linkSetupDone_ = false, customControlsAttached_ = false;
+  bool insideLinkChange_ = false, loaded_ = false;
+  bool layoutErrorShown_ = false;
+  Integer fixedCols_ = 0;
+  TwwMemoAttributes memoAttributes_{mSizeable, mWordWrap};
+  TwwEditControlOptions editControlOptions_{ecoSearchOwnerForm};
+  TCustomRichEdit* richEdit_ = nullptr;  // owned as a component of the grid
+  std::vector<TBookmark> selectedBookmarks_;
+  std::vector<bool> selectionMarks_;
   bool fieldChangedMarker_ = false;
   Integer resizingColumn_ = 0;
 };

@@ -617,6 +617,8 @@ void TwwCustomDBGrid::LinkActiveChanged(bool Active) {
   UpdateScrollBar();
   DropBookmarks();
   if (Active) {
+    shiftAnchor_.clear();
+    shiftAnchorValid_ = false;
     if (HandleAllocated()) {
       if (Col() != lastCol_) ColEnter();
       lastCol_ = Col();

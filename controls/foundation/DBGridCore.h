@@ -574,6 +574,8 @@ class TwwCustomDBGrid : public TCustomGrid {
   Integer clickTitleCol_ = -1, clickTitleRow_ = -1;
   Integer dragCol_ = -1, dragGrabOffset_ = 0, dragMouseX_ = 0, dragRightLimit_ = 0;
   std::unique_ptr<TControl> dragPicture_;
+  // The record a Shift-click range starts from (a bookmark of the dataset) and whether it is set;
+  // dropped whenever the link opens.
   TBookmark shiftAnchor_;
   bool shiftAnchorValid_ = false;
   bool anchorMovedBySelection_ = false;

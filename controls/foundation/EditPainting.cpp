@@ -8,6 +8,7 @@
 
 #include "controls/foundation/CellPainting.h"
 #include "controls/foundation/ClassNames.h"
+#include "controls/foundation/DBGrid.h"
 #include "controls/foundation/DBEdit.h"
 #include "controls/foundation/WindowQueries.h"
 #include "platform/data/BlobFields.h"
@@ -155,6 +156,8 @@ void TwwDBCustomEdit::PaintSelf(TCanvas* Canvas) {
   if (selectedLook) {
     Canvas->Brush()->SetColor(clHighlight);
     Canvas->Font()->SetColor(clHighlightText);
+    if (auto* libraryGrid = dynamic_cast<TwwDBGrid*>(Parent()); libraryGrid && InFocusedLibraryGrid(this))
+      libraryGrid->CalcEditColors(field, Canvas->Brush(), Canvas->Font());
   }
 
   Integer margin = 1;

@@ -2,6 +2,7 @@
 
 #include "platform/components/ClassRegistry.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/runtime/StringList.h"
 
 void ApplyFilterHandler(TwwDataSetCore& core, const char* Warning) {
   if (!core.HandlerChanged()) MessageDlg(Warning, mtWarning, TMsgDlgButtons{mbOK});

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "platform/runtime/Strings.h"
+#include "platform/runtime/WriteFailureHook.h"
 
 namespace detail {
 
@@ -225,6 +226,9 @@ bool ReadWholeFile(const String& osPath, String& text) {
 }
 
 int ReplaceFile(const String& osPath, const String& data) {
+  // A failure injected for tests stands for a full disk or a folder that refuses the write; a
+  // read-only folder does not stop a write made as root, so tests cannot rely on one.
+  if (const int injected = TakeInjectedWriteFailure()) return injected;
   // Write through a symbolic link to its target, so the link stays a link.
   String target = osPath;
   if (char* real = ::realpath(osPath.c_str(), nullptr)) {

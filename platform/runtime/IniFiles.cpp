@@ -128,6 +128,8 @@ void TCustomIniFile::ReadSectionValues(const String& section, TStrings& strings)
 struct TIniFile::Identity {
   detail::FileIdentity file;
   bool exists = false;
+  // False until the file was read, and again after a failed write left the cache ahead of it.
+  bool read = false;
 };
 
 TIniFile::TIniFile(const String& fileName)
@@ -141,11 +143,12 @@ TIniFile::~TIniFile() = default;
 const detail::IniDocument& TIniFile::Current() {
   Identity now;
   now.exists = detail::IdentityOf(osPath_, now.file);
-  if (now.exists == identity_->exists && now.file == identity_->file) return *cache_;
+  if (identity_->read && now.exists == identity_->exists && now.file == identity_->file) return *cache_;
   String text;
   if (!now.exists || !detail::ReadWholeFile(osPath_, text)) text.clear();
   cache_->Parse(text);
   *identity_ = now;
+  identity_->read = true;
   return *cache_;
 }
 
@@ -153,7 +156,13 @@ template <class Change>
 void TIniFile::Modify(Change change) {
   Current();
   if (!change(*cache_)) return;
-  SaveDocument(osPath_, FileName(), *cache_);
+  try {
+    SaveDocument(osPath_, FileName(), *cache_);
+  } catch (...) {
+    // The file still holds what it held: read it again rather than answer unwritten values.
+    identity_->read = false;
+    throw;
+  }
   identity_->exists = detail::IdentityOf(osPath_, identity_->file);
 }
 

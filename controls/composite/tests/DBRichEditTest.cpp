@@ -382,20 +382,45 @@ TEST_F(DBRichEditFixture, InsideAGridTheRowKeysMoveTheGrid) {
   data_->Cancel();
 }
 
-// The grid's rich-text cells: a hidden borderless editor placed in the grid, reading a
-// preview of the blob into plain text.
-TEST_F(DBRichEditFixture, TheGridsRichTextEditorReadsTheBlobsPlainText) {
-  auto* grid = new TwwDBGrid(form_.get());
+class TCellTextGrid : public TwwDBGrid {
+ public:
+  using TwwDBGrid::GetCellText;
+  using TwwDBGrid::TwwDBGrid;
+};
+
+// A grid's "RichEdit" blob cell is read by an editor of the class the start-up put in the
+// grid's slot: hidden, borderless, placed in the grid, made once, reading a preview that leaves
+// the content counted as not loaded.
+TEST_F(DBRichEditFixture, AGridsRichTextCellIsReadByTheStartUpsClass) {
+  auto* grid = new TCellTextGrid(form_.get());
   grid->SetParent(form_.get());
-  TwwCustomRichEdit* editor = CreateGridDBRichEdit(grid);
-  ASSERT_NE(dynamic_cast<TwwDBRichEdit*>(editor), nullptr);
-  EXPECT_EQ(editor->Owner(), grid);
+  grid->SetBounds(0, 0, 400, 200);
+  grid->SetControlInfoInDataset(false);
+  grid->SetDataSource(source_.get());
+  grid->ControlType()->Add("NOTES;RichEdit");
+  form_->Show();
+  TestKit::ProcessMessages();
+  Integer notesCol = -1;
+  for (Integer i = 0; i < grid->GetFieldCount(); ++i)
+    if (grid->GetField(i)->FieldName() == "NOTES") notesCol = i;
+  ASSERT_GE(notesCol, 0);
+  data_->First();
+  String text;
+  grid->GetCellText(notesCol, text);
+  EXPECT_FALSE(text.empty());
+  data_->Next();
+  grid->GetCellText(notesCol, text);
+  EXPECT_EQ(text, "") << "an empty blob";
+
+  std::vector<TwwDBRichEdit*> editors;
+  for (int i = 0; i < grid->ComponentCount(); ++i)
+    if (auto* editor = dynamic_cast<TwwDBRichEdit*>(grid->Components(i))) editors.push_back(editor);
+  ASSERT_EQ(editors.size(), 1u) << "made once, of the slot's class, owned by the grid";
+  TwwDBRichEdit* editor = editors.front();
   EXPECT_EQ(editor->Parent(), grid);
   EXPECT_FALSE(editor->Visible());
   EXPECT_EQ(editor->BorderStyle(), bsNone);
-  LoadGridDBRichText(editor, data_->FieldByName("NOTES"));
-  EXPECT_EQ(editor->Text(), "Pay rise approved\r\nfrom May");
-  EXPECT_FALSE(static_cast<TwwDBRichEdit*>(editor)->MemoLoaded());
+  EXPECT_FALSE(editor->MemoLoaded());
 
   // The start-up gives the grid's slot this class, and stored forms can name it.
   EXPECT_EQ(CompositeClassSlots().GridRichEdit, TwwDBRichEdit::StaticClass());

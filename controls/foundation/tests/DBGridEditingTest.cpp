@@ -143,6 +143,12 @@ auto Add(TwwDBGridOption option) {
   return [option](TwwDBGrid* g) { g->SetOptions(g->Options() + option); };
 }
 void Defaults(TwwDBGrid*) {}
+void NoMemoDialog(TwwDBGrid* g) { g->SetMemoAttributes(g->MemoAttributes() + mDisableDialog); }
+void AlwaysShownWithCodeAsCheckBox(TwwDBGrid* g) {
+  g->SetControlInfoInDataset(false);
+  g->ControlType()->Add("CODE;CheckBox;Y;N");
+  g->SetOptions(g->Options() + dgAlwaysShowEditor);
+}
 
 class DBGridKeys : public DBGridEditing, public ::testing::WithParamInterface<KeyCase> {};
 
@@ -187,8 +193,14 @@ const KeyCase kKeyCases[] = {
     {"RightAndLeftWalkTheColumns", Defaults, 4, 0, {{VK_RIGHT, kNone}, {VK_RIGHT, kNone}, {VK_LEFT, kNone}}, 1, 4,
      dsBrowse},
     {"F2ShowsTheEditor", Defaults, 4, 1, {{VK_F2, kNone}}, 1, 4, dsBrowse, true},
-    {"F2ShowsNoEditorOnAMemo", Defaults, 4, 3, {{VK_F2, kNone}}, 3, 4, dsBrowse, false},
+    // F2 on a memo opens the memo dialog (the selection tests show it); here it is switched off.
+    {"F2ShowsNoEditorOnAMemo", NoMemoDialog, 4, 3, {{VK_F2, kNone}}, 3, 4, dsBrowse, false},
     {"AnAlwaysShownEditorFollowsTab", Add(dgAlwaysShowEditor), 4, 0, {{VK_TAB, kNone}}, 1, 4, dsBrowse, true},
+    {"AnAlwaysShownEditorHidesOnAMemo", Add(dgAlwaysShowEditor), 4, 2, {{VK_TAB, kNone}}, 3, 4, dsBrowse, false},
+    {"AnAlwaysShownEditorComesBackAfterAMemo", Add(dgAlwaysShowEditor), 4, 2, {{VK_TAB, kNone}, {VK_TAB, kShift}}, 2,
+     4, dsBrowse, true},
+    {"AnAlwaysShownEditorHidesOnACheckBox", AlwaysShownWithCodeAsCheckBox, 4, 1, {{VK_TAB, kNone}}, 2, 4, dsBrowse,
+     false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, DBGridKeys, ::testing::ValuesIn(kKeyCases),

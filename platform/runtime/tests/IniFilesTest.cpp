@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "platform/runtime/DateUtils.h"
 #include "platform/runtime/StringList.h"
+#include "platform/runtime/WriteFailureHook.h"
 #include "platform/runtime/tests/IoTestFolder.h"
 
 using IniFiles = IoTestFolder;
@@ -95,4 +98,21 @@ TEST_F(IniFiles, MemIniFileWritesOnlyOnUpdate) {
 TEST_F(IniFiles, ABareNameLivesInTheConfigurationFolder) {
   { TIniFile("kovar.ini").WriteString("Run", "Count", "3"); }
   EXPECT_EQ(ReadFile(Config() + "/kovar.ini"), "[Run]\r\nCount=3\r\n");
+}
+
+TEST_F(IniFiles, AFailedWriteRaisesAndLeavesTheFileAsItWas) {
+  const String name = Root() + "/Layout.ini";
+  TIniFile ini(name);
+  ini.WriteString("Grid", "KEY", "8;;Key;;F");
+  FailNextFileWrite(ENOSPC);
+  try {
+    ini.WriteString("Grid", "KEY", "9;;Key;;F");
+    FAIL() << "the write should have failed";
+  } catch (const EIniFileException& e) {
+    EXPECT_EQ(String(e.Message()).rfind("Unable to write to " + name, 0), 0u) << e.Message();
+  }
+  EXPECT_EQ(ReadFile(name), "[Grid]\r\nKEY=8;;Key;;F\r\n");
+  EXPECT_EQ(ini.ReadString("Grid", "KEY", ""), "8;;Key;;F");  // the object answers what the file holds
+  ini.WriteString("Grid", "KEY", "9;;Key;;F");  // the injection is spent
+  EXPECT_EQ(ReadFile(name), "[Grid]\r\nKEY=9;;Key;;F\r\n");
 }

@@ -1,0 +1,118 @@
+// The data grid's check-box cells under the real pointer: the "selected" column of the current
+// row toggles the record's selection by a double click, and by a single click once the grid
+// asks for single clicks (that a lone click does nothing without it is the offscreen test's).
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "controls/foundation/DBGrid.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/Fields.h"
+#include "platform/data/StringFields.h"
+#include "platform/data/NumericFields.h"
+#include "platform/data/tests/MemDataSet.h"
+#include "platform/gui/Form.h"
+#include "platform/gui/realinput/RealInput.h"
+
+namespace {
+
+using namespace RealInput;
+
+class RealGridCheckBoxTest : public RealInputTest {};
+
+TEST_F(RealGridCheckBoxTest, TheSelectedColumnTogglesByDoubleClickOrBySingleClickWhenAsked) {
+  TMemDataSet data;
+  auto* id = new TIntegerField(&data);
+  id->SetFieldName("ID");
+  id->SetDataSet(&data);
+  auto* selected = new TStringField(&data);
+  selected->SetFieldName("Selected");
+  selected->SetSize(1);
+  selected->SetFieldKind(fkCalculated);
+  selected->SetDataSet(&data);
+  data.FieldDefs()->Add("ID", ftInteger);
+  TDataSource source;
+  source.SetDataSet(&data);
+  data.Open();
+  for (int i = 1; i <= 5; ++i) {
+    data.Append();
+    id->SetAsInteger(i);
+    data.Post();
+  }
+  data.First();
+  data.MoveBy(2);
+
+  std::unique_ptr<TForm> form(NewForm<TForm>(nullptr));
+  form->SetBounds(60, 60, 360, 240);
+  form->SetCaption("Grid");
+  auto* grid = Place<TwwDBGrid>(form.get(), Rect(10, 10, 330, 190));
+  grid->SetControlInfoInDataset(false);
+  grid->ControlType()->Add("Selected;CheckBox;T;F");
+  grid->SetOptions(grid->Options() + dgMultiSelect);
+  grid->SetDataSource(&source);
+  ASSERT_TRUE(ShowActive(form.get()));
+  const TRect cell = grid->CellRect(2, grid->Row());
+  const QPoint box = ScreenPointOf(grid, (cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2);
+  const auto selectedCount = [&] { return grid->SelectedBookmarks().size(); };
+
+  ASSERT_TRUE(DoubleClick(box));
+  ASSERT_TRUE(WaitUntil([&] { return selectedCount() == 1; })) << "the double click selected the record";
+  EXPECT_EQ(id->AsInteger(), 3);
+
+  grid->SetEditControlOptions(grid->EditControlOptions() + ecoCheckboxSingleClick);
+  // A click well away first, so the next one does not make a double click with the last.
+  ASSERT_TRUE(Click(ScreenPointOf(form.get(), 340, 200)));
+  ASSERT_TRUE(Click(box));
+  ASSERT_TRUE(WaitUntil([&] { return selectedCount() == 0; })) << "the single click un-selected it";
+  grid->SetDataSource(nullptr);
+}
+
+// Ctrl and Shift held on the real keyboard around real clicks in the ID column: Ctrl selects
+// and sets the anchor, Shift selects the range down to the clicked record, and a plain click
+// with msoAutoUnselect keeps only the clicked record.
+TEST_F(RealGridCheckBoxTest, CtrlAndShiftClicksSelectRangesAndAutoUnselectKeepsTheClickedOne) {
+  TMemDataSet data;
+  auto* id = new TIntegerField(&data);
+  id->SetFieldName("ID");
+  id->SetDataSet(&data);
+  TDataSource source;
+  source.SetDataSet(&data);
+  data.Open();
+  for (int i = 1; i <= 6; ++i) {
+    data.Append();
+    id->SetAsInteger(i);
+    data.Post();
+  }
+  data.First();
+
+  std::unique_ptr<TForm> form(NewForm<TForm>(nullptr));
+  form->SetBounds(60, 60, 360, 240);
+  form->SetCaption("Grid");
+  auto* grid = Place<TwwDBGrid>(form.get(), Rect(10, 10, 330, 190));
+  grid->SetOptions(grid->Options() + dgMultiSelect - dgEditing);
+  grid->SetMultiSelectOptions(TwwMultiSelectOptions{msoShiftSelect});
+  grid->SetDataSource(&source);
+  ASSERT_TRUE(ShowActive(form.get()));
+  const auto rowPoint = [&](Integer recNo) {
+    const TRect cell = grid->CellRect(1, grid->TitleOffset() + recNo - 1);
+    return ScreenPointOf(grid, (cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2);
+  };
+  const auto selectedCount = [&] { return grid->SelectedBookmarks().size(); };
+  const auto clickHolding = [&](Word key, Integer recNo) {
+    return KeyDown(key) && Click(rowPoint(recNo)) && KeyUp(key);
+  };
+
+  ASSERT_TRUE(clickHolding(VK_CONTROL, 2));
+  ASSERT_TRUE(WaitUntil([&] { return selectedCount() == 1; })) << "Ctrl selected record 2";
+  ASSERT_TRUE(clickHolding(VK_SHIFT, 5));
+  ASSERT_TRUE(WaitUntil([&] { return selectedCount() == 4 && id->AsInteger() == 5; })) << "2 to 5 selected";
+
+  grid->SetMultiSelectOptions(TwwMultiSelectOptions{msoShiftSelect, msoAutoUnselect});
+  // A click well away first, so the next one does not make a double click with the last.
+  ASSERT_TRUE(Click(ScreenPointOf(form.get(), 340, 200)));
+  ASSERT_TRUE(Click(rowPoint(3)));
+  ASSERT_TRUE(WaitUntil([&] { return selectedCount() == 1 && id->AsInteger() == 3; })) << "only record 3";
+  grid->SetDataSource(nullptr);
+}
+
+}  // namespace
