@@ -51,6 +51,8 @@ String TwwDBGrid::RichTextOf(TField* Field) {
     if (std::unique_ptr<TStream> blob = Field->DataSet()->CreateBlobStream(Field, bmRead))
       blob->Read(head, sizeof head);
     if (String(head, sizeof head) == "{\\rtf") {
+      // A plain-text cell painted before leaves the editor in plain-text mode.
+      richEdit_->SetPlainText(false);
       if (auto* reader = dynamic_cast<IwwGridRichTextReader*>(richEdit_))
         reader->ReadGridRichText(Field);
       else

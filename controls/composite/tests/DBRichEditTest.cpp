@@ -407,10 +407,13 @@ TEST_F(DBRichEditFixture, AGridsRichTextCellIsReadByTheStartUpsClass) {
   data_->First();
   String text;
   grid->GetCellText(notesCol, text);
-  EXPECT_FALSE(text.empty());
+  EXPECT_EQ(text, "Pay rise approved\r\nfrom May");
   data_->Next();
   grid->GetCellText(notesCol, text);
   EXPECT_EQ(text, "") << "an empty blob";
+  data_->First();
+  grid->GetCellText(notesCol, text);
+  EXPECT_EQ(text, "Pay rise approved\r\nfrom May") << "rich text again after a plain cell";
 
   std::vector<TwwDBRichEdit*> editors;
   for (int i = 0; i < grid->ComponentCount(); ++i)
