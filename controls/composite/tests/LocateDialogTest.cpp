@@ -7,6 +7,7 @@
 
 #include "controls/composite/CompositeStartup.h"
 #include "controls/composite/LocateDialog.h"
+#include "controls/composite/tests/DialogRunSupport.h"
 #include "controls/foundation/TableDataSet.h"
 #include "platform/components/ComponentStreams.h"
 #include "platform/data/DataSource.h"
@@ -52,18 +53,8 @@ class LocateDialogOverATable : public TableFixture {
   }
   // Runs the dialog with User acting on the shown form; message boxes are recorded.
   bool Run(const std::function<void(TwwLocateDlg*)>& User) {
-    TModalResponderScope responder{[&](TModalRequest& request) {
-      if (request.Kind == mkMessage) {
-        messages.push_back(request.Text);
-        return;
-      }
-      auto* form = dynamic_cast<TwwLocateDlg*>(request.Subject);
-      ASSERT_NE(form, nullptr);
-      shownForms.push_back(form);
-      User(form);
-      if (form->ModalResult() == mrNone) form->CancelButton->Click();
-    }};
-    return dialog->Execute();
+    return RunDialogWithUser<TwwLocateDlg>(dialog.get(), messages, shownForms, User,
+                                           [](TwwLocateDlg* form) { form->CancelButton->Click(); });
   }
   static Texts ItemsOf(TComboBox* combo) {
     Texts items;

@@ -10,6 +10,7 @@
 #include "controls/composite/CompositeStartup.h"
 #include "controls/composite/IncrementalSearch.h"
 #include "controls/composite/LookupSearchDialog.h"
+#include "controls/composite/tests/DialogRunSupport.h"
 #include "controls/foundation/DBGrid.h"
 #include "controls/foundation/TableDataSet.h"
 #include "platform/components/ComponentStreams.h"
@@ -75,18 +76,8 @@ class LookupSearchDialogs : public TableFixture {
   }
   // Runs Execute with User acting on the shown form (then Cancel unless it closed the form).
   bool Run(TwwCustomDialog* dialog, const std::function<void(TwwLookupDlg*)>& User) {
-    TModalResponderScope responder{[&](TModalRequest& request) {
-      if (request.Kind == mkMessage) {
-        messages.push_back(request.Text);
-        return;
-      }
-      auto* form = dynamic_cast<TwwLookupDlg*>(request.Subject);
-      ASSERT_NE(form, nullptr);
-      shownForms.push_back(form);
-      User(form);
-      if (form->ModalResult() == mrNone) form->CancelBtn->Click();
-    }};
-    return dialog->Execute();
+    return RunDialogWithUser<TwwLookupDlg>(dialog, messages, shownForms, User,
+                                           [](TwwLookupDlg* form) { form->CancelBtn->Click(); });
   }
   static Texts LinesOf(TStrings* s) {
     Texts lines;
