@@ -696,7 +696,10 @@ void TwwCustomDBGrid::Scroll(Integer Distance) {
     if (Distance != 0) DoTopRowChanged();
     CheckRowChanged();
   }
-  if (Distance != 0 && options_.Contains(dgAlwaysShowEditor)) ShowEditor();
+  // The editor hidden above comes back on the new current row also after a move inside the
+  // rows in view (a click or an arrow key), not only after a scroll.
+  if (options_.Contains(dgAlwaysShowEditor) && !IsControlCell(Col(), Row()) && !IsMemoCell(Col(), Row()))
+    ShowEditor();
 }
 
 void TwwCustomDBGrid::UpdateScrollBar() {

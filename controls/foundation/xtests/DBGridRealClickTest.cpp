@@ -12,6 +12,7 @@
 #include "platform/data/NumericFields.h"
 #include "platform/data/tests/MemDataSet.h"
 #include "platform/gui/Form.h"
+#include "platform/gui/Grids.h"
 #include "platform/gui/realinput/RealInput.h"
 
 namespace {
@@ -112,6 +113,69 @@ TEST_F(RealGridCheckBoxTest, CtrlAndShiftClicksSelectRangesAndAutoUnselectKeepsT
   ASSERT_TRUE(Click(ScreenPointOf(form.get(), 340, 200)));
   ASSERT_TRUE(Click(rowPoint(3)));
   ASSERT_TRUE(WaitUntil([&] { return selectedCount() == 1 && id->AsInteger() == 3; })) << "only record 3";
+  grid->SetDataSource(nullptr);
+}
+
+// Under the real pointer and focus: a grid that always shows its editor shows it on the text
+// cell clicked in another row, and a Ctrl click on the "selected" check box toggles the record
+// once.
+TEST_F(RealGridCheckBoxTest, AlwaysShownEditorFollowsClicksAndCtrlOnTheSelectedBoxTogglesOnce) {
+  TMemDataSet data;
+  auto* id = new TIntegerField(&data);
+  id->SetFieldName("ID");
+  id->SetDataSet(&data);
+  auto* name = new TStringField(&data);
+  name->SetFieldName("NAME");
+  name->SetSize(10);
+  name->SetDataSet(&data);
+  auto* selected = new TStringField(&data);
+  selected->SetFieldName("Selected");
+  selected->SetSize(1);
+  selected->SetFieldKind(fkCalculated);
+  selected->SetDataSet(&data);
+  TDataSource source;
+  source.SetDataSet(&data);
+  data.Open();
+  for (int i = 1; i <= 6; ++i) {
+    data.Append();
+    id->SetAsInteger(i);
+    name->SetAsString("N" + std::to_string(i));
+    data.Post();
+  }
+  data.First();
+
+  std::unique_ptr<TForm> form(NewForm<TForm>(nullptr));
+  form->SetBounds(60, 60, 360, 240);
+  form->SetCaption("Grid");
+  auto* grid = Place<TwwDBGrid>(form.get(), Rect(10, 10, 330, 190));
+  grid->SetControlInfoInDataset(false);
+  grid->ControlType()->Add("Selected;CheckBox;T;F");
+  grid->SetOptions(grid->Options() + dgMultiSelect + dgAlwaysShowEditor);
+  grid->SetEditControlOptions(grid->EditControlOptions() + ecoCheckboxSingleClick);
+  grid->SetDataSource(&source);
+  ASSERT_TRUE(ShowActive(form.get()));
+  const auto cellPoint = [&](Integer col, Integer recNo) {
+    const TRect cell = grid->CellRect(col, grid->TitleOffset() + recNo - 1);
+    return ScreenPointOf(grid, (cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2);
+  };
+  const auto editorOn = [&](const char* text) {
+    TInplaceEdit* editor = grid->InplaceEditor();
+    return grid->EditorMode() && editor && editor->Visible() && editor->Focused() && editor->Text() == text;
+  };
+
+  ASSERT_TRUE(Click(cellPoint(2, 4)));
+  ASSERT_TRUE(WaitUntil([&] { return editorOn("N4"); })) << "the editor on record 4's name";
+  ASSERT_TRUE(Click(ScreenPointOf(form.get(), 340, 200)));
+  ASSERT_TRUE(Click(cellPoint(2, 2)));
+  ASSERT_TRUE(WaitUntil([&] { return editorOn("N2"); })) << "and then on record 2's";
+
+  ASSERT_TRUE(Click(ScreenPointOf(form.get(), 340, 200)));
+  ASSERT_TRUE(KeyDown(VK_CONTROL) && Click(cellPoint(3, 5)) && KeyUp(VK_CONTROL));
+  ASSERT_TRUE(WaitUntil([&] { return id->AsInteger() == 5; }));
+  EXPECT_EQ(grid->SelectedBookmarks().size(), 1u) << "selected once, not selected and un-selected";
+  EXPECT_FALSE(grid->InplaceEditor()->Visible()) << "no editor over the check box";
+  // The last click away from the cells, so the next test's first click makes no double click.
+  ASSERT_TRUE(Click(ScreenPointOf(form.get(), 340, 200)));
   grid->SetDataSource(nullptr);
 }
 
