@@ -578,7 +578,10 @@ void TwwCustomDBGrid::LayoutChanged() {
     if (dataLink_->Active()) BuildFieldMap();
     Integer columns = dataLink_->FieldCount();
     if (!useTFields_ && columns == 0) columns = selected_->Count();
-    SetColCount(std::max<Integer>(columns, 1) + indicatorOffset_);
+    const Integer colCount = std::max<Integer>(columns, 1) + indicatorOffset_;
+    // A closing link leaves fewer columns than a descendant may have fixed: those go first.
+    if (FixedCols() >= colCount) SetFixedCols(indicatorOffset_);
+    SetColCount(colCount);
     SetFixedCols(indicatorOffset_);
     if (indicatorOffset_ == 1) {
       SetColWidths(0, indicatorWidth_);

@@ -550,6 +550,16 @@ TEST_F(DBGridSelection, FixedColumnsAreCheckedAtDesignTimeOnlyAndPaintedInTheTit
   grid->SetTitleColor(clYellow);
   EXPECT_EQ(grid->GetColumnColor(1), clYellow);
   EXPECT_EQ(grid->GetColumnColor(2), clWindow);
+
+  // Columns from the fields: as the link closes the grid keeps one blank column, fewer than the
+  // fixed ones, and the fixed columns come back with the fields.
+  grid->SetUseTFields(true);
+  grid->SetFixedCols(2);
+  ASSERT_EQ(grid->TCustomGrid::FixedCols(), 3);
+  EXPECT_NO_THROW(table->Close());
+  EXPECT_EQ(grid->ColCount(), 2);
+  table->Open();
+  EXPECT_EQ(grid->TCustomGrid::FixedCols(), 3);
 }
 
 TEST_F(DBGridSelection, TheInPlaceEditorNeverShowsOverCheckBoxPictureOrMemoCells) {
