@@ -349,6 +349,9 @@ class TwwCustomDBGrid : public TCustomGrid {
   virtual void GetCellText(Integer DataCol, String& Text);
   virtual bool IsSelectedRow(Integer /*DataRow*/) { return false; }
   virtual bool IsSelectedRecord() { return false; }
+  // A column of check boxes showing the selection, which toggles it itself: the click's own
+  // selection steps leave it alone.
+  virtual bool IsSelectedCheckBoxColumn(Integer /*ACol*/) const { return false; }
   virtual void RecordChanged(TField* Field);
   virtual void FieldChanged(TField* Field) { DoFieldChanged(Field); }
   virtual void EditingChanged();
