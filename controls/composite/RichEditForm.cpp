@@ -21,6 +21,7 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/FileDialogs.h"
 #include "platform/gui/FindDialog.h"
+#include "platform/gui/Keyboard.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/Panel.h"
 #include "platform/gui/PrintDialogs.h"
@@ -44,6 +45,7 @@ const char* const kRichEditFormLayout = R"(object wwRichEditForm: TwwRichEditFor
   Menu = MainMenu1
   OnCloseQuery = FormCloseQuery
   OnKeyDown = FormKeyDown
+  OnKeyUp = FormKeyUp
   OnShow = FormShow
   object Toolbar: TPanel
     Left = 0
@@ -318,8 +320,11 @@ const char* const kRichEditFormLayout = R"(object wwRichEditForm: TwwRichEditFor
     end
     object Edit1: TMenuItem
       Caption = '&Edit'
+      ShortCut = 16474
+      OnClick = EditMenuClick
       object Undo1: TMenuItem
         Caption = '&Undo'
+        ShortCut = 16474
         OnClick = UndoClick
       end
       object Redo1: TMenuItem
@@ -497,6 +502,7 @@ void TwwRichEditForm::Publish(TPublisher<TwwRichEditForm>& p) {
 #undef KOVAR_RICH_FORM_FIELD
 #define KOVAR_RICH_FORM_METHOD(Name) p.Method(#Name, &TwwRichEditForm::Name);
   KOVAR_RICH_FORM_METHOD(FormShow) KOVAR_RICH_FORM_METHOD(FormCloseQuery) KOVAR_RICH_FORM_METHOD(FormKeyDown)
+  KOVAR_RICH_FORM_METHOD(FormKeyUp) KOVAR_RICH_FORM_METHOD(EditMenuClick)
   KOVAR_RICH_FORM_METHOD(NewClick) KOVAR_RICH_FORM_METHOD(LoadClick) KOVAR_RICH_FORM_METHOD(SaveAsClick)
   KOVAR_RICH_FORM_METHOD(SaveExitClick) KOVAR_RICH_FORM_METHOD(PrintClick) KOVAR_RICH_FORM_METHOD(PageSetupClick) KOVAR_RICH_FORM_METHOD(ExitClick)
   KOVAR_RICH_FORM_METHOD(UndoClick) KOVAR_RICH_FORM_METHOD(RedoClick) KOVAR_RICH_FORM_METHOD(CutClick)
@@ -578,6 +584,7 @@ void TwwRichEditForm::FormShow(TObject*) {
   ApplyCaptions();
   LayoutBars();
   RichEdit1->SetModified(false);
+  UpdateLockPanels();
   UpdateControls();
   Control->DoInitDialog(this);
 }
@@ -791,6 +798,25 @@ void TwwRichEditForm::FormKeyDown(TObject*, Word& Key, TShiftState Shift) {
     StyleClick(button);
     Key = 0;
   }
+}
+
+void TwwRichEditForm::FormKeyUp(TObject*, Word& Key, TShiftState Shift) {
+  // The Edit menu's Ctrl+Z took the press; the undo comes with the release.
+  if (Key == 'Z' && Shift.Contains(ssCtrl) && !RichEdit1->ReadOnly()) {
+    RichEdit1->Undo();
+    UpdateControls();
+    Key = 0;
+  }
+  UpdateLockPanels();
+}
+
+void TwwRichEditForm::EditMenuClick(TObject*) { UpdateControls(); }
+
+void TwwRichEditForm::UpdateLockPanels() {
+  if (StatusBar->Panels()->Count() < 3) return;
+  const TwwDBRichEditIntl* texts = GlobalIntl->RichEdit();
+  StatusBar->Panel(1)->SetText((GetKeyState(VK_CAPITAL) & 1) ? texts->CAPLockCaption : String());
+  StatusBar->Panel(2)->SetText((GetKeyState(VK_NUMLOCK) & 1) ? texts->NUMLockCaption : String());
 }
 
 void TwwRichEditForm::NewClick(TObject*) {

@@ -59,6 +59,10 @@ class TwwRichEditForm : public TForm {
   void FormShow(TObject* Sender);
   void FormCloseQuery(TObject* Sender, bool& CanClose);
   void FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
+  // Ctrl+Z undoes on its release; every release shows Caps Lock and Num Lock in the status bar.
+  void FormKeyUp(TObject* Sender, Word& Key, TShiftState Shift);
+  void EditMenuClick(TObject* Sender);
+  void UpdateLockPanels();
   void NewClick(TObject* Sender);
   void LoadClick(TObject* Sender);
   void SaveAsClick(TObject* Sender);

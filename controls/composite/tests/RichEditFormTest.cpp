@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QtGui/QTextDocument>
+#include <array>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -24,6 +25,7 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/tests/MemDataSet.h"
 #include "platform/gui/Buttons.h"
+#include "platform/gui/Keyboard.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/Panel.h"
 #include "platform/gui/PrintDialogs.h"
@@ -164,6 +166,41 @@ TEST_F(RichEditFormTest, EscapeClosesAReadOnlyOrChosenEditorAndElseUndoes) {
     EXPECT_EQ(run.messages.size(), c.readOnly ? 0u : 1u);
     EXPECT_EQ(edit_->Text(), "gross pay");
   }
+}
+
+TEST_F(RichEditFormTest, CtrlZUndoesOnItsReleaseAndReleasesShowTheLockKeys) {
+  std::array<Byte, 256> keys{};
+  ASSERT_TRUE(GetKeyboardState(keys));
+  EditorRun run;
+  run.answers = {mrNo};  // leaving the typed-in editor
+  run.Run(edit_, [&](TwwRichEditForm& f) {
+    f.RichEdit1->SetSelStart(0);
+    TestKit::TypeText("Z");
+    ASSERT_EQ(f.RichEdit1->Text(), "Zgross pay");
+    TestKit::KeyDown('Z', {ssCtrl});
+    EXPECT_EQ(f.RichEdit1->Text(), "Zgross pay") << "the press only refreshes";
+    TestKit::KeyUp('Z', {ssCtrl});
+    EXPECT_EQ(f.RichEdit1->Text(), "gross pay");
+
+    const bool capsOn = GetKeyState(VK_CAPITAL) & 1, numOn = GetKeyState(VK_NUMLOCK) & 1;
+    TestKit::PressKey(VK_CAPITAL);
+    EXPECT_EQ(f.StatusBar->Panel(1)->Text(), capsOn ? "" : "CAP");
+    EXPECT_EQ(f.StatusBar->Panel(2)->Text(), numOn ? "NUM" : "");
+    TestKit::PressKey(VK_NUMLOCK);
+    EXPECT_EQ(f.StatusBar->Panel(2)->Text(), numOn ? "" : "NUM");
+    TestKit::PressKey(VK_CAPITAL);
+    EXPECT_EQ(f.StatusBar->Panel(1)->Text(), capsOn ? "CAP" : "");
+    f.SetModalResult(mrCancel);
+  });
+  SetKeyboardState(keys);
+  // Read-only: Ctrl+Z changes nothing.
+  edit_->SetReadOnly(true);
+  EditorRun readOnly;
+  readOnly.Run(edit_, [&](TwwRichEditForm& f) {
+    TestKit::PressKey('Z', {ssCtrl});
+    EXPECT_EQ(f.RichEdit1->Text(), "gross pay");
+    f.SetModalResult(mrCancel);
+  });
 }
 
 TEST_F(RichEditFormTest, AFontNameTheListLacksShowsInRed) {
