@@ -213,6 +213,15 @@ const char* const kRichEditFormLayout = R"(object wwRichEditForm: TwwRichEditFor
       Flat = True
       OnClick = StyleClick
     end
+    object ColorButton: TSpeedButton
+      Left = 281
+      Top = 1
+      Width = 23
+      Height = 22
+      Caption = 'C'
+      Flat = True
+      OnClick = ColorButtonClick
+    end
     object LeftButton: TSpeedButton
       Left = 312
       Top = 1
@@ -433,6 +442,75 @@ const char* const kRichEditFormLayout = R"(object wwRichEditForm: TwwRichEditFor
       end
     end
   end
+  object PopupMenu1: TPopupMenu
+    object Black1: TMenuItem
+      Tag = 0
+      Caption = 'Black'
+    end
+    object Maroon1: TMenuItem
+      Tag = 128
+      Caption = 'Maroon'
+    end
+    object Green1: TMenuItem
+      Tag = 32768
+      Caption = 'Green'
+    end
+    object Olive1: TMenuItem
+      Tag = 32896
+      Caption = 'Olive'
+    end
+    object Navy1: TMenuItem
+      Tag = 8388608
+      Caption = 'Navy'
+    end
+    object Purple1: TMenuItem
+      Tag = 8388736
+      Caption = 'Purple'
+    end
+    object Teal1: TMenuItem
+      Tag = 8421376
+      Caption = 'Teal'
+    end
+    object Gray1: TMenuItem
+      Tag = 8421504
+      Caption = 'Gray'
+    end
+    object Silver1: TMenuItem
+      Tag = 12632256
+      Caption = 'Silver'
+    end
+    object Red1: TMenuItem
+      Tag = 255
+      Caption = 'Red'
+    end
+    object Lime1: TMenuItem
+      Tag = 65280
+      Caption = 'Lime'
+    end
+    object Yellow1: TMenuItem
+      Tag = 65535
+      Caption = 'Yellow'
+    end
+    object Blue1: TMenuItem
+      Tag = 16711680
+      Caption = 'Blue'
+    end
+    object Fuchsia1: TMenuItem
+      Tag = 16711935
+      Caption = 'Fuchsia'
+    end
+    object Aqua1: TMenuItem
+      Tag = 16776960
+      Caption = 'Aqua'
+    end
+    object White1: TMenuItem
+      Tag = 16777215
+      Caption = 'White'
+    end
+    object Automatic1: TMenuItem
+      Caption = 'Automatic'
+    end
+  end
   object OpenDialog1: TOpenDialog
     Filter = 'Rich Text Files (*.RTF)|*.RTF|Text Files (*.TXT)|*.TXT'
   end
@@ -498,11 +576,12 @@ void TwwRichEditForm::Publish(TPublisher<TwwRichEditForm>& p) {
   KOVAR_RICH_FORM_FIELD(InsertObject1) KOVAR_RICH_FORM_FIELD(Format1) KOVAR_RICH_FORM_FIELD(Font1)
   KOVAR_RICH_FORM_FIELD(BulletStyle1) KOVAR_RICH_FORM_FIELD(Paragraph1) KOVAR_RICH_FORM_FIELD(Tabs1)
   KOVAR_RICH_FORM_FIELD(Tools1) KOVAR_RICH_FORM_FIELD(Spelling1) KOVAR_RICH_FORM_FIELD(OpenDialog1)
-  KOVAR_RICH_FORM_FIELD(SaveDialog1)
+  KOVAR_RICH_FORM_FIELD(SaveDialog1) KOVAR_RICH_FORM_FIELD(ColorButton) KOVAR_RICH_FORM_FIELD(PopupMenu1)
+  KOVAR_RICH_FORM_FIELD(Automatic1)
 #undef KOVAR_RICH_FORM_FIELD
 #define KOVAR_RICH_FORM_METHOD(Name) p.Method(#Name, &TwwRichEditForm::Name);
   KOVAR_RICH_FORM_METHOD(FormShow) KOVAR_RICH_FORM_METHOD(FormCloseQuery) KOVAR_RICH_FORM_METHOD(FormKeyDown)
-  KOVAR_RICH_FORM_METHOD(FormKeyUp) KOVAR_RICH_FORM_METHOD(EditMenuClick)
+  KOVAR_RICH_FORM_METHOD(FormKeyUp) KOVAR_RICH_FORM_METHOD(EditMenuClick) KOVAR_RICH_FORM_METHOD(ColorButtonClick)
   KOVAR_RICH_FORM_METHOD(NewClick) KOVAR_RICH_FORM_METHOD(LoadClick) KOVAR_RICH_FORM_METHOD(SaveAsClick)
   KOVAR_RICH_FORM_METHOD(SaveExitClick) KOVAR_RICH_FORM_METHOD(PrintClick) KOVAR_RICH_FORM_METHOD(PageSetupClick) KOVAR_RICH_FORM_METHOD(ExitClick)
   KOVAR_RICH_FORM_METHOD(UndoClick) KOVAR_RICH_FORM_METHOD(RedoClick) KOVAR_RICH_FORM_METHOD(CutClick)
@@ -518,8 +597,8 @@ void TwwRichEditForm::Publish(TPublisher<TwwRichEditForm>& p) {
 
 void RegisterRichEditFormClasses() {
   static const bool registered = [] {
-    RegisterClassesOf<TPanel, TSpeedButton, TwwDBComboBox, TStatusBar, TMainMenu, TMenuItem, TOpenDialog,
-                      TSaveDialog, TwwRichEditForm>();
+    RegisterClassesOf<TPanel, TSpeedButton, TwwDBComboBox, TStatusBar, TMainMenu, TPopupMenu, TMenuItem,
+                      TOpenDialog, TSaveDialog, TwwRichEditForm>();
     RegisterResourceText("TwwRichEditForm", kRichEditFormLayout);
     return true;
   }();
@@ -529,6 +608,14 @@ void RegisterRichEditFormClasses() {
 // --- showing -------------------------------------------------------------------------------------
 
 void TwwRichEditForm::FormShow(TObject*) {
+  for (int i = 0; i < PopupMenu1->Items()->Count(); ++i) {
+    TMenuItem* item = PopupMenu1->Items()->Items(i);
+    item->SetOwnerDraw(true);
+    item->OnMeasureItem = TMenuMeasureItemEvent(this, &TwwRichEditForm::ColorItemMeasure);
+    item->OnDrawItem = TMenuDrawItemEvent(this, &TwwRichEditForm::ColorItemDraw);
+    item->OnClick = TNotifyEvent(this, &TwwRichEditForm::ColorItemClick);
+  }
+  Automatic1->SetTag(static_cast<Integer>(RichEdit1->Font()->Color()));
   savedHintHandler_ = Application->OnHint;
   hintHandlerSaved_ = true;
   Application->OnHint = TNotifyEvent(this, &TwwRichEditForm::ShowHintInStatusBar);
@@ -578,7 +665,8 @@ void TwwRichEditForm::FormShow(TObject*) {
   NewButton->SetVisible(!readOnly);
   for (TSpeedButton* button : {NewButton, LoadButton1, SaveAsButton, PrintButton, FindButton, SpellButton, CutButton,
                                CopyButton, PasteButton, UndoButton, RedoButton, BoldButton, ItalicButton,
-                               UnderlineButton, LeftButton, CenterButton, RightButton, BulletButton, HighlightButton})
+                               UnderlineButton, ColorButton, LeftButton, CenterButton, RightButton, BulletButton,
+                               HighlightButton})
     button->SetFlat(options.Contains(reoFlatButtons));
 
   ApplyCaptions();
@@ -626,6 +714,7 @@ void TwwRichEditForm::ApplyCaptions() {
       {CopyButton, texts->CopyButtonHint},       {UndoButton, texts->UndoButtonHint},
       {RedoButton, orDefault(texts->RedoButtonHint, "Redo | Reverses the last undo action")},
       {PasteButton, texts->PasteButtonHint},     {BoldButton, texts->BoldButtonHint},
+      {ColorButton, texts->ColorButtonHint},
       {UnderlineButton, texts->UnderlineButtonHint}, {ItalicButton, texts->ItalicButtonHint},
       {LeftButton, texts->LeftButtonHint},       {CenterButton, texts->CenterButtonHint},
       {RightButton, texts->RightButtonHint},     {BulletButton, texts->BulletButtonHint},
@@ -817,6 +906,44 @@ void TwwRichEditForm::UpdateLockPanels() {
   const TwwDBRichEditIntl* texts = GlobalIntl->RichEdit();
   StatusBar->Panel(1)->SetText((GetKeyState(VK_CAPITAL) & 1) ? texts->CAPLockCaption : String());
   StatusBar->Panel(2)->SetText((GetKeyState(VK_NUMLOCK) & 1) ? texts->NUMLockCaption : String());
+}
+
+void TwwRichEditForm::ColorButtonClick(TObject*) {
+  // Under the button, one pixel to its left; its command comes back to the form.
+  const TPoint at = ColorButton->ClientToScreen(Point(-1, ColorButton->Height()));
+  TrackPopupMenu(PopupMenu1->Items()->Handle(), TPM_LEFTALIGN, at.X, at.Y, 0, Handle(), nullptr);
+}
+
+void TwwRichEditForm::WMCommand(TMessage& Message) {
+  if (PopupMenu1 && PopupMenu1->DispatchCommand(static_cast<Word>(Message.WParam & 0xFFFF))) {
+    Message.Result = 0;
+    return;
+  }
+  KOVAR_INHERITED_MESSAGE(Message);
+}
+
+void TwwRichEditForm::ColorItemClick(TObject* Sender) {
+  RichEdit1->SelAttributes()->SetColor(static_cast<TColor>(static_cast<TMenuItem*>(Sender)->Tag()));
+  UpdateControls();
+}
+
+void TwwRichEditForm::ColorItemMeasure(TObject* Sender, TCanvas* ACanvas, Integer& Width, Integer& Height) {
+  const String caption = StripHotkey(static_cast<TMenuItem*>(Sender)->Caption());
+  Height = ACanvas->TextHeight(caption) + 2;
+  Width = ACanvas->TextWidth(caption) + 45;
+}
+
+void TwwRichEditForm::ColorItemDraw(TObject* Sender, TCanvas* ACanvas, TRect ARect, bool Selected) {
+  auto* item = static_cast<TMenuItem*>(Sender);
+  ACanvas->Brush()->SetStyle(bsSolid);
+  ACanvas->Brush()->SetColor(Selected ? clHighlight : clMenu);
+  ACanvas->Font()->SetColor(Selected ? clHighlightText : clMenuText);
+  ACanvas->FillRect(ARect);
+  const TRect swatch(ARect.Left + 3, ARect.Top + 2, ARect.Left + 43, ARect.Bottom - 2);
+  ACanvas->Brush()->SetColor(static_cast<TColor>(item->Tag()));
+  ACanvas->FillRect(swatch);
+  ACanvas->Brush()->SetStyle(bsClear);
+  ACanvas->TextOut(swatch.Right + 3, ARect.Top + 1, StripHotkey(item->Caption()));
 }
 
 void TwwRichEditForm::NewClick(TObject*) {

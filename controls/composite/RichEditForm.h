@@ -9,6 +9,8 @@ class TMainMenu;
 class TMenuItem;
 class TOpenDialog;
 class TPanel;
+class TPopupMenu;
+class TCanvas;
 class TSaveDialog;
 class TSpeedButton;
 class TStatusBar;
@@ -42,6 +44,10 @@ class TwwRichEditForm : public TForm {
   TMenuItem *Insert1 = nullptr, *InsertObject1 = nullptr;
   TMenuItem *Format1 = nullptr, *Font1 = nullptr, *BulletStyle1 = nullptr, *Paragraph1 = nullptr, *Tabs1 = nullptr;
   TMenuItem *Tools1 = nullptr, *Spelling1 = nullptr;
+  TSpeedButton* ColorButton = nullptr;
+  // The colour menu: each item's Tag is its colour; Automatic takes the edit font's colour.
+  TPopupMenu* PopupMenu1 = nullptr;
+  TMenuItem* Automatic1 = nullptr;
   TOpenDialog* OpenDialog1 = nullptr;
   TSaveDialog* SaveDialog1 = nullptr;
 
@@ -63,6 +69,11 @@ class TwwRichEditForm : public TForm {
   void FormKeyUp(TObject* Sender, Word& Key, TShiftState Shift);
   void EditMenuClick(TObject* Sender);
   void UpdateLockPanels();
+  void ColorButtonClick(TObject* Sender);
+  void ColorItemClick(TObject* Sender);
+  // The colour items are drawn with a swatch of their colour left of the caption.
+  void ColorItemMeasure(TObject* Sender, TCanvas* ACanvas, Integer& Width, Integer& Height);
+  void ColorItemDraw(TObject* Sender, TCanvas* ACanvas, TRect ARect, bool Selected);
   void NewClick(TObject* Sender);
   void LoadClick(TObject* Sender);
   void SaveAsClick(TObject* Sender);
@@ -97,6 +108,13 @@ class TwwRichEditForm : public TForm {
   void FontNameDropDown(TObject* Sender);
 
   static void Publish(TPublisher<TwwRichEditForm>& p);
+
+ protected:
+  KOVAR_BEGIN_MESSAGE_MAP
+    KOVAR_MESSAGE(WM_COMMAND, WMCommand)
+  KOVAR_END_MESSAGE_MAP
+  // The colour menu's commands come to the form, which owns it.
+  void WMCommand(TMessage& Message);
 
  private:
   // The application's hint handler while the form shows, given back when it goes.
