@@ -26,6 +26,7 @@
 #include "platform/gui/Panel.h"
 #include "platform/gui/PrintDialogs.h"
 #include "platform/gui/Screen.h"
+#include "platform/gui/Shapes.h"
 #include "platform/gui/StatusBar.h"
 #include "platform/richedit/RichEditMessages.h"
 #include "platform/runtime/Files.h"
@@ -46,7 +47,29 @@ const char* const kRichEditFormLayout = R"(object wwRichEditForm: TwwRichEditFor
   OnCloseQuery = FormCloseQuery
   OnKeyDown = FormKeyDown
   OnKeyUp = FormKeyUp
+  OnResize = FormResize
   OnShow = FormShow
+  object ToolBarBevel: TBevel
+    Left = 0
+    Top = 0
+    Width = 610
+    Height = 2
+    Shape = bsTopLine
+  end
+  object FormatBarBevel: TBevel
+    Left = 0
+    Top = 26
+    Width = 610
+    Height = 2
+    Shape = bsTopLine
+  end
+  object RulerBevel: TBevel
+    Left = 0
+    Top = 54
+    Width = 610
+    Height = 2
+    Shape = bsTopLine
+  end
   object Toolbar: TPanel
     Left = 0
     Top = 2
@@ -92,6 +115,13 @@ const char* const kRichEditFormLayout = R"(object wwRichEditForm: TwwRichEditFor
       Flat = True
       OnClick = PrintClick
     end
+    object Bevel1: TBevel
+      Left = 99
+      Top = 0
+      Width = 2
+      Height = 22
+      Shape = bsLeftLine
+    end
     object FindButton: TSpeedButton
       Left = 104
       Top = 0
@@ -108,6 +138,13 @@ const char* const kRichEditFormLayout = R"(object wwRichEditForm: TwwRichEditFor
       Height = 22
       Caption = 'A'
       Flat = True
+    end
+    object ToolbarBevel1: TBevel
+      Left = 153
+      Top = 0
+      Width = 2
+      Height = 22
+      Shape = bsLeftLine
     end
     object CutButton: TSpeedButton
       Left = 158
@@ -136,6 +173,13 @@ const char* const kRichEditFormLayout = R"(object wwRichEditForm: TwwRichEditFor
       Flat = True
       OnClick = PasteClick
     end
+    object Bevel2: TBevel
+      Left = 230
+      Top = 0
+      Width = 2
+      Height = 22
+      Shape = bsLeftLine
+    end
     object UndoButton: TSpeedButton
       Left = 235
       Top = 0
@@ -153,6 +197,14 @@ const char* const kRichEditFormLayout = R"(object wwRichEditForm: TwwRichEditFor
       Caption = 'R'
       Flat = True
       OnClick = RedoClick
+    end
+    object UserButtonBevel: TBevel
+      Left = 284
+      Top = 0
+      Width = 2
+      Height = 22
+      Shape = bsLeftLine
+      Visible = False
     end
   end
   object FormatBar: TPanel
@@ -547,6 +599,7 @@ bool EditorDoDefault(const TwwRTFNotifyEvent& hook, TForm* form, TwwCustomRichEd
 }  // namespace
 
 TwwRichEditForm::~TwwRichEditForm() {
+  ReturnUserButtons();
   if (hintHandlerSaved_) Application->OnHint = savedHintHandler_;
 }
 
@@ -577,11 +630,14 @@ void TwwRichEditForm::Publish(TPublisher<TwwRichEditForm>& p) {
   KOVAR_RICH_FORM_FIELD(BulletStyle1) KOVAR_RICH_FORM_FIELD(Paragraph1) KOVAR_RICH_FORM_FIELD(Tabs1)
   KOVAR_RICH_FORM_FIELD(Tools1) KOVAR_RICH_FORM_FIELD(Spelling1) KOVAR_RICH_FORM_FIELD(OpenDialog1)
   KOVAR_RICH_FORM_FIELD(SaveDialog1) KOVAR_RICH_FORM_FIELD(ColorButton) KOVAR_RICH_FORM_FIELD(PopupMenu1)
-  KOVAR_RICH_FORM_FIELD(Automatic1)
+  KOVAR_RICH_FORM_FIELD(Automatic1) KOVAR_RICH_FORM_FIELD(ToolBarBevel) KOVAR_RICH_FORM_FIELD(FormatBarBevel)
+  KOVAR_RICH_FORM_FIELD(RulerBevel) KOVAR_RICH_FORM_FIELD(Bevel1) KOVAR_RICH_FORM_FIELD(ToolbarBevel1)
+  KOVAR_RICH_FORM_FIELD(Bevel2) KOVAR_RICH_FORM_FIELD(UserButtonBevel)
 #undef KOVAR_RICH_FORM_FIELD
 #define KOVAR_RICH_FORM_METHOD(Name) p.Method(#Name, &TwwRichEditForm::Name);
   KOVAR_RICH_FORM_METHOD(FormShow) KOVAR_RICH_FORM_METHOD(FormCloseQuery) KOVAR_RICH_FORM_METHOD(FormKeyDown)
   KOVAR_RICH_FORM_METHOD(FormKeyUp) KOVAR_RICH_FORM_METHOD(EditMenuClick) KOVAR_RICH_FORM_METHOD(ColorButtonClick)
+  KOVAR_RICH_FORM_METHOD(FormResize)
   KOVAR_RICH_FORM_METHOD(NewClick) KOVAR_RICH_FORM_METHOD(LoadClick) KOVAR_RICH_FORM_METHOD(SaveAsClick)
   KOVAR_RICH_FORM_METHOD(SaveExitClick) KOVAR_RICH_FORM_METHOD(PrintClick) KOVAR_RICH_FORM_METHOD(PageSetupClick) KOVAR_RICH_FORM_METHOD(ExitClick)
   KOVAR_RICH_FORM_METHOD(UndoClick) KOVAR_RICH_FORM_METHOD(RedoClick) KOVAR_RICH_FORM_METHOD(CutClick)
@@ -597,8 +653,8 @@ void TwwRichEditForm::Publish(TPublisher<TwwRichEditForm>& p) {
 
 void RegisterRichEditFormClasses() {
   static const bool registered = [] {
-    RegisterClassesOf<TPanel, TSpeedButton, TwwDBComboBox, TStatusBar, TMainMenu, TPopupMenu, TMenuItem,
-                      TOpenDialog, TSaveDialog, TwwRichEditForm>();
+    RegisterClassesOf<TPanel, TSpeedButton, TBevel, TwwDBComboBox, TStatusBar, TMainMenu, TPopupMenu,
+                      TMenuItem, TOpenDialog, TSaveDialog, TwwRichEditForm>();
     RegisterResourceText("TwwRichEditForm", kRichEditFormLayout);
     return true;
   }();
@@ -663,11 +719,20 @@ void TwwRichEditForm::FormShow(TObject*) {
   Format1->SetVisible(!readOnly);
   View1->SetVisible(!readOnly);
   NewButton->SetVisible(!readOnly);
+  const bool flat = options.Contains(reoFlatButtons);
   for (TSpeedButton* button : {NewButton, LoadButton1, SaveAsButton, PrintButton, FindButton, SpellButton, CutButton,
                                CopyButton, PasteButton, UndoButton, RedoButton, BoldButton, ItalicButton,
                                UnderlineButton, ColorButton, LeftButton, CenterButton, RightButton, BulletButton,
                                HighlightButton})
-    button->SetFlat(options.Contains(reoFlatButtons));
+    button->SetFlat(flat);
+  LayoutToolbar();
+  BorrowUserButtons();
+  if (!flat) RaiseBarButtons();
+  const Integer ppi = PixelsPerInch();
+  SetWidth(ScaleForPixelsPerInch(Width(), ppi));
+  SetHeight(ScaleForPixelsPerInch(Height(), ppi));
+  for (int i = 1; i < StatusBar->Panels()->Count(); ++i)
+    StatusBar->Panel(i)->SetWidth(ScaleForPixelsPerInch(StatusBar->Panel(i)->Width(), ppi));
 
   ApplyCaptions();
   LayoutBars();
@@ -741,27 +806,125 @@ void TwwRichEditForm::ApplyCaptions() {
 }
 
 void TwwRichEditForm::LayoutBars() {
-  Toolbar->SetVisible(Toolbar1->Checked());
-  FormatBar->SetVisible(FormatBar1->Checked());
+  const bool toolbar = Toolbar1->Checked(), formatBar = FormatBar1->Checked(), ruler = Ruler1->Checked();
+  Toolbar->SetVisible(toolbar);
+  ToolBarBevel->SetVisible(toolbar);
+  FormatBar->SetVisible(formatBar);
+  FormatBarBevel->SetVisible(formatBar);
   StatusBar->SetVisible(StatusBar1->Checked());
-  if (Ruler) Ruler->SetVisible(Ruler1->Checked());
-  Integer top = 0;
-  if (Toolbar->Visible()) {
-    Toolbar->SetTop(top + 2);
-    top += Toolbar->Height() + 2;
+  if (Ruler) Ruler->SetVisible(ruler);
+  RulerBevel->SetVisible(ruler && Ruler);
+  FormResize(this);
+}
+
+void TwwRichEditForm::LayoutToolbar() {
+  const auto rightOf = [](const TControl* control) { return control->Left() + control->Width(); };
+  if (!PrintButton->Visible()) Bevel1->SetLeft(Bevel1->Left() - PrintButton->Width());
+  FindButton->SetLeft(Bevel1->Left() + 5);
+  SpellButton->SetLeft(rightOf(FindButton));
+  ToolbarBevel1->SetLeft(rightOf(SpellButton->Visible() ? SpellButton : FindButton) + 3);
+  CutButton->SetLeft(ToolbarBevel1->Left() + 5);
+  CopyButton->SetLeft(rightOf(CutButton));
+  PasteButton->SetLeft(rightOf(CopyButton));
+  Bevel2->SetLeft(rightOf(PasteButton) + 3);
+  UndoButton->SetLeft(Bevel2->Left() + 5);
+  RedoButton->SetLeft(rightOf(UndoButton));
+  UserButtonBevel->SetLeft(rightOf(RedoButton->Visible() ? RedoButton : UndoButton) + 3);
+}
+
+void TwwRichEditForm::BorrowUserButtons() {
+  const bool flat = RichEdit1->EditorOptions().Contains(reoFlatButtons);
+  Integer left = UndoButton->Left() + 32;
+  for (int i = 0; i < 2; ++i) {
+    TSpeedButton* button = i == 0 ? Control->UserSpeedButton1() : Control->UserSpeedButton2();
+    if (!button) continue;
+    borrowed_[i] = {button, button->Parent(), button->BoundsRect(), button->Visible()};
+    button->FreeNotification(this);
+    if (button->Parent()) button->Parent()->FreeNotification(this);
+    button->SetParent(Toolbar);
+    button->SetVisible(true);
+    button->SetFlat(flat);
+    button->SetBounds(left, UndoButton->Top(), button->Width(), UndoButton->Height());
+    left += button->Width();
+    UserButtonBevel->SetVisible(true);
   }
-  if (FormatBar->Visible()) {
-    FormatBar->SetTop(top + 2);
-    top += FormatBar->Height() + 2;
+}
+
+void TwwRichEditForm::ReturnUserButtons() {
+  for (BorrowedButton& borrowed : borrowed_) {
+    if (!borrowed.Button) continue;
+    borrowed.Button->SetVisible(false);
+    borrowed.Button->SetParent(borrowed.Parent);
+    const TRect& r = borrowed.Bounds;
+    borrowed.Button->SetBounds(r.Left, r.Top, r.Width(), r.Height());
+    borrowed = {};
   }
-  if (Ruler && Ruler->Visible()) {
-    Ruler->SetTop(top + 2);
-    top += Ruler->Height() + 4;
+}
+
+void TwwRichEditForm::Notification(TComponent* AComponent, TOperation Operation) {
+  TForm::Notification(AComponent, Operation);
+  if (Operation != opRemove) return;
+  for (BorrowedButton& borrowed : borrowed_) {
+    if (borrowed.Button == AComponent) borrowed = {};
+    if (borrowed.Parent == AComponent) borrowed.Parent = nullptr;
   }
-  Integer height = ClientHeight() - top;
-  if (StatusBar->Visible()) height -= StatusBar->Height();
-  RichEdit1->SetBounds(0, top, ClientWidth() - 8, height > 0 ? height : 0);
-  if (Ruler) Ruler->PlaceMarkers();
+}
+
+void TwwRichEditForm::RaiseBarButtons() {
+  Toolbar->SetHeight(Toolbar->Height() + 4);
+  FormatBar->SetHeight(FormatBar->Height() + 2);
+  for (TPanel* bar : {Toolbar, FormatBar}) {
+    const Integer down = bar == Toolbar ? 2 : 1;
+    for (int i = 0; i < bar->ControlCount(); ++i) {
+      TControl* control = bar->Controls(i);
+      if (auto* button = dynamic_cast<TSpeedButton*>(control)) {
+        button->SetTop(button->Top() + down);
+        button->SetMargin(button->Margin() - 1);
+        button->SetFlat(false);
+      } else if (auto* bevel = dynamic_cast<TBevel*>(control)) {
+        bevel->SetVisible(false);
+      }
+    }
+  }
+}
+
+void TwwRichEditForm::FormResize(TObject*) {
+  // Called by the resize that loading the layout does, before the editor has its edit.
+  if (!RichEdit1 || !Ruler) return;
+  RichEdit1->Perform(WM_SETREDRAW, 0);
+  bool failed = false;
+  try {
+    const Integer width = Width() - 8;
+    if (RichEdit1->EditWidth() != rewPrinterSize) {
+      Ruler->SetWidth(width);
+      Ruler->SetArea();
+    }
+    if (StatusBar->Panels()->Count() > 0)
+      StatusBar->Panel(0)->SetWidth(Width() - ScaleForPixelsPerInch(90, PixelsPerInch()));
+    Integer top = 0;
+    for (auto [bevel, bar] : {std::pair<TBevel*, TWinControl*>{ToolBarBevel, Toolbar}, {FormatBarBevel, FormatBar},
+                              {RulerBevel, Ruler}}) {
+      if (!bar->Visible()) continue;
+      bevel->SetBounds(0, top, Width(), bevel->Height());
+      bar->SetTop(top + 2);
+      top += bar->Height() + 2;
+    }
+    Integer height = ClientHeight() - top;
+    if (StatusBar->Visible()) height -= StatusBar->Height();
+    RichEdit1->SetBounds(0, top, width, height > 0 ? height : 0);
+    if (TwwTrackIcon* right = Ruler->RightMarker()) right->SetMaxValue(Ruler->Area().Right - right->Width() / 2);
+    Ruler->PlaceMarkers();
+  } catch (const std::exception&) {
+    failed = true;
+  }
+  RichEdit1->UpdateFormatRect();
+  if (RichEdit1->EditWidth() == rewPrinterSize) {
+    RichEdit1->SetWidth(RichEdit1->Width() + 1);
+    RichEdit1->SetWidth(RichEdit1->Width() - 1);
+  }
+  RichEdit1->Perform(WM_SETREDRAW, 1);
+  RichEdit1->Invalidate();
+  if (failed) MessageDlg("Error in resize", mtError, TMsgDlgButtons{mbOK});
 }
 
 // --- control states ------------------------------------------------------------------------------

@@ -1,0 +1,188 @@
+// The rich-text editor's layout offscreen: the tool bar closed up over its hidden buttons, the
+// bars, ruler and edit stacked by the form's resize, buttons that are not flat, the control's
+// user buttons borrowed while the editor shows, and the form scaled for its pixels per inch.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "controls/composite/CompositeStartup.h"
+#include "controls/composite/RichEditForm.h"
+#include "controls/composite/RichEditRuler.h"
+#include "controls/composite/TrackIcon.h"
+#include "controls/composite/tests/RichEditFormFixture.h"
+#include "platform/gui/Application.h"
+#include "platform/gui/Buttons.h"
+#include "platform/gui/Menus.h"
+#include "platform/gui/Panel.h"
+#include "platform/gui/Shapes.h"
+#include "platform/gui/StatusBar.h"
+
+namespace {
+
+class EditorLayoutHooks : public TObject {
+ public:
+  void Created(TForm* Form) {
+    if (PixelsPerInch) Form->SetPixelsPerInch(PixelsPerInch);
+    WidthBefore = Form->Width();
+    HeightBefore = Form->Height();
+  }
+  Integer PixelsPerInch = 0;
+  Integer WidthBefore = 0, HeightBefore = 0;
+};
+
+class RichEditFormLayoutTest : public RichEditFormFixture {
+ protected:
+  void SetUp() override {
+    RichEditFormFixture::SetUp();
+    InitializeCompositeLibrary();
+    edit_->SetText("net pay");
+  }
+  // Opens the editor and lets Look see it; Cancel ends it.
+  void Open(const std::function<void(TwwRichEditForm&)>& Look) {
+    int shown = 0;
+    TModalResponderScope scope([&](TModalRequest& r) {
+      ASSERT_EQ(r.Kind, mkForm);
+      auto* form = dynamic_cast<TwwRichEditForm*>(r.Subject);
+      ASSERT_NE(form, nullptr);
+      ++shown;
+      Look(*form);
+      form->SetModalResult(mrCancel);
+    });
+    edit_->ExecuteEditor();
+    EXPECT_EQ(shown, 1) << "the editor appeared";
+  }
+  static std::vector<Integer> Lefts(std::initializer_list<TControl*> Controls) {
+    std::vector<Integer> lefts;
+    for (TControl* c : Controls) lefts.push_back(c->Left());
+    return lefts;
+  }
+};
+
+TEST_F(RichEditFormLayoutTest, TheToolBarClosesUpOverHiddenButtons) {
+  struct Case {
+    const char* name;
+    bool print;
+    // Bevel1, Find, ToolbarBevel1, Cut, Copy, Paste, Bevel2, Undo, Redo, UserButtonBevel
+    std::vector<Integer> lefts;
+  };
+  const Case cases[] = {
+      {"print shown", true, {99, 104, 130, 135, 158, 181, 207, 212, 235, 261}},
+      {"print hidden", false, {76, 81, 107, 112, 135, 158, 184, 189, 212, 238}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TwwRichEditOptions options = edit_->EditorOptions();
+    if (c.print) options.Include(reoShowPrint);
+    else options.Exclude(reoShowPrint);
+    edit_->SetEditorOptions(options);
+    Open([&](TwwRichEditForm& f) {
+      EXPECT_FALSE(f.SpellButton->Visible());
+      EXPECT_EQ(Lefts({f.Bevel1, f.FindButton, f.ToolbarBevel1, f.CutButton, f.CopyButton, f.PasteButton, f.Bevel2,
+                       f.UndoButton, f.RedoButton, f.UserButtonBevel}),
+                c.lefts);
+      EXPECT_FALSE(f.UserButtonBevel->Visible());
+    });
+  }
+}
+
+TEST_F(RichEditFormLayoutTest, TheBarsRulerAndEditStackFromTheTop) {
+  Open([&](TwwRichEditForm& f) {
+    ASSERT_EQ(f.Ruler->Height(), 25);
+    EXPECT_EQ(f.ToolBarBevel->Top(), 0);
+    EXPECT_EQ(f.Toolbar->Top(), 2);
+    EXPECT_EQ(f.FormatBarBevel->Top(), 26);
+    EXPECT_EQ(f.FormatBar->Top(), 28);
+    EXPECT_EQ(f.RulerBevel->Top(), 54);
+    EXPECT_EQ(f.Ruler->Top(), 56);
+    EXPECT_EQ(f.RichEdit1->Top(), 81);
+    EXPECT_EQ(f.RichEdit1->Width(), f.Width() - 8);
+    EXPECT_EQ(f.Ruler->Width(), f.Width() - 8);
+    EXPECT_EQ(f.RichEdit1->Top() + f.RichEdit1->Height(), f.ClientHeight() - f.StatusBar->Height());
+    EXPECT_EQ(f.StatusBar->Panel(0)->Width(), f.Width() - 90);
+    EXPECT_EQ(f.Ruler->RightMarker()->MaxValue(), f.Ruler->Area().Right - f.Ruler->RightMarker()->Width() / 2);
+
+    // Hiding the tool bar and the status bar moves everything up and lets the edit grow.
+    f.ViewClick(f.Toolbar1);
+    f.ViewClick(f.StatusBar1);
+    EXPECT_FALSE(f.ToolBarBevel->Visible());
+    EXPECT_EQ(f.FormatBar->Top(), 2);
+    EXPECT_EQ(f.Ruler->Top(), 30);
+    EXPECT_EQ(f.RichEdit1->Top(), 55);
+    EXPECT_EQ(f.RichEdit1->Top() + f.RichEdit1->Height(), f.ClientHeight());
+
+    // A wider form: edit, ruler and first status panel follow.
+    f.SetWidth(f.Width() + 100);
+    EXPECT_EQ(f.RichEdit1->Width(), f.Width() - 8);
+    EXPECT_EQ(f.Ruler->Width(), f.Width() - 8);
+    EXPECT_EQ(f.StatusBar->Panel(0)->Width(), f.Width() - 90);
+  });
+}
+
+TEST_F(RichEditFormLayoutTest, ButtonsThatAreNotFlatSitLowerInTallerBars) {
+  TwwRichEditOptions options = edit_->EditorOptions();
+  options.Exclude(reoFlatButtons);
+  edit_->SetEditorOptions(options);
+  Open([&](TwwRichEditForm& f) {
+    EXPECT_EQ(f.Toolbar->Height(), 28);
+    EXPECT_EQ(f.FormatBar->Height(), 28);
+    EXPECT_EQ(f.NewButton->Top(), 2);
+    EXPECT_EQ(f.UndoButton->Top(), 2);
+    EXPECT_EQ(f.BoldButton->Top(), 2);
+    EXPECT_FALSE(f.NewButton->Flat());
+    EXPECT_FALSE(f.BoldButton->Flat());
+    EXPECT_FALSE(f.Bevel1->Visible());
+    EXPECT_FALSE(f.Bevel2->Visible());
+    EXPECT_EQ(f.RichEdit1->Top(), (28 + 2) + (28 + 2) + (25 + 2));
+  });
+}
+
+TEST_F(RichEditFormLayoutTest, TheControlsUserButtonsShowOnTheToolBarWhileTheEditorShows) {
+  auto* one = new TSpeedButton(form_.get());
+  one->SetParent(form_.get());
+  one->SetBounds(420, 10, 30, 20);
+  one->SetVisible(false);
+  auto* two = new TSpeedButton(form_.get());
+  two->SetParent(form_.get());
+  two->SetBounds(420, 40, 26, 20);
+  edit_->SetUserSpeedButton1(one);
+  edit_->SetUserSpeedButton2(two);
+  Open([&](TwwRichEditForm& f) {
+    for (TSpeedButton* b : {one, two}) {
+      EXPECT_EQ(b->Parent(), f.Toolbar);
+      EXPECT_TRUE(b->Visible());
+      EXPECT_TRUE(b->Flat());
+      EXPECT_EQ(b->Top(), f.UndoButton->Top());
+      EXPECT_EQ(b->Height(), f.UndoButton->Height());
+    }
+    EXPECT_EQ(one->Left(), f.UndoButton->Left() + 32);
+    EXPECT_EQ(two->Left(), one->Left() + one->Width());
+    EXPECT_TRUE(f.UserButtonBevel->Visible());
+  });
+  for (TSpeedButton* b : {one, two}) {
+    EXPECT_EQ(b->Parent(), form_.get());
+    EXPECT_FALSE(b->Visible()) << "given back hidden";
+  }
+  EXPECT_EQ(one->BoundsRect(), TRect(420, 10, 450, 30));
+  EXPECT_EQ(two->BoundsRect(), TRect(420, 40, 446, 60));
+
+  // Only the second: it takes the first one's place.
+  edit_->SetUserSpeedButton1(nullptr);
+  Open([&](TwwRichEditForm& f) { EXPECT_EQ(two->Left(), f.UndoButton->Left() + 32); });
+}
+
+TEST_F(RichEditFormLayoutTest, TheFormAndItsStatusPanelsScaleWithItsPixelsPerInch) {
+  EditorLayoutHooks hooks;
+  hooks.PixelsPerInch = 120;
+  edit_->OnCreateDialog = TwwOnRichEditDlgEvent(&hooks, &EditorLayoutHooks::Created);
+  Open([&](TwwRichEditForm& f) {
+    EXPECT_EQ(f.Width(), hooks.WidthBefore * 120 / 96);
+    EXPECT_EQ(f.Height(), hooks.HeightBefore * 120 / 96);
+    EXPECT_EQ(f.StatusBar->Panel(1)->Width(), 40);
+    EXPECT_EQ(f.StatusBar->Panel(2)->Width(), 40);
+    EXPECT_EQ(f.StatusBar->Panel(3)->Width(), 22);
+    EXPECT_EQ(f.StatusBar->Panel(0)->Width(), f.Width() - 90 * 120 / 96);
+  });
+}
+
+}  // namespace
