@@ -17,8 +17,21 @@
 #include "platform/gui/Panel.h"
 #include "platform/gui/Shapes.h"
 #include "platform/gui/StatusBar.h"
+#include "platform/runtime/Exceptions.h"
 
 namespace {
+
+// An edit that refuses to be placed while Fail is set, as a failing layout would.
+class TResizeFailingRichEdit : public TwwCustomRichEdit {
+  KOVAR_CLASS(TResizeFailingRichEdit, TwwCustomRichEdit)
+  explicit TResizeFailingRichEdit(TComponent* AOwner) : TwwCustomRichEdit(AOwner) {}
+  void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) override {
+    const bool changes = ALeft != Left() || ATop != Top() || AWidth != Width() || AHeight != Height();
+    if (Fail && changes) throw Exception("no room for the edit");
+    TwwCustomRichEdit::SetBounds(ALeft, ATop, AWidth, AHeight);
+  }
+  static inline bool Fail = false;
+};
 
 class EditorLayoutHooks : public TObject {
  public:
@@ -183,6 +196,35 @@ TEST_F(RichEditFormLayoutTest, TheFormAndItsStatusPanelsScaleWithItsPixelsPerInc
     EXPECT_EQ(f.StatusBar->Panel(3)->Width(), 22);
     EXPECT_EQ(f.StatusBar->Panel(0)->Width(), f.Width() - 90 * 120 / 96);
   });
+}
+
+TEST_F(RichEditFormLayoutTest, AFailedResizeIsReportedAndTheEditorGoesOn) {
+  auto* failing = new TResizeFailingRichEdit(form_.get());
+  failing->SetParent(form_.get());
+  failing->SetBounds(10, 10, 400, 300);
+  failing->SetText("net pay");
+  std::vector<String> messages;
+  int shown = 0;
+  TModalResponderScope scope([&](TModalRequest& r) {
+    if (r.Kind == mkMessage) {
+      messages.push_back(r.Text);
+      return;
+    }
+    auto* f = dynamic_cast<TwwRichEditForm*>(r.Subject);
+    ASSERT_NE(f, nullptr);
+    ++shown;
+    TResizeFailingRichEdit::Fail = true;
+    f->SetWidth(f->Width() + 40);
+    TResizeFailingRichEdit::Fail = false;
+    EXPECT_EQ(messages, std::vector<String>{"Error in resize"});
+    f->SetWidth(f->Width() + 40);
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(f->RichEdit1->Width(), f->Width() - 8);
+    f->SetModalResult(mrCancel);
+  });
+  failing->ExecuteEditor();
+  TResizeFailingRichEdit::Fail = false;
+  EXPECT_EQ(shown, 1);
 }
 
 }  // namespace
