@@ -17,10 +17,12 @@
 #include "platform/data/BlobFields.h"
 #include "platform/data/DataSet.h"
 #include "platform/gui/Application.h"
+#include "platform/gui/Bitmap.h"
 #include "platform/gui/Buttons.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/FileDialogs.h"
 #include "platform/gui/FindDialog.h"
+#include "platform/gui/ImgList.h"
 #include "platform/gui/Keyboard.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/Panel.h"
@@ -740,6 +742,31 @@ void TwwRichEditForm::FormShow(TObject*) {
   UpdateLockPanels();
   UpdateControls();
   Control->DoInitDialog(this);
+  MakeMenuImages();
+  if (options.Contains(reoShowMainMenuIcons)) MainMenu1->SetImages(ImageList1);
+}
+
+void TwwRichEditForm::MakeMenuImages() {
+  if (ImageList1) return;
+  ImageList1 = new TImageList(this);
+  ImageList1->SetWidth(16);
+  ImageList1->SetHeight(16);
+  // Each picture is its command's letter, as on the bars' buttons.
+  const std::pair<TMenuItem*, const char*> pictures[] = {
+      {Load1, "O"}, {SaveAs1, "S"}, {Print1, "P"}, {Undo1, "U"}, {Redo1, "R"},
+      {Cut1, "X"},  {Copy1, "C"},   {Paste1, "V"}, {Find1, "F"}, {Font1, "A"}};
+  for (const auto& [item, letter] : pictures) {
+    TBitmap picture;
+    picture.SetSize(16, 16);
+    TCanvas* canvas = picture.Canvas();
+    canvas->Brush()->SetColor(clWhite);
+    canvas->FillRect(Rect(0, 0, 16, 16));
+    canvas->Font()->SetColor(clNavy);
+    canvas->Font()->SetStyle(TFontStyles{fsBold});
+    canvas->Brush()->SetStyle(bsClear);
+    canvas->TextOut((16 - canvas->TextWidth(letter)) / 2, (16 - canvas->TextHeight(letter)) / 2, letter);
+    item->SetImageIndex(ImageList1->AddMasked(&picture, clWhite));
+  }
 }
 
 void TwwRichEditForm::ApplyCaptions() {

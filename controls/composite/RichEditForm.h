@@ -9,6 +9,7 @@ class TMainMenu;
 class TMenuItem;
 class TOpenDialog;
 class TBevel;
+class TImageList;
 class TPanel;
 class TPopupMenu;
 class TCanvas;
@@ -51,6 +52,8 @@ class TwwRichEditForm : public TForm {
   // The colour menu: each item's Tag is its colour; Automatic takes the edit font's colour.
   TPopupMenu* PopupMenu1 = nullptr;
   TMenuItem* Automatic1 = nullptr;
+  // The main menu's pictures, used with reoShowMainMenuIcons.
+  TImageList* ImageList1 = nullptr;
   TOpenDialog* OpenDialog1 = nullptr;
   TSaveDialog* SaveDialog1 = nullptr;
 
@@ -71,6 +74,7 @@ class TwwRichEditForm : public TForm {
   void ReturnUserButtons();
   // Buttons that are not flat: taller bars, buttons lower down, no separators.
   void RaiseBarButtons();
+  void MakeMenuImages();
   // Bars, ruler and edit stacked from the top, the edit filling the rest; a failure is reported.
   void FormResize(TObject* Sender);
 

@@ -12,7 +12,9 @@
 #include "controls/composite/TrackIcon.h"
 #include "controls/composite/tests/RichEditFormFixture.h"
 #include "platform/gui/Application.h"
+#include "platform/gui/Bitmap.h"
 #include "platform/gui/Buttons.h"
+#include "platform/gui/ImgList.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/Panel.h"
 #include "platform/gui/Shapes.h"
@@ -196,6 +198,32 @@ TEST_F(RichEditFormLayoutTest, TheFormAndItsStatusPanelsScaleWithItsPixelsPerInc
     EXPECT_EQ(f.StatusBar->Panel(3)->Width(), 22);
     EXPECT_EQ(f.StatusBar->Panel(0)->Width(), f.Width() - 90 * 120 / 96);
   });
+}
+
+TEST_F(RichEditFormLayoutTest, MainMenuIconsShowOnlyWhenAsked) {
+  for (bool icons : {false, true}) {
+    SCOPED_TRACE(icons ? "with icons" : "without");
+    TwwRichEditOptions options = edit_->EditorOptions();
+    if (icons) options.Include(reoShowMainMenuIcons);
+    else options.Exclude(reoShowMainMenuIcons);
+    edit_->SetEditorOptions(options);
+    Open([&](TwwRichEditForm& f) {
+      ASSERT_NE(f.ImageList1, nullptr);
+      EXPECT_EQ(f.MainMenu1->Images(), icons ? f.ImageList1 : nullptr);
+      EXPECT_EQ(f.Cut1->GetImageList(), icons ? f.ImageList1 : nullptr);
+      ASSERT_GE(f.Cut1->ImageIndex(), 0);
+      ASSERT_LT(f.Cut1->ImageIndex(), f.ImageList1->Count());
+      EXPECT_NE(f.Cut1->ImageIndex(), f.Copy1->ImageIndex());
+      // A picture: something drawn on a transparent ground.
+      TBitmap picture;
+      f.ImageList1->GetBitmap(f.Cut1->ImageIndex(), &picture);
+      EXPECT_EQ(picture.Width(), 16);
+      bool drawn = false;
+      for (int y = 0; y < 16 && !drawn; ++y)
+        for (int x = 0; x < 16 && !drawn; ++x) drawn = picture.Canvas()->Pixel(x, y) == clNavy;
+      EXPECT_TRUE(drawn);
+    });
+  }
 }
 
 TEST_F(RichEditFormLayoutTest, AFailedResizeIsReportedAndTheEditorGoesOn) {
