@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "controls/composite/tests/NavigatorTestSupport.h"
+#include "platform/components/ComponentStreams.h"
 #include "platform/gui/Keyboard.h"
 #include "platform/gui/Screen.h"
 #include "platform/gui/Shapes.h"
@@ -163,6 +164,48 @@ TEST_F(DBNavigatorDesignTimeTest, ATransparentNavigatorFillsAButtonWithItsColour
   TestKit::ProcessMessages();
   next->RepaintBackground();
   EXPECT_NE(pixel(), clLime);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DBNavigatorDesignTimeTest, StreamedButtonsComeBackInOrderAndTheFirstPaintAddsNone) {
+  TForm source(nullptr);
+  auto* streamed = new TwwDBNavigator(&source);
+  streamed->SetName("Nav1");
+  streamed->SetParent(&source);
+  streamed->SetBounds(8, 8, 200, 25);
+  streamed->SetMoveBy(5);
+  streamed->Buttons()->Add(nbsNext)->SetName("Nav1Next");
+  TwwNavButton* last = streamed->Buttons()->Add(nbsLast);
+  last->SetName("Nav1Last");
+  last->SetLineBreak(true);
+  TwwNavButton* go = streamed->Buttons()->Add(nbsCustom);
+  go->SetName("Nav1Go");
+  go->SetCaption("&Go");
+  const String text = ComponentToText(&source);
+
+  TForm target(nullptr);
+  ComponentFromText(text, &target);
+  auto* copy = dynamic_cast<TwwDBNavigator*>(target.FindComponent("Nav1"));
+  ASSERT_NE(copy, nullptr) << text;
+  EXPECT_EQ(copy->MoveBy(), 5);
+  target.Show();
+  copy->Repaint();
+  TestKit::ProcessMessages();
+  ASSERT_EQ(copy->Buttons()->Count(), 3) << "the first paint adds no default buttons";
+  const TwwNavButtonStyle styles[] = {nbsNext, nbsLast, nbsCustom};
+  for (Integer i = 0; i < 3; ++i) {
+    TwwNavButton* b = copy->Buttons()->Items(i);
+    EXPECT_EQ(b->Style(), styles[i]) << i;
+    EXPECT_EQ(b->Owner(), &target) << i;
+    EXPECT_EQ(b->Navigator(), copy) << i;
+  }
+  EXPECT_TRUE(copy->Buttons()->Items(1)->LineBreak());
+  EXPECT_EQ(copy->Buttons()->Items(2)->Caption(), "&Go");
+  EXPECT_EQ(copy->Buttons()->Items(0)->Hint(), "Move to next record");
+  EXPECT_GT(copy->Buttons()->Items(1)->Top(), copy->Buttons()->Items(0)->Top()) << "the line break holds";
 }
 
 }  // namespace
