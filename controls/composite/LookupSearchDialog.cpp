@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "controls/composite/IncrementalSearch.h"
+#include "controls/composite/LookupComboDialog.h"
+#include "controls/composite/LookupDialogSortCombo.h"
 #include "controls/composite/LookupSearchDialogClasses.h"
 #include "controls/foundation/DBGrid.h"
 #include "controls/foundation/DataSetProps.h"
@@ -20,6 +22,8 @@
 #include "platform/gui/GuiTypeInfo.h"
 #include "platform/gui/Label.h"
 #include "platform/gui/Messages.h"
+#include "platform/gui/Panel.h"
+#include "platform/gui/StatusBar.h"
 #include "platform/gui/Screen.h"
 #include "platform/dbtables/Table.h"
 #include "platform/runtime/Exceptions.h"
@@ -43,6 +47,7 @@ const char* const kLookupDlgLayout = R"(object wwLookupDlg: TwwLookupDlg
   OnShow = FormShow
   OnCloseQuery = FormCloseQuery
   OnKeyDown = FormKeyDown
+  OnKeyUp = FormKeyUp
   PixelsPerInch = 96
   TextHeight = 13
   object SearchCharacterLabel: TLabel
@@ -68,6 +73,13 @@ const char* const kLookupDlgLayout = R"(object wwLookupDlg: TwwLookupDlg
     Height = 209
     DataSource = DataSource1
     TabOrder = 1
+    FixedCols = 0
+    ShowHorzScrollBar = True
+    IniAttributes.SectionName = 'wwLookupDlgwwDBGrid1'
+    IniAttributes.Delimiter = ';;'
+    OnDblClick = GridDblClick
+    OnMouseDown = GridMouseDown
+    OnColumnMoved = GridColumnMoved
   end
   object wwIncrementalSearch1: TwwIncrementalSearch
     Left = 8
@@ -79,7 +91,41 @@ const char* const kLookupDlgLayout = R"(object wwLookupDlg: TwwLookupDlg
     AutoSize = False
     TabOrder = 0
   end
+  object StatusHeader: THeader
+    Left = 8
+    Top = 296
+    Width = 240
+    Height = 20
+    Hint = 'Table Name and current record position'
+    Visible = False
+  end
+  object UserButtonPanel: TPanel
+    Left = 8
+    Top = 300
+    Width = 329
+    Height = 40
+    BevelInner = bvRaised
+    BevelOuter = bvLowered
+    Visible = False
+    object UserButton1: TButton
+      Left = 12
+      Top = 8
+      Width = 89
+      Height = 26
+      Visible = False
+      OnClick = UserButton1Click
+    end
+    object UserButton2: TButton
+      Left = 124
+      Top = 8
+      Width = 89
+      Height = 26
+      Visible = False
+      OnClick = UserButton2Click
+    end
+  end
   object DataSource1: TDataSource
+    OnDataChange = DataSource1DataChange
   end
 end
 )";
@@ -96,90 +142,43 @@ void WarnLookupDialog(const char* Text) { MessageDlg(Text, mtWarning, TMsgDlgBut
 
 }  // namespace
 
-// --- the form ------------------------------------------------------------------------------------
-
-TwwLookupDlg::TwwLookupDlg(TComponent* AOwner) : TForm(AOwner) {}
-
-TwwLookupDlg::~TwwLookupDlg() = default;
-
-void TwwLookupDlg::AfterConstruction() {
-  TForm::AfterConstruction();
-  OKBtn = GlobalIntl->CreateDialogButton(this, bkOK);
-  OKBtn->SetName("OKBtn");
-  OKBtn->SetTabOrder(4);
-  OKBtn->SetDefault(true);
-  OKBtn->SetTop(600);
-  CancelBtn = GlobalIntl->CreateDialogButton(this, bkCancel);
-  CancelBtn->SetName("CancelBtn");
-  CancelBtn->SetTabOrder(5);
-  CancelBtn->SetTop(600);
-}
-
-void TwwLookupDlg::PlaceForSizeLimits() {
-  TRect work;
-  GetWorkArea(work);
-  const Integer widthLimit = GetSystemMetrics(SM_CXSCREEN) - 40;
-  const Integer heightLimit = GetSystemMetrics(SM_CYSCREEN) - 200;
-  MaxWidth = MaxWidth == 0 ? widthLimit : std::min(MaxWidth, widthLimit);
-  MaxHeight = MaxHeight == 0 ? heightLimit : std::min(MaxHeight, heightLimit);
-  SetTop(std::max<Integer>(0, (work.Top + work.Bottom - MaxHeight - 200) / 2));
-  SetLeft((work.Left + work.Right - MaxWidth - 40) / 2);
-}
-
-void TwwLookupDlg::FormShow(TObject*) {
-  PlaceForSizeLimits();
-  if (!initialised_ && OnInitDialog) {
-    const Integer width = MaxWidth, height = MaxHeight, left = Left(), top = Top();
-    OnInitDialog(this);
-    // A handler that changed only a limit gets the place that limit calls for.
-    TRect work;
-    GetWorkArea(work);
-    if (MaxWidth != width && Left() == left) SetLeft((work.Left + work.Right - MaxWidth - 40) / 2);
-    if (MaxHeight != height && Top() == top) SetTop((work.Top + work.Bottom - MaxHeight - 200) / 2);
-  }
-  initialised_ = true;
-  DataSource1->SetDataSet(DataSet);
-  if (!InitialText.empty()) {
-    wwIncrementalSearch1->SetText(InitialText);
-    wwIncrementalSearch1->DoSearch();
-  }
-}
-
-void TwwLookupDlg::FormCloseQuery(TObject*, bool& CanClose) {
-  CanClose = true;
-  // A search still waiting for its delay runs first, so the choice is what the user typed.
-  if (wwIncrementalSearch1->SearchTimer() && wwIncrementalSearch1->SearchTimer()->Enabled())
-    wwIncrementalSearch1->TimerExpired(wwIncrementalSearch1);
-  if (OnCloseDialog) OnCloseDialog(this);
-}
-
-void TwwLookupDlg::FormKeyDown(TObject*, Word& Key, TShiftState) {
-  if (Key != VK_RETURN) return;
-  Key = 0;
-  if (Visible() && OKBtn->CanFocus()) OKBtn->SetFocus();
-  SetModalResult(mrOk);
-}
-
-void TwwLookupDlg::Publish(TPublisher<TwwLookupDlg>& p) {
-  using T = TwwLookupDlg;
-  p.Field("SearchCharacterLabel", &T::SearchCharacterLabel);
-  p.Field("SortByLabel", &T::SortByLabel);
-  p.Field("wwDBGrid1", &T::wwDBGrid1);
-  p.Field("wwIncrementalSearch1", &T::wwIncrementalSearch1);
-  p.Field("DataSource1", &T::DataSource1);
-  p.Method("FormShow", &T::FormShow);
-  p.Method("FormCloseQuery", &T::FormCloseQuery);
-  p.Method("FormKeyDown", &T::FormKeyDown);
-}
-
 // --- the components ----------------------------------------------------------------------------
 
 TwwCustomLookupDialog::TwwCustomLookupDialog(TComponent* AOwner)
-    : TwwCustomDialog(AOwner), selected_(std::make_unique<TStringList>()) {}
+    : TwwCustomDialog(AOwner),
+      selected_(std::make_unique<TStringList>()),
+      controlType_(std::make_unique<TStringList>()),
+      pictureMasks_(std::make_unique<TStringList>()) {}
 
 TwwCustomLookupDialog::~TwwCustomLookupDialog() = default;
 
 void TwwCustomLookupDialog::SetSelected(TStrings* Value) { selected_->Assign(Value); }
+void TwwCustomLookupDialog::SetControlType(TStrings* Value) { controlType_->Assign(Value); }
+void TwwCustomLookupDialog::SetPictureMasks(TStrings* Value) { pictureMasks_->Assign(Value); }
+
+TwwLookupDlgSettings TwwCustomLookupDialog::DialogSettings() {
+  TwwLookupDlgSettings settings;
+  settings.Caption = caption_;
+  settings.Selected = selected_.get();
+  settings.UseTFields = useTFields_;
+  settings.PictureMaskFromField = pictureMaskFromField_;
+  settings.CharCase = charCase_;
+  settings.MaxWidth = maxWidth_;
+  settings.MaxHeight = maxHeight_;
+  settings.GridTitleAlignment = gridTitleAlignment_;
+  settings.GridColor = gridColor_;
+  settings.GridOptions = gridOptions_;
+  settings.Options = options_;
+  settings.UserButton1Caption = userButton1Caption_;
+  settings.UserButton2Caption = userButton2Caption_;
+  settings.OnUserButton1Click = OnUserButton1Click;
+  settings.OnUserButton2Click = OnUserButton2Click;
+  settings.OnInitDialog = OnInitDialog;
+  settings.OnCloseDialog = OnCloseDialog;
+  settings.OnSortChange = OnSortChange;
+  settings.Component = this;
+  return settings;
+}
 
 void TwwCustomLookupDialog::SetFirstDataSet(TDataSet* Value) {
   first_ = Value;
@@ -206,7 +205,7 @@ void TwwCustomLookupDialog::SyncDataSets(TDataSet* MoveDataSet, TDataSet* BaseDa
   if (OnSyncDataSets) OnSyncDataSets(this, MoveDataSet, BaseDataSet);
 }
 
-bool TwwCustomLookupDialog::RunOver(TDataSet* DataSet) { return ExecuteLookupDialog(this, DataSet, ""); }
+bool TwwCustomLookupDialog::RunOver(TDataSet* DataSet) { return ExecuteLookupDialog(DialogSettings(), DataSet, ""); }
 
 bool TwwCustomLookupDialog::Execute() {
   using namespace LookupSearchDialogMessages;
@@ -265,8 +264,19 @@ void TwwCustomLookupDialog::Publish(TPublisher<TwwCustomLookupDialog>& p) {
                                 dgConfirmDelete});
   p.Property("GridColor", &T::GridColor, &T::SetGridColor).Type(TypeInfoColor()).Default(clWhite);
   p.Property("GridTitleAlignment", &T::GridTitleAlignment, &T::SetGridTitleAlignment).Default(taLeftJustify);
+  p.Property("UserButton1Caption", &T::UserButton1Caption, &T::SetUserButton1Caption);
+  p.Property("UserButton2Caption", &T::UserButton2Caption, &T::SetUserButton2Caption);
+  p.Property("PictureMaskFromField", &T::PictureMaskFromField, &T::SetPictureMaskFromField).Default(false);
+  p.Property("CharCase", &T::CharCase, &T::SetCharCase).Default(ecNormal);
+  p.Property("ControlType", &T::ControlType, &T::SetControlType);
+  p.Property("ControlInfoInDataset", &T::ControlInfoInDataset, &T::SetControlInfoInDataset).Default(true);
+  p.Property("PictureMasks", &T::PictureMasks, &T::SetPictureMasks);
+  p.Property("PictureMaskFromDataset", &T::PictureMaskFromDataset, &T::SetPictureMaskFromDataset).Default(true);
   p.Property("OnInitDialog", &T::OnInitDialog);
   p.Property("OnCloseDialog", &T::OnCloseDialog);
+  p.Property("OnUserButton1Click", &T::OnUserButton1Click);
+  p.Property("OnUserButton2Click", &T::OnUserButton2Click);
+  p.Property("OnSortChange", &T::OnSortChange);
   p.Method("Execute", &T::Execute);
 }
 
@@ -314,7 +324,7 @@ void BuildSelectedFromFields(TStrings* Strings, TDataSet* DataSet) {
   }
 }
 
-bool ExecuteLookupDialog(TwwCustomLookupDialog* Settings, TDataSet* DataSet, const String& InitialText) {
+bool ExecuteLookupDialog(const TwwLookupDlgSettings& Settings, TDataSet* DataSet, const String& InitialText) {
   RegisterLookupSearchDialog();
   std::unique_ptr<TwwLookupDlg> form(NewForm<TwwLookupDlg>(Application));
   // The form's source lets go of the dataset before the form goes, whatever the outcome.
@@ -322,32 +332,47 @@ bool ExecuteLookupDialog(TwwCustomLookupDialog* Settings, TDataSet* DataSet, con
     TwwLookupDlg* form;
     ~DetachLookupSource() { form->DataSource1->SetDataSet(nullptr); }
   } detach{form.get()};
-  form->SetCaption(Settings->Caption());
+  form->SetCaption(Settings.Caption);
   if (Screen->ActiveForm() && Screen->ActiveForm()->FormStyle() == fsStayOnTop)
     form->SetFormStyle(fsStayOnTop);
   TwwDBGrid* grid = form->wwDBGrid1;
+  const bool hasLines = Settings.Selected && Settings.Selected->Count() > 0;
   TStringList lines;
-  if (Settings->Selected()->Count() > 0) {
-    lines.Assign(Settings->Selected());
+  if (hasLines) {
+    lines.Assign(Settings.Selected);
   } else {
     BuildSelectedFromFields(&lines, DataSet);
   }
-  grid->SetUseTFields(Settings->UseTFields());
-  grid->SetOptions(Settings->GridOptions());
-  if (Settings->GridOptions().Contains(dgMultiSelect))
-    grid->SetMultiSelectOptions(TwwMultiSelectOptions{msoAutoUnselect, msoShiftSelect});
-  grid->SetColor(Settings->GridColor());
-  grid->SetTitleAlignment(Settings->GridTitleAlignment());
-  form->DataSet = DataSet;
-  if (Settings->UseTFields() && Settings->Selected()->Count() > 0 && DataSet->Active())
-    ApplySelectedToFields(DataSet, Settings->Selected());
   grid->SetSelected(&lines);
-  grid->SetFixedCols(Settings->Options().Contains(opFixFirstColumn) ? 1 : 0);
+  form->PictureMaskFromField = Settings.PictureMaskFromField;
+  form->Component = Settings.Component;
+  if (Settings.Component) {
+    if (TStrings* masks = GetPictureMasksProp(GetPictureMaskSource(Settings.Component, nullptr)))
+      grid->SetPictureMasks(masks);
+    if (TStrings* types = GetControlTypeProp(GetControlTypeSource(Settings.Component, nullptr)))
+      grid->SetControlType(types);
+  }
+  grid->SetUseTFields(Settings.UseTFields);
+  grid->SetOptions(Settings.GridOptions);
+  if (Settings.GridOptions.Contains(dgMultiSelect))
+    grid->SetMultiSelectOptions(TwwMultiSelectOptions{msoAutoUnselect, msoShiftSelect});
+  grid->SetColor(Settings.GridColor);
+  grid->SetTitleAlignment(Settings.GridTitleAlignment);
+  form->DataSet = DataSet;
+  if (hasLines && Settings.UseTFields && DataSet && DataSet->Active()) ApplySelectedToFields(DataSet, Settings.Selected);
+  form->Options = Settings.Options;
+  form->MaxWidth = Settings.MaxWidth;
+  form->MaxHeight = Settings.MaxHeight;
+  form->wwIncrementalSearch1->SetCharCase(Settings.CharCase);
   form->InitialText = InitialText;
-  form->MaxWidth = Settings->MaxWidth();
-  form->MaxHeight = Settings->MaxHeight();
-  form->OnInitDialog = Settings->OnInitDialog;
-  form->OnCloseDialog = Settings->OnCloseDialog;
+  grid->SetFixedCols(Settings.Options.Contains(opFixFirstColumn) ? 1 : 0);
+  form->OnInitDialog = Settings.OnInitDialog;
+  form->OnCloseDialog = Settings.OnCloseDialog;
+  form->OnUserButton1Click = Settings.OnUserButton1Click;
+  form->OnUserButton2Click = Settings.OnUserButton2Click;
+  form->OnSortChange = Settings.OnSortChange;
+  form->UserButton1->SetCaption(Settings.UserButton1Caption);
+  form->UserButton2->SetCaption(Settings.UserButton2Caption);
   return form->ShowModal() == mrOk;
 }
 
@@ -355,11 +380,12 @@ void RegisterLookupSearchDialog() {
   static bool done = false;
   if (done) return;
   done = true;
-  RegisterClassesOf<TLabel, TButton, TDataSource, TwwDBGrid, TwwIncrementalSearch, TwwLookupDlg>();
+  RegisterClassesOf<TLabel, TButton, TDataSource, THeader, TPanel, TwwDBGrid, TwwIncrementalSearch, TwwLookupDlg>();
   RegisterResourceText("TwwLookupDlg", kLookupDlgLayout);
 }
 
 void AddLookupSearchDialogClasses(std::vector<TClass>& Classes) {
   Classes.push_back(TwwLookupDialog::StaticClass());
   Classes.push_back(TwwSearchDialog::StaticClass());
+  Classes.push_back(TwwDBLookupComboDlg::StaticClass());
 }
