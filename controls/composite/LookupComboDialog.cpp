@@ -169,6 +169,10 @@ void TwwDBLookupComboDlg::DropDown() {
   SelectTextUnlessListOnly();
 }
 
+void TwwDBLookupComboDlg::CloseUp(bool Accept) {
+  if (DroppedDown()) inherited::CloseUp(Accept);
+}
+
 void TwwDBLookupComboDlg::Publish(TPublisher<TwwDBLookupComboDlg>& p) {
   using C = TwwDBLookupComboDlg;
   p.Property("Caption", &C::Caption, &C::SetCaption);

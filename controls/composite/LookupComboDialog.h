@@ -45,6 +45,8 @@ class TwwDBLookupComboDlg : public TwwDBCustomLookupCombo {
 
   // Opens the dialog over the lookup table; a confirmed row becomes the value.
   void DropDown() override;
+  // The combo's own list never opens, so there is nothing to close: no close-up notice either.
+  void CloseUp(bool Accept) override;
   // Writing the value always copies the second and third lookup fields into the record's
   // fields of the same names.
   bool CopiesExtraLinkFields() const { return true; }

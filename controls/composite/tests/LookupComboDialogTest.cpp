@@ -1,0 +1,169 @@
+// The lookup combo that opens the lookup dialog: EMP is the lookup table (CODE, NAME, DEPT as
+// its three lookup fields) and PICK the record whose CODE, NAME and DEPT receive the choice.
+#include "controls/composite/LookupComboDialog.h"
+#include "controls/composite/tests/LookupSearchDialogFixture.h"
+#include "platform/gui/Form.h"
+#include "platform/gui/Messages.h"
+
+namespace {
+
+using Texts = LookupTexts;
+
+// The combo's close-up notices: the changed flag of each.
+class ComboDlgCloseUps : public TComponent {
+ public:
+  ComboDlgCloseUps() : TComponent(nullptr) {}
+  std::vector<bool> changed;
+  std::vector<TDataSet*> fillTables;
+  void CloseUp(TObject*, TDataSet*, TDataSet* FillTable, bool Modified) {
+    changed.push_back(Modified);
+    fillTables.push_back(FillTable);
+  }
+};
+
+class LookupComboDialogTest : public LookupSearchDialogs {
+ protected:
+  void SetUp() override {
+    LookupSearchDialogs::SetUp();
+    TableDefinition pick;
+    pick.AddField("CODE", ADS_STRING, 8).AddField("NAME", ADS_STRING, 12).AddField("DEPT", ADS_STRING, 4);
+    Create("PICK", pick);
+    ADSHANDLE raw = RawOpen("PICK");
+    ASSERT_EQ(AdsAppendRecord(raw), AE_SUCCESS);
+    Text(raw, "CODE", "E02");
+    Text(raw, "NAME", "BAKER");
+    Text(raw, "DEPT", "D2");
+    ASSERT_EQ(AdsWriteRecord(raw), AE_SUCCESS);
+    AdsCloseTable(raw);
+    table = OpenEmployees("BYCODE");
+    record = std::make_unique<TwwTable>();
+    record->SetDatabaseName(folder);
+    record->SetTableName("PICK");
+    record->Open();
+    source = std::make_unique<TDataSource>();
+    source->SetDataSet(record.get());
+    host = std::make_unique<TForm>(nullptr);
+    host->SetBounds(0, 0, 400, 200);
+    combo = new TwwDBLookupComboDlg(host.get());
+    combo->SetParent(host.get());
+    combo->SetBounds(10, 10, 200, 24);
+    combo->SetLookupTable(table.get());
+    combo->SetLookupField("CODE;NAME;DEPT");
+    combo->Selected()->Add("NAME\t12\tName");
+    combo->Selected()->Add("CODE\t8\tCode");
+    combo->SetDataSource(source.get());
+    combo->SetDataField("CODE");
+    combo->OnCloseUp = TNotifyCloseUpEvent(&closeUps, &ComboDlgCloseUps::CloseUp);
+    combo->HandleNeeded();
+  }
+  void TearDown() override {
+    host.reset();
+    source.reset();
+    record.reset();
+    LookupSearchDialogs::TearDown();
+  }
+  // Opens the dialog through the combo; User acts on the form (Cancel unless it closed it).
+  void DropDown(const std::function<void(TwwLookupDlg*)>& User) {
+    RunShowing([&] { combo->DropDown(); }, User);
+  }
+  // The record as stored, read through a table of its own.
+  Texts StoredPick() {
+    TTable reader;
+    reader.SetDatabaseName(folder);
+    reader.SetTableName("PICK");
+    reader.Open();
+    return {reader.FieldByName("CODE")->AsString(), reader.FieldByName("NAME")->AsString(),
+            reader.FieldByName("DEPT")->AsString()};
+  }
+  std::unique_ptr<TwwTable> record;
+  std::unique_ptr<TDataSource> source;
+  std::unique_ptr<TForm> host;
+  TwwDBLookupComboDlg* combo = nullptr;
+  ComboDlgCloseUps closeUps;
+};
+
+TEST_F(LookupComboDialogTest, AChosenRowWritesItsKeyAndTheOtherLookupFields) {
+  EXPECT_EQ(combo->Text(), "BAKER");
+  // Cancel: nothing changes.
+  DropDown([&](TwwLookupDlg* form) {
+    EXPECT_EQ(form->Caption(), "Lookup");
+    EXPECT_EQ(form->Component, combo);
+    EXPECT_EQ(table->FieldByName("CODE")->AsString(), "E02") << "the lookup table starts on the value";
+    table->Locate("CODE", Variant("E03"), {});
+  });
+  EXPECT_EQ(record->State(), dsBrowse);
+  EXPECT_EQ(combo->Text(), "BAKER");
+
+  DropDown([&](TwwLookupDlg* form) {
+    table->Locate("CODE", Variant("E03"), {});
+    form->OKBtn->Click();
+  });
+  EXPECT_EQ(combo->Text(), "JONES");
+  record->Post();
+  EXPECT_EQ(StoredPick(), (Texts{"E03", "JONES", "D1"}));
+  EXPECT_EQ(closeUps.changed, (std::vector<bool>{false, true}));
+  EXPECT_EQ(closeUps.fillTables, (std::vector<TDataSet*>{record.get(), record.get()}));
+  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(combo->CopiesExtraLinkFields());
+}
+
+TEST_F(LookupComboDialogTest, RefusalsShowNoForm) {
+  auto closed = std::make_unique<TwwTable>();
+  closed->SetDatabaseName(folder);
+  closed->SetTableName("EMP");
+  struct Case {
+    const char* what;
+    bool readOnly;
+    TwwTable* lookupTable;
+    Texts messages;
+  };
+  const Case cases[] = {
+      {"read-only", true, table.get(), {}},
+      {"no lookup table", false, nullptr, {LookupComboMessages::NoLookupTable}},
+      {"inactive lookup table", false, closed.get(), {LookupComboMessages::NoLookupTable}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    messages.clear();
+    combo->SetLinkReadOnly(c.readOnly);
+    combo->SetLookupTable(c.lookupTable);
+    DropDown([](TwwLookupDlg*) {});
+    EXPECT_EQ(messages, c.messages);
+    EXPECT_TRUE(shownForms.empty());
+    EXPECT_TRUE(closeUps.changed.empty());
+  }
+  EXPECT_EQ(StoredPick(), (Texts{"E02", "BAKER", "D2"}));
+}
+
+TEST_F(LookupComboDialogTest, TypedTextIsSearchedAndACancelInAListOnlyComboTakesItBack) {
+  host->Show();
+  struct Case {
+    TwwDBLookupComboStyle style;
+    bool confirm;
+    const char* text;
+  };
+  const Case cases[] = {{csDropDownList, false, "BAKER"}, {csDropDown, true, "SMITH"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style == csDropDownList ? "list only" : "drop-down");
+    combo->SetStyle(c.style);
+    combo->SetAutoDropDown(true);
+    TestKit::Focus(host.get());
+    TestKit::Focus(combo);
+    combo->SelectAll();
+    table->SetIndexName("BYCODE");
+    table->Locate("CODE", Variant("E02"), {});
+    TestKit::TypeText("SM");
+    ASSERT_EQ(combo->Text(), "SM");
+    String searched, onRecord;
+    DropDown([&](TwwLookupDlg* form) {
+      searched = form->wwIncrementalSearch1->Text();
+      onRecord = table->FieldByName("NAME")->AsString();
+      if (c.confirm) form->OKBtn->Click();
+    });
+    EXPECT_EQ(searched.substr(0, 2), "SM");
+    EXPECT_EQ(onRecord, "SMITH");
+    EXPECT_EQ(combo->Text(), c.text);
+  }
+}
+
+}  // namespace
