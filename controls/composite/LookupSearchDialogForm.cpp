@@ -323,6 +323,9 @@ void TwwLookupDlg::LayoutControls(bool WidthOnly) {
                                UserButtonPanel->Height());
   }
 
+  // The dialog buttons are made hidden; they show only with opShowOKCancel.
+  OKBtn->SetVisible(Options.Contains(opShowOKCancel));
+  CancelBtn->SetVisible(Options.Contains(opShowOKCancel));
   if (Options.Contains(opShowOKCancel)) {
     OKBtn->SetTabStop(true);
     CancelBtn->SetTabStop(true);

@@ -162,7 +162,8 @@ TEST_F(LookupDialogForm, SizeLimitsFollowTheScreenAndPlaceTheForm) {
       // Whole rows within the height limit.
       EXPECT_LE(grid->Height(), c.height);
       EXPECT_GT(grid->Height(), c.height - grid->DefaultRowHeight() - 6);
-      // OK and Cancel side by side under the grid, inside the form.
+      // OK and Cancel shown side by side under the grid, inside the form.
+      EXPECT_TRUE(form->OKBtn->Visible() && form->CancelBtn->Visible());
       EXPECT_GT(form->OKBtn->Top(), grid->Top() + grid->Height());
       EXPECT_EQ(form->OKBtn->Top(), form->CancelBtn->Top());
       EXPECT_LE(form->OKBtn->Left() + form->OKBtn->Width(), form->CancelBtn->Left());
