@@ -8,6 +8,8 @@
 #include "controls/composite/LookupSearchDialogClasses.h"
 #include "controls/foundation/DBGrid.h"
 #include "controls/foundation/DataSetProps.h"
+#include "controls/foundation/KeySearch.h"
+#include "controls/foundation/TableDataSet.h"
 #include "controls/foundation/Intl.h"
 #include "controls/foundation/SelectedLines.h"
 #include "controls/foundation/WindowQueries.h"
@@ -25,6 +27,7 @@
 #include "platform/gui/Panel.h"
 #include "platform/gui/StatusBar.h"
 #include "platform/gui/Screen.h"
+#include "platform/dbtables/Database.h"
 #include "platform/dbtables/Table.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/StringList.h"
@@ -140,6 +143,12 @@ bool NameTheSameLookupTable(TDataSet* A, TDataSet* B) {
 
 void WarnLookupDialog(const char* Text) { MessageDlg(Text, mtWarning, TMsgDlgButtons{mbOK}); }
 
+// A library table on an SQL database that keeps to the record it is moved to by a range.
+bool SyncsByRange(TwwTable* Table) {
+  TDatabase* database = Table ? Table->Database() : nullptr;
+  return database && database->IsSQLBased() && Table->SyncSQLByRange();
+}
+
 }  // namespace
 
 // --- the components ----------------------------------------------------------------------------
@@ -238,7 +247,15 @@ bool TwwCustomLookupDialog::Execute() {
     WarnLookupDialog(TableNotActive);
     return false;
   }
+  auto* shadowTable = dynamic_cast<TwwTable*>(shadow);
+  auto* searchTable = dynamic_cast<TwwTable*>(search);
   if (search) {
+    // An SQL table shows only the search record's neighbourhood; a narrowed one shows all again.
+    if (SyncsByRange(shadowTable)) {
+      if (searchTable) SetRangeFromDataSet(shadowTable, searchTable);
+    } else if (shadowTable && shadowTable->NarrowSearch()) {
+      shadowTable->CancelRange();
+    }
     // The shadow starts on the search table's record; when that cannot be done it simply stays.
     try {
       SyncDataSets(shadow, search);
@@ -246,7 +263,10 @@ bool TwwCustomLookupDialog::Execute() {
     }
   }
   const bool confirmed = RunOver(shadow);
-  if (confirmed && search && !(shadow->Bof() && shadow->Eof())) SyncDataSets(search, shadow);
+  if (confirmed && search) {
+    if (SyncsByRange(searchTable) && shadowTable) SetRangeFromDataSet(searchTable, shadowTable);
+    if (!(shadow->Bof() && shadow->Eof())) SyncDataSets(search, shadow);
+  }
   return confirmed;
 }
 

@@ -4,6 +4,7 @@
 
 #include "adsdb/AdsQuery.h"
 #include "controls/composite/tests/LookupSearchDialogFixture.h"
+#include "platform/dbtables/Database.h"
 #include "platform/components/ComponentStreams.h"
 #include "platform/gui/Messages.h"
 #include "platform/gui/Timer.h"
@@ -235,6 +236,54 @@ TEST_F(LookupSearchDialogs, SearchDialogOverTwoQueriesSyncsThroughTheHandler) {
   EXPECT_EQ(recorder.syncs, (std::vector<std::pair<TDataSet*, TDataSet*>>{{shadowQuery.get(), searched.get()},
                                                                            {searched.get(), shadowQuery.get()}}));
   EXPECT_EQ(searched->FieldByName("NAME")->AsString(), "EVANS");
+}
+
+TEST_F(LookupSearchDialogs, AnSQLShadowStartsAtTheSearchRecordAndANarrowedOneIsWidenedAgain) {
+  // A database whose driver is not the local one, over the same folder.
+  TDatabase sql;
+  sql.SetDatabaseName("SQLDB");
+  sql.SetDriverName("NETSQL");
+  sql.Params()->Add("PATH=" + folder);
+  auto onSql = [&](const char* index) {
+    auto t = std::make_unique<TwwTable>();
+    t->SetDatabaseName("SQLDB");
+    t->SetTableName("EMP");
+    t->SetIndexName(index);
+    t->Open();
+    return t;
+  };
+  auto searched = onSql("BYDEPTCODE");
+  shadow = onSql("BYDEPTCODE");
+  searched->Locate("CODE", Variant("E04"), {});  // CLARK of D2
+  search->SetSearchTable(searched.get());
+  search->SetShadowSearchTable(shadow.get());
+  DialogHandlerRecorder recorder;
+  search->OnSyncDataSets = TwwSyncDataSetsEvent(&recorder, &DialogHandlerRecorder::Sync);
+  struct Case {
+    const char* what;
+    bool syncByRange, narrowSearch;
+    Texts shown;
+  };
+  const Case cases[] = {
+      // The range starts at the search record's keys (D2, E04): the records from there on.
+      {"synchronised by range", true, false, {"E04", "E06"}},
+      {"narrowed search widened", false, true, {"E01", "E02", "E03", "E04", "E05", "E06"}},
+      {"neither: the range stays", false, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    shadow->SetSyncSQLByRange(c.syncByRange);
+    shadow->SetNarrowSearch(c.narrowSearch);
+    shadow->SetRange({Variant("D9")}, {Variant("D9")});
+    Texts shown;
+    Run(search.get(), [&](TwwLookupDlg*) {
+      std::vector<String> codes = WalkAll(*shadow);
+      std::sort(codes.begin(), codes.end());
+      shown = codes;
+    });
+    EXPECT_EQ(shown, c.shown);
+  }
+  EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(LookupSearchDialogs, AnInactiveDataSetIsReportedAndTheFormOpensWithoutColumns) {
