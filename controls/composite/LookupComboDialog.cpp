@@ -36,35 +36,20 @@ struct ComboDlgControlsDisabled {
 
 }  // namespace
 
-TwwDBLookupComboDlg::TwwDBLookupComboDlg(TComponent* AOwner)
-    : TwwDBCustomLookupCombo(AOwner), pictureMasks_(std::make_unique<TStringList>()) {
+TwwDBLookupComboDlg::TwwDBLookupComboDlg(TComponent* AOwner) : TwwDBCustomLookupCombo(AOwner) {
   SetButtonStyle(cbsEllipsis);
   SetControlInfoInDataset(true);
 }
 
 TwwDBLookupComboDlg::~TwwDBLookupComboDlg() = default;
 
-void TwwDBLookupComboDlg::SetPictureMasks(TStrings* Value) { pictureMasks_->Assign(Value); }
-
 TwwLookupDlgSettings TwwDBLookupComboDlg::SettingsFor(TStrings* SelectedLines) {
   TwwLookupDlgSettings settings;
-  settings.Caption = caption_;
+  FillCommonSettings(settings);
+  settings.Caption = dialogCaption_;
   settings.Selected = SelectedLines;
   settings.UseTFields = UseTFields();
-  settings.PictureMaskFromField = pictureMaskFromField_;
-  settings.MaxWidth = maxWidth_;
-  settings.MaxHeight = maxHeight_;
-  settings.GridTitleAlignment = gridTitleAlignment_;
-  settings.GridColor = gridColor_;
-  settings.GridOptions = gridOptions_;
   settings.Options = dialogOptions_;
-  settings.UserButton1Caption = userButton1Caption_;
-  settings.UserButton2Caption = userButton2Caption_;
-  settings.OnUserButton1Click = OnUserButton1Click;
-  settings.OnUserButton2Click = OnUserButton2Click;
-  settings.OnInitDialog = OnInitDialog;
-  settings.OnCloseDialog = OnCloseDialog;
-  settings.OnSortChange = OnSortChange;
   settings.Component = this;
   return settings;
 }
@@ -175,24 +160,16 @@ void TwwDBLookupComboDlg::CloseUp(bool Accept) {
 
 void TwwDBLookupComboDlg::Publish(TPublisher<TwwDBLookupComboDlg>& p) {
   using C = TwwDBLookupComboDlg;
-  p.Property("Caption", &C::Caption, &C::SetCaption);
+  p.Property("Caption", &C::DialogCaption, &C::SetDialogCaption);
+  p.Property("Options", &C::DialogOptions, &C::SetDialogOptions).Default(kDefaultLookupDlgOptions);
+  PublishCommonSettings(p, TwwDBGridOptions{dgEditing, dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines,
+                                            dgTabs, dgConfirmDelete, dgPerfectRowFit});
   p.Property("ControlInfoInDataset", &C::ControlInfoInDataset, &C::SetControlInfoInDataset).Default(true);
   p.Property("ControlType", &C::ControlType, &C::SetControlType);
   p.Property("DataField", &C::DataField, &C::SetDataField);
   p.Property("DataSource", &C::DataSource, &C::SetDataSource);
-  p.Property("GridColor", &C::GridColor, &C::SetGridColor).Type(TypeInfoColor()).Default(clWhite);
-  p.Property("GridOptions", &C::GridOptions, &C::SetGridOptions)
-      .Default(TwwDBGridOptions{dgEditing, dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs,
-                                dgConfirmDelete, dgPerfectRowFit});
-  p.Property("GridTitleAlignment", &C::GridTitleAlignment, &C::SetGridTitleAlignment).Default(taLeftJustify);
   p.Property("LookupTable", &C::LookupTable, [](C& c, TDataSet* v) { c.SetLookupTable(v); });
   p.Property("LookupField", &C::LookupField, &C::SetLookupField);
-  p.Property("MaxHeight", &C::MaxHeight, &C::SetMaxHeight).Default(209);
-  p.Property("MaxWidth", &C::MaxWidth, &C::SetMaxWidth).Default(0);
-  p.Property("Options", &C::DialogOptions, &C::SetDialogOptions).Default(kDefaultLookupDlgOptions);
-  p.Property("PictureMaskFromField", &C::PictureMaskFromField, &C::SetPictureMaskFromField).Default(false);
-  p.Property("PictureMasks", &C::PictureMasks, &C::SetPictureMasks);
-  p.Property("PictureMaskFromDataset", &C::PictureMaskFromDataset, &C::SetPictureMaskFromDataset).Default(true);
   p.Property("Selected", &C::Selected, &C::SetSelected);
   p.Property("SearchDelay", &C::SearchDelay, &C::SetSearchDelay).Default(0);
   p.Property("SeqSearchOptions", &C::SeqSearchOptions, &C::SetSeqSearchOptions)
@@ -203,13 +180,6 @@ void TwwDBLookupComboDlg::Publish(TPublisher<TwwDBLookupComboDlg>& p) {
   p.Property("AutoDropDown", &C::AutoDropDown, &C::SetAutoDropDown).Default(false);
   p.Property("Style", &C::Style, &C::SetStyle).Default(csDropDown);
   p.Property("ButtonStyle", &C::ButtonStyle, &C::SetButtonStyle).Default(cbsEllipsis);
-  p.Property("UserButton1Caption", &C::UserButton1Caption, &C::SetUserButton1Caption);
-  p.Property("UserButton2Caption", &C::UserButton2Caption, &C::SetUserButton2Caption);
   p.Property("OnDropDown", &C::OnDropDown);
   p.Property("OnCloseUp", &C::OnCloseUp);
-  p.Property("OnInitDialog", &C::OnInitDialog);
-  p.Property("OnCloseDialog", &C::OnCloseDialog);
-  p.Property("OnUserButton1Click", &C::OnUserButton1Click);
-  p.Property("OnUserButton2Click", &C::OnUserButton2Click);
-  p.Property("OnSortChange", &C::OnSortChange);
 }

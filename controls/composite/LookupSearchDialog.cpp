@@ -153,38 +153,46 @@ bool SyncsByRange(TwwTable* Table) {
 
 // --- the components ----------------------------------------------------------------------------
 
+TwwLookupDlgCommonSettings::TwwLookupDlgCommonSettings() : pictureMasks_(std::make_unique<TStringList>()) {}
+
+TwwLookupDlgCommonSettings::~TwwLookupDlgCommonSettings() = default;
+
+void TwwLookupDlgCommonSettings::SetPictureMasks(TStrings* Value) { pictureMasks_->Assign(Value); }
+
+void TwwLookupDlgCommonSettings::FillCommonSettings(TwwLookupDlgSettings& Settings) const {
+  Settings.PictureMaskFromField = pictureMaskFromField_;
+  Settings.MaxWidth = maxWidth_;
+  Settings.MaxHeight = maxHeight_;
+  Settings.GridTitleAlignment = gridTitleAlignment_;
+  Settings.GridColor = gridColor_;
+  Settings.GridOptions = gridOptions_;
+  Settings.UserButton1Caption = userButton1Caption_;
+  Settings.UserButton2Caption = userButton2Caption_;
+  Settings.OnUserButton1Click = OnUserButton1Click;
+  Settings.OnUserButton2Click = OnUserButton2Click;
+  Settings.OnInitDialog = OnInitDialog;
+  Settings.OnCloseDialog = OnCloseDialog;
+  Settings.OnSortChange = OnSortChange;
+}
+
 TwwCustomLookupDialog::TwwCustomLookupDialog(TComponent* AOwner)
     : TwwCustomDialog(AOwner),
       selected_(std::make_unique<TStringList>()),
-      controlType_(std::make_unique<TStringList>()),
-      pictureMasks_(std::make_unique<TStringList>()) {}
+      controlType_(std::make_unique<TStringList>()) {}
 
 TwwCustomLookupDialog::~TwwCustomLookupDialog() = default;
 
 void TwwCustomLookupDialog::SetSelected(TStrings* Value) { selected_->Assign(Value); }
 void TwwCustomLookupDialog::SetControlType(TStrings* Value) { controlType_->Assign(Value); }
-void TwwCustomLookupDialog::SetPictureMasks(TStrings* Value) { pictureMasks_->Assign(Value); }
 
 TwwLookupDlgSettings TwwCustomLookupDialog::DialogSettings() {
   TwwLookupDlgSettings settings;
+  FillCommonSettings(settings);
   settings.Caption = caption_;
   settings.Selected = selected_.get();
   settings.UseTFields = useTFields_;
-  settings.PictureMaskFromField = pictureMaskFromField_;
   settings.CharCase = charCase_;
-  settings.MaxWidth = maxWidth_;
-  settings.MaxHeight = maxHeight_;
-  settings.GridTitleAlignment = gridTitleAlignment_;
-  settings.GridColor = gridColor_;
-  settings.GridOptions = gridOptions_;
   settings.Options = options_;
-  settings.UserButton1Caption = userButton1Caption_;
-  settings.UserButton2Caption = userButton2Caption_;
-  settings.OnUserButton1Click = OnUserButton1Click;
-  settings.OnUserButton2Click = OnUserButton2Click;
-  settings.OnInitDialog = OnInitDialog;
-  settings.OnCloseDialog = OnCloseDialog;
-  settings.OnSortChange = OnSortChange;
   settings.Component = this;
   return settings;
 }
@@ -275,28 +283,12 @@ void TwwCustomLookupDialog::Publish(TPublisher<TwwCustomLookupDialog>& p) {
   p.Property("Caption", &T::Caption, &T::SetCaption);
   p.Property("Selected", &T::Selected, &T::SetSelected);
   p.Property("UseTFields", &T::UseTFields, &T::SetUseTFields).Default(true);
-  p.Property("MaxWidth", &T::MaxWidth, &T::SetMaxWidth).Default(0);
-  p.Property("MaxHeight", &T::MaxHeight, &T::SetMaxHeight).Default(209);
   p.Property("Options", &T::Options, &T::SetOptions).Default(kDefaultLookupDlgOptions);
-  // The stream default differs from what the constructor sets, so the grid options are always written.
-  p.Property("GridOptions", &T::GridOptions, &T::SetGridOptions)
-      .Default(TwwDBGridOptions{dgEditing, dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs,
-                                dgConfirmDelete});
-  p.Property("GridColor", &T::GridColor, &T::SetGridColor).Type(TypeInfoColor()).Default(clWhite);
-  p.Property("GridTitleAlignment", &T::GridTitleAlignment, &T::SetGridTitleAlignment).Default(taLeftJustify);
-  p.Property("UserButton1Caption", &T::UserButton1Caption, &T::SetUserButton1Caption);
-  p.Property("UserButton2Caption", &T::UserButton2Caption, &T::SetUserButton2Caption);
-  p.Property("PictureMaskFromField", &T::PictureMaskFromField, &T::SetPictureMaskFromField).Default(false);
+  PublishCommonSettings(p, TwwDBGridOptions{dgEditing, dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines,
+                                            dgTabs, dgConfirmDelete});
   p.Property("CharCase", &T::CharCase, &T::SetCharCase).Default(ecNormal);
   p.Property("ControlType", &T::ControlType, &T::SetControlType);
   p.Property("ControlInfoInDataset", &T::ControlInfoInDataset, &T::SetControlInfoInDataset).Default(true);
-  p.Property("PictureMasks", &T::PictureMasks, &T::SetPictureMasks);
-  p.Property("PictureMaskFromDataset", &T::PictureMaskFromDataset, &T::SetPictureMaskFromDataset).Default(true);
-  p.Property("OnInitDialog", &T::OnInitDialog);
-  p.Property("OnCloseDialog", &T::OnCloseDialog);
-  p.Property("OnUserButton1Click", &T::OnUserButton1Click);
-  p.Property("OnUserButton2Click", &T::OnUserButton2Click);
-  p.Property("OnSortChange", &T::OnSortChange);
   p.Method("Execute", &T::Execute);
 }
 

@@ -10,6 +10,7 @@
 #include "controls/foundation/LibraryComponents.h"
 #include "platform/gui/Edit.h"
 #include "platform/gui/Form.h"
+#include "platform/gui/GuiTypeInfo.h"
 
 class TButton;
 class TDataSet;
@@ -155,31 +156,23 @@ class TwwLookupDlg : public TForm {
   Integer savedLeft_ = -1;
 };
 
-// The settings both components share; Execute runs the form over the primary dataset.
-class TwwCustomLookupDialog : public TwwCustomDialog {
-  KOVAR_CLASS(TwwCustomLookupDialog, TwwCustomDialog)
-
-  explicit TwwCustomLookupDialog(TComponent* AOwner = nullptr);
-  ~TwwCustomLookupDialog() override;
+// The dialog settings and events the lookup dialogs and the lookup combo dialog share.
+class TwwLookupDlgCommonSettings {
+ public:
+  TwwLookupDlgCommonSettings();
+  ~TwwLookupDlgCommonSettings();
+  TwwLookupDlgCommonSettings(const TwwLookupDlgCommonSettings&) = delete;
+  TwwLookupDlgCommonSettings& operator=(const TwwLookupDlgCommonSettings&) = delete;
 
   TwwOnInitDialogEvent OnInitDialog;
   TwwOnInitDialogEvent OnCloseDialog;
-  TwwSyncDataSetsEvent OnSyncDataSets;
   TwwUserButtonEvent OnUserButton1Click, OnUserButton2Click;
   TNotifyEvent OnSortChange;
 
-  const String& Caption() const { return caption_; }
-  void SetCaption(const String& Value) { caption_ = Value; }
-  TStrings* Selected() const { return selected_.get(); }
-  void SetSelected(TStrings* Value);
-  bool UseTFields() const { return useTFields_; }
-  void SetUseTFields(bool Value) { useTFields_ = Value; }
   Integer MaxWidth() const { return maxWidth_; }
   void SetMaxWidth(Integer Value) { maxWidth_ = Value; }
   Integer MaxHeight() const { return maxHeight_; }
   void SetMaxHeight(Integer Value) { maxHeight_ = Value; }
-  TwwDBLookupDlgOptions Options() const { return options_; }
-  void SetOptions(TwwDBLookupDlgOptions Value) { options_ = Value; }
   TwwDBGridOptions GridOptions() const { return gridOptions_; }
   void SetGridOptions(TwwDBGridOptions Value) { gridOptions_ = Value; }
   TColor GridColor() const { return gridColor_; }
@@ -192,16 +185,74 @@ class TwwCustomLookupDialog : public TwwCustomDialog {
   void SetUserButton2Caption(const String& Value) { userButton2Caption_ = Value; }
   bool PictureMaskFromField() const { return pictureMaskFromField_; }
   void SetPictureMaskFromField(bool Value) { pictureMaskFromField_ = Value; }
+  TStrings* PictureMasks() const { return pictureMasks_.get(); }
+  void SetPictureMasks(TStrings* Value);
+  bool PictureMaskFromDataset() const { return pictureMaskFromDataset_; }
+  void SetPictureMaskFromDataset(bool Value) { pictureMaskFromDataset_ = Value; }
+
+ protected:
+  // These settings and events into Settings.
+  void FillCommonSettings(TwwLookupDlgSettings& Settings) const;
+  // Publishes them for T; the grid options' stream default is the class's own.
+  template <class T>
+  static void PublishCommonSettings(TPublisher<T>& p, TwwDBGridOptions GridOptionsDefault);
+
+ private:
+  Integer maxWidth_ = 0;
+  Integer maxHeight_ = 209;
+  TwwDBGridOptions gridOptions_ = kLookupDlgGridOptions;
+  TColor gridColor_ = clWhite;
+  TAlignment gridTitleAlignment_ = taLeftJustify;
+  String userButton1Caption_, userButton2Caption_;
+  bool pictureMaskFromField_ = false;
+  std::unique_ptr<TStrings> pictureMasks_;
+  bool pictureMaskFromDataset_ = true;
+};
+
+template <class T>
+void TwwLookupDlgCommonSettings::PublishCommonSettings(TPublisher<T>& p, TwwDBGridOptions GridOptionsDefault) {
+  using C = TwwLookupDlgCommonSettings;
+  p.Property("MaxWidth", &C::MaxWidth, &C::SetMaxWidth).Default(0);
+  p.Property("MaxHeight", &C::MaxHeight, &C::SetMaxHeight).Default(209);
+  // The stream default differs from what the constructor sets, so the grid options are always written.
+  p.Property("GridOptions", &C::GridOptions, &C::SetGridOptions).Default(GridOptionsDefault);
+  p.Property("GridColor", &C::GridColor, &C::SetGridColor).Type(TypeInfoColor()).Default(clWhite);
+  p.Property("GridTitleAlignment", &C::GridTitleAlignment, &C::SetGridTitleAlignment).Default(taLeftJustify);
+  p.Property("UserButton1Caption", &C::UserButton1Caption, &C::SetUserButton1Caption);
+  p.Property("UserButton2Caption", &C::UserButton2Caption, &C::SetUserButton2Caption);
+  p.Property("PictureMaskFromField", &C::PictureMaskFromField, &C::SetPictureMaskFromField).Default(false);
+  p.Property("PictureMasks", &C::PictureMasks, &C::SetPictureMasks);
+  p.Property("PictureMaskFromDataset", &C::PictureMaskFromDataset, &C::SetPictureMaskFromDataset).Default(true);
+  p.Property("OnInitDialog", &C::OnInitDialog);
+  p.Property("OnCloseDialog", &C::OnCloseDialog);
+  p.Property("OnUserButton1Click", &C::OnUserButton1Click);
+  p.Property("OnUserButton2Click", &C::OnUserButton2Click);
+  p.Property("OnSortChange", &C::OnSortChange);
+}
+
+// The settings both components share; Execute runs the form over the primary dataset.
+class TwwCustomLookupDialog : public TwwCustomDialog, public TwwLookupDlgCommonSettings {
+  KOVAR_CLASS(TwwCustomLookupDialog, TwwCustomDialog)
+
+  explicit TwwCustomLookupDialog(TComponent* AOwner = nullptr);
+  ~TwwCustomLookupDialog() override;
+
+  TwwSyncDataSetsEvent OnSyncDataSets;
+
+  const String& Caption() const { return caption_; }
+  void SetCaption(const String& Value) { caption_ = Value; }
+  TStrings* Selected() const { return selected_.get(); }
+  void SetSelected(TStrings* Value);
+  bool UseTFields() const { return useTFields_; }
+  void SetUseTFields(bool Value) { useTFields_ = Value; }
+  TwwDBLookupDlgOptions Options() const { return options_; }
+  void SetOptions(TwwDBLookupDlgOptions Value) { options_ = Value; }
   TEditCharCase CharCase() const { return charCase_; }
   void SetCharCase(TEditCharCase Value) { charCase_ = Value; }
   TStrings* ControlType() const { return controlType_.get(); }
   void SetControlType(TStrings* Value);
   bool ControlInfoInDataset() const { return controlInfoInDataset_; }
   void SetControlInfoInDataset(bool Value) { controlInfoInDataset_ = Value; }
-  TStrings* PictureMasks() const { return pictureMasks_.get(); }
-  void SetPictureMasks(TStrings* Value);
-  bool PictureMaskFromDataset() const { return pictureMaskFromDataset_; }
-  void SetPictureMaskFromDataset(bool Value) { pictureMaskFromDataset_ = Value; }
   // The settings a showing of the form takes from this component.
   TwwLookupDlgSettings DialogSettings();
 
@@ -225,19 +276,10 @@ class TwwCustomLookupDialog : public TwwCustomDialog {
   String caption_ = "Search";
   std::unique_ptr<TStrings> selected_;
   bool useTFields_ = true;
-  Integer maxWidth_ = 0;
-  Integer maxHeight_ = 209;
   TwwDBLookupDlgOptions options_ = kDefaultLookupDlgOptions;
-  TwwDBGridOptions gridOptions_ = kLookupDlgGridOptions;
-  TColor gridColor_ = clWhite;
-  TAlignment gridTitleAlignment_ = taLeftJustify;
-  String userButton1Caption_, userButton2Caption_;
-  bool pictureMaskFromField_ = false;
   TEditCharCase charCase_ = ecNormal;
   std::unique_ptr<TStrings> controlType_;
   bool controlInfoInDataset_ = true;
-  std::unique_ptr<TStrings> pictureMasks_;
-  bool pictureMaskFromDataset_ = true;
   TDataSet* first_ = nullptr;
   TDataSet* second_ = nullptr;
 };

@@ -2,6 +2,7 @@
 // its three lookup fields) and PICK the record whose CODE, NAME and DEPT receive the choice.
 #include "controls/composite/LookupComboDialog.h"
 #include "controls/composite/tests/LookupSearchDialogFixture.h"
+#include "platform/components/ComponentStreams.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/Messages.h"
 
@@ -164,6 +165,24 @@ TEST_F(LookupComboDialogTest, TypedTextIsSearchedAndACancelInAListOnlyComboTakes
     EXPECT_EQ(onRecord, "SMITH");
     EXPECT_EQ(combo->Text(), c.text);
   }
+}
+
+TEST_F(LookupComboDialogTest, TheDialogSettingsStreamUnderTheDialogsNames) {
+  combo->SetName("Combo1");
+  combo->OnCloseUp = {};  // the recorder's handler is no published method
+  table->SetName("Employees");
+  source->SetName("PickSource");
+  combo->SetDialogCaption("Pick an employee");
+  combo->SetMaxWidth(300);
+  const String text = ComponentToText(combo);
+  EXPECT_NE(text.find("Caption = 'Pick an employee'"), String::npos) << text;
+  EXPECT_NE(text.find("MaxWidth = 300"), String::npos);
+  EXPECT_NE(text.find("GridOptions = [dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs, "
+                      "dgRowSelect, dgAlwaysShowSelection, dgConfirmDelete, dgPerfectRowFit]"),
+            String::npos);
+  EXPECT_EQ(text.find("ButtonStyle"), String::npos) << "the ellipsis is the default";
+  EXPECT_EQ(text.find("MaxHeight"), String::npos);
+  EXPECT_EQ(combo->Text(), "BAKER") << "the dialog's caption is not the combo's text";
 }
 
 }  // namespace

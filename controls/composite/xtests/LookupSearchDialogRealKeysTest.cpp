@@ -10,9 +10,9 @@
 #include "controls/composite/IncrementalSearch.h"
 #include "controls/composite/LookupDialogSortCombo.h"
 #include "controls/composite/LookupSearchDialog.h"
+#include "controls/composite/xtests/EmployeeTableFolder.h"
 #include "controls/foundation/TableDataSet.h"
 #include "platform/data/Fields.h"
-#include "platform/dbtables/tests/TableFixture.h"
 #include "platform/gui/Button.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/Messages.h"
@@ -23,18 +23,6 @@ namespace {
 using namespace RealInput;
 
 constexpr int kLookupDialogRuns = 20;
-
-// The employee table folder, made and removed around each case.
-class TLookupDialogEmployeeFolder : public TableFixture {
- public:
-  void TestBody() override {}
-  void Make() {
-    TableFixture::SetUp();
-    CreateEmployees();
-  }
-  void Remove() { TableFixture::TearDown(); }
-  const std::string& Folder() const { return folder; }
-};
 
 // Remembers the form the dialog shows, and runs the dialog from its owner form's button.
 class TLookupDialogWatcher : public TObject {
@@ -95,7 +83,7 @@ class LookupSearchDialogRealKeysTest : public RealInputTest {
     if (!ran && watcher.Form && !watcher.Returned) watcher.Form->SetModalResult(mrAbort);
     return ran;
   }
-  TLookupDialogEmployeeFolder tables;
+  TEmployeeTableFolder tables;
   std::unique_ptr<TwwTable> table;
   std::unique_ptr<TwwLookupDialog> dialog;
   TLookupDialogWatcher watcher;
