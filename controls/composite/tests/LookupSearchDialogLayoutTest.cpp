@@ -300,4 +300,38 @@ TEST_F(LookupDialogForm, UserButtonsDoubleClickAndKeys) {
                                                                               {shownForms[0], table.get()}}));
 }
 
+TEST_F(LookupDialogForm, TextsSettingsAndTheSavedLayoutsSection) {
+  TwwSearchDialogIntl* texts = GlobalIntl->SearchDialog();
+  struct TextsBack {
+    TwwSearchDialogIntl* texts;
+    String label = texts->SearchCharLabel, hint = texts->SearchCharHint;
+    ~TextsBack() {
+      texts->SearchCharLabel = label;
+      texts->SearchCharHint = hint;
+    }
+  } textsBack{texts};
+  texts->SearchCharLabel = "&Find";
+  texts->SearchCharHint = "Type to find";
+  lookup->SetLookupTable(table.get());
+  lookup->SetCharCase(ecUpperCase);
+  lookup->PictureMasks()->Add("CODE\t{E##}\tT\tF");
+  lookup->SetUseTFields(false);
+  lookup->Selected()->Assign(&lines);
+  Run(lookup.get(), [&](TwwLookupDlg* form) {
+    EXPECT_EQ(form->SearchCharacterLabel->Caption(), "&Find");
+    EXPECT_EQ(form->wwIncrementalSearch1->Hint(), "Type to find");
+    EXPECT_EQ(form->wwIncrementalSearch1->CharCase(), ecUpperCase);
+    EXPECT_EQ(form->wwDBGrid1->PictureMasks()->Count(), 1);
+    EXPECT_EQ(form->wwDBGrid1->IniAttributes()->SectionName(), "wwLookupDlgwwDBGrid1");
+    EXPECT_EQ(form->wwDBGrid1->IniAttributes()->Delimiter(), ";;");
+    // The grid's own columns: the index field moved first is searched, and after the user moves
+    // another column first, that one.
+    EXPECT_EQ(form->wwIncrementalSearch1->SearchField(), "NAME") << "the table's index comes first";
+    form->wwDBGrid1->Selected()->Move(1, 0);
+    form->wwDBGrid1->ApplySelected();
+    form->GridColumnMoved(form->wwDBGrid1, 2, 1);
+    EXPECT_EQ(form->wwIncrementalSearch1->SearchField(), "CODE");
+  });
+}
+
 }  // namespace
