@@ -3,6 +3,7 @@
 #include "controls/composite/LookupComboDialog.h"
 #include "controls/composite/tests/LookupSearchDialogFixture.h"
 #include "platform/components/ComponentStreams.h"
+#include "platform/data/StringFields.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/Messages.h"
 
@@ -165,6 +166,54 @@ TEST_F(LookupComboDialogTest, TypedTextIsSearchedAndACancelInAListOnlyComboTakes
     EXPECT_EQ(onRecord, "SMITH");
     EXPECT_EQ(combo->Text(), c.text);
   }
+}
+
+// PICK with an EMPNAME lookup field that finds the employee's name through CODE: the combo
+// writes the record's link field, never the lookup field.
+TEST_F(LookupComboDialogTest, ThroughALookupFieldTheChoiceWritesTheLinkField) {
+  auto names = std::make_unique<TTable>();
+  names->SetDatabaseName(folder);
+  names->SetTableName("EMP");
+  names->Open();
+  auto linked = std::make_unique<TwwTable>();
+  linked->SetDatabaseName(folder);
+  linked->SetTableName("PICK");
+  for (const auto& [name, size] : {std::pair<const char*, Integer>{"CODE", 8}, {"NAME", 12}, {"DEPT", 4}}) {
+    auto* field = new TStringField(linked.get());
+    field->SetSize(size);
+    field->SetFieldName(name);
+    field->SetDataSet(linked.get());
+  }
+  auto* employeeName = new TStringField(linked.get());
+  employeeName->SetSize(12);
+  employeeName->SetFieldName("EMPNAME");
+  employeeName->SetFieldKind(fkLookup);
+  employeeName->SetLookupDataSet(names.get());
+  employeeName->SetKeyFields("CODE");
+  employeeName->SetLookupKeyFields("CODE");
+  employeeName->SetLookupResultField("NAME");
+  employeeName->SetDataSet(linked.get());
+  linked->Open();
+  source->SetDataSet(linked.get());
+  combo->SetDataField("EMPNAME");
+  ASSERT_TRUE(combo->IsLookupFieldBound());
+  EXPECT_EQ(combo->Text(), "BAKER");
+
+  DropDown([&](TwwLookupDlg*) {
+    EXPECT_EQ(table->FieldByName("CODE")->AsString(), "E02") << "the lookup table starts on the link's value";
+    table->Locate("CODE", Variant("E05"), {});
+  });
+  DropDown([&](TwwLookupDlg* form) {
+    table->Locate("CODE", Variant("E03"), {});
+    form->OKBtn->Click();
+  });
+  ASSERT_EQ(linked->State(), dsEdit);
+  linked->Post();
+  EXPECT_EQ(linked->FieldByName("CODE")->AsString(), "E03");
+  EXPECT_EQ(linked->FieldByName("EMPNAME")->AsString(), "JONES");
+  EXPECT_EQ(closeUps.changed, (std::vector<bool>{false, true}));
+  combo->SetDataSource(nullptr);
+  source->SetDataSet(record.get());
 }
 
 TEST_F(LookupComboDialogTest, TheDialogSettingsStreamUnderTheDialogsNames) {
