@@ -300,6 +300,35 @@ TEST_F(LookupDialogForm, UserButtonsDoubleClickAndKeys) {
                                                                               {shownForms[0], table.get()}}));
 }
 
+TEST_F(LookupDialogForm, ADoubleClickConfirmsOnlyWhereTheGridCannotEdit) {
+  struct Case {
+    const char* what;
+    bool editing;
+    bool disableDialog;
+    bool confirms;
+  };
+  const Case cases[] = {
+      {"a grid that cannot edit", false, false, true},
+      {"an editable grid", true, false, false},
+      {"an editable grid whose memo dialog is off", true, true, true},
+  };
+  lookup->SetLookupTable(table.get());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TwwDBGridOptions options = kLookupDlgGridOptions;
+    if (c.editing) options.Include(dgEditing);
+    lookup->SetGridOptions(options);
+    bool confirmed = false;
+    Run(lookup.get(), [&](TwwLookupDlg* form) {
+      if (c.disableDialog) form->wwDBGrid1->SetMemoAttributes(TwwMemoAttributes{mDisableDialog});
+      form->GridMouseDown(form->wwDBGrid1, mbLeft, {}, 40, 30);
+      form->GridDblClick(form->wwDBGrid1);
+      confirmed = form->ModalResult() == mrOk;
+    });
+    EXPECT_EQ(confirmed, c.confirms);
+  }
+}
+
 TEST_F(LookupDialogForm, TextsSettingsAndTheSavedLayoutsSection) {
   TwwSearchDialogIntl* texts = GlobalIntl->SearchDialog();
   struct TextsBack {
