@@ -78,18 +78,8 @@ class LookupSearchDialogs : public TableFixture {
   }
   // The same for anything else that shows the form: Show runs it.
   void RunShowing(const std::function<void()>& Show, const std::function<void(TwwLookupDlg*)>& User) {
-    TModalResponderScope responder{[&](TModalRequest& request) {
-      if (request.Kind == mkMessage) {
-        messages.push_back(request.Text);
-        return;
-      }
-      auto* form = dynamic_cast<TwwLookupDlg*>(request.Subject);
-      ASSERT_NE(form, nullptr);
-      shownForms.push_back(form);
-      User(form);
-      if (form->ModalResult() == mrNone) form->CancelBtn->Click();
-    }};
-    Show();
+    RunShownWithUser<TwwLookupDlg>(Show, messages, shownForms, User,
+                                   [](TwwLookupDlg* form) { form->CancelBtn->Click(); });
   }
   static LookupTexts LinesOf(TStrings* s) {
     LookupTexts lines;
