@@ -109,6 +109,8 @@ void TwwRecordViewForm::KeyDown(Word& Key, TShiftState Shift) {
   TWinControl* active = ActiveControl();
   if (Key == VK_RETURN && Shift.Contains(ssCtrl)) {
     if (dialog->Options.Contains(rvoModalForm) && !dialog->Options.Contains(rvoEnterToTab)) {
+      // An OK by key: left as "closed otherwise" it would turn into a cancel below.
+      dialog->closeKind_ = 0;
       SetModalResult(mrOk);
       Key = 0;
     }
