@@ -164,8 +164,10 @@ void TwwDBMemo::Change() {
 
 void TwwDBMemo::KeyPress(char& Key) {
   TMemo::KeyPress(Key);
-  // Typing into a field that cannot be edited changes nothing.
-  if (Field() && Key != 0 && Key != 27 && !dataLink_->CanModify()) Key = 0;
+  // A typed character puts the record into editing; a field that cannot be edited takes none.
+  const auto ch = static_cast<unsigned char>(Key);
+  const bool types = ch >= 0x20 || Key == '\t' || Key == '\r' || Key == '\b' || Key == 22 || Key == 24;
+  if (Field() && types && !dataLink_->Edit()) Key = 0;
 }
 
 void TwwDBMemo::KeyDown(Word& Key, TShiftState Shift) {
