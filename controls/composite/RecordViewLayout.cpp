@@ -11,6 +11,7 @@
 #include "controls/foundation/EditControlTypes.h"
 #include "controls/foundation/EditFrame.h"
 #include "controls/foundation/PictureMaskLines.h"
+#include "controls/foundation/SettingLines.h"
 #include "controls/foundation/WindowQueries.h"
 #include "platform/components/TypInfo.h"
 #include "platform/data/BlobFields.h"
@@ -47,21 +48,6 @@ struct TwwRecordViewDialog::LayoutScratch {
 
 namespace {
 
-std::vector<String> SplitRecordViewLine(const String& Line, char Separator) {
-  std::vector<String> items;
-  String item;
-  for (char c : Line) {
-    if (c == Separator) {
-      items.push_back(item);
-      item.clear();
-    } else {
-      item.push_back(c);
-    }
-  }
-  items.push_back(item);
-  return items;
-}
-
 bool IsRecordViewMemoField(TField* Field) {
   return Field && (Field->DataType() == ftMemo || Field->DataType() == ftFmtMemo || dynamic_cast<TMemoField*>(Field));
 }
@@ -88,7 +74,7 @@ std::vector<TwwRecordViewDialog::Entry> TwwRecordViewDialog::Entries() {
     return entries;
   }
   for (Integer i = 0; i < selected_->Count(); ++i) {
-    const std::vector<String> items = SplitRecordViewLine(selected_->Strings(i), '\t');
+    const std::vector<String> items = SplitSettingLine(selected_->Strings(i), kTabItemSeparator);
     Entry entry;
     entry.Field = dataSet->FindField(items[0]);
     entry.DisplayWidth = items.size() > 1 ? StrToIntDef(Trim(items[1]), 0) : 0;
@@ -133,7 +119,7 @@ bool TwwRecordViewDialog::FindCheckBoxInfo(TField* Field, String& OnValue, Strin
     if (TStrings* own = GetControlTypeProp(Field->DataSet())) lines = own;
   }
   for (Integer i = 0; i < lines->Count(); ++i) {
-    const std::vector<String> items = SplitRecordViewLine(lines->Strings(i), ';');
+    const std::vector<String> items = SplitSettingLine(lines->Strings(i), kListItemSeparator);
     if (items.size() > 3 && items[0] == Field->FieldName() && items[1] == "CheckBox") {
       OnValue = items[2];
       OffValue = items[3];

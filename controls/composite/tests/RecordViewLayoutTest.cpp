@@ -229,3 +229,47 @@ TEST_F(RecordViewLayout, PositionFromFormPositionOrCentred) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RecordViewLayout, ABorrowedControlGoesBackWhereItWas) {
+  auto* home = new TPanel(owner.get());
+  home->SetParent(owner.get());
+  home->SetBounds(0, 0, 300, 200);
+  auto* borrowed = new TwwDBEdit(owner.get());
+  borrowed->SetName("NameEdit");
+  borrowed->SetParent(home);
+  borrowed->SetBounds(11, 12, 50, 21);
+  borrowed->SetVisible(false);
+  dialog->ControlInfoInDataset = false;
+  dialog->ControlType()->Add("NAME;CustomEdit;NameEdit");
+  dialog->Options.Include(rvoHideNavigator);
+  Select({"CODE\t6\tCode", "NAME\t10\tFull name"});
+  Run([&](TwwRecordViewForm* form) {
+    EXPECT_EQ(borrowed->Parent(), form->ScrollBox);
+    EXPECT_TRUE(borrowed->Visible());
+    EXPECT_EQ(borrowed->BoundsRect(), At(58, 28, 69, 21)) << "placed like a made edit";
+    EXPECT_EQ(borrowed->DataField(), "NAME");
+    EXPECT_EQ(borrowed->Text(), "Smith");
+  });
+  EXPECT_EQ(borrowed->Parent(), home);
+  EXPECT_EQ(borrowed->BoundsRect(), At(11, 12, 50, 21));
+  EXPECT_FALSE(borrowed->Visible());
+  // Freed between two runs: the dialog forgets it and makes an edit of its own.
+  delete borrowed;
+  Run([&](TwwRecordViewForm*) {
+    ASSERT_EQ(dialog->PlacedControls().size(), 2u);
+    EXPECT_STREQ(dialog->PlacedControls()[1]->ClassName().c_str(), "TwwDBEdit");
+  });
+}
+
+TEST_F(RecordViewLayout, LabelsBeneathTheirControlsInRows) {
+  Select({"CODE\t6\tCode", "NAME\t10\tFull name"});
+  dialog->Style = rvsHorizontal;
+  dialog->Options.Include(rvoHideNavigator);
+  dialog->Options.Include(rvoLabelsBeneathControl);
+  EXPECT_EQ(Layout(), (std::vector<Placed>{{"TwwDBEdit", At(5, 5, 45, 21), At(6, 5 + 21 + 1 - 1, 26, 12)},
+                                           {"TwwDBEdit", At(55, 5, 69, 21), At(56, 26, 48, 12)}}));
+}
+
+}  // namespace
