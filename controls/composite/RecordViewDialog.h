@@ -337,6 +337,7 @@ class TwwRecordViewDialog : public TwwCustomDialog {
   void SaveBorrowed(TWinControl* Control);
   void RestoreBorrowed();
   void ApplyPictureMask(TControl* Control, TField* Field);
+  Integer PrepareMadeControl(const Entry& E, TControl* Control, Integer CharWidth, Integer Avail);
   Integer TextWidthIn(TFont* Font, const String& Text);
   Integer TextHeightIn(TFont* Font, const String& Text);
   void SizeForm(Integer Y, Integer ButtonHeight, Integer VertIncrement, Integer RowRight, bool Horizontal,

@@ -254,6 +254,26 @@ Integer RecordViewWidthRules(Integer Width, Integer Avail, const TwwRecordViewOp
 
 }  // namespace
 
+// What both builders do to a control they made once it is bound: the read-only look, the
+// string length, the wanted width and, with Enter moving on, no returns in memos.
+Integer TwwRecordViewDialog::PrepareMadeControl(const Entry& E, TControl* Control, Integer CharWidth, Integer Avail) {
+  if (E.ReadOnly || E.Field->Calculated()) {
+    SetOrdPropByName(Control, "Color", ReadOnlyColor);
+    Control->SetColor(ReadOnlyColor);
+    if (auto* win = dynamic_cast<TWinControl*>(Control)) win->SetTabStop(false);
+  }
+  if (auto* edit = dynamic_cast<TwwDBEdit*>(Control); edit && dynamic_cast<TStringField*>(E.Field))
+    edit->SetMaxLength(E.Field->Size());
+  Integer width = DataWidth(E, CharWidth);
+  if (!IsSingleLineControl(Control) && Options.Contains(rvoMaximizeMemoWidth)) width = Avail;
+  if (auto* picker = dynamic_cast<TwwDBDateTimePicker*>(Control)) width += picker->ButtonWidth();
+  if (Options.Contains(rvoEnterToTab)) {
+    if (auto* memo = dynamic_cast<TCustomMemo*>(Control)) memo->SetWantReturns(false);
+    if (auto* editMemo = dynamic_cast<TwwDBEditMemo*>(Control)) editMemo->SetWantReturns(false);
+  }
+  return RecordViewWidthRules(width, Avail, Options, true);
+}
+
 void TwwRecordViewDialog::BuildVertical() {
   TwwRecordViewForm* form = form_;
   const TwwMargin& m = *margin_;
@@ -339,22 +359,8 @@ void TwwRecordViewDialog::BuildVertical() {
         s.Y += control->Height() + v.BetweenRow;
         continue;
       }
-      if (readOnly) {
-        SetOrdPropByName(control, "Color", ReadOnlyColor);
-        control->SetColor(ReadOnlyColor);
-        if (auto* win = dynamic_cast<TWinControl*>(control)) win->SetTabStop(false);
-      }
-      if (auto* edit = dynamic_cast<TwwDBEdit*>(control); edit && dynamic_cast<TStringField*>(e.Field))
-        edit->SetMaxLength(e.Field->Size());
       const bool single = IsSingleLineControl(control);
-      Integer width = DataWidth(e, s.CharWidth);
-      if (!single && Options.Contains(rvoMaximizeMemoWidth)) width = avail;
-      if (auto* picker = dynamic_cast<TwwDBDateTimePicker*>(control)) width += picker->ButtonWidth();
-      if (Options.Contains(rvoEnterToTab)) {
-        if (auto* memo = dynamic_cast<TCustomMemo*>(control)) memo->SetWantReturns(false);
-        if (auto* editMemo = dynamic_cast<TwwDBEditMemo*>(control)) editMemo->SetWantReturns(false);
-      }
-      width = RecordViewWidthRules(width, avail, Options, true);
+      const Integer width = PrepareMadeControl(e, control, s.CharWidth, avail);
       ApplyPictureMask(control, e.Field);
       control->SetBounds(editLeft_, s.Y, width, single ? control->Height() : memoHeight);
       if (e.ReadOnly) control->SetEnabled(false);
@@ -476,22 +482,8 @@ void TwwRecordViewDialog::BuildHorizontal() {
       if (auto* win = dynamic_cast<TWinControl*>(control)) win->SetParent(form->ScrollBox);
       bound = SetDataSourceProp(control, DataSource()) && SetDataFieldProp(control, e.Field->FieldName());
       if (bound) {
-        if (readOnly) {
-          SetOrdPropByName(control, "Color", ReadOnlyColor);
-          control->SetColor(ReadOnlyColor);
-          if (auto* win = dynamic_cast<TWinControl*>(control)) win->SetTabStop(false);
-        }
-        if (auto* edit = dynamic_cast<TwwDBEdit*>(control); edit && dynamic_cast<TStringField*>(e.Field))
-          edit->SetMaxLength(e.Field->Size());
         const bool single = IsSingleLineControl(control);
-        Integer width = DataWidth(e, s.CharWidth);
-        if (!single && Options.Contains(rvoMaximizeMemoWidth)) width = s.Avail;
-        if (auto* picker = dynamic_cast<TwwDBDateTimePicker*>(control)) width += picker->ButtonWidth();
-        if (Options.Contains(rvoEnterToTab)) {
-          if (auto* memo = dynamic_cast<TCustomMemo*>(control)) memo->SetWantReturns(false);
-          if (auto* editMemo = dynamic_cast<TwwDBEditMemo*>(control)) editMemo->SetWantReturns(false);
-        }
-        width = RecordViewWidthRules(width, s.Avail, Options, true);
+        Integer width = PrepareMadeControl(e, control, s.CharWidth, s.Avail);
         control->SetBounds(editLeft_ + s.X, top, width, single ? control->Height() : memoHeight);
         if (e.ReadOnly) control->SetEnabled(false);
         controls_.push_back(control);
