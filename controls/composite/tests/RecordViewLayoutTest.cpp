@@ -5,6 +5,7 @@
 
 #include "controls/composite/DBRichEdit.h"
 #include "controls/composite/DateTimePicker.h"
+#include "controls/foundation/EditFrame.h"
 #include "platform/gui/Panel.h"
 #include "platform/gui/ScrollBox.h"
 
@@ -270,6 +271,37 @@ TEST_F(RecordViewLayout, LabelsBeneathTheirControlsInRows) {
   dialog->Options.Include(rvoLabelsBeneathControl);
   EXPECT_EQ(Layout(), (std::vector<Placed>{{"TwwDBEdit", At(5, 5, 45, 21), At(6, 5 + 21 + 1 - 1, 26, 12)},
                                            {"TwwDBEdit", At(55, 5, 69, 21), At(56, 26, 48, 12)}}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RecordViewLayout, FrameEffectsAndPictureMasksReachTheControls) {
+  struct Effects : TObject {
+    std::vector<String> fields;
+    void Set(TwwRecordViewForm*, TField* field, TControl*, TwwEditFrame* frame, TwwButtonEffects*) {
+      if (frame && frame->Enabled()) fields.push_back(field->FieldName());
+    }
+  } effects;
+  dialog->OnSetControlEffects = TwwOnSetControlEffectsEvent(&effects, &Effects::Set);
+  dialog->EditFrame()->SetEnabled(true);
+  dialog->PictureMaskFromDataSet = false;
+  dialog->PictureMasks()->Add("CODE\t&#\tF\tF");
+  dialog->Options.Include(rvoHideNavigator);
+  Select({"CODE\t6\tCode", "NOTES\t20\tNotes"});
+  Run([&](TwwRecordViewForm*) {
+    ASSERT_EQ(dialog->PlacedControls().size(), 2u);
+    auto* code = dynamic_cast<TwwDBEdit*>(dialog->PlacedControls()[0]);
+    ASSERT_NE(code, nullptr);
+    EXPECT_EQ(code->TwwCustomMaskEdit::Picture()->StoredMask(), "&#");
+    EXPECT_FALSE(code->TwwCustomMaskEdit::Picture()->PictureMaskFromDataSet());
+    EXPECT_FALSE(code->TwwCustomMaskEdit::Picture()->AllowInvalidExit());
+    EXPECT_TRUE(code->Frame()->Enabled()) << "the dialog's frame copied";
+    EXPECT_NE(dynamic_cast<TwwDBEditMemo*>(dialog->PlacedControls()[1]), nullptr)
+        << "an active frame makes memos library edits";
+  });
+  EXPECT_EQ(effects.fields, (std::vector<String>{"CODE", "NOTES"}));
 }
 
 }  // namespace
