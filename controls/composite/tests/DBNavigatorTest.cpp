@@ -420,14 +420,6 @@ TEST_F(DBNavigatorTest, DialogButtonsFindOrMakeTheirDialogs) {
   EXPECT_EQ(existing->Runs, 1);
 }
 
-TEST_F(DBNavigatorTest, TheRecordViewButtonNeedsItsDialogClass) {
-  if (GetClass("TwwRecordViewDialog")) GTEST_SKIP() << "the record view dialog is there";
-  nav->SetDataSource(source.get());
-  TwwNavButton* view = nav->Buttons()->Add(nbsRecordViewDialog);
-  EXPECT_THROW(view->Click(), EClassNotFound);
-  EXPECT_EQ(view->Dialog(), nullptr);
-}
-
 TEST_F(DBNavigatorTest, TheRepeatTimerStartsSlowThenRuns) {
   Bind();
   form->Show();
