@@ -55,6 +55,7 @@ TCompositeStartupClasses CompositeLibraryClasses() {
   };
   AddLookupSearchDialogClasses(classes.Registered);
   classes.GridRichEdit = TwwDBRichEdit::StaticClass();
+  classes.GridDateTimePicker = TwwDBDateTimePicker::StaticClass();
   return classes;
 }
 
