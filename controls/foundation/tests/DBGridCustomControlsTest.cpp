@@ -16,6 +16,7 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/DateTimeFields.h"
 #include "platform/data/Fields.h"
+#include "platform/data/StringFields.h"
 #include "platform/data/tests/MemDataSet.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/DataModule.h"
@@ -39,6 +40,7 @@ class TCellControlsGrid : public TwwDBGrid {
   using TwwDBGrid::TwwDBGrid;
   using TwwDBGrid::CanEditShow;
   using TwwDBGrid::GetCellText;
+  using TwwDBGrid::LayoutChanged;
   using TwwDBGrid::Loaded;
   // The cell's text as painting reads it, and whether it is drawn from the left.
   String PaintedText(Integer DataCol, bool& LeftAligned) {
@@ -391,6 +393,22 @@ TEST_F(DBGridCustomControls, ScrollingTheRecordsMovesTheControlWithTheCurrentRow
   TestKit::ProcessMessages();
   EXPECT_TRUE(ShownOverCurrentCell(edit1));
   EXPECT_EQ(edit1->Text(), data->FieldByName("CODE")->AsString());
+}
+
+TEST_F(DBGridCustomControls, ACalculatedColumnIsATabStopOnlyWithAnEditControlFound) {
+  for (Integer i = 0; i < data->FieldDefs()->Count(); ++i) data->FieldDefs()->Items(i)->CreateField(data);
+  auto* total = new TStringField(data);
+  total->SetFieldName("TOTAL");
+  total->SetSize(8);
+  total->SetFieldKind(fkCalculated);
+  total->SetDataSet(data);
+  Open({"TOTAL;CustomEdit;Edit1"});
+  const Integer totalColumn = grid->IndicatorOffset() + 5;
+  ASSERT_EQ(grid->GetColumnField(5), total);
+  EXPECT_TRUE(grid->TabStops(totalColumn));
+  grid->ControlType()->SetStrings(0, "TOTAL;CustomEdit;Missing");
+  grid->LayoutChanged();
+  EXPECT_FALSE(grid->TabStops(totalColumn));
 }
 
 struct ControlCellCase {
