@@ -250,7 +250,6 @@ class TwwDBGrid : public TwwCustomDBGrid {
   TCustomEdit* NamedEditControl(TField* Field);
   // Places Control over the current cell (Rect); whether the cell was left to it.
   bool DrawCustomControl(TCustomEdit* Control, Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState AState);
-  TRect MirroredCellRect(const TRect& ARect) const;
   // The field is in the grid's list: visible (with UseTFields) or named by a Selected line.
   bool FieldStillShown(const String& FieldName);
   void HideControlOfDroppedField();

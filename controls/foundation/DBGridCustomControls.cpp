@@ -203,22 +203,20 @@ void TwwDBGrid::Notification(TComponent* AComponent, TOperation Operation) {
 
 // --- Placing the control over the current cell -------------------------------------------------
 
-TRect TwwDBGrid::MirroredCellRect(const TRect& ARect) const {
-  if (!UseRightToLeftAlignment()) return ARect;
-  const Integer width = ClientWidth();
-  return TRect{width - ARect.Right + 1, ARect.Top, width - ARect.Left, ARect.Bottom};
-}
-
 bool TwwDBGrid::DrawCustomControl(TCustomEdit* Control, Integer ACol, Integer ARow, const TRect& ARect,
                                   TGridDrawState AState) {
   if (IsDesigning()) return false;
   if (Control != currentCustomControl_) {
-    if (currentCustomControl_) currentCustomControl_->RemoveFreeNotification(this);
+    // The picker is watched for as long as the grid has it.
+    if (currentCustomControl_ && currentCustomControl_ != dateTimePicker_)
+      currentCustomControl_->RemoveFreeNotification(this);
     currentCustomControl_ = Control;
     Control->FreeNotification(this);
   }
   const bool highlight = HighlightCell(DataColumnIndex(ACol), DataRowIndex(ARow), AState, String());
-  const TRect place = MirroredCellRect(ARect);
+  // The window layer never mirrors a grid's canvas, so the cell stands where its rectangle says
+  // also in a right-to-left layout, and so does its control.
+  const TRect place = ARect;
   TCustomForm* form = GetParentForm(this);
   const bool alwaysShow = Options().Contains(dgAlwaysShowEditor);
   if (AState.Contains(gdSelected)) {
@@ -318,7 +316,7 @@ void TwwDBGrid::TopLeftChanged() {
   const TRect cell = CellRect(Col(), Row());
   if (cell.Width() <= 0 || cell.Height() <= 0) {
     HideCustomControl();
-  } else if (control->BoundsRect() != MirroredCellRect(cell)) {
+  } else if (control->BoundsRect() != cell) {
     HideCustomControl();
     Invalidate();
   }

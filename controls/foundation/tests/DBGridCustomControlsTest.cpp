@@ -246,6 +246,28 @@ TEST_F(DBGridCustomControls, ABoundControlIsReboundAndWritesItsValueWhenTheGridP
   EXPECT_NE(edit1->Text(), "C1");
 }
 
+TEST_F(DBGridCustomControls, InARightToLeftLayoutTheEditCoversTheCellWhereTheGridPaintsIt) {
+  grid->SetBiDiMode(bdRightToLeft);
+  Open({"CODE;CustomEdit;Edit1"});
+  Enter(kCodeColumn);
+  EXPECT_TRUE(ShownOverCurrentCell(edit1));
+}
+
+TEST_F(DBGridCustomControls, AnEditFreedWhileOverTheCellLeavesTheColumnToTheEditor) {
+  Open({"CODE;CustomEdit;Edit1"});
+  Enter(kCodeColumn);
+  ASSERT_EQ(grid->CurrentCustomControl(), edit1);
+  delete edit1;
+  edit1 = nullptr;
+  EXPECT_EQ(grid->CurrentCustomControl(), nullptr);
+  grid->Invalidate();
+  Enter(kAmountColumn);
+  Enter(kCodeColumn);
+  EXPECT_FALSE(grid->IsControlCell(grid->Col(), grid->Row()));
+  TestKit::PressKey(VK_F2);
+  EXPECT_TRUE(grid->EditorMode());
+}
+
 struct NameCase {
   const char* what;
   const char* name;
