@@ -202,6 +202,8 @@ class TwwDBGrid : public TwwCustomDBGrid {
   void Scroll(Integer Distance) override;
   void ColEnter() override;
   void ColExit() override;
+  // The control over the moved cell would stand over another field's.
+  void ColumnMoved(Integer FromIndex, Integer ToIndex) override;
   // The control over the cell writes its own value too.
   void UpdateData() override;
 

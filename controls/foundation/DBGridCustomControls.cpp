@@ -336,6 +336,11 @@ void TwwDBGrid::ColExit() {
   if (form && (form->ActiveControl() == this || form->ActiveControl() == currentCustomControl_)) HideCustomControl();
 }
 
+void TwwDBGrid::ColumnMoved(Integer FromIndex, Integer ToIndex) {
+  HideCustomControl();
+  TwwCustomDBGrid::ColumnMoved(FromIndex, ToIndex);
+}
+
 void TwwDBGrid::ColEnter() {
   PlaceDateTimePicker();
   TwwCustomDBGrid::ColEnter();

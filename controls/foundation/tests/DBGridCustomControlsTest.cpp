@@ -407,6 +407,18 @@ TEST_F(DBGridCustomControls, TheControlFollowsTheCellAsTheGridScrollsAndGoesWith
   EXPECT_FALSE(edit1->Visible());
 }
 
+TEST_F(DBGridCustomControls, TheControlFollowsItsColumnWhenTheColumnMoves) {
+  Open({"CODE;CustomEdit;Edit1"});
+  Enter(kCodeColumn);
+  ASSERT_TRUE(ShownOverCurrentCell(edit1));
+  const TRect before = edit1->BoundsRect();
+  grid->MoveColumn(grid->Col(), grid->Col() + 1);
+  TestKit::ProcessMessages();
+  ASSERT_EQ(grid->SelectedField()->FieldName(), "CODE");
+  EXPECT_TRUE(ShownOverCurrentCell(edit1));
+  EXPECT_NE(edit1->BoundsRect(), before);
+}
+
 TEST_F(DBGridCustomControls, ScrollingTheRecordsMovesTheControlWithTheCurrentRow) {
   Open({"CODE;CustomEdit;Edit1"}, 40);
   Enter(kCodeColumn);
