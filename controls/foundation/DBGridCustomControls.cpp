@@ -35,6 +35,26 @@ bool SitsOnRecordViewForm(TControl* Control) {
 
 bool IsDateTimeField(TField* Field) { return dynamic_cast<TDateTimeField*>(Field) != nullptr; }
 
+// Runs Send while the keyboard state shows Key and ExtraKey (when not 0) pressed; the state is
+// as it was afterwards.
+template <class TSend>
+void WithKeysPressed(Word Key, Word ExtraKey, TSend Send) {
+  constexpr Byte kPressed = 0x81;
+  std::array<Byte, 256> saved{};
+  GetKeyboardState(saved);
+  std::array<Byte, 256> held = saved;
+  held[Key & 0xFF] = kPressed;
+  if (ExtraKey != 0) held[ExtraKey & 0xFF] = kPressed;
+  SetKeyboardState(held);
+  try {
+    Send();
+  } catch (...) {
+    SetKeyboardState(saved);
+    throw;
+  }
+  SetKeyboardState(saved);
+}
+
 }  // namespace
 
 // --- Finding the controls ----------------------------------------------------------------------
@@ -360,20 +380,7 @@ void TwwDBGrid::CMExit(TMessage& Message) {
 // --- Keys ----------------------------------------------------------------------------------------
 
 void TwwDBGrid::SendKeyDown(HWND Window, Word Key, Word ExtraKey) {
-  constexpr Byte kPressed = 0x81;
-  std::array<Byte, 256> saved{};
-  GetKeyboardState(saved);
-  std::array<Byte, 256> held = saved;
-  held[Key & 0xFF] = kPressed;
-  if (ExtraKey != 0) held[ExtraKey & 0xFF] = kPressed;
-  SetKeyboardState(held);
-  try {
-    SendMessage(Window, WM_KEYDOWN, Key, 1);
-  } catch (...) {
-    SetKeyboardState(saved);
-    throw;
-  }
-  SetKeyboardState(saved);
+  WithKeysPressed(Key, ExtraKey, [&] { SendMessage(Window, WM_KEYDOWN, Key, 1); });
 }
 
 bool TwwDBGrid::SendAltDownToCellControl(Word& Key, TShiftState Shift) {
@@ -383,15 +390,11 @@ bool TwwDBGrid::SendAltDownToCellControl(Word& Key, TShiftState Shift) {
     control->SetFocus();
     // The key data carries Alt as well as the keyboard state: a posted key reads its shift
     // state from its data, and an edit in a grid hands a plain Down to the grid.
-    constexpr Byte kPressed = 0x81;
-    std::array<Byte, 256> saved{};
-    GetKeyboardState(saved);
-    std::array<Byte, 256> held = saved;
-    held[VK_MENU] = held[VK_DOWN] = kPressed;
-    SetKeyboardState(held);
-    PostMessage(control->Handle(), WM_KEYDOWN, VK_DOWN, 1 | AltMask);
-    PostMessage(control->Handle(), WM_KEYUP, VK_DOWN, 1 | AltMask);
-    SetKeyboardState(saved);
+    const HWND window = control->Handle();
+    WithKeysPressed(VK_DOWN, VK_MENU, [window] {
+      PostMessage(window, WM_KEYDOWN, VK_DOWN, 1 | AltMask);
+      PostMessage(window, WM_KEYUP, VK_DOWN, 1 | AltMask);
+    });
   }
   Key = 0;
   return true;
