@@ -138,6 +138,8 @@ void TwwDBCustomDateTimePicker::CMExit(TMessage& Message) {
 
 void TwwDBCustomDateTimePicker::WMKillFocus(TMessage& Message) {
   KOVAR_INHERITED_MESSAGE(Message);
+  // A title menu of the calendar takes the keyboard while it shows; the calendar stays open.
+  if (calendar_ && calendar_->IsPopupMenuShowing()) return;
   CloseUp(true);
 }
 
