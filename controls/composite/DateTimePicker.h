@@ -188,6 +188,10 @@ class TwwDBCustomDateTimePicker : public TCustomEdit, public TComboButtonHost {
   void ButtonHostDropDown() override { DropDown(); }
   void ButtonHostCloseUp(bool Accept) override { CloseUp(Accept); }
 
+  // The edit actions act on the picker itself (its own cut and paste); what no action does for
+  // it is offered to its data source.
+  bool ExecuteAction(TBasicAction* Action) override;
+  bool UpdateAction(TBasicAction* Action) override;
   // The frame is Transparent and active, outside a designed form.
   bool IsPickerTransparent();
   // Bound, in a focused grid of the library (whose selection colours the picker then paints in).
