@@ -33,7 +33,7 @@ void TwwDBCustomDateTimePicker::CreateWindowHandleDone() {
 }
 
 void TwwDBCustomDateTimePicker::DestroyWnd() {
-  lookLayer_->Release();
+  if (lookLayer_) lookLayer_->Release();
   TCustomEdit::DestroyWnd();
 }
 
