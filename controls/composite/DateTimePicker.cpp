@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "controls/foundation/EditLookLayer.h"
 #include "controls/foundation/Intl.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
@@ -67,6 +68,7 @@ TwwDBCustomDateTimePicker::TwwDBCustomDateTimePicker(TComponent* AOwner)
   calendarAttributes_ = std::make_unique<TwwCalendarOptions>(this);
   buttonGlyph_ = std::make_unique<TBitmap>();
   buttonGlyph_->OnChange = [this](TObject*) { RefreshButtonGlyph(); };
+  lookLayer_ = std::make_unique<TEditLookLayer>([this](TCanvas* Canvas) { PaintLook(Canvas); });
   SetButtonGlyphHandle(GetButtonGlyphHandle());
 }
 
@@ -93,16 +95,6 @@ void TwwDBCustomDateTimePicker::Notification(TComponent* AComponent, TOperation 
   // The source may have left the link already when its removal notice arrives.
   if (Operation == opRemove && dataLink_ && AComponent && AComponent == notifiedSource_) SetDataSource(nullptr);
   if (Operation == opRemove && AComponent && AComponent == calendar_) calendar_ = nullptr;
-}
-
-void TwwDBCustomDateTimePicker::CreateParams(TCreateParams& Params) {
-  TCustomEdit::CreateParams(Params);
-  Params.Style |= WS_CLIPCHILDREN;
-}
-
-void TwwDBCustomDateTimePicker::CreateWindowHandleDone() {
-  TCustomEdit::CreateWindowHandleDone();
-  LayoutButton();
 }
 
 // --- binding ---------------------------------------------------------------------------------
@@ -475,6 +467,7 @@ void TwwDBCustomDateTimePicker::SetModifiedFlag(bool Value) {
 void TwwDBCustomDateTimePicker::SetFocused(bool Value) {
   if (focused_ == Value) return;
   focused_ = Value;
+  UpdateLookLayer();
   if (fieldAlignment_ != taLeftJustify) Invalidate();
   if (Field()) dataLink_->Reset();
 }
@@ -535,14 +528,7 @@ void TwwDBCustomDateTimePicker::SetButtonEffects(TwwButtonEffects* Value) { butt
 
 void TwwDBCustomDateTimePicker::SetFrame(TwwEditFrame* Value) { frame_->Assign(Value); }
 
-bool TwwDBCustomDateTimePicker::ShowButton() const { return btnControl_ && btnControl_->Visible(); }
-
-void TwwDBCustomDateTimePicker::SetShowButton(bool Value) {
-  if (btnControl_->Visible() == Value) return;
-  btnControl_->SetVisible(Value);
-  if (!(Owner() && Owner()->ComponentState().Contains(csLoading))) SetEditRect();
-  Invalidate();
-}
+bool TwwDBCustomDateTimePicker::ShowButton() const { return showButton_; }
 
 void TwwDBCustomDateTimePicker::RefreshButtonGlyph() {
   if (IsDestroying()) return;
@@ -574,30 +560,8 @@ void TwwDBCustomDateTimePicker::WMSize(TMessage& Message) {
   LayoutButton();
 }
 
-void TwwDBCustomDateTimePicker::GetTextRect(TRect& Rect) {
-  Rect = ClientRect();
-  if (ShowButton()) Rect.Right = GetButtonPanelLeft();
-}
-
-void TwwDBCustomDateTimePicker::SetEditRect() {
-  if (!btnControl_ || !HandleAllocated()) return;
-  TRect r;
-  r.Bottom = ClientHeight() + 1;
-  r.Right = btnControl_->Visible() ? btnControl_->Left() - 2 : ClientWidth() - 2;
-  if (frame_->IsFrameActive()) frame_->AdjustEditRect(r);
-  Perform(EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&r));
-}
-
-bool TwwDBCustomDateTimePicker::IsPickerTransparent() {
-  return frame_->Transparent() && frame_->IsFrameActive() && !IsDesigningForm(this);
-}
-
-void TwwDBCustomDateTimePicker::Invalidate() {
-  TCustomEdit::Invalidate();
-  if (button_) button_->Invalidate();
-}
-
 void TwwDBCustomDateTimePicker::ButtonClick(TObject*) {
+  RepaintButton();
   if (GetCalendarVisible()) {
     CloseUp(true);
     return;

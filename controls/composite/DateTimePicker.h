@@ -20,6 +20,7 @@
 
 class TBitmap;
 class TDataSource;
+class TEditLookLayer;
 class TField;
 
 KOVAR_ENUM_TYPE(TDTDateFormat, dfShort, dfLong)
@@ -160,7 +161,7 @@ class TwwDBCustomDateTimePicker : public TCustomEdit, public TComboButtonHost {
   virtual void SetEditRect();
   virtual bool HasCaret() { return true; }
   TBitmap* GetButtonGlyphHandle() override;
-  virtual void DrawFrame(TCanvas*) {}
+  virtual void DrawFrame(TCanvas* Canvas);
   // Opens the calendar under (or above) the picker; the picker keeps the focus.
   virtual void DropDown();
 
@@ -187,8 +188,14 @@ class TwwDBCustomDateTimePicker : public TCustomEdit, public TComboButtonHost {
   void ButtonHostDropDown() override { DropDown(); }
   void ButtonHostCloseUp(bool Accept) override { CloseUp(Accept); }
 
+  // The edit actions act on the picker itself (its own cut and paste); what no action does for
+  // it is offered to its data source.
+  bool ExecuteAction(TBasicAction* Action) override;
+  bool UpdateAction(TBasicAction* Action) override;
   // The frame is Transparent and active, outside a designed form.
   bool IsPickerTransparent();
+  // Bound, in a focused grid of the library (whose selection colours the picker then paints in).
+  bool IsInFocusedGrid() const;
   void Invalidate() override;
 
  protected:
@@ -196,6 +203,7 @@ class TwwDBCustomDateTimePicker : public TCustomEdit, public TComboButtonHost {
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void CreateParams(TCreateParams& Params) override;
   void CreateWindowHandleDone() override;
+  void DestroyWnd() override;
   void Change() override;
   // Characters and the deleting keys are the picker's keyboard's to interpret; the edit window
   // never inserts or deletes text by itself (Shift+Delete still cuts).
@@ -206,6 +214,7 @@ class TwwDBCustomDateTimePicker : public TCustomEdit, public TComboButtonHost {
   void CommitRecord();
   // The button's click: focuses the picker, then opens the calendar.
   void ButtonClick(TObject* Sender);
+  void RepaintButton() { RepaintComboButton(); }
 
   // For the keyboard: a partial entry of the current section and what it would give.
   void SetDigitsPending(bool Value) { digitsPending_ = Value; }
@@ -231,6 +240,14 @@ class TwwDBCustomDateTimePicker : public TCustomEdit, public TComboButtonHost {
     KOVAR_MESSAGE(CM_EXIT, CMExit)
     KOVAR_MESSAGE(CM_CANCELMODE, CMCancelMode)
     KOVAR_MESSAGE(CM_GETDATALINK, CMGetDataLink)
+    KOVAR_MESSAGE(WM_PAINT, WMPaint)
+    KOVAR_MESSAGE(WM_ERASEBKGND, WMEraseBkgnd)
+    KOVAR_MESSAGE(CM_FONTCHANGED, CMFontChanged)
+    KOVAR_MESSAGE(CM_ENABLEDCHANGED, CMEnabledChanged)
+    KOVAR_MESSAGE(CM_TEXTCHANGED, CMTextChanged)
+    KOVAR_MESSAGE(WM_LBUTTONDOWN, WMLButtonDown)
+    KOVAR_MESSAGE(WM_LBUTTONDBLCLK, WMLButtonDblClk)
+    KOVAR_MESSAGE(WM_LBUTTONUP, WMLButtonUp)
   KOVAR_END_MESSAGE_MAP
   void WMSize(TMessage& Message);
   void WMSetFocus(TMessage& Message);
@@ -241,6 +258,16 @@ class TwwDBCustomDateTimePicker : public TCustomEdit, public TComboButtonHost {
   void CMExit(TMessage& Message);
   void CMCancelMode(TMessage& Message);
   void CMGetDataLink(TMessage& Message);
+  // A paint copy (a grid cell's image) arrives with a canvas in WParam.
+  void WMPaint(TMessage& Message);
+  void WMEraseBkgnd(TMessage& Message);
+  void CMFontChanged(TMessage& Message);
+  void CMEnabledChanged(TMessage& Message);
+  void CMTextChanged(TMessage& Message);
+  // A press selects the section under the pointer; the edit window places no caret.
+  void WMLButtonDown(TMessage& Message);
+  void WMLButtonDblClk(TMessage& Message);
+  void WMLButtonUp(TMessage& Message);
   void WndProc(TMessage& Message) override;
 
  private:
@@ -252,6 +279,16 @@ class TwwDBCustomDateTimePicker : public TCustomEdit, public TComboButtonHost {
   bool FieldIsNull() const;
   TPickerSectionKinds SectionKinds() const;
   void ShowText(const String& Text);
+  // The picker draws its own look unless it is being edited outside a focused grid.
+  bool PaintsOwnLook();
+  // An unfocused see-through picker and an inspector's paint copy leave the background alone.
+  bool LeavesBackground();
+  void PaintLook(TCanvas* Canvas);
+  void PaintOwnLook(TCanvas* Canvas);
+  // The layer over the edit window shows the look of the picker's present state.
+  void UpdateLookLayer();
+  // A time-kind picker hides the panel; otherwise it follows ShowButton.
+  void SyncButtonPanel();
 
   std::unique_ptr<TFieldDataLink> dataLink_;
   // The source this picker asked to hear the removal of (a reference, not owned).
@@ -262,6 +299,7 @@ class TwwDBCustomDateTimePicker : public TCustomEdit, public TComboButtonHost {
   std::unique_ptr<TBitmap> buttonGlyph_;
   std::unique_ptr<TwwCalendarOptions> calendarAttributes_;
   TwwPopupCalendar* calendar_ = nullptr;  // owned as a component
+  std::unique_ptr<TEditLookLayer> lookLayer_;
 
   TDateTime value_ = 0;
   TDateTime maxDate_ = 0;
@@ -277,6 +315,7 @@ class TwwDBCustomDateTimePicker : public TCustomEdit, public TComboButtonHost {
   TwwDTEditDataType unboundDataType_ = wwDTEdtDateTime;
   TwwComboButtonStyle buttonStyle_ = cbsDownArrow;
   TAlignment fieldAlignment_ = taLeftJustify;
+  bool showButton_ = true;
   bool blank_ = true;
   bool digitsPending_ = false;
   bool focused_ = false;

@@ -7,6 +7,7 @@
 #include "controls/foundation/WindowQueries.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
+#include "platform/gui/ActnList.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Screen.h"
 #include "platform/runtime/DateUtils.h"
@@ -138,6 +139,8 @@ void TwwDBCustomDateTimePicker::CMExit(TMessage& Message) {
 
 void TwwDBCustomDateTimePicker::WMKillFocus(TMessage& Message) {
   KOVAR_INHERITED_MESSAGE(Message);
+  // A title menu of the calendar takes the keyboard while it shows; the calendar stays open.
+  if (calendar_ && calendar_->IsPopupMenuShowing()) return;
   CloseUp(true);
 }
 
@@ -147,7 +150,23 @@ void TwwDBCustomDateTimePicker::CMCancelMode(TMessage& Message) {
   else CloseUp(true);
 }
 
-// --- clipboard -------------------------------------------------------------------------------
+// --- actions and clipboard -------------------------------------------------------------------
+
+bool TwwDBCustomDateTimePicker::ExecuteAction(TBasicAction* Action) {
+  if (TCustomEdit::ExecuteAction(Action)) return true;
+  TDataSource* source = DataSource();
+  if (!Action || !source || !Action->HandlesTarget(source)) return false;
+  Action->ExecuteTarget(source);
+  return true;
+}
+
+bool TwwDBCustomDateTimePicker::UpdateAction(TBasicAction* Action) {
+  if (TCustomEdit::UpdateAction(Action)) return true;
+  TDataSource* source = DataSource();
+  if (!Action || !source || !Action->HandlesTarget(source)) return false;
+  Action->UpdateTarget(source);
+  return true;
+}
 
 void TwwDBCustomDateTimePicker::WMCut(TMessage& Message) {
   EditField();

@@ -1,11 +1,7 @@
 // How the library's edit (DBEdit.h) paints itself: right-aligned or centred values while not
 // entered, framed and see-through edits, edits without a caret, and copies painted into cells.
-// The edit window is a native text editor, so the edit's own look is drawn on a layer over the
-// window that ignores the pointer; while that layer shows the whole look, the window's own text
-// and background are made invisible, so a see-through edit shows its parent.
-#include <QtWidgets/QAbstractScrollArea>
-#include <QtWidgets/QWidget>
-
+// The edit window is a native text editor, so the edit's own look is drawn on a look layer over
+// the window (EditLookLayer.h).
 #include "controls/foundation/CellPainting.h"
 #include "controls/foundation/ClassNames.h"
 #include "controls/foundation/DBGrid.h"
@@ -16,54 +12,9 @@
 #include "platform/gui/Canvas.h"
 #include "platform/gui/Grids.h"
 
-namespace detail {
-
-class TEditPaintLayer : public QWidget {
- public:
-  TEditPaintLayer(TwwDBCustomEdit* edit, QWidget* parent) : QWidget(parent), edit_(edit) {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAttribute(Qt::WA_NoSystemBackground);
-    setFocusPolicy(Qt::NoFocus);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override { edit_->PaintLayer(this); }
-
- private:
-  TwwDBCustomEdit* edit_;
-};
-
-}  // namespace detail
-
-namespace {
-
-bool InFocusedLibraryGrid(const TControl* control) {
-  auto* grid = control->Parent();
-  return grid && InheritsFromClassName(grid, "TwwDBGrid") && grid->Focused();
-}
-
-// The window's text, base and background drawn invisible (or given back).
-void SetWindowLookHidden(QWidget* window, bool hidden, const QPalette& original) {
-  QPalette palette = original;
-  if (hidden) {
-    for (QPalette::ColorRole role : {QPalette::Text, QPalette::Base, QPalette::Window, QPalette::Highlight,
-                                     QPalette::HighlightedText})
-      for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        palette.setColor(group, role, Qt::transparent);
-  }
-  window->setPalette(palette);
-  window->setAutoFillBackground(false);
-  if (auto* area = qobject_cast<QAbstractScrollArea*>(window)) {
-    area->viewport()->setPalette(palette);
-    area->viewport()->setAutoFillBackground(!hidden && original.color(QPalette::Base).alpha() == 255);
-  }
-}
-
-}  // namespace
-
 bool TwwDBCustomEdit::PaintsItself() {
   if ((EffectiveAlignment() != taLeftJustify || Frame()->IsFrameActive()) && !entered_) return true;
-  return !HasCaret() || InFocusedLibraryGrid(this) || IsPaintCopyState(ControlState());
+  return !HasCaret() || IsInFocusedLibraryGrid(this) || IsPaintCopyState(ControlState());
 }
 
 void TwwDBCustomEdit::Invalidate() {
@@ -75,43 +26,26 @@ void TwwDBCustomEdit::UpdatePaintLayer() {
   QWidget* window = WidgetIfAllocated();
   if (!window || IsDestroying()) return;
   const bool selfPainted = PaintsItself();
-  const bool shown = selfPainted || Frame()->IsFrameActive();
-  if (shown && !paintLayer_) paintLayer_ = new detail::TEditPaintLayer(this, window);
-  if (paintLayer_) {
-    paintLayer_->setGeometry(0, 0, window->width(), window->height());
-    paintLayer_->setVisible(shown);
-    if (shown) {
-      paintLayer_->raise();
-      paintLayer_->update();
-    }
-  }
-  if (selfPainted != windowHidden_) {
-    if (selfPainted) windowPalette_ = window->palette();
-    windowHidden_ = selfPainted;
-    SetWindowLookHidden(window, selfPainted, windowPalette_);
-  }
+  lookLayer_.Update(window, selfPainted || Frame()->IsFrameActive(), selfPainted);
 }
 
 void TwwDBCustomEdit::DestroyWnd() {
-  // The layer is the window's child; it must not outlive the edit it paints.
-  delete paintLayer_.data();
-  windowHidden_ = false;
+  lookLayer_.Release();
   TwwCustomMaskEdit::DestroyWnd();
 }
 
-void TwwDBCustomEdit::PaintLayer(QWidget* Layer) {
-  TCanvas canvas(Layer);
+void TwwDBCustomEdit::PaintLayer(TCanvas* Canvas) {
   if (!PaintsItself()) {
-    if (Frame()->IsFrameActive()) DrawFrame(&canvas);
+    if (Frame()->IsFrameActive()) DrawFrame(Canvas);
     return;
   }
   // The erase that precedes the paint: nothing for a see-through edit or an inspector copy.
   if (!(IsEditTransparent() && !entered_) && !IsPaintCopyInInspector(this)) {
-    canvas.Brush()->SetStyle(bsSolid);
-    canvas.Brush()->SetColor(Color());
-    canvas.FillRect(ClientRect());
+    Canvas->Brush()->SetStyle(bsSolid);
+    Canvas->Brush()->SetColor(Color());
+    Canvas->FillRect(ClientRect());
   }
-  PaintSelf(&canvas);
+  PaintSelf(Canvas);
 }
 
 void TwwDBCustomEdit::PaintSelf(TCanvas* Canvas) {
@@ -152,16 +86,16 @@ void TwwDBCustomEdit::PaintSelf(TCanvas* Canvas) {
     text = memo ? field->AsString() : TCustomEdit::Text();
   }
 
-  const bool selectedLook = !copy && (InFocusedLibraryGrid(this) || (focused && !HasCaret()));
+  const bool selectedLook = !copy && (IsInFocusedLibraryGrid(this) || (focused && !HasCaret()));
   if (selectedLook) {
     Canvas->Brush()->SetColor(clHighlight);
     Canvas->Font()->SetColor(clHighlightText);
-    if (auto* libraryGrid = dynamic_cast<TwwDBGrid*>(Parent()); libraryGrid && InFocusedLibraryGrid(this))
+    if (auto* libraryGrid = dynamic_cast<TwwDBGrid*>(Parent()); libraryGrid && IsInFocusedLibraryGrid(this))
       libraryGrid->CalcEditColors(field, Canvas->Brush(), Canvas->Font());
   }
 
   Integer margin = 1;
-  if (!inInspector && inLibraryGrid && (InFocusedLibraryGrid(this) || focused))
+  if (!inInspector && inLibraryGrid && (IsInFocusedLibraryGrid(this) || focused))
     margin = BorderStyle() != bsNone ? 3 : 2;
   Integer x = margin + 1;
   if (inInspector) x = 3;

@@ -20,6 +20,10 @@ bool IsInGrid(const TControl* Control) { return ParentInherits(Control, "TCustom
 
 bool IsInDataInspector(const TControl* Control) { return ParentInherits(Control, "TwwDataInspector"); }
 
+bool IsInFocusedLibraryGrid(const TControl* Control) {
+  return ParentInherits(Control, "TwwDBGrid") && Control->Parent()->Focused();
+}
+
 bool IsPaintCopyInInspector(const TControl* Control) {
   return IsInDataInspector(Control) && IsPaintCopyState(Control->ControlState());
 }

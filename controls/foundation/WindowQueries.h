@@ -16,6 +16,8 @@ bool IsPaintCopyState(const TControlState& ControlState);
 bool IsInGrid(const TControl* Control);
 // The parent's class is or descends from "TwwDataInspector"; false without a parent.
 bool IsInDataInspector(const TControl* Control);
+// The parent's class is or descends from "TwwDBGrid" and the parent has the focus.
+bool IsInFocusedLibraryGrid(const TControl* Control);
 bool IsPaintCopyInInspector(const TControl* Control);
 // The control's parent form (the control itself when it has none) is being designed.
 bool IsDesigningForm(TControl* Control);

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/gui/Form.h"
 #include "platform/gui/ImgList.h"
+#include "platform/gui/Screen.h"
+#include "platform/gui/WinControl.h"
 #include "platform/runtime/Format.h"
 
 // --- TBasicAction --------------------------------------------------------------------------
@@ -57,11 +60,24 @@ TComponent* TContainedAction::GetParentComponent() const { return actionList_; }
 
 void TContainedAction::SetParentComponent(TComponent* Value) { SetActionList(dynamic_cast<TActionList*>(Value)); }
 
+namespace {
+
+// The focused control, then the active form, offered the action.
+bool OfferActionToActiveControls(TBasicAction* Action, bool Execute) {
+  if (!Screen) return false;
+  TControl* targets[] = {Screen->ActiveControl(), Screen->ActiveForm()};
+  for (TControl* target : targets)
+    if (target && (Execute ? target->ExecuteAction(Action) : target->UpdateAction(Action))) return true;
+  return false;
+}
+
+}  // namespace
+
 bool TContainedAction::Execute() {
   bool handled = false;
   if (actionList_) actionList_->OnExecute.CallIfAssigned(this, handled);
   if (handled) return true;
-  if (!OnExecute.Assigned()) return false;
+  if (!OnExecute.Assigned()) return OfferActionToActiveControls(this, true);
   OnExecute(this);
   return true;
 }
@@ -70,7 +86,7 @@ bool TContainedAction::Update() {
   bool handled = false;
   if (actionList_) actionList_->OnUpdate.CallIfAssigned(this, handled);
   if (handled) return true;
-  if (!OnUpdate.Assigned()) return false;
+  if (!OnUpdate.Assigned()) return OfferActionToActiveControls(this, false);
   OnUpdate(this);
   return true;
 }

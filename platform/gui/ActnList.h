@@ -26,6 +26,15 @@ class TBasicAction : public TComponent {
   ~TBasicAction() override;
   virtual bool Execute() { return false; }
   virtual bool Update() { return false; }
+  // Whether the action acts on Target (a control, a data source), and what it does there. An
+  // action no handler takes is offered to the focused control, then to the active form
+  // (TControl::ExecuteAction), which ask these; the standard edit actions answer for an edit.
+  virtual bool HandlesTarget(TObject* Target) {
+    (void)Target;
+    return false;
+  }
+  virtual void ExecuteTarget(TObject* Target) { (void)Target; }
+  virtual void UpdateTarget(TObject* Target) { (void)Target; }
   // OnChange runs after every change, until UnRegisterClient with the same key.
   void RegisterClient(const void* Key, std::function<void()> OnChange);
   void UnRegisterClient(const void* Key);
@@ -48,10 +57,11 @@ class TContainedAction : public TBasicAction {
   const String& Category() const { return category_; }
   void SetCategory(const String& value) { category_ = value; }
   int Index() const;
-  // Runs OnExecute (the list's first, which may handle it); true when something ran.
-  virtual bool Execute();
-  // Runs OnUpdate (the list's first); true when something ran.
-  virtual bool Update();
+  // Runs OnExecute (the list's first, which may handle it); without a handler the focused
+  // control, then the active form, may take it. True when something ran.
+  bool Execute() override;
+  // Runs OnUpdate (the list's first), or lets the focused control or active form update it.
+  bool Update() override;
 
   bool HasParent() const override { return true; }
   TComponent* GetParentComponent() const override;

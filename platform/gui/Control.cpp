@@ -336,6 +336,18 @@ void TControl::Click() {
 }
 void TControl::DblClick() { OnDblClick.CallIfAssigned(this); }
 
+bool TControl::ExecuteAction(TBasicAction* Action) {
+  if (!Action || !Action->HandlesTarget(this)) return false;
+  Action->ExecuteTarget(this);
+  return true;
+}
+
+bool TControl::UpdateAction(TBasicAction* Action) {
+  if (!Action || !Action->HandlesTarget(this)) return false;
+  Action->UpdateTarget(this);
+  return true;
+}
+
 void TControl::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   OnMouseDown.CallIfAssigned(this, Button, Shift, X, Y);
 }

@@ -171,6 +171,10 @@ class TControl : public TComponent {
   // and that a click executes when the control has no OnClick of its own.
   TBasicAction* Action() const { return action_; }
   void SetAction(TBasicAction* value);
+  // An action no handler took, offered to this control: true when the action acts on it
+  // (HandlesTarget) and has run (or updated itself) for it. Descendants offer it further on.
+  virtual bool ExecuteAction(TBasicAction* Action);
+  virtual bool UpdateAction(TBasicAction* Action);
   TControlStyle ControlStyle() const { return controlStyle_; }
   void SetControlStyle(TControlStyle value) { controlStyle_ = value; }
   TControlState ControlState() const { return controlState_; }

@@ -17,6 +17,7 @@
 #include "platform/gui/Menus.h"
 #include "platform/gui/MonthCalendar.h"
 #include "platform/gui/PageControl.h"
+#include "platform/gui/EditActions.h"
 #include "platform/gui/Panel.h"
 #include "platform/gui/ProgressBar.h"
 #include "platform/gui/ScrollBox.h"
@@ -34,6 +35,7 @@ void RegisterControlClasses() {
                       TStatusBar, TStatusPanel, THeaderSection, TToolBar, TToolButton, TProgressBar, TUpDown,
                       TListView, TListColumn, TTreeView, TMainMenu, TPopupMenu, TMenuItem, TImageList, TActionList,
                       TAction, THintWindow, TFrame>();
+    RegisterClassesOf<TEditCut, TEditCopy, TEditPaste, TEditSelectAll, TEditDelete, TEditUndo>();
     return true;
   }();
   (void)done;

@@ -38,6 +38,25 @@ class TProbeMonthCalendar : public TwwMonthCalendar {
   }
 };
 
+// What the calendar's own hit test finds at a client point.
+inline UINT CalendarHitOf(TMonthCalendar* cal, TPoint p, SYSTEMTIME* st = nullptr) {
+  MCHITTESTINFO info;
+  info.pt = p;
+  cal->Perform(MCM_HITTEST, 0, reinterpret_cast<LPARAM>(&info));
+  if (st) *st = info.st;
+  return info.uHit;
+}
+
+// A client point well inside the title part (or any other part) of the calendar.
+inline TPoint CalendarPartPoint(TMonthCalendar* cal, UINT part) {
+  for (Integer py = 0; py < cal->Height(); ++py)
+    for (Integer px = 0; px < cal->Width(); ++px)
+      if (CalendarHitOf(cal, Point(px, py)) == part && CalendarHitOf(cal, Point(px + 2, py + 2)) == part)
+        return Point(px + 2, py + 2);
+  ADD_FAILURE() << "no part " << std::hex << part;
+  return Point(0, 0);
+}
+
 class MonthCalendarFixture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -62,13 +81,7 @@ class MonthCalendarFixture : public ::testing::Test {
     cal->SetDate(date);
     return cal;
   }
-  static UINT HitOf(TMonthCalendar* cal, TPoint p, SYSTEMTIME* st = nullptr) {
-    MCHITTESTINFO info;
-    info.pt = p;
-    cal->Perform(MCM_HITTEST, 0, reinterpret_cast<LPARAM>(&info));
-    if (st) *st = info.st;
-    return info.uHit;
-  }
+  static UINT HitOf(TMonthCalendar* cal, TPoint p, SYSTEMTIME* st = nullptr) { return CalendarHitOf(cal, p, st); }
   // A point inside the day's cell (of the month it belongs to), or inside the title part.
   static TPoint DayPoint(TMonthCalendar* cal, Word y, Word m, Word d) {
     for (Integer py = 0; py < cal->Height(); py += 2)
@@ -80,14 +93,7 @@ class MonthCalendarFixture : public ::testing::Test {
     ADD_FAILURE() << "no cell for " << y << "-" << m << "-" << d;
     return Point(0, 0);
   }
-  static TPoint PartPoint(TMonthCalendar* cal, UINT part) {
-    for (Integer py = 0; py < cal->Height(); ++py)
-      for (Integer px = 0; px < cal->Width(); ++px)
-        if (HitOf(cal, Point(px, py)) == part && HitOf(cal, Point(px + 2, py + 2)) == part)
-          return Point(px + 2, py + 2);
-    ADD_FAILURE() << "no part " << std::hex << part;
-    return Point(0, 0);
-  }
+  static TPoint PartPoint(TMonthCalendar* cal, UINT part) { return CalendarPartPoint(cal, part); }
   static SYSTEMTIME FirstVisible(TMonthCalendar* cal) {
     SYSTEMTIME range[2];
     cal->Perform(MCM_GETMONTHRANGE, GMR_VISIBLE, reinterpret_cast<LPARAM>(range));

@@ -13,37 +13,9 @@
 #include "platform/gui/Form.h"
 #include "platform/gui/TestKit.h"
 #include "platform/gui/tests/GuiTestSupport.h"
+#include "platform/gui/tests/WidgetPictures.h"
 
 namespace {
-
-QRgb Rgb(TColor color) {
-  const TColor rgb = ColorToRGB(color);
-  return qRgb(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
-}
-
-QImage Picture(TWinControl* control) {
-  TestKit::ProcessMessages();
-  return control->Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
-
-// Columns (x) holding a pixel of Ink within rows [y0, y1).
-std::vector<int> InkedColumns(const QImage& image, QRgb ink, int y0, int y1) {
-  std::vector<int> columns;
-  for (int x = 0; x < image.width(); ++x)
-    for (int y = y0; y < y1; ++y)
-      if (image.pixel(x, y) == ink) {
-        columns.push_back(x);
-        break;
-      }
-  return columns;
-}
-
-int CountOf(const QImage& image, QRgb colour) {
-  int n = 0;
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x) n += image.pixel(x, y) == colour;
-  return n;
-}
 
 // A parent painted in red and blue stripes two pixels wide.
 class TStripes : public TCustomControl {
@@ -84,8 +56,8 @@ TEST_F(EditPainting, ARightAlignedValueIsPaintedRightUntilEntered) {
   edit->SetDataField("QTY");
   ASSERT_EQ(edit->EffectiveAlignment(), taRightJustify);
   Show();
-  const QRgb black = Rgb(clWindowText);
-  QImage shown = Picture(edit);
+  const QRgb black = RgbOfColor(clWindowText);
+  QImage shown = WidgetPicture(edit);
   std::vector<int> ink = InkedColumns(shown, black, 3, shown.height() - 3);
   ASSERT_FALSE(ink.empty());
   EXPECT_GE(ink.back(), shown.width() - 8) << "right-aligned";
@@ -93,7 +65,7 @@ TEST_F(EditPainting, ARightAlignedValueIsPaintedRightUntilEntered) {
 
   TestKit::Focus(edit);
   edit->SetSelStart(0);
-  shown = Picture(edit);
+  shown = WidgetPicture(edit);
   ink = InkedColumns(shown, black, 3, shown.height() - 3);
   ASSERT_FALSE(ink.empty());
   EXPECT_LT(ink.back(), shown.width() / 2) << "the edit window's own left-aligned text while entered";
@@ -105,12 +77,12 @@ TEST_F(EditPainting, DisabledTextIsGreyUnlessTheEditIsGrey) {
   edit->SetText("WWW");
   edit->SetEnabled(false);
   Show();
-  QImage shown = Picture(edit);
-  EXPECT_GT(CountOf(shown, Rgb(clGrayText)), 20);
-  EXPECT_EQ(CountOf(shown, Rgb(clWindowText)), 0);
+  QImage shown = WidgetPicture(edit);
+  EXPECT_GT(CountOfRgb(shown, RgbOfColor(clGrayText)), 20);
+  EXPECT_EQ(CountOfRgb(shown, RgbOfColor(clWindowText)), 0);
   edit->SetColor(clGrayText);
-  shown = Picture(edit);
-  EXPECT_GT(CountOf(shown, Rgb(clWindowText)), 20) << "the font's colour on a grey edit";
+  shown = WidgetPicture(edit);
+  EXPECT_GT(CountOfRgb(shown, RgbOfColor(clWindowText)), 20) << "the font's colour on a grey edit";
 }
 
 TEST_F(EditPainting, ASeeThroughFramedEditShowsItsParent) {
@@ -124,14 +96,14 @@ TEST_F(EditPainting, ASeeThroughFramedEditShowsItsParent) {
   Show();
   ASSERT_TRUE(edit->IsEditTransparent());
   auto isStripe = [](QRgb p) { return p == qRgb(255, 0, 0) || p == qRgb(0, 0, 255); };
-  QImage shown = Picture(stripes);
+  QImage shown = WidgetPicture(stripes);
   const int midY = 20 + edit->Height() / 2;
   int stripePixels = 0;
   for (int x = 20 + 150; x < 20 + 195; ++x) stripePixels += isStripe(shown.pixel(x, midY));
   EXPECT_EQ(stripePixels, 45) << "the pattern shows beside the text";
 
   edit->SetText("W");
-  shown = Picture(stripes);
+  shown = WidgetPicture(stripes);
   // Beyond the first letter, rows above the bottom edge show nothing but the pattern.
   const int letter = 20 + 4 + 20;
   int foreign = 0;
@@ -149,9 +121,9 @@ TEST_F(EditPainting, APasswordCharacterHidesEveryCharacter) {
   stars->SetUnboundAlignment(taRightJustify);
   stars->SetText("***");
   Show();
-  const QImage a = Picture(secret), b = Picture(stars);
+  const QImage a = WidgetPicture(secret), b = WidgetPicture(stars);
   EXPECT_EQ(a, b);
-  EXPECT_GT(CountOf(a, Rgb(clWindowText)), 0);
+  EXPECT_GT(CountOfRgb(a, RgbOfColor(clWindowText)), 0);
 }
 
 TEST_F(EditPainting, TheFramesEdgesUnfocusedAndFocused) {
@@ -159,7 +131,7 @@ TEST_F(EditPainting, TheFramesEdgesUnfocusedAndFocused) {
   edit->Frame()->SetEnabled(true);
   edit->SetText("");
   Show();
-  const QRgb white = Rgb(clWindow);
+  const QRgb white = RgbOfColor(clWindow);
   auto rowInked = [&](const QImage& im, int y) {
     for (int x = 4; x < im.width() - 4; ++x)
       if (im.pixel(x, y) != white) return true;
@@ -170,13 +142,13 @@ TEST_F(EditPainting, TheFramesEdgesUnfocusedAndFocused) {
       if (im.pixel(x, y) != white) return true;
     return false;
   };
-  QImage shown = Picture(edit);
+  QImage shown = WidgetPicture(edit);
   EXPECT_FALSE(rowInked(shown, 0));
   EXPECT_TRUE(rowInked(shown, shown.height() - 1));
   EXPECT_FALSE(columnInked(shown, 0));
   EXPECT_FALSE(columnInked(shown, shown.width() - 1));
   TestKit::Focus(edit);
-  shown = Picture(edit);
+  shown = WidgetPicture(edit);
   EXPECT_TRUE(rowInked(shown, 0));
   EXPECT_TRUE(rowInked(shown, shown.height() - 1));
   EXPECT_TRUE(columnInked(shown, 0));

@@ -1,0 +1,39 @@
+// A layer over a native edit window on which a control draws its own look (a value aligned or
+// coloured otherwise than the window would show it, a frame, a see-through mode). The layer
+// ignores the pointer and never takes the focus. While it shows the whole look, the window's own
+// text and background are drawn invisible, which lets a see-through control show its parent.
+#pragma once
+
+#include <functional>
+
+#include <QtCore/QPointer>
+#include <QtGui/QPalette>
+
+class QWidget;
+class TCanvas;
+
+class TEditLookLayer {
+ public:
+  using TPaintLook = std::function<void(TCanvas* Canvas)>;
+
+  // Paint draws on the layer's canvas, in the window's client coordinates.
+  explicit TEditLookLayer(TPaintLook Paint);
+  ~TEditLookLayer();
+  TEditLookLayer(const TEditLookLayer&) = delete;
+  TEditLookLayer& operator=(const TEditLookLayer&) = delete;
+
+  // Shown: the layer covers Window and repaints (made on first need). WholeLook: the window's
+  // own text and background are hidden (and given back once it is false again). A child window
+  // of the control (a button) given as KeepAbove stays above the layer.
+  void Update(QWidget* Window, bool Shown, bool WholeLook, QWidget* KeepAbove = nullptr);
+  // Before the window goes: the layer is its child and must not outlive the control it paints.
+  void Release();
+  bool WindowLookHidden() const { return windowHidden_; }
+
+ private:
+  TPaintLook paint_;
+  QPointer<QWidget> layer_;
+  QPointer<QObject> watch_;
+  QPalette windowPalette_;
+  bool windowHidden_ = false;
+};
