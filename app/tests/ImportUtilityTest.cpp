@@ -1,0 +1,290 @@
+// The import utility offscreen from the start-up form's first button on sample company folders:
+// workbooks written for each test by openpyxl (.xlsx, keys typed as text) and turned into .xls
+// by ssconvert, imported through the mapping rows, and the tables read back through new cursors.
+#include "app/FormImport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+
+#include "adsdb/AdsConnection.h"
+#include "adsdb/AdsTable.h"
+#include "app/DataModule1.h"
+#include "app/FormSH.h"
+#include "app/PayrollPasswords.h"
+#include "app/PayrollSettings.h"
+#include "app/tests/SampleFolders.h"
+#include "controls/composite/DBComboBox.h"
+#include "controls/foundation/FileNameEdit.h"
+#include "platform/data/Fields.h"
+#include "platform/gui/Application.h"
+#include "platform/gui/Button.h"
+#include "platform/gui/Buttons.h"
+#include "platform/gui/ComboBox.h"
+#include "platform/gui/Edit.h"
+#include "platform/gui/TestKit.h"
+#include "platform/runtime/FormatSettings.h"
+
+namespace {
+
+using Rows = std::vector<std::string>;
+
+// Writes `name`.xlsx in the folder with openpyxl from the Python literal of its rows (row 1
+// first; texts quoted, numbers bare, dates as datetime.date), and `name`.xls from it by
+// ssconvert; the path of the format asked for.
+std::string WriteWorkbook(const std::string& folder, const std::string& name, const std::string& rows, bool legacy) {
+  const std::string xlsx = folder + "/" + name + ".xlsx";
+  const std::string script = folder + "/" + name + ".py";
+  std::ofstream(script) << "import sys, datetime, openpyxl\nfrom datetime import date\n"
+                           "wb = openpyxl.Workbook()\nws = wb.active\n"
+                           "for row in " << rows << ":\n    ws.append(row)\n"
+                           "for line in ws.iter_rows():\n    for cell in line:\n"
+                           "        if isinstance(cell.value, datetime.date): cell.number_format = 'mm-dd-yy'\n"
+                           "wb.save(sys.argv[1])\n";
+  EXPECT_EQ(std::system(("/usr/bin/python3 '" + script + "' '" + xlsx + "'").c_str()), 0);
+  if (!legacy) return xlsx;
+  const std::string xls = folder + "/" + name + ".xls";
+  EXPECT_EQ(std::system(("ssconvert -T Gnumeric_Excel:excel_biff8 '" + xlsx + "' '" + xls + "' >/dev/null 2>&1").c_str()),
+            0);
+  return xls;
+}
+
+// The listed fields of every row of a table, joined by "|", in the order given.
+Rows ReadRows(const std::string& folder, const char* table, const char* order, const std::vector<const char*>& fields,
+              bool encrypted = false) {
+  TAdsConnection connection(nullptr);
+  connection.SetConnectPath(folder);
+  connection.Connect();
+  TAdsTable reader(nullptr);
+  reader.SetAdsConnection(&connection);
+  reader.SetTableName(table);
+  reader.SetIndexFieldNames(order);
+  reader.Open();
+  if (encrypted) EnableTableEncryption(&reader, kPayrollTablePassword);
+  Rows rows;
+  for (reader.First(); !reader.Eof(); reader.Next()) {
+    std::string row;
+    for (const char* name : fields) row += (row.empty() ? "" : "|") + std::string(Trim(reader.FieldByName(name)->AsString()));
+    rows.push_back(row);
+  }
+  reader.Close();
+  connection.Disconnect();
+  return rows;
+}
+
+// What one run of the form showed.
+struct Outcome {
+  std::vector<String> messages;
+  std::vector<String> log;  // the log form's lines, when it was shown
+  bool logShown = false;
+};
+
+// One press of IMPORT on the form: target, mode, batch and workbook.
+struct Press {
+  std::string target;
+  std::string file;
+  std::string batch;
+  int mode = 1;
+};
+
+class ImportUtilityTest : public SampleFoldersSuite {
+ protected:
+  void SetUp() override {
+    std::remove(PayrollSettingsFileName().c_str());
+    RegisterFormSH();
+    form.reset(NewForm<TFormSH>(nullptr));
+    form->Show();
+  }
+
+  Outcome Import(const std::string& folder, const Press& press,
+                 const std::function<void(TFormIMPORT&)>& beforeImport = nullptr) {
+    Outcome outcome;
+    bool shown = false;
+    TModalResponderScope responder([&](TModalRequest& r) {
+      if (r.Kind == mkMessage) outcome.messages.push_back(r.Text);
+      if (r.Kind == mkForm && r.Subject == FormInit) {
+        outcome.logShown = true;
+        for (Integer i = 0; i < FormInit->Memo1->Lines()->Count(); ++i)
+          outcome.log.push_back(FormInit->Memo1->Lines()->Strings(i));
+        FormInit->SetModalResult(mrOk);
+      }
+      if (r.Kind == mkForm && r.Subject == FormIMPORT) {
+        shown = true;
+        TFormIMPORT& f = *FormIMPORT;
+        EXPECT_EQ(f.Caption(), "IMPORT UTILITY");
+        f.TargetFile->SetText(press.target);
+        f.wwDBComboBox1->SetItemIndex(press.mode);
+        f.EditBatch->SetText(press.batch);
+        f.FilenameEdit1->SetText("\"" + press.file + "\"");
+        if (beforeImport) beforeImport(f);
+        TestKit::Click(f.BitBtn1);
+        TestKit::ProcessMessages();
+        if (FormIMPORT && FormIMPORT->ModalResult() == mrNone) FormIMPORT->SetModalResult(mrCancel);
+      }
+    });
+    form->Edit1->SetText(folder);
+    TestKit::Click(form->Button1);
+    TestKit::ProcessMessages();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(FormIMPORT, nullptr);
+    EXPECT_EQ(FormInit, nullptr);
+    EXPECT_EQ(DataModule1, nullptr);
+    return outcome;
+  }
+
+  FormatSettingsScope formats;
+  std::unique_ptr<TFormSH> form;
+};
+
+const char* const kNoWeeklySetup = "Weekly Setup in Misc Parameter not defined yet !";
+const char* const kTemplateHeader = "TABLENAME,SEQ_NO,COLUMN_NO,FIELD_CODE,MAP_COLUMN_NO,MAPCODE\n";
+
+const std::string kEmployeeTemplate = std::string(kTemplateHeader) +
+                                      "EMPLOYEE,1,A,EMP_NO,,\n"
+                                      "EMPLOYEE,2,B,EMP_NAME,,\n"
+                                      "EMPLOYEE,3,C,NEW_IC,,\n"
+                                      "EMPLOYEE,4,D,FUND_LEVY,,\n"
+                                      "EMPLOYEE,5,E,BANK_ID,,\n"
+                                      "EMPLOYEE,6,F,BANK_BRANCH_CODE,,\n"
+                                      "EMPLOYEE,7,G,REMARK1,,\n"
+                                      "EMPLOYEE,8,H,PAY_GROUP,,\n"
+                                      "EMPLOYEE,9,I,OCCUPATION_CODE,J,OCU\n";
+
+const std::string kClaimTemplate = std::string(kTemplateHeader) +
+                                   "MEDICAL,1,A,EMPCODE,,\n"
+                                   "MEDICAL,2,B,MEDICAL_CODE,,\n"
+                                   "MEDICAL,3,C,CLAIM_AMOUNT,,\n";
+
+TEST_F(ImportUtilityTest, EditModeUpdatesTheEmployeesFoundAndLogsTheMissingOne) {
+  const std::string folder = folders->WithTables("edit-mode", {{"EXCELTEMPLATE", kEmployeeTemplate}});
+  for (bool legacy : {false, true}) {
+    SCOPED_TRACE(legacy ? "xls" : "xlsx");
+    const std::string book = WriteWorkbook(folder, "edit", R"([
+        ["EMP_NO", "NAME", "IC", "LEVY", "BANK", "BRANCH", "REMARK", "GROUP", "OCC", "OCC NAME"],
+        ["SGPS001", "Orla V", "S1234567A", "PR", "", "", "", "", "ACC", "Accountant"],
+        ["SGPS777", "Nobody", "", "", "", "", "", "", "", ""],
+        ["SGPS002", "Tobias F", "G7654321X", "", "", "", "", "", "", ""]])",
+                                              legacy);
+    const Outcome outcome = Import(folder, {"EMPLOYEE", book, "", 1});
+    // The run's year (2003 on this road) has no weekly set-up in the sample.
+    EXPECT_EQ(outcome.messages, (std::vector<String>{kNoWeeklySetup, kNoWeeklySetup, "Total Record Count : 3"}));
+    EXPECT_TRUE(outcome.logShown);
+    EXPECT_EQ(outcome.log, std::vector<String>{"Unable to locate Employee : SGPS777 skipped !"});
+    const Rows employees = ReadRows(folder, "EMPLOYEE", "EMP_NO",
+                                    {"EMP_NO", "EMP_NAME", "NEW_IC", "FUND_LEVY", "EMP_PASS_AC_NO"}, true);
+    EXPECT_EQ(employees[0], "SGPS001|Orla V|S1234567A|CLASS1|");
+    EXPECT_EQ(employees[1], "SGPS002|Tobias F||NONE|G7654321X");
+    EXPECT_EQ(employees.size(), 9u);
+  }
+  const Rows codes = ReadRows(folder, "CODE", "CATEGORY;CODE", {"CATEGORY", "CODE", "DESC"});
+  EXPECT_NE(std::find(codes.begin(), codes.end(), "OCU|ACC|Accountant"), codes.end());
+  for (const char* category : {"MED", "SUB", "SEC", "DIA", "CTY", "MST", "RES", "GR1", "MAJ", "DEG", "ED", "EDU", "COU",
+                               "SPO"})
+    EXPECT_NE(std::find(codes.begin(), codes.end(), std::string(category) + "|NONE|NONE"), codes.end()) << category;
+}
+
+TEST_F(ImportUtilityTest, AppendModeAddsEmployeesWithBankAndCompanionRows) {
+  const std::string folder = folders->WithTables("append-mode", {{"EXCELTEMPLATE", kEmployeeTemplate}});
+  const std::string book = WriteWorkbook(folder, "append", R"([
+      ["EMP_NO", "NAME", "IC", "LEVY", "BANK", "BRANCH", "REMARK", "GROUP"],
+      ["0012", "New Office", "S0000012A", "", "7171", "001", "", "OFFICE"],
+      ["0013", "New Yard", "", "", "5555", "002", "Harbour Bank", "YARD"]])",
+                                         false);
+  const Outcome outcome = Import(folder, {"EMPLOYEE", book, "", 0});
+  EXPECT_EQ(outcome.messages,
+            (std::vector<String>{kNoWeeklySetup, kNoWeeklySetup, "Total Record Count : 2", "- IMPORT COMPLETE -"}));
+  const Rows employees = ReadRows(folder, "EMPLOYEE", "EMP_NO",
+                                  {"EMP_NO", "FUND_LEVY", "HIDE_WAGE", "PAY_TYPE", "JOB_GRADE_CODE", "HRS_WORK_PERYEAR"},
+                                  true);
+  EXPECT_EQ(employees[0], "0012|CLASS1|F|SN|NONE|2080");
+  EXPECT_EQ(employees[1], "0013|NONE|F|SN|NONE|2080");
+  const Rows banks = ReadRows(folder, "EMP_BNK", "EMP_CODE;BANK_ID;BANK_AC_NO",
+                              {"EMP_CODE", "BANK_ID", "BANK_CODE", "BANK_BRANCH", "PERCENT"}, true);
+  EXPECT_EQ(banks[0], "0012|7171|0012|001|100");
+  EXPECT_EQ(banks[1], "0013|5555|0013|002|100");
+  const Rows payBanks = ReadRows(folder, "PAY_BANK", "BANK_ID;BANK_BRANCH", {"BANK_ID", "BANK_BRANCH", "BANK_NAME"});
+  EXPECT_NE(std::find(payBanks.begin(), payBanks.end(), "7171|001|DBS BANK"), payBanks.end());
+  EXPECT_NE(std::find(payBanks.begin(), payBanks.end(), "5555|002|Harbour Bank"), payBanks.end());
+  EXPECT_EQ(ReadRows(folder, "EMPLOYMT", "EMP_NO", {"EMP_NO"})[0], "0012");
+  EXPECT_EQ(ReadRows(folder, "EMPMISC", "EMP_NO", {"EMP_NO"}, true)[1], "0013");
+}
+
+TEST_F(ImportUtilityTest, AClaimBatchIsReplacedAndTotalled) {
+  const std::string folder = folders->WithTables("claims", {{"EXCELTEMPLATE", kClaimTemplate}});
+  const std::string book = WriteWorkbook(folder, "claims", R"([
+      ["EMP", "CODE", "AMOUNT"], ["SGPS001", "GP", 100.5], ["SGPS002", "GP", 200]])",
+                                         true);
+  const Outcome outcome = Import(folder, {"MEDICAL", book, "B00001"});
+  EXPECT_EQ(outcome.messages, (std::vector<String>{"Total Record Count : 2 Total Claim $ 300.5", "- IMPORT COMPLETE -"}));
+  const Rows claims = ReadRows(folder, "MEDICAL", "", {"BATCH", "EMPCODE", "CLAIM_AMOUNT", "EMPLOYER_AMOUNT",
+                                                       "EMPLOYER_PERCENT", "CYCLE", "CYEAR", "HOSP_CLINIC", "CLAIM_APPROVED"});
+  // B00002 stays; B00001's two sample rows are replaced by the workbook's.
+  EXPECT_EQ(std::count_if(claims.begin(), claims.end(), [](const std::string& r) { return r.rfind("B00002", 0) == 0; }), 2);
+  EXPECT_NE(std::find(claims.begin(), claims.end(), "B00001|SGPS001|100.5|100.5|100|E|2006|NONE|True"), claims.end());
+  EXPECT_EQ(std::count_if(claims.begin(), claims.end(), [](const std::string& r) { return r.rfind("B00001", 0) == 0; }), 2);
+}
+
+TEST_F(ImportUtilityTest, BadBatchInputChangesNothing) {
+  const std::string folder = folders->WithTables("claims-bad", {{"EXCELTEMPLATE", kClaimTemplate}});
+  const Rows before = ReadRows(folder, "MEDICAL", "", {"BATCH", "EMPCODE"});
+  const std::string book = WriteWorkbook(folder, "quote", R"([["EMP", "CODE", "AMOUNT"], ["SGPS001", "GP", 5]])", false);
+  std::ofstream(folder + "/broken.xlsx") << "not a workbook";
+  struct Case {
+    Press press;
+    const char* firstMessage;
+  } cases[] = {
+      {{"MEDICAL", book, ""}, "Invalid Blank Batch No!"},
+      {{"CODE", book, ""}, "Invalid Category!"},
+      {{"MEDICAL", folder + "/broken.xlsx", "B00001"}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.press.target + " " + c.press.file);
+    const Outcome outcome = Import(folder, c.press);
+    ASSERT_EQ(outcome.messages.size(), 1u);
+    if (c.firstMessage) EXPECT_EQ(outcome.messages[0], c.firstMessage);
+    EXPECT_EQ(ReadRows(folder, "MEDICAL", "", {"BATCH", "EMPCODE"}), before);
+  }
+  // A quote in the batch text is part of the batch, not of the statement.
+  const Outcome quoted = Import(folder, {"MEDICAL", book, "B' OR"});
+  EXPECT_EQ(quoted.messages[0], "Total Record Count : 1 Total Claim $ 5");
+  Rows after = ReadRows(folder, "MEDICAL", "", {"BATCH", "EMPCODE"});
+  EXPECT_EQ(after.size(), before.size() + 1);
+}
+
+TEST_F(ImportUtilityTest, LeaveDaysRunOverTheWeekend) {
+  const std::string folder = folders->WithTables(
+      "leave", {{"EXCELTEMPLATE", std::string(kTemplateHeader) +
+                                      "EMPLEAVE,1,A,EMPCODE,,\nEMPLEAVE,2,B,LEAVE_CODE,,\nEMPLEAVE,3,C,START_DATE,,\n"
+                                      "EMPLEAVE,4,D,END_DATE,,\nEMPLEAVE,5,E,DAY,,\nEMPLEAVE,6,F,HOUR,,\n"}});
+  // 2006-01-06 is a Friday. The dates read back in the test's month-first format.
+  const std::string book = WriteWorkbook(folder, "leave", R"([
+      ["EMP", "LEAVE", "FROM", "TO", "DAY", "HOUR"],
+      ["SGPS001", "AL", date(2006, 1, 6), date(2006, 1, 9), 2.5, 3],
+      ["SGPS002", "MC", date(2006, 2, 1), date(2006, 2, 3), 0, 4]])",
+                                         false);
+  const Outcome outcome = Import(folder, {"EMPLEAVE", book});
+  EXPECT_EQ(outcome.messages, (std::vector<String>{"Total Record Count : 2", "- IMPORT COMPLETE -"}));
+  EXPECT_EQ(ReadRows(folder, "LEAV_TRX", "LEAVE_CODE;EMPCODE;DATE;ID",
+                     {"LEAVE_CODE", "EMPCODE", "DATE", "ID", "PERIOD", "DAY", "HOUR", "APPROVED"}),
+            (Rows{"AL|SGPS001|01/06/2006|2|200601|1|0|Y", "AL|SGPS001|01/07/2006|2|200601|1|0|Y",
+                  "AL|SGPS001|01/08/2006|2|200601|0.5|0|Y", "MC|SGPS002|02/01/2006|3|200602|0|4|Y"}));
+}
+
+TEST_F(ImportUtilityTest, AnEmptyFirstKeyImportsNothingAndAFailedRowIsLoggedAndPassed) {
+  const std::string folder = folders->WithTables("empty-key", {{"EXCELTEMPLATE", kClaimTemplate}});
+  const std::string empty = WriteWorkbook(folder, "empty", R"([["EMP", "CODE", "AMOUNT"], ["", "GP", 5]])", false);
+  EXPECT_EQ(Import(folder, {"MEDICAL", empty, "B9"}).messages,
+            (std::vector<String>{"Total Record Count : 0 Total Claim $ 0", "- IMPORT COMPLETE -"}));
+  const std::string bad = WriteWorkbook(folder, "bad", R"([
+      ["EMP", "CODE", "AMOUNT"], ["SGPS001", "GP", "lots"], ["SGPS002", "GP", 7], ["   ", "GP", 1], ["SGPS010", "GP", 9]])",
+                                        false);
+  const Outcome outcome = Import(folder, {"MEDICAL", bad, "B9"});
+  EXPECT_EQ(outcome.messages, std::vector<String>{"Total Record Count : 1 Total Claim $ 7"});
+  ASSERT_EQ(outcome.log.size(), 1u);
+  EXPECT_NE(outcome.log[0].find(" row : 2 value SGPS001"), String::npos) << outcome.log[0];
+}
+
+}  // namespace
