@@ -260,16 +260,18 @@ void TFormIMPORT::PostLeaveDays(Integer RowNumber) {
 
 // Amounts are carried in the money type's 1/10000 units, so differences are exact.
 void TFormIMPORT::ComputeSalaryIncrements() {
+  if (!DataModule1->AdsConnection1->IsDictionaryConnection()) {
+    AdsQueryEmpList->EnableEncryption(kPayrollTablePassword);
+    AdsQueryEmpList->SetTablePassword("EMPLOYEE", kPayrollTablePassword);
+    wwTableEmpCareer->EnableEncryption(kPayrollTablePassword);
+    wwTableEmpCareer->SetTablePassword("EMP_PROS", kPayrollTablePassword);
+  }
   AdsQueryEmpList->Close();
   AdsQueryEmpList->Open();
-  if (!DataModule1->AdsConnection1->IsDictionaryConnection())
-    EnableTableEncryption(AdsQueryEmpList, kPayrollTablePassword);
   for (AdsQueryEmpList->First(); !AdsQueryEmpList->Eof(); AdsQueryEmpList->Next()) {
     wwTableEmpCareer->Close();
     wwTableEmpCareer->ParamByName("EMP_NO")->SetAsString(RowText(AdsQueryEmpList, "EMP_NO"));
     wwTableEmpCareer->Open();
-    if (!DataModule1->AdsConnection1->IsDictionaryConnection())
-      EnableTableEncryption(wwTableEmpCareer, kPayrollTablePassword);
     bool first = true;
     Currency previous;
     for (wwTableEmpCareer->First(); !wwTableEmpCareer->Eof(); wwTableEmpCareer->Next()) {

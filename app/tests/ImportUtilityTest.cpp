@@ -18,6 +18,7 @@
 #include "app/PayrollSettings.h"
 #include "app/tests/SampleFolders.h"
 #include "controls/composite/DBComboBox.h"
+#include "controls/composite/LookupSearchDialog.h"
 #include "controls/foundation/FileNameEdit.h"
 #include "platform/data/Fields.h"
 #include "platform/gui/Application.h"
@@ -25,6 +26,7 @@
 #include "platform/gui/Buttons.h"
 #include "platform/gui/ComboBox.h"
 #include "platform/gui/Edit.h"
+#include "platform/gui/Label.h"
 #include "platform/gui/TestKit.h"
 #include "platform/runtime/FormatSettings.h"
 
@@ -67,7 +69,10 @@ Rows ReadRows(const std::string& folder, const char* table, const char* order, c
   Rows rows;
   for (reader.First(); !reader.Eof(); reader.Next()) {
     std::string row;
-    for (const char* name : fields) row += (row.empty() ? "" : "|") + std::string(Trim(reader.FieldByName(name)->AsString()));
+    for (const char* name : fields) {
+      if (name != fields.front()) row += "|";
+      row += Trim(reader.FieldByName(name)->AsString());
+    }
     rows.push_back(row);
   }
   reader.Close();
@@ -213,17 +218,23 @@ TEST_F(ImportUtilityTest, AppendModeAddsEmployeesWithBankAndCompanionRows) {
 }
 
 TEST_F(ImportUtilityTest, AClaimBatchIsReplacedAndTotalled) {
-  const std::string folder = folders->WithTables("claims", {{"EXCELTEMPLATE", kClaimTemplate}});
+  const std::string folder = folders->WithTables(
+      "claims", {{"EXCELTEMPLATE", kClaimTemplate},
+                 {"CODE", "CODE,CATEGORY,DESC,MAPCODE,MAPFIELD,N3CLAIM\nGP,MED,General practice,,MEDGP,\n"}});
   const std::string book = WriteWorkbook(folder, "claims", R"([
       ["EMP", "CODE", "AMOUNT"], ["SGPS001", "GP", 100.5], ["SGPS002", "GP", 200]])",
                                          true);
   const Outcome outcome = Import(folder, {"MEDICAL", book, "B00001"});
   EXPECT_EQ(outcome.messages, (std::vector<String>{"Total Record Count : 2 Total Claim $ 300.5", "- IMPORT COMPLETE -"}));
-  const Rows claims = ReadRows(folder, "MEDICAL", "", {"BATCH", "EMPCODE", "CLAIM_AMOUNT", "EMPLOYER_AMOUNT",
-                                                       "EMPLOYER_PERCENT", "CYCLE", "CYEAR", "HOSP_CLINIC", "CLAIM_APPROVED"});
+  // The period is the data module's copy of the run (200304 on this road), the claim year its
+  // year text.
+  const Rows claims =
+      ReadRows(folder, "MEDICAL", "",
+               {"BATCH", "EMPCODE", "CLAIM_AMOUNT", "EMPLOYER_AMOUNT", "EMPLOYER_PERCENT", "PERIOD_TO_TRANSFER", "CYCLE",
+                "CYEAR", "ALLW_DED_CODE", "HOSP_CLINIC", "DIAGNOSIS", "SECTOR_CODE", "CLAIM_APPROVED"});
   // B00002 stays; B00001's two sample rows are replaced by the workbook's.
   EXPECT_EQ(std::count_if(claims.begin(), claims.end(), [](const std::string& r) { return r.rfind("B00002", 0) == 0; }), 2);
-  EXPECT_NE(std::find(claims.begin(), claims.end(), "B00001|SGPS001|100.5|100.5|100|E|2006|NONE|True"), claims.end());
+  EXPECT_NE(std::find(claims.begin(), claims.end(), "B00001|SGPS001|100.5|100.5|100|200304|E|2006|MEDGP|NONE|NONE|NONE|True"), claims.end());
   EXPECT_EQ(std::count_if(claims.begin(), claims.end(), [](const std::string& r) { return r.rfind("B00001", 0) == 0; }), 2);
 }
 
@@ -285,6 +296,150 @@ TEST_F(ImportUtilityTest, AnEmptyFirstKeyImportsNothingAndAFailedRowIsLoggedAndP
   EXPECT_EQ(outcome.messages, std::vector<String>{"Total Record Count : 1 Total Claim $ 7"});
   ASSERT_EQ(outcome.log.size(), 1u);
   EXPECT_NE(outcome.log[0].find(" row : 2 value SGPS001"), String::npos) << outcome.log[0];
+}
+
+}  // namespace
+
+namespace {
+
+// The run's year on the start-up road is the data module's 2003: a weekly set-up and periods of
+// that year let the newcomers' calendars be built.
+const std::string kWeeklySetup2003 =
+    "PAY_GROUP,YEAR,MON_1,TUE_1,WED_1,THU_1,FRI_1,SAT_1,SUN_1,MON_2,TUE_2,WED_2,THU_2,FRI_2,SAT_2,SUN_2,"
+    "IS_ALT_WEEK_SAME,ADV_SETTING,DAY_WORKPERWEEK\n"
+    "OFFICE,2003,W,W,W,W,W,H,O,W,W,W,W,W,O,O,F,F,5\n";
+const std::string kPeriods2003 = "PAY_GROUP,PERIOD,START_DATE,MID_DATE,END_DATE\nOFFICE,200301,2003-01-01,2003-01-15,2003-01-31\n";
+
+TEST_F(ImportUtilityTest, OverwriteEditsOrAddsAndBuildsTheCalendarOfANewcomer) {
+  const std::string folder = folders->WithTables(
+      "overwrite", {{"EXCELTEMPLATE", kEmployeeTemplate}, {"PGRP_HDR", kWeeklySetup2003}, {"PGRP_TRX", kPeriods2003}});
+  const std::string book = WriteWorkbook(folder, "overwrite", R"([
+      ["EMP_NO", "NAME", "IC", "LEVY", "BANK", "BRANCH", "REMARK", "GROUP"],
+      ["SGPS001", "Orla Renamed", "", "", "", "", "", ""],
+      ["0012", "New Office", "", "", "NBK", "001", "", "OFFICE"]])",
+                                         true);
+  const Outcome outcome = Import(folder, {"EMPLOYEE", book, "", 2});
+  EXPECT_EQ(outcome.messages, (std::vector<String>{"Total Record Count : 2", "- IMPORT COMPLETE -"}));
+  const Rows employees = ReadRows(folder, "EMPLOYEE", "EMP_NO", {"EMP_NO", "EMP_NAME", "DAY_WORK_PERWEEK"}, true);
+  EXPECT_EQ(employees[0], "0012|New Office|5");
+  EXPECT_EQ(employees[1], "SGPS001|Orla Renamed|5");
+  EXPECT_EQ(employees.size(), 10u);
+  // 2003-01-01 is a Wednesday: week 1 to Sunday the 5th, week 2 from Monday the 6th.
+  const Rows calendar = ReadRows(folder, "EMP_CLD", "EMP_NO;DATE", {"EMP_NO", "WORKCODE"});
+  Rows newcomer;
+  for (const std::string& row : calendar)
+    if (row.rfind("0012|", 0) == 0) newcomer.push_back(row.substr(5));
+  ASSERT_EQ(newcomer.size(), 31u);
+  EXPECT_EQ(newcomer[3], "H");   // Saturday of week 1
+  EXPECT_EQ(newcomer[10], "O");  // Saturday of week 2
+  EXPECT_EQ(ReadRows(folder, "EMP_OTH", "EMP_NO;YEAR", {"EMP_NO", "YEAR", "SAT_1"}, false).front(), "0012|2003|H");
+}
+
+// Append Mode on an employee that exists: the unique index refuses the post, the row is logged
+// and the next row is imported.
+TEST_F(ImportUtilityTest, APostTheIndexRefusesIsLoggedAndTheImportGoesOn) {
+  const std::string folder = folders->WithTables("refused", {{"EXCELTEMPLATE", kEmployeeTemplate}});
+  const std::string book = WriteWorkbook(folder, "refused", R"([
+      ["EMP_NO", "NAME"], ["SGPS001", "Again"], ["0014", "After"]])",
+                                         false);
+  const Outcome outcome = Import(folder, {"EMPLOYEE", book, "", 0});
+  ASSERT_EQ(outcome.log.size(), 1u);
+  EXPECT_NE(outcome.log[0].find(" row : 2 value SGPS001"), String::npos) << outcome.log[0];
+  const Rows employees = ReadRows(folder, "EMPLOYEE", "EMP_NO", {"EMP_NO", "EMP_NAME"}, true);
+  EXPECT_EQ(employees[0], "0014|After");
+  EXPECT_EQ(employees[1], "SGPS001|Orla Vintner");
+}
+
+TEST_F(ImportUtilityTest, ProgressionEducationAndTrainingRowsGetTheirDefaults) {
+  const std::string folder = folders->WithTables(
+      "other-targets", {{"EXCELTEMPLATE", std::string(kTemplateHeader) +
+                                              "EMP_PROS,1,A,EMP_CODE,,\nEMP_PROS,2,B,PROGRESSION_DATE,,\n"
+                                              "EMP_PROS,3,C,NEW_SALARY,,\n"
+                                              "EDUCATE,1,A,EMP_NO,,\nEDUCATE,2,B,EDUCATION,,\n"
+                                              "TRAINING,1,A,EMP_CODE,,\nTRAINING,2,B,TOTAL_COST,,\n"}});
+  const std::string progression = WriteWorkbook(folder, "progression", R"([
+      ["EMP", "DATE", "SALARY"],
+      ["SGPS001", date(2005, 1, 1), 1000], ["SGPS001", date(2005, 7, 1), 1100], ["SGPS001", date(2006, 1, 1), 1150]])",
+                                                false);
+  EXPECT_EQ(Import(folder, {"EMP_PROS", progression}).messages.back(), "- IMPORT COMPLETE -");
+  EXPECT_EQ(ReadRows(folder, "EMP_PROS", "EMP_CODE",
+                     {"CODE", "NEW_SALARY", "OLD_SALARY", "INCREMENT_AMT", "ANNUALINC", "AIPERCENT", "OCCUPATION",
+                      "DEPARTMENT", "COMPANY", "JOBGRADE", "CATEGORY", "GRADE", "SALTYPE", "PERCENT"},
+                     true),
+            (Rows{"FJOIN|1000||0|||ACC|FIN|KHT|NONE|ADM|NONE|M|100",
+                  "|1100|1000|100|100|10|ACC|FIN|KHT|NONE|ADM|NONE|M|100",
+                  "|1150|1100|50|50|4.55|ACC|FIN|KHT|NONE|ADM|NONE|M|100"}));
+  EXPECT_EQ(ReadRows(folder, "EMPLOYEE", "EMP_NO", {"EMP_NO", "JOB_GRADE_CODE"}, true)[0], "SGPS001|NONE");
+
+  const std::string education = WriteWorkbook(folder, "education", R"([
+      ["EMP", "EDU"], ["SGPS001", "Degree"], ["SGPS002", ""]])",
+                                              false);
+  Import(folder, {"EDUCATE", education});
+  EXPECT_EQ(ReadRows(folder, "EDUCATE", "", {"ID", "EMP_NO", "EDUCATION", "MAJOR", "QUA_CLASS", "ENTRY_QUA_IND"}),
+            (Rows{"1|SGPS001|Degree|NONE|O|F", "2|SGPS002|NONE|NONE|O|F"}));
+  EXPECT_EQ(ReadRows(folder, "TRNNO", "", {"AUTO1"}), Rows{"2"});
+
+  const std::string training = WriteWorkbook(folder, "training", R"([["EMP", "COST"], ["SGPS002", 250]])", false);
+  Import(folder, {"TRAINING", training});
+  EXPECT_EQ(ReadRows(folder, "TRAINING", "", {"EMP_CODE", "YEAR", "EMPLOYER_AMOUNT", "EMPLOYER_PERCENT", "SPONSER",
+                                              "COURSE_CODE", "DEPARTMENT", "APPROVED"}),
+            Rows{"SGPS002|2006|250|100|CO|NONE|WHS|True"});
+}
+
+TEST_F(ImportUtilityTest, TheFormSetsUpTheMappingAndShowsTheClaimBatches) {
+  const std::string folder = folders->WithTables("form", {{"EXCELTEMPLATE", kClaimTemplate}});
+  bool shown = false;
+  std::vector<std::string> batches;
+  TModalResponderScope responder([&](TModalRequest& r) {
+    if (r.Kind != mkForm) return;
+    if (auto* dialog = dynamic_cast<TwwLookupDlg*>(r.Subject)) {
+      for (dialog->DataSet->First(); !dialog->DataSet->Eof(); dialog->DataSet->Next())
+        batches.push_back(std::string(dialog->DataSet->FieldByName("BATCH")->AsString()) + " " +
+                          std::string(dialog->DataSet->FieldByName("REC_NO")->AsString()) + " " +
+                          std::string(dialog->DataSet->FieldByName("AMOUNT")->AsString()));
+      dialog->SetModalResult(mrOk);
+      return;
+    }
+    if (r.Subject != FormIMPORT) return;
+    shown = true;
+    TFormIMPORT& f = *FormIMPORT;
+    EXPECT_EQ(f.TargetFile->Text(), "MEDICAL");
+    EXPECT_EQ(f.wwDBComboBox1->ItemIndex(), 1);
+    struct Case {
+      const char* target;
+      bool batch, checkBatch, mode;
+    } cases[] = {{"MEDICAL", true, true, false}, {"CODE", true, false, false}, {"PSMAPCODE", true, false, false},
+                 {"EMPLOYEE", false, false, true}, {"EMP_PROS", false, false, true}, {"EMPMISC", false, false, true},
+                 {"TRAINING", false, false, false}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.target);
+      f.TargetFile->SetText(c.target);
+      f.TargetFileChange(f.TargetFile);
+      EXPECT_EQ(f.EditBatch->Visible(), c.batch);
+      EXPECT_EQ(f.LabelBatch->Visible(), c.batch);
+      EXPECT_EQ(f.BitBtn3->Visible(), c.checkBatch);
+      EXPECT_EQ(f.wwDBComboBox1->Visible(), c.mode);
+      EXPECT_EQ(f.LabelMode->Visible(), c.mode);
+    }
+    f.TargetFile->SetText("MEDICAL");
+    TestKit::Click(f.Button1);
+    TStrings* items = f.wwDBComboBoxField->Items();
+    ASSERT_GT(items->Count(), 3);
+    EXPECT_EQ(items->Strings(0), "EMPCODE\tEMPCODE");
+    EXPECT_EQ(items->Strings(1), "ALLW_DED_CODE\tALLW_DED_CODE");
+    EXPECT_EQ(f.wwTableTEMPLATE->RecordCount(), 3);
+    // A mapping row added in the grid belongs to the target.
+    f.wwTableTEMPLATE->Append();
+    EXPECT_EQ(f.wwTableTEMPLATE->FieldByName("TABLENAME")->AsString(), "MEDICAL");
+    f.wwTableTEMPLATE->Cancel();
+    TestKit::Click(f.BitBtn3);
+    f.SetModalResult(mrCancel);
+  });
+  form->Edit1->SetText(folder);
+  TestKit::Click(form->Button1);
+  TestKit::ProcessMessages();
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(batches, (std::vector<std::string>{"B00001 2 103.5", "B00002 2 51.4", "B00003 1 100"}));
 }
 
 }  // namespace
