@@ -443,3 +443,25 @@ TEST_F(ImportUtilityTest, TheFormSetsUpTheMappingAndShowsTheClaimBatches) {
 }
 
 }  // namespace
+
+namespace {
+
+// The sample company's own mapping rows and workbooks, as a user's first run meets them.
+TEST_F(ImportUtilityTest, TheSampleWorkbooksImportIntoTheSample) {
+  const std::string folder = folders->WithTables("sample-books", {});
+  const Outcome employees = Import(folder, {"EMPLOYEE", folder + "/EMPLOYEE.xlsx", "", 0});
+  EXPECT_EQ(employees.messages.back(), "- IMPORT COMPLETE -");
+  const Rows rows = ReadRows(folder, "EMPLOYEE", "EMP_NO",
+                             {"EMP_NO", "NEW_IC", "EMP_PASS_AC_NO", "FUND_LEVY", "HIRED_DATE", "PAY_GROUP", "BANK_AC_NO"},
+                             true);
+  EXPECT_NE(std::find(rows.begin(), rows.end(), "SGPS060|S7712345B||CLASS1|01/09/2006|OFFICE|0012345678"), rows.end());
+  EXPECT_NE(std::find(rows.begin(), rows.end(), "SGPS061||G1234567N|NONE|01/16/2006|YARD|1100700009"), rows.end());
+  const Rows payBanks = ReadRows(folder, "PAY_BANK", "BANK_ID;BANK_BRANCH", {"BANK_ID", "BANK_BRANCH", "BANK_NAME"});
+  EXPECT_NE(std::find(payBanks.begin(), payBanks.end(), "7171|001|DBS BANK"), payBanks.end());
+
+  const Outcome claims = Import(folder, {"MEDICAL", folder + "/MEDICAL.xlsx", "B00009"});
+  EXPECT_EQ(claims.messages,
+            (std::vector<String>{"Total Record Count : 2 Total Claim $ 75.5", "- IMPORT COMPLETE -"}));
+}
+
+}  // namespace
