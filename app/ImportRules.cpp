@@ -190,9 +190,9 @@ void TFormIMPORT::AddBankAccount() {
   const String employee = RowText(e, "EMP_NO");
   const String bankId = RowText(e, "BANK_ID");
   const String branch = RowText(e, "BANK_BRANCH_CODE");
-  wwTableEmpBank->SetRange({Variant(employee)}, {Variant(employee)});
-  const bool hasAccount = !wwTableEmpBank->Eof();
-  wwTableEmpBank->CancelRange();
+  // A seek on the order's first field: a range would be read by a pass over the table.
+  wwTableEmpBank->FindNearest({Variant(employee)});
+  const bool hasAccount = !wwTableEmpBank->Eof() && RowText(wwTableEmpBank, "EMP_CODE") == employee;
   if (!hasAccount) {
     wwTableEmpBank->Append();
     SetRowText(wwTableEmpBank, "EMP_CODE", employee);
