@@ -359,7 +359,8 @@ TEST_F(ImportUtilityTest, ProgressionEducationAndTrainingRowsGetTheirDefaults) {
                                               "TRAINING,1,A,EMP_CODE,,\nTRAINING,2,B,TOTAL_COST,,\n"}});
   const std::string progression = WriteWorkbook(folder, "progression", R"([
       ["EMP", "DATE", "SALARY"],
-      ["SGPS001", date(2005, 1, 1), 1000], ["SGPS001", date(2005, 7, 1), 1100], ["SGPS001", date(2006, 1, 1), 1150]])",
+      ["SGPS001", date(2005, 1, 1), 1000], ["SGPS001", date(2005, 7, 1), 1100], ["SGPS001", date(2006, 1, 1), 1150],
+      ["SGPS002", date(2005, 1, 1), 0], ["SGPS002", date(2005, 6, 1), 500]])",
                                                 false);
   EXPECT_EQ(Import(folder, {"EMP_PROS", progression}).messages.back(), "- IMPORT COMPLETE -");
   EXPECT_EQ(ReadRows(folder, "EMP_PROS", "EMP_CODE",
@@ -368,7 +369,9 @@ TEST_F(ImportUtilityTest, ProgressionEducationAndTrainingRowsGetTheirDefaults) {
                      true),
             (Rows{"FJOIN|1000||0|||ACC|FIN|KHT|NONE|ADM|NONE|M|100",
                   "|1100|1000|100|100|10|ACC|FIN|KHT|NONE|ADM|NONE|M|100",
-                  "|1150|1100|50|50|4.55|ACC|FIN|KHT|NONE|ADM|NONE|M|100"}));
+                  "|1150|1100|50|50|4.55|ACC|FIN|KHT|NONE|ADM|NONE|M|100",
+                  // After a salary of nothing the percentage is 0.
+                  "FJOIN|0||0|||FLO|WHS|KHT|NONE|OPS|NONE|M|100", "|500|0|500|500|0|FLO|WHS|KHT|NONE|OPS|NONE|M|100"}));
   EXPECT_EQ(ReadRows(folder, "EMPLOYEE", "EMP_NO", {"EMP_NO", "JOB_GRADE_CODE"}, true)[0], "SGPS001|NONE");
 
   const std::string education = WriteWorkbook(folder, "education", R"([
