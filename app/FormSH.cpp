@@ -1,6 +1,7 @@
 #include "app/FormSH.h"
 
 #include "app/DataModule1.h"
+#include "app/FormImport.h"
 #include "app/FormReadFile.h"
 #include "app/QRJNDia.h"
 #include "app/StartupRun.h"
@@ -96,14 +97,10 @@ void ShowingErrors(const std::function<void()>& click) {
   }
 }
 
-std::function<void(TFormSH&)> NotBuilt(const char* function) {
-  return [function](TFormSH&) { throw Exception(String(function) + " is not available yet"); };
-}
-
 }  // namespace
 
 TStartupFunctions& StartupFunctions() {
-  static TStartupFunctions functions{NotBuilt("The import utility"), OpenReadFile, OpenExportJournal};
+  static TStartupFunctions functions{OpenImportUtility, OpenReadFile, OpenExportJournal};
   return functions;
 }
 

@@ -42,9 +42,9 @@ class TFormSH : public TForm {
 extern TFormSH* FormSH;
 
 // The functions the buttons open once the run is set up, while DataModule1 and FormMsg
-// exist; the read-file form (OpenReadFile, app/FormReadFile.h) and the "Export Journal" dialog
-// (OpenExportJournal, app/QRJNDia.h) by default. Those not built yet raise an exception that
-// names the missing function.
+// exist; the import utility (OpenImportUtility, app/FormImport.h), the read-file form
+// (OpenReadFile, app/FormReadFile.h) and the "Export Journal" dialog (OpenExportJournal,
+// app/QRJNDia.h) by default.
 struct TStartupFunctions {
   std::function<void(TFormSH& Form)> ImportUtility;
   std::function<void(TFormSH& Form)> ReadFile;

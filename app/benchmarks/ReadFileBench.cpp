@@ -20,6 +20,7 @@
 #include "app/FormReadFile.h"
 #include "app/PayrollPasswords.h"
 #include "app/StartupRun.h"
+#include "app/benchmarks/SampleCopies.h"
 #include "app/tests/PayHistoryLines.h"
 #include "platform/data/Fields.h"
 #include "platform/engine/Ace.h"
@@ -79,25 +80,14 @@ Expected ExpectedOf(int employees) {
 }
 
 // The folder of one run: a fresh copy of the sample company built once per process.
-class Folders {
+class Folders : public SampleCopies {
  public:
-  Folders() {
-    char pattern[] = "/tmp/readfile-bench-XXXXXX";
-    root_ = mkdtemp(pattern);
-    BuildSampleCompany(KOVAR_SAMPLE_SOURCE, root_ + "/sample");
-  }
-  ~Folders() { fs::remove_all(root_); }
-  std::string FreshCopy(const std::string& name) {
-    const std::string target = root_ + "/" + name;
-    fs::remove_all(target);
-    fs::copy(root_ + "/sample", target, fs::copy_options::recursive);
-    return target;
-  }
+  Folders() : SampleCopies("/tmp/readfile-bench-XXXXXX") {}
   // The file of `employees`, written once per size.
   const std::string& File(int employees) {
     std::string& path = files_[employees];
     if (!path.empty()) return path;
-    path = root_ + "/history-" + std::to_string(employees) + ".txt";
+    path = Root() + "/history-" + std::to_string(employees) + ".txt";
     std::ofstream out(path, std::ios::binary);
     for (int e = 0; e < employees; ++e) {
       std::vector<std::string> lines;
@@ -115,20 +105,12 @@ class Folders {
   }
 
  private:
-  std::string root_;
   std::map<int, std::string> files_;
 };
 
 Folders& TheFolders() {
   static Folders folders;
   return folders;
-}
-
-double PeakMegabytesSinceLastCall() {
-  malloc_trim(0);
-  const double peak = PeakResidentKilobytes() / 1024.0;
-  std::ofstream("/proc/self/clear_refs") << "5";
-  return peak;
 }
 
 // What a folder holds of 2005, read through the engine.

@@ -106,23 +106,6 @@ TEST_F(FormSHTest, EachFunctionButtonOpensItsFunctionOnTheSetUpRun) {
   }
 }
 
-TEST_F(FormSHTest, FunctionsNotBuiltYetSayWhichAfterTheSetUp) {
-  form->Edit1->SetText(folders->Sample());
-  struct Case {
-    TButton* button;
-    const char* message;
-  };
-  const Case cases[] = {{form->Button1, "The import utility is not available yet."}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.button->Name());
-    std::vector<String> messages = Click(c.button);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], c.message);
-    EXPECT_EQ(DataModule1, nullptr);
-    EXPECT_EQ(FormMsg, nullptr);
-  }
-}
-
 TEST_F(FormSHTest, ConnectionTestSetsTheDateFormatAndLeavesNothing) {
   const struct {
     std::string folder;

@@ -9,6 +9,7 @@
 #include "platform/engine/Ace.h"
 #include "platform/runtime/Exceptions.h"
 #include "tools/samplegen/CsvText.h"
+#include "tools/samplegen/SampleWorkbooks.h"
 
 namespace fs = std::filesystem;
 
@@ -128,6 +129,7 @@ void BuildSampleCompany(const std::string& sourceFolder, const std::string& targ
   try {
     BuildInto(sourceFolder, work, tables, GeneratedPayRows(size));
     CopyCompanyFiles(sourceFolder, work);
+    WriteSampleWorkbooks(sourceFolder, work);
   } catch (...) {
     fs::remove_all(work);
     throw;

@@ -1,6 +1,7 @@
 // Builds the sample company's database folder from the readable text in the repository:
-// schema.txt for the tables, data/NAME.csv for their rows and files/ for the files a company
-// keeps beside its tables (copied as they are). The result depends on the text
+// schema.txt for the tables, data/NAME.csv for their rows, files/ for the files a company
+// keeps beside its tables (copied as they are) and workbooks/NAME.csv for the workbooks it
+// keeps (written as NAME.xlsx). The result depends on the text
 // alone, so two builds hold the same rows in the same order.
 #pragma once
 

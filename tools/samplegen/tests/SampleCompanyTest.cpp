@@ -283,6 +283,25 @@ TEST_F(SampleCompany, KeepsTheSourceFilesBesideItsTables) {
   EXPECT_EQ(bytes(Company() + "/YTD2005.TXT"), source);
 }
 
+// The workbooks are written as typed input reads their text, as an independent reader
+// (openpyxl) sees them: a quoted key stays text, an amount is a number, an ISO date a date.
+TEST_F(SampleCompany, WritesItsWorkbooksWithTypedCells) {
+  const std::string script = Company() + "/check.py";
+  std::ofstream(script) << "import sys, openpyxl\n"
+                           "ws = openpyxl.load_workbook(sys.argv[1] + '/EMPLOYEE.xlsx').active\n"
+                           "print(ws['A2'].value, ws['D2'].is_date, ws['D2'].value.date(), repr(ws['I2'].value),\n"
+                           "      repr(ws['J2'].value), repr(ws['K2'].value), ws.max_row)\n"
+                           "ws = openpyxl.load_workbook(sys.argv[1] + '/MEDICAL.xlsx').active\n"
+                           "print(repr(ws['C2'].value), repr(ws['C3'].value), ws['D3'].value)\n";
+  std::string out;
+  if (FILE* pipe = popen(("/usr/bin/python3 '" + script + "' '" + Company() + "' 2>&1").c_str(), "r")) {
+    char buffer[512];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    pclose(pipe);
+  }
+  EXPECT_EQ(out, "SGPS060 True 2006-01-09 '7171' '001' '0012345678' 3\n45.5 30 None\n");
+}
+
 TEST_F(SampleCompany, TwoBuildsHoldIdenticalRows) {
   TempFolder other;
   BuildSampleCompany(SourceFolder(), other.Path("company"));

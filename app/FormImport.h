@@ -1,0 +1,160 @@
+// TFormIMPORT: the "IMPORT UTILITY". It copies the rows of a workbook into one payroll table,
+// column by column as the target's mapping rows (EXCELTEMPLATE) prescribe. Each target has its
+// own way of finding or creating the row and its own rules for the fields the workbook leaves
+// empty; employee rows also get bank rows, companion rows and a work calendar. Rows that cannot
+// be imported are listed in the log form (TFormInit). The start-up form's first button opens it.
+//
+// A batch target (MEDICAL, CODE, PSMAPCODE) replaces the batch's old rows: the workbook is
+// opened first, and the delete and the import run in one transaction, rolled back when the
+// import fails, so a bad workbook or a failed run keeps the old batch.
+#pragma once
+
+#include "platform/gui/Form.h"
+
+class TAdsQuery;
+class TAdsTable;
+class TBitBtn;
+class TButton;
+class TComboBox;
+class TDataSet;
+class TEdit;
+class TFilenameEdit;
+class TGroupBox;
+class TLabel;
+class TMemo;
+class TOpExcel;
+class TOpExcelRange;
+class TPanel;
+class TProgressBar;
+class TFormSH;
+class TwwDataSource;
+class TwwDBComboBox;
+class TwwDBGrid;
+class TwwDBLookupCombo;
+class TwwLookupDialog;
+
+// The log form: the rows an import could not take, one line each, above a Close button.
+class TFormInit : public TForm {
+  KOVAR_CLASS(TFormInit, TForm)
+  explicit TFormInit(TComponent* AOwner);
+  ~TFormInit() override;
+
+  TMemo* Memo1 = nullptr;
+  TPanel* Panel1 = nullptr;
+  TBitBtn* BitBtn1 = nullptr;
+
+  void BitBtn1Click(TObject* Sender);
+
+  static void Publish(TPublisher<TFormInit>& p);
+};
+
+extern TFormInit* FormInit;
+
+class TFormIMPORT : public TForm {
+  KOVAR_CLASS(TFormIMPORT, TForm)
+
+  explicit TFormIMPORT(TComponent* AOwner);
+  ~TFormIMPORT() override;
+
+  TGroupBox* GroupBox1 = nullptr;
+  TLabel* Label1 = nullptr;
+  TFilenameEdit* FilenameEdit1 = nullptr;
+  TLabel* Label2 = nullptr;
+  TComboBox* TargetFile = nullptr;
+  TLabel* LabelMode = nullptr;
+  TwwDBComboBox* wwDBComboBox1 = nullptr;  // the mode: 0 append, 1 edit, 2 overwrite
+  TLabel* LabelBatch = nullptr;
+  TEdit* EditBatch = nullptr;  // the claim batch, or the code category
+  TButton* Button1 = nullptr;  // "Setup"
+  TBitBtn* BitBtn3 = nullptr;  // "Check Claim Batch"
+  TwwDBGrid* wwDBGrid1 = nullptr;
+  TwwDBComboBox* wwDBComboBoxField = nullptr;     // the FIELD_CODE cells
+  TwwDBLookupCombo* wwDBLookupComboCode = nullptr;  // the MAPCODE cells
+  TPanel* Panel1 = nullptr;
+  TProgressBar* ProgressBar1 = nullptr;
+  TBitBtn* BitBtn1 = nullptr;  // "IMPORT"
+  TBitBtn* BitBtn2 = nullptr;  // Close
+  TwwLookupDialog* wwLookupDialog1 = nullptr;
+  TOpExcel* OpExcel1 = nullptr;
+
+  TAdsQuery* wwTableTEMPLATE = nullptr;  // the target's mapping rows
+  TwwDataSource* wwDataSource1 = nullptr;
+  TAdsTable* AdsTable1 = nullptr;  // the target
+  TAdsTable* AdsTableSetCode = nullptr;
+  TAdsTable* AdsTableCode = nullptr;
+  TAdsTable* AdsTableTrnNo = nullptr;
+  TAdsTable* wwTableEmp = nullptr;
+  TAdsTable* wwTableEmpBank = nullptr;
+  TAdsTable* AdsTablePayBank = nullptr;
+  TAdsTable* AdsTableEmpMisc = nullptr;
+  TAdsTable* AdsTableEmploymt = nullptr;
+  TAdsTable* AdsTableLeave = nullptr;  // LEAV_TRX
+  TAdsQuery* wwTableEmpCareer = nullptr;  // one employee's EMP_PROS rows
+  TAdsQuery* AdsQueryEmpList = nullptr;
+  TAdsQuery* AdsQueryBatch = nullptr;  // the claim batches
+  TAdsTable* AdsTablePayGroupSetup = nullptr;
+  TAdsTable* AdsTablePayGroupPeriods = nullptr;
+  TAdsTable* AdsTableEmpSetup = nullptr;
+  TAdsTable* AdsTableCalendar = nullptr;
+  TAdsTable* AdsTablePublic = nullptr;
+
+  void Button1Click(TObject* Sender);
+  void wwTableTEMPLATENewRecord(TDataSet* DataSet);
+  void TargetFileChange(TObject* Sender);
+  void BitBtn3Click(TObject* Sender);
+  void AdsTable1NewRecord(TDataSet* DataSet);
+  void BitBtn1Click(TObject* Sender);
+  void AdsTable1BeforePost(TDataSet* DataSet);
+
+  void AddBankAccount();
+  void SaveCodeRow(const String& Category, const String& Code, const String& Description);
+  void PostLeaveDays(Integer RowNumber);
+  void ComputeSalaryIncrements();
+
+  // The import's figures, read by the closing message.
+  Integer ImportedRows() const { return rowsRead_; }
+  Integer ClaimCount() const { return claimCount_; }
+  double ClaimTotal() const { return claimTotal_; }
+
+  static void Publish(TPublisher<TFormIMPORT>& p);
+
+ private:
+  void Import();
+  void CheckBatchInput(const String& target);
+  void OpenTables(const String& target);
+  void OpenWorkbook();
+  void DeleteOldBatch(const String& target);
+  void ImportRows(const String& target);
+  bool PositionTargetRow(const String& target);
+  void AfterTargetPost(const String& target);
+  void SaveNoneCodes();
+  void CloseAfterImport();
+  void Log(const String& line);
+
+  void EmployeeDefaults();
+  void EmployeeCalendarAndCompanions();
+  void CareerRowFromEmployee();
+  void ClaimDefaults();
+  void TrainingDefaults();
+  void EducationDefaults();
+
+  String CellText(const String& column, Integer row);
+
+  TOpExcelRange* range_ = nullptr;
+  String key_;              // the key text of the current workbook row
+  Integer row_ = 0;         // the workbook row
+  Integer rowsRead_ = 0;    // the workbook data rows read
+  Integer claimCount_ = 0;  // the claim rows imported
+  double claimTotal_ = 0;
+  String startPeriod_;      // the calendar's first period, YYYY01
+  bool postRulesOn_ = true;
+};
+
+extern TFormIMPORT* FormIMPORT;
+
+// Makes the forms' classes and layouts known to the streams; safe to call again.
+void RegisterFormIMPORT();
+// Creates the import form from its layout, hidden, without owner; the log form with it.
+TFormIMPORT* NewFormIMPORT();
+// The start-up form's import function: the form shown modally on the run set up, then freed.
+void OpenImportUtility(TFormSH& Form);

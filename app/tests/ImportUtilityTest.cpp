@@ -1,0 +1,470 @@
+// The import utility offscreen from the start-up form's first button on sample company folders:
+// workbooks written for each test by openpyxl (.xlsx, keys typed as text) and turned into .xls
+// by ssconvert, imported through the mapping rows, and the tables read back through new cursors.
+#include "app/FormImport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+
+#include "adsdb/AdsConnection.h"
+#include "adsdb/AdsTable.h"
+#include "app/DataModule1.h"
+#include "app/FormSH.h"
+#include "app/PayrollPasswords.h"
+#include "app/PayrollSettings.h"
+#include "app/tests/SampleFolders.h"
+#include "controls/composite/DBComboBox.h"
+#include "controls/composite/LookupSearchDialog.h"
+#include "controls/foundation/FileNameEdit.h"
+#include "platform/data/Fields.h"
+#include "platform/gui/Application.h"
+#include "platform/gui/Button.h"
+#include "platform/gui/Buttons.h"
+#include "platform/gui/ComboBox.h"
+#include "platform/gui/Edit.h"
+#include "platform/gui/Label.h"
+#include "platform/gui/TestKit.h"
+#include "platform/runtime/FormatSettings.h"
+
+namespace {
+
+using Rows = std::vector<std::string>;
+
+// Writes `name`.xlsx in the folder with openpyxl from the Python literal of its rows (row 1
+// first; texts quoted, numbers bare, dates as datetime.date), and `name`.xls from it by
+// ssconvert; the path of the format asked for.
+std::string WriteWorkbook(const std::string& folder, const std::string& name, const std::string& rows, bool legacy) {
+  const std::string xlsx = folder + "/" + name + ".xlsx";
+  const std::string script = folder + "/" + name + ".py";
+  std::ofstream(script) << "import sys, datetime, openpyxl\nfrom datetime import date\n"
+                           "wb = openpyxl.Workbook()\nws = wb.active\n"
+                           "for row in " << rows << ":\n    ws.append(row)\n"
+                           "for line in ws.iter_rows():\n    for cell in line:\n"
+                           "        if isinstance(cell.value, datetime.date): cell.number_format = 'mm-dd-yy'\n"
+                           "wb.save(sys.argv[1])\n";
+  EXPECT_EQ(std::system(("/usr/bin/python3 '" + script + "' '" + xlsx + "'").c_str()), 0);
+  if (!legacy) return xlsx;
+  const std::string xls = folder + "/" + name + ".xls";
+  EXPECT_EQ(std::system(("ssconvert -T Gnumeric_Excel:excel_biff8 '" + xlsx + "' '" + xls + "' >/dev/null 2>&1").c_str()),
+            0);
+  return xls;
+}
+
+// The listed fields of every row of a table, joined by "|", in the order given.
+Rows ReadRows(const std::string& folder, const char* table, const char* order, const std::vector<const char*>& fields,
+              bool encrypted = false) {
+  TAdsConnection connection(nullptr);
+  connection.SetConnectPath(folder);
+  connection.Connect();
+  TAdsTable reader(nullptr);
+  reader.SetAdsConnection(&connection);
+  reader.SetTableName(table);
+  reader.SetIndexFieldNames(order);
+  reader.Open();
+  if (encrypted) EnableTableEncryption(&reader, kPayrollTablePassword);
+  Rows rows;
+  for (reader.First(); !reader.Eof(); reader.Next()) {
+    std::string row;
+    for (const char* name : fields) {
+      if (name != fields.front()) row += "|";
+      row += Trim(reader.FieldByName(name)->AsString());
+    }
+    rows.push_back(row);
+  }
+  reader.Close();
+  connection.Disconnect();
+  return rows;
+}
+
+// What one run of the form showed.
+struct Outcome {
+  std::vector<String> messages;
+  std::vector<String> log;  // the log form's lines, when it was shown
+  bool logShown = false;
+};
+
+// One press of IMPORT on the form: target, mode, batch and workbook.
+struct Press {
+  std::string target;
+  std::string file;
+  std::string batch;
+  int mode = 1;
+};
+
+class ImportUtilityTest : public SampleFoldersSuite {
+ protected:
+  void SetUp() override {
+    std::remove(PayrollSettingsFileName().c_str());
+    RegisterFormSH();
+    form.reset(NewForm<TFormSH>(nullptr));
+    form->Show();
+  }
+
+  Outcome Import(const std::string& folder, const Press& press,
+                 const std::function<void(TFormIMPORT&)>& beforeImport = nullptr) {
+    Outcome outcome;
+    bool shown = false;
+    TModalResponderScope responder([&](TModalRequest& r) {
+      if (r.Kind == mkMessage) outcome.messages.push_back(r.Text);
+      if (r.Kind == mkForm && r.Subject == FormInit) {
+        outcome.logShown = true;
+        for (Integer i = 0; i < FormInit->Memo1->Lines()->Count(); ++i)
+          outcome.log.push_back(FormInit->Memo1->Lines()->Strings(i));
+        FormInit->SetModalResult(mrOk);
+      }
+      if (r.Kind == mkForm && r.Subject == FormIMPORT) {
+        shown = true;
+        TFormIMPORT& f = *FormIMPORT;
+        EXPECT_EQ(f.Caption(), "IMPORT UTILITY");
+        f.TargetFile->SetText(press.target);
+        f.wwDBComboBox1->SetItemIndex(press.mode);
+        f.EditBatch->SetText(press.batch);
+        f.FilenameEdit1->SetText("\"" + press.file + "\"");
+        if (beforeImport) beforeImport(f);
+        TestKit::Click(f.BitBtn1);
+        TestKit::ProcessMessages();
+        if (FormIMPORT && FormIMPORT->ModalResult() == mrNone) FormIMPORT->SetModalResult(mrCancel);
+      }
+    });
+    form->Edit1->SetText(folder);
+    TestKit::Click(form->Button1);
+    TestKit::ProcessMessages();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(FormIMPORT, nullptr);
+    EXPECT_EQ(FormInit, nullptr);
+    EXPECT_EQ(DataModule1, nullptr);
+    return outcome;
+  }
+
+  FormatSettingsScope formats;
+  std::unique_ptr<TFormSH> form;
+};
+
+const char* const kNoWeeklySetup = "Weekly Setup in Misc Parameter not defined yet !";
+const char* const kTemplateHeader = "TABLENAME,SEQ_NO,COLUMN_NO,FIELD_CODE,MAP_COLUMN_NO,MAPCODE\n";
+
+const std::string kEmployeeTemplate = std::string(kTemplateHeader) +
+                                      "EMPLOYEE,1,A,EMP_NO,,\n"
+                                      "EMPLOYEE,2,B,EMP_NAME,,\n"
+                                      "EMPLOYEE,3,C,NEW_IC,,\n"
+                                      "EMPLOYEE,4,D,FUND_LEVY,,\n"
+                                      "EMPLOYEE,5,E,BANK_ID,,\n"
+                                      "EMPLOYEE,6,F,BANK_BRANCH_CODE,,\n"
+                                      "EMPLOYEE,7,G,REMARK1,,\n"
+                                      "EMPLOYEE,8,H,PAY_GROUP,,\n"
+                                      "EMPLOYEE,9,I,OCCUPATION_CODE,J,OCU\n";
+
+const std::string kClaimTemplate = std::string(kTemplateHeader) +
+                                   "MEDICAL,1,A,EMPCODE,,\n"
+                                   "MEDICAL,2,B,MEDICAL_CODE,,\n"
+                                   "MEDICAL,3,C,CLAIM_AMOUNT,,\n";
+
+TEST_F(ImportUtilityTest, EditModeUpdatesTheEmployeesFoundAndLogsTheMissingOne) {
+  const std::string folder = folders->WithTables("edit-mode", {{"EXCELTEMPLATE", kEmployeeTemplate}});
+  for (bool legacy : {false, true}) {
+    SCOPED_TRACE(legacy ? "xls" : "xlsx");
+    const std::string book = WriteWorkbook(folder, "edit", R"([
+        ["EMP_NO", "NAME", "IC", "LEVY", "BANK", "BRANCH", "REMARK", "GROUP", "OCC", "OCC NAME"],
+        ["SGPS001", "Orla V", "S1234567A", "PR", "", "", "", "", "ACC", "Accountant"],
+        ["SGPS777", "Nobody", "", "", "", "", "", "", "", ""],
+        ["SGPS002", "Tobias F", "G7654321X", "", "", "", "", "", "", ""]])",
+                                              legacy);
+    const Outcome outcome = Import(folder, {"EMPLOYEE", book, "", 1});
+    // The run's year (2003 on this road) has no weekly set-up in the sample.
+    EXPECT_EQ(outcome.messages, (std::vector<String>{kNoWeeklySetup, kNoWeeklySetup, "Total Record Count : 3"}));
+    EXPECT_TRUE(outcome.logShown);
+    EXPECT_EQ(outcome.log, std::vector<String>{"Unable to locate Employee : SGPS777 skipped !"});
+    const Rows employees = ReadRows(folder, "EMPLOYEE", "EMP_NO",
+                                    {"EMP_NO", "EMP_NAME", "NEW_IC", "FUND_LEVY", "EMP_PASS_AC_NO"}, true);
+    EXPECT_EQ(employees[0], "SGPS001|Orla V|S1234567A|CLASS1|");
+    EXPECT_EQ(employees[1], "SGPS002|Tobias F||NONE|G7654321X");
+    EXPECT_EQ(employees.size(), 9u);
+  }
+  const Rows codes = ReadRows(folder, "CODE", "CATEGORY;CODE", {"CATEGORY", "CODE", "DESC"});
+  EXPECT_NE(std::find(codes.begin(), codes.end(), "OCU|ACC|Accountant"), codes.end());
+  for (const char* category : {"MED", "SUB", "SEC", "DIA", "CTY", "MST", "RES", "GR1", "MAJ", "DEG", "ED", "EDU", "COU",
+                               "SPO"})
+    EXPECT_NE(std::find(codes.begin(), codes.end(), std::string(category) + "|NONE|NONE"), codes.end()) << category;
+}
+
+TEST_F(ImportUtilityTest, AppendModeAddsEmployeesWithBankAndCompanionRows) {
+  const std::string folder = folders->WithTables("append-mode", {{"EXCELTEMPLATE", kEmployeeTemplate}});
+  const std::string book = WriteWorkbook(folder, "append", R"([
+      ["EMP_NO", "NAME", "IC", "LEVY", "BANK", "BRANCH", "REMARK", "GROUP"],
+      ["0012", "New Office", "S0000012A", "", "7171", "001", "", "OFFICE"],
+      ["0013", "New Yard", "", "", "5555", "002", "Harbour Bank", "YARD"]])",
+                                         false);
+  const Outcome outcome = Import(folder, {"EMPLOYEE", book, "", 0});
+  EXPECT_EQ(outcome.messages,
+            (std::vector<String>{kNoWeeklySetup, kNoWeeklySetup, "Total Record Count : 2", "- IMPORT COMPLETE -"}));
+  const Rows employees = ReadRows(folder, "EMPLOYEE", "EMP_NO",
+                                  {"EMP_NO", "FUND_LEVY", "HIDE_WAGE", "PAY_TYPE", "JOB_GRADE_CODE", "HRS_WORK_PERYEAR"},
+                                  true);
+  EXPECT_EQ(employees[0], "0012|CLASS1|F|SN|NONE|2080");
+  EXPECT_EQ(employees[1], "0013|NONE|F|SN|NONE|2080");
+  const Rows banks = ReadRows(folder, "EMP_BNK", "EMP_CODE;BANK_ID;BANK_AC_NO",
+                              {"EMP_CODE", "BANK_ID", "BANK_CODE", "BANK_BRANCH", "PERCENT"}, true);
+  EXPECT_EQ(banks[0], "0012|7171|0012|001|100");
+  EXPECT_EQ(banks[1], "0013|5555|0013|002|100");
+  const Rows payBanks = ReadRows(folder, "PAY_BANK", "BANK_ID;BANK_BRANCH", {"BANK_ID", "BANK_BRANCH", "BANK_NAME"});
+  EXPECT_NE(std::find(payBanks.begin(), payBanks.end(), "7171|001|DBS BANK"), payBanks.end());
+  EXPECT_NE(std::find(payBanks.begin(), payBanks.end(), "5555|002|Harbour Bank"), payBanks.end());
+  EXPECT_EQ(ReadRows(folder, "EMPLOYMT", "EMP_NO", {"EMP_NO"})[0], "0012");
+  EXPECT_EQ(ReadRows(folder, "EMPMISC", "EMP_NO", {"EMP_NO"}, true)[1], "0013");
+}
+
+TEST_F(ImportUtilityTest, AClaimBatchIsReplacedAndTotalled) {
+  const std::string folder = folders->WithTables(
+      "claims", {{"EXCELTEMPLATE", kClaimTemplate},
+                 {"CODE", "CODE,CATEGORY,DESC,MAPCODE,MAPFIELD,N3CLAIM\nGP,MED,General practice,,MEDGP,\n"}});
+  const std::string book = WriteWorkbook(folder, "claims", R"([
+      ["EMP", "CODE", "AMOUNT"], ["SGPS001", "GP", 100.5], ["SGPS002", "GP", 200]])",
+                                         true);
+  const Outcome outcome = Import(folder, {"MEDICAL", book, "B00001"});
+  EXPECT_EQ(outcome.messages, (std::vector<String>{"Total Record Count : 2 Total Claim $ 300.5", "- IMPORT COMPLETE -"}));
+  // The period is the data module's copy of the run (200304 on this road), the claim year its
+  // year text.
+  const Rows claims =
+      ReadRows(folder, "MEDICAL", "",
+               {"BATCH", "EMPCODE", "CLAIM_AMOUNT", "EMPLOYER_AMOUNT", "EMPLOYER_PERCENT", "PERIOD_TO_TRANSFER", "CYCLE",
+                "CYEAR", "ALLW_DED_CODE", "HOSP_CLINIC", "DIAGNOSIS", "SECTOR_CODE", "CLAIM_APPROVED"});
+  // B00002 stays; B00001's two sample rows are replaced by the workbook's.
+  EXPECT_EQ(std::count_if(claims.begin(), claims.end(), [](const std::string& r) { return r.rfind("B00002", 0) == 0; }), 2);
+  EXPECT_NE(std::find(claims.begin(), claims.end(), "B00001|SGPS001|100.5|100.5|100|200304|E|2006|MEDGP|NONE|NONE|NONE|True"), claims.end());
+  EXPECT_EQ(std::count_if(claims.begin(), claims.end(), [](const std::string& r) { return r.rfind("B00001", 0) == 0; }), 2);
+}
+
+TEST_F(ImportUtilityTest, BadBatchInputChangesNothing) {
+  const std::string folder = folders->WithTables("claims-bad", {{"EXCELTEMPLATE", kClaimTemplate}});
+  const Rows before = ReadRows(folder, "MEDICAL", "", {"BATCH", "EMPCODE"});
+  const std::string book = WriteWorkbook(folder, "quote", R"([["EMP", "CODE", "AMOUNT"], ["SGPS001", "GP", 5]])", false);
+  std::ofstream(folder + "/broken.xlsx") << "not a workbook";
+  struct Case {
+    Press press;
+    const char* firstMessage;
+  } cases[] = {
+      {{"MEDICAL", book, ""}, "Invalid Blank Batch No!"},
+      {{"CODE", book, ""}, "Invalid Category!"},
+      {{"MEDICAL", folder + "/broken.xlsx", "B00001"}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.press.target + " " + c.press.file);
+    const Outcome outcome = Import(folder, c.press);
+    ASSERT_EQ(outcome.messages.size(), 1u);
+    if (c.firstMessage) EXPECT_EQ(outcome.messages[0], c.firstMessage);
+    EXPECT_EQ(ReadRows(folder, "MEDICAL", "", {"BATCH", "EMPCODE"}), before);
+  }
+  // A quote in the batch text is part of the batch, not of the statement.
+  const Outcome quoted = Import(folder, {"MEDICAL", book, "B' OR"});
+  EXPECT_EQ(quoted.messages[0], "Total Record Count : 1 Total Claim $ 5");
+  Rows after = ReadRows(folder, "MEDICAL", "", {"BATCH", "EMPCODE"});
+  EXPECT_EQ(after.size(), before.size() + 1);
+}
+
+TEST_F(ImportUtilityTest, LeaveDaysRunOverTheWeekend) {
+  const std::string folder = folders->WithTables(
+      "leave", {{"EXCELTEMPLATE", std::string(kTemplateHeader) +
+                                      "EMPLEAVE,1,A,EMPCODE,,\nEMPLEAVE,2,B,LEAVE_CODE,,\nEMPLEAVE,3,C,START_DATE,,\n"
+                                      "EMPLEAVE,4,D,END_DATE,,\nEMPLEAVE,5,E,DAY,,\nEMPLEAVE,6,F,HOUR,,\n"}});
+  // 2006-01-06 is a Friday. The dates read back in the test's month-first format.
+  const std::string book = WriteWorkbook(folder, "leave", R"([
+      ["EMP", "LEAVE", "FROM", "TO", "DAY", "HOUR"],
+      ["SGPS001", "AL", date(2006, 1, 6), date(2006, 1, 9), 2.5, 3],
+      ["SGPS002", "MC", date(2006, 2, 1), date(2006, 2, 3), 0, 4]])",
+                                         false);
+  const Outcome outcome = Import(folder, {"EMPLEAVE", book});
+  EXPECT_EQ(outcome.messages, (std::vector<String>{"Total Record Count : 2", "- IMPORT COMPLETE -"}));
+  EXPECT_EQ(ReadRows(folder, "LEAV_TRX", "LEAVE_CODE;EMPCODE;DATE;ID",
+                     {"LEAVE_CODE", "EMPCODE", "DATE", "ID", "PERIOD", "DAY", "HOUR", "APPROVED"}),
+            (Rows{"AL|SGPS001|01/06/2006|2|200601|1|0|Y", "AL|SGPS001|01/07/2006|2|200601|1|0|Y",
+                  "AL|SGPS001|01/08/2006|2|200601|0.5|0|Y", "MC|SGPS002|02/01/2006|3|200602|0|4|Y"}));
+}
+
+TEST_F(ImportUtilityTest, AnEmptyFirstKeyImportsNothingAndAFailedRowIsLoggedAndPassed) {
+  const std::string folder = folders->WithTables("empty-key", {{"EXCELTEMPLATE", kClaimTemplate}});
+  const std::string empty = WriteWorkbook(folder, "empty", R"([["EMP", "CODE", "AMOUNT"], ["", "GP", 5]])", false);
+  EXPECT_EQ(Import(folder, {"MEDICAL", empty, "B9"}).messages,
+            (std::vector<String>{"Total Record Count : 0 Total Claim $ 0", "- IMPORT COMPLETE -"}));
+  const std::string bad = WriteWorkbook(folder, "bad", R"([
+      ["EMP", "CODE", "AMOUNT"], ["SGPS001", "GP", "lots"], ["SGPS002", "GP", 7], ["   ", "GP", 1], ["SGPS010", "GP", 9]])",
+                                        false);
+  const Outcome outcome = Import(folder, {"MEDICAL", bad, "B9"});
+  EXPECT_EQ(outcome.messages, std::vector<String>{"Total Record Count : 1 Total Claim $ 7"});
+  ASSERT_EQ(outcome.log.size(), 1u);
+  EXPECT_NE(outcome.log[0].find(" row : 2 value SGPS001"), String::npos) << outcome.log[0];
+}
+
+}  // namespace
+
+namespace {
+
+// The run's year on the start-up road is the data module's 2003: a weekly set-up and periods of
+// that year let the newcomers' calendars be built.
+const std::string kWeeklySetup2003 =
+    "PAY_GROUP,YEAR,MON_1,TUE_1,WED_1,THU_1,FRI_1,SAT_1,SUN_1,MON_2,TUE_2,WED_2,THU_2,FRI_2,SAT_2,SUN_2,"
+    "IS_ALT_WEEK_SAME,ADV_SETTING,DAY_WORKPERWEEK\n"
+    "OFFICE,2003,W,W,W,W,W,H,O,W,W,W,W,W,O,O,F,F,5\n";
+const std::string kPeriods2003 = "PAY_GROUP,PERIOD,START_DATE,MID_DATE,END_DATE\nOFFICE,200301,2003-01-01,2003-01-15,2003-01-31\n";
+
+TEST_F(ImportUtilityTest, OverwriteEditsOrAddsAndBuildsTheCalendarOfANewcomer) {
+  const std::string folder = folders->WithTables(
+      "overwrite", {{"EXCELTEMPLATE", kEmployeeTemplate}, {"PGRP_HDR", kWeeklySetup2003}, {"PGRP_TRX", kPeriods2003}});
+  const std::string book = WriteWorkbook(folder, "overwrite", R"([
+      ["EMP_NO", "NAME", "IC", "LEVY", "BANK", "BRANCH", "REMARK", "GROUP"],
+      ["SGPS001", "Orla Renamed", "", "", "", "", "", ""],
+      ["0012", "New Office", "", "", "NBK", "001", "", "OFFICE"]])",
+                                         true);
+  const Outcome outcome = Import(folder, {"EMPLOYEE", book, "", 2});
+  EXPECT_EQ(outcome.messages, (std::vector<String>{"Total Record Count : 2", "- IMPORT COMPLETE -"}));
+  const Rows employees = ReadRows(folder, "EMPLOYEE", "EMP_NO", {"EMP_NO", "EMP_NAME", "DAY_WORK_PERWEEK"}, true);
+  EXPECT_EQ(employees[0], "0012|New Office|5");
+  EXPECT_EQ(employees[1], "SGPS001|Orla Renamed|5");
+  EXPECT_EQ(employees.size(), 10u);
+  // 2003-01-01 is a Wednesday: week 1 to Sunday the 5th, week 2 from Monday the 6th.
+  const Rows calendar = ReadRows(folder, "EMP_CLD", "EMP_NO;DATE", {"EMP_NO", "WORKCODE"});
+  Rows newcomer;
+  for (const std::string& row : calendar)
+    if (row.rfind("0012|", 0) == 0) newcomer.push_back(row.substr(5));
+  ASSERT_EQ(newcomer.size(), 31u);
+  EXPECT_EQ(newcomer[3], "H");   // Saturday of week 1
+  EXPECT_EQ(newcomer[10], "O");  // Saturday of week 2
+  EXPECT_EQ(ReadRows(folder, "EMP_OTH", "EMP_NO;YEAR", {"EMP_NO", "YEAR", "SAT_1"}, false).front(), "0012|2003|H");
+}
+
+// Append Mode on an employee that exists: the unique index refuses the post, the row is logged
+// and the next row is imported.
+TEST_F(ImportUtilityTest, APostTheIndexRefusesIsLoggedAndTheImportGoesOn) {
+  const std::string folder = folders->WithTables("refused", {{"EXCELTEMPLATE", kEmployeeTemplate}});
+  const std::string book = WriteWorkbook(folder, "refused", R"([
+      ["EMP_NO", "NAME"], ["SGPS001", "Again"], ["0014", "After"]])",
+                                         false);
+  const Outcome outcome = Import(folder, {"EMPLOYEE", book, "", 0});
+  ASSERT_EQ(outcome.log.size(), 1u);
+  EXPECT_NE(outcome.log[0].find(" row : 2 value SGPS001"), String::npos) << outcome.log[0];
+  const Rows employees = ReadRows(folder, "EMPLOYEE", "EMP_NO", {"EMP_NO", "EMP_NAME"}, true);
+  EXPECT_EQ(employees[0], "0014|After");
+  EXPECT_EQ(employees[1], "SGPS001|Orla Vintner");
+}
+
+TEST_F(ImportUtilityTest, ProgressionEducationAndTrainingRowsGetTheirDefaults) {
+  const std::string folder = folders->WithTables(
+      "other-targets", {{"EXCELTEMPLATE", std::string(kTemplateHeader) +
+                                              "EMP_PROS,1,A,EMP_CODE,,\nEMP_PROS,2,B,PROGRESSION_DATE,,\n"
+                                              "EMP_PROS,3,C,NEW_SALARY,,\n"
+                                              "EDUCATE,1,A,EMP_NO,,\nEDUCATE,2,B,EDUCATION,,\n"
+                                              "TRAINING,1,A,EMP_CODE,,\nTRAINING,2,B,TOTAL_COST,,\n"}});
+  const std::string progression = WriteWorkbook(folder, "progression", R"([
+      ["EMP", "DATE", "SALARY"],
+      ["SGPS001", date(2005, 1, 1), 1000], ["SGPS001", date(2005, 7, 1), 1100], ["SGPS001", date(2006, 1, 1), 1150],
+      ["SGPS002", date(2005, 1, 1), 0], ["SGPS002", date(2005, 6, 1), 500]])",
+                                                false);
+  EXPECT_EQ(Import(folder, {"EMP_PROS", progression}).messages.back(), "- IMPORT COMPLETE -");
+  EXPECT_EQ(ReadRows(folder, "EMP_PROS", "EMP_CODE",
+                     {"CODE", "NEW_SALARY", "OLD_SALARY", "INCREMENT_AMT", "ANNUALINC", "AIPERCENT", "OCCUPATION",
+                      "DEPARTMENT", "COMPANY", "JOBGRADE", "CATEGORY", "GRADE", "SALTYPE", "PERCENT"},
+                     true),
+            (Rows{"FJOIN|1000||0|||ACC|FIN|KHT|NONE|ADM|NONE|M|100",
+                  "|1100|1000|100|100|10|ACC|FIN|KHT|NONE|ADM|NONE|M|100",
+                  "|1150|1100|50|50|4.55|ACC|FIN|KHT|NONE|ADM|NONE|M|100",
+                  // After a salary of nothing the percentage is 0.
+                  "FJOIN|0||0|||FLO|WHS|KHT|NONE|OPS|NONE|M|100", "|500|0|500|500|0|FLO|WHS|KHT|NONE|OPS|NONE|M|100"}));
+  EXPECT_EQ(ReadRows(folder, "EMPLOYEE", "EMP_NO", {"EMP_NO", "JOB_GRADE_CODE"}, true)[0], "SGPS001|NONE");
+
+  const std::string education = WriteWorkbook(folder, "education", R"([
+      ["EMP", "EDU"], ["SGPS001", "Degree"], ["SGPS002", ""]])",
+                                              false);
+  Import(folder, {"EDUCATE", education});
+  EXPECT_EQ(ReadRows(folder, "EDUCATE", "", {"ID", "EMP_NO", "EDUCATION", "MAJOR", "QUA_CLASS", "ENTRY_QUA_IND"}),
+            (Rows{"1|SGPS001|Degree|NONE|O|F", "2|SGPS002|NONE|NONE|O|F"}));
+  EXPECT_EQ(ReadRows(folder, "TRNNO", "", {"AUTO1"}), Rows{"2"});
+
+  const std::string training = WriteWorkbook(folder, "training", R"([["EMP", "COST"], ["SGPS002", 250]])", false);
+  Import(folder, {"TRAINING", training});
+  EXPECT_EQ(ReadRows(folder, "TRAINING", "", {"EMP_CODE", "YEAR", "EMPLOYER_AMOUNT", "EMPLOYER_PERCENT", "SPONSER",
+                                              "COURSE_CODE", "DEPARTMENT", "APPROVED"}),
+            Rows{"SGPS002|2006|250|100|CO|NONE|WHS|True"});
+}
+
+TEST_F(ImportUtilityTest, TheFormSetsUpTheMappingAndShowsTheClaimBatches) {
+  const std::string folder = folders->WithTables("form", {{"EXCELTEMPLATE", kClaimTemplate}});
+  bool shown = false;
+  std::vector<std::string> batches;
+  TModalResponderScope responder([&](TModalRequest& r) {
+    if (r.Kind != mkForm) return;
+    if (auto* dialog = dynamic_cast<TwwLookupDlg*>(r.Subject)) {
+      for (dialog->DataSet->First(); !dialog->DataSet->Eof(); dialog->DataSet->Next())
+        batches.push_back(std::string(dialog->DataSet->FieldByName("BATCH")->AsString()) + " " +
+                          std::string(dialog->DataSet->FieldByName("REC_NO")->AsString()) + " " +
+                          std::string(dialog->DataSet->FieldByName("AMOUNT")->AsString()));
+      dialog->SetModalResult(mrOk);
+      return;
+    }
+    if (r.Subject != FormIMPORT) return;
+    shown = true;
+    TFormIMPORT& f = *FormIMPORT;
+    EXPECT_EQ(f.TargetFile->Text(), "MEDICAL");
+    EXPECT_EQ(f.wwDBComboBox1->ItemIndex(), 1);
+    struct Case {
+      const char* target;
+      bool batch, checkBatch, mode;
+    } cases[] = {{"MEDICAL", true, true, false}, {"CODE", true, false, false}, {"PSMAPCODE", true, false, false},
+                 {"EMPLOYEE", false, false, true}, {"EMP_PROS", false, false, true}, {"EMPMISC", false, false, true},
+                 {"TRAINING", false, false, false}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.target);
+      f.TargetFile->SetText(c.target);
+      f.TargetFileChange(f.TargetFile);
+      EXPECT_EQ(f.EditBatch->Visible(), c.batch);
+      EXPECT_EQ(f.LabelBatch->Visible(), c.batch);
+      EXPECT_EQ(f.BitBtn3->Visible(), c.checkBatch);
+      EXPECT_EQ(f.wwDBComboBox1->Visible(), c.mode);
+      EXPECT_EQ(f.LabelMode->Visible(), c.mode);
+    }
+    f.TargetFile->SetText("MEDICAL");
+    TestKit::Click(f.Button1);
+    TStrings* items = f.wwDBComboBoxField->Items();
+    ASSERT_GT(items->Count(), 3);
+    EXPECT_EQ(items->Strings(0), "EMPCODE\tEMPCODE");
+    EXPECT_EQ(items->Strings(1), "ALLW_DED_CODE\tALLW_DED_CODE");
+    EXPECT_EQ(f.wwTableTEMPLATE->RecordCount(), 3);
+    // A mapping row added in the grid belongs to the target.
+    f.wwTableTEMPLATE->Append();
+    EXPECT_EQ(f.wwTableTEMPLATE->FieldByName("TABLENAME")->AsString(), "MEDICAL");
+    f.wwTableTEMPLATE->Cancel();
+    TestKit::Click(f.BitBtn3);
+    f.SetModalResult(mrCancel);
+  });
+  form->Edit1->SetText(folder);
+  TestKit::Click(form->Button1);
+  TestKit::ProcessMessages();
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(batches, (std::vector<std::string>{"B00001 2 103.5", "B00002 2 51.4", "B00003 1 100"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The sample company's own mapping rows and workbooks, as a user's first run meets them.
+TEST_F(ImportUtilityTest, TheSampleWorkbooksImportIntoTheSample) {
+  const std::string folder = folders->WithTables("sample-books", {});
+  const Outcome employees = Import(folder, {"EMPLOYEE", folder + "/EMPLOYEE.xlsx", "", 0});
+  EXPECT_EQ(employees.messages.back(), "- IMPORT COMPLETE -");
+  const Rows rows = ReadRows(folder, "EMPLOYEE", "EMP_NO",
+                             {"EMP_NO", "NEW_IC", "EMP_PASS_AC_NO", "FUND_LEVY", "HIRED_DATE", "PAY_GROUP", "BANK_AC_NO"},
+                             true);
+  EXPECT_NE(std::find(rows.begin(), rows.end(), "SGPS060|S7712345B||CLASS1|01/09/2006|OFFICE|0012345678"), rows.end());
+  EXPECT_NE(std::find(rows.begin(), rows.end(), "SGPS061||G1234567N|NONE|01/16/2006|YARD|1100700009"), rows.end());
+  const Rows payBanks = ReadRows(folder, "PAY_BANK", "BANK_ID;BANK_BRANCH", {"BANK_ID", "BANK_BRANCH", "BANK_NAME"});
+  EXPECT_NE(std::find(payBanks.begin(), payBanks.end(), "7171|001|DBS BANK"), payBanks.end());
+
+  const Outcome claims = Import(folder, {"MEDICAL", folder + "/MEDICAL.xlsx", "B00009"});
+  EXPECT_EQ(claims.messages,
+            (std::vector<String>{"Total Record Count : 2 Total Claim $ 75.5", "- IMPORT COMPLETE -"}));
+}
+
+}  // namespace
