@@ -146,7 +146,11 @@ TEST(RealWindowTest, ADialogFrameKeepsItsSizeWhenAskedToMaximise) {
   };
   StepsWhen boxSteps([&] { return shownBox() != nullptr; }, [&] {
     QMessageBox* box = shownBox();
-    ASSERT_NE(box, nullptr);  // the failure is recorded; nothing to answer
+    if (!box) {
+      // Never framed in time (the failure is recorded): still end the box, or the test waits forever.
+      if (auto* unframed = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) unframed->reject();
+      return;
+    }
     struct Answer {
       QMessageBox* Box;
       ~Answer() { Box->reject(); }
