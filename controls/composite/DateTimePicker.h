@@ -38,6 +38,8 @@ class TwwDTInterval : public TPersistent {
 
 class TwwDBCustomDateTimePicker : public TCustomEdit, public TComboButtonHost {
   KOVAR_CLASS(TwwDBCustomDateTimePicker, TCustomEdit)
+  // The keyboard works on the editing state (DateTimePickerKeyboard.h).
+  friend class TDateTimePickerKeyboard;
 
   explicit TwwDBCustomDateTimePicker(TComponent* AOwner);
   ~TwwDBCustomDateTimePicker() override;
@@ -197,10 +199,12 @@ class TwwDBCustomDateTimePicker : public TCustomEdit, public TComboButtonHost {
   void CreateParams(TCreateParams& Params) override;
   void CreateWindowHandleDone() override;
   void Change() override;
-  // Characters and the deleting keys are the picker's keyboard's to interpret; the edit window
-  // never inserts or deletes text by itself (Shift+Delete still cuts).
+  // The keyboard (DateTimePickerKeyboard.cpp): every key acts on the current section; the edit
+  // window never inserts or deletes text by itself (Shift+Delete still cuts).
   void KeyPress(char& Key) override;
   void KeyDown(Word& Key, TShiftState Shift) override;
+  // A key while the calendar is open goes on to it; true when the key was used up.
+  bool CalendarKeyDown(TMessage& Message);
   // The data link's UpdateRecord; a failure selects the section again, takes the focus back,
   // restores Modified and is passed on.
   void CommitRecord();
@@ -231,6 +235,7 @@ class TwwDBCustomDateTimePicker : public TCustomEdit, public TComboButtonHost {
     KOVAR_MESSAGE(CM_EXIT, CMExit)
     KOVAR_MESSAGE(CM_CANCELMODE, CMCancelMode)
     KOVAR_MESSAGE(CM_GETDATALINK, CMGetDataLink)
+    KOVAR_MESSAGE(CN_KEYDOWN, CNKeyDown)
   KOVAR_END_MESSAGE_MAP
   void WMSize(TMessage& Message);
   void WMSetFocus(TMessage& Message);
@@ -241,6 +246,7 @@ class TwwDBCustomDateTimePicker : public TCustomEdit, public TComboButtonHost {
   void CMExit(TMessage& Message);
   void CMCancelMode(TMessage& Message);
   void CMGetDataLink(TMessage& Message);
+  void CNKeyDown(TMessage& Message);
   void WndProc(TMessage& Message) override;
 
  private:
