@@ -218,6 +218,10 @@ TEST_F(DateTimePickerKeysTest, LettersPickNamesAndTheHalfOfTheDay) {
       {"a letter in a number section does nothing", "dd/mm/yyyy", wwDTEdtDate, At(2024, 3, 15), "Q", "15/03/2024",
        1},
       {"P switches to the afternoon", "hh:nn am/pm", wwDTEdtTime, EncodeTime(9, 30, 0, 0), "{R}{R}P", "09:30 pm", 3},
+      {"A takes an afternoon back to the morning", "hh:nn ampm", wwDTEdtTime, EncodeTime(21, 30, 0, 0), "{R}{R}A",
+       "09:30 AM", 3},
+      {"End on the marker is the afternoon", "hh:nn ampm", wwDTEdtTime, EncodeTime(9, 30, 0, 0), "{R}{R}{E}",
+       "09:30 PM", 3},
       {"T picks Thursday in the week", "ddd dd/mm/yyyy", wwDTEdtDate, At(2024, 3, 13), "T", "Thu 14/03/2024", 1},
   });
 }
