@@ -7,6 +7,7 @@
 #include "controls/foundation/EditFrame.h"
 #include "controls/foundation/Intl.h"
 #include "controls/foundation/WindowQueries.h"
+#include "platform/components/ClassRegistry.h"
 #include "platform/components/TypInfo.h"
 #include "platform/data/DataLink.h"
 #include "platform/data/DataSet.h"
