@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "controls/foundation/ClassNames.h"
 #include "controls/foundation/DBImage.h"
 #include "controls/foundation/DataSetProps.h"
 #include "controls/foundation/EditFrame.h"
