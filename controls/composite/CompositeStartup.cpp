@@ -58,6 +58,7 @@ TCompositeStartupClasses CompositeLibraryClasses() {
   AddLookupSearchDialogClasses(classes.Registered);
   classes.GridRichEdit = TwwDBRichEdit::StaticClass();
   classes.GridDateTimePicker = TwwDBDateTimePicker::StaticClass();
+  classes.GridDateTimePicker = TwwDBDateTimePicker::StaticClass();
   return classes;
 }
 

@@ -384,6 +384,8 @@ void TwwDBCustomDateTimePicker::SetValueFromParts(Integer Year, Integer Month, I
 void TwwDBCustomDateTimePicker::CommitTypedDigits() {
   if (GetCalendarVisible() || !digitsPending_) return;
   digitsPending_ = false;
+  // The committed digits are the value now; a candidate left behind would outlive them.
+  candidateValue_ = 0;
   Word year, month, day, hour, minute, second, msec;
   DecodeDateTime(value_, year, month, day, hour, minute, second, msec);
   Integer y = year, mo = month, d = day, h = hour, mi = minute, s = second;
@@ -476,30 +478,6 @@ void TwwDBCustomDateTimePicker::Change() {
   TCustomEdit::Change();
   dataLink_->Modified();
   if (Text().empty()) value_ = IsTimeKind() ? DateOf(value_) : TimeOf(value_);
-}
-
-void TwwDBCustomDateTimePicker::KeyDown(Word& Key, TShiftState Shift) {
-  TCustomEdit::KeyDown(Key, Shift);
-  // The keys that close the open calendar: Esc restores the value before it opened, Enter and
-  // Alt+Up/Down keep the calendar's date; Alt+Down opens it.
-  const bool altUpDown = (Key == VK_UP || Key == VK_DOWN) && Shift.Contains(ssAlt);
-  if (GetCalendarVisible() && (Key == VK_ESCAPE || Key == VK_RETURN || altUpDown)) {
-    const bool accept = Key != VK_ESCAPE;
-    Key = 0;
-    CloseUp(accept);
-    return;
-  }
-  if (Key == VK_DOWN && Shift.Contains(ssAlt)) {
-    Key = 0;
-    DropDown();
-    return;
-  }
-  if (Key == VK_BACK || (Key == VK_DELETE && Shift != TShiftState{ssShift})) Key = 0;
-}
-
-void TwwDBCustomDateTimePicker::KeyPress(char& Key) {
-  TCustomEdit::KeyPress(Key);
-  if (static_cast<unsigned char>(Key) >= 0x20 || Key == '\b') Key = 0;
 }
 
 // --- the button ------------------------------------------------------------------------------

@@ -39,6 +39,8 @@ class TwwDTInterval : public TPersistent {
 
 class TwwDBCustomDateTimePicker : public TCustomEdit, public TComboButtonHost {
   KOVAR_CLASS(TwwDBCustomDateTimePicker, TCustomEdit)
+  // The keyboard works on the editing state (DateTimePickerKeyboard.h).
+  friend class TDateTimePickerKeyboard;
 
   explicit TwwDBCustomDateTimePicker(TComponent* AOwner);
   ~TwwDBCustomDateTimePicker() override;
@@ -205,10 +207,12 @@ class TwwDBCustomDateTimePicker : public TCustomEdit, public TComboButtonHost {
   void CreateWindowHandleDone() override;
   void DestroyWnd() override;
   void Change() override;
-  // Characters and the deleting keys are the picker's keyboard's to interpret; the edit window
-  // never inserts or deletes text by itself (Shift+Delete still cuts).
+  // The keyboard (DateTimePickerKeyboard.cpp): every key acts on the current section; the edit
+  // window never inserts or deletes text by itself (Shift+Delete still cuts).
   void KeyPress(char& Key) override;
   void KeyDown(Word& Key, TShiftState Shift) override;
+  // A key while the calendar is open goes on to it; true when the key was used up.
+  bool CalendarKeyDown(TMessage& Message);
   // The data link's UpdateRecord; a failure selects the section again, takes the focus back,
   // restores Modified and is passed on.
   void CommitRecord();
@@ -248,6 +252,7 @@ class TwwDBCustomDateTimePicker : public TCustomEdit, public TComboButtonHost {
     KOVAR_MESSAGE(WM_LBUTTONDOWN, WMLButtonDown)
     KOVAR_MESSAGE(WM_LBUTTONDBLCLK, WMLButtonDblClk)
     KOVAR_MESSAGE(WM_LBUTTONUP, WMLButtonUp)
+    KOVAR_MESSAGE(CN_KEYDOWN, CNKeyDown)
   KOVAR_END_MESSAGE_MAP
   void WMSize(TMessage& Message);
   void WMSetFocus(TMessage& Message);
@@ -268,6 +273,7 @@ class TwwDBCustomDateTimePicker : public TCustomEdit, public TComboButtonHost {
   void WMLButtonDown(TMessage& Message);
   void WMLButtonDblClk(TMessage& Message);
   void WMLButtonUp(TMessage& Message);
+  void CNKeyDown(TMessage& Message);
   void WndProc(TMessage& Message) override;
 
  private:

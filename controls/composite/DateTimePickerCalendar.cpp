@@ -239,5 +239,6 @@ void TwwDBCustomDateTimePicker::WndProc(TMessage& Message) {
     if (!GetCalendarVisible()) FreeCalendar();
     return;
   }
+  if (CalendarKeyDown(Message)) return;
   TCustomEdit::WndProc(Message);
 }

@@ -184,6 +184,54 @@ TEST_F(DateTimePickerTableTest, WithoutAutoEditOnlyAnEditedRecordCanBeModified) 
   EXPECT_FALSE(p->CanModify());
 }
 
+// Keys on a bound picker: typed digits go into the record and are posted; Esc brings back the
+// field's value; a required field keeps its date; a record that cannot change takes no key.
+TEST_F(DateTimePickerTableTest, TypedKeysAreWrittenAndEscBringsBackTheField) {
+  auto* p = BoundPicker();
+  TestKit::Focus(p);
+  ASSERT_TRUE(p->Focused());
+  TestKit::TypeText("20");
+  EXPECT_EQ(table->State(), dsEdit) << "the first key put the record into edit mode";
+  EXPECT_EQ(p->Text(), "20/03/2024");
+  TestKit::Focus(picker.other);
+  table->Post();
+  EXPECT_EQ(StoredPosted(1), EncodeDate(2024, 3, 20));
+
+  TestKit::Focus(p);
+  TestKit::PressKey(VK_UP);
+  EXPECT_EQ(p->Text(), "21/03/2024");
+  TestKit::PressKey(VK_ESCAPE);
+  EXPECT_EQ(p->Text(), "20/03/2024");
+  EXPECT_FALSE(p->Modified());
+  TestKit::Focus(picker.other);
+  EXPECT_EQ(Posted()->AsDateTime(), EncodeDate(2024, 3, 20));
+}
+
+TEST_F(DateTimePickerTableTest, ARequiredFieldKeepsItsDateOnDeleteAndBackspace) {
+  Posted()->SetRequired(true);
+  auto* p = BoundPicker();
+  TestKit::Focus(p);
+  TestKit::PressKey(VK_BACK);
+  TestKit::PressKey(VK_DELETE);
+  EXPECT_EQ(p->Text(), "15/03/2024");
+  EXPECT_EQ(p->DateTime(), EncodeDate(2024, 3, 15));
+  EXPECT_FALSE(p->Modified());
+}
+
+TEST_F(DateTimePickerTableTest, ARecordThatCannotChangeTakesNoKeyAndKeepsAllSelected) {
+  source.SetAutoEdit(false);
+  auto* p = BoundPicker();
+  TestKit::Focus(p);
+  TestKit::TypeText("7");
+  TestKit::PressKey(VK_RIGHT);
+  TestKit::PressKey(VK_UP);
+  TestKit::PressKey(VK_DELETE);
+  EXPECT_EQ(p->Text(), "15/03/2024");
+  EXPECT_EQ(p->SelLength(), 10);
+  EXPECT_EQ(table->State(), dsBrowse);
+  EXPECT_FALSE(p->Modified());
+}
+
 // DUE, calculated as POSTED + 30 days, on a table with persistent fields.
 TEST_F(DateTimePickerTableTest, ACalculatedFieldIsEditableWhenTheDataSetCanModify) {
   source.SetDataSet(nullptr);

@@ -280,22 +280,17 @@ TEST_F(DateTimePickerValueTest, ATimePickerTakesAPastedTime) {
   EXPECT_DOUBLE_EQ(picker->DateTime(), EncodeTime(7, 45, 0, 0));
 }
 
-TEST_F(DateTimePickerValueTest, TheEditNeitherInsertsNorDeletesTextByItself) {
+TEST_F(DateTimePickerValueTest, TheEditNeverInsertsACharacterItself) {
   auto* picker = NewPicker(wwDTEdtDate);
   picker->SetDateTime(At(2024, 3, 15));
   form->Show();
   TestKit::Focus(picker);
-  TestKit::TypeText("x7");
+  TestKit::TypeText("x;,");
   EXPECT_EQ(picker->Text(), "15/03/2024");
-  for (Word key : {Word(VK_BACK), Word(VK_DELETE)}) {
-    picker->SelectAll();
-    TestKit::PressKey(key);
-    EXPECT_EQ(picker->Text(), "15/03/2024") << key;
-  }
-  picker->SelectAll();
-  TestKit::PressKey(VK_DELETE, {ssShift});
-  EXPECT_EQ(picker->Text(), "") << "Shift+Delete cuts";
-  EXPECT_TRUE(picker->Blank());
+  EXPECT_EQ(picker->DateTime(), At(2024, 3, 15));
+  // Digits go through the sections (the keyboard's tests), never into the text as typed.
+  TestKit::TypeText("7");
+  EXPECT_EQ(picker->Text(), "07/03/2024");
 }
 
 TEST_F(DateTimePickerValueTest, TheStreamKeepsEpochAndShowButtonAlwaysAndTheDateOnlyWhenSet) {
