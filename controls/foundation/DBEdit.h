@@ -8,19 +8,13 @@
 #include <array>
 #include <memory>
 
-#include <QtCore/QPointer>
-#include <QtGui/QPalette>
-
 #include "controls/foundation/EditFrame.h"
+#include "controls/foundation/EditPaintLayer.h"
 #include "platform/data/DataLink.h"
 #include "platform/gui/MaskEdit.h"
 #include "platform/runtime/Variant.h"
 
 class TCustomMaskEdit;
-class QWidget;
-namespace detail {
-class TEditPaintLayer;
-}
 class TDataSource;
 class TField;
 class TwwCustomMaskEdit;
@@ -256,14 +250,11 @@ class TwwDBCustomEdit : public TwwCustomMaskEdit {
   void EditingChange(TObject* Sender);
   void UpdateData(TObject* Sender);
   void GridKeyDown(TWinControl* Grid, Word& Key, TShiftState Shift);
-  friend class detail::TEditPaintLayer;
   // The layer over the edit window: the self-painted look, or the frame over the window's own.
-  void PaintLayer(QWidget* Layer);
+  void PaintLayer(TCanvas* Canvas);
   void PaintSelf(TCanvas* Canvas);
   void UpdatePaintLayer();
-  QPointer<QWidget> paintLayer_;
-  QPalette windowPalette_;
-  bool windowHidden_ = false;
+  TEditPaintLayer paintLayer_{[this](TCanvas* Canvas) { PaintLayer(Canvas); }};
 
   std::unique_ptr<TFieldDataLink> dataLink_;
   TAlignment fieldAlignment_ = taLeftJustify;

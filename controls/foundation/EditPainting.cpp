@@ -1,9 +1,7 @@
 // How the library's edit (DBEdit.h) paints itself: right-aligned or centred values while not
 // entered, framed and see-through edits, edits without a caret, and copies painted into cells.
 // The edit window is a native text editor, so the edit's own look is drawn on a layer over the
-// window that ignores the pointer; while that layer shows the whole look, the window's own text
-// and background are made invisible, so a see-through edit shows its parent.
-#include <QtWidgets/QAbstractScrollArea>
+// window (EditPaintLayer.h).
 #include <QtWidgets/QWidget>
 
 #include "controls/foundation/CellPainting.h"
@@ -16,47 +14,11 @@
 #include "platform/gui/Canvas.h"
 #include "platform/gui/Grids.h"
 
-namespace detail {
-
-class TEditPaintLayer : public QWidget {
- public:
-  TEditPaintLayer(TwwDBCustomEdit* edit, QWidget* parent) : QWidget(parent), edit_(edit) {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAttribute(Qt::WA_NoSystemBackground);
-    setFocusPolicy(Qt::NoFocus);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override { edit_->PaintLayer(this); }
-
- private:
-  TwwDBCustomEdit* edit_;
-};
-
-}  // namespace detail
-
 namespace {
 
 bool InFocusedLibraryGrid(const TControl* control) {
   auto* grid = control->Parent();
   return grid && InheritsFromClassName(grid, "TwwDBGrid") && grid->Focused();
-}
-
-// The window's text, base and background drawn invisible (or given back).
-void SetWindowLookHidden(QWidget* window, bool hidden, const QPalette& original) {
-  QPalette palette = original;
-  if (hidden) {
-    for (QPalette::ColorRole role : {QPalette::Text, QPalette::Base, QPalette::Window, QPalette::Highlight,
-                                     QPalette::HighlightedText})
-      for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        palette.setColor(group, role, Qt::transparent);
-  }
-  window->setPalette(palette);
-  window->setAutoFillBackground(false);
-  if (auto* area = qobject_cast<QAbstractScrollArea*>(window)) {
-    area->viewport()->setPalette(palette);
-    area->viewport()->setAutoFillBackground(!hidden && original.color(QPalette::Base).alpha() == 255);
-  }
 }
 
 }  // namespace
@@ -75,43 +37,27 @@ void TwwDBCustomEdit::UpdatePaintLayer() {
   QWidget* window = WidgetIfAllocated();
   if (!window || IsDestroying()) return;
   const bool selfPainted = PaintsItself();
-  const bool shown = selfPainted || Frame()->IsFrameActive();
-  if (shown && !paintLayer_) paintLayer_ = new detail::TEditPaintLayer(this, window);
-  if (paintLayer_) {
-    paintLayer_->setGeometry(0, 0, window->width(), window->height());
-    paintLayer_->setVisible(shown);
-    if (shown) {
-      paintLayer_->raise();
-      paintLayer_->update();
-    }
-  }
-  if (selfPainted != windowHidden_) {
-    if (selfPainted) windowPalette_ = window->palette();
-    windowHidden_ = selfPainted;
-    SetWindowLookHidden(window, selfPainted, windowPalette_);
-  }
+  paintLayer_.Update(window, selfPainted || Frame()->IsFrameActive(), selfPainted);
 }
 
 void TwwDBCustomEdit::DestroyWnd() {
   // The layer is the window's child; it must not outlive the edit it paints.
-  delete paintLayer_.data();
-  windowHidden_ = false;
+  paintLayer_.Release();
   TwwCustomMaskEdit::DestroyWnd();
 }
 
-void TwwDBCustomEdit::PaintLayer(QWidget* Layer) {
-  TCanvas canvas(Layer);
+void TwwDBCustomEdit::PaintLayer(TCanvas* Canvas) {
   if (!PaintsItself()) {
-    if (Frame()->IsFrameActive()) DrawFrame(&canvas);
+    if (Frame()->IsFrameActive()) DrawFrame(Canvas);
     return;
   }
   // The erase that precedes the paint: nothing for a see-through edit or an inspector copy.
   if (!(IsEditTransparent() && !entered_) && !IsPaintCopyInInspector(this)) {
-    canvas.Brush()->SetStyle(bsSolid);
-    canvas.Brush()->SetColor(Color());
-    canvas.FillRect(ClientRect());
+    Canvas->Brush()->SetStyle(bsSolid);
+    Canvas->Brush()->SetColor(Color());
+    Canvas->FillRect(ClientRect());
   }
-  PaintSelf(&canvas);
+  PaintSelf(Canvas);
 }
 
 void TwwDBCustomEdit::PaintSelf(TCanvas* Canvas) {
