@@ -419,15 +419,7 @@ void TwwDBCustomLookupCombo::KeyPress(char& Key) {
     if (DroppedDown()) CloseUp(false);
     LookupComboFlagScope resetting(resetting_);
     if (dataLink_->Field()) {
-      {
-        LookupComboFlagScope writing(writingText_);
-        grid_->SetDisplayValueText(savedText_);
-        grid_->SetLookupValues(savedLookupValue_, grid_->LookupValue2(), grid_->LookupValue3());
-        ShowText(savedText_);
-      }
-      SetModified(false);
-      LookupComboFlagScope suppress(syncSuppressed_);
-      dataLink_->Reset();
+      TakeBackTyping(false);
     } else {
       SetDisplayValue(savedText_);
       SetLookupValue(savedLookupValue_);
@@ -1143,6 +1135,18 @@ void TwwDBCustomLookupCombo::ActiveChange(TObject*) {
     grid_->SetLookupValues({}, {}, {});
     DataChange(nullptr);
   }
+}
+
+void TwwDBCustomLookupCombo::TakeBackTyping(bool StaysModified) {
+  {
+    LookupComboFlagScope writing(writingText_);
+    grid_->SetDisplayValueText(savedText_);
+    grid_->SetLookupValues(savedLookupValue_, grid_->LookupValue2(), grid_->LookupValue3());
+    ShowText(savedText_);
+  }
+  SetModified(StaysModified);
+  LookupComboFlagScope suppress(syncSuppressed_);
+  dataLink_->Reset();
 }
 
 // --- focus -----------------------------------------------------------------------------------

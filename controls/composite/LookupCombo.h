@@ -240,6 +240,9 @@ class TwwDBCustomLookupCombo : public TCustomEdit, public TComboButtonHost {
     KOVAR_MESSAGE(CM_EXIT, CMExit)
     KOVAR_MESSAGE(WM_SIZE, WMSize)
     KOVAR_MESSAGE(CM_CANCELMODE, CMCancelMode)
+    KOVAR_MESSAGE(CN_KEYDOWN, CNKeyDown)
+    KOVAR_MESSAGE(WM_PASTE, WMPaste)
+    KOVAR_MESSAGE(WM_CUT, WMCut)
     KOVAR_MESSAGE(WM_KILLFOCUS, WMKillFocus)
     KOVAR_MESSAGE(WM_SETFOCUS, WMSetFocus)
     KOVAR_MESSAGE(WM_LBUTTONDOWN, WMLButtonDown)
@@ -258,6 +261,11 @@ class TwwDBCustomLookupCombo : public TCustomEdit, public TComboButtonHost {
   // A press outside the combo and its open grid (LParam: the control pressed): the grid closes
   // taking its row.
   void CMCancelMode(TMessage& Message);
+  // Escape on a modified closed combo brings back the entry value; Tab with the grid open takes
+  // its row and closes it.
+  void CNKeyDown(TMessage& Message);
+  void WMPaste(TMessage& Message);
+  void WMCut(TMessage& Message);
   void WMKillFocus(TMessage& Message);
   void WMSetFocus(TMessage& Message);
   void WMLButtonDown(TMessage& Message);
@@ -282,6 +290,8 @@ class TwwDBCustomLookupCombo : public TCustomEdit, public TComboButtonHost {
   void NoteSearchResult(bool Found);
   // The text and value of focus entry come back.
   void RestoreEntryValue();
+  // The same for a bound combo, the record's link reset without the value following it.
+  void TakeBackTyping(bool StaysModified);
   // Positions the lookup table from the record's link fields (lookup-field binding).
   bool PositionLookupFieldTable();
   bool PositionOnLinkPair(TDataSet* Record, const String& RecordField, const String& LookupField);

@@ -96,16 +96,8 @@ void TwwDBCustomLookupCombo::PaintSelf(TCanvas* Canvas) {
     Canvas->Font()->SetColor(clGrayText);
   }
   const TRect client = ClientRect();
-  if (BorderStyle() != bsNone && (!Ctl3D() || (libraryGrid && !copy))) {
-    Canvas->Brush()->SetStyle(bsSolid);
-    Canvas->Brush()->SetColor(clWindowFrame);
-    Canvas->FrameRect(client);
-  }
-  TRect r = client;
-  InflateRect(r, -1, -1);
-  Canvas->Brush()->SetStyle(bsSolid);
-  Canvas->Brush()->SetColor(Color());
-  if (!transparent && !inspectorCopy) Canvas->FillRect(r);
+  TRect r = PaintEditBox(Canvas, client, Color(), BorderStyle() != bsNone && (!Ctl3D() || (libraryGrid && !copy)),
+                         !transparent && !inspectorCopy);
   const bool buttonShown = ShowButton() && btnControl_;
   if (buttonShown) r.Right = btnControl_->Left();
 

@@ -103,6 +103,15 @@ class LookupComboTest : public TableFixture {
     combo->HandleNeeded();
     return combo;
   }
+  // A one-line combo showing the branch's description, on the shown form, focused.
+  TwwDBLookupCombo* ShownDescriptionCombo(TwwDBLookupComboStyle style = csDropDown) {
+    TwwDBLookupCombo* combo = NewCombo("CODE", "DESCRIPTION\t20\tDescription");
+    combo->SetBounds(10, 10, 300, 21);
+    combo->SetStyle(style);
+    form->Show();
+    TestKit::Focus(combo);
+    return combo;
+  }
   // Opens the drop-down grid inside the combo and clicks the lookup table's data row.
   void ChooseRow(TwwDBLookupCombo* combo, Integer dataRow) {
     TwwPopupGrid* grid = combo->Grid();

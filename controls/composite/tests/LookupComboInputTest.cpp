@@ -4,14 +4,12 @@
 // and the press elsewhere that closes taking the row, and what closing does to a text that
 // matches no row.
 #include "controls/composite/tests/LookupComboFixture.h"
+#include "platform/gui/Timer.h"
 
 namespace {
 
 TEST_F(LookupComboTest, TheOpenGridIsOrderedByTheDisplayFieldUnlessAskedNotTo) {
-  TwwDBLookupCombo* combo = NewCombo("CODE", "DESCRIPTION\t20\tDescription");
-  combo->SetBounds(10, 10, 300, 21);
-  form->Show();
-  TestKit::Focus(combo);
+  TwwDBLookupCombo* combo = ShownDescriptionCombo();
   combo->DropDown();
   ASSERT_TRUE(combo->DroppedDown());
   EXPECT_EQ(lookup->IndexName(), "BYDESCRIPTION");
@@ -30,11 +28,7 @@ TEST_F(LookupComboTest, TheOpenGridIsOrderedByTheDisplayFieldUnlessAskedNotTo) {
 }
 
 TEST_F(LookupComboTest, AListOnlyComboEatsTypingUnlessTheFirstCharacterOpensAndSearches) {
-  TwwDBLookupCombo* combo = NewCombo("CODE", "DESCRIPTION\t20\tDescription");
-  combo->SetBounds(10, 10, 300, 21);
-  combo->SetStyle(csDropDownList);
-  form->Show();
-  TestKit::Focus(combo);
+  TwwDBLookupCombo* combo = ShownDescriptionCombo(csDropDownList);
   combo->SelectAll();
   TestKit::TypeText("W");
   TestKit::PressKey(VK_DELETE);
@@ -57,11 +51,7 @@ TEST_F(LookupComboTest, AListOnlyComboEatsTypingUnlessTheFirstCharacterOpensAndS
 }
 
 TEST_F(LookupComboTest, TheClearKeyEmptiesAListOnlyCombosValueOnlyWhenAllowed) {
-  TwwDBLookupCombo* combo = NewCombo("CODE", "DESCRIPTION\t20\tDescription");
-  combo->SetBounds(10, 10, 300, 21);
-  combo->SetStyle(csDropDownList);
-  form->Show();
-  TestKit::Focus(combo);
+  TwwDBLookupCombo* combo = ShownDescriptionCombo(csDropDownList);
   combo->SelectAll();
   TestKit::PressKey(VK_DELETE);
   EXPECT_EQ(combo->Text(), "South office");
@@ -94,6 +84,20 @@ TEST_F(LookupComboTest, APressOpensAListOnlyComboAndAPressElsewhereClosesTakingT
   EXPECT_TRUE(combo->DroppedDown()) << "a press on the combo is its own";
   grid->Perform(CM_CANCELMODE, 0, reinterpret_cast<LPARAM>(form.get()));
   EXPECT_FALSE(combo->DroppedDown());
+  EXPECT_EQ(combo->Text(), "West office");
+  EXPECT_EQ(combo->LookupValue(), "B3");
+  EXPECT_EQ(Employee("CODE"), "B3");
+}
+
+TEST_F(LookupComboTest, TabInTheOpenGridTakesTheFoundRow) {
+  TwwDBLookupCombo* combo = ShownDescriptionCombo();
+  combo->DropDown();
+  combo->SelectAll();
+  TestKit::TypeText("W");
+  ASSERT_TRUE(combo->SearchTimer()->Enabled()) << "the search still waits for the pause";
+  TestKit::PressKey(VK_TAB);
+  EXPECT_FALSE(combo->DroppedDown());
+  EXPECT_FALSE(combo->SearchTimer()->Enabled());
   EXPECT_EQ(combo->Text(), "West office");
   EXPECT_EQ(combo->LookupValue(), "B3");
   EXPECT_EQ(Employee("CODE"), "B3");
@@ -139,7 +143,9 @@ TEST_F(LookupComboTest, ClosingOnATextNoRowMatches) {
     EXPECT_FALSE(combo->DroppedDown());
     EXPECT_EQ(combo->Text(), c.text);
     EXPECT_EQ(combo->LookupValue(), c.value);
-    if (c.bound) EXPECT_EQ(Employee("CODE"), c.value);
+    if (c.bound) {
+      EXPECT_EQ(Employee("CODE"), c.value);
+    }
     TestKit::Focus(other);
     delete combo;
   }
