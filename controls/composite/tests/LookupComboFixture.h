@@ -25,6 +25,18 @@
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "platform/runtime/StringList.h"
 
+// An OnNotInList handler that refuses every new entry and keeps what it was offered.
+class NewEntryRefuser : public TObject {
+  KOVAR_CLASS(NewEntryRefuser, TObject)
+ public:
+  NewEntryRefuser() = default;
+  void NotInList(TObject*, TDataSet*, String NewValue, bool& Accept) {
+    offered.push_back(NewValue);
+    Accept = false;
+  }
+  std::vector<String> offered;
+};
+
 class LookupComboTest : public TableFixture {
  protected:
   void SetUp() override {

@@ -103,6 +103,28 @@ TEST_F(LookupComboTest, TabInTheOpenGridTakesTheFoundRow) {
   EXPECT_EQ(Employee("CODE"), "B3");
 }
 
+TEST_F(LookupComboTest, LeavingAClosedComboAsksAboutATextNoRowMatches) {
+  TwwDBLookupCombo* combo = ShownDescriptionCombo();
+  NewEntryRefuser refuser;
+  combo->OnNotInList = TNotInListEvent(&refuser, &NewEntryRefuser::NotInList);
+  combo->SelectAll();
+  TestKit::TypeText("Nowhere");
+  ASSERT_FALSE(combo->DroppedDown());
+  TestKit::Focus(other);
+  EXPECT_EQ(refuser.offered, std::vector<String>{"Nowhere"});
+  EXPECT_EQ(combo->Text(), "South office");
+  EXPECT_EQ(combo->LookupValue(), "B2");
+  EXPECT_EQ(Employee("CODE"), "B2");
+
+  TestKit::Focus(combo);
+  combo->SelectAll();
+  TestKit::TypeText("North office");  // a row's own text is no new entry
+  TestKit::Focus(other);
+  EXPECT_EQ(refuser.offered.size(), 1u);
+  EXPECT_EQ(combo->LookupValue(), "B1");
+  EXPECT_EQ(Employee("CODE"), "B1");
+}
+
 // A text no row starts with, then the grid closed accepting: what the combo keeps.
 TEST_F(LookupComboTest, ClosingOnATextNoRowMatches) {
   struct Case {

@@ -20,18 +20,6 @@ class RefusingCheck : public TObject {
   void Refuse(TField*) { throw EDatabaseError("refused"); }
 };
 
-// An OnNotInList handler that refuses every new entry and keeps what it was offered.
-class NewEntryRefuser : public TObject {
-  KOVAR_CLASS(NewEntryRefuser, TObject)
- public:
-  NewEntryRefuser() = default;
-  void NotInList(TObject*, TDataSet*, String NewValue, bool& Accept) {
-    offered.push_back(NewValue);
-    Accept = false;
-  }
-  std::vector<String> offered;
-};
-
 TEST_F(LookupComboTest, ShowsTheDescriptionOfTheRecordsCodeAndWritesTheChosenCode) {
   TwwDBLookupCombo* combo = NewCombo("CODE", "DESCRIPTION\t20\tDescription");
   EXPECT_EQ(combo->Text(), "South office");
