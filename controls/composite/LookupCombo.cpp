@@ -40,6 +40,12 @@ struct LookupComboCounterScope {
   TwwDBLookupList* list;
 };
 
+// The key handlers of a grid around the combo, which the combo hands keys to.
+struct LookupComboGridKeys : TWinControl {
+  using TWinControl::KeyDown;
+  using TWinControl::KeyPress;
+};
+
 // LastSearchText after Backspace or Delete in the open grid: the next search does not complete.
 constexpr const char* LookupComboNoCompletion = "~~~~";
 
@@ -367,8 +373,12 @@ void TwwDBCustomLookupCombo::PerformSearch(TObject*) {
 }
 
 void TwwDBCustomLookupCombo::KeyDown(Word& Key, TShiftState Shift) {
+  if (Shift.Contains(ssAlt) || GetKeyState(VK_MENU) < 0) Shift.Include(ssAlt);
   // Whether a clear key took the whole text, whatever the edit window does with the key.
   wholeTextAtKeyDown_ = SelStart() == 0 && SelLength() == static_cast<Integer>(Text().size());
+  if (auto* grid = dynamic_cast<TCustomGrid*>(Parent()); grid && !DroppedDown()) {
+    if (HandKeyToGrid(grid, Key, Shift)) return;
+  }
   // A list-only combo keeps its value unless clear keys are allowed.
   if ((Key == VK_BACK || Key == VK_DELETE) && !DroppedDown() && style_ == csDropDownList && !allowClearKey_) {
     Key = 0;
@@ -401,7 +411,52 @@ void TwwDBCustomLookupCombo::KeyDown(Word& Key, TShiftState Shift) {
   }
 }
 
+bool TwwDBCustomLookupCombo::HandKeyToGrid(TCustomGrid* Grid, Word& Key, TShiftState Shift) {
+  auto toGrid = [&] {
+    Grid->SetFocus();
+    if (Grid->Focused()) (Grid->*(&LookupComboGridKeys::KeyDown))(Key, Shift);
+    Key = 0;
+    return true;
+  };
+  const bool alt = Shift.Contains(ssAlt);
+  const bool ctrl = Shift.Contains(ssCtrl);
+  if (Key == VK_ESCAPE && !Modified()) {
+    LookupComboFlagScope resetting(resetting_);
+    return toGrid();
+  }
+  if (((Key == VK_PRIOR || Key == VK_NEXT || Key == VK_UP || Key == VK_DOWN) && !alt) || Key == VK_INSERT ||
+      (Key == VK_DELETE && ctrl))
+    return toGrid();
+  // A library grid that always shows its editor takes the caret keys that would leave the text.
+  auto* libraryGrid = dynamic_cast<TwwCustomDBGrid*>(Grid);
+  if (libraryGrid && InheritsFromClassName(Grid, "TwwDBGrid") && libraryGrid->Options().Contains(dgAlwaysShowEditor)) {
+    const Integer length = static_cast<Integer>(Text().size());
+    const bool wholeText = SelStart() == 0 && SelLength() == length;
+    const bool atEnd = (SelLength() == 0 && SelStart() == length) || wholeText;
+    const bool atStart = (SelStart() == 0 && SelLength() == 0) || wholeText;
+    if (((Key == VK_END || Key == VK_RIGHT) && (ctrl || atEnd)) || ((Key == VK_HOME || Key == VK_LEFT) && (ctrl || atStart)))
+      return toGrid();
+  }
+  if (Key == VK_F2) {
+    Grid->OnKeyDown.CallIfAssigned(Grid, Key, Shift);
+    if (Key == VK_F2) {
+      SetSelStart(SelStart() + SelLength());  // deselected
+      return true;
+    }
+  }
+  if (!CanType() && (Key == VK_END || Key == VK_HOME || Key == VK_LEFT || Key == VK_RIGHT)) return toGrid();
+  TCustomForm* form = GetParentForm(this);
+  const bool active = form && form->ActiveControl() == this;
+  if (Key != 0 && (active || (Key != VK_RETURN && Key != VK_TAB))) Grid->OnKeyDown.CallIfAssigned(Grid, Key, Shift);
+  return Key == 0;
+}
+
 void TwwDBCustomLookupCombo::KeyPress(char& Key) {
+  // A grid around the combo sees typed characters first.
+  if (dynamic_cast<TCustomGrid*>(Parent())) {
+    (Parent()->*(&LookupComboGridKeys::KeyPress))(Key);
+    if (Key == 0) return;
+  }
   const auto code = static_cast<unsigned char>(Key);
   if (code >= 32 && DroppedDown()) {
     const String text = Text();

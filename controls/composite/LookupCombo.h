@@ -23,6 +23,7 @@
 #include "platform/gui/Edit.h"
 
 class TBitmap;
+class TCustomGrid;
 class TCustomImageList;
 class TDataSource;
 class TFieldDataLink;
@@ -303,6 +304,9 @@ class TwwDBCustomLookupCombo : public TCustomEdit, public TComboButtonHost {
   void CloseUpClosed();
   // The accepted choice into the record's field (plain binding); true when anything changed.
   bool WriteChoiceToRecord(bool Found, bool NotInListRan);
+  // With the drop-down closed, a grid around the combo takes the keys that move its row or cell;
+  // true when the key is taken.
+  bool HandKeyToGrid(TCustomGrid* Grid, Word& Key, TShiftState Shift);
   // The search a typed key runs on a closed grid (by prefix, ordered by the display field).
   void SearchByKey();
   // Empties the value for a clear key; false when the key does not clear.

@@ -4,6 +4,7 @@
 // and the press elsewhere that closes taking the row, and what closing does to a text that
 // matches no row.
 #include "controls/composite/tests/LookupComboFixture.h"
+#include "controls/foundation/DBGrid.h"
 #include "platform/gui/Timer.h"
 
 namespace {
@@ -123,6 +124,57 @@ TEST_F(LookupComboTest, LeavingAClosedComboAsksAboutATextNoRowMatches) {
   EXPECT_EQ(refuser.offered.size(), 1u);
   EXPECT_EQ(combo->LookupValue(), "B1");
   EXPECT_EQ(Employee("CODE"), "B1");
+}
+
+TEST_F(LookupComboTest, InsideALibraryGridTheClosedComboHandsRowAndCellKeysToTheGrid) {
+  auto* grid = new TwwDBGrid(form.get());
+  grid->SetParent(form.get());
+  grid->SetBounds(10, 10, 450, 150);
+  grid->SetDataSource(source.get());
+  TwwDBLookupCombo* combo = NewCombo("CODE", "DESCRIPTION\t20\tDescription");
+  combo->SetParent(grid);
+  combo->SetBounds(20, 30, 200, 21);
+  form->Show();
+  TestKit::Focus(combo);
+  ASSERT_EQ(combo->Text(), "South office");
+  TestKit::PressKey(VK_DOWN);
+  EXPECT_TRUE(grid->Focused());
+  EXPECT_EQ(Employee("CODE"), "B3") << "the grid's row moved";
+  EXPECT_EQ(combo->Text(), "East office") << "the first branch of code B3";
+
+  const struct {
+    bool alwaysShow;
+    Word key;
+    TShiftState shift;
+    Integer selStart, selLength;
+    bool toGrid;
+  } cases[] = {
+      {false, VK_UP, {}, 3, 0, true},
+      {false, VK_NEXT, {}, 3, 0, true},
+      {true, VK_LEFT, {}, 0, 0, true},  // the caret at the start
+      {true, VK_LEFT, {}, 3, 0, false},
+      {true, VK_LEFT, {ssCtrl}, 3, 0, true},
+      {false, VK_LEFT, {}, 0, 0, false},
+      {true, VK_RIGHT, {}, 2, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.key << " at " << c.selStart << " always " << c.alwaysShow);
+    grid->SetOptions(c.alwaysShow ? grid->Options() + dgAlwaysShowEditor : grid->Options() - dgAlwaysShowEditor);
+    TestKit::Focus(combo);
+    ASSERT_TRUE(combo->Focused());
+    combo->SetSelStart(c.selStart);
+    combo->SetSelLength(c.selLength);
+    TestKit::PressKey(c.key, c.shift);
+    EXPECT_EQ(grid->Focused(), c.toGrid);
+    EXPECT_EQ(combo->Focused(), !c.toGrid);
+  }
+
+  // Alt with Down opens the drop-down instead.
+  TestKit::Focus(combo);
+  TestKit::PressKey(VK_DOWN, {ssAlt});
+  EXPECT_TRUE(combo->DroppedDown());
+  EXPECT_TRUE(combo->Focused());
+  combo->CloseUp(false);
 }
 
 // A text no row starts with, then the grid closed accepting: what the combo keeps.
