@@ -1227,6 +1227,8 @@ void TwwDBCustomLookupCombo::CMEnter(TMessage& Message) {
   SetEditRect();
   if (AutoSelect() && GetKeyState(VK_LBUTTON) >= 0 && CanType()) SelectAll();
   focused_ = true;
+  // The window's own look returns before the see-through style goes, which restores its base.
+  UpdatePaintLayer();
   KOVAR_INHERITED_MESSAGE(Message);
   if (ButtonShowsBackground()) RepaintComboButton();
   if (ButtonHostTransparent() && HandleAllocated()) {

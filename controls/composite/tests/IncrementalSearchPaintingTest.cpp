@@ -12,6 +12,7 @@
 
 #include "controls/composite/CompositeStartup.h"
 #include "controls/composite/IncrementalSearch.h"
+#include "controls/composite/tests/StripedParent.h"
 #include "platform/gui/Colors.h"
 #include "platform/gui/Edit.h"
 #include "platform/gui/Form.h"
@@ -46,20 +47,6 @@ int FirstInkedColumn(const QImage& image, QRgb ink, QRect area) {
       if (image.pixel(x, y) == ink) return x;
   return -1;
 }
-
-// A parent painted in red and blue stripes two pixels wide.
-class TSearchStripes : public TCustomControl {
-  KOVAR_CLASS(TSearchStripes, TCustomControl)
-  explicit TSearchStripes(TComponent* AOwner) : TCustomControl(AOwner) {}
-
- protected:
-  void Paint() override {
-    for (Integer x = 0; x < Width(); x += 2) {
-      Canvas()->Brush()->SetColor((x / 2) % 2 ? clBlue : clRed);
-      Canvas()->FillRect(TRect{x, 0, x + 2, Height()});
-    }
-  }
-};
 
 class IncrementalSearchPainting : public ::testing::Test {
  protected:
@@ -141,7 +128,7 @@ TEST_F(IncrementalSearchPainting, FocusedTheWindowShowsItsTextUnderTheFocusedEdg
 }
 
 TEST_F(IncrementalSearchPainting, SeeThroughUnfocusedShowsTheParentBehindTextInItsOwnColour) {
-  auto* stripes = new TSearchStripes(form.get());
+  auto* stripes = new TStripedParent(form.get());
   stripes->SetParent(form.get());
   stripes->SetBounds(10, 10, 300, 80);
   TwwIncrementalSearch* search = NewSearch(stripes);
@@ -150,11 +137,10 @@ TEST_F(IncrementalSearchPainting, SeeThroughUnfocusedShowsTheParentBehindTextInI
   search->SetText("WWW");
   ShowUnfocused();
   ASSERT_TRUE(search->IsTransparent());
-  auto isStripe = [](QRgb p) { return p == qRgb(255, 0, 0) || p == qRgb(0, 0, 255); };
   const QImage shown = SearchPicture(stripes);
   const int midY = 10 + search->Height() / 2;
   int stripePixels = 0;
-  for (int x = 10 + 120; x < 10 + 190; ++x) stripePixels += isStripe(shown.pixel(x, midY));
+  for (int x = 10 + 120; x < 10 + 190; ++x) stripePixels += TStripedParent::IsStripe(shown.pixel(x, midY));
   EXPECT_EQ(stripePixels, 70) << "nothing erased beside the text";
   const QRect text(10 + 2, 10 + 1, 100, search->Height() - 3);
   EXPECT_GT(PixelsOf(shown, SearchRgb(clLime), text), 20) << "the unfocused see-through colour";
@@ -169,7 +155,7 @@ TEST_F(IncrementalSearchPainting, SeeThroughUnfocusedShowsTheParentBehindTextInI
   TestKit::Focus(search);
   const QImage focused = SearchPicture(stripes);
   stripePixels = 0;
-  for (int x = 10 + 120; x < 10 + 190; ++x) stripePixels += isStripe(focused.pixel(x, midY));
+  for (int x = 10 + 120; x < 10 + 190; ++x) stripePixels += TStripedParent::IsStripe(focused.pixel(x, midY));
   EXPECT_EQ(stripePixels, 0) << "focused, the edit is opaque";
   EXPECT_EQ(PixelsOf(focused, SearchRgb(clLime), text), 0);
 }

@@ -5,6 +5,8 @@
 #include <QtWidgets/QWidget>
 
 #include "controls/composite/tests/LookupComboFixture.h"
+#include "controls/composite/tests/StripedParent.h"
+#include "controls/foundation/EditFrame.h"
 #include "platform/gui/Colors.h"
 
 namespace {
@@ -123,6 +125,46 @@ TEST_F(LookupComboPainting, AFocusedListOnlyComboShowsTheSelectedLook) {
   shown = ComboPicture(combo);
   EXPECT_GT(CountPixels(shown, ComboRgb(clHighlight), buttonLeft), 200) << "highlighted while focused";
   EXPECT_GT(CountPixels(shown, ComboRgb(clHighlightText), buttonLeft), 20) << "its text in the highlight's colour";
+}
+
+TEST_F(LookupComboPainting, ASeeThroughFramedComboShowsItsParentUntilFocused) {
+  auto* stripes = new TStripedParent(form.get());
+  stripes->SetParent(form.get());
+  stripes->SetBounds(10, 10, 300, 80);
+  auto* combo = new TwwDBLookupCombo(form.get());
+  combo->SetParent(stripes);
+  combo->SetBounds(10, 10, 220, 24);
+  combo->SetLookupTable(lookup.get());
+  combo->SetLookupField("CODE");
+  combo->Selected()->Add("DESCRIPTION\t20\tDescription");
+  combo->SetDataSource(source.get());
+  combo->SetDataField("CODE");
+  SetPaintedFont(combo);
+  combo->Frame()->SetEnabled(true);
+  combo->Frame()->SetTransparent(true);
+  combo->Frame()->SetNonFocusTransparentFontColor(clLime);
+  form->Show();
+  TestKit::Focus(other);
+  ASSERT_EQ(combo->Text(), "South office");
+  const int buttonLeft = combo->BtnControl()->Left();
+  auto stripesBesideText = [&](const QImage& image) {
+    int n = 0;
+    const int y = 10 + combo->Height() / 2;
+    for (int x = 10 + 150; x < 10 + buttonLeft - 4; ++x) n += TStripedParent::IsStripe(image.pixel(x, y));
+    return n;
+  };
+  QImage shown = ComboPicture(stripes);
+  EXPECT_EQ(stripesBesideText(shown), buttonLeft - 4 - 150) << "nothing erased beside the text";
+  // Above the frame's unfocused bottom edge.
+  const QImage face = shown.copy(10, 10, buttonLeft, combo->Height() - 2);
+  EXPECT_GT(CountPixels(face, ComboRgb(clLime), face.width()), 20) << "the unfocused see-through colour";
+  EXPECT_EQ(CountPixels(face, ComboRgb(clWindowText), face.width()), 0);
+
+  TestKit::Focus(combo);
+  shown = ComboPicture(stripes);
+  EXPECT_EQ(stripesBesideText(shown), 0) << "focused, the combo is opaque";
+  TestKit::Focus(other);
+  EXPECT_EQ(stripesBesideText(ComboPicture(stripes)), buttonLeft - 4 - 150) << "see-through again";
 }
 
 }  // namespace
