@@ -48,6 +48,7 @@ const char* const kFormBatchLayout = R"(object FormBatch: TFormBatch
       'PARAMETER'#9'51'#9'Parameter')
     Align = alClient
     DataSource = wwDataSource1
+    FixedCols = 2
     Font.Charset = DEFAULT_CHARSET
     Font.Color = clWindowText
     Font.Height = -11
@@ -62,7 +63,6 @@ const char* const kFormBatchLayout = R"(object FormBatch: TFormBatch
     TitleFont.Height = -11
     TitleFont.Name = 'MS Sans Serif'
     TitleFont.Style = [fsBold]
-    UseTFields = False
   end
   object Panel1: TPanel
     Left = 0

@@ -1,5 +1,7 @@
 #include "app/JournalReportLayouts.h"
 
+#include "app/JournalScripts.h"
+
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -399,9 +401,12 @@ LayoutObject TemplateJournal() {
       default: cells.push_back(Label(cell, "", box)); break;
     }
   }
+  // The handlers filling the period, month, description and debit/credit texts.
+  LayoutObject codeModule{"raCodeModule1", "TraCodeModule",
+                          {"ProgramStream = {" + JournalCodeModuleProgramStream("        ") + "}"}, {}};
   return Report("ppReportJournal", pl, kA4, true, false, "ppReport1PreviewFormCreate",
                 {Band("ppJournalTitleBand", "TppTitleBand", 10000, std::move(headings)),
-                 Band("ppJournalDetailBand", "TppDetailBand", 5000, std::move(cells))});
+                 Band("ppJournalDetailBand", "TppDetailBand", 5000, std::move(cells)), std::move(codeModule)});
 }
 
 LayoutObject TrialCheckList() {

@@ -14,6 +14,7 @@
 #include "app/PayrollPasswords.h"
 #include "app/PayrollPrinters.h"
 #include "app/JournalReportLayouts.h"
+#include "app/JournalScripts.h"
 #include "app/PayrollSettings.h"
 #include "app/PayrollStrings.h"
 #include "app/StartupRun.h"
@@ -505,6 +506,8 @@ void RegisterQRJNDia() {
   RegisterClassesOf<TRadioGroup, TPanel, TBitBtn, TButton, TCheckBox, TAdsQuery, TAdsTable, TDataSource,
                     TSaveDialog, TQRJNDia>();
   RegisterReportClasses();
+  // The template journal's code module and the routine its handlers call.
+  RegisterJournalScripts();
   // The export devices and their option component, which the dialog's layout carries.
   RegisterExportDevices();
   // The reports preview on the screen through the report writer's print flow, whose print

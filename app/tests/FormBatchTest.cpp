@@ -87,8 +87,9 @@ class FormBatchTest : public SampleFoldersSuite {
 };
 
 TEST_F(FormBatchTest, ShowsTheCompanysRowsInItsColumnsAndKeepsTheLayoutRowsParameter) {
-  std::vector<String> keys, titles;
+  std::vector<String> keys, titles, labels;
   std::vector<Integer> widths;
+  Integer fixedCols = 0, baseFixedCols = 0;
   bool layoutRowEditing = true;
   String layoutAfterTyping, storedLayout;
   WithSetupForm(folders->Sample(), [&](TFormBatch& f) {
@@ -97,8 +98,11 @@ TEST_F(FormBatchTest, ShowsTheCompanysRowsInItsColumnsAndKeepsTheLayoutRowsParam
     for (table->First(); !table->Eof(); table->Next()) keys.push_back(table->FieldByName("KEY")->AsString());
     for (Integer i = 0; i < f.wwDBGrid1->GetFieldCount(); ++i) {
       titles.push_back(f.wwDBGrid1->GetField(i)->FieldName());
+      labels.push_back(f.wwDBGrid1->GetField(i)->DisplayLabel());
       widths.push_back(f.wwDBGrid1->ColWidths(i + 1));
     }
+    fixedCols = f.wwDBGrid1->FixedCols();
+    baseFixedCols = f.wwDBGrid1->TCustomGrid::FixedCols();
     EXPECT_TRUE(f.wwDBGrid1->TitleFont()->Style().Contains(fsBold));
     EXPECT_TRUE(f.wwDBGrid1->KeyOptions().Contains(dgEnterToTab));
 
@@ -111,6 +115,9 @@ TEST_F(FormBatchTest, ShowsTheCompanysRowsInItsColumnsAndKeepsTheLayoutRowsParam
   // GEP's seven rows of the sample, in key order; other companies' rows stay out.
   EXPECT_EQ(keys, (std::vector<String>{"COSTCTR", "CPFDIST", "CUR", "DETAIL", "EXPORT", "ID", "MEDICAL"}));
   EXPECT_EQ(titles, (std::vector<String>{"KEY", "DESC", "PARAMETER"}));
+  EXPECT_EQ(labels, (std::vector<String>{"Key", "Description", "Parameter"}));
+  EXPECT_EQ(fixedCols, 2);
+  EXPECT_EQ(baseFixedCols, 3) << "the indicator, Key and Description stay put";
   // Widths of 8, 30 and 51 characters.
   ASSERT_EQ(widths.size(), 3u);
   EXPECT_LT(widths[0], widths[1]);
@@ -122,27 +129,32 @@ TEST_F(FormBatchTest, ShowsTheCompanysRowsInItsColumnsAndKeepsTheLayoutRowsParam
   EXPECT_TRUE(messages.empty());
 }
 
+// Key and Description are fixed: the parameter is the cell typed into, and Enter moves on to
+// the next row's, which posts the row left.
 TEST_F(FormBatchTest, ARowTypedIntoByKeysIsPostedWhenTheFormCloses) {
-  String columnAfterEnter, storedParameter, storedDescription;
+  String cellAfterEnter, storedCur, storedDetail, storedDescription;
   WithSetupForm(folders->WithTables("typed", {}), [&](TFormBatch& f) {
-    GoToCell(f, "CUR", "DESC");
-    TestKit::PressKey(VK_F2);
-    TestKit::PressKey(VK_END);
-    TestKit::TypeText("s");
-    TestKit::PressKey(VK_RETURN);
-    columnAfterEnter = f.wwDBGrid1->SelectedField()->FieldName();
-    // Typed and left in the cell's editor: the close has to take it from there.
+    GoToCell(f, "CUR", "PARAMETER");
     TestKit::PressKey(VK_F2);
     TestKit::PressKey(VK_END);
     TestKit::TypeText("D");
+    TestKit::PressKey(VK_RETURN);
+    cellAfterEnter = QRJNDia->wwTableBatch->FieldByName("KEY")->AsString() + " " +
+                     f.wwDBGrid1->SelectedField()->FieldName();
+    // Typed and left in the cell's editor: the close has to take it from there.
+    TestKit::PressKey(VK_F2);
+    TestKit::PressKey(VK_END);
+    TestKit::TypeText("X");
     EXPECT_EQ(QRJNDia->wwTableBatch->State(), dsEdit) << "the row is still being edited as the form closes";
   }, [&] {
-    storedParameter = StoredParameter("CUR");
+    storedCur = StoredParameter("CUR");
+    storedDetail = StoredParameter("DETAIL");
     storedDescription = StoredParameter("CUR", "DESC");
   });
-  EXPECT_EQ(columnAfterEnter, "PARAMETER") << "Enter moves to the next column";
-  EXPECT_EQ(storedParameter, "SGDD");
-  EXPECT_EQ(storedDescription, "Currencys");
+  EXPECT_EQ(cellAfterEnter, "DETAIL PARAMETER") << "Enter moves to the next column, here the next row's";
+  EXPECT_EQ(storedCur, "SGDD");
+  EXPECT_EQ(storedDetail, "NOX");
+  EXPECT_EQ(storedDescription, "Currency");
   EXPECT_TRUE(messages.empty());
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "report/engine/ReportTemplate.h"
 #include "report/engine/Text.h"
 #include "report/engine/tests/PageDump.h"
+#include "report/script/CodeModule.h"
 #include "report/foundation/PrinterSetup.h"
 #include "platform/gui/Keyboard.h"
 #include "report/preview/Preview.h"
@@ -386,17 +388,24 @@ TEST_F(JournalReports, ALayoutFileLoadedAsTemplatePrintsWithTheDialogsHandlers) 
   std::ofstream(file) << journaltest::kTemplateJournalLayout;
   Preview shown;
   std::pair<Integer, Integer> paper;
+  std::vector<String> messages;
+  bool storedScripts = false, scriptsAfterLoad = true;
   journaltest::ShowDialog(Folder(), "KESTREL", nullptr, [&](TQRJNDia& d) {
+    storedScripts = GetCodeModule(d.ppReportJournal) != nullptr;
     d.ppReportJournal->Template()->SetFileName(file);
     d.ppReportJournal->Template()->LoadFromFile();
+    scriptsAfterLoad = GetCodeModule(d.ppReportJournal) != nullptr;
     paper = {d.ppReportJournal->PageDef()->mmWidth(), d.ppReportJournal->PageDef()->mmHeight()};
     d.DebitTotal = 102500;
     d.CreditTotal = 45000;
     Query(d.wwQueryGL, kJournalStatement);
     shown = PrintAndDump(d.ppReportJournal);
     d.wwQueryGL->Close();
-  });
+  }, &messages);
   std::filesystem::remove_all(dir);
+  EXPECT_TRUE(storedScripts);
+  EXPECT_FALSE(scriptsAfterLoad) << "the file's layout carries no scripts: the stored ones went with the old layout";
+  EXPECT_TRUE(messages.empty()) << messages.front();
   EXPECT_EQ(paper, (std::pair<Integer, Integer>{297000, 210000}));  // A4 landscape
   EXPECT_EQ(shown.caption, "Journal Report");
   ASSERT_EQ(shown.pages.size(), 1u);
@@ -405,6 +414,40 @@ TEST_F(JournalReports, ALayoutFileLoadedAsTemplatePrintsWithTheDialogsHandlers) 
   EXPECT_EQ(Texts(shown.pages[0]), (std::vector<std::string>{"10000 10000 BASIC", "10000 15000 BASIC",
                                                              "10000 20000 Meal allowance", "10000 25000 10.25",
                                                              "50000 25000 4.50"}));
+}
+
+// The stored template journal, printed as it is: its code module's handlers fill both period
+// labels, the month, the description and the posting key of each row's side through
+// ExtractPeriod, from the dialog's run (August 2006).
+TEST_F(JournalReports, TheStoredTemplateJournalFillsItsTextsThroughItsCodeModule) {
+  Preview shown;
+  std::vector<String> messages;
+  journaltest::ShowDialog(Folder(), "KESTREL", nullptr, [&](TQRJNDia& d) {
+    Query(d.wwQueryGL, kJournalStatement);
+    shown = PrintAndDump(d.ppReportJournal);
+    d.wwQueryGL->Close();
+  }, &messages);
+  EXPECT_TRUE(messages.empty()) << "every handler bound: " << messages.front();
+  ASSERT_EQ(shown.pages.size(), 1u);
+  // 6.35 mm margins, columns every 18.9 mm: the two period labels, the month, the posting key
+  // (the rows come credit first) and the description; the rows every 5 mm below the headings.
+  const std::set<std::string> handled{"6350", "44150", "63050", "157550", "270950"};
+  const char* const rows[] = {"16350", "21350", "26350"};
+  std::vector<std::string> texts, expected;
+  for (const std::string& text : Texts(shown.pages[0])) {
+    std::istringstream fields(text);
+    std::string left, top;
+    fields >> left >> top;
+    if (handled.count(left) && std::find(std::begin(rows), std::end(rows), top) != std::end(rows))
+      texts.push_back(text);
+  }
+  for (const std::string top : rows) {
+    const std::string side = top == rows[0] ? "50" : "40";
+    for (const std::string& cell : {"6350 " + top + " 31/08/2006", "44150 " + top + " 31/08/2006", "63050 " + top + " 08",
+                                    "157550 " + top + " " + side, "270950 " + top + " PAYROLL FOR THE MONTH OF 200608"})
+      expected.push_back(cell);
+  }
+  EXPECT_EQ(texts, expected);
 }
 
 TEST_F(JournalReports, AFileThatIsNoLayoutIsRefusedAndLeavesTheButtonsEnabled) {

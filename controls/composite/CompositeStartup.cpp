@@ -15,6 +15,7 @@
 #include "controls/composite/LocateDialog.h"
 #include "controls/composite/LookupCombo.h"
 #include "controls/composite/LookupSearchDialogClasses.h"
+#include "controls/composite/RecordViewDialog.h"
 #include "controls/composite/RichEditClasses.h"
 #include "controls/composite/wwMonthCalendar.h"
 #include "controls/foundation/CompositeClassSlots.h"
@@ -52,6 +53,7 @@ TCompositeStartupClasses CompositeLibraryClasses() {
       TwwLocateDialog::StaticClass(),
       TwwMonthCalendar::StaticClass(),
       TwwPopupYearOptions::StaticClass(),
+      TwwRecordViewDialog::StaticClass(),
   };
   AddLookupSearchDialogClasses(classes.Registered);
   classes.GridRichEdit = TwwDBRichEdit::StaticClass();

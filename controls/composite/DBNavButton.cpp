@@ -12,6 +12,7 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/Keyboard.h"
+#include "platform/gui/Screen.h"
 #include "platform/gui/Timer.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/Format.h"
@@ -244,8 +245,27 @@ bool TwwNavButton::FitsInNavigator() const {
 void TwwNavButton::RepaintBackground() {
   TwwDBNavigator* navigator = Navigator();
   if (!navigator || !navigator->IsTransparent() || !navigator->HandleAllocated()) return;
+  TWinControl* host = navigator->Parent();
+  const TRect area(navigator->Left() + Left(), navigator->Top() + Top(), navigator->Left() + Left() + Width(),
+                   navigator->Top() + Top() + Height());
+  // A graphic control of the parent shows through the navigator: the button's old picture is
+  // not painted over where one lies under a corner.
+  const auto graphicUnder = [host](TPoint At) {
+    for (int i = 0; host && i < host->ControlCount(); ++i) {
+      TControl* control = host->Controls(i);
+      if (!dynamic_cast<TWinControl*>(control) && control->Visible() && control->BoundsRect().Contains(At))
+        return true;
+    }
+    return false;
+  };
+  if (!graphicUnder(area.TopLeft()) && !graphicUnder(TPoint(area.Right - 1, area.Bottom - 1))) {
+    Canvas()->Brush()->SetColor(navigator->Color());
+    Canvas()->Brush()->SetStyle(bsSolid);
+    Canvas()->FillRect(ClientRect());
+  }
   Invalidate();
-  if (TWinControl* parent = navigator->Parent()) parent->Invalidate();
+  if (host && host->HandleAllocated())
+    InvalidateRect(host->Handle(), &area, navigator->TransparentClearsBackground());
 }
 
 // --- state -------------------------------------------------------------------------------------
@@ -370,6 +390,29 @@ void TwwNavButton::ClickAction(TDataSet* DataSet) {
 }
 
 // --- mouse and repeat --------------------------------------------------------------------------
+
+void TwwNavButton::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) {
+  const bool changed = ALeft != Left() || ATop != Top() || AWidth != Width() || AHeight != Height();
+  TwwSpeedButton::SetBounds(ALeft, ATop, AWidth, AHeight);
+  if (TwwDBNavigator* navigator = Navigator(); changed && navigator) navigator->ButtonMoved(this);
+}
+
+void TwwNavButton::WndProc(TMessage& Message) {
+  TwwDBNavigator* navigator = Navigator();
+  const bool leftClick = Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK;
+  const bool rightClick = Message.Msg == WM_RBUTTONDOWN || Message.Msg == WM_RBUTTONUP;
+  if (!navigator || !navigator->IsDesigning() || !(rightClick || (leftClick && GetKeyState(VK_SPACE) >= 0))) {
+    TwwSpeedButton::WndProc(Message);
+    return;
+  }
+  // Straight to the navigator's handlers: its window procedure would hand a click over a
+  // button back to the button.
+  TMessage passed = Message;
+  passed.LParam = MakeLParam(Message.XPos() + Left(), Message.YPos() + Top());
+  navigator->Dispatch(passed);
+  Message.Result = passed.Result;
+  if (leftClick && GetCaptureControl() == navigator) SetCaptureControl(nullptr);
+}
 
 void TwwNavButton::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   TwwSpeedButton::MouseDown(Button, Shift, X, Y);

@@ -285,6 +285,28 @@ void TwwDBNavigator::Notification(TComponent* AComponent, TOperation Operation) 
   }
 }
 
+void TwwDBNavigator::CreateWnd() {
+  if (IsDesigning())
+    for (Integer i = 0; i < buttons_->Count(); ++i) buttons_->Items(i)->AssignDefaultName();
+  SetDataSource(dataSource_);
+  buttons_->Arrange();
+  AutoSizeToButtons();
+  TwwCustomTransparentPanel::CreateWnd();
+}
+
+void TwwDBNavigator::ButtonMoved(TwwNavButton* Button) {
+  if (placingMovedButton_ || !IsDesigning() || Button->Parent() != this) return;
+  placingMovedButton_ = true;
+  try {
+    TRect client = ClientRect();
+    AlignControls(Button, client);
+  } catch (...) {
+    placingMovedButton_ = false;
+    throw;
+  }
+  placingMovedButton_ = false;
+}
+
 void TwwDBNavigator::AlignControls(TControl* AControl, TRect& Rect) {
   if (buttons_->Updating()) return;
   auto* moved = dynamic_cast<TwwNavButton*>(AControl);

@@ -195,6 +195,8 @@ class TwwNavButton : public TwwSpeedButton {
   void SetParent(TWinControl* AParent) override;
   void SetEnabled(bool Value) override;
   void SetName(const String& NewName) override;
+  // A button the designer moves tells its navigator, which reorders the buttons.
+  void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) override;
 
   String DefaultHint() const;
   void UpdateState(TwwUpdateCause Cause);
@@ -224,6 +226,8 @@ class TwwNavButton : public TwwSpeedButton {
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  // At design time clicks on a button go to the navigator, which the designer works on.
+  void WndProc(TMessage& Message) override;
 
   KOVAR_BEGIN_MESSAGE_MAP
     KOVAR_MESSAGE(CM_MOUSEENTER, CMMouseEnter)
@@ -296,12 +300,15 @@ class TwwDBNavigator : public TwwCustomTransparentPanel {
 
   void SetName(const String& NewName) override;
   void Loaded() override;
+  // At design time: a button was moved or sized; it takes the place it was dropped on.
+  void ButtonMoved(TwwNavButton* Button);
 
   static void Publish(TPublisher<TwwDBNavigator>& p);
 
  protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void AlignControls(TControl* AControl, TRect& Rect) override;
+  void CreateWnd() override;
 
   KOVAR_BEGIN_MESSAGE_MAP
     KOVAR_MESSAGE(WM_PAINT, WMPaint)
@@ -333,4 +340,6 @@ class TwwDBNavigator : public TwwCustomTransparentPanel {
   std::unique_ptr<TwwNavRepeatInterval> repeatInterval_;
   bool transparentClearsBackground_ = false;
   bool paintGuard_ = false;
+  // Set while a moved button's drop is carried out: the buttons it moves are no drops.
+  bool placingMovedButton_ = false;
 };

@@ -14,6 +14,7 @@
 #include "controls/foundation/WindowQueries.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Fields.h"
+#include "platform/dbtables/Query.h"
 #include "platform/dbtables/Table.h"
 #include "platform/gui/Button.h"
 #include "platform/gui/Buttons.h"
@@ -243,7 +244,11 @@ void TwwFilterDlg::FillFieldList(bool AllFields) {
   FieldsListBox->SetSorted(FieldOrder->ItemIndex() == 0);
   std::vector<String> labels;
   TStrings* selected = dialog_->SelectedFields();
-  if (selected->Count() > 0) {
+  auto* query = dynamic_cast<TQuery*>(dataSet_);
+  if (dialog_->FilterMethod() == fdByQueryParams && query) {
+    TParams* params = query->Params();
+    for (int i = 0; i < params->Count(); ++i) labels.push_back(params->Items(i)->Name());
+  } else if (selected->Count() > 0) {
     for (int i = 0; i < selected->Count(); ++i) {
       const String line = selected->Strings(i);
       const auto semicolon = line.find(';');

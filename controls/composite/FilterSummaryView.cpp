@@ -132,6 +132,12 @@ void TwwFilterDialogView::StringGrid1DrawCell(TObject*, Integer ACol, Integer AR
 }
 
 void TwwFilterDialogView::StringGrid1Enter(TObject*) {
+  if (makingEditorReadOnly_) return;
+  makingEditorReadOnly_ = true;
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{makingEditorReadOnly_};
   StringGrid1->SetEditorMode(true);
   if (TInplaceEdit* editor = StringGrid1->InplaceEditor()) editor->SetReadOnly(true);
   StringGrid1->SetEditorMode(false);

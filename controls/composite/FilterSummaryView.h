@@ -29,6 +29,10 @@ class TwwFilterDialogView : public TForm {
   void StringGrid1DrawCell(TObject* Sender, Integer ACol, Integer ARow, TRect Rect, TGridDrawState State);
   void StringGrid1Enter(TObject* Sender);
   void ApplyFontStyle();
+
+ private:
+  // Hiding the editor hands the focus back to the grid, which enters it again.
+  bool makingEditorReadOnly_ = false;
 };
 
 // The caption of a match type as the search form's radio items show it, without the accelerator;

@@ -68,6 +68,8 @@ class TwwKeyCombo : public TwwDBCustomComboBox {
  protected:
   void Change() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  // True while the list itself moves the selection (a refresh, not a choice).
+  bool SelectingItem() const { return selecting_; }
 
  private:
   TDataSet* LinkedDataSet() const;

@@ -3,9 +3,13 @@
 #include <algorithm>
 
 #include "controls/composite/IncrementalSearch.h"
+#include "controls/composite/LookupComboDialog.h"
+#include "controls/composite/LookupDialogSortCombo.h"
 #include "controls/composite/LookupSearchDialogClasses.h"
 #include "controls/foundation/DBGrid.h"
 #include "controls/foundation/DataSetProps.h"
+#include "controls/foundation/KeySearch.h"
+#include "controls/foundation/TableDataSet.h"
 #include "controls/foundation/Intl.h"
 #include "controls/foundation/SelectedLines.h"
 #include "controls/foundation/WindowQueries.h"
@@ -20,7 +24,10 @@
 #include "platform/gui/GuiTypeInfo.h"
 #include "platform/gui/Label.h"
 #include "platform/gui/Messages.h"
+#include "platform/gui/Panel.h"
+#include "platform/gui/StatusBar.h"
 #include "platform/gui/Screen.h"
+#include "platform/dbtables/Database.h"
 #include "platform/dbtables/Table.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/StringList.h"
@@ -43,6 +50,7 @@ const char* const kLookupDlgLayout = R"(object wwLookupDlg: TwwLookupDlg
   OnShow = FormShow
   OnCloseQuery = FormCloseQuery
   OnKeyDown = FormKeyDown
+  OnKeyUp = FormKeyUp
   PixelsPerInch = 96
   TextHeight = 13
   object SearchCharacterLabel: TLabel
@@ -68,6 +76,13 @@ const char* const kLookupDlgLayout = R"(object wwLookupDlg: TwwLookupDlg
     Height = 209
     DataSource = DataSource1
     TabOrder = 1
+    FixedCols = 0
+    ShowHorzScrollBar = True
+    IniAttributes.SectionName = 'wwLookupDlgwwDBGrid1'
+    IniAttributes.Delimiter = ';;'
+    OnDblClick = GridDblClick
+    OnMouseDown = GridMouseDown
+    OnColumnMoved = GridColumnMoved
   end
   object wwIncrementalSearch1: TwwIncrementalSearch
     Left = 8
@@ -79,7 +94,41 @@ const char* const kLookupDlgLayout = R"(object wwLookupDlg: TwwLookupDlg
     AutoSize = False
     TabOrder = 0
   end
+  object StatusHeader: THeader
+    Left = 8
+    Top = 296
+    Width = 240
+    Height = 20
+    Hint = 'Table Name and current record position'
+    Visible = False
+  end
+  object UserButtonPanel: TPanel
+    Left = 8
+    Top = 300
+    Width = 329
+    Height = 40
+    BevelInner = bvRaised
+    BevelOuter = bvLowered
+    Visible = False
+    object UserButton1: TButton
+      Left = 12
+      Top = 8
+      Width = 89
+      Height = 26
+      Visible = False
+      OnClick = UserButton1Click
+    end
+    object UserButton2: TButton
+      Left = 124
+      Top = 8
+      Width = 89
+      Height = 26
+      Visible = False
+      OnClick = UserButton2Click
+    end
+  end
   object DataSource1: TDataSource
+    OnDataChange = DataSource1DataChange
   end
 end
 )";
@@ -94,92 +143,59 @@ bool NameTheSameLookupTable(TDataSet* A, TDataSet* B) {
 
 void WarnLookupDialog(const char* Text) { MessageDlg(Text, mtWarning, TMsgDlgButtons{mbOK}); }
 
+// A library table on an SQL database that keeps to the record it is moved to by a range.
+bool SyncsByRange(TwwTable* Table) {
+  TDatabase* database = Table ? Table->Database() : nullptr;
+  return database && database->IsSQLBased() && Table->SyncSQLByRange();
+}
+
 }  // namespace
-
-// --- the form ------------------------------------------------------------------------------------
-
-TwwLookupDlg::TwwLookupDlg(TComponent* AOwner) : TForm(AOwner) {}
-
-TwwLookupDlg::~TwwLookupDlg() = default;
-
-void TwwLookupDlg::AfterConstruction() {
-  TForm::AfterConstruction();
-  OKBtn = GlobalIntl->CreateDialogButton(this, bkOK);
-  OKBtn->SetName("OKBtn");
-  OKBtn->SetTabOrder(4);
-  OKBtn->SetDefault(true);
-  OKBtn->SetTop(600);
-  CancelBtn = GlobalIntl->CreateDialogButton(this, bkCancel);
-  CancelBtn->SetName("CancelBtn");
-  CancelBtn->SetTabOrder(5);
-  CancelBtn->SetTop(600);
-}
-
-void TwwLookupDlg::PlaceForSizeLimits() {
-  TRect work;
-  GetWorkArea(work);
-  const Integer widthLimit = GetSystemMetrics(SM_CXSCREEN) - 40;
-  const Integer heightLimit = GetSystemMetrics(SM_CYSCREEN) - 200;
-  MaxWidth = MaxWidth == 0 ? widthLimit : std::min(MaxWidth, widthLimit);
-  MaxHeight = MaxHeight == 0 ? heightLimit : std::min(MaxHeight, heightLimit);
-  SetTop(std::max<Integer>(0, (work.Top + work.Bottom - MaxHeight - 200) / 2));
-  SetLeft((work.Left + work.Right - MaxWidth - 40) / 2);
-}
-
-void TwwLookupDlg::FormShow(TObject*) {
-  PlaceForSizeLimits();
-  if (!initialised_ && OnInitDialog) {
-    const Integer width = MaxWidth, height = MaxHeight, left = Left(), top = Top();
-    OnInitDialog(this);
-    // A handler that changed only a limit gets the place that limit calls for.
-    TRect work;
-    GetWorkArea(work);
-    if (MaxWidth != width && Left() == left) SetLeft((work.Left + work.Right - MaxWidth - 40) / 2);
-    if (MaxHeight != height && Top() == top) SetTop((work.Top + work.Bottom - MaxHeight - 200) / 2);
-  }
-  initialised_ = true;
-  DataSource1->SetDataSet(DataSet);
-  if (!InitialText.empty()) {
-    wwIncrementalSearch1->SetText(InitialText);
-    wwIncrementalSearch1->DoSearch();
-  }
-}
-
-void TwwLookupDlg::FormCloseQuery(TObject*, bool& CanClose) {
-  CanClose = true;
-  // A search still waiting for its delay runs first, so the choice is what the user typed.
-  if (wwIncrementalSearch1->SearchTimer() && wwIncrementalSearch1->SearchTimer()->Enabled())
-    wwIncrementalSearch1->TimerExpired(wwIncrementalSearch1);
-  if (OnCloseDialog) OnCloseDialog(this);
-}
-
-void TwwLookupDlg::FormKeyDown(TObject*, Word& Key, TShiftState) {
-  if (Key != VK_RETURN) return;
-  Key = 0;
-  if (Visible() && OKBtn->CanFocus()) OKBtn->SetFocus();
-  SetModalResult(mrOk);
-}
-
-void TwwLookupDlg::Publish(TPublisher<TwwLookupDlg>& p) {
-  using T = TwwLookupDlg;
-  p.Field("SearchCharacterLabel", &T::SearchCharacterLabel);
-  p.Field("SortByLabel", &T::SortByLabel);
-  p.Field("wwDBGrid1", &T::wwDBGrid1);
-  p.Field("wwIncrementalSearch1", &T::wwIncrementalSearch1);
-  p.Field("DataSource1", &T::DataSource1);
-  p.Method("FormShow", &T::FormShow);
-  p.Method("FormCloseQuery", &T::FormCloseQuery);
-  p.Method("FormKeyDown", &T::FormKeyDown);
-}
 
 // --- the components ----------------------------------------------------------------------------
 
+TwwLookupDlgCommonSettings::TwwLookupDlgCommonSettings() : pictureMasks_(std::make_unique<TStringList>()) {}
+
+TwwLookupDlgCommonSettings::~TwwLookupDlgCommonSettings() = default;
+
+void TwwLookupDlgCommonSettings::SetPictureMasks(TStrings* Value) { pictureMasks_->Assign(Value); }
+
+void TwwLookupDlgCommonSettings::FillCommonSettings(TwwLookupDlgSettings& Settings) const {
+  Settings.PictureMaskFromField = pictureMaskFromField_;
+  Settings.MaxWidth = maxWidth_;
+  Settings.MaxHeight = maxHeight_;
+  Settings.GridTitleAlignment = gridTitleAlignment_;
+  Settings.GridColor = gridColor_;
+  Settings.GridOptions = gridOptions_;
+  Settings.UserButton1Caption = userButton1Caption_;
+  Settings.UserButton2Caption = userButton2Caption_;
+  Settings.OnUserButton1Click = OnUserButton1Click;
+  Settings.OnUserButton2Click = OnUserButton2Click;
+  Settings.OnInitDialog = OnInitDialog;
+  Settings.OnCloseDialog = OnCloseDialog;
+  Settings.OnSortChange = OnSortChange;
+}
+
 TwwCustomLookupDialog::TwwCustomLookupDialog(TComponent* AOwner)
-    : TwwCustomDialog(AOwner), selected_(std::make_unique<TStringList>()) {}
+    : TwwCustomDialog(AOwner),
+      selected_(std::make_unique<TStringList>()),
+      controlType_(std::make_unique<TStringList>()) {}
 
 TwwCustomLookupDialog::~TwwCustomLookupDialog() = default;
 
 void TwwCustomLookupDialog::SetSelected(TStrings* Value) { selected_->Assign(Value); }
+void TwwCustomLookupDialog::SetControlType(TStrings* Value) { controlType_->Assign(Value); }
+
+TwwLookupDlgSettings TwwCustomLookupDialog::DialogSettings() {
+  TwwLookupDlgSettings settings;
+  FillCommonSettings(settings);
+  settings.Caption = caption_;
+  settings.Selected = selected_.get();
+  settings.UseTFields = useTFields_;
+  settings.CharCase = charCase_;
+  settings.Options = options_;
+  settings.Component = this;
+  return settings;
+}
 
 void TwwCustomLookupDialog::SetFirstDataSet(TDataSet* Value) {
   first_ = Value;
@@ -206,7 +222,7 @@ void TwwCustomLookupDialog::SyncDataSets(TDataSet* MoveDataSet, TDataSet* BaseDa
   if (OnSyncDataSets) OnSyncDataSets(this, MoveDataSet, BaseDataSet);
 }
 
-bool TwwCustomLookupDialog::RunOver(TDataSet* DataSet) { return ExecuteLookupDialog(this, DataSet, ""); }
+bool TwwCustomLookupDialog::RunOver(TDataSet* DataSet) { return ExecuteLookupDialog(DialogSettings(), DataSet, ""); }
 
 bool TwwCustomLookupDialog::Execute() {
   using namespace LookupSearchDialogMessages;
@@ -239,7 +255,15 @@ bool TwwCustomLookupDialog::Execute() {
     WarnLookupDialog(TableNotActive);
     return false;
   }
+  auto* shadowTable = dynamic_cast<TwwTable*>(shadow);
+  auto* searchTable = dynamic_cast<TwwTable*>(search);
   if (search) {
+    // An SQL table shows only the search record's neighbourhood; a narrowed one shows all again.
+    if (SyncsByRange(shadowTable)) {
+      if (searchTable) SetRangeFromDataSet(shadowTable, searchTable);
+    } else if (shadowTable && shadowTable->NarrowSearch()) {
+      shadowTable->CancelRange();
+    }
     // The shadow starts on the search table's record; when that cannot be done it simply stays.
     try {
       SyncDataSets(shadow, search);
@@ -247,7 +271,10 @@ bool TwwCustomLookupDialog::Execute() {
     }
   }
   const bool confirmed = RunOver(shadow);
-  if (confirmed && search && !(shadow->Bof() && shadow->Eof())) SyncDataSets(search, shadow);
+  if (confirmed && search) {
+    if (SyncsByRange(searchTable) && shadowTable) SetRangeFromDataSet(searchTable, shadowTable);
+    if (!(shadow->Bof() && shadow->Eof())) SyncDataSets(search, shadow);
+  }
   return confirmed;
 }
 
@@ -256,17 +283,12 @@ void TwwCustomLookupDialog::Publish(TPublisher<TwwCustomLookupDialog>& p) {
   p.Property("Caption", &T::Caption, &T::SetCaption);
   p.Property("Selected", &T::Selected, &T::SetSelected);
   p.Property("UseTFields", &T::UseTFields, &T::SetUseTFields).Default(true);
-  p.Property("MaxWidth", &T::MaxWidth, &T::SetMaxWidth).Default(0);
-  p.Property("MaxHeight", &T::MaxHeight, &T::SetMaxHeight).Default(209);
   p.Property("Options", &T::Options, &T::SetOptions).Default(kDefaultLookupDlgOptions);
-  // The stream default differs from what the constructor sets, so the grid options are always written.
-  p.Property("GridOptions", &T::GridOptions, &T::SetGridOptions)
-      .Default(TwwDBGridOptions{dgEditing, dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs,
-                                dgConfirmDelete});
-  p.Property("GridColor", &T::GridColor, &T::SetGridColor).Type(TypeInfoColor()).Default(clWhite);
-  p.Property("GridTitleAlignment", &T::GridTitleAlignment, &T::SetGridTitleAlignment).Default(taLeftJustify);
-  p.Property("OnInitDialog", &T::OnInitDialog);
-  p.Property("OnCloseDialog", &T::OnCloseDialog);
+  PublishCommonSettings(p, TwwDBGridOptions{dgEditing, dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines,
+                                            dgTabs, dgConfirmDelete});
+  p.Property("CharCase", &T::CharCase, &T::SetCharCase).Default(ecNormal);
+  p.Property("ControlType", &T::ControlType, &T::SetControlType);
+  p.Property("ControlInfoInDataset", &T::ControlInfoInDataset, &T::SetControlInfoInDataset).Default(true);
   p.Method("Execute", &T::Execute);
 }
 
@@ -314,7 +336,7 @@ void BuildSelectedFromFields(TStrings* Strings, TDataSet* DataSet) {
   }
 }
 
-bool ExecuteLookupDialog(TwwCustomLookupDialog* Settings, TDataSet* DataSet, const String& InitialText) {
+bool ExecuteLookupDialog(const TwwLookupDlgSettings& Settings, TDataSet* DataSet, const String& InitialText) {
   RegisterLookupSearchDialog();
   std::unique_ptr<TwwLookupDlg> form(NewForm<TwwLookupDlg>(Application));
   // The form's source lets go of the dataset before the form goes, whatever the outcome.
@@ -322,32 +344,47 @@ bool ExecuteLookupDialog(TwwCustomLookupDialog* Settings, TDataSet* DataSet, con
     TwwLookupDlg* form;
     ~DetachLookupSource() { form->DataSource1->SetDataSet(nullptr); }
   } detach{form.get()};
-  form->SetCaption(Settings->Caption());
+  form->SetCaption(Settings.Caption);
   if (Screen->ActiveForm() && Screen->ActiveForm()->FormStyle() == fsStayOnTop)
     form->SetFormStyle(fsStayOnTop);
   TwwDBGrid* grid = form->wwDBGrid1;
+  const bool hasLines = Settings.Selected && Settings.Selected->Count() > 0;
   TStringList lines;
-  if (Settings->Selected()->Count() > 0) {
-    lines.Assign(Settings->Selected());
+  if (hasLines) {
+    lines.Assign(Settings.Selected);
   } else {
     BuildSelectedFromFields(&lines, DataSet);
   }
-  grid->SetUseTFields(Settings->UseTFields());
-  grid->SetOptions(Settings->GridOptions());
-  if (Settings->GridOptions().Contains(dgMultiSelect))
-    grid->SetMultiSelectOptions(TwwMultiSelectOptions{msoAutoUnselect, msoShiftSelect});
-  grid->SetColor(Settings->GridColor());
-  grid->SetTitleAlignment(Settings->GridTitleAlignment());
-  form->DataSet = DataSet;
-  if (Settings->UseTFields() && Settings->Selected()->Count() > 0 && DataSet->Active())
-    ApplySelectedToFields(DataSet, Settings->Selected());
   grid->SetSelected(&lines);
-  grid->SetFixedCols(Settings->Options().Contains(opFixFirstColumn) ? 1 : 0);
+  form->PictureMaskFromField = Settings.PictureMaskFromField;
+  form->Component = Settings.Component;
+  if (Settings.Component) {
+    if (TStrings* masks = GetPictureMasksProp(GetPictureMaskSource(Settings.Component, nullptr)))
+      grid->SetPictureMasks(masks);
+    if (TStrings* types = GetControlTypeProp(GetControlTypeSource(Settings.Component, nullptr)))
+      grid->SetControlType(types);
+  }
+  grid->SetUseTFields(Settings.UseTFields);
+  grid->SetOptions(Settings.GridOptions);
+  if (Settings.GridOptions.Contains(dgMultiSelect))
+    grid->SetMultiSelectOptions(TwwMultiSelectOptions{msoAutoUnselect, msoShiftSelect});
+  grid->SetColor(Settings.GridColor);
+  grid->SetTitleAlignment(Settings.GridTitleAlignment);
+  form->DataSet = DataSet;
+  if (hasLines && Settings.UseTFields && DataSet && DataSet->Active()) ApplySelectedToFields(DataSet, Settings.Selected);
+  form->Options = Settings.Options;
+  form->MaxWidth = Settings.MaxWidth;
+  form->MaxHeight = Settings.MaxHeight;
+  form->wwIncrementalSearch1->SetCharCase(Settings.CharCase);
   form->InitialText = InitialText;
-  form->MaxWidth = Settings->MaxWidth();
-  form->MaxHeight = Settings->MaxHeight();
-  form->OnInitDialog = Settings->OnInitDialog;
-  form->OnCloseDialog = Settings->OnCloseDialog;
+  grid->SetFixedCols(Settings.Options.Contains(opFixFirstColumn) ? 1 : 0);
+  form->OnInitDialog = Settings.OnInitDialog;
+  form->OnCloseDialog = Settings.OnCloseDialog;
+  form->OnUserButton1Click = Settings.OnUserButton1Click;
+  form->OnUserButton2Click = Settings.OnUserButton2Click;
+  form->OnSortChange = Settings.OnSortChange;
+  form->UserButton1->SetCaption(Settings.UserButton1Caption);
+  form->UserButton2->SetCaption(Settings.UserButton2Caption);
   return form->ShowModal() == mrOk;
 }
 
@@ -355,11 +392,12 @@ void RegisterLookupSearchDialog() {
   static bool done = false;
   if (done) return;
   done = true;
-  RegisterClassesOf<TLabel, TButton, TDataSource, TwwDBGrid, TwwIncrementalSearch, TwwLookupDlg>();
+  RegisterClassesOf<TLabel, TButton, TDataSource, THeader, TPanel, TwwDBGrid, TwwIncrementalSearch, TwwLookupDlg>();
   RegisterResourceText("TwwLookupDlg", kLookupDlgLayout);
 }
 
 void AddLookupSearchDialogClasses(std::vector<TClass>& Classes) {
   Classes.push_back(TwwLookupDialog::StaticClass());
   Classes.push_back(TwwSearchDialog::StaticClass());
+  Classes.push_back(TwwDBLookupComboDlg::StaticClass());
 }

@@ -8,16 +8,22 @@
 
 #include "controls/foundation/DBGridCore.h"
 #include "controls/foundation/LibraryComponents.h"
+#include "platform/gui/Edit.h"
 #include "platform/gui/Form.h"
+#include "platform/gui/GuiTypeInfo.h"
 
 class TButton;
 class TDataSet;
 class TDataSource;
+class TField;
+class THeader;
 class TLabel;
+class TPanel;
 class TStrings;
 class TwwDBGrid;
 class TwwIncrementalSearch;
 class TwwLookupDlg;
+class TwwTempKeyCombo;
 
 KOVAR_ENUM_TYPE(TwwDBLookupDlgOption, opShowOKCancel, opShowSearchBy, opGroupControls, opFixFirstColumn,
                 opShowStatusBar, opDisableReorderColumns)
@@ -49,6 +55,28 @@ inline const TwwDBGridOptions kLookupDlgGridOptions{dgTitles,   dgIndicator,    
                                                     dgRowLines, dgTabs,                dgRowSelect,     dgAlwaysShowSelection,
                                                     dgConfirmDelete, dgPerfectRowFit};
 
+// What one showing of the form is given: the caller's dialog settings.
+struct TwwLookupDlgSettings {
+  String Caption = "Lookup";
+  // The caller's column lines; none or empty: every visible field.
+  TStrings* Selected = nullptr;
+  bool UseTFields = true;
+  bool PictureMaskFromField = false;
+  TEditCharCase CharCase = ecNormal;
+  Integer MaxWidth = 0;
+  Integer MaxHeight = 209;
+  TAlignment GridTitleAlignment = taLeftJustify;
+  TColor GridColor = clWhite;
+  TwwDBGridOptions GridOptions = kLookupDlgGridOptions;
+  TwwDBLookupDlgOptions Options = kDefaultLookupDlgOptions;
+  String UserButton1Caption, UserButton2Caption;
+  TwwUserButtonEvent OnUserButton1Click, OnUserButton2Click;
+  TwwOnInitDialogEvent OnInitDialog, OnCloseDialog;
+  TNotifyEvent OnSortChange;
+  // The calling component: its picture masks and control types go to the grid.
+  TComponent* Component = nullptr;
+};
+
 // The form, created for each showing and freed afterwards.
 class TwwLookupDlg : public TForm {
   KOVAR_CLASS(TwwLookupDlg, TForm)
@@ -61,39 +89,154 @@ class TwwLookupDlg : public TForm {
   TLabel* SortByLabel = nullptr;
   TwwDBGrid* wwDBGrid1 = nullptr;
   TwwIncrementalSearch* wwIncrementalSearch1 = nullptr;
+  THeader* StatusHeader = nullptr;
+  TPanel* UserButtonPanel = nullptr;
+  TButton* UserButton1 = nullptr;
+  TButton* UserButton2 = nullptr;
   TDataSource* DataSource1 = nullptr;
   TButton* OKBtn = nullptr;
   TButton* CancelBtn = nullptr;
+  TwwTempKeyCombo* wwKeyCombo1 = nullptr;
 
   TDataSet* DataSet = nullptr;
+  TComponent* Component = nullptr;
+  TwwDBLookupDlgOptions Options = kDefaultLookupDlgOptions;
   TwwOnInitDialogEvent OnInitDialog;
   TwwOnInitDialogEvent OnCloseDialog;
+  TwwUserButtonEvent OnUserButton1Click, OnUserButton2Click;
+  TNotifyEvent OnSortChange;
   String InitialText;
+  bool PictureMaskFromField = false;
   // The grid's size limits: the component's values until shown, then bounded by the screen.
   Integer MaxWidth = 0;
   Integer MaxHeight = 360;
 
+  // Moves the sort order's fields to the leftmost columns (unless opDisableReorderColumns) and
+  // makes the first of them the search field.
+  void ApplySortOrder();
+  // The field of the first data column becomes the search field.
+  void SearchFirstColumn();
+  // Sizes the grid to its columns within the limits and places the controls around it; with
+  // WidthOnly only the last column is widened to the minimum width.
+  void LayoutControls(bool WidthOnly);
+  // The table name and "Rec # n of count" while the status header shows.
+  void RefreshStatusBar();
+  // After the user chose another sort order.
+  void wwKeyCombo1Change(TObject* Sender);
+  bool Activated() const { return activated_; }
+
   void FormShow(TObject* Sender);
   void FormCloseQuery(TObject* Sender, bool& CanClose);
   void FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
+  void FormKeyUp(TObject* Sender, Word& Key, TShiftState Shift);
+  void GridDblClick(TObject* Sender);
+  void GridMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  void GridColumnMoved(TObject* Sender, Integer FromIndex, Integer ToIndex);
+  void UserButton1Click(TObject* Sender);
+  void UserButton2Click(TObject* Sender);
+  void DataSource1DataChange(TObject* Sender, TField* Field);
 
   static void Publish(TPublisher<TwwLookupDlg>& p);
 
+ protected:
+  // The first activation focuses the search edit and searches for an initial text.
+  void Activate() override;
+
  private:
-  // Bounds the size limits by the screen and centres the form on the work area for them.
-  void PlaceForSizeLimits();
+  // Bounds the size limits by the screen.
+  void BoundSizeLimits();
+  // The dataset lists its sort orders: a table, a dataset publishing IndexDefs, or one the
+  // sort combo lists by fields.
+  bool DataSetHasSortOrders();
   bool initialised_ = false;
+  bool showing_ = false;
+  bool activated_ = false;
+  bool memoCellClicked_ = false;
+  bool forwardingToGrid_ = false;
+  Integer savedLeft_ = -1;
 };
 
+// The dialog settings and events the lookup dialogs and the lookup combo dialog share.
+class TwwLookupDlgCommonSettings {
+ public:
+  TwwLookupDlgCommonSettings();
+  ~TwwLookupDlgCommonSettings();
+  TwwLookupDlgCommonSettings(const TwwLookupDlgCommonSettings&) = delete;
+  TwwLookupDlgCommonSettings& operator=(const TwwLookupDlgCommonSettings&) = delete;
+
+  TwwOnInitDialogEvent OnInitDialog;
+  TwwOnInitDialogEvent OnCloseDialog;
+  TwwUserButtonEvent OnUserButton1Click, OnUserButton2Click;
+  TNotifyEvent OnSortChange;
+
+  Integer MaxWidth() const { return maxWidth_; }
+  void SetMaxWidth(Integer Value) { maxWidth_ = Value; }
+  Integer MaxHeight() const { return maxHeight_; }
+  void SetMaxHeight(Integer Value) { maxHeight_ = Value; }
+  TwwDBGridOptions GridOptions() const { return gridOptions_; }
+  void SetGridOptions(TwwDBGridOptions Value) { gridOptions_ = Value; }
+  TColor GridColor() const { return gridColor_; }
+  void SetGridColor(TColor Value) { gridColor_ = Value; }
+  TAlignment GridTitleAlignment() const { return gridTitleAlignment_; }
+  void SetGridTitleAlignment(TAlignment Value) { gridTitleAlignment_ = Value; }
+  const String& UserButton1Caption() const { return userButton1Caption_; }
+  void SetUserButton1Caption(const String& Value) { userButton1Caption_ = Value; }
+  const String& UserButton2Caption() const { return userButton2Caption_; }
+  void SetUserButton2Caption(const String& Value) { userButton2Caption_ = Value; }
+  bool PictureMaskFromField() const { return pictureMaskFromField_; }
+  void SetPictureMaskFromField(bool Value) { pictureMaskFromField_ = Value; }
+  TStrings* PictureMasks() const { return pictureMasks_.get(); }
+  void SetPictureMasks(TStrings* Value);
+  bool PictureMaskFromDataset() const { return pictureMaskFromDataset_; }
+  void SetPictureMaskFromDataset(bool Value) { pictureMaskFromDataset_ = Value; }
+
+ protected:
+  // These settings and events into Settings.
+  void FillCommonSettings(TwwLookupDlgSettings& Settings) const;
+  // Publishes them for T; the grid options' stream default is the class's own.
+  template <class T>
+  static void PublishCommonSettings(TPublisher<T>& p, TwwDBGridOptions GridOptionsDefault);
+
+ private:
+  Integer maxWidth_ = 0;
+  Integer maxHeight_ = 209;
+  TwwDBGridOptions gridOptions_ = kLookupDlgGridOptions;
+  TColor gridColor_ = clWhite;
+  TAlignment gridTitleAlignment_ = taLeftJustify;
+  String userButton1Caption_, userButton2Caption_;
+  bool pictureMaskFromField_ = false;
+  std::unique_ptr<TStrings> pictureMasks_;
+  bool pictureMaskFromDataset_ = true;
+};
+
+template <class T>
+void TwwLookupDlgCommonSettings::PublishCommonSettings(TPublisher<T>& p, TwwDBGridOptions GridOptionsDefault) {
+  using C = TwwLookupDlgCommonSettings;
+  p.Property("MaxWidth", &C::MaxWidth, &C::SetMaxWidth).Default(0);
+  p.Property("MaxHeight", &C::MaxHeight, &C::SetMaxHeight).Default(209);
+  // The stream default differs from what the constructor sets, so the grid options are always written.
+  p.Property("GridOptions", &C::GridOptions, &C::SetGridOptions).Default(GridOptionsDefault);
+  p.Property("GridColor", &C::GridColor, &C::SetGridColor).Type(TypeInfoColor()).Default(clWhite);
+  p.Property("GridTitleAlignment", &C::GridTitleAlignment, &C::SetGridTitleAlignment).Default(taLeftJustify);
+  p.Property("UserButton1Caption", &C::UserButton1Caption, &C::SetUserButton1Caption);
+  p.Property("UserButton2Caption", &C::UserButton2Caption, &C::SetUserButton2Caption);
+  p.Property("PictureMaskFromField", &C::PictureMaskFromField, &C::SetPictureMaskFromField).Default(false);
+  p.Property("PictureMasks", &C::PictureMasks, &C::SetPictureMasks);
+  p.Property("PictureMaskFromDataset", &C::PictureMaskFromDataset, &C::SetPictureMaskFromDataset).Default(true);
+  p.Property("OnInitDialog", &C::OnInitDialog);
+  p.Property("OnCloseDialog", &C::OnCloseDialog);
+  p.Property("OnUserButton1Click", &C::OnUserButton1Click);
+  p.Property("OnUserButton2Click", &C::OnUserButton2Click);
+  p.Property("OnSortChange", &C::OnSortChange);
+}
+
 // The settings both components share; Execute runs the form over the primary dataset.
-class TwwCustomLookupDialog : public TwwCustomDialog {
+class TwwCustomLookupDialog : public TwwCustomDialog, public TwwLookupDlgCommonSettings {
   KOVAR_CLASS(TwwCustomLookupDialog, TwwCustomDialog)
 
   explicit TwwCustomLookupDialog(TComponent* AOwner = nullptr);
   ~TwwCustomLookupDialog() override;
 
-  TwwOnInitDialogEvent OnInitDialog;
-  TwwOnInitDialogEvent OnCloseDialog;
   TwwSyncDataSetsEvent OnSyncDataSets;
 
   const String& Caption() const { return caption_; }
@@ -102,18 +245,16 @@ class TwwCustomLookupDialog : public TwwCustomDialog {
   void SetSelected(TStrings* Value);
   bool UseTFields() const { return useTFields_; }
   void SetUseTFields(bool Value) { useTFields_ = Value; }
-  Integer MaxWidth() const { return maxWidth_; }
-  void SetMaxWidth(Integer Value) { maxWidth_ = Value; }
-  Integer MaxHeight() const { return maxHeight_; }
-  void SetMaxHeight(Integer Value) { maxHeight_ = Value; }
   TwwDBLookupDlgOptions Options() const { return options_; }
   void SetOptions(TwwDBLookupDlgOptions Value) { options_ = Value; }
-  TwwDBGridOptions GridOptions() const { return gridOptions_; }
-  void SetGridOptions(TwwDBGridOptions Value) { gridOptions_ = Value; }
-  TColor GridColor() const { return gridColor_; }
-  void SetGridColor(TColor Value) { gridColor_ = Value; }
-  TAlignment GridTitleAlignment() const { return gridTitleAlignment_; }
-  void SetGridTitleAlignment(TAlignment Value) { gridTitleAlignment_ = Value; }
+  TEditCharCase CharCase() const { return charCase_; }
+  void SetCharCase(TEditCharCase Value) { charCase_ = Value; }
+  TStrings* ControlType() const { return controlType_.get(); }
+  void SetControlType(TStrings* Value);
+  bool ControlInfoInDataset() const { return controlInfoInDataset_; }
+  void SetControlInfoInDataset(bool Value) { controlInfoInDataset_ = Value; }
+  // The settings a showing of the form takes from this component.
+  TwwLookupDlgSettings DialogSettings();
 
   // The first dataset: LookupTable of the lookup dialog, ShadowSearchTable of the search dialog.
   TDataSet* FirstDataSet() const { return first_; }
@@ -135,12 +276,10 @@ class TwwCustomLookupDialog : public TwwCustomDialog {
   String caption_ = "Search";
   std::unique_ptr<TStrings> selected_;
   bool useTFields_ = true;
-  Integer maxWidth_ = 0;
-  Integer maxHeight_ = 209;
   TwwDBLookupDlgOptions options_ = kDefaultLookupDlgOptions;
-  TwwDBGridOptions gridOptions_ = kLookupDlgGridOptions;
-  TColor gridColor_ = clWhite;
-  TAlignment gridTitleAlignment_ = taLeftJustify;
+  TEditCharCase charCase_ = ecNormal;
+  std::unique_ptr<TStrings> controlType_;
+  bool controlInfoInDataset_ = true;
   TDataSet* first_ = nullptr;
   TDataSet* second_ = nullptr;
 };
@@ -179,7 +318,7 @@ class TwwSearchDialog : public TwwCustomLookupDialog {
 void BuildSelectedFromFields(TStrings* Strings, TDataSet* DataSet);
 
 // Creates, shows modally and frees the form over DataSet; true when the user confirmed.
-bool ExecuteLookupDialog(TwwCustomLookupDialog* Settings, TDataSet* DataSet, const String& InitialText);
+bool ExecuteLookupDialog(const TwwLookupDlgSettings& Settings, TDataSet* DataSet, const String& InitialText);
 
 // Registers the form's classes and its text form; ExecuteLookupDialog does it too.
 void RegisterLookupSearchDialog();

@@ -17,14 +17,18 @@
 #include "platform/data/BlobFields.h"
 #include "platform/data/DataSet.h"
 #include "platform/gui/Application.h"
+#include "platform/gui/Bitmap.h"
 #include "platform/gui/Buttons.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/FileDialogs.h"
 #include "platform/gui/FindDialog.h"
+#include "platform/gui/ImgList.h"
+#include "platform/gui/Keyboard.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/Panel.h"
 #include "platform/gui/PrintDialogs.h"
 #include "platform/gui/Screen.h"
+#include "platform/gui/Shapes.h"
 #include "platform/gui/StatusBar.h"
 #include "platform/richedit/RichEditMessages.h"
 #include "platform/runtime/Files.h"
@@ -44,7 +48,30 @@ const char* const kRichEditFormLayout = R"(object wwRichEditForm: TwwRichEditFor
   Menu = MainMenu1
   OnCloseQuery = FormCloseQuery
   OnKeyDown = FormKeyDown
+  OnKeyUp = FormKeyUp
+  OnResize = FormResize
   OnShow = FormShow
+  object ToolBarBevel: TBevel
+    Left = 0
+    Top = 0
+    Width = 610
+    Height = 2
+    Shape = bsTopLine
+  end
+  object FormatBarBevel: TBevel
+    Left = 0
+    Top = 26
+    Width = 610
+    Height = 2
+    Shape = bsTopLine
+  end
+  object RulerBevel: TBevel
+    Left = 0
+    Top = 54
+    Width = 610
+    Height = 2
+    Shape = bsTopLine
+  end
   object Toolbar: TPanel
     Left = 0
     Top = 2
@@ -90,6 +117,13 @@ const char* const kRichEditFormLayout = R"(object wwRichEditForm: TwwRichEditFor
       Flat = True
       OnClick = PrintClick
     end
+    object Bevel1: TBevel
+      Left = 99
+      Top = 0
+      Width = 2
+      Height = 22
+      Shape = bsLeftLine
+    end
     object FindButton: TSpeedButton
       Left = 104
       Top = 0
@@ -106,6 +140,13 @@ const char* const kRichEditFormLayout = R"(object wwRichEditForm: TwwRichEditFor
       Height = 22
       Caption = 'A'
       Flat = True
+    end
+    object ToolbarBevel1: TBevel
+      Left = 153
+      Top = 0
+      Width = 2
+      Height = 22
+      Shape = bsLeftLine
     end
     object CutButton: TSpeedButton
       Left = 158
@@ -134,6 +175,13 @@ const char* const kRichEditFormLayout = R"(object wwRichEditForm: TwwRichEditFor
       Flat = True
       OnClick = PasteClick
     end
+    object Bevel2: TBevel
+      Left = 230
+      Top = 0
+      Width = 2
+      Height = 22
+      Shape = bsLeftLine
+    end
     object UndoButton: TSpeedButton
       Left = 235
       Top = 0
@@ -151,6 +199,14 @@ const char* const kRichEditFormLayout = R"(object wwRichEditForm: TwwRichEditFor
       Caption = 'R'
       Flat = True
       OnClick = RedoClick
+    end
+    object UserButtonBevel: TBevel
+      Left = 284
+      Top = 0
+      Width = 2
+      Height = 22
+      Shape = bsLeftLine
+      Visible = False
     end
   end
   object FormatBar: TPanel
@@ -210,6 +266,15 @@ const char* const kRichEditFormLayout = R"(object wwRichEditForm: TwwRichEditFor
       Caption = 'U'
       Flat = True
       OnClick = StyleClick
+    end
+    object ColorButton: TSpeedButton
+      Left = 281
+      Top = 1
+      Width = 23
+      Height = 22
+      Caption = 'C'
+      Flat = True
+      OnClick = ColorButtonClick
     end
     object LeftButton: TSpeedButton
       Left = 312
@@ -318,8 +383,11 @@ const char* const kRichEditFormLayout = R"(object wwRichEditForm: TwwRichEditFor
     end
     object Edit1: TMenuItem
       Caption = '&Edit'
+      ShortCut = 16474
+      OnClick = EditMenuClick
       object Undo1: TMenuItem
         Caption = '&Undo'
+        ShortCut = 16474
         OnClick = UndoClick
       end
       object Redo1: TMenuItem
@@ -428,6 +496,75 @@ const char* const kRichEditFormLayout = R"(object wwRichEditForm: TwwRichEditFor
       end
     end
   end
+  object PopupMenu1: TPopupMenu
+    object Black1: TMenuItem
+      Tag = 0
+      Caption = 'Black'
+    end
+    object Maroon1: TMenuItem
+      Tag = 128
+      Caption = 'Maroon'
+    end
+    object Green1: TMenuItem
+      Tag = 32768
+      Caption = 'Green'
+    end
+    object Olive1: TMenuItem
+      Tag = 32896
+      Caption = 'Olive'
+    end
+    object Navy1: TMenuItem
+      Tag = 8388608
+      Caption = 'Navy'
+    end
+    object Purple1: TMenuItem
+      Tag = 8388736
+      Caption = 'Purple'
+    end
+    object Teal1: TMenuItem
+      Tag = 8421376
+      Caption = 'Teal'
+    end
+    object Gray1: TMenuItem
+      Tag = 8421504
+      Caption = 'Gray'
+    end
+    object Silver1: TMenuItem
+      Tag = 12632256
+      Caption = 'Silver'
+    end
+    object Red1: TMenuItem
+      Tag = 255
+      Caption = 'Red'
+    end
+    object Lime1: TMenuItem
+      Tag = 65280
+      Caption = 'Lime'
+    end
+    object Yellow1: TMenuItem
+      Tag = 65535
+      Caption = 'Yellow'
+    end
+    object Blue1: TMenuItem
+      Tag = 16711680
+      Caption = 'Blue'
+    end
+    object Fuchsia1: TMenuItem
+      Tag = 16711935
+      Caption = 'Fuchsia'
+    end
+    object Aqua1: TMenuItem
+      Tag = 16776960
+      Caption = 'Aqua'
+    end
+    object White1: TMenuItem
+      Tag = 16777215
+      Caption = 'White'
+    end
+    object Automatic1: TMenuItem
+      Caption = 'Automatic'
+    end
+  end
   object OpenDialog1: TOpenDialog
     Filter = 'Rich Text Files (*.RTF)|*.RTF|Text Files (*.TXT)|*.TXT'
   end
@@ -464,6 +601,7 @@ bool EditorDoDefault(const TwwRTFNotifyEvent& hook, TForm* form, TwwCustomRichEd
 }  // namespace
 
 TwwRichEditForm::~TwwRichEditForm() {
+  ReturnUserButtons();
   if (hintHandlerSaved_) Application->OnHint = savedHintHandler_;
 }
 
@@ -493,10 +631,15 @@ void TwwRichEditForm::Publish(TPublisher<TwwRichEditForm>& p) {
   KOVAR_RICH_FORM_FIELD(InsertObject1) KOVAR_RICH_FORM_FIELD(Format1) KOVAR_RICH_FORM_FIELD(Font1)
   KOVAR_RICH_FORM_FIELD(BulletStyle1) KOVAR_RICH_FORM_FIELD(Paragraph1) KOVAR_RICH_FORM_FIELD(Tabs1)
   KOVAR_RICH_FORM_FIELD(Tools1) KOVAR_RICH_FORM_FIELD(Spelling1) KOVAR_RICH_FORM_FIELD(OpenDialog1)
-  KOVAR_RICH_FORM_FIELD(SaveDialog1)
+  KOVAR_RICH_FORM_FIELD(SaveDialog1) KOVAR_RICH_FORM_FIELD(ColorButton) KOVAR_RICH_FORM_FIELD(PopupMenu1)
+  KOVAR_RICH_FORM_FIELD(Automatic1) KOVAR_RICH_FORM_FIELD(ToolBarBevel) KOVAR_RICH_FORM_FIELD(FormatBarBevel)
+  KOVAR_RICH_FORM_FIELD(RulerBevel) KOVAR_RICH_FORM_FIELD(Bevel1) KOVAR_RICH_FORM_FIELD(ToolbarBevel1)
+  KOVAR_RICH_FORM_FIELD(Bevel2) KOVAR_RICH_FORM_FIELD(UserButtonBevel)
 #undef KOVAR_RICH_FORM_FIELD
 #define KOVAR_RICH_FORM_METHOD(Name) p.Method(#Name, &TwwRichEditForm::Name);
   KOVAR_RICH_FORM_METHOD(FormShow) KOVAR_RICH_FORM_METHOD(FormCloseQuery) KOVAR_RICH_FORM_METHOD(FormKeyDown)
+  KOVAR_RICH_FORM_METHOD(FormKeyUp) KOVAR_RICH_FORM_METHOD(EditMenuClick) KOVAR_RICH_FORM_METHOD(ColorButtonClick)
+  KOVAR_RICH_FORM_METHOD(FormResize)
   KOVAR_RICH_FORM_METHOD(NewClick) KOVAR_RICH_FORM_METHOD(LoadClick) KOVAR_RICH_FORM_METHOD(SaveAsClick)
   KOVAR_RICH_FORM_METHOD(SaveExitClick) KOVAR_RICH_FORM_METHOD(PrintClick) KOVAR_RICH_FORM_METHOD(PageSetupClick) KOVAR_RICH_FORM_METHOD(ExitClick)
   KOVAR_RICH_FORM_METHOD(UndoClick) KOVAR_RICH_FORM_METHOD(RedoClick) KOVAR_RICH_FORM_METHOD(CutClick)
@@ -512,8 +655,8 @@ void TwwRichEditForm::Publish(TPublisher<TwwRichEditForm>& p) {
 
 void RegisterRichEditFormClasses() {
   static const bool registered = [] {
-    RegisterClassesOf<TPanel, TSpeedButton, TwwDBComboBox, TStatusBar, TMainMenu, TMenuItem, TOpenDialog,
-                      TSaveDialog, TwwRichEditForm>();
+    RegisterClassesOf<TPanel, TSpeedButton, TBevel, TwwDBComboBox, TStatusBar, TMainMenu, TPopupMenu,
+                      TMenuItem, TOpenDialog, TSaveDialog, TwwRichEditForm>();
     RegisterResourceText("TwwRichEditForm", kRichEditFormLayout);
     return true;
   }();
@@ -523,6 +666,14 @@ void RegisterRichEditFormClasses() {
 // --- showing -------------------------------------------------------------------------------------
 
 void TwwRichEditForm::FormShow(TObject*) {
+  for (int i = 0; i < PopupMenu1->Items()->Count(); ++i) {
+    TMenuItem* item = PopupMenu1->Items()->Items(i);
+    item->SetOwnerDraw(true);
+    item->OnMeasureItem = TMenuMeasureItemEvent(this, &TwwRichEditForm::ColorItemMeasure);
+    item->OnDrawItem = TMenuDrawItemEvent(this, &TwwRichEditForm::ColorItemDraw);
+    item->OnClick = TNotifyEvent(this, &TwwRichEditForm::ColorItemClick);
+  }
+  Automatic1->SetTag(static_cast<Integer>(RichEdit1->Font()->Color()));
   savedHintHandler_ = Application->OnHint;
   hintHandlerSaved_ = true;
   Application->OnHint = TNotifyEvent(this, &TwwRichEditForm::ShowHintInStatusBar);
@@ -570,16 +721,52 @@ void TwwRichEditForm::FormShow(TObject*) {
   Format1->SetVisible(!readOnly);
   View1->SetVisible(!readOnly);
   NewButton->SetVisible(!readOnly);
+  const bool flat = options.Contains(reoFlatButtons);
   for (TSpeedButton* button : {NewButton, LoadButton1, SaveAsButton, PrintButton, FindButton, SpellButton, CutButton,
                                CopyButton, PasteButton, UndoButton, RedoButton, BoldButton, ItalicButton,
-                               UnderlineButton, LeftButton, CenterButton, RightButton, BulletButton, HighlightButton})
-    button->SetFlat(options.Contains(reoFlatButtons));
+                               UnderlineButton, ColorButton, LeftButton, CenterButton, RightButton, BulletButton,
+                               HighlightButton})
+    button->SetFlat(flat);
+  LayoutToolbar();
+  BorrowUserButtons();
+  if (!flat) RaiseBarButtons();
+  const Integer ppi = PixelsPerInch();
+  SetWidth(ScaleForPixelsPerInch(Width(), ppi));
+  SetHeight(ScaleForPixelsPerInch(Height(), ppi));
+  for (int i = 1; i < StatusBar->Panels()->Count(); ++i)
+    StatusBar->Panel(i)->SetWidth(ScaleForPixelsPerInch(StatusBar->Panel(i)->Width(), ppi));
 
   ApplyCaptions();
   LayoutBars();
   RichEdit1->SetModified(false);
+  UpdateLockPanels();
   UpdateControls();
   Control->DoInitDialog(this);
+  MakeMenuImages();
+  if (options.Contains(reoShowMainMenuIcons)) MainMenu1->SetImages(ImageList1);
+}
+
+void TwwRichEditForm::MakeMenuImages() {
+  if (ImageList1) return;
+  ImageList1 = new TImageList(this);
+  ImageList1->SetWidth(16);
+  ImageList1->SetHeight(16);
+  // Each picture is its command's letter, as on the bars' buttons.
+  const std::pair<TMenuItem*, const char*> pictures[] = {
+      {Load1, "O"}, {SaveAs1, "S"}, {Print1, "P"}, {Undo1, "U"}, {Redo1, "R"},
+      {Cut1, "X"},  {Copy1, "C"},   {Paste1, "V"}, {Find1, "F"}, {Font1, "A"}};
+  for (const auto& [item, letter] : pictures) {
+    TBitmap picture;
+    picture.SetSize(16, 16);
+    TCanvas* canvas = picture.Canvas();
+    canvas->Brush()->SetColor(clWhite);
+    canvas->FillRect(Rect(0, 0, 16, 16));
+    canvas->Font()->SetColor(clNavy);
+    canvas->Font()->SetStyle(TFontStyles{fsBold});
+    canvas->Brush()->SetStyle(bsClear);
+    canvas->TextOut((16 - canvas->TextWidth(letter)) / 2, (16 - canvas->TextHeight(letter)) / 2, letter);
+    item->SetImageIndex(ImageList1->AddMasked(&picture, clWhite));
+  }
 }
 
 void TwwRichEditForm::ApplyCaptions() {
@@ -619,6 +806,7 @@ void TwwRichEditForm::ApplyCaptions() {
       {CopyButton, texts->CopyButtonHint},       {UndoButton, texts->UndoButtonHint},
       {RedoButton, orDefault(texts->RedoButtonHint, "Redo | Reverses the last undo action")},
       {PasteButton, texts->PasteButtonHint},     {BoldButton, texts->BoldButtonHint},
+      {ColorButton, texts->ColorButtonHint},
       {UnderlineButton, texts->UnderlineButtonHint}, {ItalicButton, texts->ItalicButtonHint},
       {LeftButton, texts->LeftButtonHint},       {CenterButton, texts->CenterButtonHint},
       {RightButton, texts->RightButtonHint},     {BulletButton, texts->BulletButtonHint},
@@ -645,27 +833,125 @@ void TwwRichEditForm::ApplyCaptions() {
 }
 
 void TwwRichEditForm::LayoutBars() {
-  Toolbar->SetVisible(Toolbar1->Checked());
-  FormatBar->SetVisible(FormatBar1->Checked());
+  const bool toolbar = Toolbar1->Checked(), formatBar = FormatBar1->Checked(), ruler = Ruler1->Checked();
+  Toolbar->SetVisible(toolbar);
+  ToolBarBevel->SetVisible(toolbar);
+  FormatBar->SetVisible(formatBar);
+  FormatBarBevel->SetVisible(formatBar);
   StatusBar->SetVisible(StatusBar1->Checked());
-  if (Ruler) Ruler->SetVisible(Ruler1->Checked());
-  Integer top = 0;
-  if (Toolbar->Visible()) {
-    Toolbar->SetTop(top + 2);
-    top += Toolbar->Height() + 2;
+  if (Ruler) Ruler->SetVisible(ruler);
+  RulerBevel->SetVisible(ruler && Ruler);
+  FormResize(this);
+}
+
+void TwwRichEditForm::LayoutToolbar() {
+  const auto rightOf = [](const TControl* control) { return control->Left() + control->Width(); };
+  if (!PrintButton->Visible()) Bevel1->SetLeft(Bevel1->Left() - PrintButton->Width());
+  FindButton->SetLeft(Bevel1->Left() + 5);
+  SpellButton->SetLeft(rightOf(FindButton));
+  ToolbarBevel1->SetLeft(rightOf(SpellButton->Visible() ? SpellButton : FindButton) + 3);
+  CutButton->SetLeft(ToolbarBevel1->Left() + 5);
+  CopyButton->SetLeft(rightOf(CutButton));
+  PasteButton->SetLeft(rightOf(CopyButton));
+  Bevel2->SetLeft(rightOf(PasteButton) + 3);
+  UndoButton->SetLeft(Bevel2->Left() + 5);
+  RedoButton->SetLeft(rightOf(UndoButton));
+  UserButtonBevel->SetLeft(rightOf(RedoButton->Visible() ? RedoButton : UndoButton) + 3);
+}
+
+void TwwRichEditForm::BorrowUserButtons() {
+  const bool flat = RichEdit1->EditorOptions().Contains(reoFlatButtons);
+  Integer left = UndoButton->Left() + 32;
+  for (int i = 0; i < 2; ++i) {
+    TSpeedButton* button = i == 0 ? Control->UserSpeedButton1() : Control->UserSpeedButton2();
+    if (!button) continue;
+    borrowed_[i] = {button, button->Parent(), button->BoundsRect(), button->Visible()};
+    button->FreeNotification(this);
+    if (button->Parent()) button->Parent()->FreeNotification(this);
+    button->SetParent(Toolbar);
+    button->SetVisible(true);
+    button->SetFlat(flat);
+    button->SetBounds(left, UndoButton->Top(), button->Width(), UndoButton->Height());
+    left += button->Width();
+    UserButtonBevel->SetVisible(true);
   }
-  if (FormatBar->Visible()) {
-    FormatBar->SetTop(top + 2);
-    top += FormatBar->Height() + 2;
+}
+
+void TwwRichEditForm::ReturnUserButtons() {
+  for (BorrowedButton& borrowed : borrowed_) {
+    if (!borrowed.Button) continue;
+    borrowed.Button->SetVisible(false);
+    borrowed.Button->SetParent(borrowed.Parent);
+    const TRect& r = borrowed.Bounds;
+    borrowed.Button->SetBounds(r.Left, r.Top, r.Width(), r.Height());
+    borrowed = {};
   }
-  if (Ruler && Ruler->Visible()) {
-    Ruler->SetTop(top + 2);
-    top += Ruler->Height() + 4;
+}
+
+void TwwRichEditForm::Notification(TComponent* AComponent, TOperation Operation) {
+  TForm::Notification(AComponent, Operation);
+  if (Operation != opRemove) return;
+  for (BorrowedButton& borrowed : borrowed_) {
+    if (borrowed.Button == AComponent) borrowed = {};
+    if (borrowed.Parent == AComponent) borrowed.Parent = nullptr;
   }
-  Integer height = ClientHeight() - top;
-  if (StatusBar->Visible()) height -= StatusBar->Height();
-  RichEdit1->SetBounds(0, top, ClientWidth() - 8, height > 0 ? height : 0);
-  if (Ruler) Ruler->PlaceMarkers();
+}
+
+void TwwRichEditForm::RaiseBarButtons() {
+  Toolbar->SetHeight(Toolbar->Height() + 4);
+  FormatBar->SetHeight(FormatBar->Height() + 2);
+  for (TPanel* bar : {Toolbar, FormatBar}) {
+    const Integer down = bar == Toolbar ? 2 : 1;
+    for (int i = 0; i < bar->ControlCount(); ++i) {
+      TControl* control = bar->Controls(i);
+      if (auto* button = dynamic_cast<TSpeedButton*>(control)) {
+        button->SetTop(button->Top() + down);
+        button->SetMargin(button->Margin() - 1);
+        button->SetFlat(false);
+      } else if (auto* bevel = dynamic_cast<TBevel*>(control)) {
+        bevel->SetVisible(false);
+      }
+    }
+  }
+}
+
+void TwwRichEditForm::FormResize(TObject*) {
+  // Called by the resize that loading the layout does, before the editor has its edit.
+  if (!RichEdit1 || !Ruler) return;
+  RichEdit1->Perform(WM_SETREDRAW, 0);
+  bool failed = false;
+  try {
+    const Integer width = Width() - 8;
+    if (RichEdit1->EditWidth() != rewPrinterSize) {
+      Ruler->SetWidth(width);
+      Ruler->SetArea();
+    }
+    if (StatusBar->Panels()->Count() > 0)
+      StatusBar->Panel(0)->SetWidth(Width() - ScaleForPixelsPerInch(90, PixelsPerInch()));
+    Integer top = 0;
+    for (auto [bevel, bar] : {std::pair<TBevel*, TWinControl*>{ToolBarBevel, Toolbar}, {FormatBarBevel, FormatBar},
+                              {RulerBevel, Ruler}}) {
+      if (!bar->Visible()) continue;
+      bevel->SetBounds(0, top, Width(), bevel->Height());
+      bar->SetTop(top + 2);
+      top += bar->Height() + 2;
+    }
+    Integer height = ClientHeight() - top;
+    if (StatusBar->Visible()) height -= StatusBar->Height();
+    RichEdit1->SetBounds(0, top, width, height > 0 ? height : 0);
+    if (TwwTrackIcon* right = Ruler->RightMarker()) right->SetMaxValue(Ruler->Area().Right - right->Width() / 2);
+    Ruler->PlaceMarkers();
+  } catch (const std::exception&) {
+    failed = true;
+  }
+  RichEdit1->UpdateFormatRect();
+  if (RichEdit1->EditWidth() == rewPrinterSize) {
+    RichEdit1->SetWidth(RichEdit1->Width() + 1);
+    RichEdit1->SetWidth(RichEdit1->Width() - 1);
+  }
+  RichEdit1->Perform(WM_SETREDRAW, 1);
+  RichEdit1->Invalidate();
+  if (failed) MessageDlg("Error in resize", mtError, TMsgDlgButtons{mbOK});
 }
 
 // --- control states ------------------------------------------------------------------------------
@@ -791,6 +1077,63 @@ void TwwRichEditForm::FormKeyDown(TObject*, Word& Key, TShiftState Shift) {
     StyleClick(button);
     Key = 0;
   }
+}
+
+void TwwRichEditForm::FormKeyUp(TObject*, Word& Key, TShiftState Shift) {
+  // The Edit menu's Ctrl+Z took the press; the undo comes with the release.
+  if (Key == 'Z' && Shift.Contains(ssCtrl) && !RichEdit1->ReadOnly()) {
+    RichEdit1->Undo();
+    UpdateControls();
+    Key = 0;
+  }
+  UpdateLockPanels();
+}
+
+void TwwRichEditForm::EditMenuClick(TObject*) { UpdateControls(); }
+
+void TwwRichEditForm::UpdateLockPanels() {
+  if (StatusBar->Panels()->Count() < 3) return;
+  const TwwDBRichEditIntl* texts = GlobalIntl->RichEdit();
+  StatusBar->Panel(1)->SetText((GetKeyState(VK_CAPITAL) & 1) ? texts->CAPLockCaption : String());
+  StatusBar->Panel(2)->SetText((GetKeyState(VK_NUMLOCK) & 1) ? texts->NUMLockCaption : String());
+}
+
+void TwwRichEditForm::ColorButtonClick(TObject*) {
+  // Under the button, one pixel to its left; its command comes back to the form.
+  const TPoint at = ColorButton->ClientToScreen(Point(-1, ColorButton->Height()));
+  TrackPopupMenu(PopupMenu1->Items()->Handle(), TPM_LEFTALIGN, at.X, at.Y, 0, Handle(), nullptr);
+}
+
+void TwwRichEditForm::WMCommand(TMessage& Message) {
+  if (PopupMenu1 && PopupMenu1->DispatchCommand(static_cast<Word>(Message.WParam & 0xFFFF))) {
+    Message.Result = 0;
+    return;
+  }
+  KOVAR_INHERITED_MESSAGE(Message);
+}
+
+void TwwRichEditForm::ColorItemClick(TObject* Sender) {
+  RichEdit1->SelAttributes()->SetColor(static_cast<TColor>(static_cast<TMenuItem*>(Sender)->Tag()));
+  UpdateControls();
+}
+
+void TwwRichEditForm::ColorItemMeasure(TObject* Sender, TCanvas* ACanvas, Integer& Width, Integer& Height) {
+  const String caption = StripHotkey(static_cast<TMenuItem*>(Sender)->Caption());
+  Height = ACanvas->TextHeight(caption) + 2;
+  Width = ACanvas->TextWidth(caption) + 45;
+}
+
+void TwwRichEditForm::ColorItemDraw(TObject* Sender, TCanvas* ACanvas, TRect ARect, bool Selected) {
+  auto* item = static_cast<TMenuItem*>(Sender);
+  ACanvas->Brush()->SetStyle(bsSolid);
+  ACanvas->Brush()->SetColor(Selected ? clHighlight : clMenu);
+  ACanvas->Font()->SetColor(Selected ? clHighlightText : clMenuText);
+  ACanvas->FillRect(ARect);
+  const TRect swatch(ARect.Left + 3, ARect.Top + 2, ARect.Left + 43, ARect.Bottom - 2);
+  ACanvas->Brush()->SetColor(static_cast<TColor>(item->Tag()));
+  ACanvas->FillRect(swatch);
+  ACanvas->Brush()->SetStyle(bsClear);
+  ACanvas->TextOut(swatch.Right + 3, ARect.Top + 1, StripHotkey(item->Caption()));
 }
 
 void TwwRichEditForm::NewClick(TObject*) {

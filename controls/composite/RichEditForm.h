@@ -8,7 +8,11 @@
 class TMainMenu;
 class TMenuItem;
 class TOpenDialog;
+class TBevel;
+class TImageList;
 class TPanel;
+class TPopupMenu;
+class TCanvas;
 class TSaveDialog;
 class TSpeedButton;
 class TStatusBar;
@@ -42,6 +46,14 @@ class TwwRichEditForm : public TForm {
   TMenuItem *Insert1 = nullptr, *InsertObject1 = nullptr;
   TMenuItem *Format1 = nullptr, *Font1 = nullptr, *BulletStyle1 = nullptr, *Paragraph1 = nullptr, *Tabs1 = nullptr;
   TMenuItem *Tools1 = nullptr, *Spelling1 = nullptr;
+  TSpeedButton* ColorButton = nullptr;
+  TBevel *ToolBarBevel = nullptr, *FormatBarBevel = nullptr, *RulerBevel = nullptr, *Bevel1 = nullptr,
+         *ToolbarBevel1 = nullptr, *Bevel2 = nullptr, *UserButtonBevel = nullptr;
+  // The colour menu: each item's Tag is its colour; Automatic takes the edit font's colour.
+  TPopupMenu* PopupMenu1 = nullptr;
+  TMenuItem* Automatic1 = nullptr;
+  // The main menu's pictures, used with reoShowMainMenuIcons.
+  TImageList* ImageList1 = nullptr;
   TOpenDialog* OpenDialog1 = nullptr;
   TSaveDialog* SaveDialog1 = nullptr;
 
@@ -53,12 +65,31 @@ class TwwRichEditForm : public TForm {
   // The buttons and items brought up to date with the edit's selection and state.
   void UpdateControls();
   void ApplyCaptions();
-  // Shows the bars chosen by the edit's options and places the edit below them.
+  // Shows the bars chosen by the View items and lays the form out again.
   void LayoutBars();
+  // The tool bar's buttons and separators closed up over hidden buttons, left to right.
+  void LayoutToolbar();
+  // The control's user speed buttons shown on the tool bar while the form shows.
+  void BorrowUserButtons();
+  void ReturnUserButtons();
+  // Buttons that are not flat: taller bars, buttons lower down, no separators.
+  void RaiseBarButtons();
+  void MakeMenuImages();
+  // Bars, ruler and edit stacked from the top, the edit filling the rest; a failure is reported.
+  void FormResize(TObject* Sender);
 
   void FormShow(TObject* Sender);
   void FormCloseQuery(TObject* Sender, bool& CanClose);
   void FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
+  // Ctrl+Z undoes on its release; every release shows Caps Lock and Num Lock in the status bar.
+  void FormKeyUp(TObject* Sender, Word& Key, TShiftState Shift);
+  void EditMenuClick(TObject* Sender);
+  void UpdateLockPanels();
+  void ColorButtonClick(TObject* Sender);
+  void ColorItemClick(TObject* Sender);
+  // The colour items are drawn with a swatch of their colour left of the caption.
+  void ColorItemMeasure(TObject* Sender, TCanvas* ACanvas, Integer& Width, Integer& Height);
+  void ColorItemDraw(TObject* Sender, TCanvas* ACanvas, TRect ARect, bool Selected);
   void NewClick(TObject* Sender);
   void LoadClick(TObject* Sender);
   void SaveAsClick(TObject* Sender);
@@ -94,10 +125,27 @@ class TwwRichEditForm : public TForm {
 
   static void Publish(TPublisher<TwwRichEditForm>& p);
 
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+  KOVAR_BEGIN_MESSAGE_MAP
+    KOVAR_MESSAGE(WM_COMMAND, WMCommand)
+  KOVAR_END_MESSAGE_MAP
+  // The colour menu's commands come to the form, which owns it.
+  void WMCommand(TMessage& Message);
+
  private:
   // The application's hint handler while the form shows, given back when it goes.
   TNotifyEvent savedHintHandler_;
   bool hintHandlerSaved_ = false;
+  // A borrowed user button and where it came from.
+  struct BorrowedButton {
+    TSpeedButton* Button = nullptr;
+    TWinControl* Parent = nullptr;
+    TRect Bounds;
+    bool Visible = false;
+  };
+  BorrowedButton borrowed_[2];
 };
 
 void RegisterRichEditFormClasses();

@@ -126,10 +126,13 @@ void TwwDBGrid::LinkDataSetSettings() {
 }
 
 void TwwDBGrid::ApplySelected() {
-  if (UseTFields())
+  if (UseTFields()) {
     ApplySelectedToFields(DataLink()->DataSet(), Selected());
-  else
+  } else {
+    // The grid's own columns follow the lines.
+    LayoutChanged();
     ReapplyCustomControls();
+  }
   PlaceDateTimePicker();
 }
 

@@ -131,6 +131,8 @@ class TwwDBGrid : public TwwCustomDBGrid {
   // Edits (or shows, when it may not be changed) the current memo cell in the memo dialog.
   void ShowMemoDialog();
   bool IsControlCell(Integer ACol, Integer ARow) override;
+  // The calculated field named "selected".
+  bool IsSelectedCheckBoxColumn(Integer ACol) const override;
   // The cell-colour hook for an edit painting itself over a cell of this focused grid: the
   // highlight colours the edit set, which OnCalcCellColors may change.
   void CalcEditColors(TField* Field, TBrush* ABrush, TFont* AFont) {
@@ -183,7 +185,6 @@ class TwwDBGrid : public TwwCustomDBGrid {
 
  private:
   bool Editable() const;
-  bool IsSelectedCheckBoxColumn(Integer ACol) const;
   // Offers the current record (Selecting true) and appends its bookmark when accepted.
   void OfferAndAppendCurrent();
   bool AcceptSelection(bool Selecting);

@@ -578,7 +578,10 @@ void TwwCustomDBGrid::LayoutChanged() {
     if (dataLink_->Active()) BuildFieldMap();
     Integer columns = dataLink_->FieldCount();
     if (!useTFields_ && columns == 0) columns = selected_->Count();
-    SetColCount(std::max<Integer>(columns, 1) + indicatorOffset_);
+    const Integer colCount = std::max<Integer>(columns, 1) + indicatorOffset_;
+    // A closing link leaves fewer columns than a descendant may have fixed: those go first.
+    if (FixedCols() >= colCount) SetFixedCols(indicatorOffset_);
+    SetColCount(colCount);
     SetFixedCols(indicatorOffset_);
     if (indicatorOffset_ == 1) {
       SetColWidths(0, indicatorWidth_);
@@ -696,7 +699,10 @@ void TwwCustomDBGrid::Scroll(Integer Distance) {
     if (Distance != 0) DoTopRowChanged();
     CheckRowChanged();
   }
-  if (Distance != 0 && options_.Contains(dgAlwaysShowEditor)) ShowEditor();
+  // The editor hidden above comes back on the new current row also after a move inside the
+  // rows in view (a click or an arrow key), not only after a scroll.
+  if (options_.Contains(dgAlwaysShowEditor) && !IsControlCell(Col(), Row()) && !IsMemoCell(Col(), Row()))
+    ShowEditor();
 }
 
 void TwwCustomDBGrid::UpdateScrollBar() {

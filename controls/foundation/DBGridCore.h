@@ -268,6 +268,8 @@ class TwwCustomDBGrid : public TCustomGrid {
   bool GetCheckBoxValues(Integer ACol, Integer ARow, String& Checked, String& Unchecked);
   // A data cell whose field is a memo or holds rich text (by its ControlType line only).
   bool IsMemoCell(Integer ACol, Integer ARow);
+  // Shrinks the grid to end at its last row; whether the height changed.
+  bool FitHeightToRows();
   // The one off-screen paint bitmap of all grids; null while no grid exists.
   static TBitmap* SharedPaintBitmap();
   // The indicator glyphs, loaded once while any grid exists: 0 browsing, 1 editing, 2 inserting.
@@ -349,6 +351,9 @@ class TwwCustomDBGrid : public TCustomGrid {
   virtual void GetCellText(Integer DataCol, String& Text);
   virtual bool IsSelectedRow(Integer /*DataRow*/) { return false; }
   virtual bool IsSelectedRecord() { return false; }
+  // A column of check boxes showing the selection, which toggles it itself: the click's own
+  // selection steps leave it alone.
+  virtual bool IsSelectedCheckBoxColumn(Integer /*ACol*/) const { return false; }
   virtual void RecordChanged(TField* Field);
   virtual void FieldChanged(TField* Field) { DoFieldChanged(Field); }
   virtual void EditingChanged();
@@ -370,8 +375,6 @@ class TwwCustomDBGrid : public TCustomGrid {
   virtual void TimedScroll(TScrollDirection Direction);
   // An unaligned (or side-aligned) grid with perfect row fit, on a form being designed.
   bool CanFitHeightToRows();
-  // Shrinks the grid to end at its last row; whether the height changed.
-  bool FitHeightToRows();
   bool HorzScrollBarNeeded();
   bool AcquireFocus();
   void ScrollLineUp();

@@ -101,12 +101,15 @@ void TwwCustomDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
     if (Row() == oldRow && Col() != oldCol) DoCellChanged();
     if (options_.Contains(dgMultiSelect)) {
       anchorMovedBySelection_ = false;
-      if (Shift.Contains(ssCtrl) || Shift.Contains(ssShift)) {
-        if (IsSelectedRecord()) UnselectRecord();
-        else SelectRecord();
-      } else if (multiSelectOptions_.Contains(msoAutoUnselect) && Button == mbLeft) {
-        UnselectAll();
-        SelectRecord();
+      // The check boxes of the "selected" column toggle the selection themselves.
+      if (!IsSelectedCheckBoxColumn(cell.X)) {
+        if (Shift.Contains(ssCtrl) || Shift.Contains(ssShift)) {
+          if (IsSelectedRecord()) UnselectRecord();
+          else SelectRecord();
+        } else if (multiSelectOptions_.Contains(msoAutoUnselect) && Button == mbLeft) {
+          UnselectAll();
+          SelectRecord();
+        }
       }
       if (multiSelectOptions_.Contains(msoShiftSelect) &&
           (Shift.Contains(ssShift) || Shift.Contains(ssCtrl) || multiSelectOptions_.Contains(msoAutoUnselect))) {

@@ -763,6 +763,29 @@ void TCustomMemo::Publish(TPublisher<TCustomMemo>& p) {
   p.Property("Alignment", &TCustomMemo::Alignment, &TCustomMemo::SetAlignment).Default(taLeftJustify);
 }
 
+void TCustomMemo::WMGetMemoDlgCode(TMessage& Message) {
+  WMGetDlgCode(Message);
+  if (WantTabs()) Message.Result |= DLGC_WANTTAB;
+}
+
+void TCustomMemo::WMMemoKeyDown(TMessage& Message) {
+  if (Message.CharCode() != VK_TAB || !WantTabs()) {
+    WMKeyDown(Message);
+    return;
+  }
+  // The window's own handling of Tab would move the focus: the character comes as WM_CHAR.
+  DoKeyDown(Message);
+}
+
+void TCustomMemo::WMMemoChar(TMessage& Message) {
+  if (Message.CharCode() != '\t' || !WantTabs()) {
+    WMChar(Message);
+    return;
+  }
+  if (DoKeyPress(Message) || ReadOnly()) return;
+  InsertText("\t");
+}
+
 void TCustomMemo::CreateParams(TCreateParams& Params) {
   TCustomEdit::CreateParams(Params);
   Params.Style = (Params.Style & ~ES_AUTOHSCROLL) | ES_MULTILINE | ES_AUTOVSCROLL;

@@ -264,7 +264,18 @@ void TCustomForm::CMMenuChanged(TMessage&) {
 }
 
 void TCustomForm::WMSysCommand(TMessage& Message) {
-  if ((Message.WParam & 0xFFF0) != SC_KEYMENU || !MenuBar()) {
+  if ((Message.WParam & 0xFFF0) != SC_KEYMENU) {
+    KOVAR_INHERITED_MESSAGE(Message);
+    return;
+  }
+  // Alt and a key: the controls' accelerators ('&' in their captions) come before the menu
+  // bar's, as a dialog's do.
+  const auto key = static_cast<unsigned char>(Message.LParam);
+  if (key > ' ' && Perform(CM_DIALOGCHAR, key, AltMask) != 0) {
+    Message.Result = 1;
+    return;
+  }
+  if (!MenuBar()) {
     KOVAR_INHERITED_MESSAGE(Message);
     return;
   }

@@ -10,6 +10,7 @@
 #include "platform/gui/Bitmap.h"
 #include "platform/gui/Button.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/gui/Edit.h"
 #include "platform/gui/ImgList.h"
 #include "platform/gui/Keyboard.h"
 #include "platform/gui/Messages.h"
@@ -277,9 +278,19 @@ TEST_F(DBNavigatorTest, AnAcceleratorClicksItsButton) {
   EXPECT_EQ(nav->Perform(CM_DIALOGCHAR, 'g'), 1);
   EXPECT_EQ(handlers.clicks, 2);
   EXPECT_EQ(nav->Perform(CM_DIALOGCHAR, 'x'), 0);
+  // Alt+G works from an edit too, which takes the plain letter as text.
+  auto* edit = new TEdit(form.get());
+  edit->SetParent(form.get());
+  edit->SetBounds(10, 130, 100, 21);
+  TestKit::Focus(edit);
+  TestKit::PressKey('G', {ssAlt});
+  EXPECT_EQ(handlers.clicks, 3);
+  EXPECT_EQ(edit->Text(), "");
   go->SetEnabled(false);
+  TestKit::PressKey('G', {ssAlt});
+  TestKit::Focus(other);
   TestKit::PressKey('G');
-  EXPECT_EQ(handlers.clicks, 2);
+  EXPECT_EQ(handlers.clicks, 3);
 }
 
 struct ArrangeCase {
@@ -407,14 +418,6 @@ TEST_F(DBNavigatorTest, DialogButtonsFindOrMakeTheirDialogs) {
   another->Click();
   EXPECT_EQ(another->Dialog(), existing);
   EXPECT_EQ(existing->Runs, 1);
-}
-
-TEST_F(DBNavigatorTest, TheRecordViewButtonNeedsItsDialogClass) {
-  if (GetClass("TwwRecordViewDialog")) GTEST_SKIP() << "the record view dialog is there";
-  nav->SetDataSource(source.get());
-  TwwNavButton* view = nav->Buttons()->Add(nbsRecordViewDialog);
-  EXPECT_THROW(view->Click(), EClassNotFound);
-  EXPECT_EQ(view->Dialog(), nullptr);
 }
 
 TEST_F(DBNavigatorTest, TheRepeatTimerStartsSlowThenRuns) {

@@ -10,10 +10,11 @@
 #include "controls/foundation/LibraryComponents.h"
 #include "platform/gui/Application.h"
 
-// Message boxes shown on the way go to Messages, every form shown to Shown.
+// Show runs whatever shows the modal form. Message boxes shown on the way go to Messages, every
+// form shown to Shown.
 template <class TForm>
-bool RunDialogWithUser(TwwCustomDialog* Dialog, std::vector<String>& Messages, std::vector<TForm*>& Shown,
-                       const std::function<void(TForm*)>& User, const std::function<void(TForm*)>& Cancel) {
+void RunShownWithUser(const std::function<void()>& Show, std::vector<String>& Messages, std::vector<TForm*>& Shown,
+                      const std::function<void(TForm*)>& User, const std::function<void(TForm*)>& Cancel) {
   TModalResponderScope responder{[&](TModalRequest& request) {
     if (request.Kind == mkMessage) {
       Messages.push_back(request.Text);
@@ -25,5 +26,13 @@ bool RunDialogWithUser(TwwCustomDialog* Dialog, std::vector<String>& Messages, s
     User(form);
     if (form->ModalResult() == mrNone) Cancel(form);
   }};
-  return Dialog->Execute();
+  Show();
+}
+
+template <class TForm>
+bool RunDialogWithUser(TwwCustomDialog* Dialog, std::vector<String>& Messages, std::vector<TForm*>& Shown,
+                       const std::function<void(TForm*)>& User, const std::function<void(TForm*)>& Cancel) {
+  bool result = false;
+  RunShownWithUser<TForm>([&] { result = Dialog->Execute(); }, Messages, Shown, User, Cancel);
+  return result;
 }

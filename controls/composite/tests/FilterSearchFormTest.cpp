@@ -8,6 +8,7 @@
 #include "controls/composite/tests/FilterDialogFixture.h"
 #include "controls/foundation/DBEdit.h"
 #include "controls/foundation/Intl.h"
+#include "platform/gui/Bitmap.h"
 #include "platform/gui/Button.h"
 #include "platform/gui/Edit.h"
 #include "platform/gui/Grids.h"
@@ -15,6 +16,7 @@
 #include "platform/gui/Keyboard.h"
 #include "platform/gui/ListBox.h"
 #include "platform/gui/PageControl.h"
+#include "platform/gui/TestKit.h"
 #include "platform/runtime/DateFormat.h"
 #include "platform/runtime/FormatSettings.h"
 
@@ -136,6 +138,25 @@ TEST_F(FilterSearchForm, TheDefaultFieldReadsTildeAsABlank) {
     EXPECT_GE(form.FieldsListBox->Items()->IndexOf("Dept No"), 0);
     EXPECT_EQ(form.ShownLabel(), "Dept No");
   });
+}
+
+TEST_F(FilterSearchForm, ParameterSearchOffersTheQuerysParameterNames) {
+  Bind({"select * from EMP where AMOUNT > :LOW and DEPT = :DEPT"}, fdByQueryParams, [](TwwQuery& q) {
+    q.ParamByName("LOW")->SetAsInteger(0);
+    q.ParamByName("DEPT")->SetAsString("D1");
+  });
+  const auto entries = [](TwwFilterDlg& form) {
+    FilterTexts texts;
+    for (int i = 0; i < form.FieldsListBox->Items()->Count(); ++i) texts.push_back(form.FieldsListBox->Items()->Strings(i));
+    return texts;
+  };
+  Run([&](TwwFilterDlg& form) { EXPECT_EQ(entries(form), (FilterTexts{"LOW", "DEPT"})); });
+  dialog->SetSortBy(fdSortByFieldName);
+  Run([&](TwwFilterDlg& form) { EXPECT_EQ(entries(form), (FilterTexts{"DEPT", "LOW"})); });
+  // The same query searched by rewriting offers its fields.
+  dialog->SetFilterMethod(fdByQueryModify);
+  dialog->SetSortBy(fdSortByFieldNo);
+  Run([&](TwwFilterDlg& form) { EXPECT_EQ(entries(form), (FilterTexts{"ID", "NAME", "DEPT", "AMOUNT"})); });
 }
 
 TEST_F(FilterSearchForm, SmartFilteringShowsTheRangePageForNumbersOnly) {
@@ -358,6 +379,67 @@ TEST_F(FilterSearchForm, TheSummaryGrowsPastItsVisibleRowsAndStaysReadOnly) {
   view.StringGrid1Enter(view.StringGrid1);
   ASSERT_NE(view.StringGrid1->InplaceEditor(), nullptr);
   EXPECT_TRUE(view.StringGrid1->InplaceEditor()->ReadOnly());
+}
+
+TEST_F(FilterSearchForm, TypingInTheSummaryChangesNoCell) {
+  Bind({"select * from EMP"});
+  TwwFilterDialogView view(nullptr);
+  view.ShowCriteria(dialog.get(), {ValueCriterion("NAME", "SM", fdMatchStart)});
+  view.Show();
+  const TRect cell = view.StringGrid1->CellRect(2, 1);
+  TestKit::Click(view.StringGrid1, cell.Left + 5, cell.Top + 5);
+  ASSERT_TRUE(view.StringGrid1->Focused() || (view.StringGrid1->InplaceEditor() &&
+                                               view.StringGrid1->InplaceEditor()->Focused()));
+  TestKit::TypeText("xyz");
+  TestKit::PressKey(VK_F2);
+  TestKit::PressKey(VK_BACK);
+  TestKit::PressKey(VK_DELETE);
+  TestKit::TypeText("q");
+  TestKit::PressKey(VK_RETURN);
+  TestKit::PressKey(VK_DELETE);
+  EXPECT_EQ(view.StringGrid1->Cells(2, 1), "SM");
+  EXPECT_EQ(view.StringGrid1->Cells(0, 1), "NAME");
+  view.Hide();
+}
+
+TEST_F(FilterSearchForm, TheSummaryPaintsItsRowsBlackOnWhiteInsideTheirCells) {
+  Bind({"select * from EMP"});
+  TwwFilterDialogView view(nullptr);
+  view.StringGrid1->SetColor(clYellow);
+  view.ShowCriteria(dialog.get(), {ValueCriterion("NAME", String(80, 'W'), fdMatchExact)});
+  TBitmap bitmap;
+  bitmap.SetSize(view.StringGrid1->Width(), view.StringGrid1->Height());
+  view.StringGrid1->PaintTo(bitmap.Canvas(), 0, 0);
+  TCanvas* pixels = bitmap.Canvas();
+  const auto blackIn = [&](const TRect& r) {
+    TRect found(r.Right, r.Bottom, r.Left - 1, r.Top - 1);
+    for (int y = r.Top; y < r.Bottom; ++y)
+      for (int x = r.Left; x < r.Right; ++x)
+        if (pixels->Pixel(x, y) == clBlack) {
+          found.Left = std::min<Integer>(found.Left, x);
+          found.Top = std::min<Integer>(found.Top, y);
+          found.Right = std::max<Integer>(found.Right, x + 1);
+          found.Bottom = std::max<Integer>(found.Bottom, y + 1);
+        }
+    return found;
+  };
+  const TRect name = view.StringGrid1->CellRect(0, 1);
+  const TRect value = view.StringGrid1->CellRect(2, 1);
+  const TRect blank = view.StringGrid1->CellRect(1, 3);
+  const TRect header = view.StringGrid1->CellRect(0, 0);
+  EXPECT_EQ(pixels->Pixel(blank.Left + 1, blank.Top + 1), clWhite) << "rows without a criterion are white too";
+  EXPECT_EQ(pixels->Pixel(name.Right - 2, name.Bottom - 2), clWhite);
+  EXPECT_NE(pixels->Pixel(header.Right - 2, header.Top + 1), clWhite) << "the header keeps the grid's painting";
+  const TRect text = blackIn(name);
+  ASSERT_LT(text.Left, text.Right) << "the label is drawn in black";
+  EXPECT_GE(text.Left, name.Left + 2);
+  EXPECT_GE(text.Top, name.Top + 2);
+  // The long value stops at its cell's edge: the grid's own colour shows beyond it.
+  ASSERT_LT(blackIn(value).Left, value.Right);
+  const TRect beyond(value.Right, value.Top, view.StringGrid1->ClientWidth(), value.Bottom);
+  ASSERT_LT(beyond.Left, beyond.Right);
+  EXPECT_EQ(blackIn(beyond).Left, beyond.Right) << "nothing drawn past the cell";
+  EXPECT_EQ(pixels->Pixel(beyond.Left + 1, beyond.Top + 1), clYellow);
 }
 
 TEST_F(FilterSearchForm, ViewSummaryShowsTheFormsCriteria) {

@@ -1,96 +1,18 @@
 // The lookup and search dialogs over real tables: the modal responder plays the user on the
 // shown form and records the message boxes the components raise.
-#include <gtest/gtest.h>
-
 #include <algorithm>
-#include <functional>
-#include <memory>
-#include <utility>
 
-#include "controls/composite/CompositeStartup.h"
-#include "controls/composite/IncrementalSearch.h"
-#include "controls/composite/LookupSearchDialog.h"
-#include "controls/composite/tests/DialogRunSupport.h"
-#include "controls/foundation/DBGrid.h"
-#include "controls/foundation/TableDataSet.h"
+#include "adsdb/AdsQuery.h"
+#include "controls/composite/tests/LookupSearchDialogFixture.h"
+#include "platform/dbtables/Database.h"
 #include "platform/components/ComponentStreams.h"
-#include "platform/data/DataSource.h"
-#include "platform/data/Fields.h"
-#include "platform/dbtables/tests/TableFixture.h"
-#include "platform/gui/Application.h"
-#include "platform/gui/Button.h"
 #include "platform/gui/Messages.h"
 #include "platform/gui/Timer.h"
-#include "platform/gui/Screen.h"
-#include "platform/gui/TestKit.h"
-#include "platform/gui/tests/GuiTestSupport.h"
-#include "platform/runtime/StringList.h"
 
 namespace {
 
-using Texts = std::vector<String>;
+using Texts = LookupTexts;
 using namespace LookupSearchDialogMessages;
-
-// Records what the dialogs hand their handlers; the sync handler also does the move.
-class DialogHandlerRecorder : public TComponent {
- public:
-  DialogHandlerRecorder() : TComponent(nullptr) {}
-  std::vector<std::pair<TDataSet*, TDataSet*>> syncs;
-  TObject* syncSender = nullptr;
-  TwwLookupDlg* closedForm = nullptr;
-  void Sync(TObject* Sender, TDataSet* Move, TDataSet* Base) {
-    syncSender = Sender;
-    syncs.emplace_back(Move, Base);
-    Move->Locate("CODE", Variant(Base->FieldByName("CODE")->AsString()), {});
-  }
-  void Closed(TwwLookupDlg* Dialog) { closedForm = Dialog; }
-  Integer initWidth = 0;
-  void WidenTo(TwwLookupDlg* Dialog) { Dialog->MaxWidth = initWidth; }
-};
-
-class LookupSearchDialogs : public TableFixture {
- protected:
-  void SetUp() override {
-    TableFixture::SetUp();
-    EnsureGuiApplication();
-    InitializeCompositeLibrary();
-    CreateEmployees();
-    table = OpenEmployees("BYNAME");
-  }
-  void TearDown() override {
-    ResetSystemMetricsForTest();
-    lookup.reset();
-    search.reset();
-    shadow.reset();
-    table.reset();
-    TestKit::ProcessMessages();
-    TableFixture::TearDown();
-  }
-  std::unique_ptr<TwwTable> OpenEmployees(const String& index) {
-    auto t = std::make_unique<TwwTable>();
-    t->SetDatabaseName(folder);
-    t->SetTableName("EMP");
-    t->SetIndexName(index);
-    t->Open();
-    return t;
-  }
-  // Runs Execute with User acting on the shown form (then Cancel unless it closed the form).
-  bool Run(TwwCustomDialog* dialog, const std::function<void(TwwLookupDlg*)>& User) {
-    return RunDialogWithUser<TwwLookupDlg>(dialog, messages, shownForms, User,
-                                           [](TwwLookupDlg* form) { form->CancelBtn->Click(); });
-  }
-  static Texts LinesOf(TStrings* s) {
-    Texts lines;
-    for (Integer i = 0; i < s->Count(); ++i) lines.push_back(s->Strings(i));
-    return lines;
-  }
-  std::unique_ptr<TwwTable> table;
-  std::unique_ptr<TwwTable> shadow;
-  std::unique_ptr<TwwLookupDialog> lookup = std::make_unique<TwwLookupDialog>(nullptr);
-  std::unique_ptr<TwwSearchDialog> search = std::make_unique<TwwSearchDialog>(nullptr);
-  Texts messages;
-  std::vector<TwwLookupDlg*> shownForms;
-};
 
 TEST_F(LookupSearchDialogs, SelectedLinesGiveTheGridItsColumnsAndBothButtonsReturn) {
   lookup->SetLookupTable(table.get());
@@ -248,41 +170,133 @@ TEST_F(LookupSearchDialogs, ASearchStillWaitingWhenOKIsPressedRunsBeforeTheFormC
   EXPECT_EQ(table->FieldByName("NAME")->AsString(), "SMITH");
 }
 
-TEST_F(LookupSearchDialogs, SizeLimitsFollowTheScreenAndPlaceTheForm) {
-  // An 800 x 600 screen: limits 760 and 400; the form is centred on the work area.
-  SetSystemMetricForTest(SM_CXSCREEN, 800);
-  SetSystemMetricForTest(SM_CYSCREEN, 600);
-  const TRect work = Screen->WorkAreaRect();
-  const Integer middleX = work.Left + work.Right, middleY = work.Top + work.Bottom;
+TEST_F(LookupSearchDialogs, ASummaryQueryShowsItsThreeColumnsAndStaysOpen) {
+  // The import form's claim-batch summary: batch, record count and amount per batch.
+  TAdsQuery batches;
+  batches.SetDatabaseName(folder);
+  batches.SQL()->SetText(
+      "SELECT DEPT AS BATCH, COUNT(*) AS RECS, SUM(AMOUNT) AS TOTAL FROM EMP GROUP BY DEPT ORDER BY DEPT");
+  batches.Open();
+  lookup->SetLookupTable(&batches);
+  TStringList lines;
+  lines.Add("BATCH\t6\tBatch\tF");
+  lines.Add("RECS\t7\tRecords\tF");
+  lines.Add("TOTAL\t10\tAmount\tF");
+  lookup->Selected()->Assign(&lines);
+  Texts columns, titles, rows;
+  std::vector<Integer> widths;
+  for (const TModalResult wanted : {mrCancel, mrOk}) {
+    const bool ok = Run(lookup.get(), [&](TwwLookupDlg* form) {
+      TwwDBGrid* grid = form->wwDBGrid1;
+      columns.clear(), titles.clear(), widths.clear(), rows.clear();
+      for (Integer i = 0; i < grid->GetFieldCount(); ++i) {
+        columns.push_back(grid->GetField(i)->FieldName());
+        titles.push_back(grid->GetField(i)->DisplayLabel());
+        widths.push_back(grid->GetField(i)->DisplayWidth());
+      }
+      for (batches.First(); !batches.Eof(); batches.Next())
+        rows.push_back(batches.FieldByName("BATCH")->AsString() + " " + batches.FieldByName("RECS")->AsString() +
+                       " " + batches.FieldByName("TOTAL")->AsString());
+      (wanted == mrOk ? form->OKBtn : form->CancelBtn)->Click();
+    });
+    EXPECT_EQ(ok, wanted == mrOk);
+  }
+  ASSERT_EQ(shownForms.size(), 2u);
+  EXPECT_EQ(columns, (Texts{"BATCH", "RECS", "TOTAL"}));
+  EXPECT_EQ(titles, (Texts{"Batch", "Records", "Amount"}));
+  EXPECT_EQ(widths, (std::vector<Integer>{6, 7, 10}));
+  EXPECT_EQ(rows, (Texts{"D1 3 90", "D2 2 60", "D3 1 60"}));
+  EXPECT_TRUE(batches.Active()) << "the caller closes the query";
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(LookupSearchDialogs, SearchDialogOverTwoQueriesSyncsThroughTheHandler) {
+  auto employees = [&] {
+    auto query = std::make_unique<TAdsQuery>();
+    query->SetDatabaseName(folder);
+    query->SQL()->SetText("SELECT * FROM EMP ORDER BY CODE");
+    query->Open();
+    return query;
+  };
+  auto searched = employees();
+  auto shadowQuery = employees();
+  search->SetSearchTable(searched.get());
+  search->SetShadowSearchTable(shadowQuery.get());
+  DialogHandlerRecorder recorder;
+  search->OnSyncDataSets = TwwSyncDataSetsEvent(&recorder, &DialogHandlerRecorder::Sync);
+  searched->Locate("NAME", Variant("JONES"), {});
+  const bool ok = Run(search.get(), [&](TwwLookupDlg* form) {
+    EXPECT_EQ(form->wwDBGrid1->DataSource()->DataSet(), shadowQuery.get());
+    EXPECT_EQ(shadowQuery->FieldByName("NAME")->AsString(), "JONES");
+    shadowQuery->Locate("NAME", Variant("EVANS"), {});
+    form->OKBtn->Click();
+  });
+  EXPECT_TRUE(ok);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(recorder.syncs, (std::vector<std::pair<TDataSet*, TDataSet*>>{{shadowQuery.get(), searched.get()},
+                                                                           {searched.get(), shadowQuery.get()}}));
+  EXPECT_EQ(searched->FieldByName("NAME")->AsString(), "EVANS");
+}
+
+TEST_F(LookupSearchDialogs, AnSQLShadowStartsAtTheSearchRecordAndANarrowedOneIsWidenedAgain) {
+  // A database whose driver is not the local one, over the same folder.
+  TDatabase sql;
+  sql.SetDatabaseName("SQLDB");
+  sql.SetDriverName("NETSQL");
+  sql.Params()->Add("PATH=" + folder);
+  auto onSql = [&](const char* index) {
+    auto t = std::make_unique<TwwTable>();
+    t->SetDatabaseName("SQLDB");
+    t->SetTableName("EMP");
+    t->SetIndexName(index);
+    t->Open();
+    return t;
+  };
+  auto searched = onSql("BYDEPTCODE");
+  shadow = onSql("BYDEPTCODE");
+  searched->Locate("CODE", Variant("E04"), {});  // CLARK of D2
+  search->SetSearchTable(searched.get());
+  search->SetShadowSearchTable(shadow.get());
+  DialogHandlerRecorder recorder;
+  search->OnSyncDataSets = TwwSyncDataSetsEvent(&recorder, &DialogHandlerRecorder::Sync);
   struct Case {
-    Integer maxWidth, maxHeight, initWidth;
-    Integer width, height;
+    const char* what;
+    bool syncByRange, narrowSearch;
+    Texts shown;
   };
   const Case cases[] = {
-      {0, 0, 0, 760, 400},       // the screen's limits
-      {300, 209, 0, 300, 209},   // the component's own limits fit
-      {2000, 900, 0, 760, 400},  // too large: the screen's
-      {300, 209, 500, 500, 209}, // the init handler widens: Left follows it
+      // The range starts at the search record's keys (D2, E04): the records from there on.
+      {"synchronised by range", true, false, {"E04", "E06"}},
+      {"narrowed search widened", false, true, {"E01", "E02", "E03", "E04", "E05", "E06"}},
+      {"neither: the range stays", false, false, {}},
   };
-  DialogHandlerRecorder recorder;
-  lookup->SetLookupTable(table.get());
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.maxWidth << " x " << c.maxHeight << " init " << c.initWidth);
-    lookup->SetMaxWidth(c.maxWidth);
-    lookup->SetMaxHeight(c.maxHeight);
-    recorder.initWidth = c.initWidth;
-    lookup->OnInitDialog =
-        c.initWidth ? TwwOnInitDialogEvent(&recorder, &DialogHandlerRecorder::WidenTo) : TwwOnInitDialogEvent();
-    Integer width = -1, height = -1, left = -1, top = -1;
-    Run(lookup.get(), [&](TwwLookupDlg* form) {
-      form->FormShow(form);
-      width = form->MaxWidth, height = form->MaxHeight, left = form->Left(), top = form->Top();
+    SCOPED_TRACE(c.what);
+    shadow->SetSyncSQLByRange(c.syncByRange);
+    shadow->SetNarrowSearch(c.narrowSearch);
+    shadow->SetRange({Variant("D9")}, {Variant("D9")});
+    Texts shown;
+    Run(search.get(), [&](TwwLookupDlg*) {
+      std::vector<String> codes = WalkAll(*shadow);
+      std::sort(codes.begin(), codes.end());
+      shown = codes;
     });
-    EXPECT_EQ(width, c.width);
-    EXPECT_EQ(height, c.height);
-    EXPECT_EQ(left, (middleX - c.width - 40) / 2);
-    EXPECT_EQ(top, std::max<Integer>(0, (middleY - c.height - 200) / 2));
+    EXPECT_EQ(shown, c.shown);
   }
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(LookupSearchDialogs, AnInactiveDataSetIsReportedAndTheFormOpensWithoutColumns) {
+  table->Close();
+  TwwLookupDlgSettings settings;
+  bool shownWithoutColumns = false;
+  RunShowing([&] { EXPECT_FALSE(ExecuteLookupDialog(settings, table.get(), "")); },
+             [&](TwwLookupDlg* form) {
+               shownWithoutColumns = form->wwDBGrid1->GetFieldCount() == 0 && form->wwDBGrid1->Selected()->Count() == 0;
+             });
+  EXPECT_EQ(messages, Texts{DataSetNotActive});
+  ASSERT_EQ(shownForms.size(), 1u);
+  EXPECT_TRUE(shownWithoutColumns);
 }
 
 TEST_F(LookupSearchDialogs, TheConstructorsGridOptionsAreAlwaysWritten) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QtGui/QTextDocument>
+#include <QtWidgets/QApplication>
+#include <array>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -23,7 +25,9 @@
 #include "platform/data/BlobFields.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/tests/MemDataSet.h"
+#include "platform/gui/Bitmap.h"
 #include "platform/gui/Buttons.h"
+#include "platform/gui/Keyboard.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/Panel.h"
 #include "platform/gui/PrintDialogs.h"
@@ -164,6 +168,92 @@ TEST_F(RichEditFormTest, EscapeClosesAReadOnlyOrChosenEditorAndElseUndoes) {
     EXPECT_EQ(run.messages.size(), c.readOnly ? 0u : 1u);
     EXPECT_EQ(edit_->Text(), "gross pay");
   }
+}
+
+TEST_F(RichEditFormTest, CtrlZUndoesOnItsReleaseAndReleasesShowTheLockKeys) {
+  std::array<Byte, 256> keys{};
+  ASSERT_TRUE(GetKeyboardState(keys));
+  EditorRun run;
+  run.answers = {mrNo};  // leaving the typed-in editor
+  run.Run(edit_, [&](TwwRichEditForm& f) {
+    f.RichEdit1->SetSelStart(0);
+    TestKit::TypeText("Z");
+    ASSERT_EQ(f.RichEdit1->Text(), "Zgross pay");
+    TestKit::KeyDown('Z', {ssCtrl});
+    EXPECT_EQ(f.RichEdit1->Text(), "Zgross pay") << "the press only refreshes";
+    TestKit::KeyUp('Z', {ssCtrl});
+    EXPECT_EQ(f.RichEdit1->Text(), "gross pay");
+
+    const bool capsOn = GetKeyState(VK_CAPITAL) & 1, numOn = GetKeyState(VK_NUMLOCK) & 1;
+    TestKit::PressKey(VK_CAPITAL);
+    EXPECT_EQ(f.StatusBar->Panel(1)->Text(), capsOn ? "" : "CAP");
+    EXPECT_EQ(f.StatusBar->Panel(2)->Text(), numOn ? "NUM" : "");
+    TestKit::PressKey(VK_NUMLOCK);
+    EXPECT_EQ(f.StatusBar->Panel(2)->Text(), numOn ? "" : "NUM");
+    TestKit::PressKey(VK_CAPITAL);
+    EXPECT_EQ(f.StatusBar->Panel(1)->Text(), capsOn ? "CAP" : "");
+    f.SetModalResult(mrCancel);
+  });
+  SetKeyboardState(keys);
+  // Read-only: Ctrl+Z changes nothing.
+  edit_->SetReadOnly(true);
+  EditorRun readOnly;
+  readOnly.Run(edit_, [&](TwwRichEditForm& f) {
+    TestKit::PressKey('Z', {ssCtrl});
+    EXPECT_EQ(f.RichEdit1->Text(), "gross pay");
+    f.SetModalResult(mrCancel);
+  });
+}
+
+TEST_F(RichEditFormTest, TheColourButtonsMenuColoursTheSelectionAndDrawsSwatches) {
+  edit_->Font()->SetColor(clNavy);
+  EditorRun run;
+  run.answers = {mrNo};
+  run.Run(edit_, [&](TwwRichEditForm& f) {
+    EXPECT_EQ(f.Automatic1->Tag(), static_cast<Integer>(clNavy)) << "Automatic is the edit's font colour";
+    f.RichEdit1->SetSelStart(0);
+    f.RichEdit1->SetSelLength(5);
+    TMenuItem* red = f.PopupMenu1->Items()->Find("Red");
+    ASSERT_NE(red, nullptr);
+    QPoint shownAt;
+    TObject* shown = nullptr;
+    {
+      TModalResponderScope menu([&](TModalRequest& r) {
+        ASSERT_EQ(r.Kind, mkMenu);
+        shown = r.Subject;
+        if (QWidget* popup = QApplication::activePopupWidget()) shownAt = popup->pos();
+        r.Result = red->Command();
+      });
+      TestKit::Click(f.ColorButton);
+    }
+    EXPECT_EQ(shown, f.PopupMenu1->Items()) << "the colour menu appeared";
+    const TPoint corner = f.ColorButton->ClientToScreen(Point(-1, f.ColorButton->Height()));
+    EXPECT_EQ(shownAt, QPoint(corner.X, corner.Y));
+    f.RichEdit1->SetSelStart(1);
+    EXPECT_EQ(f.RichEdit1->SelAttributes()->Color(), clRed);
+    f.RichEdit1->SetSelStart(7);
+    EXPECT_NE(f.RichEdit1->SelAttributes()->Color(), clRed) << "only the selection";
+
+    // Measured by the menu's font; a 40-pixel swatch left of the caption.
+    TBitmap picture;
+    picture.SetSize(120, 30);
+    TCanvas* canvas = picture.Canvas();
+    Integer width = 0, height = 0;
+    red->MeasureItem(canvas, width, height);
+    EXPECT_EQ(width, canvas->TextWidth("Red") + 45);
+    EXPECT_EQ(height, canvas->TextHeight("Red") + 2);
+    const TRect area(0, 0, width, height);
+    for (bool selected : {false, true}) {
+      SCOPED_TRACE(selected ? "selected" : "not selected");
+      red->DrawItem(canvas, area, selected);
+      EXPECT_EQ(canvas->Pixel(3, 2), clRed);
+      EXPECT_EQ(canvas->Pixel(42, height - 3), clRed);
+      EXPECT_EQ(ColorToRGB(canvas->Pixel(2, 2)), ColorToRGB(selected ? clHighlight : clMenu));
+      EXPECT_EQ(ColorToRGB(canvas->Pixel(43, 1)), ColorToRGB(selected ? clHighlight : clMenu));
+      EXPECT_EQ(ColorToRGB(canvas->Pixel(3, 1)), ColorToRGB(selected ? clHighlight : clMenu));
+    }
+    f.SetModalResult(mrCancel);
+  });
 }
 
 TEST_F(RichEditFormTest, AFontNameTheListLacksShowsInRed) {

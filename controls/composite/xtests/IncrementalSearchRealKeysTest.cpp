@@ -6,10 +6,10 @@
 
 #include "controls/composite/CompositeStartup.h"
 #include "controls/composite/IncrementalSearch.h"
+#include "controls/composite/xtests/EmployeeTableFolder.h"
 #include "controls/foundation/TableDataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Fields.h"
-#include "platform/dbtables/tests/TableFixture.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/Messages.h"
 #include "platform/gui/Timer.h"
@@ -18,18 +18,6 @@
 namespace {
 
 using namespace RealInput;
-
-// The employee table folder, made and removed around each case.
-class TEmployeeFolder : public TableFixture {
- public:
-  void TestBody() override {}
-  void Make() {
-    TableFixture::SetUp();
-    CreateEmployees();
-  }
-  void Remove() { TableFixture::TearDown(); }
-  const std::string& Folder() const { return folder; }
-};
 
 class TSearchCounter : public TObject {
  public:
@@ -48,7 +36,7 @@ class IncrementalSearchRealKeysTest : public RealInputTest {
     tables.Remove();
     RealInputTest::TearDown();
   }
-  TEmployeeFolder tables;
+  TEmployeeTableFolder tables;
 };
 
 TEST_F(IncrementalSearchRealKeysTest, TwoLettersSearchOnceAfterTheLastKeyAndBackspaceDoesNot) {

@@ -79,8 +79,10 @@ TEST_F(NavigatorRepeatRealTest, AHeldNextButtonRepeatsAfterTheDelayThenAtTheInte
     ASSERT_GE(t.size(), 5u) << "the repeats and the click of the release";
     EXPECT_GE(t[0] - pressed, 500 - kEarly);
     EXPECT_LE(t[0] - pressed, 500 + kLate);
+    // A tick that came late is followed by one that comes early (the timer keeps its
+    // phase), so the lower bound is checked from the first repeat on, not tick by tick.
     for (size_t i = 1; i + 1 < t.size(); ++i) {
-      EXPECT_GE(t[i] - t[i - 1], 100 - kEarly) << i;
+      EXPECT_GE(t[i] - t[0], 100 * i - kEarly) << i;
       EXPECT_LE(t[i] - t[i - 1], 100 + kLate) << i;
     }
     // Every click, the repeats and the one of the release, moved one record.

@@ -243,7 +243,8 @@ TEST_F(DBGridSelection, CtrlAndShiftClicksSelectAndAutoUnselectKeepsOnlyTheClick
 }
 
 // A click on a check box in another row moves there and toggles that record's box; a grid that
-// always shows its editor hides it on check-box and memo cells reached by the mouse.
+// always shows its editor shows it on each text cell reached and hides it on check-box and memo
+// cells.
 TEST_F(DBGridSelection, ClicksOnCheckBoxesInOtherRowsAndTheEditorOverControlCells) {
   grid->SetOptions(grid->Options() + dgMultiSelect + dgAlwaysShowEditor);
   grid->SetEditControlOptions(grid->EditControlOptions() + ecoCheckboxSingleClick);
@@ -255,9 +256,18 @@ TEST_F(DBGridSelection, ClicksOnCheckBoxesInOtherRowsAndTheEditorOverControlCell
     TestKit::Click(grid, (cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2);
   };
   const auto editorShown = [&] { return grid->InplaceEditor() && grid->InplaceEditor()->Visible(); };
+  const auto editorOn = [&](const char* text) {
+    return grid->EditorMode() && editorShown() && TestKit::ShownText(grid->InplaceEditor()) == text;
+  };
   ASSERT_EQ(Id(), 1);
+  // Text cells in other rows in view, by the mouse and by the arrow key, keep the editor shown.
   click("NAME", 2);
-  EXPECT_TRUE(grid->CanEditShow()) << "a text cell may show the editor";
+  EXPECT_TRUE(editorOn("N2"));
+  click("NAME", 4);
+  EXPECT_TRUE(editorOn("N4"));
+  TestKit::PressKey(VK_DOWN);
+  EXPECT_EQ(Id(), 5);
+  EXPECT_TRUE(editorOn("N5"));
 
   click("Selected", 5);
   EXPECT_EQ(Id(), 5);
@@ -276,7 +286,39 @@ TEST_F(DBGridSelection, ClicksOnCheckBoxesInOtherRowsAndTheEditorOverControlCell
   EXPECT_EQ(Id(), 3);
   EXPECT_FALSE(editorShown() || grid->CanEditShow()) << "no editor over a memo";
   click("NAME", 3);
-  EXPECT_TRUE(grid->CanEditShow()) << "back on a text cell it may show again";
+  EXPECT_TRUE(editorOn("N3")) << "back on a text cell it shows again";
+}
+
+// On the "selected" column a click toggles the record once: the check box does it, and the
+// click's Ctrl toggle and msoAutoUnselect's clearing stay out of it.
+TEST_F(DBGridSelection, ClicksOnTheSelectedColumnToggleTheSelectionOnce) {
+  grid->SetOptions(grid->Options() + dgMultiSelect);
+  grid->SetEditControlOptions(grid->EditControlOptions() + ecoCheckboxSingleClick);
+  grid->ControlType()->Add("Selected;CheckBox;T;F");
+  GoTo(2);
+  grid->SelectRecord();
+  const struct {
+    Integer id;
+    TShiftState shift;
+    TwwMultiSelectOptions options;
+    std::vector<String> offers;
+    std::vector<Integer> selected;
+  } cases[] = {
+      {4, TShiftState{ssCtrl}, {}, {"+4"}, {2, 4}},
+      {4, TShiftState{ssCtrl}, {}, {"-"}, {2}},
+      {5, TShiftState{}, {msoAutoUnselect}, {"+5"}, {2, 5}},
+      {2, TShiftState{ssCtrl}, {msoShiftSelect, msoAutoUnselect}, {"-"}, {5}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "record " << c.id);
+    grid->SetMultiSelectOptions(c.options);
+    log.offers.clear();
+    const TRect cell = grid->CellRect(ColumnOf("Selected"), grid->TitleOffset() + c.id - 1);
+    TestKit::Click(grid, (cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2, mbLeft, c.shift);
+    EXPECT_EQ(Id(), c.id);
+    EXPECT_EQ(log.offers, c.offers);
+    EXPECT_EQ(SelectedIds(), c.selected);
+  }
 }
 
 TEST_F(DBGridSelection, SelectingUnselectingAndTheOrderTheProgramReads) {
@@ -508,6 +550,16 @@ TEST_F(DBGridSelection, FixedColumnsAreCheckedAtDesignTimeOnlyAndPaintedInTheTit
   grid->SetTitleColor(clYellow);
   EXPECT_EQ(grid->GetColumnColor(1), clYellow);
   EXPECT_EQ(grid->GetColumnColor(2), clWindow);
+
+  // Columns from the fields: as the link closes the grid keeps one blank column, fewer than the
+  // fixed ones, and the fixed columns come back with the fields.
+  grid->SetUseTFields(true);
+  grid->SetFixedCols(2);
+  ASSERT_EQ(grid->TCustomGrid::FixedCols(), 3);
+  EXPECT_NO_THROW(table->Close());
+  EXPECT_EQ(grid->ColCount(), 2);
+  table->Open();
+  EXPECT_EQ(grid->TCustomGrid::FixedCols(), 3);
 }
 
 TEST_F(DBGridSelection, TheInPlaceEditorNeverShowsOverCheckBoxPictureOrMemoCells) {

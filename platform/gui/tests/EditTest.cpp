@@ -157,6 +157,24 @@ TEST_F(ControlsTest, MemoLinesAreTheTextAndBadIndexesRaise) {
   EXPECT_EQ(memo->Text(), "a\r\nb");
 }
 
+TEST_F(ControlsTest, TabTypesIntoAMemoOnlyWhenItWantsTabs) {
+  auto* memo = Add<TMemo>(8, 8, 200, 80);
+  auto* after = Add<TEdit>(8, 100, 100, 21);
+  ShowForm();
+  for (bool wants : {true, false}) {
+    SCOPED_TRACE(wants);
+    memo->SetWantTabs(wants);
+    memo->SetText("ab");
+    TestKit::Focus(memo);
+    memo->SetSelStart(1);
+    TestKit::PressKey(VK_TAB);
+    TestKit::ProcessMessages();
+    EXPECT_EQ(memo->Text(), wants ? "a\tb" : "ab");
+    EXPECT_EQ(memo->Focused(), wants);
+    EXPECT_EQ(after->Focused(), !wants) << "without the setting Tab moves on";
+  }
+}
+
 struct MaskCase {
   const char* mask;
   const char* typed;
