@@ -10,6 +10,7 @@
 #include "controls/composite/TrackIcon.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Form.h"
+#include "platform/gui/Screen.h"
 #include "platform/gui/realinput/RealInput.h"
 
 namespace {
