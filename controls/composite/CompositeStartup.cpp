@@ -57,6 +57,7 @@ TCompositeStartupClasses CompositeLibraryClasses() {
   };
   AddLookupSearchDialogClasses(classes.Registered);
   classes.GridRichEdit = TwwDBRichEdit::StaticClass();
+  classes.GridDateTimePicker = TwwDBDateTimePicker::StaticClass();
   return classes;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "controls/composite/RecordViewDialog.h"
+#include "controls/foundation/DataSetProps.h"
 #include "platform/data/DataLink.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Fields.h"

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "controls/foundation/ClassNames.h"
 #include "controls/foundation/DBImage.h"
 #include "controls/foundation/DataSetProps.h"
 #include "controls/foundation/EditFrame.h"
 #include "controls/foundation/Intl.h"
 #include "controls/foundation/WindowQueries.h"
+#include "platform/components/ClassRegistry.h"
 #include "platform/components/TypInfo.h"
 #include "platform/data/DataLink.h"
 #include "platform/data/DataSet.h"

@@ -6,6 +6,7 @@
 #include "controls/composite/DBRichEdit.h"
 #include "controls/composite/DateTimePicker.h"
 #include "controls/composite/RecordViewDialog.h"
+#include "controls/foundation/ClassNames.h"
 #include "controls/foundation/DBImage.h"
 #include "controls/foundation/DataSetProps.h"
 #include "controls/foundation/EditControlTypes.h"
@@ -26,6 +27,7 @@
 #include "platform/gui/Screen.h"
 #include "platform/gui/ScrollBox.h"
 #include "platform/runtime/StringList.h"
+#include "platform/runtime/SysUtils.h"
 
 struct TwwRecordViewDialog::Entry {
   TField* Field = nullptr;  // null: a line naming no field

@@ -86,6 +86,7 @@ void TwwDBGrid::LinkActiveChanged(bool Active) {
   insideLinkChange_ = true;
   try {
     if (IsDestroying() && iniAttributes_->Enabled()) SaveLayoutWhileDestroying();
+    if (dateTimePicker_) SetDataFieldProp(dateTimePicker_, "");
     TwwCustomDBGrid::LinkActiveChanged(Active);
     if (Active) LinkDataSetSettings();
   } catch (...) {
@@ -102,6 +103,8 @@ void TwwDBGrid::LinkDataSetSettings() {
   dataSet->DisableControls();
   try {
     AttachCustomControls();
+    HideCustomControl();
+    currentCustomControl_ = nullptr;
     if (ControlInfoInDataset() && dataSet->Active()) {
       TStrings* links = GetLookupLinksProp(dataSet);
       RemoveLinesOfMissingFields(dataSet, GetLookupFieldsProp(dataSet), links);
@@ -156,7 +159,7 @@ void TwwDBGrid::ApplyColumnWidthsAndTabStops() {
     String type, parameter;
     GetControlInfo(field->FieldName(), type, parameter);
     if (EqualIgnoreCase(field->FieldName(), "selected") || EqualIgnoreCase(type, "Bitmap") ||
-        EqualIgnoreCase(type, "ImageIndex"))
+        EqualIgnoreCase(type, "ImageIndex") || HasNamedEditControl(field))
       SetTabStops(IndicatorOffset() + i, true);
   }
 }
@@ -179,21 +182,8 @@ TColor TwwDBGrid::GetColumnColor(Integer ACol) { return ACol <= fixedCols_ ? Tit
 
 void TwwDBGrid::Paint() {
   RefreshRowSelection();
+  HideControlOfDroppedField();
   TwwCustomDBGrid::Paint();
-}
-
-void TwwDBGrid::DrawCell(Integer ACol, Integer ARow, TRect ARect, TGridDrawState AState) {
-  TwwCustomDBGrid::DrawCell(ACol, ARow, ARect, AState);
-  DrawCellLines(ARect, ACol, ARow, AState);
-}
-
-bool TwwDBGrid::IsControlCell(Integer ACol, Integer ARow) {
-  if (!IsDataCell(ACol, ARow)) return false;
-  TField* field = GetColumnField(DataColumnIndex(ACol));
-  if (!field) return false;
-  String type, parameter;
-  GetControlInfo(field->FieldName(), type, parameter);
-  return EqualIgnoreCase(type, "Bitmap") || EqualIgnoreCase(type, "ImageIndex") || EqualIgnoreCase(type, "CheckBox");
 }
 
 bool TwwDBGrid::CanEditShow() {
@@ -231,6 +221,7 @@ void TwwDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Int
       ToggleCheckBox(col, row);
       Repaint();
     }
+    ShowHiddenControlAt(col, row);
   }
   TDataSet* dataSet = DataLink()->DataSet();
   if (Options().Contains(dgMultiSelect) && Shift.Contains(ssShift) && anchorWasValid && dataSet &&
@@ -240,14 +231,18 @@ void TwwDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Int
 
 void TwwDBGrid::KeyDown(Word& Key, TShiftState Shift) {
   // The base grid may take the key (F2 switches its editor on), so it is read first.
+  if (SendAltDownToCellControl(Key, Shift)) return;
   const Word key = Key;
   TwwCustomDBGrid::KeyDown(Key, Shift);
   if (!DataLink()->Active() || !CanGridAcceptKey(key, Shift)) return;
   const bool memo = IsMemoCell(Col(), Row());
   if (!(memo || Editable() || IsSelectedCheckBoxColumn(Col()))) return;
   String checked, unchecked;
-  if (key == VK_SPACE && GetCheckBoxValues(Col(), Row(), checked, unchecked)) {
+  const bool checkBox = GetCheckBoxValues(Col(), Row(), checked, unchecked);
+  if (key == VK_SPACE && checkBox) {
     ToggleCheckBox(Col(), Row());
+  } else if (!checkBox && PassKeyToCellControls(key, Shift)) {
+    // The cell's control or rich edit took it.
   } else if (key == VK_F2 && memo) {
     String type, parameter;
     if (TField* field = SelectedField()) GetControlInfo(field->FieldName(), type, parameter);
@@ -260,7 +255,11 @@ void TwwDBGrid::KeyDown(Word& Key, TShiftState Shift) {
 
 void TwwDBGrid::DblClick() {
   TwwCustomDBGrid::DblClick();
-  if (DataLink()->Active() && IsMemoCell(Col(), Row())) ShowMemoDialog();
+  if (!DataLink()->Active()) return;
+  String type, parameter;
+  if (TField* field = SelectedField()) GetControlInfo(field->FieldName(), type, parameter);
+  if (type == "RichEdit") SendF2ToRichEditControl();
+  else if (IsMemoCell(Col(), Row())) ShowMemoDialog();
 }
 
 // --- Streaming ---------------------------------------------------------------------------

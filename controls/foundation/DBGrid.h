@@ -12,9 +12,9 @@
 #include "controls/foundation/DBGridCore.h"
 #include "controls/foundation/MemoDialog.h"
 
+class TCustomEdit;
 class TCustomIniFile;
 class TCustomRichEdit;
-class TwwDBCustomDateTimePicker;
 class TwwDBGrid;
 
 KOVAR_ENUM_TYPE(TwwEditControlOption, ecoCheckboxSingleClick, ecoSearchOwnerForm, ecoDisableCustomControls,
@@ -24,7 +24,9 @@ using TwwEditControlOptions = TSet<TwwEditControlOption>;
 using TwwMemoOpenEvent = TMethodRef<void(TwwDBGrid* Grid, TwwMemoDialog* MemoDialog)>;
 using TwwMemoCloseEvent = TMethodRef<void(TwwDBGrid* Grid, bool Cancel)>;
 using TwwMultiSelectRecordEvent = TMethodRef<void(TwwDBGrid* Grid, bool Selecting, bool& Accept)>;
-using TwwCreateDateTimePickerEvent = TMethodRef<void(TObject* Sender, TwwDBCustomDateTimePicker* ADateTimePicker)>;
+// The picker is the composite library's class, which this library does not know: the handler
+// gets it as the edit it is.
+using TwwCreateDateTimePickerEvent = TMethodRef<void(TObject* Sender, TCustomEdit* ADateTimePicker)>;
 
 // Where and how a grid keeps its column layout between runs: one entry per column (the field
 // name as key; width, title and read-only flag joined by Delimiter) in a section of an ini file
@@ -99,7 +101,7 @@ class TwwDBGrid : public TwwCustomDBGrid {
   TwwMemoOpenEvent OnMemoOpen;
   TwwMemoCloseEvent OnMemoClose;
   TwwMultiSelectRecordEvent OnMultiSelectRecord;
-  // Declared for the date-time picker placed over cells; nothing fires it yet.
+  // After the grid made its date-time picker, with the grid as Sender.
   TwwCreateDateTimePickerEvent OnCreateDateTimePicker;
 
   // --- Selection (with dgMultiSelect) ----------------------------------------------------
@@ -133,6 +135,26 @@ class TwwDBGrid : public TwwCustomDBGrid {
   bool IsControlCell(Integer ACol, Integer ARow) override;
   // The calculated field named "selected".
   bool IsSelectedCheckBoxColumn(Integer ACol) const override;
+
+  // --- Edit controls over cells ------------------------------------------------------------
+  // The edit control a ControlType line names: a component of the search root (the grid's
+  // parent form, or with ecoSearchOwnerForm its owning form or frame), "Frame.Edit" inside a
+  // frame of the root, or "Owner.Edit" among the components of the dataset's owner. Nil for
+  // anything that is not of the edit family.
+  TCustomEdit* FindEditControl(const String& Name);
+  // The control that edits the cell: the one its field's edit-control line names (never one on
+  // a record-view form), else the grid's picker for a date-time field.
+  bool GetCustomControl(Integer ACol, Integer ARow, TCustomEdit*& Control);
+  // True when the cell's field has a RichEdit line; Control is the edit it names, maybe nil.
+  bool FindRichEditControl(Integer ACol, Integer ARow, TCustomEdit*& Control);
+  // The control last placed over the current cell; nil before any.
+  TCustomEdit* CurrentCustomControl() const { return currentCustomControl_; }
+  // The grid's date-time picker, made the first time a date-time column is entered.
+  TCustomEdit* DateTimePicker() const { return dateTimePicker_; }
+  // Sends a key-down of Key to Window while the keyboard state shows Key and ExtraKey pressed.
+  static void SendKeyDown(HWND Window, Word Key, Word ExtraKey);
+  // With ecoDisableCustomControls the edit-control types read as no type.
+  void GetControlInfo(const String& FieldName, String& AControlType, String& Parameter) override;
   // The cell-colour hook for an edit painting itself over a cell of this focused grid: the
   // highlight colours the edit set, which OnCalcCellColors may change.
   void CalcEditColors(TField* Field, TBrush* ABrush, TFont* AFont) {
@@ -162,10 +184,40 @@ class TwwDBGrid : public TwwCustomDBGrid {
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   void KeyDown(Word& Key, TShiftState Shift) override;
   void DblClick() override;
-  // The extension points of the controls placed over cells; they do nothing yet.
-  virtual void AttachCustomControls() {}
-  virtual void ReapplyCustomControls() {}
-  virtual void PlaceDateTimePicker() {}
+  void KeyPress(char& Key) override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+  // --- Edit controls over cells (DBGridCustomControls.cpp) ---------------------------------
+  // Moves the controls the ControlType lines name into the grid, once, bound to its data.
+  virtual void AttachCustomControls();
+  // Attaches them again and lays the grid out anew.
+  virtual void ReapplyCustomControls();
+  // Readies the control of the current column: the named one, else the picker of a date-time
+  // field (made on first need).
+  virtual void PlaceDateTimePicker();
+  void AttachEditControl(TCustomEdit* Control);
+  // The picker, of the class in the composite library's slot; nil while the slot is empty.
+  virtual TCustomEdit* CreateDateTimePicker();
+  virtual void DoCreateDateTimePicker();
+  void HideCustomControl() override;
+  void TopLeftChanged() override;
+  void Scroll(Integer Distance) override;
+  void ColEnter() override;
+  void ColExit() override;
+  // The control over the moved cell would stand over another field's.
+  void ColumnMoved(Integer FromIndex, Integer ToIndex) override;
+  // The control over the cell writes its own value too.
+  void UpdateData() override;
+
+  KOVAR_BEGIN_MESSAGE_MAP
+    KOVAR_MESSAGE(CM_EXIT, CMExit)
+    KOVAR_MESSAGE(WM_CHAR, WMChar)
+  KOVAR_END_MESSAGE_MAP
+  // The control over the cell goes when the focus leaves the grid; the editor stays, since a
+  // write that fails keeps the focus in it.
+  void CMExit(TMessage& Message);
+  // Characters typed on a memo or control cell go to the cell's control when it shows.
+  void WMChar(TMessage& Message);
 
   // A write of the edited text tells of the changed field once.
   void FieldChanged(TField* Field) override {
@@ -194,6 +246,25 @@ class TwwDBGrid : public TwwCustomDBGrid {
   TCustomIniFile* OpenLayoutStore(std::unique_ptr<TCustomIniFile>& Store);
   bool LayoutStoreUsable(bool Saving);
   String RichTextOf(TField* Field);
+  bool CustomControlsEnabled() const { return !editControlOptions_.Contains(ecoDisableCustomControls); }
+  // The picker serves the field: a date-time field, the picker allowed and its class known.
+  bool PickerServes(TField* Field) const;
+  // The edit the cell's first edit-control line names, when it may be borrowed.
+  TCustomEdit* NamedEditControl(TField* Field);
+  // Places Control over the current cell (Rect); whether the cell was left to it.
+  bool DrawCustomControl(TCustomEdit* Control, Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState AState);
+  // The field is in the grid's list: visible (with UseTFields) or named by a Selected line.
+  bool FieldStillShown(const String& FieldName);
+  void HideControlOfDroppedField();
+  // Alt+Down on a cell with a control: the control gets Down with Alt held; whether it was.
+  bool SendAltDownToCellControl(Word& Key, TShiftState Shift);
+  // F2 and typing keys go to the cell's control, F2 to a RichEdit line's edit; whether the
+  // cell has either.
+  bool PassKeyToCellControls(Word Key, TShiftState Shift);
+  void SendF2ToRichEditControl();
+  // A click on the current cell shows its control again when it was hidden.
+  void ShowHiddenControlAt(Integer ACol, Integer ARow);
+  bool HasNamedEditControl(TField* Field);
   // The hidden rich edit's protect query while a cell's text is loaded: always allowed.
   void AllowProtectedChange(TObject* Sender, Integer StartPos, Integer EndPos, bool& AllowChange);
 
@@ -206,6 +277,10 @@ class TwwDBGrid : public TwwCustomDBGrid {
   TwwMemoAttributes memoAttributes_{mSizeable, mWordWrap};
   TwwEditControlOptions editControlOptions_{ecoSearchOwnerForm};
   TCustomRichEdit* richEdit_ = nullptr;  // owned as a component of the grid
+  TCustomEdit* dateTimePicker_ = nullptr;  // owned as a component of the grid
+  TCustomEdit* currentCustomControl_ = nullptr;  // a reference, cleared when it goes
+  Integer customControlCol_ = -1, customControlRow_ = -1;
+  bool drawingCell_ = false, inTopLeftChange_ = false;
   std::vector<TBookmark> selectedBookmarks_;
   std::vector<bool> selectionMarks_;
   bool fieldChangedMarker_ = false;

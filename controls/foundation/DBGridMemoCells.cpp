@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "controls/foundation/CompositeClassSlots.h"
+#include "controls/foundation/DBEdit.h"
 #include "controls/foundation/DBGrid.h"
 #include "controls/foundation/TextHelpers.h"
 #include "platform/data/DataSet.h"
@@ -92,6 +93,10 @@ void TwwDBGrid::GetCellText(Integer DataCol, String& Text) {
         Text = "(Memo)";
       }
     }
+  } else if (auto* edit = dynamic_cast<TwwDBCustomEdit*>(NamedEditControl(field));
+             edit && edit->MapStoredToDisplay(field->AsString(), Text)) {
+    // The control's display text for a stored code reads from the left, as the control shows it.
+    leftAlignText_ = true;
   } else {
     Text = field->DisplayText();
   }

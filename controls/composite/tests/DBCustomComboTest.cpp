@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "controls/composite/DateTimePicker.h"
 #include "controls/composite/tests/ComboTestSupport.h"
 #include "controls/foundation/CompositeClassSlots.h"
 #include "platform/components/ClassRegistry.h"
@@ -258,6 +259,7 @@ TEST(CompositeStartupTest, TheStartUpFillsTheFoundationsSlotsOnce) {
   EXPECT_EQ(CompositeClassSlots().GridDateTimePicker, nullptr);
   InitializeCompositeLibrary();
   EXPECT_EQ(CompositeClassSlots().GridRichEdit, CompositeLibraryClasses().GridRichEdit) << "the library's own";
+  EXPECT_EQ(CompositeClassSlots().GridDateTimePicker, TwwDBDateTimePicker::StaticClass()) << "the grid's picker";
   for (const char* streamed : {"TwwCustomRichEdit", "TwwDBRichEdit", "TwwTrackIcon", "TwwFilterDialog"})
     EXPECT_NE(GetClass(streamed), nullptr) << streamed;
   TBitmap glyph;
