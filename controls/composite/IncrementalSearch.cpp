@@ -1,5 +1,6 @@
 #include "controls/composite/IncrementalSearch.h"
 
+#include "controls/foundation/CellPainting.h"
 #include "controls/foundation/ClassNames.h"
 #include "controls/foundation/DataSetProps.h"
 #include "controls/foundation/EditKeys.h"
@@ -20,6 +21,7 @@
 #include "platform/dbtables/Database.h"
 #include "platform/dbtables/Query.h"
 #include "platform/dbtables/Table.h"
+#include "platform/gui/Canvas.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Keyboard.h"
 #include "platform/gui/Screen.h"
@@ -299,6 +301,13 @@ void TwwIncrementalSearch::CreateWnd() {
   if (BorderStyle() == bsNone && AutoSize()) frame_->AdjustHeight();
   SetEditRect();
   if (IsTransparent() && Parent()) ClearClipChildrenStyle(Parent());
+  UpdatePaintLayer();
+}
+
+void TwwIncrementalSearch::DestroyWnd() {
+  // The layer is the window's child and paints this control: it goes first.
+  paintLayer_.Release();
+  inherited::DestroyWnd();
 }
 
 void TwwIncrementalSearch::SetEditRect() {
@@ -311,6 +320,8 @@ void TwwIncrementalSearch::SetEditRect() {
 void TwwIncrementalSearch::CMEnter(TMessage& Message) {
   SetEditRect();
   focused_ = true;
+  // The window's own look returns before the see-through style goes, which restores its base.
+  UpdatePaintLayer();
   if (AutoSelect() && GetKeyState(VK_LBUTTON) >= 0) SelectAll();
   KOVAR_INHERITED_MESSAGE(Message);
   if (IsTransparent() && HandleAllocated()) {
@@ -326,6 +337,57 @@ void TwwIncrementalSearch::CMExit(TMessage& Message) {
   // The see-through style comes back with a new window.
   if (IsTransparent()) RecreateWnd();
   if (frame_->Enabled()) Invalidate();
+}
+
+void TwwIncrementalSearch::Invalidate() {
+  inherited::Invalidate();
+  UpdatePaintLayer();
+}
+
+void TwwIncrementalSearch::CMLookChanged(TMessage& Message) {
+  KOVAR_INHERITED_MESSAGE(Message);
+  UpdatePaintLayer();
+}
+
+void TwwIncrementalSearch::WMSize(TMessage& Message) {
+  KOVAR_INHERITED_MESSAGE(Message);
+  SetEditRect();
+  UpdatePaintLayer();
+}
+
+void TwwIncrementalSearch::UpdatePaintLayer() {
+  QWidget* window = WidgetIfAllocated();
+  if (!window || IsDestroying()) return;
+  const bool framed = frame_->Enabled();
+  paintLayer_.Update(window, framed, framed && !focused_);
+}
+
+void TwwIncrementalSearch::PaintLayer(TCanvas* Canvas) {
+  if (focused_) {
+    DrawEditFrame(this, frame_.get(), Canvas, true);
+    return;
+  }
+  // The erase: a see-through control leaves what lies behind it.
+  const bool transparent = IsTransparent();
+  if (!transparent) {
+    Canvas->Brush()->SetStyle(bsSolid);
+    Canvas->Brush()->SetColor(Color());
+    Canvas->FillRect(ClientRect());
+  }
+  Canvas->Font()->Assign(Font());
+  if (!Enabled() && Color() != clGrayText) Canvas->Font()->SetColor(clGrayText);
+  if (transparent && frame_->NonFocusTransparentFontColor() != clNone)
+    Canvas->Font()->SetColor(frame_->NonFocusTransparentFontColor());
+  TRect r = ClientRect();
+  InflateRect(r, -1, -1);
+  Integer x = 0;
+  Integer y = 0;
+  frame_->GetBorderOffsets(x, y, false);
+  String text = Text();
+  if (PasswordChar()) text = String(text.size(), PasswordChar());
+  // The offsets are measured from the client area; the cell text takes them from its rectangle.
+  DrawCellText(Canvas, r, x - r.Left, kCellNoFill, taLeftJustify, text, y - r.Top);
+  DrawEditFrame(this, frame_.get(), Canvas, false);
 }
 
 void TwwIncrementalSearch::CNKeyDown(TMessage& Message) {

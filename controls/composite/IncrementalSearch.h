@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "controls/foundation/EditFrame.h"
+#include "controls/foundation/EditLookLayer.h"
 #include "platform/data/DataLink.h"
 #include "platform/gui/Edit.h"
 
@@ -62,12 +63,14 @@ class TwwIncrementalSearch : public TCustomEdit {
   // The frame is see-through and active, outside a designed form.
   bool IsTransparent();
   virtual void SetEditRect();
+  void Invalidate() override;
 
   static void Publish(TPublisher<TwwIncrementalSearch>& p);
 
  protected:
   void CreateParams(TCreateParams& Params) override;
   void CreateWnd() override;
+  void DestroyWnd() override;
   void KeyUp(Word& Key, TShiftState Shift) override;
   void KeyPress(char& Key) override;
 
@@ -75,16 +78,26 @@ class TwwIncrementalSearch : public TCustomEdit {
     KOVAR_MESSAGE(CM_ENTER, CMEnter)
     KOVAR_MESSAGE(CM_EXIT, CMExit)
     KOVAR_MESSAGE(CN_KEYDOWN, CNKeyDown)
+    KOVAR_MESSAGE(CM_TEXTCHANGED, CMLookChanged)
+    KOVAR_MESSAGE(CM_ENABLEDCHANGED, CMLookChanged)
+    KOVAR_MESSAGE(CM_FONTCHANGED, CMLookChanged)
+    KOVAR_MESSAGE(CM_COLORCHANGED, CMLookChanged)
+    KOVAR_MESSAGE(WM_SIZE, WMSize)
   KOVAR_END_MESSAGE_MAP
   void CMEnter(TMessage& Message);
   void CMExit(TMessage& Message);
   void CNKeyDown(TMessage& Message);
+  void CMLookChanged(TMessage& Message);
+  void WMSize(TMessage& Message);
 
  private:
   // The delay for the next pause: SearchDelay, a shorter one for local tables, else the timer's.
   void StartPause(TDataSet* DataSet);
   bool SearchBDEDataSet(TDataSet* DataSet, String& Field, bool& ResultFromField, bool& Found);
   void ShowCompletion(TDataSet* DataSet, const String& Field, bool ResultFromField);
+  // An enabled frame is drawn over the edit window; unfocused, the whole look is drawn there.
+  void UpdatePaintLayer();
+  void PaintLayer(TCanvas* Canvas);
 
   std::unique_ptr<TDataLink> dataLink_;
   Integer baseDelay_ = 200;
@@ -98,4 +111,5 @@ class TwwIncrementalSearch : public TCustomEdit {
   std::unique_ptr<TwwEditFrame> frame_;
   bool focused_ = false;
   Integer searchDelay_ = 0;
+  TEditLookLayer paintLayer_{[this](TCanvas* Canvas) { PaintLayer(Canvas); }};
 };

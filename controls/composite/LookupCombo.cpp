@@ -7,12 +7,14 @@
 
 #include "controls/foundation/ClassNames.h"
 #include "controls/foundation/EditFrame.h"
+#include "controls/foundation/EditKeys.h"
 #include "controls/foundation/FieldValues.h"
 #include "controls/foundation/KeySearch.h"
 #include "controls/foundation/LocateField.h"
 #include "controls/foundation/LookupLines.h"
 #include "controls/foundation/LookupTables.h"
 #include "controls/foundation/TableDataSet.h"
+#include "controls/foundation/WindowQueries.h"
 #include "platform/data/DataLink.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
@@ -21,7 +23,9 @@
 #include "platform/gui/Bitmap.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Form.h"
+#include "platform/gui/Grids.h"
 #include "platform/gui/ImgList.h"
+#include "platform/gui/Keyboard.h"
 #include "platform/gui/Screen.h"
 #include "platform/gui/Timer.h"
 #include "platform/runtime/Exceptions.h"
@@ -34,6 +38,12 @@ struct LookupComboCounterScope {
   explicit LookupComboCounterScope(TwwDBLookupList* List) : list(List) { list->BeginSync(); }
   ~LookupComboCounterScope() { list->EndSync(); }
   TwwDBLookupList* list;
+};
+
+// The key handlers of a grid around the combo, which the combo hands keys to.
+struct LookupComboGridKeys : TWinControl {
+  using TWinControl::KeyDown;
+  using TWinControl::KeyPress;
 };
 
 // LastSearchText after Backspace or Delete in the open grid: the next search does not complete.
@@ -111,7 +121,10 @@ void TwwDBCustomLookupCombo::Loaded() {
 void TwwDBCustomLookupCombo::CreateWnd() {
   TCustomEdit::CreateWnd();
   PositionButton();
+  SetEditRect();
   DataChange(nullptr);
+  if (ButtonHostTransparent() && Parent()) ClearClipChildrenStyle(Parent());
+  UpdatePaintLayer();
 }
 
 void TwwDBCustomLookupCombo::PositionButton() {
@@ -122,6 +135,8 @@ void TwwDBCustomLookupCombo::PositionButton() {
 void TwwDBCustomLookupCombo::WMSize(TMessage& Message) {
   KOVAR_INHERITED_MESSAGE(Message);
   PositionButton();
+  SetEditRect();
+  UpdatePaintLayer();
 }
 
 void TwwDBCustomLookupCombo::Notification(TComponent* AComponent, TOperation Operation) {
@@ -358,10 +373,35 @@ void TwwDBCustomLookupCombo::PerformSearch(TObject*) {
 }
 
 void TwwDBCustomLookupCombo::KeyDown(Word& Key, TShiftState Shift) {
+  if (Shift.Contains(ssAlt) || GetKeyState(VK_MENU) < 0) Shift.Include(ssAlt);
+  // Whether a clear key took the whole text, whatever the edit window does with the key.
+  wholeTextAtKeyDown_ = SelStart() == 0 && SelLength() == static_cast<Integer>(Text().size());
+  if (auto* grid = dynamic_cast<TCustomGrid*>(Parent()); grid && !DroppedDown()) {
+    if (HandKeyToGrid(grid, Key, Shift)) return;
+  }
+  // A list-only combo keeps its value unless clear keys are allowed.
+  if ((Key == VK_BACK || Key == VK_DELETE) && !DroppedDown() && style_ == csDropDownList && !allowClearKey_) {
+    Key = 0;
+    return;
+  }
+  if (IsEditKey(Key) && autoDropDown_ && !DroppedDown()) droppingByKey_ = true;
   TCustomEdit::KeyDown(Key, Shift);
   if ((Key == VK_BACK || Key == VK_INSERT || Key == VK_DELETE) && CanType()) {
     EnterEditMode();
     if (!CanEdit()) Key = 0;
+  }
+  const bool rowKey = Key == VK_PRIOR || Key == VK_NEXT || Key == VK_UP || Key == VK_DOWN;
+  if (rowKey && DroppedDown()) {
+    // The open grid's keys move the choice.
+    EnterEditMode();
+    if (!dataLink_->ReadOnly() && (!dataLink_->DataSource() || dataLink_->Editing() || IsLookupFieldBound())) {
+      Word gridKey = Key;
+      grid_->KeyDown(gridKey, Shift);
+    }
+    Key = 0;
+  } else if (rowKey && Shift.Contains(ssAlt)) {
+    DropDown();
+    Key = 0;
   }
   if (Key == 0 || !showMatchText_) return;
   if (Key == VK_BACK || Key == VK_DELETE) {
@@ -371,7 +411,52 @@ void TwwDBCustomLookupCombo::KeyDown(Word& Key, TShiftState Shift) {
   }
 }
 
+bool TwwDBCustomLookupCombo::HandKeyToGrid(TCustomGrid* Grid, Word& Key, TShiftState Shift) {
+  auto toGrid = [&] {
+    Grid->SetFocus();
+    if (Grid->Focused()) (Grid->*(&LookupComboGridKeys::KeyDown))(Key, Shift);
+    Key = 0;
+    return true;
+  };
+  const bool alt = Shift.Contains(ssAlt);
+  const bool ctrl = Shift.Contains(ssCtrl);
+  if (Key == VK_ESCAPE && !Modified()) {
+    LookupComboFlagScope resetting(resetting_);
+    return toGrid();
+  }
+  if (((Key == VK_PRIOR || Key == VK_NEXT || Key == VK_UP || Key == VK_DOWN) && !alt) || Key == VK_INSERT ||
+      (Key == VK_DELETE && ctrl))
+    return toGrid();
+  // A library grid that always shows its editor takes the caret keys that would leave the text.
+  auto* libraryGrid = dynamic_cast<TwwCustomDBGrid*>(Grid);
+  if (libraryGrid && InheritsFromClassName(Grid, "TwwDBGrid") && libraryGrid->Options().Contains(dgAlwaysShowEditor)) {
+    const Integer length = static_cast<Integer>(Text().size());
+    const bool wholeText = SelStart() == 0 && SelLength() == length;
+    const bool atEnd = (SelLength() == 0 && SelStart() == length) || wholeText;
+    const bool atStart = (SelStart() == 0 && SelLength() == 0) || wholeText;
+    if (((Key == VK_END || Key == VK_RIGHT) && (ctrl || atEnd)) || ((Key == VK_HOME || Key == VK_LEFT) && (ctrl || atStart)))
+      return toGrid();
+  }
+  if (Key == VK_F2) {
+    Grid->OnKeyDown.CallIfAssigned(Grid, Key, Shift);
+    if (Key == VK_F2) {
+      SetSelStart(SelStart() + SelLength());  // deselected
+      return true;
+    }
+  }
+  if (!CanType() && (Key == VK_END || Key == VK_HOME || Key == VK_LEFT || Key == VK_RIGHT)) return toGrid();
+  TCustomForm* form = GetParentForm(this);
+  const bool active = form && form->ActiveControl() == this;
+  if (Key != 0 && (active || (Key != VK_RETURN && Key != VK_TAB))) Grid->OnKeyDown.CallIfAssigned(Grid, Key, Shift);
+  return Key == 0;
+}
+
 void TwwDBCustomLookupCombo::KeyPress(char& Key) {
+  // A grid around the combo sees typed characters first.
+  if (dynamic_cast<TCustomGrid*>(Parent())) {
+    (Parent()->*(&LookupComboGridKeys::KeyPress))(Key);
+    if (Key == 0) return;
+  }
   const auto code = static_cast<unsigned char>(Key);
   if (code >= 32 && DroppedDown()) {
     const String text = Text();
@@ -389,15 +474,7 @@ void TwwDBCustomLookupCombo::KeyPress(char& Key) {
     if (DroppedDown()) CloseUp(false);
     LookupComboFlagScope resetting(resetting_);
     if (dataLink_->Field()) {
-      {
-        LookupComboFlagScope writing(writingText_);
-        grid_->SetDisplayValueText(savedText_);
-        grid_->SetLookupValues(savedLookupValue_, grid_->LookupValue2(), grid_->LookupValue3());
-        ShowText(savedText_);
-      }
-      SetModified(false);
-      LookupComboFlagScope suppress(syncSuppressed_);
-      dataLink_->Reset();
+      TakeBackTyping(false);
     } else {
       SetDisplayValue(savedText_);
       SetLookupValue(savedLookupValue_);
@@ -421,10 +498,13 @@ void TwwDBCustomLookupCombo::KeyPress(char& Key) {
       return;
     }
   }
-  // Typing edits the record first; a record that cannot change eats the key.
-  if ((code >= 32 || Key == '\b' || Key == 22 || Key == 24) && CanType()) {
+  // Typing edits the record first; a record that cannot change, or a list-only combo, eats the key.
+  const bool typing = code >= 32 || Key == '\b' || Key == 22 || Key == 24;
+  if (typing && CanType()) {
     EnterEditMode();
     if (!CanEdit()) Key = 0;
+  } else if (typing) {
+    Key = 0;
   } else if (Key == '\t' || Key == '\r') {
     Key = 0;
   }
@@ -468,10 +548,43 @@ bool TwwDBCustomLookupCombo::SeqSearchLookupValue(const String& Value, const Str
 
 void TwwDBCustomLookupCombo::OrderLookupTable(bool Display) {
   auto* table = dynamic_cast<TTable*>(LookupTable());
-  if (!table || !table->Active() || IsDetailLookupTable()) return;
-  // Ordering by the display field belongs to an open drop-down.
-  if (Display) return;
-  if (!LookupField().empty()) SetIndexForFields(table, LookupField());
+  if (!table || !table->Active() || TwwTableUsesQuery(table)) return;
+  auto* wwTable = dynamic_cast<TwwTable*>(table);
+  const bool detail = IsDetailLookupTable();
+  if (!Display) {
+    if (LookupField().empty()) return;
+    if (detail) {
+      // The index for the key changes the detail rows' order: the current row is found again.
+      const std::vector<String> keys = SplitLookupFieldNames(LookupField());
+      searchField_ = keys.empty() ? LookupField() : keys.back();
+      TField* field = table->FindField(searchField_);
+      const String current = field ? field->AsString() : String();
+      wwTable->SelectIndexForField(LookupField());
+      FindLookupValue(current, searchField_, false);
+    } else if (wwTable) {
+      wwTable->SelectIndexForField(LookupField());
+    } else {
+      SetIndexForFields(table, LookupField());
+    }
+    return;
+  }
+  if (!orderByDisplay_) return;
+  if (Selected()->Count() == 0) {
+    const std::vector<String> keys = SplitLookupFieldNames(LookupField());
+    TField* field = IsLookupFieldBound() ? grid_->DisplayField() : (keys.empty() ? nullptr : table->FindField(keys[0]));
+    if (field) Selected()->Add(field->FieldName() + "\t" + IntToStr(field->DisplayWidth()) + "\t" + field->DisplayLabel());
+  }
+  if (Selected()->Count() == 0) return;
+  const String& line = Selected()->Strings(0);
+  const String first = line.substr(0, line.find('\t'));
+  TField* field = table->FindField(first);
+  const String current = field ? field->AsString() : String();
+  if (wwTable) wwTable->SelectIndexForSelected(Selected());
+  else SetIndexForFields(table, first);
+  if (detail) {
+    searchField_ = first;
+    FindLookupValue(current, first, false);
+  }
 }
 
 namespace {
@@ -636,30 +749,161 @@ void TwwDBCustomLookupCombo::DropDown() {
 
 void TwwDBCustomLookupCombo::CloseUp(bool Accept) {
   if (closingUp_) return;
+  if (!DroppedDown()) {
+    CloseUpClosed();
+    return;
+  }
   LookupComboFlagScope closing(closingUp_);
-  const bool wasOpen = DroppedDown();
-  if (grid_) grid_->SetVisible(false);
-  const bool plainBrowsing = dataLink_->Field() && !dataLink_->Editing() && !IsLookupFieldBound();
-  if (Accept && wasOpen && !searchFound_ && !plainBrowsing && OnNotInList) {
-    // A text that matches no row: the handler adds the row, or refuses and the entry value returns.
+  try {
+    CloseUpOpen(Accept);
+  } catch (...) {
+    if (grid_) grid_->SetVisible(false);
+    resetting_ = false;
+    writingBack_ = false;
+    Invalidate();
+    throw;
+  }
+}
+
+void TwwDBCustomLookupCombo::CloseUpOpen(bool Accept) {
+  const bool found = searchFound_;
+  TField* field = dataLink_->Field();
+  TField* display = grid_->DisplayField();
+  const bool keyIsDisplay = display && display == grid_->KeyField();
+  const bool lookupBound = IsLookupFieldBound();
+  bool notInListRan = false;
+  bool modified = false;
+  if (Accept && !found && !(field && !dataLink_->Editing() && !lookupBound)) {
+    grid_->SetVisible(false);
     searchFound_ = true;
-    bool accept = true;
-    if (!Text().empty()) {
-      LookupComboFlagScope resetting(resetting_);
-      OnNotInList(this, LookupTable(), Text(), accept);
-    }
-    if (!accept) {
+    if (OnNotInList || (style_ == csDropDown && keyIsDisplay)) {
+      // A text that matches no row: the handler adds the row, or refuses and the entry value returns.
+      bool accept = true;
+      if (OnNotInList && !Text().empty()) {
+        LookupComboFlagScope resetting(resetting_);
+        notInListRan = true;
+        OnNotInList(this, LookupTable(), Text(), accept);
+      }
+      if (!accept) {
+        RestoreEntryValue();
+        Invalidate();
+        return;
+      }
+      savedText_ = Text();
+      if (keyIsDisplay) {
+        // Free text is a valid key.
+        const String text = Text();
+        SetLookupValue(text);
+        SetDisplayValue(text);
+        grid_->SetLookupValues(text, grid_->LookupValue2(), grid_->LookupValue3());
+        if (field && field->AsString() != text) field->SetAsString(text);
+      } else if (!lookupBound) {
+        grid_->TakeRowValues();
+        if (!field) ShowText(searchedText_);
+      }
+    } else if (style_ == csDropDown && !keyIsDisplay && Text() != savedText_) {
       RestoreEntryValue();
-      return;
+    }
+  }
+  if (Accept && (!field || lookupBound || dataLink_->Editing())) {
+    if (!field) {
+      if (found && !notInListRan) {
+        ShowText(keyIsDisplay ? LookupValue() : display ? display->Text() : Text());
+        AcceptListSelection(this);
+      } else if (!found && ((style_ == csDropDownList && !notInListRan) || !keyIsDisplay)) {
+        if (allowClearKey_) {
+          LookupComboFlagScope writing(writingText_);
+          ShowText({});
+          grid_->SetLookupValues({}, {}, {});
+          grid_->SetDisplayValueText({});
+        } else {
+          RestoreEntryValue();
+        }
+      }
+    } else if (lookupBound) {
+      grid_->SetVisible(false);
+      if (!LookupValue().empty()) WriteLinkFields(LookupTable(), modified);
+      modified = modified && Accept;
+      ShowText(field->AsString());
+      SelectAll();
+    } else {
+      modified = WriteChoiceToRecord(found, notInListRan);
+    }
+  }
+  grid_->SetVisible(false);
+  if (!CanType()) SetCaretHidden(true);
+  if (modified) {
+    savedText_ = Text();
+    savedLookupValue_ = LookupValue();
+  }
+  SetModified(modified);
+  Invalidate();
+  if (OnCloseUp) OnCloseUp(this, LookupTable(), dataLink_->DataSet(), modified);
+}
+
+bool TwwDBCustomLookupCombo::WriteChoiceToRecord(bool Found, bool NotInListRan) {
+  TField* field = dataLink_->Field();
+  TDataSet* record = dataLink_->DataSet();
+  TField* display = grid_->DisplayField();
+  const bool keyIsDisplay = display && display == grid_->KeyField();
+  bool modified = false;
+  if (grid_->ValueRow() >= 0) {
+    // The chosen row's second and third keys go to record fields of the same names.
+    for (TField* key : {grid_->KeyField2(), grid_->KeyField3()}) {
+      TField* target = key && record ? record->FindField(key->FieldName()) : nullptr;
+      const String value = key == grid_->KeyField2() ? grid_->LookupValue2() : grid_->LookupValue3();
+      if (target && target->AsString() != value) {
+        target->SetAsString(value);
+        modified = true;
+      }
+    }
+  }
+  if (field->AsString() != LookupValue()) modified = true;
+  if (modified) {
+    LookupComboFlagScope writing(writingBack_);
+    if (style_ == csDropDownList && !Found && !keyIsDisplay) ShowText(DisplayValue());
+    try {
+      field->SetAsString(LookupValue());
+    } catch (...) {
+      if (!Focused()) RestoreEntryValue();
+      Invalidate();
+      throw;
+    }
+  } else if (style_ == csDropDownList && !Found) {
+    LookupComboFlagScope writing(writingText_);
+    grid_->SetDisplayValueText(savedText_);
+    if (OnNotInList && !NotInListRan)
+      grid_->SetLookupValues(savedLookupValue_, grid_->LookupValue2(), grid_->LookupValue3());
+    ShowText(savedText_);
+  }
+  return modified;
+}
+
+void TwwDBCustomLookupCombo::CloseUpClosed() {
+  TField* display = grid_->DisplayField();
+  if (!display || resetting_ || Text() == savedText_) return;
+  const bool keyIsDisplay = display == grid_->KeyField();
+  if (OnNotInList && (IsLookupFieldBound() || !display->Calculated())) {
+    OrderLookupTable(true);
+    lastSearchText_.clear();
+    if (Text().empty()) searchFound_ = false;
+    else PerformSearch(this);
+    if (!searchFound_) {
+      bool accept = true;
+      if (!Text().empty()) {
+        LookupComboFlagScope resetting(resetting_);
+        OnNotInList(this, LookupTable(), Text(), accept);
+      }
+      if (!accept) {
+        RestoreEntryValue();
+        if (Focused()) SelectAll();
+      }
     }
     savedText_ = Text();
+  } else if (style_ == csDropDown && !keyIsDisplay && !searchFound_) {
+    RestoreEntryValue();
+    if (Focused()) SelectAll();
   }
-  // Through a lookup or calculated field the choice reaches the record only by its link fields.
-  if (Accept && wasOpen && IsLookupFieldBound() && !LookupValue().empty()) {
-    bool modified = false;
-    WriteLinkFields(LookupTable(), modified);
-  }
-  if (OnCloseUp) OnCloseUp(this, LookupTable(), dataLink_->DataSet(), Modified());
 }
 
 // --- the value -------------------------------------------------------------------------------
@@ -948,6 +1192,18 @@ void TwwDBCustomLookupCombo::ActiveChange(TObject*) {
   }
 }
 
+void TwwDBCustomLookupCombo::TakeBackTyping(bool StaysModified) {
+  {
+    LookupComboFlagScope writing(writingText_);
+    grid_->SetDisplayValueText(savedText_);
+    grid_->SetLookupValues(savedLookupValue_, grid_->LookupValue2(), grid_->LookupValue3());
+    ShowText(savedText_);
+  }
+  SetModified(StaysModified);
+  LookupComboFlagScope suppress(syncSuppressed_);
+  dataLink_->Reset();
+}
+
 // --- focus -----------------------------------------------------------------------------------
 
 void TwwDBCustomLookupCombo::RestoreEntryValue() {
@@ -968,21 +1224,68 @@ void TwwDBCustomLookupCombo::DoEnter() {
 }
 
 void TwwDBCustomLookupCombo::CMEnter(TMessage& Message) {
+  SetEditRect();
+  if (AutoSelect() && GetKeyState(VK_LBUTTON) >= 0 && CanType()) SelectAll();
   focused_ = true;
+  // The window's own look returns before the see-through style goes, which restores its base.
+  UpdatePaintLayer();
   KOVAR_INHERITED_MESSAGE(Message);
+  if (ButtonShowsBackground()) RepaintComboButton();
+  if (ButtonHostTransparent() && HandleAllocated()) {
+    frame_->SetTransparentWindow(false);
+    SetStyleWord(GWL_EXSTYLE, StyleWord(GWL_EXSTYLE) & ~WS_EX_TRANSPARENT);
+  }
+  Invalidate();
 }
 
 void TwwDBCustomLookupCombo::CMExit(TMessage& Message) {
-  try {
-    dataLink_->UpdateRecord();
-  } catch (...) {
-    SelectAll();
-    // The write's own error is the one reported, not a refusal to take the focus.
-    if (CanFocus()) SetFocus();
-    throw;
+  if (!resetting_) {
+    try {
+      dataLink_->UpdateRecord();
+    } catch (...) {
+      SelectAll();
+      // The write's own error is the one reported, not a refusal to take the focus.
+      LookupComboFlagScope resetting(resetting_);
+      if (CanFocus()) SetFocus();
+      throw;
+    }
+    SetSelStart(0);
   }
-  focused_ = false;
   KOVAR_INHERITED_MESSAGE(Message);
+  focused_ = false;
+  if (ButtonShowsBackground()) RepaintComboButton();
+  Invalidate();
+  if (ButtonHostTransparent()) {
+    // The see-through style comes back with a new window, which keeps the text.
+    frame_->SetTransparentWindow(true);
+    const String kept = Text();
+    RecreateWnd();
+    if (HandleAllocated() && Text() != kept) {
+      LookupComboFlagScope writing(writingText_);
+      SetText(kept);
+    }
+    SetEditRect();
+  }
+}
+
+void TwwDBCustomLookupCombo::CreateParams(TCreateParams& Params) {
+  TCustomEdit::CreateParams(Params);
+  Params.Style |= WS_CLIPCHILDREN;
+  if (ButtonHostTransparent() && frame_->TransparentWindow()) Params.ExStyle |= WS_EX_TRANSPARENT;
+}
+
+void TwwDBCustomLookupCombo::SetEditRect() {
+  if (!HandleAllocated() || !btnControl_) return;
+  TRect rect(0, 0, ShowButton() ? btnControl_->Left() - 2 : ClientWidth() - 2, ClientHeight() + 1);
+  if (BorderStyle() == bsNone && dynamic_cast<TCustomGrid*>(Parent())) {
+    rect.Left = 2;
+    rect.Top = 2;
+  } else if (frame_->IsFrameActive()) {
+    frame_->AdjustEditRect(rect);
+  } else {
+    rect.Left = rect.Top = BorderStyle() != bsNone ? 0 : 1;
+  }
+  Perform(EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&rect));
 }
 
 // --- publishing ------------------------------------------------------------------------------

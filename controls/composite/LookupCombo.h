@@ -18,10 +18,12 @@
 
 #include "controls/composite/ComboButtonFamily.h"
 #include "controls/composite/LookupList.h"
+#include "controls/foundation/EditLookLayer.h"
 #include "platform/gui/ComboBox.h"
 #include "platform/gui/Edit.h"
 
 class TBitmap;
+class TCustomGrid;
 class TCustomImageList;
 class TDataSource;
 class TFieldDataLink;
@@ -188,8 +190,15 @@ class TwwDBCustomLookupCombo : public TCustomEdit, public TComboButtonHost {
   // Closes the drop-down; accepting through a lookup or calculated field writes the link fields.
   virtual void CloseUp(bool Accept);
   bool DroppedDown() const;
-  // Orders the lookup table for searching (plain binding, Display false: by the key field).
+  // Orders the lookup table: by the key field, or (Display, with OrderByDisplay) by the first
+  // Selected line's field; a detail table finds its current value again.
   virtual void OrderLookupTable(bool Display);
+
+  // --- painting ------------------------------------------------------------------------------
+  // The combo draws its text itself: an aligned display field or an active frame while
+  // unfocused, a combo that cannot take typing, one in a focused library grid, a paint copy.
+  bool PaintsItself();
+  void Invalidate() override;
 
   // --- the button family's view --------------------------------------------------------------
   TWinControl* ButtonHostControl() override { return this; }
@@ -207,28 +216,62 @@ class TwwDBCustomLookupCombo : public TCustomEdit, public TComboButtonHost {
  protected:
   void Loaded() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  void CreateParams(TCreateParams& Params) override;
   void CreateWnd() override;
+  // The text's rectangle: left of the button, inside an active frame.
+  void SetEditRect();
   void Change() override;
   // With ShowMatchText, Backspace or Delete in the open grid stops the next search completing.
   void KeyDown(Word& Key, TShiftState Shift) override;
   // A character that changes the text of the open grid (re)starts the search timer.
   // Also: Escape closes the grid rejecting and brings back the text and value of focus entry.
   void KeyPress(char& Key) override;
+  // The clear keys (AllowClearKey) and the search a typed key starts on a closed grid.
+  void KeyUp(Word& Key, TShiftState Shift) override;
   // Remembers the text and value that Escape or a refused new entry bring back.
   void DoEnter() override;
+  void DestroyWnd() override;
   void PositionButton();
+  // A press on a combo that cannot take typing opens or closes the grid.
+  void ToggleFromClick(TMessage& Message);
 
   KOVAR_BEGIN_MESSAGE_MAP
     KOVAR_MESSAGE(CM_GETDATALINK, CMGetDataLink)
     KOVAR_MESSAGE(CM_ENTER, CMEnter)
     KOVAR_MESSAGE(CM_EXIT, CMExit)
     KOVAR_MESSAGE(WM_SIZE, WMSize)
+    KOVAR_MESSAGE(CM_CANCELMODE, CMCancelMode)
+    KOVAR_MESSAGE(CN_KEYDOWN, CNKeyDown)
+    KOVAR_MESSAGE(WM_PASTE, WMPaste)
+    KOVAR_MESSAGE(WM_CUT, WMCut)
+    KOVAR_MESSAGE(WM_KILLFOCUS, WMKillFocus)
+    KOVAR_MESSAGE(WM_SETFOCUS, WMSetFocus)
+    KOVAR_MESSAGE(WM_LBUTTONDOWN, WMLButtonDown)
+    KOVAR_MESSAGE(WM_LBUTTONDBLCLK, WMLButtonDown)
+    KOVAR_MESSAGE(WM_LBUTTONUP, WMLButtonUp)
+    KOVAR_MESSAGE(CM_TEXTCHANGED, CMLookChanged)
+    KOVAR_MESSAGE(CM_ENABLEDCHANGED, CMLookChanged)
+    KOVAR_MESSAGE(CM_FONTCHANGED, CMLookChanged)
+    KOVAR_MESSAGE(CM_COLORCHANGED, CMLookChanged)
   KOVAR_END_MESSAGE_MAP
   void CMGetDataLink(TMessage& Message);
   void CMEnter(TMessage& Message);
   // The record is written; a failing write selects the text, takes the focus back and raises.
   void CMExit(TMessage& Message);
   void WMSize(TMessage& Message);
+  // A press outside the combo and its open grid (LParam: the control pressed): the grid closes
+  // taking its row.
+  void CMCancelMode(TMessage& Message);
+  // Escape on a modified closed combo brings back the entry value; Tab with the grid open takes
+  // its row and closes it.
+  void CNKeyDown(TMessage& Message);
+  void WMPaste(TMessage& Message);
+  void WMCut(TMessage& Message);
+  void WMKillFocus(TMessage& Message);
+  void WMSetFocus(TMessage& Message);
+  void WMLButtonDown(TMessage& Message);
+  void WMLButtonUp(TMessage& Message);
+  void CMLookChanged(TMessage& Message);
 
   Integer dropDownHeight_ = 0;
   bool resetting_ = false;       // Escape restores or OnNotInList runs
@@ -237,6 +280,7 @@ class TwwDBCustomLookupCombo : public TCustomEdit, public TComboButtonHost {
   bool syncSuppressed_ = false;  // DataChange does nothing
   bool writingText_ = false;     // AcceptListSelection writes the text
   bool droppingByKey_ = false;
+  bool wholeTextAtKeyDown_ = false;
   bool focused_ = false;
   bool searchFound_ = true;
   String lastSearchText_, savedText_, savedLookupValue_, searchedText_;
@@ -247,12 +291,31 @@ class TwwDBCustomLookupCombo : public TCustomEdit, public TComboButtonHost {
   void NoteSearchResult(bool Found);
   // The text and value of focus entry come back.
   void RestoreEntryValue();
+  // The same for a bound combo, the record's link reset without the value following it.
+  void TakeBackTyping(bool StaysModified);
   // Positions the lookup table from the record's link fields (lookup-field binding).
   bool PositionLookupFieldTable();
   bool PositionOnLinkPair(TDataSet* Record, const String& RecordField, const String& LookupField);
   void DeriveLookupField();
   void ShowText(const String& Value);
   std::vector<String> RecordLinkFieldNames() const;
+  // Closing the open grid, accepting or not; closing from the record's write with it closed.
+  void CloseUpOpen(bool Accept);
+  void CloseUpClosed();
+  // The accepted choice into the record's field (plain binding); true when anything changed.
+  bool WriteChoiceToRecord(bool Found, bool NotInListRan);
+  // With the drop-down closed, a grid around the combo takes the keys that move its row or cell;
+  // true when the key is taken.
+  bool HandKeyToGrid(TCustomGrid* Grid, Word& Key, TShiftState Shift);
+  // The search a typed key runs on a closed grid (by prefix, ordered by the display field).
+  void SearchByKey();
+  // Empties the value for a clear key; false when the key does not clear.
+  bool ClearByKey(Word Key);
+  void UpdatePaintLayer();
+  void PaintLayer(TCanvas* Canvas);
+  void PaintSelf(TCanvas* Canvas);
+  // The text a paint copy in a grid cell shows for the record's value.
+  String PaintCopyText();
 
   std::unique_ptr<TFieldDataLink> dataLink_;
   TwwPopupGrid* grid_ = nullptr;  // a component the combo owns
@@ -277,6 +340,7 @@ class TwwDBCustomLookupCombo : public TCustomEdit, public TComboButtonHost {
   TwwComboButtonStyle buttonStyle_ = cbsDownArrow;
   Integer buttonWidth_ = 0;
   bool linkWriting_ = false;
+  TEditLookLayer paintLayer_{[this](TCanvas* Canvas) { PaintLayer(Canvas); }};
 };
 
 // The lookup combo as placed on forms: publishes the properties.

@@ -549,7 +549,8 @@ void TwwDBLookupList::KeyDown(Word& Key, TShiftState Shift) {
   keyboardSelecting_ = false;
   const bool moves = key == VK_PRIOR || key == VK_NEXT || key == VK_END || key == VK_HOME || key == VK_UP ||
                      key == VK_DOWN;
-  if (Key != 0 && moves && CanModify()) {
+  // The core takes the key it moves by; the choice follows the move all the same.
+  if (moves && CanModify()) {
     Invalidate();
     Click();
   }
@@ -688,6 +689,8 @@ void TwwPopupGrid::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, In
   TwwDBLookupList::MouseUp(Button, Shift, X, Y);
   Combo()->CloseUp(true);
 }
+
+void TwwPopupGrid::CMCancelMode(TMessage& Message) { Combo()->Perform(CM_CANCELMODE, Message.WParam, Message.LParam); }
 
 void TwwPopupGrid::Publish(TPublisher<TwwPopupGrid>& p) {
   p.Property("ControlType", &TwwPopupGrid::ControlType, &TwwPopupGrid::SetControlType);

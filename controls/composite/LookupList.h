@@ -189,4 +189,10 @@ class TwwPopupGrid : public TwwDBLookupList {
   void LinkActiveChanged(bool Active) override;
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+
+  KOVAR_BEGIN_MESSAGE_MAP
+    KOVAR_MESSAGE(CM_CANCELMODE, CMCancelMode)
+  KOVAR_END_MESSAGE_MAP
+  // A press outside the grid: the combo decides whether it closes.
+  void CMCancelMode(TMessage& Message);
 };

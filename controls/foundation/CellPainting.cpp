@@ -72,6 +72,20 @@ void PenLine(TCanvas* Canvas, TColor Color, Integer X1, Integer Y1, Integer X2, 
   Canvas->LineTo(X2, Y2);
 }
 
+TRect PaintEditBox(TCanvas* Canvas, const TRect& Client, TColor Color, bool Framed, bool Filled) {
+  if (Framed) {
+    Canvas->Brush()->SetStyle(bsSolid);
+    Canvas->Brush()->SetColor(clWindowFrame);
+    Canvas->FrameRect(Client);
+  }
+  TRect inside = Client;
+  InflateRect(inside, -1, -1);
+  Canvas->Brush()->SetStyle(bsSolid);
+  Canvas->Brush()->SetColor(Color);
+  if (Filled) Canvas->FillRect(inside);
+  return inside;
+}
+
 void DrawCellText(TCanvas* Canvas, const TRect& Rect, Integer DX, Integer Options, TAlignment Alignment,
                   const String& Text, Integer DY) {
   const Integer width = Rect.Right - Rect.Left;

@@ -25,6 +25,9 @@ void DrawComboArrowButton(TCanvas* Canvas, const TRect& Rect, bool Pressed, cons
 void PenLine(TCanvas* Canvas, TColor Color, Integer X1, Integer Y1, Integer X2, Integer Y2);
 // A highlight-coloured outline with a focus rectangle on it.
 void DrawFocusFrame(TCanvas* Canvas, const TRect& Rect);
+// An edit's own box: a window-frame outline around Client when Framed, then the rectangle inside
+// it, filled with Color when Filled; returns that inner rectangle. The brush stays solid Color.
+TRect PaintEditBox(TCanvas* Canvas, const TRect& Client, TColor Color, bool Framed, bool Filled);
 // Text in a cell, DX and DY in from its left and top, with the kCell… Options. Word wrap is
 // dropped on a cell only one line high and with an end ellipsis.
 void DrawCellText(TCanvas* Canvas, const TRect& Rect, Integer DX, Integer Options, TAlignment Alignment,

@@ -64,16 +64,8 @@ void TwwDBCustomEdit::PaintSelf(TCanvas* Canvas) {
   if (grid) Canvas->Font()->SetColor(grid->Font()->Color());
   if (!Enabled() && Color() != clGrayText) Canvas->Font()->SetColor(clGrayText);
   const TRect client = ClientRect();
-  if (BorderStyle() != bsNone && (!Ctl3D() || (inLibraryGrid && !copy))) {
-    Canvas->Brush()->SetStyle(bsSolid);
-    Canvas->Brush()->SetColor(clWindowFrame);
-    Canvas->FrameRect(client);
-  }
-  TRect r = client;
-  InflateRect(r, -1, -1);
-  Canvas->Brush()->SetStyle(bsSolid);
-  Canvas->Brush()->SetColor(Color());
-  if (!transparent && !inspectorCopy) Canvas->FillRect(r);
+  TRect r = PaintEditBox(Canvas, client, Color(), BorderStyle() != bsNone && (!Ctl3D() || (inLibraryGrid && !copy)),
+                         !transparent && !inspectorCopy);
 
   if (!GetShowButton() || inspectorCopy) r = client;
   else GetTextRect(r);

@@ -154,15 +154,16 @@ TEST_F(LookupComboDialogTest, TypedTextIsSearchedAndACancelInAListOnlyComboTakes
     combo->SelectAll();
     table->SetIndexName("BYCODE");
     table->Locate("CODE", Variant("E02"), {});
-    TestKit::TypeText("SM");
-    ASSERT_EQ(combo->Text(), "SM");
     String searched, onRecord;
-    DropDown([&](TwwLookupDlg* form) {
+    const size_t shownBefore = shownForms.size();
+    // With AutoDropDown the first typed character opens the dialog, which searches for it.
+    RunShowing([&] { TestKit::TypeText("S"); }, [&](TwwLookupDlg* form) {
       searched = form->wwIncrementalSearch1->Text();
       onRecord = table->FieldByName("NAME")->AsString();
       if (c.confirm) form->OKBtn->Click();
     });
-    EXPECT_EQ(searched.substr(0, 2), "SM");
+    ASSERT_EQ(shownForms.size(), shownBefore + 1) << "the dialog appeared";
+    EXPECT_EQ(searched.substr(0, 1), "S");
     EXPECT_EQ(onRecord, "SMITH");
     EXPECT_EQ(combo->Text(), c.text);
   }

@@ -1,0 +1,201 @@
+// The lookup combo's input beyond typing into the text (LookupCombo.h): a press toggles the grid
+// of a combo that cannot take typing, a press outside combo and open grid closes it taking its
+// row, losing the focus closes it too; Escape and Tab as the edit window first sees them; the
+// clipboard; and on key release the clear keys of AllowClearKey and the search a typed key runs
+// on a closed grid, which with AutoDropDown then opens it.
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
+
+#include "controls/composite/LookupCombo.h"
+#include "controls/foundation/DBGridCore.h"
+#include "controls/foundation/EditKeys.h"
+#include "controls/foundation/TableDataSet.h"
+#include "platform/data/DataLink.h"
+#include "platform/gui/Keyboard.h"
+#include "platform/gui/Messages.h"
+#include "platform/gui/Timer.h"
+
+void TwwDBCustomLookupCombo::ToggleFromClick(TMessage& Message) {
+  if (!Focused() && CanFocus()) SetFocus();
+  if (!Focused()) return;
+  SetCaretHidden(true);
+  if (DroppedDown()) CloseUp(true);
+  else DropDown();
+  if (ControlStyle().Contains(csClickEvents)) {
+    TControlState state = ControlState();
+    state.Include(csClicked);
+    SetControlState(state);
+  }
+  TShiftState shift = KeysToShiftState(static_cast<Integer>(Message.WParam));
+  shift.Include(ssLeft);
+  MouseDown(mbLeft, shift, Message.XPos(), Message.YPos());
+}
+
+void TwwDBCustomLookupCombo::WMLButtonDown(TMessage& Message) {
+  if (CanTypeNow()) {
+    KOVAR_INHERITED_MESSAGE(Message);
+    return;
+  }
+  ToggleFromClick(Message);
+}
+
+void TwwDBCustomLookupCombo::WMLButtonUp(TMessage& Message) {
+  if (!CanTypeNow() && MouseCapture()) SetMouseCapture(false);
+  KOVAR_INHERITED_MESSAGE(Message);
+}
+
+void TwwDBCustomLookupCombo::CMCancelMode(TMessage& Message) {
+  if (Modified() && !searchFound_) {
+    EnterEditMode();
+    if (dataLink_->Editing()) dataLink_->Modified();
+  }
+  // A press on the combo, its button or its grid is theirs to handle.
+  const TControl* pressed = reinterpret_cast<const TControl*>(Message.LParam);
+  for (const TControl* c = pressed; c; c = c->Parent())
+    if (c == this || c == grid_) return;
+  if (!DroppedDown()) return;
+  TakeCurrentRow();
+  if (searchFound_) AcceptListSelection(this);
+  CloseUp(true);
+}
+
+void TwwDBCustomLookupCombo::WMKillFocus(TMessage& Message) {
+  KOVAR_INHERITED_MESSAGE(Message);
+  // Showing the grid's own window may take the window system's activation: no loss of focus.
+  if (!DroppedDown() || QApplication::activeWindow() == grid_->WidgetIfAllocated()) return;
+  if (Modified() && !allowClearKey_ && Text().empty()) TakeCurrentRow();
+  CloseUp(true);
+}
+
+void TwwDBCustomLookupCombo::WMSetFocus(TMessage& Message) {
+  KOVAR_INHERITED_MESSAGE(Message);
+  if (!CanType()) {
+    SetCaretHidden(true);
+    Invalidate();
+  }
+}
+
+// --- keys the edit window sees first, and the clipboard --------------------------------------
+
+void TwwDBCustomLookupCombo::CNKeyDown(TMessage& Message) {
+  if (ComponentState().Contains(csDesigning)) {
+    KOVAR_INHERITED_MESSAGE(Message);
+    return;
+  }
+  const Word key = Message.CharCode();
+  const bool inLibraryGrid = dynamic_cast<TwwCustomDBGrid*>(Parent()) != nullptr;
+  if (key == VK_ESCAPE && !inLibraryGrid) {
+    if (DroppedDown()) return;
+    if (Modified()) {
+      TakeBackTyping(true);
+      return;
+    }
+  }
+  if (droppingByKey_) return;
+  if (key == VK_TAB && DroppedDown()) {
+    TakeCurrentRow();
+    if (searchFound_) AcceptListSelection(this);
+    CloseUp(true);
+    SelectAll();
+  } else if ((key == VK_TAB || key == VK_RETURN) && DroppedDown()) {
+    return;
+  }
+  KOVAR_INHERITED_MESSAGE(Message);
+}
+
+void TwwDBCustomLookupCombo::WMPaste(TMessage& Message) {
+  if (CanType()) EnterEditMode();
+  if (!CanEdit() || (autoDropDown_ && !DroppedDown())) return;
+  KOVAR_INHERITED_MESSAGE(Message);
+  if (dataLink_->Editing()) dataLink_->Modified();
+  if (DroppedDown()) {
+    searchTimer_->SetEnabled(false);
+    PerformSearch(this);
+  }
+}
+
+void TwwDBCustomLookupCombo::WMCut(TMessage& Message) {
+  if (CanType()) EnterEditMode();
+  if (CanEdit()) KOVAR_INHERITED_MESSAGE(Message);
+}
+
+// --- key release --------------------------------------------------------------------------
+
+bool TwwDBCustomLookupCombo::ClearByKey(Word Key) {
+  if (!allowClearKey_ || (Key != VK_DELETE && Key != VK_BACK)) return false;
+  const bool bound = dataLink_->Field() != nullptr;
+  if (DroppedDown()) {
+    if (IsLookupFieldBound() || !Text().empty()) return false;
+    if (bound) {
+      EnterEditMode();
+      dataLink_->Modified();
+    }
+    grid_->SetLookupValues({}, grid_->LookupValue2(), grid_->LookupValue3());
+    grid_->SetDisplayValueText({});
+    grid_->ForgetValueRow();
+    grid_->Invalidate();
+    return true;
+  }
+  if (!wholeTextAtKeyDown_) return false;
+  if (IsLookupFieldBound()) {
+    ShowText({});
+    grid_->SetLookupValues({}, {}, {});
+    bool modified = false;
+    WriteLinkFields(LookupTable(), modified);
+    return true;
+  }
+  ShowText({});
+  if (bound) {
+    EnterEditMode();
+    dataLink_->Modified();
+    grid_->SetLookupValues({}, grid_->LookupValue2(), grid_->LookupValue3());
+    grid_->SetDisplayValueText({});
+  } else {
+    grid_->SetLookupValues({}, {}, {});
+    grid_->SetDisplayValueText({});
+  }
+  return true;
+}
+
+void TwwDBCustomLookupCombo::SearchByKey() {
+  OrderLookupTable(true);
+  droppingByKey_ = true;
+  PerformSearch(this);
+}
+
+void TwwDBCustomLookupCombo::KeyUp(Word& Key, TShiftState Shift) {
+  if (ClearByKey(Key)) {
+    Key = 0;
+    return;
+  }
+  TCustomEdit::KeyUp(Key, Shift);
+  const bool takeBack = Key == VK_BACK || Key == VK_DELETE;
+  const bool closed = !DroppedDown();
+  if ((Text() != lastSearchText_ || lastSearchText_.size() == 1) && IsEditKey(Key)) {
+    if (showMatchText_ && takeBack && Text().empty()) {
+      // An emptied narrowed search shows every row again.
+      if (auto* table = dynamic_cast<TwwTable*>(LookupTable()); table && !TwwTableUsesQuery(table) && table->NarrowSearch())
+        table->ClearSearchRange();
+    }
+    if (takeBack && closed && style_ == csDropDownList && !allowClearKey_) {
+      Key = 0;
+      droppingByKey_ = false;
+      return;
+    }
+    if (closed && !Text().empty()) {
+      try {
+        if (autoDropDown_) {
+          SearchByKey();
+          DropDown();
+        } else if (showMatchText_ && style_ == csDropDown && !takeBack) {
+          SearchByKey();
+        }
+      } catch (...) {
+        droppingByKey_ = false;
+        throw;
+      }
+    }
+  }
+  droppingByKey_ = false;
+  if (closed && IsEditKey(Key) && dataLink_->Editing()) dataLink_->Modified();
+}

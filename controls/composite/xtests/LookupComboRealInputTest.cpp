@@ -1,0 +1,148 @@
+// The lookup combo with the real pointer and keys on a virtual X display: typing into the open
+// grid searches once, after the pause that follows the last key; a press outside combo and grid
+// closes it taking the found row into the record; a press on a list-only combo opens its grid
+// and one on its button closes it.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "controls/composite/CompositeStartup.h"
+#include "controls/composite/LookupCombo.h"
+#include "controls/foundation/TableDataSet.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/Fields.h"
+#include "platform/dbtables/Table.h"
+#include "platform/dbtables/tests/TableFixture.h"
+#include "platform/gui/Edit.h"
+#include "platform/gui/Form.h"
+#include "platform/gui/Keyboard.h"
+#include "platform/gui/Timer.h"
+#include "platform/gui/realinput/RealInput.h"
+
+namespace {
+
+using namespace RealInput;
+
+// The employees as the lookup table and a rota whose one row names employee E02 (BAKER).
+class TRotaFolder : public TableFixture {
+ public:
+  void TestBody() override {}
+  void Make() {
+    TableFixture::SetUp();
+    CreateEmployees();
+    TableDefinition rota;
+    rota.AddField("CODE", ADS_STRING, 8);
+    Create("ROTA", rota);
+    ADSHANDLE raw = RawOpen("ROTA");
+    ASSERT_EQ(AdsAppendRecord(raw), AE_SUCCESS);
+    Text(raw, "CODE", "E02");
+    ASSERT_EQ(AdsWriteRecord(raw), AE_SUCCESS);
+    AdsCloseTable(raw);
+  }
+  void Remove() { TableFixture::TearDown(); }
+  const std::string& Folder() const { return folder; }
+};
+
+// Counts the searches that run (a search for the text already searched does nothing).
+class TCountingLookupCombo : public TwwDBLookupCombo {
+  KOVAR_CLASS(TCountingLookupCombo, TwwDBLookupCombo)
+ public:
+  explicit TCountingLookupCombo(TComponent* AOwner) : TwwDBLookupCombo(AOwner) {}
+  void PerformSearch(TObject* Sender) override {
+    if (Text() != lastSearchText_) ++Searches;
+    TwwDBLookupCombo::PerformSearch(Sender);
+  }
+  int Searches = 0;
+};
+
+class LookupComboRealInputTest : public RealInputTest {
+ protected:
+  void SetUp() override {
+    RealInputTest::SetUp();
+    InitializeCompositeLibrary();
+    tables.Make();
+    for (TTable* table : {static_cast<TTable*>(&employees), &rota}) table->SetDatabaseName(tables.Folder());
+    employees.SetTableName("EMP");
+    employees.Open();
+    rota.SetTableName("ROTA");
+    rota.Open();
+    source.SetDataSet(&rota);
+    form.reset(NewForm<TForm>(nullptr));
+    form->SetBounds(60, 60, 360, 320);
+    form->SetCaption("Rota");
+    other = Place<TEdit>(form.get(), TRect(20, 20, 180, 41));
+    combo = Place<TCountingLookupCombo>(form.get(), TRect(20, 70, 220, 94));
+    combo->SetLookupTable(&employees);
+    combo->SetLookupField("CODE");
+    combo->Selected()->Add("NAME\t12\tName");
+    combo->SetDataSource(&source);
+    combo->SetDataField("CODE");
+    combo->SetDropDownCount(3);
+    form->SetActiveControl(combo);
+  }
+  void TearDown() override {
+    form.reset();
+    source.SetDataSet(nullptr);
+    rota.Close();
+    employees.Close();
+    tables.Remove();
+    RealInputTest::TearDown();
+  }
+  bool GridShown() { return combo->DroppedDown() && IsWindowVisible(combo->Grid()->Handle()); }
+
+  TRotaFolder tables;
+  TwwTable employees;
+  TTable rota;
+  TDataSource source{nullptr};
+  std::unique_ptr<TForm> form;
+  TEdit* other = nullptr;
+  TCountingLookupCombo* combo = nullptr;
+};
+
+TEST_F(LookupComboRealInputTest, TypingSearchesOnceAfterTheLastKeyAndAPressOutsideTakesTheRow) {
+  combo->SetSearchDelay(200);
+  ASSERT_TRUE(ShowActive(form.get()));
+  ASSERT_TRUE(WaitUntil([&] { return combo->Focused(); }));
+  ASSERT_EQ(combo->Text(), "BAKER");
+  ASSERT_TRUE(Click(ScreenPointOf(combo->Button())));
+  ASSERT_TRUE(WaitUntil([&] { return GridShown(); })) << "opened";
+  ASSERT_TRUE(combo->Focused());
+
+  ASSERT_TRUE(TypeText("SM"));
+  ASSERT_TRUE(WaitUntil([&] { return combo->Text() == "SM"; }));
+  ASSERT_TRUE(WaitUntil([&] { return combo->Searches > 0; })) << "searched";
+  // The pause is over and no key is pending: exactly one search ran, for both letters.
+  ASSERT_TRUE(WaitUntil([&] { return !combo->SearchTimer()->Enabled(); }));
+  EXPECT_EQ(combo->SearchTimer()->Interval(), 200u);
+  EXPECT_EQ(combo->Searches, 1);
+  EXPECT_EQ(employees.FieldByName("NAME")->AsString(), "SMITH");
+  EXPECT_EQ(combo->LookupValue(), "E01");
+  EXPECT_TRUE(GridShown());
+
+  // The form's empty corner: outside both combo and grid.
+  ASSERT_TRUE(Click(ScreenPointOf(form.get(), 330, 290)));
+  ASSERT_TRUE(WaitUntil([&] { return !combo->DroppedDown(); })) << "closed";
+  EXPECT_FALSE(IsWindowVisible(combo->Grid()->Handle()));
+  EXPECT_EQ(combo->Text(), "SMITH");
+  EXPECT_EQ(rota.FieldByName("CODE")->AsString(), "E01") << "the found row reached the record";
+  EXPECT_EQ(combo->Searches, 1);
+}
+
+TEST_F(LookupComboRealInputTest, APressOpensAListOnlyComboAndItsButtonClosesIt) {
+  combo->SetStyle(csDropDownList);
+  form->SetActiveControl(other);
+  ASSERT_TRUE(ShowActive(form.get()));
+  ASSERT_TRUE(WaitUntil([&] { return other->Focused(); }));
+  ASSERT_TRUE(Click(ScreenPointOf(combo, 30, combo->Height() / 2)));
+  ASSERT_TRUE(WaitUntil([&] { return GridShown(); })) << "the press opened the grid";
+  EXPECT_TRUE(combo->Focused());
+  ASSERT_TRUE(PressKey(VK_DOWN));  // BAKER, then the next name in the grid's order
+  ASSERT_TRUE(WaitUntil([&] { return combo->LookupValue() != "E02"; }));
+  const String chosen = employees.FieldByName("NAME")->AsString();
+  ASSERT_TRUE(Click(ScreenPointOf(combo->Button())));
+  ASSERT_TRUE(WaitUntil([&] { return !combo->DroppedDown(); })) << "the button closed it";
+  EXPECT_EQ(combo->Text(), chosen);
+  EXPECT_TRUE(combo->Focused());
+}
+
+}  // namespace
