@@ -91,7 +91,7 @@ struct Outcome {
 struct Press {
   std::string target;
   std::string file;
-  std::string batch;
+  std::string batch = {};
   int mode = 1;
 };
 
@@ -255,7 +255,9 @@ TEST_F(ImportUtilityTest, BadBatchInputChangesNothing) {
     SCOPED_TRACE(c.press.target + " " + c.press.file);
     const Outcome outcome = Import(folder, c.press);
     ASSERT_EQ(outcome.messages.size(), 1u);
-    if (c.firstMessage) EXPECT_EQ(outcome.messages[0], c.firstMessage);
+    if (c.firstMessage) {
+      EXPECT_EQ(outcome.messages[0], c.firstMessage);
+    }
     EXPECT_EQ(ReadRows(folder, "MEDICAL", "", {"BATCH", "EMPCODE"}), before);
   }
   // A quote in the batch text is part of the batch, not of the statement.
