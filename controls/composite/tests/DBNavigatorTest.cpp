@@ -9,11 +9,13 @@
 #include "platform/gui/Application.h"
 #include "platform/gui/Bitmap.h"
 #include "platform/gui/Button.h"
+#include "platform/gui/Canvas.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Edit.h"
 #include "platform/gui/ImgList.h"
 #include "platform/gui/Keyboard.h"
 #include "platform/gui/Messages.h"
+#include "platform/gui/Screen.h"
 #include "platform/gui/Timer.h"
 #include "platform/runtime/Exceptions.h"
 
@@ -238,6 +240,40 @@ TEST_F(DBNavigatorTest, GlyphsComeFromTheSharedListUnlessAButtonHasItsOwn) {
   EXPECT_EQ(first->Images(), NavigatorGlyphs());
   EXPECT_EQ(first->ImageIndex(), -1);
   first->SetImageIndex(3);
+  nav->SetImageList(nullptr);
+}
+
+// What the button shows: the picture at its own index in the navigator's list, the shared
+// glyph again once the index is back to -1.
+TEST_F(DBNavigatorTest, AButtonWithItsOwnIndexDrawsFromTheNavigatorsList) {
+  Bind();
+  table->Next();  // First enabled: the enabled picture is drawn
+  TImageList own(nullptr);
+  own.SetWidth(18);
+  own.SetHeight(18);
+  for (const TColor colour : {clLime, clLime, clLime, clBlue, clYellow}) {
+    TBitmap picture;
+    picture.SetSize(18, 18);
+    picture.Canvas()->Brush()->SetColor(colour);
+    picture.Canvas()->FillRect(TRect(0, 0, 18, 18));
+    own.Add(&picture, nullptr);
+  }
+  nav->SetImageList(&own);
+  TwwNavButton* first = ButtonOf(nbsFirst);
+  form->Show();
+  const auto centre = [&] {
+    first->Repaint();
+    TestKit::ProcessMessages();
+    HDC dc = GetWindowDC(nav->Handle());
+    const TColor colour = dc->Pixel(first->Left() + first->Width() / 2, first->Top() + first->Height() / 2);
+    ReleaseDC(nav->Handle(), dc);
+    return colour;
+  };
+  EXPECT_NE(centre(), clBlue);
+  first->SetImageIndex(3);
+  EXPECT_EQ(centre(), clBlue);
+  first->SetImageIndex(-1);
+  EXPECT_NE(centre(), clBlue);
   nav->SetImageList(nullptr);
 }
 

@@ -22,6 +22,7 @@
 #include "platform/data/Fields.h"
 #include "platform/data/NumericFields.h"
 #include "platform/data/tests/MemDataSet.h"
+#include "platform/gui/Application.h"
 #include "platform/gui/Bitmap.h"
 #include "platform/gui/Edit.h"
 #include "platform/gui/Form.h"
