@@ -8,6 +8,7 @@
 #include "controls/foundation/EditFrame.h"
 #include "platform/gui/Panel.h"
 #include "platform/gui/ScrollBox.h"
+#include "platform/runtime/SysUtils.h"
 
 namespace {
 
