@@ -73,7 +73,7 @@ class TwwCustomMaskEdit : public TCustomMaskEdit {
   bool WordWrap() const { return wordWrap_; }
   void SetWordWrap(bool Value);
   bool WantReturns() const { return wantReturns_; }
-  void SetWantReturns(bool Value) { wantReturns_ = Value; }
+  void SetWantReturns(bool Value);
   bool ShowVertScrollBar() const { return showVertScrollBar_; }
   void SetShowVertScrollBar(bool Value);
   bool UsePictureMask() const { return usePictureMask_; }
@@ -103,6 +103,7 @@ class TwwCustomMaskEdit : public TCustomMaskEdit {
  protected:
   void CreateParams(TCreateParams& Params) override;
   void CreateWindowHandleDone() override;
+  void KeyDown(Word& Key, TShiftState Shift) override;
   void KeyPress(char& Key) override;
   void KeyUp(Word& Key, TShiftState Shift) override;
   void DoExit() override;

@@ -184,6 +184,11 @@ void TwwDBGrid::Paint() {
   RefreshRowSelection();
   HideControlOfDroppedField();
   TwwCustomDBGrid::Paint();
+  // An always-shown editor hidden while the grid kept the focus (a control cell left, a
+  // dialog closed) comes back once no move to another row is under way.
+  if (Focused() && !RowChangePending() && Options().Contains(dgAlwaysShowEditor) && !IsMemoCell(Col(), Row()) &&
+      !IsControlCell(Col(), Row()))
+    ShowEditor();
 }
 
 bool TwwDBGrid::CanEditShow() {

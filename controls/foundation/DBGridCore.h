@@ -364,6 +364,7 @@ class TwwCustomDBGrid : public TCustomGrid {
   virtual void DrawDataCell(const TRect& Rect, TField* Field, TGridDrawState State);
   // A click or a Tab on its way to another row: editor and control placement wait for it.
   void SetRowChangePending(bool Value) { rowChangePending_ = Value; }
+  bool RowChangePending() const { return rowChangePending_; }
 
   void UpdateActive();
   void UpdateRowCount();

@@ -220,6 +220,16 @@ void TwwCustomMaskEdit::KeyPress(char& Key) {
   if (Key == '\r' && !wantReturns_) Key = 0;
 }
 
+void TwwCustomMaskEdit::KeyDown(Word& Key, TShiftState Shift) {
+  TCustomMaskEdit::KeyDown(Key, Shift);
+  // A multi-line window (no border, or a combo's limited text rectangle) would break the line
+  // on Enter by itself; only one that asks for returns keeps them.
+  if (Key == VK_RETURN && HandleAllocated()) {
+    const Cardinal style = StyleWord(GWL_STYLE);
+    if ((style & ES_MULTILINE) && !(style & ES_WANTRETURN)) Key = 0;
+  }
+}
+
 void TwwCustomMaskEdit::KeyUp(Word& Key, TShiftState Shift) {
   TCustomMaskEdit::KeyUp(Key, Shift);
   if (Key == VK_DELETE && OnCheckValue) CheckPictureValue(TCustomEdit::Text());
@@ -239,6 +249,13 @@ void TwwCustomMaskEdit::DoExit() {
 
 void TwwCustomMaskEdit::SetWordWrap(bool Value) {
   wordWrap_ = Value;
+  RecreateWnd();
+}
+
+// The window's style carries it, so a live window is made again.
+void TwwCustomMaskEdit::SetWantReturns(bool Value) {
+  if (wantReturns_ == Value) return;
+  wantReturns_ = Value;
   RecreateWnd();
 }
 

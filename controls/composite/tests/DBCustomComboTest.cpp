@@ -225,6 +225,33 @@ TEST_F(DBCustomComboTest, TheWindowIsMultiLineOnlyWithLimitEditRectAndKeepsNoRet
   EXPECT_TRUE(combo->BtnControl()->HandleAllocated());
 }
 
+// The multi-line window of a limited edit rectangle or a right-to-left combo keeps Enter out of
+// the text, whatever WantReturns says.
+TEST_F(DBCustomComboTest, AMultiLineComboTakesEnterAsNoLineBreak) {
+  struct Case {
+    bool limitEditRect;
+    TBiDiMode bidi;
+    bool wantReturns;
+  } cases[] = {{true, bdLeftToRight, false}, {true, bdLeftToRight, true}, {false, bdRightToLeft, true}};
+  form->Show();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "limit " << c.limitEditRect << " bidi " << int(c.bidi) << " want "
+                                    << c.wantReturns);
+    auto* combo = NewCombo();
+    combo->SetLimitEditRect(c.limitEditRect);
+    combo->SetBiDiMode(c.bidi);
+    combo->SetWantReturns(c.wantReturns);
+    combo->HandleNeeded();
+    ASSERT_NE(combo->StyleWord(GWL_STYLE) & ES_MULTILINE, 0u);
+    TestKit::Focus(combo);
+    TestKit::TypeText("a");
+    TestKit::PressKey(VK_RETURN);
+    TestKit::TypeText("b");
+    EXPECT_EQ(combo->Text(), "ab");
+    EXPECT_EQ(TestKit::ShownText(combo), "ab");
+  }
+}
+
 // --- the library's start-up ------------------------------------------------------------------
 
 class TStartupTestRichEdit : public TComponent {

@@ -355,6 +355,28 @@ TEST_F(DBEditTest, ClipboardPastesThroughThePicture) {
   EXPECT_EQ(locked->Text(), "stay");
 }
 
+// Without a border the edit's window is multi-line (it honours the text rectangle); Enter still
+// adds no line break there unless WantReturns asks for it.
+TEST_F(DBEditTest, EnterBreaksNoLineWithOrWithoutABorderUnlessWantReturns) {
+  struct Case {
+    TBorderStyle border;
+    bool wantReturns;
+    const char* expected;
+  } cases[] = {{bsSingle, false, "ab"}, {bsNone, false, "ab"}, {bsNone, true, "a\r\nb"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "border " << int(c.border) << " wantReturns " << c.wantReturns);
+    TwwDBEdit* edit = NewEdit();
+    edit->SetBorderStyle(c.border);
+    edit->SetWantReturns(c.wantReturns);
+    Enter(edit);
+    TestKit::TypeText("a");
+    TestKit::PressKey(VK_RETURN);
+    TestKit::TypeText("b");
+    EXPECT_EQ(edit->Text(), c.expected);
+    EXPECT_EQ(TestKit::ShownText(edit), c.expected);
+  }
+}
+
 TEST_F(DBEditTest, GridKeysGoToTheGrid) {
   auto* grid = new TStringGrid(form.get());
   grid->SetParent(form.get());

@@ -41,6 +41,7 @@ class TCellControlsGrid : public TwwDBGrid {
   using TwwDBGrid::CanEditShow;
   using TwwDBGrid::GetCellText;
   using TwwDBGrid::LayoutChanged;
+  using TwwDBGrid::SetRowChangePending;
   using TwwDBGrid::Loaded;
   // The cell's text as painting reads it, and whether it is drawn from the left.
   String PaintedText(Integer DataCol, bool& LeftAligned) {
@@ -427,6 +428,39 @@ TEST_F(DBGridCustomControls, ScrollingTheRecordsMovesTheControlWithTheCurrentRow
   TestKit::ProcessMessages();
   EXPECT_TRUE(ShownOverCurrentCell(edit1));
   EXPECT_EQ(edit1->Text(), data->FieldByName("CODE")->AsString());
+}
+
+// With dgAlwaysShowEditor, an editor hidden while the grid keeps the focus comes back at the
+// next paint, but not over a control cell nor while a move to another row is under way.
+TEST_F(DBGridCustomControls, APaintBringsBackAnAlwaysShownEditorOnlyWhereItBelongs) {
+  struct Case {
+    const char* name;
+    Integer column;
+    bool rowChangePending;
+    bool editorBack;
+  } cases[] = {
+      {"a plain cell", kNoteColumn, false, true},
+      {"a row change under way", kNoteColumn, true, false},
+      {"a control cell", kCodeColumn, false, false},
+  };
+  grid->SetOptions(grid->Options() + dgAlwaysShowEditor);
+  Open({"CODE;CustomEdit;Edit1"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Enter(c.column);
+    TestKit::Focus(grid);
+    grid->HideEditor();
+    ASSERT_TRUE(grid->Focused());
+    grid->SetRowChangePending(c.rowChangePending);
+    grid->Repaint();
+    TestKit::ProcessMessages();
+    const bool editorShown = grid->InplaceEditor() && grid->InplaceEditor()->Visible();
+    EXPECT_EQ(editorShown, c.editorBack);
+    if (c.editorBack) {
+      EXPECT_TRUE(grid->InplaceEditor()->Focused());
+    }
+    grid->SetRowChangePending(false);
+  }
 }
 
 TEST_F(DBGridCustomControls, ACalculatedColumnIsATabStopOnlyWithAnEditControlFound) {

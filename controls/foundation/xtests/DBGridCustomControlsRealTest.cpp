@@ -7,14 +7,9 @@
 
 #include "controls/foundation/DBEdit.h"
 #include "controls/foundation/DBGrid.h"
-#include "platform/data/DataSource.h"
-#include "platform/data/Fields.h"
-#include "platform/data/tests/MemDataSet.h"
-#include "platform/gui/Form.h"
+#include "controls/foundation/xtests/RealDataGridFixture.h"
 #include "platform/gui/Keyboard.h"
-#include "platform/gui/realinput/RealInput.h"
 #include "platform/runtime/StringList.h"
-#include "platform/runtime/SysUtils.h"
 
 namespace {
 
@@ -27,52 +22,19 @@ class TLoadedGrid : public TwwDBGrid {
   using TwwDBGrid::Loaded;
 };
 
-class RealCellControlTest : public RealInputTest {
+// CODE comes second, between NAME and QTY, so that Tab leaves it for another column.
+class RealCellControlTest : public RealDataGridFixture<TLoadedGrid, TwwDBEdit> {
  protected:
   void SetUp() override {
-    RealInputTest::SetUp();
+    RealDataGridFixture::SetUp();
     if (IsSkipped()) return;
-    form.reset(NewForm<TForm>(nullptr));
-    form->SetBounds(60, 60, 560, 320);
     form->SetCaption("Cell controls");
-    data = std::make_unique<TMemDataSet>();
-    data->FieldDefs()->Add("NAME", ftString, 10);
-    data->FieldDefs()->Add("CODE", ftString, 6);
-    data->FieldDefs()->Add("QTY", ftInteger, 0);
-    data->Open();
-    for (int i = 1; i <= 10; ++i) {
-      data->Append();
-      data->FieldByName("NAME")->SetAsString("R" + IntToStr(i));
-      data->FieldByName("CODE")->SetAsString("C" + IntToStr(i));
-      data->FieldByName("QTY")->SetAsInteger(i);
-      data->Post();
-    }
-    data->First();
-    source = std::make_unique<TDataSource>();
-    source->SetDataSet(data.get());
-    grid = Place<TLoadedGrid>(form.get(), Rect(10, 10, 530, 230));
-    edit = Place<TwwDBEdit>(form.get(), Rect(10, 250, 200, 271));
+    data->FieldByName("CODE")->SetIndex(1);
     edit->SetName("Edit1");
     grid->ControlType()->Add("CODE;CustomEdit;Edit1");
     grid->SetDataSource(source.get());
     grid->Loaded();
   }
-  void TearDown() override {
-    form.reset();
-    source.reset();
-    data.reset();
-    RealInputTest::TearDown();
-  }
-  QPoint CellPoint(Integer ACol, Integer ARow) {
-    const TRect r = grid->CellRect(ACol, ARow);
-    return ScreenPointOf(grid, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
-  }
-
-  std::unique_ptr<TForm> form;
-  std::unique_ptr<TMemDataSet> data;
-  std::unique_ptr<TDataSource> source;
-  TLoadedGrid* grid = nullptr;
-  TwwDBEdit* edit = nullptr;
 };
 
 TEST_F(RealCellControlTest, AClickShowsTheEditOverTheCellWhichTakesTheKeysUntilTabLeavesTheColumn) {
@@ -80,9 +42,7 @@ TEST_F(RealCellControlTest, AClickShowsTheEditOverTheCellWhichTakesTheKeysUntilT
   ASSERT_EQ(edit->Parent(), grid);
   ASSERT_FALSE(edit->Visible());
 
-  // Repeated runs click rows in turn, so that no click makes a double click of the last one.
-  static int runs = 0;
-  const int record = 4 + runs++ % 2;
+  const int record = 4;
   ASSERT_TRUE(Click(CellPoint(2, record)));
   ASSERT_TRUE(WaitUntil([&] { return data->RecNo() == record && edit->Visible(); })) << data->RecNo();
   EXPECT_EQ(grid->GetSelectedIndex(), 1);

@@ -146,8 +146,6 @@ TEST_F(RealGridCheckBoxTest, AlwaysShownEditorFollowsClicksAndCtrlOnTheSelectedB
   ASSERT_TRUE(WaitUntil([&] { return id->AsInteger() == 5; }));
   EXPECT_EQ(grid->SelectedBookmarks().size(), 1u) << "selected once, not selected and un-selected";
   EXPECT_FALSE(grid->InplaceEditor()->Visible()) << "no editor over the check box";
-  // The last click away from the cells, so the next test's first click makes no double click.
-  ASSERT_TRUE(ClickAway());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "controls/foundation/DBGrid.h"
+#include "controls/foundation/xtests/RealDataGridFixture.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Fields.h"
 #include "platform/data/tests/MemDataSet.h"
@@ -39,30 +40,11 @@ struct Events : TObject {
   void Double(TObject*) { ++doubles; }
 };
 
-class RealGridTest : public RealInputTest {
+class RealGridTest : public RealDataGridFixture<TwwDBGrid, TEdit> {
  protected:
   void SetUp() override {
-    RealInputTest::SetUp();
+    RealDataGridFixture::SetUp();
     if (IsSkipped()) return;
-    form.reset(NewForm<TForm>(nullptr));
-    form->SetBounds(60, 60, 560, 320);
-    form->SetCaption("Grid");
-    data = std::make_unique<TMemDataSet>();
-    data->FieldDefs()->Add("NAME", ftString, 10);
-    data->FieldDefs()->Add("QTY", ftInteger, 0);
-    data->FieldDefs()->Add("CODE", ftString, 6);
-    data->Open();
-    for (int i = 1; i <= 10; ++i) {
-      data->Append();
-      data->FieldByName("NAME")->SetAsString("R" + IntToStr(i));
-      data->FieldByName("QTY")->SetAsInteger(i);
-      data->Post();
-    }
-    data->First();
-    source = std::make_unique<TDataSource>();
-    source->SetDataSet(data.get());
-    grid = Place<TwwDBGrid>(form.get(), Rect(10, 10, 530, 230));
-    other = Place<TEdit>(form.get(), Rect(10, 250, 200, 271));
     grid->OnTitleButtonClick = TwwTitleButtonClickEvent(&events, &Events::TitleClick);
     grid->OnColumnMoved = TwwColumnMovedEvent(&events, &Events::Moved);
     grid->OnColWidthChanged = TwwColWidthChangedEvent(&events, &Events::Width);
@@ -70,19 +52,9 @@ class RealGridTest : public RealInputTest {
     grid->OnMouseUp = TMouseEvent(&events, &Events::Up);
     grid->OnDblClick = TNotifyEvent(&events, &Events::Double);
   }
-  void TearDown() override {
-    form.reset();
-    source.reset();
-    data.reset();
-    RealInputTest::TearDown();
-  }
   bool Show() {
     grid->SetDataSource(source.get());
     return ShowActive(form.get());
-  }
-  QPoint CellPoint(Integer ACol, Integer ARow, Integer DX = -1) {
-    const TRect r = grid->CellRect(ACol, ARow);
-    return ScreenPointOf(grid, DX < 0 ? (r.Left + r.Right) / 2 : r.Left + DX, (r.Top + r.Bottom) / 2);
   }
   bool GridHasFocus() {
     QWidget* focus = QApplication::focusWidget();
@@ -105,11 +77,6 @@ class RealGridTest : public RealInputTest {
     return steps.Run();
   }
 
-  std::unique_ptr<TForm> form;
-  std::unique_ptr<TMemDataSet> data;
-  std::unique_ptr<TDataSource> source;
-  TwwDBGrid* grid = nullptr;
-  TEdit* other = nullptr;
   Events events;
 };
 
@@ -155,9 +122,10 @@ struct TitleCase {
   const char* name;
   int dx, dy;
   bool clicks;
-  // Each case presses elsewhere in the title, so that no press makes a double click of the last.
-  Integer pressAt;
 };
+
+// Where each case presses, from the title's left edge.
+constexpr Integer kTitlePressAt = 6;
 
 class RealTitleTest : public RealGridTest, public ::testing::WithParamInterface<TitleCase> {};
 
@@ -165,8 +133,8 @@ TEST_P(RealTitleTest, ATitleClicksOnlyWhenReleasedOverItWithoutADrag) {
   const TitleCase& c = GetParam();
   grid->SetTitleButtons(true);
   ASSERT_TRUE(Show());
-  ASSERT_GT(grid->ColWidths(2), c.pressAt + c.dx + 4) << "the press and the release both on the title";
-  const QPoint at = CellPoint(2, 0, c.pressAt);
+  ASSERT_GT(grid->ColWidths(2), kTitlePressAt + c.dx + 4) << "the press and the release both on the title";
+  const QPoint at = CellPoint(2, 0, kTitlePressAt);
   ASSERT_TRUE(Drag(at, {at + QPoint(c.dx, c.dy)}));
   EXPECT_EQ(events.titleClicks, c.clicks ? std::vector<String>{"QTY"} : std::vector<String>{});
   EXPECT_TRUE(events.moved.empty());
@@ -175,10 +143,10 @@ TEST_P(RealTitleTest, ATitleClicksOnlyWhenReleasedOverItWithoutADrag) {
 }
 
 const TitleCase kTitleCases[] = {
-    {"Still", 0, 0, true, 6},
-    {"TwoPixels", 2, 0, true, 18},
-    {"ReleasedOutside", 0, 60, false, 30},
-    {"DraggedFivePixels", 5, 0, false, 42},
+    {"Still", 0, 0, true},
+    {"TwoPixels", 2, 0, true},
+    {"ReleasedOutside", 0, 60, false},
+    {"DraggedFivePixels", 5, 0, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Moves, RealTitleTest, ::testing::ValuesIn(kTitleCases),
@@ -265,13 +233,13 @@ TEST_F(RealGridTest, AnEditThatCannotBeWrittenKeepsTheFocusAndSaysWhy) {
   ASSERT_TRUE(WaitUntil([&] { return grid->InplaceEditor() && grid->InplaceEditor()->Text() == "12"; }));
   // The integer field refuses a letter as a key; pasted, it stands in the editor.
   grid->InplaceEditor()->SetText("12x");
-  ASSERT_TRUE(Click(ScreenPointOf(other)));
+  ASSERT_TRUE(Click(ScreenPointOf(edit)));
   ASSERT_TRUE(WaitUntil([&] { return !shown.empty(); })) << "the error was never shown";
   ASSERT_TRUE(WaitUntil([&] { return GridHasFocus(); }));
   EXPECT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].Kind, mkMessage);
   EXPECT_NE(shown[0].Text.find("12x"), String::npos) << shown[0].Text;
-  EXPECT_FALSE(other->Focused());
+  EXPECT_FALSE(edit->Focused());
   EXPECT_EQ(data->State(), dsEdit);
   EXPECT_EQ(grid->InplaceEditor()->Text(), "12x") << "nothing typed is lost";
 }
@@ -282,7 +250,7 @@ TEST_F(RealGridTest, TabOnTheLastColumnLeavesTheGrid) {
   ASSERT_TRUE(Click(CellPoint(3, 1)));
   ASSERT_TRUE(WaitUntil([&] { return GridHasFocus() && grid->GetSelectedIndex() == 2; }));
   ASSERT_TRUE(PressKey(VK_TAB));
-  ASSERT_TRUE(WaitUntil([&] { return other->Focused(); })) << "the focus stayed in the grid";
+  ASSERT_TRUE(WaitUntil([&] { return edit->Focused(); })) << "the focus stayed in the grid";
   EXPECT_EQ(data->RecNo(), 1);
   EXPECT_EQ(grid->GetSelectedIndex(), 2);
 }

@@ -6,6 +6,7 @@
 #include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
+#include <QtGui/QStyleHints>
 #include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
@@ -226,8 +227,14 @@ void SendMove(QPoint At) {
   Display* display = Driver().Dpy();
   XTestFakeMotionEvent(display, DefaultScreen(display), At.x(), At.y(), CurrentTime);
 }
+// Since the last press went out; invalid before the first.
+QElapsedTimer& SinceLastPress() {
+  static QElapsedTimer clock;
+  return clock;
+}
 void SendButton(TMouseButton Button, bool Down) {
   XTestFakeButtonEvent(Driver().Dpy(), ButtonNumber(Button), Down ? True : False, CurrentTime);
+  if (Down) SinceLastPress().start();
 }
 void SendKeyCode(KeyCode Code, bool Down) {
   XTestFakeKeyEvent(Driver().Dpy(), Code, Down ? True : False, CurrentTime);
@@ -312,6 +319,14 @@ bool WaitUntil(const std::function<bool()>& Condition, int PatienceMs) {
     TestKit::ProcessMessages();
   }
   return true;
+}
+
+void WaitOutDoubleClickTime() {
+  QElapsedTimer& since = SinceLastPress();
+  if (!since.isValid()) return;
+  // A little over the interval: the program reads it between the server's event times.
+  const qint64 interval = QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50;
+  WaitUntil([&] { return since.elapsed() > interval; }, static_cast<int>(interval) + kPatienceMs);
 }
 
 bool MoveTo(QPoint At) { return Step("the pointer moved to " + Describe(At), [&] { SendMove(At); }); }
@@ -594,7 +609,11 @@ bool TSequence::Run() {
 }
 
 void RealInputTest::SetUp() {
-  if (Available()) return;
+  if (Available()) {
+    // The last test's final press and this test's first one must not join into a double click.
+    WaitOutDoubleClickTime();
+    return;
+  }
   if (Required()) FAIL() << "the x11 test run has no real input: " << WhyUnavailable();
   GTEST_SKIP() << "needs an X display with XTest: " << WhyUnavailable();
 }

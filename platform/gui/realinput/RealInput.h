@@ -116,8 +116,13 @@ class TSequence {
   int patienceMs_ = kPatienceMs;
 };
 
+// Returns once the double-click time has passed since the last button press sent, so that the
+// next press starts a click of its own.
+void WaitOutDoubleClickTime();
+
 // A test that needs real input: skipped run by hand without a display, failed under CTest's
-// x11 registration without one; after each test the pointer and keys are back to Neutral().
+// x11 registration without one; it starts once the last test's clicks can no longer join its
+// own (WaitOutDoubleClickTime); after each test the pointer and keys are back to Neutral().
 class RealInputTest : public ::testing::Test {
  protected:
   void SetUp() override;

@@ -9,6 +9,7 @@
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <QtGui/QScreen>
+#include <QtGui/QStyleHints>
 #include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
@@ -38,6 +39,7 @@ inline bool WithWindowManager() { return std::getenv("KOVAR_WINDOW_MANAGER") != 
   if (!RealDisplay::WithWindowManager())                            \
     GTEST_SKIP() << "needs X and a window manager: scripts/real-display"; \
   EnsureGuiApplication();                                           \
+  RealDisplay::WaitOutDoubleClickTime();                            \
   ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
 
 // Handles messages until Condition holds; false when patience ran out first.
@@ -52,17 +54,36 @@ inline bool WaitUntil(const std::function<bool()>& Condition, int PatienceMs = k
   return true;
 }
 
+// Since the last click went out; invalid before the first.
+inline QElapsedTimer& SinceLastClick() {
+  static QElapsedTimer clock;
+  return clock;
+}
+
+// Returns once the double-click time has passed since the last click, so that a test's first
+// click never joins the last test's into a double click.
+inline void WaitOutDoubleClickTime() {
+  QElapsedTimer& since = SinceLastClick();
+  if (!since.isValid()) return;
+  const qint64 interval = QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50;
+  WaitUntil([&] { return since.elapsed() > interval; }, static_cast<int>(interval) + kPatienceMs);
+}
+
 // Presses and releases the left button at a screen point, through the X server.
 inline bool Click(QPoint At) {
   const std::string command =
       "xdotool mousemove " + std::to_string(At.x()) + " " + std::to_string(At.y()) + " click 1";
-  return std::system(command.c_str()) == 0;
+  const bool sent = std::system(command.c_str()) == 0;
+  SinceLastClick().start();
+  return sent;
 }
 
 inline bool DoubleClick(QPoint At) {
   const std::string command =
       "xdotool mousemove " + std::to_string(At.x()) + " " + std::to_string(At.y()) + " click --repeat 2 1";
-  return std::system(command.c_str()) == 0;
+  const bool sent = std::system(command.c_str()) == 0;
+  SinceLastClick().start();
+  return sent;
 }
 
 inline bool Exposed(QWidget* W) {
