@@ -207,8 +207,8 @@ const char* const kFormImportLayout = R"(object FormIMPORT: TFormIMPORT
     Width = 632
     Height = 300
     ControlType.Strings = (
-      'FIELD_CODE;CustomEdit;wwDBComboBoxField'
-      'MAPCODE;CustomEdit;wwDBLookupComboCode')
+      'FIELD_CODE;CustomEdit;wwDBComboBoxFIELD'
+      'MAPCODE;CustomEdit;wwDBLookupCombo1')
     Selected.Strings = (
       'SEQ_NO'#9'6'#9'SEQ_NO'
       'COLUMN_NO'#9'10'#9'COLUMN_NO'
@@ -230,7 +230,7 @@ const char* const kFormImportLayout = R"(object FormIMPORT: TFormIMPORT
     TitleFont.Style = [fsBold]
     TitleLines = 2
   end
-  object wwDBComboBoxField: TwwDBComboBox
+  object wwDBComboBoxFIELD: TwwDBComboBox
     Left = 200
     Top = 200
     Width = 121
@@ -245,7 +245,7 @@ const char* const kFormImportLayout = R"(object FormIMPORT: TFormIMPORT
     TabOrder = 2
     Visible = False
   end
-  object wwDBLookupComboCode: TwwDBLookupCombo
+  object wwDBLookupCombo1: TwwDBLookupCombo
     Left = 340
     Top = 200
     Width = 121
@@ -505,8 +505,8 @@ void TFormIMPORT::Publish(TPublisher<TFormIMPORT>& p) {
   p.Field("Button1", &TFormIMPORT::Button1);
   p.Field("BitBtn3", &TFormIMPORT::BitBtn3);
   p.Field("wwDBGrid1", &TFormIMPORT::wwDBGrid1);
-  p.Field("wwDBComboBoxField", &TFormIMPORT::wwDBComboBoxField);
-  p.Field("wwDBLookupComboCode", &TFormIMPORT::wwDBLookupComboCode);
+  p.Field("wwDBComboBoxFIELD", &TFormIMPORT::wwDBComboBoxFIELD);
+  p.Field("wwDBLookupCombo1", &TFormIMPORT::wwDBLookupCombo1);
   p.Field("Panel1", &TFormIMPORT::Panel1);
   p.Field("ProgressBar1", &TFormIMPORT::ProgressBar1);
   p.Field("BitBtn1", &TFormIMPORT::BitBtn1);
@@ -575,14 +575,14 @@ void TFormIMPORT::Button1Click(TObject*) {
     wwTableTEMPLATE->Close();
     wwTableTEMPLATE->ParamByName("TEMPLATE")->SetAsString(target);
     wwTableTEMPLATE->Open();
-    TStrings* items = wwDBComboBoxField->Items();
+    TStrings* items = wwDBComboBoxFIELD->Items();
     items->Clear();
     TFields* fields = AdsTable1->Fields();
     for (Integer i = 0; i < fields->Count(); ++i) {
       const String& name = fields->Fields(i)->FieldName();
       items->Add(name + "\t" + name);
     }
-    wwDBComboBoxField->LoadDisplayItems();
+    wwDBComboBoxFIELD->LoadDisplayItems();
   } catch (...) {
     Application->HandleException(std::current_exception());
   }

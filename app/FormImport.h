@@ -68,8 +68,8 @@ class TFormIMPORT : public TForm {
   TButton* Button1 = nullptr;  // "Setup"
   TBitBtn* BitBtn3 = nullptr;  // "Check Claim Batch"
   TwwDBGrid* wwDBGrid1 = nullptr;
-  TwwDBComboBox* wwDBComboBoxField = nullptr;     // the FIELD_CODE cells
-  TwwDBLookupCombo* wwDBLookupComboCode = nullptr;  // the MAPCODE cells
+  TwwDBComboBox* wwDBComboBoxFIELD = nullptr;     // the FIELD_CODE cells
+  TwwDBLookupCombo* wwDBLookupCombo1 = nullptr;  // the MAPCODE cells
   TPanel* Panel1 = nullptr;
   TProgressBar* ProgressBar1 = nullptr;
   TBitBtn* BitBtn1 = nullptr;  // "IMPORT"

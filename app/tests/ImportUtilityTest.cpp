@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "adsdb/AdsConnection.h"
@@ -18,7 +19,9 @@
 #include "app/PayrollSettings.h"
 #include "app/tests/SampleFolders.h"
 #include "controls/composite/DBComboBox.h"
+#include "controls/composite/LookupCombo.h"
 #include "controls/composite/LookupSearchDialog.h"
+#include "controls/foundation/DBGrid.h"
 #include "controls/foundation/FileNameEdit.h"
 #include "platform/data/Fields.h"
 #include "platform/gui/Application.h"
@@ -144,7 +147,6 @@ class ImportUtilityTest : public SampleFoldersSuite {
   std::unique_ptr<TFormSH> form;
 };
 
-const char* const kNoWeeklySetup = "Weekly Setup in Misc Parameter not defined yet !";
 const char* const kTemplateHeader = "TABLENAME,SEQ_NO,COLUMN_NO,FIELD_CODE,MAP_COLUMN_NO,MAPCODE\n";
 
 const std::string kEmployeeTemplate = std::string(kTemplateHeader) +
@@ -174,8 +176,7 @@ TEST_F(ImportUtilityTest, EditModeUpdatesTheEmployeesFoundAndLogsTheMissingOne) 
         ["SGPS002", "Tobias F", "G7654321X", "", "", "", "", "", "", ""]])",
                                               legacy);
     const Outcome outcome = Import(folder, {"EMPLOYEE", book, "", 1});
-    // The run's year (2003 on this road) has no weekly set-up in the sample.
-    EXPECT_EQ(outcome.messages, (std::vector<String>{kNoWeeklySetup, kNoWeeklySetup, "Total Record Count : 3"}));
+    EXPECT_EQ(outcome.messages, std::vector<String>{"Total Record Count : 3"});
     EXPECT_TRUE(outcome.logShown);
     EXPECT_EQ(outcome.log, std::vector<String>{"Unable to locate Employee : SGPS777 skipped !"});
     const Rows employees = ReadRows(folder, "EMPLOYEE", "EMP_NO",
@@ -200,7 +201,7 @@ TEST_F(ImportUtilityTest, AppendModeAddsEmployeesWithBankAndCompanionRows) {
                                          false);
   const Outcome outcome = Import(folder, {"EMPLOYEE", book, "", 0});
   EXPECT_EQ(outcome.messages,
-            (std::vector<String>{kNoWeeklySetup, kNoWeeklySetup, "Total Record Count : 2", "- IMPORT COMPLETE -"}));
+            (std::vector<String>{"Total Record Count : 2", "- IMPORT COMPLETE -"}));
   const Rows employees = ReadRows(folder, "EMPLOYEE", "EMP_NO",
                                   {"EMP_NO", "FUND_LEVY", "HIDE_WAGE", "PAY_TYPE", "JOB_GRADE_CODE", "HRS_WORK_PERYEAR"},
                                   true);
@@ -428,7 +429,7 @@ TEST_F(ImportUtilityTest, TheFormSetsUpTheMappingAndShowsTheClaimBatches) {
     }
     f.TargetFile->SetText("MEDICAL");
     TestKit::Click(f.Button1);
-    TStrings* items = f.wwDBComboBoxField->Items();
+    TStrings* items = f.wwDBComboBoxFIELD->Items();
     ASSERT_GT(items->Count(), 3);
     EXPECT_EQ(items->Strings(0), "EMPCODE\tEMPCODE");
     EXPECT_EQ(items->Strings(1), "ALLW_DED_CODE\tALLW_DED_CODE");
@@ -447,6 +448,83 @@ TEST_F(ImportUtilityTest, TheFormSetsUpTheMappingAndShowsTheClaimBatches) {
   EXPECT_EQ(batches, (std::vector<std::string>{"B00001 2 103.5", "B00002 2 51.4", "B00003 1 100"}));
 }
 
+// The mapping grid's FIELD_CODE and MAPCODE cells as a user meets them: entering the cell lays
+// its combo over it, Alt+Down or the combo's button drops the list, and the item chosen is what
+// the row stores.
+TEST_F(ImportUtilityTest, TheMappingGridsFieldAndCategoryCellsEditThroughTheirCombos) {
+  const std::string folder = folders->WithTables("grid-cells", {});
+  String chosenField;
+  bool shown = false;
+  TModalResponderScope responder([&](TModalRequest& r) {
+    if (r.Kind != mkForm || r.Subject != FormIMPORT) return;
+    shown = true;
+    TFormIMPORT& f = *FormIMPORT;
+    TwwDBGrid* grid = f.wwDBGrid1;
+    f.TargetFile->SetText("EMPLOYEE");
+    TestKit::Click(f.Button1);
+    ASSERT_EQ(f.wwTableTEMPLATE->FieldByName("FIELD_CODE")->AsString(), "EMP_NO");
+    const auto shownOverTheCell = [&](TControl* control) {
+      return control->Visible() && control->Parent() == grid &&
+             control->BoundsRect() == grid->CellRect(grid->Col(), grid->Row());
+    };
+    const auto enter = [&](const char* field) {
+      TestKit::Focus(grid);
+      for (Integer i = 0; i < grid->GetFieldCount(); ++i)
+        if (grid->GetField(i)->FieldName() == field) grid->SetSelectedIndex(i);
+      TestKit::ProcessMessages();
+    };
+
+    // FIELD_CODE: the drop-down of the target's fields, moved one item down from EMP_NO.
+    TwwDBComboBox* fieldCombo = f.wwDBComboBoxFIELD;
+    enter("FIELD_CODE");
+    ASSERT_TRUE(shownOverTheCell(fieldCombo));
+    EXPECT_EQ(grid->CurrentCustomControl(), fieldCombo);
+    EXPECT_EQ(fieldCombo->Text(), "EMP_NO");
+    TestKit::PressKey(VK_DOWN, {ssAlt});
+    TestKit::ProcessMessages();
+    ASSERT_TRUE(fieldCombo->GetDroppedDown());
+    const Integer at = fieldCombo->PopupList()->ItemIndex();
+    ASSERT_GE(at, 0);
+    chosenField = f.AdsTable1->Fields()->Fields(at + 1)->FieldName();
+    TestKit::PressKey(VK_DOWN);
+    TestKit::PressKey(VK_RETURN);
+    TestKit::ProcessMessages();
+    EXPECT_FALSE(fieldCombo->GetDroppedDown());
+    EXPECT_EQ(fieldCombo->Text(), chosenField);
+
+    // MAPCODE: the lookup over SETCODE; its third row (by CODE) is OCU.
+    TwwDBLookupCombo* codeCombo = f.wwDBLookupCombo1;
+    enter("MAPCODE");
+    EXPECT_FALSE(fieldCombo->Visible());
+    ASSERT_TRUE(shownOverTheCell(codeCombo));
+    EXPECT_EQ(grid->CurrentCustomControl(), codeCombo);
+    ASSERT_NE(codeCombo->Button(), nullptr);
+    TestKit::Click(codeCombo->Button());
+    TestKit::ProcessMessages();
+    ASSERT_TRUE(codeCombo->DroppedDown());
+    TwwPopupGrid* list = codeCombo->Grid();
+    const TRect row = list->CellRect(0, 2 + list->TitleOffset());
+    TestKit::Click(list, row.Left + 5, (row.Top + row.Bottom) / 2);
+    TestKit::ProcessMessages();
+    EXPECT_FALSE(codeCombo->DroppedDown());
+    EXPECT_EQ(codeCombo->Text(), "OCU");
+
+    // Leaving the row stores both.
+    TestKit::Focus(grid);
+    TestKit::PressKey(VK_DOWN);
+    TestKit::ProcessMessages();
+    EXPECT_EQ(f.wwTableTEMPLATE->State(), dsBrowse);
+    f.SetModalResult(mrCancel);
+  });
+  form->Edit1->SetText(folder);
+  TestKit::Click(form->Button1);
+  TestKit::ProcessMessages();
+  ASSERT_TRUE(shown);
+  const Rows mapping =
+      ReadRows(folder, "EXCELTEMPLATE", "TABLENAME;SEQ_NO", {"TABLENAME", "SEQ_NO", "FIELD_CODE", "MAPCODE"});
+  EXPECT_EQ(mapping.front(), "EMPLOYEE|1|" + std::string(chosenField) + "|OCU");
+}
+
 }  // namespace
 
 namespace {
@@ -463,6 +541,21 @@ TEST_F(ImportUtilityTest, TheSampleWorkbooksImportIntoTheSample) {
   EXPECT_NE(std::find(rows.begin(), rows.end(), "SGPS061||G1234567N|NONE|01/16/2006|YARD|1100700009"), rows.end());
   const Rows payBanks = ReadRows(folder, "PAY_BANK", "BANK_ID;BANK_BRANCH", {"BANK_ID", "BANK_BRANCH", "BANK_NAME"});
   EXPECT_NE(std::find(payBanks.begin(), payBanks.end(), "7171|001|DBS BANK"), payBanks.end());
+  // The run's year on this road is 2003: the sample's weekly set-ups and periods of that year give
+  // each newcomer the pattern of its pay group and a whole year of days.
+  EXPECT_EQ(ReadRows(folder, "EMP_OTH", "EMP_NO;YEAR", {"EMP_NO", "YEAR", "SAT_1", "SAT_4", "ADV_SETTING"}),
+            (Rows{"SGPS060|2003|H||F", "SGPS061|2003|W|H|T"}));
+  std::map<std::string, Rows> days;
+  for (const std::string& row : ReadRows(folder, "EMP_CLD", "EMP_NO;DATE", {"EMP_NO", "WORKCODE"}))
+    days[row.substr(0, row.find('|'))].push_back(row.substr(row.find('|') + 1));
+  ASSERT_EQ(days["SGPS060"].size(), 365u);
+  ASSERT_EQ(days["SGPS061"].size(), 365u);
+  // Saturdays 4, 11, 18 and 25 January 2003 (the 1st is a Wednesday, in week 1): the office's two
+  // weeks repeat, the yard's four go on.
+  EXPECT_EQ((Rows{days["SGPS060"][3], days["SGPS060"][10], days["SGPS060"][17], days["SGPS060"][24]}),
+            (Rows{"H", "O", "H", "O"}));
+  EXPECT_EQ((Rows{days["SGPS061"][3], days["SGPS061"][10], days["SGPS061"][17], days["SGPS061"][24]}),
+            (Rows{"W", "O", "W", "H"}));
 
   const Outcome claims = Import(folder, {"MEDICAL", folder + "/MEDICAL.xlsx", "B00009"});
   EXPECT_EQ(claims.messages,

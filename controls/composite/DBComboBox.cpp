@@ -435,7 +435,9 @@ void TwwDBCustomComboBox::CMCancelMode(TMessage& Message) { ListCancelMode(reint
 
 void TwwDBCustomComboBox::WMKillFocus(TMessage& Message) {
   KOVAR_INHERITED_MESSAGE(Message);
-  if (GetDroppedDown()) CloseUp(true);
+  // Showing the list may take the window activation for a moment (a modal form's combo does)
+  // while the combo keeps the focus: only a focus that went elsewhere closes the list.
+  if (GetDroppedDown() && GetFocus() != Handle()) CloseUp(true);
 }
 
 // --- streaming -------------------------------------------------------------------------------
