@@ -27,44 +27,30 @@ class TLookLayerWidget : public QWidget {
   const TEditLookLayer::TPaintLook& paint_;
 };
 
-// The window's text, base and background drawn invisible, or given back. The colours given back
-// are set explicitly, and both are set again after a change of the window's style (the caret-less
-// mode makes one), which works the palette out anew from stale colours.
-void SetEditWindowLookHidden(QWidget* window, bool hidden, const QPalette& original) {
-  QPalette palette = window->palette();
+void SetLookHidden(QPalette& palette, bool hidden, const QPalette& original) {
   for (QPalette::ColorRole role : {QPalette::Text, QPalette::Base, QPalette::Window, QPalette::Highlight,
                                    QPalette::HighlightedText})
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
       palette.setBrush(group, role, hidden ? QBrush(Qt::transparent) : original.brush(group, role));
-  window->setPalette(palette);
-  window->setAutoFillBackground(false);
-  if (auto* area = qobject_cast<QAbstractScrollArea*>(window)) {
-    area->viewport()->setPalette(palette);
-    area->viewport()->setAutoFillBackground(!hidden && original.color(QPalette::Base).alpha() == 255);
-  }
 }
 
+}  // namespace
+
 // Sets the window's colours again once its style has changed.
-class TLookStyleWatch : public QObject {
+class TEditLookLayer::TStyleWatch : public QObject {
  public:
-  TLookStyleWatch(QWidget* window, const bool& hidden, const QPalette& original)
-      : QObject(window), hidden_(hidden), original_(original) {
-    window->installEventFilter(this);
-  }
+  TStyleWatch(QWidget* window, TEditLookLayer& layer) : QObject(window), layer_(layer) { window->installEventFilter(this); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::StyleChange && watched == parent())
-      SetEditWindowLookHidden(static_cast<QWidget*>(watched), hidden_, original_);
+      layer_.ApplyWindowLook(static_cast<QWidget*>(watched));
     return false;
   }
 
  private:
-  const bool& hidden_;
-  const QPalette& original_;
+  TEditLookLayer& layer_;
 };
-
-}  // namespace
 
 TEditLookLayer::TEditLookLayer(TPaintLook Paint) : paint_(std::move(Paint)) {}
 
@@ -91,11 +77,42 @@ void TEditLookLayer::Update(QWidget* Window, bool Shown, bool WholeLook, QWidget
   if (WholeLook != windowHidden_) {
     if (!watch_ || watch_->parent() != Window) {
       delete watch_.data();
-      watch_ = new TLookStyleWatch(Window, windowHidden_, windowPalette_);
+      watch_ = new TStyleWatch(Window, *this);
     }
-    if (WholeLook) windowPalette_ = Window->palette();
+    if (WholeLook) {
+      windowPalette_ = Window->palette();
+      if (auto* area = qobject_cast<QAbstractScrollArea*>(Window)) {
+        QWidget* viewport = area->viewport();
+        viewportOwnPalette_ = viewport->testAttribute(Qt::WA_SetPalette);
+        viewportPalette_ = viewport->palette();
+        viewportAutoFill_ = viewport->autoFillBackground();
+      }
+    }
     windowHidden_ = WholeLook;
-    SetEditWindowLookHidden(Window, WholeLook, windowPalette_);
+    ApplyWindowLook(Window);
+  }
+}
+
+// The window's text, base and background drawn invisible, or given back. The colours given back
+// are set explicitly, since after a change of the window's style (the caret-less mode makes one)
+// the palette would be worked out anew from stale colours. A multi-line window's viewport gets
+// back the palette and background filling it had, or it would stay see-through once focused.
+void TEditLookLayer::ApplyWindowLook(QWidget* Window) {
+  QPalette palette = Window->palette();
+  SetLookHidden(palette, windowHidden_, windowPalette_);
+  Window->setPalette(palette);
+  Window->setAutoFillBackground(false);
+  auto* area = qobject_cast<QAbstractScrollArea*>(Window);
+  if (!area) return;
+  QWidget* viewport = area->viewport();
+  if (windowHidden_) {
+    QPalette own = viewport->palette();
+    SetLookHidden(own, true, own);
+    viewport->setPalette(own);
+    viewport->setAutoFillBackground(false);
+  } else {
+    viewport->setPalette(viewportOwnPalette_ ? viewportPalette_ : QPalette());
+    viewport->setAutoFillBackground(viewportAutoFill_);
   }
 }
 

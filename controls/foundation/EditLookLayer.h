@@ -31,9 +31,15 @@ class TEditLookLayer {
   bool WindowLookHidden() const { return windowHidden_; }
 
  private:
+  class TStyleWatch;
+  void ApplyWindowLook(QWidget* Window);
+
   TPaintLook paint_;
   QPointer<QWidget> layer_;
   QPointer<QObject> watch_;
   QPalette windowPalette_;
+  QPalette viewportPalette_;
+  bool viewportOwnPalette_ = false;
+  bool viewportAutoFill_ = true;
   bool windowHidden_ = false;
 };
