@@ -1,6 +1,7 @@
 // The lookup combo as a data grid cell's editor, named by the grid's ControlType line: over the
 // cell it shows the display text of the record's key, Alt+Down on the cell opens its grid, and
-// Enter in the open grid takes the row and closes it as outside a grid.
+// Enter in the open grid takes the row and closes it as outside a grid; Up and Down in the closed
+// combo move the grid's row.
 #include "controls/composite/tests/LookupComboFixture.h"
 #include "controls/foundation/DBGrid.h"
 
@@ -58,6 +59,23 @@ TEST_F(LookupComboInGridCellTest, AltDownOnTheCellOpensTheGridAndEnterTakesTheRo
   EXPECT_EQ(combo->Text(), chosen);
   EXPECT_EQ(Employee("CODE"), "B3");
   EXPECT_EQ(employeesTable->RecNo(), 1) << "the grid's row stayed";
+}
+
+TEST_F(LookupComboInGridCellTest, UpAndDownInTheClosedCellComboMoveTheGridsRow) {
+  TwwDBLookupCombo* combo = ComboOverTheCodeCell();
+  TestKit::PressKey(VK_F2);
+  ASSERT_TRUE(combo->Focused());
+  TestKit::PressKey(VK_DOWN);
+  TestKit::ProcessMessages();
+  EXPECT_FALSE(combo->DroppedDown());
+  EXPECT_EQ(employeesTable->RecNo(), 2);
+  EXPECT_EQ(combo->Text(), "East office");
+  TestKit::Focus(combo);
+  TestKit::PressKey(VK_UP);
+  TestKit::ProcessMessages();
+  EXPECT_EQ(employeesTable->RecNo(), 1);
+  EXPECT_EQ(combo->Text(), "South office");
+  EXPECT_EQ(Employee("CODE"), "B2") << "moving wrote nothing";
 }
 
 }  // namespace
