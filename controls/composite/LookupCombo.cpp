@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "controls/foundation/ClassNames.h"
+#include "controls/foundation/DBGridCore.h"
 #include "controls/foundation/EditFrame.h"
 #include "controls/foundation/EditKeys.h"
 #include "controls/foundation/FieldValues.h"
@@ -452,6 +453,15 @@ bool TwwDBCustomLookupCombo::HandKeyToGrid(TCustomGrid* Grid, Word& Key, TShiftS
 }
 
 void TwwDBCustomLookupCombo::KeyPress(char& Key) {
+  // Enter in the open grid takes its row, also inside a grid that would take Enter itself.
+  if (Key == '\r' && DroppedDown()) {
+    TakeCurrentRow();
+    if (searchFound_) AcceptListSelection(this);
+    CloseUp(true);
+    SelectAll();
+    Key = 0;
+    return;
+  }
   // A grid around the combo sees typed characters first.
   if (dynamic_cast<TCustomGrid*>(Parent())) {
     (Parent()->*(&LookupComboGridKeys::KeyPress))(Key);
@@ -480,14 +490,6 @@ void TwwDBCustomLookupCombo::KeyPress(char& Key) {
       SetLookupValue(savedLookupValue_);
     }
     SelectAll();
-    return;
-  }
-  if (Key == '\r' && DroppedDown()) {
-    TakeCurrentRow();
-    if (searchFound_) AcceptListSelection(this);
-    CloseUp(true);
-    SelectAll();
-    Key = 0;
     return;
   }
   // A character the bound field would refuse never reaches the text.
@@ -910,6 +912,18 @@ void TwwDBCustomLookupCombo::CloseUpClosed() {
 
 void TwwDBCustomLookupCombo::ShowText(const String& Value) {
   if (Text() != Value) SetText(Value);
+}
+
+void TwwDBCustomLookupCombo::CMTextChanged(TMessage& Message) {
+  CMLookChanged(Message);
+  if (showingCellText_ || focused_ || !grid_ || !dynamic_cast<TwwCustomDBGrid*>(Parent())) return;
+  TField* field = dataLink_->Field();
+  TDataSet* table = LookupTable();
+  if (!field || Text() != field->AsString() || !table || !table->Active() || !grid_->DisplayField() ||
+      grid_->DisplayField() == grid_->KeyField())
+    return;
+  LookupComboFlagScope showing(showingCellText_);
+  DataChange(nullptr);
 }
 
 void TwwDBCustomLookupCombo::SetLookupValue(const String& Value) {

@@ -249,7 +249,7 @@ class TwwDBCustomLookupCombo : public TCustomEdit, public TComboButtonHost {
     KOVAR_MESSAGE(WM_LBUTTONDOWN, WMLButtonDown)
     KOVAR_MESSAGE(WM_LBUTTONDBLCLK, WMLButtonDown)
     KOVAR_MESSAGE(WM_LBUTTONUP, WMLButtonUp)
-    KOVAR_MESSAGE(CM_TEXTCHANGED, CMLookChanged)
+    KOVAR_MESSAGE(CM_TEXTCHANGED, CMTextChanged)
     KOVAR_MESSAGE(CM_ENABLEDCHANGED, CMLookChanged)
     KOVAR_MESSAGE(CM_FONTCHANGED, CMLookChanged)
     KOVAR_MESSAGE(CM_COLORCHANGED, CMLookChanged)
@@ -272,6 +272,9 @@ class TwwDBCustomLookupCombo : public TCustomEdit, public TComboButtonHost {
   void WMLButtonDown(TMessage& Message);
   void WMLButtonUp(TMessage& Message);
   void CMLookChanged(TMessage& Message);
+  // A data grid writes its cell's key into the combo it lays over the cell: the combo shows the
+  // key's display text instead.
+  void CMTextChanged(TMessage& Message);
 
   Integer dropDownHeight_ = 0;
   bool resetting_ = false;       // Escape restores or OnNotInList runs
@@ -281,6 +284,7 @@ class TwwDBCustomLookupCombo : public TCustomEdit, public TComboButtonHost {
   bool writingText_ = false;     // AcceptListSelection writes the text
   bool droppingByKey_ = false;
   bool wholeTextAtKeyDown_ = false;
+  bool showingCellText_ = false;  // the key a grid wrote is being replaced
   bool focused_ = false;
   bool searchFound_ = true;
   String lastSearchText_, savedText_, savedLookupValue_, searchedText_;
