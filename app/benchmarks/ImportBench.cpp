@@ -140,15 +140,8 @@ double ImportPlainly(const std::string& folder, const std::string& book, int row
   TOpExcelRange* range = workbook->Worksheets()->GetItem(0)->Ranges()->Add();
   ADSHANDLE connection = 0;
   AdsConnect(folder.c_str(), &connection);
-  auto open = [&](const char* name, bool encrypted) {
-    ADSHANDLE table = 0;
-    AdsOpenTable(connection, name, nullptr, ADS_ADT, ADS_ANSI, 1, 1, ADS_EXCLUSIVE, &table);
-    if (encrypted) AdsEnableEncryption(table, kPayrollTablePassword);
-    return table;
-  };
-  auto set = [](ADSHANDLE table, const char* field, const std::string& value) {
-    AdsSetField(table, field, reinterpret_cast<const UNSIGNED8*>(value.data()), static_cast<UNSIGNED32>(value.size()));
-  };
+  auto open = [&](const char* name, bool encrypted) { return OpenPlainTable(connection, name, encrypted); };
+  const auto set = SetPlainField;
   ADSHANDLE people = open("EMPLOYEE", true), banks = open("EMP_BNK", true), employment = open("EMPLOYMT", false),
             misc = open("EMPMISC", true);
   const char* fields[kColumns] = {"EMP_NO",     "EMP_NAME",        "NEW_IC",    "HIRED_DATE",

@@ -178,15 +178,8 @@ double AppendPlainly(const std::string& folder, int employees) {
   const double start = ThreadCpuSeconds();
   ADSHANDLE connection = 0;
   AdsConnect(folder.c_str(), &connection);
-  auto open = [&](const char* name, bool encrypted) {
-    ADSHANDLE table = 0;
-    AdsOpenTable(connection, name, nullptr, ADS_ADT, ADS_ANSI, 1, 1, ADS_EXCLUSIVE, &table);
-    if (encrypted) AdsEnableEncryption(table, kPayrollTablePassword);
-    return table;
-  };
-  auto set = [](ADSHANDLE table, const char* field, const std::string& value) {
-    AdsSetField(table, field, reinterpret_cast<const UNSIGNED8*>(value.data()), static_cast<UNSIGNED32>(value.size()));
-  };
+  auto open = [&](const char* name, bool encrypted) { return OpenPlainTable(connection, name, encrypted); };
+  const auto set = SetPlainField;
   ADSHANDLE headers = open("P_HTRX", true), items = open("P_DTRXAW", true), ytd = open("YTDEMPL", false),
             people = open("EMPLOYEE", true);
   const char* headerFields[] = {"BASIC", "CPFEMPER", "CPFEMPEE", "GROSS_WAGE", "NETT_WAGE"};

@@ -1,6 +1,7 @@
 // Fresh copies of the sample company for the payroll benchmarks: the company is built once per
 // process in a temporary folder, each run works on a copy of its own, and the folder goes with
-// the object. Also the peak memory between two calls.
+// the object. Also the peak memory between two calls, and the engine calls the plain baselines
+// append their rows with.
 #pragma once
 
 #include <filesystem>
@@ -8,6 +9,8 @@
 #include <malloc.h>
 #include <string>
 
+#include "app/PayrollPasswords.h"
+#include "platform/engine/Ace.h"
 #include "platform/runtime/ProcessUsage.h"
 #include "tools/samplegen/SampleCompany.h"
 
@@ -40,4 +43,17 @@ inline double PeakMegabytesSinceLastCall() {
   const double peak = PeakResidentKilobytes() / 1024.0;
   std::ofstream("/proc/self/clear_refs") << "5";
   return peak;
+}
+
+// A table of the company opened for the baselines' own appends (the payroll's tables that are
+// encrypted need its password).
+inline ADSHANDLE OpenPlainTable(ADSHANDLE connection, const char* name, bool encrypted) {
+  ADSHANDLE table = 0;
+  AdsOpenTable(connection, name, nullptr, ADS_ADT, ADS_ANSI, 1, 1, ADS_EXCLUSIVE, &table);
+  if (encrypted) AdsEnableEncryption(table, kPayrollTablePassword);
+  return table;
+}
+
+inline void SetPlainField(ADSHANDLE table, const char* field, const std::string& value) {
+  AdsSetField(table, field, reinterpret_cast<const UNSIGNED8*>(value.data()), static_cast<UNSIGNED32>(value.size()));
 }

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "controls/composite/tests/DateTimePickerTestSupport.h"
+#include "controls/composite/tests/DateTimePickerGridFixture.h"
 #include "controls/foundation/DBGrid.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/DateTimeFields.h"
@@ -15,32 +15,15 @@
 
 namespace {
 
-class DateTimePickerGridKeysTest : public DateTimePickerFixture {
+class DateTimePickerGridKeysTest : public DateTimePickerGridFixture {
  protected:
   void SetUp() override {
-    DateTimePickerFixture::SetUp();
-    data.FieldDefs()->Add("NAME", ftString, 10);
-    data.FieldDefs()->Add("WHEN", ftDate, 0);
-    data.FieldDefs()->Add("QTY", ftInteger, 0);
-    data.Open();
-    for (int i = 1; i <= 3; ++i) {
-      data.Append();
-      data.FieldByName("NAME")->SetAsString("R" + IntToStr(i));
-      data.FieldByName("WHEN")->SetAsDateTime(EncodeDate(2024, 3, static_cast<Word>(10 + i)));
-      data.FieldByName("QTY")->SetAsInteger(i);
-      data.Post();
-    }
-    source.SetDataSet(&data);
+    DateTimePickerGridFixture::SetUp();
     grid = new TwwDBGrid(form.get());
     grid->SetParent(form.get());
     grid->SetBounds(0, 0, 380, 200);
     grid->SetDataSource(&source);
     ShowFormWithOtherEdit();
-  }
-  void TearDown() override {
-    form.reset();
-    source.SetDataSet(nullptr);
-    DateTimePickerFixture::TearDown();
   }
 
   // Record RecNo's WHEN cell with the picker over it, focused; AlwaysShowEditor as asked.
@@ -62,8 +45,6 @@ class DateTimePickerGridKeysTest : public DateTimePickerFixture {
     return picker;
   }
 
-  TMemDataSet data;
-  TDataSource source{nullptr};
   TwwDBGrid* grid = nullptr;
 };
 

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "controls/composite/tests/DateTimePickerTestSupport.h"
+#include "controls/composite/tests/DateTimePickerGridFixture.h"
 #include "controls/foundation/CompositeClassSlots.h"
 #include "controls/foundation/DBGrid.h"
 #include "platform/data/DataSource.h"
@@ -18,29 +18,11 @@ namespace {
 
 constexpr Integer kNameColumn = 0, kWhenColumn = 1;
 
-class DateTimePickerInGridTest : public DateTimePickerFixture {
+class DateTimePickerInGridTest : public DateTimePickerGridFixture {
  protected:
   void SetUp() override {
-    DateTimePickerFixture::SetUp();
-    data.FieldDefs()->Add("NAME", ftString, 10);
-    data.FieldDefs()->Add("WHEN", ftDate, 0);
-    data.FieldDefs()->Add("QTY", ftInteger, 0);
-    data.Open();
-    for (int i = 1; i <= 3; ++i) {
-      data.Append();
-      data.FieldByName("NAME")->SetAsString("R" + IntToStr(i));
-      data.FieldByName("WHEN")->SetAsDateTime(EncodeDate(2024, 3, static_cast<Word>(10 + i)));
-      data.FieldByName("QTY")->SetAsInteger(i);
-      data.Post();
-    }
-    data.First();
-    source.SetDataSet(&data);
+    DateTimePickerGridFixture::SetUp();
     other = ShowFormWithOtherEdit();
-  }
-  void TearDown() override {
-    form.reset();
-    source.SetDataSet(nullptr);
-    DateTimePickerFixture::TearDown();
   }
 
   TwwDBGrid* NewGrid(bool AlwaysShowEditor) {
@@ -63,8 +45,6 @@ class DateTimePickerInGridTest : public DateTimePickerFixture {
     TestKit::ProcessMessages();
   }
 
-  TMemDataSet data;
-  TDataSource source{nullptr};
   TEdit* other = nullptr;
 };
 
