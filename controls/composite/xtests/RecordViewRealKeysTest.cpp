@@ -119,7 +119,6 @@ TEST_F(RecordViewRealKeysTest, TabShiftTabEnterAndCtrlEnter) {
         [&] { return dialog->Form() && static_cast<TCustomEdit*>(Placed(2))->Text() == "note"; },
         "Escape undoes the memo's change");
     second.PressKey(VK_ESCAPE).WaitFor([&] { return dialog->Form() == nullptr; }, "a second Escape cancels");
-    second.Patience(4000);
     ASSERT_TRUE(second.Run());
     EXPECT_NE(memoText.find('\t'), String::npos);
     EXPECT_FALSE(result);

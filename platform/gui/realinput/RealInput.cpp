@@ -497,6 +497,16 @@ void EndModalLoops() {
   }
 }
 
+// A modal form disables the forms below it, and the window manager activates it a moment after
+// it shows: keys sent in between would go to a disabled window and be lost.
+bool KeysHaveATarget() {
+  const QWidget* active = QApplication::activeWindow();
+  if (active) return active->isEnabled();
+  for (int i = 0; i < Screen->FormCount(); ++i)
+    if (Screen->Forms(i)->FormState().Contains(fsModal)) return false;
+  return true;
+}
+
 }  // namespace
 
 // The sequence: a timer walks the steps from whatever loop runs; an input step is done once its
@@ -538,7 +548,12 @@ TSequence& TSequence::Click(PointSource At, TMouseButton Button) {
   return MoveTo(std::move(At)).Press(Button).Release(Button);
 }
 
+TSequence& TSequence::AwaitKeyTarget() {
+  return Add("a window that takes keys active", [] {}, KeysHaveATarget);
+}
+
 TSequence& TSequence::PressKey(Word Key, TShiftState Shift) {
+  AwaitKeyTarget();
   return AddInput("key " + std::to_string(Key), [Key, Shift] {
     const std::string problem = SendKey(Key, Shift);
     if (!problem.empty()) ADD_FAILURE() << problem;
@@ -546,6 +561,7 @@ TSequence& TSequence::PressKey(Word Key, TShiftState Shift) {
 }
 
 TSequence& TSequence::TypeText(const String& Text) {
+  AwaitKeyTarget();
   for (const char character : Text)
     AddInput(std::string("the key of '") + character + "'", [character] {
       const std::string problem = SendCharacter(character);

@@ -112,6 +112,8 @@ class TSequence {
   };
   TSequence& Add(std::string What, std::function<void()> Start, std::function<bool()> Done);
   TSequence& AddInput(std::string What, std::function<void()> Send);
+  // Keys wait until the active window takes them (a modal form just shown is active).
+  TSequence& AwaitKeyTarget();
   std::vector<Step> steps_;
   int patienceMs_ = kPatienceMs;
 };

@@ -4,6 +4,9 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
 #include <memory>
 #include <string>
 #include <vector>
@@ -125,6 +128,29 @@ TEST_F(RealInputDriverTest, ASequenceGoesOnInsideTheModalLoopItsClickOpened) {
   EXPECT_TRUE(sawModal);
   EXPECT_EQ(opener.Result, mrOk);
   EXPECT_FALSE(dialog->Visible());
+}
+
+// Keys typed while a modal form is up but the active window is still the disabled form under it
+// (the window manager not yet done activating the new one) wait for the modal form to become
+// active, instead of going to the disabled form and being lost.
+TEST_F(RealInputDriverTest, KeysWaitForTheModalFormToBecomeActive) {
+  Opener opener;
+  TForm* dialog = opener.Dialog.get();
+  auto* edit = Place<TEdit>(dialog, Rect(20, 20, 200, 41));
+  ASSERT_TRUE(ShowActive(opener.Form.get()));
+  QWidget* owner = opener.Form->Widget();
+  TSequence steps;
+  steps.Click([&] { return ScreenPointOf(opener.Button); })
+      .WaitFor([&] { return QApplication::activeWindow() == dialog->Widget() && edit->Focused(); }, "the dialog up")
+      .Do([&] { owner->activateWindow(); })
+      .WaitFor([&] { return QApplication::activeWindow() == owner; }, "the disabled owner active")
+      .Do([&] { QTimer::singleShot(300, dialog->Widget(), [&] { dialog->Widget()->activateWindow(); }); })
+      .TypeText("ok")
+      .WaitFor([&] { return edit->Text() == "ok"; }, "the text typed into the dialog")
+      .Do([&] { dialog->SetModalResult(mrOk); })
+      .WaitFor([&] { return opener.Result != mrNone; }, "the dialog ended");
+  ASSERT_TRUE(steps.Run());
+  EXPECT_EQ(edit->Text(), "ok");
 }
 
 // A step that never comes about inside a modal loop fails the test, saying which step, and the
