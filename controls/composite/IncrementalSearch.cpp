@@ -1,5 +1,6 @@
 #include "controls/composite/IncrementalSearch.h"
 
+#include "controls/composite/SearchHourGlass.h"
 #include "controls/foundation/CellPainting.h"
 #include "controls/foundation/ClassNames.h"
 #include "controls/foundation/DataSetProps.h"
@@ -69,14 +70,6 @@ String ExpressionIndexField(TTable* Table, TIndexDef* Def) {
 bool IsSearchKey(Word Key) {
   return Key == VK_BACK || Key == VK_SPACE || Key == VK_DELETE || (Key >= 0x30 && Key <= 0x6F) || Key > 0x91;
 }
-
-struct SearchHourGlass {
-  SearchHourGlass() : saved(Screen->Cursor()) { Screen->SetCursor(crHourGlass); }
-  ~SearchHourGlass() { Screen->SetCursor(saved); }
-  SearchHourGlass(const SearchHourGlass&) = delete;
-  SearchHourGlass& operator=(const SearchHourGlass&) = delete;
-  TCursor saved;
-};
 
 }  // namespace
 
@@ -216,14 +209,14 @@ void TwwIncrementalSearch::DoSearch() {
     } else if (!GlobalIntl->UseLocateMethodForSearch()) {
       found = byValue();
     } else if (!InheritsFromClassName(dataSet, "TwwQuery")) {
-      SearchHourGlass hourGlass;
+      TwwSearchHourGlass hourGlass;
       const TLocateOptions options = !bde && caseSensitiveIndex ? TLocateOptions(loPartialKey) : anyCase;
       found = dataSet->Locate(field, Variant(text), options);
     } else if (auto* query = dynamic_cast<TQuery*>(dataSet);
                query && query->RequestLive() && dataSet->CanModify() && query->DataSource()) {
       found = byValue();
     } else {
-      SearchHourGlass hourGlass;
+      TwwSearchHourGlass hourGlass;
       try {
         if (FieldsMapToIndex(dataSet, field, false)) found = dataSet->Locate(field, Variant(text), anyCase);
         else if (FieldsMapToIndex(dataSet, field, true)) found = dataSet->Locate(field, Variant(text), loPartialKey);

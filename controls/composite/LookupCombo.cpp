@@ -3,13 +3,16 @@
 #include "controls/composite/LookupCombo.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
+#include "controls/composite/SearchHourGlass.h"
 #include "controls/foundation/ClassNames.h"
 #include "controls/foundation/DBGridCore.h"
 #include "controls/foundation/EditFrame.h"
 #include "controls/foundation/EditKeys.h"
 #include "controls/foundation/FieldValues.h"
+#include "controls/foundation/Intl.h"
 #include "controls/foundation/KeySearch.h"
 #include "controls/foundation/LocateField.h"
 #include "controls/foundation/LookupLines.h"
@@ -20,6 +23,7 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Fields.h"
+#include "platform/dbtables/Query.h"
 #include "platform/dbtables/Table.h"
 #include "platform/gui/Bitmap.h"
 #include "platform/gui/Dialogs.h"
@@ -282,7 +286,15 @@ bool TwwDBCustomLookupCombo::IsDetailLookupTable() const {
 }
 
 bool TwwDBCustomLookupCombo::UseSequentialSearch() const {
-  return seqSearchOptions_.Contains(ssoEnabled) && !dynamic_cast<TTable*>(LookupTable());
+  return !IsIndexedTwwTable(LookupTable()) && !ExpressionIndexSearchField();
+}
+
+TField* TwwDBCustomLookupCombo::ExpressionIndexSearchField() const {
+  auto* table = dynamic_cast<TwwTable*>(LookupTable());
+  if (!table || !table->Active() || searchField_.empty() || !table->IsDBaseTable()) return nullptr;
+  const int at = table->IndexDefs()->IndexOf(table->IndexName());
+  if (at < 0 || !table->IndexDefs()->Items(at)->Options().Contains(ixExpression)) return nullptr;
+  return table->FindField(searchField_);
 }
 
 String TwwDBCustomLookupCombo::GetSearchText() { return CanType() ? Text() : LookupValue(); }
@@ -332,7 +344,11 @@ void TwwDBCustomLookupCombo::PerformSearch(TObject*) {
   // An open grid (or one a typed key opens) searches by prefix; a closed one for the whole text.
   const bool partial = DroppedDown() || droppingByKey_;
   const bool caseSensitive = seqSearchOptions_.Contains(ssoCaseSensitive);
-  if (!IsIndexedTwwTable(table)) {
+  if (TField* keyField = ExpressionIndexSearchField()) {
+    // A text the key field cannot hold ends the search.
+    if (!IsValidFieldText(keyField, Text())) return;
+    SearchExpressionIndex(keyField);
+  } else if (UseSequentialSearch()) {
     if (!seqSearchOptions_.Contains(ssoEnabled)) return;
     searchFound_ = SeqSearchLookupValue(GetSearchText(), display->FieldName(), caseSensitive, partial);
     if (partial && !searchFound_ && display == grid_->KeyField()) {
@@ -371,6 +387,20 @@ void TwwDBCustomLookupCombo::PerformSearch(TObject*) {
     SetSelLength(static_cast<Integer>(display1.size() - std::min(display1.size(), typed.size())));
   }
   lastSearchText_ = Text();
+}
+
+void TwwDBCustomLookupCombo::SearchExpressionIndex(TField* KeyField) {
+  auto* table = static_cast<TwwTable*>(LookupTable());
+  table->EditKey();
+  try {
+    KeyField->SetAsString(Text());
+  } catch (...) {
+    table->Cancel();
+    throw;
+  }
+  table->GotoNearest();
+  grid_->SetDisplayValueText(KeyField->Text());
+  searchFound_ = UpperCase(KeyField->Text()).rfind(UpperCase(Text()), 0) == 0;
 }
 
 void TwwDBCustomLookupCombo::KeyDown(Word& Key, TShiftState Shift) {
@@ -540,12 +570,48 @@ bool TwwDBCustomLookupCombo::SeqSearchLookupValue(const String& Value, const Str
   TField* field = table ? table->FindField(name) : nullptr;
   if (!field) return false;
   String value = Value;
-  // An over-long value could never match a string field of that size.
-  if (field->DataType() == ftString && field->Size() > 0 && static_cast<Integer>(value.size()) > field->Size())
-    value.resize(static_cast<size_t>(field->Size()));
-  if (value.empty()) return false;
-  const bool found = FindFieldValue(table, value, name, CaseSensitive, Partial ? mtPartialMatchStart : mtExactMatch);
+  bool found = false;
+  if (auto* wwTable = dynamic_cast<TwwTable*>(table)) {
+    found = LocateInTable(wwTable, value, name, CaseSensitive, Partial ? mtPartialMatchStart : mtExactMatch);
+  } else if (names.size() <= 1 && field->AsString() == Value) {
+    grid_->Invalidate();
+    found = true;
+  } else {
+    // An over-long value could never match a string field of that size, and Locate refuses it.
+    if (field->DataType() == ftString && field->Size() > 0 && static_cast<Integer>(value.size()) > field->Size())
+      value.resize(static_cast<size_t>(field->Size()));
+    if (value.empty() || !IsValidFieldValueText(field, value)) {
+      grid_->Invalidate();
+      return false;
+    }
+    found = SearchBySetting(field, value, CaseSensitive, Partial);
+  }
   return found && UpperCase(field->AsString()).find(UpperCase(value)) != String::npos;
+}
+
+bool TwwDBCustomLookupCombo::SearchBySetting(TField* Field, const String& Value, bool CaseSensitive, bool Partial) {
+  TDataSet* table = LookupTable();
+  const String& name = Field->FieldName();
+  const TwwLocateMatchType match = Partial ? mtPartialMatchStart : mtExactMatch;
+  const TLocateOptions partialKey = Partial ? TLocateOptions(loPartialKey) : TLocateOptions(0);
+  if (!GlobalIntl->UseLocateMethodForSearch()) return FindFieldValue(table, Value, name, CaseSensitive, match);
+  // A calculated or lookup value has no index or column to locate by: it is compared record by record.
+  if (Field->Calculated() || Field->FieldKind() == fkLookup) return FindFieldValue(table, Value, name, false, match);
+  TwwSearchHourGlass hourGlass;
+  auto* query = dynamic_cast<TQuery*>(table);
+  if (query && InheritsFromClassName(table, "TwwQuery")) {
+    if (!query->RequestLive() || !table->CanModify())
+      return table->Locate(name, Variant(Value), Partial ? TLocateOptions(loCaseInsensitive | loPartialKey) : 0);
+    if (query->DataSource()) return FindFieldValue(table, Value, name, CaseSensitive, match);
+    // A live query keeps its own order: Locate only where an index leads with the field.
+    try {
+      if (FieldsMapToIndex(table, name, false)) return table->Locate(name, Variant(Value), loCaseInsensitive | partialKey);
+      if (FieldsMapToIndex(table, name, true)) return table->Locate(name, Variant(Value), partialKey);
+    } catch (const Exception&) {
+    }
+    return FindFieldValue(table, Value, name, CaseSensitive, match);
+  }
+  return table->Locate(name, Variant(Value), CaseSensitive ? partialKey : loCaseInsensitive | partialKey);
 }
 
 void TwwDBCustomLookupCombo::OrderLookupTable(bool Display) {
@@ -835,12 +901,22 @@ void TwwDBCustomLookupCombo::CloseUpOpen(bool Accept) {
   grid_->SetVisible(false);
   if (!CanType()) SetCaretHidden(true);
   if (modified) {
+    RefreshLookupCursor();
     savedText_ = Text();
     savedLookupValue_ = LookupValue();
   }
   SetModified(modified);
   Invalidate();
   if (OnCloseUp) OnCloseUp(this, LookupTable(), dataLink_->DataSet(), modified);
+}
+
+void TwwDBCustomLookupCombo::RefreshLookupCursor() {
+  TDataSet* table = LookupTable();
+  if (!table || !table->Active() || table->State() != dsBrowse) return;
+  std::optional<TwwTable::TPositioning> positioning;
+  if (auto* wwTable = dynamic_cast<TwwTable*>(table)) positioning.emplace(*wwTable);
+  table->UpdateCursorPos();
+  table->Resync(0);
 }
 
 bool TwwDBCustomLookupCombo::WriteChoiceToRecord(bool Found, bool NotInListRan) {

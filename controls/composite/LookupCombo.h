@@ -151,7 +151,13 @@ class TwwDBCustomLookupCombo : public TCustomEdit, public TComboButtonHost {
   bool CanEdit();
   bool IsLookupFieldBound() const;
   bool IsDetailLookupTable() const;
+  // Whether typed searches scan the records rather than seek a key: false for a library table
+  // ordered by an index with fields, and for a dBASE one whose SearchField keys its expression
+  // index (ExpressionIndexSearchField).
   bool UseSequentialSearch() const;
+  // SearchField, when the lookup table is a dBASE library table whose current index is an
+  // expression index: searches write it into the key and go to the nearest key. Null otherwise.
+  TField* ExpressionIndexSearchField() const;
   String GetSearchText();
   TAlignment DisplayAlignment() const;
   bool SearchFound() const { return searchFound_; }
@@ -173,7 +179,9 @@ class TwwDBCustomLookupCombo : public TCustomEdit, public TComboButtonHost {
   TBitmap* GetButtonGlyphHandle() override;
   // Positions the lookup table (a TTable) on Value in FieldName, by prefix when Partial.
   virtual bool FindLookupValue(const String& Value, const String& FieldName, bool Partial);
-  // The record-by-record search; a found row must contain Value (ignoring case).
+  // The record-by-record search; a found row must contain Value (ignoring case). A library
+  // table is scanned; other datasets are searched as the library's UseLocateMethodForSearch
+  // asks: by FindFieldValue, or by the dataset's Locate with options by dataset kind.
   virtual bool SeqSearchLookupValue(const String& Value, const String& FieldName, bool CaseSensitive, bool Partial);
   // SearchField's position in an indexed library table's current index (0 without one); -1
   // when absent or the table is not such a table.
@@ -293,6 +301,13 @@ class TwwDBCustomLookupCombo : public TCustomEdit, public TComboButtonHost {
   // Visible, or not itself inside a grid: the drop-down may then position the lookup table.
   bool PopupShowsValues() const;
   void NoteSearchResult(bool Found);
+  // The dBASE expression-index search: the key written through SearchField, the nearest key.
+  void SearchExpressionIndex(TField* KeyField);
+  // SeqSearchLookupValue's search of a dataset that is no library table, by the library setting.
+  bool SearchBySetting(TField* Field, const String& Value, bool CaseSensitive, bool Partial);
+  // After a close-up that changed the record: the lookup table's buffers are read again from
+  // its cursor, without the lists on it following.
+  void RefreshLookupCursor();
   // The text and value of focus entry come back.
   void RestoreEntryValue();
   // The same for a bound combo, the record's link reset without the value following it.

@@ -304,10 +304,11 @@ void TwwDBLookupList::SetSearchResult(bool Found) {
 }
 
 // Positions the lookup table on Value in the key field, with the record's second and third
-// keys when there are key fields for them.
+// keys when there are key fields for them. The record-by-record search knows one field only,
+// and first keys repeat: with more keys every dataset is searched by all of them.
 bool TwwDBLookupList::PositionOnKey(const String& Value) {
   TDataSet* table = LookupTable();
-  if (UsesSequentialSearch())
+  if (UsesSequentialSearch() && !keyField2_)
     return FindFieldValue(table, Value, keyField_->FieldName(), CaseSensitiveSearch(), mtExactMatch);
   std::vector<String> names{keyField_->FieldName()};
   std::vector<String> values{Value};

@@ -1,5 +1,7 @@
 #include "platform/dbtables/Table.h"
 
+#include <algorithm>
+
 #include "platform/data/DataSource.h"
 #include "platform/dbtables/Database.h"
 #include "platform/dbtables/EngineKeys.h"
@@ -121,6 +123,18 @@ void TTable::UpdateIndexDefs() {
       throw;
     }
     CloseCursor();
+  }
+  // A dBASE key is one field or an expression: an index of several fields is the expression
+  // that joins them, with no field list of its own.
+  if (IsDBaseTable()) {
+    for (int i = 0; i < indexDefs_->Count(); ++i) {
+      TIndexDef* def = indexDefs_->Items(i);
+      if (def->Fields().find(';') == String::npos) continue;
+      String expression = def->Fields();
+      std::replace(expression.begin(), expression.end(), ';', '+');
+      def->SetFields(String());
+      def->SetExpression(expression);
+    }
   }
   indexDefs_->SetUpdated(true);
 }

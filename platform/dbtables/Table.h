@@ -4,7 +4,9 @@
 // maps to, else the natural order. Keys are edited through the fields in the key state
 // (SetKey, EditKey, SetRangeStart, ...) and used by GotoKey, GotoNearest and ApplyRange; a
 // detail table (MasterSource, MasterFields) keeps a range on its index's leading fields equal
-// to its master's fields.
+// to its master's fields. A dBASE table (by type or a .DBF name) lists an index of several
+// fields as the expression index joining them ("DEPT+CODE"), which has no field list: keys are
+// edited through the fields and searched for with GotoNearest/GotoKey.
 #pragma once
 
 #include <memory>

@@ -41,6 +41,44 @@ TEST_F(Keys, IndexDefsListTheTablesIndexesWithFieldsAndOptions) {
   EXPECT_EQ(table->GetIndexForFields("AMOUNT", false), nullptr);  // descending never serves
 }
 
+TEST_F(Keys, ADBaseTableListsAnIndexOfSeveralFieldsAsAnExpressionAndSeeksOnIt) {
+  for (const char* name : {"EMP.DBF", "emp.dbf"}) {
+    SCOPED_TRACE(name);
+    table->Close();
+    table->SetTableName(name);
+    table->IndexDefs()->Update();
+    TIndexDef* deptCode = table->IndexDefs()->Find("BYDEPTCODE");
+    EXPECT_EQ(deptCode->Fields(), "");
+    EXPECT_EQ(deptCode->Expression(), "DEPT+CODE");
+    EXPECT_EQ(deptCode->Options(), TIndexOptions{ixExpression});
+    EXPECT_EQ(table->IndexDefs()->Find("BYDEPTNAMEI")->Options(), (TIndexOptions{ixExpression, ixCaseInsensitive}));
+    TIndexDef* byName = table->IndexDefs()->Find("BYNAME");
+    EXPECT_EQ(byName->Fields(), "NAME");
+    EXPECT_FALSE(byName->Options().Contains(ixExpression));
+    EXPECT_EQ(table->GetIndexForFields("DEPT;CODE", false), nullptr);
+  }
+  table->SetTableName("EMP");
+  table->IndexDefs()->Update();
+  EXPECT_EQ(table->IndexDefs()->Find("BYDEPTCODE")->Fields(), "DEPT;CODE");
+
+  // On the expression index the key is written through its fields; the nearest key is found.
+  table->SetTableName("EMP.DBF");
+  table->SetIndexName("BYDEPTNAMEI");
+  table->Open();
+  EXPECT_EQ(table->IndexFieldCount(), 0);
+  EXPECT_EQ(WalkAll(*table, "NAME"), (Codes{"DAVIS", "JONES", "SMITH", "BAKER", "CLARK", "EVANS"}));
+  table->EditKey();
+  table->FieldByName("DEPT")->SetAsString("d2");
+  table->GotoNearest();
+  EXPECT_EQ(table->FieldByName("NAME")->AsString(), "BAKER");
+  table->SetKey();
+  table->FieldByName("DEPT")->SetAsString("D1");
+  table->FieldByName("NAME")->SetAsString("k");
+  table->GotoNearest();
+  EXPECT_EQ(table->FieldByName("NAME")->AsString(), "SMITH");
+  EXPECT_THROW(table->SetIndexFieldNames("DEPT;CODE"), EDatabaseError);
+}
+
 TEST_F(Keys, IndexNameAndIndexFieldNamesSwitchTheOrder) {
   table->Open();
   table->SetIndexName("BYNAME");
