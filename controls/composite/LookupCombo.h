@@ -263,7 +263,7 @@ class TwwDBCustomLookupCombo : public TCustomEdit, public TComboButtonHost {
   // taking its row.
   void CMCancelMode(TMessage& Message);
   // Escape on a modified closed combo brings back the entry value; Tab with the grid open takes
-  // its row and closes it.
+  // its row and closes it; inside a grid, Tab and Enter then go on to the grid (HandTabOrEnterToGrid).
   void CNKeyDown(TMessage& Message);
   void WMPaste(TMessage& Message);
   void WMCut(TMessage& Message);
@@ -311,6 +311,9 @@ class TwwDBCustomLookupCombo : public TCustomEdit, public TComboButtonHost {
   // With the drop-down closed, a grid around the combo takes the keys that move its row or cell;
   // true when the key is taken.
   bool HandKeyToGrid(TCustomGrid* Grid, Word& Key, TShiftState Shift);
+  // Tab or Enter on the closed combo inside a grid: the grid takes the focus and moves to its
+  // next cell; true when the message is answered.
+  bool HandTabOrEnterToGrid(Word Key, TMessage& Message, bool EnterToTab);
   // The search a typed key runs on a closed grid (by prefix, ordered by the display field).
   void SearchByKey();
   // Empties the value for a clear key; false when the key does not clear.

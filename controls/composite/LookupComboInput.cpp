@@ -10,10 +10,18 @@
 #include "controls/foundation/DBGridCore.h"
 #include "controls/foundation/EditKeys.h"
 #include "controls/foundation/TableDataSet.h"
+#include "controls/foundation/WindowQueries.h"
 #include "platform/data/DataLink.h"
 #include "platform/gui/Keyboard.h"
 #include "platform/gui/Messages.h"
 #include "platform/gui/Timer.h"
+
+namespace {
+// A grid's key handler, which the combo calls for a Tab or Enter it hands over.
+struct LookupComboInputGridKeys : TWinControl {
+  using TWinControl::KeyDown;
+};
+}  // namespace
 
 void TwwDBCustomLookupCombo::ToggleFromClick(TMessage& Message) {
   if (!Focused() && CanFocus()) SetFocus();
@@ -92,15 +100,34 @@ void TwwDBCustomLookupCombo::CNKeyDown(TMessage& Message) {
     }
   }
   if (droppingByKey_) return;
-  if (key == VK_TAB && DroppedDown()) {
+  auto* libraryGrid = dynamic_cast<TwwCustomDBGrid*>(Parent());
+  const bool enterToTab = libraryGrid && libraryGrid->KeyOptions().Contains(dgEnterToTab);
+  if ((key == VK_TAB || (key == VK_RETURN && enterToTab)) && DroppedDown()) {
     TakeCurrentRow();
     if (searchFound_) AcceptListSelection(this);
     CloseUp(true);
     SelectAll();
-  } else if ((key == VK_TAB || key == VK_RETURN) && DroppedDown()) {
-    return;
+  }
+  if (key == VK_TAB || key == VK_RETURN) {
+    // Enter in the open grid is KeyPress's to take the row.
+    if (DroppedDown()) return;
+    if (HandTabOrEnterToGrid(key, Message, enterToTab)) return;
   }
   KOVAR_INHERITED_MESSAGE(Message);
+}
+
+bool TwwDBCustomLookupCombo::HandTabOrEnterToGrid(Word Key, TMessage& Message, bool EnterToTab) {
+  auto* grid = dynamic_cast<TCustomGrid*>(Parent());
+  if (!grid || (Key == VK_TAB && !grid->Options().Contains(goTabs))) return false;
+  // A surrounding grid moves to its next cell as its own editor would; Enter only where the
+  // grid turns it into Tab (or in an inspector, whose rows take Enter themselves).
+  grid->SetFocus();
+  if (grid->Focused() && (IsInDataInspector(this) || Key == VK_TAB || EnterToTab)) {
+    Word gridKey = Key;
+    (grid->*(&LookupComboInputGridKeys::KeyDown))(gridKey, KeyDataToShiftState(Message.KeyData()));
+  }
+  Message.Result = 1;
+  return true;
 }
 
 void TwwDBCustomLookupCombo::WMPaste(TMessage& Message) {
