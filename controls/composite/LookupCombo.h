@@ -210,6 +210,8 @@ class TwwDBCustomLookupCombo : public TCustomEdit, public TComboButtonHost {
   bool ButtonHostDroppedDown() override { return DroppedDown(); }
   void ButtonHostDropDown() override { DropDown(); }
   void ButtonHostCloseUp(bool Accept) override { CloseUp(Accept); }
+  // A drag from the pressed button into the open grid.
+  void ButtonHostMouseDragged(TShiftState Shift, Integer X, Integer Y) override;
 
   static void Publish(TPublisher<TwwDBCustomLookupCombo>& p);
 
@@ -234,6 +236,12 @@ class TwwDBCustomLookupCombo : public TCustomEdit, public TComboButtonHost {
   void PositionButton();
   // A press on a combo that cannot take typing opens or closes the grid.
   void ToggleFromClick(TMessage& Message);
+  // A move holding the mouse while the combo cannot take typing hands the press to the open grid
+  // (the open grid lets the combo type, so the button's drag is the one that reaches it).
+  void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+  // When the point (in Control's client coordinates) lies in the open grid: Control gets the
+  // release and the grid the press at that point; false otherwise.
+  bool TransferMouseToList(TControl* Control, Integer X, Integer Y);
 
   KOVAR_BEGIN_MESSAGE_MAP
     KOVAR_MESSAGE(CM_GETDATALINK, CMGetDataLink)

@@ -1,5 +1,6 @@
 // The lookup combo's input beyond typing into the text (LookupCombo.h): a press toggles the grid
-// of a combo that cannot take typing, a press outside combo and open grid closes it taking its
+// of a combo that cannot take typing, and a drag from the pressed button into the open grid
+// becomes a press there; a press outside combo and open grid closes it taking its
 // row, losing the focus closes it too; Escape and Tab as the edit window first sees them; the
 // clipboard; and on key release the clear keys of AllowClearKey and the search a typed key runs
 // on a closed grid, which with AutoDropDown then opens it.
@@ -50,6 +51,26 @@ void TwwDBCustomLookupCombo::WMLButtonDown(TMessage& Message) {
 void TwwDBCustomLookupCombo::WMLButtonUp(TMessage& Message) {
   if (!CanTypeNow() && MouseCapture()) SetMouseCapture(false);
   KOVAR_INHERITED_MESSAGE(Message);
+}
+
+void TwwDBCustomLookupCombo::MouseMove(TShiftState Shift, Integer X, Integer Y) {
+  TCustomEdit::MouseMove(Shift, X, Y);
+  if (Shift.Contains(ssLeft) && !CanTypeNow() && MouseCapture()) TransferMouseToList(this, X, Y);
+}
+
+void TwwDBCustomLookupCombo::ButtonHostMouseDragged(TShiftState, Integer X, Integer Y) {
+  TransferMouseToList(button_, X, Y);
+}
+
+bool TwwDBCustomLookupCombo::TransferMouseToList(TControl* Control, Integer X, Integer Y) {
+  if (!DroppedDown()) return false;
+  const TPoint at = grid_->ScreenToClient(Control->ClientToScreen(Point(X, Y)));
+  if (!grid_->ClientRect().Contains(at)) return false;
+  // The press ends where it began and starts again in the grid, which then holds the mouse: the
+  // release over a row takes that row and closes the grid.
+  Control->Perform(WM_LBUTTONUP, 0, MakeLParam(X, Y));
+  grid_->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(at.X, at.Y));
+  return true;
 }
 
 void TwwDBCustomLookupCombo::CMCancelMode(TMessage& Message) {

@@ -124,6 +124,8 @@ class TwwDBLookupList : public TwwCustomDBGrid {
   void KeyDown(Word& Key, TShiftState Shift) override;
   void KeyPress(char& Key) override;
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  // While a press selects, the row under the pointer becomes the current row and record.
+  void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   virtual void Click();
 
@@ -167,6 +169,7 @@ class TwwDBLookupList : public TwwCustomDBGrid {
   bool found_ = false;
   bool keyboardSelecting_ = false;
   bool mouseSelecting_ = false;
+  void FollowPointerRow(Integer X, Integer Y);
   bool sizing_ = false;
   Integer syncCount_ = 0;
   Integer keyCount_ = 0;
