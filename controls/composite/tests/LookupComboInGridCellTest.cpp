@@ -78,6 +78,21 @@ TEST_F(LookupComboInGridCellTest, UpAndDownInTheClosedCellComboMoveTheGridsRow) 
   EXPECT_EQ(Employee("CODE"), "B2") << "moving wrote nothing";
 }
 
+TEST_F(LookupComboInGridCellTest, EscapeAfterTypingInTheClosedCellComboRestoresItAndGivesTheGridTheFocus) {
+  TwwDBLookupCombo* combo = ComboOverTheCodeCell();
+  TestKit::PressKey(VK_F2);
+  ASSERT_TRUE(combo->Focused());
+  TestKit::TypeText("Z");
+  ASSERT_NE(combo->Text(), "South office");
+  TestKit::PressKey(VK_ESCAPE);
+  TestKit::ProcessMessages();
+  EXPECT_EQ(combo->Text(), "South office");
+  EXPECT_EQ(combo->LookupValue(), "B2");
+  EXPECT_TRUE(grid->Focused());
+  EXPECT_EQ(grid->GetSelectedIndex(), 0);
+  EXPECT_EQ(Employee("CODE"), "B2");
+}
+
 // Tab, and Enter where the grid turns it into Tab, leave the closed or open cell combo for the
 // grid's next column; an open combo first takes its row. Plain Enter leaves the column alone.
 struct LookupComboCellLeavingKey {
