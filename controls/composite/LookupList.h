@@ -154,6 +154,8 @@ class TwwDBLookupList : public TwwCustomDBGrid {
   bool CaseSensitiveSearch() const;
   bool ComboLookupFieldBound() const;
   void SetSearchResult(bool Found);
+  // The data row under the point becomes the current row and record.
+  void FollowPointerRow(Integer X, Integer Y);
 
   TwwDBCustomLookupCombo* combo_ = nullptr;
   std::unique_ptr<TFieldDataLink> recordLink_;
@@ -169,7 +171,6 @@ class TwwDBLookupList : public TwwCustomDBGrid {
   bool found_ = false;
   bool keyboardSelecting_ = false;
   bool mouseSelecting_ = false;
-  void FollowPointerRow(Integer X, Integer Y);
   bool sizing_ = false;
   Integer syncCount_ = 0;
   Integer keyCount_ = 0;
