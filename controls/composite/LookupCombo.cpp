@@ -410,16 +410,22 @@ void TwwDBCustomLookupCombo::KeyDown(Word& Key, TShiftState Shift) {
   if (auto* grid = dynamic_cast<TCustomGrid*>(Parent()); grid && !DroppedDown()) {
     if (HandKeyToGrid(grid, Key, Shift)) return;
   }
-  // A list-only combo keeps its value unless clear keys are allowed.
-  if ((Key == VK_BACK || Key == VK_DELETE) && !DroppedDown() && style_ == csDropDownList && !allowClearKey_) {
+  // A list-only combo keeps its value unless clear keys are allowed. The edit window cuts on
+  // Ctrl+X's key-down, so where typing opens the grid (and the edit could cut) it is eaten here.
+  const bool cutKey = Key == 'X' && Shift == TShiftState{ssCtrl};
+  if ((Key == VK_BACK || Key == VK_DELETE || (cutKey && autoDropDown_)) && !DroppedDown() &&
+      style_ == csDropDownList && !allowClearKey_) {
     Key = 0;
     return;
   }
   if (IsEditKey(Key) && autoDropDown_ && !DroppedDown()) droppingByKey_ = true;
   TCustomEdit::KeyDown(Key, Shift);
+  const bool caretKey = Key == VK_END || Key == VK_HOME || Key == VK_LEFT || Key == VK_RIGHT;
   if ((Key == VK_BACK || Key == VK_INSERT || Key == VK_DELETE) && CanType()) {
     EnterEditMode();
     if (!CanEdit()) Key = 0;
+  } else if (caretKey && !CanType() && !IsLookupFieldBound()) {
+    Key = 0;  // no caret to move in a text that cannot be typed
   }
   const bool rowKey = Key == VK_PRIOR || Key == VK_NEXT || Key == VK_UP || Key == VK_DOWN;
   if (rowKey && DroppedDown()) {
@@ -433,6 +439,8 @@ void TwwDBCustomLookupCombo::KeyDown(Word& Key, TShiftState Shift) {
   } else if (rowKey && Shift.Contains(ssAlt)) {
     DropDown();
     Key = 0;
+  } else if (Key == VK_ESCAPE && DroppedDown()) {
+    Key = 0;  // the character closes the grid (KeyPress)
   }
   if (Key == 0 || !showMatchText_) return;
   if (Key == VK_BACK || Key == VK_DELETE) {
@@ -511,14 +519,19 @@ void TwwDBCustomLookupCombo::KeyPress(char& Key) {
   if (Key == 27) {
     // Escape takes back what was typed since the combo got the focus; the record keeps its value.
     Key = 0;
-    if (DroppedDown()) CloseUp(false);
+    const bool wasOpen = DroppedDown();
+    if (wasOpen) CloseUp(false);
     LookupComboFlagScope resetting(resetting_);
     if (dataLink_->Field()) {
       TakeBackTyping(false);
-    } else {
-      SetDisplayValue(savedText_);
-      SetLookupValue(savedLookupValue_);
+      SelectAll();
+      // A grid around the combo takes the cell back, as from its own editor.
+      auto* grid = dynamic_cast<TCustomGrid*>(Parent());
+      if (grid && (!CanType() || (!wasOpen && dynamic_cast<TwwCustomDBGrid*>(grid)))) grid->SetFocus();
+      return;
     }
+    SetDisplayValue(savedText_);
+    SetLookupValue(savedLookupValue_);
     SelectAll();
     return;
   }

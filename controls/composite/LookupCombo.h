@@ -218,6 +218,8 @@ class TwwDBCustomLookupCombo : public TCustomEdit, public TComboButtonHost {
   bool ButtonHostDroppedDown() override { return DroppedDown(); }
   void ButtonHostDropDown() override { DropDown(); }
   void ButtonHostCloseUp(bool Accept) override { CloseUp(Accept); }
+  // A drag from the pressed button into the open grid.
+  void ButtonHostMouseDragged(TShiftState Shift, Integer X, Integer Y) override;
 
   static void Publish(TPublisher<TwwDBCustomLookupCombo>& p);
 
@@ -242,6 +244,12 @@ class TwwDBCustomLookupCombo : public TCustomEdit, public TComboButtonHost {
   void PositionButton();
   // A press on a combo that cannot take typing opens or closes the grid.
   void ToggleFromClick(TMessage& Message);
+  // A move holding the mouse while the combo cannot take typing hands the press to the open grid
+  // (the open grid lets the combo type, so the button's drag is the one that reaches it).
+  void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+  // When the point (in Control's client coordinates) lies in the open grid: Control gets the
+  // release and the grid the press at that point; false otherwise.
+  bool TransferMouseToList(TControl* Control, Integer X, Integer Y);
 
   KOVAR_BEGIN_MESSAGE_MAP
     KOVAR_MESSAGE(CM_GETDATALINK, CMGetDataLink)
@@ -271,7 +279,7 @@ class TwwDBCustomLookupCombo : public TCustomEdit, public TComboButtonHost {
   // taking its row.
   void CMCancelMode(TMessage& Message);
   // Escape on a modified closed combo brings back the entry value; Tab with the grid open takes
-  // its row and closes it.
+  // its row and closes it; inside a grid, Tab and Enter then go on to the grid (HandTabOrEnterToGrid).
   void CNKeyDown(TMessage& Message);
   void WMPaste(TMessage& Message);
   void WMCut(TMessage& Message);
@@ -326,6 +334,9 @@ class TwwDBCustomLookupCombo : public TCustomEdit, public TComboButtonHost {
   // With the drop-down closed, a grid around the combo takes the keys that move its row or cell;
   // true when the key is taken.
   bool HandKeyToGrid(TCustomGrid* Grid, Word& Key, TShiftState Shift);
+  // Tab or Enter on the closed combo inside a grid: the grid takes the focus and moves to its
+  // next cell; true when the message is answered.
+  bool HandTabOrEnterToGrid(Word Key, TMessage& Message, bool EnterToTab);
   // The search a typed key runs on a closed grid (by prefix, ordered by the display field).
   void SearchByKey();
   // Empties the value for a clear key; false when the key does not clear.

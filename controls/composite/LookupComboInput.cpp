@@ -1,5 +1,6 @@
 // The lookup combo's input beyond typing into the text (LookupCombo.h): a press toggles the grid
-// of a combo that cannot take typing, a press outside combo and open grid closes it taking its
+// of a combo that cannot take typing, and a drag from the pressed button into the open grid
+// becomes a press there; a press outside combo and open grid closes it taking its
 // row, losing the focus closes it too; Escape and Tab as the edit window first sees them; the
 // clipboard; and on key release the clear keys of AllowClearKey and the search a typed key runs
 // on a closed grid, which with AutoDropDown then opens it.
@@ -10,10 +11,18 @@
 #include "controls/foundation/DBGridCore.h"
 #include "controls/foundation/EditKeys.h"
 #include "controls/foundation/TableDataSet.h"
+#include "controls/foundation/WindowQueries.h"
 #include "platform/data/DataLink.h"
 #include "platform/gui/Keyboard.h"
 #include "platform/gui/Messages.h"
 #include "platform/gui/Timer.h"
+
+namespace {
+// A grid's key handler, which the combo calls for a Tab or Enter it hands over.
+struct LookupComboInputGridKeys : TWinControl {
+  using TWinControl::KeyDown;
+};
+}  // namespace
 
 void TwwDBCustomLookupCombo::ToggleFromClick(TMessage& Message) {
   if (!Focused() && CanFocus()) SetFocus();
@@ -42,6 +51,26 @@ void TwwDBCustomLookupCombo::WMLButtonDown(TMessage& Message) {
 void TwwDBCustomLookupCombo::WMLButtonUp(TMessage& Message) {
   if (!CanTypeNow() && MouseCapture()) SetMouseCapture(false);
   KOVAR_INHERITED_MESSAGE(Message);
+}
+
+void TwwDBCustomLookupCombo::MouseMove(TShiftState Shift, Integer X, Integer Y) {
+  TCustomEdit::MouseMove(Shift, X, Y);
+  if (Shift.Contains(ssLeft) && !CanTypeNow() && MouseCapture()) TransferMouseToList(this, X, Y);
+}
+
+void TwwDBCustomLookupCombo::ButtonHostMouseDragged(TShiftState, Integer X, Integer Y) {
+  TransferMouseToList(button_, X, Y);
+}
+
+bool TwwDBCustomLookupCombo::TransferMouseToList(TControl* Control, Integer X, Integer Y) {
+  if (!DroppedDown()) return false;
+  const TPoint at = grid_->ScreenToClient(Control->ClientToScreen(Point(X, Y)));
+  if (!grid_->ClientRect().Contains(at)) return false;
+  // The press ends where it began and starts again in the grid, which then holds the mouse: the
+  // release over a row takes that row and closes the grid.
+  Control->Perform(WM_LBUTTONUP, 0, MakeLParam(X, Y));
+  grid_->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(at.X, at.Y));
+  return true;
 }
 
 void TwwDBCustomLookupCombo::CMCancelMode(TMessage& Message) {
@@ -92,15 +121,34 @@ void TwwDBCustomLookupCombo::CNKeyDown(TMessage& Message) {
     }
   }
   if (droppingByKey_) return;
-  if (key == VK_TAB && DroppedDown()) {
+  auto* libraryGrid = dynamic_cast<TwwCustomDBGrid*>(Parent());
+  const bool enterToTab = libraryGrid && libraryGrid->KeyOptions().Contains(dgEnterToTab);
+  if ((key == VK_TAB || (key == VK_RETURN && enterToTab)) && DroppedDown()) {
     TakeCurrentRow();
     if (searchFound_) AcceptListSelection(this);
     CloseUp(true);
     SelectAll();
-  } else if ((key == VK_TAB || key == VK_RETURN) && DroppedDown()) {
-    return;
+  }
+  if (key == VK_TAB || key == VK_RETURN) {
+    // Enter in the open grid is KeyPress's to take the row.
+    if (DroppedDown()) return;
+    if (HandTabOrEnterToGrid(key, Message, enterToTab)) return;
   }
   KOVAR_INHERITED_MESSAGE(Message);
+}
+
+bool TwwDBCustomLookupCombo::HandTabOrEnterToGrid(Word Key, TMessage& Message, bool EnterToTab) {
+  auto* grid = dynamic_cast<TCustomGrid*>(Parent());
+  if (!grid || (Key == VK_TAB && !grid->Options().Contains(goTabs))) return false;
+  // A surrounding grid moves to its next cell as its own editor would; Enter only where the
+  // grid turns it into Tab (or in an inspector, whose rows take Enter themselves).
+  grid->SetFocus();
+  if (grid->Focused() && (IsInDataInspector(this) || Key == VK_TAB || EnterToTab)) {
+    Word gridKey = Key;
+    (grid->*(&LookupComboInputGridKeys::KeyDown))(gridKey, KeyDataToShiftState(Message.KeyData()));
+  }
+  Message.Result = 1;
+  return true;
 }
 
 void TwwDBCustomLookupCombo::WMPaste(TMessage& Message) {

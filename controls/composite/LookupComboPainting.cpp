@@ -27,6 +27,7 @@ void TwwDBCustomLookupCombo::Invalidate() {
 
 void TwwDBCustomLookupCombo::CMLookChanged(TMessage& Message) {
   KOVAR_INHERITED_MESSAGE(Message);
+  if (Message.Msg == CM_ENABLEDCHANGED && button_) button_->SetEnabled(Enabled());
   UpdatePaintLayer();
 }
 

@@ -580,7 +580,24 @@ void TwwDBLookupList::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
   TwwCustomDBGrid::MouseDown(Button, Shift, X, Y);
 }
 
+void TwwDBLookupList::FollowPointerRow(Integer X, Integer Y) {
+  TDataSet* dataSet = DataLink()->DataSet();
+  if (!dataSet || !DataLink()->Active()) return;
+  const Integer row = MouseCoord(X, Y).Y;
+  if (row < TitleOffset() || row - TitleOffset() >= DataLink()->RecordCount() || row == Row()) return;
+  const Integer oldRow = Row();
+  dataSet->MoveBy(row - oldRow);
+  InvalidateRow(oldRow);
+  InvalidateRow(Row());
+}
+
+void TwwDBLookupList::MouseMove(TShiftState Shift, Integer X, Integer Y) {
+  TwwCustomDBGrid::MouseMove(Shift, X, Y);
+  if (mouseSelecting_ && Shift.Contains(ssLeft)) FollowPointerRow(X, Y);
+}
+
 void TwwDBLookupList::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  if (mouseSelecting_) FollowPointerRow(X, Y);
   TwwCustomDBGrid::MouseUp(Button, Shift, X, Y);
   if (!mouseSelecting_) return;
   mouseSelecting_ = false;

@@ -124,6 +124,8 @@ class TwwDBLookupList : public TwwCustomDBGrid {
   void KeyDown(Word& Key, TShiftState Shift) override;
   void KeyPress(char& Key) override;
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  // While a press selects, the row under the pointer becomes the current row and record.
+  void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   virtual void Click();
 
@@ -152,6 +154,8 @@ class TwwDBLookupList : public TwwCustomDBGrid {
   bool CaseSensitiveSearch() const;
   bool ComboLookupFieldBound() const;
   void SetSearchResult(bool Found);
+  // The data row under the point becomes the current row and record.
+  void FollowPointerRow(Integer X, Integer Y);
 
   TwwDBCustomLookupCombo* combo_ = nullptr;
   std::unique_ptr<TFieldDataLink> recordLink_;

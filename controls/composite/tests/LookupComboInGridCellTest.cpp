@@ -78,4 +78,62 @@ TEST_F(LookupComboInGridCellTest, UpAndDownInTheClosedCellComboMoveTheGridsRow) 
   EXPECT_EQ(Employee("CODE"), "B2") << "moving wrote nothing";
 }
 
+TEST_F(LookupComboInGridCellTest, EscapeAfterTypingInTheClosedCellComboRestoresItAndGivesTheGridTheFocus) {
+  TwwDBLookupCombo* combo = ComboOverTheCodeCell();
+  TestKit::PressKey(VK_F2);
+  ASSERT_TRUE(combo->Focused());
+  TestKit::TypeText("Z");
+  ASSERT_NE(combo->Text(), "South office");
+  TestKit::PressKey(VK_ESCAPE);
+  TestKit::ProcessMessages();
+  EXPECT_EQ(combo->Text(), "South office");
+  EXPECT_EQ(combo->LookupValue(), "B2");
+  EXPECT_TRUE(grid->Focused());
+  EXPECT_EQ(grid->GetSelectedIndex(), 0);
+  EXPECT_EQ(Employee("CODE"), "B2");
+}
+
+// Tab, and Enter where the grid turns it into Tab, leave the closed or open cell combo for the
+// grid's next column; an open combo first takes its row. Plain Enter leaves the column alone.
+struct LookupComboCellLeavingKey {
+  const char* name;
+  Word key;
+  bool enterToTab, open;
+  Integer column;
+  const char* code;
+};
+void PrintTo(const LookupComboCellLeavingKey& Case, std::ostream* Out) { *Out << Case.name; }
+
+class LookupComboCellLeavingKeyTest : public LookupComboInGridCellTest,
+                                      public testing::WithParamInterface<LookupComboCellLeavingKey> {};
+
+TEST_P(LookupComboCellLeavingKeyTest, MovesTheGridToItsNextColumnWhenTheGridTakesTheKey) {
+  const LookupComboCellLeavingKey& c = GetParam();
+  TwwDBLookupCombo* combo = ComboOverTheCodeCell();
+  if (c.enterToTab) grid->SetKeyOptions(grid->KeyOptions() + TwwDBGridKeyOptions{dgEnterToTab});
+  TestKit::PressKey(VK_F2);
+  ASSERT_TRUE(combo->Focused());
+  if (c.open) {
+    TestKit::PressKey(VK_DOWN, {ssAlt});
+    ASSERT_TRUE(combo->DroppedDown());
+    TestKit::PressKey(VK_DOWN);
+  }
+  TestKit::PressKey(c.key);
+  TestKit::ProcessMessages();
+  EXPECT_FALSE(combo->DroppedDown());
+  EXPECT_TRUE(grid->Focused());
+  EXPECT_EQ(grid->GetSelectedIndex(), c.column);
+  EXPECT_EQ(employeesTable->RecNo(), 1) << "the row stays";
+  EXPECT_EQ(Employee("CODE"), c.code);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, LookupComboCellLeavingKeyTest,
+    testing::Values(LookupComboCellLeavingKey{"Tab", VK_TAB, false, false, 1, "B2"},
+                    LookupComboCellLeavingKey{"EnterToTab", VK_RETURN, true, false, 1, "B2"},
+                    LookupComboCellLeavingKey{"PlainEnter", VK_RETURN, false, false, 0, "B2"},
+                    LookupComboCellLeavingKey{"TabInTheOpenGrid", VK_TAB, false, true, 1, "B3"},
+                    LookupComboCellLeavingKey{"EnterToTabInTheOpenGrid", VK_RETURN, true, true, 1, "B3"}),
+    [](const testing::TestParamInfo<LookupComboCellLeavingKey>& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -167,4 +167,12 @@ TEST_F(LookupComboPainting, ASeeThroughFramedComboShowsItsParentUntilFocused) {
   EXPECT_EQ(stripesBesideText(ComboPicture(stripes)), buttonLeft - 4 - 150) << "see-through again";
 }
 
+TEST_F(LookupComboPainting, TheButtonIsEnabledWithTheCombo) {
+  TwwDBLookupCombo* combo = ShownDescriptionCombo();
+  combo->SetEnabled(false);
+  EXPECT_FALSE(combo->Button()->Enabled()) << "its face is drawn disabled";
+  combo->SetEnabled(true);
+  EXPECT_TRUE(combo->Button()->Enabled());
+}
+
 }  // namespace

@@ -1,7 +1,8 @@
 // The lookup combo with the real pointer and keys on a virtual X display: typing into the open
 // grid searches once, after the pause that follows the last key; a press outside combo and grid
 // closes it taking the found row into the record; a press on a list-only combo opens its grid
-// and one on its button closes it.
+// and one on its button closes it; a press on the button dragged into the grid takes the row of
+// the release.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -142,6 +143,42 @@ TEST_F(LookupComboRealInputTest, APressOpensAListOnlyComboAndItsButtonClosesIt) 
   ASSERT_TRUE(Click(ScreenPointOf(combo->Button())));
   ASSERT_TRUE(WaitUntil([&] { return !combo->DroppedDown(); })) << "the button closed it";
   EXPECT_EQ(combo->Text(), chosen);
+  EXPECT_TRUE(combo->Focused());
+}
+
+// A press on the button opens the grid; the pointer, still pressed, moves into it over one row
+// and then down to the next, and the release there takes that row and closes the grid.
+TEST_F(LookupComboRealInputTest, APressDraggedFromTheButtonIntoTheGridTakesTheRowOfTheRelease) {
+  ASSERT_TRUE(ShowActive(form.get()));
+  ASSERT_TRUE(WaitUntil([&] { return combo->Focused(); }));
+  ASSERT_EQ(combo->Text(), "BAKER");
+  ASSERT_TRUE(MoveTo(ScreenPointOf(combo->Button())));
+  ASSERT_TRUE(Press());
+  ASSERT_TRUE(WaitUntil([&] { return GridShown() && OnScreen(combo->Grid()); })) << "the press opened the grid";
+  TwwPopupGrid* grid = combo->Grid();
+  auto rowPoint = [&](Integer dataRow) {
+    const TRect cell = grid->CellRect(0, dataRow + grid->TitleOffset());
+    return ScreenPointOf(grid, cell.Left + 5, (cell.Top + cell.Bottom) / 2);
+  };
+  // Three rows shown; BAKER's is the current one, the pointer passes over and stops on the others.
+  const Integer bakerRow = grid->Row() - grid->TitleOffset();
+  ASSERT_TRUE(bakerRow >= 0 && bakerRow < 3);
+  const Integer passed = (bakerRow + 1) % 3, released = (bakerRow + 2) % 3;
+  ASSERT_TRUE(MoveTo(rowPoint(passed)));
+  ASSERT_TRUE(WaitUntil([&] { return grid->MouseCapture(); })) << "the grid took the press";
+  ASSERT_TRUE(MoveTo(rowPoint(released)));
+  ASSERT_TRUE(WaitUntil([&] { return grid->Row() == grid->TitleOffset() + released; }))
+      << "the row follows the pointer";
+  ASSERT_NE(employees.FieldByName("NAME")->AsString(), "BAKER");
+  const String chosen = employees.FieldByName("NAME")->AsString();
+  const String code = employees.FieldByName("CODE")->AsString();
+  ASSERT_TRUE(Release());
+  ASSERT_TRUE(WaitUntil([&] { return !combo->DroppedDown(); })) << "the release closed the grid";
+  EXPECT_FALSE(IsWindowVisible(grid->Handle()));
+  EXPECT_EQ(combo->Text(), chosen);
+  EXPECT_EQ(combo->LookupValue(), code);
+  EXPECT_EQ(rota.FieldByName("CODE")->AsString(), code) << "the row reached the record";
+  EXPECT_EQ(GetCaptureControl(), nullptr);
   EXPECT_TRUE(combo->Focused());
 }
 
