@@ -31,6 +31,7 @@ void TCollectionItem::SetIndex(int Value) {
   Value = std::clamp(Value, 0, static_cast<int>(items.size()) - 1);
   items.erase(items.begin() + current);
   items.insert(items.begin() + Value, this);
+  ++collection_->revision_;
   Changed(true);
 }
 
@@ -133,6 +134,7 @@ String TCollection::GetNamePath() const {
 
 void TCollection::InsertItem(TCollectionItem* Item) {
   items_.push_back(Item);
+  ++revision_;
   Item->collection_ = this;
   Item->id_ = nextId_++;
   Changed();
@@ -142,6 +144,7 @@ void TCollection::RemoveItem(TCollectionItem* Item) {
   Deleting(Item);
   auto found = std::find(items_.rbegin(), items_.rend(), Item);
   if (found != items_.rend()) items_.erase(std::next(found).base());
+  ++revision_;
   Item->collection_ = nullptr;
   Changed();
 }

@@ -67,6 +67,9 @@ class TCollection : public TPersistent {
   void BeginUpdate();
   void EndUpdate();
   int UpdateCount() const { return updateCount_; }
+  // Goes up whenever an item joins, leaves or moves, so that an index kept beside the items
+  // can tell whether it still holds.
+  UInt64 Revision() const { return revision_; }
 
   // Copies the items of another collection (items assign themselves one by one).
   void Assign(TPersistent* Source) override;
@@ -90,6 +93,7 @@ class TCollection : public TPersistent {
   std::vector<TCollectionItem*> items_;
   Integer nextId_ = 0;
   int updateCount_ = 0;
+  UInt64 revision_ = 0;
 };
 
 // A collection that knows the persistent object holding it (for name paths and the designer).

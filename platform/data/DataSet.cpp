@@ -27,6 +27,18 @@ void TDataSet::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
     if (field->Owner() == Root) Proc(field);
 }
 
+// A dataset makes and frees its default fields by the thousand; no field refers to another,
+// and telling every field of each other's coming and going made opening and closing a wide
+// dataset quadratic in its fields. Only a whole field is known as one: CreateFields and
+// DestroyFields hand their fields over whole.
+void TDataSet::Notification(TComponent* AComponent, TOperation Operation) {
+  if (AComponent && AComponent->Owner() == this && dynamic_cast<TField*>(AComponent)) {
+    if (Operation == opRemove) RemoveFreeNotification(AComponent);
+    return;
+  }
+  inherited::Notification(AComponent, Operation);
+}
+
 void TDataSet::SetChildOrder(TComponent* Child, int Order) {
   auto* field = dynamic_cast<TField*>(Child);
   if (field && field->DataSet() == this) field->SetIndex(Order);
@@ -178,9 +190,13 @@ void TDataSet::DestroyFields() {
   std::vector<TField*> doomed;
   for (TField* field : *fields_)
     if (field->defaultField_) doomed.push_back(field);
-  for (TField* field : doomed) {
+  // Last first, so that each leaves from the end of the lists.
+  for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {
+    TField* field = *it;
     field->SetDataSet(nullptr);
-    // Default fields are this dataset's own components.
+    // Default fields are this dataset's own components. Given up while still whole, so that
+    // the notice of their going reaches the dataset as a field's.
+    RemoveComponent(field);
     std::unique_ptr<TField> owned(field);
   }
 }

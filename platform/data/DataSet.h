@@ -34,6 +34,8 @@ class TDataSet : public TComponent {
   void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
   void SetChildOrder(TComponent* Child, int Order) override;
   void Loaded() override;
+  // The fields it owns come and go unannounced to its other components.
+  void Notification(TComponent* AComponent, TOperation Operation) override;
 
   // Publishes one of the dataset's own properties or events by name in a descendant's
   // Publish, so each descendant lists them in its own order. EPropertyError for other names.

@@ -25,6 +25,11 @@ TFieldDef::TFieldDef(TCollection* Collection) : TCollectionItem(Collection) {
   if (Collection) fieldNo_ = Collection->Count();
 }
 
+void TFieldDef::SetName(const String& value) {
+  name_ = value;
+  if (auto* defs = dynamic_cast<TFieldDefs*>(Collection())) defs->NamesChanged();
+}
+
 TFieldAttributes TFieldDef::Attributes() const {
   TFieldAttributes result = otherAttributes_;
   if (required_) result.Include(faRequired);
@@ -46,60 +51,71 @@ void TFieldDef::Publish(TPublisher<TFieldDef>& p) {
   p.Property("Size", &TFieldDef::Size, &TFieldDef::SetSize).Default(0);
 }
 
+namespace {
+
+// A field of the class, owned by no one yet.
+template <class T>
+T* Made(std::unique_ptr<TField>& made) {
+  auto* field = new T(nullptr);
+  made.reset(field);
+  return field;
+}
+
+}  // namespace
+
 TField* TFieldDef::CreateField(TDataSet* dataSet) const {
-  TField* field = nullptr;
+  std::unique_ptr<TField> made;
   switch (dataType_) {
     case ftString:
     case ftFixedChar: {
-      auto* f = new TStringField(dataSet);
+      auto* f = Made<TStringField>(made);
       f->SetSize(size_);
       f->SetFixedChar(dataType_ == ftFixedChar);
-      field = f;
       break;
     }
     case ftWideString: {
-      auto* f = new TWideStringField(dataSet);
+      auto* f = Made<TWideStringField>(made);
       f->SetSize(size_);
-      field = f;
       break;
     }
-    case ftSmallint: field = new TSmallintField(dataSet); break;
-    case ftInteger: field = new TIntegerField(dataSet); break;
-    case ftWord: field = new TWordField(dataSet); break;
-    case ftAutoInc: field = new TAutoIncField(dataSet); break;
-    case ftLargeint: field = new TLargeintField(dataSet); break;
-    case ftBoolean: field = new TBooleanField(dataSet); break;
-    case ftFloat: field = new TFloatField(dataSet); break;
-    case ftCurrency: field = new TCurrencyField(dataSet); break;
+    case ftSmallint: Made<TSmallintField>(made); break;
+    case ftInteger: Made<TIntegerField>(made); break;
+    case ftWord: Made<TWordField>(made); break;
+    case ftAutoInc: Made<TAutoIncField>(made); break;
+    case ftLargeint: Made<TLargeintField>(made); break;
+    case ftBoolean: Made<TBooleanField>(made); break;
+    case ftFloat: Made<TFloatField>(made); break;
+    case ftCurrency: Made<TCurrencyField>(made); break;
     case ftBCD: {
-      auto* f = new TBCDField(dataSet);
+      auto* f = Made<TBCDField>(made);
       f->SetSize(size_);
       f->SetPrecision(precision_);
-      field = f;
       break;
     }
-    case ftDate: field = new TDateField(dataSet); break;
-    case ftTime: field = new TTimeField(dataSet); break;
-    case ftDateTime: field = new TDateTimeField(dataSet); break;
+    case ftDate: Made<TDateField>(made); break;
+    case ftTime: Made<TTimeField>(made); break;
+    case ftDateTime: Made<TDateTimeField>(made); break;
     case ftBytes: {
-      auto* f = new TBytesField(dataSet);
+      auto* f = Made<TBytesField>(made);
       f->SetSize(size_);
-      field = f;
       break;
     }
     case ftVarBytes: {
-      auto* f = new TVarBytesField(dataSet);
+      auto* f = Made<TVarBytesField>(made);
       f->SetSize(size_);
-      field = f;
       break;
     }
-    case ftBlob: field = new TBlobField(dataSet); break;
+    case ftBlob: Made<TBlobField>(made); break;
     case ftMemo:
-    case ftFmtMemo: field = new TMemoField(dataSet); break;
-    case ftGraphic: field = new TGraphicField(dataSet); break;
+    case ftFmtMemo: Made<TMemoField>(made); break;
+    case ftGraphic: Made<TGraphicField>(made); break;
     default:
       DatabaseError(FormatMessage(DBMessages::UnknownFieldType, {name_}), dataSet ? dataSet->Name() : String());
   }
+  // The dataset takes the field only once it is whole, so that the notice of its coming
+  // reaches the dataset as a field's.
+  if (dataSet) dataSet->InsertComponent(made.get());
+  TField* field = made.release();
   field->SetFieldName(name_);
   field->SetRequired(required_);
   field->SetReadOnly(readOnly_);
@@ -109,7 +125,7 @@ TField* TFieldDef::CreateField(TDataSet* dataSet) const {
 
 void TFieldDef::Assign(TPersistent* Source) {
   if (auto* def = dynamic_cast<TFieldDef*>(Source)) {
-    name_ = def->name_;
+    SetName(def->name_);
     dataType_ = def->dataType_;
     size_ = def->size_;
     precision_ = def->precision_;
@@ -127,12 +143,20 @@ TFieldDefs::TFieldDefs(TDataSet* dataSet) : TDefCollection(dataSet, TFieldDef::S
 TFieldDef* TFieldDefs::Add(const String& name, TFieldType dataType, Integer size, bool required) {
   if (name.empty()) DatabaseError(DBMessages::FieldNameMissing);
   if (IndexOf(name) >= 0) DatabaseError(FormatMessage(DBMessages::DuplicateFieldName, {name}));
+  // IndexOf left the positions current; they stay so if the new definition is the only change.
+  const UInt64 before = Revision();
   TFieldDef* def = AddFieldDef();
   def->name_ = name;
   def->dataType_ = dataType;
   def->size_ = size;
   def->required_ = required;
   updated_ = true;
+  if (positionsRevision_ == before && Revision() == before + 1) {
+    positions_.TryEmplace(name, Count() - 1);
+    positionsRevision_ = Revision();
+  } else {
+    positionsRevision_.reset();
+  }
   return def;
 }
 
@@ -152,7 +176,15 @@ TFieldDef* TFieldDefs::Items(Integer index) const {
   return ItemAs<TFieldDef>(index);
 }
 
-Integer TFieldDefs::IndexOf(const String& name) const { return IndexOfName<TFieldDef>(name); }
+Integer TFieldDefs::IndexOf(const String& name) const {
+  if (positionsRevision_ != Revision()) {
+    positions_.Clear();
+    for (Integer i = 0; i < Count(); ++i) positions_.TryEmplace(Items(i)->Name(), i);
+    positionsRevision_ = Revision();
+  }
+  const Integer* position = positions_.Find(name);
+  return position ? *position : -1;
+}
 
 TFieldDef* TFieldDefs::Find(const String& name) const {
   Integer index = IndexOf(name);

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/data/DataSetTypes.h"
 #include "platform/data/DefCollection.h"
+#include "platform/runtime/TextMap.h"
 
 class TFieldDefs;
 
@@ -20,7 +22,7 @@ class TFieldDef : public TCollectionItem {
   explicit TFieldDef(TCollection* Collection);
 
   const String& Name() const { return name_; }
-  void SetName(const String& value) { name_ = value; }
+  void SetName(const String& value);
   TFieldType DataType() const { return dataType_; }
   void SetDataType(TFieldType value) { dataType_ = value; }
   Integer Size() const { return size_; }
@@ -67,6 +69,7 @@ class TFieldDefs : public TDefCollection {
   void Clear();
   TFieldDef* Items(Integer index) const;
   TFieldDef* operator[](Integer index) const { return Items(index); }
+  // Position of the first definition of that name (case ignored), -1 when none.
   Integer IndexOf(const String& name) const;
   TFieldDef* Find(const String& name) const;  // raises "Field definition '%s' not found"
 
@@ -78,5 +81,13 @@ class TFieldDefs : public TDefCollection {
   void Assign(TPersistent* Source) override;
 
  private:
+  friend class TFieldDef;
+  void NamesChanged() { positionsRevision_.reset(); }
+
   bool updated_ = false;
+  // Positions by name, the first of each name: built on the first search after a definition
+  // joins, leaves or moves otherwise than through Add, or is renamed; Add keeps it. Holds
+  // while positionsRevision_ is the collection's revision.
+  mutable TTextMap<Integer> positions_;
+  mutable std::optional<UInt64> positionsRevision_;
 };

@@ -1,6 +1,7 @@
 #include "platform/data/Fields.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "platform/data/DataSet.h"
 #include "platform/runtime/FormatSettings.h"
@@ -97,12 +98,16 @@ void TField::SetDataSet(TDataSet* value) {
 
 void TField::SetFieldName(const String& value) {
   if (dataSet_ && dataSet_->Active()) DatabaseError(DBMessages::DataSetOpen, dataSet_->Name());
-  if (dataSet_ && !SameText(value, fieldName_)) {
-    TField* other = dataSet_->FindField(value);
-    if (other && other != this)
-      DatabaseError(FormatMessage(DBMessages::DuplicateFieldName, {value}), dataSet_->Name());
+  if (!dataSet_ || SameText(value, fieldName_)) {
+    fieldName_ = value;
+    return;
   }
+  TField* other = dataSet_->FindField(value);
+  if (other && other != this)
+    DatabaseError(FormatMessage(DBMessages::DuplicateFieldName, {value}), dataSet_->Name());
+  const String previous = fieldName_;
   fieldName_ = value;
+  dataSet_->Fields()->Renamed(this, previous);
 }
 
 void TField::SetFieldKind(TFieldKind value) {
@@ -304,14 +309,17 @@ TField* TFields::Fields(Integer index) const {
 
 void TFields::Add(TField* field) {
   list_.push_back(field);
+  IndexName(field, true);
   field->dataSet_ = dataSet_;
   if (dataSet_) dataSet_->DataEvent(deFieldListChange, nullptr);
 }
 
 void TFields::Remove(TField* field) {
-  auto it = std::find(list_.begin(), list_.end(), field);
-  if (it == list_.end()) return;
-  list_.erase(it);
+  // Fields usually leave from the end (an owner frees its components last first).
+  auto it = std::find(list_.rbegin(), list_.rend(), field);
+  if (it == list_.rend()) return;
+  list_.erase(std::next(it).base());
+  UnindexName(field, field->FieldName());
   field->dataSet_ = nullptr;
   if (dataSet_ && !dataSet_->destroying_) dataSet_->DataEvent(deFieldListChange, nullptr);
 }
@@ -319,6 +327,7 @@ void TFields::Remove(TField* field) {
 void TFields::Clear() {
   for (TField* field : list_) field->dataSet_ = nullptr;
   list_.clear();
+  byName_.Clear();
 }
 
 Integer TFields::IndexOf(const TField* field) const {
@@ -327,9 +336,15 @@ Integer TFields::IndexOf(const TField* field) const {
 }
 
 TField* TFields::FindField(const String& name) const {
-  for (TField* field : list_)
-    if (SameText(field->FieldName(), name)) return field;
-  return nullptr;
+  TNameEntry* entry = byName_.Find(name);
+  if (!entry) return nullptr;
+  if (!entry->first) {
+    auto first = std::find_if(list_.begin(), list_.end(),
+                              [&](const TField* field) { return SameText(field->FieldName(), name); });
+    assert(first != list_.end());
+    entry->first = *first;
+  }
+  return entry->first;
 }
 
 TField* TFields::FieldByName(const String& name) const {
@@ -351,5 +366,28 @@ void TFields::SetFieldIndex(TField* field, Integer value) {
   if (value == current) return;
   list_.erase(list_.begin() + current);
   list_.insert(list_.begin() + value, field);
+  // Only this field moved past others of its name, if it has any.
+  TNameEntry* entry = byName_.Find(field->FieldName());
+  assert(entry);
+  if (entry->count > 1) entry->first = nullptr;
   if (dataSet_) dataSet_->DataEvent(deFieldListChange, nullptr);
+}
+
+void TFields::Renamed(TField* field, const String& previous) {
+  UnindexName(field, previous);
+  IndexName(field, false);
+}
+
+void TFields::IndexName(TField* field, bool appended) {
+  auto [entry, added] = byName_.TryEmplace(field->FieldName(), TNameEntry{field, 0});
+  ++entry->count;
+  // A field appended comes after those already of its name; one renamed may stand anywhere.
+  if (!added && !appended) entry->first = nullptr;
+}
+
+void TFields::UnindexName(TField* field, const String& name) {
+  TNameEntry* entry = byName_.Find(name);
+  assert(entry);
+  if (--entry->count == 0) byName_.Erase(name);
+  else if (entry->first == field) entry->first = nullptr;
 }

@@ -13,6 +13,7 @@
 #include "platform/data/DataSetTypes.h"
 #include "platform/data/DatabaseError.h"
 #include "platform/runtime/Currency.h"
+#include "platform/runtime/TextMap.h"
 #include "platform/components/Component.h"
 #include "platform/runtime/Variant.h"
 
@@ -209,7 +210,9 @@ class TField : public TComponent {
   bool defaultField_ = false;
 };
 
-// A dataset's fields in order. It does not own them.
+// A dataset's fields in order, with an index by name (case ignored as SameText ignores it), so
+// that adding a field and finding one by name take constant time however wide the dataset.
+// It does not own them.
 class TFields {
  public:
   explicit TFields(TDataSet* dataSet) : dataSet_(dataSet) {}
@@ -221,6 +224,7 @@ class TFields {
   void Remove(TField* field);
   void Clear();
   Integer IndexOf(const TField* field) const;
+  // The first field (in order) of that name.
   TField* FindField(const String& name) const;
   TField* FieldByName(const String& name) const;
   TField* FieldByNumber(Integer fieldNo) const;
@@ -231,6 +235,21 @@ class TFields {
   auto end() const { return list_.end(); }
 
  private:
+  friend class TField;
+  // A listed field's name changed from previous.
+  void Renamed(TField* field, const String& previous);
+  void IndexName(TField* field, bool appended);
+  void UnindexName(TField* field, const String& name);
+
+  // The fields of one name: how many, and the first in order, or null when that is to be
+  // found again by a walk (the first went or moved, or a field took the name). Names are
+  // shared only by fields without one, or by fields added past the duplicate check.
+  struct TNameEntry {
+    TField* first;
+    Integer count;
+  };
+
   TDataSet* dataSet_;
   std::vector<TField*> list_;
+  mutable TTextMap<TNameEntry> byName_;
 };

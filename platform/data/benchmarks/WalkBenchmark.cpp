@@ -4,8 +4,7 @@
 
 #include <vector>
 
-// The framework's test dataset is not part of the library; the benchmark compiles it in.
-#include "platform/data/tests/MemDataSet.cpp"
+#include "platform/data/tests/MemDataSet.h"
 #include "platform/data/DataSource.h"
 
 namespace {

@@ -2,6 +2,7 @@
 #include "platform/data/tests/MemDataSet.h"
 
 #include <cstring>
+#include <unordered_map>
 
 #include "platform/data/BlobStream.h"
 
@@ -42,9 +43,13 @@ void TMemDataSet::InternalOpen() {
   blobSlots_.clear();
   recordSize_ = 0;
   blobCount_ = 0;
+  // The bound fields by number, the first of each as FieldByNumber answers, gathered once.
+  std::unordered_map<Integer, TField*> byNumber;
+  for (TField* field : *Fields()) byNumber.try_emplace(field->FieldNo(), field);
   for (Integer i = 0; i < FieldDefs()->Count(); ++i) {
     TFieldDef* def = FieldDefs()->Items(i);
-    TField* field = FieldByNumber(def->FieldNo());
+    auto bound = byNumber.find(def->FieldNo());
+    TField* field = bound == byNumber.end() ? nullptr : bound->second;
     std::unique_ptr<TField> scratch;
     if (!field) {
       field = def->CreateField(nullptr);
