@@ -237,7 +237,18 @@ bool TwwCustomLookupDialog::Execute() {
       WarnLookupDialog(NoSearchTable);
       return false;
     }
-    return RunOver(search);
+    // Without a shadow the form moves the search table itself: a cancelled search puts it back
+    // on the record it was on.
+    const TBookmark before = search->GetBookmark();
+    const bool confirmed = RunOver(search);
+    if (!confirmed && !before.empty() && search->Active() && search->State() == dsBrowse) {
+      try {
+        search->GotoBookmark(before);
+      } catch (const std::exception&) {
+        // The record went while the form showed: the table stays where the form left it.
+      }
+    }
+    return confirmed;
   }
   if (shadow == search) {
     WarnLookupDialog(SameObjectTwice);

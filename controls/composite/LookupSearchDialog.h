@@ -1,7 +1,8 @@
 // The lookup and search dialogs: a modal form showing a dataset in a grid under an incremental
 // search edit, so the user can find and pick a record. TwwLookupDialog leaves its LookupTable on
 // the choice; TwwSearchDialog can run the form over a second dataset on the same table (the
-// shadow) and moves its SearchTable to the chosen record afterwards.
+// shadow) and moves its SearchTable to the chosen record afterwards. Cancelled, the SearchTable
+// stays on (or, without a shadow, goes back to) the record it was on.
 #pragma once
 
 #include <memory>

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "controls/foundation/GlyphRows.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Bitmap.h"
 #include "platform/gui/Canvas.h"
@@ -104,15 +105,7 @@ namespace {
 
 // '#' black, 'o' grey, '.' the see-through olive: the bottom-left pixel must be see-through.
 std::vector<Byte> RulerMarkerBytes(std::initializer_list<const char*> rows) {
-  const Integer width = static_cast<Integer>(std::char_traits<char>::length(*rows.begin()));
-  TBitmap bitmap(width, static_cast<Integer>(rows.size()));
-  Integer y = 0;
-  for (const char* row : rows) {
-    for (Integer x = 0; x < width; ++x)
-      bitmap.Canvas()->SetPixel(x, y, row[x] == '#' ? clBlack : row[x] == 'o' ? clSilver : clOlive);
-    ++y;
-  }
-  return bitmap.SaveToBytes();
+  return GlyphRowBytes(rows, {{'#', clBlack}, {'o', clSilver}}, clOlive);
 }
 
 }  // namespace

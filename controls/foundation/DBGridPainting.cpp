@@ -113,7 +113,8 @@ void TwwCustomDBGrid::DrawTitleCell(Integer ACol, Integer ARow, const TRect& ARe
   TRect textArea = ARect;
   TwwTitleImageAttributes picture;
   DoCalcTitleImage(field, picture);
-  const bool hasPicture = picture.ImageIndex >= 0 && titleImageList_;
+  const bool hasPicture =
+      picture.ImageIndex >= 0 && titleImageList_ && picture.ImageIndex < titleImageList_->Count();
   if (hasPicture) {
     const Integer w = titleImageList_->Width(), h = titleImageList_->Height();
     Integer x = 0;

@@ -127,7 +127,8 @@ void TwwCustomDBGrid::DrawImageIndexCell(TField* Field, const String& Parameter,
   const Integer index = Field->DataType() == ftFloat || Field->DataType() == ftCurrency
                             ? static_cast<Integer>(Field->AsFloat())
                             : Field->AsInteger();
-  if (index < 0) return;
+  // An index the list does not have shows no picture, as a negative one.
+  if (index < 0 || index >= imageList_->Count()) return;
   TBitmap image(w, h);
   image.Canvas()->Brush()->SetColor(canvas->Brush()->Color());
   image.Canvas()->FillRect(TRect{0, 0, w, h});

@@ -2,22 +2,14 @@
 
 #include <vector>
 
+#include "controls/foundation/GlyphRows.h"
 #include "platform/gui/Bitmap.h"
-#include "platform/gui/Canvas.h"
-#include "platform/gui/Colors.h"
 
 namespace {
 
 // '#' black, anything else white.
 std::vector<Byte> GridGlyphBytes(std::initializer_list<const char*> rows) {
-  const Integer width = static_cast<Integer>(std::char_traits<char>::length(*rows.begin()));
-  TBitmap bitmap(width, static_cast<Integer>(rows.size()));
-  Integer y = 0;
-  for (const char* row : rows) {
-    for (Integer x = 0; x < width; ++x) bitmap.Canvas()->SetPixel(x, y, row[x] == '#' ? clBlack : clWhite);
-    ++y;
-  }
-  return bitmap.SaveToBytes();
+  return GlyphRowBytes(rows, {{'#', clBlack}}, clWhite);
 }
 
 }  // namespace

@@ -768,12 +768,20 @@ void TCustomMemo::WMGetMemoDlgCode(TMessage& Message) {
   if (WantTabs()) Message.Result |= DLGC_WANTTAB;
 }
 
+void TCustomMemo::CMMemoWantSpecialKey(TMessage& Message) {
+  KOVAR_INHERITED_MESSAGE(Message);
+  if (Message.CharCode() == VK_RETURN && WantReturns()) Message.Result = 1;
+}
+
 void TCustomMemo::WMMemoKeyDown(TMessage& Message) {
-  if (Message.CharCode() != VK_TAB || !WantTabs()) {
+  const bool tab = Message.CharCode() == VK_TAB && WantTabs();
+  const bool unwantedReturn = Message.CharCode() == VK_RETURN && !WantReturns();
+  if (!tab && !unwantedReturn) {
     WMKeyDown(Message);
     return;
   }
-  // The window's own handling of Tab would move the focus: the character comes as WM_CHAR.
+  // The window's own handling of Tab would move the focus (the character comes as WM_CHAR),
+  // and of Enter would break the line.
   DoKeyDown(Message);
 }
 

@@ -254,13 +254,16 @@ class TCustomMemo : public TCustomEdit {
   void CreateParams(TCreateParams& Params) override;
   void Change() override;
 
-  // A memo that wants tabs keeps Tab from the form's focus moves and types it.
+  // A memo that wants tabs keeps Tab from the form's focus moves and types it; one that wants
+  // returns keeps Enter from the form's default button, one that does not never types it.
   KOVAR_BEGIN_MESSAGE_MAP
     KOVAR_MESSAGE(WM_GETDLGCODE, WMGetMemoDlgCode)
+    KOVAR_MESSAGE(CM_WANTSPECIALKEY, CMMemoWantSpecialKey)
     KOVAR_MESSAGE(WM_KEYDOWN, WMMemoKeyDown)
     KOVAR_MESSAGE(WM_CHAR, WMMemoChar)
   KOVAR_END_MESSAGE_MAP
   void WMGetMemoDlgCode(TMessage& Message);
+  void CMMemoWantSpecialKey(TMessage& Message);
   void WMMemoKeyDown(TMessage& Message);
   void WMMemoChar(TMessage& Message);
 

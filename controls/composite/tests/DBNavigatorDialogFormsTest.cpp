@@ -102,6 +102,14 @@ TEST_F(DBNavigatorDialogForms, TheSearchButtonLeavesTheTableOnTheRowChosenInTheG
   });
   ExpectMadeOnceAndReused(search, dialog);
   EXPECT_EQ(Code(), "E04");
+  // Cancelled: the table goes back to the row it was on, though the grid moved it.
+  ClickAnswering<TwwLookupDlg>(search, shown, [&](TwwLookupDlg* form) {
+    TestKit::Focus(form->wwDBGrid1);
+    TestKit::PressKey(VK_DOWN);
+    EXPECT_EQ(Code(), "E05");
+    form->CancelBtn->Click();
+  });
+  EXPECT_EQ(Code(), "E04");
 }
 
 TEST_F(DBNavigatorDialogForms, TheFilterButtonFiltersTheTableByTheUsersCriterion) {

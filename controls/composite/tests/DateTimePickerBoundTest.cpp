@@ -3,7 +3,7 @@
 // the in-memory dataset for date-time fields and a write that fails on exit.
 #include <gtest/gtest.h>
 
-#include "adsdb/tests/AdsFixture.h"
+#include "controls/composite/tests/DateTimePickerPostingsFixture.h"
 #include "controls/composite/tests/DateTimePickerTestSupport.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/DateTimeFields.h"
@@ -14,64 +14,13 @@
 
 namespace {
 
-// POSTINGS: ID integer, POSTED date; row 1 posted 15/03/2024, row 2 null, row 3 on 01/01/1800.
-class DateTimePickerTableTest : public AdsFixture {
+// POSTINGS: row 1 posted 15/03/2024, row 2 null, row 3 on 01/01/1800.
+class DateTimePickerTableTest : public DateTimePickerPostingsFixture {
  protected:
   void SetUp() override {
-    AdsFixture::SetUp();
-    picker.SetUp();
-    TableDefinition d;
-    d.AddField("ID", ADS_INTEGER).AddField("POSTED", ADS_DATE);
-    Create("POSTINGS", d);
-    table = Table("POSTINGS");
-    table->Open();
-    const TDateTime dates[] = {EncodeDate(2024, 3, 15), 0, EncodeDate(1800, 1, 1)};
-    for (Integer id = 1; id <= 3; ++id) {
-      table->Append();
-      table->FieldByName("ID")->SetAsInteger(id);
-      if (dates[id - 1] != 0) table->FieldByName("POSTED")->SetAsDateTime(dates[id - 1]);
-      table->Post();
-    }
-    table->First();
-    source.SetDataSet(table.get());
+    DateTimePickerPostingsFixture::SetUp();
+    AddPostings({EncodeDate(2024, 3, 15), 0, EncodeDate(1800, 1, 1)});
   }
-  void TearDown() override {
-    picker.TearDown();
-    source.SetDataSet(nullptr);
-    table.reset();
-    AdsFixture::TearDown();
-  }
-
-  TPendingDigitsPicker* BoundPicker() {
-    auto* p = picker.Picker();
-    p->SetDataSource(&source);
-    p->SetDataField("POSTED");
-    return p;
-  }
-  TField* Posted() { return table->FieldByName("POSTED"); }
-  // The value as the file holds it, read by a table of its own.
-  TDateTime StoredPosted(Integer id) {
-    auto reader = Table("POSTINGS");
-    reader->Open();
-    for (reader->First(); !reader->Eof(); reader->Next())
-      if (reader->FieldByName("ID")->AsInteger() == id) return reader->FieldByName("POSTED")->AsDateTime();
-    ADD_FAILURE() << "no row " << id;
-    return -1;
-  }
-
-  // The fixture's form and settings, used from a fixture of another base.
-  struct PickerForm : DateTimePickerFixture {
-    void TestBody() override {}
-    using DateTimePickerFixture::SetUp;
-    using DateTimePickerFixture::TearDown;
-    TPendingDigitsPicker* Picker() {
-      if (!other) other = ShowFormWithOtherEdit();
-      return NewPicker();
-    }
-    TEdit* other = nullptr;
-  } picker;
-  std::unique_ptr<TAdsTable> table;
-  TDataSource source{nullptr};
 };
 
 TEST_F(DateTimePickerTableTest, TheFieldShowsAndAnEditWrittenOnLeavingIsPosted) {

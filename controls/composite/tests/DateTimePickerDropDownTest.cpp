@@ -6,7 +6,7 @@
 #include <cmath>
 #include <functional>
 
-#include "adsdb/tests/AdsFixture.h"
+#include "controls/composite/tests/DateTimePickerPostingsFixture.h"
 #include "controls/composite/tests/DateTimePickerTestSupport.h"
 #include "controls/composite/tests/MonthCalendarTestSupport.h"
 #include "platform/data/DataSource.h"
@@ -227,56 +227,18 @@ TEST_F(PickerDropDownTest, ATimePickerAndAHalfBoundPickerNeverDropDown) {
 }
 
 // An empty picker bound to a null date field (a real table).
-class PickerDropDownTableTest : public AdsFixture {
+class PickerDropDownTableTest : public DateTimePickerPostingsFixture {
  protected:
   void SetUp() override {
-    AdsFixture::SetUp();
-    picker.SetUp();
-    TableDefinition d;
-    d.AddField("ID", ADS_INTEGER).AddField("POSTED", ADS_DATE);
-    Create("POSTINGS", d);
-    table = Table("POSTINGS");
-    table->Open();
-    table->Append();
-    table->FieldByName("ID")->SetAsInteger(1);
-    table->Post();
-    source.SetDataSet(table.get());
-  }
-  void TearDown() override {
-    picker.TearDown();
-    source.SetDataSet(nullptr);
-    table.reset();
-    AdsFixture::TearDown();
+    DateTimePickerPostingsFixture::SetUp();
+    AddPostings({0});
   }
   TPendingDigitsPicker* EmptyBoundPicker() {
-    auto* p = picker.Picker();
-    p->SetDataSource(&source);
-    p->SetDataField("POSTED");
+    auto* p = BoundPicker(wwDTEdtDate);
     p->SetFocus();
     return p;
   }
-  TDateTime StoredPosted() {
-    auto reader = Table("POSTINGS");
-    reader->Open();
-    return reader->FieldByName("POSTED")->IsNull() ? -1 : reader->FieldByName("POSTED")->AsDateTime();
-  }
-
-  struct Shown : DateTimePickerFixture {
-    void TestBody() override {}
-    using DateTimePickerFixture::SetUp;
-    using DateTimePickerFixture::TearDown;
-    TPendingDigitsPicker* Picker() {
-      if (!made) {
-        made = NewPicker(wwDTEdtDate);
-        ShowFormWithOtherEdit();
-      }
-      return made;
-    }
-    TPendingDigitsPicker* made = nullptr;
-  } picker;
   ClockForTestingScope clock{EncodeDate(2024, 3, 10) + 0.5};
-  TDataSource source{nullptr};
-  std::unique_ptr<TAdsTable> table;
 };
 
 TEST_F(PickerDropDownTableTest, AnEmptyPickerShowsTodayAndEnterStoresIt) {
@@ -292,7 +254,7 @@ TEST_F(PickerDropDownTableTest, AnEmptyPickerShowsTodayAndEnterStoresIt) {
   EXPECT_EQ(p->Text(), "10/03/2024");
   p->DataLink()->UpdateRecord();
   table->Post();
-  EXPECT_EQ(StoredPosted(), EncodeDate(2024, 3, 10));
+  EXPECT_EQ(StoredPosted(1), EncodeDate(2024, 3, 10));
 }
 
 TEST_F(PickerDropDownTableTest, EscOnAnEmptyPickerEmptiesItAgainButKeepsEditModeAndTheMark) {

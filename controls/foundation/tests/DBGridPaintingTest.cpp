@@ -17,6 +17,7 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/Fields.h"
 #include "platform/data/tests/MemDataSet.h"
+#include "platform/gui/Application.h"
 #include "platform/gui/Bitmap.h"
 #include "platform/gui/Colors.h"
 #include "platform/gui/ImgList.h"
@@ -752,6 +753,56 @@ TEST_F(DBGridPainting, AnImageTallerThanTheRowIsShrunkToFitOrCut) {
   EXPECT_GT(cut.first, 0);
   EXPECT_EQ(cut.second, 0) << "only its top-left part";
   grid->SetImageList(nullptr);
+}
+
+// An index the image list does not have leaves the cell (or title) without a picture, as a
+// negative one does, instead of failing the paint of the whole grid.
+TEST_F(DBGridPainting, AnImageIndexPastTheImageListPaintsNoPicture) {
+  struct Failures : TObject {
+    int count = 0;
+    void Show(TObject*, std::exception_ptr) { ++count; }
+  } failures;
+  Application->OnException = TExceptionEvent(&failures, &Failures::Show);
+  struct TitlePicture : TObject {
+    void Calc(TObject*, TField* field, TwwTitleImageAttributes& attributes) {
+      if (field->FieldName() == "NAME") attributes.ImageIndex = 1;
+    }
+  } titlePicture;
+  TImageList images(nullptr);
+  AddBlueSquare(images);  // index 0 only
+  grid->SetImageList(&images);
+  grid->SetTitleImageList(&images);
+  grid->OnCalcTitleImage = TwwCalcTitleImageEvent(&titlePicture, &TitlePicture::Calc);
+  grid->SetControlInfoInDataset(false);
+  grid->ControlType()->Add("AMOUNT;ImageIndex;Shrink To Fit");
+  Open(4);
+  const Integer amounts[] = {1, -1, 0, 0};  // the last row is the current one, not compared
+  data->First();
+  for (const Integer amount : amounts) {
+    data->Edit();
+    data->FieldByName("AMOUNT")->SetAsInteger(amount);
+    data->Post();
+    data->Next();
+  }
+  const QImage image = Shot();
+  Application->OnException = nullptr;
+  EXPECT_EQ(failures.count, 0);
+  const auto cellShot = [&](Integer col, Integer row) {
+    const TRect c = grid->CellRect(col, row);
+    return image.copy(c.Left, c.Top, c.Width(), c.Height());
+  };
+  const auto blueIn = [&](const QImage& cell) {
+    int count = 0;
+    for (int y = 0; y < cell.height(); ++y)
+      for (int x = 0; x < cell.width(); ++x) count += Is(cell, x, y, clBlue);
+    return count;
+  };
+  EXPECT_EQ(cellShot(2, 1), cellShot(2, 2)) << "index 1 of a one-picture list paints as index -1";
+  EXPECT_GT(blueIn(cellShot(2, 3)), 0) << "index 0 still shows its picture";
+  EXPECT_EQ(blueIn(cellShot(1, 0)), 0);
+  EXPECT_FALSE(DarkRows(image, grid->CellRect(1, 0)).empty()) << "the title keeps its text";
+  grid->SetImageList(nullptr);
+  grid->SetTitleImageList(nullptr);
 }
 
 TEST(DBGridStreaming, OnlyChangedPropertiesAreWrittenWithTheirValueNames) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 
+#include "platform/gui/Button.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Edit.h"
 #include "platform/gui/MaskEdit.h"
@@ -173,6 +174,34 @@ TEST_F(ControlsTest, TabTypesIntoAMemoOnlyWhenItWantsTabs) {
     EXPECT_EQ(memo->Focused(), wants);
     EXPECT_EQ(after->Focused(), !wants) << "without the setting Tab moves on";
   }
+}
+
+// Enter in a memo that does not want returns belongs to the form (its default button, when
+// there is one); one that wants them takes the line break even beside a default button.
+TEST_F(ControlsTest, EnterBreaksAMemoLineOnlyWhenItWantsReturns) {
+  auto* memo = Add<TMemo>(8, 8, 200, 80);
+  auto* button = Add<TButton>(8, 100, 80, 25);
+  struct Presses : TObject {
+    int count = 0;
+    void Click(TObject*) { ++count; }
+  } presses;
+  button->OnClick = TNotifyEvent(&presses, &Presses::Click);
+  ShowForm();
+  for (const bool withDefault : {true, false})
+    for (const bool wants : {true, false}) {
+      SCOPED_TRACE(std::string(wants ? "wants returns" : "no returns") + (withDefault ? ", default button" : ""));
+      button->SetDefault(withDefault);
+      memo->SetWantReturns(wants);
+      memo->SetText("ab");
+      TestKit::Focus(memo);
+      memo->SetSelStart(1);
+      presses.count = 0;
+      TestKit::PressKey(VK_RETURN);
+      TestKit::ProcessMessages();
+      EXPECT_EQ(memo->Text(), wants ? "a\r\nb" : "ab");
+      EXPECT_EQ(TestKit::ShownText(memo), wants ? "a\r\nb" : "ab");
+      EXPECT_EQ(presses.count, withDefault && !wants ? 1 : 0);
+    }
 }
 
 struct MaskCase {
