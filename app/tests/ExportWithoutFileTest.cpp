@@ -24,6 +24,7 @@
 #include "app/QRJNDia.h"
 #include "app/tests/JournalDialogSupport.h"
 #include "app/tests/SampleFolders.h"
+#include "app/tests/StartupFormSuite.h"
 #include "platform/data/Fields.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Button.h"
@@ -106,15 +107,8 @@ std::vector<std::string> JournalRows() {
   return rows;
 }
 
-class ExportWithoutFileTest : public SampleFoldersSuite {
+class ExportWithoutFileTest : public StartupFormSuite {
  protected:
-  void SetUp() override {
-    std::remove(PayrollSettingsFileName().c_str());
-    RegisterFormSH();
-    form.reset(NewForm<TFormSH>(nullptr));
-    form->Show();
-  }
-
   struct Outcome {
     std::vector<String> messages;
     std::vector<std::string> journalBefore, journalAfter;
@@ -148,9 +142,7 @@ class ExportWithoutFileTest : public SampleFoldersSuite {
         if (auto* shownForm = dynamic_cast<TCustomForm*>(r.Subject)) shownForm->SetModalResult(mrOk);
       }
     });
-    form->Edit1->SetText(folder);
-    TestKit::Click(form->Button4);
-    TestKit::ProcessMessages();
+    PressOnFolder(folder, form->Button4);
     EXPECT_TRUE(shown);
     EXPECT_EQ(DataModule1, nullptr);
     return outcome;
@@ -162,8 +154,6 @@ class ExportWithoutFileTest : public SampleFoldersSuite {
                                                       "GEP,1,ID,Export layout code," + layout + ",")}});
   }
 
-  FormatSettingsScope formats;
-  std::unique_ptr<TFormSH> form;
 };
 
 TEST_F(ExportWithoutFileTest, TheLibraryReceivesTheDialogsCellsThePathAndTheCompany) {

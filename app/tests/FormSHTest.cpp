@@ -12,6 +12,7 @@
 #include "app/FormMsg.h"
 #include "app/PayrollSettings.h"
 #include "app/tests/SampleFolders.h"
+#include "app/tests/StartupFormSuite.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Button.h"
 #include "platform/gui/Edit.h"
@@ -22,16 +23,16 @@
 
 namespace {
 
-class FormSHTest : public SampleFoldersSuite {
+class FormSHTest : public StartupFormSuite {
  protected:
   void SetUp() override {
-    std::remove(PayrollSettingsFileName().c_str());
-    RegisterFormSH();
-    form.reset(NewForm<TFormSH>(nullptr));
-    form->Show();
+    StartupFormSuite::SetUp();
     saved = StartupFunctions();
   }
-  void TearDown() override { StartupFunctions() = saved; }
+  void TearDown() override {
+    StartupFunctions() = saved;
+    StartupFormSuite::TearDown();
+  }
 
   // Clicks the button and answers every message box, keeping its text.
   std::vector<String> Click(TButton* button) {
@@ -45,8 +46,6 @@ class FormSHTest : public SampleFoldersSuite {
     return messages;
   }
 
-  FormatSettingsScope formats;
-  std::unique_ptr<TFormSH> form;
   TStartupFunctions saved;
 };
 

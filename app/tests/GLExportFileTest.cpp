@@ -20,6 +20,7 @@
 #include "controls/composite/DBRichEdit.h"
 #include "app/tests/GLExportSupport.h"
 #include "app/tests/SampleFolders.h"
+#include "app/tests/StartupFormSuite.h"
 #include "controls/composite/DateTimePicker.h"
 #include "platform/data/Fields.h"
 #include "platform/runtime/Clock.h"
@@ -116,7 +117,7 @@ const std::string kLayoutRows = std::string(exporttest::kLayoutHeader) +
     "EMPCL,D01,EMPC,1,8,,,,,\n"
     "TSEG,D01,T1,1,5,,,,,\n";
 
-class GLExportFileTest : public SampleFoldersSuite {
+class GLExportFileTest : public StartupFormSuite {
  protected:
   static void SetUpTestSuite() {
     SampleFoldersSuite::SetUpTestSuite();
@@ -127,21 +128,19 @@ class GLExportFileTest : public SampleFoldersSuite {
                                              {"GLMAP", exporttest::kMapRows}});
   }
   void SetUp() override {
-    std::remove(PayrollSettingsFileName().c_str());
-    RegisterFormSH();
-    form.reset(NewForm<TFormSH>(nullptr));
-    form->Show();
+    StartupFormSuite::SetUp();
     char pattern[] = "/tmp/gl-export-XXXXXX";
     out = mkdtemp(pattern);
   }
-  void TearDown() override { std::filesystem::remove_all(out); }
+  void TearDown() override {
+    std::filesystem::remove_all(out);
+    StartupFormSuite::TearDown();
+  }
 
   String Target(const char* name) const { return out + "/" + name; }
 
   static std::string company;
-  FormatSettingsScope formats;
   ClockForTestingScope clock{EncodeDateTime(2026, 3, 7, 14, 30, 0, 0)};
-  std::unique_ptr<TFormSH> form;
   std::string out;
 };
 std::string GLExportFileTest::company;

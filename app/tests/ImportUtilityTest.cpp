@@ -18,6 +18,7 @@
 #include "app/PayrollPasswords.h"
 #include "app/PayrollSettings.h"
 #include "app/tests/SampleFolders.h"
+#include "app/tests/StartupFormSuite.h"
 #include "controls/composite/DBComboBox.h"
 #include "controls/composite/LookupCombo.h"
 #include "controls/composite/LookupSearchDialog.h"
@@ -98,15 +99,8 @@ struct Press {
   int mode = 1;
 };
 
-class ImportUtilityTest : public SampleFoldersSuite {
+class ImportUtilityTest : public StartupFormSuite {
  protected:
-  void SetUp() override {
-    std::remove(PayrollSettingsFileName().c_str());
-    RegisterFormSH();
-    form.reset(NewForm<TFormSH>(nullptr));
-    form->Show();
-  }
-
   Outcome Import(const std::string& folder, const Press& press,
                  const std::function<void(TFormIMPORT&)>& beforeImport = nullptr) {
     Outcome outcome;
@@ -133,9 +127,7 @@ class ImportUtilityTest : public SampleFoldersSuite {
         if (FormIMPORT && FormIMPORT->ModalResult() == mrNone) FormIMPORT->SetModalResult(mrCancel);
       }
     });
-    form->Edit1->SetText(folder);
-    TestKit::Click(form->Button1);
-    TestKit::ProcessMessages();
+    PressOnFolder(folder, form->Button1);
     EXPECT_TRUE(shown);
     EXPECT_EQ(FormIMPORT, nullptr);
     EXPECT_EQ(FormInit, nullptr);
@@ -143,8 +135,6 @@ class ImportUtilityTest : public SampleFoldersSuite {
     return outcome;
   }
 
-  FormatSettingsScope formats;
-  std::unique_ptr<TFormSH> form;
 };
 
 const char* const kTemplateHeader = "TABLENAME,SEQ_NO,COLUMN_NO,FIELD_CODE,MAP_COLUMN_NO,MAPCODE\n";
@@ -441,9 +431,7 @@ TEST_F(ImportUtilityTest, TheFormSetsUpTheMappingAndShowsTheClaimBatches) {
     TestKit::Click(f.BitBtn3);
     f.SetModalResult(mrCancel);
   });
-  form->Edit1->SetText(folder);
-  TestKit::Click(form->Button1);
-  TestKit::ProcessMessages();
+  PressOnFolder(folder, form->Button1);
   EXPECT_TRUE(shown);
   EXPECT_EQ(batches, (std::vector<std::string>{"B00001 2 103.5", "B00002 2 51.4", "B00003 1 100"}));
 }
@@ -516,9 +504,7 @@ TEST_F(ImportUtilityTest, TheMappingGridsFieldAndCategoryCellsEditThroughTheirCo
     EXPECT_EQ(f.wwTableTEMPLATE->State(), dsBrowse);
     f.SetModalResult(mrCancel);
   });
-  form->Edit1->SetText(folder);
-  TestKit::Click(form->Button1);
-  TestKit::ProcessMessages();
+  PressOnFolder(folder, form->Button1);
   ASSERT_TRUE(shown);
   const Rows mapping =
       ReadRows(folder, "EXCELTEMPLATE", "TABLENAME;SEQ_NO", {"TABLENAME", "SEQ_NO", "FIELD_CODE", "MAPCODE"});

@@ -13,6 +13,7 @@
 #include "app/PayrollSettings.h"
 #include "app/tests/GLExportSupport.h"
 #include "app/tests/SampleFolders.h"
+#include "app/tests/StartupFormSuite.h"
 #include "controls/composite/DateTimePicker.h"
 #include "controls/foundation/DBEdit.h"
 #include "platform/data/Fields.h"
@@ -183,7 +184,7 @@ std::string CaseLayoutRows() {
   return rows;
 }
 
-class OutputFieldTest : public SampleFoldersSuite {
+class OutputFieldTest : public StartupFormSuite {
  protected:
   static void SetUpTestSuite() {
     SampleFoldersSuite::SetUpTestSuite();
@@ -193,17 +194,9 @@ class OutputFieldTest : public SampleFoldersSuite {
                                              {"CTRSETUP", exporttest::kCostCentreRows},
                                              {"GLMAP", exporttest::kMapRows}});
   }
-  void SetUp() override {
-    std::remove(PayrollSettingsFileName().c_str());
-    RegisterFormSH();
-    form.reset(NewForm<TFormSH>(nullptr));
-    form->Show();
-  }
 
   static std::string company;
-  FormatSettingsScope formats;
   ClockForTestingScope clock{EncodeDateTime(2026, 3, 7, 14, 30, 0, 0)};
-  std::unique_ptr<TFormSH> form;
 };
 std::string OutputFieldTest::company;
 

@@ -20,6 +20,7 @@
 #include "app/PayrollSettings.h"
 #include "app/tests/JournalDialogSupport.h"
 #include "app/tests/SampleFolders.h"
+#include "app/tests/StartupFormSuite.h"
 #include "controls/composite/DBRichEdit.h"
 #include "controls/foundation/DBEdit.h"
 #include "platform/components/TypInfo.h"
@@ -75,7 +76,7 @@ const char* const kCostRows =
     "C,CC100,2000,SGPS001,10.00,MASTER\n"
     "D,CC200,6000,SGPS002,5.00,CLERK\n";
 
-class QRJNDiaTest : public SampleFoldersSuite {
+class QRJNDiaTest : public StartupFormSuite {
  protected:
   static void SetUpTestSuite() {
     SampleFoldersSuite::SetUpTestSuite();
@@ -84,16 +85,8 @@ class QRJNDiaTest : public SampleFoldersSuite {
                                               {"P_HIST3", kHeadCountRows},
                                               {"GLCOST", kCostRows}});
   }
-  void SetUp() override {
-    std::remove(PayrollSettingsFileName().c_str());
-    RegisterFormSH();
-    form.reset(NewForm<TFormSH>(nullptr));
-    form->Show();
-  }
 
   static std::string journal;
-  FormatSettingsScope formats;
-  std::unique_ptr<TFormSH> form;
 };
 std::string QRJNDiaTest::journal;
 
@@ -298,9 +291,7 @@ TEST_F(QRJNDiaTest, NoLayoutCodeIsShownAndTheStartupFormKeepsWorking) {
     if (r.Kind == mkForm) dialogShown = true;
     r.Result = mrOk;
   });
-  form->Edit1->SetText(folder);
-  TestKit::Click(form->Button4);
-  TestKit::ProcessMessages();
+  PressOnFolder(folder, form->Button4);
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0], "GLID not found !");
   EXPECT_FALSE(dialogShown);

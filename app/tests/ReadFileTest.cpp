@@ -19,6 +19,7 @@
 #include "app/PayrollSettings.h"
 #include "app/tests/PayHistoryLines.h"
 #include "app/tests/SampleFolders.h"
+#include "app/tests/StartupFormSuite.h"
 #include "platform/data/Fields.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Button.h"
@@ -144,15 +145,8 @@ const Tables kTestFileRows = {
      "TRANSP 2005 A O Transport allowance", "XMAS 2005 X A Year-end gift        A"},
 };
 
-class ReadFileTest : public SampleFoldersSuite {
+class ReadFileTest : public StartupFormSuite {
  protected:
-  void SetUp() override {
-    std::remove(PayrollSettingsFileName().c_str());
-    RegisterFormSH();
-    form.reset(NewForm<TFormSH>(nullptr));
-    form->Show();
-  }
-
   // A fresh copy of the sample company.
   std::string Company(const std::string& name) { return folders->WithTables(name, {}); }
 
@@ -187,9 +181,7 @@ class ReadFileTest : public SampleFoldersSuite {
         FormReadFile->SetModalResult(mrOk);
       }
     });
-    form->Edit1->SetText(folder);
-    TestKit::Click(form->Button2);
-    TestKit::ProcessMessages();
+    PressOnFolder(folder, form->Button2);
     EXPECT_TRUE(formShown);
     EXPECT_EQ(FormReadFile, nullptr);
     EXPECT_EQ(DataModule1, nullptr);
@@ -197,8 +189,6 @@ class ReadFileTest : public SampleFoldersSuite {
     return messages;
   }
 
-  FormatSettingsScope formats;
-  std::unique_ptr<TFormSH> form;
 };
 
 TEST_F(ReadFileTest, TheFormShowsItsDefaults) {
