@@ -189,7 +189,9 @@ function(kovar_library name)
       add_test(NAME ${name}_x11 COMMAND ${KOVAR_XVFB_RUN} $<TARGET_FILE:${name}_xtests>
                WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
       # A loop that never ends fails here instead of holding the run for CTest's 1,500 s.
-      set_tests_properties(${name}_x11 PROPERTIES LABELS x11 TIMEOUT 300
+      # Real timers and the X server's event order are what these programs check; alone on
+      # the machine they are not starved by the other programs' sanitizer-slowed work.
+      set_tests_properties(${name}_x11 PROPERTIES LABELS x11 TIMEOUT 300 RUN_SERIAL TRUE
                            ENVIRONMENT "${KOVAR_X11_TEST_ENVIRONMENT}")
     endif()
   endif()

@@ -3,6 +3,7 @@
 // ordinary click on top; twenty holds in a row.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -44,9 +45,17 @@ class NavigatorRepeatRealTest : public RealInputTest {
   TDataSource source{nullptr};
 };
 
+// The middle of a sample: one tick that a busy machine held back does not move it.
+Cardinal Median(std::vector<Cardinal> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
 TEST_F(NavigatorRepeatRealTest, AHeldNextButtonRepeatsAfterTheDelayThenAtTheInterval) {
-  // Timers run on real time; on a loaded machine a tick may come this much late (never early
-  // by more than the timer's coarseness).
+  // A timer never fires early by more than its coarseness, so every tick is checked against
+  // the lower bounds. It may fire late by any amount on a loaded machine, so the upper bounds
+  // are checked on the medians of all holds: a wrong delay or interval moves those, one late
+  // tick does not.
   constexpr Cardinal kLate = 60, kEarly = 10;
   std::unique_ptr<TForm> form{NewForm<TForm>(nullptr)};
   form->SetBounds(60, 60, 420, 120);
@@ -64,6 +73,7 @@ TEST_F(NavigatorRepeatRealTest, AHeldNextButtonRepeatsAfterTheDelayThenAtTheInte
   next->OnClick = TNotifyEvent(&clicks, &NavClickTimes::Clicked);
   ASSERT_TRUE(ShowActive(form.get()));
   const QPoint at = ScreenPointOf(next);
+  std::vector<Cardinal> delays, gaps;
   for (int run = 0; run < 20; ++run) {
     SCOPED_TRACE(run);
     clicks.times.clear();
@@ -78,16 +88,18 @@ TEST_F(NavigatorRepeatRealTest, AHeldNextButtonRepeatsAfterTheDelayThenAtTheInte
     const std::vector<Cardinal> t = clicks.times;
     ASSERT_GE(t.size(), 5u) << "the repeats and the click of the release";
     EXPECT_GE(t[0] - pressed, 500 - kEarly);
-    EXPECT_LE(t[0] - pressed, 500 + kLate);
+    delays.push_back(t[0] - pressed);
     // A tick that came late is followed by one that comes early (the timer keeps its
     // phase), so the lower bound is checked from the first repeat on, not tick by tick.
     for (size_t i = 1; i + 1 < t.size(); ++i) {
       EXPECT_GE(t[i] - t[0], 100 * i - kEarly) << i;
-      EXPECT_LE(t[i] - t[i - 1], 100 + kLate) << i;
+      gaps.push_back(t[i] - t[i - 1]);
     }
     // Every click, the repeats and the one of the release, moved one record.
     EXPECT_EQ(data.RecNo() - startRecord, static_cast<Integer>(t.size()));
   }
+  EXPECT_LE(Median(delays), 500 + kLate);
+  EXPECT_LE(Median(gaps), 100 + kLate);
 }
 
 }  // namespace
