@@ -65,14 +65,15 @@ class TppElement : public TppRelative {
 
   // Copies Alignment, Color, DisplayFormat, Font and Visible of another element.
   void Assign(TPersistent* Source) override;
+  // Sets the owning crosstab's Modified mark.
+  void MarkModified();
 
   TppElementChangeCallback OnChange;
 
  protected:
   // After a setter stored its value: OnChange (not while the element is read, loaded or
-  // freed), then the crosstab's Modified mark.
+  // freed), then MarkModified.
   void Changed();
-  void MarkModified();
   bool ReadingOrLoading() const;
   // Plain writes for derived classes that adjust a value without a change notice.
   void StoreAlignment(TAlignment value) { alignment_ = value; }
