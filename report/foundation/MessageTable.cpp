@@ -46,6 +46,7 @@ constexpr MessageEntry kMessages[] = {
     {42, "Unable to convert position for column <columnno>."},
     {43, "Unable to find position for column <columnno>."},
     {67, "Unable to open file: <filename>."},
+    {68, "(blank)"},
     {69, "Calculating Crosstab: Record <count>."},
     {70, "Total"},
     {71, "Data"},
