@@ -128,6 +128,11 @@ TEST_F(SQLiteSessionTest, RefusesStatementsItCannotDescribeAndKeepsTheList) {
 
 TEST_F(SQLiteSessionTest, OpeningWhatIsNotThereRaises) {
   EXPECT_THROW(CreateDataSet(&session_, nullptr, "NoSuchDatabase"), EDataError);
+  // A name whose file is not there: the session is not left holding a half-opened database.
+  TdaSQLiteSession::AddDatabase("Moved", shop_.File() + ".moved");
+  EXPECT_THROW(CreateDataSet(&session_, nullptr, "Moved"), EDataError);
+  TdaSQLiteSession::RemoveDatabase("Moved");
+  EXPECT_EQ(session_.ComponentCount(), 0);
 
   std::unique_ptr<TdaDataSet> dataSet = CreateDataSet(&session_, nullptr, "Shop");
   dataSet->SetDataName("nowhere");
