@@ -8,6 +8,7 @@
 
 #include "platform/runtime/Types.h"
 #include "report/dataaccess/DatabaseTypes.h"
+#include "report/foundation/ReportTypes.h"
 
 class TdaField;
 
@@ -36,3 +37,34 @@ String daCleanSQLFieldAlias(const String& aBase, TppDatabaseType aDatabaseType, 
 // own aCurrentName excluded) and from reserved words, by a numeric suffix.
 void daMakeUniqueSQLFieldAlias(String& aAlias, const String& aCurrentName, Integer aMaxLength,
                                std::vector<String> aSQLFieldNames, const TdaReservedWordTest& aIsReservedWord);
+
+// The SQL alias of a table being added: its name without owner or file extension, made a valid
+// identifier ("T" for a leading digit, "_" for other characters that need quotes), "_TABLE" after
+// a reserved word, "_1" after it on dtInterBase, and "_2", "_3" ... while aSQLAliasesInUse (the
+// selected tables' aliases) holds it. EDataError for a table name in double quotation marks.
+String daMakeTableSQLAlias(const String& aTableName, TppDatabaseType aDatabaseType,
+                           const TdaReservedWordTest& aIsReservedWord, const std::vector<String>& aSQLAliasesInUse);
+// The display alias of a table being added: the meta data's alias, with " (2)", " (3)" ... while
+// aTableAliasesInUse holds it.
+String daMakeUniqueTableAlias(const String& aMetaDataAlias, const std::vector<String>& aTableAliasesInUse);
+
+// What a criterion tells about the value being written as a literal, and the session's answers.
+struct TdaCriteriaValueContext {
+  TppDatabaseType DatabaseType = dtOther;
+  TppSQLType SQLType = sqBDELocal;
+  TppDataType DataType = dtString;  // the criterion field's
+  bool CaseSensitive = true;
+  bool ContainsFieldName = false;
+  bool ContainsSubSelect = false;
+  bool LikeOperator = false;   // LIKE or NOT LIKE: a wildcard may be appended
+  bool BlankOperator = false;  // IS NULL or IS NOT NULL: the value is not quoted
+  // The session's answers; an empty test: no text is an SQL expression.
+  std::function<bool(const String& aValue)> IsSQLExpression;
+  String SessionClassName;
+  String SearchDateFormat;
+  String SearchTimeFormat;
+};
+
+// One criteria value as an SQL literal of the dialect. A date that is not a date, or a date without
+// the session's date format, gives an empty literal.
+String daFormatCriteriaValue(const String& aValue, const TdaCriteriaValueContext& aContext);
