@@ -3,6 +3,7 @@
 #include "report/dataaccess/Field.h"
 
 #include "platform/components/ClassRegistry.h"
+#include "platform/runtime/Strings.h"
 #include "report/dataaccess/Dialect.h"
 #include "report/foundation/ResourceManager.h"
 
