@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/runtime/Types.h"
-#include "report/dataaccess/DatabaseTypes.h"
+#include "report/dataaccess/DataAccessTypes.h"
 #include "report/foundation/Relative.h"
 
 class TdaField;

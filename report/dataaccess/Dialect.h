@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/runtime/Types.h"
-#include "report/dataaccess/DatabaseTypes.h"
+#include "report/dataaccess/DataAccessTypes.h"
 #include "report/foundation/ReportTypes.h"
 
 class TdaField;
