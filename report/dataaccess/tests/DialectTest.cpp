@@ -150,7 +150,7 @@ TEST(Dialect, BooleanAndNumericCriteriaValues) {
   for (const Case& c : booleans)
     EXPECT_EQ(daFormatCriteriaValue(c.value, Context(c.type, dtBoolean)), c.literal) << c.value << " " << c.type;
   EXPECT_EQ(daFormatCriteriaValue("1,234.50", Context(dtOther, dtCurrency)), "1234.5");
-  EXPECT_EQ(daFormatCriteriaValue("42", Context(dtOracle, dtInteger)), "42");
+  EXPECT_EQ(daFormatCriteriaValue(" 42", Context(dtOracle, dtInteger)), "42");
   EXPECT_EQ(daFormatCriteriaValue("forty", Context(dtOther, dtDouble)), "");
 }
 
