@@ -441,7 +441,9 @@ TEST(FieldStream, AFieldAndACalculationStreamOutAndBackUnchanged) {
   calculation->SetCalcType(dacaExpression);
   calculation->SetExpression("orders.amount * 'x'");
   calculation->SetSQLFieldName("Total Amount");
-  sql.Add<TdaCalculation>("Calc2", 2);  // an order-by sum with no column alias
+  auto* unaliased = sql.Add<TdaCalculation>("Calc2", 2);  // an order-by sum with no column alias
+  unaliased->SetAlias("Total");
+  unaliased->SetSQLFieldName("");
 
   const String text = ComponentToText(&sql);
   const String expected =
@@ -478,6 +480,7 @@ TEST(FieldStream, AFieldAndACalculationStreamOutAndBackUnchanged) {
       "  end\r\n"
       "  object Calc2: TdaCalculation\r\n"
       "    ChildType = 2\r\n"
+      "    Alias = 'Total'\r\n"
       "    DisplayWidth = 0\r\n"
       "    FieldLength = 0\r\n"
       "    Linkable = False\r\n"
