@@ -1,0 +1,221 @@
+// Identifier quoting, alias words and column aliases by database product.
+#include "report/dataaccess/Dialect.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "platform/runtime/Strings.h"
+#include "platform/runtime/SysUtils.h"
+#include "platform/runtime/DateFormat.h"
+#include "report/dataaccess/Field.h"
+#include "report/foundation/ReportUtils.h"
+
+String daSelectFieldAliasWord(TppDatabaseType aDatabaseType) {
+  switch (aDatabaseType) {
+    case dtADS:
+    case dtMSAccess:
+    case dtMySQL:
+      return " AS ";
+    default:
+      return " ";
+  }
+}
+
+String daCalculationAliasWord(TppDatabaseType aDatabaseType) {
+  return aDatabaseType == dtADS || aDatabaseType == dtMSAccess ? " AS " : " ";
+}
+
+Integer NeedsQuotingAt(const String& aText, TppDatabaseType aDatabaseType) {
+  if (aText.empty()) return 0;
+  if (aText[0] >= '0' && aText[0] <= '9') return 1;
+  static const char kForcing[] = " \"!#$%&()*+,-./:;<=>?@[]^`{|}~";
+  for (std::size_t i = 0; i < aText.size(); ++i) {
+    const char c = aText[i];
+    if (c == '$' && aDatabaseType == dtInterBase) continue;
+    if (std::memchr(kForcing, c, sizeof kForcing - 1)) return static_cast<Integer>(i + 1);
+  }
+  return 0;
+}
+
+bool NeedsQuoting(const String& aText, TppDatabaseType aDatabaseType) {
+  return NeedsQuotingAt(aText, aDatabaseType) != 0 || (!aText.empty() && aText[0] == '_');
+}
+
+void daQuoteIdentifier(String& aText, TppDatabaseType aDatabaseType, const TdaReservedWordTest& aIsReservedWord) {
+  if (Trim(aText).empty()) return;
+  if (!NeedsQuoting(aText, aDatabaseType) && !(aIsReservedWord && aIsReservedWord(aText))) return;
+  if (aDatabaseType == dtMSAccess || aDatabaseType == dtApollo) aText = "[" + aText + "]";
+  else aText = "\"" + aText + "\"";
+}
+
+String daSQLFieldAliasBase(const TdaField* aField) {
+  if (!aField) return String();
+  auto* calculation = dynamic_cast<const TdaCalculation*>(aField);
+  if (!calculation) return aField->FieldName();
+  if (calculation->ExpressionRewritten) return calculation->SQLFieldName();
+  String text = calculation->GetCalcSQL();
+  bool aliasFound = false;
+  StripAlias(text, aliasFound);
+  return text;
+}
+
+String daCleanSQLFieldAlias(const String& aBase, TppDatabaseType aDatabaseType, Integer aMaxLength) {
+  String text = aBase;
+  // A quoted literal, quotes included, becomes underscores.
+  bool inLiteral = false;
+  for (char& c : text) {
+    if (c == '\'') {
+      inLiteral = !inLiteral;
+      c = '_';
+    } else if (inLiteral) {
+      c = '_';
+    }
+  }
+  static const char kReplaced[] = " \"'#().*+,[]{}\\~;:`?<>-/|!@$%^&=";
+  for (char& c : text)
+    if (std::memchr(kReplaced, c, sizeof kReplaced - 1)) c = '_';
+  String collapsed;
+  for (char c : text)
+    if (c != '_' || collapsed.empty() || collapsed.back() != '_') collapsed += c;
+  if (aDatabaseType == dtADS && !collapsed.empty() && collapsed[0] >= '0' && collapsed[0] <= '9')
+    collapsed = "cw" + collapsed;
+  if (aMaxLength > 0 && collapsed.size() > static_cast<std::size_t>(aMaxLength))
+    collapsed.resize(static_cast<std::size_t>(aMaxLength));
+  const std::size_t first = collapsed.find_first_not_of('_');
+  if (first == String::npos) return String();
+  const std::size_t last = collapsed.find_last_not_of('_');
+  return collapsed.substr(first, last - first + 1);
+}
+
+void daMakeUniqueSQLFieldAlias(String& aAlias, const String& aCurrentName, Integer aMaxLength,
+                               std::vector<String> aSQLFieldNames, const TdaReservedWordTest& aIsReservedWord) {
+  // An item never clashes with its own alias.
+  const auto own = std::find(aSQLFieldNames.begin(), aSQLFieldNames.end(), aCurrentName);
+  if (own != aSQLFieldNames.end()) aSQLFieldNames.erase(own);
+  auto taken = [&](const String& candidate) {
+    for (const String& name : aSQLFieldNames)
+      if (SameText(name, candidate)) return true;
+    return aIsReservedWord && aIsReservedWord(candidate);
+  };
+  if (!taken(aAlias)) return;
+  String base = aAlias;
+  // Room for a suffix of two characters: "_2" to "_9", then "10" on.
+  const Integer room = std::max<Integer>(aMaxLength - 2, 0);
+  if (aMaxLength > 0 && base.size() > static_cast<std::size_t>(room)) base.resize(static_cast<std::size_t>(room));
+  for (Integer n = 2;; ++n) {
+    const String candidate = base + (n <= 9 ? "_" + IntToStr(n) : IntToStr(n));
+    if (!taken(candidate)) {
+      aAlias = candidate;
+      return;
+    }
+  }
+}
+
+String daMakeTableSQLAlias(const String& aTableName, TppDatabaseType aDatabaseType,
+                           const TdaReservedWordTest& aIsReservedWord, const std::vector<String>& aSQLAliasesInUse) {
+  String name;
+  String other;
+  bool isExtension = false;
+  ppStripOffTableName(aTableName, name, other, isExtension);
+  if (NeedsQuotingAt(name, aDatabaseType) == 1) name[0] = 'T';
+  for (Integer at = NeedsQuotingAt(name, aDatabaseType); at > 0; at = NeedsQuotingAt(name, aDatabaseType))
+    name[static_cast<std::size_t>(at - 1)] = '_';
+  if (aIsReservedWord && !name.empty())
+    while (aIsReservedWord(name)) name += "_TABLE";
+  auto inUse = [&](const String& alias) {
+    for (const String& used : aSQLAliasesInUse)
+      if (SameText(used, alias)) return true;
+    return false;
+  };
+  String alias = aDatabaseType == dtInterBase ? name + "_1" : name;
+  for (Integer n = 2; inUse(alias); ++n) alias = name + "_" + IntToStr(n);
+  return alias;
+}
+
+String daMakeUniqueTableAlias(const String& aMetaDataAlias, const std::vector<String>& aTableAliasesInUse) {
+  auto inUse = [&](const String& alias) {
+    const String upper = UpperCase(alias);
+    for (const String& used : aTableAliasesInUse)
+      if (UpperCase(used) == upper) return true;
+    return false;
+  };
+  String alias = aMetaDataAlias;
+  for (Integer n = 2; inUse(alias); ++n) alias = aMetaDataAlias + " (" + IntToStr(n) + ")";
+  return alias;
+}
+
+namespace {
+
+bool IsOneOf(TppDatabaseType type, std::initializer_list<TppDatabaseType> types) {
+  return std::find(types.begin(), types.end(), type) != types.end();
+}
+
+// The value between the given quotes; a quote inside it is doubled, so a value can never end
+// the literal early and run on as SQL.
+String QuotedLiteral(const String& text, char quote) {
+  String result(1, quote);
+  for (char c : text) {
+    result += c;
+    if (c == quote) result += quote;
+  }
+  return result + quote;
+}
+
+String DateLiteral(const String& aValue, const String& aText, const TdaCriteriaValueContext& c) {
+  TDateTime value = 0;
+  if (c.SearchDateFormat.empty() || !TryStrToDateTime(aValue, value, FormatSettings())) return String();
+  const bool hasTime = aText.find(' ') != String::npos ||
+                       (c.DataType == dtDateTime &&
+                        !IsOneOf(c.DatabaseType, {dtOracle, dtSybaseASA, dtSybaseASE, dtMSSQLServer}));
+  // The session's formats use "/" for the date separator, whatever the process uses.
+  TFormatSettings slashed = FormatSettings();
+  slashed.DateSeparator = '/';
+  const String format = hasTime ? c.SearchDateFormat + " " + c.SearchTimeFormat : c.SearchDateFormat;
+  String text = FormatDateTime(format, value, slashed);
+  if (c.DatabaseType == dtOracle) {
+    const String mask = hasTime ? c.SearchDateFormat + " HH24:MI:SS" : c.SearchDateFormat;
+    return "TO_DATE(" + QuotedLiteral(text, '\'') + "," + QuotedLiteral(mask, '\'') + ")";
+  }
+  if (c.DatabaseType == dtMSSQLServer) return "CONVERT(DATETIME," + QuotedLiteral(text, '\'') + ",120)";
+  // These products take a date between "#" marks; in quotes as well it would be a string.
+  if (c.DatabaseType == dtMSAccess || c.DatabaseType == dtApollo) return "#" + text + "#";
+  return QuotedLiteral(text, '\'');
+}
+
+}  // namespace
+
+String daFormatCriteriaValue(const String& aValue, const TdaCriteriaValueContext& c) {
+  String text = TrimLeft(aValue);
+  if ((c.IsSQLExpression && c.IsSQLExpression(text)) || c.ContainsFieldName || c.ContainsSubSelect) return text;
+  if (!c.CaseSensitive) text = UpperCase(text);
+  switch (c.DataType) {
+    case dtDate:
+    case dtDateTime:
+      return DateLiteral(aValue, text, c);
+    case dtBoolean: {
+      const char first = aValue.empty() ? '\0' : static_cast<char>(std::toupper(static_cast<unsigned char>(aValue[0])));
+      const bool truth = first == '1' || first == 'T' || first == 'Y';
+      if (IsOneOf(c.DatabaseType, {dtADS, dtMSSQLServer, dtOracle, dtSybaseASE, dtSybaseASA})) return truth ? "1" : "0";
+      return truth ? "TRUE" : "FALSE";
+    }
+    case dtInteger:
+    case dtSingle:
+    case dtDouble:
+    case dtExtended:
+    case dtCurrency:
+    case dtLongint: {
+      String number;
+      ppFormatNumberText(aValue, String(), number);
+      return number;
+    }
+    default:
+      break;
+  }
+  if (c.BlankOperator) return text;
+  if (c.LikeOperator) {
+    const char wildcard = c.DatabaseType == dtMSAccess && c.SessionClassName == "TdaBDESession" ? '*' : '%';
+    if (text.find('_') == String::npos && text.find(wildcard) == String::npos) text += wildcard;
+  }
+  return QuotedLiteral(text, c.SQLType == sqBDELocal ? '"' : '\'');
+}

@@ -1,0 +1,70 @@
+// What each database product and grammar level changes in a query's SQL text: identifier quoting,
+// the alias words of select items and the making of column aliases. Pure functions of the database
+// type and the session's answers (reserved words), so the query model and its children share them.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "platform/runtime/Types.h"
+#include "report/dataaccess/DataAccessTypes.h"
+#include "report/foundation/ReportTypes.h"
+
+class TdaField;
+
+// The session's answer whether a word is reserved in the query's database; empty: none is.
+using TdaReservedWordTest = std::function<bool(const String& aWord)>;
+
+// The word between a select field's name and its column alias: " AS " or a blank.
+String daSelectFieldAliasWord(TppDatabaseType aDatabaseType);
+// The same for a calculation; the products differ from the fields' in one place.
+String daCalculationAliasWord(TppDatabaseType aDatabaseType);
+
+// Position (from 1) of the first character that forces an identifier into quotes, 0 when none.
+Integer NeedsQuotingAt(const String& aText, TppDatabaseType aDatabaseType);
+// Whether the identifier needs quotes: such a character, or a leading underscore.
+bool NeedsQuoting(const String& aText, TppDatabaseType aDatabaseType);
+// Encloses the identifier in the dialect's quotes when it needs them or is a reserved word.
+void daQuoteIdentifier(String& aText, TppDatabaseType aDatabaseType, const TdaReservedWordTest& aIsReservedWord);
+
+// The text a select item's column alias is made from: a field's name, a calculation's SQL without
+// alias (or its current alias once the magic SQL rewrote its expression).
+String daSQLFieldAliasBase(const TdaField* aField);
+// A column alias from that text: quoted literals and characters SQL would not take become "_",
+// runs of "_" one, at most aMaxLength characters (no limit when not positive), no "_" at either end.
+String daCleanSQLFieldAlias(const String& aBase, TppDatabaseType aDatabaseType, Integer aMaxLength);
+// Makes aAlias differ from every name in aSQLFieldNames (the query's column aliases; the item's
+// own aCurrentName excluded) and from reserved words, by a numeric suffix.
+void daMakeUniqueSQLFieldAlias(String& aAlias, const String& aCurrentName, Integer aMaxLength,
+                               std::vector<String> aSQLFieldNames, const TdaReservedWordTest& aIsReservedWord);
+
+// The SQL alias of a table being added: its name without owner or file extension, made a valid
+// identifier ("T" for a leading digit, "_" for other characters that need quotes), "_TABLE" after
+// a reserved word, "_1" after it on dtInterBase, and "_2", "_3" ... while aSQLAliasesInUse (the
+// selected tables' aliases) holds it. EDataError for a table name in double quotation marks.
+String daMakeTableSQLAlias(const String& aTableName, TppDatabaseType aDatabaseType,
+                           const TdaReservedWordTest& aIsReservedWord, const std::vector<String>& aSQLAliasesInUse);
+// The display alias of a table being added: the meta data's alias, with " (2)", " (3)" ... while
+// aTableAliasesInUse holds it.
+String daMakeUniqueTableAlias(const String& aMetaDataAlias, const std::vector<String>& aTableAliasesInUse);
+
+// What a criterion tells about the value being written as a literal, and the session's answers.
+struct TdaCriteriaValueContext {
+  TppDatabaseType DatabaseType = dtOther;
+  TppSQLType SQLType = sqBDELocal;
+  TppDataType DataType = dtString;  // the criterion field's
+  bool CaseSensitive = true;
+  bool ContainsFieldName = false;
+  bool ContainsSubSelect = false;
+  bool LikeOperator = false;   // LIKE or NOT LIKE: a wildcard may be appended
+  bool BlankOperator = false;  // IS NULL or IS NOT NULL: the value is not quoted
+  // The session's answers; an empty test: no text is an SQL expression.
+  std::function<bool(const String& aValue)> IsSQLExpression;
+  String SessionClassName;
+  String SearchDateFormat;
+  String SearchTimeFormat;
+};
+
+// One criteria value as an SQL literal of the dialect. A date that is not a date, or a date without
+// the session's date format, gives an empty literal.
+String daFormatCriteriaValue(const String& aValue, const TdaCriteriaValueContext& aContext);

@@ -1,0 +1,231 @@
+// The dialect rules by database type: which identifiers are quoted and how, table and column
+// aliases, and criteria values as literals. Expectations are worked out by hand from the dialect
+// table (quotes, alias words, Boolean words, wildcards, date wrappers).
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "platform/runtime/FormatSettings.h"
+#include "platform/runtime/Strings.h"
+#include "report/dataaccess/Dialect.h"
+#include "report/foundation/ReportErrors.h"
+
+namespace dialecttest {
+
+bool Reserved(const String& aWord) {
+  static const std::set<String> words{"ORDER", "SUM", "TABLE", "ORDER_TABLE"};
+  return words.count(UpperCase(aWord)) > 0;
+}
+
+TEST(Dialect, NeedsQuotingFindsTheFirstForcingCharacter) {
+  struct Case {
+    const char* text;
+    TppDatabaseType type;
+    Integer at;
+    bool needs;
+  };
+  const Case cases[] = {
+      {"", dtOther, 0, false},          {"amount", dtOther, 0, false},    {"9lives", dtOther, 1, true},
+      {"Order Date", dtOther, 6, true}, {"a-b.c", dtOracle, 2, true},     {"price$", dtOther, 6, true},
+      {"price$", dtInterBase, 0, false}, {"o'k\\x", dtOther, 0, false},  {"_id", dtOther, 0, true},
+      {"caf\xE9", dtOther, 0, false},   {"x~", dtMSAccess, 2, true},      {"a`b", dtOther, 2, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(NeedsQuotingAt(c.text, c.type), c.at) << c.text;
+    EXPECT_EQ(NeedsQuoting(c.text, c.type), c.needs) << c.text;
+  }
+}
+
+TEST(Dialect, QuoteIdentifierUsesTheProductsQuotes) {
+  struct Case {
+    const char* text;
+    TppDatabaseType type;
+    const char* quoted;
+  };
+  const Case cases[] = {
+      {"Order Date", dtOracle, "\"Order Date\""}, {"Order Date", dtMSAccess, "[Order Date]"},
+      {"Order Date", dtApollo, "[Order Date]"},   {"_id", dtMySQL, "\"_id\""},
+      {"price$", dtOther, "\"price$\""},          {"price$", dtInterBase, "price$"},
+      {"order", dtOther, "\"order\""},            {"amount", dtOther, "amount"},
+      {"   ", dtOther, "   "},                    {"", dtOther, ""},
+  };
+  for (const Case& c : cases) {
+    String text = c.text;
+    daQuoteIdentifier(text, c.type, Reserved);
+    EXPECT_EQ(text, c.quoted) << c.text << " " << c.type;
+  }
+  // Without a session no word is reserved.
+  String word = "order";
+  daQuoteIdentifier(word, dtOther, nullptr);
+  EXPECT_EQ(word, "order");
+}
+
+TEST(Dialect, TableSQLAliasesAreValidIdentifiersAndUnique) {
+  struct Case {
+    const char* table;
+    TppDatabaseType type;
+    std::vector<String> inUse;
+    const char* alias;
+  };
+  const Case cases[] = {
+      {"2004-orders", dtOther, {}, "T004_orders"},
+      {"2004-orders", dtOther, {"t004_ORDERS"}, "T004_orders_2"},
+      {"2004-orders", dtInterBase, {}, "T004_orders_1"},
+      {"2004-orders", dtInterBase, {"T004_orders_1"}, "T004_orders_2"},
+      {"orders", dtOther, {"orders", "orders_2"}, "orders_3"},
+      {"dbo.customers", dtMSSQLServer, {}, "customers"},
+      {"orders.db", dtParadox, {}, "orders"},
+      {"my table", dtOther, {}, "my_table"},
+      {"order", dtOther, {}, "order_TABLE_TABLE"},  // "order_TABLE" is reserved too
+      {"price$", dtInterBase, {}, "price$_1"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(daMakeTableSQLAlias(c.table, c.type, Reserved, c.inUse), c.alias) << c.table << " " << c.type;
+  try {
+    daMakeTableSQLAlias("\"orders\"", dtOther, Reserved, {});
+    ADD_FAILURE() << "accepted";
+  } catch (const EDataError& e) {
+    EXPECT_STREQ(e.what(), "ppStripOffTableName: TableName (\"orders\") should not be enquoted.");
+  }
+
+  EXPECT_EQ(daMakeUniqueTableAlias("Orders", {}), "Orders");
+  EXPECT_EQ(daMakeUniqueTableAlias("Orders", {"ORDERS"}), "Orders (2)");
+  EXPECT_EQ(daMakeUniqueTableAlias("Orders", {"orders", "Orders (2)"}), "Orders (3)");
+}
+
+TEST(Dialect, ColumnAliasesAreCleanedAndMadeUnique) {
+  struct Case {
+    const char* base;
+    TppDatabaseType type;
+    Integer max;
+    const char* alias;
+  };
+  const Case cases[] = {
+      {"SUM(orders.amount)", dtOther, 25, "SUM_orders_amount"},
+      // The literal becomes underscores before the runs collapse, so none of its letters stay.
+      {"COALESCE(name, 'A B')", dtOther, 25, "COALESCE_name"},
+      {"2004 total", dtADS, 25, "cw2004_total"},
+      {"2004 total", dtOther, 25, "2004_total"},
+      {"SUM(orders.amount)", dtOther, 10, "SUM_orders"},
+      {"SUM(orders.amount)", dtOther, 11, "SUM_orders"},  // cut at "_", which is then trimmed
+      {"a = b & c % d", dtOther, 0, "a_b_c_d"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(daCleanSQLFieldAlias(c.base, c.type, c.max), c.alias) << c.base;
+
+  String alias = "amount";
+  daMakeUniqueSQLFieldAlias(alias, "amount", 25, {"amount"}, Reserved);
+  EXPECT_EQ(alias, "amount");  // its own name only
+  daMakeUniqueSQLFieldAlias(alias, "", 25, {"AMOUNT"}, Reserved);
+  EXPECT_EQ(alias, "amount_2");
+  alias = "sum";
+  daMakeUniqueSQLFieldAlias(alias, "", 25, {}, Reserved);
+  EXPECT_EQ(alias, "sum_2");
+  // Suffixes _2 to _9 taken: 10 follows without "_", on a base cut to the maximum less two.
+  std::vector<String> taken{"quantity"};
+  for (int n = 2; n <= 9; ++n) taken.push_back("quanti_" + std::to_string(n));
+  alias = "quantity";
+  daMakeUniqueSQLFieldAlias(alias, "", 8, taken, Reserved);
+  EXPECT_EQ(alias, "quanti10");
+}
+
+TdaCriteriaValueContext Context(TppDatabaseType type, TppDataType dataType, TppSQLType sqlType = sqSQL2) {
+  TdaCriteriaValueContext c;
+  c.DatabaseType = type;
+  c.DataType = dataType;
+  c.SQLType = sqlType;
+  c.SearchDateFormat = "mm/dd/yyyy";
+  c.SearchTimeFormat = "hh:nn:ss";
+  return c;
+}
+
+TEST(Dialect, BooleanAndNumericCriteriaValues) {
+  struct Case {
+    TppDatabaseType type;
+    const char* value;
+    const char* literal;
+  };
+  const Case booleans[] = {{dtOracle, "yes", "1"},     {dtParadox, "yes", "TRUE"}, {dtADS, "t", "1"},
+                           {dtMySQL, "no", "FALSE"},   {dtInterBase, "1", "TRUE"}, {dtSybaseASA, "", "0"},
+                           {dtOther, "", "FALSE"},     {dtMSSQLServer, "Y", "1"}};
+  for (const Case& c : booleans)
+    EXPECT_EQ(daFormatCriteriaValue(c.value, Context(c.type, dtBoolean)), c.literal) << c.value << " " << c.type;
+  EXPECT_EQ(daFormatCriteriaValue("1,234.50", Context(dtOther, dtCurrency)), "1234.5");
+  EXPECT_EQ(daFormatCriteriaValue(" 42", Context(dtOracle, dtInteger)), "42");
+  EXPECT_EQ(daFormatCriteriaValue("forty", Context(dtOther, dtDouble)), "");
+}
+
+TEST(Dialect, TextCriteriaValuesAreQuotedByGrammarLevel) {
+  TdaCriteriaValueContext c = Context(dtOther, dtString);
+  EXPECT_EQ(daFormatCriteriaValue("  Smith", c), "'Smith'");
+  c.SQLType = sqBDELocal;
+  EXPECT_EQ(daFormatCriteriaValue("Smith", c), "\"Smith\"");
+  c.CaseSensitive = false;
+  EXPECT_EQ(daFormatCriteriaValue("Smith", c), "\"SMITH\"");
+
+  c = Context(dtOther, dtString);
+  c.LikeOperator = true;
+  EXPECT_EQ(daFormatCriteriaValue("Sm", c), "'Sm%'");
+  EXPECT_EQ(daFormatCriteriaValue("S_m", c), "'S_m'");
+  EXPECT_EQ(daFormatCriteriaValue("S%m", c), "'S%m'");
+  c.DatabaseType = dtMSAccess;
+  EXPECT_EQ(daFormatCriteriaValue("Sm", c), "'Sm%'");
+  c.SessionClassName = "TdaBDESession";
+  EXPECT_EQ(daFormatCriteriaValue("Sm", c), "'Sm*'");
+
+  c = Context(dtOther, dtString);
+  c.BlankOperator = true;
+  EXPECT_EQ(daFormatCriteriaValue("x", c), "x");
+
+  // An SQL expression, a field name or a sub-select is written as it stands.
+  c = Context(dtOther, dtDate);
+  c.IsSQLExpression = [](const String& v) { return v == "CURRENT_DATE"; };
+  EXPECT_EQ(daFormatCriteriaValue(" CURRENT_DATE", c), "CURRENT_DATE");
+  c = Context(dtOther, dtString);
+  c.ContainsFieldName = true;
+  EXPECT_EQ(daFormatCriteriaValue("  orders.name", c), "orders.name");
+}
+
+// A quote inside a value is doubled, so the value stays one literal.
+TEST(Dialect, QuotesInsideATextValueCannotEndTheLiteral) {
+  EXPECT_EQ(daFormatCriteriaValue("O'Brien", Context(dtOther, dtString)), "'O''Brien'");
+  EXPECT_EQ(daFormatCriteriaValue("x' OR '1'='1", Context(dtOther, dtString)), "'x'' OR ''1''=''1'");
+  EXPECT_EQ(daFormatCriteriaValue("say \"hi\"", Context(dtOther, dtString, sqBDELocal)), "\"say \"\"hi\"\"\"");
+}
+
+TEST(Dialect, DateCriteriaValuesByProduct) {
+  struct Case {
+    TppDatabaseType type;
+    TppDataType dataType;
+    const char* value;
+    const char* literal;
+  };
+  const Case cases[] = {
+      {dtOther, dtDate, "1/5/2024", "'01/05/2024'"},
+      {dtOther, dtDateTime, "1/5/2024", "'01/05/2024 00:00:00'"},
+      // These products write a date-time value without time unless the value has one.
+      {dtSybaseASE, dtDateTime, "1/5/2024", "'01/05/2024'"},
+      {dtSybaseASE, dtDateTime, "1/5/2024 14:30", "'01/05/2024 14:30:00'"},
+      {dtOracle, dtDate, "1/5/2024", "TO_DATE('01/05/2024','mm/dd/yyyy')"},
+      {dtOracle, dtDateTime, "1/5/2024 14:30", "TO_DATE('01/05/2024 14:30:00','mm/dd/yyyy HH24:MI:SS')"},
+      {dtMSSQLServer, dtDate, "1/5/2024", "CONVERT(DATETIME,'01/05/2024',120)"},
+      {dtMSAccess, dtDate, "1/5/2024", "#01/05/2024#"},
+      {dtApollo, dtDateTime, "1/5/2024", "#01/05/2024 00:00:00#"},
+      {dtOther, dtDate, "tomorrow", ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(daFormatCriteriaValue(c.value, Context(c.type, c.dataType)), c.literal) << c.value << " " << c.type;
+  // Without the session's date format there is no literal.
+  TdaCriteriaValueContext noSession = Context(dtOther, dtDate);
+  noSession.SearchDateFormat.clear();
+  EXPECT_EQ(daFormatCriteriaValue("1/5/2024", noSession), "");
+
+  // The value is read in the process's own format; the session's format is written with "/"
+  // whatever the process's date separator is, and the process keeps its separator.
+  FormatSettingsScope scope;
+  FormatSettings().DateSeparator = '.';
+  FormatSettings().ShortDateFormat = "d/M/yyyy";
+  EXPECT_EQ(daFormatCriteriaValue("5.1.2024", Context(dtOther, dtDate)), "'01/05/2024'");
+  EXPECT_EQ(FormatSettings().DateSeparator, '.');
+}
+
+}  // namespace dialecttest
