@@ -91,10 +91,16 @@ inline bool Exposed(QWidget* W) {
   return window && W->isVisible() && window->isExposed();
 }
 
-// Shown and framed: the window manager has put its frame around the window.
-inline bool Framed(QWidget* Window) {
-  return Exposed(Window) && Window->frameGeometry().top() < Window->geometry().top();
+// The frame the window manager put around the window, as the platform window reads it from the
+// server. The widget's own frame geometry is refreshed only when the window moves or resizes, so
+// a frame that comes without either leaves it stale for good.
+inline QMargins FrameMarginsOf(QWidget* W) {
+  QWindow* window = W ? W->window()->windowHandle() : nullptr;
+  return window ? window->frameMargins() : QMargins();
 }
+
+// Shown and framed: the window manager has put its frame around the window.
+inline bool Framed(QWidget* Window) { return Exposed(Window) && FrameMarginsOf(Window).top() > 0; }
 
 // In its modal loop and framed on the screen.
 inline bool RunsModal(TCustomForm* Form) {
@@ -103,37 +109,44 @@ inline bool RunsModal(TCustomForm* Form) {
 
 inline QPoint CentreOf(QWidget* W) { return W->mapToGlobal(W->rect().center()); }
 
+inline QRect ScreenGeometry() { return QGuiApplication::primaryScreen()->geometry(); }
+
+// Where the X server has the window's own area now. The program's idea of it changes when it
+// asks; the window manager may carry out a move later, and a click lands where the server says.
+// xwininfo's absolute corner is the window's own; a reparented window's corner as xdotool gives
+// it is off by the window's place inside its frame.
+inline QRect ServerGeometryOf(QWidget* Window) {
+  const std::string command = "xwininfo -id " + std::to_string(Window->winId());
+  FILE* out = popen(command.c_str(), "r");
+  if (!out) return {};
+  int x = 0, y = 0, width = 0, height = 0;
+  char line[256];
+  while (std::fgets(line, sizeof line, out)) {
+    std::sscanf(line, " Absolute upper-left X: %d", &x);
+    std::sscanf(line, " Absolute upper-left Y: %d", &y);
+    std::sscanf(line, " Width: %d", &width);
+    std::sscanf(line, " Height: %d", &height);
+  }
+  pclose(out);
+  return {x, y, width, height};
+}
+
+// The frame on the screen: the window's area where the server has it, with the frame's margins.
+inline QRect FrameOf(QWidget* Window) {
+  return ServerGeometryOf(Window).marginsAdded(FrameMarginsOf(Window));
+}
+
 // The close box sits at the right end of the title bar, a square as high as the bar.
 inline QPoint CloseBoxOf(QWidget* Window) {
-  const QRect frame = Window->frameGeometry();
-  const int bar = Window->geometry().top() - frame.top();
+  const QRect frame = FrameOf(Window);
+  const int bar = FrameMarginsOf(Window).top();
   return {frame.right() - bar / 2, frame.top() + bar / 2};
 }
 
 // The middle of the title bar, where the caption is.
 inline QPoint TitleBarOf(QWidget* Window) {
-  const QRect frame = Window->frameGeometry();
-  return {frame.center().x(), frame.top() + (Window->geometry().top() - frame.top()) / 2};
-}
-
-inline QRect ScreenGeometry() { return QGuiApplication::primaryScreen()->geometry(); }
-
-// Where the X server has the window's own area now. The program's idea of it changes when it
-// asks; the window manager may carry out a move later, and a click lands where the server says.
-inline QRect ServerGeometryOf(QWidget* Window) {
-  const std::string command = "xdotool getwindowgeometry --shell " + std::to_string(Window->winId());
-  FILE* out = popen(command.c_str(), "r");
-  if (!out) return {};
-  int x = 0, y = 0, width = 0, height = 0;
-  char line[128];
-  while (std::fgets(line, sizeof line, out)) {
-    std::sscanf(line, "X=%d", &x);
-    std::sscanf(line, "Y=%d", &y);
-    std::sscanf(line, "WIDTH=%d", &width);
-    std::sscanf(line, "HEIGHT=%d", &height);
-  }
-  pclose(out);
-  return {x, y, width, height};
+  const QRect frame = FrameOf(Window);
+  return {frame.center().x(), frame.top() + FrameMarginsOf(Window).top() / 2};
 }
 
 // Runs Steps once, from inside whichever loop runs when Condition first holds: the loop of a
