@@ -219,3 +219,38 @@ String daFormatCriteriaValue(const String& aValue, const TdaCriteriaValueContext
   }
   return QuotedLiteral(text, c.SQLType == sqBDELocal ? '"' : '\'');
 }
+
+String daJoinKeyword(TdaJoinType aJoinType) {
+  switch (aJoinType) {
+    case dajtInner: return "INNER JOIN";
+    case dajtOuter: return "FULL OUTER JOIN";
+    case dajtLeftOuter: return "LEFT OUTER JOIN";
+    case dajtRightOuter: return "RIGHT OUTER JOIN";
+    case dajtNone: break;
+  }
+  return String();
+}
+
+String daSQL89JoinCondition(const String& aOwnField, const String& aOperator, const String& aOtherField,
+                            TdaJoinType aJoinType, TppDatabaseType aDatabaseType) {
+  String left = aOwnField;
+  String op = aOperator;
+  String right = aOtherField;
+  // A left outer join keeps every row of the tables before; the joined (own, left-hand) table is
+  // the optional side, as in the SQL-92 chain, and a right outer join the other way round.
+  if (aDatabaseType == dtOracle) {
+    if (aJoinType == dajtLeftOuter) left += " (+)";
+    else if (aJoinType == dajtRightOuter) right += " (+)";
+  } else if (aDatabaseType == dtSybaseASE) {
+    // The star stands on the side whose rows are all kept.
+    if (aJoinType == dajtOuter) op = "*" + op + "*";
+    else if (aJoinType == dajtLeftOuter) op = op + "*";
+    else if (aJoinType == dajtRightOuter) op = "*" + op;
+  }
+  return "(" + left + " " + op + " " + right + ")";
+}
+
+String daUpperCaseFunction(TppDatabaseType aDatabaseType, TppSQLType aSQLType) {
+  return aDatabaseType == dtADS && aSQLType != sqBDELocal ? "UCASE" : "UPPER";
+}
+
