@@ -45,8 +45,15 @@ bool NeedsQuoting(const String& aText, TppDatabaseType aDatabaseType) {
 void daQuoteIdentifier(String& aText, TppDatabaseType aDatabaseType, const TdaReservedWordTest& aIsReservedWord) {
   if (Trim(aText).empty()) return;
   if (!NeedsQuoting(aText, aDatabaseType) && !(aIsReservedWord && aIsReservedWord(aText))) return;
-  if (aDatabaseType == dtMSAccess || aDatabaseType == dtApollo) aText = "[" + aText + "]";
-  else aText = "\"" + aText + "\"";
+  // The closing quote inside the name is doubled, so the name cannot end early and run on as SQL.
+  const bool brackets = aDatabaseType == dtMSAccess || aDatabaseType == dtApollo;
+  const char closing = brackets ? ']' : '"';
+  String quoted(1, brackets ? '[' : '"');
+  for (char c : aText) {
+    quoted += c;
+    if (c == closing) quoted += c;
+  }
+  aText = quoted + closing;
 }
 
 String daSQLFieldAliasBase(const TdaField* aField) {

@@ -34,6 +34,7 @@ TdaSQL::TdaSQL(TComponent* AOwner) : TppRelative(AOwner), sqlText_(std::make_uni
 TdaSQL::~TdaSQL() {
   Destroying();
   ClearAll();
+  availableFields_.clear();
   SetSession(nullptr);
   SetDataDictionary(nullptr);
   SetMasterSQL(nullptr);
@@ -686,9 +687,17 @@ bool TdaSQL::ValueContainsFieldName(const String& aText) const {
   };
   for (int i = 0; i < SelectFieldCount(); ++i)
     if (mentions(SelectFields(i))) return true;
-  for (const TdaField* field : AvailableFields)
-    if (mentions(field)) return true;
+  for (const auto& field : availableFields_)
+    if (mentions(field.get())) return true;
   return false;
+}
+
+TdaField* TdaSQL::AddAvailableField(const TdaField* aField) {
+  if (!aField) return nullptr;
+  auto copy = std::make_unique<TdaField>(nullptr);
+  copy->Assign(const_cast<TdaField*>(aField));
+  availableFields_.push_back(std::move(copy));
+  return availableFields_.back().get();
 }
 
 TdaCriteria* TdaSQL::AddCriteria(TdaField* aCriteriaField) {

@@ -161,9 +161,11 @@ class TdaSQL : public TppRelative, public IdaSQLOwner {
   bool ValueContainsFieldName(const String& aText) const;
   String CriteriaDisplayText(const TdaCriteria* aCriteria) const;
   String OperatorDisplayText(const TdaCriteria* aCriteria) const;
-  // The fields the criteria may name besides the select fields; kept by the query's editing
-  // operations, referenced here.
-  std::vector<TdaField*> AvailableFields;
+  // The fields the criteria may name besides the select fields: copies the query owns, filled
+  // by the editing operations from the meta data.
+  TdaField* AddAvailableField(const TdaField* aField);
+  void ClearAvailableFields() { availableFields_.clear(); }
+  int AvailableFieldCount() const { return static_cast<int>(availableFields_.size()); }
   bool CalcCriteriaAdded() const { return calcCriteriaAdded_; }
   void SetCalcCriteriaAdded(bool value) { calcCriteriaAdded_ = value; }
 
@@ -230,6 +232,7 @@ class TdaSQL : public TppRelative, public IdaSQLOwner {
   std::vector<TppRelative*> calculations_;
   std::vector<TppRelative*> criteria_;
   std::vector<TppRelative*> links_;
+  std::vector<std::unique_ptr<TdaField>> availableFields_;
 
   TppCollationType collationType_ = ctANSI;
   String databaseName_;

@@ -188,7 +188,7 @@ TEST_F(Criteria, TheValueTextDecidesWhetherItIsWrittenAsItStands) {
   selected->Assign(&amount);
   TdaField other(nullptr);
   Column(other, "items", "Qty", dtInteger);
-  sql.AvailableFields.push_back(&other);
+  sql.AddAvailableField(&other);
   struct Case {
     const char* value;
     bool fieldName;

@@ -48,6 +48,9 @@ TEST(Dialect, QuoteIdentifierUsesTheProductsQuotes) {
       {"price$", dtOther, "\"price$\""},          {"price$", dtInterBase, "price$"},
       {"order", dtOther, "\"order\""},            {"amount", dtOther, "amount"},
       {"   ", dtOther, "   "},                    {"", dtOther, ""},
+      // A closing quote inside the name is doubled; the other product's quote is plain text.
+      {"a\"b", dtOther, "\"a\"\"b\""},           {"a]b", dtMSAccess, "[a]]b]"},
+      {"a\"b", dtMSAccess, "[a\"b]"},
   };
   for (const Case& c : cases) {
     String text = c.text;

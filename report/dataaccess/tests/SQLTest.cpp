@@ -7,6 +7,9 @@
 #include <memory>
 
 #include "platform/components/ComponentStreams.h"
+#include "platform/gui/Application.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/Form.h"
 #include "report/dataaccess/DataDictionary.h"
 #include "report/dataaccess/SQL.h"
 #include "report/dataaccess/SQLiteSession.h"
@@ -338,6 +341,29 @@ TEST(SQL, AnOlderModelTakesItsDatabaseTypeFromTheSession) {
   EXPECT_EQ(sql.DatabaseType(), dtOracle);
   EXPECT_TRUE(sql.Modified());
   EXPECT_TRUE(sql.Converted());
+}
+
+TEST(SQL, AnOlderDetailOfAMasterOrderedOnACalculationLosesItsLinks) {
+  TdaSQL master(nullptr);
+  AddField<TdaCalculation>(master, daOrderByChildType, "orders", "Amount");
+  TdaSQL detail(nullptr);
+  detail.SetMasterSQL(&master);
+  detail.NewChild<TdaField>(daLinkChildType);  // stands in for a master/detail link
+  ASSERT_EQ(detail.LinkCount(), 1);
+  std::vector<TModalRequest> asked;
+  TModalResponderScope responder([&](TModalRequest& r) {
+    asked.push_back(r);
+    r.Result = mrOk;
+  });
+  detail.ConvertFromVersion(5560);
+  EXPECT_TRUE(asked.empty());
+  EXPECT_EQ(detail.LinkCount(), 1);
+  detail.ConvertFromVersion(5559);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].DialogType, mtWarning);
+  EXPECT_EQ(asked[0].Text.rfind("Please check the data workspace. An invalid dataview link has been removed.", 0), 0u);
+  EXPECT_EQ(detail.LinkCount(), 0);
+  EXPECT_EQ(detail.MasterSQL(), nullptr);
 }
 
 TEST(SQL, UpgradingRealiasesTablesAndCarriesTheFieldsOver) {
