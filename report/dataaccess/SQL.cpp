@@ -29,7 +29,25 @@ bool IsOneOf(TdaCriteriaOperatorType op, std::initializer_list<TdaCriteriaOperat
 
 }  // namespace
 
-TdaSQL::TdaSQL(TComponent* AOwner) : TppRelative(AOwner), sqlText_(std::make_unique<TStringList>()) {}
+// Hears that a referenced object goes and tells the query.
+class TdaSQL::TReferenceLink : public TppCommunicator {
+ public:
+  explicit TReferenceLink(TdaSQL* aSQL) : TppCommunicator(nullptr), sql_(aSQL) {}
+  void Notify(TppCommunicator* aCommunicator, Byte aOperation) override {
+    TppCommunicator::Notify(aCommunicator, aOperation);
+    if (aOperation == ppopRemove) sql_->ReferenceRemoved(aCommunicator);
+  }
+
+ private:
+  TdaSQL* sql_;
+};
+
+TdaSQL::TdaSQL(TComponent* AOwner)
+    : TppRelative(AOwner),
+      sqlText_(std::make_unique<TStringList>()),
+      sessionLink_(std::make_unique<TReferenceLink>(this)),
+      dictionaryLink_(std::make_unique<TReferenceLink>(this)),
+      masterLink_(std::make_unique<TReferenceLink>(this)) {}
 
 TdaSQL::~TdaSQL() {
   Destroying();
@@ -172,21 +190,21 @@ Integer TdaSQL::GetMaxSQLFieldAliasLength() {
 
 // ---- references -------------------------------------------------------------------------------
 
-void TdaSQL::MoveReference(TppCommunicator* aOld, TppCommunicator* aNew) {
+void TdaSQL::MoveReference(TReferenceLink& aLink, TppCommunicator* aOld, TppCommunicator* aNew) {
   if (aOld == aNew) return;
-  if (aOld) RemoveNotify(aOld);
-  if (aNew) AddNotify(aNew);
+  if (aOld) aLink.RemoveNotify(aOld);
+  if (aNew) aLink.AddNotify(aNew);
 }
 
 void TdaSQL::SetSession(TdaSession* aSession) {
-  MoveReference(session_, aSession);
+  MoveReference(*sessionLink_, session_, aSession);
   session_ = aSession;
   dataSetClass_ = session_ ? session_->GetDataSetClass() : nullptr;
   SetModified();
 }
 
 void TdaSQL::SetDataDictionary(TppDataDictionary* aDataDictionary) {
-  MoveReference(dataDictionary_, aDataDictionary);
+  MoveReference(*dictionaryLink_, dataDictionary_, aDataDictionary);
   dataDictionary_ = aDataDictionary;
   SetModified();
 }
@@ -194,14 +212,18 @@ void TdaSQL::SetDataDictionary(TppDataDictionary* aDataDictionary) {
 void TdaSQL::SetMasterSQL(TdaSQL* aMasterSQL) {
   if (aMasterSQL == masterSQL_) return;
   if (aMasterSQL == this) throw EDataError("TdaSQL.SetMasterSQL: a query cannot be its own master.");
-  MoveReference(masterSQL_, aMasterSQL);
+  MoveReference(*masterLink_, masterSQL_, aMasterSQL);
   masterSQL_ = aMasterSQL;
   SetModified();
 }
 
 void TdaSQL::Notify(TppCommunicator* aCommunicator, Byte aOperation) {
   inherited::Notify(aCommunicator, aOperation);
-  if (aOperation != ppopRemove || !aCommunicator) return;
+  if (aOperation == ppopRemove) ReferenceRemoved(aCommunicator);
+}
+
+void TdaSQL::ReferenceRemoved(TppCommunicator* aCommunicator) {
+  if (!aCommunicator) return;
   if (aCommunicator == dataDictionary_) dataDictionary_ = nullptr;
   if (aCommunicator == session_) {
     session_ = nullptr;
@@ -555,6 +577,14 @@ bool TdaSQL::OrderByFieldsDiffer(const TdaSQL* aOther) const {
 // ---- upgrading --------------------------------------------------------------------------------
 
 void TdaSQL::ConvertFromVersion(Integer aVersion) {
+  // A chain of masters that loops back is converted once.
+  if (converting_) return;
+  converting_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{converting_};
+  convertingVersion_ = aVersion;
   if (aVersion < 6000 && databaseType_ == dtInterBase && !editSQLAsText_) ReAlias();
   if (aVersion < 5560 && masterSQL_ && masterSQL_->HasCalculatedOrderBy()) {
     ppShowMessageDialog(String(),
@@ -584,6 +614,8 @@ void TdaSQL::ConvertFromVersion(Integer aVersion) {
 }
 
 void TdaSQL::ReAlias() {
+  // The master's aliases are settled first, so links to it name its new aliases.
+  if (masterSQL_ && !masterSQL_->converted_) masterSQL_->ConvertFromVersion(convertingVersion_);
   std::vector<String> oldAliases;
   for (int i = 0; i < SelectedTableCount(); ++i) {
     oldAliases.push_back(SelectedTables(i)->SQLAlias());
@@ -647,8 +679,10 @@ String TdaSQL::MakeTableSQLAlias(const TdaTable* aTable) const {
 
 String TdaSQL::MakeUniqueTableAlias(const TdaTable* aTable) const {
   if (!aTable) return String();
-  String alias = aTable->TableName();
+  String alias;
   if (session_) daGetMetaDataManager().GetTableAlias(session_, dataDictionary_, databaseName_, aTable->FullName(), alias);
+  // A table the meta data does not know is shown by its name.
+  if (alias.empty()) alias = aTable->TableName();
   std::vector<String> inUse;
   for (int i = 0; i < SelectedTableCount(); ++i)
     if (SelectedTables(i) != aTable) inUse.push_back(SelectedTables(i)->TableAlias());

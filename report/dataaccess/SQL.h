@@ -218,7 +218,11 @@ class TdaSQL : public TppRelative, public IdaSQLOwner {
   bool InternalState() const;
   bool IsStreamingState() const;
   void FreeAll(std::vector<TppRelative*>& aList);
-  void MoveReference(TppCommunicator* aOld, TppCommunicator* aNew);
+  // One link object per reference: two queries that reference each other, or one object held
+  // twice, would otherwise share one link, and dropping one reference would blind the other.
+  class TReferenceLink;
+  void MoveReference(TReferenceLink& aLink, TppCommunicator* aOld, TppCommunicator* aNew);
+  void ReferenceRemoved(TppCommunicator* aObject);
   // Frees every field, calculation and criterion that reads the table.
   void RemoveTableItems(const TdaTable* aTable);
   void ReAlias();
@@ -248,6 +252,9 @@ class TdaSQL : public TppRelative, public IdaSQLOwner {
   std::unique_ptr<TStringList> sqlText_;
   TppSQLType sqlType_ = sqBDELocal;
 
+  std::unique_ptr<TReferenceLink> sessionLink_;
+  std::unique_ptr<TReferenceLink> dictionaryLink_;
+  std::unique_ptr<TReferenceLink> masterLink_;
   TdaSession* session_ = nullptr;
   TppDataDictionary* dataDictionary_ = nullptr;
   TdaSQL* masterSQL_ = nullptr;
@@ -258,4 +265,6 @@ class TdaSQL : public TppRelative, public IdaSQLOwner {
   bool sqlTextStale_ = true;
   bool calcCriteriaAdded_ = false;
   bool converted_ = false;
+  bool converting_ = false;
+  Integer convertingVersion_ = 0;
 };

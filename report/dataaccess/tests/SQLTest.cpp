@@ -13,6 +13,7 @@
 #include "report/dataaccess/DataDictionary.h"
 #include "report/dataaccess/SQL.h"
 #include "report/dataaccess/SQLiteSession.h"
+#include "report/dataaccess/tests/ShopDatabase.h"
 #include "report/foundation/ReportErrors.h"
 
 namespace sqltest {
@@ -236,6 +237,18 @@ TEST(SQL, ReferencesAreClearedWhenTheirObjectGoes) {
     EXPECT_EQ(second.NotifyCount(), 1);
   }
   EXPECT_EQ(second.NotifyCount(), 0);
+
+  // Two queries that reference each other each hear the other go, whichever goes first.
+  for (bool masterFirst : {true, false}) {
+    auto a = std::make_unique<TdaSQL>(nullptr);
+    auto b = std::make_unique<TdaSQL>(nullptr);
+    a->SetMasterSQL(b.get());
+    b->SetMasterSQL(a.get());
+    (masterFirst ? b : a).reset();
+    TdaSQL* left = masterFirst ? a.get() : b.get();
+    EXPECT_EQ(left->MasterSQL(), nullptr);
+    left->SetMasterSQL(nullptr);
+  }
 }
 
 TEST(SQL, AFreedTableTakesTheItemsThatReadIt) {
@@ -448,6 +461,37 @@ TEST(SQL, DialectRulesAskTheSession) {
     EXPECT_EQ(std::count(std::begin(tests), std::end(tests), true), type == dtParadox || type == dtOther ? 0 : 1)
         << type;
   }
+}
+
+// The SQLite session describes its tables with the names as aliases and 64 characters for a
+// column alias.
+TEST(SQL, AliasesFromTheMetaDataOfARealDatabase) {
+  ShopDatabase shop("sqltest");
+  TdaSQLiteSession session(nullptr);
+  TdaSQL sql(nullptr);
+  sql.SetSession(&session);
+  sql.SetDatabaseName(shop.Name());
+  TdaTable* customer = AddTable(sql, "customer", "customer");
+  EXPECT_EQ(sql.GetMaxSQLFieldAliasLength(), 64);
+  customer->SetTableAlias("customer");
+  TdaTable* again = AddTable(sql, "customer", "");
+  EXPECT_EQ(sql.MakeUniqueTableAlias(again), "customer (2)");
+  TdaTable* unknown = AddTable(sql, "suppliers", "");
+  EXPECT_EQ(sql.MakeUniqueTableAlias(unknown), "suppliers");
+}
+
+TEST(SQL, AMasterIsRealiasedBeforeItsDetail) {
+  TdaSQL master(nullptr), detail(nullptr);
+  AddTable(master, "2004-orders", "a");
+  AddTable(detail, "2004-items", "b");
+  master.SetDatabaseType(dtInterBase);
+  detail.SetDatabaseType(dtInterBase);
+  detail.SetMasterSQL(&master);
+  master.SetMasterSQL(&detail);  // even a loop is converted once each
+  detail.ConvertFromVersion(5999);
+  EXPECT_TRUE(master.Converted());
+  EXPECT_EQ(master.SelectedTables(0)->SQLAlias(), "T004_orders_1");
+  EXPECT_EQ(detail.SelectedTables(0)->SQLAlias(), "T004_items_1");
 }
 
 TEST(SQL, TheLongestColumnAliasFallsBackWhenTheMetaDataKnowsNone) {
