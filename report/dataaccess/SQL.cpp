@@ -52,7 +52,6 @@ TdaSQL::TdaSQL(TComponent* AOwner)
 TdaSQL::~TdaSQL() {
   Destroying();
   ClearAll();
-  availableFields_.clear();
   SetSession(nullptr);
   SetDataDictionary(nullptr);
   SetMasterSQL(nullptr);
@@ -350,6 +349,7 @@ void TdaSQL::ClearAll() {
   FreeAll(selectFields_);
   FreeAll(selectedTables_);
   groupByFieldsSynced_ = false;
+  availableFields_.clear();
   clearing_ = false;
   sqlTextStale_ = true;
 }

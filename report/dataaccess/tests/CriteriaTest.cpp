@@ -210,6 +210,10 @@ TEST_F(Criteria, TheValueTextDecidesWhetherItIsWrittenAsItStands) {
   EXPECT_EQ(Text(Add(company, dacoInList, "SELECT CustNo FROM customer")),
             "( customer.Company IN (SELECT CustNo FROM customer) )");
   EXPECT_EQ(Text(Add(amount, dacoGreaterThan, "orders.Amount")), "( orders.Amount > orders.Amount )");
+  // The available fields are a derived list: clearing the model empties it.
+  sql.ClearAll();
+  EXPECT_EQ(sql.AvailableFieldCount(), 0);
+  EXPECT_FALSE(Add(company, dacoEqual, "items.Qty")->ContainsFieldName());
 }
 
 TEST_F(Criteria, AnExpressionReplacesTheLeftSideOrSwitchesToASelectField) {
