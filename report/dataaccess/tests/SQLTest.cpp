@@ -494,6 +494,30 @@ TEST(SQL, AMasterIsRealiasedBeforeItsDetail) {
   EXPECT_EQ(detail.SelectedTables(0)->SQLAlias(), "T004_items_1");
 }
 
+TEST(SQL, ATablesNameSplitsIntoOwnerAndName) {
+  struct Case {
+    const char* given;
+    const char* owner;
+    const char* name;
+    const char* fullName;
+  };
+  // A desktop file keeps its extension and has no owner; "owner.table" splits at the dot.
+  const Case cases[] = {{"customer.db", "", "customer.db", "customer.db"},
+                        {"orders.DBF", "", "orders.DBF", "orders.DBF"},
+                        {"dbo.Orders", "dbo", "Orders", "dbo.Orders"},
+                        {"items", "", "items", "items"}};
+  TdaSQL sql(nullptr);
+  for (const Case& c : cases) {
+    TdaTable* table = AddTable(sql, c.given, "");
+    EXPECT_EQ(table->OwnerName(), c.owner) << c.given;
+    EXPECT_EQ(table->TableName(), c.name) << c.given;
+    EXPECT_EQ(table->FullName(), c.fullName) << c.given;
+  }
+  EXPECT_EQ(sql.IndexOfSelectedTable("DBO.orders"), 2);
+  EXPECT_EQ(sql.IndexOfSelectedTable("Orders"), -1);
+  EXPECT_THROW(AddTable(sql, "\"quoted\"", ""), EDataError);
+}
+
 TEST(SQL, TheLongestColumnAliasFallsBackWhenTheMetaDataKnowsNone) {
   TdaSQL sql(nullptr);
   EXPECT_EQ(sql.GetMaxSQLFieldAliasLength(), 0);  // no table, no limit yet
