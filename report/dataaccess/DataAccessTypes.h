@@ -10,6 +10,9 @@ KOVAR_ENUM_TYPE(TppDatabaseType, dtADS, dtInterBase, dtMSAccess, dtMSSQLServer, 
 
 KOVAR_ENUM_TYPE(TppSQLType, sqBDELocal, sqSQL1, sqSQL2)
 
+// How a selected table is joined to those before it: dajtNone for the first table.
+KOVAR_ENUM_TYPE(TdaJoinType, dajtNone, dajtInner, dajtOuter, dajtLeftOuter, dajtRightOuter)
+
 // A set of database types by ordinal, as the settings dialog offers them.
 using TppDatabaseTypes = Word;
 

@@ -45,8 +45,15 @@ bool NeedsQuoting(const String& aText, TppDatabaseType aDatabaseType) {
 void daQuoteIdentifier(String& aText, TppDatabaseType aDatabaseType, const TdaReservedWordTest& aIsReservedWord) {
   if (Trim(aText).empty()) return;
   if (!NeedsQuoting(aText, aDatabaseType) && !(aIsReservedWord && aIsReservedWord(aText))) return;
-  if (aDatabaseType == dtMSAccess || aDatabaseType == dtApollo) aText = "[" + aText + "]";
-  else aText = "\"" + aText + "\"";
+  // The closing quote inside the name is doubled, so the name cannot end early and run on as SQL.
+  const bool brackets = aDatabaseType == dtMSAccess || aDatabaseType == dtApollo;
+  const char closing = brackets ? ']' : '"';
+  String quoted(1, brackets ? '[' : '"');
+  for (char c : aText) {
+    quoted += c;
+    if (c == closing) quoted += c;
+  }
+  aText = quoted + closing;
 }
 
 String daSQLFieldAliasBase(const TdaField* aField) {
@@ -219,3 +226,38 @@ String daFormatCriteriaValue(const String& aValue, const TdaCriteriaValueContext
   }
   return QuotedLiteral(text, c.SQLType == sqBDELocal ? '"' : '\'');
 }
+
+String daJoinKeyword(TdaJoinType aJoinType) {
+  switch (aJoinType) {
+    case dajtInner: return "INNER JOIN";
+    case dajtOuter: return "FULL OUTER JOIN";
+    case dajtLeftOuter: return "LEFT OUTER JOIN";
+    case dajtRightOuter: return "RIGHT OUTER JOIN";
+    case dajtNone: break;
+  }
+  return String();
+}
+
+String daSQL89JoinCondition(const String& aOwnField, const String& aOperator, const String& aOtherField,
+                            TdaJoinType aJoinType, TppDatabaseType aDatabaseType) {
+  String left = aOwnField;
+  String op = aOperator;
+  String right = aOtherField;
+  // A left outer join keeps every row of the tables before; the joined (own, left-hand) table is
+  // the optional side, as in the SQL-92 chain, and a right outer join the other way round.
+  if (aDatabaseType == dtOracle) {
+    if (aJoinType == dajtLeftOuter) left += " (+)";
+    else if (aJoinType == dajtRightOuter) right += " (+)";
+  } else if (aDatabaseType == dtSybaseASE) {
+    // The star stands on the side whose rows are all kept.
+    if (aJoinType == dajtOuter) op = "*" + op + "*";
+    else if (aJoinType == dajtLeftOuter) op = op + "*";
+    else if (aJoinType == dajtRightOuter) op = "*" + op;
+  }
+  return "(" + left + " " + op + " " + right + ")";
+}
+
+String daUpperCaseFunction(TppDatabaseType aDatabaseType, TppSQLType aSQLType) {
+  return aDatabaseType == dtADS && aSQLType != sqBDELocal ? "UCASE" : "UPPER";
+}
+

@@ -68,3 +68,15 @@ struct TdaCriteriaValueContext {
 // One criteria value as an SQL literal of the dialect. A date that is not a date, or a date without
 // the session's date format, gives an empty literal.
 String daFormatCriteriaValue(const String& aValue, const TdaCriteriaValueContext& aContext);
+
+// The keyword that joins a table in the SQL-92 chain ("INNER JOIN", "LEFT OUTER JOIN" ...); empty
+// for dajtNone.
+String daJoinKeyword(TdaJoinType aJoinType);
+// One SQL-89 join condition of a table joined with aJoinType: "(" own " " operator " " other ")",
+// the own field on the left. Oracle marks the optional side with " (+)"; Sybase ASE marks the
+// preserved side with "*" on the operator; the other products have no outer-join notation.
+String daSQL89JoinCondition(const String& aOwnField, const String& aOperator, const String& aOtherField,
+                            TdaJoinType aJoinType, TppDatabaseType aDatabaseType);
+// The function that upper-cases the compared side of a criterion without case: "UCASE" for
+// dtADS outside the desktop engine's grammar, "UPPER" everywhere else.
+String daUpperCaseFunction(TppDatabaseType aDatabaseType, TppSQLType aSQLType);

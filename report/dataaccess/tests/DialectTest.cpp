@@ -48,6 +48,9 @@ TEST(Dialect, QuoteIdentifierUsesTheProductsQuotes) {
       {"price$", dtOther, "\"price$\""},          {"price$", dtInterBase, "price$"},
       {"order", dtOther, "\"order\""},            {"amount", dtOther, "amount"},
       {"   ", dtOther, "   "},                    {"", dtOther, ""},
+      // A closing quote inside the name is doubled; the other product's quote is plain text.
+      {"a\"b", dtOther, "\"a\"\"b\""},           {"a]b", dtMSAccess, "[a]]b]"},
+      {"a\"b", dtMSAccess, "[a\"b]"},
   };
   for (const Case& c : cases) {
     String text = c.text;
@@ -226,6 +229,47 @@ TEST(Dialect, DateCriteriaValuesByProduct) {
   FormatSettings().ShortDateFormat = "d/M/yyyy";
   EXPECT_EQ(daFormatCriteriaValue("5.1.2024", Context(dtOther, dtDate)), "'01/05/2024'");
   EXPECT_EQ(FormatSettings().DateSeparator, '.');
+}
+
+// A join of orders (the own, later table) to customer. A left outer join keeps every customer:
+// SQL-92 says so with LEFT OUTER JOIN, Oracle marks the optional orders side with (+), Sybase ASE
+// puts its star on the kept customer side, the right of the operator.
+TEST(Dialect, JoinNotationByProduct) {
+  struct Case {
+    TdaJoinType join;
+    TppDatabaseType database;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {dajtInner, dtOracle, "(orders.CustNo = customer.CustNo)"},
+      {dajtLeftOuter, dtOracle, "(orders.CustNo (+) = customer.CustNo)"},
+      {dajtRightOuter, dtOracle, "(orders.CustNo = customer.CustNo (+))"},
+      {dajtOuter, dtOracle, "(orders.CustNo = customer.CustNo)"},
+      {dajtInner, dtSybaseASE, "(orders.CustNo = customer.CustNo)"},
+      {dajtLeftOuter, dtSybaseASE, "(orders.CustNo =* customer.CustNo)"},
+      {dajtRightOuter, dtSybaseASE, "(orders.CustNo *= customer.CustNo)"},
+      {dajtOuter, dtSybaseASE, "(orders.CustNo *=* customer.CustNo)"},
+      {dajtLeftOuter, dtMSSQLServer, "(orders.CustNo = customer.CustNo)"},
+      {dajtLeftOuter, dtADS, "(orders.CustNo = customer.CustNo)"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(daSQL89JoinCondition("orders.CustNo", "=", "customer.CustNo", c.join, c.database), c.expected)
+        << c.join << " " << c.database;
+  EXPECT_EQ(daSQL89JoinCondition("a.x", ">=", "b.y", dajtLeftOuter, dtSybaseASE), "(a.x >=* b.y)");
+  const std::pair<TdaJoinType, const char*> keywords[] = {{dajtNone, ""},
+                                                          {dajtInner, "INNER JOIN"},
+                                                          {dajtOuter, "FULL OUTER JOIN"},
+                                                          {dajtLeftOuter, "LEFT OUTER JOIN"},
+                                                          {dajtRightOuter, "RIGHT OUTER JOIN"}};
+  for (const auto& [join, keyword] : keywords) EXPECT_EQ(daJoinKeyword(join), keyword);
+}
+
+TEST(Dialect, TheUpperCaseFunctionOfCriteriaWithoutCase) {
+  EXPECT_EQ(daUpperCaseFunction(dtADS, sqSQL2), "UCASE");
+  EXPECT_EQ(daUpperCaseFunction(dtADS, sqSQL1), "UCASE");
+  EXPECT_EQ(daUpperCaseFunction(dtADS, sqBDELocal), "UPPER");
+  EXPECT_EQ(daUpperCaseFunction(dtOracle, sqSQL2), "UPPER");
+  EXPECT_EQ(daUpperCaseFunction(dtOther, sqBDELocal), "UPPER");
 }
 
 }  // namespace dialecttest

@@ -1,0 +1,270 @@
+// TdaSQL: the persistent model of one query of the data workspace: the tables it reads, the
+// fields it selects, its calculations, search criteria, group-by and order-by fields, and the
+// links to a master query. It knows no database itself: the session answers the dialect's
+// questions (reserved words, date formats, expressions), the meta data describes tables.
+// Every object of the model is a child filed by its ChildType and owned by the query.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/gui/Colors.h"
+#include "platform/runtime/StringList.h"
+#include "report/dataaccess/Criteria.h"
+#include "report/dataaccess/Dialect.h"
+#include "report/dataaccess/Session.h"
+#include "report/dataaccess/Table.h"
+
+class TppDataDictionary;
+class TdaSQL;
+
+// A handler that may change the text of one item of a clause.
+using TdaSQLTextEvent = TMethodRef<void(TdaSQL* Sender, TObject* aItem, String& aText)>;
+
+inline constexpr Integer daSelectFieldChildType = 0;
+inline constexpr Integer daGroupByChildType = 1;
+inline constexpr Integer daLinkChildType = 9;
+
+class TdaSQL : public TppRelative, public IdaSQLOwner {
+  KOVAR_CLASS(TdaSQL, TppRelative)
+
+  explicit TdaSQL(TComponent* AOwner);
+  ~TdaSQL() override;
+
+  static void Publish(TPublisher<TdaSQL>& p);
+
+  void DefineProperties(TFiler* Filer) override;
+  // Copies the model of another query: settings, references and a copy of every child.
+  void Assign(TPersistent* Source) override;
+  void Loaded() override;
+  void Notify(TppCommunicator* aCommunicator, Byte aOperation) override;
+  void GetSubChildren(const TGetChildProc& Proc, TComponent* Root) override;
+  TComponent* GetChildOwner() override { return this; }
+  void AddChild(TppRelative* aChild) override;
+  void InsertChild(int index, TppRelative* aChild) override;
+  int IndexOfChild(TppRelative* aChild) const override;
+  int RemoveChild(TppRelative* aChild) override;
+
+  // ---- references
+  TdaSession* Session() const { return session_; }
+  void SetSession(TdaSession* aSession);
+  TppDataDictionary* DataDictionary() const { return dataDictionary_; }
+  void SetDataDictionary(TppDataDictionary* aDataDictionary);
+  TdaSQL* MasterSQL() const { return masterSQL_; }
+  void SetMasterSQL(TdaSQL* aMasterSQL);
+  TClass DataSetClass() const { return dataSetClass_; }
+
+  // ---- state
+  bool Modified() const { return modified_; }
+  void SetModified();
+  void ClearModified() { modified_ = false; }
+  bool Assigning() const { return assigning_; }
+  bool SQLTextStale() const { return sqlTextStale_; }
+  void InvalidateAll();
+
+  // ---- collections
+  int SelectFieldCount() const { return static_cast<int>(selectFields_.size()); }
+  TdaField* SelectFields(int index) const { return static_cast<TdaField*>(At(selectFields_, index)); }
+  int GroupByFieldCount() const { return static_cast<int>(groupByFields_.size()); }
+  TdaField* GroupByFields(int index) const { return static_cast<TdaField*>(At(groupByFields_, index)); }
+  int OrderByFieldCount() const { return static_cast<int>(orderByFields_.size()); }
+  TdaField* OrderByFields(int index) const { return static_cast<TdaField*>(At(orderByFields_, index)); }
+  int SelectedTableCount() const { return static_cast<int>(selectedTables_.size()); }
+  TdaTable* SelectedTables(int index) const { return static_cast<TdaTable*>(At(selectedTables_, index)); }
+  int CalculationCount() const { return static_cast<int>(calculations_.size()); }
+  TdaCalculation* Calculations(int index) const { return static_cast<TdaCalculation*>(At(calculations_, index)); }
+  int CriteriaCount() const { return static_cast<int>(criteria_.size()); }
+  TdaCriteria* Criteria(int index) const { return static_cast<TdaCriteria*>(At(criteria_, index)); }
+  // Master/detail links, kept until the link broker takes them over.
+  int LinkCount() const { return static_cast<int>(links_.size()); }
+  TdaChild* Links(int index) const { return static_cast<TdaChild*>(At(links_, index)); }
+
+  // A new child of the class, owned by and filed under this query with a unique name.
+  template <class T>
+  T* NewChild(Integer aChildType) {
+    auto* child = new T(this);
+    String name;
+    GetUniqueName(child, name);
+    child->SetName(name);
+    child->SetChildType(aChildType);
+    child->SetParent(this);
+    return child;
+  }
+
+  void ClearAll();
+  void FreeTables();
+  void FreeSelectFields();
+  void FreeGroupByFields();
+  void FreeOrderByFields();
+  void FreeCalculations();
+  void FreeCriteria();
+  void FreeLinks();
+  // Moves an entry within the collection of the child's ChildType.
+  void MoveChild(TppRelative* aChild, int aFromIndex, int aToIndex);
+
+  // ---- lookups
+  TdaField* FindFieldByAlias(const String& aAlias) const;
+  TdaField* FindFieldByName(const String& aFieldName) const;
+  TdaField* FindFieldBySQLFieldName(const String& aSQLFieldName) const;
+  TdaCalculation* FindCalculationBySQLFieldName(const String& aTableName, const String& aSQLFieldName) const;
+  TdaTable* FindTableBySQLAlias(const String& aSQLAlias) const;
+  int IndexOfSelectedTable(const String& aFullName) const;
+
+  // ---- questions
+  bool HasAggregates() const;
+  bool HasGroupBy() const { return !groupByFields_.empty(); }
+  bool MasterHasGroupBy() const;
+  bool HasAutoSearchCriteria() const;
+  bool HasCalculatedOrderBy() const;
+  bool IsDetailField(const TdaField* aField) const;
+  bool SelectFieldsDiffer(const TdaSQL* aOther) const;
+  bool CriteriaDiffer(const TdaSQL* aOther) const;
+  bool OrderByFieldsDiffer(const TdaSQL* aOther) const;
+
+  // Upgrades a model read from a stream of an older version.
+  void ConvertFromVersion(Integer aVersion);
+  bool Converted() const { return converted_; }
+
+  // ---- dialect (IdaSQLOwner and the rest of the dialect rules)
+  TppDatabaseType DatabaseType() const override { return databaseType_; }
+  void SetDatabaseType(TppDatabaseType value);
+  void QuoteIdentifier(String& aText) const override;
+  void MakeSQLFieldAlias(TdaField* aField, String& aResult) override;
+  void MakeUniqueSQLFieldAlias(String& aAlias, const String& aCurrentName, Integer aMaxLength) const;
+  String MakeTableSQLAlias(const TdaTable* aTable) const;
+  String MakeUniqueTableAlias(const TdaTable* aTable) const;
+  // One value of the criterion as an SQL literal.
+  void FormatCriteriaValue(const TdaCriteria* aCriteria, const String& aValue, String& aResult) const;
+  bool IsReservedWord(const String& aWord) const;
+  bool IsSQLExpression(const String& aText) const;
+  bool IsADS() const { return databaseType_ == dtADS; }
+  bool IsInterBase() const { return databaseType_ == dtInterBase; }
+  bool IsMSAccess() const { return databaseType_ == dtMSAccess; }
+  bool IsMSSQLServer() const { return databaseType_ == dtMSSQLServer; }
+  bool IsSybaseASE() const { return databaseType_ == dtSybaseASE; }
+  bool IsSybaseASA() const { return databaseType_ == dtSybaseASA; }
+  bool IsOracle() const { return databaseType_ == dtOracle; }
+  bool IsApollo() const { return databaseType_ == dtApollo; }
+
+  // ---- criteria
+  // A new comparison on a copy of the field (a calculation for a calculation), appended.
+  TdaCriteria* AddCriteria(TdaField* aCriteriaField);
+  TdaCriteria* InsertCriteria(int aPosition, TdaCriteriaType aCriteriaType);
+  bool RemoveCriteria(int aIndex);
+  bool GroupCriteria(const std::vector<int>& aIndexes);
+  bool UngroupCriteria(const std::vector<int>& aIndexes);
+  void UpdateCriteriaLevels();
+  // The SQL of one criterion after one of type aLastType; false when it is left out. EDataError
+  // for a value the operator cannot take (a range without two values, an empty list, no date).
+  bool BuildCriteriaText(TdaCriteria* aCriteria, TdaCriteriaType aLastType, String& aText) const;
+  // Whether the text mentions a select or available field by its qualified SQL name.
+  bool ValueContainsFieldName(const String& aText) const;
+  String CriteriaDisplayText(const TdaCriteria* aCriteria) const;
+  String OperatorDisplayText(const TdaCriteria* aCriteria) const;
+  // The fields the criteria may name besides the select fields: copies the query owns, filled
+  // by the editing operations from the meta data.
+  TdaField* AddAvailableField(const TdaField* aField);
+  void ClearAvailableFields() { availableFields_.clear(); }
+  int AvailableFieldCount() const { return static_cast<int>(availableFields_.size()); }
+  bool CalcCriteriaAdded() const { return calcCriteriaAdded_; }
+  void SetCalcCriteriaAdded(bool value) { calcCriteriaAdded_ = value; }
+
+  // ---- published values
+  TppCollationType CollationType() const { return collationType_; }
+  void SetCollationType(TppCollationType value);
+  const String& DatabaseName() const { return databaseName_; }
+  void SetDatabaseName(const String& value);
+  const String& DataPipelineName() const { return dataPipelineName_; }
+  void SetDataPipelineName(const String& value);
+  bool Distinct() const { return distinct_; }
+  void SetDistinct(bool value);
+  bool EditSQLAsText() const { return editSQLAsText_; }
+  void SetEditSQLAsText(bool value);
+  bool IsCaseSensitive() const { return isCaseSensitive_; }
+  void SetIsCaseSensitive(bool value);
+  bool GroupByFieldsSynced() const { return groupByFieldsSynced_; }
+  void SetGroupByFieldsSynced(bool value);
+  TColor LinkColor() const { return linkColor_; }
+  void SetLinkColor(TColor value) { linkColor_ = value; }
+  Integer GetMaxSQLFieldAliasLength();
+  void SetMaxSQLFieldAliasLength(Integer value) { maxSQLFieldAliasLength_ = value; }
+  bool SkipWhenNoRecords() const { return skipWhenNoRecords_; }
+  void SetSkipWhenNoRecords(bool value) { skipWhenNoRecords_ = value; }
+  TStringList* SQLText() const { return sqlText_.get(); }
+  // Hand-edited text: the visual model is dropped and the text becomes the query.
+  void SetSQLText(TStrings* aLines);
+  TppSQLType SQLType() const { return sqlType_; }
+  void SetSQLType(TppSQLType value);
+  bool KeepSelectedTablesAvailable = false;
+  // 1: the available fields in the meta data's order; other values sort them by alias.
+  Integer FieldOrderMode = 1;
+  Integer WrapWidth = 50;
+
+  TdaSQLTextEvent OnGetFromText;
+  TdaSQLTextEvent OnGetGroupByText;
+  TdaSQLTextEvent OnGetOrderByText;
+  TdaSQLTextEvent OnGetSelectText;
+  TdaSQLTextEvent OnGetWhereText;
+
+ private:
+  static TppRelative* At(const std::vector<TppRelative*>& list, int index) {
+    return index >= 0 && index < static_cast<int>(list.size()) ? list[static_cast<std::size_t>(index)] : nullptr;
+  }
+  // The collection a child is filed in by its ChildType and class; null for the inherited list.
+  std::vector<TppRelative*>* CollectionOf(TppRelative* aChild);
+  const std::vector<TppRelative*>* CollectionOf(const TppRelative* aChild) const;
+  // The collection that holds the child now, and its index there.
+  std::vector<TppRelative*>* FindCollection(TppRelative* aChild, int& aIndex);
+  bool InternalState() const;
+  bool IsStreamingState() const;
+  void FreeAll(std::vector<TppRelative*>& aList);
+  // One link object per reference: two queries that reference each other, or one object held
+  // twice, would otherwise share one link, and dropping one reference would blind the other.
+  class TReferenceLink;
+  void MoveReference(TReferenceLink& aLink, TppCommunicator* aOld, TppCommunicator* aNew);
+  void ReferenceRemoved(TppCommunicator* aObject);
+  // Frees every field, calculation and criterion that reads the table.
+  void RemoveTableItems(const TdaTable* aTable);
+  void ReAlias();
+  TdaReservedWordTest ReservedWordTest() const;
+
+  // The children by kind; the typed accessors cast, which filing by ChildType and class keeps sound.
+  std::vector<TppRelative*> selectFields_;
+  std::vector<TppRelative*> groupByFields_;
+  std::vector<TppRelative*> orderByFields_;
+  std::vector<TppRelative*> selectedTables_;
+  std::vector<TppRelative*> calculations_;
+  std::vector<TppRelative*> criteria_;
+  std::vector<TppRelative*> links_;
+  std::vector<std::unique_ptr<TdaField>> availableFields_;
+
+  TppCollationType collationType_ = ctANSI;
+  String databaseName_;
+  TppDatabaseType databaseType_ = dtOther;
+  String dataPipelineName_;
+  bool distinct_ = false;
+  bool editSQLAsText_ = false;
+  bool isCaseSensitive_ = false;
+  bool groupByFieldsSynced_ = false;
+  TColor linkColor_ = clBlack;
+  Integer maxSQLFieldAliasLength_ = 0;
+  bool skipWhenNoRecords_ = true;
+  std::unique_ptr<TStringList> sqlText_;
+  TppSQLType sqlType_ = sqBDELocal;
+
+  std::unique_ptr<TReferenceLink> sessionLink_;
+  std::unique_ptr<TReferenceLink> dictionaryLink_;
+  std::unique_ptr<TReferenceLink> masterLink_;
+  TdaSession* session_ = nullptr;
+  TppDataDictionary* dataDictionary_ = nullptr;
+  TdaSQL* masterSQL_ = nullptr;
+  TClass dataSetClass_ = nullptr;
+  bool modified_ = false;
+  bool assigning_ = false;
+  bool clearing_ = false;
+  bool sqlTextStale_ = true;
+  bool calcCriteriaAdded_ = false;
+  bool converted_ = false;
+  bool converting_ = false;
+  Integer convertingVersion_ = 0;
+};
