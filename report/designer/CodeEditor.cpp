@@ -622,13 +622,14 @@ bool TraCodeEditor::CanDrop(Integer x, Integer y) {
 void TraCodeEditor::SelectAll() {
   if (!program_) return;
   const Integer lines = edit_->Lines()->Count();
-  if (bodyMode_ || lines < 3) {
+  if (bodyMode_ || lines < 4) {
     edit_->SelectAll();
   } else {
-    const Integer start = edit_->LineIndex(1);
+    // Lines 0 and 1 are the signature and "begin", the last line is "end;".
+    const Integer start = edit_->LineIndex(2);
     const Integer end = edit_->LineIndex(lines - 2) + static_cast<Integer>(edit_->Lines()->Strings(lines - 2).size());
     edit_->SetSelStart(start);
-    edit_->SetSelLength(end - start);
+    edit_->SetSelLength(std::max<Integer>(end - start, 0));
   }
   if (edit_->CanFocus()) edit_->SetFocus();
 }

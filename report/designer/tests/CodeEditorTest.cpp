@@ -357,3 +357,35 @@ TEST_F(CodeEditorTest, HelpNamesTheEditorOrTheSelectedError) {
   TestKit::PressKey(VK_F1);
   EXPECT_EQ(host_.helpKeyword, "RSL_Error_" + IntToStr(program->GetSyntaxError(0)->ErrorCode));
 }
+
+TEST_F(CodeEditorTest, DropsAvoidTheSignatureAndSelectAllTakesTheBody) {
+  // No program: a drop is allowed unless the host waits for kind 7, or the text is read-only.
+  EXPECT_TRUE(editor_->CanDrop(10, 10));
+  editor_->PendingKind = 7;
+  EXPECT_FALSE(editor_->CanDrop(10, 10));
+  editor_->PendingKind = 0;
+  editor_->SetReadOnly(true);
+  EXPECT_FALSE(editor_->CanDrop(10, 10));
+  EXPECT_EQ(Edit()->Color(), clBtnFace);
+  editor_->SetReadOnly(false);
+  EXPECT_EQ(Edit()->Color(), clWindow);
+
+  editor_->SetHeaderLength(static_cast<Integer>(String("procedure P;").size()) + 1);
+  editor_->SetProgram(AddProcedure("P", "procedure P;\r\nbegin\r\n  A := 1;\r\n  B := 2;\r\nend;"));
+  Edit()->SetSelLength(0);
+  const Integer height = Edit()->LineHeight();
+  // Character 13 (the header's length) starts line 1, so lines 0 and 1 refuse, 2 and below take it.
+  const struct {
+    Integer line;
+    bool allowed;
+  } drops[] = {{0, false}, {1, false}, {2, true}, {3, true}};
+  for (const auto& d : drops) EXPECT_EQ(editor_->CanDrop(5, d.line * height + height / 2), d.allowed) << d.line;
+
+  editor_->SelectAll();
+  EXPECT_EQ(Edit()->SelText(), "  A := 1;\r\n  B := 2;");
+  editor_->SetBodyMode(true);
+  editor_->SetProgram(editor_->Program());
+  EXPECT_TRUE(editor_->CanDrop(5, 0));
+  editor_->SelectAll();
+  EXPECT_EQ(Edit()->SelText(), Edit()->Text());
+}
