@@ -309,6 +309,8 @@ void TraEdit::SetColoredText(const String& aText) {
   Colour(1, std::numeric_limits<Integer>::max(), text);
   updating_ = true;
   if (headerLength_ > 0) ProtectHeader(0, headerLength_, true);
+  // A new text has nothing to undo: not even its own colouring.
+  ClearUndo();
   SetModified(false);
   const Integer lines = Lines()->Count();
   if (headerLength_ > 0 && lines > 2) SetSelStart(LineIndex(2));

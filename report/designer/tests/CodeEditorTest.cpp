@@ -180,6 +180,11 @@ TEST_F(CodeEditorTest, TypedTokensAreColouredAfterAQuietPeriod) {
   EXPECT_TRUE(editor_->Modified());
 }
 
+TEST_F(CodeEditorTest, ANewlyShownTextHasNothingToUndo) {
+  editor_->SetProgram(AddProcedure("Totals", kSource));
+  EXPECT_FALSE(editor_->CanUndo());
+}
+
 TEST_F(CodeEditorTest, TheProtectedSignatureRefusesKeysAndIsTinted) {
   editor_->SetHeaderLength(static_cast<Integer>(String(kSignature).size()) + 1);
   editor_->SetProgram(AddProcedure("Totals", kSource));
