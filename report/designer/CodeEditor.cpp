@@ -502,6 +502,19 @@ TraCodeEditor::TraCodeEditor(TComponent* AOwner)
 }
 
 TraCodeEditor::~TraCodeEditor() {
+  // The children outlive this body (the component frees them later): their events must not
+  // reach a panel that is half gone.
+  edit_->OnChange = nullptr;
+  edit_->OnExit = nullptr;
+  edit_->OnMouseDown = nullptr;
+  edit_->OnMouseUp = nullptr;
+  edit_->OnKeyDown = nullptr;
+  edit_->OnSelectionChange = nullptr;
+  edit_->OnCaretMoved = nullptr;
+  edit_->OnDragOver = nullptr;
+  edit_->OnDragDrop = nullptr;
+  messageList_->OnChange = nullptr;
+  messageList_->OnKeyDown = nullptr;
   link_->OnNotify = nullptr;
   UnlinkProgram();
 }

@@ -394,3 +394,19 @@ TEST_F(CodeEditorTest, DropsAvoidTheSignatureAndSelectAllTakesTheBody) {
   editor_->SelectAll();
   EXPECT_EQ(Edit()->SelText(), Edit()->Text());
 }
+
+TEST_F(CodeEditorTest, LeavingTheTextSavesUnlessTheHostTurnedThatOff) {
+  for (const bool commit : {true, false}) {
+    TraProgram* program = AddProcedure(commit ? "Kept" : "Dropped", kSource);
+    editor_->SetCommitOnExit(commit);
+    editor_->SetProgram(program);
+    editor_->ShowMessages(true);
+    TestKit::ProcessMessages();
+    TestKit::Focus(Edit());
+    Edit()->SetSelStart(PosOf("'Sum'") + 1);
+    TestKit::TypeText("A");
+    TestKit::Focus(editor_->MessageList());
+    EXPECT_EQ(program->GetSource().find("'ASum'") != String::npos, commit) << commit;
+    EXPECT_EQ(editor_->Modified(), !commit) << commit;
+  }
+}
