@@ -33,6 +33,7 @@ TppDocHistory::TppDocHistory(TComponent* aOwner, TMenuItem* aParentItem)
       parentItem_(aParentItem),
       watcher_(std::make_unique<TItemWatcher>(this)) {
   data_->SetOwnsObjects(true);
+  if (owner_) watcher_->FreeNotification(owner_);
   if (parentItem_) Watch(parentItem_);
   LoadFromStorage();
 }
@@ -45,6 +46,7 @@ TppDocHistory::~TppDocHistory() {
 void TppDocHistory::Watch(TMenuItem* aItem) { watcher_->FreeNotification(aItem); }
 
 void TppDocHistory::ItemFreed(TComponent* aItem) {
+  if (aItem == owner_) owner_ = nullptr;
   if (aItem == separator_) separator_ = nullptr;
   if (aItem == parentItem_) parentItem_ = nullptr;
   for (int i = 0; i < names_->Count(); ++i)
@@ -108,7 +110,7 @@ void TppDocHistory::SplitItems(const String& aText, TStrings* aData) {
 
 void TppDocHistory::LoadFromStorage() {
   const std::unique_ptr<TppIniStorage> storage = TppIniStoragePlugIn::CreateInstance();
-  names_->Clear();
+  while (names_->Count() > 0) DeleteEntry(0);
   maximum_ = storage->ReadInteger(kSection, "Max", kDefaultMaximum);
   std::vector<std::unique_ptr<TStringList>> kept;
   for (Integer i = 0; i <= maximum_; ++i) {
@@ -141,15 +143,18 @@ void TppDocHistory::AddDocument(const String& aName, TStrings* aData) {
   if (index == 0) return;
   if (index > 0) DeleteEntry(index);
   InsertEntry(aName, aData);
-  if (names_->Count() > maximum_) DeleteEntry(names_->Count() - 1);
+  // A list read longer than its maximum (keys up to "R" + Max are read) shrinks to it here.
+  while (names_->Count() > 0 && names_->Count() > maximum_) DeleteEntry(names_->Count() - 1);
   UpdateCaptions();
 }
 
 void TppDocHistory::InsertEntry(const String& aName, TStrings* aData) {
-  auto* item = new TMenuItem(owner_);
-  Watch(item);
-  item->OnClick = onMenuItemClick_;
+  // Without a menu to list it in (the designer freed it) the entry is kept without an item.
+  TMenuItem* item = nullptr;
   if (parentItem_) {
+    item = new TMenuItem(owner_);
+    Watch(item);
+    item->OnClick = onMenuItemClick_;
     // Entries sit after the separator, newest first. With every entry gone (a maximum below
     // one) the separator stays and the next entry goes right after it.
     TMenuItem* first = names_->Count() > 0 ? static_cast<TMenuItem*>(names_->Objects(0)) : nullptr;
