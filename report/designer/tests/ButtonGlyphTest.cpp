@@ -3,6 +3,7 @@
 // caption and drop-down arrow go on a face (positions worked out by hand from the layout rules).
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -313,6 +314,41 @@ TEST_F(ButtonFaceTest, ACaptionOnlyButtonAskedForGlyphTopIsLaidOutAsGlyphLeft) {
   EXPECT_EQ(top.Arrow.X, left.Arrow.X);
   // Centred across like a glyph-left face: the text sits (40 - Th + 1) div 2 down.
   EXPECT_EQ(top.Text.Top, (40 - Measure("Print").cy + 1) / 2);
+}
+
+// A disabled caption is its shadow-coloured text over a highlight copy one pixel down and right,
+// centred on one line; the picture is built with the platform's text drawing in those colours.
+TEST_F(ButtonFaceTest, ADisabledCaptionIsEmbossed) {
+  const auto picture = [this](const std::function<void(TCanvas*)>& draw) {
+    TCanvas* c = canvas_->Canvas();
+    c->Brush()->SetStyle(bsSolid);
+    c->Brush()->SetColor(clBtnFace);
+    c->FillRect(Rect(0, 0, 120, 60));
+    c->Font()->SetColor(clBlack);
+    draw(c);
+    return canvas_->Image().convertToFormat(QImage::Format_RGB32);
+  };
+  const QImage drawn = picture([this](TCanvas* c) {
+    glyph_->DrawCaptionText(c, "Hill", ppbsDisabled, false, Rect(10, 10, 110, 50));
+  });
+  const QImage expected = picture([](TCanvas* c) {
+    c->Brush()->SetStyle(bsClear);
+    TRect highlight = Rect(11, 11, 111, 51), shadow = Rect(10, 10, 110, 50);
+    c->Font()->SetColor(clWhite);
+    DrawText(c, "Hill", -1, &highlight, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    c->Font()->SetColor(clGray);
+    DrawText(c, "Hill", -1, &shadow, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  });
+  EXPECT_TRUE(drawn == expected);
+  EXPECT_FALSE(drawn == picture([](TCanvas*) {})) << "something was drawn";
+  // Enabled, the text is the font's colour and nothing white.
+  const QImage enabled = picture([this](TCanvas* c) {
+    glyph_->DrawCaptionText(c, "Hill", ppbsUp, false, Rect(10, 10, 110, 50));
+  });
+  bool white = false;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 120; ++x) white = white || (enabled.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF;
+  EXPECT_FALSE(white);
 }
 
 // A real control paints a disabled face: glyph, caption and arrow in their places.

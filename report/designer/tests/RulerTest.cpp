@@ -238,10 +238,18 @@ TEST_F(RulerTest, GuidesAreXorLinesKeptInsideTheStrip) {
   EXPECT_EQ(Differences(Current(), plain), 0);
   EXPECT_EQ(ruler_->Guide1().X, -1);
 
-  // Dual guides move together; a repaint forgets both.
+  // The mouse over the ruler carries the guide with it.
+  TestKit::MouseMove(ruler_, 40, 10);
+  EXPECT_EQ(column(Current(), 40), guide);
+  EXPECT_EQ(ruler_->Guide1().X, 40);
+  ruler_->HideGuides();
+
+  // Dual guides move together (the mouse no longer moves them); a repaint forgets both.
   ruler_->SetDualGuides(true);
   Shown();
   ruler_->MoveGuides(30, 70);
+  TestKit::MouseMove(ruler_, 40, 10);
+  EXPECT_EQ(ruler_->Guide1().X, 30);
   EXPECT_EQ(column(Current(), 30), guide);
   EXPECT_EQ(column(Current(), 70), guide);
   EXPECT_EQ(Differences(Shown(), plain), 0);
