@@ -2,8 +2,8 @@
 // compared pixel by pixel with pictures built from hand-listed dot rows and columns.
 #include <gtest/gtest.h>
 
+#include <QtGui/QImage>
 #include <memory>
-#include <set>
 #include <vector>
 
 #include "platform/gui/Application.h"
