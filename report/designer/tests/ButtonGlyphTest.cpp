@@ -74,6 +74,19 @@ TEST_F(ButtonGlyphTest, TheStripsShapeGivesTheImageCount) {
     glyph.SetGlyph(&strip);
     EXPECT_EQ(glyph.NumGlyphs(), c.Expected) << c.Width;
   }
+  // A picture loaded into the strip itself tells the owner and drops the built images, but
+  // keeps the count.
+  struct Changes : TObject {
+    int Count = 0;
+    void Changed(TObject*) { ++Count; }
+  } changes;
+  glyph.OnChange = TNotifyEvent(&changes, &Changes::Changed);
+  glyph.BuildStateImage(ppbsUp);
+  TBitmap wide(64, 16);
+  glyph.Glyph()->Assign(&wide);
+  EXPECT_EQ(glyph.NumGlyphs(), 1);
+  EXPECT_GE(changes.Count, 1);
+  EXPECT_EQ(glyph.GlyphList(1), nullptr);
 }
 
 TEST_F(ButtonGlyphTest, EachStateShowsItsImageAndMissingStatesShowTheFirst) {
