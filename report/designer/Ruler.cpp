@@ -209,7 +209,8 @@ void TppRuler::PaintScale() {
   const bool horizontal = orientation_ == roHorizontal;
   const Integer full = horizontal ? scale_.Height() : scale_.Width();
   const Integer along = horizontal ? Width() : Height();
-  // Tick places come from a running sum, so they drift as the original's did rather than jump.
+  // Tick places come from a running sum of the tick width, so one may lie a pixel off
+  // i * pixels per tick.
   double sum = 0;
   for (Integer i = 0;; ++i, sum += pixelsPerTick_) {
     const auto b = static_cast<Integer>(Round(sum));
