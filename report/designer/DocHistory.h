@@ -1,0 +1,62 @@
+// TppDocHistory: the recently opened report layouts, shown as numbered items at the end of one
+// of the designer's menus and kept in the settings storage (section "Last Reports Accessed")
+// between runs. Entry 0 is the most recent; names are compared ignoring case.
+#pragma once
+
+#include <memory>
+
+#include "platform/gui/Menus.h"
+#include "platform/runtime/StringList.h"
+
+class TppDocHistory : public TPersistent {
+  KOVAR_CLASS(TppDocHistory, TPersistent)
+
+  // aOwner (the designer window) owns every menu item the history makes; the entries are
+  // listed under aParentItem. Reads the stored list.
+  TppDocHistory(TComponent* aOwner, TMenuItem* aParentItem);
+  // Writes the list back; the menu items stay with their owner.
+  ~TppDocHistory() override;
+
+  // Makes the report the most recent entry with a copy of aData (its first item is the name).
+  void AddDocument(const String& aName, TStrings* aData);
+  // The data of the entry the menu item shows; null for an item that is not the history's.
+  TStrings* GetMenuItemData(TMenuItem* aMenuItem) const;
+  TMenuItem* GetMenuItem(int aIndex) const;
+  int GetCount() const;
+  String GetName(int aIndex) const;
+  Integer MaxEntries() const { return maximum_; }
+  void SetMaxEntries(Integer value) { maximum_ = value; }
+  // Clicks of every entry's item go to aHandler, with the item as Sender.
+  void SetOnMenuItemClick(TNotifyEvent aHandler);
+  TMenuItem* Separator() const { return separator_; }
+
+  void LoadFromStorage();
+  void SaveToStorage();
+
+  // An entry's data as stored: items joined by ","; an item holding a "," or starting with a
+  // quote is quoted so that it reads back whole.
+  static String JoinItems(TStrings* aData);
+  // The reverse; an unquoted value splits at every "," (an empty item between two commas
+  // stays, a trailing comma adds none).
+  static void SplitItems(const String& aText, TStrings* aData);
+
+ private:
+  class TItemWatcher;
+  void InsertEntry(const String& aName, TStrings* aData);
+  void DeleteEntry(int aIndex);
+  void UpdateCaptions();
+  // A menu item of the history was freed by its owner: the references to it are dropped.
+  void ItemFreed(TComponent* aItem);
+  void Watch(TMenuItem* aItem);
+
+  // Each name's object is the menu item showing the entry.
+  std::unique_ptr<TStringList> names_;
+  // Each name's object is the entry's data, owned.
+  std::unique_ptr<TStringList> data_;
+  TMenuItem* separator_ = nullptr;
+  TComponent* owner_ = nullptr;
+  TMenuItem* parentItem_ = nullptr;
+  Integer maximum_ = 5;
+  TNotifyEvent onMenuItemClick_;
+  std::unique_ptr<TItemWatcher> watcher_;
+};

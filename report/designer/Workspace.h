@@ -1,0 +1,45 @@
+// TppWorkspace: the panel in the designer's scroll box on which the design bands lie. It paints
+// the design grid band by band and, for a report with several columns, shades the area beyond
+// the first column; after each paint it tells the designer, so the rulers follow the scroll.
+#pragma once
+
+#include <memory>
+
+#include "platform/gui/Panel.h"
+#include "platform/runtime/StringList.h"
+
+class TppWorkspace : public TCustomPanel {
+  KOVAR_CLASS(TppWorkspace, TCustomPanel)
+
+  explicit TppWorkspace(TComponent* AOwner);
+  ~TppWorkspace() override;
+
+  bool DisplayGrid() const { return displayGrid_; }
+  void SetDisplayGrid(bool value);
+  Integer XGridSpace() const { return xGridSpace_; }
+  void SetXGridSpace(Integer value);
+  Integer YGridSpace() const { return yGridSpace_; }
+  void SetYGridSpace(Integer value);
+
+  // The design height in screen pixels of each band, top to bottom, as decimal texts; the
+  // designer refills it when the workspace is resized. Bands are 19-pixel divider bars apart.
+  TStringList* BandHeights() const { return bandHeights_.get(); }
+
+  // Adds the grid's dots to what the canvas shows: rows from each band's top to its bottom
+  // edge, columns across the width, short of the shaded area while shading is on.
+  void DrawGrid(TCanvas* aCanvas);
+
+  // Written directly by the designer, which repaints afterwards.
+  bool Shading = false;
+  TRect ShadedRect;
+  TNotifyEvent OnAfterPaint;
+
+ protected:
+  void Paint() override;
+
+ private:
+  std::unique_ptr<TStringList> bandHeights_;
+  bool displayGrid_ = true;
+  Integer xGridSpace_ = 8;
+  Integer yGridSpace_ = 8;
+};
