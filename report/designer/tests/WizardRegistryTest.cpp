@@ -8,6 +8,8 @@
 #include "report/engine/Report.h"
 #include "report/engine/ReportTemplate.h"
 
+#include <memory>
+
 namespace {
 
 class TOtherWizard : public TppCustomWizard {
@@ -59,6 +61,60 @@ TEST_F(WizardRegistry, TheNewDialogListsTheReportWizardFirstThenTheBlankReportTh
   TStringList none;
   GetRegisteredWizards(&none, TppReport::StaticClass());
   EXPECT_EQ(none.Count(), 0);
+}
+
+TEST_F(WizardRegistry, SlotsReplaceTheirClassAndUnregisteringEmptiesThem) {
+  const auto order = [] {
+    std::string names;
+    for (TppWizardClass c : ppRegisteredWizards()) names += (names.empty() ? "" : "|") + c->Class->ClassName();
+    return names;
+  };
+  EXPECT_EQ(order(), "TppReportWizard|TppBlankReportWizard");
+  UnregisterWizard(ppWizardClass<TOtherWizard>());  // never registered
+  EXPECT_EQ(order(), "TppReportWizard|TppBlankReportWizard");
+
+  // A class already listed is not appended again, but the last class still moves to the front.
+  RegisterWizard(ppWizardClass<TOtherWizard>());
+  RegisterWizard(ppWizardClass<TOtherReportWizard>());
+  SetReportWizard(ppWizardClass<TOtherWizard>());
+  EXPECT_EQ(order(), "TOtherReportWizard|TppBlankReportWizard|TOtherWizard");
+  EXPECT_EQ(GetClass("TppReportWizard"), nullptr) << "the replaced class leaves the class registry";
+
+  ASSERT_EQ(GetNewReportWizard(), ppWizardClass<TppBlankReportWizard>());
+  EXPECT_FALSE(GetNewReportWizard()->ShowsDialog());
+  UnregisterWizard(ppWizardClass<TppBlankReportWizard>());
+  EXPECT_EQ(GetNewReportWizard(), nullptr);
+}
+
+class TReportSupplier : public TObject {
+  KOVAR_CLASS(TReportSupplier, TObject)
+  TReportSupplier() = default;
+  void CreateReport(TObject*, const String& aDataName, TppCustomReport*& aReport) {
+    asked = aDataName;
+    aReport = report;
+  }
+  TppCustomReport* report = nullptr;
+  String asked = "never";
+};
+
+TEST_F(WizardRegistry, TheBlankReportWizardHandsBackTheHostsReportNamedByItsTemplate) {
+  TComponent form{nullptr};
+  std::unique_ptr<TppWizard> made(ppWizardClass<TppBlankReportWizard>()->Create(nullptr));
+  auto* blank = dynamic_cast<TppBlankReportWizard*>(made.get());
+  ASSERT_NE(blank, nullptr);
+  EXPECT_EQ(blank->Caption, "Report");
+  EXPECT_FALSE(blank->Execute()) << "no host answers";
+  EXPECT_EQ(blank->GetReportText(), "");
+
+  TReportSupplier supplier;
+  supplier.report = new TppReport(&form);
+  supplier.report->Template()->SetSaveTo(stFile);
+  supplier.report->Template()->SetFileName("journal.rtm");
+  blank->OnCreateReport = TppCreateReportEvent(&supplier, &TReportSupplier::CreateReport);
+  EXPECT_TRUE(blank->Execute());
+  EXPECT_EQ(supplier.asked, "");
+  EXPECT_EQ(blank->GetReport(), supplier.report);
+  EXPECT_EQ(blank->GetReportText(), "journal.rtm");
 }
 
 }  // namespace
