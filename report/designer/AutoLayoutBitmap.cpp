@@ -5,9 +5,9 @@
 namespace {
 
 const char* const kLayoutCaptions[] = {"Company", "Region", "City", "State"};
-const char* const kLayoutRows[][4] = {{"Sunrise Dive Co", "Central", "Kato", "NV"},
-                                      {"Blue Reef Supply", "Central", "Lomas", "AZ"},
-                                      {"Coral Outfitters", "North", "Tarin", "OR"}};
+const char* const kLayoutRows[][4] = {{"Sunrise Co", "Central", "Kato", "NV"},
+                                      {"Blue Reef", "Central", "Lomas", "AZ"},
+                                      {"Coral Inc", "North", "Tarin", "OR"}};
 
 void SmallText(TCanvas* aCanvas, TColor aColor) {
   aCanvas->Font()->SetName("SMALL FONTS");
@@ -102,8 +102,8 @@ void TppAutoLayoutBitmap::DrawMarker(TCanvas* aCanvas, Integer x1, Integer y1, I
     aCanvas->SetPixel(x2, y, clSilver);
   }
   const Integer pageBottom = (ShowLabels && ShowData ? 70 : 35) + 6;
-  ppGlyphLine(aCanvas, x1, y1, 14, 14, clSilver);
-  ppGlyphLine(aCanvas, x2, y1, 157, 14, clSilver);
+  ppGlyphLine(aCanvas, x1, y1, 5, pageBottom, clSilver);
+  ppGlyphLine(aCanvas, x2, y1, 158, pageBottom, clSilver);
   ppGlyphLine(aCanvas, x1, y2, 5, pageBottom, clSilver);
   ppGlyphLine(aCanvas, x2, y2, 158, pageBottom, clSilver);
 }

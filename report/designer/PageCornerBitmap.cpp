@@ -9,10 +9,10 @@ namespace {
 
 const char* const kSmallFonts = "SMALL FONTS";
 const char* const kCaptions[] = {"COMPANY", "REGION", "CITY", "STATE"};
-const char* const kValues[][4] = {{"Sunrise Dive Co", "Central", "Kato", "NV"},
-                                  {"Blue Reef Supply", "Central", "Lomas", "AZ"},
-                                  {"Coral Outfitters", "North", "Tarin", "OR"},
-                                  {"Deep Water Gear", "North", "Veldt", "WA"}};
+const char* const kValues[][4] = {{"Sunrise Co", "Central", "Kato", "NV"},
+                                  {"Blue Reef", "Central", "Lomas", "AZ"},
+                                  {"Coral Inc", "North", "Tarin", "OR"},
+                                  {"Deep Water", "North", "Veldt", "WA"}};
 const char* const kStreets[] = {"12 Elm St",   "4 Bay Rd",   "88 Hill Ave", "7 Pier Ln",
                                 "31 Oak Ct",   "9 Dune Way", "50 Cove Dr"};
 const char* const kAmounts[] = {"$1,200", "$860", "$2,450", "$975", "$1,310", "$640", "$3,020"};

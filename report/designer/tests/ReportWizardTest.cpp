@@ -10,6 +10,7 @@
 #include "report/designer/LayoutFactory.h"
 #include "report/designer/ReportWizard.h"
 #include "report/engine/BandClasses.h"
+#include "report/engine/ChildReport.h"
 #include "report/engine/DBText.h"
 #include "report/engine/Field.h"
 #include "report/engine/Group.h"
@@ -344,6 +345,53 @@ TEST_F(ReportWizardFixture, SoftGrayPutsASilverRectangleBehindTheTitleAndTheFoot
     for (auto* text : Of<TppCustomText>(band)) EXPECT_TRUE(text->Transparent());
   }
   EXPECT_TRUE(Of<TppShape>(report->FindBand(ppBandKindNo::Detail)).empty());
+}
+
+TEST_F(ReportWizardFixture, BlockBoxesEveryDetailFieldUpToHalfWayToItsNeighbour) {
+  wizard->LayoutType = rlBlock;
+  Run({name, amount});
+  TppBand* detail = report->FindBand(ppBandKindNo::Detail);
+  auto shapes = Of<TppShape>(detail);
+  ASSERT_EQ(shapes.size(), 2u);
+  // NAME ends at 59, AMOUNT starts at 64: the first box runs from 2 to 59 + 5 div 2 = 61. The
+  // last box has no neighbour: its boundary is its own left, so it reaches 4 past its end,
+  // 123 + 4 div 2 = 125. Both 2 above and below their field.
+  EXPECT_EQ(BoxOf(shapes[1]), (TBox{2, 0, 60, 16}));
+  EXPECT_EQ(BoxOf(shapes[0]), (TBox{61, 0, 65, 16}));
+  EXPECT_EQ(detail->IndexOfObject(shapes[0]), 0);
+  EXPECT_EQ(detail->IndexOfObject(shapes[1]), 1);
+  // The header has lines above and below its labels, the title one above its label.
+  EXPECT_EQ(Of<TppLine>(report->FindBand(ppBandKindNo::Header)).size(), 2u);
+  auto titleLines = Of<TppLine>(report->FindBand(ppBandKindNo::Title));
+  ASSERT_EQ(titleLines.size(), 1u);
+  EXPECT_EQ(titleLines[0]->spTop(), 5);
+}
+
+TEST_F(ReportWizardFixture, AChildReportLosesItsPageBandsAndCarriesTheLabelsInItsTitle) {
+  auto* child = new TppChildReport(&form);
+  child->SetDataPipeline(pipeline);
+  ppSetPageSize(child->PageDef(), 101600, 279400, 12700);
+  child->CreateDefaultBands();
+  host.Report = child;
+  report = nullptr;
+  wizard->SetDataName("plPay");
+  for (TppField* field : {name, amount}) wizard->SelectField(field);
+  ASSERT_TRUE(wizard->Execute());
+  EXPECT_EQ(child->FindBand(ppBandKindNo::Header), nullptr);
+  EXPECT_EQ(child->FindBand(ppBandKindNo::Footer), nullptr);
+  TppBand* title = child->FindBand(ppBandKindNo::Title);
+  TppBand* summary = child->FindBand(ppBandKindNo::Summary);
+  ASSERT_NE(title, nullptr);
+  ASSERT_NE(summary, nullptr);
+  EXPECT_EQ(Of<TppSystemVariable>(summary).size(), 2u);
+  // The labels stand at 41 in the title, under the title label; a line below them at 51.
+  std::vector<TBox> labels;
+  for (TppLabel* label : Of<TppLabel>(title)) labels.push_back(BoxOf(label));
+  EXPECT_EQ(labels, (std::vector<TBox>{{5, 5, 29, 10}, {5, 41, 24, 10}, {64, 41, 59, 10}}));
+  auto lines = Of<TppLine>(title);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0]->spTop(), 51);
+  EXPECT_EQ(title->GetSpHeight(), 56);
 }
 
 }  // namespace
