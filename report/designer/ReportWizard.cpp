@@ -10,6 +10,9 @@
 
 #include "platform/components/ClassRegistry.h"
 #include "report/designer/LayoutFactory.h"
+#include "report/designer/PageCornerBitmap.h"
+#include "report/designer/ReportWizardDialog.h"
+#include "platform/gui/Dialogs.h"
 #include "report/engine/BandClasses.h"
 #include "report/engine/ChildReport.h"
 #include "report/engine/CustomReport.h"
@@ -94,13 +97,29 @@ bool TppReportWizard::Execute() {
   DataNames.Clear();
   DoGetDataNames(&DataNames);
   DataNames.Insert(0, ppLoadStr(343));
-  Report = nullptr;
-  DoCreateReport(DataName(), Report);
-  if (!Report) return true;
-  Report->CreateDefaultBands();
-  Generate();
-  if (ResultKind == 0) ResultKind = 1;
-  return true;
+  dialog_ = std::make_unique<TppReportWizardDialog>(nullptr);
+  dialog_->SetWizard(this);
+  dialog_->LanguageChanged();
+  dialog_->OnCloseQuery = TCloseQueryEvent(this, &TppReportWizard::DialogCloseQuery);
+  bool finished = false;
+  try {
+    PrepareDialog();
+    finished = dialog_->ShowModal() == mrOk;
+    if (finished) {
+      Report = nullptr;
+      DoCreateReport(DataName(), Report);
+      if (Report) {
+        Report->CreateDefaultBands();
+        Generate();
+        ResultKind = dialog_->rbPreview->Checked() ? 2 : dialog_->rbDesign->Checked() ? 1 : ResultKind;
+      }
+    }
+  } catch (...) {
+    dialog_.reset();
+    throw;
+  }
+  dialog_.reset();
+  return finished;
 }
 
 void TppReportWizard::SetDataName(const String& aName) {
@@ -110,6 +129,10 @@ void TppReportWizard::SetDataName(const String& aName) {
   AllFields.Clear();
   work_.clear();
   DoGetFields(aName, &AllFields);
+  if (dialog_) {
+    RefreshFieldLists();
+    RebuildGroupLists();
+  }
 }
 
 void TppReportWizard::SelectField(TppField* aField) {
@@ -138,6 +161,298 @@ Integer TppReportWizard::SelectOrder(TppField* aField) const {
 
 Integer TppReportWizard::GroupOrder(TppField* aField) const {
   return const_cast<TStringList&>(GroupFields).IndexOfObject(aField);
+}
+
+// ---- the dialog ----
+
+namespace {
+
+void DrawPicture(TImage* aImage, TClass aPicture) {
+  if (!aPicture) return;
+  TppMetaBitmap::AssignToBitmap(aPicture, aImage->Picture()->Bitmap());
+  aImage->Invalidate();
+}
+
+// The first and last index of the entries concerned, -1 when none.
+std::vector<int> Concerned(TListBox* aList, bool aAll) {
+  std::vector<int> indexes;
+  for (int i = 0; i < aList->Items()->Count(); ++i)
+    if (aAll || aList->Selected(i)) indexes.push_back(i);
+  return indexes;
+}
+
+// After a move: the source's current entry is the one now at the first moved index, or its last
+// entry when the moved entries had reached its end.
+void SettleSource(TListBox* aSource, int aFirst, bool aReachedEnd) {
+  const int count = aSource->Items()->Count();
+  if (count == 0) return;
+  const int current = aReachedEnd || aFirst >= count ? count - 1 : aFirst;
+  aSource->SetItemIndex(current);
+  aSource->SetSelected(current, true);
+}
+
+}  // namespace
+
+Integer TppReportWizard::PageIndex() const { return dialog_ ? dialog_->nbkPages->PageIndex() : -1; }
+
+void TppReportWizard::PrepareDialog() {
+  TppReportWizardDialog& d = *dialog_;
+  d.nbkPages->SetPageIndex(0);
+  DrawPicture(d.imgFields, TppWizardFieldsBitmap::StaticClass());
+  DrawPicture(d.imgGroups, TppGroupsPageBitmap::StaticClass());
+  const std::pair<TRadioButton*, Integer> tags[] = {
+      {d.rbVertical, rlVertical}, {d.rbTabular, rlTabular},   {d.rbStepped, rlStepped},       {d.rbBlock, rlBlock},
+      {d.rbOutline1, rlOutline1}, {d.rbOutline2, rlOutline2}, {d.rbAlignLeft1, rlAlignLeft1}, {d.rbAlignLeft2, rlAlignLeft2},
+      {d.rbPortrait[0], 0},       {d.rbPortrait[1], 0},       {d.rbLandscape[0], 1},          {d.rbLandscape[1], 1}};
+  for (const auto& [button, tag] : tags) button->SetTag(tag);
+  SelectStyle(rsCorporate);
+  d.lbxStyles->SetItemIndex(StyleType);
+  d.cbxDataNames->Items()->Assign(&DataNames);
+  const int named = DataNames.IndexOf(DataName());
+  if (!DataName().empty() && named >= 0) {
+    d.cbxDataNames->SetItemIndex(named);
+    SetDataName(DataName());
+  } else if (DataNames.Count() > 1) {
+    d.cbxDataNames->SetItemIndex(1);
+    SetDataName(DataNames.Strings(1));
+  } else {
+    d.cbxDataNames->SetItemIndex(-1);
+  }
+  SelectLayout(rlTabular);
+  SelectOrientation(0);
+  UpdateButtons();
+  d.lblTitle->SetVisible(AskForTitle);
+  d.edtTitle->SetVisible(AskForTitle);
+}
+
+void TppReportWizard::RefreshFieldLists() {
+  TppReportWizardDialog& d = *dialog_;
+  d.lbxAvailable->Items()->Assign(&AllFields);
+  if (d.lbxAvailable->Items()->Count() > 0) {
+    d.lbxAvailable->SetItemIndex(0);
+    d.lbxAvailable->SetSelected(0, true);
+  }
+  d.lbxSelected->Items()->Clear();
+  UpdateButtons();
+}
+
+void TppReportWizard::RebuildGroupLists() {
+  GroupFields.Clear();
+  if (!dialog_) return;
+  TppReportWizardDialog& d = *dialog_;
+  d.lbxGroupAvailable->Items()->Clear();
+  d.lbxGroups->Items()->Clear();
+  for (int i = 0; i < AllFields.Count(); ++i) {
+    TppField* field = FieldAt(AllFields, i);
+    if (field && field->Sortable() && SelectedFields.IndexOf(field->FieldAlias()) >= 0)
+      d.lbxGroupAvailable->Items()->AddObject(field->FieldAlias(), field);
+  }
+  DrawGroupsPicture();
+  UpdateButtons();
+  if (d.lbxGroupAvailable->Items()->Count() > 0) d.lbxGroupAvailable->SetItemIndex(0);
+}
+
+void TppReportWizard::UpdateButtons() {
+  if (!dialog_) return;
+  TppReportWizardDialog& d = *dialog_;
+  const Integer page = d.nbkPages->PageIndex();
+  d.btnBack->SetEnabled(page > 0);
+  d.btnNext->SetEnabled(page < 5);
+  const bool available = d.lbxAvailable->Items()->Count() > 0;
+  const bool selected = d.lbxSelected->Items()->Count() > 0;
+  d.btnSelect->SetEnabled(available);
+  d.btnSelectAll->SetEnabled(available);
+  d.btnDeselect->SetEnabled(selected);
+  d.btnDeselectAll->SetEnabled(selected);
+  d.btnGroupSelect->SetEnabled(d.lbxGroupAvailable->Items()->Count() > 0 && GroupFields.Count() <= 2);
+  d.btnGroupDeselect->SetEnabled(d.lbxGroups->Items()->Count() > 0);
+}
+
+void TppReportWizard::GoPage(Integer aDelta) {
+  TppReportWizardDialog& d = *dialog_;
+  Integer target = d.nbkPages->PageIndex() + aDelta;
+  if (target == 1) {
+    if (SelectedFields.Count() == 0) {
+      MessageDlg(ppLoadStr(608), mtInformation, TMsgDlgButtons{mbOK});
+      return;
+    }
+    RebuildGroupLists();
+    LayoutType = rlTabular;
+  } else if (target == 2) {
+    if (HasGroups()) target += aDelta;
+    if (LayoutType == rlVertical || LayoutType == rlTabular) {
+      // The group page shows the pictures of the layout it starts with.
+      const Integer shown = d.nbkPages->PageIndex();
+      d.nbkPages->SetPageIndex(target);
+      SelectLayout(rlStepped);
+      SelectOrientation(Orientation);
+      d.nbkPages->SetPageIndex(shown);
+    }
+  } else if (target == 3) {
+    if (!HasGroups()) target += aDelta;
+  } else if (target == 5) {
+    d.edtTitle->SetText(DataName() + "-1 Report");
+  }
+  if (target < 0 || target > 5) return;
+  d.nbkPages->SetPageIndex(target);
+  UpdateButtons();
+}
+
+void TppReportWizard::SelectLayout(TppReportLayoutType aLayout) {
+  if (dialog_) DrawPicture(dialog_->imgLayout[HasGroups() ? 1 : 0], ppLayoutBitmapClass(aLayout));
+  LayoutType = aLayout;
+}
+
+void TppReportWizard::SelectOrientation(Integer aOrientation) {
+  Orientation = static_cast<Byte>(aOrientation);
+  if (!dialog_) return;
+  TClass picture = aOrientation == 0   ? TppPortraitBitmap::StaticClass()
+                   : aOrientation == 1 ? TppLandscapeBitmap::StaticClass()
+                                       : nullptr;
+  DrawPicture(dialog_->imgOrientation[HasGroups() ? 1 : 0], picture);
+}
+
+void TppReportWizard::SelectStyle(TppReportStyleType aStyle) {
+  if (dialog_) DrawPicture(dialog_->imgStyle, ppStyleBitmapClass(aStyle));
+  StyleType = aStyle;
+}
+
+void TppReportWizard::FinishClick() {
+  ReportText = dialog_->edtTitle->Text();
+  ResultKind = dialog_->rbPreview->Checked() ? 2 : 1;
+  dialog_->SetModalResult(mrOk);
+}
+
+void TppReportWizard::DialogCloseQuery(TObject*, bool& CanClose) {
+  if (dialog_->ModalResult() != mrCancel) DoValidateName(ReportText, CanClose);
+}
+
+void TppReportWizard::MoveFields(TListBox* aSource, TListBox* aTarget, bool aAll) {
+  const std::vector<int> indexes = Concerned(aSource, aAll);
+  if (indexes.empty()) return;
+  const bool reachedEnd = indexes.back() == aSource->Items()->Count() - 1;
+  for (int index : indexes) {
+    auto* field = dynamic_cast<TppField*>(aSource->Items()->Objects(index));
+    if (SelectedFields.IndexOf(aSource->Items()->Strings(index)) < 0) SelectField(field);
+    else DeselectField(field);
+  }
+  std::vector<std::pair<String, TObject*>> moved;
+  for (int index : indexes) moved.emplace_back(aSource->Items()->Strings(index), aSource->Items()->Objects(index));
+  for (auto it = indexes.rbegin(); it != indexes.rend(); ++it) aSource->Items()->Delete(*it);
+  for (const auto& [text, field] : moved) aTarget->Items()->AddObject(text, field);
+  UpdateButtons();
+  aTarget->SetItemIndex(aTarget->Items()->Count() - 1);
+  SettleSource(aSource, indexes.front(), reachedEnd);
+  if (aSource->CanFocus()) aSource->SetFocus();
+}
+
+void TppReportWizard::MoveGroups(TListBox* aSource, TListBox* aTarget) {
+  const std::vector<int> indexes = Concerned(aSource, false);
+  if (indexes.empty()) return;
+  const bool reachedEnd = indexes.back() == aSource->Items()->Count() - 1;
+  for (int index : indexes) {
+    auto* field = dynamic_cast<TppField*>(aSource->Items()->Objects(index));
+    if (aTarget == dialog_->lbxGroups) SelectGroup(field);
+    else DeselectGroup(field);
+  }
+  // Entries the three-group limit kept out stay where they were.
+  for (auto it = indexes.rbegin(); it != indexes.rend(); ++it) {
+    auto* field = dynamic_cast<TppField*>(aSource->Items()->Objects(*it));
+    const bool inGroups = IndexOfField(GroupFields, field) >= 0;
+    if (inGroups != (aTarget == dialog_->lbxGroups)) continue;
+    aSource->Items()->Delete(*it);
+  }
+  aTarget->Items()->Clear();
+  if (aTarget == dialog_->lbxGroups) {
+    aTarget->Items()->Assign(&GroupFields);
+  } else {
+    for (int i = 0; i < AllFields.Count(); ++i) {
+      TppField* field = FieldAt(AllFields, i);
+      if (field && field->Sortable() && IndexOfField(SelectedFields, field) >= 0 && IndexOfField(GroupFields, field) < 0)
+        aTarget->Items()->AddObject(field->FieldAlias(), field);
+    }
+  }
+  DrawGroupsPicture();
+  UpdateButtons();
+  SettleSource(aSource, indexes.front(), reachedEnd);
+}
+
+void TppReportWizard::MoveField(Integer aDelta) {
+  TListBox* list = dialog_->lbxSelected;
+  const int current = list->ItemIndex();
+  const int target = current + aDelta;
+  if (current < 0 || target < 0 || target >= list->Items()->Count()) return;
+  list->Items()->Move(current, target);
+  SelectedFields.Move(current, target);
+  list->SetItemIndex(target);
+}
+
+void TppReportWizard::MoveGroup(Integer aDelta) {
+  TListBox* list = dialog_->lbxGroups;
+  const int current = list->ItemIndex();
+  const int target = current + aDelta;
+  if (current < 0 || target < 0 || target >= list->Items()->Count()) return;
+  list->Items()->Move(current, target);
+  // The list's order is the nesting: the groups are made in this order.
+  GroupFields.Move(current, target);
+  list->SetItemIndex(target);
+  DrawGroupsPicture();
+}
+
+// The groups picture with one box per group, stepped in, and the detail box listing the fields
+// still available.
+void TppReportWizard::DrawGroupsPicture() {
+  if (!dialog_) return;
+  TImage* image = dialog_->imgGroups;
+  TBitmap* bitmap = image->Picture()->Bitmap();
+  TppMetaBitmap::AssignToBitmap(TppGroupsPageBitmap::StaticClass(), bitmap);
+  TCanvas* canvas = bitmap->Canvas();
+  canvas->Brush()->SetColor(clWhite);
+  canvas->Brush()->SetStyle(bsSolid);
+  canvas->Font()->SetName("MS Sans Serif");
+  canvas->Font()->SetSize(8);
+  canvas->Font()->SetStyle({fsBold});
+  canvas->Font()->SetColor(clBlue);
+  const int groups = dialog_->lbxGroups->Items()->Count();
+  for (int i = 0; i < groups; ++i) {
+    const Integer left = 16 + 7 * i, top = 12 + 30 * i;
+    const Integer right = i == 0 ? 224 - 7 : 224;
+    canvas->Pen()->SetColor(clBlack);
+    canvas->MoveTo(left, top + 25);
+    canvas->LineTo(left, top);
+    canvas->LineTo(right, top);
+    canvas->MoveTo(224, top + (i == 0 ? 7 : 0));
+    canvas->LineTo(224, top + 25);
+    canvas->TextOut(left + 2, top + 2, dialog_->lbxGroups->Items()->Strings(i));
+  }
+  const Integer left = 16 + 7 * groups, top = 12 + 30 * groups;
+  canvas->Font()->SetStyle({});
+  canvas->Font()->SetColor(clBlack);
+  canvas->Pen()->SetColor(clBlack);
+  canvas->MoveTo(left, 254);
+  canvas->LineTo(left, top);
+  canvas->LineTo(groups == 0 ? 224 - 7 : 224, top);
+  canvas->MoveTo(224, top + (groups == 0 ? 7 : 0));
+  canvas->LineTo(224, 254);
+  const Integer lineHeight = canvas->TextHeight("W") + 4;
+  Integer x = left + 2, y = top + 2;
+  if (y + lineHeight <= 254) {
+    TStrings* available = dialog_->lbxGroupAvailable->Items();
+    for (int i = 0; i < available->Count(); ++i) {
+      const String text = available->Strings(i) + (i + 1 < available->Count() ? ", " : "");
+      if (x + canvas->TextWidth(text) > 224 && x > left + 2) {
+        x = left + 2;
+        y += lineHeight;
+        if (y + lineHeight > 254) {
+          canvas->TextOut(x, y, text);
+          break;
+        }
+      }
+      canvas->TextOut(x, y, text);
+      x += canvas->TextWidth(text);
+    }
+  }
+  image->Invalidate();
 }
 
 // ---- generation ----

@@ -17,6 +17,8 @@ class TppComponent;
 class TppField;
 class TppGroup;
 class TppLabel;
+class TppReportWizardDialog;
+class TListBox;
 
 class TppReportWizard : public TppCustomReportWizard {
   KOVAR_CLASS(TppReportWizard, TppCustomReportWizard)
@@ -27,8 +29,8 @@ class TppReportWizard : public TppCustomReportWizard {
   static String GetDescription(TClass);
   static std::unique_ptr<TBitmap> GetGlyph(TClass);
 
-  // Asks the host for the report and generates it from the stored choices; the choosing
-  // itself is the dialog's, which a host without one skips. True when a run finished.
+  // Shows the dialog; when the user finishes it, asks the host for the report and generates
+  // it. True when the dialog was finished.
   bool Execute() override;
   TppCustomReport* GetReport() override { return Report; }
   String GetReportText() override { return ReportText; }
@@ -38,6 +40,22 @@ class TppReportWizard : public TppCustomReportWizard {
   // Fills Report from the choices, between BeginUpdate and EndUpdate; the layout is marked
   // modified whatever happens.
   void Generate();
+
+  // ---- the dialog's operations (it exists only while Execute runs) ----
+  TppReportWizardDialog* Dialog() const { return dialog_.get(); }
+  Integer PageIndex() const;
+  void FinishClick();
+  // To the next or previous page, skipping the layout page that does not apply.
+  void GoPage(Integer aDelta);
+  void SelectLayout(TppReportLayoutType aLayout);
+  void SelectOrientation(Integer aOrientation);
+  void SelectStyle(TppReportStyleType aStyle);
+  // Between the available and the selected fields: all entries or the selected ones.
+  void MoveFields(TListBox* aSource, TListBox* aTarget, bool aAll);
+  void MoveGroups(TListBox* aSource, TListBox* aTarget);
+  // The current entry of the selected fields or of the groups one place up (-1) or down (+1).
+  void MoveField(Integer aDelta);
+  void MoveGroup(Integer aDelta);
 
   // Choosing, as the dialog does: a field joins the end of its list, or leaves it.
   void SelectField(TppField* aField);
@@ -91,7 +109,16 @@ class TppReportWizard : public TppCustomReportWizard {
   TFont* BandFont(TppBand* aBand) const;
   TppBand* DetailBand() const;
 
+  void PrepareDialog();
+  void RefreshFieldLists();
+  void RebuildGroupLists();
+  void UpdateButtons();
+  void DrawGroupsPicture();
+  void DialogCloseQuery(TObject* Sender, bool& CanClose);
+  bool HasGroups() const { return GroupFields.Count() > 0; }
+
   std::map<TppField*, TFieldWork> work_;
+  std::unique_ptr<TppReportWizardDialog> dialog_;
   std::unique_ptr<TppReportStyle> style_;
   std::unique_ptr<TppReportLayout> layout_;
 };

@@ -120,7 +120,14 @@ class ReportWizardFixture : public ::testing::Test {
   void Run(std::initializer_list<TppField*> aFields, std::initializer_list<TppField*> aGroups = {}) {
     for (TppField* field : aFields) wizard->SelectField(field);
     for (TppField* field : aGroups) wizard->SelectGroup(field);
-    ASSERT_TRUE(wizard->Execute());
+    Generate(report);
+  }
+
+  // What a finished run does once the host has supplied the report.
+  void Generate(TppCustomReport* aReport) {
+    wizard->Report = aReport;
+    aReport->CreateDefaultBands();
+    wizard->Generate();
   }
 
   TFixedWizardMetrics metrics;
@@ -372,11 +379,9 @@ TEST_F(ReportWizardFixture, AChildReportLosesItsPageBandsAndCarriesTheLabelsInIt
   child->SetDataPipeline(pipeline);
   ppSetPageSize(child->PageDef(), 101600, 279400, 12700);
   child->CreateDefaultBands();
-  host.Report = child;
-  report = nullptr;
   wizard->SetDataName("plPay");
   for (TppField* field : {name, amount}) wizard->SelectField(field);
-  ASSERT_TRUE(wizard->Execute());
+  Generate(child);
   EXPECT_EQ(child->FindBand(ppBandKindNo::Header), nullptr);
   EXPECT_EQ(child->FindBand(ppBandKindNo::Footer), nullptr);
   TppBand* title = child->FindBand(ppBandKindNo::Title);
