@@ -197,33 +197,64 @@ void TppReportWizardDialog::LanguageChanged() {
   rbDesign->SetCaption(ppLoadStr(613));
 }
 
-void TppReportWizardDialog::BackClick(TObject*) { wizard_->GoPage(-1); }
-void TppReportWizardDialog::NextClick(TObject*) { wizard_->GoPage(1); }
-void TppReportWizardDialog::FinishClick(TObject*) { wizard_->FinishClick(); }
-void TppReportWizardDialog::DataNameChange(TObject*) { wizard_->SetDataName(cbxDataNames->Text()); }
-void TppReportWizardDialog::SelectClick(TObject*) { wizard_->MoveFields(lbxAvailable, lbxSelected, false); }
-void TppReportWizardDialog::SelectAllClick(TObject*) { wizard_->MoveFields(lbxAvailable, lbxSelected, true); }
-void TppReportWizardDialog::DeselectClick(TObject*) { wizard_->MoveFields(lbxSelected, lbxAvailable, false); }
-void TppReportWizardDialog::DeselectAllClick(TObject*) { wizard_->MoveFields(lbxSelected, lbxAvailable, true); }
-void TppReportWizardDialog::OrderUpClick(TObject*) { wizard_->MoveField(-1); }
-void TppReportWizardDialog::OrderDownClick(TObject*) { wizard_->MoveField(1); }
-void TppReportWizardDialog::GroupSelectClick(TObject*) { wizard_->MoveGroups(lbxGroupAvailable, lbxGroups); }
-void TppReportWizardDialog::GroupDeselectClick(TObject*) { wizard_->MoveGroups(lbxGroups, lbxGroupAvailable); }
-void TppReportWizardDialog::PriorityUpClick(TObject*) { wizard_->MoveGroup(-1); }
-void TppReportWizardDialog::PriorityDownClick(TObject*) { wizard_->MoveGroup(1); }
+// Checking buttons while the form is built fires their events before it has its wizard.
+void TppReportWizardDialog::BackClick(TObject*) {
+  if (wizard_) wizard_->GoPage(-1);
+}
+void TppReportWizardDialog::NextClick(TObject*) {
+  if (wizard_) wizard_->GoPage(1);
+}
+void TppReportWizardDialog::FinishClick(TObject*) {
+  if (wizard_) wizard_->FinishClick();
+}
+void TppReportWizardDialog::DataNameChange(TObject*) {
+  if (wizard_) wizard_->SetDataName(cbxDataNames->Text());
+}
+void TppReportWizardDialog::SelectClick(TObject*) {
+  if (wizard_) wizard_->MoveFields(lbxAvailable, lbxSelected, false);
+}
+void TppReportWizardDialog::SelectAllClick(TObject*) {
+  if (wizard_) wizard_->MoveFields(lbxAvailable, lbxSelected, true);
+}
+void TppReportWizardDialog::DeselectClick(TObject*) {
+  if (wizard_) wizard_->MoveFields(lbxSelected, lbxAvailable, false);
+}
+void TppReportWizardDialog::DeselectAllClick(TObject*) {
+  if (wizard_) wizard_->MoveFields(lbxSelected, lbxAvailable, true);
+}
+void TppReportWizardDialog::OrderUpClick(TObject*) {
+  if (wizard_) wizard_->MoveField(-1);
+}
+void TppReportWizardDialog::OrderDownClick(TObject*) {
+  if (wizard_) wizard_->MoveField(1);
+}
+void TppReportWizardDialog::GroupSelectClick(TObject*) {
+  if (wizard_) wizard_->MoveGroups(lbxGroupAvailable, lbxGroups);
+}
+void TppReportWizardDialog::GroupDeselectClick(TObject*) {
+  if (wizard_) wizard_->MoveGroups(lbxGroups, lbxGroupAvailable);
+}
+void TppReportWizardDialog::PriorityUpClick(TObject*) {
+  if (wizard_) wizard_->MoveGroup(-1);
+}
+void TppReportWizardDialog::PriorityDownClick(TObject*) {
+  if (wizard_) wizard_->MoveGroup(1);
+}
 void TppReportWizardDialog::LayoutClick(TObject* Sender) {
-  wizard_->SelectLayout(static_cast<TppReportLayoutType>(static_cast<TComponent*>(Sender)->Tag()));
+  if (wizard_) wizard_->SelectLayout(static_cast<TppReportLayoutType>(static_cast<TComponent*>(Sender)->Tag()));
 }
 void TppReportWizardDialog::OrientationClick(TObject* Sender) {
-  wizard_->SelectOrientation(static_cast<TComponent*>(Sender)->Tag());
+  if (wizard_) wizard_->SelectOrientation(static_cast<TComponent*>(Sender)->Tag());
 }
 void TppReportWizardDialog::StyleClick(TObject*) {
-  if (lbxStyles->ItemIndex() >= 0) wizard_->SelectStyle(static_cast<TppReportStyleType>(lbxStyles->ItemIndex()));
+  if (wizard_ && lbxStyles->ItemIndex() >= 0)
+    wizard_->SelectStyle(static_cast<TppReportStyleType>(lbxStyles->ItemIndex()));
 }
 void TppReportWizardDialog::AdjustClick(TObject* Sender) {
-  wizard_->AdjustFieldWidths = static_cast<TCheckBox*>(Sender)->Checked();
+  if (wizard_) wizard_->AdjustFieldWidths = static_cast<TCheckBox*>(Sender)->Checked();
 }
 void TppReportWizardDialog::AdjustLabelClick(TObject* Sender) {
+  if (!wizard_) return;
   TCheckBox* box = Sender == lblAdjust[0] ? chkAdjust[0] : chkAdjust[1];
   box->SetChecked(!box->Checked());
   wizard_->AdjustFieldWidths = box->Checked();
