@@ -167,4 +167,58 @@ TEST_F(ReportWizardDialogFixture, WithoutGroupsNextSkipsTheGroupLayoutsAndBackTo
   EXPECT_EQ(report->BandCount(), 0);
 }
 
+class TNameJudge : public TObject {
+  KOVAR_CLASS(TNameJudge, TObject)
+  TNameJudge() = default;
+  void Validate(TObject*, const String& aName, bool& aValid) {
+    names.push_back(aName);
+    aValid = names.size() > 1;
+  }
+  std::vector<String> names;
+};
+
+TEST_F(ReportWizardDialogFixture, WithoutPipelinesFinishOnTheFirstPageMakesABareReportOnceTheNameIsAccepted) {
+  wizard->OnGetDataNames = nullptr;
+  TNameJudge judge;
+  wizard->OnValidateName = TppValidateNameEvent(&judge, &TNameJudge::Validate);
+  wizard->AskForTitle = false;
+  const bool finished = Run([&](TppReportWizardDialog& d) {
+    EXPECT_EQ(d.cbxDataNames->Items()->Count(), 1);
+    EXPECT_EQ(d.cbxDataNames->ItemIndex(), -1);
+    EXPECT_EQ(d.lbxAvailable->Items()->Count(), 0);
+    EXPECT_FALSE(d.btnSelectAll->Enabled());
+    EXPECT_FALSE(d.edtTitle->Visible());
+    d.rbPreview->SetChecked(true);
+    TestKit::Click(d.btnFinish);
+    // The host refuses the name the first time it is asked, and the form may not close.
+    EXPECT_FALSE(d.CloseQuery());
+    EXPECT_EQ(judge.names.size(), 1u);
+  });
+  ASSERT_TRUE(finished);
+  EXPECT_EQ(judge.names.size(), 2u);
+  EXPECT_EQ(wizard->ResultKind, 2) << "preview";
+  EXPECT_NE(report->FindBand(ppBandKindNo::Title), nullptr);
+  EXPECT_EQ(report->GetGroupCount(), 0);
+}
+
+TEST_F(ReportWizardDialogFixture, TheGroupsPictureShowsABoxPerGroupSteppedInAboveTheDetailBox) {
+  Run([&](TppReportWizardDialog& d) {
+    TestKit::Click(d.btnSelectAll);
+    TestKit::Click(d.btnNext);
+    TBitmap* picture = d.imgGroups->Picture()->Bitmap();
+    EXPECT_EQ(picture->Width(), 239);
+    // No group: the detail box's left edge runs from (16, 12) down to 254.
+    EXPECT_EQ(ColorToRGB(picture->Canvas()->Pixel(16, 200)), clBlack);
+    SelectOnly(d.lbxGroupAvailable, "DEPT");
+    TestKit::Click(d.btnGroupSelect);
+    picture = d.imgGroups->Picture()->Bitmap();
+    // The group's box at (16, 12), 25 high; the detail box 7 right and 30 down, at (23, 42).
+    EXPECT_EQ(ColorToRGB(picture->Canvas()->Pixel(16, 30)), clBlack);
+    EXPECT_EQ(ColorToRGB(picture->Canvas()->Pixel(16, 200)), clWhite);
+    EXPECT_EQ(ColorToRGB(picture->Canvas()->Pixel(23, 200)), clBlack);
+    EXPECT_EQ(ColorToRGB(picture->Canvas()->Pixel(100, 42)), clBlack);
+    TestKit::Click(d.btnCancel);
+  });
+}
+
 }  // namespace
