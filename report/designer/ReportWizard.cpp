@@ -279,14 +279,14 @@ void TppReportWizard::GoPage(Integer aDelta) {
     RebuildGroupLists();
     LayoutType = rlTabular;
   } else if (target == 2) {
-    if (HasGroups()) target += aDelta;
-    if (LayoutType == rlVertical || LayoutType == rlTabular) {
-      // The group page shows the pictures of the layout it starts with.
-      const Integer shown = d.nbkPages->PageIndex();
-      d.nbkPages->SetPageIndex(target);
-      SelectLayout(rlStepped);
-      SelectOrientation(Orientation);
-      d.nbkPages->SetPageIndex(shown);
+    // With groups the group layouts apply, starting with Stepped and its pictures. Without
+    // them the simple layout shown stays the one chosen.
+    if (HasGroups()) {
+      target += aDelta;
+      if (LayoutType == rlVertical || LayoutType == rlTabular) {
+        SelectLayout(rlStepped);
+        SelectOrientation(Orientation);
+      }
     }
   } else if (target == 3) {
     if (!HasGroups()) target += aDelta;

@@ -148,6 +148,7 @@ TEST_F(ReportWizardDialogFixture, WithoutGroupsNextSkipsTheGroupLayoutsAndBackTo
     TestKit::Click(d.btnNext);
     TestKit::Click(d.btnNext);
     EXPECT_EQ(d.nbkPages->PageIndex(), 2);
+    EXPECT_EQ(wizard->LayoutType, rlTabular) << "the simple page keeps Tabular";
     TestKit::Click(d.btnNext);
     EXPECT_EQ(d.nbkPages->PageIndex(), 4) << "no group: page 3 is skipped";
     TestKit::Click(d.btnBack);
