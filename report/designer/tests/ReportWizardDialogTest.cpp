@@ -1,0 +1,225 @@
+// The report wizard run through its form, offscreen: the pipeline names offered, the message
+// when Next finds no field, the pages that are skipped with and without groups, the three-group
+// limit, priorities that decide the nesting, Cancel, and Finish generating the report.
+#include <gtest/gtest.h>
+
+#include "platform/gui/Application.h"
+#include "platform/gui/TestKit.h"
+#include "platform/gui/tests/GuiTestSupport.h"
+#include "report/designer/ReportWizard.h"
+#include "report/designer/ReportWizardDialog.h"
+#include "report/engine/BandClasses.h"
+#include "report/engine/Field.h"
+#include "report/engine/Group.h"
+#include "report/engine/Report.h"
+#include "report/engine/tests/RowsPipeline.h"
+
+namespace {
+
+class TDialogHost : public TObject {
+  KOVAR_CLASS(TDialogHost, TObject)
+  TDialogHost() = default;
+  void GetDataNames(TObject*, TStrings* aList) { aList->Add("plPay"); }
+  void GetFields(TObject*, const String&, TStrings* aList) {
+    for (TppField* field : Fields) aList->AddObject(field->FieldAlias(), field);
+  }
+  void CreateReport(TObject*, const String& aDataName, TppCustomReport*& aReport) {
+    Asked.push_back(aDataName);
+    aReport = Report;
+  }
+  std::vector<TppField*> Fields;
+  std::vector<String> Asked;
+  TppCustomReport* Report = nullptr;
+};
+
+class ReportWizardDialogFixture : public ::testing::Test {
+ protected:
+  ReportWizardDialogFixture() {
+    EnsureGuiApplication();
+    RegisterReportWizards();
+    pipeline = new TppRowsPipeline(&form);
+    pipeline->SetUserName("plPay");
+    pipeline->SetAutoCreateFields(false);
+    for (const char* field : {"DEPT", "CITY", "NAME", "AREA", "NOTE"})
+      host.Fields.push_back(pipeline->GetField(pipeline->DefineField(field, dtString, 8)));
+    host.Fields[4]->SetSortable(false);
+    report = new TppReport(&form);
+    host.Report = report;
+    wizard = new TppReportWizard(&form);
+    wizard->OnGetDataNames = TppGetDataNamesEvent(&host, &TDialogHost::GetDataNames);
+    wizard->OnGetFields = TppGetFieldsEvent(&host, &TDialogHost::GetFields);
+    wizard->OnCreateReport = TppCreateReportEvent(&host, &TDialogHost::CreateReport);
+  }
+  ~ReportWizardDialogFixture() override { UnregisterReportWizards(); }
+
+  // Runs the wizard; the driver acts on the form once it shows, messages are recorded.
+  bool Run(const std::function<void(TppReportWizardDialog&)>& aDriver) {
+    TModalResponderScope responder([&](TModalRequest& r) {
+      if (r.Kind == mkMessage) {
+        messages.push_back(r.Text);
+        return;
+      }
+      if (auto* dialog = dynamic_cast<TppReportWizardDialog*>(r.Subject)) aDriver(*dialog);
+    });
+    return wizard->Execute();
+  }
+
+  static std::string Items(TListBox* aList) {
+    std::string items;
+    for (int i = 0; i < aList->Items()->Count(); ++i) items += (i ? "," : "") + aList->Items()->Strings(i);
+    return items;
+  }
+  static void SelectOnly(TListBox* aList, const String& aText) {
+    for (int i = 0; i < aList->Items()->Count(); ++i) aList->SetSelected(i, aList->Items()->Strings(i) == aText);
+  }
+
+  TDialogHost host;
+  TComponent form{nullptr};
+  TppRowsPipeline* pipeline = nullptr;
+  TppReport* report = nullptr;
+  TppReportWizard* wizard = nullptr;
+  std::vector<String> messages;
+};
+
+TEST_F(ReportWizardDialogFixture, FinishingAfterThePagesGeneratesTheGroupedReport) {
+  const bool finished = Run([&](TppReportWizardDialog& d) {
+    EXPECT_EQ(d.Caption(), "Report Wizard");
+    EXPECT_EQ(d.cbxDataNames->Items()->Strings(0), "<None>");
+    EXPECT_EQ(d.cbxDataNames->ItemIndex(), 1) << "the first real pipeline";
+    EXPECT_EQ(Items(d.lbxAvailable), "DEPT,CITY,NAME,AREA,NOTE");
+    EXPECT_FALSE(d.btnBack->Enabled());
+    EXPECT_FALSE(d.btnDeselect->Enabled());
+
+    TestKit::Click(d.btnNext);
+    EXPECT_EQ(messages, (std::vector<String>{"Fields must be selected before continuing."}));
+    EXPECT_EQ(d.nbkPages->PageIndex(), 0);
+
+    TestKit::Click(d.btnSelectAll);
+    EXPECT_EQ(Items(d.lbxSelected), "DEPT,CITY,NAME,AREA,NOTE");
+    EXPECT_TRUE(d.btnDeselectAll->Enabled());
+    SelectOnly(d.lbxSelected, "CITY");
+    TestKit::Click(d.btnDeselect);
+    EXPECT_EQ(Items(d.lbxSelected), "DEPT,NAME,AREA,NOTE");
+    EXPECT_EQ(wizard->SelectOrder(host.Fields[1]), -1);
+
+    TestKit::Click(d.btnNext);
+    ASSERT_EQ(d.nbkPages->PageIndex(), 1);
+    EXPECT_EQ(Items(d.lbxGroupAvailable), "DEPT,NAME,AREA") << "NOTE cannot be sorted, CITY is not selected";
+    SelectOnly(d.lbxGroupAvailable, "NAME");
+    TestKit::Click(d.btnGroupSelect);
+    SelectOnly(d.lbxGroupAvailable, "DEPT");
+    TestKit::Click(d.btnGroupSelect);
+    SelectOnly(d.lbxGroupAvailable, "AREA");
+    TestKit::Click(d.btnGroupSelect);
+    EXPECT_EQ(Items(d.lbxGroups), "NAME,DEPT,AREA");
+    EXPECT_FALSE(d.btnGroupSelect->Enabled()) << "three groups at most";
+    // DEPT one place up: it nests outside NAME.
+    d.lbxGroups->SetItemIndex(1);
+    TestKit::Click(d.btnPriorityUp);
+    EXPECT_EQ(Items(d.lbxGroups), "DEPT,NAME,AREA");
+
+    TestKit::Click(d.btnNext);
+    EXPECT_EQ(d.nbkPages->PageIndex(), 3) << "with groups the simple layouts are skipped";
+    EXPECT_EQ(wizard->LayoutType, rlStepped);
+    TestKit::Click(d.btnBack);
+    EXPECT_EQ(d.nbkPages->PageIndex(), 1);
+    EXPECT_EQ(Items(d.lbxGroups), "DEPT,NAME,AREA") << "coming back from page 3 keeps the groups";
+    TestKit::Click(d.btnNext);
+    TestKit::Click(d.btnNext);
+    TestKit::Click(d.btnNext);
+    ASSERT_EQ(d.nbkPages->PageIndex(), 5);
+    EXPECT_EQ(d.edtTitle->Text(), "plPay-1 Report");
+    EXPECT_FALSE(d.btnNext->Enabled());
+    TestKit::Click(d.btnFinish);
+  });
+  ASSERT_TRUE(finished);
+  EXPECT_EQ(host.Asked, (std::vector<String>{"plPay"}));
+  EXPECT_EQ(wizard->ReportText, "plPay-1 Report");
+  EXPECT_EQ(wizard->ResultKind, 1);
+  ASSERT_EQ(report->GetGroupCount(), 3);
+  EXPECT_EQ(report->GetGroup(0)->BreakName(), "DEPT");
+  EXPECT_EQ(report->GetGroup(1)->BreakName(), "NAME");
+  EXPECT_EQ(wizard->Dialog(), nullptr) << "the form is freed after the run";
+}
+
+TEST_F(ReportWizardDialogFixture, WithoutGroupsNextSkipsTheGroupLayoutsAndBackToTheFieldsDropsChosenGroups) {
+  Run([&](TppReportWizardDialog& d) {
+    TestKit::Click(d.btnSelectAll);
+    TestKit::Click(d.btnNext);
+    TestKit::Click(d.btnNext);
+    EXPECT_EQ(d.nbkPages->PageIndex(), 2);
+    EXPECT_EQ(wizard->LayoutType, rlTabular) << "the simple page keeps Tabular";
+    TestKit::Click(d.btnNext);
+    EXPECT_EQ(d.nbkPages->PageIndex(), 4) << "no group: page 3 is skipped";
+    TestKit::Click(d.btnBack);
+    EXPECT_EQ(d.nbkPages->PageIndex(), 2);
+    TestKit::Click(d.btnBack);
+    ASSERT_EQ(d.nbkPages->PageIndex(), 1);
+    SelectOnly(d.lbxGroupAvailable, "DEPT");
+    TestKit::Click(d.btnGroupSelect);
+    TestKit::Click(d.btnBack);
+    TestKit::Click(d.btnNext);
+    EXPECT_EQ(Items(d.lbxGroups), "") << "the group lists are rebuilt";
+    EXPECT_EQ(wizard->GroupFields.Count(), 0);
+    EXPECT_EQ(wizard->LayoutType, rlTabular);
+    TestKit::Click(d.btnCancel);
+  });
+  EXPECT_TRUE(host.Asked.empty()) << "Cancel asks for no report";
+  EXPECT_EQ(report->BandCount(), 0);
+}
+
+class TNameJudge : public TObject {
+  KOVAR_CLASS(TNameJudge, TObject)
+  TNameJudge() = default;
+  void Validate(TObject*, const String& aName, bool& aValid) {
+    names.push_back(aName);
+    aValid = names.size() > 1;
+  }
+  std::vector<String> names;
+};
+
+TEST_F(ReportWizardDialogFixture, WithoutPipelinesFinishOnTheFirstPageMakesABareReportOnceTheNameIsAccepted) {
+  wizard->OnGetDataNames = nullptr;
+  TNameJudge judge;
+  wizard->OnValidateName = TppValidateNameEvent(&judge, &TNameJudge::Validate);
+  wizard->AskForTitle = false;
+  const bool finished = Run([&](TppReportWizardDialog& d) {
+    EXPECT_EQ(d.cbxDataNames->Items()->Count(), 1);
+    EXPECT_EQ(d.cbxDataNames->ItemIndex(), -1);
+    EXPECT_EQ(d.lbxAvailable->Items()->Count(), 0);
+    EXPECT_FALSE(d.btnSelectAll->Enabled());
+    EXPECT_FALSE(d.edtTitle->Visible());
+    d.rbPreview->SetChecked(true);
+    TestKit::Click(d.btnFinish);
+    // The host refuses the name the first time it is asked, and the form may not close.
+    EXPECT_FALSE(d.CloseQuery());
+    EXPECT_EQ(judge.names.size(), 1u);
+  });
+  ASSERT_TRUE(finished);
+  EXPECT_EQ(judge.names.size(), 2u);
+  EXPECT_EQ(wizard->ResultKind, 2) << "preview";
+  EXPECT_NE(report->FindBand(ppBandKindNo::Title), nullptr);
+  EXPECT_EQ(report->GetGroupCount(), 0);
+}
+
+TEST_F(ReportWizardDialogFixture, TheGroupsPictureShowsABoxPerGroupSteppedInAboveTheDetailBox) {
+  Run([&](TppReportWizardDialog& d) {
+    TestKit::Click(d.btnSelectAll);
+    TestKit::Click(d.btnNext);
+    TBitmap* picture = d.imgGroups->Picture()->Bitmap();
+    EXPECT_EQ(picture->Width(), 239);
+    // No group: the detail box's left edge runs from (16, 12) down to 254.
+    EXPECT_EQ(ColorToRGB(picture->Canvas()->Pixel(16, 200)), clBlack);
+    SelectOnly(d.lbxGroupAvailable, "DEPT");
+    TestKit::Click(d.btnGroupSelect);
+    picture = d.imgGroups->Picture()->Bitmap();
+    // The group's box at (16, 12), 25 high; the detail box 7 right and 30 down, at (23, 42).
+    EXPECT_EQ(ColorToRGB(picture->Canvas()->Pixel(16, 30)), clBlack);
+    EXPECT_EQ(ColorToRGB(picture->Canvas()->Pixel(16, 200)), clWhite);
+    EXPECT_EQ(ColorToRGB(picture->Canvas()->Pixel(23, 200)), clBlack);
+    EXPECT_EQ(ColorToRGB(picture->Canvas()->Pixel(100, 42)), clBlack);
+    TestKit::Click(d.btnCancel);
+  });
+}
+
+}  // namespace
