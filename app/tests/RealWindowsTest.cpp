@@ -3,6 +3,7 @@
 // screen and its size list. The ordinary run skips these.
 #include <gtest/gtest.h>
 
+#include <QtCore/QElapsedTimer>
 #include <QtGui/QFontInfo>
 #include <QtGui/QTextDocument>
 #include <memory>
@@ -25,6 +26,11 @@
 namespace {
 
 using namespace RealDisplay;
+
+std::string Describe(const QRect& r) {
+  return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+         std::to_string(r.height());
+}
 
 // Maximised, activated (its OnActivate sets its size from the screen's), then closed with a
 // click on its Close button: the whole window lies on the screen and the form knows its bounds.
@@ -141,18 +147,22 @@ TEST_F(PayrollRealMainFormTest, TheStartFormAndTheDialogRefuseTheirCloseBoxesUnd
       // The preview fills the screen: moved aside, as a user would, to reach the dialog.
       preview->SetWindowState(wsNormal);
       ASSERT_TRUE(WaitUntil([&] { return !preview->Widget()->isMaximized(); }));
+      QElapsedTimer sinceRestore;
+      sinceRestore.start();
       ASSERT_TRUE(WaitUntil([&] {
         // Again if the window manager's restore came after the program's bounds.
         preview->SetBounds(0, 600, 500, 120);
-        QWidget* window = preview->Widget();
-        const QMargins frame(window->geometry().left() - window->frameGeometry().left(),
-                             window->geometry().top() - window->frameGeometry().top(),
-                             window->frameGeometry().right() - window->geometry().right(),
-                             window->frameGeometry().bottom() - window->geometry().bottom());
-        const QPoint closeBox = CloseBoxOf(dialog->Widget());
-        return !ServerGeometryOf(window).marginsAdded(frame).contains(closeBox) &&
-               !window->frameGeometry().contains(closeBox) && Framed(dialog->Widget());
-      }));
+        const QRect frame = FrameOf(preview->Widget());
+        if (frame.contains(ScreenGeometry()) && sinceRestore.elapsed() > 1000) {
+          // A restore asked for before the window manager had carried out the maximising is
+          // lost there, and the window manager keeps a maximised window where it is: ask again.
+          preview->Widget()->setWindowState(Qt::WindowMaximized);
+          preview->Widget()->setWindowState(Qt::WindowNoState);
+          sinceRestore.restart();
+        }
+        return Framed(dialog->Widget()) && !frame.contains(CloseBoxOf(dialog->Widget()));
+      })) << "preview " << Describe(FrameOf(preview->Widget())) << ", the dialog's close box "
+          << Describe(QRect(CloseBoxOf(dialog->Widget()), QSize(1, 1)));
       ASSERT_TRUE(Click(CloseBoxOf(dialog->Widget())));
       ASSERT_TRUE(WaitUntil([&] { return toDialog.Count() == 1; }));
       TestKit::ProcessMessages();
