@@ -159,7 +159,9 @@ int TdaDataModule::RemoveChild(TppRelative* aChild) {
 void TdaDataModule::SetReport(TppCustomReport* aReport) {
   for (int i = 0; i < DataViewCount(); ++i)
     if (TdaCustomDataView* view = GetDataView(i)) view->SetReport(aReport);
-  if (aReport && dynamic_cast<TppChildReport*>(aReport)) HandOverToMainReport(aReport);
+  // While the module is read its views may not have arrived yet: it attaches to the report it
+  // was stored with and hands over once loaded.
+  if (aReport && dynamic_cast<TppChildReport*>(aReport) && !Reading()) HandOverToMainReport(aReport);
   else inherited::SetReport(aReport);
 }
 

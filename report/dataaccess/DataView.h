@@ -13,7 +13,6 @@
 
 class TdaDataModule;
 class TdaDataViewTemplate;
-class TList;
 class TppDataDictionary;
 
 class TdaCustomDataView : public TdaDataView {

@@ -279,14 +279,17 @@ TEST_F(DataModuleTest, AChildReportsModuleMovesItsViewsToTheMainReportsModuleAnd
 
   TdaDataModule* mainModule = NewModule();
   TdaTestDataView* kept = NewView(mainModule, "Kept");
-  // The child's module as a layout leaves it while it is read: attached, views inside.
+  // The child's module as a stream reads it: attached to the child report, views inside.
   auto* childModule = new TdaDataModule(form.get());
   childModule->SetName("ChildModule");
+  childModule->SetComponentState(csLoading, true);
+  childModule->SetReport(child);
   TdaTestDataView* moved = NewView(childModule, "Moved");
   moved->CreateDefaults();
   moved->SetWidth(200);
   moved->SetTop(-5);
-  childModule->TppReportModule::SetReport(child);
+  EXPECT_EQ(childModule->Report(), child);
+  EXPECT_EQ(childModule->DataViewCount(), 1);
   // The child report reads through a pipeline of the same user name from elsewhere.
   TppDBPipeline stale(nullptr);
   stale.SetUserName("People");
@@ -410,8 +413,17 @@ TEST_F(DataModuleTest, AReadViewComesBackOnTheWorkspaceWithItsOwnPipelineReferen
   view->SetTop(-5);
   view->SetLeft(-1);
   view->SetHeight(120);
+  // The pipeline reference rewritten relative to the view, as older layouts store it, which the
+  // form alone cannot resolve: the identifier's length byte and text are replaced.
+  TMemoryStream saved;
+  module->Template()->SaveToStream(saved);
+  String bytes(reinterpret_cast<const char*>(saved.Memory()), static_cast<std::size_t>(saved.Size()));
+  const String qualified = String(1, '\x0e') + "View1.plPeople";
+  const std::size_t reference = bytes.find(qualified);
+  ASSERT_NE(reference, String::npos);
+  bytes.replace(reference, qualified.size(), String(1, '\x08') + "plPeople");
   TMemoryStream stream;
-  module->Template()->SaveToStream(stream);
+  stream.WriteBuffer(bytes.data(), static_cast<Integer>(bytes.size()));
 
   // Into a fresh module of another report on another form.
   TForm otherForm(nullptr);
