@@ -19,6 +19,7 @@
 #include "report/dataaccess/DataModule.h"
 #include "report/dataaccess/DataSettings.h"
 #include "report/dataaccess/DataView.h"
+#include "report/dataaccess/DataViewDialogs.h"
 #include "report/engine/BandClasses.h"
 #include "report/engine/ChildReport.h"
 #include "report/engine/DBPipeline.h"
@@ -440,6 +441,20 @@ TEST_F(DataModuleTest, AReadViewComesBackOnTheWorkspaceWithItsOwnPipelineReferen
   ASSERT_EQ(read->DataPipelineCount(), 1);
   EXPECT_EQ(read->MainPipeline(), read->GetDataPipeline(0));
   EXPECT_EQ(read->Report(), otherReport);
+}
+
+TEST_F(DataModuleTest, APreviewFormIsTheOneRegisteredAndForgetsAFreedView) {
+  EXPECT_EQ(TdaTestDataView(nullptr).GetPreviewFormClass(), nullptr);
+  RegisterReplaceableForm(TdaCustomPreviewDataDialog::StaticClass(), TdaCustomPreviewDataDialog::StaticClass());
+  auto* view = new TdaTestDataView(form.get());
+  EXPECT_EQ(view->GetPreviewFormClass(), TdaCustomPreviewDataDialog::StaticClass());
+  UnregisterReplaceableForm(TdaCustomPreviewDataDialog::StaticClass());
+
+  auto dialog = std::make_unique<TdaCustomPreviewDataDialog>(nullptr);
+  dialog->SetDataView(view);
+  EXPECT_EQ(dialog->DataView(), view);
+  delete view;
+  EXPECT_EQ(dialog->DataView(), nullptr);
 }
 
 }  // namespace
