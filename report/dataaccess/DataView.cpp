@@ -36,6 +36,9 @@ void TdaCustomDataView::Publish(TPublisher<TdaCustomDataView>& p) {
   p.Property("TypeColumnWidth", &TdaCustomDataView::TypeColumnWidth, &TdaCustomDataView::SetTypeColumnWidth)
       .Default(52);
   p.Property("Width", &TdaCustomDataView::Width, &TdaCustomDataView::SetWidth).Default(0);
+  // The module finds views by user name; a read view would otherwise come back as "Query_...".
+  p.Property("UserName", [](TdaCustomDataView& v) { return v.UserName(); },
+             [](TdaCustomDataView& v, const String& value) { v.SetUserName(value); });
 }
 
 void TdaCustomDataView::SetDefaultUserName() {

@@ -414,6 +414,7 @@ TEST_F(DataModuleTest, AReadViewComesBackOnTheWorkspaceWithItsOwnPipelineReferen
   view->SetTop(-5);
   view->SetLeft(-1);
   view->SetHeight(120);
+  view->SetUserName("PeopleView");
   // The pipeline reference rewritten relative to the view, as older layouts store it, which the
   // form alone cannot resolve: the identifier's length byte and text are replaced.
   TMemoryStream saved;
@@ -438,6 +439,7 @@ TEST_F(DataModuleTest, AReadViewComesBackOnTheWorkspaceWithItsOwnPipelineReferen
   EXPECT_EQ(read->Top(), 10);
   EXPECT_EQ(read->Left(), 10);
   EXPECT_EQ(read->Height(), 120);
+  EXPECT_EQ(other->FindDataViewByUserName("PeopleView"), read);
   ASSERT_EQ(read->DataPipelineCount(), 1);
   EXPECT_EQ(read->MainPipeline(), read->GetDataPipeline(0));
   EXPECT_EQ(read->Report(), otherReport);
