@@ -9,7 +9,6 @@
 #include "platform/runtime/StringList.h"
 #include "platform/runtime/Strings.h"
 #include "platform/runtime/SysUtils.h"
-#include "report/engine/DaDataModule.h"
 #include "report/engine/DataPipelineList.h"
 #include "report/engine/DataPipelineRtti.h"
 #include "report/engine/Field.h"
@@ -458,7 +457,7 @@ void TppDBPipeline::BuildDetailList(TppDataPipelineList* list) {
 
 void RegisterPipelineClasses() {
   RegisterClassesOf<TppField, TppMasterFieldLink, TppDBPipeline, TppChildDBPipeline, TppChildDataSource,
-                    TppBDEPipeline, TppChildBDEPipeline, TdaDataModule>();
+                    TppBDEPipeline, TppChildBDEPipeline>();
   RegisterPipelineDescriptions();
 }
 

@@ -5,7 +5,9 @@
 #include "platform/gui/Form.h"
 #include "platform/gui/Screen.h"
 #include "platform/runtime/Strings.h"
+#include "report/engine/CustomReport.h"
 #include "report/engine/DataPipeline.h"
+#include "report/engine/ReportModule.h"
 #include "report/foundation/ReportUtils.h"
 
 TppDataPipelineList::TppDataPipelineList(TComponent* aComponent) : component_(aComponent) { Refresh(); }
@@ -31,17 +33,27 @@ void TppDataPipelineList::AddPipelinesOwnedBy(TComponent* container) {
     AddPipeline(dynamic_cast<TppDataPipeline*>(container->Components(i)));
 }
 
+namespace {
+
+// The report's data module: the first pipeline source attached to the report as a module,
+// else the first the report owns.
+IppPipelineSource* FindPipelineSource(TComponent* aReport) {
+  if (!aReport) return nullptr;
+  if (auto* report = dynamic_cast<TppCustomReport*>(aReport))
+    for (TppReportModule* module : report->Modules())
+      if (auto* source = dynamic_cast<IppPipelineSource*>(module)) return source;
+  for (int i = 0; i < aReport->ComponentCount(); ++i)
+    if (auto* source = dynamic_cast<IppPipelineSource*>(aReport->Components(i))) return source;
+  return nullptr;
+}
+
+}  // namespace
+
 void TppDataPipelineList::Refresh() {
   Clear();
   if (!component_) return;
   TComponent* mainReport = MainReportResolver() ? MainReportResolver()(component_) : component_;
-  if (TClass moduleClass = GetClass("TdaDataModule"); mainReport && moduleClass)
-    for (int i = 0; i < mainReport->ComponentCount(); ++i) {
-      TComponent* owned = mainReport->Components(i);
-      if (!owned->InheritsFrom(moduleClass)) continue;
-      if (auto* source = dynamic_cast<IppPipelineSource*>(owned)) source->AddPipelinesTo(*this);
-      break;
-    }
+  if (IppPipelineSource* source = FindPipelineSource(mainReport)) source->AddPipelinesTo(*this);
   auto* communicator = dynamic_cast<TppCommunicator*>(component_);
   if (IppComponentProvider* provider = communicator ? communicator->GetDesignerLink() : nullptr) {
     TStringList names;

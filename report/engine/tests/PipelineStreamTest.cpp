@@ -8,7 +8,6 @@
 #include "platform/components/ComponentStreams.h"
 #include "platform/data/DataClasses.h"
 #include "report/engine/DBPipeline.h"
-#include "report/engine/DaDataModule.h"
 #include "report/engine/DataPipelineList.h"
 #include "report/engine/Field.h"
 #include "report/engine/MasterFieldLink.h"
@@ -22,6 +21,15 @@ class TppStreamTestModule : public TComponent {
   void GetChildren(const TGetChildProc& Proc, TComponent* Root) override {
     for (int i = 0; i < ComponentCount(); ++i)
       if (TComponent* c = Components(i); !c->HasParent() && c->Owner() == Root) Proc(c);
+  }
+};
+
+// A data module as the pipeline list sees it: the pipelines its views hold as children.
+class TViewModule : public TComponent, public IppPipelineSource {
+  KOVAR_CLASS(TViewModule, TComponent)
+  explicit TViewModule(TComponent* AOwner) : TComponent(AOwner) {}
+  void AddPipelinesTo(TppDataPipelineList& list) override {
+    for (int i = 0; i < ComponentCount(); ++i) list.AddPipeline(dynamic_cast<TppDataPipeline*>(Components(i)));
   }
 };
 
@@ -191,7 +199,7 @@ TEST(PipelineStream, TheReportDataModuleListsItsViewsPipelines) {
   TppStreamTestModule form;
   auto* report = new TppStreamTestModule(&form);
   report->SetName("Report");
-  auto* module = new TdaDataModule(report);
+  auto* module = new TViewModule(report);
   auto* viewPipeline = new TppChildDBPipeline(module);
   viewPipeline->SetName("plView");
   TppDBPipeline* own = NewStreamPipeline(&form, "plForm", nullptr);
