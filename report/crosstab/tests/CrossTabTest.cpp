@@ -1,0 +1,281 @@
+// The crosstab component: totals that follow its definitions, copies and streams, its style,
+// and its generation in a real report on a 100 x 100 mm page (10 mm margins), where a test
+// renderer of fixed cell sizes (10 mm wide, 20 mm high) makes every page part easy to work out.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/components/ClassRegistry.h"
+#include "platform/components/ComponentStreams.h"
+#include "report/crosstab/CrossTab.h"
+#include "report/crosstab/Dimension.h"
+#include "report/crosstab/Total.h"
+#include "report/engine/ComponentRegistry.h"
+#include "report/engine/tests/BandTestKit.h"
+#include "report/foundation/DrawCommands.h"
+
+namespace {
+
+template <class T>
+T* AddDefinition(TppCrossTab* crossTab, const String& field) {
+  auto* definition = new T(crossTab);
+  definition->SetFieldName(field);
+  definition->SetFieldAlias(field);
+  definition->SetParent(crossTab);
+  return definition;
+}
+
+int SubTotalVisibility(TppDimension* dimension, int index) { return dimension->SubTotals(index)->GetVisible() ? 1 : 0; }
+
+}  // namespace
+
+TEST(CrossTabComponent, TotalsFollowTheValueDefinitionsAndTheVisibilityShown) {
+  TComponent form(nullptr);
+  auto* crossTab = new TppCrossTab(&form);
+  TppColumnDef* region = AddDefinition<TppColumnDef>(crossTab, "REGION");
+  TppRowDef* city = AddDefinition<TppRowDef>(crossTab, "CITY");
+  EXPECT_EQ(region->SubTotalCount(), 0);
+  TppValueDef* sum = AddDefinition<TppValueDef>(crossTab, "Q");
+  TppValueDef* count = AddDefinition<TppValueDef>(crossTab, "CITY");
+  EXPECT_EQ(crossTab->ColumnGrandTotalCount(), 2);
+  EXPECT_EQ(crossTab->RowGrandTotalCount(), 2);
+  EXPECT_EQ(crossTab->ColumnGrandTotals(1)->CaptionDef()->Alignment(), taRightJustify);
+  EXPECT_EQ(region->SubTotalCount(), 2);
+  EXPECT_EQ(city->SubTotalCount(), 2);
+  // A dimension added later gets one subtotal per value.
+  TppColumnDef* day = AddDefinition<TppColumnDef>(crossTab, "DAY");
+  EXPECT_EQ(day->SubTotalCount(), 2);
+  EXPECT_TRUE(crossTab->HasColumnGrandTotal());
+  EXPECT_EQ(crossTab->VisibleRowGrandTotalCount(), 2);
+
+  // The column side shows one total for all values, so a new value follows what it shows;
+  // each row total is its own and starts visible.
+  region->ShowSubTotals(false);
+  city->ShowSubTotals(false);
+  crossTab->ShowTotals(ctttColumn, false);
+  EXPECT_FALSE(crossTab->HasColumnGrandTotal());
+  TppValueDef* average = AddDefinition<TppValueDef>(crossTab, "Q");
+  EXPECT_FALSE(crossTab->ColumnGrandTotals(2)->GetVisible());
+  EXPECT_TRUE(crossTab->RowGrandTotals(2)->GetVisible());
+  EXPECT_EQ(SubTotalVisibility(region, 2), 0);
+  EXPECT_EQ(SubTotalVisibility(day, 2), 1);
+  EXPECT_EQ(SubTotalVisibility(city, 2), 1);
+
+  // Moving a value moves its totals; freeing it frees them.
+  crossTab->MoveDefinition(average, 0);
+  EXPECT_EQ(crossTab->ValueDefs(0), average);
+  EXPECT_EQ(crossTab->ColumnGrandTotals(0)->GetValueDef(), average);
+  EXPECT_EQ(region->SubTotals(0)->GetValueDef(), average);
+  EXPECT_EQ(SubTotalVisibility(city, 0), 1);
+  delete sum;
+  ASSERT_EQ(crossTab->ValueDefCount(), 2);
+  EXPECT_EQ(crossTab->ColumnGrandTotalCount(), 2);
+  EXPECT_EQ(crossTab->RowGrandTotalCount(), 2);
+  EXPECT_EQ(region->SubTotalCount(), 2);
+  EXPECT_EQ(crossTab->RowGrandTotals(1)->GetValueDef(), count);
+  EXPECT_EQ(city->SubTotals(1)->GetValueDef(), count);
+
+  crossTab->ClearDefinitions();
+  EXPECT_EQ(crossTab->ColumnDefCount() + crossTab->RowDefCount() + crossTab->ValueDefCount() +
+                crossTab->ColumnGrandTotalCount() + crossTab->RowGrandTotalCount(),
+            0);
+}
+
+TEST(CrossTabComponent, CopiesAndStreamsCarryTheTreeWithoutExtraTotals) {
+  StartComponentRegistration();
+  RegisterCrossTabComponents();
+  TComponent form(nullptr);
+  auto* crossTab = new TppCrossTab(&form);
+  crossTab->SetName("ppCrossTab1");
+  crossTab->SetGridLines(false);
+  crossTab->SetPagination(ctptAcrossThenDown);
+  AddDefinition<TppColumnDef>(crossTab, "REGION");
+  AddDefinition<TppRowDef>(crossTab, "CITY");
+  AddDefinition<TppValueDef>(crossTab, "Q");
+  AddDefinition<TppValueDef>(crossTab, "CITY")->SetCalcType(dcCount);
+  crossTab->RowDefs(0)->SubTotals(1)->SetVisible(false);
+  EXPECT_TRUE(crossTab->Modified());
+
+  auto check = [](TppCrossTab* copy) {
+    ASSERT_EQ(copy->ColumnDefCount(), 1);
+    ASSERT_EQ(copy->RowDefCount(), 1);
+    ASSERT_EQ(copy->ValueDefCount(), 2);
+    EXPECT_EQ(copy->ColumnGrandTotalCount(), 2);
+    EXPECT_EQ(copy->RowGrandTotalCount(), 2);
+    EXPECT_EQ(copy->ColumnDefs(0)->SubTotalCount(), 2);
+    ASSERT_EQ(copy->RowDefs(0)->SubTotalCount(), 2);
+    EXPECT_FALSE(copy->RowDefs(0)->SubTotals(1)->GetVisible());
+    EXPECT_EQ(copy->RowGrandTotals(1)->ChildType(), ctctRowGrandTotal);
+    EXPECT_FALSE(copy->Modified());
+  };
+  auto* twin = new TppCrossTab(&form);
+  twin->Assign(crossTab);
+  check(twin);
+  EXPECT_FALSE(twin->GridLines());  // copied
+  twin->Assign(crossTab);  // again: the former definitions go first
+  check(twin);
+
+  const String text = ComponentToText(crossTab);
+  std::unique_ptr<TComponent> read(ComponentFromText(text));
+  auto* back = dynamic_cast<TppCrossTab*>(read.get());
+  ASSERT_NE(back, nullptr);
+  check(back);
+  EXPECT_FALSE(back->GridLines());
+  EXPECT_EQ(back->Pagination(), ctptAcrossThenDown);
+  EXPECT_EQ(ComponentToText(back), text);
+}
+
+namespace {
+
+// Cells of 10 x 20 mm: as many whole columns and rows from the start as the space takes.
+class TFixedCellRenderer : public TppCustomCrossTabRenderer {
+  KOVAR_CLASS(TFixedCellRenderer, TppCustomCrossTabRenderer)
+
+  explicit TFixedCellRenderer(TppCrossTab* aCrossTab) : TppCustomCrossTabRenderer(aCrossTab) {}
+
+  Integer FitPage(TppMatrix* aMatrix, Integer aAvailableHeight, Integer aAvailableWidth, IppDeviceResolution*) override {
+    const Integer columns = std::max<Integer>(aAvailableWidth / 10000, 0);
+    const Integer rows = std::max<Integer>(aAvailableHeight / 20000, 0);
+    LastColumn = std::min(StartColumn + columns, aMatrix->ColumnCount()) - 1;
+    LastRow = std::min(StartRow + rows, aMatrix->RowCount()) - 1;
+    return (LastRow - StartRow + 1) * 20000;
+  }
+  void DrawPage(TppPage* aPage, Integer aLeft, Integer aTop) override {
+    auto* text = new TppDrawText(nullptr);
+    text->SetLeft(aLeft);
+    text->SetTop(aTop);
+    text->SetWidth((LastColumn - StartColumn + 1) * 10000);
+    text->SetHeight((LastRow - StartRow + 1) * 20000);
+    text->SetText("c" + std::to_string(StartColumn) + "-" + std::to_string(LastColumn) + " r" +
+                  std::to_string(StartRow) + "-" + std::to_string(LastRow));
+    aPage->AddDrawCommand(text);
+  }
+
+  static TppCustomCrossTabRenderer* Make(TppCrossTab* aCrossTab) { return new TFixedCellRenderer(aCrossTab); }
+};
+
+struct RendererRegistration {
+  RendererRegistration() {
+    ppRegisterCrossTabRenderer({TFixedCellRenderer::StaticClass(), "Fixed", "Fixed cells", &TFixedCellRenderer::Make});
+  }
+  ~RendererRegistration() { ppUnRegisterCrossTabRenderer(TFixedCellRenderer::StaticClass()); }
+};
+
+struct CalcCounter : TObject {
+  int calculations = 0;
+  void Before(TObject*) { ++calculations; }
+};
+
+// One record drives a dynamic detail band holding the crosstab (20 mm wide, so two columns
+// a part). Its own pipeline has three regions by four cities: 5 columns (caption, East,
+// North, West, grand total) by 7 rows (two caption rows, four cities, grand total).
+class CrossTabPages : public PagedBandsFixture {
+ protected:
+  CrossTabPages() {
+    UseRecords(1);
+    auto* detail = AddBand<TppDetailBand>(10000);
+    detail->SetPrintHeight(phDynamic);
+    sales = new TppRowsPipeline(&form);
+    sales->SetAutoCreateFields(false);
+    sales->DefineField("REGION", dtString, 10);
+    sales->DefineField("CITY", dtString, 10);
+    sales->DefineField("Q", dtInteger, 4);
+    sales->SetData({"REGION", "CITY", "Q"}, {{Variant("East"), Variant("Boston"), Variant(1)},
+                                             {Variant("West"), Variant("NY"), Variant(2)},
+                                             {Variant("North"), Variant("Albany"), Variant(3)},
+                                             {Variant("East"), Variant("Chicago"), Variant(4)}});
+    crossTab = new TppCrossTab(&form);
+    crossTab->SetBand(detail);
+    crossTab->SetParentWidth(false);
+    crossTab->SetBounds(0, 0, 20000, 5000);
+    crossTab->SetDataPipeline(sales);
+    crossTab->SetStyle("Fixed");
+    AddDefinition<TppColumnDef>(crossTab, "REGION");
+    AddDefinition<TppRowDef>(crossTab, "CITY");
+    AddDefinition<TppValueDef>(crossTab, "Q");
+    crossTab->BeforeCalc = TNotifyEvent(&counter, &CalcCounter::Before);
+  }
+
+  // The page parts as the renderer names them, one per page.
+  std::vector<std::string> Parts() {
+    std::vector<std::string> parts;
+    for (const std::string& page : FinalPages()) {
+      const auto at = page.find("text=\"");
+      parts.push_back(at == std::string::npos ? "-" : page.substr(at + 6, page.find('"', at + 6) - at - 6));
+    }
+    return parts;
+  }
+
+  RendererRegistration registration;
+  TppRowsPipeline* sales;
+  TppCrossTab* crossTab;
+  CalcCounter counter;
+};
+
+}  // namespace
+
+TEST_F(CrossTabPages, PagesRunDownThenAcrossOrAcrossThenDown) {
+  // Two columns of 10 mm in 20 mm, four rows of 20 mm in the 80 mm between the margins.
+  RequestPages(psAll);
+  EXPECT_EQ(Parts(), (std::vector<std::string>{"c0-1 r0-3", "c0-1 r4-6", "c2-3 r0-3", "c2-3 r4-6", "c4-4 r0-3",
+                                               "c4-4 r4-6"}));
+  EXPECT_EQ(counter.calculations, 1);
+  EXPECT_NE(FinalPages()[0].find("TppDrawText 10000 10000 20000 80000"), std::string::npos) << FinalPages()[0];
+
+  crossTab->SetPagination(ctptAcrossThenDown);
+  device->Clear();
+  report->Reset();
+  RequestPages(psAll);
+  EXPECT_EQ(Parts(), (std::vector<std::string>{"c0-1 r0-3", "c2-3 r0-3", "c4-4 r0-3", "c0-1 r4-6", "c2-3 r4-6",
+                                               "c4-4 r4-6"}));
+  EXPECT_EQ(counter.calculations, 2);
+}
+
+TEST_F(CrossTabPages, ACachedPageIsGeneratedAgainWithoutCalculating) {
+  RequestPages(psAll);
+  ASSERT_EQ(counter.calculations, 1);
+  report->Publisher()->SetCachePages(false);
+  for (Integer page : {3, 1, 3, 6}) {
+    device->Clear();
+    RequestPages(psSinglePage, page);
+    const std::vector<std::string> parts = Parts();
+    ASSERT_FALSE(parts.empty());
+    EXPECT_EQ(parts.back(), (std::vector<std::string>{"c0-1 r0-3", "c0-1 r4-6", "c2-3 r0-3", "c2-3 r4-6", "c4-4 r0-3",
+                                                      "c4-4 r4-6"})[static_cast<std::size_t>(page - 1)])
+        << page;
+  }
+  EXPECT_EQ(counter.calculations, 1);
+  ExpectRandomAccessSameAsSequential(6);
+}
+
+TEST_F(CrossTabPages, WithoutDrawingItCalculatesButTakesOnePageAndWithoutValuesNothing) {
+  crossTab->SetDraw(false);
+  RequestPages(psAll);
+  EXPECT_EQ(Parts(), (std::vector<std::string>{"-"}));
+  EXPECT_EQ(counter.calculations, 1);
+  ASSERT_NE(crossTab->Matrix(), nullptr);
+  EXPECT_EQ(crossTab->Matrix()->ColumnCount(), 5);
+  EXPECT_EQ(crossTab->Matrix()->RowCount(), 7);
+
+  crossTab->SetDraw(true);
+  delete crossTab->ValueDefs(0);
+  device->Clear();
+  report->Reset();
+  RequestPages(psAll);
+  EXPECT_EQ(Parts(), (std::vector<std::string>{"-"}));
+  EXPECT_EQ(counter.calculations, 1);
+  EXPECT_EQ(crossTab->SpaceUsed(), 0);
+}
+
+TEST_F(CrossTabPages, AStyleNobodyRegisteredIsRefused) {
+  EXPECT_EQ(crossTab->Style(), "Fixed");
+  crossTab->SetStyle("Nonesuch");
+  EXPECT_EQ(crossTab->Style(), "Fixed");
+  // Found by class name too; the style name is kept.
+  crossTab->SetStyle("Standard");
+  crossTab->SetStyle("TFixedCellRenderer");
+  EXPECT_EQ(crossTab->Style(), "Fixed");
+  EXPECT_EQ(crossTab->GetCaption(), crossTab->UserName() + ": " + sales->UserName());
+}

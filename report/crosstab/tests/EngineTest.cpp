@@ -1,0 +1,328 @@
+// The crosstab calculation on small in-memory pipelines. Every expected grid below was traced
+// by hand from the records (which column and row group each record finds or opens, where the
+// subtotals go, which cells it adds to), not read back from the engine.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/runtime/SysUtils.h"
+#include "report/crosstab/CrossTab.h"
+#include "report/crosstab/Dimension.h"
+#include "report/crosstab/Total.h"
+#include "report/engine/tests/RowsPipeline.h"
+#include "report/foundation/ReportErrors.h"
+
+namespace {
+
+// A cell as the tests read it: "." for a cell never written, "null", a total label as
+// <caption> (or <caption/second text>), else the value's text.
+std::string CellText(const TppMatrix& m, Integer column, Integer row) {
+  const TppCellValue* cell = m.Cells(column, row);
+  if (const auto* label = dynamic_cast<const TppTotalLabel*>(cell)) {
+    const std::string caption = label->Caption.empty() ? label->SecondText : label->Caption;
+    return "<" + caption + (label->Caption.empty() || label->SecondText.empty() ? "" : "/" + label->SecondText) + ">";
+  }
+  if (cell->Empty()) return ".";
+  if (cell->IsNull()) return "null";
+  return VarToStr(cell->Value());
+}
+
+std::vector<std::string> Dump(const TppMatrix& m) {
+  std::vector<std::string> rows;
+  for (Integer row = 0; row < m.RowCount(); ++row) {
+    std::string line;
+    for (Integer column = 0; column < m.ColumnCount(); ++column)
+      line += (column ? " | " : "") + CellText(m, column, row);
+    rows.push_back(line);
+  }
+  return rows;
+}
+
+struct CrossTabFixture {
+  CrossTabFixture() {
+    crossTab = new TppCrossTab(&form);
+    crossTab->SetUserName("CrossTab1");
+    rows = new TppRowsPipeline(&form);
+    rows->SetUserName("Sales");
+    crossTab->SetDataPipeline(rows);
+  }
+
+  template <class T>
+  T* Add(const String& field) {
+    auto* definition = new T(crossTab);
+    definition->SetFieldName(field);
+    definition->SetFieldAlias(field);
+    definition->SetParent(crossTab);
+    return definition;
+  }
+  TppValueDef* AddValue(const String& field, TppDBCalcType calcType) {
+    TppValueDef* valueDef = Add<TppValueDef>(field);
+    valueDef->SetCalcType(calcType);
+    return valueDef;
+  }
+  TppMatrix& Calculate() {
+    crossTab->Engine()->Calculate();
+    EXPECT_NE(crossTab->Matrix(), nullptr);
+    return *crossTab->Matrix();
+  }
+
+  TComponent form{nullptr};
+  TppCrossTab* crossTab;
+  TppRowsPipeline* rows;
+};
+
+// Sales records: region, city, quantity.
+void UseSales(TppRowsPipeline* rows, std::vector<std::vector<Variant>> records) {
+  rows->SetAutoCreateFields(false);
+  rows->DefineField("REGION", dtString, 10);
+  rows->DefineField("CITY", dtString, 10);
+  rows->DefineField("Q", dtInteger, 4);
+  rows->SetData({"REGION", "CITY", "Q"}, std::move(records));
+}
+
+std::vector<Variant> Sale(const Variant& region, const Variant& city, Integer q) { return {region, city, Variant(q)}; }
+
+}  // namespace
+
+TEST(CrossTabEngine, ColumnsAreSortedWithNullsWhereTheDimensionSaysAndCaseFolded) {
+  struct Case {
+    std::vector<Variant> regions;
+    TppSortOrderType sort;
+    TppNullOrderType nulls;
+    std::vector<std::string> columns;  // the column values left to right, grand total left out
+  };
+  const Variant null = Null();
+  const Case cases[] = {
+      {{Variant("B"), Variant("A"), Variant("B")}, soAscending, ctnoLast, {"A", "B"}},
+      {{Variant("B"), Variant("A"), Variant("B")}, soDescending, ctnoLast, {"B", "A"}},
+      {{Variant("B"), null, Variant("A")}, soAscending, ctnoFirst, {"null", "A", "B"}},
+      {{Variant("B"), null, Variant("A")}, soAscending, ctnoLast, {"A", "B", "null"}},
+      {{null, Variant("B"), Variant("A")}, soDescending, ctnoLast, {"B", "A", "null"}},
+      // One column for both spellings, labelled as first seen.
+      {{Variant("abc"), Variant("ABC"), Variant("b")}, soAscending, ctnoLast, {"abc", "b"}},
+  };
+  for (const Case& c : cases) {
+    CrossTabFixture f;
+    std::vector<std::vector<Variant>> records;
+    for (const Variant& region : c.regions) records.push_back(Sale(region, Variant("X"), 1));
+    UseSales(f.rows, records);
+    TppColumnDef* region = f.Add<TppColumnDef>("REGION");
+    region->SetSortType(c.sort);
+    region->SetNullOrder(c.nulls);
+    region->SetSkipNulls(false);
+    f.AddValue("Q", dcSum);
+    TppMatrix& m = f.Calculate();
+    // Caption column 0, then the data columns, then the grand total; row 1 holds the values.
+    std::vector<std::string> columns;
+    for (Integer column = m.CaptionColumnCount; column < m.ColumnCount() - 1; ++column)
+      columns.push_back(CellText(m, column, 1));
+    EXPECT_EQ(columns, c.columns) << c.columns.size();
+  }
+}
+
+TEST(CrossTabEngine, ANewInnerValueGoesBeforeItsGroupsSubtotalWithOrWithoutGrandTotal) {
+  // East/Boston 1, West/NY 2, East/NY 4: East/NY arrives last and belongs before East's
+  // subtotal column. Subtotals: East 1 + 4 = 5, West 2; grand total 7.
+  for (bool grandTotal : {true, false}) {
+    CrossTabFixture f;
+    UseSales(f.rows, {Sale("East", "Boston", 1), Sale("West", "NY", 2), Sale("East", "NY", 4)});
+    f.Add<TppColumnDef>("REGION");
+    f.Add<TppColumnDef>("CITY");
+    f.AddValue("Q", dcSum);
+    f.crossTab->ShowTotals(ctttColumn, grandTotal);
+    std::vector<std::string> expected = {
+        "Sum of Q | REGION | CITY | . | . | .",
+        "Sum of Q | East | East | <East> | West | <West>",
+        "Sum of Q | Boston | NY | <East> | NY | <West>",
+        "Total | 1 | 4 | 5 | 2 | 2",
+    };
+    if (grandTotal) {
+      expected[0] += " | .";
+      expected[1] += " | <Grand Total>";
+      expected[2] += " | <Grand Total>";
+      expected[3] += " | 7";
+    }
+    EXPECT_EQ(Dump(f.Calculate()), expected) << grandTotal;
+  }
+}
+
+TEST(CrossTabEngine, TwoValuesGiveTwoRowsPerGroupPerSubtotalAndPerGrandTotal) {
+  // Rows by region and city, a sum of Q and a count of cities. East/NY arrives between
+  // East/Boston and East's subtotal rows; West opens a group after East's subtotals.
+  CrossTabFixture f;
+  UseSales(f.rows, {Sale("East", "Boston", 1), Sale("East", "NY", 4), Sale("West", "NY", 2)});
+  f.Add<TppRowDef>("REGION");
+  f.Add<TppRowDef>("CITY");
+  f.AddValue("Q", dcSum);
+  f.AddValue("CITY", dcCount);
+  EXPECT_EQ(Dump(f.Calculate()), (std::vector<std::string>{
+                                      "REGION | CITY | Data | Total",
+                                      "East | Boston | Sum of Q | 1",
+                                      "East | Boston | Count of CITY | 1",
+                                      "East | NY | Sum of Q | 4",
+                                      "East | NY | Count of CITY | 1",
+                                      "<East/Sum of Q> | <East/Sum of Q> | <East/Sum of Q> | 5",
+                                      "<East/Count of CITY> | <East/Count of CITY> | <East/Count of CITY> | 2",
+                                      "West | NY | Sum of Q | 2",
+                                      "West | NY | Count of CITY | 1",
+                                      "<West/Sum of Q> | <West/Sum of Q> | <West/Sum of Q> | 2",
+                                      "<West/Count of CITY> | <West/Count of CITY> | <West/Count of CITY> | 1",
+                                      "<Total/Sum of Q> | <Total/Sum of Q> | <Total/Sum of Q> | 7",
+                                      "<Total/Count of CITY> | <Total/Count of CITY> | <Total/Count of CITY> | 3",
+                                  }));
+}
+
+TEST(CrossTabEngine, ARowAndAColumnDimensionCrossWithTotalsOnBothSides) {
+  // Columns by region, rows by city. Boston: East 1; NY: East 4, West 2.
+  CrossTabFixture f;
+  UseSales(f.rows, {Sale("East", "NY", 4), Sale("West", "NY", 2), Sale("East", "Boston", 1)});
+  f.Add<TppColumnDef>("REGION");
+  f.Add<TppRowDef>("CITY");
+  f.AddValue("Q", dcSum);
+  TppMatrix& m = f.Calculate();
+  EXPECT_EQ(Dump(m), (std::vector<std::string>{
+                         "Sum of Q | REGION | . | .",
+                         "CITY | East | West | <Grand Total>",
+                         "Boston | 1 | . | 1",
+                         "NY | 4 | 2 | 6",
+                         "<Grand Total> | 5 | 2 | 7",
+                     }));
+  // Each cell names the element it is formatted by: a value cell its value definition, a
+  // grand total the total def of the matching total.
+  TppElement* valueDef = f.crossTab->ValueDefs(0);
+  EXPECT_EQ(f.crossTab->Engine()->ElementByIndex(m.GetElementIndex(1, 2)), valueDef);
+  EXPECT_EQ(f.crossTab->Engine()->ElementByIndex(m.GetElementIndex(3, 3)), f.crossTab->ColumnGrandTotals(0)->TotalDef());
+  EXPECT_EQ(f.crossTab->Engine()->ElementByIndex(m.GetElementIndex(1, 4)), f.crossTab->RowGrandTotals(0)->TotalDef());
+}
+
+TEST(CrossTabEngine, EachCalcTypeAccumulatesIntoTheCellsType) {
+  struct Case {
+    TppDataType type;
+    TppDBCalcType calc;
+    std::vector<Variant> values;
+    bool skipNulls;
+    Variant expected;
+  };
+  const Variant null = Null();
+  const Case cases[] = {
+      {dtInteger, dcSum, {Variant(1), Variant(2), Variant(4)}, true, Variant(7)},
+      {dtDouble, dcAverage, {Variant(1.0), Variant(2.0), Variant(4.0)}, true, Variant(7.0 / 3.0)},
+      // An average in an integer cell is rounded: 7 / 3 gives 2.
+      {dtInteger, dcAverage, {Variant(1), Variant(2), Variant(4)}, true, Variant(2)},
+      // The first value replaces the new cell's zero.
+      {dtInteger, dcMinimum, {Variant(5), Variant(3)}, true, Variant(3)},
+      {dtInteger, dcMaximum, {Variant(-5), Variant(-3)}, true, Variant(-3)},
+      {dtString, dcCount, {Variant("a"), null, Variant("b")}, true, Variant(2)},
+      {dtString, dcCount, {Variant("a"), null, Variant("b")}, false, Variant(3)},
+      // Past 32 bits a total stays exact.
+      {dtInteger, dcSum, {Variant(2000000000), Variant(2000000000)}, true, Variant(Int64(4000000000))},
+  };
+  for (const Case& c : cases) {
+    CrossTabFixture f;
+    f.rows->SetAutoCreateFields(false);
+    f.rows->DefineField("V", c.type, 8);
+    std::vector<std::vector<Variant>> records;
+    for (const Variant& value : c.values) records.push_back({value});
+    f.rows->SetData({"V"}, records);
+    TppValueDef* valueDef = f.AddValue("V", c.calc);
+    valueDef->SetSkipNulls(c.skipNulls);
+    TppMatrix& m = f.Calculate();
+    // No dimensions: one column, the value's name over its total.
+    ASSERT_EQ(m.ColumnCount(), 1);
+    ASSERT_EQ(m.RowCount(), 2);
+    EXPECT_EQ(CellText(m, 0, 0), valueDef->GetName());
+    EXPECT_EQ(m.GetValue(0, 1), c.expected) << valueDef->GetName() << " " << VarToStr(m.GetValue(0, 1));
+  }
+}
+
+TEST(CrossTabEngine, SkippedRecordsReachNoCellAndNoRecordMeansNoMatrix) {
+  CrossTabFixture f;
+  UseSales(f.rows, {Sale("East", "NY", 4), Sale(Null(), "NY", 2), Sale("West", "Boston", 1)});
+  f.Add<TppColumnDef>("REGION");  // skips the record without a region
+  f.AddValue("Q", dcSum);
+  bool skipBoston = false;
+  struct Skipper : TObject {
+    bool* skipBoston = nullptr;
+    void Traverse(TObject*, TppDataPipeline* pipeline, bool& skip) {
+      skip = *skipBoston && pipeline->GetFieldValue("CITY").AsString() == "Boston";
+    }
+  } skipper;
+  skipper.skipBoston = &skipBoston;
+  f.crossTab->OnTraverseRecord = TppOnTraverseRecord(&skipper, &Skipper::Traverse);
+  EXPECT_EQ(Dump(f.Calculate())[2], "Total | 4 | 1 | 5");
+  // Counted from 1: the two records read, and one more for the end.
+  EXPECT_EQ(f.crossTab->Engine()->RecordCount(), 3);
+  skipBoston = true;
+  EXPECT_EQ(Dump(f.Calculate())[2], "Total | 4 | 4");
+
+  // Every record skipped, or none at all: no matrix.
+  f.rows->Close();
+  f.rows->SetData({"REGION", "CITY", "Q"}, {Sale(Null(), "NY", 2)});
+  f.crossTab->Engine()->Calculate();
+  EXPECT_EQ(f.crossTab->Matrix(), nullptr);
+  f.rows->Close();
+  f.rows->SetData({"REGION", "CITY", "Q"}, {});
+  f.crossTab->Engine()->Calculate();
+  EXPECT_EQ(f.crossTab->Matrix(), nullptr);
+}
+
+TEST(CrossTabEngine, ThePipelineIsLeftWhereItWas) {
+  CrossTabFixture f;
+  UseSales(f.rows, {Sale("East", "NY", 4), Sale("West", "NY", 2), Sale("East", "Boston", 1)});
+  f.Add<TppColumnDef>("REGION");
+  f.AddValue("Q", dcSum);
+  f.rows->Open();
+  f.rows->First();
+  f.rows->Next();
+  const Integer cursor = f.rows->Cursor();
+  const Integer recordIndex = f.rows->RecordIndex();
+  const Integer traversals = f.rows->TraversalCount();
+  const TppDataPipelineState state = f.rows->State();
+  f.Calculate();
+  EXPECT_EQ(f.rows->Cursor(), cursor);
+  EXPECT_EQ(f.rows->RecordIndex(), recordIndex);
+  EXPECT_EQ(f.rows->TraversalCount(), traversals);
+  EXPECT_EQ(f.rows->State(), state);
+}
+
+TEST(CrossTabEngine, ADefinitionOnAFieldThePipelineLacksStopsTheCalculation) {
+  CrossTabFixture f;
+  UseSales(f.rows, {Sale("East", "NY", 4)});
+  TppColumnDef* region = f.Add<TppColumnDef>("REGION");
+  region->SetFieldName("NOPE");
+  region->SetFieldAlias("Nope");
+  f.AddValue("Q", dcSum);
+  try {
+    f.crossTab->Engine()->Calculate();
+    ADD_FAILURE() << "no error";
+  } catch (const EPrintError& e) {
+    EXPECT_EQ(e.Message(), "CrossTab: CrossTab1 references field 'Nope'which is not a field of data pipeline: Sales.");
+  }
+  EXPECT_EQ(f.crossTab->Matrix(), nullptr);
+}
+
+TEST(CrossTabEngine, HandlersSeeEveryCellUpdateAndTheCalculationsBounds) {
+  // OnCalcDimensionValue doubles what is stored: the East cell, the grand total and the
+  // West cell each see their new value before it is kept.
+  CrossTabFixture f;
+  UseSales(f.rows, {Sale("East", "NY", 4), Sale("West", "NY", 2)});
+  f.Add<TppColumnDef>("REGION");
+  f.AddValue("Q", dcSum);
+  struct Spy : TObject {
+    std::vector<std::string> log;
+    void Before(TObject*) { log.push_back("before"); }
+    void After(TObject*) { log.push_back("after"); }
+    void Calc(TObject*, TppDimension*, Variant& value) {
+      log.push_back(VarToStr(value));
+      value = Variant(value.AsInteger() * 10);
+    }
+  } spy;
+  f.crossTab->BeforeCalc = TNotifyEvent(&spy, &Spy::Before);
+  f.crossTab->AfterCalc = TNotifyEvent(&spy, &Spy::After);
+  f.crossTab->OnCalcDimensionValue = TppOnCalcDimensionValue(&spy, &Spy::Calc);
+  EXPECT_EQ(Dump(f.Calculate())[2], "Total | 40 | 20 | 420");
+  // East 0 + 4; grand total 0 + 4; West 0 + 2; grand total 40 + 2, each stored ten times over.
+  EXPECT_EQ(spy.log, (std::vector<std::string>{"before", "4", "4", "2", "42", "after"}));
+}
