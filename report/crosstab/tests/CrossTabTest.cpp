@@ -279,3 +279,51 @@ TEST_F(CrossTabPages, AStyleNobodyRegisteredIsRefused) {
   EXPECT_EQ(crossTab->Style(), "Fixed");
   EXPECT_EQ(crossTab->GetCaption(), crossTab->UserName() + ": " + sales->UserName());
 }
+
+TEST(CrossTabComponent, TheDesignerTakesFieldsFromTheAvailableListAndGivesThemBackInPipelineOrder) {
+  TComponent form(nullptr);
+  auto* crossTab = new TppCrossTab(&form);
+  auto* sales = new TppRowsPipeline(&form);
+  sales->SetAutoCreateFields(false);
+  sales->DefineField("REGION", dtString, 10);
+  sales->DefineField("CITY", dtString, 10);
+  sales->DefineField("Q", dtInteger, 4);
+  sales->DefineField("PAID", dtBoolean, 1);
+  crossTab->SetDataPipeline(sales);
+  int changes = 0;
+  crossTab->OnDesignerChange = [&changes](TppCrossTab*) { ++changes; };
+  auto available = [crossTab] {
+    TStringList list;
+    crossTab->GetAvailableFields(&list);
+    std::vector<std::string> names;
+    for (int i = 0; i < list.Count(); ++i) names.push_back(list[i]);
+    return names;
+  };
+  crossTab->RefreshAvailableFields();
+  EXPECT_EQ(available(), (std::vector<std::string>{"REGION", "CITY", "Q", "PAID"}));
+
+  TppColumnDef* region = crossTab->AddColumnDefFromField(crossTab->IndexOfAvailableField("REGION"));
+  ASSERT_NE(region, nullptr);
+  EXPECT_EQ(region->FieldName(), "REGION");
+  EXPECT_EQ(region->Tag(), 0);
+  TppRowDef* paid = crossTab->AddRowDefFromField(crossTab->IndexOfAvailableField("PAID"));
+  EXPECT_EQ(paid->SortType(), soDescending);  // true before false
+  TppValueDef* cities = crossTab->AddValueDefFromField(crossTab->IndexOfAvailableField("CITY"));
+  EXPECT_EQ(cities->CalcType(), dcCount);  // no numbers to sum
+  TppValueDef* quantity = crossTab->AddValueDefFromField(crossTab->IndexOfAvailableField("Q"));
+  EXPECT_EQ(quantity->CalcType(), dcSum);
+  // A value leaves its field in the list; a dimension takes it.
+  EXPECT_EQ(available(), (std::vector<std::string>{"CITY", "Q"}));
+  // Told twice per field: once by the list the definition joins, once by the designer's call.
+  EXPECT_EQ(changes, 8);
+
+  // REGION goes back before CITY, PAID after Q.
+  EXPECT_EQ(crossTab->RemoveColumnDef(0), 0);
+  EXPECT_EQ(crossTab->RemoveRowDef(0), 3);
+  EXPECT_EQ(available(), (std::vector<std::string>{"REGION", "CITY", "Q", "PAID"}));
+  EXPECT_EQ(crossTab->RemoveValueDef(0), 1);
+  EXPECT_EQ(crossTab->ValueDefCount(), 1);
+  EXPECT_EQ(crossTab->ColumnGrandTotalCount(), 1);
+  EXPECT_EQ(crossTab->RemoveColumnDef(5), -1);
+  EXPECT_EQ(changes, 11);
+}
