@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "platform/components/ClassRegistry.h"
+#include "platform/gui/Application.h"
+#include "platform/gui/Menus.h"
 #include "platform/components/Filer.h"
 #include "platform/components/Reader.h"
 #include "platform/runtime/StringList.h"
@@ -15,6 +17,8 @@
 #include "report/crosstab/Total.h"
 #include "report/engine/ComponentRegistry.h"
 #include "report/engine/CustomComponent.h"
+#include "report/engine/CustomReport.h"
+#include "report/engine/PopupMenu.h"
 #include "report/engine/Field.h"
 #include "report/foundation/EnumRegistry.h"
 #include "report/foundation/EventIds.h"
@@ -738,6 +742,94 @@ void TppCrossTab::Publish(TPublisher<TppCrossTab>& p) {
   p.Property("Top", &T::Top, [](T& c, Single v) { c.SetTop(v); }).Stored(false);
   p.Property("Visible", &T::Visible, [](T& c, bool v) { c.SetVisible(v); }).Default(true);
   p.Property("Width", &T::Width, [](T& c, Single v) { c.SetWidth(v); }).Stored(false);
+}
+
+// ---- design time ------------------------------------------------------------------------
+
+void TppCrossTab::Notify(TppCommunicator* aCommunicator, Byte aOperation) {
+  inherited::Notify(aCommunicator, aOperation);
+  if (aOperation != ppopRemove && aOperation != ppopDataChange) return;
+  if (InDesigner() && !IsPrinting()) InvalidateDesignControl();
+}
+
+TppPopupMenu* TppCrossTab::CreatePopupMenu() {
+  TppPopupMenu* menu = inherited::CreatePopupMenu();
+  menu->AddItem(25, "Configure", 443);
+  menu->AddItem(26, "ConfigureLine", 0, "-");
+  menu->AddItem(27, "Draw", 487);
+  if (TMenuItem* pagination = menu->AddItem(28, "Pagination", 675)) {
+    for (const auto& [name, message] : {std::pair<const char*, Integer>{"AcrossThenDown", 676}, {"DownThenAcross", 677}}) {
+      auto* item = new TMenuItem(menu);
+      item->SetName(name);
+      item->SetCaption(ppLoadStr(message));
+      item->SetRadioItem(true);
+      pagination->Add(item);
+    }
+  }
+  menu->AddItem(30, "ParentWidth", 371);
+  const std::vector<TppCrossTabRendererClass> styles = ppCrossTabRenderers();
+  if (styles.size() > 1)
+    if (TMenuItem* style = menu->AddItem(30, "Style", 634))
+      for (std::size_t i = 0; i < styles.size(); ++i) {
+        auto* item = new TMenuItem(menu);
+        item->SetCaption(styles[i].Description);
+        item->SetTag(static_cast<Integer>(i));
+        item->SetRadioItem(true);
+        style->Add(item);
+      }
+  return menu;
+}
+
+void TppCrossTab::UpdatePopupMenu(TppPopupMenu* aMenu) {
+  inherited::UpdatePopupMenu(aMenu);
+  if (TMenuItem* configure = aMenu->ItemByName("Configure")) {
+    const bool registered = GetReplaceableFormClass(TppCustomCrossTabDesigner::StaticClass()) != nullptr;
+    configure->SetVisible(registered);
+    if (TMenuItem* line = aMenu->ItemByName("ConfigureLine")) line->SetVisible(registered);
+    configure->OnClick = TNotifyEvent(this, &TppCrossTab::ConfigureClick);
+  }
+  if (TMenuItem* pagination = aMenu->ItemByName("Pagination"))
+    for (int i = 0; i < pagination->Count(); ++i) {
+      TMenuItem* item = pagination->Items(i);
+      item->SetChecked(i == static_cast<int>(pagination_));
+      item->OnClick = TNotifyEvent(this, &TppCrossTab::PaginationClick);
+    }
+  if (TMenuItem* style = aMenu->ItemByName("Style")) {
+    const std::vector<TppCrossTabRendererClass> styles = ppCrossTabRenderers();
+    for (int i = 0; i < style->Count(); ++i) {
+      TMenuItem* item = style->Items(i);
+      const auto index = static_cast<std::size_t>(item->Tag());
+      item->SetChecked(index < styles.size() && SameText(styles[index].StyleName, style_));
+      item->OnClick = TNotifyEvent(this, &TppCrossTab::StyleClick);
+    }
+  }
+}
+
+void TppCrossTab::ConfigureClick(TObject*) { Configure(); }
+
+void TppCrossTab::PaginationClick(TObject* Sender) {
+  auto* item = dynamic_cast<TMenuItem*>(Sender);
+  if (!item || !item->Parent()) return;
+  SetPagination(item->Parent()->IndexOf(item) == 0 ? ctptAcrossThenDown : ctptDownThenAcross);
+}
+
+void TppCrossTab::StyleClick(TObject* Sender) {
+  auto* item = dynamic_cast<TMenuItem*>(Sender);
+  if (!item) return;
+  const std::vector<TppCrossTabRendererClass> styles = ppCrossTabRenderers();
+  const auto index = static_cast<std::size_t>(item->Tag());
+  if (index < styles.size()) SetStyle(styles[index].StyleName);
+}
+
+void TppCrossTab::Configure() {
+  std::unique_ptr<TppForm> form(ppCreateReplaceableForm(TppCustomCrossTabDesigner::StaticClass(), Application.Get()));
+  auto* designer = dynamic_cast<TppCustomCrossTabDesigner*>(form.get());
+  if (!designer) return;
+  designer->CrossTab = this;
+  TppCustomReport* report = GetReport();
+  designer->SetReport(report);
+  if (report) designer->SetLanguageIndex(GetLanguageIndex());
+  designer->ShowModal();
 }
 
 // ---- registration -----------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "report/crosstab/Engine.h"
 #include "report/crosstab/Renderer.h"
 #include "report/engine/Stretchable.h"
+#include "report/foundation/Forms.h"
 
 class TppColumnDef;
 class TppDimension;
@@ -164,6 +165,12 @@ class TppCrossTab : public TppStretchable, public IppCrossTab {
   bool HasColor() override { return false; }
   bool HasFontColor() override { return false; }
   bool IsDataAware() override { return true; }
+  void Notify(TppCommunicator* aCommunicator, Byte aOperation) override;
+  // Configure, Draw, Pagination, ParentWidth and, with several styles, Style.
+  TppPopupMenu* CreatePopupMenu() override;
+  void UpdatePopupMenu(TppPopupMenu* aMenu) override;
+  // The registered crosstab designer form, modal; nothing when none is registered.
+  void Configure();
 
   static void Publish(TPublisher<TppCrossTab>& p);
 
@@ -192,6 +199,9 @@ class TppCrossTab : public TppStretchable, public IppCrossTab {
   template <class T>
   T* AddDimensionFromField(int aIndex);
   void Calculate();
+  void ConfigureClick(TObject* Sender);
+  void PaginationClick(TObject* Sender);
+  void StyleClick(TObject* Sender);
 
   List columnDefs_, rowDefs_, valueDefs_, columnGrandTotals_, rowGrandTotals_;
   std::unique_ptr<TStringList> availableFields_;
@@ -209,6 +219,14 @@ class TppCrossTab : public TppStretchable, public IppCrossTab {
   Integer lastCalculatedCount_ = -1;
   Integer startColumn_ = 0;
   Integer startRow_ = 0;
+};
+
+// The form that configures a crosstab, registered as a replaceable dialog by the design side;
+// it is given the crosstab and the crosstab's report before it shows.
+class TppCustomCrossTabDesigner : public TppForm {
+  KOVAR_CLASS(TppCustomCrossTabDesigner, TppForm)
+  using TppForm::TppForm;
+  TppCrossTab* CrossTab = nullptr;
 };
 
 // The crosstab on the "Advanced Components" toolbar, its definition classes for streams and

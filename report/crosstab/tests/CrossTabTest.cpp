@@ -13,6 +13,8 @@
 #include "report/crosstab/Dimension.h"
 #include "report/crosstab/Total.h"
 #include "report/engine/ComponentRegistry.h"
+#include "platform/gui/tests/GuiTestSupport.h"
+#include "report/engine/PopupMenu.h"
 #include "report/engine/tests/BandTestKit.h"
 #include "report/foundation/DrawCommands.h"
 
@@ -326,4 +328,35 @@ TEST(CrossTabComponent, TheDesignerTakesFieldsFromTheAvailableListAndGivesThemBa
   EXPECT_EQ(crossTab->ColumnGrandTotalCount(), 1);
   EXPECT_EQ(crossTab->RemoveColumnDef(5), -1);
   EXPECT_EQ(changes, 11);
+}
+
+TEST(CrossTabComponent, ItsMenuSetsPaginationAndStyleAndOffersConfigureOnlyWithADesigner) {
+  EnsureGuiApplication();
+  RendererRegistration fixed;
+  ppRegisterCrossTabRenderer({TppCustomCrossTabRenderer::StaticClass(), "Other", "Other cells", nullptr});
+  TComponent form(nullptr);
+  auto* crossTab = new TppCrossTab(&form);
+  std::unique_ptr<TppPopupMenu> menu(crossTab->CreatePopupMenu());
+  crossTab->UpdatePopupMenu(menu.get());
+  ASSERT_NE(menu->ItemByName("Configure"), nullptr);
+  EXPECT_FALSE(menu->ItemByName("Configure")->Visible());
+  ASSERT_NE(menu->ItemByName("Draw"), nullptr);
+  TMenuItem* pagination = menu->ItemByName("Pagination");
+  ASSERT_NE(pagination, nullptr);
+  ASSERT_EQ(pagination->Count(), 2);
+  EXPECT_EQ(pagination->Items(0)->Caption(), "Across then Down");
+  EXPECT_TRUE(pagination->Items(1)->Checked());
+  pagination->Items(0)->Click();
+  EXPECT_EQ(crossTab->Pagination(), ctptAcrossThenDown);
+
+  TMenuItem* style = menu->ItemByName("Style");
+  ASSERT_NE(style, nullptr);
+  ASSERT_EQ(style->Count(), 2);
+  EXPECT_EQ(style->Items(1)->Caption(), "Other cells");
+  style->Items(0)->Click();
+  EXPECT_EQ(crossTab->Style(), "Fixed");
+  crossTab->UpdatePopupMenu(menu.get());
+  EXPECT_TRUE(style->Items(0)->Checked());
+  EXPECT_FALSE(style->Items(1)->Checked());
+  ppUnRegisterCrossTabRenderer(TppCustomCrossTabRenderer::StaticClass());
 }
