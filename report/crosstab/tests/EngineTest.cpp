@@ -15,7 +15,9 @@
 #include "report/crosstab/Dimension.h"
 #include "report/crosstab/Total.h"
 #include "report/engine/tests/RowsPipeline.h"
+#include "report/foundation/EventIds.h"
 #include "report/foundation/ReportErrors.h"
+#include "report/foundation/ScriptParams.h"
 
 namespace {
 
@@ -426,4 +428,58 @@ TEST(CrossTabEngine, EveryCellMatchesSumsWorkedOutFromTheRawRows) {
   EXPECT_EQ(columnOrder, expectedOrder(regions, cities));
   EXPECT_EQ(rowOrder, expectedOrder(years, kinds));
   EXPECT_GT(compared, 100);
+}
+
+namespace {
+
+// Stands in for the report's code module: hears the crosstab's events with their parameters
+// and answers through the var ones, as a script handler does.
+class TScriptStandIn : public TppCommunicator {
+  KOVAR_CLASS(TScriptStandIn, TppCommunicator)
+
+  TScriptStandIn() : TppCommunicator(nullptr) {
+    for (Integer id : {ppEvent::CrossTabGetDimensionValue, ppEvent::CrossTabTraverseRecord, ppEvent::CrossTabBeforeCalc,
+                       ppEvent::CrossTabAfterCalc})
+      EventNotifies().Include(id);
+  }
+  void EventNotify(TObject*, Integer aEventID, TraParamList* aParams) override {
+    if (ids.empty() || ids.back() != aEventID) ids.push_back(aEventID);
+    if (aEventID == ppEvent::CrossTabTraverseRecord) {
+      TObject* pipeline = nullptr;
+      aParams->ReadParamValue(0, &pipeline);
+      const bool skip = static_cast<TppDataPipeline*>(pipeline)->GetFieldValue("CITY").AsString() == "Boston";
+      aParams->WriteParamValue(1, &skip);
+    } else if (aEventID == ppEvent::CrossTabGetDimensionValue) {
+      // Regions are grouped by their first letter; values (dimensions too) are left alone.
+      TObject* dimension = nullptr;
+      aParams->ReadParamValue(0, &dimension);
+      if (!dynamic_cast<TppColumnDef*>(dimension)) return;
+      Variant value;
+      aParams->ReadParamValue(1, &value);
+      if (!value.IsNull()) value = Variant(value.AsString().substr(0, 1));
+      aParams->WriteParamValue(1, &value);
+    }
+  }
+
+  std::vector<Integer> ids;
+};
+
+}  // namespace
+
+TEST(CrossTabEngine, ScriptHandlersReceiveTheEventsAndAnswerThroughTheirVarParameters) {
+  CrossTabFixture f;
+  UseSales(f.rows, {Sale("East", "NY", 4), Sale("West", "Boston", 2), Sale("Eden", "NY", 1), Sale("Wake", "NY", 8)});
+  f.Add<TppColumnDef>("REGION");
+  f.AddValue("Q", dcSum);
+  TScriptStandIn script;
+  f.crossTab->AddEventNotify(&script);
+  // West/Boston is skipped; East and Eden make E, Wake makes W.
+  EXPECT_EQ(Dump(f.Calculate()), (std::vector<std::string>{
+                                     "Sum of Q | REGION | . | .",
+                                     "Sum of Q | E | W | <Grand Total>",
+                                     "Total | 5 | 8 | 13",
+                                 }));
+  EXPECT_EQ(script.ids.front(), ppEvent::CrossTabBeforeCalc);
+  EXPECT_EQ(script.ids.back(), ppEvent::CrossTabAfterCalc);
+  f.crossTab->RemoveEventNotify(&script);
 }
