@@ -17,6 +17,7 @@
 #include "report/engine/PopupMenu.h"
 #include "report/engine/tests/BandTestKit.h"
 #include "report/foundation/DrawCommands.h"
+#include "report/foundation/ReportErrors.h"
 
 namespace {
 
@@ -359,4 +360,19 @@ TEST(CrossTabComponent, ItsMenuSetsPaginationAndStyleAndOffersConfigureOnlyWithA
   EXPECT_TRUE(style->Items(0)->Checked());
   EXPECT_FALSE(style->Items(1)->Checked());
   ppUnRegisterCrossTabRenderer(TppCustomCrossTabRenderer::StaticClass());
+}
+
+TEST_F(CrossTabPages, AFieldThePipelineLacksCancelsTheReportWithTheCrossTabsMessage) {
+  crossTab->SetUserName("Sales");
+  crossTab->RowDefs(0)->SetFieldName("TOWN");
+  try {
+    RequestPages(psAll);
+    ADD_FAILURE() << "no error";
+  } catch (const EPrintError& e) {
+    EXPECT_NE(e.Message().find("CrossTab: Sales references field 'CITY'which is not a field of data pipeline: "),
+              std::string::npos)
+        << e.Message();
+  }
+  EXPECT_EQ(crossTab->Matrix(), nullptr);
+  EXPECT_FALSE(crossTab->Calculating());
 }
