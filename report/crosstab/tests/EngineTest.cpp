@@ -332,102 +332,124 @@ TEST(CrossTabEngine, HandlersSeeEveryCellUpdateAndTheCalculationsBounds) {
   EXPECT_EQ(spy.log, (std::vector<std::string>{"before", "4", "4", "2", "42", "after"}));
 }
 
-TEST(CrossTabEngine, EveryCellMatchesSumsWorkedOutFromTheRawRows) {
-  // Two column and two row dimensions over a few hundred seeded rows, some quantities null.
-  // The reference sums each combination of the four values with std::map, with "*" for a
-  // dimension a total runs over; a cell where a column subtotal meets a row subtotal has no
-  // reference and must stay empty, as must every combination no row has.
-  CrossTabFixture f;
-  const char* regions[] = {"EAST", "WEST", "NORTH"};
-  const char* cities[] = {"A", "B", "C", "D"};
-  const char* years[] = {"2024", "2025"};
-  const char* kinds[] = {"P", "Q", "R"};
-  f.rows->SetAutoCreateFields(false);
-  f.rows->DefineField("REGION", dtString, 10);
-  f.rows->DefineField("CITY", dtString, 10);
-  f.rows->DefineField("YEAR", dtString, 10);
-  f.rows->DefineField("KIND", dtString, 10);
-  f.rows->DefineField("Q", dtInteger, 4);
-  std::vector<std::vector<Variant>> records;
-  using Key = std::array<std::string, 4>;  // region, city, year, kind
-  std::map<Key, Int64> reference;
-  std::map<Key, bool> seen;
-  unsigned seed = 12345;
-  auto next = [&seed](unsigned n) {
-    seed = seed * 1103515245u + 12345u;
-    return (seed >> 16) % n;
-  };
-  for (int i = 0; i < 300; ++i) {
-    const Key key{regions[next(3)], cities[next(4)], years[next(2)], kinds[next(3)]};
-    const bool isNull = next(10) == 0;
-    const Integer q = static_cast<Integer>(next(1000));
-    records.push_back({Variant(key[0]), Variant(key[1]), Variant(key[2]), Variant(key[3]), isNull ? Null() : Variant(q)});
-    for (int mask = 0; mask < 16; ++mask) {
-      Key total = key;
-      for (int d = 0; d < 4; ++d)
-        if (mask & (1 << d)) total[static_cast<std::size_t>(d)] = "*";
-      seen[total] = true;
-      if (!isNull) reference[total] += q;
-    }
-  }
-  f.rows->SetData({"REGION", "CITY", "YEAR", "KIND", "Q"}, records);
-  f.Add<TppColumnDef>("REGION");
-  f.Add<TppColumnDef>("CITY");
-  f.Add<TppRowDef>("YEAR");
-  f.Add<TppRowDef>("KIND");
-  f.AddValue("Q", dcSum);
-  TppMatrix& m = f.Calculate();
-  ASSERT_EQ(m.CaptionRowCount, 3);
-  ASSERT_EQ(m.CaptionColumnCount, 2);
-
-  // What a column or row stands for: its two values, "*" where it totals.
-  auto columnKey = [&m](Integer column) -> std::array<std::string, 2> {
-    if (!m.IsTotalColumn(column)) return {VarToStr(m.GetValue(column, 1)), VarToStr(m.GetValue(column, 2))};
-    if (m.GetLevel(column, 2) == 0) return {VarToStr(m.GetValue(column, 1)), "*"};
-    return {"*", "*"};
-  };
-  auto rowKey = [&m](Integer row) -> std::array<std::string, 2> {
-    if (!m.IsTotalRow(row)) return {VarToStr(m.GetValue(0, row)), VarToStr(m.GetValue(1, row))};
-    if (m.GetLevel(1, row) == 0) return {VarToStr(m.GetValue(0, row)), "*"};
-    return {"*", "*"};
-  };
-  std::vector<std::array<std::string, 2>> columnOrder, rowOrder;
-  int compared = 0;
-  for (Integer column = m.CaptionColumnCount; column < m.ColumnCount(); ++column) {
-    columnOrder.push_back(columnKey(column));
-    for (Integer row = m.CaptionRowCount; row < m.RowCount(); ++row) {
-      const auto c = columnKey(column);
-      const auto r = rowKey(row);
-      const Key key{c[0], c[1], r[0], r[1]};
-      const bool bothSubTotals = c[0] != "*" && c[1] == "*" && r[0] != "*" && r[1] == "*";
-      const std::string where = key[0] + "/" + key[1] + "/" + key[2] + "/" + key[3];
-      if (bothSubTotals || !seen.count(key)) {
-        EXPECT_TRUE(m.GetEmpty(column, row)) << where;
-        continue;
+TEST(CrossTabEngine, EveryCellMatchesTotalsWorkedOutFromTheRawRows) {
+  // Two column and two row dimensions over a few hundred seeded rows, some quantities null,
+  // with a sum of Q and, in the second round, also a count of Q. The reference adds each
+  // combination of the four values up with std::map, with "*" for a dimension a total runs
+  // over; a cell where a column subtotal meets a row subtotal has no reference and must stay
+  // empty, as must every combination no row has.
+  for (int valueCount : {1, 2}) {
+    CrossTabFixture f;
+    const char* regions[] = {"EAST", "WEST", "NORTH"};
+    const char* cities[] = {"A", "B", "C", "D"};
+    const char* years[] = {"2024", "2025"};
+    const char* kinds[] = {"P", "Q", "R"};
+    f.rows->SetAutoCreateFields(false);
+    f.rows->DefineField("REGION", dtString, 10);
+    f.rows->DefineField("CITY", dtString, 10);
+    f.rows->DefineField("YEAR", dtString, 10);
+    f.rows->DefineField("KIND", dtString, 10);
+    f.rows->DefineField("Q", dtInteger, 4);
+    std::vector<std::vector<Variant>> records;
+    using Key = std::array<std::string, 4>;  // region, city, year, kind
+    std::map<Key, Int64> sums, counts;
+    std::map<Key, bool> seen;
+    unsigned seed = 12345;
+    auto next = [&seed](unsigned n) {
+      seed = seed * 1103515245u + 12345u;
+      return (seed >> 16) % n;
+    };
+    for (int i = 0; i < 300; ++i) {
+      const Key key{regions[next(3)], cities[next(4)], years[next(2)], kinds[next(3)]};
+      const bool isNull = next(10) == 0;
+      const Integer q = static_cast<Integer>(next(1000));
+      records.push_back({Variant(key[0]), Variant(key[1]), Variant(key[2]), Variant(key[3]), isNull ? Null() : Variant(q)});
+      for (int mask = 0; mask < 16; ++mask) {
+        Key total = key;
+        for (int d = 0; d < 4; ++d)
+          if (mask & (1 << d)) total[static_cast<std::size_t>(d)] = "*";
+        seen[total] = true;
+        if (!isNull) {
+          sums[total] += q;
+          counts[total] += 1;
+        }
       }
-      ASSERT_FALSE(m.GetEmpty(column, row)) << where;
-      const Int64 expected = reference.count(key) ? reference[key] : 0;
-      EXPECT_EQ(m.GetValue(column, row).AsInt64(), expected) << where;
-      ++compared;
     }
+    f.rows->SetData({"REGION", "CITY", "YEAR", "KIND", "Q"}, records);
+    f.Add<TppColumnDef>("REGION");
+    f.Add<TppColumnDef>("CITY");
+    f.Add<TppRowDef>("YEAR");
+    f.Add<TppRowDef>("KIND");
+    f.AddValue("Q", dcSum);
+    if (valueCount == 2) f.AddValue("Q", dcCount);
+    TppMatrix& m = f.Calculate();
+    ASSERT_EQ(m.CaptionRowCount, 3);
+    ASSERT_EQ(m.CaptionColumnCount, valueCount == 1 ? 2 : 3);
+    const Integer last = m.CaptionColumnCount - 1;
+
+    // What a column or row stands for: its two values, "*" where it totals; a row also
+    // names its value definition.
+    auto columnKey = [&m](Integer column) -> std::array<std::string, 2> {
+      if (!m.IsTotalColumn(column)) return {VarToStr(m.GetValue(column, 1)), VarToStr(m.GetValue(column, 2))};
+      if (m.GetLevel(column, 2) == 0) return {VarToStr(m.GetValue(column, 1)), "*"};
+      return {"*", "*"};
+    };
+    auto rowKey = [&m](Integer row) -> std::array<std::string, 2> {
+      if (!m.IsTotalRow(row)) return {VarToStr(m.GetValue(0, row)), VarToStr(m.GetValue(1, row))};
+      if (m.GetLevel(1, row) == 0) return {VarToStr(m.GetValue(0, row)), "*"};
+      return {"*", "*"};
+    };
+    auto valueOf = [&m, last, valueCount](Integer row) -> int {
+      if (valueCount == 1) return 0;
+      if (m.IsTotalRow(row)) return m.GetValueDefIndex(last, row);
+      return VarToStr(m.GetValue(last, row)) == "Sum of Q" ? 0 : 1;
+    };
+    std::vector<std::array<std::string, 2>> columnOrder, rowOrder;
+    int compared = 0;
+    for (Integer column = m.CaptionColumnCount; column < m.ColumnCount(); ++column) {
+      columnOrder.push_back(columnKey(column));
+      for (Integer row = m.CaptionRowCount; row < m.RowCount(); ++row) {
+        const auto c = columnKey(column);
+        const auto r = rowKey(row);
+        const Key key{c[0], c[1], r[0], r[1]};
+        const int value = valueOf(row);
+        const bool bothSubTotals = c[0] != "*" && c[1] == "*" && r[0] != "*" && r[1] == "*";
+        const std::string where = key[0] + "/" + key[1] + "/" + key[2] + "/" + key[3] + " value " + std::to_string(value);
+        if (bothSubTotals || !seen.count(key)) {
+          EXPECT_TRUE(m.GetEmpty(column, row)) << where;
+          continue;
+        }
+        ASSERT_FALSE(m.GetEmpty(column, row)) << where;
+        std::map<Key, Int64>& reference = value == 0 ? sums : counts;
+        EXPECT_EQ(m.GetValue(column, row).AsInt64(), reference.count(key) ? reference[key] : 0) << where;
+        ++compared;
+      }
+    }
+    for (Integer row = m.CaptionRowCount; row < m.RowCount(); row += valueCount) {
+      rowOrder.push_back(rowKey(row));
+      for (int i = 0; i < valueCount; ++i) {
+        EXPECT_EQ(rowKey(row + i), rowKey(row)) << row;  // the rows of a group, value def 0 first
+        EXPECT_EQ(valueOf(row + i), i) << row;
+      }
+    }
+    // Every column and row group once, sorted, each group followed by its subtotal, the
+    // grand total last.
+    auto expectedOrder = [](const auto& outer, const auto& inner) {
+      std::vector<std::array<std::string, 2>> order;
+      for (const char* a : outer) {
+        for (const char* b : inner) order.push_back({a, b});
+        order.push_back({a, "*"});
+      }
+      std::sort(order.begin(), order.end(), [](const auto& x, const auto& y) {
+        return x[0] != y[0] ? x[0] < y[0] : (x[1] == "*" ? false : y[1] == "*" ? true : x[1] < y[1]);
+      });
+      order.push_back({"*", "*"});
+      return order;
+    };
+    EXPECT_EQ(columnOrder, expectedOrder(regions, cities));
+    EXPECT_EQ(rowOrder, expectedOrder(years, kinds));
+    EXPECT_GT(compared, 100 * valueCount);
   }
-  for (Integer row = m.CaptionRowCount; row < m.RowCount(); ++row) rowOrder.push_back(rowKey(row));
-  // Every column and row once, sorted, each group followed by its subtotal, totals last.
-  auto expectedOrder = [](const auto& outer, const auto& inner) {
-    std::vector<std::array<std::string, 2>> order;
-    for (const char* a : outer) {
-      for (const char* b : inner) order.push_back({a, b});
-      order.push_back({a, "*"});
-    }
-    std::sort(order.begin(), order.end(), [](const auto& x, const auto& y) {
-      return x[0] != y[0] ? x[0] < y[0] : (x[1] == "*" ? false : y[1] == "*" ? true : x[1] < y[1]);
-    });
-    order.push_back({"*", "*"});
-    return order;
-  };
-  EXPECT_EQ(columnOrder, expectedOrder(regions, cities));
-  EXPECT_EQ(rowOrder, expectedOrder(years, kinds));
-  EXPECT_GT(compared, 100);
 }
 
 namespace {
