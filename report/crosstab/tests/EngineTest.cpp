@@ -505,3 +505,53 @@ TEST(CrossTabEngine, ScriptHandlersReceiveTheEventsAndAnswerThroughTheirVarParam
   EXPECT_EQ(script.ids.back(), ppEvent::CrossTabAfterCalc);
   f.crossTab->RemoveEventNotify(&script);
 }
+
+TEST(CrossTabEngine, EveryCellNamesTheElementThatFormatsIt) {
+  // One record, two column, two row and two value definitions. Columns: two row captions,
+  // the value names, East/A, East's subtotal, the grand total; rows: field labels, the two
+  // column values, the group (one row per value), the 2024 subtotal rows, the grand totals.
+  CrossTabFixture f;
+  f.rows->SetAutoCreateFields(false);
+  for (const char* name : {"REGION", "CITY", "YEAR", "KIND"}) f.rows->DefineField(name, dtString, 10);
+  f.rows->DefineField("Q", dtInteger, 4);
+  f.rows->SetData({"REGION", "CITY", "YEAR", "KIND", "Q"},
+                  {{Variant("East"), Variant("A"), Variant("2024"), Variant("P"), Variant(5)}});
+  TppColumnDef* region = f.Add<TppColumnDef>("REGION");
+  f.Add<TppColumnDef>("CITY");
+  TppRowDef* year = f.Add<TppRowDef>("YEAR");
+  f.Add<TppRowDef>("KIND");
+  f.AddValue("Q", dcSum);
+  f.AddValue("Q", dcCount);
+  TppMatrix& m = f.Calculate();
+  ASSERT_EQ(m.ColumnCount(), 6);
+  ASSERT_EQ(m.RowCount(), 9);
+  TppCrossTab* ct = f.crossTab;
+  auto element = [&](Integer column, Integer row) { return ct->Engine()->ElementByIndex(m.GetElementIndex(column, row)); };
+  for (int i = 0; i < 2; ++i) {
+    const Integer group = 3 + i, subTotal = 5 + i, grand = 7 + i;
+    EXPECT_EQ(element(3, group), ct->ValueDefs(i)) << i;
+    EXPECT_EQ(element(4, group), region->SubTotals(i)->TotalDef()) << i;
+    EXPECT_EQ(element(5, group), ct->ColumnGrandTotals(i)->TotalDef()) << i;
+    EXPECT_EQ(element(3, subTotal), year->SubTotals(i)->TotalDef()) << i;
+    EXPECT_EQ(element(4, subTotal), year->SubTotals(i)->TotalDef()) << i;
+    EXPECT_EQ(element(3, grand), ct->RowGrandTotals(i)->TotalDef()) << i;
+    EXPECT_EQ(element(4, grand), ct->RowGrandTotals(i)->TotalDef()) << i;
+    EXPECT_EQ(element(5, grand), ct->ColumnGrandTotals(i)->TotalDef()) << i;
+    EXPECT_EQ(element(2, group), ct->ValueDefs(i)->CaptionDef()) << i;
+    EXPECT_EQ(element(0, subTotal), year->SubTotals(i)->CaptionDef()) << i;
+    EXPECT_EQ(element(0, grand), ct->RowGrandTotals(i)->CaptionDef()) << i;
+  }
+  EXPECT_EQ(element(0, 3), year);
+  EXPECT_EQ(element(3, 1), region);
+  EXPECT_EQ(element(4, 1), region->SubTotals(0)->CaptionDef());
+  EXPECT_EQ(element(5, 1), ct->ColumnGrandTotals(0)->CaptionDef());
+  // The field labels carry their own dimension, the "Data" corner the first value's caption.
+  EXPECT_EQ(element(3, 0), region);
+  EXPECT_EQ(element(0, 2), year);
+  EXPECT_EQ(CellText(m, 2, 2), "Data");
+  EXPECT_EQ(element(2, 2), ct->ValueDefs(0)->CaptionDef());
+  // The subtotal column meets the subtotal rows without a value; the count row counts one.
+  EXPECT_TRUE(m.GetEmpty(4, 5));
+  EXPECT_EQ(CellText(m, 3, 4), "1");
+  EXPECT_EQ(CellText(m, 5, 8), "1");
+}
