@@ -13,6 +13,7 @@
 #include "platform/components/Reader.h"
 #include "platform/runtime/StringList.h"
 #include "platform/runtime/SysUtils.h"
+#include "report/crosstab/CrossTabRtti.h"
 #include "report/crosstab/Dimension.h"
 #include "report/crosstab/Total.h"
 #include "report/engine/ComponentRegistry.h"
@@ -842,6 +843,7 @@ void RegisterCrossTabComponents() {
   ppRegisterEnumType("TppTotalType", TypeInfo<TppTotalType>());
   ppRegisterEnumType("TppCrossTabPaginationType", TypeInfo<TppCrossTabPaginationType>());
   ppRegisterEnumType("TppCrossTabChildType", TypeInfo<TppCrossTabChildType>());
+  TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppCrossTabRTTI>());
 }
 
 void UnRegisterCrossTabComponents() {
@@ -854,4 +856,5 @@ void UnRegisterCrossTabComponents() {
   ppUnregisterEnumType("TppTotalType");
   ppUnregisterEnumType("TppCrossTabPaginationType");
   ppUnregisterEnumType("TppCrossTabChildType");
+  TraRTTI::UnRegisterRTTI(raRTTIClassOf<TraTppCrossTabRTTI>());
 }

@@ -10,6 +10,8 @@
 #include "platform/components/ClassRegistry.h"
 #include "platform/components/ComponentStreams.h"
 #include "report/crosstab/CrossTab.h"
+#include "report/foundation/ScriptParams.h"
+#include "report/foundation/ScriptRtti.h"
 #include "report/crosstab/Dimension.h"
 #include "report/crosstab/Total.h"
 #include "report/engine/ComponentRegistry.h"
@@ -375,4 +377,48 @@ TEST_F(CrossTabPages, AFieldThePipelineLacksCancelsTheReportWithTheCrossTabsMess
   }
   EXPECT_EQ(crossTab->Matrix(), nullptr);
   EXPECT_FALSE(crossTab->Calculating());
+}
+
+TEST(CrossTabComponent, ScriptsReachItsEventsSettingsAndDefinitionsByName) {
+  StartComponentRegistration();
+  RegisterCrossTabComponents();
+  TComponent form(nullptr);
+  auto* crossTab = new TppCrossTab(&form);
+  AddDefinition<TppColumnDef>(crossTab, "REGION");
+  TppValueDef* sum = AddDefinition<TppValueDef>(crossTab, "Q");
+  TraRTTIClass rtti = TraRTTIClassRegistry::GetRTTIClass(TppCrossTab::StaticClass());
+  ASSERT_NE(rtti, nullptr);
+  TraPropRec rec;
+  ASSERT_TRUE(rtti->GetPropRec(TppCrossTab::StaticClass(), "ontraverserecord", rec));
+  EXPECT_EQ(rec.EventID, 63);
+  ASSERT_TRUE(rec.Params);
+  ASSERT_EQ(rec.Params->Count(), 2);
+  EXPECT_EQ(rec.Params->Strings(1), "aSkipRecord");
+  ASSERT_TRUE(rtti->GetPropRec(TppCrossTab::StaticClass(), "Pagination", rec));
+  EXPECT_EQ(rec.EnumTypeName, "TppCrossTabPaginationType");
+  ASSERT_TRUE(rtti->GetPropRec(TppCrossTab::StaticClass(), "Matrix", rec));
+  EXPECT_TRUE(rec.ReadOnly);
+
+  Integer count = -1;
+  ASSERT_TRUE(rtti->GetPropValue(crossTab, "ValueDefCount", &count));
+  EXPECT_EQ(count, 1);
+  std::unique_ptr<TraParamList> params = rtti->GetParams("ValueDefs");
+  ASSERT_EQ(params->Count(), 2);
+  Integer index = 0;
+  TObject* result = nullptr;
+  params->SetParamValue(0, &index);
+  params->SetParamValue(1, &result);
+  ASSERT_TRUE(rtti->CallMethod(crossTab, "ValueDefs", params.get(), true));
+  EXPECT_EQ(result, sum);
+
+  const Byte across = ctptAcrossThenDown;
+  EXPECT_TRUE(rtti->SetPropValue(crossTab, "Pagination", &across));
+  EXPECT_EQ(crossTab->Pagination(), ctptAcrossThenDown);
+  const String unknown = "Nonesuch";
+  EXPECT_TRUE(rtti->SetPropValue(crossTab, "Style", &unknown));
+  EXPECT_EQ(crossTab->Style(), "Standard");
+  TObject* matrix = nullptr;
+  EXPECT_FALSE(rtti->SetPropValue(crossTab, "Matrix", &matrix));
+  const Byte yes = 1;
+  EXPECT_FALSE(rtti->SetPropValue(crossTab, "Modified", &yes));
 }
