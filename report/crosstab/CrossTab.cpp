@@ -844,6 +844,10 @@ void RegisterCrossTabComponents() {
   ppRegisterEnumType("TppCrossTabPaginationType", TypeInfo<TppCrossTabPaginationType>());
   ppRegisterEnumType("TppCrossTabChildType", TypeInfo<TppCrossTabChildType>());
   TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppCrossTabRTTI>());
+  TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppElementRTTI>());
+  TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppDimensionRTTI>());
+  TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppValueDefRTTI>());
+  TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppTotalRTTI>());
 }
 
 void UnRegisterCrossTabComponents() {
@@ -857,4 +861,8 @@ void UnRegisterCrossTabComponents() {
   ppUnregisterEnumType("TppCrossTabPaginationType");
   ppUnregisterEnumType("TppCrossTabChildType");
   TraRTTI::UnRegisterRTTI(raRTTIClassOf<TraTppCrossTabRTTI>());
+  TraRTTI::UnRegisterRTTI(raRTTIClassOf<TraTppElementRTTI>());
+  TraRTTI::UnRegisterRTTI(raRTTIClassOf<TraTppDimensionRTTI>());
+  TraRTTI::UnRegisterRTTI(raRTTIClassOf<TraTppValueDefRTTI>());
+  TraRTTI::UnRegisterRTTI(raRTTIClassOf<TraTppTotalRTTI>());
 }

@@ -2,6 +2,7 @@
 // description.
 #include "report/crosstab/CrossTabRtti.h"
 
+#include "platform/gui/GraphicsObjects.h"
 #include "platform/runtime/Strings.h"
 #include "report/crosstab/CrossTab.h"
 #include "report/crosstab/Dimension.h"
@@ -186,4 +187,318 @@ bool TraTppCrossTabRTTI::SetPropValue(TObject* object, const String& name, const
     return inherited::SetPropValue(object, name, value);
   }
   return true;
+}
+
+// ---- elements ---------------------------------------------------------------------------
+
+namespace {
+
+void AddNames(TraPropList* list, std::initializer_list<const char*> names) {
+  if (!list) return;
+  for (const char* name : names)
+    if (list->IndexOf(name) < 0) list->AddProp(name);
+}
+
+bool OneOf(const String& name, std::initializer_list<const char*> names) {
+  for (const char* candidate : names)
+    if (SameText(name, candidate)) return true;
+  return false;
+}
+
+// Writes a method's result into its last parameter.
+template <class T>
+bool WriteResult(TraParamList* params, const T& result) {
+  if (!params || params->Count() == 0) return false;
+  params->WriteParamValue(params->Count() - 1, &result);
+  return true;
+}
+
+std::unique_ptr<TraParamList> ResultOnly(TraDataType type, TClass cls = nullptr, const String& typeName = String()) {
+  auto params = std::make_unique<TraParamList>();
+  params->AddParam("Result", type, cls, typeName, false, false);
+  return params;
+}
+
+const char* const kElementLayout[] = {"Height", "Left", "Top", "Width", "TextHeight", "TextWidth"};
+
+Integer* LayoutField(TppElement* element, const String& name) {
+  if (SameText(name, "Height")) return &element->Height;
+  if (SameText(name, "Left")) return &element->Left;
+  if (SameText(name, "Top")) return &element->Top;
+  if (SameText(name, "Width")) return &element->Width;
+  if (SameText(name, "TextHeight")) return &element->TextHeight;
+  if (SameText(name, "TextWidth")) return &element->TextWidth;
+  return nullptr;
+}
+
+}  // namespace
+
+TClass TraTppElementRTTI::RefClass() const { return TppElement::StaticClass(); }
+
+void TraTppElementRTTI::GetPropList(TClass aClass, TraPropList* list) const {
+  inherited::GetPropList(aClass, list);
+  AddNames(list, {"Alignment", "Color", "DisplayFormat", "ElementIndex", "Font", "Height", "Left", "Top", "Width",
+                  "TextHeight", "TextWidth", "Visible", "GetName", "GetDataType", "GetDesignName", "HasDisplayFormat",
+                  "Modified"});
+}
+
+bool TraTppElementRTTI::GetPropRec(TClass aClass, const String& name, TraPropRec& rec) const {
+  for (const char* layout : kElementLayout)
+    if (SameText(name, layout)) {
+      PropToRec(layout, daInteger, false, rec);
+      return true;
+    }
+  if (SameText(name, "Alignment")) EnumPropToRec("Alignment", "TAlignment", false, rec);
+  // A colour does not fit the one byte of an enumeration: it goes as an integer.
+  else if (SameText(name, "Color")) PropToRec("Color", daInteger, false, rec);
+  else if (SameText(name, "DisplayFormat")) PropToRec("DisplayFormat", daString, false, rec);
+  else if (SameText(name, "ElementIndex")) PropToRec("ElementIndex", daInteger, false, rec);
+  else if (SameText(name, "Font")) ClassPropToRec("Font", TFont::StaticClass(), false, rec);
+  else if (SameText(name, "Visible")) PropToRec("Visible", daBoolean, false, rec);
+  else if (OneOf(name, {"GetName", "GetDesignName", "GetDataType", "HasDisplayFormat"})) FunctionToRec(name, rec);
+  else if (SameText(name, "Modified")) MethodToRec("Modified", false, rec);
+  else return inherited::GetPropRec(aClass, name, rec);
+  return true;
+}
+
+std::unique_ptr<TraParamList> TraTppElementRTTI::GetParams(const String& name) const {
+  if (SameText(name, "GetName") || SameText(name, "GetDesignName")) return ResultOnly(daString);
+  if (SameText(name, "GetDataType")) return ResultOnly(daEnum, nullptr, "TppDataType");
+  if (SameText(name, "HasDisplayFormat")) return ResultOnly(daBoolean);
+  if (SameText(name, "Modified")) return std::make_unique<TraParamList>();
+  return inherited::GetParams(name);
+}
+
+bool TraTppElementRTTI::CallMethod(TObject* object, const String& name, TraParamList* params, bool get) const {
+  auto* element = dynamic_cast<TppElement*>(object);
+  if (!element) return inherited::CallMethod(object, name, params, get);
+  if (SameText(name, "GetName")) return WriteResult(params, element->GetName());
+  if (SameText(name, "GetDesignName")) return WriteResult(params, element->GetDesignName());
+  if (SameText(name, "GetDataType")) return WriteResult(params, static_cast<Byte>(element->GetDataType()));
+  if (SameText(name, "HasDisplayFormat")) return WriteResult(params, static_cast<Byte>(element->HasDisplayFormat()));
+  if (SameText(name, "Modified")) {
+    element->MarkModified();
+    return true;
+  }
+  return inherited::CallMethod(object, name, params, get);
+}
+
+bool TraTppElementRTTI::GetPropValue(TObject* object, const String& name, void* value) const {
+  auto* element = dynamic_cast<TppElement*>(object);
+  if (!element || !value) return inherited::GetPropValue(object, name, value);
+  if (Integer* field = LayoutField(element, name)) *static_cast<Integer*>(value) = *field;
+  else if (SameText(name, "Alignment")) *static_cast<Byte*>(value) = static_cast<Byte>(element->Alignment());
+  else if (SameText(name, "Color")) *static_cast<Integer*>(value) = static_cast<Integer>(element->Color());
+  else if (SameText(name, "DisplayFormat")) *static_cast<String*>(value) = element->DisplayFormat();
+  else if (SameText(name, "ElementIndex")) *static_cast<Integer*>(value) = element->ElementIndex();
+  else if (SameText(name, "Font")) *static_cast<TObject**>(value) = element->Font();
+  else if (SameText(name, "Visible")) ppWriteScriptBoolean(value, element->Visible());
+  else return inherited::GetPropValue(object, name, value);
+  return true;
+}
+
+bool TraTppElementRTTI::SetPropValue(TObject* object, const String& name, const void* value) const {
+  auto* element = dynamic_cast<TppElement*>(object);
+  if (!element || !value) return inherited::SetPropValue(object, name, value);
+  if (Integer* field = LayoutField(element, name)) {
+    *field = *static_cast<const Integer*>(value);
+  } else if (SameText(name, "Alignment")) {
+    const Byte ordinal = *static_cast<const Byte*>(value);
+    if (ordinal > taCenter) return false;
+    element->SetAlignment(static_cast<TAlignment>(ordinal));
+  } else if (SameText(name, "Color")) {
+    element->SetColor(static_cast<TColor>(*static_cast<const Integer*>(value)));
+  } else if (SameText(name, "DisplayFormat")) {
+    element->SetDisplayFormat(*static_cast<const String*>(value));
+  } else if (SameText(name, "ElementIndex")) {
+    element->SetElementIndex(*static_cast<const Integer*>(value));
+  } else if (SameText(name, "Font")) {
+    auto* font = dynamic_cast<TFont*>(*static_cast<TObject* const*>(value));
+    if (!font) return false;
+    element->SetFont(font);
+  } else if (SameText(name, "Visible")) {
+    element->SetVisible(ppReadScriptBoolean(value));
+  } else {
+    return inherited::SetPropValue(object, name, value);
+  }
+  return true;
+}
+
+// ---- dimensions -------------------------------------------------------------------------
+
+TClass TraTppDimensionRTTI::RefClass() const { return TppDimension::StaticClass(); }
+
+void TraTppDimensionRTTI::GetPropList(TClass aClass, TraPropList* list) const {
+  inherited::GetPropList(aClass, list);
+  AddNames(list, {"NullOrder", "Skip", "SkipNulls", "SubTotalCount", "SubTotals", "SortType", "Clear", "GetCaption",
+                  "GetFieldDataType", "GetIndex", "GetValue", "ShowSubTotals"});
+}
+
+bool TraTppDimensionRTTI::GetPropRec(TClass aClass, const String& name, TraPropRec& rec) const {
+  if (SameText(name, "NullOrder")) EnumPropToRec("NullOrder", "TppNullOrderType", false, rec);
+  else if (SameText(name, "Skip")) PropToRec("Skip", daBoolean, true, rec);
+  else if (SameText(name, "SkipNulls")) PropToRec("SkipNulls", daBoolean, false, rec);
+  else if (SameText(name, "SubTotalCount")) PropToRec("SubTotalCount", daInteger, true, rec);
+  else if (SameText(name, "SortType")) EnumPropToRec("SortType", "TppSortOrderType", false, rec);
+  else if (SameText(name, "SubTotals")) ClassFunctionToRec("SubTotals", TppSubTotal::StaticClass(), rec);
+  else if (OneOf(name, {"GetCaption", "GetFieldDataType", "GetIndex", "GetValue"})) FunctionToRec(name, rec);
+  else if (SameText(name, "Clear")) MethodToRec("Clear", false, rec);
+  else if (SameText(name, "ShowSubTotals")) MethodToRec("ShowSubTotals", true, rec);
+  else return inherited::GetPropRec(aClass, name, rec);
+  return true;
+}
+
+std::unique_ptr<TraParamList> TraTppDimensionRTTI::GetParams(const String& name) const {
+  if (SameText(name, "SubTotals")) {
+    auto params = std::make_unique<TraParamList>();
+    params->AddParam("Index", daInteger, nullptr, String(), false, false);
+    params->AddParam("Result", daClass, TppSubTotal::StaticClass(), String(), false, false);
+    return params;
+  }
+  if (SameText(name, "ShowSubTotals")) {
+    auto params = std::make_unique<TraParamList>();
+    params->AddParam("aValue", daBoolean, nullptr, String(), false, false);
+    return params;
+  }
+  if (SameText(name, "GetCaption")) return ResultOnly(daString);
+  if (SameText(name, "GetFieldDataType")) return ResultOnly(daEnum, nullptr, "TppDataType");
+  if (SameText(name, "GetIndex")) return ResultOnly(daInteger);
+  if (SameText(name, "GetValue")) return ResultOnly(daVariant);
+  if (SameText(name, "Clear")) return std::make_unique<TraParamList>();
+  return inherited::GetParams(name);
+}
+
+bool TraTppDimensionRTTI::CallMethod(TObject* object, const String& name, TraParamList* params, bool get) const {
+  auto* dimension = dynamic_cast<TppDimension*>(object);
+  if (!dimension) return inherited::CallMethod(object, name, params, get);
+  if (SameText(name, "SubTotals")) {
+    if (!params || params->Count() < 2) return false;
+    Integer index = 0;
+    params->ReadParamValue(0, &index);
+    return WriteResult(params, static_cast<TObject*>(dimension->SubTotals(index)));
+  }
+  if (SameText(name, "ShowSubTotals")) {
+    if (!params || params->Count() < 1) return false;
+    Byte flag = 0;
+    params->ReadParamValue(0, &flag);
+    dimension->ShowSubTotals(flag != 0);
+    return true;
+  }
+  if (SameText(name, "Clear")) {
+    dimension->Clear();
+    return true;
+  }
+  if (SameText(name, "GetCaption")) return WriteResult(params, dimension->GetCaption());
+  if (SameText(name, "GetFieldDataType")) return WriteResult(params, static_cast<Byte>(dimension->GetFieldDataType()));
+  if (SameText(name, "GetIndex")) return WriteResult(params, static_cast<Integer>(dimension->GetIndex()));
+  if (SameText(name, "GetValue")) return WriteResult(params, dimension->GetValue());
+  return inherited::CallMethod(object, name, params, get);
+}
+
+bool TraTppDimensionRTTI::GetPropValue(TObject* object, const String& name, void* value) const {
+  auto* dimension = dynamic_cast<TppDimension*>(object);
+  if (!dimension || !value) return inherited::GetPropValue(object, name, value);
+  if (SameText(name, "NullOrder")) *static_cast<Byte*>(value) = static_cast<Byte>(dimension->NullOrder());
+  else if (SameText(name, "Skip")) {
+    (void)dimension->GetValue();
+    ppWriteScriptBoolean(value, dimension->Skip());
+  } else if (SameText(name, "SkipNulls")) ppWriteScriptBoolean(value, dimension->SkipNulls());
+  else if (SameText(name, "SubTotalCount")) *static_cast<Integer*>(value) = dimension->SubTotalCount();
+  else if (SameText(name, "SortType")) *static_cast<Byte*>(value) = static_cast<Byte>(dimension->SortType());
+  else return inherited::GetPropValue(object, name, value);
+  return true;
+}
+
+bool TraTppDimensionRTTI::SetPropValue(TObject* object, const String& name, const void* value) const {
+  auto* dimension = dynamic_cast<TppDimension*>(object);
+  if (!dimension || !value) return inherited::SetPropValue(object, name, value);
+  if (SameText(name, "NullOrder")) {
+    const Byte ordinal = *static_cast<const Byte*>(value);
+    if (ordinal > ctnoLast) return false;
+    dimension->SetNullOrder(static_cast<TppNullOrderType>(ordinal));
+  } else if (SameText(name, "SortType")) {
+    const Byte ordinal = *static_cast<const Byte*>(value);
+    if (ordinal > soDescending) return false;
+    dimension->SetSortType(static_cast<TppSortOrderType>(ordinal));
+  } else if (SameText(name, "SkipNulls")) {
+    dimension->SetSkipNulls(ppReadScriptBoolean(value));
+  } else if (SameText(name, "Skip") || SameText(name, "SubTotalCount")) {
+    return false;
+  } else {
+    return inherited::SetPropValue(object, name, value);
+  }
+  return true;
+}
+
+// ---- value definitions ------------------------------------------------------------------
+
+TClass TraTppValueDefRTTI::RefClass() const { return TppValueDef::StaticClass(); }
+
+void TraTppValueDefRTTI::GetPropList(TClass aClass, TraPropList* list) const {
+  inherited::GetPropList(aClass, list);
+  AddNames(list, {"CaptionDef"});
+}
+
+bool TraTppValueDefRTTI::GetPropRec(TClass aClass, const String& name, TraPropRec& rec) const {
+  if (!SameText(name, "CaptionDef")) return inherited::GetPropRec(aClass, name, rec);
+  ClassPropToRec("CaptionDef", TppValueCaptionDef::StaticClass(), true, rec);
+  return true;
+}
+
+bool TraTppValueDefRTTI::GetPropValue(TObject* object, const String& name, void* value) const {
+  auto* valueDef = dynamic_cast<TppValueDef*>(object);
+  if (!valueDef || !value || !SameText(name, "CaptionDef")) return inherited::GetPropValue(object, name, value);
+  *static_cast<TObject**>(value) = valueDef->CaptionDef();
+  return true;
+}
+
+bool TraTppValueDefRTTI::SetPropValue(TObject* object, const String& name, const void* value) const {
+  if (SameText(name, "CaptionDef")) return false;
+  return inherited::SetPropValue(object, name, value);
+}
+
+// ---- totals -----------------------------------------------------------------------------
+
+TClass TraTppTotalRTTI::RefClass() const { return TppTotal::StaticClass(); }
+
+void TraTppTotalRTTI::GetPropList(TClass aClass, TraPropList* list) const {
+  inherited::GetPropList(aClass, list);
+  AddNames(list, {"CaptionDef", "TotalDef", "CrossTab", "GetValueDef"});
+}
+
+bool TraTppTotalRTTI::GetPropRec(TClass aClass, const String& name, TraPropRec& rec) const {
+  if (SameText(name, "CaptionDef")) ClassPropToRec("CaptionDef", TppTotalCaptionDef::StaticClass(), true, rec);
+  else if (SameText(name, "TotalDef")) ClassPropToRec("TotalDef", TppTotalDef::StaticClass(), true, rec);
+  else if (SameText(name, "CrossTab")) ClassFunctionToRec("CrossTab", TppCrossTab::StaticClass(), rec);
+  else if (SameText(name, "GetValueDef")) ClassFunctionToRec("GetValueDef", TppValueDef::StaticClass(), rec);
+  else return inherited::GetPropRec(aClass, name, rec);
+  return true;
+}
+
+std::unique_ptr<TraParamList> TraTppTotalRTTI::GetParams(const String& name) const {
+  if (SameText(name, "CrossTab")) return ResultOnly(daClass, TppCrossTab::StaticClass());
+  if (SameText(name, "GetValueDef")) return ResultOnly(daClass, TppValueDef::StaticClass());
+  return inherited::GetParams(name);
+}
+
+bool TraTppTotalRTTI::CallMethod(TObject* object, const String& name, TraParamList* params, bool get) const {
+  auto* total = dynamic_cast<TppTotal*>(object);
+  if (!total) return inherited::CallMethod(object, name, params, get);
+  if (SameText(name, "CrossTab")) return WriteResult(params, static_cast<TObject*>(dynamic_cast<TppCrossTab*>(total->CrossTab())));
+  if (SameText(name, "GetValueDef")) return WriteResult(params, static_cast<TObject*>(total->GetValueDef()));
+  return inherited::CallMethod(object, name, params, get);
+}
+
+bool TraTppTotalRTTI::GetPropValue(TObject* object, const String& name, void* value) const {
+  auto* total = dynamic_cast<TppTotal*>(object);
+  if (!total || !value) return inherited::GetPropValue(object, name, value);
+  if (SameText(name, "CaptionDef")) *static_cast<TObject**>(value) = total->CaptionDef();
+  else if (SameText(name, "TotalDef")) *static_cast<TObject**>(value) = total->TotalDef();
+  else return inherited::GetPropValue(object, name, value);
+  return true;
+}
+
+bool TraTppTotalRTTI::SetPropValue(TObject* object, const String& name, const void* value) const {
+  if (SameText(name, "CaptionDef") || SameText(name, "TotalDef")) return false;
+  return inherited::SetPropValue(object, name, value);
 }

@@ -10,6 +10,7 @@
 #include "platform/components/ClassRegistry.h"
 #include "platform/components/ComponentStreams.h"
 #include "report/crosstab/CrossTab.h"
+#include "report/crosstab/CrossTabRtti.h"
 #include "report/foundation/ScriptParams.h"
 #include "report/foundation/ScriptRtti.h"
 #include "report/crosstab/Dimension.h"
@@ -421,4 +422,71 @@ TEST(CrossTabComponent, ScriptsReachItsEventsSettingsAndDefinitionsByName) {
   EXPECT_FALSE(rtti->SetPropValue(crossTab, "Matrix", &matrix));
   const Byte yes = 1;
   EXPECT_FALSE(rtti->SetPropValue(crossTab, "Modified", &yes));
+}
+
+TEST(CrossTabComponent, ScriptsReachTheDefinitionsElementsAndTotals) {
+  StartComponentRegistration();
+  RegisterCrossTabComponents();
+  TComponent form(nullptr);
+  auto* crossTab = new TppCrossTab(&form);
+  TppColumnDef* region = AddDefinition<TppColumnDef>(crossTab, "REGION");
+  TppValueDef* sum = AddDefinition<TppValueDef>(crossTab, "Q");
+  sum->SetCalcType(dcCount);  // no pipeline: nothing numeric to sum
+  TraRTTIClass valueRtti = TraRTTIClassRegistry::GetRTTIClass(TppValueDef::StaticClass());
+  TraRTTIClass elementRtti = TraRTTIClassRegistry::GetRTTIClass(TppValueCaptionDef::StaticClass());
+  TraRTTIClass totalRtti = TraRTTIClassRegistry::GetRTTIClass(TppSubTotal::StaticClass());
+  ASSERT_NE(valueRtti, nullptr);
+  ASSERT_NE(elementRtti, nullptr);
+  ASSERT_NE(totalRtti, nullptr);
+  EXPECT_EQ(valueRtti->DescriptionClass(), TraTppValueDefRTTI::StaticClass());
+  EXPECT_EQ(elementRtti->DescriptionClass(), TraTppElementRTTI::StaticClass());
+  EXPECT_EQ(totalRtti->DescriptionClass(), TraTppTotalRTTI::StaticClass());
+
+  // ValueDefs(0).CaptionDef.CalcType: the caption def's published property.
+  TObject* captionDef = nullptr;
+  ASSERT_TRUE(valueRtti->GetPropValue(sum, "CaptionDef", &captionDef));
+  EXPECT_EQ(captionDef, sum->CaptionDef());
+  Byte calcType = 99;
+  ASSERT_TRUE(elementRtti->GetPropValue(captionDef, "CalcType", &calcType));
+  EXPECT_EQ(calcType, dcCount);
+
+  // Top is written and read like Left; Modified marks the crosstab.
+  const Integer top = 1234;
+  EXPECT_TRUE(valueRtti->SetPropValue(sum, "Top", &top));
+  Integer read = 0;
+  ASSERT_TRUE(valueRtti->GetPropValue(sum, "Top", &read));
+  EXPECT_EQ(read, 1234);
+  auto* fresh = new TppCrossTab(&form);
+  fresh->Assign(crossTab);
+  ASSERT_FALSE(fresh->Modified());
+  TraParamList none;
+  ASSERT_TRUE(valueRtti->CallMethod(fresh->ValueDefs(0), "Modified", &none, false));
+  EXPECT_TRUE(fresh->Modified());
+
+  // Reading Skip asks the report's handler once more.
+  struct Handler : TObject {
+    int calls = 0;
+    void Value(TObject*, TppDimension*, Variant&, bool& skip) {
+      ++calls;
+      skip = true;
+    }
+  } handler;
+  crossTab->OnGetDimensionValue = TppOnGetDimensionValue(&handler, &Handler::Value);
+  TraRTTIClass columnRtti = TraRTTIClassRegistry::GetRTTIClass(TppColumnDef::StaticClass());
+  Byte skip = 0;
+  ASSERT_TRUE(columnRtti->GetPropValue(region, "Skip", &skip));
+  EXPECT_EQ(skip, 1);
+  EXPECT_EQ(handler.calls, 1);
+  EXPECT_FALSE(columnRtti->SetPropValue(region, "Skip", &skip));
+
+  // A subtotal names its crosstab and value.
+  std::unique_ptr<TraParamList> params = totalRtti->GetParams("GetValueDef");
+  TObject* result = nullptr;
+  params->SetParamValue(0, &result);
+  ASSERT_TRUE(totalRtti->CallMethod(region->SubTotals(0), "GetValueDef", params.get(), true));
+  EXPECT_EQ(result, sum);
+  params = totalRtti->GetParams("CrossTab");
+  params->SetParamValue(0, &result);
+  ASSERT_TRUE(totalRtti->CallMethod(region->SubTotals(0), "CrossTab", params.get(), true));
+  EXPECT_EQ(result, crossTab);
 }
