@@ -13,6 +13,7 @@
 #include "platform/runtime/SysUtils.h"
 #include "report/crosstab/CrossTab.h"
 #include "report/crosstab/Dimension.h"
+#include "report/crosstab/StandardRenderer.h"
 #include "report/crosstab/Total.h"
 #include "report/engine/tests/RowsPipeline.h"
 #include "report/foundation/EventIds.h"
@@ -554,4 +555,77 @@ TEST(CrossTabEngine, EveryCellNamesTheElementThatFormatsIt) {
   EXPECT_TRUE(m.GetEmpty(4, 5));
   EXPECT_EQ(CellText(m, 3, 4), "1");
   EXPECT_EQ(CellText(m, 5, 8), "1");
+}
+
+namespace {
+
+// The standard renderer's texts without its page fitting.
+class TTextOnlyRenderer : public TppCrossTabRenderer {
+ public:
+  using TppCrossTabRenderer::TppCrossTabRenderer;
+  Integer FitPage(TppMatrix*, Integer, Integer, IppDeviceResolution*) override { return 0; }
+  void DrawPage(TppPage*, Integer, Integer) override {}
+};
+
+}  // namespace
+
+TEST(CrossTabCellText, TotalsReadAsTheirGroupAndValuesThroughTheirEvents) {
+  // Columns by region and city with subtotals, rows by year with a null year kept. Columns:
+  // year captions, East/Boston, East's subtotal, West/NY, West's subtotal, grand total; rows:
+  // labels, regions, cities, 2024, the null year (last), the grand total.
+  CrossTabFixture f;
+  f.rows->SetAutoCreateFields(false);
+  for (const char* name : {"REGION", "CITY", "YEAR"}) f.rows->DefineField(name, dtString, 10);
+  f.rows->DefineField("Q", dtInteger, 4);
+  f.rows->SetData({"REGION", "CITY", "YEAR", "Q"}, {{Variant("East"), Variant("Boston"), Variant("2024"), Variant(1)},
+                                                   {Variant("West"), Variant("NY"), Null(), Variant(2)}});
+  f.Add<TppColumnDef>("REGION");
+  f.Add<TppColumnDef>("CITY");
+  f.Add<TppRowDef>("YEAR")->SetSkipNulls(false);
+  f.AddValue("Q", dcSum);
+  struct Handler : TObject {
+    void ValueText(TObject*, TppElement*, Integer, Integer, const String&, const Variant&, String& text) { text += "!"; }
+  } handler;
+  f.crossTab->OnGetValueText = TppOnGetDimensionText(&handler, &Handler::ValueText);
+  TppMatrix& m = f.Calculate();
+  ASSERT_EQ(m.ColumnCount(), 6);
+  ASSERT_EQ(m.RowCount(), 6);
+  TTextOnlyRenderer renderer(f.crossTab);
+  struct Case {
+    Integer column, row;
+    std::string text;
+  };
+  const Case cases[] = {
+      {2, 1, "East Total"}, {2, 2, "East Total"}, {4, 1, "West Total"}, {5, 1, "Grand Total"},
+      {0, 3, "2024"},       {0, 4, "(blank)"},    {0, 5, "Grand Total"},
+      {1, 1, "East"},       {1, 2, "Boston"},     {1, 3, "1!"},          {3, 4, "2!"},
+      {3, 3, "!"},  // no record: an empty text, which the handler still sees
+      {2, 3, "1"},          {5, 5, "3"},  // totals go through their own event
+  };
+  for (const Case& c : cases) EXPECT_EQ(renderer.GetCellText(c.column, c.row), c.text) << c.column << "," << c.row;
+
+  // The tracker sees a change to the left of a caption run.
+  TppCrosstabValueTracker tracker(&m, [&renderer](Integer column, Integer row) { return renderer.GetCellText(column, row); });
+  tracker.SetColumn(0);
+  EXPECT_FALSE(tracker.Changed(3));
+  EXPECT_TRUE(tracker.Changed(4));
+  tracker.TakeSnapshot(4);
+  EXPECT_FALSE(tracker.Changed(4));
+}
+
+TEST(CrossTabCellText, RowTotalsAmongSeveralValuesNameTheirValue) {
+  // As in the two-value dump above: rows 5 and 6 are East's subtotals, 11 and 12 the grand totals.
+  CrossTabFixture f;
+  UseSales(f.rows, {Sale("East", "Boston", 1), Sale("East", "NY", 4), Sale("West", "NY", 2)});
+  f.Add<TppRowDef>("REGION");
+  f.Add<TppRowDef>("CITY");
+  f.AddValue("Q", dcSum);
+  f.AddValue("CITY", dcCount);
+  f.Calculate();
+  TTextOnlyRenderer renderer(f.crossTab);
+  EXPECT_EQ(renderer.GetCellText(0, 5), "East Sum of Q");
+  EXPECT_EQ(renderer.GetCellText(1, 6), "East Count of CITY");
+  EXPECT_EQ(renderer.GetCellText(0, 11), "Sum of Q");
+  EXPECT_EQ(renderer.GetCellText(2, 12), "Count of CITY");
+  EXPECT_EQ(renderer.GetCellText(2, 0), "Data");
 }
