@@ -398,6 +398,7 @@ constexpr MessageEntry kMessages[] = {
     {672, "&Display Format"},
     {673, "&Visible"},
     {674, "&Gridlines"},
+    {675, "Pagination"},
     {676, "Across then Down"},
     {677, "Down then Across"},
     {678, "CrossTab Wizard"},
