@@ -209,6 +209,46 @@ class TppCustomApplyDialog : public TppForm {
   TNotifyEvent OnApply;
 };
 
+// A barcode's symbology, orientation, bar sizes (in the report's units) and options.
+class TppCustomBarCodeDialog : public TppCustomApplyDialog {
+  KOVAR_CLASS(TppCustomBarCodeDialog, TppCustomApplyDialog)
+  using TppCustomApplyDialog::TppCustomApplyDialog;
+  String AddOnCode;
+  bool AutoEncode = false;
+  Single BarWidth = 0;
+  bool BearerBars = false;
+  bool CalcCheckDigit = false;
+  TppBarCodeOrientation Orientation = orLeftToRight;
+  TppBarCodeType BarCodeType = bcCode39;
+  TppUnitType Units = utInches;
+  Single WideBarRatio = 3;
+};
+
+// The report's groups edited as a whole. A host may offer its own texts for the data fields
+// (FieldDescriptions); each is turned into a field name and pipeline by the event.
+using TppGetBreakDescriptionEvent =
+    TMethodRef<void(TObject* Sender, const String& aDescription, String& aFieldName, TComponent*& aDataPipeline)>;
+class TppCustomGroupDialog : public TppForm {
+  KOVAR_CLASS(TppCustomGroupDialog, TppForm)
+  using TppForm::TppForm;
+  virtual TStrings* GetFieldDescriptions() { return nullptr; }
+  virtual void SetFieldDescriptions(TStrings* aDescriptions) { (void)aDescriptions; }
+  void DoGetBreakDescription(const String& aDescription, String& aFieldName, TComponent*& aDataPipeline) {
+    OnGetBreakDescription.CallIfAssigned(this, aDescription, aFieldName, aDataPipeline);
+  }
+  TppGetBreakDescriptionEvent OnGetBreakDescription;
+};
+
+// The designer's grid: shown and snapped to, sizes in screen pixels.
+class TppCustomGridDialog : public TppForm {
+  KOVAR_CLASS(TppCustomGridDialog, TppForm)
+  using TppForm::TppForm;
+  bool SnapToGrid = false;
+  bool DisplayGrid = false;
+  Integer GridSizeX = 8;
+  Integer GridSizeY = 8;
+};
+
 #define KOVAR_ABSTRACT_DIALOG(Name, Base) \
   class Name : public Base {              \
     KOVAR_CLASS(Name, Base)               \
@@ -222,8 +262,7 @@ class TppCustomPositionDialog : public TppCustomApplyDialog {
     Single Left = 0, Top = 0, Width = 0, Height = 0;
     bool ParentWidth = false, ParentHeight = false;
     // Stretchables only.
-    Single BottomOffset = 0, OverFlowOffset = 0;
-    Integer StopPosition = 0;
+    Single BottomOffset = 0, OverFlowOffset = 0, StopPosition = 0;
   };
   TComponent* Component = nullptr;
   TppUnitType Units = utInches;
@@ -243,7 +282,6 @@ class TppCustomBandPositionDialog : public TppCustomApplyDialog {
   TppUnitType Units = utInches;
   TValues Values;
 };
-KOVAR_ABSTRACT_DIALOG(TppCustomBarCodeDialog, TppCustomApplyDialog)
 KOVAR_ABSTRACT_DIALOG(TppCustomNoDataDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomAutoSearchDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomTextSearchSettingsDialog, TppForm)
@@ -254,9 +292,7 @@ KOVAR_ABSTRACT_DIALOG(TppCustomCalcTimingDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomPageSettingDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomOutlineSettingsDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomPageSetupDialog, TppForm)
-KOVAR_ABSTRACT_DIALOG(TppCustomGroupDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomFormatDialog, TppForm)
-KOVAR_ABSTRACT_DIALOG(TppCustomGridDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomAboutDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomMemoDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomDBCalcDialog, TppForm)
