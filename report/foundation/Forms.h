@@ -249,6 +249,62 @@ class TppCustomGridDialog : public TppForm {
   Integer GridSizeY = 8;
 };
 
+// A display format typed or picked from sample and format pairs (the two joined by #1).
+class TppCustomFormatDialog : public TppForm {
+  KOVAR_CLASS(TppCustomFormatDialog, TppForm)
+  using TppForm::TppForm;
+  virtual String GetDisplayFormat() { return displayFormat_; }
+  virtual void SetDisplayFormat(const String& aFormat) { displayFormat_ = aFormat; }
+  virtual TStrings* GetDisplayFormats() { return &displayFormats_; }
+  virtual void SetDisplayFormats(TStrings* aFormats) { displayFormats_.Assign(aFormats); }
+
+ private:
+  String displayFormat_;
+  TStringList displayFormats_;
+};
+
+// A memo's lines.
+class TppCustomMemoDialog : public TppForm {
+  KOVAR_CLASS(TppCustomMemoDialog, TppForm)
+  using TppForm::TppForm;
+  virtual TStrings* GetLines() { return &lines_; }
+  virtual void SetLines(TStrings* aLines) { lines_.Assign(aLines); }
+
+ private:
+  TStringList lines_;
+};
+
+// A DB text's reset group: the report's group descriptions and the chosen index, -1 none.
+class TppCustomDBTextDialog : public TppForm {
+  KOVAR_CLASS(TppCustomDBTextDialog, TppForm)
+  using TppForm::TppForm;
+  virtual TStrings* GetGroups() { return &groups_; }
+  virtual void SetGroups(TStrings* aGroups) { groups_.Assign(aGroups); }
+  Integer ResetGroupIndex = -1;
+
+ private:
+  TStringList groups_;
+};
+
+// A DB calc's calculation type (TppDBCalcType order) and reset group.
+class TppCustomDBCalcDialog : public TppCustomDBTextDialog {
+  KOVAR_CLASS(TppCustomDBCalcDialog, TppCustomDBTextDialog)
+  using TppCustomDBTextDialog::TppCustomDBTextDialog;
+  Integer CalcType = 0;
+};
+
+// The field a rich text inserts: the pipeline's field names in, the chosen one out.
+class TppCustomMailMergeDialog : public TppForm {
+  KOVAR_CLASS(TppCustomMailMergeDialog, TppForm)
+  using TppForm::TppForm;
+  virtual TStrings* GetFields() { return &fields_; }
+  virtual void SetFields(TStrings* aFields) { fields_.Assign(aFields); }
+  virtual String GetSelectedField() { return String(); }
+
+ private:
+  TStringList fields_;
+};
+
 #define KOVAR_ABSTRACT_DIALOG(Name, Base) \
   class Name : public Base {              \
     KOVAR_CLASS(Name, Base)               \
@@ -292,13 +348,8 @@ KOVAR_ABSTRACT_DIALOG(TppCustomCalcTimingDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomPageSettingDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomOutlineSettingsDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomPageSetupDialog, TppForm)
-KOVAR_ABSTRACT_DIALOG(TppCustomFormatDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomAboutDialog, TppForm)
-KOVAR_ABSTRACT_DIALOG(TppCustomMemoDialog, TppForm)
-KOVAR_ABSTRACT_DIALOG(TppCustomDBCalcDialog, TppForm)
-KOVAR_ABSTRACT_DIALOG(TppCustomDBTextDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomDataDialog, TppForm)
-KOVAR_ABSTRACT_DIALOG(TppCustomMailMergeDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomNewDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomCrossTabDesignerForm, TppForm)
 KOVAR_ABSTRACT_DIALOG(TdaCustomLinkDataViewDialog, TppForm)
