@@ -3,6 +3,7 @@
 // pairs only the edit shows and the dialog is shorter by the list.
 #pragma once
 
+#include "platform/gui/OwnerDraw.h"
 #include "report/foundation/Forms.h"
 
 class TBevel;

@@ -12,6 +12,7 @@
 #include "platform/gui/Screen.h"
 #include "platform/runtime/FloatFormat.h"
 #include "platform/runtime/MathUtils.h"
+#include "platform/runtime/SysUtils.h"
 #include "report/engine/BandClasses.h"
 #include "report/engine/CustomReport.h"
 #include "report/engine/Group.h"

@@ -1,12 +1,14 @@
-// The shift-relative-to and drill-down choices: the shift dialog opened by a stretchable's own
-// command sets what it shifts after on OK only; the drill-down dialog matches and hands back
-// names up to a ":".
+// The shift-relative-to and drill-down choices and the about box: the shift dialog opened by
+// a stretchable's own command sets what it shifts after on OK only; the drill-down dialog
+// matches and hands back names up to a ":".
+#include "report/designer/AboutDialog.h"
 #include "report/designer/DrillDownDialog.h"
 #include "report/designer/ShiftDialog.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/gui/Button.h"
+#include "platform/gui/Label.h"
 #include "report/designer/tests/DialogRun.h"
 #include "report/engine/BandClasses.h"
 #include "report/engine/Memo.h"
@@ -72,4 +74,20 @@ TEST_F(ShiftDialogTest, DrillDownNamesAreMatchedUpToTheColon) {
   });
   EXPECT_EQ(run.Result, mrOk);
   EXPECT_EQ(TppDrillDownDialog::EntryName("Label1: Amount"), "Label1");
+}
+
+TEST_F(ShiftDialogTest, TheAboutBoxClosesWithOk) {
+  TModalResult result = mrNone;
+  run.ShowFrom<TppAboutDialog>(
+      [&] {
+        std::unique_ptr<TppForm> form(ppCreateReplaceableForm(TppCustomAboutDialog::StaticClass(), nullptr));
+        ASSERT_NE(form, nullptr);
+        result = form->ShowModal();
+      },
+      [](TppAboutDialog& d) {
+        EXPECT_EQ(d.lblVersion->Caption(), "Version 1.0");
+        TestKit::Click(d.btnOK);
+      });
+  EXPECT_EQ(run.Shown, 1);
+  EXPECT_EQ(result, mrOk);
 }
