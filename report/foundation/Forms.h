@@ -305,6 +305,40 @@ class TppCustomMailMergeDialog : public TppForm {
   TStringList fields_;
 };
 
+// A report's data pipeline and its detail band's pipeline; neither is owned, and a pipeline
+// freed meanwhile is forgotten.
+class TppCustomDataDialog : public TppForm {
+  KOVAR_CLASS(TppCustomDataDialog, TppForm)
+  using TppForm::TppForm;
+  ~TppCustomDataDialog() override {
+    SetDataPipeline(nullptr);
+    SetDetailDataPipeline(nullptr);
+  }
+  TComponent* DataPipeline() const { return dataPipeline_; }
+  void SetDataPipeline(TComponent* aPipeline) { Watch(dataPipeline_, detailDataPipeline_, aPipeline); }
+  TComponent* DetailDataPipeline() const { return detailDataPipeline_; }
+  void SetDetailDataPipeline(TComponent* aPipeline) { Watch(detailDataPipeline_, dataPipeline_, aPipeline); }
+  // Fills the dialog from Report and the two pipelines.
+  virtual void Initialize() {}
+  void Notification(TComponent* AComponent, TOperation Operation) override {
+    inherited::Notification(AComponent, Operation);
+    if (Operation != opRemove) return;
+    if (AComponent == dataPipeline_) dataPipeline_ = nullptr;
+    if (AComponent == detailDataPipeline_) detailDataPipeline_ = nullptr;
+  }
+
+ private:
+  // The other slot may hold the same pipeline: its notice stays while either does.
+  void Watch(TComponent*& aSlot, TComponent* aOther, TComponent* aPipeline) {
+    if (aSlot == aPipeline) return;
+    if (aSlot && aSlot != aOther) aSlot->RemoveFreeNotification(this);
+    aSlot = aPipeline;
+    if (aSlot) aSlot->FreeNotification(this);
+  }
+  TComponent* dataPipeline_ = nullptr;
+  TComponent* detailDataPipeline_ = nullptr;
+};
+
 #define KOVAR_ABSTRACT_DIALOG(Name, Base) \
   class Name : public Base {              \
     KOVAR_CLASS(Name, Base)               \
@@ -349,7 +383,6 @@ KOVAR_ABSTRACT_DIALOG(TppCustomPageSettingDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomOutlineSettingsDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomPageSetupDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomAboutDialog, TppForm)
-KOVAR_ABSTRACT_DIALOG(TppCustomDataDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomNewDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomCrossTabDesignerForm, TppForm)
 KOVAR_ABSTRACT_DIALOG(TdaCustomLinkDataViewDialog, TppForm)
