@@ -8,6 +8,7 @@
 #include "report/engine/BandLayout.h"
 #include "report/engine/CustomReport.h"
 #include "report/engine/Engine.h"
+#include "report/foundation/Forms.h"
 #include "report/foundation/ReportErrors.h"
 #include "report/foundation/ResourceManager.h"
 
@@ -467,4 +468,18 @@ void TppStretchable::SaveStateToCache(Integer aPageNo) {
 void TppStretchable::RestoreStateFromCache(Integer aPageNo) {
   Byte record[StretchableRecordSize] = {};
   if (ReadCacheRecord(aPageNo, record)) UnpackStretchable(record);
+}
+
+void TppStretchable::PreparePositionDialog(TppCustomPositionDialog* aDialog) {
+  inherited::PreparePositionDialog(aDialog);
+  aDialog->Values.BottomOffset = BottomOffset();
+  aDialog->Values.OverFlowOffset = OverFlowOffset();
+  aDialog->Values.StopPosition = StopPosition();
+}
+
+void TppStretchable::ApplyPositionDialog(TppCustomPositionDialog* aDialog) {
+  inherited::ApplyPositionDialog(aDialog);
+  SetBottomOffset(aDialog->Values.BottomOffset);
+  SetOverFlowOffset(aDialog->Values.OverFlowOffset);
+  SetStopPosition(aDialog->Values.StopPosition);
 }

@@ -47,6 +47,9 @@ class TppStretchable : public TppComponent, public IppStretching {
   void SetOverFlowOffset(Single value) { SetmmOverFlowOffset(ToMMThousandths(Units(), 1, value)); }
   Single StopPosition() const { return FromMMThousandths(mmStopPosition_, Units(), 1); }
   void SetStopPosition(Single value) { SetmmStopPosition(ToMMThousandths(Units(), 1, value)); }
+  // The position dialog shows the offsets and the stop position beside the place and size.
+  void PreparePositionDialog(TppCustomPositionDialog* aDialog) override;
+  void ApplyPositionDialog(TppCustomPositionDialog* aDialog) override;
 
   // ---- run-time state, page coordinates in mm thousandths ----
   Integer CurrentPosition() const { return currentPosition_; }

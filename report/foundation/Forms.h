@@ -209,6 +209,136 @@ class TppCustomApplyDialog : public TppForm {
   TNotifyEvent OnApply;
 };
 
+// A barcode's symbology, orientation, bar sizes (in the report's units) and options.
+class TppCustomBarCodeDialog : public TppCustomApplyDialog {
+  KOVAR_CLASS(TppCustomBarCodeDialog, TppCustomApplyDialog)
+  using TppCustomApplyDialog::TppCustomApplyDialog;
+  String AddOnCode;
+  bool AutoEncode = false;
+  Single BarWidth = 0;
+  bool BearerBars = false;
+  bool CalcCheckDigit = false;
+  TppBarCodeOrientation Orientation = orLeftToRight;
+  TppBarCodeType BarCodeType = bcCode39;
+  TppUnitType Units = utInches;
+  Single WideBarRatio = 3;
+};
+
+// The report's groups edited as a whole. A host may offer its own texts for the data fields
+// (FieldDescriptions); each is turned into a field name and pipeline by the event.
+using TppGetBreakDescriptionEvent =
+    TMethodRef<void(TObject* Sender, const String& aDescription, String& aFieldName, TComponent*& aDataPipeline)>;
+class TppCustomGroupDialog : public TppForm {
+  KOVAR_CLASS(TppCustomGroupDialog, TppForm)
+  using TppForm::TppForm;
+  virtual TStrings* GetFieldDescriptions() { return nullptr; }
+  virtual void SetFieldDescriptions(TStrings* aDescriptions) { (void)aDescriptions; }
+  void DoGetBreakDescription(const String& aDescription, String& aFieldName, TComponent*& aDataPipeline) {
+    OnGetBreakDescription.CallIfAssigned(this, aDescription, aFieldName, aDataPipeline);
+  }
+  TppGetBreakDescriptionEvent OnGetBreakDescription;
+};
+
+// The designer's grid: shown and snapped to, sizes in screen pixels.
+class TppCustomGridDialog : public TppForm {
+  KOVAR_CLASS(TppCustomGridDialog, TppForm)
+  using TppForm::TppForm;
+  bool SnapToGrid = false;
+  bool DisplayGrid = false;
+  Integer GridSizeX = 8;
+  Integer GridSizeY = 8;
+};
+
+// A display format typed or picked from sample and format pairs (the two joined by #1).
+class TppCustomFormatDialog : public TppForm {
+  KOVAR_CLASS(TppCustomFormatDialog, TppForm)
+  using TppForm::TppForm;
+  virtual String GetDisplayFormat() { return displayFormat_; }
+  virtual void SetDisplayFormat(const String& aFormat) { displayFormat_ = aFormat; }
+  virtual TStrings* GetDisplayFormats() { return &displayFormats_; }
+  virtual void SetDisplayFormats(TStrings* aFormats) { displayFormats_.Assign(aFormats); }
+
+ private:
+  String displayFormat_;
+  TStringList displayFormats_;
+};
+
+// A memo's lines.
+class TppCustomMemoDialog : public TppForm {
+  KOVAR_CLASS(TppCustomMemoDialog, TppForm)
+  using TppForm::TppForm;
+  virtual TStrings* GetLines() { return &lines_; }
+  virtual void SetLines(TStrings* aLines) { lines_.Assign(aLines); }
+
+ private:
+  TStringList lines_;
+};
+
+// A DB text's reset group: the report's group descriptions and the chosen index, -1 none.
+class TppCustomDBTextDialog : public TppForm {
+  KOVAR_CLASS(TppCustomDBTextDialog, TppForm)
+  using TppForm::TppForm;
+  virtual TStrings* GetGroups() { return &groups_; }
+  virtual void SetGroups(TStrings* aGroups) { groups_.Assign(aGroups); }
+  Integer ResetGroupIndex = -1;
+
+ private:
+  TStringList groups_;
+};
+
+// A DB calc's calculation type (TppDBCalcType order) and reset group.
+class TppCustomDBCalcDialog : public TppCustomDBTextDialog {
+  KOVAR_CLASS(TppCustomDBCalcDialog, TppCustomDBTextDialog)
+  using TppCustomDBTextDialog::TppCustomDBTextDialog;
+  Integer CalcType = 0;
+};
+
+// The field a rich text inserts: the pipeline's field names in, the chosen one out.
+class TppCustomMailMergeDialog : public TppForm {
+  KOVAR_CLASS(TppCustomMailMergeDialog, TppForm)
+  using TppForm::TppForm;
+  virtual TStrings* GetFields() { return &fields_; }
+  virtual void SetFields(TStrings* aFields) { fields_.Assign(aFields); }
+  virtual String GetSelectedField() { return String(); }
+
+ private:
+  TStringList fields_;
+};
+
+// A report's data pipeline and its detail band's pipeline; neither is owned, and a pipeline
+// freed meanwhile is forgotten.
+class TppCustomDataDialog : public TppForm {
+  KOVAR_CLASS(TppCustomDataDialog, TppForm)
+  using TppForm::TppForm;
+  ~TppCustomDataDialog() override {
+    SetDataPipeline(nullptr);
+    SetDetailDataPipeline(nullptr);
+  }
+  TComponent* DataPipeline() const { return dataPipeline_; }
+  void SetDataPipeline(TComponent* aPipeline) { Watch(dataPipeline_, detailDataPipeline_, aPipeline); }
+  TComponent* DetailDataPipeline() const { return detailDataPipeline_; }
+  void SetDetailDataPipeline(TComponent* aPipeline) { Watch(detailDataPipeline_, dataPipeline_, aPipeline); }
+  // Fills the dialog from Report and the two pipelines.
+  virtual void Initialize() {}
+  void Notification(TComponent* AComponent, TOperation Operation) override {
+    inherited::Notification(AComponent, Operation);
+    if (Operation != opRemove) return;
+    if (AComponent == dataPipeline_) dataPipeline_ = nullptr;
+    if (AComponent == detailDataPipeline_) detailDataPipeline_ = nullptr;
+  }
+
+ private:
+  // The other slot may hold the same pipeline: its notice stays while either does.
+  void Watch(TComponent*& aSlot, TComponent* aOther, TComponent* aPipeline) {
+    if (aSlot == aPipeline) return;
+    if (aSlot && aSlot != aOther) aSlot->RemoveFreeNotification(this);
+    aSlot = aPipeline;
+    if (aSlot) aSlot->FreeNotification(this);
+  }
+  TComponent* dataPipeline_ = nullptr;
+  TComponent* detailDataPipeline_ = nullptr;
+};
+
 #define KOVAR_ABSTRACT_DIALOG(Name, Base) \
   class Name : public Base {              \
     KOVAR_CLASS(Name, Base)               \
@@ -222,8 +352,7 @@ class TppCustomPositionDialog : public TppCustomApplyDialog {
     Single Left = 0, Top = 0, Width = 0, Height = 0;
     bool ParentWidth = false, ParentHeight = false;
     // Stretchables only.
-    Single BottomOffset = 0, OverFlowOffset = 0;
-    Integer StopPosition = 0;
+    Single BottomOffset = 0, OverFlowOffset = 0, StopPosition = 0;
   };
   TComponent* Component = nullptr;
   TppUnitType Units = utInches;
@@ -243,7 +372,6 @@ class TppCustomBandPositionDialog : public TppCustomApplyDialog {
   TppUnitType Units = utInches;
   TValues Values;
 };
-KOVAR_ABSTRACT_DIALOG(TppCustomBarCodeDialog, TppCustomApplyDialog)
 KOVAR_ABSTRACT_DIALOG(TppCustomNoDataDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomAutoSearchDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomTextSearchSettingsDialog, TppForm)
@@ -254,15 +382,7 @@ KOVAR_ABSTRACT_DIALOG(TppCustomCalcTimingDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomPageSettingDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomOutlineSettingsDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomPageSetupDialog, TppForm)
-KOVAR_ABSTRACT_DIALOG(TppCustomGroupDialog, TppForm)
-KOVAR_ABSTRACT_DIALOG(TppCustomFormatDialog, TppForm)
-KOVAR_ABSTRACT_DIALOG(TppCustomGridDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomAboutDialog, TppForm)
-KOVAR_ABSTRACT_DIALOG(TppCustomMemoDialog, TppForm)
-KOVAR_ABSTRACT_DIALOG(TppCustomDBCalcDialog, TppForm)
-KOVAR_ABSTRACT_DIALOG(TppCustomDBTextDialog, TppForm)
-KOVAR_ABSTRACT_DIALOG(TppCustomDataDialog, TppForm)
-KOVAR_ABSTRACT_DIALOG(TppCustomMailMergeDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomNewDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomCrossTabDesignerForm, TppForm)
 KOVAR_ABSTRACT_DIALOG(TdaCustomLinkDataViewDialog, TppForm)

@@ -1,0 +1,44 @@
+#include "report/designer/AboutDialog.h"
+
+#include "platform/gui/Button.h"
+#include "platform/gui/Colors.h"
+#include "platform/gui/Label.h"
+#include "report/foundation/PlacedControl.h"
+
+namespace {
+
+struct AboutDialogRegistration {
+  AboutDialogRegistration() { RegisterReplaceableForm(TppCustomAboutDialog::StaticClass(), TppAboutDialog::StaticClass()); }
+  ~AboutDialogRegistration() { UnregisterReplaceableForm(TppCustomAboutDialog::StaticClass()); }
+};
+const AboutDialogRegistration theAboutDialogRegistration;
+
+}  // namespace
+
+TppAboutDialog::TppAboutDialog(TComponent* aOwner) : TppCustomAboutDialog(aOwner) {
+  SetColor(clBtnFace);
+  SetCaption("About");
+  lblProduct = ppPlaceControl<TLabel>(this, this, 16, 16, 260, 16);
+  lblProduct->SetCaption("KOVAR Report Writer");
+  lblEdition = ppPlaceControl<TLabel>(this, this, 16, 40, 260, 13);
+  lblVersion = ppPlaceControl<TLabel>(this, this, 16, 58, 260, 13);
+  btnOK = ppPlaceControl<TButton>(this, this, 108, 88, 75, 25);
+  btnOK->SetCaption("OK");
+  btnOK->SetDefault(true);
+  btnOK->SetCancel(true);
+  btnOK->OnClick = TNotifyEvent(this, &TppAboutDialog::SpeedButton1Click);
+  SetClientWidth(292);
+  SetClientHeight(124);
+  OnCreate = TNotifyEvent(this, &TppAboutDialog::FormCreate);
+  OnActivate = TNotifyEvent(this, &TppAboutDialog::FormActivate);
+  FormCreate(this);
+}
+
+void TppAboutDialog::FormCreate(TObject*) {
+  lblEdition->SetCaption("Designer edition");
+  lblVersion->SetCaption("Version 1.0");
+}
+
+void TppAboutDialog::FormActivate(TObject*) {}
+
+void TppAboutDialog::SpeedButton1Click(TObject*) { SetModalResult(mrOk); }

@@ -1,0 +1,79 @@
+#include "report/designer/DBTextDialog.h"
+
+#include "platform/gui/Button.h"
+#include "platform/gui/Colors.h"
+#include "platform/gui/ComboBox.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/Label.h"
+#include "report/foundation/MessageDialog.h"
+#include "report/foundation/PlacedControl.h"
+#include "report/foundation/ResourceManager.h"
+
+namespace {
+
+struct DBTextDialogRegistration {
+  DBTextDialogRegistration() { RegisterReplaceableForm(TppCustomDBTextDialog::StaticClass(), TppDBTextDialog::StaticClass()); }
+  ~DBTextDialogRegistration() { UnregisterReplaceableForm(TppCustomDBTextDialog::StaticClass()); }
+};
+const DBTextDialogRegistration theDBTextDialogRegistration;
+
+}  // namespace
+
+bool ppCheckResetGroupCombo(TComboBox* aCombo) {
+  const String text = aCombo->Text();
+  if (text.empty()) {
+    aCombo->SetItemIndex(-1);
+    return true;
+  }
+  const Integer at = aCombo->Items()->IndexOf(text);
+  if (at >= 0) {
+    aCombo->SetItemIndex(at);
+    return true;
+  }
+  ppShowMessageDialog(String(), ppLoadStr(333), mtError, TMsgDlgButtons{mbOK});
+  return false;
+}
+
+TppDBTextDialog::TppDBTextDialog(TComponent* aOwner) : TppCustomDBTextDialog(aOwner) {
+  SetColor(clBtnFace);
+  lblResetGroup = ppPlaceControl<TLabel>(this, this, 12, 12, 220, 13);
+  cbxResetGroup = ppPlaceControl<TComboBox>(this, this, 12, 30, 220, 21);
+  cbxResetGroup->SetStyle(csDropDown);
+  cbxResetGroup->OnExit = TNotifyEvent(this, &TppDBTextDialog::cbxResetGroupExit);
+  cbxResetGroup->OnKeyPress = TKeyPressEvent(this, &TppDBTextDialog::cbxResetGroupKeyPress);
+  btnOK = ppPlaceControl<TButton>(this, this, 76, 64, 75, 25);
+  btnOK->SetDefault(true);
+  btnOK->SetModalResult(mrOk);
+  btnOK->OnClick = TNotifyEvent(this, &TppDBTextDialog::btnOKClick);
+  btnCancel = ppPlaceControl<TButton>(this, this, 157, 64, 75, 25);
+  btnCancel->SetCancel(true);
+  btnCancel->SetModalResult(mrCancel);
+  SetClientWidth(244);
+  SetClientHeight(101);
+  LanguageChanged();
+}
+
+void TppDBTextDialog::LanguageChanged() {
+  SetCaption(ppLoadStr(198));
+  lblResetGroup->SetCaption(ppLoadStr(198));
+  btnOK->SetCaption(ppLoadStr(17));
+  btnCancel->SetCaption(ppLoadStr(5));
+}
+
+TStrings* TppDBTextDialog::GetGroups() { return cbxResetGroup->Items(); }
+
+void TppDBTextDialog::SetGroups(TStrings* aGroups) {
+  if (aGroups) cbxResetGroup->Items()->Assign(aGroups);
+  else cbxResetGroup->Items()->Clear();
+}
+
+void TppDBTextDialog::Activate() {
+  inherited::Activate();
+  cbxResetGroup->SetItemIndex(ResetGroupIndex >= 0 && ResetGroupIndex < cbxResetGroup->Items()->Count() ? ResetGroupIndex : -1);
+}
+
+void TppDBTextDialog::btnOKClick(TObject*) { ResetGroupIndex = cbxResetGroup->ItemIndex(); }
+void TppDBTextDialog::cbxResetGroupExit(TObject*) { ppCheckResetGroupCombo(cbxResetGroup); }
+void TppDBTextDialog::cbxResetGroupKeyPress(TObject*, char& Key) {
+  if (Key == '\r') ppCheckResetGroupCombo(cbxResetGroup);
+}

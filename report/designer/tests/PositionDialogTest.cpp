@@ -1,0 +1,206 @@
+// The position dialogs opened by the report objects' own commands: arrows step by the
+// report's unit, typed numbers are checked, Apply and OK hand the numbers back.
+#include "report/designer/BandPositionDialog.h"
+#include "report/designer/PositionDialog.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/gui/Button.h"
+#include "platform/gui/Label.h"
+#include "report/designer/tests/DialogRun.h"
+#include "report/designer/tests/NumberRows.h"
+#include "report/engine/BandClasses.h"
+#include "report/engine/Memo.h"
+#include "report/engine/Report.h"
+#include "report/engine/Text.h"
+
+namespace {
+
+class PositionDialogTest : public ::testing::Test {
+ protected:
+  PositionDialogTest() {
+    EnsureGuiApplication();
+    report = new TppReport(&form);
+    title = new TppTitleBand(&form);
+    title->SetReport(report);
+    detail = new TppDetailBand(&form);
+    detail->SetReport(report);
+    label = new TppLabel(&form);
+    label->SetBand(detail);
+    label->SetAutoSize(false);
+    label->SetmmLeft(10000);
+    label->SetmmTop(5000);
+    label->SetmmWidth(30000);
+    label->SetmmHeight(6000);
+  }
+
+  void EditLabel(const std::function<void(TppPositionDialog&)>& act) {
+    run.ShowFrom<TppPositionDialog>([this] { label->EditPosition(); }, act);
+    EXPECT_EQ(run.Shown, 1);
+  }
+  void EditBand(TppBand* aBand, const std::function<void(TppBandPositionDialog&)>& act) {
+    run.ShowFrom<TppBandPositionDialog>([aBand] { aBand->EditPosition(); }, act);
+    EXPECT_EQ(run.Shown, 1);
+  }
+
+  TComponent form{nullptr};
+  TppReport* report;
+  TppBand* title;
+  TppDetailBand* detail;
+  TppLabel* label;
+  TDialogRun run;
+};
+
+}  // namespace
+
+// The label stands 10 mm from the left: one click up adds a millimetre, a tenth of an inch
+// (2540 mm thousandths) or 1000 mm thousandths, whatever the unit.
+TEST_F(PositionDialogTest, ArrowsStepByTheReportsUnit) {
+  for (auto [units, added] : {std::pair{utMillimeters, 1000}, std::pair{utInches, 2540}, std::pair{utMMThousandths, 1000}}) {
+    SCOPED_TRACE(static_cast<int>(units));
+    report->SetUnits(units);
+    label->SetmmLeft(10000);
+    EditLabel([](TppPositionDialog& d) {
+      EXPECT_EQ(d.Caption(), "Position");
+      ClickArrow(d.Rows[TppPositionDialog::riLeft], true);
+      TestKit::Click(d.btnOK);
+    });
+    EXPECT_NEAR(label->mmLeft(), 10000 + added, 3);
+  }
+}
+
+// 0.05 inch less a tenth stops at 0 for a place; an offset goes below 0.
+TEST_F(PositionDialogTest, PlaceAndSizeDoNotGoBelowZero) {
+  report->SetUnits(utInches);
+  label->SetmmLeft(1270);
+  EditLabel([](TppPositionDialog& d) {
+    ClickArrow(d.Rows[TppPositionDialog::riLeft], false);
+    EXPECT_EQ(d.Rows[TppPositionDialog::riLeft].Edit->Text(), "0");
+    TestKit::Click(d.btnOK);
+  });
+  EXPECT_EQ(label->mmLeft(), 0);
+}
+
+TEST_F(PositionDialogTest, TextThatIsNoNumberIsRefusedAndTheValueStays) {
+  report->SetUnits(utMillimeters);
+  EditLabel([](TppPositionDialog& d) {
+    TEdit* top = d.Rows[TppPositionDialog::riTop].Edit;
+    TypeInto(top, "abc", false);
+    TestKit::PressKey(VK_RETURN);
+    EXPECT_EQ(top->Text(), "5");
+    TypeInto(top, "7.5", false);
+    TestKit::PressKey(VK_RETURN);
+    EXPECT_FLOAT_EQ(d.Values.Top, 7.5f);
+    TestKit::Click(d.btnOK);
+  });
+  EXPECT_EQ(run.Texts(), std::vector<String>{"Invalid Value"});
+  EXPECT_EQ(label->mmTop(), 7500);
+}
+
+// Apply hands the numbers over at once; Cancel afterwards takes nothing back.
+TEST_F(PositionDialogTest, ApplyChangesTheComponentBeforeTheDialogCloses) {
+  report->SetUnits(utMillimeters);
+  EditLabel([this](TppPositionDialog& d) {
+    ClickArrow(d.Rows[TppPositionDialog::riWidth], true);
+    TestKit::Click(d.btnApply);
+    EXPECT_EQ(label->mmWidth(), 31000);
+    ClickArrow(d.Rows[TppPositionDialog::riWidth], true);
+    TestKit::Click(d.btnCancel);
+  });
+  EXPECT_EQ(run.Result, mrNone);
+  EXPECT_EQ(label->mmWidth(), 31000);
+}
+
+// A label publishes no offsets: their three rows go and the dialog is three edit heights
+// shorter than a memo's. A component that takes its width from its parent cannot be moved
+// sideways.
+TEST_F(PositionDialogTest, RowsFollowWhatTheComponentHas) {
+  auto* memo = new TppMemo(&form);
+  memo->SetBand(detail);
+  memo->SetParentWidth(true);
+  Integer memoHeight = 0;
+  run.ShowFrom<TppPositionDialog>([memo] { memo->EditPosition(); },
+                                  [&](TppPositionDialog& d) {
+                                    memoHeight = d.ClientHeight();
+                                    EXPECT_TRUE(d.Rows[TppPositionDialog::riOverFlowOffset].Edit->Visible());
+                                    EXPECT_FALSE(d.Rows[TppPositionDialog::riLeft].Edit->Enabled());
+                                    EXPECT_FALSE(d.Rows[TppPositionDialog::riWidth].UpDown->Enabled());
+                                    EXPECT_TRUE(d.Rows[TppPositionDialog::riTop].Edit->Enabled());
+                                    TestKit::Click(d.btnCancel);
+                                  });
+  EditLabel([&](TppPositionDialog& d) {
+    for (auto row : {TppPositionDialog::riBottomOffset, TppPositionDialog::riOverFlowOffset,
+                     TppPositionDialog::riStopPosition})
+      EXPECT_FALSE(d.Rows[row].Edit->Visible());
+    EXPECT_EQ(d.ClientHeight(), memoHeight - 3 * d.Rows[TppPositionDialog::riLeft].Edit->Height());
+    TestKit::Click(d.btnCancel);
+  });
+}
+
+// Offsets of a stretchable come and go through the dialog too.
+TEST_F(PositionDialogTest, AStretchablesOffsetsAreApplied) {
+  report->SetUnits(utMillimeters);
+  auto* memo = new TppMemo(&form);
+  memo->SetBand(detail);
+  memo->SetmmBottomOffset(2000);
+  run.ShowFrom<TppPositionDialog>([memo] { memo->EditPosition(); },
+                                  [](TppPositionDialog& d) {
+                                    EXPECT_EQ(d.Rows[TppPositionDialog::riBottomOffset].Edit->Text(), "2");
+                                    ClickArrow(d.Rows[TppPositionDialog::riBottomOffset], false);
+                                    ClickArrow(d.Rows[TppPositionDialog::riBottomOffset], false);
+                                    ClickArrow(d.Rows[TppPositionDialog::riBottomOffset], false);
+                                    TypeInto(d.Rows[TppPositionDialog::riStopPosition].Edit, "40", false);
+                                    TestKit::Click(d.btnOK);
+                                  });
+  EXPECT_EQ(memo->mmBottomOffset(), -1000) << "offsets have no lower limit";
+  EXPECT_EQ(memo->mmStopPosition(), 40000) << "the edit being typed in is taken by OK";
+}
+
+// Print position: down from exactly 0 stays, from 0.05 inch it goes below 0 and on.
+TEST_F(PositionDialogTest, BandPrintPositionStopsAtZeroOnlyWhenExactlyThere) {
+  report->SetUnits(utInches);
+  for (auto [start, shown] : {std::pair<Integer, const char*>{0, "0"}, {1270, "-0.15"}}) {
+    detail->SetmmPrintPosition(start);
+    EditBand(detail, [&](TppBandPositionDialog& d) {
+      EXPECT_EQ(d.Caption(), "Position");
+      ClickArrow(d.Rows[TppBandPositionDialog::riPrintPosition], false);
+      ClickArrow(d.Rows[TppBandPositionDialog::riPrintPosition], false);
+      EXPECT_EQ(d.Rows[TppBandPositionDialog::riPrintPosition].Edit->Text(), shown);
+      TestKit::Click(d.btnCancel);
+    });
+  }
+}
+
+TEST_F(PositionDialogTest, BandsPerRecordBelowOneIsOne) {
+  detail->SetBandsPerRecord(3);
+  detail->SetPrintCount(2);
+  EditBand(detail, [](TppBandPositionDialog& d) {
+    EXPECT_EQ(d.Rows[TppBandPositionDialog::riBandsPerRecord].Edit->Text(), "3");
+    TypeInto(d.Rows[TppBandPositionDialog::riBandsPerRecord].Edit, "0");
+    EXPECT_EQ(d.Rows[TppBandPositionDialog::riBandsPerRecord].Edit->Text(), "1");
+    ClickArrow(d.Rows[TppBandPositionDialog::riPrintCount], false);
+    ClickArrow(d.Rows[TppBandPositionDialog::riPrintCount], false);
+    ClickArrow(d.Rows[TppBandPositionDialog::riPrintCount], false);
+    EXPECT_EQ(d.Rows[TppBandPositionDialog::riPrintCount].Edit->Text(), "0") << "no count below 0";
+    TestKit::Click(d.btnOK);
+  });
+  EXPECT_EQ(detail->BandsPerRecord(), 1);
+  EXPECT_EQ(detail->PrintCount(), 0);
+}
+
+// A title band has no bands per record: that row goes and the dialog is an edit height shorter.
+TEST_F(PositionDialogTest, ABandWithoutBandsPerRecordHasNoSuchRow) {
+  Integer detailHeight = 0;
+  EditBand(detail, [&](TppBandPositionDialog& d) {
+    detailHeight = d.ClientHeight();
+    TestKit::Click(d.btnCancel);
+  });
+  report->SetUnits(utMillimeters);
+  EditBand(title, [&](TppBandPositionDialog& d) {
+    EXPECT_FALSE(d.Rows[TppBandPositionDialog::riBandsPerRecord].Edit->Visible());
+    EXPECT_EQ(d.ClientHeight(), detailHeight - d.Rows[0].Edit->Height());
+    TypeInto(d.Rows[TppBandPositionDialog::riHeight].Edit, "12.5");
+    TestKit::Click(d.btnOK);
+  });
+  EXPECT_EQ(title->mmHeight(), 12500);
+}

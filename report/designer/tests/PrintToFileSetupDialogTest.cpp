@@ -1,0 +1,175 @@
+// The print-to-file setup dialog on a real report: choices made band by band reach the text
+// components, their bands and the report only on OK.
+#include "report/designer/PrintToFileSetupDialog.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/gui/Button.h"
+#include "platform/gui/Buttons.h"
+#include "platform/gui/ListBox.h"
+#include "report/designer/tests/DialogRun.h"
+#include "report/engine/BandClasses.h"
+#include "report/engine/Report.h"
+#include "report/engine/Text.h"
+
+namespace {
+
+// The user picks the entry of a list box that shows the text.
+void ClickItem(TListBox* aList, const String& aText) {
+  const Integer at = aList->Items()->IndexOf(aText);
+  ASSERT_GE(at, 0) << aText;
+  aList->SetItemIndex(at);
+  aList->OnChange.CallIfAssigned(aList);
+}
+
+std::vector<String> Entries(TListBox* aList) {
+  std::vector<String> entries;
+  for (int i = 0; i < aList->Items()->Count(); ++i) entries.push_back(aList->Items()->Strings(i));
+  return entries;
+}
+
+using Names = std::vector<String>;
+
+// A title band with "Heading", a detail band with "Name", "Code" and "Amount", and a summary
+// band with no text at all.
+class PrintToFileSetupDialogTest : public ::testing::Test {
+ protected:
+  PrintToFileSetupDialogTest() {
+    EnsureGuiApplication();
+    report = new TppReport(&form);
+    title = AddBand<TppTitleBand>();
+    detail = AddBand<TppDetailBand>();
+    summary = AddBand<TppSummaryBand>();
+    titleText = AddText(title, "Heading");
+    name = AddText(detail, "Name");
+    code = AddText(detail, "Code");
+    amount = AddText(detail, "Amount");
+  }
+
+  template <class B>
+  B* AddBand() {
+    auto* band = new B(&form);
+    band->SetReport(report);
+    return band;
+  }
+  TppLabel* AddText(TppBand* aBand, const String& aUserName) {
+    auto* text = new TppLabel(&form);
+    text->SetBand(aBand);
+    text->SetUserName(aUserName);
+    return text;
+  }
+
+  void Open(const std::function<void(TppPrintToFileSetupDialog&)>& act) {
+    auto* dialog = NewForm<TppPrintToFileSetupDialog>(nullptr);
+    dialog->SetReport(report);
+    dialog->SetCurrentReport(report);
+    dialog->SetLanguageIndex(0);
+    run.Show<TppPrintToFileSetupDialog>(dialog, act);
+    EXPECT_EQ(run.Shown, 1);
+  }
+
+  TComponent form{nullptr};
+  TppReport* report;
+  TppBand *title, *detail, *summary;
+  TppLabel *titleText, *name, *code, *amount;
+  TDialogRun run;
+};
+
+}  // namespace
+
+TEST_F(PrintToFileSetupDialogTest, OkWritesTheChoicesOfEveryBand) {
+  summary->SetSave(true);
+  Open([this](TppPrintToFileSetupDialog& d) {
+    EXPECT_EQ(d.Caption(), "Print to File Setup");
+    EXPECT_FALSE(d.edtSaveLength->Visible()) << "comma delimited at first";
+    Choose(d.cbxTextFileType, "Fixed Length");
+    EXPECT_TRUE(d.edtSaveLength->Visible());
+    ClickItem(d.lbxBands, detail->GetDescription());
+    EXPECT_EQ(Entries(d.lbxItemsAvailable), (Names{"Amount", "Code", "Name"}));
+    ClickItem(d.lbxItemsAvailable, "Code");
+    TestKit::Click(d.spbSelectItem);
+    ClickItem(d.lbxItemsAvailable, "Amount");
+    TestKit::Click(d.spbSelectItem);
+    EXPECT_EQ(Entries(d.lbxItemsSelected), (Names{"Code", "Amount"}));
+    ClickItem(d.lbxItemsSelected, "Amount");
+    TypeInto(d.edtSaveLength, "12");
+    TestKit::Click(d.spbDragUp);
+    EXPECT_EQ(Entries(d.lbxItemsSelected), (Names{"Amount", "Code"}));
+    // The title band's text is chosen too; coming back finds the detail band as it was left.
+    ClickItem(d.lbxBands, title->GetDescription());
+    TestKit::Click(d.spbSelectAllItems);
+    ClickItem(d.lbxBands, detail->GetDescription());
+    EXPECT_EQ(Entries(d.lbxItemsSelected), (Names{"Amount", "Code"}));
+    TestKit::Click(d.btnOK);
+  });
+  EXPECT_EQ(run.Result, mrOk);
+  // Orders count from 0 within each band.
+  for (auto [text, save, order, length] : {std::tuple{amount, true, 0, 12}, std::tuple{code, true, 1, 0},
+                                           std::tuple{name, false, -1, 0}, std::tuple{titleText, true, 0, 0}}) {
+    SCOPED_TRACE(text->UserName());
+    EXPECT_EQ(text->Save(), save);
+    EXPECT_EQ(text->GetSaveOrder(), order);
+    EXPECT_EQ(text->SaveLength(), length);
+  }
+  EXPECT_TRUE(detail->Save());
+  EXPECT_TRUE(title->Save());
+  EXPECT_TRUE(summary->Save()) << "a band without texts is left alone";
+  EXPECT_TRUE(report->AllowPrintToFile());
+  EXPECT_EQ(report->TextFileType(), ftFixedLength);
+}
+
+TEST_F(PrintToFileSetupDialogTest, CancelChangesNothingAndNoChoiceLeavesPrintToFileOff) {
+  code->SetSave(true);
+  detail->SetSave(true);
+  const auto deselectAll = [this](TppPrintToFileSetupDialog& d) {
+    ClickItem(d.lbxBands, detail->GetDescription());
+    EXPECT_EQ(Entries(d.lbxItemsSelected), Names{"Code"});
+    TestKit::Click(d.spbDeselectAllItems);
+    EXPECT_FALSE(d.spbDeselectItem->Enabled());
+  };
+  Open([&](TppPrintToFileSetupDialog& d) {
+    deselectAll(d);
+    TestKit::Click(d.btnCancel);
+  });
+  EXPECT_TRUE(code->Save());
+  EXPECT_TRUE(detail->Save());
+  Open([&](TppPrintToFileSetupDialog& d) {
+    deselectAll(d);
+    TestKit::Click(d.btnOK);
+  });
+  EXPECT_FALSE(code->Save());
+  EXPECT_FALSE(detail->Save()) << "every text of the band went back";
+  EXPECT_FALSE(report->AllowPrintToFile());
+}
+
+// The report's file name comes in with ".txt" where it has no extension; the File button's
+// choice becomes the name the report keeps.
+TEST_F(PrintToFileSetupDialogTest, FileNamesGetATextExtension) {
+  auto* dialog = NewForm<TppPrintToFileSetupDialog>(nullptr);
+  for (auto [given, shown] : {std::pair<String, String>{"report", "report.txt"}, {"report.", "report.txt"},
+                              {"c:\\a.b\\report", "c:\\a.b\\report"}, {"out.csv", "out.csv"}, {"", ""}}) {
+    dialog->SetFileName(given);
+    EXPECT_EQ(dialog->FileName(), shown) << given;
+    EXPECT_EQ(dialog->edtFileName->Text(), shown);
+  }
+  delete dialog;
+  report->SetTextFileName("journal");
+  String offered;
+  run.Other = [&](TModalRequest& r) {
+    if (r.Kind != mkFileSave) return;
+    offered = r.Value;
+    r.Value = "gl-export";
+    r.Result = mrOk;
+  };
+  String chosen;
+  Open([&](TppPrintToFileSetupDialog& d) {
+    EXPECT_EQ(d.edtFileName->Text(), "journal.txt");
+    TestKit::Click(d.btnFile);
+    chosen = d.FileName();
+    TestKit::Click(d.btnOK);
+  });
+  EXPECT_EQ(offered, "journal.txt");
+  // The save dialog completes the name with its folder and the filter's extension.
+  EXPECT_NE(chosen.find("gl-export."), String::npos) << chosen;
+  EXPECT_EQ(report->TextFileName(), chosen);
+}
