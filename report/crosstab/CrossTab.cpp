@@ -2,6 +2,7 @@
 // settings and streaming, the generation step that calculates and fits page parts, and the
 // registration of its classes.
 #include "report/crosstab/CrossTab.h"
+#include "report/crosstab/StandardRenderer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -839,6 +840,8 @@ void RegisterCrossTabComponents() {
   RegisterClassesOf<TppColumnDef, TppRowDef, TppValueDef, TppValueCaptionDef, TppTotalDef, TppTotalCaptionDef,
                     TppSubTotal, TppGrandTotal>();
   RegisterReportComponent(TppCrossTab::StaticClass(), "Advanced Components", 2, nullptr, String(), 695);
+  ppRegisterCrossTabRenderer(
+      {TppCrossTabRenderer::StaticClass(), ppDefaultCrossTabStyle, ppLoadStr(490), &TppCrossTabRenderer::Make});
   ppRegisterEnumType("TppNullOrderType", TypeInfo<TppNullOrderType>());
   ppRegisterEnumType("TppTotalType", TypeInfo<TppTotalType>());
   ppRegisterEnumType("TppCrossTabPaginationType", TypeInfo<TppCrossTabPaginationType>());
@@ -852,6 +855,7 @@ void RegisterCrossTabComponents() {
 
 void UnRegisterCrossTabComponents() {
   UnRegisterReportComponent(TppCrossTab::StaticClass());
+  ppUnRegisterCrossTabRenderer(TppCrossTabRenderer::StaticClass());
   for (TClass cls : {TppColumnDef::StaticClass(), TppRowDef::StaticClass(), TppValueDef::StaticClass(),
                      TppValueCaptionDef::StaticClass(), TppTotalDef::StaticClass(), TppTotalCaptionDef::StaticClass(),
                      TppSubTotal::StaticClass(), TppGrandTotal::StaticClass()})

@@ -1,9 +1,15 @@
 // Cell texts of the standard renderer and the value tracker.
 #include "report/crosstab/StandardRenderer.h"
 
+#include <algorithm>
+
 #include "report/crosstab/CrossTab.h"
 #include "report/crosstab/Total.h"
 #include "report/foundation/DisplayFormat.h"
+#include "report/foundation/DrawCommands.h"
+#include "report/foundation/ReportFont.h"
+#include "report/foundation/Units.h"
+#include "report/crosstab/Engine.h"
 #include "report/foundation/ResourceManager.h"
 
 TppMatrix* TppCrossTabRenderer::CurrentMatrix() const { return CrossTab() ? CrossTab()->Matrix() : nullptr; }
@@ -77,4 +83,527 @@ bool TppCrosstabValueTracker::Changed(Integer aRow) {
     if (column >= Snapshot.Count() || Snapshot[column] != text) return true;
   }
   return false;
+}
+
+// ---- measuring and caption layout ----
+
+namespace {
+
+constexpr Integer CellMargin = 3176;
+constexpr Integer TextInset = 1588;
+
+Integer ScreenPixelsToMM(Integer aPixels, Integer aAxis) {
+  return ppToMMThousandths(utScreenPixels, aAxis, nullptr, static_cast<Single>(aPixels));
+}
+
+// The grand total column is the one whose label starts in the first caption row.
+bool IsGrandTotalColumn(TppMatrix* aMatrix, Integer aColumn) {
+  return aMatrix->IsTotalColumn(aColumn) && aMatrix->TotalColumnLevelRow(aColumn) == 0;
+}
+
+bool IsGrandTotalRow(TppMatrix* aMatrix, Integer aRow) {
+  return aMatrix->IsTotalRow(aRow) && aMatrix->TotalRowLevelColumn(aRow) == 0;
+}
+
+}  // namespace
+
+struct TppCrossTabRenderer::LineLists {
+  using Lines = std::multimap<Integer, TppDrawLine*>;
+  // Index 0 horizontal, 1 vertical.
+  Lines current[2];
+  Lines finished[2];
+  std::vector<std::unique_ptr<TppDrawCommand>> shapes;
+  std::vector<std::unique_ptr<TppDrawCommand>> texts;
+  std::vector<std::unique_ptr<TppDrawLine>> all;
+
+  void Finish(int aDirection) {
+    finished[aDirection].insert(current[aDirection].begin(), current[aDirection].end());
+    current[aDirection].clear();
+  }
+};
+
+TppCrossTabRenderer::TppCrossTabRenderer(TppCrossTab* aCrossTab) : TppCustomCrossTabRenderer(aCrossTab) {
+  StatusText = ppLoadStr(76);
+}
+
+TppCrossTabRenderer::~TppCrossTabRenderer() = default;
+
+TppElement* TppCrossTabRenderer::CellElement(Integer aColumn, Integer aRow) const {
+  const Integer index = matrix_->GetElementIndex(aColumn, aRow);
+  return CrossTab()->Engine()->ElementByIndex(index < 0 ? 0 : index);
+}
+
+TSize TppCrossTabRenderer::MeasureText(const String& aText, TFont* aFont) {
+  // Measured in screen pixels whatever the printer: report layouts are kept in mm/1000 and a
+  // screen measure converts to them without depending on the printer driver being present.
+  const String text = aText.empty() ? String("W") : aText;
+  return TSize{ScreenPixelsToMM(ppTextWidth(aFont, text), 0), ScreenPixelsToMM(ppTextHeight(aFont, text), 1)};
+}
+
+void TppCrossTabRenderer::MeasureCell(Integer aColumn, Integer aRow) {
+  TppElement* element = CellElement(aColumn, aRow);
+  const TSize size = MeasureText(GetCellText(aColumn, aRow), element ? element->Font() : nullptr);
+  matrix_->SetWidth(aColumn, aRow, size.cx + CellMargin);
+  matrix_->SetHeight(aColumn, aRow, size.cy + CellMargin);
+}
+
+Integer TppCrossTabRenderer::ColumnWidth(Integer aColumn) const {
+  if (!matrix_) return 0;
+  if (aColumn >= matrix_->CaptionColumnCount) {
+    const auto index = static_cast<std::size_t>(aColumn - matrix_->CaptionColumnCount);
+    return index < columnWidths_.size() ? columnWidths_[index] : 0;
+  }
+  const Integer width = matrix_->GetWidth(aColumn, 0);
+  return width != 0 ? width : ScreenPixelsToMM(75, 0);
+}
+
+Integer TppCrossTabRenderer::RowHeight(Integer aRow) const {
+  if (!matrix_) return 0;
+  if (aRow >= matrix_->CaptionRowCount) {
+    const auto index = static_cast<std::size_t>(aRow - matrix_->CaptionRowCount);
+    return index < rowHeights_.size() ? rowHeights_[index] : 0;
+  }
+  const auto index = static_cast<std::size_t>(aRow);
+  const Integer height = index < captionRowHeights_.size() ? captionRowHeights_[index] : 0;
+  return height != 0 ? height : ScreenPixelsToMM(20, 1);
+}
+
+void TppCrossTabRenderer::SpreadOverColumns(Integer aFirst, Integer aCount, Integer aExtra) {
+  if (aCount <= 0 || aExtra <= 0) return;
+  const Integer share = aExtra / aCount;
+  for (Integer i = 0; i < aCount; ++i) {
+    const Integer column = aFirst + i;
+    const Integer add = i == aCount - 1 ? aExtra - share * (aCount - 1) : share;
+    if (column >= matrix_->CaptionColumnCount)
+      columnWidths_[static_cast<std::size_t>(column - matrix_->CaptionColumnCount)] += add;
+  }
+}
+
+void TppCrossTabRenderer::SpreadOverRows(Integer aFirst, Integer aCount, Integer aExtra) {
+  if (aCount <= 0 || aExtra <= 0) return;
+  const Integer share = aExtra / aCount;
+  for (Integer i = 0; i < aCount; ++i) {
+    const Integer row = aFirst + i;
+    const Integer add = i == aCount - 1 ? aExtra - share * (aCount - 1) : share;
+    if (row >= matrix_->CaptionRowCount) rowHeights_[static_cast<std::size_t>(row - matrix_->CaptionRowCount)] += add;
+  }
+}
+
+void TppCrossTabRenderer::Layout() {
+  matrix_ = matrix_ ? matrix_ : CurrentMatrix();
+  columnWidths_.clear();
+  rowHeights_.clear();
+  captionRowHeights_.clear();
+  if (!matrix_) return;
+  const Integer columns = matrix_->ColumnCount(), rows = matrix_->RowCount();
+  const Integer cc = matrix_->CaptionColumnCount, cr = matrix_->CaptionRowCount;
+  StatusText = ppLoadStr(77);
+  columnWidths_.assign(static_cast<std::size_t>(std::max<Integer>(columns - cc, 0)), 0);
+  rowHeights_.assign(static_cast<std::size_t>(std::max<Integer>(rows - cr, 0)), 0);
+  captionRowHeights_.assign(static_cast<std::size_t>(cr), 0);
+  for (Integer c = cc; c < columns; ++c)
+    for (Integer r = cr; r < rows; ++r) {
+      TppElement* element = CellElement(c, r);
+      const TSize size = MeasureText(GetCellText(c, r), element ? element->Font() : nullptr);
+      auto& width = columnWidths_[static_cast<std::size_t>(c - cc)];
+      auto& height = rowHeights_[static_cast<std::size_t>(r - cr)];
+      width = std::max(width, size.cx + CellMargin);
+      height = std::max(height, size.cy + CellMargin);
+    }
+  LayoutColumnCaptions();
+  LayoutRowCaptions();
+  LayoutPending = false;
+}
+
+void TppCrossTabRenderer::LayoutColumnCaptions() {
+  const Integer columns = matrix_->ColumnCount();
+  const Integer cc = matrix_->CaptionColumnCount, cr = matrix_->CaptionRowCount;
+  if (cr == 0) return;
+  StatusText = ppLoadStr(84);
+  for (Integer c = cc; c < columns; ++c)
+    for (Integer r = 0; r < cr; ++r) MeasureCell(c, r);
+
+  // Equal neighbours in a caption row show once; the lines between the cells of a run go, and
+  // a total column's label breaks the run. The last caption row keeps every column apart.
+  // Row 0 holds the column dimensions' names, placed below.
+  StatusText = ppLoadStr(85);
+  for (Integer r = 1; r < cr - 1; ++r) {
+    bool havePrevious = false, afterLabel = false;
+    String previous;
+    for (Integer c = cc; c < columns; ++c) {
+      if (IsGrandTotalColumn(matrix_, c)) break;
+      if (matrix_->IsTotalColumn(c) && r >= matrix_->TotalColumnLevelRow(c)) {
+        havePrevious = false;
+        afterLabel = true;
+        continue;
+      }
+      const String text = GetCellText(c, r);
+      if (havePrevious && text == previous) matrix_->SetOwner(c, r, false);
+      matrix_->SetBorder(c, r, 0, false);
+      if (c > cc && !afterLabel) matrix_->SetBorder(c - 1, r, 1, false);
+      previous = text;
+      havePrevious = true;
+      afterLabel = false;
+    }
+  }
+
+  // A total column's label reads as one cell down to the last caption row.
+  StatusText = ppLoadStr(86);
+  for (Integer c = cc; c < columns; ++c) {
+    if (!matrix_->IsTotalColumn(c)) continue;
+    const Integer level = matrix_->TotalColumnLevelRow(c);
+    for (Integer r = level + 1; r < cr; ++r) {
+      matrix_->SetOwner(c, r, false);
+      matrix_->SetBorder(c, r, 2, false);
+      matrix_->SetBorder(c, r - 1, 3, false);
+    }
+  }
+
+  StatusText = ppLoadStr(88);
+  for (Integer c = cc; c < columns; ++c) {
+    if (!matrix_->IsTotalColumn(c)) continue;
+    const Integer level = matrix_->TotalColumnLevelRow(c);
+    auto& width = columnWidths_[static_cast<std::size_t>(c - cc)];
+    width = std::max(width, matrix_->GetWidth(c, level));
+  }
+
+  // Captions wider than what lies below widen the columns they stand over, from the lowest
+  // caption row up, so that a parent sees the widths its children already took.
+  StatusText = ppLoadStr(87);
+  for (Integer r = cr - 1; r >= 1; --r) {
+    Integer c = cc;
+    while (c < columns) {
+      if (!matrix_->GetOwner(c, r) || (matrix_->IsTotalColumn(c) && r > matrix_->TotalColumnLevelRow(c))) {
+        ++c;
+        continue;
+      }
+      Integer end = c + 1;
+      while (end < columns && !matrix_->GetOwner(end, r) && !matrix_->IsTotalColumn(end)) ++end;
+      Integer below = 0;
+      for (Integer k = c; k < end; ++k) below += ColumnWidth(k);
+      SpreadOverColumns(c, end - c, matrix_->GetWidth(c, r) - below);
+      c = end;
+    }
+  }
+
+  // A dimension's name wider than its data column runs on into the following empty ones.
+  StatusText = ppLoadStr(89);
+  for (Integer c = cc; c < columns; ++c) {
+    if (!matrix_->GetOwner(c, 0)) continue;
+    const String label = GetCellText(c, 0);
+    if (matrix_->GetEmpty(c, 0) || label.empty()) continue;
+    Integer width = ColumnWidth(c);
+    Integer next = c + 1;
+    while (matrix_->GetWidth(c, 0) > width && next < columns && matrix_->GetEmpty(next, 0)) {
+      matrix_->SetValue(next, 0, Variant(label));
+      matrix_->SetOwner(next, 0, false);
+      matrix_->SetBorder(next, 0, 0, false);
+      matrix_->SetBorder(next - 1, 0, 1, false);
+      width += ColumnWidth(next);
+      ++next;
+    }
+  }
+
+  // Every caption row is as high as its highest cell; a total label that stands over several
+  // caption rows gives what it lacks to the last of them.
+  StatusText = ppLoadStr(91);
+  for (Integer r = 0; r < cr; ++r) {
+    Integer height = 0;
+    for (Integer c = 0; c < columns; ++c) {
+      if (matrix_->IsTotalColumn(c) && r >= matrix_->TotalColumnLevelRow(c)) continue;
+      if (c < matrix_->CaptionColumnCount && matrix_->CaptionColumnCount > 0 && r > 0) continue;
+      height = std::max(height, matrix_->GetHeight(c, r));
+    }
+    captionRowHeights_[static_cast<std::size_t>(r)] = height;
+  }
+  for (Integer c = cc; c < columns; ++c) {
+    if (!matrix_->IsTotalColumn(c)) continue;
+    const Integer level = matrix_->TotalColumnLevelRow(c);
+    Integer span = 0;
+    for (Integer r = level; r < cr; ++r) span += RowHeight(r);
+    const Integer lacking = matrix_->GetHeight(c, level) - span;
+    if (lacking > 0) captionRowHeights_[static_cast<std::size_t>(cr - 1)] = RowHeight(cr - 1) + lacking;
+  }
+}
+
+void TppCrossTabRenderer::LayoutRowCaptions() {
+  const Integer rows = matrix_->RowCount();
+  const Integer cc = matrix_->CaptionColumnCount, cr = matrix_->CaptionRowCount;
+  if (cc == 0) return;
+  StatusText = ppLoadStr(79);
+  for (Integer c = 0; c < cc; ++c)
+    for (Integer r = 0; r < rows; ++r) MeasureCell(c, r);
+
+  // Equal captions down a caption column show once while nothing to their left changed; a
+  // total row's label ends the run, and with several values every group of value rows starts
+  // a run of its own in the last caption columns.
+  StatusText = ppLoadStr(80);
+  const Integer values = CrossTab()->ValueDefCount();
+  for (Integer c = 0; c < cc; ++c) {
+    TppCrosstabValueTracker tracker(matrix_, [this](Integer aColumn, Integer aRow) { return GetCellText(aColumn, aRow); });
+    tracker.SetColumn(c - 1);
+    const bool groupsByValue = values > 1 && c >= cc - 2 && c >= CrossTab()->RowDefCount() - 1;
+    bool havePrevious = false, afterLabel = false;
+    Integer sinceTotal = 0;
+    String previous;
+    for (Integer r = cr; r < rows; ++r) {
+      if (IsGrandTotalRow(matrix_, r)) break;
+      if (matrix_->IsTotalRow(r) && c >= matrix_->TotalRowLevelColumn(r)) {
+        havePrevious = false;
+        afterLabel = true;
+        sinceTotal = 0;
+        tracker.TakeSnapshot(r);
+        continue;
+      }
+      const bool groupStart = groupsByValue && sinceTotal % values == 0;
+      ++sinceTotal;
+      const String text = GetCellText(c, r);
+      if (havePrevious && !groupStart && text == previous && !tracker.Changed(r)) matrix_->SetOwner(c, r, false);
+      matrix_->SetBorder(c, r, 2, false);
+      if (r > cr && !afterLabel) matrix_->SetBorder(c, r - 1, 3, false);
+      if (groupStart && r > cr && !afterLabel) {
+        matrix_->SetBorder(c, r, 2, true);
+        matrix_->SetBorder(c, r - 1, 3, true);
+      }
+      previous = text;
+      havePrevious = true;
+      afterLabel = false;
+      tracker.TakeSnapshot(r);
+    }
+  }
+
+  // A total row's label reads as one cell across to the last caption column.
+  StatusText = ppLoadStr(81);
+  for (Integer r = cr; r < rows; ++r) {
+    if (!matrix_->IsTotalRow(r)) continue;
+    for (Integer c = matrix_->TotalRowLevelColumn(r) + 1; c < cc; ++c) {
+      matrix_->SetOwner(c, r, false);
+      matrix_->SetBorder(c, r, 0, false);
+      matrix_->SetBorder(c - 1, r, 1, false);
+    }
+  }
+
+  StatusText = ppLoadStr(82);
+  for (Integer r = cr; r < rows; ++r) {
+    auto& height = rowHeights_[static_cast<std::size_t>(r - cr)];
+    if (matrix_->IsTotalRow(r)) height = std::max(height, matrix_->GetHeight(matrix_->TotalRowLevelColumn(r), r));
+  }
+
+  // A run of equal captions is at least as tall as its text.
+  StatusText = ppLoadStr(81);
+  for (Integer c = 0; c < cc; ++c) {
+    Integer r = cr;
+    while (r < rows) {
+      if (!matrix_->GetOwner(c, r) || matrix_->IsTotalRow(r)) {
+        ++r;
+        continue;
+      }
+      Integer end = r + 1;
+      while (end < rows && !matrix_->GetOwner(c, end) && !matrix_->IsTotalRow(end)) ++end;
+      Integer span = 0;
+      for (Integer k = r; k < end; ++k) span += RowHeight(k);
+      SpreadOverRows(r, end - r, matrix_->GetHeight(c, r) - span);
+      r = end;
+    }
+  }
+
+  // Each caption column is as wide as its widest cell outside the total rows; a total label
+  // wider than the columns it spans widens them.
+  StatusText = ppLoadStr(83);
+  std::vector<Integer> widths(static_cast<std::size_t>(cc), 0);
+  for (Integer c = 0; c < cc; ++c)
+    for (Integer r = 0; r < rows; ++r) {
+      if (r < cr && r > 0) continue;  // the column captions' own rows belong to the data columns
+      if (!matrix_->IsTotalRow(r)) widths[static_cast<std::size_t>(c)] = std::max(widths[static_cast<std::size_t>(c)], matrix_->GetWidth(c, r));
+    }
+  for (Integer r = cr; r < rows; ++r) {
+    if (!matrix_->IsTotalRow(r)) continue;
+    const Integer level = matrix_->TotalRowLevelColumn(r);
+    Integer span = 0;
+    for (Integer c = level; c < cc; ++c) span += widths[static_cast<std::size_t>(c)];
+    const Integer extra = matrix_->GetWidth(level, r) - span;
+    if (extra > 0) {
+      const Integer count = cc - level, share = extra / count;
+      for (Integer c = level; c < cc; ++c)
+        widths[static_cast<std::size_t>(c)] += c == cc - 1 ? extra - share * (count - 1) : share;
+    }
+  }
+  for (Integer c = 0; c < cc; ++c)
+    for (Integer r = 0; r < rows; ++r) matrix_->SetWidth(c, r, widths[static_cast<std::size_t>(c)]);
+}
+
+// ---- fitting and drawing ----
+
+Integer TppCrossTabRenderer::FitPage(TppMatrix* aMatrix, Integer aAvailableHeight, Integer aAvailableWidth,
+                                     IppDeviceResolution* aPrinter) {
+  matrix_ = aMatrix;
+  printer_ = aPrinter;
+  if (!matrix_) return 0;
+  if (LayoutPending) Layout();
+  Integer used = 0;
+  LastRow = StartRow;
+  while (used <= aAvailableHeight && LastRow < matrix_->RowCount()) {
+    used += RowHeight(LastRow);
+    if (used <= aAvailableHeight) ++LastRow;
+  }
+  --LastRow;
+  Integer usedWidth = 0;
+  LastColumn = StartColumn;
+  while (usedWidth <= aAvailableWidth && LastColumn < matrix_->ColumnCount()) {
+    usedWidth += ColumnWidth(LastColumn);
+    if (usedWidth <= aAvailableWidth) ++LastColumn;
+  }
+  --LastColumn;
+  // The height of the rows taken: a row that did not fit takes no space on this page.
+  Integer taken = 0;
+  for (Integer r = StartRow; r <= LastRow; ++r) taken += RowHeight(r);
+  return taken;
+}
+
+void TppCrossTabRenderer::DrawPage(TppPage* aPage, Integer aLeft, Integer aTop) {
+  if (!matrix_) matrix_ = CurrentMatrix();
+  if (!matrix_ || !aPage) return;
+  lines_ = std::make_unique<LineLists>();
+  struct Reset {
+    std::unique_ptr<LineLists>& lists;
+    ~Reset() { lists.reset(); }
+  } reset{lines_};
+  DrawCells(aPage, aLeft, aTop);
+  for (auto& shape : lines_->shapes) shape.release()->SetPage(aPage);
+  lines_->shapes.clear();
+  for (auto& text : lines_->texts) text.release()->SetPage(aPage);
+  lines_->texts.clear();
+  if (CrossTab()->GridLines()) {
+    lines_->Finish(0);
+    lines_->Finish(1);
+    std::map<TppDrawLine*, std::unique_ptr<TppDrawLine>*> owners;
+    for (auto& line : lines_->all) owners[line.get()] = &line;
+    for (int direction : {1, 0})
+      for (auto& [key, line] : lines_->finished[direction]) owners[line]->release()->SetPage(aPage);
+  }
+}
+
+void TppCrossTabRenderer::DrawCells(TppPage* aPage, Integer aLeft, Integer aTop) {
+  Integer x = aLeft;
+  for (Integer c = StartColumn; c <= LastColumn; ++c) {
+    const Integer w = ColumnWidth(c);
+    if (w == 0) continue;
+    Integer y = aTop;
+    for (Integer r = StartRow; r <= LastRow; ++r) {
+      const Integer h = RowHeight(r);
+      if (h == 0) continue;
+      DrawCell(aPage, c, r, x, y, w, h);
+      y += h;
+    }
+    x += w;
+  }
+}
+
+void TppCrossTabRenderer::DrawCell(TppPage*, Integer aColumn, Integer aRow, Integer aX, Integer aY, Integer aWidth,
+                                   Integer aHeight) {
+  TppElement* element = CellElement(aColumn, aRow);
+  if (!element) return;
+  CrossTab()->DoFormatCell(element, aColumn, aRow);
+  if (element->Color() != clWhite) {
+    const Integer pixelX = ppToMMThousandths(utPrinterPixels, 0, printer_, 1);
+    const Integer pixelY = ppToMMThousandths(utPrinterPixels, 1, printer_, 1);
+    auto shape = std::make_unique<TppDrawShape>(nullptr);
+    shape->SetShapeType(stRectangle);
+    shape->Pen()->SetStyle(psClear);
+    shape->Brush()->SetColor(element->Color());
+    shape->SetLeft(aX - pixelX);
+    shape->SetTop(aY - pixelY);
+    shape->SetWidth(aWidth + pixelX);
+    shape->SetHeight(aHeight + pixelY);
+    lines_->shapes.push_back(std::move(shape));
+  }
+  if (CrossTab()->GridLines()) AddGridLines(aColumn, aRow, aX, aY, aWidth, aHeight);
+  const bool caption = matrix_->IsCaptionCell(aColumn, aRow);
+  if (caption && !matrix_->GetOwner(aColumn, aRow)) return;
+  const String text = GetCellText(aColumn, aRow);
+  if (text.empty()) return;
+  Integer width = aWidth, height = aHeight;
+  if (caption) {
+    // A caption shows over the cells of its run that follow down and across on this page.
+    for (Integer r = aRow + 1; r <= LastRow && matrix_->IsCaptionCell(aColumn, r) && !matrix_->GetOwner(aColumn, r) &&
+                               GetCellText(aColumn, r) == text;
+         ++r)
+      height += RowHeight(r);
+    for (Integer c = aColumn + 1; c <= LastColumn && matrix_->IsCaptionCell(c, aRow) && !matrix_->GetOwner(c, aRow) &&
+                                  GetCellText(c, aRow) == text;
+         ++c)
+      width += ColumnWidth(c);
+  }
+  auto draw = std::make_unique<TppDrawText>(nullptr);
+  draw->SetAlignment(element->Alignment());
+  draw->SetFont(element->Font());
+  draw->SetLeft(aX);
+  draw->SetTop(aY + TextInset);
+  draw->SetWidth(width);
+  draw->SetHeight(height);
+  draw->SetAutoSize(false);
+  draw->SetTransparent(true);
+  if (element->Alignment() == taLeftJustify) draw->SetLeft(aX + TextInset);
+  else if (element->Alignment() == taRightJustify) draw->SetWidth(width - TextInset);
+  draw->SetText(text);
+  lines_->texts.push_back(std::move(draw));
+}
+
+void TppCrossTabRenderer::AddGridLines(Integer aColumn, Integer aRow, Integer aX, Integer aY, Integer aWidth,
+                                       Integer aHeight) {
+  if (matrix_->IsTotalRow(aRow)) lines_->Finish(1);
+  else if (matrix_->IsTotalColumn(aColumn)) lines_->Finish(0);
+  bool left, right, top, bottom;
+  if (matrix_->IsCaptionCell(aColumn, aRow)) {
+    left = matrix_->GetBorder(aColumn, aRow, 0);
+    right = matrix_->GetBorder(aColumn, aRow, 1);
+    top = matrix_->GetBorder(aColumn, aRow, 2);
+    bottom = matrix_->GetBorder(aColumn, aRow, 3);
+  } else {
+    const Integer cc = matrix_->CaptionColumnCount, cr = matrix_->CaptionRowCount;
+    top = cc > 0 && matrix_->GetBorder(cc - 1, aRow, 2);
+    bottom = cc == 0 || matrix_->GetBorder(cc - 1, aRow, 3);
+    left = cr > 0 && matrix_->GetBorder(aColumn, cr - 1, 0);
+    right = cr > 0 && matrix_->GetBorder(aColumn, cr - 1, 1);
+  }
+  if (left) AddSegment(true, aX, aY, aY + aHeight, aX, aY, aWidth, aHeight, lpLeft);
+  if (right) AddSegment(true, aX + aWidth, aY, aY + aHeight, aX, aY, aWidth, aHeight, lpRight);
+  if (top) AddSegment(false, aY, aX, aX + aWidth, aX, aY, aWidth, aHeight, lpTop);
+  if (bottom) AddSegment(false, aY + aHeight, aX, aX + aWidth, aX, aY, aWidth, aHeight, lpBottom);
+}
+
+void TppCrossTabRenderer::AddSegment(bool aVertical, Integer aKey, Integer aStart, Integer aEnd, Integer aX, Integer aY,
+                                     Integer aWidth, Integer aHeight, TppLinePositionType aPosition) {
+  const int direction = aVertical ? 1 : 0;
+  auto start = [aVertical](TppDrawLine* line) { return aVertical ? line->Top() : line->Left(); };
+  auto end = [aVertical](TppDrawLine* line) {
+    return aVertical ? line->Top() + line->Height() : line->Left() + line->Width();
+  };
+  auto extend = [aVertical, &start](TppDrawLine* line, Integer aTo) {
+    if (aVertical) line->SetHeight(aTo - start(line));
+    else line->SetWidth(aTo - start(line));
+  };
+  auto current = lines_->current[direction].find(aKey);
+  if (current != lines_->current[direction].end()) {
+    TppDrawLine* line = current->second;
+    if (start(line) <= aStart && end(line) < aEnd) extend(line, aEnd);
+    return;
+  }
+  auto [first, last] = lines_->finished[direction].equal_range(aKey);
+  for (auto it = first; it != last; ++it) {
+    TppDrawLine* line = it->second;
+    if (start(line) <= aStart && end(line) >= aEnd) return;
+    if (end(line) > aStart && end(line) < aEnd) {
+      extend(line, aEnd);
+      return;
+    }
+  }
+  auto line = std::make_unique<TppDrawLine>(nullptr);
+  line->SetLeft(aX);
+  line->SetTop(aY);
+  line->SetWidth(aWidth);
+  line->SetHeight(aHeight);
+  line->SetLinePosition(aPosition);
+  lines_->current[direction].emplace(aKey, line.get());
+  lines_->all.push_back(std::move(line));
 }

@@ -1,19 +1,46 @@
-// TppCrossTabRenderer: the standard renderer's share that turns matrix cells into the texts
-// they show (raising the crosstab's text events) and the value tracker its caption layout uses.
-// Fitting and drawing pages are still its descendants' to give.
+// TppCrossTabRenderer, the "Standard" style: turns matrix cells into the texts they show
+// (raising the crosstab's text events), measures them once per calculation into column widths
+// and row heights, merges runs of equal captions, fits the part of the grid a page takes and
+// draws it as backgrounds, texts and merged grid lines.
 #pragma once
 
 #include <functional>
+#include <map>
+#include <memory>
+#include <vector>
 
+#include "platform/gui/Geometry.h"
 #include "platform/runtime/StringList.h"
+#include "report/foundation/ReportTypes.h"
 #include "report/crosstab/Renderer.h"
 
+class TFont;
+class TppElement;
 class TppMatrix;
 
 class TppCrossTabRenderer : public TppCustomCrossTabRenderer {
   KOVAR_CLASS(TppCrossTabRenderer, TppCustomCrossTabRenderer)
 
-  explicit TppCrossTabRenderer(TppCrossTab* aCrossTab) : TppCustomCrossTabRenderer(aCrossTab) {}
+  explicit TppCrossTabRenderer(TppCrossTab* aCrossTab);
+  ~TppCrossTabRenderer() override;
+
+  static TppCustomCrossTabRenderer* Make(TppCrossTab* aCrossTab) { return new TppCrossTabRenderer(aCrossTab); }
+
+  // Measures the matrix first when LayoutPending; rows and columns are taken while their
+  // running total stays within the space. The result is the height of the rows taken.
+  Integer FitPage(TppMatrix* aMatrix, Integer aAvailableHeight, Integer aAvailableWidth,
+                  IppDeviceResolution* aPrinter) override;
+  // Backgrounds first, then texts, then (with GridLines) the merged lines go on the page.
+  void DrawPage(TppPage* aPage, Integer aLeft, Integer aTop) override;
+  // The cells from StartColumn/StartRow to LastColumn/LastRow, top left at (aLeft, aTop).
+  virtual void DrawCells(TppPage* aPage, Integer aLeft, Integer aTop);
+
+  // Width and height of the text in the font, in mm/1000.
+  virtual TSize MeasureText(const String& aText, TFont* aFont);
+  Integer ColumnWidth(Integer aColumn) const;
+  Integer RowHeight(Integer aRow) const;
+  // Runs the measuring and caption layout on the current matrix.
+  void Layout();
 
   // A total label (in a caption row of a total column or a caption column of a total row)
   // reads as a total caption; every other cell as a value.
@@ -26,7 +53,29 @@ class TppCrossTabRenderer : public TppCustomCrossTabRenderer {
   String GetTotalCaptionText(Integer aColumn, Integer aRow);
 
  private:
+  struct LineLists;
+
   TppMatrix* CurrentMatrix() const;
+  TppElement* CellElement(Integer aColumn, Integer aRow) const;
+  void MeasureCell(Integer aColumn, Integer aRow);
+  void LayoutColumnCaptions();
+  void LayoutRowCaptions();
+  // Extra space over a run of data columns (rows): the last takes what the others leave.
+  void SpreadOverColumns(Integer aFirst, Integer aCount, Integer aExtra);
+  void SpreadOverRows(Integer aFirst, Integer aCount, Integer aExtra);
+  void DrawCell(TppPage* aPage, Integer aColumn, Integer aRow, Integer aX, Integer aY, Integer aWidth, Integer aHeight);
+  void AddGridLines(Integer aColumn, Integer aRow, Integer aX, Integer aY, Integer aWidth, Integer aHeight);
+  void AddSegment(bool aVertical, Integer aKey, Integer aStart, Integer aEnd, Integer aX, Integer aY, Integer aWidth,
+                  Integer aHeight, TppLinePositionType aPosition);
+
+  TppMatrix* matrix_ = nullptr;
+  IppDeviceResolution* printer_ = nullptr;
+  // Indexed from the first data column (row); the caption rows' heights are kept here too.
+  std::vector<Integer> columnWidths_;
+  std::vector<Integer> rowHeights_;
+  std::vector<Integer> captionRowHeights_;
+  // Only while DrawPage runs.
+  std::unique_ptr<LineLists> lines_;
 };
 
 // Remembers the texts of a row's cells from column 0 to LastColumn, so that a caption run can

@@ -11,6 +11,7 @@
 #include "platform/components/ComponentStreams.h"
 #include "report/crosstab/CrossTab.h"
 #include "report/crosstab/CrossTabRtti.h"
+#include "report/crosstab/StandardRenderer.h"
 #include "report/foundation/ScriptParams.h"
 #include "report/foundation/ScriptRtti.h"
 #include "report/crosstab/Dimension.h"
@@ -336,6 +337,8 @@ TEST(CrossTabComponent, TheDesignerTakesFieldsFromTheAvailableListAndGivesThemBa
 
 TEST(CrossTabComponent, ItsMenuSetsPaginationAndStyleAndOffersConfigureOnlyWithADesigner) {
   EnsureGuiApplication();
+  // Only the styles registered here: the standard one may be left by an earlier registration.
+  ppUnRegisterCrossTabRenderer(TppCrossTabRenderer::StaticClass());
   RendererRegistration fixed;
   ppRegisterCrossTabRenderer({TppCustomCrossTabRenderer::StaticClass(), "Other", "Other cells", nullptr});
   TComponent form(nullptr);
