@@ -250,3 +250,60 @@ TEST(StandardRenderer, IsRegisteredAsTheStandardStyle) {
   UnRegisterCrossTabComponents();
   EXPECT_FALSE(ppFindCrossTabRenderer("Standard").has_value());
 }
+
+// Rows and columns are taken while their running total stays within the space (rows 5 mm;
+// columns 15, 8, 9, 8 and 15 mm, 55 mm in all); the height returned is that of the rows taken,
+// so a row too tall for the page claims no space.
+TEST_F(StandardRendererPages, FitTakesWholeRowsAndColumnsWithinTheSpace) {
+  RequestPages(psAll);
+  TppCustomCrossTabRenderer* renderer = crossTab->Renderer();
+  ASSERT_NE(renderer, nullptr);
+  struct Case {
+    Integer start, height, width, lastRow, lastColumn, used;
+  };
+  for (const Case& c : {Case{0, 35000, 55000, 6, 4, 35000}, Case{0, 34999, 54999, 5, 3, 30000},
+                        Case{0, 4999, 14999, -1, -1, 0}, Case{2, 10000, 17000, 3, 3, 10000}}) {
+    renderer->StartRow = c.start;
+    renderer->StartColumn = c.start;
+    EXPECT_EQ(renderer->FitPage(crossTab->Matrix(), c.height, c.width, nullptr), c.used) << c.height;
+    EXPECT_EQ(renderer->LastRow, c.lastRow) << c.height;
+    EXPECT_EQ(renderer->LastColumn, c.lastColumn) << c.width;
+  }
+}
+
+// Two row dimensions without region subtotals: East/Boston, East/NY, West/NY. East shows once
+// over its two rows; NY under West shows again, as the region to its left changed.
+TEST_F(StandardRendererPages, EqualRowCaptionsMergeOnlyWhileTheCaptionsLeftOfThemAgree) {
+  sales->SetData({"REGION", "CITY", "Q"}, {{Variant("East"), Variant("Boston"), Variant(1)},
+                                           {Variant("East"), Variant("NY"), Variant(2)},
+                                           {Variant("West"), Variant("NY"), Variant(3)}});
+  crossTab->ClearDefinitions();
+  AddMeasuredDefinition<TppColumnDef>(crossTab, "Q");
+  TppRowDef* region = AddMeasuredDefinition<TppRowDef>(crossTab, "REGION");
+  AddMeasuredDefinition<TppRowDef>(crossTab, "CITY");
+  AddMeasuredDefinition<TppValueDef>(crossTab, "Q");
+  region->ShowSubTotals(false);
+  RequestPages(psAll);
+  TppMatrix* matrix = crossTab->Matrix();
+  ASSERT_NE(matrix, nullptr);
+  ASSERT_EQ(matrix->CaptionColumnCount, 2);
+  const Integer first = matrix->CaptionRowCount;
+  ASSERT_GE(matrix->RowCount(), first + 3);
+  const bool owners[2][3] = {{true, false, true}, {true, true, true}};
+  for (Integer column = 0; column < 2; ++column)
+    for (Integer row = 0; row < 3; ++row)
+      EXPECT_EQ(matrix->GetOwner(column, first + row), owners[column][row]) << column << "," << row;
+  // East's text covers both of its 5 mm rows.
+  const std::vector<std::string> pages = FinalPages();
+  ASSERT_FALSE(pages.empty());
+  int easts = 0;
+  for (const std::string& command : Commands(pages[0], "TppDrawText"))
+    if (command.find("text=\"East\"") != std::string::npos) {
+      ++easts;
+      std::istringstream numbers(command);
+      Integer left, top, width, height;
+      numbers >> left >> top >> width >> height;
+      EXPECT_EQ(height, 10000);
+    }
+  EXPECT_EQ(easts, 1);
+}
