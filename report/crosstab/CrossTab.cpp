@@ -842,6 +842,8 @@ void RegisterCrossTabComponents() {
   RegisterReportComponent(TppCrossTab::StaticClass(), "Advanced Components", 2, nullptr, String(), 695);
   ppRegisterCrossTabRenderer(
       {TppCrossTabRenderer::StaticClass(), ppDefaultCrossTabStyle, ppLoadStr(490), &TppCrossTabRenderer::Make});
+  ppRegisterCrossTabRenderer({TppCTRendererRepeatCaptions::StaticClass(), "RepeatedCaptions", ppLoadStr(1139),
+                              &TppCTRendererRepeatCaptions::Make});
   ppRegisterEnumType("TppNullOrderType", TypeInfo<TppNullOrderType>());
   ppRegisterEnumType("TppTotalType", TypeInfo<TppTotalType>());
   ppRegisterEnumType("TppCrossTabPaginationType", TypeInfo<TppCrossTabPaginationType>());
@@ -856,6 +858,7 @@ void RegisterCrossTabComponents() {
 void UnRegisterCrossTabComponents() {
   UnRegisterReportComponent(TppCrossTab::StaticClass());
   ppUnRegisterCrossTabRenderer(TppCrossTabRenderer::StaticClass());
+  ppUnRegisterCrossTabRenderer(TppCTRendererRepeatCaptions::StaticClass());
   for (TClass cls : {TppColumnDef::StaticClass(), TppRowDef::StaticClass(), TppValueDef::StaticClass(),
                      TppValueCaptionDef::StaticClass(), TppTotalDef::StaticClass(), TppTotalCaptionDef::StaticClass(),
                      TppSubTotal::StaticClass(), TppGrandTotal::StaticClass()})

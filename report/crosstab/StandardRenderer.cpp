@@ -607,3 +607,86 @@ void TppCrossTabRenderer::AddSegment(bool aVertical, Integer aKey, Integer aStar
   lines_->current[direction].emplace(aKey, line.get());
   lines_->all.push_back(std::move(line));
 }
+
+// ---- repeated captions ----
+
+Integer TppCTRendererRepeatCaptions::CaptionRowsHeight() const {
+  Integer height = 0;
+  for (Integer r = 0; r < matrix_->CaptionRowCount; ++r) height += RowHeight(r);
+  return height;
+}
+
+Integer TppCTRendererRepeatCaptions::CaptionColumnsWidth() const {
+  Integer width = 0;
+  for (Integer c = 0; c < matrix_->CaptionColumnCount; ++c) width += ColumnWidth(c);
+  return width;
+}
+
+Integer TppCTRendererRepeatCaptions::FitPage(TppMatrix* aMatrix, Integer aAvailableHeight, Integer aAvailableWidth,
+                                             IppDeviceResolution* aPrinter) {
+  if ((StartColumn == 0 && StartRow == 0) || LayoutPending || !aMatrix)
+    return TppCrossTabRenderer::FitPage(aMatrix, aAvailableHeight, aAvailableWidth, aPrinter);
+  matrix_ = aMatrix;
+  printer_ = aPrinter;
+  const Integer captionHeight = CaptionRowsHeight(), captionWidth = CaptionColumnsWidth();
+  const Integer reservedHeight = StartRow > 0 && captionHeight < aAvailableHeight ? captionHeight : 0;
+  const Integer reservedWidth = StartColumn > 0 && captionWidth < aAvailableWidth ? captionWidth : 0;
+  Integer used = reservedHeight;
+  LastRow = StartRow;
+  while (used <= aAvailableHeight && LastRow < matrix_->RowCount()) {
+    used += RowHeight(LastRow);
+    if (used <= aAvailableHeight) ++LastRow;
+  }
+  --LastRow;
+  Integer usedWidth = reservedWidth;
+  LastColumn = StartColumn;
+  while (usedWidth <= aAvailableWidth && LastColumn < matrix_->ColumnCount()) {
+    usedWidth += ColumnWidth(LastColumn);
+    if (usedWidth <= aAvailableWidth) ++LastColumn;
+  }
+  --LastColumn;
+  Integer taken = reservedHeight;
+  for (Integer r = StartRow; r <= LastRow; ++r) taken += RowHeight(r);
+  return taken;
+}
+
+void TppCTRendererRepeatCaptions::DrawCells(TppPage* aPage, Integer aLeft, Integer aTop) {
+  Integer x = aLeft, y = aTop;
+  const Integer startColumn = StartColumn, lastColumn = LastColumn, startRow = StartRow, lastRow = LastRow;
+  struct Restore {
+    TppCTRendererRepeatCaptions* renderer;
+    Integer startColumn, lastColumn, startRow, lastRow;
+    ~Restore() {
+      renderer->StartColumn = startColumn;
+      renderer->LastColumn = lastColumn;
+      renderer->StartRow = startRow;
+      renderer->LastRow = lastRow;
+    }
+  } restore{this, startColumn, lastColumn, startRow, lastRow};
+  if (startColumn > 0 && matrix_->CaptionColumnCount > 0) {
+    StartColumn = 0;
+    LastColumn = matrix_->CaptionColumnCount - 1;
+    if (startRow > 0 && matrix_->CaptionRowCount > 0) {
+      StartRow = 0;
+      LastRow = matrix_->CaptionRowCount - 1;
+      TppCrossTabRenderer::DrawCells(aPage, x, y);
+      y += CaptionRowsHeight();
+    }
+    StartRow = startRow;
+    LastRow = lastRow;
+    TppCrossTabRenderer::DrawCells(aPage, aLeft, y);
+    x = aLeft + CaptionColumnsWidth();
+    y = aTop;
+    StartColumn = startColumn;
+    LastColumn = lastColumn;
+  }
+  if (startRow > 0 && matrix_->CaptionRowCount > 0) {
+    StartRow = 0;
+    LastRow = matrix_->CaptionRowCount - 1;
+    TppCrossTabRenderer::DrawCells(aPage, x, aTop);
+    y = aTop + CaptionRowsHeight();
+    StartRow = startRow;
+    LastRow = lastRow;
+  }
+  TppCrossTabRenderer::DrawCells(aPage, x, y);
+}

@@ -52,6 +52,10 @@ class TppCrossTabRenderer : public TppCustomCrossTabRenderer {
   // its value.
   String GetTotalCaptionText(Integer aColumn, Integer aRow);
 
+ protected:
+  TppMatrix* matrix_ = nullptr;
+  IppDeviceResolution* printer_ = nullptr;
+
  private:
   struct LineLists;
 
@@ -68,14 +72,33 @@ class TppCrossTabRenderer : public TppCustomCrossTabRenderer {
   void AddSegment(bool aVertical, Integer aKey, Integer aStart, Integer aEnd, Integer aX, Integer aY, Integer aWidth,
                   Integer aHeight, TppLinePositionType aPosition);
 
-  TppMatrix* matrix_ = nullptr;
-  IppDeviceResolution* printer_ = nullptr;
   // Indexed from the first data column (row); the caption rows' heights are kept here too.
   std::vector<Integer> columnWidths_;
   std::vector<Integer> rowHeights_;
   std::vector<Integer> captionRowHeights_;
   // Only while DrawPage runs.
   std::unique_ptr<LineLists> lines_;
+};
+
+// The "RepeatedCaptions" style: a part right of the first repeats the row captions at its left,
+// a part below the first repeats the column captions at its top, and a part that is both
+// repeats the caption corner too.
+class TppCTRendererRepeatCaptions : public TppCrossTabRenderer {
+  KOVAR_CLASS(TppCTRendererRepeatCaptions, TppCrossTabRenderer)
+
+  explicit TppCTRendererRepeatCaptions(TppCrossTab* aCrossTab) : TppCrossTabRenderer(aCrossTab) {}
+
+  static TppCustomCrossTabRenderer* Make(TppCrossTab* aCrossTab) { return new TppCTRendererRepeatCaptions(aCrossTab); }
+
+  // The repeated captions' space is reserved first, unless they alone fill the page; the
+  // result includes it.
+  Integer FitPage(TppMatrix* aMatrix, Integer aAvailableHeight, Integer aAvailableWidth,
+                  IppDeviceResolution* aPrinter) override;
+  void DrawCells(TppPage* aPage, Integer aLeft, Integer aTop) override;
+
+ private:
+  Integer CaptionRowsHeight() const;
+  Integer CaptionColumnsWidth() const;
 };
 
 // Remembers the texts of a row's cells from column 0 to LastColumn, so that a caption run can

@@ -678,6 +678,7 @@ constexpr MessageEntry kMessages[] = {
     {1136, "Top to Bottom"},
     {1137, "Left to Right"},
     {1138, "AutoDisplay"},
+    {1139, "Repeated Captions"},
     {1140, "Outline Settings..."},
     {1141, "Outline Settings"},
     {1144, "Enabled"},

@@ -337,8 +337,9 @@ TEST(CrossTabComponent, TheDesignerTakesFieldsFromTheAvailableListAndGivesThemBa
 
 TEST(CrossTabComponent, ItsMenuSetsPaginationAndStyleAndOffersConfigureOnlyWithADesigner) {
   EnsureGuiApplication();
-  // Only the styles registered here: the standard one may be left by an earlier registration.
+  // Only the styles registered here: the standard ones may be left by an earlier registration.
   ppUnRegisterCrossTabRenderer(TppCrossTabRenderer::StaticClass());
+  ppUnRegisterCrossTabRenderer(TppCTRendererRepeatCaptions::StaticClass());
   RendererRegistration fixed;
   ppRegisterCrossTabRenderer({TppCustomCrossTabRenderer::StaticClass(), "Other", "Other cells", nullptr});
   TComponent form(nullptr);

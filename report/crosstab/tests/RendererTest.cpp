@@ -31,6 +31,18 @@ class TMeasuredRenderer : public TppCrossTabRenderer {
   static TppCustomCrossTabRenderer* Make(TppCrossTab* aCrossTab) { return new TMeasuredRenderer(aCrossTab); }
 };
 
+class TMeasuredRepeatRenderer : public TppCTRendererRepeatCaptions {
+  KOVAR_CLASS(TMeasuredRepeatRenderer, TppCTRendererRepeatCaptions)
+
+  explicit TMeasuredRepeatRenderer(TppCrossTab* aCrossTab) : TppCTRendererRepeatCaptions(aCrossTab) {}
+
+  TSize MeasureText(const String& aText, TFont*) override {
+    const auto length = static_cast<Integer>(aText.empty() ? 1 : aText.size());
+    return TSize{length * 1000 + 824, 1824};
+  }
+  static TppCustomCrossTabRenderer* Make(TppCrossTab* aCrossTab) { return new TMeasuredRepeatRenderer(aCrossTab); }
+};
+
 template <class T>
 T* AddMeasuredDefinition(TppCrossTab* crossTab, const String& field) {
   auto* definition = new T(crossTab);
@@ -57,6 +69,8 @@ class StandardRendererPages : public PagedBandsFixture {
  protected:
   StandardRendererPages() {
     ppRegisterCrossTabRenderer({TMeasuredRenderer::StaticClass(), "Measured", "Measured", &TMeasuredRenderer::Make});
+    ppRegisterCrossTabRenderer(
+        {TMeasuredRepeatRenderer::StaticClass(), "MeasuredRepeat", "Measured", &TMeasuredRepeatRenderer::Make});
     UseRecords(1);
     auto* detail = AddBand<TppDetailBand>(10000);
     detail->SetPrintHeight(phDynamic);
@@ -79,7 +93,10 @@ class StandardRendererPages : public PagedBandsFixture {
     AddMeasuredDefinition<TppRowDef>(crossTab, "CITY");
     AddMeasuredDefinition<TppValueDef>(crossTab, "Q");
   }
-  ~StandardRendererPages() override { ppUnRegisterCrossTabRenderer(TMeasuredRenderer::StaticClass()); }
+  ~StandardRendererPages() override {
+    ppUnRegisterCrossTabRenderer(TMeasuredRenderer::StaticClass());
+    ppUnRegisterCrossTabRenderer(TMeasuredRepeatRenderer::StaticClass());
+  }
 
   // "text left top width" of every text the page shows, in drawing order.
   static std::vector<std::string> Texts(const std::string& page) {
@@ -247,8 +264,12 @@ TEST(StandardRenderer, IsRegisteredAsTheStandardStyle) {
   ASSERT_TRUE(found.has_value());
   EXPECT_EQ(found->RendererClass, TppCrossTabRenderer::StaticClass());
   EXPECT_EQ(found->Description, "Standard");
+  const auto repeated = ppFindCrossTabRenderer("RepeatedCaptions");
+  ASSERT_TRUE(repeated.has_value());
+  EXPECT_EQ(repeated->Description, "Repeated Captions");
   UnRegisterCrossTabComponents();
   EXPECT_FALSE(ppFindCrossTabRenderer("Standard").has_value());
+  EXPECT_FALSE(ppFindCrossTabRenderer("RepeatedCaptions").has_value());
 }
 
 // Rows and columns are taken while their running total stays within the space (rows 5 mm;
@@ -306,4 +327,28 @@ TEST_F(StandardRendererPages, EqualRowCaptionsMergeOnlyWhileTheCaptionsLeftOfThe
       EXPECT_EQ(height, 10000);
     }
   EXPECT_EQ(easts, 1);
+}
+
+// Repeated captions, across then down, 25 mm high and 35 mm wide parts. Right of the first part
+// the caption column (15 mm) comes first, leaving room for West only; below the first part the
+// two caption rows (10 mm) come first; a part that is both starts with the caption corner.
+TEST_F(StandardRendererPages, RepeatedCaptionsStartLaterPartsWithTheCaptions) {
+  AddBand<TppHeaderBand>(55000);
+  crossTab->SetBounds(0, 0, 35000, 5000);
+  crossTab->SetStyle("MeasuredRepeat");
+  crossTab->SetPagination(ctptAcrossThenDown);
+  RequestPages(psAll);
+  const std::vector<std::string> pages = FinalPages();
+  ASSERT_EQ(pages.size(), 6u);
+  EXPECT_EQ(Texts(pages[1]), (std::vector<std::string>{"Sum of Q 11588 66588 15000", "CITY 11588 71588 15000",
+                                                       "Albany 11588 76588 15000", "Boston 11588 81588 15000",
+                                                       "Chicago 11588 86588 15000", "West 26588 71588 8000"}));
+  EXPECT_EQ(Texts(pages[3]),
+            (std::vector<std::string>{"Sum of Q 11588 66588 15000", "CITY 11588 71588 15000", "REGION 26588 66588 17000",
+                                      "East 26588 71588 8000", "North 34588 71588 9000", "NY 11588 76588 15000",
+                                      "Grand Total 11588 81588 15000", "5 25000 81588 6412", "3 33000 81588 7412"}));
+  EXPECT_EQ(Texts(pages[4]), (std::vector<std::string>{"Sum of Q 11588 66588 15000", "CITY 11588 71588 15000",
+                                                       "NY 11588 76588 15000", "Grand Total 11588 81588 15000",
+                                                       "West 26588 71588 8000", "2 25000 76588 6412",
+                                                       "2 25000 81588 6412"}));
 }
