@@ -56,10 +56,14 @@ set(KOVAR_PCH_QT_HEADERS
     <QtCore/QString> <QtGui/QImage> <QtGui/QPainter> <QtGui/QFont> <QtGui/QFontMetrics>
     <QtWidgets/QApplication> <QtWidgets/QWidget>)
 set(KOVAR_PCH_TEST_HEADERS <gtest/gtest.h> <filesystem> <fstream>)
+# Test programs are compiled lightly optimised whatever the build type: their own code is seldom
+# hot, and under the sanitizers their long test bodies took twice as long to compile at -O1 as at
+# -Og. The libraries they test keep the build type's optimisation.
+set(KOVAR_TEST_COMPILE_OPTIONS -Og)
 
-# kovar_pch_holder(<name> LIBS <libs>... HEADERS <headers>...)
+# kovar_pch_holder(<name> LIBS <libs>... HEADERS <headers>... [OPTIONS <compile options>...])
 function(kovar_pch_holder name)
-  cmake_parse_arguments(ARG "" "" "LIBS;HEADERS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;HEADERS;OPTIONS" ${ARGN})
   if(TARGET ${name})
     return()
   endif()
@@ -68,6 +72,7 @@ function(kovar_pch_holder name)
   add_library(${name} OBJECT ${source})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_compile_options(${name} PRIVATE ${ARG_OPTIONS})
   target_precompile_headers(${name} PRIVATE ${ARG_HEADERS})
 endfunction()
 
@@ -109,6 +114,7 @@ function(kovar_speed_up target kind)
   set(libs)
   set(headers ${KOVAR_PCH_HEADERS})
   set(holder kovar_pch)
+  set(options)
   if(qt)
     list(APPEND libs Qt6::Widgets Qt6::Gui Qt6::PrintSupport)
     list(APPEND headers ${KOVAR_PCH_QT_HEADERS})
@@ -118,8 +124,11 @@ function(kovar_speed_up target kind)
     list(APPEND libs GTest::gtest)
     list(APPEND headers ${KOVAR_PCH_TEST_HEADERS})
     string(APPEND holder _tests)
+    # The precompiled header is built with the same options as the programs that reuse it.
+    set(options ${KOVAR_TEST_COMPILE_OPTIONS})
+    target_compile_options(${target} PRIVATE ${options})
   endif()
-  kovar_pch_holder(${holder} LIBS ${libs} HEADERS ${headers})
+  kovar_pch_holder(${holder} LIBS ${libs} HEADERS ${headers} OPTIONS ${options})
   set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM ${holder})
 endfunction()
 
@@ -152,12 +161,16 @@ set(KOVAR_X11_TEST_ENVIRONMENT
     "QT_QPA_PLATFORM=xcb;KOVAR_X11=1;DBUS_SESSION_BUS_ADDRESS=disabled:;${KOVAR_TEST_ENVIRONMENT_COMMON}")
 set(KOVAR_XVFB_RUN xvfb-run -a -s "-screen 0 1024x768x24")
 
-# kovar_library(<name> [DEPS <libs>...] [PRIVATE_DEPS <libs>...])
+# kovar_library(<name> [DEPS <libs>...] [PRIVATE_DEPS <libs>...] [SHARDS <n>] [COST <seconds>])
 # One library per folder: every .cpp of the folder (not its tests/, xtests/, benchmarks/ or fuzz/).
 # tests/ builds the offscreen test program; xtests/ a second one, run on a virtual X display.
+# SHARDS splits a long offscreen test program into n CTest entries, each running every n-th test
+# suite (tools/testmain), so that CTest spreads it over the cores. COST is the program's usual
+# run time under the sanitizers: CTest starts the costliest entries first when it has no timings
+# of its own yet (a fresh clone), so a long one does not start last and run alone.
 # Includes are written from the repository root: #include "platform/runtime/SysUtils.h".
 function(kovar_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS;COST" "DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     message(STATUS "${name}: no sources yet, skipped")
@@ -171,20 +184,18 @@ function(kovar_library name)
     file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
     if(test_sources)
       add_executable(${name}_tests ${test_sources})
-      target_link_libraries(${name}_tests PRIVATE ${name} GTest::gtest GTest::gtest_main)
+      target_link_libraries(${name}_tests PRIVATE ${name} GTest::gtest kovar_test_main)
       kovar_speed_up(${name}_tests tests)
-      # One CTest test per executable: starting a process per case (Qt, fonts, sanitizers)
-      # would cost more than the cases themselves. GTEST_BRIEF shows only the failures.
-      add_test(NAME ${name} COMMAND ${name}_tests WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-      set_tests_properties(${name} PROPERTIES LABELS offscreen ENVIRONMENT
-        "${KOVAR_TEST_ENVIRONMENT}")
+      # One CTest test per executable, or per shard: starting a process per case (Qt, fonts,
+      # sanitizers) would cost more than the cases themselves. GTEST_BRIEF shows only the failures.
+      kovar_add_test_shards(${name} ${name}_tests "${ARG_SHARDS}" "${ARG_COST}")
     endif()
   endif()
   if(KOVAR_TESTS AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/xtests)
     file(GLOB xtest_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/xtests/*.cpp)
     if(xtest_sources)
       add_executable(${name}_xtests ${xtest_sources})
-      target_link_libraries(${name}_xtests PRIVATE ${name} real_input GTest::gtest GTest::gtest_main)
+      target_link_libraries(${name}_xtests PRIVATE ${name} real_input GTest::gtest kovar_test_main)
       kovar_speed_up(${name}_xtests tests)
       add_test(NAME ${name}_x11 COMMAND ${KOVAR_XVFB_RUN} $<TARGET_FILE:${name}_xtests>
                WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
@@ -211,6 +222,29 @@ function(kovar_library name)
       target_link_libraries(${name}_fuzz_${stem} PRIVATE ${name})
     endforeach()
   endif()
+endfunction()
+
+# kovar_add_test_shards(<name> <program> <shards> <cost>): the offscreen CTest entries of a test
+# program, <name> alone or <name>_1 … <name>_<shards>.
+function(kovar_add_test_shards name program shards cost)
+  if(NOT shards OR shards LESS 2)
+    add_test(NAME ${name} COMMAND ${program} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${name} PROPERTIES LABELS offscreen ENVIRONMENT "${KOVAR_TEST_ENVIRONMENT}")
+    if(cost)
+      set_tests_properties(${name} PROPERTIES COST ${cost})
+    endif()
+    return()
+  endif()
+  foreach(shard RANGE 1 ${shards})
+    math(EXPR index "${shard} - 1")
+    add_test(NAME ${name}_${shard} COMMAND ${program} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${name}_${shard} PROPERTIES LABELS offscreen ENVIRONMENT
+      "${KOVAR_TEST_ENVIRONMENT};KOVAR_SUITE_SHARDS=${shards};KOVAR_SUITE_SHARD=${index}")
+    if(cost)
+      math(EXPR shard_cost "${cost} / ${shards}")
+      set_tests_properties(${name}_${shard} PROPERTIES COST ${shard_cost})
+    endif()
+  endforeach()
 endfunction()
 
 # Extra link dependencies of a folder's test executables (helpers such as the offscreen Qt test kit).
