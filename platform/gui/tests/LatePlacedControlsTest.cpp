@@ -113,6 +113,13 @@ const char* const kLateLayoutText = R"(object LateLayoutForm: TLateLayoutForm
     Height = 21
     TabOrder = 1
   end
+  object Edit2: TEdit
+    Left = 8
+    Top = 70
+    Width = 120
+    Height = 21
+    TabOrder = 2
+  end
 end
 )";
 
@@ -121,12 +128,13 @@ TEST(LatePlacedControls, AFormReadFromItsLayoutShowsTheControlsReadAfterItsWindo
   RegisterClassesOf<TWindowMaker, TLateLayoutForm>();
   RegisterResourceText("TLateLayoutForm", kLateLayoutText);
   std::unique_ptr<TLateLayoutForm> form(NewForm<TLateLayoutForm>(nullptr));
-  auto* edit = static_cast<TEdit*>(form->FindComponent("Edit1"));
+  auto* edit = static_cast<TEdit*>(form->FindComponent("Edit2"));
   ASSERT_NE(edit, nullptr);
   ASSERT_TRUE(form->HandleAllocated()) << "the layout made the form's window";
   form->Show();
   TestKit::ProcessMessages();
-  EXPECT_TRUE(HasShownWindow(edit));
+  ASSERT_EQ(form->ActiveControl(), form->FindComponent("Edit1"));
+  EXPECT_TRUE(HasShownWindow(edit)) << "not only the control the form focuses";
   TestKit::Focus(edit);
   TestKit::TypeText("ok");
   EXPECT_EQ(edit->Text(), "ok");
