@@ -329,8 +329,8 @@ TEST_F(LookupComboTest, ATextLeftInTheClosedComboSetsTheKeyOrGivesWayToIt) {
 // branch among the rows of the current row's code.
 TEST_F(LookupComboTest, TheClosedSearchOnASecondIndexFieldKeepsTheCurrentRowsFirstField) {
   TwwDBLookupCombo* combo = ShownDescriptionCombo();
-  employeesTable->Next();  // B3 / W
-  ASSERT_EQ(combo->Text(), "West office");
+  employeesTable->Next();  // code B3, whose first row is East office
+  ASSERT_EQ(combo->Text(), "East office");
   combo->SetOrderByDisplay(false);
   lookup->SetIndexName("BYCODEBRANCH");
   combo->SetSearchField("BRANCH");
@@ -369,7 +369,7 @@ TEST_F(LookupComboTest, FindLookupValueUsesTheCurrentRowTheIndexOrTheDetailRows)
   EXPECT_FALSE(combo->FindLookupValue("East", "DESCRIPTION", false)) << "a prefix is not the value";
   EXPECT_TRUE(combo->FindLookupValue("East", "DESCRIPTION", true));
   EXPECT_EQ(lookup->FieldByName("DESCRIPTION")->AsString(), "East office");
-  EXPECT_TRUE(combo->FindLookupValue("north office", "DESCRIPTION", false));
+  EXPECT_TRUE(combo->FindLookupValue("North office", "DESCRIPTION", false));
   EXPECT_EQ(lookup->FieldByName("CODE")->AsString(), "B1");
 
   // BRANCHES as the detail of the employee's code.

@@ -29,7 +29,7 @@ bool HasShownWindow(TWinControl* Control) {
   return Control->HandleAllocated() && IsWindowVisible(Control->Handle());
 }
 
-struct Clicks : TObject {
+struct LateButtonClicks : TObject {
   int Count = 0;
   void Click(TObject*) { ++Count; }
 };
@@ -57,8 +57,8 @@ TEST(LatePlacedControls, ShowingAFormWhoseWindowWasMadeEarlyGivesLaterChildrenTh
     EXPECT_TRUE(HasShownWindow(control)) << control->ClassName();
   EXPECT_FALSE(hidden->HandleAllocated() && IsWindowVisible(hidden->Handle())) << "an invisible child stays hidden";
 
-  Clicks clicks;
-  button->OnClick = TNotifyEvent(&clicks, &Clicks::Click);
+  LateButtonClicks clicks;
+  button->OnClick = TNotifyEvent(&clicks, &LateButtonClicks::Click);
   TestKit::Click(button);
   EXPECT_EQ(clicks.Count, 1);
 

@@ -15,7 +15,7 @@ using namespace RealInput;
 
 class LatePlacedControlRealTest : public RealInputTest {};
 
-struct Clicks : TObject {
+struct LateButtonClicks : TObject {
   int Count = 0;
   void Click(TObject*) { ++Count; }
 };
@@ -27,8 +27,8 @@ TEST_F(LatePlacedControlRealTest, AButtonPlacedAfterTheFormsWindowWasMadeTakesAC
   Place<TEdit>(form.get(), Rect(20, 20, 180, 41));
   form->HandleNeeded();
   auto* button = Place<TButton>(form.get(), Rect(20, 70, 140, 100));
-  Clicks clicks;
-  button->OnClick = TNotifyEvent(&clicks, &Clicks::Click);
+  LateButtonClicks clicks;
+  button->OnClick = TNotifyEvent(&clicks, &LateButtonClicks::Click);
   ASSERT_TRUE(ShowActive(form.get()));
   ASSERT_TRUE(button->HandleAllocated()) << "the form's showing gave the button its window";
   ASSERT_TRUE(WaitUntil([&] { return OnScreen(button); }));
