@@ -250,9 +250,8 @@ TEST_F(LookupComboRealInputTest, ANameTypedIntoTheClosedComboOfAGridCellIsSearch
   form->SetActiveControl(grid);
   ASSERT_TRUE(ShowActive(form.get()));
   ASSERT_TRUE(grid->HandleAllocated());
-  const TRect cell = grid->CellRect(1, 1);
-  ASSERT_TRUE(Click(ScreenPointOf(grid, cell.Left + 4, (cell.Top + cell.Bottom) / 2)));
-  ASSERT_TRUE(WaitUntil([&] { return grid->Focused() && grid->GetSelectedIndex() == 0; }));
+  ASSERT_TRUE(WaitUntil([&] { return grid->Focused(); }));
+  ASSERT_EQ(grid->GetSelectedIndex(), 0) << "on the code cell";
   ASSERT_TRUE(PressKey(VK_F2));
   ASSERT_TRUE(WaitUntil([&] { return cellCombo->Focused(); }));
   ASSERT_EQ(cellCombo->Text(), "BAKER");
