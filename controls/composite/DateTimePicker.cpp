@@ -296,7 +296,7 @@ void TwwDBCustomDateTimePicker::SetDateTime(TDateTime Value) {
   }
   // A value outside the limits is refused before anything changes, so a later write of the
   // record never stores it.
-  if (Value != 0 && (DateOf(Value) != 0 || !IsTimeKind()) && !FieldIsNull()) CheckLimits(Value);
+  if (Value != 0 && (DateOf(Value) != 0 || !IsTimeKind())) CheckLimits(Value);
   value_ = Value;
   ShowText(FormatValue(Value));
   SelectSection(Value);

@@ -2,6 +2,8 @@
 // inserted into the query's own SQL as (or ANDed to) its WHERE clause; the query then runs
 // again. Values are written as SQL literals: texts in single quotes with their apostrophes
 // doubled, numbers only when they read as numbers, so a typed value can never end the literal.
+#include <algorithm>
+
 #include "controls/composite/FilterDialog.h"
 #include "controls/foundation/DataSetProps.h"
 #include "controls/foundation/TextHelpers.h"
@@ -173,26 +175,92 @@ bool IsSQLClauseKeyword(const String& Token) {
   return false;
 }
 
-// The next clause keyword of Line from Pos (1-based): its first column, and the column after
-// it in End; 0 when the line has none.
-Integer FindClauseKeyword(const String& Line, Integer Pos, Integer& End) {
-  const String upper = UpperCase(Line);
-  String token;
-  for (;;) {
-    GetNextSQLToken(upper, Pos, token);
-    if (token.empty()) return 0;
-    if (IsSQLClauseKeyword(token)) {
-      End = Pos;
-      return Pos - static_cast<Integer>(token.size());
+// Walks the lines for the query's own clause keywords: words in comments, quoted texts and
+// parentheses (subqueries, function calls) are passed over. A block comment or a parenthesis
+// may run over several lines; the walk goes on from where the last keyword ended.
+class ClauseKeywordScanner {
+ public:
+  explicit ClauseKeywordScanner(const std::vector<String>& Lines)
+      : lines_(Lines), lineCommentAt_(Lines.size(), 0) {}
+
+  // The next keyword: its line, its first column, and the column after it in End.
+  bool Next(size_t& Line, Integer& Column, Integer& End) {
+    for (; line_ < lines_.size(); ++line_, pos_ = 1) {
+      const String upper = UpperCase(lines_[line_]);
+      String token;
+      while (NextToken(upper, token)) {
+        if (depth_ > 0 || !IsSQLClauseKeyword(token)) continue;
+        Line = line_;
+        End = pos_;
+        Column = pos_ - static_cast<Integer>(token.size());
+        return true;
+      }
     }
+    return false;
   }
-}
+
+  // Where a line's "--" comment begins (1-based), 0 when it has none; known for the lines walked.
+  Integer LineCommentAt(size_t Line) const { return lineCommentAt_[Line]; }
+
+ private:
+  // The next word or quoted text of the current line outside comments, counting parentheses.
+  bool NextToken(const String& Upper, String& Token) {
+    const Integer length = static_cast<Integer>(Upper.size());
+    auto at = [&](Integer p) { return p <= length ? Upper[static_cast<size_t>(p) - 1] : '\0'; };
+    while (pos_ <= length) {
+      if (inComment_) {
+        const size_t close = Upper.find("*/", static_cast<size_t>(pos_) - 1);
+        if (close == String::npos) return false;
+        inComment_ = false;
+        pos_ = static_cast<Integer>(close) + 3;
+        continue;
+      }
+      const char c = at(pos_);
+      if (c == ' ' || c == '\t') {
+        ++pos_;
+      } else if (c == '/' && at(pos_ + 1) == '*') {
+        inComment_ = true;
+        pos_ += 2;
+      } else if (c == '-' && at(pos_ + 1) == '-') {
+        lineCommentAt_[line_] = pos_;
+        return false;
+      } else if (c == '(' || c == ')') {
+        depth_ = c == '(' ? depth_ + 1 : std::max(depth_ - 1, 0);
+        ++pos_;
+      } else {
+        GetNextSQLToken(Upper, pos_, Token);
+        if (Token.empty()) return false;  // a quote left open: the rest of the line is its text
+        return true;
+      }
+    }
+    return false;
+  }
+
+  const std::vector<String>& lines_;
+  std::vector<Integer> lineCommentAt_;
+  size_t line_ = 0;
+  Integer pos_ = 1;
+  int depth_ = 0;
+  bool inComment_ = false;
+};
 
 // The last line before line d with text on it: where the existing condition closes.
-String& WhereConditionClosingLine(std::vector<String>& Lines, size_t d) {
+size_t WhereConditionClosingLine(const std::vector<String>& Lines, size_t d) {
   size_t line = d - 1;
   while (line > 0 && Trim(Lines[line]).empty()) --line;
-  return Lines[line];
+  return line;
+}
+
+// Closes the existing condition at the end of Line, before a "--" comment that ends it.
+void CloseConditionOn(String& Line, Integer LineCommentAt) {
+  if (LineCommentAt == 0) {
+    Line += ")";
+    return;
+  }
+  const size_t at = static_cast<size_t>(LineCommentAt) - 1;
+  String code = Line.substr(0, at);
+  TrimTrailingChars(code, WhiteSpaceChars);
+  Line = code + ") " + Line.substr(at);
 }
 
 }  // namespace
@@ -200,11 +268,10 @@ String& WhereConditionClosingLine(std::vector<String>& Lines, size_t d) {
 std::vector<String> InsertSQLWhereLines(const std::vector<String>& Sql, const std::vector<String>& Condition) {
   std::vector<String> lines = Sql;
   if (lines.empty() || Condition.empty()) return lines;
+  ClauseKeywordScanner scanner(Sql);
   size_t k = 0;
   Integer column = 0, end = 0;
-  for (; k < lines.size(); ++k)
-    if ((column = FindClauseKeyword(lines[k], 1, end)) != 0) break;
-  if (k == lines.size()) {
+  if (!scanner.Next(k, column, end)) {
     lines.push_back("Where");
     lines.insert(lines.end(), Condition.begin(), Condition.end());
     return lines;
@@ -220,9 +287,12 @@ std::vector<String> InsertSQLWhereLines(const std::vector<String>& Sql, const st
   // parentheses, so that an OR in it cannot take the new condition into one of its branches.
   const Integer whereEnd = end;
   size_t d = k;
-  Integer cut = FindClauseKeyword(lines[k], whereEnd, end);
-  while (cut == 0 && d + 1 < lines.size()) cut = FindClauseKeyword(lines[++d], 1, end);
-  if (cut == 0) cut = static_cast<Integer>(lines[d].size()) + 1;
+  Integer cut = 0;
+  if (!scanner.Next(d, cut, end)) {
+    d = lines.size() - 1;
+    cut = scanner.LineCommentAt(d);
+    if (cut == 0) cut = static_cast<Integer>(lines[d].size()) + 1;
+  }
   String head = lines[d].substr(0, static_cast<size_t>(cut) - 1);
   const String tail = lines[d].substr(static_cast<size_t>(cut) - 1);
   String& opened = d == k ? head : lines[k];
@@ -231,8 +301,12 @@ std::vector<String> InsertSQLWhereLines(const std::vector<String>& Sql, const st
   else opened.insert(afterWhere, " (");
   TrimTrailingChars(head, WhiteSpaceChars);
   std::vector<String> replacement;
-  if (!head.empty()) replacement.push_back(head + ")");
-  else WhereConditionClosingLine(lines, d) += ")";
+  if (!head.empty()) {
+    replacement.push_back(head + ")");
+  } else {
+    const size_t closing = WhereConditionClosingLine(lines, d);
+    CloseConditionOn(lines[closing], scanner.LineCommentAt(closing));
+  }
   replacement.push_back("And");
   replacement.insert(replacement.end(), Condition.begin(), Condition.end());
   if (!tail.empty()) replacement.push_back(tail);

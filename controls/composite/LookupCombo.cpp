@@ -366,7 +366,7 @@ void TwwDBCustomLookupCombo::PerformSearch(TObject*) {
     } else if (pos < 0) {
       searchFound_ = FindLookupValue(Text(), searchField_, partial);
     } else {
-      searchFound_ = partial ? indexed->FindNearestValue(Text(), pos) : FindKeyValues(indexed, {Variant(Text())});
+      searchFound_ = partial ? indexed->FindNearestValue(Text(), pos) : FindKeyValues(indexed, ClosedSearchKey(pos));
     }
     searchedText_ = Text();
     grid_->SetDisplayValueText(display->Text());
@@ -387,6 +387,17 @@ void TwwDBCustomLookupCombo::PerformSearch(TObject*) {
     SetSelLength(static_cast<Integer>(display1.size() - std::min(display1.size(), typed.size())));
   }
   lastSearchText_ = Text();
+}
+
+std::vector<Variant> TwwDBCustomLookupCombo::ClosedSearchKey(Integer Pos) {
+  // The fields before the search field keep the current row's values, so a name is looked for
+  // within the row's group (its department, say) rather than from the first group.
+  auto* indexed = static_cast<TwwTable*>(LookupTable());
+  std::vector<Variant> key;
+  if (Pos == 1 || Pos == 2)
+    for (Integer i = 0; i < Pos; ++i) key.emplace_back(indexed->IndexFields(i)->AsString());
+  key.emplace_back(Text());
+  return key;
 }
 
 void TwwDBCustomLookupCombo::SearchExpressionIndex(TField* KeyField) {
@@ -571,8 +582,26 @@ bool TwwDBCustomLookupCombo::FindLookupValue(const String& Value, const String& 
   if (!table) throw EInvalidCast("Invalid class typecast");
   const std::vector<String> names = SplitLookupFieldNames(FieldName);
   const String name = names.empty() ? FieldName : names[0];
-  if (!Partial) return FindLookupRecordByKeys(table, {name}, {Value});
-  return LocateInTable(table, Value, name, seqSearchOptions_.Contains(ssoCaseSensitive), mtPartialMatchStart);
+  const bool caseSensitive = seqSearchOptions_.Contains(ssoCaseSensitive);
+  TField* field = table->FindField(name);
+  if (!Partial && field && SameText(field->AsString(), Value)) return true;
+  auto* wwTable = dynamic_cast<TwwTable*>(table);
+  // The index position that holds the field: after a detail table's master fields, else the
+  // search field's; -1 when the field leads no usable position and is located instead.
+  Integer keyPos = -1;
+  if (IsDetailLookupTable()) {
+    keyPos = static_cast<Integer>(SplitLookupFieldNames(table->MasterFields()).size());
+  } else if (wwTable) {
+    keyPos = SearchFieldIndexPosition();
+  }
+  const bool indexed = keyPos >= 0 && keyPos < table->IndexFieldCount() &&
+                       SameText(table->IndexFields(keyPos)->FieldName(), name);
+  if (!indexed && IsDetailLookupTable())
+    return LocateInTable(table, Value, name, caseSensitive, Partial ? mtPartialMatchStart : mtExactMatch);
+  if (!indexed) return SeqSearchLookupValue(Value, name, caseSensitive, Partial);
+  const bool reached = wwTable->FindNearestValue(Value, keyPos);
+  // The nearest key answers a prefix; an exact search asks for the whole value.
+  return reached && (Partial || SameText(field->AsString(), Value));
 }
 
 bool TwwDBCustomLookupCombo::SeqSearchLookupValue(const String& Value, const String& FieldName, bool CaseSensitive,
@@ -975,10 +1004,7 @@ void TwwDBCustomLookupCombo::CloseUpClosed() {
   if (!display || resetting_ || Text() == savedText_) return;
   const bool keyIsDisplay = display == grid_->KeyField();
   if (OnNotInList && (IsLookupFieldBound() || !display->Calculated())) {
-    OrderLookupTable(true);
-    lastSearchText_.clear();
-    if (Text().empty()) searchFound_ = false;
-    else PerformSearch(this);
+    SearchTextLeftBehind();
     if (!searchFound_) {
       bool accept = true;
       if (!Text().empty()) {
@@ -991,10 +1017,24 @@ void TwwDBCustomLookupCombo::CloseUpClosed() {
       }
     }
     savedText_ = Text();
-  } else if (style_ == csDropDown && !keyIsDisplay && !searchFound_) {
-    RestoreEntryValue();
-    if (Focused()) SelectAll();
+  } else if (style_ == csDropDown && !keyIsDisplay) {
+    // Typing into a closed combo searches nothing unless ShowMatchText or AutoDropDown asks:
+    // the text is searched now, so a name that is found becomes the key and one that is not
+    // gives way to the current key's text instead of showing over a key it does not name.
+    SearchTextLeftBehind();
+    if (!searchFound_) {
+      RestoreEntryValue();
+      if (Focused()) SelectAll();
+    }
   }
+}
+
+void TwwDBCustomLookupCombo::SearchTextLeftBehind() {
+  OrderLookupTable(true);
+  lastSearchText_.clear();
+  // A search that cannot run (an empty text, or searching switched off) finds nothing.
+  searchFound_ = false;
+  if (!Text().empty()) PerformSearch(this);
 }
 
 // --- the value -------------------------------------------------------------------------------

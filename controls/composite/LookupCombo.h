@@ -15,6 +15,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "controls/composite/ComboButtonFamily.h"
 #include "controls/composite/LookupList.h"
@@ -331,6 +332,10 @@ class TwwDBCustomLookupCombo : public TCustomEdit, public TComboButtonHost {
   void CloseUpClosed();
   // The accepted choice into the record's field (plain binding); true when anything changed.
   bool WriteChoiceToRecord(bool Found, bool NotInListRan);
+  // The key values of the closed combo's exact search on the index field at Pos.
+  std::vector<Variant> ClosedSearchKey(Integer Pos);
+  // The closed combo's exact search for a text typed or pasted and then left.
+  void SearchTextLeftBehind();
   // With the drop-down closed, a grid around the combo takes the keys that move its row or cell;
   // true when the key is taken.
   bool HandKeyToGrid(TCustomGrid* Grid, Word& Key, TShiftState Shift);

@@ -124,9 +124,15 @@ void TwwCustomDBGrid::DrawImageIndexCell(TField* Field, const String& Parameter,
   PaintControlCellBackground(Field, ARect, State, String(), false);
   const Integer w = imageList_->Width(), h = imageList_->Height();
   if (w < 1 || h < 1 || Field->IsNull()) return;
-  const Integer index = Field->DataType() == ftFloat || Field->DataType() == ftCurrency
-                            ? static_cast<Integer>(Field->AsFloat())
-                            : Field->AsInteger();
+  Integer index = -1;
+  if (Field->DataType() == ftFloat || Field->DataType() == ftCurrency) {
+    // Truncated; a value no index could be (negative, beyond the list, not a number) is
+    // refused before the conversion, which would be undefined for it.
+    const double value = Field->AsFloat();
+    if (value >= 0 && value < imageList_->Count()) index = static_cast<Integer>(value);
+  } else {
+    index = Field->AsInteger();
+  }
   // An index the list does not have shows no picture, as a negative one.
   if (index < 0 || index >= imageList_->Count()) return;
   TBitmap image(w, h);

@@ -1303,6 +1303,9 @@ void TWinControl::CMVisibleChanged(TMessage&) {
   if (topLevel && !floats_) {
     widget_->setVisible(visible_);
     if (widget_->windowFlags() & Qt::WindowDoesNotAcceptFocus) WatchPopup(this, visible_);
+    // Children placed while the window was hidden get their windows now that it shows.
+    if (visible_)
+      for (TWinControl* child : tabList_) child->UpdateShowing();
   } else if (!floats_) {
     UpdateShowing();
   }

@@ -72,7 +72,9 @@ TEST_F(DateTimePickerTableTest, ARefusedValueIsNotWrittenByALaterPost) {
   EXPECT_EQ(StoredPosted(1), EncodeDate(2024, 3, 15));
 }
 
-TEST_F(DateTimePickerTableTest, ANullFieldShowsNothingAndTakesAValueWithoutALimitTest) {
+// An empty field is no reason to take a value beyond the limits: it stays empty and the post
+// stores none; a value within them is taken.
+TEST_F(DateTimePickerTableTest, ANullFieldShowsNothingAndTakesOnlyAValueWithinTheLimits) {
   auto* p = BoundPicker();
   p->SetMaxDate(EncodeDate(2024, 3, 31));
   table->Next();
@@ -82,11 +84,21 @@ TEST_F(DateTimePickerTableTest, ANullFieldShowsNothingAndTakesAValueWithoutALimi
   TestKit::Focus(p);
   EXPECT_EQ(p->Text(), "") << "focus entry keeps a null field empty";
   ASSERT_TRUE(p->EditField());
-  EXPECT_NO_THROW(p->SetDateTime(EncodeDate(2024, 5, 1)));
+  EXPECT_THROW(p->SetDateTime(EncodeDate(2024, 5, 1)), EDateTimeError);
+  EXPECT_EQ(p->Text(), "");
+  EXPECT_EQ(p->DateTime(), 0);
   p->SetModifiedFlag(true);
   TestKit::Focus(picker.other);
   table->Post();
-  EXPECT_EQ(StoredPosted(2), EncodeDate(2024, 5, 1));
+  EXPECT_EQ(StoredPosted(2), -1) << "nothing stored";
+
+  TestKit::Focus(p);
+  ASSERT_TRUE(p->EditField());
+  EXPECT_NO_THROW(p->SetDateTime(EncodeDate(2024, 3, 30)));
+  p->SetModifiedFlag(true);
+  TestKit::Focus(picker.other);
+  table->Post();
+  EXPECT_EQ(StoredPosted(2), EncodeDate(2024, 3, 30));
 }
 
 TEST_F(DateTimePickerTableTest, ADateBefore1900ShowsAsFormattedAndIsLeftAlone) {

@@ -297,4 +297,100 @@ TEST_F(LookupComboTest, TwoKeysFindTheirRowInAnyLookupDataSet) {
   }
 }
 
+// A description typed or pasted into the closed combo and left is searched then: one that is
+// found becomes the record's code, one that is not gives way to the code's own description.
+TEST_F(LookupComboTest, ATextLeftInTheClosedComboSetsTheKeyOrGivesWayToIt) {
+  struct Case {
+    const char* typed;
+    const char* shown;
+    const char* code;
+  };
+  const Case cases[] = {{"East office", "East office", "B3"}, {"Nowhere", "East office", "B3"},
+                        {"North office", "North office", "B1"}};
+  TwwDBLookupCombo* combo = ShownDescriptionCombo();
+  ASSERT_EQ(combo->Text(), "South office");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    TestKit::Focus(combo);
+    combo->SelectAll();
+    TestKit::TypeText(c.typed);
+    ASSERT_FALSE(combo->DroppedDown());
+    TestKit::Focus(other);
+    EXPECT_EQ(combo->Text(), c.shown);
+    EXPECT_EQ(combo->LookupValue(), c.code);
+    EXPECT_EQ(Employee("CODE"), c.code);
+    employeesTable->Post();
+    auto reader = OpenTable<TTable>("EMPLOYEES", "Reader");
+    EXPECT_EQ(reader->FieldByName("CODE")->AsString(), c.code) << "stored";
+  }
+}
+
+// On an index of CODE and BRANCH searched by BRANCH, the closed combo looks for the typed
+// branch among the rows of the current row's code.
+TEST_F(LookupComboTest, TheClosedSearchOnASecondIndexFieldKeepsTheCurrentRowsFirstField) {
+  TwwDBLookupCombo* combo = ShownDescriptionCombo();
+  employeesTable->Next();  // code B3, whose first row is East office
+  ASSERT_EQ(combo->Text(), "East office");
+  combo->SetOrderByDisplay(false);
+  lookup->SetIndexName("BYCODEBRANCH");
+  combo->SetSearchField("BRANCH");
+  ASSERT_EQ(combo->SearchFieldIndexPosition(), 1);
+  ASSERT_EQ(lookup->FieldByName("CODE")->AsString(), "B3");
+  struct Case {
+    const char* typed;
+    bool found;
+    const char* description;
+  };
+  // N is a branch too, but of B1.
+  const Case cases[] = {{"E", true, "East office"}, {"N", false, nullptr}, {"W", true, "West office"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    combo->SelectAll();
+    TestKit::TypeText(c.typed);
+    combo->PerformSearch(nullptr);
+    EXPECT_EQ(combo->SearchFound(), c.found);
+    if (c.found) {
+      EXPECT_EQ(lookup->FieldByName("DESCRIPTION")->AsString(), c.description);
+    }
+    EXPECT_EQ(lookup->FieldByName("CODE")->AsString(), "B3");
+  }
+}
+
+// FindLookupValue: the current row answers at once; a field that keys the index goes to the
+// nearest key, found only for the whole value unless by prefix; on a detail table the key
+// after the master fields, any other field located within the master's rows.
+TEST_F(LookupComboTest, FindLookupValueUsesTheCurrentRowTheIndexOrTheDetailRows) {
+  TwwDBLookupCombo* combo = ShownDescriptionCombo();
+  lookup->SetIndexName("BYDESCRIPTION");
+  combo->SetSearchField("DESCRIPTION");
+  ASSERT_EQ(lookup->FieldByName("CODE")->AsString(), "B2");
+  EXPECT_TRUE(combo->FindLookupValue("b2", "CODE", false)) << "the current row";
+  EXPECT_EQ(lookup->FieldByName("CODE")->AsString(), "B2");
+  EXPECT_FALSE(combo->FindLookupValue("East", "DESCRIPTION", false)) << "a prefix is not the value";
+  EXPECT_TRUE(combo->FindLookupValue("East", "DESCRIPTION", true));
+  EXPECT_EQ(lookup->FieldByName("DESCRIPTION")->AsString(), "East office");
+  EXPECT_TRUE(combo->FindLookupValue("North office", "DESCRIPTION", false));
+  EXPECT_EQ(lookup->FieldByName("CODE")->AsString(), "B1");
+
+  // BRANCHES as the detail of the employee's code.
+  auto detail = std::make_unique<TwwTable>(nullptr);
+  detail->SetName("Detail");
+  detail->SetDatabaseName(folder);
+  detail->SetTableName("BRANCHES");
+  detail->SetIndexName("BYCODEBRANCH");
+  detail->SetMasterSource(source.get());
+  detail->SetMasterFields("CODE");
+  detail->Open();
+  combo->SetLookupTable(detail.get());
+  employeesTable->Last();  // B3 / W
+  ASSERT_TRUE(combo->IsDetailLookupTable());
+  EXPECT_TRUE(combo->FindLookupValue("W", "BRANCH", false));
+  EXPECT_EQ(detail->FieldByName("DESCRIPTION")->AsString(), "West office");
+  EXPECT_FALSE(combo->FindLookupValue("N", "BRANCH", false)) << "B1's branch is not among B3's";
+  EXPECT_TRUE(combo->FindLookupValue("East office", "DESCRIPTION", false));
+  EXPECT_EQ(detail->FieldByName("BRANCH")->AsString(), "E");
+  EXPECT_FALSE(combo->FindLookupValue("North office", "DESCRIPTION", false));
+  combo->SetLookupTable(nullptr);
+}
+
 }  // namespace

@@ -2,18 +2,21 @@
 // grid searches once, after the pause that follows the last key; a press outside combo and grid
 // closes it taking the found row into the record; a press on a list-only combo opens its grid
 // and one on its button closes it; a press on the button dragged into the grid takes the row of
-// the release.
+// the release; a name pasted or typed into the closed combo, on the form or in a grid cell, and
+// left with Tab becomes the key when it is found and gives way to the key's name when not.
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "controls/composite/CompositeStartup.h"
 #include "controls/composite/LookupCombo.h"
+#include "controls/foundation/DBGrid.h"
 #include "controls/foundation/TableDataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Fields.h"
 #include "platform/dbtables/Table.h"
 #include "platform/dbtables/tests/TableFixture.h"
+#include "platform/gui/Clipboard.h"
 #include "platform/gui/Edit.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/Keyboard.h"
@@ -32,7 +35,7 @@ class TRotaFolder : public TableFixture {
     TableFixture::SetUp();
     CreateEmployees();
     TableDefinition rota;
-    rota.AddField("CODE", ADS_STRING, 8);
+    rota.AddField("CODE", ADS_STRING, 8).AddField("SHIFT", ADS_STRING, 8);
     Create("ROTA", rota);
     ADSHANDLE raw = RawOpen("ROTA");
     ASSERT_EQ(AdsAppendRecord(raw), AE_SUCCESS);
@@ -180,6 +183,86 @@ TEST_F(LookupComboRealInputTest, APressDraggedFromTheButtonIntoTheGridTakesTheRo
   EXPECT_EQ(rota.FieldByName("CODE")->AsString(), code) << "the row reached the record";
   EXPECT_EQ(GetCaptureControl(), nullptr);
   EXPECT_TRUE(combo->Focused());
+}
+
+// ROTA's CODE as stored in the table, read by a table of its own.
+String StoredRotaCode(const std::string& Folder) {
+  TTable reader;
+  reader.SetDatabaseName(Folder);
+  reader.SetTableName("ROTA");
+  reader.Open();
+  return reader.FieldByName("CODE")->AsString();
+}
+
+TEST_F(LookupComboRealInputTest, ANamePastedOrTypedIntoTheClosedComboIsSearchedWhenTabLeavesIt) {
+  struct Case {
+    const char* what;
+    bool paste;
+    const char* text;
+    const char* shown;
+    const char* code;
+  };
+  const Case cases[] = {{"a name pasted", true, "SMITH", "SMITH", "E01"},
+                        {"a name no one has", false, "NOBODY", "SMITH", "E01"},
+                        {"a name typed", false, "CLARK", "CLARK", "E04"}};
+  ASSERT_TRUE(ShowActive(form.get()));
+  ASSERT_TRUE(WaitUntil([&] { return combo->Focused(); }));
+  ASSERT_EQ(combo->Text(), "BAKER");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!combo->Focused()) {
+      ASSERT_TRUE(PressKey(VK_TAB, {ssShift}));
+    }
+    ASSERT_TRUE(WaitUntil([&] { return combo->Focused(); }));
+    combo->SelectAll();
+    if (c.paste) {
+      Clipboard()->SetAsText(c.text);
+      ASSERT_TRUE(PressKey('V', {ssCtrl}));
+    } else {
+      ASSERT_TRUE(TypeText(c.text));
+    }
+    ASSERT_TRUE(WaitUntil([&] { return combo->Text() == c.text; }));
+    ASSERT_FALSE(combo->DroppedDown());
+    ASSERT_TRUE(PressKey(VK_TAB));
+    ASSERT_TRUE(WaitUntil([&] { return !combo->Focused(); })) << "Tab left the combo";
+    EXPECT_EQ(combo->Text(), c.shown);
+    EXPECT_EQ(combo->LookupValue(), c.code);
+    rota.Post();
+    EXPECT_EQ(StoredRotaCode(tables.Folder()), c.code);
+    EXPECT_EQ(combo->Text(), c.shown) << "the post changed nothing shown";
+  }
+}
+
+TEST_F(LookupComboRealInputTest, ANameTypedIntoTheClosedComboOfAGridCellIsSearchedWhenTabLeavesIt) {
+  // Placed after the form's combo was bound, which made the form's window.
+  auto* cellCombo = Place<TwwDBLookupCombo>(form.get(), TRect(20, 110, 220, 134));
+  cellCombo->SetName("CellCombo");
+  cellCombo->SetLookupTable(&employees);
+  cellCombo->SetLookupField("CODE");
+  cellCombo->Selected()->Add("NAME\t12\tName");
+  cellCombo->SetDataSource(&source);
+  cellCombo->SetDataField("CODE");
+  cellCombo->SetVisible(false);
+  auto* grid = Place<TwwDBGrid>(form.get(), TRect(20, 140, 340, 260));
+  grid->SetControlInfoInDataset(false);
+  grid->ControlType()->Add("CODE;CustomEdit;CellCombo");
+  grid->SetDataSource(&source);
+  form->SetActiveControl(grid);
+  ASSERT_TRUE(ShowActive(form.get()));
+  ASSERT_TRUE(grid->HandleAllocated());
+  ASSERT_TRUE(WaitUntil([&] { return grid->Focused(); }));
+  ASSERT_EQ(grid->GetSelectedIndex(), 0) << "on the code cell";
+  ASSERT_TRUE(PressKey(VK_F2));
+  ASSERT_TRUE(WaitUntil([&] { return cellCombo->Focused(); }));
+  ASSERT_EQ(cellCombo->Text(), "BAKER");
+  cellCombo->SelectAll();
+  ASSERT_TRUE(TypeText("CLARK"));
+  ASSERT_TRUE(WaitUntil([&] { return cellCombo->Text() == "CLARK"; }));
+  ASSERT_TRUE(PressKey(VK_TAB));
+  ASSERT_TRUE(WaitUntil([&] { return grid->Focused() && grid->GetSelectedIndex() == 1; })) << "the next column";
+  EXPECT_EQ(rota.FieldByName("CODE")->AsString(), "E04");
+  rota.Post();
+  EXPECT_EQ(StoredRotaCode(tables.Folder()), "E04");
 }
 
 }  // namespace

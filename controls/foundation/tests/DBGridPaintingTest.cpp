@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QWidget>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -803,6 +804,37 @@ TEST_F(DBGridPainting, AnImageIndexPastTheImageListPaintsNoPicture) {
   EXPECT_FALSE(DarkRows(image, grid->CellRect(1, 0)).empty()) << "the title keeps its text";
   grid->SetImageList(nullptr);
   grid->SetTitleImageList(nullptr);
+}
+
+// A float value is truncated to its index; one no index could be shows no picture (2^32 is 0
+// once cut to 32 bits, and would wrongly show picture 0).
+TEST_F(DBGridPainting, AFloatImageIndexBeyondAnyIndexPaintsNoPicture) {
+  TImageList images(nullptr);
+  AddBlueSquare(images);
+  grid->SetImageList(&images);
+  grid->SetControlInfoInDataset(false);
+  data->FieldDefs()->Add("RATE", ftFloat, 0);
+  grid->ControlType()->Add("RATE;ImageIndex;Shrink To Fit");
+  Open(6);
+  const double rates[] = {0.75, 4294967296.0, -0.5, 1e300, std::nan(""), 0};  // the last row is the current one
+  data->First();
+  for (const double rate : rates) {
+    data->Edit();
+    data->FieldByName("RATE")->SetAsFloat(rate);
+    data->Post();
+    data->Next();
+  }
+  const QImage image = Shot();
+  const auto blueIn = [&](Integer row) {
+    const TRect c = grid->CellRect(3, row);
+    int count = 0;
+    for (int y = c.Top; y < c.Bottom; ++y)
+      for (int x = c.Left; x < c.Right; ++x) count += Is(image, x, y, clBlue);
+    return count;
+  };
+  EXPECT_GT(blueIn(1), 0) << "0.75 is picture 0";
+  for (Integer row = 2; row <= 5; ++row) EXPECT_EQ(blueIn(row), 0) << "row " << row;
+  grid->SetImageList(nullptr);
 }
 
 TEST(DBGridStreaming, OnlyChangedPropertiesAreWrittenWithTheirValueNames) {
