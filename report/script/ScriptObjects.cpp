@@ -41,8 +41,7 @@ void TraCommunicator::RemoveNotify(TraCommunicator* aObject) {
   aObject->Unlink(this);
 }
 
-void TraCommunicator::SendNotify(Byte aOperation) {
-  if (!notifies_) return;
+void TraCommunicator::SendNotifyToLinked(Byte aOperation) {
   // A receiver may unlink objects while it is told; each is told only while still linked.
   const std::vector<TraCommunicator*> linked = *notifies_;
   for (auto it = linked.rbegin(); it != linked.rend(); ++it)

@@ -13,6 +13,7 @@
 
 class TraCommunicator;
 class TraProgram;
+class TraStatement;
 class TraThrowAwayBin;
 class TraToken;
 class TraValue;
@@ -41,7 +42,9 @@ class TraCommunicator : public TPersistent {
   void AddNotify(TraCommunicator* aObject);
   void RemoveNotify(TraCommunicator* aObject);
   // Notify(self, operation) on every linked object, the last link first.
-  void SendNotify(Byte aOperation);
+  void SendNotify(Byte aOperation) {
+    if (notifies_) SendNotifyToLinked(aOperation);
+  }
   // OnNotify first; operation 0 then drops the link to the source.
   virtual void Notify(TraCommunicator* aSource, Byte aOperation);
 
@@ -54,6 +57,7 @@ class TraCommunicator : public TPersistent {
   TraNotifyEvent OnNotify;
 
  private:
+  void SendNotifyToLinked(Byte aOperation);
   void Link(TraCommunicator* aObject);
   void Unlink(TraCommunicator* aObject);
 
@@ -92,6 +96,8 @@ class TraRelative : public TraCommunicator {
   virtual int RemoveChild(TraRelative* aChild);
 
   bool FreeingChildren() const { return freeingChildren_; }
+  // This object as a statement, or null: the run loops ask it for every child they run.
+  virtual TraStatement* AsStatement() { return nullptr; }
 
  protected:
   // Frees an owned child that a field holds (result values, operands): detached first, so
@@ -141,6 +147,7 @@ class TraCompilable : public TraRelative {
   const TraTokenSet& Terminators() const { return terminators_; }
   // Kinds allowed next (call values fill it).
   TraTokenSet& ExpectedTokens() { return expected_; }
+  const TraTokenSet& ExpectedTokens() const { return expected_; }
 
  protected:
   // The nearest compilable ancestor that is a program.
@@ -157,6 +164,7 @@ class TraStatement : public TraCompilable {
   TraStatement() = default;
   ~TraStatement() override;
 
+  TraStatement* AsStatement() override { return this; }
   // Runs the statement; the value it produced, or null.
   virtual TraValue* Execute() = 0;
   // Resets what a run left in the values below this statement.
