@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/components/TypInfo.h"
+#include "report/script/NotifyList.h"
 #include "report/script/TokenKinds.h"
 
 class TraCommunicator;
@@ -48,8 +49,8 @@ class TraCommunicator : public TPersistent {
   // OnNotify first; operation 0 then drops the link to the source.
   virtual void Notify(TraCommunicator* aSource, Byte aOperation);
 
-  int NotifyCount() const { return notifies_ ? static_cast<int>(notifies_->size()) : 0; }
-  TraCommunicator* GetNotify(int index) const { return notifies_->at(static_cast<std::size_t>(index)); }
+  int NotifyCount() const { return notifies_ ? notifies_->Count() : 0; }
+  TraCommunicator* GetNotify(int index) const { return notifies_->Get(index); }
   bool IsLinked(const TraCommunicator* aObject) const;
   // The list exists only while it has entries.
   bool HasNotifyList() const { return notifies_ != nullptr; }
@@ -61,7 +62,7 @@ class TraCommunicator : public TPersistent {
   void Link(TraCommunicator* aObject);
   void Unlink(TraCommunicator* aObject);
 
-  std::unique_ptr<std::vector<TraCommunicator*>> notifies_;
+  std::unique_ptr<TraNotifyList> notifies_;
 };
 
 class TraRelative : public TraCommunicator {
@@ -120,8 +121,13 @@ class TraRelative : public TraCommunicator {
   void FileInRole(TraRelative* aChild, Integer aRole);
 
  private:
+  // Whether the child is in children_.
+  bool IsListed(const TraRelative* aChild) const;
+
   std::vector<TraRelative*> children_;
   TraRelative* parent_ = nullptr;
+  // The relative whose children_ holds this one, so that filing a child needs no search.
+  TraRelative* listedIn_ = nullptr;
   Integer childType_ = raOrdinaryChild;
   bool freeingChildren_ = false;
 };
