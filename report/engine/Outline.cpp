@@ -26,13 +26,6 @@ void ForEachCreator(TppOutlineNodeCreator* aCreator, const std::function<void(Tp
     ForEachCreator(dynamic_cast<TppOutlineNodeCreator*>(aCreator->GetChildAt(i)), aProc);
 }
 
-bool HasPendingChild(const TppOutlineNode* aNode) {
-  for (int i = 0; i < aNode->GetChildCount(); ++i)
-    if (auto* child = dynamic_cast<TppOutlineNode*>(aNode->GetChildAt(i)); child && child->NodeCreator())
-      return true;
-  return false;
-}
-
 TppOutlineNode* NewOutlineNode(const String& aCaption, TppOutlineNodeType aType, Integer aPageReference) {
   auto* node = new TppOutlineNode(nullptr);
   node->SetCaption(aCaption);
@@ -112,7 +105,7 @@ void TppOutlineNodeCreator::CreatePageNodes() {
   while (!pending_.empty()) {
     TppOutlineNode* node = pending_.front();
     // A waiting child is nearer the page: its own creator puts the page node under it.
-    if (!HasPendingChild(node)) {
+    if (node->PendingChildCount() == 0) {
       TppOutlineNode* page = NewOutlineNode(ppLoadStr(18) + " " + IntToStr(pageNo), ntPage, pageNo);
       page->SetParent(node);
       if (!DoNodeCreate(page))

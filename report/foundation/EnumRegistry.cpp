@@ -3,6 +3,7 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/runtime/Strings.h"
 #include "report/foundation/ReportTypes.h"
@@ -21,6 +22,7 @@ struct Registry {
   TStringList Types;
   bool ValuesBuilt = false;
   std::unordered_map<String, ValueRef> Values;  // upper-case value names
+  std::unordered_set<String> TypeNames;         // upper-case type names
 };
 
 Registry& State() {
@@ -37,8 +39,10 @@ const TTypeInfo* LibraryEnum(const char* name, const char* values) {
 
 void BuildValues(Registry& r) {
   r.Values.clear();
+  r.TypeNames.clear();
   r.ValuesBuilt = true;
   for (int t = 0; t < r.Types.Count(); ++t) {
+    r.TypeNames.insert(UpperCase(r.Types.Strings(t)));
     const auto* info = static_cast<const TTypeInfo*>(static_cast<const void*>(r.Types.Objects(t)));
     if (!info) continue;
     for (std::size_t v = 0; v < info->EnumNames.size(); ++v)
@@ -141,4 +145,12 @@ bool ppLookupEnumValue(const String& valueName, String& typeName, Integer& ordin
   typeName = r.Types[static_cast<int>(it->second.TypePosition)];
   ordinal = it->second.Ordinal;
   return true;
+}
+
+bool ppIsEnumTypeName(const String& typeName) {
+  ppRegisterStandardEnumTypes();
+  Registry& r = State();
+  std::lock_guard guard(r.Lock);
+  if (!r.ValuesBuilt) BuildValues(r);
+  return r.TypeNames.contains(UpperCase(typeName));
 }

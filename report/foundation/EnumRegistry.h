@@ -8,6 +8,8 @@ void ppRegisterEnumType(const String& typeName, const TTypeInfo* typeInfo);
 void ppUnregisterEnumType(const String& typeName);
 // The registry: type names with their type information as the object (not owned).
 TStringList& ppEnumTypeList();
+// Whether a type of that name (ignoring case) is registered; without a search of the list.
+bool ppIsEnumTypeName(const String& typeName);
 // The name of a value when the type is registered; otherwise the name is left as it was.
 void ppEnumValueNameOf(const String& typeName, Integer ordinal, String& name);
 // Which registered type has a value of that name (ignoring case; the type registered first

@@ -92,10 +92,41 @@ void TppTreeNode::SetParentComponent(TComponent* Value) {
 void TppOutlineNode::BeforeDestruction() {
   if (creator_) {
     IppOutlineNodeCreatorLink* creator = creator_;
-    creator_ = nullptr;
+    SetNodeCreator(nullptr);
     creator->RemoveNode(this);
   }
   inherited::BeforeDestruction();
+}
+
+namespace {
+
+bool IsPending(TppRelative* aChild) {
+  auto* node = dynamic_cast<TppOutlineNode*>(aChild);
+  return node && node->NodeCreator();
+}
+
+}  // namespace
+
+void TppOutlineNode::SetNodeCreator(IppOutlineNodeCreatorLink* value) {
+  if ((value != nullptr) != (creator_ != nullptr))
+    if (auto* parent = dynamic_cast<TppOutlineNode*>(Parent())) parent->pendingChildren_ += value ? 1 : -1;
+  creator_ = value;
+}
+
+void TppOutlineNode::AddChild(TppRelative* aChild) {
+  inherited::AddChild(aChild);
+  if (aChild && IsPending(aChild)) ++pendingChildren_;
+}
+
+void TppOutlineNode::InsertChild(int index, TppRelative* aChild) {
+  inherited::InsertChild(index, aChild);
+  if (aChild && IsPending(aChild)) ++pendingChildren_;
+}
+
+int TppOutlineNode::RemoveChild(TppRelative* aChild) {
+  const int index = inherited::RemoveChild(aChild);
+  if (index >= 0 && IsPending(aChild)) --pendingChildren_;
+  return index;
 }
 
 void TppOutlineNode::Assign(TPersistent* Source) {

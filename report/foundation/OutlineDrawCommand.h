@@ -84,7 +84,14 @@ class TppOutlineNode : public TppTreeNode {
   bool Open() const { return open_; }
   void SetOpen(bool value) { open_ = value; }
   IppOutlineNodeCreatorLink* NodeCreator() const { return creator_; }
-  void SetNodeCreator(IppOutlineNodeCreatorLink* value) { creator_ = value; }
+  void SetNodeCreator(IppOutlineNodeCreatorLink* value);
+  // Children that have a node creator (waiting for their page node). Kept as children come,
+  // go and change, so asking costs nothing however many page nodes a node holds.
+  int PendingChildCount() const { return pendingChildren_; }
+
+  void AddChild(TppRelative* aChild) override;
+  void InsertChild(int index, TppRelative* aChild) override;
+  int RemoveChild(TppRelative* aChild) override;
 
   static void Publish(TPublisher<TppOutlineNode>& p);
 
@@ -103,6 +110,7 @@ class TppOutlineNode : public TppTreeNode {
   bool included_ = true;
   bool open_ = false;
   IppOutlineNodeCreatorLink* creator_ = nullptr;
+  int pendingChildren_ = 0;
 };
 
 // One node of a shared outline copy: parent is its parent's entry, -1 for the root.

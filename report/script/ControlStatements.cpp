@@ -5,6 +5,7 @@
 
 #include "report/script/Expression.h"
 #include "report/script/TypedValues.h"
+#include "report/script/ValuePool.h"
 
 namespace {
 
@@ -50,13 +51,15 @@ void CompileFlowTokens(TraProgram* aProgram, TraTokenType& aPrevious, const TraT
 
 // A temporary result (held by a bin, owned by no tree) is freed as soon as it has been read.
 void FreeIfTemporary(TraValue* aValue) {
-  if (aValue && !aValue->IsReference() && aValue->OwnThrowAwayBin() && !aValue->Parent()) delete aValue;
+  if (!aValue || aValue->IsReference() || !aValue->OwnThrowAwayBin() || aValue->Parent()) return;
+  aValue->LeaveThrowAwayBin();
+  TraValuePool::Discard(aValue);
 }
 
 bool ReadInteger(TraValue* aValue, Integer& aResult) {
   TraValue* value = aValue ? aValue->Evaluate() : nullptr;
   if (!value) return false;
-  if (auto* integer = dynamic_cast<TraIntegerValue*>(value)) {
+  if (auto* integer = TraValueAs<TraIntegerValue>(value)) {
     aResult = integer->Value();
     return true;
   }
@@ -68,10 +71,10 @@ bool ReadInteger(TraValue* aValue, Integer& aResult) {
 
 // False when the target refuses the value (a read-only variable, a value of no number type).
 bool StoreInteger(TraValue* aTarget, Integer aValue) {
-  auto* variable = dynamic_cast<TraVariableValue*>(aTarget);
+  auto* variable = TraValueAs<TraVariableValue>(aTarget);
   if (variable && variable->IsReadOnly()) return false;
   TraValue* holder = variable ? variable->Value() : aTarget;
-  if (auto* integer = dynamic_cast<TraIntegerValue*>(holder)) {
+  if (auto* integer = TraValueAs<TraIntegerValue>(holder)) {
     integer->SetValue(aValue);
     return true;
   }
@@ -126,7 +129,8 @@ TraValue* NegatedLabel(TraProgram* aProgram, TraValue* aValue) {
 
 void RunStatementList(TraStatement* aOwner) {
   for (int i = 0; i < aOwner->ChildCount(); ++i) {
-    auto* statement = dynamic_cast<TraStatement*>(aOwner->GetChild(i));
+    TraRelative* child = aOwner->GetChild(i);
+    TraStatement* statement = child ? child->AsStatement() : nullptr;
     if (!statement) continue;
     TraRunScope scope;
     TraRunBudget::Step();
@@ -274,7 +278,8 @@ void TraIfStatement::Compile(TraProgram* aProgram, TraToken* aToken) {
 TraValue* TraIfStatement::Execute() {
   TraStatement* node = this;
   while (node) {
-    auto* branch = dynamic_cast<TraIfStatement*>(node);
+    // No class derives from the if statement: a class comparison is enough.
+    auto* branch = node->ClassType() == TraIfStatement::StaticClass() ? static_cast<TraIfStatement*>(node) : nullptr;
     if (!branch) {
       FreeIfTemporary(node->Execute());
       break;

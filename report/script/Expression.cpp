@@ -37,8 +37,6 @@ void TraExpression::Publish(TPublisher<TraExpression>& p) {
   p.Property("Value2", &TraExpression::Value2, &TraExpression::SetValue2);
 }
 
-bool TraExpression::IsUnary() const { return IsUnaryOperator(operator_); }
-
 // Frees an owned operand; unlinks a referenced one.
 void TraExpression::Detach(TraValue*& field) {
   TraValue* value = field;
@@ -174,8 +172,8 @@ String TraExpression::GetDisplayText() {
 
 bool EvaluateCondition(TraStatement* aStatement) {
   TraValue* value = aStatement ? aStatement->Execute() : nullptr;
-  if (auto* boolean = dynamic_cast<TraBooleanValue*>(value)) return boolean->Value();
-  if (auto* variant = dynamic_cast<TraVariantValue*>(value); variant && variant->Value().VarType() == varBoolean)
+  if (auto* boolean = TraValueAs<TraBooleanValue>(value)) return boolean->Value();
+  if (auto* variant = TraValueAs<TraVariantValue>(value); variant && variant->Value().VarType() == varBoolean)
     return variant->Value().AsBoolean();
   return false;
 }

@@ -12,7 +12,7 @@
 // stack when compiled, run or freed, and real scripts stay far below it.
 constexpr int raMaxExpressionNodes = 500;
 
-class TraExpression : public TraValue {
+class TraExpression final : public TraValue {
   KOVAR_CLASS(TraExpression, TraValue)
 
   TraExpression() = default;
@@ -51,7 +51,7 @@ class TraExpression : public TraValue {
   void Notify(TraCommunicator* aSource, Byte aOperation) override;
 
  private:
-  bool IsUnary() const;
+  bool IsUnary() const { return operator_ == ttUnaryPlus || operator_ == ttUnaryMinus || operator_ == ttNot; }
   bool HasBothOperands() const { return value1_ && Value2(); }
   // Detaches an operand without freeing it.
   TraValue* TakeValue1();

@@ -8,25 +8,25 @@
 
 TraCommunicator::~TraCommunicator() {
   if (!notifies_) return;
-  const std::vector<TraCommunicator*> linked = *notifies_;
+  const std::vector<TraCommunicator*> linked = notifies_->Snapshot();
   for (auto it = linked.rbegin(); it != linked.rend(); ++it)
     if (IsLinked(*it)) (*it)->Notify(this, raopRemove);
   notifies_.reset();
 }
 
 bool TraCommunicator::IsLinked(const TraCommunicator* aObject) const {
-  return notifies_ && std::find(notifies_->begin(), notifies_->end(), aObject) != notifies_->end();
+  return notifies_ && notifies_->Contains(aObject);
 }
 
 void TraCommunicator::Link(TraCommunicator* aObject) {
-  if (!notifies_) notifies_ = std::make_unique<std::vector<TraCommunicator*>>();
-  if (!IsLinked(aObject)) notifies_->push_back(aObject);
+  if (!notifies_) notifies_ = std::make_unique<TraNotifyList>();
+  notifies_->Add(aObject);
 }
 
 void TraCommunicator::Unlink(TraCommunicator* aObject) {
   if (!notifies_) return;
-  std::erase(*notifies_, aObject);
-  if (notifies_->empty()) notifies_.reset();
+  notifies_->Remove(aObject);
+  if (notifies_->Count() == 0) notifies_.reset();
 }
 
 void TraCommunicator::AddNotify(TraCommunicator* aObject) {
@@ -41,10 +41,9 @@ void TraCommunicator::RemoveNotify(TraCommunicator* aObject) {
   aObject->Unlink(this);
 }
 
-void TraCommunicator::SendNotify(Byte aOperation) {
-  if (!notifies_) return;
+void TraCommunicator::SendNotifyToLinked(Byte aOperation) {
   // A receiver may unlink objects while it is told; each is told only while still linked.
-  const std::vector<TraCommunicator*> linked = *notifies_;
+  const std::vector<TraCommunicator*> linked = notifies_->Snapshot();
   for (auto it = linked.rbegin(); it != linked.rend(); ++it)
     if (IsLinked(*it)) (*it)->Notify(this, aOperation);
 }
@@ -62,6 +61,7 @@ TraRelative::~TraRelative() {
   while (!children_.empty()) {
     TraRelative* child = children_.back();
     children_.pop_back();
+    child->listedIn_ = nullptr;
     FreeOwned(child);
   }
 }
@@ -95,14 +95,23 @@ void TraRelative::SetChildType(Integer aChildType) {
   if (parent) parent->AddChild(this);
 }
 
+bool TraRelative::IsListed(const TraRelative* aChild) const {
+  // Only a child listed by another object needs a search (it may be in both lists).
+  if (aChild->listedIn_ == this) return true;
+  return aChild->listedIn_ && IndexOfChild(aChild) >= 0;
+}
+
 void TraRelative::AddChild(TraRelative* aChild) {
-  if (aChild && IndexOfChild(aChild) < 0) children_.push_back(aChild);
+  if (!aChild || IsListed(aChild)) return;
+  children_.push_back(aChild);
+  aChild->listedIn_ = this;
 }
 
 void TraRelative::InsertChild(int index, TraRelative* aChild) {
-  if (!aChild || IndexOfChild(aChild) >= 0) return;
+  if (!aChild || IsListed(aChild)) return;
   index = std::clamp(index, 0, static_cast<int>(children_.size()));
   children_.insert(children_.begin() + index, aChild);
+  aChild->listedIn_ = this;
 }
 
 int TraRelative::IndexOfChild(const TraRelative* aChild) const {
@@ -111,8 +120,13 @@ int TraRelative::IndexOfChild(const TraRelative* aChild) const {
 }
 
 int TraRelative::RemoveChild(TraRelative* aChild) {
-  const int index = IndexOfChild(aChild);
-  if (index >= 0) children_.erase(children_.begin() + index);
+  if (!aChild) return -1;
+  // From the back: the child removed is most often the one added last.
+  const auto it = std::find(children_.rbegin(), children_.rend(), aChild);
+  if (it == children_.rend()) return -1;
+  const auto index = static_cast<int>(children_.rend() - it) - 1;
+  children_.erase(children_.begin() + index);
+  if (aChild->listedIn_ == this) aChild->listedIn_ = nullptr;
   return index;
 }
 

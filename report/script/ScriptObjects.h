@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "platform/components/TypInfo.h"
+#include "report/script/NotifyList.h"
 #include "report/script/TokenKinds.h"
 
 class TraCommunicator;
 class TraProgram;
+class TraStatement;
 class TraThrowAwayBin;
 class TraToken;
 class TraValue;
@@ -41,12 +43,14 @@ class TraCommunicator : public TPersistent {
   void AddNotify(TraCommunicator* aObject);
   void RemoveNotify(TraCommunicator* aObject);
   // Notify(self, operation) on every linked object, the last link first.
-  void SendNotify(Byte aOperation);
+  void SendNotify(Byte aOperation) {
+    if (notifies_) SendNotifyToLinked(aOperation);
+  }
   // OnNotify first; operation 0 then drops the link to the source.
   virtual void Notify(TraCommunicator* aSource, Byte aOperation);
 
-  int NotifyCount() const { return notifies_ ? static_cast<int>(notifies_->size()) : 0; }
-  TraCommunicator* GetNotify(int index) const { return notifies_->at(static_cast<std::size_t>(index)); }
+  int NotifyCount() const { return notifies_ ? notifies_->Count() : 0; }
+  TraCommunicator* GetNotify(int index) const { return notifies_->Get(index); }
   bool IsLinked(const TraCommunicator* aObject) const;
   // The list exists only while it has entries.
   bool HasNotifyList() const { return notifies_ != nullptr; }
@@ -54,10 +58,11 @@ class TraCommunicator : public TPersistent {
   TraNotifyEvent OnNotify;
 
  private:
+  void SendNotifyToLinked(Byte aOperation);
   void Link(TraCommunicator* aObject);
   void Unlink(TraCommunicator* aObject);
 
-  std::unique_ptr<std::vector<TraCommunicator*>> notifies_;
+  std::unique_ptr<TraNotifyList> notifies_;
 };
 
 class TraRelative : public TraCommunicator {
@@ -92,6 +97,8 @@ class TraRelative : public TraCommunicator {
   virtual int RemoveChild(TraRelative* aChild);
 
   bool FreeingChildren() const { return freeingChildren_; }
+  // This object as a statement, or null: the run loops ask it for every child they run.
+  virtual TraStatement* AsStatement() { return nullptr; }
 
  protected:
   // Frees an owned child that a field holds (result values, operands): detached first, so
@@ -114,8 +121,13 @@ class TraRelative : public TraCommunicator {
   void FileInRole(TraRelative* aChild, Integer aRole);
 
  private:
+  // Whether the child is in children_.
+  bool IsListed(const TraRelative* aChild) const;
+
   std::vector<TraRelative*> children_;
   TraRelative* parent_ = nullptr;
+  // The relative whose children_ holds this one, so that filing a child needs no search.
+  TraRelative* listedIn_ = nullptr;
   Integer childType_ = raOrdinaryChild;
   bool freeingChildren_ = false;
 };
@@ -141,6 +153,7 @@ class TraCompilable : public TraRelative {
   const TraTokenSet& Terminators() const { return terminators_; }
   // Kinds allowed next (call values fill it).
   TraTokenSet& ExpectedTokens() { return expected_; }
+  const TraTokenSet& ExpectedTokens() const { return expected_; }
 
  protected:
   // The nearest compilable ancestor that is a program.
@@ -157,6 +170,7 @@ class TraStatement : public TraCompilable {
   TraStatement() = default;
   ~TraStatement() override;
 
+  TraStatement* AsStatement() override { return this; }
   // Runs the statement; the value it produced, or null.
   virtual TraValue* Execute() = 0;
   // Resets what a run left in the values below this statement.

@@ -127,7 +127,7 @@ bool LookupTypeName(const String& word, TraDataType& dataType) {
       return true;
     }
   }
-  if (ppEnumTypeList().IndexOf(word) >= 0) {
+  if (ppIsEnumTypeName(word)) {
     dataType = SameText(word, "Boolean") ? daBoolean : daEnum;
     return true;
   }

@@ -11,15 +11,34 @@
 #include "platform/runtime/SysUtils.h"
 #include "report/foundation/EnumRegistry.h"
 #include "report/script/ObjectValues.h"
+#include "report/script/ValuePool.h"
 
 namespace {
 
 template <class T>
 T* ValueAs(TraValue* value) {
-  return dynamic_cast<T*>(value);
+  return TraValueAs<T>(value);
 }
 
-TraValue* Evaluated(TraValue* value) { return value ? value->Evaluate() : nullptr; }
+// New results of the pooled classes come from the thread's kept values when it has any.
+template <class T, class Native>
+T* NewResult(TraValueKind aKind, Native aValue) {
+  if (auto* kept = static_cast<T*>(TraValuePool::Take(aKind))) {
+    kept->SetValue(aValue);
+    return kept;
+  }
+  return new T(aValue);
+}
+
+TraIntegerValue* NewInteger(Integer aValue) { return NewResult<TraIntegerValue>(TraValueKind::Integer, aValue); }
+TraExtendedValue* NewExtended(Extended aValue) { return NewResult<TraExtendedValue>(TraValueKind::Extended, aValue); }
+TraBooleanValue* NewBoolean(bool aValue) { return NewResult<TraBooleanValue>(TraValueKind::Boolean, aValue); }
+
+// A typed value is its own value: only the other classes need asking.
+TraValue* Evaluated(TraValue* value) {
+  if (!value) return nullptr;
+  return value->ValueKind() >= TraValueKind::Integer ? value : value->Evaluate();
+}
 
 // ---- range checks: a float outside the target's range is no source (never undefined) --------
 
@@ -249,10 +268,7 @@ bool IsSmallWhole(Extended x) {
 // ---- numeric operations ---------------------------------------------------------------------
 
 TraValue* TraNumericValue::Operate(TraValue* aValue, TraTokenType aOperator) {
-  const auto left = NumericReading(this);
-  if (!left) return nullptr;
   TraValue* right = Evaluated(aValue);
-
   auto* leftInteger = ValueAs<TraIntegerValue>(this);
   auto* rightInteger = ValueAs<TraIntegerValue>(right);
   if (leftInteger && rightInteger && aOperator != ttSlash && aOperator != ttUnaryPlus && aOperator != ttUnaryMinus) {
@@ -268,9 +284,11 @@ TraValue* TraNumericValue::Operate(TraValue* aValue, TraTokenType aOperator) {
       case ttMod: result = b == 0 ? 0 : a % b; break;
       default: break;
     }
-    return Temporary(new TraIntegerValue(static_cast<Integer>(result)));
+    return Temporary(NewInteger(static_cast<Integer>(result)));
   }
 
+  const auto left = NumericReading(this);
+  if (!left) return nullptr;
   Extended result = 0;
   if (aOperator == ttUnaryPlus) {
     result = *left;
@@ -299,15 +317,19 @@ TraValue* TraNumericValue::Operate(TraValue* aValue, TraTokenType aOperator) {
       default: break;
     }
   }
-  if (IsSmallWhole(result)) return Temporary(new TraIntegerValue(static_cast<Integer>(result)));
-  return Temporary(new TraExtendedValue(result));
+  if (IsSmallWhole(result)) return Temporary(NewInteger(static_cast<Integer>(result)));
+  return Temporary(NewExtended(result));
 }
 
 TraValue* TraNumericValue::Compare(TraValue* aValue, TraTokenType aOperator) {
+  TraValue* rightValue = Evaluated(aValue);
+  auto* leftInteger = ValueAs<TraIntegerValue>(this);
+  auto* rightInteger = ValueAs<TraIntegerValue>(rightValue);
+  if (leftInteger && rightInteger) return Temporary(NewBoolean(Relation(leftInteger->Value(), rightInteger->Value(), aOperator)));
   const auto left = NumericReading(this);
-  const auto right = NumericReading(Evaluated(aValue));
+  const auto right = NumericReading(rightValue);
   if (!left || !right) return nullptr;
-  return Temporary(new TraBooleanValue(Relation(*left, *right, aOperator)));
+  return Temporary(NewBoolean(Relation(*left, *right, aOperator)));
 }
 
 // ---- per class: conversion, copy, type, display ---------------------------------------------
@@ -404,7 +426,7 @@ TraValue* TraStringValue::Compare(TraValue* aValue, TraTokenType aOperator) {
   String right;
   if (!ToStringValue(Evaluated(aValue), right)) return nullptr;
   // Case-sensitive by character code (std::string compares bytes as unsigned).
-  return Temporary(new TraBooleanValue(Relation(value_, right, aOperator)));
+  return Temporary(NewBoolean(Relation(value_, right, aOperator)));
 }
 
 TraValue* TraCharValue::Operate(TraValue* aValue, TraTokenType aOperator) {
@@ -419,7 +441,7 @@ TraValue* TraCharValue::Compare(TraValue* aValue, TraTokenType aOperator) {
   if (!ToChar(Evaluated(aValue), right)) return nullptr;
   const auto a = static_cast<unsigned char>(value_);
   const auto b = static_cast<unsigned char>(right);
-  return Temporary(new TraBooleanValue(Relation(a, b, aOperator)));
+  return Temporary(NewBoolean(Relation(a, b, aOperator)));
 }
 
 // ---- variants -------------------------------------------------------------------------------
@@ -486,7 +508,7 @@ TraValue* TraVariantValue::Operate(TraValue* aValue, TraTokenType aOperator) {
 TraValue* TraVariantValue::Compare(TraValue* aValue, TraTokenType aOperator) {
   Variant right;
   if (!ToVariant(Evaluated(aValue), right)) return nullptr;
-  return Temporary(new TraBooleanValue(VariantRelation(value_, right, aOperator)));
+  return Temporary(NewBoolean(VariantRelation(value_, right, aOperator)));
 }
 
 // ---- enumerations and booleans --------------------------------------------------------------
@@ -542,7 +564,7 @@ TraValue* TraEnumValue::Operate(TraValue* aValue, TraTokenType aOperator) {
 TraValue* TraEnumValue::Compare(TraValue* aValue, TraTokenType aOperator) {
   auto* right = ValueAs<TraEnumValue>(Evaluated(aValue));
   if (!right) return nullptr;
-  return Temporary(new TraBooleanValue(Relation(ord_, right->Ord(), aOperator)));
+  return Temporary(NewBoolean(Relation(ord_, right->Ord(), aOperator)));
 }
 
 void TraBooleanValue::Publish(TPublisher<TraBooleanValue>& p) {
@@ -573,17 +595,17 @@ void TraBooleanValue::CopyFrom(TraValue* aValue) {
 }
 
 TraValue* TraBooleanValue::Operate(TraValue* aValue, TraTokenType aOperator) {
-  if (aOperator == ttNot) return Temporary(new TraBooleanValue(!Value()));
-  if (aOperator != ttAnd && aOperator != ttOr) return Temporary(new TraBooleanValue(false));
+  if (aOperator == ttNot) return Temporary(NewBoolean(!Value()));
+  if (aOperator != ttAnd && aOperator != ttOr) return Temporary(NewBoolean(false));
   bool right;
   if (!ToBoolean(Evaluated(aValue), right)) return nullptr;
-  return Temporary(new TraBooleanValue(aOperator == ttAnd ? Value() && right : Value() || right));
+  return Temporary(NewBoolean(aOperator == ttAnd ? Value() && right : Value() || right));
 }
 
 TraValue* TraBooleanValue::Compare(TraValue* aValue, TraTokenType aOperator) {
   bool right;
   if (!ToBoolean(Evaluated(aValue), right)) return nullptr;
-  return Temporary(new TraBooleanValue(Relation(static_cast<int>(Value()), static_cast<int>(right), aOperator)));
+  return Temporary(NewBoolean(Relation(static_cast<int>(Value()), static_cast<int>(right), aOperator)));
 }
 
 // ---- subranges ------------------------------------------------------------------------------
@@ -621,7 +643,7 @@ TraValue* TraSubrangeValue::Compare(TraValue* aValue, TraTokenType aOperator) {
   const auto high = OrdinalCode(Evaluated(Value2()));
   const auto value = OrdinalCode(Evaluated(aValue));
   if (!low || !high || !value) return nullptr;
-  return Temporary(new TraBooleanValue(*low <= *value && *value <= *high));
+  return Temporary(NewBoolean(*low <= *value && *value <= *high));
 }
 
 // ---- data types -----------------------------------------------------------------------------

@@ -30,10 +30,15 @@ class TraFloatValue : public TraNumericValue {
 
 // Declares a value class with its native value, the published setter that tells linked
 // objects of the change, and the overrides every typed value has.
-#define RA_TYPED_VALUE(Name, Parent, NativeType)                        \
+#define RA_TYPED_VALUE(Name, Parent, NativeType, Kind)                  \
   KOVAR_CLASS(Name, Parent)                                             \
                                                                         \
-  explicit Name(NativeType aValue = NativeType()) : value_(aValue) {}   \
+  explicit Name(NativeType aValue = NativeType()) : value_(aValue) {    \
+    SetValueKind(TraValueKind::Kind);                                   \
+  }                                                                     \
+  static constexpr bool HasKind(TraValueKind aKind) {                   \
+    return aKind == TraValueKind::Kind;                                 \
+  }                                                                     \
   static void Publish(TPublisher<Name>& p);                             \
                                                                         \
   NativeType Value() const { return value_; }                           \
@@ -60,54 +65,54 @@ class TraFloatValue : public TraNumericValue {
  public:
 
 class TraIntegerValue : public TraNumericValue {
-  RA_TYPED_VALUE(TraIntegerValue, TraNumericValue, Integer)
+  RA_TYPED_VALUE(TraIntegerValue, TraNumericValue, Integer, Integer)
 };
 
 class TraSingleValue : public TraFloatValue {
-  RA_TYPED_VALUE(TraSingleValue, TraFloatValue, Single)
+  RA_TYPED_VALUE(TraSingleValue, TraFloatValue, Single, Single)
 };
 
 class TraDoubleValue : public TraFloatValue {
-  RA_TYPED_VALUE(TraDoubleValue, TraFloatValue, Double)
+  RA_TYPED_VALUE(TraDoubleValue, TraFloatValue, Double, Double)
 };
 
 class TraExtendedValue : public TraFloatValue {
-  RA_TYPED_VALUE(TraExtendedValue, TraFloatValue, Extended)
+  RA_TYPED_VALUE(TraExtendedValue, TraFloatValue, Extended, Extended)
 };
 
 // The amount in 1/10000 units.
 class TraCurrencyValue : public TraFloatValue {
-  RA_TYPED_VALUE(TraCurrencyValue, TraFloatValue, Currency)
+  RA_TYPED_VALUE(TraCurrencyValue, TraFloatValue, Currency, Currency)
 };
 
 class TraDateTimeValue : public TraNumericValue {
-  RA_TYPED_VALUE(TraDateTimeValue, TraNumericValue, TDateTime)
+  RA_TYPED_VALUE(TraDateTimeValue, TraNumericValue, TDateTime, DateTime)
 };
 
 class TraDateValue : public TraNumericValue {
-  RA_TYPED_VALUE(TraDateValue, TraNumericValue, TDateTime)
+  RA_TYPED_VALUE(TraDateValue, TraNumericValue, TDateTime, Date)
 };
 
 class TraTimeValue : public TraNumericValue {
-  RA_TYPED_VALUE(TraTimeValue, TraNumericValue, TDateTime)
+  RA_TYPED_VALUE(TraTimeValue, TraNumericValue, TDateTime, Time)
 };
 
 class TraStringValue : public TraValue {
-  RA_TYPED_VALUE(TraStringValue, TraValue, String)
+  RA_TYPED_VALUE(TraStringValue, TraValue, String, String)
 
   TraValue* Operate(TraValue* aValue, TraTokenType aOperator) override;
   TraValue* Compare(TraValue* aValue, TraTokenType aOperator) override;
 };
 
 class TraCharValue : public TraValue {
-  RA_TYPED_VALUE(TraCharValue, TraValue, char)
+  RA_TYPED_VALUE(TraCharValue, TraValue, char, Char)
 
   TraValue* Operate(TraValue* aValue, TraTokenType aOperator) override;
   TraValue* Compare(TraValue* aValue, TraTokenType aOperator) override;
 };
 
 class TraVariantValue : public TraValue {
-  RA_TYPED_VALUE(TraVariantValue, TraValue, Variant)
+  RA_TYPED_VALUE(TraVariantValue, TraValue, Variant, Variant)
 
   TraValue* Operate(TraValue* aValue, TraTokenType aOperator) override;
   TraValue* Compare(TraValue* aValue, TraTokenType aOperator) override;
@@ -119,7 +124,12 @@ class TraVariantValue : public TraValue {
 class TraEnumValue : public TraValue {
   KOVAR_CLASS(TraEnumValue, TraValue)
 
-  explicit TraEnumValue(const String& aTypeName = String(), Byte aOrd = 0) : typeName_(aTypeName), ord_(aOrd) {}
+  explicit TraEnumValue(const String& aTypeName = String(), Byte aOrd = 0) : typeName_(aTypeName), ord_(aOrd) {
+    SetValueKind(TraValueKind::Enum);
+  }
+  static constexpr bool HasKind(TraValueKind aKind) {
+    return aKind == TraValueKind::Enum || aKind == TraValueKind::Boolean;
+  }
   static void Publish(TPublisher<TraEnumValue>& p);
 
   const String& TypeName() const { return typeName_; }
@@ -147,7 +157,10 @@ class TraEnumValue : public TraValue {
 class TraBooleanValue : public TraEnumValue {
   KOVAR_CLASS(TraBooleanValue, TraEnumValue)
 
-  explicit TraBooleanValue(bool aValue = false) : TraEnumValue("Boolean", aValue ? 1 : 0) {}
+  explicit TraBooleanValue(bool aValue = false) : TraEnumValue("Boolean", aValue ? 1 : 0) {
+    SetValueKind(TraValueKind::Boolean);
+  }
+  static constexpr bool HasKind(TraValueKind aKind) { return aKind == TraValueKind::Boolean; }
   static void Publish(TPublisher<TraBooleanValue>& p);
 
   bool Value() const { return ord_ != 0; }

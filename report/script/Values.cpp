@@ -1,6 +1,7 @@
 #include "report/script/Values.h"
 
 #include "report/foundation/ReportErrors.h"
+#include "report/script/ValuePool.h"
 
 namespace {
 
@@ -86,9 +87,13 @@ TraValue* TraValue::Temporary(TraValue* aValue) {
 
 // ---- TraVariableValue -----------------------------------------------------------------------
 
-TraVariableValue::TraVariableValue() { SetIsReference(true); }
+TraVariableValue::TraVariableValue() {
+  SetValueKind(TraValueKind::Variable);
+  SetIsReference(true);
+}
 
 TraVariableValue::TraVariableValue(const String& aVarName, TraValue* aValue) : varName_(aVarName) {
+  SetValueKind(TraValueKind::Variable);
   SetIsReference(true);
   SetValue(aValue);
 }
@@ -216,7 +221,7 @@ void TraThrowAwayBin::ClearFrom(std::size_t position) {
     items_[i] = nullptr;
     value->throwAwayBin_ = nullptr;
     --count_;
-    delete value;
+    TraValuePool::Discard(value);
   }
   if (items_.size() > position) items_.resize(position);
 }
@@ -233,8 +238,9 @@ TraValue* TraThrowAwayBin::Get(int index) const {
 
 // ---- TraRunScope and TraRunBudget -----------------------------------------------------------
 
-TraThrowAwayBin& TraRunScope::Bin() {
+TraThrowAwayBin& TraRunScope::MakeBin() {
   static thread_local TraThrowAwayBin bin;
+  bin_ = &bin;
   return bin;
 }
 

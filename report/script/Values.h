@@ -4,12 +4,34 @@
 // operators make go to the running thread's bin and are freed when the statement ends,
 // whichever program owns the operands.
 // IsReference marks a value owned by a tree or a variable, which whoever evaluates it must
-// never free.
+// never free. Every value carries the kind of its class (TraValueKind), so the operators and
+// conversions, which run for every step of a script, choose by a field and not by a class test.
 #pragma once
 
 #include <vector>
 
 #include "report/script/ScriptObjects.h"
+
+// The class a value belongs to, as far as dispatch needs it. A class without its own kind
+// has the one of its nearest ancestor that sets one; Other for the rest. The typed values'
+// kinds come last, from Integer on: such a value is its own evaluation.
+enum class TraValueKind : Byte {
+  Other,
+  Variable,
+  Integer,
+  Single,
+  Double,
+  Extended,
+  Currency,
+  DateTime,
+  Date,
+  Time,
+  String,
+  Char,
+  Variant,
+  Enum,
+  Boolean,
+};
 
 class TraValue : public TraStatement {
   KOVAR_CLASS(TraValue, TraStatement)
@@ -69,14 +91,19 @@ class TraValue : public TraStatement {
   void SetIsReadOnly(bool value) { isReadOnly_ = value; }
   bool IsReference() const { return isReference_; }
   void SetIsReference(bool value) { isReference_ = value; }
+  TraValueKind ValueKind() const { return kind_; }
 
  protected:
+  // Called by the constructor of each class that has a kind of its own.
+  void SetValueKind(TraValueKind aKind) { kind_ = aKind; }
+
   // Hands a new value to the running statement's bin, or outside a run to this value's own
   // bin or its program's; frees it and raises when there is none.
   TraValue* Temporary(TraValue* aValue);
 
  private:
   friend class TraThrowAwayBin;
+  friend class TraValuePool;
 
   static inline thread_local Int64 liveCount_ = 0;
   static inline thread_local Int64 peakLiveCount_ = 0;
@@ -87,10 +114,13 @@ class TraValue : public TraStatement {
   bool isPublished_ = true;
   bool isReadOnly_ = false;
   bool isReference_ = false;
+  TraValueKind kind_ = TraValueKind::Other;
 };
 
 class TraVariableValue : public TraValue {
   KOVAR_CLASS(TraVariableValue, TraValue)
+
+  static constexpr bool HasKind(TraValueKind aKind) { return aKind == TraValueKind::Variable; }
 
   TraVariableValue();
   // Takes ownership of the value.
@@ -127,6 +157,17 @@ class TraVariableValue : public TraValue {
   String varName_;
   TraValue* value_ = nullptr;
 };
+
+// The value as a T when it is one (of class T or below), else null. Classes with a kind of
+// their own answer by it (a static HasKind); the others by a class test.
+template <class T>
+T* TraValueAs(TraValue* aValue) {
+  if constexpr (requires { T::HasKind(TraValueKind::Other); }) {
+    return aValue && T::HasKind(aValue->ValueKind()) ? static_cast<T*>(aValue) : nullptr;
+  } else {
+    return dynamic_cast<T*>(aValue);
+  }
+}
 
 // Owns temporaries until Clear. A temporary freed directly leaves the bin on its own.
 class TraThrowAwayBin {
@@ -171,11 +212,14 @@ class TraRunScope {
   TraRunScope& operator=(const TraRunScope&) = delete;
 
   // The running thread's bin; null while no scope is open.
-  static TraThrowAwayBin* ActiveBin() { return depth_ > 0 ? &Bin() : nullptr; }
+  static TraThrowAwayBin* ActiveBin() { return depth_ > 0 ? bin_ : nullptr; }
 
  private:
-  static TraThrowAwayBin& Bin();
+  static TraThrowAwayBin& Bin() { return bin_ ? *bin_ : MakeBin(); }
+  static TraThrowAwayBin& MakeBin();
   static inline thread_local int depth_ = 0;
+  // The thread's bin once made; set by the first scope, so it is set whenever depth_ > 0.
+  static inline thread_local TraThrowAwayBin* bin_ = nullptr;
   std::size_t mark_;
   std::size_t savedFloor_;
 };

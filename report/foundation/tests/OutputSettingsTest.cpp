@@ -2,8 +2,12 @@
 // printing) and the outline draw command with its node tree.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "platform/components/ComponentStreams.h"
 #include "platform/gui/tests/GuiTestSupport.h"
+#include "platform/runtime/SysUtils.h"
 #include "report/foundation/BackgroundPrintSettings.h"
 #include "report/foundation/OutlineDrawCommand.h"
 #include "report/foundation/OutlineSettings.h"
@@ -165,6 +169,45 @@ TEST(OutlineTree, WalksDepthFirstBothWays) {
   EXPECT_EQ(clone->ParentNode(), b);
   EXPECT_EQ(clone->AbsoluteChildNodeCount(), 2);
   EXPECT_TRUE(static_cast<TppOutlineNode*>(clone)->IsEqual(a));
+}
+
+// A creator that only hears its nodes go.
+struct TRecordingCreator : IppOutlineNodeCreatorLink {
+  std::vector<TppOutlineNode*> removed;
+  void RemoveNode(TppOutlineNode* aNode) override { removed.push_back(aNode); }
+};
+
+// The count of waiting children follows every way a child gets or loses its creator or its
+// parent; the page nodes beside them never count.
+TEST(OutlineTree, APendingChildIsCountedUntilItsCreatorLetsGoOrItLeaves) {
+  TRecordingCreator creator;
+  std::unique_ptr<TppOutlineNode> root(Node(nullptr, "", ntRoot, -1));
+  TppOutlineNode* report = Node(root.get(), "Report", ntReport, 1);
+  for (int page = 1; page <= 50; ++page) Node(report, "Page " + IntToStr(page), ntPage, page);
+  TppOutlineNode* group = Node(report, "G", ntGroup, 1);
+  EXPECT_EQ(report->PendingChildCount(), 0);
+
+  group->SetNodeCreator(&creator);
+  group->SetNodeCreator(&creator);  // a second creator call is no second child
+  EXPECT_EQ(report->PendingChildCount(), 1);
+  EXPECT_EQ(root->PendingChildCount(), 0);
+
+  group->SetParent(root.get());  // moves with its creator
+  EXPECT_EQ(report->PendingChildCount(), 0);
+  EXPECT_EQ(root->PendingChildCount(), 1);
+  group->SetParent(report);
+  group->SetNodeCreator(nullptr);
+  EXPECT_EQ(report->PendingChildCount(), 0);
+
+  // Moved to the front it still counts once; freed, it tells its creator and leaves the count.
+  TppOutlineNode* other = Node(report, "H", ntGroup, 2);
+  other->SetNodeCreator(&creator);
+  other->SetPosition(0);
+  EXPECT_EQ(report->GetChildAt(0), other);
+  EXPECT_EQ(report->PendingChildCount(), 1);
+  delete other;
+  EXPECT_EQ(report->PendingChildCount(), 0);
+  EXPECT_EQ(creator.removed, std::vector<TppOutlineNode*>{other});
 }
 
 TEST(OutlineTree, ScriptsReadCountsLevelAndChildrenByName) {

@@ -7,6 +7,7 @@
 #include "platform/runtime/DateUtils.h"
 #include "report/engine/Text.h"
 #include "report/script/Expression.h"
+#include "report/script/TokenKinds.h"
 #include "report/script/TypedValues.h"
 #include "report/script/tests/ObjectFixture.h"
 
@@ -245,12 +246,18 @@ TEST(EnumRegistry, ATypeRegisteredAfterALookupIsFound) {
   EXPECT_TRUE(ppLookupEnumValue("taCenter", typeName, ordinal));
   EXPECT_FALSE(ppLookupEnumValue("lateSecond", typeName, ordinal));
   static const TTypeInfo late = detail::MakeEnumType("TLateKind", "lateFirst, lateSecond");
+  TraDataType dataType = daUnknown;
+  EXPECT_FALSE(LookupTypeName("TLateKind", dataType));
   ppRegisterEnumType("TLateKind", &late);
   ASSERT_TRUE(ppLookupEnumValue("LATESECOND", typeName, ordinal));
   EXPECT_EQ(typeName, "TLateKind");
   EXPECT_EQ(ordinal, 1);
+  // The type name is known to the compiler at once, in any case.
+  EXPECT_TRUE(LookupTypeName("tlatekind", dataType));
+  EXPECT_EQ(dataType, daEnum);
   ppUnregisterEnumType("TLateKind");
   EXPECT_FALSE(ppLookupEnumValue("lateSecond", typeName, ordinal));
+  EXPECT_FALSE(LookupTypeName("TLateKind", dataType));
   EXPECT_TRUE(ppLookupEnumValue("taCenter", typeName, ordinal));
 }
 

@@ -2,6 +2,9 @@
 // destruction, throw-away bins and variables that follow linked values.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "platform/runtime/SysUtils.h"
 #include "report/foundation/ReportErrors.h"
 #include "report/script/TypedValues.h"
@@ -74,6 +77,77 @@ TEST(ScriptTree, NotificationsGoLastToFirstAndOnNotifyFirst) {
 
   source.SendNotify(raopValueChange);
   EXPECT_EQ(log, (std::vector<String>{"second hears 7", "handler 7", "first hears 7"}));
+}
+
+// Short lists are scanned, long ones indexed: both keep link order through unlinks, also
+// when the last links go or when holes are swept.
+TEST(ScriptTree, LinkListsKeepOrderAtAnyLength) {
+  for (int count : {5, 40, 500}) {
+    std::vector<String> log;
+    TRecorder source;
+    std::vector<std::unique_ptr<TRecorder>> listeners;
+    for (int i = 0; i < count; ++i) {
+      listeners.push_back(std::make_unique<TRecorder>(&log, IntToStr(i)));
+      source.AddNotify(listeners.back().get());
+    }
+    std::vector<int> linked;
+    for (int i = 0; i < count; ++i) {
+      if (i % 3 == 1 || i >= count - 2) listeners[static_cast<std::size_t>(i)]->RemoveNotify(&source);
+      else linked.push_back(i);
+    }
+    // One unlinked comes back at the end.
+    source.AddNotify(listeners[1].get());
+    linked.push_back(1);
+
+    ASSERT_EQ(source.NotifyCount(), static_cast<int>(linked.size())) << count;
+    std::vector<String> expected;
+    for (std::size_t i = 0; i < linked.size(); ++i) {
+      TRecorder* listener = listeners[static_cast<std::size_t>(linked[i])].get();
+      EXPECT_EQ(source.GetNotify(static_cast<int>(i)), listener) << count << " at " << i;
+      EXPECT_TRUE(source.IsLinked(listener));
+      expected.insert(expected.begin(), IntToStr(linked[i]) + " hears 7");
+    }
+    EXPECT_FALSE(source.IsLinked(listeners[4].get()));
+    EXPECT_FALSE(source.IsLinked(listeners[static_cast<std::size_t>(count - 1)].get()));
+    source.SendNotify(raopValueChange);
+    EXPECT_EQ(log, expected) << count;
+
+    listeners.clear();
+    EXPECT_FALSE(source.HasNotifyList()) << count;
+  }
+}
+
+// A child is listed once whoever files it, and leaves the list it is in when it moves.
+TEST(ScriptTree, ChildrenAreListedOnceAndMove) {
+  TRecorder first;
+  TRecorder second;
+  std::vector<TRecorder*> children;
+  for (int i = 0; i < 30; ++i) {
+    children.push_back(new TRecorder);
+    children.back()->SetParent(&first);
+  }
+  TRecorder* moving = children[10];
+  first.AddChild(moving);
+  first.InsertChild(0, moving);
+  EXPECT_EQ(first.ChildCount(), 30);
+  EXPECT_EQ(first.IndexOfChild(moving), 10);
+
+  moving->SetParent(&second);
+  EXPECT_EQ(first.ChildCount(), 29);
+  EXPECT_EQ(first.IndexOfChild(moving), -1);
+  EXPECT_EQ(first.RemoveChild(moving), -1);
+  EXPECT_EQ(second.IndexOfChild(moving), 0);
+  EXPECT_EQ(first.GetChild(10), children[11]);
+
+  // Removed and put back at the front: listed again, once.
+  TRecorder* last = children.back();
+  EXPECT_EQ(first.RemoveChild(last), 28);
+  first.InsertChild(0, last);
+  first.AddChild(last);
+  EXPECT_EQ(first.ChildCount(), 29);
+  EXPECT_EQ(first.GetChild(0), last);
+  first.RemoveChild(last);
+  delete last;  // it has no parent; freeing the first frees the rest once
 }
 
 TEST(ScriptTree, DestroyingAParentFreesChildrenLastToFirst) {
