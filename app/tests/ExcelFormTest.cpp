@@ -316,8 +316,9 @@ TEST_F(ExcelForm, TheSamplesLayoutJournalAndASecondRunOverFewerRows) {
 // "Generate File" writes GEP's journal, balanced.
 TEST_F(ExcelForm, GepGivenTheWorkbookLayoutOpensTheFormAfterPreview) {
   const std::string parameters =
-      postingtest::SampleTable("GLPARA", {{"GEP,1,ID", "GEP,1,ID,Export layout code,JOURNAL,"},
-                                          {"GEP,2,EXPORT", "GEP,2,EXPORT,Offer the workbook export,YES,"}});
+      postingtest::SampleTable("GLPARA", {{"GEP,1,ID,Export layout code,GEP", "GEP,1,ID,Export layout code,JOURNAL"},
+                                          {"GEP,2,EXPORT,Offer the workbook export,NO",
+                                           "GEP,2,EXPORT,Offer the workbook export,YES"}});
   const std::string folder = folders->WithTables("gep-workbook", {{"GLPARA", parameters}});
   const auto file = out.Path() / "gep.xls";
   const ExcelFormRun run = RunExcelForm(folder, "GEP", Preview, GenerateInto(file));

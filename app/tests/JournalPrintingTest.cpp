@@ -310,7 +310,7 @@ TEST_F(JournalPrinting, TheViewerPrintsLinesWiderThanThePageWhole) {
 
   TestKit::Click(viewer->SpeedButton1);
   ASSERT_TRUE(WaitForFile(Output("KovarPlain")));
-  const std::string text = Run("pdftotext -raw '" + Output("KovarPlain") + "' - 2>&1");
+  const std::string text = printtest::Run("pdftotext -raw '" + Output("KovarPlain") + "' - 2>&1");
   const std::vector<std::string> printed = WordsOf({text});
   EXPECT_EQ(printed, WordsOf(lines));
   for (const auto& [key, account, amount] : postings) {

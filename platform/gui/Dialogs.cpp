@@ -78,7 +78,8 @@ class StaysRestored : public QObject {
 int MinimumBoxWidth(const QString& title, const QFont& font) {
   QFont caption(font);
   caption.setBold(true);
-  caption.setPointSizeF(caption.pointSizeF() * 1.1);
+  if (caption.pixelSize() > 0) caption.setPixelSize(caption.pixelSize() * 11 / 10);
+  else caption.setPointSizeF(caption.pointSizeF() * 1.1);
   return QFontMetrics(caption).horizontalAdvance(title) + 120;
 }
 
