@@ -141,7 +141,7 @@ const char* const kFormImportLayout = R"(object FormIMPORT: TFormIMPORT
       Top = 16
       Width = 417
       Height = 21
-      Filter = 'All files (*.XLS)|*.XLS'
+      Filter = 'Excel workbooks|*.xls;*.xlsx|All files|*.*'
       TabOrder = 0
     end
     object TargetFile: TComboBox

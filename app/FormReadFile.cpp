@@ -24,6 +24,9 @@
 #include "platform/runtime/SysUtils.h"
 #include "platform/runtime/TextFiles.h"
 #include "platform/runtime/Variant.h"
+#include "platform/runtime/Exceptions.h"
+#include "platform/runtime/IniFiles.h"
+#include "platform/runtime/Paths.h"
 
 TFormReadFile* FormReadFile = nullptr;
 
@@ -131,6 +134,41 @@ const char* const kFormReadFileLayout = R"(object FormReadFile: TFormReadFile
 end
 )";
 
+bool IsYearText(const String& text) {
+  if (text.size() != 4) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// Refuses, before anything is cleared or written, a period whose year is no number (its rows
+// would lie under periods nobody finds) and a file that cannot be read; the file's message
+// names the file and, for a drive letter, where the drive map puts the drive.
+void CheckLoadInput(const String& period, const String& name) {
+  if (!IsYearText(Copy(period, 1, 4)))
+    throw Exception("The Payroll Period \"" + period + "\" is not a year of four digits.");
+  TextFile file;
+  AssignFile(file, name);
+  try {
+    Reset(file);
+    CloseFile(file);
+  } catch (const EInOutError& error) {
+    String message = "Cannot read \"" + name + "\": " + error.Message() + ".";
+    const String resolved = ResolvePath(name);
+    if (resolved != name) message += " The file looked for is \"" + resolved + "\".";
+    const String drive = UpperCase(name.substr(0, 1));
+    if (name.size() >= 2 && name[1] == ':' && drive[0] >= 'A' && drive[0] <= 'Z') {
+      TIniFile map(DriveMapFile());
+      message += map.ValueExists("Drives", drive)
+                     ? " Drive " + drive + " is \"" + map.ReadString("Drives", drive, String()) + "\" in the drive map \"" +
+                           DriveMapFile() + "\"."
+                     : " Drive " + drive + " is not mapped: add key " + drive + " to section [Drives] of \"" +
+                           DriveMapFile() + "\".";
+    }
+    throw EInOutError(message, error.ErrorCode);
+  }
+}
+
 // The cycle of every row the file writes.
 constexpr const char* kFileCycle = "E";
 
@@ -233,6 +271,7 @@ void TFormReadFile::Button1Click(TObject*) {
     ~TCloseProgress() { CloseProgress(); }
   } closeProgress;
   try {
+    CheckLoadInput(Edit2->Text(), Edit1->Text());
     Load();
   } catch (...) {
     Application->HandleException(std::current_exception());

@@ -1,12 +1,15 @@
 #include "app/FormViewer.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "controls/composite/DBComboBox.h"
 #include "controls/composite/DBRichEdit.h"
 #include "platform/components/ClassRegistry.h"
 #include "platform/components/ComponentStreams.h"
 #include "platform/gui/Buttons.h"
+#include "platform/gui/Canvas.h"
 #include "platform/gui/Label.h"
 #include "platform/gui/Panel.h"
 #include "platform/gui/PrintDialogs.h"
@@ -140,6 +143,46 @@ const char* const kFormViewerLayout = R"(object FormViewer: TFormViewer
 end
 )";
 
+constexpr Integer kLeftOfLines = 3;
+constexpr std::size_t kTabWidth = 8;
+
+// The line with its tabs as blanks up to the next stop of every eighth column, as a text file
+// lists; the canvas draws a tab as no gap at all, which would run the fields together.
+String TabsExpanded(const String& line) {
+  if (line.find('\t') == String::npos) return line;
+  String out;
+  out.reserve(line.size() + kTabWidth);
+  for (char c : line) {
+    if (c == '\t') out.append(kTabWidth - out.size() % kTabWidth, ' ');
+    else out += c;
+  }
+  return out;
+}
+
+// The line cut into rows no wider than Width on the canvas, so that a line longer than the page
+// goes on in the next rows instead of off the paper; rows end at a blank where one lies within
+// them. An empty line is one empty row.
+std::vector<String> PrintedRows(TCanvas& canvas, const String& line, Integer width) {
+  std::vector<String> rows;
+  const Integer whole = canvas.TextWidth(line);
+  if (whole <= width || line.size() <= 1) return {line};
+  // The printing font is of fixed pitch: the average width gives the row's length, checked.
+  const std::size_t perRow =
+      std::max<std::size_t>(1, static_cast<std::size_t>(width) * line.size() / static_cast<std::size_t>(whole));
+  for (std::size_t at = 0; at < line.size();) {
+    std::size_t count = std::min(perRow, line.size() - at);
+    while (count > 1 && canvas.TextWidth(line.substr(at, count)) > width) --count;
+    // A word cut in two is hard to read: the row ends after its last blank, if it has one.
+    if (at + count < line.size() && line[at + count] != ' ') {
+      const std::size_t blank = line.find_last_of(' ', at + count - 1);
+      if (blank != String::npos && blank > at) count = blank + 1 - at;
+    }
+    rows.push_back(line.substr(at, count));
+    at += count;
+  }
+  return rows;
+}
+
 }  // namespace
 
 TFormViewer::TFormViewer(TComponent* AOwner) : TForm(AOwner) {}
@@ -209,15 +252,18 @@ void TFormViewer::PrintLinesToPrinter() {
   blankLines();
   Integer n = kBlankLinesAtTop;
   TStrings* lines = wwDBRichEdit1->Lines();
+  const Integer rowWidth = printer->PageWidth() - kLeftOfLines;
   for (Integer i = 0; i < lines->Count(); ++i) {
-    ++n;
-    canvas->TextOut(3, y, lines->Strings(i));
-    y += lineHeight;
-    if (n > linesPerPage - kLinesLeftFree) {
-      printer->NewPage();
-      n = 1;
-      y = 0;
-      blankLines();
+    for (const String& row : PrintedRows(*canvas, TabsExpanded(lines->Strings(i)), rowWidth)) {
+      ++n;
+      canvas->TextOut(kLeftOfLines, y, row);
+      y += lineHeight;
+      if (n > linesPerPage - kLinesLeftFree) {
+        printer->NewPage();
+        n = 1;
+        y = 0;
+        blankLines();
+      }
     }
   }
   printer->EndDoc();

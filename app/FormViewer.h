@@ -36,8 +36,9 @@ class TFormViewer : public TForm {
   void SpeedButton2Click(TObject* Sender);
 
   // Prints the lines on the shared printer in Courier New of the rich edit's size: three
-  // blank lines open every page; the first page then holds L - 12 lines and each further
-  // page L - 10, where L is the page height over the line height.
+  // blank lines open every page; the first page then holds L - 12 rows and each further
+  // page L - 10, where L is the page height over the line height. Tabs become blanks to the
+  // next eighth column, and a line wider than the page goes on in the rows below it.
   void PrintLinesToPrinter();
 
   static void Publish(TPublisher<TFormViewer>& p);

@@ -489,7 +489,9 @@ void TQRJNDia::BitBtn4Click(TObject*) {
 
 void TQRJNDia::Button1Click(TObject*) {
   // The end-user designer of the template journal is not part of the program yet.
-  ShowingClickErrors([] { throw Exception("The report designer (TppDesigner) is not available yet"); });
+  ShowingClickErrors([] {
+    throw Exception("The report designer is not part of this version yet: journal layouts cannot be edited here");
+  });
 }
 
 bool TQRJNDia::FindParameter(const String& key) {

@@ -17,6 +17,7 @@
 #include "app/FormGLexcel2.h"
 #include "app/FormMsg.h"
 #include "app/PayrollSettings.h"
+#include "app/tests/GLPostingSupport.h"
 #include "app/tests/JournalDialogSupport.h"
 #include "app/tests/SampleFolders.h"
 #include "platform/automation/tests/FileCheck.h"
@@ -308,6 +309,27 @@ TEST_F(ExcelForm, TheSamplesLayoutJournalAndASecondRunOverFewerRows) {
   ASSERT_GE(again.size(), 2u);
   for (size_t i = 1; i < again.size(); ++i) EXPECT_EQ(again[i][1], "2200") << i;
   EXPECT_LT(again.size(), rows.size());
+}
+
+// The road from the start-up form on a copy of the sample: Button4's company code GEP given the
+// workbook layout JOURNAL and EXPORT "YES" in GLPARA opens the form after Preview, and
+// "Generate File" writes GEP's journal, balanced.
+TEST_F(ExcelForm, GepGivenTheWorkbookLayoutOpensTheFormAfterPreview) {
+  const std::string parameters =
+      postingtest::SampleTable("GLPARA", {{"GEP,1,ID,Export layout code,GEP", "GEP,1,ID,Export layout code,JOURNAL"},
+                                          {"GEP,2,EXPORT,Offer the workbook export,NO",
+                                           "GEP,2,EXPORT,Offer the workbook export,YES"}});
+  const std::string folder = folders->WithTables("gep-workbook", {{"GLPARA", parameters}});
+  const auto file = out.Path() / "gep.xls";
+  const ExcelFormRun run = RunExcelForm(folder, "GEP", Preview, GenerateInto(file));
+  ASSERT_FALSE(run.shown.empty()) << "the Excel form appeared";
+  EXPECT_EQ(run.shown[0], "JOURNAL");
+  EXPECT_EQ(run.messages, std::vector<String>{});
+  const Rows rows = FirstSheetRecalculated(file);
+  ASSERT_GT(rows.size(), 2u);
+  EXPECT_EQ(rows[0], (std::vector<String>{"Date", "Account", "Description", "Cost centre", "Debit", "Credit"}));
+  EXPECT_GT(ColumnSum(rows, 4, 1), 0.0);
+  EXPECT_NEAR(ColumnSum(rows, 4, 1), ColumnSum(rows, 5, 1), 0.005);
 }
 
 // The cell-layout journal: header cells by their codes, detail rows from row 12 with the

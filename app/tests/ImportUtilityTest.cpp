@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -30,8 +31,10 @@
 #include "platform/gui/Buttons.h"
 #include "platform/gui/ComboBox.h"
 #include "platform/gui/Edit.h"
+#include "platform/gui/FileDialogs.h"
 #include "platform/gui/Label.h"
 #include "platform/gui/TestKit.h"
+#include "platform/runtime/Files.h"
 #include "platform/runtime/FormatSettings.h"
 
 namespace {
@@ -546,6 +549,41 @@ TEST_F(ImportUtilityTest, TheSampleWorkbooksImportIntoTheSample) {
   const Outcome claims = Import(folder, {"MEDICAL", folder + "/MEDICAL.xlsx", "B00009"});
   EXPECT_EQ(claims.messages,
             (std::vector<String>{"Total Record Count : 2 Total Claim $ 75.5", "- IMPORT COMPLETE -"}));
+}
+
+// Browse offers the workbooks of either format first, then every file; the one picked becomes
+// the Excel Filename.
+TEST_F(ImportUtilityTest, BrowseShowsBothWorkbookFormatsAndTakesThePickedOne) {
+  const std::string folder = folders->WithTables("browse", {});
+  std::vector<TModalRequest> browses;
+  bool shown = false;
+  TModalResponderScope responder([&](TModalRequest& r) {
+    if (r.Kind == mkFileOpen) {
+      browses.push_back(r);
+      r.Value = folder + "/EMPLOYEE.xlsx";
+      r.Result = mrOk;
+    }
+    if (r.Kind != mkForm || r.Subject != FormIMPORT) return;
+    shown = true;
+    TestKit::Click(FormIMPORT->FilenameEdit1->Button());
+    EXPECT_EQ(FormIMPORT->FilenameEdit1->FileName(), folder + "/EMPLOYEE.xlsx");
+    FormIMPORT->SetModalResult(mrCancel);
+  });
+  PressOnFolder(folder, form->Button1);
+  ASSERT_TRUE(shown);
+  ASSERT_EQ(browses.size(), 1u) << "the Browse dialog appeared";
+  const std::vector<TFileFilter> filters = ParseFileFilter(browses[0].Text);
+  ASSERT_EQ(filters.size(), 2u);
+  ASSERT_EQ(browses[0].Index, 1);
+  auto shows = [](const TFileFilter& filter, const char* name) {
+    return std::any_of(filter.Masks.begin(), filter.Masks.end(), [&](const String& m) { return MatchesMask(name, m); });
+  };
+  for (const char* name : {"EMPLOYEE.xlsx", "MEDICAL.XLSX", "claims.xls", "OLD.XLS"}) {
+    EXPECT_TRUE(shows(filters[0], name)) << name;
+    EXPECT_TRUE(shows(filters[1], name)) << name;
+  }
+  EXPECT_FALSE(shows(filters[0], "YTD2005.TXT"));
+  EXPECT_TRUE(shows(filters[1], "YTD2005.TXT"));
 }
 
 }  // namespace

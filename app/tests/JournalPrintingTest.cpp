@@ -16,6 +16,7 @@
 #include "app/FormViewer.h"
 #include "app/PayrollPrinters.h"
 #include "app/SystemPrinterList.h"
+#include "app/tests/GLExportSupport.h"
 #include "app/tests/JournalDialogSupport.h"
 #include "app/tests/SampleFolders.h"
 #include "controls/composite/DBComboBox.h"
@@ -278,6 +279,49 @@ std::vector<String> ListedPrinters(TppPrintDialog& dialog) {
   std::vector<String> names;
   for (Integer i = 0; i < dialog.cbxPrinters->Items()->Count(); ++i) names.push_back(dialog.cbxPrinters->Items()->Strings(i));
   return names;
+}
+
+// The blank-separated words of texts, in order.
+std::vector<std::string> WordsOf(const std::vector<std::string>& texts) {
+  std::vector<std::string> words;
+  for (const std::string& text : texts) {
+    std::istringstream in(text);
+    for (std::string word; in >> word;) words.push_back(word);
+  }
+  return words;
+}
+
+// A GL upload file's lines are far wider than the page: every word of every line reaches the
+// paper, in order and none cut in two, the rest of a long line going on in the rows below it.
+TEST_F(JournalPrinting, TheViewerPrintsLinesWiderThanThePageWhole) {
+  RegisterFormViewer();
+  std::unique_ptr<TFormViewer> viewer(NewFormViewer());
+  viewer->ModeText = "BANKDISK";
+  viewer->Show();
+  Printer()->SetPrinterIndex(Printer()->Printers()->IndexOf("KovarPlain"));
+
+  std::vector<std::string> lines = {exporttest::kGepUploadCodes, exporttest::kGepUploadTitles};
+  const char* const postings[][3] = {{"40", "6100", "1122.00"}, {"50", "2100", "1122.00"}, {"40", "6200", "733.45"}};
+  for (const auto& [key, account, amount] : postings)
+    lines.push_back(std::string("20060831\t20060831\tSA\tKH01\tSGD\t200608\tPayroll journal\t\t") + key + "\t" +
+                    account + "\t\t" + amount + "\t" + amount + std::string(12, '\t') + "CC100\t\t\t\t\tEnd" + account);
+  for (const std::string& line : lines) viewer->wwDBRichEdit1->Lines()->Add(line);
+  std::filesystem::remove(Output("KovarPlain"));
+
+  TestKit::Click(viewer->SpeedButton1);
+  ASSERT_TRUE(WaitForFile(Output("KovarPlain")));
+  const std::string text = printtest::Run("pdftotext -raw '" + Output("KovarPlain") + "' - 2>&1");
+  const std::vector<std::string> printed = WordsOf({text});
+  EXPECT_EQ(printed, WordsOf(lines));
+  for (const auto& [key, account, amount] : postings) {
+    EXPECT_NE(text.find(std::string(account)), std::string::npos) << account;
+    EXPECT_NE(text.find(std::string("End") + account), std::string::npos) << account;
+  }
+  // Wrapped: more rows than lines, each within the page.
+  std::size_t rows = 0;
+  for (int page = 1; page <= ReadPdfInfo(Output("KovarPlain")).Pages; ++page)
+    rows += PrintedLines(Output("KovarPlain"), page).size();
+  EXPECT_GT(rows, lines.size());
 }
 
 TEST_F(JournalPrinting, TheJournalPrintedFromItsPreviewReadsBackAsItsPage) {

@@ -361,7 +361,8 @@ TEST_F(QRJNDiaTest, ReportsOpenTheirPreviewAndTheDesignerSaysItIsNotBuilt) {
   EXPECT_EQ(shown[1].report, "ppReport1");
   EXPECT_EQ(shown[1].caption, "Journal Report");
   EXPECT_EQ(shown[1].state, wsMaximized);
-  EXPECT_EQ(messages, (std::vector<String>{"The report designer (TppDesigner) is not available yet."}));
+  EXPECT_EQ(messages, (std::vector<String>{
+                          "The report designer is not part of this version yet: journal layouts cannot be edited here."}));
 }
 
 // Maximised, it keeps the window system's bounds when its activation sets its size from the

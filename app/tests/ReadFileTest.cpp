@@ -293,7 +293,7 @@ TEST_F(ReadFileTest, AFileThatCannotBeReadOrABadHeaderAmountEndsTheLoadWithItsEr
   const Tables before = AllRows(folder, "");
   std::vector<String> messages = Process(folder, {{"2005", folder + "/no-such-file.txt"}});
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0], "File not found.");
+  EXPECT_EQ(messages[0], "Cannot read \"" + folder + "/no-such-file.txt\": File not found.");
   EXPECT_EQ(AllRows(folder, ""), before);
 
   const std::string file = WriteFile(folder, "bad.txt",
@@ -306,6 +306,39 @@ TEST_F(ReadFileTest, AFileThatCannotBeReadOrABadHeaderAmountEndsTheLoadWithItsEr
   // The rows written before the error stay; the load ended before the totals.
   EXPECT_EQ(Headers(folder, "2005"), Rows{"SGPS001 200501 E 3000.00 0.00 0.00 0.00 0.00 0.00 0.00 0.00"});
   EXPECT_TRUE(Items(folder, "2005").empty());
+}
+
+// A period that is no year, or a file that cannot be opened, is refused before "Clear
+// Transaction?" empties anything; a drive letter's message names the drive and the drive map,
+// and a mapped drive reads the file there.
+TEST_F(ReadFileTest, ABadPeriodOrFileIsRefusedBeforeAnythingIsClearedAndNamesTheDriveMap) {
+  const std::string folder = Company("refused");
+  const std::string sampleFile = folder + "/YTD2005.TXT";
+  EXPECT_EQ(Process(folder, {{"2005", sampleFile}}), std::vector<String>{"Records : 11"});
+  const Tables loaded = AllRows(folder, "");
+
+  const std::string config = folder + "/config";
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  const std::string driveMap = config + "/kovar/drives.ini";
+  const std::vector<std::pair<Press, String>> refusals = {
+      {{"abc", sampleFile, true}, "The Payroll Period \"abc\" is not a year of four digits."},
+      {{"20x5", sampleFile, true}, "The Payroll Period \"20x5\" is not a year of four digits."},
+      {{"2005", folder + "/missing.txt", true}, "Cannot read \"" + folder + "/missing.txt\": File not found."},
+      {{"2005", "Q:\\data\\YTD2005.TXT", true},
+       "Cannot read \"Q:\\data\\YTD2005.TXT\": Invalid filename. The file looked for is \"" + config +
+           "/kovar/drive_q/data/YTD2005.TXT\". Drive Q is not mapped: add key Q to section [Drives] of \"" + driveMap +
+           "\"."},
+  };
+  for (const auto& [press, message] : refusals) {
+    SCOPED_TRACE(press.year + " " + press.file);
+    EXPECT_EQ(Process(folder, {press}), std::vector<String>{message});
+    EXPECT_EQ(AllRows(folder, ""), loaded);
+  }
+
+  std::ofstream(driveMap) << "[Drives]\nQ=" << folder << "\n";
+  EXPECT_EQ(Process(folder, {{"2005", "Q:\\YTD2005.TXT", true}}), std::vector<String>{"Records : 11"});
+  EXPECT_EQ(AllRows(folder, ""), loaded);
+  unsetenv("XDG_CONFIG_HOME");
 }
 
 }  // namespace

@@ -4,9 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QElapsedTimer>
+#include <QtGui/QFontMetrics>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMessageBox>
 #include <QtGui/QFontInfo>
 #include <QtGui/QTextDocument>
+#include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "app/FormSH.h"
 #include "app/FormViewer.h"
@@ -17,6 +23,7 @@
 #include "controls/composite/DBRichEdit.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Buttons.h"
+#include "platform/gui/Dialogs.h"
 #include "platform/gui/Edit.h"
 #include "platform/gui/Screen.h"
 #include "platform/gui/tests/RealDisplaySupport.h"
@@ -190,6 +197,123 @@ TEST_F(PayrollRealMainFormTest, TheStartFormAndTheDialogRefuseTheirCloseBoxesUnd
   EXPECT_TRUE(WaitUntil([&] { return Application->Terminated(); }));
   EXPECT_FALSE(FormSH->Visible());
   delete FormSH;
+}
+
+// Counts the times a window was minimised by the window manager, before the window sees it.
+class Minimisings : public QObject {
+ public:
+  explicit Minimisings(QWidget* Window) : window_(Window) { qApp->installEventFilter(this); }
+  ~Minimisings() override { qApp->removeEventFilter(this); }
+  int Count() const { return count_; }
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    if (Watched == window_ && Event->type() == QEvent::WindowStateChange &&
+        (window_->windowState() & Qt::WindowMinimized))
+      ++count_;
+    return false;
+  }
+
+ private:
+  QWidget* window_;
+  int count_ = 0;
+};
+
+bool SendKeys(const char* keys) { return std::system((std::string("xdotool key ") + keys).c_str()) == 0; }
+
+// What the window manager does with its minimise box: the window and its group iconified.
+bool Minimise(QWidget* Window) {
+  return std::system(("xdotool windowminimize " + std::to_string(Window->winId())).c_str()) == 0;
+}
+
+// The window the window manager has made active (_NET_ACTIVE_WINDOW); 0 when none.
+unsigned long WindowManagersActiveWindow() {
+  FILE* out = popen("xdotool getactivewindow 2>/dev/null", "r");
+  if (!out) return 0;
+  unsigned long id = 0;
+  if (std::fscanf(out, "%lu", &id) != 1) id = 0;
+  pclose(out);
+  return id;
+}
+
+bool ShownRestored(QWidget* Window) { return Exposed(Window) && !(Window->windowState() & Qt::WindowMinimized); }
+
+// A point of one frame that another frame does not cover, for a click on the form underneath.
+std::optional<QPoint> UncoveredPointOf(const QRect& Frame, const QRect& Above) {
+  for (const QPoint p : {Frame.topLeft() + QPoint(8, 8), Frame.topRight() + QPoint(-8, 8),
+                         Frame.bottomLeft() + QPoint(8, -8), Frame.bottomRight() + QPoint(-8, -8)})
+    if (!Above.contains(p)) return p;
+  return std::nullopt;
+}
+
+class PayrollRealModalTest : public SampleFoldersSuite {};
+
+// The journal dialog over the start form, as a user meets it: minimised with the window
+// manager's box, it comes back with the start form; a click on the disabled start form brings
+// the dialog to the front with the focus, so that Alt+F4 closes the dialog.
+TEST_F(PayrollRealModalTest, TheModalDialogComesBackAndTakesTheKeys) {
+  KOVAR_NEEDS_WINDOW_MANAGER();
+  InitializeCompositeLibrary();
+  FormatSettingsScope formats;
+  RegisterFormSH();
+  std::unique_ptr<TFormSH> start(NewForm<TFormSH>(nullptr));
+  start->Edit1->SetText(folders->Sample());
+  start->Show();
+  ASSERT_TRUE(WaitUntil([&] { return Framed(start->Widget()); }));
+
+  StepsWhen dialogSteps([] { return QRJNDia && Framed(QRJNDia->Widget()); }, [&] {
+    TQRJNDia* dialog = QRJNDia;
+    EndsModal ends(dialog);
+    QWidget* w = dialog->Widget();
+
+    Minimisings minimised(w);
+    ASSERT_TRUE(Minimise(w));
+    EXPECT_TRUE(WaitUntil([&] { return minimised.Count() > 0; })) << "the window manager minimised the dialog";
+    EXPECT_TRUE(WaitUntil([&] { return minimised.Count() > 0 && ShownRestored(w) && ShownRestored(start->Widget()); }))
+        << "the dialog and the start form are back";
+    EXPECT_EQ(dialog->WindowState(), wsNormal);
+
+    const std::optional<QPoint> onStart = UncoveredPointOf(FrameOf(start->Widget()), FrameOf(w));
+    ASSERT_TRUE(onStart) << "part of the start form shows beside the dialog";
+    ASSERT_TRUE(Click(*onStart));
+    EXPECT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == w; })) << "the dialog has the focus again";
+
+    // The window manager's own idea of the active window decides where its Alt+F4 goes.
+    EXPECT_TRUE(WaitUntil([&] { return WindowManagersActiveWindow() == static_cast<unsigned long>(w->winId()); }))
+        << "the window manager made the dialog active";
+    ASSERT_TRUE(SendKeys("alt+F4"));
+    EXPECT_TRUE(WaitUntil([&] { return dialog->ModalResult() != mrNone; })) << "Alt+F4 closed the dialog";
+  });
+  ASSERT_TRUE(Click(CentreOf(start->Button4->Widget())));
+  ASSERT_TRUE(WaitUntil([&] { return dialogSteps.Ran() && !QRJNDia; }));
+  EXPECT_TRUE(start->Visible());
+}
+
+// A small message box is wide enough for its title beside the title bar's buttons, and the
+// window manager's minimise box does not take it away.
+TEST(PayrollRealWindowTest, ASmallMessageBoxShowsItsTitleAndStaysRestored) {
+  KOVAR_NEEDS_WINDOW_MANAGER();
+  const String title = "Payroll back office";
+  QMessageBox* shown = nullptr;
+  int width = 0, needed = 0;
+  StepsWhen steps(
+      [&] {
+        shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        return shown && Framed(shown);
+      },
+      [&] {
+        QFont caption = shown->font();
+        caption.setBold(true);
+        needed = QFontMetrics(caption).horizontalAdvance(QString::fromLatin1(title.c_str())) + 3 * 16;
+        width = FrameOf(shown).width();
+        Minimisings minimised(shown);
+        ASSERT_TRUE(Minimise(shown));
+        EXPECT_TRUE(WaitUntil([&] { return minimised.Count() > 0 && ShownRestored(shown); }));
+        ASSERT_TRUE(SendKeys("Return"));
+      });
+  EXPECT_EQ(Application->MessageBox("Records : 11", title, MB_OK), mrOk);
+  EXPECT_TRUE(steps.Ran());
+  EXPECT_GT(width, needed);
 }
 
 }  // namespace

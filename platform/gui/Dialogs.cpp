@@ -1,8 +1,12 @@
 #include "platform/gui/Dialogs.h"
 
+#include <QtCore/QTimer>
+#include <QtGui/QFontMetrics>
+#include <QtWidgets/QGridLayout>
 #include <QtWidgets/QInputDialog>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QSpacerItem>
 
 #include <cstdio>
 
@@ -45,6 +49,48 @@ QMessageBox::Icon IconOf(TMsgDlgType type) {
 // Dialogs drawn by Qt show their text in a new form's font, mapped as the forms' is.
 QFont FormFont() { return MakeQFont(TFont()); }
 
+// A message or input box has neither minimise nor maximise box on the class library's
+// platform. A window manager that draws them all the same is answered by restoring the box.
+class StaysRestored : public QObject {
+ public:
+  explicit StaysRestored(QWidget* box) : QObject(box), box_(box) { box->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == box_ && event->type() == QEvent::WindowStateChange && (box_->windowState() & Qt::WindowMinimized)) {
+      QWidget* box = box_;
+      QTimer::singleShot(0, box, [box] {
+        box->setWindowState(box->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+        box->raise();
+        box->activateWindow();
+      });
+    }
+    return false;
+  }
+
+ private:
+  QWidget* box_;
+};
+
+// A box at least wide enough for its whole title beside the title bar's buttons: the window
+// manager's bold caption font is taken as a tenth larger than the box's font, plus room for
+// the icon and three buttons.
+int MinimumBoxWidth(const QString& title, const QFont& font) {
+  QFont caption(font);
+  caption.setBold(true);
+  if (caption.pixelSize() > 0) caption.setPixelSize(caption.pixelSize() * 11 / 10);
+  else caption.setPointSizeF(caption.pointSizeF() * 1.1);
+  return QFontMetrics(caption).horizontalAdvance(title) + 120;
+}
+
+// Widens a message box's layout to at least Width; the box sizes itself from its layout.
+void WidenTo(QMessageBox& box, int width) {
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (!grid) return;
+  grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                grid->columnCount());
+}
+
 // A real dialog on screen, for when no responder answers.
 Integer RunMessageDialog(const String& text, const String& caption, TMsgDlgType type,
                          TMsgDlgButtons buttons, TMsgDlgBtn defaultButton, TGraphic* icon) {
@@ -63,6 +109,10 @@ Integer RunMessageDialog(const String& text, const String& caption, TMsgDlgType 
     if (b == CancelButtonOf(buttons)) cancel = button;
   }
   if (cancel) box.setEscapeButton(cancel);
+  box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                     Qt::WindowCloseButtonHint);
+  WidenTo(box, MinimumBoxWidth(box.windowTitle(), box.font()));
+  new StaysRestored(&box);
   CancelMouseCapture();
   box.exec();
   QAbstractButton* clicked = box.clickedButton();
@@ -197,6 +247,7 @@ bool InputQuery(const String& Caption, const String& Prompt, String& Value) {
   if (!detail::CanShowDialogs()) return false;
   CancelMouseCapture();
   QInputDialog dialog;
+  new StaysRestored(&dialog);
   dialog.setFont(FormFont());
   dialog.setWindowTitle(detail::Cp1252ToQString(Caption));
   dialog.setLabelText(detail::Cp1252ToQString(Prompt));

@@ -1,5 +1,6 @@
 #include "platform/gui/WidgetBridge.h"
 
+#include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -42,6 +43,32 @@ constexpr KeyPair kKeys[] = {
     {Qt::Key_BraceRight, VK_OEM_6}, {Qt::Key_Apostrophe, VK_OEM_7},
     {Qt::Key_QuoteDbl, VK_OEM_7},
 };
+
+// A modal form or a dialog frame has no minimise box on the class library's platform; some
+// window managers draw one all the same, and minimise the form's owner with it.
+bool MayMinimise(TCustomForm* form) {
+  return !form->FormState().Contains(fsModal) && form->BorderStyle() != bsDialog;
+}
+
+// The form whose modal loop runs: shown, modal, and not itself disabled under a later one.
+TCustomForm* RunningModalForm() {
+  for (int i = 0; i < Screen->FormCount(); ++i) {
+    TCustomForm* form = Screen->Forms(i);
+    QWidget* w = form->WidgetIfAllocated();
+    if (w && form->FormState().Contains(fsModal) && w->isVisible() && w->isEnabled()) return form;
+  }
+  return nullptr;
+}
+
+// Restores, raises and activates a window once the window manager's current request is done.
+void BringBack(QWidget* w) {
+  QTimer::singleShot(0, w, [w] {
+    if (w->windowState() & Qt::WindowMinimized) w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+    if (!w->isVisible()) return;
+    w->raise();
+    w->activateWindow();
+  });
+}
 
 Integer MouseKeys(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods) {
   Integer keys = 0;
@@ -260,6 +287,10 @@ bool TWidgetBridge::HandleEvent(QEvent* event) {
     case QEvent::WindowStateChange:
       if (auto* form = dynamic_cast<TCustomForm*>(control_)) {
         const Qt::WindowStates state = Widget()->windowState();
+        if ((state & Qt::WindowMinimized) && !MayMinimise(form)) {
+          BringBack(Widget());
+          return BaseEvent(event);
+        }
         form->WindowSystemState(state & Qt::WindowMinimized   ? wsMinimized
                                 : state & Qt::WindowMaximized ? wsMaximized
                                                               : wsNormal);
@@ -271,7 +302,15 @@ bool TWidgetBridge::HandleEvent(QEvent* event) {
       }
     case QEvent::WindowActivate:
       // Without a window manager nothing keeps a form's floating windows above it.
-      if (auto* form = dynamic_cast<TCustomForm*>(control_)) RaiseFloatingWindowsOf(form);
+      if (auto* form = dynamic_cast<TCustomForm*>(control_)) {
+        RaiseFloatingWindowsOf(form);
+        // A form disabled under a modal one was clicked: the modal one takes the input, so it
+        // comes to the front with the focus, and keys such as Alt+F4 go to it.
+        if (!Widget()->isEnabled()) {
+          TCustomForm* modal = RunningModalForm();
+          if (modal && modal != form) BringBack(modal->Widget());
+        }
+      }
       deactivated_ = false;
       Deliver(control_, WM_ACTIVATE, 1, 0);
       return BaseEvent(event);
