@@ -17,6 +17,7 @@
 #include "report/engine/ReportRtti.h"
 #include "report/foundation/BackgroundPrint.h"
 #include "report/foundation/PrintFlow.h"
+#include "report/foundation/ReportUtils.h"
 #include "report/foundation/tests/PumpUntil.h"
 #include "report/foundation/tests/ReportFixture.h"
 #include "report/engine/tests/JournalShapedReport.h"
