@@ -42,6 +42,10 @@ if(KOVAR_FUZZ)
 elseif(KOVAR_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+elseif(KOVAR_THREAD_SANITIZE)
+  # Races between the main thread and the background print thread; see DEVELOPING.md.
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
 endif()
 
 # Precompiled headers. One is built per kind of target and reused by every target of that kind:
@@ -152,6 +156,11 @@ endif()
 # Every test program's environment; the offscreen ones draw without a display.
 set(KOVAR_TEST_ENVIRONMENT_COMMON
     "GTEST_BRIEF=1;QT_FONT_DPI=96;KOVAR_SOURCE_DIR=${PROJECT_SOURCE_DIR};KOVAR_LOCALE_DIR=${KOVAR_LOCALE_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0")
+if(KOVAR_THREAD_SANITIZE)
+  # A report fails the program; the suppressions name only code outside this project.
+  string(APPEND KOVAR_TEST_ENVIRONMENT_COMMON
+         ";TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${PROJECT_SOURCE_DIR}/scripts/tsan.supp")
+endif()
 set(KOVAR_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${KOVAR_TEST_ENVIRONMENT_COMMON}")
 # The programs of xtests/ run on an X server of their own: the pointer, the keyboard focus and
 # the grabs belong to a display, and two programs driving one would disturb each other.

@@ -40,6 +40,7 @@ Extended Int(Extended value) { return std::trunc(value); }
 Extended Frac(Extended value) { return value - std::trunc(value); }
 
 Extended IntPower(Extended base, Integer exponent) {
+  if (base == 0 && exponent < 0) throw EZeroDivide("Floating point division by zero");
   Int64 e = exponent;
   const bool reciprocal = e < 0;
   if (reciprocal) e = -e;
@@ -54,7 +55,10 @@ Extended IntPower(Extended base, Integer exponent) {
 
 Extended Power(Extended base, Extended exponent) {
   if (exponent == 0) return 1;
-  if (base == 0) return exponent > 0 ? 0 : HUGE_VALL;
+  if (base == 0) {
+    if (exponent < 0) throw EZeroDivide("Floating point division by zero");
+    return 0;
+  }
   if (std::trunc(exponent) == exponent && std::fabs(exponent) <= 2147483647.0L)
     return IntPower(base, static_cast<Integer>(exponent));
   return std::pow(base, exponent);

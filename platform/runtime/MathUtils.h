@@ -12,7 +12,9 @@ Int64 Trunc(Extended value);
 Extended Int(Extended value);
 Extended Frac(Extended value);
 // Base to an integer power, by repeated squaring; negative exponents give the reciprocal.
+// Zero to a negative power raises EZeroDivide, as its reciprocal would.
 Extended IntPower(Extended base, Integer exponent);
+// Whole exponents go through IntPower, so both agree, zero to a negative power included.
 Extended Power(Extended base, Extended exponent);
 
 // The linear-congruential generator: RandSeed := RandSeed * 134775813 + 1.

@@ -26,6 +26,10 @@ class TCriticalSection {
   void Acquire() { Enter(); }
   void Release() { Leave(); }
   bool TryEnter() { return mutex_.try_lock(); }
+  // The standard lock names, so std::scoped_lock can take two sections in a safe order.
+  void lock() { Enter(); }
+  void unlock() { Leave(); }
+  bool try_lock() { return TryEnter(); }
 
  private:
   std::recursive_mutex mutex_;

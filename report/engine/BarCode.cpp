@@ -1,5 +1,6 @@
 #include "report/engine/BarCode.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "platform/components/ClassRegistry.h"
@@ -82,13 +83,20 @@ String CheckMessage(TppBarCodeType type, const String& data, bool calcCheckDigit
         return "Code 39 barcodes can only contain A-Z, 0-9, $, %, +, -, ., /, and spaces";
       return String();
     }
-    case bcPostnet: return AllOf(data, "0123456789-") ? String() : String("PostNet barcodes must be numeric");
+    case bcPostnet: {
+      // A ZIP code, ZIP+4 or delivery point: 5, 9 or 11 digits, dashes between them skipped.
+      const auto digits = std::count_if(data.begin(), data.end(), [](char c) { return c >= '0' && c <= '9'; });
+      if (!AllOf(data, "0123456789-") || (digits != 5 && digits != 9 && digits != 11))
+        return "PostNet barcodes must be numeric";
+      return String();
+    }
     case bcFIM:
       return data.size() == 1 && std::strchr("ABCabc", data[0]) ? String()
                                                                  : String("The only valid choices for FIM codes are A, B, or C");
     case bcCodabar: {
       if (!AllOf(data, kCodabarChars)) return "Codabar can only encode 0-9, A, B, C, D, -, $, :, /, ., and +";
-      if (!IsStartStop(data.front()) || !IsStartStop(data.back()))
+      // One character would be a start without a stop.
+      if (data.size() < 2 || !IsStartStop(data.front()) || !IsStartStop(data.back()))
         return "A Codabar symbol must start and end with A, B, C, or D.";
       for (size_t i = 1; i + 1 < data.size(); ++i)
         if (IsStartStop(data[i]))

@@ -23,6 +23,12 @@ void TppChildReport::Cancel() {
   if (parent && !dynamic_cast<TppReport*>(parent)) parent->Cancel();
 }
 
+void TppChildReport::ServeCancelRequest() {
+  TppCustomReport* main = MainReport();
+  if (main != this) main->ServeCancelRequest();
+  else inherited::ServeCancelRequest();
+}
+
 void TppChildReport::SetModified(bool value) {
   inherited::SetModified(value);
   if (!SaveAsTemplate() && ParentReport()) ParentReport()->SetModified(value);

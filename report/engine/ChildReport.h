@@ -16,6 +16,8 @@ class TppChildReport : public TppBandedReport {
   // Resets the main report, and so every engine state.
   void Reset() override;
   void Cancel() override;
+  // A cancel is asked of the main report, which runs the job: it is served from here too.
+  void ServeCancelRequest() override;
   void SetModified(bool value) override;
   String GetStatus() override;
   void SetStatus(const String& aStatus) override;

@@ -5,6 +5,7 @@
 // whatever engine a report runs.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -179,7 +180,7 @@ class TppCustomEngine : public TppCacheable {
   Integer currentColumn_ = 0;
   bool prepared_ = false;
   bool generating_ = false;
-  bool cancelled_ = false;
+  std::atomic<bool> cancelled_{false};  // a flag other threads may set while a page is made
   bool donePrinting_ = false;
   bool lastPageReached_ = false;
   bool recordPending_ = false;

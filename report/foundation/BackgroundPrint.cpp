@@ -307,10 +307,12 @@ void TppBackgroundPrintThread::PrintInBackground(TppBackgroundPrintThread* aThre
                            " second timeout exceeded for background printing thread to create report container";
 }
 
+// Only flags: the worker cancels its job, and frees its devices, on its own thread (a
+// printer job begun there is aborted there).
 void TppBackgroundPrintThread::CancelProducer() {
   Terminate();
   std::lock_guard<std::mutex> guard(lock_);
-  if (adapter_ && adapter_->Producer()) adapter_->Producer()->Cancel();
+  if (adapter_ && adapter_->Producer()) adapter_->Producer()->RequestCancel();
 }
 
 String TppBackgroundPrintThread::ErrorMessage() const {

@@ -137,7 +137,7 @@ class TppBackgroundPrintThread : public TThread {
   // Starts the thread and waits for the container attempt (the caller's thread). The
   // thread may have ended, and be gone, when this returns.
   static void PrintInBackground(TppBackgroundPrintThread* aThread, const TppBackgroundPrintTiming& aTiming);
-  // The producer's Cancel, when the job has one (main thread).
+  // Asks the job's producer to cancel (main thread); the worker carries it out.
   void CancelProducer();
 
   const std::shared_ptr<TppBackgroundPrintRequest>& Request() const { return request_; }

@@ -345,12 +345,13 @@ void EncodeCode128(Columns& c, TppEncodedBars& result, bool autoEncode) {
 
 // ---- automatic Code 128 --------------------------------------------------------------------
 
+// FNC1 is a symbol of its own in every set: in set C it stands between digit pairs and
+// keeps the set, so GS1 data (FNC1, then digits) stays in C without taking a digit.
 struct AutoClasses {
   explicit AutoClasses(const String& s) : text(s), pairStart(s.size(), false) {
     for (size_t i = 0; i + 1 < s.size(); ++i)
-      pairStart[i] = PairDigit(s[i]) && PairDigit(s[i + 1]) && !(i > 0 && pairStart[i - 1]);
+      pairStart[i] = IsDigit(s[i]) && IsDigit(s[i + 1]) && !(i > 0 && pairStart[i - 1]);
   }
-  static bool PairDigit(char c) { return IsDigit(c) || Code(c) == kFnc1; }
   static bool InA(unsigned char c) {
     return (c >= 32 && c <= 95) || c == kFnc3 || c == kFnc2 || c == kCodeASwitch || c == kFnc1 || (c >= 211 && c <= 242);
   }
@@ -359,22 +360,35 @@ struct AutoClasses {
   }
   bool InA(size_t i) const { return InA(Code(text[i])); }
   bool InB(size_t i) const { return InB(Code(text[i])); }
+  bool IsFnc1(size_t i) const { return i < text.size() && Code(text[i]) == kFnc1; }
+  // The set-C symbol that begins at i, in characters: 2 for a digit pair, 1 for FNC1, 0 for none.
+  size_t CUnit(size_t i) const { return pairStart[i] ? 2 : IsFnc1(i) ? 1 : 0; }
+  // Whether set C pays from i: a digit pair, or FNC1s leading to one.
+  bool StartsC(size_t i) const {
+    while (IsFnc1(i)) ++i;
+    return i < text.size() && pairStart[i];
+  }
 
   // The set to use from position i: sets are dropped as the characters from i on cannot be
-  // encoded in them (set C keeps going while every other character starts a pair) until one
-  // remains; C is preferred, then A, then B.
+  // encoded in them (set C keeps going while the characters form whole set-C symbols) until
+  // one remains; C is preferred, then A, then B.
   CodeSet Choose(size_t i, bool first) const {
-    if (first && pairStart[i]) return kCodeC;
+    if (first && StartsC(i)) return kCodeC;
     bool a = true, b = true, c = true;
+    size_t nextC = i;  // where the next set-C symbol must begin
     for (size_t j = i; j < text.size(); ++j) {
       a = a && InA(j);
       b = b && InB(j);
-      c = c && ((j - i) % 2 == 1 || pairStart[j]);
+      if (c && j == nextC) {
+        const size_t unit = CUnit(j);
+        c = unit > 0;
+        nextC = j + unit;
+      }
       const int left = a + b + c;
       if (left == 1) return c ? kCodeC : a ? kCodeA : kCodeB;
       if (left == 0) break;
     }
-    if (pairStart[i]) return kCodeC;
+    if (StartsC(i)) return kCodeC;
     if (InA(i)) return kCodeA;
     return kCodeB;
   }
@@ -476,7 +490,9 @@ String ppCode128AutoEncode(const String& aData) {
       continue;
     }
     const bool last = i + 1 == s.size();
-    if (set == kCodeC) {
+    if (set == kCodeC && k.IsFnc1(i)) {
+      // FNC1 keeps set C.
+    } else if (set == kCodeC) {
       switchTo(k.Choose(i, false));
     } else if (set == kCodeA && !k.InA(i) && k.InB(i)) {
       if (last || k.InB(i + 1)) switchTo(kCodeB);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <mutex>
 
 #include "platform/components/Reader.h"
 #include "platform/components/Writer.h"
@@ -88,8 +89,7 @@ void TppPrinterSetup::Assign(TPersistent* Source) {
     return;
   }
   if (source == this) return;
-  TppLock locked(lock_);
-  TppLock sourceLocked(source->lock_);
+  std::scoped_lock both(lock_, source->lock_);
   collation_ = source->collation_;
   copies_ = source->copies_;
   driverCopies_ = source->driverCopies_;
@@ -107,15 +107,15 @@ void TppPrinterSetup::Assign(TPersistent* Source) {
 }
 
 void TppPrinterSetup::AssignSetup(TppPrinterSetup* aSource) {
-  if (!aSource) return;
-  TppLock locked(lock_);
+  if (!aSource || aSource == this) return;
+  std::scoped_lock both(lock_, aSource->lock_);
   Assign(aSource);
   pendingPaperCode_ = aSource->pendingPaperCode_;
 }
 
 void TppPrinterSetup::AssignPrinterSettings(TppPrinterSetup* aSource) {
   if (!aSource || aSource == this) return;
-  TppLock locked(lock_);
+  std::scoped_lock both(lock_, aSource->lock_);
   printerName_ = aSource->printerName_;
   printerInfo_ = ppGetPrinterList()->GetPrinterInfo(printerName_);
   binName_ = aSource->binName_;
@@ -126,7 +126,8 @@ void TppPrinterSetup::AssignPrinterSettings(TppPrinterSetup* aSource) {
 
 bool TppPrinterSetup::IsEqual(TppPrinterSetup* aOther) {
   if (!aOther) return false;
-  TppLock locked(lock_);
+  if (aOther == this) return true;
+  std::scoped_lock both(lock_, aOther->lock_);
   return GetPrinterDescription() == aOther->GetPrinterDescription() && binName_ == aOther->binName_ &&
          collation_ == aOther->collation_ && copies_ == aOther->copies_ && driverCopies_ == aOther->driverCopies_ &&
          documentName_ == aOther->documentName_ && outputFileName_ == aOther->outputFileName_ &&
@@ -135,7 +136,8 @@ bool TppPrinterSetup::IsEqual(TppPrinterSetup* aOther) {
 
 bool TppPrinterSetup::SamePaper(TppPrinterSetup* aOther) {
   if (!aOther) return false;
-  TppLock locked(lock_);
+  if (aOther == this) return true;
+  std::scoped_lock both(lock_, aOther->lock_);
   return GetPrinterDescription() == aOther->GetPrinterDescription() && orientation_ == aOther->orientation_ &&
          paperName_ == aOther->paperName_;
 }

@@ -323,6 +323,7 @@ void TppProducer::ApplyPreviewFormSettings(TObject* Sender) {
 }
 
 void TppProducer::ProcessMessages() {
+  ServeCancelRequest();
   if (enableProcessMessages_ && Application.Exists()) Application->ProcessMessages();
 }
 
@@ -435,6 +436,7 @@ void TppProducer::ProcessPageRequests() {
 }
 
 void TppProducer::EndJob() {
+  ServeCancelRequest();  // one that came after the last page still cancels the job
   if (!jobCancelled_ && publisher_) publisher_->EndJob();
   if (!IsNotScreenDevice()) return;
   DoAfterPrint();
@@ -455,6 +457,10 @@ void TppProducer::FinishPrintJob() {
 void TppProducer::Cancel() {
   jobCancelled_ = true;
   if (publisher_) publisher_->CancelJob();
+}
+
+void TppProducer::ServeCancelRequest() {
+  if (cancelRequested_.exchange(false)) Cancel();
 }
 
 void TppProducer::CancelOnError(const Exception& aError) {

@@ -121,8 +121,16 @@ class TppProducer : public TppRelative {
   virtual void PageDefChanging() {}
   virtual void DoPageDefChanged() { PageDefChanged(); }
   virtual void DoPrinterSetupChanged() { PrinterSetupChanged(); }
-  // Marks the job cancelled and tells the devices.
+  // Marks the job cancelled and tells the devices. On the thread that runs the job only:
+  // the devices are that thread's.
   virtual void Cancel();
+  // Any thread: asks the thread that runs the job to Cancel it at its next ProcessMessages
+  // (or at EndJob), so only that thread touches the devices. A request made before the job
+  // starts stops it at its first chance.
+  void RequestCancel() { cancelRequested_ = true; }
+  bool CancelRequested() const { return cancelRequested_; }
+  // The job's thread: a pending request becomes a Cancel here.
+  virtual void ServeCancelRequest();
   // Lower than 4210 in Spanish becomes Spanish (Mexico); below 7010 text search is off.
   virtual void ConvertFromVersion(Integer aVersionNo);
   virtual bool DisplayAutoSearchDialog() { return false; }
@@ -153,6 +161,7 @@ class TppProducer : public TppRelative {
   // Once per layout from before version 4.0: the message and wait, then the continuation.
   void ShowConversionMessage(const std::function<void()>& aContinue);
   void ApplyPreviewFormSettings(TObject* Sender);
+  // Serves a cancel request, then lets the application process its messages when allowed.
   void ProcessMessages();
   TClass GetDeviceClass() const;
   // The own printer with the setup applied; during a job the printer device's printer;
@@ -314,7 +323,8 @@ class TppProducer : public TppRelative {
   std::unique_ptr<TppPrinterSetup> savedPrinterSetup_;
   TppForm* previewForm_ = nullptr;
   std::unique_ptr<TppPreviewFormSettings> previewFormSettings_;
-  std::atomic<bool> jobCancelled_{false};  // a background job is cancelled from the main thread
+  std::atomic<bool> jobCancelled_{false};
+  std::atomic<bool> cancelRequested_{false};  // set by other threads, served by the job's
   TppDevice* printerDevice_ = nullptr;
   std::unique_ptr<TppPrinterSetup> printerSetup_;
   TppForm* printDialog_ = nullptr;

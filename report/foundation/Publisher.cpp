@@ -252,7 +252,10 @@ std::vector<TppDevice*>* TppPublisher::GroupOf(const String& aKey) {
   return found == groups_.end() ? nullptr : &found->second;
 }
 
+// The list changes under the broadcasts' lock, so a broadcast on another thread never walks
+// it half-changed.
 void TppPublisher::AddDevice(TppDevice* aDevice) {
+  TLockGuard locked(lock_);
   if (!aDevice || IsListed(aDevice)) return;
   for (const auto& [key, stack] : groups_)
     if (std::find(stack.begin(), stack.end(), aDevice) != stack.end()) return;
@@ -266,6 +269,7 @@ void TppPublisher::AddDevice(TppDevice* aDevice) {
 }
 
 void TppPublisher::RemoveDevice(TppDevice* aDevice) {
+  TLockGuard locked(lock_);
   if (!aDevice) return;
   std::erase(devices_, aDevice);
   for (auto group = groups_.begin(); group != groups_.end(); ++group) {

@@ -260,10 +260,7 @@ RA_FUNCTION(TraFracFunction, TraMathFunction, "function Frac(X: Extended): Exten
 RA_FUNCTION(TraIntFunction, TraMathFunction, "function Int(X: Extended): Extended;",
             SetExtendedResult(std::trunc(Checked(ExtendedParam(0))));)
 RA_FUNCTION(TraIntPowerFunction, TraMathFunction, "function IntPower(Base: Extended; Exponent: Integer): Extended;", {
-  const Extended base = ExtendedParam(0);
-  const Integer exponent = IntegerParam(1);
-  if (base == 0 && exponent < 0) DivisionByZero();
-  SetExtendedResult(Checked(std::pow(base, static_cast<Extended>(exponent))));
+  SetExtendedResult(Checked(::IntPower(ExtendedParam(0), IntegerParam(1))));
 })
 RA_FUNCTION(TraLnFunction, TraMathFunction, "function Ln(X: Extended): Extended;", {
   const Extended x = ExtendedParam(0);
@@ -271,7 +268,7 @@ RA_FUNCTION(TraLnFunction, TraMathFunction, "function Ln(X: Extended): Extended;
   SetExtendedResult(Checked(std::log(x)));
 })
 RA_FUNCTION(TraPowerFunction, TraMathFunction, "function Power(Base, Exponent: Extended): Extended;",
-            SetExtendedResult(Checked(std::pow(ExtendedParam(0), ExtendedParam(1))));)
+            SetExtendedResult(Checked(::Power(ExtendedParam(0), ExtendedParam(1))));)
 RA_FUNCTION(TraRoundFunction, TraMathFunction, "function Round(X: Extended): Integer;",
             SetIntegerResult(Fits32(Round(ExtendedParam(0))));)
 RA_UNARY_MATH(Sin, std::sin)

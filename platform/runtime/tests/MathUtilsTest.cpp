@@ -32,6 +32,13 @@ TEST(MathUtils, IntFracAndPowers) {
   EXPECT_EQ(IntPower(7, 0), 1.0L);
   EXPECT_EQ(Power(2, 10), 1024.0L);
   EXPECT_NEAR(static_cast<double>(Power(2, 0.5L)), 1.4142135623730951, 1e-15);
+  EXPECT_EQ(Power(-2, 3), -8.0L);  // a whole exponent takes the sign, where pow of a fraction could not
+  EXPECT_EQ(Power(0, 0), 1.0L);
+  EXPECT_EQ(Power(0, 3), 0.0L);
+  // Zero to a negative power is a division by zero, whichever way it is asked.
+  EXPECT_THROW(IntPower(0, -1), EZeroDivide);
+  EXPECT_THROW(Power(0, -1), EZeroDivide);
+  EXPECT_THROW(Power(0, -0.5L), EZeroDivide);
 }
 
 TEST(MathUtils, RandomIsRepeatableFromTheSeed) {

@@ -130,6 +130,12 @@ TEST_F(BarCodeComponent, InvalidDataStaysAndPrintsOnlyTheBackground) {
        "A, B, C, and D are used only for the start and stop codes for Codabar. They cannot appear anywhere in the "
        "middle of the data."},
       {bcMSI, true, "12-3", "MSI Barcodes must be numeric"},
+      {bcCodabar, true, "A", "A Codabar symbol must start and end with A, B, C, or D."},  // a start, no stop
+      {bcPostnet, true, "-", "PostNet barcodes must be numeric"},
+      {bcPostnet, true, "1234", "PostNet barcodes must be numeric"},
+      {bcPostnet, true, "123456", "PostNet barcodes must be numeric"},
+      {bcPostnet, true, "12345-67890", "PostNet barcodes must be numeric"},
+      {bcPostnet, true, "123456789012", "PostNet barcodes must be numeric"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
@@ -141,6 +147,17 @@ TEST_F(BarCodeComponent, InvalidDataStaysAndPrintsOnlyTheBackground) {
     EXPECT_FALSE(barCode->DataValid());
     EXPECT_EQ(shown.texts, std::vector<String>{c.message});
     barCode->SetCalcCheckDigit(true);
+  }
+  // What the same checks let through: the three ZIP forms and the shortest framed Codabar.
+  const std::pair<TppBarCodeType, String> accepted[] = {
+      {bcPostnet, "12345"}, {bcPostnet, "12345-6789"}, {bcPostnet, "12345-6789-01"}, {bcCodabar, "AB"}};
+  for (const auto& [type, data] : accepted) {
+    SCOPED_TRACE(data);
+    barCode->SetBarCodeType(type);
+    shown.texts.clear();
+    barCode->SetData(data);
+    EXPECT_TRUE(barCode->DataValid());
+    EXPECT_TRUE(shown.texts.empty());
   }
   barCode->SetBarCodeType(bcUPC_A);
   barCode->SetData("123");

@@ -120,6 +120,8 @@ class TJobReport : public TFixtureReport {
         script->Record(String(control->Visible() ? "visible" : "hidden") +
                        (control->HandleAllocated() ? " with a window" : ""));
       if (Pos("block", TextFileName()) > 0) script->PrintLatch.Pass();
+      // A flush only asks; the job's own thread cancels where a report processes messages.
+      ProcessMessages();
       if (JobCancelled()) script->SawCancel = true;
     }
     struct TLeave {

@@ -113,6 +113,40 @@ TEST(BarCodeReadBack, EverySymbologyTheReaderKnowsReadsBackItsDataAndCheckDigit)
   }
 }
 
+// Automatic Code 128 takes FNC1 as one set-C symbol that keeps set C without taking a digit, so
+// GS1 data (FNC1, then digits) and digits on either side of FNC1 encode; the encodings are worked
+// out by hand from the set rules, and the reader checks the symbols.
+TEST(BarCodeReadBack, AutomaticCode128KeepsSetCAcrossFnc1) {
+  EnsureGuiApplication();
+  const String fnc1 = Chr(207), startC = Chr(210), codeA = Chr(206), codeC = Chr(204);
+  const struct {
+    const char* name;
+    String data, encoded;
+    std::vector<std::string> read;
+  } cases[] = {
+      {"fnc1-even", fnc1 + "12", startC + fnc1 + "12", {"CODE-128:12"}},
+      {"fnc1-odd", fnc1 + "123", startC + fnc1 + "12" + codeA + "3", {"CODE-128:123"}},
+      {"fnc1-gs1", fnc1 + "0112345678901231", startC + fnc1 + "0112345678901231", {"CODE-128:0112345678901231"}},
+      {"digits-fnc1", "12" + fnc1 + "34", startC + "12" + fnc1 + "34", {"CODE-128:12\x1d" "34"}},
+      {"odd-digits-fnc1", "123" + fnc1 + "45", startC + "12" + codeA + "3" + fnc1 + codeC + "45",
+       {"CODE-128:123\x1d" "45"}},
+  };
+  const bool zbar = barcodetest::ZbarInstalled();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ppCode128AutoEncode(c.data), c.encoded);
+    auto command = Command({bcCode128, c.data, true, "", true});
+    auto bitmap = RenderBarCode(*command, 600);
+    EXPECT_TRUE(command->CodeOK());
+    EXPECT_EQ(command->Data(), c.encoded);
+    if (!zbar) continue;
+    const std::string file = barcodetest::TempPng(std::string("barcode-") + c.name);
+    barcodetest::SavePng(*bitmap, file);
+    EXPECT_EQ(ZbarRead(file), c.read);
+  }
+  if (!zbar) GTEST_SKIP() << "zbarimg is not installed (scripts/install-deps); the encodings were checked";
+}
+
 TEST(BarCodeReadBack, AllFourOrientationsReadBack) {
   EnsureGuiApplication();
   if (!barcodetest::ZbarInstalled()) GTEST_SKIP() << "zbarimg is not installed (scripts/install-deps)";

@@ -3,6 +3,10 @@
 // paper matching across printers and streaming.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include "platform/components/ClassRegistry.h"
 #include "platform/components/ComponentStreams.h"
 #include "platform/gui/tests/PrintTestSupport.h"
@@ -350,6 +354,40 @@ TEST_F(PrinterCatalogue, SetupStreamsAllLengthsAndThePaperCode) {
   EXPECT_EQ(read.PrinterSetup()->PendingPaperCode(), 9);
   EXPECT_EQ(read.PrinterSetup()->GetPaperName(), "A4 210 x 297 mm");
   EXPECT_EQ(read.PrinterSetup()->PageDef()->mmWidth(), 297000);
+}
+
+// A setup copied from another takes both locks at once: two threads copying two setups in
+// opposite directions (a template load does so) go on, where taking this setup's lock and then
+// the source's could leave each holding one lock and waiting for the other.
+TEST(PrinterSetupLocks, TwoThreadsCopyingTwoSetupsInOppositeDirectionsBothFinish) {
+  auto* a = new TppPrinterSetup(nullptr);
+  auto* b = new TppPrinterSetup(nullptr);
+  b->SetCopies(2);
+  const auto copy = [](TppPrinterSetup* to, TppPrinterSetup* from) {
+    for (int i = 0; i < 2000; ++i) {
+      to->Assign(from);
+      to->IsEqual(from);
+    }
+  };
+  std::packaged_task<void()> there([&] { copy(a, b); });
+  std::future<void> thereDone = there.get_future();
+  std::thread worker(std::move(there));
+  std::packaged_task<void()> here([&] { copy(b, a); });
+  std::future<void> hereDone = here.get_future();
+  std::thread second(std::move(here));
+  const bool finished = thereDone.wait_for(std::chrono::seconds(60)) == std::future_status::ready &&
+                        hereDone.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+  if (!finished) {
+    // Deadlocked: the threads and the setups they hold are left to the process's end.
+    worker.detach();
+    second.detach();
+    FAIL() << "the two copies deadlocked";
+  }
+  worker.join();
+  second.join();
+  EXPECT_TRUE(a->IsEqual(b));
+  delete a;
+  delete b;
 }
 
 }  // namespace

@@ -55,6 +55,10 @@ TEST(TextSearchToolbox, MatchesByCaseAndWholeWord) {
       {"cat cat cat", "cat", false, true, {1, 5, 9}},
       {"cat cat cat", "cat", false, false, {1, 5, 9}},
       {" .a.a", ".a", false, true, {2}},  // the second ".a" follows an "a"
+      // A candidate that is not whole is passed over with its end, so "a a" starting at 2 hides
+      // the whole "a a" at 4 that overlaps it: kept so on purpose (see report/preview/README.md).
+      {"ba a a", "a a", false, true, {}},
+      {"ba a a", "a a", false, false, {2}},
       {"aBC", "Abc", false, false, {1}},
       {"aBC", "Abc", true, false, {}},
       {"x\xE9t\xE9", "\xC9T\xC9", false, false, {2}},  // upper-cased by the code page, not the machine's locale

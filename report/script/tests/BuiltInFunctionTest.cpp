@@ -98,6 +98,7 @@ TEST_F(BuiltIns, EachRoutineGivesTheResultWorkedOutByHand) {
       {"Boolean", "Result := Frac(-2.5) = -0.5", "True"},
       {"Boolean", "Result := Int(-2.5) = -2", "True"},
       {"Boolean", "Result := IntPower(2, -2) = 0.25", "True"},
+      {"Boolean", "Result := (Power(2, -2) = 0.25) and (Power(-2, 3) = -8) and (Power(0, 0) = 1)", "True"},
       {"Boolean", "Result := Sqr(3) = 9", "True"},
       {"Boolean", "D := Power(2, 0.5) - Sqrt(2); Result := (D < 0.000000000000001) and (D > -0.000000000000001)", "True"},
   };
@@ -122,6 +123,8 @@ TEST_F(BuiltIns, MathematicalErrorsRaiseTheClassLibrarysErrors) {
       {"Ln(0)", "EZeroDivide"},          {"Cotan(0)", "EZeroDivide"},        {"IntPower(0, -1)", "EZeroDivide"},
       {"Ln(-1)", "EInvalidOp"},          {"Sqrt(-1)", "EInvalidOp"},         {"Exp(100000)", "EOverflow"},
       {"Power(10, 100000)", "EOverflow"}, {"Round(10000000000.0)", "EInvalidOp"}, {"Trunc(-3000000000.0)", "EInvalidOp"},
+      {"Power(0, -1)", "EZeroDivide"},   {"Power(0, -0.5)", "EZeroDivide"},  {"Power(0.0, -2.0)", "EZeroDivide"},
+      {"Power(0, 0)", "nothing"},        {"Power(0, 2)", "nothing"},
       {"Round(2147483647.4)", "nothing"}};
   for (const auto& [expression, error] : cases) EXPECT_EQ(raised(expression), error) << expression;
 }
