@@ -233,8 +233,9 @@ TEST_F(GLPosting, OvertimeCPFGoesToTheCategorysOTAccount) {
 
 TEST_F(GLPosting, ACPFPayableCreditLineKeepsItsSide) {
   // CPF payable as employee and employer CPF on the credit line; with CPFDIST the employer
-  // CPF rules leave it alone: SGPS002's -481.05 + 312.68 is one credit of 168.37, no part of
-  // it on the overtime account, although the pay row has overtime.
+  // CPF rules leave it alone: SGPS002 owes both shares, the employee's 481.05 (stored as
+  // -481.05) and the employer's 312.68, one credit of 793.73 (its TOTAL_CPF), no part of it on
+  // the overtime account, although the pay row has overtime.
   const std::string folder = folders->WithTables(
       "cpf-payable", {{"GLBODY", SampleTable("GLBODY", {{"C,01,TOTAL_CPF", "C,01,CPFEMPEE\nC,01,CPFEMPER"}})}});
   Outcome outcome = RunPosting(folder, "KESTREL", [](TQRJNDia& d) {
@@ -242,7 +243,10 @@ TEST_F(GLPosting, ACPFPayableCreditLineKeepsItsSide) {
     d.Session.EmployeeClause = "AND EMPLOYEE.EMP_NO='SGPS002'";
   });
   EXPECT_EQ(outcome.error, "");
-  EXPECT_EQ(RowsOf(outcome, {"2100"}), (std::vector<std::string>{"C||2100||16837|CPF payable"}));
+  EXPECT_EQ(RowsOf(outcome, {"2100"}), (std::vector<std::string>{"C||2100||79373|CPF payable"}));
+  // Debits 2100.00 + 155.25 + 100.00 + 50.00 + 312.68 + 2.00 = 2719.93; credits 793.73 + SDF
+  // 2.00 + bank 1922.20 + CDAC 2.00 = 2719.93.
+  ExpectBalanced(outcome);
   // The debit line's employer CPF: 312.68 halved, of each 156.34 the overtime's share
   // 155.25 / 2405.25 is 10.09 -> 10.00, to OPS's "OT" account 6110 beside the overtime line's
   // 77.63 and 77.62.
