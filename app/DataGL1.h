@@ -109,8 +109,9 @@ class TDataGL1 : public TDataModule {
   // Ages and years count months from the data module's copy of the run's year and month.
   Currency YearsSince(TDateTime Date);
   Currency PRYears();
-  // The CPF rate difference (employer less employee percent) of the employee's band; 0 when
-  // the employee's levy has no bands or no band matches.
+  // The CPF rate difference of the employee's band: the total rate (EMP_R%4) less the
+  // employee's (EMP_E%4), so the employer's percent; 0 when the employee's levy has no bands or
+  // no band matches.
   void ResolveCPFRate();
   void FindCPFRate(const String& Category);
   void PostCPFRow(const String& CostCentre, const String& Account, const String& Item, Currency Amount);

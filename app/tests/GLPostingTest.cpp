@@ -756,6 +756,30 @@ TEST_F(GLPosting, DrumleKeysDescriptionsSDFLineAndBonusCPF) {
                      "D|300|6300|||BO||10000|Employer'CPF for Bonus|Sales floor"}));
 }
 
+TEST_F(GLPosting, DrumlePostsTheSampleWithItsCategoriesBonusRows) {
+  // The bonus CPF account is looked up by the employee's own category ("BO" rows of ADM, OPS
+  // and SAL); the sample's "NONE" row of line "BO" serves a GL line of that code only. All pay
+  // runs: SGPS001's bonus run's employer CPF 130.00, at 100 % in CC100, to ADM's "BO" account
+  // 6200 as its own row; the journal keeps the general rules' 14795.43 on each side.
+  Outcome outcome = RunPosting(folders->Sample(), "DRUMLE", [](TQRJNDia& d) { d.RadioGroup1->SetItemIndex(5); });
+  EXPECT_EQ(outcome.error, "");
+  long long debits = 0, credits = 0, bonusRows = 0;
+  for (const GLRow& row : outcome.rows) {
+    (row.side == "D" ? debits : credits) += row.cents;
+    if (row.description == "Employer'CPF for Bonus") bonusRows += row.cents;
+  }
+  EXPECT_EQ(bonusRows, 13000);
+  // 572.00 + 130.00 + 312.68 + 175.50 + 442.00 = 1632.18 of employer CPF in all.
+  EXPECT_EQ(TotalOf(outcome, "6200"), 163218);
+  EXPECT_EQ(debits, 1479543);
+  EXPECT_EQ(credits, 1479543);
+
+  // A category without its own "BO" row stops the run, whatever "NONE" holds.
+  Outcome unset = RunPosting(folders->WithTables("drumle-no-bo", {{"GLHEADER", SampleTable("GLHEADER", {{"ADM,D,6200,BO", ""}})}}),
+                             "DRUMLE", [](TQRJNDia& d) { d.RadioGroup1->SetItemIndex(5); });
+  EXPECT_EQ(unset.error, "Unable to locate GL header Line : BO  Category :ADM");
+}
+
 TEST_F(GLPosting, GEPLineCHNeverMerges) {
   // TOTAL_CPF on a line "CH": every share a row of its own, together the CPF payable.
   const std::string folder = folders->WithTables(
