@@ -27,6 +27,7 @@
 #include "app/QRJNDia.h"
 #include "app/StartupRun.h"
 #include "app/tests/GLExportSupport.h"
+#include "app/tests/GLPostingSupport.h"
 #include "app/tests/JournalDialogSupport.h"
 #include "app/tests/SampleFolders.h"
 #include "controls/composite/DateTimePicker.h"
@@ -231,6 +232,23 @@ TEST_F(JournalFlows, PreviewPostsThePeriodTotalsItAndPrintsTheNonZeroRows) {
   EXPECT_EQ(debit, 147954300);
   EXPECT_EQ(credit, 147954300);
   EXPECT_TRUE(enabled);
+}
+
+TEST_F(JournalFlows, AJournalThatDoesNotBalanceIsSaidSoOnceBeforeItIsShownOrWritten) {
+  // Without the SDF payable line the levy's debit has no credit: debits 14795.43 (SDF 8.45
+  // less its 0.45 cents, 8.00), credits 14795.43 - 8.00 = 14787.43.
+  const std::string folder =
+      folders->WithTables("unbalanced", {{"GLBODY", postingtest::SampleTable("GLBODY", {{"C,02,SDF", ""}})}});
+  const String said =
+      "message Company code KESTREL: the journal of period 200608 does not balance: debits 14,795.43, credits "
+      "14,787.43, a difference of 8.00 !";
+  FlowRun preview;
+  preview.Run(folder, "KESTREL", [&](TQRJNDia& d) { TestKit::Click(d.BitBtn2); });
+  EXPECT_EQ(preview.events, (std::vector<String>{said, "print ppReport1"}));
+  FlowRun exported;
+  exported.saveAnswers = {Target("unbalanced.txt")};
+  exported.Run(folder, "KESTREL", [&](TQRJNDia& d) { TestKit::Click(d.BitBtn3); });
+  EXPECT_EQ(exported.events, (std::vector<String>{said, "save unbalanced.txt", "viewer"}));
 }
 
 TEST_F(JournalFlows, MerlesClaimsAndTheirTallyThroughTheDialog) {
