@@ -109,8 +109,9 @@ class TDataGL1 : public TDataModule {
   // Ages and years count months from the data module's copy of the run's year and month.
   Currency YearsSince(TDateTime Date);
   Currency PRYears();
-  // The CPF rate difference (employer less employee percent) of the employee's band; 0 when
-  // the employee's levy has no bands or no band matches.
+  // The CPF rate difference of the employee's band: the total rate (EMP_R%4) less the
+  // employee's (EMP_E%4), so the employer's percent; 0 when the employee's levy has no bands or
+  // no band matches.
   void ResolveCPFRate();
   void FindCPFRate(const String& Category);
   void PostCPFRow(const String& CostCentre, const String& Account, const String& Item, Currency Amount);
@@ -131,6 +132,8 @@ class TDataGL1 : public TDataModule {
   void ProcessGLLine();
   static bool IsHeaderCode(const String& Code);
   void AddHeaderAmount(const String& Item);
+  // The employee's amount of a pay-header code, with its stored sign.
+  Currency HeaderAmount(const String& Item);
   void AddItemAmount(const String& Item);
   void SplitByCostCentre(Currency Amount);
   void CountCostCentreRows();
@@ -139,6 +142,8 @@ class TDataGL1 : public TDataModule {
   // intermediate "X" rows of GLCOST (cost centre, item, category), which after every employee
   // become debit and credit rows of the item's GLFILE accounts.
   void PostEmployeeByFile();
+  // Stops the run at an allowance of the employee with an amount and no GLFILE row.
+  void StopAtAllowancesWithoutFileRow();
   void SplitDetailByCostCentre(Currency Amount);
   void PostDetailRow(Currency Share);
 
@@ -287,12 +292,13 @@ class TDataGL1 : public TDataModule {
   };
   std::map<String, std::vector<NettPayShare>> nettPayShares_;  // by upper-case EMPCODE
   struct BankAccount {
-    String account, bankCode;
+    String bankId, account, bankCode;
     Currency amount;
     Double percent;
   };
   // An employee's EMP_BNK rows in the table's order: read once per run, else from the table.
   std::vector<BankAccount> BankAccountsOf(const String& employee);
+  BankAccount BankAccountOfRow() const;
   std::map<String, std::vector<BankAccount>> bankAccounts_;
   bool bankAccountsRead_ = false;
   // The pay items of the period's year as ALLOWNCE holds them (GL identifier, recurring).

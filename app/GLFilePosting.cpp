@@ -6,6 +6,7 @@
 #include "app/DataGL1.h"
 #include "app/DataModule1.h"
 #include "app/PayrollCodes.h"
+#include "app/PayrollMath.h"
 #include "app/QRJNDia.h"
 #include "platform/data/Fields.h"
 #include "platform/data/Params.h"
@@ -50,13 +51,16 @@ void TDataGL1::ReadSupplementaryAccounts() {
 }
 
 void TDataGL1::PostEmployeeByFile() {
+  StopAtAllowancesWithoutFileRow();
   // The pay row's amounts of the items GLFILE names, then the employee's allowances it names.
+  // An amount keeps the code of its GLFILE row, whose accounts the conversion looks up: "MSO"
+  // is the leave encashment's, read from ANLV_BAL.
   for (const FileAccounts& file : fileAccounts_) {
-    const String item = file.item == "MSO" ? String("ANLV_BAL") : file.item;
-    if (!IsHeaderCode(item)) continue;
-    currentItem_ = item;
+    const String field = file.item == "MSO" ? String("ANLV_BAL") : file.item;
+    if (!IsHeaderCode(field)) continue;
+    currentItem_ = file.item;
     LineAccumulator = Currency();
-    AddHeaderAmount(item);
+    AddHeaderAmount(field);
     if (LineAccumulator != Currency()) SplitDetailByCostCentre(LineAccumulator);
   }
   for (const FileAccounts& file : fileAccounts_) {
@@ -64,6 +68,21 @@ void TDataGL1::PostEmployeeByFile() {
     currentItem_ = file.item;
     SplitDetailByCostCentre(foundAllowance_);
   }
+}
+
+// Paid and so in the nett pay, an allowance with no GLFILE row would be missing from the
+// journal. (The error pass names the items GLFILE lacks; it passes over an empty code.)
+void TDataGL1::StopAtAllowancesWithoutFileRow() {
+  auto employee = allowanceAmounts_.find(AllowanceKey(Employee, payCycle_));
+  if (employee == allowanceAmounts_.end()) return;
+  // The first such item by code, whatever order the lookup keeps.
+  const std::pair<const String, Currency>* unplaced = nullptr;
+  for (const auto& row : employee->second)
+    if (row.second != Currency() && !fileAccountsByItem_.count(row.first) && (!unplaced || row.first < unplaced->first))
+      unplaced = &row;
+  if (unplaced)
+    throw Exception("Employee# " + Employee + " item \"" + unplaced->first + "\" amount " + MoneyText(unplaced->second) +
+                    " has no GL file row to post to !");
 }
 
 void TDataGL1::SplitDetailByCostCentre(Currency Amount) {
@@ -115,7 +134,10 @@ void TDataGL1::ConvertDetailRows(const std::vector<DetailRow>& rows) {
   Integer lineCounter = 0;
   for (const DetailRow& row : rows) {
     auto file = fileAccountsByItem_.find(row.item);
-    if (file == fileAccountsByItem_.end()) continue;
+    // Deleted with the other intermediate rows, its amount would be lost without a word.
+    if (file == fileAccountsByItem_.end())
+      throw Exception("Item \"" + row.item + "\" amount " + MoneyText(row.amount) + " of cost centre " +
+                      row.costCentre + " has no GL file row to post to !");
     const FileAccounts& accounts = fileAccounts_[file->second];
     if (accounts.debit.empty() || accounts.credit.empty())
       throw Exception("Undefined GL account for payitem " + row.item);

@@ -116,7 +116,10 @@ void TDataGL1::ProcessGLLine() {
     if (item == "MSO") item = "ANLV_BAL";
     currentItem_ = item;
     if (IsHeaderCode(item)) {
-      AddHeaderAmount(item);
+      // The employee's CPF is stored as a deduction, negative: a credit line owes it, beside the
+      // employer's CPF on a CPF-payable line, and must not net the two.
+      if (item == "CPFEMPEE" && currentLine_->side == "C") LineAccumulator += Abs(HeaderAmount(item));
+      else AddHeaderAmount(item);
       // Basic pay may also be an allowance row: posted alone, the header's amount staying in
       // the line's sum.
       if (item == "BASIC" && projectRows && FindAllowanceRow(item)) {
@@ -150,12 +153,14 @@ void TDataGL1::ProcessGLLine() {
   if (!byPayItem && LineAccumulator != Currency()) PostAtOnce(LineAccumulator);
 }
 
-void TDataGL1::AddHeaderAmount(const String& Item) {
-  if (Item == "NETT_WAGE") LineAccumulator += BankNettPay;
-  else if (Item == "NETT_CASH") LineAccumulator += CashNettPay;
-  else if (Item == "NETT_CHEQ") LineAccumulator += ChequeNettPay;
-  else LineAccumulator += wwQueryHTRX->FieldByName(Item)->AsCurrency();
+Currency TDataGL1::HeaderAmount(const String& Item) {
+  if (Item == "NETT_WAGE") return BankNettPay;
+  if (Item == "NETT_CASH") return CashNettPay;
+  if (Item == "NETT_CHEQ") return ChequeNettPay;
+  return wwQueryHTRX->FieldByName(Item)->AsCurrency();
 }
+
+void TDataGL1::AddHeaderAmount(const String& Item) { LineAccumulator += HeaderAmount(Item); }
 
 // The ways of adding an item are exclusive, tried in this order: a community fund adds its
 // amount as positive and nothing else; a company with project rows, its own claim rule; with

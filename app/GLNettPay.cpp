@@ -30,6 +30,12 @@ bool TDataGL1::LinePostsNettPay() {
   return false;
 }
 
+TDataGL1::BankAccount TDataGL1::BankAccountOfRow() const {
+  return {TableEmpBnk->FieldByName("BANK_ID")->AsString(), TableEmpBnk->FieldByName("BANK_AC_NO")->AsString(),
+          TableEmpBnk->FieldByName("BANK_CODE")->AsString(), Currency(TableEmpBnk->FieldByName("AMOUNT")->AsFloat()),
+          TableEmpBnk->FieldByName("PERCENT")->AsFloat()};
+}
+
 std::vector<TDataGL1::BankAccount> TDataGL1::BankAccountsOf(const String& employee) {
   if (bankAccountsRead_) {
     auto found = bankAccounts_.find(employee);
@@ -38,8 +44,7 @@ std::vector<TDataGL1::BankAccount> TDataGL1::BankAccountsOf(const String& employ
   std::vector<BankAccount> rows;
   TableEmpBnk->SetRange({Variant(employee)}, {Variant(employee)});
   for (TableEmpBnk->First(); !TableEmpBnk->Eof(); TableEmpBnk->Next())
-    rows.push_back({TableEmpBnk->FieldByName("BANK_AC_NO")->AsString(), TableEmpBnk->FieldByName("BANK_CODE")->AsString(),
-                    Currency(TableEmpBnk->FieldByName("AMOUNT")->AsFloat()), TableEmpBnk->FieldByName("PERCENT")->AsFloat()});
+    rows.push_back(BankAccountOfRow());
   TableEmpBnk->CancelRange();
   return rows;
 }
@@ -47,9 +52,7 @@ std::vector<TDataGL1::BankAccount> TDataGL1::BankAccountsOf(const String& employ
 void TDataGL1::ReadNettPayRows() {
   bankAccounts_.clear();
   for (TableEmpBnk->First(); !TableEmpBnk->Eof(); TableEmpBnk->Next())
-    bankAccounts_[TableEmpBnk->FieldByName("EMP_CODE")->AsString()].push_back(
-        {TableEmpBnk->FieldByName("BANK_AC_NO")->AsString(), TableEmpBnk->FieldByName("BANK_CODE")->AsString(),
-         Currency(TableEmpBnk->FieldByName("AMOUNT")->AsFloat()), TableEmpBnk->FieldByName("PERCENT")->AsFloat()});
+    bankAccounts_[TableEmpBnk->FieldByName("EMP_CODE")->AsString()].push_back(BankAccountOfRow());
   bankAccountsRead_ = true;
   nettPayShares_.clear();
   for (TableEmpTrxHdr->First(); !TableEmpTrxHdr->Eof(); TableEmpTrxHdr->Next())
@@ -80,6 +83,7 @@ void TDataGL1::SumNettPayByBank() {
 
 Currency TDataGL1::ComputeActualNettWage() {
   const String employee = TableEmpTrxHdr->FieldByName("EMPCODE")->AsString();
+  const String bankId = TableEmpTrxHdr->FieldByName("BANK_ID")->AsString();
   const String account = TableEmpTrxHdr->FieldByName("BANK_AC_NO")->AsString();
   const Currency nett = TableEmpTrxHdr->FieldByName("NETT_WAGE")->AsCurrency();
   const std::vector<BankAccount> rows = BankAccountsOf(employee);
@@ -93,14 +97,19 @@ Currency TDataGL1::ComputeActualNettWage() {
   if (fixedTotal > nett) ShowMessage("Employee #" + employee + " Fixed Amount cannot greater than nettwage !");
 
   Currency result, others;
+  bool remainderTaken = false;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const BankAccount& row = rows[i];
+    // Known by bank and number: a cash and a cheque row may both have no number.
+    const bool thisAccount = row.bankId == bankId && row.account == account;
     if (fixedTotal != Currency()) {
-      if (row.account == account) return row.amount != Currency() ? row.amount : nett - fixedTotal;
+      // What the fixed amounts leave is paid once, into the first account without one.
+      if (thisAccount) return row.amount != Currency() ? row.amount : remainderTaken ? Currency() : nett - fixedTotal;
+      remainderTaken = remainderTaken || row.amount == Currency();
       continue;
     }
     const Currency share = PercentOf(nett, row.percent);
-    if (row.account != account) {
+    if (!thisAccount) {
       others += share;
     } else {
       result = share;

@@ -16,6 +16,7 @@
 #include "app/JournalTableLock.h"
 #include "app/PayrollCodes.h"
 #include "app/PayrollDates.h"
+#include "app/PayrollMath.h"
 #include "app/PayrollPasswords.h"
 #include "app/QRJNDia.h"
 #include "controls/composite/DateTimePicker.h"
@@ -120,6 +121,7 @@ void TQRJNDia::BitBtn2Click(TObject* Sender) {
     if (wwTableGL->Tag() == 1) return;
 
     TakeJournalTotals();
+    SayWhenUnbalanced();
     if (templateJournal)
       PrintTemplateJournal();
     else if (preview)
@@ -182,6 +184,22 @@ void TQRJNDia::TakeJournalTotals() {
     const Int64 units = wwTableGL->FieldByName("AMOUNT")->AsCurrency().Units();
     (wwTableGL->FieldByName("DEBIT_CREDIT")->AsString() == "D" ? DebitTotal : CreditTotal) += units;
   }
+}
+
+void TQRJNDia::SayWhenUnbalanced() {
+  // Each row as the final pass leaves it (a company that skips that pass keeps the signs): a
+  // negative debit is a credit, and a negative amount counts by its size.
+  Int64 debit = 0, credit = 0;
+  for (wwTableGL->First(); !wwTableGL->Eof(); wwTableGL->Next()) {
+    const Int64 units = wwTableGL->FieldByName("AMOUNT")->AsCurrency().Units();
+    const bool debitSide = wwTableGL->FieldByName("DEBIT_CREDIT")->AsString() == "D" && units >= 0;
+    (debitSide ? debit : credit) += units < 0 ? -units : units;
+  }
+  if (debit == credit) return;
+  ShowMessage("Company code " + CompanyCode + ": the journal of period " + PeriodText + " does not balance: debits " +
+              MoneyText(Currency::FromUnits(debit)) + ", credits " + MoneyText(Currency::FromUnits(credit)) +
+              ", a difference of " + MoneyText(Currency::FromUnits(debit > credit ? debit - credit : credit - debit)) +
+              " !");
 }
 
 void TQRJNDia::PrintTemplateJournal() {

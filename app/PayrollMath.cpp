@@ -27,3 +27,13 @@ Currency RoundToDecimals(Word decimals, Extended value) {
   if (IsTinyValue(static_cast<Extended>(units) / 10000)) units = 0;
   return Currency::FromUnits(units);
 }
+
+String MoneyText(Currency amount) {
+  const Int64 units = amount.Units();
+  // Whole cents, rounded half away from zero; no amount of 1/10000 units overflows here.
+  const Int64 cents = (units < 0 ? -(units - 50) : units + 50) / 100;
+  String whole = std::to_string(cents / 100);
+  for (std::size_t at = whole.size(); at > 3; at -= 3) whole.insert(at - 3, ",");
+  const String fraction = std::to_string(cents % 100 + 100).substr(1);
+  return (units < 0 && cents != 0 ? "-" : "") + whole + "." + fraction;
+}

@@ -203,6 +203,8 @@ class TQRJNDia : public TForm {
   // False when the run failed; its message has been shown.
   bool RunPosting();
   void TakeJournalTotals();
+  // Says once, before the journal is shown or written, when its debits and credits differ.
+  void SayWhenUnbalanced();
   void PrintTemplateJournal();
   void ExportJournal();
   void PreviewJournal();

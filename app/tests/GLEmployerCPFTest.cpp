@@ -233,8 +233,9 @@ TEST_F(GLPosting, OvertimeCPFGoesToTheCategorysOTAccount) {
 
 TEST_F(GLPosting, ACPFPayableCreditLineKeepsItsSide) {
   // CPF payable as employee and employer CPF on the credit line; with CPFDIST the employer
-  // CPF rules leave it alone: SGPS002's -481.05 + 312.68 is one credit of 168.37, no part of
-  // it on the overtime account, although the pay row has overtime.
+  // CPF rules leave it alone: SGPS002 owes both shares, the employee's 481.05 (stored as
+  // -481.05) and the employer's 312.68, one credit of 793.73 (its TOTAL_CPF), no part of it on
+  // the overtime account, although the pay row has overtime.
   const std::string folder = folders->WithTables(
       "cpf-payable", {{"GLBODY", SampleTable("GLBODY", {{"C,01,TOTAL_CPF", "C,01,CPFEMPEE\nC,01,CPFEMPER"}})}});
   Outcome outcome = RunPosting(folder, "KESTREL", [](TQRJNDia& d) {
@@ -242,13 +243,52 @@ TEST_F(GLPosting, ACPFPayableCreditLineKeepsItsSide) {
     d.Session.EmployeeClause = "AND EMPLOYEE.EMP_NO='SGPS002'";
   });
   EXPECT_EQ(outcome.error, "");
-  EXPECT_EQ(RowsOf(outcome, {"2100"}), (std::vector<std::string>{"C||2100||16837|CPF payable"}));
+  EXPECT_EQ(RowsOf(outcome, {"2100"}), (std::vector<std::string>{"C||2100||79373|CPF payable"}));
+  // Debits 2100.00 + 155.25 + 100.00 + 50.00 + 312.68 + 2.00 = 2719.93; credits 793.73 + SDF
+  // 2.00 + bank 1922.20 + CDAC 2.00 = 2719.93.
+  ExpectBalanced(outcome);
   // The debit line's employer CPF: 312.68 halved, of each 156.34 the overtime's share
   // 155.25 / 2405.25 is 10.09 -> 10.00, to OPS's "OT" account 6110 beside the overtime line's
   // 77.63 and 77.62.
   EXPECT_EQ(RowsOf(outcome, {"6110", "6200"}),
             (std::vector<std::string>{"D|CC200|6110||8763|Overtime", "D|CC200|6200||14634|Employer CPF",
                                       "D|CC300|6110||8762|Overtime", "D|CC300|6200||14634|Employer CPF"}));
+}
+
+TEST_F(GLPosting, TheSamplesBandsSplitTheBonusRunsCPF) {
+  // The sample's CPF table holds the total rate and the employee's, so the difference is the
+  // employer's rate. The employer CPF on GL line "BO", all pay runs: the bands are those of the
+  // start-up road's year 2003, SGPS001 (CLASS1, 35.17 years in April 2003) in "S" 01: 36 - 20 =
+  // 16 %, of the bonus 1000.00 160.00, more than the bonus run's CPF 130.00, so BONUS's account
+  // takes all 130.00 and BONUSY none; 6200 keeps 572.00 + 130.00 - 130.00 of SGPS001 and the
+  // others' shares: CC100 572.00 + SGPS010 58.49; CC200 156.34 + 58.49; CC300 156.34 + 58.52 +
+  // 442.00.
+  const std::string folder = folders->WithTables(
+      "bonus-cpf-sample", {{"GLLINE", SampleTable("GLLINE", {{"D,05,Employer CPF", "D,BO,Employer CPF"}})},
+                           {"GLBODY", SampleTable("GLBODY", {{"D,05,CPFEMPER", "D,BO,CPFEMPER"}})}});
+  Outcome outcome = RunPosting(folder, "KESTREL", [](TQRJNDia& d) { d.RadioGroup1->SetItemIndex(5); });
+  EXPECT_EQ(outcome.error, "");
+  EXPECT_EQ(RowsOf(outcome, {"6150", "6151", "6200"}),
+            (std::vector<std::string>{"D|CC100|6150|BONUS|13000|CPF - Annual bonus", "D|CC100|6150||100000|Bonus",
+                                      "D|CC100|6200||63049|Employer CPF", "D|CC200|6200||21483|Employer CPF",
+                                      "D|CC300|6200||65686|Employer CPF"}));
+  ExpectBalanced(outcome);
+}
+
+TEST_F(GLPosting, OvertimeCPFTakesTheCategorysOwnRowOnly) {
+  // With the GLTYPE flag off the category stays "CST", which has no "OT" row; the sample's
+  // "OT" row of OPS does not serve it, nor would a "NONE" one. SGPS002's employer CPF halves
+  // 156.34, overtime share 155.25 / 2405.25 x 156.34 = 10.09, whole dollars 10.
+  const std::vector<std::string> folderList{
+      folders->Sample(),
+      folders->WithTables("overtime-cpf-none", {{"GLHEADER", SampleTable("GLHEADER", {}, "NONE,D,6110,OT,IO-6110,\n")}})};
+  for (const std::string& folder : folderList) {
+    Outcome outcome = RunPosting(folder, "MERLE", [](TQRJNDia& d) {
+      DataModule1->GLTypeFlag = false;
+      d.CpfDistFlag = true;
+    });
+    EXPECT_EQ(outcome.error, "CATEGORY CST AMOUNT 10");
+  }
 }
 
 }  // namespace employercpftest

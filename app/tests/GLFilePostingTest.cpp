@@ -312,4 +312,57 @@ TEST_F(GLPosting, FileModeJournalOfTheSample) {
   }
 }
 
+long long DebitTotal(const Outcome& outcome) {
+  long long total = 0;
+  for (const postingtest::GLRow& row : outcome.rows)
+    if (row.side == "D") total += row.cents;
+  return total;
+}
+
+// HALDEN's journal of the sample, every item a debit and a credit of its amount: BASIC 4200.00
+// + 2100.00 + 1850.00 + 3300.00 = 11450.00, OTAMT 155.25, TRANSP 400.00, MEAL 150.00, CPFEMPER
+// 1632.18, CPFEMPEE 2533.55 (stored negative, sides swapped), SDF 8.45 less its 0.45 cents,
+// LOAN 50.00, CDAC 2.00, BONUS 1000.00: 17380.98. With 100.00 of SGPS001's leave encashment
+// (ANLV_BAL) under a GLFILE row "ANLV_BAL" or "MSO" (the code the encashment is also known
+// by): 17480.98. An allowance paid with no GLFILE row to post to stops the run: the error
+// pass names the items GLFILE lacks, but passes over an empty code.
+TEST_F(GLPosting, FileModePostsEveryAmountOrStops) {
+  std::string pay = SampleTable("P_HTRX", {});
+  std::string withEncashment;
+  std::istringstream lines(pay);
+  for (std::string line; std::getline(lines, line);)
+    withEncashment += line + (withEncashment.empty() ? ",ANLV_BAL"
+                              : line.rfind("200608,SGPS001,M,", 0) == 0 ? ",100.00"
+                                                                        : ",0") + "\n";
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> tables;
+    long long total;
+    const char* error;
+  };
+  const std::vector<Case> cases{
+      {"sample", {}, 1738098, ""},
+      {"ANLV_BAL",
+       {{"P_HTRX", withEncashment}, {"GLFILE", SampleTable("GLFILE", {}, "ANLV_BAL,Leave encashment,6120,2200,A,N\n")}},
+       1748098, ""},
+      {"MSO",
+       {{"P_HTRX", withEncashment}, {"GLFILE", SampleTable("GLFILE", {}, "MSO,Leave encashment,6120,2200,A,N\n")}},
+       1748098, ""},
+      {"empty code",
+       {{"P_DTRXAW", SampleTable("P_DTRXAW", {}, "SGPS002,200608,M,,25.00\n")}},
+       -1, "Employee# SGPS002 item \"\" amount 25.00 has no GL file row to post to !"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = c.tables.empty() ? folders->Sample() : folders->WithTables(std::string("file-") + c.name, c.tables);
+    Outcome outcome = RunPosting(folder, "HALDEN", TakeRunParameters);
+    EXPECT_EQ(outcome.error, c.error);
+    if (c.total < 0) continue;
+    EXPECT_EQ(outcome.tag, 0);
+    EXPECT_EQ(DebitTotal(outcome), c.total);
+    postingtest::ExpectBalanced(outcome);
+    for (const postingtest::GLRow& row : outcome.rows) EXPECT_NE(row.side, "X") << row;
+  }
+}
+
 }  // namespace glfiletest

@@ -406,6 +406,60 @@ TEST_F(GLPosting, NettPayIsDividedOverTheBankAccounts) {
   EXPECT_EQ(stopped.error, "Employee #SGPS002 has no bank account for nett pay !");
 }
 
+TEST_F(GLPosting, FixedAmountsLeaveTheirRemainderToOneAccount) {
+  // SGPS002 alone: nett pay 1922.20 over a fixed 300.00 and accounts without a fixed amount.
+  // What 300.00 leaves, 1622.20, goes once, to the first of them by bank and number; the
+  // others get nothing. Cash and cheque rows without numbers are told apart by their bank.
+  // The journal is SGPS002's: debits 2100.00 + 155.25 + 100.00 + 50.00 + 312.68 + 2.00 =
+  // 2719.93; credits 793.73 + 2.00 + 2.00 and the nett pay 1922.20, however paid.
+  const std::string sgps002 = "SGPS002,NBK,1100556677,M,NBK001,001,";
+  struct Case {
+    const char* name;
+    std::string accounts;  // SGPS002's EMP_BNK rows
+    std::vector<std::string> shares;
+    long long bank, cash, cheque;
+  };
+  const std::vector<Case> cases{
+      {"one remainder account",
+       sgps002 + "300,0\nSGPS002,NBK,1100556678,M,NBK001,002,0,0\n",
+       {"1100556677 30000", "1100556678 162220"}, 192220, 0, 0},
+      {"two",
+       sgps002 + "300,0\nSGPS002,NBK,1100556678,M,NBK001,002,0,0\nSGPS002,NBK,1100556679,M,NBK001,003,0,0\n",
+       {"1100556677 30000", "1100556678 162220", "1100556679 0"}, 192220, 0, 0},
+      {"three",
+       sgps002 + "300,0\nSGPS002,NBK,1100556678,M,NBK001,002,0,0\nSGPS002,NBK,1100556679,M,NBK001,003,0,0\n"
+                 "SGPS002,NBK,1100556680,M,NBK001,004,0,0\n",
+       {"1100556677 30000", "1100556678 162220", "1100556679 0", "1100556680 0"}, 192220, 0, 0},
+      // The fixed account after the remainder's: 300.00 to it, 1622.20 to the first.
+      {"fixed last",
+       "SGPS002,NBK,1100556670,M,NBK001,001,0,0\n" + sgps002 + "300,0\n",
+       {"1100556670 162220", "1100556677 30000"}, 192220, 0, 0},
+      {"cash fixed, cheque the rest",
+       "SGPS002,CASH,,M,SGPS002,,300,0\nSGPS002,CHEQ,,M,SGPS002,,0,0\n",
+       {" 30000", " 162220"}, 0, 30000, 162220},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string banks = "EMP_CODE,BANK_ID,BANK_AC_NO,CYCLE,BANK_CODE,BANK_BRANCH,AMOUNT,PERCENT\n" + c.accounts;
+    std::vector<std::string> shares;
+    Outcome outcome = RunPosting(
+        folders->WithTables(std::string("remainder-") + c.name, {{"EMP_BNK", banks}}), "KESTREL",
+        [](TQRJNDia& d) { d.Session.EmployeeClause = "AND EMPLOYEE.EMP_NO='SGPS002'"; }, {}, [&] {
+          TAdsQuery* nett = DataGL1->TableEmpTrxHdr;
+          for (nett->First(); !nett->Eof(); nett->Next())
+            shares.push_back(nett->FieldByName("BANK_AC_NO")->AsString() + " " +
+                             std::to_string(Cents(DataGL1->ComputeActualNettWage())));
+        });
+    EXPECT_EQ(outcome.error, "");
+    EXPECT_EQ(outcome.messages, std::vector<String>{});
+    EXPECT_EQ(shares, c.shares);
+    EXPECT_EQ(TotalOf(outcome, "2200"), c.bank);
+    EXPECT_EQ(TotalOf(outcome, "2210"), c.cash);
+    EXPECT_EQ(TotalOf(outcome, "2220"), c.cheque);
+    ExpectBalanced(outcome);
+  }
+}
+
 TEST_F(GLPosting, MissingGLStructureStopsTheRunWithItsMessage) {
   std::string headers = "CATEGORY,DEBIT_CREDIT,GLCODE,LINE\nNONE,D,6100,01\nNONE,C,2100,01\n";
   Outcome noHeader = RunPosting(
@@ -702,6 +756,30 @@ TEST_F(GLPosting, DrumleKeysDescriptionsSDFLineAndBonusCPF) {
                      "D|300|6300|||BO||10000|Employer'CPF for Bonus|Sales floor"}));
 }
 
+TEST_F(GLPosting, DrumlePostsTheSampleWithItsCategoriesBonusRows) {
+  // The bonus CPF account is looked up by the employee's own category ("BO" rows of ADM, OPS
+  // and SAL); the sample's "NONE" row of line "BO" serves a GL line of that code only. All pay
+  // runs: SGPS001's bonus run's employer CPF 130.00, at 100 % in CC100, to ADM's "BO" account
+  // 6200 as its own row; the journal keeps the general rules' 14795.43 on each side.
+  Outcome outcome = RunPosting(folders->Sample(), "DRUMLE", [](TQRJNDia& d) { d.RadioGroup1->SetItemIndex(5); });
+  EXPECT_EQ(outcome.error, "");
+  long long debits = 0, credits = 0, bonusRows = 0;
+  for (const GLRow& row : outcome.rows) {
+    (row.side == "D" ? debits : credits) += row.cents;
+    if (row.description == "Employer'CPF for Bonus") bonusRows += row.cents;
+  }
+  EXPECT_EQ(bonusRows, 13000);
+  // 572.00 + 130.00 + 312.68 + 175.50 + 442.00 = 1632.18 of employer CPF in all.
+  EXPECT_EQ(TotalOf(outcome, "6200"), 163218);
+  EXPECT_EQ(debits, 1479543);
+  EXPECT_EQ(credits, 1479543);
+
+  // A category without its own "BO" row stops the run, whatever "NONE" holds.
+  Outcome unset = RunPosting(folders->WithTables("drumle-no-bo", {{"GLHEADER", SampleTable("GLHEADER", {{"ADM,D,6200,BO", ""}})}}),
+                             "DRUMLE", [](TQRJNDia& d) { d.RadioGroup1->SetItemIndex(5); });
+  EXPECT_EQ(unset.error, "Unable to locate GL header Line : BO  Category :ADM");
+}
+
 TEST_F(GLPosting, GEPLineCHNeverMerges) {
   // TOTAL_CPF on a line "CH": every share a row of its own, together the CPF payable.
   const std::string folder = folders->WithTables(
@@ -728,6 +806,26 @@ TEST_F(GLPosting, CompanyCodeAloneChoosesTheKeyedRows) {
   ASSERT_FALSE(gep.empty());
   EXPECT_EQ(gep.front(), "C||2100||IO-2100|01|50|416573|CPF payable|CPF payable");
   for (const std::string& row : plain) EXPECT_EQ(row.find("IO-21"), std::string::npos) << row;
+}
+
+
+TEST_F(GLPosting, ACPFPayableLineOwesBothShares) {
+  // CPF payable as the employee's and the employer's CPF instead of TOTAL_CPF: the line owes
+  // both, the employee's stored negative. Employee's 880.00 + 200.00 (SGPS001's bonus run) +
+  // 481.05 + 292.50 + 680.00 = 2533.55, employer's 572.00 + 130.00 + 312.68 + 175.50 + 442.00 =
+  // 1632.18: 4165.73 to 2100, as TOTAL_CPF gives it, and the journal balances at 14795.43.
+  const std::string folder = folders->WithTables(
+      "cpf-payable-shares", {{"GLBODY", SampleTable("GLBODY", {{"C,01,TOTAL_CPF", "C,01,CPFEMPEE\nC,01,CPFEMPER"}})}});
+  for (const char* company : {"KESTREL", "GEP"}) {
+    SCOPED_TRACE(company);
+    Outcome outcome = RunPosting(folder, company);
+    EXPECT_EQ(outcome.error, "");
+    EXPECT_EQ(TotalOf(outcome, "2100"), 416573);
+    long long debits = 0, credits = 0;
+    for (const GLRow& row : outcome.rows) (row.side == "D" ? debits : credits) += row.cents;
+    EXPECT_EQ(debits, 1479543);
+    EXPECT_EQ(credits, 1479543);
+  }
 }
 
 }  // namespace postingtest

@@ -27,6 +27,7 @@
 #include "app/QRJNDia.h"
 #include "app/StartupRun.h"
 #include "app/tests/GLExportSupport.h"
+#include "app/tests/GLPostingSupport.h"
 #include "app/tests/JournalDialogSupport.h"
 #include "app/tests/SampleFolders.h"
 #include "controls/composite/DateTimePicker.h"
@@ -233,6 +234,23 @@ TEST_F(JournalFlows, PreviewPostsThePeriodTotalsItAndPrintsTheNonZeroRows) {
   EXPECT_TRUE(enabled);
 }
 
+TEST_F(JournalFlows, AJournalThatDoesNotBalanceIsSaidSoOnceBeforeItIsShownOrWritten) {
+  // Without the SDF payable line the levy's debit has no credit: debits 14795.43 (SDF 8.45
+  // less its 0.45 cents, 8.00), credits 14795.43 - 8.00 = 14787.43.
+  const std::string folder =
+      folders->WithTables("unbalanced", {{"GLBODY", postingtest::SampleTable("GLBODY", {{"C,02,SDF", ""}})}});
+  const String said =
+      "message Company code KESTREL: the journal of period 200608 does not balance: debits 14,795.43, credits "
+      "14,787.43, a difference of 8.00 !";
+  FlowRun preview;
+  preview.Run(folder, "KESTREL", [&](TQRJNDia& d) { TestKit::Click(d.BitBtn2); });
+  EXPECT_EQ(preview.events, (std::vector<String>{said, "print ppReport1"}));
+  FlowRun exported;
+  exported.saveAnswers = {Target("unbalanced.txt")};
+  exported.Run(folder, "KESTREL", [&](TQRJNDia& d) { TestKit::Click(d.BitBtn3); });
+  EXPECT_EQ(exported.events, (std::vector<String>{said, "save unbalanced.txt", "viewer"}));
+}
+
 TEST_F(JournalFlows, MerlesClaimsAndTheirTallyThroughTheDialog) {
   // MERLE's parameters: overtime CPF apart, claims, GST account 6290. Its journal holds the
   // claims' two rows and the GST row beside the 29 rows of the general rules, balanced.
@@ -421,10 +439,20 @@ TEST_F(JournalFlows, ExportGoesTheWayOfTheLayoutCode) {
 
 // On the sample no GL library is installed and KESTREL names no outside table.
 TEST_F(JournalFlows, ExportsWithoutFileReportWhatIsMissingAndLeaveTheButtonsEnabled) {
+  // Layout KUZ takes the SDF cents on the credit side off the rows its company code marks, which
+  // KESTREL does not: SGPS020's SDF 2.45 is a debit of 2.00 and a credit of 2.45, debits 3300.00
+  // + 100.00 + 442.00 + 2.00 = 3844.00, credits 1122.00 + 2.45 + 2720.00 = 3844.45, and the
+  // export says so before it goes on.
+  const String kuzUnbalanced =
+      "message Company code KESTREL: the journal of period 200608 does not balance: debits 3,844.00, credits "
+      "3,844.45, a difference of 0.45 !";
   const struct {
     const char* layout;
-    const char* message;  // the start of the one event
-  } cases[] = {{"TRADE", "message "}, {"LUN", "message Unable to load DLL."}, {"KUZ", "message Unable to load DLL."}};
+    const char* message;  // the start of the last event
+    bool unbalanced;
+  } cases[] = {{"TRADE", "message ", false},
+               {"LUN", "message Unable to load DLL.", false},
+               {"KUZ", "message Unable to load DLL.", true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.layout);
     FlowRun run;
@@ -435,6 +463,11 @@ TEST_F(JournalFlows, ExportsWithoutFileReportWhatIsMissingAndLeaveTheButtonsEnab
       TestKit::Click(d.BitBtn3);
       enabled = BothEnabled(d);
     });
+    if (c.unbalanced) {
+      ASSERT_EQ(run.events.size(), 2u);
+      EXPECT_EQ(run.events[0], kuzUnbalanced);
+      run.events.erase(run.events.begin());
+    }
     ASSERT_EQ(run.events.size(), 1u);
     EXPECT_EQ(run.events[0].rfind(c.message, 0), 0u) << run.events[0];
     EXPECT_EQ(run.events[0].find("COMPLETED"), String::npos) << run.events[0];

@@ -57,3 +57,15 @@ TEST(PayrollMath, PowersAndTinyValues) {
   EXPECT_FALSE(IsTinyValue(1e-8L));
   EXPECT_FALSE(IsTinyValue(-1e-8L));
 }
+
+TEST(PayrollMath, MoneyTextToTheCentGroupedByThousands) {
+  const struct {
+    Int64 units;
+    const char* text;
+  } cases[] = {
+      {147954300, "14,795.43"},   {0, "0.00"},          {4500, "0.45"},           {-4500, "-0.45"},
+      {9999999, "1,000.00"},      {9994999, "999.50"},  {-50, "-0.01"},           {-49, "0.00"},
+      {10000000000000, "1,000,000,000.00"}, {1000000, "100.00"}, {-32643600, "-3,264.36"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MoneyText(Currency::FromUnits(c.units)), c.text) << c.units;
+}

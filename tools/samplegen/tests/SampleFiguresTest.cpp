@@ -211,8 +211,9 @@ std::vector<std::string> Disagreements(const Company& c) {
       if (!rate) {
         found.push_back(where + "no CPF rate for " + category + " at age " + Show(age));
       } else {
-        employerRate = ParseMoney(rate->at("EMP_R%4"));
+        // The table holds the total rate and the employee's; the employer pays the difference.
         employeeRate = ParseMoney(rate->at("EMP_E%4"));
+        employerRate = ParseMoney(rate->at("EMP_R%4")) - employeeRate;
       }
     }
     const Money cpfWage = category.empty() ? 0 : pay + cpfItems;
@@ -280,8 +281,9 @@ TEST(SampleFigures, AFigureThatNoLongerFollowsIsNamed) {
       {"P_DTRXAW.csv", "SGPS002,200608,M,CDAC,-2.00", "SGPS002,200608,M,CDAC,2.00",
        {"SGPS002 200608: CDAC 2.00 has the wrong sign for pay code D",
         "SGPS002 200608: TOTAL_ALLOWANCE is 150.00, not 152.00", "SGPS002 200608: TOTAL_DEDUCTION is -2.00, not 0.00"}},
-      {"CPF.csv", "2006,PR2,01,0,0,9,15", "2006,PR2,01,0,0,9,15.5",
-       {"SGPS010 200608: CPFEMPEE is -292.50, not -302.25"}},
+      // The employee's rate up by 0.5 under the same total: the employer's down by as much.
+      {"CPF.csv", "2006,PR2,01,0,0,24,15", "2006,PR2,01,0,0,24,15.5",
+       {"SGPS010 200608: CPFEMPER is 175.50, not 165.75", "SGPS010 200608: CPFEMPEE is -292.50, not -302.25"}},
       {"P_DTRXAW.csv", "SGPS020,200608,M,TRANSP,100.00", "SGPS020,200608,M,TRANSP,100.00\nSGPS099,200608,M,MEAL,5.00",
        {"SGPS099 200608: MEAL has no pay header"}},
       {"EMPLOYEE.csv", "PR,1982-05-09,2005-03-01", "PR,1982-05-09,2004-03-01",
