@@ -22,6 +22,7 @@
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/DateUtils.h"
 #include "platform/runtime/FormatSettings.h"
+#include "platform/runtime/ProcessUsage.h"
 #include "platform/runtime/StringList.h"
 #include "report/engine/Report.h"
 #include "report/engine/ReportTemplate.h"
@@ -450,32 +451,56 @@ TEST_F(JournalReports, TheStoredTemplateJournalFillsItsTextsThroughItsCodeModule
   EXPECT_EQ(texts, expected);
 }
 
+// A file that is no layout, or one too large for a layout however it starts (two gigabytes,
+// sparse), is refused by its first bytes and its size without being read, naming the file.
 TEST_F(JournalReports, AFileThatIsNoLayoutIsRefusedAndLeavesTheButtonsEnabled) {
+  struct Case {
+    std::string start;
+    std::uintmax_t size;
+    std::string message;
+  };
+  const std::uintmax_t twoGigabytes = std::uintmax_t{2} << 30;
+  const Case cases[] = {
+      {"not a layout", 12, "Invalid Template Format: "},
+      {"TPF0", twoGigabytes, "Too large for a layout: "},
+      {"object ppReport1: TppReport\r\n", twoGigabytes, "Too large for a layout: "},
+  };
   char pattern[] = "/tmp/journal-reports-XXXXXX";
   const std::string dir = mkdtemp(pattern);
   const std::string file = dir + "/journal.rtm";
-  std::ofstream(file) << "not a layout";
-  std::vector<String> messages;
-  bool enabled = false;
-  String firstTitle;
-  journaltest::ShowDialog(
-      Folder(), "KESTREL", nullptr,
-      [&](TQRJNDia& d) {
-        d.wwTableBatch->Append();
-        d.wwTableBatch->FieldByName("CODE")->SetAsString(d.CompanyCode);
-        d.wwTableBatch->FieldByName("KEY")->SetAsString("FILE");
-        d.wwTableBatch->FieldByName("PARAMETER")->SetAsString(file);
-        d.wwTableBatch->Post();
-        TestKit::Click(d.BitBtn2);
-        enabled = d.BitBtn2->Enabled() && d.BitBtn3->Enabled();
-        firstTitle = dynamic_cast<TppLabel*>(d.FindComponent("ppJournalCode1"))->Caption();
-      },
-      &messages);
+  const double peakBefore = PeakResidentKilobytes();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    {
+      std::ofstream out(file, std::ios::binary | std::ios::trunc);
+      out << c.start;
+    }
+    std::filesystem::resize_file(file, c.size);
+    std::vector<String> messages;
+    bool enabled = false;
+    String firstTitle;
+    journaltest::ShowDialog(
+        Folder(), "KESTREL", nullptr,
+        [&](TQRJNDia& d) {
+          if (&c == cases) {  // the parameter stays in the folder for the later cases
+            d.wwTableBatch->Append();
+            d.wwTableBatch->FieldByName("CODE")->SetAsString(d.CompanyCode);
+            d.wwTableBatch->FieldByName("KEY")->SetAsString("FILE");
+            d.wwTableBatch->FieldByName("PARAMETER")->SetAsString(file);
+            d.wwTableBatch->Post();
+          }
+          TestKit::Click(d.BitBtn2);
+          enabled = d.BitBtn2->Enabled() && d.BitBtn3->Enabled();
+          firstTitle = dynamic_cast<TppLabel*>(d.FindComponent("ppJournalCode1"))->Caption();
+        },
+        &messages);
+    EXPECT_EQ(messages, std::vector<String>{c.message + file + "."});
+    EXPECT_TRUE(enabled);
+    // The stored layout stays.
+    EXPECT_EQ(firstTitle, "BLDAT");
+  }
   std::filesystem::remove_all(dir);
-  EXPECT_EQ(messages, std::vector<String>{"Invalid Template Format: " + file + "."});
-  EXPECT_TRUE(enabled);
-  // The stored layout stays.
-  EXPECT_EQ(firstTitle, "BLDAT");
+  EXPECT_LT(PeakResidentKilobytes() - peakBefore, 64 * 1024);
 }
 
 // The trial check of a company that lists every row: one group per employee, its rows and

@@ -13,6 +13,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -221,6 +222,30 @@ TEST_F(JournalTwoClerks, EachSeesTheRightJournalOrIsToldTheTableIsInUse) {
   EXPECT_TRUE(Outcome::Parse(afterKill).RightJournal()) << afterKill;
   ASSERT_EQ(second.Next(), "ready");
   const int status = second.Quit();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// The folder's lock file deleted while one clerk holds the journal table: a clerk who starts
+// afterwards (and makes the lock file anew) is still told the table is in use.
+TEST_F(JournalTwoClerks, ADeletedLockFileLetsNoSecondClerkIn) {
+  const std::string folder = folders->Sample();
+  Clerk first(folder);
+  ASSERT_EQ(first.Next(), "ready");
+  first.Say("hold");
+  ASSERT_EQ(first.Next(), "holding");
+  ASSERT_TRUE(std::filesystem::remove(folder + "/.ads.lock"));
+  Clerk later(folder);
+  ASSERT_EQ(later.Next(), "ready");
+  later.Say("go");
+  const std::string whileHeld = later.Next();
+  EXPECT_TRUE(Outcome::Parse(whileHeld).ToldInUse()) << whileHeld;
+  first.Kill();
+  ASSERT_EQ(later.Next(), "ready");
+  later.Say("go");
+  const std::string afterKill = later.Next();
+  EXPECT_TRUE(Outcome::Parse(afterKill).RightJournal()) << afterKill;
+  ASSERT_EQ(later.Next(), "ready");
+  const int status = later.Quit();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 

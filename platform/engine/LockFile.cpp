@@ -1,4 +1,5 @@
-// Open-file-description locks on the folder's lock file.
+// Open-file-description locks on the folder's lock file, and on the table's own file for its
+// table lock.
 #include "platform/engine/LockFile.h"
 
 #include "platform/engine/EngineError.h"
@@ -40,6 +41,54 @@ int LockFd(const TableFile& file) {
   return fd;
 }
 
+// A descriptor of the table's own file, for its table lock: a lock on the folder's lock file
+// alone would be lost to a program started after someone deleted that file. It is opened by the
+// first table lock of the file in this process and never closed while the file stays in place,
+// since closing any descriptor of a file drops the POSIX locks SQLite holds on it in this process
+// (in WAL mode, the shared lock each open handle keeps). -1 for tables that live in memory and
+// files this process cannot open.
+struct TableFd {
+  int fd = -1;
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+
+// With `recheck`, opens the file, or compares the file now at the path with the one open and
+// opens the new one when the file was replaced (a rewrite renames a new file over the old one).
+// Without, only the descriptor already open.
+int TableLockFd(const TableFile& file, bool recheck) {
+  if (file.Path().empty() || file.Path()[0] != '/') return -1;
+  static std::map<std::string, TableFd> fds;
+  static pid_t owner = getpid();
+  std::lock_guard lock(lockMutex);
+  // A forked child shares its parent's descriptions and with them the locks: it opens its own.
+  if (owner != getpid()) {
+    fds.clear();
+    owner = getpid();
+  }
+  auto it = fds.find(file.Path());
+  if (!recheck) return it != fds.end() ? it->second.fd : -1;
+  struct stat now {};
+  const bool there = stat(file.Path().c_str(), &now) == 0;
+  if (it != fds.end()) {
+    if (!there || (it->second.fd >= 0 && now.st_dev == it->second.device && now.st_ino == it->second.inode))
+      return it->second.fd;
+    // The old file is gone from the path: nobody opens it again, so dropping its locks is harmless.
+    if (it->second.fd >= 0) close(it->second.fd);
+    fds.erase(it);
+  }
+  TableFd opened;
+  opened.fd = open(file.Path().c_str(), O_RDWR | O_CLOEXEC);
+  if (opened.fd < 0) opened.fd = open(file.Path().c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat info {};
+  if (opened.fd >= 0 && fstat(opened.fd, &info) == 0) {
+    opened.device = info.st_dev;
+    opened.inode = info.st_ino;
+  }
+  fds.emplace(file.Path(), opened);
+  return opened.fd;
+}
+
 // The counters of a folder's tables, mapped once per process and kept (a forked child shares the
 // mapping, as it should).
 std::uint64_t* CounterArea(const TableFile& file, bool& writable) {
@@ -77,6 +126,8 @@ std::uint64_t* CounterArea(const TableFile& file, bool& writable) {
 off_t OpenByte(const TableFile& file) { return static_cast<off_t>(file.TableId() & 0x3FFFFFFF) << 32; }
 // Above every table's open and record bytes.
 off_t TableLockByte(const TableFile& file) { return (off_t{1} << 62) + static_cast<off_t>(file.TableId() & 0x3FFFFFFF); }
+// In the table's own file: far above the bytes SQLite locks (from 1 GiB up).
+constexpr off_t kTableFileLockByte = off_t{1} << 62;
 // The bytes of records 0 to 2^32 - 2, short of the next table's open byte.
 constexpr off_t kRecordBytes = (off_t{1} << 32) - 1;
 
@@ -151,15 +202,24 @@ bool RecordLockedElsewhere(const TableFile& file, UNSIGNED32 recno) {
 
 void AcquireTableLock(const TableFile& file) {
   const int fd = LockFd(file);
+  const int own = TableLockFd(file, true);
   if (!TryLock(fd, F_WRLCK, TableLockByte(file)))
     RaiseEngineError(AE_TABLE_LOCKED, "\"" + file.Path() + "\" is locked by another program.");
+  if (!TryLock(own, F_WRLCK, kTableFileLockByte)) {
+    Unlock(fd, TableLockByte(file));
+    RaiseEngineError(AE_TABLE_LOCKED, "\"" + file.Path() + "\" is locked by another program.");
+  }
   if (HeldElsewhere(fd, OpenByte(file) + 1, kRecordBytes)) {
+    Unlock(own, kTableFileLockByte);
     Unlock(fd, TableLockByte(file));
     RaiseEngineError(AE_TABLE_LOCKED, "Records of \"" + file.Path() + "\" are locked by another program.");
   }
 }
 
-void ReleaseTableLock(const TableFile& file) { Unlock(LockFd(file), TableLockByte(file)); }
+void ReleaseTableLock(const TableFile& file) {
+  Unlock(TableLockFd(file, false), kTableFileLockByte);
+  Unlock(LockFd(file), TableLockByte(file));
+}
 
 bool TableLockedElsewhere(const TableFile& file) { return HeldElsewhere(LockFd(file), TableLockByte(file)); }
 

@@ -1,7 +1,8 @@
 // Locks between processes: one lock file per database folder (".ads.lock"), opened once per
 // process and kept open, with open-file-description locks on bytes that stand for a table's open
-// mode and its records. The SQLite files themselves are never locked this way: closing any
-// descriptor of a file would drop its POSIX locks under SQLite's feet.
+// mode and its records. The SQLite files themselves carry only the table lock (below), on a
+// descriptor kept open for the process's life: closing any descriptor of a file would drop its
+// POSIX locks under SQLite's feet.
 //
 // Byte (id << 32) stands for the table's opens (shared: read lock, exclusive: write lock),
 // byte (id << 32) + 1 + n for record n, and byte 2^62 + id for the table lock. Locks of this
@@ -10,8 +11,10 @@
 // A table lock keeps the table's rows to one process: while another process holds it, this
 // process can take neither it nor a record lock of the table, and its changes to rows are
 // refused as changes to locked records are. It is refused while another process holds a record
-// lock of the table. Being a lock on the folder's lock file, it goes when its process ends,
-// however it ends.
+// lock of the table. It is held on the table's own file too (a byte far above those SQLite
+// locks), so a program that finds the folder's lock file deleted or replaced cannot take it
+// either. Being a lock on open files, it goes when its process ends, however it ends. Record
+// locks, open modes and the checks of a change against the table lock rest on the lock file alone.
 //
 // The file's first 64 KiB are shared memory besides: a change counter per table (a slot chosen
 // by its id; tables sharing a slot only see each other's changes as extra re-reads), which the

@@ -22,6 +22,19 @@
 namespace {
 
 const char* const kInvalidFormat = "Invalid Template Format";
+const char* const kTooLarge = "Too large for a layout";
+// Far above any layout this writer saves: a larger file or stream is refused before it is
+// copied, so a big file that only starts like a layout costs no memory.
+constexpr Int64 kLargestLayout = Int64{64} << 20;
+
+// Adds the file's name to an error of its load that does not end with it yet.
+void NameFileIn(Exception& e, const String& fileName) {
+  const String& message = e.Message();
+  if (dynamic_cast<EAbort*>(&e) ||
+      (message.size() >= fileName.size() && message.compare(message.size() - fileName.size(), String::npos, fileName) == 0))
+    return;
+  e.SetMessage(message + ": " + fileName);
+}
 
 // The hourglass while a layout moves to or from its file or row; the cursor the screen had
 // comes back afterwards, also on error. A background print thread leaves the screen alone.
@@ -284,6 +297,7 @@ void TppTemplate::LoadFromStream(TStream& aStream) {
     const Int64 size = aStream.Size();
     DetectFormat(aStream);
     if (Offset() < 0 || Offset() >= size) throw EInvalidTemplateError(kInvalidFormat);
+    if (size - Offset() > kLargestLayout) throw ETemplateLoadError(kTooLarge);
     TMemoryStream layout;
     aStream.SetPosition(Offset());
     layout.CopyFrom(aStream, size - Offset());
@@ -346,17 +360,31 @@ void TppTemplate::LoadFrom(TppSaveToType aKind) {
     }
   } else {
     TFileStream file(FileName(), fmOpenRead | fmShareDenyWrite);
-    // The envelope is checked on the file's first bytes, so a file that is no layout (however
-    // large) is refused before it is read; the message names it.
+    // The envelope and the size are checked before the body is read, so a file that is no
+    // layout or is too large for one (however it starts) costs no memory; the message names it.
     try {
       DetectFormat(file);
     } catch (const EInvalidTemplateError&) {
       throw EInvalidTemplateError(String(kInvalidFormat) + ": " + FileName());
     }
-    stream.LoadFromStream(file);
+    const Int64 size = file.Size();
+    if (size > kLargestLayout) throw ETemplateLoadError(String(kTooLarge) + ": " + FileName());
+    // Only the bytes measured: a file growing meanwhile is not followed.
+    file.SetPosition(0);
+    try {
+      stream.CopyFrom(file, size);
+    } catch (Exception& e) {
+      NameFileIn(e, FileName());
+      throw;
+    }
   }
   stream.SetPosition(0);
-  LoadFromStream(stream);
+  try {
+    LoadFromStream(stream);
+  } catch (Exception& e) {
+    if (aKind == stFile) NameFileIn(e, FileName());
+    throw;
+  }
 }
 
 void TppTemplate::Load() { LoadFrom(SaveTo()); }

@@ -3,6 +3,7 @@
 #include "platform/engine/tests/EngineFixture.h"
 
 #include <csignal>
+#include <filesystem>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -136,6 +137,38 @@ TEST_F(ProcessLockTest, AChildForkedUnderATableLockIsKeptOutByIt) {
   EXPECT_EQ(Walk(t).size(), 1u);
   ASSERT_EQ(AdsGotoTop(t), AE_SUCCESS);
   EXPECT_NE(GetText(t, "NAME").find("ANN"), std::string::npos);
+  AdsCloseTable(t);
+}
+
+// The table lock is held on the table's own file too: a program that starts after the folder's
+// lock file was deleted (and makes a new one) still cannot take it, until the holder lets go.
+TEST_F(ProcessLockTest, ATableLockHoldsWhenTheLockFileIsDeleted) {
+  pid_t holder = Child([](ADSHANDLE c) {
+    ADSHANDLE t = 0;
+    return AdsOpenTable(c, "PEOPLE", nullptr, ADS_ADT, 1, 1, 1, 0, &t) == AE_SUCCESS && AdsLockTable(t) == AE_SUCCESS;
+  });
+  ASSERT_TRUE(std::filesystem::remove(folder + "/.ads.lock"));
+  // Another program, with a lock file of its own making: whether its table lock is taken.
+  auto latecomerLocks = [&] {
+    pid_t pid = fork();
+    if (pid == 0) {
+      ADSHANDLE c = 0, t = 0;
+      if (AdsConnect(folder.c_str(), &c) != AE_SUCCESS ||
+          AdsOpenTable(c, "PEOPLE", nullptr, ADS_ADT, 1, 1, 1, 0, &t) != AE_SUCCESS ||
+          !std::filesystem::exists(folder + "/.ads.lock"))
+        _exit(2);
+      const UNSIGNED32 result = AdsLockTable(t);
+      _exit(result == AE_SUCCESS ? 0 : result == AE_TABLE_LOCKED ? 1 : 3);
+    }
+    int status = -1;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  EXPECT_EQ(latecomerLocks(), 1);
+  Release(holder);
+  EXPECT_EQ(latecomerLocks(), 0);
+  ADSHANDLE t = Open("PEOPLE");
+  EXPECT_EQ(AdsLockTable(t), AE_SUCCESS) << LastErrorText();
   AdsCloseTable(t);
 }
 

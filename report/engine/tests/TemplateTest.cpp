@@ -354,23 +354,60 @@ TEST_F(TemplateFileFixture, AFileRoundTripsAndAMissingFileIsNamed) {
   EXPECT_EQ(copy->BandCount(), 3);
 }
 
-TEST_F(TemplateFileFixture, ALargeFileThatIsNoLayoutIsRefusedBeforeItIsRead) {
-  {
-    std::ofstream out(fileName, std::ios::binary);
-    out << "Not a layout, and two gigabytes of nothing after it.";
-  }
-  std::filesystem::resize_file(fileName, std::uintmax_t{2} << 30);  // sparse: no disk taken
+// Large files, sparse (no disk taken), are refused before they are read, however they start.
+TEST_F(TemplateFileFixture, ALargeFileIsRefusedBeforeItIsRead) {
+  struct Case {
+    std::string start;
+    std::uintmax_t size;
+    std::string message;
+  };
+  const std::uintmax_t twoGigabytes = std::uintmax_t{2} << 30;
+  const Case cases[] = {
+      {"Not a layout, and two gigabytes of nothing after it.", twoGigabytes, "Invalid Template Format: "},
+      {"TPF0", twoGigabytes, "Too large for a layout: "},
+      {"object ppReport1: TppReport\n", twoGigabytes, "Too large for a layout: "},
+      {"TPF0", 64 * 1024 * 1024 + 1, "Too large for a layout: "},  // one byte past 64 MiB
+  };
   const double peakBefore = PeakResidentKilobytes();
   ASSERT_GT(peakBefore, 0);
-  tpl->SetFileName(fileName);
-  try {
-    tpl->LoadFromFile();
-    ADD_FAILURE() << "loaded";
-  } catch (const EInvalidTemplateError& e) {
-    EXPECT_EQ(String(e.what()), "Invalid Template Format: " + fileName);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start + " " + std::to_string(c.size));
+    {
+      std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
+      out << c.start;
+    }
+    std::filesystem::resize_file(fileName, c.size);
+    tpl->SetFileName(fileName);
+    try {
+      tpl->LoadFromFile();
+      ADD_FAILURE() << "loaded";
+    } catch (const Exception& e) {
+      EXPECT_EQ(String(e.what()), c.message + fileName);
+    }
+    ExpectOldLayout();
   }
   EXPECT_LT(PeakResidentKilobytes() - peakBefore, 64 * 1024);
-  ExpectOldLayout();
+}
+
+// A body that breaks off is refused by the reader, and the message names the file too.
+TEST_F(TemplateFileFixture, ALayoutThatBreaksOffIsRefusedNamingTheFile) {
+  for (TppFormatType format : {ftBinary, ftASCII}) {
+    SCOPED_TRACE(format);
+    tpl->SetFileName(fileName);
+    tpl->SetFormat(format);
+    tpl->SaveToFile();
+    std::filesystem::resize_file(fileName, std::filesystem::file_size(fileName) / 2);
+    ErrorAnswers answers({mrCancel});
+    try {
+      tpl->LoadFromFile();
+      ADD_FAILURE() << "loaded";
+    } catch (const Exception& e) {
+      const String message = e.what();
+      ASSERT_GT(message.size(), fileName.size() + 2);
+      EXPECT_EQ(message.substr(message.size() - fileName.size() - 2), ": " + fileName) << message;
+    }
+    ExpectOldLayout();
+  }
 }
 
 TEST_F(TemplateFileFixture, AFailedSaveLeavesTheOldFileAndTheReportModified) {
