@@ -199,6 +199,16 @@ bool ParseAmount(const String& text, Currency& amount) {
   return true;
 }
 
+// One box for the whole file, after the load, rather than one per month; a box lists so many
+// lines at most and counts the rest.
+String ProblemsText(const std::vector<String>& problems) {
+  constexpr size_t kListed = 40;
+  String text = "ERROR";
+  for (size_t i = 0; i < problems.size() && i < kListed; ++i) text += "\n" + problems[i];
+  if (problems.size() > kListed) text += "\n... and " + IntToStr(static_cast<Integer>(problems.size() - kListed)) + " more";
+  return text;
+}
+
 String MonthPeriod(const String& year, int month) { return year + (month < 9 ? "0" : "") + IntToStr(month + 1); }
 
 bool PayField(const TField* field) { return field->DataType() == ftFloat || field->DataType() == ftCurrency; }
@@ -263,12 +273,7 @@ void TFormReadFile::Load() {
   CloseFile(file);
   TotalPayHistory();
   CloseProgress();
-  // One box for the whole file, after the load, rather than one per month.
-  if (!problems_.empty()) {
-    String listed = "ERROR";
-    for (const String& problem : problems_) listed += "\n" + problem;
-    ShowMessage(listed);
-  }
+  if (!problems_.empty()) ShowMessage(ProblemsText(problems_));
   ShowMessage("Records : " + IntToStr(records));
 }
 

@@ -106,7 +106,8 @@ void TFormGLexcel2::OpenPeriodQuery(TAdsQuery* Query, std::initializer_list<Stri
 void TFormGLexcel2::WriteDeductionSheet(TExcelRun& Run) {
   const TPayrollSession& session = RunContext();
   OpenPeriodQuery(AdsQueryALLW, {"SELECT EMP_NO,EMP_NAME,ALLW_DED_CODE,SUM(AMOUNT) AS AMOUNT FROM EMPLOYEE,P_DTRXAW ",
-                                 "WHERE EMPLOYEE.EMP_NO=P_DTRXAW.EMPCODE", kServedEmployees, session.EmployeeClause, session.ExtraClause,
+                                 "WHERE EMPLOYEE.EMP_NO=P_DTRXAW.EMPCODE", kServedEmployees, session.EmployeeClause,
+                                 session.ExtraClause,
                                  "AND P_DTRXAW.PERIOD=:PERIOD", "AND P_DTRXAW.AMOUNT < 0",
                                  "and ALLW_DED_CODE <> 'CDAC'", "and ALLW_DED_CODE <> 'MOSQ'",
                                  "and ALLW_DED_CODE <> 'SINDA'", "and ALLW_DED_CODE <> 'COMC'",
@@ -128,7 +129,8 @@ void TFormGLexcel2::WriteSalaryPaymentSheet(TExcelRun& Run) {
     TExcelRun::Write(range, String(1, static_cast<char>('A' + i)) + "1", heads[i], TCellFont::BoldUnderline);
 
   OpenPeriodQuery(AdsQueryBank, {"SELECT SUM(NETT_WAGE)  AS NETT_WAGE ", "FROM EMPLOYEE,P_HTRX  ",
-                                 "WHERE EMPLOYEE.EMP_NO=P_HTRX.EMPCODE AND P_HTRX.PERIOD=:PERIOD   ", kServedEmployees,
+                                 "WHERE EMPLOYEE.EMP_NO=P_HTRX.EMPCODE AND P_HTRX.PERIOD=:PERIOD   ",
+                                 kServedEmployees,
                                  "AND BANK_ID <> :BANK_ID ", session.EmployeeClause, session.ExtraClause});
   const double bankTotal = AdsQueryBank->FieldByName("NETT_WAGE")->AsFloat();
   OpenPeriodQuery(AdsQueryBank,
