@@ -55,8 +55,9 @@ TRunMonth RunMonth() {
 // The user whose employees the journal posted.
 String RunUser() { return QRJNDia ? QRJNDia->Session.UserCode : RunContext().UserCode; }
 
-// The condition that keeps the pay rows of the run user's employees (bound as :USERID).
-const char* const kServedEmployees = "AND EMPLOYEE.EMP_NO IN (SELECT EMP_NO FROM EMPSERV WHERE USERID = :USERID)";
+// The condition that keeps the pay rows of the run user's employees (bound as :USERID), over
+// EMPSERV joined to EMPLOYEE: EMP_NO is then named by its table.
+const char* const kServedEmployees = "AND EMPSERV.EMP_NO = EMPLOYEE.EMP_NO AND EMPSERV.USERID = :USERID";
 
 // The scratch rows of every run go first: a run that failed may have left some.
 void DeleteMapRows() {
@@ -105,13 +106,15 @@ void TFormGLexcel2::OpenPeriodQuery(TAdsQuery* Query, std::initializer_list<Stri
 
 void TFormGLexcel2::WriteDeductionSheet(TExcelRun& Run) {
   const TPayrollSession& session = RunContext();
-  OpenPeriodQuery(AdsQueryALLW, {"SELECT EMP_NO,EMP_NAME,ALLW_DED_CODE,SUM(AMOUNT) AS AMOUNT FROM EMPLOYEE,P_DTRXAW ",
+  OpenPeriodQuery(AdsQueryALLW, {"SELECT EMPLOYEE.EMP_NO AS EMP_NO,EMP_NAME,ALLW_DED_CODE,SUM(AMOUNT) AS AMOUNT",
+                                 "FROM EMPLOYEE,P_DTRXAW,EMPSERV ",
                                  "WHERE EMPLOYEE.EMP_NO=P_DTRXAW.EMPCODE", kServedEmployees, session.EmployeeClause,
                                  session.ExtraClause,
                                  "AND P_DTRXAW.PERIOD=:PERIOD", "AND P_DTRXAW.AMOUNT < 0",
                                  "and ALLW_DED_CODE <> 'CDAC'", "and ALLW_DED_CODE <> 'MOSQ'",
                                  "and ALLW_DED_CODE <> 'SINDA'", "and ALLW_DED_CODE <> 'COMC'",
-                                 "and ALLW_DED_CODE <> 'EUCF'", "GROUP BY EMP_NO,EMP_NAME,ALLW_DED_CODE", "ORDER BY",
+                                 "and ALLW_DED_CODE <> 'EUCF'", "GROUP BY EMPLOYEE.EMP_NO,EMP_NAME,ALLW_DED_CODE",
+                                 "ORDER BY",
                                  "EMP_NAME,ALLW_DED_CODE"});
   TOpExcelRange* range = Run.AddRange(1, "CustomerRange");
   AdsQueryALLW->First();
@@ -128,16 +131,17 @@ void TFormGLexcel2::WriteSalaryPaymentSheet(TExcelRun& Run) {
   for (int i = 0; i < 5; ++i)
     TExcelRun::Write(range, String(1, static_cast<char>('A' + i)) + "1", heads[i], TCellFont::BoldUnderline);
 
-  OpenPeriodQuery(AdsQueryBank, {"SELECT SUM(NETT_WAGE)  AS NETT_WAGE ", "FROM EMPLOYEE,P_HTRX  ",
+  OpenPeriodQuery(AdsQueryBank, {"SELECT SUM(NETT_WAGE)  AS NETT_WAGE ", "FROM EMPLOYEE,P_HTRX,EMPSERV  ",
                                  "WHERE EMPLOYEE.EMP_NO=P_HTRX.EMPCODE AND P_HTRX.PERIOD=:PERIOD   ",
                                  kServedEmployees,
                                  "AND BANK_ID <> :BANK_ID ", session.EmployeeClause, session.ExtraClause});
   const double bankTotal = AdsQueryBank->FieldByName("NETT_WAGE")->AsFloat();
   OpenPeriodQuery(AdsQueryBank,
-                  {"SELECT EMPLOYEE.COST_CENTRE_CODE, EMP_NO,EMP_NAME,SUM(NETT_WAGE)  AS NETT_WAGE, BANK_ID,REFERENCE_NO ",
-                   "FROM EMPLOYEE,P_HTRX  ", "WHERE EMPLOYEE.EMP_NO=P_HTRX.EMPCODE AND P_HTRX.PERIOD=:PERIOD   ",
+                  {"SELECT EMPLOYEE.COST_CENTRE_CODE, EMPLOYEE.EMP_NO AS EMP_NO,EMP_NAME,SUM(NETT_WAGE)  AS NETT_WAGE, "
+                   "BANK_ID,REFERENCE_NO ",
+                   "FROM EMPLOYEE,P_HTRX,EMPSERV  ", "WHERE EMPLOYEE.EMP_NO=P_HTRX.EMPCODE AND P_HTRX.PERIOD=:PERIOD   ",
                    kServedEmployees, "AND BANK_ID = :BANK_ID ", session.EmployeeClause, session.ExtraClause,
-                   "GROUP BY COST_CENTRE_CODE,EMP_NO,EMP_NAME,REFERENCE_NO,BANK_ID", "ORDER BY",
+                   "GROUP BY COST_CENTRE_CODE,EMPLOYEE.EMP_NO,EMP_NAME,REFERENCE_NO,BANK_ID", "ORDER BY",
                    "REFERENCE_NO,EMP_NAME"});
   Integer row = 2;
   for (AdsQueryBank->First(); !AdsQueryBank->Eof(); AdsQueryBank->Next(), ++row) {
@@ -202,7 +206,7 @@ void TFormGLexcel2::FillContributionSheet(TExcelRun& Run) {
   TOpExcelRange* range = Run.AddRange(3, "CustomerRange");
   TExcelRun::Write(range, "A1", "DESCRIPTION", TCellFont::BoldUnderline);
   TExcelRun::Write(range, "B1", "AMOUNT", TCellFont::BoldUnderline);
-  OpenPeriodQuery(AdsQueryAW, {"SELECT ALLW_DED_CODE,SUM(AMOUNT) AS AMOUNT FROM P_DTRXAW,EMPLOYEE  ",
+  OpenPeriodQuery(AdsQueryAW, {"SELECT ALLW_DED_CODE,SUM(AMOUNT) AS AMOUNT FROM P_DTRXAW,EMPLOYEE,EMPSERV  ",
                                "WHERE P_DTRXAW.PERIOD=:PERIOD AND EMPLOYEE.EMP_NO=P_DTRXAW.EMPCODE ", kServedEmployees,
                                "AND ALLW_DED_CODE IN ('CDAC','MOSQ','SINDA','COMC','EUCF')", session.EmployeeClause,
                                session.ExtraClause, "GROUP BY ALLW_DED_CODE", "ORDER BY  ALLW_DED_CODE"});
@@ -215,7 +219,7 @@ void TFormGLexcel2::FillContributionSheet(TExcelRun& Run) {
 
   OpenPeriodQuery(QryCostCtrCost,
                   {"SELECT SUM(SDF) AS SDF, SUM(FWL) AS FWL, SUM(NETT_WAGE) AS NETT_WAGE, SUM(TOTAL_CPF) AS TOTAL_CPF",
-                   "FROM EMPLOYEE, P_HTRX", "WHERE EMPLOYEE.EMP_NO = P_HTRX.EMPCODE AND P_HTRX.PERIOD = :PERIOD",
+                   "FROM EMPLOYEE, P_HTRX, EMPSERV", "WHERE EMPLOYEE.EMP_NO = P_HTRX.EMPCODE AND P_HTRX.PERIOD = :PERIOD",
                    kServedEmployees, session.EmployeeClause, session.ExtraClause});
   auto sum = [&](const char* field) { return QryCostCtrCost->FieldByName(field)->AsFloat(); };
   const std::pair<const char*, double> totals[] = {

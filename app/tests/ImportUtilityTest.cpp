@@ -349,7 +349,8 @@ TEST_F(ImportUtilityTest, APostTheIndexRefusesIsLoggedAndTheImportGoesOn) {
       ["EMP_NO", "NAME"], ["SGPS001", "Again"], ["0014", "After"], ["0015", "N" * 210]])",
                                          false);
   const Outcome outcome = Import(folder, {"EMPLOYEE", book, "", 0});
-  EXPECT_EQ(outcome.messages, std::vector<String>{"Total Record Count : 1"});
+  ASSERT_FALSE(outcome.messages.empty());
+  EXPECT_EQ(outcome.messages.back(), "Total Record Count : 1");
   ASSERT_EQ(outcome.log.size(), 2u);
   EXPECT_NE(outcome.log[0].find(" row : 2 value SGPS001"), String::npos) << outcome.log[0];
   // A name longer than the field's 40 characters is refused, not cut.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -348,7 +349,11 @@ TEST_F(ReadFileTest, LinesThatCannotLoadAreSkippedAndListedOnceAndLinesThatMeetA
                                 "SGPS001 200502 E MOSQ -5.00"}));
   EXPECT_EQ(loaded.yearToDate, Rows{"SGPS001 200501 E 3100.00 0.00 0.00 0.00 0.00"});
   EXPECT_EQ(ReadRows(folder, "EMPLOYEE", "EMP_NO", {"EMP_NO"}, "", true), employeesBefore);
-  EXPECT_EQ(ReadRows(folder, "ALLOWNCE", "ALLOW_CODE;YEAR", {"ALLOW_CODE", "YEAR"}, ""), payCodesBefore);
+  // MBMF registers MOSQ under the year; no empty code.
+  Rows payCodes = payCodesBefore;
+  payCodes.push_back("MOSQ 2005");
+  std::sort(payCodes.begin(), payCodes.end());
+  EXPECT_EQ(ReadRows(folder, "ALLOWNCE", "ALLOW_CODE;YEAR", {"ALLOW_CODE", "YEAR"}, ""), payCodes);
 }
 
 TEST_F(ReadFileTest, AFileThatCannotBeReadChangesNothing) {
