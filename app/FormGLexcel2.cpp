@@ -249,6 +249,8 @@ void TFormGLexcel2::SetPasswords(TDataSet* DataSet, const char* First, const cha
   auto* query = static_cast<TAdsQuery*>(DataSet);
   query->SetTablePassword(First, kPayrollTablePassword);
   query->SetTablePassword(Second, kPayrollTablePassword);
+  // The pay rows are kept to the employees the run's user serves.
+  query->SetTablePassword("EMPSERV", kPayrollTablePassword);
 }
 
 void TFormGLexcel2::AdsQueryALLWBeforeOpen(TDataSet* DataSet) { SetPasswords(DataSet, "EMPLOYEE", "P_DTRXAW"); }

@@ -26,6 +26,7 @@
 #include "platform/components/ClassRegistry.h"
 #include "platform/components/ComponentStreams.h"
 #include "platform/data/Fields.h"
+#include "platform/data/StringFields.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Buttons.h"
 #include "platform/gui/ComboBox.h"
@@ -461,6 +462,11 @@ String TargetOrder(const String& target) {
 constexpr const char* kNoneCategories[] = {"MED", "SUB", "SEC", "DIA", "CTY", "MST", "RES",
                                            "GR1", "MAJ", "DEG", "ED",  "EDU", "COU", "SPO"};
 
+// The sheet's last cell: the block from a row's column A to it covers that row and all below.
+constexpr Integer kLastRow = 1048576;
+const char* const kLastColumn = "XFD";
+const char* const kLastCell = "XFD1048576";
+
 bool Editing(TDataSet* table) { return table->State() == dsEdit || table->State() == dsInsert; }
 
 String FieldText(TDataSet* table, const char* field) { return table->FieldByName(field)->AsString(); }
@@ -652,7 +658,7 @@ void TFormIMPORT::Import() {
 
   ShowMessage(target == "MEDICAL"
                   ? "Total Record Count : " + IntToStr(claimCount_) + " Total Claim $ " + FloatToStr(claimTotal_)
-                  : "Total Record Count : " + IntToStr(rowsRead_));
+                  : "Total Record Count : " + IntToStr(rowsStored_));
   if (FormInit->Memo1->Lines()->Count() == 0) ShowMessage("- IMPORT COMPLETE -");
   else FormInit->ShowModal();
   CloseAfterImport();
@@ -709,23 +715,69 @@ String TFormIMPORT::CellText(const String& column, Integer row) {
   return range_->SimpleText();
 }
 
+// Whether any cell from row `first` down to the sheet's end shows a text.
+bool TFormIMPORT::TextFromRow(Integer first) {
+  range_->SetAddress("A" + IntToStr(first) + ":" + kLastCell);
+  return !range_->SimpleText().empty();
+}
+
+bool TFormIMPORT::RowHasText(Integer row) {
+  range_->SetAddress("A" + IntToStr(row) + ":" + kLastColumn + IntToStr(row));
+  return !range_->SimpleText().empty();
+}
+
+// The last row showing a text, at or after `first` which does; a search over the rows below,
+// each probe reading only the cells in use.
+Integer TFormIMPORT::LastRowWithText(Integer first) {
+  Integer low = first, high = kLastRow;
+  while (low < high) {
+    const Integer middle = low + (high - low + 1) / 2;
+    if (TextFromRow(middle)) low = middle;
+    else high = middle - 1;
+  }
+  return low;
+}
+
+namespace {
+
+// A string field keeps no more than its size: a longer text refuses the row rather than being
+// cut without a word.
+void AssignCellText(TField* field, const String& text) {
+  const auto length = static_cast<Integer>(TrimRight(text).size());
+  if (dynamic_cast<TStringField*>(field) && length > field->Size())
+    throw Exception(field->FieldName() + " takes at most " + IntToStr(field->Size()) + " characters, not " +
+                    IntToStr(length));
+  field->SetAsString(text);
+}
+
+}  // namespace
+
 void TFormIMPORT::ImportRows(const String& target) {
   std::vector<TMapping> mappings;
   for (wwTableTEMPLATE->First(); !wwTableTEMPLATE->Eof(); wwTableTEMPLATE->Next())
     mappings.push_back({Trim(FieldText(wwTableTEMPLATE, "COLUMN_NO")), Trim(FieldText(wwTableTEMPLATE, "FIELD_CODE")),
                         Trim(FieldText(wwTableTEMPLATE, "MAP_COLUMN_NO")), Trim(FieldText(wwTableTEMPLATE, "MAPCODE"))});
-  rowsRead_ = claimCount_ = 0;
+  rowsStored_ = claimCount_ = 0;
   claimTotal_ = 0;
   if (mappings.empty()) return;
   const size_t firstValue = EmployeeFamily(target) ? 1 : 0;
   std::vector<String> values(mappings.size()), descriptions(mappings.size());
   ProgressBar1->SetPosition(0);
 
+  // Rows go on past an empty key cell while rows below hold something: an empty row is passed
+  // over, a row with values but no key is logged.
+  Integer lastRow = 0;
   for (row_ = 2;; ++row_) {
     key_ = CellText(mappings[0].column, row_);
-    if (Trim(key_).empty()) break;
-    ++rowsRead_;
-    ProgressBar1->SetPosition(rowsRead_ % 101);
+    if (Trim(key_).empty()) {
+      if (lastRow < row_) {
+        if (!TextFromRow(row_)) break;
+        lastRow = LastRowWithText(row_);
+      }
+      if (RowHasText(row_)) Log("Blank key column " + mappings[0].column + " row : " + IntToStr(row_) + " skipped !");
+      continue;
+    }
+    ProgressBar1->SetPosition((row_ - 1) % 101);
     if (!PositionTargetRow(target)) continue;
     // A row that fails (a field's conversion, a refused post) is cancelled and logged; the
     // import goes on with the next row.
@@ -737,8 +789,9 @@ void TFormIMPORT::ImportRows(const String& target) {
           descriptions[i] = CellText(mapping.mapColumn, row_);
           SaveCodeRow(mapping.mapCode, values[i], descriptions[i]);
         }
-        if (!values[i].empty()) AdsTable1->FieldByName(mapping.field)->SetAsString(values[i]);
+        if (!values[i].empty()) AssignCellText(AdsTable1->FieldByName(mapping.field), values[i]);
       }
+      if (target == "MEDICAL" && !KnownClaimant()) continue;
       AdsTable1->Post();
     } catch (const EOleError&) {
       throw;
@@ -747,6 +800,7 @@ void TFormIMPORT::ImportRows(const String& target) {
       Log(String(error.what()) + " row : " + IntToStr(row_) + " value " + key_);
       continue;
     }
+    ++rowsStored_;
     AfterTargetPost(target);
   }
 
@@ -758,6 +812,15 @@ void TFormIMPORT::ImportRows(const String& target) {
     PutField(wwTableTEMPLATE, "MAPDESC", descriptions[i]);
     wwTableTEMPLATE->Post();
   }
+}
+
+// A claim is filed only for an employee the company has; another is cancelled and logged.
+bool TFormIMPORT::KnownClaimant() {
+  const String employee = Trim(FieldText(AdsTable1, "EMPCODE"));
+  if (!employee.empty() && wwTableEmp->FindKey({Variant(employee)})) return true;
+  AdsTable1->Cancel();
+  Log("Unable to locate Employee : " + employee + " skipped !");
+  return false;
 }
 
 void TFormIMPORT::AfterTargetPost(const String& target) {
@@ -852,8 +915,9 @@ TFormIMPORT* NewFormIMPORT() {
   return NewForm<TFormIMPORT>(nullptr);
 }
 
-void OpenImportUtility(TFormSH&) {
+void OpenImportUtility(TFormSH& Form) {
   std::unique_ptr<TFormIMPORT> form(NewFormIMPORT());
   FormIMPORT = form.get();
+  form->RunPeriod = Form.Session.Period;
   form->ShowModal();
 }

@@ -111,8 +111,12 @@ class TFormIMPORT : public TForm {
   void PostLeaveDays(Integer RowNumber);
   void ComputeSalaryIncrements();
 
+  // The period claims are filed under when the workbook gives none: the run's, which its
+  // opener sets; 0 takes the data module's.
+  Integer RunPeriod = 0;
+
   // The import's figures, read by the closing message.
-  Integer ImportedRows() const { return rowsRead_; }
+  Integer ImportedRows() const { return rowsStored_; }
   Integer ClaimCount() const { return claimCount_; }
   double ClaimTotal() const { return claimTotal_; }
 
@@ -139,11 +143,15 @@ class TFormIMPORT : public TForm {
   void EducationDefaults();
 
   String CellText(const String& column, Integer row);
+  bool TextFromRow(Integer first);
+  bool RowHasText(Integer row);
+  Integer LastRowWithText(Integer first);
+  bool KnownClaimant();
 
   TOpExcelRange* range_ = nullptr;
   String key_;              // the key text of the current workbook row
   Integer row_ = 0;         // the workbook row
-  Integer rowsRead_ = 0;    // the workbook data rows read
+  Integer rowsStored_ = 0;  // the workbook rows stored
   Integer claimCount_ = 0;  // the claim rows imported
   double claimTotal_ = 0;
   String startPeriod_;      // the calendar's first period, YYYY01

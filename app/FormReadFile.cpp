@@ -1,5 +1,6 @@
 #include "app/FormReadFile.h"
 
+#include <cmath>
 #include <map>
 #include <unordered_map>
 #include <memory>
@@ -20,6 +21,8 @@
 #include "platform/gui/Edit.h"
 #include "platform/gui/Label.h"
 #include "platform/runtime/Currency.h"
+#include "platform/runtime/Exceptions.h"
+#include "platform/runtime/FloatFormat.h"
 #include "platform/runtime/Strings.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/runtime/TextFiles.h"
@@ -225,16 +228,26 @@ TPayHistoryLine CutLine(const String& line) {
 
 bool NoEntry(const String& amount) { return amount.empty() || amount == "0"; }
 
-String MonthPeriod(const String& year, int month) { return year + (month < 9 ? "0" : "") + IntToStr(month + 1); }
-
-// The field converts the text (or raises its conversion error); a negated amount is the
-// converted number negated, so a negative text turns positive.
-void AssignAmount(TField* field, const String& amount, bool negate) {
-  field->SetAsString(amount);
-  if (!negate) return;
-  if (field->DataType() == ftCurrency) field->SetAsCurrency(-field->AsCurrency());
-  else field->SetAsFloat(-field->AsFloat());
+// The amount as the money fields convert it; false for a text that is none, or one beyond
+// what money holds.
+bool ParseAmount(const String& text, Currency& amount) {
+  Double value = 0;
+  if (!TryStrToFloat(text, value) || !(std::fabs(value) < 9.0e14)) return false;
+  amount = Currency(value);
+  return true;
 }
+
+// One box for the whole file, after the load, rather than one per month; a box lists so many
+// lines at most and counts the rest.
+String ProblemsText(const std::vector<String>& problems) {
+  constexpr size_t kListed = 40;
+  String text = "ERROR";
+  for (size_t i = 0; i < problems.size() && i < kListed; ++i) text += "\n" + problems[i];
+  if (problems.size() > kListed) text += "\n... and " + IntToStr(static_cast<Integer>(problems.size() - kListed)) + " more";
+  return text;
+}
+
+String MonthPeriod(const String& year, int month) { return year + (month < 9 ? "0" : "") + IntToStr(month + 1); }
 
 bool PayField(const TField* field) { return field->DataType() == ftFloat || field->DataType() == ftCurrency; }
 
@@ -287,36 +300,65 @@ void TFormReadFile::Load() {
   Reset(file);
   ShowProgress(1000, "Update record in progress!");
   Integer records = 0;
+  problems_.clear();
+  setThisLoad_.clear();
   while (!Eof(file)) {
     if (!StepProgress()) break;
     String text;
     ReadLn(file, text);
     ++records;
-    TPayHistoryLine line = CutLine(text);
-    // A blank line names no employee and no code: nothing to register or write.
-    if (line.employee.empty() && line.code.empty()) continue;
-    employee_ = line.employee;
-    if (!wwTableEmp->FindKey({Variant(employee_)})) {
-      wwTableEmp->Append();
-      wwTableEmp->FieldByName("EMP_NO")->SetAsString(employee_);
-      wwTableEmp->Post();
-    }
-    const String code = RenamedCode(line.code);
-    if (!HeaderCode(code)) {
-      if (!AdsTableAllw->FindKey({Variant(code), Variant(year_)})) RegisterPayCode(code, line.description, line.fundFlag);
-      // The item rows follow the code's first row in key order, its earliest year.
-      AdsTableAllw->FindNearest({Variant(code)});
-      if (AdsTableAllw->Eof() || Trim(AdsTableAllw->FieldByName("ALLOW_CODE")->AsString()) != code) {
-        ShowMessage("ERROR");
-        continue;
-      }
-    }
-    for (int month = 0; month < 12; ++month) WriteMonthAmount(code, MonthPeriod(year_, month), line.amounts[month]);
+    LoadLine(records, text);
   }
   CloseFile(file);
   TotalPayHistory();
   CloseProgress();
+  if (!problems_.empty()) ShowMessage(ProblemsText(problems_));
   ShowMessage("Records : " + IntToStr(records));
+}
+
+void TFormReadFile::LoadLine(Integer number, const String& text) {
+  const TPayHistoryLine line = CutLine(text);
+  // A blank line names no employee and no code: nothing to register or write.
+  if (line.employee.empty() && line.code.empty()) return;
+  lineNumber_ = number;
+  const String where = "Line " + IntToStr(number);
+  if (line.employee.empty()) {
+    problems_.push_back(where + ": pay code " + line.code + " without an employee number; the line is skipped");
+    return;
+  }
+  if (line.code.empty()) {
+    problems_.push_back(where + ", employee " + line.employee + ": no pay code; the line is skipped");
+    return;
+  }
+  // Every amount is checked before any row of the line is written: a bad one writes none.
+  Currency amounts[12];
+  for (int month = 0; month < 12; ++month) {
+    if (NoEntry(line.amounts[month])) continue;
+    if (!ParseAmount(line.amounts[month], amounts[month])) {
+      problems_.push_back(where + ", employee " + line.employee + ", month " + MonthPeriod(year_, month) + ": '" +
+                          line.amounts[month] + "' is not an amount; the line is skipped");
+      return;
+    }
+  }
+
+  employee_ = line.employee;
+  if (!wwTableEmp->FindKey({Variant(employee_)})) {
+    wwTableEmp->Append();
+    wwTableEmp->FieldByName("EMP_NO")->SetAsString(employee_);
+    wwTableEmp->Post();
+  }
+  const String code = RenamedCode(line.code);
+  if (!HeaderCode(code)) {
+    if (!AdsTableAllw->FindKey({Variant(code), Variant(year_)})) RegisterPayCode(code, line.description, line.fundFlag);
+    // The item rows follow the code's first row in key order, its earliest year.
+    AdsTableAllw->FindNearest({Variant(code)});
+    if (AdsTableAllw->Eof() || Trim(AdsTableAllw->FieldByName("ALLOW_CODE")->AsString()) != code) {
+      problems_.push_back(where + ", employee " + employee_ + ": pay code " + code + " has no ALLOWNCE row");
+      return;
+    }
+  }
+  for (int month = 0; month < 12; ++month)
+    if (!NoEntry(line.amounts[month])) WriteAmount(code, MonthPeriod(year_, month), amounts[month]);
 }
 
 // Opens the tables, with the payroll's password where the connection is to free tables, and
@@ -357,41 +399,57 @@ void TFormReadFile::RegisterPayCode(const String& code, const String& descriptio
 
 void TFormReadFile::WriteMonthAmount(const String& PayCode, const String& Period, const String& Amount) {
   if (NoEntry(Amount)) return;
+  Currency amount;
+  if (!ParseAmount(Amount, amount)) throw EConvertError("'" + Amount + "' is not an amount");
+  WriteAmount(PayCode, Period, amount);
+}
+
+void TFormReadFile::WriteAmount(const String& PayCode, const String& Period, Currency Amount) {
   if (const THeaderCode* header = HeaderCode(PayCode)) WriteHeaderAmount(header->field, Period, Amount, header->negated);
   else WriteItemAmount(Period, Amount);
 }
 
-void TFormReadFile::WriteHeaderAmount(const String& field, const String& period, const String& amount, bool negate) {
+// Lines of one load that meet in one row add up; a row from an earlier load is set again, so
+// loading a file twice never counts it twice.
+void TFormReadFile::StoreAmount(TField* field, const String& rowKey, Currency amount) {
+  if (!setThisLoad_.insert(rowKey).second) amount += field->AsCurrency();
+  field->SetAsCurrency(amount);
+}
+
+void TFormReadFile::WriteHeaderAmount(const String& field, const String& period, Currency amount, bool negate) {
   const std::vector<Variant> key{Variant(employee_), Variant(period), Variant(String(kFileCycle))};
+  bool added = false;
   try {
     if (AdsTableHTRX->FindKey(key)) {
       AdsTableHTRX->Edit();
     } else {
+      added = true;
       AdsTableHTRX->Append();
       AdsTableHTRX->FieldByName("EMPCODE")->SetAsString(employee_);
       AdsTableHTRX->FieldByName("PERIOD")->SetAsString(period);
       AdsTableHTRX->FieldByName("CYCLE")->SetAsString(kFileCycle);
       ZeroPayFields();
-      // One year-to-date row per header: a row kept from an earlier load is used again.
-      if (!AdsTableHTRXYTD->FindKey(key)) {
-        AdsTableHTRXYTD->Append();
-        AdsTableHTRXYTD->FieldByName("EMPCODE")->SetAsString(employee_);
-        AdsTableHTRXYTD->FieldByName("PERIOD")->SetAsString(period);
-        AdsTableHTRXYTD->FieldByName("CYCLE")->SetAsString(kFileCycle);
-        AdsTableHTRXYTD->Post();
-      }
     }
-    AssignAmount(AdsTableHTRX->FieldByName(field), amount, negate);
+    StoreAmount(AdsTableHTRX->FieldByName(field), employee_ + '\x01' + period + '\x01' + field,
+                negate ? -amount : amount);
     AdsTableHTRX->Post();
   } catch (...) {
     if (EditingRow(AdsTableHTRX)) AdsTableHTRX->Cancel();
     throw;
   }
+  // One year-to-date row per header, once the header is stored: a row kept from an earlier
+  // load is used again.
+  if (added && !AdsTableHTRXYTD->FindKey(key)) {
+    AdsTableHTRXYTD->Append();
+    AdsTableHTRXYTD->FieldByName("EMPCODE")->SetAsString(employee_);
+    AdsTableHTRXYTD->FieldByName("PERIOD")->SetAsString(period);
+    AdsTableHTRXYTD->FieldByName("CYCLE")->SetAsString(kFileCycle);
+    AdsTableHTRXYTD->Post();
+  }
 }
 
-// The item row of the code's ALLOWNCE row (the current one): set again when the file is
-// loaded again, so amounts are never counted twice.
-void TFormReadFile::WriteItemAmount(const String& period, const String& amount) {
+// The item row of the code's ALLOWNCE row (the current one).
+void TFormReadFile::WriteItemAmount(const String& period, Currency amount) {
   const String code = Trim(AdsTableAllw->FieldByName("ALLOW_CODE")->AsString());
   const bool negate = DeductedFund(code) || Copy(AdsTableAllw->FieldByName("PAYCODE")->AsString(), 1, 1) == "D";
   try {
@@ -404,11 +462,13 @@ void TFormReadFile::WriteItemAmount(const String& period, const String& amount) 
       AdsTableHTRXAW->FieldByName("CYCLE")->SetAsString(kFileCycle);
       AdsTableHTRXAW->FieldByName("ALLW_DED_CODE")->SetAsString(code);
     }
-    AssignAmount(AdsTableHTRXAW->FieldByName("AMOUNT"), amount, negate);
+    StoreAmount(AdsTableHTRXAW->FieldByName("AMOUNT"), employee_ + '\x01' + period + "\x01#" + code,
+                negate ? -amount : amount);
     AdsTableHTRXAW->Post();
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
     if (EditingRow(AdsTableHTRXAW)) AdsTableHTRXAW->Cancel();
-    ShowMessage("ERROR");
+    problems_.push_back("Line " + IntToStr(lineNumber_) + ", employee " + employee_ + ", month " + period + ": " +
+                        error.what());
   }
 }
 

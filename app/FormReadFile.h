@@ -5,7 +5,11 @@
 // opens it.
 #pragma once
 
+#include <unordered_set>
+#include <vector>
+
 #include "platform/gui/Form.h"
+#include "platform/runtime/Currency.h"
 
 class TAdsTable;
 class TButton;
@@ -38,7 +42,7 @@ class TFormReadFile : public TForm {
   void Button1Click(TObject* Sender);
 
   // One month of the current line: the pay code's header field or item row. The amount
-  // text "0" or an empty text is no entry.
+  // text "0" or an empty text is no entry; a text that is no amount raises EConvertError.
   void WriteMonthAmount(const String& PayCode, const String& Period, const String& Amount);
   // Every float and money field of the current pay header to zero.
   void ZeroPayFields();
@@ -49,14 +53,22 @@ class TFormReadFile : public TForm {
 
  private:
   void Load();
+  // Line `number` of the file: checked whole, then written. A line that cannot be loaded is
+  // skipped and its problem kept for the box after the load.
+  void LoadLine(Integer number, const String& text);
   void OpenTables();
   void ClearYear();
   void RegisterPayCode(const String& code, const String& description, const String& fundFlag);
-  void WriteHeaderAmount(const String& field, const String& period, const String& amount, bool negate);
-  void WriteItemAmount(const String& period, const String& amount);
+  void WriteAmount(const String& PayCode, const String& Period, Currency Amount);
+  void WriteHeaderAmount(const String& field, const String& period, Currency amount, bool negate);
+  void WriteItemAmount(const String& period, Currency amount);
+  void StoreAmount(TField* field, const String& rowKey, Currency amount);
 
   String year_;      // the loaded year, "YYYY"
   String employee_;  // the employee of the line being loaded
+  Integer lineNumber_ = 0;
+  std::vector<String> problems_;  // the lines not loaded, or months not written, of this load
+  std::unordered_set<String> setThisLoad_;  // the amounts (row and field) this load has set
 };
 
 // The read-file form that exists; null otherwise.

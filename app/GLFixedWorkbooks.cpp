@@ -1,6 +1,9 @@
 // The Excel form's workbooks whose layout is fixed in the program: QOR's four-sheet payroll
 // workbook and FELMOR's monthly salary summary. Cost centres get columns from C on, kept in
 // the scratch map of P_HIST5 under the user "#EXCEL#" while the workbook is built.
+//
+// Every sheet is of the journal's run: its period and, for the pay rows, the employees its
+// user serves, so that the sheets' totals are those of the journal on the first sheet.
 #include <cmath>
 #include <map>
 
@@ -13,6 +16,7 @@
 #include "app/FormGLexcel2.h"
 #include "app/PayrollMath.h"
 #include "app/PayrollPasswords.h"
+#include "app/QRJNDia.h"
 #include "platform/data/Fields.h"
 #include "platform/data/Params.h"
 #include "platform/gui/Dialogs.h"
@@ -32,6 +36,28 @@ using excelform::SetStatementLines;
 const char* const kMapUser = "#EXCEL#";
 
 const TPayrollSession& RunContext() { return DataModule1->Session; }
+
+// The month of the journal the workbook is made from: the dialog's period, which the postings
+// of the first sheet read; the data module's copy only without a dialog.
+struct TRunMonth {
+  Integer Period, Year, Month;
+};
+
+TRunMonth RunMonth() {
+  const TPayrollSession& module = RunContext();
+  Integer period = 0;
+  if (QRJNDia && TryStrToInt(QRJNDia->PeriodText, period) && period % 100 >= 1 && period % 100 <= 12 &&
+      period / 100 >= 1)
+    return {period, period / 100, period % 100};
+  return {module.Period, module.PayYear, module.PayMonth};
+}
+
+// The user whose employees the journal posted.
+String RunUser() { return QRJNDia ? QRJNDia->Session.UserCode : RunContext().UserCode; }
+
+// The condition that keeps the pay rows of the run user's employees (bound as :USERID), over
+// EMPSERV joined to EMPLOYEE: EMP_NO is then named by its table.
+const char* const kServedEmployees = "AND EMPSERV.EMP_NO = EMPLOYEE.EMP_NO AND EMPSERV.USERID = :USERID";
 
 // The scratch rows of every run go first: a run that failed may have left some.
 void DeleteMapRows() {
@@ -66,24 +92,29 @@ String TFormGLexcel2::MappedColumn(const String& CostCentre) {
 
 void TFormGLexcel2::OpenPeriodQuery(TAdsQuery* Query, std::initializer_list<String> Lines) {
   SetStatementLines(Query, Lines);
-  for (const char* name : {"PERIOD", "BANK_ID"}) {
+  const std::pair<const char*, String> values[] = {
+      {"PERIOD", IntToStr(RunMonth().Period)}, {"BANK_ID", "CHEQ"}, {"USERID", RunUser()}};
+  for (const auto& [name, value] : values) {
     TParam* param = Query->Params()->FindParam(name);
     if (!param) continue;
     param->SetDataType(ftString);
     param->SetParamType(ptInput);
-    param->SetAsString(String(name) == "PERIOD" ? IntToStr(RunContext().Period) : String("CHEQ"));
+    param->SetAsString(value);
   }
   Query->Open();
 }
 
 void TFormGLexcel2::WriteDeductionSheet(TExcelRun& Run) {
   const TPayrollSession& session = RunContext();
-  OpenPeriodQuery(AdsQueryALLW, {"SELECT EMP_NO,EMP_NAME,ALLW_DED_CODE,SUM(AMOUNT) AS AMOUNT FROM EMPLOYEE,P_DTRXAW ",
-                                 "WHERE EMPLOYEE.EMP_NO=P_DTRXAW.EMPCODE", session.EmployeeClause, session.ExtraClause,
+  OpenPeriodQuery(AdsQueryALLW, {"SELECT EMPLOYEE.EMP_NO AS EMP_NO,EMP_NAME,ALLW_DED_CODE,SUM(AMOUNT) AS AMOUNT",
+                                 "FROM EMPLOYEE,P_DTRXAW,EMPSERV ",
+                                 "WHERE EMPLOYEE.EMP_NO=P_DTRXAW.EMPCODE", kServedEmployees, session.EmployeeClause,
+                                 session.ExtraClause,
                                  "AND P_DTRXAW.PERIOD=:PERIOD", "AND P_DTRXAW.AMOUNT < 0",
                                  "and ALLW_DED_CODE <> 'CDAC'", "and ALLW_DED_CODE <> 'MOSQ'",
                                  "and ALLW_DED_CODE <> 'SINDA'", "and ALLW_DED_CODE <> 'COMC'",
-                                 "and ALLW_DED_CODE <> 'EUCF'", "GROUP BY EMP_NO,EMP_NAME,ALLW_DED_CODE", "ORDER BY",
+                                 "and ALLW_DED_CODE <> 'EUCF'", "GROUP BY EMPLOYEE.EMP_NO,EMP_NAME,ALLW_DED_CODE",
+                                 "ORDER BY",
                                  "EMP_NAME,ALLW_DED_CODE"});
   TOpExcelRange* range = Run.AddRange(1, "CustomerRange");
   AdsQueryALLW->First();
@@ -100,15 +131,17 @@ void TFormGLexcel2::WriteSalaryPaymentSheet(TExcelRun& Run) {
   for (int i = 0; i < 5; ++i)
     TExcelRun::Write(range, String(1, static_cast<char>('A' + i)) + "1", heads[i], TCellFont::BoldUnderline);
 
-  OpenPeriodQuery(AdsQueryBank, {"SELECT SUM(NETT_WAGE)  AS NETT_WAGE ", "FROM EMPLOYEE,P_HTRX  ",
+  OpenPeriodQuery(AdsQueryBank, {"SELECT SUM(NETT_WAGE)  AS NETT_WAGE ", "FROM EMPLOYEE,P_HTRX,EMPSERV  ",
                                  "WHERE EMPLOYEE.EMP_NO=P_HTRX.EMPCODE AND P_HTRX.PERIOD=:PERIOD   ",
+                                 kServedEmployees,
                                  "AND BANK_ID <> :BANK_ID ", session.EmployeeClause, session.ExtraClause});
   const double bankTotal = AdsQueryBank->FieldByName("NETT_WAGE")->AsFloat();
   OpenPeriodQuery(AdsQueryBank,
-                  {"SELECT EMPLOYEE.COST_CENTRE_CODE, EMP_NO,EMP_NAME,SUM(NETT_WAGE)  AS NETT_WAGE, BANK_ID,REFERENCE_NO ",
-                   "FROM EMPLOYEE,P_HTRX  ", "WHERE EMPLOYEE.EMP_NO=P_HTRX.EMPCODE AND P_HTRX.PERIOD=:PERIOD   ",
-                   "AND BANK_ID = :BANK_ID ", session.EmployeeClause, session.ExtraClause,
-                   "GROUP BY COST_CENTRE_CODE,EMP_NO,EMP_NAME,REFERENCE_NO,BANK_ID", "ORDER BY",
+                  {"SELECT EMPLOYEE.COST_CENTRE_CODE, EMPLOYEE.EMP_NO AS EMP_NO,EMP_NAME,SUM(NETT_WAGE)  AS NETT_WAGE, "
+                   "BANK_ID,REFERENCE_NO ",
+                   "FROM EMPLOYEE,P_HTRX,EMPSERV  ", "WHERE EMPLOYEE.EMP_NO=P_HTRX.EMPCODE AND P_HTRX.PERIOD=:PERIOD   ",
+                   kServedEmployees, "AND BANK_ID = :BANK_ID ", session.EmployeeClause, session.ExtraClause,
+                   "GROUP BY COST_CENTRE_CODE,EMPLOYEE.EMP_NO,EMP_NAME,REFERENCE_NO,BANK_ID", "ORDER BY",
                    "REFERENCE_NO,EMP_NAME"});
   Integer row = 2;
   for (AdsQueryBank->First(); !AdsQueryBank->Eof(); AdsQueryBank->Next(), ++row) {
@@ -173,8 +206,8 @@ void TFormGLexcel2::FillContributionSheet(TExcelRun& Run) {
   TOpExcelRange* range = Run.AddRange(3, "CustomerRange");
   TExcelRun::Write(range, "A1", "DESCRIPTION", TCellFont::BoldUnderline);
   TExcelRun::Write(range, "B1", "AMOUNT", TCellFont::BoldUnderline);
-  OpenPeriodQuery(AdsQueryAW, {"SELECT ALLW_DED_CODE,SUM(AMOUNT) AS AMOUNT FROM P_DTRXAW,EMPLOYEE  ",
-                               "WHERE P_DTRXAW.PERIOD=:PERIOD AND EMPLOYEE.EMP_NO=P_DTRXAW.EMPCODE ",
+  OpenPeriodQuery(AdsQueryAW, {"SELECT ALLW_DED_CODE,SUM(AMOUNT) AS AMOUNT FROM P_DTRXAW,EMPLOYEE,EMPSERV  ",
+                               "WHERE P_DTRXAW.PERIOD=:PERIOD AND EMPLOYEE.EMP_NO=P_DTRXAW.EMPCODE ", kServedEmployees,
                                "AND ALLW_DED_CODE IN ('CDAC','MOSQ','SINDA','COMC','EUCF')", session.EmployeeClause,
                                session.ExtraClause, "GROUP BY ALLW_DED_CODE", "ORDER BY  ALLW_DED_CODE"});
   Integer row = 2;
@@ -186,8 +219,8 @@ void TFormGLexcel2::FillContributionSheet(TExcelRun& Run) {
 
   OpenPeriodQuery(QryCostCtrCost,
                   {"SELECT SUM(SDF) AS SDF, SUM(FWL) AS FWL, SUM(NETT_WAGE) AS NETT_WAGE, SUM(TOTAL_CPF) AS TOTAL_CPF",
-                   "FROM EMPLOYEE, P_HTRX", "WHERE EMPLOYEE.EMP_NO = P_HTRX.EMPCODE AND P_HTRX.PERIOD = :PERIOD",
-                   session.EmployeeClause, session.ExtraClause});
+                   "FROM EMPLOYEE, P_HTRX, EMPSERV", "WHERE EMPLOYEE.EMP_NO = P_HTRX.EMPCODE AND P_HTRX.PERIOD = :PERIOD",
+                   kServedEmployees, session.EmployeeClause, session.ExtraClause});
   auto sum = [&](const char* field) { return QryCostCtrCost->FieldByName(field)->AsFloat(); };
   const std::pair<const char*, double> totals[] = {
       // The levy in whole dollars, its cents dropped.
@@ -243,9 +276,24 @@ void TFormGLexcel2::FillHeadCountBlock(TOpExcelRange* Range) {
   userParam->SetAsString(user);
   counts->Open();
   counts->SetIndexFieldNames("USERID;DEPT_CODE;CAT_CODE;CST_CODE;EMP_CODE;ID");
+  // The counts are kept by the employees' own cost centres, the columns by the journal's,
+  // which a cost centre's CTRSETUP row may name differently: each count goes to the column
+  // its cost centre posts to, summed where several meet there.
+  TAdsTable* centres = QRJNDia ? QRJNDia->wwTableCst : nullptr;
+  if (centres) OpenWhenClosed(centres);
+  auto journalCostCentre = [&](const String& costCentre) {
+    if (costCentre.empty() || !centres || !centres->FindKey({Variant(costCentre)})) return costCentre;
+    const String mapped = FieldText(centres, "COSTCTR");
+    return mapped.empty() ? costCentre : mapped;
+  };
+  std::map<std::pair<String, String>, double> counted;
+  for (counts->First(); !counts->Eof(); counts->Next())
+    counted[{FieldText(counts, "DEPT_CODE"), journalCostCentre(FieldText(counts, "CAT_CODE"))}] +=
+        counts->FieldByName("COL_VAL1")->AsFloat();
   auto count = [&](const String& classification, const String& costCentre, String& text) {
-    if (!counts->FindKey({Variant(user), Variant(classification), Variant(costCentre)})) return false;
-    text = FieldText(counts, "COL_VAL1");
+    const auto found = counted.find({classification, costCentre});
+    if (found == counted.end()) return false;
+    text = FloatToStr(found->second);
     return true;
   };
 
@@ -302,7 +350,8 @@ void TFormGLexcel2::BuildSalarySummary() {
   AdsTableCode->Open();
   ClearColumnMap();
 
-  const TDateTime month = EncodeDate(static_cast<Word>(session.PayYear), static_cast<Word>(session.PayMonth), 1);
+  const TRunMonth runMonth = RunMonth();
+  const TDateTime month = EncodeDate(static_cast<Word>(runMonth.Year), static_cast<Word>(runMonth.Month), 1);
   TExcelRun::Write(range, "A2",
                    "MONTHLY SALARY SUMMAY REPORT FOR THE MONTH OF :" + FormatDateTime("mmmm yyyy", month) + " - " +
                        session.ReportTitle,

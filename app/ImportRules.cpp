@@ -144,7 +144,7 @@ void TFormIMPORT::CareerRowFromEmployee() {
 void TFormIMPORT::ClaimDefaults() {
   TDataSet* c = AdsTable1;
   if (RowTextEmpty(c, "PERIOD_TO_TRANSFER")) {
-    SetRowText(c, "PERIOD_TO_TRANSFER", IntToStr(DataModule1->Session.Period));
+    SetRowText(c, "PERIOD_TO_TRANSFER", IntToStr(RunPeriod ? RunPeriod : DataModule1->Session.Period));
     SetRowText(c, "CYCLE", "E");
   }
   if (RowTextEmpty(c, "ALLW_DED_CODE") && AdsTableCode->FindKey({Variant(String("MED")), Variant(Trim(RowText(c, "MEDICAL_CODE")))}))

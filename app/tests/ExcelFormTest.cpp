@@ -606,13 +606,6 @@ std::map<String, Rows> AllSheets(const std::filesystem::path& file) {
   return sheets;
 }
 
-// The data module's copy of the run context as the generators read it: August 2006.
-void SetModuleMonth() {
-  DataModule1->Session.PayYear = 2006;
-  DataModule1->Session.PayMonth = 8;
-  DataModule1->Session.Period = 200608;
-}
-
 Integer MapRowCount() {
   Integer count = 0;
   for (const String& user : journaltest::FieldValues("P_HIST5", "USERID", true)) count += user == "#EXCEL#";
@@ -621,35 +614,39 @@ Integer MapRowCount() {
 
 }  // namespace
 
-// The sample's company ROWAN of layout QOR: its four sheets from the period's pay, worked out
-// by hand from the sample's rows; no scratch rows after the run.
+// The sample's company ROWAN of layout QOR on the start-up road, whose data module keeps April
+// 2003: every sheet is of the journal's August 2006 and of the employees MASTER serves (not
+// CLERK's SGPS050), worked out by hand from the sample's rows; no scratch rows after the run.
+// The sheets' amounts make up the journal's credit side.
 TEST_F(ExcelForm, TheSamplesPayrollSummaryWorkbook) {
   const std::string folder = folders->WithTables("rowan", {});
   const auto file = out.Path() / "qor.xls";
   size_t costRows = 0;
   Integer mapRows = -1;
-  const ExcelFormRun run = RunExcelForm(
-      folder, "ROWAN",
-      [](TQRJNDia& d) {
-        SetModuleMonth();
-        Preview(d);
-      },
-      [&](TFormGLexcel2& form) {
-        costRows = journaltest::FieldValues("GLCOST", "GLCODE").size();
-        GenerateInto(file)(form);
-        mapRows = MapRowCount();
-      });
+  double debit = 0, credit = 0;
+  const ExcelFormRun run = RunExcelForm(folder, "ROWAN", Preview, [&](TFormGLexcel2& form) {
+    const auto sides = journaltest::FieldValues("GLCOST", "DEBIT_CREDIT");
+    const auto amounts = journaltest::FieldValues("GLCOST", "AMOUNT");
+    costRows = sides.size();
+    for (size_t i = 0; i < sides.size(); ++i) (sides[i] == "D" ? debit : credit) += std::stod(amounts[i]);
+    GenerateInto(file)(form);
+    mapRows = MapRowCount();
+  });
   EXPECT_EQ(run.messages, std::vector<String>{});
   EXPECT_FALSE(run.connectedAfter);
   EXPECT_EQ(mapRows, 0);
   ASSERT_GT(costRows, 0u);
+  // The journal balances: gross 13155.25 + employer CPF 1632.18 + SDF 8.
+  EXPECT_NEAR(debit, 14795.43, 0.005);
+  EXPECT_NEAR(credit, 14795.43, 0.005);
 
   auto sheets = AllSheets(file);
   ASSERT_EQ(sheets.size(), 4u);
   // The negative allowances but the community funds, with their header row.
   EXPECT_EQ(sheets["Deduction"], (Rows{{"EMP_NO", "EMP_NAME", "ALLW_DED_CODE", "AMOUNT"},
                                        {"SGPS010", "Marisol Quayle", "LOAN", "-50"}}));
-  // The one employee paid by cheque, then the nett pay of all the others.
+  // The one employee paid by cheque, then the nett pay of the others: SGPS001 3520 + 800,
+  // SGPS002 1922.20, SGPS010 1607.50.
   const Rows payment = sheets["Salary Payment"];
   ASSERT_EQ(payment.size(), 3u);
   EXPECT_EQ(payment[0], (std::vector<String>{"EMPLOYEE#", "EMPLOYEE NAME", "BANK CODE", "REFERENCE", "NETT WAGE"}));
@@ -657,14 +654,19 @@ TEST_F(ExcelForm, TheSamplesPayrollSummaryWorkbook) {
   EXPECT_EQ(std::vector<String>(payment[2].begin(), payment[2].begin() + 4),
             (std::vector<String>{"BANK GIRO", "", "BANK GIRO", ""}));
   // gnumeric writes 16 significant digits.
-  EXPECT_NEAR(std::stod(payment[2][4]), 9349.70, 1e-9);
-  // CDAC as its absolute amount; the levy 12.20 cut to 12.00; FWL, CPF and nett pay whole.
-  EXPECT_EQ(sheets["CPF Contribution"], (Rows{{"DESCRIPTION", "AMOUNT"},
-                                              {"CDAC", "2"},
-                                              {"Skilled Development Fund", "12"},
-                                              {"Foreign Worker Levy", "300"},
-                                              {"CPF Contribution", "4165.73"},
-                                              {"Accrued Nett Pay", "12069.7"}}));
+  EXPECT_NEAR(std::stod(payment[2][4]), 7849.70, 1e-9);
+  // CDAC as its absolute amount; the levy 2.00 + 2.00 + 2.00 + 2.45 cut to 8.00; no levy for
+  // foreign workers among MASTER's; the nett pay that of the cheque and the giro together.
+  const Rows contributions = sheets["CPF Contribution"];
+  EXPECT_EQ(contributions, (Rows{{"DESCRIPTION", "AMOUNT"},
+                                 {"CDAC", "2"},
+                                 {"Skilled Development Fund", "8"},
+                                 {"Foreign Worker Levy", "0"},
+                                 {"CPF Contribution", "4165.73"},
+                                 {"Accrued Nett Pay", "10569.7"}}));
+  EXPECT_NEAR(std::stod(payment[1][4]) + std::stod(payment[2][4]), 10569.70, 1e-9);
+  // The deductions and the contributions sheet together are the journal's credit side.
+  EXPECT_NEAR(-std::stod(sheets["Deduction"][1][3]) + ColumnSum(contributions, 1, 1), credit, 0.005);
   // One row per account, each cost centre's sum in its column: together both sides of the
   // journal.
   const Rows allocation = sheets["Cost Centre Allocation"];
@@ -673,7 +675,7 @@ TEST_F(ExcelForm, TheSamplesPayrollSummaryWorkbook) {
             (std::vector<String>{"GLCODE", "DESCRIPTION"}));
   double total = 0;
   for (size_t column = 2; column < allocation[0].size(); ++column) total += ColumnSum(allocation, column, 1);
-  EXPECT_NEAR(total, 2 * 14795.43, 0.005);
+  EXPECT_NEAR(total, debit + credit, 0.005);
   EXPECT_EQ(RunPython(kDumpCells, file).at("A1.bold"), "True");
 }
 
@@ -693,7 +695,6 @@ TEST_F(ExcelForm, ThePayrollSummaryWithoutChequesAndWithManyCostCentres) {
   const ExcelFormRun run = RunExcelForm(
       folder, "KESTREL",
       [](TQRJNDia& d) {
-        SetModuleMonth();
         DataModule1->Session.EmployeeClause = "AND EMPLOYEE.EMP_NO='SGPS001'";
         OfferFor("QOR")(d);
       },
@@ -723,8 +724,8 @@ TEST_F(ExcelForm, ThePayrollSummaryWithoutChequesAndWithManyCostCentres) {
   EXPECT_EQ(cells.at("D3"), "0");
 }
 
-// The sample's FELMOR: the month's title, the head-count block of the run's p_hist3 rows, the
-// debit accounts by cost centre from row 20 with their totals, the credit breakdown and the
+// The sample's FELMOR on the start-up road: the journal's month in the title, the head-count
+// block of the run's p_hist3 rows under the journal's cost centres, the debit accounts by cost centre from row 20 with their totals, the credit breakdown and the
 // difference; each account's CELL is its row. FELMOR's journal keys its rows by the cost
 // centres' codes (100, 200, 300, and none for the levy), which have no CODE rows: each is
 // named in a message and the summary goes on.
@@ -732,13 +733,11 @@ TEST_F(ExcelForm, TheSamplesSalarySummary) {
   const std::string folder = folders->WithTables("felmor", {});
   const auto file = out.Path() / "felmor.xls";
   std::vector<String> accountCells;
-  std::map<String, String> classTotals;  // classification -> its count over all cost centres
   double debit = 0, credit = 0;
   Integer mapRows = -1;
   const ExcelFormRun run = RunExcelForm(
       folder, "FELMOR",
       [](TQRJNDia& d) {
-        SetModuleMonth();
         DataModule1->Session.ReportTitle = "Felmor Trading";
         Preview(d);
       },
@@ -746,12 +745,6 @@ TEST_F(ExcelForm, TheSamplesSalarySummary) {
         const auto sides = journaltest::FieldValues("GLCOST", "DEBIT_CREDIT");
         const auto amounts = journaltest::FieldValues("GLCOST", "AMOUNT");
         for (size_t i = 0; i < sides.size(); ++i) (sides[i] == "D" ? debit : credit) += std::stod(amounts[i]);
-        const auto users = journaltest::FieldValues("P_HIST3", "USERID", true);
-        const auto classes = journaltest::FieldValues("P_HIST3", "DEPT_CODE", true);
-        const auto centres = journaltest::FieldValues("P_HIST3", "CAT_CODE", true);
-        const auto counts = journaltest::FieldValues("P_HIST3", "COL_VAL1", true);
-        for (size_t i = 0; i < users.size(); ++i)
-          if (users[i] == "MASTER" && centres[i] == "#01") classTotals[classes[i]] = counts[i];
         GenerateInto(file)(form);
         mapRows = MapRowCount();
         const auto accounts = journaltest::FieldValues("GLCODE", "GLCODE");
@@ -769,17 +762,14 @@ TEST_F(ExcelForm, TheSamplesSalarySummary) {
   // Columns: the levy's empty cost centre in C, then 100, 200, 300 and TOTAL in G.
   EXPECT_EQ(std::vector<String>(rows[1].begin(), rows[1].begin() + 7),
             (std::vector<String>{"", "", "", "100", "200", "300", "TOTAL"}));
-  // The classifications in code order, each with its count in TOTAL.
-  const struct {
-    const char* description;
-    const char* code;
-  } classifications[] = {{"Office staff", "OFF"}, {"Operations staff", "OPS"}, {"Sales staff", "SAL"}};
-  for (size_t i = 0; i < 3; ++i) {
-    EXPECT_EQ(rows[2 + i][0], classifications[i].description);
-    ASSERT_TRUE(classTotals.count(classifications[i].code)) << classifications[i].code;
-    EXPECT_EQ(std::stod(rows[2 + i][6]), std::stod(classTotals[classifications[i].code]));
-  }
-  EXPECT_EQ(rows[6][0], "Total");
+  // The classifications in code order. p_hist3 counts MASTER's employees paid in August by
+  // their first cost centre (SGPS001 accounts and SGPS010 store keeper in CC100, SGPS002
+  // forklift operator in CC200, SGPS020 sales in CC300), which CTRSETUP posts as 100, 200, 300.
+  auto columnsAToG = [&](size_t row) { return std::vector<String>(rows[row].begin(), rows[row].begin() + 7); };
+  EXPECT_EQ(columnsAToG(2), (std::vector<String>{"Office staff", "", "0", "1", "0", "0", "1"}));
+  EXPECT_EQ(columnsAToG(3), (std::vector<String>{"Operations staff", "", "0", "1", "1", "0", "2"}));
+  EXPECT_EQ(columnsAToG(4), (std::vector<String>{"Sales staff", "", "0", "0", "0", "1", "1"}));
+  EXPECT_EQ(columnsAToG(6), (std::vector<String>{"Total", "", "", "2", "1", "1", "4"}));
   // The accounts from row 20 (the CSV starts at row 2), each where its CELL says.
   ASSERT_FALSE(accountCells.empty());
   for (const String& at : accountCells) {
@@ -822,10 +812,7 @@ TEST_F(ExcelForm, TheSalarySummaryOfABalancedJournalWithManyCostCentres) {
   const auto file = out.Path() / "felmor.xls";
   const ExcelFormRun run = RunExcelForm(
       folder, "KESTREL",
-      [](TQRJNDia& d) {
-        SetModuleMonth();
-        OfferFor("FELMOR")(d);
-      },
+      OfferFor("FELMOR"),
       GenerateInto(file));
   ASSERT_EQ(run.messages.size(), 23u);
   EXPECT_EQ(run.messages[0], "unable to locate Code : CC03");

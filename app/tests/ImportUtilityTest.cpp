@@ -169,7 +169,8 @@ TEST_F(ImportUtilityTest, EditModeUpdatesTheEmployeesFoundAndLogsTheMissingOne) 
         ["SGPS002", "Tobias F", "G7654321X", "", "", "", "", "", "", ""]])",
                                               legacy);
     const Outcome outcome = Import(folder, {"EMPLOYEE", book, "", 1});
-    EXPECT_EQ(outcome.messages, std::vector<String>{"Total Record Count : 3"});
+    // The closing count is of the rows stored.
+    EXPECT_EQ(outcome.messages, std::vector<String>{"Total Record Count : 2"});
     EXPECT_TRUE(outcome.logShown);
     EXPECT_EQ(outcome.log, std::vector<String>{"Unable to locate Employee : SGPS777 skipped !"});
     const Rows employees = ReadRows(folder, "EMPLOYEE", "EMP_NO",
@@ -220,15 +221,15 @@ TEST_F(ImportUtilityTest, AClaimBatchIsReplacedAndTotalled) {
                                          true);
   const Outcome outcome = Import(folder, {"MEDICAL", book, "B00001"});
   EXPECT_EQ(outcome.messages, (std::vector<String>{"Total Record Count : 2 Total Claim $ 300.5", "- IMPORT COMPLETE -"}));
-  // The period is the data module's copy of the run (200304 on this road), the claim year its
-  // year text.
+  // The period is the run's (the start-up form's 200601 on this road, not the data module's
+  // 200304), the claim year the module's year text.
   const Rows claims =
       ReadRows(folder, "MEDICAL", "",
                {"BATCH", "EMPCODE", "CLAIM_AMOUNT", "EMPLOYER_AMOUNT", "EMPLOYER_PERCENT", "PERIOD_TO_TRANSFER", "CYCLE",
                 "CYEAR", "ALLW_DED_CODE", "HOSP_CLINIC", "DIAGNOSIS", "SECTOR_CODE", "CLAIM_APPROVED"});
   // B00002 stays; B00001's two sample rows are replaced by the workbook's.
   EXPECT_EQ(std::count_if(claims.begin(), claims.end(), [](const std::string& r) { return r.rfind("B00002", 0) == 0; }), 2);
-  EXPECT_NE(std::find(claims.begin(), claims.end(), "B00001|SGPS001|100.5|100.5|100|200304|E|2006|MEDGP|NONE|NONE|NONE|True"), claims.end());
+  EXPECT_NE(std::find(claims.begin(), claims.end(), "B00001|SGPS001|100.5|100.5|100|200601|E|2006|MEDGP|NONE|NONE|NONE|True"), claims.end());
   EXPECT_EQ(std::count_if(claims.begin(), claims.end(), [](const std::string& r) { return r.rfind("B00001", 0) == 0; }), 2);
 }
 
@@ -280,18 +281,29 @@ TEST_F(ImportUtilityTest, LeaveDaysRunOverTheWeekend) {
                   "AL|SGPS001|01/08/2006|2|200601|0.5|0|Y", "MC|SGPS002|02/01/2006|3|200602|0|4|Y"}));
 }
 
-TEST_F(ImportUtilityTest, AnEmptyFirstKeyImportsNothingAndAFailedRowIsLoggedAndPassed) {
+// Rows go on past empty rows while rows below hold something; each row that cannot be stored
+// is logged (a failed conversion, values without a key, a claim for an employee the company
+// does not have) and the closing figures are those of the claims stored.
+TEST_F(ImportUtilityTest, EmptyRowsArePassedOverAndRowsThatCannotBeStoredAreLogged) {
   const std::string folder = folders->WithTables("empty-key", {{"EXCELTEMPLATE", kClaimTemplate}});
-  const std::string empty = WriteWorkbook(folder, "empty", R"([["EMP", "CODE", "AMOUNT"], ["", "GP", 5]])", false);
+  const std::string empty = WriteWorkbook(folder, "empty", R"([["EMP", "CODE", "AMOUNT"]])", false);
   EXPECT_EQ(Import(folder, {"MEDICAL", empty, "B9"}).messages,
             (std::vector<String>{"Total Record Count : 0 Total Claim $ 0", "- IMPORT COMPLETE -"}));
   const std::string bad = WriteWorkbook(folder, "bad", R"([
-      ["EMP", "CODE", "AMOUNT"], ["SGPS001", "GP", "lots"], ["SGPS002", "GP", 7], ["   ", "GP", 1], ["SGPS010", "GP", 9]])",
+      ["EMP", "CODE", "AMOUNT"], ["SGPS001", "GP", "lots"], ["SGPS002", "GP", 7], ["   ", "GP", 1], [None],
+      ["SGPS010", "GP", 9], ["1001", "GP", 4], [None], [None], ["SGPS020", "GP", 0.5]])",
                                         false);
   const Outcome outcome = Import(folder, {"MEDICAL", bad, "B9"});
-  EXPECT_EQ(outcome.messages, std::vector<String>{"Total Record Count : 1 Total Claim $ 7"});
-  ASSERT_EQ(outcome.log.size(), 1u);
+  EXPECT_EQ(outcome.messages, std::vector<String>{"Total Record Count : 3 Total Claim $ 16.5"});
+  ASSERT_EQ(outcome.log.size(), 3u);
   EXPECT_NE(outcome.log[0].find(" row : 2 value SGPS001"), String::npos) << outcome.log[0];
+  EXPECT_EQ(outcome.log[1], "Blank key column A row : 4 skipped !");
+  EXPECT_EQ(outcome.log[2], "Unable to locate Employee : 1001 skipped !");
+  Rows batch;
+  for (const std::string& row : ReadRows(folder, "MEDICAL", "", {"BATCH", "EMPCODE", "CLAIM_AMOUNT"}))
+    if (row.rfind("B9|", 0) == 0) batch.push_back(row);
+  std::sort(batch.begin(), batch.end());
+  EXPECT_EQ(batch, (Rows{"B9|SGPS002|7", "B9|SGPS010|9", "B9|SGPS020|0.5"}));
 }
 
 }  // namespace
@@ -336,11 +348,15 @@ TEST_F(ImportUtilityTest, OverwriteEditsOrAddsAndBuildsTheCalendarOfANewcomer) {
 TEST_F(ImportUtilityTest, APostTheIndexRefusesIsLoggedAndTheImportGoesOn) {
   const std::string folder = folders->WithTables("refused", {{"EXCELTEMPLATE", kEmployeeTemplate}});
   const std::string book = WriteWorkbook(folder, "refused", R"([
-      ["EMP_NO", "NAME"], ["SGPS001", "Again"], ["0014", "After"]])",
+      ["EMP_NO", "NAME"], ["SGPS001", "Again"], ["0014", "After"], ["0015", "N" * 210]])",
                                          false);
   const Outcome outcome = Import(folder, {"EMPLOYEE", book, "", 0});
-  ASSERT_EQ(outcome.log.size(), 1u);
+  ASSERT_FALSE(outcome.messages.empty());
+  EXPECT_EQ(outcome.messages.back(), "Total Record Count : 1");
+  ASSERT_EQ(outcome.log.size(), 2u);
   EXPECT_NE(outcome.log[0].find(" row : 2 value SGPS001"), String::npos) << outcome.log[0];
+  // A name longer than the field's 40 characters is refused, not cut.
+  EXPECT_EQ(outcome.log[1], "EMP_NAME takes at most 40 characters, not 210 row : 4 value 0015");
   const Rows employees = ReadRows(folder, "EMPLOYEE", "EMP_NO", {"EMP_NO", "EMP_NAME"}, true);
   EXPECT_EQ(employees[0], "0014|After");
   EXPECT_EQ(employees[1], "SGPS001|Orla Vintner");

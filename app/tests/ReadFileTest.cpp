@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -270,42 +271,98 @@ TEST_F(ReadFileTest, TheSampleFileAndClearingTouchOnlyTheLoadedYear) {
   EXPECT_EQ(AllRows(folder, "2006"), before2006);
 }
 
-// A failed item row shows "ERROR"; Esc pressed then and answered Yes stops before the next
-// line, and the lines loaded so far are totalled.
+// Presses Esc on the progress form after the n-th post of a pay header.
+struct EscAfterHeaderPosts : TObject {
+  int left;
+  explicit EscAfterHeaderPosts(int posts) : left(posts) {}
+  void Posted(TDataSet*) {
+    if (--left == 0) PostMessage(FormMsg->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+  }
+};
+
+// Esc answered Yes stops before the next line; the lines loaded so far are totalled, and the
+// line skipped before is still listed once, after the load.
 TEST_F(ReadFileTest, EscAnsweredYesStopsAfterTheCurrentLine) {
   const std::string folder = Company("esc");
   const std::string file = WriteFile(folder, "esc.txt",
                                      {Line("SGPS001", "BASIC", "Basic pay", ' ', {"3000.00"}),
                                       Line("SGPS001", "TRANSP", "Transport", 'O', {"12x"}),
-                                      Line("SGPS001", "MEAL", "Meals", 'O', {"80.00"}),
-                                      Line("SGPS001", "CPFER", "Employer CPF", ' ', {"510.00"})});
-  const std::vector<String> messages = Process(folder, {{"2005", file}}, [](const String& text) {
-    if (text == "ERROR") PostMessage(FormMsg->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+                                      Line("SGPS001", "CPFER", "Employer CPF", ' ', {"510.00"}),
+                                      Line("SGPS001", "MEAL", "Meals", 'O', {"80.00"})});
+  EscAfterHeaderPosts esc(2);
+  std::vector<String> messages;
+  TModalResponderScope responder([&](TModalRequest& r) {
+    if (r.Kind == mkMessage) {
+      messages.push_back(r.Text);
+      if (r.Text == "Terminate processing ?") r.Result = mrYes;
+    }
+    if (r.Kind == mkForm && r.Subject == FormReadFile) {
+      FormReadFile->Edit2->SetText("2005");
+      FormReadFile->Edit1->SetText(file);
+      FormReadFile->AdsTableHTRX->AfterPost = TDataSetNotifyEvent(&esc, &EscAfterHeaderPosts::Posted);
+      TestKit::Click(FormReadFile->Button1);
+      TestKit::ProcessMessages();
+      FormReadFile->SetModalResult(mrOk);
+    }
   });
-  EXPECT_EQ(messages, (std::vector<String>{"ERROR", "Terminate processing ?", "Records : 2"}));
-  EXPECT_EQ(Headers(folder, "2005"), Rows{"SGPS001 200501 E 3000.00 0.00 0.00 0.00 0.00 0.00 3000.00 0.00"});
+  PressOnFolder(folder, form->Button2);
+  EXPECT_EQ(messages, (std::vector<String>{"Terminate processing ?",
+                                           "ERROR\nLine 2, employee SGPS001, month 200501: '12x' is not an amount; the "
+                                           "line is skipped",
+                                           "Records : 3"}));
+  EXPECT_EQ(Headers(folder, "2005"), Rows{"SGPS001 200501 E 3000.00 0.00 510.00 0.00 0.00 510.00 3000.00 0.00"});
   EXPECT_TRUE(Items(folder, "2005").empty());
-  EXPECT_EQ(YearToDate(folder, "2005"), Rows{"SGPS001 200501 E 3000.00 0.00 0.00 0.00 0.00"});
+  EXPECT_EQ(YearToDate(folder, "2005"), Rows{"SGPS001 200501 E 3000.00 0.00 0.00 510.00 0.00"});
 }
 
-TEST_F(ReadFileTest, AFileThatCannotBeReadOrABadHeaderAmountEndsTheLoadWithItsError) {
+// Lines that cannot be loaded are skipped whole and listed in one box after the load, by line,
+// employee and month: a code without employee, an employee without code, a bad amount in a
+// later month of a line. Blank and tab lines are passed over silently. Two lines meeting under
+// one code within a load add up (MBMF is MOSQ); a second load sets the same rows again.
+TEST_F(ReadFileTest, LinesThatCannotLoadAreSkippedAndListedOnceAndLinesThatMeetAddUp) {
+  const std::string folder = Company("odd-lines");
+  const Rows employeesBefore = ReadRows(folder, "EMPLOYEE", "EMP_NO", {"EMP_NO"}, "", true);
+  const Rows payCodesBefore = ReadRows(folder, "ALLOWNCE", "ALLOW_CODE;YEAR", {"ALLOW_CODE", "YEAR"}, "");
+  const std::string file = WriteFile(folder, "odd.txt",
+                                     {Line("", "TRANSP", "Transport", 'O', {"10.00"}),
+                                      "SGPS001",
+                                      Line("SGPS001", "BASIC", "Basic pay", ' ', {"3000.00"}),
+                                      Line("SGPS001", "MBMF", "Mosque fund", ' ', {"2.50", "2.50"}),
+                                      Line("SGPS001", "TRANSP", "Transport", 'O', {"100.00"}),
+                                      "",
+                                      "\t",
+                                      Line("SGPS001", "MOSQ", "Mosque fund", ' ', {"2.50", "2.50"}),
+                                      Line("SGPS002", "BASIC", "Basic pay", ' ', {"2000.00", "abc"})});
+  const String box =
+      "ERROR\n"
+      "Line 1: pay code TRANSP without an employee number; the line is skipped\n"
+      "Line 2, employee SGPS001: no pay code; the line is skipped\n"
+      "Line 9, employee SGPS002, month 200502: 'abc' is not an amount; the line is skipped";
+  EXPECT_EQ(Process(folder, {{"2005", file}, {"2005", file}}),
+            (std::vector<String>{box, "Records : 9", box, "Records : 9"}));
+
+  // SGPS001 (CLASS1): allowances TRANSP 100, deductions MOSQ 2.50 + 2.50; ordinary wages
+  // BASIC 3000 + TRANSP 100. SGPS002's line wrote nothing.
+  const Tables loaded = AllRows(folder, "2005");
+  EXPECT_EQ(loaded.headers, Rows{"SGPS001 200501 E 3000.00 0.00 0.00 100.00 -5.00 0.00 3100.00 0.00"});
+  EXPECT_EQ(loaded.items, (Rows{"SGPS001 200501 E MOSQ -5.00", "SGPS001 200501 E TRANSP 100.00",
+                                "SGPS001 200502 E MOSQ -5.00"}));
+  EXPECT_EQ(loaded.yearToDate, Rows{"SGPS001 200501 E 3100.00 0.00 0.00 0.00 0.00"});
+  EXPECT_EQ(ReadRows(folder, "EMPLOYEE", "EMP_NO", {"EMP_NO"}, "", true), employeesBefore);
+  // MBMF registers MOSQ under the year; no empty code.
+  Rows payCodes = payCodesBefore;
+  payCodes.push_back("MOSQ 2005");
+  std::sort(payCodes.begin(), payCodes.end());
+  EXPECT_EQ(ReadRows(folder, "ALLOWNCE", "ALLOW_CODE;YEAR", {"ALLOW_CODE", "YEAR"}, ""), payCodes);
+}
+
+TEST_F(ReadFileTest, AFileThatCannotBeReadChangesNothing) {
   const std::string folder = Company("bad");
   const Tables before = AllRows(folder, "");
   std::vector<String> messages = Process(folder, {{"2005", folder + "/no-such-file.txt"}});
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0], "Cannot read \"" + folder + "/no-such-file.txt\": File not found.");
   EXPECT_EQ(AllRows(folder, ""), before);
-
-  const std::string file = WriteFile(folder, "bad.txt",
-                                     {Line("SGPS001", "BASIC", "Basic pay", ' ', {"3000.00"}),
-                                      Line("SGPS001", "CPFER", "Employer CPF", ' ', {"5x0.00"}),
-                                      Line("SGPS001", "MEAL", "Meals", 'O', {"80.00"})});
-  messages = Process(folder, {{"2005", file}});
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_NE(messages[0].find("5x0.00"), String::npos) << messages[0];
-  // The rows written before the error stay; the load ended before the totals.
-  EXPECT_EQ(Headers(folder, "2005"), Rows{"SGPS001 200501 E 3000.00 0.00 0.00 0.00 0.00 0.00 0.00 0.00"});
-  EXPECT_TRUE(Items(folder, "2005").empty());
 }
 
 // A period that is no year, or a file that cannot be opened, is refused before "Clear
