@@ -7,6 +7,8 @@
 
 #include "report/engine/tests/JournalShapedReport.h"
 #include "report/export/ExportDevices.h"
+#include "report/export/ExportFormats.h"
+#include "report/export/tests/WorksheetRecords.h"
 #include "report/export/tests/OfficeConversion.h"
 #include "report/foundation/PrintFlow.h"
 #include "report/foundation/tests/ReportFixture.h"
@@ -102,6 +104,40 @@ TEST_F(LotusJournalExportTest, BothWorksheetsReadBackWithEveryTextAndAmountInIts
       ++row;
     }
     EXPECT_EQ(rows.size(), row);
+  }
+}
+
+TEST_F(LotusJournalExportTest, LabelsReadBackAsWrittenInBothSpreadsheetPrograms) {
+  // Accented letters 437 holds, and a dash and a euro sign it lacks.
+  const String text = "Z\xFCrich \x96 5 \x80 \xE9t\xE9";
+  const std::filesystem::path folder = std::filesystem::path(folder_.File("labels-lotus.wk1")).parent_path();
+  const auto write = [&](TExtraFormat& writer, const String& file) {
+    TFileStream stream(folder_.File(file), fmCreate);
+    writer.Stream = &stream;
+    writer.BeginDocument();
+    writer.BeginPage();
+    sheettest::AddText(writer, 1000, 0, text);
+    writer.EndPage();
+    writer.EndDocument();
+  };
+  TWK1Format lotus;
+  TWQ1Format quattro;
+  write(lotus, "labels-lotus.wk1");
+  write(quattro, "labels-quattro.wq1");
+  ASSERT_EQ(officetest::ConvertFiles({folder / "labels-lotus.wk1", folder / "labels-quattro.wq1"}, "csv", folder,
+                                     "Text - txt - csv (StarCalc):44,34,76,1,,0,true"),
+            "");
+  const String expected = "Z\u00FCrich - 5 E \u00E9t\u00E9";  // UTF-8
+  for (const char* stem : {"labels-lotus", "labels-quattro"}) {
+    SCOPED_TRACE(stem);
+    EXPECT_EQ(Rows(folder / (std::string(stem) + ".csv")).at(0).at(0), "\"" + expected + "\"");
+  }
+  if (RunCommand("command -v ssconvert").empty()) GTEST_SKIP() << "ssconvert is not installed (gnumeric)";
+  for (const char* file : {"labels-lotus.wk1", "labels-quattro.wq1"}) {
+    SCOPED_TRACE(file);
+    const String csv = folder_.File(String(file) + ".gnumeric.csv");
+    RunCommand("ssconvert '" + folder_.File(file) + "' '" + csv + "' 2>&1");
+    EXPECT_EQ(Rows(csv).at(0).at(0), expected);
   }
 }
 
