@@ -192,7 +192,12 @@ void TExtraDevice::StartJob() {
   pagesOutput_ = 0;
   passingFileName_ = FileName().empty() ? String() : FileName() + ".partial";
   SetCreateFile(true);
-  inherited::StartJob();
+  try {
+    inherited::StartJob();
+  } catch (...) {
+    passingFileName_.clear();  // never made
+    throw;
+  }
   buffer_ = std::make_unique<TWriteBufferStream>(*Stream());
   format_->Stream = buffer_.get();
   format_->FileName = FileName();

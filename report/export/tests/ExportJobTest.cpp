@@ -216,11 +216,11 @@ TEST_F(ExportJobTest, ACancelledJobEndsWithThePagesWrittenSoFar) {
 
 // The nine devices, each with a name of its kind; the graphic device twice, since its TIFF
 // goes into the main file and its bitmaps into files of their own.
-struct DeviceCase {
+struct ExportTarget {
   TClass Class;
   const char* File;
 };
-const DeviceCase kEveryDevice[] = {
+const ExportTarget kEveryExportTarget[] = {
     {TWK1Device::StaticClass(), "sheet.wk1"},   {TWQ1Device::StaticClass(), "sheet.wq1"},
     {TXLSDevice::StaticClass(), "sheet.xls"},   {TGraphicDevice::StaticClass(), "pages.bmp"},
     {TGraphicDevice::StaticClass(), "pages.tif"}, {THTMLDevice::StaticClass(), "pages.htm"},
@@ -228,7 +228,7 @@ const DeviceCase kEveryDevice[] = {
     {TPDFDevice::StaticClass(), "document.pdf"}, {TPRNDevice::StaticClass(), "listing.prn"},
 };
 
-std::unique_ptr<TppFileDevice> MakeDevice(TClass aClass) {
+std::unique_ptr<TppFileDevice> NewExportDevice(TClass aClass) {
   return std::unique_ptr<TppFileDevice>(static_cast<TppFileDevice*>(aClass->NewInstance(nullptr)));
 }
 
@@ -238,11 +238,11 @@ TEST_F(ExportJobTest, AReportWithoutPagesToExportLeavesNoFileAndSaysSoInEveryDev
     report_.PageCount = pageCount;
     // An image without a picture converts to nothing.
     report_.Fill = [](TppPage& page, Integer) { devicetest::AddCommand<TppDrawImage>(page, 10000, 10000, 20000, 20000); };
-    for (const DeviceCase& c : kEveryDevice) {
+    for (const ExportTarget& c : kEveryExportTarget) {
       SCOPED_TRACE(std::string(c.File) + " of " + std::to_string(pageCount) + " pages");
       TFixtureFolder folder{"export-empty"};
       const String name = folder.File(c.File);
-      std::unique_ptr<TppFileDevice> device = MakeDevice(c.Class);
+      std::unique_ptr<TppFileDevice> device = NewExportDevice(c.Class);
       device->SetFileName(name);
       EXPECT_EQ(PrintTo(*device), "There is nothing to export: the report has no pages.");
       EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::path(folder.File(""))));
@@ -257,21 +257,21 @@ TEST_F(ExportJobTest, AReportWithoutPagesToExportLeavesNoFileAndSaysSoInEveryDev
 
 // Holds the process's file-size limit at `bytes` for a scope, a write past it failing with
 // EFBIG rather than ending the process.
-class FileSizeLimit {
+class ExportFileSizeLimit {
  public:
-  explicit FileSizeLimit(rlim_t bytes) {
+  explicit ExportFileSizeLimit(rlim_t bytes) {
     getrlimit(RLIMIT_FSIZE, &saved_);
     previous_ = std::signal(SIGXFSZ, SIG_IGN);
     rlimit limit = saved_;
     limit.rlim_cur = bytes;
     setrlimit(RLIMIT_FSIZE, &limit);
   }
-  ~FileSizeLimit() {
+  ~ExportFileSizeLimit() {
     setrlimit(RLIMIT_FSIZE, &saved_);
     std::signal(SIGXFSZ, previous_);
   }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+  ExportFileSizeLimit(const ExportFileSizeLimit&) = delete;
+  ExportFileSizeLimit& operator=(const ExportFileSizeLimit&) = delete;
 
  private:
   rlimit saved_{};
@@ -279,8 +279,6 @@ class FileSizeLimit {
 };
 
 TEST_F(ExportJobTest, AWriteFailingHalfWayLeavesTheOlderFileAsItWas) {
-  // Forty pages of rows: more than 2,000 bytes in every one of these formats.
-  report_.PageCount = 40;
   report_.Fill = [](TppPage& page, Integer no) {
     for (Integer row = 0; row < 10; ++row)
       devicetest::AddText(page, 10000, 10000 + row * 6000, 60000, "Row " + std::to_string(no * 10 + row));
@@ -289,7 +287,9 @@ TEST_F(ExportJobTest, AWriteFailingHalfWayLeavesTheOlderFileAsItWas) {
     SCOPED_TRACE(file);
     const String name = folder_.File(file);
     const String extension = ExtractFileExt(name);
-    std::unique_ptr<TppFileDevice> device = MakeDevice(extension == ".pdf"   ? TPDFDevice::StaticClass()
+    // More than 2,000 bytes in each format: forty pages of rows, or two page pictures.
+    report_.PageCount = extension == ".tif" ? 2 : 40;
+    std::unique_ptr<TppFileDevice> device = NewExportDevice(extension == ".pdf"   ? TPDFDevice::StaticClass()
                                                        : extension == ".xls" ? TXLSDevice::StaticClass()
                                                        : extension == ".rtf" ? TRTFDevice::StaticClass()
                                                                              : TGraphicDevice::StaticClass());
@@ -300,7 +300,7 @@ TEST_F(ExportJobTest, AWriteFailingHalfWayLeavesTheOlderFileAsItWas) {
     WriteFixtureFile(name, "the last export");
     String error;
     {
-      FileSizeLimit limit(2000);
+      ExportFileSizeLimit limit(2000);
       error = PrintTo(*device);
     }
     EXPECT_EQ(error, "Stream write error");

@@ -21,7 +21,7 @@ class TCountingStream : public TMemoryStream {
   Int64 Room = 1 << 30;
 };
 
-String Bytes(TMemoryStream& stream) {
+String WrittenBytes(TMemoryStream& stream) {
   return String(reinterpret_cast<const char*>(stream.Memory()), static_cast<std::size_t>(stream.Size()));
 }
 
@@ -39,7 +39,7 @@ TEST(WriteBufferTest, ManySmallWritesReachTheDestinationInFewPieces) {
     EXPECT_EQ(buffer.Position(), 57000);
     buffer.Flush();
   }
-  EXPECT_EQ(Bytes(file), expected);
+  EXPECT_EQ(WrittenBytes(file), expected);
   EXPECT_EQ(file.Writes, 15);
 }
 
@@ -57,7 +57,7 @@ TEST(WriteBufferTest, SeekingBackToPatchAHeaderWritesWhereItShould) {
   buffer.WriteBuffer("!", 1);
   EXPECT_EQ(buffer.Size(), 18);
   buffer.Flush();
-  EXPECT_EQ(Bytes(file), String("II*\0\x0E\0\0\0pixelsdir!", 18));
+  EXPECT_EQ(WrittenBytes(file), String("II*\0\x0E\0\0\0pixelsdir!", 18));
 }
 
 TEST(WriteBufferTest, ADestinationThatStopsTakingBytesFailsTheWritesFromThenOn) {
