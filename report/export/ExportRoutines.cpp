@@ -2,8 +2,10 @@
 // truncation towards zero, each where the routine says so.
 #include "report/export/ExportRoutines.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
@@ -152,6 +154,51 @@ String TextToOem(const String& s) {
   return result;
 }
 
+String TextToDosLabel(const String& s) {
+  // Windows-1252 characters that 437 lacks, each beside its stand-in.
+  static constexpr const char* kNearest[][2] = {
+      {"\x80", "E"},  {"\x82", ","},  {"\x84", "\""}, {"\x85", "."},  {"\x86", "+"},  {"\x87", "+"},
+      {"\x88", "^"},  {"\x89", "%"},  {"\x8A", "S"},  {"\x8B", "<"},  {"\x8C", "O"},  {"\x8E", "Z"},
+      {"\x91", "'"},  {"\x92", "'"},  {"\x93", "\""}, {"\x94", "\""}, {"\x95", "\xF9"}, {"\x96", "-"},
+      {"\x97", "-"},  {"\x98", "~"},  {"\x99", "T"},  {"\x9A", "s"},  {"\x9B", ">"},  {"\x9C", "o"},
+      {"\x9E", "z"},  {"\x9F", "Y"},  {"\xA4", "?"}, {"\xA6", "|"},  {"\xA7", "?"}, {"\xA8", "\""},
+      {"\xA9", "c"},  {"\xAD", "-"},  {"\xAE", "r"},  {"\xAF", "-"},  {"\xB3", "3"},  {"\xB4", "'"},
+      {"\xB6", "?"}, {"\xB8", ","},  {"\xB9", "1"},  {"\xBE", "?"},  {"\xC0", "A"},  {"\xC1", "A"},
+      {"\xC2", "A"},  {"\xC3", "A"},  {"\xC8", "E"},  {"\xCA", "E"},  {"\xCB", "E"},  {"\xCC", "I"},
+      {"\xCD", "I"},  {"\xCE", "I"},  {"\xCF", "I"},  {"\xD0", "D"},  {"\xD2", "O"},  {"\xD3", "O"},
+      {"\xD4", "O"},  {"\xD5", "O"},  {"\xD7", "x"},  {"\xD8", "O"},  {"\xD9", "U"},  {"\xDA", "U"},
+      {"\xDB", "U"},  {"\xDD", "Y"},  {"\xDE", "?"},  {"\xE3", "a"},  {"\xF0", "d"},  {"\xF5", "o"},
+      {"\xF8", "o"},  {"\xFD", "y"},  {"\xFE", "?"}};
+  static const std::array<char, 256> table = [] {
+    std::array<char, 256> t{};
+    const String oem = TextToOem([] {
+      String all(256, '\0');
+      for (int b = 0; b < 256; ++b) all[static_cast<std::size_t>(b)] = static_cast<char>(b);
+      return all;
+    }());
+    std::copy(oem.begin(), oem.end(), t.begin());
+    for (const auto& pair : kNearest) t[static_cast<unsigned char>(pair[0][0])] = pair[1][0];
+    return t;
+  }();
+  String result(s.size(), '\0');
+  for (std::size_t i = 0; i < s.size(); ++i) result[i] = table[static_cast<unsigned char>(s[i])];
+  return result;
+}
+
+Integer ResolvedCharset(TFont& Font) {
+  if (Font.Charset() != DEFAULT_CHARSET) return Font.Charset();
+  switch (AnsiCodePage()) {
+    case 1250: return 238;
+    case 1251: return 204;
+    case 1253: return 161;
+    case 1254: return 162;
+    case 1255: return 177;
+    case 1256: return 178;
+    case 1257: return 186;
+    default: return 0;
+  }
+}
+
 String NumberedFileName(const String& Name, Integer n, bool WithPath) {
   const String extension = ExtractFileExt(Name);
   const String file = ExtractFileName(Name);
@@ -216,18 +263,32 @@ String ColorToPDF(TColor Color) {
 }
 
 String FloatToPDF(Double x) {
-  // Printing rounds the exact binary value half to even, the picture half away from zero:
-  // they differ only half way between two ten-thousandths, and near zero in the sign.
+  // The picture rounds the exact value half away from zero. Scaling by 10,000 rounds too, but
+  // never across a half: unless the scaled value lies exactly half way (or the number is tiny,
+  // huge or not finite, where the picture decides the text), rounding it gives the digits.
   const Double scaled = std::abs(x) * 10000;
-  if (scaled - std::floor(scaled) == 0.5 || scaled < 0.5 || !std::isfinite(x))
+  if (!std::isfinite(x) || scaled < 0.5 || scaled >= 1e15 || scaled - std::floor(scaled) == 0.5)
     return FormatFloat("#0.0###", x, PointSettings());
-  char text[48];
-  std::snprintf(text, sizeof text, "%.4f", x);
-  String result = text;
-  std::size_t end = result.size();
-  while (result[end - 1] == '0' && result[end - 2] != '.') --end;
-  result.resize(end);
-  return result;
+  auto units = static_cast<std::uint64_t>(scaled);
+  if (scaled - static_cast<Double>(units) > 0.5) ++units;
+  char text[32];
+  char* end = text + sizeof text;
+  char* at = end;
+  std::uint64_t fraction = units % 10000;
+  int digits = 4;
+  while (digits > 1 && fraction % 10 == 0) {  // "#0.0###": trailing zeros go, one digit stays
+    fraction /= 10;
+    --digits;
+  }
+  for (int i = 0; i < digits; ++i, fraction /= 10) *--at = static_cast<char>('0' + fraction % 10);
+  *--at = '.';
+  std::uint64_t whole = units / 10000;
+  do {
+    *--at = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole != 0);
+  if (x < 0) *--at = '-';
+  return String(at, end);
 }
 
 namespace {

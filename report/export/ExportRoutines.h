@@ -47,6 +47,13 @@ Integer MaxOf(Integer a, Integer b);
 Single MinScale(Integer a, Integer b, Integer c, Integer d);
 // Every byte in the OEM code page (437); same length, NUL bytes kept, "?" where 437 lacks one.
 String TextToOem(const String& s);
+// Every byte in the DOS code page (437) that worksheet readers take Lotus and Quattro labels in;
+// same length, NUL bytes kept, a character 437 lacks as its nearest one (an accented capital
+// as its plain letter, a dash as "-", the euro sign as "E"), "?" where none is near.
+String TextToDosLabel(const String& s);
+// The charset a font's text is written in: its own, or for the default charset the one of the
+// ANSI code page (Windows-1252 gives 0).
+Integer ResolvedCharset(TFont& Font);
 // (Name's path when WithPath) + Name's file name without extension + n as "0000" + extension.
 String NumberedFileName(const String& Name, Integer n, bool WithPath);
 void ClearBitmap(TBitmap& Bitmap);

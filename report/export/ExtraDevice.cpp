@@ -2,17 +2,25 @@
 // page items.
 #include "report/export/ExtraDevice.h"
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/runtime/Files.h"
+#include "platform/runtime/Paths.h"
 #include "platform/runtime/Strings.h"
 #include "report/export/DeviceOptions.h"
 #include "report/export/ExtraDeviceRichEdit.h"
 #include "report/foundation/DeviceDraw.h"
 #include "report/foundation/DrawBarCode.h"
+#include "report/foundation/ReportErrors.h"
 #include "report/foundation/ReportPrinter.h"
+#include "report/foundation/ResourceManager.h"
 #include "report/foundation/Units.h"
+
+const char* const kNothingToExport = "There is nothing to export: the report has no pages.";
 
 namespace {
 
@@ -179,10 +187,19 @@ TExtraDevice::~TExtraDevice() {
 void TExtraDevice::SetFormat(std::unique_ptr<TExtraFormat> aFormat) { format_ = std::move(aFormat); }
 
 void TExtraDevice::StartJob() {
+  if (Stream()) AbandonOutput();  // a job cancelled before it ended left its file open
   documentOpen_ = false;
+  pagesOutput_ = 0;
+  passingFileName_ = FileName().empty() ? String() : FileName() + ".partial";
   SetCreateFile(true);
-  inherited::StartJob();
-  format_->Stream = Stream();
+  try {
+    inherited::StartJob();
+  } catch (...) {
+    passingFileName_.clear();  // never made
+    throw;
+  }
+  buffer_ = std::make_unique<TWriteBufferStream>(*Stream());
+  format_->Stream = buffer_.get();
   format_->FileName = FileName();
   try {
     if (TExtraDevicesOptions* global = ExtraDevicesOptions()) {
@@ -198,20 +215,33 @@ void TExtraDevice::StartJob() {
 }
 
 void TExtraDevice::EndJob() {
-  const bool mainFileEmpty = removesEmptyMainFile_ && Stream() && Stream()->Size() == 0;
-  if (documentOpen_) {
-    documentOpen_ = false;
-    try {
-      format_->EndDocument();
-    } catch (...) {
-      AbandonOutput();
-      inherited::EndJob();
-      throw;
-    }
-    format_->Stream = nullptr;  // closed below
+  if (!Stream() || !documentOpen_) {
+    inherited::EndJob();
+    return;
   }
+  documentOpen_ = false;
+  bool mainFileEmpty = false;
+  try {
+    mainFileEmpty = removesEmptyMainFile_ && buffer_->Size() == 0;
+    format_->EndDocument();
+    buffer_->Flush();
+  } catch (...) {
+    AbandonOutput();
+    inherited::EndJob();
+    throw;
+  }
+  format_->Stream = nullptr;  // closed below
+  buffer_.reset();
   inherited::EndJob();
-  if (mainFileEmpty) DeleteFile(OutputFileName());
+  if (pagesOutput_ == 0) {
+    DiscardPassingFile();
+    throw EPrintError(kNothingToExport);
+  }
+  if (mainFileEmpty) {
+    DiscardPassingFile();
+    return;
+  }
+  CommitPassingFile();
 }
 
 void TExtraDevice::ReceivePage(TppPage* aPage) {
@@ -230,6 +260,7 @@ void TExtraDevice::ReceivePage(TppPage* aPage) {
 
 void TExtraDevice::OutputPage() {
   if (!page_ || !ConvertDrawCommands(page_)) return;
+  ++pagesOutput_;
   TPageInfo& info = format_->PageInfo();
   TppPageDef* pageDef = page_->PageDef();
   info.PageWidth = pageDef->mmWidth();
@@ -281,7 +312,21 @@ void TExtraDevice::BarCodeToImage(TReportImageItem& aItem, TppDrawBarCode* aBarC
 void TExtraDevice::AbandonOutput() {
   documentOpen_ = false;
   format_->AbandonDocument();
+  buffer_.reset();
   if (!Stream()) return;
   FreeStream();
-  DeleteFile(OutputFileName());
+  DiscardPassingFile();
+}
+
+void TExtraDevice::DiscardPassingFile() {
+  if (!passingFileName_.empty()) DeleteFile(passingFileName_);
+  passingFileName_.clear();
+}
+
+void TExtraDevice::CommitPassingFile() {
+  const String passing = ResolvePath(passingFileName_);
+  passingFileName_.clear();
+  if (std::rename(passing.c_str(), ResolvePath(FileName()).c_str()) == 0) return;
+  unlink(passing.c_str());
+  throw EPrintError(ppLoadStrFormat(67, {FileName()}));
 }

@@ -1,13 +1,16 @@
 // TExtraDevice: the file device behind every export format. It receives a report's pages,
 // turns each page's draw commands into page items and drives its writer through the job:
 // BeginDocument at the start, BeginPage and EndPage for each page that has items,
-// EndDocument at the end. A writer that fails abandons its document, and the main output
-// file is removed, so a failed export leaves nothing that looks complete under its name.
+// EndDocument at the end. The main file is written under a passing name beside the chosen
+// one ("<name>.partial") and put in place of any older file only when the document ended
+// whole: a writer that fails and a report without pages to export leave the older file as
+// it was and no passing file. Writes reach the file through a 64 KB buffer.
 #pragma once
 
 #include <memory>
 
 #include "report/export/ExtraFormat.h"
+#include "report/export/WriteBuffer.h"
 #include "report/foundation/FileDevice.h"
 
 class TppDrawBarCode;
@@ -26,7 +29,9 @@ class TExtraDevice : public TppFileDevice {
 
   // Creates the file, hands it and the options to the writer and begins its document.
   void StartJob() override;
-  // Ends the writer's document, then closes the file.
+  // Ends the writer's document, closes the file and puts it in place. A job that output no
+  // page leaves no file and raises EPrintError "There is nothing to export: the report has
+  // no pages.".
   void EndJob() override;
   // Outputs the page when it was requested and is not skipped.
   void ReceivePage(TppPage* aPage) override;
@@ -46,14 +51,23 @@ class TExtraDevice : public TppFileDevice {
   // a device removes it at the end of the job (also when it is freed during the job, hence a
   // switch its constructor sets and not a virtual function).
   void SetRemovesEmptyMainFile(bool value) { removesEmptyMainFile_ = value; }
+  // The passing file while a job writes, else the chosen name.
+  String OutputFileName() const override { return passingFileName_.empty() ? FileName() : passingFileName_; }
 
  private:
   // After a writer failed: the writer drops its document, the main file is closed and
   // removed. The caller passes the error on.
   void AbandonOutput();
+  void DiscardPassingFile();
+  // Renames the closed passing file over the chosen name; EPrintError "Unable to open file"
+  // when it cannot, the passing file removed.
+  void CommitPassingFile();
 
   TppPage* page_ = nullptr;
   std::unique_ptr<TExtraFormat> format_;
+  std::unique_ptr<TWriteBufferStream> buffer_;  // the writer's stream over the file
+  String passingFileName_;
+  Integer pagesOutput_ = 0;
   bool documentOpen_ = false;
   bool removesEmptyMainFile_ = false;
 };

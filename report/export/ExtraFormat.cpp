@@ -174,8 +174,9 @@ void TExtraFormat::MeasureTextItem(TReportTextItem& Item) {
   if (!Item.IsMemo) {
     TCanvas* canvas = MeasureCanvas();
     canvas->SetFont(Item.Font());
-    d = ScreenPixelsToMicrons(canvas->TextWidth(Item.Text));
-    c = ScreenPixelsToMicrons(canvas->TextHeight(Item.Text));
+    const TSize extent = canvas->TextExtent(Item.Text);  // one shaping for both measures
+    d = ScreenPixelsToMicrons(extent.cx);
+    c = ScreenPixelsToMicrons(extent.cy);
   }
   Integer f = a;
   if (Item.Alignment == 1) f = a + b / 2 - d / 2;

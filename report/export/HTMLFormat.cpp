@@ -180,9 +180,11 @@ void THTMLFormat::WriteMetas() {
   meta("description", HTMLEscape(o.Description, XHTML));
   meta("keywords", HTMLEscape(o.Keywords, XHTML));
   meta("generator", "TVarnoPrinter");
-  if (!o.Charset.empty())
-    metas += "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=" + OptionText(o.Charset, true) +
-             "\"></meta>" + kLineEnd;
+  // Without a charset of the designer's, the page names the one its text is written in.
+  const String charset = !o.Charset.empty() ? OptionText(o.Charset, true)
+                         : XHTML            ? String("UTF-8")
+                                            : "windows-" + IntToStr(AnsiCodePage());
+  metas += "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=" + charset + "\"></meta>" + kLineEnd;
   WriteString(metas);
 }
 

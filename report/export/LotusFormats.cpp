@@ -94,7 +94,8 @@ void TLotusWorksheetFormat::WriteTextItem(TReportTextItem& Item, Word column, Wo
 }
 
 void TLotusWorksheetFormat::WriteLabel(const String& text, Word column, Word row) {
-  WriteString(Record(kLabel, String(1, '\xFF') + WordToBytes(column) + WordToBytes(row) + LabelText(text)));
+  WriteString(
+      Record(kLabel, String(1, '\xFF') + WordToBytes(column) + WordToBytes(row) + LabelText(TextToDosLabel(text))));
 }
 
 void TWK1Format::BeginDocument() {

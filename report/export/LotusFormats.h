@@ -1,7 +1,7 @@
 // The Lotus (WK1) and Quattro (WQ1) worksheet writers: each row band holding a text becomes a
 // worksheet row and each text or rich-text item one cell, written straight to the output
 // stream. The two differ in the version of the first record and in how a label carries its
-// length.
+// length. Labels are written in the DOS code page (437), as worksheet readers take them.
 #pragma once
 
 #include <memory>

@@ -41,19 +41,7 @@ String TPDFFormat::BaseFontName(TFont& Font, bool TrueType) {
   return name;
 }
 
-Integer TPDFFormat::FontCharset(TFont& Font) {
-  if (Font.Charset() != DEFAULT_CHARSET) return Font.Charset();
-  switch (AnsiCodePage()) {
-    case 1250: return 238;
-    case 1251: return 204;
-    case 1253: return 161;
-    case 1254: return 162;
-    case 1255: return 177;
-    case 1256: return 178;
-    case 1257: return 186;
-    default: return 0;
-  }
-}
+Integer TPDFFormat::FontCharset(TFont& Font) { return ResolvedCharset(Font); }
 
 int TPDFFormat::CharsetCodePage(Integer Charset) {
   switch (Charset) {

@@ -64,7 +64,10 @@ void TPDFFormat::FlushStream(Integer ObjectNumber) {
   TMemoryStream& buffer = *Buffer();
   TMemoryStream packed;
   {
-    TCompressionStream deflater(options_->FastCompression ? TCompressionLevel::clFastest : TCompressionLevel::clMax, packed);
+    // zlib's default level packs a page's operators within a percent of its maximum, in half
+    // the time.
+    TCompressionStream deflater(options_->FastCompression ? TCompressionLevel::clFastest : TCompressionLevel::clDefault,
+                                packed);
     if (buffer.Size() > 0) deflater.WriteBuffer(buffer.Memory(), static_cast<Integer>(buffer.Size()));
     deflater.Finish();
   }

@@ -78,7 +78,9 @@ void TRTFFormat::BeginPage() {
   MarginLeft = MicronsToTwips(page.MarginLeft);
   MarginRight = MicronsToTwips(page.MarginRight);
   // A section break starts a page of its own: a page break as well would leave a blank page.
-  if (PageCount > 1 && options_->UseTextBox) WriteToBuffer("\\page " + kLineEnd);
+  // The break is a paragraph of its own, one twip high: in a paragraph of the default font it
+  // may no longer fit on a full page, which then breaks twice.
+  if (PageCount > 1 && options_->UseTextBox) WriteToBuffer("\\pard\\sl-1\\page\\par \\pard " + kLineEnd);
   if (!options_->UseTextBox)
     WriteToBuffer("\\sectd \\sectdefaultcl \\marglsxn" + IntToStr(MarginLeft) + "\\margrsxn" + IntToStr(MarginRight) +
                   "\\margtsxn" + IntToStr(MarginTop) + "\\margbsxn" + IntToStr(MarginBottom) + "{ ");
@@ -94,7 +96,9 @@ void TRTFFormat::EndPage() {
     WriteToBuffer(PageInfo().LastPage ? "\\pard }" : "\\pard\\sl-20\\par \\sect \\pard }");
 }
 
-Integer TRTFFormat::FontNumber(TFont& Font) { return FontNumber(Font.Name(), Font.Charset()); }
+// Readers take the default charset (1) as no charset at all: the font gets the one of the code
+// page its text is in.
+Integer TRTFFormat::FontNumber(TFont& Font) { return FontNumber(Font.Name(), ResolvedCharset(Font)); }
 
 Integer TRTFFormat::FontNumber(const String& FaceName, Integer Charset) {
   const String key = FaceName + " " + IntToStr(Charset);

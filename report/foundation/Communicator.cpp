@@ -10,14 +10,51 @@
 #include "platform/runtime/SysUtils.h"
 #include "report/foundation/ReportUtils.h"
 
-namespace {
+// ---- link list -------------------------------------------------------------------------
 
-void EraseFromBack(std::vector<TppCommunicator*>& list, TppCommunicator* object) {
-  auto found = std::find(list.rbegin(), list.rend(), object);
-  if (found != list.rend()) list.erase(std::next(found).base());
+bool TppLinkList::Add(TppCommunicator* aObject) {
+  if (!index_.emplace(aObject, slots_.size()).second) return false;
+  slots_.push_back(aObject);
+  return true;
 }
 
-}  // namespace
+bool TppLinkList::Remove(TppCommunicator* aObject) {
+  const auto found = index_.find(aObject);
+  if (found == index_.end()) return false;
+  slots_[found->second] = nullptr;
+  index_.erase(found);
+  ++holes_;
+  if (holes_ > index_.size()) Sweep();
+  return true;
+}
+
+void TppLinkList::Clear() {
+  slots_.clear();
+  index_.clear();
+  holes_ = 0;
+}
+
+TppCommunicator* TppLinkList::At(int index) const {
+  if (index < 0 || index >= Count()) return nullptr;
+  if (holes_ > 0) Sweep();
+  return slots_[static_cast<std::size_t>(index)];
+}
+
+void TppLinkList::Assign(const std::vector<TppCommunicator*>& aObjects) {
+  Clear();
+  for (TppCommunicator* object : aObjects) Add(object);
+}
+
+void TppLinkList::Sweep() const {
+  std::size_t kept = 0;
+  for (TppCommunicator* object : slots_) {
+    if (!object) continue;
+    index_[object] = kept;
+    slots_[kept++] = object;
+  }
+  slots_.resize(kept);
+  holes_ = 0;
+}
 
 TppCommunicator::TppCommunicator(TComponent* AOwner) : TComponent(AOwner) {}
 
@@ -34,18 +71,14 @@ void TppCommunicator::BeforeDestruction() {
 void TppCommunicator::SendRemoveNotices() {
   SendNotify(ppopRemove);
   // The receivers forgot this object; it forgets them too, so that nothing is told twice.
-  notifies_.clear();
-  notifySet_.clear();
-  subscribers_.clear();
-  subscriberSet_.clear();
+  notifies_.Clear();
+  subscribers_.Clear();
 }
 
 // ---- links -----------------------------------------------------------------------------
 
 void TppCommunicator::AddNotify(TppCommunicator* aObject) {
-  if (!aObject || aObject == this || IsLinked(aObject)) return;
-  notifies_.push_back(aObject);
-  notifySet_.insert(aObject);
+  if (!aObject || aObject == this || !notifies_.Add(aObject)) return;
   aObject->AddNotify(this);
 }
 
@@ -60,34 +93,28 @@ void TppCommunicator::RemoveNotify(TppCommunicator* aObject) {
   aObject->RemoveNotify(this);
 }
 
-void TppCommunicator::DropLink(TppCommunicator* aObject) {
-  if (notifySet_.erase(aObject)) EraseFromBack(notifies_, aObject);
-}
+void TppCommunicator::DropLink(TppCommunicator* aObject) { notifies_.Remove(aObject); }
 
-void TppCommunicator::DropSubscriber(TppCommunicator* aObject) {
-  if (subscriberSet_.erase(aObject)) EraseFromBack(subscribers_, aObject);
-}
+void TppCommunicator::DropSubscriber(TppCommunicator* aObject) { subscribers_.Remove(aObject); }
 
 void TppCommunicator::SendNotify(Byte aOperation) {
   // Receivers may unlink (or be freed) while notified: walk the links present at the start
   // and skip those that left meanwhile.
-  const std::vector<TppCommunicator*> links = notifies_;
+  const std::vector<TppCommunicator*> links = notifies_.Slots();
   const std::shared_ptr<bool> alive = alive_;
   for (std::size_t i = links.size(); i-- > 0;) {
     if (!*alive) return;
-    if (!IsLinked(links[i])) continue;
+    if (!links[i] || !IsLinked(links[i])) continue;
     links[i]->Notify(this, aOperation);
   }
 }
 
-TppCommunicator* TppCommunicator::GetNotify(int index) const {
-  if (index < 0 || index >= NotifyCount()) return nullptr;
-  return notifies_[static_cast<std::size_t>(index)];
-}
+TppCommunicator* TppCommunicator::GetNotify(int index) const { return notifies_.At(index); }
 
 bool TppCommunicator::LinkedObjectHandlesEvent(Integer aEventID) const {
-  return std::any_of(notifies_.begin(), notifies_.end(),
-                     [aEventID](TppCommunicator* c) { return c->EventNotifies().Contains(aEventID); });
+  const std::vector<TppCommunicator*>& links = notifies_.Slots();
+  return std::any_of(links.begin(), links.end(),
+                     [aEventID](TppCommunicator* c) { return c && c->EventNotifies().Contains(aEventID); });
 }
 
 void TppCommunicator::Notify(TppCommunicator* aCommunicator, Byte aOperation) {
@@ -104,8 +131,7 @@ void TppCommunicator::AddEventNotify(TppCommunicator* aCommunicator) {
   String key;
   aCommunicator->GetEventNotifySortKey(key);
   if (key.empty()) {
-    subscribers_.push_back(aCommunicator);
-    subscriberSet_.insert(aCommunicator);
+    subscribers_.Add(aCommunicator);
   } else {
     SortEventNotifies(aCommunicator);
   }
@@ -118,8 +144,9 @@ void TppCommunicator::SortEventNotifies(TppCommunicator* aCommunicator) {
     TppCommunicator* Object;
   };
   std::vector<Keyed> keyed;
-  keyed.reserve(subscribers_.size() + 1);
-  for (TppCommunicator* s : subscribers_) {
+  keyed.reserve(subscribers_.Slots().size() + 1);
+  for (TppCommunicator* s : subscribers_.Slots()) {
+    if (!s) continue;
     String key;
     s->GetEventNotifySortKey(key);
     keyed.push_back({key, s});
@@ -128,12 +155,13 @@ void TppCommunicator::SortEventNotifies(TppCommunicator* aCommunicator) {
     String key;
     aCommunicator->GetEventNotifySortKey(key);
     keyed.push_back({key, aCommunicator});
-    subscriberSet_.insert(aCommunicator);
   }
   std::stable_sort(keyed.begin(), keyed.end(),
                    [](const Keyed& a, const Keyed& b) { return AnsiCompareText(a.Key, b.Key) < 0; });
-  subscribers_.clear();
-  for (const Keyed& k : keyed) subscribers_.push_back(k.Object);
+  std::vector<TppCommunicator*> sorted;
+  sorted.reserve(keyed.size());
+  for (const Keyed& k : keyed) sorted.push_back(k.Object);
+  subscribers_.Assign(sorted);
 }
 
 void TppCommunicator::RemoveEventNotify(TppCommunicator* aCommunicator) {
@@ -142,20 +170,17 @@ void TppCommunicator::RemoveEventNotify(TppCommunicator* aCommunicator) {
   RemoveNotify(aCommunicator);
 }
 
-TppCommunicator* TppCommunicator::GetEventNotify(int index) const {
-  if (index < 0 || index >= EventNotifyCount()) return nullptr;
-  return subscribers_[static_cast<std::size_t>(index)];
-}
+TppCommunicator* TppCommunicator::GetEventNotify(int index) const { return subscribers_.At(index); }
 
 void TppCommunicator::SendEventNotify(TObject* aSender, Integer aEventID, TraParamList* aParams) {
-  if (subscribers_.empty() || aEventID < 0 || aEventID > 255) return;
+  if (subscribers_.Empty() || aEventID < 0 || aEventID > 255) return;
   // Each subscriber present at the start hears the event at most once, unless it left
   // before its turn; a handler may free this object, which ends the broadcast.
-  const std::vector<TppCommunicator*> snapshot = subscribers_;
+  const std::vector<TppCommunicator*> snapshot = subscribers_.Slots();
   const std::shared_ptr<bool> alive = alive_;
   for (TppCommunicator* subscriber : snapshot) {
     if (!*alive) return;
-    if (!IsSubscribed(subscriber) || !subscriber->EventNotifies().Contains(aEventID)) continue;
+    if (!subscriber || !IsSubscribed(subscriber) || !subscriber->EventNotifies().Contains(aEventID)) continue;
     subscriber->EventNotify(aSender, aEventID, aParams);
   }
 }

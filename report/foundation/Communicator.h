@@ -6,7 +6,7 @@
 
 #include <bitset>
 #include <memory>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/components/Component.h"
@@ -40,6 +40,35 @@ class TppEventIds {
   std::bitset<256> bits_;
 };
 
+// An ordered list of distinct objects whose look-up, addition and removal take constant time,
+// so that freeing many objects linked to one peer (a page's draw commands) costs each one the
+// same. A removed entry leaves a hole in its slot that walks pass over; the holes are swept out
+// once they outnumber the entries, and before an entry is asked for by position.
+class TppLinkList {
+ public:
+  bool Contains(TppCommunicator* aObject) const { return index_.count(aObject) != 0; }
+  int Count() const { return static_cast<int>(index_.size()); }
+  bool Empty() const { return index_.empty(); }
+  // Appends the object unless it is listed; whether it was appended.
+  bool Add(TppCommunicator* aObject);
+  // Whether it was listed.
+  bool Remove(TppCommunicator* aObject);
+  void Clear();
+  // The entry at a position among the entries; null outside them.
+  TppCommunicator* At(int index) const;
+  // The slots in order, holes as null; a copy may be walked while the list changes.
+  const std::vector<TppCommunicator*>& Slots() const { return slots_; }
+  // Replaces the entries by these, in this order (distinct, none null).
+  void Assign(const std::vector<TppCommunicator*>& aObjects);
+
+ private:
+  void Sweep() const;
+
+  mutable std::vector<TppCommunicator*> slots_;
+  mutable std::unordered_map<TppCommunicator*, std::size_t> index_;  // slot of each entry
+  mutable std::size_t holes_ = 0;
+};
+
 // What the designer window offers its objects: the components of a class by name.
 class IppComponentProvider {
  public:
@@ -66,7 +95,7 @@ class TppCommunicator : public TComponent {
   // Notify(self, operation) on every object linked when the walk starts, the last link first.
   void SendNotify(Byte aOperation);
   TppCommunicator* GetNotify(int index) const;
-  int NotifyCount() const { return static_cast<int>(notifies_.size()); }
+  int NotifyCount() const { return notifies_.Count(); }
   bool LinkedObjectHandlesEvent(Integer aEventID) const;
   virtual void Notify(TppCommunicator* aCommunicator, Byte aOperation);
 
@@ -79,7 +108,7 @@ class TppCommunicator : public TComponent {
   // that leave during the broadcast are skipped, those that join wait for the next one.
   // The parameter list stays the sender's.
   void SendEventNotify(TObject* aSender, Integer aEventID, TraParamList* aParams);
-  int EventNotifyCount() const { return static_cast<int>(subscribers_.size()); }
+  int EventNotifyCount() const { return subscribers_.Count(); }
   TppCommunicator* GetEventNotify(int index) const;
   virtual void EventNotify(TObject* aSender, Integer aEventID, TraParamList* aParams);
   // The key that orders this object among another object's subscribers; empty by default.
@@ -145,8 +174,8 @@ class TppCommunicator : public TComponent {
   }
 
  private:
-  bool IsLinked(TppCommunicator* aObject) const { return notifySet_.count(aObject) != 0; }
-  bool IsSubscribed(TppCommunicator* aObject) const { return subscriberSet_.count(aObject) != 0; }
+  bool IsLinked(TppCommunicator* aObject) const { return notifies_.Contains(aObject); }
+  bool IsSubscribed(TppCommunicator* aObject) const { return subscribers_.Contains(aObject); }
   // The base name plus the first number free among the owner's component and user names.
   String UniqueUserNameIn(TComponent* aComponent, TComponent* aOwner);
   void DropLink(TppCommunicator* aObject);
@@ -156,10 +185,8 @@ class TppCommunicator : public TComponent {
 
   TObject* designerLink_ = nullptr;
   Word flags_ = 0;
-  std::vector<TppCommunicator*> notifies_;
-  std::unordered_set<TppCommunicator*> notifySet_;
-  std::vector<TppCommunicator*> subscribers_;
-  std::unordered_set<TppCommunicator*> subscriberSet_;
+  TppLinkList notifies_;
+  TppLinkList subscribers_;
   TppEventIds eventNotifies_;
   String userName_;
   // Lets a broadcast notice that a subscriber freed this object.

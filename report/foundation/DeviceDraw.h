@@ -1,4 +1,4 @@
-// The draw commands a raster device draws itself, told apart by class: each is placed with the
+// The draw commands a raster device draws itself, told apart by kind: each is placed with the
 // device's own CalcDrawRect and drawn by its Draw… member; other classes answer false.
 // A device without a canvas (an export device converting commands into items) takes the same
 // dispatch: its CalcDrawRect and Draw… members receive every command it knows. Rich text goes
@@ -21,28 +21,36 @@ bool ppDeviceCanDraw(Device& aDevice) {
 template <class Device>
 bool ppDrawByKind(Device& aDevice, TppDrawCommand* aDrawCommand) {
   if (!ppDeviceCanDraw(aDevice)) return false;
-  if (auto* text = dynamic_cast<TppDrawText*>(aDrawCommand)) {
-    aDevice.CalcDrawRect(aDrawCommand);
-    aDevice.DrawText(text);
-  } else if (auto* shape = dynamic_cast<TppDrawShape*>(aDrawCommand)) {
-    aDevice.CalcDrawRect(aDrawCommand);
-    aDevice.DrawShape(shape);
-  } else if (auto* line = dynamic_cast<TppDrawLine*>(aDrawCommand)) {
-    aDevice.CalcDrawRect(aDrawCommand);
-    aDevice.DrawLine(line);
-  } else if (auto* image = dynamic_cast<TppDrawImage*>(aDrawCommand)) {
-    aDevice.CalcDrawRect(aDrawCommand);
-    aDevice.DrawImage(image);
-  } else if (auto* barCode = dynamic_cast<TppDrawBarCode*>(aDrawCommand)) {
-    aDevice.CalcDrawRect(aDrawCommand);
-    aDevice.DrawBarCode(barCode);
-  } else if constexpr (requires(TppDrawRichText* richText) { aDevice.DrawRichText(richText); }) {
-    auto* richText = dynamic_cast<TppDrawRichText*>(aDrawCommand);
-    if (!richText) return false;
-    aDevice.CalcDrawRect(aDrawCommand);
-    aDevice.DrawRichText(richText);
-  } else {
-    return false;
+  switch (aDrawCommand->DrawKind()) {
+    case TppDrawKind::Text:
+      aDevice.CalcDrawRect(aDrawCommand);
+      aDevice.DrawText(static_cast<TppDrawText*>(aDrawCommand));
+      return true;
+    case TppDrawKind::Shape:
+      aDevice.CalcDrawRect(aDrawCommand);
+      aDevice.DrawShape(static_cast<TppDrawShape*>(aDrawCommand));
+      return true;
+    case TppDrawKind::Line:
+      aDevice.CalcDrawRect(aDrawCommand);
+      aDevice.DrawLine(static_cast<TppDrawLine*>(aDrawCommand));
+      return true;
+    case TppDrawKind::Image:
+      aDevice.CalcDrawRect(aDrawCommand);
+      aDevice.DrawImage(static_cast<TppDrawImage*>(aDrawCommand));
+      return true;
+    case TppDrawKind::BarCode:
+      aDevice.CalcDrawRect(aDrawCommand);
+      aDevice.DrawBarCode(static_cast<TppDrawBarCode*>(aDrawCommand));
+      return true;
+    case TppDrawKind::RichText:
+      if constexpr (requires(TppDrawRichText* richText) { aDevice.DrawRichText(richText); }) {
+        aDevice.CalcDrawRect(aDrawCommand);
+        aDevice.DrawRichText(static_cast<TppDrawRichText*>(aDrawCommand));
+        return true;
+      }
+      return false;
+    case TppDrawKind::Other:
+      break;
   }
-  return true;
+  return false;
 }

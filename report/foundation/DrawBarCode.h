@@ -18,6 +18,7 @@ class TppCustomPrinter;
 
 class TppDrawBarCode : public TppDrawCommand {
   KOVAR_CLASS(TppDrawBarCode, TppDrawCommand)
+  TppDrawKind DrawKind() const override { return TppDrawKind::BarCode; }
 
   explicit TppDrawBarCode(TComponent* aOwner);
 

@@ -14,6 +14,7 @@
 
 class TppDrawText : public TppDrawCommand {
   KOVAR_CLASS(TppDrawText, TppDrawCommand)
+  TppDrawKind DrawKind() const override { return TppDrawKind::Text; }
 
   explicit TppDrawText(TComponent* aOwner);
 
@@ -167,6 +168,7 @@ class TppDrawCalc : public TppDrawText {
 // A rectangle, rounded rectangle, ellipse or their square forms.
 class TppDrawShape : public TppDrawCommand {
   KOVAR_CLASS(TppDrawShape, TppDrawCommand)
+  TppDrawKind DrawKind() const override { return TppDrawKind::Shape; }
 
   explicit TppDrawShape(TComponent* aOwner);
   void Assign(TPersistent* Source) override;
@@ -201,6 +203,7 @@ class TppDrawShape : public TppDrawCommand {
 // A line along one edge of its rectangle, single or double, its thickness in points.
 class TppDrawLine : public TppDrawCommand {
   KOVAR_CLASS(TppDrawLine, TppDrawCommand)
+  TppDrawKind DrawKind() const override { return TppDrawKind::Line; }
 
   explicit TppDrawLine(TComponent* aOwner);
   void Assign(TPersistent* Source) override;

@@ -10,6 +10,7 @@
 
 class TppDrawImage : public TppDrawCommand {
   KOVAR_CLASS(TppDrawImage, TppDrawCommand)
+  TppDrawKind DrawKind() const override { return TppDrawKind::Image; }
 
   explicit TppDrawImage(TComponent* aOwner);
   ~TppDrawImage() override;

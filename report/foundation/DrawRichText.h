@@ -16,6 +16,7 @@ class TppScreenDevice;
 
 class TppDrawRichText : public TppDrawCommand {
   KOVAR_CLASS(TppDrawRichText, TppDrawCommand)
+  TppDrawKind DrawKind() const override { return TppDrawKind::RichText; }
 
   explicit TppDrawRichText(TComponent* aOwner);
 

@@ -69,11 +69,17 @@ class TppPageRequest : public TPersistent {
   std::set<Integer> arrived_;  // listed pages seen by IsLastRequestedPage
 };
 
+// What a device draws a command as; a descendant answers as the class it descends from, so a
+// device tells commands apart without a class test per command.
+enum class TppDrawKind : Byte { Other, Text, Shape, Line, Image, BarCode, RichText };
+
 class TppDrawCommand : public TppRelative {
   KOVAR_CLASS(TppDrawCommand, TppRelative)
   using OwnerType = TComponent;
 
   explicit TppDrawCommand(TComponent* aOwner);
+
+  virtual TppDrawKind DrawKind() const { return TppDrawKind::Other; }
 
   // Copies position, size, band, click state and handler, data type, device rectangle and
   // Tag; not the page. EConvertError for a source that is no draw command.

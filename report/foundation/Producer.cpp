@@ -7,6 +7,7 @@
 #include "platform/components/Writer.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Messages.h"
+#include "platform/runtime/Clock.h"
 #include "platform/runtime/Strings.h"
 #include "platform/runtime/SysUtils.h"
 #include "report/foundation/Forms.h"
@@ -324,7 +325,12 @@ void TppProducer::ApplyPreviewFormSettings(TObject* Sender) {
 
 void TppProducer::ProcessMessages() {
   ServeCancelRequest();
-  if (enableProcessMessages_ && Application.Exists()) Application->ProcessMessages();
+  constexpr UInt64 kPumpInterval = 25;
+  if (!enableProcessMessages_ || !Application.Exists()) return;
+  const UInt64 now = GetTickCount64();
+  if (lastMessagePump_ != 0 && now - lastMessagePump_ < kPumpInterval) return;
+  lastMessagePump_ = now;
+  Application->ProcessMessages();
 }
 
 void TppProducer::AnswerPrinter(TObject* Sender, IppDeviceResolution*& aPrinter) {

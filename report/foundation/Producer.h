@@ -161,7 +161,9 @@ class TppProducer : public TppRelative {
   // Once per layout from before version 4.0: the message and wait, then the continuation.
   void ShowConversionMessage(const std::function<void()>& aContinue);
   void ApplyPreviewFormSettings(TObject* Sender);
-  // Serves a cancel request, then lets the application process its messages when allowed.
+  // Serves a cancel request, then handles pending messages (a cancel click, a repaint) while the
+  // report runs, at most once every 25 ms: a pump polls the window system, which costs more than a
+  // row.
   void ProcessMessages();
   TClass GetDeviceClass() const;
   // The own printer with the setup applied; during a job the printer device's printer;
@@ -313,6 +315,7 @@ class TppProducer : public TppRelative {
   Integer currentPage_ = 1;
   String deviceType_ = "Screen";
   bool enableProcessMessages_ = true;
+  UInt64 lastMessagePump_ = 0;  // the tick count of the last pump; 0 before the first
   TppDevice* fileDevice_ = nullptr;
   std::unique_ptr<TIcon> icon_;
   bool jobStarted_ = false;

@@ -1,15 +1,21 @@
 // The export device's job: the file it creates and when it is closed, a device freed during a
-// job, and the abandon path that leaves no truncated file under the chosen name when the writer
-// or the stream fails.
+// job, and the abandon path that leaves no truncated file under the chosen name, and an older
+// file there as it was, when the writer or the stream fails or the report has no pages.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cerrno>
+#include <csignal>
+#include <filesystem>
 
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "platform/runtime/Files.h"
+#include "platform/runtime/Paths.h"
 #include "platform/runtime/WriteFailureHook.h"
 #include "report/export/ExportRoutines.h"
 #include "report/export/tests/RecordingExport.h"
+#include "report/foundation/DrawImage.h"
 #include "report/foundation/ReportErrors.h"
 #include "report/foundation/tests/DevicePageSupport.h"
 #include "report/foundation/tests/ReportFixture.h"
@@ -78,7 +84,10 @@ TEST_F(ExportJobTest, AFailedWriterOrStreamLeavesNoFileUnderTheChosenName) {
       {"EndDocument",
        "the writer failed to end",
        {"BeginPage 1", "BeginPage 2", "BeginPage 3", "BeginPage 4", "EndDocument", "AbandonDocument"}},
-      {"stream", "", {"BeginPage 1", "BeginPage 2", "AbandonDocument"}},
+      // The writer's bytes reach the file through a buffer, all of them at the end here.
+      {"stream",
+       "",
+       {"BeginPage 1", "BeginPage 2", "BeginPage 3", "BeginPage 4", "EndDocument", "AbandonDocument"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.failure);
@@ -103,6 +112,7 @@ TEST_F(ExportJobTest, AFailedWriterOrStreamLeavesNoFileUnderTheChosenName) {
     std::vector<std::string> events(device.Recorded.Events.begin() + 1, device.Recorded.Events.end());
     EXPECT_EQ(events, c.events);
     EXPECT_FALSE(FileExists(name));
+    EXPECT_FALSE(FileExists(name + ".partial"));
     EXPECT_EQ(device.Stream(), nullptr);
     EXPECT_EQ(device.Format()->Stream, nullptr);
   }
@@ -151,9 +161,10 @@ TEST_F(ExportJobTest, AGraphicOrHTMLDeviceRemovesAnEmptyMainFileAndKeepsAWritten
     THTMLDevice freed(nullptr);
     freed.SetFileName(freedName);
     freed.StartJob();
-    ASSERT_TRUE(FileExists(freedName));
+    ASSERT_TRUE(FileExists(freedName + ".partial"));
   }
   EXPECT_FALSE(FileExists(freedName));
+  EXPECT_FALSE(FileExists(freedName + ".partial"));
 
   TWritingHTMLDevice writing(nullptr);
   const String name = folder_.File("written.htm");
@@ -201,6 +212,101 @@ TEST_F(ExportJobTest, ACancelledJobEndsWithThePagesWrittenSoFar) {
   device.EndJob();
   EXPECT_EQ(device.Recorded.Events.back(), "EndDocument");
   EXPECT_EQ(ReadFixtureFile(name), "page 1 items 1\npage 2 items 1\nend\n");
+}
+
+// The nine devices, each with a name of its kind; the graphic device twice, since its TIFF
+// goes into the main file and its bitmaps into files of their own.
+struct ExportTarget {
+  TClass Class;
+  const char* File;
+};
+const ExportTarget kEveryExportTarget[] = {
+    {TWK1Device::StaticClass(), "sheet.wk1"},   {TWQ1Device::StaticClass(), "sheet.wq1"},
+    {TXLSDevice::StaticClass(), "sheet.xls"},   {TGraphicDevice::StaticClass(), "pages.bmp"},
+    {TGraphicDevice::StaticClass(), "pages.tif"}, {THTMLDevice::StaticClass(), "pages.htm"},
+    {TXHTMLDevice::StaticClass(), "pages.xhtml"}, {TRTFDevice::StaticClass(), "document.rtf"},
+    {TPDFDevice::StaticClass(), "document.pdf"}, {TPRNDevice::StaticClass(), "listing.prn"},
+};
+
+std::unique_ptr<TppFileDevice> NewExportDevice(TClass aClass) {
+  return std::unique_ptr<TppFileDevice>(static_cast<TppFileDevice*>(aClass->NewInstance(nullptr)));
+}
+
+TEST_F(ExportJobTest, AReportWithoutPagesToExportLeavesNoFileAndSaysSoInEveryDevice) {
+  // Once with no pages at all, once with pages that hold nothing a writer can export.
+  for (const Integer pageCount : {0, 2}) {
+    report_.PageCount = pageCount;
+    // An image without a picture converts to nothing.
+    report_.Fill = [](TppPage& page, Integer) { devicetest::AddCommand<TppDrawImage>(page, 10000, 10000, 20000, 20000); };
+    for (const ExportTarget& c : kEveryExportTarget) {
+      SCOPED_TRACE(std::string(c.File) + " of " + std::to_string(pageCount) + " pages");
+      TFixtureFolder folder{"export-empty"};
+      const String name = folder.File(c.File);
+      std::unique_ptr<TppFileDevice> device = NewExportDevice(c.Class);
+      device->SetFileName(name);
+      EXPECT_EQ(PrintTo(*device), "There is nothing to export: the report has no pages.");
+      EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::path(folder.File(""))));
+      // An older export of the name is left as it was.
+      WriteFixtureFile(name, "the last export");
+      EXPECT_EQ(PrintTo(*device), "There is nothing to export: the report has no pages.");
+      EXPECT_EQ(ReadFixtureFile(name), "the last export");
+      EXPECT_FALSE(FileExists(name + ".partial"));
+    }
+  }
+}
+
+// Holds the process's file-size limit at `bytes` for a scope, a write past it failing with
+// EFBIG rather than ending the process.
+class ExportFileSizeLimit {
+ public:
+  explicit ExportFileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~ExportFileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previous_);
+  }
+  ExportFileSizeLimit(const ExportFileSizeLimit&) = delete;
+  ExportFileSizeLimit& operator=(const ExportFileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  void (*previous_)(int) = nullptr;
+};
+
+TEST_F(ExportJobTest, AWriteFailingHalfWayLeavesTheOlderFileAsItWas) {
+  report_.Fill = [](TppPage& page, Integer no) {
+    for (Integer row = 0; row < 10; ++row)
+      devicetest::AddText(page, 10000, 10000 + row * 6000, 60000, "Row " + std::to_string(no * 10 + row));
+  };
+  for (const char* file : {"journal.pdf", "journal.xls", "journal.rtf", "journal.tif"}) {
+    SCOPED_TRACE(file);
+    const String name = folder_.File(file);
+    const String extension = ExtractFileExt(name);
+    // More than 2,000 bytes in each format: forty pages of rows, or two page pictures.
+    report_.PageCount = extension == ".tif" ? 2 : 40;
+    std::unique_ptr<TppFileDevice> device = NewExportDevice(extension == ".pdf"   ? TPDFDevice::StaticClass()
+                                                       : extension == ".xls" ? TXLSDevice::StaticClass()
+                                                       : extension == ".rtf" ? TRTFDevice::StaticClass()
+                                                                             : TGraphicDevice::StaticClass());
+    device->SetFileName(name);
+    // Whole without the limit, so the limit is what fails it.
+    ASSERT_EQ(PrintTo(*device), "");
+    ASSERT_GT(std::filesystem::file_size(name), 2000u);
+    WriteFixtureFile(name, "the last export");
+    String error;
+    {
+      ExportFileSizeLimit limit(2000);
+      error = PrintTo(*device);
+    }
+    EXPECT_EQ(error, "Stream write error");
+    EXPECT_EQ(ReadFixtureFile(name), "the last export");
+    EXPECT_FALSE(FileExists(name + ".partial"));
+  }
 }
 
 }  // namespace

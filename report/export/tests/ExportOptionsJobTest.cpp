@@ -2,6 +2,8 @@
 // and without option components, and the option component streamed on a form.
 #include <gtest/gtest.h>
 
+#include "report/foundation/ReportErrors.h"
+
 #include "platform/components/ClassRegistry.h"
 #include "platform/components/ComponentStreams.h"
 #include "platform/gui/tests/GuiTestSupport.h"
@@ -147,7 +149,7 @@ TEST_F(ExportOptionsJobTest, WithoutAComponentTheWriterKeepsItsOwnDefaults) {
   EXPECT_TRUE(pdf.RichTextAsImage);
   EXPECT_EQ(pdf.Creator, "TVarnoPrinter");
   EXPECT_EQ(pdf.Author, "TVarnoPrinter");
-  device->EndJob();
+  EXPECT_THROW(device->EndJob(), EPrintError);  // no page was output
 
   TExtraOptions component(nullptr);
   auto withComponent = Started<TPDFDevice>("component.pdf");

@@ -223,8 +223,21 @@ TEST_F(HTMLFormatTest, TextsLinksAndFonts) {
   EXPECT_NE(html.find("\" class=\"F2\">caf\xE9</div>"), String::npos) << html;
   EXPECT_NE(html.find(".F2 { font-family: \"Arial\";  color: #000000;  font-size: 10pt;  text-decoration: underline; }"),
             String::npos);
-  EXPECT_EQ(html.find("Content-Type"), String::npos);
-  EXPECT_NE(html.find("<meta name=\"generator\" content=\"TVarnoPrinter\"></meta>\r\n</head>"), String::npos);
+  // Without a charset option the page names the code page its text is in.
+  EXPECT_NE(html.find("<meta name=\"generator\" content=\"TVarnoPrinter\"></meta>\r\n"
+                      "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\"></meta>\r\n"
+                      "</head>"),
+            String::npos)
+      << html;
+}
+
+TEST_F(XHTMLFormatTest, APageWithoutACharsetOptionNamesUtf8) {
+  Options().SingleFileOutput = true;
+  const String html = Document({[this] { Text(0, 0, "caf\xE9"); }});
+  EXPECT_NE(html.find("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\"></meta>\r\n</head>"),
+            String::npos)
+      << html;
+  EXPECT_NE(html.find("caf\u00E9"), String::npos);
 }
 
 TEST_F(XHTMLFormatTest, MemoLinesBreakWithEmptyElements) {

@@ -107,4 +107,14 @@ TEST_F(LotusFormatsTest, ADocumentPastTheLastRowStopsWithAClearError) {
   }
 }
 
+TEST_F(LotusFormatsTest, LabelsAreInTheDosCodePageWithTheNearestCharacterForWhatItLacks) {
+  // "Zürich – 5 €": ü is 0x81 in code page 437, which has no dash or euro sign.
+  const auto fill = [](TExtraFormat& w) { AddText(w, 1000, 0, "Z\xFCrich \x96 5 \x80"); };
+  const String label = "Z" + Hex("81") + "rich - 5 E";
+  EXPECT_EQ(WriteOnePage<TWK1Format>(fill),
+            kLotusBOF + Hex("0F 00 13 00 FF 00 00 00 00 27") + label + Hex("00") + kEOF);
+  EXPECT_EQ(WriteOnePage<TWQ1Format>(fill),
+            kQuattroBOF + Hex("0F 00 13 00 FF 00 00 00 00 27 0C") + label + kEOF);
+}
+
 }  // namespace

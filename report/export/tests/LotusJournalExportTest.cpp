@@ -7,6 +7,8 @@
 
 #include "report/engine/tests/JournalShapedReport.h"
 #include "report/export/ExportDevices.h"
+#include "report/export/ExportFormats.h"
+#include "report/export/tests/WorksheetRecords.h"
 #include "report/export/tests/OfficeConversion.h"
 #include "report/foundation/PrintFlow.h"
 #include "report/foundation/tests/ReportFixture.h"
@@ -103,6 +105,43 @@ TEST_F(LotusJournalExportTest, BothWorksheetsReadBackWithEveryTextAndAmountInIts
     }
     EXPECT_EQ(rows.size(), row);
   }
+}
+
+TEST_F(LotusJournalExportTest, LabelsReadBackInTheCharactersWritten) {
+  // Accented letters 437 holds, and a dash and a euro sign it lacks; five rows, since the office
+  // suite takes a shorter Quattro file for text.
+  const String text = "Z\xFCrich \x96 5 \x80 \xE9t\xE9";
+  const std::filesystem::path folder = std::filesystem::path(folder_.File("labels-lotus.wk1")).parent_path();
+  const auto write = [&](TExtraFormat& writer, const String& file) {
+    TFileStream stream(folder_.File(file), fmCreate);
+    writer.Stream = &stream;
+    writer.BeginDocument();
+    writer.BeginPage();
+    for (int row = 0; row < 5; ++row) sheettest::AddText(writer, 1000 + row * 6000, 0, text);
+    writer.EndPage();
+    writer.EndDocument();
+  };
+  TWK1Format lotus;
+  TWQ1Format quattro;
+  write(lotus, "labels-lotus.wk1");
+  write(quattro, "labels-quattro.wq1");
+  ASSERT_EQ(officetest::ConvertFiles({folder / "labels-lotus.wk1", folder / "labels-quattro.wq1"}, "csv", folder,
+                                     "Text - txt - csv (StarCalc):44,34,76,1,,0,true"),
+            "");
+  const String expected = "\"Z\u00FCrich - 5 E \u00E9t\u00E9\"";  // UTF-8, quoted as a text cell
+  for (const char* stem : {"labels-lotus", "labels-quattro"}) {
+    SCOPED_TRACE(stem);
+    const auto rows = Rows(folder / (std::string(stem) + ".csv"));
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[4].at(0), expected);
+  }
+  // The other spreadsheet program reads Lotus files (it takes no Quattro file of this version).
+  if (RunCommand("command -v ssconvert").empty()) GTEST_SKIP() << "ssconvert is not installed (gnumeric)";
+  const String csv = folder_.File("labels-lotus.gnumeric.csv");
+  RunCommand("ssconvert '" + folder_.File("labels-lotus.wk1") + "' '" + csv + "' 2>&1");
+  const auto rows = Rows(csv);
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows[0].at(0), expected);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // geometry the writer holds before each page.
 #include <gtest/gtest.h>
 
+#include "report/foundation/ReportErrors.h"
+
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "platform/gui/Colors.h"
 #include "report/export/ExtraDeviceRichEdit.h"
@@ -47,7 +49,15 @@ class PageConversionTest : public ::testing::Test {
   void Export(const std::vector<TppPage*>& pages) {
     device_->StartJob();
     for (TppPage* page : pages) device_->ReceivePage(page);
-    device_->EndJob();
+    EndJob();
+  }
+
+  // A job without a page to export raises; these tests look at what the writer received.
+  void EndJob() {
+    try {
+      device_->EndJob();
+    } catch (const EPrintError&) {
+    }
   }
 
   exporttest::Record& Recorded() { return device_->Recorded; }
@@ -136,7 +146,7 @@ TEST_F(PageConversionTest, BarCodesWithDataBecomeStretchedPicturesAndRichTextAnI
   EXPECT_EQ(richItem->RichEdit()->GetText(), "World");
   device_->Format()->BeginPage();
   device_->Format()->EndPage();  // frees the items, the rich text's object with its item
-  device_->EndJob();
+  EndJob();
 
   ASSERT_EQ(Recorded().Pages.size(), 1u);
   const std::vector<std::string> expected = {

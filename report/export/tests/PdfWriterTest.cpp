@@ -196,13 +196,6 @@ TEST_F(PdfWriterTest, QpdfAndPopplerReadEveryShapeOfDocument) {
     std::function<void(PdfWriterTest&)> setUp;
     std::function<void(PdfWriterTest&, pdftest::PdfFile&)> check;
   } cases[] = {
-      {"empty", 3,
-       [](PdfWriterTest& t) { t.report_.Fill = nullptr; },  // pages without items are skipped
-       [](PdfWriterTest&, pdftest::PdfFile& pdf) {
-         EXPECT_EQ(pdf.Objects.size(), 3u);
-         EXPECT_EQ(pdf.Objects[3].Text, "3 0 obj\r\n<< /Type /Pages \r\n/Kids [  ] \r\n/Count 0 >> \r\nendobj\r\n");
-         EXPECT_EQ(pdf.Trailer, "trailer\r\n<< /Root 1 0 R \r\n/ID [<><>] \r\n/Info 2 0 R \r\n/Size 4 >> \r\n");
-       }},
       {"eleven", 11, nullptr,
        [](PdfWriterTest& t, pdftest::PdfFile& pdf) {
          // Node 4 holds pages 5, 12, 18, ..., 60 (each page takes six numbers, the first one
@@ -238,9 +231,9 @@ TEST_F(PdfWriterTest, QpdfAndPopplerReadEveryShapeOfDocument) {
          // The zlib header names the level: 0x01 fastest.
          EXPECT_EQ(pdftest::StreamData(pdf.Objects[6]).substr(0, 2), "\x78\x01");
        }},
-      {"maximum", 1, [](PdfWriterTest& t) { t.Pdf().FastCompression = false; },
+      {"default level", 1, [](PdfWriterTest& t) { t.Pdf().FastCompression = false; },
        [](PdfWriterTest&, pdftest::PdfFile& pdf) {
-         EXPECT_EQ(pdftest::StreamData(pdf.Objects[6]).substr(0, 2), "\x78\xDA");
+         EXPECT_EQ(pdftest::StreamData(pdf.Objects[6]).substr(0, 2), "\x78\x9C");
        }},
       {"filtered", 1, [](PdfWriterTest& t) { t.Pdf().ItemsToExport = {reLine}; },
        [](PdfWriterTest& t, pdftest::PdfFile& pdf) {
@@ -277,7 +270,7 @@ TEST_F(PdfWriterTest, AStreamThatFailsOnTheThirdPageLeavesNoFile) {
   EXPECT_EQ(static_cast<TPDFFormat*>(device.Format())->Encryption(), nullptr);
 
   // The same device writes a whole file afterwards.
-  report_.Fill = nullptr;
+  report_.Fill = [](TppPage& page, Integer) { devicetest::AddText(page, 10000, 10000, 60000, "Again"); };
   report_.PageCount = 1;
   EXPECT_EQ(PrintTo(device, file), "");
   EXPECT_TRUE(pdftest::ReadPdf(ReadFixtureFile(file)).Problems.empty());

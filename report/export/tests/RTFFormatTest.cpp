@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "platform/gui/tests/GuiTestSupport.h"
+#include "platform/runtime/CodePages.h"
 #include "platform/runtime/SysUtils.h"
 #include "report/export/ExportFormats.h"
 #include "report/export/ExportRoutines.h"
@@ -105,7 +106,7 @@ TEST_F(RTFFormatTest, TextsAreEscapedIntoSevenBits) {
     Text(kRtfMargin + 10000, kRtfMargin, "x")->Font()->SetName("Fo;nt\xE9");
   }});
   EXPECT_NE(rtf.find("a\\{b\\}c\\\\d caf\\'e9 \\par "), String::npos) << rtf;
-  EXPECT_NE(rtf.find("{\\f1\\fnil\\fcharset1 Fo\\'3bnt\\'e9;}"), String::npos) << rtf;
+  EXPECT_NE(rtf.find("{\\f1\\fnil\\fcharset0 Fo\\'3bnt\\'e9;}"), String::npos) << rtf;
   EXPECT_NE(rtf.find("\\f1 x\\plain "), String::npos) << rtf;
   for (char c : rtf) EXPECT_LT(static_cast<Byte>(c), 128) << rtf;
 }
@@ -169,6 +170,28 @@ TEST_F(RTFFormatTest, ShapesAndLinesBecomeDrawingObjects) {
       << rtf;
 }
 
+TEST_F(RTFFormatTest, AFontOfTheDefaultCharsetNamesTheCharsetOfTheAnsiCodePage) {
+  // Readers take charset 1 as none and guess: the font table names the real one.
+  const struct {
+    int codePage;
+    Byte charset;
+    const char* written;
+  } cases[] = {
+      {1252, DEFAULT_CHARSET, "\\fcharset0 Arial;"}, {1251, DEFAULT_CHARSET, "\\fcharset204 Arial;"},
+      {1250, DEFAULT_CHARSET, "\\fcharset238 Arial;"}, {1252, 161, "\\fcharset161 Arial;"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.written);
+    AnsiCodePageScope codePage(c.codePage);
+    const String rtf = Document({[&] {
+      TReportTextItem* item = Text(kRtfMargin, kRtfMargin, "x");
+      item->Font()->SetName("Arial");
+      item->Font()->SetCharset(c.charset);
+    }});
+    EXPECT_NE(rtf.find(String("{\\f1\\fnil") + c.written + "}"), String::npos) << rtf;
+  }
+}
+
 TEST_F(RTFFormatTest, FormattedTextNumbersItsFontsAndColoursInTheTables) {
   const String rtf = Document({[&] {
     TReportTextItem* total = Text(kRtfMargin, kRtfMargin, "Total");
@@ -181,7 +204,7 @@ TEST_F(RTFFormatTest, FormattedTextNumbersItsFontsAndColoursInTheTables) {
     note->Transparent = false;
     note->Color = clYellow;
   }});
-  EXPECT_NE(rtf.find("{\\fonttbl{\\f0\\fnil\\fcharset0 Times New Roman;}{\\f1\\fnil\\fcharset1 Courier New;}}"
+  EXPECT_NE(rtf.find("{\\fonttbl{\\f0\\fnil\\fcharset0 Times New Roman;}{\\f1\\fnil\\fcharset0 Courier New;}}"
                      "{\\colortbl;\\red000\\green000\\blue000;\\red000\\green000\\blue255;"
                      "\\red255\\green255\\blue000;}"),
             String::npos)

@@ -1,6 +1,7 @@
 // The RTF writer's documents read by an independent word processor: converted to PDF by the
 // office suite, then read back with poppler's tools (page count, texts in order, where the
-// tab-stopped columns landed).
+// tab-stopped columns landed, how many pages full pages make, the characters of a font of the
+// default charset).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -68,7 +69,55 @@ class RTFReadBackTest : public IoTestFolder {
     writer.EndDocument();
     return fs::path(Root()) / (stem + ".rtf");
   }
+
+  // Two pages each filled to 150 twips above the bottom margin by ten rows of a text and a rule,
+  // the texts in a font of the default charset.
+  fs::path WriteFull(const String& stem, bool useTextBox) {
+    TRTFFormat writer;
+    writer.GlobalOptions()->RTF()->UseTextBox = useTextBox;
+    TFileStream file((fs::path(Root()) / (stem + ".rtf")).string(), fmCreate);
+    writer.Stream = &file;
+    writer.BeginDocument();
+    for (int page = 1; page <= 2; ++page) {
+      writer.PageInfo().LastPage = page == 2;
+      writer.BeginPage();
+      for (int row = 0; row < 10; ++row) {
+        const Integer top = 6350 + row * 26400;  // 1,497 twips a row: 14,970 of the page's 15,120
+        TReportTextItem* item = writer.AddTextItem(top, 20000, 26400, 80000);
+        item->Text = "Z\xFCrich \x96 5 \x80 row" + IntToStr(page) + "-" + IntToStr(row);
+        item->Font()->SetName("Liberation Serif");
+        item->Font()->SetSize(10);
+        TReportLineItem* rule = writer.AddLineItem(top + 1000, 20000, 1000, 150000);
+        rule->Position = lpTopEdge;
+        rule->Weight = 1;
+      }
+      writer.EndPage();
+    }
+    writer.EndDocument();
+    return fs::path(Root()) / (stem + ".rtf");
+  }
 };
+
+TEST_F(RTFReadBackTest, FullPagesBreakOnceAndTextsKeepTheirCharacters) {
+  const std::vector<fs::path> files = {WriteFull("full-boxed", true), WriteFull("full-sections", false)};
+  const std::string problem = officetest::ConvertFiles(files, "pdf", Root());
+  if (problem.find("not installed") != std::string::npos) GTEST_SKIP() << problem;
+  ASSERT_EQ(problem, "");
+  for (const char* stem : {"full-boxed", "full-sections"}) {
+    SCOPED_TRACE(stem);
+    const fs::path pdf = fs::path(Root()) / (String(stem) + ".pdf");
+    const auto pages = pdftest::PageBoxWords(pdf.string());
+    ASSERT_EQ(pages.size(), 2u);
+    // The second page's rows where the first page's are.
+    const pdftest::BoxWord* first = pdftest::FindBoxWord(pages[0], "row1-0");
+    const pdftest::BoxWord* second = pdftest::FindBoxWord(pages[1], "row2-0");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NEAR(first->yMin, second->yMin, 0.5);
+    const String text = RunCommand("pdftotext -f 2 -l 2 '" + pdf.string() + "' - 2>&1");
+    EXPECT_NE(text.find("Z\u00FCrich \u2013 5 \u20AC row2-9"), String::npos) << text;
+  }
+}
 
 TEST_F(RTFReadBackTest, PagesTextsAndColumnsSurviveAWordProcessor) {
   const std::vector<fs::path> files = {Write("boxed", true), Write("sections", false)};

@@ -118,6 +118,36 @@ TEST(CommunicatorLinks, DestructionUnlinksEverywhere) {
   EXPECT_EQ(other.GetNotify(0), &sender);
 }
 
+TEST(CommunicatorLinks, LinksKeepTheirOrderAsOthersAreFreedAndJoin) {
+  std::vector<String> log;
+  TRecorder hub(nullptr, "hub", &log);
+  std::vector<std::unique_ptr<TRecorder>> r;
+  for (int i = 0; i < 6; ++i) {
+    r.push_back(std::make_unique<TRecorder>(nullptr, "r" + IntToStr(i), &log));
+    hub.AddEventNotify(r.back().get());
+  }
+  r[1].reset();
+  r[3].reset();
+  r[4].reset();
+  hub.RemoveEventNotify(r[2].get());
+  hub.AddEventNotify(r[2].get());  // joins again, at the end
+  const std::vector<TppCommunicator*> expected = {r[0].get(), r[5].get(), r[2].get()};
+  ASSERT_EQ(hub.NotifyCount(), 3);
+  ASSERT_EQ(hub.EventNotifyCount(), 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(hub.GetNotify(i), expected[static_cast<std::size_t>(i)]) << i;
+    EXPECT_EQ(hub.GetEventNotify(i), expected[static_cast<std::size_t>(i)]) << i;
+  }
+  hub.SendEventNotify(&hub, 7, nullptr);
+  EXPECT_EQ(log, (std::vector<String>{"r0:7", "r5:7", "r2:7"}));
+  // Freeing many linked objects one by one, the first first, leaves the hub as it began.
+  for (int i = 0; i < 1000; ++i) r.push_back(std::make_unique<TRecorder>(nullptr, "x", &log));
+  for (std::size_t i = 6; i < r.size(); ++i) hub.AddNotify(r[i].get());
+  for (std::size_t i = 6; i < r.size(); ++i) r[i].reset();
+  EXPECT_EQ(hub.NotifyCount(), 3);
+  EXPECT_EQ(hub.GetNotify(2), r[2].get());
+}
+
 TEST(CommunicatorLinks, ReceiversOfTheDestructionNoticeSeeTheWholeSender) {
   std::vector<String> log;
   TRecorder receiver(nullptr, "receiver", &log);
