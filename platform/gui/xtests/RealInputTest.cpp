@@ -130,6 +130,16 @@ TEST_F(RealInputDriverTest, ASequenceGoesOnInsideTheModalLoopItsClickOpened) {
   EXPECT_FALSE(dialog->Visible());
 }
 
+// Notes that its window was activated: a disabled form hands the activation straight back to
+// its modal form, so the moment is seen as an event, not as a state.
+struct ActivationSeen : QObject {
+  bool Seen = false;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::WindowActivate) Seen = true;
+    return false;
+  }
+};
+
 // Keys typed while a modal form is up but the active window is still the disabled form under it
 // (the window manager not yet done activating the new one) wait for the modal form to become
 // active, instead of going to the disabled form and being lost.
@@ -139,17 +149,20 @@ TEST_F(RealInputDriverTest, KeysWaitForTheModalFormToBecomeActive) {
   auto* edit = Place<TEdit>(dialog, Rect(20, 20, 200, 41));
   ASSERT_TRUE(ShowActive(opener.Form.get()));
   QWidget* owner = opener.Form->Widget();
+  ActivationSeen ownerActivation;
+  owner->installEventFilter(&ownerActivation);
   TSequence steps;
   steps.Click([&] { return ScreenPointOf(opener.Button); })
       .WaitFor([&] { return QApplication::activeWindow() == dialog->Widget() && edit->Focused(); }, "the dialog up")
       .Do([&] { owner->activateWindow(); })
-      .WaitFor([&] { return QApplication::activeWindow() == owner; }, "the disabled owner active")
+      .WaitFor([&] { return ownerActivation.Seen; }, "the disabled owner active")
       .Do([&] { QTimer::singleShot(300, dialog->Widget(), [&] { dialog->Widget()->activateWindow(); }); })
       .TypeText("ok")
       .WaitFor([&] { return edit->Text() == "ok"; }, "the text typed into the dialog")
       .Do([&] { dialog->SetModalResult(mrOk); })
       .WaitFor([&] { return opener.Result != mrNone; }, "the dialog ended");
   ASSERT_TRUE(steps.Run());
+  owner->removeEventFilter(&ownerActivation);
   EXPECT_EQ(edit->Text(), "ok");
 }
 
