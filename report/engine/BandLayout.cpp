@@ -29,7 +29,7 @@ TppCustomReport* TppBandLayout::LayoutReport() const {
 }
 
 void TppBandLayout::ProcessMessages() {
-  if (TppCustomReport* report = LayoutReport()) report->ProcessMessages();
+  if (TppCustomReport* report = LayoutReport()) report->ProcessMessagesWhileBusy();
 }
 
 // ---- the component lists ----

@@ -179,6 +179,7 @@ class TppEngine : public TppCustomEngine {
   // the dialog is shown unless the handler cleared aShowDialog.
   void ReportNoData(bool aShowDialog, TppDrawText* aText, bool& aAddText);
   void ProcessMessages();
+  void ProcessMessagesWhileBusy();
 
   struct HeldBookmark {
     TppDataPipeline* Pipeline;

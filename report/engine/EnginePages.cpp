@@ -46,6 +46,10 @@ void TppEngine::ProcessMessages() {
   if (report_) report_->ProcessMessages();
 }
 
+void TppEngine::ProcessMessagesWhileBusy() {
+  if (report_) report_->ProcessMessagesWhileBusy();
+}
+
 // ---- requests ----
 
 void TppEngine::GeneratePages(TppPageRequest* aRequest) {
@@ -524,7 +528,7 @@ void TppEngine::GenerateBody(Integer aPhase, Integer aBandIndex) {
         bandIndex_ = 0;
       }
     }
-    ProcessMessages();
+    ProcessMessagesWhileBusy();
   }
   if (!pageEnded_ && dataEnded_ && !cancelled_) {
     phase_ = kSummary;
@@ -569,7 +573,7 @@ void TppEngine::PrintBands(Integer aPhase, Integer aStartIndex, bool aUpdateInde
     outOfSpace = band->OutOfSpace();
     if (outOfSpace) CheckKeepTogether(band);
     if (dataEnded_ && band == lastBodyBand_ && !outOfSpace) lastPageReached_ = true;
-    ProcessMessages();
+    ProcessMessagesWhileBusy();
     if (!outOfSpace) ++index;
   }
   if (aPhase == kGroupHeader && !outOfSpace)

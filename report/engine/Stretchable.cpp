@@ -398,7 +398,7 @@ void TppStretchable::NoteOnDrawList(TppComponent* aComponent) {
 }
 
 void TppStretchable::ProcessMessages() {
-  if (TppCustomReport* report = GetReport()) report->ProcessMessages();
+  if (TppCustomReport* report = GetReport()) report->ProcessMessagesWhileBusy();
 }
 
 // ---- generation hooks ----

@@ -325,12 +325,18 @@ void TppProducer::ApplyPreviewFormSettings(TObject* Sender) {
 
 void TppProducer::ProcessMessages() {
   ServeCancelRequest();
-  constexpr UInt64 kPumpInterval = 25;
   if (!enableProcessMessages_ || !Application.Exists()) return;
-  const UInt64 now = GetTickCount64();
-  if (lastMessagePump_ != 0 && now - lastMessagePump_ < kPumpInterval) return;
-  lastMessagePump_ = now;
+  lastMessagePump_ = GetTickCount64();
   Application->ProcessMessages();
+}
+
+void TppProducer::ProcessMessagesWhileBusy() {
+  constexpr UInt64 kPumpInterval = 25;
+  if (lastMessagePump_ != 0 && GetTickCount64() - lastMessagePump_ < kPumpInterval) {
+    ServeCancelRequest();
+    return;
+  }
+  ProcessMessages();
 }
 
 void TppProducer::AnswerPrinter(TObject* Sender, IppDeviceResolution*& aPrinter) {

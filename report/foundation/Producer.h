@@ -161,10 +161,11 @@ class TppProducer : public TppRelative {
   // Once per layout from before version 4.0: the message and wait, then the continuation.
   void ShowConversionMessage(const std::function<void()>& aContinue);
   void ApplyPreviewFormSettings(TObject* Sender);
-  // Serves a cancel request, then handles pending messages (a cancel click, a repaint) while the
-  // report runs, at most once every 25 ms: a pump polls the window system, which costs more than a
-  // row.
+  // Serves a cancel request, then handles pending messages (a cancel click, a page to show).
   void ProcessMessages();
+  // The same between rows and bands, with the pump at most once every 25 ms: a pump polls the
+  // window system, which costs more than a row.
+  void ProcessMessagesWhileBusy();
   TClass GetDeviceClass() const;
   // The own printer with the setup applied; during a job the printer device's printer;
   // else the shared printer when usable; else a new own printer.
