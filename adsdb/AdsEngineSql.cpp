@@ -11,6 +11,7 @@ UNSIGNED32 SqlSetTableReadOnly(ADSHANDLE statement, UNSIGNED16 readOnly) {
 UNSIGNED32 SqlSetTableType(ADSHANDLE statement, UNSIGNED16 tableType) { return AdsStmtSetTableType(statement, tableType); }
 UNSIGNED32 SqlPrepare(ADSHANDLE statement, const char* sql) { return AdsPrepareSQL(statement, sql); }
 UNSIGNED32 SqlExecute(ADSHANDLE statement, ADSHANDLE* cursor) { return AdsExecuteSQL(statement, cursor); }
+UNSIGNED32 SqlDescribe(ADSHANDLE statement, ADSHANDLE* cursor) { return EngineDescribeSQL(statement, cursor); }
 UNSIGNED32 SqlExecuteDirect(ADSHANDLE statement, const char* sql, ADSHANDLE* cursor) {
   return AdsExecuteSQLDirect(statement, sql, cursor);
 }

@@ -11,6 +11,8 @@ UNSIGNED32 SqlSetTableReadOnly(ADSHANDLE statement, UNSIGNED16 readOnly);
 UNSIGNED32 SqlSetTableType(ADSHANDLE statement, UNSIGNED16 tableType);
 UNSIGNED32 SqlPrepare(ADSHANDLE statement, const char* sql);
 UNSIGNED32 SqlExecute(ADSHANDLE statement, ADSHANDLE* cursor);
+// The cursor of a query with its columns and no row read; 0 for a statement without rows.
+UNSIGNED32 SqlDescribe(ADSHANDLE statement, ADSHANDLE* cursor);
 UNSIGNED32 SqlExecuteDirect(ADSHANDLE statement, const char* sql, ADSHANDLE* cursor);
 UNSIGNED32 SqlCloseStatement(ADSHANDLE statement);
 // Statement options (engine codes as the statement calls take them).

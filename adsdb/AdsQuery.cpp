@@ -169,7 +169,7 @@ ADSHANDLE TAdsQuery::ExecuteStatement() {
   if (DataSource()) SetParamsFromDataSource();
   BindAdsParams(statement_, params_.get(), this);
   ADSHANDLE cursor = 0;
-  UNSIGNED32 result = detail::SqlExecute(statement_, &cursor);
+  UNSIGNED32 result = describeOnly_ ? detail::SqlDescribe(statement_, &cursor) : detail::SqlExecute(statement_, &cursor);
   if (result != AE_SUCCESS) {
     AceLastError failure = GetAceLastError();
     if (failure.text.find("7209") != String::npos) FreeStatement();

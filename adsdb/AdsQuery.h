@@ -52,6 +52,10 @@ class TAdsQuery : public TAdsExtendedDataSet {
   void SetRequestLive(bool value) { requestLive_ = value; }
   bool ParamCheck() const { return paramCheck_; }
   void SetParamCheck(bool value) { paramCheck_ = value; }
+  // While set, Open gives the query's columns, typed as a run would type them, and no rows: the
+  // statement is prepared and described, never run.
+  bool DescribeOnly() const { return describeOnly_; }
+  void SetDescribeOnly(bool value) { describeOnly_ = value; }
   bool ReadAllColumns() const { return readAllColumns_; }
   void SetReadAllColumns(bool value) { readAllColumns_ = value; }
   bool Constrained() const { return constrained_; }
@@ -107,6 +111,7 @@ class TAdsQuery : public TAdsExtendedDataSet {
   std::unique_ptr<TStringList> sql_;
   bool prepared_ = false;
   bool readAllColumns_ = false;
+  bool describeOnly_ = false;
   std::unique_ptr<TParams> params_;
   bool requestLive_ = false;
   bool constrained_ = false;

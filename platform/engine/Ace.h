@@ -299,6 +299,9 @@ UNSIGNED32 AdsPrepareSQL(ADSHANDLE statement, const char* sql);
 UNSIGNED32 AdsExecuteSQL(ADSHANDLE statement, ADSHANDLE* cursor);
 UNSIGNED32 AdsExecuteSQLDirect(ADSHANDLE statement, const char* sql, ADSHANDLE* cursor);
 UNSIGNED32 AdsCloseSQLStatement(ADSHANDLE statement);
+// Ours: the prepared query's cursor with its result columns typed as running it would type them,
+// but no row read (0 for a statement that returns no rows, which is not run).
+UNSIGNED32 EngineDescribeSQL(ADSHANDLE statement, ADSHANDLE* cursor);
 // The parameter names of a statement text, separated by ';'.
 UNSIGNED32 AdsGetSQLStmtParams(const char* sql, char* names, UNSIGNED16* len);
 UNSIGNED32 AdsStmtSetTableType(ADSHANDLE statement, UNSIGNED16 type);

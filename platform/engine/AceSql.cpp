@@ -21,9 +21,9 @@ UNSIGNED32 Setting(const char* function, ADSHANDLE statement, std::function<void
   return EngineCall(function, [&] { apply(StatementFor(statement)); });
 }
 
-void ExecuteInto(Statement& s, ADSHANDLE* cursor) {
+void ExecuteInto(Statement& s, ADSHANDLE* cursor, bool describeOnly = false) {
   if (cursor) *cursor = 0;
-  std::unique_ptr<CursorObject> object = s.Execute();
+  std::unique_ptr<CursorObject> object = describeOnly ? s.Describe() : s.Execute();
   if (!object) return;
   RequireOut(cursor);
   Engine& e = Engine::Instance();
@@ -75,6 +75,10 @@ UNSIGNED32 AdsPrepareSQL(ADSHANDLE statement, const char* sql) {
 
 UNSIGNED32 AdsExecuteSQL(ADSHANDLE statement, ADSHANDLE* cursor) {
   return EngineCall(__func__, [&] { ExecuteInto(StatementFor(statement), cursor); });
+}
+
+UNSIGNED32 EngineDescribeSQL(ADSHANDLE statement, ADSHANDLE* cursor) {
+  return EngineCall(__func__, [&] { ExecuteInto(StatementFor(statement), cursor, true); });
 }
 
 UNSIGNED32 AdsExecuteSQLDirect(ADSHANDLE statement, const char* sql, ADSHANDLE* cursor) {

@@ -11,6 +11,7 @@
 #include "platform/engine/KeyBuilder.h"
 #include "platform/engine/LockFile.h"
 #include "platform/engine/TablePath.h"
+#include "platform/engine/TestHook.h"
 #include "platform/runtime/NumberText.h"
 
 #include <cassert>
@@ -212,6 +213,7 @@ void Cursor::StartFrom(IndexOrder* order, int direction, const std::string& key,
   // read again rather than trusted.
   batch_.stamp = file_->WriteStamp();
   Fetch(order, direction, key, recno, batch_.size, batch_.rows, batch_.filled);
+  NoteRowsFetched(batch_.filled);
   assert(hidden_ || BatchInWalkOrder(order, direction));
   batch_.order = order;
   batch_.direction = direction;

@@ -41,6 +41,30 @@ const std::set<std::string>& Keywords() {
 
 bool IsKeyword(const SqlToken& t) { return t.kind == K::Word && Keywords().count(UpperCase(t.text)); }
 
+// SQLite's keywords, upper-cased.
+const std::set<std::string>& SqliteKeywords() {
+  static const std::set<std::string> words = {
+      "ABORT", "ACTION", "ADD", "AFTER", "ALL", "ALTER", "ANALYZE", "AND", "AS", "ASC", "ATTACH",
+      "AUTOINCREMENT", "BEFORE", "BEGIN", "BETWEEN", "BY", "CASCADE", "CASE", "CAST", "CHECK", "COLLATE",
+      "COLUMN", "COMMIT", "CONFLICT", "CONSTRAINT", "CREATE", "CROSS", "CURRENT_DATE", "CURRENT_TIME",
+      "CURRENT_TIMESTAMP", "DATABASE", "DEFAULT", "DEFERRABLE", "DEFERRED", "DELETE", "DESC", "DETACH",
+      "DISTINCT", "DROP", "EACH", "ELSE", "END", "ESCAPE", "EXCEPT", "EXCLUSIVE", "EXISTS", "EXPLAIN", "FAIL",
+      "FOR", "FOREIGN", "FROM", "FULL", "GLOB", "GROUP", "HAVING", "IF", "IGNORE", "IMMEDIATE", "IN", "INDEX",
+      "INDEXED", "INITIALLY", "INNER", "INSERT", "INSTEAD", "INTERSECT", "INTO", "IS", "ISNULL", "JOIN", "KEY",
+      "LEFT", "LIKE", "LIMIT", "MATCH", "NATURAL", "NO", "NOT", "NOTNULL", "NULL", "OF", "OFFSET", "ON", "OR",
+      "ORDER", "OUTER", "PLAN", "PRAGMA", "PRIMARY", "QUERY", "RAISE", "RECURSIVE", "REFERENCES", "REGEXP",
+      "REINDEX", "RELEASE", "RENAME", "REPLACE", "RESTRICT", "RIGHT", "ROLLBACK", "ROW", "SAVEPOINT", "SELECT",
+      "SET", "TABLE", "TEMP", "TEMPORARY", "THEN", "TO", "TRANSACTION", "TRIGGER", "UNION", "UNIQUE", "UPDATE",
+      "USING", "VACUUM", "VALUES", "VIEW", "VIRTUAL", "WHEN", "WHERE", "WITH", "WITHOUT"};
+  return words;
+}
+
+// Words the rewriter replaces wherever they stand unquoted.
+const std::set<std::string>& RewrittenWords() {
+  static const std::set<std::string> words = {"TRUE", "FALSE"};
+  return words;
+}
+
 std::string BaseName(const std::string& name) {
   std::string n = name;
   std::size_t slash = n.find_last_of("/\\");
@@ -430,4 +454,9 @@ std::vector<std::string> SqlParameterNames(const std::string& sql) {
   for (const SqlToken& t : TokenizeSql(sql))
     if (t.kind == K::Param) names.push_back(t.text.substr(1));
   return names;
+}
+
+bool IsReservedSqlWord(const std::string& word) {
+  const std::string upper = UpperCase(word);
+  return Keywords().count(upper) || RewrittenWords().count(upper) || SqliteKeywords().count(upper);
 }

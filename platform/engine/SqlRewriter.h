@@ -56,3 +56,8 @@ RewrittenSql RewriteSql(const std::string& sql, const SqlTableResolver& resolve)
 
 // The parameter names of a statement, by occurrence; throws only for unterminated texts.
 std::vector<std::string> SqlParameterNames(const std::string& sql);
+
+// Whether a word cannot stand unquoted as a name in a statement: a word the rewriter reads
+// (a clause keyword, TRUE, FALSE) or one of SQLite's keywords, which the statement meets after
+// rewriting. Any letter case.
+bool IsReservedSqlWord(const std::string& word);

@@ -9,6 +9,7 @@
 #include "platform/engine/OneShotStatement.h"
 #include "platform/engine/SqlFunctions.h"
 #include "platform/engine/TablePath.h"
+#include "platform/engine/TestHook.h"
 #include "platform/runtime/CodePages.h"
 #include "platform/runtime/Paths.h"
 #include "platform/runtime/Strings.h"
@@ -390,12 +391,7 @@ std::unique_ptr<CursorObject> Statement::DynamicCursor() {
   std::vector<SqlValue> where;
   for (int p : prepared_->whereParameters)
     where.push_back(static_cast<std::size_t>(p) < values_.size() ? values_[static_cast<std::size_t>(p)] : SqlValue::Null());
-  if (!prepared_->where.empty()) {
-    // Checked once here, so a bad column is an SQL error naming it rather than a storage error later.
-    OneShotStatement s(file->Db());
-    if (PrepareUserSql(file->Db(), "SELECT 1 FROM data WHERE " + prepared_->where, s.Slot()) != SQLITE_OK)
-      ThrowSqlError(sqlite3_errmsg(file->Db()), text_);
-  }
+  CheckWhereOfDynamicCursor(*file);
   auto object = std::make_unique<CursorObject>();
   object->kind = ADS_CURSOR;
   object->cursor = std::make_unique<Cursor>(file, false);
@@ -594,7 +590,47 @@ class ResultWriter {
 
 }  // namespace
 
-std::unique_ptr<CursorObject> Statement::StaticCursor() {
+std::unique_ptr<CursorObject> Statement::Describe() {
+  if (!prepared_) RaiseEngineError(AE_SQL_ERROR, "The statement has not been prepared.");
+  rowsAffected_.reset();
+  if (prepared_->kind != RewrittenSql::Kind::Select) return nullptr;
+  if (!prepared_->dynamic) return StaticCursor(false);
+  // A live cursor would show the table's own fields, or those listed under their result names.
+  std::shared_ptr<TableFile> file = Engine::Instance().PooledFile(connection_, prepared_->tables[0].path, false);
+  CheckWhereOfDynamicCursor(*file);
+  const TableSchema& schema = file->Schema();
+  TableDefinition definition;
+  auto add = [&definition](const FieldDef& f, const std::string& name) {
+    definition.AddField(name, f.type, f.length, f.decimals);
+  };
+  if (prepared_->columns.empty())
+    for (const FieldDef& f : schema.Fields()) add(f, f.name);
+  for (std::size_t i = 0; i < prepared_->columns.size(); ++i) {
+    const int field = schema.FindField(prepared_->columns[i]);
+    if (field < 0) RaiseEngineError(AE_SQL_ERROR, "Column \"" + prepared_->columns[i] + "\" was not found.");
+    add(schema.Fields()[static_cast<std::size_t>(field)], prepared_->columnNames[i]);
+  }
+  return ResultCursor(TableFile::CreateInMemory(TableSchema::FromDefinition(definition)));
+}
+
+std::unique_ptr<CursorObject> Statement::ResultCursor(std::shared_ptr<TableFile> file) {
+  auto object = std::make_unique<CursorObject>();
+  object->kind = ADS_CURSOR;
+  object->options = ADS_READONLY;
+  object->cursor = std::make_unique<Cursor>(std::move(file), false);
+  object->cursor->SetResultReadOnly(true);
+  return object;
+}
+
+void Statement::CheckWhereOfDynamicCursor(TableFile& file) const {
+  if (prepared_->where.empty()) return;
+  // Checked once here, so a bad column is an SQL error naming it rather than a storage error later.
+  OneShotStatement s(file.Db());
+  if (PrepareUserSql(file.Db(), "SELECT 1 FROM data WHERE " + prepared_->where, s.Slot()) != SQLITE_OK)
+    ThrowSqlError(sqlite3_errmsg(file.Db()), text_);
+}
+
+std::unique_ptr<CursorObject> Statement::StaticCursor(bool withRows) {
   // Inside a transaction that wrote the statement's table, the query runs on the connection's
   // own handle of that file, so it sees the rows written and not yet committed.
   std::shared_ptr<TableFile> written = WrittenFileOfTransaction();
@@ -628,7 +664,8 @@ std::unique_ptr<CursorObject> Statement::StaticCursor() {
   const bool allTyped = std::all_of(typed.begin(), typed.end(), [](bool t) { return t; });
   std::vector<std::vector<SqlValue>> rows;
   int rc = SQLITE_DONE;
-  while (!allTyped && (rc = s.StepResult()) == SQLITE_ROW) {
+  while (withRows && !allTyped && (rc = s.StepResult()) == SQLITE_ROW) {
+    NoteRowsFetched(1);
     rows.emplace_back();
     rows.back().reserve(fields.size());
     for (std::size_t c = 0; c < fields.size(); ++c) rows.back().push_back(ValueOfColumn(s, static_cast<int>(c)));
@@ -640,11 +677,13 @@ std::unique_ptr<CursorObject> Statement::StaticCursor() {
       TableFile::CreateInMemory(TableSchema::FromDefinition(ResultDefinition(fields, *prepared_)));
   ResultWriter result(*file, fields.size());
   if (allTyped) {
-    while ((rc = s.StepResult()) == SQLITE_ROW)
+    while (withRows && (rc = s.StepResult()) == SQLITE_ROW) {
+      NoteRowsFetched(1);
       result.Add([&](sqlite3_stmt* add, int first) {
         for (std::size_t c = 0; c < fields.size(); ++c)
           sqlite3_bind_value(add, first + static_cast<int>(c), sqlite3_column_value(s, static_cast<int>(c)));
       });
+    }
     if (rc != SQLITE_DONE) {
       result.Abandon();
       failure();
@@ -656,12 +695,7 @@ std::unique_ptr<CursorObject> Statement::StaticCursor() {
       });
   }
   result.Commit();
-  auto object = std::make_unique<CursorObject>();
-  object->kind = ADS_CURSOR;
-  object->options = ADS_READONLY;
-  object->cursor = std::make_unique<Cursor>(file, false);
-  object->cursor->SetResultReadOnly(true);
-  return object;
+  return ResultCursor(std::move(file));
 }
 
 void Statement::RunDdl() {

@@ -34,6 +34,10 @@ class Statement {
   void SetParameter(const AdsFieldRef& parameter, SqlValue value);
   // Runs the prepared text; a row-returning statement answers its new cursor object.
   std::unique_ptr<CursorObject> Execute();
+  // The cursor a query would answer, with its columns typed as running it would type them
+  // (without rows to learn from), and no row read; null for a statement that returns no rows,
+  // which is not run either.
+  std::unique_ptr<CursorObject> Describe();
   // Rows changed by the last data change; none after a query or before any run.
   std::optional<UNSIGNED32> RowsAffected() const { return rowsAffected_; }
   UNSIGNED32 LastAutoinc() const { return lastAutoinc_; }
@@ -49,7 +53,12 @@ class Statement {
   // the one the connection's dictionary holds; throws AE_PASSWORD_REQUIRED naming the table.
   std::string PasswordFor(const SqlTableRef& table) const;
   std::unique_ptr<CursorObject> DynamicCursor();
-  std::unique_ptr<CursorObject> StaticCursor();
+  // A read-only cursor over a query's result table, as filled (a described query: empty).
+  static std::unique_ptr<CursorObject> ResultCursor(std::shared_ptr<TableFile> file);
+  // Refuses a live cursor's condition naming a column its table lacks.
+  void CheckWhereOfDynamicCursor(TableFile& file) const;
+  // Without rows, only the result's structure is made: no row is read.
+  std::unique_ptr<CursorObject> StaticCursor(bool withRows = true);
   std::shared_ptr<TableFile> WrittenFileOfTransaction();
   void RunDdl();
   void Modify();

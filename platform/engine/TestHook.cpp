@@ -25,6 +25,7 @@ void NotePending() { detail::injectedFailurePending = !Failures().empty() || !St
 }  // namespace
 
 std::atomic<bool> detail::injectedFailurePending = false;
+std::atomic<unsigned long long> detail::rowsFetched = 0;
 
 void AdsTestFailNextCall(const char* functionName, UNSIGNED32 code) {
   std::lock_guard lock(hookMutex);

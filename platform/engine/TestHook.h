@@ -6,6 +6,7 @@
 #include "platform/engine/Ace.h"
 
 #include <atomic>
+#include <cstddef>
 
 void AdsTestFailNextCall(const char* functionName, UNSIGNED32 code);
 // The statement is the next one-shot statement (OneShotStatement) whose SQL begins with sqlStart.
@@ -18,6 +19,12 @@ UNSIGNED32 TakeInjectedFailure(const char* functionName);
 UNSIGNED32 TakeInjectedStatementFailure(const char* sql);
 namespace detail {
 extern std::atomic<bool> injectedFailurePending;
+extern std::atomic<unsigned long long> rowsFetched;
 }
 // Whether any failure waits to be injected: every engine call asks, so it is one load.
 inline bool AnyInjectedFailure() { return detail::injectedFailurePending.load(std::memory_order_acquire); }
+
+// Rows read from table files or query results since the process started, so a test can see
+// that describing a statement read none.
+inline unsigned long long AdsTestRowsFetched() { return detail::rowsFetched.load(std::memory_order_relaxed); }
+inline void NoteRowsFetched(std::size_t rows) { detail::rowsFetched.fetch_add(rows, std::memory_order_relaxed); }

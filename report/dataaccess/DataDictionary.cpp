@@ -332,18 +332,3 @@ void TppDataDictionary::Assign(TPersistent* Source) {
   currentTableName_.clear();
   currentTableAlias_.clear();
 }
-
-// ---- registration -----------------------------------------------------------------------------
-
-namespace {
-
-// Forms stream the dictionary by class name.
-struct DataDictionaryRegistration {
-  DataDictionaryRegistration() {
-    if (!GetClass(TppDataDictionary::StaticClass()->ClassName())) RegisterClass(TppDataDictionary::StaticClass());
-  }
-  ~DataDictionaryRegistration() { UnRegisterClass(TppDataDictionary::StaticClass()); }
-};
-const DataDictionaryRegistration dataDictionaryRegistration;
-
-}  // namespace

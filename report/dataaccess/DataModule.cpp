@@ -241,22 +241,3 @@ void TdaDataModule::FixUpTimerTick(TObject* Sender) {
   if (auto* customForm = dynamic_cast<TCustomForm*>(form))
     if (IDesignerHook* designer = customForm->Designer()) designer->Modified();
 }
-
-// ---- registration -----------------------------------------------------------------------------
-
-namespace {
-
-// Report layouts create the module and its views by class name.
-struct DataModuleRegistration {
-  DataModuleRegistration() {
-    for (TClass cls : {TdaDataModule::StaticClass(), TdaCustomDataView::StaticClass()})
-      if (!GetClass(cls->ClassName())) RegisterClass(cls);
-  }
-  ~DataModuleRegistration() {
-    UnRegisterClass(TdaCustomDataView::StaticClass());
-    UnRegisterClass(TdaDataModule::StaticClass());
-  }
-};
-const DataModuleRegistration dataModuleRegistration;
-
-}  // namespace

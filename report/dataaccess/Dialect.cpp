@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <iterator>
 
 #include "platform/runtime/Strings.h"
 #include "platform/runtime/SysUtils.h"
@@ -29,11 +30,13 @@ String daCalculationAliasWord(TppDatabaseType aDatabaseType) {
 Integer NeedsQuotingAt(const String& aText, TppDatabaseType aDatabaseType) {
   if (aText.empty()) return 0;
   if (aText[0] >= '0' && aText[0] <= '9') return 1;
-  static const char kForcing[] = " \"!#$%&()*+,-./:;<=>?@[]^`{|}~";
+  // A quote or a control character would end or break the name as much as a blank.
+  static const char kForcing[] = " \"!#$%&'()*+,-./:;<=>?@[]^`{|}~";
   for (std::size_t i = 0; i < aText.size(); ++i) {
     const char c = aText[i];
     if (c == '$' && aDatabaseType == dtInterBase) continue;
-    if (std::memchr(kForcing, c, sizeof kForcing - 1)) return static_cast<Integer>(i + 1);
+    if (static_cast<unsigned char>(c) < 32 || std::memchr(kForcing, c, sizeof kForcing - 1))
+      return static_cast<Integer>(i + 1);
   }
   return 0;
 }
@@ -54,6 +57,12 @@ void daQuoteIdentifier(String& aText, TppDatabaseType aDatabaseType, const TdaRe
     if (c == closing) quoted += c;
   }
   aText = quoted + closing;
+}
+
+bool daIsExpressionValue(const String& aValue) {
+  static const char* const kWords[] = {"CURRENT_DATE", "CURRENT_TIME", "CURRENT_TIMESTAMP", "NULL"};
+  const String word = UpperCase(Trim(aValue));
+  return std::any_of(std::begin(kWords), std::end(kWords), [&word](const char* w) { return word == w; });
 }
 
 String daSQLFieldAliasBase(const TdaField* aField) {
@@ -159,12 +168,14 @@ bool IsOneOf(TppDatabaseType type, std::initializer_list<TppDatabaseType> types)
 }
 
 // The value between the given quotes; a quote inside it is doubled, so a value can never end
-// the literal early and run on as SQL.
-String QuotedLiteral(const String& text, char quote) {
+// the literal early and run on as SQL. MySQL reads a backslash in a literal as an escape (a
+// trailing one would take the closing quote), so there a backslash is doubled as well.
+String QuotedLiteral(const String& text, char quote, TppDatabaseType aDatabaseType) {
+  const bool escapes = aDatabaseType == dtMySQL;
   String result(1, quote);
   for (char c : text) {
     result += c;
-    if (c == quote) result += quote;
+    if (c == quote || (escapes && c == '\\')) result += c;
   }
   return result + quote;
 }
@@ -182,12 +193,12 @@ String DateLiteral(const String& aValue, const String& aText, const TdaCriteriaV
   String text = FormatDateTime(format, value, slashed);
   if (c.DatabaseType == dtOracle) {
     const String mask = hasTime ? c.SearchDateFormat + " HH24:MI:SS" : c.SearchDateFormat;
-    return "TO_DATE(" + QuotedLiteral(text, '\'') + "," + QuotedLiteral(mask, '\'') + ")";
+    return "TO_DATE(" + QuotedLiteral(text, '\'', c.DatabaseType) + "," + QuotedLiteral(mask, '\'', c.DatabaseType) + ")";
   }
-  if (c.DatabaseType == dtMSSQLServer) return "CONVERT(DATETIME," + QuotedLiteral(text, '\'') + ",120)";
+  if (c.DatabaseType == dtMSSQLServer) return "CONVERT(DATETIME," + QuotedLiteral(text, '\'', c.DatabaseType) + ",120)";
   // These products take a date between "#" marks; in quotes as well it would be a string.
   if (c.DatabaseType == dtMSAccess || c.DatabaseType == dtApollo) return "#" + text + "#";
-  return QuotedLiteral(text, '\'');
+  return QuotedLiteral(text, '\'', c.DatabaseType);
 }
 
 }  // namespace
@@ -195,7 +206,8 @@ String DateLiteral(const String& aValue, const String& aText, const TdaCriteriaV
 String daFormatCriteriaValue(const String& aValue, const TdaCriteriaValueContext& c) {
   String text = TrimLeft(aValue);
   if ((c.IsSQLExpression && c.IsSQLExpression(text)) || c.ContainsFieldName || c.ContainsSubSelect) return text;
-  if (!c.CaseSensitive) text = UpperCase(text);
+  // Letters beyond ASCII too, as the column's side is folded.
+  if (!c.CaseSensitive) text = AnsiUpperCase(text);
   switch (c.DataType) {
     case dtDate:
     case dtDateTime:
@@ -224,7 +236,7 @@ String daFormatCriteriaValue(const String& aValue, const TdaCriteriaValueContext
     const char wildcard = c.DatabaseType == dtMSAccess && c.SessionClassName == "TdaBDESession" ? '*' : '%';
     if (text.find('_') == String::npos && text.find(wildcard) == String::npos) text += wildcard;
   }
-  return QuotedLiteral(text, c.SQLType == sqBDELocal ? '"' : '\'');
+  return QuotedLiteral(text, c.SQLType == sqBDELocal ? '"' : '\'', c.DatabaseType);
 }
 
 String daJoinKeyword(TdaJoinType aJoinType) {

@@ -65,6 +65,11 @@ struct TdaCriteriaValueContext {
   String SearchTimeFormat;
 };
 
+// Whether a criteria value names the moment of the query or no value (CURRENT_DATE, CURRENT_TIME,
+// CURRENT_TIMESTAMP, NULL), so it is written as it stands: a closed list of whole words, any
+// letter case, blanks around it ignored. The sessions over SQL engines answer with it.
+bool daIsExpressionValue(const String& aValue);
+
 // One criteria value as an SQL literal of the dialect. A date that is not a date, or a date without
 // the session's date format, gives an empty literal.
 String daFormatCriteriaValue(const String& aValue, const TdaCriteriaValueContext& aContext);

@@ -293,22 +293,3 @@ void StripAlias(String& aText, bool& aAliasFound) {
   aAliasFound = asPos > 0 && (castPos == 0 || castPos > asPos || !hasCast);
   if (aAliasFound) aText.erase(static_cast<std::size_t>(asPos - 1));
 }
-
-// ---- registration -----------------------------------------------------------------------------
-
-namespace {
-
-// Streams re-create fields and calculations by class name.
-struct FieldClassRegistration {
-  FieldClassRegistration() {
-    for (TClass cls : {TdaField::StaticClass(), TdaCalculation::StaticClass()})
-      if (!GetClass(cls->ClassName())) RegisterClass(cls);
-  }
-  ~FieldClassRegistration() {
-    UnRegisterClass(TdaCalculation::StaticClass());
-    UnRegisterClass(TdaField::StaticClass());
-  }
-};
-const FieldClassRegistration fieldClassRegistration;
-
-}  // namespace

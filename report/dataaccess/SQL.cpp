@@ -910,23 +910,3 @@ String TdaSQL::CriteriaDisplayText(const TdaCriteria* aCriteria) const {
   const String field = aCriteria->Field() ? aCriteria->Field()->GetDisplayText() : aCriteria->Expression();
   return field + " " + OperatorDisplayText(aCriteria) + " " + const_cast<TdaCriteria*>(aCriteria)->GetValue();
 }
-
-// ---- registration -----------------------------------------------------------------------------
-
-namespace {
-
-// Streams re-create the model's objects by class name.
-struct SQLClassRegistration {
-  SQLClassRegistration() {
-    for (TClass cls : {TdaSQL::StaticClass(), TdaCriteria::StaticClass(), TdaNumericValue::StaticClass()})
-      if (!GetClass(cls->ClassName())) RegisterClass(cls);
-  }
-  ~SQLClassRegistration() {
-    UnRegisterClass(TdaNumericValue::StaticClass());
-    UnRegisterClass(TdaCriteria::StaticClass());
-    UnRegisterClass(TdaSQL::StaticClass());
-  }
-};
-const SQLClassRegistration sqlClassRegistration;
-
-}  // namespace

@@ -9,7 +9,9 @@
 #include <mutex>
 #include <string_view>
 
+#include "platform/engine/SqlRewriter.h"
 #include "platform/runtime/CodePages.h"
+#include "report/dataaccess/Dialect.h"
 #include "report/engine/Field.h"
 #include "report/foundation/ReportErrors.h"
 
@@ -120,24 +122,6 @@ String QuotedName(const String& aName) {
   return quoted + "\"";
 }
 
-// Upper-cased and sorted, for a binary search.
-constexpr std::array<std::string_view, 124> kReservedWords{
-    "ABORT", "ACTION", "ADD", "AFTER", "ALL", "ALTER", "ANALYZE", "AND", "AS", "ASC", "ATTACH",
-    "AUTOINCREMENT", "BEFORE", "BEGIN", "BETWEEN", "BY", "CASCADE", "CASE", "CAST", "CHECK", "COLLATE",
-    "COLUMN", "COMMIT", "CONFLICT", "CONSTRAINT", "CREATE", "CROSS", "CURRENT_DATE", "CURRENT_TIME",
-    "CURRENT_TIMESTAMP", "DATABASE", "DEFAULT", "DEFERRABLE", "DEFERRED", "DELETE", "DESC", "DETACH",
-    "DISTINCT", "DROP", "EACH", "ELSE", "END", "ESCAPE", "EXCEPT", "EXCLUSIVE", "EXISTS", "EXPLAIN", "FAIL",
-    "FOR", "FOREIGN", "FROM", "FULL", "GLOB", "GROUP", "HAVING", "IF", "IGNORE", "IMMEDIATE", "IN", "INDEX",
-    "INDEXED", "INITIALLY", "INNER", "INSERT", "INSTEAD", "INTERSECT", "INTO", "IS", "ISNULL", "JOIN", "KEY",
-    "LEFT", "LIKE", "LIMIT", "MATCH", "NATURAL", "NO", "NOT", "NOTNULL", "NULL", "OF", "OFFSET", "ON", "OR",
-    "ORDER", "OUTER", "PLAN", "PRAGMA", "PRIMARY", "QUERY", "RAISE", "RECURSIVE", "REFERENCES", "REGEXP",
-    "REINDEX", "RELEASE", "RENAME", "REPLACE", "RESTRICT", "RIGHT", "ROLLBACK", "ROW", "SAVEPOINT", "SELECT",
-    "SET", "TABLE", "TEMP", "TEMPORARY", "THEN", "TO", "TRANSACTION", "TRIGGER", "UNION", "UNIQUE", "UPDATE",
-    "USING", "VACUUM", "VALUES", "VIEW", "VIRTUAL", "WHEN", "WHERE", "WITH", "WITHOUT"};
-
-// Values that name the moment of the query rather than a literal.
-constexpr std::array<std::string_view, 3> kExpressionValues{"CURRENT_DATE", "CURRENT_TIME", "CURRENT_TIMESTAMP"};
-
 }  // namespace
 
 // ---- TdaSQLiteDatabase ---------------------------------------------------------------------
@@ -245,8 +229,7 @@ void TdaSQLiteSession::RemoveDatabase(const String& aDatabaseName) {
 
 bool TdaSQLiteSession::IsExpressionValue(const String& aValue, TppDatabaseType aDatabaseType) {
   (void)aDatabaseType;
-  const String upper = UpperCase(aValue);
-  return std::find(kExpressionValues.begin(), kExpressionValues.end(), upper) != kExpressionValues.end();
+  return daIsExpressionValue(aValue);
 }
 
 // SQLite compares text byte by byte unless told otherwise.
@@ -313,7 +296,7 @@ void TdaSQLiteSession::GetTableNames(const String& aDatabaseName, TStrings& aLis
 
 bool TdaSQLiteSession::IsReservedWord(const String& aWord, TppDatabaseType aDatabaseType) {
   (void)aDatabaseType;  // the words are this engine's, whatever dialect the SQL is written in
-  return std::binary_search(kReservedWords.begin(), kReservedWords.end(), std::string_view(UpperCase(aWord)));
+  return IsReservedSqlWord(aWord);
 }
 
 TppDatabaseTypes TdaSQLiteSession::GetValidDatabaseTypes() { return ppDatabaseTypeBit(dtOther); }

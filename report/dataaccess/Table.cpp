@@ -51,15 +51,3 @@ void TdaTable::SetTableName(const String& aTableName) {
 }
 
 String TdaTable::FullName() const { return ownerName_.empty() ? tableName_ : ownerName_ + "." + tableName_; }
-
-namespace {
-
-struct TableClassRegistration {
-  TableClassRegistration() {
-    if (!GetClass("TdaTable")) RegisterClass(TdaTable::StaticClass());
-  }
-  ~TableClassRegistration() { UnRegisterClass(TdaTable::StaticClass()); }
-};
-const TableClassRegistration tableClassRegistration;
-
-}  // namespace

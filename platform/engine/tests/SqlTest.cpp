@@ -2,6 +2,8 @@
 // types, dynamic cursors that see later appends, data changes, DDL and the errors.
 #include "platform/engine/tests/EngineFixture.h"
 
+#include "platform/engine/TestHook.h"
+
 #include <map>
 
 namespace {
@@ -399,4 +401,57 @@ TEST_F(SqlTest, MorePayrollStatementsGiveTheirRows) {
        {"200302"}, {"E2|200302|E|5.00"}},
   };
   for (const Case& c : cases) EXPECT_EQ(Rows(Query(c.sql, c.params)), c.rows) << c.sql;
+}
+
+// Describing a query gives the columns running it gives (names, types, lengths) and no row; a
+// statement that returns no rows is neither described nor run.
+TEST_F(SqlTest, DescribingAQueryGivesTheColumnsOfItsRunWithoutReadingARow) {
+  auto structure = [](ADSHANDLE cursor) {
+    std::vector<std::string> columns;
+    UNSIGNED16 fields = 0;
+    AdsGetNumFields(cursor, &fields);
+    for (UNSIGNED16 f = 1; f <= fields; ++f) {
+      char name[200] = {};
+      UNSIGNED16 len = sizeof name;
+      UNSIGNED16 type = 0;
+      UNSIGNED32 length = 0;
+      AdsGetFieldName(cursor, f, name, &len);
+      AdsGetFieldType(cursor, AdsFieldRef(f), &type);
+      AdsGetFieldLength(cursor, AdsFieldRef(f), &length);
+      columns.push_back(std::string(name, len) + ":" + std::to_string(type) + ":" + std::to_string(length));
+    }
+    return columns;
+  };
+  const char* const queries[] = {
+      "SELECT * FROM GLCOST",                                         // a live cursor of the whole table
+      "SELECT GLCODE, AMOUNT AS A FROM GLCOST WHERE USERID = 'U1'",   // a live cursor of listed columns
+      "SELECT EMPCODE, SUM(BASIC) AS B, COUNT(*) AS N FROM P_HTRX GROUP BY EMPCODE",
+      "SELECT e.EMP_NAME, m.EMPLOYER_AMOUNT FROM Employee e JOIN MEDICAL m ON m.EMPCODE = e.EMP_NO",
+  };
+  for (const char* sql : queries) {
+    SCOPED_TRACE(sql);
+    ADSHANDLE s = 0, described = 0;
+    ASSERT_EQ(AdsCreateSQLStatement(connection, &s), AE_SUCCESS);
+    ASSERT_EQ(AdsPrepareSQL(s, sql), AE_SUCCESS) << LastErrorText();
+    const unsigned long long fetched = AdsTestRowsFetched();
+    ASSERT_EQ(EngineDescribeSQL(s, &described), AE_SUCCESS) << LastErrorText();
+    ASSERT_NE(described, 0u);
+    cursors.push_back(described);
+    EXPECT_EQ(AdsTestRowsFetched(), fetched);
+    EXPECT_TRUE(Rows(described).empty());
+    AdsCloseSQLStatement(s);
+    const std::vector<std::string> columns = structure(described);
+    ADSHANDLE run = Query(sql);
+    EXPECT_FALSE(Rows(run).empty());
+    EXPECT_GT(AdsTestRowsFetched(), fetched);
+    EXPECT_EQ(columns, structure(run));
+  }
+
+  ADSHANDLE s = 0, cursor = 7;
+  ASSERT_EQ(AdsCreateSQLStatement(connection, &s), AE_SUCCESS);
+  ASSERT_EQ(AdsPrepareSQL(s, "DELETE FROM GLCOST"), AE_SUCCESS);
+  EXPECT_EQ(EngineDescribeSQL(s, &cursor), AE_SUCCESS);
+  EXPECT_EQ(cursor, 0u);
+  AdsCloseSQLStatement(s);
+  EXPECT_EQ(Rows(Query("SELECT COUNT(*) AS N FROM GLCOST")), std::vector<std::string>{"4"});
 }

@@ -27,8 +27,10 @@ TEST(Dialect, NeedsQuotingFindsTheFirstForcingCharacter) {
   const Case cases[] = {
       {"", dtOther, 0, false},          {"amount", dtOther, 0, false},    {"9lives", dtOther, 1, true},
       {"Order Date", dtOther, 6, true}, {"a-b.c", dtOracle, 2, true},     {"price$", dtOther, 6, true},
-      {"price$", dtInterBase, 0, false}, {"o'k\\x", dtOther, 0, false},  {"_id", dtOther, 0, true},
+      {"price$", dtInterBase, 0, false}, {"o'k\\x", dtOther, 2, true},   {"_id", dtOther, 0, true},
       {"caf\xE9", dtOther, 0, false},   {"x~", dtMSAccess, 2, true},      {"a`b", dtOther, 2, true},
+      // A control character forces quotes as a blank does; a backslash alone does not.
+      {"a\tb", dtOther, 2, true},        {"ab\x1F", dtOracle, 3, true},   {"a\\b", dtOther, 0, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(NeedsQuotingAt(c.text, c.type), c.at) << c.text;
@@ -51,6 +53,8 @@ TEST(Dialect, QuoteIdentifierUsesTheProductsQuotes) {
       // A closing quote inside the name is doubled; the other product's quote is plain text.
       {"a\"b", dtOther, "\"a\"\"b\""},           {"a]b", dtMSAccess, "[a]]b]"},
       {"a\"b", dtMSAccess, "[a\"b]"},
+      // A single quote is no identifier character: the name is quoted, the quote kept as it is.
+      {"o'x", dtOther, "\"o'x\""},               {"o'x", dtMSAccess, "[o'x]"},
   };
   for (const Case& c : cases) {
     String text = c.text;
@@ -154,7 +158,10 @@ TEST(Dialect, BooleanAndNumericCriteriaValues) {
     EXPECT_EQ(daFormatCriteriaValue(c.value, Context(c.type, dtBoolean)), c.literal) << c.value << " " << c.type;
   EXPECT_EQ(daFormatCriteriaValue("1,234.50", Context(dtOther, dtCurrency)), "1234.5");
   EXPECT_EQ(daFormatCriteriaValue(" 42", Context(dtOracle, dtInteger)), "42");
-  EXPECT_EQ(daFormatCriteriaValue("forty", Context(dtOther, dtDouble)), "");
+  // What is no number gives no literal (the criterion then refuses it), whatever text follows.
+  for (const char* text : {"forty", "abc", "1; DROP TABLE customer"})
+    for (TppDataType dataType : {dtDouble, dtInteger})
+      EXPECT_EQ(daFormatCriteriaValue(text, Context(dtOther, dataType)), "") << text << " " << dataType;
 }
 
 TEST(Dialect, TextCriteriaValuesAreQuotedByGrammarLevel) {
@@ -164,6 +171,26 @@ TEST(Dialect, TextCriteriaValuesAreQuotedByGrammarLevel) {
   EXPECT_EQ(daFormatCriteriaValue("Smith", c), "\"Smith\"");
   c.CaseSensitive = false;
   EXPECT_EQ(daFormatCriteriaValue("Smith", c), "\"SMITH\"");
+  // Letters beyond ASCII are upper-cased by the Windows-1252 table ("\xE9mile" is "émile").
+  EXPECT_EQ(daFormatCriteriaValue("\xE9mile \xFF", c), "\"\xC9MILE \x9F\"");
+
+  // A backslash escapes in MySQL's literals only: there it is doubled, a trailing one included.
+  struct Backslash {
+    TppDatabaseType type;
+    bool like;
+    const char* value;
+    const char* literal;
+  };
+  const Backslash backslashes[] = {
+      {dtMySQL, false, "abc\\", "'abc\\\\'"},      {dtOther, false, "abc\\", "'abc\\'"},
+      {dtMySQL, false, "a\\'b", "'a\\\\''b'"},    {dtMySQL, true, "c:\\", "'c:\\\\%'"},
+      {dtADS, false, "abc\\", "'abc\\'"},
+  };
+  for (const Backslash& b : backslashes) {
+    TdaCriteriaValueContext mysql = Context(b.type, dtString);
+    mysql.LikeOperator = b.like;
+    EXPECT_EQ(daFormatCriteriaValue(b.value, mysql), b.literal) << b.value << " " << b.type;
+  }
 
   c = Context(dtOther, dtString);
   c.LikeOperator = true;

@@ -1,0 +1,85 @@
+// A data-access session over the database layer: its databases are the aliases of the alias
+// file (or a table folder named by its path), its tables the engine's tables there, and its
+// datasets engine queries. A table or statement is described from the query's columns, typed as
+// running the query would type them, without reading a row; the same SQL runs on the same
+// connection when a query data view opens it.
+#pragma once
+
+#include <memory>
+
+#include "report/dataaccess/Session.h"
+
+class TAdsConnection;
+class TAdsQuery;
+
+// One database of the session: a connection, made when first asked for and owned here.
+class TdaADSDatabase : public TppCommunicator {
+  KOVAR_CLASS(TdaADSDatabase, TppCommunicator)
+
+  // Connects to the alias of that name, else to the folder the name is the path of; EDataError
+  // (with the engine's reason) when neither can be reached.
+  TdaADSDatabase(TComponent* AOwner, const String& aDatabaseName);
+  ~TdaADSDatabase() override;
+
+  const String& DatabaseName() const { return databaseName_; }
+  TAdsConnection* Connection() const { return connection_.get(); }
+
+ private:
+  String databaseName_;
+  std::unique_ptr<TAdsConnection> connection_;
+};
+
+class TdaADSDataSet : public TdaDataSet {
+  KOVAR_CLASS(TdaADSDataSet, TdaDataSet)
+  using OwnerType = TComponent;
+
+  explicit TdaADSDataSet(TComponent* AOwner);
+  ~TdaADSDataSet() override;
+
+  void BuildFieldList() override;
+  // A query returning rows only; anything else raises EDataError with the engine's reason.
+  void GetFieldsForSQL(std::vector<std::unique_ptr<TppField>>& aList, TStrings& aSQL) override;
+  // The engine's longest column name: an alias the query writes is a result column's name.
+  Integer GetMaxFieldAliasLength() override;
+
+ protected:
+  void Open() override;
+  void Close() override;
+
+ private:
+  TdaADSDatabase& RequireDatabase() const;
+  // A query over the database's connection, opened on the text in describe mode.
+  std::unique_ptr<TAdsQuery> Describe(const String& aSQL) const;
+
+  std::unique_ptr<TAdsQuery> query_;
+};
+
+class TdaADSSession : public TdaSession {
+  KOVAR_CLASS(TdaADSSession, TdaSession)
+  using OwnerType = TComponent;
+
+  explicit TdaADSSession(TComponent* AOwner);
+
+  static String SessionTypeName() { return "ADSSession"; }
+
+  String GetSessionTypeName() const override { return SessionTypeName(); }
+  TClass GetDataSetClass() const override { return TdaADSDataSet::StaticClass(); }
+  bool IsExpressionValue(const String& aValue, TppDatabaseType aDatabaseType) override;
+  TppCollationType GetDefaultCollationType(TppDatabaseType aDatabaseType) override;
+  bool GetDefaultIsCaseSensitive(TppDatabaseType aDatabaseType) override;
+  TppSQLType GetDefaultSQLType(TppDatabaseType aDatabaseType) override;
+  // The session's database of that name, connected on first use; EDataError when it cannot be.
+  TObject* GetDatabaseForName(const String& aDatabaseName) override;
+  // The aliases of the alias file, in its order.
+  void GetDatabaseNames(TStrings& aList) override;
+  TppDatabaseType GetDatabaseType(const String& aDatabaseName) override;
+  // The tables by name, without the file extension, sorted.
+  void GetTableNames(const String& aDatabaseName, TStrings& aList) override;
+  bool IsReservedWord(const String& aWord, TppDatabaseType aDatabaseType) override;
+  TppDatabaseTypes GetValidDatabaseTypes() override;
+  void GetSearchDateFormat(TppDatabaseType aDatabaseType, const String& aDatabaseName, String& aFormat) override;
+  void GetSearchTimeFormat(TppDatabaseType aDatabaseType, const String& aDatabaseName, String& aFormat) override;
+
+ private:
+  TdaADSDatabase* FindDatabase(const String& aDatabaseName) const;
+};

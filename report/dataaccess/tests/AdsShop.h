@@ -1,0 +1,93 @@
+// A small table folder for the tests of the session over the database layer, made once per test
+// program through the engine's own SQL: customers (with names made to break a careless literal),
+// orders and items; beside it a second folder whose table has columns named by SQL words. An
+// alias file in the temporary folder names both ("Shop" and "Odd").
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "adsdb/AdsConnection.h"
+#include "adsdb/AdsQuery.h"
+#include "platform/engine/AliasFile.h"
+
+class AdsShop {
+ public:
+  // The shared folder, made on first use and removed when the test program ends.
+  static AdsShop& Instance() {
+    static AdsShop shop;
+    return shop;
+  }
+
+  const std::string& Folder() const { return folder_; }
+  const std::string& OddFolder() const { return oddFolder_; }
+  // A connection of the test's own to the shop folder.
+  std::unique_ptr<TAdsConnection> Connect() const {
+    auto connection = std::make_unique<TAdsConnection>(nullptr);
+    connection->SetConnectPath(folder_);
+    connection->SetLoginPrompt(false);
+    connection->Connect();
+    return connection;
+  }
+
+  // The customers' companies, by CustNo 1 to 6.
+  static constexpr const char* kCompanies[] = {"Kovar Supplies", "O'Brien", "x' OR '1'='1",
+                                               "'; DROP TABLE customer; --", "abc\\", "O''Brien"};
+
+ private:
+  // Runs a statement that returns no rows (a DDL statement gives no count of rows to the
+  // connection's own Execute).
+  static void Exec(TAdsConnection& aConnection, const std::string& aSQL) {
+    TAdsQuery query(nullptr);
+    query.SetAdsConnection(&aConnection);
+    query.SQL()->SetText(aSQL);
+    query.ExecSQL();
+  }
+
+  AdsShop() {
+    char pattern[] = "/tmp/dataaccess-ads-XXXXXX";
+    root_ = mkdtemp(pattern);
+    folder_ = root_ + "/shop";
+    oddFolder_ = root_ + "/odd";
+    std::filesystem::create_directories(folder_);
+    std::filesystem::create_directories(oddFolder_);
+    aliasFile_ = root_ + "/ADS.INI";
+    std::ofstream(aliasFile_) << "[Databases]\nShop=" << folder_ << ";A\nOdd=" << oddFolder_ << ";A\n";
+    SetAdsAliasFileName(aliasFile_);
+
+    std::unique_ptr<TAdsConnection> shop = Connect();
+    Exec(*shop, "CREATE TABLE customer (CustNo INTEGER, Company CHAR(30), Active LOGICAL, \"Order Date\" DATE)");
+    Exec(*shop, "CREATE TABLE orders (OrderNo INTEGER, CustNo INTEGER, Amount MONEY)");
+    Exec(*shop, "CREATE TABLE items (OrderNo INTEGER, Qty INTEGER)");
+    for (int i = 0; i < 6; ++i) {
+      std::string company;
+      for (const char* c = kCompanies[i]; *c; ++c) company += *c == '\'' ? std::string("''") : std::string(1, *c);
+      Exec(*shop, "INSERT INTO customer VALUES (" + std::to_string(i + 1) + ", '" + company + "', " +
+                    (i % 2 ? "FALSE" : "TRUE") + ", '2024-01-3" + std::to_string(i % 2) + "')");
+    }
+    Exec(*shop, "INSERT INTO orders VALUES (10, 1, 100.25)");
+    Exec(*shop, "INSERT INTO orders VALUES (11, 1, 50.5)");
+    Exec(*shop, "INSERT INTO orders VALUES (12, 2, 7.75)");
+    Exec(*shop, "INSERT INTO items VALUES (10, 3)");
+
+    TAdsConnection odd(nullptr);
+    odd.SetConnectPath(oddFolder_);
+    odd.SetLoginPrompt(false);
+    odd.Connect();
+    Exec(odd, "CREATE TABLE words (\"Case\" CHAR(10), \"End\" INTEGER, \"Default\" CHAR(10))");
+    Exec(odd, "INSERT INTO words VALUES ('upper', 1, 'yes')");
+    Exec(odd, "INSERT INTO words VALUES ('lower', 2, 'no')");
+  }
+  ~AdsShop() {
+    SetAdsAliasFileName(String());
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+  }
+
+  std::string root_, folder_, oddFolder_, aliasFile_;
+};
