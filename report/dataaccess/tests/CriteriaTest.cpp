@@ -86,6 +86,12 @@ TEST_F(Criteria, OneConditionBySQLTypeProductAndOperator) {
       {dtOther, sqSQL2, &Criteria::company, dacoNotLike, "Sm", true, "( customer.Company NOT LIKE 'Sm%' )"},
       {dtOther, sqSQL2, &Criteria::company, dacoInList, "A,B", true, "( customer.Company IN ('A','B') )"},
       {dtOther, sqSQL2, &Criteria::company, dacoNotInList, "A", true, "( customer.Company NOT IN ('A') )"},
+      // MySQL reads a backslash in a literal as an escape: each one is doubled, in every kind of value.
+      {dtMySQL, sqSQL2, &Criteria::company, dacoInList, "a\\,b", true, "( customer.Company IN ('a\\\\','b') )"},
+      {dtMySQL, sqSQL2, &Criteria::company, dacoBetween, "a\\,b\\", true,
+       "( customer.Company BETWEEN 'a\\\\' AND 'b\\\\' )"},
+      {dtMySQL, sqSQL2, &Criteria::company, dacoLike, "c:\\", true, "( customer.Company LIKE 'c:\\\\%' )"},
+      {dtOther, sqSQL2, &Criteria::company, dacoInList, "a\\,b", true, "( customer.Company IN ('a\\','b') )"},
       {dtOther, sqSQL2, &Criteria::company, dacoBlank, "", true, "( customer.Company IS NULL  )"},
       {dtOther, sqSQL2, &Criteria::company, dacoNotBlank, "x", true, "( customer.Company IS NOT NULL  )"},
       {dtOther, sqSQL2, &Criteria::amount, dacoBetween, "1,10", true, "( orders.Amount BETWEEN 1 AND 10 )"},
