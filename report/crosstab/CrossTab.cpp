@@ -7,22 +7,21 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/components/ClassRegistry.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Menus.h"
 #include "platform/components/Filer.h"
 #include "platform/components/Reader.h"
+#include "platform/runtime/Lists.h"
 #include "platform/runtime/StringList.h"
 #include "platform/runtime/SysUtils.h"
-#include "report/crosstab/CrossTabRtti.h"
+#include "platform/runtime/Threads.h"
+#include "report/crosstab/CrossTabEvents.h"
 #include "report/crosstab/Dimension.h"
 #include "report/crosstab/Total.h"
-#include "report/engine/ComponentRegistry.h"
 #include "report/engine/CustomComponent.h"
 #include "report/engine/CustomReport.h"
 #include "report/engine/PopupMenu.h"
 #include "report/engine/Field.h"
-#include "report/foundation/EnumRegistry.h"
 #include "report/foundation/EventIds.h"
 #include "report/foundation/ResourceManager.h"
 #include "report/foundation/ScriptParams.h"
@@ -139,7 +138,7 @@ void TppCrossTab::MoveDefinition(TppRelative* aDefinition, int aNewIndex) {
   if (!list) return;
   const int oldIndex = IndexOfChild(aDefinition);
   if (oldIndex < 0) return;
-  aNewIndex = std::clamp(aNewIndex, 0, Count(*list) - 1);
+  if (aNewIndex < 0 || aNewIndex >= Count(*list)) TList::Error("List index out of bounds (%d)", aNewIndex);
   list->erase(list->begin() + oldIndex);
   list->insert(list->begin() + aNewIndex, aDefinition);
   const Integer type = aDefinition->ChildType();
@@ -195,6 +194,42 @@ void TppCrossTab::CreateTotalsForValueDef(TppValueDef* aValueDef) {
     auto* subTotal = new TppSubTotal(RowDefs(i));
     subTotal->SetParent(RowDefs(i));
   }
+}
+
+void TppCrossTab::Loaded() {
+  // Still loading here, so the totals made do not mark the crosstab modified.
+  AddMissingTotals();
+  inherited::Loaded();
+}
+
+// Totals are read by value definition index; a layout edited by hand or cut short may lack
+// some. They are made as the automatic totals would have been, each list's visibility following
+// its first total (shown when there is none); totals beyond the value definitions are kept.
+void TppCrossTab::AddMissingTotals() {
+  const int values = ValueDefCount();
+  auto fillGrandTotals = [this, values](const List& list, TppCrossTabChildType side) {
+    const bool visible = list.empty() || static_cast<TppGrandTotal*>(list.front())->CaptionDef()->Visible();
+    for (int i = Count(list); i < values; ++i) {
+      TppGrandTotal* total = NewGrandTotal(side);
+      if (side == ctctColumnGrandTotal) total->CaptionDef()->SetAlignment(taRightJustify);
+      total->SetVisible(visible);
+      total->TotalDef()->SetDisplayFormat(ValueDefs(i)->DisplayFormat());
+    }
+  };
+  fillGrandTotals(columnGrandTotals_, ctctColumnGrandTotal);
+  fillGrandTotals(rowGrandTotals_, ctctRowGrandTotal);
+  auto fillSubTotals = [this, values](TppDimension* dimension) {
+    TppSubTotal* first = dimension->SubTotals(0);
+    const bool visible = !first || first->CaptionDef()->Visible();
+    for (int i = dimension->SubTotalCount(); i < values; ++i) {
+      auto* subTotal = new TppSubTotal(dimension);
+      subTotal->SetParent(dimension);
+      subTotal->SetVisible(visible);
+      subTotal->TotalDef()->SetDisplayFormat(ValueDefs(i)->DisplayFormat());
+    }
+  };
+  for (TppRelative* dimension : columnDefs_) fillSubTotals(static_cast<TppDimension*>(dimension));
+  for (TppRelative* dimension : rowDefs_) fillSubTotals(static_cast<TppDimension*>(dimension));
 }
 
 void TppCrossTab::FreeTotalsOfValueDef(TppValueDef* aValueDef) {
@@ -411,131 +446,112 @@ void TppCrossTab::SetStyle(const String& value) {
 
 // ---- events -----------------------------------------------------------------------------
 
-namespace {
-
-void AddObjectParam(TraParamList& params, const char* name, TClass cls, TObject** value) {
-  const int index = params.AddParam(name, daClass, cls, String(), false, false);
-  params.SetParamValue(index, value);
+bool TppCrossTab::EventHeard(Integer aEventID) const {
+  for (int i = 0; i < EventNotifyCount(); ++i)
+    if (TppCommunicator* subscriber = GetEventNotify(i); subscriber && subscriber->EventNotifies().Contains(aEventID))
+      return true;
+  return false;
 }
 
-}  // namespace
+void TppCrossTab::SendEvent(Integer aEventID, std::initializer_list<void*> aValues) {
+  // Most reports subscribe to none of these, and some fire once per cell: no list unheard.
+  if (!EventHeard(aEventID)) return;
+  const TppCrossTabEvent* event = ppFindCrossTabEvent(aEventID);
+  if (!event) return;
+  if (event->Params.empty()) {
+    SendEventNotify(this, aEventID, nullptr);
+    return;
+  }
+  ++eventListsBuilt_;
+  TraParamList params;
+  ppBindCrossTabEventParams(*event, params, aValues);
+  SendEventNotify(this, aEventID, &params);
+}
 
 void TppCrossTab::DoGetDimensionName(TppDimension* aDimension, String& aName) {
   OnGetDimensionName.CallIfAssigned(this, aDimension, aName);
-  TraParamList params;
   TObject* dimension = aDimension;
-  AddObjectParam(params, "aDimension", TppDimension::StaticClass(), &dimension);
-  params.SetParamValue(params.AddParam("aName", daString, nullptr, String(), false, true), &aName);
-  SendEventNotify(this, ppEvent::CrossTabGetDimensionName, &params);
+  SendEvent(ppEvent::CrossTabGetDimensionName, {&dimension, &aName});
 }
 
 void TppCrossTab::DoGetDimensionCaption(TppDimension* aDimension, String& aCaption) {
   OnGetDimensionCaption.CallIfAssigned(this, aDimension, aCaption);
-  TraParamList params;
   TObject* dimension = aDimension;
-  AddObjectParam(params, "aDimension", TppDimension::StaticClass(), &dimension);
-  params.SetParamValue(params.AddParam("aCaption", daString, nullptr, String(), false, true), &aCaption);
-  SendEventNotify(this, ppEvent::CrossTabGetDimensionCaption, &params);
+  SendEvent(ppEvent::CrossTabGetDimensionCaption, {&dimension, &aCaption});
 }
 
 void TppCrossTab::DoGetDimensionValue(TppDimension* aDimension, Variant& aValue, bool& aSkip) {
   OnGetDimensionValue.CallIfAssigned(this, aDimension, aValue, aSkip);
-  TraParamList params;
   TObject* dimension = aDimension;
-  AddObjectParam(params, "aDimension", TppDimension::StaticClass(), &dimension);
-  params.SetParamValue(params.AddParam("aValue", daVariant, nullptr, String(), false, true), &aValue);
-  params.SetParamValue(params.AddParam("aSkip", daBoolean, nullptr, String(), false, true), &aSkip);
-  SendEventNotify(this, ppEvent::CrossTabGetDimensionValue, &params);
+  SendEvent(ppEvent::CrossTabGetDimensionValue, {&dimension, &aValue, &aSkip});
 }
 
 void TppCrossTab::DoBeforeCalc() {
   BeforeCalc.CallIfAssigned(this);
-  SendEventNotify(this, ppEvent::CrossTabBeforeCalc, nullptr);
+  SendEvent(ppEvent::CrossTabBeforeCalc, {});
 }
 
 void TppCrossTab::DoAfterCalc() {
   AfterCalc.CallIfAssigned(this);
-  SendEventNotify(this, ppEvent::CrossTabAfterCalc, nullptr);
+  SendEvent(ppEvent::CrossTabAfterCalc, {});
 }
 
 void TppCrossTab::DoTraverseRecord(TppDataPipeline* aPipeline, bool& aSkip) {
   OnTraverseRecord.CallIfAssigned(this, aPipeline, aSkip);
-  TraParamList params;
   TObject* pipeline = aPipeline;
-  AddObjectParam(params, "aDataPipeline", TppDataPipeline::StaticClass(), &pipeline);
-  params.SetParamValue(params.AddParam("aSkipRecord", daBoolean, nullptr, String(), false, true), &aSkip);
-  SendEventNotify(this, ppEvent::CrossTabTraverseRecord, &params);
+  SendEvent(ppEvent::CrossTabTraverseRecord, {&pipeline, &aSkip});
 }
 
 void TppCrossTab::DoCalcDimensionValue(TppDimension* aDimension, Variant& aValue) {
   OnCalcDimensionValue.CallIfAssigned(this, aDimension, aValue);
-  TraParamList params;
   TObject* dimension = aDimension;
-  AddObjectParam(params, "aDimension", TppDimension::StaticClass(), &dimension);
-  params.SetParamValue(params.AddParam("aValue", daVariant, nullptr, String(), false, true), &aValue);
-  SendEventNotify(this, ppEvent::CrossTabCalcDimensionValue, &params);
+  SendEvent(ppEvent::CrossTabCalcDimensionValue, {&dimension, &aValue});
 }
 
 void TppCrossTab::DoFormatCell(TppElement* aElement, Integer aColumn, Integer aRow) {
   OnFormatCell.CallIfAssigned(this, aElement, aColumn, aRow);
-  TraParamList params;
   TObject* element = aElement;
-  AddObjectParam(params, "aElement", TppElement::StaticClass(), &element);
-  params.SetParamValue(params.AddParam("aColumn", daInteger, nullptr, String(), false, false), &aColumn);
-  params.SetParamValue(params.AddParam("aRow", daInteger, nullptr, String(), false, false), &aRow);
-  SendEventNotify(this, ppEvent::CrossTabFormatCell, &params);
+  SendEvent(ppEvent::CrossTabFormatCell, {&element, &aColumn, &aRow});
 }
 
-namespace {
-
-// The parameters of the three text events that carry a display format and a value.
-void SendTextEvent(TppCrossTab* aCrossTab, Integer aEventId, TppElement* aElement, Integer aColumn, Integer aRow,
-                   const String& aDisplayFormat, const Variant& aValue, String& aText) {
-  TraParamList params;
+void TppCrossTab::SendTextEvent(Integer aEventID, TppElement* aElement, Integer aColumn, Integer aRow,
+                                const String& aDisplayFormat, const Variant& aValue, String& aText) {
+  if (!EventHeard(aEventID)) return;
   TObject* element = aElement;
+  // Receivers get copies of the constant parameters: only aText comes back.
   String displayFormat = aDisplayFormat;
   Variant value = aValue;
-  AddObjectParam(params, "aElement", TppElement::StaticClass(), &element);
-  params.SetParamValue(params.AddParam("aColumn", daInteger, nullptr, String(), false, false), &aColumn);
-  params.SetParamValue(params.AddParam("aRow", daInteger, nullptr, String(), false, false), &aRow);
-  params.SetParamValue(params.AddParam("aDisplayFormat", daString, nullptr, String(), false, false), &displayFormat);
-  params.SetParamValue(params.AddParam("aValue", daVariant, nullptr, String(), false, false), &value);
-  params.SetParamValue(params.AddParam("aText", daString, nullptr, String(), false, true), &aText);
-  aCrossTab->SendEventNotify(aCrossTab, aEventId, &params);
+  SendEvent(aEventID, {&element, &aColumn, &aRow, &displayFormat, &value, &aText});
 }
-
-}  // namespace
 
 void TppCrossTab::DoGetCaptionText(TppElement* aElement, Integer aColumn, Integer aRow, const String& aDisplayFormat,
                                    const Variant& aValue, String& aText) {
   OnGetCaptionText.CallIfAssigned(this, aElement, aColumn, aRow, aDisplayFormat, aValue, aText);
-  SendTextEvent(this, ppEvent::CrossTabGetCaptionText, aElement, aColumn, aRow, aDisplayFormat, aValue, aText);
+  SendTextEvent(ppEvent::CrossTabGetCaptionText, aElement, aColumn, aRow, aDisplayFormat, aValue, aText);
 }
 
 void TppCrossTab::DoGetTotalCaptionText(TppElement* aElement, Integer aColumn, Integer aRow, String& aText) {
   OnGetTotalCaptionText.CallIfAssigned(this, aElement, aColumn, aRow, aText);
-  TraParamList params;
   TObject* element = aElement;
-  AddObjectParam(params, "aElement", TppElement::StaticClass(), &element);
-  params.SetParamValue(params.AddParam("aColumn", daInteger, nullptr, String(), false, false), &aColumn);
-  params.SetParamValue(params.AddParam("aRow", daInteger, nullptr, String(), false, false), &aRow);
-  params.SetParamValue(params.AddParam("aText", daString, nullptr, String(), false, true), &aText);
-  SendEventNotify(this, ppEvent::CrossTabGetTotalCaptionText, &params);
+  SendEvent(ppEvent::CrossTabGetTotalCaptionText, {&element, &aColumn, &aRow, &aText});
 }
 
 void TppCrossTab::DoGetTotalValueText(TppElement* aElement, Integer aColumn, Integer aRow, const String& aDisplayFormat,
                                       const Variant& aValue, String& aText) {
   OnGetTotalValueText.CallIfAssigned(this, aElement, aColumn, aRow, aDisplayFormat, aValue, aText);
-  SendTextEvent(this, ppEvent::CrossTabGetTotalValueText, aElement, aColumn, aRow, aDisplayFormat, aValue, aText);
+  SendTextEvent(ppEvent::CrossTabGetTotalValueText, aElement, aColumn, aRow, aDisplayFormat, aValue, aText);
 }
 
 void TppCrossTab::DoGetValueText(TppElement* aElement, Integer aColumn, Integer aRow, const String& aDisplayFormat,
                                  const Variant& aValue, String& aText) {
   OnGetValueText.CallIfAssigned(this, aElement, aColumn, aRow, aDisplayFormat, aValue, aText);
-  SendTextEvent(this, ppEvent::CrossTabGetValueText, aElement, aColumn, aRow, aDisplayFormat, aValue, aText);
+  SendTextEvent(ppEvent::CrossTabGetValueText, aElement, aColumn, aRow, aDisplayFormat, aValue, aText);
 }
 
 void TppCrossTab::ShowStatus(const String& aText) {
+  // A worker thread (background printing) keeps the text with the engine: the report's status
+  // and the message pump belong to the GUI thread.
+  if (!IsMainThread()) return;
   SetStatus(aText);
   ProcessMessages();
 }
@@ -544,16 +560,18 @@ void TppCrossTab::ShowStatus(const String& aText) {
 
 void TppCrossTab::Calculate() {
   calculating_ = true;
-  const String savedStatus = GetStatus();
+  const bool showsStatus = IsMainThread();
+  const String savedStatus = showsStatus ? GetStatus() : String();
   // The report's status comes back however the calculation ends.
   struct Restore {
     TppCrossTab* crossTab;
+    bool showsStatus;
     const String& status;
     ~Restore() {
       crossTab->calculating_ = false;
-      crossTab->SetStatus(status);
+      if (showsStatus) crossTab->SetStatus(status);
     }
-  } restore{this, savedStatus};
+  } restore{this, showsStatus, savedStatus};
   engine_->Calculate();
 }
 
@@ -785,7 +803,7 @@ TppPopupMenu* TppCrossTab::CreatePopupMenu() {
 void TppCrossTab::UpdatePopupMenu(TppPopupMenu* aMenu) {
   inherited::UpdatePopupMenu(aMenu);
   if (TMenuItem* configure = aMenu->ItemByName("Configure")) {
-    const bool registered = GetReplaceableFormClass(TppCustomCrossTabDesigner::StaticClass()) != nullptr;
+    const bool registered = GetReplaceableFormClass(TppCustomCrossTabDesignerForm::StaticClass()) != nullptr;
     configure->SetVisible(registered);
     if (TMenuItem* line = aMenu->ItemByName("ConfigureLine")) line->SetVisible(registered);
     configure->OnClick = TNotifyEvent(this, &TppCrossTab::ConfigureClick);
@@ -824,52 +842,14 @@ void TppCrossTab::StyleClick(TObject* Sender) {
 }
 
 void TppCrossTab::Configure() {
-  std::unique_ptr<TppForm> form(ppCreateReplaceableForm(TppCustomCrossTabDesigner::StaticClass(), Application.Get()));
-  auto* designer = dynamic_cast<TppCustomCrossTabDesigner*>(form.get());
+  std::unique_ptr<TppForm> form(
+      ppCreateReplaceableForm(TppCustomCrossTabDesignerForm::StaticClass(), Application.Get()));
+  auto* designer = dynamic_cast<TppCustomCrossTabDesignerForm*>(form.get());
   if (!designer) return;
   designer->CrossTab = this;
   TppCustomReport* report = GetReport();
   designer->SetReport(report);
-  if (report) designer->SetLanguageIndex(GetLanguageIndex());
+  // A crosstab in a subreport speaks the language of the report that holds it all.
+  if (report) designer->SetLanguageIndex(report->GetMainReport()->LanguageIndex());
   designer->ShowModal();
-}
-
-// ---- registration -----------------------------------------------------------------------
-
-void RegisterCrossTabComponents() {
-  RegisterClassesOf<TppColumnDef, TppRowDef, TppValueDef, TppValueCaptionDef, TppTotalDef, TppTotalCaptionDef,
-                    TppSubTotal, TppGrandTotal>();
-  RegisterReportComponent(TppCrossTab::StaticClass(), "Advanced Components", 2, nullptr, String(), 695);
-  ppRegisterCrossTabRenderer(
-      {TppCrossTabRenderer::StaticClass(), ppDefaultCrossTabStyle, ppLoadStr(490), &TppCrossTabRenderer::Make});
-  ppRegisterCrossTabRenderer({TppCTRendererRepeatCaptions::StaticClass(), "RepeatedCaptions", ppLoadStr(1139),
-                              &TppCTRendererRepeatCaptions::Make});
-  ppRegisterEnumType("TppNullOrderType", TypeInfo<TppNullOrderType>());
-  ppRegisterEnumType("TppTotalType", TypeInfo<TppTotalType>());
-  ppRegisterEnumType("TppCrossTabPaginationType", TypeInfo<TppCrossTabPaginationType>());
-  ppRegisterEnumType("TppCrossTabChildType", TypeInfo<TppCrossTabChildType>());
-  TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppCrossTabRTTI>());
-  TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppElementRTTI>());
-  TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppDimensionRTTI>());
-  TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppValueDefRTTI>());
-  TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppTotalRTTI>());
-}
-
-void UnRegisterCrossTabComponents() {
-  UnRegisterReportComponent(TppCrossTab::StaticClass());
-  ppUnRegisterCrossTabRenderer(TppCrossTabRenderer::StaticClass());
-  ppUnRegisterCrossTabRenderer(TppCTRendererRepeatCaptions::StaticClass());
-  for (TClass cls : {TppColumnDef::StaticClass(), TppRowDef::StaticClass(), TppValueDef::StaticClass(),
-                     TppValueCaptionDef::StaticClass(), TppTotalDef::StaticClass(), TppTotalCaptionDef::StaticClass(),
-                     TppSubTotal::StaticClass(), TppGrandTotal::StaticClass()})
-    UnRegisterClass(cls);
-  ppUnregisterEnumType("TppNullOrderType");
-  ppUnregisterEnumType("TppTotalType");
-  ppUnregisterEnumType("TppCrossTabPaginationType");
-  ppUnregisterEnumType("TppCrossTabChildType");
-  TraRTTI::UnRegisterRTTI(raRTTIClassOf<TraTppCrossTabRTTI>());
-  TraRTTI::UnRegisterRTTI(raRTTIClassOf<TraTppElementRTTI>());
-  TraRTTI::UnRegisterRTTI(raRTTIClassOf<TraTppDimensionRTTI>());
-  TraRTTI::UnRegisterRTTI(raRTTIClassOf<TraTppValueDefRTTI>());
-  TraRTTI::UnRegisterRTTI(raRTTIClassOf<TraTppTotalRTTI>());
 }

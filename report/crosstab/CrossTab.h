@@ -10,6 +10,7 @@
 // what the page allows and continues on later pages across and down as Pagination says.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -71,7 +72,8 @@ class TppCrossTab : public TppStretchable, public IppCrossTab {
   void InsertChild(int index, TppRelative* aChild) override;
   int IndexOfChild(TppRelative* aChild) const override;
   int RemoveChild(TppRelative* aChild) override;
-  // Within its list; a value definition's totals move with it.
+  // Within its list; a value definition's totals move with it. EListError for an index outside
+  // the list, which then stays as it was.
   void MoveDefinition(TppRelative* aDefinition, int aNewIndex);
   void GetSubChildren(const TGetChildProc& Proc, TComponent* Root) override;
   TComponent* GetChildOwner() override { return this; }
@@ -137,6 +139,8 @@ class TppCrossTab : public TppStretchable, public IppCrossTab {
                       const Variant& aValue, String& aText);
   // Shows the text as the report's status.
   void ShowStatus(const String& aText);
+  // Parameter lists built for subscribers so far: none while nobody listens.
+  Integer EventListsBuilt() const { return eventListsBuilt_; }
 
   TNotifyEvent AfterCalc;
   TNotifyEvent BeforeCalc;
@@ -160,6 +164,8 @@ class TppCrossTab : public TppStretchable, public IppCrossTab {
   void RestoreStateFromCache(Integer aPageNo) override;
   void Assign(TPersistent* Source) override;
   void DefineProperties(TFiler* Filer) override;
+  // Adds the totals a layout lacks for its value definitions.
+  void Loaded() override;
   void ReplaceDataField(TppCommunicator* aPipeline, const String& aOldName, const String& aNewName) override;
   String GetCaption() override;
   bool HasColor() override { return false; }
@@ -190,6 +196,7 @@ class TppCrossTab : public TppStretchable, public IppCrossTab {
   const List* ListOf(TppRelative* aChild) const { return const_cast<TppCrossTab*>(this)->ListOf(aChild); }
   // Reading, writing or loading a stream, assigning or clearing: totals are not made here.
   bool TotalsFrozen() const;
+  void AddMissingTotals();
   void CreateSubTotals(TppDimension* aDimension);
   void CreateTotalsForValueDef(TppValueDef* aValueDef);
   void FreeTotalsOfValueDef(TppValueDef* aValueDef);
@@ -199,6 +206,12 @@ class TppCrossTab : public TppStretchable, public IppCrossTab {
   template <class T>
   T* AddDimensionFromField(int aIndex);
   void Calculate();
+  // A subscriber holds the event id.
+  bool EventHeard(Integer aEventID) const;
+  // Sends the event with a list built from the event table, pointing at the values in order.
+  void SendEvent(Integer aEventID, std::initializer_list<void*> aValues);
+  void SendTextEvent(Integer aEventID, TppElement* aElement, Integer aColumn, Integer aRow,
+                     const String& aDisplayFormat, const Variant& aValue, String& aText);
   void ConfigureClick(TObject* Sender);
   void PaginationClick(TObject* Sender);
   void StyleClick(TObject* Sender);
@@ -219,17 +232,5 @@ class TppCrossTab : public TppStretchable, public IppCrossTab {
   Integer lastCalculatedCount_ = -1;
   Integer startColumn_ = 0;
   Integer startRow_ = 0;
+  Integer eventListsBuilt_ = 0;
 };
-
-// The form that configures a crosstab, registered as a replaceable dialog by the design side;
-// it is given the crosstab and the crosstab's report before it shows.
-class TppCustomCrossTabDesigner : public TppForm {
-  KOVAR_CLASS(TppCustomCrossTabDesigner, TppForm)
-  using TppForm::TppForm;
-  TppCrossTab* CrossTab = nullptr;
-};
-
-// The crosstab on the "Advanced Components" toolbar, its definition classes for streams and
-// its enumerations for scripts. Safe to call again.
-void RegisterCrossTabComponents();
-void UnRegisterCrossTabComponents();

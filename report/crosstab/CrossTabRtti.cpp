@@ -3,8 +3,10 @@
 #include "report/crosstab/CrossTabRtti.h"
 
 #include "platform/gui/GraphicsObjects.h"
+#include "platform/runtime/Lists.h"
 #include "platform/runtime/Strings.h"
 #include "report/crosstab/CrossTab.h"
+#include "report/crosstab/CrossTabEvents.h"
 #include "report/crosstab/Dimension.h"
 #include "report/crosstab/Total.h"
 #include "report/engine/ScriptValues.h"
@@ -12,26 +14,6 @@
 #include "report/foundation/ScriptParams.h"
 
 namespace {
-
-struct CrossTabEvent {
-  const char* name;
-  Integer id;
-};
-
-constexpr CrossTabEvent kEvents[] = {
-    {"BeforeCalc", ppEvent::CrossTabBeforeCalc},
-    {"AfterCalc", ppEvent::CrossTabAfterCalc},
-    {"OnCalcDimensionValue", ppEvent::CrossTabCalcDimensionValue},
-    {"OnFormatCell", ppEvent::CrossTabFormatCell},
-    {"OnGetCaptionText", ppEvent::CrossTabGetCaptionText},
-    {"OnGetDimensionName", ppEvent::CrossTabGetDimensionName},
-    {"OnGetDimensionCaption", ppEvent::CrossTabGetDimensionCaption},
-    {"OnGetDimensionValue", ppEvent::CrossTabGetDimensionValue},
-    {"OnGetTotalCaptionText", ppEvent::CrossTabGetTotalCaptionText},
-    {"OnGetTotalValueText", ppEvent::CrossTabGetTotalValueText},
-    {"OnGetValueText", ppEvent::CrossTabGetValueText},
-    {"OnTraverseRecord", ppEvent::CrossTabTraverseRecord},
-};
 
 const char* const kCounts[] = {"ColumnDefCount", "RowDefCount", "ValueDefCount", "ColumnGrandTotalCount",
                                "RowGrandTotalCount"};
@@ -49,19 +31,17 @@ const ListFunction kLists[] = {
     {"RowGrandTotals", [] { return TppGrandTotal::StaticClass(); }},
 };
 
+// Scripts index the definition and total lists like any list: past its end is the list index
+// error, which stops the script, never a nil that a later line would use.
+TObject* ListEntry(TObject* entry, int count, Integer index) {
+  if (index < 0 || index >= count) TList::Error("List index out of bounds (%d)", index);
+  return entry;
+}
+
 const ListFunction* FindList(const String& name) {
   for (const ListFunction& list : kLists)
     if (SameText(name, list.name)) return &list;
   return nullptr;
-}
-
-void AddTextEventParams(TraParamList& params) {
-  params.AddParam("aElement", daClass, TppElement::StaticClass(), String(), false, false);
-  params.AddParam("aColumn", daInteger, nullptr, String(), false, false);
-  params.AddParam("aRow", daInteger, nullptr, String(), false, false);
-  params.AddParam("aDisplayFormat", daString, nullptr, String(), true, false);
-  params.AddParam("aValue", daVariant, nullptr, String(), false, false);
-  params.AddParam("aText", daString, nullptr, String(), false, true);
 }
 
 }  // namespace
@@ -69,12 +49,10 @@ void AddTextEventParams(TraParamList& params) {
 TClass TraTppCrossTabRTTI::RefClass() const { return TppCrossTab::StaticClass(); }
 
 bool TraTppCrossTabRTTI::GetPropRec(TClass aClass, const String& name, TraPropRec& rec) const {
-  for (const CrossTabEvent& event : kEvents)
-    if (SameText(name, event.name)) {
-      EventToRec(event.name, event.id, event.id != ppEvent::CrossTabBeforeCalc && event.id != ppEvent::CrossTabAfterCalc,
-                 rec);
-      return true;
-    }
+  if (const TppCrossTabEvent* event = ppFindCrossTabEvent(name)) {
+    EventToRec(event->Name, event->Id, !event->Params.empty(), rec);
+    return true;
+  }
   for (const char* count : kCounts)
     if (SameText(name, count)) {
       PropToRec(count, daInteger, true, rec);
@@ -93,41 +71,12 @@ bool TraTppCrossTabRTTI::GetPropRec(TClass aClass, const String& name, TraPropRe
 }
 
 std::unique_ptr<TraParamList> TraTppCrossTabRTTI::GetParams(const String& name) const {
+  if (const TppCrossTabEvent* event = ppFindCrossTabEvent(name)) return ppCrossTabEventParams(*event);
+  const ListFunction* list = FindList(name);
+  if (!list) return inherited::GetParams(name);
   auto params = std::make_unique<TraParamList>();
-  auto add = [&params](const char* param, TraDataType type, TClass cls, bool isVar) {
-    params->AddParam(param, type, cls, String(), false, isVar);
-  };
-  if (const ListFunction* list = FindList(name)) {
-    add("Index", daInteger, nullptr, false);
-    add("Result", daClass, list->resultClass(), false);
-  } else if (SameText(name, "OnCalcDimensionValue")) {
-    add("aDimension", daClass, TppDimension::StaticClass(), false);
-    add("aValue", daVariant, nullptr, true);
-  } else if (SameText(name, "OnFormatCell")) {
-    add("aElement", daClass, TppElement::StaticClass(), false);
-    add("aColumn", daInteger, nullptr, false);
-    add("aRow", daInteger, nullptr, false);
-  } else if (SameText(name, "OnGetCaptionText") || SameText(name, "OnGetTotalValueText") ||
-             SameText(name, "OnGetValueText")) {
-    AddTextEventParams(*params);
-  } else if (SameText(name, "OnGetDimensionName") || SameText(name, "OnGetDimensionCaption")) {
-    add("aDimension", daClass, TppDimension::StaticClass(), false);
-    add(SameText(name, "OnGetDimensionName") ? "aName" : "aCaption", daString, nullptr, true);
-  } else if (SameText(name, "OnGetDimensionValue")) {
-    add("aDimension", daClass, TppDimension::StaticClass(), false);
-    add("aValue", daVariant, nullptr, true);
-    add("aSkip", daBoolean, nullptr, true);
-  } else if (SameText(name, "OnGetTotalCaptionText")) {
-    add("aElement", daClass, TppElement::StaticClass(), false);
-    add("aColumn", daInteger, nullptr, false);
-    add("aRow", daInteger, nullptr, false);
-    add("aText", daString, nullptr, true);
-  } else if (SameText(name, "OnTraverseRecord")) {
-    add("aDataPipeline", daClass, TppDataPipeline::StaticClass(), false);
-    add("aSkipRecord", daBoolean, nullptr, true);
-  } else {
-    return inherited::GetParams(name);
-  }
+  params->AddParam("Index", daInteger, nullptr, String(), false, false);
+  params->AddParam("Result", daClass, list->resultClass(), String(), false, false);
   return params;
 }
 
@@ -139,11 +88,12 @@ bool TraTppCrossTabRTTI::CallMethod(TObject* object, const String& name, TraPara
   Integer index = 0;
   params->ReadParamValue(0, &index);
   TObject* result = nullptr;
-  if (SameText(list->name, "ColumnDefs")) result = crossTab->ColumnDefs(index);
-  else if (SameText(list->name, "RowDefs")) result = crossTab->RowDefs(index);
-  else if (SameText(list->name, "ValueDefs")) result = crossTab->ValueDefs(index);
-  else if (SameText(list->name, "ColumnGrandTotals")) result = crossTab->ColumnGrandTotals(index);
-  else result = crossTab->RowGrandTotals(index);
+  if (SameText(list->name, "ColumnDefs")) result = ListEntry(crossTab->ColumnDefs(index), crossTab->ColumnDefCount(), index);
+  else if (SameText(list->name, "RowDefs")) result = ListEntry(crossTab->RowDefs(index), crossTab->RowDefCount(), index);
+  else if (SameText(list->name, "ValueDefs")) result = ListEntry(crossTab->ValueDefs(index), crossTab->ValueDefCount(), index);
+  else if (SameText(list->name, "ColumnGrandTotals"))
+    result = ListEntry(crossTab->ColumnGrandTotals(index), crossTab->ColumnGrandTotalCount(), index);
+  else result = ListEntry(crossTab->RowGrandTotals(index), crossTab->RowGrandTotalCount(), index);
   params->WriteParamValue(1, &result);
   return true;
 }
@@ -375,7 +325,7 @@ bool TraTppDimensionRTTI::CallMethod(TObject* object, const String& name, TraPar
     if (!params || params->Count() < 2) return false;
     Integer index = 0;
     params->ReadParamValue(0, &index);
-    return WriteResult(params, static_cast<TObject*>(dimension->SubTotals(index)));
+    return WriteResult(params, ListEntry(dimension->SubTotals(index), dimension->SubTotalCount(), index));
   }
   if (SameText(name, "ShowSubTotals")) {
     if (!params || params->Count() < 1) return false;

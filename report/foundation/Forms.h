@@ -384,10 +384,17 @@ KOVAR_ABSTRACT_DIALOG(TppCustomOutlineSettingsDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomPageSetupDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomAboutDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomNewDialog, TppForm)
-KOVAR_ABSTRACT_DIALOG(TppCustomCrossTabDesignerForm, TppForm)
 KOVAR_ABSTRACT_DIALOG(TdaCustomLinkDataViewDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomDataSettingsDialog, TppForm)
 #undef KOVAR_ABSTRACT_DIALOG
+
+// The form that configures a crosstab (the crosstab library cannot be named here): given the
+// crosstab, its report and the main report's language before it shows.
+class TppCustomCrossTabDesignerForm : public TppForm {
+  KOVAR_CLASS(TppCustomCrossTabDesignerForm, TppForm)
+  using TppForm::TppForm;
+  TComponent* CrossTab = nullptr;
+};
 
 // Which component a stretchable shifts after: the candidates by description with the component
 // as object, the first being the entry for none; ItemIndex is the choice.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "platform/components/ComponentStreams.h"
 #include "report/crosstab/CrossTab.h"
 #include "report/crosstab/CrossTabRtti.h"
+#include "report/crosstab/CrossTabStartup.h"
 #include "report/crosstab/StandardRenderer.h"
 #include "report/foundation/ScriptParams.h"
 #include "report/foundation/ScriptRtti.h"
@@ -19,9 +21,13 @@
 #include "report/engine/ComponentRegistry.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "report/engine/PopupMenu.h"
+#include "report/engine/ChildReport.h"
+#include "report/engine/SubReport.h"
 #include "report/engine/tests/BandTestKit.h"
 #include "report/foundation/DrawCommands.h"
 #include "report/foundation/ReportErrors.h"
+#include "report/foundation/ResourceManager.h"
+#include "platform/runtime/Exceptions.h"
 
 namespace {
 
@@ -92,7 +98,7 @@ TEST(CrossTabComponent, TotalsFollowTheValueDefinitionsAndTheVisibilityShown) {
 
 TEST(CrossTabComponent, CopiesAndStreamsCarryTheTreeWithoutExtraTotals) {
   StartComponentRegistration();
-  RegisterCrossTabComponents();
+  InitializeCrossTabLibrary();
   TComponent form(nullptr);
   auto* crossTab = new TppCrossTab(&form);
   crossTab->SetName("ppCrossTab1");
@@ -337,7 +343,16 @@ TEST(CrossTabComponent, TheDesignerTakesFieldsFromTheAvailableListAndGivesThemBa
 
 TEST(CrossTabComponent, ItsMenuSetsPaginationAndStyleAndOffersConfigureOnlyWithADesigner) {
   EnsureGuiApplication();
-  // Only the styles registered here: the standard ones may be left by an earlier registration.
+  // Only the styles registered here: the standard ones, left by an earlier start-up, come back
+  // at the end.
+  struct StandardStylesBack {
+    std::optional<TppCrossTabRendererClass> standard = ppFindCrossTabRenderer("Standard");
+    std::optional<TppCrossTabRendererClass> repeated = ppFindCrossTabRenderer("RepeatedCaptions");
+    ~StandardStylesBack() {
+      if (standard) ppRegisterCrossTabRenderer(*standard);
+      if (repeated) ppRegisterCrossTabRenderer(*repeated);
+    }
+  } back;
   ppUnRegisterCrossTabRenderer(TppCrossTabRenderer::StaticClass());
   ppUnRegisterCrossTabRenderer(TppCTRendererRepeatCaptions::StaticClass());
   RendererRegistration fixed;
@@ -386,7 +401,7 @@ TEST_F(CrossTabPages, AFieldThePipelineLacksCancelsTheReportWithTheCrossTabsMess
 
 TEST(CrossTabComponent, ScriptsReachItsEventsSettingsAndDefinitionsByName) {
   StartComponentRegistration();
-  RegisterCrossTabComponents();
+  InitializeCrossTabLibrary();
   TComponent form(nullptr);
   auto* crossTab = new TppCrossTab(&form);
   AddDefinition<TppColumnDef>(crossTab, "REGION");
@@ -430,7 +445,7 @@ TEST(CrossTabComponent, ScriptsReachItsEventsSettingsAndDefinitionsByName) {
 
 TEST(CrossTabComponent, ScriptsReachTheDefinitionsElementsAndTotals) {
   StartComponentRegistration();
-  RegisterCrossTabComponents();
+  InitializeCrossTabLibrary();
   TComponent form(nullptr);
   auto* crossTab = new TppCrossTab(&form);
   TppColumnDef* region = AddDefinition<TppColumnDef>(crossTab, "REGION");
@@ -493,4 +508,161 @@ TEST(CrossTabComponent, ScriptsReachTheDefinitionsElementsAndTotals) {
   params->SetParamValue(0, &result);
   ASSERT_TRUE(totalRtti->CallMethod(region->SubTotals(0), "CrossTab", params.get(), true));
   EXPECT_EQ(result, crossTab);
+}
+
+// Scripts index the lists as lists: an index outside one is the list index error, never nil.
+TEST(CrossTabComponent, ScriptIndexesOutsideAListRaiseTheListIndexErrorAndMovesChangeNothing) {
+  InitializeCrossTabLibrary();
+  TComponent form(nullptr);
+  auto* crossTab = new TppCrossTab(&form);
+  TppColumnDef* region = AddDefinition<TppColumnDef>(crossTab, "REGION");
+  TppColumnDef* city = AddDefinition<TppColumnDef>(crossTab, "CITY");
+  AddDefinition<TppRowDef>(crossTab, "DAY");
+  AddDefinition<TppValueDef>(crossTab, "Q");
+  TraRTTIClass rtti = TraRTTIClassRegistry::GetRTTIClass(TppCrossTab::StaticClass());
+  TraRTTIClass dimensionRtti = TraRTTIClassRegistry::GetRTTIClass(TppColumnDef::StaticClass());
+  ASSERT_NE(rtti, nullptr);
+  ASSERT_NE(dimensionRtti, nullptr);
+  struct Case {
+    TraRTTIClass rtti;
+    TObject* object;
+    const char* function;
+    Integer index;
+    TObject* expected;  // null: the list index error
+  } cases[] = {
+      {rtti, crossTab, "ColumnDefs", 1, city},
+      {rtti, crossTab, "ColumnDefs", 2, nullptr},
+      {rtti, crossTab, "RowDefs", -1, nullptr},
+      {rtti, crossTab, "RowDefs", 1, nullptr},
+      {rtti, crossTab, "ValueDefs", 1, nullptr},
+      {rtti, crossTab, "ColumnGrandTotals", 0, crossTab->ColumnGrandTotals(0)},
+      {rtti, crossTab, "ColumnGrandTotals", 1, nullptr},
+      {rtti, crossTab, "RowGrandTotals", 1, nullptr},
+      {dimensionRtti, region, "SubTotals", 0, region->SubTotals(0)},
+      {dimensionRtti, region, "SubTotals", 1, nullptr},
+      {dimensionRtti, region, "SubTotals", -1, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.function) + "(" + std::to_string(c.index) + ")");
+    std::unique_ptr<TraParamList> params = c.rtti->GetParams(c.function);
+    ASSERT_EQ(params->Count(), 2);
+    Integer index = c.index;
+    TObject* result = nullptr;
+    params->SetParamValue(0, &index);
+    params->SetParamValue(1, &result);
+    if (c.expected) {
+      EXPECT_TRUE(c.rtti->CallMethod(c.object, c.function, params.get(), true));
+      EXPECT_EQ(result, c.expected);
+      continue;
+    }
+    try {
+      c.rtti->CallMethod(c.object, c.function, params.get(), true);
+      ADD_FAILURE() << "no error";
+    } catch (const EListError& e) {
+      EXPECT_EQ(e.Message(), "List index out of bounds (" + std::to_string(c.index) + ")");
+    }
+    EXPECT_EQ(result, nullptr);
+  }
+
+  // Moving to an index outside the list raises the same error and leaves the order alone.
+  crossTab->SetModified(false);
+  for (int to : {2, -1}) {
+    EXPECT_THROW(crossTab->MoveDefinition(region, to), EListError) << to;
+    EXPECT_EQ(crossTab->ColumnDefs(0), region);
+    EXPECT_EQ(crossTab->ColumnDefs(1), city);
+    EXPECT_FALSE(crossTab->Modified());
+  }
+  crossTab->MoveDefinition(region, 1);
+  EXPECT_EQ(crossTab->ColumnDefs(0), city);
+  EXPECT_EQ(crossTab->ColumnDefs(1), region);
+}
+
+// The designer's texts come from the message table and its palette picture is compiled in.
+TEST(CrossTabComponent, TheDesignersTextsResolveByNumberAndItsPaletteGlyphByName) {
+  EnsureGuiApplication();
+  InitializeCrossTabLibrary();
+  const std::pair<int, const char*> texts[] = {{659, "new column"}, {660, "new row"},  {661, "new value"},
+                                               {1109, "First"},     {1110, "Last"},    {667, "Sort Asc"},
+                                               {668, "Sort Desc"},  {695, "CrossTab"}, {1139, "Repeated Captions"}};
+  for (const auto& [number, text] : texts) EXPECT_EQ(ppLoadStr(number), text) << number;
+
+  const Byte* data = nullptr;
+  size_t size = 0;
+  ASSERT_TRUE(FindGraphicResource("TPPCROSSTAB", data, size));
+  ASSERT_GT(size, 8u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(data) + 1, 3), "PNG");
+  TBitmap glyph;
+  glyph.LoadFromResourceName("TppCrossTab");
+  ASSERT_EQ(glyph.Width(), 16);
+  ASSERT_EQ(glyph.Height(), 16);
+  // Grid lines on the edges and every fifth pixel, heading cells along the top and the left.
+  const TColor line = static_cast<TColor>(0x404040), heading = static_cast<TColor>(0xF0D8C0);
+  struct Pixel {
+    Integer x, y;
+    TColor color;
+  } pixels[] = {{0, 0, line},     {15, 15, line},    {5, 12, line},  {12, 10, line}, {2, 2, heading},
+                {12, 3, heading}, {3, 12, heading},  {7, 7, clWhite}, {14, 14, clWhite}};
+  for (const Pixel& p : pixels)
+    EXPECT_EQ(glyph.Canvas()->Pixel(p.x, p.y), p.color) << p.x << "," << p.y;
+}
+
+namespace {
+
+// A configure form of the test's own: what it was given, and whether it is gone.
+class TTestCrossTabForm : public TppCustomCrossTabDesignerForm {
+  KOVAR_CLASS(TTestCrossTabForm, TppCustomCrossTabDesignerForm)
+  using TppCustomCrossTabDesignerForm::TppCustomCrossTabDesignerForm;
+  ~TTestCrossTabForm() override { ++freed; }
+  static inline int freed = 0;
+};
+
+}  // namespace
+
+TEST_F(CrossTabPages, ConfigureShowsTheRegisteredFormWithTheCrossTabItsReportAndTheMainReportsLanguage) {
+  EnsureGuiApplication();
+  RegisterReplaceableForm(TppCustomCrossTabDesignerForm::StaticClass(), TTestCrossTabForm::StaticClass());
+  struct Unregister {
+    ~Unregister() { UnregisterReplaceableForm(TppCustomCrossTabDesignerForm::StaticClass()); }
+  } unregister;
+  report->SetLanguageIndex(3);
+  // A second crosstab in a subreport whose own report speaks another language.
+  auto* subReport = new TppSubReport(&form);
+  subReport->SetBand(crossTab->Band());
+  subReport->CreateReport(report);
+  TppChildReport* child = subReport->Report();
+  child->SetLanguageIndex(1);
+  auto* childDetail = new TppDetailBand(&form);
+  childDetail->SetReport(child);
+  auto* inner = new TppCrossTab(&form);
+  inner->SetBand(childDetail);
+
+  struct Shown {
+    TObject* crossTab;
+    TComponent* report;
+    Integer language;
+  };
+  std::vector<Shown> shown;
+  TModalResponderScope responder([&](TModalRequest& r) {
+    ASSERT_EQ(r.Kind, mkForm);
+    auto* dialog = dynamic_cast<TTestCrossTabForm*>(r.Subject);
+    ASSERT_NE(dialog, nullptr);
+    shown.push_back({dialog->CrossTab, dialog->Report(), dialog->LanguageIndex()});
+    dialog->SetModalResult(mrOk);
+  });
+  // The menu offers it now that a form is registered.
+  std::unique_ptr<TppPopupMenu> menu(crossTab->CreatePopupMenu());
+  crossTab->UpdatePopupMenu(menu.get());
+  ASSERT_NE(menu->ItemByName("Configure"), nullptr);
+  EXPECT_TRUE(menu->ItemByName("Configure")->Visible());
+  const int freedBefore = TTestCrossTabForm::freed;
+  menu->ItemByName("Configure")->Click();
+  inner->Configure();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].crossTab, crossTab);
+  EXPECT_EQ(shown[0].report, report);
+  EXPECT_EQ(shown[0].language, 3);
+  EXPECT_EQ(shown[1].crossTab, inner);
+  EXPECT_EQ(shown[1].report, child);
+  EXPECT_EQ(shown[1].language, 3);
+  EXPECT_EQ(TTestCrossTabForm::freed - freedBefore, 2);
 }

@@ -13,12 +13,14 @@
 #include "platform/runtime/SysUtils.h"
 #include "report/crosstab/CrossTab.h"
 #include "report/crosstab/Dimension.h"
+#include "report/crosstab/CrossTabStartup.h"
 #include "report/crosstab/StandardRenderer.h"
 #include "report/crosstab/Total.h"
 #include "report/engine/tests/RowsPipeline.h"
 #include "report/foundation/EventIds.h"
 #include "report/foundation/ReportErrors.h"
 #include "report/foundation/ScriptParams.h"
+#include "report/foundation/ScriptRtti.h"
 
 namespace {
 
@@ -331,6 +333,20 @@ TEST(CrossTabEngine, HandlersSeeEveryCellUpdateAndTheCalculationsBounds) {
   EXPECT_EQ(Dump(f.Calculate())[2], "Total | 40 | 20 | 420");
   // East 0 + 4; grand total 0 + 4; West 0 + 2; grand total 40 + 2, each stored ten times over.
   EXPECT_EQ(spy.log, (std::vector<std::string>{"before", "4", "4", "2", "42", "after"}));
+  // The handlers need no parameter list, and nobody else listens: none is built.
+  EXPECT_EQ(f.crossTab->EventListsBuilt(), 0);
+
+  // A subscriber of the cell event alone gets one list per cell update, and only those.
+  struct CellListener : TppCommunicator {
+    CellListener() : TppCommunicator(nullptr) { EventNotifies().Include(ppEvent::CrossTabCalcDimensionValue); }
+    void EventNotify(TObject*, Integer, TraParamList* aParams) override { heard += aParams ? 1 : 100; }
+    int heard = 0;
+  } listener;
+  f.crossTab->AddEventNotify(&listener);
+  f.Calculate();
+  EXPECT_EQ(listener.heard, 4);
+  EXPECT_EQ(f.crossTab->EventListsBuilt(), 4);
+  f.crossTab->RemoveEventNotify(&listener);
 }
 
 TEST(CrossTabEngine, EveryCellMatchesTotalsWorkedOutFromTheRawRows) {
@@ -628,4 +644,86 @@ TEST(CrossTabCellText, RowTotalsAmongSeveralValuesNameTheirValue) {
   EXPECT_EQ(renderer.GetCellText(0, 11), "Sum of Q");
   EXPECT_EQ(renderer.GetCellText(2, 12), "Count of CITY");
   EXPECT_EQ(renderer.GetCellText(2, 0), "Data");
+}
+
+namespace {
+
+std::string ParamsText(const TraParamList* params) {
+  if (!params) return "none";
+  std::string text;
+  for (int i = 0; i < params->Count(); ++i) {
+    TraParamRec rec;
+    params->GetParamRec(i, rec);
+    text += (rec.IsConst ? "const " : "") + std::string(rec.IsVar ? "var " : "") + rec.Name + ":" +
+            raDataTypeToString(rec.DataType) + (rec.ClassType ? "(" + rec.ClassType->ClassName() + ")" : "") +
+            (rec.TypeName.empty() ? "" : "<" + rec.TypeName + ">") + "; ";
+  }
+  return text;
+}
+
+// Keeps, per event, the parameters it was sent with as text.
+class TEventRecorder : public TppCommunicator {
+  KOVAR_CLASS(TEventRecorder, TppCommunicator)
+
+  TEventRecorder() : TppCommunicator(nullptr) {
+    for (Integer id = ppEvent::CrossTabCalcDimensionValue; id <= ppEvent::CrossTabAfterCalc; ++id)
+      EventNotifies().Include(id);
+  }
+  void EventNotify(TObject*, Integer aEventID, TraParamList* aParams) override {
+    received[aEventID] = ParamsText(aParams);
+  }
+
+  std::map<Integer, std::string> received;
+};
+
+}  // namespace
+
+// What a script handler is declared with is what the crosstab sends, event by event.
+TEST(CrossTabEngine, EachEventSendsTheParametersItsScriptDescriptionDeclares) {
+  InitializeCrossTabLibrary();
+  CrossTabFixture f;
+  UseSales(f.rows, {Sale("East", "NY", 4)});
+  TppColumnDef* region = f.Add<TppColumnDef>("REGION");
+  TppValueDef* q = f.AddValue("Q", dcSum);
+  TEventRecorder recorder;
+  f.crossTab->AddEventNotify(&recorder);
+  String text;
+  Variant value(1);
+  bool skip = false;
+  TppCrossTab* c = f.crossTab;
+  c->DoCalcDimensionValue(q, value);
+  c->DoFormatCell(q, 1, 2);
+  c->DoGetCaptionText(region, 1, 0, "", value, text);
+  c->DoGetDimensionName(region, text);
+  c->DoGetDimensionCaption(region, text);
+  c->DoGetDimensionValue(region, value, skip);
+  c->DoGetTotalCaptionText(q, 2, 2, text);
+  c->DoGetTotalValueText(q, 2, 2, "", value, text);
+  c->DoGetValueText(q, 1, 2, "", value, text);
+  c->DoTraverseRecord(f.rows, skip);
+  c->DoBeforeCalc();
+  c->DoAfterCalc();
+  f.crossTab->RemoveEventNotify(&recorder);
+
+  const std::pair<const char*, Integer> events[] = {
+      {"OnCalcDimensionValue", 54}, {"OnFormatCell", 55},          {"OnGetCaptionText", 56},
+      {"OnGetDimensionName", 57},   {"OnGetDimensionCaption", 58}, {"OnGetDimensionValue", 59},
+      {"OnGetTotalCaptionText", 60}, {"OnGetTotalValueText", 61},  {"OnGetValueText", 62},
+      {"OnTraverseRecord", 63},     {"BeforeCalc", 64},            {"AfterCalc", 65}};
+  TraRTTIClass rtti = TraRTTIClassRegistry::GetRTTIClass(TppCrossTab::StaticClass());
+  ASSERT_NE(rtti, nullptr);
+  ASSERT_EQ(recorder.received.size(), 12u);
+  for (const auto& [name, id] : events) {
+    SCOPED_TRACE(name);
+    TraPropRec rec;
+    ASSERT_TRUE(rtti->GetPropRec(TppCrossTab::StaticClass(), name, rec));
+    EXPECT_EQ(rec.EventID, id);
+    EXPECT_EQ(recorder.received[id], ParamsText(rec.Params.get()));
+  }
+  // Worked out from the declarations themselves, for one event of each shape.
+  EXPECT_EQ(recorder.received[59], "aDimension:Class(TppDimension); var aValue:Variant; var aSkip:Boolean; ");
+  EXPECT_EQ(recorder.received[62], "aElement:Class(TppElement); aColumn:Integer; aRow:Integer; const "
+                                   "aDisplayFormat:String; aValue:Variant; var aText:String; ");
+  EXPECT_EQ(recorder.received[63], "aDataPipeline:Class(TppDataPipeline); var aSkipRecord:Boolean; ");
+  EXPECT_EQ(recorder.received[64], "none");
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "report/crosstab/CrossTab.h"
+#include "report/crosstab/CrossTabStartup.h"
 #include "report/crosstab/Dimension.h"
 #include "report/crosstab/StandardRenderer.h"
 #include "report/engine/tests/BandTestKit.h"
@@ -257,9 +258,9 @@ TEST_F(StandardRendererPages, GridLinesMergeAlongRunsAndBreakAtTotals) {
   }
 }
 
-// The standard style comes with the crosstab's registration, under its own message.
+// The standard style comes with the crosstab library's start-up, under its own message.
 TEST(StandardRenderer, IsRegisteredAsTheStandardStyle) {
-  RegisterCrossTabComponents();
+  InitializeCrossTabLibrary();
   const auto found = ppFindCrossTabRenderer("Standard");
   ASSERT_TRUE(found.has_value());
   EXPECT_EQ(found->RendererClass, TppCrossTabRenderer::StaticClass());
@@ -267,9 +268,6 @@ TEST(StandardRenderer, IsRegisteredAsTheStandardStyle) {
   const auto repeated = ppFindCrossTabRenderer("RepeatedCaptions");
   ASSERT_TRUE(repeated.has_value());
   EXPECT_EQ(repeated->Description, "Repeated Captions");
-  UnRegisterCrossTabComponents();
-  EXPECT_FALSE(ppFindCrossTabRenderer("Standard").has_value());
-  EXPECT_FALSE(ppFindCrossTabRenderer("RepeatedCaptions").has_value());
 }
 
 // Rows and columns are taken while their running total stays within the space (rows 5 mm;
