@@ -3,6 +3,7 @@
 #include "report/crosstab/Engine.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "platform/runtime/StringList.h"
 #include "platform/runtime/Strings.h"
@@ -64,7 +65,7 @@ Variant TppCrossTabEngine::NormalizeValue(const Variant& aValue) {
 }
 
 void TppCrossTabEngine::Reset() {
-  coordinates_.clear();
+  ResetIndex();
   elements_.clear();
   matrix_.reset();
   recordCount_ = 1;
@@ -86,8 +87,8 @@ Integer TppCrossTabEngine::V() const { return crossTab_->ValueDefCount(); }
 
 TppDBCalcType TppCrossTabEngine::CalcType(Integer aValueDef) const {
   TppValueDef* valueDef = crossTab_->ValueDefs(aValueDef);
-  // A stored layout may sum a field that holds no numbers; it is counted, as the designer
-  // would have made it, rather than fail on the first text.
+  // Only a pipeline that lists no fields gets here with a sum of something not a number
+  // (ValidateFields stops the others): it is counted.
   if (valueDef->CalcType() != dcCount && !ppIsCrossTabNumericType(valueDef->GetFieldDataType())) return dcCount;
   return valueDef->CalcType();
 }
@@ -108,33 +109,22 @@ void TppCrossTabEngine::Calculate() {
   }
   try {
     InitMatrix();
+    ResetIndex();
+    std::vector<TppAxisNode*> columnPath, rowPath;
     while (!done_) {
-      Integer column = matrix_->CaptionColumnCount;
-      for (Integer level = 0; level < C(); ++level) {
-        const Found found = FindColumn(column, level);
-        column = found.Index;
-        if (!found.Found) {
-          column = InsertColumn(column, level);
-          break;
-        }
-      }
-      Integer row = C();
-      for (Integer level = 0; level < R(); ++level) {
-        const Found found = FindRow(row, level);
-        row = found.Index;
-        if (!found.Found) {
-          InsertRowGroup(row, level);
-          break;
-        }
-      }
-      Accumulate(column, row);
+      ColumnGroupsOpened(Locate(true, columnValues_, columnPath), columnPath);
+      RowGroupsOpened(Locate(false, rowValues_, rowPath), rowPath);
+      Accumulate(columnPath, rowPath);
       NextRecord();
     }
-    coordinates_.clear();
+    LayoutColumns();
+    LayoutRows();
+    PlaceCells();
+    ResetIndex();
     LayoutCaptions();
   } catch (...) {
     // A half-filled matrix is no result; the pipeline goes back where it was.
-    coordinates_.clear();
+    ResetIndex();
     matrix_.reset();
     RestorePipeline();
     throw;
@@ -176,15 +166,28 @@ bool TppCrossTabEngine::ValidateFields() {
     if (!known(crossTab_->RowDefs(i)->FieldName())) missing = crossTab_->RowDefs(i);
   for (int i = 0; i < V() && !missing; ++i)
     if (!known(crossTab_->ValueDefs(i)->FieldName())) missing = crossTab_->ValueDefs(i);
-  if (!missing) return true;
-  const String message = ppLoadStrFormat(73, {crossTab_->UserName(), missing->FieldAlias()}) +
-                         ppLoadStrFormat(74, {pipeline_->UserName()});
-  const EPrintError error(message);
+  if (missing)
+    Fail(ppLoadStrFormat(73, {crossTab_->UserName(), missing->FieldAlias()}) +
+         ppLoadStrFormat(74, {pipeline_->UserName()}));
+  // A stored layout may ask for more than a count of a field that holds no numbers (the
+  // designer would have made it a count): nothing is calculated rather than something else.
+  for (int i = 0; i < V(); ++i) {
+    TppValueDef* valueDef = crossTab_->ValueDefs(i);
+    const TppDBCalcType calcType = valueDef->CalcType();
+    if (calcType == dcCount || ppIsCrossTabNumericType(valueDef->GetFieldDataType())) continue;
+    Fail("CrossTab: " + crossTab_->UserName() + " cannot calculate " + ppLoadStr(1028 + calcType) + " of field '" +
+         valueDef->FieldAlias() + "'.");
+  }
+  return true;
+}
+
+void TppCrossTabEngine::Fail(const String& aMessage) {
+  const EPrintError error(aMessage);
   TppCustomReport* report = crossTab_->GetReport();
   if (report && report->Engine()->Generating()) {
     report->CancelOnError(error);
     // A report whose error handling returns still stops.
-    throw EPrintError(ppLoadStr(1023) + "\r\n\r\n" + message);
+    throw EPrintError(ppLoadStr(1023) + "\r\n\r\n" + aMessage);
   }
   throw error;
 }
@@ -274,24 +277,19 @@ Integer TppCrossTabEngine::GrandTotalColumn() const {
   return HasColumnGrandTotal() ? matrix_->ColumnCount() - 1 : -1;
 }
 
-Integer TppCrossTabEngine::GrandTotalRow(Integer aValueDef) const {
-  if (R() == 0) return -1;
-  const Integer rows = matrix_->RowCount();
-  for (Integer row = std::max<Integer>(rows - V(), 0); row < rows; ++row)
-    if (matrix_->IsTotalRow(row) && matrix_->GetLevel(0, row) == -1 && matrix_->GetValueDefIndex(0, row) == aValueDef)
-      return row;
-  return -1;
+bool TppCrossTabEngine::HasRowGrandTotal(Integer aValueDef) const {
+  return R() > 0 && CaptionVisible(crossTab_->RowGrandTotals(aValueDef));
 }
 
-Integer TppCrossTabEngine::ColumnSearchEnd() const {
-  return matrix_->ColumnCount() - (HasColumnGrandTotal() ? 1 : 0);
+Integer TppCrossTabEngine::SubTotalColumnsAt(Integer aLevel) const {
+  return aLevel <= C() - 2 && CaptionVisible(crossTab_->ColumnDefs(aLevel)->SubTotals(0)) ? 1 : 0;
 }
 
-Integer TppCrossTabEngine::RowSearchEnd() const {
-  Integer end = matrix_->RowCount();
-  const Integer last = matrix_->CaptionColumnCount - 1;
-  while (end > C() && matrix_->IsTotalRow(end - 1) && matrix_->GetLevel(last, end - 1) == -1) --end;
-  return end;
+Integer TppCrossTabEngine::SubTotalRowsAt(Integer aLevel) const {
+  if (aLevel > R() - 2) return 0;
+  Integer rows = 0;
+  for (Integer d = 0; d < V(); ++d) rows += CaptionVisible(crossTab_->RowDefs(aLevel)->SubTotals(V() == 1 ? 0 : d)) ? 1 : 0;
+  return rows;
 }
 
 void TppCrossTabEngine::InitMatrix() {
@@ -337,253 +335,132 @@ void TppCrossTabEngine::InitMatrix() {
   }
 }
 
-// ---- columns ----------------------------------------------------------------------------
+// ---- the index ------------------------------------------------------------------------
 
-bool TppCrossTabEngine::ParentSortsAfter(Integer aParentLevel, const Variant& aParentValue, const Variant& aGroupValue,
-                                         bool aColumns) const {
-  TppDimension* parent = aColumns ? static_cast<TppDimension*>(crossTab_->ColumnDefs(aParentLevel))
-                                  : static_cast<TppDimension*>(crossTab_->RowDefs(aParentLevel));
-  const int order = ppCompareVariants(aParentValue, NormalizeValue(aGroupValue));
-  return parent->SortType() == soAscending ? order > 0 : order < 0;
+bool TppDimensionOrder::operator()(const Variant& a, const Variant& b) const {
+  const bool aNull = a.IsNull(), bNull = b.IsNull();
+  if (aNull || bNull) return aNull != bNull && (aNull ? NullsFirst : !NullsFirst);
+  const int order = ppCompareVariants(a, b);
+  return Ascending ? order < 0 : order > 0;
 }
 
-TppCrossTabEngine::Found TppCrossTabEngine::FindColumn(Integer aStart, Integer aLevel) {
-  TppMatrix& m = *matrix_;
-  const Integer k = aLevel;
-  TppDimension* dimension = crossTab_->ColumnDefs(k);
-  const Variant v = NormalizeValue(columnValues_[static_cast<std::size_t>(k)]);
-  const Variant p = k > 0 ? NormalizeValue(columnValues_[static_cast<std::size_t>(k - 1)]) : Variant(String());
-  const bool nullsFirst = dimension->NullOrder() == ctnoFirst;
-  const Integer end = ColumnSearchEnd();
-  Integer i = aStart;
-  while (i < end) {
-    for (Integer j = 0; j < k; ++j)
-      if (ppCompareVariants(columnValues_[static_cast<std::size_t>(j)], m.GetValue(i, j)) != 0) return {i, false};
-    if (m.GetEmpty(i, k)) {
-      // The template column: the first record's values make it a real column.
-      for (Integer row = 0; row < C(); ++row) m.SetValue(i, row, columnValues_[static_cast<std::size_t>(row)]);
-      InsertSubTotalColumns(i, 0);
-      return {i, true};
-    }
-    const Variant cell = NormalizeValue(m.GetValue(i, k));
-    if (!v.IsNull() && !cell.IsNull() && ppCompareVariants(v, cell) == 0) return {i, true};
-    if (v.IsNull() && cell.IsNull()) return {i, true};
-    if (v.IsNull()) {
-      if (nullsFirst) return {i, false};
-      ++i;
-    } else if (cell.IsNull()) {
-      if (!nullsFirst) return {i, false};
-      ++i;
-    } else if (dimension->SortType() == soAscending) {
-      if (ppCompareVariants(v, cell) < 0) return {i, false};
-      ++i;
-    } else {
-      if (ppCompareVariants(v, cell) > 0) return {i, false};
-      ++i;
-    }
-    // Total columns in the way: step past those inside the group, stop before the one that
-    // closes the parent group when the new value belongs in it.
-    while (i < end && m.IsTotalColumn(i)) {
-      const Integer level = m.GetLevel(i, k);
-      if (k > 0 && level == k - 1) {
-        if (ParentSortsAfter(k - 1, p, m.GetValue(i, k), true)) ++i;
-        else return {i, false};
-      } else if (level >= k || level == -1) {
-        ++i;
-      } else {
-        return {i, false};
-      }
-    }
+void TppCrossTabEngine::ResetIndex() {
+  columnAxis_.reset();
+  rowAxis_.reset();
+  cells_.clear();
+  columnIds_.clear();
+  rowIds_.clear();
+  nextNodeId_ = 1;
+}
+
+std::unique_ptr<TppAxisNode> TppCrossTabEngine::NewNode(bool aColumns, Integer aLevel) {
+  // A node's subgroups are ordered by the next level's dimension.
+  TppDimensionOrder order;
+  const Integer next = aLevel + 1;
+  if (next < (aColumns ? C() : R())) {
+    TppDimension* dimension = aColumns ? static_cast<TppDimension*>(crossTab_->ColumnDefs(next))
+                                       : static_cast<TppDimension*>(crossTab_->RowDefs(next));
+    order.NullsFirst = dimension->NullOrder() == ctnoFirst;
+    order.Ascending = dimension->SortType() == soAscending;
   }
-  return {end, false};
+  auto node = std::make_unique<TppAxisNode>(order);
+  node->Level = aLevel;
+  return node;
 }
 
-Integer TppCrossTabEngine::InsertColumn(Integer aColumn, Integer aLevel) {
-  TppMatrix& m = *matrix_;
-  const Integer column = std::max<Integer>(aColumn, 0);
-  m.InsertColumns(column, 1, ValueType(0));
-  for (Integer row = 0; row < C(); ++row) {
-    m.SetElementIndex(column, row, IndexOf(crossTab_->ColumnDefs(row)));
-    m.SetValue(column, row, columnValues_[static_cast<std::size_t>(row)]);
+Integer TppCrossTabEngine::Locate(bool aColumns, const std::vector<Variant>& aValues, std::vector<TppAxisNode*>& aPath) {
+  std::unique_ptr<TppAxisNode>& axis = aColumns ? columnAxis_ : rowAxis_;
+  if (!axis) axis = NewNode(aColumns, -1);  // id 0
+  const Integer levels = aColumns ? C() : R();
+  Integer opened = levels;
+  aPath.clear();
+  TppAxisNode* node = axis.get();
+  for (Integer k = 0; k < levels; ++k) {
+    const Variant key = NormalizeValue(aValues[static_cast<std::size_t>(k)]);
+    auto found = node->Children.find(key);
+    if (found == node->Children.end()) {
+      std::unique_ptr<TppAxisNode> child = NewNode(aColumns, k);
+      child->Id = nextNodeId_++;
+      child->Values.assign(aValues.begin(), aValues.begin() + k + 1);
+      found = node->Children.emplace(key, std::move(child)).first;
+      opened = std::min(opened, k);
+    }
+    node = found->second.get();
+    aPath.push_back(node);
   }
-  InsertSubTotalColumns(column, aLevel);
-  return column;
+  return opened;
 }
 
-void TppCrossTabEngine::InsertSubTotalColumns(Integer aColumn, Integer aLevel) {
-  TppMatrix& m = *matrix_;
-  const Integer c = C();
-  if (c <= 1 || aLevel >= c - 1) return;
-  const Integer firstData = m.CaptionColumnCount;
-  for (Integer g = aLevel; g <= c - 2; ++g) {
-    TppDimension* dimension = crossTab_->ColumnDefs(g);
-    if (!CaptionVisible(dimension->SubTotals(0))) continue;
-    const Integer at = aColumn + 1;
-    m.InsertTotalColumn(at, g, dtInteger, NormalizeValue(columnValues_[static_cast<std::size_t>(g)]),
-                        dimension->GetCaption(), true);
-    for (Integer row = 0; row < g; ++row) {
-      m.SetValue(at, row, columnValues_[static_cast<std::size_t>(row)]);
-      m.SetElementIndex(at, row, IndexOf(crossTab_->ColumnDefs(row)));
-    }
-    for (Integer row = g; row < c; ++row) m.SetElementIndex(at, row, CaptionDefIndex(dimension->SubTotals(0)));
-    // Data rows of value def d (so formatted in the first data column) show this level's
-    // subtotal d; total rows keep what the column copied.
-    for (Integer row = c; row < m.RowCount(); ++row) {
-      const Integer element = m.GetElementIndex(firstData == at ? at + 1 : firstData, row);
-      for (Integer d = 0; d < V(); ++d)
-        if (element >= 0 && element == IndexOf(crossTab_->ValueDefs(d)))
-          m.SetElementIndex(at, row, TotalDefIndex(dimension->SubTotals(d)));
-    }
-  }
+void TppCrossTabEngine::ColumnGroupsOpened(Integer aLevel, const std::vector<TppAxisNode*>& aPath) {
+  for (Integer g = aLevel; g <= C() - 2; ++g)
+    if (SubTotalColumnsAt(g)) aPath[static_cast<std::size_t>(g)]->Texts = {crossTab_->ColumnDefs(g)->GetCaption()};
 }
 
-// ---- rows -------------------------------------------------------------------------------
-
-TppCrossTabEngine::Found TppCrossTabEngine::FindRow(Integer aStart, Integer aLevel) {
-  TppMatrix& m = *matrix_;
-  const Integer k = aLevel;
-  TppDimension* dimension = crossTab_->RowDefs(k);
-  const Variant v = NormalizeValue(rowValues_[static_cast<std::size_t>(k)]);
-  const Variant p = k > 0 ? NormalizeValue(rowValues_[static_cast<std::size_t>(k - 1)]) : Variant(String());
-  const bool nullsFirst = dimension->NullOrder() == ctnoFirst;
-  const Integer end = RowSearchEnd();
-  Integer i = aStart;
-  while (i < end) {
-    for (Integer j = 0; j < k; ++j)
-      if (ppCompareVariants(rowValues_[static_cast<std::size_t>(j)], m.GetValue(j, i)) != 0) return {i, false};
-    if (m.GetEmpty(k, i)) {
-      FillRowGroup(i, 0);
-      return {i, true};
-    }
-    const Variant cell = NormalizeValue(m.GetValue(k, i));
-    if (!v.IsNull() && !cell.IsNull() && ppCompareVariants(v, cell) == 0) return {i, true};
-    if (v.IsNull() && cell.IsNull()) return {i, true};
-    if (v.IsNull()) {
-      if (nullsFirst) return {i, false};
-      ++i;
-    } else if (cell.IsNull()) {
-      if (!nullsFirst) return {i, false};
-      ++i;
-    } else if (dimension->SortType() == soAscending) {
-      if (ppCompareVariants(v, cell) < 0) return {i, false};
-      ++i;
-    } else {
-      if (ppCompareVariants(v, cell) > 0) return {i, false};
-      ++i;
-    }
-    while (i < end && m.IsTotalRow(i)) {
-      const Integer level = m.GetLevel(k, i);
-      if (k > 0 && level == k - 1) {
-        if (ParentSortsAfter(k - 1, p, m.GetValue(k, i), false)) ++i;
-        else return {i, false};
-      } else if (level >= k || level == -1) {
-        ++i;
-      } else {
-        return {i, false};
-      }
-    }
-  }
-  return {end, false};
-}
-
-void TppCrossTabEngine::InsertRowGroup(Integer aRow, Integer aLevel) {
-  TppMatrix& m = *matrix_;
-  const Integer row = std::max<Integer>(aRow, 0);
-  const Integer v = V();
-  for (Integer d = v - 1; d >= 0; --d) m.InsertRows(row, 1, ValueType(d));
-  for (Integer i = 0; i < v; ++i) {
-    const Integer r = row + i;
-    for (Integer j = 0; j < R(); ++j) m.SetElementIndex(j, r, IndexOf(crossTab_->RowDefs(j)));
-    for (Integer column = m.CaptionColumnCount; column < m.ColumnCount(); ++column) {
-      Integer element = IndexOf(crossTab_->ValueDefs(i));
-      if (m.IsTotalColumn(column)) {
-        const Integer level = m.GetLevel(column, C() - 1);
-        TppTotal* total = level >= 0 ? static_cast<TppTotal*>(crossTab_->ColumnDefs(level)->SubTotals(i))
-                                     : static_cast<TppTotal*>(crossTab_->ColumnGrandTotals(i));
-        element = TotalDefIndex(total);
-      }
-      m.SetElementIndex(column, r, element);
-    }
-    if (v > 1) m.SetElementIndex(R(), r, IndexOf(crossTab_->ValueDefs(i)->CaptionDef()));
-  }
-  FillRowGroup(row, aLevel);
-}
-
-void TppCrossTabEngine::FillRowGroup(Integer aRow, Integer aLevel) {
-  TppMatrix& m = *matrix_;
+void TppCrossTabEngine::RowGroupsOpened(Integer aLevel, const std::vector<TppAxisNode*>& aPath) {
   const Integer v = V(), r = R();
-  for (Integer i = 0; i < v; ++i) {
-    for (Integer j = 0; j < r; ++j) m.SetValue(j, aRow + i, rowValues_[static_cast<std::size_t>(j)]);
-    if (v > 1) m.SetValue(r, aRow + i, Variant(crossTab_->ValueDefs(i)->GetName()));
-  }
-  if (r <= 1 || aLevel >= r - 1) return;
-  const Integer at = aRow + v;
+  if (aLevel >= r) return;
+  // The report's events in the order the group's rows are made: the value names of the new
+  // group, then per level from the outermost opened the subtotal rows, last value first.
+  TppAxisNode* group = aPath.back();
+  if (v > 1)
+    for (Integer i = 0; i < v; ++i) group->Texts.push_back(crossTab_->ValueDefs(i)->GetName());
   for (Integer g = aLevel; g <= r - 2; ++g) {
-    TppDimension* dimension = crossTab_->RowDefs(g);
+    TppAxisNode* node = aPath[static_cast<std::size_t>(g)];
+    node->Texts.assign(static_cast<std::size_t>(2 * v), String());
     for (Integer d = v - 1; d >= 0; --d) {
-      TppSubTotal* subTotal = dimension->SubTotals(v == 1 ? 0 : d);
-      if (!CaptionVisible(subTotal)) continue;
-      const String second = v == 1 ? String() : crossTab_->ValueDefs(d)->GetName();
-      m.InsertTotalRow(at, g, v == 1 ? -1 : d, ValueType(d), rowValues_[static_cast<std::size_t>(g)], second,
-                       dimension->GetCaption(), true);
-      for (Integer column = 0; column < g; ++column) {
-        m.SetValue(column, at, rowValues_[static_cast<std::size_t>(column)]);
-        m.SetElementIndex(column, at, IndexOf(crossTab_->RowDefs(column)));
-      }
-      for (Integer column = g; column < m.CaptionColumnCount; ++column)
-        m.SetElementIndex(column, at, CaptionDefIndex(subTotal));
-      for (Integer column = m.CaptionColumnCount; column < m.ColumnCount(); ++column)
-        m.SetElementIndex(column, at, TotalDefIndex(subTotal));
+      if (!CaptionVisible(crossTab_->RowDefs(g)->SubTotals(v == 1 ? 0 : d))) continue;
+      if (v > 1) node->Texts[static_cast<std::size_t>(2 * d)] = crossTab_->ValueDefs(d)->GetName();
+      node->Texts[static_cast<std::size_t>(2 * d + 1)] = crossTab_->RowDefs(g)->GetCaption();
     }
   }
 }
 
-// ---- accumulation ---------------------------------------------------------------------
-
-void TppCrossTabEngine::Accumulate(Integer aColumn, Integer aRow) {
-  TppMatrix& m = *matrix_;
+void TppCrossTabEngine::Accumulate(const std::vector<TppAxisNode*>& aColumnPath,
+                                   const std::vector<TppAxisNode*>& aRowPath) {
   const Integer c = C(), r = R(), v = V();
-  const Integer grandColumn = GrandTotalColumn();
-  auto add = [this](Integer column, Integer row) { coordinates_.push_back(std::make_unique<TppCoordinate>(column, row)); };
+  const bool grandColumn = HasColumnGrandTotal();
+  const Integer column = aColumnPath.empty() ? 0 : aColumnPath.back()->Id;
+  const TppAxisNode* group = aRowPath.empty() ? rowAxis_.get() : aRowPath.back();
+  std::vector<CellKey> cells;
   for (Integer i = 0; i < v; ++i) {
-    const Integer row = aRow + i;
-    const Integer grandRow = GrandTotalRow(i);
-    coordinates_.clear();
-    add(aColumn, row);
-    for (Integer j = 0; c > 1 && j <= c - 2; ++j) {
-      if (!CaptionVisible(crossTab_->ColumnDefs(j)->SubTotals(0))) continue;
-      for (Integer column = aColumn; column < m.ColumnCount(); ++column) {
-        if (!m.IsTotalColumn(column) || m.GetLevel(column, j) != j) continue;
-        add(column, row);
-        if (r > 0 && grandRow >= 0) add(column, grandRow);
-        break;
-      }
+    const Integer row = RowId(group, i);
+    const bool grandRow = HasRowGrandTotal(i);
+    const Integer grandRowId = -1 - i;
+    cells.clear();
+    cells.push_back({column, row});
+    for (Integer j = 0; j <= c - 2; ++j) {
+      if (!SubTotalColumnsAt(j)) continue;
+      const Integer subTotal = aColumnPath[static_cast<std::size_t>(j)]->Id;
+      cells.push_back({subTotal, row});
+      if (grandRow) cells.push_back({subTotal, grandRowId});
     }
-    for (Integer j = 0; r > 1 && j <= r - 2; ++j) {
+    for (Integer j = 0; j <= r - 2; ++j) {
       if (!CaptionVisible(crossTab_->RowDefs(j)->SubTotals(i))) continue;
-      for (Integer s = row; s < m.RowCount(); ++s) {
-        if (!m.IsTotalRow(s) || m.GetLevel(j, s) != j) continue;
-        if (v > 1 && m.GetValueDefIndex(j, s) != i) continue;
-        add(aColumn, s);
-        if (c > 0 && grandColumn >= 0) add(grandColumn, s);
-        break;
-      }
+      const Integer subTotal = RowId(aRowPath[static_cast<std::size_t>(j)], v == 1 ? 0 : i);
+      cells.push_back({column, subTotal});
+      if (c > 0 && grandColumn) cells.push_back({kGrandTotal, subTotal});
     }
-    if (grandColumn >= 0) add(grandColumn, row);
-    if (grandRow >= 0) add(aColumn, grandRow);
-    if (grandColumn >= 0 && grandRow >= 0) add(grandColumn, grandRow);
-    AccumulateValueDef(i);
+    if (grandColumn) cells.push_back({kGrandTotal, row});
+    if (grandRow) cells.push_back({column, grandRowId});
+    if (grandColumn && grandRow) cells.push_back({kGrandTotal, grandRowId});
+    AccumulateValueDef(i, cells);
   }
 }
 
-void TppCrossTabEngine::AccumulateValueDef(Integer aValueDef) {
+void TppCrossTabEngine::AccumulateValueDef(Integer aValueDef, const std::vector<CellKey>& aCells) {
   TppValueDef* valueDef = crossTab_->ValueDefs(aValueDef);
   const Variant value = valueDef->GetValue();
   const TppDBCalcType calcType = CalcType(aValueDef);
   if (valueDef->Skip()) return;
   if (calcType != dcCount && !IsNumberOrDate(value)) return;
-  for (const auto& coordinate : coordinates_) {
-    TppCellValue* cell = matrix_->Cells(coordinate->Column, coordinate->Row);
+  for (const CellKey& key : aCells) {
+    std::unique_ptr<TppCellValue>& slot = cells_[key];
+    if (!slot) {
+      slot = CreateCellValue(ValueType(aValueDef));
+      if (!slot) throw EPrintError("CrossTab: values of type " + IntToStr(ValueType(aValueDef)) +
+                                   " cannot be held in a cell.");
+    }
+    TppCellValue* cell = slot.get();
     const Variant old = cell->Value();
     const bool wasNull = cell->IsNull();
     Variant result;
@@ -611,6 +488,199 @@ void TppCrossTabEngine::AccumulateValueDef(Integer aValueDef) {
     }
     crossTab_->DoCalcDimensionValue(valueDef, result);
     cell->SetValue(result);
+  }
+}
+
+// ---- laying out the grid ------------------------------------------------------------------
+
+namespace {
+
+// The deepest groups of an axis in order, each with its path from the outermost level.
+void Leaves(TppAxisNode* aNode, std::vector<TppAxisNode*>& aPath,
+            const std::function<void(const std::vector<TppAxisNode*>&)>& aVisit) {
+  if (aNode->Children.empty()) {
+    aVisit(aPath);
+    return;
+  }
+  for (auto& [key, child] : aNode->Children) {
+    aPath.push_back(child.get());
+    Leaves(child.get(), aPath, aVisit);
+    aPath.pop_back();
+  }
+}
+
+// Levels two paths share from the outermost.
+Integer SharedLevels(const std::vector<TppAxisNode*>& a, const std::vector<TppAxisNode*>& b) {
+  Integer k = 0;
+  while (k < static_cast<Integer>(std::min(a.size(), b.size())) && a[static_cast<std::size_t>(k)] == b[static_cast<std::size_t>(k)])
+    ++k;
+  return k;
+}
+
+}  // namespace
+
+// Columns go in left to right, each after the previous one and the subtotals of the groups it
+// closed; only the subtotals still open and the grand total move, so the work is linear.
+void TppCrossTabEngine::LayoutColumns() {
+  TppMatrix& m = *matrix_;
+  columnIds_.assign(static_cast<std::size_t>(m.ColumnCount()), kNone);
+  const Integer first = m.CaptionColumnCount;
+  columnIds_[static_cast<std::size_t>(first)] = 0;
+  if (HasColumnGrandTotal()) columnIds_.back() = kGrandTotal;
+  if (C() == 0 || !columnAxis_) return;
+  std::vector<TppAxisNode*> path, previous;
+  Integer at = first;
+  Leaves(columnAxis_.get(), path, [&](const std::vector<TppAxisNode*>& leaf) {
+    if (previous.empty()) {
+      // The first column is the one the matrix started with.
+      for (Integer row = 0; row < C(); ++row) m.SetValue(first, row, leaf.back()->Values[static_cast<std::size_t>(row)]);
+      columnIds_[static_cast<std::size_t>(first)] = leaf.back()->Id;
+      InsertSubTotalColumns(first, 0, leaf);
+    } else {
+      const Integer shared = SharedLevels(previous, leaf);
+      Integer next = at + 1;
+      for (Integer g = shared; g <= C() - 2; ++g) next += SubTotalColumnsAt(g);
+      at = next;
+      InsertColumn(at, shared, leaf);
+    }
+    previous = leaf;
+  });
+}
+
+void TppCrossTabEngine::LayoutRows() {
+  TppMatrix& m = *matrix_;
+  const Integer v = V(), c = C();
+  rowIds_.assign(static_cast<std::size_t>(m.RowCount()), kNone);
+  for (Integer i = 0; i < v; ++i) rowIds_[static_cast<std::size_t>(c + i)] = RowId(rowAxis_.get(), i);
+  for (Integer row = c + v, i = 0; row < m.RowCount(); ++row, ++i) {
+    while (!HasRowGrandTotal(i)) ++i;
+    rowIds_[static_cast<std::size_t>(row)] = -1 - i;
+  }
+  if (R() == 0 || !rowAxis_) return;
+  std::vector<TppAxisNode*> path, previous;
+  Integer at = c;
+  Leaves(rowAxis_.get(), path, [&](const std::vector<TppAxisNode*>& leaf) {
+    if (previous.empty()) {
+      for (Integer i = 0; i < v; ++i) rowIds_[static_cast<std::size_t>(c + i)] = RowId(leaf.back(), i);
+      FillRowGroup(c, 0, leaf);
+    } else {
+      const Integer shared = SharedLevels(previous, leaf);
+      Integer next = at + v;
+      for (Integer g = shared; g <= R() - 2; ++g) next += SubTotalRowsAt(g);
+      at = next;
+      InsertRowGroup(at, shared, leaf);
+    }
+    previous = leaf;
+  });
+}
+
+// Each cell filled while reading takes the place of the empty one the layout made for it.
+void TppCrossTabEngine::PlaceCells() {
+  std::unordered_map<Integer, Integer> columnAt, rowAt;
+  for (Integer i = 0; i < static_cast<Integer>(columnIds_.size()); ++i)
+    if (columnIds_[static_cast<std::size_t>(i)] != kNone) columnAt[columnIds_[static_cast<std::size_t>(i)]] = i;
+  for (Integer i = 0; i < static_cast<Integer>(rowIds_.size()); ++i)
+    if (rowIds_[static_cast<std::size_t>(i)] != kNone) rowAt[rowIds_[static_cast<std::size_t>(i)]] = i;
+  for (auto& [key, cell] : cells_) matrix_->ReplaceCell(columnAt.at(key.Column), rowAt.at(key.Row), std::move(cell));
+  cells_.clear();
+}
+
+void TppCrossTabEngine::InsertColumn(Integer aColumn, Integer aLevel, const std::vector<TppAxisNode*>& aPath) {
+  TppMatrix& m = *matrix_;
+  const Integer column = std::max<Integer>(aColumn, 0);
+  m.InsertColumns(column, 1, ValueType(0));
+  columnIds_.insert(columnIds_.begin() + column, aPath.back()->Id);
+  const std::vector<Variant>& values = aPath.back()->Values;
+  for (Integer row = 0; row < C(); ++row) {
+    m.SetElementIndex(column, row, IndexOf(crossTab_->ColumnDefs(row)));
+    m.SetValue(column, row, values[static_cast<std::size_t>(row)]);
+  }
+  InsertSubTotalColumns(column, aLevel, aPath);
+}
+
+void TppCrossTabEngine::InsertSubTotalColumns(Integer aColumn, Integer aLevel, const std::vector<TppAxisNode*>& aPath) {
+  TppMatrix& m = *matrix_;
+  const Integer c = C();
+  if (c <= 1 || aLevel >= c - 1) return;
+  const Integer firstData = m.CaptionColumnCount;
+  for (Integer g = aLevel; g <= c - 2; ++g) {
+    if (!SubTotalColumnsAt(g)) continue;
+    TppDimension* dimension = crossTab_->ColumnDefs(g);
+    const TppAxisNode* group = aPath[static_cast<std::size_t>(g)];
+    const Integer at = aColumn + 1;
+    m.InsertTotalColumn(at, g, dtInteger, NormalizeValue(group->Values[static_cast<std::size_t>(g)]), group->Texts.at(0),
+                        true);
+    columnIds_.insert(columnIds_.begin() + at, group->Id);
+    for (Integer row = 0; row < g; ++row) {
+      m.SetValue(at, row, group->Values[static_cast<std::size_t>(row)]);
+      m.SetElementIndex(at, row, IndexOf(crossTab_->ColumnDefs(row)));
+    }
+    for (Integer row = g; row < c; ++row) m.SetElementIndex(at, row, CaptionDefIndex(dimension->SubTotals(0)));
+    // Data rows of value def d (so formatted in the first data column) show this level's
+    // subtotal d; total rows keep what the column copied.
+    for (Integer row = c; row < m.RowCount(); ++row) {
+      const Integer element = m.GetElementIndex(firstData == at ? at + 1 : firstData, row);
+      for (Integer d = 0; d < V(); ++d)
+        if (element >= 0 && element == IndexOf(crossTab_->ValueDefs(d)))
+          m.SetElementIndex(at, row, TotalDefIndex(dimension->SubTotals(d)));
+    }
+  }
+}
+
+void TppCrossTabEngine::InsertRowGroup(Integer aRow, Integer aLevel, const std::vector<TppAxisNode*>& aPath) {
+  TppMatrix& m = *matrix_;
+  const Integer row = std::max<Integer>(aRow, 0);
+  const Integer v = V();
+  for (Integer d = v - 1; d >= 0; --d) {
+    m.InsertRows(row, 1, ValueType(d));
+    rowIds_.insert(rowIds_.begin() + row, RowId(aPath.back(), d));
+  }
+  for (Integer i = 0; i < v; ++i) {
+    const Integer r = row + i;
+    for (Integer j = 0; j < R(); ++j) m.SetElementIndex(j, r, IndexOf(crossTab_->RowDefs(j)));
+    for (Integer column = m.CaptionColumnCount; column < m.ColumnCount(); ++column) {
+      Integer element = IndexOf(crossTab_->ValueDefs(i));
+      if (m.IsTotalColumn(column)) {
+        const Integer level = m.GetLevel(column, C() - 1);
+        TppTotal* total = level >= 0 ? static_cast<TppTotal*>(crossTab_->ColumnDefs(level)->SubTotals(i))
+                                     : static_cast<TppTotal*>(crossTab_->ColumnGrandTotals(i));
+        element = TotalDefIndex(total);
+      }
+      m.SetElementIndex(column, r, element);
+    }
+    if (v > 1) m.SetElementIndex(R(), r, IndexOf(crossTab_->ValueDefs(i)->CaptionDef()));
+  }
+  FillRowGroup(row, aLevel, aPath);
+}
+
+void TppCrossTabEngine::FillRowGroup(Integer aRow, Integer aLevel, const std::vector<TppAxisNode*>& aPath) {
+  TppMatrix& m = *matrix_;
+  const Integer v = V(), r = R();
+  const TppAxisNode* leaf = aPath.back();
+  for (Integer i = 0; i < v; ++i) {
+    for (Integer j = 0; j < r; ++j) m.SetValue(j, aRow + i, leaf->Values[static_cast<std::size_t>(j)]);
+    if (v > 1) m.SetValue(r, aRow + i, Variant(leaf->Texts.at(static_cast<std::size_t>(i))));
+  }
+  if (r <= 1 || aLevel >= r - 1) return;
+  const Integer at = aRow + v;
+  for (Integer g = aLevel; g <= r - 2; ++g) {
+    const TppAxisNode* group = aPath[static_cast<std::size_t>(g)];
+    for (Integer d = v - 1; d >= 0; --d) {
+      TppSubTotal* subTotal = crossTab_->RowDefs(g)->SubTotals(v == 1 ? 0 : d);
+      if (!CaptionVisible(subTotal)) continue;
+      m.InsertTotalRow(at, g, v == 1 ? -1 : d, ValueType(d), group->Values[static_cast<std::size_t>(g)],
+                       group->Texts.at(static_cast<std::size_t>(2 * d)),
+                       group->Texts.at(static_cast<std::size_t>(2 * d + 1)), true);
+      rowIds_.insert(rowIds_.begin() + at, RowId(group, v == 1 ? 0 : d));
+      for (Integer column = 0; column < g; ++column) {
+        m.SetValue(column, at, group->Values[static_cast<std::size_t>(column)]);
+        m.SetElementIndex(column, at, IndexOf(crossTab_->RowDefs(column)));
+      }
+      for (Integer column = g; column < m.CaptionColumnCount; ++column)
+        m.SetElementIndex(column, at, CaptionDefIndex(subTotal));
+      for (Integer column = m.CaptionColumnCount; column < m.ColumnCount(); ++column)
+        m.SetElementIndex(column, at, TotalDefIndex(subTotal));
+    }
   }
 }
 

@@ -1,9 +1,11 @@
 // TppCrossTabEngine: reads every record of the crosstab's pipeline once and fills a matrix.
-// Each record finds (or inserts) its column by the column dimensions' values and its row
-// group by the row dimensions', both kept sorted with nulls first or last; subtotal columns
-// and rows are inserted as new groups appear, and each value definition is accumulated into
-// the data cell and every subtotal and grand-total cell the record belongs to. Last the
-// caption area gets its field labels and the "Data" and "Total" labels.
+// Each record finds (or opens) its column by the column dimensions' values and its row group
+// by the row dimensions', in an ordered index per axis (nulls first or last); each value
+// definition is accumulated into the data cell and every subtotal and grand-total cell the
+// record belongs to, kept by group until the last record. Then the grid is laid out once in
+// order, subtotal columns and rows after their groups, and the caption area gets its field
+// labels and the "Data" and "Total" labels. The report's events fire as the records are read:
+// a group's captions when it opens, a cell's value each time a record updates it.
 //
 // Matrix layout (C column defs, R row defs, V value defs), before the field-label row:
 // caption rows 0..C-1 hold the column values, caption columns 0..R-1 the row values (and
@@ -13,9 +15,12 @@
 // The pipeline is left on the record, with the state, it had before the calculation.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
+#include "report/crosstab/EngineIndex.h"
 #include "report/crosstab/Matrix.h"
 #include "report/engine/DataPipeline.h"
 
@@ -49,29 +54,50 @@ class TppCrossTabEngine : public TObject {
   static Variant NormalizeValue(const Variant& aValue);
 
  private:
-  struct Found {
-    Integer Index = 0;
-    bool Found = false;
+  // A cell while records are read: its column's and row's ids (see ColumnId, RowId).
+  struct CellKey {
+    Integer Column;
+    Integer Row;
+    bool operator==(const CellKey& other) const { return Column == other.Column && Row == other.Row; }
+  };
+  struct CellKeyHash {
+    std::size_t operator()(const CellKey& key) const {
+      return std::hash<long long>()((static_cast<long long>(key.Column) << 32) ^ static_cast<unsigned>(key.Row));
+    }
   };
 
   // ---- the pipeline ----
   void OpenPipeline();
+  // Every definition's field is the pipeline's, and every value can be calculated; else the
+  // report stops (Fail).
   bool ValidateFields();
+  [[noreturn]] void Fail(const String& aMessage);
   bool SkipRecord();
   void NextRecord();
   void RestorePipeline();
 
-  // ---- the matrix ----
+  // ---- reading the records ----
   void AssignElementIndexes();
   void InitMatrix();
-  Found FindColumn(Integer aStart, Integer aLevel);
-  Found FindRow(Integer aStart, Integer aLevel);
-  Integer InsertColumn(Integer aColumn, Integer aLevel);
-  void InsertSubTotalColumns(Integer aColumn, Integer aLevel);
-  void InsertRowGroup(Integer aRow, Integer aLevel);
-  void FillRowGroup(Integer aRow, Integer aLevel);
-  void Accumulate(Integer aColumn, Integer aRow);
-  void AccumulateValueDef(Integer aValueDef);
+  void ResetIndex();
+  std::unique_ptr<TppAxisNode> NewNode(bool aColumns, Integer aLevel);
+  // Finds or opens the record's group on one axis, filling the path (one node per level); the
+  // first level opened, or the level count when none was.
+  Integer Locate(bool aColumns, const std::vector<Variant>& aValues, std::vector<TppAxisNode*>& aPath);
+  // The report's texts for the subtotals of groups opened from a level on.
+  void ColumnGroupsOpened(Integer aLevel, const std::vector<TppAxisNode*>& aPath);
+  void RowGroupsOpened(Integer aLevel, const std::vector<TppAxisNode*>& aPath);
+  void Accumulate(const std::vector<TppAxisNode*>& aColumnPath, const std::vector<TppAxisNode*>& aRowPath);
+  void AccumulateValueDef(Integer aValueDef, const std::vector<CellKey>& aCells);
+
+  // ---- laying out the grid ----
+  void LayoutColumns();
+  void LayoutRows();
+  void PlaceCells();
+  void InsertColumn(Integer aColumn, Integer aLevel, const std::vector<TppAxisNode*>& aPath);
+  void InsertSubTotalColumns(Integer aColumn, Integer aLevel, const std::vector<TppAxisNode*>& aPath);
+  void InsertRowGroup(Integer aRow, Integer aLevel, const std::vector<TppAxisNode*>& aPath);
+  void FillRowGroup(Integer aRow, Integer aLevel, const std::vector<TppAxisNode*>& aPath);
   void LayoutCaptions();
 
   // ---- helpers ----
@@ -84,12 +110,16 @@ class TppCrossTabEngine : public TObject {
   bool HasColumnGrandTotal() const;
   // The column of the grand total, -1 without one.
   Integer GrandTotalColumn() const;
-  // The grand-total row of a value def, -1 without one.
-  Integer GrandTotalRow(Integer aValueDef) const;
-  Integer ColumnSearchEnd() const;
-  Integer RowSearchEnd() const;
-  // Whether a new level-k value sorts after a closing group value, by the parent's order.
-  bool ParentSortsAfter(Integer aParentLevel, const Variant& aParentValue, const Variant& aGroupValue, bool aColumns) const;
+  // Row grand totals shown, by value def.
+  bool HasRowGrandTotal(Integer aValueDef) const;
+  // Subtotal columns of a column group level, subtotal rows of a row group level.
+  Integer SubTotalColumnsAt(Integer aLevel) const;
+  Integer SubTotalRowsAt(Integer aLevel) const;
+  // Ids: a column group's or the axis's node id, kGrandTotal for the grand total; a row is its
+  // group's node id and value def (RowId), a grand-total row -1 - value def.
+  static constexpr Integer kGrandTotal = -1;
+  static constexpr Integer kNone = -2147483647 - 1;
+  Integer RowId(const TppAxisNode* aNode, Integer aValueDef) const { return aNode->Id * V() + aValueDef; }
   void SetCaptionText(Integer aColumn, Integer aRow, const String& aText, TppElement* aElement, bool aOwner = true);
 
   TppCrossTab* crossTab_;
@@ -104,7 +134,12 @@ class TppCrossTabEngine : public TObject {
   Integer savedTraversalCount_ = 0;
   Integer recordCount_ = 1;
   String statusText_;
-  std::vector<std::unique_ptr<TppCoordinate>> coordinates_;
+  // The index of each axis, the cells filled so far, and the ids of the grid's columns and
+  // rows while it is laid out (kNone for caption lines).
+  std::unique_ptr<TppAxisNode> columnAxis_, rowAxis_;
+  Integer nextNodeId_ = 1;
+  std::unordered_map<CellKey, std::unique_ptr<TppCellValue>, CellKeyHash> cells_;
+  std::vector<Integer> columnIds_, rowIds_;
   // The current record's raw dimension values, read once when the record is checked.
   std::vector<Variant> columnValues_;
   std::vector<Variant> rowValues_;

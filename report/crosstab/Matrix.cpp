@@ -32,6 +32,12 @@ void TppMatrix::Clear() {
   columns_.clear();
 }
 
+void TppMatrix::ReplaceCell(Integer aColumn, Integer aRow, std::unique_ptr<TppCellValue> aCell) {
+  std::unique_ptr<TppCellValue>& slot = CellSlot(aColumn, aRow);
+  aCell->SetElementIndex(slot->ElementIndex());
+  slot = std::move(aCell);
+}
+
 Integer TppMatrix::RowCount() const { return columns_.empty() ? 0 : static_cast<Integer>(columns_.front()->size()); }
 
 TppMatrix::Column& TppMatrix::ColumnAt(Integer aColumn) {

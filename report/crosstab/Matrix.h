@@ -52,6 +52,8 @@ class TppMatrix : public TObject {
                          const String& aCaption, bool aFromLevel);
   // Frees every cell and column.
   void Clear();
+  // Puts a cell filled elsewhere in place of the one there; it takes that one's element.
+  void ReplaceCell(Integer aColumn, Integer aRow, std::unique_ptr<TppCellValue> aCell);
 
   // ---- totals ----
   // The cell in the last caption row is a total label (needs a caption row).

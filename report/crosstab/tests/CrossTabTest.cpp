@@ -3,9 +3,13 @@
 // renderer of fixed cell sizes (10 mm wide, 20 mm high) makes every page part easy to work out.
 #include <gtest/gtest.h>
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QEvent>
+#include <QtCore/QObject>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/components/ClassRegistry.h"
@@ -665,4 +669,78 @@ TEST_F(CrossTabPages, ConfigureShowsTheRegisteredFormWithTheCrossTabItsReportAnd
   EXPECT_EQ(shown[1].report, child);
   EXPECT_EQ(shown[1].language, 3);
   EXPECT_EQ(TTestCrossTabForm::freed - freedBefore, 2);
+}
+
+// A stored layout may ask for the sum of a field that holds no numbers: the calculation stops
+// before any cell is made, naming the crosstab, the calculation and the field.
+TEST_F(CrossTabPages, AStoredSumOfAMemoFieldStopsTheReportNamingTheCalculation) {
+  sales->Close();
+  sales->DefineField("NOTE", dtMemo, 20);
+  sales->SetData({"REGION", "CITY", "Q", "NOTE"}, {{Variant("East"), Variant("Boston"), Variant(1), Variant("x")}});
+  crossTab->SetUserName("Sales");
+  TppValueDef* note = AddDefinition<TppValueDef>(crossTab, "NOTE");
+  // As a layout stores it: the calc type is read without the pipeline's check.
+  note->CaptionDef()->SetComponentState(csReading, true);
+  note->SetCalcType(dcSum);
+  note->CaptionDef()->SetComponentState(csReading, false);
+  ASSERT_EQ(note->CalcType(), dcSum);
+  try {
+    RequestPages(psAll);
+    ADD_FAILURE() << "no error";
+  } catch (const EPrintError& e) {
+    EXPECT_NE(e.Message().find("CrossTab: Sales cannot calculate Sum of field 'NOTE'."), std::string::npos)
+        << e.Message();
+  }
+  EXPECT_EQ(crossTab->Matrix(), nullptr);
+  EXPECT_FALSE(crossTab->Calculating());
+}
+
+namespace {
+
+std::vector<std::string> CellTexts(const TppMatrix& m) {
+  std::vector<std::string> cells;
+  for (Integer row = 0; row < m.RowCount(); ++row)
+    for (Integer column = 0; column < m.ColumnCount(); ++column) cells.push_back(VarToStr(m.GetValue(column, row)));
+  return cells;
+}
+
+// Counts the events delivered to it: only a message pump on its own thread delivers them.
+class TPumpWitness : public QObject {
+ public:
+  bool event(QEvent*) override {
+    ++delivered;
+    return true;
+  }
+  int delivered = 0;
+};
+
+}  // namespace
+
+// Background printing calculates on a worker thread: the same grid, the status kept with the
+// engine, and never a message pump there.
+TEST_F(CrossTabPages, AWorkerThreadCalculatesTheSameGridWithoutPumpingMessages) {
+  EnsureGuiApplication();
+  std::vector<std::vector<Variant>> records;
+  for (int i = 0; i < 250; ++i)
+    records.push_back({Variant(i % 3 ? "East" : "West"), Variant("City" + std::to_string(i % 7)), Variant(i)});
+  sales->SetData({"REGION", "CITY", "Q"}, records);
+  crossTab->Engine()->Calculate();
+  ASSERT_NE(crossTab->Matrix(), nullptr);
+  const std::vector<std::string> onTheGuiThread = CellTexts(*crossTab->Matrix());
+
+  int delivered = -1;
+  std::vector<std::string> onTheWorker;
+  String status;
+  std::thread worker([&] {
+    TPumpWitness witness;
+    QCoreApplication::postEvent(&witness, new QEvent(QEvent::User));
+    crossTab->Engine()->Calculate();
+    delivered = witness.delivered;
+    if (crossTab->Matrix()) onTheWorker = CellTexts(*crossTab->Matrix());
+    status = crossTab->Engine()->StatusText();
+  });
+  worker.join();
+  EXPECT_EQ(delivered, 0);
+  EXPECT_EQ(onTheWorker, onTheGuiThread);
+  EXPECT_EQ(status, "Calculating Crosstab: Record 200.");
 }

@@ -727,3 +727,89 @@ TEST(CrossTabEngine, EachEventSendsTheParametersItsScriptDescriptionDeclares) {
   EXPECT_EQ(recorder.received[63], "aDataPipeline:Class(TppDataPipeline); var aSkipRecord:Boolean; ");
   EXPECT_EQ(recorder.received[64], "none");
 }
+
+namespace {
+
+// Rows whose bookmarks are counted: one taken and not freed is a bookmark held.
+class TBookmarkCountingRows : public TppRowsPipeline {
+  KOVAR_CLASS(TBookmarkCountingRows, TppRowsPipeline)
+  using TppRowsPipeline::TppRowsPipeline;
+  TppBookmark GetBookmark() override {
+    ++held;
+    return inherited::GetBookmark();
+  }
+  void FreeBookmark(TppBookmark& bookmark) override {
+    --held;
+    inherited::FreeBookmark(bookmark);
+  }
+  int held = 0;
+};
+
+}  // namespace
+
+TEST(CrossTabEngine, AHandlerRaisingOnTheThirdRecordLeavesThePipelineAsItWas) {
+  CrossTabFixture f;
+  auto* rows = new TBookmarkCountingRows(&f.form);
+  UseSales(rows, {Sale("East", "NY", 4), Sale("West", "NY", 2), Sale("East", "Boston", 1), Sale("West", "LA", 8)});
+  f.crossTab->SetDataPipeline(rows);
+  f.Add<TppColumnDef>("REGION");
+  f.AddValue("Q", dcSum);
+  rows->Open();
+  rows->First();
+  rows->Next();
+  const Integer cursor = rows->Cursor(), recordIndex = rows->RecordIndex(), traversals = rows->TraversalCount();
+  const TppDataPipelineState state = rows->State();
+  struct Raiser : TObject {
+    int records = 0;
+    void Traverse(TObject*, TppDataPipeline*, bool&) {
+      if (++records == 3) throw EPrintError("third record");
+    }
+  } raiser;
+  f.crossTab->OnTraverseRecord = TppOnTraverseRecord(&raiser, &Raiser::Traverse);
+  EXPECT_THROW(f.crossTab->Engine()->Calculate(), EPrintError);
+  EXPECT_EQ(raiser.records, 3);
+  EXPECT_EQ(f.crossTab->Matrix(), nullptr);
+  EXPECT_EQ(rows->Cursor(), cursor);
+  EXPECT_EQ(rows->RecordIndex(), recordIndex);
+  EXPECT_EQ(rows->TraversalCount(), traversals);
+  EXPECT_EQ(rows->State(), state);
+  EXPECT_EQ(rows->held, 0);
+}
+
+TEST(CrossTabEngine, ASkippedRegionLeavesEveryTotalAndA64BitDimensionSortsItsNumbers) {
+  // Region across, city down: skipping West's records takes West out of the column, the city
+  // subtotals and both grand totals.
+  CrossTabFixture f;
+  UseSales(f.rows, {Sale("East", "NY", 4), Sale("West", "NY", 2), Sale("East", "LA", 1), Sale("West", "LA", 8)});
+  f.Add<TppColumnDef>("REGION");
+  f.Add<TppRowDef>("CITY");
+  f.AddValue("Q", dcSum);
+  struct Skipper : TObject {
+    void Traverse(TObject*, TppDataPipeline* pipeline, bool& skip) {
+      skip = pipeline->GetFieldValue("REGION").AsString() == "West";
+    }
+  } skipper;
+  f.crossTab->OnTraverseRecord = TppOnTraverseRecord(&skipper, &Skipper::Traverse);
+  EXPECT_EQ(Dump(f.Calculate()), (std::vector<std::string>{
+                                     "Sum of Q | REGION | .",
+                                     "CITY | East | <Grand Total>",
+                                     "LA | 1 | 1",
+                                     "NY | 4 | 4",
+                                     "<Grand Total> | 5 | 5",
+                                 }));
+
+  // A column dimension over a 64-bit field: 5, 3, 5 give the columns 3 and 5.
+  CrossTabFixture g;
+  g.rows->SetAutoCreateFields(false);
+  g.rows->DefineField("N", dtLargeInt, 8);
+  g.rows->DefineField("Q", dtInteger, 4);
+  g.rows->SetData({"N", "Q"}, {{Variant(Int64(5)), Variant(1)}, {Variant(Int64(3)), Variant(2)},
+                               {Variant(Int64(5)), Variant(4)}});
+  g.Add<TppColumnDef>("N");
+  g.AddValue("Q", dcSum);
+  EXPECT_EQ(Dump(g.Calculate()), (std::vector<std::string>{
+                                     "Sum of Q | N | . | .",
+                                     "Sum of Q | 3 | 5 | <Grand Total>",
+                                     "Total | 2 | 5 | 7",
+                                 }));
+}
