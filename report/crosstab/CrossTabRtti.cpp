@@ -143,10 +143,14 @@ bool TraTppCrossTabRTTI::SetPropValue(TObject* object, const String& name, const
 
 namespace {
 
+// The names go after the inherited ones, in this order, also those the class's published
+// properties already put among the inherited.
 void AddNames(TraPropList* list, std::initializer_list<const char*> names) {
   if (!list) return;
-  for (const char* name : names)
-    if (list->IndexOf(name) < 0) list->AddProp(name);
+  for (const char* name : names) {
+    if (const int at = list->IndexOf(name); at >= 0) list->Delete(at);
+    list->AddProp(name);
+  }
 }
 
 bool OneOf(const String& name, std::initializer_list<const char*> names) {
@@ -268,6 +272,10 @@ bool TraTppElementRTTI::SetPropValue(TObject* object, const String& name, const 
     element->SetFont(font);
   } else if (SameText(name, "Visible")) {
     element->SetVisible(ppReadScriptBoolean(value));
+  } else if (SameText(name, "CalcType") && dynamic_cast<TppValueCaptionDef*>(element)) {
+    const Byte ordinal = *static_cast<const Byte*>(value);
+    if (ordinal > dcAverage) return false;
+    static_cast<TppValueCaptionDef*>(element)->SetCalcType(static_cast<TppDBCalcType>(ordinal));
   } else {
     return inherited::SetPropValue(object, name, value);
   }

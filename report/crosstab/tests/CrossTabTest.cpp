@@ -744,3 +744,74 @@ TEST_F(CrossTabPages, AWorkerThreadCalculatesTheSameGridWithoutPumpingMessages) 
   EXPECT_EQ(onTheWorker, onTheGuiThread);
   EXPECT_EQ(status, "Calculating Crosstab: Record 200.");
 }
+
+// Scripts write an enumeration only within its type, and an element's font only with a font.
+TEST(CrossTabComponent, ScriptWritesOutsideAnEnumerationOrWithoutAFontChangeNothing) {
+  InitializeCrossTabLibrary();
+  TComponent form(nullptr);
+  auto* crossTab = new TppCrossTab(&form);
+  TppColumnDef* region = AddDefinition<TppColumnDef>(crossTab, "REGION");
+  TppValueDef* count = AddDefinition<TppValueDef>(crossTab, "Q");
+  count->SetCalcType(dcCount);
+  crossTab->SetModified(false);
+  auto rtti = [](TObject* object) { return TraRTTIClassRegistry::GetRTTIClass(object->ClassType()); };
+  struct Case {
+    TObject* object;
+    const char* name;
+    Byte ordinal;
+  } cases[] = {{crossTab, "Pagination", 5},
+               {region, "SortType", 2},
+               {region, "NullOrder", 3},
+               {region, "Alignment", 3},
+               {count->CaptionDef(), "CalcType", 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TraRTTIClass description = rtti(c.object);
+    ASSERT_NE(description, nullptr);
+    Byte before = 99, after = 99;
+    ASSERT_TRUE(description->GetPropValue(c.object, c.name, &before));
+    EXPECT_FALSE(description->SetPropValue(c.object, c.name, &c.ordinal));
+    ASSERT_TRUE(description->GetPropValue(c.object, c.name, &after));
+    EXPECT_EQ(after, before);
+  }
+  TObject* noFont = nullptr;
+  TppFont* font = region->Font();
+  const String fontName = font->Name();
+  EXPECT_FALSE(rtti(region)->SetPropValue(region, "Font", &noFont));
+  EXPECT_EQ(region->Font(), font);
+  EXPECT_EQ(region->Font()->Name(), fontName);
+  EXPECT_FALSE(crossTab->Modified());
+}
+
+// Each description lists its own names after the inherited ones, in their order; the
+// crosstab's lists only what the stretchable's does.
+TEST(CrossTabComponent, ScriptPropertyListsHoldTheirNamesAfterTheInheritedOnes) {
+  InitializeCrossTabLibrary();
+  auto tail = [](TClass cls, std::size_t count) {
+    TraPropList list;
+    TraRTTIClassRegistry::GetRTTIClass(cls)->GetPropList(cls, &list);
+    std::vector<std::string> names;
+    for (int i = std::max(0, list.Count() - static_cast<int>(count)); i < list.Count(); ++i) names.push_back(list[i]);
+    return names;
+  };
+  const std::vector<std::string> element{"Alignment", "Color",   "DisplayFormat", "ElementIndex", "Font",
+                                         "Height",    "Left",    "Top",           "Width",        "TextHeight",
+                                         "TextWidth", "Visible", "GetName",       "GetDataType",  "GetDesignName",
+                                         "HasDisplayFormat", "Modified"};
+  EXPECT_EQ(tail(TppTotalDef::StaticClass(), element.size()), element);
+  std::vector<std::string> dimension = element;
+  for (const char* name : {"NullOrder", "Skip", "SkipNulls", "SubTotalCount", "SubTotals", "SortType", "Clear",
+                           "GetCaption", "GetFieldDataType", "GetIndex", "GetValue", "ShowSubTotals"})
+    dimension.push_back(name);
+  EXPECT_EQ(tail(TppRowDef::StaticClass(), dimension.size()), dimension);
+  std::vector<std::string> value = dimension;
+  value.push_back("CaptionDef");
+  EXPECT_EQ(tail(TppValueDef::StaticClass(), value.size()), value);
+  EXPECT_EQ(tail(TppGrandTotal::StaticClass(), 4), (std::vector<std::string>{"CaptionDef", "TotalDef", "CrossTab",
+                                                                              "GetValueDef"}));
+  TraPropList own, inherited;
+  TraRTTIClassRegistry::GetRTTIClass(TppCrossTab::StaticClass())->GetPropList(TppCrossTab::StaticClass(), &own);
+  raRTTIClassOf<TraTppStretchableRTTI>()->GetPropList(TppCrossTab::StaticClass(), &inherited);
+  EXPECT_EQ(own.Text(), inherited.Text());
+  EXPECT_GT(own.Count(), 0);
+}
