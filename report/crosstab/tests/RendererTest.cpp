@@ -350,3 +350,26 @@ TEST_F(StandardRendererPages, RepeatedCaptionsStartLaterPartsWithTheCaptions) {
                                                        "West 26588 71588 8000", "2 25000 76588 6412",
                                                        "2 25000 81588 6412"}));
 }
+
+// The layout measures once per calculation: fitting again without one asks for no text.
+TEST_F(StandardRendererPages, FittingAgainWithoutACalculationMeasuresNothing) {
+  struct TextCounter : TObject {
+    int texts = 0;
+    void Text(TObject*, TppElement*, Integer, Integer, const String&, const Variant&, String&) { ++texts; }
+  } counter;
+  crossTab->OnGetValueText = TppOnGetDimensionText(&counter, &TextCounter::Text);
+  crossTab->OnGetCaptionText = TppOnGetDimensionText(&counter, &TextCounter::Text);
+  RequestPages(psAll);
+  TppCustomCrossTabRenderer* renderer = crossTab->Renderer();
+  ASSERT_NE(renderer, nullptr);
+  ASSERT_FALSE(renderer->LayoutPending);
+  counter.texts = 0;
+  renderer->StartRow = 0;
+  renderer->StartColumn = 0;
+  EXPECT_EQ(renderer->FitPage(crossTab->Matrix(), 35000, 55000, nullptr), 35000);
+  EXPECT_EQ(counter.texts, 0);
+  // A pending layout measures every text again.
+  renderer->LayoutPending = true;
+  renderer->FitPage(crossTab->Matrix(), 35000, 55000, nullptr);
+  EXPECT_GT(counter.texts, 0);
+}
