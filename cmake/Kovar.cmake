@@ -173,8 +173,9 @@ set(KOVAR_XVFB_RUN xvfb-run -a -s "-screen 0 1024x768x24")
 # kovar_library(<name> [DEPS <libs>...] [PRIVATE_DEPS <libs>...] [SHARDS <n>] [COST <seconds>])
 # One library per folder: every .cpp of the folder (not its tests/, xtests/, benchmarks/ or fuzz/).
 # tests/ builds the offscreen test program; xtests/ a second one, run on a virtual X display.
-# SHARDS splits a long offscreen test program into n CTest entries, each running every n-th test
-# suite (tools/testmain), so that CTest spreads it over the cores. COST is the program's usual
+# SHARDS splits a long offscreen test program into n CTest entries, each running a share of its
+# test suites (tools/testmain, dealt by the run times in tests/suite-costs.txt when the folder has
+# one), so that CTest spreads it over the cores. COST is the program's usual
 # run time under the sanitizers: CTest starts the costliest entries first when it has no timings
 # of its own yet (a fresh clone), so a long one does not start last and run alone.
 # Includes are written from the repository root: #include "platform/runtime/SysUtils.h".
@@ -244,11 +245,17 @@ function(kovar_add_test_shards name program shards cost)
     endif()
     return()
   endif()
+  # The suites' usual run times, when measured (scripts/suite-costs), deal them out evenly.
+  set(costs_file ${CMAKE_CURRENT_SOURCE_DIR}/tests/suite-costs.txt)
+  set(costs_environment "")
+  if(EXISTS ${costs_file})
+    set(costs_environment ";KOVAR_SUITE_COSTS=${costs_file}")
+  endif()
   foreach(shard RANGE 1 ${shards})
     math(EXPR index "${shard} - 1")
     add_test(NAME ${name}_${shard} COMMAND ${program} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     set_tests_properties(${name}_${shard} PROPERTIES LABELS offscreen ENVIRONMENT
-      "${KOVAR_TEST_ENVIRONMENT};KOVAR_SUITE_SHARDS=${shards};KOVAR_SUITE_SHARD=${index}")
+      "${KOVAR_TEST_ENVIRONMENT};KOVAR_SUITE_SHARDS=${shards};KOVAR_SUITE_SHARD=${index}${costs_environment}")
     if(cost)
       math(EXPR shard_cost "${cost} / ${shards}")
       set_tests_properties(${name}_${shard} PROPERTIES COST ${shard_cost})

@@ -4,7 +4,8 @@
 
 namespace claimstest {
 
-using postingtest::GLPosting;
+// A suite of its own, so that the posting's tests spread over the test run's entries.
+class GLClaims : public postingtest::GLPosting {};
 using postingtest::Outcome;
 using postingtest::RunPosting;
 using postingtest::SampleTable;
@@ -32,7 +33,7 @@ std::vector<std::string> RowsOf(std::initializer_list<const char*> accounts) {
 }
 
 
-TEST_F(GLPosting, ClaimsArePostedAfterTheEmployeesWithAndWithoutGST) {
+TEST_F(GLClaims, ClaimsArePostedAfterTheEmployeesWithAndWithoutGST) {
   const std::string folder = folders->WithTables("claims", ClaimTables(kClaims));
   struct Case {
     const char* name;
@@ -99,7 +100,7 @@ TEST_F(GLPosting, ClaimsArePostedAfterTheEmployeesWithAndWithoutGST) {
   EXPECT_EQ(stopped.error, "Glcode undefined for item MEDCLM");
 }
 
-TEST_F(GLPosting, TheClaimTallyNamesEachClaimThatDiffersFromItsAllowance) {
+TEST_F(GLClaims, TheClaimTallyNamesEachClaimThatDiffersFromItsAllowance) {
   // SGPS002 claims 45.00 of its 40.00 and SGPS001 150.00 of its transport of 200.00; SGPS020's
   // claim has no allowance and nobody claims SGPS010's meals: no message for those.
   const std::string claims = Claim("SGPS001", "MEDCLM", "CC100", "53.50", "0") +
@@ -129,7 +130,7 @@ TEST_F(GLPosting, TheClaimTallyNamesEachClaimThatDiffersFromItsAllowance) {
   EXPECT_TRUE(off.messages.empty());
 }
 
-TEST_F(GLPosting, TheSampleJournalOfMerle) {
+TEST_F(GLClaims, TheSampleJournalOfMerle) {
   // The general rules with CPFDIST, MEDICAL and the GST account 6290 of MERLE's parameters; the
   // rest as KESTREL's journal. SGPS002's overtime share 155.25 / 2405.25 of each employer CPF
   // half of 156.34 is 10.09 -> 10.00, to OPS's "OT" account 6110. The approved claims with a

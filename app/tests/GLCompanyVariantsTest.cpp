@@ -8,7 +8,8 @@
 namespace variantstest {
 
 using postingtest::ExpectBalanced;
-using postingtest::GLPosting;
+// A suite of its own, so that the posting's tests spread over the test run's entries.
+class GLCompanyVariants : public postingtest::GLPosting {};
 using postingtest::Outcome;
 using postingtest::RunPosting;
 using postingtest::SampleTable;
@@ -48,7 +49,7 @@ const std::vector<const char*> kSideCentreAccount{"DEBIT_CREDIT", "COST_CENTRE",
 
 // The journals of 200608 of the company codes whose parameters the sample holds for their own
 // rules; their rows as side|cost centre|account|EMPCODE|DEPARTMENT|GLDESC|cents.
-TEST_F(GLPosting, TheSampleJournalsOfVoskeAndZub) {
+TEST_F(GLCompanyVariants, TheSampleJournalsOfVoskeAndZub) {
   // The category is the cost-centre row's department: FIN and WHS take the "NONE" accounts,
   // SAL its own (the same 6120). Cost centres through CTRSETUP (CC100 -> 100 ...); the
   // department stays (CTRSETUP has none of them). Rows are sought with the department in the
@@ -178,7 +179,7 @@ std::map<std::string, std::string> ContraTables() {
           {"P_DTRXAW", SampleTable("P_DTRXAW", {{"SGPS002,200608,M,CDAC,-2.00", ""}, {"SGPS010,200608,M,LOAN,-50.00", ""}})}};
 }
 
-TEST_F(GLPosting, CompanyAndLayoutCodesShapeTheGeneralRows) {
+TEST_F(GLCompanyVariants, CompanyAndLayoutCodesShapeTheGeneralRows) {
   const std::string places = folders->WithTables("variants-places", {{"EMPLOYEE", EmployeesWithPlaces()}});
   const std::string contra = folders->WithTables("variants-contra", ContraTables());
   struct Case {
@@ -312,7 +313,7 @@ std::map<std::string, std::string> OverrideTables(const std::string& glType, boo
 }
 
 // Layouts KUZ and QY with their company codes, whole journals.
-TEST_F(GLPosting, TheJournalsOfKuzAndQy) {
+TEST_F(GLCompanyVariants, TheJournalsOfKuzAndQy) {
   // KUZ: rows described by their GL line; debits without fourth key, credits keyed by their
   // line; the SDF rows marked, and the credit cents off the marked row, so it balances.
   const std::vector<std::string> kuz = Sorted({
@@ -381,7 +382,7 @@ TEST_F(GLPosting, TheJournalsOfKuzAndQy) {
   EXPECT_EQ(debits - credits, 3000);
 }
 
-TEST_F(GLPosting, GLTypeRoutesAnItemToItsOwnAccount) {
+TEST_F(GLCompanyVariants, GLTypeRoutesAnItemToItsOwnAccount) {
   struct Case {
     const char* name;
     const char* company;
@@ -476,7 +477,7 @@ TEST_F(GLPosting, GLTypeRoutesAnItemToItsOwnAccount) {
   EXPECT_EQ(stopped.error, "SGPS020 Unable to locate Costctr Allocation!");
 }
 
-TEST_F(GLPosting, ClaimsAndTheOverrideRoute) {
+TEST_F(GLCompanyVariants, ClaimsAndTheOverrideRoute) {
   struct Case {
     const char* name;
     const char* glType;

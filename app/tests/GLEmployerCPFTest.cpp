@@ -6,7 +6,8 @@
 
 namespace employercpftest {
 
-using postingtest::GLPosting;
+// A suite of its own, so that the posting's tests spread over the test run's entries.
+class GLEmployerCPF : public postingtest::GLPosting {};
 using postingtest::Outcome;
 using postingtest::RunPosting;
 using postingtest::SampleTable;
@@ -34,7 +35,7 @@ std::vector<std::string> RowsOf(const Outcome& outcome, std::initializer_list<co
 }
 
 
-TEST_F(GLPosting, CPFBandsByLevyAndAge) {
+TEST_F(GLEmployerCPF, CPFBandsByLevyAndAge) {
   // Differences that name the band found: S 0-50 gives 1, S from 50.01 (no upper bound) 2,
   // PR1 3, PR2 4, PR3 5, COW 6, CSM 7, NPE 8, PEN 9; the year 2003's S band 10.
   const std::string bands =
@@ -130,7 +131,7 @@ std::map<std::string, std::string> BonusRunTables(const std::string& headerRows 
   };
 }
 
-TEST_F(GLPosting, BonusRunCPFGoesToTheBonusItemsAccounts) {
+TEST_F(GLEmployerCPF, BonusRunCPFGoesToTheBonusItemsAccounts) {
   const std::string folder = folders->WithTables("bonus-cpf", BonusRunTables());
   const std::string kuzFolder = folders->WithTables("bonus-cpf-kuz", BonusRunTables("ADM,D,6151,BC,,\n"));
   struct Case {
@@ -198,7 +199,7 @@ TEST_F(GLPosting, BonusRunCPFGoesToTheBonusItemsAccounts) {
   }
 }
 
-TEST_F(GLPosting, OvertimeCPFGoesToTheCategorysOTAccount) {
+TEST_F(GLEmployerCPF, OvertimeCPFGoesToTheCategorysOTAccount) {
   // SGPS002 alone, all of it in CC200: CPF wage 2000.00 with overtime 500.00, so a quarter of
   // the employer CPF, truncated to whole dollars, goes to OPS's "OT" account 6110.
   const auto folderWith = [&](const std::string& name, const char* employerCPF, bool otHeader) {
@@ -231,7 +232,7 @@ TEST_F(GLPosting, OvertimeCPFGoesToTheCategorysOTAccount) {
   EXPECT_EQ(noHeader.error, "CATEGORY OPS AMOUNT 85");
 }
 
-TEST_F(GLPosting, ACPFPayableCreditLineKeepsItsSide) {
+TEST_F(GLEmployerCPF, ACPFPayableCreditLineKeepsItsSide) {
   // CPF payable as employee and employer CPF on the credit line; with CPFDIST the employer
   // CPF rules leave it alone: SGPS002 owes both shares, the employee's 481.05 (stored as
   // -481.05) and the employer's 312.68, one credit of 793.73 (its TOTAL_CPF), no part of it on
@@ -255,7 +256,7 @@ TEST_F(GLPosting, ACPFPayableCreditLineKeepsItsSide) {
                                       "D|CC300|6110||8762|Overtime", "D|CC300|6200||14634|Employer CPF"}));
 }
 
-TEST_F(GLPosting, TheSamplesBandsSplitTheBonusRunsCPF) {
+TEST_F(GLEmployerCPF, TheSamplesBandsSplitTheBonusRunsCPF) {
   // The sample's CPF table holds the total rate and the employee's, so the difference is the
   // employer's rate. The employer CPF on GL line "BO", all pay runs: the bands are those of the
   // start-up road's year 2003, SGPS001 (CLASS1, 35.17 years in April 2003) in "S" 01: 36 - 20 =
@@ -275,7 +276,7 @@ TEST_F(GLPosting, TheSamplesBandsSplitTheBonusRunsCPF) {
   ExpectBalanced(outcome);
 }
 
-TEST_F(GLPosting, OvertimeCPFTakesTheCategorysOwnRowOnly) {
+TEST_F(GLEmployerCPF, OvertimeCPFTakesTheCategorysOwnRowOnly) {
   // With the GLTYPE flag off the category stays "CST", which has no "OT" row; the sample's
   // "OT" row of OPS does not serve it, nor would a "NONE" one. SGPS002's employer CPF halves
   // 156.34, overtime share 155.25 / 2405.25 x 156.34 = 10.09, whole dollars 10.

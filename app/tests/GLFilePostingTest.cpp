@@ -5,7 +5,8 @@
 
 namespace glfiletest {
 
-using postingtest::GLPosting;
+// A suite of its own, so that the posting's tests spread over the test run's entries.
+class GLFilePosting : public postingtest::GLPosting {};
 using postingtest::Outcome;
 using postingtest::RunPosting;
 using postingtest::SampleTable;
@@ -84,7 +85,7 @@ void ExpectBalancedWithoutDetailRows(const FileRun& run) {
 // one debit and one credit row per intermediate row, each numbered, in cost-centre order; GLSUPP
 // turns CC200's salary account 6100 into 6101 (CC300 keeps 6100); the refund is posted with
 // its sides swapped; cost centres through CTRSETUP, none on the type "B" accounts.
-TEST_F(GLPosting, FileModeTurnsEachShareIntoADebitAndACreditRow) {
+TEST_F(GLFilePosting, FileModeTurnsEachShareIntoADebitAndACreditRow) {
   const FileRun run = RunFileMode(folders->WithTables("file", FileTables("1000.00", "0", kAllowances, kSixtyForty)),
                                   "KESTREL");
   ASSERT_EQ(run.outcome.error, "");
@@ -102,7 +103,7 @@ TEST_F(GLPosting, FileModeTurnsEachShareIntoADebitAndACreditRow) {
 // With the GLTYPE flag the rows merge: type "B" accounts into one row per side without cost
 // centre, type "P" accounts into one per category, cost centre and account, their account
 // prefixed by the category. A merged row takes the line counter as it stands.
-TEST_F(GLPosting, FileModeMergesByAccountTypeWithTheGLTypeFlag) {
+TEST_F(GLFilePosting, FileModeMergesByAccountTypeWithTheGLTypeFlag) {
   const FileRun run = RunFileMode(
       folders->WithTables("file-merged", FileTables("1000.00", "0", kAllowances, kSixtyForty)), "KESTREL", true);
   ASSERT_EQ(run.outcome.error, "");
@@ -121,7 +122,7 @@ TEST_F(GLPosting, FileModeMergesByAccountTypeWithTheGLTypeFlag) {
 
 // The company with amount texts: 1500.00 is "1500" and 1500.50 is "1500.50"; only accounts
 // beginning with "4" keep the cost centre.
-TEST_F(GLPosting, FileModeWritesAmountTextsAndRevenueCentres) {
+TEST_F(GLFilePosting, FileModeWritesAmountTextsAndRevenueCentres) {
   const std::string glfile =
       "ALLOW_DED_CODE,DESCR,DR_ACCOUNT,CR_ACCOUNT,TYPE,DEFAULT\n"
       "BASIC,Basic pay,4100,2200,A,Y\nTRANSP,Transport allowance,6120,4200,A,N\n";
@@ -141,7 +142,7 @@ TEST_F(GLPosting, FileModeWritesAmountTextsAndRevenueCentres) {
 // GLTYPE.adt moves an item's shares to another cost centre: by item in general (both shares
 // then make one row), by cost centre and item for the company that keys it so (only CC300's
 // share moves; CC200's keeps GLSUPP's substitution).
-TEST_F(GLPosting, FileModeTakesTheCostCentreOfGLTYPE) {
+TEST_F(GLFilePosting, FileModeTakesTheCostCentreOfGLTYPE) {
   const std::string glType = "ALLOW_DED_CODE,COST_CENTRE_CODE,USE_COSTCENTRE,GLCODE,BREAKITEM\n";
   struct Case {
     const char* company;
@@ -166,7 +167,7 @@ TEST_F(GLPosting, FileModeTakesTheCostCentreOfGLTYPE) {
 
 // One employee's SDF of 123.45, split 50/50 into 61.73 and 61.72: the cents come off the
 // first, so the journal carries the levy in whole dollars.
-TEST_F(GLPosting, FileModeTakesTheSDFCentsOffTheFirstShare) {
+TEST_F(GLFilePosting, FileModeTakesTheSDFCentsOffTheFirstShare) {
   const FileRun run = RunFileMode(
       folders->WithTables("file-sdf", FileTables("0", "123.45", "", "SGPS002,200608,CC200,50,WHS\n"
                                                                     "SGPS002,200608,CC300,50,SAL\n")),
@@ -182,7 +183,7 @@ TEST_F(GLPosting, FileModeTakesTheSDFCentsOffTheFirstShare) {
 
 // An item without a debit account stops the run in the conversion with the intermediate rows
 // left; an allowance item GLFILE does not name is an error row of the error pass.
-TEST_F(GLPosting, FileModeStopsOnAnUndefinedAccountAndReportsItemsItLacks) {
+TEST_F(GLFilePosting, FileModeStopsOnAnUndefinedAccountAndReportsItemsItLacks) {
   const std::string withoutDebit =
       "ALLOW_DED_CODE,DESCR,DR_ACCOUNT,CR_ACCOUNT,TYPE,DEFAULT\n"
       "BASIC,Basic pay,6100,2200,A,Y\nTRANSP,Transport allowance,,2200,A,N\n";
@@ -293,7 +294,7 @@ void TakeRunParameters(TQRJNDia& d) {
   EXPECT_TRUE(d.DetailFlag);
 }
 
-TEST_F(GLPosting, FileModeJournalOfTheSample) {
+TEST_F(GLFilePosting, FileModeJournalOfTheSample) {
   const std::string folder = folders->Sample();
   for (const bool typeFlag : {true, false}) {
     SCOPED_TRACE(typeFlag ? "GLTYPE" : "row by row");
@@ -326,7 +327,7 @@ long long DebitTotal(const Outcome& outcome) {
 // (ANLV_BAL) under a GLFILE row "ANLV_BAL" or "MSO" (the code the encashment is also known
 // by): 17480.98. An allowance paid with no GLFILE row to post to stops the run: the error
 // pass names the items GLFILE lacks, but passes over an empty code.
-TEST_F(GLPosting, FileModePostsEveryAmountOrStops) {
+TEST_F(GLFilePosting, FileModePostsEveryAmountOrStops) {
   std::string pay = SampleTable("P_HTRX", {});
   std::string withEncashment;
   std::istringstream lines(pay);

@@ -9,7 +9,8 @@
 namespace projectrowstest {
 
 using postingtest::ExpectBalanced;
-using postingtest::GLPosting;
+// A suite of its own, so that the posting's tests spread over the test run's entries.
+class GLProjectRows : public postingtest::GLPosting {};
 using postingtest::Outcome;
 using postingtest::RunPosting;
 using postingtest::SampleTable;
@@ -150,7 +151,7 @@ const std::vector<std::string> kWeek2Master{
     "D|100|6150|R100|CC100|99000", "D|100|6200|R100|CC100|30550", "D|100|6210|R100|CC100|200",
     "D||6290|0000||1654"};
 
-TEST_F(GLPosting, WeeklyUserRunsPostByProjectAndBusinessType) {
+TEST_F(GLProjectRows, WeeklyUserRunsPostByProjectAndBusinessType) {
   const std::string folder = folders->WithTables("weekly", WeeklyTables());
 
   WeeklyRun master = RunWeek(folder, "MASTER", 0);
@@ -189,7 +190,7 @@ TEST_F(GLPosting, WeeklyUserRunsPostByProjectAndBusinessType) {
   for (const std::string& row : other.all) EXPECT_EQ(row.find("CLERK"), std::string::npos) << row;
 }
 
-TEST_F(GLPosting, WeeklyUserRunsStampEveryRowTheyWrite) {
+TEST_F(GLProjectRows, WeeklyUserRunsStampEveryRowTheyWrite) {
   // An item without GL line paid to a first-user employee: that user's run leaves its error
   // rows, stamped; the second user's run neither sees nor deletes them.
   const std::string folder = folders->WithTables("weekly-errors", WeeklyTables("SGPS002,200608,M,XTRA,12.00\n"));
@@ -270,7 +271,7 @@ const std::vector<std::string> kSampleWeek2Master{
 const std::vector<std::string> kSampleWeek2Clerk{"D|100|6150|R100|CC100|100000", "D|100|6200|R100|CC100|13000",
                                                  "C||2100||CC100|33000", "C|100|2200||CC100|80000"};
 
-TEST_F(GLPosting, TheSampleWeeksOfTwoUsers) {
+TEST_F(GLProjectRows, TheSampleWeeksOfTwoUsers) {
   // A folder of its own: other companies' runs on the shared sample leave rows of no user.
   const std::string folder = folders->WithTables("weekly-sample", {});
   const struct {
@@ -303,7 +304,7 @@ TEST_F(GLPosting, TheSampleWeeksOfTwoUsers) {
 // Two users' Previews through the journal dialog on one folder, a week each: what each dialog
 // sees and prints are its user's rows, the error report of the first user's unmapped item
 // (an allowance XTRA paid to SGPS002) included; the other user's rows stay in the table.
-TEST_F(GLPosting, TwoUsersPreviewTheirWeeksThroughTheDialog) {
+TEST_F(GLProjectRows, TwoUsersPreviewTheirWeeksThroughTheDialog) {
   const std::string folder =
       folders->WithTables("weekly-dialog", {{"P_DTRXAW", SampleTable("P_DTRXAW", {}, "SGPS002,200608,M,XTRA,12.00\n")}});
   struct Seen {
