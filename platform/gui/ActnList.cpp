@@ -25,7 +25,7 @@ void TBasicAction::Change() {
   // A client's handler may let go of the action (or link others): call those still there.
   const auto clients = clients_;
   for (const auto& [key, onChange] : clients)
-    if (std::any_of(clients_.begin(), clients_.end(), [key](const auto& c) { return c.first == key; })) onChange();
+    if (std::any_of(clients_.begin(), clients_.end(), [held = key](const auto& c) { return c.first == held; })) onChange();
 }
 
 // --- TContainedAction ----------------------------------------------------------------------

@@ -269,7 +269,7 @@ std::string SendCharacter(char Character) {
   const KeySym keysym = symbol < 0x100 ? symbol : (0x01000000 | symbol);
   const auto [code, shifted] = KeyFor(keysym);
   if (!code) return std::string("no key of the display's keymap types '") + Character + "'";
-  SendWithShift(shifted ? TShiftState{ssShift} : TShiftState{}, [&] {
+  SendWithShift(shifted ? TShiftState{ssShift} : TShiftState{}, [code = code] {
     SendKeyCode(code, true);
     SendKeyCode(code, false);
   });

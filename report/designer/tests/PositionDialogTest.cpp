@@ -161,7 +161,7 @@ TEST_F(PositionDialogTest, BandPrintPositionStopsAtZeroOnlyWhenExactlyThere) {
   report->SetUnits(utInches);
   for (auto [start, shown] : {std::pair<Integer, const char*>{0, "0"}, {1270, "-0.15"}}) {
     detail->SetmmPrintPosition(start);
-    EditBand(detail, [&](TppBandPositionDialog& d) {
+    EditBand(detail, [&, shown = shown](TppBandPositionDialog& d) {
       EXPECT_EQ(d.Caption(), "Position");
       ClickArrow(d.Rows[TppBandPositionDialog::riPrintPosition], false);
       ClickArrow(d.Rows[TppBandPositionDialog::riPrintPosition], false);
