@@ -4,6 +4,7 @@
 
 #include <cassert>
 #include <cstdlib>
+#include <functional>
 
 #include "platform/gui/Canvas.h"
 #include "platform/gui/Jpeg.h"
@@ -166,15 +167,34 @@ TCanvas* TExtraFormat::MeasureCanvas() {
   return measureBitmap_->Canvas();
 }
 
+std::size_t TExtraFormat::TMeasuredFontHash::operator()(const TMeasuredFont& Font) const {
+  std::size_t hash = std::hash<String>()(Font.Name);
+  for (const Integer part : {Font.Height, Font.PixelsPerInch, Integer(Font.Pitch), Integer(Font.Style)})
+    hash = hash * 31 + static_cast<std::size_t>(part);
+  return hash;
+}
+
+TSize TExtraFormat::MeasureText(TFont& Font, const String& Text) {
+  TMeasuredFont key{Font.Name(), Font.Height(), Font.PixelsPerInch(), Font.Pitch(), Font.Style().Bits()};
+  auto found = advances_.find(key);
+  if (found == advances_.end()) {
+    MeasureCanvas()->SetFont(&Font);
+    found = advances_.emplace(std::move(key), std::make_unique<TTextAdvances>(*MeasureCanvas())).first;
+  }
+  const TTextAdvances& advances = *found->second;
+  if (const Integer width = advances.Width(Text); width >= 0) return {width, advances.Height()};
+  TCanvas* canvas = MeasureCanvas();
+  canvas->SetFont(&Font);
+  return canvas->TextExtent(Text);
+}
+
 void TExtraFormat::MeasureTextItem(TReportTextItem& Item) {
   const Integer a = Item.Left;
   const Integer b = Item.Width;
   Integer d = b;
   Integer c = Item.Height;
   if (!Item.IsMemo) {
-    TCanvas* canvas = MeasureCanvas();
-    canvas->SetFont(Item.Font());
-    const TSize extent = canvas->TextExtent(Item.Text);  // one shaping for both measures
+    const TSize extent = MeasureText(*Item.Font(), Item.Text);
     d = ScreenPixelsToMicrons(extent.cx);
     c = ScreenPixelsToMicrons(extent.cy);
   }

@@ -13,6 +13,7 @@
 
 #include "report/export/FormatsOptions.h"
 #include "report/export/ReportItems.h"
+#include "report/export/TextAdvances.h"
 
 class TExtraFormat : public TObject {
   KOVAR_CLASS(TExtraFormat, TObject)
@@ -94,6 +95,20 @@ class TExtraFormat : public TObject {
   TCanvas* MeasureCanvas();
 
  private:
+  // What the measure canvas makes a font from.
+  struct TMeasuredFont {
+    String Name;
+    Integer Height = 0, PixelsPerInch = 0;
+    TFontPitch Pitch = fpDefault;
+    Byte Style = 0;
+    bool operator==(const TMeasuredFont&) const = default;
+  };
+  struct TMeasuredFontHash {
+    std::size_t operator()(const TMeasuredFont& Font) const;
+  };
+  // The text's width and height in screen pixels, as the measure canvas gives them.
+  TSize MeasureText(TFont& Font, const String& Text);
+
   void SetItemBounds(TReportItem& Item, Integer Top, Integer Left, Integer Height, Integer Width);
   template <class T>
   T* AddItem(Byte kind, Integer Top, Integer Left, Integer Height, Integer Width);
@@ -111,4 +126,6 @@ class TExtraFormat : public TObject {
   std::unordered_multimap<Cardinal, std::size_t> imageIndex_;
   std::array<Cardinal, 256> crcTable_{};
   std::unique_ptr<TBitmap> measureBitmap_;
+  // Each font's advances, measured once per writer.
+  std::unordered_map<TMeasuredFont, std::unique_ptr<TTextAdvances>, TMeasuredFontHash> advances_;
 };

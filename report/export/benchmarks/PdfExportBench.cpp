@@ -1,7 +1,8 @@
-// PDF export: 1,000 pages of the journal-shaped report (Letter landscape: the company, the
-// date and six column headings over a header rule, a logo, 33 GLCOST-shaped rows a page of
-// six texts with right-aligned amounts, a footer), generated once by the report engine from
-// 33,000 rows in memory, then written to a file three ways in the timed loop:
+// PDF export: 1,000 pages (KOVAR_PDF_BENCH_PAGES=10000 for ten times as many) of the
+// journal-shaped report (Letter landscape: the company, the date and six column headings over a
+// header rule, a logo, 33 GLCOST-shaped rows a page of six texts with right-aligned amounts, a
+// footer), generated once by the report engine from 33 rows a page in memory, then written to a
+// file three ways in the timed loop:
 // - through the "PDFFile" export device with its default options (item conversion,
 //   filtering, PDF writing, compressed);
 // - with libharu: the same texts at the same places in Helvetica with WinAnsiEncoding, the
@@ -20,6 +21,7 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPdfWriter>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -38,8 +40,11 @@
 
 namespace {
 
-constexpr int kPages = 1000;
-constexpr int kRows = kPages * journal::kRowsPerPage;
+const int kPages = [] {
+  const char* pages = std::getenv("KOVAR_PDF_BENCH_PAGES");
+  return pages && std::atoi(pages) > 0 ? std::atoi(pages) : 1000;
+}();
+const int kRows = kPages * journal::kRowsPerPage;
 constexpr Integer kRuleTop = 20000, kLogoLeft = 240000, kLogoTop = 1000, kLogoWidth = 15875, kLogoHeight = 7938;
 
 QImage Logo() {

@@ -162,7 +162,10 @@ TEST_F(ExtraFormatTest, TextItemsAreMeasuredIntoTheirBoxes) {
   TReportTextItem* centred = makeText(d + 20000, 1, true);
   TReportTextItem* memo = makeText(30000, 0, false);
   memo->IsMemo = true;
-  for (TReportTextItem* item : {roomy, narrow, centred, memo}) writer_.MeasureTextItem(*item);
+  // A tab is laid out by the canvas, not summed from advances.
+  TReportTextItem* tabbed = makeText(d + 20000, 0, false);
+  tabbed->Text = "Total\t1,234.50";
+  for (TReportTextItem* item : {roomy, narrow, centred, memo, tabbed}) writer_.MeasureTextItem(*item);
 
   EXPECT_EQ(roomy->TextOffset, 20000);
   EXPECT_TRUE(roomy->AutoSize);
@@ -177,6 +180,8 @@ TEST_F(ExtraFormatTest, TextItemsAreMeasuredIntoTheirBoxes) {
   EXPECT_EQ(memo->Width, 30000);
   EXPECT_EQ(memo->Height, 4000);
   EXPECT_TRUE(memo->AutoSize);
+  EXPECT_EQ(tabbed->TextWidth, ScreenPixelsToMicrons(canvasBitmap.Canvas()->TextWidth(tabbed->Text)));
+  EXPECT_NE(tabbed->TextWidth, d);
   writer_.EndPage();
 }
 

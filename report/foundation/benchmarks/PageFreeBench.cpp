@@ -1,13 +1,15 @@
 // Making and freeing 10,000 kept pages of 25 texts each, as a preview closing on a large
 // report does: every text is linked to the band that printed it, so one band holds the links of
 // a quarter of a million commands and each freed command takes its link off the band. The
-// baseline makes and frees the same pages and texts without the band. Reports pages per second;
-// the two should stay within 1.5x of each other whatever the page count.
+// baseline makes and frees the same pages and texts without the band. Reports pages per second
+// for making and freeing, and the CPU milliseconds of the freeing alone ("free_ms"); the two
+// should stay within 1.5x of each other whatever the page count.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <vector>
 
+#include "platform/runtime/ProcessUsage.h"
 #include "platform/runtime/SysUtils.h"
 #include "report/foundation/DrawCommands.h"
 #include "report/foundation/Page.h"
@@ -37,12 +39,16 @@ std::vector<std::unique_ptr<TppPage>> MakePages(TppCommunicator* aBand) {
 
 void MakeAndFree(benchmark::State& state, bool linked) {
   TppCommunicator band(nullptr);
+  double freeing = 0;
   for (auto _ : state) {
     std::vector<std::unique_ptr<TppPage>> pages = MakePages(linked ? &band : nullptr);
     if (linked && band.NotifyCount() != kPages * kTextsPerPage) state.SkipWithError("A text is not linked.");
+    const double start = ProcessCpuSeconds();
     pages.clear();  // the first page first, as the preview frees its cache
+    freeing += ProcessCpuSeconds() - start;
     if (band.NotifyCount() != 0) state.SkipWithError("A freed text is still linked.");
   }
+  if (state.iterations() > 0) state.counters["free_ms"] = 1000 * freeing / static_cast<double>(state.iterations());
   state.counters["pages/s"] = benchmark::Counter(static_cast<double>(kPages), benchmark::Counter::kIsIterationInvariantRate);
 }
 
