@@ -17,6 +17,7 @@
 #include "controls/foundation/DBGrid.h"
 #include "platform/data/Fields.h"
 #include "platform/gui/Application.h"
+#include "platform/gui/Bitmap.h"
 #include "platform/gui/Buttons.h"
 #include "platform/gui/Canvas.h"
 #include "platform/gui/Messages.h"
@@ -98,9 +99,9 @@ TEST_F(FormBatchTest, ShowsTheCompanysRowsInItsColumnsAndKeepsTheLayoutRowsParam
     EXPECT_EQ(f.Caption(), "GL Parameter Setup");
     TAdsTable* table = QRJNDia->wwTableBatch;
     for (table->First(); !table->Eof(); table->Next()) keys.push_back(table->FieldByName("KEY")->AsString());
-    TCanvas* canvas = f.wwDBGrid1->Canvas();
-    canvas->Font()->Assign(f.wwDBGrid1->Font());
-    for (const String& key : keys) widestKey = std::max(widestKey, canvas->TextWidth(key));
+    TBitmap measure(10, 10, pf32bit);
+    measure.Canvas()->Font()->Assign(f.wwDBGrid1->Font());
+    for (const String& key : keys) widestKey = std::max(widestKey, measure.Canvas()->TextWidth(key));
     for (Integer i = 0; i < f.wwDBGrid1->GetFieldCount(); ++i) {
       titles.push_back(f.wwDBGrid1->GetField(i)->FieldName());
       labels.push_back(f.wwDBGrid1->GetField(i)->DisplayLabel());
