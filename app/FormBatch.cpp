@@ -19,6 +19,8 @@ namespace {
 // The key of the row that names the company's export layout.
 constexpr const char* kLayoutKey = "ID";
 
+// The Key column is ten digits wide: a width counts digits, and the keys' capitals (eight at
+// most) run wider than the digits of the grid's font.
 const char* const kFormBatchLayout = R"(object FormBatch: TFormBatch
   Left = 192
   Top = 114
@@ -43,7 +45,7 @@ const char* const kFormBatchLayout = R"(object FormBatch: TFormBatch
     Width = 688
     Height = 412
     Selected.Strings = (
-      'KEY'#9'8'#9'Key'
+      'KEY'#9'10'#9'Key'
       'DESC'#9'30'#9'Description'
       'PARAMETER'#9'51'#9'Parameter')
     Align = alClient

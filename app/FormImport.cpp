@@ -568,6 +568,20 @@ void OpenPlain(TDataSet* table) {
   if (!table->Active()) table->Open();
 }
 
+// The FIELD_CODE cells show and offer the target's fields: the combo maps each stored name
+// through its items, so without them the cells would show nothing.
+void LoadFieldItems(TFormIMPORT& form) {
+  TStrings* items = form.wwDBComboBoxFIELD->Items();
+  items->Clear();
+  TFields* fields = form.AdsTable1->Fields();
+  for (Integer i = 0; i < fields->Count(); ++i) {
+    const String& name = fields->Fields(i)->FieldName();
+    items->Add(name + "\t" + name);
+  }
+  form.wwDBComboBoxFIELD->LoadDisplayItems();
+  form.wwDBGrid1->Invalidate();
+}
+
 }  // namespace
 
 void TFormIMPORT::Button1Click(TObject*) {
@@ -581,14 +595,7 @@ void TFormIMPORT::Button1Click(TObject*) {
     wwTableTEMPLATE->Close();
     wwTableTEMPLATE->ParamByName("TEMPLATE")->SetAsString(target);
     wwTableTEMPLATE->Open();
-    TStrings* items = wwDBComboBoxFIELD->Items();
-    items->Clear();
-    TFields* fields = AdsTable1->Fields();
-    for (Integer i = 0; i < fields->Count(); ++i) {
-      const String& name = fields->Fields(i)->FieldName();
-      items->Add(name + "\t" + name);
-    }
-    wwDBComboBoxFIELD->LoadDisplayItems();
+    LoadFieldItems(*this);
   } catch (...) {
     Application->HandleException(std::current_exception());
   }
@@ -682,6 +689,7 @@ void TFormIMPORT::OpenTables(const String& target) {
   AdsTable1->SetTableName(target);
   AdsTable1->SetIndexFieldNames(TargetOrder(target));
   OpenEncryptedWhenMarked(AdsTable1);
+  LoadFieldItems(*this);
   OpenEncryptedWhenMarked(AdsTableEmploymt);
   OpenEncryptedWhenMarked(AdsTableEmpMisc);
   OpenEncrypted(wwTableEmp);

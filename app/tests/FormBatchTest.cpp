@@ -17,7 +17,9 @@
 #include "controls/foundation/DBGrid.h"
 #include "platform/data/Fields.h"
 #include "platform/gui/Application.h"
+#include "platform/gui/Bitmap.h"
 #include "platform/gui/Buttons.h"
+#include "platform/gui/Canvas.h"
 #include "platform/gui/Messages.h"
 #include "platform/gui/TestKit.h"
 #include "platform/runtime/FormatSettings.h"
@@ -89,6 +91,7 @@ class FormBatchTest : public SampleFoldersSuite {
 TEST_F(FormBatchTest, ShowsTheCompanysRowsInItsColumnsAndKeepsTheLayoutRowsParameter) {
   std::vector<String> keys, titles, labels;
   std::vector<Integer> widths;
+  Integer widestKey = 0;
   Integer fixedCols = 0, baseFixedCols = 0;
   bool layoutRowEditing = true;
   String layoutAfterTyping, storedLayout;
@@ -96,6 +99,9 @@ TEST_F(FormBatchTest, ShowsTheCompanysRowsInItsColumnsAndKeepsTheLayoutRowsParam
     EXPECT_EQ(f.Caption(), "GL Parameter Setup");
     TAdsTable* table = QRJNDia->wwTableBatch;
     for (table->First(); !table->Eof(); table->Next()) keys.push_back(table->FieldByName("KEY")->AsString());
+    TBitmap measure(10, 10, pf32bit);
+    measure.Canvas()->Font()->Assign(f.wwDBGrid1->Font());
+    for (const String& key : keys) widestKey = std::max(widestKey, measure.Canvas()->TextWidth(key));
     for (Integer i = 0; i < f.wwDBGrid1->GetFieldCount(); ++i) {
       titles.push_back(f.wwDBGrid1->GetField(i)->FieldName());
       labels.push_back(f.wwDBGrid1->GetField(i)->DisplayLabel());
@@ -118,8 +124,9 @@ TEST_F(FormBatchTest, ShowsTheCompanysRowsInItsColumnsAndKeepsTheLayoutRowsParam
   EXPECT_EQ(labels, (std::vector<String>{"Key", "Description", "Parameter"}));
   EXPECT_EQ(fixedCols, 2);
   EXPECT_EQ(baseFixedCols, 3) << "the indicator, Key and Description stay put";
-  // Widths of 8, 30 and 51 characters.
+  // Widths of 10, 30 and 51 characters; the keys fit theirs with the cell's margins.
   ASSERT_EQ(widths.size(), 3u);
+  EXPECT_GE(widths[0], widestKey + 4) << "COSTCTR is the widest key";
   EXPECT_LT(widths[0], widths[1]);
   EXPECT_LT(widths[1], widths[2]);
   EXPECT_FALSE(layoutRowEditing);

@@ -317,3 +317,50 @@ TEST(PayrollRealWindowTest, ASmallMessageBoxShowsItsTitleAndStaysRestored) {
 }
 
 }  // namespace
+
+namespace {
+
+// The journal's preview as it opens from the dialog's Preview button: Escape, pressed before any
+// click in the preview, closes it and leaves the dialog open.
+TEST_F(PayrollRealModalTest, EscapeClosesTheJournalPreviewRightAfterItOpens) {
+  KOVAR_NEEDS_WINDOW_MANAGER();
+  InitializeCompositeLibrary();
+  FormatSettingsScope formats;
+  RegisterFormSH();
+  std::unique_ptr<TFormSH> start(NewForm<TFormSH>(nullptr));
+  start->Edit1->SetText(folders->Sample());
+  start->Show();
+  ASSERT_TRUE(WaitUntil([&] { return Framed(start->Widget()); }));
+
+  TCustomForm* preview = nullptr;
+  bool previewClosed = false;
+  std::unique_ptr<StepsWhen> previewSteps;
+  StepsWhen dialogSteps([] { return QRJNDia && Framed(QRJNDia->Widget()); }, [&] {
+    TQRJNDia* dialog = QRJNDia;
+    EndsModal ends(dialog);
+    previewSteps = std::make_unique<StepsWhen>(
+        [&] {
+          TCustomForm* active = Screen->ActiveForm();
+          if (!active || active == dialog || !RunsModal(active)) return false;
+          preview = active;
+          return QApplication::activeWindow() == active->Widget();
+        },
+        [&] {
+          EndsModal endsPreview(preview);
+          const std::string caption = preview->Caption();
+          ASSERT_TRUE(SendKeys("Escape"));
+          previewClosed = WaitUntil([&] { return preview->ModalResult() != mrNone; });
+          EXPECT_EQ(caption, "Journal Report");
+        });
+    ASSERT_TRUE(Click(CentreOf(dialog->BitBtn2->Widget())));
+    ASSERT_TRUE(WaitUntil([&] { return previewSteps->Ran(); }));
+    EXPECT_TRUE(previewClosed) << "Escape closed the preview";
+    EXPECT_TRUE(dialog->Visible());
+    ASSERT_TRUE(WaitUntil([&] { return dialog->Widget()->isEnabled(); }));
+    dialog->SetModalResult(mrCancel);
+  });
+  ASSERT_TRUE(Click(CentreOf(start->Button4->Widget())));
+  ASSERT_TRUE(WaitUntil([&] { return dialogSteps.Ran() && !QRJNDia; }));
+}
+
+}  // namespace

@@ -6,6 +6,8 @@
 #include <QtWidgets/QWidget>
 
 #include "platform/gui/Canvas.h"
+#include "platform/gui/WidgetBridge.h"
+#include "platform/gui/WinControl.h"
 
 namespace {
 
@@ -26,6 +28,16 @@ class TLookLayerWidget : public QWidget {
  private:
   const TEditLookLayer::TPaintLook& paint_;
 };
+
+// The control's client area in its window, inside the border the window draws itself: the
+// control paints in client coordinates.
+QRect ClientAreaOf(QWidget* Window) {
+  auto* bridge = dynamic_cast<detail::TWidgetBridge*>(Window);
+  TWinControl* control = bridge ? bridge->Control() : nullptr;
+  if (!control) return Window->rect();
+  const TPoint offset = control->ClientOffset();
+  return QRect(offset.X, offset.Y, control->ClientWidth(), control->ClientHeight());
+}
 
 void SetLookHidden(QPalette& palette, bool hidden, const QPalette& original) {
   for (QPalette::ColorRole role : {QPalette::Text, QPalette::Base, QPalette::Window, QPalette::Highlight,
@@ -60,7 +72,7 @@ void TEditLookLayer::Update(QWidget* Window, bool Shown, bool WholeLook, QWidget
   if (!Window) return;
   if (Shown && !layer_) layer_ = new TLookLayerWidget(paint_, Window);
   if (layer_) {
-    layer_->setGeometry(0, 0, Window->width(), Window->height());
+    layer_->setGeometry(ClientAreaOf(Window));
     layer_->setVisible(Shown);
     if (Shown) {
       // Restacked only when out of place: each restacking of a native child asks the window system.

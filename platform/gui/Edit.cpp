@@ -50,6 +50,9 @@ class TEditAdapter {
   virtual void SetReadOnly(bool value) = 0;
   virtual void SetPasswordChar(char value) = 0;
   virtual void SetMargins(Integer left, Integer top, Integer right, Integer bottom) = 0;
+  // A formatting rectangle set by the program places the text exactly: no margin of the
+  // editor's own inside it.
+  virtual void SetExactFormatRect(bool) {}
   virtual void SetCaretWidth(Integer width) = 0;
   virtual void SetAlignment(Cardinal esAlign) = 0;
   virtual void ScrollCaret() = 0;
@@ -129,6 +132,10 @@ class PlainEdit : public TBridgedWidget<QPlainTextEdit> {
   using QPlainTextEdit::setViewportMargins;
 };
 
+// The plain text editor's own margin around its document, kept where no formatting rectangle
+// was set.
+constexpr qreal kEditorDocumentMargin = 4;
+
 class TextAdapter : public TEditAdapter {
  public:
   TextAdapter(TCustomEdit* edit, QWidget* parent) : TEditAdapter(edit) {
@@ -155,6 +162,10 @@ class TextAdapter : public TEditAdapter {
   void SetPasswordChar(char) override {}
   void SetMargins(Integer left, Integer top, Integer right, Integer bottom) override {
     w_->setViewportMargins(left, top, right, bottom);
+  }
+  void SetExactFormatRect(bool exact) override {
+    const qreal margin = exact ? 0 : kEditorDocumentMargin;
+    if (w_->document()->documentMargin() != margin) w_->document()->setDocumentMargin(margin);
   }
   void SetCaretWidth(Integer width) override { w_->setCursorWidth(width); }
   void SetAlignment(Cardinal esAlign) override {
@@ -281,6 +292,7 @@ void TCustomEdit::PushToWidget() {
   } else {
     adapter_->SetMargins(leftMargin_, 0, rightMargin_, 0);
   }
+  adapter_->SetExactFormatRect(hasFormatRect_);
   if (caretHidden_ || caretWidth_ != 1) adapter_->SetCaretWidth(caretHidden_ ? 0 : caretWidth_);
   adapter_->SetSelection(selStart_, selEnd_);
   syncing_ = false;

@@ -960,7 +960,8 @@ class TrackedMenu : public ItemsMenu {
     // Qt tells of the same highlight again as the pointer moves over it.
     if (action == highlighted_) return;
     highlighted_ = action;
-    const auto it = entries_.find(action);
+    // No action (the pointer left the menu) selects nothing.
+    const auto it = action ? entries_.find(action) : entries_.end();
     if (it == entries_.end()) {
       SendMessage(owner_, WM_MENUSELECT, MakeWParam(0, 0xFFFF), 0);
       return;

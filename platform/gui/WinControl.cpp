@@ -525,6 +525,9 @@ void TWinControl::CreateWnd() {
     return;
   }
   if (Showing() || ((params.Style & WS_POPUP) && visible_)) widget_->setVisible(visible_);
+  // A hidden control's window is hidden outright: a parent window shown later shows every child
+  // window not hidden so.
+  else if (!visible_ && widget_->parentWidget()) widget_->setVisible(false);
   if ((params.Style & WS_POPUP) && visible_ && !dynamic_cast<TCustomForm*>(this)) WatchPopup(this, true);
 }
 

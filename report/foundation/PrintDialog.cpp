@@ -12,8 +12,10 @@
 #include "platform/gui/Menus.h"
 #include "platform/gui/Panel.h"
 #include "platform/gui/Picture.h"
+#include "platform/gui/PrinterQueues.h"
 #include "platform/gui/Screen.h"
 #include "platform/gui/Shapes.h"
+#include "platform/runtime/CodePages.h"
 #include "platform/runtime/Files.h"
 #include "platform/runtime/StringList.h"
 #include "platform/runtime/Strings.h"
@@ -398,8 +400,17 @@ void TppPrintDialog::InitPrinters() {
 
 void TppPrintDialog::UpdatePrinterInfo() {
   TppPrinterInfo* info = Printer ? Printer->GetPrinterInfo() : nullptr;
-  lblPrinterTypeDesc->SetCaption(info ? info->DriverName() : String());
-  lblPrinterWhereDesc->SetCaption(info ? info->PortName() : String());
+  String type = info ? info->DriverName() : String();
+  String where = info ? info->PortName() : String();
+  // An installed printer's list entry names no driver or port: its queue says them.
+  if (info && type.empty() && where.empty() && !info->QueueName().empty()) {
+    if (const auto queue = GetPrinterQueueInfo(info->QueueName())) {
+      type = Utf8ToAnsi(queue->Driver);
+      where = Utf8ToAnsi(queue->Port);
+    }
+  }
+  lblPrinterTypeDesc->SetCaption(type);
+  lblPrinterWhereDesc->SetCaption(where);
 }
 
 void TppPrintDialog::InitPageRange() {

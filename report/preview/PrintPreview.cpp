@@ -54,6 +54,9 @@ void TppPrintPreview::FormCreate(TObject* Sender) {
   if (!preview_) return;
   preview_->SetStatusBar(statusBar_);
   preview_->OnCloseRequest = TNotifyEvent(this, &TppPrintPreview::CloseForm);
+  // The preview's keys (Esc, the page keys) work from the moment the window shows: its hidden
+  // edit, which hands them to the preview, is the control the form focuses first.
+  if (auto* preview = dynamic_cast<TppPreview*>(preview_)) SetActiveControl(preview->HiddenEdit());
 }
 
 void TppPrintPreview::BeforeDestruction() {

@@ -71,6 +71,38 @@ TEST(LatePlacedControls, ShowingAFormWhoseWindowWasMadeEarlyGivesLaterChildrenTh
   EXPECT_TRUE(HasShownWindow(third));
 }
 
+// Hidden controls whose windows were made before their form first showed (as a grid makes its
+// cell editors' windows with its own) stay hidden with their child windows until they are shown.
+TEST(LatePlacedControls, ControlsHiddenBeforeTheFormFirstShowsStayHidden) {
+  RegisterControlClasses();
+  std::unique_ptr<TForm> form(NewForm<TForm>(nullptr));
+  form->SetBounds(30, 30, 320, 240);
+  auto* panel = PlaceOn<TPanel>(form.get(), 10, 10);
+  panel->SetHeight(60);
+  panel->SetVisible(false);
+  auto* button = new TButton(form.get());
+  button->SetBounds(5, 5, 80, 24);
+  button->SetParent(panel);
+  auto* edit = PlaceOn<TEdit>(form.get(), 10, 100);
+  edit->SetVisible(false);
+  form->HandleNeeded();
+  for (TWinControl* control : {static_cast<TWinControl*>(panel), static_cast<TWinControl*>(button),
+                               static_cast<TWinControl*>(edit)})
+    ASSERT_TRUE(control->HandleAllocated()) << control->ClassName();
+
+  form->Show();
+  TestKit::ProcessMessages();
+  EXPECT_FALSE(HasShownWindow(panel));
+  EXPECT_FALSE(HasShownWindow(button)) << "the hidden panel's button";
+  EXPECT_FALSE(HasShownWindow(edit));
+
+  panel->Show();
+  TestKit::ProcessMessages();
+  EXPECT_TRUE(HasShownWindow(panel));
+  EXPECT_TRUE(HasShownWindow(button));
+  EXPECT_FALSE(HasShownWindow(edit));
+}
+
 // A control whose setting makes its form's window while the layout is still being read, as a
 // lookup control bound to an open table does.
 class TWindowMaker : public TCustomControl {

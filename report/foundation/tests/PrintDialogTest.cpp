@@ -353,6 +353,11 @@ class PrintDialogPrinting : public printtest::CupsTest {
 TEST_F(PrintDialogPrinting, APageListInTwoCollatedCopiesReachesTheQueue) {
   PrintThroughDialog([](TppPrintDialog& d) {
     EXPECT_EQ((*d.cbxPrinters->Items())[d.cbxPrinters->ItemIndex()], "KovarPlain");
+    // Type and Where: the queue's make and model (its PPD's NickName) and its device.
+    EXPECT_EQ(d.lblPrinterTypeDesc->Caption(), "Kovar KovarPlain PDF");
+    const String where = d.lblPrinterWhereDesc->Caption();
+    EXPECT_EQ(where.substr(0, 7), "file://");
+    EXPECT_TRUE(where.ends_with("/output/KovarPlain.pdf")) << where;
     d.edtPageRange->SetText("2-4, 9");
     d.edtCopies->SetText("2");
     d.cbxCollate->SetChecked(true);

@@ -181,10 +181,11 @@ TEST(Preview, KeysAndWheel) {
   EXPECT_EQ(vert->Position(), 100);
 }
 
+// Right after the form opens, before any click: the keys go to the preview.
 TEST(Preview, EscClosesAndFreesTheForm) {
   PreviewHarness h(2);
   h.Open();
-  h.Preview()->FocusHiddenEdit();
+  EXPECT_EQ(TestKit::KeyTarget(), h.Preview()->HiddenEdit());
   TestKit::PressKey(VK_ESCAPE);
   TestKit::ProcessMessages();
   EXPECT_FALSE(h.FormAlive());
