@@ -72,13 +72,6 @@ void UnRegisterHook(TClass aClass) {
   if (const int index = list->IndexOf(aClass->ClassName()); index >= 0) FreeEntry(*list, index);
 }
 
-// The unit lives from the program's start to its end.
-struct RegistrationLifetime {
-  RegistrationLifetime() { StartComponentRegistration(); }
-  ~RegistrationLifetime() { ShutdownComponentRegistration(); }
-};
-const RegistrationLifetime registrationLifetime;
-
 struct StandardComponent {
   TClass (*cls)();
   const char* toolbar;

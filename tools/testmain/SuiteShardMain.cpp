@@ -2,11 +2,13 @@
 // long program as several entries, each with KOVAR_SUITE_SHARDS (their number) and
 // KOVAR_SUITE_SHARD (its index from 0); an entry runs every n-th suite. Whole suites, unlike
 // GoogleTest's sharding by case, build a suite's shared fixture (a company folder, a report) in
-// one entry only.
+// one entry only. The libraries under test start before the first test and finish after the last.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
+
+#include "tools/testmain/TestedLibraries.h"
 
 namespace {
 
@@ -37,5 +39,8 @@ void KeepThisShardsSuites() {
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   KeepThisShardsSuites();
-  return RUN_ALL_TESTS();
+  InitializeTestedLibraries();
+  const int result = RUN_ALL_TESTS();
+  FinalizeTestedLibraries();
+  return result;
 }
