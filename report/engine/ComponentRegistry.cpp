@@ -159,13 +159,13 @@ void RegisterStandardReportComponents() {
   TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppComponentRTTI>());
 }
 
-void UnRegisterStandardReportComponents() {
+void UnregisterStandardReportComponents() {
   UnRegisterClass(TppGroup::StaticClass());
   ppUnregisterTemplateDialogs();
   UnRegisterClass(TppCalc::StaticClass());
   for (const StandardComponent& c : kStandardComponents) UnRegisterReportComponent(c.cls());
-  UnRegisterReportDescriptions();
-  UnRegisterBandDescriptions();
-  UnRegisterCheckBoxDescriptions();
+  UnregisterReportDescriptions();
+  UnregisterBandDescriptions();
+  UnregisterCheckBoxDescriptions();
   TraRTTI::UnRegisterRTTI(raRTTIClassOf<TraTppComponentRTTI>());
 }

@@ -41,4 +41,4 @@ void ShutdownComponentRegistration();
 // The engine's standard components on their toolbars and the group; later component units
 // register theirs the same way. Safe to call again.
 void RegisterStandardReportComponents();
-void UnRegisterStandardReportComponents();
+void UnregisterStandardReportComponents();

@@ -612,6 +612,6 @@ void raRegisterClassLibraryRTTI() {
   for (TraRTTIClass rtti : RegistrationOrder()) TraRTTI::RegisterRTTI(rtti);
 }
 
-void raUnRegisterClassLibraryRTTI() {
+void raUnregisterClassLibraryRTTI() {
   for (TraRTTIClass rtti : RegistrationOrder()) TraRTTI::UnRegisterRTTI(rtti);
 }

@@ -112,4 +112,4 @@ class TraTCustomFormRTTI : public TraTComponentRTTI {
 
 // Registers the eight descriptions (done at start-up; repeating it changes nothing).
 void raRegisterClassLibraryRTTI();
-void raUnRegisterClassLibraryRTTI();
+void raUnregisterClassLibraryRTTI();

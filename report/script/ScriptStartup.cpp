@@ -23,6 +23,6 @@ void FinalizeScriptLibrary() {
   assert(gStarts > 0 && "FinalizeScriptLibrary without its Initialize");
   if (gStarts == 0 || --gStarts > 0) return;
   UnregisterCodeModuleClasses();
-  raUnRegisterClassLibraryRTTI();
+  raUnregisterClassLibraryRTTI();
   FinalizeReportEngineLibrary();
 }
