@@ -54,7 +54,8 @@ TEST(ControlsFoundationStartup, RegistersEachNameOnceAndTakesItBackAtTheLastFina
     EXPECT_TRUE(Found(r.kind, r.name)) << r.name << " after the first of two Finalize calls";
   FinalizeControlsFoundationLibrary();
   for (const Registration& r : registrations) {
-    if (r.undone) EXPECT_FALSE(Found(r.kind, r.name)) << r.name << " after the last Finalize";
+    if (!r.undone) continue;
+    EXPECT_FALSE(Found(r.kind, r.name)) << r.name << " after the last Finalize";
   }
 }
 

@@ -92,7 +92,8 @@ TEST(ReportFoundationStartup, RegistersEachNameOnceAndTakesItBackAtTheLastFinali
     EXPECT_TRUE(Found(r.kind, r.name)) << r.name << " after the first of two Finalize calls";
   FinalizeReportFoundationLibrary();
   for (const Registration& r : registrations) {
-    if (r.undone) EXPECT_FALSE(Found(r.kind, r.name)) << r.name << " after the last Finalize";
+    if (!r.undone) continue;
+    EXPECT_FALSE(Found(r.kind, r.name)) << r.name << " after the last Finalize";
   }
 }
 

@@ -46,7 +46,8 @@ TEST(ScriptStartup, RegistersEachNameOnceAndTakesItBackAtTheLastFinalize) {
     EXPECT_TRUE(Found(r.kind, r.name)) << r.name << " after the first of two Finalize calls";
   FinalizeScriptLibrary();
   for (const Registration& r : registrations) {
-    if (r.undone) EXPECT_FALSE(Found(r.kind, r.name)) << r.name << " after the last Finalize";
+    if (!r.undone) continue;
+    EXPECT_FALSE(Found(r.kind, r.name)) << r.name << " after the last Finalize";
   }
 }
 
