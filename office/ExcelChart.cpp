@@ -1,3 +1,5 @@
+// TOpExcelChart (declared in Excel.h): a chart object on a worksheet, its place and size kept
+// while disconnected and sent to the server when connected, its chart type and data range.
 #include "office/Excel.h"
 #include "office/InvokeByDispId.h"
 #include "platform/runtime/CodePages.h"

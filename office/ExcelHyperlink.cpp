@@ -1,3 +1,5 @@
+// TOpExcelHyperlink (declared in Excel.h): a worksheet hyperlink, its address, sub-address and
+// anchor cell read from and written to the server, created, deleted and followed.
 #include "office/Excel.h"
 #include "office/InvokeByDispId.h"
 #include "platform/gui/Dialogs.h"

@@ -9,6 +9,8 @@
 #include "app/SystemPrinterList.h"
 #include "controls/composite/CompositeStartup.h"
 #include "platform/gui/Application.h"
+#include "report/preview/PreviewStartup.h"
+#include "report/script/ScriptStartup.h"
 
 int main(int argc, char** argv) {
   // The screen is 96 pixels per inch for every layout. Qt is started here, not by the window
@@ -18,10 +20,16 @@ int main(int argc, char** argv) {
   QApplication qt(argc, argv);
 
   Application->Initialize();
+  // Every library the program links that registers something; each starts the ones below it.
   InitializeCompositeLibrary();
+  InitializePreviewLibrary();
+  InitializeScriptLibrary();
   SetPayrollPrinterList(std::make_unique<TSystemPrinterList>());
   RegisterFormSH();
   Application->CreateForm<TFormSH>(&FormSH);
   Application->Run();
+  FinalizeScriptLibrary();
+  FinalizePreviewLibrary();
+  FinalizeCompositeLibrary();
   return 0;
 }

@@ -19,12 +19,13 @@
 #include "controls/composite/RichEditClasses.h"
 #include "controls/composite/wwMonthCalendar.h"
 #include "controls/foundation/CompositeClassSlots.h"
+#include "controls/foundation/ControlsFoundationStartup.h"
 #include "platform/components/ClassRegistry.h"
 
 namespace {
 
 struct CompositeStartupState {
-  bool done = false;
+  int starts = 0;
   std::optional<TCompositeStartupClasses> testClasses;
   TCompositeStartupClasses installed;
 };
@@ -32,6 +33,12 @@ struct CompositeStartupState {
 CompositeStartupState& TheCompositeStartupState() {
   static CompositeStartupState state;
   return state;
+}
+
+// Takes back the listed classes and the slots; the pictures and the dialogs' own classes stay.
+void UninstallCompositeClasses(const CompositeStartupState& state) {
+  for (TClass cls : state.installed.Registered) UnRegisterClass(cls);
+  CompositeClassSlots() = {};
 }
 
 }  // namespace
@@ -64,7 +71,8 @@ TCompositeStartupClasses CompositeLibraryClasses() {
 
 void InitializeCompositeLibrary() {
   CompositeStartupState& state = TheCompositeStartupState();
-  if (state.done) return;
+  if (state.starts++ > 0) return;
+  InitializeControlsFoundationLibrary();
   RegisterComboButtonPictures();
   // These stay registered for good: the test hook swaps only the listed classes and the slots.
   RegisterRichEditClasses();
@@ -77,7 +85,14 @@ void InitializeCompositeLibrary() {
   TCompositeClassSlots& slots = CompositeClassSlots();
   slots.GridRichEdit = state.installed.GridRichEdit;
   slots.GridDateTimePicker = state.installed.GridDateTimePicker;
-  state.done = true;
+}
+
+void FinalizeCompositeLibrary() {
+  CompositeStartupState& state = TheCompositeStartupState();
+  // A test that reset the start-up has counted it as not run: nothing is left to undo.
+  if (state.starts == 0 || --state.starts > 0) return;
+  UninstallCompositeClasses(state);
+  FinalizeControlsFoundationLibrary();
 }
 
 void UseCompositeStartupClassesForTest(const TCompositeStartupClasses& Classes) {
@@ -87,9 +102,6 @@ void UseCompositeStartupClassesForTest(const TCompositeStartupClasses& Classes) 
 
 void ResetCompositeStartupForTest() {
   CompositeStartupState& state = TheCompositeStartupState();
-  if (state.done) {
-    for (TClass cls : state.installed.Registered) UnRegisterClass(cls);
-    CompositeClassSlots() = {};
-  }
+  if (state.starts > 0) UninstallCompositeClasses(state);
   state = {};
 }

@@ -1,7 +1,8 @@
 // The composite library's start-up: registers the library's classes for the form streams, its
 // named pictures, and puts its classes into the foundation's class slots (CompositeClassSlots.h).
-// The payroll program calls InitializeCompositeLibrary once when it starts, and so does every
-// test program of the library; later calls do nothing.
+// InitializeCompositeLibrary starts the controls' foundation first. The payroll program calls it
+// when it starts, and so does every test program of the library; the calls are counted, and
+// FinalizeCompositeLibrary undoes the first one's work at the matching last call.
 #pragma once
 
 #include <vector>
@@ -9,6 +10,7 @@
 #include "platform/runtime/ObjectBase.h"
 
 void InitializeCompositeLibrary();
+void FinalizeCompositeLibrary();
 
 // What the start-up puts in place: the classes registered for streams and the classes of the
 // foundation's slots (null leaves a slot empty).

@@ -5,6 +5,7 @@
 
 #include "controls/foundation/CellPainting.h"
 #include "controls/foundation/ClassNames.h"
+#include "controls/foundation/ControlsFoundationRegistrations.h"
 #include "controls/foundation/DBGridCore.h"
 #include "controls/foundation/DataSetProps.h"
 #include "controls/foundation/DateScanners.h"
@@ -25,11 +26,6 @@
 #include "platform/gui/TextDrawing.h"
 
 namespace {
-
-struct DBEditRegistration {
-  DBEditRegistration() { RegisterClass(TwwDBEdit::StaticClass()); }
-  ~DBEditRegistration() { UnRegisterClass(TwwDBEdit::StaticClass()); }
-} dbEditRegistration;
 
 // The grid's own key handlers, which a cell editor passes keys to.
 struct GridKeys : TWinControl {
@@ -570,4 +566,12 @@ void TwwDBEdit::Publish(TPublisher<TwwDBEdit>& p) {
   p.Property("WantReturns", &TwwDBEdit::WantReturns, &TwwDBEdit::SetWantReturns);
   p.Property("WordWrap", &TwwDBEdit::WordWrap, &TwwDBEdit::SetWordWrap);
   p.Property("OnCheckValue", &TwwDBEdit::OnCheckValue);
+}
+
+void RegisterDBEditClasses() {
+  RegisterClass(TwwDBEdit::StaticClass());
+}
+
+void UnregisterDBEditClasses() {
+  UnRegisterClass(TwwDBEdit::StaticClass());
 }

@@ -1,5 +1,6 @@
 #include "controls/foundation/DBGrid.h"
 
+#include "controls/foundation/ControlsFoundationRegistrations.h"
 #include "controls/foundation/DataSetProps.h"
 #include "controls/foundation/EditControlTypes.h"
 #include "controls/foundation/SelectedLines.h"
@@ -19,17 +20,6 @@
 #include "platform/runtime/SysUtils.h"
 
 namespace {
-
-struct DBGridRegistration {
-  DBGridRegistration() {
-    RegisterClass(TwwDBGrid::StaticClass());
-    RegisterClass(TwwIButton::StaticClass());
-  }
-  ~DBGridRegistration() {
-    UnRegisterClass(TwwIButton::StaticClass());
-    UnRegisterClass(TwwDBGrid::StaticClass());
-  }
-} dbGridRegistration;
 
 // Removes every line of Lines (and the partner line of Partners at the same index) whose first
 // item names a field the dataset lacks.
@@ -346,4 +336,14 @@ void TwwDBGrid::Publish(TPublisher<TwwDBGrid>& p) {
   p.Property("OnMemoClose", &D::OnMemoClose);
   p.Property("OnMultiSelectRecord", &D::OnMultiSelectRecord);
   p.Property("OnCreateDateTimePicker", &D::OnCreateDateTimePicker);
+}
+
+void RegisterDBGridClasses() {
+  RegisterClass(TwwDBGrid::StaticClass());
+  RegisterClass(TwwIButton::StaticClass());
+}
+
+void UnregisterDBGridClasses() {
+  UnRegisterClass(TwwIButton::StaticClass());
+  UnRegisterClass(TwwDBGrid::StaticClass());
 }

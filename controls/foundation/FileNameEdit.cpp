@@ -1,6 +1,7 @@
 #include "controls/foundation/FileNameEdit.h"
 
 #include "controls/foundation/CommandParams.h"
+#include "controls/foundation/ControlsFoundationRegistrations.h"
 #include "platform/components/ClassRegistry.h"
 #include "platform/gui/Bitmap.h"
 #include "platform/gui/DragDrop.h"
@@ -11,11 +12,6 @@ namespace {
 
 constexpr const char* kBrowseTitle = "Browse";
 constexpr const char* kAllFilesFilter = "All files (*.*)|*.*";
-
-struct FileNameEditRegistration {
-  FileNameEditRegistration() { RegisterClass(TFilenameEdit::StaticClass()); }
-  ~FileNameEditRegistration() { UnRegisterClass(TFilenameEdit::StaticClass()); }
-} fileNameEditRegistration;
 
 }  // namespace
 
@@ -197,4 +193,12 @@ void TFilenameEdit::ButtonClick() {
     SetText(QuoteIfBlank(name));
     SetInitialDir(ExtractFileDir(dialog_->FileName()));
   }
+}
+
+void RegisterFileNameEditClasses() {
+  RegisterClass(TFilenameEdit::StaticClass());
+}
+
+void UnregisterFileNameEditClasses() {
+  UnRegisterClass(TFilenameEdit::StaticClass());
 }

@@ -1,5 +1,6 @@
 #include "controls/foundation/FilterDataSets.h"
 
+#include "controls/foundation/ControlsFoundationRegistrations.h"
 #include "platform/components/ClassRegistry.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/runtime/StringList.h"
@@ -7,23 +8,6 @@
 void ApplyFilterHandler(TwwDataSetCore& core, const char* Warning) {
   if (!core.HandlerChanged()) MessageDlg(Warning, mtWarning, TMsgDlgButtons{mbOK});
 }
-
-namespace {
-
-// Registers the datasets for streaming with the first one made.
-struct FilterDataSetsRegistration {
-  FilterDataSetsRegistration() {
-    RegisterClass(TwwQuery::StaticClass());
-    RegisterClass(TwwStoredProc::StaticClass());
-  }
-  ~FilterDataSetsRegistration() {
-    UnRegisterClass(TwwQuery::StaticClass());
-    UnRegisterClass(TwwStoredProc::StaticClass());
-  }
-};
-const FilterDataSetsRegistration filterDataSetsRegistration;
-
-}  // namespace
 
 // ---- TwwQuery -----------------------------------------------------------------------------------
 
@@ -51,4 +35,15 @@ void TwwStoredProc::Publish(TPublisher<TwwStoredProc>& p) {
   PublishBasics(p);
   p.Property("StoredProcName", &TStoredProc::StoredProcName, &TStoredProc::SetStoredProcName);
   PublishFilterSettings(p, true);
+}
+
+// Registers the datasets for streaming with the first one made.
+void RegisterFilterDataSetsClasses() {
+  RegisterClass(TwwQuery::StaticClass());
+  RegisterClass(TwwStoredProc::StaticClass());
+}
+
+void UnregisterFilterDataSetsClasses() {
+  UnRegisterClass(TwwQuery::StaticClass());
+  UnRegisterClass(TwwStoredProc::StaticClass());
 }

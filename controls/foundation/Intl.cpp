@@ -1,5 +1,6 @@
 #include "controls/foundation/Intl.h"
 
+#include "controls/foundation/ControlsFoundationRegistrations.h"
 #include "platform/components/ClassRegistry.h"
 #include "platform/components/TypInfo.h"
 #include "platform/gui/Application.h"
@@ -19,11 +20,6 @@ TwwIntl* gGlobalIntl = nullptr;
 struct GlobalIntlHolder {
   ~GlobalIntlHolder() { delete gGlobalIntl; }
 };
-
-struct IntlRegistration {
-  IntlRegistration() { RegisterClass(TwwIntl::StaticClass()); }
-  ~IntlRegistration() { UnRegisterClass(TwwIntl::StaticClass()); }
-} intlRegistration;
 
 constexpr Integer kDialogButtonWidth = 77;
 constexpr Integer kPlainButtonHeight = 24;
@@ -182,4 +178,12 @@ void TwwIntl::Publish(TPublisher<TwwIntl>& p) {
   p.Property("OnValidationErrorUsingMask", &TwwIntl::OnValidationErrorUsingMask,
              &TwwIntl::SetOnValidationErrorUsingMask);
   p.Property("Connected", &TwwIntl::Connected, &TwwIntl::SetConnected);
+}
+
+void RegisterIntlClasses() {
+  RegisterClass(TwwIntl::StaticClass());
+}
+
+void UnregisterIntlClasses() {
+  UnRegisterClass(TwwIntl::StaticClass());
 }

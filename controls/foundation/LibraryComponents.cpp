@@ -1,15 +1,7 @@
 #include "controls/foundation/LibraryComponents.h"
 
+#include "controls/foundation/ControlsFoundationRegistrations.h"
 #include "platform/components/ClassRegistry.h"
-
-namespace {
-
-struct LibraryComponentsRegistration {
-  LibraryComponentsRegistration() { RegisterClass(TwwDataSource::StaticClass()); }
-  ~LibraryComponentsRegistration() { UnRegisterClass(TwwDataSource::StaticClass()); }
-} libraryComponentsRegistration;
-
-}  // namespace
 
 TwwDataSource::~TwwDataSource() = default;
 
@@ -30,4 +22,12 @@ void TwwFormPosition::Publish(TPublisher<TwwFormPosition>& p) {
   p.Property("Top", &TwwFormPosition::Top, &TwwFormPosition::SetTop);
   p.Property("Width", &TwwFormPosition::Width, &TwwFormPosition::SetWidth);
   p.Property("Height", &TwwFormPosition::Height, &TwwFormPosition::SetHeight);
+}
+
+void RegisterLibraryComponentsClasses() {
+  RegisterClass(TwwDataSource::StaticClass());
+}
+
+void UnregisterLibraryComponentsClasses() {
+  UnRegisterClass(TwwDataSource::StaticClass());
 }

@@ -1,6 +1,7 @@
 #include "controls/foundation/QbeDataSet.h"
 
 #include "controls/foundation/AnswerTables.h"
+#include "controls/foundation/ControlsFoundationRegistrations.h"
 #include "controls/foundation/StatementRuns.h"
 #include "controls/foundation/TextHelpers.h"
 #include "platform/components/ClassRegistry.h"
@@ -54,12 +55,6 @@ String BuildQbeText(TStrings* Lines, TStrings* VariableNames, TStrings* Variable
 }
 
 namespace {
-
-struct QbeRegistration {
-  QbeRegistration() { RegisterClass(TwwQBE::StaticClass()); }
-  ~QbeRegistration() { UnRegisterClass(TwwQBE::StaticClass()); }
-};
-const QbeRegistration qbeRegistration;
 
 bool IsSecurityResult(DBIResult result) { return result >= 0x2901 && result <= 0x2903; }
 
@@ -174,4 +169,12 @@ void TwwQBE::Publish(TPublisher<TwwQBE>& p) {
   p.Property("UpdateObject", &TwwQBE::UpdateObject, &TwwQBE::SetUpdateObject);
   p.Property("OnError", &TwwQBE::OnError);
   PublishFilterSettings(p, false);
+}
+
+void RegisterQbeClasses() {
+  RegisterClass(TwwQBE::StaticClass());
+}
+
+void UnregisterQbeClasses() {
+  UnRegisterClass(TwwQBE::StaticClass());
 }

@@ -1,5 +1,6 @@
 #include "controls/foundation/RxSpeedButton.h"
 
+#include "controls/foundation/ControlsFoundationRegistrations.h"
 #include "platform/components/ClassRegistry.h"
 #include "platform/gui/AccelCaption.h"
 #include "platform/gui/ActnList.h"
@@ -10,11 +11,6 @@
 #include "platform/gui/TextDrawing.h"
 
 namespace {
-
-struct RxSpeedButtonRegistration {
-  RxSpeedButtonRegistration() { RegisterClass(TRxSpeedButton::StaticClass()); }
-  ~RxSpeedButtonRegistration() { UnRegisterClass(TRxSpeedButton::StaticClass()); }
-} rxSpeedButtonRegistration;
 
 // The checkered face of a button held down: clBtnFace and clBtnHighlight pixels alternating,
 // made once.
@@ -479,4 +475,12 @@ void TRxSpeedButton::Paint() {
   const TRxButtonState glyphState = grayedInactive_ && Enabled() ? look : state_;
   PaintGlyph(canvas, r, markDropDown_ && dropDownMenu_, glyphState);
   Canvas()->Draw(0, 0, drawImage_.get());
+}
+
+void RegisterRxSpeedButtonClasses() {
+  RegisterClass(TRxSpeedButton::StaticClass());
+}
+
+void UnregisterRxSpeedButtonClasses() {
+  UnRegisterClass(TRxSpeedButton::StaticClass());
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "controls/foundation/ControlsFoundationRegistrations.h"
 #include "controls/foundation/FilterCompiler.h"
 #include "controls/foundation/Intl.h"
 #include "controls/foundation/KeySearch.h"
@@ -19,12 +20,6 @@
 #include "platform/runtime/Strings.h"
 
 namespace {
-
-struct TableRegistration {
-  TableRegistration() { RegisterClass(TwwTable::StaticClass()); }
-  ~TableRegistration() { UnRegisterClass(TwwTable::StaticClass()); }
-};
-const TableRegistration tableRegistration;
 
 String FirstItem(const String& list) { return list.substr(0, list.find(';')); }
 
@@ -359,4 +354,12 @@ void TwwTable::ClearSearchRange() {
 bool TwwTable::FindNearestValue(const String& Value, Integer KeyPosition) {
   TPositioning positioning(*this);
   return FindNearestIndexValue(this, Value, KeyPosition);
+}
+
+void RegisterTableClasses() {
+  RegisterClass(TwwTable::StaticClass());
+}
+
+void UnregisterTableClasses() {
+  UnRegisterClass(TwwTable::StaticClass());
 }

@@ -1,5 +1,6 @@
 #include "controls/foundation/WwSpeedButton.h"
 
+#include "controls/foundation/ControlsFoundationRegistrations.h"
 #include "platform/components/ClassRegistry.h"
 #include "platform/gui/ActnList.h"
 #include "platform/gui/EdgeDrawing.h"
@@ -7,11 +8,6 @@
 #include "platform/gui/TextDrawing.h"
 
 namespace {
-
-struct WwSpeedButtonRegistration {
-  WwSpeedButtonRegistration() { RegisterClass(TwwSpeedButton::StaticClass()); }
-  ~WwSpeedButtonRegistration() { UnRegisterClass(TwwSpeedButton::StaticClass()); }
-} wwSpeedButtonRegistration;
 
 TRect Moved(const TRect& r, Integer dx, Integer dy) { return Rect(r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy); }
 
@@ -186,4 +182,12 @@ void TwwSpeedButton::Paint() {
   canvas->Font()->SetColor(disabledTextColors_->ShadeColor());
   DrawText(canvas, Caption(), -1, &t, kFlags);
   canvas->Font()->SetColor(color);
+}
+
+void RegisterWwSpeedButtonClasses() {
+  RegisterClass(TwwSpeedButton::StaticClass());
+}
+
+void UnregisterWwSpeedButtonClasses() {
+  UnRegisterClass(TwwSpeedButton::StaticClass());
 }

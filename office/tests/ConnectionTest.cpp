@@ -1,3 +1,5 @@
+// The spreadsheet component's connection: connect and disconnect steps in order, the server
+// quit when a connected component goes, failed connects and streamed connections.
 #include <gtest/gtest.h>
 
 #include "office/tests/TestOffice.h"

@@ -1,3 +1,5 @@
+// The dataset models a range is filled from: masters and their details walked level by level,
+// and the texts each row gives.
 #include <gtest/gtest.h>
 
 #include "office/DataSetModel.h"

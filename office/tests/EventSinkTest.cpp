@@ -1,3 +1,5 @@
+// Event sinks: a server's event arguments reach the handler in order, one sink per interface,
+// and a handler's exception reaches the application, not the server.
 #include <gtest/gtest.h>
 
 #include "office/tests/TestOffice.h"

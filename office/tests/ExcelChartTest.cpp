@@ -1,3 +1,5 @@
+// Chart items: made and placed on a new workbook, read from an opened file, and the chart type
+// table in both directions.
 #include <gtest/gtest.h>
 
 #include <functional>

@@ -1,3 +1,5 @@
+// The spreadsheet component's events: each reaches its handler with its arguments, and a workbook
+// the user closes leaves the model unless the handler cancels.
 #include <gtest/gtest.h>
 
 #include "office/tests/ExcelFixture.h"

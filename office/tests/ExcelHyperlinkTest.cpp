@@ -1,3 +1,5 @@
+// Hyperlink items: made at connect on a new workbook, remade and updated through their setters,
+// read, followed and deleted on an opened file.
 #include <gtest/gtest.h>
 
 #include <functional>

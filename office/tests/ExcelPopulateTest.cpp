@@ -1,3 +1,5 @@
+// Filling a range from a dataset model: the header and rows with fitted columns, detail levels,
+// refusals and failed writes that leave the screen as it was.
 #include <gtest/gtest.h>
 
 #include "adsdb/AdsQuery.h"

@@ -1,3 +1,5 @@
+// Range items: setters stored and sent by their rules, addresses moved and refused, texts kept
+// across connects, selection verbs and activation.
 #include <gtest/gtest.h>
 
 #include <functional>

@@ -1,3 +1,5 @@
+// The spreadsheet component's settings: streamed in order, stored and sent with their
+// conversions, read from the server while connected, and synchronised both ways.
 #include <gtest/gtest.h>
 
 #include "office/tests/ExcelFixture.h"

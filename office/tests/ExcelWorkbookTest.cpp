@@ -1,3 +1,5 @@
+// Workbook items: a file named while disconnected opens at connect, one named while connected
+// replaces the new workbook, and one that cannot be opened leaves the item unbound.
 #include <gtest/gtest.h>
 
 #include <fstream>

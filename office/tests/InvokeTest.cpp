@@ -1,3 +1,5 @@
+// Calls into the server by dispatch id: call kinds, results and arguments as the server sees them,
+// puts of objects by reference, failures as exceptions, and the library's start-up and shutdown.
 #include <gtest/gtest.h>
 
 #include "office/InvokeByDispId.h"

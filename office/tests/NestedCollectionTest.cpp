@@ -1,3 +1,5 @@
+// Nested item collections: visiting parents first, collecting items, binding and unbinding at
+// connect and disconnect, and streaming the tree.
 #include <gtest/gtest.h>
 
 #include "office/tests/TestTree.h"

@@ -257,6 +257,9 @@ void TDataSet::SetBlockReadSize(Integer value) {
 
 void TDataSet::SetState(TDataSetState value) {
   if (state_ == value) return;
+  // Editing, inserting, setting a key and block reading are entered from browsing only;
+  // browsing and closing from any state.
+  assert(value == dsBrowse || value == dsInactive || state_ == dsBrowse);
   state_ = value;
   modified_ = false;
   DataEvent(deUpdateState, nullptr);

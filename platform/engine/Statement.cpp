@@ -114,7 +114,7 @@ void Statement::SetParameter(const AdsFieldRef& parameter, SqlValue value) {
 namespace {
 
 // SQLite's message with the position in the statement's own text of the token it names.
-[[noreturn]] void ThrowSqlError(const std::string& message, const std::string& statement) {
+[[noreturn]] void RaiseSqlError(const std::string& message, const std::string& statement) {
   std::string where;
   std::size_t near = message.find("near \"");
   if (near != std::string::npos) {
@@ -128,13 +128,13 @@ namespace {
 }  // namespace
 
 void Statement::Failure(sqlite3* db) const {
-  if (IsDamagedFileResult(sqlite3_errcode(db))) FailDamaged(sqlite3_errmsg(db));
-  ThrowSqlError(sqlite3_errmsg(db), text_);
+  if (IsDamagedFileResult(sqlite3_errcode(db))) RaiseDamaged(sqlite3_errmsg(db));
+  RaiseSqlError(sqlite3_errmsg(db), text_);
 }
 
 // SQLite does not say which of a statement's files it could not read: each attached one is
 // checked, and those that fail are named (all of them when none can be told apart).
-void Statement::FailDamaged(const std::string& why) const {
+void Statement::RaiseDamaged(const std::string& why) const {
   Engine& e = Engine::Instance();
   std::vector<std::pair<std::string, bool>> files, damaged;  // the file read, and whether it is a rows file
   for (const SqlTableRef& t : prepared_->tables) {
@@ -148,7 +148,7 @@ void Statement::FailDamaged(const std::string& why) const {
                        std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))) == "ok";
     if (!whole) damaged.push_back(files[i]);
   }
-  if (damaged.size() == 1) ThrowDamagedFile(damaged[0].first, damaged[0].second, why);
+  if (damaged.size() == 1) RaiseDamagedFile(damaged[0].first, damaged[0].second, why);
   std::string names;
   for (const auto& [path, rows] : damaged.empty() ? files : damaged)
     names += (names.empty() ? "" : ", ") + detail::QuotedPath(path);
@@ -194,7 +194,7 @@ void Statement::Attach() {
       s.Finish();
       for (std::size_t j = 0; j < i; ++j)
         sqlite3_exec(db_, ("DETACH t" + std::to_string(j + 1)).c_str(), nullptr, nullptr, nullptr);
-      if (damaged) ThrowDamagedFile(shown[i], !keys[i].empty(), why);
+      if (damaged) RaiseDamagedFile(shown[i], !keys[i].empty(), why);
       SqlFailure();
     }
   }
@@ -627,7 +627,7 @@ void Statement::CheckWhereOfDynamicCursor(TableFile& file) const {
   // Checked once here, so a bad column is an SQL error naming it rather than a storage error later.
   OneShotStatement s(file.Db());
   if (PrepareUserSql(file.Db(), "SELECT 1 FROM data WHERE " + prepared_->where, s.Slot()) != SQLITE_OK)
-    ThrowSqlError(sqlite3_errmsg(file.Db()), text_);
+    RaiseSqlError(sqlite3_errmsg(file.Db()), text_);
 }
 
 std::unique_ptr<CursorObject> Statement::StaticCursor(bool withRows) {
@@ -649,7 +649,7 @@ std::unique_ptr<CursorObject> Statement::StaticCursor(bool withRows) {
   // scan and one sort, less than building them.
   sqlite3* db = written ? written->Db() : db_;
   auto failure = [&] {
-    if (written && IsDamagedFileResult(sqlite3_errcode(db))) written->FailDamaged(sqlite3_errmsg(db));
+    if (written && IsDamagedFileResult(sqlite3_errcode(db))) written->RaiseDamaged(sqlite3_errmsg(db));
     Failure(db);
   };
   OneShotStatement s(db);

@@ -69,7 +69,7 @@ class Statement {
   [[noreturn]] void SqlFailure() const { Failure(db_); }
   // The SQL error of the handle's last failure, or the damaged table it could not read.
   [[noreturn]] void Failure(sqlite3* db) const;
-  [[noreturn]] void FailDamaged(const std::string& why) const;
+  [[noreturn]] void RaiseDamaged(const std::string& why) const;
   void BindAll(sqlite3_stmt* s) const;
 
   ADSHANDLE connection_;

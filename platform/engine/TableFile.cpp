@@ -160,7 +160,7 @@ bool IsDamagedFileResult(int rc) {
   return rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB;
 }
 
-void ThrowDamagedFile(const std::string& path, bool rowsFile, const std::string& why) {
+void RaiseDamagedFile(const std::string& path, bool rowsFile, const std::string& why) {
   RaiseEngineError(AE_TABLE_DAMAGED, std::string(rowsFile ? "Its rows file " : "") + detail::QuotedPath(path) +
                                          " cannot be read: " + why + ".");
 }
@@ -371,7 +371,7 @@ void TableFile::ReadMetadata() {
     // Only a file that was read and lacks our tables is foreign; a file that could not be read
     // says why.
     const int rc = sqlite3_errcode(db_);
-    if (IsDamagedFileResult(rc)) ThrowDamagedFile(path_, false, sqlite3_errmsg(db_));
+    if (IsDamagedFileResult(rc)) RaiseDamagedFile(path_, false, sqlite3_errmsg(db_));
     if (rc != SQLITE_OK && rc != SQLITE_ERROR && rc != SQLITE_ROW && rc != SQLITE_DONE)
       RaiseEngineError(AE_STORAGE, detail::QuotedPath(path_) + ": " + sqlite3_errmsg(db_) + ".");
     RaiseEngineError(AE_NOT_ENGINE_TABLE, detail::QuotedPath(path_) + " (" + why + ").");
@@ -390,7 +390,7 @@ void TableFile::ReadMetadata() {
     foreign("no field list");
   // A list that cannot be read to its end is damaged, not shorter.
   auto readToTheEnd = [&](int rc) {
-    if (rc != SQLITE_DONE) ThrowDamagedFile(path_, false, sqlite3_errstr(rc));
+    if (rc != SQLITE_DONE) RaiseDamagedFile(path_, false, sqlite3_errstr(rc));
   };
   int rc;
   while ((rc = s.StepResult()) == SQLITE_ROW) {
@@ -445,7 +445,7 @@ sqlite3_stmt* TableFile::PrepareByRecordNumber(const std::string& sql) {
   if (rc != SQLITE_OK) {
     std::string message = sqlite3_errmsg(db_);
     sqlite3_finalize(s);
-    if (IsDamagedFileResult(rc)) FailDamaged(message);
+    if (IsDamagedFileResult(rc)) RaiseDamaged(message);
     RaiseEngineError(AE_STORAGE, message);
   }
   if (statements_.size() >= kCachedStatements) ForgetOldestStatement();
@@ -469,14 +469,14 @@ void TableFile::Exec(const std::string& sql) {
   try {
     ExecOn(db_, sql);
   } catch (const EngineError& e) {
-    if (IsDamagedFileResult(sqlite3_errcode(db_))) FailDamaged(sqlite3_errmsg(db_));
+    if (IsDamagedFileResult(sqlite3_errcode(db_))) RaiseDamaged(sqlite3_errmsg(db_));
     throw;
   }
 }
 
 std::string TableFile::RowsPath() const { return encrypted_ && unlocked_ ? CompanionPath() : path_; }
 
-void TableFile::FailDamaged(const std::string& why) const { ThrowDamagedFile(RowsPath(), encrypted_ && unlocked_, why); }
+void TableFile::RaiseDamaged(const std::string& why) const { RaiseDamagedFile(RowsPath(), encrypted_ && unlocked_, why); }
 
 void TableFile::Fail(int rc) const {
   std::string message = sqlite3_errmsg(db_);
@@ -494,7 +494,7 @@ void TableFile::Fail(int rc) const {
     std::string column = colon == std::string::npos ? "?" : message.substr(colon + 2);
     RaiseEngineError(AE_COLUMN_VALUE, "The value does not fit column \"" + column + "\".");
   }
-  if (IsDamagedFileResult(rc)) FailDamaged(message);
+  if (IsDamagedFileResult(rc)) RaiseDamaged(message);
   if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) RaiseEngineError(AE_TABLE_IN_USE, message);
   if (rc == SQLITE_READONLY) RaiseEngineError(AE_READ_ONLY, detail::QuotedPath(path_) + ": " + message);
   RaiseEngineError(AE_STORAGE, message);

@@ -78,8 +78,8 @@ class TableFile {
   [[noreturn]] void Fail(int rc) const;
   // Throws AE_TABLE_DAMAGED naming the file that could not be read: the rows file of an encrypted
   // table whose rows are open, else the table file.
-  [[noreturn]] void FailDamaged(const std::string& why) const;
-  // The file the rows are read from, as FailDamaged names it.
+  [[noreturn]] void RaiseDamaged(const std::string& why) const;
+  // The file the rows are read from, as RaiseDamaged names it.
   std::string RowsPath() const;
 
   // A record number that was never used and never will be by anyone else.
@@ -190,7 +190,7 @@ class TableFile {
 // SQLite files before they are opened, so "not a database" means damaged too.
 bool IsDamagedFileResult(int rc);
 // AE_TABLE_DAMAGED for a file that cannot be read, with SQLite's reason.
-[[noreturn]] void ThrowDamagedFile(const std::string& path, bool rowsFile, const std::string& why);
+[[noreturn]] void RaiseDamagedFile(const std::string& path, bool rowsFile, const std::string& why);
 
 // The name SQLite opens a table file by (handles opened with SQLITE_OPEN_URI): the path itself,
 // or, for a file this process may not change, a URI that reads it as it stands, without locks

@@ -164,7 +164,7 @@ void TableFile::AttachSealed(const std::string& key) {
     const bool damaged = IsDamagedFileResult(sqlite3_errcode(db_));
     const std::string why = sqlite3_errmsg(db_);
     Detach(db_, kSealed);
-    if (damaged) ThrowDamagedFile(companion, true, why);
+    if (damaged) RaiseDamagedFile(companion, true, why);
     throw;
   }
   dataSchema_ = kSealed;

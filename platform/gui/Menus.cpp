@@ -1,3 +1,7 @@
+// The menus' work beyond their header: items painted by their owner-draw handlers through Qt
+// menu styles on our canvas, the menu bar's style that keeps its drop-downs for reuse, and menus
+// tracked for an owner window, which report by sent messages to the hidden window of the popup
+// list what happens in them.
 #include "platform/gui/Menus.h"
 
 #include <QtGui/QAction>

@@ -1,3 +1,7 @@
+// TWinControl's work beyond its header: the map from window handles to controls, the mouse
+// capture, the watchers that cancel drop-down windows on a press outside them and hand floating
+// windows their activation in the system's order, utility windows, and the bridge between a
+// control and its Qt widget (painting, invalidation, scroll bars).
 #include "platform/gui/WinControl.h"
 
 #include <QtGui/QPainter>

@@ -1,3 +1,7 @@
+// The RTF reader's work: a group stack carrying each group's destination and character and
+// paragraph state; control words dispatched by destination through tables of words; text decoded
+// through the document's and the fonts' code pages; tables, nested tables, pictures (encoded,
+// device-independent bitmaps and metafiles), shapes, fields and links built into the document.
 #include "platform/richedit/RtfReader.h"
 
 #include <QtGui/QImage>
@@ -12,6 +16,7 @@
 #include <atomic>
 #include <climits>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "platform/gui/MetafilePlayer.h"
@@ -229,6 +234,15 @@ class Reader {
   void OpenGroup();
   void CloseGroup();
   void Word(std::string_view word, bool hasParam, int param);
+  void SkipBinary(const Group& g, bool hasParam, int p);
+  bool OpenDestination(Group& g, std::string_view w);
+  bool ShapePropertyWord(Group& g, std::string_view w);
+  void FontTableWord(std::string_view w, int p);
+  void ColorTableWord(std::string_view w, int p);
+  void ShapeWord(std::string_view w, int p);
+  void PictureWord(Group& g, bool first, std::string_view w, int p);
+  void NumberingWord(Group& g, std::string_view w, int p);
+  void TextWord(Group& g, std::string_view w, bool hasParam, int p);
   void Symbol(char c);
   void Byte(unsigned char b);
   void Text(const QString& text);
@@ -990,181 +1004,229 @@ void Reader::Word(std::string_view w, bool hasParam, int p) {
     return;
   }
   if (w != "u") FlushBytes();
-
-  if (w == "bin") {  // raw bytes follow; a picture keeps them, everything else skips them
-    const std::size_t n = std::min<std::size_t>(hasParam && p > 0 ? static_cast<std::size_t>(p) : 0, data_.size() - pos_);
-    if (g.dest == Dest::Pict) pict_.binary.append(data_.data() + pos_, static_cast<qsizetype>(n));
-    pos_ += n;
-    return;
-  }
+  if (w == "bin") return SkipBinary(g, hasParam, p);
   if (g.dest == Dest::Skip) return;
-
-  // Destinations.
-  if (first && g.dest == Dest::Shape) {  // a shape's properties: only its picture (pib) is read
-    if (w == "sp") return;
-    if (w == "sn") {
-      g.dest = Dest::ShapeName;
-      shapeProperty_.clear();
-      return;
-    }
-    if (w == "sv") {
-      if (shapeProperty_ != "pib") g.dest = Dest::Skip;
-      return;
-    }
-    if (w != "pict") {
-      g.dest = Dest::Skip;
-      return;
-    }
-  }
-  if (first && g.dest != Dest::Pict) {
-    if (w == "fonttbl") { g.dest = Dest::FontTable; return; }
-    if (w == "colortbl") { g.dest = Dest::ColorTable; colors_.clear(); return; }
-    if (w == "pict") {
-      g.dest = Dest::Pict;
-      pict_ = Picture{};
-      return;
-    }
-    if (w == "object") {  // kept whole when it has a group of its own, not the document's
-      if (g.dest == Dest::Text && stack_.size() > 1 && overflow_ == 0) KeepObject();
-      else g.dest = Dest::Skip;
-      return;
-    }
-    if (w == "field") {
-      fieldInst_.emplace_back();
-      g.field = static_cast<int>(fieldInst_.size() - 1);
-      return;
-    }
-    if (w == "fldinst") { g.dest = Dest::FieldInst; return; }
-    if (w == "shpinst" && g.dest == Dest::Text) {
-      g.dest = Dest::Shape;
-      shape_ = ShapeFrame{};
-      return;
-    }
-    if (w == "shp") {
-      shape_ = ShapeFrame{};
-      return;
-    }
-    if (w == "shprslt") {  // what a reader without shapes shows: wanted only if the shape showed nothing
-      if (shape_.pictureShown) g.dest = Dest::Skip;
-      return;
-    }
-    if (w == "fldrslt" || w == "shppict") return;
-    if (w == "pn") { g.dest = Dest::Pn; return; }
-    if (w == "nesttableprops" && g.dest == Dest::Text) {
-      g.dest = Dest::TableProps;
-      defDepth_ = std::clamp(g.para.depth, 2, MaxTableDepth);
-      return;
-    }
-    if (IsSkippedDestination(w) || g.ignorable) { g.dest = Dest::Skip; return; }
-  }
+  if (first && OpenDestination(g, w)) return;
 
   switch (g.dest) {
-    case Dest::FontTable:
-      if (w == "f") {
-        if (fontEntry_ >= 0 && !fontName_.isEmpty()) fonts_[fontEntry_].name = fontName_.trimmed();
-        fontName_.clear();
-        fontEntry_ = std::max(p, 0);
-        fonts_[fontEntry_];
-      } else if (w == "fcharset" && fontEntry_ >= 0) {
-        fonts_[fontEntry_].charset = p;
-      }
-      return;
-    case Dest::ColorTable:
-      if (w == "red") red_ = std::clamp(p, 0, 255), colorSeen_ = true;
-      else if (w == "green") green_ = std::clamp(p, 0, 255), colorSeen_ = true;
-      else if (w == "blue") blue_ = std::clamp(p, 0, 255), colorSeen_ = true;
-      return;
-    case Dest::Shape:
-      if (w == "shpleft") shape_.left = p;
-      else if (w == "shptop") shape_.top = p;
-      else if (w == "shpright") shape_.right = p;
-      else if (w == "shpbottom") shape_.bottom = p;
-      return;
-    case Dest::ShapeName:
-      return;
+    case Dest::FontTable: return FontTableWord(w, p);
+    case Dest::ColorTable: return ColorTableWord(w, p);
+    case Dest::Shape: return ShapeWord(w, p);
     case Dest::TableProps:
       if (w == "nestrow") EndRow(static_cast<std::size_t>(defDepth_));
       else TableWord(w, p);
       return;
-    case Dest::Pict:
-      if (first && g.ignorable) {  // \*\blipuid and the like: their hex is not the picture's
-        g.dest = Dest::Skip;
-        return;
-      }
-      if (w == "pngblip" || w == "jpegblip") pict_.kind = PictureKind::Encoded;
-      else if (w == "dibitmap") pict_.kind = PictureKind::Dib;
-      else if (w == "wmetafile") pict_.kind = PictureKind::Wmf;
-      else if (w == "emfblip") pict_.kind = PictureKind::Emf;
-      else if (w == "picw") pict_.picw = p;
-      else if (w == "pich") pict_.pich = p;
-      else if (w == "picwgoal") pict_.goalw = std::clamp(p, 0, TwipsLimit);
-      else if (w == "pichgoal") pict_.goalh = std::clamp(p, 0, TwipsLimit);
-      else if (w == "picscalex") pict_.scalex = std::clamp(p, 1, 1000);
-      else if (w == "picscaley") pict_.scaley = std::clamp(p, 1, 1000);
-      return;
-    case Dest::Pn: {
-      // The numbering belongs to the paragraph of the enclosing group.
-      ParaState& para = stack_.size() >= 2 ? stack_[stack_.size() - 2].para : g.para;
-      if (w == "pnlvlblt") para.numbering = QTextListFormat::ListDisc;
-      else if (w == "pndec") para.numbering = QTextListFormat::ListDecimal;
-      else if (w == "pnlcltr") para.numbering = QTextListFormat::ListLowerAlpha;
-      else if (w == "pnucltr") para.numbering = QTextListFormat::ListUpperAlpha;
-      else if (w == "pnlcrm") para.numbering = QTextListFormat::ListLowerRoman;
-      else if (w == "pnucrm") para.numbering = QTextListFormat::ListUpperRoman;
-      else if (w == "pnindent") para.numberingTab = std::clamp(p, 0, TwipsLimit);
-      else if (w == "pntxtb" || w == "pntxta") g.dest = Dest::Skip;
-      return;
-    }
+    case Dest::Pict: return PictureWord(g, first, w, p);
+    case Dest::Pn: return NumberingWord(g, w, p);
+    case Dest::ShapeName:
     case Dest::FieldInst:
     case Dest::Skip:
       return;
     case Dest::Text:
-      break;
+      return TextWord(g, w, hasParam, p);
   }
+}
 
-  if (w == "rtf" || w == "ansi") return;
-  if (w == "ansicpg") {
-    if (hasParam && (IsSupportedCodePage(p) || DoubleBytePage(p))) ansiCodePage_ = p;
+// Raw bytes follow: a picture keeps them, everything else skips them.
+void Reader::SkipBinary(const Group& g, bool hasParam, int p) {
+  const std::size_t n = std::min<std::size_t>(hasParam && p > 0 ? static_cast<std::size_t>(p) : 0, data_.size() - pos_);
+  if (g.dest == Dest::Pict) pict_.binary.append(data_.data() + pos_, static_cast<qsizetype>(n));
+  pos_ += n;
+}
+
+// A group's first word may name its destination. False when the word does not open one and is
+// read as a word of the group's destination instead.
+bool Reader::OpenDestination(Group& g, std::string_view w) {
+  if (g.dest == Dest::Shape && ShapePropertyWord(g, w)) return true;
+  if (g.dest == Dest::Pict) return false;
+  struct Opener {
+    std::string_view word;
+    bool (*open)(Reader&, Group&);
+  };
+  static constexpr Opener kOpeners[] = {
+      {"fonttbl", [](Reader&, Group& g) { return g.dest = Dest::FontTable, true; }},
+      {"colortbl",
+       [](Reader& r, Group& g) {
+         g.dest = Dest::ColorTable;
+         r.colors_.clear();
+         return true;
+       }},
+      {"pict",
+       [](Reader& r, Group& g) {
+         g.dest = Dest::Pict;
+         r.pict_ = Picture{};
+         return true;
+       }},
+      // Kept whole when it has a group of its own, not the document's.
+      {"object",
+       [](Reader& r, Group& g) {
+         if (g.dest == Dest::Text && r.stack_.size() > 1 && r.overflow_ == 0) r.KeepObject();
+         else g.dest = Dest::Skip;
+         return true;
+       }},
+      {"field",
+       [](Reader& r, Group& g) {
+         r.fieldInst_.emplace_back();
+         g.field = static_cast<int>(r.fieldInst_.size() - 1);
+         return true;
+       }},
+      {"fldinst", [](Reader&, Group& g) { return g.dest = Dest::FieldInst, true; }},
+      {"shpinst",
+       [](Reader& r, Group& g) {
+         if (g.dest != Dest::Text) return false;
+         g.dest = Dest::Shape;
+         r.shape_ = ShapeFrame{};
+         return true;
+       }},
+      {"shp", [](Reader& r, Group&) { return r.shape_ = ShapeFrame{}, true; }},
+      // What a reader without shapes shows: wanted only if the shape showed nothing.
+      {"shprslt",
+       [](Reader& r, Group& g) {
+         if (r.shape_.pictureShown) g.dest = Dest::Skip;
+         return true;
+       }},
+      {"fldrslt", [](Reader&, Group&) { return true; }},
+      {"shppict", [](Reader&, Group&) { return true; }},
+      {"pn", [](Reader&, Group& g) { return g.dest = Dest::Pn, true; }},
+      {"nesttableprops",
+       [](Reader& r, Group& g) {
+         if (g.dest != Dest::Text) return false;
+         g.dest = Dest::TableProps;
+         r.defDepth_ = std::clamp(g.para.depth, 2, MaxTableDepth);
+         return true;
+       }},
+  };
+  for (const Opener& opener : kOpeners)
+    if (w == opener.word && opener.open(*this, g)) return true;
+  if (IsSkippedDestination(w) || g.ignorable) {
+    g.dest = Dest::Skip;
+    return true;
+  }
+  return false;
+}
+
+// A shape's properties: only its picture (pib) is read. False for \pict, which opens the
+// picture as anywhere else.
+bool Reader::ShapePropertyWord(Group& g, std::string_view w) {
+  if (w == "pict") return false;
+  if (w == "sn") {
+    g.dest = Dest::ShapeName;
+    shapeProperty_.clear();
+  } else if (w == "sv") {
+    if (shapeProperty_ != "pib") g.dest = Dest::Skip;
+  } else if (w != "sp") {
+    g.dest = Dest::Skip;
+  }
+  return true;
+}
+
+void Reader::FontTableWord(std::string_view w, int p) {
+  if (w == "f") {
+    if (fontEntry_ >= 0 && !fontName_.isEmpty()) fonts_[fontEntry_].name = fontName_.trimmed();
+    fontName_.clear();
+    fontEntry_ = std::max(p, 0);
+    fonts_[fontEntry_];
+  } else if (w == "fcharset" && fontEntry_ >= 0) {
+    fonts_[fontEntry_].charset = p;
+  }
+}
+
+void Reader::ColorTableWord(std::string_view w, int p) {
+  static constexpr std::pair<std::string_view, int Reader::*> kParts[] = {
+      {"red", &Reader::red_}, {"green", &Reader::green_}, {"blue", &Reader::blue_}};
+  for (const auto& [word, part] : kParts)
+    if (w == word) {
+      this->*part = std::clamp(p, 0, 255);
+      colorSeen_ = true;
+    }
+}
+
+void Reader::ShapeWord(std::string_view w, int p) {
+  static constexpr std::pair<std::string_view, int ShapeFrame::*> kEdges[] = {
+      {"shpleft", &ShapeFrame::left}, {"shptop", &ShapeFrame::top},
+      {"shpright", &ShapeFrame::right}, {"shpbottom", &ShapeFrame::bottom}};
+  for (const auto& [word, edge] : kEdges)
+    if (w == word) shape_.*edge = p;
+}
+
+void Reader::PictureWord(Group& g, bool first, std::string_view w, int p) {
+  if (first && g.ignorable) {  // \*\blipuid and the like: their hex is not the picture's
+    g.dest = Dest::Skip;
     return;
   }
-  if (w == "deff") {
-    defaultFont_ = std::max(p, 0);
-    return;
-  }
-  if (w == "uc") {
-    g.uc = std::clamp(p, 0, 10);
-    return;
-  }
-  if (w == "u") {
-    FlushBytes();
-    if (p >= -32768 && p <= 0xFFFF) TextChar(static_cast<char16_t>(static_cast<unsigned>(p) & 0xFFFF));
-    skip_ = g.uc;
-    return;
-  }
-  if (w == "par" || w == "page" || w == "sect") {
-    Paragraph();
-    return;
-  }
-  if (w == "cell") return EndCell(1);
-  if (w == "nestcell") return EndCell(static_cast<std::size_t>(std::max(g.para.depth, 2)));
-  if (w == "row") return EndRow(1);
-  if (w == "nestrow") return EndRow(static_cast<std::size_t>(std::max(g.para.depth, 2)));
+  static constexpr std::pair<std::string_view, PictureKind> kKinds[] = {
+      {"pngblip", PictureKind::Encoded}, {"jpegblip", PictureKind::Encoded}, {"dibitmap", PictureKind::Dib},
+      {"wmetafile", PictureKind::Wmf},   {"emfblip", PictureKind::Emf}};
+  for (const auto& [word, kind] : kKinds)
+    if (w == word) pict_.kind = kind;
+  struct Measure {
+    std::string_view word;
+    int Picture::*field;
+    int low, high;
+  };
+  static constexpr Measure kMeasures[] = {
+      {"picw", &Picture::picw, INT_MIN, INT_MAX},         {"pich", &Picture::pich, INT_MIN, INT_MAX},
+      {"picwgoal", &Picture::goalw, 0, TwipsLimit},        {"pichgoal", &Picture::goalh, 0, TwipsLimit},
+      {"picscalex", &Picture::scalex, 1, 1000},            {"picscaley", &Picture::scaley, 1, 1000}};
+  for (const Measure& m : kMeasures)
+    if (w == m.word) pict_.*m.field = std::clamp(p, m.low, m.high);
+}
+
+void Reader::NumberingWord(Group& g, std::string_view w, int p) {
+  // The numbering belongs to the paragraph of the enclosing group.
+  ParaState& para = stack_.size() >= 2 ? stack_[stack_.size() - 2].para : g.para;
+  static constexpr std::pair<std::string_view, QTextListFormat::Style> kStyles[] = {
+      {"pnlvlblt", QTextListFormat::ListDisc},       {"pndec", QTextListFormat::ListDecimal},
+      {"pnlcltr", QTextListFormat::ListLowerAlpha},  {"pnucltr", QTextListFormat::ListUpperAlpha},
+      {"pnlcrm", QTextListFormat::ListLowerRoman},   {"pnucrm", QTextListFormat::ListUpperRoman}};
+  for (const auto& [word, style] : kStyles)
+    if (w == word) para.numbering = style;
+  if (w == "pnindent") para.numberingTab = std::clamp(p, 0, TwipsLimit);
+  else if (w == "pntxtb" || w == "pntxta") g.dest = Dest::Skip;
+}
+
+void Reader::TextWord(Group& g, std::string_view w, bool hasParam, int p) {
+  struct Handler {
+    std::string_view word;
+    void (*handle)(Reader&, Group&, bool hasParam, int p);
+  };
+  static constexpr Handler kDocumentWords[] = {
+      {"rtf", [](Reader&, Group&, bool, int) {}},
+      {"ansi", [](Reader&, Group&, bool, int) {}},
+      {"ansicpg",
+       [](Reader& r, Group&, bool hasParam, int p) {
+         if (hasParam && (IsSupportedCodePage(p) || DoubleBytePage(p))) r.ansiCodePage_ = p;
+       }},
+      {"deff", [](Reader& r, Group&, bool, int p) { r.defaultFont_ = std::max(p, 0); }},
+      {"uc", [](Reader&, Group& g, bool, int p) { g.uc = std::clamp(p, 0, 10); }},
+      {"u",
+       [](Reader& r, Group& g, bool, int p) {
+         r.FlushBytes();
+         if (p >= -32768 && p <= 0xFFFF) r.TextChar(static_cast<char16_t>(static_cast<unsigned>(p) & 0xFFFF));
+         r.skip_ = g.uc;
+       }},
+      {"par", [](Reader& r, Group&, bool, int) { r.Paragraph(); }},
+      {"page", [](Reader& r, Group&, bool, int) { r.Paragraph(); }},
+      {"sect", [](Reader& r, Group&, bool, int) { r.Paragraph(); }},
+      {"cell", [](Reader& r, Group&, bool, int) { r.EndCell(1); }},
+      {"nestcell",
+       [](Reader& r, Group& g, bool, int) { r.EndCell(static_cast<std::size_t>(std::max(g.para.depth, 2))); }},
+      {"row", [](Reader& r, Group&, bool, int) { r.EndRow(1); }},
+      {"nestrow",
+       [](Reader& r, Group& g, bool, int) { r.EndRow(static_cast<std::size_t>(std::max(g.para.depth, 2))); }},
+  };
+  for (const Handler& h : kDocumentWords)
+    if (w == h.word) return h.handle(*this, g, hasParam, p);
   if (w == "trowd") defDepth_ = 1;
   if (TableWord(w, p)) return;
-  if (w == "tab") return TextChar(u'\t');
-  if (w == "line") return TextChar(QChar::LineSeparator);
-  if (w == "bullet") return TextChar(u'\x2022');
-  if (w == "emdash") return TextChar(u'\x2014');
-  if (w == "endash") return TextChar(u'\x2013');
-  if (w == "lquote") return TextChar(u'\x2018');
-  if (w == "rquote") return TextChar(u'\x2019');
-  if (w == "ldblquote") return TextChar(u'\x201C');
-  if (w == "rdblquote") return TextChar(u'\x201D');
+  static constexpr std::pair<std::string_view, char16_t> kCharacters[] = {
+      {"tab", u'\t'},         {"line", u'\x2028'},    {"bullet", u'\x2022'},    {"emdash", u'\x2014'},
+      {"endash", u'\x2013'},  {"lquote", u'\x2018'},  {"rquote", u'\x2019'},    {"ldblquote", u'\x201C'},
+      {"rdblquote", u'\x201D'}};
+  for (const auto& [word, c] : kCharacters)
+    if (w == word) return TextChar(c);
   if (CharWord(w, hasParam, p, g.ch)) return;
-  if (ParagraphWord(w, hasParam, p, g.para)) {
-    paraTouched_ = true;
-    return;
-  }
+  if (ParagraphWord(w, hasParam, p, g.para)) paraTouched_ = true;
   // Any other word is ignored.
 }
 

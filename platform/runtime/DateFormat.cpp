@@ -405,11 +405,6 @@ bool ScanTime(Scanner& in, TDateTime& time, const TFormatSettings& settings) {
 String VariantDateText(TDateTime value) { return DateTimeToStr(value); }
 bool VariantTextDate(const String& text, TDateTime& value) { return TryStrToDateTime(text, value); }
 
-// Installed at start-up, since Variant cannot call up to this file itself.
-struct VariantDateHooks {
-  VariantDateHooks() { InstallVariantDateHooks(); }
-} variantDateHooks;
-
 }  // namespace
 
 void InstallVariantDateHooks() {

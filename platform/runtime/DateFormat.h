@@ -62,5 +62,6 @@ TDateTime StrToDateTimeDef(const String& text, TDateTime defaultValue);
 TDateTime StrToDateTimeDef(const String& text, TDateTime defaultValue, const TFormatSettings& settings);
 
 // Makes Variants holding dates convert to text with DateTimeToStr and from text with
-// TryStrToDateTime. Done at start-up; tests that replace the hooks call it to put them back.
+// TryStrToDateTime (Variant cannot call up to this file itself). InitializeRuntimeLibrary does it;
+// tests that replace the hooks call it to put them back.
 void InstallVariantDateHooks();

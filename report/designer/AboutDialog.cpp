@@ -3,17 +3,8 @@
 #include "platform/gui/Button.h"
 #include "platform/gui/Colors.h"
 #include "platform/gui/Label.h"
+#include "report/designer/DesignerRegistrations.h"
 #include "report/foundation/PlacedControl.h"
-
-namespace {
-
-struct AboutDialogRegistration {
-  AboutDialogRegistration() { RegisterReplaceableForm(TppCustomAboutDialog::StaticClass(), TppAboutDialog::StaticClass()); }
-  ~AboutDialogRegistration() { UnregisterReplaceableForm(TppCustomAboutDialog::StaticClass()); }
-};
-const AboutDialogRegistration theAboutDialogRegistration;
-
-}  // namespace
 
 TppAboutDialog::TppAboutDialog(TComponent* aOwner) : TppCustomAboutDialog(aOwner) {
   SetColor(clBtnFace);
@@ -42,3 +33,11 @@ void TppAboutDialog::FormCreate(TObject*) {
 void TppAboutDialog::FormActivate(TObject*) {}
 
 void TppAboutDialog::SpeedButton1Click(TObject*) { SetModalResult(mrOk); }
+
+void RegisterAboutDialogClasses() {
+  RegisterReplaceableForm(TppCustomAboutDialog::StaticClass(), TppAboutDialog::StaticClass());
+}
+
+void UnregisterAboutDialogClasses() {
+  UnregisterReplaceableForm(TppCustomAboutDialog::StaticClass());
+}

@@ -8,20 +8,13 @@
 #include "platform/gui/Label.h"
 #include "platform/runtime/FloatFormat.h"
 #include "platform/runtime/SysUtils.h"
+#include "report/designer/DesignerRegistrations.h"
 #include "report/foundation/PlacedControl.h"
 #include "report/foundation/ReportFont.h"
 #include "report/foundation/ReportUtils.h"
 #include "report/foundation/ResourceManager.h"
 
 namespace {
-
-struct BandPositionDialogRegistration {
-  BandPositionDialogRegistration() {
-    RegisterReplaceableForm(TppCustomBandPositionDialog::StaticClass(), TppBandPositionDialog::StaticClass());
-  }
-  ~BandPositionDialogRegistration() { UnregisterReplaceableForm(TppCustomBandPositionDialog::StaticClass()); }
-};
-const BandPositionDialogRegistration theBandPositionDialogRegistration;
 
 constexpr Integer kBandPositionDialogRowPitch = 28;
 constexpr int kCaptions[TppBandPositionDialog::riCount] = {184, 398, 397, 267, 1133};
@@ -184,3 +177,11 @@ void TppBandPositionDialog::edtPrintCountChange(TObject*) { TakeEdit(riPrintCoun
 void TppBandPositionDialog::edtPrintCountKeyPress(TObject*, char& Key) { KeyPress(riPrintCount, Key); }
 void TppBandPositionDialog::edtBandsPerRecordChange(TObject*) { TakeEdit(riBandsPerRecord); }
 void TppBandPositionDialog::edtBandsPerRecordKeyPress(TObject*, char& Key) { KeyPress(riBandsPerRecord, Key); }
+
+void RegisterBandPositionDialogClasses() {
+  RegisterReplaceableForm(TppCustomBandPositionDialog::StaticClass(), TppBandPositionDialog::StaticClass());
+}
+
+void UnregisterBandPositionDialogClasses() {
+  UnregisterReplaceableForm(TppCustomBandPositionDialog::StaticClass());
+}

@@ -8,6 +8,7 @@
 #include "platform/gui/Edit.h"
 #include "platform/gui/Label.h"
 #include "platform/runtime/FloatFormat.h"
+#include "report/designer/DesignerRegistrations.h"
 #include "report/foundation/PlacedControl.h"
 #include "report/foundation/ReportFont.h"
 #include "report/foundation/ReportPrinter.h"
@@ -15,12 +16,6 @@
 #include "report/foundation/Units.h"
 
 namespace {
-
-struct BarCodeDialogRegistration {
-  BarCodeDialogRegistration() { RegisterReplaceableForm(TppCustomBarCodeDialog::StaticClass(), TppBarCodeDialog::StaticClass()); }
-  ~BarCodeDialogRegistration() { UnregisterReplaceableForm(TppCustomBarCodeDialog::StaticClass()); }
-};
-const BarCodeDialogRegistration theBarCodeDialogRegistration;
 
 // Per symbology, in TppBarCodeType order: its name in the list and its default narrow bar.
 struct BarCodeTraits {
@@ -236,4 +231,12 @@ void TppBarCodeDialog::ckbCalcCheckDigitClick(TObject*) {
 }
 void TppBarCodeDialog::ckbAutoEncodeClick(TObject*) {
   if (!loading_) AutoEncode = ckbAutoEncode->Checked();
+}
+
+void RegisterBarCodeDialogClasses() {
+  RegisterReplaceableForm(TppCustomBarCodeDialog::StaticClass(), TppBarCodeDialog::StaticClass());
+}
+
+void UnregisterBarCodeDialogClasses() {
+  UnregisterReplaceableForm(TppCustomBarCodeDialog::StaticClass());
 }

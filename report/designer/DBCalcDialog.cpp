@@ -5,16 +5,11 @@
 #include "platform/gui/ComboBox.h"
 #include "platform/gui/Label.h"
 #include "report/designer/DBTextDialog.h"
+#include "report/designer/DesignerRegistrations.h"
 #include "report/foundation/PlacedControl.h"
 #include "report/foundation/ResourceManager.h"
 
 namespace {
-
-struct DBCalcDialogRegistration {
-  DBCalcDialogRegistration() { RegisterReplaceableForm(TppCustomDBCalcDialog::StaticClass(), TppDBCalcDialog::StaticClass()); }
-  ~DBCalcDialogRegistration() { UnregisterReplaceableForm(TppCustomDBCalcDialog::StaticClass()); }
-};
-const DBCalcDialogRegistration theDBCalcDialogRegistration;
 
 // In TppDBCalcType order: count, sum, minimum, maximum, average.
 constexpr int kCalcTypeCaptions[] = {1028, 1029, 1030, 1031, 1032};
@@ -78,4 +73,12 @@ void TppDBCalcDialog::btnOKClick(TObject*) {
 void TppDBCalcDialog::cbxResetGroupExit(TObject*) { ppCheckResetGroupCombo(cbxResetGroup); }
 void TppDBCalcDialog::cbxResetGroupKeyPress(TObject*, char& Key) {
   if (Key == '\r') ppCheckResetGroupCombo(cbxResetGroup);
+}
+
+void RegisterDBCalcDialogClasses() {
+  RegisterReplaceableForm(TppCustomDBCalcDialog::StaticClass(), TppDBCalcDialog::StaticClass());
+}
+
+void UnregisterDBCalcDialogClasses() {
+  UnregisterReplaceableForm(TppCustomDBCalcDialog::StaticClass());
 }

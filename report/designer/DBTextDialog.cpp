@@ -5,19 +5,10 @@
 #include "platform/gui/ComboBox.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Label.h"
+#include "report/designer/DesignerRegistrations.h"
 #include "report/foundation/MessageDialog.h"
 #include "report/foundation/PlacedControl.h"
 #include "report/foundation/ResourceManager.h"
-
-namespace {
-
-struct DBTextDialogRegistration {
-  DBTextDialogRegistration() { RegisterReplaceableForm(TppCustomDBTextDialog::StaticClass(), TppDBTextDialog::StaticClass()); }
-  ~DBTextDialogRegistration() { UnregisterReplaceableForm(TppCustomDBTextDialog::StaticClass()); }
-};
-const DBTextDialogRegistration theDBTextDialogRegistration;
-
-}  // namespace
 
 bool ppCheckResetGroupCombo(TComboBox* aCombo) {
   const String text = aCombo->Text();
@@ -76,4 +67,12 @@ void TppDBTextDialog::btnOKClick(TObject*) { ResetGroupIndex = cbxResetGroup->It
 void TppDBTextDialog::cbxResetGroupExit(TObject*) { ppCheckResetGroupCombo(cbxResetGroup); }
 void TppDBTextDialog::cbxResetGroupKeyPress(TObject*, char& Key) {
   if (Key == '\r') ppCheckResetGroupCombo(cbxResetGroup);
+}
+
+void RegisterDBTextDialogClasses() {
+  RegisterReplaceableForm(TppCustomDBTextDialog::StaticClass(), TppDBTextDialog::StaticClass());
+}
+
+void UnregisterDBTextDialogClasses() {
+  UnregisterReplaceableForm(TppCustomDBTextDialog::StaticClass());
 }

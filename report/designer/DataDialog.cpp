@@ -4,18 +4,13 @@
 #include "platform/gui/Colors.h"
 #include "platform/gui/Label.h"
 #include "platform/gui/ListBox.h"
+#include "report/designer/DesignerRegistrations.h"
 #include "report/engine/DataPipeline.h"
 #include "report/engine/DataPipelineList.h"
 #include "report/foundation/PlacedControl.h"
 #include "report/foundation/ResourceManager.h"
 
 namespace {
-
-struct DataDialogRegistration {
-  DataDialogRegistration() { RegisterReplaceableForm(TppCustomDataDialog::StaticClass(), TppDataDialog::StaticClass()); }
-  ~DataDialogRegistration() { UnregisterReplaceableForm(TppCustomDataDialog::StaticClass()); }
-};
-const DataDialogRegistration theDataDialogRegistration;
 
 String UserNameOf(TComponent* aPipeline) {
   auto* pipeline = dynamic_cast<TppDataPipeline*>(aPipeline);
@@ -123,3 +118,11 @@ void TppDataDialog::TakeNames() {
 }
 
 void TppDataDialog::btnOKClick(TObject*) { TakeNames(); }
+
+void RegisterDataDialogClasses() {
+  RegisterReplaceableForm(TppCustomDataDialog::StaticClass(), TppDataDialog::StaticClass());
+}
+
+void UnregisterDataDialogClasses() {
+  UnregisterReplaceableForm(TppCustomDataDialog::StaticClass());
+}

@@ -4,20 +4,9 @@
 #include "platform/gui/Colors.h"
 #include "platform/gui/ComboBox.h"
 #include "platform/gui/Label.h"
+#include "report/designer/DesignerRegistrations.h"
 #include "report/foundation/PlacedControl.h"
 #include "report/foundation/ResourceManager.h"
-
-namespace {
-
-struct DrillDownDialogRegistration {
-  DrillDownDialogRegistration() {
-    RegisterReplaceableForm(TppCustomDrillDownDialog::StaticClass(), TppDrillDownDialog::StaticClass());
-  }
-  ~DrillDownDialogRegistration() { UnregisterReplaceableForm(TppCustomDrillDownDialog::StaticClass()); }
-};
-const DrillDownDialogRegistration theDrillDownDialogRegistration;
-
-}  // namespace
 
 TppDrillDownDialog::TppDrillDownDialog(TComponent* aOwner) : TppCustomDrillDownDialog(aOwner) {
   SetColor(clBtnFace);
@@ -68,4 +57,12 @@ void TppDrillDownDialog::Activate() {
 void TppDrillDownDialog::btnOKClick(TObject*) {
   const Integer index = cbxComponents->ItemIndex();
   SetComponentName(index >= 0 ? EntryName(cbxComponents->Items()->Strings(index)) : String());
+}
+
+void RegisterDrillDownDialogClasses() {
+  RegisterReplaceableForm(TppCustomDrillDownDialog::StaticClass(), TppDrillDownDialog::StaticClass());
+}
+
+void UnregisterDrillDownDialogClasses() {
+  UnregisterReplaceableForm(TppCustomDrillDownDialog::StaticClass());
 }

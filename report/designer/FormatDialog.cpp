@@ -6,16 +6,11 @@
 #include "platform/gui/Label.h"
 #include "platform/gui/ListBox.h"
 #include "platform/gui/Shapes.h"
+#include "report/designer/DesignerRegistrations.h"
 #include "report/foundation/PlacedControl.h"
 #include "report/foundation/ResourceManager.h"
 
 namespace {
-
-struct FormatDialogRegistration {
-  FormatDialogRegistration() { RegisterReplaceableForm(TppCustomFormatDialog::StaticClass(), TppFormatDialog::StaticClass()); }
-  ~FormatDialogRegistration() { UnregisterReplaceableForm(TppCustomFormatDialog::StaticClass()); }
-};
-const FormatDialogRegistration theFormatDialogRegistration;
 
 constexpr char kSeparator = '\x01';
 constexpr Integer kFormatColumn = 110, kListHeight = 123, kFrameShrink = 128;
@@ -95,4 +90,12 @@ void TppFormatDialog::lbxDisplayFormatsDrawItem(TWinControl*, Integer Index, TRe
   const Integer top = Rect.Top + (Rect.Height() - canvas->TextHeight("Wg")) / 2;
   canvas->TextOut(Rect.Left + 2, top, SampleOf(item));
   canvas->TextOut(Rect.Left + kFormatColumn, top, FormatOf(item));
+}
+
+void RegisterFormatDialogClasses() {
+  RegisterReplaceableForm(TppCustomFormatDialog::StaticClass(), TppFormatDialog::StaticClass());
+}
+
+void UnregisterFormatDialogClasses() {
+  UnregisterReplaceableForm(TppCustomFormatDialog::StaticClass());
 }

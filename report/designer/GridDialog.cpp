@@ -6,17 +6,12 @@
 #include "platform/gui/Edit.h"
 #include "platform/gui/Label.h"
 #include "platform/runtime/SysUtils.h"
+#include "report/designer/DesignerRegistrations.h"
 #include "report/foundation/MessageDialog.h"
 #include "report/foundation/PlacedControl.h"
 #include "report/foundation/ResourceManager.h"
 
 namespace {
-
-struct GridDialogRegistration {
-  GridDialogRegistration() { RegisterReplaceableForm(TppCustomGridDialog::StaticClass(), TppGridDialog::StaticClass()); }
-  ~GridDialogRegistration() { UnregisterReplaceableForm(TppCustomGridDialog::StaticClass()); }
-};
-const GridDialogRegistration theGridDialogRegistration;
 
 constexpr Integer kMinGridSize = 2, kMaxGridSize = 128, kDefaultGridSize = 8;
 
@@ -111,4 +106,12 @@ void TppGridDialog::cbxSnapToGridClick(TObject*) {
 }
 void TppGridDialog::cbxDisplayGridClick(TObject*) {
   if (!loading_) DisplayGrid = cbxDisplayGrid->Checked();
+}
+
+void RegisterGridDialogClasses() {
+  RegisterReplaceableForm(TppCustomGridDialog::StaticClass(), TppGridDialog::StaticClass());
+}
+
+void UnregisterGridDialogClasses() {
+  UnregisterReplaceableForm(TppCustomGridDialog::StaticClass());
 }

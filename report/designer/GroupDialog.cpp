@@ -13,6 +13,7 @@
 #include "platform/runtime/FloatFormat.h"
 #include "platform/runtime/MathUtils.h"
 #include "platform/runtime/SysUtils.h"
+#include "report/designer/DesignerRegistrations.h"
 #include "report/engine/BandClasses.h"
 #include "report/engine/CustomReport.h"
 #include "report/engine/Group.h"
@@ -34,12 +35,6 @@ String ThresholdText(Single aValue) { return FloatToStrF(aValue, ffGeneral, 7, 0
 Integer ScreenPixels(Integer aMMThousandths) {
   return static_cast<Integer>(Round(ppFromMMThousandths(aMMThousandths, utScreenPixels, 1, nullptr)));
 }
-
-struct GroupDialogRegistration {
-  GroupDialogRegistration() { RegisterReplaceableForm(TppCustomGroupDialog::StaticClass(), TppGroupDialog::StaticClass()); }
-  ~GroupDialogRegistration() { UnregisterReplaceableForm(TppCustomGroupDialog::StaticClass()); }
-};
-const GroupDialogRegistration theGroupDialogRegistration;
 
 }  // namespace
 
@@ -641,4 +636,12 @@ void TppGroupDialog::FormClose(TObject*, TCloseAction& Action) {
     storage->WriteInteger(kSection, "FormHeight", Height());
   }
   Action = caFree;
+}
+
+void RegisterGroupDialogClasses() {
+  RegisterReplaceableForm(TppCustomGroupDialog::StaticClass(), TppGroupDialog::StaticClass());
+}
+
+void UnregisterGroupDialogClasses() {
+  UnregisterReplaceableForm(TppCustomGroupDialog::StaticClass());
 }

@@ -3,20 +3,9 @@
 #include "platform/gui/Button.h"
 #include "platform/gui/Colors.h"
 #include "platform/gui/ListBox.h"
+#include "report/designer/DesignerRegistrations.h"
 #include "report/foundation/PlacedControl.h"
 #include "report/foundation/ResourceManager.h"
-
-namespace {
-
-struct MailMergeDialogRegistration {
-  MailMergeDialogRegistration() {
-    RegisterReplaceableForm(TppCustomMailMergeDialog::StaticClass(), TppMailMergeDialog::StaticClass());
-  }
-  ~MailMergeDialogRegistration() { UnregisterReplaceableForm(TppCustomMailMergeDialog::StaticClass()); }
-};
-const MailMergeDialogRegistration theMailMergeDialogRegistration;
-
-}  // namespace
 
 TppMailMergeDialog::TppMailMergeDialog(TComponent* aOwner) : TppCustomMailMergeDialog(aOwner) {
   SetColor(clBtnFace);
@@ -53,3 +42,11 @@ void TppMailMergeDialog::SetFields(TStrings* aFields) {
 }
 
 void TppMailMergeDialog::lbxFieldsDblClick(TObject*) { SetModalResult(mrOk); }
+
+void RegisterMailMergeDialogClasses() {
+  RegisterReplaceableForm(TppCustomMailMergeDialog::StaticClass(), TppMailMergeDialog::StaticClass());
+}
+
+void UnregisterMailMergeDialogClasses() {
+  UnregisterReplaceableForm(TppCustomMailMergeDialog::StaticClass());
+}

@@ -4,16 +4,11 @@
 #include "platform/gui/Colors.h"
 #include "platform/gui/Edit.h"
 #include "platform/gui/FileDialogs.h"
+#include "report/designer/DesignerRegistrations.h"
 #include "report/foundation/PlacedControl.h"
 #include "report/foundation/ResourceManager.h"
 
 namespace {
-
-struct MemoDialogRegistration {
-  MemoDialogRegistration() { RegisterReplaceableForm(TppCustomMemoDialog::StaticClass(), TppMemoDialog::StaticClass()); }
-  ~MemoDialogRegistration() { UnregisterReplaceableForm(TppCustomMemoDialog::StaticClass()); }
-};
-const MemoDialogRegistration theMemoDialogRegistration;
 
 constexpr const char* kFilter = "Text files (*.TXT)|*.TXT|All files (*.*)|*.*";
 
@@ -73,4 +68,12 @@ void TppMemoDialog::btnSaveClick(TObject*) {
   if (!dlgSave->Execute()) return;
   memLines->Lines()->SaveToFile(dlgSave->FileName());
   lastFileName_ = dlgSave->FileName();
+}
+
+void RegisterMemoDialogClass() {
+  RegisterReplaceableForm(TppCustomMemoDialog::StaticClass(), TppMemoDialog::StaticClass());
+}
+
+void UnregisterMemoDialogClass() {
+  UnregisterReplaceableForm(TppCustomMemoDialog::StaticClass());
 }

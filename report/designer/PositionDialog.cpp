@@ -5,18 +5,13 @@
 #include "platform/gui/Edit.h"
 #include "platform/gui/Label.h"
 #include "platform/runtime/FloatFormat.h"
+#include "report/designer/DesignerRegistrations.h"
 #include "report/foundation/PlacedControl.h"
 #include "report/foundation/ReportFont.h"
 #include "report/foundation/ReportUtils.h"
 #include "report/foundation/ResourceManager.h"
 
 namespace {
-
-struct PositionDialogRegistration {
-  PositionDialogRegistration() { RegisterReplaceableForm(TppCustomPositionDialog::StaticClass(), TppPositionDialog::StaticClass()); }
-  ~PositionDialogRegistration() { UnregisterReplaceableForm(TppCustomPositionDialog::StaticClass()); }
-};
-const PositionDialogRegistration thePositionDialogRegistration;
 
 constexpr Integer kPositionDialogRowPitch = 28;
 
@@ -209,3 +204,11 @@ void TppPositionDialog::edtOverFlowOffsetExit(TObject*) { TakeEdit(riOverFlowOff
 void TppPositionDialog::edtOverFlowOffsetKeyPress(TObject*, char& Key) { KeyPress(riOverFlowOffset, Key); }
 void TppPositionDialog::edtStopPositionExit(TObject*) { TakeEdit(riStopPosition); }
 void TppPositionDialog::edtStopPositionKeyPress(TObject*, char& Key) { KeyPress(riStopPosition, Key); }
+
+void RegisterPositionDialogClasses() {
+  RegisterReplaceableForm(TppCustomPositionDialog::StaticClass(), TppPositionDialog::StaticClass());
+}
+
+void UnregisterPositionDialogClasses() {
+  UnregisterReplaceableForm(TppCustomPositionDialog::StaticClass());
+}

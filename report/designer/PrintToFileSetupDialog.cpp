@@ -14,6 +14,7 @@
 #include "platform/gui/Screen.h"
 #include "platform/runtime/MathUtils.h"
 #include "platform/runtime/SysUtils.h"
+#include "report/designer/DesignerRegistrations.h"
 #include "report/engine/Band.h"
 #include "report/engine/CustomReport.h"
 #include "report/engine/Text.h"
@@ -24,14 +25,6 @@
 #include "report/foundation/ResourceManager.h"
 
 namespace {
-
-struct PrintToFileSetupDialogRegistration {
-  PrintToFileSetupDialogRegistration() {
-    RegisterReplaceableForm(TppCustomPrintToFileSetupDialog::StaticClass(), TppPrintToFileSetupDialog::StaticClass());
-  }
-  ~PrintToFileSetupDialogRegistration() { UnregisterReplaceableForm(TppCustomPrintToFileSetupDialog::StaticClass()); }
-};
-const PrintToFileSetupDialogRegistration thePrintToFileSetupDialogRegistration;
 
 TppSaveSetting* SettingOf(TListBox* aList, Integer aIndex) {
   if (aIndex < 0 || aIndex >= aList->Items()->Count()) return nullptr;
@@ -365,3 +358,11 @@ void TppPrintToFileSetupDialog::btnOKClick(TObject*) {
 }
 
 void TppPrintToFileSetupDialog::FormClose(TObject*, TCloseAction& Action) { Action = caFree; }
+
+void RegisterPrintToFileSetupDialogClasses() {
+  RegisterReplaceableForm(TppCustomPrintToFileSetupDialog::StaticClass(), TppPrintToFileSetupDialog::StaticClass());
+}
+
+void UnregisterPrintToFileSetupDialogClasses() {
+  UnregisterReplaceableForm(TppCustomPrintToFileSetupDialog::StaticClass());
+}

@@ -4,18 +4,9 @@
 #include "platform/gui/Colors.h"
 #include "platform/gui/ComboBox.h"
 #include "platform/gui/Label.h"
+#include "report/designer/DesignerRegistrations.h"
 #include "report/foundation/PlacedControl.h"
 #include "report/foundation/ResourceManager.h"
-
-namespace {
-
-struct ShiftDialogRegistration {
-  ShiftDialogRegistration() { RegisterReplaceableForm(TppCustomShiftDialog::StaticClass(), TppShiftDialog::StaticClass()); }
-  ~ShiftDialogRegistration() { UnregisterReplaceableForm(TppCustomShiftDialog::StaticClass()); }
-};
-const ShiftDialogRegistration theShiftDialogRegistration;
-
-}  // namespace
 
 TppShiftDialog::TppShiftDialog(TComponent* aOwner) : TppCustomShiftDialog(aOwner) {
   SetColor(clBtnFace);
@@ -51,3 +42,11 @@ void TppShiftDialog::Activate() {
 }
 
 void TppShiftDialog::btnOKClick(TObject*) { ItemIndex = cbxComponents->ItemIndex(); }
+
+void RegisterShiftDialogClasses() {
+  RegisterReplaceableForm(TppCustomShiftDialog::StaticClass(), TppShiftDialog::StaticClass());
+}
+
+void UnregisterShiftDialogClasses() {
+  UnregisterReplaceableForm(TppCustomShiftDialog::StaticClass());
+}

@@ -561,7 +561,7 @@ void RegisterBandDescriptions() {
   TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppGroupRTTI>());
 }
 
-void UnRegisterBandDescriptions() {
+void UnregisterBandDescriptions() {
   TraRTTI::UnRegisterRTTI(raRTTIClassOf<TraTppGroupRTTI>());
   TraRTTI::UnRegisterRTTI(raRTTIClassOf<TraTppGroupHeaderBandRTTI>());
   TraRTTI::UnRegisterRTTI(raRTTIClassOf<TraTppGroupBandRTTI>());

@@ -121,4 +121,4 @@ class TraTppGroupRTTI : public TraTppCacheableRTTI {
 // The engine unit's start-up adds the band, band-class and group descriptions; shutdown
 // removes them.
 void RegisterBandDescriptions();
-void UnRegisterBandDescriptions();
+void UnregisterBandDescriptions();

@@ -15,6 +15,7 @@
 #include "report/engine/CustomReport.h"
 #include "report/engine/DataPipeline.h"
 #include "report/engine/Engine.h"
+#include "report/engine/ReportEngineRegistrations.h"
 #include "report/foundation/BarCodeEncoding.h"
 #include "report/foundation/DisplayFormat.h"
 #include "report/foundation/DrawBarCode.h"
@@ -587,12 +588,10 @@ bool TraTppBarCodeRTTI::SetPropValue(TObject* object, const String& name, const 
   return true;
 }
 
-namespace {
+void RegisterBarCodeRtti() {
+  TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppBarCodeRTTI>());
+}
 
-struct BarCodeRegistration {
-  BarCodeRegistration() { TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppBarCodeRTTI>()); }
-  ~BarCodeRegistration() { TraRTTI::UnRegisterRTTI(raRTTIClassOf<TraTppBarCodeRTTI>()); }
-};
-const BarCodeRegistration barCodeRegistration;
-
-}  // namespace
+void UnregisterBarCodeRtti() {
+  TraRTTI::UnRegisterRTTI(raRTTIClassOf<TraTppBarCodeRTTI>());
+}

@@ -11,6 +11,7 @@
 #include "report/engine/Component.h"
 #include "report/engine/CustomReport.h"
 #include "report/engine/Group.h"
+#include "report/engine/ReportEngineRegistrations.h"
 #include "report/engine/SubReport.h"
 #include "report/foundation/ReportErrors.h"
 #include "report/foundation/ReportUtils.h"
@@ -348,11 +349,6 @@ bool TraTppCacheableRTTI::SetPropValue(TObject* object, const String& name, cons
   return inherited::SetPropValue(object, name, value);
 }
 
-namespace {
-
-struct CacheableRegistration {
-  CacheableRegistration() { TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppCacheableRTTI>()); }
-};
-const CacheableRegistration cacheableRegistration;
-
-}  // namespace
+void RegisterCacheableRtti() {
+  TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppCacheableRTTI>());
+}

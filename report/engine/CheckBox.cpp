@@ -242,7 +242,7 @@ void RegisterCheckBoxDescriptions() {
   ppRegisterEnumType("TmyCheckStyleType", TypeInfo<TmyCheckStyleType>());
 }
 
-void UnRegisterCheckBoxDescriptions() {
+void UnregisterCheckBoxDescriptions() {
   TraRTTI::UnRegisterRTTI(raRTTIClassOf<TraTmyCustomCheckBoxRTTI>());
   TraRTTI::UnRegisterRTTI(raRTTIClassOf<TraTmyCheckBoxRTTI>());
   ppUnregisterEnumType("TmyCheckStyleType");

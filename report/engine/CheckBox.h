@@ -117,4 +117,4 @@ class TraTmyCheckBoxRTTI : public TraTmyCustomCheckBoxRTTI {
 // The script descriptions and the style enumeration, registered with the standard components
 // (which put the two classes on their toolbars) and removed with them.
 void RegisterCheckBoxDescriptions();
-void UnRegisterCheckBoxDescriptions();
+void UnregisterCheckBoxDescriptions();

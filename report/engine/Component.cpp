@@ -4,6 +4,7 @@
 #include "platform/components/Writer.h"
 #include "report/engine/Band.h"
 #include "report/engine/CustomReport.h"
+#include "report/engine/ReportEngineRegistrations.h"
 #include "report/foundation/Page.h"
 #include "report/foundation/ReportPrinter.h"
 
@@ -357,11 +358,6 @@ bool TraTppComponentRTTI::SetPropValue(TObject* object, const String& name, cons
   return true;
 }
 
-namespace {
-
-struct ComponentRegistration {
-  ComponentRegistration() { TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppComponentRTTI>()); }
-};
-const ComponentRegistration componentRegistration;
-
-}  // namespace
+void RegisterComponentRtti() {
+  TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppComponentRTTI>());
+}

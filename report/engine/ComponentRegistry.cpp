@@ -72,13 +72,6 @@ void UnRegisterHook(TClass aClass) {
   if (const int index = list->IndexOf(aClass->ClassName()); index >= 0) FreeEntry(*list, index);
 }
 
-// The unit lives from the program's start to its end.
-struct RegistrationLifetime {
-  RegistrationLifetime() { StartComponentRegistration(); }
-  ~RegistrationLifetime() { ShutdownComponentRegistration(); }
-};
-const RegistrationLifetime registrationLifetime;
-
 struct StandardComponent {
   TClass (*cls)();
   const char* toolbar;
@@ -166,13 +159,13 @@ void RegisterStandardReportComponents() {
   TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppComponentRTTI>());
 }
 
-void UnRegisterStandardReportComponents() {
+void UnregisterStandardReportComponents() {
   UnRegisterClass(TppGroup::StaticClass());
   ppUnregisterTemplateDialogs();
   UnRegisterClass(TppCalc::StaticClass());
   for (const StandardComponent& c : kStandardComponents) UnRegisterReportComponent(c.cls());
-  UnRegisterReportDescriptions();
-  UnRegisterBandDescriptions();
-  UnRegisterCheckBoxDescriptions();
+  UnregisterReportDescriptions();
+  UnregisterBandDescriptions();
+  UnregisterCheckBoxDescriptions();
   TraRTTI::UnRegisterRTTI(raRTTIClassOf<TraTppComponentRTTI>());
 }

@@ -33,12 +33,12 @@ void UnRegisterReportComponent(TClass aClass);
 // Created on first use while the registration unit lives.
 TppRegList* GetComponentRegList();
 
-// The registration unit's start-up (installs the hooks; done when the program starts) and
-// shutdown (clears them and frees the list).
+// The registration unit's start-up (installs the hooks; InitializeReportEngineLibrary does it) and
+// shutdown (clears them and frees the list; FinalizeReportEngineLibrary).
 void StartComponentRegistration();
 void ShutdownComponentRegistration();
 
 // The engine's standard components on their toolbars and the group; later component units
 // register theirs the same way. Safe to call again.
 void RegisterStandardReportComponents();
-void UnRegisterStandardReportComponents();
+void UnregisterStandardReportComponents();

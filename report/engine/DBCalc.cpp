@@ -8,6 +8,7 @@
 #include "report/engine/DataPipeline.h"
 #include "report/engine/Engine.h"
 #include "report/engine/Group.h"
+#include "report/engine/ReportEngineRegistrations.h"
 #include "report/foundation/DisplayFormat.h"
 #include "report/foundation/DrawCommands.h"
 #include "report/foundation/EventIds.h"
@@ -457,11 +458,6 @@ bool TraTppDBCalcRTTI::SetPropValue(TObject* object, const String& name, const v
   return true;
 }
 
-namespace {
-
-struct DBCalcRegistration {
-  DBCalcRegistration() { TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppDBCalcRTTI>()); }
-};
-const DBCalcRegistration dbCalcRegistration;
-
-}  // namespace
+void RegisterDBCalcRtti() {
+  TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppDBCalcRTTI>());
+}

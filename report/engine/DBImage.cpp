@@ -5,6 +5,7 @@
 #include "report/engine/CustomReport.h"
 #include "report/engine/DataPipeline.h"
 #include "report/engine/Graphics.h"
+#include "report/engine/ReportEngineRegistrations.h"
 #include "report/foundation/DrawImage.h"
 #include "report/foundation/EventIds.h"
 #include "report/foundation/Producer.h"
@@ -187,11 +188,6 @@ std::unique_ptr<TraParamList> TraTppDBImageRTTI::GetParams(const String& name) c
   return params;
 }
 
-namespace {
-
-struct DBImageRegistration {
-  DBImageRegistration() { TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppDBImageRTTI>()); }
-};
-const DBImageRegistration dbImageRegistration;
-
-}  // namespace
+void RegisterDBImageRtti() {
+  TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppDBImageRTTI>());
+}

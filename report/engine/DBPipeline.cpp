@@ -460,12 +460,3 @@ void RegisterPipelineClasses() {
                     TppBDEPipeline, TppChildBDEPipeline>();
   RegisterPipelineDescriptions();
 }
-
-namespace {
-
-struct DBPipelineRegistration {
-  DBPipelineRegistration() { RegisterPipelineClasses(); }
-};
-const DBPipelineRegistration dbPipelineRegistration;
-
-}  // namespace

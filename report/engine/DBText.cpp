@@ -6,6 +6,7 @@
 #include "report/engine/CustomReport.h"
 #include "report/engine/DataPipeline.h"
 #include "report/engine/Group.h"
+#include "report/engine/ReportEngineRegistrations.h"
 #include "report/foundation/DisplayFormat.h"
 #include "report/foundation/DrawCommands.h"
 #include "report/foundation/EventIds.h"
@@ -369,11 +370,6 @@ bool TraTppDBTextRTTI::SetPropValue(TObject* object, const String& name, const v
   return true;
 }
 
-namespace {
-
-struct DBTextRegistration {
-  DBTextRegistration() { TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppDBTextRTTI>()); }
-};
-const DBTextRegistration dbTextRegistration;
-
-}  // namespace
+void RegisterDBTextRtti() {
+  TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppDBTextRTTI>());
+}

@@ -9,6 +9,7 @@
 #include "platform/gui/Metafile.h"
 #include "platform/gui/QtImageGraphic.h"
 #include "platform/runtime/Strings.h"
+#include "report/engine/ReportEngineRegistrations.h"
 
 TppCustomGraphic::TppCustomGraphic(TComponent* AOwner)
     : TppCustomComponent(AOwner), pen_(std::make_unique<TPen>()), brush_(std::make_unique<TBrush>()) {
@@ -202,16 +203,9 @@ void FreeGraphicTypes() {
   list.Built = false;
 }
 
-namespace {
-
-struct GraphicsRegistration {
-  GraphicsRegistration() {
-    // The image components read JPEG and GIF pictures through the class library's classes.
-    for (TClass cls : {TJPEGImage::StaticClass(), TGIFImage::StaticClass()})
-      if (!GetClass(cls->ClassName())) RegisterClass(cls);
-    TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppCustomGraphicRTTI>());
-  }
-};
-const GraphicsRegistration graphicsRegistration;
-
-}  // namespace
+void RegisterGraphicsClasses() {
+  // The image components read JPEG and GIF pictures through the class library's classes.
+  for (TClass cls : {TJPEGImage::StaticClass(), TGIFImage::StaticClass()})
+    if (!GetClass(cls->ClassName())) RegisterClass(cls);
+  TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppCustomGraphicRTTI>());
+}

@@ -8,6 +8,7 @@
 #include "platform/gui/Metafile.h"
 #include "platform/gui/RasterOps.h"
 #include "report/engine/CustomReport.h"
+#include "report/engine/ReportEngineRegistrations.h"
 #include "report/foundation/DrawImage.h"
 
 TppCustomImage::TppCustomImage(TComponent* AOwner)
@@ -237,11 +238,6 @@ bool TraTppCustomImageRTTI::SetPropValue(TObject* object, const String& name, co
   return true;
 }
 
-namespace {
-
-struct ImageRegistration {
-  ImageRegistration() { TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppCustomImageRTTI>()); }
-};
-const ImageRegistration imageRegistration;
-
-}  // namespace
+void RegisterImageRtti() {
+  TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppCustomImageRTTI>());
+}

@@ -4,6 +4,7 @@
 
 #include "platform/gui/Canvas.h"
 #include "platform/runtime/StringList.h"
+#include "report/engine/ReportEngineRegistrations.h"
 #include "report/foundation/DrawCommands.h"
 #include "report/foundation/ResourceManager.h"
 
@@ -174,11 +175,6 @@ bool TraTppLineRTTI::SetPropValue(TObject* object, const String& name, const voi
   return true;
 }
 
-namespace {
-
-struct LineRegistration {
-  LineRegistration() { TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppLineRTTI>()); }
-};
-const LineRegistration lineRegistration;
-
-}  // namespace
+void RegisterLineRtti() {
+  TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppLineRTTI>());
+}

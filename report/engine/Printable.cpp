@@ -9,6 +9,7 @@
 #include "platform/gui/TextDrawing.h"
 #include "report/engine/CustomReport.h"
 #include "report/engine/DesignControls.h"
+#include "report/engine/ReportEngineRegistrations.h"
 #include "report/foundation/Page.h"
 #include "report/foundation/ReaderUtils.h"
 #include "report/foundation/ResourceManager.h"
@@ -772,11 +773,6 @@ bool TraTppPrintableRTTI::SetPropValue(TObject* object, const String& name, cons
   return true;
 }
 
-namespace {
-
-struct PrintableRegistration {
-  PrintableRegistration() { TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppPrintableRTTI>()); }
-};
-const PrintableRegistration printableRegistration;
-
-}  // namespace
+void RegisterPrintableRtti() {
+  TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppPrintableRTTI>());
+}

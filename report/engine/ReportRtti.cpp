@@ -407,7 +407,7 @@ void RegisterReportDescriptions() {
   TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppReportRTTI>());
 }
 
-void UnRegisterReportDescriptions() {
+void UnregisterReportDescriptions() {
   TraRTTI::UnRegisterRTTI(raRTTIClassOf<TraTppReportRTTI>());
   TraRTTI::UnRegisterRTTI(raRTTIClassOf<TraTppBandedReportRTTI>());
   TraRTTI::UnRegisterRTTI(raRTTIClassOf<TraTppCustomReportRTTI>());

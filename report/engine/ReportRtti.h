@@ -50,4 +50,4 @@ class TraTppReportRTTI : public TraTppBandedReportRTTI {
 // The engine unit's start-up and shutdown add and remove these with the band and group
 // descriptions.
 void RegisterReportDescriptions();
-void UnRegisterReportDescriptions();
+void UnregisterReportDescriptions();

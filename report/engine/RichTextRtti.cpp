@@ -3,6 +3,7 @@
 #include "platform/runtime/Files.h"
 #include "platform/runtime/Streams.h"
 #include "platform/runtime/Strings.h"
+#include "report/engine/ReportEngineRegistrations.h"
 #include "report/engine/RichText.h"
 #include "report/engine/ScriptValues.h"
 #include "report/foundation/EventIds.h"
@@ -186,14 +187,7 @@ bool TraTppDBRichTextRTTI::SetPropValue(TObject* object, const String& name, con
   return true;
 }
 
-namespace {
-
-struct RichTextRttiRegistration {
-  RichTextRttiRegistration() {
-    TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppCustomRichTextRTTI>());
-    TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppDBRichTextRTTI>());
-  }
-};
-const RichTextRttiRegistration richTextRttiRegistration;
-
-}  // namespace
+void RegisterRichTextRtti() {
+  TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppCustomRichTextRTTI>());
+  TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppDBRichTextRTTI>());
+}

@@ -2,6 +2,7 @@
 
 #include "platform/gui/Canvas.h"
 #include "platform/runtime/StringList.h"
+#include "report/engine/ReportEngineRegistrations.h"
 #include "report/foundation/DrawCommands.h"
 #include "report/foundation/ResourceManager.h"
 
@@ -141,11 +142,6 @@ bool TraTppShapeRTTI::SetPropValue(TObject* object, const String& name, const vo
   return true;
 }
 
-namespace {
-
-struct ShapeRegistration {
-  ShapeRegistration() { TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppShapeRTTI>()); }
-};
-const ShapeRegistration shapeRegistration;
-
-}  // namespace
+void RegisterShapeRtti() {
+  TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppShapeRTTI>());
+}

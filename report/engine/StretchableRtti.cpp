@@ -4,6 +4,7 @@
 #include "platform/runtime/Strings.h"
 #include "report/engine/Memo.h"
 #include "report/engine/Region.h"
+#include "report/engine/ReportEngineRegistrations.h"
 #include "report/engine/ScriptValues.h"
 #include "report/foundation/EventIds.h"
 #include "report/foundation/ScriptParams.h"
@@ -273,16 +274,9 @@ bool TraTppCustomRegionRTTI::SetPropValue(TObject* object, const String& name, c
   return true;
 }
 
-namespace {
-
-struct StretchableRegistration {
-  StretchableRegistration() {
-    TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppStretchableRTTI>());
-    TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppCustomMemoRTTI>());
-    TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppDBMemoRTTI>());
-    TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppCustomRegionRTTI>());
-  }
-};
-const StretchableRegistration stretchableRegistration;
-
-}  // namespace
+void RegisterStretchableRtti() {
+  TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppStretchableRTTI>());
+  TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppCustomMemoRTTI>());
+  TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppDBMemoRTTI>());
+  TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppCustomRegionRTTI>());
+}

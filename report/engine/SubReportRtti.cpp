@@ -3,6 +3,7 @@
 #include "platform/runtime/Strings.h"
 #include "report/engine/ChildReport.h"
 #include "report/engine/Report.h"
+#include "report/engine/ReportEngineRegistrations.h"
 #include "report/engine/SubReport.h"
 #include "report/foundation/ScriptParams.h"
 
@@ -122,11 +123,6 @@ bool TraTppSubReportRTTI::SetPropValue(TObject* object, const String& name, cons
   return true;
 }
 
-namespace {
-
-struct SubReportRegistration {
-  SubReportRegistration() { TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppSubReportRTTI>()); }
-};
-const SubReportRegistration subReportRegistration;
-
-}  // namespace
+void RegisterSubReportRtti() {
+  TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppSubReportRTTI>());
+}

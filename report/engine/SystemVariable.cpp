@@ -4,6 +4,7 @@
 #include "platform/runtime/SysUtils.h"
 #include "report/engine/CustomReport.h"
 #include "report/engine/Engine.h"
+#include "report/engine/ReportEngineRegistrations.h"
 #include "report/foundation/DisplayFormat.h"
 #include "report/foundation/DrawCommands.h"
 #include "report/foundation/Page.h"
@@ -165,11 +166,6 @@ bool TraTppSystemVariableRTTI::SetPropValue(TObject* object, const String& name,
   return true;
 }
 
-namespace {
-
-struct SystemVariableRegistration {
-  SystemVariableRegistration() { TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppSystemVariableRTTI>()); }
-};
-const SystemVariableRegistration systemVariableRegistration;
-
-}  // namespace
+void RegisterSystemVariableRtti() {
+  TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppSystemVariableRTTI>());
+}

@@ -8,6 +8,7 @@
 #include "platform/gui/TextDrawing.h"
 #include "report/engine/CustomReport.h"
 #include "report/engine/Group.h"
+#include "report/engine/ReportEngineRegistrations.h"
 #include "report/foundation/DrawCommands.h"
 #include "report/foundation/EventIds.h"
 #include "report/foundation/ReportErrors.h"
@@ -441,11 +442,6 @@ bool TraTppCustomTextRTTI::SetPropValue(TObject* object, const String& name, con
   return true;
 }
 
-namespace {
-
-struct TextRegistration {
-  TextRegistration() { TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppCustomTextRTTI>()); }
-};
-const TextRegistration textRegistration;
-
-}  // namespace
+void RegisterTextRtti() {
+  TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppCustomTextRTTI>());
+}

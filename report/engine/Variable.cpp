@@ -11,6 +11,7 @@
 #include "report/engine/DataPipeline.h"
 #include "report/engine/Engine.h"
 #include "report/engine/Group.h"
+#include "report/engine/ReportEngineRegistrations.h"
 #include "report/foundation/DisplayFormat.h"
 #include "report/foundation/DrawCommands.h"
 #include "report/foundation/ReportUtils.h"
@@ -775,11 +776,6 @@ bool TraTppVariableRTTI::SetPropValue(TObject* object, const String& name, const
   return true;
 }
 
-namespace {
-
-struct VariableRegistration {
-  VariableRegistration() { TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppVariableRTTI>()); }
-};
-const VariableRegistration variableRegistration;
-
-}  // namespace
+void RegisterVariableRtti() {
+  TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppVariableRTTI>());
+}

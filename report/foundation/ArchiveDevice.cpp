@@ -7,6 +7,7 @@
 #include "platform/runtime/Files.h"
 #include "platform/runtime/Paths.h"
 #include "report/foundation/ReportErrors.h"
+#include "report/foundation/ReportFoundationRegistrations.h"
 #include "report/foundation/ReportUtils.h"
 #include "report/foundation/ResourceManager.h"
 
@@ -123,12 +124,10 @@ void TppArchiveDevice::Discard() {
   partialFileName_.clear();
 }
 
-namespace {
+void RegisterArchiveDeviceClasses() {
+  ppRegisterDeviceClass<TppArchiveDevice>();
+}
 
-struct ArchiveDeviceRegistration {
-  ArchiveDeviceRegistration() { ppRegisterDeviceClass<TppArchiveDevice>(); }
-  ~ArchiveDeviceRegistration() { ppUnregisterDeviceClass(TppArchiveDevice::StaticClass()); }
-};
-const ArchiveDeviceRegistration archiveDeviceRegistration;
-
-}  // namespace
+void UnregisterArchiveDeviceClasses() {
+  ppUnregisterDeviceClass(TppArchiveDevice::StaticClass());
+}

@@ -5,6 +5,7 @@
 #include "platform/runtime/Strings.h"
 #include "platform/runtime/SysUtils.h"
 #include "report/foundation/ReportErrors.h"
+#include "report/foundation/ReportFoundationRegistrations.h"
 #include "report/foundation/ResourceManager.h"
 
 namespace {
@@ -293,12 +294,10 @@ void TppCustomArchiveReader::Publish(TPublisher<TppCustomArchiveReader>& p) {
   p.Property("OnPrinterSetupLoaded", &TppCustomArchiveReader::OnPrinterSetupLoaded);
 }
 
-namespace {
+void RegisterArchiveReaderClasses() {
+  RegisterClass(TppCustomArchiveReader::StaticClass());
+}
 
-struct ArchiveReaderRegistration {
-  ArchiveReaderRegistration() { RegisterClass(TppCustomArchiveReader::StaticClass()); }
-  ~ArchiveReaderRegistration() { UnRegisterClass(TppCustomArchiveReader::StaticClass()); }
-};
-const ArchiveReaderRegistration archiveReaderRegistration;
-
-}  // namespace
+void UnregisterArchiveReaderClasses() {
+  UnRegisterClass(TppCustomArchiveReader::StaticClass());
+}

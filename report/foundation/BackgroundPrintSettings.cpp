@@ -1,6 +1,7 @@
 #include "report/foundation/BackgroundPrintSettings.h"
 
 #include "platform/components/ClassRegistry.h"
+#include "report/foundation/ReportFoundationRegistrations.h"
 
 void TppBackgroundPrintSettings::Assign(TPersistent* Source) {
   auto* source = dynamic_cast<TppBackgroundPrintSettings*>(Source);
@@ -19,12 +20,10 @@ void TppBackgroundPrintSettings::Publish(TPublisher<TppBackgroundPrintSettings>&
   p.Property("Active", &TppBackgroundPrintSettings::Active, &TppBackgroundPrintSettings::SetActive).Default(false);
 }
 
-namespace {
+void RegisterBackgroundPrintSettingsClasses() {
+  RegisterClass(TppBackgroundPrintSettings::StaticClass());
+}
 
-struct BackgroundPrintSettingsRegistration {
-  BackgroundPrintSettingsRegistration() { RegisterClass(TppBackgroundPrintSettings::StaticClass()); }
-  ~BackgroundPrintSettingsRegistration() { UnRegisterClass(TppBackgroundPrintSettings::StaticClass()); }
-};
-const BackgroundPrintSettingsRegistration backgroundPrintSettingsRegistration;
-
-}  // namespace
+void UnregisterBackgroundPrintSettingsClasses() {
+  UnRegisterClass(TppBackgroundPrintSettings::StaticClass());
+}

@@ -8,6 +8,7 @@
 #include "platform/gui/Screen.h"
 #include "platform/runtime/Strings.h"
 #include "platform/runtime/SysUtils.h"
+#include "report/foundation/ReportFoundationRegistrations.h"
 #include "report/foundation/ReportUtils.h"
 
 // ---- link list -------------------------------------------------------------------------
@@ -395,11 +396,6 @@ bool TraTppCommunicatorRTTI::SetPropValue(TObject* object, const String& name, c
   return true;
 }
 
-namespace {
-
-struct CommunicatorRegistration {
-  CommunicatorRegistration() { TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppCommunicatorRTTI>()); }
-};
-const CommunicatorRegistration communicatorRegistration;
-
-}  // namespace
+void RegisterCommunicatorRtti() {
+  TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppCommunicatorRTTI>());
+}

@@ -2,6 +2,7 @@
 
 #include "platform/components/ClassRegistry.h"
 #include "platform/gui/GuiTypeInfo.h"
+#include "report/foundation/ReportFoundationRegistrations.h"
 
 TppDrawBarCode::TppDrawBarCode(TComponent* aOwner) : TppDrawCommand(aOwner) {}
 
@@ -51,12 +52,10 @@ void TppDrawBarCode::Publish(TPublisher<TppDrawBarCode>& p) {
   p.Property("WideBarRatio", &T::WideBarRatio, &T::SetWideBarRatio).NoDefault();
 }
 
-namespace {
+void RegisterDrawBarCodeClasses() {
+  RegisterClassesOf<TppDrawBarCode>();
+}
 
-struct DrawBarCodeRegistration {
-  DrawBarCodeRegistration() { RegisterClassesOf<TppDrawBarCode>(); }
-  ~DrawBarCodeRegistration() { UnRegisterClass(TppDrawBarCode::StaticClass()); }
-};
-const DrawBarCodeRegistration drawBarCodeRegistration;
-
-}  // namespace
+void UnregisterDrawBarCodeClasses() {
+  UnRegisterClass(TppDrawBarCode::StaticClass());
+}

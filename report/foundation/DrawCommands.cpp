@@ -8,6 +8,7 @@
 #include "platform/runtime/Strings.h"
 #include "platform/runtime/SysUtils.h"
 #include "report/foundation/DisplayFormat.h"
+#include "report/foundation/ReportFoundationRegistrations.h"
 #include "report/foundation/ReportUtils.h"
 
 TppDrawText::TppDrawText(TComponent* aOwner) : TppDrawCommand(aOwner) {}
@@ -305,19 +306,13 @@ void TppDrawLine::Publish(TPublisher<TppDrawLine>& p) {
   p.Property("Weight", &TppDrawLine::Weight, &TppDrawLine::SetWeight).NoDefault();
 }
 
-namespace {
+void RegisterDrawCommandClasses() {
+  RegisterClassesOf<TppDrawText, TppDrawVariable, TppDrawVar, TppDrawCalc, TppDrawShape, TppDrawLine>();
+  TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppDrawTextRTTI>());
+}
 
-struct DrawCommandRegistration {
-  DrawCommandRegistration() {
-    RegisterClassesOf<TppDrawText, TppDrawVariable, TppDrawVar, TppDrawCalc, TppDrawShape, TppDrawLine>();
-    TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppDrawTextRTTI>());
-  }
-  ~DrawCommandRegistration() {
-    for (TClass cls : {TppDrawText::StaticClass(), TppDrawVariable::StaticClass(), TppDrawVar::StaticClass(),
-                       TppDrawCalc::StaticClass(), TppDrawShape::StaticClass(), TppDrawLine::StaticClass()})
-      UnRegisterClass(cls);
-  }
-};
-const DrawCommandRegistration drawCommandRegistration;
-
-}  // namespace
+void UnregisterDrawCommandClasses() {
+  for (TClass cls : {TppDrawText::StaticClass(), TppDrawVariable::StaticClass(), TppDrawVar::StaticClass(),
+                     TppDrawCalc::StaticClass(), TppDrawShape::StaticClass(), TppDrawLine::StaticClass()})
+    UnRegisterClass(cls);
+}

@@ -6,6 +6,7 @@
 #include "platform/gui/Canvas.h"
 #include "platform/gui/Metafile.h"
 #include "platform/gui/QtImageGraphic.h"
+#include "report/foundation/ReportFoundationRegistrations.h"
 
 TppDrawImage::TppDrawImage(TComponent* aOwner) : TppDrawCommand(aOwner) { SetDataType(dtGraphic); }
 
@@ -78,12 +79,10 @@ void TppDrawImage::Publish(TPublisher<TppDrawImage>& p) {
   p.Property("ImageName", &TppDrawImage::ImageName, &TppDrawImage::SetImageName);
 }
 
-namespace {
+void RegisterDrawImageClasses() {
+  RegisterClassesOf<TppDrawImage>();
+}
 
-struct DrawImageRegistration {
-  DrawImageRegistration() { RegisterClassesOf<TppDrawImage>(); }
-  ~DrawImageRegistration() { UnRegisterClass(TppDrawImage::StaticClass()); }
-};
-const DrawImageRegistration drawImageRegistration;
-
-}  // namespace
+void UnregisterDrawImageClasses() {
+  UnRegisterClass(TppDrawImage::StaticClass());
+}

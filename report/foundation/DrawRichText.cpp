@@ -11,6 +11,7 @@
 #include "platform/runtime/StringList.h"
 #include "report/foundation/PrinterDevice.h"
 #include "report/foundation/ReferenceMetafileCanvas.h"
+#include "report/foundation/ReportFoundationRegistrations.h"
 #include "report/foundation/ReportPrinter.h"
 #include "report/foundation/RichTextEngine.h"
 #include "report/foundation/ScreenDevice.h"
@@ -197,12 +198,10 @@ void TppDrawRichText::Publish(TPublisher<TppDrawRichText>& p) {
   p.Property("Transparent", &T::Transparent, &T::SetTransparent).Default(false);
 }
 
-namespace {
+void RegisterDrawRichTextClasses() {
+  RegisterClassesOf<TppDrawRichText>();
+}
 
-struct DrawRichTextRegistration {
-  DrawRichTextRegistration() { RegisterClassesOf<TppDrawRichText>(); }
-  ~DrawRichTextRegistration() { UnRegisterClass(TppDrawRichText::StaticClass()); }
-};
-const DrawRichTextRegistration drawRichTextRegistration;
-
-}  // namespace
+void UnregisterDrawRichTextClasses() {
+  UnRegisterClass(TppDrawRichText::StaticClass());
+}

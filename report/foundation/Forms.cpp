@@ -11,6 +11,7 @@
 #include "platform/runtime/MathUtils.h"
 #include "platform/runtime/Strings.h"
 #include "report/foundation/MessageDialog.h"
+#include "report/foundation/ReportFoundationRegistrations.h"
 #include "report/foundation/WindowUtils.h"
 
 namespace {
@@ -32,14 +33,6 @@ ReplaceableForms& Forms() {
   static ReplaceableForms forms;
   return forms;
 }
-
-struct FormRegistration {
-  FormRegistration() {
-    RegisterResourceText("TppForm", kFormLayout);
-    RegisterClassesOf<TppUpDown>();
-  }
-};
-const FormRegistration formRegistration;
 
 }  // namespace
 
@@ -235,4 +228,9 @@ TppForm* ppCreateReplaceableForm(TClass aAbstractClass, TComponent* aOwner) {
   form->AfterConstruction();
   made.release();  // the owner frees it, or the caller
   return form;
+}
+
+void RegisterFormClasses() {
+  RegisterResourceText("TppForm", kFormLayout);
+  RegisterClassesOf<TppUpDown>();
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/components/ClassRegistry.h"
+#include "report/foundation/ReportFoundationRegistrations.h"
 
 // ---- TppTreeNode -------------------------------------------------------------------------
 
@@ -303,16 +304,12 @@ TppOutlineDrawCommand* CloneOutlineDrawCommand(TppOutlineDrawCommand* aCommand) 
   return clone.release();
 }
 
-namespace {
+void RegisterOutlineClasses() {
+  RegisterClassesOf<TppTreeNode, TppOutlineNode, TppOutlineDrawCommand>();
+}
 
-struct OutlineClassesRegistration {
-  OutlineClassesRegistration() { RegisterClassesOf<TppTreeNode, TppOutlineNode, TppOutlineDrawCommand>(); }
-  ~OutlineClassesRegistration() {
-    UnRegisterClass(TppOutlineDrawCommand::StaticClass());
-    UnRegisterClass(TppOutlineNode::StaticClass());
-    UnRegisterClass(TppTreeNode::StaticClass());
-  }
-};
-const OutlineClassesRegistration outlineClassesRegistration;
-
-}  // namespace
+void UnregisterOutlineClasses() {
+  UnRegisterClass(TppOutlineDrawCommand::StaticClass());
+  UnRegisterClass(TppOutlineNode::StaticClass());
+  UnRegisterClass(TppTreeNode::StaticClass());
+}

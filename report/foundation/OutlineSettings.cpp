@@ -1,6 +1,7 @@
 #include "report/foundation/OutlineSettings.h"
 
 #include "platform/components/ClassRegistry.h"
+#include "report/foundation/ReportFoundationRegistrations.h"
 
 void TppOutlineSettings::Assign(TPersistent* Source) {
   auto* source = dynamic_cast<TppOutlineSettings*>(Source);
@@ -55,15 +56,11 @@ void TppOutlineReportSettings::Publish(TPublisher<TppOutlineReportSettings>& p) 
   p.Property("Visible", &TppOutlineReportSettings::Visible, &TppOutlineReportSettings::SetVisible).Default(true);
 }
 
-namespace {
+void RegisterOutlineSettingsClasses() {
+  RegisterClassesOf<TppOutlineSettings, TppOutlineReportSettings>();
+}
 
-struct OutlineSettingsRegistration {
-  OutlineSettingsRegistration() { RegisterClassesOf<TppOutlineSettings, TppOutlineReportSettings>(); }
-  ~OutlineSettingsRegistration() {
-    UnRegisterClass(TppOutlineReportSettings::StaticClass());
-    UnRegisterClass(TppOutlineSettings::StaticClass());
-  }
-};
-const OutlineSettingsRegistration outlineSettingsRegistration;
-
-}  // namespace
+void UnregisterOutlineSettingsClasses() {
+  UnRegisterClass(TppOutlineReportSettings::StaticClass());
+  UnRegisterClass(TppOutlineSettings::StaticClass());
+}

@@ -2,6 +2,7 @@
 
 #include "platform/runtime/Strings.h"
 #include "report/foundation/OutlineDrawCommand.h"
+#include "report/foundation/ReportFoundationRegistrations.h"
 #include "report/foundation/ScriptParams.h"
 
 namespace {
@@ -137,11 +138,6 @@ bool TraTppTreeNodeRTTI::SetPropValue(TObject* object, const String& name, const
   return true;
 }
 
-namespace {
-
-struct TreeNodeRegistration {
-  TreeNodeRegistration() { TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppTreeNodeRTTI>()); }
-};
-const TreeNodeRegistration treeNodeRegistration;
-
-}  // namespace
+void RegisterTreeNodeRtti() {
+  TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppTreeNodeRTTI>());
+}

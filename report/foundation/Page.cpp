@@ -9,6 +9,7 @@
 #include "platform/runtime/SysUtils.h"
 #include "report/foundation/Device.h"
 #include "report/foundation/ReportErrors.h"
+#include "report/foundation/ReportFoundationRegistrations.h"
 #include "report/foundation/ResourceManager.h"
 
 namespace {
@@ -462,19 +463,13 @@ bool TraTppPageRTTI::CallMethod(TObject* object, const String& name, TraParamLis
   return true;
 }
 
-namespace {
+void RegisterPageClasses() {
+  RegisterClassesOf<TppPage, TppPageRequest>();
+  TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppDrawCommandRTTI>());
+  TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppPageRTTI>());
+}
 
-struct PageClassesRegistration {
-  PageClassesRegistration() {
-    RegisterClassesOf<TppPage, TppPageRequest>();
-    TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppDrawCommandRTTI>());
-    TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppPageRTTI>());
-  }
-  ~PageClassesRegistration() {
-    UnRegisterClass(TppPage::StaticClass());
-    UnRegisterClass(TppPageRequest::StaticClass());
-  }
-};
-const PageClassesRegistration pageClassesRegistration;
-
-}  // namespace
+void UnregisterPageClasses() {
+  UnRegisterClass(TppPage::StaticClass());
+  UnRegisterClass(TppPageRequest::StaticClass());
+}

@@ -4,6 +4,7 @@
 
 #include "platform/components/ClassRegistry.h"
 #include "report/foundation/EnumRegistry.h"
+#include "report/foundation/ReportFoundationRegistrations.h"
 
 void TppPreviewFormSettings::Assign(TPersistent* Source) {
   auto* source = dynamic_cast<TppPreviewFormSettings*>(Source);
@@ -42,20 +43,14 @@ void TppPreviewFormSettings::Publish(TPublisher<TppPreviewFormSettings>& p) {
       .Default(100);
 }
 
-namespace {
+void RegisterPreviewFormSettingsClasses() {
+  RegisterClass(TppPreviewFormSettings::StaticClass());
+  ppRegisterEnumType("TppZoomSettingType", TypeInfo<TppZoomSettingType>());
+  ppRegisterEnumType("TWindowState", TypeInfo<TWindowState>());
+}
 
-struct PreviewFormSettingsRegistration {
-  PreviewFormSettingsRegistration() {
-    RegisterClass(TppPreviewFormSettings::StaticClass());
-    ppRegisterEnumType("TppZoomSettingType", TypeInfo<TppZoomSettingType>());
-    ppRegisterEnumType("TWindowState", TypeInfo<TWindowState>());
-  }
-  ~PreviewFormSettingsRegistration() {
-    ppUnregisterEnumType("TWindowState");
-    ppUnregisterEnumType("TppZoomSettingType");
-    UnRegisterClass(TppPreviewFormSettings::StaticClass());
-  }
-};
-const PreviewFormSettingsRegistration previewFormSettingsRegistration;
-
-}  // namespace
+void UnregisterPreviewFormSettingsClasses() {
+  ppUnregisterEnumType("TWindowState");
+  ppUnregisterEnumType("TppZoomSettingType");
+  UnRegisterClass(TppPreviewFormSettings::StaticClass());
+}

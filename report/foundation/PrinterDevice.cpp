@@ -14,6 +14,7 @@
 #include "report/foundation/DrawImage.h"
 #include "report/foundation/Forms.h"
 #include "report/foundation/Publisher.h"
+#include "report/foundation/ReportFoundationRegistrations.h"
 #include "report/foundation/ResourceManager.h"
 
 TppPrinterDevice::TppPrinterDevice(TComponent* aOwner)
@@ -298,12 +299,10 @@ void TppPrinterDevice::DrawGraphicBuffered(TppDrawImage* aDrawImage) {
   buffer.RenderToDevice(R, aDrawImage->Transparent() ? SRCAND : SRCCOPY);
 }
 
-namespace {
+void RegisterPrinterDeviceClasses() {
+  ppRegisterDeviceClass<TppPrinterDevice>();
+}
 
-struct PrinterDeviceRegistration {
-  PrinterDeviceRegistration() { ppRegisterDeviceClass<TppPrinterDevice>(); }
-  ~PrinterDeviceRegistration() { ppUnregisterDeviceClass(TppPrinterDevice::StaticClass()); }
-};
-const PrinterDeviceRegistration printerDeviceRegistration;
-
-}  // namespace
+void UnregisterPrinterDeviceClasses() {
+  ppUnregisterDeviceClass(TppPrinterDevice::StaticClass());
+}

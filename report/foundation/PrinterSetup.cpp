@@ -11,6 +11,7 @@
 #include "platform/runtime/SysUtils.h"
 #include "report/foundation/PaperTable.h"
 #include "report/foundation/PrinterList.h"
+#include "report/foundation/ReportFoundationRegistrations.h"
 
 namespace {
 
@@ -487,11 +488,6 @@ bool TraTppPrinterSetupRTTI::SetPropValue(TObject* object, const String& name, c
   return inherited::SetPropValue(object, name, value);
 }
 
-namespace {
-
-struct PrinterSetupRegistration {
-  PrinterSetupRegistration() { TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppPrinterSetupRTTI>()); }
-};
-const PrinterSetupRegistration printerSetupRegistration;
-
-}  // namespace
+void RegisterPrinterSetupRtti() {
+  TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppPrinterSetupRTTI>());
+}

@@ -12,6 +12,7 @@
 #include "platform/runtime/SysUtils.h"
 #include "report/foundation/Forms.h"
 #include "report/foundation/ReportErrors.h"
+#include "report/foundation/ReportFoundationRegistrations.h"
 #include "report/foundation/ReportUtils.h"
 #include "report/foundation/ResourceManager.h"
 
@@ -588,22 +589,6 @@ void TppProducer::BeginProduction() { SendProducerEvent(ppEvent::ProducerStartPr
 
 void TppProducer::EndProduction() { SendProducerEvent(ppEvent::ProducerEndProduction); }
 
-namespace {
-
-struct ProducerRegistration {
-  ProducerRegistration() {
-    RegisterClassesOf<TppProducer, TppPrinterSetup>();
-    ppGetResourceManager().AddModule("rwPrint");
-  }
-  ~ProducerRegistration() {
-    UnRegisterClass(TppPrinterSetup::StaticClass());
-    UnRegisterClass(TppProducer::StaticClass());
-  }
-};
-const ProducerRegistration producerRegistration;
-
-}  // namespace
-
 // ---- waiting for a running generation ----
 
 void TppProducer::SetPrinting(bool value) {
@@ -632,4 +617,14 @@ void TppProducer::GenerationEnded() {
     whenIdle_.erase(whenIdle_.begin());
     action();
   }
+}
+
+void RegisterProducerClasses() {
+  RegisterClassesOf<TppProducer, TppPrinterSetup>();
+  ppGetResourceManager().AddModule("rwPrint");
+}
+
+void UnregisterProducerClasses() {
+  UnRegisterClass(TppPrinterSetup::StaticClass());
+  UnRegisterClass(TppProducer::StaticClass());
 }

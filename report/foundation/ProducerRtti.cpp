@@ -1,6 +1,7 @@
 #include "report/foundation/ProducerRtti.h"
 
 #include "platform/runtime/Strings.h"
+#include "report/foundation/ReportFoundationRegistrations.h"
 
 namespace {
 
@@ -219,11 +220,6 @@ bool TraTppProducerRTTI::SetPropValue(TObject* object, const String& name, const
   return true;
 }
 
-namespace {
-
-struct ProducerRttiRegistration {
-  ProducerRttiRegistration() { TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppProducerRTTI>()); }
-};
-const ProducerRttiRegistration producerRttiRegistration;
-
-}  // namespace
+void RegisterProducerRtti() {
+  TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppProducerRTTI>());
+}

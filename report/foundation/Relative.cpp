@@ -5,6 +5,7 @@
 
 #include "platform/components/Reader.h"
 #include "platform/runtime/Strings.h"
+#include "report/foundation/ReportFoundationRegistrations.h"
 
 TppRelative::TppRelative(TComponent* AOwner) : TppCommunicator(AOwner) {}
 
@@ -228,11 +229,6 @@ bool TraTppRelativeRTTI::SetPropValue(TObject* object, const String& name, const
   return true;
 }
 
-namespace {
-
-struct RelativeRegistration {
-  RelativeRegistration() { TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppRelativeRTTI>()); }
-};
-const RelativeRegistration relativeRegistration;
-
-}  // namespace
+void RegisterRelativeRtti() {
+  TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppRelativeRTTI>());
+}

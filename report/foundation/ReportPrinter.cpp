@@ -9,6 +9,7 @@
 #include "platform/runtime/SysUtils.h"
 #include "report/foundation/PaperTable.h"
 #include "report/foundation/ReportErrors.h"
+#include "report/foundation/ReportFoundationRegistrations.h"
 #include "report/foundation/ReportUtils.h"
 
 namespace {
@@ -535,14 +536,6 @@ void DiscardSharedPrinter() {
 
 IppDeviceResolution* SharedResolution() { return ppGetSharedPrinter(); }
 
-struct SharedPrinterRegistration {
-  SharedPrinterRegistration() {
-    ppSetPrinterListRefreshHook(&DiscardSharedPrinter);
-    ppSetSharedPrinterResolutionSource(&SharedResolution);
-  }
-};
-const SharedPrinterRegistration sharedPrinterRegistration;
-
 }  // namespace
 
 TppPrinter* ppGetSharedPrinter() {
@@ -561,4 +554,9 @@ TppFixedResolution ppSharedPrinterResolution() {
   const Integer x = printer ? printer->PixelsPerInch(0) : 0, y = printer ? printer->PixelsPerInch(1) : 0;
   if (x > 0 && y > 0) return TppFixedResolution(x, y);
   return TppFixedResolution(ppScreenPixelsPerInch(), ppScreenPixelsPerInch());
+}
+
+void InstallSharedPrinterHooks() {
+  ppSetPrinterListRefreshHook(&DiscardSharedPrinter);
+  ppSetSharedPrinterResolutionSource(&SharedResolution);
 }

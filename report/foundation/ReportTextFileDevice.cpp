@@ -8,6 +8,7 @@
 #include "platform/runtime/SysUtils.h"
 #include "report/foundation/PlainText.h"
 #include "report/foundation/ReportErrors.h"
+#include "report/foundation/ReportFoundationRegistrations.h"
 #include "report/foundation/ResourceManager.h"
 #include "report/foundation/Units.h"
 
@@ -152,12 +153,10 @@ void TppReportTextFileDevice::WriteGridLine(String& aLine, Integer& aRow, TppPag
   aLine.assign(static_cast<std::size_t>(charsPerLine_), ' ');
 }
 
-namespace {
+void RegisterReportTextFileDeviceClasses() {
+  ppRegisterDeviceClass<TppReportTextFileDevice>();
+}
 
-struct ReportTextFileDeviceRegistration {
-  ReportTextFileDeviceRegistration() { ppRegisterDeviceClass<TppReportTextFileDevice>(); }
-  ~ReportTextFileDeviceRegistration() { ppUnregisterDeviceClass(TppReportTextFileDevice::StaticClass()); }
-};
-const ReportTextFileDeviceRegistration reportTextFileDeviceRegistration;
-
-}  // namespace
+void UnregisterReportTextFileDeviceClasses() {
+  ppUnregisterDeviceClass(TppReportTextFileDevice::StaticClass());
+}

@@ -10,6 +10,7 @@
 #include "platform/gui/Colors.h"
 #include "platform/gui/DeviceCaps.h"
 #include "platform/gui/Edit.h"
+#include "report/foundation/ReportFoundationRegistrations.h"
 
 namespace {
 
@@ -305,15 +306,8 @@ TColor TppRTFEngine::SetSelectionBackColor(TCustomRichEdit* aRichEdit, TColor aC
   return previous;
 }
 
-namespace {
-
-struct RichEditClassRegistration {
-  RichEditClassRegistration() {
-    RegisterClass(TppRichEdit::StaticClass());
-    RegisterClass(TRichEdit::StaticClass());
-    ppRegisterRichEditClass(TppRichEdit::StaticClass());
-  }
-};
-const RichEditClassRegistration richEditClassRegistration;
-
-}  // namespace
+void RegisterReportRichEditClasses() {
+  RegisterClass(TppRichEdit::StaticClass());
+  RegisterClass(TRichEdit::StaticClass());
+  ppRegisterRichEditClass(TppRichEdit::StaticClass());
+}

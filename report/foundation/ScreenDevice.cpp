@@ -15,6 +15,7 @@
 #include "report/foundation/EventIds.h"
 #include "report/foundation/PlainText.h"
 #include "report/foundation/Publisher.h"
+#include "report/foundation/ReportFoundationRegistrations.h"
 #include "report/foundation/ResourceManager.h"
 
 namespace {
@@ -388,12 +389,10 @@ void TppScreenDevice::DrawImageDirect(TppDrawImage* aDrawImage) {
   canvas_->SetCopyMode(SRCCOPY);
 }
 
-namespace {
+void RegisterScreenDeviceClasses() {
+  ppRegisterDeviceClass<TppScreenDevice>();
+}
 
-struct ScreenDeviceRegistration {
-  ScreenDeviceRegistration() { ppRegisterDeviceClass<TppScreenDevice>(); }
-  ~ScreenDeviceRegistration() { ppUnregisterDeviceClass(TppScreenDevice::StaticClass()); }
-};
-const ScreenDeviceRegistration screenDeviceRegistration;
-
-}  // namespace
+void UnregisterScreenDeviceClasses() {
+  ppUnregisterDeviceClass(TppScreenDevice::StaticClass());
+}

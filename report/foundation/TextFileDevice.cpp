@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/runtime/Format.h"
+#include "report/foundation/ReportFoundationRegistrations.h"
 #include "report/foundation/ResourceManager.h"
 
 namespace {
@@ -148,12 +149,10 @@ void TppTextFileDevice::WriteLine(const String& aLine, TppPage* aPage) {
   WriteText("\r\n");
 }
 
-namespace {
+void RegisterTextFileDeviceClasses() {
+  ppRegisterDeviceClass<TppTextFileDevice>();
+}
 
-struct TextFileDeviceRegistration {
-  TextFileDeviceRegistration() { ppRegisterDeviceClass<TppTextFileDevice>(); }
-  ~TextFileDeviceRegistration() { ppUnregisterDeviceClass(TppTextFileDevice::StaticClass()); }
-};
-const TextFileDeviceRegistration textFileDeviceRegistration;
-
-}  // namespace
+void UnregisterTextFileDeviceClasses() {
+  ppUnregisterDeviceClass(TppTextFileDevice::StaticClass());
+}

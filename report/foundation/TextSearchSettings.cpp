@@ -2,6 +2,7 @@
 
 #include "platform/components/ClassRegistry.h"
 #include "report/foundation/ReportErrors.h"
+#include "report/foundation/ReportFoundationRegistrations.h"
 #include "report/foundation/ResourceManager.h"
 
 void TppTextSearchWalkieTalkie::BeforeDestruction() {
@@ -62,12 +63,10 @@ void TppTextSearchSettings::Publish(TPublisher<TppTextSearchSettings>& p) {
   p.Property("WholeWord", &S::WholeWord, &S::SetWholeWord).Default(false);
 }
 
-namespace {
+void RegisterTextSearchSettingsClasses() {
+  RegisterClass(TppTextSearchSettings::StaticClass());
+}
 
-struct TextSearchSettingsRegistration {
-  TextSearchSettingsRegistration() { RegisterClass(TppTextSearchSettings::StaticClass()); }
-  ~TextSearchSettingsRegistration() { UnRegisterClass(TppTextSearchSettings::StaticClass()); }
-};
-const TextSearchSettingsRegistration textSearchSettingsRegistration;
-
-}  // namespace
+void UnregisterTextSearchSettingsClasses() {
+  UnRegisterClass(TppTextSearchSettings::StaticClass());
+}

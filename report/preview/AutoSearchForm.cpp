@@ -13,6 +13,7 @@
 #include "report/foundation/ResourceManager.h"
 #include "report/preview/AutoSearchNotebook.h"
 #include "report/preview/AutoSearchPanels.h"
+#include "report/preview/PreviewRegistrations.h"
 
 namespace {
 
@@ -26,12 +27,6 @@ TPanel* PlainPanel(TWinControl* aParent, TComponent* aOwner, TAlign aAlign, Inte
   panel->SetAlign(aAlign);
   return panel;
 }
-
-struct AutoSearchDialogRegistration {
-  AutoSearchDialogRegistration() { ppRegisterAutoSearchDialog(); }
-  ~AutoSearchDialogRegistration() { UnregisterReplaceableForm(TppCustomAutoSearchDialog::StaticClass()); }
-};
-const AutoSearchDialogRegistration autoSearchDialogRegistration;
 
 }  // namespace
 
@@ -138,4 +133,8 @@ void TppAutoSearchDialog::btnOKClick(TObject* Sender) {
 void TppAutoSearchDialog::DoClose(TCloseAction& Action) {
   inherited::DoClose(Action);
   if (onDialogClose_) onDialogClose_();
+}
+
+void ppUnregisterAutoSearchDialog() {
+  UnregisterReplaceableForm(TppCustomAutoSearchDialog::StaticClass());
 }

@@ -15,6 +15,7 @@
 #include "report/foundation/ReportErrors.h"
 #include "report/foundation/ResourceManager.h"
 #include "report/foundation/TextSearchSettings.h"
+#include "report/preview/PreviewRegistrations.h"
 #include "report/preview/TextSearchPreview.h"
 
 namespace {
@@ -33,12 +34,6 @@ bool& PreviewCancelled() {
   static bool cancelled = false;
   return cancelled;
 }
-
-struct PreviewRegistration {
-  PreviewRegistration() { TppPreviewPlugIn::Register(TppPreview::StaticClass()); }
-  ~PreviewRegistration() { TppPreviewPlugIn::UnRegister(); }
-};
-const PreviewRegistration previewRegistration;
 
 }  // namespace
 
@@ -708,4 +703,12 @@ void TppPreview::LanguageChanged() {
   TBitmap measure(10, 10, pf32bit);
   measure.Canvas()->Font()->Assign(cancelButton_->Font());
   cancelButton_->SetWidth(measure.Canvas()->TextWidth(caption) + 30);
+}
+
+void RegisterPreviewClasses() {
+  TppPreviewPlugIn::Register(TppPreview::StaticClass());
+}
+
+void UnregisterPreviewClasses() {
+  TppPreviewPlugIn::UnRegister();
 }

@@ -4,6 +4,7 @@
 #include "platform/gui/Colors.h"
 #include "report/foundation/PrinterSetup.h"
 #include "report/foundation/ResourceManager.h"
+#include "report/preview/PreviewRegistrations.h"
 
 namespace {
 
@@ -19,15 +20,6 @@ constexpr const char* kPrintPreviewLayout = R"(object TppPrintPreview
   Position = poScreenCenter
 end
 )";
-
-struct PrintPreviewRegistration {
-  PrintPreviewRegistration() {
-    RegisterResourceText("TppPrintPreview", kPrintPreviewLayout);
-    RegisterReplaceableForm(TppCustomPreviewer::StaticClass(), TppPrintPreview::StaticClass());
-  }
-  ~PrintPreviewRegistration() { UnregisterReplaceableForm(TppCustomPreviewer::StaticClass()); }
-};
-const PrintPreviewRegistration printPreviewRegistration;
 
 }  // namespace
 
@@ -100,4 +92,13 @@ void TppPrintPreview::Activate() {
   if (DocumentNameCaption)
     if (auto* producer = dynamic_cast<TppProducer*>(Report())) SetCaption(producer->PrinterSetup()->DocumentName());
   TppCustomPreviewer::Activate();
+}
+
+void RegisterPrintPreviewClasses() {
+  RegisterResourceText("TppPrintPreview", kPrintPreviewLayout);
+  RegisterReplaceableForm(TppCustomPreviewer::StaticClass(), TppPrintPreview::StaticClass());
+}
+
+void UnregisterPrintPreviewClasses() {
+  UnregisterReplaceableForm(TppCustomPreviewer::StaticClass());
 }

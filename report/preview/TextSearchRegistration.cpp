@@ -24,7 +24,7 @@ void ppRegisterTextSearch() {
   TppTextSearchToolboxRegistry::RegisterToolbox(std::make_unique<TppTextSearchToolbox>());
 }
 
-void ppUnRegisterTextSearch() {
+void ppUnregisterTextSearch() {
   TppPreviewPlugIn::UnRegisterSearchPreview();
   UnregisterReplaceableForm(TppCustomTextSearchSettingsDialog::StaticClass());
   TppTextSearchEngineRegistry::UnRegister(TppTextSearchRichTextEngine::StaticClass());

@@ -12,19 +12,9 @@
 #include "report/foundation/PrinterDevice.h"
 #include "report/foundation/PrinterSetup.h"
 #include "report/foundation/Publisher.h"
+#include "report/preview/PreviewRegistrations.h"
 
 // ---- TppScrollBox -------------------------------------------------------------------------
-
-namespace {
-
-// Forms that hold a viewer stream its scroll box by class name.
-struct ScrollBoxRegistration {
-  ScrollBoxRegistration() { RegisterClass(TppScrollBox::StaticClass()); }
-  ~ScrollBoxRegistration() { UnRegisterClass(TppScrollBox::StaticClass()); }
-};
-const ScrollBoxRegistration scrollBoxRegistration;
-
-}  // namespace
 
 void TppScrollBox::DoVerticalScroll(Integer aPosition, Integer aScrollCode) {
   OnVerticalScroll.CallIfAssigned(this, aPosition, aScrollCode);
@@ -520,3 +510,12 @@ void TppViewer::PaintBoxMouseMove(TObject* Sender, TShiftState Shift, Integer X,
 }
 
 TppCommunicator* TppViewer::Communicator() const { return communicator_.get(); }
+
+// Forms that hold a viewer stream its scroll box by class name.
+void RegisterScrollBoxClasses() {
+  RegisterClass(TppScrollBox::StaticClass());
+}
+
+void UnregisterScrollBoxClasses() {
+  UnRegisterClass(TppScrollBox::StaticClass());
+}

@@ -612,17 +612,6 @@ void raRegisterClassLibraryRTTI() {
   for (TraRTTIClass rtti : RegistrationOrder()) TraRTTI::RegisterRTTI(rtti);
 }
 
-void raKeepClassLibraryRTTILinked() {}
-
-void raUnRegisterClassLibraryRTTI() {
+void raUnregisterClassLibraryRTTI() {
   for (TraRTTIClass rtti : RegistrationOrder()) TraRTTI::UnRegisterRTTI(rtti);
 }
-
-namespace {
-
-struct ClassLibraryRegistration {
-  ClassLibraryRegistration() { raRegisterClassLibraryRTTI(); }
-  ~ClassLibraryRegistration() { raUnRegisterClassLibraryRTTI(); }
-} classLibraryRegistration;
-
-}  // namespace

@@ -112,6 +112,4 @@ class TraTCustomFormRTTI : public TraTComponentRTTI {
 
 // Registers the eight descriptions (done at start-up; repeating it changes nothing).
 void raRegisterClassLibraryRTTI();
-void raUnRegisterClassLibraryRTTI();
-// Does nothing: a caller that needs the registration names it so that it is linked in.
-void raKeepClassLibraryRTTILinked();
+void raUnregisterClassLibraryRTTI();

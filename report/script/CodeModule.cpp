@@ -22,6 +22,7 @@
 #include "report/script/ClassManager.h"
 #include "report/script/EventHandler.h"
 #include "report/script/ProgramStream.h"
+#include "report/script/ScriptRegistrations.h"
 
 namespace {
 
@@ -650,18 +651,12 @@ void TraCodeModuleTemplate::ComponentRead(TComponent* aComponent) {
   }
 }
 
-namespace {
+void RegisterCodeModuleClasses() {
+  RegisterClass(TraCodeModule::StaticClass());
+  RegisterClass(TraCodeModuleTemplate::StaticClass());
+}
 
-struct CodeModuleRegistration {
-  CodeModuleRegistration() {
-    RegisterClass(TraCodeModule::StaticClass());
-    RegisterClass(TraCodeModuleTemplate::StaticClass());
-  }
-  ~CodeModuleRegistration() {
-    UnRegisterClass(TraCodeModuleTemplate::StaticClass());
-    UnRegisterClass(TraCodeModule::StaticClass());
-  }
-};
-const CodeModuleRegistration codeModuleRegistration;
-
-}  // namespace
+void UnregisterCodeModuleClasses() {
+  UnRegisterClass(TraCodeModuleTemplate::StaticClass());
+  UnRegisterClass(TraCodeModule::StaticClass());
+}

@@ -93,7 +93,7 @@ String TraSyntaxError::GetDescription() const {
 
 // Programs reach lists, string lists, fonts and the like through the class library's
 // descriptions; naming their registration here keeps it linked into every program.
-TraProgram::TraProgram() { raKeepClassLibraryRTTILinked(); }
+TraProgram::TraProgram() = default;
 
 TraProgram::~TraProgram() {
   TraProgram::SetCodeModule(nullptr);

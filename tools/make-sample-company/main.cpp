@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/runtime/Exceptions.h"
+#include "platform/runtime/RuntimeStartup.h"
 #include "tools/samplegen/SampleCompany.h"
 
 namespace {
@@ -20,6 +21,7 @@ bool ReadCount(const char* text, int& count) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  InitializeRuntimeLibrary();
   SampleSize size;
   if ((argc != 3 && argc != 5) ||
       (argc == 5 && !(ReadCount(argv[3], size.employees) && ReadCount(argv[4], size.itemsPerEmployee)))) {

@@ -6,7 +6,8 @@
 // Suites are dealt out by their usual run time, read from KOVAR_SUITE_COSTS (lines "<suite>
 // <seconds>", written by scripts/suite-costs): the costliest first, each to the entry with the least
 // so far, so that the entries end together. A suite the file does not list counts as one second.
-// Every entry computes the same deal, so each suite runs in exactly one.
+// Every entry computes the same deal, so each suite runs in exactly one. The libraries under test
+// start before the first test and finish after the last.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include "tools/testmain/TestedLibraries.h"
 
 namespace {
 
@@ -84,5 +87,8 @@ void KeepThisShardsSuites() {
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   KeepThisShardsSuites();
-  return RUN_ALL_TESTS();
+  InitializeTestedLibraries();
+  const int result = RUN_ALL_TESTS();
+  FinalizeTestedLibraries();
+  return result;
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "controls/foundation/ControlsFoundationStartup.h"
 #include "controls/foundation/FilterCompiler.h"
 #include "platform/dbtables/Table.h"
 #include "platform/engine/Ace.h"
@@ -71,6 +72,11 @@ Integer Walk(TTable& table) {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  InitializeControlsFoundationLibrary();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Fixture fixture;

@@ -4,7 +4,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "controls/foundation/ControlsFoundationStartup.h"
 #include "controls/foundation/PictureValidator.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  InitializeControlsFoundationLibrary();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 4096) return 0;

@@ -11,7 +11,13 @@
 #include "platform/automation/NumberFormat.h"
 #include "platform/automation/SheetCalc.h"
 #include "platform/automation/WorkbookReader.h"
+#include "platform/runtime/RuntimeStartup.h"
 #include "platform/runtime/SysUtils.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  InitializeRuntimeLibrary();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 1 << 20) return 0;

@@ -8,6 +8,12 @@
 #include "platform/components/Collection.h"
 #include "platform/components/ComponentStreams.h"
 #include "platform/components/tests/Fixtures.h"
+#include "platform/runtime/RuntimeStartup.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  InitializeRuntimeLibrary();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool registered = [] {

@@ -7,6 +7,7 @@
 
 #include "platform/components/ObjectText.h"
 #include "platform/runtime/Exceptions.h"
+#include "platform/runtime/RuntimeStartup.h"
 
 namespace {
 
@@ -25,6 +26,11 @@ String ShowWhole(const String& binary) {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  InitializeRuntimeLibrary();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 16384) return 0;

@@ -14,6 +14,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Expression.h"
 #include "platform/engine/TableDefinition.h"
+#include "platform/runtime/RuntimeStartup.h"
 
 namespace {
 
@@ -72,6 +73,11 @@ std::vector<UNSIGNED32> Walk(ADSHANDLE table) {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  InitializeRuntimeLibrary();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const ADSHANDLE table = OpenFixture();

@@ -11,6 +11,7 @@
 
 #include "platform/engine/KeyBuilder.h"
 #include "platform/engine/SqlFunctions.h"
+#include "platform/runtime/RuntimeStartup.h"
 
 namespace {
 
@@ -67,6 +68,11 @@ bool Key(const std::string& spec, const std::uint8_t* data, std::size_t size, in
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  InitializeRuntimeLibrary();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto* newline = static_cast<const std::uint8_t*>(std::memchr(data, '\n', size));

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/engine/Ace.h"
+#include "platform/runtime/RuntimeStartup.h"
 
 namespace {
 
@@ -93,6 +94,11 @@ void ReadAll(ADSHANDLE cursor) {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  InitializeRuntimeLibrary();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Fixture& fixture = Fixture::Instance();

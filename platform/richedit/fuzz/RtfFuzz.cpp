@@ -10,6 +10,12 @@
 #include "platform/richedit/RichPaginator.h"
 #include "platform/richedit/RtfReader.h"
 #include "platform/richedit/RtfWriter.h"
+#include "platform/runtime/RuntimeStartup.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  InitializeRuntimeLibrary();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool started = [] {

@@ -13,6 +13,7 @@
 #include "platform/runtime/Format.h"
 #include "platform/runtime/MaskText.h"
 #include "platform/runtime/NumberText.h"
+#include "platform/runtime/RuntimeStartup.h"
 
 namespace {
 
@@ -27,6 +28,11 @@ T Take(const std::uint8_t*& p, const std::uint8_t* end) {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  InitializeRuntimeLibrary();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1 || size > 2048) return 0;

@@ -4,6 +4,12 @@
 #include <cstdint>
 
 #include "platform/runtime/IniDocument.h"
+#include "platform/runtime/RuntimeStartup.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  InitializeRuntimeLibrary();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 8192) return 0;

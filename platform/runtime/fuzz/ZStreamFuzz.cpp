@@ -4,8 +4,14 @@
 #include <cstdint>
 
 #include "platform/runtime/Exceptions.h"
+#include "platform/runtime/RuntimeStartup.h"
 #include "platform/runtime/Streams.h"
 #include "platform/runtime/ZStreams.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  InitializeRuntimeLibrary();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 65536) return 0;

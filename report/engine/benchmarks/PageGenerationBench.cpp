@@ -37,6 +37,7 @@
 #include "report/foundation/DisplayFormat.h"
 #include "report/foundation/Page.h"
 #include "report/foundation/benchmarks/PrintQueueBench.h"
+#include "tools/testmain/TestedLibraries.h"
 
 namespace {
 
@@ -284,10 +285,12 @@ BENCHMARK(EnginePages)->Apply(Sizes);
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  InitializeTestedLibraries();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   // Closed here: a query closed by a static destructor would find the engine's state gone.
   Tables().queries.clear();
   Tables().folder.reset();
+  FinalizeTestedLibraries();
   return 0;
 }

@@ -181,7 +181,7 @@ TEST(CheckBoxRegistration, StartUpRegistersTheClassesAndTheStyleTypeAndShutdownR
   }
   EXPECT_GE(ppEnumTypeList().IndexOf("TmyCheckStyleType"), 0);
 
-  UnRegisterStandardReportComponents();
+  UnregisterStandardReportComponents();
   EXPECT_EQ(GetClass("TmyCheckBox"), nullptr);
   EXPECT_EQ(GetClass("TmyDBCheckBox"), nullptr);
   EXPECT_LT(ppEnumTypeList().IndexOf("TmyCheckStyleType"), 0);

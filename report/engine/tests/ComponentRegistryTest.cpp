@@ -69,7 +69,7 @@ TEST(ComponentRegistry, TheStandardComponentsAreOnTheirToolbars) {
   EXPECT_EQ(GetReplaceableFormClass(TppCustomTemplateErrorDialog::StaticClass()),
             TppTemplateErrorDialog::StaticClass());
 
-  UnRegisterStandardReportComponents();
+  UnregisterStandardReportComponents();
   EXPECT_EQ(EntryOf(TppShape::StaticClass()), nullptr);
   EXPECT_EQ(GetClass("TppCalc"), nullptr);
   EXPECT_EQ(GetReplaceableFormClass(TppCustomTemplateDialog::StaticClass()), nullptr);
@@ -92,7 +92,7 @@ TEST(ComponentRegistry, BarcodesCarryTheirHintTexts) {
     EXPECT_EQ(entry->Hint, String(expected.cls).substr(3));
     EXPECT_EQ(entry->HintId, 0);
   }
-  UnRegisterStandardReportComponents();
+  UnregisterStandardReportComponents();
   EXPECT_EQ(GetClass("TppBarCode"), nullptr);
   RegisterStandardReportComponents();
 }

@@ -259,7 +259,7 @@ TEST(ReportScriptDescriptionRegistry, TheEngineUnitAddsAndRemovesTheDescriptions
     ASSERT_NE(rtti, nullptr) << e.described->ClassName();
     EXPECT_EQ(rtti->DescriptionClass(), e.description) << e.described->ClassName();
   }
-  UnRegisterStandardReportComponents();
+  UnregisterStandardReportComponents();
   for (const Expected& e : kExpected) {
     TraRTTIClass rtti = TraRTTIClassRegistry::GetRTTIClass(e.described);
     if (rtti) {

@@ -37,6 +37,7 @@
 #include "report/export/ExportDevices.h"
 #include "report/foundation/Device.h"
 #include "report/foundation/DrawImage.h"
+#include "tools/testmain/TestedLibraries.h"
 
 namespace {
 
@@ -270,11 +271,13 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   qputenv("QT_FONT_DPI", "96");
   EnsureQtApplication();
+  InitializeTestedLibraries();
   RegisterExportDevices();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   TheJournal().reset();  // before the application and the engine's own statics go
+  FinalizeTestedLibraries();
   return 0;
 }

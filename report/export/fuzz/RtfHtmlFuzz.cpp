@@ -10,6 +10,7 @@
 #include "platform/runtime/Exceptions.h"
 #include "report/export/RichTextHtml.h"
 #include "report/export/RtfParser.h"
+#include "report/foundation/ReportFoundationStartup.h"
 
 namespace {
 
@@ -32,6 +33,11 @@ bool Balanced(const std::string& html) {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  InitializeReportFoundationLibrary();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);

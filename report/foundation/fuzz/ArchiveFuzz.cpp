@@ -19,6 +19,7 @@
 #include "report/foundation/DrawCommands.h"
 #include "report/foundation/OutlineDrawCommand.h"
 #include "report/foundation/Page.h"
+#include "report/foundation/ReportFoundationStartup.h"
 
 namespace {
 
@@ -94,6 +95,7 @@ void WriteSeedArchive(const String& fileName, Integer pages, bool outline) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  InitializeReportFoundationLibrary();
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   EnsureQtApplication();
   if (const char* folder = std::getenv("ARCHIVE_FUZZ_SEEDS")) {

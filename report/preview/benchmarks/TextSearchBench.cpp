@@ -22,6 +22,7 @@
 #include "report/foundation/ScreenDevice.h"
 #include "report/preview/TextSearchEngine.h"
 #include "report/preview/TextSearchToolbox.h"
+#include "tools/testmain/TestedLibraries.h"
 
 namespace {
 
@@ -200,7 +201,9 @@ BENCHMARK(EngineAndPageList)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  InitializeTestedLibraries();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  FinalizeTestedLibraries();
   return 0;
 }

@@ -426,7 +426,7 @@ TEST_F(JournalPreview, ScreenshotOfTheFindPanelWhenAsked) {
   if (!folder || !*folder) GTEST_SKIP() << "set KOVAR_PREVIEW_SCREENSHOTS to a folder to save them";
   ppRegisterTextSearch();
   struct TUnregister {
-    ~TUnregister() { ppUnRegisterTextSearch(); }
+    ~TUnregister() { ppUnregisterTextSearch(); }
   } unregister;
   report->TextSearchSettings()->SetEnabled(true);
   report->TextSearchSettings()->SetVisible(true);

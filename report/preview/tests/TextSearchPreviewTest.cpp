@@ -23,7 +23,7 @@ namespace {
 
 struct TTextSearchRegistered {
   TTextSearchRegistered() { ppRegisterTextSearch(); }
-  ~TTextSearchRegistered() { ppUnRegisterTextSearch(); }
+  ~TTextSearchRegistered() { ppUnregisterTextSearch(); }
 };
 
 using TPageLines = std::map<Integer, std::vector<String>>;
@@ -332,7 +332,7 @@ TEST(TextSearchRegistration, WiresEveryPieceAndUnwiresThemAgain) {
   };
   ppRegisterTextSearch();
   EXPECT_EQ(wired(), (std::vector<bool>{true, true, true}));
-  ppUnRegisterTextSearch();
+  ppUnregisterTextSearch();
   EXPECT_EQ(wired(), (std::vector<bool>{false, false, false}));
 }
 

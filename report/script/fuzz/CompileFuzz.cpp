@@ -14,6 +14,7 @@
 #include "report/foundation/ReportErrors.h"
 #include "report/script/ClassLibraryRtti.h"
 #include "report/script/Program.h"
+#include "report/script/ScriptStartup.h"
 
 namespace {
 
@@ -43,6 +44,11 @@ void RunAndRecompile(TraProgram& program) {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  InitializeScriptLibrary();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // Kept for the whole run (never freed: the application object may go first at exit).

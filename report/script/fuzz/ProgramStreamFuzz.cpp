@@ -10,6 +10,7 @@
 #include "platform/runtime/Exceptions.h"
 #include "report/script/CodeModule.h"
 #include "report/script/ProgramStream.h"
+#include "report/script/ScriptStartup.h"
 
 namespace {
 
@@ -20,6 +21,11 @@ void ReadInto(TraCodeModule& aModule, TStream& aStream) {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  InitializeScriptLibrary();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   TMemoryStream input;

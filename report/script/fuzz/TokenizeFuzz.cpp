@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "report/script/Parser.h"
+#include "report/script/ScriptStartup.h"
 
 namespace {
 
@@ -17,6 +18,11 @@ void Check(bool condition) {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  InitializeScriptLibrary();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const String source(reinterpret_cast<const char*>(data), size);

@@ -266,7 +266,7 @@ TEST(ClassLibraryDescriptions, RegistryFindsEachForItsClassAndDescendantsAndEver
       EXPECT_TRUE(SameText(rec.Name, names[i])) << names[i];
     }
   }
-  raUnRegisterClassLibraryRTTI();
+  raUnregisterClassLibraryRTTI();
   EXPECT_EQ(TraRTTIClassRegistry::GetRTTIClass(TList::StaticClass()), raRTTIClassOf<TraTObjectRTTI>());
   EXPECT_EQ(TraRTTIClassRegistry::GetRTTIClass(TFont::StaticClass()), raRTTIClassOf<TraTObjectRTTI>());
   raRegisterClassLibraryRTTI();

@@ -1,0 +1,18 @@
+// The libraries this test program links that register something, started around its run.
+#include "tools/testmain/TestedLibraries.h"
+
+#include "controls/composite/CompositeStartup.h"
+#include "report/preview/PreviewStartup.h"
+#include "report/script/ScriptStartup.h"
+
+void InitializeTestedLibraries() {
+  InitializeCompositeLibrary();
+  InitializePreviewLibrary();
+  InitializeScriptLibrary();
+}
+
+void FinalizeTestedLibraries() {
+  FinalizeScriptLibrary();
+  FinalizePreviewLibrary();
+  FinalizeCompositeLibrary();
+}

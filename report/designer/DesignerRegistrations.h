@@ -1,0 +1,63 @@
+// Each file's share of the report designer's library's start-up: what it registers and, where it undoes it, the
+// reverse. Only DesignerStartup.cpp calls these, in file order; programs call the start-up routine.
+#pragma once
+
+// AboutDialog.cpp
+void RegisterAboutDialogClasses();
+void UnregisterAboutDialogClasses();
+
+// BandPositionDialog.cpp
+void RegisterBandPositionDialogClasses();
+void UnregisterBandPositionDialogClasses();
+
+// BarCodeDialog.cpp
+void RegisterBarCodeDialogClasses();
+void UnregisterBarCodeDialogClasses();
+
+// DBCalcDialog.cpp
+void RegisterDBCalcDialogClasses();
+void UnregisterDBCalcDialogClasses();
+
+// DBTextDialog.cpp
+void RegisterDBTextDialogClasses();
+void UnregisterDBTextDialogClasses();
+
+// DataDialog.cpp
+void RegisterDataDialogClasses();
+void UnregisterDataDialogClasses();
+
+// DrillDownDialog.cpp
+void RegisterDrillDownDialogClasses();
+void UnregisterDrillDownDialogClasses();
+
+// FormatDialog.cpp
+void RegisterFormatDialogClasses();
+void UnregisterFormatDialogClasses();
+
+// GridDialog.cpp
+void RegisterGridDialogClasses();
+void UnregisterGridDialogClasses();
+
+// GroupDialog.cpp
+void RegisterGroupDialogClasses();
+void UnregisterGroupDialogClasses();
+
+// MailMergeDialog.cpp
+void RegisterMailMergeDialogClasses();
+void UnregisterMailMergeDialogClasses();
+
+// MemoDialog.cpp
+void RegisterMemoDialogClass();
+void UnregisterMemoDialogClass();
+
+// PositionDialog.cpp
+void RegisterPositionDialogClasses();
+void UnregisterPositionDialogClasses();
+
+// PrintToFileSetupDialog.cpp
+void RegisterPrintToFileSetupDialogClasses();
+void UnregisterPrintToFileSetupDialogClasses();
+
+// ShiftDialog.cpp
+void RegisterShiftDialogClasses();
+void UnregisterShiftDialogClasses();

@@ -1,0 +1,56 @@
+#include "report/designer/DesignerStartup.h"
+
+#include <cassert>
+
+#include "report/designer/DesignerRegistrations.h"
+#include "report/preview/PreviewStartup.h"
+#include "report/script/ScriptStartup.h"
+
+namespace {
+
+int gStarts = 0;
+
+}  // namespace
+
+void InitializeDesignerLibrary() {
+  if (gStarts++ > 0) return;
+  InitializePreviewLibrary();
+  InitializeScriptLibrary();
+  RegisterAboutDialogClasses();
+  RegisterBandPositionDialogClasses();
+  RegisterBarCodeDialogClasses();
+  RegisterDBCalcDialogClasses();
+  RegisterDBTextDialogClasses();
+  RegisterDataDialogClasses();
+  RegisterDrillDownDialogClasses();
+  RegisterFormatDialogClasses();
+  RegisterGridDialogClasses();
+  RegisterGroupDialogClasses();
+  RegisterMailMergeDialogClasses();
+  RegisterMemoDialogClass();
+  RegisterPositionDialogClasses();
+  RegisterPrintToFileSetupDialogClasses();
+  RegisterShiftDialogClasses();
+}
+
+void FinalizeDesignerLibrary() {
+  assert(gStarts > 0 && "FinalizeDesignerLibrary without its Initialize");
+  if (gStarts == 0 || --gStarts > 0) return;
+  UnregisterShiftDialogClasses();
+  UnregisterPrintToFileSetupDialogClasses();
+  UnregisterPositionDialogClasses();
+  UnregisterMemoDialogClass();
+  UnregisterMailMergeDialogClasses();
+  UnregisterGroupDialogClasses();
+  UnregisterGridDialogClasses();
+  UnregisterFormatDialogClasses();
+  UnregisterDrillDownDialogClasses();
+  UnregisterDataDialogClasses();
+  UnregisterDBTextDialogClasses();
+  UnregisterDBCalcDialogClasses();
+  UnregisterBarCodeDialogClasses();
+  UnregisterBandPositionDialogClasses();
+  UnregisterAboutDialogClasses();
+  FinalizeScriptLibrary();
+  FinalizePreviewLibrary();
+}

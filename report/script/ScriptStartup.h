@@ -1,0 +1,8 @@
+// The report scripting library's start-up: InitializeScriptLibrary registers what the library has (classes for
+// the streams, descriptions, dialogs, devices, hooks), after the libraries below it; a program
+// calls it before its first use of the library and FinalizeScriptLibrary at its end. The calls
+// are counted: only the first Initialize registers and only the matching last Finalize undoes it.
+#pragma once
+
+void InitializeScriptLibrary();
+void FinalizeScriptLibrary();
