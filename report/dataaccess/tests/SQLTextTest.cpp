@@ -533,6 +533,20 @@ TEST_F(SQLText, GeneratedStatementsReturnTheRowsOfReferenceQueries) {
          t.Where(t.Column(customer, "Active").get(), dacoEqual, "yes");
        },
        "SELECT CustNo FROM customer WHERE CustNo <= 3 AND Active"},
+      // Without case: UCASE for ADS, UPPER elsewhere, both folded by the engine.
+      {"L", [](SQLText& t) {
+         t.sql.SetDatabaseType(dtADS);
+         TdaTable* customer = t.Table("customer");
+         t.Field(customer, "Company");
+         t.Where(t.sql.SelectFields(0), dacoEqual, "kovar SUPPLIES", false);
+       },
+       "SELECT Company FROM customer WHERE CustNo = 1"},
+      {"L with UPPER", [](SQLText& t) {
+         TdaTable* customer = t.Table("customer");
+         t.Field(customer, "Company");
+         t.Where(t.sql.SelectFields(0), dacoEqual, "kovar SUPPLIES", false);
+       },
+       "SELECT Company FROM customer WHERE CustNo = 1"},
   };
   for (const Case& c : cases) {
     sql.ClearAll();
