@@ -343,6 +343,13 @@ TEST_F(Criteria, ACriterionStreamsWithItsFieldAndOlderDatesAreRewritten) {
       "      DataType = dtDate\r\n"
       "    end\r\n"
       "  end\r\n"
+      "  object Criteria3: TdaCriteria\r\n"
+      "    ChildType = 7\r\n"
+      "    Value = '2004-01-02'\r\n"
+      "    object Field3: TdaField\r\n"
+      "      DataType = dtDate\r\n"
+      "    end\r\n"
+      "  end\r\n"
       "  object Table1: TdaTable\r\n"
       "    ChildType = 5\r\n"
       "    SQLAlias = 'customer'\r\n"
@@ -351,11 +358,12 @@ TEST_F(Criteria, ACriterionStreamsWithItsFieldAndOlderDatesAreRewritten) {
       "end\r\n";
   TdaSQL loaded(nullptr);
   ComponentFromText(older, &loaded);
-  ASSERT_EQ(loaded.CriteriaCount(), 2);
+  ASSERT_EQ(loaded.CriteriaCount(), 3);
   EXPECT_FALSE(loaded.Modified());
   // Rewritten in the format settings' short date; a text with a part that is no date is kept.
   EXPECT_EQ(loaded.Criteria(0)->GetValue(), "2/1/2004");
   EXPECT_EQ(loaded.Criteria(1)->GetValue(), "02/01/2004,someday");
+  EXPECT_EQ(loaded.Criteria(2)->GetValue(), "2004-01-02");  // not in the settings' format: kept
   EXPECT_TRUE(loaded.Criteria(0)->LegacyShowAllValues());
   EXPECT_FALSE(loaded.Criteria(0)->Field()->ShowAllValues());
   loaded.ConvertFromVersion(5100);

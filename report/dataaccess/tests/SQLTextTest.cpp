@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "adsdb/AdsQuery.h"
+#include "platform/components/ComponentStreams.h"
 #include "platform/data/Fields.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Dialogs.h"
@@ -489,6 +490,65 @@ TEST_F(SQLText, JoinsOfANewTable) {
   EXPECT_EQ(daParseJoinOperator(">="), dajoGreaterThanOrEqualTo);
   EXPECT_EQ(daParseJoinOperator("=>"), dajoEqual);
   EXPECT_EQ(daJoinOperatorText(dajoNotEqual), "<>");
+}
+
+TEST_F(SQLText, JoinsStreamUnderTheirTable) {
+  sql.SetName("Query");
+  BuildA("Smith");
+  const Lines a = Text();
+  const String stream = ComponentToText(&sql);
+  EXPECT_NE(stream.find(": TdaTableJoin\r\n"), String::npos) << stream;
+  TdaSQL loaded(nullptr);
+  ComponentFromText(stream, &loaded);
+  loaded.SetSession(&session);
+  ASSERT_EQ(loaded.SelectedTableCount(), 2);
+  ASSERT_EQ(loaded.SelectedTables(1)->JoinCount(), 1);
+  EXPECT_EQ(loaded.SelectedTables(1)->Joins(0)->OwnField()->FieldName(), "CustNo");
+  TStringList* text = loaded.SQLText();
+  ASSERT_EQ(text->Count(), static_cast<int>(a.size()));
+  for (int i = 0; i < text->Count(); ++i) EXPECT_EQ((*text)[i], a[static_cast<std::size_t>(i)]);
+
+  // An older join names its query; the name is read and dropped.
+  const String older =
+      "object Join1: TdaTableJoin\r\n"
+      "  ChildType = 6\r\n"
+      "  Operator = dajoGreaterThanOrEqualTo\r\n"
+      "  SQLObjectName = 'Query'\r\n"
+      "  object Own1: TdaField\r\n"
+      "    ChildType = 3\r\n"
+      "    FieldName = 'OrderNo'\r\n"
+      "  end\r\n"
+      "end\r\n";
+  TdaTableJoin join(nullptr);
+  ComponentFromText(older, &join);
+  EXPECT_EQ(join.Operator(), dajoGreaterThanOrEqualTo);
+  ASSERT_NE(join.OwnField(), nullptr);
+  EXPECT_EQ(join.OwnField()->FieldName(), "OrderNo");
+  EXPECT_EQ(join.OtherField(), nullptr);
+}
+
+TEST_F(SQLText, RebuildingAliasesRecordsTheOldOnesCutBeforeTheirSuffix) {
+  TdaTable* orders = Table("orders");
+  TdaTable* items = Table("items");
+  Field(items, "Qty");
+  // As an older InterBase layout has them.
+  orders->SetSQLAlias("ORD_1");
+  items->SetSQLAlias("T_10");
+  items->Joins(0)->OwnField()->SetTableSQLAlias("T_10");
+  items->Joins(0)->OtherField()->SetTableSQLAlias("ORD_1");
+  sql.SelectFields(0)->SetTableSQLAlias("T_10");
+  sql.RebuildTableSQLAliases();
+  EXPECT_EQ(orders->SQLAlias(), "orders");
+  EXPECT_EQ(items->SQLAlias(), "items");
+  EXPECT_EQ(sql.AliasManager()->MapAlias("", "ORD"), "orders");
+  EXPECT_EQ(sql.AliasManager()->MapAlias("", "T"), "items");
+  EXPECT_EQ(sql.AliasManager()->MapAlias("", "ORD_1"), "ORD_1");  // recorded without its suffix
+  EXPECT_EQ(items->Joins(0)->OwnField()->TableSQLAlias(), "items");
+  EXPECT_EQ(items->Joins(0)->OtherField()->TableSQLAlias(), "orders");
+  sql.UpdateFieldsForNewTableAliases();
+  EXPECT_EQ(sql.SelectFields(0)->TableSQLAlias(), "items");
+  sql.SelectFields(0)->SetTableSQLAlias("gone");
+  EXPECT_THROW(sql.UpdateFieldsForNewTableAliases(), EDataError);
 }
 
 TEST_F(SQLText, GeneratedStatementsReturnTheRowsOfReferenceQueries) {
