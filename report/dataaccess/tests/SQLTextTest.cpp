@@ -32,10 +32,23 @@ namespace sqltexttest {
 
 using Lines = std::vector<String>;
 
-// The shop session, whose every call to describe a statement is recorded with its text.
+// The statements handed to the shop's datasets to describe, in order.
+Lines described;
+
+class TdaRecordingDataSet : public TdaADSDataSet {
+  KOVAR_CLASS(TdaRecordingDataSet, TdaADSDataSet)
+  explicit TdaRecordingDataSet(TComponent* AOwner) : TdaADSDataSet(AOwner) {}
+  void GetFieldsForSQL(std::vector<std::unique_ptr<TppField>>& aList, TStrings& aSQL) override {
+    described.push_back(aSQL.Text());
+    TdaADSDataSet::GetFieldsForSQL(aList, aSQL);
+  }
+};
+
+// The shop session, counting the databases asked for; its datasets record what they describe.
 class TdaRecordingSession : public TdaADSSession {
   KOVAR_CLASS(TdaRecordingSession, TdaADSSession)
   explicit TdaRecordingSession(TComponent* AOwner) : TdaADSSession(AOwner) {}
+  TClass GetDataSetClass() const override { return TdaRecordingDataSet::StaticClass(); }
   TObject* GetDatabaseForName(const String& aDatabaseName) override {
     ++DatabaseRequests;
     return TdaADSSession::GetDatabaseForName(aDatabaseName);
@@ -407,6 +420,7 @@ TEST_F(SQLText, CheckSQLRunsTheEmptyResultTextAndLeavesTheTextAsItWas) {
   sql.SetDatabaseType(dtADS);
   const Lines before = Text();
   sql.Calculations(0)->TdaField::SetDataType(dtString);
+  described.clear();
   std::vector<TModalRequest> asked;
   TModalResponderScope responder([&](TModalRequest& r) {
     asked.push_back(r);
@@ -416,6 +430,11 @@ TEST_F(SQLText, CheckSQLRunsTheEmptyResultTextAndLeavesTheTextAsItWas) {
   EXPECT_TRUE(asked.empty());
   EXPECT_EQ(sql.Calculations(0)->DataType(), dtCurrency);  // the result column's type
   EXPECT_EQ(Text(), before);
+  // The session described the empty-result text: the condition that is never true, no ORDER BY.
+  ASSERT_EQ(described.size(), 1u);
+  String emptyResult;
+  for (std::size_t i = 0; i < 5; ++i) emptyResult += before[i] + "\r\n";
+  EXPECT_EQ(described[0], emptyResult + "WHERE ('c' <> 'c' )\r\nGROUP BY customer.Company\r\n");
 
   // A misspelt field: the box titled "SQL", and false.
   sql.SelectFields(0)->SetFieldName("Compny");
