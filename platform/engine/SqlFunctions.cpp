@@ -181,7 +181,7 @@ void AdsCompare(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 
 // UPPER and UCASE: letters of the code page folded, not ASCII alone, so a search without case
-// finds "Émile" for "émile". A blob (a column's code-page bytes) stays a blob, a text a text.
+// finds "Émile" for "émile". The answer is text, as SQLite's own UPPER gives, for a blob too.
 void UpperFold(sqlite3_context* ctx, int, sqlite3_value** argv) {
   const int type = sqlite3_value_type(argv[0]);
   if (type == SQLITE_NULL) {
@@ -192,8 +192,7 @@ void UpperFold(sqlite3_context* ctx, int, sqlite3_value** argv) {
                                                         static_cast<std::size_t>(sqlite3_value_bytes(argv[0])))
                                           : std::string(ValueText(argv[0]));
   bytes = AnsiUpperCase(bytes);
-  if (type == SQLITE_BLOB) ResultText(ctx, bytes);
-  else sqlite3_result_text(ctx, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+  sqlite3_result_text(ctx, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
 }
 
 }  // namespace
