@@ -5,6 +5,7 @@
 #include "platform/engine/EngineError.h"
 #include "platform/engine/EngineText.h"
 #include "platform/runtime/CodePages.h"
+#include "platform/runtime/Strings.h"
 #include "platform/engine/Expression.h"
 #include "platform/engine/ExpressionFunctions.h"
 #include "platform/engine/KeyBuilder.h"
@@ -179,6 +180,21 @@ void AdsCompare(sqlite3_context* ctx, int, sqlite3_value** argv) {
   sqlite3_result_int(ctx, ExpressionFunctions::CompareText(op, a.text, b.text, sqlite3_value_int(argv[3]) != 0) ? 1 : 0);
 }
 
+// UPPER and UCASE: letters of the code page folded, not ASCII alone, so a search without case
+// finds "Émile" for "émile". The answer is text, as SQLite's own UPPER gives, for a blob too.
+void UpperFold(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  const int type = sqlite3_value_type(argv[0]);
+  if (type == SQLITE_NULL) {
+    sqlite3_result_null(ctx);
+    return;
+  }
+  std::string bytes = type == SQLITE_BLOB ? std::string(static_cast<const char*>(sqlite3_value_blob(argv[0])),
+                                                        static_cast<std::size_t>(sqlite3_value_bytes(argv[0])))
+                                          : std::string(ValueText(argv[0]));
+  bytes = AnsiUpperCase(bytes);
+  sqlite3_result_text(ctx, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+}
+
 }  // namespace
 
 int RegisterEngineFunctions(sqlite3* db) {
@@ -191,7 +207,7 @@ int RegisterEngineFunctions(sqlite3* db) {
   static const Entry entries[] = {
       {"ads_key", -1, AdsKey},       {"ads_text", 2, AdsText},  {"ads_jdn", 1, AdsJulian},
       {"ads_ms", 1, AdsMilliseconds}, {"ads_ts", 1, AdsTimestamp}, {"ads_fn", -1, AdsFunction},
-      {"ads_cmp", 4, AdsCompare},
+      {"ads_cmp", 4, AdsCompare},    {"UPPER", 1, UpperFold},   {"UCASE", 1, UpperFold},
   };
   for (const Entry& e : entries) {
     int rc = sqlite3_create_function_v2(db, e.name, e.args, flags, nullptr, e.fn, nullptr, nullptr, nullptr);

@@ -31,7 +31,8 @@ DataAccessStartupState& TheState() {
 std::vector<TClass> DataAccessStreamedClasses() {
   return {TppDataDictionary::StaticClass(), TdaDataModule::StaticClass(), TdaCustomDataView::StaticClass(),
           TdaField::StaticClass(),          TdaCalculation::StaticClass(), TdaSQL::StaticClass(),
-          TdaCriteria::StaticClass(),       TdaNumericValue::StaticClass(), TdaTable::StaticClass()};
+          TdaCriteria::StaticClass(),       TdaNumericValue::StaticClass(), TdaTable::StaticClass(),
+          TdaTableJoin::StaticClass()};
 }
 
 void InitializeDataAccessLibrary() {

@@ -270,6 +270,8 @@ String daSQL89JoinCondition(const String& aOwnField, const String& aOperator, co
 }
 
 String daUpperCaseFunction(TppDatabaseType aDatabaseType, TppSQLType aSQLType) {
+  // Access compares text without case already and has no UPPER.
+  if (aDatabaseType == dtMSAccess) return String();
   return aDatabaseType == dtADS && aSQLType != sqBDELocal ? "UCASE" : "UPPER";
 }
 

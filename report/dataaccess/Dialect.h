@@ -83,5 +83,6 @@ String daJoinKeyword(TdaJoinType aJoinType);
 String daSQL89JoinCondition(const String& aOwnField, const String& aOperator, const String& aOtherField,
                             TdaJoinType aJoinType, TppDatabaseType aDatabaseType);
 // The function that upper-cases the compared side of a criterion without case: "UCASE" for
-// dtADS outside the desktop engine's grammar, "UPPER" everywhere else.
+// dtADS outside the desktop engine's grammar, none for dtMSAccess (it compares without case),
+// "UPPER" everywhere else.
 String daUpperCaseFunction(TppDatabaseType aDatabaseType, TppSQLType aSQLType);

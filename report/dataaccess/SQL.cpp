@@ -163,6 +163,7 @@ void TdaSQL::SetSQLText(TStrings* aLines) {
   editSQLAsText_ = true;
   ClearAll();
   sqlText_->Assign(&lines);
+  BuildFieldsFromSQLText();
   SetModified();
   sqlTextStale_ = false;
 }
@@ -861,29 +862,27 @@ bool TdaSQL::BuildCriteriaText(TdaCriteria* aCriteria, TdaCriteriaType aLastType
     else field->GetSQLName(left);
   }
   // Both sides are upper-cased, or a value in capitals never meets a column in mixed case.
-  if (!aCriteria->CaseSensitive()) left = daUpperCaseFunction(databaseType_, sqlType_) + "(" + left + ")";
+  if (!aCriteria->CaseSensitive()) {
+    const String upper = daUpperCaseFunction(databaseType_, sqlType_);
+    if (!upper.empty()) left = upper + "(" + left + ")";
+  }
 
+  // A value the operator cannot take is written as it is; ValidateCriteria refuses it before
+  // the statement runs, so a criterion still being typed never stops the text being read.
   const String value = aCriteria->GetValue();
-  const String fieldName = field ? field->GetDisplayText() : aCriteria->Expression();
   auto format = [&](const String& part) {
     String literal;
     FormatCriteriaValue(aCriteria, part, literal);
-    // An empty literal would leave the operator without its operand.
-    if (literal.empty())
-      throw EDataError("TdaSQL.BuildCriteriaText: '" + part + "' is not a valid value for " + Trim(fieldName) + ".");
     return literal;
   };
   String valueText;
   if (IsOneOf(op, {dacoBetween, dacoNotBetween})) {
     TStringList parts;
     ppParseCommaList(value, parts);
-    if (parts.Count() != 2)
-      throw EDataError("TdaSQL.BuildCriteriaText: a range needs two values separated by a comma: '" + value + "'.");
-    valueText = format(parts[0]) + " AND " + format(parts[1]);
+    if (parts.Count() == 2) valueText = format(parts[0]) + " AND " + format(parts[1]);
   } else if (IsOneOf(op, {dacoInList, dacoNotInList})) {
     TStringList parts;
     ppParseCommaList(value, parts);
-    if (parts.Count() == 0) throw EDataError("TdaSQL.BuildCriteriaText: a list needs at least one value.");
     for (int i = 0; i < parts.Count(); ++i) valueText += (i > 0 ? "," : "") + format(parts[i]);
     valueText = "(" + valueText + ")";
   } else if (!blankOperator) {

@@ -12,10 +12,13 @@
 #include "platform/runtime/StringList.h"
 #include "report/dataaccess/Criteria.h"
 #include "report/dataaccess/Dialect.h"
+#include "report/dataaccess/MetaData.h"
 #include "report/dataaccess/Session.h"
+#include "report/dataaccess/TableAliasManager.h"
 #include "report/dataaccess/Table.h"
 
 class TppDataDictionary;
+class TppField;
 class TdaSQL;
 
 // A handler that may change the text of one item of a clause.
@@ -24,6 +27,17 @@ using TdaSQLTextEvent = TMethodRef<void(TdaSQL* Sender, TObject* aItem, String& 
 inline constexpr Integer daSelectFieldChildType = 0;
 inline constexpr Integer daGroupByChildType = 1;
 inline constexpr Integer daLinkChildType = 9;
+
+// Sent to the query's event subscribers (the query data view) before and after its text is built.
+inline constexpr Integer daBeforeGenerateSQLEvent = 51;
+inline constexpr Integer daAfterGenerateSQLEvent = 52;
+
+// The join dialog asks the user how a new table joins an existing one (given by SQL alias) and
+// may change the new table's joins; true when the user accepts. The designer library, which has
+// the window, registers it at start-up; with none the joins on common field names stand.
+using TdaJoinDialogFunction = bool (*)(TdaSQL* aSQL, const String& aExistingSQLAlias, const String& aNewSQLAlias);
+void daSetJoinDialogFunction(TdaJoinDialogFunction aFunction);
+TdaJoinDialogFunction daGetJoinDialogFunction();
 
 class TdaSQL : public TppRelative, public IdaSQLOwner {
   KOVAR_CLASS(TdaSQL, TppRelative)
@@ -154,9 +168,15 @@ class TdaSQL : public TppRelative, public IdaSQLOwner {
   bool GroupCriteria(const std::vector<int>& aIndexes);
   bool UngroupCriteria(const std::vector<int>& aIndexes);
   void UpdateCriteriaLevels();
-  // The SQL of one criterion after one of type aLastType; false when it is left out. EDataError
-  // for a value the operator cannot take (a range without two values, an empty list, no date).
+  // The SQL of one criterion after one of type aLastType; false when it is left out. A value the
+  // operator cannot take is written as it comes (ValidateCriteria refuses it before a run).
   bool BuildCriteriaText(TdaCriteria* aCriteria, TdaCriteriaType aLastType, String& aText) const;
+  // Refuses, with the error box, a criterion whose value its operator cannot take; true when every
+  // criterion that would be written is sound.
+  bool ValidateCriteria();
+  // The problem of one criterion's value ("BETWEEN needs exactly two values." ...); empty when sound
+  // or left out.
+  String CriteriaValueProblem(TdaCriteria* aCriteria) const;
   // Whether the text mentions a select or available field by its qualified SQL name.
   bool ValueContainsFieldName(const String& aText) const;
   String CriteriaDisplayText(const TdaCriteria* aCriteria) const;
@@ -190,7 +210,9 @@ class TdaSQL : public TppRelative, public IdaSQLOwner {
   void SetMaxSQLFieldAliasLength(Integer value) { maxSQLFieldAliasLength_ = value; }
   bool SkipWhenNoRecords() const { return skipWhenNoRecords_; }
   void SetSkipWhenNoRecords(bool value) { skipWhenNoRecords_ = value; }
-  TStringList* SQLText() const { return sqlText_.get(); }
+  // The statement: rebuilt from the model (or, for a hand-edited text, its fields derived again)
+  // when stale; while the query is being read, the lines as they are.
+  TStringList* SQLText();
   // Hand-edited text: the visual model is dropped and the text becomes the query.
   void SetSQLText(TStrings* aLines);
   TppSQLType SQLType() const { return sqlType_; }
@@ -206,7 +228,62 @@ class TdaSQL : public TppRelative, public IdaSQLOwner {
   TdaSQLTextEvent OnGetSelectText;
   TdaSQLTextEvent OnGetWhereText;
 
+  // ---- SQL text
+  // Rebuilds the text from the model, between events 51 and 52.
+  virtual void GenerateSQL();
+  // Appends to the last line, or starts a line at the clause's indent when it would pass the wrap width.
+  void AppendToSQLText(const String& aText);
+  // While on, the text returns its columns and no rows: "WHERE ('c' <> 'c' )" and no ORDER BY.
+  bool EmptyResultMode() const { return emptyResultMode_; }
+  void SetEmptyResultMode(bool value);
+  // The result columns of the statement, as new fields the caller owns; false, after the error box,
+  // when the session refuses it.
+  bool GetFieldsForSQL(TStrings& aSQL, std::vector<std::unique_ptr<TppField>>& aList);
+  // One select field per result column of the hand-edited text.
+  void BuildFieldsFromSQLText();
+  // Runs the statement through the session without fetching a row; the calculations take the types
+  // of their result columns. False, after the error box, when it fails.
+  bool CheckSQL();
+  // The same test for lines that are not yet a query's text.
+  static bool CheckSQLText(TdaSQL* aSQL, TStrings& aLines);
+  void UpdateCalcDataTypes(const std::vector<std::unique_ptr<TppField>>& aFields);
+  // Gives criteria on calculations the types of the calculations' result columns.
+  void ResolveCalcCriteriaTypes();
+  // Whether a criterion goes into HAVING: it compares an aggregate at the top level, with AND on both sides.
+  bool IsHavingCriteria(int aIndex) const;
+
+  // ---- tables and joins
+  // A field of the table by name from the meta data; null for a name the table lacks.
+  std::unique_ptr<TdaField> CreateFieldForTable(const TdaTable* aTable, const String& aFieldName);
+  // A selected table made from a full name, with its aliases and no join conditions.
+  TdaTable* AddTableByName(const String& aFullName);
+  // Joins the new table to the existing one; false when it may not stay.
+  bool JoinTables(TdaTable* aExisting, TdaTable* aNew);
+  void JoinOnCommonFieldNames(TdaTable* aExisting, TdaTable* aNew);
+  void JoinFromDataDictionary(TdaTable* aExisting, TdaTable* aNew);
+  bool ShowJoinDialog(const String& aExistingSQLAlias, const String& aNewSQLAlias);
+  // Gives every selected table a fresh SQL alias and maps the joins' fields to it.
+  void RebuildTableSQLAliases();
+  void UpdateFieldForNewTableAlias(TdaField* aField);
+  void UpdateFieldsForNewTableAliases();
+  TdaTableAliasManager* AliasManager() const { return aliasManager_.get(); }
+
  private:
+  void NewSQLLine(const String& aKeyword, Integer aIndent);
+  bool UsesSQL92Chain() const;
+  void BuildSelectClause();
+  void BuildFromClause();
+  void BuildSQL92JoinExpression();
+  void BuildWhereJoins();
+  void BuildSQL89JoinExpression(const std::vector<TdaTable*>& aTables);
+  void BuildWhereClause();
+  void BuildHavingClause();
+  void BuildGroupByClause();
+  void BuildOrderByClause();
+  bool TextEventsChanged() const;
+  void ShowSQLError(const String& aMessage);
+  TdaMetaFieldList GetTableFields(const TdaTable* aTable);
+
   static TppRelative* At(const std::vector<TppRelative*>& list, int index) {
     return index >= 0 && index < static_cast<int>(list.size()) ? list[static_cast<std::size_t>(index)] : nullptr;
   }
@@ -267,4 +344,10 @@ class TdaSQL : public TppRelative, public IdaSQLOwner {
   bool converted_ = false;
   bool converting_ = false;
   Integer convertingVersion_ = 0;
+  bool emptyResultMode_ = false;
+  bool whereWritten_ = false;
+  Integer indent_ = 0;
+  // The text events the text was last built with: assigning another makes it stale.
+  TdaSQLTextEvent builtWith_[5];
+  std::unique_ptr<TdaTableAliasManager> aliasManager_;
 };

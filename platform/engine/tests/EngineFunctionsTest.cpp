@@ -77,3 +77,18 @@ TEST_F(EngineFunctions, OutOfRangeKeyValuesGiveTheEmptyKey) {
 }
 
 }  // namespace
+
+TEST_F(EngineFunctions, UpperAndUcaseFoldTheCodePagesLetters) {
+  // Code-page bytes: "émile" is E9 6D 69 6C 65 and upper-cases to C9 4D 49 4C 45; "œ", "š", "ÿ"
+  // (9C, 9A, FF) have capitals (8C, 8A, 9F); "ß" and "µ" (DF, B5) and "÷" (F7) have none.
+  const std::pair<const char*, const char*> calls[] = {
+      {"SELECT hex(UCASE(x'E96D696C65'))", "C94D494C45"},
+      {"SELECT hex(UPPER(x'E96D696C65'))", "C94D494C45"},
+      {"SELECT hex(UPPER(x'9C9AFFDFB5F7'))", "8C8A9FDFB5F7"},
+      {"SELECT typeof(UPPER(x'41'))", "text"},
+      {"SELECT UCASE('Smith')", "SMITH"},
+      {"SELECT UPPER(NULL)", "NULL"},
+      {"SELECT UCASE(x'E9') = UCASE(x'C9')", "1"},
+  };
+  for (const auto& [sql, answer] : calls) EXPECT_EQ(Value(sql), answer) << sql;
+}

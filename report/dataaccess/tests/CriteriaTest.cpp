@@ -153,30 +153,40 @@ TEST_F(Criteria, LogicalEntriesAndTheirJoiningWords) {
   }
 }
 
-TEST_F(Criteria, ValuesTheOperatorCannotTakeAreRefused) {
+TEST_F(Criteria, ValuesTheOperatorCannotTakeAreWrittenAndRefusedBeforeARun) {
   // A range without exactly two values, an empty list, a date that is no date and a number that is
-  // none would leave the operator without its operand.
+  // none are written as the user has them so far (the text can always be read), and refused by
+  // the validation that runs before the statement does.
   struct Case {
     TdaField Criteria::*field;
     TdaCriteriaOperatorType op;
     const char* value;
+    const char* text;
+    const char* problem;
   };
-  const Case cases[] = {{&Criteria::amount, dacoBetween, "1"},        {&Criteria::amount, dacoBetween, "1,2,3"},
-                        {&Criteria::amount, dacoNotBetween, ""},      {&Criteria::company, dacoInList, ""},
-                        {&Criteria::ordered, dacoEqual, "not a date"}, {&Criteria::amount, dacoEqual, "ten"}};
+  const Case cases[] = {
+      {&Criteria::amount, dacoBetween, "1", "( orders.Amount BETWEEN  )", "BETWEEN needs exactly two values."},
+      {&Criteria::amount, dacoBetween, "1,2,3", "( orders.Amount BETWEEN  )", "BETWEEN needs exactly two values."},
+      {&Criteria::amount, dacoNotBetween, "", "( orders.Amount NOT BETWEEN  )", "BETWEEN needs exactly two values."},
+      {&Criteria::company, dacoInList, "", "( customer.Company IN () )", "IN needs at least one value."},
+      {&Criteria::ordered, dacoEqual, "not a date", "( customer.\"Order Date\" =  )", "The value is not a date."},
+      {&Criteria::amount, dacoEqual, "ten", "( orders.Amount =  )", "The value is not a number."},
+      {&Criteria::amount, dacoBetween, "1,2", "( orders.Amount BETWEEN 1 AND 2 )", ""},
+  };
   for (const Case& c : cases) {
     TdaCriteria* criteria = Add(this->*c.field, c.op, c.value);
-    String text = "unchanged";
-    EXPECT_THROW(sql.BuildCriteriaText(criteria, dacrBegin, text), EDataError) << c.value;
-    EXPECT_EQ(text, "unchanged");
+    EXPECT_EQ(Text(criteria), c.text) << c.value;
+    EXPECT_EQ(sql.CriteriaValueProblem(criteria), c.problem) << c.value;
   }
-  try {
-    String text;
-    sql.BuildCriteriaText(Add(amount, dacoBetween, "1"), dacrBegin, text);
-  } catch (const EDataError& e) {
-    EXPECT_EQ(String(e.Message()),
-              "TdaSQL.BuildCriteriaText: a range needs two values separated by a comma: '1'.");
-  }
+  // Left out, nothing to refuse: an empty autosearch value, a field that shows all values.
+  TdaField search(nullptr);
+  search.Assign(&amount);
+  search.SetAutoSearch(true);
+  EXPECT_EQ(sql.CriteriaValueProblem(Add(search, dacoBetween, "")), "");
+  TdaField all(nullptr);
+  all.Assign(&amount);
+  all.SetShowAllValues(true);
+  EXPECT_EQ(sql.CriteriaValueProblem(Add(all, dacoBetween, "1")), "");
 }
 
 TEST_F(Criteria, AnEmptyAutoSearchCriterionIsLeftOutUnlessItAsksForBlanks) {
@@ -333,6 +343,13 @@ TEST_F(Criteria, ACriterionStreamsWithItsFieldAndOlderDatesAreRewritten) {
       "      DataType = dtDate\r\n"
       "    end\r\n"
       "  end\r\n"
+      "  object Criteria3: TdaCriteria\r\n"
+      "    ChildType = 7\r\n"
+      "    Value = '2004-01-02'\r\n"
+      "    object Field3: TdaField\r\n"
+      "      DataType = dtDate\r\n"
+      "    end\r\n"
+      "  end\r\n"
       "  object Table1: TdaTable\r\n"
       "    ChildType = 5\r\n"
       "    SQLAlias = 'customer'\r\n"
@@ -341,11 +358,12 @@ TEST_F(Criteria, ACriterionStreamsWithItsFieldAndOlderDatesAreRewritten) {
       "end\r\n";
   TdaSQL loaded(nullptr);
   ComponentFromText(older, &loaded);
-  ASSERT_EQ(loaded.CriteriaCount(), 2);
+  ASSERT_EQ(loaded.CriteriaCount(), 3);
   EXPECT_FALSE(loaded.Modified());
   // Rewritten in the format settings' short date; a text with a part that is no date is kept.
   EXPECT_EQ(loaded.Criteria(0)->GetValue(), "2/1/2004");
   EXPECT_EQ(loaded.Criteria(1)->GetValue(), "02/01/2004,someday");
+  EXPECT_EQ(loaded.Criteria(2)->GetValue(), "2004-01-02");  // not in the settings' format: kept
   EXPECT_TRUE(loaded.Criteria(0)->LegacyShowAllValues());
   EXPECT_FALSE(loaded.Criteria(0)->Field()->ShowAllValues());
   loaded.ConvertFromVersion(5100);

@@ -297,6 +297,8 @@ TEST(Dialect, TheUpperCaseFunctionOfCriteriaWithoutCase) {
   EXPECT_EQ(daUpperCaseFunction(dtADS, sqBDELocal), "UPPER");
   EXPECT_EQ(daUpperCaseFunction(dtOracle, sqSQL2), "UPPER");
   EXPECT_EQ(daUpperCaseFunction(dtOther, sqBDELocal), "UPPER");
+  EXPECT_EQ(daUpperCaseFunction(dtMSAccess, sqSQL2), "");
+  EXPECT_EQ(daUpperCaseFunction(dtMSAccess, sqBDELocal), "");
 }
 
 }  // namespace dialecttest

@@ -323,11 +323,12 @@ TEST(SQL, LookupsAndQuestions) {
 TEST(SQL, HandEditedTextDropsTheVisualModel) {
   TdaSQL sql(nullptr);
   BuildShopQuery(sql);
-  sql.SQLText()->Add("SELECT 1");
+  const String generated = sql.SQLText()->Text();
+  EXPECT_EQ(generated.rfind("SELECT customer.Company, orders.OrderNo, ", 0), 0u) << generated;
   sql.ClearModified();
   sql.SetEditSQLAsText(true);
   EXPECT_EQ(sql.SelectedTableCount() + sql.SelectFieldCount() + sql.CriteriaCount(), 0);
-  EXPECT_EQ(sql.SQLText()->Text(), "SELECT 1\r\n");
+  EXPECT_EQ(sql.SQLText()->Text(), generated);
 
   TdaSQL other(nullptr);
   BuildShopQuery(other);
