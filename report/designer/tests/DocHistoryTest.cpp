@@ -3,6 +3,7 @@
 // the exact lines it writes back.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -198,6 +199,29 @@ TEST_F(DocHistoryTest, ADesignerThatFreedItsMenuFirstStillGetsItsListSaved) {
   EXPECT_EQ(history_->GetMenuItem(0), nullptr) << "no menu to show it in";
   Close();
   EXPECT_EQ(ReadIni(), "[Last Reports Accessed]\nMax=3\nR0=Payslip,1,0\nR1=Ledger,0,3\nR2=Journal,1,0\n");
+}
+
+// A damaged "Max" is read as 99: at most 99 entries come in, at once, and "Max=99" goes back.
+TEST_F(DocHistoryTest, ADamagedMaximumIsReadAsNinetyNine) {
+  std::string stored;
+  for (int i = 0; i < 120; ++i) stored += "R" + std::to_string(i) + "=L" + std::to_string(i) + ",1,0\n";
+  for (const char* max : {"2000000000", "2147483647"}) {
+    SCOPED_TRACE(max);
+    WriteIni(std::string("[Last Reports Accessed]\nMax=") + max + "\n" + stored);
+    MakeDesigner();
+    const auto start = std::chrono::steady_clock::now();
+    Open();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_EQ(history_->MaxEntries(), 99);
+    EXPECT_EQ(history_->GetCount(), 99);
+    EXPECT_EQ(history_->GetName(0), "L0");
+    EXPECT_EQ(history_->GetName(98), "L98");
+    Close();
+    const std::string written = ReadIni();
+    EXPECT_EQ(written.substr(0, 31), "[Last Reports Accessed]\nMax=99\n");
+    EXPECT_NE(written.find("\nR98=L98,1,0\n"), std::string::npos);
+    EXPECT_EQ(written.find("R99="), std::string::npos);
+  }
 }
 
 }  // namespace
