@@ -66,11 +66,29 @@ bool RangeHas(const QTextDocument& doc, int from, int to, const TraFormatAttribu
   return true;
 }
 
-// Document positions count a line break as one character; the control's text has CR LF.
-Integer DocumentPos(const String& text, Integer offset) {
-  const auto end = text.begin() + std::min<std::size_t>(static_cast<std::size_t>(offset), text.size());
-  return offset - static_cast<Integer>(std::count(text.begin(), end, '\n'));
-}
+// Document positions count a line break as one character; the control's text has CR LF. The
+// offsets asked for ascend (token after token), so the line feeds before each are counted in one
+// walk over the text, not from its start each time.
+class TDocumentPositions {
+ public:
+  explicit TDocumentPositions(const String& aText) : text_(aText) {}
+  Integer operator()(Integer aOffset) {
+    const auto offset = std::min<std::size_t>(static_cast<std::size_t>(std::max<Integer>(aOffset, 0)), text_.size());
+    if (offset < at_) {
+      at_ = 0;
+      lineFeeds_ = 0;
+    }
+    lineFeeds_ += std::count(text_.begin() + static_cast<std::ptrdiff_t>(at_),
+                             text_.begin() + static_cast<std::ptrdiff_t>(offset), '\n');
+    at_ = offset;
+    return aOffset - static_cast<Integer>(lineFeeds_);
+  }
+
+ private:
+  const String& text_;
+  std::size_t at_ = 0;
+  std::ptrdiff_t lineFeeds_ = 0;
+};
 
 Integer LeadingBlanks(const String& line) {
   Integer n = 0;
@@ -285,12 +303,13 @@ void TraEdit::Colour(Integer aFromLine, Integer aToLine, const String& aText) {
       updating = false;
     }
   } pass(updating_, c);
+  TDocumentPositions documentPos(aText);
   for (int i = 0; i < parser_.GetTokenCount(); ++i) {
     const TraToken& token = *parser_.GetToken(i);
     if (token.LineNo() < aFromLine) continue;
     if (token.LineNo() > aToLine) break;
-    const int from = std::min(static_cast<int>(DocumentPos(aText, token.SourceOffset())), last);
-    const int to = std::min(static_cast<int>(DocumentPos(aText, token.SourceOffset() + token.SourceLength())), last);
+    const int from = std::min(static_cast<int>(documentPos(token.SourceOffset())), last);
+    const int to = std::min(static_cast<int>(documentPos(token.SourceOffset() + token.SourceLength())), last);
     if (to <= from) continue;
     const TraFormatAttributes& attributes = AttributesOf(token);
     if (RangeHas(*doc, from, to, attributes)) continue;
