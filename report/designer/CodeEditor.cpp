@@ -3,12 +3,14 @@
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtGui/QFontMetrics>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QPaintEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QTextBlock>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
 #include <QtWidgets/QAbstractScrollArea>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QScrollBar>
 #include <algorithm>
 
@@ -64,11 +66,29 @@ bool RangeHas(const QTextDocument& doc, int from, int to, const TraFormatAttribu
   return true;
 }
 
-// Document positions count a line break as one character; the control's text has CR LF.
-Integer DocumentPos(const String& text, Integer offset) {
-  const auto end = text.begin() + std::min<std::size_t>(static_cast<std::size_t>(offset), text.size());
-  return offset - static_cast<Integer>(std::count(text.begin(), end, '\n'));
-}
+// Document positions count a line break as one character; the control's text has CR LF. The
+// offsets asked for ascend (token after token), so the line feeds before each are counted in one
+// walk over the text, not from its start each time.
+class TDocumentPositions {
+ public:
+  explicit TDocumentPositions(const String& aText) : text_(aText) {}
+  Integer operator()(Integer aOffset) {
+    const auto offset = std::min<std::size_t>(static_cast<std::size_t>(std::max<Integer>(aOffset, 0)), text_.size());
+    if (offset < at_) {
+      at_ = 0;
+      lineFeeds_ = 0;
+    }
+    lineFeeds_ += std::count(text_.begin() + static_cast<std::ptrdiff_t>(at_),
+                             text_.begin() + static_cast<std::ptrdiff_t>(offset), '\n');
+    at_ = offset;
+    return aOffset - static_cast<Integer>(lineFeeds_);
+  }
+
+ private:
+  const String& text_;
+  std::size_t at_ = 0;
+  std::ptrdiff_t lineFeeds_ = 0;
+};
 
 Integer LeadingBlanks(const String& line) {
   Integer n = 0;
@@ -267,17 +287,29 @@ const TraFormatAttributes& TraEdit::AttributesOf(const TraToken& aToken) const {
 
 void TraEdit::Colour(Integer aFromLine, Integer aToLine, const String& aText) {
   if (updating_) return;
-  updating_ = true;
   QTextDocument* doc = Document();
   const int last = doc->characterCount() - 1;
   QTextCursor c(doc);
-  c.beginEditBlock();
+  // Whatever happens, the edit block closes and typing is watched again.
+  struct TPass {
+    bool& updating;
+    QTextCursor& cursor;
+    TPass(bool& aUpdating, QTextCursor& aCursor) : updating(aUpdating), cursor(aCursor) {
+      updating = true;
+      cursor.beginEditBlock();
+    }
+    ~TPass() {
+      cursor.endEditBlock();
+      updating = false;
+    }
+  } pass(updating_, c);
+  TDocumentPositions documentPos(aText);
   for (int i = 0; i < parser_.GetTokenCount(); ++i) {
     const TraToken& token = *parser_.GetToken(i);
     if (token.LineNo() < aFromLine) continue;
     if (token.LineNo() > aToLine) break;
-    const int from = std::min(static_cast<int>(DocumentPos(aText, token.SourceOffset())), last);
-    const int to = std::min(static_cast<int>(DocumentPos(aText, token.SourceOffset() + token.SourceLength())), last);
+    const int from = std::min(static_cast<int>(documentPos(token.SourceOffset())), last);
+    const int to = std::min(static_cast<int>(documentPos(token.SourceOffset() + token.SourceLength())), last);
     if (to <= from) continue;
     const TraFormatAttributes& attributes = AttributesOf(token);
     if (RangeHas(*doc, from, to, attributes)) continue;
@@ -285,8 +317,6 @@ void TraEdit::Colour(Integer aFromLine, Integer aToLine, const String& aText) {
     c.setPosition(to, QTextCursor::KeepAnchor);
     c.mergeCharFormat(CharFormatOf(attributes));
   }
-  c.endEditBlock();
-  updating_ = false;
   Invalidate();
 }
 
@@ -337,7 +367,12 @@ void TraEdit::RestartColourTimer() {
 
 void TraEdit::ColourTimerFired(TObject*) {
   colourTimer_->SetEnabled(false);
-  RecolourVisible();
+  // Colouring is a help to the eye: a text it cannot read stays plain where it stopped, and
+  // nothing reaches the user from a timer.
+  try {
+    RecolourVisible();
+  } catch (...) {
+  }
 }
 
 void TraEdit::Change() {
@@ -385,6 +420,52 @@ void TraEdit::ShadeHeader(QWidget* aViewport) {
   QPainter painter(aViewport);
   painter.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
   painter.fillRect(QRect(0, 0, aViewport->width(), lineHeight_), QtColorOf(clBtnFace));
+}
+
+// ---- TraMessageList ----------------------------------------------------------------------------
+
+class TraMessageList::TClickWatcher : public QObject {
+ public:
+  explicit TClickWatcher(TraMessageList* aList) : list_(aList) {}
+  void Watch(QListWidget* aWidget) {
+    Unwatch();
+    widget_ = aWidget;
+    aWidget->viewport()->installEventFilter(this);
+  }
+  void Unwatch() {
+    if (widget_) widget_->viewport()->removeEventFilter(this);
+    widget_ = nullptr;
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::MouseButtonRelease || !widget_ || watched != widget_->viewport()) return false;
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() != Qt::LeftButton) return false;
+    const int row = widget_->indexAt(mouse->position().toPoint()).row();
+    if (row >= 0 && row == list_->ItemIndex()) list_->OnItemClick.CallIfAssigned(list_);
+    return false;
+  }
+
+ private:
+  TraMessageList* list_;
+  QPointer<QListWidget> widget_;
+};
+
+TraMessageList::TraMessageList(TComponent* AOwner)
+    : TListBox(AOwner), watcher_(std::make_unique<TClickWatcher>(this)) {}
+
+TraMessageList::~TraMessageList() { watcher_->Unwatch(); }
+
+QWidget* TraMessageList::CreateWidget(const TCreateParams& Params, QWidget* ParentWidget) {
+  QWidget* widget = TListBox::CreateWidget(Params, ParentWidget);
+  if (auto* list = qobject_cast<QListWidget*>(widget)) watcher_->Watch(list);
+  return widget;
+}
+
+void TraMessageList::DestroyWnd() {
+  watcher_->Unwatch();
+  TListBox::DestroyWnd();
 }
 
 // ---- TraCodeEditorPopupMenu -----------------------------------------------------------------
@@ -470,12 +551,12 @@ TraCodeEditor::TraCodeEditor(TComponent* AOwner)
   SetBevelOuter(bvNone);
   link_->OnNotify = TraNotifyEvent(this, &TraCodeEditor::ProgramNotify);
 
-  messageList_ = new TListBox(this);
+  messageList_ = new TraMessageList(this);
   messageList_->SetParent(this);
   messageList_->SetAlign(alBottom);
   messageList_->SetHeight(3 * messageList_->ItemHeight() + 4);
   messageList_->SetVisible(false);
-  messageList_->OnChange = TNotifyEvent(this, &TraCodeEditor::MessageClick);
+  messageList_->OnItemClick = TNotifyEvent(this, &TraCodeEditor::MessageClick);
   messageList_->OnKeyDown = TKeyEvent(this, &TraCodeEditor::MessageKeyDown);
 
   messageSplitter_ = new TSplitter(this);
@@ -513,7 +594,7 @@ TraCodeEditor::~TraCodeEditor() {
   edit_->OnCaretMoved = nullptr;
   edit_->OnDragOver = nullptr;
   edit_->OnDragDrop = nullptr;
-  messageList_->OnChange = nullptr;
+  messageList_->OnItemClick = nullptr;
   messageList_->OnKeyDown = nullptr;
   link_->OnNotify = nullptr;
   UnlinkProgram();
@@ -729,7 +810,7 @@ void TraCodeEditor::MessageKeyDown(TObject*, Word& Key, TShiftState) {
 void TraCodeEditor::ShowHelp(bool aFromMessages) {
   String file = "RSL.hlp";
   const String root = ppGetIDERootDir();
-  if (!root.empty()) file = IncludeTrailingPathDelimiter(root) + "Help\\" + file;
+  if (!root.empty()) file = IncludeTrailingPathDelimiter(IncludeTrailingPathDelimiter(root) + "Help") + file;
   String keyword = "RSL_Editor";
   const Integer index = messageList_->ItemIndex();
   if (aFromMessages && index >= 0 && index < messageList_->Items()->Count()) {

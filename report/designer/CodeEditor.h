@@ -111,6 +111,26 @@ class TraEdit : public TCustomRichEdit {
   std::unique_ptr<TShadePainter> shade_;
 };
 
+// The editor's message list. A click on an entry follows it; moving through the list with the
+// keys only selects.
+class TraMessageList : public TListBox {
+  KOVAR_CLASS(TraMessageList, TListBox)
+
+  explicit TraMessageList(TComponent* AOwner);
+  ~TraMessageList() override;
+
+  // The left button released over an entry, which the press made the selected one.
+  TNotifyEvent OnItemClick;
+
+ protected:
+  QWidget* CreateWidget(const TCreateParams& Params, QWidget* ParentWidget) override;
+  void DestroyWnd() override;
+
+ private:
+  class TClickWatcher;
+  std::unique_ptr<TClickWatcher> watcher_;
+};
+
 using TraProgramEvent = TMethodRef<void(TObject* Sender, TraProgram* aProgram)>;
 using TraHelpEvent = TMethodRef<void(TObject* Sender, String& aHelpFile, String& aKeyword, bool& aAllow)>;
 
@@ -225,7 +245,7 @@ class TraCodeEditor : public TCustomPanel {
   bool messagesVisible_ = false;
   TraEdit* edit_;
   bool modified_ = false;
-  TListBox* messageList_;
+  TraMessageList* messageList_;
   TSplitter* messageSplitter_;
   bool bodyMode_ = false;
   Integer headerLength_ = 0;

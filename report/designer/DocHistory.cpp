@@ -1,5 +1,7 @@
 #include "report/designer/DocHistory.h"
 
+#include <algorithm>
+
 #include "platform/runtime/SysUtils.h"
 #include "report/foundation/IniStorage.h"
 
@@ -7,6 +9,8 @@ namespace {
 
 const char* const kSection = "Last Reports Accessed";
 constexpr Integer kDefaultMaximum = 5;
+// A damaged "Max" would have billions of keys read; above this it is read (and saved) as this.
+constexpr Integer kLargestMaximum = 99;
 
 }  // namespace
 
@@ -111,9 +115,9 @@ void TppDocHistory::SplitItems(const String& aText, TStrings* aData) {
 void TppDocHistory::LoadFromStorage() {
   const std::unique_ptr<TppIniStorage> storage = TppIniStoragePlugIn::CreateInstance();
   while (names_->Count() > 0) DeleteEntry(0);
-  maximum_ = storage->ReadInteger(kSection, "Max", kDefaultMaximum);
+  maximum_ = std::min(storage->ReadInteger(kSection, "Max", kDefaultMaximum), kLargestMaximum);
   std::vector<std::unique_ptr<TStringList>> kept;
-  for (Integer i = 0; i <= maximum_; ++i) {
+  for (Integer i = 0; i <= maximum_ && kept.size() < static_cast<std::size_t>(kLargestMaximum); ++i) {
     const String value = storage->ReadString(kSection, "R" + IntToStr(i), "");
     if (value.empty()) continue;
     auto data = std::make_unique<TStringList>();

@@ -21,12 +21,18 @@ class TppWorkspace : public TCustomPanel {
   Integer YGridSpace() const { return yGridSpace_; }
   void SetYGridSpace(Integer value);
 
+  // The height of the divider bar below each band (16 at creation); the designer window lays
+  // out its bands and snaps to the grid with the same value.
+  Integer DividerHeight() const { return dividerHeight_; }
+  void SetDividerHeight(Integer value);
+
   // The design height in screen pixels of each band, top to bottom, as decimal texts; the
-  // designer refills it when the workspace is resized. Bands are 19-pixel divider bars apart.
+  // designer refills it when the workspace is resized. Bands are a divider bar apart.
   TStringList* BandHeights() const { return bandHeights_.get(); }
 
   // Adds the grid's dots to what the canvas shows: rows from each band's top to its bottom
-  // edge, columns across the width, short of the shaded area while shading is on.
+  // edge, columns across the width, short of the shaded area while shading is on. Only dots
+  // inside the canvas's clip are drawn.
   void DrawGrid(TCanvas* aCanvas);
 
   // Written directly by the designer, which repaints afterwards.
@@ -42,4 +48,5 @@ class TppWorkspace : public TCustomPanel {
   bool displayGrid_ = true;
   Integer xGridSpace_ = 8;
   Integer yGridSpace_ = 8;
+  Integer dividerHeight_ = 16;
 };

@@ -17,16 +17,25 @@ Integer ppShowMessageDialog(const String& aCaption, const String& aMessage, TMsg
   return MessageDlgEx(aMessage, aCaption, aDialogType, aButtons, mbOK, aIcon);
 }
 
+namespace {
+String gHelpKeyword;
+}  // namespace
+
+const String& ppHelpKeyword() { return gHelpKeyword; }
+
 void ppShowHelp(char aKeyTable, const String& aHelpFile, const String* aKeyword) {
   (void)aKeyTable;  // one key table is all the help system here knows
   const String saved = Application->HelpFile();
   Application->SetHelpFile(aHelpFile);
+  gHelpKeyword = aKeyword ? *aKeyword : String();
   try {
     if (aKeyword) Application->HelpJump(*aKeyword);
     else Application->HelpCommand(kHelpFinder, 0);
   } catch (...) {
     Application->SetHelpFile(saved);
+    gHelpKeyword.clear();
     throw;
   }
   Application->SetHelpFile(saved);
+  gHelpKeyword.clear();
 }

@@ -16,3 +16,6 @@ Integer ppShowMessageDialog(const String& aCaption, const String& aMessage, TMsg
 // The application's help file is switched to the given one for the call. With a keyword the
 // help jumps to it, without one the help topics open.
 void ppShowHelp(char aKeyTable, const String& aHelpFile, const String* aKeyword);
+// The keyword of the help call in progress, empty outside one: what the application's help
+// handler reads, as it reads the file from the application's HelpFile.
+const String& ppHelpKeyword();

@@ -9,14 +9,22 @@
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QWidget>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <unistd.h>
 
+#include "platform/gui/Application.h"
 #include "platform/gui/Colors.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/TestKit.h"
+#include "platform/runtime/Registry.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "report/designer/CodeEditor.h"
+#include "report/foundation/MessageDialog.h"
+#include "report/foundation/ResourceManager.h"
+#include "report/foundation/tests/PrivateSettingsStorage.h"
 #include "report/script/CodeModule.h"
 #include "report/script/Program.h"
 
@@ -54,13 +62,15 @@ class Host : public TObject {
   void Help(TObject*, String& aFile, String& aKeyword, bool& aAllow) {
     helpFile = aFile;
     helpKeyword = aKeyword;
-    aAllow = false;
+    if (!changeKeywordTo.empty()) aKeyword = changeKeywordTo;
+    aAllow = allowHelp;
   }
 
   TraCodeEditor* editor = nullptr;
   TraCodeModule* module = nullptr;
   int created = 0, compiled = 0, saved = 0;
-  String deleted, helpFile, helpKeyword;
+  String deleted, helpFile, helpKeyword, changeKeywordTo;
+  bool allowHelp = false;
   TraProgram* goneTo = nullptr;
 };
 
@@ -409,4 +419,268 @@ TEST_F(CodeEditorTest, LeavingTheTextSavesUnlessTheHostTurnedThatOff) {
     EXPECT_EQ(program->GetSource().find("'ASum'") != String::npos, commit) << commit;
     EXPECT_EQ(editor_->Modified(), !commit) << commit;
   }
+}
+
+// ---- half-typed text, longer programs, help, the smaller rules ----
+
+namespace {
+
+// A program of `lines` lines: the signature, "begin", numbered assignments, "end;". The given
+// rows replace the body lines with their numbers.
+String LongProgram(int lines, const std::vector<std::pair<int, String>>& rows) {
+  String text = "procedure Long;\r\nbegin";
+  for (int line = 2; line < lines - 1; ++line) {
+    String body = "  V" + IntToStr(line) + " := " + IntToStr(line) + ";";
+    for (const auto& [at, row] : rows)
+      if (at == line) body = row;
+    text += "\r\n" + body;
+  }
+  return text + "\r\nend;";
+}
+
+}  // namespace
+
+TEST_F(CodeEditorTest, KeywordsAndCommentsFarDownAreColouredExactlyOverTheirText) {
+  // Line numbers count from 0, as the control's lines do.
+  const String row = "  if V then V := 0; { far }";
+  editor_->SetProgram(AddProcedure("Long", LongProgram(50, {{12, row}, {40, row}})));
+  for (const Integer line : {12, 40}) {
+    SCOPED_TRACE(line);
+    ASSERT_EQ(Edit()->Lines()->Strings(line), row);
+    const Integer start = Edit()->LineIndex(line);
+    const struct {
+      Integer column, length;
+      std::pair<TColor, TFontStyles> format;
+    } spans[] = {{2, 2, kKeyword}, {1, 1, kPlain}, {4, 1, kPlain},     {5, 1, kPlain},
+                 {7, 4, kKeyword}, {6, 1, kPlain}, {11, 1, kPlain},    {20, 7, kComment},
+                 {19, 1, kPlain},  {0, 2, kPlain}};
+    for (const auto& span : spans) {
+      EXPECT_EQ(FormatAt(start + span.column, span.length), span.format) << span.column;
+    }
+  }
+}
+
+TEST_F(CodeEditorTest, HalfTypedStringsAndCommentsKeepTheTextBeforeColouredAndEditable) {
+  // Typed at the end of the body and in its middle: an open string is plain to its line's end;
+  // an open comment runs to the end of the text. What stands before keeps its colours.
+  struct Case {
+    const char* Name;
+    const char* Typed;
+    const char* After;  // a token after the half-typed text and its colour
+    std::pair<TColor, TFontStyles> AfterFormat;
+  };
+  const Case cases[] = {
+      {"open string", "V := 'abc", "end", kKeyword},
+      {"open comment", "{ open", "end", kComment},
+  };
+  for (const Case& c : cases) {
+    for (const bool middle : {false, true}) {
+      SCOPED_TRACE(std::string(c.Name) + (middle ? " in the middle" : " at the end"));
+      editor_->SetProgram(AddProcedure("Half", "procedure Half;\r\nbegin\r\n  if X then Y := 1;\r\n\r\n  Z := 2;\r\nend;"));
+      TestKit::Focus(Edit());
+      Edit()->SetSelStart(Edit()->LineIndex(middle ? 3 : 4) + (middle ? 0 : 9));
+      if (!middle) TestKit::PressKey(VK_RETURN);
+      TestKit::TypeText(c.Typed);
+      WaitForColouring();
+      EXPECT_EQ(FormatAt(PosOf("if"), 2), kKeyword);
+      EXPECT_EQ(FormatAt(PosOf("then"), 4), kKeyword);
+      const Integer typed = PosOf(c.Typed);
+      EXPECT_EQ(FormatAt(typed, 1), String(c.Typed)[0] == '{' ? kComment : kPlain);
+      if (String(c.Typed).find('\'') != String::npos) {
+        EXPECT_EQ(FormatAt(PosOf("'abc"), 4), kPlain) << "an unterminated string is not a string";
+      }
+      const String text = Edit()->Text();
+      const auto last = text.rfind("end;");
+      const Integer endPos = static_cast<Integer>(last) - static_cast<Integer>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(last), '\n'));
+      EXPECT_EQ(FormatAt(endPos, 3), c.AfterFormat);
+      // Still editable, and typing is still watched.
+      TestKit::Focus(Edit());
+      Edit()->SetSelStart(PosOf("if"));
+      TestKit::TypeText("Q");
+      EXPECT_NE(Edit()->Text().find("Qif X"), String::npos);
+      EXPECT_FALSE(Edit()->Updating());
+      EXPECT_FALSE(Edit()->ReadOnly());
+    }
+  }
+}
+
+TEST_F(CodeEditorTest, TheHelpFileLiesInTheHelpFolderOfTheRootAndOnHelpDecides) {
+  TPrivateSettingsStorage settings("kovar-codeeditor-help");
+  const std::filesystem::path root = std::filesystem::temp_directory_path() / ("kovar-ide-" + std::to_string(::getpid()));
+  {
+    TRegistry registry;
+    registry.SetRootKey(HKEY_LOCAL_MACHINE);
+    ASSERT_TRUE(registry.OpenKey("\\Software\\Kovar\\ReportDesigner\\5.0", true));
+    registry.WriteString("RootDir", root.string());
+  }
+  struct Handed : TObject {
+    std::vector<std::string> Calls;
+    bool OnHelp(Word, Integer, bool&) {
+      Calls.push_back(Application->HelpFile() + "|" + ppHelpKeyword());
+      return true;
+    }
+  } handed;
+  const THelpEvent saved = Application->OnHelp;
+  Application->OnHelp = THelpEvent(&handed, &Handed::OnHelp);
+  const std::string file = (root / "Help" / "RSL.hlp").string();
+
+  TraProgram* broken = AddProcedure("Broken", "procedure Broken;\r\nbegin\r\n  Nope;\r\nend;");
+  broken->CompileSource(false);
+  TraProgram* program = AddProcedure("P", kSource);
+  editor_->SetProgram(program);
+  editor_->Compile();
+  ASSERT_EQ(editor_->MessageList()->Items()->Count(), 2);
+  host_.allowHelp = true;
+
+  struct Case {
+    const char* Name;
+    bool FromMessages;
+    String ChangeTo;
+    bool Allow;
+    std::vector<std::string> Expected;
+  };
+  const std::vector<Case> cases{
+      {"editor", false, "", true, {file + "|RSL_Editor"}},
+      {"could not be compiled", true, "", true, {file + "|RSL_Error_CouldNotBeCompiled"}},
+      {"keyword changed", false, "RSL_Other", true, {file + "|RSL_Other"}},
+      {"cancelled", false, "", false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    handed.Calls.clear();
+    host_.changeKeywordTo = c.ChangeTo;
+    host_.allowHelp = c.Allow;
+    if (c.FromMessages) {
+      TestKit::Focus(editor_->MessageList());
+      editor_->MessageList()->SetItemIndex(1);
+    } else {
+      TestKit::Focus(Edit());
+    }
+    TestKit::PressKey(VK_F1);
+    EXPECT_EQ(handed.Calls, c.Expected);
+  }
+  Application->OnHelp = saved;
+  EXPECT_EQ(ppHelpKeyword(), "") << "only while the help is asked";
+}
+
+TEST_F(CodeEditorTest, ArrowKeysInTheMessagesOnlySelectAndAClickFollows) {
+  TraProgram* broken = AddProcedure("Broken", "procedure Broken;\r\nbegin\r\n  Nope;\r\nend;");
+  broken->CompileSource(false);
+  TraProgram* program = AddProcedure("P", "procedure P;\r\nbegin\r\n  Unknown;\r\nend;");
+  editor_->SetProgram(program);
+  editor_->Compile();
+  ASSERT_EQ(editor_->MessageList()->Items()->Count(), 2);
+  TestKit::Focus(Edit());
+  Edit()->SetSelStart(PosOf("Unknown"));
+  TestKit::TypeText("X");
+  ASSERT_TRUE(editor_->Modified());
+  const int saved = host_.saved;
+  struct Changes : TObject {
+    int Count = 0;
+    void Changed(TObject*) { ++Count; }
+  } changes;
+  editor_->MessageList()->OnChange = TNotifyEvent(&changes, &Changes::Changed);
+  TestKit::Focus(editor_->MessageList());
+  editor_->MessageList()->SetItemIndex(0);
+  TestKit::PressKey(VK_DOWN);
+  EXPECT_EQ(editor_->MessageList()->ItemIndex(), 1);
+  EXPECT_EQ(changes.Count, 1) << "the list reports a move by key as a change";
+  EXPECT_EQ(host_.goneTo, nullptr) << "stepping onto the entry is no click";
+  editor_->MessageList()->OnChange = nullptr;
+  ClickMessage(1);
+  EXPECT_EQ(host_.goneTo, broken);
+  EXPECT_GE(host_.saved, saved);
+}
+
+TEST_F(CodeEditorTest, WhereTheCaretStartsAndWhereEnsureProgramPutsIt) {
+  // A header and two lines: column 2 of line 1. A header and no text: 0.
+  editor_->SetHeaderLength(13);
+  editor_->SetProgram(AddProcedure("P", "procedure P;\r\nbegin"));
+  EXPECT_EQ(Edit()->SelStart(), Edit()->LineIndex(1) + 2);
+  editor_->SetProgram(AddProcedure("Empty", ""));
+  EXPECT_EQ(Edit()->SelStart(), 0);
+  editor_->SetHeaderLength(0);
+
+  // Kinds 1 and 2 with more than three lines: the end of line 2; in body mode the end of line 1.
+  const String source = "procedure P;\r\nvar\r\n  Count: Integer;\r\nbegin\r\n  Count := 1;\r\nend;";
+  struct Case {
+    const char* Name;
+    Byte Kind;
+    bool Body;
+    Integer Column, Line;  // from 1, as GetCaretPos answers
+  };
+  const Case cases[] = {
+      {"kind 1", 1, false, 18, 3},
+      {"kind 2", 2, false, 18, 3},
+      {"body mode", 0, true, 11, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    editor_->SetBodyMode(c.Body);
+    editor_->PendingKind = c.Kind;
+    editor_->SetProgram(AddProcedure("P", c.Body ? "procedure P;\r\nbegin\r\n  A := 1;\r\n  B := 22;\r\nend;" : source));
+    editor_->EnsureProgram();
+    EXPECT_EQ(editor_->GetCaretPos(), (TPoint{c.Column, c.Line}));
+    EXPECT_TRUE(editor_->Modified());
+  }
+}
+
+TEST_F(CodeEditorTest, RevertShowsTheProgramAgainAndTheMenuFollowsTheLanguage) {
+  TraProgram* program = AddProcedure("Totals", kSource);
+  editor_->SetProgram(program);
+  TestKit::Focus(Edit());
+  Edit()->SetSelStart(PosOf("'Sum'") + 1);
+  TestKit::TypeText("Grand ");
+  ASSERT_TRUE(editor_->Modified());
+  editor_->Revert();
+  EXPECT_EQ(Edit()->Text(), program->GetSource());
+  EXPECT_FALSE(editor_->Modified());
+  EXPECT_EQ(host_.saved, 0);
+
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("kovar-editorlanguage-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "rwPrint.deu", std::ios::binary)
+      << "KOVAR LANGUAGE MODULE 1\r\n43972=Speichern\r\n43971=Verwerfen\r\n43921=Kompilieren\r\n";
+  TppResourceManager& manager = ppGetResourceManager();
+  const std::vector<String> folders = manager.ModuleFolders();
+  manager.SetModuleFolders({folder.string()});
+  ASSERT_TRUE(manager.ChangeLanguage(lgGerman));
+  editor_->PopupMenu()->LanguageChanged();
+  const String save = editor_->PopupMenu()->ItemByTag(4)->Caption();
+  const String revert = editor_->PopupMenu()->ItemByTag(5)->Caption();
+  const String compile = editor_->PopupMenu()->ItemByTag(3)->Caption();
+  manager.ChangeLanguage(lgDefault);
+  manager.SetModuleFolders(folders);
+  std::filesystem::remove_all(folder);
+  EXPECT_EQ(save, "Speichern");
+  EXPECT_EQ(revert, "Verwerfen");
+  EXPECT_EQ(compile, "Kompilieren");
+  editor_->PopupMenu()->LanguageChanged();
+  EXPECT_EQ(editor_->PopupMenu()->ItemByTag(4)->Caption(), "Save");
+}
+
+TEST_F(CodeEditorTest, FormatAttributesMatchAFontOrAUniformSelection) {
+  const TraFormatAttributes& keyword = Edit()->KeywordAttributes();
+  TFont font;
+  font.SetColor(clBlack);
+  font.SetStyle({fsBold});
+  font.SetSize(10);
+  EXPECT_TRUE(keyword.Matches(&font));
+  font.SetSize(12);
+  EXPECT_FALSE(keyword.Matches(&font));
+  font.SetSize(10);
+  font.SetStyle({});
+  EXPECT_FALSE(keyword.Matches(&font));
+  EXPECT_TRUE(Edit()->PlainAttributes().Matches(&font));
+
+  editor_->SetProgram(AddProcedure("Totals", kSource));
+  Edit()->SetSelStart(PosOf("begin"));
+  Edit()->SetSelLength(5);
+  EXPECT_TRUE(keyword.MatchesSelection(Edit()));
+  EXPECT_FALSE(Edit()->PlainAttributes().MatchesSelection(Edit()));
+  // "begin" and the line break and blanks after it: bold and plain mixed.
+  Edit()->SetSelLength(9);
+  EXPECT_FALSE(keyword.MatchesSelection(Edit()));
+  EXPECT_FALSE(Edit()->PlainAttributes().MatchesSelection(Edit()));
 }

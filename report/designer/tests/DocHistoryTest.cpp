@@ -3,6 +3,7 @@
 // the exact lines it writes back.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -198,6 +199,37 @@ TEST_F(DocHistoryTest, ADesignerThatFreedItsMenuFirstStillGetsItsListSaved) {
   EXPECT_EQ(history_->GetMenuItem(0), nullptr) << "no menu to show it in";
   Close();
   EXPECT_EQ(ReadIni(), "[Last Reports Accessed]\nMax=3\nR0=Payslip,1,0\nR1=Ledger,0,3\nR2=Journal,1,0\n");
+}
+
+// A damaged "Max" is read as 99: the list comes in at once, at most 99 entries of it, and
+// "Max=99" goes back. (Writing 99 entries back is slow only because the ini file is written
+// through at every key, so the second case keeps three.)
+TEST_F(DocHistoryTest, ADamagedMaximumIsReadAsNinetyNine) {
+  struct Case {
+    const char* Max;
+    int Stored;
+    int Read;
+  };
+  for (const Case& c : {Case{"2000000000", 120, 99}, Case{"2147483647", 3, 3}}) {
+    SCOPED_TRACE(c.Max);
+    std::string stored;
+    for (int i = 0; i < c.Stored; ++i) stored += "R" + std::to_string(i) + "=L" + std::to_string(i) + ",1,0\n";
+    WriteIni(std::string("[Last Reports Accessed]\nMax=") + c.Max + "\n" + stored);
+    MakeDesigner();
+    const auto start = std::chrono::steady_clock::now();
+    Open();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_EQ(history_->MaxEntries(), 99);
+    EXPECT_EQ(history_->GetCount(), c.Read);
+    EXPECT_EQ(history_->GetName(0), "L0");
+    EXPECT_EQ(history_->GetName(c.Read - 1), "L" + std::to_string(c.Read - 1));
+    Close();
+    const std::string written = ReadIni();
+    EXPECT_EQ(written.substr(0, 31), "[Last Reports Accessed]\nMax=99\n");
+    const std::string last = "R" + std::to_string(c.Read - 1) + "=L" + std::to_string(c.Read - 1) + ",1,0\n";
+    EXPECT_NE(written.find("\n" + last), std::string::npos);
+    EXPECT_EQ(written.find("R" + std::to_string(c.Read) + "="), std::string::npos);
+  }
 }
 
 }  // namespace

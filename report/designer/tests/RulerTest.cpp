@@ -3,7 +3,10 @@
 // guides; and its unit menu answered as a user would.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/gui/Application.h"
@@ -13,6 +16,7 @@
 #include "platform/gui/Panel.h"
 #include "platform/gui/TestKit.h"
 #include "report/designer/Ruler.h"
+#include "report/foundation/ResourceManager.h"
 #include "report/foundation/Units.h"
 
 namespace {
@@ -300,6 +304,56 @@ TEST_F(RulerTest, TheMenuSwitchesTheUnitAndHides) {
   choose = "&Hide";
   TestKit::Click(ruler_, 40, 10, mbRight);
   EXPECT_EQ(listener_.HiddenBy, ruler_->Menu()->Items()->Items(6));
+}
+
+TEST_F(RulerTest, ALanguageChangeRecaptionsEveryItemFromItsMessage) {
+  // A German module of the test's own for the six captioned items (string id 43000 + message).
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("kovar-rulerlanguage-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "rwPrint.deu", std::ios::binary)
+      << "KOVAR LANGUAGE MODULE 1\r\n43387=&Bildpunkte\r\n43388=&Druckerpunkte\r\n43152=&Zoll\r\n"
+         "43153=&Millimeter\r\n43389=&Tausendstel mm\r\n43225=&Ausblenden\r\n";
+  TppResourceManager& manager = ppGetResourceManager();
+  const std::vector<String> folders = manager.ModuleFolders();
+  manager.SetModuleFolders({folder.string()});
+  ASSERT_TRUE(manager.ChangeLanguage(lgGerman));
+  ruler_->SetLanguage(lgGerman);
+  std::vector<String> captions;
+  for (int i = 0; i < ruler_->Menu()->Items()->Count(); ++i) captions.push_back(ruler_->Menu()->Items()->Items(i)->Caption());
+  manager.ChangeLanguage(lgDefault);
+  manager.SetModuleFolders(folders);
+  std::filesystem::remove_all(folder);
+  EXPECT_EQ(ruler_->Language(), lgGerman);
+  EXPECT_EQ(captions, (std::vector<String>{"&Bildpunkte", "&Druckerpunkte", "&Zoll", "&Millimeter", "&Tausendstel mm",
+                                           "-", "&Ausblenden"}));
+}
+
+TEST_F(RulerTest, AnInvisibleOrDisabledRulerDrawsNothing) {
+  // What the panel shows where the ruler is when nothing is drawn there: its face.
+  const auto blank = [this]() {
+    QImage image(ruler_->Width(), ruler_->Height(), QImage::Format_RGB32);
+    image.fill(ColorToPixel(ColorToRGB(clBtnFace)));
+    return image;
+  };
+  struct Case {
+    const char* Name;
+    bool Visible;
+    bool Enabled;
+  };
+  for (const Case& c : {Case{"invisible", false, true}, Case{"disabled", true, false}}) {
+    SCOPED_TRACE(c.Name);
+    ruler_->SetVisible(c.Visible);
+    ruler_->SetEnabled(c.Enabled);
+    const int paints = listener_.Paints;
+    EXPECT_EQ(Differences(Shown(), blank()), 0);
+    ruler_->MoveGuides(50, 0);
+    EXPECT_EQ(ruler_->Guide1().X, -1);
+    EXPECT_EQ(Differences(Current(), blank()), 0);
+    EXPECT_EQ(listener_.Paints, paints);
+    ruler_->SetVisible(true);
+    ruler_->SetEnabled(true);
+  }
 }
 
 }  // namespace

@@ -28,7 +28,8 @@ class WorkspaceTest : public ::testing::Test {
     workspace_ = new TppWorkspace(form_.get());
     workspace_->SetParent(form_.get());
     workspace_->SetBounds(0, 0, 60, 70);
-    // Bands of 20, 0 and 10 pixels, each followed by its 19-pixel divider bar.
+    // Bands of 20, 0 and 10 pixels, each followed by a 19-pixel divider bar.
+    workspace_->SetDividerHeight(19);
     for (const char* height : {"20", "0", "10"}) workspace_->BandHeights()->Add(height);
     workspace_->OnAfterPaint = TNotifyEvent(&afterPaint_, &AfterPaint::Painted);
     form_->Show();
@@ -46,8 +47,9 @@ class WorkspaceTest : public ::testing::Test {
 
   // White, the shaded rectangle in the shadow colour, black dots at each listed row and column
   // (a row may list its own columns).
-  static QImage Expected(const std::vector<std::pair<int, std::vector<int>>>& rows, TRect shaded = TRect{}) {
-    QImage image(60, 70, QImage::Format_RGB32);
+  static QImage Expected(const std::vector<std::pair<int, std::vector<int>>>& rows, TRect shaded = TRect{},
+                         int width = 60, int height = 70) {
+    QImage image(width, height, QImage::Format_RGB32);
     image.fill(ColorToPixel(ColorToRGB(clWindow)));
     for (int y = shaded.Top; y < shaded.Bottom; ++y)
       for (int x = shaded.Left; x < shaded.Right; ++x) image.setPixel(x, y, ColorToPixel(ColorToRGB(clBtnShadow)));
@@ -81,6 +83,53 @@ TEST_F(WorkspaceTest, StartsAsAPlainWindowColouredPanelWithTheGridOn) {
   EXPECT_TRUE(fresh.DisplayGrid());
   EXPECT_EQ(fresh.XGridSpace(), 8);
   EXPECT_EQ(fresh.YGridSpace(), 8);
+  EXPECT_EQ(fresh.DividerHeight(), 16);
+}
+
+TEST_F(WorkspaceTest, BandsLieOneDividerApart) {
+  // Bands of 20, 0 and 32 pixels, grid 8, 33 wide: columns 0 to 32. Each band's rows run from
+  // its top to its bottom edge; the next band starts a divider below.
+  struct Case {
+    Integer Divider;
+    std::vector<int> Rows;
+  };
+  const std::vector<Case> cases{{16, {0, 8, 16, 36, 52, 60, 68, 76, 84}}, {19, {0, 8, 16, 39, 58, 66, 74, 82, 90}}};
+  workspace_->SetBounds(0, 0, 33, 100);
+  workspace_->BandHeights()->Clear();
+  for (const char* height : {"20", "0", "32"}) workspace_->BandHeights()->Add(height);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Divider);
+    workspace_->SetDividerHeight(c.Divider);
+    std::vector<std::pair<int, std::vector<int>>> rows;
+    for (int y : c.Rows) rows.push_back({y, {0, 8, 16, 24, 32}});
+    EXPECT_EQ(Differences(Shown(), Expected(rows, TRect{}, 33, 100)), 0);
+  }
+}
+
+TEST_F(WorkspaceTest, TheDesignerIsToldOncePerPaint) {
+  Shown();
+  const std::size_t before = afterPaint_.Senders.size();
+  Shown();
+  Shown();
+  EXPECT_EQ(afterPaint_.Senders.size(), before + 2);
+  EXPECT_EQ(afterPaint_.Senders.back(), workspace_);
+}
+
+TEST_F(WorkspaceTest, ARepaintOfAnAreaAddsOnlyItsOwnDots) {
+  // Dots drawn straight into the picture outside the area to repaint would show there.
+  Shown();
+  workspace_->SetDisplayGrid(false);
+  TestKit::ProcessMessages();
+  workspace_->BackingImage()->fill(ColorToPixel(ColorToRGB(clWindow)));
+  workspace_->Shading = false;
+  workspace_->SetDisplayGrid(true);
+  workspace_->ValidateArea(nullptr);
+  const TRect area = Rect(4, 4, 20, 12);
+  workspace_->InvalidateArea(area);
+  workspace_->Update();
+  TestKit::ProcessMessages();
+  // Inside the area: rows 8 at columns 8 and 16. Nowhere else.
+  EXPECT_EQ(Differences(workspace_->BackingImage()->copy(), Expected({{8, {8, 16}}})), 0);
 }
 
 TEST_F(WorkspaceTest, GridRowsRunFromEachBandsTopToItsBottomEdge) {

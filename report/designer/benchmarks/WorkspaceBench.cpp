@@ -1,0 +1,82 @@
+// The workspace's paint against the least it could cost: a 1,000 by 4,000-pixel workspace of 20
+// bands with grid 8 painted whole, against a loop that fills a picture of that size and sets the
+// same dots; and a repaint of a 100 by 100 area of it, which should cost a small share of a
+// whole paint.
+#include <benchmark/benchmark.h>
+
+#include <QtGui/QImage>
+#include <cstdlib>
+#include <memory>
+
+#include "platform/gui/Application.h"
+#include "platform/gui/Colors.h"
+#include "platform/gui/Form.h"
+#include "platform/gui/TestKit.h"
+#include "platform/runtime/SysUtils.h"
+#include "report/designer/Workspace.h"
+
+namespace {
+
+constexpr int kWidth = 1000, kHeight = 4000, kBands = 20, kBandHeight = 180, kGrid = 8, kDivider = 16;
+
+struct Bench {
+  std::unique_ptr<TForm> form;
+  TppWorkspace* workspace = nullptr;
+  Bench() {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    EnsureQtApplication();
+    form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(0, 0, 400, 300);
+    workspace = new TppWorkspace(form.get());
+    workspace->SetParent(form.get());
+    workspace->SetBounds(0, 0, kWidth, kHeight);
+    for (int i = 0; i < kBands; ++i) workspace->BandHeights()->Add(IntToStr(kBandHeight));
+    form->Show();
+    TestKit::ProcessMessages();
+  }
+};
+
+Bench& Shared() {
+  static Bench bench;
+  return bench;
+}
+
+void WorkspaceFullPaint(benchmark::State& state) {
+  Bench& bench = Shared();
+  for (auto _ : state) {
+    bench.workspace->Repaint();
+    benchmark::DoNotOptimize(bench.workspace->BackingImage()->constBits());
+  }
+}
+BENCHMARK(WorkspaceFullPaint)->Unit(benchmark::kMillisecond);
+
+void PlainLoopFillAndDots(benchmark::State& state) {
+  QImage image(kWidth, kHeight, QImage::Format_RGB32);
+  const std::uint32_t back = ColorToPixel(ColorToRGB(clWindow));
+  for (auto _ : state) {
+    image.fill(back);
+    int top = 0;
+    for (int band = 0; band < kBands; ++band) {
+      for (int y = top; y <= top + kBandHeight && y < kHeight; y += kGrid) {
+        auto* line = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
+        for (int x = 0; x < kWidth; x += kGrid) line[x] = 0xFF000000u;
+      }
+      top += kBandHeight + kDivider;
+    }
+    benchmark::DoNotOptimize(image.constBits());
+  }
+}
+BENCHMARK(PlainLoopFillAndDots)->Unit(benchmark::kMillisecond);
+
+void WorkspaceSmallRepaint(benchmark::State& state) {
+  Bench& bench = Shared();
+  const TRect area = Rect(450, 1950, 550, 2050);
+  for (auto _ : state) {
+    bench.workspace->InvalidateArea(area);
+    bench.workspace->Update();
+    benchmark::DoNotOptimize(bench.workspace->BackingImage()->constBits());
+  }
+}
+BENCHMARK(WorkspaceSmallRepaint)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,74 @@
+// A designer window of the tests' own, built in code: a page control with the registered pages
+// in front of its own "Design" and "Preview" tabs; on Design a horizontal ruler above a scroll
+// box holding, per band of a small report (title, header, detail, footer), a vertical ruler,
+// and the workspace with a divider panel below each band; a File menu under which the
+// recent-report history lists its entries. The page logic is the library's (TppDesignPages).
+// The settings storage must be set up before a bench is made (the history reads it).
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/gui/Menus.h"
+#include "platform/gui/PageControl.h"
+#include "platform/gui/Panel.h"
+#include "platform/gui/ScrollBox.h"
+#include "report/designer/DesignPages.h"
+#include "report/designer/DesignerInterfaces.h"
+#include "report/designer/DocHistory.h"
+#include "report/designer/Ruler.h"
+#include "report/designer/Workspace.h"
+#include "report/engine/Report.h"
+
+class TppDesignerBench : public TppComponentDesigner {
+  KOVAR_CLASS(TppDesignerBench, TppComponentDesigner)
+
+  explicit TppDesignerBench(TComponent* AOwner);
+  ~TppDesignerBench() override;
+  // A bench built and ready to show.
+  static std::unique_ptr<TppDesignerBench> Make();
+
+  void DesignModulesChanged() override;
+  void SetReport(TppCustomReport* aReport) override;
+  void SetSelection(TppDesignerSelectionList* aSelection) override { (void)aSelection; }
+  // The language index changed: the pages and their tabs follow.
+  void LanguageChanged(Integer aLanguageIndex);
+  // Band heights into the workspace; rulers and dividers placed beside and below the bands.
+  void LayoutBands();
+
+  TppDesignPages& Pages() { return *pages_; }
+  TppReport* BenchReport() const { return report_; }
+  TPageControl* PageControl() const { return pageControl_; }
+  TTabSheet* DesignSheet() const { return designSheet_; }
+  TTabSheet* PreviewSheet() const { return previewSheet_; }
+  TppRuler* HorizontalRuler() const { return horizontalRuler_; }
+  TScrollBox* ScrollBox() const { return scrollBox_; }
+  TppWorkspace* Workspace() const { return workspace_; }
+  const std::vector<TppRuler*>& VerticalRulers() const { return verticalRulers_; }
+  const std::vector<TPanel*>& Dividers() const { return dividers_; }
+  TMenuItem* FileMenu() const { return fileMenu_; }
+  TppDocHistory* History() const { return history_.get(); }
+  // The captions of the tabs, left to right.
+  std::vector<String> TabCaptions() const;
+
+  static constexpr Integer RulerSize = 25;
+  // How often the registry told this bench of a change.
+  int ModulesChangedCount = 0;
+
+ private:
+  void PageChanging(TObject* Sender, bool& AllowChange);
+  void PageChange(TObject* Sender);
+
+  TppReport* report_ = nullptr;
+  TPageControl* pageControl_ = nullptr;
+  TTabSheet* designSheet_ = nullptr;
+  TTabSheet* previewSheet_ = nullptr;
+  TppRuler* horizontalRuler_ = nullptr;
+  TScrollBox* scrollBox_ = nullptr;
+  TppWorkspace* workspace_ = nullptr;
+  std::vector<TppRuler*> verticalRulers_;
+  std::vector<TPanel*> dividers_;
+  TMenuItem* fileMenu_ = nullptr;
+  std::unique_ptr<TppDocHistory> history_;
+  std::unique_ptr<TppDesignPages> pages_;
+};
