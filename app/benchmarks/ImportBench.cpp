@@ -175,7 +175,10 @@ double ImportPlainly(const std::string& folder, const std::string& book, int row
   for (int row = 2; row < rows + 2; ++row) {
     std::string cells[kColumns];
     for (int c = 0; c < kColumns; ++c) {
-      range->SetAddress(std::string(1, static_cast<char>('A' + c)) + std::to_string(row));
+      // Appended rather than added: the sum of two temporaries draws a false overlap warning.
+      std::string address(1, static_cast<char>('A' + c));
+      address += std::to_string(row);
+      range->SetAddress(address);
       cells[c] = range->SimpleText();
     }
     AdsAppendRecord(people);

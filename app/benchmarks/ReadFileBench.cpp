@@ -293,4 +293,4 @@ void ReadFileLoad(benchmark::State& state) {
 
 }  // namespace readfilebench
 
-BENCHMARK(readfilebench::ReadFileLoad)->Arg(100)->Arg(500)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(readfilebench::ReadFileLoad)->Arg(100)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
