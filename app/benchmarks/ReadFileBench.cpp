@@ -1,7 +1,7 @@
 // The read-file form's load of a pay-history file of N employees with 30 pay codes each
 // (5 header codes, 25 item codes, twelve months), with its totals pass, against the plainest
-// way to the same result: the same P_HTRX, P_DTRXAW and YTDEMPL rows appended through the
-// engine in one pass. Each runs on its own fresh copy of the sample company; both results are
+// way to the same result: the same file's lines parsed by a plain loop and the same P_HTRX,
+// P_DTRXAW and YTDEMPL rows appended through the engine in one pass. Each runs on its own fresh copy of the sample company; both results are
 // checked (row counts and the sum of the item amounts against the file's) before the times
 // are reported. Ratios are taken on the thread's processor time; each reports its peak memory.
 #include <benchmark/benchmark.h>
@@ -173,8 +173,11 @@ double LoadThroughTheForm(const std::string& folder, const std::string& file, St
   return cpu;
 }
 
-// The same rows with their final values appended through the engine in one pass.
-double AppendPlainly(const std::string& folder, int employees) {
+// The file's own lines read and cut by column as plainly as can be, their rows appended
+// through the engine in one pass: each item line's twelve months as they come, each
+// employee-month's header and year-to-date rows once its lines are all read, their totals kept
+// in memory.
+double ParseAndAppendPlainly(const std::string& folder, const std::string& file) {
   const double start = ThreadCpuSeconds();
   ADSHANDLE connection = 0;
   AdsConnect(folder.c_str(), &connection);
@@ -183,43 +186,76 @@ double AppendPlainly(const std::string& folder, int employees) {
   ADSHANDLE headers = open("P_HTRX", true), items = open("P_DTRXAW", true), ytd = open("YTDEMPL", false),
             people = open("EMPLOYEE", true);
   const char* headerFields[] = {"BASIC", "CPFEMPER", "CPFEMPEE", "GROSS_WAGE", "NETT_WAGE"};
-  for (int e = 0; e < employees; ++e) {
-    const std::string employee = Employee(e);
+  auto trimmed = [](const std::string& line, std::size_t from, std::size_t width) {
+    if (from >= line.size()) return std::string();
+    std::size_t begin = from, end = std::min(line.size(), from + width);
+    while (begin < end && line[begin] == ' ') ++begin;
+    while (end > begin && (line[end - 1] == ' ' || line[end - 1] == '\r')) --end;
+    return line.substr(begin, end - begin);
+  };
+  struct Month {
+    long long header[5] = {}, allowances = 0;
+  };
+  std::string employee;
+  Month months[12];
+  auto flush = [&] {
+    if (employee.empty()) return;
     AdsAppendRecord(people);
     set(people, "EMP_NO", employee);
     AdsWriteRecord(people);
     for (int m = 0; m < 12; ++m) {
       const std::string period = Prefixed(m < 9 ? "20050" : "2005", std::to_string(m + 1));
-      long long allowances = 0;
-      for (int k = 0; k < kItemCodes; ++k) {
-        AdsAppendRecord(items);
-        set(items, "EMPCODE", employee);
-        set(items, "PERIOD", period);
-        set(items, "CYCLE", "E");
-        set(items, "ALLW_DED_CODE", ItemCode(k));
-        set(items, "AMOUNT", Money(ItemCents(k, m)));
-        AdsWriteRecord(items);
-        allowances += ItemCents(k, m);
-      }
+      const Month& month = months[m];
       AdsAppendRecord(headers);
       set(headers, "EMPCODE", employee);
       set(headers, "PERIOD", period);
       set(headers, "CYCLE", "E");
-      for (int h = 0; h < 5; ++h) set(headers, headerFields[h], Prefixed(h == 2 ? "-" : "", Money(HeaderCents(h))));
-      set(headers, "TOTAL_ALLOWANCE", Money(allowances));
-      set(headers, "TOTAL_CPF", Money(HeaderCents(1) + HeaderCents(2)));
-      set(headers, "CPF_WAGE", Money(allowances + HeaderCents(0)));
+      for (int h = 0; h < 5; ++h) set(headers, headerFields[h], Prefixed(h == 2 ? "-" : "", Money(month.header[h])));
+      set(headers, "TOTAL_ALLOWANCE", Money(month.allowances));
+      set(headers, "TOTAL_CPF", Money(month.header[1] + month.header[2]));
+      set(headers, "CPF_WAGE", Money(month.allowances + month.header[0]));
       AdsWriteRecord(headers);
       AdsAppendRecord(ytd);
       set(ytd, "EMPCODE", employee);
       set(ytd, "PERIOD", period);
       set(ytd, "CYCLE", "E");
-      set(ytd, "EMPLOYEECPF", Prefixed("-", Money(HeaderCents(2))));
-      set(ytd, "EMPLOYERCPF", Money(HeaderCents(1)));
+      set(ytd, "EMPLOYEECPF", Prefixed("-", Money(month.header[2])));
+      set(ytd, "EMPLOYERCPF", Money(month.header[1]));
       set(ytd, "ACTUAL_AW_PAID", "0");
       AdsWriteRecord(ytd);
     }
+  };
+  std::ifstream in(file, std::ios::binary);
+  for (std::string line; std::getline(in, line);) {
+    const std::string lineEmployee = trimmed(line, 0, 12), code = trimmed(line, 12, 14);
+    if (lineEmployee.empty() || code.empty()) continue;
+    if (lineEmployee != employee) {
+      flush();
+      employee = lineEmployee;
+      for (Month& month : months) month = Month();
+    }
+    int header = -1;
+    for (int h = 0; h < 5; ++h)
+      if (code == kHeaderCodes[h]) header = h;
+    for (int m = 0; m < 12; ++m) {
+      const std::string amount = trimmed(line, 53 + 11 * static_cast<std::size_t>(m), 11);
+      if (amount.empty()) continue;
+      const long long cents = CentsOf(amount);
+      if (header >= 0) {
+        months[m].header[header] = cents;
+        continue;
+      }
+      months[m].allowances += cents;
+      AdsAppendRecord(items);
+      set(items, "EMPCODE", employee);
+      set(items, "PERIOD", Prefixed(m < 9 ? "20050" : "2005", std::to_string(m + 1)));
+      set(items, "CYCLE", "E");
+      set(items, "ALLW_DED_CODE", code);
+      set(items, "AMOUNT", amount);
+      AdsWriteRecord(items);
+    }
   }
+  flush();
   for (ADSHANDLE table : {headers, items, ytd, people}) AdsCloseTable(table);
   AdsDisconnect(connection);
   return ThreadCpuSeconds() - start;
@@ -239,7 +275,7 @@ void ReadFileLoad(benchmark::State& state) {
     const double loadCpu = LoadThroughTheForm(loaded, file, &shown);
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count());
     const double loadPeak = PeakMegabytesSinceLastCall();
-    const double plainCpu = AppendPlainly(plain, employees);
+    const double plainCpu = ParseAndAppendPlainly(plain, file);
     const double plainPeak = PeakMegabytesSinceLastCall();
     Check(state, Found(loaded), expected);
     Check(state, Found(plain), expected);
@@ -257,4 +293,4 @@ void ReadFileLoad(benchmark::State& state) {
 
 }  // namespace readfilebench
 
-BENCHMARK(readfilebench::ReadFileLoad)->Arg(100)->Arg(500)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(readfilebench::ReadFileLoad)->Arg(100)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();

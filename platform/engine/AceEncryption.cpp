@@ -22,7 +22,7 @@ UNSIGNED32 AdsDisableEncryption(ADSHANDLE table) {
 UNSIGNED32 AdsIsTableEncrypted(ADSHANDLE table, UNSIGNED16* encrypted) {
   return EngineCall(__func__, [&] {
     RequireOut(encrypted);
-    *encrypted = Engine::Instance().Target(table).cursor->File().Encrypted() ? 1 : 0;
+    *encrypted = Engine::Target(table).cursor->File().Encrypted() ? 1 : 0;
   });
 }
 

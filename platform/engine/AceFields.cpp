@@ -7,7 +7,7 @@
 
 namespace {
 
-CursorTarget T(ADSHANDLE h) { return Engine::Instance().Target(h); }
+CursorTarget T(ADSHANDLE h) { return Engine::Target(h); }
 
 int FieldIndex(const CursorTarget& t, const AdsFieldRef& ref) { return t.object->FieldIndex(ref); }
 

@@ -310,7 +310,7 @@ UNSIGNED32 AdsClearScope(ADSHANDLE index, UNSIGNED16 which) {
 
 UNSIGNED32 AdsClearAllScopes(ADSHANDLE table) {
   return EngineCall(__func__, [&] {
-    auto t = Engine::Instance().Target(table);
+    auto t = Engine::Target(table);
     for (IndexOrder& order : t.cursor->Orders()) {
       order.scopeTop.reset();
       order.scopeBottom.reset();

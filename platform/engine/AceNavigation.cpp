@@ -4,7 +4,7 @@
 #include <cstring>
 
 namespace {
-CursorTarget NavigationTarget(ADSHANDLE h) { return Engine::Instance().Target(h); }
+CursorTarget NavigationTarget(ADSHANDLE h) { return Engine::Target(h); }
 }  // namespace
 
 UNSIGNED32 AdsGotoTop(ADSHANDLE handle) {
@@ -29,14 +29,16 @@ UNSIGNED32 AdsSkip(ADSHANDLE handle, SIGNED32 rows) {
 }
 
 UNSIGNED32 AdsAtEOF(ADSHANDLE handle, UNSIGNED16* eof) {
-  return EngineCall(__func__, [&] {
+  const auto quick = [&](const CursorTarget& t) { return eof != nullptr && (*eof = t.cursor->AtEOF(), true); };
+  return EngineQuickCall(__func__, handle, quick, [&] {
     RequireOut(eof);
     *eof = NavigationTarget(handle).cursor->AtEOF();
   });
 }
 
 UNSIGNED32 AdsAtBOF(ADSHANDLE handle, UNSIGNED16* bof) {
-  return EngineCall(__func__, [&] {
+  const auto quick = [&](const CursorTarget& t) { return bof != nullptr && (*bof = t.cursor->AtBOF(), true); };
+  return EngineQuickCall(__func__, handle, quick, [&] {
     RequireOut(bof);
     *bof = NavigationTarget(handle).cursor->AtBOF();
   });
@@ -47,7 +49,10 @@ UNSIGNED32 AdsGotoRecord(ADSHANDLE handle, UNSIGNED32 recordNumber) {
 }
 
 UNSIGNED32 AdsGetRecordNum(ADSHANDLE handle, UNSIGNED16, UNSIGNED32* recordNumber) {
-  return EngineCall(__func__, [&] {
+  const auto quick = [&](const CursorTarget& t) {
+    return recordNumber != nullptr && (*recordNumber = t.cursor->RecordNumber(), true);
+  };
+  return EngineQuickCall(__func__, handle, quick, [&] {
     RequireOut(recordNumber);
     *recordNumber = NavigationTarget(handle).cursor->RecordNumber();
   });
@@ -67,7 +72,10 @@ UNSIGNED32 AdsGetRecordCount(ADSHANDLE handle, UNSIGNED16 option, UNSIGNED32* co
 }
 
 UNSIGNED32 AdsIsRecordVisible(ADSHANDLE handle, UNSIGNED16* visible) {
-  return EngineCall(__func__, [&] {
+  const auto quick = [&](const CursorTarget& t) {
+    return visible != nullptr && t.cursor->VisibleWithoutConditions(t.order) && (*visible = 1, true);
+  };
+  return EngineQuickCall(__func__, handle, quick, [&] {
     RequireOut(visible);
     auto t = NavigationTarget(handle);
     *visible = t.cursor->Visible(t.order);
@@ -82,7 +90,15 @@ UNSIGNED32 AdsIsRecordDeleted(ADSHANDLE handle, UNSIGNED16* deleted) {
 }
 
 UNSIGNED32 AdsGetRecord(ADSHANDLE handle, UNSIGNED8* buffer, UNSIGNED32* len) {
-  return EngineCall(__func__, [&] { PutBytes(NavigationTarget(handle).cursor->Row().image, buffer, len); });
+  const auto quick = [&](const CursorTarget& t) {
+    const RowData* row = t.cursor->CurrentRow();
+    const std::size_t size = row ? row->image.size() : 0;
+    if (size == 0 || buffer == nullptr || len == nullptr || *len < size) return false;
+    std::memcpy(buffer, row->image.data(), size);
+    *len = static_cast<UNSIGNED32>(size);
+    return true;
+  };
+  return EngineQuickCall(__func__, handle, quick, [&] { PutBytes(NavigationTarget(handle).cursor->Row().image, buffer, len); });
 }
 
 UNSIGNED32 AdsRefreshRecord(ADSHANDLE handle) {
@@ -97,7 +113,14 @@ UNSIGNED32 AdsGetBookmark(ADSHANDLE handle, ADSHANDLE* bookmark) {
 }
 
 UNSIGNED32 AdsGetBookmark60(ADSHANDLE handle, UNSIGNED8* bookmark, UNSIGNED32* len) {
-  return EngineCall(__func__, [&] {
+  const auto quick = [&](const CursorTarget& t) {
+    if (bookmark == nullptr || len == nullptr || *len < 4) return false;
+    const UNSIGNED32 recno = t.cursor->RecordNumber();
+    for (int i = 0; i < 4; ++i) bookmark[i] = static_cast<UNSIGNED8>((recno >> (8 * i)) & 0xFF);
+    *len = 4;
+    return true;
+  };
+  return EngineQuickCall(__func__, handle, quick, [&] {
     UNSIGNED32 recno = NavigationTarget(handle).cursor->RecordNumber();
     char bytes[4];
     for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>((recno >> (8 * i)) & 0xFF);

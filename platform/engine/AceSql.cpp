@@ -47,7 +47,7 @@ UNSIGNED32 SetValue(const char* function, ADSHANDLE handle, const AdsFieldRef& f
       s->SetParameter(field, value);
       return;
     }
-    CursorTarget t = Engine::Instance().Target(handle);
+    CursorTarget t = Engine::Target(handle);
     int i = t.object->FieldIndex(field);
     if (value.kind == SqlValue::Kind::Null) t.cursor->SetFieldEmpty(i);
     else t.cursor->SetFieldText(i, text);

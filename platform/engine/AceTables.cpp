@@ -16,7 +16,7 @@ namespace {
 std::string FolderOf(ADSHANDLE connection) { return Engine::Instance().ConnectionOf(connection).folder; }
 
 const FieldDef& FieldOf(ADSHANDLE table, const AdsFieldRef& ref) {
-  CursorTarget t = Engine::Instance().Target(table);
+  CursorTarget t = Engine::Target(table);
   return t.cursor->Schema().Fields()[static_cast<std::size_t>(t.object->FieldIndex(ref))];
 }
 
@@ -152,7 +152,7 @@ UNSIGNED32 AdsCloseTable(ADSHANDLE table) {
 UNSIGNED32 AdsGetTableType(ADSHANDLE table, UNSIGNED16* type) {
   return EngineCall(__func__, [&] {
     RequireOut(type);
-    Engine::Instance().Target(table);
+    Engine::Target(table);
     *type = ADS_ADT;
   });
 }
@@ -160,26 +160,27 @@ UNSIGNED32 AdsGetTableType(ADSHANDLE table, UNSIGNED16* type) {
 UNSIGNED32 AdsGetTableOpenOptions(ADSHANDLE table, UNSIGNED32* options) {
   return EngineCall(__func__, [&] {
     RequireOut(options);
-    *options = Engine::Instance().Target(table).object->options;
+    *options = Engine::Target(table).object->options;
   });
 }
 
 UNSIGNED32 AdsGetRecordLength(ADSHANDLE table, UNSIGNED32* length) {
   return EngineCall(__func__, [&] {
     RequireOut(length);
-    *length = Engine::Instance().Target(table).cursor->Schema().RecordLength();
+    *length = Engine::Target(table).cursor->Schema().RecordLength();
   });
 }
 
 UNSIGNED32 AdsGetNumFields(ADSHANDLE table, UNSIGNED16* count) {
-  return EngineCall(__func__, [&] {
+  const auto quick = [&](const CursorTarget& t) { return count != nullptr && (*count = t.object->FieldCount(), true); };
+  return EngineQuickCall(__func__, table, quick, [&] {
     RequireOut(count);
-    *count = Engine::Instance().Target(table).object->FieldCount();
+    *count = Engine::Target(table).object->FieldCount();
   });
 }
 
 UNSIGNED32 AdsGetFieldName(ADSHANDLE table, UNSIGNED16 number, char* name, UNSIGNED16* len) {
-  return EngineCall(__func__, [&] { PutText(Engine::Instance().Target(table).object->FieldName(number), name, len); });
+  return EngineCall(__func__, [&] { PutText(Engine::Target(table).object->FieldName(number), name, len); });
 }
 
 UNSIGNED32 AdsGetFieldType(ADSHANDLE table, AdsFieldRef field, UNSIGNED16* type) {
@@ -212,7 +213,7 @@ UNSIGNED32 AdsGetFieldDecimals(ADSHANDLE table, AdsFieldRef field, UNSIGNED16* d
 
 UNSIGNED32 AdsGetNullRecord(ADSHANDLE table, UNSIGNED8* buffer, UNSIGNED32 len) {
   return EngineCall(__func__, [&] {
-    const TableSchema& schema = Engine::Instance().Target(table).cursor->Schema();
+    const TableSchema& schema = Engine::Target(table).cursor->Schema();
     RequireOut(buffer);
     if (len < schema.RecordLength()) RaiseEngineError(AE_INSUFFICIENT_BUFFER);
     RowData row;
@@ -228,14 +229,14 @@ UNSIGNED32 AdsClearRecordBuffer(ADSHANDLE table, UNSIGNED8* buffer, UNSIGNED32 l
 
 UNSIGNED32 AdsExpressionLongToShort(ADSHANDLE table, const char* in, char* out, UNSIGNED16* len) {
   return EngineCall(__func__, [&] {
-    Engine::Instance().Target(table);
+    Engine::Target(table);
     PutText(in ? in : "", out, len);
   });
 }
 
 UNSIGNED32 AdsExpressionShortToLong(ADSHANDLE table, const char* in, char* out, UNSIGNED16* len) {
   return EngineCall(__func__, [&] {
-    Engine::Instance().Target(table);
+    Engine::Target(table);
     PutText(in ? in : "", out, len);
   });
 }

@@ -48,7 +48,15 @@ class Cursor {
   UNSIGNED32 RecordNumber() const { return at_ == At::On ? row_.recno : 0; }
   // The current row; throws 5068 at BOF/EOF or on a ghost.
   const RowData& Row() const;
+  // The current row, or null at BOF/EOF or on a ghost.
+  const RowData* CurrentRow() const { return at_ == At::On && !ghost_ ? &row_ : nullptr; }
   bool Visible(IndexOrder* order) const;
+  // Whether the current row is visible with no condition to test: no filter, no scope, no SQL
+  // membership. False says only that Visible must decide.
+  bool VisibleWithoutConditions(const IndexOrder* order) const {
+    return at_ == At::On && !ghost_ && !filter_ && !aof_ && whereSql_.empty() &&
+           (order == nullptr || (!order->scopeTop && !order->scopeBottom));
+  }
   UNSIGNED32 Count(IndexOrder* order, UNSIGNED16 option);
   double RelativePosition(IndexOrder* order);
   void SetRelativePosition(IndexOrder* order, double position);

@@ -128,10 +128,6 @@ int CursorObject::LookUpField(const AdsFieldRef& ref, const std::string*& exactN
   RaiseEngineError(AE_COLUMN_NOT_FOUND, "The column \"" + std::string(ref.name) + "\" does not exist.");
 }
 
-UNSIGNED16 CursorObject::FieldCount() const {
-  return static_cast<UNSIGNED16>(columns.empty() ? cursor->Schema().Fields().size() : columns.size());
-}
-
 std::string CursorObject::FieldName(UNSIGNED16 number) const {
   if (columns.empty() || number < 1 || number > columns.size())
     return cursor->Schema().Fields()[static_cast<std::size_t>(FieldIndex(AdsFieldRef(number)))].name;
@@ -142,8 +138,8 @@ CursorTarget Engine::LookUpTarget(ADSHANDLE handle) {
   auto it = indexes.find(handle);
   CursorTarget target = CursorOnly(it == indexes.end() ? handle : it->second.cursor);
   if (it != indexes.end()) target.order = &target.cursor->Orders()[static_cast<std::size_t>(it->second.order)];
-  lastHandle_ = handle;
-  lastTarget_ = target;
+  detail::engineGate.lastHandle = handle;
+  detail::engineGate.lastTarget = target;
   return target;
 }
 
@@ -172,9 +168,7 @@ Statement* StatementOf(ADSHANDLE handle) {
   return it == statements.end() ? nullptr : it->second.get();
 }
 
-void RequireOut(const void* pointer) {
-  if (pointer == nullptr) RaiseEngineError(AE_INVALID_ARGUMENT, "An output argument is missing.");
-}
+void RaiseMissingOut() { RaiseEngineError(AE_INVALID_ARGUMENT, "An output argument is missing."); }
 
 void PutText(const std::string& text, char* buffer, UNSIGNED16* len) {
   RequireOut(len);
@@ -187,11 +181,7 @@ void PutText(const std::string& text, char* buffer, UNSIGNED16* len) {
   *len = static_cast<UNSIGNED16>(text.size());
 }
 
-void PutBytes(const std::string& bytes, UNSIGNED8* buffer, UNSIGNED32* len) {
-  PutBytes(bytes.data(), bytes.size(), buffer, len);
-}
-
-void PutBytes(const char* bytes, std::size_t size, UNSIGNED8* buffer, UNSIGNED32* len) {
+void PutBytesChecked(const char* bytes, std::size_t size, UNSIGNED8* buffer, UNSIGNED32* len) {
   RequireOut(len);
   // An empty value fits any buffer, even none: callers size theirs by the length they asked for.
   if (size == 0) {

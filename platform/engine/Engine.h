@@ -8,10 +8,12 @@
 #include "platform/engine/EngineMutex.h"
 #include "platform/engine/TestHook.h"
 
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/Statement.h"
@@ -54,7 +56,9 @@ struct CursorObject {
         if (hit.text == ref.name && SpellsName(ref.name, *hit.name)) return hit.index;
     return FieldIndexLookedUp(ref);
   }
-  UNSIGNED16 FieldCount() const;
+  UNSIGNED16 FieldCount() const {
+    return static_cast<UNSIGNED16>(columns.empty() ? cursor->Schema().Fields().size() : columns.size());
+  }
   // The name the field shows under (1-based number).
   std::string FieldName(UNSIGNED16 number) const;
 
@@ -90,6 +94,20 @@ struct CursorTarget {
   IndexOrder* order;  // null for the cursor's own (physical) order
 };
 
+namespace detail {
+// What every call touches before its own work: the lock, and the handle looked up last. Handles
+// are never reused, so that handle keeps its target until cursors or orders come or go, and a
+// walk asks for the same handle over and over. Constant-initialised, so that a call reaches them
+// without passing the guard of the engine object's first use; the look-up is read and written
+// under the lock only.
+struct EngineGate {
+  EngineMutex mutex;
+  ADSHANDLE lastHandle = 0;
+  CursorTarget lastTarget{};
+};
+inline constinit EngineGate engineGate;
+}  // namespace detail
+
 class Engine {
  public:
   static Engine& Instance() {
@@ -97,7 +115,6 @@ class Engine {
     return engine;
   }
 
-  EngineMutex mutex;
   ADSHANDLE NewHandle();
 
   std::map<ADSHANDLE, ConnectionObject> connections;
@@ -112,7 +129,10 @@ class Engine {
 
   ConnectionObject& ConnectionOf(ADSHANDLE handle);
   // A cursor or one of its indexes.
-  CursorTarget Target(ADSHANDLE handle) { return handle == lastHandle_ ? lastTarget_ : LookUpTarget(handle); }
+  [[gnu::always_inline]] static CursorTarget Target(ADSHANDLE handle) {
+    const detail::EngineGate& gate = detail::engineGate;
+    return handle == gate.lastHandle ? gate.lastTarget : Instance().LookUpTarget(handle);
+  }
   CursorTarget CursorOnly(ADSHANDLE handle);  // a cursor handle
   CursorTarget IndexOnly(ADSHANDLE handle);   // an index handle
   void CloseCursor(ADSHANDLE handle);
@@ -130,14 +150,10 @@ class Engine {
   void CloseIndexFile(ADSHANDLE cursor, const std::string& file);
 
  private:
-  // Handles are never reused, so the last one looked up keeps its target until cursors or
-  // orders come or go: a walk asks for the same handle over and over.
-  void ForgetLookups() { lastHandle_ = 0; }
-  CursorTarget LookUpTarget(ADSHANDLE handle);
+  void ForgetLookups() { detail::engineGate.lastHandle = 0; }
+  [[gnu::noinline]] CursorTarget LookUpTarget(ADSHANDLE handle);
 
   ADSHANDLE next_ = 0x100;
-  ADSHANDLE lastHandle_ = 0;
-  CursorTarget lastTarget_{};
 };
 
 // Runs one engine call: the injected failure of the test hook, the mutex, and the translation of
@@ -148,7 +164,7 @@ UNSIGNED32 EngineCall(const char* function, Body&& body) {
     if (UNSIGNED32 injected = TakeInjectedFailure(function))
       return RecordEngineError(injected, std::string("Injected failure of ") + function + ".");
   try {
-    std::lock_guard lock(Engine::Instance().mutex);
+    std::lock_guard lock(detail::engineGate.mutex);
     body();
     return AE_SUCCESS;
   } catch (const EngineError& e) {
@@ -160,11 +176,52 @@ UNSIGNED32 EngineCall(const char* function, Body&& body) {
   }
 }
 
-// Output helpers following the buffer conventions: *len in is the capacity.
+// A call made out of line, so that the quick path of its caller needs no frame for it.
+template <class Body>
+[[gnu::noinline]] UNSIGNED32 EngineCallApart(const char* function, Body& body) {
+  return EngineCall(function, body);
+}
+
+// The calls a dataset makes on every row it reads, each several times a row: when the handle is
+// the one looked up last, the calling thread the one the lock is biased to and not inside another
+// call, and no failure waits to be injected, quick(target) answers under the bias alone, without
+// the exception frame and the lock's owner and count. It returns false for a case it does not
+// cover (a missing argument, no current row, a condition to test), which body then handles as
+// any call does. quick must not throw nor call the engine.
+template <class Quick, class Body>
+[[gnu::always_inline]] inline UNSIGNED32 EngineQuickCall(const char* function, ADSHANDLE handle, Quick&& quick,
+                                                         Body&& body) {
+  detail::EngineGate& gate = detail::engineGate;
+  if (!AnyInjectedFailure() && gate.mutex.EnterQuick()) {
+    const bool answered = handle == gate.lastHandle && quick(static_cast<const CursorTarget&>(gate.lastTarget));
+    gate.mutex.LeaveQuick();
+    if (answered) return AE_SUCCESS;
+  }
+  return EngineCallApart(function, body);
+}
+
+// Output helpers following the buffer conventions: *len in is the capacity. The checks that
+// pass stay inline: a walk asks for a record image and a bookmark on every row.
+[[noreturn, gnu::cold]] void RaiseMissingOut();
+inline void RequireOut(const void* pointer) {
+  if (pointer == nullptr) [[unlikely]]
+    RaiseMissingOut();
+}
 void PutText(const std::string& text, char* buffer, UNSIGNED16* len);
-void PutBytes(const std::string& bytes, UNSIGNED8* buffer, UNSIGNED32* len);
-void PutBytes(const char* bytes, std::size_t size, UNSIGNED8* buffer, UNSIGNED32* len);
-void RequireOut(const void* pointer);
+// Every case the inline form does not copy itself: a missing length, an empty value, a buffer
+// too small.
+void PutBytesChecked(const char* bytes, std::size_t size, UNSIGNED8* buffer, UNSIGNED32* len);
+inline void PutBytes(const char* bytes, std::size_t size, UNSIGNED8* buffer, UNSIGNED32* len) {
+  if (len != nullptr && size != 0 && buffer != nullptr && *len >= size) [[likely]] {
+    std::memcpy(buffer, bytes, size);
+    *len = static_cast<UNSIGNED32>(size);
+    return;
+  }
+  PutBytesChecked(bytes, size, buffer, len);
+}
+inline void PutBytes(const std::string& bytes, UNSIGNED8* buffer, UNSIGNED32* len) {
+  PutBytes(bytes.data(), bytes.size(), buffer, len);
+}
 // An input text the caller may leave null.
 inline std::string TextOrEmpty(const char* text) { return text ? text : ""; }
 // The statement a handle stands for, or null when it is no statement.

@@ -28,6 +28,10 @@ bool BiasPossible() {
 
 }  // namespace
 
+void EngineMutex::UnlockFutex() {
+  if (state_.exchange(kFree, std::memory_order_release) == kWaitedFor) state_.notify_one();
+}
+
 void EngineMutex::LockFutex(const void* self) {
   int expected = kFree;
   if (!state_.compare_exchange_strong(expected, kTaken, std::memory_order_acquire)) {

@@ -5,14 +5,17 @@
 // stores. The first time another thread wants it, that thread withdraws the bias for good: it
 // sets a flag, makes every thread of the process pass a full memory barrier (membarrier), and
 // waits until the biased thread is outside; from then on every thread takes the futex lock.
-// Without membarrier nobody is biased.
+// Without membarrier nobody is biased. The uncontended paths are forced inline: every engine call
+// takes the lock, and a call out to it costs about as much as the lock's own work.
 #pragma once
 
 #include <atomic>
 
 class EngineMutex {
  public:
-  void lock() {
+  constexpr EngineMutex() = default;
+
+  [[gnu::always_inline]] void lock() {
     const void* self = &threadTag_;
     // Only this thread ever stores its own tag, and it clears it before releasing the lock.
     if (owner_.load(std::memory_order_relaxed) == self) {
@@ -28,7 +31,17 @@ class EngineMutex {
     depth_ = 1;
   }
 
-  void unlock() {
+  // A short stay of the biased thread that makes no other engine call inside it: no owner and no
+  // recursion count, only the handshake with a withdrawing thread. False when this thread is not
+  // the biased one, already holds the lock (a call inside a call), or the bias was withdrawn.
+  [[gnu::always_inline]] bool EnterQuick() {
+    const void* self = &threadTag_;
+    if (biased_.load(std::memory_order_relaxed) != self || owner_.load(std::memory_order_relaxed) == self) return false;
+    return EnterBiased();
+  }
+  [[gnu::always_inline]] void LeaveQuick() { inside_.store(0, std::memory_order_release); }
+
+  [[gnu::always_inline]] void unlock() {
     if (--depth_ > 0) return;
     owner_.store(nullptr, std::memory_order_relaxed);
     if (heldByBias_) {
@@ -36,7 +49,7 @@ class EngineMutex {
       inside_.store(0, std::memory_order_release);
       return;
     }
-    if (state_.exchange(kFree, std::memory_order_release) == kWaitedFor) state_.notify_one();
+    UnlockFutex();
   }
 
  private:
@@ -45,7 +58,7 @@ class EngineMutex {
   // The biased thread's side of the handshake: say it is inside, then look for a withdrawal. A
   // withdrawing thread's barrier either comes before this thread's check (which then sees the
   // flag) or after it (and then that thread sees inside_ set and waits).
-  bool EnterBiased() {
+  [[gnu::always_inline]] bool EnterBiased() {
     inside_.store(1, std::memory_order_relaxed);
     std::atomic_signal_fence(std::memory_order_seq_cst);
     if (!revoked_.load(std::memory_order_relaxed)) return true;
@@ -53,7 +66,8 @@ class EngineMutex {
     return false;
   }
 
-  void LockFutex(const void* self);
+  [[gnu::noinline]] void LockFutex(const void* self);
+  [[gnu::noinline]] void UnlockFutex();
 
   std::atomic<int> state_{kFree};
   std::atomic<const void*> owner_{nullptr};

@@ -139,6 +139,43 @@ TEST(EngineLock, IsRecursiveAndExcludesOtherThreads) {
   EXPECT_EQ(counter, 91000);
 }
 
+// A walk's per-row calls stay under the bias alone (no owner, no count); such a stay must still
+// exclude every other thread, before and after they withdraw the bias, and is refused inside a
+// held lock, whose release it would otherwise cut short.
+TEST(EngineLock, QuickStaysOfTheBiasedThreadExcludeOtherThreads) {
+  EngineMutex mutex;
+  long counter = 0, quickStays = 0;
+  auto bump = [&](int i) {
+    const long seen = counter;
+    if (i % 64 == 0) std::this_thread::yield();
+    counter = seen + 1;
+  };
+  auto work = [&](int rounds) {
+    for (int i = 0; i < rounds; ++i) {
+      if (i % 2 == 0 && mutex.EnterQuick()) {
+        bump(i);
+        ++quickStays;  // only the biased thread gets here
+        mutex.LeaveQuick();
+        continue;
+      }
+      std::lock_guard hold(mutex);
+      EXPECT_FALSE(mutex.EnterQuick());
+      bump(i);
+    }
+  };
+  work(1000);  // this thread alone: it takes the bias, then stays quickly every other round
+  EXPECT_TRUE(quickStays == 499 || quickStays == 0) << "biased, or (without the kernel's barrier) nobody is";
+  std::thread a(work, 20000), b(work, 20000);
+  work(20000);
+  a.join();
+  b.join();
+  EXPECT_EQ(counter, 61000);
+  const long before = quickStays;
+  work(100);  // withdrawn for good: no quick stay any more
+  EXPECT_EQ(quickStays, before);
+  EXPECT_EQ(counter, 61100);
+}
+
 TEST_F(FieldReads, ThreadsWalkTheirOwnCursorsWhileAnotherAppends) {
   auto walker = [this](long& rowsSeen, bool& allRead) {
     ADSHANDLE t = Open("ITEMS");

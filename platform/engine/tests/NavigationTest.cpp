@@ -58,6 +58,89 @@ TEST_F(Navigation, PhysicalAndIndexOrdersWithDuplicatesInRecordOrder) {
   EXPECT_EQ(Walk(down), (Recnos{5, 1, 3, 2, 4}));  // C, B (1, 3), A (2, 4)
 }
 
+// The calls a dataset makes on every row answer the same whether the handle was just looked up
+// or not, and a case they cannot answer at once (no row, no room, no argument, a filter, an
+// injected failure) fails or is decided as on any call.
+TEST_F(Navigation, RowCallsAnswerAlikeOnTheHandleJustUsed) {
+  struct Answers {
+    UNSIGNED32 eof, bof, recno, visible, image, bookmark, fields;
+    UNSIGNED16 eofFlag = 9, bofFlag = 9, visibleFlag = 9, fieldCount = 0;
+    UNSIGNED32 recordNumber = 99, imageLength = 0, bookmarkLength = 0;
+    UNSIGNED8 bookmarkBytes[4] = {};
+  };
+  auto ask = [](ADSHANDLE h, UNSIGNED32 imageRoom, UNSIGNED32 bookmarkRoom) {
+    Answers a{};
+    UNSIGNED8 image[64];
+    a.imageLength = imageRoom;
+    a.bookmarkLength = bookmarkRoom;
+    AdsAtEOF(h, nullptr);  // looks the handle up, then fails
+    a.eof = AdsAtEOF(h, &a.eofFlag);
+    a.bof = AdsAtBOF(h, &a.bofFlag);
+    a.recno = AdsGetRecordNum(h, ADS_IGNOREFILTERS, &a.recordNumber);
+    a.visible = AdsIsRecordVisible(h, &a.visibleFlag);
+    a.image = AdsGetRecord(h, image, &a.imageLength);
+    a.bookmark = AdsGetBookmark60(h, a.bookmarkBytes, &a.bookmarkLength);
+    a.fields = AdsGetNumFields(h, &a.fieldCount);
+    return a;
+  };
+  UNSIGNED32 recordLength = 0;
+  ASSERT_EQ(AdsGetRecordLength(table, &recordLength), AE_SUCCESS);
+
+  ASSERT_EQ(AdsGotoRecord(table, 3), AE_SUCCESS);
+  Answers on = ask(table, 64, 4);
+  EXPECT_EQ(on.eof, AE_SUCCESS);
+  EXPECT_EQ(on.eofFlag, 0);
+  EXPECT_EQ(on.bofFlag, 0);
+  EXPECT_EQ(on.recordNumber, 3u);
+  EXPECT_EQ(on.visibleFlag, 1);
+  EXPECT_EQ(on.image, AE_SUCCESS);
+  EXPECT_EQ(on.imageLength, recordLength);
+  EXPECT_EQ(on.bookmark, AE_SUCCESS);
+  EXPECT_EQ(on.bookmarkLength, 4u);
+  EXPECT_EQ(std::vector<int>(on.bookmarkBytes, on.bookmarkBytes + 4), (std::vector<int>{3, 0, 0, 0}));
+  EXPECT_EQ(on.fields, AE_SUCCESS);
+  EXPECT_EQ(on.fieldCount, 3);
+
+  // Too little room for the image or the bookmark: the length needed, and the failure.
+  Answers cramped = ask(table, 4, 3);
+  EXPECT_EQ(cramped.image, AE_INSUFFICIENT_BUFFER);
+  EXPECT_EQ(cramped.imageLength, recordLength);
+  EXPECT_EQ(cramped.bookmark, AE_INSUFFICIENT_BUFFER);
+  EXPECT_EQ(cramped.bookmarkLength, 4u);
+
+  // Missing arguments fail on the handle just used as on any other.
+  EXPECT_EQ(AdsAtBOF(table, nullptr), AE_INVALID_ARGUMENT);
+  EXPECT_EQ(AdsGetRecordNum(table, ADS_IGNOREFILTERS, nullptr), AE_INVALID_ARGUMENT);
+  EXPECT_EQ(AdsIsRecordVisible(table, nullptr), AE_INVALID_ARGUMENT);
+  EXPECT_EQ(AdsGetNumFields(table, nullptr), AE_INVALID_ARGUMENT);
+  UNSIGNED32 room = 64;
+  EXPECT_EQ(AdsGetRecord(table, nullptr, &room), AE_INSUFFICIENT_BUFFER);
+
+  // A filter the row fails: not visible.
+  ASSERT_EQ(AdsSetFilter(table, "DEPT = 'A'"), AE_SUCCESS);
+  ASSERT_EQ(AdsGotoRecord(table, 3), AE_SUCCESS);
+  EXPECT_EQ(ask(table, 64, 4).visibleFlag, 0);
+  ASSERT_EQ(AdsClearFilter(table), AE_SUCCESS);
+
+  // Past the end: no row to give, record number 0.
+  ASSERT_EQ(AdsGotoBottom(table), AE_SUCCESS);
+  ASSERT_EQ(AdsSkip(table, 1), AE_SUCCESS);
+  Answers end = ask(table, 64, 4);
+  EXPECT_EQ(end.eofFlag, 1);
+  EXPECT_EQ(end.recordNumber, 0u);
+  EXPECT_EQ(end.visible, AE_NO_CURRENT_RECORD);
+  EXPECT_EQ(end.image, AE_NO_CURRENT_RECORD);
+  EXPECT_EQ(end.bookmark, AE_SUCCESS);
+  EXPECT_EQ(std::vector<int>(end.bookmarkBytes, end.bookmarkBytes + 4), (std::vector<int>{0, 0, 0, 0}));
+
+  // An injected failure is given on the handle just used too.
+  UNSIGNED16 eof = 0;
+  ASSERT_EQ(AdsAtEOF(table, &eof), AE_SUCCESS);
+  AdsTestFailNextCall("AdsAtEOF", 5035);
+  EXPECT_EQ(AdsAtEOF(table, &eof), 5035u);
+  EXPECT_EQ(AdsAtEOF(table, &eof), AE_SUCCESS);
+}
+
 TEST_F(Navigation, DeletingTheCurrentRowLeavesAGhostToSkipFromBothWays) {
   ADSHANDLE dept = Index(table, "DEPT");
   ASSERT_EQ(AdsGotoTop(dept), AE_SUCCESS);
