@@ -710,3 +710,32 @@ TEST_F(SizedRendererPages, WithoutDimensionsEveryCaptionKeepsItsOwnSize) {
   EXPECT_EQ(Heights(renderer), (std::vector<Integer>{6000, 6000, 5000}));
   EXPECT_EQ(Widths(renderer), (std::vector<Integer>{20000, 9000}));
 }
+
+// A handler raising while the fifth cell is formatted stops the report with its error; the
+// commands made so far are freed with the renderer's lists (the sanitizers see no leak) and
+// the crosstab prints again once the handler is gone.
+TEST_F(StandardRendererPages, AFormatCellHandlerRaisingOnTheFifthCellLeavesNothingBehind) {
+  struct Raiser : TObject {
+    int cells = 0;
+    void Format(TObject*, TppElement*, Integer, Integer) {
+      if (++cells == 5) throw Exception("fifth cell");
+    }
+  } raiser;
+  crossTab->OnFormatCell = TppOnFormatCell(&raiser, &Raiser::Format);
+  bool raised = false;
+  try {
+    RequestPages(psAll);
+  } catch (const Exception& e) {
+    raised = true;
+    EXPECT_NE(e.Message().find("fifth cell"), std::string::npos) << e.Message();
+  }
+  EXPECT_TRUE(raised);
+  EXPECT_EQ(raiser.cells, 5);
+  crossTab->OnFormatCell = TppOnFormatCell();
+  device->Clear();
+  report->Reset();
+  RequestPages(psAll);
+  const std::vector<std::string> pages = FinalPages();
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(Texts(pages[0]).size(), 24u);
+}
