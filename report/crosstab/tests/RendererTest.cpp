@@ -659,7 +659,7 @@ class SizedRendererPages : public StandardRendererPages {
 
 // Two column dimensions, REGION then CITY (size 20, red): CITY's label stands in row 0 in its
 // own font and colour, and row 0 takes its height (2.824 + 3.176 mm). Row 2 holds the cities
-// in size 20 too; row 1 (regions, size 10) stays 5 mm, whatever the caption column holds.
+// in size 20 too; row 1 (regions, size 10) stays 5 mm.
 TEST_F(SizedRendererPages, ASecondColumnLabelKeepsItsOwnFontAndColour) {
   crossTab->ClearDefinitions();
   AddMeasuredDefinition<TppColumnDef>(crossTab, "REGION");
@@ -738,4 +738,22 @@ TEST_F(StandardRendererPages, AFormatCellHandlerRaisingOnTheFifthCellLeavesNothi
   const std::vector<std::string> pages = FinalPages();
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_EQ(Texts(pages[0]).size(), 24u);
+}
+
+// Two row dimensions, REGION in size 30 (7 mm a cell) then CITY: a run of REGION as tall as
+// the rows beside it keeps them (East over Boston and Chicago, 10 mm), a run taller than its
+// one row makes that row 7 mm (North over Albany, West over NY); total rows keep 5 mm.
+TEST_F(SizedRendererPages, AMergedRowCaptionRunIsAsTallAsTheRowsBesideIt) {
+  crossTab->ClearDefinitions();
+  AddMeasuredDefinition<TppColumnDef>(crossTab, "REGION");
+  TppRowDef* region = AddMeasuredDefinition<TppRowDef>(crossTab, "REGION");
+  region->Font()->SetSize(30);
+  AddMeasuredDefinition<TppRowDef>(crossTab, "CITY");
+  AddMeasuredDefinition<TppValueDef>(crossTab, "Q");
+  TppCrossTabRenderer* renderer = Laid();
+  ASSERT_NE(renderer, nullptr);
+  const Integer first = crossTab->Matrix()->CaptionRowCount;
+  std::vector<Integer> heights = Heights(renderer);
+  heights.erase(heights.begin(), heights.begin() + first);
+  EXPECT_EQ(heights, (std::vector<Integer>{5000, 5000, 5000, 7000, 5000, 7000, 5000, 5000}));
 }
