@@ -757,3 +757,25 @@ TEST_F(SizedRendererPages, AMergedRowCaptionRunIsAsTallAsTheRowsBesideIt) {
   heights.erase(heights.begin(), heights.begin() + first);
   EXPECT_EQ(heights, (std::vector<Integer>{5000, 5000, 5000, 7000, 5000, 7000, 5000, 5000}));
 }
+
+// Any page asked for alone, with the page cache on or off, equals its sequential print when
+// the crosstab's fresh start fits no row under a 77 mm title: the standard style takes the
+// caption column, East and North, then West and the total (3 pages with the empty first);
+// repeated captions leave room for West alone beside the caption column (4 pages).
+TEST_F(StandardRendererPages, RandomAccessEqualsSequentialForEveryScenario) {
+  crossTab->SetBounds(0, 0, 35000, 5000);
+  AddBand<TppTitleBand>(77000);
+  struct Case {
+    const char* style;
+    TppCrossTabPaginationType order;
+    Integer pages;
+  };
+  for (const Case& c : {Case{"Measured", ctptDownThenAcross, 3}, Case{"Measured", ctptAcrossThenDown, 3},
+                        Case{"MeasuredRepeat", ctptDownThenAcross, 4}, Case{"MeasuredRepeat", ctptAcrossThenDown, 4}}) {
+    SCOPED_TRACE(std::string(c.style) + " " + std::to_string(static_cast<int>(c.order)));
+    crossTab->SetStyle(c.style);
+    crossTab->SetPagination(c.order);
+    report->Publisher()->SetCachePages(true);
+    ExpectRandomAccessSameAsSequential(c.pages);
+  }
+}
