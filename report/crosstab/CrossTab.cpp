@@ -607,16 +607,38 @@ void TppCrossTab::Generate() {
   const Integer lastMatrixColumn = matrix->ColumnCount() - 1;
   const Integer lastMatrixRow = matrix->RowCount() - 1;
   Integer lastColumn = lastMatrixColumn, lastRow = lastMatrixRow;
+  const bool continuing = OverFlow();
   if (draw_ && renderer_) {
     renderer_->StartColumn = startColumn_;
     renderer_->StartRow = startRow_;
-    SetSpaceUsed(renderer_->FitPage(matrix, availableHeight, availableWidth, GetPrinter()));
+    renderer_->TakeFirstRow = continuing;
+    {
+      // The layout shows its steps on the report's status: what was there comes back.
+      const bool showsStatus = renderer_->LayoutPending && IsMainThread();
+      const String savedStatus = showsStatus ? GetStatus() : String();
+      struct Restore {
+        TppCrossTab* crossTab;
+        bool showsStatus;
+        const String& status;
+        ~Restore() {
+          if (showsStatus) crossTab->SetStatus(status);
+        }
+      } restore{this, showsStatus, savedStatus};
+      SetSpaceUsed(renderer_->FitPage(matrix, availableHeight, availableWidth, GetPrinter()));
+    }
     renderer_->LayoutPending = false;
     lastColumn = renderer_->LastColumn;
     lastRow = renderer_->LastRow;
-    // A part that fits nothing on a page with nothing above it would be tried again on every
-    // page: it takes its first cell all the same, so that the report ends.
-    if ((lastColumn < startColumn_ || lastRow < startRow_) && !SomethingPrintedAbove()) {
+    if (lastColumn < startColumn_ || lastRow < startRow_) {
+      // A fresh start that fits no row goes whole to the next page, where it continues at the
+      // top and takes its first row whatever its height.
+      if (!continuing || SomethingPrintedAbove()) {
+        SetSpaceUsed(0);
+        SetOverFlow(true);
+        return;
+      }
+      // A renderer that takes nothing even there would be tried on every page: its first
+      // cell counts as taken, so that the report ends.
       lastColumn = std::max(lastColumn, startColumn_);
       lastRow = std::max(lastRow, startRow_);
     }

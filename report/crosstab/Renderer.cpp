@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/runtime/SysUtils.h"
+#include "report/crosstab/CrossTab.h"
 
 namespace {
 
@@ -20,6 +21,11 @@ Registry& TheRegistry() {
 }
 
 }  // namespace
+
+void TppCustomCrossTabRenderer::SetStatusText(const String& aText) {
+  StatusText = aText;
+  if (crossTab_) crossTab_->ShowStatus(aText);
+}
 
 void ppRegisterCrossTabRenderer(const TppCrossTabRendererClass& aClass) {
   Registry& registry = TheRegistry();

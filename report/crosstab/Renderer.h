@@ -29,8 +29,13 @@ class TppCustomCrossTabRenderer : public TObject {
   Integer LastRow = 0;
   // The matrix must be measured again before the next fit (a fresh calculation).
   bool LayoutPending = true;
-  // Shown by the crosstab while the renderer works; empty when it has nothing to say.
+  // The part continues at the top of a page: it takes its first row even when that row is
+  // taller than the space, clipped to it, so that every row is printed.
+  bool TakeFirstRow = false;
+  // What the renderer is doing; empty when it has nothing to say.
   String StatusText;
+  // Keeps the text and shows it on the report's status (on the GUI thread only).
+  virtual void SetStatusText(const String& aText);
 
   // Fits the part from StartColumn/StartRow into the space (mm/1000), sets LastColumn and
   // LastRow and returns the height the part takes.

@@ -10,7 +10,10 @@
 #include "report/foundation/ReportFont.h"
 #include "report/foundation/Units.h"
 #include "report/crosstab/Engine.h"
+#include "report/foundation/ReportPrinter.h"
+#include "report/foundation/ReportUtils.h"
 #include "report/foundation/ResourceManager.h"
+#include "platform/gui/Canvas.h"
 
 TppMatrix* TppCrossTabRenderer::CurrentMatrix() const { return CrossTab() ? CrossTab()->Matrix() : nullptr; }
 
@@ -134,10 +137,17 @@ TppElement* TppCrossTabRenderer::CellElement(Integer aColumn, Integer aRow) cons
 }
 
 TSize TppCrossTabRenderer::MeasureText(const String& aText, TFont* aFont) {
-  // Measured in screen pixels whatever the printer: report layouts are kept in mm/1000 and a
-  // screen measure converts to them without depending on the printer driver being present.
   const String text = aText.empty() ? String("W") : aText;
-  return TSize{ScreenPixelsToMM(ppTextWidth(aFont, text), 0), ScreenPixelsToMM(ppTextHeight(aFont, text), 1)};
+  // On the printer's own canvas where the crosstab prints (its metrics differ from the
+  // screen's), on a thread that may use it; else on a screen bitmap.
+  auto* printer = dynamic_cast<TppCustomPrinter*>(printer_);
+  TCanvas* canvas = printer && aFont && ppCanUseSharedPrinter() ? printer->GetCanvas() : nullptr;
+  if (!canvas)
+    return TSize{ScreenPixelsToMM(ppTextWidth(aFont, text), 0), ScreenPixelsToMM(ppTextHeight(aFont, text), 1)};
+  canvas->Font()->Assign(aFont);
+  const TSize pixels = canvas->TextExtent(text);
+  return TSize{ppToMMThousandths(utPrinterPixels, 0, printer_, static_cast<Single>(pixels.cx)),
+               ppToMMThousandths(utPrinterPixels, 1, printer_, static_cast<Single>(pixels.cy))};
 }
 
 void TppCrossTabRenderer::MeasureCell(Integer aColumn, Integer aRow) {
@@ -197,12 +207,13 @@ void TppCrossTabRenderer::Layout() {
   if (!matrix_) return;
   const Integer columns = matrix_->ColumnCount(), rows = matrix_->RowCount();
   const Integer cc = matrix_->CaptionColumnCount, cr = matrix_->CaptionRowCount;
-  StatusText = ppLoadStr(77);
+  SetStatusText(ppLoadStr(77));
   columnWidths_.assign(static_cast<std::size_t>(std::max<Integer>(columns - cc, 0)), 0);
   rowHeights_.assign(static_cast<std::size_t>(std::max<Integer>(rows - cr, 0)), 0);
   captionRowHeights_.assign(static_cast<std::size_t>(cr), 0);
   for (Integer c = cc; c < columns; ++c)
     for (Integer r = cr; r < rows; ++r) {
+      if (c % 10 == 0 && r % 10 == 0) SetStatusText(ppLoadStrFormat(78, {c, r}));
       TppElement* element = CellElement(c, r);
       const TSize size = MeasureText(GetCellText(c, r), element ? element->Font() : nullptr);
       auto& width = columnWidths_[static_cast<std::size_t>(c - cc)];
@@ -212,6 +223,26 @@ void TppCrossTabRenderer::Layout() {
     }
   LayoutColumnCaptions();
   LayoutRowCaptions();
+  // Without dimensions the value names ("Data", "Total" and the names with several values)
+  // stand beside and above the values: each row is as tall as its name, each column as wide as
+  // its caption, each caption row as tall as its tallest caption.
+  if (CrossTab()->ColumnDefCount() == 0 && CrossTab()->RowDefCount() == 0) {
+    for (Integer r = cr; r < rows; ++r)
+      for (Integer c = 0; c < cc; ++c) {
+        auto& height = rowHeights_[static_cast<std::size_t>(r - cr)];
+        height = std::max(height, matrix_->GetHeight(c, r));
+      }
+    for (Integer c = cc; c < columns; ++c)
+      for (Integer r = 0; r < cr; ++r) {
+        auto& width = columnWidths_[static_cast<std::size_t>(c - cc)];
+        width = std::max(width, matrix_->GetWidth(c, r));
+      }
+    for (Integer r = 0; r < cr; ++r)
+      for (Integer c = 0; c < columns; ++c) {
+        auto& height = captionRowHeights_[static_cast<std::size_t>(r)];
+        height = std::max(height, matrix_->GetHeight(c, r));
+      }
+  }
   LayoutPending = false;
 }
 
@@ -219,14 +250,18 @@ void TppCrossTabRenderer::LayoutColumnCaptions() {
   const Integer columns = matrix_->ColumnCount();
   const Integer cc = matrix_->CaptionColumnCount, cr = matrix_->CaptionRowCount;
   if (cr == 0) return;
-  StatusText = ppLoadStr(84);
+  // Without column defs the captions are measured with the values and no step is reported.
+  const auto step = [this](int aMessage) {
+    if (CrossTab()->ColumnDefCount() > 0) SetStatusText(ppLoadStr(aMessage));
+  };
+  step(84);
   for (Integer c = cc; c < columns; ++c)
     for (Integer r = 0; r < cr; ++r) MeasureCell(c, r);
 
   // Equal neighbours in a caption row show once; the lines between the cells of a run go, and
   // a total column's label breaks the run. The last caption row keeps every column apart.
   // Row 0 holds the column dimensions' names, placed below.
-  StatusText = ppLoadStr(85);
+  step(85);
   for (Integer r = 1; r < cr - 1; ++r) {
     bool havePrevious = false, afterLabel = false;
     String previous;
@@ -248,7 +283,7 @@ void TppCrossTabRenderer::LayoutColumnCaptions() {
   }
 
   // A total column's label reads as one cell down to the last caption row.
-  StatusText = ppLoadStr(86);
+  step(86);
   for (Integer c = cc; c < columns; ++c) {
     if (!matrix_->IsTotalColumn(c)) continue;
     const Integer level = matrix_->TotalColumnLevelRow(c);
@@ -259,7 +294,7 @@ void TppCrossTabRenderer::LayoutColumnCaptions() {
     }
   }
 
-  StatusText = ppLoadStr(88);
+  step(88);
   for (Integer c = cc; c < columns; ++c) {
     if (!matrix_->IsTotalColumn(c)) continue;
     const Integer level = matrix_->TotalColumnLevelRow(c);
@@ -269,7 +304,7 @@ void TppCrossTabRenderer::LayoutColumnCaptions() {
 
   // Captions wider than what lies below widen the columns they stand over, from the lowest
   // caption row up, so that a parent sees the widths its children already took.
-  StatusText = ppLoadStr(87);
+  step(87);
   for (Integer r = cr - 1; r >= 1; --r) {
     Integer c = cc;
     while (c < columns) {
@@ -286,27 +321,9 @@ void TppCrossTabRenderer::LayoutColumnCaptions() {
     }
   }
 
-  // A dimension's name wider than its data column runs on into the following empty ones.
-  StatusText = ppLoadStr(89);
-  for (Integer c = cc; c < columns; ++c) {
-    if (!matrix_->GetOwner(c, 0)) continue;
-    const String label = GetCellText(c, 0);
-    if (matrix_->GetEmpty(c, 0) || label.empty()) continue;
-    Integer width = ColumnWidth(c);
-    Integer next = c + 1;
-    while (matrix_->GetWidth(c, 0) > width && next < columns && matrix_->GetEmpty(next, 0)) {
-      matrix_->SetValue(next, 0, Variant(label));
-      matrix_->SetOwner(next, 0, false);
-      matrix_->SetBorder(next, 0, 0, false);
-      matrix_->SetBorder(next - 1, 0, 1, false);
-      width += ColumnWidth(next);
-      ++next;
-    }
-  }
-
   // Every caption row is as high as its highest cell; a total label that stands over several
   // caption rows gives what it lacks to the last of them.
-  StatusText = ppLoadStr(91);
+  step(91);
   for (Integer r = 0; r < cr; ++r) {
     Integer height = 0;
     for (Integer c = 0; c < columns; ++c) {
@@ -324,20 +341,44 @@ void TppCrossTabRenderer::LayoutColumnCaptions() {
     const Integer lacking = matrix_->GetHeight(c, level) - span;
     if (lacking > 0) captionRowHeights_[static_cast<std::size_t>(cr - 1)] = RowHeight(cr - 1) + lacking;
   }
+
+  // A dimension's name wider than its data column runs on into the following empty ones.
+  step(89);
+  for (Integer c = cc; c < columns; ++c) {
+    if (!matrix_->GetOwner(c, 0)) continue;
+    const String label = GetCellText(c, 0);
+    if (matrix_->GetEmpty(c, 0) || label.empty()) continue;
+    Integer width = ColumnWidth(c);
+    Integer next = c + 1;
+    while (matrix_->GetWidth(c, 0) > width && next < columns && matrix_->GetEmpty(next, 0)) {
+      matrix_->SetValue(next, 0, Variant(label));
+      matrix_->SetOwner(next, 0, false);
+      matrix_->SetBorder(next, 0, 0, false);
+      matrix_->SetBorder(next - 1, 0, 1, false);
+      width += ColumnWidth(next);
+      ++next;
+    }
+  }
+
+  // Without row defs the value names stand in the first column; their step is reported apart.
+  if (CrossTab()->RowDefCount() == 0 && CrossTab()->ValueDefCount() > 1) step(90);
 }
 
 void TppCrossTabRenderer::LayoutRowCaptions() {
   const Integer rows = matrix_->RowCount();
   const Integer cc = matrix_->CaptionColumnCount, cr = matrix_->CaptionRowCount;
   if (cc == 0) return;
-  StatusText = ppLoadStr(79);
+  const auto step = [this](int aMessage) {
+    if (CrossTab()->RowDefCount() > 0) SetStatusText(ppLoadStr(aMessage));
+  };
+  step(79);
   for (Integer c = 0; c < cc; ++c)
     for (Integer r = 0; r < rows; ++r) MeasureCell(c, r);
 
   // Equal captions down a caption column show once while nothing to their left changed; a
   // total row's label ends the run, and with several values every group of value rows starts
   // a run of its own in the last caption columns.
-  StatusText = ppLoadStr(80);
+  step(80);
   const Integer values = CrossTab()->ValueDefCount();
   for (Integer c = 0; c < cc; ++c) {
     TppCrosstabValueTracker tracker(matrix_, [this](Integer aColumn, Integer aRow) { return GetCellText(aColumn, aRow); });
@@ -373,7 +414,7 @@ void TppCrossTabRenderer::LayoutRowCaptions() {
   }
 
   // A total row's label reads as one cell across to the last caption column.
-  StatusText = ppLoadStr(81);
+  step(81);
   for (Integer r = cr; r < rows; ++r) {
     if (!matrix_->IsTotalRow(r)) continue;
     for (Integer c = matrix_->TotalRowLevelColumn(r) + 1; c < cc; ++c) {
@@ -383,14 +424,14 @@ void TppCrossTabRenderer::LayoutRowCaptions() {
     }
   }
 
-  StatusText = ppLoadStr(82);
+  step(82);
   for (Integer r = cr; r < rows; ++r) {
     auto& height = rowHeights_[static_cast<std::size_t>(r - cr)];
     if (matrix_->IsTotalRow(r)) height = std::max(height, matrix_->GetHeight(matrix_->TotalRowLevelColumn(r), r));
   }
 
   // A run of equal captions is at least as tall as its text.
-  StatusText = ppLoadStr(81);
+  step(81);
   for (Integer c = 0; c < cc; ++c) {
     Integer r = cr;
     while (r < rows) {
@@ -409,7 +450,7 @@ void TppCrossTabRenderer::LayoutRowCaptions() {
 
   // Each caption column is as wide as its widest cell outside the total rows; a total label
   // wider than the columns it spans widens them.
-  StatusText = ppLoadStr(83);
+  step(83);
   std::vector<Integer> widths(static_cast<std::size_t>(cc), 0);
   for (Integer c = 0; c < cc; ++c)
     for (Integer r = 0; r < rows; ++r) {
@@ -430,6 +471,8 @@ void TppCrossTabRenderer::LayoutRowCaptions() {
   }
   for (Integer c = 0; c < cc; ++c)
     for (Integer r = 0; r < rows; ++r) matrix_->SetWidth(c, r, widths[static_cast<std::size_t>(c)]);
+  // Without column defs the caption rows' heights were taken with the column captions.
+  if (CrossTab()->ColumnDefCount() == 0) step(83);
 }
 
 // ---- fitting and drawing ----
@@ -438,26 +481,29 @@ Integer TppCrossTabRenderer::FitPage(TppMatrix* aMatrix, Integer aAvailableHeigh
                                      IppDeviceResolution* aPrinter) {
   matrix_ = aMatrix;
   printer_ = aPrinter;
+  spaceHeight_ = aAvailableHeight;
+  spaceWidth_ = aAvailableWidth;
   if (!matrix_) return 0;
   if (LayoutPending) Layout();
+  return FitParts(aAvailableHeight, aAvailableWidth);
+}
+
+Integer TppCrossTabRenderer::FitParts(Integer aAvailableHeight, Integer aAvailableWidth) {
   Integer used = 0;
-  LastRow = StartRow;
-  while (used <= aAvailableHeight && LastRow < matrix_->RowCount()) {
-    used += RowHeight(LastRow);
-    if (used <= aAvailableHeight) ++LastRow;
+  LastRow = StartRow - 1;
+  while (LastRow + 1 < matrix_->RowCount() && used + RowHeight(LastRow + 1) <= aAvailableHeight)
+    used += RowHeight(++LastRow);
+  if (LastRow < StartRow && TakeFirstRow && StartRow < matrix_->RowCount()) {
+    LastRow = StartRow;
+    used = std::min(RowHeight(StartRow), std::max<Integer>(aAvailableHeight, 0));
   }
-  --LastRow;
   Integer usedWidth = 0;
-  LastColumn = StartColumn;
-  while (usedWidth <= aAvailableWidth && LastColumn < matrix_->ColumnCount()) {
-    usedWidth += ColumnWidth(LastColumn);
-    if (usedWidth <= aAvailableWidth) ++LastColumn;
-  }
-  --LastColumn;
-  // The height of the rows taken: a row that did not fit takes no space on this page.
-  Integer taken = 0;
-  for (Integer r = StartRow; r <= LastRow; ++r) taken += RowHeight(r);
-  return taken;
+  LastColumn = StartColumn - 1;
+  while (LastColumn + 1 < matrix_->ColumnCount() && usedWidth + ColumnWidth(LastColumn + 1) <= aAvailableWidth)
+    usedWidth += ColumnWidth(++LastColumn);
+  // A column wider than the crosstab prints clipped rather than never.
+  if (LastColumn < StartColumn && StartColumn < matrix_->ColumnCount()) LastColumn = StartColumn;
+  return used;
 }
 
 void TppCrossTabRenderer::DrawPage(TppPage* aPage, Integer aLeft, Integer aTop) {
@@ -468,6 +514,8 @@ void TppCrossTabRenderer::DrawPage(TppPage* aPage, Integer aLeft, Integer aTop) 
     std::unique_ptr<LineLists>& lists;
     ~Reset() { lists.reset(); }
   } reset{lines_};
+  clipRight_ = aLeft + spaceWidth_;
+  clipBottom_ = aTop + spaceHeight_;
   DrawCells(aPage, aLeft, aTop);
   for (auto& shape : lines_->shapes) shape.release()->SetPage(aPage);
   lines_->shapes.clear();
@@ -486,12 +534,13 @@ void TppCrossTabRenderer::DrawPage(TppPage* aPage, Integer aLeft, Integer aTop) 
 void TppCrossTabRenderer::DrawCells(TppPage* aPage, Integer aLeft, Integer aTop) {
   Integer x = aLeft;
   for (Integer c = StartColumn; c <= LastColumn; ++c) {
-    const Integer w = ColumnWidth(c);
-    if (w == 0) continue;
+    // A row or column taken alone though larger than the space is cut at its edge.
+    const Integer w = std::min(ColumnWidth(c), clipRight_ - x);
+    if (w <= 0) continue;
     Integer y = aTop;
     for (Integer r = StartRow; r <= LastRow; ++r) {
-      const Integer h = RowHeight(r);
-      if (h == 0) continue;
+      const Integer h = std::min(RowHeight(r), clipBottom_ - y);
+      if (h <= 0) continue;
       DrawCell(aPage, c, r, x, y, w, h);
       y += h;
     }
@@ -624,30 +673,27 @@ Integer TppCTRendererRepeatCaptions::CaptionColumnsWidth() const {
 
 Integer TppCTRendererRepeatCaptions::FitPage(TppMatrix* aMatrix, Integer aAvailableHeight, Integer aAvailableWidth,
                                              IppDeviceResolution* aPrinter) {
-  if ((StartColumn == 0 && StartRow == 0) || LayoutPending || !aMatrix)
-    return TppCrossTabRenderer::FitPage(aMatrix, aAvailableHeight, aAvailableWidth, aPrinter);
   matrix_ = aMatrix;
   printer_ = aPrinter;
-  const Integer captionHeight = CaptionRowsHeight(), captionWidth = CaptionColumnsWidth();
-  const Integer reservedHeight = StartRow > 0 && captionHeight < aAvailableHeight ? captionHeight : 0;
-  const Integer reservedWidth = StartColumn > 0 && captionWidth < aAvailableWidth ? captionWidth : 0;
-  Integer used = reservedHeight;
-  LastRow = StartRow;
-  while (used <= aAvailableHeight && LastRow < matrix_->RowCount()) {
-    used += RowHeight(LastRow);
-    if (used <= aAvailableHeight) ++LastRow;
+  spaceHeight_ = aAvailableHeight;
+  spaceWidth_ = aAvailableWidth;
+  reservedHeight_ = 0;
+  reservedWidth_ = 0;
+  if (!matrix_) return 0;
+  // A renderer made mid-way lays out first, so that it knows what to reserve.
+  if (LayoutPending) Layout();
+  // Captions are repeated only beside the part's first row (column): when both do not fit,
+  // the row (column) gets the whole space.
+  if (StartRow > 0 && matrix_->CaptionRowCount > 0 && StartRow < matrix_->RowCount()) {
+    const Integer height = CaptionRowsHeight();
+    if (height + RowHeight(StartRow) <= aAvailableHeight) reservedHeight_ = height;
   }
-  --LastRow;
-  Integer usedWidth = reservedWidth;
-  LastColumn = StartColumn;
-  while (usedWidth <= aAvailableWidth && LastColumn < matrix_->ColumnCount()) {
-    usedWidth += ColumnWidth(LastColumn);
-    if (usedWidth <= aAvailableWidth) ++LastColumn;
+  if (StartColumn > 0 && matrix_->CaptionColumnCount > 0 && StartColumn < matrix_->ColumnCount()) {
+    const Integer width = CaptionColumnsWidth();
+    if (width + ColumnWidth(StartColumn) <= aAvailableWidth) reservedWidth_ = width;
   }
-  --LastColumn;
-  Integer taken = reservedHeight;
-  for (Integer r = StartRow; r <= LastRow; ++r) taken += RowHeight(r);
-  return taken;
+  const Integer used = FitParts(aAvailableHeight - reservedHeight_, aAvailableWidth - reservedWidth_);
+  return LastRow >= StartRow ? used + reservedHeight_ : 0;
 }
 
 void TppCTRendererRepeatCaptions::DrawCells(TppPage* aPage, Integer aLeft, Integer aTop) {
@@ -663,10 +709,10 @@ void TppCTRendererRepeatCaptions::DrawCells(TppPage* aPage, Integer aLeft, Integ
       renderer->LastRow = lastRow;
     }
   } restore{this, startColumn, lastColumn, startRow, lastRow};
-  if (startColumn > 0 && matrix_->CaptionColumnCount > 0) {
+  if (reservedWidth_ > 0) {
     StartColumn = 0;
     LastColumn = matrix_->CaptionColumnCount - 1;
-    if (startRow > 0 && matrix_->CaptionRowCount > 0) {
+    if (reservedHeight_ > 0) {
       StartRow = 0;
       LastRow = matrix_->CaptionRowCount - 1;
       TppCrossTabRenderer::DrawCells(aPage, x, y);
@@ -680,7 +726,7 @@ void TppCTRendererRepeatCaptions::DrawCells(TppPage* aPage, Integer aLeft, Integ
     StartColumn = startColumn;
     LastColumn = lastColumn;
   }
-  if (startRow > 0 && matrix_->CaptionRowCount > 0) {
+  if (reservedHeight_ > 0) {
     StartRow = 0;
     LastRow = matrix_->CaptionRowCount - 1;
     TppCrossTabRenderer::DrawCells(aPage, x, aTop);

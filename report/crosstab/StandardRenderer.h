@@ -55,6 +55,13 @@ class TppCrossTabRenderer : public TppCustomCrossTabRenderer {
  protected:
   TppMatrix* matrix_ = nullptr;
   IppDeviceResolution* printer_ = nullptr;
+  // Takes the rows and columns from StartRow/StartColumn that fit the space, at least the first
+  // column (and the first row when TakeFirstRow); answers the height of the rows taken, a
+  // clipped row counting as the space.
+  Integer FitParts(Integer aAvailableHeight, Integer aAvailableWidth);
+  // The space of the latest fit, in mm/1000: drawing is clipped to it.
+  Integer spaceHeight_ = 0;
+  Integer spaceWidth_ = 0;
 
  private:
   struct LineLists;
@@ -78,6 +85,9 @@ class TppCrossTabRenderer : public TppCustomCrossTabRenderer {
   std::vector<Integer> captionRowHeights_;
   // Only while DrawPage runs.
   std::unique_ptr<LineLists> lines_;
+  // Only while DrawPage runs: the right and bottom edges of the space.
+  Integer clipRight_ = 0;
+  Integer clipBottom_ = 0;
 };
 
 // The "RepeatedCaptions" style: a part right of the first repeats the row captions at its left,
@@ -90,8 +100,8 @@ class TppCTRendererRepeatCaptions : public TppCrossTabRenderer {
 
   static TppCustomCrossTabRenderer* Make(TppCrossTab* aCrossTab) { return new TppCTRendererRepeatCaptions(aCrossTab); }
 
-  // The repeated captions' space is reserved first, unless they alone fill the page; the
-  // result includes it.
+  // The repeated captions' space is reserved first, when the part's first row (column) fits
+  // beside them; the result includes it.
   Integer FitPage(TppMatrix* aMatrix, Integer aAvailableHeight, Integer aAvailableWidth,
                   IppDeviceResolution* aPrinter) override;
   void DrawCells(TppPage* aPage, Integer aLeft, Integer aTop) override;
@@ -99,6 +109,10 @@ class TppCTRendererRepeatCaptions : public TppCrossTabRenderer {
  private:
   Integer CaptionRowsHeight() const;
   Integer CaptionColumnsWidth() const;
+
+  // What the latest fit reserved; captions are drawn only where space was reserved.
+  Integer reservedHeight_ = 0;
+  Integer reservedWidth_ = 0;
 };
 
 // Remembers the texts of a row's cells from column 0 to LastColumn, so that a caption run can

@@ -142,8 +142,10 @@ void TppBand::RemoveSave(TppComponent* aText) { BandListRemove(saves_, aText); }
 // ---- services ----
 
 Integer TppBand::GetLanguageIndex() const { return report_ ? report_->LanguageIndex() : 0; }
-String TppBand::GetStatus() const { return String(); }
-void TppBand::SetStatus(const String& aStatus) { (void)aStatus; }
+String TppBand::GetStatus() const { return report_ ? report_->GetStatus() : String(); }
+void TppBand::SetStatus(const String& aStatus) {
+  if (report_) report_->SetStatus(aStatus);
+}
 bool TppBand::IsPageNew() const { return !report_ || report_->IsFirstUncachedPage(); }
 
 bool TppBand::IsMainReportGenerating() const {

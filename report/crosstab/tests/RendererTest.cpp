@@ -15,6 +15,9 @@
 #include "report/crosstab/StandardRenderer.h"
 #include "report/engine/tests/BandTestKit.h"
 #include "report/foundation/DrawCommands.h"
+#include "report/foundation/ReportFont.h"
+#include "report/foundation/ReportPrinter.h"
+#include "report/foundation/ResourceManager.h"
 
 namespace {
 
@@ -271,23 +274,97 @@ TEST(StandardRenderer, IsRegisteredAsTheStandardStyle) {
 }
 
 // Rows and columns are taken while their running total stays within the space (rows 5 mm;
-// columns 15, 8, 9, 8 and 15 mm, 55 mm in all); the height returned is that of the rows taken,
-// so a row too tall for the page claims no space.
+// columns 15, 8, 9, 8 and 15 mm, 55 mm in all); the height returned is that of the rows taken.
+// A fresh start's first row taller than the space takes nothing; continuing at a page top it
+// is taken alone and counts as the space. A column wider than the space is always taken.
 TEST_F(StandardRendererPages, FitTakesWholeRowsAndColumnsWithinTheSpace) {
   RequestPages(psAll);
   TppCustomCrossTabRenderer* renderer = crossTab->Renderer();
   ASSERT_NE(renderer, nullptr);
   struct Case {
-    Integer start, height, width, lastRow, lastColumn, used;
+    Integer start, height, width;
+    bool continuing;
+    Integer lastRow, lastColumn, used;
   };
-  for (const Case& c : {Case{0, 35000, 55000, 6, 4, 35000}, Case{0, 34999, 54999, 5, 3, 30000},
-                        Case{0, 4999, 14999, -1, -1, 0}, Case{2, 10000, 17000, 3, 3, 10000}}) {
+  for (const Case& c : {Case{0, 35000, 55000, false, 6, 4, 35000}, Case{0, 34999, 54999, false, 5, 3, 30000},
+                        Case{0, 4999, 14999, false, -1, 0, 0}, Case{0, 4999, 14999, true, 0, 0, 4999},
+                        Case{2, 10000, 17000, false, 3, 3, 10000}, Case{3, 3000, 5000, true, 3, 3, 3000},
+                        Case{3, 12000, 55000, true, 4, 4, 10000}}) {
     renderer->StartRow = c.start;
     renderer->StartColumn = c.start;
+    renderer->TakeFirstRow = c.continuing;
     EXPECT_EQ(renderer->FitPage(crossTab->Matrix(), c.height, c.width, nullptr), c.used) << c.height;
     EXPECT_EQ(renderer->LastRow, c.lastRow) << c.height;
     EXPECT_EQ(renderer->LastColumn, c.lastColumn) << c.width;
   }
+}
+
+namespace {
+
+// "text left top width height" of every text drawn on a page of its own.
+std::vector<std::string> DrawnTexts(TppCustomCrossTabRenderer* renderer) {
+  TppPage page(nullptr);
+  renderer->DrawPage(&page, 0, 0);
+  std::vector<std::string> texts;
+  for (int i = 0; i < page.DrawCommandCount(); ++i)
+    if (auto* text = dynamic_cast<TppDrawText*>(page.GetDrawCommand(i)))
+      texts.push_back(text->Text() + " " + std::to_string(text->Left()) + " " + std::to_string(text->Top()) + " " +
+                      std::to_string(text->Width()) + " " + std::to_string(text->Height()));
+  return texts;
+}
+
+}  // namespace
+
+// A row or column taken alone though larger than the space is drawn cut to the space: the
+// caption column (15 mm) in a 10 mm crosstab, the first row (5 mm) in 4 mm.
+TEST_F(StandardRendererPages, ARowOrColumnLargerThanTheSpaceIsDrawnClipped) {
+  RequestPages(psAll);
+  TppCustomCrossTabRenderer* renderer = crossTab->Renderer();
+  ASSERT_NE(renderer, nullptr);
+  renderer->StartRow = 0;
+  renderer->StartColumn = 0;
+  renderer->TakeFirstRow = true;
+  ASSERT_EQ(renderer->FitPage(crossTab->Matrix(), 4000, 10000, nullptr), 4000);
+  EXPECT_EQ(DrawnTexts(renderer), (std::vector<std::string>{"Sum of Q 1588 1588 10000 4000"}));
+}
+
+// Repeated captions (two caption rows of 5 mm, a caption column of 15 mm) only where space
+// was kept for them: with 14 mm the captions and the 5 mm row do not fit together, so the
+// rows take the whole space; with 10 mm the captions alone fill it and neither they nor the
+// corner are drawn, while the caption column still repeats beside Boston and Chicago. A
+// renderer still to lay out reserves as well.
+TEST_F(StandardRendererPages, RepeatedCaptionsOnlyWhereSpaceWasKeptForThem) {
+  crossTab->SetStyle("MeasuredRepeat");
+  RequestPages(psAll);
+  TppCustomCrossTabRenderer* renderer = crossTab->Renderer();
+  ASSERT_NE(renderer, nullptr);
+  struct Case {
+    Integer startRow, startColumn, height, width;
+    bool pending;
+    Integer lastRow, lastColumn, used;
+    std::vector<std::string> texts;
+  };
+  const std::vector<Case> cases = {
+      {3, 0, 14000, 55000, false, 4, 4, 10000, {}},
+      {3, 2, 10000, 30000, false, 4, 2, 10000, {"Boston 1588 1588 15000 5000", "Chicago 1588 6588 15000 5000"}},
+      {3, 0, 25000, 55000, true, 5, 4, 25000, {}},
+  };
+  for (const Case& c : cases) {
+    renderer->StartRow = c.startRow;
+    renderer->StartColumn = c.startColumn;
+    renderer->TakeFirstRow = true;
+    renderer->LayoutPending = c.pending;
+    EXPECT_EQ(renderer->FitPage(crossTab->Matrix(), c.height, c.width, nullptr), c.used) << c.height;
+    EXPECT_EQ(renderer->LastRow, c.lastRow) << c.height;
+    EXPECT_EQ(renderer->LastColumn, c.lastColumn) << c.height;
+    if (!c.texts.empty()) {
+      EXPECT_EQ(DrawnTexts(renderer), c.texts);
+    }
+  }
+  // The last case drew the column captions above its rows.
+  const std::vector<std::string> texts = DrawnTexts(renderer);
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts[0].substr(0, 8), "Sum of Q");
 }
 
 // Two row dimensions without region subtotals: East/Boston, East/NY, West/NY. East shows once
@@ -372,4 +449,333 @@ TEST_F(StandardRendererPages, FittingAgainWithoutACalculationMeasuresNothing) {
   renderer->LayoutPending = true;
   renderer->FitPage(crossTab->Matrix(), 35000, 55000, nullptr);
   EXPECT_GT(counter.texts, 0);
+}
+
+namespace {
+
+// Records every status text the layout publishes, in order.
+class TStatusRenderer : public TppCrossTabRenderer {
+  KOVAR_CLASS(TStatusRenderer, TppCrossTabRenderer)
+
+  explicit TStatusRenderer(TppCrossTab* aCrossTab) : TppCrossTabRenderer(aCrossTab) {}
+
+  TSize MeasureText(const String& aText, TFont*) override {
+    return TSize{static_cast<Integer>(aText.empty() ? 1 : aText.size()) * 1000 + 824, 1824};
+  }
+  void SetStatusText(const String& aText) override {
+    Texts.push_back(aText);
+    TppCrossTabRenderer::SetStatusText(aText);
+  }
+  static TppCustomCrossTabRenderer* Make(TppCrossTab* aCrossTab) { return new TStatusRenderer(aCrossTab); }
+
+  std::vector<String> Texts;
+};
+
+}  // namespace
+
+// Each layout step shows its text in the order of the steps: the value-caption step only
+// without row defs and with several values, the last caption-height step only without
+// column defs; a grid without row (column) defs reports no row (column) caption steps.
+TEST_F(StandardRendererPages, LayoutStepsShowTheirStatusInOrder) {
+  ppRegisterCrossTabRenderer({TStatusRenderer::StaticClass(), "Status", "Status", &TStatusRenderer::Make});
+  crossTab->SetStyle("Status");
+  struct Case {
+    const char* name;
+    bool columns, rows;
+    int values;
+    std::vector<int> messages;
+  };
+  const std::vector<int> columnSteps = {84, 85, 86, 88, 87, 91, 89};
+  const std::vector<int> rowSteps = {79, 80, 81, 82, 81, 83};
+  auto join = [](std::vector<int> a, const std::vector<int>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const std::vector<Case> cases = {
+      {"both", true, true, 1, join(join({77}, columnSteps), rowSteps)},
+      {"no rows, two values", true, false, 2, join(join({77}, columnSteps), {90})},
+      {"no columns", false, true, 1, join(join({77}, rowSteps), {83})},
+  };
+  for (const Case& c : cases) {
+    crossTab->ClearDefinitions();
+    if (c.columns) AddMeasuredDefinition<TppColumnDef>(crossTab, "REGION");
+    if (c.rows) AddMeasuredDefinition<TppRowDef>(crossTab, "CITY");
+    for (int v = 0; v < c.values; ++v) AddMeasuredDefinition<TppValueDef>(crossTab, "Q");
+    device->Clear();
+    report->Reset();
+    RequestPages(psAll);
+    auto* renderer = dynamic_cast<TStatusRenderer*>(crossTab->Renderer());
+    ASSERT_NE(renderer, nullptr) << c.name;
+    std::vector<String> expected;
+    for (int message : c.messages) expected.push_back(ppLoadStr(message));
+    EXPECT_EQ(renderer->Texts, expected) << c.name;
+    renderer->Texts.clear();
+  }
+  crossTab->SetStyle("Measured");
+  ppUnRegisterCrossTabRenderer(TStatusRenderer::StaticClass());
+}
+
+// Message 78 names the cell being measured at every tenth column and row. Twelve regions
+// across and ten cities down put the values in columns 1 to 13 and rows 2 to 12: only cell
+// (10, 10) qualifies, measured between the first step and the column captions.
+TEST_F(StandardRendererPages, MeasuringNamesEveryTenthCell) {
+  std::vector<std::vector<Variant>> records;
+  for (int i = 0; i < 12; ++i)
+    records.push_back({Variant("R" + std::to_string(10 + i)), Variant("C" + std::to_string(10 + i % 10)), Variant(i)});
+  sales->SetData({"REGION", "CITY", "Q"}, records);
+  ppRegisterCrossTabRenderer({TStatusRenderer::StaticClass(), "Status", "Status", &TStatusRenderer::Make});
+  crossTab->SetStyle("Status");
+  RequestPages(psAll);
+  auto* renderer = dynamic_cast<TStatusRenderer*>(crossTab->Renderer());
+  ASSERT_NE(renderer, nullptr);
+  ASSERT_EQ(crossTab->Matrix()->ColumnCount(), 14);
+  ASSERT_EQ(crossTab->Matrix()->RowCount(), 13);
+  ASSERT_GE(renderer->Texts.size(), 3u);
+  EXPECT_EQ(renderer->Texts[0], ppLoadStr(77));
+  EXPECT_EQ(renderer->Texts[1], "Formatting CrossTab Values: Compute cell heights and widths. Column: 10 Row: 10");
+  EXPECT_EQ(renderer->Texts[2], ppLoadStr(84));
+  EXPECT_EQ(std::count_if(renderer->Texts.begin(), renderer->Texts.end(),
+                          [](const String& text) { return text.find("Column:") != String::npos; }),
+            1);
+  crossTab->SetStyle("Measured");
+  ppUnRegisterCrossTabRenderer(TStatusRenderer::StaticClass());
+}
+
+namespace {
+
+class TPrinterMeasuredRenderer : public TppCrossTabRenderer {
+  KOVAR_CLASS(TPrinterMeasuredRenderer, TppCrossTabRenderer)
+
+  explicit TPrinterMeasuredRenderer(TppCrossTab* aCrossTab) : TppCrossTabRenderer(aCrossTab) {}
+  void UsePrinter(IppDeviceResolution* aPrinter) { printer_ = aPrinter; }
+};
+
+}  // namespace
+
+// A smoke case of real measuring: a Liberation Sans text measures the same in mm/1000,
+// within a pixel, on the report printer's canvas as on a screen bitmap, and an empty text
+// as "W".
+TEST(StandardRendererMeasuring, PrinterAndScreenAgreeWithinAPixel) {
+  TppFont font;
+  font.SetName("Liberation Sans");
+  font.SetSize(10);
+  TPrinterMeasuredRenderer renderer(nullptr);
+  const TSize screen = renderer.MeasureText("Boston Total", &font);
+  EXPECT_GT(screen.cx, 15000);
+  EXPECT_LT(screen.cx, 30000);
+  EXPECT_GT(screen.cy, 3000);
+  EXPECT_LT(screen.cy, 6000);
+  EXPECT_EQ(renderer.MeasureText("", &font).cx, renderer.MeasureText("W", &font).cx);
+  TppCustomPrinter printer;
+  renderer.UsePrinter(&printer);
+  const TSize printed = renderer.MeasureText("Boston Total", &font);
+  const Integer pixel = ppToMMThousandths(utPrinterPixels, 0, &printer, 1);
+  EXPECT_NEAR(printed.cx, screen.cx, std::max<Integer>(pixel, 265) * 2);
+  EXPECT_NEAR(printed.cy, screen.cy, std::max<Integer>(pixel, 265) * 2);
+}
+
+// A crosstab that starts 3 mm above the page's end takes no row there: in both orders the
+// next page starts at the first row and column, and over all pages every text of the grid
+// prints once (the one-page print's texts, taken together).
+TEST_F(StandardRendererPages, AFreshStartThatFitsNoRowStartsWholeOnTheNextPage) {
+  // A text without its three figures.
+  const auto name = [](const std::string& text) {
+    return text.substr(0, text.rfind(' ', text.rfind(' ', text.rfind(' ') - 1) - 1));
+  };
+  RequestPages(psAll);
+  std::vector<std::string> whole;
+  for (const std::string& text : Texts(FinalPages()[0])) whole.push_back(name(text));
+  ASSERT_EQ(whole.size(), 24u);
+  AddBand<TppTitleBand>(77000);
+  crossTab->SetBounds(0, 0, 35000, 5000);
+  for (TppCrossTabPaginationType order : {ctptDownThenAcross, ctptAcrossThenDown}) {
+    crossTab->SetPagination(order);
+    device->Clear();
+    report->Reset();
+    RequestPages(psAll);
+    const std::vector<std::string> pages = FinalPages();
+    ASSERT_GE(pages.size(), 2u);
+    std::vector<std::string> seen;
+    bool startSeen = false;
+    for (const std::string& page : pages)
+      for (const std::string& text : Texts(page)) {
+        if (!startSeen) {
+          EXPECT_EQ(name(text), "Sum of Q") << static_cast<int>(order);
+          startSeen = true;
+        }
+        seen.push_back(name(text));
+      }
+    std::vector<std::string> expected = whole;
+    std::sort(expected.begin(), expected.end());
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, expected) << static_cast<int>(order);
+  }
+}
+
+namespace {
+
+// As the fixed measurer, but in proportion to the font: a size 10 character is 1 mm wide and
+// a size 10 text 1.824 mm high; size 20 doubles the width and gives 2.824 mm.
+class TSizedRenderer : public TppCrossTabRenderer {
+  KOVAR_CLASS(TSizedRenderer, TppCrossTabRenderer)
+
+  explicit TSizedRenderer(TppCrossTab* aCrossTab) : TppCrossTabRenderer(aCrossTab) {}
+
+  TSize MeasureText(const String& aText, TFont* aFont) override {
+    const Integer size = aFont ? aFont->Size() : 10;
+    const auto length = static_cast<Integer>(aText.empty() ? 1 : aText.size());
+    return TSize{length * size * 100 + 824, size * 100 + 824};
+  }
+  static TppCustomCrossTabRenderer* Make(TppCrossTab* aCrossTab) { return new TSizedRenderer(aCrossTab); }
+};
+
+class SizedRendererPages : public StandardRendererPages {
+ protected:
+  SizedRendererPages() {
+    ppRegisterCrossTabRenderer({TSizedRenderer::StaticClass(), "Sized", "Sized", &TSizedRenderer::Make});
+    crossTab->SetStyle("Sized");
+  }
+  ~SizedRendererPages() override {
+    crossTab->SetStyle("Measured");
+    ppUnRegisterCrossTabRenderer(TSizedRenderer::StaticClass());
+  }
+  TppCrossTabRenderer* Laid() {
+    RequestPages(psAll);
+    return dynamic_cast<TppCrossTabRenderer*>(crossTab->Renderer());
+  }
+  std::vector<Integer> Heights(TppCrossTabRenderer* renderer) {
+    std::vector<Integer> heights;
+    for (Integer r = 0; r < crossTab->Matrix()->RowCount(); ++r) heights.push_back(renderer->RowHeight(r));
+    return heights;
+  }
+  std::vector<Integer> Widths(TppCrossTabRenderer* renderer) {
+    std::vector<Integer> widths;
+    for (Integer c = 0; c < crossTab->Matrix()->ColumnCount(); ++c) widths.push_back(renderer->ColumnWidth(c));
+    return widths;
+  }
+};
+
+}  // namespace
+
+// Two column dimensions, REGION then CITY (size 20, red): CITY's label stands in row 0 in its
+// own font and colour, and row 0 takes its height (2.824 + 3.176 mm). Row 2 holds the cities
+// in size 20 too; row 1 (regions, size 10) stays 5 mm.
+TEST_F(SizedRendererPages, ASecondColumnLabelKeepsItsOwnFontAndColour) {
+  crossTab->ClearDefinitions();
+  AddMeasuredDefinition<TppColumnDef>(crossTab, "REGION");
+  TppColumnDef* city = AddMeasuredDefinition<TppColumnDef>(crossTab, "CITY");
+  city->Font()->SetSize(20);
+  city->Font()->SetColor(clRed);
+  AddMeasuredDefinition<TppValueDef>(crossTab, "Q");
+  TppCrossTabRenderer* renderer = Laid();
+  ASSERT_NE(renderer, nullptr);
+  TppMatrix* matrix = crossTab->Matrix();
+  ASSERT_EQ(matrix->CaptionRowCount, 3);
+  EXPECT_EQ(renderer->RowHeight(0), 6000);
+  EXPECT_EQ(renderer->RowHeight(1), 5000);
+  EXPECT_EQ(renderer->RowHeight(2), 6000);
+  renderer->StartRow = 0;
+  renderer->StartColumn = 0;
+  renderer->FitPage(matrix, 1000000, 1000000, nullptr);
+  TppPage page(nullptr);
+  renderer->DrawPage(&page, 0, 0);
+  int labels = 0;
+  for (int i = 0; i < page.DrawCommandCount(); ++i)
+    if (auto* text = dynamic_cast<TppDrawText*>(page.GetDrawCommand(i)); text && text->Text() == "CITY") {
+      ++labels;
+      EXPECT_EQ(text->Font()->Size(), 20);
+      EXPECT_EQ(text->Font()->Color(), clRed);
+      EXPECT_EQ(text->Top(), 1588);
+    }
+  EXPECT_EQ(labels, 1);
+}
+
+// Without dimensions one value gives its name and its total, each row as tall as its own
+// text: the name (size 20) 6 mm, the total 5 mm. Two values give "Data" (in the first value's
+// size 20) over their names and "Total" over the values: "Data" and the first name make their
+// rows 6 mm, the second 5 mm; the names' column 8 characters of size 20 (16.824 + 3.176 mm),
+// the values' column as wide as "Total" (5.824 + 3.176 mm) rather than "10".
+TEST_F(SizedRendererPages, WithoutDimensionsEveryCaptionKeepsItsOwnSize) {
+  crossTab->ClearDefinitions();
+  TppValueDef* q = AddMeasuredDefinition<TppValueDef>(crossTab, "Q");
+  q->CaptionDef()->Font()->SetSize(20);
+  TppCrossTabRenderer* renderer = Laid();
+  ASSERT_NE(renderer, nullptr);
+  EXPECT_EQ(Heights(renderer), (std::vector<Integer>{6000, 5000}));
+  AddMeasuredDefinition<TppValueDef>(crossTab, "Q");
+  device->Clear();
+  report->Reset();
+  renderer = Laid();
+  ASSERT_NE(renderer, nullptr);
+  EXPECT_EQ(Heights(renderer), (std::vector<Integer>{6000, 6000, 5000}));
+  EXPECT_EQ(Widths(renderer), (std::vector<Integer>{20000, 9000}));
+}
+
+// A handler raising while the fifth cell is formatted stops the report with its error; the
+// commands made so far are freed with the renderer's lists (the sanitizers see no leak) and
+// the crosstab prints again once the handler is gone.
+TEST_F(StandardRendererPages, AFormatCellHandlerRaisingOnTheFifthCellLeavesNothingBehind) {
+  struct Raiser : TObject {
+    int cells = 0;
+    void Format(TObject*, TppElement*, Integer, Integer) {
+      if (++cells == 5) throw Exception("fifth cell");
+    }
+  } raiser;
+  crossTab->OnFormatCell = TppOnFormatCell(&raiser, &Raiser::Format);
+  bool raised = false;
+  try {
+    RequestPages(psAll);
+  } catch (const Exception& e) {
+    raised = true;
+    EXPECT_NE(e.Message().find("fifth cell"), std::string::npos) << e.Message();
+  }
+  EXPECT_TRUE(raised);
+  EXPECT_EQ(raiser.cells, 5);
+  crossTab->OnFormatCell = TppOnFormatCell();
+  device->Clear();
+  report->Reset();
+  RequestPages(psAll);
+  const std::vector<std::string> pages = FinalPages();
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(Texts(pages[0]).size(), 24u);
+}
+
+// Two row dimensions, REGION in size 30 (7 mm a cell) then CITY: a run of REGION as tall as
+// the rows beside it keeps them (East over Boston and Chicago, 10 mm), a run taller than its
+// one row makes that row 7 mm (North over Albany, West over NY); total rows keep 5 mm.
+TEST_F(SizedRendererPages, AMergedRowCaptionRunIsAsTallAsTheRowsBesideIt) {
+  crossTab->ClearDefinitions();
+  AddMeasuredDefinition<TppColumnDef>(crossTab, "REGION");
+  TppRowDef* region = AddMeasuredDefinition<TppRowDef>(crossTab, "REGION");
+  region->Font()->SetSize(30);
+  AddMeasuredDefinition<TppRowDef>(crossTab, "CITY");
+  AddMeasuredDefinition<TppValueDef>(crossTab, "Q");
+  TppCrossTabRenderer* renderer = Laid();
+  ASSERT_NE(renderer, nullptr);
+  const Integer first = crossTab->Matrix()->CaptionRowCount;
+  std::vector<Integer> heights = Heights(renderer);
+  heights.erase(heights.begin(), heights.begin() + first);
+  EXPECT_EQ(heights, (std::vector<Integer>{5000, 5000, 5000, 7000, 5000, 7000, 5000, 5000}));
+}
+
+// Any page asked for alone, with the page cache on or off, equals its sequential print when
+// the crosstab's fresh start fits no row under a 77 mm title: the standard style takes the
+// caption column, East and North, then West and the total (3 pages with the empty first);
+// repeated captions leave room for West alone beside the caption column (4 pages).
+TEST_F(StandardRendererPages, RandomAccessEqualsSequentialForEveryScenario) {
+  crossTab->SetBounds(0, 0, 35000, 5000);
+  AddBand<TppTitleBand>(77000);
+  struct Case {
+    const char* style;
+    TppCrossTabPaginationType order;
+    Integer pages;
+  };
+  for (const Case& c : {Case{"Measured", ctptDownThenAcross, 3}, Case{"Measured", ctptAcrossThenDown, 3},
+                        Case{"MeasuredRepeat", ctptDownThenAcross, 4}, Case{"MeasuredRepeat", ctptAcrossThenDown, 4}}) {
+    SCOPED_TRACE(std::string(c.style) + " " + std::to_string(static_cast<int>(c.order)));
+    crossTab->SetStyle(c.style);
+    crossTab->SetPagination(c.order);
+    report->Publisher()->SetCachePages(true);
+    ExpectRandomAccessSameAsSequential(c.pages);
+  }
 }
