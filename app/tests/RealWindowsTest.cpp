@@ -5,6 +5,7 @@
 
 #include <QtCore/QElapsedTimer>
 #include <QtGui/QFontMetrics>
+#include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
 #include <QtGui/QFontInfo>
@@ -14,6 +15,8 @@
 #include <optional>
 #include <string>
 
+#include "adsdb/AdsQuery.h"
+#include "app/FormImport.h"
 #include "app/FormSH.h"
 #include "app/FormViewer.h"
 #include "app/QRJNDia.h"
@@ -23,6 +26,8 @@
 #include "controls/composite/DBRichEdit.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Buttons.h"
+#include "platform/gui/ComboBox.h"
+#include "platform/gui/Label.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Edit.h"
 #include "platform/gui/Screen.h"
@@ -361,6 +366,68 @@ TEST_F(PayrollRealModalTest, EscapeClosesTheJournalPreviewRightAfterItOpens) {
   });
   ASSERT_TRUE(Click(CentreOf(start->Button4->Widget())));
   ASSERT_TRUE(WaitUntil([&] { return dialogSteps.Ran() && !QRJNDia; }));
+}
+
+}  // namespace
+
+namespace {
+
+// Pixels darker than mid-grey in a window's area as the display shows it (the arrow of a combo's
+// button, a label's letters).
+int DarkPixelsShown(QWidget* W) {
+  QCoreApplication::processEvents();
+  const QPoint at = W->mapToGlobal(QPoint(0, 0));
+  const QImage shot =
+      QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), W->width(), W->height()).toImage();
+  int dark = 0;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x) dark += qGray(shot.pixel(x, y)) < 100;
+  return dark;
+}
+
+// The import form's Mode box as a user meets it: the Target picked from its list with real keys,
+// the Mode box keeps its drop-down button, and with the Target list open again the Mode label and
+// box still show.
+TEST_F(PayrollRealModalTest, TheImportsModeBoxKeepsItsButtonWhenATargetIsPicked) {
+  KOVAR_NEEDS_WINDOW_MANAGER();
+  InitializeCompositeLibrary();
+  FormatSettingsScope formats;
+  RegisterFormSH();
+  std::unique_ptr<TFormSH> start(NewForm<TFormSH>(nullptr));
+  start->Edit1->SetText(folders->Sample());
+  start->Show();
+  ASSERT_TRUE(WaitUntil([&] { return Framed(start->Widget()); }));
+  bool shown = false;
+  StepsWhen steps([] { return FormIMPORT && Framed(FormIMPORT->Widget()); }, [&] {
+    TFormIMPORT* f = FormIMPORT;
+    EndsModal ends(f);
+    shown = true;
+    EXPECT_EQ(f->Caption(), "IMPORT UTILITY");
+    QWidget* target = f->TargetFile->Widget();
+    QWidget* modeButton = f->wwDBComboBox1->BtnControl()->Widget();
+    const auto openTargetList = [&] {
+      ASSERT_TRUE(Click(target->mapToGlobal(QPoint(target->width() - 6, target->height() / 2))));
+      ASSERT_TRUE(WaitUntil([&] { return f->TargetFile->DroppedDown(); }));
+    };
+    ASSERT_TRUE(WaitUntil([&] { return DarkPixelsShown(modeButton) > 5; })) << "the Mode box's button shows";
+    openTargetList();
+    ASSERT_TRUE(SendKeys("Up"));
+    ASSERT_TRUE(SendKeys("Return"));
+    ASSERT_TRUE(WaitUntil([&] { return f->TargetFile->Text() == "EMPLOYEE" && !f->TargetFile->DroppedDown(); }));
+    EXPECT_TRUE(WaitUntil([&] { return DarkPixelsShown(modeButton) > 5; }))
+        << "the Mode box kept its button after the target was picked";
+    ASSERT_TRUE(Click(CentreOf(f->Button1->Widget())));
+    ASSERT_TRUE(WaitUntil([&] { return f->wwTableTEMPLATE->Active() && f->wwTableTEMPLATE->RecordCount() > 0; }));
+    openTargetList();
+    EXPECT_TRUE(f->LabelMode->Visible());
+    EXPECT_TRUE(f->wwDBComboBox1->Visible());
+    EXPECT_TRUE(WaitUntil([&] { return DarkPixelsShown(modeButton) > 5; })) << "the Mode box shows while the list is open";
+    ASSERT_TRUE(SendKeys("Escape"));
+    f->SetModalResult(mrCancel);
+  });
+  ASSERT_TRUE(Click(CentreOf(start->Button1->Widget())));
+  ASSERT_TRUE(WaitUntil([&] { return steps.Ran() && !FormIMPORT; }));
+  EXPECT_TRUE(shown);
 }
 
 }  // namespace

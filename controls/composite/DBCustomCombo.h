@@ -85,6 +85,7 @@ class TwwDBCustomCombo : public TwwDBCustomEdit, public TComboButtonHost {
   bool ButtonHostDroppedDown() override { return GetDroppedDown(); }
   void ButtonHostDropDown() override { DropDown(); }
   void ButtonHostCloseUp(bool Accept) override { CloseUp(Accept); }
+  QWidget* WindowAboveLook() override { return btnControl_ ? btnControl_->WidgetIfAllocated() : nullptr; }
 
  protected:
   // 0: the user may type (the base's), 1: list only. Descendants set it.

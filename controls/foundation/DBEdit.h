@@ -99,6 +99,8 @@ class TwwCustomMaskEdit : public TCustomMaskEdit {
   virtual void BeginFieldEdit() {}
   virtual Integer GetButtonWidth() { return 0; }
   virtual Integer GetButtonLeft() { return ClientWidth() - 1; }
+  // A child window (a button) that the look layer, drawn over the edit window, must not cover.
+  virtual QWidget* WindowAboveLook() { return nullptr; }
 
  protected:
   void CreateParams(TCreateParams& Params) override;

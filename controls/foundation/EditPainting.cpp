@@ -26,7 +26,7 @@ void TwwDBCustomEdit::UpdatePaintLayer() {
   QWidget* window = WidgetIfAllocated();
   if (!window || IsDestroying()) return;
   const bool selfPainted = PaintsItself();
-  lookLayer_.Update(window, selfPainted || Frame()->IsFrameActive(), selfPainted);
+  lookLayer_.Update(window, selfPainted || Frame()->IsFrameActive(), selfPainted, WindowAboveLook());
 }
 
 void TwwDBCustomEdit::DestroyWnd() {

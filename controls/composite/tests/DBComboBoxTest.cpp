@@ -2,13 +2,18 @@
 // before and after the list exists, completion and key cycling, the list's size and place.
 #include <gtest/gtest.h>
 
+#include <QtGui/QImage>
+#include <QtWidgets/QWidget>
+
 #include "controls/composite/DBComboBox.h"
 #include "controls/composite/tests/ComboTestSupport.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/tests/MemDataSet.h"
 #include "platform/dbtables/tests/TableFixture.h"
 #include "platform/gui/Button.h"
+#include "platform/gui/Bitmap.h"
 #include "platform/gui/Canvas.h"
+#include "platform/gui/Colors.h"
 #include "platform/gui/Keyboard.h"
 #include "platform/components/ComponentStreams.h"
 
@@ -302,6 +307,59 @@ TEST_F(DBComboBoxTest, StyleAndButton) {
   EXPECT_FALSE(combo->HasCaret());
   combo->SetShowMatchText(true);
   EXPECT_TRUE(combo->HasCaret());
+}
+
+// The bounding box of the dark pixels (any channel below 128) within Area; empty for none.
+QRect DarkBox(const QImage& image, const QRect& area) {
+  QRect box;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const QRgb p = image.pixel(x, y);
+      if (qRed(p) < 128 && qGreen(p) < 128 && qBlue(p) < 128) box |= QRect(x, y, 1, 1);
+    }
+  return box;
+}
+
+// An unfocused list-only combo paints its value itself: the text stands whole inside the box,
+// as tall and as wide as the same text drawn on a plain bitmap in the combo's font.
+TEST_F(DBComboBoxTest, AListOnlyCombosValueIsPaintedWholeInsideItsBox) {
+  combo->SetStyle(csDropDownList);
+  combo->SetMapList(false);
+  combo->Items()->SetText("Append Mode\r\nEdit Mode\r\nOverwrite");
+  combo->SetBounds(10, 10, 121, 21);
+  combo->Font()->SetName("Arial");
+  combo->Font()->SetSize(10);
+  combo->SetItemIndex(1);
+  form->Show();
+  TestKit::Focus(other);
+  ASSERT_FALSE(combo->HasCaret());
+  ASSERT_EQ(combo->Text(), "Edit Mode");
+
+  TBitmap reference;
+  reference.SetWidth(200);
+  reference.SetHeight(40);
+  TCanvas* canvas = reference.Canvas();
+  canvas->Brush()->SetColor(clWhite);
+  canvas->FillRect(Rect(0, 0, 200, 40));
+  canvas->Font()->Assign(combo->Font());
+  canvas->Font()->SetColor(clBlack);
+  canvas->TextOut(10, 10, "Edit Mode");
+  const QImage plain = reference.Image().convertToFormat(QImage::Format_RGB32);
+  const QRect expected = DarkBox(plain, plain.rect());
+  ASSERT_FALSE(expected.isEmpty());
+
+  TestKit::ProcessMessages();
+  const QImage shown = combo->Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  // The client area left of the button, one pixel in from the border the window draws.
+  const TPoint offset = combo->ClientOffset();
+  const QRect text(offset.X + 1, offset.Y + 1, combo->GetButtonLeft() - 2, combo->ClientHeight() - 2);
+  const QRect drawn = DarkBox(shown, text);
+  ASSERT_FALSE(drawn.isEmpty()) << "no text painted";
+  EXPECT_EQ(drawn.height(), expected.height()) << "the text's top or bottom is cut";
+  EXPECT_EQ(drawn.width(), expected.width()) << "the text's left or right is cut";
+  EXPECT_GT(drawn.left(), text.left()) << "the text starts at the box's left edge";
+  EXPECT_GT(drawn.top(), text.top()) << "the text starts at the box's top edge";
+  EXPECT_LT(drawn.bottom(), text.bottom());
 }
 
 TEST_F(DBComboBoxTest, OnCloseUpTellsWhetherTheRowWasTaken) {
