@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "platform/runtime/RuntimeStartup.h"
+#include "report/foundation/EnumRegistry.h"
 #include "report/foundation/ReportFoundationRegistrations.h"
 
 namespace {
@@ -14,6 +15,8 @@ int gStarts = 0;
 void InitializeReportFoundationLibrary() {
   if (gStarts++ > 0) return;
   InitializeRuntimeLibrary();
+  // The standard enumerations head the registry (Boolean first), whatever registers next.
+  ppRegisterStandardEnumTypes();
   RegisterArchiveDeviceClasses();
   RegisterArchiveReaderClasses();
   RegisterBackgroundPrintSettingsClasses();
