@@ -11,12 +11,27 @@
 
 namespace {
 
+String& LibraryFolderSetting() {
+  static String folder;
+  return folder;
+}
+
+}  // namespace
+
+void SetGLLibraryFolder(const String& folder) { LibraryFolderSetting() = folder; }
+
+String GLLibraryFolder() {
+  return IncludeTrailingPathDelimiter(LibraryFolderSetting().empty() ? ProgramFolder() : LibraryFolderSetting());
+}
+
+namespace {
+
 // Frees the library and handles what waits, however the call ends.
 class TLoadedGLLibrary {
  public:
   TLoadedGLLibrary() {
-    // The program's own folder first, then wherever the system finds libraries.
-    module_ = LoadLibrary(IncludeTrailingPathDelimiter(ProgramFolder()) + kGLLibraryName);
+    // The program's own folder (or the one set) first, then wherever the system finds libraries.
+    module_ = LoadLibrary(GLLibraryFolder() + kGLLibraryName);
     if (!module_) module_ = LoadLibrary(kGLLibraryName);
   }
   ~TLoadedGLLibrary() {

@@ -11,4 +11,10 @@ class EDLLLoadError : public Exception {
 };
 
 inline constexpr const char* kGLLibraryName = "GL8DLL.so";
+
+// The folder looked in first for the library: the program's own (empty). Tests that install a
+// library of their own set a folder of theirs, so that test programs running side by side from
+// one folder never see each other's library.
+void SetGLLibraryFolder(const String& folder);
+String GLLibraryFolder();
 inline constexpr const char* kGLLibraryEntryName = "GLDLL8";

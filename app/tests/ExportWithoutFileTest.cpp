@@ -64,19 +64,29 @@ std::string SampleRows(const std::string& table, const std::string& from = {}, c
   return from.empty() ? text : Replaced(text, from, to);
 }
 
-// A GL library of the tests under the library's name in the program's folder while it lives.
+// A GL library of the tests under the library's name, while it lives, in a folder of this
+// process's own that the program looks in first: the other payroll test entries, running beside
+// this one from the same program folder, must still find no library there.
 class InstalledLibrary {
  public:
-  explicit InstalledLibrary(const char* built) : path_(IncludeTrailingPathDelimiter(ProgramFolder()) + kGLLibraryName) {
+  explicit InstalledLibrary(const char* built)
+      : folder_(fs::temp_directory_path() / ("gl-library-" + std::to_string(getpid()))),
+        path_((folder_ / kGLLibraryName).string()) {
+    fs::create_directories(folder_);
     fs::remove(path_);
     if (built) fs::copy_file(built, path_);
+    SetGLLibraryFolder(folder_.string());
   }
-  ~InstalledLibrary() { fs::remove(path_); }
+  ~InstalledLibrary() {
+    SetGLLibraryFolder("");
+    fs::remove_all(folder_);
+  }
   InstalledLibrary(const InstalledLibrary&) = delete;
   InstalledLibrary& operator=(const InstalledLibrary&) = delete;
   bool Loaded() const { return dlopen(path_.c_str(), RTLD_NOW | RTLD_NOLOAD) != nullptr; }
 
  private:
+  fs::path folder_;
   std::string path_;
 };
 
