@@ -64,6 +64,12 @@ set(KOVAR_PCH_TEST_HEADERS <gtest/gtest.h> <filesystem> <fstream>)
 # hot, and under the sanitizers their long test bodies took twice as long to compile at -O1 as at
 # -Og. The libraries they test keep the build type's optimisation.
 set(KOVAR_TEST_COMPILE_OPTIONS -Og)
+# The test programs' own files are checked for memory faults but not for undefined behaviour: the
+# libraries under test keep both checks, and the undefined-behaviour checks doubled the compile time
+# of test bodies (GoogleTest's macros expand into much checked arithmetic and many casts).
+if(KOVAR_SANITIZE)
+  list(APPEND KOVAR_TEST_COMPILE_OPTIONS -fno-sanitize=undefined)
+endif()
 
 # kovar_pch_holder(<name> LIBS <libs>... HEADERS <headers>... [OPTIONS <compile options>...])
 function(kovar_pch_holder name)
