@@ -938,3 +938,31 @@ TEST_F(StandardRendererPages, AtSixHundredDpiOnlyThePrinterPixelOfTheBackgrounds
   EXPECT_EQ(boxes[0], "24958 19958 8042 5042");
   EXPECT_EQ(screenBoxes[0], "24735 19735 8265 5265");
 }
+
+// Three column dimensions: REGION in size 60 over CITY and STORE. West's caption (28 mm) runs
+// over NY's store S4 and NY's subtotal column, whose region cell holds West too; the two
+// together (S4 6 mm, "NY Total" 12 mm) lack 10 mm, 5 mm each. East's caption (28 mm) stands
+// over five columns wider than it and widens none.
+TEST_F(SizedRendererPages, ThreeColumnDimensionsWidenACaptionRunOverTheSubtotalColumnsItCovers) {
+  sales->DefineField("STORE", dtString, 10);
+  sales->SetData({"REGION", "CITY", "STORE", "Q"}, {{Variant("East"), Variant("Boston"), Variant("S1"), Variant(1)},
+                                                    {Variant("East"), Variant("Boston"), Variant("S2"), Variant(2)},
+                                                    {Variant("East"), Variant("Chicago"), Variant("S3"), Variant(3)},
+                                                    {Variant("West"), Variant("NY"), Variant("S4"), Variant(4)}});
+  crossTab->ClearDefinitions();
+  AddMeasuredDefinition<TppColumnDef>(crossTab, "REGION")->Font()->SetSize(60);
+  AddMeasuredDefinition<TppColumnDef>(crossTab, "CITY");
+  AddMeasuredDefinition<TppColumnDef>(crossTab, "STORE");
+  AddMeasuredDefinition<TppRowDef>(crossTab, "Q");
+  AddMeasuredDefinition<TppValueDef>(crossTab, "Q");
+  TppCrossTabRenderer* renderer = Laid();
+  ASSERT_NE(renderer, nullptr);
+  std::vector<std::string> captions;
+  for (Integer c = crossTab->Matrix()->CaptionColumnCount; c < crossTab->Matrix()->ColumnCount(); ++c)
+    captions.push_back(renderer->GetCellText(c, 3) + " " + std::to_string(renderer->ColumnWidth(c)));
+  // Stores 6 mm ("S1"); Chicago (11 mm) widens its one store S3; each total as wide as its
+  // label ("Boston Total" 16 mm).
+  EXPECT_EQ(captions, (std::vector<std::string>{"S1 6000", "S2 6000", "Boston Total 16000", "S3 11000",
+                                                "Chicago Total 17000", "East Total 14000", "S4 11000", "NY Total 17000",
+                                                "West Total 14000", "Grand Total 15000"}));
+}
