@@ -442,7 +442,9 @@ void TppCrossTabRenderer::LayoutRowCaptions() {
   std::vector<Integer> widths(static_cast<std::size_t>(cc), 0);
   for (Integer c = 0; c < cc; ++c)
     for (Integer r = 0; r < rows; ++r) {
-      if (r < cr && r > 0) continue;  // the column captions' own rows belong to the data columns
+      // The column captions' own rows belong to the data columns; the last caption row holds
+      // the row dimensions' names, which their columns must show whole.
+      if (r < cr - 1 && r > 0) continue;
       if (!matrix_->IsTotalRow(r)) widths[static_cast<std::size_t>(c)] = std::max(widths[static_cast<std::size_t>(c)], matrix_->GetWidth(c, r));
     }
   for (Integer r = cr; r < rows; ++r) {

@@ -966,3 +966,17 @@ TEST_F(SizedRendererPages, ThreeColumnDimensionsWidenACaptionRunOverTheSubtotalC
                                                 "Chicago Total 17000", "East Total 14000", "S4 11000", "NY Total 17000",
                                                 "West Total 14000", "Grand Total 15000"}));
 }
+
+// A row dimension's name wider than its values and totals widens its caption column: "QUANTITY
+// SOLD" (13 characters, 17 mm) stands over values of one digit and "Grand Total" (15 mm).
+TEST_F(StandardRendererPages, ARowDimensionsNameWidensItsCaptionColumn) {
+  crossTab->ClearDefinitions();
+  AddMeasuredDefinition<TppColumnDef>(crossTab, "REGION");
+  AddMeasuredDefinition<TppRowDef>(crossTab, "Q")->SetFieldAlias("QUANTITY SOLD");
+  AddMeasuredDefinition<TppValueDef>(crossTab, "Q");
+  RequestPages(psAll);
+  auto* renderer = dynamic_cast<TppCrossTabRenderer*>(crossTab->Renderer());
+  ASSERT_NE(renderer, nullptr);
+  ASSERT_EQ(renderer->GetCellText(0, 1), "QUANTITY SOLD");
+  EXPECT_EQ(renderer->ColumnWidth(0), 17000);
+}
