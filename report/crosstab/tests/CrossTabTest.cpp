@@ -442,6 +442,32 @@ TEST(CrossTabComponent, TheDesignerTakesFieldsFromTheAvailableListAndGivesThemBa
   EXPECT_EQ(changes, 11);
 }
 
+// The design control hears of every clearing, Assign's included, when no freed definition is
+// left: the definitions it counts at that moment are none.
+TEST(CrossTabComponent, ClearingOrAssigningTellsTheDesignControlWithNothingLeft) {
+  TComponent form(nullptr);
+  auto* crossTab = new TppCrossTab(&form);
+  AddDefinition<TppColumnDef>(crossTab, "REGION");
+  AddDefinition<TppValueDef>(crossTab, "Q");
+  auto* source = new TppCrossTab(&form);
+  AddDefinition<TppRowDef>(source, "CITY");
+  AddDefinition<TppValueDef>(source, "Q");
+  std::vector<Integer> definitions;
+  crossTab->OnControlChange = [&definitions](TppCrossTab* aCrossTab) {
+    definitions.push_back(aCrossTab->ColumnDefCount() + aCrossTab->RowDefCount() + aCrossTab->ValueDefCount());
+  };
+  crossTab->ClearDefinitions();
+  EXPECT_EQ(definitions, (std::vector<Integer>{0}));
+  AddDefinition<TppColumnDef>(crossTab, "REGION");
+  definitions.clear();
+  crossTab->Assign(source);
+  ASSERT_FALSE(definitions.empty());
+  EXPECT_EQ(definitions.front(), 0);
+  EXPECT_EQ(crossTab->RowDefCount(), 1);
+  EXPECT_EQ(crossTab->ColumnDefCount(), 0);
+  crossTab->OnControlChange = nullptr;
+}
+
 TEST(CrossTabComponent, ItsMenuSetsPaginationAndStyleAndOffersConfigureOnlyWithADesigner) {
   EnsureGuiApplication();
   // Only the styles registered here: the standard ones, left by an earlier start-up, come back
