@@ -15,6 +15,7 @@
 #include "report/crosstab/CrossTabStartup.h"
 #include "report/crosstab/Dimension.h"
 #include "report/crosstab/StandardRenderer.h"
+#include "report/crosstab/Total.h"
 #include "report/engine/tests/BandTestKit.h"
 #include "report/foundation/DrawCommands.h"
 #include "report/foundation/ReportFont.h"
@@ -979,4 +980,29 @@ TEST_F(StandardRendererPages, ARowDimensionsNameWidensItsCaptionColumn) {
   ASSERT_NE(renderer, nullptr);
   ASSERT_EQ(renderer->GetCellText(0, 1), "QUANTITY SOLD");
   EXPECT_EQ(renderer->ColumnWidth(0), 17000);
+}
+
+// Two column dimensions, REGION then CITY, with the region subtotals' labels in size 80 (12 mm
+// tall): each label stands over both caption rows of the cities (5 mm each), so the last of
+// them grows by the 2 mm the labels lack and every label ends level with the header rows.
+TEST_F(SizedRendererPages, ATallTotalLabelEndsLevelWithTheHeaderRowsBesideIt) {
+  crossTab->ClearDefinitions();
+  TppColumnDef* region = AddMeasuredDefinition<TppColumnDef>(crossTab, "REGION");
+  AddMeasuredDefinition<TppColumnDef>(crossTab, "CITY");
+  AddMeasuredDefinition<TppValueDef>(crossTab, "Q");
+  region->SubTotals(0)->CaptionDef()->Font()->SetSize(80);
+  TppCrossTabRenderer* renderer = Laid();
+  ASSERT_NE(renderer, nullptr);
+  TppMatrix* matrix = crossTab->Matrix();
+  ASSERT_EQ(matrix->CaptionRowCount, 3);
+  EXPECT_EQ(renderer->RowHeight(1), 5000);
+  EXPECT_EQ(renderer->RowHeight(2), 7000);
+  int labels = 0;
+  for (Integer c = matrix->CaptionColumnCount; c < matrix->ColumnCount(); ++c) {
+    if (!matrix->IsTotalColumn(c) || matrix->TotalColumnLevelRow(c) != 1) continue;
+    ++labels;
+    EXPECT_EQ(renderer->RowHeight(1) + renderer->RowHeight(2), 12000) << renderer->GetCellText(c, 1);
+    EXPECT_GE(renderer->RowHeight(1) + renderer->RowHeight(2), matrix->GetHeight(c, 1)) << renderer->GetCellText(c, 1);
+  }
+  EXPECT_EQ(labels, 4);  // East, North and West totals, and the grand total
 }
