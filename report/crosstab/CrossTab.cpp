@@ -408,6 +408,8 @@ void TppCrossTab::ClearDefinitions() {
     }
   engine_->Reset();
   clearing_ = false;
+  // The design control keeps the elements it drew for its hit tests: every one is gone now.
+  if (OnControlChange && !IsDestroying()) OnControlChange(this);
 }
 
 // ---- settings ---------------------------------------------------------------------------

@@ -16,7 +16,7 @@
 
 #include "report/crosstab/CrossTabInterface.h"
 #include "report/crosstab/CrossTabTypes.h"
-#include "report/crosstab/Engine.h"
+#include "report/crosstab/CrossTabEngine.h"
 #include "report/crosstab/Renderer.h"
 #include "report/engine/Stretchable.h"
 #include "report/foundation/Forms.h"

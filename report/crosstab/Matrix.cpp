@@ -2,6 +2,7 @@
 #include "report/crosstab/Matrix.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "platform/runtime/Strings.h"
 #include "platform/runtime/SysUtils.h"
@@ -102,6 +103,7 @@ void TppMatrix::InsertColumns(Integer aIndex, Integer aCount, TppDataType aDataT
       Column& column = *columns_[static_cast<std::size_t>(index)];
       column.reserve(static_cast<std::size_t>(rows));
       for (Integer row = 0; row < rows; ++row) column.push_back(CreateCellFromReference(index, row, aDataType));
+      assert(static_cast<Integer>(column.size()) == RowCount() && "every column of the same length");
     } catch (...) {
       columns_.erase(columns_.begin() + index);
       throw;
@@ -133,6 +135,7 @@ void TppMatrix::InsertRows(Integer aIndex, Integer aCount, TppDataType aDataType
     Column& column = *columns_[static_cast<std::size_t>(c)];
     Column& cells = added[static_cast<std::size_t>(c)];
     column.insert(column.begin() + aIndex, std::make_move_iterator(cells.begin()), std::make_move_iterator(cells.end()));
+    assert(static_cast<Integer>(column.size()) == RowCount() && "every column of the same length");
   }
 }
 

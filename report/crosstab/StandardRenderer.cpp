@@ -9,7 +9,8 @@
 #include "report/foundation/DrawCommands.h"
 #include "report/foundation/ReportFont.h"
 #include "report/foundation/Units.h"
-#include "report/crosstab/Engine.h"
+#include "report/crosstab/CrossTabEngine.h"
+#include "report/crosstab/MatrixAxis.h"
 #include "report/foundation/ReportPrinter.h"
 #include "report/foundation/ReportUtils.h"
 #include "report/foundation/ResourceManager.h"
@@ -99,13 +100,15 @@ Integer ScreenPixelsToMM(Integer aPixels, Integer aAxis) {
   return ppToMMThousandths(utScreenPixels, aAxis, nullptr, static_cast<Single>(aPixels));
 }
 
-// The grand total column is the one whose label starts in the first caption row.
+// A grand total's label has no level; a subtotal's is its group's. (A row subtotal of the
+// first row dimension starts its label in the first caption column, as a grand total does.)
 bool IsGrandTotalColumn(TppMatrix* aMatrix, Integer aColumn) {
-  return aMatrix->IsTotalColumn(aColumn) && aMatrix->TotalColumnLevelRow(aColumn) == 0;
+  return aMatrix->IsTotalColumn(aColumn) &&
+         aMatrix->GetLevel(aColumn, aMatrix->TotalColumnLevelRow(aColumn)) == -1;
 }
 
 bool IsGrandTotalRow(TppMatrix* aMatrix, Integer aRow) {
-  return aMatrix->IsTotalRow(aRow) && aMatrix->TotalRowLevelColumn(aRow) == 0;
+  return aMatrix->IsTotalRow(aRow) && aMatrix->GetLevel(aMatrix->TotalRowLevelColumn(aRow), aRow) == -1;
 }
 
 }  // namespace
@@ -178,24 +181,66 @@ Integer TppCrossTabRenderer::RowHeight(Integer aRow) const {
   return height != 0 ? height : ScreenPixelsToMM(20, 1);
 }
 
-void TppCrossTabRenderer::SpreadOverColumns(Integer aFirst, Integer aCount, Integer aExtra) {
+std::vector<Integer>& TppCrossTabRenderer::LineSizes(const TppMatrixAxis& aAxis) {
+  return aAxis.Columns() ? columnWidths_ : rowHeights_;
+}
+
+Integer TppCrossTabRenderer::LineSize(const TppMatrixAxis& aAxis, Integer aLine) const {
+  return aAxis.Columns() ? ColumnWidth(aLine) : RowHeight(aLine);
+}
+
+void TppCrossTabRenderer::SpreadOverLines(const TppMatrixAxis& aAxis, Integer aFirst, Integer aCount, Integer aExtra) {
   if (aCount <= 0 || aExtra <= 0) return;
+  std::vector<Integer>& sizes = LineSizes(aAxis);
   const Integer share = aExtra / aCount;
   for (Integer i = 0; i < aCount; ++i) {
-    const Integer column = aFirst + i;
+    const Integer line = aFirst + i;
     const Integer add = i == aCount - 1 ? aExtra - share * (aCount - 1) : share;
-    if (column >= matrix_->CaptionColumnCount)
-      columnWidths_[static_cast<std::size_t>(column - matrix_->CaptionColumnCount)] += add;
+    if (line >= aAxis.FirstLine()) sizes[static_cast<std::size_t>(line - aAxis.FirstLine())] += add;
   }
 }
 
-void TppCrossTabRenderer::SpreadOverRows(Integer aFirst, Integer aCount, Integer aExtra) {
-  if (aCount <= 0 || aExtra <= 0) return;
-  const Integer share = aExtra / aCount;
-  for (Integer i = 0; i < aCount; ++i) {
-    const Integer row = aFirst + i;
-    const Integer add = i == aCount - 1 ? aExtra - share * (aCount - 1) : share;
-    if (row >= matrix_->CaptionRowCount) rowHeights_[static_cast<std::size_t>(row - matrix_->CaptionRowCount)] += add;
+// A total line's label reads as one cell over every deeper level.
+void TppCrossTabRenderer::SpanTotalLabels(TppMatrixAxis& aAxis) {
+  for (Integer line = aAxis.FirstLine(); line < aAxis.Lines(); ++line) {
+    if (!aAxis.IsTotal(line)) continue;
+    for (Integer level = aAxis.LabelLevel(line) + 1; level < aAxis.Levels(); ++level) {
+      aAxis.SetOwner(level, line, false);
+      aAxis.SetBorderToPreviousLevel(level, line, false);
+      aAxis.SetBorderToNextLevel(level - 1, line, false);
+    }
+  }
+}
+
+// A total line is as wide (tall) as its label's first cell, and that cell as its line.
+void TppCrossTabRenderer::FitTotalLinesToTheirLabels(const TppMatrixAxis& aAxis) {
+  std::vector<Integer>& sizes = LineSizes(aAxis);
+  for (Integer line = aAxis.FirstLine(); line < aAxis.Lines(); ++line) {
+    if (!aAxis.IsTotal(line)) continue;
+    auto& size = sizes[static_cast<std::size_t>(line - aAxis.FirstLine())];
+    size = std::max(size, aAxis.Extent(aAxis.LabelLevel(line), line));
+  }
+}
+
+// A run of equal captions (its owner and the cells it covers, over the subtotal lines of
+// deeper groups too, up to a total line's label) is at least as large as its text: what it
+// lacks is spread over its lines. The deepest level goes first, so that a parent sees what
+// its children already took.
+void TppCrossTabRenderer::FitCaptionRuns(const TppMatrixAxis& aAxis, Integer aTopLevel) {
+  for (Integer level = aAxis.Levels() - 1; level >= aTopLevel; --level) {
+    Integer line = aAxis.FirstLine();
+    while (line < aAxis.Lines()) {
+      if (!aAxis.Owner(level, line) || aAxis.IsLabel(level, line)) {
+        ++line;
+        continue;
+      }
+      Integer end = line + 1;
+      while (end < aAxis.Lines() && !aAxis.Owner(level, end) && !aAxis.IsLabel(level, end)) ++end;
+      Integer span = 0;
+      for (Integer k = line; k < end; ++k) span += LineSize(aAxis, k);
+      SpreadOverLines(aAxis, line, end - line, aAxis.Extent(level, line) - span);
+      line = end;
+    }
   }
 }
 
@@ -282,44 +327,14 @@ void TppCrossTabRenderer::LayoutColumnCaptions() {
     }
   }
 
-  // A total column's label reads as one cell down to the last caption row.
+  TppMatrixAxis axis(*matrix_, true);
   step(86);
-  for (Integer c = cc; c < columns; ++c) {
-    if (!matrix_->IsTotalColumn(c)) continue;
-    const Integer level = matrix_->TotalColumnLevelRow(c);
-    for (Integer r = level + 1; r < cr; ++r) {
-      matrix_->SetOwner(c, r, false);
-      matrix_->SetBorder(c, r, 2, false);
-      matrix_->SetBorder(c, r - 1, 3, false);
-    }
-  }
-
+  SpanTotalLabels(axis);
   step(88);
-  for (Integer c = cc; c < columns; ++c) {
-    if (!matrix_->IsTotalColumn(c)) continue;
-    const Integer level = matrix_->TotalColumnLevelRow(c);
-    auto& width = columnWidths_[static_cast<std::size_t>(c - cc)];
-    width = std::max(width, matrix_->GetWidth(c, level));
-  }
-
-  // Captions wider than what lies below widen the columns they stand over, from the lowest
-  // caption row up, so that a parent sees the widths its children already took.
+  FitTotalLinesToTheirLabels(axis);
+  // Row 0 holds the column dimensions' names, placed below.
   step(87);
-  for (Integer r = cr - 1; r >= 1; --r) {
-    Integer c = cc;
-    while (c < columns) {
-      if (!matrix_->GetOwner(c, r) || (matrix_->IsTotalColumn(c) && r > matrix_->TotalColumnLevelRow(c))) {
-        ++c;
-        continue;
-      }
-      Integer end = c + 1;
-      while (end < columns && !matrix_->GetOwner(end, r) && !matrix_->IsTotalColumn(end)) ++end;
-      Integer below = 0;
-      for (Integer k = c; k < end; ++k) below += ColumnWidth(k);
-      SpreadOverColumns(c, end - c, matrix_->GetWidth(c, r) - below);
-      c = end;
-    }
-  }
+  FitCaptionRuns(axis, 1);
 
   // Every caption row is as high as its highest cell; a total label that stands over several
   // caption rows gives what it lacks to the last of them.
@@ -413,40 +428,13 @@ void TppCrossTabRenderer::LayoutRowCaptions() {
     }
   }
 
-  // A total row's label reads as one cell across to the last caption column.
+  TppMatrixAxis axis(*matrix_, false);
   step(81);
-  for (Integer r = cr; r < rows; ++r) {
-    if (!matrix_->IsTotalRow(r)) continue;
-    for (Integer c = matrix_->TotalRowLevelColumn(r) + 1; c < cc; ++c) {
-      matrix_->SetOwner(c, r, false);
-      matrix_->SetBorder(c, r, 0, false);
-      matrix_->SetBorder(c - 1, r, 1, false);
-    }
-  }
-
+  SpanTotalLabels(axis);
   step(82);
-  for (Integer r = cr; r < rows; ++r) {
-    auto& height = rowHeights_[static_cast<std::size_t>(r - cr)];
-    if (matrix_->IsTotalRow(r)) height = std::max(height, matrix_->GetHeight(matrix_->TotalRowLevelColumn(r), r));
-  }
-
-  // A run of equal captions is at least as tall as its text.
+  FitTotalLinesToTheirLabels(axis);
   step(81);
-  for (Integer c = 0; c < cc; ++c) {
-    Integer r = cr;
-    while (r < rows) {
-      if (!matrix_->GetOwner(c, r) || matrix_->IsTotalRow(r)) {
-        ++r;
-        continue;
-      }
-      Integer end = r + 1;
-      while (end < rows && !matrix_->GetOwner(c, end) && !matrix_->IsTotalRow(end)) ++end;
-      Integer span = 0;
-      for (Integer k = r; k < end; ++k) span += RowHeight(k);
-      SpreadOverRows(r, end - r, matrix_->GetHeight(c, r) - span);
-      r = end;
-    }
-  }
+  FitCaptionRuns(axis, 0);
 
   // Each caption column is as wide as its widest cell outside the total rows; a total label
   // wider than the columns it spans widens them.
@@ -454,7 +442,9 @@ void TppCrossTabRenderer::LayoutRowCaptions() {
   std::vector<Integer> widths(static_cast<std::size_t>(cc), 0);
   for (Integer c = 0; c < cc; ++c)
     for (Integer r = 0; r < rows; ++r) {
-      if (r < cr && r > 0) continue;  // the column captions' own rows belong to the data columns
+      // The column captions' own rows belong to the data columns; the last caption row holds
+      // the row dimensions' names, which their columns must show whole.
+      if (r < cr - 1 && r > 0) continue;
       if (!matrix_->IsTotalRow(r)) widths[static_cast<std::size_t>(c)] = std::max(widths[static_cast<std::size_t>(c)], matrix_->GetWidth(c, r));
     }
   for (Integer r = cr; r < rows; ++r) {

@@ -17,6 +17,7 @@
 class TFont;
 class TppElement;
 class TppMatrix;
+class TppMatrixAxis;
 
 class TppCrossTabRenderer : public TppCustomCrossTabRenderer {
   KOVAR_CLASS(TppCrossTabRenderer, TppCustomCrossTabRenderer)
@@ -71,9 +72,14 @@ class TppCrossTabRenderer : public TppCustomCrossTabRenderer {
   void MeasureCell(Integer aColumn, Integer aRow);
   void LayoutColumnCaptions();
   void LayoutRowCaptions();
-  // Extra space over a run of data columns (rows): the last takes what the others leave.
-  void SpreadOverColumns(Integer aFirst, Integer aCount, Integer aExtra);
-  void SpreadOverRows(Integer aFirst, Integer aCount, Integer aExtra);
+  // The caption layout steps that are alike for columns and rows, written once over an axis.
+  std::vector<Integer>& LineSizes(const TppMatrixAxis& aAxis);
+  Integer LineSize(const TppMatrixAxis& aAxis, Integer aLine) const;
+  // Extra space over a run of data lines: the last takes what the others leave.
+  void SpreadOverLines(const TppMatrixAxis& aAxis, Integer aFirst, Integer aCount, Integer aExtra);
+  void SpanTotalLabels(TppMatrixAxis& aAxis);
+  void FitTotalLinesToTheirLabels(const TppMatrixAxis& aAxis);
+  void FitCaptionRuns(const TppMatrixAxis& aAxis, Integer aTopLevel);
   void DrawCell(TppPage* aPage, Integer aColumn, Integer aRow, Integer aX, Integer aY, Integer aWidth, Integer aHeight);
   void AddGridLines(Integer aColumn, Integer aRow, Integer aX, Integer aY, Integer aWidth, Integer aHeight);
   void AddSegment(bool aVertical, Integer aKey, Integer aStart, Integer aEnd, Integer aX, Integer aY, Integer aWidth,

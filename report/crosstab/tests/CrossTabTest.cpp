@@ -6,6 +6,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
 #include <QtCore/QObject>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +29,7 @@
 #include "report/engine/ChildReport.h"
 #include "report/engine/SubReport.h"
 #include "report/engine/tests/BandTestKit.h"
+#include "report/engine/tests/GroupTestKit.h"
 #include "report/foundation/DrawCommands.h"
 #include "report/foundation/ReportErrors.h"
 #include "report/foundation/ResourceManager.h"
@@ -267,6 +269,101 @@ TEST_F(CrossTabPages, ACachedPageIsGeneratedAgainWithoutCalculating) {
   ExpectRandomAccessSameAsSequential(6);
 }
 
+namespace {
+
+// One column a part: the fixed cells, 20 mm wide.
+class TWideCellRenderer : public TFixedCellRenderer {
+  KOVAR_CLASS(TWideCellRenderer, TFixedCellRenderer)
+
+  explicit TWideCellRenderer(TppCrossTab* aCrossTab) : TFixedCellRenderer(aCrossTab) {}
+
+  Integer FitPage(TppMatrix* aMatrix, Integer aAvailableHeight, Integer aAvailableWidth,
+                  IppDeviceResolution* aPrinter) override {
+    return TFixedCellRenderer::FitPage(aMatrix, aAvailableHeight, aAvailableWidth / 2, aPrinter);
+  }
+  static TppCustomCrossTabRenderer* Make(TppCrossTab* aCrossTab) { return new TWideCellRenderer(aCrossTab); }
+};
+
+}  // namespace
+
+// The style changes when page 1 ends: page 2 of the same calculation goes on from page 1's
+// end (row 4, column 0) with the new renderer's one column a part, and so on to the end.
+TEST_F(CrossTabPages, AStyleChangedBetweenTwoPagesLaysTheNextOutWithTheNewRenderer) {
+  ppRegisterCrossTabRenderer({TWideCellRenderer::StaticClass(), "Wide", "Wide cells", &TWideCellRenderer::Make});
+  struct Switcher : TObject {
+    TppCrossTab* crossTab = nullptr;
+    void EndPage(TObject*) { crossTab->SetStyle("Wide"); }
+  } switcher;
+  switcher.crossTab = crossTab;
+  report->OnEndPage = TNotifyEvent(&switcher, &Switcher::EndPage);
+  RequestPages(psAll);
+  EXPECT_EQ(Parts(), (std::vector<std::string>{"c0-1 r0-3", "c0-0 r4-6", "c1-1 r0-3", "c1-1 r4-6", "c2-2 r0-3",
+                                               "c2-2 r4-6", "c3-3 r0-3", "c3-3 r4-6", "c4-4 r0-3", "c4-4 r4-6"}));
+  EXPECT_NE(dynamic_cast<TWideCellRenderer*>(crossTab->Renderer()), nullptr);
+  EXPECT_EQ(counter.calculations, 1);
+  report->OnEndPage = TNotifyEvent();
+  crossTab->SetStyle("Fixed");
+  ppUnRegisterCrossTabRenderer(TWideCellRenderer::StaticClass());
+}
+
+namespace {
+
+// The crosstab of CrossTabPages in the footer of a group on the report's rows: groups A (two
+// records) and B (one). Bodies run from 20 to 90 mm, so a part takes three rows of 20 mm.
+class CrossTabInGroupFooter : public GroupPagesFixture {
+ protected:
+  CrossTabInGroupFooter() {
+    UseRows({"A", "A", "B"});
+    AddDetail(5000);
+    TppGroup* group = AddGroup("A", 0, 0);
+    TppBand* footer = group->FooterBand();
+    footer->SetPrintHeight(phDynamic);
+    sales = new TppRowsPipeline(&form);
+    sales->SetAutoCreateFields(false);
+    sales->DefineField("REGION", dtString, 10);
+    sales->DefineField("CITY", dtString, 10);
+    sales->DefineField("Q", dtInteger, 4);
+    sales->SetData({"REGION", "CITY", "Q"}, {{Variant("East"), Variant("Boston"), Variant(1)},
+                                             {Variant("West"), Variant("NY"), Variant(2)},
+                                             {Variant("North"), Variant("Albany"), Variant(3)},
+                                             {Variant("East"), Variant("Chicago"), Variant(4)}});
+    crossTab = new TppCrossTab(&form);
+    crossTab->SetBand(footer);
+    crossTab->SetParentWidth(false);
+    crossTab->SetBounds(0, 0, 20000, 5000);
+    crossTab->SetDataPipeline(sales);
+    crossTab->SetStyle("Fixed");
+    AddDefinition<TppColumnDef>(crossTab, "REGION");
+    AddDefinition<TppRowDef>(crossTab, "CITY");
+    AddDefinition<TppValueDef>(crossTab, "Q");
+    crossTab->BeforeCalc = TNotifyEvent(&counter, &CalcCounter::Before);
+  }
+
+  RendererRegistration registration;
+  TppRowsPipeline* sales;
+  TppCrossTab* crossTab;
+  CalcCounter counter;
+};
+
+}  // namespace
+
+// Each group's footer calculates its crosstab once, however many pages its parts continue on,
+// and over all pages the parts cover the 5 x 7 grid once per group.
+TEST_F(CrossTabInGroupFooter, CalculatesOncePerGroupAndNotOnItsContinuationPages) {
+  RequestPages(psAll);
+  int cells = 0, parts = 0;
+  for (const std::string& page : FinalPages())
+    for (std::size_t at = page.find("text=\"c"); at != std::string::npos; at = page.find("text=\"c", at + 1)) {
+      int c0 = 0, c1 = 0, r0 = 0, r1 = 0;
+      ASSERT_EQ(std::sscanf(page.c_str() + at, "text=\"c%d-%d r%d-%d", &c0, &c1, &r0, &r1), 4);
+      cells += (c1 - c0 + 1) * (r1 - r0 + 1);
+      ++parts;
+    }
+  EXPECT_EQ(cells, 2 * 35);
+  EXPECT_GE(parts, 2 * 9);
+  EXPECT_EQ(counter.calculations, 2);
+}
+
 TEST_F(CrossTabPages, WithoutDrawingItCalculatesButTakesOnePageAndWithoutValuesNothing) {
   crossTab->SetDraw(false);
   RequestPages(psAll);
@@ -343,6 +440,32 @@ TEST(CrossTabComponent, TheDesignerTakesFieldsFromTheAvailableListAndGivesThemBa
   EXPECT_EQ(crossTab->ColumnGrandTotalCount(), 1);
   EXPECT_EQ(crossTab->RemoveColumnDef(5), -1);
   EXPECT_EQ(changes, 11);
+}
+
+// The design control hears of every clearing, Assign's included, when no freed definition is
+// left: the definitions it counts at that moment are none.
+TEST(CrossTabComponent, ClearingOrAssigningTellsTheDesignControlWithNothingLeft) {
+  TComponent form(nullptr);
+  auto* crossTab = new TppCrossTab(&form);
+  AddDefinition<TppColumnDef>(crossTab, "REGION");
+  AddDefinition<TppValueDef>(crossTab, "Q");
+  auto* source = new TppCrossTab(&form);
+  AddDefinition<TppRowDef>(source, "CITY");
+  AddDefinition<TppValueDef>(source, "Q");
+  std::vector<Integer> definitions;
+  crossTab->OnControlChange = [&definitions](TppCrossTab* aCrossTab) {
+    definitions.push_back(aCrossTab->ColumnDefCount() + aCrossTab->RowDefCount() + aCrossTab->ValueDefCount());
+  };
+  crossTab->ClearDefinitions();
+  EXPECT_EQ(definitions, (std::vector<Integer>{0}));
+  AddDefinition<TppColumnDef>(crossTab, "REGION");
+  definitions.clear();
+  crossTab->Assign(source);
+  ASSERT_FALSE(definitions.empty());
+  EXPECT_EQ(definitions.front(), 0);
+  EXPECT_EQ(crossTab->RowDefCount(), 1);
+  EXPECT_EQ(crossTab->ColumnDefCount(), 0);
+  crossTab->OnControlChange = nullptr;
 }
 
 TEST(CrossTabComponent, ItsMenuSetsPaginationAndStyleAndOffersConfigureOnlyWithADesigner) {

@@ -7,17 +7,21 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "platform/gui/tests/GuiTestSupport.h"
 #include "report/crosstab/CrossTab.h"
 #include "report/crosstab/CrossTabStartup.h"
 #include "report/crosstab/Dimension.h"
 #include "report/crosstab/StandardRenderer.h"
+#include "report/crosstab/Total.h"
 #include "report/engine/tests/BandTestKit.h"
 #include "report/foundation/DrawCommands.h"
 #include "report/foundation/ReportFont.h"
 #include "report/foundation/ReportPrinter.h"
 #include "report/foundation/ResourceManager.h"
+#include "report/foundation/Units.h"
 
 namespace {
 
@@ -404,6 +408,34 @@ TEST_F(StandardRendererPages, EqualRowCaptionsMergeOnlyWhileTheCaptionsLeftOfThe
   EXPECT_EQ(easts, 1);
 }
 
+// After a subtotal of the first row dimension the captions still merge: West shows once over
+// its two cities as East does over its own, and only the total rows keep their lines.
+TEST_F(StandardRendererPages, RowCaptionsStillMergeAfterAFirstLevelSubtotal) {
+  sales->SetData({"REGION", "CITY", "Q"}, {{Variant("East"), Variant("Boston"), Variant(1)},
+                                           {Variant("East"), Variant("NY"), Variant(2)},
+                                           {Variant("West"), Variant("Boston"), Variant(3)},
+                                           {Variant("West"), Variant("NY"), Variant(4)}});
+  crossTab->ClearDefinitions();
+  AddMeasuredDefinition<TppColumnDef>(crossTab, "Q");
+  AddMeasuredDefinition<TppRowDef>(crossTab, "REGION");
+  AddMeasuredDefinition<TppRowDef>(crossTab, "CITY");
+  AddMeasuredDefinition<TppValueDef>(crossTab, "Q");
+  RequestPages(psAll);
+  TppMatrix* matrix = crossTab->Matrix();
+  ASSERT_NE(matrix, nullptr);
+  const Integer first = matrix->CaptionRowCount;
+  // East Boston, East NY, East Total, West Boston, West NY, West Total, Grand Total.
+  ASSERT_EQ(matrix->RowCount(), first + 7);
+  const bool owners[] = {true, false, true, true, false, true, true};
+  for (Integer row = 0; row < 7; ++row) EXPECT_EQ(matrix->GetOwner(0, first + row), owners[row]) << row;
+  EXPECT_FALSE(matrix->GetBorder(0, first + 4, 2));
+  EXPECT_FALSE(matrix->GetBorder(0, first + 3, 3));
+  int wests = 0;
+  for (const std::string& command : Commands(FinalPages()[0], "TppDrawText"))
+    if (command.find("text=\"West\"") != std::string::npos) ++wests;
+  EXPECT_EQ(wests, 1);
+}
+
 // Repeated captions, across then down, 25 mm high and 35 mm wide parts. Right of the first part
 // the caption column (15 mm) comes first, leaving room for West only; below the first part the
 // two caption rows (10 mm) come first; a part that is both starts with the caption corner.
@@ -556,6 +588,7 @@ class TPrinterMeasuredRenderer : public TppCrossTabRenderer {
 // within a pixel, on the report printer's canvas as on a screen bitmap, and an empty text
 // as "W".
 TEST(StandardRendererMeasuring, PrinterAndScreenAgreeWithinAPixel) {
+  EnsureGuiApplication();
   TppFont font;
   font.SetName("Liberation Sans");
   font.SetSize(10);
@@ -778,4 +811,198 @@ TEST_F(StandardRendererPages, RandomAccessEqualsSequentialForEveryScenario) {
     report->Publisher()->SetCachePages(true);
     ExpectRandomAccessSameAsSequential(c.pages);
   }
+}
+
+// Three row dimensions with uneven texts: REGION in size 80 (12 mm a cell), CITY in size 20
+// (6 mm), STORE in size 10 (5 mm, as every value and total). Rows: East Boston S1, S2, Boston
+// Total, East Chicago S3, Chicago Total, East Total, West NY S4, NY Total, West Total, Grand
+// Total. Boston's run (two 5 mm rows) holds its 6 mm; Chicago and NY alone stretch their rows
+// to 6 mm. East's run (26 mm) holds its 12 mm; West's (NY's 6 mm and its total's 5 mm) falls
+// 1 mm short, spread half to each of its rows. Every caption cell ends as tall as its row, or
+// as the rows of its merged run together.
+TEST_F(SizedRendererPages, ThreeRowDimensionsMakeEachMergedRunAsTallAsTheRowsBesideIt) {
+  sales->DefineField("STORE", dtString, 10);
+  sales->SetData({"REGION", "CITY", "STORE", "Q"}, {{Variant("East"), Variant("Boston"), Variant("S1"), Variant(1)},
+                                                    {Variant("East"), Variant("Boston"), Variant("S2"), Variant(2)},
+                                                    {Variant("East"), Variant("Chicago"), Variant("S3"), Variant(3)},
+                                                    {Variant("West"), Variant("NY"), Variant("S4"), Variant(4)}});
+  crossTab->ClearDefinitions();
+  AddMeasuredDefinition<TppColumnDef>(crossTab, "Q");
+  AddMeasuredDefinition<TppRowDef>(crossTab, "REGION")->Font()->SetSize(80);
+  AddMeasuredDefinition<TppRowDef>(crossTab, "CITY")->Font()->SetSize(20);
+  AddMeasuredDefinition<TppRowDef>(crossTab, "STORE");
+  AddMeasuredDefinition<TppValueDef>(crossTab, "Q");
+  TppCrossTabRenderer* renderer = Laid();
+  ASSERT_NE(renderer, nullptr);
+  TppMatrix* matrix = crossTab->Matrix();
+  ASSERT_EQ(matrix->CaptionColumnCount, 3);
+  const Integer first = matrix->CaptionRowCount;
+  ASSERT_EQ(matrix->RowCount(), first + 10);
+  std::vector<Integer> heights = Heights(renderer);
+  heights.erase(heights.begin(), heights.begin() + first);
+  EXPECT_EQ(heights, (std::vector<Integer>{5000, 5000, 5000, 6000, 5000, 5000, 6500, 5500, 5000, 5000}));
+  // Each owner's run: its own rows and those of the non-owners after it with its text.
+  for (Integer column = 0; column < 3; ++column)
+    for (Integer row = first; row < matrix->RowCount(); ++row) {
+      if (!matrix->GetOwner(column, row)) continue;
+      Integer run = renderer->RowHeight(row), end = row + 1;
+      while (end < matrix->RowCount() && !matrix->GetOwner(column, end) &&
+             renderer->GetCellText(column, end) == renderer->GetCellText(column, row))
+        run += renderer->RowHeight(end++);
+      TppElement* element = crossTab->Engine()->ElementByIndex(matrix->GetElementIndex(column, row));
+      ASSERT_NE(element, nullptr);
+      const TSize text = renderer->MeasureText(renderer->GetCellText(column, row), element->Font());
+      EXPECT_GE(run, text.cy + 3176) << column << "," << row;
+    }
+}
+
+// The status texts of a Region (down) by Year (across) grid follow the steps whatever the
+// definitions: the value-caption step (90) only without row defs and with several values,
+// the last caption-height step (83 again) only without column defs.
+TEST_F(StandardRendererPages, RegionByYearShowsEachStepsStatusOnlyWhereItApplies) {
+  sales->DefineField("YEAR", dtInteger, 4);
+  sales->SetData({"REGION", "YEAR", "Q"}, {{Variant("East"), Variant(2001), Variant(1)},
+                                           {Variant("West"), Variant(2002), Variant(2)},
+                                           {Variant("East"), Variant(2002), Variant(3)},
+                                           {Variant("North"), Variant(2001), Variant(4)}});
+  ppRegisterCrossTabRenderer({TStatusRenderer::StaticClass(), "Status", "Status", &TStatusRenderer::Make});
+  crossTab->SetStyle("Status");
+  const std::vector<int> columnSteps = {84, 85, 86, 88, 87, 91, 89};
+  const std::vector<int> rowSteps = {79, 80, 81, 82, 81, 83};
+  struct Case {
+    bool years, regions;
+    int values;
+    bool valueCaptions, lastHeights;
+  };
+  for (const Case& c : {Case{true, true, 1, false, false}, Case{true, true, 2, false, false},
+                        Case{true, false, 1, false, false}, Case{true, false, 2, true, false},
+                        Case{false, true, 1, false, true}, Case{false, true, 2, false, true}}) {
+    SCOPED_TRACE(testing::Message() << "years " << c.years << " regions " << c.regions << " values " << c.values);
+    crossTab->ClearDefinitions();
+    if (c.years) AddMeasuredDefinition<TppColumnDef>(crossTab, "YEAR");
+    if (c.regions) AddMeasuredDefinition<TppRowDef>(crossTab, "REGION");
+    for (int v = 0; v < c.values; ++v) AddMeasuredDefinition<TppValueDef>(crossTab, "Q");
+    device->Clear();
+    report->Reset();
+    RequestPages(psAll);
+    auto* renderer = dynamic_cast<TStatusRenderer*>(crossTab->Renderer());
+    ASSERT_NE(renderer, nullptr);
+    std::vector<int> messages = {77};
+    if (c.years) messages.insert(messages.end(), columnSteps.begin(), columnSteps.end());
+    if (c.valueCaptions) messages.push_back(90);
+    if (c.regions) messages.insert(messages.end(), rowSteps.begin(), rowSteps.end());
+    if (c.lastHeights) messages.push_back(83);
+    std::vector<String> expected;
+    for (int message : messages) expected.push_back(ppLoadStr(message));
+    EXPECT_EQ(renderer->Texts, expected);
+    renderer->Texts.clear();
+  }
+  crossTab->SetStyle("Measured");
+  ppUnRegisterCrossTabRenderer(TStatusRenderer::StaticClass());
+}
+
+// Printed at 600 dpi the page is the screen's page but for the printer pixel by which each
+// background box reaches left and up (42 mm/1000 rather than 265): texts and grid lines stand
+// where the 96 dpi dump puts them, worked out by hand in the tests above.
+TEST_F(StandardRendererPages, AtSixHundredDpiOnlyThePrinterPixelOfTheBackgroundsChanges) {
+  RequestPages(psAll);
+  TppCustomCrossTabRenderer* renderer = crossTab->Renderer();
+  ASSERT_NE(renderer, nullptr);
+  crossTab->ValueDefs(0)->SetColor(clYellow);
+  auto dump = [&](IppDeviceResolution* printer) {
+    renderer->StartRow = 0;
+    renderer->StartColumn = 0;
+    renderer->TakeFirstRow = false;
+    EXPECT_EQ(renderer->FitPage(crossTab->Matrix(), 80000, 80000, printer), 35000);
+    TppPage page(nullptr);
+    renderer->DrawPage(&page, 10000, 10000);
+    std::vector<std::string> texts, lines, boxes;
+    for (int i = 0; i < page.DrawCommandCount(); ++i) {
+      TppDrawCommand* command = page.GetDrawCommand(i);
+      const std::string rect = std::to_string(command->Left()) + " " + std::to_string(command->Top()) + " " +
+                               std::to_string(command->Width()) + " " + std::to_string(command->Height());
+      if (auto* text = dynamic_cast<TppDrawText*>(command)) texts.push_back(text->Text() + " " + rect);
+      else if (dynamic_cast<TppDrawLine*>(command)) lines.push_back(rect);
+      else if (dynamic_cast<TppDrawShape*>(command)) boxes.push_back(rect);
+    }
+    return std::make_tuple(texts, lines, boxes);
+  };
+  const auto [screenTexts, screenLines, screenBoxes] = dump(nullptr);
+  TppFixedResolution printer(600, 600);
+  const auto [texts, lines, boxes] = dump(&printer);
+  EXPECT_EQ(texts, screenTexts);
+  EXPECT_EQ(lines, screenLines);
+  ASSERT_EQ(texts.size(), 24u);
+  EXPECT_EQ(texts.front(), "Sum of Q 11588 11588 15000 5000");
+  // East's Boston cell (15 mm right of the crosstab's left, 15 mm down) a printer pixel larger.
+  ASSERT_EQ(boxes.size(), 12u);
+  EXPECT_EQ(boxes[0], "24958 19958 8042 5042");
+  EXPECT_EQ(screenBoxes[0], "24735 19735 8265 5265");
+}
+
+// Three column dimensions: REGION in size 60 over CITY and STORE. West's caption (28 mm) runs
+// over NY's store S4 and NY's subtotal column, whose region cell holds West too; the two
+// together (S4 6 mm, "NY Total" 12 mm) lack 10 mm, 5 mm each. East's caption (28 mm) stands
+// over five columns wider than it and widens none.
+TEST_F(SizedRendererPages, ThreeColumnDimensionsWidenACaptionRunOverTheSubtotalColumnsItCovers) {
+  sales->DefineField("STORE", dtString, 10);
+  sales->SetData({"REGION", "CITY", "STORE", "Q"}, {{Variant("East"), Variant("Boston"), Variant("S1"), Variant(1)},
+                                                    {Variant("East"), Variant("Boston"), Variant("S2"), Variant(2)},
+                                                    {Variant("East"), Variant("Chicago"), Variant("S3"), Variant(3)},
+                                                    {Variant("West"), Variant("NY"), Variant("S4"), Variant(4)}});
+  crossTab->ClearDefinitions();
+  AddMeasuredDefinition<TppColumnDef>(crossTab, "REGION")->Font()->SetSize(60);
+  AddMeasuredDefinition<TppColumnDef>(crossTab, "CITY");
+  AddMeasuredDefinition<TppColumnDef>(crossTab, "STORE");
+  AddMeasuredDefinition<TppRowDef>(crossTab, "Q");
+  AddMeasuredDefinition<TppValueDef>(crossTab, "Q");
+  TppCrossTabRenderer* renderer = Laid();
+  ASSERT_NE(renderer, nullptr);
+  std::vector<std::string> captions;
+  for (Integer c = crossTab->Matrix()->CaptionColumnCount; c < crossTab->Matrix()->ColumnCount(); ++c)
+    captions.push_back(renderer->GetCellText(c, 3) + " " + std::to_string(renderer->ColumnWidth(c)));
+  // Stores 6 mm ("S1"); Chicago (11 mm) widens its one store S3; each total as wide as its
+  // label ("Boston Total" 16 mm).
+  EXPECT_EQ(captions, (std::vector<std::string>{"S1 6000", "S2 6000", "Boston Total 16000", "S3 11000",
+                                                "Chicago Total 17000", "East Total 14000", "S4 11000", "NY Total 17000",
+                                                "West Total 14000", "Grand Total 15000"}));
+}
+
+// A row dimension's name wider than its values and totals widens its caption column: "QUANTITY
+// SOLD" (13 characters, 17 mm) stands over values of one digit and "Grand Total" (15 mm).
+TEST_F(StandardRendererPages, ARowDimensionsNameWidensItsCaptionColumn) {
+  crossTab->ClearDefinitions();
+  AddMeasuredDefinition<TppColumnDef>(crossTab, "REGION");
+  AddMeasuredDefinition<TppRowDef>(crossTab, "Q")->SetFieldAlias("QUANTITY SOLD");
+  AddMeasuredDefinition<TppValueDef>(crossTab, "Q");
+  RequestPages(psAll);
+  auto* renderer = dynamic_cast<TppCrossTabRenderer*>(crossTab->Renderer());
+  ASSERT_NE(renderer, nullptr);
+  ASSERT_EQ(renderer->GetCellText(0, 1), "QUANTITY SOLD");
+  EXPECT_EQ(renderer->ColumnWidth(0), 17000);
+}
+
+// Two column dimensions, REGION then CITY, with the region subtotals' labels in size 80 (12 mm
+// tall): each label stands over both caption rows of the cities (5 mm each), so the last of
+// them grows by the 2 mm the labels lack and every label ends level with the header rows.
+TEST_F(SizedRendererPages, ATallTotalLabelEndsLevelWithTheHeaderRowsBesideIt) {
+  crossTab->ClearDefinitions();
+  TppColumnDef* region = AddMeasuredDefinition<TppColumnDef>(crossTab, "REGION");
+  AddMeasuredDefinition<TppColumnDef>(crossTab, "CITY");
+  AddMeasuredDefinition<TppValueDef>(crossTab, "Q");
+  region->SubTotals(0)->CaptionDef()->Font()->SetSize(80);
+  TppCrossTabRenderer* renderer = Laid();
+  ASSERT_NE(renderer, nullptr);
+  TppMatrix* matrix = crossTab->Matrix();
+  ASSERT_EQ(matrix->CaptionRowCount, 3);
+  EXPECT_EQ(renderer->RowHeight(1), 5000);
+  EXPECT_EQ(renderer->RowHeight(2), 7000);
+  int labels = 0;
+  for (Integer c = matrix->CaptionColumnCount; c < matrix->ColumnCount(); ++c) {
+    if (!matrix->IsTotalColumn(c) || matrix->TotalColumnLevelRow(c) != 1) continue;
+    ++labels;
+    EXPECT_EQ(renderer->RowHeight(1) + renderer->RowHeight(2), 12000) << renderer->GetCellText(c, 1);
+    EXPECT_GE(renderer->RowHeight(1) + renderer->RowHeight(2), matrix->GetHeight(c, 1)) << renderer->GetCellText(c, 1);
+  }
+  EXPECT_EQ(labels, 4);  // East, North and West totals, and the grand total
 }

@@ -1,8 +1,9 @@
 // The crosstab calculation: the pipeline walk, the sorted search and insertion of columns and
 // row groups with their subtotals, the accumulation of each record, and the caption layout.
-#include "report/crosstab/Engine.h"
+#include "report/crosstab/CrossTabEngine.h"
 
 #include <algorithm>
+#include <cassert>
 #include <functional>
 
 #include "platform/runtime/StringList.h"
@@ -590,6 +591,7 @@ void TppCrossTabEngine::InsertColumn(Integer aColumn, Integer aLevel, const std:
   const Integer column = std::max<Integer>(aColumn, 0);
   m.InsertColumns(column, 1, ValueType(0));
   columnIds_.insert(columnIds_.begin() + column, aPath.back()->Id);
+  assert(static_cast<Integer>(columnIds_.size()) == m.ColumnCount() && "one id per column");
   const std::vector<Variant>& values = aPath.back()->Values;
   for (Integer row = 0; row < C(); ++row) {
     m.SetElementIndex(column, row, IndexOf(crossTab_->ColumnDefs(row)));
@@ -611,6 +613,7 @@ void TppCrossTabEngine::InsertSubTotalColumns(Integer aColumn, Integer aLevel, c
     m.InsertTotalColumn(at, g, dtInteger, NormalizeValue(group->Values[static_cast<std::size_t>(g)]), group->Texts.at(0),
                         true);
     columnIds_.insert(columnIds_.begin() + at, group->Id);
+    assert(static_cast<Integer>(columnIds_.size()) == m.ColumnCount() && "one id per column");
     for (Integer row = 0; row < g; ++row) {
       m.SetValue(at, row, group->Values[static_cast<std::size_t>(row)]);
       m.SetElementIndex(at, row, IndexOf(crossTab_->ColumnDefs(row)));
@@ -635,6 +638,7 @@ void TppCrossTabEngine::InsertRowGroup(Integer aRow, Integer aLevel, const std::
     m.InsertRows(row, 1, ValueType(d));
     rowIds_.insert(rowIds_.begin() + row, RowId(aPath.back(), d));
   }
+  assert(static_cast<Integer>(rowIds_.size()) == m.RowCount() && "one id per row");
   for (Integer i = 0; i < v; ++i) {
     const Integer r = row + i;
     for (Integer j = 0; j < R(); ++j) m.SetElementIndex(j, r, IndexOf(crossTab_->RowDefs(j)));
@@ -657,7 +661,10 @@ void TppCrossTabEngine::FillRowGroup(Integer aRow, Integer aLevel, const std::ve
   TppMatrix& m = *matrix_;
   const Integer v = V(), r = R();
   const TppAxisNode* leaf = aPath.back();
+  // A row group is V rows, one per value def, all of the group's leaf.
+  assert(aRow + v <= m.RowCount());
   for (Integer i = 0; i < v; ++i) {
+    assert(rowIds_[static_cast<std::size_t>(aRow + i)] == RowId(leaf, i) && "a row group holds one row per value def");
     for (Integer j = 0; j < r; ++j) m.SetValue(j, aRow + i, leaf->Values[static_cast<std::size_t>(j)]);
     if (v > 1) m.SetValue(r, aRow + i, Variant(leaf->Texts.at(static_cast<std::size_t>(i))));
   }
@@ -672,6 +679,7 @@ void TppCrossTabEngine::FillRowGroup(Integer aRow, Integer aLevel, const std::ve
                        group->Texts.at(static_cast<std::size_t>(2 * d)),
                        group->Texts.at(static_cast<std::size_t>(2 * d + 1)), true);
       rowIds_.insert(rowIds_.begin() + at, RowId(group, v == 1 ? 0 : d));
+      assert(static_cast<Integer>(rowIds_.size()) == m.RowCount() && "one id per row");
       for (Integer column = 0; column < g; ++column) {
         m.SetValue(column, at, group->Values[static_cast<std::size_t>(column)]);
         m.SetElementIndex(column, at, IndexOf(crossTab_->RowDefs(column)));
