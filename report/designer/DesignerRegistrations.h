@@ -26,6 +26,10 @@ void UnregisterDBTextDialogClasses();
 void RegisterDataDialogClasses();
 void UnregisterDataDialogClasses();
 
+// Dock97.cpp
+void RegisterDockClasses();
+void UnregisterDockClasses();
+
 // DrillDownDialog.cpp
 void RegisterDrillDownDialogClasses();
 void UnregisterDrillDownDialogClasses();

@@ -22,6 +22,7 @@ void InitializeDesignerLibrary() {
   RegisterDBCalcDialogClasses();
   RegisterDBTextDialogClasses();
   RegisterDataDialogClasses();
+  RegisterDockClasses();
   RegisterDrillDownDialogClasses();
   RegisterFormatDialogClasses();
   RegisterGridDialogClasses();
@@ -45,6 +46,7 @@ void FinalizeDesignerLibrary() {
   UnregisterGridDialogClasses();
   UnregisterFormatDialogClasses();
   UnregisterDrillDownDialogClasses();
+  UnregisterDockClasses();
   UnregisterDataDialogClasses();
   UnregisterDBTextDialogClasses();
   UnregisterDBCalcDialogClasses();

@@ -38,6 +38,7 @@ TEST(DesignerStartup, RegistersEachNameOnceAndTakesItBackAtTheLastFinalize) {
     {kClass, "TppDBCalcDialog", true},
     {kClass, "TppDBTextDialog", true},
     {kClass, "TppDataDialog", true},
+    {kClass, "TppDock97", true},
     {kClass, "TppDrillDownDialog", true},
     {kClass, "TppFormatDialog", true},
     {kClass, "TppGridDialog", true},
