@@ -44,8 +44,9 @@ TppDock97::TppDock97(TComponent* AOwner) : TCustomControl(FormOwner(AOwner)) {
 TppDock97::~TppDock97() {
   background_->OnChange = nullptr;
   // Windows still listed go with the form; none may call back into a dock that is going.
-  for (TppCustomToolWindow97* window : dockList_)
-    if (window->dockedTo_ == this) window->dockedTo_ = nullptr, window->docked_ = false;
+  for (int i = 0; i < ControlCount(); ++i)
+    if (auto* window = dynamic_cast<TppCustomToolWindow97*>(Controls(i)); window && window->dockedTo_ == this)
+      window->dockedTo_ = nullptr, window->docked_ = false;
   dockList_.clear();
   rowSizes_.clear();
 }

@@ -256,7 +256,8 @@ void TppCustomToolWindow97::SetParent(TWinControl* AParent) {
   if (AParent && !dynamic_cast<TppDock97*>(AParent) && AParent != OwnerForm() && !dynamic_cast<TFloatParent*>(AParent))
     throw EInvalidOperation("A tool window can only be placed on a TppDock97 or directly on the form");
   if (!IsDestroying() && OnRecreating) OnRecreating(this);
-  if (auto* oldDock = dynamic_cast<TppDock97*>(Parent())) oldDock->ToolWindowInsertRemove(false, this, false);
+  // The dock as recorded: a dock going away has cleared it.
+  if (dockedTo_ && Parent() == dockedTo_) dockedTo_->ToolWindowInsertRemove(false, this, false);
   TCustomControl::SetParent(nullptr);
   dockedTo_ = dynamic_cast<TppDock97*>(AParent);
   docked_ = dockedTo_ != nullptr;
