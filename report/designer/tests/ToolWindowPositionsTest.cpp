@@ -13,6 +13,7 @@
 #include "platform/runtime/StringList.h"
 #include "report/designer/Dock97.h"
 #include "report/designer/tests/BenchToolWindow.h"
+#include "report/designer/tests/DesignerBench.h"
 #include "report/foundation/ReportErrors.h"
 #include "report/foundation/tests/PrivateSettingsStorage.h"
 
@@ -179,6 +180,27 @@ TEST_F(ToolWindowPositionsTest, AStoreThatFailsWhileLoadingStillLeavesEveryDockA
   // A went to row 4 before the failure: the arrangement after it made that row 1.
   EXPECT_EQ(form.a->DockRow(), 1);
   EXPECT_EQ(form.top->Height(), 52);
+}
+
+TEST_F(ToolWindowPositionsTest, TheBenchsFourDocksHoldWindowsSavedUnderTheDesignersNames) {
+  std::unique_ptr<TppDesignerBench> bench = TppDesignerBench::Make();
+  bench->Show();
+  TestKit::ProcessMessages();
+  TppDock97* const docks[] = {bench->DockTop(), bench->DockBottom(), bench->DockLeft(), bench->DockRight()};
+  const char* const names[] = {"dckDesignTop", "dckDesignBottom", "dckDesignLeft", "dckDesignRight"};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(docks[i], ppFindDockByName(bench.get(), names[i]));
+    auto* w = new TBenchToolWindow(bench.get(), 40, 22);
+    w->SetName(String("tbBench") + names[i]);
+    w->SetDockedTo(docks[i]);
+    EXPECT_EQ(i < 2 ? docks[i]->Height() : docks[i]->Width(), 26) << names[i];
+  }
+  // The page control fills what the docks leave.
+  EXPECT_EQ(bench->PageControl()->Top(), 26);
+  EXPECT_EQ(bench->PageControl()->Left(), 26);
+  Save(bench.get());
+  auto storage = TppIniStoragePlugIn::CreateInstance();
+  EXPECT_EQ(storage->ReadString("tbBenchdckDesignRight", "DockedTo", ""), "dckDesignRight");
 }
 
 }  // namespace
