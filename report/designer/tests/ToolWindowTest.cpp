@@ -319,4 +319,44 @@ TEST_F(ToolWindowTest, BoundLinesTakeOnePixelOnEachChosenSide) {
   EXPECT_EQ(PixelColour(picture, 100, 1), ColorToRGB(clBtnFace));
 }
 
+TEST_F(ToolWindowTest, ANewWindowFloatsAtItsDesignPlaceOnTheScreenPulledIntoTheWorkArea) {
+  SetScreenSizeForTest(1024, 768, Rect(0, 0, 1024, 728));
+  struct Case {
+    const char* what;
+    TPoint design;
+    TPoint expected;
+  };
+  const TPoint origin = form_->ClientToScreen(Point(0, 0));
+  const Case cases[] = {
+      {"inside the area", {30, 40}, {origin.X + 30, origin.Y + 40}},
+      {"off the area", {2000, 2000}, {1024 - 108, 728 - 83}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* w = new TBenchToolWindow(form_.get(), 100, 60);
+    w->SetComponentState(csLoading, true);
+    w->SetBounds(c.design.X, c.design.Y, 108, 83);
+    w->SetComponentState(csLoading, false);
+    w->Loaded();
+    EXPECT_EQ(Point(w->Left(), w->Top()), c.expected);
+    EXPECT_EQ(Point(w->FloatLeft(), w->FloatTop()), c.expected);
+    EXPECT_FALSE(w->LayoutPending());
+  }
+}
+
+TEST_F(ToolWindowTest, AtDesignTimeAnEmptyDockIsNineThickWithADottedFrame) {
+  auto* dock = new TppDock97(form_.get());
+  dock->SetParent(form_.get());
+  dock->SetDesigning(true);
+  dock->Rearrange();
+  EXPECT_EQ(dock->Height(), 9);
+  const QImage picture = WindowPicture(dock);
+  const TColor shadow = ColorToRGB(clBtnShadow);
+  int dots = 0, gaps = 0;
+  for (Integer x = 10; x < 30; ++x) (PixelColour(picture, x, 0) == shadow ? dots : gaps)++;
+  EXPECT_GT(dots, 5);
+  EXPECT_GT(gaps, 5);
+  EXPECT_EQ(PixelColour(picture, 50, 4), ColorToRGB(clBtnFace));
+}
+
 }  // namespace
