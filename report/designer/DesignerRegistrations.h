@@ -65,3 +65,7 @@ void UnregisterPrintToFileSetupDialogClasses();
 // ShiftDialog.cpp
 void RegisterShiftDialogClasses();
 void UnregisterShiftDialogClasses();
+
+// Toolbar97.cpp
+void RegisterToolbarClasses();
+void UnregisterToolbarClasses();

@@ -32,11 +32,13 @@ void InitializeDesignerLibrary() {
   RegisterPositionDialogClasses();
   RegisterPrintToFileSetupDialogClasses();
   RegisterShiftDialogClasses();
+  RegisterToolbarClasses();
 }
 
 void FinalizeDesignerLibrary() {
   assert(gStarts > 0 && "FinalizeDesignerLibrary without its Initialize");
   if (gStarts == 0 || --gStarts > 0) return;
+  UnregisterToolbarClasses();
   UnregisterShiftDialogClasses();
   UnregisterPrintToFileSetupDialogClasses();
   UnregisterPositionDialogClasses();

@@ -371,10 +371,7 @@ void TppCustomToolWindow97::AlignControls(TControl* AControl, TRect& Rect) {
 
 void TppCustomToolWindow97::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) {
   if (IsDestroying()) return;
-  if (boundsGuard_ == 0 && (AWidth != Width() || AHeight != Height())) {
-    const TRect insets = NonClientInsets();
-    ClientSizeChanging(AWidth - insets.Left - insets.Right, AHeight - insets.Top - insets.Bottom);
-  }
+  if (boundsGuard_ == 0 && (AWidth != Width() || AHeight != Height())) ClientSizeChanging(AWidth, AHeight);
   if (IsDesigning() && docked_ && dockedTo_ && !IsLoading() && boundsGuard_ == 0 &&
       (ALeft != Left() || ATop != Top())) {
     const bool vertical = ppDockOrientation(dockedTo_) == 2;

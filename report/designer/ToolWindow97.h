@@ -84,6 +84,7 @@ class TppCustomToolWindow97 : public TCustomControl {
   virtual Integer GetCrossSize(Integer Orientation) = 0;
   virtual void GetMinClientSize(Integer& Width, Integer& Height) = 0;
   virtual void PlaceControls(bool CanMove, TppDock97* WasDockedTo, TPoint& ClientSize, TppDock97* DockingTo) = 0;
+  // The new outer size, before a user or a property (not the arrangement) changes it.
   virtual void ClientSizeChanging(Integer NewWidth, Integer NewHeight) { (void)NewWidth, (void)NewHeight; }
   virtual void DoDockChanging();
   virtual void DoDockChanged();
