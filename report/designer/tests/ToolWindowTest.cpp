@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gui/Application.h"
 #include "platform/gui/Colors.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/Screen.h"
@@ -357,6 +358,17 @@ TEST_F(ToolWindowTest, AtDesignTimeAnEmptyDockIsNineThickWithADottedFrame) {
   EXPECT_GT(dots, 5);
   EXPECT_GT(gaps, 5);
   EXPECT_EQ(PixelColour(picture, 50, 4), ColorToRGB(clBtnFace));
+}
+
+TEST_F(ToolWindowTest, SeveralRedrawRequestsOfADockedFrameQueueOneMessage) {
+  TBenchToolWindow* w = Floating(300, 200, 60, 22);
+  w->SetDockedTo(top_);
+  TestKit::ProcessMessages();
+  for (int i = 0; i < 3; ++i) w->InvalidateDockedFrame();
+  int queued = 0;
+  TMsg msg;
+  while (PeekMessage(msg, w->Handle(), WM_PP_REDRAWDOCKEDFRAME, WM_PP_REDRAWDOCKEDFRAME, PM_REMOVE)) ++queued;
+  EXPECT_EQ(queued, 1);
 }
 
 }  // namespace
