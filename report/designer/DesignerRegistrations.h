@@ -26,6 +26,10 @@ void UnregisterDBTextDialogClasses();
 void RegisterDataDialogClasses();
 void UnregisterDataDialogClasses();
 
+// Dock97.cpp
+void RegisterDockClasses();
+void UnregisterDockClasses();
+
 // DrillDownDialog.cpp
 void RegisterDrillDownDialogClasses();
 void UnregisterDrillDownDialogClasses();
@@ -61,3 +65,7 @@ void UnregisterPrintToFileSetupDialogClasses();
 // ShiftDialog.cpp
 void RegisterShiftDialogClasses();
 void UnregisterShiftDialogClasses();
+
+// Toolbar97.cpp
+void RegisterToolbarClasses();
+void UnregisterToolbarClasses();

@@ -22,6 +22,7 @@ void InitializeDesignerLibrary() {
   RegisterDBCalcDialogClasses();
   RegisterDBTextDialogClasses();
   RegisterDataDialogClasses();
+  RegisterDockClasses();
   RegisterDrillDownDialogClasses();
   RegisterFormatDialogClasses();
   RegisterGridDialogClasses();
@@ -31,11 +32,13 @@ void InitializeDesignerLibrary() {
   RegisterPositionDialogClasses();
   RegisterPrintToFileSetupDialogClasses();
   RegisterShiftDialogClasses();
+  RegisterToolbarClasses();
 }
 
 void FinalizeDesignerLibrary() {
   assert(gStarts > 0 && "FinalizeDesignerLibrary without its Initialize");
   if (gStarts == 0 || --gStarts > 0) return;
+  UnregisterToolbarClasses();
   UnregisterShiftDialogClasses();
   UnregisterPrintToFileSetupDialogClasses();
   UnregisterPositionDialogClasses();
@@ -45,6 +48,7 @@ void FinalizeDesignerLibrary() {
   UnregisterGridDialogClasses();
   UnregisterFormatDialogClasses();
   UnregisterDrillDownDialogClasses();
+  UnregisterDockClasses();
   UnregisterDataDialogClasses();
   UnregisterDBTextDialogClasses();
   UnregisterDBCalcDialogClasses();

@@ -19,6 +19,8 @@ TppDesignerBench::TppDesignerBench(TComponent* AOwner) : TppComponentDesigner(AO
   }
   SetMenu(menu);
 
+  AddDocks();
+
   pageControl_ = new TPageControl(this);
   pageControl_->SetParent(this);
   pageControl_->SetAlign(alClient);
@@ -62,6 +64,24 @@ TppDesignerBench::~TppDesignerBench() {
   // The history saves its list while the menu still exists; the pages go before their tabs.
   history_.reset();
   pages_.reset();
+}
+
+void TppDesignerBench::AddDocks() {
+  struct TDockPlace {
+    const char* name;
+    TppDockPosition position;
+    TppDock97** field;
+  };
+  for (const TDockPlace& place : {TDockPlace{"dckDesignTop", ppdpTop, &dockTop_},
+                                  TDockPlace{"dckDesignBottom", ppdpBottom, &dockBottom_},
+                                  TDockPlace{"dckDesignLeft", ppdpLeft, &dockLeft_},
+                                  TDockPlace{"dckDesignRight", ppdpRight, &dockRight_}}) {
+    auto* dock = new TppDock97(this);
+    dock->SetName(place.name);
+    dock->SetPosition(place.position);
+    dock->SetParent(this);
+    *place.field = dock;
+  }
 }
 
 std::unique_ptr<TppDesignerBench> TppDesignerBench::Make() {

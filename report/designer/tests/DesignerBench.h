@@ -2,7 +2,8 @@
 // in front of its own "Design" and "Preview" tabs; on Design a horizontal ruler above a scroll
 // box holding, per band of a small report (title, header, detail, footer), a vertical ruler,
 // and the workspace with a divider panel below each band; a File menu under which the
-// recent-report history lists its entries. The page logic is the library's (TppDesignPages).
+// recent-report history lists its entries; the designer's four docks along its edges. The page
+// logic is the library's (TppDesignPages). Tool windows for the docks: BenchToolWindow.h.
 // The settings storage must be set up before a bench is made (the history reads it).
 #pragma once
 
@@ -14,10 +15,12 @@
 #include "platform/gui/Panel.h"
 #include "platform/gui/ScrollBox.h"
 #include "report/designer/DesignPages.h"
+#include "report/designer/Dock97.h"
 #include "report/designer/DesignerInterfaces.h"
 #include "report/designer/DocHistory.h"
 #include "report/designer/Ruler.h"
 #include "report/designer/Workspace.h"
+#include "report/designer/tests/BenchToolWindow.h"
 #include "report/engine/Report.h"
 
 class TppDesignerBench : public TppComponentDesigner {
@@ -50,6 +53,11 @@ class TppDesignerBench : public TppComponentDesigner {
   TppDocHistory* History() const { return history_.get(); }
   // The captions of the tabs, left to right.
   std::vector<String> TabCaptions() const;
+  // The designer's four docks along the form's edges (empty: no thickness).
+  TppDock97* DockTop() const { return dockTop_; }
+  TppDock97* DockBottom() const { return dockBottom_; }
+  TppDock97* DockLeft() const { return dockLeft_; }
+  TppDock97* DockRight() const { return dockRight_; }
 
   static constexpr Integer RulerSize = 25;
   // How often the registry told this bench of a change.
@@ -58,6 +66,7 @@ class TppDesignerBench : public TppComponentDesigner {
  private:
   void PageChanging(TObject* Sender, bool& AllowChange);
   void PageChange(TObject* Sender);
+  void AddDocks();
 
   TppReport* report_ = nullptr;
   TPageControl* pageControl_ = nullptr;
@@ -71,4 +80,8 @@ class TppDesignerBench : public TppComponentDesigner {
   TMenuItem* fileMenu_ = nullptr;
   std::unique_ptr<TppDocHistory> history_;
   std::unique_ptr<TppDesignPages> pages_;
+  TppDock97* dockTop_ = nullptr;
+  TppDock97* dockBottom_ = nullptr;
+  TppDock97* dockLeft_ = nullptr;
+  TppDock97* dockRight_ = nullptr;
 };

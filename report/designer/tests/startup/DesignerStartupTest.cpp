@@ -38,6 +38,7 @@ TEST(DesignerStartup, RegistersEachNameOnceAndTakesItBackAtTheLastFinalize) {
     {kClass, "TppDBCalcDialog", true},
     {kClass, "TppDBTextDialog", true},
     {kClass, "TppDataDialog", true},
+    {kClass, "TppDock97", true},
     {kClass, "TppDrillDownDialog", true},
     {kClass, "TppFormatDialog", true},
     {kClass, "TppGridDialog", true},
@@ -47,6 +48,9 @@ TEST(DesignerStartup, RegistersEachNameOnceAndTakesItBackAtTheLastFinalize) {
     {kClass, "TppPositionDialog", true},
     {kClass, "TppPrintToFileSetupDialog", true},
     {kClass, "TppShiftDialog", true},
+    {kClass, "TppToolWindow97", true},
+    {kClass, "TppToolbar97", true},
+    {kClass, "TppToolbarSep97", true},
   };
   for (const Registration& r : registrations) EXPECT_FALSE(Found(r.kind, r.name)) << r.name << " before the start-up";
   InitializeDesignerLibrary();

@@ -1,0 +1,245 @@
+// Toolbars, tool windows and separators offscreen: the placement in a row, a column and wrapped
+// floating lines (margins 4, 2, 4, 1 floating, none docked; 23 x 22 buttons), worked by hand
+// from the placement's steps; the separator lines painted between wrapped groups; orientation
+// pairs and the order list; and what tool windows save and load.
+#include <gtest/gtest.h>
+
+#include <QtGui/QImage>
+#include <QtWidgets/QWidget>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/gui/Buttons.h"
+#include "platform/gui/Colors.h"
+#include "platform/gui/Form.h"
+#include "platform/gui/TestKit.h"
+#include "platform/runtime/Exceptions.h"
+#include "report/designer/Toolbar97.h"
+
+namespace {
+
+TColor BarPixel(const QImage& image, Integer x, Integer y) {
+  const QRgb rgb = image.pixel(x, y);
+  return static_cast<TColor>(qRed(rgb) | qGreen(rgb) << 8 | qBlue(rgb) << 16);
+}
+
+class ToolbarPlacementTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    form_.reset(NewForm<TForm>(nullptr));
+    form_->SetBounds(100, 100, 500, 400);
+    top_ = NewDock(ppdpTop);
+    left_ = NewDock(ppdpLeft);
+    form_->Show();
+    TestKit::ProcessMessages();
+  }
+  void TearDown() override {
+    form_.reset();
+    TestKit::ProcessMessages();
+  }
+  TppDock97* NewDock(TppDockPosition position) {
+    auto* dock = new TppDock97(form_.get());
+    dock->SetPosition(position);
+    dock->SetParent(form_.get());
+    return dock;
+  }
+  TSpeedButton* Button(TppToolbar97* bar, Integer width = 23) {
+    auto* b = new TSpeedButton(form_.get());
+    b->SetParent(bar);
+    b->SetBounds(0, 0, width, 22);
+    return b;
+  }
+  TppToolbarSep97* Separator(TppToolbar97* bar) {
+    auto* s = new TppToolbarSep97(form_.get());
+    s->SetParent(bar);
+    return s;
+  }
+  // Buttons per group, a separator between groups.
+  TppToolbar97* Toolbar(std::vector<int> groups) {
+    auto* bar = new TppToolbar97(form_.get());
+    bar->SetBounds(200, 200, bar->Width(), bar->Height());
+    for (size_t g = 0; g < groups.size(); ++g) {
+      if (g > 0) separators_.push_back(Separator(bar));
+      for (int i = 0; i < groups[g]; ++i) buttons_.push_back(Button(bar));
+    }
+    bar->Relayout();
+    return bar;
+  }
+  std::vector<TPoint> Places() const {
+    std::vector<TPoint> places;
+    for (TControl* b : buttons_) places.push_back(Point(b->Left(), b->Top()));
+    return places;
+  }
+  std::unique_ptr<TForm> form_;
+  TppDock97* top_ = nullptr;
+  TppDock97* left_ = nullptr;
+  std::vector<TControl*> buttons_;
+  std::vector<TppToolbarSep97*> separators_;
+};
+
+TEST_F(ToolbarPlacementTest, ThreeButtonsInALineAColumnAndFloating) {
+  TppToolbar97* bar = Toolbar({3});
+  EXPECT_EQ(bar->ClientRect(), Rect(0, 0, 77, 25));
+  EXPECT_EQ(Places(), (std::vector<TPoint>{{4, 2}, {27, 2}, {50, 2}}));
+  bar->SetDockedTo(top_);
+  EXPECT_EQ(bar->ClientRect(), Rect(0, 0, 69, 22));
+  EXPECT_EQ(Places(), (std::vector<TPoint>{{0, 0}, {23, 0}, {46, 0}}));
+  bar->SetDockedTo(left_);
+  EXPECT_EQ(bar->ClientRect(), Rect(0, 0, 23, 66));
+  EXPECT_EQ(Places(), (std::vector<TPoint>{{0, 0}, {0, 22}, {0, 44}}));
+  // Floating again at one line.
+  bar->SetDockedTo(nullptr);
+  EXPECT_EQ(bar->ClientRect(), Rect(0, 0, 77, 25));
+}
+
+TEST_F(ToolbarPlacementTest, GroupsWrapAtTheirBoundaryWithAnEtchedLineInTheGap) {
+  TppToolbar97* bar = Toolbar({3, 3});
+  EXPECT_EQ(bar->ClientRect(), Rect(0, 0, 4 + 69 + 6 + 69 + 4, 25));
+  bar->SetFloatingRightX(80);
+  EXPECT_EQ(bar->ClientRect(), Rect(0, 0, 77, 53));
+  EXPECT_EQ(Places(), (std::vector<TPoint>{{4, 2}, {27, 2}, {50, 2}, {4, 30}, {27, 30}, {50, 30}}));
+  EXPECT_EQ(separators_[0]->Width(), 0);
+  ASSERT_EQ(bar->SeparatorLines().size(), 1u);
+  EXPECT_EQ(bar->SeparatorLines()[0].Offset, 30);
+  bar->Repaint();
+  TestKit::ProcessMessages();
+  const TRect insets = bar->FrameInsets();
+  QImage picture = bar->Widget()->grab().toImage();
+  auto at = [&](Integer x, Integer y) { return BarPixel(picture, insets.Left + x, insets.Top + y); };
+  for (Integer x : {1, 40, 75}) {
+    EXPECT_EQ(at(x, 26), ColorToRGB(clBtnShadow)) << x;
+    EXPECT_EQ(at(x, 27), ColorToRGB(clBtnHighlight)) << x;
+  }
+  EXPECT_EQ(at(0, 26), ColorToRGB(clBtnFace));
+  EXPECT_EQ(at(76, 26), ColorToRGB(clBtnFace));
+  EXPECT_EQ(at(40, 25), ColorToRGB(clBtnFace));
+  separators_[0]->SetBlank(true);
+  bar->Relayout();
+  bar->Repaint();
+  TestKit::ProcessMessages();
+  picture = bar->Widget()->grab().toImage();
+  EXPECT_EQ(at(40, 26), ColorToRGB(clBtnFace));
+  // Docked, it never wraps.
+  bar->SetDockedTo(top_);
+  EXPECT_EQ(bar->ClientRect(), Rect(0, 0, 69 + 6 + 69, 22));
+}
+
+TEST_F(ToolbarPlacementTest, AGroupLongerThanALineWrapsInsideAndTheNextStartsANewLine) {
+  TppToolbar97* bar = Toolbar({6, 1});
+  bar->SetFloatingRightX(80);
+  EXPECT_EQ(Places(), (std::vector<TPoint>{{4, 2}, {27, 2}, {50, 2}, {4, 24}, {27, 24}, {50, 24}, {4, 52}}));
+  EXPECT_EQ(bar->ClientRect(), Rect(0, 0, 77, 52 + 22 + 1));
+}
+
+TEST_F(ToolbarPlacementTest, OrientationPairsShowOneMemberAndTheOrderListMoves) {
+  auto* bar = new TppToolbar97(form_.get());
+  TSpeedButton* wide = Button(bar, 60);
+  TSpeedButton* narrow = Button(bar);
+  TSpeedButton* other = Button(bar);
+  bar->AddOrientationPair(wide, narrow);
+  bar->SetDockedTo(left_);
+  EXPECT_FALSE(wide->Visible());
+  EXPECT_TRUE(narrow->Visible());
+  EXPECT_EQ(bar->ClientWidth(), 23);
+  bar->SetDockedTo(top_);
+  EXPECT_TRUE(wide->Visible());
+  EXPECT_FALSE(narrow->Visible());
+  EXPECT_EQ(bar->ClientWidth(), 60 + 23);
+
+  EXPECT_EQ(bar->OrderList(), (std::vector<TControl*>{wide, narrow, other}));
+  bar->SetOrderIndex(other, -5);
+  EXPECT_EQ(bar->OrderList(), (std::vector<TControl*>{other, wide, narrow}));
+  EXPECT_EQ(other->Left(), 0);
+  EXPECT_EQ(wide->Left(), 23);
+  bar->SetOrderIndex(other, 99);
+  EXPECT_EQ(bar->OrderList(), (std::vector<TControl*>{wide, narrow, other}));
+  auto* stranger = new TSpeedButton(form_.get());
+  try {
+    bar->SetOrderIndex(stranger, 0);
+    ADD_FAILURE() << "no refusal";
+  } catch (const EInvalidOperation& e) {
+    EXPECT_EQ(String(e.what()), "Control is not a child of the toolbar");
+  }
+  // After loading, the order follows the controls' places.
+  other->SetLeft(-10);
+  bar->AfterLoad();
+  EXPECT_EQ(bar->OrderList().front(), other);
+  delete narrow;
+  EXPECT_EQ(bar->OrderList(), (std::vector<TControl*>{other, wide}));
+}
+
+TEST_F(ToolbarPlacementTest, ASeparatorOnlyGoesOnAToolbarAndPaintsAnEtchedLine) {
+  TppToolbar97* bar = Toolbar({1, 1});
+  TppToolbarSep97* sep = separators_[0];
+  try {
+    sep->SetParent(form_.get());
+    ADD_FAILURE() << "no refusal";
+  } catch (const EInvalidOperation& e) {
+    EXPECT_EQ(String(e.what()), "TppToolbarSep97 can only be placed on a TppToolbar97");
+  }
+  EXPECT_EQ(sep->Parent(), bar);
+  bar->SetDockedTo(top_);
+  EXPECT_EQ(sep->BoundsRect(), Rect(23, 0, 29, 22));
+  bar->Repaint();
+  TestKit::ProcessMessages();
+  const TRect insets = bar->FrameInsets();
+  QImage picture = bar->Widget()->grab().toImage();
+  EXPECT_EQ(BarPixel(picture, insets.Left + 23 + 2, insets.Top + 10), ColorToRGB(clBtnShadow));
+  EXPECT_EQ(BarPixel(picture, insets.Left + 23 + 3, insets.Top + 10), ColorToRGB(clBtnHighlight));
+  bar->SetDockedTo(left_);
+  EXPECT_EQ(sep->BoundsRect(), Rect(0, 22, 23, 28));
+  bar->Repaint();
+  TestKit::ProcessMessages();
+  picture = bar->Widget()->grab().toImage();
+  const TRect vinsets = bar->FrameInsets();
+  EXPECT_EQ(BarPixel(picture, vinsets.Left + 10, vinsets.Top + 22 + 2), ColorToRGB(clBtnShadow));
+  EXPECT_EQ(BarPixel(picture, vinsets.Left + 10, vinsets.Top + 22 + 3), ColorToRGB(clBtnHighlight));
+}
+
+TEST_F(ToolbarPlacementTest, WhatToolbarsAndToolWindowsSaveAndLoad) {
+  TppToolbar97* bar = Toolbar({3, 3});
+  bar->SetName("tbBar");
+  auto* window = new TppToolWindow97(form_.get());
+  window->SetName("twTree");
+  EXPECT_EQ(window->ClientRect(), Rect(0, 0, 32, 32));
+  std::map<String, Integer> stored;
+  auto write = [&](const String& s, const String& k, Integer v, void*) { stored[s + "." + k] = v; };
+  auto writeString = [](const String&, const String&, const String&, void*) {};
+  bar->SetFloatingRightX(80);
+  bar->WritePositionData(write, writeString, nullptr);
+  window->WritePositionData(write, writeString, nullptr);
+  EXPECT_EQ(stored["tbBar.FloatRightX"], 80);
+  EXPECT_EQ(stored["twTree.ClientWidth"], 32);
+  EXPECT_EQ(stored["twTree.ClientHeight"], 32);
+
+  std::map<String, Integer> saved{{"twTree.ClientWidth", 150}, {"twTree.ClientHeight", 5}};
+  auto read = [&](const String& s, const String& k, Integer fallback, void*) {
+    const auto it = saved.find(s + "." + k);
+    return it == saved.end() ? fallback : it->second;
+  };
+  auto readString = [](const String&, const String&, const String& fallback, void*) { return fallback; };
+  bar->ReadPositionData(read, readString, nullptr);
+  bar->Relayout();
+  EXPECT_EQ(bar->FloatingRightX(), 0);
+  EXPECT_EQ(bar->ClientHeight(), 25);
+  // A height below the minimum is raised to it.
+  window->ReadPositionData(read, readString, nullptr);
+  window->Relayout();
+  EXPECT_EQ(window->ClientRect(), Rect(0, 0, 150, 32));
+  saved = {{"twTree.ClientWidth", -400}, {"twTree.ClientHeight", 90}};
+  window->ReadPositionData(read, readString, nullptr);
+  window->Relayout();
+  EXPECT_EQ(window->ClientRect(), Rect(0, 0, 32, 90));
+  window->SetResizable(false);
+  EXPECT_EQ(window->FrameInsets(), (TRect{3, 18, 3, 3}));
+  saved = {{"twTree.ClientWidth", 200}, {"twTree.ClientHeight", 200}};
+  window->ReadPositionData(read, readString, nullptr);
+  window->Relayout();
+  EXPECT_EQ(window->ClientRect(), Rect(0, 0, 32, 90));
+  stored.clear();
+  window->WritePositionData(write, writeString, nullptr);
+  EXPECT_EQ(stored["twTree.ClientWidth"], 32);
+}
+
+}  // namespace
