@@ -3,6 +3,7 @@
 #include "report/dataaccess/SQL.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "platform/components/ClassRegistry.h"
 #include "platform/components/Filer.h"
@@ -96,7 +97,10 @@ void TdaSQL::SetModified() {
   sqlTextStale_ = true;
 }
 
-void TdaSQL::InvalidateAll() { sqlTextStale_ = true; }
+void TdaSQL::InvalidateAll() {
+  sqlTextStale_ = true;
+  InvalidateLists(true, true);
+}
 
 void TdaSQL::Loaded() {
   inherited::Loaded();
@@ -111,6 +115,7 @@ void TdaSQL::SetCollationType(TppCollationType value) {
 
 void TdaSQL::SetDatabaseName(const String& value) {
   databaseName_ = value;
+  InvalidateLists(true, true);
   SetModified();
 }
 
@@ -200,12 +205,14 @@ void TdaSQL::SetSession(TdaSession* aSession) {
   MoveReference(*sessionLink_, session_, aSession);
   session_ = aSession;
   dataSetClass_ = session_ ? session_->GetDataSetClass() : nullptr;
+  InvalidateLists(true, true);
   SetModified();
 }
 
 void TdaSQL::SetDataDictionary(TppDataDictionary* aDataDictionary) {
   MoveReference(*dictionaryLink_, dataDictionary_, aDataDictionary);
   dataDictionary_ = aDataDictionary;
+  InvalidateLists(true, true);
   SetModified();
 }
 
@@ -214,6 +221,7 @@ void TdaSQL::SetMasterSQL(TdaSQL* aMasterSQL) {
   if (aMasterSQL == this) throw EDataError("TdaSQL.SetMasterSQL: a query cannot be its own master.");
   MoveReference(*masterLink_, masterSQL_, aMasterSQL);
   masterSQL_ = aMasterSQL;
+  InvalidateLists(false);
   SetModified();
 }
 
@@ -224,10 +232,14 @@ void TdaSQL::Notify(TppCommunicator* aCommunicator, Byte aOperation) {
 
 void TdaSQL::ReferenceRemoved(TppCommunicator* aCommunicator) {
   if (!aCommunicator) return;
-  if (aCommunicator == dataDictionary_) dataDictionary_ = nullptr;
+  if (aCommunicator == dataDictionary_) {
+    dataDictionary_ = nullptr;
+    InvalidateLists(true, true);
+  }
   if (aCommunicator == session_) {
     session_ = nullptr;
     dataSetClass_ = nullptr;
+    InvalidateLists(true, true);
   }
   if (aCommunicator == masterSQL_) masterSQL_ = nullptr;
 }
@@ -273,6 +285,7 @@ void TdaSQL::AddChild(TppRelative* aChild) {
     return;
   }
   list->push_back(aChild);
+  InvalidateLists(list == &selectedTables_);
   SetModified();
 }
 
@@ -284,6 +297,7 @@ void TdaSQL::InsertChild(int index, TppRelative* aChild) {
   }
   index = std::clamp(index, 0, static_cast<int>(list->size()));
   list->insert(list->begin() + index, aChild);
+  InvalidateLists(list == &selectedTables_);
   SetModified();
 }
 
@@ -298,6 +312,7 @@ int TdaSQL::RemoveChild(TppRelative* aChild) {
   std::vector<TppRelative*>* list = FindCollection(aChild, index);
   if (!list) return inherited::RemoveChild(aChild);
   list->erase(list->begin() + index);
+  InvalidateLists(list == &selectedTables_);
   if (clearing_) return index;
   // A table that goes takes with it whatever reads it.
   auto* table = dynamic_cast<TdaTable*>(aChild);
@@ -350,7 +365,11 @@ void TdaSQL::ClearAll() {
   FreeAll(selectFields_);
   FreeAll(selectedTables_);
   groupByFieldsSynced_ = false;
+  InvalidateLists(true, true);
+  availableFieldList_.clear();
   availableFields_.clear();
+  allTables_.clear();
+  detailLinkKeys_.clear();
   clearing_ = false;
   sqlTextStale_ = true;
 }
@@ -543,6 +562,10 @@ bool TdaSQL::HasCalculatedOrderBy() const {
   return false;
 }
 
+bool TdaSQL::AllowsManualJoins() const {
+  return !(dataDictionary_ && dataDictionary_->AutoJoin() && !dataDictionary_->AllowManualJoins());
+}
+
 bool TdaSQL::IsDetailField(const TdaField* aField) const {
   if (!aField || selectedTables_.empty()) return true;
   return !SameText(aField->TableSQLAlias(), SelectedTables(0)->SQLAlias());
@@ -617,26 +640,8 @@ void TdaSQL::ConvertFromVersion(Integer aVersion) {
 void TdaSQL::ReAlias() {
   // The master's aliases are settled first, so links to it name its new aliases.
   if (masterSQL_ && !masterSQL_->converted_) masterSQL_->ConvertFromVersion(convertingVersion_);
-  std::vector<String> oldAliases;
-  for (int i = 0; i < SelectedTableCount(); ++i) {
-    oldAliases.push_back(SelectedTables(i)->SQLAlias());
-    SelectedTables(i)->SetSQLAlias(String());
-  }
-  for (int i = 0; i < SelectedTableCount(); ++i) SelectedTables(i)->SetSQLAlias(MakeTableSQLAlias(SelectedTables(i)));
-  auto remap = [&](TdaField* field) {
-    if (!field || field->TableSQLAlias().empty()) return;
-    for (std::size_t i = 0; i < oldAliases.size(); ++i)
-      if (SameText(oldAliases[i], field->TableSQLAlias())) {
-        field->SetTableSQLAlias(SelectedTables(static_cast<int>(i))->SQLAlias());
-        return;
-      }
-    if (!FindTableBySQLAlias(field->TableSQLAlias()))
-      throw EDataError("TdaSQL.UpdateFieldForNewTableAlias: Unable to load SQL object, field: '" + field->FieldName() +
-                       "'" + " cannot be mapped to table: " + "'" + field->TableSQLAlias() + "'");
-  };
-  for (auto* list : {&selectFields_, &groupByFields_, &orderByFields_, &calculations_})
-    for (TppRelative* item : *list) remap(static_cast<TdaField*>(item));
-  for (int i = 0; i < CriteriaCount(); ++i) remap(Criteria(i)->Field());
+  RebuildTableSQLAliases();
+  UpdateFieldsForNewTableAliases();
 }
 
 // ---- dialect ----------------------------------------------------------------------------------
@@ -713,7 +718,7 @@ void TdaSQL::FormatCriteriaValue(const TdaCriteria* aCriteria, const String& aVa
 
 // ---- criteria ---------------------------------------------------------------------------------
 
-bool TdaSQL::ValueContainsFieldName(const String& aText) const {
+bool TdaSQL::ValueContainsFieldName(const String& aText) {
   const String upper = UpperCase(aText);
   auto mentions = [&upper](const TdaField* field) {
     // A field without table alias or name has no qualified name to find.
@@ -722,18 +727,19 @@ bool TdaSQL::ValueContainsFieldName(const String& aText) const {
   };
   for (int i = 0; i < SelectFieldCount(); ++i)
     if (mentions(SelectFields(i))) return true;
+  // The fields of the selected tables, whatever order the designer shows them in. A value being
+  // typed is classified, never refused: a table the meta data cannot describe offers no fields.
+  try {
+    EnsureAvailableFields();
+  } catch (const Exception&) {
+    return false;
+  }
   for (const auto& field : availableFields_)
     if (mentions(field.get())) return true;
   return false;
 }
 
-TdaField* TdaSQL::AddAvailableField(const TdaField* aField) {
-  if (!aField) return nullptr;
-  auto copy = std::make_unique<TdaField>(nullptr);
-  copy->Assign(const_cast<TdaField*>(aField));
-  availableFields_.push_back(std::move(copy));
-  return availableFields_.back().get();
-}
+TdaCriteria* TdaSQL::AddCriteria(int aIndex) { return AddCriteria(AvailableCriteriaFields(aIndex)); }
 
 TdaCriteria* TdaSQL::AddCriteria(TdaField* aCriteriaField) {
   if (!aCriteriaField) return nullptr;
@@ -796,6 +802,8 @@ bool TdaSQL::GroupCriteria(const std::vector<int>& aIndexes) {
   const int to = *last;
   InsertCriteria(from, dacrBegin);
   InsertCriteria(to + 2, dacrEnd);
+  // The pair encloses the selection: "(" before its first entry, ")" after its last.
+  assert(Criteria(from)->CriteriaType() == dacrBegin && Criteria(to + 2)->CriteriaType() == dacrEnd);
   return true;
 }
 
@@ -825,6 +833,8 @@ bool TdaSQL::UngroupCriteria(const std::vector<int>& aIndexes) {
       break;
     }
   if (!partner) return false;
+  // Levels are kept current: the parenthesis met at the same level is the other half of the pair.
+  assert(partner->CriteriaType() != taken->CriteriaType());
   delete taken;
   delete partner;
   UpdateCriteriaLevels();

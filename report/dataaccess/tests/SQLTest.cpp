@@ -409,6 +409,35 @@ TEST(SQL, UpgradingRealiasesTablesAndCarriesTheFieldsOver) {
   }
 }
 
+TEST(SQL, UpgradingCarriesTheJoinsOverToTheNewAliases) {
+  // An older InterBase layout: aliases with the suffix its old rules gave.
+  TdaSQL sql(nullptr);
+  sql.SetMaxSQLFieldAliasLength(31);
+  AddTable(sql, "orders", "ORD_1");
+  TdaTable* items = AddTable(sql, "items", "T_10");
+  auto* join = new TdaTableJoin(&sql);
+  join->SetChildType(daTableJoinChildType);
+  join->SetParent(items);
+  auto joinField = [&](Integer childType, const String& alias) {
+    auto* field = new TdaField(&sql);
+    field->SetChildType(childType);
+    field->SetTableSQLAlias(alias);
+    field->SetFieldName("OrderNo");
+    field->SetParent(join);
+  };
+  joinField(daJoinOwnFieldChildType, "T_10");
+  joinField(daJoinOtherFieldChildType, "ORD_1");
+  AddField(sql, daSelectFieldChildType, "T_10", "Qty");
+  sql.SetDatabaseType(dtInterBase);
+  sql.ConvertFromVersion(5999);
+  EXPECT_EQ(sql.SelectedTables(0)->SQLAlias(), "orders_1");
+  EXPECT_EQ(items->SQLAlias(), "items_1");
+  EXPECT_EQ(join->OwnField()->TableSQLAlias(), "items_1");
+  EXPECT_EQ(join->OtherField()->TableSQLAlias(), "orders_1");
+  EXPECT_EQ(sql.SelectFields(0)->TableSQLAlias(), "items_1");
+  EXPECT_EQ(sql.AliasManager()->MapAlias("", "ORD"), "orders_1");
+}
+
 TEST(SQL, DialectRulesAskTheSession) {
   TdaSQLiteSession session(nullptr);
   TdaSQL sql(nullptr);
