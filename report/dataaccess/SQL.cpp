@@ -48,7 +48,10 @@ TdaSQL::TdaSQL(TComponent* AOwner)
       sqlText_(std::make_unique<TStringList>()),
       sessionLink_(std::make_unique<TReferenceLink>(this)),
       dictionaryLink_(std::make_unique<TReferenceLink>(this)),
-      masterLink_(std::make_unique<TReferenceLink>(this)) {}
+      masterLink_(std::make_unique<TReferenceLink>(this)),
+      linkBroker_(std::make_unique<TdaLinkBroker>(nullptr)) {
+  linkBroker_->SetSQL(this);
+}
 
 TdaSQL::~TdaSQL() {
   Destroying();
@@ -260,7 +263,7 @@ const std::vector<TppRelative*>* TdaSQL::CollectionOf(const TppRelative* aChild)
     case daTableChildType: return dynamic_cast<const TdaTable*>(aChild) ? &selectedTables_ : nullptr;
     case daCriteriaChildType: return dynamic_cast<const TdaCriteria*>(aChild) ? &criteria_ : nullptr;
     case daCalculationChildType: return dynamic_cast<const TdaCalculation*>(aChild) ? &calculations_ : nullptr;
-    case daLinkChildType: return dynamic_cast<const TdaChild*>(aChild) ? &links_ : nullptr;
+    case daLinkChildType: return dynamic_cast<const TdaSQLLink*>(aChild) ? &links_ : nullptr;
     default: return nullptr;
   }
 }
@@ -408,7 +411,9 @@ void TdaSQL::FreeCriteria() {
 }
 
 void TdaSQL::FreeLinks() {
+  if (!assigning_) ClearLinkColors();
   FreeAll(links_);
+  InvalidateLists(false);
   SetModified();
 }
 
@@ -918,4 +923,77 @@ String TdaSQL::CriteriaDisplayText(const TdaCriteria* aCriteria) const {
   }
   const String field = aCriteria->Field() ? aCriteria->Field()->GetDisplayText() : aCriteria->Expression();
   return field + " " + OperatorDisplayText(aCriteria) + " " + const_cast<TdaCriteria*>(aCriteria)->GetValue();
+}
+
+// ---- master/detail links ----------------------------------------------------------------------
+
+TdaSQLLink* TdaSQL::Links(int index) const {
+  auto* link = static_cast<TdaSQLLink*>(At(links_, index));
+  if (link) link->SetNames(Name(), masterSQL_ ? masterSQL_->Name() : Name());
+  return link;
+}
+
+TdaSQLLink* TdaSQL::CreateLink(TdaField* aMasterField, TdaField* aDetailField) {
+  linkBroker_->DetailSQL();
+  TdaSQL* master = linkBroker_->MasterSQL();
+  const int masterIndex = master->IndexOfAvailableMasterLinkField(aMasterField);
+  if (masterIndex < 0) throw EDataError("TdaSQL.CreateLink: unable to find available master link field");
+  const int detailIndex = IndexOfAvailableDetailLinkField(aDetailField);
+  if (detailIndex < 0) throw EDataError("TdaSQL.CreateLink: unable to find available detail link field");
+  TdaField* masterCopy = master->CreateMasterLinkField(masterIndex);
+  masterCopy->SetSQLFieldName(master->AvailableMasterLinkFields(masterIndex)->SQLFieldName());
+  TdaField* detailEntry = AvailableDetailLinkFields(detailIndex);
+  const String detailSQLFieldName = detailEntry->SQLFieldName();
+  TdaField* detailCopy = CreateDetailLinkField(detailIndex);
+  // From here the link, not the list of fields taken, keeps the detail field out of the list.
+  RestoreAvailableDetailLinkField(detailCopy);
+  detailCopy->SetSQLFieldName(detailSQLFieldName);
+  auto* link = NewChild<TdaSQLLink>(daLinkChildType);
+  for (TdaField* copy : {masterCopy, detailCopy}) {
+    copy->ChangeOwner(link);
+    String name;
+    link->GetUniqueName(copy, name);
+    copy->SetName(name);
+    copy->SetParent(link);
+  }
+  linkBroker_->SetLinkColor(link);
+  InvalidateLists(false);
+  return link;
+}
+
+void TdaSQL::RemoveLink(TdaSQLLink* aLink) {
+  if (!aLink || std::find(links_.begin(), links_.end(), aLink) == links_.end()) return;
+  InvalidateLists(false);
+  linkBroker_->ClearLinkColor(aLink);
+  delete aLink;
+}
+
+bool TdaSQL::ValidateLinks() {
+  linkBroker_->DetailSQL();
+  TdaSQL* master = linkBroker_->MasterSQL();
+  bool valid = true;
+  // The rewriting cannot order by a calculation of the master.
+  if (master->HasCalculatedOrderBy()) {
+    FreeLinks();
+    valid = false;
+  }
+  auto hasField = [](TdaSQL* aSQL, const TdaField* aField) {
+    return aField && aSQL->FindFieldByName(aField->FieldName()) != nullptr;
+  };
+  for (int i = LinkCount() - 1; i >= 0; --i) {
+    TdaSQLLink* link = Links(i);
+    if (hasField(master, link->MasterField()) && hasField(this, link->DetailField())) continue;
+    RemoveLink(link);
+    valid = false;
+  }
+  if (links_.empty()) SetMasterSQL(nullptr);
+  return valid;
+}
+
+void TdaSQL::ClearLinkColors() {
+  for (int i = 0; i < LinkCount(); ++i) linkBroker_->ClearLinkColor(Links(i));
+}
+
+void TdaSQL::SetLinkColors() {
+  for (int i = 0; i < LinkCount(); ++i) linkBroker_->SetLinkColor(Links(i));
 }

@@ -12,6 +12,7 @@
 #include "platform/runtime/StringList.h"
 #include "report/dataaccess/Criteria.h"
 #include "report/dataaccess/Dialect.h"
+#include "report/dataaccess/Link.h"
 #include "report/dataaccess/MetaData.h"
 #include "report/dataaccess/Session.h"
 #include "report/dataaccess/TableAliasManager.h"
@@ -26,9 +27,6 @@ using TdaSQLTextEvent = TMethodRef<void(TdaSQL* Sender, TObject* aItem, String& 
 
 inline constexpr Integer daSelectFieldChildType = 0;
 inline constexpr Integer daGroupByChildType = 1;
-inline constexpr Integer daLinkChildType = 9;
-inline constexpr Integer daMasterLinkFieldChildType = 10;
-inline constexpr Integer daDetailLinkFieldChildType = 11;
 
 // What the available lists compare entries by: the table and, for a calculation, its alias, for
 // a field, its name, both without case.
@@ -95,9 +93,18 @@ class TdaSQL : public TppRelative, public IdaSQLOwner {
   TdaCalculation* Calculations(int index) const { return static_cast<TdaCalculation*>(At(calculations_, index)); }
   int CriteriaCount() const { return static_cast<int>(criteria_.size()); }
   TdaCriteria* Criteria(int index) const { return static_cast<TdaCriteria*>(At(criteria_, index)); }
-  // Master/detail links, kept until the link broker takes them over.
+  // Master/detail links; reading one names this query and its master in it.
   int LinkCount() const { return static_cast<int>(links_.size()); }
-  TdaChild* Links(int index) const { return static_cast<TdaChild*>(At(links_, index)); }
+  TdaSQLLink* Links(int index) const;
+  TdaLinkBroker* LinkBroker() const { return linkBroker_.get(); }
+  // A link from a field of the master's select list to one of this query's; EDataError when
+  // there is no master or either field is not free to link.
+  TdaSQLLink* CreateLink(TdaField* aMasterField, TdaField* aDetailField);
+  void RemoveLink(TdaSQLLink* aLink);
+  // Drops the links the master can no longer serve; true when all stood.
+  bool ValidateLinks();
+  void ClearLinkColors();
+  void SetLinkColors();
 
   // A new child of the class, owned by and filed under this query with a unique name.
   template <class T>
@@ -476,4 +483,5 @@ class TdaSQL : public TppRelative, public IdaSQLOwner {
   // The text events the text was last built with: assigning another makes it stale.
   TdaSQLTextEvent builtWith_[5];
   std::unique_ptr<TdaTableAliasManager> aliasManager_;
+  std::unique_ptr<TdaLinkBroker> linkBroker_;
 };

@@ -8,6 +8,7 @@
 
 #include "platform/runtime/Lists.h"
 #include "platform/runtime/Strings.h"
+#include "platform/runtime/SysUtils.h"
 #include "report/dataaccess/SQL.h"
 
 namespace {

@@ -126,7 +126,9 @@ void TdaSQL::EnsureDerivedLists() {
   const std::unordered_set<String> selected = KeysOf(selectFields_);
   const std::unordered_set<String> groupBy = KeysOf(groupByFields_);
   const std::unordered_set<String> orderBy = KeysOf(orderByFields_);
-  const std::unordered_set<String> detailLinks(detailLinkKeys_.begin(), detailLinkKeys_.end());
+  std::unordered_set<String> detailLinks(detailLinkKeys_.begin(), detailLinkKeys_.end());
+  for (int i = 0; i < LinkCount(); ++i)
+    if (TdaField* detail = Links(i)->DetailField()) detailLinks.insert(EntryKey(detail));
   availableSelectFields_.clear();
   availableGroupByFields_.clear();
   availableOrderByFields_.clear();

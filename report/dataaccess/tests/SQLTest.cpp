@@ -362,7 +362,7 @@ TEST(SQL, AnOlderDetailOfAMasterOrderedOnACalculationLosesItsLinks) {
   AddField<TdaCalculation>(master, daOrderByChildType, "orders", "Amount");
   TdaSQL detail(nullptr);
   detail.SetMasterSQL(&master);
-  detail.NewChild<TdaField>(daLinkChildType);  // stands in for a master/detail link
+  detail.NewChild<TdaSQLLink>(daLinkChildType);
   ASSERT_EQ(detail.LinkCount(), 1);
   std::vector<TModalRequest> asked;
   TModalResponderScope responder([&](TModalRequest& r) {
