@@ -13,6 +13,7 @@
 
 #include "adsdb/AdsConnection.h"
 #include "adsdb/AdsQuery.h"
+#include "platform/components/ComponentStreams.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/tests/MemDataSet.h"
 #include "platform/runtime/Exceptions.h"
@@ -290,6 +291,84 @@ TEST_F(SQLEditing, RemovingATableRemovesTheTablesJoinedToItAndWhatReadThem) {
   EXPECT_EQ(sql.RemoveTable(1)->TableName(), "orders");
   EXPECT_EQ(sql.SelectedTableCount(), 1);
   EXPECT_EQ(sql.DataPipelineName(), "customer");
+}
+
+TEST_F(SQLEditing, LinksToAMasterColourTheirFieldsAndGoWhenTheMasterCannotServeThem) {
+  TdaSQL master(nullptr);
+  master.SetName("Customers");
+  master.SetSession(&session);
+  master.SetDatabaseName(EditShop::Instance().Plain());
+  master.AddTable(0);  // customer
+  master.AddSelectField(0);  // CustNo
+  master.AddSelectField(0);  // Name
+  sql.SetName("Orders");
+  sql.AddTable(TableIndex("orders"));
+  for (int i = 0; i < 3; ++i) sql.AddSelectField(0);  // OrderNo, CustNo, Amount
+  sql.SetLinkColor(clRed);
+  TdaField* custNo = master.SelectFields(0);
+  TdaField* name = master.SelectFields(1);
+  TdaField* orderNo = sql.SelectFields(0);
+  TdaField* detailCustNo = sql.SelectFields(1);
+  TdaField* amount = sql.SelectFields(2);
+
+  try {
+    sql.CreateLink(custNo, detailCustNo);
+    ADD_FAILURE() << "linked without a master";
+  } catch (const EDataError& e) {
+    EXPECT_EQ(String(e.Message()), "TdaLinkBroker.GetSQLObjects: No master SQL object available.");
+  }
+  sql.SetMasterSQL(&master);
+
+  // Colours as a table of steps: the master's CustNo serves two links.
+  TdaSQLLink* first = sql.CreateLink(custNo, detailCustNo);
+  TdaSQLLink* second = sql.CreateLink(custNo, orderNo);
+  struct Colour {
+    TColor color;
+    Integer count;
+    bool operator==(const Colour&) const = default;
+  };
+  auto colour = [](TdaField* f) { return Colour{f->LinkColor(), f->LinkCount()}; };
+  EXPECT_EQ(colour(custNo), (Colour{clRed, 2}));
+  EXPECT_EQ(colour(detailCustNo), (Colour{clRed, 1}));
+  EXPECT_EQ(colour(orderNo), (Colour{clRed, 1}));
+  EXPECT_EQ(first->LinkDisplayText(), "CustNo -> CustNo");
+  EXPECT_EQ(sql.Links(0)->DetailSQLName(), "Orders");
+  EXPECT_EQ(sql.Links(0)->MasterSQLName(), "Customers");
+  // A detail field takes part in one link only.
+  EXPECT_THROW(sql.CreateLink(name, detailCustNo), EDataError);
+  EXPECT_EQ(sql.LinkCount(), 2);
+  sql.RemoveLink(second);
+  EXPECT_EQ(colour(custNo), (Colour{clRed, 1}));
+  EXPECT_EQ(colour(orderNo), (Colour{0, 0}));
+  // The detail field is free again.
+  EXPECT_GE(sql.IndexOfAvailableDetailLinkField(orderNo), 0);
+
+  // Links stream with the detail and read back with their fields.
+  const String stream = ComponentToText(&sql);
+  TdaSQL loaded(nullptr);
+  ComponentFromText(stream, &loaded);
+  ASSERT_EQ(loaded.LinkCount(), 1);
+  EXPECT_EQ(loaded.Links(0)->MasterField()->FieldName(), "CustNo");
+  EXPECT_EQ(loaded.Links(0)->DetailField()->FieldName(), "CustNo");
+
+  // A link whose master field was deselected goes, its detail field's colour with it.
+  sql.CreateLink(name, amount);
+  EXPECT_EQ(colour(amount), (Colour{clRed, 1}));
+  master.RemoveSelectField(1);
+  EXPECT_FALSE(sql.ValidateLinks());
+  ASSERT_EQ(sql.LinkCount(), 1);
+  EXPECT_EQ(sql.Links(0), first);
+  EXPECT_EQ(colour(amount), (Colour{0, 0}));
+  EXPECT_TRUE(sql.ValidateLinks());
+  EXPECT_EQ(sql.MasterSQL(), &master);
+
+  // A master ordered by a calculation cannot be followed: every link goes, and the master.
+  master.AddCalculation(0);
+  master.AddOrderByField(master.AvailableOrderByFieldCount() - 1);
+  EXPECT_FALSE(sql.ValidateLinks());
+  EXPECT_EQ(sql.LinkCount(), 0);
+  EXPECT_EQ(sql.MasterSQL(), nullptr);
+  EXPECT_EQ(colour(detailCustNo), (Colour{0, 0}));
 }
 
 // A data dictionary over in-memory pipelines: tables, fields and one join, customer to orders.
