@@ -12,6 +12,7 @@
 #include "platform/runtime/Strings.h"
 #include "platform/runtime/SysUtils.h"
 #include "report/dataaccess/DataDictionary.h"
+#include "report/dataaccess/MagicSQL.h"
 #include "report/dataaccess/Dialect.h"
 #include "report/dataaccess/MetaData.h"
 #include "report/foundation/MessageDialog.h"
@@ -55,6 +56,8 @@ TdaSQL::TdaSQL(TComponent* AOwner)
 
 TdaSQL::~TdaSQL() {
   Destroying();
+  delete magicSQL_;
+  magicSQL_ = nullptr;
   ClearAll();
   SetSession(nullptr);
   SetDataDictionary(nullptr);
@@ -248,6 +251,16 @@ void TdaSQL::ReferenceRemoved(TppCommunicator* aCommunicator) {
 }
 
 // ---- filing -----------------------------------------------------------------------------------
+
+// The base class looks in the owner's names; a query owned by a data view (or a rewriting owned
+// by its query) would then give two of its own children one name.
+void TdaSQL::GetUniqueName(TComponent* aChild, String& aName) {
+  if (!aChild) return;
+  aName = ppUniqueComponentNameSkipping(this, ppGetDefaultNameBase(aChild), aChild, [this, aChild](const String& name) {
+    TComponent* found = FindComponent(name);
+    return found && found != aChild;
+  });
+}
 
 std::vector<TppRelative*>* TdaSQL::CollectionOf(TppRelative* aChild) {
   return const_cast<std::vector<TppRelative*>*>(static_cast<const TdaSQL*>(this)->CollectionOf(aChild));
@@ -996,4 +1009,28 @@ void TdaSQL::ClearLinkColors() {
 
 void TdaSQL::SetLinkColors() {
   for (int i = 0; i < LinkCount(); ++i) linkBroker_->SetLinkColor(Links(i));
+}
+
+// ---- the dataset's text -----------------------------------------------------------------------
+
+void TdaSQL::GetDataSetSQL(TStrings& aLines) {
+  if (editSQLAsText_) {
+    aLines.Assign(SQLText());
+    return;
+  }
+  if (!magicSQL_) magicSQL_ = new TdaMagicSQL(this);
+  SendEventNotify(this, daBeforeGenerateSQLEvent, nullptr);
+  magicSQL_->Build();
+  SendEventNotify(this, daAfterGenerateSQLEvent, nullptr);
+  aLines.Assign(magicSQL_->MagicText());
+}
+
+int TdaSQL::GetMagicFieldCount() const { return magicSQL_ ? magicSQL_->FieldCount() : 0; }
+
+int TdaSQL::MagicLinkCount() const { return magicSQL_ ? magicSQL_->MagicLinkCount() : 0; }
+
+bool TdaSQL::GetLinkFieldNames(int aIndex, String& aMasterFieldName, String& aDetailFieldName,
+                               bool& aAscending) const {
+  if (!magicSQL_) return false;
+  return magicSQL_->GetLinkFieldNames(aIndex, aMasterFieldName, aDetailFieldName, aAscending);
 }

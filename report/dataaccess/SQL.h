@@ -20,6 +20,7 @@
 
 class TppDataDictionary;
 class TppField;
+class TdaMagicSQL;
 class TdaSQL;
 
 // A handler that may change the text of one item of a clause.
@@ -58,6 +59,8 @@ class TdaSQL : public TppRelative, public IdaSQLOwner {
   void Notify(TppCommunicator* aCommunicator, Byte aOperation) override;
   void GetSubChildren(const TGetChildProc& Proc, TComponent* Root) override;
   TComponent* GetChildOwner() override { return this; }
+  // Unique among the query's own components, which its children are.
+  void GetUniqueName(TComponent* aChild, String& aName) override;
   void AddChild(TppRelative* aChild) override;
   void InsertChild(int index, TppRelative* aChild) override;
   int IndexOfChild(TppRelative* aChild) const override;
@@ -105,6 +108,15 @@ class TdaSQL : public TppRelative, public IdaSQLOwner {
   bool ValidateLinks();
   void ClearLinkColors();
   void SetLinkColors();
+
+  // ---- the text the data view's dataset runs: the hand-edited text, else the rewriting for the
+  // master's pipeline, built afresh between events 51 and 52.
+  void GetDataSetSQL(TStrings& aLines);
+  TdaMagicSQL* GetMagicSQL() const { return magicSQL_; }
+  int GetMagicFieldCount() const;
+  int MagicLinkCount() const;
+  // False without a rewriting.
+  bool GetLinkFieldNames(int aIndex, String& aMasterFieldName, String& aDetailFieldName, bool& aAscending) const;
 
   // A new child of the class, owned by and filed under this query with a unique name.
   template <class T>
@@ -484,4 +496,8 @@ class TdaSQL : public TppRelative, public IdaSQLOwner {
   TdaSQLTextEvent builtWith_[5];
   std::unique_ptr<TdaTableAliasManager> aliasManager_;
   std::unique_ptr<TdaLinkBroker> linkBroker_;
+  // Owned as a component; made on first use.
+  TdaMagicSQL* magicSQL_ = nullptr;
+
+  friend class TdaMagicSQL;
 };

@@ -222,9 +222,13 @@ TEST_F(MetaDataTest, TheProcessHasOneManagerThatKeepsItsCachesToTheEnd) {
   EXPECT_EQ(&manager, &daGetMetaDataManager());
   TdaMetaFieldList fields;
   manager.GetFields(&session_, nullptr, "MetaShop", "orders", "orders", fields);
-  TdaMetaTableList cached;
-  manager.GetCachedTables(cached);
-  EXPECT_EQ(cached.size(), 4u);
+  // Other suites of this program fill the same manager first; the tables of this database are
+  // read once and the same objects come back.
+  TdaMetaTableList first, again;
+  manager.GetTables(&session_, nullptr, "MetaShop", first);
+  manager.GetTables(&session_, nullptr, "MetaShop", again);
+  EXPECT_EQ(first.size(), 4u);
+  EXPECT_EQ(first, again);
 }
 
 TEST_F(MetaDataTest, WhatACallerHoldsOutlivesTheCache) {
