@@ -640,6 +640,7 @@ void TdaSQL::ConvertFromVersion(Integer aVersion) {
   if (aVersion < 5200 && !editSQLAsText_) {
     maxSQLFieldAliasLength_ = 0;
     GetMaxSQLFieldAliasLength();
+    linkBroker_->ConvertLinkFieldNames(aVersion);
     for (int i = 0; i < CriteriaCount(); ++i)
       if (TdaField* field = Criteria(i)->Field())
         if (Criteria(i)->LegacyShowAllValues()) field->SetShowAllValues(true);

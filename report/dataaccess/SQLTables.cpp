@@ -194,6 +194,10 @@ void TdaSQL::UpdateFieldsForNewTableAliases() {
   for (auto* list : {&selectFields_, &groupByFields_, &orderByFields_, &calculations_})
     for (TppRelative* item : *list) UpdateFieldForNewTableAlias(static_cast<TdaField*>(item));
   for (int i = 0; i < CriteriaCount(); ++i) UpdateFieldForNewTableAlias(Criteria(i)->Field());
+  for (int i = 0; i < LinkCount(); ++i) {
+    UpdateFieldForNewTableAlias(Links(i)->DetailField());
+    if (masterSQL_) masterSQL_->UpdateFieldForNewTableAlias(Links(i)->MasterField());
+  }
 }
 
 // ---- selecting and removing tables ------------------------------------------------------------

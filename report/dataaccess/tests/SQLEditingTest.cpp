@@ -189,6 +189,14 @@ TEST_F(SQLEditing, AQueryBuiltByIndexesStepByStep) {
   EXPECT_EQ(sum->CalcType(), dacaSum);
   EXPECT_EQ(GroupBy(), (Lines{"customer.Name", "items.Name"}));
   EXPECT_TRUE(sql.GroupByFieldsSynced());
+  // A calculation that stops aggregating frees the group-by fields; one that aggregates again
+  // brings them back.
+  sum->SetCalcType(dacaExpression);
+  sum->SetExpression("orders.Amount * 2");
+  sum->SetCalcType(dacaExpression);
+  EXPECT_EQ(sql.GroupByFieldCount(), 0);
+  sum->SetCalcType(dacaSum);
+  EXPECT_EQ(GroupBy(), (Lines{"customer.Name", "items.Name"}));
   // A selected field stays grouped while the query aggregates.
   EXPECT_EQ(sql.RemoveGroupByField(0), nullptr);
   EXPECT_EQ(GroupBy(), (Lines{"customer.Name", "items.Name"}));

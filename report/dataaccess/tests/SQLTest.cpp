@@ -438,6 +438,34 @@ TEST(SQL, UpgradingCarriesTheJoinsOverToTheNewAliases) {
   EXPECT_EQ(sql.AliasManager()->MapAlias("", "ORD"), "orders_1");
 }
 
+TEST(SQL, UpgradingCarriesLinkFieldsOverAndNamesTheirColumnsAfterTheirFields) {
+  TdaSQL master(nullptr), detail(nullptr);
+  master.SetName("Customers");
+  detail.SetName("Orders");
+  master.SetMaxSQLFieldAliasLength(31);
+  detail.SetMaxSQLFieldAliasLength(31);
+  AddTable(master, "customer", "CUS_1");
+  AddTable(detail, "orders", "ORD_1");
+  detail.SetMasterSQL(&master);
+  auto* link = detail.NewChild<TdaSQLLink>(daLinkChildType);
+  auto linkField = [&](Integer childType, const String& alias) {
+    auto* field = new TdaField(&detail);
+    field->SetChildType(childType);
+    field->SetTableSQLAlias(alias);
+    field->SetFieldName("CustNo");
+    field->SetSQLFieldName("CUSTNO_OLD");
+    field->SetParent(link);
+  };
+  linkField(daMasterLinkFieldChildType, "CUS_1");
+  linkField(daDetailLinkFieldChildType, "ORD_1");
+  for (TdaSQL* sql : {&master, &detail}) sql->SetDatabaseType(dtInterBase);
+  detail.ConvertFromVersion(5100);
+  EXPECT_EQ(link->MasterField()->SQLFieldName(), "CustNo");
+  EXPECT_EQ(link->DetailField()->SQLFieldName(), "CustNo");
+  EXPECT_EQ(link->MasterField()->TableSQLAlias(), "customer_1");
+  EXPECT_EQ(link->DetailField()->TableSQLAlias(), "orders_1");
+}
+
 TEST(SQL, DialectRulesAskTheSession) {
   TdaSQLiteSession session(nullptr);
   TdaSQL sql(nullptr);
