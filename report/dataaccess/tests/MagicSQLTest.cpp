@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
 #include "adsdb/AdsQuery.h"
 #include "platform/components/ComponentStreams.h"
+#include "platform/runtime/SysUtils.h"
 #include "report/dataaccess/ADSSession.h"
 #include "report/dataaccess/MagicSQL.h"
 #include "report/dataaccess/tests/AdsShop.h"
@@ -157,6 +159,54 @@ TEST_F(MagicSQL, AMastersCriterionJoinsItsTableIn) {
             Rows("SELECT c.CustNo, o.OrderNo, o.CustNo, o.Amount FROM customer c, orders o"
                  " WHERE o.CustNo = c.CustNo AND c.Company LIKE 'O%' ORDER BY o.CustNo"));
   EXPECT_EQ(Rows(DataSetSQL(detail)).size(), 1u);
+}
+
+// The rows of a statement as column name -> value, in order.
+std::vector<std::map<String, String>> Records(const Lines& aLines) {
+  String text;
+  for (const String& line : aLines) text += line + "\n";
+  std::unique_ptr<TAdsConnection> connection = AdsShop::Instance().Connect();
+  TAdsQuery query(nullptr);
+  query.SetAdsConnection(connection.get());
+  query.SQL()->SetText(text);
+  query.Open();
+  std::vector<std::map<String, String>> records;
+  for (query.First(); !query.Eof(); query.Next()) {
+    std::map<String, String>& record = records.emplace_back();
+    for (Integer i = 0; i < query.Fields()->Count(); ++i)
+      record[query.Fields()->Fields(i)->FieldName()] = query.Fields()->Fields(i)->AsString();
+  }
+  return records;
+}
+
+TEST_F(MagicSQL, MasterAndDetailRowsWalkTogetherByTheMagicLinks) {
+  BuildPair();
+  for (int i = 0; i < master.AvailableOrderByFieldCount(); ++i)
+    if (master.AvailableOrderByFields(i)->FieldName() == "CustNo") master.AddOrderByField(i);
+  Lines masterText;
+  TStringList* lines = master.SQLText();
+  for (int i = 0; i < lines->Count(); ++i) masterText.push_back((*lines)[i]);
+  const auto masters = Records(masterText);
+  const auto details = Records(DataSetSQL(detail));
+  ASSERT_GE(detail.MagicLinkCount(), 1);
+  String masterColumn, detailColumn;
+  bool ascending = false;
+  detail.GetLinkFieldNames(0, masterColumn, detailColumn, ascending);
+  // A merge walk, as the detail pipeline follows its master: both sides ascend on the link.
+  std::size_t at = 0;
+  for (const auto& record : masters) {
+    const Integer key = StrToInt(record.at(masterColumn));
+    while (at < details.size() && StrToInt(details[at].at(detailColumn)) < key) ++at;
+    Lines walked;
+    for (; at < details.size() && StrToInt(details[at].at(detailColumn)) == key; ++at)
+      walked.push_back(details[at].at("OrderNo"));
+    Lines expected;
+    const String reference = "SELECT OrderNo FROM orders WHERE CustNo = " + IntToStr(key) + " ORDER BY OrderNo";
+    for (const auto& order : Records({reference})) expected.push_back(order.at("OrderNo"));
+    std::sort(walked.begin(), walked.end());
+    EXPECT_EQ(walked, expected) << "customer " << key;
+  }
+  EXPECT_EQ(masters.size(), 6u);  // customers without orders walk no detail rows
 }
 
 TEST_F(MagicSQL, AMastersOwnOrderComesFirstUnderItsOwnColumnName) {
