@@ -7,11 +7,9 @@
 #include "adsdb/AdsConnection.h"
 #include "adsdb/AdsQuery.h"
 #include "platform/engine/AliasFile.h"
-#include "platform/engine/SqlRewriter.h"
 #include "platform/runtime/Files.h"
 #include "platform/runtime/IniFiles.h"
 #include "platform/runtime/Strings.h"
-#include "report/dataaccess/Dialect.h"
 #include "report/engine/DBPipeline.h"
 #include "report/engine/Field.h"
 #include "report/foundation/ReportErrors.h"
@@ -129,38 +127,10 @@ Integer TdaADSDataSet::GetMaxFieldAliasLength() { return ADS_MAX_FIELD_NAME; }
 
 // ---- TdaADSSession -------------------------------------------------------------------------
 
-TdaADSSession::TdaADSSession(TComponent* AOwner) : TdaSession(AOwner) {}
-
-bool TdaADSSession::IsExpressionValue(const String& aValue, TppDatabaseType aDatabaseType) {
-  (void)aDatabaseType;
-  return daIsExpressionValue(aValue);
-}
-
-// The engine compares text byte by byte.
-TppCollationType TdaADSSession::GetDefaultCollationType(TppDatabaseType aDatabaseType) {
-  (void)aDatabaseType;
-  return ctASCII;
-}
-
-bool TdaADSSession::GetDefaultIsCaseSensitive(TppDatabaseType aDatabaseType) {
-  (void)aDatabaseType;
-  return true;
-}
-
-TppSQLType TdaADSSession::GetDefaultSQLType(TppDatabaseType aDatabaseType) {
-  (void)aDatabaseType;
-  return sqSQL2;
-}
-
-TdaADSDatabase* TdaADSSession::FindDatabase(const String& aDatabaseName) const {
-  for (int i = 0; i < ComponentCount(); ++i)
-    if (auto* database = dynamic_cast<TdaADSDatabase*>(Components(i)))
-      if (SameText(database->DatabaseName(), aDatabaseName)) return database;
-  return nullptr;
-}
+TdaADSSession::TdaADSSession(TComponent* AOwner) : TdaEngineSession(AOwner) {}
 
 TObject* TdaADSSession::GetDatabaseForName(const String& aDatabaseName) {
-  if (TdaADSDatabase* database = FindDatabase(aDatabaseName)) return database;
+  if (TdaADSDatabase* database = FindDatabase<TdaADSDatabase>(aDatabaseName)) return database;
   return new TdaADSDatabase(this, aDatabaseName);  // owned by the session
 }
 
@@ -193,23 +163,5 @@ void TdaADSSession::GetTableNames(const String& aDatabaseName, TStrings& aList) 
   aList.AddStrings(&names);
 }
 
-bool TdaADSSession::IsReservedWord(const String& aWord, TppDatabaseType aDatabaseType) {
-  (void)aDatabaseType;  // the words are the engine's, whatever dialect the SQL is written in
-  return IsReservedSqlWord(aWord);
-}
-
 TppDatabaseTypes TdaADSSession::GetValidDatabaseTypes() { return ppDatabaseTypeBit(dtADS); }
 
-void TdaADSSession::GetSearchDateFormat(TppDatabaseType aDatabaseType, const String& aDatabaseName,
-                                        String& aFormat) {
-  (void)aDatabaseType;
-  (void)aDatabaseName;
-  aFormat = "yyyy-mm-dd";  // the engine keeps dates as this text, so literals compare with them
-}
-
-void TdaADSSession::GetSearchTimeFormat(TppDatabaseType aDatabaseType, const String& aDatabaseName,
-                                        String& aFormat) {
-  (void)aDatabaseType;
-  (void)aDatabaseName;
-  aFormat = "hh:nn:ss";
-}

@@ -54,8 +54,8 @@ class TdaADSDataSet : public TdaDataSet {
   std::unique_ptr<TAdsQuery> query_;
 };
 
-class TdaADSSession : public TdaSession {
-  KOVAR_CLASS(TdaADSSession, TdaSession)
+class TdaADSSession : public TdaEngineSession {
+  KOVAR_CLASS(TdaADSSession, TdaEngineSession)
   using OwnerType = TComponent;
 
   explicit TdaADSSession(TComponent* AOwner);
@@ -64,10 +64,6 @@ class TdaADSSession : public TdaSession {
 
   String GetSessionTypeName() const override { return SessionTypeName(); }
   TClass GetDataSetClass() const override { return TdaADSDataSet::StaticClass(); }
-  bool IsExpressionValue(const String& aValue, TppDatabaseType aDatabaseType) override;
-  TppCollationType GetDefaultCollationType(TppDatabaseType aDatabaseType) override;
-  bool GetDefaultIsCaseSensitive(TppDatabaseType aDatabaseType) override;
-  TppSQLType GetDefaultSQLType(TppDatabaseType aDatabaseType) override;
   // The session's database of that name, connected on first use; EDataError when it cannot be.
   TObject* GetDatabaseForName(const String& aDatabaseName) override;
   // The aliases of the alias file, in its order.
@@ -75,11 +71,5 @@ class TdaADSSession : public TdaSession {
   TppDatabaseType GetDatabaseType(const String& aDatabaseName) override;
   // The tables by name, without the file extension, sorted.
   void GetTableNames(const String& aDatabaseName, TStrings& aList) override;
-  bool IsReservedWord(const String& aWord, TppDatabaseType aDatabaseType) override;
   TppDatabaseTypes GetValidDatabaseTypes() override;
-  void GetSearchDateFormat(TppDatabaseType aDatabaseType, const String& aDatabaseName, String& aFormat) override;
-  void GetSearchTimeFormat(TppDatabaseType aDatabaseType, const String& aDatabaseName, String& aFormat) override;
-
- private:
-  TdaADSDatabase* FindDatabase(const String& aDatabaseName) const;
 };

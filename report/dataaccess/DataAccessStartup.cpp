@@ -32,7 +32,7 @@ std::vector<TClass> DataAccessStreamedClasses() {
   return {TppDataDictionary::StaticClass(), TdaDataModule::StaticClass(), TdaCustomDataView::StaticClass(),
           TdaField::StaticClass(),          TdaCalculation::StaticClass(), TdaSQL::StaticClass(),
           TdaCriteria::StaticClass(),       TdaNumericValue::StaticClass(), TdaTable::StaticClass(),
-          TdaTableJoin::StaticClass()};
+          TdaTableJoin::StaticClass(),      TdaSQLLink::StaticClass(),    TdaLinkBroker::StaticClass()};
 }
 
 void InitializeDataAccessLibrary() {

@@ -212,6 +212,8 @@ void TdaMetaData::ApplyDataSetLengths(const String& aDataName, TdaMetaFieldList&
   for (const auto& field : aList) {
     if (dataDictionary_->ValidateFieldNames() && !HasField(dataSet.get(), field->FieldName)) continue;
     fields.push_back(std::make_shared<TdaMetaField>(*field));
+    // Only the table knows a length: a described field it lacks has none.
+    fields.back()->FieldLength = 0;
   }
   for (int i = 0; i < GetDataSetFieldCount(dataSet.get()); ++i) {
     TppField* dataSetField = GetDataSetField(dataSet.get(), i);

@@ -3,6 +3,7 @@
 #include "report/dataaccess/SQL.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "platform/components/ClassRegistry.h"
 #include "platform/components/Filer.h"
@@ -11,6 +12,7 @@
 #include "platform/runtime/Strings.h"
 #include "platform/runtime/SysUtils.h"
 #include "report/dataaccess/DataDictionary.h"
+#include "report/dataaccess/MagicSQL.h"
 #include "report/dataaccess/Dialect.h"
 #include "report/dataaccess/MetaData.h"
 #include "report/foundation/MessageDialog.h"
@@ -47,10 +49,15 @@ TdaSQL::TdaSQL(TComponent* AOwner)
       sqlText_(std::make_unique<TStringList>()),
       sessionLink_(std::make_unique<TReferenceLink>(this)),
       dictionaryLink_(std::make_unique<TReferenceLink>(this)),
-      masterLink_(std::make_unique<TReferenceLink>(this)) {}
+      masterLink_(std::make_unique<TReferenceLink>(this)),
+      linkBroker_(std::make_unique<TdaLinkBroker>(nullptr)) {
+  linkBroker_->SetSQL(this);
+}
 
 TdaSQL::~TdaSQL() {
   Destroying();
+  delete magicSQL_;
+  magicSQL_ = nullptr;
   ClearAll();
   SetSession(nullptr);
   SetDataDictionary(nullptr);
@@ -96,7 +103,10 @@ void TdaSQL::SetModified() {
   sqlTextStale_ = true;
 }
 
-void TdaSQL::InvalidateAll() { sqlTextStale_ = true; }
+void TdaSQL::InvalidateAll() {
+  sqlTextStale_ = true;
+  InvalidateLists(true, true);
+}
 
 void TdaSQL::Loaded() {
   inherited::Loaded();
@@ -111,6 +121,7 @@ void TdaSQL::SetCollationType(TppCollationType value) {
 
 void TdaSQL::SetDatabaseName(const String& value) {
   databaseName_ = value;
+  InvalidateLists(true, true);
   SetModified();
 }
 
@@ -200,12 +211,14 @@ void TdaSQL::SetSession(TdaSession* aSession) {
   MoveReference(*sessionLink_, session_, aSession);
   session_ = aSession;
   dataSetClass_ = session_ ? session_->GetDataSetClass() : nullptr;
+  InvalidateLists(true, true);
   SetModified();
 }
 
 void TdaSQL::SetDataDictionary(TppDataDictionary* aDataDictionary) {
   MoveReference(*dictionaryLink_, dataDictionary_, aDataDictionary);
   dataDictionary_ = aDataDictionary;
+  InvalidateLists(true, true);
   SetModified();
 }
 
@@ -214,6 +227,7 @@ void TdaSQL::SetMasterSQL(TdaSQL* aMasterSQL) {
   if (aMasterSQL == this) throw EDataError("TdaSQL.SetMasterSQL: a query cannot be its own master.");
   MoveReference(*masterLink_, masterSQL_, aMasterSQL);
   masterSQL_ = aMasterSQL;
+  InvalidateLists(false);
   SetModified();
 }
 
@@ -224,15 +238,29 @@ void TdaSQL::Notify(TppCommunicator* aCommunicator, Byte aOperation) {
 
 void TdaSQL::ReferenceRemoved(TppCommunicator* aCommunicator) {
   if (!aCommunicator) return;
-  if (aCommunicator == dataDictionary_) dataDictionary_ = nullptr;
+  if (aCommunicator == dataDictionary_) {
+    dataDictionary_ = nullptr;
+    InvalidateLists(true, true);
+  }
   if (aCommunicator == session_) {
     session_ = nullptr;
     dataSetClass_ = nullptr;
+    InvalidateLists(true, true);
   }
   if (aCommunicator == masterSQL_) masterSQL_ = nullptr;
 }
 
 // ---- filing -----------------------------------------------------------------------------------
+
+// The base class looks in the owner's names; a query owned by a data view (or a rewriting owned
+// by its query) would then give two of its own children one name.
+void TdaSQL::GetUniqueName(TComponent* aChild, String& aName) {
+  if (!aChild) return;
+  aName = ppUniqueComponentNameSkipping(this, ppGetDefaultNameBase(aChild), aChild, [this, aChild](const String& name) {
+    TComponent* found = FindComponent(name);
+    return found && found != aChild;
+  });
+}
 
 std::vector<TppRelative*>* TdaSQL::CollectionOf(TppRelative* aChild) {
   return const_cast<std::vector<TppRelative*>*>(static_cast<const TdaSQL*>(this)->CollectionOf(aChild));
@@ -248,7 +276,7 @@ const std::vector<TppRelative*>* TdaSQL::CollectionOf(const TppRelative* aChild)
     case daTableChildType: return dynamic_cast<const TdaTable*>(aChild) ? &selectedTables_ : nullptr;
     case daCriteriaChildType: return dynamic_cast<const TdaCriteria*>(aChild) ? &criteria_ : nullptr;
     case daCalculationChildType: return dynamic_cast<const TdaCalculation*>(aChild) ? &calculations_ : nullptr;
-    case daLinkChildType: return dynamic_cast<const TdaChild*>(aChild) ? &links_ : nullptr;
+    case daLinkChildType: return dynamic_cast<const TdaSQLLink*>(aChild) ? &links_ : nullptr;
     default: return nullptr;
   }
 }
@@ -273,6 +301,7 @@ void TdaSQL::AddChild(TppRelative* aChild) {
     return;
   }
   list->push_back(aChild);
+  InvalidateLists(list == &selectedTables_);
   SetModified();
 }
 
@@ -284,6 +313,7 @@ void TdaSQL::InsertChild(int index, TppRelative* aChild) {
   }
   index = std::clamp(index, 0, static_cast<int>(list->size()));
   list->insert(list->begin() + index, aChild);
+  InvalidateLists(list == &selectedTables_);
   SetModified();
 }
 
@@ -298,6 +328,7 @@ int TdaSQL::RemoveChild(TppRelative* aChild) {
   std::vector<TppRelative*>* list = FindCollection(aChild, index);
   if (!list) return inherited::RemoveChild(aChild);
   list->erase(list->begin() + index);
+  InvalidateLists(list == &selectedTables_);
   if (clearing_) return index;
   // A table that goes takes with it whatever reads it.
   auto* table = dynamic_cast<TdaTable*>(aChild);
@@ -350,7 +381,11 @@ void TdaSQL::ClearAll() {
   FreeAll(selectFields_);
   FreeAll(selectedTables_);
   groupByFieldsSynced_ = false;
+  InvalidateLists(true, true);
+  availableFieldList_.clear();
   availableFields_.clear();
+  allTables_.clear();
+  detailLinkKeys_.clear();
   clearing_ = false;
   sqlTextStale_ = true;
 }
@@ -389,7 +424,9 @@ void TdaSQL::FreeCriteria() {
 }
 
 void TdaSQL::FreeLinks() {
+  if (!assigning_) ClearLinkColors();
   FreeAll(links_);
+  InvalidateLists(false);
   SetModified();
 }
 
@@ -543,6 +580,10 @@ bool TdaSQL::HasCalculatedOrderBy() const {
   return false;
 }
 
+bool TdaSQL::AllowsManualJoins() const {
+  return !(dataDictionary_ && dataDictionary_->AutoJoin() && !dataDictionary_->AllowManualJoins());
+}
+
 bool TdaSQL::IsDetailField(const TdaField* aField) const {
   if (!aField || selectedTables_.empty()) return true;
   return !SameText(aField->TableSQLAlias(), SelectedTables(0)->SQLAlias());
@@ -599,6 +640,7 @@ void TdaSQL::ConvertFromVersion(Integer aVersion) {
   if (aVersion < 5200 && !editSQLAsText_) {
     maxSQLFieldAliasLength_ = 0;
     GetMaxSQLFieldAliasLength();
+    linkBroker_->ConvertLinkFieldNames(aVersion);
     for (int i = 0; i < CriteriaCount(); ++i)
       if (TdaField* field = Criteria(i)->Field())
         if (Criteria(i)->LegacyShowAllValues()) field->SetShowAllValues(true);
@@ -617,26 +659,8 @@ void TdaSQL::ConvertFromVersion(Integer aVersion) {
 void TdaSQL::ReAlias() {
   // The master's aliases are settled first, so links to it name its new aliases.
   if (masterSQL_ && !masterSQL_->converted_) masterSQL_->ConvertFromVersion(convertingVersion_);
-  std::vector<String> oldAliases;
-  for (int i = 0; i < SelectedTableCount(); ++i) {
-    oldAliases.push_back(SelectedTables(i)->SQLAlias());
-    SelectedTables(i)->SetSQLAlias(String());
-  }
-  for (int i = 0; i < SelectedTableCount(); ++i) SelectedTables(i)->SetSQLAlias(MakeTableSQLAlias(SelectedTables(i)));
-  auto remap = [&](TdaField* field) {
-    if (!field || field->TableSQLAlias().empty()) return;
-    for (std::size_t i = 0; i < oldAliases.size(); ++i)
-      if (SameText(oldAliases[i], field->TableSQLAlias())) {
-        field->SetTableSQLAlias(SelectedTables(static_cast<int>(i))->SQLAlias());
-        return;
-      }
-    if (!FindTableBySQLAlias(field->TableSQLAlias()))
-      throw EDataError("TdaSQL.UpdateFieldForNewTableAlias: Unable to load SQL object, field: '" + field->FieldName() +
-                       "'" + " cannot be mapped to table: " + "'" + field->TableSQLAlias() + "'");
-  };
-  for (auto* list : {&selectFields_, &groupByFields_, &orderByFields_, &calculations_})
-    for (TppRelative* item : *list) remap(static_cast<TdaField*>(item));
-  for (int i = 0; i < CriteriaCount(); ++i) remap(Criteria(i)->Field());
+  RebuildTableSQLAliases();
+  UpdateFieldsForNewTableAliases();
 }
 
 // ---- dialect ----------------------------------------------------------------------------------
@@ -713,7 +737,7 @@ void TdaSQL::FormatCriteriaValue(const TdaCriteria* aCriteria, const String& aVa
 
 // ---- criteria ---------------------------------------------------------------------------------
 
-bool TdaSQL::ValueContainsFieldName(const String& aText) const {
+bool TdaSQL::ValueContainsFieldName(const String& aText) {
   const String upper = UpperCase(aText);
   auto mentions = [&upper](const TdaField* field) {
     // A field without table alias or name has no qualified name to find.
@@ -722,18 +746,19 @@ bool TdaSQL::ValueContainsFieldName(const String& aText) const {
   };
   for (int i = 0; i < SelectFieldCount(); ++i)
     if (mentions(SelectFields(i))) return true;
+  // The fields of the selected tables, whatever order the designer shows them in. A value being
+  // typed is classified, never refused: a table the meta data cannot describe offers no fields.
+  try {
+    EnsureAvailableFields();
+  } catch (const Exception&) {
+    return false;
+  }
   for (const auto& field : availableFields_)
     if (mentions(field.get())) return true;
   return false;
 }
 
-TdaField* TdaSQL::AddAvailableField(const TdaField* aField) {
-  if (!aField) return nullptr;
-  auto copy = std::make_unique<TdaField>(nullptr);
-  copy->Assign(const_cast<TdaField*>(aField));
-  availableFields_.push_back(std::move(copy));
-  return availableFields_.back().get();
-}
+TdaCriteria* TdaSQL::AddCriteria(int aIndex) { return AddCriteria(AvailableCriteriaFields(aIndex)); }
 
 TdaCriteria* TdaSQL::AddCriteria(TdaField* aCriteriaField) {
   if (!aCriteriaField) return nullptr;
@@ -796,6 +821,8 @@ bool TdaSQL::GroupCriteria(const std::vector<int>& aIndexes) {
   const int to = *last;
   InsertCriteria(from, dacrBegin);
   InsertCriteria(to + 2, dacrEnd);
+  // The pair encloses the selection: "(" before its first entry, ")" after its last.
+  assert(Criteria(from)->CriteriaType() == dacrBegin && Criteria(to + 2)->CriteriaType() == dacrEnd);
   return true;
 }
 
@@ -825,6 +852,8 @@ bool TdaSQL::UngroupCriteria(const std::vector<int>& aIndexes) {
       break;
     }
   if (!partner) return false;
+  // Levels are kept current: the parenthesis met at the same level is the other half of the pair.
+  assert(partner->CriteriaType() != taken->CriteriaType());
   delete taken;
   delete partner;
   UpdateCriteriaLevels();
@@ -908,4 +937,101 @@ String TdaSQL::CriteriaDisplayText(const TdaCriteria* aCriteria) const {
   }
   const String field = aCriteria->Field() ? aCriteria->Field()->GetDisplayText() : aCriteria->Expression();
   return field + " " + OperatorDisplayText(aCriteria) + " " + const_cast<TdaCriteria*>(aCriteria)->GetValue();
+}
+
+// ---- master/detail links ----------------------------------------------------------------------
+
+TdaSQLLink* TdaSQL::Links(int index) const {
+  auto* link = static_cast<TdaSQLLink*>(At(links_, index));
+  if (link) link->SetNames(Name(), masterSQL_ ? masterSQL_->Name() : Name());
+  return link;
+}
+
+TdaSQLLink* TdaSQL::CreateLink(TdaField* aMasterField, TdaField* aDetailField) {
+  linkBroker_->DetailSQL();
+  TdaSQL* master = linkBroker_->MasterSQL();
+  const int masterIndex = master->IndexOfAvailableMasterLinkField(aMasterField);
+  if (masterIndex < 0) throw EDataError("TdaSQL.CreateLink: unable to find available master link field");
+  const int detailIndex = IndexOfAvailableDetailLinkField(aDetailField);
+  if (detailIndex < 0) throw EDataError("TdaSQL.CreateLink: unable to find available detail link field");
+  TdaField* masterCopy = master->CreateMasterLinkField(masterIndex);
+  masterCopy->SetSQLFieldName(master->AvailableMasterLinkFields(masterIndex)->SQLFieldName());
+  TdaField* detailEntry = AvailableDetailLinkFields(detailIndex);
+  const String detailSQLFieldName = detailEntry->SQLFieldName();
+  TdaField* detailCopy = CreateDetailLinkField(detailIndex);
+  // From here the link, not the list of fields taken, keeps the detail field out of the list.
+  RestoreAvailableDetailLinkField(detailCopy);
+  detailCopy->SetSQLFieldName(detailSQLFieldName);
+  auto* link = NewChild<TdaSQLLink>(daLinkChildType);
+  for (TdaField* copy : {masterCopy, detailCopy}) {
+    copy->ChangeOwner(link);
+    String name;
+    link->GetUniqueName(copy, name);
+    copy->SetName(name);
+    copy->SetParent(link);
+  }
+  linkBroker_->SetLinkColor(link);
+  InvalidateLists(false);
+  return link;
+}
+
+void TdaSQL::RemoveLink(TdaSQLLink* aLink) {
+  if (!aLink || std::find(links_.begin(), links_.end(), aLink) == links_.end()) return;
+  InvalidateLists(false);
+  linkBroker_->ClearLinkColor(aLink);
+  delete aLink;
+}
+
+bool TdaSQL::ValidateLinks() {
+  linkBroker_->DetailSQL();
+  TdaSQL* master = linkBroker_->MasterSQL();
+  bool valid = true;
+  // The rewriting cannot order by a calculation of the master.
+  if (master->HasCalculatedOrderBy()) {
+    FreeLinks();
+    valid = false;
+  }
+  auto hasField = [](TdaSQL* aSQL, const TdaField* aField) {
+    return aField && aSQL->FindFieldByName(aField->FieldName()) != nullptr;
+  };
+  for (int i = LinkCount() - 1; i >= 0; --i) {
+    TdaSQLLink* link = Links(i);
+    if (hasField(master, link->MasterField()) && hasField(this, link->DetailField())) continue;
+    RemoveLink(link);
+    valid = false;
+  }
+  if (links_.empty()) SetMasterSQL(nullptr);
+  return valid;
+}
+
+void TdaSQL::ClearLinkColors() {
+  for (int i = 0; i < LinkCount(); ++i) linkBroker_->ClearLinkColor(Links(i));
+}
+
+void TdaSQL::SetLinkColors() {
+  for (int i = 0; i < LinkCount(); ++i) linkBroker_->SetLinkColor(Links(i));
+}
+
+// ---- the dataset's text -----------------------------------------------------------------------
+
+void TdaSQL::GetDataSetSQL(TStrings& aLines) {
+  if (editSQLAsText_) {
+    aLines.Assign(SQLText());
+    return;
+  }
+  if (!magicSQL_) magicSQL_ = new TdaMagicSQL(this);
+  SendEventNotify(this, daBeforeGenerateSQLEvent, nullptr);
+  magicSQL_->Build();
+  SendEventNotify(this, daAfterGenerateSQLEvent, nullptr);
+  aLines.Assign(magicSQL_->MagicText());
+}
+
+int TdaSQL::GetMagicFieldCount() const { return magicSQL_ ? magicSQL_->FieldCount() : 0; }
+
+int TdaSQL::MagicLinkCount() const { return magicSQL_ ? magicSQL_->MagicLinkCount() : 0; }
+
+bool TdaSQL::GetLinkFieldNames(int aIndex, String& aMasterFieldName, String& aDetailFieldName,
+                               bool& aAscending) const {
+  if (!magicSQL_) return false;
+  return magicSQL_->GetLinkFieldNames(aIndex, aMasterFieldName, aDetailFieldName, aAscending);
 }

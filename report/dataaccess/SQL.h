@@ -12,6 +12,7 @@
 #include "platform/runtime/StringList.h"
 #include "report/dataaccess/Criteria.h"
 #include "report/dataaccess/Dialect.h"
+#include "report/dataaccess/Link.h"
 #include "report/dataaccess/MetaData.h"
 #include "report/dataaccess/Session.h"
 #include "report/dataaccess/TableAliasManager.h"
@@ -19,6 +20,7 @@
 
 class TppDataDictionary;
 class TppField;
+class TdaMagicSQL;
 class TdaSQL;
 
 // A handler that may change the text of one item of a clause.
@@ -26,7 +28,10 @@ using TdaSQLTextEvent = TMethodRef<void(TdaSQL* Sender, TObject* aItem, String& 
 
 inline constexpr Integer daSelectFieldChildType = 0;
 inline constexpr Integer daGroupByChildType = 1;
-inline constexpr Integer daLinkChildType = 9;
+
+// What the available lists compare entries by: the table and, for a calculation, its alias, for
+// a field, its name, both without case.
+String daAvailableEntryKey(const TdaField* aField);
 
 // Sent to the query's event subscribers (the query data view) before and after its text is built.
 inline constexpr Integer daBeforeGenerateSQLEvent = 51;
@@ -54,6 +59,8 @@ class TdaSQL : public TppRelative, public IdaSQLOwner {
   void Notify(TppCommunicator* aCommunicator, Byte aOperation) override;
   void GetSubChildren(const TGetChildProc& Proc, TComponent* Root) override;
   TComponent* GetChildOwner() override { return this; }
+  // Unique among the query's own components, which its children are.
+  void GetUniqueName(TComponent* aChild, String& aName) override;
   void AddChild(TppRelative* aChild) override;
   void InsertChild(int index, TppRelative* aChild) override;
   int IndexOfChild(TppRelative* aChild) const override;
@@ -89,9 +96,27 @@ class TdaSQL : public TppRelative, public IdaSQLOwner {
   TdaCalculation* Calculations(int index) const { return static_cast<TdaCalculation*>(At(calculations_, index)); }
   int CriteriaCount() const { return static_cast<int>(criteria_.size()); }
   TdaCriteria* Criteria(int index) const { return static_cast<TdaCriteria*>(At(criteria_, index)); }
-  // Master/detail links, kept until the link broker takes them over.
+  // Master/detail links; reading one names this query and its master in it.
   int LinkCount() const { return static_cast<int>(links_.size()); }
-  TdaChild* Links(int index) const { return static_cast<TdaChild*>(At(links_, index)); }
+  TdaSQLLink* Links(int index) const;
+  TdaLinkBroker* LinkBroker() const { return linkBroker_.get(); }
+  // A link from a field of the master's select list to one of this query's; EDataError when
+  // there is no master or either field is not free to link.
+  TdaSQLLink* CreateLink(TdaField* aMasterField, TdaField* aDetailField);
+  void RemoveLink(TdaSQLLink* aLink);
+  // Drops the links the master can no longer serve; true when all stood.
+  bool ValidateLinks();
+  void ClearLinkColors();
+  void SetLinkColors();
+
+  // ---- the text the data view's dataset runs: the hand-edited text, else the rewriting for the
+  // master's pipeline, built afresh between events 51 and 52.
+  void GetDataSetSQL(TStrings& aLines);
+  TdaMagicSQL* GetMagicSQL() const { return magicSQL_; }
+  int GetMagicFieldCount() const;
+  int MagicLinkCount() const;
+  // False without a rewriting.
+  bool GetLinkFieldNames(int aIndex, String& aMasterFieldName, String& aDetailFieldName, bool& aAscending) const;
 
   // A new child of the class, owned by and filed under this query with a unique name.
   template <class T>
@@ -131,6 +156,8 @@ class TdaSQL : public TppRelative, public IdaSQLOwner {
   bool HasAutoSearchCriteria() const;
   bool HasCalculatedOrderBy() const;
   bool IsDetailField(const TdaField* aField) const;
+  // False only when a dictionary that joins tables itself forbids the user's own joins.
+  bool AllowsManualJoins() const;
   bool SelectFieldsDiffer(const TdaSQL* aOther) const;
   bool CriteriaDiffer(const TdaSQL* aOther) const;
   bool OrderByFieldsDiffer(const TdaSQL* aOther) const;
@@ -178,14 +205,11 @@ class TdaSQL : public TppRelative, public IdaSQLOwner {
   // or left out.
   String CriteriaValueProblem(TdaCriteria* aCriteria) const;
   // Whether the text mentions a select or available field by its qualified SQL name.
-  bool ValueContainsFieldName(const String& aText) const;
+  bool ValueContainsFieldName(const String& aText);
   String CriteriaDisplayText(const TdaCriteria* aCriteria) const;
   String OperatorDisplayText(const TdaCriteria* aCriteria) const;
-  // The fields the criteria may name besides the select fields: copies the query owns, filled
-  // by the editing operations from the meta data.
-  TdaField* AddAvailableField(const TdaField* aField);
-  void ClearAvailableFields() { availableFields_.clear(); }
-  int AvailableFieldCount() const { return static_cast<int>(availableFields_.size()); }
+  // A new criterion on the available criteria field at the index.
+  TdaCriteria* AddCriteria(int aIndex);
   bool CalcCriteriaAdded() const { return calcCriteriaAdded_; }
   void SetCalcCriteriaAdded(bool value) { calcCriteriaAdded_ = value; }
 
@@ -255,18 +279,108 @@ class TdaSQL : public TppRelative, public IdaSQLOwner {
   // ---- tables and joins
   // A field of the table by name from the meta data; null for a name the table lacks.
   std::unique_ptr<TdaField> CreateFieldForTable(const TdaTable* aTable, const String& aFieldName);
+  // Selects available table aIndex, joined to selected table aJoinTo (-1: the last one); null,
+  // leaving it available, when the join is refused.
+  TdaTable* AddTable(int aIndex, int aJoinTo = -1);
   // A selected table made from a full name, with its aliases and no join conditions.
   TdaTable* AddTableByName(const String& aFullName);
+  // Removes the selected table, the tables joined to it and every item that reads them; the
+  // entry of the all-tables list the table came from.
+  TdaTable* RemoveTable(int aIndex);
   // Joins the new table to the existing one; false when it may not stay.
   bool JoinTables(TdaTable* aExisting, TdaTable* aNew);
   void JoinOnCommonFieldNames(TdaTable* aExisting, TdaTable* aNew);
   void JoinFromDataDictionary(TdaTable* aExisting, TdaTable* aNew);
+  // Which tables the data dictionary lets join the selection (with a dictionary that joins).
+  void BuildJoinableTables();
+  void UpdateJoinableFlags();
+  // The selected table a new table joins to; -1 when it may join none.
+  int JoinPartnerIndex(const TdaTable* aTable);
   bool ShowJoinDialog(const String& aExistingSQLAlias, const String& aNewSQLAlias);
   // Gives every selected table a fresh SQL alias and maps the joins' fields to it.
   void RebuildTableSQLAliases();
   void UpdateFieldForNewTableAlias(TdaField* aField);
   void UpdateFieldsForNewTableAliases();
   TdaTableAliasManager* AliasManager() const { return aliasManager_.get(); }
+
+  // ---- lists derived from the meta data and the model, rebuilt on access when stale. An index
+  // outside a list raises the runtime's list index error.
+  int AllTableCount();
+  TdaTable* AllTables(int aIndex);
+  int AvailableTableCount();
+  TdaTable* AvailableTables(int aIndex);
+  int AvailableFieldCount();
+  TdaField* AvailableFields(int aIndex);
+  int AvailableSelectFieldCount();
+  TdaField* AvailableSelectFields(int aIndex);
+  int AvailableGroupByFieldCount();
+  TdaField* AvailableGroupByFields(int aIndex);
+  int AvailableOrderByFieldCount();
+  TdaField* AvailableOrderByFields(int aIndex);
+  int AvailableCriteriaFieldCount();
+  TdaField* AvailableCriteriaFields(int aIndex);
+  int AvailableMasterLinkFieldCount();
+  TdaField* AvailableMasterLinkFields(int aIndex);
+  int AvailableDetailLinkFieldCount();
+  TdaField* AvailableDetailLinkFields(int aIndex);
+  int IndexOfAvailableMasterLinkField(const TdaField* aField);
+  int IndexOfAvailableDetailLinkField(const TdaField* aField);
+  // Marks the derived lists stale; with aFields also the available fields (the selected tables
+  // changed), with aAllTables the list of all tables (the database changed).
+  void InvalidateLists(bool aFields, bool aAllTables = false);
+
+  // ---- editing operations (the query designer's and wizard's moves between the lists)
+  TdaField* AddSelectField(int aIndex);
+  // The available entry the field goes back to.
+  TdaField* RemoveSelectField(int aIndex);
+  // "*" adds every field of the table and gives null; a name the table lacks adds nothing.
+  TdaField* AddSelectFieldByName(TdaTable* aTable, const String& aFieldName);
+  void AddAllFieldsOfTable(TdaTable* aTable);
+  TdaField* AddGroupByField(int aIndex);
+  // Null, changing nothing, for a selected field while the query aggregates.
+  TdaField* RemoveGroupByField(int aIndex);
+  TdaField* AddOrderByField(int aIndex);
+  TdaField* RemoveOrderByField(int aIndex);
+  TdaField* AddGroupByFieldCopy(TdaField* aField);
+  TdaField* AddOrderByFieldCopy(TdaField* aField, bool aAscending);
+  // A sum over available field aIndex.
+  TdaCalculation* AddCalculation(int aIndex);
+  // The available field the calculation was made from; null when none.
+  TdaField* RemoveCalculation(int aIndex);
+  // Link fields for the link broker, owned by the query.
+  TdaField* CreateMasterLinkField(int aIndex);
+  TdaField* CreateDetailLinkField(int aIndex);
+  void RestoreAvailableDetailLinkField(TdaField* aField);
+  // 1: the available fields in the meta data's order; any other mode sorts them by alias.
+  void SetFieldOrder(Integer aMode);
+  // True when no other select field or calculation has the alias; else, with aRename, the
+  // alias takes the first free " (n)".
+  bool MakeUniqueFieldAlias(TdaField* aField, bool aRename);
+  // Every select field becomes a group-by field.
+  void SyncGroupByFields();
+  // Order-by calculations follow their calculations; those whose calculation went are removed.
+  void PruneOrderByCalculations();
+
+  // ---- lists for the designer (texts with the fields as objects)
+  void GetCriteriaFieldList(TStrings& aList);
+  void GetNumericFieldList(TStrings& aList);
+  // New fields of the table the caller frees (FreeStringsObjects).
+  void GetTableFieldsByAlias(const TdaTable* aTable, TStrings& aList);
+  void GetTableFieldsByName(const TdaTable* aTable, TStrings& aList);
+  TdaField* FindAvailableFieldBySQLName(const String& aSQLName);
+  // The fields of a table from the meta data, in its order, owned by the caller.
+  std::vector<std::unique_ptr<TdaField>> GetTableFields(const TdaTable* aTable);
+  std::unique_ptr<TdaField> CreateFieldFromMetaField(const TdaMetaField& aMetaField, const TdaTable* aTable);
+
+  // ---- small helpers of the designer's lists
+  // Inserts at the index (at the end past the last entry); the index used.
+  static int InsertString(TStrings& aList, int aIndex, const String& aText);
+  // The entry whose field has the field's table and name; -1 when none.
+  static int IndexOfFieldInStrings(const TdaField* aField, const TStrings& aList);
+  static void FreeStringsObjects(TStrings& aList);
+  static void FreeListObjects(std::vector<TObject*>& aList);
+  // A copy of each object, of its class, named uniquely under aOwner and attached to aParent.
+  static void CopyChildren(const std::vector<TppRelative*>& aList, TComponent* aOwner, TppRelative* aParent);
 
  private:
   void NewSQLLine(const String& aKeyword, Integer aIndent);
@@ -282,7 +396,18 @@ class TdaSQL : public TppRelative, public IdaSQLOwner {
   void BuildOrderByClause();
   bool TextEventsChanged() const;
   void ShowSQLError(const String& aMessage);
-  TdaMetaFieldList GetTableFields(const TdaTable* aTable);
+  TdaMetaFieldList GetMetaFields(const TdaTable* aTable);
+  TdaTable* NewSelectedTable();
+  void RemoveTableCascade(TdaTable* aTable, std::vector<TdaTable*>& aVisiting);
+  void GroupByFollowUp();
+  void CalcTypeChanged(TObject* Sender);
+  TdaField* NewFieldFrom(TdaField* aSource, Integer aChildType);
+  void EnsureAllTables();
+  void EnsureAvailableFields();
+  void EnsureAvailableTables();
+  void EnsureDerivedLists();
+  int IndexOfEntry(const std::vector<TdaField*>& aList, const TdaField* aField) const;
+  String SQLNameOf(const TdaField* aField) const;
 
   static TppRelative* At(const std::vector<TppRelative*>& list, int index) {
     return index >= 0 && index < static_cast<int>(list.size()) ? list[static_cast<std::size_t>(index)] : nullptr;
@@ -313,7 +438,27 @@ class TdaSQL : public TppRelative, public IdaSQLOwner {
   std::vector<TppRelative*> calculations_;
   std::vector<TppRelative*> criteria_;
   std::vector<TppRelative*> links_;
+
+  // The derived lists. The query owns the all-tables entries and the available fields (in the
+  // meta data's order); the others point into them or at its calculations and select fields.
+  std::vector<std::unique_ptr<TdaTable>> allTables_;
   std::vector<std::unique_ptr<TdaField>> availableFields_;
+  // The available fields in the order the field order mode gives.
+  std::vector<TdaField*> availableFieldList_;
+  std::vector<TdaTable*> availableTables_;
+  std::vector<TdaField*> availableSelectFields_;
+  std::vector<TdaField*> availableGroupByFields_;
+  std::vector<TdaField*> availableOrderByFields_;
+  std::vector<TdaField*> availableCriteriaFields_;
+  std::vector<TdaField*> availableMasterLinkFields_;
+  std::vector<TdaField*> availableDetailLinkFields_;
+  bool allTablesStale_ = true;
+  bool availableFieldsStale_ = true;
+  bool availableTablesStale_ = true;
+  bool derivedListsStale_ = true;
+  // Keys of the fields that detail link fields were made from; a link holds each once.
+  std::vector<String> detailLinkKeys_;
+  bool syncingGroupBy_ = false;
 
   TppCollationType collationType_ = ctANSI;
   String databaseName_;
@@ -350,4 +495,9 @@ class TdaSQL : public TppRelative, public IdaSQLOwner {
   // The text events the text was last built with: assigning another makes it stale.
   TdaSQLTextEvent builtWith_[5];
   std::unique_ptr<TdaTableAliasManager> aliasManager_;
+  std::unique_ptr<TdaLinkBroker> linkBroker_;
+  // Owned as a component; made on first use.
+  TdaMagicSQL* magicSQL_ = nullptr;
+
+  friend class TdaMagicSQL;
 };

@@ -1,14 +1,18 @@
 // The query's tables: selecting one by name, joining it to a table selected before it (on common
 // field names, from the data dictionary or through the join dialog) and re-aliasing.
+#include <algorithm>
 #include <atomic>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/components/TypInfo.h"
+#include "platform/runtime/Lists.h"
 #include "platform/runtime/Strings.h"
 #include "platform/runtime/SysUtils.h"
 #include "report/dataaccess/DataDictionary.h"
 #include "report/dataaccess/SQL.h"
 #include "report/foundation/ReportErrors.h"
+#include "report/foundation/ReportUtils.h"
 
 namespace {
 
@@ -26,7 +30,7 @@ void daSetJoinDialogFunction(TdaJoinDialogFunction aFunction) { joinDialogFuncti
 
 TdaJoinDialogFunction daGetJoinDialogFunction() { return joinDialogFunction.load(); }
 
-TdaMetaFieldList TdaSQL::GetTableFields(const TdaTable* aTable) {
+TdaMetaFieldList TdaSQL::GetMetaFields(const TdaTable* aTable) {
   TdaMetaFieldList fields;
   if (!aTable || !session_) return fields;
   daGetMetaDataManager().GetFields(session_, dataDictionary_, databaseName_, aTable->TableName(), aTable->SQLName(),
@@ -34,38 +38,53 @@ TdaMetaFieldList TdaSQL::GetTableFields(const TdaTable* aTable) {
   return fields;
 }
 
-std::unique_ptr<TdaField> TdaSQL::CreateFieldForTable(const TdaTable* aTable, const String& aFieldName) {
-  if (!aTable) return nullptr;
-  for (const auto& meta : GetTableFields(aTable)) {
-    if (!SameText(meta->FieldName, aFieldName)) continue;
-    auto field = std::make_unique<TdaField>(nullptr);
+std::unique_ptr<TdaField> TdaSQL::CreateFieldFromMetaField(const TdaMetaField& aMetaField, const TdaTable* aTable) {
+  auto field = std::make_unique<TdaField>(nullptr);
+  if (aTable) {
     field->SetTableName(aTable->FullName());
     field->SetTableAlias(aTable->TableAlias());
     field->SetTableSQLAlias(aTable->SQLAlias());
-    field->SetFieldName(meta->FieldName);
-    field->SetFieldAlias(meta->FieldAlias.empty() ? meta->FieldName : meta->FieldAlias);
-    field->SetAlias(field->FieldAlias());
-    field->SetSQLFieldName(meta->FieldName);
-    field->SetDataType(meta->DataType);
-    field->SetDisplayFormat(meta->DisplayFormat);
-    field->SetDisplayWidth(meta->DisplayWidth);
-    field->SetFieldLength(meta->FieldLength);
-    field->SetAutoSearch(meta->AutoSearch);
-    field->SetMandatory(meta->Mandatory);
-    field->SetSearchable(meta->Searchable);
-    field->SetSelectable(meta->Selectable);
-    field->SetSortable(meta->Sortable);
-    return field;
   }
+  field->SetFieldName(aMetaField.FieldName);
+  field->SetFieldAlias(aMetaField.FieldAlias.empty() ? aMetaField.FieldName : aMetaField.FieldAlias);
+  field->SetAlias(field->FieldAlias());
+  field->SetSQLFieldName(aMetaField.FieldName);
+  field->SetDataType(aMetaField.DataType);
+  field->SetDisplayFormat(aMetaField.DisplayFormat);
+  field->SetDisplayWidth(aMetaField.DisplayWidth);
+  field->SetFieldLength(aMetaField.FieldLength);
+  field->SetAutoSearch(aMetaField.AutoSearch);
+  field->SetMandatory(aMetaField.Mandatory);
+  field->SetSearchable(aMetaField.Searchable);
+  field->SetSelectable(aMetaField.Selectable);
+  field->SetSortable(aMetaField.Sortable);
+  return field;
+}
+
+std::vector<std::unique_ptr<TdaField>> TdaSQL::GetTableFields(const TdaTable* aTable) {
+  std::vector<std::unique_ptr<TdaField>> fields;
+  for (const auto& meta : GetMetaFields(aTable)) fields.push_back(CreateFieldFromMetaField(*meta, aTable));
+  return fields;
+}
+
+std::unique_ptr<TdaField> TdaSQL::CreateFieldForTable(const TdaTable* aTable, const String& aFieldName) {
+  if (!aTable) return nullptr;
+  for (const auto& meta : GetMetaFields(aTable))
+    if (SameText(meta->FieldName, aFieldName)) return CreateFieldFromMetaField(*meta, aTable);
   return nullptr;
 }
 
-TdaTable* TdaSQL::AddTableByName(const String& aFullName) {
-  const bool joined = !selectedTables_.empty();
+TdaTable* TdaSQL::NewSelectedTable() {
   auto* table = new TdaTable(this);
   String name;
   GetUniqueName(table, name);
   table->SetName(name);
+  return table;
+}
+
+TdaTable* TdaSQL::AddTableByName(const String& aFullName) {
+  const bool joined = !selectedTables_.empty();
+  TdaTable* table = NewSelectedTable();
   table->SetTableName(aFullName);
   String alias;
   if (session_) daGetMetaDataManager().GetTableAlias(session_, dataDictionary_, databaseName_, table->FullName(), alias);
@@ -97,8 +116,8 @@ void TdaSQL::JoinOnCommonFieldNames(TdaTable* aExisting, TdaTable* aNew) {
   // A table joined to itself would be joined on every field: the user says how instead.
   if (aExisting->TableName() == aNew->TableName()) return;
   std::unordered_set<String> newNames;
-  for (const auto& meta : GetTableFields(aNew)) newNames.insert(AnsiUpperCase(meta->FieldName));
-  for (const auto& meta : GetTableFields(aExisting))
+  for (const auto& meta : GetMetaFields(aNew)) newNames.insert(AnsiUpperCase(meta->FieldName));
+  for (const auto& meta : GetMetaFields(aExisting))
     if (newNames.count(AnsiUpperCase(meta->FieldName)))
       aNew->AddJoin(aExisting, meta->FieldName, meta->FieldName, dajoEqual);
 }
@@ -128,12 +147,16 @@ bool TdaSQL::ShowJoinDialog(const String& aExistingSQLAlias, const String& aNewS
 void TdaSQL::RebuildTableSQLAliases() {
   if (!aliasManager_) aliasManager_ = std::make_unique<TdaTableAliasManager>();
   const String name = Name();
+  // Every old alias is dropped first, so none of them blocks a table's fresh one.
+  std::vector<String> oldAliases;
+  for (int i = 0; i < SelectedTableCount(); ++i) {
+    oldAliases.push_back(CutAtFirstSuffix(SelectedTables(i)->SQLAlias()));
+    SelectedTables(i)->SetSQLAlias(String());
+  }
   for (int i = 0; i < SelectedTableCount(); ++i) {
     TdaTable* table = SelectedTables(i);
-    const String oldAlias = CutAtFirstSuffix(table->SQLAlias());
-    table->SetSQLAlias(String());
     table->SetSQLAlias(MakeTableSQLAlias(table));
-    aliasManager_->Add(name, oldAlias, table->SQLAlias(), table);
+    aliasManager_->Add(name, oldAliases[static_cast<std::size_t>(i)], table->SQLAlias(), table);
   }
   for (int i = 0; i < SelectedTableCount(); ++i) {
     TdaTable* table = SelectedTables(i);
@@ -154,7 +177,8 @@ void TdaSQL::RebuildTableSQLAliases() {
 }
 
 void TdaSQL::UpdateFieldForNewTableAlias(TdaField* aField) {
-  if (!aField) return;
+  // A calculation over no table (COUNT(*), an expression) has no alias to carry over.
+  if (!aField || aField->TableSQLAlias().empty()) return;
   TdaTable* table =
       aliasManager_ ? aliasManager_->FindTable(Name(), CutAtFirstSuffix(aField->TableSQLAlias())) : nullptr;
   if (table) {
@@ -170,4 +194,135 @@ void TdaSQL::UpdateFieldsForNewTableAliases() {
   for (auto* list : {&selectFields_, &groupByFields_, &orderByFields_, &calculations_})
     for (TppRelative* item : *list) UpdateFieldForNewTableAlias(static_cast<TdaField*>(item));
   for (int i = 0; i < CriteriaCount(); ++i) UpdateFieldForNewTableAlias(Criteria(i)->Field());
+  for (int i = 0; i < LinkCount(); ++i) {
+    UpdateFieldForNewTableAlias(Links(i)->DetailField());
+    if (masterSQL_) masterSQL_->UpdateFieldForNewTableAlias(Links(i)->MasterField());
+  }
+}
+
+// ---- selecting and removing tables ------------------------------------------------------------
+
+TdaTable* TdaSQL::AddTable(int aIndex, int aJoinTo) {
+  TdaTable* available = AvailableTables(aIndex);
+  // A dictionary that joins tables itself names the partner; a table it joins to none of the
+  // selection would be a cross product.
+  if (aJoinTo < 0 && SelectedTableCount() > 0 && dataDictionary_ && dataDictionary_->AutoJoin()) {
+    aJoinTo = JoinPartnerIndex(available);
+    if (aJoinTo < 0 && !AllowsManualJoins()) return nullptr;
+  }
+  TdaTable* table = NewSelectedTable();
+  table->Assign(available);
+  table->SetJoinType(dajtNone);
+  String alias;
+  if (session_)
+    daGetMetaDataManager().GetTableAlias(session_, dataDictionary_, databaseName_, table->FullName(), alias);
+  if (!alias.empty()) table->SetAlias(alias);
+  table->SetTableAlias(MakeUniqueTableAlias(table));
+  table->SetSQLAlias(MakeTableSQLAlias(table));
+  table->SetParent(this);
+  const int count = SelectedTableCount();
+  if (count > 1) {
+    TdaTable* partner = aJoinTo >= 0 && aJoinTo < count - 1 ? SelectedTables(aJoinTo) : SelectedTables(count - 2);
+    if (!JoinTables(partner, table)) {
+      delete table;  // the available lists are stale again: the entry is back at its place
+      return nullptr;
+    }
+  }
+  InvalidateLists(false);
+  UpdateJoinableFlags();
+  if (dataPipelineName_.empty()) SetDataPipelineName(ppTextToIdentifier(table->TableAlias()));
+  return table;
+}
+
+void TdaSQL::RemoveTableCascade(TdaTable* aTable, std::vector<TdaTable*>& aVisiting) {
+  aVisiting.push_back(aTable);
+  for (bool removed = true; removed;) {
+    removed = false;
+    for (int i = 0; i < SelectedTableCount(); ++i) {
+      TdaTable* other = SelectedTables(i);
+      if (other == aTable || std::find(aVisiting.begin(), aVisiting.end(), other) != aVisiting.end()) continue;
+      if (!SameText(other->JoinedToSQLAlias(), aTable->SQLAlias())) continue;
+      RemoveTableCascade(other, aVisiting);
+      removed = true;
+      break;
+    }
+  }
+  // Freeing the table frees the fields, calculations and criteria that read it (RemoveChild).
+  delete aTable;
+}
+
+TdaTable* TdaSQL::RemoveTable(int aIndex) {
+  TdaTable* table = SelectedTables(aIndex);
+  if (!table) TList::Error("List index out of bounds (%d)", aIndex);
+  if (aIndex == 0 && dataPipelineName_ == ppTextToIdentifier(table->Alias())) SetDataPipelineName(String());
+  const String fullName = table->FullName();
+  std::vector<TdaTable*> visiting;
+  RemoveTableCascade(table, visiting);
+  InvalidateLists(false);
+  UpdateJoinableFlags();
+  for (int i = 0; i < AllTableCount(); ++i)
+    if (SameText(AllTables(i)->FullName(), fullName)) {
+      TdaTable* entry = AllTables(i);
+      // The designer shows where it went back.
+      for (int k = 0; k < AvailableTableCount(); ++k)
+        if (AvailableTables(k) == entry) entry->SetTag(k);
+      return entry;
+    }
+  return nullptr;
+}
+
+// ---- joinability by the data dictionary -------------------------------------------------------
+
+void TdaSQL::BuildJoinableTables() {
+  if (!dataDictionary_ || !dataDictionary_->AutoJoin()) return;
+  EnsureAllTables();
+  std::unordered_map<String, TdaTable*> byName;
+  for (const auto& table : allTables_) {
+    table->ClearJoinableTables();
+    byName.emplace(AnsiUpperCase(table->FullName()), table.get());
+  }
+  TStringList first;
+  TStringList second;
+  dataDictionary_->GetJoinTablePairs(first, second);
+  for (int k = 0; k < first.Count() && k < second.Count(); ++k) {
+    auto one = byName.find(AnsiUpperCase(first[k]));
+    auto two = byName.find(AnsiUpperCase(second[k]));
+    if (one != byName.end()) one->second->AddJoinableTable(second[k]);
+    if (two != byName.end()) two->second->AddJoinableTable(first[k]);
+  }
+  UpdateJoinableFlags();
+}
+
+void TdaSQL::UpdateJoinableFlags() {
+  if (!dataDictionary_ || !dataDictionary_->AutoJoin()) return;
+  EnsureAllTables();
+  std::vector<String> selected;
+  std::unordered_set<String> selectedSet;
+  for (int i = 0; i < SelectedTableCount(); ++i) {
+    selected.push_back(SelectedTables(i)->FullName());
+    selectedSet.insert(AnsiUpperCase(selected.back()));
+  }
+  for (const auto& table : allTables_) {
+    if (selected.empty()) {
+      table->SetJoinable(true);
+    } else if (!table->HasJoinableTables()) {
+      table->SetJoinable(false);
+    } else if (selectedSet.count(AnsiUpperCase(table->FullName()))) {
+      table->SetJoinable(table->IsJoinableTo(table->FullName()));
+    } else {
+      bool any = false;
+      for (const String& name : selected)
+        if ((any = table->IsJoinableTo(name))) break;
+      table->SetJoinable(any);
+    }
+  }
+}
+
+int TdaSQL::JoinPartnerIndex(const TdaTable* aTable) {
+  const int last = SelectedTableCount() - 1;
+  if (!dataDictionary_ || !dataDictionary_->AutoJoin() || last < 0) return last;
+  if (!aTable || !aTable->Joinable()) return -1;
+  for (int i = last; i >= 0; --i)
+    if (aTable->IsJoinableTo(SelectedTables(i)->FullName())) return i;
+  return dataDictionary_->AllowManualJoins() ? last : -1;
 }

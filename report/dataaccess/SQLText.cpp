@@ -8,6 +8,7 @@
 #include "report/engine/Field.h"
 #include "report/foundation/MessageDialog.h"
 #include "report/foundation/ReportErrors.h"
+#include "report/foundation/ReportUtils.h"
 #include "report/foundation/ResourceManager.h"
 
 namespace {

@@ -9,9 +9,7 @@
 #include <mutex>
 #include <string_view>
 
-#include "platform/engine/SqlRewriter.h"
 #include "platform/runtime/CodePages.h"
-#include "report/dataaccess/Dialect.h"
 #include "report/engine/Field.h"
 #include "report/foundation/ReportErrors.h"
 
@@ -207,7 +205,7 @@ void TdaSQLiteDataSet::GetFieldsForSQL(std::vector<std::unique_ptr<TppField>>& a
 
 // ---- TdaSQLiteSession ----------------------------------------------------------------------
 
-TdaSQLiteSession::TdaSQLiteSession(TComponent* AOwner) : TdaSession(AOwner) {}
+TdaSQLiteSession::TdaSQLiteSession(TComponent* AOwner) : TdaEngineSession(AOwner) {}
 
 void TdaSQLiteSession::Register() { GetSessionClassList().Add(SessionTypeName(), StaticClass()); }
 
@@ -227,36 +225,8 @@ void TdaSQLiteSession::RemoveDatabase(const String& aDatabaseName) {
   files.nameByUpperName.erase(UpperCase(aDatabaseName));
 }
 
-bool TdaSQLiteSession::IsExpressionValue(const String& aValue, TppDatabaseType aDatabaseType) {
-  (void)aDatabaseType;
-  return daIsExpressionValue(aValue);
-}
-
-// SQLite compares text byte by byte unless told otherwise.
-TppCollationType TdaSQLiteSession::GetDefaultCollationType(TppDatabaseType aDatabaseType) {
-  (void)aDatabaseType;
-  return ctASCII;
-}
-
-bool TdaSQLiteSession::GetDefaultIsCaseSensitive(TppDatabaseType aDatabaseType) {
-  (void)aDatabaseType;
-  return true;
-}
-
-TppSQLType TdaSQLiteSession::GetDefaultSQLType(TppDatabaseType aDatabaseType) {
-  (void)aDatabaseType;
-  return sqSQL2;
-}
-
-TdaSQLiteDatabase* TdaSQLiteSession::FindDatabase(const String& aDatabaseName) const {
-  for (int i = 0; i < ComponentCount(); ++i)
-    if (auto* database = dynamic_cast<TdaSQLiteDatabase*>(Components(i)))
-      if (SameText(database->DatabaseName(), aDatabaseName)) return database;
-  return nullptr;
-}
-
 TObject* TdaSQLiteSession::GetDatabaseForName(const String& aDatabaseName) {
-  if (TdaSQLiteDatabase* database = FindDatabase(aDatabaseName)) return database;
+  if (TdaSQLiteDatabase* database = FindDatabase<TdaSQLiteDatabase>(aDatabaseName)) return database;
   String fileName;
   if (!FindFile(aDatabaseName, fileName)) throw EDataError("TdaSQLiteSession: unknown database " + aDatabaseName);
   return new TdaSQLiteDatabase(this, aDatabaseName, fileName);  // owned by the session
@@ -294,23 +264,5 @@ void TdaSQLiteSession::GetTableNames(const String& aDatabaseName, TStrings& aLis
   aList.AddStrings(&names);
 }
 
-bool TdaSQLiteSession::IsReservedWord(const String& aWord, TppDatabaseType aDatabaseType) {
-  (void)aDatabaseType;  // the words are this engine's, whatever dialect the SQL is written in
-  return IsReservedSqlWord(aWord);
-}
-
 TppDatabaseTypes TdaSQLiteSession::GetValidDatabaseTypes() { return ppDatabaseTypeBit(dtOther); }
 
-void TdaSQLiteSession::GetSearchDateFormat(TppDatabaseType aDatabaseType, const String& aDatabaseName,
-                                           String& aFormat) {
-  (void)aDatabaseType;
-  (void)aDatabaseName;
-  aFormat = "yyyy-mm-dd";  // the text form SQLite's date functions read and compare
-}
-
-void TdaSQLiteSession::GetSearchTimeFormat(TppDatabaseType aDatabaseType, const String& aDatabaseName,
-                                           String& aFormat) {
-  (void)aDatabaseType;
-  (void)aDatabaseName;
-  aFormat = "hh:nn:ss";
-}

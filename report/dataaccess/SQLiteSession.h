@@ -51,8 +51,8 @@ class TdaSQLiteDataSet : public TdaDataSet {
   sqlite3_stmt* statement_ = nullptr;
 };
 
-class TdaSQLiteSession : public TdaSession {
-  KOVAR_CLASS(TdaSQLiteSession, TdaSession)
+class TdaSQLiteSession : public TdaEngineSession {
+  KOVAR_CLASS(TdaSQLiteSession, TdaEngineSession)
   using OwnerType = TComponent;
 
   explicit TdaSQLiteSession(TComponent* AOwner);
@@ -68,10 +68,6 @@ class TdaSQLiteSession : public TdaSession {
 
   String GetSessionTypeName() const override { return SessionTypeName(); }
   TClass GetDataSetClass() const override { return TdaSQLiteDataSet::StaticClass(); }
-  bool IsExpressionValue(const String& aValue, TppDatabaseType aDatabaseType) override;
-  TppCollationType GetDefaultCollationType(TppDatabaseType aDatabaseType) override;
-  bool GetDefaultIsCaseSensitive(TppDatabaseType aDatabaseType) override;
-  TppSQLType GetDefaultSQLType(TppDatabaseType aDatabaseType) override;
   // The session's open database of that name; EDataError for a name no file was given for.
   TObject* GetDatabaseForName(const String& aDatabaseName) override;
   // Sorted by name.
@@ -79,11 +75,5 @@ class TdaSQLiteSession : public TdaSession {
   TppDatabaseType GetDatabaseType(const String& aDatabaseName) override;
   // Tables and views, by name.
   void GetTableNames(const String& aDatabaseName, TStrings& aList) override;
-  bool IsReservedWord(const String& aWord, TppDatabaseType aDatabaseType) override;
   TppDatabaseTypes GetValidDatabaseTypes() override;
-  void GetSearchDateFormat(TppDatabaseType aDatabaseType, const String& aDatabaseName, String& aFormat) override;
-  void GetSearchTimeFormat(TppDatabaseType aDatabaseType, const String& aDatabaseName, String& aFormat) override;
-
- private:
-  TdaSQLiteDatabase* FindDatabase(const String& aDatabaseName) const;
 };

@@ -2,6 +2,8 @@
 // class by its type name.
 #include "report/dataaccess/Session.h"
 
+#include "platform/engine/SqlRewriter.h"
+#include "report/dataaccess/Dialect.h"
 #include "report/engine/Field.h"
 #include "report/foundation/ReportErrors.h"
 
@@ -133,4 +135,45 @@ int GetDataSetFieldCount(TdaDataSet* aDataSet) {
 TppField* GetDataSetField(TdaDataSet* aDataSet, int aIndex) {
   if (aDataSet->FieldCount() == 0) aDataSet->BuildFieldList();
   return aDataSet->Fields(aIndex);
+}
+
+// ---- TdaEngineSession ----------------------------------------------------------------------
+
+bool TdaEngineSession::IsExpressionValue(const String& aValue, TppDatabaseType aDatabaseType) {
+  (void)aDatabaseType;
+  return daIsExpressionValue(aValue);
+}
+
+TppCollationType TdaEngineSession::GetDefaultCollationType(TppDatabaseType aDatabaseType) {
+  (void)aDatabaseType;
+  return ctASCII;
+}
+
+bool TdaEngineSession::GetDefaultIsCaseSensitive(TppDatabaseType aDatabaseType) {
+  (void)aDatabaseType;
+  return true;
+}
+
+TppSQLType TdaEngineSession::GetDefaultSQLType(TppDatabaseType aDatabaseType) {
+  (void)aDatabaseType;
+  return sqSQL2;
+}
+
+bool TdaEngineSession::IsReservedWord(const String& aWord, TppDatabaseType aDatabaseType) {
+  (void)aDatabaseType;
+  return IsReservedSqlWord(aWord);
+}
+
+void TdaEngineSession::GetSearchDateFormat(TppDatabaseType aDatabaseType, const String& aDatabaseName,
+                                           String& aFormat) {
+  (void)aDatabaseType;
+  (void)aDatabaseName;
+  aFormat = "yyyy-mm-dd";
+}
+
+void TdaEngineSession::GetSearchTimeFormat(TppDatabaseType aDatabaseType, const String& aDatabaseName,
+                                           String& aFormat) {
+  (void)aDatabaseType;
+  (void)aDatabaseName;
+  aFormat = "hh:nn:ss";
 }

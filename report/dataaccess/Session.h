@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/runtime/StringList.h"
+#include "platform/runtime/Strings.h"
 #include "report/dataaccess/DataAccessTypes.h"
 #include "report/foundation/Communicator.h"
 
@@ -98,6 +99,36 @@ class TdaSession : public TppCommunicator {
 
  private:
   TComponent* rootComponent_ = nullptr;
+};
+
+// The answers shared by the sessions whose SQL is the engine's own dialect (the database layer's
+// and plain SQLite files'): values from the closed expression list written as they stand, text
+// compared byte by byte and with case, SQL-92 joins, the engine's reserved words, dates and times
+// as the ISO texts the engine stores and compares. Its databases are components it owns.
+class TdaEngineSession : public TdaSession {
+  KOVAR_CLASS(TdaEngineSession, TdaSession)
+  using OwnerType = TComponent;
+
+  explicit TdaEngineSession(TComponent* AOwner) : TdaSession(AOwner) {}
+
+  bool IsExpressionValue(const String& aValue, TppDatabaseType aDatabaseType) override;
+  TppCollationType GetDefaultCollationType(TppDatabaseType aDatabaseType) override;
+  bool GetDefaultIsCaseSensitive(TppDatabaseType aDatabaseType) override;
+  TppSQLType GetDefaultSQLType(TppDatabaseType aDatabaseType) override;
+  // The words are the engine's, whatever dialect the SQL is written in.
+  bool IsReservedWord(const String& aWord, TppDatabaseType aDatabaseType) override;
+  void GetSearchDateFormat(TppDatabaseType aDatabaseType, const String& aDatabaseName, String& aFormat) override;
+  void GetSearchTimeFormat(TppDatabaseType aDatabaseType, const String& aDatabaseName, String& aFormat) override;
+
+ protected:
+  // The session's database component of that name (compared without case); null before first use.
+  template <class TDatabase>
+  TDatabase* FindDatabase(const String& aDatabaseName) const {
+    for (int i = 0; i < ComponentCount(); ++i)
+      if (auto* database = dynamic_cast<TDatabase*>(Components(i)))
+        if (SameText(database->DatabaseName(), aDatabaseName)) return database;
+    return nullptr;
+  }
 };
 
 // The session classes by session type name (compared without case), safe from any thread.

@@ -8,6 +8,7 @@
 #include "platform/components/ClassRegistry.h"
 #include "platform/components/Filer.h"
 #include "platform/components/Reader.h"
+#include "platform/runtime/Strings.h"
 #include "report/dataaccess/SQL.h"
 #include "report/foundation/ReportUtils.h"
 #include "report/foundation/ResourceManager.h"
@@ -297,3 +298,9 @@ void TdaTable::SetTableName(const String& aTableName) {
 }
 
 String TdaTable::FullName() const { return ownerName_.empty() ? tableName_ : ownerName_ + "." + tableName_; }
+
+void TdaTable::AddJoinableTable(const String& aFullName) { joinableTables_.insert(AnsiUpperCase(aFullName)); }
+
+bool TdaTable::IsJoinableTo(const String& aFullName) const {
+  return joinableTables_.count(AnsiUpperCase(aFullName)) != 0;
+}

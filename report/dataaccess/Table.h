@@ -3,6 +3,7 @@
 // of the table and stream under it.
 #pragma once
 
+#include <unordered_set>
 #include <vector>
 
 #include "report/dataaccess/Child.h"
@@ -109,6 +110,15 @@ class TdaTable : public TdaChild {
   void SetTableAlias(const String& value) { tableAlias_ = value; }
   const String& TableName() const { return tableName_; }
 
+  // Whether the table may join the tables selected so far, by the data dictionary's joins.
+  bool Joinable() const { return joinable_; }
+  void SetJoinable(bool value) { joinable_ = value; }
+  // The full names of the tables the data dictionary joins to this one, compared without case.
+  void AddJoinableTable(const String& aFullName);
+  bool IsJoinableTo(const String& aFullName) const;
+  bool HasJoinableTables() const { return !joinableTables_.empty(); }
+  void ClearJoinableTables() { joinableTables_.clear(); }
+
  private:
   std::vector<TdaTableJoin*> joins_;
   String alias_;
@@ -118,4 +128,6 @@ class TdaTable : public TdaChild {
   String sqlAlias_;
   String tableAlias_;
   String tableName_;
+  bool joinable_ = true;
+  std::unordered_set<String> joinableTables_;
 };

@@ -202,9 +202,6 @@ TEST_F(Criteria, AnEmptyAutoSearchCriterionIsLeftOutUnlessItAsksForBlanks) {
 TEST_F(Criteria, TheValueTextDecidesWhetherItIsWrittenAsItStands) {
   auto* selected = sql.NewChild<TdaField>(daSelectFieldChildType);
   selected->Assign(&amount);
-  TdaField other(nullptr);
-  Column(other, "items", "Qty", dtInteger);
-  sql.AddAvailableField(&other);
   struct Case {
     const char* value;
     bool fieldName;
@@ -214,7 +211,6 @@ TEST_F(Criteria, TheValueTextDecidesWhetherItIsWrittenAsItStands) {
       {"Smith", false, false},
       {"  select CustNo from customer", false, true},
       {"ORDERS.amount * 2", true, false},  // a select field, named in any case
-      {"items.Qty", true, false},          // an available field
       {"current_date", true, false},       // an expression of the session's database
       {"SELECTION", false, false},
   };
@@ -226,10 +222,6 @@ TEST_F(Criteria, TheValueTextDecidesWhetherItIsWrittenAsItStands) {
   EXPECT_EQ(Text(Add(company, dacoInList, "SELECT CustNo FROM customer")),
             "( customer.Company IN (SELECT CustNo FROM customer) )");
   EXPECT_EQ(Text(Add(amount, dacoGreaterThan, "orders.Amount")), "( orders.Amount > orders.Amount )");
-  // The available fields are a derived list: clearing the model empties it.
-  sql.ClearAll();
-  EXPECT_EQ(sql.AvailableFieldCount(), 0);
-  EXPECT_FALSE(Add(company, dacoEqual, "items.Qty")->ContainsFieldName());
 }
 
 TEST_F(Criteria, AnExpressionReplacesTheLeftSideOrSwitchesToASelectField) {

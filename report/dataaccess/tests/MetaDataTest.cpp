@@ -161,21 +161,24 @@ TEST_F(MetaDataTest, AliasLengthsAndAliases) {
 
 TEST_F(MetaDataTest, ADictionaryNamesAndNarrowsTablesAndFields) {
   struct Case {
-    bool validate;
+    bool validateTables;
+    bool validateFields;
     std::vector<String> tables;
     std::vector<String> fields;
   };
-  // "suppliers" and "Missing" are described but not in the database.
+  // "suppliers" and "Missing" are described but not in the database; each check drops only its own.
   const Case cases[] = {
-      {true, {"customer"}, {"CustNo", "Company"}},
-      {false, {"customer", "suppliers"}, {"CustNo", "Company", "Missing"}},
+      {true, true, {"customer"}, {"CustNo", "Company"}},
+      {false, false, {"customer", "suppliers"}, {"CustNo", "Company", "Missing"}},
+      {true, false, {"customer"}, {"CustNo", "Company", "Missing"}},
+      {false, true, {"customer", "suppliers"}, {"CustNo", "Company"}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.validate);
+    SCOPED_TRACE(String(c.validateTables ? "tables " : "") + (c.validateFields ? "fields" : ""));
     TdaMetaDataManager manager;
     CodeDictionary dictionary;
-    dictionary.SetValidateTableNames(c.validate);
-    dictionary.SetValidateFieldNames(c.validate);
+    dictionary.SetValidateTableNames(c.validateTables);
+    dictionary.SetValidateFieldNames(c.validateFields);
     dictionary.AddTable("customer", "Customers");
     dictionary.AddTable("suppliers", "Suppliers");
     dictionary.AddField("customer", "CustNo", "Customer number");
@@ -196,6 +199,10 @@ TEST_F(MetaDataTest, ADictionaryNamesAndNarrowsTablesAndFields) {
     // The length is the database's (VARCHAR(30)), not the dictionary's.
     EXPECT_EQ(fields[1]->FieldLength, 30);
     EXPECT_EQ(fields[1]->DisplayWidth, 30);
+    // A described field the table lacks has no length to take.
+    if (fields.size() > 2) {
+      EXPECT_EQ(fields[2]->FieldLength, 0);
+    }
   }
 }
 
@@ -215,9 +222,13 @@ TEST_F(MetaDataTest, TheProcessHasOneManagerThatKeepsItsCachesToTheEnd) {
   EXPECT_EQ(&manager, &daGetMetaDataManager());
   TdaMetaFieldList fields;
   manager.GetFields(&session_, nullptr, "MetaShop", "orders", "orders", fields);
-  TdaMetaTableList cached;
-  manager.GetCachedTables(cached);
-  EXPECT_EQ(cached.size(), 4u);
+  // Other suites of this program fill the same manager first; the tables of this database are
+  // read once and the same objects come back.
+  TdaMetaTableList first, again;
+  manager.GetTables(&session_, nullptr, "MetaShop", first);
+  manager.GetTables(&session_, nullptr, "MetaShop", again);
+  EXPECT_EQ(first.size(), 4u);
+  EXPECT_EQ(first, again);
 }
 
 TEST_F(MetaDataTest, WhatACallerHoldsOutlivesTheCache) {

@@ -362,7 +362,7 @@ TEST(SQL, AnOlderDetailOfAMasterOrderedOnACalculationLosesItsLinks) {
   AddField<TdaCalculation>(master, daOrderByChildType, "orders", "Amount");
   TdaSQL detail(nullptr);
   detail.SetMasterSQL(&master);
-  detail.NewChild<TdaField>(daLinkChildType);  // stands in for a master/detail link
+  detail.NewChild<TdaSQLLink>(daLinkChildType);
   ASSERT_EQ(detail.LinkCount(), 1);
   std::vector<TModalRequest> asked;
   TModalResponderScope responder([&](TModalRequest& r) {
@@ -407,6 +407,63 @@ TEST(SQL, UpgradingRealiasesTablesAndCarriesTheFieldsOver) {
               "TdaSQL.UpdateFieldForNewTableAlias: Unable to load SQL object, field: 'x' cannot be mapped to "
               "table: 'gone'");
   }
+}
+
+TEST(SQL, UpgradingCarriesTheJoinsOverToTheNewAliases) {
+  // An older InterBase layout: aliases with the suffix its old rules gave.
+  TdaSQL sql(nullptr);
+  sql.SetMaxSQLFieldAliasLength(31);
+  AddTable(sql, "orders", "ORD_1");
+  TdaTable* items = AddTable(sql, "items", "T_10");
+  auto* join = new TdaTableJoin(&sql);
+  join->SetChildType(daTableJoinChildType);
+  join->SetParent(items);
+  auto joinField = [&](Integer childType, const String& alias) {
+    auto* field = new TdaField(&sql);
+    field->SetChildType(childType);
+    field->SetTableSQLAlias(alias);
+    field->SetFieldName("OrderNo");
+    field->SetParent(join);
+  };
+  joinField(daJoinOwnFieldChildType, "T_10");
+  joinField(daJoinOtherFieldChildType, "ORD_1");
+  AddField(sql, daSelectFieldChildType, "T_10", "Qty");
+  sql.SetDatabaseType(dtInterBase);
+  sql.ConvertFromVersion(5999);
+  EXPECT_EQ(sql.SelectedTables(0)->SQLAlias(), "orders_1");
+  EXPECT_EQ(items->SQLAlias(), "items_1");
+  EXPECT_EQ(join->OwnField()->TableSQLAlias(), "items_1");
+  EXPECT_EQ(join->OtherField()->TableSQLAlias(), "orders_1");
+  EXPECT_EQ(sql.SelectFields(0)->TableSQLAlias(), "items_1");
+  EXPECT_EQ(sql.AliasManager()->MapAlias("", "ORD"), "orders_1");
+}
+
+TEST(SQL, UpgradingCarriesLinkFieldsOverAndNamesTheirColumnsAfterTheirFields) {
+  TdaSQL master(nullptr), detail(nullptr);
+  master.SetName("Customers");
+  detail.SetName("Orders");
+  master.SetMaxSQLFieldAliasLength(31);
+  detail.SetMaxSQLFieldAliasLength(31);
+  AddTable(master, "customer", "CUS_1");
+  AddTable(detail, "orders", "ORD_1");
+  detail.SetMasterSQL(&master);
+  auto* link = detail.NewChild<TdaSQLLink>(daLinkChildType);
+  auto linkField = [&](Integer childType, const String& alias) {
+    auto* field = new TdaField(&detail);
+    field->SetChildType(childType);
+    field->SetTableSQLAlias(alias);
+    field->SetFieldName("CustNo");
+    field->SetSQLFieldName("CUSTNO_OLD");
+    field->SetParent(link);
+  };
+  linkField(daMasterLinkFieldChildType, "CUS_1");
+  linkField(daDetailLinkFieldChildType, "ORD_1");
+  for (TdaSQL* sql : {&master, &detail}) sql->SetDatabaseType(dtInterBase);
+  detail.ConvertFromVersion(5100);
+  EXPECT_EQ(link->MasterField()->SQLFieldName(), "CustNo");
+  EXPECT_EQ(link->DetailField()->SQLFieldName(), "CustNo");
+  EXPECT_EQ(link->MasterField()->TableSQLAlias(), "customer_1");
+  EXPECT_EQ(link->DetailField()->TableSQLAlias(), "orders_1");
 }
 
 TEST(SQL, DialectRulesAskTheSession) {
