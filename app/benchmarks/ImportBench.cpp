@@ -2,11 +2,12 @@
 // sample company's mapping rows (twelve columns, one with a code description), against the
 // plainest way to the same work: the same cells read through the spreadsheet component's range
 // item and the same rows appended through the engine, per employee its EMPLOYEE, EMP_BNK,
-// EMPLOYMT and EMPMISC rows, its weekly pattern (EMP_OTH) and its 365 calendar days of 2006
-// (EMP_CLD), which are most of the rows written. Each runs on its own fresh copy of the sample
-// company; both results are checked (row counts, and the calendar's work codes tallied alike)
-// before the times are reported. Ratios are taken on the thread's processor time; each reports
-// its peak memory.
+// EMPLOYMT and EMPMISC rows, its weekly pattern (EMP_OTH) and its 365 calendar days (EMP_CLD),
+// which are most of the rows written. The year is the run's as the import reads it: the data
+// module's record, which the session defaults set to 2003 whatever year the button passed.
+// Each runs on its own fresh copy of the sample company; both results are checked (row counts,
+// and the calendar's work codes tallied alike) before the times are reported. Ratios are taken
+// on the thread's processor time; each reports its peak memory.
 #include <benchmark/benchmark.h>
 
 // Before the window layer's headers, whose application object would hide the server's class.
@@ -43,10 +44,10 @@ namespace fs = std::filesystem;
 constexpr int kColumns = 12;
 constexpr int kSampleEmployees = 9;
 constexpr int kCalendarDays = 365;
-// 1 January 2006, a Sunday, as a Julian day number.
-constexpr SIGNED32 kFirstDayOf2006 = 2453737;
-// The sample's OFFICE pay group of 2006: two weeks, Monday to Sunday, alternating; each Sunday
-// ends a week.
+// 1 January 2003, a Wednesday, as a Julian day number.
+constexpr SIGNED32 kFirstDayOf2003 = 2452641;
+// The sample's OFFICE pay group of 2003: two weeks, Monday to Sunday, alternating; each Sunday
+// ends a week, and the first starts on the first day walked.
 const char* const kOfficeWeeks[2] = {"WWWWWHO", "WWWWWOO"};
 const char* const kWeekdayFields[7] = {"MON", "TUE", "WED", "THU", "FRI", "SAT", "SUN"};
 
@@ -197,7 +198,7 @@ double ImportPlainly(const std::string& folder, const std::string& book, int row
     AdsWriteRecord(banks);
     AdsAppendRecord(setup);
     set(setup, "EMP_NO", cells[0]);
-    set(setup, "YEAR", "2006");
+    set(setup, "YEAR", "2003");
     for (int week = 0; week < 2; ++week)
       for (int day = 0; day < 7; ++day) {
         const std::string field = std::string(kWeekdayFields[day]) + "_" + std::to_string(week + 1);
@@ -208,7 +209,7 @@ double ImportPlainly(const std::string& folder, const std::string& book, int row
     AdsWriteRecord(setup);
     int week = 0;
     for (int day = 0; day < kCalendarDays; ++day) {
-      const SIGNED32 julian = kFirstDayOf2006 + day;
+      const SIGNED32 julian = kFirstDayOf2003 + day;
       const int weekday = (julian + 1) % 7;  // Sunday 0
       AdsAppendRecord(calendar);
       set(calendar, "EMP_NO", cells[0]);
@@ -251,11 +252,10 @@ void EmployeeImport(benchmark::State& state) {
         !RowsAdded(plain, before, rows, plainCodes))
       state.SkipWithError("the rows written are not the workbook's");
     if (importedCodes['W'] == 0) state.SkipWithError("the import wrote no working day");
-    // The same days written; a work code that differs is shown, not failed: the import's walk
-    // and the baseline's plain two-week walk from 1 January part on one day an employee.
+    // The same days written with the same work codes.
     long long differing = 0;
     for (const char code : {'W', 'O', 'H'}) differing += std::llabs(importedCodes[code] - plainCodes[code]);
-    state.counters["calendar_codes_differing"] = static_cast<double>(differing / 2);
+    if (differing != 0) state.SkipWithError("the calendars' work codes differ");
     if (count != "Total Record Count : " + std::to_string(rows)) state.SkipWithError(("shown: " + count).c_str());
     state.counters["rows"] = rows;
     state.counters["cpu_s"] = importCpu;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QMetaObject>
 
@@ -20,6 +22,7 @@
 #include "platform/gui/TestKit.h"
 #include "platform/runtime/DateUtils.h"
 #include "platform/runtime/FormatSettings.h"
+#include "platform/runtime/Strings.h"
 #include "platform/runtime/Variant.h"
 
 namespace {
@@ -155,6 +158,32 @@ TEST_F(EmployeeCalendarTest, WeeklyPatternsAlternateSaturdaysAndTheRotationDayBy
     EXPECT_EQ(days.first, "2006-02-01");
     EXPECT_EQ(days.last, "2006-02-28");
   }
+  EXPECT_TRUE(messages.empty());
+}
+
+// The sample company's own OFFICE set-up and periods of 2003, the year the import builds: 1
+// January 2003 is a Wednesday, so week 1 runs to Sunday the 5th and the 52 Saturdays fall
+// alternately in week 1 (H, from the 4th) and week 2 (O). Worked out by hand: 52 weeks of five
+// working days and Wednesday 1 January's, 261 W; 26 H; 52 Sundays and 26 Saturdays, 78 O.
+TEST_F(EmployeeCalendarTest, AWholeYearOfTheSamplePayGroup) {
+  const std::string folder = folders->WithTables("whole-year", {});
+  CalendarTables tables(folder);
+  ASSERT_TRUE(tables.employee.FindKey({Variant(String("SGPS001"))}));
+  ASSERT_EQ(Trim(tables.employee.FieldByName("PAY_GROUP")->AsString()), "OFFICE");
+  ASSERT_TRUE(CopyWeeklySetup(&tables.employee, &tables.groupSetup, &tables.employeeSetup, "2003", "200301"));
+  BuildEmployeeCalendar("2003", &tables.employee, false, &tables.holidays, "F", "200301", false, &tables.periods,
+                        &tables.calendar, &tables.employeeSetup);
+  const CalendarTables::Days days = tables.CalendarOf("SGPS001");
+  ASSERT_EQ(days.codes.size(), 365u);
+  EXPECT_EQ(days.first, "2003-01-01");
+  EXPECT_EQ(days.last, "2003-12-31");
+  EXPECT_EQ(std::count(days.codes.begin(), days.codes.end(), 'W'), 261);
+  EXPECT_EQ(std::count(days.codes.begin(), days.codes.end(), 'H'), 26);
+  EXPECT_EQ(std::count(days.codes.begin(), days.codes.end(), 'O'), 78);
+  // Wednesday 1 to Sunday 12 January; Saturday 20 and Sunday 21 December (week 1), Monday 29 to
+  // Wednesday 31 December.
+  EXPECT_EQ(days.codes.substr(0, 12), "WWWHO" "WWWWWOO");
+  EXPECT_EQ(days.codes.substr(353), "HO" "WWWWWOO" "WWW");
   EXPECT_TRUE(messages.empty());
 }
 
