@@ -117,18 +117,42 @@ struct Rewriter {
       out.tables.push_back(ref);
       if (out.tables.size() > 10) SqlError(sql, t.position, "More than 10 tables in one statement");
       // Joins: ", table" or "[INNER|LEFT [OUTER]|CROSS] JOIN table ON ...".
+      if (i < N() && (Is(T(i), "ON") || Is(T(i), "USING"))) i = JoinConditionEnd(i + 1);
       if (i < N() && IsSym(T(i), ",")) {
         ++i;
         continue;
       }
-      std::size_t j = i;
-      while (j < N() && (Is(T(j), "INNER") || Is(T(j), "LEFT") || Is(T(j), "OUTER") || Is(T(j), "CROSS"))) ++j;
-      if (j < N() && Is(T(j), "JOIN")) {
-        i = j + 1;
+      if (std::size_t next = JoinOperatorEnd(i)) {
+        i = next;
         continue;
       }
       return i;
     }
+  }
+
+  // At i a join operator ("[INNER|LEFT [OUTER]|CROSS] JOIN"): the index after it, else 0. A
+  // function such as LEFT(...) is no operator, as no JOIN follows its name.
+  std::size_t JoinOperatorEnd(std::size_t i) const {
+    std::size_t j = i;
+    while (j < N() && (Is(T(j), "INNER") || Is(T(j), "LEFT") || Is(T(j), "OUTER") || Is(T(j), "CROSS"))) ++j;
+    return j < N() && Is(T(j), "JOIN") ? j + 1 : 0;
+  }
+
+  // The end of a join condition starting at i: the next join operator, table comma or clause at
+  // the condition's own level, so a chain of joins goes on to its next table.
+  std::size_t JoinConditionEnd(std::size_t i) const {
+    int depth = 0;
+    for (; i < N(); ++i) {
+      const SqlToken& t = T(i);
+      if (IsSym(t, "(")) ++depth;
+      if (IsSym(t, ")") && --depth < 0) break;
+      if (depth > 0) continue;
+      if (IsSym(t, ",") || IsSym(t, ";") || JoinOperatorEnd(i)) break;
+      if (Is(t, "WHERE") || Is(t, "GROUP") || Is(t, "ORDER") || Is(t, "HAVING") || Is(t, "UNION") ||
+          Is(t, "EXCEPT") || Is(t, "INTERSECT") || Is(t, "LIMIT"))
+        break;
+    }
+    return i;
   }
 
   const SqlTableRef* TableByAlias(const std::string& alias) const {

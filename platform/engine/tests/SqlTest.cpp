@@ -403,6 +403,33 @@ TEST_F(SqlTest, MorePayrollStatementsGiveTheirRows) {
   for (const Case& c : cases) EXPECT_EQ(Rows(Query(c.sql, c.params)), c.rows) << c.sql;
 }
 
+// A FROM clause goes on past a join's condition to the next table, whatever the condition holds:
+// parentheses, quoted names, literals that read like join words.
+TEST_F(SqlTest, JoinsInARowEachBringTheirTable) {
+  struct Case {
+    const char* sql;
+    std::vector<std::string> rows;
+  };
+  const Case cases[] = {
+      {"SELECT e.EMP_NAME, m.EMPLOYER_AMOUNT, g.GLCODE FROM Employee e INNER JOIN MEDICAL m ON m.EMPCODE = e.EMP_NO"
+       " INNER JOIN GLCOST g ON g.EMPCODE = e.EMP_NO AND g.DEBIT_CREDIT = 'D' ORDER BY m.EMPLOYER_AMOUNT",
+       {"Beta|7.50|G100", "Alpha|12.50|G100", "Alpha|99.00|G100"}},
+      {"SELECT e.EMP_NAME, m.EMPLOYER_AMOUNT, h.NETT_WAGE FROM Employee e"
+       " LEFT OUTER JOIN MEDICAL m ON (m.EMPCODE = e.EMP_NO AND (m.CLAIM_APPROVED = TRUE))"
+       " LEFT OUTER JOIN P_HTRX h ON h.EMPCODE = e.EMP_NO AND h.PERIOD = '200302' ORDER BY e.EMP_NAME",
+       {"Alpha|12.50|", "Beta|7.50|5.00"}},
+      {"SELECT e.EMP_NAME, g.GLCODE, h.PERIOD FROM Employee e JOIN GLCOST g ON g.EMPCODE = e.EMP_NO AND g.\"DESC\" IS NULL"
+       " AND g.USERID <> 'x LEFT JOIN y ON (' LEFT JOIN P_HTRX h ON h.EMPCODE = g.EMPCODE AND h.CYCLE = 'E'"
+       " WHERE g.AMOUNT < 0 ORDER BY 1",
+       {"Alpha|G200|", "Beta|G300|200302"}},
+      {"SELECT e.EMP_NAME, m.EMPLOYER_AMOUNT, h.NETT_WAGE FROM Employee e JOIN MEDICAL m ON m.EMPCODE = e.EMP_NO,"
+       " P_HTRX h WHERE h.EMPCODE = e.EMP_NO AND h.PERIOD = '200302'",
+       {"Beta|7.50|5.00"}},
+      {"SELECT COUNT(*) AS N FROM MEDICAL m CROSS JOIN Employee e INNER JOIN P_HTRX h ON h.EMPCODE = e.EMP_NO", {"12"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Rows(Query(c.sql)), c.rows) << c.sql;
+}
+
 // Describing a query gives the columns running it gives (names, types, lengths) and no row; a
 // statement that returns no rows is neither described nor run.
 TEST_F(SqlTest, DescribingAQueryGivesTheColumnsOfItsRunWithoutReadingARow) {

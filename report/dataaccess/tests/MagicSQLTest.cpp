@@ -15,6 +15,9 @@
 #include "report/dataaccess/ADSSession.h"
 #include "report/dataaccess/MagicSQL.h"
 #include "report/dataaccess/tests/AdsShop.h"
+#include "report/engine/DBPipeline.h"
+#include "report/engine/DataPipelineList.h"
+#include "report/engine/MasterFieldLink.h"
 #include "report/foundation/ReportErrors.h"
 
 namespace magicsqltest {
@@ -209,6 +212,75 @@ TEST_F(MagicSQL, MasterAndDetailRowsWalkTogetherByTheMagicLinks) {
   EXPECT_EQ(masters.size(), 6u);  // customers without orders walk no detail rows
 }
 
+// The report's own walk: the master query and the rewritten detail query each through a dataset
+// pipeline, the detail following its master by master field links made from the magic links.
+TEST_F(MagicSQL, DetailPipelineLinkedByTheMagicLinksPrintsEachMastersOwnOrders) {
+  BuildPair();
+  Where(master, "CustNo", dacoLessThan, "4");
+  for (int i = 0; i < master.AvailableOrderByFieldCount(); ++i)
+    if (master.AvailableOrderByFields(i)->FieldName() == "CustNo") master.AddOrderByField(i);
+  for (int i = 0; i < detail.AvailableOrderByFieldCount(); ++i)
+    if (detail.AvailableOrderByFields(i)->FieldName() == "OrderNo") detail.AddOrderByField(i);
+  String masterText, detailText;
+  TStringList* lines = master.SQLText();
+  for (int i = 0; i < lines->Count(); ++i) masterText += (*lines)[i] + "\n";
+  for (const String& line : DataSetSQL(detail)) detailText += line + "\n";
+  ASSERT_NE(detailText.find("customer"), String::npos) << detailText;  // the master's criterion joined in
+
+  std::unique_ptr<TAdsConnection> connection = AdsShop::Instance().Connect();
+  TAdsQuery masterQuery(nullptr), detailQuery(nullptr);
+  masterQuery.SetAdsConnection(connection.get());
+  detailQuery.SetAdsConnection(connection.get());
+  masterQuery.SQL()->SetText(masterText);
+  detailQuery.SQL()->SetText(detailText);
+  TDataSource masterSource(nullptr), detailSource(nullptr);
+  masterSource.SetDataSet(&masterQuery);
+  detailSource.SetDataSet(&detailQuery);
+  TppDBPipeline masterPipeline(nullptr), detailPipeline(nullptr);
+  masterPipeline.SetName("plCustomers");
+  detailPipeline.SetName("plOrders");
+  masterPipeline.SetDataSource(&masterSource);
+  detailPipeline.SetDataSource(&detailSource);
+  detailPipeline.SetMasterDataPipeline(&masterPipeline);
+  ASSERT_GE(detail.MagicLinkCount(), 1);
+  for (int i = 0; i < detail.MagicLinkCount(); ++i) {
+    String masterColumn, detailColumn;
+    bool ascending = false;
+    ASSERT_TRUE(detail.GetLinkFieldNames(i, masterColumn, detailColumn, ascending));
+    auto* link = new TppMasterFieldLink(nullptr);
+    link->SetMasterFieldName(masterColumn);
+    link->SetDetailFieldName(detailColumn);
+    link->SetParent(&detailPipeline);  // the detail pipeline owns its links
+  }
+
+  // Worked out from the shop's rows: customers 1-3, orders 10 and 11 of 1 and 12 of 2.
+  for (const bool skip : {false, true}) {
+    detailPipeline.SetSkipWhenNoRecords(skip);
+    TppDataPipelineList list;
+    list.AddPipeline(&masterPipeline);
+    list.AddPipeline(&detailPipeline);
+    masterPipeline.Open();
+    detailPipeline.Open();
+    for (int i = 0; i < list.Count(); ++i) list.GetPipeline(i)->PrepareTraversal(&list);
+    String walk;
+    masterPipeline.RemoveStateFlags(ppdaAllStates);
+    masterPipeline.First();
+    while (!masterPipeline.GetEOF()) {
+      walk += (walk.empty() ? "" : "|") + masterPipeline.GetFieldAsString("CustNo") + ":";
+      String orders;
+      while (!detailPipeline.GetEOF()) {
+        orders += (orders.empty() ? "" : ",") + detailPipeline.GetFieldAsString("OrderNo");
+        detailPipeline.Next();
+      }
+      walk += orders;
+      masterPipeline.Next();
+    }
+    EXPECT_EQ(walk, skip ? "1:10,11|2:12" : "1:10,11|2:12|3:") << "skip " << skip;
+    masterPipeline.Close();
+    detailPipeline.Close();
+  }
+}
+
 TEST_F(MagicSQL, AMastersOwnOrderComesFirstUnderItsOwnColumnName) {
   BuildPair();
   // The master's Company carries a column alias of its own in the master's select list.
@@ -233,10 +305,14 @@ TEST_F(MagicSQL, AChainOfThreeGivesTheRowsOfTheThreeTableJoin) {
   Select(items, "Qty");
   items.SetMasterSQL(&detail);
   items.CreateLink(detail.SelectFields(0), orderNo);
-  // The engine runs a chain of two SQL-92 joins as no table (noted for the engine); the SQL-89
-  // list joins the same tables.
-  for (TdaSQL* sql : {&master, &detail, &items}) sql->SetSQLType(sqSQL1);
-  EXPECT_EQ(Rows(DataSetSQL(items)),
+  // In the SQL-92 grammar: the text chains two joins, and the engine runs the chain.
+  const Lines text = DataSetSQL(items);
+  String joined;
+  for (const String& line : text) joined += line + "\n";
+  EXPECT_EQ(std::count_if(text.begin(), text.end(), [](const String& line) { return line.find("INNER JOIN") != String::npos; }),
+            2)
+      << joined;
+  EXPECT_EQ(Rows(text),
             Rows("SELECT c.CustNo, o.OrderNo, o.CustNo, i.OrderNo, i.Qty FROM customer c, orders o, items i"
                  " WHERE o.CustNo = c.CustNo AND i.OrderNo = o.OrderNo AND c.CustNo < 3 ORDER BY o.CustNo, i.OrderNo"));
 }
