@@ -609,8 +609,10 @@ Integer TAdsDataSet::GetCursorRecNo() {
     Check(AdsGetRecordNum(cursor_, ADS_IGNOREFILTERS, &number));
     return static_cast<Integer>(number);
   }
+  // The key position is a share of the rows the cursor shows (inside its scope and filter), so
+  // those rows are what it is multiplied by: the number is then the row's place in index order.
   UNSIGNED32 count = 0;
-  Check(AdsGetRecordCount(cursor_, ADS_IGNOREFILTERS, &count));
+  Check(AdsGetRecordCount(indexHandle_, ADS_RESPECTFILTERS, &count));
   double position = 0;
   UNSIGNED32 result = AdsGetRelKeyPos(indexHandle_, &position);
   if (result == AE_NO_POSITION) position = 0;
@@ -631,7 +633,7 @@ void TAdsDataSet::DoSetRecNo(Integer value) {
   DoBeforeScroll();
   if (indexKind_ != 0) {
     UNSIGNED32 count = 0;
-    Check(AdsGetRecordCount(cursor_, ADS_IGNOREFILTERS, &count));
+    Check(AdsGetRecordCount(indexHandle_, ADS_RESPECTFILTERS, &count));
     double position = count == 0 ? 0.0 : std::min(1.0, static_cast<double>(value) / count);
     Check(AdsSetRelKeyPos(indexHandle_, position));
   } else if (Filtered()) {
