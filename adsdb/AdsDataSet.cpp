@@ -710,7 +710,7 @@ TRecordBuffer TAdsDataSet::GetActiveRecBuf() const {
     case dsNewValue: return ActiveBuffer();
     case dsCalcFields: return CalcBuffer();
     case dsFilter: return locateBuffer_ ? locateBuffer_ : FilterBuffer();
-    case dsSetKey: return const_cast<Byte*>(keyBuffers_[static_cast<size_t>(currentKey_)].image.data());
+    case dsSetKey: return const_cast<Byte*>(keys_.Edited().image.data());
     case dsOldValue: return oldValues_.empty() ? nullptr : const_cast<Byte*>(oldValues_.data());
     default: return nullptr;
   }
@@ -781,7 +781,7 @@ void TAdsDataSet::SetFieldData(TField* field, const void* buffer) {
       UNSIGNED16 given = 1;
       if (def.FieldType == ADS_STRING)
         given = static_cast<UNSIGNED16>(buffer ? strnlen(static_cast<const char*>(buffer), def.Length) : 0);
-      keyBuffers_[static_cast<size_t>(currentKey_)].given[static_cast<size_t>(field->FieldNo() - 1)] = given;
+      keys_.Edited().given[static_cast<size_t>(field->FieldNo() - 1)] = given;
     }
   }
   if (state != dsCalcFields && state != dsFilter && state != dsNewValue) DataEvent(deFieldChange, field);
