@@ -609,8 +609,10 @@ Integer TAdsDataSet::GetCursorRecNo() {
     Check(AdsGetRecordNum(cursor_, ADS_IGNOREFILTERS, &number));
     return static_cast<Integer>(number);
   }
+  // The key position is a share of the rows the cursor shows (inside its scope and filter), so
+  // those rows are what it is multiplied by: the number is then the row's place in index order.
   UNSIGNED32 count = 0;
-  Check(AdsGetRecordCount(cursor_, ADS_IGNOREFILTERS, &count));
+  Check(AdsGetRecordCount(indexHandle_, ADS_RESPECTFILTERS, &count));
   double position = 0;
   UNSIGNED32 result = AdsGetRelKeyPos(indexHandle_, &position);
   if (result == AE_NO_POSITION) position = 0;
@@ -631,7 +633,7 @@ void TAdsDataSet::DoSetRecNo(Integer value) {
   DoBeforeScroll();
   if (indexKind_ != 0) {
     UNSIGNED32 count = 0;
-    Check(AdsGetRecordCount(cursor_, ADS_IGNOREFILTERS, &count));
+    Check(AdsGetRecordCount(indexHandle_, ADS_RESPECTFILTERS, &count));
     double position = count == 0 ? 0.0 : std::min(1.0, static_cast<double>(value) / count);
     Check(AdsSetRelKeyPos(indexHandle_, position));
   } else if (Filtered()) {
@@ -708,7 +710,7 @@ TRecordBuffer TAdsDataSet::GetActiveRecBuf() const {
     case dsNewValue: return ActiveBuffer();
     case dsCalcFields: return CalcBuffer();
     case dsFilter: return locateBuffer_ ? locateBuffer_ : FilterBuffer();
-    case dsSetKey: return const_cast<Byte*>(keyBuffers_[static_cast<size_t>(currentKey_)].image.data());
+    case dsSetKey: return const_cast<Byte*>(keys_.Edited().image.data());
     case dsOldValue: return oldValues_.empty() ? nullptr : const_cast<Byte*>(oldValues_.data());
     default: return nullptr;
   }
@@ -779,7 +781,7 @@ void TAdsDataSet::SetFieldData(TField* field, const void* buffer) {
       UNSIGNED16 given = 1;
       if (def.FieldType == ADS_STRING)
         given = static_cast<UNSIGNED16>(buffer ? strnlen(static_cast<const char*>(buffer), def.Length) : 0);
-      keyBuffers_[static_cast<size_t>(currentKey_)].given[static_cast<size_t>(field->FieldNo() - 1)] = given;
+      keys_.Edited().given[static_cast<size_t>(field->FieldNo() - 1)] = given;
     }
   }
   if (state != dsCalcFields && state != dsFilter && state != dsNewValue) DataEvent(deFieldChange, field);

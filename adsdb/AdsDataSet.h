@@ -13,6 +13,7 @@
 #include "platform/data/DataLink.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/IndexDefs.h"
+#include "platform/dbtables/KeyBuffers.h"
 #include "platform/engine/Ace.h"
 #include "platform/runtime/Variant.h"
 
@@ -326,16 +327,9 @@ class TAdsDataSet : public TDataSet {
   void SetTableTypeFromAlias(char letter);
   bool BoundToConnection() const;
 
-  // Key buffers: a record image in which key values are set through the fields, with per
-  // field the number of characters given (or KeyFieldNotGiven).
-  enum KeyIndex { kiLookup, kiRangeStart, kiRangeEnd, kiCurRangeStart, kiCurRangeEnd, kiSave, KeyBufferCount };
-  struct KeyBuffer {
-    bool modified = false;
-    Integer fieldCount = 0;
-    std::vector<Byte> image;
-    std::vector<UNSIGNED16> given;
-    bool operator==(const KeyBuffer&) const = default;
-  };
+  using enum TKeyBuffers::Index;
+  using KeyIndex = TKeyBuffers::Index;
+  using KeyBuffer = TKeyBuffer;
   void InitKeyBuffer(KeyBuffer& buffer);
   void SetKeyBuffer(KeyIndex index, bool clear);
   void SetKeyFields(KeyIndex index, const std::vector<Variant>& values);
@@ -362,8 +356,7 @@ class TAdsDataSet : public TDataSet {
   String IndexFilePath(const String& name);
   std::unique_ptr<TIndexDefs> indexDefs_;
   std::unique_ptr<TAdsIndexFiles> indexFiles_;
-  std::vector<KeyBuffer> keyBuffers_;
-  KeyIndex currentKey_ = kiLookup;
+  TKeyBuffers keys_;
   TRecordBuffer locateBuffer_ = nullptr;
   UNSIGNED32 preEditRecord_ = 0;
   String scopeBegin_;

@@ -84,40 +84,34 @@ bool TAdsDataSet::GetIsIndexField(TField* field) const {
 // Key buffers ---------------------------------------------------------------------------------
 
 void TAdsDataSet::AllocKeyBuffers() {
-  keyBuffers_.assign(KeyBufferCount, KeyBuffer());
-  for (KeyBuffer& buffer : keyBuffers_) InitKeyBuffer(buffer);
-  currentKey_ = kiLookup;
+  keys_.Allocate([this](TKeyBuffer& buffer) { InitKeyBuffer(buffer); });
 }
 
-void TAdsDataSet::FreeKeyBuffers() { keyBuffers_.clear(); }
+void TAdsDataSet::FreeKeyBuffers() { keys_.Free(); }
 
 void TAdsDataSet::InitKeyBuffer(KeyBuffer& buffer) {
-  buffer.modified = false;
-  buffer.fieldCount = 0;
-  buffer.image.assign(static_cast<size_t>(engineRecordSize_), 0);
-  buffer.given.assign(static_cast<size_t>(aceFieldDefs_.Count()), KeyFieldNotGiven);
-  Check(AdsGetNullRecord(cursor_, buffer.image.data(), static_cast<UNSIGNED32>(buffer.image.size())));
+  Check(TKeyBuffers::Clear(buffer, cursor_, engineRecordSize_, aceFieldDefs_.Count()));
 }
 
 void TAdsDataSet::SetKeyFields(KeyIndex index, const std::vector<Variant>& values) {
   std::vector<String> names = SplitFieldList(GetIndexFieldList());
   if (names.empty()) RaiseAdsError(this, "No parseable expressions in setting key fields");
   if (names.size() < values.size()) RaiseAdsError(this, "Too many values given for current index");
-  KeyBuffer& buffer = keyBuffers_[index];
+  KeyBuffer& buffer = keys_[index];
   TDataSetState saved = SetTempState(dsSetKey);
-  KeyIndex savedKey = currentKey_;
+  KeyIndex savedKey = keys_.Current();
   try {
-    currentKey_ = index;
+    keys_.SetCurrent(index);
     InitKeyBuffer(buffer);
     for (size_t i = values.size(); i-- > 0;) FieldByName(names[i])->SetValue(values[i]);
     buffer.fieldCount = static_cast<Integer>(values.size());
     buffer.modified = true;
   } catch (...) {
-    currentKey_ = savedKey;
+    keys_.SetCurrent(savedKey);
     RestoreState(saved);
     throw;
   }
-  currentKey_ = savedKey;
+  keys_.SetCurrent(savedKey);
   RestoreState(saved);
 }
 
@@ -136,7 +130,7 @@ bool TAdsDataSet::FindKey(const std::vector<Variant>& keyValues) {
   bool atEnd = Eof(), atStart = Bof(), empty = IsEmpty();
   UNSIGNED32 previous = empty ? 0 : BufferRecordNumber(ActiveBuffer());
   CursorPosChanged();
-  std::vector<Byte> key = BuildKey(keyBuffers_[kiLookup], false);
+  std::vector<Byte> key = BuildKey(keys_[kiLookup], false);
   UNSIGNED16 found = 0;
   Check(AdsSeek(indexHandle_, key.data(), static_cast<UNSIGNED16>(key.size()), ADS_RAWKEY, ADS_HARDSEEK, &found));
   if (found) {
@@ -162,7 +156,7 @@ void TAdsDataSet::FindNearest(const std::vector<Variant>& keyValues) {
   SetKeyFields(kiLookup, keyValues);
   DoBeforeScroll();
   CursorPosChanged();
-  std::vector<Byte> key = BuildKey(keyBuffers_[kiLookup], true);
+  std::vector<Byte> key = BuildKey(keys_[kiLookup], true);
   UNSIGNED16 found = 0;
   Check(AdsSeek(indexHandle_, key.data(), static_cast<UNSIGNED16>(key.size()), ADS_RAWKEY, ADS_SOFTSEEK, &found));
   Resync(rmCenter);
@@ -186,12 +180,7 @@ void TAdsDataSet::EditRangeEnd() { SetKeyBuffer(kiRangeEnd, false); }
 void TAdsDataSet::SetKeyBuffer(KeyIndex index, bool clear) {
   CheckBrowseMode();
   if (indexHandle_ == cursor_ || indexHandle_ == AdsNoHandle) RaiseAdsError(this, "Index is not set.");
-  KeyBuffer& buffer = keyBuffers_[index];
-  // A buffer never filled has no image yet: it starts cleared either way.
-  if (buffer.image.empty()) InitKeyBuffer(buffer);
-  keyBuffers_[kiSave] = buffer;
-  if (clear) InitKeyBuffer(buffer);
-  currentKey_ = index;
+  KeyBuffer& buffer = keys_.BeginEdit(index, clear, [this](TKeyBuffer& b) { InitKeyBuffer(b); });
   SetState(dsSetKey);
   SetModified(buffer.modified);
   DataEvent(deDataSetChange, nullptr);
@@ -210,12 +199,7 @@ void TAdsDataSet::Post() {
     return;
   }
   UpdateRecord();
-  KeyBuffer& buffer = keyBuffers_[currentKey_];
-  buffer.modified = Modified();
-  Integer given = 0;
-  for (UNSIGNED16 g : buffer.given) given += g != KeyFieldNotGiven ? 1 : 0;
-  buffer.fieldCount = given;
-  currentKey_ = kiLookup;
+  keys_.PostEdit(Modified());
   SetState(dsBrowse);
   DataEvent(deDataSetChange, nullptr);
 }
@@ -225,8 +209,7 @@ void TAdsDataSet::Cancel() {
     TDataSet::Cancel();
     return;
   }
-  keyBuffers_[currentKey_] = keyBuffers_[kiSave];
-  currentKey_ = kiLookup;
+  keys_.CancelEdit();
   SetState(dsBrowse);
   DataEvent(deDataSetChange, nullptr);
 }
@@ -238,18 +221,18 @@ void TAdsDataSet::ApplyRange() {
 
 bool TAdsDataSet::SetCursorRange() {
   if (scoped_) RaiseAdsError(this, "Cannot set range on table when there is an active scope.");
-  if (keyBuffers_[kiRangeStart] == keyBuffers_[kiCurRangeStart] &&
-      keyBuffers_[kiRangeEnd] == keyBuffers_[kiCurRangeEnd])
+  if (keys_[kiRangeStart] == keys_[kiCurRangeStart] &&
+      keys_[kiRangeEnd] == keys_[kiCurRangeEnd])
     return false;
-  if (keyBuffers_[kiRangeStart].modified) {
-    std::vector<Byte> key = BuildKey(keyBuffers_[kiRangeStart], false);
+  if (keys_[kiRangeStart].modified) {
+    std::vector<Byte> key = BuildKey(keys_[kiRangeStart], false);
     Check(AdsSetScope(indexHandle_, ADS_TOP, key.data(), static_cast<UNSIGNED16>(key.size()), ADS_RAWKEY));
-    keyBuffers_[kiCurRangeStart] = keyBuffers_[kiRangeStart];
+    keys_[kiCurRangeStart] = keys_[kiRangeStart];
   }
-  if (keyBuffers_[kiRangeEnd].modified) {
-    std::vector<Byte> key = BuildKey(keyBuffers_[kiRangeEnd], false);
+  if (keys_[kiRangeEnd].modified) {
+    std::vector<Byte> key = BuildKey(keys_[kiRangeEnd], false);
     Check(AdsSetScope(indexHandle_, ADS_BOTTOM, key.data(), static_cast<UNSIGNED16>(key.size()), ADS_RAWKEY));
-    keyBuffers_[kiCurRangeEnd] = keyBuffers_[kiRangeEnd];
+    keys_[kiCurRangeEnd] = keys_[kiRangeEnd];
   }
   return true;
 }
@@ -262,18 +245,18 @@ void TAdsDataSet::CancelRange() {
 
 bool TAdsDataSet::ResetCursorRange() {
   if (scoped_) return true;
-  if (keyBuffers_.empty()) return false;
-  if (!keyBuffers_[kiCurRangeStart].modified && !keyBuffers_[kiCurRangeEnd].modified) return false;
+  if (!keys_.Allocated()) return false;
+  if (!keys_[kiCurRangeStart].modified && !keys_[kiCurRangeEnd].modified) return false;
   Check(AdsClearAllScopes(cursor_));
   UNSIGNED16 atEnd = 0, atStart = 0;
   Check(AdsAtEOF(cursor_, &atEnd));
   Check(AdsAtBOF(cursor_, &atStart));
   if (atEnd && atStart) Check(AdsGotoTop(indexHandle_));
-  InitKeyBuffer(keyBuffers_[kiCurRangeStart]);
-  InitKeyBuffer(keyBuffers_[kiCurRangeEnd]);
+  InitKeyBuffer(keys_[kiCurRangeStart]);
+  InitKeyBuffer(keys_[kiCurRangeEnd]);
   // The range being asked for goes too, so the same range may be set again later.
-  InitKeyBuffer(keyBuffers_[kiRangeStart]);
-  InitKeyBuffer(keyBuffers_[kiRangeEnd]);
+  InitKeyBuffer(keys_[kiRangeStart]);
+  InitKeyBuffer(keys_[kiRangeEnd]);
   return true;
 }
 
@@ -414,11 +397,11 @@ void TAdsDataSet::ApplyMasterRange() {
 
 void TAdsDataSet::SetMasterKeys() {
   const std::vector<TField*>& masters = masterLink_->Fields();
-  KeyBuffer& start = keyBuffers_[kiRangeStart];
+  KeyBuffer& start = keys_[kiRangeStart];
   TDataSetState saved = SetTempState(dsSetKey);
-  KeyIndex savedKey = currentKey_;
+  KeyIndex savedKey = keys_.Current();
   try {
-    currentKey_ = kiRangeStart;
+    keys_.SetCurrent(kiRangeStart);
     InitKeyBuffer(start);
     start.modified = true;
     for (size_t i = 0; i < masters.size(); ++i) {
@@ -428,11 +411,11 @@ void TAdsDataSet::SetMasterKeys() {
     }
     start.fieldCount = static_cast<Integer>(masters.size());
   } catch (...) {
-    currentKey_ = savedKey;
+    keys_.SetCurrent(savedKey);
     RestoreState(saved);
     throw;
   }
-  currentKey_ = savedKey;
+  keys_.SetCurrent(savedKey);
   RestoreState(saved);
-  keyBuffers_[kiRangeEnd] = start;
+  keys_[kiRangeEnd] = start;
 }

@@ -122,6 +122,10 @@ void TFormBatch::FormCreate(TObject*) {
   TAdsTable* table = Parameters();
   wwDataSource1->SetDataSet(table);
   table->Close();
+  // The grid's scroll thumb stands at the row's record number and spans the record count: both
+  // count the company's rows in key order, not the whole file's rows in the order they were added.
+  table->SetSequenced(true);
+  table->AdsTableOptions()->SetAdsScopeOptions(RESPECT_SCOPES_WHEN_COUNTING);
   table->Open();
   // The dialog's company code is the data module's whenever that has one; restricting to it
   // keeps the dialog's own look-ups on the same rows after the form has closed.

@@ -29,6 +29,14 @@
 
 namespace {
 
+// A cell's name: its column's letters, then its row (appended in place, with no temporary for the
+// letters to be put in front of).
+String CellName(const String& column, Integer row) {
+  String name = column;
+  name += IntToStr(row);
+  return name;
+}
+
 using excelform::FieldText;
 using excelform::OpenWhenClosed;
 using excelform::SetStatementLines;
@@ -147,11 +155,11 @@ void TFormGLexcel2::WriteSalaryPaymentSheet(TExcelRun& Run) {
   for (AdsQueryBank->First(); !AdsQueryBank->Eof(); AdsQueryBank->Next(), ++row) {
     const char* const fields[] = {"emp_no", "emp_name", "bank_id", "REFERENCE_NO", "nett_wage"};
     for (int i = 0; i < 5; ++i)
-      TExcelRun::Write(range, String(1, static_cast<char>('A' + i)) + IntToStr(row), FieldText(AdsQueryBank, fields[i]));
+      TExcelRun::Write(range, CellName(String(1, static_cast<char>('A' + i)), row), FieldText(AdsQueryBank, fields[i]));
   }
-  TExcelRun::Write(range, "A" + IntToStr(row), "BANK GIRO");
-  TExcelRun::Write(range, "C" + IntToStr(row), "BANK GIRO");
-  TExcelRun::Write(range, "E" + IntToStr(row), AmountText(bankTotal));
+  TExcelRun::Write(range, CellName("A", row), "BANK GIRO");
+  TExcelRun::Write(range, CellName("C", row), "BANK GIRO");
+  TExcelRun::Write(range, CellName("E", row), AmountText(bankTotal));
   AdsQueryBank->Close();
 }
 
@@ -181,9 +189,9 @@ TOpExcelRange* TFormGLexcel2::WriteAllocationSheet(TExcelRun& Run) {
     const String account = FieldText(AdsQueryGL, "GLCODE");
     if (accountRows.count(account)) continue;
     accountRows[account] = ++row;
-    TExcelRun::Write(range, "A" + IntToStr(row), account);
-    TExcelRun::Write(range, "B" + IntToStr(row), FieldText(AdsQueryGL, "gldesc"));
-    for (const String& column : columns) TExcelRun::Write(range, column + IntToStr(row), "0.00");
+    TExcelRun::Write(range, CellName("A", row), account);
+    TExcelRun::Write(range, CellName("B", row), FieldText(AdsQueryGL, "gldesc"));
+    for (const String& column : columns) TExcelRun::Write(range, CellName(column, row), "0.00");
   }
 
   // Each row's amount added into its cost centre's column; a cost centre without a column
@@ -212,8 +220,8 @@ void TFormGLexcel2::FillContributionSheet(TExcelRun& Run) {
                                session.ExtraClause, "GROUP BY ALLW_DED_CODE", "ORDER BY  ALLW_DED_CODE"});
   Integer row = 2;
   for (; !AdsQueryAW->Eof(); AdsQueryAW->Next(), ++row) {
-    TExcelRun::Write(range, "A" + IntToStr(row), FieldText(AdsQueryAW, "ALLW_DED_CODE"));
-    TExcelRun::Write(range, "B" + IntToStr(row), AmountText(std::fabs(AdsQueryAW->FieldByName("AMOUNT")->AsFloat())));
+    TExcelRun::Write(range, CellName("A", row), FieldText(AdsQueryAW, "ALLW_DED_CODE"));
+    TExcelRun::Write(range, CellName("B", row), AmountText(std::fabs(AdsQueryAW->FieldByName("AMOUNT")->AsFloat())));
   }
   AdsQueryAW->Close();
 
@@ -230,8 +238,8 @@ void TFormGLexcel2::FillContributionSheet(TExcelRun& Run) {
       {"Accrued Nett Pay", sum("NETT_WAGE")},
   };
   for (const auto& [label, amount] : totals) {
-    TExcelRun::Write(range, "A" + IntToStr(row), label);
-    TExcelRun::Write(range, "B" + IntToStr(row), AmountText(amount));
+    TExcelRun::Write(range, CellName("A", row), label);
+    TExcelRun::Write(range, CellName("B", row), AmountText(amount));
     ++row;
   }
   QryCostCtrCost->Close();
@@ -318,11 +326,11 @@ void TFormGLexcel2::FillHeadCountBlock(TOpExcelRange* Range) {
   AdsQueryCLS->Open();
   for (; !AdsQueryCLS->Eof(); AdsQueryCLS->Next(), ++row) {
     const String classification = FieldText(AdsQueryCLS, "CODE");
-    TExcelRun::Write(Range, "A" + IntToStr(row), FieldText(AdsQueryCLS, "DESC"), TCellFont::Bold);
+    TExcelRun::Write(Range, CellName("A", row), FieldText(AdsQueryCLS, "DESC"), TCellFont::Bold);
     for (const auto& [costCentre, column] : columns) {
       String text = "0.00";
       count(classification, costCentre, text);
-      TExcelRun::Write(Range, column + IntToStr(row), text, TCellFont::Bold);
+      TExcelRun::Write(Range, CellName(column, row), text, TCellFont::Bold);
     }
   }
   AdsQueryCLS->Close();
@@ -389,9 +397,9 @@ void TFormGLexcel2::BuildSalarySummary() {
   Integer row = 20;
   for (; !AdsQueryGL->Eof(); AdsQueryGL->Next(), ++row) {
     const String account = FieldText(AdsQueryGL, "GLCODE");
-    TExcelRun::Write(range, "A" + IntToStr(row), FieldText(AdsQueryGL, "DESC"), TCellFont::Bold);
-    TExcelRun::Write(range, "B" + IntToStr(row), "'" + account, TCellFont::Bold);
-    for (const String& column : columns) TExcelRun::Write(range, column + IntToStr(row), "0.00");
+    TExcelRun::Write(range, CellName("A", row), FieldText(AdsQueryGL, "DESC"), TCellFont::Bold);
+    TExcelRun::Write(range, CellName("B", row), "'" + account, TCellFont::Bold);
+    for (const String& column : columns) TExcelRun::Write(range, CellName(column, row), "0.00");
     if (wwTableGLcode->FindKey({Variant(account)})) {
       wwTableGLcode->Edit();
       wwTableGLcode->FieldByName("CELL")->SetAsInteger(row);
@@ -428,9 +436,9 @@ void TFormGLexcel2::BuildSalarySummary() {
 
   // The credit side.
   const Integer heads = last + 4;
-  TExcelRun::Write(range, "A" + IntToStr(heads), "PAYMENT BREAKDOWN", TCellFont::BoldUnderline);
-  TExcelRun::Write(range, "B" + IntToStr(heads), "AMOUNT", TCellFont::BoldUnderline);
-  TExcelRun::Write(range, "C" + IntToStr(heads), "CREDIT ENTRY", TCellFont::BoldUnderline);
+  TExcelRun::Write(range, CellName("A", heads), "PAYMENT BREAKDOWN", TCellFont::BoldUnderline);
+  TExcelRun::Write(range, CellName("B", heads), "AMOUNT", TCellFont::BoldUnderline);
+  TExcelRun::Write(range, CellName("C", heads), "CREDIT ENTRY", TCellFont::BoldUnderline);
   SetStatementLines(AdsQueryGL,
                     {"SELECT AMOUNT, GLCODE, GLDESC, CHAR1 FROM GLCOST", "WHERE DEBIT_CREDIT='C'", "ORDER BY GLCODE, GLDESC"});
   AdsQueryGL->Open();
@@ -442,8 +450,8 @@ void TFormGLexcel2::BuildSalarySummary() {
     TExcelRun::Write(range, "C" + at, FieldText(AdsQueryGL, "GLCODE"), TCellFont::Bold);
   }
   AdsQueryGL->Close();
-  TExcelRun::Write(range, "A" + IntToStr(m), "TOTAL SALARIES & CPF : ", TCellFont::Bold);
-  TExcelRun::Write(range, "B" + IntToStr(m), "=SUM(B$" + IntToStr(last + 5) + ":B$" + IntToStr(m - 1) + ")",
+  TExcelRun::Write(range, CellName("A", m), "TOTAL SALARIES & CPF : ", TCellFont::Bold);
+  TExcelRun::Write(range, CellName("B", m), "=SUM(B$" + IntToStr(last + 5) + ":B$" + IntToStr(m - 1) + ")",
                    TCellFont::Bold, true);
   const String difference = IntToStr(m + 2);
   TExcelRun::Write(range, "A" + difference, "Difference must be zero : ", TCellFont::Bold);

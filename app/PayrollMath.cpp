@@ -32,8 +32,14 @@ String MoneyText(Currency amount) {
   const Int64 units = amount.Units();
   // Whole cents, rounded half away from zero; no amount of 1/10000 units overflows here.
   const Int64 cents = (units < 0 ? -(units - 50) : units + 50) / 100;
-  String whole = std::to_string(cents / 100);
-  for (std::size_t at = whole.size(); at > 3; at -= 3) whole.insert(at - 3, ",");
-  const String fraction = std::to_string(cents % 100 + 100).substr(1);
-  return (units < 0 && cents != 0 ? "-" : "") + whole + "." + fraction;
+  const String whole = std::to_string(cents / 100);
+  String text = units < 0 && cents != 0 ? "-" : "";
+  // The whole part in groups of three from the right, written left to right.
+  for (std::size_t i = 0; i < whole.size(); ++i) {
+    if (i > 0 && (whole.size() - i) % 3 == 0) text += ',';
+    text += whole[i];
+  }
+  text += '.';
+  text += std::to_string(cents % 100 + 100).substr(1);
+  return text;
 }

@@ -120,7 +120,7 @@ String PadLeftWith(const String& text, char fill, Integer n) {
   return result;
 }
 
-String TwoDigitText(Integer n) { return n <= 9 ? "0" + IntToStr(n) : IntToStr(n); }
+String TwoDigitText(Integer n) { return n <= 9 ? String("0").append(IntToStr(n)) : IntToStr(n); }
 
 String HideWageClause(const String& userClass, const String& classClause) {
   if (userClass == "T") return "and Employee.\"hide_wage\" <> 'T'";

@@ -176,6 +176,16 @@ set(KOVAR_X11_TEST_ENVIRONMENT
     "QT_QPA_PLATFORM=xcb;KOVAR_X11=1;DBUS_SESSION_BUS_ADDRESS=disabled:;${KOVAR_TEST_ENVIRONMENT_COMMON}")
 set(KOVAR_XVFB_RUN xvfb-run -a -s "-screen 0 1024x768x24")
 
+# kovar_shared_tested_libraries(<sources variable> <folder>): the folder's other programs (xtests/,
+# benchmarks/) start the same libraries as its test program, so one without a TestedLibraries.cpp
+# of its own shares tests/TestedLibraries.cpp.
+macro(kovar_shared_tested_libraries sources folder)
+  if(${sources} AND NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/TestedLibraries.cpp
+     AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests/TestedLibraries.cpp)
+    list(APPEND ${sources} ${CMAKE_CURRENT_SOURCE_DIR}/tests/TestedLibraries.cpp)
+  endif()
+endmacro()
+
 # kovar_library(<name> [DEPS <libs>...] [PRIVATE_DEPS <libs>...] [SHARDS <n>] [COST <seconds>])
 # One library per folder: every .cpp of the folder (not its tests/, xtests/, benchmarks/ or fuzz/).
 # tests/ builds the offscreen test program; xtests/ a second one, run on a virtual X display.
@@ -220,6 +230,7 @@ function(kovar_library name)
   endif()
   if(KOVAR_TESTS AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/xtests)
     file(GLOB xtest_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/xtests/*.cpp)
+    kovar_shared_tested_libraries(xtest_sources xtests)
     if(xtest_sources)
       add_executable(${name}_xtests ${xtest_sources})
       target_link_libraries(${name}_xtests PRIVATE ${name} real_input GTest::gtest kovar_test_main)
@@ -235,6 +246,7 @@ function(kovar_library name)
   endif()
   if(KOVAR_BENCHMARKS AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/benchmarks)
     file(GLOB bench_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/benchmarks/*.cpp)
+    kovar_shared_tested_libraries(bench_sources benchmarks)
     if(bench_sources)
       add_executable(${name}_bench ${bench_sources})
       target_link_libraries(${name}_bench PRIVATE ${name} benchmark::benchmark kovar_bench_main)

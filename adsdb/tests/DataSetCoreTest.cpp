@@ -2,6 +2,8 @@
 // counts, and opening twice.
 #include "adsdb/tests/AdsFixture.h"
 
+#include <vector>
+
 #include "adsdb/AdsError.h"
 #include "platform/data/Fields.h"
 
@@ -90,6 +92,29 @@ TEST_F(DataSetCore, RecNoThroughAnIndexSetsTheRelativeKeyPosition) {
   table->SetRecNo(5);
   EXPECT_EQ(table->RecNo(), 5);
   EXPECT_EQ(table->FieldByName("CODE")->AsInteger(), 5);
+}
+
+// Inside a range, the number is the row's place among the rows the range shows: CODE 4 .. 8 are
+// five rows, numbered 1 .. 5 in key order whatever the ten rows of the file.
+TEST_F(DataSetCore, RecNoThroughAnIndexCountsTheRowsOfTheRange) {
+  auto table = Table("ROWS");
+  table->SetIndexName("CODE");
+  table->SetSequenced(true);
+  table->Open();
+  table->SetRange({Variant(4)}, {Variant(8)});
+  struct Seen {
+    Integer recNo, code;
+    bool operator==(const Seen&) const = default;
+  };
+  std::vector<Seen> seen;
+  for (table->First(); !table->Eof(); table->Next())
+    seen.push_back({table->RecNo(), table->FieldByName("CODE")->AsInteger()});
+  EXPECT_EQ(seen, (std::vector<Seen>{{1, 4}, {2, 5}, {3, 6}, {4, 7}, {5, 8}}));
+  for (Integer recNo : {5, 2}) {
+    table->SetRecNo(recNo);
+    EXPECT_EQ(table->RecNo(), recNo);
+    EXPECT_EQ(table->FieldByName("CODE")->AsInteger(), recNo + 3);
+  }
 }
 
 TEST_F(DataSetCore, RecNoWithoutAnIndexGoesToTheRecord) {

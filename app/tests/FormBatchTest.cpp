@@ -21,6 +21,7 @@
 #include "platform/gui/Buttons.h"
 #include "platform/gui/Canvas.h"
 #include "platform/gui/Messages.h"
+#include "platform/gui/ScrollBars.h"
 #include "platform/gui/TestKit.h"
 #include "platform/runtime/FormatSettings.h"
 #include "platform/runtime/Variant.h"
@@ -133,6 +134,39 @@ TEST_F(FormBatchTest, ShowsTheCompanysRowsInItsColumnsAndKeepsTheLayoutRowsParam
   EXPECT_EQ(layoutAfterTyping, "GEP");
   EXPECT_EQ(storedLayout, "GEP");
   EXPECT_TRUE(parameterWritableAfter) << "the dialog writes parameters after the form has gone";
+  EXPECT_TRUE(messages.empty());
+}
+
+// GEP's seven rows all fit the grid: the thumb spans 1 .. 7 + visible rows - 1 and stands at the
+// current row's place among them in key order (COSTCTR 1st, CUR 3rd, MEDICAL 7th), so it is at
+// the top on the first row and at the bottom on the last; the whole file's rows count for nothing.
+TEST_F(FormBatchTest, TheScrollThumbFollowsTheRowsPlaceAmongTheCompanysRows) {
+  struct Thumb {
+    String key;
+    Integer position, top, bottom;
+  };
+  std::vector<Thumb> seen;
+  Integer page = 0, max = 0;
+  WithSetupForm(folders->Sample(), [&](TFormBatch& f) {
+    TAdsTable* table = QRJNDia->wwTableBatch;
+    for (const char* key : {"COSTCTR", "CUR", "MEDICAL"}) {
+      ASSERT_TRUE(table->FindKey({Variant(String("GEP")), Variant(String(key))})) << key;
+      TestKit::ProcessMessages();
+      SCROLLINFO info;
+      info.fMask = SIF_ALL;
+      ASSERT_TRUE(GetScrollInfo(f.wwDBGrid1->Handle(), SB_VERT, info));
+      seen.push_back({key, info.nPos, info.nMin, info.nMax - static_cast<Integer>(info.nPage) + 1});
+      page = static_cast<Integer>(info.nPage);
+      max = info.nMax;
+    }
+  });
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_GE(page, 7) << "all seven rows show";
+  EXPECT_EQ(max, 7 + page - 1);
+  const Integer expected[] = {1, 3, 7};
+  for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i].position, expected[i]) << seen[i].key;
+  EXPECT_EQ(seen[0].position, seen[0].top) << "the first row's thumb is at the top";
+  EXPECT_EQ(seen[2].position, seen[2].bottom) << "the last row's thumb is at the bottom";
   EXPECT_TRUE(messages.empty());
 }
 

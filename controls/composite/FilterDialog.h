@@ -294,6 +294,8 @@ class TwwFilterDialog : public TwwCustomDialog {
   String EncodeSQLDate(const String& Text, TFieldType FieldType = ftDate, const String& FieldName = {});
   String EncodeSQLTime(const String& Text, TFieldType FieldType = ftTime, const String& FieldName = {});
   String EncodeSQLDateTime(const String& Text, TFieldType FieldType = ftDateTime, const String& FieldName = {});
+  // A date, time or date-time field's value, encoded by the one of the three its type names.
+  String EncodeSQLDateOrTime(const String& Text, TFieldType FieldType, const String& FieldName);
   // The SQL text as it was before the first rewrite; empty until then.
   TStrings* OriginalSQL() const;
   // The condition lines of the criteria for BuildSQLWhere. False, with the warning's text in
@@ -405,6 +407,14 @@ String JoinValueItemConditions(const String& Value, const String& OpText,
 // Lines with Condition inserted as the WHERE clause (or ANDed to the existing one), keyword by
 // keyword on each line: before the first GROUP, HAVING, UNION, PLAN, ORDER or FOR line, or after
 // the existing WHERE condition, which ends at the next such keyword.
+// The lines of a range condition, local or SQL alike: the lower bound's comparison, " and", the
+// upper bound's, an empty bound left out with its connector; Bound writes one comparison from
+// its operator (">=" or "<=") and the bound's literal.
+std::vector<String> RangeConditionLines(const String& Start, const String& End,
+                                        const std::function<String(const char* Op, const String& Literal)>& Bound);
+// The equality of a date, time or date-time value; the time kinds' lines are indented by three
+// blanks, as the dialog has always written them.
+String DateValueCondition(TFieldType Type, const String& Reference, const String& QuotedValue);
 std::vector<String> InsertSQLWhereLines(const std::vector<String>& Sql, const std::vector<String>& Condition);
 // The typed value as a locale-free number literal; raises EConvertError naming the value when
 // it is none.

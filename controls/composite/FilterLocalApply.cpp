@@ -91,13 +91,8 @@ class FilterTextCriterionWriter {
     if (isText && criterion_.MatchType == fdMatchAny) item = wildcard + item + wildcard;
     if (dialog_.OnEncodeValue) dialog_.OnEncodeValue(type, reference, item);
     if (IsFilterTextNumberType(type)) return reference + "=" + SqlNumberLiteral(type, item);
-    switch (type) {
-      case ftDate: return reference + "=" + QuotedFilterText(dialog_.EncodeSQLDate(item, type, name));
-      case ftTime: return "   " + reference + "=" + QuotedFilterText(dialog_.EncodeSQLTime(item, type, name));
-      case ftDateTime:
-        return "   " + reference + "=" + QuotedFilterText(dialog_.EncodeSQLDateTime(item, type, name));
-      default: break;
-    }
+    if (type == ftDate || type == ftTime || type == ftDateTime)
+      return DateValueCondition(type, reference, QuotedFilterText(dialog_.EncodeSQLDateOrTime(item, type, name)));
     const bool partial = criterion_.MatchType == fdMatchStart || criterion_.MatchType == fdMatchAny;
     if (partial && options.UseLikeOperator) return reference + " like " + QuotedFilterText(item);
     // Without LIKE a Filter text cannot say "anywhere": the record filter has to.
@@ -118,25 +113,14 @@ class FilterTextCriterionWriter {
       if (!maxValue.empty())
         end = QuotedFilterText(ReplaceCharWithText(dialog_.PadRangeValue(field_->Size(), maxValue), '\'', "''"));
     } else if (IsFilterTextDateType(type)) {
-      if (!minValue.empty()) start = QuotedFilterText(EncodeDateOrTime(minValue));
-      if (!maxValue.empty()) end = QuotedFilterText(EncodeDateOrTime(maxValue));
+      if (!minValue.empty()) start = QuotedFilterText(dialog_.EncodeSQLDateOrTime(minValue, type, field_->FieldName()));
+      if (!maxValue.empty()) end = QuotedFilterText(dialog_.EncodeSQLDateOrTime(maxValue, type, field_->FieldName()));
     } else {
       return {};
     }
-    std::vector<String> lines;
-    if (!start.empty()) lines.push_back("(" + reference_ + " >= " + start + ")");
-    if (!end.empty()) {
-      if (!start.empty()) lines.push_back(" and");
-      lines.push_back("(" + reference_ + " <= " + end + ")");
-    }
-    return lines;
-  }
-
-  String EncodeDateOrTime(const String& Text) {
-    const TFieldType type = field_->DataType();
-    if (type == ftDate) return dialog_.EncodeSQLDate(Text, type, field_->FieldName());
-    if (type == ftTime) return dialog_.EncodeSQLTime(Text, type, field_->FieldName());
-    return dialog_.EncodeSQLDateTime(Text, type, field_->FieldName());
+    return RangeConditionLines(start, end, [&](const char* op, const String& literal) {
+      return "(" + reference_ + " " + op + " " + literal + ")";
+    });
   }
 
   TwwFilterDialog& dialog_;

@@ -41,7 +41,12 @@ bool IsSqlNumberValueType(TFieldType Type) {
 bool IsSQLRangeType(TFieldType Type) { return IsSqlNumberValueType(Type) || Type == ftBCD; }
 bool IsSqlLikeAlwaysType(TFieldType Type) { return Type == ftBlob || Type == ftMemo || Type == ftOraBlob; }
 
-String QuotedSqlText(const String& Text) { return "'" + ReplaceCharWithText(Text, '\'', "''") + "'"; }
+String QuotedSqlText(const String& Text) {
+  String quoted = "'";
+  quoted += ReplaceCharWithText(Text, '\'', "''");
+  quoted += '\'';
+  return quoted;
+}
 
 }  // namespace
 
@@ -114,16 +119,9 @@ class SqlCriterionWriter {
     if (isText && criterion_.MatchType == fdMatchAny) item = "%" + item + "%";
     if (dialog_.OnEncodeValue) dialog_.OnEncodeValue(type, field_.FieldName, item);
     if (IsSqlNumberValueType(type)) return reference + "=" + SqlNumberLiteral(type, item);
-    switch (type) {
-      case ftDate:
-        return reference + "=" + QuotedSqlText(dialog_.EncodeSQLDate(item, type, field_.FieldName));
-      case ftTime:
-        return "   " + reference + "=" + QuotedSqlText(dialog_.EncodeSQLTime(item, type, field_.FieldName));
-      case ftDateTime:
-        return "   " + reference + "=" + QuotedSqlText(dialog_.EncodeSQLDateTime(item, type, field_.FieldName));
-      default:
-        break;
-    }
+    if (type == ftDate || type == ftTime || type == ftDateTime)
+      return DateValueCondition(type, reference,
+                                QuotedSqlText(dialog_.EncodeSQLDateOrTime(item, type, field_.FieldName)));
     const bool like = criterion_.MatchType == fdMatchStart || criterion_.MatchType == fdMatchAny ||
                       IsSqlLikeAlwaysType(type);
     return reference + (like ? " like " : "=") + QuotedSqlText(item);
@@ -141,25 +139,14 @@ class SqlCriterionWriter {
       if (!minValue.empty()) start = QuotedSqlText(minValue);
       if (!maxValue.empty()) end = QuotedSqlText(dialog_.PadRangeValue(field_.Size, maxValue));
     } else if (IsSqlDateOrTimeType(type)) {
-      if (!minValue.empty()) start = QuotedSqlText(EncodeDateOrTime(minValue));
-      if (!maxValue.empty()) end = QuotedSqlText(EncodeDateOrTime(maxValue));
+      if (!minValue.empty()) start = QuotedSqlText(dialog_.EncodeSQLDateOrTime(minValue, type, field_.FieldName));
+      if (!maxValue.empty()) end = QuotedSqlText(dialog_.EncodeSQLDateOrTime(maxValue, type, field_.FieldName));
     } else {
       return {};
     }
-    std::vector<String> lines;
-    if (!start.empty()) lines.push_back("   " + reference_ + " >= " + start);
-    if (!end.empty()) {
-      if (!start.empty()) lines.push_back(" and");
-      lines.push_back("   " + reference_ + " <= " + end);
-    }
-    return lines;
-  }
-
-  String EncodeDateOrTime(const String& Text) {
-    const TFieldType type = field_.DataType;
-    if (type == ftDate) return dialog_.EncodeSQLDate(Text, type, field_.FieldName);
-    if (type == ftTime) return dialog_.EncodeSQLTime(Text, type, field_.FieldName);
-    return dialog_.EncodeSQLDateTime(Text, type, field_.FieldName);
+    return RangeConditionLines(start, end, [&](const char* op, const String& literal) {
+      return "   " + reference_ + " " + op + " " + literal;
+    });
   }
 
   TwwFilterDialog& dialog_;
@@ -296,8 +283,9 @@ std::vector<String> InsertSQLWhereLines(const std::vector<String>& Sql, const st
   String head = lines[d].substr(0, static_cast<size_t>(cut) - 1);
   const String tail = lines[d].substr(static_cast<size_t>(cut) - 1);
   String& opened = d == k ? head : lines[k];
-  const size_t afterWhere = static_cast<size_t>(whereEnd) - 1;
-  if (afterWhere < opened.size() && opened[afterWhere] == ' ') opened.insert(afterWhere + 1, "(");
+  // The keyword ends on its line: the place is never past the line's end.
+  const size_t afterWhere = std::min(static_cast<size_t>(whereEnd) - 1, opened.size());
+  if (afterWhere < opened.size() && opened[afterWhere] == ' ') opened.insert(afterWhere + 1, 1, '(');
   else opened.insert(afterWhere, " (");
   TrimTrailingChars(head, WhiteSpaceChars);
   std::vector<String> replacement;

@@ -113,6 +113,27 @@ String TwwFilterDialog::EncodeSQLTime(const String& Text, TFieldType FieldType, 
   return text;
 }
 
+String TwwFilterDialog::EncodeSQLDateOrTime(const String& Text, TFieldType FieldType, const String& FieldName) {
+  if (FieldType == ftDate) return EncodeSQLDate(Text, FieldType, FieldName);
+  if (FieldType == ftTime) return EncodeSQLTime(Text, FieldType, FieldName);
+  return EncodeSQLDateTime(Text, FieldType, FieldName);
+}
+
+std::vector<String> RangeConditionLines(const String& Start, const String& End,
+                                        const std::function<String(const char* Op, const String& Literal)>& Bound) {
+  std::vector<String> lines;
+  if (!Start.empty()) lines.push_back(Bound(">=", Start));
+  if (!End.empty()) {
+    if (!Start.empty()) lines.push_back(" and");
+    lines.push_back(Bound("<=", End));
+  }
+  return lines;
+}
+
+String DateValueCondition(TFieldType Type, const String& Reference, const String& QuotedValue) {
+  return (Type == ftDate ? String() : String("   ")) + Reference + "=" + QuotedValue;
+}
+
 String TwwFilterDialog::EncodeSQLDateTime(const String& Text, TFieldType FieldType, const String& FieldName) {
   if (Text.empty()) return {};
   const TDateTime value = StrToDateTime(Text);

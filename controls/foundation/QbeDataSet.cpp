@@ -27,7 +27,7 @@ String Replaced(const String& line, size_t position, size_t length, const String
 String SubstituteVariables(String line, TStrings* names, TStrings* values) {
   for (Integer i = names->Count() - 1; i >= 0; --i) {
     if (names->Strings(i).empty()) continue;
-    const String wanted = "~" + LowerCase(names->Strings(i));
+    const String wanted = String("~").append(LowerCase(names->Strings(i)));
     const String value = (i < values->Count() ? values->Strings(i) : String()).substr(0, kKeptAfter);
     // Searching on after the value inserted, so a value holding its own "~name" ends.
     size_t from = 0;

@@ -361,10 +361,7 @@ const ClassInfo& Workbooks::Info() {
       kIID,
       {
           ServerObject::NewEnumMember(),
-          {"Count", kDispCount, DISPATCH_PROPERTYGET, {}, ArgType::Variant,
-           [](ServerObject& self, DISPID, Word, const CallArgs&) {
-             return Variant(static_cast<Integer>(Books(self).App().Books().size()));
-           }},
+          ServerObject::CountMember<[](ServerObject& self) { return Books(self).App().Books().size(); }>(kDispCount),
           {"Item", kDispItem, DISPATCH_PROPERTYGET, {P{ArgType::Variant, false}}, ArgType::Variant,
            [](ServerObject& self, DISPID, Word, const CallArgs& args) {
              Application& app = Books(self).App();
@@ -382,8 +379,7 @@ const ClassInfo& Workbooks::Info() {
              } catch (const EVariantError&) {
                throw EServerFailure(DISP_E_TYPEMISMATCH);
              }
-             if (i < 1 || i > static_cast<Integer>(app.Books().size())) throw EServerFailure(DISP_E_BADINDEX);
-             return Obj(app.ViewOf(app.Books()[i - 1].get()));
+             return Obj(app.ViewOf(app.Books()[ServerObject::ItemPlace(i, app.Books().size())].get()));
            }},
           {"Add", kDispAdd, DISPATCH_METHOD, {P{ArgType::Variant, true}}, ArgType::Variant,
            [](ServerObject& self, DISPID, Word, const CallArgs& args) {

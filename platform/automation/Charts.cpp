@@ -99,17 +99,14 @@ const ClassInfo& ChartObjects::Info() {
       kIID,
       {
           ServerObject::NewEnumMember(),
-          {"Count", kDispCount, DISPATCH_PROPERTYGET, {}, ArgType::Variant,
-           [](ServerObject& self, DISPID, Word, const CallArgs&) {
-             return Variant(static_cast<Integer>(Objects(self).Sheet().Model()->charts.size()));
-           }},
+          ServerObject::CountMember<[](ServerObject& self) { return Objects(self).Sheet().Model()->charts.size(); }>(
+              kDispCount),
           {"Item", kDispItem, DISPATCH_PROPERTYGET | DISPATCH_METHOD, {P{ArgType::Integer, false}}, ArgType::Variant,
            [](ServerObject& self, DISPID, Word, const CallArgs& args) {
              Worksheet& sheet = Objects(self).Sheet();
              auto& charts = sheet.Model()->charts;
-             const Integer i = args.Int(0);
-             if (i < 1 || i > static_cast<Integer>(charts.size())) throw EServerFailure(DISP_E_BADINDEX);
-             return ChartVariant(ChartObject::ViewOf(sheet, charts[static_cast<size_t>(i - 1)].get()).Get());
+             ChartModel* chart = charts[ServerObject::ItemPlace(args.Int(0), charts.size())].get();
+             return ChartVariant(ChartObject::ViewOf(sheet, chart).Get());
            }},
           {"Add", kDispAdd, DISPATCH_METHOD,
            {P{ArgType::Double, false}, P{ArgType::Double, false}, P{ArgType::Double, false}, P{ArgType::Double, false}},

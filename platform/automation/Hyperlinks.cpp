@@ -76,18 +76,15 @@ const ClassInfo& Hyperlinks::Info() {
     } catch (const Exception&) {
       throw EServerFailure(DISP_E_TYPEMISMATCH);
     }
-    if (index < 1 || index > static_cast<Integer>(links.size())) throw EServerFailure(DISP_E_BADINDEX);
-    return LinkVariant(Hyperlink::ViewOf(sheet, links[static_cast<size_t>(index - 1)].get()).Get());
+    return LinkVariant(Hyperlink::ViewOf(sheet, links[ServerObject::ItemPlace(index, links.size())].get()).Get());
   };
   static const ClassInfo info{
       "Hyperlinks",
       kIID,
       {
           ServerObject::NewEnumMember(),
-          {"Count", kDispCount, DISPATCH_PROPERTYGET, {}, ArgType::Variant,
-           [](ServerObject& self, DISPID, Word, const CallArgs&) {
-             return Variant(static_cast<Integer>(Links(self).Sheet().Model()->links.size()));
-           }},
+          ServerObject::CountMember<[](ServerObject& self) { return Links(self).Sheet().Model()->links.size(); }>(
+              kDispCount),
           {"_Default", kDispDefault, DISPATCH_PROPERTYGET | DISPATCH_METHOD, {P{ArgType::Variant, false}}, ArgType::Variant,
            item},
           {"Item", kDispItem, DISPATCH_PROPERTYGET | DISPATCH_METHOD, {P{ArgType::Variant, false}}, ArgType::Variant, item},

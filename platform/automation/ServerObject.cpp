@@ -57,6 +57,11 @@ Member ServerObject::NewEnumMember() {
           }};
 }
 
+size_t ServerObject::ItemPlace(Integer index, size_t count) {
+  if (index < 1 || index > static_cast<Integer>(count)) throw EServerFailure(DISP_E_BADINDEX);
+  return static_cast<size_t>(index - 1);
+}
+
 HRESULT ServerObject::TypedResult(const Variant& v, Variant& out) {
   out = v;
   return S_OK;

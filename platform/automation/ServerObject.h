@@ -108,6 +108,17 @@ class ServerObject : public IDispatch {
   // A collection's `_NewEnum` (DISPID_NEWENUM): an enumerator over the items its own Count and
   // Item members give for positions 1 to Count, taken when asked.
   static Member NewEnumMember();
+  // A collection's Count (dispatch id `id`): the number of items `Count(self)` gives.
+  template <auto Count>
+  static Member CountMember(DISPID id) {
+    return {"Count", id, DISPATCH_PROPERTYGET, {}, ArgType::Variant,
+            [](ServerObject& self, DISPID, Word, const CallArgs&) {
+              return Variant(static_cast<Integer>(Count(self)));
+            }};
+  }
+  // The 0-based place of a collection's item at 1-based `index` among `count`; DISP_E_BADINDEX
+  // outside 1 .. count.
+  static size_t ItemPlace(Integer index, size_t count);
 
   // Typed early-bound calls, as the typed interfaces declare them: each runs Call on the member's
   // dispatch id (the same checks, code and trace line) and hands back the result typed.

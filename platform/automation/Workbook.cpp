@@ -56,8 +56,7 @@ SheetModel* SheetByIndex(WorkbookModel& book, const Variant& index) {
   } catch (const EVariantError&) {
     throw EServerFailure(DISP_E_TYPEMISMATCH);
   }
-  if (i < 1 || i > static_cast<Integer>(book.sheets.size())) throw EServerFailure(DISP_E_BADINDEX);
-  return book.sheets[static_cast<size_t>(i - 1)].get();
+  return book.sheets[ServerObject::ItemPlace(i, book.sheets.size())].get();
 }
 
 // The sheet a Before or After argument names: one of this workbook's worksheets.
@@ -212,10 +211,8 @@ const ClassInfo& Worksheets::Info() {
       kIID,
       {
           ServerObject::NewEnumMember(),
-          {"Count", kDispCount, DISPATCH_PROPERTYGET, {}, ArgType::Variant,
-           [](ServerObject& self, DISPID, Word, const CallArgs&) {
-             return Variant(static_cast<Integer>(Sheets(self).Book().Model()->sheets.size()));
-           }},
+          ServerObject::CountMember<[](ServerObject& self) { return Sheets(self).Book().Model()->sheets.size(); }>(
+              kDispCount),
           {"Item", kDispItem, DISPATCH_PROPERTYGET, {P{ArgType::Variant, false}}, ArgType::Variant,
            [](ServerObject& self, DISPID, Word, const CallArgs& args) {
              Workbook& book = Sheets(self).Book();
@@ -341,8 +338,8 @@ const ClassInfo& Worksheet::Info() {
              } catch (const Exception&) {
                throw EServerFailure(DISP_E_TYPEMISMATCH);
              }
-             if (i < 1 || i > static_cast<Integer>(charts.size())) throw EServerFailure(DISP_E_BADINDEX);
-             return Obj(ChartObject::ViewOf(Sheet(self), charts[static_cast<size_t>(i - 1)].get()).Get());
+             ChartModel* chart = charts[ServerObject::ItemPlace(i, charts.size())].get();
+             return Obj(ChartObject::ViewOf(Sheet(self), chart).Get());
            }},
           {"Outline", kDispOutline, kGet, {}, ArgType::Variant,
            [](ServerObject& self, DISPID, Word, const CallArgs&) {

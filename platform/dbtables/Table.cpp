@@ -91,14 +91,12 @@ ADSHANDLE TTable::CreateHandle() {
 
 void TTable::PrepareCursor() {
   ActivateIndex();
-  keyBuffers_.assign(KeyBufferCount, KeyBuffer());
-  for (KeyBuffer& buffer : keyBuffers_) InitKeyBuffer(buffer);
-  currentKey_ = kiLookup;
+  keys_.Allocate([this](TKeyBuffer& buffer) { InitKeyBuffer(buffer); });
   if (masterLink_->Active() && !masterLink_->Fields().empty()) ApplyMasterRange();
 }
 
 void TTable::InternalClose() {
-  keyBuffers_.clear();
+  keys_.Free();
   TDBDataSet::InternalClose();
 }
 

@@ -15,6 +15,7 @@
 #include "platform/data/DataLink.h"
 #include "platform/data/IndexDefs.h"
 #include "platform/dbtables/BDEDataSet.h"
+#include "platform/dbtables/KeyBuffers.h"
 #include "platform/runtime/Variant.h"
 
 // The engine table a name stands for: without a .DB, .DBF or .ADT extension.
@@ -98,13 +99,9 @@ class TTable : public TDBDataSet {
   void KeyFieldWritten(Integer fieldIndex, UNSIGNED16 given) override;
 
  private:
-  enum KeyIndex { kiLookup, kiRangeStart, kiRangeEnd, kiCurRangeStart, kiCurRangeEnd, kiSave, KeyBufferCount };
-  struct KeyBuffer {
-    bool modified = false;
-    std::vector<Byte> image;
-    std::vector<UNSIGNED16> given;
-    bool operator==(const KeyBuffer&) const = default;
-  };
+  using enum TKeyBuffers::Index;
+  using KeyIndex = TKeyBuffers::Index;
+  using KeyBuffer = TKeyBuffer;
   void ActivateIndex();
   void SwitchIndex();
   void SetOrder(const String& name, const String& fields);
@@ -128,7 +125,6 @@ class TTable : public TDBDataSet {
   std::unique_ptr<TIndexDefs> indexDefs_;
   String indexName_;
   String indexFieldNames_;
-  std::vector<KeyBuffer> keyBuffers_;
-  KeyIndex currentKey_ = kiLookup;
+  TKeyBuffers keys_;
   std::unique_ptr<TMasterDataLink> masterLink_;
 };

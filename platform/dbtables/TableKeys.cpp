@@ -8,24 +8,21 @@
 // Key buffers -------------------------------------------------------------------------------------
 
 void TTable::InitKeyBuffer(KeyBuffer& buffer) {
-  buffer.modified = false;
-  buffer.image.assign(static_cast<size_t>(RecordSize()), 0);
-  buffer.given.assign(static_cast<size_t>(EngineFields().Count()), KeyFieldNotGiven);
-  Check(AdsGetNullRecord(Handle(), buffer.image.data(), static_cast<UNSIGNED32>(buffer.image.size())));
+  Check(TKeyBuffers::Clear(buffer, Handle(), RecordSize(), EngineFields().Count()));
 }
 
 TTable::KeyBuffer& TTable::Key(KeyIndex index) {
   // The buffers exist from the cursor's preparation on, before the dataset is active.
-  if (keyBuffers_.empty()) DatabaseError(DBMessages::DataSetClosed, Name());
-  return keyBuffers_[static_cast<size_t>(index)];
+  if (!keys_.Allocated()) DatabaseError(DBMessages::DataSetClosed, Name());
+  return keys_[index];
 }
 
 bool TTable::RangeEndChanged() const {
-  return !keyBuffers_.empty() && keyBuffers_[kiRangeEnd].modified;
+  return keys_.Allocated() && keys_[kiRangeEnd].modified;
 }
 
 bool TTable::RangeStartChanged() const {
-  return !keyBuffers_.empty() && keyBuffers_[kiRangeStart].modified;
+  return keys_.Allocated() && keys_[kiRangeStart].modified;
 }
 
 void TTable::CheckIndexed() const {
@@ -33,21 +30,19 @@ void TTable::CheckIndexed() const {
 }
 
 TRecordBuffer TTable::GetActiveRecBuf() const {
-  if (State() == dsSetKey) return const_cast<Byte*>(keyBuffers_[static_cast<size_t>(currentKey_)].image.data());
+  if (State() == dsSetKey) return const_cast<Byte*>(keys_.Edited().image.data());
   return TDBDataSet::GetActiveRecBuf();
 }
 
 void TTable::KeyFieldWritten(Integer fieldIndex, UNSIGNED16 given) {
-  keyBuffers_[static_cast<size_t>(currentKey_)].given[static_cast<size_t>(fieldIndex)] = given;
+  keys_.Edited().given[static_cast<size_t>(fieldIndex)] = given;
 }
 
 void TTable::EnterKeyState(KeyIndex index, bool clear) {
   CheckBrowseMode();
   CheckIndexed();
-  KeyBuffer& buffer = Key(index);
-  keyBuffers_[kiSave] = buffer;
-  if (clear) InitKeyBuffer(buffer);
-  currentKey_ = index;
+  Key(index);  // raises while the buffers are not there
+  KeyBuffer& buffer = keys_.BeginEdit(index, clear, [this](TKeyBuffer& b) { InitKeyBuffer(b); });
   SetState(dsSetKey);
   SetModified(buffer.modified);
   DataEvent(deDataSetChange, nullptr);
@@ -66,8 +61,7 @@ void TTable::Post() {
     return;
   }
   UpdateRecord();
-  keyBuffers_[currentKey_].modified = Modified();
-  currentKey_ = kiLookup;
+  keys_.PostEdit(Modified());
   SetState(dsBrowse);
   DataEvent(deDataSetChange, nullptr);
 }
@@ -77,8 +71,7 @@ void TTable::Cancel() {
     TDBDataSet::Cancel();
     return;
   }
-  keyBuffers_[currentKey_] = keyBuffers_[kiSave];
-  currentKey_ = kiLookup;
+  keys_.CancelEdit();
   SetState(dsBrowse);
   DataEvent(deDataSetChange, nullptr);
 }
@@ -93,9 +86,9 @@ void TTable::SetKeyFields(KeyIndex index, const std::vector<Variant>& values) {
   KeyBuffer& buffer = Key(index);
   KeyBuffer saved = buffer;
   TDataSetState savedState = SetTempState(dsSetKey);
-  KeyIndex savedKey = currentKey_;
+  KeyIndex savedKey = keys_.Current();
   try {
-    currentKey_ = index;
+    keys_.SetCurrent(index);
     InitKeyBuffer(buffer);
     for (size_t i = 0; i < values.size(); ++i) {
       TField* field = FieldByName(names[i]);
@@ -110,11 +103,11 @@ void TTable::SetKeyFields(KeyIndex index, const std::vector<Variant>& values) {
     buffer.modified = true;
   } catch (...) {
     buffer = saved;
-    currentKey_ = savedKey;
+    keys_.SetCurrent(savedKey);
     RestoreState(savedState);
     throw;
   }
-  currentKey_ = savedKey;
+  keys_.SetCurrent(savedKey);
   RestoreState(savedState);
 }
 
@@ -179,8 +172,8 @@ void TTable::FindNearest(const std::vector<Variant>& keyValues) {
 // Ranges ------------------------------------------------------------------------------------------
 
 bool TTable::SetCursorRange() {
-  KeyBuffer &start = keyBuffers_[kiRangeStart], &end = keyBuffers_[kiRangeEnd];
-  if (start == keyBuffers_[kiCurRangeStart] && end == keyBuffers_[kiCurRangeEnd]) return false;
+  KeyBuffer &start = keys_[kiRangeStart], &end = keys_[kiRangeEnd];
+  if (start == keys_[kiCurRangeStart] && end == keys_[kiCurRangeEnd]) return false;
   Check(AdsClearAllScopes(Handle()));
   if (start.modified) {
     std::vector<Byte> key = BuildKey(start, false);
@@ -190,16 +183,16 @@ bool TTable::SetCursorRange() {
     std::vector<Byte> key = BuildKey(end, false);
     Check(AdsSetScope(OrderHandle(), ADS_BOTTOM, key.data(), static_cast<UNSIGNED16>(key.size()), ADS_RAWKEY));
   }
-  keyBuffers_[kiCurRangeStart] = start;
-  keyBuffers_[kiCurRangeEnd] = end;
+  keys_[kiCurRangeStart] = start;
+  keys_[kiCurRangeEnd] = end;
   return true;
 }
 
 bool TTable::ResetCursorRange() {
-  if (keyBuffers_.empty()) return false;
-  bool had = keyBuffers_[kiCurRangeStart].modified || keyBuffers_[kiCurRangeEnd].modified;
+  if (!keys_.Allocated()) return false;
+  bool had = keys_[kiCurRangeStart].modified || keys_[kiCurRangeEnd].modified;
   if (had) Check(AdsClearAllScopes(Handle()));
-  for (KeyIndex index : {kiCurRangeStart, kiCurRangeEnd, kiRangeStart, kiRangeEnd}) InitKeyBuffer(keyBuffers_[index]);
+  for (KeyIndex index : {kiCurRangeStart, kiCurRangeEnd, kiRangeStart, kiRangeEnd}) InitKeyBuffer(keys_[index]);
   return had;
 }
 
@@ -222,16 +215,16 @@ void TTable::SetRange(const std::vector<Variant>& startValues, const std::vector
   try {
     SetKeyFields(kiRangeEnd, endValues);
   } catch (...) {
-    keyBuffers_[kiRangeStart] = savedStart;
+    keys_[kiRangeStart] = savedStart;
     throw;
   }
   ApplyRange();
 }
 
 void TTable::ResetCurrentRange() {
-  if (keyBuffers_.empty()) return;
-  InitKeyBuffer(keyBuffers_[kiCurRangeStart]);
-  InitKeyBuffer(keyBuffers_[kiCurRangeEnd]);
+  if (!keys_.Allocated()) return;
+  InitKeyBuffer(keys_[kiCurRangeStart]);
+  InitKeyBuffer(keys_[kiCurRangeEnd]);
 }
 
 // Master link -------------------------------------------------------------------------------------

@@ -495,7 +495,10 @@ void MakeFieldNamesUnique(std::vector<FieldDefinition>& fields) {
     auto takenEarlier = [&] {
       return std::any_of(fields.begin(), field, [&](const FieldDefinition& f) { return SameText(f.name, field->name); });
     };
-    for (int suffix = 1; takenEarlier(); ++suffix) field->name += "_" + std::to_string(suffix);
+    for (int suffix = 1; takenEarlier(); ++suffix) {
+      field->name += '_';
+      field->name += std::to_string(suffix);
+    }
   }
 }
 

@@ -186,7 +186,13 @@ IndexDef TableSchema::MakeIndex(const IndexDefinition& d, int number) const {
     if (length == 0) RaiseEngineError(AE_INVALID_ARGUMENT, "Index \"" + d.name + "\": field \"" + f.name + "\" cannot be indexed.");
     index.segments.push_back(field);
     index.keyLength += length;
-    spec += "," + std::to_string(f.type) + "/" + std::to_string(f.length) + "/" + std::to_string(f.decimals);
+    // Appended in place: no temporary string for a literal to be put in front of.
+    spec += ',';
+    spec += std::to_string(f.type);
+    spec += '/';
+    spec += std::to_string(f.length);
+    spec += '/';
+    spec += std::to_string(f.decimals);
     args += ", " + f.column;
   }
   if (index.keyLength > ADS_MAX_KEY_LENGTH)

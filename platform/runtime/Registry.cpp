@@ -286,47 +286,42 @@ bool TRegistry::DeleteValue(const String& name) {
   return deleted;
 }
 
-String TRegistry::ReadString(const String& name) {
+std::optional<String> TRegistry::StoredValue(const String& name) const {
   const String section = OpenSection();
-  const auto stored = ReadStore([&](const detail::IniDocument& document) {
+  return ReadStore([&](const detail::IniDocument& document) {
     const String* value = document.Find(section, name);
     return value ? std::optional<String>(*value) : std::nullopt;
   });
+}
+
+void TRegistry::StoreValue(const String& name, const String& encoded) {
+  CheckWritable(name);
+  const String section = OpenSection();
+  ChangeStore(name, [&](detail::IniDocument& document) {
+    document.Set(section, name, encoded);
+    return true;
+  });
+}
+
+String TRegistry::ReadString(const String& name) {
+  const auto stored = StoredValue(name);
   if (!stored) return String();
   const Decoded decoded = Decode(*stored);
   if (decoded.isInteger) throw ERegistryException("Invalid data type for '" + name + "'");
   return decoded.text;
 }
 
-void TRegistry::WriteString(const String& name, const String& value) {
-  CheckWritable(name);
-  const String section = OpenSection();
-  ChangeStore(name, [&](detail::IniDocument& document) {
-    document.Set(section, name, EncodeString(value));
-    return true;
-  });
-}
+void TRegistry::WriteString(const String& name, const String& value) { StoreValue(name, EncodeString(value)); }
 
 Integer TRegistry::ReadInteger(const String& name) {
-  const String section = OpenSection();
-  const auto stored = ReadStore([&](const detail::IniDocument& document) {
-    const String* value = document.Find(section, name);
-    return value ? std::optional<String>(*value) : std::nullopt;
-  });
+  const auto stored = StoredValue(name);
   if (!stored) throw ERegistryException("Failed to get data for '" + name + "'");
   const Decoded decoded = Decode(*stored);
   if (!decoded.isInteger) throw ERegistryException("Invalid data type for '" + name + "'");
   return decoded.integer;
 }
 
-void TRegistry::WriteInteger(const String& name, Integer value) {
-  CheckWritable(name);
-  const String section = OpenSection();
-  ChangeStore(name, [&](detail::IniDocument& document) {
-    document.Set(section, name, EncodeInteger(value));
-    return true;
-  });
-}
+void TRegistry::WriteInteger(const String& name, Integer value) { StoreValue(name, EncodeInteger(value)); }
 
 std::vector<String> TRegistry::KeyNames() {
   const String section = OpenSection();

@@ -5,6 +5,7 @@
 // (registry.ini.lock) that readers share, so processes never see half a store.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "platform/runtime/IniFiles.h"
@@ -62,6 +63,10 @@ class TRegistry : public TObject {
   String SectionOf(const String& key) const;
   String OpenSection() const;
   void CheckWritable(const String& name) const;
+  // The value's stored text in the open key, encoded; none when it is not there.
+  std::optional<String> StoredValue(const String& name) const;
+  // Stores the encoded text of the value in the open key, where it may be written.
+  void StoreValue(const String& name, const String& encoded);
   HKEY rootKey_ = HKEY_CURRENT_USER;
   String currentPath_;
   bool keyOpen_ = false;

@@ -5,8 +5,8 @@
 #include "platform/gui/ComboBox.h"
 #include "platform/gui/Label.h"
 #include "report/designer/DBTextDialog.h"
+#include "report/designer/ChoiceDialogLayout.h"
 #include "report/designer/DesignerRegistrations.h"
-#include "report/foundation/PlacedControl.h"
 #include "report/foundation/ResourceManager.h"
 
 namespace {
@@ -18,24 +18,18 @@ constexpr int kCalcTypeCaptions[] = {1028, 1029, 1030, 1031, 1032};
 
 TppDBCalcDialog::TppDBCalcDialog(TComponent* aOwner) : TppCustomDBCalcDialog(aOwner) {
   SetColor(clBtnFace);
-  lblCalcType = ppPlaceControl<TLabel>(this, this, 12, 12, 220, 13);
-  cbxCalcType = ppPlaceControl<TComboBox>(this, this, 12, 30, 220, 21);
-  cbxCalcType->SetStyle(csDropDownList);
+  const TppLabelledCombo calcType = ppPlaceLabelledCombo(this, 0, csDropDownList);
+  lblCalcType = calcType.Label;
+  cbxCalcType = calcType.Combo;
   for (std::size_t i = 0; i < std::size(kCalcTypeCaptions); ++i) cbxCalcType->Items()->Add("");
-  lblResetGroup = ppPlaceControl<TLabel>(this, this, 12, 60, 220, 13);
-  cbxResetGroup = ppPlaceControl<TComboBox>(this, this, 12, 78, 220, 21);
-  cbxResetGroup->SetStyle(csDropDown);
+  const TppLabelledCombo resetGroup = ppPlaceLabelledCombo(this, 1, csDropDown);
+  lblResetGroup = resetGroup.Label;
+  cbxResetGroup = resetGroup.Combo;
   cbxResetGroup->OnExit = TNotifyEvent(this, &TppDBCalcDialog::cbxResetGroupExit);
   cbxResetGroup->OnKeyPress = TKeyPressEvent(this, &TppDBCalcDialog::cbxResetGroupKeyPress);
-  btnOK = ppPlaceControl<TButton>(this, this, 76, 112, 75, 25);
-  btnOK->SetDefault(true);
-  btnOK->SetModalResult(mrOk);
-  btnOK->OnClick = TNotifyEvent(this, &TppDBCalcDialog::btnOKClick);
-  btnCancel = ppPlaceControl<TButton>(this, this, 157, 112, 75, 25);
-  btnCancel->SetCancel(true);
-  btnCancel->SetModalResult(mrCancel);
-  SetClientWidth(244);
-  SetClientHeight(149);
+  const TppOKCancel buttons = ppPlaceOKCancel(this, 2, TNotifyEvent(this, &TppDBCalcDialog::btnOKClick));
+  btnOK = buttons.OK;
+  btnCancel = buttons.Cancel;
   LanguageChanged();
 }
 
@@ -47,8 +41,7 @@ void TppDBCalcDialog::LanguageChanged() {
   for (std::size_t i = 0; i < std::size(kCalcTypeCaptions); ++i)
     cbxCalcType->Items()->SetStrings(static_cast<Integer>(i), ppLoadStr(kCalcTypeCaptions[i]));
   cbxCalcType->SetItemIndex(index);
-  btnOK->SetCaption(ppLoadStr(17));
-  btnCancel->SetCaption(ppLoadStr(5));
+  ppCaptionOKCancel({btnOK, btnCancel});
 }
 
 TStrings* TppDBCalcDialog::GetGroups() { return cbxResetGroup->Items(); }

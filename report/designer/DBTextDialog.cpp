@@ -5,9 +5,9 @@
 #include "platform/gui/ComboBox.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Label.h"
+#include "report/designer/ChoiceDialogLayout.h"
 #include "report/designer/DesignerRegistrations.h"
 #include "report/foundation/MessageDialog.h"
-#include "report/foundation/PlacedControl.h"
 #include "report/foundation/ResourceManager.h"
 
 bool ppCheckResetGroupCombo(TComboBox* aCombo) {
@@ -27,28 +27,21 @@ bool ppCheckResetGroupCombo(TComboBox* aCombo) {
 
 TppDBTextDialog::TppDBTextDialog(TComponent* aOwner) : TppCustomDBTextDialog(aOwner) {
   SetColor(clBtnFace);
-  lblResetGroup = ppPlaceControl<TLabel>(this, this, 12, 12, 220, 13);
-  cbxResetGroup = ppPlaceControl<TComboBox>(this, this, 12, 30, 220, 21);
-  cbxResetGroup->SetStyle(csDropDown);
+  const TppLabelledCombo row = ppPlaceLabelledCombo(this, 0, csDropDown);
+  lblResetGroup = row.Label;
+  cbxResetGroup = row.Combo;
   cbxResetGroup->OnExit = TNotifyEvent(this, &TppDBTextDialog::cbxResetGroupExit);
   cbxResetGroup->OnKeyPress = TKeyPressEvent(this, &TppDBTextDialog::cbxResetGroupKeyPress);
-  btnOK = ppPlaceControl<TButton>(this, this, 76, 64, 75, 25);
-  btnOK->SetDefault(true);
-  btnOK->SetModalResult(mrOk);
-  btnOK->OnClick = TNotifyEvent(this, &TppDBTextDialog::btnOKClick);
-  btnCancel = ppPlaceControl<TButton>(this, this, 157, 64, 75, 25);
-  btnCancel->SetCancel(true);
-  btnCancel->SetModalResult(mrCancel);
-  SetClientWidth(244);
-  SetClientHeight(101);
+  const TppOKCancel buttons = ppPlaceOKCancel(this, 1, TNotifyEvent(this, &TppDBTextDialog::btnOKClick));
+  btnOK = buttons.OK;
+  btnCancel = buttons.Cancel;
   LanguageChanged();
 }
 
 void TppDBTextDialog::LanguageChanged() {
   SetCaption(ppLoadStr(198));
   lblResetGroup->SetCaption(ppLoadStr(198));
-  btnOK->SetCaption(ppLoadStr(17));
-  btnCancel->SetCaption(ppLoadStr(5));
+  ppCaptionOKCancel({btnOK, btnCancel});
 }
 
 TStrings* TppDBTextDialog::GetGroups() { return cbxResetGroup->Items(); }

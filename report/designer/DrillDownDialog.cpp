@@ -1,35 +1,26 @@
 #include "report/designer/DrillDownDialog.h"
 
-#include "platform/gui/Button.h"
 #include "platform/gui/Colors.h"
-#include "platform/gui/ComboBox.h"
 #include "platform/gui/Label.h"
+#include "report/designer/ChoiceDialogLayout.h"
 #include "report/designer/DesignerRegistrations.h"
-#include "report/foundation/PlacedControl.h"
 #include "report/foundation/ResourceManager.h"
 
 TppDrillDownDialog::TppDrillDownDialog(TComponent* aOwner) : TppCustomDrillDownDialog(aOwner) {
   SetColor(clBtnFace);
-  lblComponents = ppPlaceControl<TLabel>(this, this, 12, 12, 220, 13);
-  cbxComponents = ppPlaceControl<TComboBox>(this, this, 12, 30, 220, 21);
-  cbxComponents->SetStyle(csDropDownList);
-  btnOK = ppPlaceControl<TButton>(this, this, 76, 64, 75, 25);
-  btnOK->SetDefault(true);
-  btnOK->SetModalResult(mrOk);
-  btnOK->OnClick = TNotifyEvent(this, &TppDrillDownDialog::btnOKClick);
-  btnCancel = ppPlaceControl<TButton>(this, this, 157, 64, 75, 25);
-  btnCancel->SetCancel(true);
-  btnCancel->SetModalResult(mrCancel);
-  SetClientWidth(244);
-  SetClientHeight(101);
+  const TppLabelledCombo row = ppPlaceLabelledCombo(this, 0, csDropDownList);
+  lblComponents = row.Label;
+  cbxComponents = row.Combo;
+  const TppOKCancel buttons = ppPlaceOKCancel(this, 1, TNotifyEvent(this, &TppDrillDownDialog::btnOKClick));
+  btnOK = buttons.OK;
+  btnCancel = buttons.Cancel;
   LanguageChanged();
 }
 
 void TppDrillDownDialog::LanguageChanged() {
   SetCaption(ppLoadStr(261));
   lblComponents->SetCaption(ppLoadStr(263));
-  btnOK->SetCaption(ppLoadStr(17));
-  btnCancel->SetCaption(ppLoadStr(5));
+  ppCaptionOKCancel({btnOK, btnCancel});
 }
 
 TStrings* TppDrillDownDialog::GetComponents() { return cbxComponents->Items(); }

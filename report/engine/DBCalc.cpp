@@ -84,10 +84,7 @@ void TppDBCalc::SetLookAhead(bool value) {
   ReportChanged();
 }
 
-bool TppDBCalc::LookAheadActive() {
-  TppCustomReport* main = GetMainReport();
-  return main && main->PassSetting() == psTwoPass && lookAhead_;
-}
+bool TppDBCalc::LookAheadActive() { return ppLookAheadActive(GetMainReport(), lookAhead_); }
 
 void TppDBCalc::SetValue(const Variant& aValue) {
   if (aValue.VarType() == varCurrency) value_ = TppCalcValue::FromMoney(aValue.AsCurrency());
@@ -269,14 +266,7 @@ String TppDBCalc::LookAheadKey() {
 
 Integer TppDBCalc::LookAheadCount() {
   // A group reads the report's pipeline, which comes last anyway.
-  if (const Integer count = ppPipelineTraversalCount(DataPipeline()); count >= 0) return count;
-  if (Band() && Band()->GetBandType() == btDetail) {
-    const Integer count = ppPipelineTraversalCount(Band()->GetDataPipeline());
-    if (count >= 0) return count;
-  }
-  TppCustomReport* report = GetReport();
-  const Integer count = report ? ppPipelineTraversalCount(report->DataPipeline()) : -1;
-  return count >= 0 ? count : 0;
+  return ppLookAheadCount(DataPipeline(), Band(), GetReport());
 }
 
 String TppDBCalc::GetLookAheadValue(const String& aKey) {

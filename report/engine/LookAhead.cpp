@@ -1,5 +1,6 @@
 #include "report/engine/LookAhead.h"
 
+#include "report/engine/Band.h"
 #include "report/engine/CustomReport.h"
 #include "report/engine/DataPipeline.h"
 #include "report/engine/Group.h"
@@ -121,4 +122,16 @@ Integer ppPipelineTraversalCount(TppCommunicator* aPipeline) {
 
 bool ppFirstPassRunning(TppCustomReport* aMainReport) {
   return aMainReport && (aMainReport->Engine()->State() & ppEngineState::FirstPass) != 0;
+}
+
+bool ppLookAheadActive(TppCustomReport* aMainReport, bool aLookAhead) {
+  return aMainReport && aMainReport->PassSetting() == psTwoPass && aLookAhead;
+}
+
+Integer ppLookAheadCount(TppCommunicator* aOwnPipeline, TppBand* aBand, TppCustomReport* aReport) {
+  if (const Integer count = ppPipelineTraversalCount(aOwnPipeline); count >= 0) return count;
+  if (aBand && aBand->GetBandType() == btDetail)
+    if (const Integer count = ppPipelineTraversalCount(aBand->GetDataPipeline()); count >= 0) return count;
+  const Integer count = aReport ? ppPipelineTraversalCount(aReport->DataPipeline()) : -1;
+  return count >= 0 ? count : 0;
 }

@@ -10,6 +10,7 @@
 
 #include "report/foundation/Communicator.h"
 
+class TppBand;
 class TppCustomReport;
 class TppDrawVariable;
 
@@ -64,3 +65,8 @@ Integer ppGroupBreakNo(TppCommunicator* aGroup, Integer aFallback);
 Integer ppPipelineTraversalCount(TppCommunicator* aPipeline);
 // The main report's engine is in its first pass.
 bool ppFirstPassRunning(TppCustomReport* aMainReport);
+// A text's LookAhead is in force: it is set and the main report prints in two passes.
+bool ppLookAheadActive(TppCustomReport* aMainReport, bool aLookAhead);
+// The traversal count a text's keys count by: that of its own pipeline, else its detail band's,
+// else its report's; 0 without any.
+Integer ppLookAheadCount(TppCommunicator* aOwnPipeline, TppBand* aBand, TppCustomReport* aReport);

@@ -479,19 +479,9 @@ void TppVariable::SetLookAhead(bool value) {
   ReportChanged();
 }
 
-bool TppVariable::LookAheadActive() {
-  TppCustomReport* main = GetMainReport();
-  return main && main->PassSetting() == psTwoPass && lookAhead_;
-}
+bool TppVariable::LookAheadActive() { return ppLookAheadActive(GetMainReport(), lookAhead_); }
 
-Integer TppVariable::LookAheadCount() {
-  if (const Integer count = ppPipelineTraversalCount(calcComponent_); count >= 0) return count;
-  if (Band() && Band()->GetBandType() == btDetail)
-    if (const Integer count = ppPipelineTraversalCount(Band()->GetDataPipeline()); count >= 0) return count;
-  TppCustomReport* report = GetReport();
-  const Integer count = report ? ppPipelineTraversalCount(report->DataPipeline()) : -1;
-  return count >= 0 ? count : 0;
-}
+Integer TppVariable::LookAheadCount() { return ppLookAheadCount(calcComponent_, Band(), GetReport()); }
 
 String TppVariable::LookAheadKey() {
   TppCustomReport* report = GetReport();

@@ -104,7 +104,12 @@ void TWK1Format::BeginDocument() {
 }
 
 // The text and a 0 byte; a text too long for the record's length word is cut there.
-String TWK1Format::LabelText(const String& text) const { return "'" + text.substr(0, kLongestLabel) + '\0'; }
+String TWK1Format::LabelText(const String& text) const {
+  String label = "'";
+  label.append(text, 0, kLongestLabel);
+  label += '\0';
+  return label;
+}
 
 void TWQ1Format::BeginDocument() {
   inherited::BeginDocument();
@@ -114,5 +119,8 @@ void TWQ1Format::BeginDocument() {
 // The length in one byte, then the text: a longer text is cut to 255 so the byte holds it.
 String TWQ1Format::LabelText(const String& text) const {
   const String kept = text.substr(0, kLongestQuattroLabel);
-  return "'" + String(1, static_cast<char>(kept.size())) + kept;
+  String label = "'";
+  label += static_cast<char>(kept.size());
+  label += kept;
+  return label;
 }

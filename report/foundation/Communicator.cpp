@@ -11,52 +11,6 @@
 #include "report/foundation/ReportFoundationRegistrations.h"
 #include "report/foundation/ReportUtils.h"
 
-// ---- link list -------------------------------------------------------------------------
-
-bool TppLinkList::Add(TppCommunicator* aObject) {
-  if (!index_.emplace(aObject, slots_.size()).second) return false;
-  slots_.push_back(aObject);
-  return true;
-}
-
-bool TppLinkList::Remove(TppCommunicator* aObject) {
-  const auto found = index_.find(aObject);
-  if (found == index_.end()) return false;
-  slots_[found->second] = nullptr;
-  index_.erase(found);
-  ++holes_;
-  if (holes_ > index_.size()) Sweep();
-  return true;
-}
-
-void TppLinkList::Clear() {
-  slots_.clear();
-  index_.clear();
-  holes_ = 0;
-}
-
-TppCommunicator* TppLinkList::At(int index) const {
-  if (index < 0 || index >= Count()) return nullptr;
-  if (holes_ > 0) Sweep();
-  return slots_[static_cast<std::size_t>(index)];
-}
-
-void TppLinkList::Assign(const std::vector<TppCommunicator*>& aObjects) {
-  Clear();
-  for (TppCommunicator* object : aObjects) Add(object);
-}
-
-void TppLinkList::Sweep() const {
-  std::size_t kept = 0;
-  for (TppCommunicator* object : slots_) {
-    if (!object) continue;
-    index_[object] = kept;
-    slots_[kept++] = object;
-  }
-  slots_.resize(kept);
-  holes_ = 0;
-}
-
 TppCommunicator::TppCommunicator(TComponent* AOwner) : TComponent(AOwner) {}
 
 TppCommunicator::~TppCommunicator() {

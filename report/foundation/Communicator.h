@@ -6,10 +6,10 @@
 
 #include <bitset>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/components/Component.h"
+#include "platform/runtime/LinkSet.h"
 #include "report/foundation/EventIds.h"
 #include "report/foundation/ScriptRtti.h"
 
@@ -40,34 +40,8 @@ class TppEventIds {
   std::bitset<256> bits_;
 };
 
-// An ordered list of distinct objects whose look-up, addition and removal take constant time,
-// so that freeing many objects linked to one peer (a page's draw commands) costs each one the
-// same. A removed entry leaves a hole in its slot that walks pass over; the holes are swept out
-// once they outnumber the entries, and before an entry is asked for by position.
-class TppLinkList {
- public:
-  bool Contains(TppCommunicator* aObject) const { return index_.count(aObject) != 0; }
-  int Count() const { return static_cast<int>(index_.size()); }
-  bool Empty() const { return index_.empty(); }
-  // Appends the object unless it is listed; whether it was appended.
-  bool Add(TppCommunicator* aObject);
-  // Whether it was listed.
-  bool Remove(TppCommunicator* aObject);
-  void Clear();
-  // The entry at a position among the entries; null outside them.
-  TppCommunicator* At(int index) const;
-  // The slots in order, holes as null; a copy may be walked while the list changes.
-  const std::vector<TppCommunicator*>& Slots() const { return slots_; }
-  // Replaces the entries by these, in this order (distinct, none null).
-  void Assign(const std::vector<TppCommunicator*>& aObjects);
-
- private:
-  void Sweep() const;
-
-  mutable std::vector<TppCommunicator*> slots_;
-  mutable std::unordered_map<TppCommunicator*, std::size_t> index_;  // slot of each entry
-  mutable std::size_t holes_ = 0;
-};
+// A communicator's links and subscribers, in the order they were made.
+using TppLinkList = TLinkSet<TppCommunicator>;
 
 // What the designer window offers its objects: the components of a class by name.
 class IppComponentProvider {

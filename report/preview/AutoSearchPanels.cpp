@@ -416,7 +416,10 @@ void TppInListSearchPanel::StoreValues() {
   if (!field) return;
   TStrings* items = ValueList->Items();
   String expression;
-  for (Integer i = 0; i < items->Count(); ++i) expression += (i > 0 ? "," : "") + items->Strings(i);
+  for (Integer i = 0; i < items->Count(); ++i) {
+    if (i > 0) expression += ',';
+    expression += items->Strings(i);
+  }
   field->SetSearchExpression(expression);
   field->SetShowAllValues(ShowAllTicked());
 }

@@ -19,7 +19,7 @@ bool TraCommunicator::IsLinked(const TraCommunicator* aObject) const {
 }
 
 void TraCommunicator::Link(TraCommunicator* aObject) {
-  if (!notifies_) notifies_ = std::make_unique<TraNotifyList>();
+  if (!notifies_) notifies_ = std::make_unique<TLinkSet<TraCommunicator>>();
   notifies_->Add(aObject);
 }
 

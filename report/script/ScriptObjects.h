@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/components/TypInfo.h"
-#include "report/script/NotifyList.h"
+#include "platform/runtime/LinkSet.h"
 #include "report/script/TokenKinds.h"
 
 class TraCommunicator;
@@ -50,7 +50,7 @@ class TraCommunicator : public TPersistent {
   virtual void Notify(TraCommunicator* aSource, Byte aOperation);
 
   int NotifyCount() const { return notifies_ ? notifies_->Count() : 0; }
-  TraCommunicator* GetNotify(int index) const { return notifies_->Get(index); }
+  TraCommunicator* GetNotify(int index) const { return notifies_->At(index); }
   bool IsLinked(const TraCommunicator* aObject) const;
   // The list exists only while it has entries.
   bool HasNotifyList() const { return notifies_ != nullptr; }
@@ -62,7 +62,7 @@ class TraCommunicator : public TPersistent {
   void Link(TraCommunicator* aObject);
   void Unlink(TraCommunicator* aObject);
 
-  std::unique_ptr<TraNotifyList> notifies_;
+  std::unique_ptr<TLinkSet<TraCommunicator>> notifies_;
 };
 
 class TraRelative : public TraCommunicator {

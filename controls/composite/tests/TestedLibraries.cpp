@@ -1,4 +1,5 @@
-// The libraries this test program links that register something, started around its run.
+// The libraries this folder's test programs (and benchmarks) link that register something,
+// started around each run.
 #include "tools/testmain/TestedLibraries.h"
 
 #include "controls/composite/CompositeStartup.h"

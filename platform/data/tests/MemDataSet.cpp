@@ -410,7 +410,7 @@ void FillNumberedRows(TMemDataSet& ds, const String& name, Integer rows) {
   for (Integer i = 1; i <= rows; ++i) {
     ds.Append();
     ds.FieldByName("ID")->SetAsInteger(i);
-    ds.FieldByName("NAME")->SetAsString("R" + std::to_string(i));
+    ds.FieldByName("NAME")->SetAsString(String("R").append(std::to_string(i)));
     ds.Post();
   }
   ds.First();

@@ -5,6 +5,7 @@
 
 #include "controls/foundation/ControlsFoundationStartup.h"
 #include "platform/components/ClassRegistry.h"
+#include "tools/testmain/StartupCheck.h"
 #include "tools/testmain/TestedLibraries.h"
 
 // The test starts and finishes the library itself.
@@ -13,50 +14,24 @@ void FinalizeTestedLibraries() {}
 
 namespace {
 
-enum Kind {
-  kClass
-};
-
-struct Registration {
-  Kind kind;
-  const char* name;
-  bool undone;  // whether the last Finalize takes it back
-};
-
-bool Found(Kind kind, const String& name) {
-  switch (kind) {
-    case kClass: return GetClass(name) != nullptr;
-  }
-  return false;
-}
+bool IsClass(const char* name) { return GetClass(name) != nullptr; }
 
 TEST(ControlsFoundationStartup, RegistersEachNameOnceAndTakesItBackAtTheLastFinalize) {
-  const Registration registrations[] = {
-    {kClass, "TwwDBEdit", true},
-    {kClass, "TwwDBGrid", true},
-    {kClass, "TwwIButton", true},
-    {kClass, "TFilenameEdit", true},
-    {kClass, "TwwQuery", true},
-    {kClass, "TwwStoredProc", true},
-    {kClass, "TwwIntl", true},
-    {kClass, "TwwDataSource", true},
-    {kClass, "TwwQBE", true},
-    {kClass, "TRxSpeedButton", true},
-    {kClass, "TwwTable", true},
-    {kClass, "TwwSpeedButton", true},
+  const StartupRegistration registrations[] = {
+    {IsClass, "TwwDBEdit", true},
+    {IsClass, "TwwDBGrid", true},
+    {IsClass, "TwwIButton", true},
+    {IsClass, "TFilenameEdit", true},
+    {IsClass, "TwwQuery", true},
+    {IsClass, "TwwStoredProc", true},
+    {IsClass, "TwwIntl", true},
+    {IsClass, "TwwDataSource", true},
+    {IsClass, "TwwQBE", true},
+    {IsClass, "TRxSpeedButton", true},
+    {IsClass, "TwwTable", true},
+    {IsClass, "TwwSpeedButton", true},
   };
-  for (const Registration& r : registrations) EXPECT_FALSE(Found(r.kind, r.name)) << r.name << " before the start-up";
-  InitializeControlsFoundationLibrary();
-  InitializeControlsFoundationLibrary();
-  for (const Registration& r : registrations) EXPECT_TRUE(Found(r.kind, r.name)) << r.name;
-  FinalizeControlsFoundationLibrary();
-  for (const Registration& r : registrations)
-    EXPECT_TRUE(Found(r.kind, r.name)) << r.name << " after the first of two Finalize calls";
-  FinalizeControlsFoundationLibrary();
-  for (const Registration& r : registrations) {
-    if (!r.undone) continue;
-    EXPECT_FALSE(Found(r.kind, r.name)) << r.name << " after the last Finalize";
-  }
+  ExpectStartupRegistersOnce(InitializeControlsFoundationLibrary, FinalizeControlsFoundationLibrary, registrations);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "platform/components/ClassRegistry.h"
 #include "report/designer/DesignerStartup.h"
+#include "tools/testmain/StartupCheck.h"
 #include "tools/testmain/TestedLibraries.h"
 
 // The test starts and finishes the library itself.
@@ -13,57 +14,31 @@ void FinalizeTestedLibraries() {}
 
 namespace {
 
-enum Kind {
-  kClass
-};
-
-struct Registration {
-  Kind kind;
-  const char* name;
-  bool undone;  // whether the last Finalize takes it back
-};
-
-bool Found(Kind kind, const String& name) {
-  switch (kind) {
-    case kClass: return GetClass(name) != nullptr;
-  }
-  return false;
-}
+bool IsClass(const char* name) { return GetClass(name) != nullptr; }
 
 TEST(DesignerStartup, RegistersEachNameOnceAndTakesItBackAtTheLastFinalize) {
-  const Registration registrations[] = {
-    {kClass, "TppAboutDialog", true},
-    {kClass, "TppBandPositionDialog", true},
-    {kClass, "TppBarCodeDialog", true},
-    {kClass, "TppDBCalcDialog", true},
-    {kClass, "TppDBTextDialog", true},
-    {kClass, "TppDataDialog", true},
-    {kClass, "TppDock97", true},
-    {kClass, "TppDrillDownDialog", true},
-    {kClass, "TppFormatDialog", true},
-    {kClass, "TppGridDialog", true},
-    {kClass, "TppGroupDialog", true},
-    {kClass, "TppMailMergeDialog", true},
-    {kClass, "TppMemoDialog", true},
-    {kClass, "TppPositionDialog", true},
-    {kClass, "TppPrintToFileSetupDialog", true},
-    {kClass, "TppShiftDialog", true},
-    {kClass, "TppToolWindow97", true},
-    {kClass, "TppToolbar97", true},
-    {kClass, "TppToolbarSep97", true},
+  const StartupRegistration registrations[] = {
+    {IsClass, "TppAboutDialog", true},
+    {IsClass, "TppBandPositionDialog", true},
+    {IsClass, "TppBarCodeDialog", true},
+    {IsClass, "TppDBCalcDialog", true},
+    {IsClass, "TppDBTextDialog", true},
+    {IsClass, "TppDataDialog", true},
+    {IsClass, "TppDock97", true},
+    {IsClass, "TppDrillDownDialog", true},
+    {IsClass, "TppFormatDialog", true},
+    {IsClass, "TppGridDialog", true},
+    {IsClass, "TppGroupDialog", true},
+    {IsClass, "TppMailMergeDialog", true},
+    {IsClass, "TppMemoDialog", true},
+    {IsClass, "TppPositionDialog", true},
+    {IsClass, "TppPrintToFileSetupDialog", true},
+    {IsClass, "TppShiftDialog", true},
+    {IsClass, "TppToolWindow97", true},
+    {IsClass, "TppToolbar97", true},
+    {IsClass, "TppToolbarSep97", true},
   };
-  for (const Registration& r : registrations) EXPECT_FALSE(Found(r.kind, r.name)) << r.name << " before the start-up";
-  InitializeDesignerLibrary();
-  InitializeDesignerLibrary();
-  for (const Registration& r : registrations) EXPECT_TRUE(Found(r.kind, r.name)) << r.name;
-  FinalizeDesignerLibrary();
-  for (const Registration& r : registrations)
-    EXPECT_TRUE(Found(r.kind, r.name)) << r.name << " after the first of two Finalize calls";
-  FinalizeDesignerLibrary();
-  for (const Registration& r : registrations) {
-    if (!r.undone) continue;
-    EXPECT_FALSE(Found(r.kind, r.name)) << r.name << " after the last Finalize";
-  }
+  ExpectStartupRegistersOnce(InitializeDesignerLibrary, FinalizeDesignerLibrary, registrations);
 }
 
 }  // namespace

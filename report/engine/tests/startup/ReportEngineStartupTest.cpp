@@ -5,6 +5,7 @@
 
 #include "platform/components/ClassRegistry.h"
 #include "report/engine/ReportEngineStartup.h"
+#include "tools/testmain/StartupCheck.h"
 #include "tools/testmain/TestedLibraries.h"
 
 // The test starts and finishes the library itself.
@@ -13,61 +14,35 @@ void FinalizeTestedLibraries() {}
 
 namespace {
 
-enum Kind {
-  kClass
-};
-
-struct Registration {
-  Kind kind;
-  const char* name;
-  bool undone;  // whether the last Finalize takes it back
-};
-
-bool Found(Kind kind, const String& name) {
-  switch (kind) {
-    case kClass: return GetClass(name) != nullptr;
-  }
-  return false;
-}
+bool IsClass(const char* name) { return GetClass(name) != nullptr; }
 
 TEST(ReportEngineStartup, RegistersEachNameOnceAndTakesItBackAtTheLastFinalize) {
-  const Registration registrations[] = {
-    {kClass, "TraTppBarCodeRTTI", true},
-    {kClass, "TraTppCacheableRTTI", false},
-    {kClass, "TraTppComponentRTTI", false},
-    {kClass, "TraTppDBCalcRTTI", false},
-    {kClass, "TraTppDBImageRTTI", false},
-    {kClass, "TraTppDBTextRTTI", false},
-    {kClass, "TraTppCustomGraphicRTTI", false},
-    {kClass, "TraTppCustomImageRTTI", false},
-    {kClass, "TraTppLineRTTI", false},
-    {kClass, "TraTppPrintableRTTI", false},
-    {kClass, "TraTppCustomRichTextRTTI", false},
-    {kClass, "TraTppDBRichTextRTTI", false},
-    {kClass, "TraTppShapeRTTI", false},
-    {kClass, "TraTppStretchableRTTI", false},
-    {kClass, "TraTppCustomMemoRTTI", false},
-    {kClass, "TraTppDBMemoRTTI", false},
-    {kClass, "TraTppCustomRegionRTTI", false},
-    {kClass, "TraTppSubReportRTTI", false},
-    {kClass, "TraTppSystemVariableRTTI", false},
-    {kClass, "TraTppCustomTextRTTI", false},
-    {kClass, "TraTppVariableRTTI", false},
-    {kClass, "TppDBPipeline", false},
-    {kClass, "TppField", false},
+  const StartupRegistration registrations[] = {
+    {IsClass, "TraTppBarCodeRTTI", true},
+    {IsClass, "TraTppCacheableRTTI", false},
+    {IsClass, "TraTppComponentRTTI", false},
+    {IsClass, "TraTppDBCalcRTTI", false},
+    {IsClass, "TraTppDBImageRTTI", false},
+    {IsClass, "TraTppDBTextRTTI", false},
+    {IsClass, "TraTppCustomGraphicRTTI", false},
+    {IsClass, "TraTppCustomImageRTTI", false},
+    {IsClass, "TraTppLineRTTI", false},
+    {IsClass, "TraTppPrintableRTTI", false},
+    {IsClass, "TraTppCustomRichTextRTTI", false},
+    {IsClass, "TraTppDBRichTextRTTI", false},
+    {IsClass, "TraTppShapeRTTI", false},
+    {IsClass, "TraTppStretchableRTTI", false},
+    {IsClass, "TraTppCustomMemoRTTI", false},
+    {IsClass, "TraTppDBMemoRTTI", false},
+    {IsClass, "TraTppCustomRegionRTTI", false},
+    {IsClass, "TraTppSubReportRTTI", false},
+    {IsClass, "TraTppSystemVariableRTTI", false},
+    {IsClass, "TraTppCustomTextRTTI", false},
+    {IsClass, "TraTppVariableRTTI", false},
+    {IsClass, "TppDBPipeline", false},
+    {IsClass, "TppField", false},
   };
-  for (const Registration& r : registrations) EXPECT_FALSE(Found(r.kind, r.name)) << r.name << " before the start-up";
-  InitializeReportEngineLibrary();
-  InitializeReportEngineLibrary();
-  for (const Registration& r : registrations) EXPECT_TRUE(Found(r.kind, r.name)) << r.name;
-  FinalizeReportEngineLibrary();
-  for (const Registration& r : registrations)
-    EXPECT_TRUE(Found(r.kind, r.name)) << r.name << " after the first of two Finalize calls";
-  FinalizeReportEngineLibrary();
-  for (const Registration& r : registrations) {
-    if (!r.undone) continue;
-    EXPECT_FALSE(Found(r.kind, r.name)) << r.name << " after the last Finalize";
-  }
+  ExpectStartupRegistersOnce(InitializeReportEngineLibrary, FinalizeReportEngineLibrary, registrations);
 }
 
 }  // namespace

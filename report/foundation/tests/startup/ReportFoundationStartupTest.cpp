@@ -8,6 +8,7 @@
 #include "report/foundation/Device.h"
 #include "report/foundation/EnumRegistry.h"
 #include "report/foundation/ReportFoundationStartup.h"
+#include "tools/testmain/StartupCheck.h"
 #include "tools/testmain/TestedLibraries.h"
 
 // The test starts and finishes the library itself.
@@ -16,85 +17,56 @@ void FinalizeTestedLibraries() {}
 
 namespace {
 
-enum Kind {
-  kClass,
-  kDevice,
-  kEnum,
-  kResource
-};
-
-struct Registration {
-  Kind kind;
-  const char* name;
-  bool undone;  // whether the last Finalize takes it back
-};
-
-bool Found(Kind kind, const String& name) {
-  switch (kind) {
-    case kClass: return GetClass(name) != nullptr;
-    case kDevice: return ppGetDeviceClass(name) != nullptr;
-    case kResource: return FindResourceText(name) != nullptr;
-    case kEnum: return ppIsEnumTypeName(name);
-  }
-  return false;
-}
+bool IsClass(const char* name) { return GetClass(name) != nullptr; }
+bool IsDevice(const char* name) { return ppGetDeviceClass(name) != nullptr; }
+bool IsEnum(const char* name) { return ppIsEnumTypeName(name); }
+bool IsResource(const char* name) { return FindResourceText(name) != nullptr; }
 
 TEST(ReportFoundationStartup, RegistersEachNameOnceAndTakesItBackAtTheLastFinalize) {
-  const Registration registrations[] = {
-    {kDevice, "ArchiveFile", true},
-    {kClass, "TppCustomArchiveReader", true},
-    {kClass, "TppBackgroundPrintSettings", true},
-    {kClass, "TraTppCommunicatorRTTI", false},
-    {kClass, "TppDrawBarCode", true},
-    {kClass, "TppDrawText", true},
-    {kClass, "TppDrawVariable", true},
-    {kClass, "TppDrawVar", true},
-    {kClass, "TppDrawCalc", true},
-    {kClass, "TppDrawShape", true},
-    {kClass, "TppDrawLine", true},
-    {kClass, "TraTppDrawTextRTTI", false},
-    {kClass, "TppDrawImage", true},
-    {kClass, "TppDrawRichText", true},
-    {kClass, "TppUpDown", false},
-    {kResource, "TppForm", false},
-    {kClass, "TppTreeNode", true},
-    {kClass, "TppOutlineNode", true},
-    {kClass, "TppOutlineDrawCommand", true},
-    {kClass, "TppOutlineSettings", true},
-    {kClass, "TppOutlineReportSettings", true},
-    {kClass, "TraTppTreeNodeRTTI", false},
-    {kClass, "TppPage", true},
-    {kClass, "TppPageRequest", true},
-    {kClass, "TraTppDrawCommandRTTI", false},
-    {kClass, "TraTppPageRTTI", false},
-    {kClass, "TppPreviewFormSettings", true},
-    {kEnum, "TppZoomSettingType", true},
-    {kEnum, "TWindowState", true},
-    {kDevice, "Printer", true},
-    {kClass, "TraTppPrinterSetupRTTI", false},
-    {kClass, "TppProducer", true},
-    {kClass, "TppPrinterSetup", true},
-    {kClass, "TraTppProducerRTTI", false},
-    {kClass, "TraTppRelativeRTTI", false},
-    {kDevice, "ReportTextFile", true},
-    {kClass, "TppRichEdit", false},
-    {kClass, "TRichEdit", false},
-    {kDevice, "Screen", true},
-    {kDevice, "TextFile", true},
-    {kClass, "TppTextSearchSettings", true},
+  const StartupRegistration registrations[] = {
+    {IsDevice, "ArchiveFile", true},
+    {IsClass, "TppCustomArchiveReader", true},
+    {IsClass, "TppBackgroundPrintSettings", true},
+    {IsClass, "TraTppCommunicatorRTTI", false},
+    {IsClass, "TppDrawBarCode", true},
+    {IsClass, "TppDrawText", true},
+    {IsClass, "TppDrawVariable", true},
+    {IsClass, "TppDrawVar", true},
+    {IsClass, "TppDrawCalc", true},
+    {IsClass, "TppDrawShape", true},
+    {IsClass, "TppDrawLine", true},
+    {IsClass, "TraTppDrawTextRTTI", false},
+    {IsClass, "TppDrawImage", true},
+    {IsClass, "TppDrawRichText", true},
+    {IsClass, "TppUpDown", false},
+    {IsResource, "TppForm", false},
+    {IsClass, "TppTreeNode", true},
+    {IsClass, "TppOutlineNode", true},
+    {IsClass, "TppOutlineDrawCommand", true},
+    {IsClass, "TppOutlineSettings", true},
+    {IsClass, "TppOutlineReportSettings", true},
+    {IsClass, "TraTppTreeNodeRTTI", false},
+    {IsClass, "TppPage", true},
+    {IsClass, "TppPageRequest", true},
+    {IsClass, "TraTppDrawCommandRTTI", false},
+    {IsClass, "TraTppPageRTTI", false},
+    {IsClass, "TppPreviewFormSettings", true},
+    {IsEnum, "TppZoomSettingType", true},
+    {IsEnum, "TWindowState", true},
+    {IsDevice, "Printer", true},
+    {IsClass, "TraTppPrinterSetupRTTI", false},
+    {IsClass, "TppProducer", true},
+    {IsClass, "TppPrinterSetup", true},
+    {IsClass, "TraTppProducerRTTI", false},
+    {IsClass, "TraTppRelativeRTTI", false},
+    {IsDevice, "ReportTextFile", true},
+    {IsClass, "TppRichEdit", false},
+    {IsClass, "TRichEdit", false},
+    {IsDevice, "Screen", true},
+    {IsDevice, "TextFile", true},
+    {IsClass, "TppTextSearchSettings", true},
   };
-  for (const Registration& r : registrations) EXPECT_FALSE(Found(r.kind, r.name)) << r.name << " before the start-up";
-  InitializeReportFoundationLibrary();
-  InitializeReportFoundationLibrary();
-  for (const Registration& r : registrations) EXPECT_TRUE(Found(r.kind, r.name)) << r.name;
-  FinalizeReportFoundationLibrary();
-  for (const Registration& r : registrations)
-    EXPECT_TRUE(Found(r.kind, r.name)) << r.name << " after the first of two Finalize calls";
-  FinalizeReportFoundationLibrary();
-  for (const Registration& r : registrations) {
-    if (!r.undone) continue;
-    EXPECT_FALSE(Found(r.kind, r.name)) << r.name << " after the last Finalize";
-  }
+  ExpectStartupRegistersOnce(InitializeReportFoundationLibrary, FinalizeReportFoundationLibrary, registrations);
 }
 
 }  // namespace

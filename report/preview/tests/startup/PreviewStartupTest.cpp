@@ -6,6 +6,7 @@
 #include "platform/components/ClassRegistry.h"
 #include "platform/components/ComponentStreams.h"
 #include "report/preview/PreviewStartup.h"
+#include "tools/testmain/StartupCheck.h"
 #include "tools/testmain/TestedLibraries.h"
 
 // The test starts and finishes the library itself.
@@ -14,44 +15,17 @@ void FinalizeTestedLibraries() {}
 
 namespace {
 
-enum Kind {
-  kClass,
-  kResource
-};
-
-struct Registration {
-  Kind kind;
-  const char* name;
-  bool undone;  // whether the last Finalize takes it back
-};
-
-bool Found(Kind kind, const String& name) {
-  switch (kind) {
-    case kClass: return GetClass(name) != nullptr;
-    case kResource: return FindResourceText(name) != nullptr;
-  }
-  return false;
-}
+bool IsClass(const char* name) { return GetClass(name) != nullptr; }
+bool IsResource(const char* name) { return FindResourceText(name) != nullptr; }
 
 TEST(PreviewStartup, RegistersEachNameOnceAndTakesItBackAtTheLastFinalize) {
-  const Registration registrations[] = {
-    {kClass, "TppPrintPreview", true},
-    {kResource, "TppPrintPreview", false},
-    {kClass, "TppScrollBox", true},
-    {kClass, "TppAutoSearchDialog", true},
+  const StartupRegistration registrations[] = {
+    {IsClass, "TppPrintPreview", true},
+    {IsResource, "TppPrintPreview", false},
+    {IsClass, "TppScrollBox", true},
+    {IsClass, "TppAutoSearchDialog", true},
   };
-  for (const Registration& r : registrations) EXPECT_FALSE(Found(r.kind, r.name)) << r.name << " before the start-up";
-  InitializePreviewLibrary();
-  InitializePreviewLibrary();
-  for (const Registration& r : registrations) EXPECT_TRUE(Found(r.kind, r.name)) << r.name;
-  FinalizePreviewLibrary();
-  for (const Registration& r : registrations)
-    EXPECT_TRUE(Found(r.kind, r.name)) << r.name << " after the first of two Finalize calls";
-  FinalizePreviewLibrary();
-  for (const Registration& r : registrations) {
-    if (!r.undone) continue;
-    EXPECT_FALSE(Found(r.kind, r.name)) << r.name << " after the last Finalize";
-  }
+  ExpectStartupRegistersOnce(InitializePreviewLibrary, FinalizePreviewLibrary, registrations);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "platform/components/ClassRegistry.h"
 #include "report/script/ScriptStartup.h"
+#include "tools/testmain/StartupCheck.h"
 #include "tools/testmain/TestedLibraries.h"
 
 // The test starts and finishes the library itself.
@@ -13,42 +14,16 @@ void FinalizeTestedLibraries() {}
 
 namespace {
 
-enum Kind {
-  kClass
-};
-
-struct Registration {
-  Kind kind;
-  const char* name;
-  bool undone;  // whether the last Finalize takes it back
-};
-
-bool Found(Kind kind, const String& name) {
-  switch (kind) {
-    case kClass: return GetClass(name) != nullptr;
-  }
-  return false;
-}
+bool IsClass(const char* name) { return GetClass(name) != nullptr; }
 
 TEST(ScriptStartup, RegistersEachNameOnceAndTakesItBackAtTheLastFinalize) {
-  const Registration registrations[] = {
-    {kClass, "TraCodeModule", true},
-    {kClass, "TraCodeModuleTemplate", true},
-    {kClass, "TraTListRTTI", true},
-    {kClass, "TraTStringsRTTI", true},
+  const StartupRegistration registrations[] = {
+    {IsClass, "TraCodeModule", true},
+    {IsClass, "TraCodeModuleTemplate", true},
+    {IsClass, "TraTListRTTI", true},
+    {IsClass, "TraTStringsRTTI", true},
   };
-  for (const Registration& r : registrations) EXPECT_FALSE(Found(r.kind, r.name)) << r.name << " before the start-up";
-  InitializeScriptLibrary();
-  InitializeScriptLibrary();
-  for (const Registration& r : registrations) EXPECT_TRUE(Found(r.kind, r.name)) << r.name;
-  FinalizeScriptLibrary();
-  for (const Registration& r : registrations)
-    EXPECT_TRUE(Found(r.kind, r.name)) << r.name << " after the first of two Finalize calls";
-  FinalizeScriptLibrary();
-  for (const Registration& r : registrations) {
-    if (!r.undone) continue;
-    EXPECT_FALSE(Found(r.kind, r.name)) << r.name << " after the last Finalize";
-  }
+  ExpectStartupRegistersOnce(InitializeScriptLibrary, FinalizeScriptLibrary, registrations);
 }
 
 }  // namespace
