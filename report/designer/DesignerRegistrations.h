@@ -61,3 +61,6 @@ void UnregisterPrintToFileSetupDialogClasses();
 // ShiftDialog.cpp
 void RegisterShiftDialogClasses();
 void UnregisterShiftDialogClasses();
+
+// ClassPictures.cpp (the resource table has no removal; the pictures stay registered)
+void RegisterClassPictures();
