@@ -173,6 +173,8 @@ void TppListView::PaintItem(TListItem* aItem, TRect aRect, TOwnerDrawState aStat
 
 TppReportListView::TppReportListView(TComponent* aOwner) : TppListView(aOwner) {
   SetHideSelection(false);
+  // Its items are drawn by the item-drawing event or as grippy items.
+  SetOwnerDraw(true);
   OnKeyDown = TKeyEvent(this, &TppReportListView::KeyDown);
 }
 

@@ -9,6 +9,7 @@
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTreeWidget>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -324,6 +325,14 @@ TEST_F(ExplorerFixture, LayoutCaptionsAndStates) {
   EXPECT_EQ(explorer->ListView()->Selected()->Caption(), "Zeta");
   explorer->RestoreStates(0);
   EXPECT_EQ(explorer->ListView()->Selected()->Caption(), "Alpha");
+
+  explorer->SetTreeCaption("Report Tree");
+  explorer->RefreshAll();
+  TestKit::ProcessMessages();
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe");
+  const std::filesystem::path picture = program.parent_path() / "report-explorer.png";
+  TestKit::SaveScreenshot(form.get(), picture.string());
+  EXPECT_TRUE(std::filesystem::exists(picture));
 }
 
 TEST_F(ExplorerFixture, RenamingInPlaceChecksTheName) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/components/ClassRegistry.h"
+#include "platform/gui/Bitmap.h"
 #include "report/designer/DesignerStartup.h"
 #include "tools/testmain/TestedLibraries.h"
 
@@ -14,7 +15,8 @@ void FinalizeTestedLibraries() {}
 namespace {
 
 enum Kind {
-  kClass
+  kClass,
+  kPicture
 };
 
 struct Registration {
@@ -26,6 +28,11 @@ struct Registration {
 bool Found(Kind kind, const String& name) {
   switch (kind) {
     case kClass: return GetClass(name) != nullptr;
+    case kPicture: {
+      const Byte* data = nullptr;
+      size_t size = 0;
+      return FindGraphicResource(name, data, size);
+    }
   }
   return false;
 }
@@ -47,6 +54,10 @@ TEST(DesignerStartup, RegistersEachNameOnceAndTakesItBackAtTheLastFinalize) {
     {kClass, "TppPositionDialog", true},
     {kClass, "TppPrintToFileSetupDialog", true},
     {kClass, "TppShiftDialog", true},
+    // The resource table has no removal: the class pictures stay.
+    {kPicture, "PPBAND", false},
+    {kPicture, "TPPLABEL", false},
+    {kPicture, "TPPLABELMASK", false},
   };
   for (const Registration& r : registrations) EXPECT_FALSE(Found(r.kind, r.name)) << r.name << " before the start-up";
   InitializeDesignerLibrary();
