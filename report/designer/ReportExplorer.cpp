@@ -41,15 +41,16 @@ TppCustomReportExplorer::TppCustomReportExplorer(TWinControl* aParent, bool aTre
   splitter_->SetParent(aParent);
   splitter_->SetMinSize(40);
   splitter_->SetBeveled(false);
+  // Aligned first: a splitter turned to the top takes its height from its former width.
   if (aTreeOnTop) {
+    splitter_->SetAlign(alTop);
     splitter_->SetTop(treePanel_->Top() + treePanel_->Height());
     splitter_->SetHeight(2);
-    splitter_->SetAlign(alTop);
     splitter_->SetCursor(crVSplit);
   } else {
+    splitter_->SetAlign(alLeft);
     splitter_->SetLeft(treePanel_->Left() + treePanel_->Width());
     splitter_->SetWidth(2);
-    splitter_->SetAlign(alLeft);
     splitter_->SetCursor(crHSplit);
   }
 

@@ -306,6 +306,9 @@ TEST_F(ExplorerFixture, LayoutCaptionsAndStates) {
   EXPECT_EQ(explorer->ListCaption()->Height(), 21);
   EXPECT_EQ(explorer->Splitter()->MinSize(), 40);
   EXPECT_EQ(explorer->Splitter()->Cursor(), crVSplit);
+  EXPECT_EQ(explorer->Splitter()->Height(), 2);
+  EXPECT_EQ(explorer->ListPanel()->Top(), 203);
+  EXPECT_EQ(explorer->ListPanel()->Height(), 196) << "the list takes the rest of the bevelled panel";
   EXPECT_EQ(explorer->TreeView()->Parent(), explorer->TreePanel());
   EXPECT_EQ(explorer->ListView()->Parent(), explorer->ListPanel());
   explorer->SetShowCaptions(false);
