@@ -1,12 +1,15 @@
 #include "platform/gui/ListView.h"
 
 #include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QHeaderView>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QTreeWidget>
 #include <algorithm>
 
 #include "platform/gui/FontMapping.h"
+#include "platform/gui/ScrollBars.h"
 #include "platform/gui/TextCodec.h"
 #include "platform/gui/WidgetBridge.h"
 #include "platform/gui/WidgetSignals.h"
@@ -273,9 +276,13 @@ QWidget* TListView::CreateWidget(const TCreateParams&, QWidget* ParentWidget) {
     for (auto& item : items_->items_)
       if (item->widgetItem_ == current) focused_ = item.get();
   });
-  QObject::connect(w->header(), &QHeaderView::sectionClicked, w, [this](int section) {
-    if (section < columns_->Count()) OnColumnClick.CallIfAssigned(this, Column(section));
-  });
+  QObject::connect(w->header(), &QHeaderView::sectionClicked, w, [this](int section) { HeaderClicked(section); });
+  QObject::connect(w->header(), &QHeaderView::sectionResized, w,
+                   [this](int section, int, int newSize) { HeaderResized(section, newSize); });
+  QObject::connect(w->verticalScrollBar(), &QScrollBar::valueChanged, w,
+                   [this](int position) { Scrolled(true, position); });
+  QObject::connect(w->horizontalScrollBar(), &QScrollBar::valueChanged, w,
+                   [this](int position) { Scrolled(false, position); });
   return w;
 }
 
@@ -292,14 +299,74 @@ void TListView::DestroyWnd() {
   tree_ = nullptr;
 }
 
+void TListView::HeaderClicked(int section) {
+  if (section >= columns_->Count()) return;
+  OnColumnClick.CallIfAssigned(this, Column(section));
+  if (viewStyle_ != vsReport) return;
+  NMLISTVIEW notify;
+  notify.hdr.code = LVN_COLUMNCLICK;
+  notify.iSubItem = section;
+  Perform(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&notify));
+}
+
+void TListView::HeaderResized(int section, int newSize) {
+  if (applyingColumns_ || viewStyle_ != vsReport || section >= columns_->Count()) return;
+  HDITEM item;
+  item.mask = HDI_WIDTH;
+  item.cxy = newSize;
+  NMHEADER notify;
+  notify.hdr.code = HDN_ITEMCHANGING;
+  notify.iItem = section;
+  notify.pitem = &item;
+  Perform(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&notify));
+}
+
+void TListView::Scrolled(bool vertical, int position) {
+  if (wheeling_ || syncing_) return;
+  Perform(vertical ? WM_VSCROLL : WM_HSCROLL, MakeWParam(SB_THUMBPOSITION, static_cast<Word>(position)), 0);
+}
+
+void TListView::WMMouseWheel(TMessage& Message) {
+  wheeling_ = true;
+  struct TReset {
+    bool& flag;
+    ~TReset() { flag = false; }
+  } reset{wheeling_};
+  // The list scrolls itself, a notch the system's lines at a time; a turn it cannot follow
+  // (an end reached, a handler taking it) goes on as any control's does.
+  if (tree_ && !OnMouseWheel) {
+    QScrollBar* bar = tree_->verticalScrollBar();
+    const int before = bar->value();
+    bar->setValue(before - Message.WheelDelta() * QApplication::wheelScrollLines() * bar->singleStep() / 120);
+    if (bar->value() != before) {
+      Message.Result = 1;
+      return;
+    }
+  }
+  KOVAR_INHERITED_MESSAGE(Message);
+}
+
 void TListView::ApplyColumns() {
   if (!tree_) return;
+  applyingColumns_ = true;
+  struct TReset {
+    bool& flag;
+    ~TReset() { flag = false; }
+  } reset{applyingColumns_};
   const int n = std::max(1, columns_->Count());
   tree_->setColumnCount(n);
+  // A column joins the collection from its base's constructor, before it is a TListColumn:
+  // until then it shows as a new column does.
   QStringList labels;
-  for (int i = 0; i < columns_->Count(); ++i) labels << detail::Cp1252ToQString(Column(i)->Caption());
+  for (int i = 0; i < columns_->Count(); ++i) {
+    auto* column = dynamic_cast<TListColumn*>(columns_->Items(i));
+    labels << detail::Cp1252ToQString(column ? column->Caption() : String());
+  }
   if (!labels.isEmpty()) tree_->setHeaderLabels(labels);
-  for (int i = 0; i < columns_->Count(); ++i) tree_->setColumnWidth(i, Column(i)->Width());
+  for (int i = 0; i < columns_->Count(); ++i) {
+    auto* column = dynamic_cast<TListColumn*>(columns_->Items(i));
+    tree_->setColumnWidth(i, column ? column->Width() : 50);
+  }
   tree_->setHeaderHidden(viewStyle_ != vsReport || !showColumnHeaders_);
 }
 

@@ -1,7 +1,10 @@
 // TListView over a Qt tree widget used as a list: items with a caption, sub-items, data,
 // an image and a state image from the view's image lists; report columns; single or
 // multiple selection; sorting by text or a custom compare; owner drawing of whole rows
-// through OnDrawItem on the view's canvas; item and column events.
+// through OnDrawItem on the view's canvas; item and column events. After its own scrolling
+// the view's window procedure gets WM_HSCROLL or WM_VSCROLL (WM_MOUSEWHEEL for a wheel turn,
+// whose message comes first); in report style a column's width changed by the user gives
+// WM_NOTIFY with HDN_ITEMCHANGING, a click on a column header WM_NOTIFY with LVN_COLUMNCLICK.
 #pragma once
 
 #include <memory>
@@ -17,6 +20,30 @@ KOVAR_ENUM_TYPE(TViewStyle, vsIcon, vsSmallIcon, vsList, vsReport)
 KOVAR_ENUM_TYPE(TSortType, stNone, stData, stText, stBoth)
 KOVAR_ENUM_TYPE(TItemChange, ctText, ctImage, ctState)
 KOVAR_ENUM_TYPE(TDisplayCode, drBounds, drIcon, drLabel, drSelectBounds)
+
+// WM_NOTIFY codes of the list's header and columns.
+constexpr Integer HDN_ITEMCHANGING = -300, LVN_COLUMNCLICK = -108;
+constexpr UINT HDI_WIDTH = 0x0001;
+
+struct HDITEM {
+  UINT mask = 0;
+  Integer cxy = 0;
+};
+
+// HDN_ITEMCHANGING: the column and what changes.
+struct NMHEADER {
+  NMHDR hdr;
+  Integer iItem = 0;
+  Integer iButton = 0;
+  HDITEM* pitem = nullptr;
+};
+
+// LVN_COLUMNCLICK: the clicked column in iSubItem; no item.
+struct NMLISTVIEW {
+  NMHDR hdr;
+  Integer iItem = -1;
+  Integer iSubItem = 0;
+};
 
 class TListView;
 class TListItems;
@@ -191,6 +218,12 @@ class TListView : public TWinControl {
   // Without OnDrawItem: the row's background and caption.
   virtual void DrawItem(TListItem* Item, TRect Rect, TOwnerDrawState State);
 
+  KOVAR_BEGIN_MESSAGE_MAP
+    KOVAR_MESSAGE(WM_MOUSEWHEEL, WMMouseWheel)
+  KOVAR_END_MESSAGE_MAP
+  // The wheel's message stands for the scrolling it causes: no WM_VSCROLL besides it.
+  void WMMouseWheel(TMessage& Message);
+
  private:
   friend class TListViewDelegate;
   // The images of a row (its state image and image side by side) for Qt to show.
@@ -206,6 +239,10 @@ class TListView : public TWinControl {
   void ApplyColumns();
   void SortNow();
   void SelectionFromWidget();
+  // Tells the window procedure that a bar moved, unless a wheel turn moved it.
+  void Scrolled(bool Vertical, int Position);
+  void HeaderResized(int Section, int NewSize);
+  void HeaderClicked(int Section);
   std::unique_ptr<TListItems> items_;
   std::unique_ptr<TColumns> columns_;
   QTreeWidget* tree_ = nullptr;
@@ -222,4 +259,6 @@ class TListView : public TWinControl {
   TListItem* focused_ = nullptr;
   int updating_ = 0;
   bool syncing_ = false;
+  bool wheeling_ = false;
+  bool applyingColumns_ = false;  // widths set by the program are no user's change
 };

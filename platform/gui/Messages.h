@@ -184,6 +184,13 @@ TShiftState KeyDataToShiftState(Integer KeyData);
 // Shift state of a mouse message's key flags.
 TShiftState KeysToShiftState(Integer Keys);
 
+// The head of every WM_NOTIFY message's data (lParam points at it).
+struct NMHDR {
+  HWND hwndFrom = nullptr;
+  std::uintptr_t idFrom = 0;
+  Integer code = 0;
+};
+
 // Ids for custom messages shared by name: the same name gives the same id for the life of
 // the process (0xC000 and up).
 Cardinal RegisterWindowMessage(const String& Name);

@@ -22,12 +22,6 @@ struct SYSTEMTIME {
   Word wMilliseconds = 0;
 };
 
-struct NMHDR {
-  HWND hwndFrom = nullptr;
-  std::uintptr_t idFrom = 0;
-  Integer code = 0;
-};
-
 using MONTHDAYSTATE = DWORD;
 
 struct NMSELCHANGE {

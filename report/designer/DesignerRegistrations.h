@@ -69,3 +69,6 @@ void UnregisterShiftDialogClasses();
 // Toolbar97.cpp
 void RegisterToolbarClasses();
 void UnregisterToolbarClasses();
+
+// ClassPictures.cpp (the resource table has no removal; the pictures stay registered)
+void RegisterClassPictures();

@@ -19,6 +19,7 @@ void InitializeDesignerLibrary() {
   RegisterAboutDialogClasses();
   RegisterBandPositionDialogClasses();
   RegisterBarCodeDialogClasses();
+  RegisterClassPictures();
   RegisterDBCalcDialogClasses();
   RegisterDBTextDialogClasses();
   RegisterDataDialogClasses();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/components/ClassRegistry.h"
+#include "platform/gui/Bitmap.h"
 #include "report/designer/DesignerStartup.h"
 #include "tools/testmain/StartupCheck.h"
 #include "tools/testmain/TestedLibraries.h"
@@ -15,6 +16,12 @@ void FinalizeTestedLibraries() {}
 namespace {
 
 bool IsClass(const char* name) { return GetClass(name) != nullptr; }
+
+bool IsPicture(const char* name) {
+  const Byte* data = nullptr;
+  size_t size = 0;
+  return FindGraphicResource(name, data, size);
+}
 
 TEST(DesignerStartup, RegistersEachNameOnceAndTakesItBackAtTheLastFinalize) {
   const StartupRegistration registrations[] = {
@@ -37,6 +44,10 @@ TEST(DesignerStartup, RegistersEachNameOnceAndTakesItBackAtTheLastFinalize) {
     {IsClass, "TppToolWindow97", true},
     {IsClass, "TppToolbar97", true},
     {IsClass, "TppToolbarSep97", true},
+    // The resource table has no removal: the class pictures stay.
+    {IsPicture, "PPBAND", false},
+    {IsPicture, "TPPLABEL", false},
+    {IsPicture, "TPPLABELMASK", false},
   };
   ExpectStartupRegistersOnce(InitializeDesignerLibrary, FinalizeDesignerLibrary, registrations);
 }

@@ -1,0 +1,126 @@
+// The builders that fill a TppReportTreeView: the object outline of a report (bands, groups,
+// components), the same without components, the report outline (main report and subreports)
+// and the data tree (pipelines and fields). Each keeps the objects it shows beside their nodes.
+#pragma once
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/gui/TreeView.h"
+#include "platform/runtime/StringList.h"
+
+class TppReportTreeView;
+class TppBand;
+class TppGroup;
+class TppComponent;
+class TppChildReport;
+class TppDataPipeline;
+class TppDataPipelineList;
+
+class TppTreeBuilder : public TObject {
+  KOVAR_CLASS(TppTreeBuilder, TObject)
+
+  // Attaches itself to the view.
+  explicit TppTreeBuilder(TppReportTreeView* aTreeView);
+  ~TppTreeBuilder() override;
+
+  virtual void Build() {}
+  virtual void GetHelpKeyword(String& aText);
+  virtual void GetHelpFile(String& aText);
+  virtual void AddNode(TObject* aObject);
+  virtual void RemoveNode(TObject* aObject);
+
+  TppReportTreeView* TreeView() const { return treeView_; }
+  // Only the view calls this.
+  void SetTreeView(TppReportTreeView* aTreeView) { treeView_ = aTreeView; }
+
+  bool FindNode(TObject* aObject, TTreeNode*& aNode) const;
+  // The listed nodes by text first, then every node of the tree in tree order; case ignored.
+  bool FindNodeByName(const String& aName, TTreeNode*& aNode) const;
+  Integer ImageIndexOf(const String& aClassName) const;
+  TObject* GetReport() const;
+  static TComponent* GetNodeComponent(TTreeNode* aNode);
+  void SelectFirstNode();
+  int ObjectCount() const { return static_cast<int>(objects_.size()); }
+  TObject* Objects(int aIndex) const { return objects_.at(static_cast<size_t>(aIndex)); }
+  TStrings* Nodes() const { return nodes_.get(); }
+
+ protected:
+  void AddToLists(TObject* aObject, TTreeNode* aNode);
+  void ClearTree();
+  void SetPicture(TTreeNode* aNode, const String& aClassName) const;
+  // The node of the nearest parent component that has one; null for top level.
+  TTreeNode* ParentNodeOf(TObject* aObject) const;
+  TTreeNode* NodeOf(TObject* aObject) const;
+  TTreeNodes* Items() const;
+  // A new last child of the parent, top level without one.
+  TTreeNode* AddLast(TTreeNode* aParent, const String& aText, TObject* aObject) const;
+
+ private:
+  TppReportTreeView* treeView_ = nullptr;
+  std::vector<TObject*> objects_;
+  std::unique_ptr<TStringList> nodes_;  // texts; each object is the node
+  std::unordered_map<TObject*, TTreeNode*> nodeOf_;  // finds a node without walking the lists
+};
+
+class TppReportObjectTreeBuilder : public TppTreeBuilder {
+  KOVAR_CLASS(TppReportObjectTreeBuilder, TppTreeBuilder)
+
+  explicit TppReportObjectTreeBuilder(TppReportTreeView* aTreeView) : TppTreeBuilder(aTreeView) {}
+
+  void Build() override;
+  void AddNode(TObject* aObject) override;
+  virtual void AddGroup(TTreeNode* aParent, TppGroup* aGroup);
+  virtual void AddBand(TTreeNode* aParent, TppBand* aBand);
+  virtual void AddComponent(TTreeNode* aParent, TppComponent* aComponent);
+  String GetNodeText(TObject* aObject) const;
+
+  bool GroupsAsNodes = false;
+  bool UseDescriptions = false;
+
+ private:
+  TTreeNode* PreviousBandNode(TppBand* aBand) const;
+  TTreeNode* NextBandNode(TppBand* aBand) const;
+  // The node of the band at the index or, when it has none, of the first later band with one.
+  TTreeNode* BandNodeFrom(int aIndex) const;
+  bool building_ = false;
+};
+
+class TppReportBandTreeBuilder : public TppReportObjectTreeBuilder {
+  KOVAR_CLASS(TppReportBandTreeBuilder, TppReportObjectTreeBuilder)
+
+  explicit TppReportBandTreeBuilder(TppReportTreeView* aTreeView) : TppReportObjectTreeBuilder(aTreeView) {}
+
+  void AddComponent(TTreeNode* aParent, TppComponent* aComponent) override {
+    (void)aParent, (void)aComponent;
+  }
+};
+
+class TppReportOutlineTreeBuilder : public TppTreeBuilder {
+  KOVAR_CLASS(TppReportOutlineTreeBuilder, TppTreeBuilder)
+
+  explicit TppReportOutlineTreeBuilder(TppReportTreeView* aTreeView) : TppTreeBuilder(aTreeView) {}
+
+  void Build() override;
+  void AddNode(TObject* aObject) override;
+  void GetHelpKeyword(String& aText) override;
+  void AddChildReport(const String& aText, TppChildReport* aChildReport);
+};
+
+class TppDataTreeBuilder : public TppTreeBuilder {
+  KOVAR_CLASS(TppDataTreeBuilder, TppTreeBuilder)
+
+  explicit TppDataTreeBuilder(TppReportTreeView* aTreeView);
+  ~TppDataTreeBuilder() override;
+
+  void Build() override;
+  void GetHelpKeyword(String& aText) override;
+  void AddPipelineNode(TppDataPipeline* aPipeline);
+  TppDataPipelineList* PipelineList() const { return pipelines_.get(); }
+
+  bool ShowFields = false;
+
+ private:
+  std::unique_ptr<TppDataPipelineList> pipelines_;
+};
