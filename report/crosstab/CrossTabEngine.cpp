@@ -87,6 +87,12 @@ Integer TppCrossTabEngine::R() const { return crossTab_->RowDefCount(); }
 Integer TppCrossTabEngine::V() const { return crossTab_->ValueDefCount(); }
 
 TppDBCalcType TppCrossTabEngine::CalcType(Integer aValueDef) const {
+  if (aValueDef >= 0 && static_cast<std::size_t>(aValueDef) < calcTypes_.size())
+    return calcTypes_[static_cast<std::size_t>(aValueDef)];
+  return FieldCalcType(aValueDef);
+}
+
+TppDBCalcType TppCrossTabEngine::FieldCalcType(Integer aValueDef) const {
   TppValueDef* valueDef = crossTab_->ValueDefs(aValueDef);
   // Only a pipeline that lists no fields gets here with a sum of something not a number
   // (ValidateFields stops the others): it is counted.
@@ -111,6 +117,8 @@ void TppCrossTabEngine::Calculate() {
   try {
     InitMatrix();
     ResetIndex();
+    calcTypes_.clear();
+    for (Integer i = 0; i < V(); ++i) calcTypes_.push_back(FieldCalcType(i));
     std::vector<TppAxisNode*> columnPath, rowPath;
     while (!done_) {
       ColumnGroupsOpened(Locate(true, columnValues_, columnPath), columnPath);
@@ -126,10 +134,12 @@ void TppCrossTabEngine::Calculate() {
   } catch (...) {
     // A half-filled matrix is no result; the pipeline goes back where it was.
     ResetIndex();
+    calcTypes_.clear();
     matrix_.reset();
     RestorePipeline();
     throw;
   }
+  calcTypes_.clear();
   RestorePipeline();
   crossTab_->DoAfterCalc();
 }

@@ -106,6 +106,7 @@ class TppCrossTabEngine : public TObject {
   Integer V() const;
   // The value definition's calc type, a count when its field holds no numbers.
   TppDBCalcType CalcType(Integer aValueDef) const;
+  TppDBCalcType FieldCalcType(Integer aValueDef) const;
   TppDataType ValueType(Integer aValueDef) const;
   bool HasColumnGrandTotal() const;
   // The column of the grand total, -1 without one.
@@ -139,6 +140,9 @@ class TppCrossTabEngine : public TObject {
   std::unique_ptr<TppAxisNode> columnAxis_, rowAxis_;
   Integer nextNodeId_ = 1;
   std::unordered_map<CellKey, std::unique_ptr<TppCellValue>, CellKeyHash> cells_;
+  // Each value definition's calculation, taken once while the records are read: it asks the
+  // pipeline for its field's type.
+  std::vector<TppDBCalcType> calcTypes_;
   std::vector<Integer> columnIds_, rowIds_;
   // The current record's raw dimension values, read once when the record is checked.
   std::vector<Variant> columnValues_;

@@ -37,17 +37,17 @@ TppDataType ppFieldTypeToDataType(TFieldType fieldType) {
 
 TppDBPipeline::TppDBPipeline(TComponent* AOwner)
     : TppCustomDataPipeline(AOwner),
-      dataLink_(std::make_unique<TppDBDataLink>()),
-      fieldLink_(std::make_unique<TFieldDataLink>()) {
+      dataLink_(std::make_unique<TppDBDataLink>()) {
   dataLink_->OnActiveChanged = [this] { LinkActiveChanged(); };
   dataLink_->OnDataChanged = [this] { LinkDataChanged(); };
+  dataLink_->OnLayoutChanged = [this] { ForgetFields(); };
 }
 
 TppDBPipeline::~TppDBPipeline() {
   Destroying();
   Close();
   dataLink_.reset();
-  fieldLink_.reset();
+  ForgetFields();
 }
 
 void TppDBPipeline::Publish(TPublisher<TppDBPipeline>& p) {
@@ -156,8 +156,8 @@ void TppDBPipeline::LinkActiveChanged() {
   const bool seenGoing = dataSetSeen_ && dataSetSeen_->IsDestroying();
   if (sourceGoing || seenGoing || (!IsDestroying() && dataSetSeen_ && !dataSetSeen_->Active())) Close();
   else DataChanged();
+  ForgetFields();
   if (IsDestroying()) return;
-  fieldLink_->SetFieldName(String());
   if (GetAutoCreateFields()) {
     if (dataLink_->Active()) MarkFieldsStale();
     else FreeFields();
@@ -255,17 +255,33 @@ String TppDBPipeline::GetDataSetName() {
 // ---- fields -------------------------------------------------------------------------------------
 
 bool TppDBPipeline::ResolveField(const String& name) {
-  try {
-    if (fieldLink_->DataSource() != dataSource_) fieldLink_->SetDataSource(dataSource_);
-    if (!SameText(fieldLink_->FieldName(), name)) fieldLink_->SetFieldName(name);
-  } catch (const EDatabaseError&) {
-    fieldLink_->SetFieldName(String());
-    return false;
+  resolved_ = nullptr;
+  if (!dataSource_ || dataLink_->DataSource() != dataSource_ || !dataLink_->Active() || name.empty()) return false;
+  // A data source handed another open dataset stays active and says nothing.
+  if (TDataSet* dataSet = dataLink_->DataSet(); dataSet != fieldsOf_) {
+    ForgetFields();
+    fieldsOf_ = dataSet;
   }
-  return fieldLink_->Field() != nullptr;
+  if (const auto known = fieldsByName_.find(name); known != fieldsByName_.end()) {
+    resolved_ = known->second;
+    return resolved_ != nullptr;
+  }
+  TField* field = nullptr;
+  try {
+    field = fieldsOf_->FindField(name);
+  } catch (const EDatabaseError&) {
+    return false;  // not remembered: the next read asks again
+  }
+  fieldsByName_.emplace(name, field);
+  resolved_ = field;
+  return field != nullptr;
 }
 
-TField* TppDBPipeline::ResolvedField() const { return fieldLink_->Field(); }
+void TppDBPipeline::ForgetFields() {
+  fieldsByName_.clear();
+  fieldsOf_ = nullptr;
+  resolved_ = nullptr;
+}
 
 bool TppDBPipeline::GetFieldNames(TStrings* list) {
   if (!GetCreatingFields()) return inherited::GetFieldNames(list);
@@ -318,6 +334,11 @@ TppDataType TppDBPipeline::GetFieldDataType(const String& name) {
   return DataSetFieldType(name, type) ? ppFieldTypeToDataType(type) : dtNotKnown;
 }
 
+TppDataType TppDBPipeline::ResolvedFieldDataType(const String& name, TField* field) {
+  const TppDataType stored = GetAutoCreateFields() ? dtNotKnown : inherited::GetFieldDataType(name);
+  return stored != dtNotKnown ? stored : ppFieldTypeToDataType(field->DataType());
+}
+
 Integer TppDBPipeline::GetFieldDisplayWidth(const String& name) {
   const Integer stored = GetAutoCreateFields() ? 0 : inherited::GetFieldDisplayWidth(name);
   if (stored != 0) return stored;
@@ -357,7 +378,7 @@ TObject* TppDBPipeline::GetFieldAsPicture(const String& name) {
 Variant TppDBPipeline::GetFieldValue(const String& name) {
   if (!ResolveField(name) || (State() & ppdaNoRecords) || ResolvedField()->IsNull()) return Null();
   TField* field = ResolvedField();
-  switch (GetFieldDataType(name)) {
+  switch (ResolvedFieldDataType(name, field)) {
     case dtBoolean:
       if (auto* boolean = dynamic_cast<TBooleanField*>(field); boolean && !boolean->DisplayValues().empty())
         return Variant(field->AsString());

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 
 #include "platform/data/DataLink.h"
 #include "platform/data/DataSource.h"
@@ -68,8 +69,9 @@ class TppDBPipeline : public TppCustomDataPipeline {
   // else MasterSource), or null.
   TDataSource* GetMasterSource() const;
   // True when the name resolves to a field of the dataset; database errors answer false.
+  // Names are resolved once while the dataset stays open with the same fields.
   bool ResolveField(const String& name);
-  TField* ResolvedField() const;
+  TField* ResolvedField() const { return resolved_; }
   bool BookmarkValid(const TppBookmark& bookmark);
 
   // Settings of every dataset pipeline: a hook run after each Delete and Post, and a flag
@@ -123,9 +125,17 @@ class TppDBPipeline : public TppCustomDataPipeline {
  private:
   // The dataset's own type of a field, without opening anything.
   bool DataSetFieldType(const String& name, TFieldType& type);
+  // The type of a field already resolved under that name.
+  TppDataType ResolvedFieldDataType(const String& name, TField* field);
+  void ForgetFields();
 
   std::unique_ptr<TppDBDataLink> dataLink_;
-  std::unique_ptr<TFieldDataLink> fieldLink_;
+  // Fields by the names asked for (null for a name the dataset lacks). Emptied whenever the
+  // link goes active or inactive or the layout changes: fields come and go, or are renamed,
+  // only while the dataset is closed.
+  std::unordered_map<String, TField*> fieldsByName_;
+  TDataSet* fieldsOf_ = nullptr;
+  TField* resolved_ = nullptr;
   TDataSource* dataSource_ = nullptr;
   TDataSet* dataSetSeen_ = nullptr;
   bool openDataSource_ = true;

@@ -451,3 +451,36 @@ TEST(DBPipelineMemory, WritesRunTheHookAndTrimmingIsASetting) {
   TppDBPipeline::TrimStringValues() = false;
   TppDBPipeline::AfterWriteHook() = nullptr;
 }
+
+// Fields are found once by name and remembered; what is remembered never outlives the fields.
+TEST(DBPipelineMemory, RememberedFieldsFollowTheDataSetsFields) {
+  TMemDataSet first;
+  FillNumberedRows(first, "People", 2);
+  PipelineOver over(&first, "plPeople");
+  StartPipelineRun(over.pipeline);
+  EXPECT_EQ(over.pipeline.GetFieldValue("NAME").AsString(), "R1");
+  EXPECT_EQ(over.pipeline.GetFieldValue("name").AsString(), "R1");
+  EXPECT_TRUE(over.pipeline.GetFieldValue("NOSUCH").IsNull());
+  over.pipeline.Next();
+  EXPECT_EQ(over.pipeline.GetFieldValue("NAME").AsString(), "R2");
+
+  // Reopening makes the dataset's fields anew.
+  first.Close();
+  EXPECT_TRUE(over.pipeline.GetFieldValue("NAME").IsNull());
+  first.Open();
+  first.Last();
+  EXPECT_EQ(over.pipeline.GetFieldValue("NAME").AsString(), "R2");
+  EXPECT_EQ(over.pipeline.GetFieldDataType("ID"), dtInteger);
+
+  // The data source handed another open dataset: its fields, and the first's may go.
+  auto second = std::make_unique<TMemDataSet>();
+  FillNumberedRows(*second, "Others", 1);
+  second->Edit();
+  second->FieldByName("NAME")->SetAsString("Other");
+  second->Post();
+  over.source.SetDataSet(second.get());
+  EXPECT_EQ(over.pipeline.GetFieldValue("NAME").AsString(), "Other");
+  over.source.SetDataSet(&first);
+  second.reset();
+  EXPECT_EQ(over.pipeline.GetFieldValue("NAME").AsString(), "R2");
+}
