@@ -134,6 +134,9 @@ class TppCustomToolWindow97 : public TCustomControl {
   void SetHiddenWhileInactive(bool value);
   bool CloseButtonDown() const { return closeButtonDown_; }
   void SetCloseButtonDown(bool value);
+  // The pressed close button followed until the left button comes up; released on it, the
+  // window hides and OnClose fires.
+  void TrackCloseButton();
 
   // Bounds changes by arrangement code (counted).
   void BeginBoundsGuard() { ++boundsGuard_; }
@@ -156,6 +159,7 @@ class TppCustomToolWindow97 : public TCustomControl {
     KOVAR_MESSAGE(WM_MOUSEACTIVATE, WMMouseActivate)
     KOVAR_MESSAGE(WM_ACTIVATE, WMActivate)
     KOVAR_MESSAGE(WM_CLOSE, WMClose)
+    KOVAR_MESSAGE(WM_NCLBUTTONDOWN, WMNCLButtonDown)
     KOVAR_MESSAGE(CM_VISIBLECHANGED, CMVisibleChangedTool)
     KOVAR_MESSAGE(CM_SHOWINGCHANGED, CMShowingChangedTool)
     KOVAR_MESSAGE(CM_TEXTCHANGED, CMTextChangedTool)
@@ -168,6 +172,7 @@ class TppCustomToolWindow97 : public TCustomControl {
   void WMMouseActivate(TMessage& Message);
   void WMActivate(TMessage& Message);
   void WMClose(TMessage& Message);
+  void WMNCLButtonDown(TMessage& Message);
   void CMVisibleChangedTool(TMessage& Message);
   void CMShowingChangedTool(TMessage& Message);
   void CMTextChangedTool(TMessage& Message);
