@@ -137,6 +137,12 @@ class TppCustomToolWindow97 : public TCustomControl {
   // The pressed close button followed until the left button comes up; released on it, the
   // window hides and OnClose fires.
   void TrackCloseButton();
+  // The frame dragged by the edges of HitCode with an outline on the locked desktop; true with
+  // the new bounds when the left button came up normally.
+  bool TrackResize(Integer HitCode, TRect& NewRect);
+  // Where the frame drag's last move put the cursor (kept in the work area when clipped);
+  // outside a drag, the cursor's position.
+  TPoint SizingCursor() const;
 
   // Bounds changes by arrangement code (counted).
   void BeginBoundsGuard() { ++boundsGuard_; }
@@ -203,6 +209,8 @@ class TppCustomToolWindow97 : public TCustomControl {
   bool hiddenWhileInactive_ = false;
   bool inactiveCaption_ = false;
   bool closeButtonDown_ = false;
+  bool resizing_ = false;
+  TPoint sizingCursor_{};
   bool hooksRegistered_ = false;
 };
 

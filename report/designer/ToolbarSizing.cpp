@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/gui/Messages.h"
-#include "platform/gui/Screen.h"
 #include "report/designer/DragOutline.h"
 #include "report/designer/Toolbar97.h"
 
@@ -68,8 +67,7 @@ void TppToolbar97::SizingBegin(Integer HitCode) {
 void TppToolbar97::SizingUpdate(TRect& NewRect, const TRect& StartRect) {
   if (!sizing_ || sizing_->Sizes.empty()) return;
   TSizing& s = *sizing_;
-  TPoint cursor;
-  GetCursorPos(cursor);
+  const TPoint cursor = SizingCursor();
   Integer distance = 0;
   switch (s.HitCode) {
     case HTRIGHT: distance = cursor.X - StartRect.Left; break;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/gui/Application.h"
 #include "platform/gui/Buttons.h"
 #include "platform/gui/Colors.h"
 #include "platform/gui/Form.h"
@@ -313,4 +314,56 @@ TEST_F(ToolbarPlacementTest, FrameSizesAroundAClient) {
   // Docked: 2 pixels each side, and the 9-pixel grip along the dock.
   EXPECT_EQ(ppAddDockedFrame(Point(69, 22), 1), Point(82, 26));
   EXPECT_EQ(ppAddDockedFrame(Point(23, 66), 2), Point(27, 79));
+}
+
+// The frame drag's loop over queued moves (the capture window's client coordinates): the
+// minimum client, Escape, the work area the cursor is kept in, and a toolbar's snapping.
+TEST_F(ToolbarPlacementTest, ResizingByTheFrameStopsAtTheMinimumAndStaysInTheWorkArea) {
+  auto* w = new TppToolWindow97(form_.get());
+  w->SetBounds(300, 200, 200, 150);
+  TestKit::ProcessMessages();
+  const TRect insets = w->NonClientInsets();
+  const Integer ncw = insets.Left + insets.Right, nch = insets.Top + insets.Bottom;
+  auto drag = [&](Integer code, TPoint from, std::vector<TPoint> to, bool escape = false) {
+    SetCursorPos(from.X, from.Y);
+    for (TPoint p : to) {
+      const TPoint c = w->ScreenToClient(p);
+      PostMessage(w->Handle(), WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(c.X, c.Y));
+    }
+    if (escape) PostMessage(w->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+    PostMessage(w->Handle(), WM_LBUTTONUP, 0, 0);
+    w->Perform(WM_NCLBUTTONDOWN, code, MakeLParam(from.X, from.Y));
+    TestKit::ProcessMessages();
+  };
+  const TPoint corner = Point(499, 349);
+  drag(HTBOTTOMRIGHT, corner, {Point(450, 300), Point(299, 149)}, true);
+  EXPECT_EQ(w->BoundsRect(), Rect(300, 200, 500, 350)) << "Escape keeps the bounds";
+  drag(HTBOTTOMRIGHT, corner, {Point(450, 300), Point(299, 149)});
+  EXPECT_EQ(w->BoundsRect(), Rect(300, 200, 300 + 32 + ncw, 200 + 32 + nch));
+  EXPECT_EQ(w->ClientRect(), Rect(0, 0, 32, 32)) << "the content is laid out for the new size";
+  EXPECT_EQ(GetCapture(), nullptr);
+
+  // The work area ends at 728: the bottom edge follows the cursor kept at row 727.
+  SetScreenSizeForTest(1024, 768, Rect(0, 0, 1024, 728));
+  w->SetBounds(300, 200, 200, 150);
+  TestKit::ProcessMessages();
+  drag(HTBOTTOM, Point(400, 349), {Point(400, 760)});
+  EXPECT_EQ(w->BoundsRect(), Rect(300, 200, 500, 350 + 727 - 349));
+  ResetScreenSizeForTest();
+}
+
+TEST_F(ToolbarPlacementTest, AToolbarsFrameDragSnapsAndWrapsWhenReleased) {
+  TppToolbar97* bar = Toolbar({3, 3});
+  const TRect start = bar->BoundsRect();
+  const TPoint edge = Point(start.Right - 1, start.Top + 20);
+  SetCursorPos(edge.X, edge.Y);
+  const TPoint c = bar->ScreenToClient(Point(edge.X - 60, edge.Y));
+  PostMessage(bar->Handle(), WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(c.X, c.Y));
+  PostMessage(bar->Handle(), WM_LBUTTONUP, 0, 0);
+  bar->Perform(WM_NCLBUTTONDOWN, HTRIGHT, MakeLParam(edge.X, edge.Y));
+  TestKit::ProcessMessages();
+  EXPECT_EQ(bar->FloatingRightX(), 77);
+  EXPECT_EQ(bar->ClientRect(), Rect(0, 0, 77, 53));
+  EXPECT_EQ(bar->Left(), start.Left);
+  EXPECT_EQ(bar->Top(), start.Top);
 }
