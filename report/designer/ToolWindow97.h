@@ -134,6 +134,15 @@ class TppCustomToolWindow97 : public TCustomControl {
   void SetHiddenWhileInactive(bool value);
   bool CloseButtonDown() const { return closeButtonDown_; }
   void SetCloseButtonDown(bool value);
+  // The pressed close button followed until the left button comes up; released on it, the
+  // window hides and OnClose fires.
+  void TrackCloseButton();
+  // The frame dragged by the edges of HitCode with an outline on the locked desktop; true with
+  // the new bounds when the left button came up normally.
+  bool TrackResize(Integer HitCode, TRect& NewRect);
+  // Where the frame drag's last move put the cursor (kept in the work area when clipped);
+  // outside a drag, the cursor's position.
+  TPoint SizingCursor() const;
 
   // Bounds changes by arrangement code (counted).
   void BeginBoundsGuard() { ++boundsGuard_; }
@@ -156,6 +165,7 @@ class TppCustomToolWindow97 : public TCustomControl {
     KOVAR_MESSAGE(WM_MOUSEACTIVATE, WMMouseActivate)
     KOVAR_MESSAGE(WM_ACTIVATE, WMActivate)
     KOVAR_MESSAGE(WM_CLOSE, WMClose)
+    KOVAR_MESSAGE(WM_NCLBUTTONDOWN, WMNCLButtonDown)
     KOVAR_MESSAGE(CM_VISIBLECHANGED, CMVisibleChangedTool)
     KOVAR_MESSAGE(CM_SHOWINGCHANGED, CMShowingChangedTool)
     KOVAR_MESSAGE(CM_TEXTCHANGED, CMTextChangedTool)
@@ -168,6 +178,7 @@ class TppCustomToolWindow97 : public TCustomControl {
   void WMMouseActivate(TMessage& Message);
   void WMActivate(TMessage& Message);
   void WMClose(TMessage& Message);
+  void WMNCLButtonDown(TMessage& Message);
   void CMVisibleChangedTool(TMessage& Message);
   void CMShowingChangedTool(TMessage& Message);
   void CMTextChangedTool(TMessage& Message);
@@ -198,6 +209,8 @@ class TppCustomToolWindow97 : public TCustomControl {
   bool hiddenWhileInactive_ = false;
   bool inactiveCaption_ = false;
   bool closeButtonDown_ = false;
+  bool resizing_ = false;
+  TPoint sizingCursor_{};
   bool hooksRegistered_ = false;
 };
 

@@ -4,6 +4,7 @@
 // groups of toolbar controls.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "report/designer/ToolWindow97.h"
@@ -38,6 +39,21 @@ class TppToolbar97 : public TppCustomToolWindow97 {
   void WritePositionData(const TppPositionWriteIntProc& WriteInt, const TppPositionWriteStringProc& WriteString,
                          void* Extra) override;
   void GetSizingOptions(bool& FreeSizing, bool& ClipCursor) override { FreeSizing = ClipCursor = false; }
+  // Dragging a floating toolbar's edge snaps to the outer sizes its content allows.
+  void SizingBegin(Integer HitCode) override;
+  void SizingUpdate(TRect& NewRect, const TRect& StartRect) override;
+  void SizingEnd(bool Accepted) override;
+  struct TSizing {
+    Integer HitCode = 0;
+    std::vector<TPoint> Sizes;  // outer sizes, largest first along the dragged axis
+    Integer RightX = 0;         // FloatingRightX to apply
+    bool Changed = false;
+    bool Shrinking = false;
+    Integer Extent = 0;  // the outline's size along the dragged axis
+    Integer DeadZone = 12;
+  };
+  // The record of the frame drag under way (none outside one).
+  const TSizing* Sizing() const { return sizing_.get(); }
   void AfterLoad() override;
 
   static void Publish(TPublisher<TppToolbar97>& p);
@@ -65,6 +81,7 @@ class TppToolbar97 : public TppCustomToolWindow97 {
   std::vector<TPair> pairs_;
   std::vector<std::vector<TControl*>> groups_;
   std::vector<TSeparatorLine> separatorLines_;
+  std::unique_ptr<TSizing> sizing_;
 };
 
 class TppToolWindow97 : public TppCustomToolWindow97 {

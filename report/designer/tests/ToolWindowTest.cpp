@@ -372,3 +372,56 @@ TEST_F(ToolWindowTest, SeveralRedrawRequestsOfADockedFrameQueueOneMessage) {
 }
 
 }  // namespace
+
+struct CloseCounter : TObject {
+  int Count = 0;
+  void Closed(TObject*) { ++Count; }
+};
+
+// The press on the close button runs its loop over what is queued: the moves (client
+// coordinates), keys that are swallowed, and the release that ends it.
+TEST_F(ToolWindowTest, TheCloseButtonClosesOnlyWhenReleasedOnIt) {
+  TBenchToolWindow* w = Floating(300, 200);
+  CloseCounter closed;
+  w->OnClose = TNotifyEvent(&closed, &CloseCounter::Closed);
+  const TRect insets = w->NonClientInsets();
+  const TRect button = w->CloseButtonRect();
+  auto client = [&](TPoint windowPoint) {
+    return MakeLParam(windowPoint.X - insets.Left, windowPoint.Y - insets.Top);
+  };
+  const LPARAM on = client(Point((button.Left + button.Right) / 2, (button.Top + button.Bottom) / 2));
+  const LPARAM off = client(Point(20, 40));
+  TRect window;
+  ASSERT_TRUE(GetWindowRect(w->Handle(), window));
+  const LPARAM pressAt = MakeLParam(window.Left + button.Left + 2, window.Top + button.Top + 2);
+
+  // Pressed, moved off and released: nothing.
+  PostMessage(w->Handle(), WM_MOUSEMOVE, MK_LBUTTON, off);
+  PostMessage(w->Handle(), WM_LBUTTONUP, 0, off);
+  w->Perform(WM_NCLBUTTONDOWN, HTCLOSE, pressAt);
+  EXPECT_TRUE(w->Visible());
+  EXPECT_EQ(closed.Count, 0);
+  EXPECT_FALSE(w->CloseButtonDown());
+  EXPECT_EQ(GetCapture(), nullptr);
+
+  // Off and back on, Escape swallowed on the way: released on it, the window hides and says so.
+  PostMessage(w->Handle(), WM_MOUSEMOVE, MK_LBUTTON, off);
+  PostMessage(w->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+  PostMessage(w->Handle(), WM_MOUSEMOVE, MK_LBUTTON, on);
+  PostMessage(w->Handle(), WM_LBUTTONUP, 0, on);
+  w->Perform(WM_NCLBUTTONDOWN, HTCLOSE, pressAt);
+  EXPECT_FALSE(w->Visible());
+  EXPECT_EQ(closed.Count, 1);
+  EXPECT_FALSE(w->CloseButtonDown());
+  EXPECT_EQ(GetCapture(), nullptr);
+
+  // A second press while it is held ends the loop without closing.
+  w->SetVisible(true);
+  PostMessage(w->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, on);
+  PostMessage(w->Handle(), WM_LBUTTONUP, 0, on);
+  w->Perform(WM_NCLBUTTONDOWN, HTCLOSE, pressAt);
+  EXPECT_TRUE(w->Visible());
+  EXPECT_EQ(closed.Count, 1);
+  TestKit::ProcessMessages();
+  EXPECT_TRUE(w->Visible()) << "the release left in the queue is an ordinary one";
+}

@@ -10,11 +10,15 @@
 #include <memory>
 #include <vector>
 
+#include "platform/gui/Application.h"
 #include "platform/gui/Buttons.h"
 #include "platform/gui/Colors.h"
 #include "platform/gui/Form.h"
+#include "platform/gui/Messages.h"
+#include "platform/gui/Screen.h"
 #include "platform/gui/TestKit.h"
 #include "platform/runtime/Exceptions.h"
+#include "report/designer/DragOutline.h"
 #include "report/designer/Toolbar97.h"
 
 namespace {
@@ -243,3 +247,123 @@ TEST_F(ToolbarPlacementTest, WhatToolbarsAndToolWindowsSaveAndLoad) {
 }
 
 }  // namespace
+
+// Two groups of three buttons: the floating client sizes that change the number of lines,
+// worked by hand from the placement (one line, 3 + 3, 2 + 1 + 2 + 1, one button a line).
+TEST_F(ToolbarPlacementTest, DraggingAnEdgeSnapsToTheSizesTheContentAllows) {
+  TppToolbar97* bar = Toolbar({3, 3});
+  const TPoint f = ppFrameSize(bar->Resizable());
+  const Integer fw = 2 * f.X, fh = ppSmallCaptionHeight() + 2 * f.Y;
+  auto outer = [&](Integer w, Integer h) { return Point(w + fw, h + fh); };
+  const std::vector<TPoint> byWidth{outer(152, 25), outer(77, 53), outer(54, 97), outer(31, 141)};
+
+  bar->SizingBegin(HTBOTTOM);
+  ASSERT_NE(bar->Sizing(), nullptr);
+  EXPECT_EQ(bar->Sizing()->Sizes, (std::vector<TPoint>(byWidth.rbegin(), byWidth.rend())));
+  bar->SizingEnd(false);
+  bar->SizingBegin(HTTOPLEFT);
+  EXPECT_EQ(bar->Sizing(), nullptr) << "corners do not snap";
+
+  bar->SizingBegin(HTRIGHT);
+  ASSERT_NE(bar->Sizing(), nullptr);
+  EXPECT_EQ(bar->Sizing()->Sizes, byWidth);
+  EXPECT_EQ(bar->Sizing()->DeadZone, 12);
+  EXPECT_EQ(bar->FloatingRightX(), 0) << "the trial widths are undone";
+  const TRect start = Rect(200, 200, 200 + byWidth[0].X, 200 + byWidth[0].Y);
+  TRect rect = start;
+  // Each step: the cursor's distance from the left edge, the outline's width and its lines.
+  const struct {
+    Integer distance;
+    TPoint size;
+    Integer rightX;
+  } steps[] = {
+      {byWidth[0].X - 11, byWidth[0], 0},   // within the dead zone: kept
+      {byWidth[0].X - 20, byWidth[1], 77},  // shrinking: the largest size not beyond the cursor
+      {byWidth[2].X + 1, byWidth[2], 54},
+      {byWidth[2].X + 5, byWidth[2], 54},   // turning back within the dead zone: kept
+      {byWidth[2].X + 20, byWidth[1], 77},  // growing: the smallest size beyond the cursor
+      {byWidth[0].X + 40, byWidth[0], 0},
+      {10, byWidth[3], 31},                 // never below the narrowest
+  };
+  for (const auto& step : steps) {
+    SetCursorPos(start.Left + step.distance, 300);
+    bar->SizingUpdate(rect, start);
+    EXPECT_EQ(rect, Rect(start.Left, start.Top, start.Left + step.size.X, start.Top + step.size.Y)) << step.distance;
+    EXPECT_EQ(bar->Sizing()->RightX, step.rightX) << step.distance;
+  }
+  // Escape keeps the toolbar as it was; accepting wraps it at the last width.
+  bar->SizingEnd(false);
+  EXPECT_EQ(bar->FloatingRightX(), 0);
+  EXPECT_EQ(bar->Sizing(), nullptr);
+  bar->SizingBegin(HTLEFT);
+  SetCursorPos(start.Right - byWidth[1].X, 300);
+  bar->SizingUpdate(rect, start);
+  EXPECT_EQ(rect, Rect(start.Right - byWidth[1].X, start.Top, start.Right, start.Top + byWidth[1].Y));
+  bar->SizingEnd(true);
+  bar->Relayout();
+  EXPECT_EQ(bar->FloatingRightX(), 77);
+  EXPECT_EQ(bar->ClientRect(), Rect(0, 0, 77, 53));
+
+}
+
+TEST_F(ToolbarPlacementTest, FrameSizesAroundAClient) {
+  const TPoint f = ppFrameSize(true), fixed = ppFrameSize(false);
+  EXPECT_EQ(ppAddFloatingFrame(Point(77, 25), true), Point(77 + 2 * f.X, 25 + ppSmallCaptionHeight() + 2 * f.Y));
+  EXPECT_EQ(ppAddFloatingFrame(Point(32, 32), false),
+            Point(32 + 2 * fixed.X, 32 + ppSmallCaptionHeight() + 2 * fixed.Y));
+  // Docked: 2 pixels each side, and the 9-pixel grip along the dock.
+  EXPECT_EQ(ppAddDockedFrame(Point(69, 22), 1), Point(82, 26));
+  EXPECT_EQ(ppAddDockedFrame(Point(23, 66), 2), Point(27, 79));
+}
+
+// The frame drag's loop over queued moves (the capture window's client coordinates): the
+// minimum client, Escape, the work area the cursor is kept in, and a toolbar's snapping.
+TEST_F(ToolbarPlacementTest, ResizingByTheFrameStopsAtTheMinimumAndStaysInTheWorkArea) {
+  auto* w = new TppToolWindow97(form_.get());
+  w->SetBounds(300, 200, 200, 150);
+  TestKit::ProcessMessages();
+  const TRect insets = w->NonClientInsets();
+  const Integer ncw = insets.Left + insets.Right, nch = insets.Top + insets.Bottom;
+  auto drag = [&](Integer code, TPoint from, std::vector<TPoint> to, bool escape = false) {
+    SetCursorPos(from.X, from.Y);
+    for (TPoint p : to) {
+      const TPoint c = w->ScreenToClient(p);
+      PostMessage(w->Handle(), WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(c.X, c.Y));
+    }
+    if (escape) PostMessage(w->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+    PostMessage(w->Handle(), WM_LBUTTONUP, 0, 0);
+    w->Perform(WM_NCLBUTTONDOWN, code, MakeLParam(from.X, from.Y));
+    TestKit::ProcessMessages();
+  };
+  const TPoint corner = Point(499, 349);
+  drag(HTBOTTOMRIGHT, corner, {Point(450, 300), Point(299, 149)}, true);
+  EXPECT_EQ(w->BoundsRect(), Rect(300, 200, 500, 350)) << "Escape keeps the bounds";
+  drag(HTBOTTOMRIGHT, corner, {Point(450, 300), Point(299, 149)});
+  EXPECT_EQ(w->BoundsRect(), Rect(300, 200, 300 + 32 + ncw, 200 + 32 + nch));
+  EXPECT_EQ(w->ClientRect(), Rect(0, 0, 32, 32)) << "the content is laid out for the new size";
+  EXPECT_EQ(GetCapture(), nullptr);
+
+  // The work area ends at 728: the bottom edge follows the cursor kept at row 727.
+  SetScreenSizeForTest(1024, 768, Rect(0, 0, 1024, 728));
+  w->SetBounds(300, 200, 200, 150);
+  TestKit::ProcessMessages();
+  drag(HTBOTTOM, Point(400, 349), {Point(400, 760)});
+  EXPECT_EQ(w->BoundsRect(), Rect(300, 200, 500, 350 + 727 - 349));
+  ResetScreenSizeForTest();
+}
+
+TEST_F(ToolbarPlacementTest, AToolbarsFrameDragSnapsAndWrapsWhenReleased) {
+  TppToolbar97* bar = Toolbar({3, 3});
+  const TRect start = bar->BoundsRect();
+  const TPoint edge = Point(start.Right - 1, start.Top + 20);
+  SetCursorPos(edge.X, edge.Y);
+  const TPoint c = bar->ScreenToClient(Point(edge.X - 60, edge.Y));
+  PostMessage(bar->Handle(), WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(c.X, c.Y));
+  PostMessage(bar->Handle(), WM_LBUTTONUP, 0, 0);
+  bar->Perform(WM_NCLBUTTONDOWN, HTRIGHT, MakeLParam(edge.X, edge.Y));
+  TestKit::ProcessMessages();
+  EXPECT_EQ(bar->FloatingRightX(), 77);
+  EXPECT_EQ(bar->ClientRect(), Rect(0, 0, 77, 53));
+  EXPECT_EQ(bar->Left(), start.Left);
+  EXPECT_EQ(bar->Top(), start.Top);
+}
