@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <stdexcept>
 #include <iterator>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "controls/composite/CompositeStartup.h"
 #include "tools/samplegen/SampleCompany.h"
@@ -68,8 +70,33 @@ class SampleFolders {
         std::ofstream(source + "/schema.txt", std::ios::trunc) << schema;
       }
     }
-    BuildSampleCompany(source, target);
+    if (schemaChange.first.empty()) {
+      // Only the replaced tables are made again; the others are copied from one untouched build.
+      std::vector<std::string> names;
+      for (const auto& entry : tables) names.push_back(entry.first);
+      BuildSampleVariant(Base(), source, target, names);
+    } else {
+      BuildSampleCompany(source, target);
+    }
     return target;
+  }
+
+  // The whole build the other folders are copied from, made once per process; no test is given
+  // it, so none changes it.
+  static const std::string& Base() {
+    struct Holder {
+      Holder() {
+        char pattern[] = "/tmp/payroll-base-XXXXXX";
+        if (!mkdtemp(pattern)) throw std::runtime_error("no temporary folder for the sample company");
+        root = pattern;
+        BuildSampleCompany(KOVAR_SAMPLE_SOURCE, root + "/base");
+      }
+      ~Holder() { std::filesystem::remove_all(root); }
+      std::string root;
+    };
+    static const Holder holder;
+    static const std::string folder = holder.root + "/base";
+    return folder;
   }
 
   std::string root_;

@@ -2,6 +2,9 @@
 
 #include "platform/engine/EngineError.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -9,6 +12,7 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
+#include <openssl/sha.h>
 #include <utility>
 
 namespace detail {
@@ -28,6 +32,66 @@ const unsigned char* Bytes(const std::string& s) { return reinterpret_cast<const
 
 }  // namespace
 
+// PBKDF2 with HMAC-SHA-256: the inner and outer pads are hashed once, and each round resumes from
+// copies of those two states, kept on the stack. The library's keyed-hash contexts allocate on
+// every copy, tens of thousands of times per key, which made one key cost seconds under a checked
+// allocator; its low-level digest calls, marked as old, are the ones that do not.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+std::string Pbkdf2Sha256(const std::string& password, const std::string& salt, int iterations, std::size_t length) {
+  unsigned char block[SHA256_CBLOCK] = {};
+  if (password.size() > sizeof block) {
+    SHA256(Bytes(password), password.size(), block);
+  } else {
+    std::memcpy(block, password.data(), password.size());
+  }
+  SHA256_CTX inner, outer;
+  unsigned char pad[SHA256_CBLOCK];
+  SHA256_Init(&inner);
+  for (std::size_t i = 0; i < sizeof pad; ++i) pad[i] = block[i] ^ 0x36;
+  SHA256_Update(&inner, pad, sizeof pad);
+  SHA256_Init(&outer);
+  for (std::size_t i = 0; i < sizeof pad; ++i) pad[i] = block[i] ^ 0x5c;
+  SHA256_Update(&outer, pad, sizeof pad);
+  OPENSSL_cleanse(block, sizeof block);
+  OPENSSL_cleanse(pad, sizeof pad);
+
+  // HMAC of `size` bytes at `in` into `out` (32 bytes; may be `in`).
+  auto mac = [&](const unsigned char* in, std::size_t size, const unsigned char* more, std::size_t moreSize,
+                 unsigned char* out) {
+    SHA256_CTX context = inner;
+    SHA256_Update(&context, in, size);
+    if (moreSize) SHA256_Update(&context, more, moreSize);
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256_Final(digest, &context);
+    context = outer;
+    SHA256_Update(&context, digest, sizeof digest);
+    SHA256_Final(out, &context);
+    OPENSSL_cleanse(&context, sizeof context);
+  };
+
+  std::string key;
+  key.reserve(length);
+  for (std::uint32_t index = 1; key.size() < length; ++index) {
+    const unsigned char counter[4] = {static_cast<unsigned char>(index >> 24), static_cast<unsigned char>(index >> 16),
+                                      static_cast<unsigned char>(index >> 8), static_cast<unsigned char>(index)};
+    unsigned char u[SHA256_DIGEST_LENGTH], t[SHA256_DIGEST_LENGTH];
+    mac(Bytes(salt), salt.size(), counter, sizeof counter, u);
+    std::memcpy(t, u, sizeof t);
+    for (int round = 1; round < iterations; ++round) {
+      mac(u, sizeof u, nullptr, 0, u);
+      for (std::size_t i = 0; i < sizeof t; ++i) t[i] ^= u[i];
+    }
+    key.append(reinterpret_cast<const char*>(t), std::min(sizeof t, length - key.size()));
+    OPENSSL_cleanse(u, sizeof u);
+    OPENSSL_cleanse(t, sizeof t);
+  }
+  OPENSSL_cleanse(&inner, sizeof inner);
+  OPENSSL_cleanse(&outer, sizeof outer);
+  return key;
+}
+#pragma GCC diagnostic pop
+
 std::string DeriveCipherKey(const std::string& password, const std::string& salt, int iterations) {
   static std::mutex mutex;
   static std::map<std::pair<std::string, std::string>, std::string> cache;
@@ -35,10 +99,8 @@ std::string DeriveCipherKey(const std::string& password, const std::string& salt
   auto entry = std::make_pair(salt + std::to_string(iterations), password);
   auto it = cache.find(entry);
   if (it != cache.end()) return it->second;
-  std::string key(kCipherKeyBytes, '\0');
-  if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), Bytes(salt), static_cast<int>(salt.size()),
-                        iterations, EVP_sha256(), kCipherKeyBytes, Bytes(key)) != 1)
-    RaiseEngineError(AE_STORAGE, "The key of a password could not be derived.");
+  if (iterations < 1) RaiseEngineError(AE_STORAGE, "The key of a password could not be derived.");
+  std::string key = Pbkdf2Sha256(password, salt, iterations, kCipherKeyBytes);
   cache.emplace(std::move(entry), key);
   return key;
 }

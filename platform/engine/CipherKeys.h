@@ -4,6 +4,7 @@
 // uses to keep table passwords under its master key.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace detail {
@@ -12,6 +13,8 @@ constexpr int kCipherKeyBytes = 32;
 constexpr int kCipherSaltBytes = 16;
 constexpr int kCipherIterations = 64000;
 
+// PBKDF2-HMAC-SHA256, `length` bytes.
+std::string Pbkdf2Sha256(const std::string& password, const std::string& salt, int iterations, std::size_t length);
 // The key of a password for a salt (cached; raw bytes).
 std::string DeriveCipherKey(const std::string& password, const std::string& salt, int iterations);
 // What a file keeps to recognise the right key without storing it.

@@ -1,5 +1,6 @@
 #include "tools/samplegen/SampleCompany.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -130,6 +131,31 @@ void BuildSampleCompany(const std::string& sourceFolder, const std::string& targ
     BuildInto(sourceFolder, work, tables, GeneratedPayRows(size));
     CopyCompanyFiles(sourceFolder, work);
     WriteSampleWorkbooks(sourceFolder, work);
+  } catch (...) {
+    fs::remove_all(work);
+    throw;
+  }
+  fs::remove_all(target);
+  fs::rename(work, target);
+}
+
+void BuildSampleVariant(const std::string& baseFolder, const std::string& sourceFolder, const std::string& targetFolder,
+                        const std::vector<std::string>& tables) {
+  std::vector<SampleTable> rebuilt;
+  for (SampleTable& sample : ReadSampleSchema(sourceFolder))
+    if (std::find(tables.begin(), tables.end(), sample.name) != tables.end()) rebuilt.push_back(std::move(sample));
+  const fs::path target = fs::absolute(targetFolder).lexically_normal();
+  const fs::path work = target.parent_path() / (target.filename().string() + ".building");
+  fs::remove_all(work);
+  fs::create_directories(work);
+  try {
+    // The folder's lock file belongs to its users, not to its contents.
+    for (const fs::directory_entry& entry : fs::directory_iterator(baseFolder))
+      if (entry.is_regular_file() && entry.path().filename() != ".ads.lock")
+        fs::copy_file(entry.path(), work / entry.path().filename());
+    for (const SampleTable& sample : rebuilt)
+      for (const char* extension : {".adt", ".adx"}) fs::remove(work / (sample.name + extension));
+    BuildInto(sourceFolder, work, rebuilt, {});
   } catch (...) {
     fs::remove_all(work);
     throw;

@@ -19,3 +19,10 @@ std::vector<SampleTable> ReadSampleSchema(const std::string& sourceFolder);
 // previous folder as it was. Raises Exception with the file, line or engine message on failure.
 // With a size, the generated rows of GeneratedPayRows are added to the text's own.
 void BuildSampleCompany(const std::string& sourceFolder, const std::string& targetFolder, const SampleSize& size = {});
+
+// A company folder like BuildSampleCompany(sourceFolder, targetFolder) makes, from a folder it
+// built before out of the same schema: baseFolder is copied and only the named tables are made
+// again from sourceFolder's text. Far cheaper than a whole build when a few tables differ; as
+// safe, since the copy replaces targetFolder only when every named table has been written.
+void BuildSampleVariant(const std::string& baseFolder, const std::string& sourceFolder, const std::string& targetFolder,
+                        const std::vector<std::string>& tables);

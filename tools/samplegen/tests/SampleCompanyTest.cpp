@@ -319,6 +319,35 @@ TEST_F(SampleCompany, TwoBuildsHoldIdenticalRows) {
   EXPECT_GT(rows, 40u);
 }
 
+// A variant made from a built folder holds what a whole build of the changed text holds, and the
+// folder it was copied from keeps its own rows.
+TEST_F(SampleCompany, AVariantHoldsTheRowsOfAWholeBuildOfItsText) {
+  TempFolder work;
+  const std::string source = work.Path("source");
+  fs::copy(SourceFolder(), source, fs::copy_options::recursive);
+  std::ofstream(source + "/data/EMP_BNK.csv", std::ios::trunc)
+      << "EMP_CODE,BANK_ID,BANK_AC_NO,CYCLE,BANK_CODE,BANK_BRANCH,AMOUNT,PERCENT\nSGPS002,NBK,1100556677,M,NBK001,001,300,0\n";
+  std::ofstream(source + "/data/TRNNO.csv", std::ios::trunc) << "";
+  BuildSampleVariant(Company(), source, work.Path("variant"), {"EMP_BNK", "TRNNO"});
+  BuildSampleCompany(source, work.Path("whole"));
+  EXPECT_FALSE(fs::exists(work.Path("variant.building")));
+
+  Connected variant(work.Path("variant")), whole(work.Path("whole")), base(Company());
+  for (const SampleTable& t : ReadSampleSchema(SourceFolder())) {
+    ADSHANDLE a = Open(variant.handle, t.name), b = Open(whole.handle, t.name), c = Open(base.handle, t.name);
+    const std::vector<std::string> records = Records(a);
+    EXPECT_EQ(records, Records(b)) << t.name;
+    if (t.name == "EMP_BNK") {
+      EXPECT_EQ(records.size(), 1u);
+      EXPECT_GT(Records(c).size(), 1u);
+    }
+    EXPECT_EQ(IndexSegments(a), IndexSegments(b)) << t.name;
+    AdsCloseTable(a);
+    AdsCloseTable(b);
+    AdsCloseTable(c);
+  }
+}
+
 TEST(SampleCompanyBuild, AFailedBuildKeepsThePreviousFolderAndNamesTheFault) {
   TempFolder work;
   const std::string source = work.Path("source"), target = work.Path("company");
