@@ -50,6 +50,7 @@ TppCrossTabControl::TppCrossTabControl(TppCrossTab* aCrossTab, TWinControl* aPar
   scrollBox_->SetVisible(false);
   scrollBox_->SetAlign(alClient);
   scrollBox_->SetColor(clWhite);
+  scrollBox_->SetAutoScroll(false);
   if (aParent) scrollBox_->SetParent(aParent);
   // The paint box is the diagram's size at the scroll origin, so that the box scrolls it and
   // its points are the diagram's.
@@ -438,8 +439,17 @@ void TppCrossTabControl::PaintBoxEndDrag(TObject*, TObject*, Integer, Integer) {
   EraseDropMarker();
 }
 
+void TppCrossTabControl::UpdateScrollRanges() {
+  if (!scrollBox_) return;
+  const Integer width = overlay_->Empty() ? 0 : overlay_->Width();
+  const Integer height = overlay_->Empty() ? 0 : overlay_->Height();
+  if (scrollBox_->HorzScrollBar()->Range() != width) scrollBox_->HorzScrollBar()->SetRange(width);
+  if (scrollBox_->VertScrollBar()->Range() != height) scrollBox_->VertScrollBar()->SetRange(height);
+}
+
 void TppCrossTabControl::PaintBoxPaint(TObject*) {
   if (!paintBox_ || !scrollBox_) return;
+  UpdateScrollRanges();
   if (firstShow_) {
     firstShow_ = false;
     scrollBox_->ScrollBy(scrollBox_->HorzScrollBar()->Position(), scrollBox_->VertScrollBar()->Position());

@@ -125,6 +125,8 @@ class TppCrossTabControl : public TComponent {
   void DrawElement(TppElement* aElement);
   void DrawEmptyCell(Integer aLeft, Integer aTop, Integer aWidth, Integer aHeight);
   void ShowDiagram();
+  // The box's ranges follow the diagram: a bar shows only where the diagram is larger.
+  void UpdateScrollRanges();
   void InvalidateArea(const TRect& aRect);
   void SetStatusText(const String& aText);
   // A value caption stands for its value definition.

@@ -446,6 +446,7 @@ void TppCrossTabControl::ShowDiagram() {
   oldBitmapRect_ = TRect{0, 0, w, h};
   if (!paintBox_ || !scrollBox_) return;
   paintBox_->SetBounds(paintBox_->Left(), paintBox_->Top(), w, h);
+  UpdateScrollRanges();
   // The part the smaller diagram left shows the box's white again.
   if (smaller) scrollBox_->Invalidate();
   paintBox_->Invalidate();
