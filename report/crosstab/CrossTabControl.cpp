@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <unordered_set>
 
 #include "platform/gui/Bitmap.h"
 #include "platform/gui/Canvas.h"
@@ -11,6 +12,7 @@
 #include "report/crosstab/CrossTab.h"
 #include "report/crosstab/Dimension.h"
 #include "report/crosstab/Total.h"
+#include "report/engine/DataPipeline.h"
 #include "report/engine/Field.h"
 #include "report/foundation/ResourceManager.h"
 
@@ -38,6 +40,7 @@ int IndexOfDefinition(TppCrossTab* aCrossTab, T* aDefinition, int (TppCrossTab::
 TppCrossTabControl::TppCrossTabControl(TppCrossTab* aCrossTab, TWinControl* aParent)
     : TComponent(nullptr),
       crossTab_(aCrossTab),
+      crossTabComponent_(aCrossTab),
       clean_(std::make_unique<TBitmap>()),
       overlay_(std::make_unique<TBitmap>()),
       newColumn_(NewPlaceholder(659)),
@@ -45,6 +48,7 @@ TppCrossTabControl::TppCrossTabControl(TppCrossTab* aCrossTab, TWinControl* aPar
       newValue_(NewPlaceholder(661)),
       ticks_([] { return GetTickCount(); }) {
   crossTab_->OnControlChange = [this](TppCrossTab*) { CrossTabChanged(); };
+  crossTab_->FreeNotification(this);
   scrollBox_ = new TScrollBox(nullptr);
   scrollBox_->FreeNotification(this);
   scrollBox_->SetVisible(false);
@@ -73,7 +77,10 @@ TppCrossTabControl::TppCrossTabControl(TppCrossTab* aCrossTab, TWinControl* aPar
 }
 
 TppCrossTabControl::~TppCrossTabControl() {
-  if (crossTab_) crossTab_->OnControlChange = nullptr;
+  if (crossTab_) {
+    crossTab_->OnControlChange = nullptr;
+    crossTab_->RemoveFreeNotification(this);
+  }
   OnSelectionChange = nullptr;
   OnStatusText = nullptr;
   // The selection unhooks its elements; nothing is highlighted any more.
@@ -93,7 +100,13 @@ TppCrossTabControl::~TppCrossTabControl() {
 void TppCrossTabControl::Notification(TComponent* AComponent, TOperation Operation) {
   inherited::Notification(AComponent, Operation);
   if (Operation != opRemove) return;
-  // The parent panel may free the boxes first.
+  // The parent panel may free the boxes first; the crosstab took its definitions with it.
+  if (AComponent == crossTabComponent_) {
+    crossTab_ = nullptr;
+    crossTabComponent_ = nullptr;
+    drawn_.clear();
+    markerLine_ = TRect{-1, -1, -1, -1};
+  }
   if (AComponent == paintBox_) paintBox_ = nullptr;
   if (AComponent == scrollBox_) scrollBox_ = nullptr;
 }
@@ -197,7 +210,7 @@ void TppCrossTabControl::EraseDropMarker() {
 bool TppCrossTabControl::ShowDropMarker(TppElement* aTarget, TppElement* aDragged) {
   EraseDropMarker();
   SetStatusText(aTarget ? aTarget->GetName() : String());
-  if (!aTarget || Updating()) return false;
+  if (!aTarget || Updating() || !crossTab_) return false;
   TppElement* target = Definition(aTarget);
   TppElement* dragged = Definition(aDragged);
   if (target == dragged) return false;
@@ -260,6 +273,9 @@ void TppCrossTabControl::DropDefinition(TppElement* aTarget, TppElement* aDragge
   }
   std::unique_ptr<TppElement> copy;
   if (dragged) {
+    // A dimension whose field the pipeline no longer has could not be made again: it stays.
+    TppDataPipeline* pipeline = crossTab_->CrossTabPipeline();
+    if (!pipeline || !pipeline->GetFieldForAlias(static_cast<TppDimension*>(dragged)->FieldAlias())) return;
     copy = std::make_unique<TppElement>(nullptr);
     copy->Assign(dragged);
     if (auto* column = dynamic_cast<TppColumnDef*>(dragged))
@@ -292,7 +308,7 @@ void TppCrossTabControl::DropDefinition(TppElement* aTarget, TppElement* aDragge
 void TppCrossTabControl::DropField(TppElement* aTarget) {
   TppField* field = nullptr;
   if (OnGetDragField) OnGetDragField(this, field);
-  if (!field) return;
+  if (!field || !crossTab_) return;
   const int position = crossTab_->IndexOfAvailableField(field->FieldAlias());
   if (position < 0) return;
   DropDefinition(aTarget, nullptr, position);
@@ -301,7 +317,7 @@ void TppCrossTabControl::DropField(TppElement* aTarget) {
 // ---- totals ------------------------------------------------------------------------------
 
 void TppCrossTabControl::ToggleTotal(TppTotal* aTotal) {
-  if (!aTotal) return;
+  if (!aTotal || !crossTab_) return;
   const bool show = !aTotal->GetVisible();
   if (aTotal->ChildType() == ctctColumnGrandTotal && dynamic_cast<TppGrandTotal*>(aTotal)) {
     crossTab_->ShowTotals(ctttColumn, show);
@@ -315,7 +331,9 @@ void TppCrossTabControl::ToggleTotal(TppTotal* aTotal) {
 }
 
 void TppCrossTabControl::ToggleSelectedTotals() {
+  if (!crossTab_) return;
   std::vector<TppTotal*> totals;
+  std::unordered_set<TppTotal*> collected;
   for (int i = 0; i < selection_->Count(); ++i) {
     TppTotal* total = TotalOf(selection_->Items(i));
     if (!total) continue;
@@ -323,7 +341,7 @@ void TppCrossTabControl::ToggleSelectedTotals() {
     if (auto* column = dynamic_cast<TppColumnDef*>(total->Dimension())) total = column->SubTotals(0);
     else if (dynamic_cast<TppGrandTotal*>(total) && total->ChildType() == ctctColumnGrandTotal)
       total = crossTab_->ColumnGrandTotals(0);
-    if (total && std::find(totals.begin(), totals.end(), total) == totals.end()) totals.push_back(total);
+    if (total && collected.insert(total).second) totals.push_back(total);
   }
   if (totals.empty()) return;
   TppCrossTabControl::UpdateScope update(this);
@@ -377,7 +395,7 @@ void TppCrossTabControl::PaintBoxMouseDown(TObject*, TMouseButton Button, TShift
     selectionChanged_ = true;
   }
   TppElement* definition = Definition(element);
-  draggingDefinition_ = element && selection_->Count() == 1 && selection_->Items(0) == element &&
+  draggingDefinition_ = element && crossTab_ && selection_->Count() == 1 && selection_->Items(0) == element &&
                         dynamic_cast<TppDimension*>(definition);
   if (draggingDefinition_) {
     if (dynamic_cast<TppColumnDef*>(definition) && crossTab_->ColumnDefCount() > 1) dropKind_ = 0;

@@ -145,7 +145,9 @@ class TppCrossTabControl : public TComponent {
   void RecordPress(TPoint aPoint);
   void DropField(TppElement* aTarget);
 
+  // Null once the crosstab is freed; compared as the component that tells of it.
   TppCrossTab* crossTab_;
+  TComponent* crossTabComponent_;
   std::unique_ptr<TBitmap> clean_;
   std::unique_ptr<TBitmap> overlay_;
   std::vector<TppElement*> drawn_;

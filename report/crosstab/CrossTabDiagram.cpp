@@ -58,10 +58,10 @@ struct TppCrossTabControl::LayoutState {
   Integer width = 0, height = 0;
 };
 
-TColor TppCrossTabControl::GridColor() const { return crossTab_->GridLines() ? clBlack : clBtnFace; }
+TColor TppCrossTabControl::GridColor() const { return !crossTab_ || crossTab_->GridLines() ? clBlack : clBtnFace; }
 
 void TppCrossTabControl::Rebuild() {
-  if (Updating() || !active_) return;
+  if (Updating() || !active_ || !crossTab_) return;
   ++rebuildCount_;
   drawn_.clear();
   markerLine_ = TRect{-1, -1, -1, -1};

@@ -657,6 +657,10 @@ TEST_F(CrossTabDiagramTest, DoubleClicksShowAndHideTotals) {
   EXPECT_TRUE(year->SubTotals(1)->GetVisible());
   DoubleClick(year->SubTotals(1)->TotalDef(), 749, 1);
   EXPECT_FALSE(year->SubTotals(1)->GetVisible());
+  // The system's double click (its second press comes as a double-click message) does the same.
+  const TPoint p = Centre(year->SubTotals(1)->TotalDef());
+  TestKit::DblClick(Box(), p.X, p.Y);
+  EXPECT_TRUE(year->SubTotals(1)->GetVisible());
 }
 
 // ---- status and freed definitions --------------------------------------------------------
@@ -703,6 +707,26 @@ TEST_F(CrossTabDiagramTest, TheStatusNamesTheCellAndNoMouseReachesAFreedDefiniti
   moveOverAll();
   Drag(crossTab_->RowDefs(0), control_->NewColumn());
   EXPECT_EQ(crossTab_->ColumnDefCount(), 1);
+
+  // A row def whose field the pipeline lost stays where it is when dragged to the columns.
+  crossTab_->RefreshAvailableFields();
+  ASSERT_NE(crossTab_->AddRowDefFromField(Field("REGION")), nullptr);
+  TppRowDef* lost = crossTab_->RowDefs(0);
+  lost->SetFieldAlias("GONE");
+  Drag(lost, control_->NewColumn());
+  EXPECT_EQ(crossTab_->RowDefs(0), lost);
+  EXPECT_EQ(crossTab_->ColumnDefCount(), 1);
+
+  // The crosstab freed first: the control keeps nothing of it.
+  cells.clear();
+  for (TppElement* e : control_->DrawnElements()) cells.push_back(Centre(e));
+  delete crossTab_;
+  crossTab_ = nullptr;
+  EXPECT_TRUE(control_->DrawnElements().empty());
+  for (const TPoint& p : cells) TestKit::MouseMove(Box(), p.X, p.Y);
+  ClickAt(cells.front());
+  control_->Rebuild();
+  control_.reset();
 }
 
 }  // namespace
