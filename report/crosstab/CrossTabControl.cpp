@@ -463,6 +463,11 @@ void TppCrossTabControl::UpdateScrollRanges() {
   const Integer height = overlay_->Empty() ? 0 : overlay_->Height();
   if (scrollBox_->HorzScrollBar()->Range() != width) scrollBox_->HorzScrollBar()->SetRange(width);
   if (scrollBox_->VertScrollBar()->Range() != height) scrollBox_->VertScrollBar()->SetRange(height);
+  // A smaller diagram scrolled past its new end comes back into view.
+  const TRect client = scrollBox_->ClientRect();
+  if (scrollBox_->HorzScrollBar()->Position() > std::max<Integer>(0, width - client.Width()) ||
+      scrollBox_->VertScrollBar()->Position() > std::max<Integer>(0, height - client.Height()))
+    scrollBox_->ScrollBy(0, 0);
 }
 
 void TppCrossTabControl::PaintBoxPaint(TObject*) {

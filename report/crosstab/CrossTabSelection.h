@@ -52,7 +52,8 @@ class TppCrossTabSelection : public TppCommunicator {
 
   // False for an empty selection; true when every selected element's class publishes the name.
   bool HasProperty(const String& aName) const;
-  // The first selected element's value; nothing for an empty selection or a name it lacks.
+  // The first selected element's value (its own font, to be read; changes go through
+  // SetProperty); nothing for an empty selection or a name it lacks.
   void GetProperty(const String& aName, TppSelectionValue& aValue) const;
   // Every selected element gets the value, in one update of the control; "Visible" toggles
   // the selected totals once, whatever the value.

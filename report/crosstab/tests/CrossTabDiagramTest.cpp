@@ -384,7 +384,7 @@ TEST_F(CrossTabDiagramTest, ScrollBarsShowOnlyForALargerDiagramAndTheFirstPainti
   EXPECT_EQ(box->ClientRect().Bottom, box->Height());
 
   // A small panel: both bars.
-  auto* small = Add<TPanel>(130, 0, 150, 100);
+  auto* small = Add<TPanel>(130, 0, 300, 150);
   TppCrossTabControl other(crossTab_, small);
   TScrollBox* smallBox = other.ScrollBox();
   other.SetActive(true);
@@ -399,6 +399,17 @@ TEST_F(CrossTabDiagramTest, ScrollBarsShowOnlyForALargerDiagramAndTheFirstPainti
   EXPECT_EQ(other.PaintBox()->Left(), 0);
   EXPECT_EQ(other.PaintBox()->Top(), 0);
   EXPECT_EQ(smallBox->HorzScrollBar()->Position(), 0);
+
+  // Scrolled to the end, then made smaller than the box: back in view, without bars.
+  smallBox->ScrollBy(-200, -100);
+  ASSERT_LT(other.PaintBox()->Left(), 0);
+  control_->BeginUpdate();
+  crossTab_->ClearDefinitions();
+  control_->EndUpdate();
+  other.Rebuild();
+  EXPECT_EQ(other.PaintBox()->Left(), 0);
+  EXPECT_EQ(other.PaintBox()->Top(), 0);
+  EXPECT_EQ(smallBox->ClientRect().Right, smallBox->Width());
 }
 
 // ---- selection ---------------------------------------------------------------------------
