@@ -3,6 +3,8 @@
 // limit, priorities that decide the nesting, Cancel, and Finish generating the report.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/gui/Application.h"
 #include "platform/gui/TestKit.h"
 #include "platform/gui/tests/GuiTestSupport.h"
@@ -135,7 +137,7 @@ TEST_F(ReportWizardDialogFixture, FinishingAfterThePagesGeneratesTheGroupedRepor
   ASSERT_TRUE(finished);
   EXPECT_EQ(host.Asked, (std::vector<String>{"plPay"}));
   EXPECT_EQ(wizard->ReportText, "plPay-1 Report");
-  EXPECT_EQ(wizard->ResultKind, 1);
+  EXPECT_EQ(wizard->ResultKind(), 1);
   ASSERT_EQ(report->GetGroupCount(), 3);
   EXPECT_EQ(report->GetGroup(0)->BreakName(), "DEPT");
   EXPECT_EQ(report->GetGroup(1)->BreakName(), "NAME");
@@ -197,7 +199,7 @@ TEST_F(ReportWizardDialogFixture, WithoutPipelinesFinishOnTheFirstPageMakesABare
   });
   ASSERT_TRUE(finished);
   EXPECT_EQ(judge.names.size(), 2u);
-  EXPECT_EQ(wizard->ResultKind, 2) << "preview";
+  EXPECT_EQ(wizard->ResultKind(), 2) << "preview";
   EXPECT_NE(report->FindBand(ppBandKindNo::Title), nullptr);
   EXPECT_EQ(report->GetGroupCount(), 0);
 }
@@ -220,6 +222,155 @@ TEST_F(ReportWizardDialogFixture, TheGroupsPictureShowsABoxPerGroupSteppedInAbov
     EXPECT_EQ(ColorToRGB(picture->Canvas()->Pixel(100, 42)), clBlack);
     TestKit::Click(d.btnCancel);
   });
+}
+
+TEST_F(ReportWizardDialogFixture, ACancelledRunLeavesThePipelinesFieldsAsTheyWere) {
+  // Values the fields brought from their pipeline; choosing must not touch them.
+  for (std::size_t i = 0; i < host.Fields.size(); ++i) {
+    host.Fields[i]->SetSelectOrder(static_cast<Integer>(10 + i));
+    host.Fields[i]->SetGroupOrder(static_cast<Integer>(20 + i));
+  }
+  const bool finished = Run([&](TppReportWizardDialog& d) {
+    TestKit::Click(d.btnSelectAll);
+    SelectOnly(d.lbxSelected, "CITY");
+    TestKit::Click(d.btnDeselect);
+    TestKit::Click(d.btnNext);
+    SelectOnly(d.lbxGroupAvailable, "NAME");
+    TestKit::Click(d.btnGroupSelect);
+    TestKit::Click(d.btnPriorityUp);
+    TestKit::Click(d.btnCancel);
+  });
+  EXPECT_FALSE(finished);
+  for (std::size_t i = 0; i < host.Fields.size(); ++i) {
+    SCOPED_TRACE(host.Fields[i]->FieldName());
+    EXPECT_EQ(host.Fields[i]->SelectOrder(), static_cast<Integer>(10 + i));
+    EXPECT_EQ(host.Fields[i]->GroupOrder(), static_cast<Integer>(20 + i));
+  }
+  EXPECT_TRUE(host.Asked.empty());
+  EXPECT_EQ(report->BandCount(), 0);
+}
+
+TEST_F(ReportWizardDialogFixture, FinishingWhenTheHostSuppliesNoReportProducesNothing) {
+  host.Report = nullptr;
+  const bool finished = Run([&](TppReportWizardDialog& d) {
+    TestKit::Click(d.btnSelectAll);
+    TestKit::Click(d.btnFinish);
+  });
+  EXPECT_FALSE(finished);
+  EXPECT_EQ(host.Asked, (std::vector<String>{"plPay"}));
+  EXPECT_EQ(wizard->GetReport(), nullptr);
+  EXPECT_EQ(wizard->Dialog(), nullptr);
+}
+
+TEST_F(ReportWizardDialogFixture, EveryPageChangeFocusesThePagesFirstChoice) {
+  for (bool askForTitle : {true, false}) {
+    SCOPED_TRACE(askForTitle);
+    wizard->AskForTitle = askForTitle;
+    Run([&](TppReportWizardDialog& d) {
+      TestKit::Click(d.btnSelectAll);
+      TestKit::Click(d.btnNext);
+      EXPECT_EQ(d.ActiveControl(), d.lbxGroupAvailable);
+      TestKit::Click(d.btnNext);
+      ASSERT_EQ(d.nbkPages->PageIndex(), 2);
+      EXPECT_EQ(d.ActiveControl(), d.grpLayout[0]);
+      TestKit::Click(d.btnNext);
+      ASSERT_EQ(d.nbkPages->PageIndex(), 4);
+      EXPECT_EQ(d.ActiveControl(), d.lbxStyles);
+      TestKit::Click(d.btnNext);
+      EXPECT_EQ(d.ActiveControl(), askForTitle ? static_cast<TWinControl*>(d.edtTitle) : d.rbPreview);
+      TestKit::Click(d.btnBack);
+      TestKit::Click(d.btnBack);
+      TestKit::Click(d.btnBack);
+      ASSERT_EQ(d.nbkPages->PageIndex(), 1);
+      SelectOnly(d.lbxGroupAvailable, "DEPT");
+      TestKit::Click(d.btnGroupSelect);
+      TestKit::Click(d.btnNext);
+      ASSERT_EQ(d.nbkPages->PageIndex(), 3);
+      EXPECT_EQ(d.ActiveControl(), d.grpLayout[1]);
+      TestKit::Click(d.btnBack);
+      TestKit::Click(d.btnBack);
+      ASSERT_EQ(d.nbkPages->PageIndex(), 0);
+      EXPECT_EQ(d.ActiveControl(), d.cbxDataNames);
+      TestKit::Click(d.btnCancel);
+    });
+  }
+}
+
+TEST_F(ReportWizardDialogFixture, AfterAMoveTheSourcesCurrentEntryFollowsItsPagesRule) {
+  Run([&](TppReportWizardDialog& d) {
+    // Fields: the entry now at the first moved place, or the last entry once the end went.
+    SelectOnly(d.lbxAvailable, "CITY");
+    TestKit::Click(d.btnSelect);
+    EXPECT_EQ(d.lbxAvailable->Items()->Strings(d.lbxAvailable->ItemIndex()), "NAME");
+    SelectOnly(d.lbxAvailable, "NOTE");
+    TestKit::Click(d.btnSelect);
+    EXPECT_EQ(d.lbxAvailable->Items()->Strings(d.lbxAvailable->ItemIndex()), "AREA");
+    EXPECT_EQ(d.lbxSelected->Items()->Strings(d.lbxSelected->ItemIndex()), "NOTE") << "the last one moved";
+    TestKit::Click(d.btnSelectAll);
+    TestKit::Click(d.btnNext);
+    ASSERT_EQ(Items(d.lbxGroupAvailable), "DEPT,CITY,NAME,AREA");
+    // Groups: the entry now at the first moved place, or the first entry once the end went.
+    SelectOnly(d.lbxGroupAvailable, "CITY");
+    TestKit::Click(d.btnGroupSelect);
+    EXPECT_EQ(d.lbxGroupAvailable->Items()->Strings(d.lbxGroupAvailable->ItemIndex()), "NAME");
+    SelectOnly(d.lbxGroupAvailable, "AREA");
+    TestKit::Click(d.btnGroupSelect);
+    EXPECT_EQ(d.lbxGroupAvailable->Items()->Strings(d.lbxGroupAvailable->ItemIndex()), "DEPT");
+    TestKit::Click(d.btnCancel);
+  });
+}
+
+TEST_F(ReportWizardDialogFixture, ADoubleClickCannotChooseAFourthGroup) {
+  Run([&](TppReportWizardDialog& d) {
+    TestKit::Click(d.btnSelectAll);
+    TestKit::Click(d.btnNext);
+    for (const char* group : {"DEPT", "CITY", "NAME"}) {
+      SelectOnly(d.lbxGroupAvailable, group);
+      TestKit::DblClick(d.lbxGroupAvailable);
+    }
+    ASSERT_EQ(Items(d.lbxGroups), "DEPT,CITY,NAME");
+    SelectOnly(d.lbxGroupAvailable, "AREA");
+    TestKit::DblClick(d.lbxGroupAvailable);
+    EXPECT_EQ(Items(d.lbxGroups), "DEPT,CITY,NAME");
+    EXPECT_EQ(Items(d.lbxGroupAvailable), "AREA") << "the refused entry stays available";
+    EXPECT_EQ(wizard->GroupFields.Count(), 3);
+    TestKit::Click(d.btnCancel);
+  });
+}
+
+TEST_F(ReportWizardDialogFixture, TheOrderChosenAndMovedIsTheOrderOfTheDetailColumns) {
+  const bool finished = Run([&](TppReportWizardDialog& d) {
+    for (const char* field : {"CITY", "DEPT", "NAME"}) {
+      SelectOnly(d.lbxAvailable, field);
+      TestKit::Click(d.btnSelect);
+    }
+    // DEPT back and chosen again goes to the end.
+    SelectOnly(d.lbxSelected, "DEPT");
+    TestKit::Click(d.btnDeselect);
+    SelectOnly(d.lbxAvailable, "DEPT");
+    TestKit::Click(d.btnSelect);
+    EXPECT_EQ(Items(d.lbxSelected), "CITY,NAME,DEPT");
+    // Order up on DEPT: CITY, DEPT, NAME; then down on CITY: DEPT, CITY, NAME.
+    d.lbxSelected->SetItemIndex(2);
+    TestKit::Click(d.btnOrderUp);
+    EXPECT_EQ(Items(d.lbxSelected), "CITY,DEPT,NAME");
+    d.lbxSelected->SetItemIndex(0);
+    TestKit::Click(d.btnOrderDown);
+    EXPECT_EQ(Items(d.lbxSelected), "DEPT,CITY,NAME");
+    EXPECT_EQ(wizard->SelectOrder(host.Fields[1]), 1);
+    TestKit::Click(d.btnFinish);
+  });
+  ASSERT_TRUE(finished);
+  std::vector<std::pair<Integer, String>> columns;
+  TppBand* detail = report->FindBand(ppBandKindNo::Detail);
+  for (int i = 0; i < detail->GetObjectCount(); ++i)
+    if (!detail->GetObject(i)->DataField().empty())
+      columns.emplace_back(detail->GetObject(i)->spLeft(), detail->GetObject(i)->DataField());
+  std::sort(columns.begin(), columns.end());
+  ASSERT_EQ(columns.size(), 3u);
+  EXPECT_EQ(columns[0].second, "DEPT");
+  EXPECT_EQ(columns[1].second, "CITY");
+  EXPECT_EQ(columns[2].second, "NAME");
 }
 
 }  // namespace
