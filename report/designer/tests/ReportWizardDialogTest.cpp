@@ -373,4 +373,81 @@ TEST_F(ReportWizardDialogFixture, TheOrderChosenAndMovedIsTheOrderOfTheDetailCol
   EXPECT_EQ(columns[2].second, "NAME");
 }
 
+TEST_F(ReportWizardDialogFixture, EveryRunStartsWithCorporateTabularPortraitOnTheFirstPage) {
+  Run([&](TppReportWizardDialog& d) {
+    TestKit::Click(d.btnSelectAll);
+    TestKit::Click(d.btnNext);
+    TestKit::Click(d.btnNext);
+    TestKit::Click(d.rbVertical);
+    TestKit::Click(d.rbLandscape[0]);
+    TestKit::Click(d.btnNext);
+    d.lbxStyles->SetItemIndex(0);
+    TestKit::Click(d.lbxStyles);
+    TestKit::Click(d.btnCancel);
+  });
+  ASSERT_EQ(wizard->LayoutType, rlVertical);
+  ASSERT_EQ(wizard->Orientation, 1);
+  ASSERT_EQ(wizard->StyleType, rsBold);
+  Run([&](TppReportWizardDialog& d) {
+    EXPECT_EQ(d.nbkPages->PageIndex(), 0);
+    EXPECT_EQ(wizard->StyleType, rsCorporate);
+    EXPECT_EQ(d.lbxStyles->ItemIndex(), 3);
+    EXPECT_EQ(wizard->LayoutType, rlTabular);
+    EXPECT_TRUE(d.rbTabular->Checked());
+    EXPECT_EQ(wizard->Orientation, 0);
+    EXPECT_TRUE(d.rbPortrait[0]->Checked());
+    EXPECT_EQ(Items(d.lbxSelected), "") << "the field lists are rebuilt";
+    TestKit::Click(d.btnCancel);
+  });
+}
+
+TEST_F(ReportWizardDialogFixture, TheLanguagePassGivesEveryControlItsMessage) {
+  Run([&](TppReportWizardDialog& d) {
+    const std::pair<String, String> texts[] = {
+        {d.Caption(), "Report Wizard"},
+        {d.btnCancel->Caption(), "Cancel"},
+        {d.btnNext->Caption(), "Next >"},
+        {d.btnBack->Caption(), "< Back"},
+        {d.btnFinish->Caption(), "Finish"},
+        {d.lblFieldsQuestion->Caption(), "Which fields do you want on your report?"},
+        {d.lblAvailable->Caption(), "Available Fields"},
+        {d.lblGroupAvailable->Caption(), "Available Fields"},
+        {d.lblSelected->Caption(), "Selected Fields"},
+        {d.lblDataName->Caption(), "Data Pipeline Name"},
+        {d.lblOrder->Caption(), "Order"},
+        {d.lblGroups->Caption(), "Groups"},
+        {d.lblPriority->Caption(), "Priority"},
+        {d.lblLayoutQuestion[0]->Caption(), "How would you like to lay out your report?"},
+        {d.lblLayoutQuestion[1]->Caption(), "How would you like to lay out your report?"},
+        {d.grpLayout[0]->Caption(), "Layout"},
+        {d.grpLayout[1]->Caption(), "Layout"},
+        {d.rbTabular->Caption(), "Tabular"},
+        {d.rbVertical->Caption(), "Vertical"},
+        {d.rbStepped->Caption(), "Stepped"},
+        {d.rbBlock->Caption(), "Block"},
+        {d.rbOutline1->Caption(), "Outline 1"},
+        {d.rbOutline2->Caption(), "Outline 2"},
+        {d.rbAlignLeft1->Caption(), "Align Left 1"},
+        {d.rbAlignLeft2->Caption(), "Align Left 2"},
+        {d.lblAdjust[0]->Caption(), "Adjust field widths so all fields fit on page."},
+        {d.lblAdjust[1]->Caption(), "Adjust field widths so all fields fit on page."},
+        {d.grpOrientation[0]->Caption(), "Orientation"},
+        {d.grpOrientation[1]->Caption(), "Orientation"},
+        {d.rbPortrait[0]->Caption(), "&Portrait"},
+        {d.rbPortrait[1]->Caption(), "&Portrait"},
+        {d.rbLandscape[0]->Caption(), "&Landscape"},
+        {d.rbLandscape[1]->Caption(), "&Landscape"},
+        {d.lblStyleQuestion->Caption(), "What style would you like?"},
+        {Items(d.lbxStyles), "Bold,Casual,Compact,Corporate,Formal,Soft Gray"},
+        {d.lblTitle->Caption(), "Please enter a title for your report."},
+        {d.lblFinish1->Caption(), "That is all the information needed to create your report."},
+        {d.lblFinish2->Caption(), "Do you want to preview the report or modify the report's design?"},
+        {d.rbPreview->Caption(), "Preview the report"},
+        {d.rbDesign->Caption(), "Modify the report's design"},
+    };
+    for (std::size_t i = 0; i < std::size(texts); ++i) EXPECT_EQ(texts[i].first, texts[i].second) << "entry " << i;
+    TestKit::Click(d.btnCancel);
+  });
+}
+
 }  // namespace
