@@ -337,6 +337,30 @@ void TppWizardFieldsBitmap::Draw(TCanvas* aCanvas) {
   }
 }
 
+TppWizardFinishBitmap::TppWizardFinishBitmap() {
+  Color = clBtnFace;
+  Width = 158;
+  Height = 69;
+}
+
+void TppWizardFinishBitmap::Draw(TCanvas* aCanvas) {
+  for (int p = 1; p >= 0; --p) {
+    const Integer x = 14 + 12 * p, y = 6 + 6 * p;
+    ppGlyphFillRect(aCanvas, x, y, x + 42, y + 50, clWhite);
+    ppGlyphFrameRect(aCanvas, x, y, x + 42, y + 50, clBlack);
+    ppGlyphFillRect(aCanvas, x + 4, y + 4, x + 38, y + 9, clNavy);
+    for (int r = 0; r < 6; ++r) {
+      ppGlyphLine(aCanvas, x + 4, y + 15 + 6 * r, x + 18, y + 15 + 6 * r, clGray);
+      ppGlyphLine(aCanvas, x + 22, y + 15 + 6 * r, x + 37, y + 15 + 6 * r, clGray);
+    }
+  }
+  // The check mark, green with a dark green edge.
+  aCanvas->Pen()->SetColor(clGreen);
+  aCanvas->Brush()->SetStyle(bsSolid);
+  aCanvas->Brush()->SetColor(clLime);
+  aCanvas->Polygon({{92, 34}, {102, 26}, {112, 38}, {138, 10}, {148, 18}, {112, 56}});
+}
+
 namespace {
 
 // A white page with a folded top-right corner, w x h, on the silver ground.

@@ -146,6 +146,13 @@ class TppWizardFieldsBitmap : public TppWizardBitmap {
   void Draw(TCanvas* aCanvas) override;
 };
 
+// The finish page: two finished report pages and a check mark.
+class TppWizardFinishBitmap : public TppMetaBitmap {
+  KOVAR_CLASS(TppWizardFinishBitmap, TppMetaBitmap)
+  TppWizardFinishBitmap();
+  void Draw(TCanvas* aCanvas) override;
+};
+
 class TppOrientationBitmap : public TppMetaBitmap {
   KOVAR_CLASS(TppOrientationBitmap, TppMetaBitmap)
   TppOrientationBitmap() = default;

@@ -209,7 +209,7 @@ void TppReportWizard::PrepareDialog() {
   d.nbkPages->SetPageIndex(0);
   DrawPicture(d.imgFields, TppWizardFieldsBitmap::StaticClass());
   DrawPicture(d.imgGroups, TppGroupsPageBitmap::StaticClass());
-  DrawPicture(d.imgFinish, TppWizardFieldsBitmap::StaticClass());
+  DrawPicture(d.imgFinish, TppWizardFinishBitmap::StaticClass());
   const std::pair<TRadioButton*, Integer> tags[] = {
       {d.rbVertical, rlVertical}, {d.rbTabular, rlTabular},   {d.rbStepped, rlStepped},       {d.rbBlock, rlBlock},
       {d.rbOutline1, rlOutline1}, {d.rbOutline2, rlOutline2}, {d.rbAlignLeft1, rlAlignLeft1}, {d.rbAlignLeft2, rlAlignLeft2},

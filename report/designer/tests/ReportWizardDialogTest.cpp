@@ -450,4 +450,29 @@ TEST_F(ReportWizardDialogFixture, TheLanguagePassGivesEveryControlItsMessage) {
   });
 }
 
+TEST_F(ReportWizardDialogFixture, OrderAndPriorityButtonsShowArrowsAndTheFinishPageItsPicture) {
+  Run([&](TppReportWizardDialog& d) {
+    struct Case {
+      TBitBtn* button;
+      bool up;
+    };
+    const Case cases[] = {{d.btnOrderUp, true}, {d.btnOrderDown, false}, {d.btnPriorityUp, true}, {d.btnPriorityDown, false}};
+    for (const Case& c : cases) {
+      EXPECT_EQ(c.button->Caption(), "");
+      TBitmap* glyph = c.button->Glyph();
+      ASSERT_EQ(glyph->Width(), ppWizardArrowWidth);
+      ASSERT_EQ(glyph->Height(), ppWizardArrowHeight);
+      // The point at the top for up, at the bottom for down; the broad side opposite.
+      EXPECT_EQ(ColorToRGB(glyph->Canvas()->Pixel(4, c.up ? 0 : 4)), clBlack);
+      EXPECT_EQ(ColorToRGB(glyph->Canvas()->Pixel(0, c.up ? 0 : 4)), clOlive);
+      EXPECT_EQ(ColorToRGB(glyph->Canvas()->Pixel(0, c.up ? 4 : 0)), clBlack);
+    }
+    TBitmap* finish = d.imgFinish->Picture()->Bitmap();
+    EXPECT_EQ(finish->Width(), 158);
+    EXPECT_EQ(finish->Height(), 69);
+    EXPECT_EQ(ColorToRGB(finish->Canvas()->Pixel(112, 46)), clLime) << "the check mark";
+    TestKit::Click(d.btnCancel);
+  });
+}
+
 }  // namespace

@@ -22,6 +22,7 @@ TEST(WizardPictures, EachPictureSizesTheBitmapAndFillsItsBackground) {
   std::vector<Case> cases = {
       {TppGroupsPageBitmap::StaticClass(), 239, 265, clBtnShadow, 1},
       {TppWizardFieldsBitmap::StaticClass(), 170, 60, clBtnFace, 1},
+      {TppWizardFinishBitmap::StaticClass(), 158, 69, clBtnFace, 1},
       {TppPortraitBitmap::StaticClass(), 26, 32, clSilver, 0},
       {TppLandscapeBitmap::StaticClass(), 32, 26, clSilver, 0},
       {TppAutoLayoutBitmap::StaticClass(), 210, 145, clWhite, 1},
