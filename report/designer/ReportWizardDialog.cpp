@@ -17,7 +17,8 @@ T* Place(TWinControl* aParent, TComponent* aOwner, Integer l, Integer t, Integer
   return control;
 }
 
-// A 25 x 25 button with a small black arrow, 9 x 5, on olive (its transparent colour).
+// A 25 x 25 button with a small black arrow on olive, the glyph's transparent colour (the
+// button takes its bottom-left pixel as that).
 TBitBtn* ArrowButton(TWinControl* aParent, TComponent* aOwner, Integer l, Integer t, bool aUp) {
   auto* button = Place<TBitBtn>(aParent, aOwner, l, t, 25, 25);
   TBitmap glyph;
@@ -25,9 +26,10 @@ TBitBtn* ArrowButton(TWinControl* aParent, TComponent* aOwner, Integer l, Intege
   TCanvas* canvas = glyph.Canvas();
   canvas->Brush()->SetColor(clOlive);
   canvas->FillRect(TRect(0, 0, ppWizardArrowWidth, ppWizardArrowHeight));
-  for (Integer row = 0; row < ppWizardArrowHeight; ++row) {
-    const Integer half = aUp ? row : ppWizardArrowHeight - 1 - row;
-    for (Integer x = 4 - half; x <= 4 + half; ++x) canvas->SetPixel(x, row, clBlack);
+  const Integer centre = ppWizardArrowWidth / 2, rows = ppWizardArrowHeight - 1;
+  for (Integer row = 0; row < rows; ++row) {
+    const Integer half = aUp ? row : rows - 1 - row;
+    for (Integer x = centre - half; x <= centre + half; ++x) canvas->SetPixel(x, row, clBlack);
   }
   button->SetGlyph(&glyph);
   return button;

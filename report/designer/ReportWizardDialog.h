@@ -16,9 +16,10 @@
 
 class TppReportWizard;
 
-// The order and priority buttons' arrows.
-inline constexpr Integer ppWizardArrowWidth = 9;
-inline constexpr Integer ppWizardArrowHeight = 5;
+// The order and priority buttons' arrow glyphs: a 9 x 5 arrow with a one-pixel margin at the
+// left, right and bottom, so that the bottom-left pixel is the transparent background.
+inline constexpr Integer ppWizardArrowWidth = 11;
+inline constexpr Integer ppWizardArrowHeight = 6;
 
 class TppReportWizardDialog : public TForm {
   KOVAR_CLASS(TppReportWizardDialog, TForm)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "platform/gui/Application.h"
 #include "platform/gui/TestKit.h"
@@ -462,15 +463,51 @@ TEST_F(ReportWizardDialogFixture, OrderAndPriorityButtonsShowArrowsAndTheFinishP
       TBitmap* glyph = c.button->Glyph();
       ASSERT_EQ(glyph->Width(), ppWizardArrowWidth);
       ASSERT_EQ(glyph->Height(), ppWizardArrowHeight);
-      // The point at the top for up, at the bottom for down; the broad side opposite.
-      EXPECT_EQ(ColorToRGB(glyph->Canvas()->Pixel(4, c.up ? 0 : 4)), clBlack);
-      EXPECT_EQ(ColorToRGB(glyph->Canvas()->Pixel(0, c.up ? 0 : 4)), clOlive);
-      EXPECT_EQ(ColorToRGB(glyph->Canvas()->Pixel(0, c.up ? 4 : 0)), clBlack);
+      // The point at the top for up, at the bottom for down, the broad side opposite; the
+      // bottom-left pixel, the transparent colour, is the background.
+      EXPECT_EQ(ColorToRGB(glyph->Canvas()->Pixel(5, c.up ? 0 : 4)), clBlack);
+      EXPECT_EQ(ColorToRGB(glyph->Canvas()->Pixel(1, c.up ? 0 : 4)), clOlive);
+      EXPECT_EQ(ColorToRGB(glyph->Canvas()->Pixel(1, c.up ? 4 : 0)), clBlack);
+      EXPECT_EQ(ColorToRGB(glyph->Canvas()->Pixel(0, 5)), clOlive);
     }
     TBitmap* finish = d.imgFinish->Picture()->Bitmap();
     EXPECT_EQ(finish->Width(), 158);
     EXPECT_EQ(finish->Height(), 69);
     EXPECT_EQ(ColorToRGB(finish->Canvas()->Pixel(112, 46)), clLime) << "the check mark";
+    TestKit::Click(d.btnCancel);
+  });
+}
+
+// For review: the six pages as the user meets them, saved beside the test program.
+TEST_F(ReportWizardDialogFixture, TheSixPagesAreSavedForReview) {
+  const std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+  const auto shot = [&](TppReportWizardDialog& d, int aPage) {
+    EXPECT_EQ(d.nbkPages->PageIndex(), aPage - 1);
+    const std::filesystem::path file = folder / ("report-wizard-" + std::to_string(aPage) + ".png");
+    TestKit::ProcessMessages();
+    TestKit::SaveScreenshot(&d, file.string());
+    EXPECT_TRUE(std::filesystem::exists(file)) << file;
+  };
+  Run([&](TppReportWizardDialog& d) {
+    for (const char* field : {"DEPT", "NAME", "AREA"}) {
+      SelectOnly(d.lbxAvailable, field);
+      TestKit::Click(d.btnSelect);
+    }
+    shot(d, 1);
+    TestKit::Click(d.btnNext);
+    TestKit::Click(d.btnNext);
+    shot(d, 3);
+    TestKit::Click(d.btnBack);
+    SelectOnly(d.lbxGroupAvailable, "DEPT");
+    TestKit::Click(d.btnGroupSelect);
+    shot(d, 2);
+    TestKit::Click(d.btnNext);
+    TestKit::Click(d.rbOutline1);
+    shot(d, 4);
+    TestKit::Click(d.btnNext);
+    shot(d, 5);
+    TestKit::Click(d.btnNext);
+    shot(d, 6);
     TestKit::Click(d.btnCancel);
   });
 }

@@ -3,6 +3,11 @@
 // layout's short page follow their settings. Pixels are read where the drawing rules put them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <vector>
+
+#include "platform/runtime/Streams.h"
+
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "report/designer/AutoLayoutBitmap.h"
 #include "report/designer/PageCornerBitmap.h"
@@ -185,6 +190,52 @@ TEST(WizardPictures, AlignLeftHeadingsShareTheOutlinesLeftEdge) {
   EXPECT_EQ(inkAtLeft(TppOutline1LayoutBitmap::StaticClass()), 0) << "the region heading starts 10 further right";
   EXPECT_GT(inkAtLeft(TppAlignLeft1LayoutBitmap::StaticClass()), 0);
   EXPECT_GT(inkAtLeft(TppAlignLeft2LayoutBitmap::StaticClass()), 0);
+}
+
+// For review: every layout, style, orientation, groups-page and auto-layout picture side by side
+// on grey, saved beside the test program.
+TEST(WizardPictures, AllPicturesSideBySideAreSavedForReview) {
+  EnsureGuiApplication();
+  std::vector<TClass> pictures;
+  for (Integer i = 0; i < 8; ++i) pictures.push_back(ppLayoutBitmapClass(i));
+  for (Integer i = 0; i < 6; ++i) pictures.push_back(ppStyleBitmapClass(i));
+  pictures.push_back(TppPortraitBitmap::StaticClass());
+  pictures.push_back(TppLandscapeBitmap::StaticClass());
+  pictures.push_back(TppGroupsPageBitmap::StaticClass());
+  pictures.push_back(TppWizardFieldsBitmap::StaticClass());
+  pictures.push_back(TppWizardFinishBitmap::StaticClass());
+  const Integer cell = 275, columns = 6;
+  const Integer count = static_cast<Integer>(pictures.size()) + 2;
+  TBitmap sheet;
+  sheet.SetSize(columns * cell, (count + columns - 1) / columns * cell);
+  sheet.Canvas()->Brush()->SetColor(clGray);
+  sheet.Canvas()->FillRect(TRect(0, 0, sheet.Width(), sheet.Height()));
+  Integer at = 0;
+  const auto place = [&](TBitmap& aPicture) {
+    sheet.Canvas()->Draw(5 + at % columns * cell, 5 + at / columns * cell, &aPicture);
+    ++at;
+  };
+  for (TClass picture : pictures) {
+    TBitmap bitmap;
+    TppMetaBitmap::AssignToBitmap(picture, &bitmap);
+    place(bitmap);
+  }
+  for (bool tabular : {true, false}) {
+    TppAutoLayoutBitmap picture;
+    picture.Tabular = tabular;
+    picture.LabelGrid = tabular;
+    picture.DataGrid = tabular;
+    TBitmap bitmap;
+    picture.DrawToBitmap(&bitmap);
+    place(bitmap);
+  }
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe");
+  const std::filesystem::path file = program.parent_path() / "wizard-pictures.png";
+  {
+    TFileStream out(file.string(), fmCreate);
+    sheet.SaveToPng(out);
+  }
+  EXPECT_GT(std::filesystem::file_size(file), 1000u);
 }
 
 }  // namespace
