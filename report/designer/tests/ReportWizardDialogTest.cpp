@@ -481,9 +481,11 @@ TEST_F(ReportWizardDialogFixture, OrderAndPriorityButtonsShowArrowsAndTheFinishP
 // For review: the six pages as the user meets them, saved beside the test program.
 TEST_F(ReportWizardDialogFixture, TheSixPagesAreSavedForReview) {
   const std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+  const char* const names[] = {"report-wizard-1.png", "report-wizard-2.png", "report-wizard-3.png",
+                               "report-wizard-4.png", "report-wizard-5.png", "report-wizard-6.png"};
   const auto shot = [&](TppReportWizardDialog& d, int aPage) {
     EXPECT_EQ(d.nbkPages->PageIndex(), aPage - 1);
-    const std::filesystem::path file = folder / ("report-wizard-" + std::to_string(aPage) + ".png");
+    const std::filesystem::path file = folder / names[aPage - 1];
     TestKit::ProcessMessages();
     TestKit::SaveScreenshot(&d, file.string());
     EXPECT_TRUE(std::filesystem::exists(file)) << file;
