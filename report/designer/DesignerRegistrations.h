@@ -72,3 +72,8 @@ void UnregisterToolbarClasses();
 
 // ClassPictures.cpp (the resource table has no removal; the pictures stay registered)
 void RegisterClassPictures();
+
+// WizardGlyphs.cpp (stay registered, as the class pictures)
+void RegisterWizardGlyphs();
+
+// ReportWizard.cpp (declared in ReportWizard.h): RegisterReportWizards, UnregisterReportWizards

@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "report/designer/DesignerRegistrations.h"
+#include "report/designer/ReportWizard.h"
 #include "report/preview/PreviewStartup.h"
 #include "report/script/ScriptStartup.h"
 
@@ -32,8 +33,10 @@ void InitializeDesignerLibrary() {
   RegisterMemoDialogClass();
   RegisterPositionDialogClasses();
   RegisterPrintToFileSetupDialogClasses();
+  RegisterReportWizards();
   RegisterShiftDialogClasses();
   RegisterToolbarClasses();
+  RegisterWizardGlyphs();
 }
 
 void FinalizeDesignerLibrary() {
@@ -41,6 +44,7 @@ void FinalizeDesignerLibrary() {
   if (gStarts == 0 || --gStarts > 0) return;
   UnregisterToolbarClasses();
   UnregisterShiftDialogClasses();
+  UnregisterReportWizards();
   UnregisterPrintToFileSetupDialogClasses();
   UnregisterPositionDialogClasses();
   UnregisterMemoDialogClass();

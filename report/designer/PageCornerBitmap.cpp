@@ -122,43 +122,56 @@ void TppBlockLayoutBitmap::Draw(TCanvas* aCanvas) {
   for (int r = 0; r <= 4; ++r) ppGlyphLine(aCanvas, 46, 61 + 10 * r, 214, 61 + 10 * r, clSilver);
 }
 
-void TppOutlineLayoutBitmap::Draw(TCanvas* aCanvas) {
-  TppLayoutBitmap::Draw(aCanvas);
+namespace {
+
+// What the outline and align-left pictures share: the rules, the three group headings (each
+// aStep further right than the one above) and the location rows with their amounts.
+void DrawOutlineBody(TCanvas* aCanvas, Integer aStep) {
   ppGlyphLine(aCanvas, 45, 22, 215, 22, clSilver);
   ppGlyphLine(aCanvas, 45, 45, 215, 45, clSilver);
   ppGlyphLine(aCanvas, 45, 70, 215, 70, clGray);
-  const Integer step = HeadingStep();
   UseFont(aCanvas, kSmallFonts, 6, {fsBold}, clGray);
   Write(aCanvas, 49, 52, kValues[0][0]);
-  Write(aCanvas, 49 + step, 75, kValues[0][1]);
+  Write(aCanvas, 49 + aStep, 75, kValues[0][1]);
   UseFont(aCanvas, kSmallFonts, 6, {fsBold}, clBlack);
-  Write(aCanvas, 49 + 2 * step, 88, kValues[0][2]);
+  Write(aCanvas, 49 + 2 * aStep, 88, kValues[0][2]);
   UseFont(aCanvas, kSmallFonts, 5, {fsBold}, clBlack);
   const char* const captions[] = {"LOCATION", "SQ. FT", "SALES"};
-  for (int c = 0; c < 3; ++c) Write(aCanvas, 49 + 2 * step + 50 * c, 102, captions[c]);
+  for (int c = 0; c < 3; ++c) Write(aCanvas, 49 + 2 * aStep + 50 * c, 102, captions[c]);
   UseFont(aCanvas, kSmallFonts, 5, {}, clBlack);
   for (int r = 0; r < 7; ++r) {
     const Integer y = 112 + 10 * r;
-    Write(aCanvas, 49 + 2 * step, y, kStreets[r]);
-    ppGlyphAlignedText(aCanvas, 130 + 2 * step, y, String(1, char('1' + r)) + "200", 1);
+    Write(aCanvas, 49 + 2 * aStep, y, kStreets[r]);
+    ppGlyphAlignedText(aCanvas, 130 + 2 * aStep, y, String(1, char('1' + r)) + "200", 1);
     ppGlyphAlignedText(aCanvas, 200, y, kAmounts[r], 1);
   }
   ppGlyphAlignedText(aCanvas, 200, 184, "$10,455", 1);
   ppGlyphAlignedText(aCanvas, 200, 193, "$18,200", 1);
 }
 
-void TppOutlineLayoutBitmap::DrawFirstDecoration(TCanvas* aCanvas) {
+constexpr Integer kOutlineStep = 10;
+
+// Lines as Outline 1 and Align Left 1 draw them: double title rules, the captions between rules.
+void DrawFirstDecoration(TCanvas* aCanvas) {
   ppGlyphLine(aCanvas, 45, 40, 215, 40, clSilver);
   ppGlyphLine(aCanvas, 45, 42, 215, 42, clSilver);
   ppGlyphLine(aCanvas, 45, 99, 215, 99, clBlack);
   ppGlyphLine(aCanvas, 45, 109, 215, 109, clBlack);
 }
 
-void TppOutlineLayoutBitmap::DrawSecondDecoration(TCanvas* aCanvas, Integer aStep) {
+// Frames and rules as Outline 2 and Align Left 2 draw them.
+void DrawSecondDecoration(TCanvas* aCanvas, Integer aStep) {
   ppGlyphFrameRect(aCanvas, 46, 49, 214, 62, clGray);
   ppGlyphLine(aCanvas, 45 + aStep, 84, 215, 84, clGray);
   ppGlyphLine(aCanvas, 45, 109, 215, 109, clSilver);
   for (int r = 0; r < 7; ++r) ppGlyphLine(aCanvas, 45 + 2 * aStep, 119 + 10 * r, 215, 119 + 10 * r, clSilver);
+}
+
+}  // namespace
+
+void TppOutlineLayoutBitmap::Draw(TCanvas* aCanvas) {
+  TppLayoutBitmap::Draw(aCanvas);
+  DrawOutlineBody(aCanvas, kOutlineStep);
 }
 
 void TppOutline1LayoutBitmap::Draw(TCanvas* aCanvas) {
@@ -168,17 +181,22 @@ void TppOutline1LayoutBitmap::Draw(TCanvas* aCanvas) {
 
 void TppOutline2LayoutBitmap::Draw(TCanvas* aCanvas) {
   TppOutlineLayoutBitmap::Draw(aCanvas);
-  DrawSecondDecoration(aCanvas, HeadingStep());
+  DrawSecondDecoration(aCanvas, kOutlineStep);
+}
+
+void TppAlignLeftLayoutBitmap::Draw(TCanvas* aCanvas) {
+  TppLayoutBitmap::Draw(aCanvas);
+  DrawOutlineBody(aCanvas, 0);
 }
 
 void TppAlignLeft1LayoutBitmap::Draw(TCanvas* aCanvas) {
-  TppOutlineLayoutBitmap::Draw(aCanvas);
+  TppAlignLeftLayoutBitmap::Draw(aCanvas);
   DrawFirstDecoration(aCanvas);
 }
 
 void TppAlignLeft2LayoutBitmap::Draw(TCanvas* aCanvas) {
-  TppOutlineLayoutBitmap::Draw(aCanvas);
-  DrawSecondDecoration(aCanvas, HeadingStep());
+  TppAlignLeftLayoutBitmap::Draw(aCanvas);
+  DrawSecondDecoration(aCanvas, 0);
 }
 
 // ---- styles ----
@@ -317,6 +335,30 @@ void TppWizardFieldsBitmap::Draw(TCanvas* aCanvas) {
     ppGlyphFrameRect(aCanvas, x, y, x + 36, y + 44, clBlack);
     ppGlyphFillRect(aCanvas, x + 3, y + 3, x + 33, y + 7, clSilver);
   }
+}
+
+TppWizardFinishBitmap::TppWizardFinishBitmap() {
+  Color = clBtnFace;
+  Width = 158;
+  Height = 69;
+}
+
+void TppWizardFinishBitmap::Draw(TCanvas* aCanvas) {
+  for (int p = 1; p >= 0; --p) {
+    const Integer x = 14 + 12 * p, y = 6 + 6 * p;
+    ppGlyphFillRect(aCanvas, x, y, x + 42, y + 50, clWhite);
+    ppGlyphFrameRect(aCanvas, x, y, x + 42, y + 50, clBlack);
+    ppGlyphFillRect(aCanvas, x + 4, y + 4, x + 38, y + 9, clNavy);
+    for (int r = 0; r < 6; ++r) {
+      ppGlyphLine(aCanvas, x + 4, y + 15 + 6 * r, x + 18, y + 15 + 6 * r, clGray);
+      ppGlyphLine(aCanvas, x + 22, y + 15 + 6 * r, x + 37, y + 15 + 6 * r, clGray);
+    }
+  }
+  // The check mark, green with a dark green edge.
+  aCanvas->Pen()->SetColor(clGreen);
+  aCanvas->Brush()->SetStyle(bsSolid);
+  aCanvas->Brush()->SetColor(clLime);
+  aCanvas->Polygon({{92, 34}, {102, 26}, {112, 38}, {138, 10}, {148, 18}, {112, 56}});
 }
 
 namespace {

@@ -58,14 +58,6 @@ class TppOutlineLayoutBitmap : public TppLayoutBitmap {
   KOVAR_CLASS(TppOutlineLayoutBitmap, TppLayoutBitmap)
   TppOutlineLayoutBitmap() = default;
   void Draw(TCanvas* aCanvas) override;
-
- protected:
-  // Left of each heading; the align-left pictures keep them at one edge.
-  virtual Integer HeadingStep() const { return 10; }
-  // The first and the second kind of decoration (lines as Outline 1 / Align Left 1 draws them,
-  // frames and rules as Outline 2 / Align Left 2 draws them).
-  static void DrawFirstDecoration(TCanvas* aCanvas);
-  static void DrawSecondDecoration(TCanvas* aCanvas, Integer aStep);
 };
 
 class TppOutline1LayoutBitmap : public TppOutlineLayoutBitmap {
@@ -80,12 +72,11 @@ class TppOutline2LayoutBitmap : public TppOutlineLayoutBitmap {
   void Draw(TCanvas* aCanvas) override;
 };
 
-class TppAlignLeftLayoutBitmap : public TppOutlineLayoutBitmap {
-  KOVAR_CLASS(TppAlignLeftLayoutBitmap, TppOutlineLayoutBitmap)
+// Align left: the outline's picture with the three headings at one left edge.
+class TppAlignLeftLayoutBitmap : public TppLayoutBitmap {
+  KOVAR_CLASS(TppAlignLeftLayoutBitmap, TppLayoutBitmap)
   TppAlignLeftLayoutBitmap() = default;
-
- protected:
-  Integer HeadingStep() const override { return 0; }
+  void Draw(TCanvas* aCanvas) override;
 };
 
 class TppAlignLeft1LayoutBitmap : public TppAlignLeftLayoutBitmap {
@@ -152,6 +143,13 @@ class TppGroupsPageBitmap : public TppMetaBitmap {
 class TppWizardFieldsBitmap : public TppWizardBitmap {
   KOVAR_CLASS(TppWizardFieldsBitmap, TppWizardBitmap)
   TppWizardFieldsBitmap();
+  void Draw(TCanvas* aCanvas) override;
+};
+
+// The finish page: two finished report pages and a check mark.
+class TppWizardFinishBitmap : public TppMetaBitmap {
+  KOVAR_CLASS(TppWizardFinishBitmap, TppMetaBitmap)
+  TppWizardFinishBitmap();
   void Draw(TCanvas* aCanvas) override;
 };
 

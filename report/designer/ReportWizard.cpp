@@ -6,7 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "platform/components/ClassRegistry.h"
 #include "report/designer/LayoutFactory.h"
@@ -36,11 +37,15 @@ TppField* FieldAt(TStrings& aList, int aIndex) { return dynamic_cast<TppField*>(
 
 int IndexOfField(TStrings& aList, TppField* aField) { return aList.IndexOfObject(aField); }
 
-// "%8d": keys that sort as text in the order of the numbers.
-String SortKey(Integer aValue) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%8d", static_cast<int>(aValue));
-  return text;
+// A field under its place in the header or detail order. Keys are compared as numbers, and
+// the sort is stable, so equal keys keep the order of SelectedFields.
+struct TKeyedField {
+  Integer key;
+  TppField* field;
+};
+
+void SortByKey(std::vector<TKeyedField>& aList) {
+  std::stable_sort(aList.begin(), aList.end(), [](const TKeyedField& a, const TKeyedField& b) { return a.key < b.key; });
 }
 
 Integer RightOf(TppComponent* aComponent) { return aComponent->spLeft() + aComponent->spWidth(); }
@@ -101,17 +106,19 @@ bool TppReportWizard::Execute() {
   dialog_->SetWizard(this);
   dialog_->LanguageChanged();
   dialog_->OnCloseQuery = TCloseQueryEvent(this, &TppReportWizard::DialogCloseQuery);
-  bool finished = false;
+  // A run produced something only when the host supplied a report and it was generated.
+  bool generated = false;
   try {
     PrepareDialog();
-    finished = dialog_->ShowModal() == mrOk;
-    if (finished) {
+    if (dialog_->ShowModal() == mrOk) {
       Report = nullptr;
       DoCreateReport(DataName(), Report);
       if (Report) {
         Report->CreateDefaultBands();
         Generate();
-        ResultKind = dialog_->rbPreview->Checked() ? 2 : dialog_->rbDesign->Checked() ? 1 : ResultKind;
+        if (dialog_->rbPreview->Checked()) SetResultKind(2);
+        else if (dialog_->rbDesign->Checked()) SetResultKind(1);
+        generated = true;
       }
     }
   } catch (...) {
@@ -119,7 +126,7 @@ bool TppReportWizard::Execute() {
     throw;
   }
   dialog_.reset();
-  return finished;
+  return generated;
 }
 
 void TppReportWizard::SetDataName(const String& aName) {
@@ -181,12 +188,14 @@ std::vector<int> Concerned(TListBox* aList, bool aAll) {
   return indexes;
 }
 
-// After a move: the source's current entry is the one now at the first moved index, or its last
-// entry when the moved entries had reached its end.
-void SettleSource(TListBox* aSource, int aFirst, bool aReachedEnd) {
+// After a move: the source's current entry is the one now at the first moved index; when the
+// moved entries had reached its end, its last entry (the field lists) or its first (the group
+// lists, aBackToFirst).
+void SettleSource(TListBox* aSource, int aFirst, bool aReachedEnd, bool aBackToFirst = false) {
   const int count = aSource->Items()->Count();
   if (count == 0) return;
-  const int current = aReachedEnd || aFirst >= count ? count - 1 : aFirst;
+  int current = aReachedEnd || aFirst >= count ? count - 1 : aFirst;
+  if (aReachedEnd && aBackToFirst) current = 0;
   aSource->SetItemIndex(current);
   aSource->SetSelected(current, true);
 }
@@ -200,7 +209,7 @@ void TppReportWizard::PrepareDialog() {
   d.nbkPages->SetPageIndex(0);
   DrawPicture(d.imgFields, TppWizardFieldsBitmap::StaticClass());
   DrawPicture(d.imgGroups, TppGroupsPageBitmap::StaticClass());
-  DrawPicture(d.imgFinish, TppWizardFieldsBitmap::StaticClass());
+  DrawPicture(d.imgFinish, TppWizardFinishBitmap::StaticClass());
   const std::pair<TRadioButton*, Integer> tags[] = {
       {d.rbVertical, rlVertical}, {d.rbTabular, rlTabular},   {d.rbStepped, rlStepped},       {d.rbBlock, rlBlock},
       {d.rbOutline1, rlOutline1}, {d.rbOutline2, rlOutline2}, {d.rbAlignLeft1, rlAlignLeft1}, {d.rbAlignLeft2, rlAlignLeft2},
@@ -296,6 +305,9 @@ void TppReportWizard::GoPage(Integer aDelta) {
   }
   if (target < 0 || target > 5) return;
   d.nbkPages->SetPageIndex(target);
+  TWinControl* const focus[] = {d.cbxDataNames, d.lbxGroupAvailable, d.grpLayout[0], d.grpLayout[1], d.lbxStyles,
+                                AskForTitle ? static_cast<TWinControl*>(d.edtTitle) : d.rbPreview};
+  if (focus[target]->CanFocus()) d.SetActiveControl(focus[target]);
   UpdateButtons();
 }
 
@@ -320,7 +332,7 @@ void TppReportWizard::SelectStyle(TppReportStyleType aStyle) {
 
 void TppReportWizard::FinishClick() {
   ReportText = dialog_->edtTitle->Text();
-  ResultKind = dialog_->rbPreview->Checked() ? 2 : 1;
+  SetResultKind(dialog_->rbPreview->Checked() ? 2 : 1);
   dialog_->SetModalResult(mrOk);
 }
 
@@ -375,7 +387,7 @@ void TppReportWizard::MoveGroups(TListBox* aSource, TListBox* aTarget) {
   }
   DrawGroupsPicture();
   UpdateButtons();
-  SettleSource(aSource, indexes.front(), reachedEnd);
+  SettleSource(aSource, indexes.front(), reachedEnd, true);
 }
 
 void TppReportWizard::MoveField(Integer aDelta) {
@@ -575,6 +587,9 @@ void TppReportWizard::CreateDateAndPageNumber() {
     variable->SetVarType(aType);
     if (font) variable->SetFont(font);
     variable->SetTransparent(true);
+    // Outside the designer a new variable has no text yet and so no size, and would print
+    // nothing; its design text sizes it as the designer's would.
+    variable->SetCaption(variable->GetText());
     variable->SetSpTop(5);
     return variable;
   };
@@ -625,7 +640,7 @@ void TppReportWizard::CreateFieldComponents() {
 }
 
 void TppReportWizard::PlaceFields() {
-  TStringList headerList, detailList;
+  std::vector<TKeyedField> headerList, detailList;
   Integer widestLabel = 0, total = 0;
   const Integer groupCount = Report->GetGroupCount();
   for (int i = 0; i < SelectedFields.Count(); ++i) {
@@ -633,38 +648,43 @@ void TppReportWizard::PlaceFields() {
     TFieldWork& work = Work(field);
     if (!work.component) continue;
     if (layout_->GroupFieldsInHeader && IsGroupField(field)) {
-      headerList.AddObject(SortKey(GroupOrder(field)), field);
+      headerList.push_back({GroupOrder(field), field});
       continue;
     }
     const Integer key = IsGroupField(field) ? GroupOrder(field) : groupCount + SelectOrder(field);
-    detailList.AddObject(SortKey(key), field);
+    detailList.push_back({key, field});
     const Integer labelWidth = work.label ? work.label->spWidth() : 0;
     widestLabel = std::max(widestLabel, labelWidth);
-    if (detailList.Count() > 1) total += 5;
+    if (detailList.size() > 1) total += 5;
     total += std::max(work.component->spWidth(), labelWidth);
   }
-  headerList.Sort();
-  detailList.Sort();
+  SortByKey(headerList);
+  SortByKey(detailList);
 
   TppBand* detail = DetailBand();
   const Integer detailWidth = detail->GetSpWidth();
-  // Total already holds the 5 between neighbours.
-  const bool overflow = LayoutType != rlVertical && total > detailWidth;
+  // Total holds the gaps between neighbours already; counting them once more here is what
+  // widens every column to its own width (a label narrower than its field takes the field's
+  // width) a little before the fields would really run past the band.
+  const auto detailCount = static_cast<Integer>(detailList.size());
+  const bool overflow = LayoutType != rlVertical && detailCount > 0 && total + 5 * (detailCount - 1) > detailWidth;
   const bool adjust = overflow && AdjustFieldWidths;
-  if (adjust) {
-    const Integer excess = total - detailWidth;
-    for (int i = 0; i < detailList.Count(); ++i) {
-      TFieldWork& work = Work(FieldAt(detailList, i));
+  const Integer excess = total - detailWidth;
+  if (adjust && excess > 0) {
+    for (const TKeyedField& keyed : detailList) {
+      TFieldWork& work = Work(keyed.field);
       const Integer w = std::max(work.component->spWidth(), work.label ? work.label->spWidth() : 0);
-      const auto reduction = static_cast<Integer>(std::nearbyint(double(w) / double(total) * double(excess + 15)));
+      // Rounded to nearest with halves to even, after adding a half.
+      const double share = double(w) / double(total) * double(excess + 15) + 0.5;
+      const auto reduction = static_cast<Integer>(std::nearbyint(share));
       work.columnWidth = std::max<Integer>(5, w - reduction);
     }
   }
 
   Integer indent = 5;
-  for (int i = 0; i < headerList.Count(); ++i) {
-    TppComponent* component = Work(FieldAt(headerList, i)).component;
-    component->SetSpLeft(layout_->IndentGroups ? 20 * i + 5 : 5);
+  for (std::size_t i = 0; i < headerList.size(); ++i) {
+    TppComponent* component = Work(headerList[i].field).component;
+    component->SetSpLeft(layout_->IndentGroups ? 20 * static_cast<Integer>(i) + 5 : 5);
     component->SetSpTop(2);
     if (component->Band() == layout_->LabelBand) layout_->LabelTop = BottomOf(component) + 5;
     indent = component->spLeft();
@@ -672,8 +692,8 @@ void TppReportWizard::PlaceFields() {
 
   if (LayoutType == rlVertical) {
     Integer y = 10;
-    for (int i = 0; i < detailList.Count(); ++i) {
-      TFieldWork& work = Work(FieldAt(detailList, i));
+    for (const TKeyedField& keyed : detailList) {
+      TFieldWork& work = Work(keyed.field);
       work.component->SetSpLeft(widestLabel + 10);
       work.component->SetSpTop(y);
       if (work.label) {
@@ -687,8 +707,8 @@ void TppReportWizard::PlaceFields() {
   }
 
   Integer x = indent, rowTop = 2, labelTop = layout_->LabelTop, bottom = 0;
-  for (int i = 0; i < detailList.Count(); ++i) {
-    TFieldWork& work = Work(FieldAt(detailList, i));
+  for (const TKeyedField& keyed : detailList) {
+    TFieldWork& work = Work(keyed.field);
     TppComponent* component = work.component;
     TppLabel* label = work.label;
     component->SetSpLeft(x);
@@ -776,7 +796,7 @@ void TppReportWizard::DecorateBand(TppBand* aBand, Byte aKind) {
 void TppReportWizard::BoxComponents(TppBand* aBand) {
   std::vector<TppComponent*> components = ComponentsOf(aBand);
   std::stable_sort(components.begin(), components.end(), [](TppComponent* a, TppComponent* b) {
-    return SortKey(a->spTop()) + SortKey(a->spLeft()) < SortKey(b->spTop()) + SortKey(b->spLeft());
+    return std::pair(a->spTop(), a->spLeft()) < std::pair(b->spTop(), b->spLeft());
   });
   Integer boundary = 0, boxLeft = 0;
   for (std::size_t i = 0; i < components.size(); ++i) {

@@ -17,6 +17,24 @@ T* Place(TWinControl* aParent, TComponent* aOwner, Integer l, Integer t, Integer
   return control;
 }
 
+// A 25 x 25 button with a small black arrow on olive, the glyph's transparent colour (the
+// button takes its bottom-left pixel as that).
+TBitBtn* ArrowButton(TWinControl* aParent, TComponent* aOwner, Integer l, Integer t, bool aUp) {
+  auto* button = Place<TBitBtn>(aParent, aOwner, l, t, 25, 25);
+  TBitmap glyph;
+  glyph.SetSize(ppWizardArrowWidth, ppWizardArrowHeight);
+  TCanvas* canvas = glyph.Canvas();
+  canvas->Brush()->SetColor(clOlive);
+  canvas->FillRect(TRect(0, 0, ppWizardArrowWidth, ppWizardArrowHeight));
+  const Integer centre = ppWizardArrowWidth / 2, rows = ppWizardArrowHeight - 1;
+  for (Integer row = 0; row < rows; ++row) {
+    const Integer half = aUp ? row : rows - 1 - row;
+    for (Integer x = centre - half; x <= centre + half; ++x) canvas->SetPixel(x, row, clBlack);
+  }
+  button->SetGlyph(&glyph);
+  return button;
+}
+
 }  // namespace
 
 TppReportWizardDialog::TppReportWizardDialog(TComponent* AOwner) : TForm(AOwner) {
@@ -76,8 +94,8 @@ void TppReportWizardDialog::BuildFieldsPage(TWinControl* p) {
   lbxSelected->SetMultiSelect(true);
   lbxSelected->OnDblClick = TNotifyEvent(this, &TppReportWizardDialog::DeselectClick);
   lblOrder = Place<TLabel>(p, this, 440, 160, 40, 13, "Order");
-  btnOrderUp = Place<TButton>(p, this, 440, 130, 25, 25, "^");
-  btnOrderDown = Place<TButton>(p, this, 440, 180, 25, 25, "v");
+  btnOrderUp = ArrowButton(p, this, 440, 130, true);
+  btnOrderDown = ArrowButton(p, this, 440, 180, false);
   btnOrderUp->OnClick = TNotifyEvent(this, &TppReportWizardDialog::OrderUpClick);
   btnOrderDown->OnClick = TNotifyEvent(this, &TppReportWizardDialog::OrderDownClick);
 }
@@ -97,8 +115,8 @@ void TppReportWizardDialog::BuildGroupsPage(TWinControl* p) {
   lbxGroups->SetMultiSelect(true);
   lbxGroups->OnDblClick = TNotifyEvent(this, &TppReportWizardDialog::GroupDeselectClick);
   lblPriority = Place<TLabel>(p, this, 220, 140, 40, 13, "Priority");
-  btnPriorityUp = Place<TButton>(p, this, 220, 110, 25, 25, "^");
-  btnPriorityDown = Place<TButton>(p, this, 220, 160, 25, 25, "v");
+  btnPriorityUp = ArrowButton(p, this, 220, 110, true);
+  btnPriorityDown = ArrowButton(p, this, 220, 160, false);
   btnPriorityUp->OnClick = TNotifyEvent(this, &TppReportWizardDialog::PriorityUpClick);
   btnPriorityDown->OnClick = TNotifyEvent(this, &TppReportWizardDialog::PriorityDownClick);
   imgGroups = Place<TImage>(p, this, 248, 24, 238, 264);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/gui/Button.h"
+#include "platform/gui/Buttons.h"
 #include "platform/gui/ComboBox.h"
 #include "platform/gui/Edit.h"
 #include "platform/gui/Form.h"
@@ -14,6 +15,11 @@
 #include "platform/gui/Shapes.h"
 
 class TppReportWizard;
+
+// The order and priority buttons' arrow glyphs: a 9 x 5 arrow with a one-pixel margin at the
+// left, right and bottom, so that the bottom-left pixel is the transparent background.
+inline constexpr Integer ppWizardArrowWidth = 11;
+inline constexpr Integer ppWizardArrowHeight = 6;
 
 class TppReportWizardDialog : public TForm {
   KOVAR_CLASS(TppReportWizardDialog, TForm)
@@ -46,8 +52,8 @@ class TppReportWizardDialog : public TForm {
   TButton* btnDeselect;
   TButton* btnDeselectAll;
   TLabel* lblOrder;
-  TButton* btnOrderUp;
-  TButton* btnOrderDown;
+  TBitBtn* btnOrderUp;
+  TBitBtn* btnOrderDown;
   // Page 1: groups.
   TLabel* lblGroupAvailable;
   TListBox* lbxGroupAvailable;
@@ -56,8 +62,8 @@ class TppReportWizardDialog : public TForm {
   TButton* btnGroupSelect;
   TButton* btnGroupDeselect;
   TLabel* lblPriority;
-  TButton* btnPriorityUp;
-  TButton* btnPriorityDown;
+  TBitBtn* btnPriorityUp;
+  TBitBtn* btnPriorityDown;
   TImage* imgGroups;
   // Pages 2 and 3: layouts; index 0 the simple page, 1 the group page.
   TLabel* lblLayoutQuestion[2];

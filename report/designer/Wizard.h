@@ -77,14 +77,16 @@ class TppCustomWizard : public TppWizard {
   bool AskForTitle = true;
   // The description of the class; a wizard made through its class reference gets it there.
   String Caption;
-  // What the user wants after a successful run: 0 nothing, 1 open the result, 2 preview it.
-  Byte ResultKind = 0;
   TppGetDataNamesEvent OnGetDataNames;
   TppGetFieldsEvent OnGetFields;
   TppValidateNameEvent OnValidateName;
 
   Byte Language() const { return language_; }
   virtual void SetLanguage(Byte aLanguage);
+  // What the user wants after a successful run: 0 nothing, 1 open the result, 2 preview it.
+  // Every write goes through the setter, which the data wizards override.
+  Byte ResultKind() const { return resultKind_; }
+  virtual void SetResultKind(Byte aKind) { resultKind_ = aKind; }
   virtual void LoadSettings(TppIniStorage* aStorage) { (void)aStorage; }
   virtual void SaveSettings(TppIniStorage* aStorage) { (void)aStorage; }
 
@@ -101,6 +103,7 @@ class TppCustomWizard : public TppWizard {
 
  private:
   Byte language_ = 0;
+  Byte resultKind_ = 0;
 };
 
 class TppCustomReportWizard : public TppCustomWizard {

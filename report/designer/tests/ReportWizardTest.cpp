@@ -4,14 +4,19 @@
 // a character, 10 high), so every position below is worked out by hand from the rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <sstream>
 
+#include "platform/components/ClassRegistry.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "report/designer/LayoutFactory.h"
 #include "report/designer/ReportWizard.h"
 #include "report/engine/BandClasses.h"
 #include "report/engine/ChildReport.h"
+#include "report/engine/DBImage.h"
 #include "report/engine/DBText.h"
+#include "report/engine/Memo.h"
 #include "report/engine/Field.h"
 #include "report/engine/Group.h"
 #include "report/engine/Line.h"
@@ -219,9 +224,9 @@ TEST_F(ReportWizardFixture, FieldsWiderThanTheBandShrinkInProportionOrWrapIntoAn
     TBox name, amount, amountLabel;
   };
   const Case cases[] = {
-      // 22 too wide: each column gives w / 118 * 37, rounded halves to even: 54 - 17 = 37 and
-      // 59 - 18 (18.5) = 41.
-      {true, {5, 2, 37, 12}, {47, 2, 41, 12}, {47, 5, 41, 10}},
+      // 22 too wide: each column gives w / 118 * 37 + 0.5, rounded halves to even:
+      // 54 - round(17.43) = 37 and 59 - round(19.0) = 40; AMOUNT starts at 5 + 37 + 5.
+      {true, {5, 2, 37, 12}, {47, 2, 40, 12}, {47, 5, 40, 10}},
       // Without adjusting AMOUNT would end past 96 + 5: it starts a row 3 below the first one
       // (14 + 3), its label moving down by the same 15.
       {false, {5, 2, 54, 12}, {5, 17, 59, 12}, {5, 20, 59, 10}},
@@ -236,6 +241,267 @@ TEST_F(ReportWizardFixture, FieldsWiderThanTheBandShrinkInProportionOrWrapIntoAn
     EXPECT_EQ(BoxOf(ComponentFor(amount)), c.amount);
     EXPECT_EQ(BoxOf(LabelFor("Amount Paid")), c.amountLabel);
   }
+}
+
+TEST_F(ReportWizardFixture, FieldsThatFitOnlyWithoutTheGapsCountedTwiceTakeTheirColumnsWidths) {
+  // NAME 54 (label 24) and AMOUNT 59 (label 59): Total = 54 + 5 + 59 = 118. The gaps are
+  // counted once more against the band, 118 + 5 = 123: a band of 120 overflows although the
+  // fields fit, so nothing shrinks (the excess is not above 0) but every label widens to its
+  // column; AMOUNT still ends past 120 + 5 and wraps, its label moving down with it. At 132
+  // nothing overflows and the labels keep their text widths.
+  struct Case {
+    Integer bandPixels;
+    TBox nameLabel, amount, amountLabel;
+  };
+  const Case cases[] = {
+      {120, {5, 5, 54, 10}, {5, 17, 59, 12}, {5, 20, 59, 10}},
+      {132, {5, 5, 24, 10}, {64, 2, 59, 12}, {64, 5, 59, 10}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bandPixels);
+    ppSetPageSize(report->PageDef(), Mm(c.bandPixels) + 2 * 12700, 279400, 12700);
+    for (int g = report->BandCount() - 1; g >= 0; --g) delete report->GetBand(g);
+    wizard->SetDataName("plPay");
+    Run({name, amount});
+    ASSERT_EQ(report->FindBand(ppBandKindNo::Detail)->GetSpWidth(), c.bandPixels);
+    EXPECT_EQ(BoxOf(ComponentFor(name)), (TBox{5, 2, 54, 12}));
+    EXPECT_EQ(BoxOf(LabelFor("NAME")), c.nameLabel);
+    EXPECT_EQ(BoxOf(ComponentFor(amount)), c.amount);
+    EXPECT_EQ(BoxOf(LabelFor("Amount Paid")), c.amountLabel);
+  }
+}
+
+TEST_F(ReportWizardFixture, SteppedGroupsStepTheirFieldsRightAndTheColumnLabelsStayInThePageHeader) {
+  wizard->LayoutType = rlStepped;
+  Run({name, dept, amount}, {dept, name});
+  ASSERT_EQ(report->GetGroupCount(), 2);
+  TppBand* outer = report->GetGroup(0)->HeaderBand();
+  TppBand* inner = report->GetGroup(1)->HeaderBand();
+  EXPECT_EQ(ComponentFor(dept)->Band(), outer);
+  EXPECT_EQ(ComponentFor(dept)->spLeft(), 5);
+  EXPECT_EQ(ComponentFor(dept)->spTop(), 2);
+  EXPECT_EQ(ComponentFor(name)->Band(), inner);
+  EXPECT_EQ(ComponentFor(name)->spLeft(), 25);
+  EXPECT_EQ(ComponentFor(name)->spTop(), 2);
+  EXPECT_TRUE(Of<TppLine>(outer).empty());
+  EXPECT_TRUE(Of<TppLine>(inner).empty());
+  // The detail row starts under the last group field; its label in the page header at 5.
+  EXPECT_EQ(BoxOf(ComponentFor(amount)), (TBox{25, 2, 59, 12}));
+  TppBand* header = report->FindBand(ppBandKindNo::Header);
+  EXPECT_EQ(LabelFor("Amount Paid")->Band(), header);
+  EXPECT_EQ(BoxOf(LabelFor("Amount Paid")), (TBox{25, 5, 59, 10}));
+  // Single lines above and below the labels, from their left to 5 short of the band's end.
+  std::vector<TBox> lines;
+  for (TppLine* line : Of<TppLine>(header)) {
+    EXPECT_EQ(line->Style(), lsSingle);
+    lines.push_back({line->spLeft(), line->spTop(), line->spWidth(), 0});
+  }
+  std::sort(lines.begin(), lines.end(), [](const TBox& a, const TBox& b) { return a.top < b.top; });
+  EXPECT_EQ(lines, (std::vector<TBox>{{25, 5, 258, 0}, {25, 15, 258, 0}}));
+  // The title gets a line above its label.
+  auto titleLines = Of<TppLine>(report->FindBand(ppBandKindNo::Title));
+  ASSERT_EQ(titleLines.size(), 1u);
+  EXPECT_EQ(titleLines[0]->spTop(), 5);
+}
+
+TEST_F(ReportWizardFixture, AlignLeftTwoFramesTheOuterGroupAndPutsTheLabelsUnderTheInnerField) {
+  wizard->LayoutType = rlAlignLeft2;
+  Run({name, dept, amount}, {dept, name});
+  TppBand* outer = report->GetGroup(0)->HeaderBand();
+  TppBand* inner = report->GetGroup(1)->HeaderBand();
+  // No indent: both group fields and the detail at 5.
+  EXPECT_EQ(ComponentFor(dept)->spLeft(), 5);
+  EXPECT_EQ(ComponentFor(name)->spLeft(), 5);
+  EXPECT_EQ(ComponentFor(amount)->spLeft(), 5);
+  // The outer header's rectangle runs round its field: from its top-left to 5 short of the
+  // band's end and down to its bottom (2 + 12).
+  auto shapes = Of<TppShape>(outer);
+  ASSERT_EQ(shapes.size(), 1u);
+  EXPECT_EQ(BoxOf(shapes[0]), (TBox{5, 2, 278, 12}));
+  EXPECT_EQ(outer->IndexOfObject(shapes[0]), 0);
+  EXPECT_TRUE(Of<TppLine>(outer).empty());
+  // The inner header carries the labels 5 below its field and a line above them.
+  EXPECT_EQ(BoxOf(LabelFor("Amount Paid")), (TBox{5, 19, 59, 10}));
+  EXPECT_EQ(LabelFor("Amount Paid")->Band(), inner);
+  auto innerLines = Of<TppLine>(inner);
+  ASSERT_EQ(innerLines.size(), 1u);
+  EXPECT_EQ(innerLines[0]->spTop(), 19);
+  EXPECT_TRUE(Of<TppShape>(inner).empty());
+  // The detail gets a line below its row.
+  auto detailLines = Of<TppLine>(report->FindBand(ppBandKindNo::Detail));
+  ASSERT_EQ(detailLines.size(), 1u);
+  EXPECT_EQ(detailLines[0]->spTop(), 14);
+}
+
+TEST_F(ReportWizardFixture, AReportWithoutAFooterBandGetsOneForTheDateAndPageNumber) {
+  report->CreateDefaultBands();
+  delete report->FindBand(ppBandKindNo::Footer);
+  ASSERT_EQ(report->FindBand(ppBandKindNo::Footer), nullptr);
+  Run({name});
+  TppBand* footer = report->FindBand(ppBandKindNo::Footer);
+  ASSERT_NE(footer, nullptr);
+  EXPECT_TRUE(footer->Is<TppFooterBand>());
+  auto variables = Of<TppSystemVariable>(footer);
+  ASSERT_EQ(variables.size(), 2u);
+  EXPECT_EQ(variables[0]->VarType(), vtPrintDateTime);
+  EXPECT_EQ(variables[1]->VarType(), vtPageNoDesc);
+  // Sized to their texts, though no designer shows the report.
+  EXPECT_GT(variables[0]->spWidth(), 0);
+  EXPECT_GT(variables[1]->spHeight(), 0);
+  EXPECT_EQ(variables[1]->spLeft() + variables[1]->spWidth(), 288 - 5);
+  EXPECT_EQ(Of<TppLine>(footer).size(), 1u) << "the Tabular layout's line below";
+}
+
+TEST_F(ReportWizardFixture, TheLayoutFactoryMakesSizedFieldsLabelsAndFramesInTheBand) {
+  report->CreateDefaultBands();
+  TppBand* detail = report->FindBand(ppBandKindNo::Detail);
+  TFont font;
+  font.SetName("ARIAL");
+  font.SetSize(12);
+  TppField* note = pipeline->GetField(pipeline->DefineField("NOTE", dtMemo, 20));
+  TppField* photo = pipeline->GetField(pipeline->DefineField("PHOTO", dtGraphic, 0));
+  const TppLayoutFactory* factory = ppLayoutFactory();
+  ASSERT_NE(factory, nullptr);
+  // Texts: display width times "O" (5) + 4 wide, the height of "W" (10), the pipeline's
+  // alignment; a memo 150 x 50, a picture 50 x 50 and stretched.
+  struct Case {
+    TppField* field;
+    TClass cls;
+    Integer width, height;
+    TAlignment alignment;
+  };
+  const Case cases[] = {
+      {name, TppDBText::StaticClass(), 54, 10, taLeftJustify},
+      {amount, TppDBText::StaticClass(), 34, 10, taRightJustify},
+      {note, TppDBMemo::StaticClass(), 150, 50, taLeftJustify},
+      {photo, TppDBImage::StaticClass(), 50, 50, taLeftJustify},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field->FieldName());
+    TppComponent* made = factory->CreateField(report, detail, &font, c.field);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->ClassType(), c.cls);
+    EXPECT_EQ(made->Band(), detail);
+    EXPECT_EQ(made->DataField(), c.field->FieldName());
+    EXPECT_EQ(made->DataPipeline(), pipeline);
+    EXPECT_EQ(made->spWidth(), c.width);
+    EXPECT_EQ(made->spHeight(), c.height);
+    if (auto* image = dynamic_cast<TppDBImage*>(made)) {
+      EXPECT_TRUE(image->Stretch());
+      continue;
+    }
+    EXPECT_EQ(made->Font()->Name(), "ARIAL");
+    EXPECT_EQ(made->Font()->Size(), 12);
+    EXPECT_TRUE(made->Transparent());
+    if (c.cls == TppDBText::StaticClass()) {
+      EXPECT_EQ(made->Alignment(), c.alignment);
+    }
+  }
+
+  // A label: the alias as caption, the field's alignment, text width + 4 by the text height.
+  TppComponent* label = factory->CreateLabel(report, detail, &font, amount);
+  ASSERT_TRUE(label && label->Is<TppLabel>());
+  EXPECT_EQ(dynamic_cast<TppLabel*>(label)->StoredCaption(), "Amount Paid");
+  EXPECT_FALSE(dynamic_cast<TppLabel*>(label)->AutoSize());
+  EXPECT_EQ(label->Alignment(), taRightJustify);
+  EXPECT_EQ(label->Font()->Name(), "ARIAL");
+  EXPECT_TRUE(label->Transparent());
+  EXPECT_EQ(label->spWidth(), 59);
+  EXPECT_EQ(label->spHeight(), 10);
+
+  // A frame: 2 out on every side, in the component's band, behind everything.
+  label->SetSpBounds(30, 20, 59, 10);
+  TppComponent* frame = factory->CreateShape(report, label);
+  ASSERT_TRUE(frame && frame->Is<TppShape>());
+  EXPECT_EQ(frame->Band(), detail);
+  EXPECT_EQ(BoxOf(frame), (TBox{28, 18, 63, 14}));
+  EXPECT_TRUE(frame->Transparent());
+  EXPECT_EQ(detail->IndexOfObject(frame), 0);
+}
+
+// Each style's band style by kind of band, as the two style tables give them.
+TEST(ReportStyles, EachStyleSetsFontsAndLinesByKindOfBand) {
+  EnsureGuiApplication();
+  RegisterReportWizards();
+  TComponent form{nullptr};
+  auto* report = new TppReport(&form);
+  for (Integer kind : {ppBandKindNo::Title, ppBandKindNo::Header, ppBandKindNo::Detail, ppBandKindNo::Footer,
+                       ppBandKindNo::Summary})
+    if (!report->FindBand(kind)) report->NewBandOfKind(kind)->SetReport(report);
+  auto* group = new TppGroup(&form);
+  group->SetReport(report);
+  auto* groupHeader = new TppGroupHeaderBand(&form);
+  groupHeader->SetGroup(group);
+  enum Kind { Header, Title, Footer, Detail, Other };
+  TppBand* const bands[] = {report->FindBand(ppBandKindNo::Header), report->FindBand(ppBandKindNo::Title),
+                            report->FindBand(ppBandKindNo::Footer), report->FindBand(ppBandKindNo::Detail),
+                            groupHeader};
+  const String serif = ppSerifFontName;
+  const TFontStyles regular{}, bold{fsBold}, boldItalic{fsBold, fsItalic};
+  struct Row {
+    TppReportStyleType style;
+    Kind kind;
+    String face;
+    Integer size;
+    TFontStyles fontStyle;
+    TColor color, lineColor;
+    Integer lineWidth;
+    TColor background;
+  };
+  const Row rows[] = {
+      {rsBold, Header, "ARIAL", 10, bold, clBlack, clMaroon, 2, clWhite},
+      {rsBold, Title, serif, 20, bold, clMaroon, clBlack, 1, clWhite},
+      {rsBold, Footer, serif, 10, bold, clBlack, clBlack, 3, clWhite},
+      {rsBold, Detail, serif, 9, bold, clBlack, clBlack, 1, clWhite},
+      {rsBold, Other, serif, 10, bold, clBlack, clBlack, 1, clWhite},
+      {rsCasual, Header, "ARIAL", 10, bold, clBlack, clTeal, 2, clWhite},
+      {rsCasual, Title, "ARIAL", 24, bold, clTeal, clTeal, 2, clWhite},
+      {rsCasual, Footer, "ARIAL", 9, regular, clBlack, clTeal, 5, clWhite},
+      {rsCasual, Detail, "ARIAL", 10, regular, clBlack, clTeal, 2, clWhite},
+      {rsCasual, Other, "ARIAL", 10, regular, clBlack, clTeal, 2, clWhite},
+      {rsCompact, Header, "HAETTENSCHWEILER", 14, regular, clBlack, clBlack, 2, clWhite},
+      {rsCompact, Title, "HAETTENSCHWEILER", 28, regular, clBlack, clBlack, 2, clWhite},
+      {rsCompact, Footer, "ARIAL", 8, regular, clBlack, clGray, 1, clWhite},
+      {rsCompact, Detail, "ARIAL", 8, regular, clBlack, clBlack, 2, clWhite},
+      {rsCompact, Other, "HAETTENSCHWEILER", 10, regular, clBlack, clBlack, 2, clWhite},
+      {rsCorporate, Header, serif, 11, boldItalic, clNavy, clNavy, 2, clWhite},
+      {rsCorporate, Title, serif, 20, boldItalic, clNavy, clNavy, 2, clWhite},
+      {rsCorporate, Footer, serif, 9, regular, clNavy, clGray, 2, clWhite},
+      {rsCorporate, Detail, "ARIAL", 8, regular, clBlack, clNavy, 2, clWhite},
+      {rsCorporate, Other, serif, 9, regular, clNavy, clNavy, 2, clWhite},
+      {rsFormal, Header, serif, 10, bold, clBlack, clBlack, 2, clWhite},
+      {rsFormal, Title, serif, 24, regular, clBlack, clBlack, 2, clWhite},
+      {rsFormal, Footer, serif, 8, regular, clBlack, clGray, 1, clWhite},
+      {rsFormal, Detail, serif, 8, regular, clBlack, clBlack, 2, clWhite},
+      {rsFormal, Other, serif, 8, regular, clBlack, clBlack, 2, clWhite},
+      {rsSoftGray, Header, "ARIAL", 9, bold, clBlack, clGray, 3, clWhite},
+      {rsSoftGray, Title, "ARIAL", 24, bold, clWhite, clGray, 3, clSilver},
+      {rsSoftGray, Footer, "ARIAL", 9, bold, clBlack, clGray, 3, clSilver},
+      {rsSoftGray, Detail, serif, 11, regular, clBlack, clGray, 3, clWhite},
+      {rsSoftGray, Other, "ARIAL", 9, regular, clBlack, clGray, 3, clWhite},
+  };
+  std::unique_ptr<TppReportStyle> style;
+  TppReportStyleType made = rsBold;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(ppReportStyleName(row.style) + " " + std::to_string(row.kind));
+    if (!style || made != row.style) {
+      TClass cls = FindClass("Tpp" + ppReportStyleName(row.style) + "Style");
+      style.reset(dynamic_cast<TppReportStyle*>(cls->NewInstance(nullptr)));
+      style->DefineBands(report);
+      made = row.style;
+    }
+    TppBandStyle* bandStyle = style->GetBandStyle(bands[row.kind]);
+    ASSERT_NE(bandStyle, nullptr);
+    EXPECT_EQ(bandStyle->Font()->Name(), row.face);
+    EXPECT_EQ(bandStyle->Font()->Size(), row.size);
+    EXPECT_EQ(bandStyle->Font()->Style(), row.fontStyle);
+    EXPECT_EQ(bandStyle->Font()->Color(), row.color);
+    EXPECT_EQ(bandStyle->LineColor, row.lineColor);
+    EXPECT_EQ(bandStyle->LineWidth, row.lineWidth);
+    EXPECT_EQ(bandStyle->BackgroundColor, row.background);
+  }
+  style.reset();
+  UnregisterReportWizards();
 }
 
 TEST_F(ReportWizardFixture, OutlineGroupsPrintTheirFieldsInSteppedHeadersWithLinesByNestingLevel) {

@@ -4,11 +4,19 @@
 
 #include "platform/components/ClassRegistry.h"
 #include "platform/gui/tests/GuiTestSupport.h"
+#include "platform/gui/Canvas.h"
 #include "report/designer/ReportWizard.h"
+#include "report/designer/WizardGlyphs.h"
 #include "report/engine/Report.h"
 #include "report/engine/ReportTemplate.h"
+#include "report/foundation/IniStorage.h"
+#include "report/foundation/WindowUtils.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
+#include <stdexcept>
+#include <unistd.h>
 
 namespace {
 
@@ -115,6 +123,84 @@ TEST_F(WizardRegistry, TheBlankReportWizardHandsBackTheHostsReportNamedByItsTemp
   EXPECT_EQ(supplier.asked, "");
   EXPECT_EQ(blank->GetReport(), supplier.report);
   EXPECT_EQ(blank->GetReportText(), "journal.rtm");
+}
+
+TEST_F(WizardRegistry, EveryWizardShowsA32By32PictureOnWhite) {
+  // Each of the three pictures differs from the others, so a name never lends another's picture.
+  struct Case {
+    TppWizardClass wizardClass;
+    const char* resource;
+  };
+  const Case cases[] = {
+      {ppWizardClass<TOtherWizard>(), "PPNOWIZARDBITMAP"},
+      {ppWizardClass<TppBlankReportWizard>(), "PPBLANKREPORTWIZARD"},
+      {ppWizardClass<TppReportWizard>(), "PPREPORTWIZARD"},
+  };
+  EXPECT_EQ(ppWizardGlyphNames(), (std::vector<String>{"PPNOWIZARDBITMAP", "PPBLANKREPORTWIZARD", "PPREPORTWIZARD"}));
+  std::vector<std::vector<TColor>> seen;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.resource);
+    std::unique_ptr<TBitmap> glyph = c.wizardClass->GetGlyph();
+    ASSERT_NE(glyph, nullptr);
+    EXPECT_EQ(glyph->Width(), 32);
+    EXPECT_EQ(glyph->Height(), 32);
+    EXPECT_EQ(glyph->Canvas()->Pixel(0, 0), clWhite) << "white is the list's transparent colour";
+    std::unique_ptr<TBitmap> byName = ppLoadBitmap(c.resource);
+    ASSERT_NE(byName, nullptr);
+    std::vector<TColor> pixels, named;
+    for (Integer y = 0; y < 32; ++y)
+      for (Integer x = 0; x < 32; ++x) {
+        pixels.push_back(glyph->Canvas()->Pixel(x, y));
+        named.push_back(byName->Canvas()->Pixel(x, y));
+      }
+    EXPECT_EQ(pixels, named);
+    EXPECT_GT(std::count(pixels.begin(), pixels.end(), clBlack), 20) << "something is drawn";
+    for (const auto& other : seen) EXPECT_NE(pixels, other);
+    seen.push_back(pixels);
+  }
+}
+
+// A storage of the selected class that counts its live objects.
+int gLiveStorages = 0;
+class TCountedStorage : public TppIniFile {
+  KOVAR_CLASS(TCountedStorage, TppIniFile)
+  explicit TCountedStorage(const String& aName) : TppIniFile(aName) { ++gLiveStorages; }
+  ~TCountedStorage() override { --gLiveStorages; }
+};
+
+class TFailingSettingsWizard : public TppCustomWizard {
+  KOVAR_CLASS(TFailingSettingsWizard, TppCustomWizard)
+  using OwnerType = TComponent;
+  explicit TFailingSettingsWizard(TComponent* AOwner) : TppCustomWizard(AOwner) {}
+  bool Execute() override { return true; }
+  void LoadSettings(TppIniStorage* aStorage) override {
+    EXPECT_TRUE(aStorage->Is<TCountedStorage>());
+    throw std::runtime_error("load");
+  }
+  void SaveSettings(TppIniStorage*) override { throw std::runtime_error("save"); }
+};
+
+TEST_F(WizardRegistry, SettingsStorageIsFreedWhenTheWizardsHandlerRaises) {
+  static const TppIniStorageClass counted{
+      "TCountedStorage", &TppIniFile::StorageType, &TppIniFile::DefaultStorageName,
+      [](const String& aName) -> std::unique_ptr<TppIniStorage> { return std::make_unique<TCountedStorage>(aName); }};
+  const TppIniStorageClass* selected = TppIniStoragePlugIn::GetPlugInClass();
+  const String selectedName = TppIniStoragePlugIn::GetStorageName();
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("kovar-wizard-settings-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  TppIniStoragePlugIn::SetPlugInClass(&counted);
+  TppIniStoragePlugIn::SetStorageName((folder / "wizard.ini").string());
+
+  TFailingSettingsWizard wizard(nullptr);
+  EXPECT_THROW(wizard.LoadFromIniStorage(), std::runtime_error);
+  EXPECT_EQ(gLiveStorages, 0);
+  EXPECT_THROW(wizard.SaveToIniStorage(), std::runtime_error);
+  EXPECT_EQ(gLiveStorages, 0);
+
+  TppIniStoragePlugIn::SetPlugInClass(selected);
+  TppIniStoragePlugIn::SetStorageName(selectedName);
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

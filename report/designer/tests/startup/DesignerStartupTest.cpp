@@ -40,6 +40,10 @@ TEST(DesignerStartup, RegistersEachNameOnceAndTakesItBackAtTheLastFinalize) {
     {IsClass, "TppMemoDialog", true},
     {IsClass, "TppPositionDialog", true},
     {IsClass, "TppPrintToFileSetupDialog", true},
+    {IsClass, "TppReportWizard", true},
+    {IsClass, "TppBlankReportWizard", true},
+    {IsClass, "TppCorporateStyle", true},
+    {IsClass, "TppAlignLeft2Layout", true},
     {IsClass, "TppShiftDialog", true},
     {IsClass, "TppToolWindow97", true},
     {IsClass, "TppToolbar97", true},
@@ -48,6 +52,8 @@ TEST(DesignerStartup, RegistersEachNameOnceAndTakesItBackAtTheLastFinalize) {
     {IsPicture, "PPBAND", false},
     {IsPicture, "TPPLABEL", false},
     {IsPicture, "TPPLABELMASK", false},
+    {IsPicture, "PPNOWIZARDBITMAP", false},
+    {IsPicture, "PPREPORTWIZARD", false},
   };
   ExpectStartupRegistersOnce(InitializeDesignerLibrary, FinalizeDesignerLibrary, registrations);
 }
