@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/components/ClassRegistry.h"
+#include "report/dataaccess/ADSQueryDataView.h"
 #include "report/dataaccess/ADSSession.h"
 #include "report/dataaccess/Criteria.h"
 #include "report/dataaccess/DataDictionary.h"
@@ -32,7 +33,8 @@ std::vector<TClass> DataAccessStreamedClasses() {
   return {TppDataDictionary::StaticClass(), TdaDataModule::StaticClass(), TdaCustomDataView::StaticClass(),
           TdaField::StaticClass(),          TdaCalculation::StaticClass(), TdaSQL::StaticClass(),
           TdaCriteria::StaticClass(),       TdaNumericValue::StaticClass(), TdaTable::StaticClass(),
-          TdaTableJoin::StaticClass(),      TdaSQLLink::StaticClass(),    TdaLinkBroker::StaticClass()};
+          TdaTableJoin::StaticClass(),      TdaSQLLink::StaticClass(),    TdaLinkBroker::StaticClass(),
+          TdaQueryDataView::StaticClass(),  TdaADSQueryDataView::StaticClass()};
 }
 
 void InitializeDataAccessLibrary() {
@@ -45,6 +47,7 @@ void InitializeDataAccessLibrary() {
     state.registered.push_back(cls);
   }
   GetSessionClassList().Add(TdaADSSession::SessionTypeName(), TdaADSSession::StaticClass());
+  TdaADSQueryDataView::Register();
 }
 
 void FinalizeDataAccessLibrary() {

@@ -101,6 +101,7 @@ void TdaSQL::SetModified() {
   if (InternalState()) return;
   modified_ = true;
   sqlTextStale_ = true;
+  if (OnModified) OnModified(this);
 }
 
 void TdaSQL::InvalidateAll() {

@@ -1,6 +1,6 @@
 // A small table folder for the tests of the session over the database layer, made once per test
-// program through the engine's own SQL: twelve customers (the first six with names made to break a
-// careless literal), fourteen orders and twelve item lines, so that master/detail walks meet
+// program through the engine's own SQL: twelve customers (the first six and the last with names
+// made to break a careless literal or parameter parsing), fourteen orders and twelve item lines, so that master/detail walks meet
 // customers without orders (3, 6, 9, 12) and orders without items (13, 14, 17, 20, 21, 23) between
 // ones that have them; beside it a second folder whose table has columns named by SQL words. An
 // alias file in the temporary folder names both ("Shop" and "Odd").
@@ -42,7 +42,7 @@ class AdsShop {
   static constexpr const char* kCompanies[] = {"Kovar Supplies", "O'Brien", "x' OR '1'='1",
                                                "'; DROP TABLE customer; --", "abc\\", "O''Brien",
                                                "Sierra Tools", "Summit Foods", "Bayside Bakery",
-                                               "Stone & Sons", "Harbor Lights", "Delta Paper"};
+                                               "Stone & Sons", "Harbor Lights", "O'Brien: x"};
   static constexpr int kCustomerCount = sizeof kCompanies / sizeof kCompanies[0];
   // Orders as (OrderNo, CustNo, Amount), in the order they are inserted.
   struct Order {

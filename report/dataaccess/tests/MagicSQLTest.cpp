@@ -163,7 +163,7 @@ TEST_F(MagicSQL, AMastersCriterionJoinsItsTableIn) {
   Lines keys;
   for (const String& row : rows) keys.push_back(row.substr(0, row.find('|', row.find('|') + 1)));
   EXPECT_EQ(keys, (Lines{"7|15", "7|16", "7|17", "8|18", "10|19", "10|20"}));
-  // Another value: the orders of O'Brien (2) only, not of O''Brien (6), who has none.
+  // Another value: the orders of O'Brien (2) only; O''Brien (6) and O'Brien: x (12) have none.
   master.Criteria(0)->SetValue("O%");
   keys.clear();
   for (const String& row : Rows(DataSetSQL(detail))) keys.push_back(row.substr(0, row.find('|', row.find('|') + 1)));

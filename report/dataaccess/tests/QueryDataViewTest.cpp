@@ -1,0 +1,302 @@
+// The query data view over the shop folder (AdsShop.h): its life as the designer drives it (the
+// events it sends, the pipeline it rebuilds, its names), loading, and reports printed from
+// queries over real tables through the page-dump harness, compared with reference queries.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "adsdb/AdsQuery.h"
+#include "platform/components/ClassRegistry.h"
+#include "platform/data/DataClasses.h"
+#include "platform/gui/Form.h"
+#include "platform/gui/tests/GuiTestSupport.h"
+#include "platform/runtime/Streams.h"
+#include "report/dataaccess/ADSQueryDataView.h"
+#include "report/dataaccess/DataModule.h"
+#include "report/dataaccess/DataViewClasses.h"
+#include "report/dataaccess/SQL.h"
+#include "report/dataaccess/tests/AdsShop.h"
+#include "report/engine/BandClasses.h"
+#include "report/engine/DBPipeline.h"
+#include "report/engine/DBText.h"
+#include "report/engine/Field.h"
+#include "report/engine/MasterFieldLink.h"
+#include "report/engine/Report.h"
+#include "report/engine/SubReport.h"
+#include "report/engine/tests/PageDump.h"
+#include "report/foundation/ReportErrors.h"
+
+namespace {
+
+using Lines = std::vector<String>;
+
+// Hears the events a view sends to its subscribers.
+class Listener : public TppCommunicator {
+ public:
+  Listener() : TppCommunicator(nullptr) {
+    for (Integer id = daOutOfSyncEvent; id <= daOrderByFieldsChangedEvent; ++id) EventNotifies().Include(id);
+  }
+  void EventNotify(TObject* aSender, Integer aEventID, TraParamList* aParams) override {
+    TppCommunicator::EventNotify(aSender, aEventID, aParams);
+    heard.push_back(aEventID);
+  }
+  std::vector<Integer> Take() {
+    std::vector<Integer> result;
+    result.swap(heard);
+    return result;
+  }
+  std::vector<Integer> heard;
+};
+
+struct Registrations {
+  Registrations() {
+    RegisterDataClasses();
+    RegisterPipelineClasses();
+    RegisterReportClasses();
+  }
+};
+
+class QueryDataView : public testing::Test {
+ protected:
+  QueryDataView() {
+    static const Registrations registrations;
+    EnsureGuiApplication();
+    AdsShop::Instance();
+    form->SetName("Form1");
+    report = new TppReport(form.get());
+    report->SetName("ppReport1");
+    ppSetPageSize(report->PageDef(), 100000, 200000, 10000);
+    module = static_cast<TdaDataModule*>(TppReportModule::CreateForReport(TdaDataModule::StaticClass(), report));
+  }
+
+  TdaADSQueryDataView* NewView(const String& aTable, std::initializer_list<const char*> aFields) {
+    auto* view = new TdaADSQueryDataView(form.get());
+    view->SetParent(module);
+    view->SetReport(report);
+    TdaSQL* sql = view->SQL();
+    sql->SetDatabaseName("Shop");
+    sql->SetDatabaseType(dtADS);
+    sql->SetSQLType(sqSQL2);
+    for (int i = 0; i < sql->AvailableTableCount(); ++i)
+      if (sql->AvailableTables(i)->TableName() == aTable) sql->AddTable(i);
+    for (const char* field : aFields) Select(*sql, field);
+    sql->SetDataPipelineName(aTable);
+    view->CreateDefaults();
+    view->NameFromSQL();
+    return view;
+  }
+  static TdaField* Select(TdaSQL& sql, const String& aName) {
+    for (int i = 0; i < sql.AvailableSelectFieldCount(); ++i)
+      if (sql.AvailableSelectFields(i)->FieldName() == aName) return sql.AddSelectField(i);
+    ADD_FAILURE() << aName;
+    return nullptr;
+  }
+  static TdaCriteria* Where(TdaSQL& sql, const String& aField, TdaCriteriaOperatorType aOperator, const String& aValue) {
+    for (int i = 0; i < sql.AvailableCriteriaFieldCount(); ++i)
+      if (sql.AvailableCriteriaFields(i)->FieldName() == aField) {
+        TdaCriteria* criteria = sql.AddCriteria(i);
+        criteria->SetOperator(aOperator);
+        criteria->SetValue(aValue);
+        return criteria;
+      }
+    ADD_FAILURE() << aField;
+    return nullptr;
+  }
+  static void OrderBy(TdaSQL& sql, const String& aField) {
+    for (int i = 0; i < sql.AvailableOrderByFieldCount(); ++i)
+      if (sql.AvailableOrderByFields(i)->FieldName() == aField) {
+        sql.AddOrderByField(i);
+        return;
+      }
+    ADD_FAILURE() << aField;
+  }
+
+  // The values of a statement's first column on the shop folder, in order.
+  static Lines Column(const String& aText) {
+    std::unique_ptr<TAdsConnection> connection = AdsShop::Instance().Connect();
+    TAdsQuery query(nullptr);
+    query.SetAdsConnection(connection.get());
+    query.SQL()->SetText(aText);
+    query.Open();
+    Lines values;
+    for (query.First(); !query.Eof(); query.Next()) values.push_back(query.Fields()->Fields(0)->AsString());
+    return values;
+  }
+
+  static TppDBText* AddText(TComponent* aOwner, TppBand* aBand, TppDataPipeline* aPipeline, const String& aField,
+                            Integer aLeft) {
+    auto* text = new TppDBText(aOwner);
+    text->SetBand(aBand);
+    text->SetDataPipeline(aPipeline);
+    text->SetDataField(aField);
+    text->SetAutoSize(false);
+    text->SetmmLeft(aLeft);
+    text->SetmmWidth(40000);
+    text->SetmmHeight(5000);
+    return text;
+  }
+
+  // The printed texts of the report's final pages, in print order.
+  static Lines Printed(TppCustomReport* aReport, TComponent* aOwner) {
+    TppDumpTextMeasurer measurer;
+    ppRegisterPageDumpFields(TppDrawText::StaticClass(),
+                             [](TppDrawCommand* c) { return ppDumpTextFields(static_cast<TppDrawText*>(c)); });
+    TppPageDumpDevice* device = ppNewPageDumpDevice(aOwner, aReport->Publisher());
+    aReport->PrintToDevices();
+    const std::string dump = device->FinalDump();
+    device->SetPublisher(nullptr);
+    delete device;
+    Lines texts;
+    static const std::string marker = "text=\"";
+    for (std::size_t at = dump.find(marker); at != std::string::npos; at = dump.find(marker, at)) {
+      at += marker.size();
+      const std::size_t end = dump.find('"', at);
+      texts.push_back(dump.substr(at, end - at));
+      at = end;
+    }
+    return texts;
+  }
+
+  std::unique_ptr<TForm> form = std::make_unique<TForm>(nullptr);
+  TppReport* report = nullptr;
+  TdaDataModule* module = nullptr;
+};
+
+TEST_F(QueryDataView, ANewViewOwnsANamedQueryAndTheLinkTool) {
+  EXPECT_TRUE(TdaDataViewClassList::Instance().Contains(TdaADSQueryDataView::StaticClass()));
+  TdaADSQueryDataView* first = NewView("customer", {"CustNo"});
+  TdaADSQueryDataView* second = NewView("orders", {"OrderNo"});
+  EXPECT_EQ(first->SQL()->Name(), "daSQL1");
+  EXPECT_EQ(second->SQL()->Name(), "daSQL2");
+  EXPECT_EQ(first->SQL()->Owner(), first);
+  EXPECT_EQ(first->SessionClass(), first->Session()->ClassType());
+  EXPECT_TRUE(first->ClassIsAvailable());
+  EXPECT_EQ(first->AvailableTools(), daDefaultTools | daTool(daLinkTool));
+  EXPECT_EQ(first->EnabledTools(), daDefaultTools | daTool(daLinkTool));
+  EXPECT_EQ(first->UserName(), "Query_customer");
+  EXPECT_EQ(first->GetDescription(), "customer");
+
+  // A query view of no session has no pipeline to build.
+  TdaQueryDataView bare(nullptr);
+  try {
+    bare.SyncWithSQL();
+    ADD_FAILURE() << "rebuilt without a pipeline";
+  } catch (const EDataError& e) {
+    EXPECT_EQ(String(e.Message()), "TdaQueryDataView.SQLToDataView: No data pipeline to assign query to.");
+  }
+}
+
+TEST_F(QueryDataView, TheLifeOfAViewAsTheDesignerEditsIt) {
+  TdaADSQueryDataView* view = NewView("customer", {"CustNo", "Company"});
+  Listener listener;
+  view->AddEventNotify(&listener);
+  TppDataPipeline* pipeline = view->GetDataPipeline(0);
+  ASSERT_NE(pipeline, nullptr);
+  EXPECT_EQ(pipeline->UserName(), "customer");
+
+  // Any change of the query: out of sync, 78.
+  view->SetOutOfSync(false);
+  listener.Take();
+  Where(*view->SQL(), "CustNo", dacoLessThan, "4");
+  EXPECT_TRUE(view->OutOfSync());
+  const std::vector<Integer> heard = listener.Take();  // one for each change the edit made
+  EXPECT_FALSE(heard.empty());
+  EXPECT_EQ(std::count(heard.begin(), heard.end(), daOutOfSyncEvent), static_cast<long>(heard.size()));
+
+  // Activating rebuilds: one pipeline field per select field, with the query's properties.
+  view->SetActive(true);
+  EXPECT_FALSE(view->OutOfSync());
+  EXPECT_TRUE(pipeline->GetActive());
+  ASSERT_EQ(pipeline->GetFieldCount(), 2);
+  EXPECT_EQ(pipeline->GetField(1)->FieldName(), "Company");
+  EXPECT_EQ(pipeline->GetField(1)->TableName(), "customer");
+  EXPECT_EQ(pipeline->GetField(1)->DataType(), dtString);
+  EXPECT_EQ(pipeline->GetField(1)->FieldLength(), 30);
+
+  struct Step {
+    const char* name;
+    std::function<void(TdaSQL&)> edit;
+    std::vector<Integer> events;
+  };
+  const Step steps[] = {
+      {"select", [](TdaSQL& sql) { Select(sql, "Active"); }, {daSelectFieldsChangedEvent, daOutOfSyncEvent}},
+      {"criteria", [](TdaSQL& sql) { sql.Criteria(0)->SetValue("5"); }, {daCriteriaChangedEvent, daOutOfSyncEvent}},
+      {"order", [](TdaSQL& sql) { OrderBy(sql, "Company"); }, {daOrderByFieldsChangedEvent, daOutOfSyncEvent}},
+      {"name", [](TdaSQL& sql) { sql.SetDataPipelineName("Clients"); }, {daOutOfSyncEvent, daPipelineNameChangedEvent}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    TdaSQL edited(nullptr);
+    edited.Assign(view->SQL());
+    step.edit(edited);
+    listener.Take();
+    view->AssignSQL(&edited);
+    EXPECT_EQ(listener.Take(), step.events);
+  }
+  // New select fields rebuilt the pipeline at once; the others wait for the next activation.
+  EXPECT_EQ(pipeline->GetFieldCount(), 3);
+  EXPECT_TRUE(view->OutOfSync());
+  EXPECT_EQ(view->UserName(), "Query_Clients");
+  EXPECT_EQ(pipeline->UserName(), "Clients");
+
+  // A switch to hand-edited SQL: 81, Preview and SQL tools only, rebuilt.
+  TdaSQL text(nullptr);
+  text.Assign(view->SQL());
+  text.SetEditSQLAsText(true);
+  listener.Take();
+  view->AssignSQL(&text);
+  EXPECT_EQ(listener.Take(), (std::vector<Integer>{daSQLTextEditedEvent, daOutOfSyncEvent}));
+  EXPECT_EQ(view->EnabledTools(), 514);
+  EXPECT_FALSE(view->OutOfSync());
+  EXPECT_FALSE(view->IsLinkable());
+  view->RemoveEventNotify(&listener);
+}
+
+TEST_F(QueryDataView, ATakenPipelineNameGetsANumberAndTheViewFollows) {
+  NewView("customer", {"CustNo"});
+  TdaADSQueryDataView* other = NewView("orders", {"OrderNo"});
+  TdaSQL edited(nullptr);
+  edited.Assign(other->SQL());
+  edited.SetDataPipelineName("customer");
+  other->AssignSQL(&edited);
+  EXPECT_EQ(other->SQL()->DataPipelineName(), "customer1");
+  EXPECT_EQ(other->GetDataPipeline(0)->UserName(), "customer1");
+  EXPECT_EQ(other->UserName(), "Query_customer1");
+}
+
+TEST_F(QueryDataView, AReportPrintsTheRowsOfItsQueryInOrder) {
+  TdaADSQueryDataView* view = NewView("customer", {"CustNo", "Company"});
+  TdaCriteria* criteria = Where(*view->SQL(), "CustNo", dacoGreaterThan, "6");
+  OrderBy(*view->SQL(), "Company");
+  TppDataPipeline* pipeline = view->GetDataPipeline(0);
+  report->SetDataPipeline(pipeline);
+  auto* detail = new TppDetailBand(form.get());
+  detail->SetReport(report);
+  detail->SetmmHeight(5000);
+  AddText(form.get(), detail, pipeline, "CustNo", 0);
+  AddText(form.get(), detail, pipeline, "Company", 40000);
+
+  Lines expected;
+  const Lines numbers = Column("SELECT CustNo FROM customer WHERE CustNo > 6 ORDER BY Company");
+  const Lines companies = Column("SELECT Company FROM customer WHERE CustNo > 6 ORDER BY Company");
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    expected.push_back(numbers[i]);
+    expected.push_back(companies[i]);
+  }
+  // By hand: Bayside Bakery (9), Harbor Lights (11), O'Brien: x (12), Sierra Tools (7), ...
+  ASSERT_EQ(numbers, (Lines{"9", "11", "12", "7", "10", "8"}));
+  EXPECT_EQ(Printed(report, form.get()), expected);
+
+  // A value holding a quote and a colon reaches the database as text: exactly its one row.
+  (void)criteria;
+  view->SQL()->RemoveCriteria(0);
+  Where(*view->SQL(), "Company", dacoEqual, "O'Brien: x");
+  EXPECT_TRUE(view->OutOfSync());
+  report->Reset();
+  EXPECT_EQ(Printed(report, form.get()), (Lines{"12", "O'Brien: x"}));
+}
+
+}  // namespace
