@@ -8,6 +8,7 @@
 #include "report/dataaccess/SQL.h"
 #include "report/engine/CustomReport.h"
 #include "report/engine/DataPipeline.h"
+#include "report/engine/DataPipelineList.h"
 #include "report/engine/Field.h"
 #include "report/engine/MasterFieldLink.h"
 #include "report/foundation/EventIds.h"
@@ -393,6 +394,9 @@ void TdaQueryDataView::CreatePipelineLinks(TppDataPipeline* aPipeline) {
     bool ascending = true;
     if (!sql_->GetLinkFieldNames(i, masterName, detailName, ascending)) continue;
     auto* link = new TppMasterFieldLink(nullptr);  // the pipeline owns its links
+    String name;
+    aPipeline->GetUniqueName(link, name);
+    link->SetName(name);
     link->SetMasterFieldName(masterName);
     link->SetDetailFieldName(detailName);
     link->SetIsCaseSensitive(sql_->IsCaseSensitive());
@@ -407,6 +411,20 @@ void TdaQueryDataView::SetActive(bool value) {
   if (value && GetDataPipelineCount() == 0) CreateDefaults();
   if (value && outOfSync_) SyncWithSQL();
   inherited::SetActive(value);
+  if (value) PrepareTraversals();
+}
+
+void TdaQueryDataView::PrepareTraversals() {
+  // The view opens its pipeline before the engine does, so the engine does not prepare it: a
+  // detail finds its master's ranges, and the master learns which details may skip its rows.
+  TppDataPipeline* pipeline = GetDataPipeline(0);
+  if (!pipeline || !pipeline->GetActive()) return;
+  TppDataPipelineList list;
+  if (TdaDataModule* module = DataModule()) module->AddPipelinesTo(list);
+  else list.AddPipeline(pipeline);
+  pipeline->PrepareTraversal(&list);
+  if (TppDataPipeline* master = pipeline->MasterDataPipeline(); master && master->GetActive())
+    master->PrepareTraversal(&list);
 }
 
 void TdaQueryDataView::BeforeReportPrint() {

@@ -125,6 +125,7 @@ class TdaQueryDataView : public TdaCustomDataView {
   void CreatePipelineLinks(TppDataPipeline* aPipeline);
   // Looks the stored master up by its name, then the name followed by 1 to 8.
   void FixUpMasterDataView();
+  void PrepareTraversals();
 
  private:
   void TakeSQL(TdaSQL* aSQL);

@@ -136,6 +136,11 @@ void TdaSQL::SetDataPipelineName(const String& value) {
   SetModified();
 }
 
+void TdaSQL::SetSkipWhenNoRecords(bool value) {
+  skipWhenNoRecords_ = value;
+  SetModified();  // the detail's pipeline takes it at its next rebuild
+}
+
 void TdaSQL::SetDistinct(bool value) {
   distinct_ = value;
   SetModified();

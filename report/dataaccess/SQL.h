@@ -237,7 +237,7 @@ class TdaSQL : public TppRelative, public IdaSQLOwner {
   Integer GetMaxSQLFieldAliasLength();
   void SetMaxSQLFieldAliasLength(Integer value) { maxSQLFieldAliasLength_ = value; }
   bool SkipWhenNoRecords() const { return skipWhenNoRecords_; }
-  void SetSkipWhenNoRecords(bool value) { skipWhenNoRecords_ = value; }
+  void SetSkipWhenNoRecords(bool value);
   // The statement: rebuilt from the model (or, for a hand-edited text, its fields derived again)
   // when stale; while the query is being read, the lines as they are.
   TStringList* SQLText();

@@ -3,7 +3,10 @@
 // queries over real tables through the page-dump harness, compared with reference queries.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -25,6 +28,8 @@
 #include "report/engine/Field.h"
 #include "report/engine/MasterFieldLink.h"
 #include "report/engine/Report.h"
+#include "report/engine/ChildReport.h"
+#include "report/engine/ReportTemplate.h"
 #include "report/engine/SubReport.h"
 #include "report/engine/tests/PageDump.h"
 #include "report/foundation/ReportErrors.h"
@@ -297,6 +302,95 @@ TEST_F(QueryDataView, AReportPrintsTheRowsOfItsQueryInOrder) {
   EXPECT_TRUE(view->OutOfSync());
   report->Reset();
   EXPECT_EQ(Printed(report, form.get()), (Lines{"12", "O'Brien: x"}));
+}
+
+// Customers 1-6 and their orders, the orders printed by a subreport under each customer.
+class MasterDetailPrint : public QueryDataView {
+ protected:
+  void Build() {
+    master = NewView("customer", {"CustNo", "Company"});
+    Where(*master->SQL(), "CustNo", dacoLessThan, "7");
+    OrderBy(*master->SQL(), "CustNo");
+    detail = NewView("orders", {"OrderNo", "CustNo", "Amount"});
+    OrderBy(*detail->SQL(), "OrderNo");
+    detail->SetMasterDataView(master);
+    detail->SQL()->CreateLink(master->SQL()->SelectFields(0), detail->SQL()->SelectFields(1));
+
+    TppDataPipeline* customers = master->GetDataPipeline(0);
+    TppDataPipeline* orders = detail->GetDataPipeline(0);
+    report->SetDataPipeline(customers);
+    auto* band = new TppDetailBand(form.get());
+    band->SetReport(report);
+    band->SetPrintHeight(phDynamic);
+    band->SetmmHeight(10000);
+    AddText(form.get(), band, customers, "CustNo", 0);
+    auto* subReport = new TppSubReport(form.get());
+    subReport->SetBand(band);
+    subReport->SetmmTop(5000);
+    subReport->CreateReport(report);
+    subReport->SetDataPipeline(orders);
+    auto* childBand = new TppDetailBand(form.get());
+    childBand->SetReport(subReport->Report());
+    childBand->SetmmHeight(5000);
+    AddText(form.get(), childBand, orders, "OrderNo", 10000);
+    // The layout is saved: every part needs a name.
+    for (int i = 0; i < form->ComponentCount(); ++i)
+      if (TComponent* part = form->Components(i); part->Name().empty()) part->SetName("Part" + IntToStr(i));
+  }
+
+  TdaADSQueryDataView* master = nullptr;
+  TdaADSQueryDataView* detail = nullptr;
+};
+
+TEST_F(MasterDetailPrint, EachCustomerPrintsItsOwnOrdersAndEmptyOnesOnlyWhenNotSkipped) {
+  Build();
+  // By hand from the shop's rows: customers 3 and 6 have no orders.
+  const Lines all = {"1", "10", "11", "22", "2", "12", "23", "3", "4", "13", "5", "14", "6"};
+  const Lines skipped = {"1", "10", "11", "22", "2", "12", "23", "4", "13", "5", "14"};
+  detail->SQL()->SetSkipWhenNoRecords(false);
+  EXPECT_EQ(Printed(report, form.get()), all);
+  TppDataPipeline* orders = detail->GetDataPipeline(0);
+  EXPECT_EQ(orders->MasterDataPipeline(), master->GetDataPipeline(0));
+  ASSERT_EQ(orders->GetLinkCount(), 1);
+  // The master orders by CustNo: its column, and the copy of it the rewritten text leads with.
+  EXPECT_EQ(orders->GetLink(0)->MasterFieldName(), "CustNo");
+  EXPECT_EQ(orders->GetLink(0)->DetailFieldName(), "CustNo_2");
+
+  detail->SQL()->SetSkipWhenNoRecords(true);
+  EXPECT_TRUE(detail->OutOfSync());
+  report->Reset();
+  EXPECT_EQ(Printed(report, form.get()), skipped);
+}
+
+TEST_F(MasterDetailPrint, TheLayoutSavedToAFileAndLoadedIntoAFreshReportPrintsTheSame) {
+  Build();
+  const Lines printed = Printed(report, form.get());
+  ASSERT_FALSE(printed.empty());
+  char pattern[] = "/tmp/queryview-XXXXXX";
+  const std::string folder = mkdtemp(pattern);
+  for (const TppFormatType format : {ftBinary, ftASCII}) {
+    SCOPED_TRACE(static_cast<int>(format));
+    const String fileName = folder + (format == ftBinary ? "/layout.rtm" : "/layout-text.rtm");
+    report->Template()->SetFormat(format);
+    report->Template()->SetFileName(fileName);
+    report->Template()->SaveToFile();
+
+    auto otherForm = std::make_unique<TForm>(nullptr);
+    auto* copy = new TppReport(otherForm.get());
+    copy->Template()->SetFileName(fileName);
+    copy->Template()->LoadFromFile();
+    TdaDataModule* readModule = TdaDataModule::FindDataModule(copy);
+    ASSERT_NE(readModule, nullptr);
+    ASSERT_EQ(readModule->DataViewCount(), 2);
+    auto* readDetail = dynamic_cast<TdaADSQueryDataView*>(readModule->FindDataViewByUserName("Query_orders"));
+    ASSERT_NE(readDetail, nullptr);
+    EXPECT_NE(readDetail->MasterDataView(), nullptr);
+    EXPECT_EQ(readDetail->SQL()->LinkCount(), 1);
+    EXPECT_TRUE(readDetail->OutOfSync());
+    EXPECT_EQ(Printed(copy, otherForm.get()), printed);
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
 }
 
 }  // namespace
