@@ -11,17 +11,20 @@
 #include "report/foundation/ReportErrors.h"
 #include "report/foundation/ReportUtils.h"
 
-TdaADSQueryDataView::TdaADSQueryDataView(TComponent* AOwner) : TdaQueryDataView(AOwner) {
+TdaADSQueryDataView::TdaADSQueryDataView(TComponent* AOwner)
+    : TdaQueryDataView(AOwner), source_(new TDataSource(this)) {
+  source_->SetName("dsQuery");
   Register();
   AttachSession(std::make_unique<TdaADSSession>(nullptr));
   // A colon in a literal, a quoted name or an author's expression is text, not a parameter.
   query_.SetParamCheck(false);
-  source_.SetDataSet(&query_);
+  source_->SetDataSet(&query_);
 }
 
 TdaADSQueryDataView::~TdaADSQueryDataView() {
   // The pipelines go before the data source they read.
   FreeChildren();
+  delete source_;
   query_.Close();
 }
 
@@ -47,7 +50,7 @@ void TdaADSQueryDataView::CreateDefaults() {
 }
 
 void TdaADSQueryDataView::ConnectDataPipelines() {
-  if (TppDBPipeline* pipeline = Pipeline()) pipeline->SetDataSource(&source_);
+  if (TppDBPipeline* pipeline = Pipeline()) pipeline->SetDataSource(source_);
 }
 
 void TdaADSQueryDataView::UpdateDataSetSQL() {

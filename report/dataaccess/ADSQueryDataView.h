@@ -24,7 +24,7 @@ class TdaADSQueryDataView : public TdaQueryDataView {
   bool ClassIsAvailable() const override { return true; }
 
   TAdsQuery* DataSet() { return &query_; }
-  TDataSource* DataSource() { return &source_; }
+  TDataSource* DataSource() { return source_; }
   TppDBPipeline* Pipeline() const;
 
   // The query, and the pipeline when the view has none.
@@ -39,5 +39,7 @@ class TdaADSQueryDataView : public TdaQueryDataView {
 
  private:
   TAdsQuery query_{nullptr};
-  TDataSource source_{nullptr};
+  // Owned by the view under a fixed name, so that the pipeline's stored reference to it reads
+  // back as the new view's own.
+  TDataSource* source_;
 };
