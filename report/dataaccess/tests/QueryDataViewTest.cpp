@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -388,6 +389,132 @@ TEST_F(MasterDetailPrint, TheLayoutSavedToAFileAndLoadedIntoAFreshReportPrintsTh
     EXPECT_EQ(readDetail->SQL()->LinkCount(), 1);
     EXPECT_TRUE(readDetail->OutOfSync());
     EXPECT_EQ(Printed(copy, otherForm.get()), printed);
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+}
+
+TEST_F(QueryDataView, OnLoadingADetailFindsItsMasterByTheStoredNameOrItWithADigit) {
+  struct Case {
+    const char* masterName;
+    bool found;
+  };
+  for (const Case& c : {Case{"Orders1", true}, Case{"Orders9", false}}) {
+    SCOPED_TRACE(c.masterName);
+    auto* masterView = NewView("customer", {"CustNo"});
+    masterView->SetUserName(c.masterName);
+    auto* detailView = NewView("orders", {"OrderNo", "CustNo"});
+    detailView->SetMasterDataView(masterView);
+    detailView->SetMasterDataViewUserName("Orders");  // as a layout of an older designer stored it
+    TMemoryStream stream;
+    module->Template()->SaveToStream(stream);
+
+    TForm otherForm(nullptr);
+    auto* otherReport = new TppReport(&otherForm);
+    auto* other = static_cast<TdaDataModule*>(TppReportModule::CreateForReport(TdaDataModule::StaticClass(), otherReport));
+    stream.SetPosition(0);
+    if (c.found) {
+      other->Template()->LoadFromStream(stream);
+      auto* readDetail = dynamic_cast<TdaQueryDataView*>(other->FindDataViewByUserName("Query_orders"));
+      ASSERT_NE(readDetail, nullptr);
+      ASSERT_NE(readDetail->MasterDataView(), nullptr);
+      EXPECT_EQ(readDetail->MasterDataView(), other->FindDataViewByUserName("Orders1"));
+      EXPECT_EQ(readDetail->SQL()->MasterSQL(), static_cast<TdaQueryDataView*>(readDetail->MasterDataView())->SQL());
+    } else {
+      try {
+        other->Template()->LoadFromStream(stream);
+        ADD_FAILURE() << "loaded without its master";
+      } catch (const EDataError& e) {
+        EXPECT_EQ(String(e.Message()), "TdaQueryDataView.FixUpMasterDataView: Could not find master dataview: Orders");
+      }
+    }
+    delete detailView;
+    delete masterView;
+  }
+}
+
+TEST_F(QueryDataView, LoadingReconcilesThePipelinesNamesWithTheQuerys) {
+  TdaADSQueryDataView* view = NewView("customer", {"CustNo"});
+  TppDataPipeline* pipeline = view->GetDataPipeline(0);
+  pipeline->SetName("plOld");
+  pipeline->SetUserName("Old");
+  TMemoryStream stream;
+  module->Template()->SaveToStream(stream);
+  TForm otherForm(nullptr);
+  auto* otherReport = new TppReport(&otherForm);
+  auto* other = static_cast<TdaDataModule*>(TppReportModule::CreateForReport(TdaDataModule::StaticClass(), otherReport));
+  stream.SetPosition(0);
+  other->Template()->LoadFromStream(stream);
+  ASSERT_EQ(other->DataViewCount(), 1);
+  TppDataPipeline* read = other->GetDataView(0)->GetDataPipeline(0);
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->UserName(), "customer");
+  EXPECT_EQ(read->Name(), "customer");
+  EXPECT_TRUE(static_cast<TdaQueryDataView*>(other->GetDataView(0))->OutOfSync());
+}
+
+TEST_F(QueryDataView, ACriterionItsOperatorCannotTakeStopsThePrintBeforeAnyPage) {
+  TdaADSQueryDataView* view = NewView("customer", {"CustNo"});
+  Where(*view->SQL(), "CustNo", dacoBetween, "1");
+  report->SetDataPipeline(view->GetDataPipeline(0));
+  auto* detail = new TppDetailBand(form.get());
+  detail->SetReport(report);
+  AddText(form.get(), detail, view->GetDataPipeline(0), "CustNo", 0);
+  TppPageDumpDevice* device = ppNewPageDumpDevice(form.get(), report->Publisher());
+  try {
+    report->PrintToDevices();
+    ADD_FAILURE() << "printed";
+  } catch (const EDataError& e) {
+    EXPECT_EQ(String(e.Message()).substr(0, 24), "TdaSQL.ValidateCriteria:");
+  }
+  EXPECT_TRUE(device->Pages.empty());
+  device->SetPublisher(nullptr);
+}
+
+TEST_F(QueryDataView, ADataModuleSavedAsATemplateFileGivesAnotherReportTheSameViewsAndRows) {
+  TdaADSQueryDataView* view = NewView("customer", {"CustNo", "Company"});
+  Where(*view->SQL(), "Company", dacoLike, "S%");
+  OrderBy(*view->SQL(), "CustNo");
+  char pattern[] = "/tmp/queryview-dtm-XXXXXX";
+  const std::string folder = mkdtemp(pattern);
+  for (const TppFormatType format : {ftBinary, ftASCII}) {
+    SCOPED_TRACE(static_cast<int>(format));
+    const String fileName = folder + (format == ftBinary ? "/data.dtm" : "/data-text.dtm");
+    module->Template()->SetFormat(format);
+    module->Template()->SetFileName(fileName);
+    module->Template()->SaveToFile();
+    std::ifstream file(fileName, std::ios::binary);
+    std::string head(7, '\0');
+    file.read(head.data(), 7);
+    EXPECT_EQ(head.substr(0, format == ftBinary ? 4 : 7), format == ftBinary ? "TPF0" : "object ");
+
+    TForm otherForm(nullptr);
+    auto* otherReport = new TppReport(&otherForm);
+    ppSetPageSize(otherReport->PageDef(), 100000, 200000, 10000);
+    auto* other = static_cast<TdaDataModule*>(TppReportModule::CreateForReport(TdaDataModule::StaticClass(), otherReport));
+    other->Template()->SetFileName(fileName);
+    other->Template()->LoadFromFile();
+    ASSERT_EQ(other->DataViewCount(), 1);
+    auto* read = dynamic_cast<TdaADSQueryDataView*>(other->GetDataView(0));
+    ASSERT_NE(read, nullptr);
+    TdaSQL* a = view->SQL();
+    TdaSQL* b = read->SQL();
+    ASSERT_EQ(b->SelectFieldCount(), a->SelectFieldCount());
+    for (int i = 0; i < a->SelectFieldCount(); ++i) EXPECT_TRUE(a->SelectFields(i)->IsEqual(b->SelectFields(i))) << i;
+    ASSERT_EQ(b->CriteriaCount(), a->CriteriaCount());
+    for (int i = 0; i < a->CriteriaCount(); ++i) EXPECT_TRUE(a->Criteria(i)->IsEqual(b->Criteria(i))) << i;
+    ASSERT_EQ(b->OrderByFieldCount(), a->OrderByFieldCount());
+    for (int i = 0; i < a->OrderByFieldCount(); ++i) EXPECT_TRUE(a->OrderByFields(i)->IsEqual(b->OrderByFields(i))) << i;
+    EXPECT_EQ(b->DataPipelineName(), "customer");
+
+    TppDataPipeline* pipeline = read->GetDataPipeline(0);
+    otherReport->SetDataPipeline(pipeline);
+    auto* band = new TppDetailBand(&otherForm);
+    band->SetReport(otherReport);
+    band->SetmmHeight(5000);
+    AddText(&otherForm, band, pipeline, "CustNo", 0);
+    // By hand: Sierra Tools (7), Summit Foods (8), Stone & Sons (10).
+    EXPECT_EQ(Printed(otherReport, &otherForm), (Lines{"7", "8", "10"}));
   }
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
