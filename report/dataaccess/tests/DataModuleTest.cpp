@@ -353,6 +353,33 @@ TEST_F(DataModuleTest, OlderLayoutsGetTheirViewsNamedShortlyAfterConversion) {
   form->SetDesigner(nullptr);
 }
 
+// No message loop runs here: the timer never ticks, and the fix-up comes with the first print or
+// save instead, once.
+TEST_F(DataModuleTest, WithoutAMessageLoopTheFixUpRunsBeforeTheFirstPrintOrSave) {
+  for (const bool print : {true, false}) {
+    SCOPED_TRACE(print ? "print" : "save");
+    TdaDataModule* module = NewModule();
+    auto* unnamed = new TdaTestDataView(form.get());
+    unnamed->SetParent(module);
+    unnamed->SetName("");
+    module->Convert(5999);
+    ASSERT_NE(module->FixUpTimer(), nullptr);
+    EXPECT_EQ(unnamed->Name(), "");
+    TMemoryStream stream;
+    if (print) report->SendEventNotify(report, ppEvent::ProducerBeforePrint, nullptr);
+    else module->Template()->SaveToStream(stream);
+    EXPECT_EQ(module->FixUpTimer(), nullptr);
+    const String name = unnamed->Name();
+    EXPECT_EQ(name.substr(0, 12), "TestDataView");
+    // Once only: a later print or save leaves the name alone.
+    unnamed->SetName("Renamed");
+    report->SendEventNotify(report, ppEvent::ProducerBeforePrint, nullptr);
+    module->Template()->SaveToStream(stream);
+    EXPECT_EQ(unnamed->Name(), "Renamed");
+    delete module;
+  }
+}
+
 TEST_F(DataModuleTest, TheDesignersDictionaryIsFoundOnlyWhenItsSettingsUseIt) {
   TdaDataModule* module = NewModule();
   EXPECT_EQ(module->GetDesignerDataDictionary(), nullptr);  // no designer on the form
