@@ -25,6 +25,7 @@
 #include "report/engine/DBPipeline.h"
 #include "report/engine/DataPipelineList.h"
 #include "report/engine/Report.h"
+#include "report/engine/ReportTemplate.h"
 #include "report/engine/SubReport.h"
 #include "report/foundation/EventIds.h"
 
@@ -315,6 +316,58 @@ TEST_F(DataModuleTest, AChildReportsModuleMovesItsViewsToTheMainReportsModuleAnd
   EXPECT_EQ(lone->Report(), report);
   EXPECT_EQ(view->Report(), report);
   EXPECT_EQ(TdaDataModule::FindDataModule(report), lone);
+}
+
+// A layout as older designers stored it, a data module under the child report, read back
+// through the component reader in both forms: the views land in the main report's module and
+// the child's module is gone, with nothing freed touched on the way (the sanitizers watch).
+TEST_F(DataModuleTest, AChildReportsModuleReadFromALayoutHandsItsViewsOverAndGoes) {
+  auto* detail = new TppDetailBand(form.get());
+  detail->SetName("Detail");
+  detail->SetReport(report);
+  auto* subReport = new TppSubReport(form.get());
+  subReport->SetName("SubReport");
+  subReport->SetBand(detail);
+  subReport->CreateReport(report);
+  TppChildReport* child = subReport->Report();
+  child->SetName("ChildReport");
+  TdaDataModule* mainModule = NewModule();
+  mainModule->SetName("MainModule");
+  NewView(mainModule, "Kept");
+  auto* childModule = new TdaDataModule(form.get());
+  childModule->SetName("ChildModule");
+  childModule->SetComponentState(csLoading, true);
+  childModule->SetReport(child);
+  NewView(childModule, "Moved");
+  childModule->SetComponentState(csLoading, false);
+  ASSERT_EQ(TdaDataModule::FindDataModule(child), childModule);
+
+  for (const TppFormatType format : {ftBinary, ftASCII}) {
+    SCOPED_TRACE(static_cast<int>(format));
+    report->Template()->SetFormat(format);
+    TMemoryStream stream;
+    report->Template()->SaveToStream(stream);
+    TForm otherForm(nullptr);
+    auto* read = new TppReport(&otherForm);
+    stream.SetPosition(0);
+    read->Template()->LoadFromStream(stream);
+    TdaDataModule* readModule = TdaDataModule::FindDataModule(read);
+    ASSERT_NE(readModule, nullptr);
+    ASSERT_EQ(readModule->DataViewCount(), 2);
+    EXPECT_EQ(readModule->GetDataView(0)->Name(), "Kept");
+    EXPECT_EQ(readModule->GetDataView(1)->Name(), "Moved");
+    int modules = 0;
+    for (int i = 0; i < otherForm.ComponentCount(); ++i)
+      if (auto* subs = dynamic_cast<TppSubReport*>(otherForm.Components(i)); subs && subs->Report()) {
+        EXPECT_EQ(TdaDataModule::FindDataModule(subs->Report()), nullptr);
+        ++modules;
+      }
+    EXPECT_EQ(modules, 1);  // the subreport was read, without a module of its own
+    for (int i = 0; i < otherForm.ComponentCount(); ++i) {
+      auto* module = dynamic_cast<TdaDataModule*>(otherForm.Components(i));
+      EXPECT_TRUE(!module || module == readModule);
+    }
+  }
 }
 
 TEST_F(DataModuleTest, OlderLayoutsGetTheirViewsNamedShortlyAfterConversion) {
