@@ -6,11 +6,14 @@
 #include "report/dataaccess/DataModule.h"
 #include "report/dataaccess/MagicSQL.h"
 #include "report/dataaccess/SQL.h"
+#include "report/engine/Band.h"
+#include "report/engine/ChildReport.h"
 #include "report/engine/CustomReport.h"
 #include "report/engine/DataPipeline.h"
 #include "report/engine/DataPipelineList.h"
 #include "report/engine/Field.h"
 #include "report/engine/MasterFieldLink.h"
+#include "report/engine/SubReport.h"
 #include "report/foundation/EventIds.h"
 #include "report/foundation/ReportErrors.h"
 #include "report/foundation/ReportUtils.h"
@@ -529,6 +532,37 @@ void TdaQueryDataView::Convert(Integer aVersion) {
       const String table = field->TableName();
       if (table.size() >= 2 && table.front() == '"') field->SetTableName(table.substr(1, table.size() - 2));
     }
+  if (aVersion >= 6000 || GetDataPipelineCount() == 0 || sql_->EditSQLAsText()) return;
+  // Older layouts named the columns by another rule: made anew, and the report's data fields
+  // follow the new names.
+  TppDataPipeline* pipeline = GetDataPipeline(0);
+  auto remake = [this, pipeline](TdaField* aField) {
+    const String old = aField->SQLFieldName();
+    String made;
+    sql_->MakeSQLFieldAlias(aField, made);
+    aField->SetSQLFieldName(made);
+    if (!aField->TableName().empty() && aField->TableName().front() == '"')
+      aField->SetTableName(ppRemoveDoubleQuotes(aField->TableName()));
+    if (Report() && made != old) ReplaceReportDataField(pipeline, old, made);
+  };
+  for (int i = 0; i < sql_->SelectFieldCount(); ++i) remake(sql_->SelectFields(i));
+  for (int i = 0; i < sql_->CalculationCount(); ++i) remake(sql_->Calculations(i));
+  sql_->CheckSQL();
+  outOfSync_ = true;
+  UpdateDataSetSQL();
+  SQLToDataView();
+}
+
+void TdaQueryDataView::ReplaceReportDataField(TppDataPipeline* aPipeline, const String& aOldName,
+                                              const String& aNewName) {
+  TppCustomReport* main = Report()->GetMainReport();
+  std::vector<TppCustomReport*> reports{main};
+  std::vector<TppSubReport*> subReports;
+  main->GetAllSubReports(subReports);
+  for (TppSubReport* subReport : subReports)
+    if (subReport->Report()) reports.push_back(subReport->Report());
+  for (TppCustomReport* report : reports)
+    for (int b = 0; b < report->GetBandCount(); ++b) report->GetBand(b)->ReplaceDataField(aPipeline, aOldName, aNewName);
 }
 
 void TdaQueryDataView::Loaded() {

@@ -126,6 +126,8 @@ class TdaQueryDataView : public TdaCustomDataView {
   // Looks the stored master up by its name, then the name followed by 1 to 8.
   void FixUpMasterDataView();
   void PrepareTraversals();
+  // In the main report and every child report under it.
+  void ReplaceReportDataField(TppDataPipeline* aPipeline, const String& aOldName, const String& aNewName);
 
  private:
   void TakeSQL(TdaSQL* aSQL);

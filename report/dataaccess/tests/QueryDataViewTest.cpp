@@ -520,4 +520,24 @@ TEST_F(QueryDataView, ADataModuleSavedAsATemplateFileGivesAnotherReportTheSameVi
   std::filesystem::remove_all(folder, ignored);
 }
 
+TEST_F(QueryDataView, ALayoutOfVersion5999GetsItsColumnNamesMadeAnewAndTheReportFollows) {
+  TdaADSQueryDataView* view = NewView("customer", {"CustNo", "Company"});
+  TppDataPipeline* pipeline = view->GetDataPipeline(0);
+  // As an older designer named the columns.
+  view->SQL()->SelectFields(1)->SetSQLFieldName("customer_Company");
+  auto* band = new TppDetailBand(form.get());
+  band->SetReport(report);
+  TppDBText* company = AddText(form.get(), band, pipeline, "customer_Company", 0);
+  TppDBText* number = AddText(form.get(), band, pipeline, "CustNo", 40000);
+
+  view->Convert(6000);
+  EXPECT_EQ(view->SQL()->SelectFields(1)->SQLFieldName(), "customer_Company");
+  view->Convert(5999);
+  EXPECT_EQ(view->SQL()->SelectFields(1)->SQLFieldName(), "Company");
+  EXPECT_EQ(company->DataField(), "Company");
+  EXPECT_EQ(number->DataField(), "CustNo");
+  ASSERT_EQ(pipeline->GetFieldCount(), 2);
+  EXPECT_EQ(pipeline->GetField(1)->FieldName(), "Company");
+}
+
 }  // namespace
