@@ -212,8 +212,15 @@ TEST_F(QueryDataView, TheLifeOfAViewAsTheDesignerEditsIt) {
   EXPECT_FALSE(heard.empty());
   EXPECT_EQ(std::count(heard.begin(), heard.end(), daOutOfSyncEvent), static_cast<long>(heard.size()));
 
-  // Activating rebuilds: one pipeline field per select field, with the query's properties.
+  // Activating rebuilds: one pipeline field per select field, with the query's properties; the
+  // view hears its query generate the text.
+  std::vector<String> generated;
+  view->OnBeforeGenerateSQL = [&](TdaDataView*, TdaSQL* aSQL) { generated.push_back("before " + aSQL->Name()); };
+  view->OnAfterGenerateSQL = [&](TdaDataView*, TdaSQL* aSQL) { generated.push_back("after " + aSQL->Name()); };
   view->SetActive(true);
+  EXPECT_EQ(generated, (std::vector<String>{"before daSQL1", "after daSQL1"}));
+  view->OnBeforeGenerateSQL = nullptr;
+  view->OnAfterGenerateSQL = nullptr;
   EXPECT_FALSE(view->OutOfSync());
   EXPECT_TRUE(pipeline->GetActive());
   ASSERT_EQ(pipeline->GetFieldCount(), 2);
