@@ -370,6 +370,23 @@ TEST_F(MasterDetailPrint, EachCustomerPrintsItsOwnOrdersAndEmptyOnesOnlyWhenNotS
   EXPECT_EQ(Printed(report, form.get()), skipped);
 }
 
+TEST_F(MasterDetailPrint, AFreedMasterIsForgottenAndItsDetailWaitsToBeRebuilt) {
+  Build();
+  Printed(report, form.get());
+  Listener listener;
+  detail->AddEventNotify(&listener);
+  delete master;
+  EXPECT_EQ(detail->MasterDataView(), nullptr);
+  EXPECT_EQ(detail->SQL()->MasterSQL(), nullptr);
+  EXPECT_EQ(detail->GetDataPipeline(0)->MasterDataPipeline(), nullptr);
+  EXPECT_EQ(detail->SQL()->LinkCount(), 1);  // kept until the links are next validated
+  EXPECT_TRUE(detail->OutOfSync());
+  EXPECT_FALSE(listener.heard.empty());
+  detail->RemoveEventNotify(&listener);
+  detail->SetActive(true);  // rebuilt without a master
+  EXPECT_EQ(detail->GetDataPipeline(0)->GetLinkCount(), 0);
+}
+
 TEST_F(MasterDetailPrint, TheLayoutSavedToAFileAndLoadedIntoAFreshReportPrintsTheSame) {
   Build();
   const Lines printed = Printed(report, form.get());
