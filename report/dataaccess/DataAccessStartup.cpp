@@ -13,6 +13,7 @@
 #include "report/dataaccess/Field.h"
 #include "report/dataaccess/SQL.h"
 #include "report/dataaccess/Table.h"
+#include "report/engine/ReportEngineStartup.h"
 
 namespace {
 
@@ -41,6 +42,8 @@ void InitializeDataAccessLibrary() {
   DataAccessStartupState& state = TheState();
   std::lock_guard guard(state.lock);
   if (state.count++ > 0) return;
+  // Views stream their pipelines and fields, which the report engine registers.
+  InitializeReportEngineLibrary();
   for (TClass cls : DataAccessStreamedClasses()) {
     if (GetClass(cls->ClassName())) continue;
     RegisterClass(cls);
@@ -57,4 +60,5 @@ void FinalizeDataAccessLibrary() {
   GetSessionClassList().Remove(TdaADSSession::SessionTypeName());
   for (auto cls = state.registered.rbegin(); cls != state.registered.rend(); ++cls) UnRegisterClass(*cls);
   state.registered.clear();
+  FinalizeReportEngineLibrary();
 }
