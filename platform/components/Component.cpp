@@ -42,7 +42,9 @@ TComponent::~TComponent() {
   DestroyComponents();
   if (owner_) owner_->RemoveComponent(this);
   if (state_.Contains(csFixups)) detail::RemoveFixupReferences(this);
-  if (state_.Contains(csLoading)) detail::ForgetLoadingComponent(this);
+  // Also once its own Loaded has cleared csLoading: one that frees itself there is still on the
+  // reader's list of components to finish.
+  detail::ForgetLoadingComponent(this);
   if (globalModule_) SetGlobalModule(false);
 }
 

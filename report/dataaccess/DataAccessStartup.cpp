@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/components/ClassRegistry.h"
+#include "report/dataaccess/ADSQueryDataView.h"
 #include "report/dataaccess/ADSSession.h"
 #include "report/dataaccess/Criteria.h"
 #include "report/dataaccess/DataDictionary.h"
@@ -12,6 +13,7 @@
 #include "report/dataaccess/Field.h"
 #include "report/dataaccess/SQL.h"
 #include "report/dataaccess/Table.h"
+#include "report/engine/ReportEngineStartup.h"
 
 namespace {
 
@@ -32,19 +34,23 @@ std::vector<TClass> DataAccessStreamedClasses() {
   return {TppDataDictionary::StaticClass(), TdaDataModule::StaticClass(), TdaCustomDataView::StaticClass(),
           TdaField::StaticClass(),          TdaCalculation::StaticClass(), TdaSQL::StaticClass(),
           TdaCriteria::StaticClass(),       TdaNumericValue::StaticClass(), TdaTable::StaticClass(),
-          TdaTableJoin::StaticClass(),      TdaSQLLink::StaticClass(),    TdaLinkBroker::StaticClass()};
+          TdaTableJoin::StaticClass(),      TdaSQLLink::StaticClass(),    TdaLinkBroker::StaticClass(),
+          TdaQueryDataView::StaticClass(),  TdaADSQueryDataView::StaticClass()};
 }
 
 void InitializeDataAccessLibrary() {
   DataAccessStartupState& state = TheState();
   std::lock_guard guard(state.lock);
   if (state.count++ > 0) return;
+  // Views stream their pipelines and fields, which the report engine registers.
+  InitializeReportEngineLibrary();
   for (TClass cls : DataAccessStreamedClasses()) {
     if (GetClass(cls->ClassName())) continue;
     RegisterClass(cls);
     state.registered.push_back(cls);
   }
   GetSessionClassList().Add(TdaADSSession::SessionTypeName(), TdaADSSession::StaticClass());
+  TdaADSQueryDataView::Register();
 }
 
 void FinalizeDataAccessLibrary() {
@@ -54,4 +60,5 @@ void FinalizeDataAccessLibrary() {
   GetSessionClassList().Remove(TdaADSSession::SessionTypeName());
   for (auto cls = state.registered.rbegin(); cls != state.registered.rend(); ++cls) UnRegisterClass(*cls);
   state.registered.clear();
+  FinalizeReportEngineLibrary();
 }

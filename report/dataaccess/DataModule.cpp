@@ -11,6 +11,7 @@
 #include "report/engine/CustomReport.h"
 #include "report/engine/DataPipeline.h"
 #include "report/engine/Group.h"
+#include "report/foundation/EventIds.h"
 #include "report/foundation/ReportUtils.h"
 
 namespace {
@@ -220,6 +221,22 @@ void TdaDataModule::Convert(Integer aVersion) {
   fixUpTimer_->SetInterval(50);
   fixUpTimer_->SetOnTimer(TNotifyEvent(this, &TdaDataModule::FixUpTimerTick));
   fixUpTimer_->SetEnabled(true);
+  EventNotifies().Include(ppEvent::ProducerBeforePrint);
+  if (Report()) Report()->AddEventNotify(this);
+}
+
+void TdaDataModule::RunPendingFixUp() {
+  if (fixUpTimer_) FixUpTimerTick(fixUpTimer_.get());
+}
+
+void TdaDataModule::EventNotify(TObject* aSender, Integer aEventID, TraParamList* aParams) {
+  inherited::EventNotify(aSender, aEventID, aParams);
+  if (aEventID == ppEvent::ProducerBeforePrint && aSender && aSender == Report()) RunPendingFixUp();
+}
+
+void TdaDataModule::WriteState(TWriter* Writer) {
+  RunPendingFixUp();
+  inherited::WriteState(Writer);
 }
 
 void TdaDataModule::FixUpTimerTick(TObject* Sender) {

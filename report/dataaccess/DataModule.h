@@ -65,6 +65,11 @@ class TdaDataModule : public TppReportModule, public IppPipelineSource {
 
   // The fix-up timer, nil except between a conversion that started it and its first tick.
   TTimer* FixUpTimer() const { return fixUpTimer_.get(); }
+  // Runs the fix-up the timer waits for, once; a program without a message loop gets it before
+  // the report first prints or the module is first written.
+  void RunPendingFixUp();
+  void EventNotify(TObject* aSender, Integer aEventID, TraParamList* aParams) override;
+  void WriteState(TWriter* Writer) override;
 
  private:
   // True when the views moved to the main report's module.

@@ -101,6 +101,7 @@ void TdaSQL::SetModified() {
   if (InternalState()) return;
   modified_ = true;
   sqlTextStale_ = true;
+  if (OnModified) OnModified(this);
 }
 
 void TdaSQL::InvalidateAll() {
@@ -133,6 +134,11 @@ void TdaSQL::SetDatabaseType(TppDatabaseType value) {
 void TdaSQL::SetDataPipelineName(const String& value) {
   dataPipelineName_ = value;
   SetModified();
+}
+
+void TdaSQL::SetSkipWhenNoRecords(bool value) {
+  skipWhenNoRecords_ = value;
+  SetModified();  // the detail's pipeline takes it at its next rebuild
 }
 
 void TdaSQL::SetDistinct(bool value) {

@@ -5,6 +5,7 @@
 // Every object of the model is a child filed by its ChildType and owned by the query.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -79,6 +80,9 @@ class TdaSQL : public TppRelative, public IdaSQLOwner {
   bool Modified() const { return modified_; }
   void SetModified();
   void ClearModified() { modified_ = false; }
+  // Heard on every change of the model that SetModified records (none while the query is read,
+  // written, loaded, copied or destroyed); the query view marks itself out of sync by it.
+  std::function<void(TdaSQL* aSQL)> OnModified;
   bool Assigning() const { return assigning_; }
   bool SQLTextStale() const { return sqlTextStale_; }
   void InvalidateAll();
@@ -233,7 +237,7 @@ class TdaSQL : public TppRelative, public IdaSQLOwner {
   Integer GetMaxSQLFieldAliasLength();
   void SetMaxSQLFieldAliasLength(Integer value) { maxSQLFieldAliasLength_ = value; }
   bool SkipWhenNoRecords() const { return skipWhenNoRecords_; }
-  void SetSkipWhenNoRecords(bool value) { skipWhenNoRecords_ = value; }
+  void SetSkipWhenNoRecords(bool value);
   // The statement: rebuilt from the model (or, for a hand-edited text, its fields derived again)
   // when stale; while the query is being read, the lines as they are.
   TStringList* SQLText();

@@ -52,6 +52,8 @@ TppField* TdaDataSet::Fields(int index) const {
   return fields_[static_cast<std::size_t>(index)].get();
 }
 
+void TdaDataSet::ClearFieldList() { fields_.clear(); }
+
 TppField* TdaDataSet::AddField() {
   fields_.push_back(std::make_unique<TppField>(nullptr));
   return fields_.back().get();

@@ -53,7 +53,7 @@ class TdaDataSet : public TppCommunicator {
  protected:
   virtual void Open() = 0;
   virtual void Close() = 0;
-  void ClearFieldList() { fields_.clear(); }
+  void ClearFieldList();
   // A new field appended to the list, which owns it.
   TppField* AddField();
 

@@ -9,6 +9,12 @@
 class TppCustomReport;
 class TppDataPipeline;
 
+// A set of the data view window's tools: bit n stands for tool n (1 Preview, 8 Link, 9 SQL, ...).
+using TdaToolSet = Word;
+constexpr TdaToolSet daTool(int aTool) { return static_cast<TdaToolSet>(1u << aTool); }
+// Tools 1 to 7 and 9.
+inline constexpr TdaToolSet daDefaultTools = 0x02FE;
+
 class TdaDataView : public TppRelative {
   KOVAR_CLASS(TdaDataView, TppRelative)
 
@@ -29,6 +35,19 @@ class TdaDataView : public TppRelative {
   // Descendants open or close their pipelines.
   virtual void SetActive(bool value) { active_ = value; }
 
+  // The tools the view's window offers, those of them it enables, and the one chosen.
+  TdaToolSet AvailableTools() const { return availableTools_; }
+  virtual void SetAvailableTools(TdaToolSet value) { availableTools_ = value; }
+  TdaToolSet EnabledTools() const { return enabledTools_; }
+  virtual void SetEnabledTools(TdaToolSet value) { enabledTools_ = value; }
+  Byte SelectedTool() const { return selectedTool_; }
+  void SetSelectedTool(Byte value) { selectedTool_ = value; }
+  // The step a wizard goes on with after the view's design dialog closed; 0 when none.
+  Byte NextStep() const { return nextStep_; }
+  void SetNextStep(Byte value) { nextStep_ = value; }
+  // The class of the session through which the view reads its data; nil for a view without one.
+  virtual TClass SessionClass() const { return nullptr; }
+
   TppCustomReport* Report() const { return report_; }
   // Outside loading, a report without a pipeline is given the view's first one.
   virtual void SetReport(TppCustomReport* value);
@@ -44,6 +63,10 @@ class TdaDataView : public TppRelative {
  private:
   Integer autoSearchTabOrder_ = 0;
   bool active_ = false;
+  TdaToolSet availableTools_ = daDefaultTools;
+  TdaToolSet enabledTools_ = daDefaultTools;
+  Byte selectedTool_ = 0;
+  Byte nextStep_ = 0;
   TppCustomReport* report_ = nullptr;
   TdaDataView* master_ = nullptr;
 };

@@ -130,7 +130,7 @@ TEST_F(ADSSessionTest, RefusesWhatItCannotDescribeAndKeepsTheList) {
     EXPECT_EQ(fields.size(), 1u);
   }
   std::unique_ptr<TAdsConnection> connection = shop_.Connect();
-  EXPECT_EQ(Run("SELECT COUNT(*) AS N FROM customer", *connection)->FieldByName("N")->AsInteger(), 6);
+  EXPECT_EQ(Run("SELECT COUNT(*) AS N FROM customer", *connection)->FieldByName("N")->AsInteger(), AdsShop::kCustomerCount);
 }
 
 TEST_F(ADSSessionTest, AnswersTheEnginesSQLRules) {
@@ -175,7 +175,7 @@ TEST_F(ADSSessionTest, EachExpressionValueRunsOnRealRows) {
     SCOPED_TRACE(word);
     ASSERT_TRUE(session_.IsExpressionValue(word, dtADS));
     std::unique_ptr<TAdsQuery> query = Run(String("SELECT CustNo, ") + word + " AS V FROM customer", *connection);
-    EXPECT_EQ(query->RecordCount(), 6);
+    EXPECT_EQ(query->RecordCount(), AdsShop::kCustomerCount);
     EXPECT_EQ(query->FieldByName("V")->IsNull(), Trim(UpperCase(word)) == "NULL");
   }
 }
@@ -227,7 +227,7 @@ TEST_F(ADSSessionTest, ACompanyPutIntoTheQueryAsALiteralFindsExactlyItsOwnRows) 
     ASSERT_EQ(query->RecordCount(), 1);
     EXPECT_EQ(query->FieldByName("CustNo")->AsInteger(), c.custNo);
   }
-  EXPECT_EQ(Run("SELECT COUNT(*) AS N FROM customer", *connection)->FieldByName("N")->AsInteger(), 6);
+  EXPECT_EQ(Run("SELECT COUNT(*) AS N FROM customer", *connection)->FieldByName("N")->AsInteger(), AdsShop::kCustomerCount);
 }
 
 }  // namespace adssessiontest

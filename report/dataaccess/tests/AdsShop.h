@@ -1,6 +1,8 @@
 // A small table folder for the tests of the session over the database layer, made once per test
-// program through the engine's own SQL: customers (with names made to break a careless literal),
-// orders and items; beside it a second folder whose table has columns named by SQL words. An
+// program through the engine's own SQL: twelve customers (the first six and the last with names
+// made to break a careless literal or parameter parsing), fourteen orders and twelve item lines, so that master/detail walks meet
+// customers without orders (3, 6, 9, 12) and orders without items (13, 14, 17, 20, 21, 23) between
+// ones that have them; beside it a second folder whose table has columns named by SQL words. An
 // alias file in the temporary folder names both ("Shop" and "Odd").
 #pragma once
 
@@ -11,6 +13,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "adsdb/AdsConnection.h"
 #include "adsdb/AdsQuery.h"
@@ -35,9 +38,24 @@ class AdsShop {
     return connection;
   }
 
-  // The customers' companies, by CustNo 1 to 6.
+  // The customers' companies, by CustNo 1 to 12.
   static constexpr const char* kCompanies[] = {"Kovar Supplies", "O'Brien", "x' OR '1'='1",
-                                               "'; DROP TABLE customer; --", "abc\\", "O''Brien"};
+                                               "'; DROP TABLE customer; --", "abc\\", "O''Brien",
+                                               "Sierra Tools", "Summit Foods", "Bayside Bakery",
+                                               "Stone & Sons", "Harbor Lights", "O'Brien: x"};
+  static constexpr int kCustomerCount = sizeof kCompanies / sizeof kCompanies[0];
+  // Orders as (OrderNo, CustNo, Amount), in the order they are inserted.
+  struct Order {
+    int orderNo, custNo;
+    const char* amount;
+  };
+  static constexpr Order kOrders[] = {{10, 1, "100.25"}, {11, 1, "50.5"}, {12, 2, "7.75"},  {13, 4, "20"},
+                                      {14, 5, "12.5"},   {15, 7, "300"},  {16, 7, "45.25"}, {17, 7, "8"},
+                                      {18, 8, "19.99"},  {19, 10, "250"}, {20, 10, "5.5"},  {21, 11, "60"},
+                                      {22, 1, "75"},     {23, 2, "33.3"}};
+  // Item lines as (OrderNo, Qty); the quantities of one order differ, so (OrderNo, Qty) orders them.
+  static constexpr std::pair<int, int> kItems[] = {{10, 3}, {10, 1}, {11, 2}, {12, 5}, {15, 1}, {15, 4},
+                                                   {15, 2}, {16, 7}, {18, 1}, {19, 3}, {19, 6}, {22, 2}};
 
  private:
   // Runs a statement that returns no rows (a DDL statement gives no count of rows to the
@@ -64,16 +82,17 @@ class AdsShop {
     Exec(*shop, "CREATE TABLE customer (CustNo INTEGER, Company CHAR(30), Active LOGICAL, \"Order Date\" DATE)");
     Exec(*shop, "CREATE TABLE orders (OrderNo INTEGER, CustNo INTEGER, Amount MONEY)");
     Exec(*shop, "CREATE TABLE items (OrderNo INTEGER, Qty INTEGER)");
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < kCustomerCount; ++i) {
       std::string company;
       for (const char* c = kCompanies[i]; *c; ++c) company += *c == '\'' ? std::string("''") : std::string(1, *c);
       Exec(*shop, "INSERT INTO customer VALUES (" + std::to_string(i + 1) + ", '" + company + "', " +
                     (i % 2 ? "FALSE" : "TRUE") + ", '2024-01-3" + std::to_string(i % 2) + "')");
     }
-    Exec(*shop, "INSERT INTO orders VALUES (10, 1, 100.25)");
-    Exec(*shop, "INSERT INTO orders VALUES (11, 1, 50.5)");
-    Exec(*shop, "INSERT INTO orders VALUES (12, 2, 7.75)");
-    Exec(*shop, "INSERT INTO items VALUES (10, 3)");
+    for (const Order& order : kOrders)
+      Exec(*shop, "INSERT INTO orders VALUES (" + std::to_string(order.orderNo) + ", " + std::to_string(order.custNo) +
+                      ", " + order.amount + ")");
+    for (const auto& [orderNo, qty] : kItems)
+      Exec(*shop, "INSERT INTO items VALUES (" + std::to_string(orderNo) + ", " + std::to_string(qty) + ")");
 
     TAdsConnection odd(nullptr);
     odd.SetConnectPath(oddFolder_);

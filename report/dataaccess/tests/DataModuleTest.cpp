@@ -25,6 +25,7 @@
 #include "report/engine/DBPipeline.h"
 #include "report/engine/DataPipelineList.h"
 #include "report/engine/Report.h"
+#include "report/engine/ReportTemplate.h"
 #include "report/engine/SubReport.h"
 #include "report/foundation/EventIds.h"
 
@@ -317,6 +318,58 @@ TEST_F(DataModuleTest, AChildReportsModuleMovesItsViewsToTheMainReportsModuleAnd
   EXPECT_EQ(TdaDataModule::FindDataModule(report), lone);
 }
 
+// A layout as older designers stored it, a data module under the child report, read back
+// through the component reader in both forms: the views land in the main report's module and
+// the child's module is gone, with nothing freed touched on the way (the sanitizers watch).
+TEST_F(DataModuleTest, AChildReportsModuleReadFromALayoutHandsItsViewsOverAndGoes) {
+  auto* detail = new TppDetailBand(form.get());
+  detail->SetName("Detail");
+  detail->SetReport(report);
+  auto* subReport = new TppSubReport(form.get());
+  subReport->SetName("SubReport");
+  subReport->SetBand(detail);
+  subReport->CreateReport(report);
+  TppChildReport* child = subReport->Report();
+  child->SetName("ChildReport");
+  TdaDataModule* mainModule = NewModule();
+  mainModule->SetName("MainModule");
+  NewView(mainModule, "Kept");
+  auto* childModule = new TdaDataModule(form.get());
+  childModule->SetName("ChildModule");
+  childModule->SetComponentState(csLoading, true);
+  childModule->SetReport(child);
+  NewView(childModule, "Moved");
+  childModule->SetComponentState(csLoading, false);
+  ASSERT_EQ(TdaDataModule::FindDataModule(child), childModule);
+
+  for (const TppFormatType format : {ftBinary, ftASCII}) {
+    SCOPED_TRACE(static_cast<int>(format));
+    report->Template()->SetFormat(format);
+    TMemoryStream stream;
+    report->Template()->SaveToStream(stream);
+    TForm otherForm(nullptr);
+    auto* read = new TppReport(&otherForm);
+    stream.SetPosition(0);
+    read->Template()->LoadFromStream(stream);
+    TdaDataModule* readModule = TdaDataModule::FindDataModule(read);
+    ASSERT_NE(readModule, nullptr);
+    ASSERT_EQ(readModule->DataViewCount(), 2);
+    EXPECT_EQ(readModule->GetDataView(0)->Name(), "Kept");
+    EXPECT_EQ(readModule->GetDataView(1)->Name(), "Moved");
+    int modules = 0;
+    for (int i = 0; i < otherForm.ComponentCount(); ++i)
+      if (auto* subs = dynamic_cast<TppSubReport*>(otherForm.Components(i)); subs && subs->Report()) {
+        EXPECT_EQ(TdaDataModule::FindDataModule(subs->Report()), nullptr);
+        ++modules;
+      }
+    EXPECT_EQ(modules, 1);  // the subreport was read, without a module of its own
+    for (int i = 0; i < otherForm.ComponentCount(); ++i) {
+      auto* module = dynamic_cast<TdaDataModule*>(otherForm.Components(i));
+      EXPECT_TRUE(!module || module == readModule);
+    }
+  }
+}
+
 TEST_F(DataModuleTest, OlderLayoutsGetTheirViewsNamedShortlyAfterConversion) {
   TDesignSurface surface;
   form->SetDesigner(&surface);
@@ -351,6 +404,33 @@ TEST_F(DataModuleTest, OlderLayoutsGetTheirViewsNamedShortlyAfterConversion) {
   EXPECT_TRUE(report->Modified());
   EXPECT_EQ(surface.modified, 1);
   form->SetDesigner(nullptr);
+}
+
+// No message loop runs here: the timer never ticks, and the fix-up comes with the first print or
+// save instead, once.
+TEST_F(DataModuleTest, WithoutAMessageLoopTheFixUpRunsBeforeTheFirstPrintOrSave) {
+  for (const bool print : {true, false}) {
+    SCOPED_TRACE(print ? "print" : "save");
+    TdaDataModule* module = NewModule();
+    auto* unnamed = new TdaTestDataView(form.get());
+    unnamed->SetParent(module);
+    unnamed->SetName("");
+    module->Convert(5999);
+    ASSERT_NE(module->FixUpTimer(), nullptr);
+    EXPECT_EQ(unnamed->Name(), "");
+    TMemoryStream stream;
+    if (print) report->SendEventNotify(report, ppEvent::ProducerBeforePrint, nullptr);
+    else module->Template()->SaveToStream(stream);
+    EXPECT_EQ(module->FixUpTimer(), nullptr);
+    const String name = unnamed->Name();
+    EXPECT_EQ(name.substr(0, 12), "TestDataView");
+    // Once only: a later print or save leaves the name alone.
+    unnamed->SetName("Renamed");
+    report->SendEventNotify(report, ppEvent::ProducerBeforePrint, nullptr);
+    module->Template()->SaveToStream(stream);
+    EXPECT_EQ(unnamed->Name(), "Renamed");
+    delete module;
+  }
 }
 
 TEST_F(DataModuleTest, TheDesignersDictionaryIsFoundOnlyWhenItsSettingsUseIt) {

@@ -1,6 +1,6 @@
-// The rewriting of a detail query for its master's pipeline, over the shop folder: customers 1-6
-// (companies "Kovar Supplies", "O'Brien", ...), orders 10 and 11 of customer 1 and 12 of
-// customer 2, item lines of order 10. Each case checks the structure the rewriting gives (text
+// The rewriting of a detail query for its master's pipeline, over the shop folder (AdsShop.h:
+// twelve customers, fourteen orders, twelve item lines, with customers without orders and orders
+// without items between the others). Each case checks the structure the rewriting gives (text
 // byte for byte where it is worked out by hand from the clause layout: keyword length as indent,
 // wrap at 50), then runs the text and compares its rows with a hand-written reference query.
 #include <gtest/gtest.h>
@@ -156,12 +156,18 @@ TEST_F(MagicSQL, AMastersCriterionJoinsItsTableIn) {
   EXPECT_EQ(detail.SelectedTableCount(), 1);
   EXPECT_EQ(detail.SelectFieldCount(), 3);
 
-  // On real rows: the orders of the customers whose company starts with O.
+  // On real rows: the orders of Sierra Tools (7), Summit Foods (8) and Stone & Sons (10).
+  const Lines rows = Rows(text);
+  EXPECT_EQ(rows, Rows("SELECT c.CustNo, o.OrderNo, o.CustNo, o.Amount FROM customer c, orders o"
+                       " WHERE o.CustNo = c.CustNo AND c.Company LIKE 'S%' ORDER BY o.CustNo, o.OrderNo"));
+  Lines keys;
+  for (const String& row : rows) keys.push_back(row.substr(0, row.find('|', row.find('|') + 1)));
+  EXPECT_EQ(keys, (Lines{"7|15", "7|16", "7|17", "8|18", "10|19", "10|20"}));
+  // Another value: the orders of O'Brien (2) only; O''Brien (6) and O'Brien: x (12) have none.
   master.Criteria(0)->SetValue("O%");
-  EXPECT_EQ(Rows(DataSetSQL(detail)),
-            Rows("SELECT c.CustNo, o.OrderNo, o.CustNo, o.Amount FROM customer c, orders o"
-                 " WHERE o.CustNo = c.CustNo AND c.Company LIKE 'O%' ORDER BY o.CustNo"));
-  EXPECT_EQ(Rows(DataSetSQL(detail)).size(), 1u);
+  keys.clear();
+  for (const String& row : Rows(DataSetSQL(detail))) keys.push_back(row.substr(0, row.find('|', row.find('|') + 1)));
+  EXPECT_EQ(keys, (Lines{"2|12", "2|23"}));
 }
 
 // The rows of a statement as column name -> value, in order.
@@ -209,14 +215,14 @@ TEST_F(MagicSQL, MasterAndDetailRowsWalkTogetherByTheMagicLinks) {
     std::sort(walked.begin(), walked.end());
     EXPECT_EQ(walked, expected) << "customer " << key;
   }
-  EXPECT_EQ(masters.size(), 6u);  // customers without orders walk no detail rows
+  EXPECT_EQ(masters.size(), 12u);  // customers without orders walk no detail rows
 }
 
 // The report's own walk: the master query and the rewritten detail query each through a dataset
 // pipeline, the detail following its master by master field links made from the magic links.
 TEST_F(MagicSQL, DetailPipelineLinkedByTheMagicLinksPrintsEachMastersOwnOrders) {
   BuildPair();
-  Where(master, "CustNo", dacoLessThan, "4");
+  Where(master, "CustNo", dacoLessThan, "7");
   for (int i = 0; i < master.AvailableOrderByFieldCount(); ++i)
     if (master.AvailableOrderByFields(i)->FieldName() == "CustNo") master.AddOrderByField(i);
   for (int i = 0; i < detail.AvailableOrderByFieldCount(); ++i)
@@ -253,7 +259,7 @@ TEST_F(MagicSQL, DetailPipelineLinkedByTheMagicLinksPrintsEachMastersOwnOrders) 
     link->SetParent(&detailPipeline);  // the detail pipeline owns its links
   }
 
-  // Worked out from the shop's rows: customers 1-3, orders 10 and 11 of 1 and 12 of 2.
+  // Worked out from the shop's rows: customers 1-6; 3 and 6 have no orders.
   for (const bool skip : {false, true}) {
     detailPipeline.SetSkipWhenNoRecords(skip);
     TppDataPipelineList list;
@@ -275,7 +281,7 @@ TEST_F(MagicSQL, DetailPipelineLinkedByTheMagicLinksPrintsEachMastersOwnOrders) 
       walk += orders;
       masterPipeline.Next();
     }
-    EXPECT_EQ(walk, skip ? "1:10,11|2:12" : "1:10,11|2:12|3:") << "skip " << skip;
+    EXPECT_EQ(walk, skip ? "1:10,11,22|2:12,23|4:13|5:14" : "1:10,11,22|2:12,23|3:|4:13|5:14|6:") << "skip " << skip;
     masterPipeline.Close();
     detailPipeline.Close();
   }
@@ -303,6 +309,8 @@ TEST_F(MagicSQL, AChainOfThreeGivesTheRowsOfTheThreeTableJoin) {
   items.AddTable(TableIndex(items, "items"));
   TdaField* orderNo = Select(items, "OrderNo");
   Select(items, "Qty");
+  for (int i = 0; i < items.AvailableOrderByFieldCount(); ++i)
+    if (items.AvailableOrderByFields(i)->FieldName() == "Qty") items.AddOrderByField(i);
   items.SetMasterSQL(&detail);
   items.CreateLink(detail.SelectFields(0), orderNo);
   // In the SQL-92 grammar: the text chains two joins, and the engine runs the chain.
@@ -312,9 +320,20 @@ TEST_F(MagicSQL, AChainOfThreeGivesTheRowsOfTheThreeTableJoin) {
   EXPECT_EQ(std::count_if(text.begin(), text.end(), [](const String& line) { return line.find("INNER JOIN") != String::npos; }),
             2)
       << joined;
-  EXPECT_EQ(Rows(text),
-            Rows("SELECT c.CustNo, o.OrderNo, o.CustNo, i.OrderNo, i.Qty FROM customer c, orders o, items i"
-                 " WHERE o.CustNo = c.CustNo AND i.OrderNo = o.OrderNo AND c.CustNo < 3 ORDER BY o.CustNo, i.OrderNo"));
+  const Lines rows = Rows(text);
+  EXPECT_EQ(rows, Rows("SELECT c.CustNo, o.OrderNo, o.CustNo, i.OrderNo, i.Qty FROM customer c, orders o, items i"
+                       " WHERE o.CustNo = c.CustNo AND i.OrderNo = o.OrderNo AND c.CustNo < 3"
+                       " ORDER BY o.CustNo, i.OrderNo, i.Qty"))
+      << joined;
+  // By hand: customer 1's orders 10, 11, 22 and customer 2's order 12 with their lines; order 23
+  // of customer 2 has none.
+  Lines lines;
+  for (const String& row : rows) {
+    const std::size_t end = row.size() - 1;
+    const std::size_t qty = row.rfind('|', end - 1);
+    lines.push_back(row.substr(row.rfind('|', qty - 1) + 1, end - row.rfind('|', qty - 1) - 1));
+  }
+  EXPECT_EQ(lines, (Lines{"10|1", "10|3", "11|2", "22|2", "12|5"}));
 }
 
 TEST_F(MagicSQL, AGroupWithoutAggregateBecomesDistinct) {

@@ -1,0 +1,145 @@
+// TdaQueryDataView: the data view the query designer and wizard build. It owns one query
+// (TdaSQL) and a session, and keeps its pipeline in step with the query lazily: every change
+// marks the view out of sync (event 78 to its subscribers), and the pipeline is rebuilt when the
+// view is next activated, printed or asked to apply its settings. A view of a concrete session
+// descends from it, names its session and makes its pipeline and the dataset behind it.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "report/dataaccess/DataView.h"
+
+class TdaSQL;
+class TdaSession;
+class TppAutoSearchField;
+
+// The events a query view sends to its details and the data workspace.
+inline constexpr Integer daOutOfSyncEvent = 78;
+inline constexpr Integer daSelectFieldsChangedEvent = 79;
+inline constexpr Integer daCriteriaChangedEvent = 80;
+inline constexpr Integer daSQLTextEditedEvent = 81;
+inline constexpr Integer daPipelineNameChangedEvent = 82;
+inline constexpr Integer daOrderByFieldsChangedEvent = 83;
+// The Link tool of the data view window, and the tools left to a view whose SQL is hand-edited.
+inline constexpr int daLinkTool = 8;
+inline constexpr TdaToolSet daTextSQLTools = daTool(1) | daTool(9);
+
+using TdaGenerateSQLEvent = std::function<void(TdaDataView* aSender, TdaSQL* aSQL)>;
+using TdaDataViewEvent = std::function<void(TdaDataView* aSender)>;
+
+class TdaQueryDataView : public TdaCustomDataView {
+  KOVAR_CLASS(TdaQueryDataView, TdaCustomDataView)
+  using OwnerType = TComponent;
+
+  explicit TdaQueryDataView(TComponent* AOwner);
+  ~TdaQueryDataView() override;
+
+  static void Publish(TPublisher<TdaQueryDataView>& p);
+
+  TdaSQL* SQL() const { return sql_; }
+  TdaSession* Session() const { return session_.get(); }
+  const String& MasterDataViewUserName() const { return masterDataViewUserName_; }
+  void SetMasterDataViewUserName(const String& value) { masterDataViewUserName_ = value; }
+  bool OutOfSync() const { return outOfSync_; }
+  // True deactivates an active view first and tells the subscribers (78); either marks the
+  // report modified.
+  void SetOutOfSync(bool value);
+
+  TdaGenerateSQLEvent OnBeforeGenerateSQL;
+  TdaGenerateSQLEvent OnAfterGenerateSQL;
+  TdaDataViewEvent OnChange;
+  TdaDataViewEvent OnMasterRenamed;
+
+  // ---- names ----
+  // Outside reading: a name in use gets a number, and the query's pipeline name follows it.
+  void SetUserName(const String& aUserName) override;
+  void GetUniqueName(TComponent* aChild, String& aName) override;
+  // "daSQL" and the smallest number no query of another view of the module uses.
+  String MakeSQLName() const;
+  void EnsureSQLName();
+  // The view becomes "Query_" + the pipeline name, its pipeline the pipeline name.
+  void NameFromSQL();
+  void ValidateComponentNames() override;
+
+  // ---- the query as a child ----
+  void GetSubChildren(const TGetChildProc& Proc, TComponent* Root) override;
+  TComponent* GetChildOwner() override { return this; }
+  // A query arriving replaces the view's own; other children are pipelines.
+  void AddChild(TppRelative* aChild) override;
+  void InsertChild(int index, TppRelative* aChild) override;
+  int RemoveChild(TppRelative* aChild) override;
+  void SetParent(TppRelative* aParent) override;
+
+  // ---- answers from the query ----
+  String GetDescription() const override;
+  Integer GetLinkColor() const override;
+  void SetLinkColor(Integer aColor) override;
+  bool HasAutoSearchFields() const override;
+  int GetMagicFieldCount() const override;
+  int LinkCount() const override;
+  void GetSQLText(TStrings& aText) override;
+  Integer GetFieldLinkColor(const String& aFieldName) override;
+  void GetLinkFieldNames(TStrings& aMasterNames, TStrings& aDetailNames) override;
+  bool IsLinkable() const override;
+  bool CanBeMaster() const override;
+  bool HasMaster(TdaDataView* aDataView) const override;
+  String GetLinkedCaption() const override;
+
+  // ---- the life of the pipeline ----
+  // The query edited by the designer or wizard: copied in, with the events of what differed.
+  void AssignSQL(TdaSQL* aSQL);
+  // Rebuilds the pipeline's fields and master links from the query.
+  virtual void SyncWithSQL();
+  void SetActive(bool value) override;
+  void BeforeReportPrint() override;
+  void DataSettingsChanged() override;
+  void ApplyDataSettings() override;
+  void CreateDefaults() override;
+  void NotifyChange() override;
+  void SetReport(TppCustomReport* value) override;
+  void SetAutoSearchTabOrder(Integer value) override;
+  void EnsureDataDictionary();
+  // The master's query becomes the query's master; the view hears the master's events.
+  void SetMasterDataView(TdaDataView* value) override;
+  void Convert(Integer aVersion) override;
+  void Loaded() override;
+  void EventNotify(TObject* aSender, Integer aEventID, TraParamList* aParams) override;
+  void Notify(TppCommunicator* aCommunicator, Byte aOperation) override;
+  void DoBeforeGenerateSQL(TdaSQL* aSQL);
+  void DoAfterGenerateSQL(TdaSQL* aSQL);
+
+  // ---- master/detail and autosearch: the least the rebuild needs ----
+  // Drops the links the master can no longer serve.
+  virtual void CheckLinks();
+  // Forgets the master and the links to it.
+  virtual void RemoveMaster();
+  virtual void UnlinkMaster() { RemoveMaster(); }
+
+ protected:
+  // Gives the view its session (owned); a concrete view calls it from its constructor.
+  void AttachSession(std::unique_ptr<TdaSession> aSession);
+  // The concrete view hands the query's text to its dataset here, at the start of a rebuild.
+  virtual void UpdateDataSetSQL() {}
+  void SQLToDataView();
+  void CreatePipelineLinks(TppDataPipeline* aPipeline);
+  // Looks the stored master up by its name, then the name followed by 1 to 8.
+  void FixUpMasterDataView();
+  void PrepareTraversals();
+  // In the main report and every child report under it.
+  void ReplaceReportDataField(TppDataPipeline* aPipeline, const String& aOldName, const String& aNewName);
+
+ private:
+  void TakeSQL(TdaSQL* aSQL);
+  void ReleaseSQL();
+  bool ReadingOrLoading() const;
+  void SQLModified(TdaSQL* aSQL);
+
+  String masterDataViewUserName_;
+  std::unique_ptr<TdaSession> session_;
+  TdaSQL* sql_ = nullptr;  // owned as a component
+  bool inSetActive_ = false;
+  bool syncing_ = false;
+  bool outOfSync_ = false;
+  bool destroying_ = false;
+};

@@ -1,0 +1,567 @@
+// The query data view over the shop folder (AdsShop.h): its life as the designer drives it (the
+// events it sends, the pipeline it rebuilds, its names), loading, and reports printed from
+// queries over real tables through the page-dump harness, compared with reference queries.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "adsdb/AdsQuery.h"
+#include "platform/components/ClassRegistry.h"
+#include "platform/data/DataClasses.h"
+#include "platform/gui/Form.h"
+#include "platform/gui/tests/GuiTestSupport.h"
+#include "platform/runtime/Streams.h"
+#include "report/dataaccess/ADSQueryDataView.h"
+#include "report/dataaccess/DataModule.h"
+#include "report/dataaccess/DataViewClasses.h"
+#include "report/dataaccess/SQL.h"
+#include "report/dataaccess/tests/AdsShop.h"
+#include "report/engine/BandClasses.h"
+#include "report/engine/DBPipeline.h"
+#include "report/engine/DBText.h"
+#include "report/engine/Field.h"
+#include "report/engine/MasterFieldLink.h"
+#include "report/engine/Report.h"
+#include "report/engine/ChildReport.h"
+#include "report/engine/ReportTemplate.h"
+#include "report/engine/SubReport.h"
+#include "report/engine/tests/PageDump.h"
+#include "report/foundation/ReportErrors.h"
+
+namespace {
+
+using Lines = std::vector<String>;
+
+// Hears the events a view sends to its subscribers.
+class Listener : public TppCommunicator {
+ public:
+  Listener() : TppCommunicator(nullptr) {
+    for (Integer id = daOutOfSyncEvent; id <= daOrderByFieldsChangedEvent; ++id) EventNotifies().Include(id);
+  }
+  void EventNotify(TObject* aSender, Integer aEventID, TraParamList* aParams) override {
+    TppCommunicator::EventNotify(aSender, aEventID, aParams);
+    heard.push_back(aEventID);
+  }
+  std::vector<Integer> Take() {
+    std::vector<Integer> result;
+    result.swap(heard);
+    return result;
+  }
+  std::vector<Integer> heard;
+};
+
+struct Registrations {
+  Registrations() {
+    RegisterDataClasses();
+    RegisterPipelineClasses();
+    RegisterReportClasses();
+  }
+};
+
+class QueryDataView : public testing::Test {
+ protected:
+  QueryDataView() {
+    static const Registrations registrations;
+    EnsureGuiApplication();
+    AdsShop::Instance();
+    form->SetName("Form1");
+    report = new TppReport(form.get());
+    report->SetName("ppReport1");
+    ppSetPageSize(report->PageDef(), 100000, 200000, 10000);
+    module = static_cast<TdaDataModule*>(TppReportModule::CreateForReport(TdaDataModule::StaticClass(), report));
+  }
+
+  TdaADSQueryDataView* NewView(const String& aTable, std::initializer_list<const char*> aFields) {
+    auto* view = new TdaADSQueryDataView(form.get());
+    view->SetParent(module);
+    view->SetReport(report);
+    TdaSQL* sql = view->SQL();
+    sql->SetDatabaseName("Shop");
+    sql->SetDatabaseType(dtADS);
+    sql->SetSQLType(sqSQL2);
+    for (int i = 0; i < sql->AvailableTableCount(); ++i)
+      if (sql->AvailableTables(i)->TableName() == aTable) sql->AddTable(i);
+    for (const char* field : aFields) Select(*sql, field);
+    sql->SetDataPipelineName(aTable);
+    view->CreateDefaults();
+    view->NameFromSQL();
+    return view;
+  }
+  static TdaField* Select(TdaSQL& sql, const String& aName) {
+    for (int i = 0; i < sql.AvailableSelectFieldCount(); ++i)
+      if (sql.AvailableSelectFields(i)->FieldName() == aName) return sql.AddSelectField(i);
+    ADD_FAILURE() << aName;
+    return nullptr;
+  }
+  static TdaCriteria* Where(TdaSQL& sql, const String& aField, TdaCriteriaOperatorType aOperator, const String& aValue) {
+    for (int i = 0; i < sql.AvailableCriteriaFieldCount(); ++i)
+      if (sql.AvailableCriteriaFields(i)->FieldName() == aField) {
+        TdaCriteria* criteria = sql.AddCriteria(i);
+        criteria->SetOperator(aOperator);
+        criteria->SetValue(aValue);
+        return criteria;
+      }
+    ADD_FAILURE() << aField;
+    return nullptr;
+  }
+  static void OrderBy(TdaSQL& sql, const String& aField) {
+    for (int i = 0; i < sql.AvailableOrderByFieldCount(); ++i)
+      if (sql.AvailableOrderByFields(i)->FieldName() == aField) {
+        sql.AddOrderByField(i);
+        return;
+      }
+    ADD_FAILURE() << aField;
+  }
+
+  // The values of a statement's first column on the shop folder, in order.
+  static Lines Column(const String& aText) {
+    std::unique_ptr<TAdsConnection> connection = AdsShop::Instance().Connect();
+    TAdsQuery query(nullptr);
+    query.SetAdsConnection(connection.get());
+    query.SQL()->SetText(aText);
+    query.Open();
+    Lines values;
+    for (query.First(); !query.Eof(); query.Next()) values.push_back(query.Fields()->Fields(0)->AsString());
+    return values;
+  }
+
+  static TppDBText* AddText(TComponent* aOwner, TppBand* aBand, TppDataPipeline* aPipeline, const String& aField,
+                            Integer aLeft) {
+    auto* text = new TppDBText(aOwner);
+    text->SetBand(aBand);
+    text->SetDataPipeline(aPipeline);
+    text->SetDataField(aField);
+    text->SetAutoSize(false);
+    text->SetmmLeft(aLeft);
+    text->SetmmWidth(40000);
+    text->SetmmHeight(5000);
+    return text;
+  }
+
+  // The printed texts of the report's final pages, in print order.
+  static Lines Printed(TppCustomReport* aReport, TComponent* aOwner) {
+    TppDumpTextMeasurer measurer;
+    ppRegisterPageDumpFields(TppDrawText::StaticClass(),
+                             [](TppDrawCommand* c) { return ppDumpTextFields(static_cast<TppDrawText*>(c)); });
+    TppPageDumpDevice* device = ppNewPageDumpDevice(aOwner, aReport->Publisher());
+    aReport->PrintToDevices();
+    const std::string dump = device->FinalDump();
+    device->SetPublisher(nullptr);
+    delete device;
+    Lines texts;
+    static const std::string marker = "text=\"";
+    for (std::size_t at = dump.find(marker); at != std::string::npos; at = dump.find(marker, at)) {
+      at += marker.size();
+      const std::size_t end = dump.find('"', at);
+      texts.push_back(dump.substr(at, end - at));
+      at = end;
+    }
+    return texts;
+  }
+
+  std::unique_ptr<TForm> form = std::make_unique<TForm>(nullptr);
+  TppReport* report = nullptr;
+  TdaDataModule* module = nullptr;
+};
+
+TEST_F(QueryDataView, ANewViewOwnsANamedQueryAndTheLinkTool) {
+  EXPECT_TRUE(TdaDataViewClassList::Instance().Contains(TdaADSQueryDataView::StaticClass()));
+  TdaADSQueryDataView* first = NewView("customer", {"CustNo"});
+  TdaADSQueryDataView* second = NewView("orders", {"OrderNo"});
+  EXPECT_EQ(first->SQL()->Name(), "daSQL1");
+  EXPECT_EQ(second->SQL()->Name(), "daSQL2");
+  EXPECT_EQ(first->SQL()->Owner(), first);
+  EXPECT_EQ(first->SessionClass(), first->Session()->ClassType());
+  EXPECT_TRUE(first->ClassIsAvailable());
+  EXPECT_EQ(first->AvailableTools(), daDefaultTools | daTool(daLinkTool));
+  EXPECT_EQ(first->EnabledTools(), daDefaultTools | daTool(daLinkTool));
+  EXPECT_EQ(first->UserName(), "Query_customer");
+  EXPECT_EQ(first->GetDescription(), "customer");
+
+  // A query view of no session has no pipeline to build.
+  TdaQueryDataView bare(nullptr);
+  try {
+    bare.SyncWithSQL();
+    ADD_FAILURE() << "rebuilt without a pipeline";
+  } catch (const EDataError& e) {
+    EXPECT_EQ(String(e.Message()), "TdaQueryDataView.SQLToDataView: No data pipeline to assign query to.");
+  }
+}
+
+TEST_F(QueryDataView, TheLifeOfAViewAsTheDesignerEditsIt) {
+  TdaADSQueryDataView* view = NewView("customer", {"CustNo", "Company"});
+  Listener listener;
+  view->AddEventNotify(&listener);
+  TppDataPipeline* pipeline = view->GetDataPipeline(0);
+  ASSERT_NE(pipeline, nullptr);
+  EXPECT_EQ(pipeline->UserName(), "customer");
+
+  // Any change of the query: out of sync, 78.
+  view->SetOutOfSync(false);
+  listener.Take();
+  Where(*view->SQL(), "CustNo", dacoLessThan, "4");
+  EXPECT_TRUE(view->OutOfSync());
+  const std::vector<Integer> heard = listener.Take();  // one for each change the edit made
+  EXPECT_FALSE(heard.empty());
+  EXPECT_EQ(std::count(heard.begin(), heard.end(), daOutOfSyncEvent), static_cast<long>(heard.size()));
+
+  // Activating rebuilds: one pipeline field per select field, with the query's properties; the
+  // view hears its query generate the text.
+  std::vector<String> generated;
+  view->OnBeforeGenerateSQL = [&](TdaDataView*, TdaSQL* aSQL) { generated.push_back("before " + aSQL->Name()); };
+  view->OnAfterGenerateSQL = [&](TdaDataView*, TdaSQL* aSQL) { generated.push_back("after " + aSQL->Name()); };
+  view->SetActive(true);
+  EXPECT_EQ(generated, (std::vector<String>{"before daSQL1", "after daSQL1"}));
+  view->OnBeforeGenerateSQL = nullptr;
+  view->OnAfterGenerateSQL = nullptr;
+  EXPECT_FALSE(view->OutOfSync());
+  EXPECT_TRUE(pipeline->GetActive());
+  ASSERT_EQ(pipeline->GetFieldCount(), 2);
+  EXPECT_EQ(pipeline->GetField(1)->FieldName(), "Company");
+  EXPECT_EQ(pipeline->GetField(1)->TableName(), "customer");
+  EXPECT_EQ(pipeline->GetField(1)->DataType(), dtString);
+  EXPECT_EQ(pipeline->GetField(1)->FieldLength(), 30);
+
+  struct Step {
+    const char* name;
+    std::function<void(TdaSQL&)> edit;
+    std::vector<Integer> events;
+  };
+  const Step steps[] = {
+      {"select", [](TdaSQL& sql) { Select(sql, "Active"); }, {daSelectFieldsChangedEvent, daOutOfSyncEvent}},
+      {"criteria", [](TdaSQL& sql) { sql.Criteria(0)->SetValue("5"); }, {daCriteriaChangedEvent, daOutOfSyncEvent}},
+      {"order", [](TdaSQL& sql) { OrderBy(sql, "Company"); }, {daOrderByFieldsChangedEvent, daOutOfSyncEvent}},
+      {"name", [](TdaSQL& sql) { sql.SetDataPipelineName("Clients"); }, {daOutOfSyncEvent, daPipelineNameChangedEvent}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    TdaSQL edited(nullptr);
+    edited.Assign(view->SQL());
+    step.edit(edited);
+    listener.Take();
+    view->AssignSQL(&edited);
+    EXPECT_EQ(listener.Take(), step.events);
+  }
+  // New select fields rebuilt the pipeline at once; the others wait for the next activation.
+  EXPECT_EQ(pipeline->GetFieldCount(), 3);
+  EXPECT_TRUE(view->OutOfSync());
+  EXPECT_EQ(view->UserName(), "Query_Clients");
+  EXPECT_EQ(pipeline->UserName(), "Clients");
+
+  // A switch to hand-edited SQL: 81, Preview and SQL tools only, rebuilt.
+  TdaSQL text(nullptr);
+  text.Assign(view->SQL());
+  text.SetEditSQLAsText(true);
+  listener.Take();
+  view->AssignSQL(&text);
+  EXPECT_EQ(listener.Take(), (std::vector<Integer>{daSQLTextEditedEvent, daOutOfSyncEvent}));
+  EXPECT_EQ(view->EnabledTools(), 514);
+  EXPECT_FALSE(view->OutOfSync());
+  EXPECT_FALSE(view->IsLinkable());
+  view->RemoveEventNotify(&listener);
+}
+
+TEST_F(QueryDataView, ATakenPipelineNameGetsANumberAndTheViewFollows) {
+  NewView("customer", {"CustNo"});
+  TdaADSQueryDataView* other = NewView("orders", {"OrderNo"});
+  TdaSQL edited(nullptr);
+  edited.Assign(other->SQL());
+  edited.SetDataPipelineName("customer");
+  other->AssignSQL(&edited);
+  EXPECT_EQ(other->SQL()->DataPipelineName(), "customer1");
+  EXPECT_EQ(other->GetDataPipeline(0)->UserName(), "customer1");
+  EXPECT_EQ(other->UserName(), "Query_customer1");
+}
+
+TEST_F(QueryDataView, AReportPrintsTheRowsOfItsQueryInOrder) {
+  TdaADSQueryDataView* view = NewView("customer", {"CustNo", "Company"});
+  TdaCriteria* criteria = Where(*view->SQL(), "CustNo", dacoGreaterThan, "6");
+  OrderBy(*view->SQL(), "Company");
+  TppDataPipeline* pipeline = view->GetDataPipeline(0);
+  report->SetDataPipeline(pipeline);
+  auto* detail = new TppDetailBand(form.get());
+  detail->SetReport(report);
+  detail->SetmmHeight(5000);
+  AddText(form.get(), detail, pipeline, "CustNo", 0);
+  AddText(form.get(), detail, pipeline, "Company", 40000);
+
+  Lines expected;
+  const Lines numbers = Column("SELECT CustNo FROM customer WHERE CustNo > 6 ORDER BY Company");
+  const Lines companies = Column("SELECT Company FROM customer WHERE CustNo > 6 ORDER BY Company");
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    expected.push_back(numbers[i]);
+    expected.push_back(companies[i]);
+  }
+  // By hand: Bayside Bakery (9), Harbor Lights (11), O'Brien: x (12), Sierra Tools (7), ...
+  ASSERT_EQ(numbers, (Lines{"9", "11", "12", "7", "10", "8"}));
+  EXPECT_EQ(Printed(report, form.get()), expected);
+
+  // A value holding a quote and a colon reaches the database as text: exactly its one row.
+  (void)criteria;
+  view->SQL()->RemoveCriteria(0);
+  Where(*view->SQL(), "Company", dacoEqual, "O'Brien: x");
+  EXPECT_TRUE(view->OutOfSync());
+  report->Reset();
+  EXPECT_EQ(Printed(report, form.get()), (Lines{"12", "O'Brien: x"}));
+}
+
+// Customers 1-6 and their orders, the orders printed by a subreport under each customer.
+class MasterDetailPrint : public QueryDataView {
+ protected:
+  void Build() {
+    master = NewView("customer", {"CustNo", "Company"});
+    Where(*master->SQL(), "CustNo", dacoLessThan, "7");
+    OrderBy(*master->SQL(), "CustNo");
+    detail = NewView("orders", {"OrderNo", "CustNo", "Amount"});
+    OrderBy(*detail->SQL(), "OrderNo");
+    detail->SetMasterDataView(master);
+    detail->SQL()->CreateLink(master->SQL()->SelectFields(0), detail->SQL()->SelectFields(1));
+
+    TppDataPipeline* customers = master->GetDataPipeline(0);
+    TppDataPipeline* orders = detail->GetDataPipeline(0);
+    report->SetDataPipeline(customers);
+    auto* band = new TppDetailBand(form.get());
+    band->SetReport(report);
+    band->SetPrintHeight(phDynamic);
+    band->SetmmHeight(10000);
+    AddText(form.get(), band, customers, "CustNo", 0);
+    auto* subReport = new TppSubReport(form.get());
+    subReport->SetBand(band);
+    subReport->SetmmTop(5000);
+    subReport->CreateReport(report);
+    subReport->SetDataPipeline(orders);
+    auto* childBand = new TppDetailBand(form.get());
+    childBand->SetReport(subReport->Report());
+    childBand->SetmmHeight(5000);
+    AddText(form.get(), childBand, orders, "OrderNo", 10000);
+    // The layout is saved: every part needs a name.
+    for (int i = 0; i < form->ComponentCount(); ++i)
+      if (TComponent* part = form->Components(i); part->Name().empty()) part->SetName("Part" + IntToStr(i));
+  }
+
+  TdaADSQueryDataView* master = nullptr;
+  TdaADSQueryDataView* detail = nullptr;
+};
+
+TEST_F(MasterDetailPrint, EachCustomerPrintsItsOwnOrdersAndEmptyOnesOnlyWhenNotSkipped) {
+  Build();
+  // By hand from the shop's rows: customers 3 and 6 have no orders.
+  const Lines all = {"1", "10", "11", "22", "2", "12", "23", "3", "4", "13", "5", "14", "6"};
+  const Lines skipped = {"1", "10", "11", "22", "2", "12", "23", "4", "13", "5", "14"};
+  detail->SQL()->SetSkipWhenNoRecords(false);
+  EXPECT_EQ(Printed(report, form.get()), all);
+  TppDataPipeline* orders = detail->GetDataPipeline(0);
+  EXPECT_EQ(orders->MasterDataPipeline(), master->GetDataPipeline(0));
+  ASSERT_EQ(orders->GetLinkCount(), 1);
+  // The master orders by CustNo: its column, and the copy of it the rewritten text leads with.
+  EXPECT_EQ(orders->GetLink(0)->MasterFieldName(), "CustNo");
+  EXPECT_EQ(orders->GetLink(0)->DetailFieldName(), "CustNo_2");
+
+  detail->SQL()->SetSkipWhenNoRecords(true);
+  EXPECT_TRUE(detail->OutOfSync());
+  report->Reset();
+  EXPECT_EQ(Printed(report, form.get()), skipped);
+}
+
+TEST_F(MasterDetailPrint, AFreedMasterIsForgottenAndItsDetailWaitsToBeRebuilt) {
+  Build();
+  Printed(report, form.get());
+  Listener listener;
+  detail->AddEventNotify(&listener);
+  delete master;
+  EXPECT_EQ(detail->MasterDataView(), nullptr);
+  EXPECT_EQ(detail->SQL()->MasterSQL(), nullptr);
+  EXPECT_EQ(detail->GetDataPipeline(0)->MasterDataPipeline(), nullptr);
+  EXPECT_EQ(detail->SQL()->LinkCount(), 1);  // kept until the links are next validated
+  EXPECT_TRUE(detail->OutOfSync());
+  EXPECT_FALSE(listener.heard.empty());
+  detail->RemoveEventNotify(&listener);
+  detail->SetActive(true);  // rebuilt without a master
+  EXPECT_EQ(detail->GetDataPipeline(0)->GetLinkCount(), 0);
+}
+
+TEST_F(MasterDetailPrint, TheLayoutSavedToAFileAndLoadedIntoAFreshReportPrintsTheSame) {
+  Build();
+  const Lines printed = Printed(report, form.get());
+  ASSERT_FALSE(printed.empty());
+  char pattern[] = "/tmp/queryview-XXXXXX";
+  const std::string folder = mkdtemp(pattern);
+  for (const TppFormatType format : {ftBinary, ftASCII}) {
+    SCOPED_TRACE(static_cast<int>(format));
+    const String fileName = folder + (format == ftBinary ? "/layout.rtm" : "/layout-text.rtm");
+    report->Template()->SetFormat(format);
+    report->Template()->SetFileName(fileName);
+    report->Template()->SaveToFile();
+
+    auto otherForm = std::make_unique<TForm>(nullptr);
+    auto* copy = new TppReport(otherForm.get());
+    copy->Template()->SetFileName(fileName);
+    copy->Template()->LoadFromFile();
+    TdaDataModule* readModule = TdaDataModule::FindDataModule(copy);
+    ASSERT_NE(readModule, nullptr);
+    ASSERT_EQ(readModule->DataViewCount(), 2);
+    auto* readDetail = dynamic_cast<TdaADSQueryDataView*>(readModule->FindDataViewByUserName("Query_orders"));
+    ASSERT_NE(readDetail, nullptr);
+    EXPECT_NE(readDetail->MasterDataView(), nullptr);
+    EXPECT_EQ(readDetail->SQL()->LinkCount(), 1);
+    EXPECT_TRUE(readDetail->OutOfSync());
+    EXPECT_EQ(Printed(copy, otherForm.get()), printed);
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+}
+
+TEST_F(QueryDataView, OnLoadingADetailFindsItsMasterByTheStoredNameOrItWithADigit) {
+  struct Case {
+    const char* masterName;
+    bool found;
+  };
+  for (const Case& c : {Case{"Orders1", true}, Case{"Orders9", false}}) {
+    SCOPED_TRACE(c.masterName);
+    auto* masterView = NewView("customer", {"CustNo"});
+    masterView->SetUserName(c.masterName);
+    auto* detailView = NewView("orders", {"OrderNo", "CustNo"});
+    detailView->SetMasterDataView(masterView);
+    detailView->SetMasterDataViewUserName("Orders");  // as a layout of an older designer stored it
+    TMemoryStream stream;
+    module->Template()->SaveToStream(stream);
+
+    TForm otherForm(nullptr);
+    auto* otherReport = new TppReport(&otherForm);
+    auto* other = static_cast<TdaDataModule*>(TppReportModule::CreateForReport(TdaDataModule::StaticClass(), otherReport));
+    stream.SetPosition(0);
+    if (c.found) {
+      other->Template()->LoadFromStream(stream);
+      auto* readDetail = dynamic_cast<TdaQueryDataView*>(other->FindDataViewByUserName("Query_orders"));
+      ASSERT_NE(readDetail, nullptr);
+      ASSERT_NE(readDetail->MasterDataView(), nullptr);
+      EXPECT_EQ(readDetail->MasterDataView(), other->FindDataViewByUserName("Orders1"));
+      EXPECT_EQ(readDetail->SQL()->MasterSQL(), static_cast<TdaQueryDataView*>(readDetail->MasterDataView())->SQL());
+    } else {
+      try {
+        other->Template()->LoadFromStream(stream);
+        ADD_FAILURE() << "loaded without its master";
+      } catch (const EDataError& e) {
+        EXPECT_EQ(String(e.Message()), "TdaQueryDataView.FixUpMasterDataView: Could not find master dataview: Orders");
+      }
+    }
+    delete detailView;
+    delete masterView;
+  }
+}
+
+TEST_F(QueryDataView, LoadingReconcilesThePipelinesNamesWithTheQuerys) {
+  TdaADSQueryDataView* view = NewView("customer", {"CustNo"});
+  TppDataPipeline* pipeline = view->GetDataPipeline(0);
+  pipeline->SetName("plOld");
+  pipeline->SetUserName("Old");
+  TMemoryStream stream;
+  module->Template()->SaveToStream(stream);
+  TForm otherForm(nullptr);
+  auto* otherReport = new TppReport(&otherForm);
+  auto* other = static_cast<TdaDataModule*>(TppReportModule::CreateForReport(TdaDataModule::StaticClass(), otherReport));
+  stream.SetPosition(0);
+  other->Template()->LoadFromStream(stream);
+  ASSERT_EQ(other->DataViewCount(), 1);
+  TppDataPipeline* read = other->GetDataView(0)->GetDataPipeline(0);
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->UserName(), "customer");
+  EXPECT_EQ(read->Name(), "customer");
+  EXPECT_TRUE(static_cast<TdaQueryDataView*>(other->GetDataView(0))->OutOfSync());
+}
+
+TEST_F(QueryDataView, ACriterionItsOperatorCannotTakeStopsThePrintBeforeAnyPage) {
+  TdaADSQueryDataView* view = NewView("customer", {"CustNo"});
+  Where(*view->SQL(), "CustNo", dacoBetween, "1");
+  report->SetDataPipeline(view->GetDataPipeline(0));
+  auto* detail = new TppDetailBand(form.get());
+  detail->SetReport(report);
+  AddText(form.get(), detail, view->GetDataPipeline(0), "CustNo", 0);
+  TppPageDumpDevice* device = ppNewPageDumpDevice(form.get(), report->Publisher());
+  try {
+    report->PrintToDevices();
+    ADD_FAILURE() << "printed";
+  } catch (const EDataError& e) {
+    EXPECT_EQ(String(e.Message()).substr(0, 24), "TdaSQL.ValidateCriteria:");
+  }
+  EXPECT_TRUE(device->Pages.empty());
+  device->SetPublisher(nullptr);
+}
+
+TEST_F(QueryDataView, ADataModuleSavedAsATemplateFileGivesAnotherReportTheSameViewsAndRows) {
+  TdaADSQueryDataView* view = NewView("customer", {"CustNo", "Company"});
+  Where(*view->SQL(), "Company", dacoLike, "S%");
+  OrderBy(*view->SQL(), "CustNo");
+  char pattern[] = "/tmp/queryview-dtm-XXXXXX";
+  const std::string folder = mkdtemp(pattern);
+  for (const TppFormatType format : {ftBinary, ftASCII}) {
+    SCOPED_TRACE(static_cast<int>(format));
+    const String fileName = folder + (format == ftBinary ? "/data.dtm" : "/data-text.dtm");
+    module->Template()->SetFormat(format);
+    module->Template()->SetFileName(fileName);
+    module->Template()->SaveToFile();
+    std::ifstream file(fileName, std::ios::binary);
+    std::string head(7, '\0');
+    file.read(head.data(), 7);
+    EXPECT_EQ(head.substr(0, format == ftBinary ? 4 : 7), format == ftBinary ? "TPF0" : "object ");
+
+    TForm otherForm(nullptr);
+    auto* otherReport = new TppReport(&otherForm);
+    ppSetPageSize(otherReport->PageDef(), 100000, 200000, 10000);
+    auto* other = static_cast<TdaDataModule*>(TppReportModule::CreateForReport(TdaDataModule::StaticClass(), otherReport));
+    other->Template()->SetFileName(fileName);
+    other->Template()->LoadFromFile();
+    ASSERT_EQ(other->DataViewCount(), 1);
+    auto* read = dynamic_cast<TdaADSQueryDataView*>(other->GetDataView(0));
+    ASSERT_NE(read, nullptr);
+    TdaSQL* a = view->SQL();
+    TdaSQL* b = read->SQL();
+    ASSERT_EQ(b->SelectFieldCount(), a->SelectFieldCount());
+    for (int i = 0; i < a->SelectFieldCount(); ++i) EXPECT_TRUE(a->SelectFields(i)->IsEqual(b->SelectFields(i))) << i;
+    ASSERT_EQ(b->CriteriaCount(), a->CriteriaCount());
+    for (int i = 0; i < a->CriteriaCount(); ++i) EXPECT_TRUE(a->Criteria(i)->IsEqual(b->Criteria(i))) << i;
+    ASSERT_EQ(b->OrderByFieldCount(), a->OrderByFieldCount());
+    for (int i = 0; i < a->OrderByFieldCount(); ++i) EXPECT_TRUE(a->OrderByFields(i)->IsEqual(b->OrderByFields(i))) << i;
+    EXPECT_EQ(b->DataPipelineName(), "customer");
+
+    TppDataPipeline* pipeline = read->GetDataPipeline(0);
+    otherReport->SetDataPipeline(pipeline);
+    auto* band = new TppDetailBand(&otherForm);
+    band->SetReport(otherReport);
+    band->SetmmHeight(5000);
+    AddText(&otherForm, band, pipeline, "CustNo", 0);
+    // By hand: Sierra Tools (7), Summit Foods (8), Stone & Sons (10).
+    EXPECT_EQ(Printed(otherReport, &otherForm), (Lines{"7", "8", "10"}));
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+}
+
+TEST_F(QueryDataView, ALayoutOfVersion5999GetsItsColumnNamesMadeAnewAndTheReportFollows) {
+  TdaADSQueryDataView* view = NewView("customer", {"CustNo", "Company"});
+  TppDataPipeline* pipeline = view->GetDataPipeline(0);
+  // As an older designer named the columns.
+  view->SQL()->SelectFields(1)->SetSQLFieldName("customer_Company");
+  auto* band = new TppDetailBand(form.get());
+  band->SetReport(report);
+  TppDBText* company = AddText(form.get(), band, pipeline, "customer_Company", 0);
+  TppDBText* number = AddText(form.get(), band, pipeline, "CustNo", 40000);
+
+  view->Convert(6000);
+  EXPECT_EQ(view->SQL()->SelectFields(1)->SQLFieldName(), "customer_Company");
+  view->Convert(5999);
+  EXPECT_EQ(view->SQL()->SelectFields(1)->SQLFieldName(), "Company");
+  EXPECT_EQ(company->DataField(), "Company");
+  EXPECT_EQ(number->DataField(), "CustNo");
+  ASSERT_EQ(pipeline->GetFieldCount(), 2);
+  EXPECT_EQ(pipeline->GetField(1)->FieldName(), "Company");
+}
+
+}  // namespace
