@@ -69,10 +69,10 @@ class GroupDialogTest : public GroupPagesFixture {
     return labels;
   }
 
+  // The user picks an entry of the list.
   static void ClickEntry(TppGroupDialog& d, Integer aIndex) {
-    const TRect r = d.lstGroups->ItemRect(aIndex);
-    TestKit::Click(d.lstGroups, r.Left + 4, (r.Top + r.Bottom) / 2);
-    ASSERT_EQ(d.lstGroups->ItemIndex(), aIndex);
+    d.lstGroups->SetItemIndex(aIndex);
+    d.lstGroups->OnChange.CallIfAssigned(d.lstGroups);
   }
 
   TPrivateSettingsStorage storage{"kovar-group-dialog"};

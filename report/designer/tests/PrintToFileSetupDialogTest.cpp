@@ -240,7 +240,9 @@ TEST_F(PrintToFileSetupDialogTest, BandsOnOneFieldKeepTheirOwnChoices) {
                                    std::tuple{dText, true, 0}, std::tuple{e, false, -1}, std::tuple{f, false, -1}}) {
     SCOPED_TRACE(text->UserName());
     EXPECT_EQ(text->Save(), save);
-    if (save) EXPECT_EQ(text->GetSaveOrder(), order);
+    if (save) {
+      EXPECT_EQ(text->GetSaveOrder(), order);
+    }
   }
   EXPECT_TRUE(detail2->Save());
   EXPECT_TRUE(headers[0]->Save());
