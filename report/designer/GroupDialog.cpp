@@ -413,8 +413,8 @@ void TppGroupDialog::btnDeleteClick(TObject*) {
     btnAdd->SetEnabled(true);
     return;
   }
-  // The place after the deleted one when there is one, else the last entry.
-  const Integer next = index + 1 < EntryCount() ? index + 1 : EntryCount() - 1;
+  // The entry that followed the deleted one now sits at its index; past the end, the last entry.
+  const Integer next = index < EntryCount() ? index : EntryCount() - 1;
   lstGroups->SetItemIndex(next);
   RelabelEntries();
   ShowEntry(next);

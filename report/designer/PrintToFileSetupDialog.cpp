@@ -1,6 +1,7 @@
 #include "report/designer/PrintToFileSetupDialog.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/gui/Button.h"
 #include "platform/gui/Buttons.h"
@@ -156,9 +157,9 @@ void TppPrintToFileSetupDialog::CurrentReportChanged() {
 }
 
 // Saved components first, in save order; the others after them in band order. The order key
-// is the save order for a saved component and a number past any order for the rest.
+// is the save order for a saved component and the largest number for the rest.
 void TppPrintToFileSetupDialog::SortSettings(std::vector<TppSaveSetting*>& aSettings) {
-  const auto key = [](const TppSaveSetting* s) { return s->Save && s->SaveOrder >= 0 ? s->SaveOrder : 99999999; };
+  const auto key = [](const TppSaveSetting* s) { return s->Save && s->SaveOrder >= 0 ? s->SaveOrder : std::numeric_limits<Integer>::max(); };
   std::stable_sort(aSettings.begin(), aSettings.end(),
                    [&](const TppSaveSetting* a, const TppSaveSetting* b) { return key(a) < key(b); });
 }
@@ -195,6 +196,8 @@ void TppPrintToFileSetupDialog::UpdateButtons() {
   spbSelectAllItems->SetEnabled(available);
   spbDeselectItem->SetEnabled(selected);
   spbDeselectAllItems->SetEnabled(selected);
+  // A length belongs to one entry of the selected list; with none chosen there is nothing to edit.
+  edtSaveLength->SetEnabled(lbxItemsSelected->ItemIndex() >= 0);
 }
 
 void TppPrintToFileSetupDialog::Transfer(TListBox* aSource, Integer aFirst, TListBox* aTarget, Integer aLast) {
@@ -209,10 +212,10 @@ void TppPrintToFileSetupDialog::Transfer(TListBox* aSource, Integer aFirst, TLis
     source->Delete(aFirst);
     added = aTarget->Items()->AddObject(text, object);
   }
-  UpdateButtons();
   aTarget->SetItemIndex(added);
   const Integer count = source->Count();
   aSource->SetItemIndex(count == 0 ? -1 : wasLast ? count - 1 : std::min(selected, count - 1));
+  UpdateButtons();
   if (aSource->CanFocus()) aSource->SetFocus();
   if (aTarget == lbxItemsSelected && fileType_ == ftFixedLength) ShowSaveLength();
 }
@@ -269,6 +272,7 @@ void TppPrintToFileSetupDialog::ShowSaveLength() {
 }
 
 void TppPrintToFileSetupDialog::lbxItemsSelectedClick(TObject*) {
+  UpdateButtons();
   ShowSaveLength();
   if (Visible() && edtSaveLength->Visible() && edtSaveLength->CanFocus()) edtSaveLength->SetFocus();
 }

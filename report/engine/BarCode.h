@@ -10,6 +10,7 @@
 #include "report/engine/CustomComponent.h"
 
 class TCanvas;
+class TppCustomBarCodeDialog;
 class TppDrawBarCode;
 
 class TppCustomBarCode : public TppCustomComponent {
@@ -17,7 +18,13 @@ class TppCustomBarCode : public TppCustomComponent {
 
   explicit TppCustomBarCode(TComponent* AOwner);
   TppPopupMenu* CreatePopupMenu() override;
+  void UpdatePopupMenu(TppPopupMenu* aMenu) override;
   ~TppCustomBarCode() override;
+
+  // The Configure command: the registered barcode dialog on this barcode's settings, applied
+  // on its Apply and on OK; nothing without a band and report or a registered dialog.
+  void Configure();
+  void ApplyBarCodeDialog(TppCustomBarCodeDialog* aDialog);
 
   const String& AddOnCode() const { return addOnCode_; }
   // Refused (with its message) for symbologies other than UPC/EAN, and unless 2 or 5 digits.
@@ -87,6 +94,8 @@ class TppCustomBarCode : public TppCustomComponent {
   // The draw command filled for the printer (or the screen) and measured.
   TppDrawBarCode* MeasuredCommand(bool forScreen);
   void Resize();
+  void ConfigureClick(TObject* Sender);
+  void BarCodeDialogApply(TObject* Sender);
 
   String addOnCode_;
   bool autoEncode_ = false;

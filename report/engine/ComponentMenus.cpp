@@ -9,6 +9,7 @@
 #include "platform/runtime/Strings.h"
 #include "report/engine/BarCode.h"
 #include "report/engine/Calc.h"
+#include "report/engine/CustomReport.h"
 #include "report/engine/CheckBox.h"
 #include "report/engine/DBCalc.h"
 #include "report/engine/DBImage.h"
@@ -234,6 +235,53 @@ TppPopupMenu* TppCustomBarCode::CreatePopupMenu() {
                    {"ReprintOnOverFlow", 0, "ReprintOnOverFlow"},
                    {"ShiftWithParent", 0, "ShiftWithParent"},
                    {"Transparent", 0, "Transparent"}});
+}
+
+void TppCustomBarCode::UpdatePopupMenu(TppPopupMenu* aMenu) {
+  inherited::UpdatePopupMenu(aMenu);
+  if (aMenu) OnClick(aMenu, "Configure", TNotifyEvent(this, &TppCustomBarCode::ConfigureClick));
+}
+
+void TppCustomBarCode::ConfigureClick(TObject*) { Configure(); }
+
+void TppCustomBarCode::BarCodeDialogApply(TObject* Sender) {
+  if (auto* dialog = dynamic_cast<TppCustomBarCodeDialog*>(Sender)) ApplyBarCodeDialog(dialog);
+}
+
+void TppCustomBarCode::Configure() {
+  TppCustomReport* report = GetReport();
+  if (!Band() || !report) return;
+  std::unique_ptr<TppForm> form(ppCreateReplaceableForm(TppCustomBarCodeDialog::StaticClass(), Application.Get()));
+  auto* dialog = dynamic_cast<TppCustomBarCodeDialog*>(form.get());
+  if (!dialog) return;
+  dialog->SetLanguageIndex(GetLanguageIndex());
+  dialog->SetReport(report);
+  dialog->Units = report->Units();
+  dialog->OnApply = TNotifyEvent(this, &TppCustomBarCode::BarCodeDialogApply);
+  dialog->BarCodeType = BarCodeType();
+  dialog->Orientation = Orientation();
+  dialog->BarWidth = BarWidth();
+  dialog->WideBarRatio = WideBarRatio();
+  dialog->AddOnCode = AddOnCode();
+  dialog->BearerBars = BearerBars();
+  dialog->CalcCheckDigit = CalcCheckDigit();
+  dialog->AutoEncode = AutoEncode();
+  if (dialog->ShowModal() == mrOk) ApplyBarCodeDialog(dialog);
+}
+
+// The check digit goes in first and quietly, so the symbology's own data check that follows
+// sees it; the rest through the setters, re-sized once at the end.
+void TppCustomBarCode::ApplyBarCodeDialog(TppCustomBarCodeDialog* aDialog) {
+  BeginUpdate();
+  calcCheckDigit_ = aDialog->CalcCheckDigit;
+  SetBarCodeType(aDialog->BarCodeType);
+  SetOrientation(aDialog->Orientation);
+  SetBarWidth(aDialog->BarWidth);
+  SetWideBarRatio(aDialog->WideBarRatio);
+  SetAddOnCode(aDialog->AddOnCode);
+  SetBearerBars(aDialog->BearerBars);
+  SetAutoEncode(aDialog->AutoEncode);
+  EndUpdate();
 }
 
 TppPopupMenu* TmyCustomCheckBox::CreatePopupMenu() {

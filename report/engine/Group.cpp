@@ -215,6 +215,12 @@ void TppGroup::SetNewPage(bool value) {
   if (!IsReadingOrLoading()) ResetReport();
 }
 
+// The page-numbering group is chosen per run, so the pages made so far no longer hold.
+void TppGroup::SetResetPageNo(bool value) {
+  resetPageNo_ = value;
+  if (!IsReadingOrLoading()) ResetReport();
+}
+
 void TppGroup::SetNewColumn(bool value) {
   newColumn_ = value;
   if (value) keepTogether_ = false;

@@ -68,7 +68,7 @@ class TppGroup : public TppCacheable, public IppOutlineParticipant {
   bool ReprintOnSubsequentColumn() const { return reprintOnSubsequentColumn_; }
   void SetReprintOnSubsequentColumn(bool value);
   bool ResetPageNo() const { return resetPageNo_; }
-  void SetResetPageNo(bool value) { resetPageNo_ = value; }
+  void SetResetPageNo(bool value);
   Integer Tag() const { return tag_; }
   void SetTag(Integer value) { tag_ = value; }
   // The thresholds in the report's units; kept in mm thousandths.

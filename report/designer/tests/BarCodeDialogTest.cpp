@@ -1,4 +1,4 @@
-// The barcode dialog on a real barcode: the symbology's rules for the options, its default
+// The barcode dialog opened by a real barcode's Configure command: the symbology's rules for the options, its default
 // bar width when the user picks it, and the checks of the typed values.
 #include "report/designer/BarCodeDialog.h"
 
@@ -15,42 +15,6 @@
 
 namespace {
 
-// Opens the registered dialog on a barcode the way the barcode's configure command hands its
-// values over, and writes them back on Apply and once more on OK.
-class TBarCodeOpener : public TObject {
- public:
-  void Open() {
-    std::unique_ptr<TppForm> form(ppCreateReplaceableForm(TppCustomBarCodeDialog::StaticClass(), nullptr));
-    auto* dialog = dynamic_cast<TppCustomBarCodeDialog*>(form.get());
-    ASSERT_NE(dialog, nullptr);
-    dialog->SetLanguageIndex(0);
-    dialog->SetReport(barCode->GetReport());
-    dialog->Units = barCode->GetReport()->Units();
-    dialog->BarCodeType = barCode->BarCodeType();
-    dialog->Orientation = barCode->Orientation();
-    dialog->BarWidth = barCode->BarWidth();
-    dialog->WideBarRatio = barCode->WideBarRatio();
-    dialog->AddOnCode = barCode->AddOnCode();
-    dialog->BearerBars = barCode->BearerBars();
-    dialog->CalcCheckDigit = barCode->CalcCheckDigit();
-    dialog->AutoEncode = barCode->AutoEncode();
-    dialog->OnApply = TNotifyEvent(this, &TBarCodeOpener::Apply);
-    if (dialog->ShowModal() == mrOk) Apply(dialog);
-  }
-  void Apply(TObject* Sender) {
-    auto* d = static_cast<TppCustomBarCodeDialog*>(Sender);
-    barCode->SetBarCodeType(d->BarCodeType);
-    barCode->SetOrientation(d->Orientation);
-    barCode->SetBarWidth(d->BarWidth);
-    barCode->SetWideBarRatio(d->WideBarRatio);
-    barCode->SetAddOnCode(d->AddOnCode);
-    barCode->SetBearerBars(d->BearerBars);
-    barCode->SetCalcCheckDigit(d->CalcCheckDigit);
-    barCode->SetAutoEncode(d->AutoEncode);
-  }
-  TppBarCode* barCode = nullptr;
-};
-
 class BarCodeDialogTest : public ::testing::Test {
  protected:
   BarCodeDialogTest() {
@@ -61,17 +25,15 @@ class BarCodeDialogTest : public ::testing::Test {
     detail->SetReport(report);
     barCode = new TppBarCode(&form);
     barCode->SetBand(detail);
-    opener.barCode = barCode;
   }
   void Configure(const std::function<void(TppBarCodeDialog&)>& act) {
-    run.ShowFrom<TppBarCodeDialog>([this] { opener.Open(); }, act);
+    run.ShowFrom<TppBarCodeDialog>([this] { barCode->Configure(); }, act);
     EXPECT_EQ(run.Shown, 1);
   }
 
   TComponent form{nullptr};
   TppReport* report;
   TppBarCode* barCode;
-  TBarCodeOpener opener;
   TDialogRun run;
 };
 

@@ -69,6 +69,12 @@ class GroupDialogTest : public GroupPagesFixture {
     return labels;
   }
 
+  // The user picks an entry of the list.
+  static void ClickEntry(TppGroupDialog& d, Integer aIndex) {
+    d.lstGroups->SetItemIndex(aIndex);
+    d.lstGroups->OnChange.CallIfAssigned(d.lstGroups);
+  }
+
   TPrivateSettingsStorage storage{"kovar-group-dialog"};
   TDialogRun run;
   THostFields host;
@@ -133,6 +139,46 @@ TEST_F(GroupDialogTest, DeletingKeepsTheGroupOnCancelAndFreesOnlyItOnOk) {
   ASSERT_EQ(report->GetGroupCount(), 1);
   EXPECT_EQ(report->GetGroup(0), second);
   EXPECT_NE(secondWatch.Watched, nullptr);
+}
+
+// Deleting the second of four entries selects the one that followed it, and deleting the last
+// selects the new last one.
+TEST_F(GroupDialogTest, DeletingSelectsTheEntryThatFollowed) {
+  for (const char* name : {"A", "B", "C"}) AddGroup(name);
+  Open([](TppGroupDialog& d) {
+    TestKit::Click(d.btnAdd);
+    Choose(d.cbxBreakDescriptions, "Rows.F0");
+    ASSERT_EQ(d.EntryCount(), 4);
+    const TppGroupOptions* third = &d.Entry(2);
+    ClickEntry(d, 1);
+    TestKit::Click(d.btnDelete);
+    ASSERT_EQ(d.EntryCount(), 3);
+    EXPECT_EQ(d.lstGroups->ItemIndex(), 1);
+    EXPECT_EQ(&d.Entry(1), third);
+    EXPECT_EQ(EntryLabels(d), (Labels{"Group[0]:Rows.F0", "Group[1]:Rows.F2", "Group[2]:Rows.F0"}));
+    ClickEntry(d, 2);
+    TestKit::Click(d.btnDelete);
+    EXPECT_EQ(d.lstGroups->ItemIndex(), 1);
+    TestKit::Click(d.btnCancel);
+  });
+}
+
+// Reset page number ticked in the dialog reaches the group through its setter, which resets
+// the report as the other options do.
+TEST_F(GroupDialogTest, ResetPageNumberReachesTheGroupAndResetsTheReport) {
+  TppGroup* group = AddGroup("A");
+  group->SetNewPage(true);
+  PrintedTexts();
+  Open([](TppGroupDialog& d) {
+    EXPECT_TRUE(d.cbxResetPageNo->Enabled());
+    EXPECT_FALSE(d.cbxResetPageNo->Checked());
+    TestKit::Click(d.cbxResetPageNo);
+    TestKit::Click(d.btnOK);
+  });
+  EXPECT_TRUE(group->ResetPageNo());
+  const Integer resets = report->ResetCount();
+  group->SetResetPageNo(false);
+  EXPECT_GT(report->ResetCount(), resets);
 }
 
 // Moving the second entry before the first swaps the report's groups; the column options of a

@@ -12,9 +12,23 @@
 #include "report/engine/BandClasses.h"
 #include "report/engine/Memo.h"
 #include "report/engine/Report.h"
+#include "report/engine/Stretchable.h"
 #include "report/engine/Text.h"
 
 namespace {
+
+// A stretchable that publishes a bottom offset and a stop position but no overflow offset.
+class TNoOverFlowStretchable : public TppStretchable {
+  KOVAR_CLASS(TNoOverFlowStretchable, TppStretchable)
+  using OwnerType = TComponent;
+  explicit TNoOverFlowStretchable(TComponent* AOwner) : TppStretchable(AOwner) {}
+
+  static void Publish(TPublisher<TNoOverFlowStretchable>& p) {
+    using T = TNoOverFlowStretchable;
+    p.Property("BottomOffset", &T::BottomOffset, [](T& c, Single v) { c.SetBottomOffset(v); }).Stored(false);
+    p.Property("StopPosition", &T::StopPosition, [](T& c, Single v) { c.SetStopPosition(v); }).Stored(false);
+  }
+};
 
 class PositionDialogTest : public ::testing::Test {
  protected:
@@ -203,4 +217,39 @@ TEST_F(PositionDialogTest, ABandWithoutBandsPerRecordHasNoSuchRow) {
     TestKit::Click(d.btnOK);
   });
   EXPECT_EQ(title->mmHeight(), 12500);
+}
+
+// Without an OverFlowOffset the dialog loses that one row and one edit height, once: the
+// activation after the warning box of a refused text shortens it no further.
+TEST_F(PositionDialogTest, AComponentWithoutOverflowOffsetLosesThatRowOnce) {
+  report->SetUnits(utMillimeters);
+  auto* memo = new TppMemo(&form);
+  memo->SetBand(detail);
+  Integer memoHeight = 0;
+  run.ShowFrom<TppPositionDialog>([memo] { memo->EditPosition(); },
+                                  [&](TppPositionDialog& d) {
+                                    memoHeight = d.ClientHeight();
+                                    TestKit::Click(d.btnCancel);
+                                  });
+  EXPECT_EQ(run.Shown, 1);
+  auto* limited = new TNoOverFlowStretchable(&form);
+  limited->SetBand(detail);
+  limited->SetmmBottomOffset(3000);
+  run.ShowFrom<TppPositionDialog>([limited] { limited->EditPosition(); },
+                                  [&](TppPositionDialog& d) {
+                                    const Integer edit = d.Rows[TppPositionDialog::riLeft].Edit->Height();
+                                    EXPECT_FALSE(d.Rows[TppPositionDialog::riOverFlowOffset].Edit->Visible());
+                                    EXPECT_TRUE(d.Rows[TppPositionDialog::riBottomOffset].Edit->Visible());
+                                    EXPECT_TRUE(d.Rows[TppPositionDialog::riStopPosition].Edit->Visible());
+                                    EXPECT_EQ(d.ClientHeight(), memoHeight - edit);
+                                    TEdit* offset = d.Rows[TppPositionDialog::riBottomOffset].Edit;
+                                    TypeInto(offset, "x", false);
+                                    TestKit::PressKey(VK_RETURN);
+                                    EXPECT_EQ(offset->Text(), "3");
+                                    EXPECT_EQ(d.ClientHeight(), memoHeight - edit);
+                                    TestKit::Click(d.btnOK);
+                                  });
+  EXPECT_EQ(run.Shown, 1);
+  EXPECT_EQ(run.Texts(), std::vector<String>{"Invalid Value"});
+  EXPECT_EQ(limited->mmBottomOffset(), 3000);
 }

@@ -9,6 +9,8 @@
 #include "platform/gui/ListBox.h"
 #include "report/designer/tests/DialogRun.h"
 #include "report/engine/BandClasses.h"
+#include "report/engine/DBText.h"
+#include "report/engine/Group.h"
 #include "report/engine/Report.h"
 #include "report/engine/Text.h"
 
@@ -20,6 +22,14 @@ void ClickItem(TListBox* aList, const String& aText) {
   ASSERT_GE(at, 0) << aText;
   aList->SetItemIndex(at);
   aList->OnChange.CallIfAssigned(aList);
+}
+
+// The user picks a band by its place in the list, as two bands may read alike.
+void ClickBand(TListBox* aBands, TppBand* aBand) {
+  const Integer at = aBands->Items()->IndexOfObject(aBand);
+  ASSERT_GE(at, 0);
+  aBands->SetItemIndex(at);
+  aBands->OnChange.CallIfAssigned(aBands);
 }
 
 std::vector<String> Entries(TListBox* aList) {
@@ -172,4 +182,95 @@ TEST_F(PrintToFileSetupDialogTest, FileNamesGetATextExtension) {
   // The save dialog completes the name with its folder and the filter's extension.
   EXPECT_NE(chosen.find("gl-export."), String::npos) << chosen;
   EXPECT_EQ(report->TextFileName(), chosen);
+}
+
+// A detail band (labels A, B, C), two group headers breaking on one field (DB texts D and E in
+// the first, label F in the second) and a page footer without texts: each header keeps its
+// own choices, and the footer keeps its Save.
+TEST_F(PrintToFileSetupDialogTest, BandsOnOneFieldKeepTheirOwnChoices) {
+  auto* report2 = new TppReport(&form);
+  auto* detail2 = new TppDetailBand(&form);
+  detail2->SetReport(report2);
+  TppGroupHeaderBand* headers[2];
+  for (TppGroupHeaderBand*& header : headers) {
+    auto* group = new TppGroup(&form);
+    group->SetReport(report2);
+    group->SetBreakName("Department");
+    header = new TppGroupHeaderBand(&form);
+    header->SetGroup(group);
+  }
+  auto* footer = new TppFooterBand(&form);
+  footer->SetReport(report2);
+  footer->SetSave(true);
+  const auto add = [&](TppCustomText* aText, TppBand* aBand, const String& aName) {
+    aText->SetBand(aBand);
+    aText->SetUserName(aName);
+    return aText;
+  };
+  TppCustomText* a = add(new TppLabel(&form), detail2, "A");
+  TppCustomText* b = add(new TppLabel(&form), detail2, "B");
+  TppCustomText* c = add(new TppLabel(&form), detail2, "C");
+  TppCustomText* dText = add(new TppDBText(&form), headers[0], "D");
+  TppCustomText* e = add(new TppDBText(&form), headers[0], "E");
+  TppCustomText* f = add(new TppLabel(&form), headers[1], "F");
+  report = report2;
+  Open([&](TppPrintToFileSetupDialog& d) {
+    ClickBand(d.lbxBands, detail2);
+    ClickItem(d.lbxItemsAvailable, "C");
+    TestKit::Click(d.spbSelectItem);
+    ClickItem(d.lbxItemsAvailable, "A");
+    TestKit::Click(d.spbSelectItem);
+    ClickBand(d.lbxBands, headers[0]);
+    ClickItem(d.lbxItemsAvailable, "D");
+    TestKit::Click(d.spbSelectItem);
+    ClickBand(d.lbxBands, headers[1]);
+    EXPECT_EQ(Entries(d.lbxItemsAvailable), Names{"F"}) << "the second header has its own list";
+    TestKit::Click(d.spbSelectItem);
+    EXPECT_EQ(Entries(d.lbxItemsSelected), Names{"F"});
+    TestKit::Click(d.spbDeselectItem);
+    ClickBand(d.lbxBands, headers[0]);
+    EXPECT_EQ(Entries(d.lbxItemsSelected), Names{"D"});
+    EXPECT_EQ(Entries(d.lbxItemsAvailable), Names{"E"});
+    ClickBand(d.lbxBands, detail2);
+    EXPECT_EQ(Entries(d.lbxItemsSelected), (Names{"C", "A"}));
+    TestKit::Click(d.btnOK);
+  });
+  EXPECT_EQ(run.Result, mrOk);
+  for (auto [text, save, order] : {std::tuple{c, true, 0}, std::tuple{a, true, 1}, std::tuple{b, false, -1},
+                                   std::tuple{dText, true, 0}, std::tuple{e, false, -1}, std::tuple{f, false, -1}}) {
+    SCOPED_TRACE(text->UserName());
+    EXPECT_EQ(text->Save(), save);
+    if (save) {
+      EXPECT_EQ(text->GetSaveOrder(), order);
+    }
+  }
+  EXPECT_TRUE(detail2->Save());
+  EXPECT_TRUE(headers[0]->Save());
+  EXPECT_FALSE(headers[1]->Save());
+  EXPECT_TRUE(footer->Save()) << "a band without texts is left alone";
+}
+
+// The length edit works on the chosen entry of the selected list; while that list has no
+// chosen entry it is disabled.
+TEST_F(PrintToFileSetupDialogTest, TheSaveLengthEditNeedsAChosenEntry) {
+  report->SetTextFileType(ftFixedLength);
+  Open([this](TppPrintToFileSetupDialog& d) {
+    ClickItem(d.lbxBands, detail->GetDescription());
+    EXPECT_TRUE(d.edtSaveLength->Visible());
+    EXPECT_FALSE(d.edtSaveLength->Enabled()) << "nothing selected yet";
+    ClickItem(d.lbxItemsAvailable, "Code");
+    TestKit::Click(d.spbSelectItem);
+    EXPECT_TRUE(d.edtSaveLength->Enabled());
+    TypeInto(d.edtSaveLength, "7");
+    TestKit::Click(d.spbDeselectItem);
+    EXPECT_FALSE(d.edtSaveLength->Enabled());
+    ClickItem(d.lbxBands, title->GetDescription());
+    EXPECT_FALSE(d.edtSaveLength->Enabled());
+    TestKit::Click(d.spbSelectAllItems);
+    EXPECT_TRUE(d.edtSaveLength->Enabled());
+    TestKit::Click(d.btnOK);
+  });
+  EXPECT_FALSE(code->Save());
+  EXPECT_EQ(code->SaveLength(), 0) << "a deselected entry's length is not written";
+  EXPECT_TRUE(titleText->Save());
 }

@@ -432,4 +432,76 @@ TEST_F(DesignTime, TheShiftItemOffersTheBandsStretchablesWithoutLoopsAndOkSetsTh
   EXPECT_EQ(first->ShiftRelativeTo(), nullptr);
 }
 
+class TSampleBarCodeDialog : public TppCustomBarCodeDialog {
+  KOVAR_CLASS(TSampleBarCodeDialog, TppCustomBarCodeDialog)
+  using TppCustomBarCodeDialog::TppCustomBarCodeDialog;
+};
+
+// Configure opens the registered barcode dialog on the barcode's settings in the report's
+// units; Apply and OK write the dialog's values back, Cancel after no Apply leaves them.
+TEST_F(DesignTime, TheBarcodesConfigureItemOpensTheRegisteredDialog) {
+  report->SetUnits(utMillimeters);
+  auto* barCode = Add<TppBarCode>(0, 0, 100, 40);
+  barCode->SetBarCodeType(bcCode39);
+  std::unique_ptr<TppPopupMenu> menu(barCode->CreatePopupMenu());
+  barCode->UpdatePopupMenu(menu.get());
+  int shown = 0;
+  {
+    TModalResponderScope responder([&](TModalRequest&) { ++shown; });
+    menu->ItemByName("Configure")->Click();
+  }
+  EXPECT_EQ(shown, 0) << "nothing registered";
+  RegisterReplaceableForm(TppCustomBarCodeDialog::StaticClass(), TSampleBarCodeDialog::StaticClass());
+  const auto answer = [&](TModalResult aResult) {
+    return [&shown, aResult, this](TModalRequest& r) {
+      auto* dialog = dynamic_cast<TSampleBarCodeDialog*>(r.Subject);
+      ASSERT_NE(dialog, nullptr);
+      ++shown;
+      EXPECT_EQ(dialog->Report(), report);
+      EXPECT_EQ(dialog->Units, utMillimeters);
+      EXPECT_EQ(dialog->BarCodeType, bcCode39);
+      EXPECT_FLOAT_EQ(dialog->BarWidth, 0.254f);
+      EXPECT_TRUE(dialog->CalcCheckDigit);
+      dialog->BarCodeType = bcInt2of5;
+      dialog->CalcCheckDigit = false;
+      dialog->BearerBars = true;
+      dialog->Orientation = orTopToBottom;
+      dialog->BarWidth = 0.5f;
+      dialog->WideBarRatio = 2.5f;
+      dialog->SetModalResult(aResult);
+    };
+  };
+  {
+    TModalResponderScope responder(answer(mrCancel));
+    menu->ItemByName("Configure")->Click();
+  }
+  EXPECT_EQ(barCode->BarCodeType(), bcCode39) << "Cancel without Apply";
+  {
+    TModalResponderScope responder(answer(mrOk));
+    menu->ItemByName("Configure")->Click();
+  }
+  // Apply writes at once; a Cancel after it keeps what was applied.
+  {
+    TModalResponderScope responder([&](TModalRequest& r) {
+      auto* dialog = dynamic_cast<TSampleBarCodeDialog*>(r.Subject);
+      ASSERT_NE(dialog, nullptr);
+      ++shown;
+      dialog->Orientation = orBottomToTop;
+      dialog->DoApply();
+      EXPECT_EQ(barCode->Orientation(), orBottomToTop);
+      dialog->Orientation = orLeftToRight;
+      dialog->SetModalResult(mrCancel);
+    });
+    barCode->Configure();
+  }
+  UnregisterReplaceableForm(TppCustomBarCodeDialog::StaticClass());
+  EXPECT_EQ(shown, 3);
+  EXPECT_EQ(barCode->BarCodeType(), bcInt2of5);
+  EXPECT_FALSE(barCode->CalcCheckDigit());
+  EXPECT_TRUE(barCode->BearerBars());
+  EXPECT_EQ(barCode->Orientation(), orBottomToTop);
+  EXPECT_EQ(barCode->mmBarWidth(), 500);
+  EXPECT_NEAR(barCode->WideBarRatio(), 2.5f, 0.001f);
+}
+
 }  // namespace designtimetest

@@ -67,6 +67,20 @@ TEST_F(GroupPageNumbers, WithoutNewPageThePagesKeepTheirAbsoluteNumbers) {
   EXPECT_EQ(PageNumbers(), "1/4 2/4 3/4 4/4");
 }
 
+// Turning ResetPageNo off resets the report, so the next print numbers the pages anew
+// instead of showing the runs' numbers of the pages made before.
+TEST_F(GroupPageNumbers, ChangingResetPageNoResetsTheReport) {
+  report->SetPassSetting(psTwoPass);
+  RequestPages(psAll);
+  ASSERT_EQ(PageNumbers(), "1/2 2/2 1/1 1/2 2/2");
+  const Integer resets = report->ResetCount();
+  group->SetResetPageNo(false);
+  EXPECT_GT(report->ResetCount(), resets);
+  device->Clear();
+  RequestPages(psAll);
+  EXPECT_EQ(PageNumbers(), "1/5 2/5 3/5 4/5 5/5");
+}
+
 }  // namespace
 
 namespace {
