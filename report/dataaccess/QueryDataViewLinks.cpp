@@ -1,0 +1,87 @@
+// The query view's master/detail links: made by hand (a field dragged onto another view's
+// field), undone one by one or all at once, and the Link tool that offers them.
+#include "report/dataaccess/QueryDataView.h"
+
+#include "report/dataaccess/SQL.h"
+#include "report/engine/DataPipeline.h"
+#include "report/engine/Field.h"
+
+namespace {
+
+// The pipeline's field of the old column name takes the new one.
+void RenamePipelineField(TdaDataView* aView, const String& aOldName, const String& aNewName) {
+  if (!aView || aOldName == aNewName || aView->GetDataPipelineCount() == 0) return;
+  TppDataPipeline* pipeline = aView->GetDataPipeline(0);
+  for (Integer i = 0; i < pipeline->GetFieldCount(); ++i)
+    if (TppField* field = pipeline->GetField(i); field && SameText(field->FieldName(), aOldName)) {
+      field->SetFieldName(aNewName);
+      return;
+    }
+}
+
+}  // namespace
+
+void TdaQueryDataView::AddLink(TdaDataView* aMaster, const String& aMasterFieldAlias,
+                               const String& aDetailFieldAlias) {
+  if (!aMaster || !sql_ || aMasterFieldAlias.empty() || aDetailFieldAlias.empty()) return;
+  // A view cannot follow itself or a view that already follows it.
+  auto* master = dynamic_cast<TdaQueryDataView*>(aMaster);
+  if (!master || master == this || master->HasMaster(this) || !master->SQL()) return;
+  if (MasterDataView()) sql_->FreeLinks();
+  SetMasterDataView(aMaster);
+  LinkFields(master, aMasterFieldAlias, aDetailFieldAlias);
+  SetOutOfSync(true);
+  NotifyChange();
+}
+
+void TdaQueryDataView::LinkFields(TdaQueryDataView* aMaster, const String& aMasterFieldAlias,
+                                  const String& aDetailFieldAlias) {
+  TdaSQL* masterSQL = sql_ ? sql_->MasterSQL() : nullptr;
+  if (!masterSQL) return;
+  TdaField* masterField = masterSQL->FindFieldByAlias(aMasterFieldAlias);
+  TdaField* detailField = sql_->FindFieldByAlias(aDetailFieldAlias);
+  if (!masterField || !detailField) return;
+  const String oldMasterName = masterField->SQLFieldName();
+  const String oldDetailName = detailField->SQLFieldName();
+  sql_->CreateLink(masterField, detailField);
+  if (aMaster) {
+    aMaster->DataSettingsChanged();
+    RenamePipelineField(aMaster, oldMasterName, masterField->SQLFieldName());
+  }
+  RenamePipelineField(this, oldDetailName, detailField->SQLFieldName());
+  if (aMaster) aMaster->NotifyChange();
+}
+
+void TdaQueryDataView::RemoveLink(int aIndex) {
+  if (!sql_ || aIndex < 0 || aIndex >= sql_->LinkCount()) return;
+  sql_->RemoveLink(sql_->Links(aIndex));
+  if (sql_->LinkCount() > 0) {
+    if (auto* master = dynamic_cast<TdaCustomDataView*>(MasterDataView())) master->NotifyChange();
+  } else {
+    SetMasterDataView(nullptr);
+  }
+  SetOutOfSync(true);
+}
+
+void TdaQueryDataView::UpdateTools(const std::vector<TdaDataView*>& aDataViews) {
+  bool linkable = sql_ && !sql_->EditSQLAsText();
+  if (linkable) {
+    linkable = false;
+    for (TdaDataView* other : aDataViews)
+      if (auto* view = dynamic_cast<TdaCustomDataView*>(other);
+          view && view != this && view->IsLinkable() && !view->HasMaster(this)) {
+        linkable = true;
+        break;
+      }
+  }
+  const TdaToolSet link = daTool(daLinkTool);
+  SetEnabledTools(static_cast<TdaToolSet>(linkable ? EnabledTools() | link : EnabledTools() & ~link));
+}
+
+void TdaQueryDataView::UnlinkMaster() {
+  if (!MasterDataView()) return;
+  SetMasterDataView(nullptr);
+  if (sql_) sql_->FreeLinks();
+  NotifyChange();
+  SetOutOfSync(true);
+}
