@@ -114,11 +114,18 @@ class TdaQueryDataView : public TdaCustomDataView {
   using TdaCustomDataView::AddLink;
   using TdaCustomDataView::RemoveLink;
   using TdaCustomDataView::UpdateTools;
+  using TdaCustomDataView::LinkByDictionary;
   // Makes the view the detail of aMaster, linking the fields of the two aliases. Nothing happens
   // without a master or an alias, onto the view itself or onto a view that follows this one.
   void AddLink(TdaDataView* aMaster, const String& aMasterFieldAlias, const String& aDetailFieldAlias);
   // Removes one link of the query; the last one takes the master with it.
   void RemoveLink(int aIndex);
+  // Joins this view with views of the list over one table each by the dictionary's join rows,
+  // either way round; the list becomes this view and those joined (empty when none).
+  bool LinkByDictionary(std::vector<TdaQueryDataView*>& aDataViews, TppDataDictionary* aDictionary);
+  // The first join row from a table of the master to one of the detail whose fields both
+  // queries have; an inner join skips masters without details.
+  static bool JoinByDictionary(TdaQueryDataView* aDetail, TdaQueryDataView* aMaster, TppDataDictionary* aDictionary);
   // The Link tool is on when another view of the list can lead this one.
   void UpdateTools(const std::vector<TdaDataView*>& aDataViews);
   // ---- autosearch ----

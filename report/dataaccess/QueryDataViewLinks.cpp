@@ -2,7 +2,9 @@
 // field), undone one by one or all at once, and the Link tool that offers them.
 #include "report/dataaccess/QueryDataView.h"
 
+#include "report/dataaccess/DataDictionary.h"
 #include "report/dataaccess/SQL.h"
+#include "report/dataaccess/Table.h"
 #include "report/engine/DataPipeline.h"
 #include "report/engine/Field.h"
 
@@ -84,4 +86,59 @@ void TdaQueryDataView::UnlinkMaster() {
   if (sql_) sql_->FreeLinks();
   NotifyChange();
   SetOutOfSync(true);
+}
+
+bool TdaQueryDataView::LinkByDictionary(std::vector<TdaQueryDataView*>& aDataViews, TppDataDictionary* aDictionary) {
+  if (!aDictionary || !aDictionary->AutoJoin() || !sql_) return false;
+  std::vector<TdaQueryDataView*> joined;
+  for (TdaQueryDataView* candidate : aDataViews) {
+    if (!candidate || candidate == this || !candidate->SQL() || candidate->SQL()->SelectedTableCount() != 1) continue;
+    bool done = false;
+    if (!MasterDataView()) done = JoinByDictionary(this, candidate, aDictionary);
+    if (!done && !candidate->MasterDataView()) done = JoinByDictionary(candidate, this, aDictionary);
+    if (done) joined.push_back(candidate);
+  }
+  aDataViews.clear();
+  if (joined.empty()) return false;
+  aDataViews.push_back(this);
+  aDataViews.insert(aDataViews.end(), joined.begin(), joined.end());
+  return true;
+}
+
+bool TdaQueryDataView::JoinByDictionary(TdaQueryDataView* aDetail, TdaQueryDataView* aMaster,
+                                        TppDataDictionary* aDictionary) {
+  TdaSQL* masterSQL = aMaster ? aMaster->SQL() : nullptr;
+  TdaSQL* detailSQL = aDetail ? aDetail->SQL() : nullptr;
+  // Neither a view following itself nor a ring of views.
+  if (!masterSQL || !detailSQL || aMaster == aDetail || aMaster->HasMaster(aDetail)) return false;
+  for (int m = 0; m < masterSQL->SelectedTableCount(); ++m)
+    for (int d = 0; d < detailSQL->SelectedTableCount(); ++d) {
+      String joinType;
+      TStringList masterNames, detailNames, operators;
+      if (!aDictionary->FindJoin(masterSQL->SelectedTables(m)->FullName(), detailSQL->SelectedTables(d)->FullName(),
+                                 joinType, masterNames, detailNames, operators))
+        continue;
+      // A row without a partner for its last master names links the pairs it has.
+      std::vector<std::pair<TdaField*, TdaField*>> pairs;
+      bool usable = true;
+      for (int i = 0; usable && i < masterNames.Count(); ++i) {
+        const String masterName = Trim(masterNames[i]);
+        if (masterName.empty()) continue;
+        TdaField* masterField = masterSQL->FindFieldByName(masterName);
+        TdaField* detailField = i < detailNames.Count() ? detailSQL->FindFieldByName(Trim(detailNames[i])) : nullptr;
+        usable = masterField && (i >= detailNames.Count() || detailField);
+        if (usable && detailField) pairs.emplace_back(masterField, detailField);
+      }
+      if (!usable || pairs.empty()) continue;
+      detailSQL->SetSkipWhenNoRecords(joinType == "dajtInner");
+      detailSQL->SetMasterSQL(masterSQL);
+      for (const auto& [masterField, detailField] : pairs)
+        aDetail->LinkFields(dynamic_cast<TdaQueryDataView*>(aDetail->MasterDataView()), masterField->Alias(),
+                            detailField->Alias());
+      aDetail->SetMasterDataView(aMaster);
+      aDetail->SetOutOfSync(true);
+      aDetail->NotifyChange();
+      return true;
+    }
+  return false;
 }

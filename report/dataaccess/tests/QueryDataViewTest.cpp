@@ -15,10 +15,13 @@
 #include "adsdb/AdsQuery.h"
 #include "platform/components/ClassRegistry.h"
 #include "platform/data/DataClasses.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/tests/MemDataSet.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "platform/runtime/Streams.h"
 #include "report/dataaccess/ADSQueryDataView.h"
+#include "report/dataaccess/DataDictionary.h"
 #include "report/dataaccess/DataModule.h"
 #include "report/dataaccess/DataViewClasses.h"
 #include "report/dataaccess/SQL.h"
@@ -763,4 +766,70 @@ TEST_F(QueryDataView, AnAutoSearchFieldMadeOnTheReportSearchesTheViewWithTheText
   }
   EXPECT_EQ(Column("SELECT COUNT(*) FROM customer"), Lines{IntToStr(AdsShop::kCustomerCount)});
   view->RemoveEventNotify(&listener);
+}
+
+// The dictionary's join rows, as a site keeps them in a table.
+struct JoinTable {
+  JoinTable() {
+    for (const char* column : {"TableName1", "TableName2", "JoinType", "FieldNames1", "FieldNames2", "Operators"})
+      data.FieldDefs()->Add(column, ftString, 40);
+    data.Open();
+    const std::vector<std::vector<String>> rows = {{"customer", "orders", "dajtInner", "CustNo", "CustNo", "="},
+                                                   {"orders", "items", "dajtLeftOuter", "OrderNo", "OrderNo", "="}};
+    for (const auto& row : rows) {
+      data.Append();
+      for (int i = 0; i < data.FieldCount(); ++i) data.Fields()->Fields(i)->SetAsString(row[static_cast<std::size_t>(i)]);
+      data.Post();
+    }
+    source.SetDataSet(&data);
+    pipeline.SetDataSource(&source);
+    dictionary.SetJoinPipeline(&pipeline);
+  }
+  TMemDataSet data;
+  TDataSource source{nullptr};
+  TppDBPipeline pipeline{nullptr};
+  TppDataDictionary dictionary{nullptr};
+};
+
+TEST_F(QueryDataView, TheDictionarysJoinRowsLinkViewsOverOneTableEachWay) {
+  JoinTable joins;
+  TdaADSQueryDataView* customers = NewView("customer", {"CustNo", "Company"});
+  TdaADSQueryDataView* orders = NewView("orders", {"OrderNo", "CustNo"});
+  TdaADSQueryDataView* items = NewView("items", {"OrderNo", "Qty"});
+  items->SQL()->SetSkipWhenNoRecords(true);
+
+  std::vector<TdaQueryDataView*> list{customers, items};
+  joins.dictionary.SetAutoJoin(false);
+  EXPECT_FALSE(orders->LinkByDictionary(list, &joins.dictionary));
+  EXPECT_EQ(orders->MasterDataView(), nullptr);
+
+  joins.dictionary.SetAutoJoin(true);
+  ASSERT_TRUE(orders->LinkByDictionary(list, &joins.dictionary));
+  EXPECT_EQ(list, (std::vector<TdaQueryDataView*>{orders, customers, items}));
+  EXPECT_EQ(customers->MasterDataView(), nullptr);
+  EXPECT_EQ(orders->MasterDataView(), customers);
+  EXPECT_EQ(items->MasterDataView(), orders);
+  ASSERT_EQ(orders->LinkCount(), 1);
+  ASSERT_EQ(items->LinkCount(), 1);
+  // The inner join skips customers without orders; the outer one keeps orders without items.
+  EXPECT_TRUE(orders->SQL()->SkipWhenNoRecords());
+  EXPECT_FALSE(items->SQL()->SkipWhenNoRecords());
+  TStringList masterNames, detailNames;
+  orders->GetLinkFieldNames(masterNames, detailNames);
+  EXPECT_EQ(masterNames[0], customers->SQL()->SelectFields(0)->SQLFieldName());
+  EXPECT_EQ(detailNames[0], orders->SQL()->SelectFields(1)->SQLFieldName());
+}
+
+TEST_F(QueryDataView, AViewOverTwoTablesIsNotJoinedByTheDictionary) {
+  JoinTable joins;
+  TdaADSQueryDataView* customers = NewView("customer", {"CustNo", "Company"});
+  TdaADSQueryDataView* both = NewView("orders", {"OrderNo", "CustNo"});
+  TdaSQL* sql = both->SQL();
+  for (int i = 0; i < sql->AvailableTableCount(); ++i)
+    if (sql->AvailableTables(i)->TableName() == "items") sql->AddTable(i);
+  ASSERT_EQ(sql->SelectedTableCount(), 2);
+  std::vector<TdaQueryDataView*> list{both};
+  EXPECT_FALSE(customers->LinkByDictionary(list, &joins.dictionary));
+  EXPECT_TRUE(list.empty());
+  EXPECT_EQ(both->MasterDataView(), nullptr);
 }
