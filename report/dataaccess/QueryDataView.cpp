@@ -512,6 +512,7 @@ void TdaQueryDataView::RemoveMaster() {
   if (MasterDataView()) MasterDataView()->RemoveEventNotify(this);
   TdaCustomDataView::SetMasterDataView(nullptr);
   masterDataViewUserName_.clear();
+  NotifyChange();
   if (!destroying_) SetOutOfSync(true);
 }
 
