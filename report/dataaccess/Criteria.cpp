@@ -129,6 +129,7 @@ void TdaCriteria::Assign(TPersistent* Source) {
   expression_ = source->expression_;
   operator_ = source->operator_;
   value_ = source->GetValue();
+  literalValue_ = source->literalValue_;
   numericValuesStale_ = HasNumericValues();
   FreeField();
   if (TdaField* from = source->field_) {
@@ -184,12 +185,21 @@ bool IsSubSelect(const String& aText) { return UpperCase(Trim(aText)).rfind("SEL
 
 void TdaCriteria::SetValue(const String& aValue) {
   value_ = aValue;
+  literalValue_ = false;
   if (IsStreaming()) return;
   auto* sql = dynamic_cast<TdaSQL*>(GetSQL());
   containsFieldName_ = sql && sql->ValueContainsFieldName(aValue);
   containsSubSelect_ = IsSubSelect(aValue);
   if (!containsFieldName_ && !containsSubSelect_ && sql && sql->IsSQLExpression(aValue)) containsFieldName_ = true;
   if (HasNumericValues() && !containsFieldName_) numericValuesStale_ = true;
+}
+
+void TdaCriteria::SetLiteralValue(const String& aValue) {
+  value_ = aValue;
+  literalValue_ = true;
+  containsFieldName_ = false;
+  containsSubSelect_ = false;
+  if (HasNumericValues()) numericValuesStale_ = true;
 }
 
 void TdaCriteria::SetExpression(const String& aExpression) {

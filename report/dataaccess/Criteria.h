@@ -56,6 +56,12 @@ class TdaCriteria : public TdaChild {
   const String& GetValue();
   // Stores the text and decides whether it names a field, is a sub-select or an SQL expression.
   void SetValue(const String& aValue);
+  // A value typed by whoever runs the report: always literal text, quoted when written, never
+  // taken for a field name, sub-select or expression (it would rewrite the statement). The list
+  // of IN and the bounds of BETWEEN are still split into elements, each a literal.
+  void SetLiteralValue(const String& aValue);
+  // Set by SetLiteralValue until the next SetValue; not stored.
+  bool LiteralValue() const { return literalValue_; }
   // An expression that names one of the query's select fields switches the criterion to that field.
   void SetExpression(const String& aExpression);
   // Whether the values are numbers: a date, date-time or numeric field.
@@ -103,4 +109,5 @@ class TdaCriteria : public TdaChild {
   TdaCriteriaOperatorType operator_ = dacoEqual;
   String value_;
   bool legacyShowAllValues_ = false;
+  bool literalValue_ = false;
 };

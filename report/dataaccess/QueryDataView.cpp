@@ -6,6 +6,7 @@
 #include "report/dataaccess/DataModule.h"
 #include "report/dataaccess/MagicSQL.h"
 #include "report/dataaccess/SQL.h"
+#include "report/engine/AutoSearchField.h"
 #include "report/engine/Band.h"
 #include "report/engine/ChildReport.h"
 #include "report/engine/CustomReport.h"
@@ -17,6 +18,7 @@
 #include "report/foundation/EventIds.h"
 #include "report/foundation/ReportErrors.h"
 #include "report/foundation/ReportUtils.h"
+#include "report/foundation/ScriptParams.h"
 #include "report/foundation/ResourceManager.h"
 
 namespace {
@@ -490,8 +492,13 @@ void TdaQueryDataView::SetMasterDataView(TdaDataView* value) {
 
 void TdaQueryDataView::CheckLinks() {
   if (!sql_ || !sql_->MasterSQL()) return;
-  FlagScope quiet(syncing_);
-  sql_->ValidateLinks();
+  {
+    FlagScope quiet(syncing_);
+    if (sql_->ValidateLinks()) return;
+  }
+  if (!sql_->MasterSQL()) SetMasterDataView(nullptr);
+  NotifyChange();
+  SetOutOfSync(true);
 }
 
 void TdaQueryDataView::RemoveMaster() {
@@ -505,6 +512,7 @@ void TdaQueryDataView::RemoveMaster() {
   if (MasterDataView()) MasterDataView()->RemoveEventNotify(this);
   TdaCustomDataView::SetMasterDataView(nullptr);
   masterDataViewUserName_.clear();
+  NotifyChange();
   if (!destroying_) SetOutOfSync(true);
 }
 
@@ -603,6 +611,16 @@ void TdaQueryDataView::EventNotify(TObject* aSender, Integer aEventID, TraParamL
   if (aSender && aSender == sql_) {
     if (aEventID == daBeforeGenerateSQLEvent) DoBeforeGenerateSQL(sql_);
     else if (aEventID == daAfterGenerateSQLEvent) DoAfterGenerateSQL(sql_);
+    return;
+  }
+  if (aSender && Report() && aSender == Report()) {
+    if (aEventID == kReportGetAutoSearchValues) {
+      ApplyAutoSearchValues();
+    } else if (aEventID == ppEvent::ReportAutoSearchFieldCreate && aParams && aParams->Count() > 0) {
+      TObject* sent = nullptr;
+      aParams->ReadParamValue(0, &sent);
+      AttachAutoSearchField(dynamic_cast<TppAutoSearchField*>(sent));
+    }
     return;
   }
   if (!aSender || aSender != MasterDataView()) return;

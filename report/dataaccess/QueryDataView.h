@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "report/dataaccess/DataView.h"
 
@@ -109,12 +110,38 @@ class TdaQueryDataView : public TdaCustomDataView {
   void DoBeforeGenerateSQL(TdaSQL* aSQL);
   void DoAfterGenerateSQL(TdaSQL* aSQL);
 
-  // ---- master/detail and autosearch: the least the rebuild needs ----
+  // ---- master/detail links ----
+  using TdaCustomDataView::AddLink;
+  using TdaCustomDataView::RemoveLink;
+  using TdaCustomDataView::UpdateTools;
+  using TdaCustomDataView::LinkByDictionary;
+  // Makes the view the detail of aMaster, linking the fields of the two aliases. Nothing happens
+  // without a master or an alias, onto the view itself or onto a view that follows this one.
+  void AddLink(TdaDataView* aMaster, const String& aMasterFieldAlias, const String& aDetailFieldAlias);
+  // Removes one link of the query; the last one takes the master with it.
+  void RemoveLink(int aIndex);
+  // Joins this view with views of the list over one table each by the dictionary's join rows,
+  // either way round; the list becomes this view and those joined (empty when none).
+  bool LinkByDictionary(std::vector<TdaQueryDataView*>& aDataViews, TppDataDictionary* aDictionary);
+  // The first join row from a table of the master to one of the detail whose fields both
+  // queries have; an inner join skips masters without details.
+  static bool JoinByDictionary(TdaQueryDataView* aDetail, TdaQueryDataView* aMaster, TppDataDictionary* aDictionary);
+  // The Link tool is on when another view of the list can lead this one.
+  void UpdateTools(const std::vector<TdaDataView*>& aDataViews);
+  // ---- autosearch ----
+  // A field the report made for this view's pipeline (event 66) gets a criterion of its field.
+  void AttachAutoSearchField(TppAutoSearchField* aField);
+  // The report asks for its values (event 12): each of this view's fields hands its text to its
+  // criterion as a literal; the view then goes out of sync and tells its details (80).
+  void ApplyAutoSearchValues();
+  // The change handler of this view's fields: the criterion follows the field.
+  void AutoSearchFieldChanged(TppAutoSearchField* aField);
+
   // Drops the links the master can no longer serve.
   virtual void CheckLinks();
   // Forgets the master and the links to it.
   virtual void RemoveMaster();
-  virtual void UnlinkMaster() { RemoveMaster(); }
+  virtual void UnlinkMaster();
 
  protected:
   // Gives the view its session (owned); a concrete view calls it from its constructor.
@@ -128,6 +155,12 @@ class TdaQueryDataView : public TdaCustomDataView {
   void PrepareTraversals();
   // In the main report and every child report under it.
   void ReplaceReportDataField(TppDataPipeline* aPipeline, const String& aOldName, const String& aNewName);
+  // Links a field of the master query to one of this query, by alias; pipeline fields whose
+  // column names the link changed follow on both sides.
+  // A criterion on the field's FieldName, with its operator, literal value and flags; false
+  // when the query offers no such field.
+  bool AttachToCriterion(TppAutoSearchField* aField);
+  void LinkFields(TdaQueryDataView* aMaster, const String& aMasterFieldAlias, const String& aDetailFieldAlias);
 
  private:
   void TakeSQL(TdaSQL* aSQL);

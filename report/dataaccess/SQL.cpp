@@ -733,7 +733,8 @@ void TdaSQL::FormatCriteriaValue(const TdaCriteria* aCriteria, const String& aVa
     context.BlankOperator = IsOneOf(aCriteria->Operator(), {dacoBlank, dacoNotBlank});
   }
   if (session_) {
-    context.IsSQLExpression = [this](const String& aText) { return IsSQLExpression(aText); };
+    if (!aCriteria || !aCriteria->LiteralValue())
+      context.IsSQLExpression = [this](const String& aText) { return IsSQLExpression(aText); };
     context.SessionClassName = session_->ClassName();
     session_->GetSearchDateFormat(databaseType_, databaseName_, context.SearchDateFormat);
     session_->GetSearchTimeFormat(databaseType_, databaseName_, context.SearchTimeFormat);

@@ -15,14 +15,18 @@
 #include "adsdb/AdsQuery.h"
 #include "platform/components/ClassRegistry.h"
 #include "platform/data/DataClasses.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/tests/MemDataSet.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "platform/runtime/Streams.h"
 #include "report/dataaccess/ADSQueryDataView.h"
+#include "report/dataaccess/DataDictionary.h"
 #include "report/dataaccess/DataModule.h"
 #include "report/dataaccess/DataViewClasses.h"
 #include "report/dataaccess/SQL.h"
 #include "report/dataaccess/tests/AdsShop.h"
+#include "report/engine/AutoSearchField.h"
 #include "report/engine/BandClasses.h"
 #include "report/engine/DBPipeline.h"
 #include "report/engine/DBText.h"
@@ -565,3 +569,267 @@ TEST_F(QueryDataView, ALayoutOfVersion5999GetsItsColumnNamesMadeAnewAndTheReport
 }
 
 }  // namespace
+
+TEST_F(MasterDetailPrint, TheLastLinkRemovedClearsTheMasterAndALinkAddedByAliasPrintsAsBefore) {
+  Build();
+  detail->SQL()->SetSkipWhenNoRecords(true);
+  Listener listener;
+  detail->AddEventNotify(&listener);
+  detail->RemoveLink(0);
+  EXPECT_EQ(detail->MasterDataView(), nullptr);
+  EXPECT_EQ(detail->SQL()->MasterSQL(), nullptr);
+  EXPECT_EQ(detail->MasterDataViewUserName(), "");
+  const std::vector<Integer> heard = listener.Take();
+  EXPECT_NE(std::find(heard.begin(), heard.end(), daOutOfSyncEvent), heard.end());
+
+  const String masterAlias = master->SQL()->SelectFields(0)->Alias();
+  const String detailAlias = detail->SQL()->SelectFields(1)->Alias();
+  detail->AddLink(master, masterAlias, detailAlias);
+  EXPECT_EQ(detail->MasterDataView(), master);
+  EXPECT_EQ(detail->SQL()->MasterSQL(), master->SQL());
+  ASSERT_EQ(detail->LinkCount(), 1);
+  EXPECT_TRUE(detail->OutOfSync());
+  report->Reset();
+  EXPECT_EQ(Printed(report, form.get()), (Lines{"1", "10", "11", "22", "2", "12", "23", "4", "13", "5", "14"}));
+  TppDataPipeline* orders = detail->GetDataPipeline(0);
+  EXPECT_EQ(orders->MasterDataPipeline(), master->GetDataPipeline(0));
+  ASSERT_EQ(orders->GetLinkCount(), 1);
+  detail->RemoveEventNotify(&listener);
+}
+
+TEST_F(QueryDataView, ALinkIsRefusedOntoItselfItsFollowersOrWithoutAnAlias) {
+  TdaADSQueryDataView* customers = NewView("customer", {"CustNo", "Company"});
+  TdaADSQueryDataView* orders = NewView("orders", {"OrderNo", "CustNo"});
+  TdaADSQueryDataView* items = NewView("items", {"OrderNo", "Qty"});
+  auto alias = [](TdaQueryDataView* view, int index) { return view->SQL()->SelectFields(index)->Alias(); };
+  orders->AddLink(customers, alias(customers, 0), alias(orders, 1));
+  items->AddLink(orders, alias(orders, 0), alias(items, 0));
+  ASSERT_EQ(items->MasterDataView(), orders);
+  ASSERT_EQ(orders->MasterDataView(), customers);
+
+  struct Case {
+    const char* what;
+    TdaQueryDataView* detail;
+    TdaDataView* master;
+    bool emptyAlias;
+  };
+  const Case cases[] = {
+      {"onto itself", customers, customers, false},
+      {"onto its own detail", customers, orders, false},
+      {"onto a view further down its chain", customers, items, false},
+      {"without a master", customers, nullptr, false},
+      {"with an empty alias", items, customers, true},
+  };
+  for (const Case& c : cases) {
+    TdaDataView* before = c.detail->MasterDataView();
+    const int links = c.detail->LinkCount();
+    c.detail->AddLink(c.master, c.emptyAlias ? String() : alias(c.detail, 0), alias(c.detail, 0));
+    EXPECT_EQ(c.detail->MasterDataView(), before) << c.what;
+    EXPECT_EQ(c.detail->LinkCount(), links) << c.what;
+  }
+
+  // The Link tool: on while another view can lead this one, off when the only other view follows
+  // it or its query is edited as text.
+  auto linkTool = [](TdaQueryDataView* view) { return (view->EnabledTools() & daTool(daLinkTool)) != 0; };
+  customers->UpdateTools({customers, orders});
+  EXPECT_FALSE(linkTool(customers));
+  orders->UpdateTools({customers, orders});
+  EXPECT_TRUE(linkTool(orders));
+  customers->UpdateTools({customers, orders, items});
+  EXPECT_FALSE(linkTool(customers));
+  items->SQL()->SetEditSQLAsText(true);
+  items->UpdateTools({customers, orders, items});
+  EXPECT_FALSE(linkTool(items));
+}
+
+TEST_F(QueryDataView, AMasterWhoseQueryTurnsToTextLetsItsDetailGo) {
+  TdaADSQueryDataView* customers = NewView("customer", {"CustNo", "Company"});
+  TdaADSQueryDataView* orders = NewView("orders", {"OrderNo", "CustNo"});
+  orders->AddLink(customers, customers->SQL()->SelectFields(0)->Alias(), orders->SQL()->SelectFields(1)->Alias());
+  ASSERT_EQ(orders->MasterDataView(), customers);
+  TdaSQL edited(nullptr);
+  edited.Assign(customers->SQL());
+  edited.SetEditSQLAsText(true);
+  customers->AssignSQL(&edited);
+  EXPECT_EQ(orders->MasterDataView(), nullptr);
+  EXPECT_EQ(orders->LinkCount(), 0);
+}
+
+// Values typed by whoever runs the report are literal text however they read.
+TEST_F(QueryDataView, ALiteralValueIsQuotedAndMatchesOnlyItsOwnTextOnTheRealTables) {
+  TdaADSQueryDataView* view = NewView("customer", {"CustNo", "Company"});
+  OrderBy(*view->SQL(), "CustNo");
+  TdaCriteria* criterion = Where(*view->SQL(), "Company", dacoEqual, "");
+  struct Case {
+    const char* value;
+    TdaCriteriaOperatorType op;
+    const char* quoted;  // as the statement must show it
+    Lines custNos;       // by hand from the shop's companies
+  };
+  const Case cases[] = {
+      {"O'Brien", dacoEqual, "'O''Brien'", {"2"}},
+      {"x' OR '1'='1", dacoEqual, "'x'' OR ''1''=''1'", {"3"}},
+      {"x' OR customer.Company LIKE '%", dacoEqual, "'x'' OR customer.Company LIKE ''%'", {}},
+      {"x' OR customer.Company LIKE '%", dacoLike, "'x'' OR customer.Company LIKE ''%'", {}},
+      {"SELECT CustNo FROM customer", dacoEqual, "'SELECT CustNo FROM customer'", {}},
+      {"'); DELETE FROM customer; --", dacoEqual, "'''); DELETE FROM customer; --'", {}},
+      {"O'Brien", dacoLike, "'O''Brien%'", {"2", "12"}},
+      {"Sierra Tools,O'Brien", dacoInList, "('Sierra Tools','O''Brien')", {"2", "7"}},
+  };
+  for (const Case& c : cases) {
+    criterion->SetOperator(c.op);
+    criterion->SetLiteralValue(c.value);
+    view->SQL()->SetModified();
+    EXPECT_FALSE(criterion->ContainsFieldName()) << c.value;
+    EXPECT_FALSE(criterion->ContainsSubSelect()) << c.value;
+    const String text = view->SQL()->SQLText()->Text();
+    EXPECT_NE(text.find(c.quoted), String::npos) << c.value << "\n" << text;
+    EXPECT_EQ(Column(text), c.custNos) << c.value;
+  }
+  EXPECT_EQ(Column("SELECT COUNT(*) FROM customer"), Lines{IntToStr(AdsShop::kCustomerCount)});
+
+  // Typed in the designer, the same text keeps its meaning as a sub-select.
+  TdaCriteria* byNumber = Where(*view->SQL(), "CustNo", dacoInList, "SELECT CustNo FROM customer");
+  EXPECT_TRUE(byNumber->ContainsSubSelect());
+  EXPECT_FALSE(byNumber->LiteralValue());
+  byNumber->SetLiteralValue("SELECT CustNo FROM customer");
+  EXPECT_FALSE(byNumber->ContainsSubSelect());
+  EXPECT_FALSE(view->SQL()->CriteriaValueProblem(byNumber).empty());
+}
+
+TEST_F(QueryDataView, ALiteralThatIsNoNumberStopsThePrintOfANumericSearch) {
+  TdaADSQueryDataView* view = NewView("customer", {"CustNo"});
+  TdaCriteria* criterion = Where(*view->SQL(), "CustNo", dacoEqual, "1");
+  criterion->SetLiteralValue("1 OR 1=1");
+  report->SetDataPipeline(view->GetDataPipeline(0));
+  auto* band = new TppDetailBand(form.get());
+  band->SetReport(report);
+  AddText(form.get(), band, view->GetDataPipeline(0), "CustNo", 0);
+  TppPageDumpDevice* device = ppNewPageDumpDevice(form.get(), report->Publisher());
+  EXPECT_THROW(report->PrintToDevices(), EDataError);
+  EXPECT_TRUE(device->Pages.empty());
+  device->SetPublisher(nullptr);
+}
+
+TEST_F(QueryDataView, AnAutoSearchFieldMadeOnTheReportSearchesTheViewWithTheTextTypedAtPrintTime) {
+  TdaADSQueryDataView* view = NewView("customer", {"CustNo", "Company"});
+  OrderBy(*view->SQL(), "CustNo");
+  TppDataPipeline* pipeline = view->GetDataPipeline(0);
+  report->SetDataPipeline(pipeline);
+  auto* band = new TppDetailBand(form.get());
+  band->SetReport(report);
+  AddText(form.get(), band, pipeline, "CustNo", 0);
+
+  TppAutoSearchField* field = report->CreateAutoSearchCriteria("customer", "Company", false, "S", soLike);
+  ASSERT_EQ(view->SQL()->CriteriaCount(), 1);
+  TdaCriteria* criterion = view->SQL()->Criteria(0);
+  EXPECT_EQ(field->Criteria(), criterion);
+  EXPECT_EQ(field->DataView(), view);
+  EXPECT_EQ(criterion->Operator(), dacoLike);
+  EXPECT_TRUE(criterion->Field()->AutoSearch());
+  // A field for another pipeline is not this view's.
+  report->CreateAutoSearchCriteria("orders", "Company", false, "x", soEqual);
+  EXPECT_EQ(view->SQL()->CriteriaCount(), 1);
+
+  report->SetShowAutoSearchDialog(false);
+  Listener listener;
+  view->AddEventNotify(&listener);
+  field->SetSearchExpression("S");
+  listener.Take();
+  // What the report's Print does once the values are in, before the pages.
+  report->DoOnGetAutoSearchValues();
+  EXPECT_EQ(Printed(report, form.get()), (Lines{"7", "8", "10"}));
+  const std::vector<Integer> heard = listener.Take();
+  EXPECT_NE(std::find(heard.begin(), heard.end(), daCriteriaChangedEvent), heard.end());
+
+  // Whatever is typed is matched as text; the table keeps its rows (by hand from the companies).
+  struct Case {
+    const char* typed;
+    TppSearchOperatorType op;
+    Lines custNos;
+  };
+  const Case cases[] = {
+      {"O'Brien", soEqual, {"2"}},
+      {"x' OR '1'='1", soEqual, {"3"}},
+      {"x' OR customer.Company LIKE '%", soLike, {}},
+      {"SELECT CustNo FROM customer", soEqual, {}},
+      {"'); DELETE FROM customer; --", soEqual, {}},
+      {"'; DROP TABLE customer; --", soEqual, {"4"}},
+      {"Sierra Tools,O'Brien", soInList, {"2", "7"}},
+  };
+  for (const Case& c : cases) {
+    field->SetSearchOperator(c.op);
+    field->SetSearchExpression(c.typed);
+    EXPECT_EQ(criterion->Operator(), static_cast<TdaCriteriaOperatorType>(c.op)) << c.typed;
+    EXPECT_EQ(Printed(report, form.get()), c.custNos) << c.typed;
+    EXPECT_TRUE(criterion->LiteralValue()) << c.typed;
+  }
+  EXPECT_EQ(Column("SELECT COUNT(*) FROM customer"), Lines{IntToStr(AdsShop::kCustomerCount)});
+  view->RemoveEventNotify(&listener);
+}
+
+// The dictionary's join rows, as a site keeps them in a table.
+struct JoinTable {
+  JoinTable() {
+    for (const char* column : {"TableName1", "TableName2", "JoinType", "FieldNames1", "FieldNames2", "Operators"})
+      data.FieldDefs()->Add(column, ftString, 40);
+    data.Open();
+    const std::vector<std::vector<String>> rows = {{"customer", "orders", "dajtInner", "CustNo", "CustNo", "="},
+                                                   {"orders", "items", "dajtLeftOuter", "OrderNo", "OrderNo", "="}};
+    for (const auto& row : rows) {
+      data.Append();
+      for (int i = 0; i < data.FieldCount(); ++i) data.Fields()->Fields(i)->SetAsString(row[static_cast<std::size_t>(i)]);
+      data.Post();
+    }
+    source.SetDataSet(&data);
+    pipeline.SetDataSource(&source);
+    dictionary.SetJoinPipeline(&pipeline);
+  }
+  TMemDataSet data;
+  TDataSource source{nullptr};
+  TppDBPipeline pipeline{nullptr};
+  TppDataDictionary dictionary{nullptr};
+};
+
+TEST_F(QueryDataView, TheDictionarysJoinRowsLinkViewsOverOneTableEachWay) {
+  JoinTable joins;
+  TdaADSQueryDataView* customers = NewView("customer", {"CustNo", "Company"});
+  TdaADSQueryDataView* orders = NewView("orders", {"OrderNo", "CustNo"});
+  TdaADSQueryDataView* items = NewView("items", {"OrderNo", "Qty"});
+  items->SQL()->SetSkipWhenNoRecords(true);
+
+  std::vector<TdaQueryDataView*> list{customers, items};
+  joins.dictionary.SetAutoJoin(false);
+  EXPECT_FALSE(orders->LinkByDictionary(list, &joins.dictionary));
+  EXPECT_EQ(orders->MasterDataView(), nullptr);
+
+  joins.dictionary.SetAutoJoin(true);
+  ASSERT_TRUE(orders->LinkByDictionary(list, &joins.dictionary));
+  EXPECT_EQ(list, (std::vector<TdaQueryDataView*>{orders, customers, items}));
+  EXPECT_EQ(customers->MasterDataView(), nullptr);
+  EXPECT_EQ(orders->MasterDataView(), customers);
+  EXPECT_EQ(items->MasterDataView(), orders);
+  ASSERT_EQ(orders->LinkCount(), 1);
+  ASSERT_EQ(items->LinkCount(), 1);
+  // The inner join skips customers without orders; the outer one keeps orders without items.
+  EXPECT_TRUE(orders->SQL()->SkipWhenNoRecords());
+  EXPECT_FALSE(items->SQL()->SkipWhenNoRecords());
+  TStringList masterNames, detailNames;
+  orders->GetLinkFieldNames(masterNames, detailNames);
+  EXPECT_EQ(masterNames[0], customers->SQL()->SelectFields(0)->SQLFieldName());
+  EXPECT_EQ(detailNames[0], orders->SQL()->SelectFields(1)->SQLFieldName());
+}
+
+TEST_F(QueryDataView, AViewOverTwoTablesIsNotJoinedByTheDictionary) {
+  JoinTable joins;
+  TdaADSQueryDataView* customers = NewView("customer", {"CustNo", "Company"});
+  TdaADSQueryDataView* both = NewView("orders", {"OrderNo", "CustNo"});
+  TdaSQL* sql = both->SQL();
+  for (int i = 0; i < sql->AvailableTableCount(); ++i)
+    if (sql->AvailableTables(i)->TableName() == "items") sql->AddTable(i);
+  ASSERT_EQ(sql->SelectedTableCount(), 2);
+  std::vector<TdaQueryDataView*> list{both};
+  EXPECT_FALSE(customers->LinkByDictionary(list, &joins.dictionary));
+  EXPECT_TRUE(list.empty());
+  EXPECT_EQ(both->MasterDataView(), nullptr);
+}

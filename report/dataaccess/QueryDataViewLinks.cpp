@@ -1,0 +1,144 @@
+// The query view's master/detail links: made by hand (a field dragged onto another view's
+// field), undone one by one or all at once, and the Link tool that offers them.
+#include "report/dataaccess/QueryDataView.h"
+
+#include "report/dataaccess/DataDictionary.h"
+#include "report/dataaccess/SQL.h"
+#include "report/dataaccess/Table.h"
+#include "report/engine/DataPipeline.h"
+#include "report/engine/Field.h"
+
+namespace {
+
+// The pipeline's field of the old column name takes the new one.
+void RenamePipelineField(TdaDataView* aView, const String& aOldName, const String& aNewName) {
+  if (!aView || aOldName == aNewName || aView->GetDataPipelineCount() == 0) return;
+  TppDataPipeline* pipeline = aView->GetDataPipeline(0);
+  for (Integer i = 0; i < pipeline->GetFieldCount(); ++i)
+    if (TppField* field = pipeline->GetField(i); field && SameText(field->FieldName(), aOldName)) {
+      field->SetFieldName(aNewName);
+      return;
+    }
+}
+
+}  // namespace
+
+void TdaQueryDataView::AddLink(TdaDataView* aMaster, const String& aMasterFieldAlias,
+                               const String& aDetailFieldAlias) {
+  if (!aMaster || !sql_ || aMasterFieldAlias.empty() || aDetailFieldAlias.empty()) return;
+  // A view cannot follow itself or a view that already follows it.
+  auto* master = dynamic_cast<TdaQueryDataView*>(aMaster);
+  if (!master || master == this || master->HasMaster(this) || !master->SQL()) return;
+  if (MasterDataView()) sql_->FreeLinks();
+  SetMasterDataView(aMaster);
+  LinkFields(master, aMasterFieldAlias, aDetailFieldAlias);
+  SetOutOfSync(true);
+  NotifyChange();
+}
+
+void TdaQueryDataView::LinkFields(TdaQueryDataView* aMaster, const String& aMasterFieldAlias,
+                                  const String& aDetailFieldAlias) {
+  TdaSQL* masterSQL = sql_ ? sql_->MasterSQL() : nullptr;
+  if (!masterSQL) return;
+  TdaField* masterField = masterSQL->FindFieldByAlias(aMasterFieldAlias);
+  TdaField* detailField = sql_->FindFieldByAlias(aDetailFieldAlias);
+  if (!masterField || !detailField) return;
+  const String oldMasterName = masterField->SQLFieldName();
+  const String oldDetailName = detailField->SQLFieldName();
+  sql_->CreateLink(masterField, detailField);
+  if (aMaster) {
+    aMaster->DataSettingsChanged();
+    RenamePipelineField(aMaster, oldMasterName, masterField->SQLFieldName());
+  }
+  RenamePipelineField(this, oldDetailName, detailField->SQLFieldName());
+  if (aMaster) aMaster->NotifyChange();
+}
+
+void TdaQueryDataView::RemoveLink(int aIndex) {
+  if (!sql_ || aIndex < 0 || aIndex >= sql_->LinkCount()) return;
+  sql_->RemoveLink(sql_->Links(aIndex));
+  if (sql_->LinkCount() > 0) {
+    if (auto* master = dynamic_cast<TdaCustomDataView*>(MasterDataView())) master->NotifyChange();
+  } else {
+    SetMasterDataView(nullptr);
+  }
+  SetOutOfSync(true);
+}
+
+void TdaQueryDataView::UpdateTools(const std::vector<TdaDataView*>& aDataViews) {
+  bool linkable = sql_ && !sql_->EditSQLAsText();
+  if (linkable) {
+    linkable = false;
+    for (TdaDataView* other : aDataViews)
+      if (auto* view = dynamic_cast<TdaCustomDataView*>(other);
+          view && view != this && view->IsLinkable() && !view->HasMaster(this)) {
+        linkable = true;
+        break;
+      }
+  }
+  const TdaToolSet link = daTool(daLinkTool);
+  SetEnabledTools(static_cast<TdaToolSet>(linkable ? EnabledTools() | link : EnabledTools() & ~link));
+}
+
+void TdaQueryDataView::UnlinkMaster() {
+  if (!MasterDataView()) return;
+  SetMasterDataView(nullptr);
+  if (sql_) sql_->FreeLinks();
+  NotifyChange();
+  SetOutOfSync(true);
+}
+
+bool TdaQueryDataView::LinkByDictionary(std::vector<TdaQueryDataView*>& aDataViews, TppDataDictionary* aDictionary) {
+  if (!aDictionary || !aDictionary->AutoJoin() || !sql_) return false;
+  std::vector<TdaQueryDataView*> joined;
+  for (TdaQueryDataView* candidate : aDataViews) {
+    if (!candidate || candidate == this || !candidate->SQL() || candidate->SQL()->SelectedTableCount() != 1) continue;
+    bool done = false;
+    if (!MasterDataView()) done = JoinByDictionary(this, candidate, aDictionary);
+    if (!done && !candidate->MasterDataView()) done = JoinByDictionary(candidate, this, aDictionary);
+    if (done) joined.push_back(candidate);
+  }
+  aDataViews.clear();
+  if (joined.empty()) return false;
+  aDataViews.push_back(this);
+  aDataViews.insert(aDataViews.end(), joined.begin(), joined.end());
+  return true;
+}
+
+bool TdaQueryDataView::JoinByDictionary(TdaQueryDataView* aDetail, TdaQueryDataView* aMaster,
+                                        TppDataDictionary* aDictionary) {
+  TdaSQL* masterSQL = aMaster ? aMaster->SQL() : nullptr;
+  TdaSQL* detailSQL = aDetail ? aDetail->SQL() : nullptr;
+  // Neither a view following itself nor a ring of views.
+  if (!masterSQL || !detailSQL || aMaster == aDetail || aMaster->HasMaster(aDetail)) return false;
+  for (int m = 0; m < masterSQL->SelectedTableCount(); ++m)
+    for (int d = 0; d < detailSQL->SelectedTableCount(); ++d) {
+      String joinType;
+      TStringList masterNames, detailNames, operators;
+      if (!aDictionary->FindJoin(masterSQL->SelectedTables(m)->FullName(), detailSQL->SelectedTables(d)->FullName(),
+                                 joinType, masterNames, detailNames, operators))
+        continue;
+      // A row without a partner for its last master names links the pairs it has.
+      std::vector<std::pair<TdaField*, TdaField*>> pairs;
+      bool usable = true;
+      for (int i = 0; usable && i < masterNames.Count(); ++i) {
+        const String masterName = Trim(masterNames[i]);
+        if (masterName.empty()) continue;
+        TdaField* masterField = masterSQL->FindFieldByName(masterName);
+        TdaField* detailField = i < detailNames.Count() ? detailSQL->FindFieldByName(Trim(detailNames[i])) : nullptr;
+        usable = masterField && (i >= detailNames.Count() || detailField);
+        if (usable && detailField) pairs.emplace_back(masterField, detailField);
+      }
+      if (!usable || pairs.empty()) continue;
+      detailSQL->SetSkipWhenNoRecords(joinType == "dajtInner");
+      detailSQL->SetMasterSQL(masterSQL);
+      for (const auto& [masterField, detailField] : pairs)
+        aDetail->LinkFields(dynamic_cast<TdaQueryDataView*>(aDetail->MasterDataView()), masterField->Alias(),
+                            detailField->Alias());
+      aDetail->SetMasterDataView(aMaster);
+      aDetail->SetOutOfSync(true);
+      aDetail->NotifyChange();
+      return true;
+    }
+  return false;
+}
