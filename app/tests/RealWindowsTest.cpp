@@ -251,20 +251,26 @@ std::optional<QPoint> UncoveredPointOf(const QRect& Frame, const QRect& Above) {
   return std::nullopt;
 }
 
-class PayrollRealModalTest : public SampleFoldersSuite {};
+class PayrollRealModalTest : public SampleFoldersSuite {
+ protected:
+  // The start form on the sample folder, shown; false when the window manager never framed it.
+  bool ShowStartForm(std::unique_ptr<TFormSH>& start) {
+    RegisterFormSH();
+    start.reset(NewForm<TFormSH>(nullptr));
+    start->Edit1->SetText(folders->Sample());
+    start->Show();
+    return WaitUntil([&] { return Framed(start->Widget()); });
+  }
+};
 
 // The journal dialog over the start form, as a user meets it: minimised with the window
 // manager's box, it comes back with the start form; a click on the disabled start form brings
 // the dialog to the front with the focus, so that Alt+F4 closes the dialog.
 TEST_F(PayrollRealModalTest, TheModalDialogComesBackAndTakesTheKeys) {
   KOVAR_NEEDS_WINDOW_MANAGER();
-  InitializeCompositeLibrary();
   FormatSettingsScope formats;
-  RegisterFormSH();
-  std::unique_ptr<TFormSH> start(NewForm<TFormSH>(nullptr));
-  start->Edit1->SetText(folders->Sample());
-  start->Show();
-  ASSERT_TRUE(WaitUntil([&] { return Framed(start->Widget()); }));
+  std::unique_ptr<TFormSH> start;
+  ASSERT_TRUE(ShowStartForm(start));
 
   StepsWhen dialogSteps([] { return QRJNDia && Framed(QRJNDia->Widget()); }, [&] {
     TQRJNDia* dialog = QRJNDia;
@@ -329,13 +335,9 @@ namespace {
 // click in the preview, closes it and leaves the dialog open.
 TEST_F(PayrollRealModalTest, EscapeClosesTheJournalPreviewRightAfterItOpens) {
   KOVAR_NEEDS_WINDOW_MANAGER();
-  InitializeCompositeLibrary();
   FormatSettingsScope formats;
-  RegisterFormSH();
-  std::unique_ptr<TFormSH> start(NewForm<TFormSH>(nullptr));
-  start->Edit1->SetText(folders->Sample());
-  start->Show();
-  ASSERT_TRUE(WaitUntil([&] { return Framed(start->Widget()); }));
+  std::unique_ptr<TFormSH> start;
+  ASSERT_TRUE(ShowStartForm(start));
 
   TCustomForm* preview = nullptr;
   bool previewClosed = false;
@@ -390,13 +392,9 @@ int DarkPixelsShown(QWidget* W) {
 // box still show.
 TEST_F(PayrollRealModalTest, TheImportsModeBoxKeepsItsButtonWhenATargetIsPicked) {
   KOVAR_NEEDS_WINDOW_MANAGER();
-  InitializeCompositeLibrary();
   FormatSettingsScope formats;
-  RegisterFormSH();
-  std::unique_ptr<TFormSH> start(NewForm<TFormSH>(nullptr));
-  start->Edit1->SetText(folders->Sample());
-  start->Show();
-  ASSERT_TRUE(WaitUntil([&] { return Framed(start->Widget()); }));
+  std::unique_ptr<TFormSH> start;
+  ASSERT_TRUE(ShowStartForm(start));
   bool shown = false;
   StepsWhen steps([] { return FormIMPORT && Framed(FormIMPORT->Widget()); }, [&] {
     TFormIMPORT* f = FormIMPORT;

@@ -7,7 +7,9 @@
 #include <QtGui/QDesktopServices>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
+#include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <utility>
 
 #include "platform/gui/Dialogs.h"
@@ -263,16 +265,30 @@ String TApplication::ExeName() const {
   return detail::QStringToCp1252(QCoreApplication::applicationFilePath());
 }
 
-void TApplication::HookMainWindow(const TWindowHook& Hook) { hooks_.push_back(Hook); }
+TWindowHookId TApplication::HookMainWindow(const TWindowHook& Hook) {
+  hooks_.emplace_back(++lastHookId_, Hook);
+  return lastHookId_;
+}
 
-void TApplication::UnhookMainWindow() {
-  if (!hooks_.empty()) hooks_.pop_back();
+void TApplication::UnhookMainWindow(TWindowHookId Id) {
+  const auto it =
+      std::lower_bound(hooks_.begin(), hooks_.end(), Id, [](const auto& h, TWindowHookId id) { return h.first < id; });
+  if (it != hooks_.end() && it->first == Id) hooks_.erase(it);
 }
 
 bool TApplication::CallHooks(TMessage& Message) {
-  for (auto it = hooks_.rbegin(); it != hooks_.rend(); ++it)
-    if ((*it)(Message)) return true;
-  return false;
+  // A hook may unhook itself or others while it runs: it runs from a copy, and the walk goes on
+  // from the next older hook still installed (the ids grow with the list).
+  TWindowHookId below = std::numeric_limits<TWindowHookId>::max();
+  for (;;) {
+    auto it = std::lower_bound(hooks_.begin(), hooks_.end(), below,
+                               [](const auto& h, TWindowHookId id) { return h.first < id; });
+    if (it == hooks_.begin()) return false;
+    --it;
+    below = it->first;
+    const TWindowHook hook = it->second;
+    if (hook(Message)) return true;
+  }
 }
 
 bool TApplication::Respond(TModalRequest& Request) {

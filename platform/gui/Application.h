@@ -65,6 +65,8 @@ using TIdleEvent = TMethodRef<void(TObject* Sender, bool& Done)>;
 using TMessageEvent = TMethodRef<void(TMsg& Msg, bool& Handled)>;
 using THelpEvent = TMethodRef<bool(Word Command, Integer Data, bool& CallHelp)>;
 using TWindowHook = std::function<bool(TMessage& Message)>;
+// Names one installed main-window hook, so that its owner takes off only its own.
+using TWindowHookId = unsigned;
 
 namespace detail {
 struct TPendingKey;
@@ -124,9 +126,11 @@ class TApplication : public TComponent {
   bool Active() const { return active_; }
   String ExeName() const;
 
-  // Window hooks on the main window: a hook returning true swallows the message.
-  void HookMainWindow(const TWindowHook& Hook);
-  void UnhookMainWindow();
+  // Window hooks on the main window: a hook returning true swallows the message. The newest
+  // hears a message first; unhooking removes the hook of that id only (an unknown id, nothing),
+  // whatever was hooked after it, and may be done by a hook while it runs.
+  TWindowHookId HookMainWindow(const TWindowHook& Hook);
+  void UnhookMainWindow(TWindowHookId Id);
   // Offers a message sent to the main window to the hooks first.
   bool CallHooks(TMessage& Message);
 
@@ -175,7 +179,8 @@ class TApplication : public TComponent {
   String hint_;
   bool showHint_ = true;
   Integer hintHidePause_ = 2500;
-  std::vector<TWindowHook> hooks_;
+  std::vector<std::pair<TWindowHookId, TWindowHook>> hooks_;
+  TWindowHookId lastHookId_ = 0;
   TModalResponder responder_;
   std::deque<TMsg> queue_;
   std::deque<std::unique_ptr<detail::TPendingKey>> pendingKeys_;

@@ -21,22 +21,8 @@
 namespace {
 
 bool IsNumberOrDate(const Variant& v) {
-  switch (v.VarType()) {
-    case varSmallint:
-    case varInteger:
-    case varSingle:
-    case varDouble:
-    case varCurrency:
-    case varDate:
-    case varShortInt:
-    case varByte:
-    case varWord:
-    case varLongWord:
-    case varInt64:
-      return true;
-    default:
-      return false;
-  }
+  const TVarType t = v.VarType();
+  return VarTypeIsInteger(t) || t == varSingle || t == varDouble || t == varCurrency || t == varDate;
 }
 
 bool IsIntegerVariant(const Variant& v) { return VarTypeIsInteger(v.VarType()); }

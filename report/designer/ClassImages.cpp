@@ -20,10 +20,34 @@ TppClassImageList::TppClassImageList(TComponent* aOwner)
 
 TppClassImageList::~TppClassImageList() = default;
 
-Integer TppClassImageList::ImageIndexOf(const String& aName) const {
+Integer TppClassImageList::ImageIndexOf(const String& aName) {
   for (int i = 0; i < names_->Count(); ++i)
     if (SameText(names_->Strings(i), aName)) return i;
+  // A component class registered after the loading gets its picture now, after the others, so
+  // the indexes already handed out stay valid.
+  TppRegList* registered = GetComponentRegList();
+  for (int i = 0; i < registered->Count(); ++i)
+    if (SameText(registered->Strings(i), aName)) {
+      const Integer index = Count();
+      AddClass(registered->Strings(i));
+      return index;
+    }
   return -1;
+}
+
+void TppClassImageList::AddClass(const String& aClassName) {
+  AddResource(aClassName, UpperCase(aClassName), UpperCase(aClassName + "Mask"));
+  if (!SameText(aClassName, "TppSubReport")) return;
+  const Integer subReport = Count() - 1;
+  for (const char* alias : {"TppReport", "TppChildReport"}) {
+    if (names_->IndexOf(alias) >= 0) continue;
+    TBitmap picture;
+    GetBitmap(subReport, &picture);
+    TBitmap mask;
+    GetMask(subReport, &mask);
+    Add(&picture, &mask);
+    names_->Add(alias);
+  }
 }
 
 void TppClassImageList::AddResource(const String& aName, const String& aResource, const String& aMaskResource) {
@@ -47,21 +71,7 @@ void TppClassImageList::LoadImages() {
   AddMaskedResource("TppBand", "PPBAND", clWhite);
   AddMaskedResource("TppGroup", "PPGROUP", kGroupMaskColour);
   TppRegList* registered = GetComponentRegList();
-  for (int i = 0; i < registered->Count(); ++i) {
-    const String className = registered->Strings(i);
-    AddResource(className, UpperCase(className), UpperCase(className + "Mask"));
-    if (SameText(className, "TppSubReport")) {
-      const Integer subReport = Count() - 1;
-      for (const char* alias : {"TppReport", "TppChildReport"}) {
-        TBitmap picture;
-        GetBitmap(subReport, &picture);
-        TBitmap mask;
-        GetMask(subReport, &mask);
-        Add(&picture, &mask);
-        names_->Add(alias);
-      }
-    }
-  }
+  for (int i = 0; i < registered->Count(); ++i) AddClass(registered->Strings(i));
   AddResource("TppCalc", "TPPCALC", "TPPCALCMASK");
   const struct {
     const char* name;

@@ -14,8 +14,9 @@ class TppClassImageList : public TCustomImageList {
   explicit TppClassImageList(TComponent* aOwner);
   ~TppClassImageList() override;
 
-  // The position of the name among the pictures' names, case ignored; -1 when none.
-  Integer ImageIndexOf(const String& aName) const;
+  // The position of the name among the pictures' names, case ignored; -1 when none. A report
+  // component class registered since the loading is added first, after the others.
+  Integer ImageIndexOf(const String& aName);
   // Picture i belongs to name i.
   TStrings* Names() const { return names_.get(); }
   // Clears the list and loads again: the band and group pictures, one per registered report
@@ -23,6 +24,8 @@ class TppClassImageList : public TCustomImageList {
   void LoadImages();
 
  private:
+  // The class's picture (and the subreport's under the report names too).
+  void AddClass(const String& aClassName);
   void AddResource(const String& aName, const String& aResource, const String& aMaskResource);
   void AddMaskedResource(const String& aName, const String& aResource, TColor aMaskColor);
   std::unique_ptr<TStringList> names_;

@@ -9,6 +9,19 @@
 #include "report/engine/CustomReport.h"
 #include "report/foundation/ResourceManager.h"
 
+namespace {
+
+// A view of the class asked for, owned by the parent; a class that is no such view is refused.
+template <class TView>
+TView* MakeView(TClass aClass, TWinControl* aOwner) {
+  if (!aClass || !aClass->InheritsFrom(TView::StaticClass()))
+    throw EInvalidCast(String(aClass ? aClass->ClassName() : String("nil")) + " is not a " +
+                       TView::StaticClass()->ClassName());
+  return static_cast<TView*>(aClass->NewInstance(aOwner));
+}
+
+}  // namespace
+
 TppCustomReportExplorer::TppCustomReportExplorer(TWinControl* aParent, bool aTreeOnTop) : parent_(aParent) {
   imageList_ = new TppClassImageList(aParent);
 
@@ -24,18 +37,6 @@ TppCustomReportExplorer::TppCustomReportExplorer(TWinControl* aParent, bool aTre
   treeCaption_->SetParent(treePanel_);
   treeCaption_->SetHeight(21);
   treeCaption_->SetAlign(alTop);
-
-  // The class is the descendant's choice; the constructor taking an owner makes it.
-  treeView_ = static_cast<TppReportTreeView*>(TreeViewClass()->NewInstance(aParent));
-  treeView_->SetParent(treePanel_);
-  treeView_->SetAlign(alClient);
-  treeView_->OnChange = TTVChangedEvent(this, &TppCustomReportExplorer::TreeViewChange);
-  treeView_->OnEditing = TTVEditingEvent(this, &TppCustomReportExplorer::TreeViewEditing);
-  treeView_->OnEdited = TTVEditedEvent(this, &TppCustomReportExplorer::TreeViewEdited);
-  treeView_->OnStatusMessage = TppStatusMessageEvent(this, &TppCustomReportExplorer::DoStatusMessage);
-  treeView_->OnHelp = TppHelpEvent(this, &TppCustomReportExplorer::DoHelp);
-  treeView_->OnAfterRebuild = TNotifyEvent(this, &TppCustomReportExplorer::GetSelectedObject);
-  treeView_->SetClassImages(imageList_);
 
   splitter_ = new TSplitter(aParent);
   splitter_->SetParent(aParent);
@@ -64,8 +65,36 @@ TppCustomReportExplorer::TppCustomReportExplorer(TWinControl* aParent, bool aTre
   listCaption_->SetParent(listPanel_);
   listCaption_->SetHeight(21);
   listCaption_->SetAlign(alTop);
+}
 
-  listView_ = static_cast<TppReportListView*>(ListViewClass()->NewInstance(aParent));
+TppCustomReportExplorer::~TppCustomReportExplorer() {
+  // The views belong to the parent and may outlive the builders freed here.
+  treeBuilder_.reset();
+  listBuilder_.reset();
+}
+
+// The views' classes are virtual, which a constructor cannot ask of its descendant: they are
+// made at the first use after the base constructor, a descendant's constructor included.
+void TppCustomReportExplorer::MakeViews() {
+  if (!treeView_) MakeTreeView();
+  if (!listView_) MakeListView();
+}
+
+void TppCustomReportExplorer::MakeTreeView() {
+  treeView_ = MakeView<TppReportTreeView>(TreeViewClass(), parent_);
+  treeView_->SetParent(treePanel_);
+  treeView_->SetAlign(alClient);
+  treeView_->OnChange = TTVChangedEvent(this, &TppCustomReportExplorer::TreeViewChange);
+  treeView_->OnEditing = TTVEditingEvent(this, &TppCustomReportExplorer::TreeViewEditing);
+  treeView_->OnEdited = TTVEditedEvent(this, &TppCustomReportExplorer::TreeViewEdited);
+  treeView_->OnStatusMessage = TppStatusMessageEvent(this, &TppCustomReportExplorer::DoStatusMessage);
+  treeView_->OnHelp = TppHelpEvent(this, &TppCustomReportExplorer::DoHelp);
+  treeView_->OnAfterRebuild = TNotifyEvent(this, &TppCustomReportExplorer::GetSelectedObject);
+  treeView_->SetClassImages(imageList_);
+}
+
+void TppCustomReportExplorer::MakeListView() {
+  listView_ = MakeView<TppReportListView>(ListViewClass(), parent_);
   listView_->SetParent(listPanel_);
   listView_->SetAlign(alClient);
   listView_->SetClassImages(imageList_);
@@ -76,20 +105,24 @@ TppCustomReportExplorer::TppCustomReportExplorer(TWinControl* aParent, bool aTre
   listView_->OnHelp = TppHelpEvent(this, &TppCustomReportExplorer::DoHelp);
 }
 
-TppCustomReportExplorer::~TppCustomReportExplorer() {
-  // The views belong to the parent and may outlive the builders freed here.
-  treeBuilder_.reset();
-  listBuilder_.reset();
+TppReportTreeView* TppCustomReportExplorer::TreeView() {
+  MakeViews();
+  return treeView_;
+}
+
+TppReportListView* TppCustomReportExplorer::ListView() {
+  MakeViews();
+  return listView_;
 }
 
 void TppCustomReportExplorer::SetTreeBuilder(std::unique_ptr<TppTreeBuilder> aBuilder) {
   treeBuilder_ = std::move(aBuilder);
-  treeView_->SetBuilder(treeBuilder_.get());
+  TreeView()->SetBuilder(treeBuilder_.get());
 }
 
 void TppCustomReportExplorer::SetListBuilder(std::unique_ptr<TppListBuilder> aBuilder) {
   listBuilder_ = std::move(aBuilder);
-  listView_->SetBuilder(listBuilder_.get());
+  ListView()->SetBuilder(listBuilder_.get());
 }
 
 void TppCustomReportExplorer::SetShowCaptions(bool value) {
@@ -101,8 +134,8 @@ void TppCustomReportExplorer::SetShowCaptions(bool value) {
 
 void TppCustomReportExplorer::SetReport(TObject* aReport) {
   report_ = aReport;
-  listView_->Items()->Clear();
-  treeView_->SetReport(aReport);
+  ListView()->Items()->Clear();
+  TreeView()->SetReport(aReport);
   if (auto* report = dynamic_cast<TppCustomReport*>(aReport)) SetLanguage(report->LanguageIndex());
 }
 
@@ -113,35 +146,35 @@ void TppCustomReportExplorer::SetLanguage(Integer aIndex) {
 }
 
 void TppCustomReportExplorer::RefreshAll() {
-  listView_->RefreshCaptions();
-  listCaption_->SetCaption(listView_->Title());
+  ListView()->RefreshCaptions();
+  listCaption_->SetCaption(ListView()->Title());
 }
 
 void TppCustomReportExplorer::RefreshList(TObject* Sender) {
   (void)Sender;
-  listCaption_->SetCaption(listView_->Title());
+  listCaption_->SetCaption(ListView()->Title());
 }
 
 void TppCustomReportExplorer::GetSelectedObject(TObject* Sender) {
   (void)Sender;
-  listView_->SetTreeNode(treeView_->Selected());
-  listView_->SetObject(treeView_->GetSelectedObject());
+  ListView()->SetTreeNode(TreeView()->Selected());
+  ListView()->SetObject(TreeView()->GetSelectedObject());
 }
 
 void TppCustomReportExplorer::TreeViewChange(TObject* Sender, TTreeNode* aNode) {
   (void)Sender;
-  if (treeView_->Rebuilding()) return;
-  listView_->BeginUpdate();
-  listView_->Items()->Clear();
-  listView_->SetTreeNode(aNode);
-  listView_->SetObject(aNode ? static_cast<TObject*>(aNode->Data()) : nullptr);
-  listView_->EndUpdate();
+  if (TreeView()->Rebuilding()) return;
+  ListView()->BeginUpdate();
+  ListView()->Items()->Clear();
+  ListView()->SetTreeNode(aNode);
+  ListView()->SetObject(aNode ? static_cast<TObject*>(aNode->Data()) : nullptr);
+  ListView()->EndUpdate();
   OnTreeNodeChanged.CallIfAssigned(this, aNode);
 }
 
 void TppCustomReportExplorer::SaveStates(int aSlot) {
-  if (!treeStates_) treeStates_ = std::make_unique<TppTreeStates>(treeView_);
-  if (!listStates_) listStates_ = std::make_unique<TppListStates>(listView_);
+  if (!treeStates_) treeStates_ = std::make_unique<TppTreeStates>(TreeView());
+  if (!listStates_) listStates_ = std::make_unique<TppListStates>(ListView());
   treeStates_->SaveState(aSlot);
   listStates_->SaveState(aSlot);
 }

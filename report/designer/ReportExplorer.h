@@ -52,8 +52,9 @@ class TppCustomReportExplorer : public TObject {
   void RestoreStates(int aSlot);
   void ClearStates();
 
-  TppReportTreeView* TreeView() const { return treeView_; }
-  TppReportListView* ListView() const { return listView_; }
+  // Made at the first call (the classes of TreeViewClass and ListViewClass).
+  TppReportTreeView* TreeView();
+  TppReportListView* ListView();
   TPanel* TreePanel() const { return treePanel_; }
   TPanel* ListPanel() const { return listPanel_; }
   TppBevel* TreeCaption() const { return treeCaption_; }
@@ -75,6 +76,9 @@ class TppCustomReportExplorer : public TObject {
   void SetListBuilder(std::unique_ptr<TppListBuilder> aBuilder);
 
  private:
+  void MakeViews();
+  void MakeTreeView();
+  void MakeListView();
   // The user name the object took; the status message and the old name when it was refused.
   void Rename(TObject* aObject, String& aText);
 

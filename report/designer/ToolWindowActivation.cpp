@@ -73,7 +73,7 @@ void Add(int Kind, TCustomForm* Form, bool HookApplication) {
       return;
     }
   if (list.empty() && !gCallHook) gCallHook = SetWindowsHookEx(WH_CALLWNDPROC, CallHook, nullptr, 0);
-  // The application's hooks come off only in reverse order: one is installed for good.
+  // Installed once and kept: without registrations it does nothing.
   if (HookApplication && !gApplicationHooked) {
     Application->HookMainWindow(ApplicationHook);
     gApplicationHooked = true;

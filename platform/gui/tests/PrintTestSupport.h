@@ -107,15 +107,23 @@ class Daemon {
   std::string error_;
 };
 
+// Points the process at the private daemon: skips the test when cupsd is missing and fails it
+// when the daemon did not start; the caller returns when the test IsSkipped or HasFatalFailure.
+inline void UsePrivateDaemon() {
+  if (!CupsdInstalled()) GTEST_SKIP() << "cupsd is not installed; the printing tests need it";
+  Daemon& daemon = Daemon::Instance();
+  ASSERT_TRUE(daemon.Running()) << daemon.Error();
+  UseServer(daemon.Server());
+}
+
 // Tests that print to the private daemon's queues.
 class CupsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     EnsureGuiApplication();
-    if (!CupsdInstalled()) GTEST_SKIP() << "cupsd is not installed; the printing tests need it";
+    UsePrivateDaemon();
+    if (IsSkipped() || HasFatalFailure()) return;
     Daemon& daemon = Daemon::Instance();
-    ASSERT_TRUE(daemon.Running()) << daemon.Error();
-    UseServer(daemon.Server());
     std::filesystem::remove(daemon.Output("KovarPlain"));
     std::filesystem::remove(daemon.Output("KovarTrays"));
   }
@@ -155,6 +163,13 @@ inline PdfInfo ReadPdfInfo(const std::string& file) {
 
 inline std::string PageText(const std::string& file, int page) {
   return Run("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " '" + file + "' - 2>&1");
+}
+
+// The text of each page of a PDF.
+inline std::vector<std::string> PageTexts(const std::string& file) {
+  std::vector<std::string> texts;
+  for (int page = 1; page <= ReadPdfInfo(file).Pages; ++page) texts.push_back(PageText(file, page));
+  return texts;
 }
 
 // Waits for a file the daemon writes (it appears when the job is done).

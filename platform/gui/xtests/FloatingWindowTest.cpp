@@ -317,15 +317,16 @@ TEST_F(FloatingWindowTest, ADropDownIsStillCancelledByAPressOutsideIt) {
 // reaches them as well.
 TEST_F(FloatingWindowTest, TheHooksHearOfTheProgramsActivationOnlyWhenAnotherProgramIsInvolved) {
   std::vector<std::string> heard;
-  Application->HookMainWindow([&](TMessage& Message) {
+  const TWindowHookId hook = Application->HookMainWindow([&](TMessage& Message) {
     if (Message.Msg == WM_ACTIVATEAPP) heard.push_back("activate app " + std::to_string(Message.WParam));
     if (Message.Msg == 6062)
       heard.push_back("6062 " + std::to_string(Message.WParam) + " " + std::to_string(Message.LParam));
     return false;
   });
   struct Unhook {
-    ~Unhook() { Application->UnhookMainWindow(); }
-  } unhook;
+    TWindowHookId Id;
+    ~Unhook() { Application->UnhookMainWindow(Id); }
+  } unhook{hook};
   ASSERT_TRUE(Started());
   ASSERT_TRUE(Application->Active());
   heard.clear();

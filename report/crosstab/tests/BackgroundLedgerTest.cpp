@@ -197,31 +197,24 @@ TEST_F(BackgroundLedger, TheArchiveReadsBackAsTheForegroundsPagesAndTheWorkerNei
 }
 
 TEST_F(BackgroundLedger, ThePrinterJobHasTheForegroundJobsPageTexts) {
-  if (!printtest::CupsdInstalled()) GTEST_SKIP() << "cupsd is not installed; the printing tests need it";
-  printtest::Daemon& daemon = printtest::Daemon::Instance();
-  ASSERT_TRUE(daemon.Running()) << daemon.Error();
-  printtest::UseServer(daemon.Server());
+  printtest::UsePrivateDaemon();
+  if (IsSkipped() || HasFatalFailure()) return;
   ppGetPrinterList()->Refresh();
-  const std::string pdf = daemon.Output("KovarPlain");
-  auto pageTexts = [&pdf] {
-    std::vector<std::string> texts;
-    for (int page = 1; page <= printtest::ReadPdfInfo(pdf).Pages; ++page) texts.push_back(printtest::PageText(pdf, page));
-    return texts;
-  };
+  const std::string pdf = printtest::Daemon::Instance().Output("KovarPlain");
   form->Report->PrinterSetup()->SetPrinterName("KovarPlain");
   form->Report->SetDeviceType("Printer");
 
   std::filesystem::remove(pdf);
   form->Report->Print();
   ASSERT_TRUE(printtest::WaitForFile(pdf)) << "the foreground job wrote nothing";
-  const std::vector<std::string> foreground = pageTexts();
+  const std::vector<std::string> foreground = printtest::PageTexts(pdf);
   ASSERT_GT(foreground.size(), 2u);
   EXPECT_NE(foreground.front().find("GL00"), std::string::npos) << foreground.front();
 
   std::filesystem::remove(pdf);
   InBackground(form->Report, "Printer", "");
   ASSERT_TRUE(printtest::WaitForFile(pdf)) << "the background job wrote nothing";
-  EXPECT_EQ(pageTexts(), foreground);
+  EXPECT_EQ(printtest::PageTexts(pdf), foreground);
 }
 
 }  // namespace backgroundledgertest

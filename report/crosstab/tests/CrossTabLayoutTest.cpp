@@ -10,6 +10,7 @@
 #include "report/crosstab/CrossTabStartup.h"
 #include "report/crosstab/Dimension.h"
 #include "report/crosstab/Total.h"
+#include "report/crosstab/tests/SalesCrossTab.h"
 #include "report/engine/tests/RowsPipeline.h"
 
 namespace {
@@ -96,15 +97,6 @@ const char* const kYearByAmount =
 
 #undef CT_FONT
 
-template <class T>
-T* AddLayoutDefinition(TppCrossTab* crossTab, const String& field) {
-  auto* definition = new T(crossTab);
-  definition->SetFieldName(field);
-  definition->SetFieldAlias(field);
-  definition->SetParent(crossTab);
-  return definition;
-}
-
 }  // namespace
 
 TEST(CrossTabLayout, OneColumnAndOneValueWriteExactlyTheirPublishedProperties) {
@@ -113,8 +105,8 @@ TEST(CrossTabLayout, OneColumnAndOneValueWriteExactlyTheirPublishedProperties) {
   auto* crossTab = new TppCrossTab(&form);
   crossTab->SetName("ppCrossTab1");
   crossTab->SetUserName("CrossTab1");
-  AddLayoutDefinition<TppColumnDef>(crossTab, "Year");
-  AddLayoutDefinition<TppValueDef>(crossTab, "Amount");
+  AddDefinition<TppColumnDef>(crossTab, "Year");
+  AddDefinition<TppValueDef>(crossTab, "Amount");
   EXPECT_EQ(ComponentToText(crossTab), kYearByAmount);
 }
 
@@ -210,12 +202,7 @@ TEST(CrossTabLayout, ALayoutShortOfTotalsGetsThemWhenLoadedAndKeepsItsSurplus) {
 
   // It calculates: every total the engine looks for is there.
   TppRowsPipeline sales;
-  sales.SetAutoCreateFields(false);
-  sales.DefineField("REGION", dtString, 10);
-  sales.DefineField("CITY", dtString, 10);
-  sales.DefineField("Q", dtInteger, 4);
-  sales.SetData({"REGION", "CITY", "Q"}, {{Variant("East"), Variant("Boston"), Variant(1)},
-                                          {Variant("West"), Variant("NY"), Variant(2)}});
+  UseSales(&sales, {Sale("East", "Boston", 1), Sale("West", "NY", 2)});
   crossTab->SetDataPipeline(&sales);
   crossTab->Engine()->Calculate();
   ASSERT_NE(crossTab->Matrix(), nullptr);

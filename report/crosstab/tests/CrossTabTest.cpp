@@ -28,6 +28,7 @@
 #include "report/engine/PopupMenu.h"
 #include "report/engine/ChildReport.h"
 #include "report/engine/SubReport.h"
+#include "report/crosstab/tests/SalesCrossTab.h"
 #include "report/engine/tests/BandTestKit.h"
 #include "report/engine/tests/GroupTestKit.h"
 #include "report/foundation/DrawCommands.h"
@@ -36,15 +37,6 @@
 #include "platform/runtime/Exceptions.h"
 
 namespace {
-
-template <class T>
-T* AddDefinition(TppCrossTab* crossTab, const String& field) {
-  auto* definition = new T(crossTab);
-  definition->SetFieldName(field);
-  definition->SetFieldAlias(field);
-  definition->SetParent(crossTab);
-  return definition;
-}
 
 int SubTotalVisibility(TppDimension* dimension, int index) { return dimension->SubTotals(index)->GetVisible() ? 1 : 0; }
 
@@ -197,23 +189,8 @@ class CrossTabPages : public PagedBandsFixture {
     auto* detail = AddBand<TppDetailBand>(10000);
     detail->SetPrintHeight(phDynamic);
     sales = new TppRowsPipeline(&form);
-    sales->SetAutoCreateFields(false);
-    sales->DefineField("REGION", dtString, 10);
-    sales->DefineField("CITY", dtString, 10);
-    sales->DefineField("Q", dtInteger, 4);
-    sales->SetData({"REGION", "CITY", "Q"}, {{Variant("East"), Variant("Boston"), Variant(1)},
-                                             {Variant("West"), Variant("NY"), Variant(2)},
-                                             {Variant("North"), Variant("Albany"), Variant(3)},
-                                             {Variant("East"), Variant("Chicago"), Variant(4)}});
-    crossTab = new TppCrossTab(&form);
-    crossTab->SetBand(detail);
-    crossTab->SetParentWidth(false);
-    crossTab->SetBounds(0, 0, 20000, 5000);
-    crossTab->SetDataPipeline(sales);
-    crossTab->SetStyle("Fixed");
-    AddDefinition<TppColumnDef>(crossTab, "REGION");
-    AddDefinition<TppRowDef>(crossTab, "CITY");
-    AddDefinition<TppValueDef>(crossTab, "Q");
+    UseSales(sales, FourSales());
+    crossTab = AddSalesCrossTab(&form, detail, sales, 20000, "Fixed");
     crossTab->BeforeCalc = TNotifyEvent(&counter, &CalcCounter::Before);
   }
 
@@ -319,23 +296,8 @@ class CrossTabInGroupFooter : public GroupPagesFixture {
     TppBand* footer = group->FooterBand();
     footer->SetPrintHeight(phDynamic);
     sales = new TppRowsPipeline(&form);
-    sales->SetAutoCreateFields(false);
-    sales->DefineField("REGION", dtString, 10);
-    sales->DefineField("CITY", dtString, 10);
-    sales->DefineField("Q", dtInteger, 4);
-    sales->SetData({"REGION", "CITY", "Q"}, {{Variant("East"), Variant("Boston"), Variant(1)},
-                                             {Variant("West"), Variant("NY"), Variant(2)},
-                                             {Variant("North"), Variant("Albany"), Variant(3)},
-                                             {Variant("East"), Variant("Chicago"), Variant(4)}});
-    crossTab = new TppCrossTab(&form);
-    crossTab->SetBand(footer);
-    crossTab->SetParentWidth(false);
-    crossTab->SetBounds(0, 0, 20000, 5000);
-    crossTab->SetDataPipeline(sales);
-    crossTab->SetStyle("Fixed");
-    AddDefinition<TppColumnDef>(crossTab, "REGION");
-    AddDefinition<TppRowDef>(crossTab, "CITY");
-    AddDefinition<TppValueDef>(crossTab, "Q");
+    UseSales(sales, FourSales());
+    crossTab = AddSalesCrossTab(&form, footer, sales, 20000, "Fixed");
     crossTab->BeforeCalc = TNotifyEvent(&counter, &CalcCounter::Before);
   }
 

@@ -16,6 +16,7 @@
 #include "report/crosstab/CrossTabStartup.h"
 #include "report/crosstab/StandardRenderer.h"
 #include "report/crosstab/Total.h"
+#include "report/crosstab/tests/SalesCrossTab.h"
 #include "report/engine/tests/RowsPipeline.h"
 #include "report/foundation/EventIds.h"
 #include "report/foundation/ReportErrors.h"
@@ -80,17 +81,6 @@ struct CrossTabFixture {
   TppCrossTab* crossTab;
   TppRowsPipeline* rows;
 };
-
-// Sales records: region, city, quantity.
-void UseSales(TppRowsPipeline* rows, std::vector<std::vector<Variant>> records) {
-  rows->SetAutoCreateFields(false);
-  rows->DefineField("REGION", dtString, 10);
-  rows->DefineField("CITY", dtString, 10);
-  rows->DefineField("Q", dtInteger, 4);
-  rows->SetData({"REGION", "CITY", "Q"}, std::move(records));
-}
-
-std::vector<Variant> Sale(const Variant& region, const Variant& city, Integer q) { return {region, city, Variant(q)}; }
 
 }  // namespace
 

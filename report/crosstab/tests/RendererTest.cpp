@@ -16,6 +16,7 @@
 #include "report/crosstab/Dimension.h"
 #include "report/crosstab/StandardRenderer.h"
 #include "report/crosstab/Total.h"
+#include "report/crosstab/tests/SalesCrossTab.h"
 #include "report/engine/tests/BandTestKit.h"
 #include "report/foundation/DrawCommands.h"
 #include "report/foundation/ReportFont.h"
@@ -51,15 +52,6 @@ class TMeasuredRepeatRenderer : public TppCTRendererRepeatCaptions {
   static TppCustomCrossTabRenderer* Make(TppCrossTab* aCrossTab) { return new TMeasuredRepeatRenderer(aCrossTab); }
 };
 
-template <class T>
-T* AddMeasuredDefinition(TppCrossTab* crossTab, const String& field) {
-  auto* definition = new T(crossTab);
-  definition->SetFieldName(field);
-  definition->SetFieldAlias(field);
-  definition->SetParent(crossTab);
-  return definition;
-}
-
 // The draw commands of one kind on a page, in page order, without the page header.
 std::vector<std::string> Commands(const std::string& page, const std::string& kind) {
   std::vector<std::string> found;
@@ -83,23 +75,8 @@ class StandardRendererPages : public PagedBandsFixture {
     auto* detail = AddBand<TppDetailBand>(10000);
     detail->SetPrintHeight(phDynamic);
     sales = new TppRowsPipeline(&form);
-    sales->SetAutoCreateFields(false);
-    sales->DefineField("REGION", dtString, 10);
-    sales->DefineField("CITY", dtString, 10);
-    sales->DefineField("Q", dtInteger, 4);
-    sales->SetData({"REGION", "CITY", "Q"}, {{Variant("East"), Variant("Boston"), Variant(1)},
-                                             {Variant("West"), Variant("NY"), Variant(2)},
-                                             {Variant("North"), Variant("Albany"), Variant(3)},
-                                             {Variant("East"), Variant("Chicago"), Variant(4)}});
-    crossTab = new TppCrossTab(&form);
-    crossTab->SetBand(detail);
-    crossTab->SetParentWidth(false);
-    crossTab->SetBounds(0, 0, 80000, 5000);
-    crossTab->SetDataPipeline(sales);
-    crossTab->SetStyle("Measured");
-    AddMeasuredDefinition<TppColumnDef>(crossTab, "REGION");
-    AddMeasuredDefinition<TppRowDef>(crossTab, "CITY");
-    AddMeasuredDefinition<TppValueDef>(crossTab, "Q");
+    UseSales(sales, FourSales());
+    crossTab = AddSalesCrossTab(&form, detail, sales, 80000, "Measured");
   }
   ~StandardRendererPages() override {
     ppUnRegisterCrossTabRenderer(TMeasuredRenderer::StaticClass());
@@ -378,10 +355,10 @@ TEST_F(StandardRendererPages, EqualRowCaptionsMergeOnlyWhileTheCaptionsLeftOfThe
                                            {Variant("East"), Variant("NY"), Variant(2)},
                                            {Variant("West"), Variant("NY"), Variant(3)}});
   crossTab->ClearDefinitions();
-  AddMeasuredDefinition<TppColumnDef>(crossTab, "Q");
-  TppRowDef* region = AddMeasuredDefinition<TppRowDef>(crossTab, "REGION");
-  AddMeasuredDefinition<TppRowDef>(crossTab, "CITY");
-  AddMeasuredDefinition<TppValueDef>(crossTab, "Q");
+  AddDefinition<TppColumnDef>(crossTab, "Q");
+  TppRowDef* region = AddDefinition<TppRowDef>(crossTab, "REGION");
+  AddDefinition<TppRowDef>(crossTab, "CITY");
+  AddDefinition<TppValueDef>(crossTab, "Q");
   region->ShowSubTotals(false);
   RequestPages(psAll);
   TppMatrix* matrix = crossTab->Matrix();
@@ -416,10 +393,10 @@ TEST_F(StandardRendererPages, RowCaptionsStillMergeAfterAFirstLevelSubtotal) {
                                            {Variant("West"), Variant("Boston"), Variant(3)},
                                            {Variant("West"), Variant("NY"), Variant(4)}});
   crossTab->ClearDefinitions();
-  AddMeasuredDefinition<TppColumnDef>(crossTab, "Q");
-  AddMeasuredDefinition<TppRowDef>(crossTab, "REGION");
-  AddMeasuredDefinition<TppRowDef>(crossTab, "CITY");
-  AddMeasuredDefinition<TppValueDef>(crossTab, "Q");
+  AddDefinition<TppColumnDef>(crossTab, "Q");
+  AddDefinition<TppRowDef>(crossTab, "REGION");
+  AddDefinition<TppRowDef>(crossTab, "CITY");
+  AddDefinition<TppValueDef>(crossTab, "Q");
   RequestPages(psAll);
   TppMatrix* matrix = crossTab->Matrix();
   ASSERT_NE(matrix, nullptr);
@@ -530,9 +507,9 @@ TEST_F(StandardRendererPages, LayoutStepsShowTheirStatusInOrder) {
   };
   for (const Case& c : cases) {
     crossTab->ClearDefinitions();
-    if (c.columns) AddMeasuredDefinition<TppColumnDef>(crossTab, "REGION");
-    if (c.rows) AddMeasuredDefinition<TppRowDef>(crossTab, "CITY");
-    for (int v = 0; v < c.values; ++v) AddMeasuredDefinition<TppValueDef>(crossTab, "Q");
+    if (c.columns) AddDefinition<TppColumnDef>(crossTab, "REGION");
+    if (c.rows) AddDefinition<TppRowDef>(crossTab, "CITY");
+    for (int v = 0; v < c.values; ++v) AddDefinition<TppValueDef>(crossTab, "Q");
     device->Clear();
     report->Reset();
     RequestPages(psAll);
@@ -695,11 +672,11 @@ class SizedRendererPages : public StandardRendererPages {
 // in size 20 too; row 1 (regions, size 10) stays 5 mm.
 TEST_F(SizedRendererPages, ASecondColumnLabelKeepsItsOwnFontAndColour) {
   crossTab->ClearDefinitions();
-  AddMeasuredDefinition<TppColumnDef>(crossTab, "REGION");
-  TppColumnDef* city = AddMeasuredDefinition<TppColumnDef>(crossTab, "CITY");
+  AddDefinition<TppColumnDef>(crossTab, "REGION");
+  TppColumnDef* city = AddDefinition<TppColumnDef>(crossTab, "CITY");
   city->Font()->SetSize(20);
   city->Font()->SetColor(clRed);
-  AddMeasuredDefinition<TppValueDef>(crossTab, "Q");
+  AddDefinition<TppValueDef>(crossTab, "Q");
   TppCrossTabRenderer* renderer = Laid();
   ASSERT_NE(renderer, nullptr);
   TppMatrix* matrix = crossTab->Matrix();
@@ -730,12 +707,12 @@ TEST_F(SizedRendererPages, ASecondColumnLabelKeepsItsOwnFontAndColour) {
 // the values' column as wide as "Total" (5.824 + 3.176 mm) rather than "10".
 TEST_F(SizedRendererPages, WithoutDimensionsEveryCaptionKeepsItsOwnSize) {
   crossTab->ClearDefinitions();
-  TppValueDef* q = AddMeasuredDefinition<TppValueDef>(crossTab, "Q");
+  TppValueDef* q = AddDefinition<TppValueDef>(crossTab, "Q");
   q->CaptionDef()->Font()->SetSize(20);
   TppCrossTabRenderer* renderer = Laid();
   ASSERT_NE(renderer, nullptr);
   EXPECT_EQ(Heights(renderer), (std::vector<Integer>{6000, 5000}));
-  AddMeasuredDefinition<TppValueDef>(crossTab, "Q");
+  AddDefinition<TppValueDef>(crossTab, "Q");
   device->Clear();
   report->Reset();
   renderer = Laid();
@@ -778,11 +755,11 @@ TEST_F(StandardRendererPages, AFormatCellHandlerRaisingOnTheFifthCellLeavesNothi
 // one row makes that row 7 mm (North over Albany, West over NY); total rows keep 5 mm.
 TEST_F(SizedRendererPages, AMergedRowCaptionRunIsAsTallAsTheRowsBesideIt) {
   crossTab->ClearDefinitions();
-  AddMeasuredDefinition<TppColumnDef>(crossTab, "REGION");
-  TppRowDef* region = AddMeasuredDefinition<TppRowDef>(crossTab, "REGION");
+  AddDefinition<TppColumnDef>(crossTab, "REGION");
+  TppRowDef* region = AddDefinition<TppRowDef>(crossTab, "REGION");
   region->Font()->SetSize(30);
-  AddMeasuredDefinition<TppRowDef>(crossTab, "CITY");
-  AddMeasuredDefinition<TppValueDef>(crossTab, "Q");
+  AddDefinition<TppRowDef>(crossTab, "CITY");
+  AddDefinition<TppValueDef>(crossTab, "Q");
   TppCrossTabRenderer* renderer = Laid();
   ASSERT_NE(renderer, nullptr);
   const Integer first = crossTab->Matrix()->CaptionRowCount;
@@ -827,11 +804,11 @@ TEST_F(SizedRendererPages, ThreeRowDimensionsMakeEachMergedRunAsTallAsTheRowsBes
                                                     {Variant("East"), Variant("Chicago"), Variant("S3"), Variant(3)},
                                                     {Variant("West"), Variant("NY"), Variant("S4"), Variant(4)}});
   crossTab->ClearDefinitions();
-  AddMeasuredDefinition<TppColumnDef>(crossTab, "Q");
-  AddMeasuredDefinition<TppRowDef>(crossTab, "REGION")->Font()->SetSize(80);
-  AddMeasuredDefinition<TppRowDef>(crossTab, "CITY")->Font()->SetSize(20);
-  AddMeasuredDefinition<TppRowDef>(crossTab, "STORE");
-  AddMeasuredDefinition<TppValueDef>(crossTab, "Q");
+  AddDefinition<TppColumnDef>(crossTab, "Q");
+  AddDefinition<TppRowDef>(crossTab, "REGION")->Font()->SetSize(80);
+  AddDefinition<TppRowDef>(crossTab, "CITY")->Font()->SetSize(20);
+  AddDefinition<TppRowDef>(crossTab, "STORE");
+  AddDefinition<TppValueDef>(crossTab, "Q");
   TppCrossTabRenderer* renderer = Laid();
   ASSERT_NE(renderer, nullptr);
   TppMatrix* matrix = crossTab->Matrix();
@@ -879,9 +856,9 @@ TEST_F(StandardRendererPages, RegionByYearShowsEachStepsStatusOnlyWhereItApplies
                         Case{false, true, 1, false, true}, Case{false, true, 2, false, true}}) {
     SCOPED_TRACE(testing::Message() << "years " << c.years << " regions " << c.regions << " values " << c.values);
     crossTab->ClearDefinitions();
-    if (c.years) AddMeasuredDefinition<TppColumnDef>(crossTab, "YEAR");
-    if (c.regions) AddMeasuredDefinition<TppRowDef>(crossTab, "REGION");
-    for (int v = 0; v < c.values; ++v) AddMeasuredDefinition<TppValueDef>(crossTab, "Q");
+    if (c.years) AddDefinition<TppColumnDef>(crossTab, "YEAR");
+    if (c.regions) AddDefinition<TppRowDef>(crossTab, "REGION");
+    for (int v = 0; v < c.values; ++v) AddDefinition<TppValueDef>(crossTab, "Q");
     device->Clear();
     report->Reset();
     RequestPages(psAll);
@@ -951,11 +928,11 @@ TEST_F(SizedRendererPages, ThreeColumnDimensionsWidenACaptionRunOverTheSubtotalC
                                                     {Variant("East"), Variant("Chicago"), Variant("S3"), Variant(3)},
                                                     {Variant("West"), Variant("NY"), Variant("S4"), Variant(4)}});
   crossTab->ClearDefinitions();
-  AddMeasuredDefinition<TppColumnDef>(crossTab, "REGION")->Font()->SetSize(60);
-  AddMeasuredDefinition<TppColumnDef>(crossTab, "CITY");
-  AddMeasuredDefinition<TppColumnDef>(crossTab, "STORE");
-  AddMeasuredDefinition<TppRowDef>(crossTab, "Q");
-  AddMeasuredDefinition<TppValueDef>(crossTab, "Q");
+  AddDefinition<TppColumnDef>(crossTab, "REGION")->Font()->SetSize(60);
+  AddDefinition<TppColumnDef>(crossTab, "CITY");
+  AddDefinition<TppColumnDef>(crossTab, "STORE");
+  AddDefinition<TppRowDef>(crossTab, "Q");
+  AddDefinition<TppValueDef>(crossTab, "Q");
   TppCrossTabRenderer* renderer = Laid();
   ASSERT_NE(renderer, nullptr);
   std::vector<std::string> captions;
@@ -972,9 +949,9 @@ TEST_F(SizedRendererPages, ThreeColumnDimensionsWidenACaptionRunOverTheSubtotalC
 // SOLD" (13 characters, 17 mm) stands over values of one digit and "Grand Total" (15 mm).
 TEST_F(StandardRendererPages, ARowDimensionsNameWidensItsCaptionColumn) {
   crossTab->ClearDefinitions();
-  AddMeasuredDefinition<TppColumnDef>(crossTab, "REGION");
-  AddMeasuredDefinition<TppRowDef>(crossTab, "Q")->SetFieldAlias("QUANTITY SOLD");
-  AddMeasuredDefinition<TppValueDef>(crossTab, "Q");
+  AddDefinition<TppColumnDef>(crossTab, "REGION");
+  AddDefinition<TppRowDef>(crossTab, "Q")->SetFieldAlias("QUANTITY SOLD");
+  AddDefinition<TppValueDef>(crossTab, "Q");
   RequestPages(psAll);
   auto* renderer = dynamic_cast<TppCrossTabRenderer*>(crossTab->Renderer());
   ASSERT_NE(renderer, nullptr);
@@ -987,9 +964,9 @@ TEST_F(StandardRendererPages, ARowDimensionsNameWidensItsCaptionColumn) {
 // them grows by the 2 mm the labels lack and every label ends level with the header rows.
 TEST_F(SizedRendererPages, ATallTotalLabelEndsLevelWithTheHeaderRowsBesideIt) {
   crossTab->ClearDefinitions();
-  TppColumnDef* region = AddMeasuredDefinition<TppColumnDef>(crossTab, "REGION");
-  AddMeasuredDefinition<TppColumnDef>(crossTab, "CITY");
-  AddMeasuredDefinition<TppValueDef>(crossTab, "Q");
+  TppColumnDef* region = AddDefinition<TppColumnDef>(crossTab, "REGION");
+  AddDefinition<TppColumnDef>(crossTab, "CITY");
+  AddDefinition<TppValueDef>(crossTab, "Q");
   region->SubTotals(0)->CaptionDef()->Font()->SetSize(80);
   TppCrossTabRenderer* renderer = Laid();
   ASSERT_NE(renderer, nullptr);

@@ -14,9 +14,11 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "adsdb/AdsConnection.h"
 #include "adsdb/AdsQuery.h"
+#include "platform/data/Fields.h"
 #include "platform/engine/AliasFile.h"
 
 class AdsShop {
@@ -36,6 +38,28 @@ class AdsShop {
     connection->SetLoginPrompt(false);
     connection->Connect();
     return connection;
+  }
+
+  // The rows of a statement run on the shop folder, each as its values joined by "|", in the
+  // order read; a statement given as lines is joined by line breaks.
+  static std::vector<String> Rows(const String& aText) {
+    std::unique_ptr<TAdsConnection> connection = Instance().Connect();
+    TAdsQuery query(nullptr);
+    query.SetAdsConnection(connection.get());
+    query.SQL()->SetText(aText);
+    query.Open();
+    std::vector<String> rows;
+    for (query.First(); !query.Eof(); query.Next()) {
+      String row;
+      for (Integer i = 0; i < query.Fields()->Count(); ++i) row += query.Fields()->Fields(i)->AsString() + "|";
+      rows.push_back(row);
+    }
+    return rows;
+  }
+  static std::vector<String> Rows(const std::vector<String>& aLines) {
+    String text;
+    for (const String& line : aLines) text += line + "\n";
+    return Rows(text);
   }
 
   // The customers' companies, by CustNo 1 to 12.

@@ -84,25 +84,8 @@ class MagicSQL : public testing::Test {
   }
 
   // The rows of a statement on the shop folder, each as its values joined by "|", in order.
-  static Lines Rows(const Lines& aLines) {
-    String text;
-    for (const String& line : aLines) text += line + "\n";
-    return Rows(text);
-  }
-  static Lines Rows(const String& aText) {
-    std::unique_ptr<TAdsConnection> connection = AdsShop::Instance().Connect();
-    TAdsQuery query(nullptr);
-    query.SetAdsConnection(connection.get());
-    query.SQL()->SetText(aText);
-    query.Open();
-    Lines rows;
-    for (query.First(); !query.Eof(); query.Next()) {
-      String row;
-      for (Integer i = 0; i < query.Fields()->Count(); ++i) row += query.Fields()->Fields(i)->AsString() + "|";
-      rows.push_back(row);
-    }
-    return rows;
-  }
+  static Lines Rows(const Lines& aLines) { return AdsShop::Rows(aLines); }
+  static Lines Rows(const String& aText) { return AdsShop::Rows(aText); }
 
   struct LinkNames {
     String master, detail;

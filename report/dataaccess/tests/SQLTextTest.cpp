@@ -163,25 +163,11 @@ class SQLText : public testing::Test {
   }
 
   // The rows of a statement run on the shop folder, each as its values joined by "|", sorted.
-  static Lines Rows(const Lines& aLines) {
-    String text;
-    for (const String& line : aLines) text += line + "\n";
-    return Rows(text);
-  }
-  static Lines Rows(const String& aText) {
-    std::unique_ptr<TAdsConnection> connection = AdsShop::Instance().Connect();
-    TAdsQuery query(nullptr);
-    query.SetAdsConnection(connection.get());
-    query.SQL()->SetText(aText);
-    query.Open();
-    Lines rows;
-    for (query.First(); !query.Eof(); query.Next()) {
-      String row;
-      for (Integer i = 0; i < query.Fields()->Count(); ++i) row += query.Fields()->Fields(i)->AsString() + "|";
-      rows.push_back(row);
-    }
-    std::sort(rows.begin(), rows.end());
-    return rows;
+  static Lines Rows(const Lines& aLines) { return Sorted(AdsShop::Rows(aLines)); }
+  static Lines Rows(const String& aText) { return Sorted(AdsShop::Rows(aText)); }
+  static Lines Sorted(Lines aRows) {
+    std::sort(aRows.begin(), aRows.end());
+    return aRows;
   }
 
   AdsShop& shop = AdsShop::Instance();

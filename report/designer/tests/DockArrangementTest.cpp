@@ -13,31 +13,21 @@
 #include "platform/runtime/Exceptions.h"
 #include "report/designer/Dock97.h"
 #include "report/designer/tests/BenchToolWindow.h"
+#include "report/designer/tests/DockFormTest.h"
 
 namespace {
 
 constexpr Integer kAlongFrame = 13;
 
-class DockArrangementTest : public ::testing::Test {
+class DockArrangementTest : public DockFormTest {
  protected:
   void SetUp() override {
-    form_.reset(NewForm<TForm>(nullptr));
+    MakeForm();
     form_->SetBounds(0, 0, 300 + form_->Width() - form_->ClientWidth(), 400);
     form_->SetClientWidth(300);
     form_->SetClientHeight(300);
     top_ = NewDock(ppdpTop);
-    form_->Show();
-    TestKit::ProcessMessages();
-  }
-  void TearDown() override {
-    form_.reset();
-    TestKit::ProcessMessages();
-  }
-  TppDock97* NewDock(TppDockPosition position) {
-    auto* dock = new TppDock97(form_.get());
-    dock->SetPosition(position);
-    dock->SetParent(form_.get());
-    return dock;
+    ShowForm();
   }
   // A window docked with an outer length along the row.
   TBenchToolWindow* Docked(TppDock97* dock, Integer row, Integer pos, Integer length, Integer cross = 22) {
@@ -47,8 +37,6 @@ class DockArrangementTest : public ::testing::Test {
     w->SetDockedTo(dock);
     return w;
   }
-  std::unique_ptr<TForm> form_;
-  TppDock97* top_ = nullptr;
 };
 
 TEST_F(DockArrangementTest, WindowsOfARowLieSideBySideInPositionOrderAndARowTooLongShiftsBack) {

@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QtGui/QImage>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTreeWidget>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +19,8 @@
 #include "platform/gui/Form.h"
 #include "platform/gui/TestKit.h"
 #include "platform/gui/tests/GuiTestSupport.h"
+#include "platform/gui/Colors.h"
+#include "platform/runtime/Exceptions.h"
 #include "platform/runtime/SysUtils.h"
 #include "report/designer/ClassImages.h"
 #include "report/designer/ListBuilders.h"
@@ -27,6 +31,9 @@
 #include "report/engine/Text.h"
 #include "report/engine/Variable.h"
 #include "report/engine/tests/RowsPipeline.h"
+#include "report/foundation/ResourceManager.h"
+
+#include <unistd.h>
 
 namespace {
 
@@ -271,6 +278,119 @@ TEST(GrippyBitmapTest, NineRaisedDotsOnButtonFace) {
   EXPECT_EQ(others, 0);
 }
 
+// ---- list drawing, read back from the screen ----
+
+// Whether a pixel is ink: darker than any background, bevel or line the lists paint.
+bool Ink(const QImage& shot, int x, int y) { return qGray(shot.pixel(x, y)) < 100; }
+
+// The leftmost ink column of a row's inner lines within [aFrom, aTo), or -1.
+int FirstInk(const QImage& shot, const TRect& aRow, int aFrom, int aTo) {
+  for (int x = aFrom; x < aTo; ++x)
+    for (int y = aRow.Top + 1; y < aRow.Bottom - 1; ++y)
+      if (Ink(shot, x, y)) return x;
+  return -1;
+}
+
+// Pixels of a row's inner lines (the outer columns left out: the focus frame) that are ink, or
+// that differ from the window colour.
+int CountIn(const QImage& shot, const TRect& aRow, bool aInk) {
+  int count = 0;
+  for (int y = aRow.Top + 1; y < aRow.Bottom - 1; ++y)
+    for (int x = aRow.Left + 1; x < aRow.Right - 1 && x < shot.width(); ++x)
+      count += aInk ? Ink(shot, x, y) : PixelToColor(shot.pixel(x, y)) != ColorToRGB(clWindow);
+  return count;
+}
+
+// How wide the ink of a row reaches: last ink column less first.
+int InkSpan(const QImage& shot, const TRect& aRow) {
+  int first = -1, last = -1;
+  for (int x = aRow.Left + 1; x < aRow.Right - 1 && x < shot.width(); ++x)
+    for (int y = aRow.Top + 1; y < aRow.Bottom - 1; ++y)
+      if (Ink(shot, x, y)) {
+        if (first < 0) first = x;
+        last = x;
+      }
+  return first < 0 ? 0 : last - first;
+}
+
+QImage ViewportShot(TListView* aList) {
+  TestKit::ProcessMessages();
+  return static_cast<QTreeWidget*>(aList->Widget())->viewport()->grab().toImage();
+}
+
+// Columns 60, 40 and 80 wide, rows "HH" with sub-items "HH" and "HH".
+void FillThreeColumns(TListView* aList, int aRows) {
+  aList->SetViewStyle(vsReport);
+  for (const Integer width : {60, 40, 80}) static_cast<TListColumn*>(aList->Columns()->Add())->SetWidth(width);
+  for (int i = 0; i < aRows; ++i) {
+    TListItem* item = aList->Items()->Add();
+    item->SetCaption("HH");
+    item->SubItems()->Add("HH");
+    item->SubItems()->Add("HH");
+  }
+}
+
+// Sub-item k - 1 starts in column k: by hand, the own painting puts it 2 pixels into the
+// column; the grippy item's cells start 4 pixels after the previous cell (column less 4), which
+// for these widths is the column's left edge: 60 and 100.
+TEST_F(ListFixture, EachSubItemStartsInItsOwnColumn) {
+  auto* own = new TppListView(form.get());
+  own->SetParent(form.get());
+  own->SetBounds(0, 0, 300, 100);
+  FillThreeColumns(own, 1);
+  own->SetCustomDraw(true);
+  list->SetTop(100);
+  list->SetHeight(100);
+  FillThreeColumns(list, 1);
+  struct Case {
+    TListView* view;
+    int starts[3];
+  } cases[] = {{own, {4, 62, 102}}, {list, {-1, 60, 100}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.view == own ? "own painting" : "grippy item");
+    const QImage shot = ViewportShot(c.view);
+    const TRect row = c.view->Items()->Item(0)->DisplayRect(drBounds);
+    const int edges[] = {0, 60, 100, 180};
+    for (int k = 0; k < 3; ++k) {
+      if (c.starts[k] < 0) continue;  // the grippy box with its dots
+      const int first = FirstInk(shot, row, edges[k] + 1, edges[k + 1]);
+      EXPECT_GE(first, c.starts[k]) << "column " << k;
+      EXPECT_LE(first, c.starts[k] + 2) << "column " << k;
+    }
+  }
+}
+
+// The item-style event: a disabled item's text is painted in the button-face colour, a bold
+// one reaches further than the same text in the plain font.
+TEST_F(ListFixture, ItemStylesDisableAndEmbolden) {
+  auto* own = new TppListView(form.get());
+  own->SetParent(form.get());
+  own->SetBounds(0, 0, 300, 200);
+  own->SetViewStyle(vsReport);
+  static_cast<TListColumn*>(own->Columns()->Add())->SetWidth(280);
+  for (const char* caption : {"Wide Caption", "Wide Caption", "Wide Caption"}) own->Items()->Add()->SetCaption(caption);
+  struct TStyles : TObject {
+    TListItem* Disabled = nullptr;
+    TListItem* Bold = nullptr;
+    void Style(TObject*, TListItem* aItem, bool& aBold, bool& aEnabled) {
+      aBold = aItem == Bold;
+      aEnabled = aItem != Disabled;
+    }
+  } styles;
+  styles.Disabled = own->Items()->Item(1);
+  styles.Bold = own->Items()->Item(2);
+  own->OnItemStyle = TppItemStyleEvent(&styles, &TStyles::Style);
+  own->SetCustomDraw(true);
+  const QImage shot = ViewportShot(own);
+  const TRect plain = own->Items()->Item(0)->DisplayRect(drBounds);
+  const TRect disabled = own->Items()->Item(1)->DisplayRect(drBounds);
+  const TRect bold = own->Items()->Item(2)->DisplayRect(drBounds);
+  EXPECT_GT(CountIn(shot, plain, true), 20);
+  EXPECT_EQ(CountIn(shot, disabled, true), 0) << "no dark text in the disabled item";
+  EXPECT_GT(CountIn(shot, disabled, false), 20) << "its text in the light button face";
+  EXPECT_GT(InkSpan(shot, bold), InkSpan(shot, plain) + 3) << "the bold caption is wider";
+}
+
 // An explorer showing the object outline with the components of the selected node.
 class TObjectExplorer : public TppCustomReportExplorer {
   KOVAR_CLASS(TObjectExplorer, TppCustomReportExplorer)
@@ -283,6 +403,8 @@ class TObjectExplorer : public TppCustomReportExplorer {
 class ExplorerFixture : public ReportListFixture {
  protected:
   ExplorerFixture() {
+    // The payroll registers the report's classes at its start; their pictures come with them.
+    RegisterReportClasses();
     panel = new TPanel(form.get());
     panel->SetParent(form.get());
     panel->SetBounds(0, 0, 300, 400);
@@ -329,6 +451,11 @@ TEST_F(ExplorerFixture, LayoutCaptionsAndStates) {
   explorer->RestoreStates(0);
   EXPECT_EQ(explorer->ListView()->Selected()->Caption(), "Alpha");
 
+  TTreeNode* labelNode = nullptr;
+  ASSERT_TRUE(explorer->TreeView()->FindNode(labels[0], labelNode));
+  EXPECT_EQ(labelNode->ImageIndex(), explorer->ClassImages()->ImageIndexOf("TppLabel"));
+  EXPECT_GE(labelNode->ImageIndex(), 0) << "the label's picture";
+
   explorer->SetTreeCaption("Report Tree");
   explorer->RefreshAll();
   TestKit::ProcessMessages();
@@ -367,6 +494,126 @@ TEST_F(ExplorerFixture, RenamingInPlaceChecksTheName) {
   explorer->TreeViewEdited(explorer->TreeView(), node, text);
   EXPECT_EQ(status.Messages.size(), 2u);
   EXPECT_EQ(labels[0]->UserName(), "Omega");
+}
+
+class TOwnTree : public TppReportTreeView {
+  KOVAR_CLASS(TOwnTree, TppReportTreeView)
+  using TppReportTreeView::TppReportTreeView;
+};
+
+class TOwnList : public TppReportListView {
+  KOVAR_CLASS(TOwnList, TppReportListView)
+  using TppReportListView::TppReportListView;
+};
+
+// A descendant choosing its own view classes, and making its builders in its constructor.
+class TOwnViewsExplorer : public TppCustomReportExplorer {
+  KOVAR_CLASS(TOwnViewsExplorer, TppCustomReportExplorer)
+  TOwnViewsExplorer(TWinControl* aParent, bool aTreeOnTop, bool aBuilders) : TppCustomReportExplorer(aParent, aTreeOnTop) {
+    if (!aBuilders) return;
+    SetTreeBuilder(std::make_unique<TppReportObjectTreeBuilder>(TreeView()));
+    SetListBuilder(std::make_unique<TppObjectListBuilder>(ListView()));
+  }
+  TClass TreeViewClass() const override { return TOwnTree::StaticClass(); }
+  TClass ListViewClass() const override { return TOwnList::StaticClass(); }
+};
+
+// One whose list class is no report list view.
+class TWrongListExplorer : public TppCustomReportExplorer {
+  KOVAR_CLASS(TWrongListExplorer, TppCustomReportExplorer)
+  using TppCustomReportExplorer::TppCustomReportExplorer;
+  TClass ListViewClass() const override { return TppReportTreeView::StaticClass(); }
+};
+
+TEST_F(ExplorerFixture, ADescendantsViewClassesAreTheOnesMade) {
+  for (const bool builders : {true, false}) {
+    SCOPED_TRACE(builders ? "views reached in the constructor" : "views reached after it");
+    auto* parent = new TPanel(form.get());
+    parent->SetParent(form.get());
+    parent->SetBounds(0, 0, 300, 400);
+    TOwnViewsExplorer own(parent, true, builders);
+    EXPECT_NE(dynamic_cast<TOwnTree*>(own.TreeView()), nullptr);
+    EXPECT_NE(dynamic_cast<TOwnList*>(own.ListView()), nullptr);
+    EXPECT_EQ(own.TreeView()->Parent(), own.TreePanel());
+    EXPECT_EQ(own.ListView()->Parent(), own.ListPanel());
+    EXPECT_EQ(own.TreeView()->ClassImages(), own.ClassImages());
+    if (builders) {
+      // Their events are the explorer's: the list follows the tree.
+      own.TreeView()->SetAutoOpen(false);
+      own.SetReport(report);
+      own.TreeView()->SelectObject(detail);
+      EXPECT_EQ(Captions(own.ListView()), "Alpha,Mid,Zeta");
+    }
+  }
+  TWrongListExplorer wrong(panel, true);
+  EXPECT_THROW(wrong.ListView(), EInvalidCast);
+}
+
+// A pipeline's fields listed in an explorer: its caption bevel shows the list's title, and a
+// change of language brings the titles and column captions of the new language. Checked on
+// the screen: the caption's ink ends where the text, measured in the bevel's font, ends.
+class TFieldExplorer : public TppCustomReportExplorer {
+  KOVAR_CLASS(TFieldExplorer, TppCustomReportExplorer)
+  TFieldExplorer(TWinControl* aParent, bool aTreeOnTop) : TppCustomReportExplorer(aParent, aTreeOnTop) {
+    SetListBuilder(std::make_unique<TppFieldListBuilder>(ListView()));
+  }
+};
+
+TEST_F(ExplorerFixture, ALanguageChangeRepaintsTheListsCaptions) {
+  auto* parent = new TPanel(form.get());
+  parent->SetParent(form.get());
+  parent->SetBounds(0, 0, 300, 400);
+  TFieldExplorer fields(parent, true);
+  auto* rows = new TppRowsPipeline(&owner);
+  rows->SetUserName("customer");
+  rows->SetAutoCreateFields(false);
+  auto* field = new TppField(&owner);
+  field->SetFieldAlias("Name");
+  field->SetDataType(dtString);
+  rows->AddField(field);
+  fields.ListView()->SetObject(rows);
+
+  // Where the caption's ink ends, counted from the bevel's left.
+  auto captionEnd = [&] {
+    TestKit::ProcessMessages();
+    const QImage shot = static_cast<QWidget*>(fields.ListPanel()->Widget())->grab().toImage();
+    const TRect bevel = fields.ListCaption()->BoundsRect();
+    int last = -1;
+    for (int x = bevel.Left + 2; x < bevel.Right - 2; ++x)
+      for (int y = bevel.Top + 2; y < bevel.Bottom - 2; ++y)
+        if (Ink(shot, x, y)) last = x - bevel.Left;
+    return last;
+  };
+  auto textEnd = [&](const String& aText) {
+    TBitmap measure(10, 10);
+    measure.Canvas()->Font()->Assign(fields.ListCaption()->CaptionFont());
+    return 4 + measure.Canvas()->TextWidth(aText);
+  };
+  const String english = "Fields for customer";
+  const String german = "Alle Datenfelder der Tabelle customer";
+  ASSERT_EQ(fields.ListCaption()->Caption(), english);
+  EXPECT_NEAR(captionEnd(), textEnd(english), 2);
+
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("kovar-explorerlanguage-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "rwPrint.deu", std::ios::binary)
+      << "KOVAR LANGUAGE MODULE 1\r\n43642=Alle Datenfelder der Tabelle <name>\r\n43569=Feldname\r\n";
+  TppResourceManager& manager = ppGetResourceManager();
+  const std::vector<String> folders = manager.ModuleFolders();
+  manager.SetModuleFolders({folder.string()});
+  ASSERT_TRUE(manager.ChangeLanguage(lgGerman));
+  fields.SetLanguage(lgGerman);
+  const String caption = fields.ListCaption()->Caption();
+  const String column = fields.ListView()->Column(0)->Caption();
+  const int end = captionEnd();
+  manager.ChangeLanguage(lgDefault);
+  manager.SetModuleFolders(folders);
+  std::filesystem::remove_all(folder);
+  EXPECT_EQ(fields.LanguageIndex(), lgGerman);
+  EXPECT_EQ(caption, german);
+  EXPECT_EQ(column, "Feldname");
+  EXPECT_NEAR(end, textEnd(german), 2) << "the bevel shows the new title";
 }
 
 }  // namespace

@@ -534,9 +534,19 @@ TEST(ClassPicturesTest, PicturesByClassNameWithStandIns) {
     EXPECT_EQ(picture->Width(), 16);
     EXPECT_EQ(picture->Height(), 16);
   }
+  TppClassImageList early(nullptr);
   RegisterReportComponent(TppTestGadget::StaticClass(), "Standard Components", 20, nullptr, "Gadget", 0);
   TppClassImageList images(nullptr);
+  // A class registered after a list loaded gets its picture there when first asked, after the
+  // others, so that the indexes handed out before stay.
+  const Integer earlyCount = early.Count();
+  const Integer late = early.ImageIndexOf("tppTestGadget");
   UnRegisterReportComponent(TppTestGadget::StaticClass());
+  EXPECT_EQ(late, earlyCount);
+  EXPECT_EQ(early.Count(), earlyCount + 1);
+  EXPECT_EQ(early.Names()->Strings(late), "TppTestGadget");
+  EXPECT_EQ(early.ImageIndexOf("TppTestGadget"), late) << "added once";
+  EXPECT_EQ(early.ImageIndexOf("tppLABEL"), images.ImageIndexOf("TppLabel"));
   EXPECT_EQ(images.Count(), images.Names()->Count());
   EXPECT_GT(GetComponentRegList()->Count(), 10) << images.Names()->Text();
   EXPECT_EQ(images.ImageIndexOf("TppBand"), 0);

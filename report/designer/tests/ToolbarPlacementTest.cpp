@@ -20,6 +20,7 @@
 #include "platform/runtime/Exceptions.h"
 #include "report/designer/DragOutline.h"
 #include "report/designer/Toolbar97.h"
+#include "report/designer/tests/DockFormTest.h"
 
 namespace {
 
@@ -28,25 +29,14 @@ TColor BarPixel(const QImage& image, Integer x, Integer y) {
   return static_cast<TColor>(qRed(rgb) | qGreen(rgb) << 8 | qBlue(rgb) << 16);
 }
 
-class ToolbarPlacementTest : public ::testing::Test {
+class ToolbarPlacementTest : public DockFormTest {
  protected:
   void SetUp() override {
-    form_.reset(NewForm<TForm>(nullptr));
+    MakeForm();
     form_->SetBounds(100, 100, 500, 400);
     top_ = NewDock(ppdpTop);
     left_ = NewDock(ppdpLeft);
-    form_->Show();
-    TestKit::ProcessMessages();
-  }
-  void TearDown() override {
-    form_.reset();
-    TestKit::ProcessMessages();
-  }
-  TppDock97* NewDock(TppDockPosition position) {
-    auto* dock = new TppDock97(form_.get());
-    dock->SetPosition(position);
-    dock->SetParent(form_.get());
-    return dock;
+    ShowForm();
   }
   TSpeedButton* Button(TppToolbar97* bar, Integer width = 23) {
     auto* b = new TSpeedButton(form_.get());
@@ -75,8 +65,6 @@ class ToolbarPlacementTest : public ::testing::Test {
     for (TControl* b : buttons_) places.push_back(Point(b->Left(), b->Top()));
     return places;
   }
-  std::unique_ptr<TForm> form_;
-  TppDock97* top_ = nullptr;
   TppDock97* left_ = nullptr;
   std::vector<TControl*> buttons_;
   std::vector<TppToolbarSep97*> separators_;
