@@ -273,14 +273,18 @@ TEST_F(ExportEndToEndTest, TheJournalInPDFReadsBackAsItPrinted) {
   const auto everyPage = std::count_if(pagesByObject.begin(), pagesByObject.end(),
                                        [](const auto& entry) { return entry.second.size() == 8; });
   EXPECT_EQ(everyPage, 1);
-  // Each page's bar codes, extracted, read back as GLCODE texts of that page.
+  // Each page's bar codes, extracted, read back as GLCODE texts of that page. Every picture
+  // goes to one reader run.
+  struct Picture {
+    std::size_t page;
+    std::string name, size, framed;
+  };
+  std::vector<Picture> pictures;
   for (std::size_t page = 0; page < dumped.size(); ++page) {
-    SCOPED_TRACE("bar codes of page " + std::to_string(page + 1));
     const std::string images = folder_.File("img" + std::to_string(page + 1));
     const std::string no = std::to_string(page + 1);
     printtest::Run("pdfimages -png -f " + no + " -l " + no + " " + pdftest::Quoted(file) + " " +
                    pdftest::Quoted(images));
-    int read = 0;
     for (int n = 0;; ++n) {
       char name[32];
       std::snprintf(name, sizeof name, "-%03d.png", n);
@@ -294,19 +298,31 @@ TEST_F(ExportEndToEndTest, TheJournalInPDFReadsBackAsItPrinted) {
       QImage framed(large.width() + 80, large.height() + 80, QImage::Format_RGB32);
       framed.fill(Qt::white);
       QPainter(&framed).drawImage(40, 40, large);
-      const std::string png = images + "-framed.png";
+      const std::string png = images + name + "-framed.png";
       framed.save(QString::fromStdString(png));
-      const std::vector<std::string> symbols = barcodetest::ZbarRead(png);
-      ASSERT_EQ(symbols.size(), 1u) << name << " " << image.width() << "x" << image.height();
-      EXPECT_EQ(symbols[0].rfind("CODE-128:", 0), 0u);
-      EXPECT_NE(layouts[page].find(symbols[0].substr(9)), std::string::npos) << symbols[0];
-      ++read;
+      pictures.push_back({page, name, std::to_string(image.width()) + "x" + std::to_string(image.height()), png});
     }
+  }
+  std::vector<std::string> framedFiles;
+  for (const Picture& picture : pictures) framedFiles.push_back(picture.framed);
+  const std::vector<std::vector<std::string>> symbolsOf = barcodetest::ZbarReadEach(framedFiles);
+  std::vector<std::size_t> readOnPage(dumped.size(), 0);
+  for (std::size_t i = 0; i < pictures.size(); ++i) {
+    const std::size_t page = pictures[i].page;
+    SCOPED_TRACE("bar codes of page " + std::to_string(page + 1));
+    const std::vector<std::string>& symbols = symbolsOf[i];
+    ASSERT_EQ(symbols.size(), 1u) << pictures[i].name << " " << pictures[i].size;
+    EXPECT_EQ(symbols[0].rfind("CODE-128:", 0), 0u);
+    EXPECT_NE(layouts[page].find(symbols[0].substr(9)), std::string::npos) << symbols[0];
+    ++readOnPage[page];
+  }
+  for (std::size_t page = 0; page < dumped.size(); ++page) {
+    SCOPED_TRACE("bar codes of page " + std::to_string(page + 1));
     const std::string& dump = dumped[page];
     std::size_t barCodes = 0;
     for (std::size_t at = dump.find("TppDrawBarCode "); at != std::string::npos; at = dump.find("TppDrawBarCode ", at + 1))
       ++barCodes;
-    EXPECT_EQ(static_cast<std::size_t>(read), barCodes);
+    EXPECT_EQ(readOnPage[page], barCodes);
   }
 
   const std::string qdf = folder_.File("journal.qdf");

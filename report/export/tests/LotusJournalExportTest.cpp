@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 
 #include "report/engine/tests/JournalShapedReport.h"
 #include "report/export/ExportDevices.h"
@@ -58,17 +59,53 @@ class LotusJournalExportTest : public JournalShapedFixture {
 
   static int ColumnOf(Integer left) { return (journal::kMargin + left) / 16934; }
 
+  // Accented letters 437 holds, and a dash and a euro sign it lacks.
+  static constexpr const char* kLabel = "Z\xFCrich \x96 5 \x80 \xE9t\xE9";
+
+  static void TearDownTestSuite() {
+    suiteFolder_.reset();
+    problem_.clear();
+  }
+
+  // The suite's worksheets, the journal's and a short one of labels in each format, written
+  // once into a folder the suite's tests share and converted to CSV by one start of the office
+  // suite (each start costs seconds). Answers what went wrong, or an empty text.
+  std::string Converted() {
+    if (suiteFolder_) return problem_;
+    suiteFolder_ = std::make_unique<TFixtureFolder>("export-lotus-suite");
+    Export("LotusFile", SuiteFile("journal-lotus.wk1"));
+    Export("QuattroFile", SuiteFile("journal-quattro.wq1"));
+    // Five rows, since the office suite takes a shorter Quattro file for text.
+    const auto write = [&](TExtraFormat& writer, const String& file) {
+      TFileStream stream(SuiteFile(file), fmCreate);
+      writer.Stream = &stream;
+      writer.BeginDocument();
+      writer.BeginPage();
+      for (int row = 0; row < 5; ++row) sheettest::AddText(writer, 1000 + row * 6000, 0, kLabel);
+      writer.EndPage();
+      writer.EndDocument();
+    };
+    TWK1Format lotus;
+    TWQ1Format quattro;
+    write(lotus, "labels-lotus.wk1");
+    write(quattro, "labels-quattro.wq1");
+    problem_ = officetest::ConvertFiles({SuiteFile("journal-lotus.wk1"), SuiteFile("journal-quattro.wq1"),
+                                         SuiteFile("labels-lotus.wk1"), SuiteFile("labels-quattro.wq1")},
+                                        "csv", SuiteFolder(), "Text - txt - csv (StarCalc):44,34,76,1,,0,true");
+    return problem_;
+  }
+  static String SuiteFile(const std::string& name) { return suiteFolder_->File(name); }
+  static std::filesystem::path SuiteFolder() { return std::filesystem::path(SuiteFile("x")).parent_path(); }
+
   TFixtureFolder folder_{"export-lotus-journal"};
+  static inline std::unique_ptr<TFixtureFolder> suiteFolder_;
+  static inline std::string problem_;
 };
 
 TEST_F(LotusJournalExportTest, BothWorksheetsReadBackWithEveryTextAndAmountInItsCell) {
-  const String lotus = folder_.File("journal-lotus.wk1"), quattro = folder_.File("journal-quattro.wq1");
-  Export("LotusFile", lotus);
-  Export("QuattroFile", quattro);
-  EXPECT_NE(RunCommand("file -b '" + lotus + "'").find("Lotus 1-2-3"), String::npos);
-  const std::filesystem::path folder = std::filesystem::path(lotus).parent_path();
-  ASSERT_EQ(officetest::ConvertFiles({lotus, quattro}, "csv", folder, "Text - txt - csv (StarCalc):44,34,76,1,,0,true"),
-            "");
+  ASSERT_EQ(Converted(), "");
+  EXPECT_NE(RunCommand("file -b '" + SuiteFile("journal-lotus.wk1") + "'").find("Lotus 1-2-3"), String::npos);
+  const std::filesystem::path folder = SuiteFolder();
 
   for (const char* stem : {"journal-lotus", "journal-quattro"}) {
     SCOPED_TRACE(stem);
@@ -108,26 +145,8 @@ TEST_F(LotusJournalExportTest, BothWorksheetsReadBackWithEveryTextAndAmountInIts
 }
 
 TEST_F(LotusJournalExportTest, LabelsReadBackInTheCharactersWritten) {
-  // Accented letters 437 holds, and a dash and a euro sign it lacks; five rows, since the office
-  // suite takes a shorter Quattro file for text.
-  const String text = "Z\xFCrich \x96 5 \x80 \xE9t\xE9";
-  const std::filesystem::path folder = std::filesystem::path(folder_.File("labels-lotus.wk1")).parent_path();
-  const auto write = [&](TExtraFormat& writer, const String& file) {
-    TFileStream stream(folder_.File(file), fmCreate);
-    writer.Stream = &stream;
-    writer.BeginDocument();
-    writer.BeginPage();
-    for (int row = 0; row < 5; ++row) sheettest::AddText(writer, 1000 + row * 6000, 0, text);
-    writer.EndPage();
-    writer.EndDocument();
-  };
-  TWK1Format lotus;
-  TWQ1Format quattro;
-  write(lotus, "labels-lotus.wk1");
-  write(quattro, "labels-quattro.wq1");
-  ASSERT_EQ(officetest::ConvertFiles({folder / "labels-lotus.wk1", folder / "labels-quattro.wq1"}, "csv", folder,
-                                     "Text - txt - csv (StarCalc):44,34,76,1,,0,true"),
-            "");
+  ASSERT_EQ(Converted(), "");
+  const std::filesystem::path folder = SuiteFolder();
   const String expected = "\"Z\u00FCrich - 5 E \u00E9t\u00E9\"";  // UTF-8, quoted as a text cell
   for (const char* stem : {"labels-lotus", "labels-quattro"}) {
     SCOPED_TRACE(stem);
@@ -138,7 +157,7 @@ TEST_F(LotusJournalExportTest, LabelsReadBackInTheCharactersWritten) {
   // The other spreadsheet program reads Lotus files (it takes no Quattro file of this version).
   if (RunCommand("command -v ssconvert").empty()) GTEST_SKIP() << "ssconvert is not installed (gnumeric)";
   const String csv = folder_.File("labels-lotus.gnumeric.csv");
-  RunCommand("ssconvert '" + folder_.File("labels-lotus.wk1") + "' '" + csv + "' 2>&1");
+  RunCommand("ssconvert '" + SuiteFile("labels-lotus.wk1") + "' '" + csv + "' 2>&1");
   const auto rows = Rows(csv);
   ASSERT_FALSE(rows.empty());
   EXPECT_EQ(rows[0].at(0), expected);

@@ -24,13 +24,34 @@ class RTFReadBackTest : public IoTestFolder {
     IoTestFolder::SetUp();
     EnsureGuiApplication();
   }
+  static void TearDownTestSuite() {
+    if (!suiteFolder_.empty()) fs::remove_all(suiteFolder_);
+    suiteFolder_.clear();
+    converted_ = false;
+  }
+
+  // The suite's four documents, written and converted to PDF by one start of the office suite
+  // (each start costs seconds) in a folder the suite's tests share. Answers what went wrong, or
+  // an empty text.
+  static std::string Converted() {
+    if (!converted_) {
+      converted_ = true;
+      suiteFolder_ = MakeTempFolder("kovar-rtf-read-");
+      if (suiteFolder_.empty()) return problem_ = "no temporary folder";
+      const std::vector<fs::path> files = {WriteFull("full-boxed", true), WriteFull("full-sections", false),
+                                           Write("boxed", true), Write("sections", false)};
+      problem_ = officetest::ConvertFiles(files, "pdf", suiteFolder_);
+    }
+    return problem_;
+  }
+  static fs::path Pdf(const char* stem) { return fs::path(suiteFolder_) / (String(stem) + ".pdf"); }
 
   // Two pages of a pay list: a heading, columns at 60 mm (left) and 150 mm (right edge), a rule
   // under the heading and a box round the total.
-  fs::path Write(const String& stem, bool useTextBox) {
+  static fs::path Write(const String& stem, bool useTextBox) {
     TRTFFormat writer;
     writer.GlobalOptions()->RTF()->UseTextBox = useTextBox;
-    TFileStream file((fs::path(Root()) / (stem + ".rtf")).string(), fmCreate);
+    TFileStream file((fs::path(suiteFolder_) / (stem + ".rtf")).string(), fmCreate);
     writer.Stream = &file;
     writer.BeginDocument();
     for (int page = 1; page <= 2; ++page) {
@@ -67,15 +88,15 @@ class RTFReadBackTest : public IoTestFolder {
       writer.EndPage();
     }
     writer.EndDocument();
-    return fs::path(Root()) / (stem + ".rtf");
+    return fs::path(suiteFolder_) / (stem + ".rtf");
   }
 
   // Two pages each filled to 150 twips above the bottom margin by ten rows of a text and a rule,
   // the texts in a font of the default charset.
-  fs::path WriteFull(const String& stem, bool useTextBox) {
+  static fs::path WriteFull(const String& stem, bool useTextBox) {
     TRTFFormat writer;
     writer.GlobalOptions()->RTF()->UseTextBox = useTextBox;
-    TFileStream file((fs::path(Root()) / (stem + ".rtf")).string(), fmCreate);
+    TFileStream file((fs::path(suiteFolder_) / (stem + ".rtf")).string(), fmCreate);
     writer.Stream = &file;
     writer.BeginDocument();
     for (int page = 1; page <= 2; ++page) {
@@ -94,18 +115,21 @@ class RTFReadBackTest : public IoTestFolder {
       writer.EndPage();
     }
     writer.EndDocument();
-    return fs::path(Root()) / (stem + ".rtf");
+    return fs::path(suiteFolder_) / (stem + ".rtf");
   }
+
+  static inline String suiteFolder_;
+  static inline bool converted_ = false;
+  static inline std::string problem_;
 };
 
 TEST_F(RTFReadBackTest, FullPagesBreakOnceAndTextsKeepTheirCharacters) {
-  const std::vector<fs::path> files = {WriteFull("full-boxed", true), WriteFull("full-sections", false)};
-  const std::string problem = officetest::ConvertFiles(files, "pdf", Root());
+  const std::string problem = Converted();
   if (problem.find("not installed") != std::string::npos) GTEST_SKIP() << problem;
   ASSERT_EQ(problem, "");
   for (const char* stem : {"full-boxed", "full-sections"}) {
     SCOPED_TRACE(stem);
-    const fs::path pdf = fs::path(Root()) / (String(stem) + ".pdf");
+    const fs::path pdf = Pdf(stem);
     const auto pages = pdftest::PageBoxWords(pdf.string());
     ASSERT_EQ(pages.size(), 2u);
     // The second page's rows where the first page's are.
@@ -120,13 +144,12 @@ TEST_F(RTFReadBackTest, FullPagesBreakOnceAndTextsKeepTheirCharacters) {
 }
 
 TEST_F(RTFReadBackTest, PagesTextsAndColumnsSurviveAWordProcessor) {
-  const std::vector<fs::path> files = {Write("boxed", true), Write("sections", false)};
-  const std::string problem = officetest::ConvertFiles(files, "pdf", Root());
+  const std::string problem = Converted();
   if (problem.find("not installed") != std::string::npos) GTEST_SKIP() << problem;
   ASSERT_EQ(problem, "");
   for (const char* stem : {"boxed", "sections"}) {
     SCOPED_TRACE(stem);
-    const fs::path pdf = fs::path(Root()) / (String(stem) + ".pdf");
+    const fs::path pdf = Pdf(stem);
     const auto pages = pdftest::PageBoxWords(pdf.string());
     ASSERT_EQ(pages.size(), 2u);
     const String layout = RunCommand("pdftotext -layout '" + pdf.string() + "' - 2>&1");

@@ -38,6 +38,38 @@ inline std::vector<std::string> ZbarRead(const std::string& pngFile) {
   return lines;
 }
 
+// The symbols of each of several PNG files, as ZbarRead gives them, read by one zbarimg run:
+// the reader's start-up costs far more than a small picture's scan. A file without symbols
+// has no source in the report and reads as none.
+inline std::vector<std::vector<std::string>> ZbarReadEach(const std::vector<std::string>& pngFiles) {
+  std::vector<std::vector<std::string>> symbols(pngFiles.size());
+  if (pngFiles.empty()) return symbols;
+  std::string command =
+      "zbarimg -q --xml -Sean2.enable -Sean5.enable -Supca.enable -Supce.enable -Si25.min-length=2 "
+      "-Scode39.min-length=1 -Scodabar.min-length=1";
+  for (const std::string& file : pngFiles) command += " '" + file + "'";
+  const std::string xml = printtest::Run(command + " 2>/dev/null");
+  const std::string sourceTag = "<source href='", symbolTag = "<symbol type='", dataTag = "<data><![CDATA[";
+  for (std::size_t at = xml.find(sourceTag); at != std::string::npos;) {
+    const std::size_t hrefStart = at + sourceTag.size();
+    const std::string href = xml.substr(hrefStart, xml.find('\'', hrefStart) - hrefStart);
+    const std::size_t end = std::min(xml.find("</source>", hrefStart), xml.size());
+    const auto file = std::find(pngFiles.begin(), pngFiles.end(), href);
+    for (std::size_t s = xml.find(symbolTag, hrefStart); file != pngFiles.end() && s < end;
+         s = xml.find(symbolTag, s + 1)) {
+      const std::size_t typeStart = s + symbolTag.size();
+      const std::string type = xml.substr(typeStart, xml.find('\'', typeStart) - typeStart);
+      const std::size_t data = xml.find(dataTag, typeStart);
+      if (data >= end) break;
+      const std::size_t dataStart = data + dataTag.size();
+      symbols[file - pngFiles.begin()].push_back(type + ":" + xml.substr(dataStart, xml.find("]]>", dataStart) - dataStart));
+    }
+    at = xml.find(sourceTag, end);
+  }
+  for (auto& found : symbols) std::sort(found.begin(), found.end());
+  return symbols;
+}
+
 inline void SavePng(TBitmap& bitmap, const std::string& file) {
   TFileStream stream(file, fmCreate);
   bitmap.SaveToPng(stream);
