@@ -33,6 +33,7 @@ void InitializeDesignerLibrary() {
   RegisterPositionDialogClasses();
   RegisterPrintToFileSetupDialogClasses();
   RegisterShiftDialogClasses();
+  RegisterToolbarButtonClasses();
   RegisterToolbarClasses();
 }
 
@@ -40,6 +41,7 @@ void FinalizeDesignerLibrary() {
   assert(gStarts > 0 && "FinalizeDesignerLibrary without its Initialize");
   if (gStarts == 0 || --gStarts > 0) return;
   UnregisterToolbarClasses();
+  UnregisterToolbarButtonClasses();
   UnregisterShiftDialogClasses();
   UnregisterPrintToFileSetupDialogClasses();
   UnregisterPositionDialogClasses();
