@@ -153,11 +153,11 @@ TEST_F(ToolWindowMoveTest, DroppedAtARowBoundaryItOpensANewRowBetween) {
   TppToolbar97* second = Toolbar(top_, 1, 0);
   TppToolbar97* bar = Toolbar(left_);
   ASSERT_EQ(top_->ClientHeight(), 52);
-  // Grabbed on its grip at (5, -5) of the vertical window's client (7 and 11 into 27 x 79,
-  // reference 26 x 78): over the top dock it is 82 x 26 with its top MulDiv(25, 11, 78) = 4
-  // above the cursor, so a cursor 13 - 4 = 9 above the boundary at 26 puts its middle there.
+  // Grabbed on its grip at (5, -5) of the vertical window's client (7 and 6 into 27 x 79,
+  // reference 26 x 78): over the top dock it is 82 x 26 with its top MulDiv(25, 6, 78) = 2
+  // above the cursor, so a cursor 13 - 2 = 11 above the boundary at 26 puts its middle there.
   const TPoint dock = Origin(top_);
-  Drag(bar, Point(5, -5), {Point(dock.X + 200, dock.Y + 26 - 9)});
+  Drag(bar, Point(5, -5), {Point(dock.X + 200, dock.Y + 26 - 11)});
   ASSERT_EQ(bar->DockedTo(), top_);
   EXPECT_EQ(first->DockRow(), 0);
   EXPECT_EQ(bar->DockRow(), 1);
