@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QtGui/QImage>
+#include <filesystem>
 #include <memory>
 
 #include "platform/gui/Application.h"
@@ -311,6 +312,61 @@ TEST_F(ToolbarButtonTest, TheDropdownListRoutesHintsAndHelpAndForgetsFreedMenus)
   EXPECT_EQ(b->DropdownMenu(), nullptr);
   EXPECT_TRUE(list->Menus().empty());
   EXPECT_EQ(list->Window(), nullptr) << "the utility window goes with the last menu";
+}
+
+// A row of buttons in every state, saved beside the test program as toolbar-buttons.png.
+TEST_F(ToolbarButtonTest, APictureOfButtonsInEveryState) {
+  form_->SetBounds(100, 100, 560, 90);
+  form_->SetColor(clBtnFace);
+  TBitmap glyph(16, 16, pf24bit);
+  glyph.Canvas()->Brush()->SetColor(clSilver);
+  glyph.Canvas()->FillRect(Rect(0, 0, 16, 16));
+  glyph.Canvas()->Brush()->SetColor(clBlack);
+  glyph.Canvas()->FillRect(Rect(3, 3, 13, 6));
+  glyph.Canvas()->Brush()->SetColor(clGray);
+  glyph.Canvas()->FillRect(Rect(3, 8, 13, 13));
+  Integer x = 4;
+  auto next = [&](Integer width = 23, Integer height = 22) {
+    TppToolbarButton97* b = Button(x);
+    b->SetBounds(x, 10, width, height);
+    b->SetGlyph(&glyph);
+    x += width + 4;
+    return b;
+  };
+  next();                                  // up
+  TppToolbarButton97* hot = next();
+  hot->SetShowBorderWhenInactive(true);
+  hot->MouseEntered();
+  TppToolbarButton97* pressed = next();
+  TestKit::MouseDown(pressed, 5, 5);
+  TppToolbarButton97* exclusive = next();
+  exclusive->SetGroupIndex(3);
+  exclusive->SetDown(true);
+  next()->SetEnabled(false);               // disabled, embossed from the ink
+  TppToolbarButton97* old = next();
+  old->SetOldDisabledStyle(true);
+  old->SetEnabled(false);
+  next(60)->SetCaption("Caption");
+  TppToolbarButton97* off = next(60);
+  off->SetCaption("Caption");
+  off->SetEnabled(false);
+  TppToolbarButton97* wrapped = next(60, 44);
+  wrapped->SetCaption("Two lines");
+  wrapped->SetWordWrap(true);
+  wrapped->SetLayout(blGlyphTop);
+  auto* menu = new TPopupMenu(form_.get());
+  TppToolbarButton97* combo = next(34);
+  combo->SetDropdownCombo(true);
+  combo->SetBounds(combo->Left(), 10, 34, 22);
+  combo->SetDropdownMenu(menu);
+  combo->SetFlat(false);
+  form_->Repaint();
+  TestKit::ProcessMessages();
+  const std::filesystem::path picture =
+      std::filesystem::read_symlink("/proc/self/exe").parent_path() / "toolbar-buttons.png";
+  TestKit::SaveScreenshot(form_.get(), picture.string());
+  EXPECT_TRUE(std::filesystem::exists(picture));
+  TestKit::MouseUp(pressed, 60, 60);
 }
 
 }  // namespace
