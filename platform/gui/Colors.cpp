@@ -1,5 +1,8 @@
 #include "platform/gui/Colors.h"
 
+#include <algorithm>
+#include <array>
+
 #include <QtGui/QColor>
 #include <cstdio>
 #include <iterator>
@@ -51,10 +54,28 @@ constexpr ColorName kNames[] = {
 
 }  // namespace
 
+namespace {
+// The scheme in force: the fixed one unless a test changed an entry.
+std::array<COLORREF, std::size(kScheme)>& Scheme() {
+  static std::array<COLORREF, std::size(kScheme)> scheme = [] {
+    std::array<COLORREF, std::size(kScheme)> s{};
+    std::copy(std::begin(kScheme), std::end(kScheme), s.begin());
+    return s;
+  }();
+  return scheme;
+}
+}  // namespace
+
 COLORREF GetSysColor(Integer index) {
   if (index < 0 || index >= static_cast<Integer>(std::size(kScheme))) return 0;
-  return kScheme[index];
+  return Scheme()[static_cast<size_t>(index)];
 }
+
+void SetSysColorForTest(Integer index, COLORREF value) {
+  if (index >= 0 && index < static_cast<Integer>(std::size(kScheme))) Scheme()[static_cast<size_t>(index)] = value;
+}
+
+void ResetSysColorsForTest() { std::copy(std::begin(kScheme), std::end(kScheme), Scheme().begin()); }
 
 TColor ColorToRGB(TColor color) {
   if (color == clNone || color == clDefault) return clBlack;

@@ -84,6 +84,10 @@ constexpr Byte GetBValue(COLORREF c) { return static_cast<Byte>((c >> 16) & 0xFF
 TColor ColorToRGB(TColor color);
 // The system colour scheme entry; black for an unknown index.
 COLORREF GetSysColor(Integer index);
+// Tests change a scheme entry to show that code follows the system colours rather than the
+// usual values; ResetSysColorsForTest puts the scheme back.
+void SetSysColorForTest(Integer index, COLORREF value);
+void ResetSysColorsForTest();
 
 // Names as component streams write them ("clBtnFace"); other values come out as "$00BBGGRR".
 String ColorToString(TColor color);

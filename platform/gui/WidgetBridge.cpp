@@ -172,6 +172,9 @@ int gBusy = 0;
 bool TWidgetBridge::AnyBusy() { return gBusy > 0; }
 
 bool TWidgetBridge::HandleEventGuarded(QEvent* event) {
+  // The deferred deletion frees the widget, and this bridge with it, inside the call: nothing
+  // of the bridge may be touched after it.
+  if (event->type() == QEvent::DeferredDelete) return BaseEvent(event);
   struct Depth {
     int& own;
     explicit Depth(int& d) : own(d) { ++own; ++gBusy; }

@@ -66,6 +66,10 @@ void UnregisterPrintToFileSetupDialogClasses();
 void RegisterShiftDialogClasses();
 void UnregisterShiftDialogClasses();
 
+// ToolbarButton97.cpp
+void RegisterToolbarButtonClasses();
+void UnregisterToolbarButtonClasses();
+
 // Toolbar97.cpp
 void RegisterToolbarClasses();
 void UnregisterToolbarClasses();

@@ -35,6 +35,7 @@ void InitializeDesignerLibrary() {
   RegisterPrintToFileSetupDialogClasses();
   RegisterReportWizards();
   RegisterShiftDialogClasses();
+  RegisterToolbarButtonClasses();
   RegisterToolbarClasses();
   RegisterWizardGlyphs();
 }
@@ -43,6 +44,7 @@ void FinalizeDesignerLibrary() {
   assert(gStarts > 0 && "FinalizeDesignerLibrary without its Initialize");
   if (gStarts == 0 || --gStarts > 0) return;
   UnregisterToolbarClasses();
+  UnregisterToolbarButtonClasses();
   UnregisterShiftDialogClasses();
   UnregisterReportWizards();
   UnregisterPrintToFileSetupDialogClasses();

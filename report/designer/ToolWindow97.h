@@ -137,6 +137,12 @@ class TppCustomToolWindow97 : public TCustomControl {
   // The pressed close button followed until the left button comes up; released on it, the
   // window hides and OnClose fires.
   void TrackCloseButton();
+  // The window dragged from the client point (X, Y) with an outline on the locked desktop, to a
+  // dock of the owner form or off them; it moves only when the left button comes up normally.
+  void TrackMove(Integer X, Integer Y);
+  // A press on the client area or the grip (client coordinates): a drag, or a double click's
+  // change between docked and floating; a separator passes its presses here.
+  void ClientMouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
   // The frame dragged by the edges of HitCode with an outline on the locked desktop; true with
   // the new bounds when the left button came up normally.
   bool TrackResize(Integer HitCode, TRect& NewRect);
@@ -156,6 +162,7 @@ class TppCustomToolWindow97 : public TCustomControl {
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void Paint() override;
   void BoundsChanged() override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
 
   KOVAR_BEGIN_MESSAGE_MAP
     KOVAR_MESSAGE(WM_NCCALCSIZE, WMNCCalcSize)
@@ -213,6 +220,9 @@ class TppCustomToolWindow97 : public TCustomControl {
   TPoint sizingCursor_{};
   bool hooksRegistered_ = false;
 };
+
+// Dispatches the pending paints (only), so that a desktop about to be locked shows what is current.
+void ppFlushPaintMessages();
 
 // Hiding floating tool windows while their form or the program is inactive or minimised.
 void ppUpdateToolWindowVisibility(TCustomForm* Form, bool Active);

@@ -2,14 +2,18 @@
 // own messages, so the pointer's moves and the ending press or release come in order.
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "platform/gui/Application.h"
 #include "platform/gui/Bitmap.h"
 #include "platform/gui/DesktopCanvas.h"
+#include "platform/gui/GraphicsObjects.h"
+#include "platform/gui/Keyboard.h"
 #include "platform/gui/Messages.h"
 #include "platform/gui/Screen.h"
 #include "report/designer/DragOutline.h"
 #include "report/designer/ToolWindow97.h"
+#include "report/designer/Toolbar97.h"
 
 namespace {
 
@@ -25,13 +29,6 @@ bool Swallowed(Cardinal message) {
     default:
       return false;
   }
-}
-
-// The pending paints done before the desktop freezes, so that the frozen picture is current.
-void FlushPaintMessages() {
-  TMsg msg;
-  while (PeekMessage(msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) DispatchMessage(msg);
-  if (PeekMessage(msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) PostQuitMessage(static_cast<Integer>(msg.wParam));
 }
 
 // The locked desktop and its canvas for the length of a loop.
@@ -50,6 +47,12 @@ struct TLockedDesktop {
 };
 
 }  // namespace
+
+void ppFlushPaintMessages() {
+  TMsg msg;
+  while (PeekMessage(msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) DispatchMessage(msg);
+  if (PeekMessage(msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) PostQuitMessage(static_cast<Integer>(msg.wParam));
+}
 
 void TppCustomToolWindow97::WMNCLButtonDown(TMessage& Message) {
   if (!docked_ && SizingCode(Message.WParam)) {
@@ -168,7 +171,7 @@ bool TppCustomToolWindow97::TrackResize(Integer HitCode, TRect& NewRect) {
     ~TResizing() { flag = false; }
   } resizing{resizing_};
   {
-    FlushPaintMessages();
+    ppFlushPaintMessages();
     TLockedDesktop desktop;
     SetCapture(wnd);
     const TRect area = ppWorkArea();
@@ -241,4 +244,197 @@ TPoint TppCustomToolWindow97::SizingCursor() const {
   TPoint p;
   GetCursorPos(p);
   return p;
+}
+
+// --- Moving -------------------------------------------------------------------------------
+
+namespace {
+
+// Where the window would go and how large it would be there: one entry for floating (no dock)
+// and one per dock of the owner form, worked out once when the drag starts.
+struct TMoveTarget {
+  TppDock97* Dock;
+  TPoint Size;
+};
+
+// The grab point kept in proportion: the same fraction of the window under the cursor.
+TRect PlaceAtCursor(TPoint Cursor, TPoint Size, TPoint Grab, TPoint Reference) {
+  const Integer left = Cursor.X - MulDiv(Size.X - 1, Grab.X, Reference.X);
+  const Integer top = Cursor.Y - MulDiv(Size.Y - 1, Grab.Y, Reference.Y);
+  return Rect(left, top, left + Size.X, top + Size.Y);
+}
+
+bool AcceptsCursor(TppDock97* Dock, TPoint Cursor, const TRect& Candidate, TPoint Grab, TPoint Reference) {
+  TRect r = Dock->ClientRect();
+  const TPoint origin = Dock->ClientToScreen(Point(0, 0));
+  OffsetRect(r, origin.X, origin.Y);
+  const bool vertical = ppDockOrientation(Dock) == 2;
+  // An empty dock still catches a drop along its edge.
+  if (vertical && r.Width() == 0) r.Left -= 1, r.Right += 1;
+  if (!vertical && r.Height() == 0) r.Top -= 1, r.Bottom += 1;
+  const Integer tx = MulDiv(32, Grab.X, Reference.X), ty = MulDiv(20, Grab.Y, Reference.Y);
+  if (Cursor.X < r.Left - 32 + tx || Cursor.X > r.Right - 1 + tx) return false;
+  if (vertical && (Cursor.Y < r.Top || Cursor.Y >= r.Bottom)) return false;
+  if (Cursor.Y < r.Top - 20 + ty || Cursor.Y > r.Bottom - 1 + ty) return false;
+  TRect common;
+  return IntersectRect(common, Candidate, r);
+}
+
+}  // namespace
+
+void TppCustomToolWindow97::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  TCustomControl::MouseDown(Button, Shift, X, Y);
+  ClientMouseDown(Button, Shift, X, Y);
+}
+
+void TppCustomToolWindow97::ClientMouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  if (Button != mbLeft || IsDesigning()) return;
+  TControl* over = ControlAtPos(Point(X, Y));
+  if (over && over->Visible() && !dynamic_cast<TppToolbarSep97*>(over)) return;
+  if (docked_ && dockedTo_ && !dockedTo_->AllowDrag()) return;
+  if (Shift.Contains(ssDouble)) {
+    if (docked_) SetDockedTo(nullptr);
+    else if (defaultDock_) SetDockedTo(defaultDock_);
+    return;
+  }
+  TrackMove(X, Y);
+}
+
+void TppCustomToolWindow97::TrackMove(Integer X, Integer Y) {
+  if (!HandleAllocated()) return;
+  const HWND wnd = Handle();
+  const TRect insets = NonClientInsets();
+  const TPoint grab = Point(X + insets.Left, Y + insets.Top);
+  const TPoint reference = Point(Width() - 1, Height() - 1);
+  bool noDock = GetKeyState(VK_CONTROL) < 0;
+
+  std::vector<TMoveTarget> targets;
+  {
+    TPoint s{};
+    CalcLayout(0, dockedTo_, s, nullptr);
+    targets.push_back({nullptr, ppAddFloatingFrame(s, resizable_)});
+  }
+  if (TCustomForm* form = OwnerForm()) {
+    for (Integer i = 0; i < form->ComponentCount(); ++i) {
+      auto* dock = dynamic_cast<TppDock97*>(form->Components(i));
+      if (!dock) continue;
+      TPoint s{};
+      if (docked_ && dock == dockedTo_) s = Point(ClientWidth(), ClientHeight());
+      else CalcLayout(0, dockedTo_, s, dock);
+      targets.push_back({dock, ppAddDockedFrame(s, ppDockOrientation(dock))});
+    }
+  }
+
+  const TPoint frame = ppFrameSize(resizable_);
+  const TPoint thin = Point(1, 1);
+  const TRect area = ppWorkArea();
+  const auto brush = ppHalftoneBrush();
+  const TMoveTarget* target = nullptr;
+  TRect shown{};
+  bool drawn = false;
+  TPoint cursor = ClientToScreen(Point(X, Y));
+
+  bool accepted = false;
+  ppFlushPaintMessages();
+  {
+    TLockedDesktop desktop;
+    // The outline for the cursor: the first dock, by position order, that takes it (a later
+    // position replacing an earlier one), else floating with the cursor kept in the work area.
+    auto redraw = [&] {
+      const TMoveTarget* previous = target;
+      target = nullptr;
+      if (!noDock) {
+        for (TppDockPosition position : {ppdpTop, ppdpBottom, ppdpLeft, ppdpRight}) {
+          if (!dockableTo_.Contains(position)) continue;
+          for (const TMoveTarget& t : targets) {
+            if (!t.Dock || t.Dock->Position() != position || !t.Dock->AllowDrag()) continue;
+            if (AcceptsCursor(t.Dock, cursor, PlaceAtCursor(cursor, t.Size, grab, reference), grab, reference)) {
+              target = &t;
+              break;
+            }
+          }
+        }
+      }
+      TRect r;
+      if (target) {
+        r = PlaceAtCursor(cursor, target->Size, grab, reference);
+      } else {
+        cursor.X = std::clamp(cursor.X, area.Left, area.Right - 1);
+        cursor.Y = std::clamp(cursor.Y, area.Top, area.Bottom - 1);
+        r = PlaceAtCursor(cursor, targets.front().Size, grab, reference);
+        // Some of the window stays within reach, at least the frame and a little more.
+        TRect near = area;
+        InflateRect(near, -(frame.X + 4), -(frame.Y + 4));
+        if (r.Bottom < near.Top) OffsetRect(r, 0, near.Top - r.Bottom);
+        else if (r.Top > near.Bottom) OffsetRect(r, 0, near.Bottom - r.Top);
+        if (r.Right < near.Left) OffsetRect(r, near.Left - r.Right, 0);
+        else if (r.Left > near.Right) OffsetRect(r, near.Right - r.Left, 0);
+      }
+      if (desktop.dc)
+        ppDrawDragRect(desktop.dc, &r, target ? thin : frame, drawn ? &shown : nullptr, previous ? thin : frame,
+                       brush.get());
+      shown = r;
+      drawn = true;
+    };
+
+    SetCapture(wnd);
+    auto finish = [&] {
+      if (GetCapture() == wnd) ReleaseCapture();
+      if (desktop.dc && drawn) ppDrawDragRect(desktop.dc, nullptr, frame, &shown, target ? thin : frame, brush.get());
+    };
+    try {
+      redraw();
+      TMsg msg;
+      while (GetCapture() == wnd) {
+        if (!GetMessage(msg, nullptr, 0, 0)) {
+          PostQuitMessage(static_cast<Integer>(msg.wParam));
+          break;
+        }
+        if (msg.message == WM_KEYDOWN || msg.message == WM_KEYUP) {
+          if (msg.wParam == VK_ESCAPE) break;
+          if (msg.wParam == VK_CONTROL && noDock != (msg.message == WM_KEYDOWN)) {
+            noDock = msg.message == WM_KEYDOWN;
+            redraw();
+          }
+          continue;
+        }
+        if (msg.message == WM_LBUTTONUP) {
+          accepted = true;
+          break;
+        }
+        if (msg.message == WM_LBUTTONDOWN || msg.message == WM_LBUTTONDBLCLK) break;
+        if (Swallowed(msg.message)) continue;
+        if (msg.message != WM_MOUSEMOVE) {
+          TranslateMessage(msg);
+          DispatchMessage(msg);
+          continue;
+        }
+        const TMessage m{msg.message, msg.wParam, msg.lParam, 0};
+        cursor = ClientToScreen(Point(m.XPos(), m.YPos()));
+        redraw();
+      }
+    } catch (...) {
+      finish();
+      throw;
+    }
+    finish();
+  }
+  if (!accepted) return;
+
+  TppDock97* const dock = target ? target->Dock : nullptr;
+  if (dock) {
+    const TPoint topLeft = dock->ScreenToClient(Point(shown.Left, shown.Top));
+    const bool vertical = ppDockOrientation(dock) == 2;
+    const Integer middle = vertical ? topLeft.X + shown.Width() / 2 : topLeft.Y + shown.Height() / 2;
+    bool insert = false;
+    const Integer row = dock->FindDropRow(middle, insert);
+    if (insert) dock->InsertRowAt(row);
+    dockRow_ = row;
+    dockPos_ = vertical ? topLeft.Y : topLeft.X;
+  } else {
+    floatLeft_ = shown.Left;
+    floatTop_ = shown.Top;
+  }
+  SetDockedTo(dock);
+  MoveOnScreen(true);
 }

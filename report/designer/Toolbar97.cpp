@@ -374,11 +374,12 @@ void TppToolbarSep97::Paint() {
 
 void TppToolbarSep97::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   TGraphicControl::MouseDown(Button, Shift, X, Y);
-  // A toolbar can be dragged by a separator.
+  // A toolbar can be dragged by a separator. Straight to the toolbar's handling: a message to
+  // the toolbar at this point would come back to the separator under it.
   auto* toolbar = dynamic_cast<TppToolbar97*>(Parent());
   if (!toolbar) return;
-  const Cardinal message = Button == mbLeft ? WM_LBUTTONDOWN : Button == mbRight ? WM_RBUTTONDOWN : WM_MBUTTONDOWN;
-  toolbar->Perform(message, 0, MakeLParam(Left() + X, Top() + Y));
+  SetMouseCapture(false);
+  toolbar->ClientMouseDown(Button, Shift, Left() + X, Top() + Y);
 }
 
 void RegisterToolbarClasses() {

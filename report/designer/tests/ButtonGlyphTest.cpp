@@ -183,6 +183,56 @@ TEST_F(ButtonGlyphTest, TheStripsOwnDisabledImageKeepsItsColours) {
   EXPECT_EQ(Drawn(glyph, ppbsDisabled), Square(clNavy));
 }
 
+// Its white turns into the highlight and its grey (0x808080) into the shadow, whatever the
+// system makes them; other colours stay.
+TEST_F(ButtonGlyphTest, TheStripsOwnDisabledImageTakesTheSystemsHighlightAndShadow) {
+  SetSysColorForTest(COLOR_BTNHIGHLIGHT, ColorToRGB(clYellow));
+  SetSysColorForTest(COLOR_BTNSHADOW, ColorToRGB(clPurple));
+  {
+    TppButtonGlyph glyph;
+    const auto strip = Strip({clRed, clNavy});
+    strip->Canvas()->Brush()->SetColor(clWhite);
+    strip->Canvas()->FillRect(Rect(16 + 1, 1, 16 + 3, 3));
+    strip->Canvas()->Brush()->SetColor(static_cast<TColor>(0x808080));
+    strip->Canvas()->FillRect(Rect(16 + 12, 12, 16 + 14, 14));
+    glyph.SetGlyph(strip.get());
+    auto expected = Square(clNavy);
+    for (int y = 1; y <= 2; ++y)
+      for (int x = 1; x <= 2; ++x) expected[static_cast<size_t>(y)][static_cast<size_t>(x)] = clYellow;
+    for (int y = 12; y <= 13; ++y)
+      for (int x = 12; x <= 13; ++x) expected[static_cast<size_t>(y)][static_cast<size_t>(x)] = clPurple;
+    EXPECT_EQ(Drawn(glyph, ppbsDisabled), expected) << "the 17th row and column stay transparent";
+  }
+  ResetSysColorsForTest();
+}
+
+TEST_F(ButtonGlyphTest, AStateImageIsBuiltOnceAcrossPaints) {
+  TppButtonGlyph glyph;
+  const auto strip = Strip({clRed, clNavy, clBlue});
+  glyph.SetGlyph(strip.get());
+  Drawn(glyph, ppbsDown);
+  TppGlyphList* list = glyph.GlyphList(1);
+  ASSERT_NE(list, nullptr);
+  const Integer images = list->Count(), used = list->UsedCount();
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Drawn(glyph, ppbsDown), Square(clBlue));
+  EXPECT_EQ(list->Count(), images);
+  EXPECT_EQ(list->UsedCount(), used);
+}
+
+TEST_F(ButtonGlyphTest, AReplacedImageTellsTheListsWatchers) {
+  TppGlyphList list(16, 16);
+  const auto red = Strip({clRed}), blue = Strip({clBlue});
+  const Integer slot = list.AddMaskedIntoSlot(red.get(), clDefault);
+  int changes = 0;
+  TChangeLink link;
+  link.OnChange = [&] { ++changes; };
+  list.RegisterChanges(&link);
+  list.ReplaceMasked(slot, blue.get(), clDefault);
+  EXPECT_GE(changes, 1);
+  EXPECT_EQ(list.Count(), 1) << "the temporary image is gone";
+  list.UnRegisterChanges(&link);
+}
+
 TEST_F(ButtonGlyphTest, GlyphsOfOneSizeShareListsAndReuseFreedSlots) {
   auto first = std::make_unique<TppButtonGlyph>();
   auto second = std::make_unique<TppButtonGlyph>();

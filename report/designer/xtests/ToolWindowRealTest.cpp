@@ -64,6 +64,13 @@ class ToolWindowRealTest : public RealInputTest {
     if (!Click(ScreenPointOf(edit_))) return false;
     return WaitUntil([&] { return edit_->Focused() && Application->Active(); });
   }
+  // A press on a tool window's client starts a move whose loop runs until the release, so the
+  // release must be a step that arrives inside it (a plain click waits for its press first).
+  static bool ClickInLoop(QPoint at) {
+    TSequence click;
+    click.Click([at] { return at; });
+    return click.Run();
+  }
   static bool Shown(TWinControl* w) { return w->HandleAllocated() && w->Widget()->isVisible(); }
   std::map<std::string, Integer> SavedInts(const String& section) {
     std::map<std::string, Integer> values;
@@ -139,7 +146,7 @@ TEST_F(ToolWindowRealTest, AClickLeavesTheFormActiveAndTheFocusReturnsToTheForms
   toolEdit->SetParent(w);
   toolEdit->SetBounds(4, 4, 100, 21);
   ASSERT_TRUE(WaitUntil([&] { return OnScreen(w); }));
-  ASSERT_TRUE(Click(ScreenPointOf(w, 110, 50)));
+  ASSERT_TRUE(ClickInLoop(ScreenPointOf(w, 110, 50)));
   ASSERT_TRUE(WaitUntil([&] { return form_->Active() && edit_->Focused(); }));
   EXPECT_TRUE(Shown(w));
 
@@ -160,7 +167,7 @@ TEST_F(ToolWindowRealTest, ActivateParentActivatesTheFormWhenAnotherFormWasActiv
   other->SetBounds(40, 400, 300, 150);
   ASSERT_TRUE(ShowActive(other.get()));
   ASSERT_TRUE(WaitUntil([&] { return other->Active(); }));
-  ASSERT_TRUE(Click(ScreenPointOf(w, 110, 50)));
+  ASSERT_TRUE(ClickInLoop(ScreenPointOf(w, 110, 50)));
   EXPECT_TRUE(WaitUntil([&] { return form_->Active(); })) << "the owner form was not activated";
 }
 

@@ -48,6 +48,7 @@ TEST(DesignerStartup, RegistersEachNameOnceAndTakesItBackAtTheLastFinalize) {
     {IsClass, "TppToolWindow97", true},
     {IsClass, "TppToolbar97", true},
     {IsClass, "TppToolbarSep97", true},
+    {IsClass, "TppToolbarButton97", true},
     // The resource table has no removal: the class pictures stay.
     {IsPicture, "PPBAND", false},
     {IsPicture, "TPPLABEL", false},
