@@ -87,7 +87,7 @@ TLayoutCodeTraits Layout(const std::function<void(TLayoutCodeTraits&)>& set) {
 const std::map<String, TLayoutCodeTraits>& LayoutCodes() {
   static const std::map<String, TLayoutCodeTraits> codes{
       {"WEQ", Layout([](TLayoutCodeTraits& t) {
-         t.LayoutBatchPrefix = "S";
+         t.LayoutBatchPrefix = String("S");
          t.SumsForColumns = t.TabFinishedFields = t.TabFinishedFixedDetails = true;
          t.AmountForm = TAmountForm::Decimal;
          t.DecimalDebitSum = t.PostingKeys = true;

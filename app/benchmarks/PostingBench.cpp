@@ -186,8 +186,34 @@ Journal PostOnce(const std::string& folder, Rules rules = Rules::General) {
   return journal;
 }
 
-// Two posting runs in one process: the time is the first's; the second, on the journal the
-// first left, must not be slower by more than a tenth.
+// The plainest read of the period's transactions: every field of every row, one SQL statement
+// per pay table. Answers the rows read.
+long long ReadPeriod(const std::string& folder, long long& characters) {
+  long long rows = 0;
+  for (const char* table : {"P_HTRX", "P_DTRXAW", "MEDICAL"}) {
+    TAdsQuery query(nullptr);
+    query.SetDatabaseName(folder);
+    query.EnableEncryption(kPayrollTablePassword);
+    query.SetTablePassword(table, kPayrollTablePassword);
+    query.SQL()->Add(String("SELECT * FROM ") + table + " WHERE " +
+                     (String(table) == "MEDICAL" ? "PERIOD_TO_TRANSFER" : "PERIOD") + "='200608'");
+    query.Open();
+    const Integer fields = query.FieldCount();
+    for (query.First(); !query.Eof(); query.Next()) {
+      ++rows;
+      for (Integer i = 0; i < fields; ++i) characters += static_cast<long long>(query.Fields()->Fields(i)->AsString().size());
+    }
+  }
+  return rows;
+}
+
+// Per generated employee a month's header and kItems items, a bonus run's header and item and
+// a claim; the sample's own 6 headers, 8 items and 5 claims of the period.
+long long ExpectedReadRows(long long employees) { return employees * (kItems + 4) + 6 + 8 + 5; }
+
+// Two posting runs in one process, then the plain read of the same rows: the time is the
+// first's; "second_to_first" holds the second run (on the journal the first left) against it,
+// "first_to_read" the first run, set-up included, against the read.
 void PostingBy(benchmark::State& state, Rules rules) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   EnsureQtApplication();
@@ -199,7 +225,13 @@ void PostingBy(benchmark::State& state, Rules rules) {
     const Moment middle = Moment::Now();
     const Journal second = PostOnce(folder, rules);
     const Moment end = Moment::Now();
-    const Span firstRun = Between(start, middle), secondRun = Between(middle, end);
+    long long characters = 0;
+    const long long read = ReadPeriod(folder, characters);
+    const Moment afterRead = Moment::Now();
+    const Span firstRun = Between(start, middle), secondRun = Between(middle, end), readRun = Between(end, afterRead);
+    if (rules == Rules::General && read != ExpectedReadRows(state.range(0)))
+      state.SkipWithError("the read found other rows");
+    benchmark::DoNotOptimize(characters);
     state.SetIterationTime(firstRun.wall);
     if (!first.Balanced() || !second.Balanced()) state.SkipWithError("the journal does not balance");
     if (first.rows != second.rows || first.debits != second.debits) state.SkipWithError("the second run posts otherwise");
@@ -207,6 +239,8 @@ void PostingBy(benchmark::State& state, Rules rules) {
     state.counters["cpu_s"] = firstRun.cpu;
     state.counters["second_cpu_s"] = secondRun.cpu;
     state.counters["second_to_first"] = secondRun.cpu / firstRun.cpu;
+    // The first run pays the process's one-off set-up: it is what a user's first Preview costs.
+    state.counters["first_to_read"] = firstRun.cpu / readRun.cpu;
     state.counters["peak_MB"] = PeakMegabytesSinceLastCall();
   }
 }
@@ -273,25 +307,9 @@ void TrialCheckPreview(benchmark::State& state) { DialogPreview(state, true); }
 void PlainRead(benchmark::State& state) {
   const std::string& folder = Company(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    long long rows = 0, characters = 0;
-    for (const char* table : {"P_HTRX", "P_DTRXAW", "MEDICAL"}) {
-      TAdsQuery query(nullptr);
-      query.SetDatabaseName(folder);
-      query.EnableEncryption(kPayrollTablePassword);
-      query.SetTablePassword(table, kPayrollTablePassword);
-      query.SQL()->Add(String("SELECT * FROM ") + table + " WHERE " +
-                       (String(table) == "MEDICAL" ? "PERIOD_TO_TRANSFER" : "PERIOD") + "='200608'");
-      query.Open();
-      const Integer fields = query.FieldCount();
-      for (query.First(); !query.Eof(); query.Next()) {
-        ++rows;
-        for (Integer i = 0; i < fields; ++i) characters += static_cast<long long>(query.Fields()->Fields(i)->AsString().size());
-      }
-    }
-    // Per generated employee a month's header and kItems items, a bonus run's header and item
-    // and a claim; the sample's own 6 headers, 8 items and 5 claims of the period.
-    const long long expected = state.range(0) * (kItems + 4) + 6 + 8 + 5;
-    if (rows != expected) state.SkipWithError("the read found other rows");
+    long long characters = 0;
+    const long long rows = ReadPeriod(folder, characters);
+    if (rows != ExpectedReadRows(state.range(0))) state.SkipWithError("the read found other rows");
     benchmark::DoNotOptimize(characters);
     state.counters["rows"] = static_cast<double>(rows);
   }

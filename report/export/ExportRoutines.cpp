@@ -262,13 +262,15 @@ String ColorToPDF(TColor Color) {
   return known.emplace(Color, text).first->second;
 }
 
-String FloatToPDF(Double x) {
+void AppendFloatToPDF(String& Out, Double x) {
   // The picture rounds the exact value half away from zero. Scaling by 10,000 rounds too, but
   // never across a half: unless the scaled value lies exactly half way (or the number is tiny,
   // huge or not finite, where the picture decides the text), rounding it gives the digits.
   const Double scaled = std::abs(x) * 10000;
-  if (!std::isfinite(x) || scaled < 0.5 || scaled >= 1e15 || scaled - std::floor(scaled) == 0.5)
-    return FormatFloat("#0.0###", x, PointSettings());
+  if (!std::isfinite(x) || scaled < 0.5 || scaled >= 1e15 || scaled - std::floor(scaled) == 0.5) {
+    Out += FormatFloat("#0.0###", x, PointSettings());
+    return;
+  }
   auto units = static_cast<std::uint64_t>(scaled);
   if (scaled - static_cast<Double>(units) > 0.5) ++units;
   char text[32];
@@ -288,7 +290,13 @@ String FloatToPDF(Double x) {
     whole /= 10;
   } while (whole != 0);
   if (x < 0) *--at = '-';
-  return String(at, end);
+  Out.append(at, end);
+}
+
+String FloatToPDF(Double x) {
+  String text;
+  AppendFloatToPDF(text, x);
+  return text;
 }
 
 namespace {

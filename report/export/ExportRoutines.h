@@ -71,6 +71,8 @@ String ColorToMaskRange(TColor Color);
 String ColorToPDF(TColor Color);
 // x as "#0.0###" with "." as the decimal separator.
 String FloatToPDF(Double x);
+// The same, appended to Out.
+void AppendFloatToPDF(String& Out, Double x);
 
 Integer FontLineHeight(TFont& Font);
 // With the widths of the characters the bytes stand for in the ANSI code page.

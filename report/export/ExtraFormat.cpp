@@ -2,6 +2,9 @@
 // picture files. The drawing operations are in ItemDrawing.cpp.
 #include "report/export/ExtraFormat.h"
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <cassert>
 #include <cstdlib>
 #include <functional>
@@ -258,12 +261,25 @@ void TExtraFormat::MakeCRCTable() {
   }
 }
 
-Cardinal TExtraFormat::StreamCRC(TStream& Stream) {
-  // The register starts at 0, not at all ones, and ends complemented.
-  Cardinal crc = 0;
-  for (unsigned char byte : StreamBytes(Stream)) crc = crcTable_[(crc ^ byte) & 0xFF] ^ (crc >> 8);
-  return ~crc;
+namespace {
+
+// The register starts at 0, not at all ones, and ends complemented: zlib complements on entry,
+// so it is handed all ones.
+Cardinal BytesCRC(const String& Bytes) {
+  uLong crc = 0xFFFFFFFFu;
+  const auto* at = reinterpret_cast<const Bytef*>(Bytes.data());
+  for (std::size_t left = Bytes.size(); left > 0;) {
+    const auto piece = static_cast<uInt>(std::min<std::size_t>(left, 1u << 30));
+    crc = crc32(crc, at, piece);
+    at += piece;
+    left -= piece;
+  }
+  return static_cast<Cardinal>(crc);
 }
+
+}  // namespace
+
+Cardinal TExtraFormat::StreamCRC(TStream& Stream) { return BytesCRC(StreamBytes(Stream)); }
 
 int TExtraFormat::FindImageCRC(TGraphic& Graphic, const String& FileName, bool AsBitmap) {
   TMemoryStream data;
@@ -277,7 +293,8 @@ int TExtraFormat::FindImageCRC(TGraphic& Graphic, const String& FileName, bool A
     converted.SaveToStream(data);
   }
   if (!imageCRCs_) imageCRCs_ = std::make_unique<std::vector<TImageCRC>>();
-  TImageCRC image{FileName, StreamCRC(data), data.Size(), Md5Digest(StreamBytes(data))};
+  const String bytes = StreamBytes(data);
+  TImageCRC image{FileName, BytesCRC(bytes), data.Size(), Md5Digest(bytes)};
   // The first earlier picture that agrees in all three.
   std::size_t first = imageCRCs_->size();
   const auto [from, to] = imageIndex_.equal_range(image.CRC);

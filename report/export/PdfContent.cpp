@@ -2,8 +2,10 @@
 // (each identical picture written once per document) and the link annotations over texts.
 // Coordinates are points from the page's bottom left; images and ellipses take whole points.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 #include "platform/gui/Canvas.h"
@@ -31,6 +33,44 @@ String CurveNumber(Double x) {
 }
 
 Double Points(Integer microns) { return MicronsToPointsExact(microns); }
+
+// A content line built in a reused buffer, numbers written in place.
+class TLine {
+ public:
+  explicit TLine(String& Text) : text_(Text) { text_.clear(); }
+  TLine& N(Double x) {
+    AppendFloatToPDF(text_, x);
+    return *this;
+  }
+  TLine& I(Int64 n) {
+    char digits[24];
+    text_.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+    return *this;
+  }
+  TLine& P(Double x, Double y) {
+    N(x);
+    text_ += ' ';
+    return N(y);
+  }
+  TLine& S(std::string_view s) {
+    text_.append(s);
+    return *this;
+  }
+  // "(text)" with the string's special characters escaped.
+  TLine& Quoted(const String& s) {
+    text_ += '(';
+    for (char c : s) {
+      if (c == '(' || c == ')' || c == '\\') text_ += '\\';
+      text_ += c;
+    }
+    text_ += ')';
+    return *this;
+  }
+  operator const String&() const { return text_; }
+
+ private:
+  String& text_;
+};
 
 bool IsBlack(TColor color) { return (ColorToRGB(color) & 0xFFFFFF) == 0; }
 
@@ -210,8 +250,8 @@ void TPDFFormat::WriteTextItem(TReportTextItem& Item) {
   if (!Item.Transparent) {
     CloseTextRun(true, false);
     WriteString("q");
-    WriteString(ColorToPDF(Item.Color) + " rg");
-    WriteString(Pt(x, yTop - h) + " " + Pt(w + 2, h) + " re");
+    WriteString(TLine(line_).S(ColorToPDF(Item.Color)).S(" rg"));
+    WriteString(TLine(line_).P(x, yTop - h).S(" ").P(w + 2, h).S(" re"));
     WriteString("f");
     WriteString("Q");
     WriteString(ColorToPDF(clBlack) + " rg");
@@ -220,11 +260,11 @@ void TPDFFormat::WriteTextItem(TReportTextItem& Item) {
   if (clipped) {
     CloseTextRun(true, false);
     WriteString("q");
-    WriteString(Pt(x, yTop) + " m");
-    WriteString(Pt(x + w, yTop) + " l");
-    WriteString(Pt(x + w, yTop - h - 5) + " l");
-    WriteString(Pt(x, yTop - h - 5) + " l");
-    WriteString(Pt(x, yTop) + " l");
+    WriteString(TLine(line_).P(x, yTop).S(" m"));
+    WriteString(TLine(line_).P(x + w, yTop).S(" l"));
+    WriteString(TLine(line_).P(x + w, yTop - h - 5).S(" l"));
+    WriteString(TLine(line_).P(x, yTop - h - 5).S(" l"));
+    WriteString(TLine(line_).P(x, yTop).S(" l"));
     WriteString("W");
     WriteString("n");
   }
@@ -235,9 +275,9 @@ void TPDFFormat::WriteTextItem(TReportTextItem& Item) {
     lastFont_.clear();
     lastLeading_.clear();
   }
-  WriteTextStateLine(lastColor_, ColorToPDF(font.Color()) + " rg");
-  WriteTextStateLine(lastFont_, "/F" + IntText(RegisterFont(font)) + " " + IntText(static_cast<Int64>(s)) + " Tf");
-  WriteTextStateLine(lastLeading_, IntText(leading) + " TL");
+  WriteTextStateLine(lastColor_, TLine(line_).S(ColorToPDF(font.Color())).S(" rg"));
+  WriteTextStateLine(lastFont_, TLine(line_).S("/F").I(RegisterFont(font)).S(" ").I(static_cast<Int64>(s)).S(" Tf"));
+  WriteTextStateLine(lastLeading_, TLine(line_).I(leading).S(" TL"));
 
   const bool tabbed = Item.IsMemo && (Item.TabStopPositions()->Count() > 0 || text.find('\t') != String::npos);
   if (tabbed) {
@@ -264,7 +304,7 @@ void TPDFFormat::WriteTextItem(TReportTextItem& Item) {
     const Double tw = TextWidth(font, text);
     const Double start = Item.Alignment == 2 ? x + w - tw : Item.Alignment == 1 ? (w - tw) / 2 + x : x0;
     const auto openArray = [&] {
-      WriteString(Pt(start, base) + " Td");
+      WriteString(TLine(line_).P(start, base).S(" Td"));
       WriteRaw("[");
       runBase_ = base;
       runEnd_ = start;
@@ -276,8 +316,9 @@ void TPDFFormat::WriteTextItem(TReportTextItem& Item) {
       CloseTextRun(true, true);
       openArray();
     }
-    const String run = "(" + PDFEscape(text) + ")";
-    WriteRaw(std::abs(start - runEnd_) < 0.001 ? run : F(-(start - runEnd_) * 1000 / s) + run);
+    TLine run(line_);
+    if (std::abs(start - runEnd_) >= 0.001) run.N(-(start - runEnd_) * 1000 / s);
+    WriteRaw(run.Quoted(text));
     runEnd_ = start + tw;
     underlines_.push_back({start, base - 2, start + tw});
   }
@@ -464,7 +505,52 @@ void TPDFFormat::WriteImageItem(TReportItem& Item, Integer ImageObject) {
   WriteString("Q");
 }
 
+namespace {
+
+// All an image item's drawing depends on besides the document's options: its kind, box and
+// placement flags, and its picture's class, transparency and data.
+String PictureKey(TReportImageItem& Item, TGraphic& Graphic) {
+  TMemoryStream data;
+  Graphic.WriteData(data);
+  String key;
+  const auto put = [&key](Int64 n) { key.append(reinterpret_cast<const char*>(&n), sizeof n); };
+  put(Item.Kind);
+  put(Item.Width);
+  put(Item.Height);
+  put(Item.Stretch | Item.MaintainAspectRatio << 1 | Item.Center << 2 | Item.Scale << 3 | Item.Transparent << 4 |
+      Graphic.Transparent() << 5);
+  if (auto* bitmap = dynamic_cast<TBitmap*>(&Graphic); bitmap && Graphic.Transparent())
+    put(static_cast<Int64>(bitmap->TransparentColor()));
+  key += Graphic.ClassName();
+  key += '\0';
+  key.append(reinterpret_cast<const char*>(data.Memory()), static_cast<std::size_t>(data.Size()));
+  return key;
+}
+
+}  // namespace
+
 Integer TPDFFormat::PrepareImage(TReportItem& Item) {
+  if (Item.Kind != rkImage && Item.Kind != rkBarCode) return DrawImage(Item);
+  auto& image = static_cast<TReportImageItem&>(Item);
+  TGraphic* graphic = image.Picture()->Graphic();
+  if (!graphic || graphic->Empty()) return 0;
+  String key = PictureKey(image, *graphic);
+  if (const auto found = preparedImages_.find(key); found != preparedImages_.end()) {
+    const TPreparedImage& known = found->second;
+    Item.Top += known.Top;
+    Item.Left += known.Left;
+    Item.Width += known.Width;
+    Item.Height += known.Height;
+    return known.Object;
+  }
+  const Integer top = Item.Top, left = Item.Left, width = Item.Width, height = Item.Height;
+  const Integer object = DrawImage(Item);
+  preparedImages_.emplace(std::move(key),
+                          TPreparedImage{object, Item.Top - top, Item.Left - left, Item.Width - width, Item.Height - height});
+  return object;
+}
+
+Integer TPDFFormat::DrawImage(TReportItem& Item) {
   const Integer ppi = options_->PixelsPerInch > 0 ? options_->PixelsPerInch : ScreenPixelsPerInch;
   const bool mono = options_->PixelFormat == pf1bit ||
                     (Item.Kind == rkRichText && options_->RichEditPixelFormat == pf1bit);

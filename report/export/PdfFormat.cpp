@@ -34,15 +34,18 @@ void TPDFFormat::WriteString(const String& Bytes) { Emit(Bytes, true); }
 void TPDFFormat::WriteRaw(const String& Bytes) { Emit(Bytes, false); }
 
 void TPDFFormat::Emit(const String& Bytes, bool LineEnd) {
+  static const String kLineEnd = "\r\n";
   const bool addLineEnd = LineEnd && !(streamBuffering_ && rawBuffering_);
-  const String line = addLineEnd ? Bytes + "\r\n" : Bytes;
   if (streamBuffering_) {
-    WriteToBuffer(line);  // counted when the stream is flushed
+    WriteToBuffer(Bytes);  // counted when the stream is flushed
+    if (addLineEnd) WriteToBuffer(kLineEnd);
     return;
   }
-  inherited::WriteString(line);
-  fileOffset_ += static_cast<Int64>(line.size());
-  streamBytes_ += static_cast<Int64>(line.size());
+  inherited::WriteString(Bytes);
+  if (addLineEnd) inherited::WriteString(kLineEnd);
+  const auto size = static_cast<Int64>(Bytes.size() + (addLineEnd ? kLineEnd.size() : 0));
+  fileOffset_ += size;
+  streamBytes_ += size;
 }
 
 void TPDFFormat::AddXrefEntry(Integer ObjectNumber) { xrefEntries_.push_back({ObjectNumber, fileOffset_}); }
@@ -96,6 +99,7 @@ void TPDFFormat::BeginDocument() {
   fontTable_.clear();
   fontKeys_.clear();
   imageObjects_.clear();
+  preparedImages_.clear();
   pageNodes_.clear();
   fontIndexes_.clear();
   glyphWidths_.clear();
@@ -161,6 +165,7 @@ void TPDFFormat::FreeDocumentState() {
   glyphWidths_.clear();
   lineHeights_.clear();
   imageObjects_.clear();
+  preparedImages_.clear();
   xrefEntries_.clear();
   pageAnnotations_.clear();
   pageImages_.clear();

@@ -111,6 +111,7 @@ class TPDFFormat : public TExtraFormat {
   void RoundRectPath(Double x, Double yTop, Double w, Double h, Double rx, Double ry);
   // The image object of the item's picture, written when new; 0 when there is nothing to draw.
   Integer PrepareImage(TReportItem& Item);
+  Integer DrawImage(TReportItem& Item);
   void WriteImage(Integer ObjectNumber, TBitmap& Bitmap, bool Mask);
 
   struct TUnderline {
@@ -121,6 +122,7 @@ class TPDFFormat : public TExtraFormat {
   String lastColor_, lastFont_, lastLeading_;
   Double runBase_ = 0, runEnd_ = 0;
   std::vector<TUnderline> underlines_;
+  String line_;  // the content line being built, reused
 
   std::unique_ptr<TPDFFormatOptions> options_ = std::make_unique<TPDFFormatOptions>();
   std::unique_ptr<TPDFEncryption> encryption_;
@@ -136,6 +138,13 @@ class TPDFFormat : public TExtraFormat {
   std::vector<Integer> pageImages_;
   // The image objects of the document's pictures, by their position in ImageCRCs.
   std::vector<Integer> imageObjects_;
+  // A drawn picture's image object (0: nothing drawn) and how its item's box moved, by all its
+  // drawing depends on: a logo on every page is drawn and compared once per document.
+  struct TPreparedImage {
+    Integer Object = 0;
+    Integer Top = 0, Left = 0, Width = 0, Height = 0;
+  };
+  std::unordered_map<String, TPreparedImage> preparedImages_;
   std::vector<TPageNode> pageNodes_;
   Integer nextObject_ = 4;
   Integer contentObject_ = 0;

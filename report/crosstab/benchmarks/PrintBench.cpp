@@ -38,7 +38,10 @@ constexpr Integer kPaperWidth = 215900, kPaperHeight = 279400, kMargin = 6350;
 
 // Row r of the ledger, as the crosstab's real-table tests make it.
 String Centre(int row) { return row % 5 ? "CC1" : "CC2"; }
-String Department(int row) { return "D" + std::to_string(row % 5 + row % 3); }
+String Department(int row) {
+  String name = "D";
+  return name += std::to_string(row % 5 + row % 3);
+}
 String Account(int row) { return "GL" + std::string(row % 30 < 10 ? "0" : "") + std::to_string(row % 30); }
 Int64 AmountCents(int row) { return (row * 7919LL) % 100000; }
 

@@ -111,6 +111,31 @@ TEST_F(PdfImagesTest, APictureOnEveryPageIsOneObjectAndATransparentOneHasItsColo
   EXPECT_EQ(Run("pdftotext " + Quoted(file_) + " -").find("rror"), std::string::npos);
 }
 
+// A square picture of 100 pixels kept in proportion and centred in a box of 151 x 76 pixels
+// draws 76 x 76 from pixel 37: the box moves to 20,000 + 37 x 25,400 / 96 microns (84.4
+// points), 57 points wide and high, its top 57 points below the page's 792. The second page
+// repeats the drawing already made for the first and must move its box alike.
+TEST_F(PdfImagesTest, ARepeatedPictureMovesItsBoxOnEveryPage) {
+  Options().ScaleImages = false;
+  Options().PixelsPerInch = 96;
+  Begin();
+  for (int page = 1; page <= 2; ++page) {
+    if (page == 2) {
+      writer_.EndPage();
+      writer_.BeginPage();
+    }
+    TReportImageItem* item = Picture(kTop, 100, 100);
+    item->Stretch = item->MaintainAspectRatio = item->Center = true;
+  }
+  const std::string qdf = Finish("moved.pdf");
+  for (int page = 1; page <= 2; ++page) {
+    SCOPED_TRACE(page);
+    EXPECT_NE(pdftest::QdfPageContent(qdf, page).find("57 0 0 57 84 678 cm"), std::string::npos)
+        << pdftest::QdfPageContent(qdf, page);
+  }
+  EXPECT_EQ(Listed().size(), 2u);
+}
+
 TEST_F(PdfImagesTest, APictureThatCannotBeDrawnLeavesItsAreaEmpty) {
   Begin();
   TReportImageItem* empty = writer_.AddImageItem(kTop, 20000, 20000, 40000);
