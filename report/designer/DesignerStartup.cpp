@@ -22,6 +22,7 @@ void InitializeDesignerLibrary() {
   RegisterClassPictures();
   RegisterDBCalcDialogClasses();
   RegisterDBTextDialogClasses();
+  RegisterCalcTimingDialogClasses();
   RegisterDataDialogClasses();
   RegisterDockClasses();
   RegisterDrillDownDialogClasses();
@@ -51,6 +52,7 @@ void FinalizeDesignerLibrary() {
   UnregisterDrillDownDialogClasses();
   UnregisterDockClasses();
   UnregisterDataDialogClasses();
+  UnregisterCalcTimingDialogClasses();
   UnregisterDBTextDialogClasses();
   UnregisterDBCalcDialogClasses();
   UnregisterBarCodeDialogClasses();
