@@ -20,7 +20,7 @@ class TSampleCalcTimingDialog : public TppCustomCalcTimingDialog {
   using TppCustomCalcTimingDialog::TppCustomCalcTimingDialog;
 };
 
-std::vector<std::string> TextsOf(TStrings* aList) {
+std::vector<std::string> TimingListTexts(TStrings* aList) {
   std::vector<std::string> texts;
   for (int i = 0; i < aList->Count(); ++i) texts.push_back(aList->Strings(i));
   return texts;
@@ -59,7 +59,7 @@ TEST_F(VariableTimingCommand, TheMenuItemShowsTheDialogAndOkTakesTheTiming) {
     EXPECT_EQ(dialog->CalcType, static_cast<Integer>(veTraversal));
     EXPECT_EQ(dialog->ResetType, static_cast<Integer>(veGroupEnd));
     EXPECT_EQ(dialog->ResetComponent, groupA);
-    EXPECT_EQ(TextsOf(dialog->Groups()),
+    EXPECT_EQ(TimingListTexts(dialog->Groups()),
               (std::vector<std::string>{groupA->GetDescription(), groupB->GetDescription()}));
     EXPECT_EQ(dialog->Groups()->Objects(1), groupB);
     ASSERT_EQ(dialog->DataPipelines()->Count(), 1);
