@@ -6,6 +6,10 @@
 #include "report/designer/DesignerRegistrations.h"
 #include "report/foundation/PlacedControl.h"
 
+#ifndef KOVAR_VERSION
+#error "the build passes the project version as KOVAR_VERSION"
+#endif
+
 TppAboutDialog::TppAboutDialog(TComponent* aOwner) : TppCustomAboutDialog(aOwner) {
   SetColor(clBtnFace);
   SetCaption("About");
@@ -27,7 +31,7 @@ TppAboutDialog::TppAboutDialog(TComponent* aOwner) : TppCustomAboutDialog(aOwner
 
 void TppAboutDialog::FormCreate(TObject*) {
   lblEdition->SetCaption("Designer edition");
-  lblVersion->SetCaption("Version 1.0");
+  lblVersion->SetCaption("Version " KOVAR_VERSION);
 }
 
 void TppAboutDialog::FormActivate(TObject*) {}

@@ -14,6 +14,10 @@ void UnregisterBandPositionDialogClasses();
 void RegisterBarCodeDialogClasses();
 void UnregisterBarCodeDialogClasses();
 
+// CalcTimingDialog.cpp
+void RegisterCalcTimingDialogClasses();
+void UnregisterCalcTimingDialogClasses();
+
 // DBCalcDialog.cpp
 void RegisterDBCalcDialogClasses();
 void UnregisterDBCalcDialogClasses();

@@ -23,6 +23,7 @@ void InitializeDesignerLibrary() {
   RegisterClassPictures();
   RegisterDBCalcDialogClasses();
   RegisterDBTextDialogClasses();
+  RegisterCalcTimingDialogClasses();
   RegisterDataDialogClasses();
   RegisterDockClasses();
   RegisterDrillDownDialogClasses();
@@ -57,6 +58,7 @@ void FinalizeDesignerLibrary() {
   UnregisterDrillDownDialogClasses();
   UnregisterDockClasses();
   UnregisterDataDialogClasses();
+  UnregisterCalcTimingDialogClasses();
   UnregisterDBTextDialogClasses();
   UnregisterDBCalcDialogClasses();
   UnregisterBarCodeDialogClasses();

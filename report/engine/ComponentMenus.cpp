@@ -14,6 +14,8 @@
 #include "report/engine/DBCalc.h"
 #include "report/engine/DBImage.h"
 #include "report/engine/DBText.h"
+#include "report/engine/DataPipelineList.h"
+#include "report/engine/Group.h"
 #include "report/engine/Graphics.h"
 #include "report/engine/Image.h"
 #include "report/engine/Line.h"
@@ -89,6 +91,36 @@ void TppVariable::UpdatePopupMenu(TppPopupMenu* aMenu) {
   // Calculations are edited only in a dialog the program registers.
   if (TMenuItem* item = aMenu->ItemByName("Calculations"))
     item->SetVisible(GetReplaceableFormClass(TppCustomCalcDialog::StaticClass()) != nullptr);
+  OnClick(aMenu, "Timing", TNotifyEvent(this, &TppVariable::TimingClick));
+}
+
+void TppVariable::TimingClick(TObject*) { EditTiming(); }
+
+void TppVariable::EditTiming() {
+  std::unique_ptr<TppForm> form(ppCreateReplaceableForm(TppCustomCalcTimingDialog::StaticClass(), Application.Get()));
+  auto* dialog = dynamic_cast<TppCustomCalcTimingDialog*>(form.get());
+  if (!dialog) return;
+  TppCustomReport* report = GetReport();
+  dialog->SetLanguageIndex(GetLanguageIndex());
+  dialog->SetReport(report);
+  dialog->CalcType = static_cast<Integer>(CalcType());
+  dialog->CalcComponent = CalcComponent();
+  dialog->ResetType = static_cast<Integer>(ResetType());
+  dialog->ResetComponent = ResetComponent();
+  TStringList groups;
+  if (report)
+    for (Integer i = 0; i < report->GetGroupCount(); ++i) groups.AddObject(report->GetGroup(i)->GetDescription(), report->GetGroup(i));
+  dialog->SetGroups(&groups);
+  TppDataPipelineList pipelines(report);
+  dialog->SetDataPipelines(&pipelines);
+  if (dialog->ShowModal() != mrOk) return;
+  const auto event = [](Integer aType, TppVarEventType aCurrent) {
+    return aType >= veTraversal && aType <= veGroupBeforeFooter ? static_cast<TppVarEventType>(aType) : aCurrent;
+  };
+  SetCalcType(event(dialog->CalcType, CalcType()));
+  SetResetType(event(dialog->ResetType, ResetType()));
+  SetCalcComponent(dynamic_cast<TppCommunicator*>(dialog->CalcComponent));
+  SetResetComponent(dynamic_cast<TppCommunicator*>(dialog->ResetComponent));
 }
 
 // ---- graphics ----

@@ -40,6 +40,9 @@ class TppVariable : public TppCustomVariable, public IppBandVariable {
   TppPopupMenu* CreatePopupMenu() override;
   void UpdatePopupMenu(TppPopupMenu* aMenu) override;
   ~TppVariable() override;
+  void TimingClick(TObject* Sender);
+  // Shows the registered timing dialog and takes both events and their components on OK.
+  void EditTiming();
 
   // ---- timing ----
   TppVarEventType CalcType() const { return calcType_; }

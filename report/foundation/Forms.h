@@ -378,7 +378,6 @@ KOVAR_ABSTRACT_DIALOG(TppCustomTextSearchSettingsDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomRTFEditor, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomCalcDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomCalcOrderDialog, TppForm)
-KOVAR_ABSTRACT_DIALOG(TppCustomCalcTimingDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomPageSettingDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomOutlineSettingsDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomPageSetupDialog, TppForm)
@@ -387,6 +386,30 @@ KOVAR_ABSTRACT_DIALOG(TppCustomNewDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TdaCustomLinkDataViewDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomDataSettingsDialog, TppForm)
 #undef KOVAR_ABSTRACT_DIALOG
+
+// A variable's timing: when it calculates and resets (TppVarEventType indexes, -1 for none) and
+// the component each side depends on; the report's pipelines and groups, by text with the
+// component as object, to choose from. The components are the caller's, for one modal run.
+class TppCustomCalcTimingDialog : public TppForm {
+  KOVAR_CLASS(TppCustomCalcTimingDialog, TppForm)
+  using TppForm::TppForm;
+  virtual void SetDataPipelines(TStrings* aPipelines) { CopyInto(dataPipelines_, aPipelines); }
+  virtual void SetGroups(TStrings* aGroups) { CopyInto(groups_, aGroups); }
+  TStrings* DataPipelines() { return &dataPipelines_; }
+  TStrings* Groups() { return &groups_; }
+  Integer CalcType = -1;
+  TComponent* CalcComponent = nullptr;
+  Integer ResetType = -1;
+  TComponent* ResetComponent = nullptr;
+
+ private:
+  static void CopyInto(TStringList& aList, TStrings* aFrom) {
+    if (aFrom) aList.Assign(aFrom);
+    else aList.Clear();
+  }
+  TStringList dataPipelines_;
+  TStringList groups_;
+};
 
 // The form that configures a crosstab (the crosstab library cannot be named here): given the
 // crosstab, its report and the main report's language before it shows.

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "platform/gui/Button.h"
 #include "platform/gui/Label.h"
 #include "report/designer/tests/DialogRun.h"
@@ -85,7 +87,10 @@ TEST_F(ShiftDialogTest, TheAboutBoxClosesWithOk) {
         result = form->ShowModal();
       },
       [](TppAboutDialog& d) {
-        EXPECT_EQ(d.lblVersion->Caption(), "Version 1.0");
+        // The project's version as the build names it: "Version <major>.<minor>.<patch>".
+        EXPECT_TRUE(std::regex_match(std::string(d.lblVersion->Caption()), std::regex(R"(Version \d+\.\d+\.\d+)")))
+            << d.lblVersion->Caption();
+        EXPECT_EQ(d.lblProduct->Caption(), "KOVAR Report Writer");
         TestKit::Click(d.btnOK);
       });
   EXPECT_EQ(run.Shown, 1);

@@ -3,9 +3,13 @@
 // from a file that something else happened to pull into the program.
 #include <gtest/gtest.h>
 
+#include <string_view>
+#include <vector>
+
 #include "platform/components/ClassRegistry.h"
 #include "platform/gui/Bitmap.h"
 #include "report/designer/DesignerStartup.h"
+#include "report/foundation/Forms.h"
 #include "tools/testmain/StartupCheck.h"
 #include "tools/testmain/TestedLibraries.h"
 
@@ -16,6 +20,40 @@ void FinalizeTestedLibraries() {}
 namespace {
 
 bool IsClass(const char* name) { return GetClass(name) != nullptr; }
+
+// Each dialog by the abstract class its callers ask the registry for.
+const struct {
+  TClass Abstract;
+  const char* Concrete;
+} kForms[] = {
+    {TppCustomAboutDialog::StaticClass(), "TppAboutDialog"},
+    {TppCustomBandPositionDialog::StaticClass(), "TppBandPositionDialog"},
+    {TppCustomBarCodeDialog::StaticClass(), "TppBarCodeDialog"},
+    {TppCustomCalcTimingDialog::StaticClass(), "TppCalcTimingDialog"},
+    {TppCustomDBCalcDialog::StaticClass(), "TppDBCalcDialog"},
+    {TppCustomDBTextDialog::StaticClass(), "TppDBTextDialog"},
+    {TppCustomDataDialog::StaticClass(), "TppDataDialog"},
+    {TppCustomDrillDownDialog::StaticClass(), "TppDrillDownDialog"},
+    {TppCustomFormatDialog::StaticClass(), "TppFormatDialog"},
+    {TppCustomGridDialog::StaticClass(), "TppGridDialog"},
+    {TppCustomGroupDialog::StaticClass(), "TppGroupDialog"},
+    {TppCustomMailMergeDialog::StaticClass(), "TppMailMergeDialog"},
+    {TppCustomMemoDialog::StaticClass(), "TppMemoDialog"},
+    {TppCustomPositionDialog::StaticClass(), "TppPositionDialog"},
+    {TppCustomPrintToFileSetupDialog::StaticClass(), "TppPrintToFileSetupDialog"},
+    {TppCustomShiftDialog::StaticClass(), "TppShiftDialog"},
+};
+
+// Whether the abstract class listed for this dialog answers it.
+bool AnswersForm(const char* concrete) {
+  for (const auto& form : kForms) {
+    if (std::string_view(form.Concrete) != concrete) continue;
+    const TClass found = GetReplaceableFormClass(form.Abstract);
+    return found && std::string_view(found->Name) == concrete;
+  }
+  ADD_FAILURE() << concrete << " is not in the table";
+  return false;
+}
 
 bool IsPicture(const char* name) {
   const Byte* data = nullptr;
@@ -28,6 +66,7 @@ TEST(DesignerStartup, RegistersEachNameOnceAndTakesItBackAtTheLastFinalize) {
     {IsClass, "TppAboutDialog", true},
     {IsClass, "TppBandPositionDialog", true},
     {IsClass, "TppBarCodeDialog", true},
+    {IsClass, "TppCalcTimingDialog", true},
     {IsClass, "TppDBCalcDialog", true},
     {IsClass, "TppDBTextDialog", true},
     {IsClass, "TppDataDialog", true},
@@ -56,6 +95,12 @@ TEST(DesignerStartup, RegistersEachNameOnceAndTakesItBackAtTheLastFinalize) {
     {IsPicture, "PPNOWIZARDBITMAP", false},
     {IsPicture, "PPREPORTWIZARD", false},
   };
+  ExpectStartupRegistersOnce(InitializeDesignerLibrary, FinalizeDesignerLibrary, registrations);
+}
+
+TEST(DesignerStartup, EachAbstractDialogClassAnswersItsFormUntilTheLastFinalize) {
+  std::vector<StartupRegistration> registrations;
+  for (const auto& form : kForms) registrations.push_back({AnswersForm, form.Concrete, true});
   ExpectStartupRegistersOnce(InitializeDesignerLibrary, FinalizeDesignerLibrary, registrations);
 }
 
