@@ -73,9 +73,9 @@ TTimer* MouseInTimer() {
   return g.Timer.get();
 }
 
-// The program losing the activation takes the border off the hot button. The application's
-// hooks come off only in reverse order, so it is installed for good and idles without buttons.
-bool ApplicationHook(TMessage& Message) {
+// The program losing the activation takes the border off the hot button. Installed once for the
+// process; it idles while no button exists.
+bool ButtonDeactivationHook(TMessage& Message) {
   if (Message.Msg == WM_ACTIVATEAPP && Message.WParam == 0 && Globals().Hooked > 0) {
     if (TppToolbarButton97* button = Globals().MouseIn; button && !button->ShowBorderWhenInactive())
       button->MouseLeft();
@@ -96,7 +96,7 @@ TppToolbarButton97::TppToolbarButton97(TComponent* AOwner) : TGraphicControl(AOw
   TButtonGlobals& g = Globals();
   if (!IsDesigning()) {
     if (!g.HookInstalled && Application) {
-      Application->HookMainWindow(ApplicationHook);
+      Application->HookMainWindow(ButtonDeactivationHook);
       g.HookInstalled = true;
     }
     ++g.Hooked;
