@@ -16,32 +16,26 @@
 #include "platform/gui/TestKit.h"
 #include "report/designer/DragOutline.h"
 #include "report/designer/Toolbar97.h"
+#include "report/designer/tests/DockFormTest.h"
 
 namespace {
 
 TPoint Plus(TPoint a, TPoint b) { return Point(a.X + b.X, a.Y + b.Y); }
 
-class ToolWindowMoveTest : public ::testing::Test {
+class ToolWindowMoveTest : public DockFormTest {
  protected:
   void SetUp() override {
-    form_.reset(NewForm<TForm>(nullptr));
+    MakeForm();
     form_->SetBounds(100, 100, 500, 400);
     top_ = NewDock(ppdpTop);
     left_ = NewDock(ppdpLeft);
     right_ = NewDock(ppdpRight);
-    form_->Show();
-    TestKit::ProcessMessages();
+    ShowForm();
   }
   void TearDown() override {
     form_.reset();
     ResetScreenSizeForTest();
-    TestKit::ProcessMessages();
-  }
-  TppDock97* NewDock(TppDockPosition position) {
-    auto* dock = new TppDock97(form_.get());
-    dock->SetPosition(position);
-    dock->SetParent(form_.get());
-    return dock;
+    DockFormTest::TearDown();
   }
   TppToolbar97* Toolbar(TppDock97* dock, Integer row = 0, Integer pos = 0) {
     auto* bar = new TppToolbar97(form_.get());
@@ -79,8 +73,6 @@ class ToolWindowMoveTest : public ::testing::Test {
     m.wParam = key;
     return m;
   }
-  std::unique_ptr<TForm> form_;
-  TppDock97* top_ = nullptr;
   TppDock97* left_ = nullptr;
   TppDock97* right_ = nullptr;
 };

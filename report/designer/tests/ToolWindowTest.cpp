@@ -16,6 +16,7 @@
 #include "platform/gui/TestKit.h"
 #include "report/designer/Dock97.h"
 #include "report/designer/tests/BenchToolWindow.h"
+#include "report/designer/tests/DockFormTest.h"
 
 namespace {
 
@@ -40,23 +41,19 @@ TColor PixelColour(const QImage& image, Integer x, Integer y) {
   return static_cast<TColor>(qRed(rgb) | qGreen(rgb) << 8 | qBlue(rgb) << 16);
 }
 
-class ToolWindowTest : public ::testing::Test {
+class ToolWindowTest : public DockFormTest {
  protected:
   void SetUp() override {
-    form_.reset(NewForm<TForm>(nullptr));
+    MakeForm();
     form_->SetBounds(100, 100, 500, 400);
-    top_ = new TppDock97(form_.get());
-    top_->SetParent(form_.get());
-    left_ = new TppDock97(form_.get());
-    left_->SetPosition(ppdpLeft);
-    left_->SetParent(form_.get());
-    form_->Show();
-    TestKit::ProcessMessages();
+    top_ = NewDock(ppdpTop);
+    left_ = NewDock(ppdpLeft);
+    ShowForm();
   }
   void TearDown() override {
     form_.reset();
     ResetScreenSizeForTest();
-    TestKit::ProcessMessages();
+    DockFormTest::TearDown();
   }
   template <typename T = TBenchToolWindow>
   T* Floating(Integer x, Integer y, Integer along = 100, Integer across = 60) {
@@ -87,8 +84,6 @@ class ToolWindowTest : public ::testing::Test {
     TestKit::ProcessMessages();
     return w->Widget()->grab().toImage();
   }
-  std::unique_ptr<TForm> form_;
-  TppDock97* top_ = nullptr;
   TppDock97* left_ = nullptr;
   EventLog log_;
 };
