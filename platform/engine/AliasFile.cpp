@@ -5,6 +5,7 @@
 #include "platform/runtime/Files.h"
 #include "platform/runtime/IniFiles.h"
 #include "platform/runtime/Paths.h"
+#include "platform/runtime/StringList.h"
 
 namespace {
 
@@ -33,4 +34,15 @@ TAdsAlias ReadAdsAlias(const String& aliasName) {
   if (semicolon != String::npos && semicolon + 1 < value.size())
     alias.letter = static_cast<char>(std::toupper(static_cast<unsigned char>(value[semicolon + 1])));
   return alias;
+}
+
+std::vector<String> ReadAdsAliasNames() {
+  const String fileName = AdsAliasFileName();
+  if (!FileExists(fileName)) return {};
+  TIniFile ini(fileName);
+  TStringList names;
+  ini.ReadSection("Databases", names);
+  std::vector<String> result;
+  for (int i = 0; i < names.Count(); ++i) result.push_back(names[i]);
+  return result;
 }

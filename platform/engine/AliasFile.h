@@ -2,6 +2,8 @@
 // program's folder, else by its bare name.
 #pragma once
 
+#include <vector>
+
 #include "platform/runtime/Types.h"
 
 struct TAdsAlias {
@@ -15,3 +17,5 @@ void SetAdsAliasFileName(const String& fileName);
 
 // Finds an alias (the path is empty when there is none).
 TAdsAlias ReadAdsAlias(const String& aliasName);
+// The alias names of the file, in its order; none when there is no file.
+std::vector<String> ReadAdsAliasNames();

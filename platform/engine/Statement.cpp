@@ -78,7 +78,8 @@ void Statement::Prepare(const std::string& sql) {
   auto resolver = [&](SqlTableRef& ref) {
     // A dictionary's own table names come first; file names still work beside them.
     const DictionaryTable* named = dictionary != nullptr ? dictionary->FindTable(ref.name) : nullptr;
-    auto path = detail::ResolveExisting(detail::TableFileName(folder, named != nullptr ? named->file : ref.name));
+    const std::string file = named != nullptr ? named->file : detail::StatementTableName(ref.name);
+    auto path = detail::ResolveExisting(detail::TableFileName(folder, file));
     if (!path) RaiseEngineError(AE_SQL_ERROR, "Table \"" + ref.name + "\" was not found.");
     ref.path = std::filesystem::weakly_canonical(*path).string();
     files.push_back(e.PooledFile(connection_, ref.path, false));

@@ -4,6 +4,7 @@
 #include "platform/runtime/CodePages.h"
 #include "platform/runtime/Paths.h"
 
+#include <cctype>
 #include <cerrno>
 #include <filesystem>
 #include <sys/stat.h>
@@ -21,6 +22,14 @@ std::string TableFileName(const std::string& folder, const std::string& name) {
   std::string last = path.substr(slash == std::string::npos ? 0 : slash + 1);
   if (last.find('.') == std::string::npos) path += ".adt";
   return path;
+}
+
+std::string StatementTableName(const std::string& name) {
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos || name.find_first_of("/\\", dot) != std::string::npos) return name;
+  std::string extension = name.substr(dot);
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension == ".db" || extension == ".dbf" ? name.substr(0, dot) : name;
 }
 
 std::optional<std::string> ResolveExisting(const std::string& path) {

@@ -13,6 +13,9 @@ std::optional<std::string> ResolveExisting(const std::string& path);
 // A table name (Windows-1252) joined to a connection folder (UTF-8), ".adt" added when the name
 // has no extension. The result is Windows-1252 text for ResolveExisting or ResolvePath.
 std::string TableFileName(const std::string& folder, const std::string& name);
+// A table named in a statement: a desktop table's name ("CUST.DB", "cust.dbf") stands for the
+// engine table of that name (CUST.adt), as the class library's tables read it.
+std::string StatementTableName(const std::string& name);
 
 // The part of an operating-system path that this process may not enter or read: a folder on the
 // way that cannot be searched, the folder itself when it cannot be listed, or the file when it
