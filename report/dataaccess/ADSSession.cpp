@@ -8,7 +8,6 @@
 #include "adsdb/AdsQuery.h"
 #include "platform/engine/AliasFile.h"
 #include "platform/runtime/Files.h"
-#include "platform/runtime/IniFiles.h"
 #include "platform/runtime/Strings.h"
 #include "report/engine/DBPipeline.h"
 #include "report/engine/Field.h"
@@ -136,10 +135,7 @@ TObject* TdaADSSession::GetDatabaseForName(const String& aDatabaseName) {
 
 void TdaADSSession::GetDatabaseNames(TStrings& aList) {
   aList.Clear();
-  const String fileName = AdsAliasFileName();
-  if (!FileExists(fileName)) return;
-  TIniFile ini(fileName);
-  ini.ReadSection("Databases", aList);
+  for (const String& alias : ReadAdsAliasNames()) aList.Add(alias);
 }
 
 TppDatabaseType TdaADSSession::GetDatabaseType(const String& aDatabaseName) {

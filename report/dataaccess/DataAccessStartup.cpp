@@ -6,6 +6,8 @@
 #include "platform/components/ClassRegistry.h"
 #include "report/dataaccess/ADSQueryDataView.h"
 #include "report/dataaccess/ADSSession.h"
+#include "report/dataaccess/BDEQueryDataView.h"
+#include "report/dataaccess/BDESession.h"
 #include "report/dataaccess/Criteria.h"
 #include "report/dataaccess/DataDictionary.h"
 #include "report/dataaccess/DataModule.h"
@@ -35,7 +37,7 @@ std::vector<TClass> DataAccessStreamedClasses() {
           TdaField::StaticClass(),          TdaCalculation::StaticClass(), TdaSQL::StaticClass(),
           TdaCriteria::StaticClass(),       TdaNumericValue::StaticClass(), TdaTable::StaticClass(),
           TdaTableJoin::StaticClass(),      TdaSQLLink::StaticClass(),    TdaLinkBroker::StaticClass(),
-          TdaQueryDataView::StaticClass(),  TdaADSQueryDataView::StaticClass()};
+          TdaQueryDataView::StaticClass(),  TdaADSQueryDataView::StaticClass(), TdaBDEQueryDataView::StaticClass()};
 }
 
 void InitializeDataAccessLibrary() {
@@ -51,6 +53,8 @@ void InitializeDataAccessLibrary() {
   }
   GetSessionClassList().Add(TdaADSSession::SessionTypeName(), TdaADSSession::StaticClass());
   TdaADSQueryDataView::Register();
+  GetSessionClassList().Add(TdaBDESession::SessionTypeName(), TdaBDESession::StaticClass());
+  TdaBDEQueryDataView::Register();
 }
 
 void FinalizeDataAccessLibrary() {
@@ -58,6 +62,7 @@ void FinalizeDataAccessLibrary() {
   std::lock_guard guard(state.lock);
   if (state.count == 0 || --state.count > 0) return;
   GetSessionClassList().Remove(TdaADSSession::SessionTypeName());
+  GetSessionClassList().Remove(TdaBDESession::SessionTypeName());
   for (auto cls = state.registered.rbegin(); cls != state.registered.rend(); ++cls) UnRegisterClass(*cls);
   state.registered.clear();
   FinalizeReportEngineLibrary();

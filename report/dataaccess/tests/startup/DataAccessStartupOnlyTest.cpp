@@ -8,6 +8,7 @@
 #include "platform/components/ClassRegistry.h"
 #include "platform/components/ComponentStreams.h"
 #include "report/dataaccess/DataAccessStartup.h"
+#include "report/dataaccess/Session.h"
 #include "tools/testmain/StartupCheck.h"
 #include "tools/testmain/TestedLibraries.h"
 
@@ -18,12 +19,15 @@ void FinalizeTestedLibraries() {}
 namespace {
 
 bool IsClass(const char* name) { return GetClass(name) != nullptr; }
+bool IsSession(const char* name) { return GetSessionClass(name) != nullptr; }
 
 TEST(DataAccessStartupOnly, RegistersTheModuleAndViewClassesOnce) {
   const StartupRegistration registrations[] = {
       {IsClass, "TdaDataModule", true},       {IsClass, "TdaCustomDataView", true},
       {IsClass, "TdaQueryDataView", true},    {IsClass, "TdaADSQueryDataView", true},
       {IsClass, "TdaSQL", true},              {IsClass, "TppDBPipeline", false},
+      {IsClass, "TdaBDEQueryDataView", true}, {IsSession, "ADSSession", true},
+      {IsSession, "BDESession", true},
   };
   ExpectStartupRegistersOnce(InitializeDataAccessLibrary, FinalizeDataAccessLibrary, registrations);
 }

@@ -1,0 +1,12 @@
+// The desktop engine's local SQL writes text values in double quotation marks ("SMITH") and
+// names tables as "customer.db"; our engine reads a double-quoted token as an identifier. The
+// translation turns the double-quoted values back into literals before a statement runs.
+#pragma once
+
+#include "platform/runtime/Types.h"
+
+// A double-quoted token that follows a comparison operator, LIKE (also NOT LIKE), BETWEEN or
+// its AND, or stands in an IN list of values becomes a single-quoted literal (inner "" undoubled,
+// ' doubled); every other double-quoted token stays an identifier. Comments and spacing are kept.
+// Raises the engine's error for an unterminated literal or name.
+String daTranslateLocalSQL(const String& aSQL);
