@@ -1,0 +1,33 @@
+#include "report/dataaccess/design/DataDesignStartup.h"
+
+#include <mutex>
+
+#include "report/dataaccess/DataAccessStartup.h"
+#include "report/dataaccess/design/DataSettingsDialog.h"
+#include "report/designer/DesignerStartup.h"
+#include "report/foundation/ResourceManager.h"
+
+namespace {
+
+std::mutex gLock;
+int gStarts = 0;
+
+}  // namespace
+
+void InitializeDataDesignLibrary() {
+  std::lock_guard guard(gLock);
+  if (gStarts++ > 0) return;
+  InitializeDataAccessLibrary();
+  InitializeDesignerLibrary();
+  ppGetResourceManager().AddModule("rwDATA");
+  RegisterDataSettingsDialog();
+}
+
+void FinalizeDataDesignLibrary() {
+  std::lock_guard guard(gLock);
+  if (gStarts == 0 || --gStarts > 0) return;
+  ppGetResourceManager().RemoveModule("rwDATA");
+  UnregisterDataSettingsDialog();
+  FinalizeDesignerLibrary();
+  FinalizeDataAccessLibrary();
+}

@@ -1,0 +1,32 @@
+// The design library's start-up on its own: the language module and the settings dialog are
+// registered by InitializeDataDesignLibrary and taken back by the matching last Finalize.
+#include <gtest/gtest.h>
+
+#include "report/dataaccess/design/DataDesignStartup.h"
+#include "report/foundation/Forms.h"
+#include "report/foundation/ResourceManager.h"
+#include "tools/testmain/StartupCheck.h"
+#include "tools/testmain/TestedLibraries.h"
+
+// The test starts and finishes the library itself.
+void InitializeTestedLibraries() {}
+void FinalizeTestedLibraries() {}
+
+namespace {
+
+bool IsLanguageModule(const char* name) { return ppGetResourceManager().HasModule(name); }
+
+bool IsDataSettingsForm(const char* name) {
+  TClass form = GetReplaceableFormClass(TppCustomDataSettingsDialog::StaticClass());
+  return form && form->ClassName() == name;
+}
+
+TEST(DataDesignStartupOnly, RegistersTheLanguageModuleAndTheSettingsDialogOnce) {
+  const StartupRegistration registrations[] = {
+      {IsLanguageModule, "rwDATA", true},
+      {IsDataSettingsForm, "TdaDataSettingsDialog", true},
+  };
+  ExpectStartupRegistersOnce(InitializeDataDesignLibrary, FinalizeDataDesignLibrary, registrations);
+}
+
+}  // namespace
