@@ -5,7 +5,7 @@
 #include <atomic>
 #include <functional>
 
-#include "platform/data/Field.h"
+#include "platform/data/Fields.h"
 #include "platform/dbtables/Database.h"
 #include "platform/dbtables/Query.h"
 #include "platform/engine/AliasFile.h"

@@ -2,8 +2,10 @@
 
 #include <vector>
 
+#include "platform/engine/EngineError.h"
 #include "platform/engine/SqlRewriter.h"
 #include "platform/runtime/Strings.h"
+#include "report/foundation/ReportErrors.h"
 
 namespace {
 
@@ -38,7 +40,12 @@ struct Level {
 }  // namespace
 
 String daTranslateLocalSQL(const String& aSQL) {
-  const std::vector<SqlToken> tokens = TokenizeSql(aSQL);
+  std::vector<SqlToken> tokens;
+  try {
+    tokens = TokenizeSql(aSQL);
+  } catch (const EngineError& e) {
+    throw EDataError(e.what());
+  }
   std::vector<Level> levels(1);
   const SqlToken* previous = nullptr;
   bool afterBetweenAnd = false;

@@ -8,5 +8,5 @@
 // A double-quoted token that follows a comparison operator, LIKE (also NOT LIKE), BETWEEN or
 // its AND, or stands in an IN list of values becomes a single-quoted literal (inner "" undoubled,
 // ' doubled); every other double-quoted token stays an identifier. Comments and spacing are kept.
-// Raises the engine's error for an unterminated literal or name.
+// An unterminated literal or name raises EDataError with the engine's reason.
 String daTranslateLocalSQL(const String& aSQL);

@@ -382,38 +382,10 @@ KOVAR_ABSTRACT_DIALOG(TppCustomPageSettingDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomOutlineSettingsDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomPageSetupDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomAboutDialog, TppForm)
+KOVAR_ABSTRACT_DIALOG(TppCustomNewDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TdaCustomLinkDataViewDialog, TppForm)
+KOVAR_ABSTRACT_DIALOG(TppCustomDataSettingsDialog, TppForm)
 #undef KOVAR_ABSTRACT_DIALOG
-
-// The gallery of things to create: wizard classes and template classes, each list's entries
-// carrying the class as object; the opener fills the lists, shows the dialog and, after OK,
-// acts on the selection.
-class TppCustomNewDialog : public TppForm {
-  KOVAR_CLASS(TppCustomNewDialog, TppForm)
-  using TppForm::TppForm;
-
-  // The object of the chosen entry (a wizard class or a template class); null when none.
-  virtual TObject* GetSelection() = 0;
-  virtual TStrings* GetWizardClasses() = 0;
-  virtual TStrings* GetTemplateClasses() = 0;
-  virtual void SetWizardClasses(TStrings* aClasses) = 0;
-  virtual void SetTemplateClasses(TStrings* aClasses) = 0;
-};
-
-class TppDataSettings;
-
-// Edits the data settings of the data workspace. The caller sets the data module (not owned)
-// before it hands over the settings.
-class TppCustomDataSettingsDialog : public TppForm {
-  KOVAR_CLASS(TppCustomDataSettingsDialog, TppForm)
-  using TppForm::TppForm;
-
-  TComponent* DataModule = nullptr;
-
-  virtual TppDataSettings* GetDataSettings() = 0;
-  virtual void SetDataSettings(TppDataSettings* aSettings) = 0;
-  virtual void ShowSettings() = 0;
-};
 
 // A variable's timing: when it calculates and resets (TppVarEventType indexes, -1 for none) and
 // the component each side depends on; the report's pipelines and groups, by text with the

@@ -127,13 +127,6 @@ void TppResourceManager::RemoveModule(const String& baseName) {
     }
 }
 
-bool TppResourceManager::HasModule(const String& baseName) const {
-  std::shared_lock guard(lock_);
-  for (const Entry& e : modules_)
-    if (SameText(e.BaseName, baseName)) return true;
-  return false;
-}
-
 void TppResourceManager::GetString(int stringId, String& text) const {
   {
     std::shared_lock guard(lock_);

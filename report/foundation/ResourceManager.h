@@ -32,8 +32,6 @@ class TppResourceManager : public TObject {
   // Registers a base name (once; compared ignoring case) and loads its module file.
   void AddModule(const String& baseName);
   void RemoveModule(const String& baseName);
-  // Whether the base name is registered (compared ignoring case).
-  bool HasModule(const String& baseName) const;
 
   // The text of a string id: the first module with a non-empty text, else the built-in
   // table, else empty.

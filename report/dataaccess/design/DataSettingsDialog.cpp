@@ -1,5 +1,7 @@
 #include "report/dataaccess/design/DataSettingsDialog.h"
 
+#include <algorithm>
+
 #include "platform/components/TypInfo.h"
 #include "platform/gui/Button.h"
 #include "platform/gui/Colors.h"

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "report/foundation/DialogOperations.h"
 #include "report/foundation/Forms.h"
 
 class TBevel;
@@ -19,7 +20,7 @@ class TComboBox;
 class TLabel;
 class TdaSession;
 
-class TdaDataSettingsDialog : public TppCustomDataSettingsDialog {
+class TdaDataSettingsDialog : public TppCustomDataSettingsDialog, public IppDataSettingsDialog {
   KOVAR_CLASS(TdaDataSettingsDialog, TppCustomDataSettingsDialog)
   using OwnerType = TComponent;
 

@@ -9,6 +9,7 @@
 #include "report/dataaccess/design/DataViewClassRegistry.h"
 #include "report/dataaccess/design/DataWizard.h"
 #include "report/engine/DataPipeline.h"
+#include "report/foundation/DialogOperations.h"
 #include "report/foundation/Forms.h"
 
 TdaDataWizardManager::TdaDataWizardManager(TComponent* AOwner)
@@ -65,12 +66,12 @@ void TdaDataWizardManager::RunNextStep(TdaCustomDataView* aView, Byte aNextStep)
 bool TdaDataWizardManager::NewDataView(TdaDataView*& aDataView) {
   aDataView = nullptr;
   std::unique_ptr<TppForm> form(ppCreateReplaceableForm(TppCustomNewDialog::StaticClass(), Application.Get()));
-  auto* dialog = dynamic_cast<TppCustomNewDialog*>(form.get());
+  auto* dialog = dynamic_cast<IppNewDialog*>(form.get());
   if (!dialog) return false;
-  dialog->SetLanguageIndex(LanguageIndex);
+  form->SetLanguageIndex(LanguageIndex);
   GetAvailableDataViewClasses(dialog->GetTemplateClasses());
   GetDataWizards(GetSessionClass(), dialog->GetWizardClasses());
-  TObject* selection = dialog->ShowModal() == mrOk ? dialog->GetSelection() : nullptr;
+  TObject* selection = form->ShowModal() == mrOk ? dialog->GetSelection() : nullptr;
   if (!selection) return false;
 
   Byte nextStep = 0;

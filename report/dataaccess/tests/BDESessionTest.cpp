@@ -198,7 +198,7 @@ TEST(LocalSQLTranslation, ValuesInDoubleQuotesBecomeLiteralsAndNamesStay) {
       {"WHERE UPPER(a) = \"SMITH\"", "WHERE UPPER(a) = 'SMITH'"},
   };
   for (const Case& c : cases) EXPECT_EQ(daTranslateLocalSQL(c.local), c.engine) << c.local;
-  EXPECT_THROW(daTranslateLocalSQL("WHERE a = \"open"), Exception);
+  EXPECT_THROW(daTranslateLocalSQL("WHERE a = \"open"), EDataError);
 }
 
 TEST_F(BDESession, TheAliasFolderListsItsEngineTablesAsDesktopTablesWithTheDesktopDefaults) {

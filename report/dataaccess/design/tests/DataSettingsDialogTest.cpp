@@ -63,12 +63,12 @@ class DataSettingsDialogTest : public testing::Test {
         [this] {
           std::unique_ptr<TppForm> dialogForm(
               ppCreateReplaceableForm(TppCustomDataSettingsDialog::StaticClass(), nullptr));
-          auto* dialog = dynamic_cast<TppCustomDataSettingsDialog*>(dialogForm.get());
+          auto* dialog = dynamic_cast<IppDataSettingsDialog*>(dialogForm.get());
           ASSERT_NE(dialog, nullptr);
           dialog->DataModule = module;
           dialog->SetDataSettings(&settings);
           changes = 0;
-          dialog->ShowModal();
+          dialogForm->ShowModal();
         },
         act);
     EXPECT_EQ(run.Shown, 1);

@@ -22,6 +22,7 @@
 #include "report/dataaccess/design/DataWizardManager.h"
 #include "report/engine/DataPipeline.h"
 #include "report/engine/Report.h"
+#include "report/foundation/DialogOperations.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ struct NewDialogScript {
 };
 NewDialogScript* gNewDialog = nullptr;
 
-class TTestNewDialog : public TppCustomNewDialog {
+class TTestNewDialog : public TppCustomNewDialog, public IppNewDialog {
   KOVAR_CLASS(TTestNewDialog, TppCustomNewDialog)
   using OwnerType = TComponent;
   explicit TTestNewDialog(TComponent* aOwner) : TppCustomNewDialog(aOwner) {}

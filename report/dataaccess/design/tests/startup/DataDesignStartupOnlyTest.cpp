@@ -14,7 +14,15 @@ void FinalizeTestedLibraries() {}
 
 namespace {
 
-bool IsLanguageModule(const char* name) { return ppGetResourceManager().HasModule(name); }
+// A registered base name is not added again.
+bool IsLanguageModule(const char* name) {
+  TppResourceManager& manager = ppGetResourceManager();
+  const int before = manager.ModuleCount();
+  manager.AddModule(name);
+  const bool known = manager.ModuleCount() == before;
+  if (!known) manager.RemoveModule(name);
+  return known;
+}
 
 bool IsDataSettingsForm(const char* name) {
   TClass form = GetReplaceableFormClass(TppCustomDataSettingsDialog::StaticClass());
