@@ -26,7 +26,7 @@ String DesktopTableName(const String& aFileName) {
   return base + ".db";
 }
 
-String QuotedTableName(const String& aName) {
+String DesktopQuotedName(const String& aName) {
   if (!aName.empty() && aName.front() == '"') return aName;
   String quoted = "\"";
   for (char c : aName) {
@@ -36,7 +36,7 @@ String QuotedTableName(const String& aName) {
   return quoted + "\"";
 }
 
-void DescribeFields(TQuery& aQuery, const std::function<TppField&()>& aNewField) {
+void DescribeQueryFields(TQuery& aQuery, const std::function<TppField&()>& aNewField) {
   for (Integer i = 0; i < aQuery.FieldCount(); ++i) {
     TField* source = aQuery.Fields()->Fields(i);
     TppField& field = aNewField();
@@ -106,7 +106,7 @@ std::unique_ptr<TQuery> TdaBDEDataSet::OpenQuery(const String& aSQL) const {
 
 void TdaBDEDataSet::Open() {
   if (DataName().empty()) throw EDataError("TdaBDEDataSet: no table named");
-  query_ = OpenQuery("SELECT * FROM " + QuotedTableName(DataName()));
+  query_ = OpenQuery("SELECT * FROM " + DesktopQuotedName(DataName()));
 }
 
 void TdaBDEDataSet::Close() { query_.reset(); }
@@ -115,7 +115,7 @@ void TdaBDEDataSet::BuildFieldList() {
   ClearFieldList();
   const bool wasActive = Active();
   SetActive(true);
-  DescribeFields(*query_, [this]() -> TppField& {
+  DescribeQueryFields(*query_, [this]() -> TppField& {
     TppField& field = *AddField();
     field.SetTableName(DataName());
     return field;
@@ -126,7 +126,7 @@ void TdaBDEDataSet::BuildFieldList() {
 void TdaBDEDataSet::GetFieldsForSQL(std::vector<std::unique_ptr<TppField>>& aList, TStrings& aSQL) {
   std::unique_ptr<TQuery> query = OpenQuery(aSQL.Text());
   std::vector<std::unique_ptr<TppField>> fields;
-  DescribeFields(*query, [&fields]() -> TppField& {
+  DescribeQueryFields(*query, [&fields]() -> TppField& {
     fields.push_back(std::make_unique<TppField>(nullptr));
     return *fields.back();
   });

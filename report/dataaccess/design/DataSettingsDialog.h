@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "report/dataaccess/DataAccessTypes.h"
 #include "report/foundation/DialogOperations.h"
 #include "report/foundation/Forms.h"
 

@@ -15,6 +15,7 @@
 #include "platform/engine/AliasFile.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/tests/GuiTestSupport.h"
+#include "platform/runtime/SysUtils.h"
 #include "report/dataaccess/BDEQueryDataView.h"
 #include "report/dataaccess/BDESession.h"
 #include "report/dataaccess/Criteria.h"
@@ -105,7 +106,7 @@ class BDESession : public testing::Test {
     sql->SetSQLType(aSettings.SQLType());
     for (int i = 0; i < sql->AvailableTableCount(); ++i)
       if (sql->AvailableTables(i)->TableName() == aTable) sql->AddTable(i);
-    EXPECT_EQ(sql->TableCount(), 1) << aTable;
+    EXPECT_EQ(sql->SelectedTableCount(), 1) << aTable;
     for (const char* field : aFields)
       for (int i = 0; i < sql->AvailableSelectFieldCount(); ++i)
         if (sql->AvailableSelectFields(i)->FieldName() == field) {

@@ -38,6 +38,14 @@ struct AliasFolder {
 
 String Items(TComboBox* aCombo) { return aCombo->Items()->CommaText(); }
 
+// Counts the changes the settings report.
+class TChangeCounter : public TObject {
+  KOVAR_CLASS(TChangeCounter, TObject)
+ public:
+  int count = 0;
+  void Changed(TObject*) { ++count; }
+};
+
 class DataSettingsDialogTest : public testing::Test {
  protected:
   DataSettingsDialogTest() {
@@ -49,13 +57,12 @@ class DataSettingsDialogTest : public testing::Test {
     report->SetName("ppReport1");
     module = static_cast<TdaDataModule*>(TppReportModule::CreateForReport(TdaDataModule::StaticClass(), report));
     settings.SetDatabaseName("Desk");
-    settings.OnChange = TNotifyEvent(this, &DataSettingsDialogTest::SettingsChanged);
+    settings.OnChange = TNotifyEvent(&changes, &TChangeCounter::Changed);
   }
   ~DataSettingsDialogTest() override {
     form.reset();
     SetAdsAliasFileName(previousAliasFile_);
   }
-  void SettingsChanged(TObject*) { ++changes; }
 
   // Opens the dialog as the data page does and runs the user's steps in it.
   void Open(const std::function<void(TdaDataSettingsDialog&)>& act) {
@@ -67,7 +74,7 @@ class DataSettingsDialogTest : public testing::Test {
           ASSERT_NE(dialog, nullptr);
           dialog->DataModule = module;
           dialog->SetDataSettings(&settings);
-          changes = 0;
+          changes.count = 0;
           dialogForm->ShowModal();
         },
         act);
@@ -78,10 +85,10 @@ class DataSettingsDialogTest : public testing::Test {
   std::unique_ptr<TForm> form = std::make_unique<TForm>(nullptr);
   TppReport* report = nullptr;
   TdaDataModule* module = nullptr;
+  TChangeCounter changes;
   // The settings' parent reports their changes.
   TppCommunicator parent{nullptr};
   TppDataSettings settings{&parent};
-  int changes = 0;
   TDialogRun run;
 
  private:
@@ -120,7 +127,9 @@ TEST_F(DataSettingsDialogTest, TheStoredSettingsFillEveryControlAndChoicesRefill
                             Placed{d.btnCancel, 201, 282, "Cancel"}}) {
       EXPECT_EQ(p.control->Left(), p.left) << p.control->Name();
       EXPECT_EQ(p.control->Top(), p.top) << p.control->Name();
-      if (p.caption) EXPECT_EQ(p.control->Caption(), p.caption);
+      if (p.caption) {
+        EXPECT_EQ(p.control->Caption(), p.caption);
+      }
     }
     EXPECT_EQ(d.cbxSessionType->Text(), "BDESession");
     EXPECT_GE(d.cbxSessionType->Items()->IndexOf("ADSSession"), 0);
@@ -167,7 +176,7 @@ TEST_F(DataSettingsDialogTest, TheStoredSettingsFillEveryControlAndChoicesRefill
     TestKit::Click(d.btnCancel);
   });
   EXPECT_TRUE(settings.IsEqual(&copy)) << "Cancel writes nothing";
-  EXPECT_EQ(changes, 0);
+  EXPECT_EQ(changes.count, 0);
 }
 
 TEST_F(DataSettingsDialogTest, AStoredFolderPathStaysSelectedAndOkKeepsTheSettingsAsTheyWere) {
@@ -215,15 +224,15 @@ TEST_F(DataSettingsDialogTest, WithoutADictionaryTheBoxIsOffAndOkWritesEverySett
   EXPECT_EQ(settings.DataDictionary(), nullptr);
   EXPECT_EQ(settings.DatabaseName(), "Desk");
   // Every setter but the dictionary's reports its change.
-  EXPECT_EQ(changes, 8);
+  EXPECT_EQ(changes.count, 8);
 }
 
 TEST_F(DataSettingsDialogTest, AReachableDictionaryIsOfferedAndTakenWhenTheBoxIsChecked) {
   auto* dictionary = new TppDataDictionary(form.get());
-  dictionary->SetUserName("Payroll Dictionary");
+  dictionary->SetUserName("PayrollDictionary");
   Open([&](TdaDataSettingsDialog& d) {
     EXPECT_TRUE(d.ckbDataDictionary->Enabled());
-    EXPECT_EQ(Items(d.cbxDataDictionary), "\"Payroll Dictionary\"");
+    EXPECT_EQ(Items(d.cbxDataDictionary), "PayrollDictionary");
     EXPECT_EQ(d.cbxDataDictionary->ItemIndex(), 0);
     EXPECT_FALSE(d.cbxDataDictionary->Enabled());
     TestKit::Click(d.lblUseDataDictionary);

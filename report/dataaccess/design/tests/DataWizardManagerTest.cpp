@@ -82,6 +82,9 @@ class TTestDataWizard : public TdaCustomDataWizard {
     gWizard.lastWizard = this;
     gWizard.initialTool = InitialTool;
     DoGetDataView(gWizard.given);
+    // As a query wizard finishes: the view gets its pipeline.
+    if (auto* view = dynamic_cast<TdaCustomDataView*>(gWizard.given); view && view->GetDataPipelineCount() == 0)
+      view->CreateDefaults();
     if (gWizard.given && !gWizard.ownPipelineName.empty())
       gWizard.given->GetDataPipeline(0)->SetUserName(gWizard.ownPipelineName);
     gWizard.namesValid.clear();
@@ -220,7 +223,7 @@ TEST_F(DataWizardManagerTest, AWizardChosenInTheNewDialogFillsANewViewOfItsSessi
   EXPECT_EQ(made, gWizard.given);
   EXPECT_EQ(made->ClassType(), TdaADSQueryDataView::StaticClass());
   EXPECT_EQ(made->Owner(), form.get());
-  EXPECT_EQ(made->GetParent(), module);
+  EXPECT_EQ(made->Parent(), module);
   EXPECT_FALSE(made->Name().empty());
   auto* view = static_cast<TdaCustomDataView*>(made);
   EXPECT_EQ(view->Template()->DatabaseSettings()->Name(), "Desk");
@@ -271,7 +274,7 @@ TEST_F(DataWizardManagerTest, AViewClassChosenIsCreatedWithItsDefaultPipeline) {
   TdaDataView* made = nullptr;
   ASSERT_TRUE(manager->NewDataView(made));
   ASSERT_NE(made, nullptr);
-  EXPECT_EQ(made->GetParent(), module);
+  EXPECT_EQ(made->Parent(), module);
   EXPECT_EQ(made->GetDataPipelineCount(), 1);
   EXPECT_EQ(gWizard.runs, 0);
   EXPECT_EQ(gPreviewed, nullptr);
