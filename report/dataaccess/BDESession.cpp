@@ -22,8 +22,8 @@ namespace {
 // The desktop engine names a table by its file, "customer.db"; the engine's file is customer.adt.
 String DesktopTableName(const String& aFileName) {
   const std::size_t dot = aFileName.rfind('.');
-  const String base = dot != String::npos && SameText(aFileName.substr(dot), ".adt") ? aFileName.substr(0, dot) : aFileName;
-  return base + ".db";
+  const bool engineFile = dot != String::npos && SameText(aFileName.substr(dot), ".adt");
+  return (engineFile ? aFileName.substr(0, dot) : aFileName) + ".db";
 }
 
 String DesktopQuotedName(const String& aName) {

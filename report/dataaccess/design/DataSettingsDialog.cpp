@@ -216,7 +216,8 @@ void TdaDataSettingsDialog::SelectDatabaseType(TppDatabaseType aType) {
 void TdaDataSettingsDialog::SelectCollationType(TppCollationType aType) {
   selecting_ = true;
   const int ordinal = static_cast<int>(aType);
-  cbxCollationType->SetItemIndex(ordinal >= 0 && ordinal < 2 ? cbxCollationType->Items()->IndexOf(kCollationNames[ordinal]) : -1);
+  const bool known = ordinal >= 0 && ordinal < 2;
+  cbxCollationType->SetItemIndex(known ? cbxCollationType->Items()->IndexOf(kCollationNames[ordinal]) : -1);
   selecting_ = false;
 }
 

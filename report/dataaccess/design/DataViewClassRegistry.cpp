@@ -10,8 +10,8 @@
 namespace {
 
 std::unique_ptr<TdaCustomDataView> Prototype(TClass aDataViewClass) {
-  if (!aDataViewClass || !aDataViewClass->InheritsFrom(TdaCustomDataView::StaticClass()) || !aDataViewClass->CanCreate())
-    return nullptr;
+  if (!aDataViewClass || !aDataViewClass->CanCreate()) return nullptr;
+  if (!aDataViewClass->InheritsFrom(TdaCustomDataView::StaticClass())) return nullptr;
   return std::unique_ptr<TdaCustomDataView>(static_cast<TdaCustomDataView*>(aDataViewClass->NewInstance(nullptr)));
 }
 
