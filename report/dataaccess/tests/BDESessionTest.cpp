@@ -35,19 +35,24 @@ namespace {
 
 using Lines = std::vector<String>;
 
-// One folder of engine tables for the program, named "Desk" in an alias file of its own.
+// One folder of engine tables for the program, named "Desk" in an alias file of its own; removed
+// when the program ends.
 class DeskFolder {
  public:
   static DeskFolder& Instance() {
     static DeskFolder desk;
     return desk;
   }
-  String folder, aliasFile;
+  ~DeskFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+  }
+  String root, folder, aliasFile;
 
  private:
   DeskFolder() {
     char pattern[] = "/tmp/dataaccess-bde-XXXXXX";
-    const std::string root = mkdtemp(pattern);
+    root = mkdtemp(pattern);
     folder = root + "/desk";
     std::filesystem::create_directories(folder);
     aliasFile = root + "/ADS.INI";
