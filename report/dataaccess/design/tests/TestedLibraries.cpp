@@ -1,0 +1,8 @@
+// The libraries this test program links that register something, started around its run.
+#include "tools/testmain/TestedLibraries.h"
+
+#include "report/dataaccess/design/DataAccessDesignStartup.h"
+
+void InitializeTestedLibraries() { InitializeDataAccessDesignLibrary(); }
+
+void FinalizeTestedLibraries() { FinalizeDataAccessDesignLibrary(); }
