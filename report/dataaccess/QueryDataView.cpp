@@ -598,6 +598,8 @@ void TdaQueryDataView::Loaded() {
     if (session_) session_->SetRootComponent(Owner());
     sql_->ClearModified();
   }
+  FreeAutoSearchFields();
+  CreateAutoSearchFields();
   if (TdaDataModule* module = DataModule()) module->UpdateAutoSearch();
   if (Report()) Report()->SetModified(false);
   outOfSync_ = true;

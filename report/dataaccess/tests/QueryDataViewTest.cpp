@@ -786,3 +786,35 @@ TEST_F(QueryDataView, ACriterionsNewValueReachesTheNextPrint) {
     EXPECT_EQ(Printed(report, form.get()), Lines{literal ? "8" : "10"});
   }
 }
+
+TEST_F(QueryDataView, AViewsAutoSearchFieldIsMadeAnewFromItsCriterionWhenTheLayoutLoads) {
+  TdaADSQueryDataView* view = NewView("customer", {"CustNo", "Company"});
+  TdaCriteria* criterion = Where(*view->SQL(), "Company", dacoLike, "S");
+  criterion->Field()->SetAutoSearch(true);
+  view->CreateAutoSearchFields();
+  // A field the report keeps for itself stays the report's.
+  report->CreateAutoSearchField("other", "Name", false, "x", soEqual, dtString, "Name");
+  ASSERT_EQ(report->GetAutoSearchFieldCount(), 2);
+  for (int i = 0; i < form->ComponentCount(); ++i)
+    if (TComponent* part = form->Components(i); part->Name().empty()) part->SetName("Part" + IntToStr(i));
+  TMemoryStream stream;
+  report->Template()->SaveToStream(stream);
+
+  auto otherForm = std::make_unique<TForm>(nullptr);
+  auto* copy = new TppReport(otherForm.get());
+  stream.SetPosition(0);
+  copy->Template()->LoadFromStream(stream);
+  TdaDataModule* readModule = TdaDataModule::FindDataModule(copy);
+  ASSERT_NE(readModule, nullptr);
+  auto* read = dynamic_cast<TdaQueryDataView*>(readModule->GetDataView(0));
+  ASSERT_NE(read, nullptr);
+  ASSERT_EQ(copy->GetAutoSearchFieldCount(), 2);
+  ASSERT_EQ(read->AutoSearchFieldCount(), 1);
+  TppAutoSearchField* field = read->AutoSearchFields(0);
+  EXPECT_EQ(field->DataView(), read);
+  EXPECT_EQ(field->Criteria(), read->SQL()->Criteria(0));
+  EXPECT_EQ(field->SearchExpression(), "S");
+  const TppAutoSearchField* other = copy->GetAutoSearchField(0) == field ? copy->GetAutoSearchField(1) : copy->GetAutoSearchField(0);
+  EXPECT_EQ(other->FieldName(), "Name");
+  EXPECT_EQ(other->DataView(), nullptr);
+}
