@@ -131,7 +131,12 @@ void TdaLinkDataViewDialog::SetMasterSQLList(const std::vector<TdaSQL*>& aList) 
   if (propose) AutoMatch();
 }
 
-bool TdaLinkDataViewDialog::Execute() { return ShowModal() == mrOk; }
+bool TdaLinkDataViewDialog::Execute() {
+  const bool ok = ShowModal() == mrOk;
+  // Closed by the window's own button or key as much as by Cancel: the links as they were.
+  if (!ok) btnCancelClick(this);
+  return ok;
+}
 
 void TdaLinkDataViewDialog::SetMasterSQL(TdaSQL* aSQL) {
   if (aSQL == masterSQL_ || (aSQL && aSQL == detailSQL_)) return;

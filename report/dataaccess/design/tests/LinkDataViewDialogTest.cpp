@@ -178,6 +178,17 @@ TEST_F(LinkDialog, TwoCandidatesAddDeleteClearAnotherMasterAndCancelPutsTheLinks
   EXPECT_EQ(orders->MasterDataView(), numbers);
   ASSERT_EQ(orders->SQL()->AvailableDetailLinkFieldCount(), 1);
   EXPECT_EQ(orders->SQL()->AvailableDetailLinkFields(0)->FieldName(), "OrderNo");
+
+  // Closing the window itself is a Cancel too.
+  EXPECT_EQ(EditLinks(orders, [](TdaLinkDataViewDialog& d) {
+              TestKit::Click(d.btnClear);
+              EXPECT_TRUE(Items(d.lbxJoin).empty());
+              d.Close();
+            }),
+            1);
+  ASSERT_EQ(orders->SQL()->LinkCount(), 1);
+  EXPECT_EQ(orders->SQL()->Links(0), stored);
+  EXPECT_EQ(orders->MasterDataView(), numbers);
 }
 
 // A detail over two tables lists only the fields of its own table; the row chosen is the field
