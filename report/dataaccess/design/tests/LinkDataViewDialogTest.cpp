@@ -109,6 +109,9 @@ TEST_F(LinkDialog, OneCandidateIsProposedByEqualAliasesAndOKPrintsTheDetailUnder
   EXPECT_EQ(shown, 1);
   EXPECT_EQ(detail->MasterDataView(), master);
   ASSERT_EQ(detail->SQL()->LinkCount(), 1);
+  const TdaSQLLink* link = detail->SQL()->Links(0);
+  EXPECT_EQ(link->MasterField()->SQLFieldName(), "CustNo");
+  EXPECT_EQ(link->DetailField()->SQLFieldName(), "CustNo");
   EXPECT_FALSE(detail->SQL()->SkipWhenNoRecords());
   // By hand from the shop's rows: each customer's orders under it; 3 and 6 have none.
   EXPECT_EQ(Printed(report, form.get()), (Lines{"1", "10", "11", "22", "2", "12", "23", "3", "4", "13", "5", "14", "6"}));
