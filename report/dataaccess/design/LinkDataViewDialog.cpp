@@ -13,7 +13,7 @@
 #include "platform/runtime/Strings.h"
 #include "report/dataaccess/Link.h"
 #include "report/dataaccess/SQL.h"
-#include "report/dataaccess/design/DataAccessDesignRegistrations.h"
+#include "report/dataaccess/design/DataDesignRegistrations.h"
 #include "report/foundation/PlacedControl.h"
 #include "report/foundation/ResourceManager.h"
 

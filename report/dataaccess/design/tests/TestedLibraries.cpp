@@ -1,8 +1,8 @@
 // The libraries this test program links that register something, started around its run.
 #include "tools/testmain/TestedLibraries.h"
 
-#include "report/dataaccess/design/DataAccessDesignStartup.h"
+#include "report/dataaccess/design/DataDesignStartup.h"
 
-void InitializeTestedLibraries() { InitializeDataAccessDesignLibrary(); }
+void InitializeTestedLibraries() { InitializeDataDesignLibrary(); }
 
-void FinalizeTestedLibraries() { FinalizeDataAccessDesignLibrary(); }
+void FinalizeTestedLibraries() { FinalizeDataDesignLibrary(); }

@@ -1,5 +1,5 @@
 // Each file's share of the data-access design library's start-up and its reverse. Only
-// DataAccessDesignStartup.cpp calls these, in file order; programs call the start-up routine.
+// DataDesignStartup.cpp calls these, in file order; programs call the start-up routine.
 #pragma once
 
 // LinkDataViewDialog.cpp

@@ -1,9 +1,9 @@
-#include "report/dataaccess/design/DataAccessDesignStartup.h"
+#include "report/dataaccess/design/DataDesignStartup.h"
 
 #include <mutex>
 
 #include "report/dataaccess/DataAccessStartup.h"
-#include "report/dataaccess/design/DataAccessDesignRegistrations.h"
+#include "report/dataaccess/design/DataDesignRegistrations.h"
 
 namespace {
 
@@ -12,14 +12,14 @@ int gStarts = 0;
 
 }  // namespace
 
-void InitializeDataAccessDesignLibrary() {
+void InitializeDataDesignLibrary() {
   std::lock_guard guard(gLock);
   if (gStarts++ > 0) return;
   InitializeDataAccessLibrary();
   RegisterLinkDataViewDialog();
 }
 
-void FinalizeDataAccessDesignLibrary() {
+void FinalizeDataDesignLibrary() {
   std::lock_guard guard(gLock);
   if (gStarts == 0 || --gStarts > 0) return;
   UnregisterLinkDataViewDialog();

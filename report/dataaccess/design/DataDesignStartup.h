@@ -2,5 +2,5 @@
 // Counted: only the first Initialize registers and only the matching last Finalize undoes it.
 #pragma once
 
-void InitializeDataAccessDesignLibrary();
-void FinalizeDataAccessDesignLibrary();
+void InitializeDataDesignLibrary();
+void FinalizeDataDesignLibrary();

@@ -1,8 +1,8 @@
 // The library's start-up on its own: this program names none of the library's classes and is
-// built file by file, so the link dialog must be registered by InitializeDataAccessDesignLibrary.
+// built file by file, so the link dialog must be registered by InitializeDataDesignLibrary.
 #include <gtest/gtest.h>
 
-#include "report/dataaccess/design/DataAccessDesignStartup.h"
+#include "report/dataaccess/design/DataDesignStartup.h"
 #include "report/foundation/Forms.h"
 #include "tools/testmain/StartupCheck.h"
 #include "tools/testmain/TestedLibraries.h"
@@ -18,11 +18,11 @@ bool IsLinkDialog(const char* name) {
   return registered && registered->ClassName() == String(name);
 }
 
-TEST(DataAccessDesignStartup, RegistersTheLinkDialogOnceAndTakesItBackAtTheLastFinalize) {
+TEST(DataDesignStartup, RegistersTheLinkDialogOnceAndTakesItBackAtTheLastFinalize) {
   const StartupRegistration registrations[] = {
       {IsLinkDialog, "TdaLinkDataViewDialog", true},
   };
-  ExpectStartupRegistersOnce(InitializeDataAccessDesignLibrary, FinalizeDataAccessDesignLibrary, registrations);
+  ExpectStartupRegistersOnce(InitializeDataDesignLibrary, FinalizeDataDesignLibrary, registrations);
 }
 
 }  // namespace
