@@ -192,6 +192,8 @@ void TdaCriteria::SetValue(const String& aValue) {
   containsSubSelect_ = IsSubSelect(aValue);
   if (!containsFieldName_ && !containsSubSelect_ && sql && sql->IsSQLExpression(aValue)) containsFieldName_ = true;
   if (HasNumericValues() && !containsFieldName_) numericValuesStale_ = true;
+  // The query's text holds the value.
+  if (sql) sql->SetModified();
 }
 
 void TdaCriteria::SetLiteralValue(const String& aValue) {
@@ -200,6 +202,8 @@ void TdaCriteria::SetLiteralValue(const String& aValue) {
   containsFieldName_ = false;
   containsSubSelect_ = false;
   if (HasNumericValues()) numericValuesStale_ = true;
+  if (IsStreaming()) return;
+  if (auto* sql = dynamic_cast<TdaSQL*>(GetSQL())) sql->SetModified();
 }
 
 void TdaCriteria::SetExpression(const String& aExpression) {

@@ -342,6 +342,14 @@ void TdaMetaDataManager::GetCachedTables(TdaMetaTableList& aList) {
   aList.assign(tables.begin(), tables.end());
 }
 
+bool TdaMetaDataManager::GetCachedFields(const TdaMetaTable& aTable, TdaMetaFieldList& aList) {
+  std::lock_guard guard(lock_);
+  aList.clear();
+  if (!aTable.fieldsLoaded_) return false;
+  aList = aTable.fields_;
+  return true;
+}
+
 TdaMetaDataManager& daGetMetaDataManager() {
   static TdaMetaDataManager manager;
   return manager;

@@ -60,6 +60,7 @@ class TdaMetaTable {
 
  private:
   friend class TdaMetaData;
+  friend class TdaMetaDataManager;
 
   TdaMetaFieldList fields_;
   bool fieldsLoaded_ = false;
@@ -161,6 +162,9 @@ class TdaMetaDataManager {
                  TdaMetaTableList& aList);
   // The tables the first meta data object holds, asking no session; empty when none.
   void GetCachedTables(TdaMetaTableList& aList);
+  // The table's fields as the cache holds them, asking no session; false (and an empty list)
+  // while they were never read.
+  bool GetCachedFields(const TdaMetaTable& aTable, TdaMetaFieldList& aList);
 
  private:
   // Finds or creates the object for the session's class and the database, and attaches the

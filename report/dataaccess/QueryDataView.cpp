@@ -1,5 +1,6 @@
 #include "report/dataaccess/QueryDataView.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/runtime/SysUtils.h"
@@ -53,6 +54,7 @@ TdaQueryDataView::TdaQueryDataView(TComponent* AOwner) : TdaCustomDataView(AOwne
 }
 
 TdaQueryDataView::~TdaQueryDataView() {
+  FreeAutoSearchFields();
   destroying_ = true;
   if (MasterDataView()) RemoveMaster();
   ReleaseSQL();
@@ -169,7 +171,9 @@ void TdaQueryDataView::SetUserName(const String& aUserName) {
     inherited::SetUserName(aUserName);
     return;
   }
+  FreeAutoSearchFields();
   inherited::SetUserName(aUserName);
+  CreateAutoSearchFields();
   if (UserName() != aUserName && sql_ && UserName().size() > 6) {
     FlagScope quiet(syncing_);
     sql_->SetDataPipelineName(UserName().substr(6));
@@ -311,6 +315,8 @@ void TdaQueryDataView::AssignSQL(TdaSQL* aSQL) {
       if (session_) sql_->SetSession(session_.get());
     }
     if (module) module->UpdateAutoSearch();
+    FreeAutoSearchFields();
+    CreateAutoSearchFields();
     if (selectDiffer) SendEventNotify(this, daSelectFieldsChangedEvent, nullptr);
     if (criteriaDiffer) SendEventNotify(this, daCriteriaChangedEvent, nullptr);
     if (orderDiffer) SendEventNotify(this, daOrderByFieldsChangedEvent, nullptr);
@@ -457,7 +463,13 @@ void TdaQueryDataView::NotifyChange() {
 
 void TdaQueryDataView::SetReport(TppCustomReport* value) {
   EnsureDataDictionary();
+  if (ReadingOrLoading()) {
+    inherited::SetReport(value);
+    return;
+  }
+  FreeAutoSearchFields();
   inherited::SetReport(value);
+  CreateAutoSearchFields();
 }
 
 void TdaQueryDataView::SetAutoSearchTabOrder(Integer value) {
@@ -586,6 +598,8 @@ void TdaQueryDataView::Loaded() {
     if (session_) session_->SetRootComponent(Owner());
     sql_->ClearModified();
   }
+  FreeAutoSearchFields();
+  CreateAutoSearchFields();
   if (TdaDataModule* module = DataModule()) module->UpdateAutoSearch();
   if (Report()) Report()->SetModified(false);
   outOfSync_ = true;
@@ -648,6 +662,10 @@ void TdaQueryDataView::EventNotify(TObject* aSender, Integer aEventID, TraParamL
 void TdaQueryDataView::Notify(TppCommunicator* aCommunicator, Byte aOperation) {
   TdaDataView* master = MasterDataView();
   inherited::Notify(aCommunicator, aOperation);
+  if (aOperation == ppopRemove && aCommunicator) {
+    auto listed = std::find(autoSearchFields_.begin(), autoSearchFields_.end(), aCommunicator);
+    if (listed != autoSearchFields_.end()) AutoSearchFieldRemoved(*listed);
+  }
   if (!aCommunicator || aCommunicator != master) return;
   if (aOperation == ppopRemove) {
     if (sql_) {

@@ -128,7 +128,23 @@ class TdaQueryDataView : public TdaCustomDataView {
   static bool JoinByDictionary(TdaQueryDataView* aDetail, TdaQueryDataView* aMaster, TppDataDictionary* aDictionary);
   // The Link tool is on when another view of the list can lead this one.
   void UpdateTools(const std::vector<TdaDataView*>& aDataViews);
+  using TdaCustomDataView::EditLinks;
+  // The link dialog over the candidates' queries; after OK the chosen candidate leads this
+  // view, or none when the dialog left no link.
+  void EditLinks(const std::vector<TdaCustomDataView*>& aCandidates);
+  // Runs the form registered for the link dialog (freed in every case); on OK aIndex is the
+  // position of the chosen master's query in the list, else -1. The dialog's answer.
+  bool ShowLinkDialog(const std::vector<TdaSQL*>& aSQLs, int& aIndex);
+  // The query's link colours again, and those of the master (master side) or of the views
+  // that follow this one.
+  void RefreshLinkColors(bool aMasterSide);
   // ---- autosearch ----
+  // One field on the main report for each criterion marked auto-search, owned by the view.
+  void CreateAutoSearchFields();
+  // Frees this view's fields on the main report; their criteria stay.
+  void FreeAutoSearchFields();
+  int AutoSearchFieldCount() const { return static_cast<int>(autoSearchFields_.size()); }
+  TppAutoSearchField* AutoSearchFields(int aIndex) const { return autoSearchFields_.at(static_cast<std::size_t>(aIndex)); }
   // A field the report made for this view's pipeline (event 66) gets a criterion of its field.
   void AttachAutoSearchField(TppAutoSearchField* aField);
   // The report asks for its values (event 12): each of this view's fields hands its text to its
@@ -155,11 +171,15 @@ class TdaQueryDataView : public TdaCustomDataView {
   void PrepareTraversals();
   // In the main report and every child report under it.
   void ReplaceReportDataField(TppDataPipeline* aPipeline, const String& aOldName, const String& aNewName);
-  // Links a field of the master query to one of this query, by alias; pipeline fields whose
-  // column names the link changed follow on both sides.
   // A criterion on the field's FieldName, with its operator, literal value and flags; false
   // when the query offers no such field.
   bool AttachToCriterion(TppAutoSearchField* aField);
+  // Lists the field and links the two, so that a field freed elsewhere is heard of.
+  void ListAutoSearchField(TppAutoSearchField* aField);
+  // A listed field is being freed: its criterion goes too, unless the view frees its own.
+  void AutoSearchFieldRemoved(TppAutoSearchField* aField);
+  // Links a field of the master query to one of this query, by alias; pipeline fields whose
+  // column names the link changed follow on both sides.
   void LinkFields(TdaQueryDataView* aMaster, const String& aMasterFieldAlias, const String& aDetailFieldAlias);
 
  private:
@@ -175,4 +195,6 @@ class TdaQueryDataView : public TdaCustomDataView {
   bool syncing_ = false;
   bool outOfSync_ = false;
   bool destroying_ = false;
+  std::vector<TppAutoSearchField*> autoSearchFields_;  // the view owns them; the main report lists them
+  bool freeingAutoSearchFields_ = false;
 };

@@ -1,7 +1,10 @@
 // The query view's side of the report's autosearch fields: a field the report creates for the
-// view's pipeline becomes a criterion of the query, and the values typed at print time reach
-// the criteria as literal text.
+// view's pipeline becomes a criterion of the query, a criterion marked auto-search gets a field
+// of the view's own on the report, and the values typed at print time reach the criteria as
+// literal text.
 #include "report/dataaccess/QueryDataView.h"
+
+#include <algorithm>
 
 #include "report/dataaccess/Criteria.h"
 #include "report/dataaccess/SQL.h"
@@ -16,13 +19,92 @@ String CriteriaFieldName(TdaField* aField) {
   return aField->FieldName();
 }
 
+TppReport* MainReportOf(TppCustomReport* aReport) {
+  return aReport ? dynamic_cast<TppReport*>(aReport->GetMainReport()) : nullptr;
+}
+
+// Through the field's view, which the field forgets when the view goes.
+void FollowAutoSearchField(TppAutoSearchField* aField) {
+  aField->SetOnChange([](TppAutoSearchField* aChanged) {
+    if (auto* view = dynamic_cast<TdaQueryDataView*>(aChanged->DataView())) view->AutoSearchFieldChanged(aChanged);
+  });
+}
+
 }  // namespace
 
 void TdaQueryDataView::AttachAutoSearchField(TppAutoSearchField* aField) {
   EnsureDataDictionary();
   if (!aField || !sql_ || GetDataPipelineCount() == 0) return;
   if (!SameText(aField->DataPipelineName(), GetDataPipeline(0)->UserName())) return;
-  if (AttachToCriterion(aField)) SetOutOfSync(true);
+  if (!AttachToCriterion(aField)) return;
+  ListAutoSearchField(aField);
+  SetOutOfSync(true);
+}
+
+void TdaQueryDataView::ListAutoSearchField(TppAutoSearchField* aField) {
+  if (std::find(autoSearchFields_.begin(), autoSearchFields_.end(), aField) == autoSearchFields_.end())
+    autoSearchFields_.push_back(aField);
+  AddNotify(aField);
+}
+
+void TdaQueryDataView::AutoSearchFieldRemoved(TppAutoSearchField* aField) {
+  auto listed = std::find(autoSearchFields_.begin(), autoSearchFields_.end(), aField);
+  if (listed == autoSearchFields_.end()) return;
+  autoSearchFields_.erase(listed);
+  if (destroying_) return;
+  // A report being freed takes its fields, not the view's criteria.
+  TppReport* main = MainReportOf(Report());
+  const bool reportGoing = main && main->ComponentState().Contains(csDestroying);
+  if (!freeingAutoSearchFields_ && !reportGoing) {
+    auto* criterion = dynamic_cast<TdaCriteria*>(aField->Criteria());
+    if (criterion && sql_ && criterion->GetSQL() == sql_) delete criterion;
+  }
+  SetOutOfSync(true);
+}
+
+void TdaQueryDataView::CreateAutoSearchFields() {
+  TppReport* main = MainReportOf(Report());
+  if (!main || !sql_ || GetDataPipelineCount() == 0) return;
+  const String pipelineName = GetDataPipeline(0)->Name();
+  for (int i = 0; i < sql_->CriteriaCount(); ++i) {
+    TdaCriteria* criterion = sql_->Criteria(i);
+    TdaField* field = criterion->Field();
+    if (!field || !field->AutoSearch()) continue;
+    auto* autoSearch = new TppAutoSearchField(this);
+    String name;
+    main->GetUniqueName(autoSearch, name);
+    autoSearch->SetName(name);
+    if (dynamic_cast<TdaCalculation*>(field)) autoSearch->SetFieldAlias(criterion->Expression());
+    else if (TdaField* selected = sql_->FindFieldByName(field->FieldName())) autoSearch->SetFieldAlias(selected->Alias());
+    else autoSearch->SetFieldAlias(field->Alias());
+    autoSearch->SetDataPipelineName(pipelineName);
+    autoSearch->SetFieldName(CriteriaFieldName(field));
+    autoSearch->SetDataType(field->DataType());
+    autoSearch->SetSearchExpression(criterion->GetValue());
+    // The two operator lists share their order.
+    autoSearch->SetSearchOperator(static_cast<TppSearchOperatorType>(criterion->Operator()));
+    autoSearch->SetShowAllValues(field->ShowAllValues());
+    autoSearch->SetMandatory(field->Mandatory());
+    autoSearch->SetTableAlias(field->TableAlias());
+    autoSearch->SetTableName(field->TableName());
+    autoSearch->SetCriteria(criterion);
+    autoSearch->SetDataView(this);
+    FollowAutoSearchField(autoSearch);
+    autoSearch->SetParent(main);
+    ListAutoSearchField(autoSearch);
+  }
+}
+
+void TdaQueryDataView::FreeAutoSearchFields() {
+  TppReport* main = MainReportOf(Report());
+  if (!main || main->ComponentState().Contains(csDestroying)) return;
+  std::vector<TppAutoSearchField*> mine;
+  for (Integer i = 0; i < main->GetAutoSearchFieldCount(); ++i)
+    if (TppAutoSearchField* field = main->GetAutoSearchField(i); field && field->DataView() == this) mine.push_back(field);
+  const bool wasFreeing = freeingAutoSearchFields_;
+  freeingAutoSearchFields_ = true;
+  for (TppAutoSearchField* field : mine) delete field;
+  freeingAutoSearchFields_ = wasFreeing;
 }
 
 bool TdaQueryDataView::AttachToCriterion(TppAutoSearchField* aField) {
@@ -40,10 +122,7 @@ bool TdaQueryDataView::AttachToCriterion(TppAutoSearchField* aField) {
       field->SetMandatory(aField->Mandatory());
       field->SetShowAllValues(aField->ShowAllValues());
     }
-    // Through the field's view, which the field forgets when the view goes.
-    aField->SetOnChange([](TppAutoSearchField* aChanged) {
-      if (auto* view = dynamic_cast<TdaQueryDataView*>(aChanged->DataView())) view->AutoSearchFieldChanged(aChanged);
-    });
+    FollowAutoSearchField(aField);
     sql_->SetModified();
     return true;
   }

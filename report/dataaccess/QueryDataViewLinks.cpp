@@ -1,12 +1,18 @@
 // The query view's master/detail links: made by hand (a field dragged onto another view's
-// field), undone one by one or all at once, and the Link tool that offers them.
+// field or in the link dialog), undone one by one or all at once, and the Link tool that
+// offers them.
 #include "report/dataaccess/QueryDataView.h"
 
+#include <memory>
+
 #include "report/dataaccess/DataDictionary.h"
+#include "report/dataaccess/DataModule.h"
+#include "report/dataaccess/LinkDialog.h"
 #include "report/dataaccess/SQL.h"
 #include "report/dataaccess/Table.h"
 #include "report/engine/DataPipeline.h"
 #include "report/engine/Field.h"
+#include "report/foundation/Forms.h"
 
 namespace {
 
@@ -63,6 +69,61 @@ void TdaQueryDataView::RemoveLink(int aIndex) {
     SetMasterDataView(nullptr);
   }
   SetOutOfSync(true);
+}
+
+void TdaQueryDataView::EditLinks(const std::vector<TdaCustomDataView*>& aCandidates) {
+  if (!sql_) return;
+  std::vector<TdaQueryDataView*> views;
+  std::vector<TdaSQL*> sqls;
+  for (TdaCustomDataView* candidate : aCandidates)
+    if (auto* view = dynamic_cast<TdaQueryDataView*>(candidate); view && view != this && view->SQL()) {
+      views.push_back(view);
+      sqls.push_back(view->SQL());
+    }
+  int chosen = -1;
+  if (!ShowLinkDialog(sqls, chosen)) return;
+  if (sql_->MasterSQL() && chosen >= 0) {
+    SetMasterDataView(views[static_cast<std::size_t>(chosen)]);
+    sql_->ClearLinkColors();
+    sql_->SetLinkColors();
+    SetOutOfSync(true);
+    NotifyChange();
+  } else {
+    RemoveMaster();
+  }
+}
+
+bool TdaQueryDataView::ShowLinkDialog(const std::vector<TdaSQL*>& aSQLs, int& aIndex) {
+  aIndex = -1;
+  if (!sql_ || !GetReplaceableFormClass(TdaCustomLinkDataViewDialog::StaticClass())) return false;
+  std::unique_ptr<TppForm> form(ppCreateReplaceableForm(TdaCustomLinkDataViewDialog::StaticClass(), this));
+  auto* dialog = dynamic_cast<IdaLinkDataViewDialog*>(form.get());
+  if (!dialog) return false;
+  dialog->SetDetailSQL(sql_);
+  dialog->SetMasterSQLList(aSQLs);
+  const bool ok = dialog->Execute();
+  if (ok) {
+    const auto found = std::find(aSQLs.begin(), aSQLs.end(), dialog->GetMasterSQL());
+    if (found != aSQLs.end()) aIndex = static_cast<int>(found - aSQLs.begin());
+    RefreshLinkColors(true);
+  }
+  return ok;
+}
+
+void TdaQueryDataView::RefreshLinkColors(bool aMasterSide) {
+  if (!sql_) return;
+  sql_->SetLinkColors();
+  if (aMasterSide) {
+    if (TdaSQL* master = sql_->MasterSQL()) master->SetLinkColors();
+    return;
+  }
+  TdaDataModule* module = DataModule();
+  if (!module) return;
+  std::vector<TdaCustomDataView*> views;
+  module->GetLinkableDataViews(views);
+  for (TdaCustomDataView* view : views)
+    if (auto* query = dynamic_cast<TdaQueryDataView*>(view); query && query != this && query->HasMaster(this) && query->SQL())
+      query->SQL()->SetLinkColors();
 }
 
 void TdaQueryDataView::UpdateTools(const std::vector<TdaDataView*>& aDataViews) {

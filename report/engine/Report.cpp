@@ -147,7 +147,9 @@ void TppReport::Notify(TppCommunicator* aCommunicator, Byte aOperation) {
 void TppReport::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
   inherited::GetChildren(Proc, Root);
   if (parameters_) Proc(parameters_);
-  for (TppAutoSearchField* field : autoSearchFields_) Proc(field);
+  // A data view's field is made anew from the view's criterion when the view loads.
+  for (TppAutoSearchField* field : autoSearchFields_)
+    if (!field->DataView()) Proc(field);
 }
 
 // ---- autosearch ----
@@ -430,10 +432,14 @@ void TppReport::Transfer(TppRelative* aSource) {
   legacyDataSourceName_ = source->legacyDataSourceName_;
   outlineSettings_->Assign(source->outlineSettings_.get());
   TemplateHook = source->TemplateHook;
-  FreeAutoSearchFields();
+  // A data view's fields are the view's own, made for this report from its criteria: they stay.
+  std::vector<TppAutoSearchField*> replaced;
+  for (TppAutoSearchField* field : autoSearchFields_)
+    if (!field->DataView()) replaced.push_back(field);
+  for (TppAutoSearchField* field : replaced) delete field;
   for (TppAutoSearchField* field : std::vector<TppAutoSearchField*>(source->autoSearchFields_)) {
     field->SetParent(this);
-    if (field->Owner() != Owner()) field->ChangeOwner(Owner());
+    if (field->Owner() != Owner() && !field->DataView()) field->ChangeOwner(Owner());
   }
   if (TppParameterList* list = source->parameters_) {
     list->SetParent(this);

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "report/dataaccess/DataAccessStartup.h"
+#include "report/dataaccess/design/DataDesignRegistrations.h"
 #include "report/dataaccess/design/DataSettingsDialog.h"
 #include "report/designer/DesignerStartup.h"
 #include "report/foundation/ResourceManager.h"
@@ -21,6 +22,7 @@ void InitializeDataDesignLibrary() {
   InitializeDesignerLibrary();
   ppGetResourceManager().AddModule("rwDATA");
   RegisterDataSettingsDialog();
+  RegisterLinkDataViewDialog();
 }
 
 void FinalizeDataDesignLibrary() {
@@ -28,6 +30,7 @@ void FinalizeDataDesignLibrary() {
   if (gStarts == 0 || --gStarts > 0) return;
   ppGetResourceManager().RemoveModule("rwDATA");
   UnregisterDataSettingsDialog();
+  UnregisterLinkDataViewDialog();
   FinalizeDesignerLibrary();
   FinalizeDataAccessLibrary();
 }

@@ -1,8 +1,9 @@
-// The data workspace's design library's start-up: the language module "rwDATA" and the database
-// settings dialog as the form for TppCustomDataSettingsDialog, after the libraries below it (the
-// data-access model and the designer). The data page, the query wizard and the query designer
-// join this routine when they are built. Counted: only the first Initialize registers and only
-// the matching last Finalize takes the registrations out, in the same order.
+// The data workspace's design library's start-up: the language module "rwDATA", the database
+// settings dialog as the form for TppCustomDataSettingsDialog and the link dialog, after the
+// libraries below it (the data-access model and the designer). The data page, the query wizard
+// and the query designer join this routine when they are built. Counted: only the first
+// Initialize registers and only the matching last Finalize takes the registrations out, in the
+// same order.
 #pragma once
 
 void InitializeDataDesignLibrary();

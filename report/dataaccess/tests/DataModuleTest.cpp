@@ -20,6 +20,7 @@
 #include "report/dataaccess/DataSettings.h"
 #include "report/dataaccess/DataView.h"
 #include "report/dataaccess/DataViewDialogs.h"
+#include "report/dataaccess/tests/AnotherReport.h"
 #include "report/engine/BandClasses.h"
 #include "report/engine/ChildReport.h"
 #include "report/engine/DBPipeline.h"
@@ -507,12 +508,9 @@ TEST_F(DataModuleTest, AReadViewComesBackOnTheWorkspaceWithItsOwnPipelineReferen
   TMemoryStream stream;
   stream.WriteBuffer(bytes.data(), static_cast<Integer>(bytes.size()));
 
-  // Into a fresh module of another report on another form.
-  TForm otherForm(nullptr);
-  auto* otherReport = new TppReport(&otherForm);
-  auto* other = static_cast<TdaDataModule*>(TppReportModule::CreateForReport(TdaDataModule::StaticClass(), otherReport));
-  stream.SetPosition(0);
-  other->Template()->LoadFromStream(stream);
+  AnotherReport another;
+  another.Load(stream);
+  TdaDataModule* other = another.module;
   ASSERT_EQ(other->DataViewCount(), 1);
   auto* read = dynamic_cast<TdaTestDataView*>(other->GetDataView(0));
   ASSERT_NE(read, nullptr);
@@ -522,7 +520,7 @@ TEST_F(DataModuleTest, AReadViewComesBackOnTheWorkspaceWithItsOwnPipelineReferen
   EXPECT_EQ(other->FindDataViewByUserName("PeopleView"), read);
   ASSERT_EQ(read->DataPipelineCount(), 1);
   EXPECT_EQ(read->MainPipeline(), read->GetDataPipeline(0));
-  EXPECT_EQ(read->Report(), otherReport);
+  EXPECT_EQ(read->Report(), another.report);
 }
 
 TEST_F(DataModuleTest, APreviewFormIsTheOneRegisteredAndForgetsAFreedView) {

@@ -26,6 +26,8 @@
 #include "report/dataaccess/DataViewClasses.h"
 #include "report/dataaccess/SQL.h"
 #include "report/dataaccess/tests/AdsShop.h"
+#include "report/dataaccess/tests/AnotherReport.h"
+#include "report/dataaccess/tests/ShopReport.h"
 #include "report/engine/AutoSearchField.h"
 #include "report/engine/BandClasses.h"
 #include "report/engine/DBPipeline.h"
@@ -40,8 +42,6 @@
 #include "report/foundation/ReportErrors.h"
 
 namespace {
-
-using Lines = std::vector<String>;
 
 // Hears the events a view sends to its subscribers.
 class Listener : public TppCommunicator {
@@ -61,119 +61,7 @@ class Listener : public TppCommunicator {
   std::vector<Integer> heard;
 };
 
-struct Registrations {
-  Registrations() {
-    RegisterDataClasses();
-    RegisterPipelineClasses();
-    RegisterReportClasses();
-  }
-};
-
-class QueryDataView : public testing::Test {
- protected:
-  QueryDataView() {
-    static const Registrations registrations;
-    EnsureGuiApplication();
-    AdsShop::Instance();
-    form->SetName("Form1");
-    report = new TppReport(form.get());
-    report->SetName("ppReport1");
-    ppSetPageSize(report->PageDef(), 100000, 200000, 10000);
-    module = static_cast<TdaDataModule*>(TppReportModule::CreateForReport(TdaDataModule::StaticClass(), report));
-  }
-
-  TdaADSQueryDataView* NewView(const String& aTable, std::initializer_list<const char*> aFields) {
-    auto* view = new TdaADSQueryDataView(form.get());
-    view->SetParent(module);
-    view->SetReport(report);
-    TdaSQL* sql = view->SQL();
-    sql->SetDatabaseName("Shop");
-    sql->SetDatabaseType(dtADS);
-    sql->SetSQLType(sqSQL2);
-    for (int i = 0; i < sql->AvailableTableCount(); ++i)
-      if (sql->AvailableTables(i)->TableName() == aTable) sql->AddTable(i);
-    for (const char* field : aFields) Select(*sql, field);
-    sql->SetDataPipelineName(aTable);
-    view->CreateDefaults();
-    view->NameFromSQL();
-    return view;
-  }
-  static TdaField* Select(TdaSQL& sql, const String& aName) {
-    for (int i = 0; i < sql.AvailableSelectFieldCount(); ++i)
-      if (sql.AvailableSelectFields(i)->FieldName() == aName) return sql.AddSelectField(i);
-    ADD_FAILURE() << aName;
-    return nullptr;
-  }
-  static TdaCriteria* Where(TdaSQL& sql, const String& aField, TdaCriteriaOperatorType aOperator, const String& aValue) {
-    for (int i = 0; i < sql.AvailableCriteriaFieldCount(); ++i)
-      if (sql.AvailableCriteriaFields(i)->FieldName() == aField) {
-        TdaCriteria* criteria = sql.AddCriteria(i);
-        criteria->SetOperator(aOperator);
-        criteria->SetValue(aValue);
-        return criteria;
-      }
-    ADD_FAILURE() << aField;
-    return nullptr;
-  }
-  static void OrderBy(TdaSQL& sql, const String& aField) {
-    for (int i = 0; i < sql.AvailableOrderByFieldCount(); ++i)
-      if (sql.AvailableOrderByFields(i)->FieldName() == aField) {
-        sql.AddOrderByField(i);
-        return;
-      }
-    ADD_FAILURE() << aField;
-  }
-
-  // The values of a statement's first column on the shop folder, in order.
-  static Lines Column(const String& aText) {
-    std::unique_ptr<TAdsConnection> connection = AdsShop::Instance().Connect();
-    TAdsQuery query(nullptr);
-    query.SetAdsConnection(connection.get());
-    query.SQL()->SetText(aText);
-    query.Open();
-    Lines values;
-    for (query.First(); !query.Eof(); query.Next()) values.push_back(query.Fields()->Fields(0)->AsString());
-    return values;
-  }
-
-  static TppDBText* AddText(TComponent* aOwner, TppBand* aBand, TppDataPipeline* aPipeline, const String& aField,
-                            Integer aLeft) {
-    auto* text = new TppDBText(aOwner);
-    text->SetBand(aBand);
-    text->SetDataPipeline(aPipeline);
-    text->SetDataField(aField);
-    text->SetAutoSize(false);
-    text->SetmmLeft(aLeft);
-    text->SetmmWidth(40000);
-    text->SetmmHeight(5000);
-    return text;
-  }
-
-  // The printed texts of the report's final pages, in print order.
-  static Lines Printed(TppCustomReport* aReport, TComponent* aOwner) {
-    TppDumpTextMeasurer measurer;
-    ppRegisterPageDumpFields(TppDrawText::StaticClass(),
-                             [](TppDrawCommand* c) { return ppDumpTextFields(static_cast<TppDrawText*>(c)); });
-    TppPageDumpDevice* device = ppNewPageDumpDevice(aOwner, aReport->Publisher());
-    aReport->PrintToDevices();
-    const std::string dump = device->FinalDump();
-    device->SetPublisher(nullptr);
-    delete device;
-    Lines texts;
-    static const std::string marker = "text=\"";
-    for (std::size_t at = dump.find(marker); at != std::string::npos; at = dump.find(marker, at)) {
-      at += marker.size();
-      const std::size_t end = dump.find('"', at);
-      texts.push_back(dump.substr(at, end - at));
-      at = end;
-    }
-    return texts;
-  }
-
-  std::unique_ptr<TForm> form = std::make_unique<TForm>(nullptr);
-  TppReport* report = nullptr;
-  TdaDataModule* module = nullptr;
-};
+class QueryDataView : public testing::Test, public ShopReport {};
 
 TEST_F(QueryDataView, ANewViewOwnsANamedQueryAndTheLinkTool) {
   EXPECT_TRUE(TdaDataViewClassList::Instance().Contains(TdaADSQueryDataView::StaticClass()));
@@ -327,27 +215,7 @@ class MasterDetailPrint : public QueryDataView {
     OrderBy(*detail->SQL(), "OrderNo");
     detail->SetMasterDataView(master);
     detail->SQL()->CreateLink(master->SQL()->SelectFields(0), detail->SQL()->SelectFields(1));
-
-    TppDataPipeline* customers = master->GetDataPipeline(0);
-    TppDataPipeline* orders = detail->GetDataPipeline(0);
-    report->SetDataPipeline(customers);
-    auto* band = new TppDetailBand(form.get());
-    band->SetReport(report);
-    band->SetPrintHeight(phDynamic);
-    band->SetmmHeight(10000);
-    AddText(form.get(), band, customers, "CustNo", 0);
-    auto* subReport = new TppSubReport(form.get());
-    subReport->SetBand(band);
-    subReport->SetmmTop(5000);
-    subReport->CreateReport(report);
-    subReport->SetDataPipeline(orders);
-    auto* childBand = new TppDetailBand(form.get());
-    childBand->SetReport(subReport->Report());
-    childBand->SetmmHeight(5000);
-    AddText(form.get(), childBand, orders, "OrderNo", 10000);
-    // The layout is saved: every part needs a name.
-    for (int i = 0; i < form->ComponentCount(); ++i)
-      if (TComponent* part = form->Components(i); part->Name().empty()) part->SetName("Part" + IntToStr(i));
+    LayOutMasterDetail(master, "CustNo", detail, "OrderNo");
   }
 
   TdaADSQueryDataView* master = nullptr;
@@ -437,12 +305,10 @@ TEST_F(QueryDataView, OnLoadingADetailFindsItsMasterByTheStoredNameOrItWithADigi
     TMemoryStream stream;
     module->Template()->SaveToStream(stream);
 
-    TForm otherForm(nullptr);
-    auto* otherReport = new TppReport(&otherForm);
-    auto* other = static_cast<TdaDataModule*>(TppReportModule::CreateForReport(TdaDataModule::StaticClass(), otherReport));
-    stream.SetPosition(0);
+    AnotherReport another;
+    TdaDataModule* other = another.module;
     if (c.found) {
-      other->Template()->LoadFromStream(stream);
+      another.Load(stream);
       auto* readDetail = dynamic_cast<TdaQueryDataView*>(other->FindDataViewByUserName("Query_orders"));
       ASSERT_NE(readDetail, nullptr);
       ASSERT_NE(readDetail->MasterDataView(), nullptr);
@@ -450,7 +316,7 @@ TEST_F(QueryDataView, OnLoadingADetailFindsItsMasterByTheStoredNameOrItWithADigi
       EXPECT_EQ(readDetail->SQL()->MasterSQL(), static_cast<TdaQueryDataView*>(readDetail->MasterDataView())->SQL());
     } else {
       try {
-        other->Template()->LoadFromStream(stream);
+        another.Load(stream);
         ADD_FAILURE() << "loaded without its master";
       } catch (const EDataError& e) {
         EXPECT_EQ(String(e.Message()), "TdaQueryDataView.FixUpMasterDataView: Could not find master dataview: Orders");
@@ -468,11 +334,9 @@ TEST_F(QueryDataView, LoadingReconcilesThePipelinesNamesWithTheQuerys) {
   pipeline->SetUserName("Old");
   TMemoryStream stream;
   module->Template()->SaveToStream(stream);
-  TForm otherForm(nullptr);
-  auto* otherReport = new TppReport(&otherForm);
-  auto* other = static_cast<TdaDataModule*>(TppReportModule::CreateForReport(TdaDataModule::StaticClass(), otherReport));
-  stream.SetPosition(0);
-  other->Template()->LoadFromStream(stream);
+  AnotherReport another;
+  another.Load(stream);
+  TdaDataModule* other = another.module;
   ASSERT_EQ(other->DataViewCount(), 1);
   TppDataPipeline* read = other->GetDataView(0)->GetDataPipeline(0);
   ASSERT_NE(read, nullptr);
@@ -516,10 +380,11 @@ TEST_F(QueryDataView, ADataModuleSavedAsATemplateFileGivesAnotherReportTheSameVi
     file.read(head.data(), 7);
     EXPECT_EQ(head.substr(0, format == ftBinary ? 4 : 7), format == ftBinary ? "TPF0" : "object ");
 
-    TForm otherForm(nullptr);
-    auto* otherReport = new TppReport(&otherForm);
+    AnotherReport another;
+    TForm& otherForm = *another.form;
+    TppReport* otherReport = another.report;
     ppSetPageSize(otherReport->PageDef(), 100000, 200000, 10000);
-    auto* other = static_cast<TdaDataModule*>(TppReportModule::CreateForReport(TdaDataModule::StaticClass(), otherReport));
+    TdaDataModule* other = another.module;
     other->Template()->SetFileName(fileName);
     other->Template()->LoadFromFile();
     ASSERT_EQ(other->DataViewCount(), 1);
@@ -832,4 +697,124 @@ TEST_F(QueryDataView, AViewOverTwoTablesIsNotJoinedByTheDictionary) {
   EXPECT_FALSE(customers->LinkByDictionary(list, &joins.dictionary));
   EXPECT_TRUE(list.empty());
   EXPECT_EQ(both->MasterDataView(), nullptr);
+}
+
+TEST_F(QueryDataView, ACriterionMarkedAutoSearchGetsAFieldOfTheViewOnTheReportThatSearchesAtPrintTime) {
+  TdaADSQueryDataView* view = NewView("customer", {"CustNo", "Company"});
+  OrderBy(*view->SQL(), "CustNo");
+  TppDataPipeline* pipeline = view->GetDataPipeline(0);
+  report->SetDataPipeline(pipeline);
+  auto* band = new TppDetailBand(form.get());
+  band->SetReport(report);
+  AddText(form.get(), band, pipeline, "CustNo", 0);
+  TdaCriteria* criterion = Where(*view->SQL(), "Company", dacoLike, "S");
+  criterion->Field()->SetAutoSearch(true);
+  criterion->Field()->SetMandatory(true);
+
+  view->CreateAutoSearchFields();
+  ASSERT_EQ(report->GetAutoSearchFieldCount(), 1);
+  TppAutoSearchField* field = report->GetAutoSearchField(0);
+  EXPECT_EQ(view->AutoSearchFieldCount(), 1);
+  EXPECT_EQ(field->Owner(), view);
+  EXPECT_EQ(field->Criteria(), criterion);
+  EXPECT_EQ(field->DataView(), view);
+  EXPECT_EQ(field->FieldAlias(), "Company");
+  EXPECT_EQ(field->FieldName(), "Company");
+  EXPECT_EQ(field->DataPipelineName(), pipeline->Name());
+  EXPECT_EQ(field->DataType(), dtString);
+  EXPECT_EQ(field->SearchExpression(), "S");
+  EXPECT_EQ(field->SearchOperator(), soLike);
+  EXPECT_TRUE(field->Mandatory());
+  EXPECT_FALSE(field->ShowAllValues());
+  EXPECT_EQ(field->TableName(), "customer");
+
+  report->SetShowAutoSearchDialog(false);
+  Listener listener;
+  view->AddEventNotify(&listener);
+  field->SetSearchExpression("St");
+  listener.Take();
+  report->DoOnGetAutoSearchValues();
+  const std::vector<Integer> heard = listener.Take();
+  EXPECT_NE(std::find(heard.begin(), heard.end(), daCriteriaChangedEvent), heard.end());
+  // By hand: only Stone & Sons (10) starts with "St".
+  EXPECT_EQ(Printed(report, form.get()), Lines{"10"});
+  view->RemoveEventNotify(&listener);
+
+  // The view freeing its own fields keeps the criteria; a field freed on the report takes its
+  // criterion with it.
+  view->FreeAutoSearchFields();
+  EXPECT_EQ(report->GetAutoSearchFieldCount(), 0);
+  EXPECT_EQ(view->AutoSearchFieldCount(), 0);
+  ASSERT_EQ(view->SQL()->CriteriaCount(), 1);
+  // A rename makes them anew.
+  view->SetUserName("Query_Clients");
+  ASSERT_EQ(report->GetAutoSearchFieldCount(), 1);
+  EXPECT_EQ(report->GetAutoSearchField(0)->Criteria(), criterion);
+  delete report->GetAutoSearchField(0);
+  EXPECT_EQ(view->SQL()->CriteriaCount(), 0);
+  EXPECT_EQ(view->AutoSearchFieldCount(), 0);
+  EXPECT_TRUE(view->OutOfSync());
+  report->Reset();
+  EXPECT_EQ(Printed(report, form.get()).size(), static_cast<std::size_t>(AdsShop::kCustomerCount));
+
+  // A field made on the report for the view's pipeline is the view's too.
+  TppAutoSearchField* made = report->CreateAutoSearchCriteria(pipeline->UserName(), "Company", false, "", soEqual);
+  EXPECT_EQ(view->AutoSearchFieldCount(), 1);
+  EXPECT_EQ(view->AutoSearchFields(0), made);
+  ASSERT_EQ(view->SQL()->CriteriaCount(), 1);
+  delete made;
+  EXPECT_EQ(view->SQL()->CriteriaCount(), 0);
+}
+
+TEST_F(QueryDataView, ACriterionsNewValueReachesTheNextPrint) {
+  TdaADSQueryDataView* view = NewView("customer", {"CustNo"});
+  TppDataPipeline* pipeline = view->GetDataPipeline(0);
+  report->SetDataPipeline(pipeline);
+  auto* band = new TppDetailBand(form.get());
+  band->SetReport(report);
+  AddText(form.get(), band, pipeline, "CustNo", 0);
+  TdaCriteria* criterion = Where(*view->SQL(), "Company", dacoEqual, "Sierra Tools");
+  EXPECT_EQ(Printed(report, form.get()), Lines{"7"});
+  for (const bool literal : {false, true}) {
+    SCOPED_TRACE(literal);
+    const String value = literal ? "Summit Foods" : "Stone & Sons";
+    if (literal) criterion->SetLiteralValue(value);
+    else criterion->SetValue(value);
+    EXPECT_TRUE(view->OutOfSync());
+    EXPECT_NE(view->SQL()->SQLText()->Text().find("'" + value + "'"), String::npos);
+    report->Reset();
+    EXPECT_EQ(Printed(report, form.get()), Lines{literal ? "8" : "10"});
+  }
+}
+
+TEST_F(QueryDataView, AViewsAutoSearchFieldIsMadeAnewFromItsCriterionWhenTheLayoutLoads) {
+  TdaADSQueryDataView* view = NewView("customer", {"CustNo", "Company"});
+  TdaCriteria* criterion = Where(*view->SQL(), "Company", dacoLike, "S");
+  criterion->Field()->SetAutoSearch(true);
+  view->CreateAutoSearchFields();
+  // A field the report keeps for itself stays the report's.
+  report->CreateAutoSearchField("other", "Name", false, "x", soEqual, dtString, "Name");
+  ASSERT_EQ(report->GetAutoSearchFieldCount(), 2);
+  for (int i = 0; i < form->ComponentCount(); ++i)
+    if (TComponent* part = form->Components(i); part->Name().empty()) part->SetName("Part" + IntToStr(i));
+  TMemoryStream stream;
+  report->Template()->SaveToStream(stream);
+
+  auto otherForm = std::make_unique<TForm>(nullptr);
+  auto* copy = new TppReport(otherForm.get());
+  stream.SetPosition(0);
+  copy->Template()->LoadFromStream(stream);
+  TdaDataModule* readModule = TdaDataModule::FindDataModule(copy);
+  ASSERT_NE(readModule, nullptr);
+  auto* read = dynamic_cast<TdaQueryDataView*>(readModule->GetDataView(0));
+  ASSERT_NE(read, nullptr);
+  ASSERT_EQ(copy->GetAutoSearchFieldCount(), 2);
+  ASSERT_EQ(read->AutoSearchFieldCount(), 1);
+  TppAutoSearchField* field = read->AutoSearchFields(0);
+  EXPECT_EQ(field->DataView(), read);
+  EXPECT_EQ(field->Criteria(), read->SQL()->Criteria(0));
+  EXPECT_EQ(field->SearchExpression(), "S");
+  const TppAutoSearchField* other = copy->GetAutoSearchField(0) == field ? copy->GetAutoSearchField(1) : copy->GetAutoSearchField(0);
+  EXPECT_EQ(other->FieldName(), "Name");
+  EXPECT_EQ(other->DataView(), nullptr);
 }

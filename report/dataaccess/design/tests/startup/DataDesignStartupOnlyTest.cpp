@@ -1,4 +1,5 @@
-// The design library's start-up on its own: the language module and the settings dialog are
+// The design library's start-up on its own: this program names none of the library's classes and
+// is built file by file, so the language module, the settings dialog and the link dialog must be
 // registered by InitializeDataDesignLibrary and taken back by the matching last Finalize.
 #include <gtest/gtest.h>
 
@@ -29,10 +30,16 @@ bool IsDataSettingsForm(const char* name) {
   return form && form->ClassName() == name;
 }
 
-TEST(DataDesignStartupOnly, RegistersTheLanguageModuleAndTheSettingsDialogOnce) {
+bool IsLinkDialog(const char* name) {
+  TClass registered = GetReplaceableFormClass(TdaCustomLinkDataViewDialog::StaticClass());
+  return registered && registered->ClassName() == String(name);
+}
+
+TEST(DataDesignStartupOnly, RegistersTheLanguageModuleAndTheDialogsOnce) {
   const StartupRegistration registrations[] = {
       {IsLanguageModule, "rwDATA", true},
       {IsDataSettingsForm, "TdaDataSettingsDialog", true},
+      {IsLinkDialog, "TdaLinkDataViewDialog", true},
   };
   ExpectStartupRegistersOnce(InitializeDataDesignLibrary, FinalizeDataDesignLibrary, registrations);
 }

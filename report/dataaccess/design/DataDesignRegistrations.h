@@ -1,0 +1,7 @@
+// Each file's share of the data-access design library's start-up and its reverse. Only
+// DataDesignStartup.cpp calls these, in file order; programs call the start-up routine.
+#pragma once
+
+// LinkDataViewDialog.cpp
+void RegisterLinkDataViewDialog();
+void UnregisterLinkDataViewDialog();
