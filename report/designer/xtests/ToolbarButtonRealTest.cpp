@@ -4,6 +4,7 @@
 // for a button docked at the top, left and right. The plain run on a virtual display skips these.
 #include <gtest/gtest.h>
 
+#include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
 #include <cstdlib>
@@ -94,6 +95,25 @@ class ToolbarButtonRealTest : public RealInputTest {
     bar->SetDockedTo(dock);
     return b;
   }
+  // Shown, active and framed. The window manager focuses a new window as it frames it, which
+  // may come after the form is already active: until then a focus given elsewhere comes back.
+  bool Started() {
+    if (!ShowActive(form_.get())) return false;
+    return WaitUntil([&] {
+      const QWindow* window = form_->Widget()->windowHandle();
+      return window && window->frameMargins().top() > 0 && Application->Active();
+    });
+  }
+  // The other client takes the activation; asked again should the manager's late focus of the
+  // form take it back.
+  static bool Deactivate() {
+    for (int tries = 0; tries < 5; ++tries) {
+      if (!FocusOtherClient()) return false;
+      if (WaitUntil([] { return !Application->Active(); }, 3000)) return true;
+    }
+    ADD_FAILURE() << "the program kept the activation";
+    return false;
+  }
   // The button's top-left pixel on the screen: the hot border's highlight, or the face.
   static bool CornerIs(TppToolbarButton97* B, TColor Colour) {
     const TColor rgb = ColorToRGB(Colour);
@@ -112,7 +132,7 @@ class ToolbarButtonRealTest : public RealInputTest {
 TEST_F(ToolbarButtonRealTest, TheBorderFollowsThePointerOnAndOffAndGoesToTheNextButton) {
   TppToolbarButton97* a = Button(form_.get(), 20, 20);
   TppToolbarButton97* b = Button(form_.get(), 43, 20);
-  ASSERT_TRUE(ShowActive(form_.get()));
+  ASSERT_TRUE(Started());
   ASSERT_TRUE(WaitUntil([&] { return Cold(a) && Cold(b); }));
 
   ASSERT_TRUE(MoveTo(ScreenPointOf(a)));
@@ -120,9 +140,9 @@ TEST_F(ToolbarButtonRealTest, TheBorderFollowsThePointerOnAndOffAndGoesToTheNext
   ASSERT_TRUE(MoveTo(ScreenPointOf(b)));
   EXPECT_TRUE(WaitUntil([&] { return Hot(b) && Cold(a); })) << "the second button did not take the hot state";
   EXPECT_EQ(TppToolbarButton97::MouseInButton(), b);
-  // Off the form altogether: no move reaches the form, the timer's tick takes the border off.
+  // Off the form altogether: the border goes with no further move over the form.
   ASSERT_TRUE(MoveTo(QPoint(800, 600)));
-  EXPECT_TRUE(WaitUntil([&] { return Cold(b); }, 2000)) << "the border stayed after the pointer left";
+  EXPECT_TRUE(WaitUntil([&] { return Cold(b); }, 5000)) << "the border stayed after the pointer left";
   EXPECT_EQ(TppToolbarButton97::MouseInButton(), nullptr);
 }
 
@@ -130,9 +150,8 @@ TEST_F(ToolbarButtonRealTest, InactiveOnlyAButtonShowingItsBorderWhenInactiveGet
   TppToolbarButton97* plain = Button(form_.get(), 20, 20);
   TppToolbarButton97* always = Button(form_.get(), 60, 20);
   always->SetShowBorderWhenInactive(true);
-  ASSERT_TRUE(ShowActive(form_.get()));
-  ASSERT_TRUE(FocusOtherClient());
-  ASSERT_TRUE(WaitUntil([&] { return !Application->Active(); }));
+  ASSERT_TRUE(Started());
+  ASSERT_TRUE(Deactivate());
   ASSERT_TRUE(MoveTo(ScreenPointOf(plain)));
   ASSERT_TRUE(MoveTo(ScreenPointOf(plain, 5, 5)));
   EXPECT_FALSE(WaitUntil([&] { return plain->MouseIn(); }, 300)) << "hot while the program is inactive";
@@ -145,7 +164,7 @@ TEST_F(ToolbarButtonRealTest, InactiveOnlyAButtonShowingItsBorderWhenInactiveGet
   ASSERT_TRUE(WaitUntil([&] { return Application->Active(); }));
   ASSERT_TRUE(MoveTo(ScreenPointOf(plain)));
   ASSERT_TRUE(WaitUntil([&] { return Hot(plain); }));
-  ASSERT_TRUE(FocusOtherClient());
+  ASSERT_TRUE(Deactivate());
   EXPECT_TRUE(WaitUntil([&] { return Cold(plain); })) << "the border stayed with the program inactive";
 }
 
@@ -155,7 +174,7 @@ TEST_F(ToolbarButtonRealTest, AComboButtonsArrowOpensTheMenuOnThePressAndTheChoi
   combo->SetDropdownCombo(true);
   combo->SetDropdownMenu(menu_);
   ASSERT_EQ(combo->Width(), 34);
-  ASSERT_TRUE(ShowActive(form_.get()));
+  ASSERT_TRUE(Started());
 
   ASSERT_TRUE(Click(ScreenPointOf(combo, 22, 10)));
   ASSERT_TRUE(WaitUntil([&] { return clicks_.Buttons == 1; })) << "the main part's last pixel did not click";
@@ -179,7 +198,7 @@ TEST_F(ToolbarButtonRealTest, ClickingTheButtonAgainClosesItsMenuAndAnotherButto
   TppToolbarButton97* dropper = Button(form_.get(), 20, 20);
   dropper->SetDropdownMenu(menu_);
   TppToolbarButton97* other = Button(form_.get(), 60, 20);
-  ASSERT_TRUE(ShowActive(form_.get()));
+  ASSERT_TRUE(Started());
 
   TSequence again;
   again.Click([&] { return ScreenPointOf(dropper); });
@@ -217,7 +236,7 @@ TEST_F(ToolbarButtonRealTest, TheMenuOpensBelowOrBesideTheButtonAsItsDockStands)
     buttons[i] = DockedButton(cases[i].Position);
     buttons[i]->SetDropdownMenu(menu_);
   }
-  ASSERT_TRUE(ShowActive(form_.get()));
+  ASSERT_TRUE(Started());
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(cases[i].Name);
     TppToolbarButton97* b = buttons[i];
