@@ -1,6 +1,7 @@
 #include "report/designer/ToolWindowActivation.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "platform/gui/Application.h"
@@ -27,7 +28,8 @@ std::vector<TppCustomToolWindow97*>& Pending() {
 }
 
 HHOOK gCallHook = nullptr;
-bool gApplicationHooked = false;
+// The hook on the application's window, while a registration asks for it.
+std::optional<TWindowHookId> gApplicationHook;
 
 bool Registered(HWND Wnd) {
   for (const TRegistration& r : Registrations())
@@ -73,11 +75,7 @@ void Add(int Kind, TCustomForm* Form, bool HookApplication) {
       return;
     }
   if (list.empty() && !gCallHook) gCallHook = SetWindowsHookEx(WH_CALLWNDPROC, CallHook, nullptr, 0);
-  // Installed once and kept: without registrations it does nothing.
-  if (HookApplication && !gApplicationHooked) {
-    Application->HookMainWindow(ApplicationHook);
-    gApplicationHooked = true;
-  }
+  if (HookApplication && !gApplicationHook) gApplicationHook = Application->HookMainWindow(ApplicationHook);
   list.push_back({Kind, Form, HookApplication, 1});
 }
 
@@ -90,6 +88,11 @@ void Remove(int Kind, TCustomForm* Form) {
   if (list.empty() && gCallHook) {
     UnhookWindowsHookEx(gCallHook);
     gCallHook = nullptr;
+  }
+  const auto hooking = [](const TRegistration& r) { return r.HookApplication; };
+  if (gApplicationHook && std::none_of(list.begin(), list.end(), hooking)) {
+    if (Application) Application->UnhookMainWindow(*gApplicationHook);
+    gApplicationHook.reset();
   }
 }
 

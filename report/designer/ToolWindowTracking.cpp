@@ -19,16 +19,48 @@ namespace {
 
 bool SizingCode(WPARAM code) { return code >= static_cast<WPARAM>(HTLEFT) && code <= static_cast<WPARAM>(HTBOTTOMRIGHT); }
 
-// Swallowed by the loops: keys (unless the loop reads them) and the other buttons.
-bool Swallowed(Cardinal message) {
-  switch (message) {
-    case WM_KEYDOWN: case WM_KEYUP: case WM_SYSKEYDOWN: case WM_SYSKEYUP:
-    case WM_RBUTTONDOWN: case WM_RBUTTONUP: case WM_RBUTTONDBLCLK:
-    case WM_MBUTTONDOWN: case WM_MBUTTONUP: case WM_MBUTTONDBLCLK:
-      return true;
-    default:
-      return false;
+// How a tracking loop ended: the left button released, or anything else (Escape, a second
+// press, the capture lost, WM_QUIT).
+enum class TTrackEnd { Released, Cancelled };
+
+// The loop of a tracking operation, while Wnd holds the capture, over its own messages: a move
+// goes to OnMove with its own place (the capture window's client coordinates), WM_KEYDOWN and
+// WM_KEYUP to OnKey, which answers true to end the loop; the left button's release ends it
+// released, a second press of it cancelled; the other buttons and the system keys are swallowed
+// and the rest dispatched. WM_QUIT is posted again for the loop outside.
+template <typename TOnMove, typename TOnKey>
+TTrackEnd RunTrackingLoop(HWND Wnd, TOnMove&& OnMove, TOnKey&& OnKey) {
+  TMsg msg;
+  while (GetCapture() == Wnd) {
+    if (!GetMessage(msg, nullptr, 0, 0)) {
+      PostQuitMessage(static_cast<Integer>(msg.wParam));
+      break;
+    }
+    switch (msg.message) {
+      case WM_MOUSEMOVE: {
+        const TMessage m{msg.message, msg.wParam, msg.lParam, 0};
+        OnMove(Point(m.XPos(), m.YPos()));
+        break;
+      }
+      case WM_KEYDOWN:
+      case WM_KEYUP:
+        if (OnKey(msg)) return TTrackEnd::Cancelled;
+        break;
+      case WM_LBUTTONUP:
+        return TTrackEnd::Released;
+      case WM_LBUTTONDOWN:
+      case WM_LBUTTONDBLCLK:
+        return TTrackEnd::Cancelled;
+      case WM_SYSKEYDOWN: case WM_SYSKEYUP:
+      case WM_RBUTTONDOWN: case WM_RBUTTONUP: case WM_RBUTTONDBLCLK:
+      case WM_MBUTTONDOWN: case WM_MBUTTONUP: case WM_MBUTTONDBLCLK:
+        break;
+      default:
+        TranslateMessage(msg);
+        DispatchMessage(msg);
+    }
   }
+  return TTrackEnd::Cancelled;
 }
 
 // The locked desktop and its canvas for the length of a loop.
@@ -87,46 +119,14 @@ void TppCustomToolWindow97::TrackCloseButton() {
   SetCloseButtonDown(true);
   SetCapture(wnd);
   try {
-    TMsg msg;
-    while (GetCapture() == wnd) {
-      if (!GetMessage(msg, nullptr, 0, 0)) {
-        PostQuitMessage(static_cast<Integer>(msg.wParam));
-        break;
-      }
-      const bool done = [&] {
-        switch (msg.message) {
-          case WM_MOUSEMOVE: {
-            // Client coordinates of the capture window, taken to the window's own.
-            const TMessage m{msg.message, msg.wParam, msg.lParam, 0};
-            const TRect insets = NonClientInsets();
-            SetCloseButtonDown(CloseButtonRect().Contains(Point(m.XPos() + insets.Left, m.YPos() + insets.Top)));
-            return false;
-          }
-          case WM_LBUTTONUP:
-            accepted = closeButtonDown_;
-            return true;
-          case WM_LBUTTONDOWN:
-          case WM_LBUTTONDBLCLK:
-            return true;
-          case WM_KEYDOWN:
-          case WM_KEYUP:
-          case WM_SYSKEYDOWN:
-          case WM_SYSKEYUP:
-          case WM_RBUTTONDOWN:
-          case WM_RBUTTONUP:
-          case WM_RBUTTONDBLCLK:
-          case WM_MBUTTONDOWN:
-          case WM_MBUTTONUP:
-          case WM_MBUTTONDBLCLK:
-            return false;
-          default:
-            TranslateMessage(msg);
-            DispatchMessage(msg);
-            return false;
-        }
-      }();
-      if (done) break;
-    }
+    const TTrackEnd end = RunTrackingLoop(
+        wnd,
+        [&](TPoint At) {
+          const TRect insets = NonClientInsets();
+          SetCloseButtonDown(CloseButtonRect().Contains(Point(At.X + insets.Left, At.Y + insets.Top)));
+        },
+        [](const TMsg&) { return false; });
+    accepted = end == TTrackEnd::Released && closeButtonDown_;
   } catch (...) {
     if (GetCapture() == wnd) ReleaseCapture();
     SetCloseButtonDown(false);
@@ -183,36 +183,15 @@ bool TppCustomToolWindow97::TrackResize(Integer HitCode, TRect& NewRect) {
     };
     try {
       if (desktop.dc) ppDrawDragRect(desktop.dc, &shown, frame, nullptr, frame, brush.get());
-      TMsg msg;
-      while (GetCapture() == wnd) {
-        if (!GetMessage(msg, nullptr, 0, 0)) {
-          PostQuitMessage(static_cast<Integer>(msg.wParam));
-          break;
-        }
-        if (msg.message == WM_KEYDOWN || msg.message == WM_KEYUP) {
-          if (msg.wParam == VK_ESCAPE) break;
-          continue;
-        }
-        if (msg.message == WM_LBUTTONUP) {
-          accepted = true;
-          break;
-        }
-        if (msg.message == WM_LBUTTONDOWN || msg.message == WM_LBUTTONDBLCLK) break;
-        if (Swallowed(msg.message)) continue;
-        if (msg.message != WM_MOUSEMOVE) {
-          TranslateMessage(msg);
-          DispatchMessage(msg);
-          continue;
-        }
-        // The move's own place (the capture window's client coordinates) on the screen, kept
-        // inside the work area while the cursor is clipped to it.
-        const TMessage m{msg.message, msg.wParam, msg.lParam, 0};
-        TPoint at = ClientToScreen(Point(m.XPos(), m.YPos()));
+      // The move's own place on the screen, kept inside the work area while the cursor is
+      // clipped to it.
+      auto move = [&](TPoint Own) {
+        TPoint at = ClientToScreen(Own);
         if (clip) {
           at.X = std::clamp(at.X, area.Left, area.Right - 1);
           at.Y = std::clamp(at.Y, area.Top, area.Bottom - 1);
         }
-        if (at == last) continue;
+        if (at == last) return;
         last = at;
         sizingCursor_ = at;
         const Integer dx = at.X - origin.X, dy = at.Y - origin.Y;
@@ -226,7 +205,9 @@ bool TppCustomToolWindow97::TrackResize(Integer HitCode, TRect& NewRect) {
         SizingUpdate(r, start);
         if (desktop.dc) ppDrawDragRect(desktop.dc, &r, frame, &shown, frame, brush.get());
         shown = r;
-      }
+      };
+      accepted = RunTrackingLoop(wnd, move, [](const TMsg& Key) { return Key.wParam == VK_ESCAPE; }) ==
+                 TTrackEnd::Released;
     } catch (...) {
       finish();
       SizingEnd(false);
@@ -384,35 +365,20 @@ void TppCustomToolWindow97::TrackMove(Integer X, Integer Y) {
     };
     try {
       redraw();
-      TMsg msg;
-      while (GetCapture() == wnd) {
-        if (!GetMessage(msg, nullptr, 0, 0)) {
-          PostQuitMessage(static_cast<Integer>(msg.wParam));
-          break;
-        }
-        if (msg.message == WM_KEYDOWN || msg.message == WM_KEYUP) {
-          if (msg.wParam == VK_ESCAPE) break;
-          if (msg.wParam == VK_CONTROL && noDock != (msg.message == WM_KEYDOWN)) {
-            noDock = msg.message == WM_KEYDOWN;
-            redraw();
-          }
-          continue;
-        }
-        if (msg.message == WM_LBUTTONUP) {
-          accepted = true;
-          break;
-        }
-        if (msg.message == WM_LBUTTONDOWN || msg.message == WM_LBUTTONDBLCLK) break;
-        if (Swallowed(msg.message)) continue;
-        if (msg.message != WM_MOUSEMOVE) {
-          TranslateMessage(msg);
-          DispatchMessage(msg);
-          continue;
-        }
-        const TMessage m{msg.message, msg.wParam, msg.lParam, 0};
-        cursor = ClientToScreen(Point(m.XPos(), m.YPos()));
+      const auto move = [&](TPoint Own) {
+        cursor = ClientToScreen(Own);
         redraw();
-      }
+      };
+      // Escape cancels; Ctrl switches docking off while it is held.
+      const auto key = [&](const TMsg& Key) {
+        if (Key.wParam == VK_ESCAPE) return true;
+        if (Key.wParam == VK_CONTROL && noDock != (Key.message == WM_KEYDOWN)) {
+          noDock = Key.message == WM_KEYDOWN;
+          redraw();
+        }
+        return false;
+      };
+      accepted = RunTrackingLoop(wnd, move, key) == TTrackEnd::Released;
     } catch (...) {
       finish();
       throw;

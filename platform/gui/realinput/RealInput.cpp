@@ -485,9 +485,11 @@ bool ShowActive(TCustomForm* Form) {
 
 namespace {
 
-// After a failed step: the modal loops the steps opened end, innermost first, so that the
-// wait for the sequence can return and the test report its failure.
+// After a failed step: the popup menus and modal loops the steps opened end, innermost first,
+// so that the wait for the sequence can return and the test report its failure.
 void EndModalLoops() {
+  // A popup that refuses to close would be met again on the next turn, not looped on here.
+  if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
   if (QWidget* modal = QApplication::activeModalWidget()) {
     if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
   }

@@ -420,3 +420,36 @@ TEST_F(ToolWindowTest, TheCloseButtonClosesOnlyWhenReleasedOnIt) {
   TestKit::ProcessMessages();
   EXPECT_TRUE(w->Visible()) << "the release left in the queue is an ordinary one";
 }
+
+// The hook on the application's window swallows the pending windows' message: a probe hooked
+// before it hears that message only while no tool window is left.
+TEST_F(ToolWindowTest, TheApplicationHookGoesWithTheLastToolWindowAndComesBackWithTheNext) {
+  int heard = 0;
+  const TWindowHookId probe = Application->HookMainWindow([&](TMessage& m) {
+    heard += m.Msg == WM_PP_INITPENDING ? 1 : 0;
+    return false;
+  });
+  auto send = [&] {
+    TMessage pending{WM_PP_INITPENDING, kPendingParam, static_cast<LPARAM>(kPendingParam), 0};
+    Application->CallHooks(pending);
+  };
+  TBenchToolWindow* first = Floating(300, 200);
+  TBenchToolWindow* second = Floating(300, 300);
+  delete first;
+  send();
+  EXPECT_EQ(heard, 0) << "the hook went while a tool window was left";
+  delete second;
+  send();
+  EXPECT_EQ(heard, 1) << "the hook stayed after the last tool window";
+  TBenchToolWindow* third = Floating(300, 200);
+  send();
+  EXPECT_EQ(heard, 1);
+  // Working again: the program losing the activation hides the new window.
+  TMessage deactivate{WM_ACTIVATEAPP, 0, 0, 0};
+  Application->CallHooks(deactivate);
+  EXPECT_TRUE(third->HiddenWhileInactive());
+  TMessage activate{WM_ACTIVATEAPP, 1, 0, 0};
+  Application->CallHooks(activate);
+  EXPECT_FALSE(third->HiddenWhileInactive());
+  Application->UnhookMainWindow(probe);
+}

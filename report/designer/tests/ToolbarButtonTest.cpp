@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QtGui/QImage>
+#include <exception>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "platform/gui/Application.h"
 #include "platform/gui/Colors.h"
@@ -266,6 +268,46 @@ TEST_F(ToolbarButtonTest, AComboButtonDrawsItsArrowAndOpensItsMenuFromTheArrowOn
   EXPECT_EQ(menu->PopupComponent(), b);
   TestKit::MouseUp(b, 23, 10);
   EXPECT_EQ(clicks_.Count, 2) << "the release after the menu clicks nothing more";
+}
+
+// The menu's command runs the item's handler through the drop-down list's window: what it
+// throws goes to the application's handler, and the button and the next menu go on as before.
+TEST_F(ToolbarButtonTest, AnItemsExceptionReachesTheApplicationAndTheNextMenuStillWorks) {
+  TppToolbarButton97* b = Button(10);
+  auto* menu = new TPopupMenu(form_.get());
+  auto* broken = new TMenuItem(menu);
+  broken->SetCaption("Broken");
+  broken->OnClick = TNotifyEvent(&clicks_, &Clicks::Throw);
+  auto* good = new TMenuItem(menu);
+  good->SetCaption("Good");
+  good->OnClick = TNotifyEvent(&clicks_, &Clicks::Clicked);
+  menu->Items()->Add(broken);
+  menu->Items()->Add(good);
+  b->SetDropdownMenu(menu);
+  struct Errors : TObject {
+    std::string Messages;
+    void Caught(TObject*, std::exception_ptr E) {
+      try {
+        std::rethrow_exception(E);
+      } catch (const Exception& e) {
+        Messages += e.what();
+      }
+    }
+  } errors;
+  Application->OnException = TExceptionEvent(&errors, &Errors::Caught);
+  TMenuItem* choice = broken;
+  Application->SetModalResponder([&](TModalRequest& r) {
+    if (r.Kind == mkMenu) r.Result = choice->Command();
+  });
+  TestKit::Click(b, 5, 5);
+  EXPECT_EQ(errors.Messages, "broken handler");
+  EXPECT_NE(b->State(), ppbsDown) << "the button stayed pressed";
+  EXPECT_EQ(GetCapture(), nullptr);
+  choice = good;
+  TestKit::Click(b, 5, 5);
+  EXPECT_EQ(clicks_.Last, good) << "the next choice did not reach its item";
+  EXPECT_EQ(errors.Messages, "broken handler");
+  Application->OnException = nullptr;
 }
 
 TEST_F(ToolbarButtonTest, TheDropdownListRoutesHintsAndHelpAndForgetsFreedMenus) {
