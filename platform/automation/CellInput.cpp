@@ -96,6 +96,7 @@ bool ReadNumberText(const String& text, const TFormatSettings& fs, Double& value
   const String s = TrimBlanks(text);
   size_t i = 0;
   String canonical;
+  canonical.reserve(s.size() + 1);
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
     if (s[i] == '-') canonical += '-';
     ++i;
