@@ -5,6 +5,7 @@
 #include <sys/utsname.h>
 
 #include "platform/automation/Range.h"
+#include "platform/automation/ServerTrace.h"
 #include "platform/automation/Workbook.h"
 #include "platform/automation/WorkbookReader.h"
 #include "platform/runtime/Paths.h"
@@ -173,6 +174,10 @@ ComPtr<Window> Application::WindowOf(WorkbookModel* book) {
 void Application::Fire(DISPID id, const std::vector<Variant>& args) {
   if (quit_ || !Setting(kDispEnableEvents).AsBoolean()) return;
   events_.Fire(id, args);
+}
+
+bool Application::EventsHeard() const {
+  return !quit_ && (events_.HasSinks() || ServerTracing()) && Setting(kDispEnableEvents).AsBoolean();
 }
 
 void Application::SwitchBook(WorkbookModel* book) {

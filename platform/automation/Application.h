@@ -90,6 +90,8 @@ class Application final : public ServerObject {
 
   // Fires an application event while EnableEvents is True.
   void Fire(DISPID id, const std::vector<Variant>& args);
+  // Whether Fire would reach a sink or the trace: when not, an event's arguments need not be made.
+  bool EventsHeard() const;
   // Makes `book` the active workbook with the deactivate and activate events.
   void SwitchBook(WorkbookModel* book);
   // Closes with WorkbookBeforeClose first; false when a sink cancelled.

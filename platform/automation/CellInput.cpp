@@ -96,6 +96,7 @@ bool ReadNumberText(const String& text, const TFormatSettings& fs, Double& value
   const String s = TrimBlanks(text);
   size_t i = 0;
   String canonical;
+  canonical.reserve(s.size() + 1);
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
     if (s[i] == '-') canonical += '-';
     ++i;
@@ -176,10 +177,13 @@ bool ReadCellInput(const WideString& text, bool textCell, const TFormatSettings&
     }
   }
   const String s = WideToAnsi(text);
-  const String upper = UpperCase(TrimBlanks(s));
-  if (upper == "TRUE" || upper == "FALSE") {
-    out.value = CellValue::Boolean(upper == "TRUE");
-    return true;
+  const String trimmed = TrimBlanks(s);
+  if (trimmed.size() == 4 || trimmed.size() == 5) {
+    const String upper = UpperCase(trimmed);
+    if (upper == "TRUE" || upper == "FALSE") {
+      out.value = CellValue::Boolean(upper == "TRUE");
+      return true;
+    }
   }
   Double v = 0;
   bool grouped = false, decimals = false, exponent = false;
@@ -189,7 +193,6 @@ bool ReadCellInput(const WideString& text, bool textCell, const TFormatSettings&
     else if (grouped) out.impliedFormat = decimals ? "#,##0.00" : "#,##0";
     return true;
   }
-  const String trimmed = TrimBlanks(s);
   if (!trimmed.empty() && trimmed.back() == '%' &&
       ReadNumberText(trimmed.substr(0, trimmed.size() - 1), fs, v, &grouped, &decimals, &exponent)) {
     out.value = CellValue::Number(v / 100);

@@ -46,6 +46,11 @@ struct Section {
   bool exponent = false;
   int integerPlaces = 0;
   bool engineering = false;
+  // Digit places alone ("0", "#,##0.00"): '#' places before '0' places, '0' decimals, nothing
+  // else shown. Such a section takes a shorter path that shows the same text.
+  bool plain = false;
+  bool point = false;
+  int zeroPlaces = 0;  // the integer part's '0' places
 
   bool Matches(double v) const {
     switch (op) {
@@ -341,6 +346,30 @@ class NumberFormatCode {
 
 namespace {
 
+void MarkPlain(Section& s) {
+  if (s.date || s.text || s.general || s.fraction || s.exponent || s.percent || s.scaling || s.integerPlaces < 1)
+    return;
+  bool zeros = false, point = false;
+  int zeroPlaces = 0;
+  for (const Token& t : s.tokens) {
+    if (t.kind == Tok::Digit && !point && t.text == "#" && !zeros) continue;
+    if (t.kind == Tok::Digit && t.text == "0") {
+      zeros = true;
+      zeroPlaces += point ? 0 : 1;
+      continue;
+    }
+    if (t.kind == Tok::Literal && t.text.empty() && !point) continue;  // a grouping comma
+    if (t.kind == Tok::Point && !point) {
+      point = true;
+      continue;
+    }
+    return;
+  }
+  s.plain = true;
+  s.point = point;
+  s.zeroPlaces = zeroPlaces;
+}
+
 std::shared_ptr<const NumberFormatCode> Parse(const String& text) {
   if (text.size() > 255) return nullptr;
   auto code = std::make_shared<NumberFormatCode>();
@@ -373,6 +402,7 @@ std::shared_ptr<const NumberFormatCode> Parse(const String& text) {
   for (const String& p : parts) {
     Section s;
     if (!Tokenize(p, s) || !Analyse(s)) return nullptr;
+    MarkPlain(s);
     code->sections.push_back(std::move(s));
   }
   // A text section holds nothing but '@' and literals; '@' in a number section is refused.
@@ -460,6 +490,31 @@ String ExponentText(int exponent, int minDigits) {
 
 void AppendAnsi(WideString& out, const String& text) { out += AnsiToWide(text); }
 
+// One character of the settings' code page.
+char16_t WideOf(char c) {
+  return static_cast<unsigned char>(c) < 0x80 ? static_cast<char16_t>(c) : AnsiToWide(String(1, c))[0];
+}
+
+// A plain section's text: its digits, the '0' places' zeros, groups and decimals.
+WideString FormatPlainNumber(double x, const Section& sec, bool negative, const TFormatSettings& fs) {
+  const FixedDigits fixed = ToFixed(x, sec.decimals);
+  const size_t length = fixed.integer.size();
+  const size_t pad = static_cast<size_t>(sec.zeroPlaces) > length ? static_cast<size_t>(sec.zeroPlaces) - length : 0;
+  const size_t digits = pad + length;
+  WideString out;
+  out.reserve(1 + digits + digits / 3 + 1 + fixed.fraction.size());
+  if (negative) out += u'-';
+  const char16_t separator = WideOf(fs.ThousandSeparator);
+  for (size_t k = 0; k < digits; ++k) {
+    out += static_cast<char16_t>(k < pad ? '0' : fixed.integer[k - pad]);
+    const size_t remaining = digits - k - 1;
+    if (sec.grouping && remaining > 0 && remaining % 3 == 0) out += separator;
+  }
+  if (sec.point) out += WideOf(fs.DecimalSeparator);
+  for (char c : fixed.fraction) out += static_cast<char16_t>(c);
+  return out;
+}
+
 // A number under one number section; `negative` asks for a leading minus.
 WideString FormatNumber(double v, const Section& sec, bool negative, const TFormatSettings& fs) {
   if (sec.fraction) return AnsiToWide(GeneralNumberText(negative ? -v : v, fs));
@@ -477,6 +532,7 @@ WideString FormatNumber(double v, const Section& sec, bool negative, const TForm
     return out;
   }
   double x = std::fabs(v);
+  if (sec.plain) return FormatPlainNumber(x, sec, negative, fs);
   for (int i = 0; i < sec.percent; ++i) x *= 100;
   for (int i = 0; i < sec.scaling; ++i) x /= 1000;
 
@@ -816,9 +872,18 @@ WideString FormatValue(const CellValue& value, const NumberFormatCode& code, con
   const double v = value.number;
   if (!std::isfinite(v)) return u"#NUM!";
   // The number sections: the text section does not count.
-  std::vector<const Section*> numeric;
+  struct {
+    const Section* items[3];
+    size_t count = 0;
+    size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    const Section* operator[](size_t i) const { return items[i]; }
+    const Section* back() const { return items[count - 1]; }
+    const Section* const* begin() const { return items; }
+    const Section* const* end() const { return items + count; }
+  } numeric;
   for (const Section& s : secs) {
-    if (!s.text || &s == &secs[0]) numeric.push_back(&s);
+    if (!s.text || &s == &secs[0]) numeric.items[numeric.count++] = &s;
     if (numeric.size() == 3) break;
   }
   if (numeric.empty() || (numeric.size() == 1 && numeric[0]->text)) {

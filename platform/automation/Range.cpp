@@ -1,6 +1,7 @@
 #include "platform/automation/Range.h"
 
 #include <cmath>
+#include <tuple>
 
 #include "platform/automation/CellInput.h"
 #include "platform/automation/Formula.h"
@@ -100,6 +101,8 @@ void EditFormat(Range& range, Edit edit) {
 
 void FireChange(Range& range) {
   Worksheet& sheet = range.Sheet();
+  // A cell put by cell put would otherwise make a range object for no one.
+  if (!sheet.Book().App().EventsHeard()) return;
   ComPtr<Range> target = Range::Make(sheet, range.Block());
   sheet.Book().App().Fire(kEventSheetChange, {AsVariant(static_cast<IDispatch*>(&sheet)), AsVariant(target.Get())});
 }
@@ -160,10 +163,9 @@ bool ReadElement(const Variant& raw, bool textCell, Input& out) {
   }
 }
 
-void Store(Range& range, int row, int column, const Input& in) {
+void Store(Range& range, int row, int column, Cell& cell, const Input& in) {
   SheetCells& data = range.Data();
   WorkbookModel& book = range.BookModel();
-  Cell& cell = data.Touch(row, column);
   cell.formula = in.formula;
   cell.hasResult = false;
   cell.validAt = 0;
@@ -182,9 +184,32 @@ void Store(Range& range, int row, int column, const Input& in) {
   }
 }
 
+void Store(Range& range, int row, int column, const Input& in) {
+  Store(range, row, column, range.Data().Touch(row, column), in);
+}
+
+bool IsTextCell(Range& range, int row, int column, const Cell* cell) {
+  return range.BookModel().formats[range.Data().EffectiveFormat(row, column, cell)].IsTextFormat();
+}
+
 bool IsTextCell(Range& range, int row, int column) {
-  SheetCells& data = range.Data();
-  return range.BookModel().formats[data.EffectiveFormat(row, column, data.Find(row, column))].IsTextFormat();
+  return IsTextCell(range, row, column, range.Data().Find(row, column));
+}
+
+// One cell, the commonest put: its place in the sheet is looked up once.
+void WriteCell(Range& range, const Variant& v, const char* member) {
+  const CellBlock& b = range.Block();
+  auto& cells = range.Data().cells;
+  const UInt64 key = SheetCells::Key(b.top, b.left);
+  auto at = cells.lower_bound(key);
+  Cell* existing = at != cells.end() && at->first == key ? &at->second : nullptr;
+  Input in;
+  if (!ReadElement(v, IsTextCell(range, b.top, b.left, existing), in)) Refuse(member);
+  Cell& cell = existing ? *existing
+                        : cells.emplace_hint(at, std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple())
+                              ->second;
+  Store(range, b.top, b.left, cell, in);
+  FireChange(range);
 }
 
 void WriteValue(Range& range, const Variant& raw, const char* member) {
@@ -204,6 +229,7 @@ void WriteValue(Range& range, const Variant& raw, const char* member) {
     return;
   }
   if (b.CellCount() > kMaxCellsPerCall) Refuse(member);
+  if (!v.IsArray() && b.CellCount() == 1) return WriteCell(range, v, member);
   if (!v.IsArray()) {
     // One value for every cell: read once as a text cell and once as any other.
     Input plain, asText;

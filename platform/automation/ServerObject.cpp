@@ -246,7 +246,7 @@ HRESULT ServerObject::Run(DISPID id, Word flags, const ArgSource& positional, co
   }
 
   HRESULT injected;
-  if (TakeInjectedFailure(String(Class().className) + "." + m->name, injected, error)) {
+  if (TakeInjectedFailure(Class().className, m->name, injected, error)) {
     if (error.description.empty()) error = ErrorInfo();
     return injected;
   }

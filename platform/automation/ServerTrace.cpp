@@ -67,10 +67,11 @@ void ServerTestFailNextCall(const String& member, HRESULT code, const String& de
 }
 void ServerTestClearFailures() { Failures().clear(); }
 
-bool TakeInjectedFailure(const String& member, HRESULT& code, ErrorInfo& info) {
+bool TakeInjectedFailure(const char* className, const char* member, HRESULT& code, ErrorInfo& info) {
   auto& failures = Failures();
+  // Every call passes here: the key is built only when a failure is armed.
   if (failures.empty()) return false;
-  auto it = failures.find(UpperCase(member));
+  auto it = failures.find(UpperCase(String(className) + "." + member));
   if (it == failures.end()) return false;
   code = it->second.code;
   info = {kServerSource, it->second.description, it->second.helpFile, it->second.helpContext};

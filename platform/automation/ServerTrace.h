@@ -34,5 +34,5 @@ String TraceKind(Word kind);
 void ServerTestFailNextCall(const String& member, HRESULT code, const String& description = String(),
                             const String& helpFile = String(), Cardinal helpContext = 0);
 void ServerTestClearFailures();
-// The server's side of the above: takes the failure armed for `member`, if any.
-bool TakeInjectedFailure(const String& member, HRESULT& code, ErrorInfo& info);
+// The server's side of the above: takes the failure armed for `className`.`member`, if any.
+bool TakeInjectedFailure(const char* className, const char* member, HRESULT& code, ErrorInfo& info);

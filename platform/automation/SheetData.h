@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "platform/automation/CellAddress.h"
+#include "platform/automation/CellNodePool.h"
 #include "platform/runtime/Types.h"
 
 // The spreadsheet's error values, in the order of their codes.
@@ -57,7 +58,7 @@ struct LineInfo {
 
 struct SheetCells {
   // Keyed row first, so a row's cells are neighbours.
-  std::map<UInt64, Cell> cells;
+  std::map<UInt64, Cell, std::less<UInt64>, CellNodeAllocator<std::pair<const UInt64, Cell>>> cells;
   std::map<int, LineInfo> rows;
   std::map<int, LineInfo> columns;
   std::optional<CellBlock> selection = CellBlock{};
