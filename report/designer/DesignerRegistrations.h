@@ -58,6 +58,10 @@ void UnregisterMailMergeDialogClasses();
 void RegisterMemoDialogClass();
 void UnregisterMemoDialogClass();
 
+// NewDialog.cpp
+void RegisterNewDialogClasses();
+void UnregisterNewDialogClasses();
+
 // PositionDialog.cpp
 void RegisterPositionDialogClasses();
 void UnregisterPositionDialogClasses();

@@ -32,6 +32,7 @@ void InitializeDesignerLibrary() {
   RegisterGroupDialogClasses();
   RegisterMailMergeDialogClasses();
   RegisterMemoDialogClass();
+  RegisterNewDialogClasses();
   RegisterPositionDialogClasses();
   RegisterPrintToFileSetupDialogClasses();
   RegisterReportWizards();
@@ -50,6 +51,7 @@ void FinalizeDesignerLibrary() {
   UnregisterReportWizards();
   UnregisterPrintToFileSetupDialogClasses();
   UnregisterPositionDialogClasses();
+  UnregisterNewDialogClasses();
   UnregisterMemoDialogClass();
   UnregisterMailMergeDialogClasses();
   UnregisterGroupDialogClasses();

@@ -13,6 +13,7 @@ class TppCalc : public TppCustomText {
 
   explicit TppCalc(TComponent* AOwner);
   TppPopupMenu* CreatePopupMenu() override;
+  TppDataType DisplayFormatType() override { return CustomType(); }
 
   TppCalcType CalcType() const { return calcType_; }
   // Outside streaming CustomType follows the kind.

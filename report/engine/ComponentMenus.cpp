@@ -14,6 +14,7 @@
 #include "report/engine/DBCalc.h"
 #include "report/engine/DBImage.h"
 #include "report/engine/DBText.h"
+#include "report/engine/DataPipeline.h"
 #include "report/engine/DataPipelineList.h"
 #include "report/engine/Group.h"
 #include "report/engine/Graphics.h"
@@ -27,6 +28,7 @@
 #include "report/engine/Stretchable.h"
 #include "report/engine/Text.h"
 #include "report/engine/Variable.h"
+#include "report/foundation/DisplayFormat.h"
 #include "report/foundation/Forms.h"
 #include "report/foundation/ResourceManager.h"
 
@@ -47,9 +49,63 @@ void OnClick(TppPopupMenu* aMenu, const String& aName, const TNotifyEvent& aHand
   if (TMenuItem* item = aMenu->ItemByName(aName)) item->OnClick = aHandler;
 }
 
+// The registered form for the abstract dialog class, in the component's language and for its
+// report; null when no form is registered.
+template <class D>
+std::unique_ptr<D> CreateDialog(TppComponent* aComponent) {
+  std::unique_ptr<TppForm> form(ppCreateReplaceableForm(D::StaticClass(), Application.Get()));
+  auto* dialog = dynamic_cast<D*>(form.get());
+  if (!dialog) return nullptr;
+  form.release();
+  dialog->SetLanguageIndex(aComponent->GetLanguageIndex());
+  dialog->SetReport(aComponent->GetReport());
+  return std::unique_ptr<D>(dialog);
+}
+
+// The report's groups by description, and the place of the component's reset group among them.
+void PutGroups(TppComponent* aComponent, TppCustomDBTextDialog* aDialog) {
+  TStringList groups;
+  Integer at = -1;
+  if (TppCustomReport* report = aComponent->GetReport())
+    for (Integer i = 0; i < report->GetGroupCount(); ++i) {
+      TppGroup* group = report->GetGroup(i);
+      groups.Add(group->GetDescription());
+      if (group == aComponent->ResetGroup()) at = i;
+    }
+  aDialog->SetGroups(&groups);
+  aDialog->ResetGroupIndex = at;
+}
+
+// A position outside the report's groups means none.
+void TakeResetGroup(TppComponent* aComponent, Integer aIndex) {
+  TppCustomReport* report = aComponent->GetReport();
+  const bool inside = report && aIndex >= 0 && aIndex < report->GetGroupCount();
+  aComponent->SetResetGroup(inside ? report->GetGroup(aIndex) : nullptr);
+}
+
 }  // namespace
 
 // ---- texts ----
+
+void TppCustomText::UpdatePopupMenu(TppPopupMenu* aMenu) {
+  inherited::UpdatePopupMenu(aMenu);
+  OnClick(aMenu, "DisplayFormat", TNotifyEvent(this, &TppCustomText::DisplayFormatClick));
+}
+
+void TppCustomText::DisplayFormatClick(TObject*) { EditDisplayFormat(); }
+
+void TppCustomText::EditDisplayFormat() {
+  std::unique_ptr<TppCustomFormatDialog> dialog = CreateDialog<TppCustomFormatDialog>(this);
+  if (!dialog) return;
+  dialog->SetDisplayFormat(GetDisplayFormat());
+  TStringList formats;
+  if (TppCustomReport* report = GetReport())
+    report->SendDesignerMessage(ppDesignerMsg::DisplayFormats, reinterpret_cast<LPARAM>(static_cast<TStrings*>(&formats)));
+  if (formats.Count() == 0) ppGetDisplayFormats(DisplayFormatType(), formats);
+  dialog->SetDisplayFormats(&formats);
+  if (dialog->ShowModal() != mrOk) return;
+  SetDisplayFormat(dialog->GetDisplayFormat());
+}
 
 TppPopupMenu* TppCustomText::CreatePopupMenu() {
   return AddItems(inherited::CreatePopupMenu(), 30,
@@ -63,8 +119,51 @@ TppPopupMenu* TppDBText::CreatePopupMenu() {
                    {"SuppressRepeatedValues", 245}});
 }
 
+void TppDBText::UpdatePopupMenu(TppPopupMenu* aMenu) {
+  inherited::UpdatePopupMenu(aMenu);
+  OnClick(aMenu, "ResetGroup", TNotifyEvent(this, &TppDBText::ResetGroupClick));
+}
+
+void TppDBText::ResetGroupClick(TObject*) { EditResetGroup(); }
+
+void TppDBText::EditResetGroup() {
+  std::unique_ptr<TppCustomDBTextDialog> dialog = CreateDialog<TppCustomDBTextDialog>(this);
+  if (!dialog) return;
+  PutGroups(this, dialog.get());
+  if (dialog->ShowModal() != mrOk) return;
+  TakeResetGroup(this, dialog->ResetGroupIndex);
+}
+
+TppDataType TppDBText::DisplayFormatType() {
+  auto* pipeline = dynamic_cast<TppDataPipeline*>(DataPipeline());
+  if (!pipeline) return dtString;
+  try {
+    return pipeline->GetFieldDataType(DataField());
+  } catch (const std::exception&) {
+    return dtString;
+  }
+}
+
 TppPopupMenu* TppDBCalc::CreatePopupMenu() {
   return AddItems(inherited::CreatePopupMenu(), 30, {{"Calculations", 228}, {"LookAhead", 1131}});
+}
+
+void TppDBCalc::UpdatePopupMenu(TppPopupMenu* aMenu) {
+  inherited::UpdatePopupMenu(aMenu);
+  OnClick(aMenu, "Calculations", TNotifyEvent(this, &TppDBCalc::CalculationsClick));
+}
+
+void TppDBCalc::CalculationsClick(TObject*) { EditCalculations(); }
+
+void TppDBCalc::EditCalculations() {
+  std::unique_ptr<TppCustomDBCalcDialog> dialog = CreateDialog<TppCustomDBCalcDialog>(this);
+  if (!dialog) return;
+  PutGroups(this, dialog.get());
+  dialog->CalcType = static_cast<Integer>(DBCalcType());
+  if (dialog->ShowModal() != mrOk) return;
+  if (dialog->CalcType >= dcCount && dialog->CalcType <= dcAverage)
+    SetDBCalcType(static_cast<TppDBCalcType>(dialog->CalcType));
+  TakeResetGroup(this, dialog->ResetGroupIndex);
 }
 
 TppPopupMenu* TppCalc::CreatePopupMenu() {
@@ -243,6 +342,22 @@ TppPopupMenu* TppCustomMemo::CreatePopupMenu() {
 
 TppPopupMenu* TppMemo::CreatePopupMenu() {
   return AddItems(inherited::CreatePopupMenu(), 30, {{"Lines", 0, "Lines..."}});
+}
+
+void TppMemo::UpdatePopupMenu(TppPopupMenu* aMenu) {
+  inherited::UpdatePopupMenu(aMenu);
+  OnClick(aMenu, "Lines", TNotifyEvent(this, &TppMemo::LinesClick));
+}
+
+void TppMemo::LinesClick(TObject*) { EditLines(); }
+
+void TppMemo::EditLines() {
+  std::unique_ptr<TppCustomMemoDialog> dialog = CreateDialog<TppCustomMemoDialog>(this);
+  if (!dialog) return;
+  dialog->SetLines(GetLines());
+  dialog->Font()->Assign(Font());
+  if (dialog->ShowModal() != mrOk) return;
+  SetLines(dialog->GetLines());
 }
 
 TppPopupMenu* TppDBMemo::CreatePopupMenu() {

@@ -5,6 +5,7 @@
 
 #include "platform/components/Reader.h"
 #include "platform/gui/Application.h"
+#include "platform/gui/Bitmap.h"
 #include "platform/gui/WinControl.h"
 #include "platform/components/Writer.h"
 #include "platform/runtime/FloatFormat.h"
@@ -26,6 +27,7 @@
 #include "report/engine/SubReport.h"
 #include "report/foundation/EventIds.h"
 #include "report/foundation/OutlineSettings.h"
+#include "report/foundation/WindowUtils.h"
 #include "report/foundation/ReaderUtils.h"
 #include "report/foundation/ReportErrors.h"
 #include "report/foundation/ReportUtils.h"
@@ -43,6 +45,10 @@ TppCustomReport::TppCustomReport(TComponent* aOwner)
   PrinterSetup()->SetDocumentName("Report");
   template_ = std::make_unique<TppReportTemplate>(this);
 }
+
+String TppCustomReport::ClassDescription(TClass aClass) { return aClass ? aClass->ClassName() : String(); }
+
+std::unique_ptr<TBitmap> TppCustomReport::ClassGlyph(TClass) { return ppLoadBitmap("PPNOREPORTBITMAP"); }
 
 TppCustomReport::~TppCustomReport() { FreePopupMenus(); }
 

@@ -16,6 +16,7 @@
 #include "report/foundation/Producer.h"
 #include "report/foundation/ReportTypes.h"
 
+class TBitmap;
 class TppBand;
 class TppPopupMenu;
 class TppCacheManager;
@@ -43,7 +44,7 @@ namespace ppDesignerMsg {
 constexpr Cardinal NameChanged = 1124, Destroyed = 1126, LayoutChanged = 1127, UnitsChanged = 1129,
                    LanguageChanged = 1134, BandAdded = 1138, BandRemoved = 1139, Printing = 1141,
                    DesignerAttached = 1142, DesignerChanging = 1143, DataPipelineChanged = 1145,
-                   UpdateBegins = 1148, UpdateEnds = 1149, ComponentOrderChanged = 1153,
+                   UpdateBegins = 1148, UpdateEnds = 1149, ComponentOrderChanged = 1153, DisplayFormats = 1135,
                    CreateDesignControl = 1136, BandDesignControlsCreated = 1137, ParentSizeSwitched = 1144;
 }
 constexpr WPARAM ppDesignerMessageParam = 5050;
@@ -62,6 +63,11 @@ class TppCustomReport : public TppProducer {
   ~TppCustomReport() override;
 
   bool CanPrintInBackground() const override { return true; }
+
+  // ---- as a template class of the New items gallery (ppTemplateClass) ----
+  static String ClassDescription(TClass aClass);
+  // "PPNOREPORTBITMAP"; null while that picture is not compiled in.
+  static std::unique_ptr<TBitmap> ClassGlyph(TClass aClass);
 
   // ---- bands ----
   int BandCount() const { return static_cast<int>(bands_.size()); }

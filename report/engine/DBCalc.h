@@ -33,6 +33,12 @@ class TppDBCalc : public TppDBText {
   explicit TppDBCalc(TComponent* AOwner);
   TppPopupMenu* CreatePopupMenu() override;
   ~TppDBCalc() override;
+  void UpdatePopupMenu(TppPopupMenu* aMenu) override;
+  void CalculationsClick(TObject* Sender);
+  // The calculations command: the registered DB calc dialog with the type and the reset group;
+  // OK sets both.
+  void EditCalculations();
+  TppDataType DisplayFormatType() override { return ResultDataType(); }
 
   TppDBCalcType DBCalcType() const { return dbCalcType_; }
   void SetDBCalcType(TppDBCalcType value);

@@ -16,6 +16,13 @@ class TppDBText : public TppCustomText {
 
   explicit TppDBText(TComponent* AOwner);
   TppPopupMenu* CreatePopupMenu() override;
+  void UpdatePopupMenu(TppPopupMenu* aMenu) override;
+  void ResetGroupClick(TObject* Sender);
+  // The reset group command: the registered DB text dialog over the report's groups; OK sets
+  // ResetGroup (none for a position outside the groups).
+  void EditResetGroup();
+  // The field's type; the string type without a pipeline or field.
+  TppDataType DisplayFormatType() override;
 
   bool BlankWhenZero() const { return blankWhenZero_; }
   void SetBlankWhenZero(bool value);

@@ -1,6 +1,7 @@
 #include "report/engine/DataView.h"
 
 #include "platform/components/Reader.h"
+#include "platform/gui/Bitmap.h"
 #include "report/engine/CustomReport.h"
 #include "report/engine/DataPipeline.h"
 
@@ -55,3 +56,5 @@ void TdaDataView::DefineProperties(TFiler* Filer) {
   // Older layouts named the view's report: read and dropped.
   Filer->DefineProperty("Report", [](TReader& reader) { reader.ReadIdent(); }, nullptr, false);
 }
+
+std::unique_ptr<TBitmap> TdaDataView::ClassGlyph(TClass) { return nullptr; }

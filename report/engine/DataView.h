@@ -4,8 +4,11 @@
 // description and tab position (which group its autosearch fields), and its report link.
 #pragma once
 
+#include <memory>
+
 #include "report/foundation/Relative.h"
 
+class TBitmap;
 class TppCustomReport;
 class TppDataPipeline;
 
@@ -27,6 +30,10 @@ class TdaDataView : public TppRelative {
   // One pipeline: its user name; otherwise the kind's description.
   virtual String GetDescription() const;
   virtual String GetClassDescription() const { return {}; }
+  // As a template class of the New items gallery (ppTemplateClass): no caption and no
+  // picture of the base kind; the concrete kinds give theirs.
+  static String ClassDescription(TClass) { return {}; }
+  static std::unique_ptr<TBitmap> ClassGlyph(TClass);
   String Description() const { return GetDescription(); }
 
   Integer AutoSearchTabOrder() const { return autoSearchTabOrder_; }

@@ -83,6 +83,10 @@ class TppMemo : public TppCustomMemo {
 
   explicit TppMemo(TComponent* AOwner);
   TppPopupMenu* CreatePopupMenu() override;
+  void UpdatePopupMenu(TppPopupMenu* aMenu) override;
+  void LinesClick(TObject* Sender);
+  // The lines command: the registered memo dialog in the memo's font; OK takes the lines back.
+  void EditLines();
 
   void SetLines(TStrings* aLines) override;
 

@@ -44,6 +44,13 @@ class TppCustomText : public TppCustomComponent, public IppSavingText {
   // Handed to the value formatter by the data-bound descendants.
   const String& GetDisplayFormat() const { return displayFormat_; }
   virtual void SetDisplayFormat(const String& value);
+  // The display format command: the registered format dialog with the current format and the
+  // formats the designer offers, else those of DisplayFormatType; OK sets DisplayFormat.
+  void EditDisplayFormat();
+  // The type whose display formats the command offers.
+  virtual TppDataType DisplayFormatType() { return dtString; }
+  void UpdatePopupMenu(TppPopupMenu* aMenu) override;
+  void DisplayFormatClick(TObject* Sender);
 
   // ---- the groups whose custom break component this text is (kept by the groups) ----
   void AddBreakGroup(TppGroup* aGroup);

@@ -26,6 +26,7 @@ class TppCustomVariable : public TppCustomText {
 
   // The type of the value.
   virtual TppDataType GetDataType() { return dtNotKnown; }
+  TppDataType DisplayFormatType() override { return GetDataType(); }
   virtual void ToggleLookAhead() {}
 
   // The text's, then the command's data type.

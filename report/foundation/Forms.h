@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "platform/gui/Bitmap.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/ProgressBar.h"
 #include "platform/gui/Timer.h"
@@ -382,7 +383,6 @@ KOVAR_ABSTRACT_DIALOG(TppCustomPageSettingDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomOutlineSettingsDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomPageSetupDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomAboutDialog, TppForm)
-KOVAR_ABSTRACT_DIALOG(TppCustomNewDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TdaCustomLinkDataViewDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomDataSettingsDialog, TppForm)
 #undef KOVAR_ABSTRACT_DIALOG
@@ -409,6 +409,50 @@ class TppCustomCalcTimingDialog : public TppForm {
   }
   TStringList dataPipelines_;
   TStringList groups_;
+};
+
+// A template class reference of the New items gallery: the class and its class functions
+// (caption and picture), so the gallery asks a class without making an instance. Template
+// classes (data views, reports) declare
+//   static String ClassDescription(TClass aClass);
+//   static std::unique_ptr<TBitmap> ClassGlyph(TClass aClass);
+// (an inherited one serves), and ppTemplateClass<T>() makes the reference, which lists carry
+// as an entry's object.
+class TppTemplateClassInfo : public TObject {
+  KOVAR_CLASS(TppTemplateClassInfo, TObject)
+
+  TppTemplateClassInfo(TClass aClass, String (*aDescription)(TClass), std::unique_ptr<TBitmap> (*aGlyph)(TClass))
+      : Class(aClass), Description(aDescription), Glyph(aGlyph) {}
+
+  TClass Class;
+  String (*Description)(TClass);
+  std::unique_ptr<TBitmap> (*Glyph)(TClass);
+
+  String GetDescription() const { return Description(Class); }
+  // The caller owns the bitmap; null when the class has none.
+  std::unique_ptr<TBitmap> GetGlyph() const { return Glyph(Class); }
+};
+using TppTemplateClass = const TppTemplateClassInfo*;
+
+template <class T>
+TppTemplateClass ppTemplateClass() {
+  static const TppTemplateClassInfo info(T::StaticClass(), &T::ClassDescription, &T::ClassGlyph);
+  return &info;
+}
+
+// The New items gallery: the opener fills the wizard list (objects: wizard class references)
+// and the template list (objects: TppTemplateClassInfo); after OK GetSelection answers the
+// chosen entry's object, nil when none.
+class TppCustomNewDialog : public TppForm {
+  KOVAR_CLASS(TppCustomNewDialog, TppForm)
+  using TppForm::TppForm;
+  virtual TObject* GetSelection() = 0;
+  // A slot of the gallery's interface that no dialog fills and no opener calls.
+  virtual TObject* GetSelectionInfo() { throw EAbstractError("Abstract error"); }
+  virtual TStrings* GetWizardClasses() = 0;
+  virtual TStrings* GetTemplateClasses() = 0;
+  virtual void SetWizardClasses(TStrings* aClasses) = 0;
+  virtual void SetTemplateClasses(TStrings* aClasses) = 0;
 };
 
 // The form that configures a crosstab (the crosstab library cannot be named here): given the

@@ -8,6 +8,11 @@
 #include "platform/gui/Edit.h"
 #include "platform/gui/ListBox.h"
 #include "report/designer/tests/DialogRun.h"
+#include "report/engine/BandClasses.h"
+#include "report/engine/DBText.h"
+#include "report/engine/PopupMenu.h"
+#include "report/engine/Report.h"
+#include "report/foundation/DisplayFormat.h"
 
 namespace {
 
@@ -73,4 +78,31 @@ TEST_F(FormatDialogTest, NoPairsShowTheEditAloneInAShorterDialog) {
     TestKit::Click(d.btnOK);
   });
   EXPECT_EQ(format, "0.0");
+}
+
+// A DB text's own format command opens this dialog with the string formats; a listed format
+// picked and OK set the text's DisplayFormat.
+TEST_F(FormatDialogTest, ADBTextsFormatCommandTakesTheClickedFormat) {
+  TComponent owner{nullptr};
+  auto* report = new TppReport(&owner);
+  auto* detail = new TppDetailBand(&owner);
+  detail->SetReport(report);
+  auto* text = new TppDBText(&owner);
+  text->SetBand(detail);
+  TStringList formats;
+  ppGetDisplayFormats(dtString, formats);
+  const String phone = R"(!\(999\)\ 000\-0000;0; )";
+  std::unique_ptr<TppPopupMenu> menu(text->CreatePopupMenu());
+  text->UpdatePopupMenu(menu.get());
+  run.ShowFrom<TppFormatDialog>([&] { menu->ItemByName("DisplayFormat")->Click(); },
+                                [&](TppFormatDialog& d) {
+                                  EXPECT_EQ(d.lbxDisplayFormats->Items()->Count(), formats.Count());
+                                  EXPECT_EQ(d.lbxDisplayFormats->Items()->Strings(0), String("Phone") + '\x01' + phone);
+                                  d.lbxDisplayFormats->SetItemIndex(0);
+                                  d.lbxDisplayFormats->OnChange.CallIfAssigned(d.lbxDisplayFormats);
+                                  EXPECT_EQ(d.edtDisplayFormat->Text(), phone);
+                                  TestKit::Click(d.btnOK);
+                                });
+  EXPECT_EQ(run.Shown, 1);
+  EXPECT_EQ(text->GetDisplayFormat(), phone);
 }

@@ -6,6 +6,8 @@
 
 #include "platform/gui/Button.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/gui/Edit.h"
+#include "platform/gui/Label.h"
 #include "report/designer/tests/DialogRun.h"
 
 namespace {
@@ -69,4 +71,29 @@ TEST_F(GridDialogTest, SizesOutsideTwoTo128AreRefusedAndOkWaitsForAGoodOne) {
   EXPECT_EQ(this->y, 128);
   EXPECT_TRUE(display);
   EXPECT_TRUE(snap);
+}
+
+// Leaving a bad size for Cancel checks nothing: no box, and the four values stay as put in.
+TEST_F(GridDialogTest, CancelAfterABadSizeShowsNoBoxAndKeepsTheValues) {
+  x = 20;
+  Open([](TppGridDialog& d) {
+    TypeInto(d.edtXGridSize, "abc", false);
+    TestKit::Click(d.btnCancel);
+    EXPECT_EQ(d.ModalResult(), mrCancel);
+    EXPECT_EQ(d.GridSizeX, 20);
+    EXPECT_EQ(d.GridSizeY, 16);
+    EXPECT_TRUE(d.SnapToGrid);
+    EXPECT_FALSE(d.DisplayGrid);
+  });
+  EXPECT_TRUE(run.Messages.empty());
+}
+
+TEST_F(GridDialogTest, ClickingASizeLabelFocusesItsEdit) {
+  Open([](TppGridDialog& d) {
+    for (auto [label, edit] : {std::pair<TLabel*, TEdit*>{d.lblXGridSize, d.edtXGridSize}, {d.lblYGridSize, d.edtYGridSize}}) {
+      TestKit::Click(label);
+      EXPECT_EQ(d.ActiveControl(), edit) << label->Caption();
+    }
+    TestKit::Click(d.btnCancel);
+  });
 }

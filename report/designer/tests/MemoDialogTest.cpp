@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -77,6 +78,7 @@ TEST_F(MemoDialogTest, LinesLoadedFromAFileReachTheMemoOnOkOnly) {
 TEST_F(MemoDialogTest, SaveWritesTheLinesToTheChosenFile) {
   const String file = (folder / "saved.txt").string();
   lines.Add("Nett pay");
+  lines.Add("Tax 20%");
   String offered;
   run.Other = [&](TModalRequest& r) {
     if (r.Kind != mkFileSave) return;
@@ -91,8 +93,17 @@ TEST_F(MemoDialogTest, SaveWritesTheLinesToTheChosenFile) {
   EXPECT_EQ(offered, "*.TXT");
   TStringList saved;
   saved.LoadFromFile(file);
-  ASSERT_EQ(saved.Count(), 1);
+  ASSERT_EQ(saved.Count(), 2);
   EXPECT_EQ(saved.Strings(0), "Nett pay");
+  // The bytes as another program reads them: each line ended by CR LF.
+  std::string bytes;
+  if (FILE* pipe = popen(("/usr/bin/python3 -c 'import sys; print(repr(open(sys.argv[1], \"rb\").read()))' '" +
+                          std::string(file) + "' 2>&1").c_str(), "r")) {
+    char buffer[256];
+    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) bytes.append(buffer, n);
+    pclose(pipe);
+  }
+  EXPECT_EQ(bytes, "b'Nett pay\\r\\nTax 20%\\r\\n'\n");
 }
 
 TEST_F(MemoDialogTest, ADoubleClickedFieldIsInserted) {
