@@ -66,7 +66,7 @@ void TdaDataWizardManager::RunNextStep(TdaCustomDataView* aView, Byte aNextStep)
 bool TdaDataWizardManager::NewDataView(TdaDataView*& aDataView) {
   aDataView = nullptr;
   std::unique_ptr<TppForm> form(ppCreateReplaceableForm(TppCustomNewDialog::StaticClass(), Application.Get()));
-  auto* dialog = dynamic_cast<IppNewDialog*>(form.get());
+  auto* dialog = dynamic_cast<TppCustomNewDialog*>(form.get());
   if (!dialog) return false;
   form->SetLanguageIndex(LanguageIndex);
   GetAvailableDataViewClasses(dialog->GetTemplateClasses());

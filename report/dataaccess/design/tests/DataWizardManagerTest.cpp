@@ -35,7 +35,7 @@ struct NewDialogScript {
 };
 NewDialogScript* gNewDialog = nullptr;
 
-class TTestNewDialog : public TppCustomNewDialog, public IppNewDialog {
+class TTestNewDialog : public TppCustomNewDialog {
   KOVAR_CLASS(TTestNewDialog, TppCustomNewDialog)
   using OwnerType = TComponent;
   explicit TTestNewDialog(TComponent* aOwner) : TppCustomNewDialog(aOwner) {}
