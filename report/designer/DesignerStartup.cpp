@@ -27,23 +27,27 @@ void InitializeDesignerLibrary() {
   RegisterDataDialogClasses();
   RegisterDockClasses();
   RegisterDrillDownDialogClasses();
+  RegisterDropDownPanelClasses();
   RegisterFormatDialogClasses();
   RegisterGridDialogClasses();
   RegisterGroupDialogClasses();
   RegisterMailMergeDialogClasses();
   RegisterMemoDialogClass();
+  RegisterPaletteGlyphs();
   RegisterPositionDialogClasses();
   RegisterPrintToFileSetupDialogClasses();
   RegisterReportWizards();
   RegisterShiftDialogClasses();
   RegisterToolbarButtonClasses();
   RegisterToolbarClasses();
+  RegisterToolbarDesignerClasses();
   RegisterWizardGlyphs();
 }
 
 void FinalizeDesignerLibrary() {
   assert(gStarts > 0 && "FinalizeDesignerLibrary without its Initialize");
   if (gStarts == 0 || --gStarts > 0) return;
+  UnregisterToolbarDesignerClasses();
   UnregisterToolbarClasses();
   UnregisterToolbarButtonClasses();
   UnregisterShiftDialogClasses();
@@ -55,6 +59,7 @@ void FinalizeDesignerLibrary() {
   UnregisterGroupDialogClasses();
   UnregisterGridDialogClasses();
   UnregisterFormatDialogClasses();
+  UnregisterDropDownPanelClasses();
   UnregisterDrillDownDialogClasses();
   UnregisterDockClasses();
   UnregisterDataDialogClasses();
