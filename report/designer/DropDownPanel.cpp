@@ -258,17 +258,23 @@ void TppDropDownPanel::CloneInto(TControl* aSource, TppToolWindow97* aWindow) {
   // The class name without its leading T, as the designer names new components.
   const String className = cls->Name;
   String name;
-  ppUniqueComponentName(aWindow, className.substr(1), nullptr, name);
+  ppUniqueComponentName(aWindow, className.substr(1), aSource, name);
   TMemoryStream stream;
   const String oldName = aSource->Name();
+  // A click handler that is no published method of a form cannot be streamed; the panel's
+  // owner gives the copies their handlers (OnToolWindowCreated, CreateToolWindow overrides).
+  const TNotifyEvent onClick = aSource->OnClick;
+  aSource->OnClick = nullptr;
   aSource->SetName(name);
   try {
     WriteComponent(stream, aSource);
   } catch (...) {
     aSource->SetName(oldName);
+    aSource->OnClick = onClick;
     throw;
   }
   aSource->SetName(oldName);
+  aSource->OnClick = onClick;
   auto* clone = static_cast<TControl*>(cls->NewInstance(aWindow));
   clone->SetParent(aWindow);
   stream.SetPosition(0);

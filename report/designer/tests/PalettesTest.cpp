@@ -8,6 +8,7 @@
 #include <QtWidgets/QWidget>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "platform/gui/Application.h"
 #include "platform/gui/Form.h"
@@ -176,6 +177,27 @@ TEST_F(PalettesTest, ADisabledPaletteDisablesItsButtonsAndWhitensTheFontSample) 
   EXPECT_EQ(palette.TopGlyph()->Canvas()->Pixel(5, 4), ColorToRGB(clGray)) << "the sample's frame";
   palette.SetPaletteEnabled(true);
   for (TppToolbarButton* b : palette.ChoiceButtons()) EXPECT_TRUE(b->Enabled());
+}
+
+// The torn-off copy (the drag itself needs the real pointer: xtests/).
+TEST_F(PalettesTest, TheColourPalettesCopyCarriesItsButtonsCaptionAndHandlers) {
+  TppColorPalette palette(form_.get());
+  palette.SetKind(1);
+  palette.OnChange = TNotifyEvent(&events_, &PaletteEvents::Changed);
+  palette.CreateToolWindow();
+  TppToolWindow97* window = palette.ToolWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->Caption(), ppLoadStr(483));
+  std::vector<TppToolbarButton*> copies;
+  for (int i = 0; i < window->ControlCount(); ++i)
+    if (auto* b = dynamic_cast<TppToolbarButton*>(window->Controls(i))) copies.push_back(b);
+  ASSERT_EQ(copies.size(), 18u) << "top, sixteen colours, more";
+  EXPECT_EQ(copies[1 + 10]->Tag(), clRed);
+  EXPECT_EQ(copies[1 + 10]->Top(), palette.ColorButtons()[10]->Top() - 8);
+  EXPECT_EQ(copies.back()->Caption(), ppLoadStr(479));
+  copies[1 + 10]->Click();
+  EXPECT_EQ(palette.SelectedColor(), clRed);
+  EXPECT_EQ(events_.Changes, 1);
 }
 
 TEST_F(PalettesTest, TheLinePalettesPressTheButtonOfTheirValues) {
