@@ -27,24 +27,28 @@ void InitializeDesignerLibrary() {
   RegisterDataDialogClasses();
   RegisterDockClasses();
   RegisterDrillDownDialogClasses();
+  RegisterDropDownPanelClasses();
   RegisterFormatDialogClasses();
   RegisterGridDialogClasses();
   RegisterGroupDialogClasses();
   RegisterMailMergeDialogClasses();
   RegisterMemoDialogClass();
   RegisterNewDialogClasses();
+  RegisterPaletteGlyphs();
   RegisterPositionDialogClasses();
   RegisterPrintToFileSetupDialogClasses();
   RegisterReportWizards();
   RegisterShiftDialogClasses();
   RegisterToolbarButtonClasses();
   RegisterToolbarClasses();
+  RegisterToolbarDesignerClasses();
   RegisterWizardGlyphs();
 }
 
 void FinalizeDesignerLibrary() {
   assert(gStarts > 0 && "FinalizeDesignerLibrary without its Initialize");
   if (gStarts == 0 || --gStarts > 0) return;
+  UnregisterToolbarDesignerClasses();
   UnregisterToolbarClasses();
   UnregisterToolbarButtonClasses();
   UnregisterShiftDialogClasses();
@@ -57,6 +61,7 @@ void FinalizeDesignerLibrary() {
   UnregisterGroupDialogClasses();
   UnregisterGridDialogClasses();
   UnregisterFormatDialogClasses();
+  UnregisterDropDownPanelClasses();
   UnregisterDrillDownDialogClasses();
   UnregisterDockClasses();
   UnregisterDataDialogClasses();
