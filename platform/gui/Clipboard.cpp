@@ -12,6 +12,7 @@
 #include "platform/gui/Bitmap.h"
 #include "platform/gui/Canvas.h"
 #include "platform/gui/Picture.h"
+#include "platform/gui/Screen.h"
 #include "platform/gui/TextCodec.h"
 #include "platform/runtime/Strings.h"
 
@@ -55,6 +56,22 @@ bool IsPictureFormat(Word format) { return format == CF_BITMAP || format == CF_D
 QClipboard* SystemClipboard() {
   EnsureQtApplication();
   return QGuiApplication::clipboard();
+}
+
+// The first window of the viewer chain; the others are known only to their predecessors.
+HWND gFirstViewer = nullptr;
+
+void NotifyViewers() {
+  if (gFirstViewer && IsWindow(gFirstViewer)) SendMessage(gFirstViewer, WM_DRAWCLIPBOARD);
+}
+
+// Qt tells of every change of the system clipboard, ours included, once per change.
+void WatchClipboard() {
+  static bool watching = false;
+  if (watching) return;
+  watching = true;
+  QClipboard* clipboard = SystemClipboard();
+  QObject::connect(clipboard, &QClipboard::dataChanged, clipboard, [] { NotifyViewers(); });
 }
 
 }  // namespace
@@ -231,3 +248,21 @@ TClipboard* Clipboard() {
   static TClipboard clipboard;
   return &clipboard;
 }
+
+HWND SetClipboardViewer(HWND NewViewer) {
+  WatchClipboard();
+  HWND next = gFirstViewer && IsWindow(gFirstViewer) ? gFirstViewer : nullptr;
+  gFirstViewer = NewViewer;
+  if (NewViewer) SendMessage(NewViewer, WM_DRAWCLIPBOARD);
+  return next;
+}
+
+bool ChangeClipboardChain(HWND Remove, HWND Next) {
+  if (!gFirstViewer) return false;
+  HWND first = gFirstViewer;
+  if (first == Remove) gFirstViewer = Next;
+  else if (IsWindow(first)) SendMessage(first, WM_CHANGECBCHAIN, reinterpret_cast<WPARAM>(Remove), reinterpret_cast<LPARAM>(Next));
+  return true;
+}
+
+HWND GetClipboardViewer() { return gFirstViewer; }

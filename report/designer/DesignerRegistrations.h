@@ -58,6 +58,10 @@ void UnregisterMailMergeDialogClasses();
 void RegisterMemoDialogClass();
 void UnregisterMemoDialogClass();
 
+// PageSetupDialog.cpp
+void RegisterPageSetupDialogClasses();
+void UnregisterPageSetupDialogClasses();
+
 // PositionDialog.cpp
 void RegisterPositionDialogClasses();
 void UnregisterPositionDialogClasses();
@@ -65,6 +69,10 @@ void UnregisterPositionDialogClasses();
 // PrintToFileSetupDialog.cpp
 void RegisterPrintToFileSetupDialogClasses();
 void UnregisterPrintToFileSetupDialogClasses();
+
+// RTFEditor.cpp
+void RegisterRTFEditorClasses();
+void UnregisterRTFEditorClasses();
 
 // ShiftDialog.cpp
 void RegisterShiftDialogClasses();

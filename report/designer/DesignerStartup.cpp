@@ -32,9 +32,11 @@ void InitializeDesignerLibrary() {
   RegisterGroupDialogClasses();
   RegisterMailMergeDialogClasses();
   RegisterMemoDialogClass();
+  RegisterPageSetupDialogClasses();
   RegisterPositionDialogClasses();
   RegisterPrintToFileSetupDialogClasses();
   RegisterReportWizards();
+  RegisterRTFEditorClasses();
   RegisterShiftDialogClasses();
   RegisterToolbarButtonClasses();
   RegisterToolbarClasses();
@@ -47,9 +49,11 @@ void FinalizeDesignerLibrary() {
   UnregisterToolbarClasses();
   UnregisterToolbarButtonClasses();
   UnregisterShiftDialogClasses();
+  UnregisterRTFEditorClasses();
   UnregisterReportWizards();
   UnregisterPrintToFileSetupDialogClasses();
   UnregisterPositionDialogClasses();
+  UnregisterPageSetupDialogClasses();
   UnregisterMemoDialogClass();
   UnregisterMailMergeDialogClasses();
   UnregisterGroupDialogClasses();
