@@ -12,7 +12,6 @@
 #include "platform/gui/Bitmap.h"
 #include "platform/gui/Canvas.h"
 #include "platform/gui/Picture.h"
-#include "platform/gui/Screen.h"
 #include "platform/gui/TextCodec.h"
 #include "platform/runtime/Strings.h"
 
@@ -62,7 +61,7 @@ QClipboard* SystemClipboard() {
 HWND gFirstViewer = nullptr;
 
 void NotifyViewers() {
-  if (gFirstViewer && IsWindow(gFirstViewer)) SendMessage(gFirstViewer, WM_DRAWCLIPBOARD);
+  if (gFirstViewer) SendMessage(gFirstViewer, WM_DRAWCLIPBOARD);
 }
 
 // Qt tells of every change of the system clipboard, ours included, once per change.
@@ -251,7 +250,7 @@ TClipboard* Clipboard() {
 
 HWND SetClipboardViewer(HWND NewViewer) {
   WatchClipboard();
-  HWND next = gFirstViewer && IsWindow(gFirstViewer) ? gFirstViewer : nullptr;
+  HWND next = gFirstViewer;
   gFirstViewer = NewViewer;
   if (NewViewer) SendMessage(NewViewer, WM_DRAWCLIPBOARD);
   return next;
@@ -261,7 +260,7 @@ bool ChangeClipboardChain(HWND Remove, HWND Next) {
   if (!gFirstViewer) return false;
   HWND first = gFirstViewer;
   if (first == Remove) gFirstViewer = Next;
-  else if (IsWindow(first)) SendMessage(first, WM_CHANGECBCHAIN, reinterpret_cast<WPARAM>(Remove), reinterpret_cast<LPARAM>(Next));
+  else SendMessage(first, WM_CHANGECBCHAIN, reinterpret_cast<WPARAM>(Remove), reinterpret_cast<LPARAM>(Next));
   return true;
 }
 

@@ -355,14 +355,14 @@ void TppRTFEditor::UpdatePaste() {
 }
 
 void TppRTFEditor::WMDrawClipboard(TMessage&) {
-  if (nextViewer_ && IsWindow(nextViewer_)) SendMessage(nextViewer_, WM_DRAWCLIPBOARD);
+  if (nextViewer_) SendMessage(nextViewer_, WM_DRAWCLIPBOARD);
   UpdatePaste();
 }
 
 void TppRTFEditor::WMChangeCBChain(TMessage& Message) {
   const auto removed = reinterpret_cast<HWND>(Message.WParam);
   if (removed == nextViewer_) nextViewer_ = reinterpret_cast<HWND>(Message.LParam);
-  else if (nextViewer_ && IsWindow(nextViewer_)) SendMessage(nextViewer_, WM_CHANGECBCHAIN, Message.WParam, Message.LParam);
+  else if (nextViewer_) SendMessage(nextViewer_, WM_CHANGECBCHAIN, Message.WParam, Message.LParam);
 }
 
 // ---- selection and formatting ----

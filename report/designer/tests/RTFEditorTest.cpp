@@ -427,7 +427,9 @@ class TTestMailMergeDialog : public TppCustomMailMergeDialog {
 
 TEST_F(RTFEditorTest, InsertFieldOffersThePipelinesAliasesAndPutsTheChoiceInBrackets) {
   auto* rows = new TppRowsPipeline(&form);
+  rows->SetAutoCreateFields(false);
   rows->SetData({"NAME", "PAY"}, {{Variant(String("Ames")), Variant(String("10"))}});
+  for (const char* field : {"NAME", "PAY"}) rows->DefineField(field, dtString, 10);
   report->SetDataPipeline(rows);
   text->SetMailMerge(true);
   const TClass registered = GetReplaceableFormClass(TppCustomMailMergeDialog::StaticClass());
