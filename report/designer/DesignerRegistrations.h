@@ -34,6 +34,10 @@ void UnregisterDataDialogClasses();
 void RegisterDockClasses();
 void UnregisterDockClasses();
 
+// DropDownPanel.cpp (the finalization also frees the tear-off hint's timers and window)
+void RegisterDropDownPanelClasses();
+void UnregisterDropDownPanelClasses();
+
 // DrillDownDialog.cpp
 void RegisterDrillDownDialogClasses();
 void UnregisterDrillDownDialogClasses();
@@ -82,12 +86,19 @@ void UnregisterShiftDialogClasses();
 void RegisterToolbarButtonClasses();
 void UnregisterToolbarButtonClasses();
 
+// ToolbarButton.cpp: TppToolbar and TppToolbarButton
+void RegisterToolbarDesignerClasses();
+void UnregisterToolbarDesignerClasses();
+
 // Toolbar97.cpp
 void RegisterToolbarClasses();
 void UnregisterToolbarClasses();
 
 // ClassPictures.cpp (the resource table has no removal; the pictures stay registered)
 void RegisterClassPictures();
+
+// PaletteGlyphs.cpp (stay registered, as the class pictures)
+void RegisterPaletteGlyphs();
 
 // WizardGlyphs.cpp (stay registered, as the class pictures)
 void RegisterWizardGlyphs();

@@ -27,12 +27,14 @@ void InitializeDesignerLibrary() {
   RegisterDataDialogClasses();
   RegisterDockClasses();
   RegisterDrillDownDialogClasses();
+  RegisterDropDownPanelClasses();
   RegisterFormatDialogClasses();
   RegisterGridDialogClasses();
   RegisterGroupDialogClasses();
   RegisterMailMergeDialogClasses();
   RegisterMemoDialogClass();
   RegisterPageSetupDialogClasses();
+  RegisterPaletteGlyphs();
   RegisterPositionDialogClasses();
   RegisterPrintToFileSetupDialogClasses();
   RegisterReportWizards();
@@ -40,12 +42,14 @@ void InitializeDesignerLibrary() {
   RegisterShiftDialogClasses();
   RegisterToolbarButtonClasses();
   RegisterToolbarClasses();
+  RegisterToolbarDesignerClasses();
   RegisterWizardGlyphs();
 }
 
 void FinalizeDesignerLibrary() {
   assert(gStarts > 0 && "FinalizeDesignerLibrary without its Initialize");
   if (gStarts == 0 || --gStarts > 0) return;
+  UnregisterToolbarDesignerClasses();
   UnregisterToolbarClasses();
   UnregisterToolbarButtonClasses();
   UnregisterShiftDialogClasses();
@@ -59,6 +63,7 @@ void FinalizeDesignerLibrary() {
   UnregisterGroupDialogClasses();
   UnregisterGridDialogClasses();
   UnregisterFormatDialogClasses();
+  UnregisterDropDownPanelClasses();
   UnregisterDrillDownDialogClasses();
   UnregisterDockClasses();
   UnregisterDataDialogClasses();

@@ -31,11 +31,14 @@
 #include "platform/runtime/Strings.h"
 #include "platform/runtime/SysUtils.h"
 #include "report/designer/DesignerRegistrations.h"
+#include "report/designer/FontComboBox.h"
 #include "report/designer/RTFEditorGlyphs.h"
 #include "report/engine/CustomReport.h"
 #include "report/engine/DataPipeline.h"
 #include "report/foundation/MessageDialog.h"
 #include "report/foundation/PlacedControl.h"
+#include "report/foundation/Producer.h"
+#include "report/foundation/ReportPrinter.h"
 #include "report/foundation/ResourceManager.h"
 #include "report/foundation/RichTextEngine.h"
 
@@ -155,7 +158,10 @@ void TppRTFEditor::BuildControls() {
   CopyButton = button(5, tbsButton, TNotifyEvent(this, &TppRTFEditor::EditCopy));
   PasteButton = button(6, tbsButton, TNotifyEvent(this, &TppRTFEditor::EditPaste));
   ToolButton10 = button(-1, tbsSeparator, none);
-  // The font name box goes after ToolButton10 when the font controls are there.
+  FontName = ppPlaceControl<TppFontComboBox>(ToolBar, this, ToolButton10->Left() + ToolButton10->Width() + 1, 0, 150, 22);
+  FontName->OnChange = TNotifyEvent(this, &TppRTFEditor::FontNameChange);
+  FontName->OnGetPrinter = TppGetPrinterEvent(this, &TppRTFEditor::GetPrinter);
+  left = FontName->Left() + FontName->Width();
   ToolButton11 = button(-1, tbsSeparator, none);
   FontSize = ppPlaceControl<TEdit>(ToolBar, this, left, 0, 112, 22);
   FontSize->SetText("0");
@@ -279,7 +285,7 @@ void TppRTFEditor::LanguageChanged() {
     int Message;
   } hints[] = {{BulletsButton, 354}, {OpenButton, 361}, {SaveButton, 362}, {PrintButton, 22},
                {UndoButton, 364},    {CutButton, 365},   {CopyButton, 366}, {PasteButton, 367},
-               {FontSize, 169},      {BoldButton, 160},  {ItalicButton, 171}, {UnderlineButton, 179},
+               {FontSize, 169},      {FontName, 168},      {BoldButton, 160},  {ItalicButton, 171}, {UnderlineButton, 179},
                {LeftAlign, 173},     {CenterAlign, 163}, {RightAlign, 176}};
   for (const auto& h : hints) h.Control->SetHint(ppLoadStr(h.Message));
   const struct {
@@ -381,6 +387,7 @@ void TppRTFEditor::SelectionChange(TObject*) {
   UnderlineButton->SetDown(style.Contains(fsUnderline));
   BulletsButton->SetDown(paragraph->Numbering() == nsBullet);
   FontSize->SetText(IntToStr(editor_->SelAttributes()->Size()));
+  FontName->SetFontName(editor_->SelAttributes()->Name());
   switch (paragraph->Alignment()) {
     case taLeftJustify: LeftAlign->SetDown(true); break;
     case taRightJustify: RightAlign->SetDown(true); break;
@@ -432,6 +439,19 @@ void TppRTFEditor::AlignButtonClick(TObject* Sender) {
 void TppRTFEditor::BulletsButtonClick(TObject*) {
   if (updating_) return;
   editor_->Paragraph()->SetNumbering(BulletsButton->Down() ? nsBullet : nsNone);
+}
+
+// The chosen font's name and character set go to the selection.
+void TppRTFEditor::FontNameChange(TObject*) {
+  if (updating_) return;
+  TFont* font = FontName->GetFont();
+  editor_->SelAttributes()->SetCharset(font->Charset());
+  editor_->SelAttributes()->SetName(font->Name());
+}
+
+void TppRTFEditor::GetPrinter(TObject*, IppDeviceResolution*& aPrinter) {
+  auto* producer = dynamic_cast<TppProducer*>(Report());
+  aPrinter = producer ? producer->GetPrinter() : nullptr;
 }
 
 void TppRTFEditor::SelectFont(TObject*) {

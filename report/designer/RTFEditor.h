@@ -26,6 +26,8 @@ class TToolBar;
 class TToolButton;
 class TUpDown;
 class TppCustomMailMergeDialog;
+class TppFontComboBox;
+class IppDeviceResolution;
 
 class TppRTFEditor : public TppCustomRTFEditor {
   KOVAR_CLASS(TppRTFEditor, TppCustomRTFEditor)
@@ -74,6 +76,9 @@ class TppRTFEditor : public TppCustomRTFEditor {
   void RichEditChange(TObject* Sender);
   void SelectionChange(TObject* Sender);
   void ShowHint(TObject* Sender);
+  void FontNameChange(TObject* Sender);
+  // The font box lists the fonts of the report's printer; without a report, the screen's.
+  void GetPrinter(TObject* Sender, IppDeviceResolution*& aPrinter);
 
   TPanel* Ruler = nullptr;
   TLabel* FirstInd = nullptr;
@@ -92,6 +97,7 @@ class TppRTFEditor : public TppCustomRTFEditor {
   TToolButton* PasteButton = nullptr;
   TToolButton* ToolButton10 = nullptr;
   TToolButton* ToolButton11 = nullptr;
+  TppFontComboBox* FontName = nullptr;
   TEdit* FontSize = nullptr;
   TUpDown* UpDown1 = nullptr;
   TToolButton* BoldButton = nullptr;

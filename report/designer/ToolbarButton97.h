@@ -116,6 +116,11 @@ class TppToolbarButton97 : public TGraphicControl {
   void WMCancelModeButton(TMessage& Message);
   void WMLButtonDblClkButton(TMessage& Message);
 
+  // For descendants that open panels of their own: the look of a pressed arrow and the state.
+  bool ArrowPressed() const { return arrowPressed_; }
+  void SetArrowPressed(bool value) { arrowPressed_ = value; }
+  void SetButtonState(TppButtonState97 value) { state_ = value; }
+
  private:
   bool ComboWithMenu() const { return dropdownCombo_ && usesDropdown_; }
   bool PointInside(Integer X, Integer Y) const;

@@ -32,6 +32,7 @@
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "platform/gui/tests/PrintTestSupport.h"
 #include "platform/richedit/RichEdit.h"
+#include "report/designer/FontComboBox.h"
 #include "report/designer/tests/DialogRun.h"
 #include "report/engine/BandClasses.h"
 #include "report/engine/Report.h"
@@ -192,7 +193,7 @@ TEST_F(RTFEditorTest, TextsCursorPositionAndInsertFieldFollowTheLanguageAndTheFl
           {d.EditInsertFieldItem, "&Insert Field..."}};
       for (const auto& [item, caption] : menus) EXPECT_EQ(item->Caption(), caption);
       const std::vector<std::pair<TControl*, String>> hints = {
-          {d.BoldButton, "Bold"}, {d.BulletsButton, "Bullets"}, {d.OpenButton, "Open"}, {d.PrintButton, "Print"},
+          {d.BoldButton, "Bold"}, {d.FontName, "Font"}, {d.BulletsButton, "Bullets"}, {d.OpenButton, "Open"}, {d.PrintButton, "Print"},
           {d.FontSize, "Font Size"}, {d.CenterAlign, "Center"}, {d.RightAlign, "Right Justify"}};
       for (const auto& [control, hint] : hints) EXPECT_EQ(control->Hint(), hint);
 
@@ -228,6 +229,16 @@ TEST_F(RTFEditorTest, FormattingCommandsChangeTheSelectionAndTheRulerFollows) {
     EXPECT_TRUE(boldAt(0, 5));
     EXPECT_FALSE(boldAt(5, 4));
     EXPECT_FALSE(boldAt(10, 5));
+
+    // A font chosen in the name box goes to the selection only.
+    Select(d, 0, 5);
+    d.FontName->SetFontName("Courier New");
+    d.FontName->OnChange.CallIfAssigned(d.FontName);
+    EXPECT_EQ(edit->SelAttributes()->Name(), "Courier New");
+    Select(d, 10, 5);
+    EXPECT_NE(edit->SelAttributes()->Name(), "Courier New");
+    Select(d, 0, 5);
+    EXPECT_EQ(d.FontName->Text(), "Courier New");
 
     const struct {
       TToolButton* Button;

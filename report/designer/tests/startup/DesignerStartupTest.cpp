@@ -92,12 +92,18 @@ TEST(DesignerStartup, RegistersEachNameOnceAndTakesItBackAtTheLastFinalize) {
     {IsClass, "TppToolbar97", true},
     {IsClass, "TppToolbarSep97", true},
     {IsClass, "TppToolbarButton97", true},
+    {IsClass, "TppToolbar", true},
+    {IsClass, "TppToolbarButton", true},
+    {IsClass, "TppDropDownPanel", true},
     // The resource table has no removal: the class pictures stay.
     {IsPicture, "PPBAND", false},
     {IsPicture, "TPPLABEL", false},
     {IsPicture, "TPPLABELMASK", false},
     {IsPicture, "PPNOWIZARDBITMAP", false},
     {IsPicture, "PPREPORTWIZARD", false},
+    {IsPicture, "PPSTYLESOLID", false},
+    {IsPicture, "PPFILLCOLORMASK", false},
+    {IsPicture, "PPTRUETYPEFONT", false},
   };
   ExpectStartupRegistersOnce(InitializeDesignerLibrary, FinalizeDesignerLibrary, registrations);
 }

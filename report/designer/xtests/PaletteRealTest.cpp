@@ -1,0 +1,113 @@
+// Palettes under the real pointer on a virtual X display: a colour button's arrow drops its
+// palette without taking the form's activation, moving to the neighbouring button switches
+// panels, a real click picks a colour, and leaving the panel closes it after the toolbar's real
+// second.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/gui/Application.h"
+#include "platform/gui/Edit.h"
+#include "platform/gui/Form.h"
+#include "platform/gui/Timer.h"
+#include "platform/gui/realinput/RealInput.h"
+#include "report/designer/Dock.h"
+#include "report/designer/PaletteButtons.h"
+#include "report/designer/Toolbar.h"
+
+namespace {
+
+using namespace RealInput;
+
+struct PaletteRealEvents : TObject {
+  int ColorChanges = 0;
+  void ColorChanged(TObject*) { ++ColorChanges; }
+};
+
+QPoint CentreOf(TControl* control) {
+  const TPoint p = control->ClientToScreen({control->Width() / 2, control->Height() / 2});
+  return {p.X, p.Y};
+}
+
+QPoint ArrowOf(TControl* control) {
+  const TPoint p = control->ClientToScreen({control->Width() - 4, control->Height() / 2});
+  return {p.X, p.Y};
+}
+
+class PaletteRealTest : public RealInputTest {
+ protected:
+  void SetUp() override {
+    RealInputTest::SetUp();
+    if (IsSkipped()) return;
+    form_.reset(NewForm<TForm>(nullptr));
+    form_->SetBounds(40, 40, 420, 320);
+    form_->SetCaption("Palettes");
+    auto* dock = new TppDock(form_.get());
+    dock->SetPosition(ppdpTop);
+    dock->SetParent(form_.get());
+    toolbar_ = new TppToolbar(form_.get());
+    line_ = Button(1);
+    fill_ = Button(2);
+    toolbar_->SetDockedTo(dock);
+    edit_ = new TEdit(form_.get());
+    edit_->SetParent(form_.get());
+    edit_->SetBounds(20, 200, 200, 24);
+  }
+  void TearDown() override {
+    form_.reset();
+    RealInputTest::TearDown();
+  }
+  TppColorButton* Button(Integer kind) {
+    auto* b = new TppColorButton(form_.get());
+    b->SetParent(toolbar_);
+    b->SetBounds(0, 0, 34, 22);
+    b->SetKind(kind);
+    b->OnColorChange = TNotifyEvent(&events_, &PaletteRealEvents::ColorChanged);
+    return b;
+  }
+  static bool Showing(TppColorButton* b) { return b->Palette() && b->Palette()->Visible(); }
+
+  std::unique_ptr<TForm> form_;
+  TppToolbar* toolbar_ = nullptr;
+  TppColorButton *line_ = nullptr, *fill_ = nullptr;
+  TEdit* edit_ = nullptr;
+  PaletteRealEvents events_;
+};
+
+TEST_F(PaletteRealTest, APaletteOpensSwitchesTakesARealClickAndClosesASecondAfterThePointerLeft) {
+  ASSERT_TRUE(ShowActive(form_.get()));
+  ASSERT_TRUE(WaitUntil([&] { return OnScreen(toolbar_); }));
+  ASSERT_TRUE(Click(CentreOf(edit_)));
+  ASSERT_TRUE(WaitUntil([&] { return edit_->Focused(); }));
+
+  ASSERT_TRUE(Click(ArrowOf(line_)));
+  ASSERT_TRUE(WaitUntil([&] { return Showing(line_); })) << "the line colour palette did not drop down";
+  ASSERT_TRUE(MoveTo(CentreOf(fill_)));
+  ASSERT_TRUE(WaitUntil([&] { return Showing(fill_) && !Showing(line_); })) << "moving over the fill button";
+  EXPECT_EQ(toolbar_->OpenButton(), fill_);
+
+  // Red: the third button of the second row.
+  TppColorPalette* palette = fill_->ColorPalette();
+  ASSERT_TRUE(WaitUntil([&] { return OnScreen(palette); }));
+  ASSERT_TRUE(Click(CentreOf(palette->ColorButtons()[10])));
+  ASSERT_TRUE(WaitUntil([&] { return events_.ColorChanges == 1; }));
+  TColor color = 0;
+  bool clear = true;
+  fill_->GetColor(color, clear);
+  EXPECT_EQ(color, clRed);
+  EXPECT_FALSE(Showing(fill_)) << "a choice closes the palette";
+  EXPECT_TRUE(form_->Active()) << "the palette never took the activation";
+  EXPECT_TRUE(edit_->Focused());
+
+  // Open again, go in and leave for good: the toolbar's second runs out.
+  WaitOutDoubleClickTime();
+  ASSERT_TRUE(Click(ArrowOf(fill_)));
+  ASSERT_TRUE(WaitUntil([&] { return Showing(fill_); }));
+  ASSERT_TRUE(MoveTo(CentreOf(palette->ColorButtons()[3])));
+  ASSERT_TRUE(MoveTo(CentreOf(edit_)));
+  ASSERT_TRUE(WaitUntil([&] { return toolbar_->CloseTimer()->Enabled(); })) << "leaving starts the close timer";
+  ASSERT_TRUE(WaitUntil([&] { return !Showing(fill_); }, 3000)) << "closed a second later";
+  EXPECT_EQ(toolbar_->OpenButton(), nullptr);
+}
+
+}  // namespace
