@@ -57,6 +57,22 @@ QClipboard* SystemClipboard() {
   return QGuiApplication::clipboard();
 }
 
+// The first window of the viewer chain; the others are known only to their predecessors.
+HWND gFirstViewer = nullptr;
+
+void NotifyViewers() {
+  if (gFirstViewer) SendMessage(gFirstViewer, WM_DRAWCLIPBOARD);
+}
+
+// Qt tells of every change of the system clipboard, ours included, once per change.
+void WatchClipboard() {
+  static bool watching = false;
+  if (watching) return;
+  watching = true;
+  QClipboard* clipboard = SystemClipboard();
+  QObject::connect(clipboard, &QClipboard::dataChanged, clipboard, [] { NotifyViewers(); });
+}
+
 }  // namespace
 
 Word RegisterClipboardFormat(const String& FormatName) {
@@ -231,3 +247,21 @@ TClipboard* Clipboard() {
   static TClipboard clipboard;
   return &clipboard;
 }
+
+HWND SetClipboardViewer(HWND NewViewer) {
+  WatchClipboard();
+  HWND next = gFirstViewer;
+  gFirstViewer = NewViewer;
+  if (NewViewer) SendMessage(NewViewer, WM_DRAWCLIPBOARD);
+  return next;
+}
+
+bool ChangeClipboardChain(HWND Remove, HWND Next) {
+  if (!gFirstViewer) return false;
+  HWND first = gFirstViewer;
+  if (first == Remove) gFirstViewer = Next;
+  else SendMessage(first, WM_CHANGECBCHAIN, reinterpret_cast<WPARAM>(Remove), reinterpret_cast<LPARAM>(Next));
+  return true;
+}
+
+HWND GetClipboardViewer() { return gFirstViewer; }

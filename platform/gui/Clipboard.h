@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/gui/Messages.h"
 #include "platform/runtime/ObjectBase.h"
 #include "platform/runtime/Exceptions.h"
 
@@ -71,3 +72,19 @@ class TClipboard : public TPersistent {
 
 // The process-wide clipboard.
 TClipboard* Clipboard();
+
+// ---- the clipboard viewer chain ----
+// Windows that want to hear of clipboard changes form a chain. The first viewer is sent
+// WM_DRAWCLIPBOARD whenever the clipboard's contents change (from this process or another)
+// and passes it on to the next viewer it keeps; a window leaving the chain makes the system
+// send WM_CHANGECBCHAIN (WParam: the window leaving, LParam: the one after it) to the first
+// viewer, and each viewer either takes the successor as its next (when the leaving one was its
+// next) or passes the message on.
+constexpr Cardinal WM_DRAWCLIPBOARD = 0x0308, WM_CHANGECBCHAIN = 0x030D;
+// Puts the window first in the chain and sends it WM_DRAWCLIPBOARD; answers the viewer that was
+// first (the window's next, null when the chain was empty).
+HWND SetClipboardViewer(HWND NewViewer);
+// Takes the window out of the chain, Next following in its place; false when there is no chain.
+bool ChangeClipboardChain(HWND Remove, HWND Next);
+// The first viewer; null when the chain is empty.
+HWND GetClipboardViewer();

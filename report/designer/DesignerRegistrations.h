@@ -66,6 +66,10 @@ void UnregisterMemoDialogClass();
 void RegisterNewDialogClasses();
 void UnregisterNewDialogClasses();
 
+// PageSetupDialog.cpp
+void RegisterPageSetupDialogClasses();
+void UnregisterPageSetupDialogClasses();
+
 // PositionDialog.cpp
 void RegisterPositionDialogClasses();
 void UnregisterPositionDialogClasses();
@@ -73,6 +77,10 @@ void UnregisterPositionDialogClasses();
 // PrintToFileSetupDialog.cpp
 void RegisterPrintToFileSetupDialogClasses();
 void UnregisterPrintToFileSetupDialogClasses();
+
+// RTFEditor.cpp
+void RegisterRTFEditorClasses();
+void UnregisterRTFEditorClasses();
 
 // ShiftDialog.cpp
 void RegisterShiftDialogClasses();

@@ -34,10 +34,12 @@ void InitializeDesignerLibrary() {
   RegisterMailMergeDialogClasses();
   RegisterMemoDialogClass();
   RegisterNewDialogClasses();
+  RegisterPageSetupDialogClasses();
   RegisterPaletteGlyphs();
   RegisterPositionDialogClasses();
   RegisterPrintToFileSetupDialogClasses();
   RegisterReportWizards();
+  RegisterRTFEditorClasses();
   RegisterShiftDialogClasses();
   RegisterToolbarButtonClasses();
   RegisterToolbarClasses();
@@ -52,9 +54,11 @@ void FinalizeDesignerLibrary() {
   UnregisterToolbarClasses();
   UnregisterToolbarButtonClasses();
   UnregisterShiftDialogClasses();
+  UnregisterRTFEditorClasses();
   UnregisterReportWizards();
   UnregisterPrintToFileSetupDialogClasses();
   UnregisterPositionDialogClasses();
+  UnregisterPageSetupDialogClasses();
   UnregisterNewDialogClasses();
   UnregisterMemoDialogClass();
   UnregisterMailMergeDialogClasses();

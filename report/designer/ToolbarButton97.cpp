@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/components/ClassRegistry.h"
 #include "platform/gui/AccelCaption.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Colors.h"

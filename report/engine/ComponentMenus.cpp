@@ -18,12 +18,14 @@
 #include "report/engine/DataPipelineList.h"
 #include "report/engine/Group.h"
 #include "report/engine/Graphics.h"
+#include "platform/runtime/Streams.h"
 #include "report/engine/Image.h"
 #include "report/engine/Line.h"
 #include "report/engine/Memo.h"
 #include "report/engine/PopupMenu.h"
 #include "report/engine/Region.h"
 #include "report/engine/ReportTreeFunctions.h"
+#include "report/engine/RichText.h"
 #include "report/engine/Shape.h"
 #include "report/engine/Stretchable.h"
 #include "report/engine/Text.h"
@@ -358,6 +360,35 @@ void TppMemo::EditLines() {
   dialog->Font()->Assign(Font());
   if (dialog->ShowModal() != mrOk) return;
   SetLines(dialog->GetLines());
+}
+
+TppPopupMenu* TppRichText::CreatePopupMenu() {
+  return AddItems(inherited::CreatePopupMenu(), 30, {{"Edit", 0, "&Edit"}, {"MailMerge", 0, "MailMerge"}});
+}
+
+void TppRichText::UpdatePopupMenu(TppPopupMenu* aMenu) {
+  inherited::UpdatePopupMenu(aMenu);
+  OnClick(aMenu, "Edit", TNotifyEvent(this, &TppRichText::EditClick));
+}
+
+void TppRichText::EditClick(TObject*) { EditText(); }
+
+void TppRichText::EditText() {
+  std::unique_ptr<TppForm> form(ppCreateReplaceableForm(TppCustomRTFEditor::StaticClass(), Application.Get()));
+  auto* editor = dynamic_cast<TppCustomRTFEditor*>(form.get());
+  if (!editor || !editor->GetLines()) return;
+  editor->SetLanguageIndex(GetLanguageIndex());
+  editor->SetReport(GetReport());
+  editor->SetMailMerge(MailMerge());
+  TMemoryStream* stream = GetRichTextStream();
+  stream->SetPosition(0);
+  editor->GetLines()->LoadFromStream(*stream);
+  if (editor->ShowModal() != mrOk) return;
+  TMemoryStream edited;
+  editor->GetLines()->SaveToStream(edited);
+  SetRichText(String(reinterpret_cast<const char*>(edited.Memory()), static_cast<std::size_t>(edited.Size())));
+  InvalidateDesignControl();
+  ReportChanged();
 }
 
 TppPopupMenu* TppDBMemo::CreatePopupMenu() {

@@ -91,6 +91,12 @@ class TppRichText : public TppCustomRichText {
 
   // The editor's content, saved into the stream first.
   TMemoryStream* GetRichTextStream() override;
+  TppPopupMenu* CreatePopupMenu() override;
+  void UpdatePopupMenu(TppPopupMenu* aMenu) override;
+  // Opens the registered rich text editor on the text; its OK takes the edited text.
+  // Nothing happens when no editor is registered.
+  void EditText();
+  void EditClick(TObject* Sender);
 
   static void Publish(TPublisher<TppRichText>& p);
 };

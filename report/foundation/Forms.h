@@ -306,6 +306,20 @@ class TppCustomMailMergeDialog : public TppForm {
   TStringList fields_;
 };
 
+// The rich text editor: its text as lines whose file and stream operations read and write rich
+// text; with the mail-merge flag the user may insert data fields.
+class TppCustomRTFEditor : public TppForm {
+  KOVAR_CLASS(TppCustomRTFEditor, TppForm)
+  using TppForm::TppForm;
+  // The editor's text; none in the base.
+  virtual TStrings* GetLines() { return nullptr; }
+  bool MailMerge() const { return mailMerge_; }
+  void SetMailMerge(bool value) { mailMerge_ = value; }
+
+ private:
+  bool mailMerge_ = false;
+};
+
 // A report's data pipeline and its detail band's pipeline; neither is owned, and a pipeline
 // freed meanwhile is forgotten.
 class TppCustomDataDialog : public TppForm {
@@ -376,7 +390,6 @@ class TppCustomBandPositionDialog : public TppCustomApplyDialog {
 KOVAR_ABSTRACT_DIALOG(TppCustomNoDataDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomAutoSearchDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomTextSearchSettingsDialog, TppForm)
-KOVAR_ABSTRACT_DIALOG(TppCustomRTFEditor, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomCalcDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomCalcOrderDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomPageSettingDialog, TppForm)

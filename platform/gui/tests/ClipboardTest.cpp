@@ -113,3 +113,59 @@ TEST_F(ClipboardTest, BitmapThroughTheClipboard) {
   TBitmap empty;
   EXPECT_THROW(empty.Assign(Clipboard()), EInvalidGraphic);
 }
+
+namespace {
+
+// A viewer as programs write one: keeps its next, passes both messages on.
+struct TViewer {
+  HWND Wnd = nullptr;
+  HWND Next = nullptr;
+  int Draws = 0;
+  TViewer() {
+    Wnd = AllocateHWnd([this](TMessage& m) {
+      if (m.Msg == WM_DRAWCLIPBOARD) {
+        ++Draws;
+        if (Next) SendMessage(Next, m.Msg, m.WParam, m.LParam);
+      } else if (m.Msg == WM_CHANGECBCHAIN) {
+        if (reinterpret_cast<HWND>(m.WParam) == Next) Next = reinterpret_cast<HWND>(m.LParam);
+        else if (Next) SendMessage(Next, m.Msg, m.WParam, m.LParam);
+      }
+    });
+  }
+  ~TViewer() { DeallocateHWnd(Wnd); }
+  void Join() { Next = SetClipboardViewer(Wnd); }
+  void Leave() { ChangeClipboardChain(Wnd, Next); }
+};
+
+}  // namespace
+
+TEST_F(ClipboardTest, ViewersInTheChainHearOfEveryChangeAndLeaveItWhole) {
+  TViewer first, middle, last;
+  first.Join();
+  EXPECT_EQ(first.Draws, 1);  // joining tells the newcomer what is there now
+  middle.Join();
+  last.Join();
+  EXPECT_EQ(GetClipboardViewer(), last.Wnd);
+  EXPECT_EQ(last.Next, middle.Wnd);
+  const int before[] = {first.Draws, middle.Draws, last.Draws};
+
+  Clipboard()->SetAsText("one");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(first.Draws, before[0] + 1);
+  EXPECT_EQ(middle.Draws, before[1] + 1);
+  EXPECT_EQ(last.Draws, before[2] + 1);
+
+  // The middle leaves: its predecessor takes its next; the first of the chain leaves too.
+  middle.Leave();
+  EXPECT_EQ(last.Next, first.Wnd);
+  last.Leave();
+  EXPECT_EQ(GetClipboardViewer(), first.Wnd);
+  // Another program's change reaches the remaining viewer only.
+  QGuiApplication::clipboard()->setText(QStringLiteral("two"));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(first.Draws, before[0] + 2);
+  EXPECT_EQ(middle.Draws, before[1] + 1);
+  EXPECT_EQ(last.Draws, before[2] + 1);
+  first.Leave();
+  EXPECT_EQ(GetClipboardViewer(), nullptr);
+}

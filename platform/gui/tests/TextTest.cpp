@@ -178,6 +178,10 @@ TEST(FontMapping, WindowsFacesMapToInstalledTwinsAndSymbolsToUnicode) {
   EXPECT_EQ(SubstituteFamily("Calibri"), "Carlito");
   EXPECT_TRUE(IsSymbolFace("Wingdings"));
   EXPECT_EQ(FaceCharToUnicode("Wingdings", 0xFC), u'\u2713');
+  // The ruler's indent markers: first indent pointing down, left and right indents up.
+  EXPECT_EQ(FaceCharToUnicode("Wingdings", 0xEA), u'\u2B07');
+  EXPECT_EQ(FaceCharToUnicode("Wingdings", 0xE9), u'\u2B06');
+  EXPECT_EQ(FaceCharToUnicode("Wingdings", 0xF1), u'\u21E7');
   EXPECT_EQ(FaceCharToUnicode("Symbol", 'a'), u'\u03B1');
   EXPECT_EQ(FaceCharToUnicode("Arial", 0x80), u'\u20AC');
 }
