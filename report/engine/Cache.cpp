@@ -132,6 +132,7 @@ void TppCacheManager::SetCacheables(const std::vector<TppCacheable*>& aCacheable
 }
 
 void TppCacheManager::RegisterReportObjects() {
+  registerPending_ = false;
   if (report_) AddReportObjects(report_);
   for (TppCacheable* cacheable : cacheables_) AllocateSlot(cacheable);
   RecountSlots();
