@@ -37,6 +37,7 @@ void TppBand::AddObject(TComponent* aComponent) {
   auto* component = dynamic_cast<TppComponent*>(aComponent);
   if (!component || IndexOfObject(component) >= 0) return;
   objects_.push_back(component);
+  if (dynamic_cast<TppSubReport*>(component)) subReports_.insert(component);
   if (component->Owner() != Owner()) component->ChangeOwner(Owner());
   if (auto* text = dynamic_cast<IppSavingText*>(component); text && text->SaveEnabled()) AddSave(component);
   if (dynamic_cast<IppBandVariable*>(component)) AddVariable(component);
@@ -55,8 +56,10 @@ void TppBand::AddObject(TComponent* aComponent) {
 void TppBand::RemoveObject(TComponent* aComponent) {
   auto* component = dynamic_cast<TppComponent*>(aComponent);
   if (!component) return;
-  auto it = std::find(objects_.begin(), objects_.end(), component);
-  if (it != objects_.end()) objects_.erase(it);
+  // Objects are mostly freed last first: search from the end.
+  const auto it = std::find(objects_.rbegin(), objects_.rend(), component);
+  if (it != objects_.rend()) objects_.erase(std::next(it).base());
+  subReports_.erase(component);
   if (TppBandLayout* layout = GetLayout()) layout->ForgetComponent(component);
   RemoveSave(component);
   RemoveVariable(component);
@@ -443,6 +446,7 @@ void TppBand::Publish(TPublisher<TppBand>& p) {
 }
 
 void TppBand::GetSubReports(std::vector<TppSubReport*>& aList) const {
+  if (subReports_.empty()) return;
   for (TppComponent* component : objects_)
     if (auto* subReport = dynamic_cast<TppSubReport*>(component)) aList.push_back(subReport);
 }

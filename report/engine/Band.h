@@ -5,6 +5,7 @@
 // height mode, and four events. How a band is generated is the band engines' business.
 #pragma once
 
+#include <unordered_set>
 #include <vector>
 
 #include "report/engine/Component.h"
@@ -237,6 +238,9 @@ class TppBand : public TppCacheable {
   bool drawPage_ = false;
   Integer mmHeight_ = 13229;
   std::vector<TppComponent*> objects_;
+  // The objects that are subreports: the report asks for them on every reset, which comes
+  // with every change of a component, so a band without any answers at once.
+  std::unordered_set<const TppComponent*> subReports_;
   Integer printCount_ = 0;
   TppPrintHeightType printHeight_ = phStatic;
   Integer mmPrintPosition_ = 0;

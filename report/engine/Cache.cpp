@@ -94,7 +94,34 @@ std::unique_ptr<TStream> TppCacheManager::NewStream() {
 
 void TppCacheManager::Reset() {
   Clear();
-  RegisterReportObjects();
+  registerPending_ = true;
+}
+
+void TppCacheManager::EnsureRegistered() const {
+  if (!registerPending_) return;
+  auto* self = const_cast<TppCacheManager*>(this);
+  self->registerPending_ = false;
+  self->RegisterReportObjects();
+}
+
+int TppCacheManager::CacheableCount() const {
+  EnsureRegistered();
+  return static_cast<int>(cacheables_.size());
+}
+
+TppCacheable* TppCacheManager::GetCacheable(int index) const {
+  EnsureRegistered();
+  return cacheables_.at(static_cast<std::size_t>(index));
+}
+
+int TppCacheManager::StreamCount() const {
+  EnsureRegistered();
+  return static_cast<int>(streams_.size());
+}
+
+TStream* TppCacheManager::GetStream(int index) const {
+  EnsureRegistered();
+  return streams_.at(static_cast<std::size_t>(index)).Stream.get();
 }
 
 void TppCacheManager::SetCacheables(const std::vector<TppCacheable*>& aCacheables) {
@@ -105,6 +132,7 @@ void TppCacheManager::SetCacheables(const std::vector<TppCacheable*>& aCacheable
 }
 
 void TppCacheManager::RegisterReportObjects() {
+  registerPending_ = false;
   if (report_) AddReportObjects(report_);
   for (TppCacheable* cacheable : cacheables_) AllocateSlot(cacheable);
   RecountSlots();
@@ -143,6 +171,7 @@ const TppCacheManager::CacheStream* TppCacheManager::FindStream(Integer aRecordS
 }
 
 TStream* TppCacheManager::StreamOfSize(Integer aRecordSize) const {
+  EnsureRegistered();
   const CacheStream* entry = FindStream(aRecordSize);
   return entry ? entry->Stream.get() : nullptr;
 }
@@ -163,43 +192,54 @@ void TppCacheManager::AllocateSlot(TppCacheable* aCacheable) {
   aCacheable->SetCacheStream(entry->Stream.get());
 }
 
-void TppCacheManager::UpdateSlot(TppCacheable* aCacheable) {
-  const Integer size = aCacheable->CacheRecordSize();
-  const CacheStream* entry = FindStream(size);
-  aCacheable->SetCacheStream(entry ? entry->Stream.get() : nullptr);
-  aCacheable->SetCachePageCount(lastSavedPage_);
-  aCacheable->SetCacheCount(entry ? entry->LastSlot + 1 : 0);
-  Integer position = 0;
-  for (TppCacheable* other : cacheables_) {
-    if (other == aCacheable) break;
-    if (other->CacheRecordSize() == size) ++position;
+void TppCacheManager::UpdateSlots() {
+  // An object's slot is its place among the listed objects of its record size; the sizes are
+  // few, so a short list of counters beats a map.
+  std::vector<std::pair<Integer, Integer>> taken;  // record size, slots given so far
+  for (TppCacheable* cacheable : cacheables_) {
+    const Integer size = cacheable->CacheRecordSize();
+    const CacheStream* entry = FindStream(size);
+    cacheable->SetCacheStream(entry ? entry->Stream.get() : nullptr);
+    cacheable->SetCachePageCount(lastSavedPage_);
+    cacheable->SetCacheCount(entry ? entry->LastSlot + 1 : 0);
+    auto counter = std::find_if(taken.begin(), taken.end(), [size](const auto& t) { return t.first == size; });
+    if (counter == taken.end()) counter = taken.insert(taken.end(), {size, 0});
+    cacheable->SetCachePosition(counter->second++);
   }
-  aCacheable->SetCachePosition(position);
+}
+
+template <class Step>
+void TppCacheManager::ForEachBound(const Step& aStep) {
+  UpdateSlots();
+  unsigned version = listVersion_;
+  for (TppCacheable* cacheable : std::vector<TppCacheable*>(cacheables_)) {
+    if (listVersion_ != version) {
+      UpdateSlots();
+      version = listVersion_;
+    }
+    aStep(cacheable);
+  }
 }
 
 void TppCacheManager::SaveState(Integer aPageNo) {
-  for (TppCacheable* cacheable : std::vector<TppCacheable*>(cacheables_)) {
-    UpdateSlot(cacheable);
-    cacheable->SaveStateToCache(aPageNo);
-  }
+  EnsureRegistered();
+  ForEachBound([aPageNo](TppCacheable* cacheable) { cacheable->SaveStateToCache(aPageNo); });
   lastSavedPage_ = std::max(lastSavedPage_, aPageNo);
 }
 
 void TppCacheManager::RestoreState(Integer aPageNo) {
-  for (TppCacheable* cacheable : std::vector<TppCacheable*>(cacheables_)) {
-    UpdateSlot(cacheable);
-    cacheable->RestoreStateFromCache(aPageNo);
-  }
+  EnsureRegistered();
+  ForEachBound([aPageNo](TppCacheable* cacheable) { cacheable->RestoreStateFromCache(aPageNo); });
 }
 
 void TppCacheManager::DiscardFrom(Integer aPageNo) {
+  // A pending registration follows a reset, which kept no page.
   if (lastSavedPage_ == -1) return;
   if (discardNotices_) {
-    for (TppCacheable* cacheable : std::vector<TppCacheable*>(cacheables_)) {
-      UpdateSlot(cacheable);
+    ForEachBound([aPageNo](TppCacheable* cacheable) {
       cacheable->CacheStateChanged(aPageNo);
       cacheable->SetCachePageCount(aPageNo - 1);
-    }
+    });
   }
   const Int64 pages = std::max<Integer>(aPageNo, 0);
   for (CacheStream& entry : streams_) {
@@ -210,25 +250,23 @@ void TppCacheManager::DiscardFrom(Integer aPageNo) {
 }
 
 void TppCacheManager::BindSlots() {
-  for (TppCacheable* cacheable : cacheables_) UpdateSlot(cacheable);
+  EnsureRegistered();
+  UpdateSlots();
 }
 
 void TppCacheManager::ReleaseRecords() {
   if (lastSavedPage_ < 0) return;
-  for (TppCacheable* cacheable : std::vector<TppCacheable*>(cacheables_)) {
-    UpdateSlot(cacheable);
-    cacheable->ReleaseRecordResources(0);
-  }
+  ForEachBound([](TppCacheable* cacheable) { cacheable->ReleaseRecordResources(0); });
 }
 
 void TppCacheManager::Clear() {
-  for (TppCacheable* cacheable : std::vector<TppCacheable*>(cacheables_)) {
-    UpdateSlot(cacheable);
+  registerPending_ = false;
+  ForEachBound([this](TppCacheable* cacheable) {
     if (discardNotices_) cacheable->CacheStateChanged(0);
     cacheable->SetCachePageCount(-1);
-  }
+  });
   lastSavedPage_ = -1;
-  while (!cacheables_.empty()) RemoveCacheable(cacheables_.back());
+  while (!cacheables_.empty()) DropCacheable(cacheables_.back());
   streams_.clear();
   DeleteTempFiles();
 }
@@ -240,15 +278,24 @@ void TppCacheManager::DeleteTempFiles() {
 }
 
 void TppCacheManager::AddCacheable(TppCacheable* aCacheable) {
-  if (!aCacheable || std::find(cacheables_.begin(), cacheables_.end(), aCacheable) != cacheables_.end()) return;
+  EnsureRegistered();
+  if (!aCacheable || !registered_.insert(aCacheable).second) return;
   cacheables_.push_back(aCacheable);
+  ++listVersion_;
   aCacheable->AddEventNotify(this);
 }
 
 void TppCacheManager::RemoveCacheable(TppCacheable* aCacheable) {
-  auto it = std::find(cacheables_.begin(), cacheables_.end(), aCacheable);
-  if (it == cacheables_.end()) return;
-  cacheables_.erase(it);
+  EnsureRegistered();
+  DropCacheable(aCacheable);
+}
+
+void TppCacheManager::DropCacheable(TppCacheable* aCacheable) {
+  if (!registered_.erase(aCacheable)) return;
+  // Clearing drops from the end: search from there.
+  const auto it = std::find(cacheables_.rbegin(), cacheables_.rend(), aCacheable);
+  cacheables_.erase(std::next(it).base());
+  ++listVersion_;
   aCacheable->SetCacheStream(nullptr);
   aCacheable->RemoveEventNotify(this);
 }
@@ -256,7 +303,8 @@ void TppCacheManager::RemoveCacheable(TppCacheable* aCacheable) {
 void TppCacheManager::Notify(TppCommunicator* aCommunicator, Byte aOperation) {
   inherited::Notify(aCommunicator, aOperation);
   if (aOperation != ppopRemove) return;
-  if (auto* cacheable = dynamic_cast<TppCacheable*>(aCommunicator)) RemoveCacheable(cacheable);
+  // An object freed while a registration is pending is simply not found then.
+  if (auto* cacheable = dynamic_cast<TppCacheable*>(aCommunicator)) DropCacheable(cacheable);
   if (aCommunicator == report_) report_ = nullptr;
 }
 
@@ -293,7 +341,7 @@ void TppCacheManager::SwitchToFiles() {
     streams_[i].Stream = std::move(files[i]);
     streams_[i].Stream->Seek(0, soFromEnd);
   }
-  for (TppCacheable* cacheable : cacheables_) UpdateSlot(cacheable);
+  UpdateSlots();
 }
 
 void TppCacheManager::RaiseOutOfDiskSpace() {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/runtime/Streams.h"
@@ -73,7 +74,9 @@ class TppCacheManager : public TppCommunicator {
   explicit TppCacheManager(TComponent* aReport);
   ~TppCacheManager() override;
 
-  // Clear, then register the owner report's object tree.
+  // Clear, then register the owner report's object tree. The report resets on every change
+  // of its layout, so the tree is read when the manager is next used, not at each reset:
+  // building a report of n components stays linear.
   void Reset();
   // Clear, then register exactly these objects, in this order.
   void SetCacheables(const std::vector<TppCacheable*>& aCacheables);
@@ -96,10 +99,10 @@ class TppCacheManager : public TppCommunicator {
   TppCustomReport* Report() const { return report_; }
   // The manager's report is gone (the report tells it while being freed).
   void ReportDestroyed() { report_ = nullptr; }
-  int CacheableCount() const { return static_cast<int>(cacheables_.size()); }
-  TppCacheable* GetCacheable(int index) const { return cacheables_.at(static_cast<std::size_t>(index)); }
-  int StreamCount() const { return static_cast<int>(streams_.size()); }
-  TStream* GetStream(int index) const { return streams_.at(static_cast<std::size_t>(index)).Stream.get(); }
+  int CacheableCount() const;
+  TppCacheable* GetCacheable(int index) const;
+  int StreamCount() const;
+  TStream* GetStream(int index) const;
   // The stream of a record size, null when none holds it.
   TStream* StreamOfSize(Integer aRecordSize) const;
   Integer LastSavedPage() const { return lastSavedPage_; }
@@ -125,9 +128,17 @@ class TppCacheManager : public TppCommunicator {
     std::unique_ptr<TStream> Stream;
   };
 
+  // Registers the report's objects a reset left to register.
+  void EnsureRegistered() const;
+  void DropCacheable(TppCacheable* aCacheable);
   void AddReportObjects(TppCustomReport* aReport);
   void AllocateSlot(TppCacheable* aCacheable);
-  void UpdateSlot(TppCacheable* aCacheable);
+  // Points every registered object at its stream and slot, in one pass over the list.
+  void UpdateSlots();
+  // Calls aStep on each registered object, bound to its slot first; a step that changes the
+  // list has the remaining objects bound again.
+  template <class Step>
+  void ForEachBound(const Step& aStep);
   CacheStream* FindStream(Integer aRecordSize);
   const CacheStream* FindStream(Integer aRecordSize) const;
   std::unique_ptr<TStream> NewStream();
@@ -138,6 +149,9 @@ class TppCacheManager : public TppCommunicator {
 
   TppCustomReport* report_ = nullptr;
   std::vector<TppCacheable*> cacheables_;
+  std::unordered_set<const TppCacheable*> registered_;  // cacheables_ as a set
+  unsigned listVersion_ = 0;                             // counts changes of cacheables_
+  bool registerPending_ = false;
   std::vector<CacheStream> streams_;
   std::vector<String> tempFileNames_;
   String tempDirectory_;

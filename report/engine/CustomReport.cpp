@@ -625,19 +625,29 @@ void TppCustomReport::MakeUniqueUserName(TComponent* aComponent, String& aUserNa
     return;
   }
   const String base = ppGetDefaultUserNameBase(aComponent);
-  std::vector<String> used;
+  // The first number no component of the class holds: among n components it is at most n + 1,
+  // so a flag per number up to there finds it in one pass.
+  std::size_t components = 0;
+  for (TppBand* band : bands_) components += static_cast<std::size_t>(band->GetObjectCount());
+  const std::size_t bound = components + 2;
+  std::vector<bool> used;
   for (TppBand* band : bands_)
     for (int i = 0; i < band->GetObjectCount(); ++i) {
       TppComponent* other = band->GetObject(i);
       if (other == aComponent || other->ClassType() != aComponent->ClassType()) continue;
-      const String name = other->UserName();
+      String name;
+      other->GetUserName(name);
       if (name.size() <= base.size() || !SameText(name.substr(0, base.size()), base)) continue;
       Integer number = 0;
-      if (TryStrToInt(name.substr(base.size()), number) && number > 0) used.push_back(Format("%8d", number));
+      if (!TryStrToInt(name.substr(base.size()), number) || number <= 0) continue;
+      if (static_cast<std::size_t>(number) >= bound) continue;
+      if (static_cast<std::size_t>(number) >= used.size()) {
+        used.resize(static_cast<std::size_t>(number) + 1, false);
+      }
+      used[static_cast<std::size_t>(number)] = true;
     }
-  std::sort(used.begin(), used.end());
   Integer candidate = 1;
-  while (std::binary_search(used.begin(), used.end(), Format("%8d", candidate))) ++candidate;
+  while (static_cast<std::size_t>(candidate) < used.size() && used[static_cast<std::size_t>(candidate)]) ++candidate;
   aUserName = base + IntToStr(candidate);
 }
 
