@@ -120,7 +120,9 @@ void daMakeUniqueSQLFieldAlias(String& aAlias, const String& aCurrentName, Integ
   const Integer room = std::max<Integer>(aMaxLength - 2, 0);
   if (aMaxLength > 0 && base.size() > static_cast<std::size_t>(room)) base.resize(static_cast<std::size_t>(room));
   for (Integer n = 2;; ++n) {
-    const String candidate = base + (n <= 9 ? "_" + IntToStr(n) : IntToStr(n));
+    String candidate = base;
+    if (n <= 9) candidate += '_';
+    candidate += IntToStr(n);
     if (!taken(candidate)) {
       aAlias = candidate;
       return;

@@ -193,7 +193,10 @@ void TdaSQLiteDataSet::BuildFieldList() {
 
 void TdaSQLiteDataSet::GetFieldsForSQL(std::vector<std::unique_ptr<TppField>>& aList, TStrings& aSQL) {
   String text;
-  for (int i = 0; i < aSQL.Count(); ++i) text += (i ? "\n" : "") + aSQL[i];
+  for (int i = 0; i < aSQL.Count(); ++i) {
+    if (i) text += '\n';
+    text += aSQL[i];
+  }
   std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(Prepare(text), &sqlite3_finalize);
   std::vector<std::unique_ptr<TppField>> fields;
   DescribeColumns(statement.get(), [&fields]() -> TppField& {

@@ -12,6 +12,13 @@ constexpr Integer kDefaultMaximum = 5;
 // A damaged "Max" would have billions of keys read; above this it is read (and saved) as this.
 constexpr Integer kLargestMaximum = 99;
 
+// Built by appending: GCC 12 warns falsely about "literal" + String at -O2.
+String HistoryEntryKey(Integer index) {
+  String key = "R";
+  key += IntToStr(index);
+  return key;
+}
+
 }  // namespace
 
 // Hears of the history's menu items being freed by the designer window that owns them, so the
@@ -118,7 +125,7 @@ void TppDocHistory::LoadFromStorage() {
   maximum_ = std::min(storage->ReadInteger(kSection, "Max", kDefaultMaximum), kLargestMaximum);
   std::vector<std::unique_ptr<TStringList>> kept;
   for (Integer i = 0; i <= maximum_ && kept.size() < static_cast<std::size_t>(kLargestMaximum); ++i) {
-    const String value = storage->ReadString(kSection, "R" + IntToStr(i), "");
+    const String value = storage->ReadString(kSection, HistoryEntryKey(i), "");
     if (value.empty()) continue;
     auto data = std::make_unique<TStringList>();
     SplitItems(value, data.get());
@@ -136,7 +143,7 @@ void TppDocHistory::SaveToStorage() {
   for (int i = 0; i < names_->Count(); ++i) {
     const int index = data_->IndexOf(names_->Strings(i));
     if (index < 0) continue;
-    storage->WriteString(kSection, "R" + IntToStr(i), JoinItems(static_cast<TStrings*>(data_->Objects(index))));
+    storage->WriteString(kSection, HistoryEntryKey(i), JoinItems(static_cast<TStrings*>(data_->Objects(index))));
   }
 }
 
@@ -195,7 +202,13 @@ void TppDocHistory::DeleteEntry(int aIndex) {
 void TppDocHistory::UpdateCaptions() {
   for (int i = 0; i < names_->Count(); ++i)
     if (auto* item = static_cast<TMenuItem*>(names_->Objects(i)))
-      item->SetCaption("&" + IntToStr(i + 1) + " " + names_->Strings(i));
+    {
+      String caption = "&";
+      caption += IntToStr(i + 1);
+      caption += ' ';
+      caption += names_->Strings(i);
+      item->SetCaption(caption);
+    }
 }
 
 void TppDocHistory::SetOnMenuItemClick(TNotifyEvent aHandler) {

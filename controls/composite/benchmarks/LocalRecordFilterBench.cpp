@@ -42,7 +42,7 @@ std::string RowDate(int i) {
     if (day < length) break;
     day -= length;
   }
-  char text[16];
+  char text[40];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month + 1, day + 1);
   return text;
 }
