@@ -5,3 +5,7 @@
 // LinkDataViewDialog.cpp
 void RegisterLinkDataViewDialog();
 void UnregisterLinkDataViewDialog();
+
+// JoinTableDialog.cpp
+void RegisterJoinTableDialog();
+void UnregisterJoinTableDialog();

@@ -23,6 +23,7 @@ void InitializeDataDesignLibrary() {
   ppGetResourceManager().AddModule("rwDATA");
   RegisterDataSettingsDialog();
   RegisterLinkDataViewDialog();
+  RegisterJoinTableDialog();
 }
 
 void FinalizeDataDesignLibrary() {
@@ -31,6 +32,7 @@ void FinalizeDataDesignLibrary() {
   ppGetResourceManager().RemoveModule("rwDATA");
   UnregisterDataSettingsDialog();
   UnregisterLinkDataViewDialog();
+  UnregisterJoinTableDialog();
   FinalizeDesignerLibrary();
   FinalizeDataAccessLibrary();
 }

@@ -20,6 +20,7 @@
 #include "platform/gui/ListBox.h"
 #include "platform/gui/TestKit.h"
 #include "report/dataaccess/Link.h"
+#include "report/dataaccess/design/JoinTableDialog.h"
 #include "report/dataaccess/tests/ShopReport.h"
 
 namespace {
@@ -200,8 +201,15 @@ TEST_F(LinkDialog, TheFieldLinkedIsTheOneOnTheRowWhenFieldsOfAJoinedTableAreLeft
   TdaADSQueryDataView* master = NewView("orders", {"OrderNo"});
   TdaADSQueryDataView* detail = NewView("orders", {});
   TdaSQL* sql = detail->SQL();
-  for (int i = 0; i < sql->AvailableTableCount(); ++i)
-    if (sql->AvailableTables(i)->TableName() == "customer") sql->AddTable(i);
+  {
+    // Adding the table asks how it joins: on the common CustNo, as proposed.
+    TModalResponderScope joinDialog([](TModalRequest& r) {
+      if (auto* dialog = r.Kind == mkForm ? dynamic_cast<TdaJoinTableDialog*>(r.Subject) : nullptr)
+        TestKit::Click(dialog->btnOK);
+    });
+    for (int i = 0; i < sql->AvailableTableCount(); ++i)
+      if (sql->AvailableTables(i)->TableName() == "customer") sql->AddTable(i);
+  }
   ASSERT_EQ(sql->SelectedTableCount(), 2);
   Select(*sql, "Company");
   Select(*sql, "OrderNo");

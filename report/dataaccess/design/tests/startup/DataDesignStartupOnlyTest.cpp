@@ -1,8 +1,9 @@
 // The design library's start-up on its own: this program names none of the library's classes and
 // is built file by file, so the language module, the settings dialog and the link dialog must be
-// registered by InitializeDataDesignLibrary and taken back by the matching last Finalize.
+// registered (and the join dialog made the queries' join dialog) by InitializeDataDesignLibrary and taken back by the matching last Finalize.
 #include <gtest/gtest.h>
 
+#include "report/dataaccess/SQL.h"
 #include "report/dataaccess/design/DataDesignStartup.h"
 #include "report/foundation/Forms.h"
 #include "report/foundation/ResourceManager.h"
@@ -35,11 +36,14 @@ bool IsLinkDialog(const char* name) {
   return registered && registered->ClassName() == String(name);
 }
 
+bool HasJoinDialog(const char*) { return daGetJoinDialogFunction() != nullptr; }
+
 TEST(DataDesignStartupOnly, RegistersTheLanguageModuleAndTheDialogsOnce) {
   const StartupRegistration registrations[] = {
       {IsLanguageModule, "rwDATA", true},
       {IsDataSettingsForm, "TdaDataSettingsDialog", true},
       {IsLinkDialog, "TdaLinkDataViewDialog", true},
+      {HasJoinDialog, "join dialog", true},
   };
   ExpectStartupRegistersOnce(InitializeDataDesignLibrary, FinalizeDataDesignLibrary, registrations);
 }
