@@ -1,0 +1,130 @@
+#include "report/designer/DataTreeWindow.h"
+
+#include "report/designer/DataExplorer.h"
+#include "report/designer/FontStorage.h"
+#include "report/engine/Band.h"
+#include "report/engine/CustomReport.h"
+#include "report/foundation/IniStorage.h"
+#include "report/foundation/ResourceManager.h"
+
+namespace {
+
+const char* const kSection = "AutoLayout";
+
+void SetArial10(TFont* aFont, bool aBold) {
+  aFont->SetName("Arial");
+  aFont->SetSize(10);
+  aFont->SetStyle(aBold ? TFontStyles{fsBold} : TFontStyles{});
+}
+
+}  // namespace
+
+TppDataTreeWindow::TppDataTreeWindow(TComponent* AOwner)
+    : TppToolWindow(AOwner), labelFont_(std::make_unique<TFont>()), fieldFont_(std::make_unique<TFont>()) {
+  SetArial10(labelFont_.get(), true);
+  SetArial10(fieldFont_.get(), false);
+
+  pageControl_ = new TPageControl(this);
+  pageControl_->SetParent(this);
+  pageControl_->SetAlign(alClient);
+  pageControl_->SetTabPosition(tpBottom);
+  dataSheet_ = new TTabSheet(this);
+  dataSheet_->SetPageControl(pageControl_);
+  dataSheet_->SetCaption(ppLoadStr(141));
+  layoutSheet_ = new TTabSheet(this);
+  layoutSheet_->SetPageControl(pageControl_);
+  layoutSheet_->SetCaption(ppLoadStr(612));
+  pageControl_->SetActivePageIndex(0);
+
+  explorer_ = std::make_unique<TppDataExplorer>(dataSheet_, true);
+  explorer_->OnHelp = TppHelpEvent(this, &TppDataTreeWindow::HelpRequested);
+  listView_ = explorer_->ListView();
+  treeView_ = explorer_->TreeView();
+  listView_->SetSortByColumn(true);
+
+  popupMenu_ = new TPopupMenu(this);
+  refreshItem_ = new TMenuItem(this);
+  refreshItem_->SetName("mniRefresh");
+  refreshItem_->SetCaption(ppLoadStr(638));
+  refreshItem_->OnClick = TNotifyEvent(this, &TppDataTreeWindow::RefreshClick);
+  popupMenu_->Items()->Add(refreshItem_);
+  listView_->SetPopupMenu(popupMenu_);
+  treeView_->SetPopupMenu(popupMenu_);
+
+  SetCaption(ppLoadStr(639));
+  SetBounds(3, 107, 180, 305);
+}
+
+TppDataTreeWindow::~TppDataTreeWindow() {
+  // The views are the sheet's; the explorer lets go of them first.
+  explorer_.reset();
+}
+
+void TppDataTreeWindow::SetReport(TppCustomReport* aReport) {
+  report_ = aReport;
+  explorer_->SetReport(aReport);
+}
+
+void TppDataTreeWindow::Refresh() {
+  listView_->SetObject(nullptr);
+  treeView_->Refresh();
+  TTreeNode* first = treeView_->Items()->GetFirstNode();
+  if (!first) return;
+  treeView_->SetSelected(first);
+  listView_->SetObject(static_cast<TObject*>(first->Data()));
+}
+
+void TppDataTreeWindow::CreateLayout(TppBand* aBand, Integer aX, Integer aY, std::vector<TppComponent*>& aCreated) {
+  std::vector<TppField*> fields;
+  explorer_->GetSelectedFields(fields);
+  TppAutoLayoutChoice choice;
+  choice.LabelFont = labelFont_.get();
+  choice.FieldFont = fieldFont_.get();
+  choice.CreateLabels = CreateLabels;
+  choice.CreateFields = CreateFields;
+  choice.LabelGrid = LabelGrid;
+  choice.FieldGrid = FieldGrid;
+  choice.LayoutType = LayoutType;
+  ppCreateAutoLayout(aBand, aX, aY, fields, choice, aCreated);
+}
+
+void TppDataTreeWindow::SetLanguageIndex(Integer aLanguageIndex) {
+  TppToolWindow::SetLanguageIndex(aLanguageIndex);
+  SetCaption(ppLoadStr(639));
+  dataSheet_->SetCaption(ppLoadStr(141));
+  layoutSheet_->SetCaption(ppLoadStr(612));
+  // The list's own title (its pipeline's fields), in the new language.
+  explorer_->RefreshAll();
+  refreshItem_->SetCaption(ppLoadStr(638));
+}
+
+void TppDataTreeWindow::LoadSettings(TppIniStorage* aStorage) {
+  if (!aStorage) return;
+  ppLoadFontFromStorage(aStorage, kSection, "LabelFont", labelFont_.get());
+  ppLoadFontFromStorage(aStorage, kSection, "FieldFont", fieldFont_.get());
+  LayoutType = aStorage->ReadInteger(kSection, "LayoutType", 0);
+  CreateLabels = aStorage->ReadBool(kSection, "CreateLabels", true);
+  CreateFields = aStorage->ReadBool(kSection, "CreateFields", true);
+  LabelGrid = aStorage->ReadBool(kSection, "LabelGrid", false);
+  FieldGrid = aStorage->ReadBool(kSection, "FieldGrid", false);
+}
+
+void TppDataTreeWindow::SaveSettings(TppIniStorage* aStorage) {
+  if (!aStorage) return;
+  ppSaveFontToStorage(aStorage, kSection, "LabelFont", labelFont_.get());
+  ppSaveFontToStorage(aStorage, kSection, "FieldFont", fieldFont_.get());
+  aStorage->WriteInteger(kSection, "LayoutType", LayoutType);
+  aStorage->WriteBool(kSection, "CreateLabels", CreateLabels);
+  aStorage->WriteBool(kSection, "CreateFields", CreateFields);
+  aStorage->WriteBool(kSection, "LabelGrid", LabelGrid);
+  aStorage->WriteBool(kSection, "FieldGrid", FieldGrid);
+}
+
+void TppDataTreeWindow::HelpRequested(TObject* Sender, String& aHelpFile, String& aKeyword, bool& aCallHelp) {
+  DoContentEvent(Sender, aHelpFile, aCallHelp, aKeyword);
+}
+
+void TppDataTreeWindow::RefreshClick(TObject* Sender) {
+  (void)Sender;
+  Refresh();
+}
