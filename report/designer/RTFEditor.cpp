@@ -665,7 +665,12 @@ void TppRTFEditor::EditInsertFieldItemClick(TObject*) {
       mailMergeDialog_->SetFields(&aliases);
     }
   }
-  if (mailMergeDialog_->ShowModal() == mrOk) editor_->SetSelText("<" + mailMergeDialog_->GetSelectedField() + ">");
+  if (mailMergeDialog_->ShowModal() != mrOk) return;
+  // Built by appending: GCC 12 warns falsely about "literal" + String at -O3.
+  String tag = "<";
+  tag += mailMergeDialog_->GetSelectedField();
+  tag += '>';
+  editor_->SetSelText(tag);
 }
 
 // ---- registration ----

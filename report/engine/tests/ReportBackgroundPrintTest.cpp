@@ -10,6 +10,7 @@
 #include "report/engine/BandClasses.h"
 #include "report/engine/ComponentRegistry.h"
 #include "report/engine/Report.h"
+#include "report/engine/ReportTemplate.h"
 #include "report/engine/ReportRtti.h"
 #include "report/engine/Text.h"
 #include "report/foundation/BackgroundPrint.h"
