@@ -1,5 +1,6 @@
 #include "report/designer/DataTreeWindow.h"
 
+#include "report/designer/AutoLayoutManager.h"
 #include "report/designer/DataExplorer.h"
 #include "report/designer/FontStorage.h"
 #include "report/engine/Band.h"
@@ -9,7 +10,7 @@
 
 namespace {
 
-const char* const kSection = "AutoLayout";
+const char* const kAutoLayoutSection = "AutoLayout";
 
 void SetArial10(TFont* aFont, bool aBold) {
   aFont->SetName("Arial");
@@ -35,6 +36,7 @@ TppDataTreeWindow::TppDataTreeWindow(TComponent* AOwner)
   layoutSheet_->SetPageControl(pageControl_);
   layoutSheet_->SetCaption(ppLoadStr(612));
   pageControl_->SetActivePageIndex(0);
+  pageControl_->OnChanging = TTabChangingEvent(this, &TppDataTreeWindow::PageChanging);
 
   explorer_ = std::make_unique<TppDataExplorer>(dataSheet_, true);
   explorer_->OnHelp = TppHelpEvent(this, &TppDataTreeWindow::HelpRequested);
@@ -56,7 +58,9 @@ TppDataTreeWindow::TppDataTreeWindow(TComponent* AOwner)
 }
 
 TppDataTreeWindow::~TppDataTreeWindow() {
-  // The views are the sheet's; the explorer lets go of them first.
+  // The controls are the window's; the manager and the explorer let go of them first.
+  pageControl_->OnChanging = nullptr;
+  manager_.reset();
   explorer_.reset();
 }
 
@@ -96,28 +100,29 @@ void TppDataTreeWindow::SetLanguageIndex(Integer aLanguageIndex) {
   // The list's own title (its pipeline's fields), in the new language.
   explorer_->RefreshAll();
   refreshItem_->SetCaption(ppLoadStr(638));
+  if (manager_) manager_->LanguageChanged();
 }
 
 void TppDataTreeWindow::LoadSettings(TppIniStorage* aStorage) {
   if (!aStorage) return;
-  ppLoadFontFromStorage(aStorage, kSection, "LabelFont", labelFont_.get());
-  ppLoadFontFromStorage(aStorage, kSection, "FieldFont", fieldFont_.get());
-  LayoutType = aStorage->ReadInteger(kSection, "LayoutType", 0);
-  CreateLabels = aStorage->ReadBool(kSection, "CreateLabels", true);
-  CreateFields = aStorage->ReadBool(kSection, "CreateFields", true);
-  LabelGrid = aStorage->ReadBool(kSection, "LabelGrid", false);
-  FieldGrid = aStorage->ReadBool(kSection, "FieldGrid", false);
+  ppLoadFontFromStorage(aStorage, kAutoLayoutSection, "LabelFont", labelFont_.get());
+  ppLoadFontFromStorage(aStorage, kAutoLayoutSection, "FieldFont", fieldFont_.get());
+  LayoutType = aStorage->ReadInteger(kAutoLayoutSection, "LayoutType", 0);
+  CreateLabels = aStorage->ReadBool(kAutoLayoutSection, "CreateLabels", true);
+  CreateFields = aStorage->ReadBool(kAutoLayoutSection, "CreateFields", true);
+  LabelGrid = aStorage->ReadBool(kAutoLayoutSection, "LabelGrid", false);
+  FieldGrid = aStorage->ReadBool(kAutoLayoutSection, "FieldGrid", false);
 }
 
 void TppDataTreeWindow::SaveSettings(TppIniStorage* aStorage) {
   if (!aStorage) return;
-  ppSaveFontToStorage(aStorage, kSection, "LabelFont", labelFont_.get());
-  ppSaveFontToStorage(aStorage, kSection, "FieldFont", fieldFont_.get());
-  aStorage->WriteInteger(kSection, "LayoutType", LayoutType);
-  aStorage->WriteBool(kSection, "CreateLabels", CreateLabels);
-  aStorage->WriteBool(kSection, "CreateFields", CreateFields);
-  aStorage->WriteBool(kSection, "LabelGrid", LabelGrid);
-  aStorage->WriteBool(kSection, "FieldGrid", FieldGrid);
+  ppSaveFontToStorage(aStorage, kAutoLayoutSection, "LabelFont", labelFont_.get());
+  ppSaveFontToStorage(aStorage, kAutoLayoutSection, "FieldFont", fieldFont_.get());
+  aStorage->WriteInteger(kAutoLayoutSection, "LayoutType", LayoutType);
+  aStorage->WriteBool(kAutoLayoutSection, "CreateLabels", CreateLabels);
+  aStorage->WriteBool(kAutoLayoutSection, "CreateFields", CreateFields);
+  aStorage->WriteBool(kAutoLayoutSection, "LabelGrid", LabelGrid);
+  aStorage->WriteBool(kAutoLayoutSection, "FieldGrid", FieldGrid);
 }
 
 void TppDataTreeWindow::HelpRequested(TObject* Sender, String& aHelpFile, String& aKeyword, bool& aCallHelp) {
@@ -127,4 +132,30 @@ void TppDataTreeWindow::HelpRequested(TObject* Sender, String& aHelpFile, String
 void TppDataTreeWindow::RefreshClick(TObject* Sender) {
   (void)Sender;
   Refresh();
+}
+
+void TppDataTreeWindow::PageChanging(TObject* Sender, bool& aAllowChange) {
+  (void)Sender, (void)aAllowChange;
+  if (manager_ || pageControl_->ActivePageIndex() != 0) return;
+  manager_ = std::make_unique<TppAutoLayoutManager>(this, layoutSheet_);
+  manager_->SetLabelFont(labelFont_.get());
+  manager_->SetFieldFont(fieldFont_.get());
+  manager_->SetLayoutType(LayoutType);
+  manager_->SetCreateLabels(CreateLabels);
+  manager_->SetCreateFields(CreateFields);
+  manager_->SetLabelGrid(LabelGrid);
+  manager_->SetFieldGrid(FieldGrid);
+  manager_->EnableControls();
+  manager_->OnChange = TNotifyEvent(this, &TppDataTreeWindow::ManagerChanged);
+}
+
+void TppDataTreeWindow::ManagerChanged(TObject* Sender) {
+  (void)Sender;
+  labelFont_->Assign(manager_->LabelFont());
+  fieldFont_->Assign(manager_->FieldFont());
+  LayoutType = manager_->LayoutType();
+  CreateLabels = manager_->CreateLabels();
+  CreateFields = manager_->CreateFields();
+  LabelGrid = manager_->LabelGrid();
+  FieldGrid = manager_->FieldGrid();
 }

@@ -12,6 +12,7 @@
 #include "report/designer/AutoLayout.h"
 #include "report/designer/ToolWindow.h"
 
+class TppAutoLayoutManager;
 class TppBand;
 class TppComponent;
 class TppCustomReport;
@@ -50,10 +51,15 @@ class TppDataTreeWindow : public TppToolWindow {
   TppReportListView* ListView() const { return listView_; }
   TppReportTreeView* TreeView() const { return treeView_; }
   TPopupMenu* Popup() const { return popupMenu_; }
+  // Made the first time the Data tab is left; null before.
+  TppAutoLayoutManager* Manager() const { return manager_.get(); }
 
  private:
   void HelpRequested(TObject* Sender, String& aHelpFile, String& aKeyword, bool& aCallHelp);
   void RefreshClick(TObject* Sender);
+  void PageChanging(TObject* Sender, bool& aAllowChange);
+  // The manager's values back into the window's.
+  void ManagerChanged(TObject* Sender);
 
   TPageControl* pageControl_ = nullptr;
   TTabSheet* dataSheet_ = nullptr;
@@ -63,6 +69,7 @@ class TppDataTreeWindow : public TppToolWindow {
   TMenuItem* refreshItem_ = nullptr;
   std::unique_ptr<TFont> labelFont_, fieldFont_;
   std::unique_ptr<TppDataExplorer> explorer_;
+  std::unique_ptr<TppAutoLayoutManager> manager_;
   TppReportListView* listView_ = nullptr;
   TppReportTreeView* treeView_ = nullptr;
 };

@@ -42,6 +42,8 @@ class AutoLayoutTest : public ::testing::Test {
   AutoLayoutTest() {
     EnsureGuiApplication();
     ppSetWizardTextMetrics(&metrics);
+    // The plain factory, whatever another suite left installed.
+    ppSetLayoutFactory(&factory);
     pipeline = new TppRowsPipeline(&owner);
     pipeline->SetName("plPay");
     pipeline->SetAutoCreateFields(false);
@@ -69,7 +71,10 @@ class AutoLayoutTest : public ::testing::Test {
     choice.LabelFont = &labelFont;
     choice.FieldFont = &fieldFont;
   }
-  ~AutoLayoutTest() override { ppSetWizardTextMetrics(nullptr); }
+  ~AutoLayoutTest() override {
+    ppSetLayoutFactory(previousFactory);
+    ppSetWizardTextMetrics(nullptr);
+  }
 
   TppField* Define(const String& aName, Integer aWidth, TAlignment aAlignment, const String& aAlias) {
     TppField* field = pipeline->GetField(pipeline->DefineField(aName, dtString, aWidth));
@@ -98,6 +103,8 @@ class AutoLayoutTest : public ::testing::Test {
   }
 
   TPointSizeMetrics metrics;
+  const TppLayoutFactory* previousFactory = ppLayoutFactory();
+  TppLayoutFactory factory;
   TComponent owner{nullptr};
   TppRowsPipeline* pipeline = nullptr;
   TppField *dept = nullptr, *name = nullptr, *amount = nullptr;

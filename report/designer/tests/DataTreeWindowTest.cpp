@@ -10,6 +10,7 @@
 
 #include "platform/gui/Form.h"
 #include "platform/gui/tests/GuiTestSupport.h"
+#include "report/designer/AutoLayoutManager.h"
 #include "report/designer/DataExplorer.h"
 #include "report/designer/DataTreeWindow.h"
 #include "report/designer/LayoutFactory.h"
@@ -38,6 +39,8 @@ class DataTreeWindowTest : public ::testing::Test {
   DataTreeWindowTest() : settings("kovar-datatreewindow") {
     EnsureGuiApplication();
     ppSetWizardTextMetrics(&metrics);
+    // The plain factory, whatever another suite left installed.
+    ppSetLayoutFactory(&factory);
     form.reset(NewForm<TForm>(nullptr));
     form->SetBounds(0, 0, 400, 400);
     pipeline = new TppRowsPipeline(&owner);
@@ -59,7 +62,10 @@ class DataTreeWindowTest : public ::testing::Test {
     report->CreateDefaultBands();
     window = new TppDataTreeWindow(form.get());
   }
-  ~DataTreeWindowTest() override { ppSetWizardTextMetrics(nullptr); }
+  ~DataTreeWindowTest() override {
+    ppSetLayoutFactory(previousFactory);
+    ppSetWizardTextMetrics(nullptr);
+  }
 
   std::string ReadIni() const {
     std::ifstream in(settings.Root() / "kovar" / "DIrazade.ini", std::ios::binary);
@@ -72,6 +78,8 @@ class DataTreeWindowTest : public ::testing::Test {
 
   TPrivateSettingsStorage settings;
   TDataTreeMetrics metrics;
+  const TppLayoutFactory* previousFactory = ppLayoutFactory();
+  TppLayoutFactory factory;
   TComponent owner{nullptr};
   std::unique_ptr<TForm> form;
   TppRowsPipeline* pipeline = nullptr;
@@ -176,6 +184,49 @@ TEST_F(DataTreeWindowTest, SettingsTakeTheirDefaultsKeyByKeyAndRoundTripEveryKey
   EXPECT_TRUE(other->LabelGrid);
   EXPECT_EQ(other->FieldFont()->Name(), "Courier New");
   EXPECT_EQ(other->FieldFont()->Size(), 9);
+}
+
+TEST_F(DataTreeWindowTest, TheLayoutTabIsMadeOnLeavingTheDataTabAndItsChangesComeBack) {
+  window->LayoutType = 0;
+  window->FieldGrid = true;
+  EXPECT_EQ(window->Manager(), nullptr);
+  // What a click on the "Layout" tab asks before the page changes.
+  bool allow = true;
+  window->PageControl()->OnChanging.CallIfAssigned(window->PageControl(), allow);
+  window->PageControl()->SetActivePageIndex(1);
+  TppAutoLayoutManager* manager = window->Manager();
+  ASSERT_NE(manager, nullptr) << "made when the Data tab is left";
+  EXPECT_EQ(manager->StyleBox()->ItemIndex(), 1);
+  EXPECT_TRUE(manager->AllButton()->Checked());
+  EXPECT_TRUE(manager->FieldGridBox()->Checked());
+  EXPECT_EQ(manager->FieldGridBox()->Parent(), window->PageControl()->Pages(1));
+  EXPECT_EQ(manager->LabelFontLabel()->Font()->Name(), "MS Sans Serif");
+  EXPECT_EQ(manager->StyleBox()->Items()->Strings(0), "Tabular");
+  EXPECT_EQ(manager->StyleBox()->Items()->Strings(1), "Vertical");
+  EXPECT_EQ(manager->LabelsButton()->Caption(), "Labels");
+  ASSERT_NE(manager->PreviewImage()->Picture()->Graphic(), nullptr) << "the preview is drawn";
+
+  // "Labels": no fields, the field font label, button and grid box disabled; the window follows.
+  manager->LabelsButton()->SetChecked(true);
+  manager->LabelsButton()->Click();
+  EXPECT_FALSE(window->CreateFields);
+  EXPECT_TRUE(window->CreateLabels);
+  EXPECT_FALSE(manager->FieldFontLabel()->Enabled());
+  EXPECT_FALSE(manager->FieldFontButton()->Enabled());
+  EXPECT_FALSE(manager->FieldGridBox()->Enabled());
+  EXPECT_TRUE(manager->LabelGridBox()->Enabled());
+  EXPECT_FALSE(manager->Preview()->ShowData);
+  manager->AllButton()->SetChecked(true);
+  manager->AllButton()->Click();
+  EXPECT_TRUE(window->CreateFields);
+  EXPECT_TRUE(manager->FieldGridBox()->Enabled());
+  manager->SetCreateFields(false);
+  EXPECT_TRUE(manager->LabelsButton()->Checked());
+  EXPECT_FALSE(manager->AllButton()->Checked());
+  manager->StyleBox()->SetItemIndex(0);
+  manager->StyleBox()->OnChange.CallIfAssigned(manager->StyleBox());
+  EXPECT_EQ(window->LayoutType, 1);
+  EXPECT_TRUE(manager->Preview()->Tabular);
 }
 
 TEST_F(DataTreeWindowTest, HelpInTheFieldListReachesTheContentEventWithItsValues) {
