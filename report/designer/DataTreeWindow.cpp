@@ -159,3 +159,18 @@ void TppDataTreeWindow::ManagerChanged(TObject* Sender) {
   LabelGrid = manager_->LabelGrid();
   FieldGrid = manager_->FieldGrid();
 }
+
+void TppDataTreeWindow::DoDockChanging() {
+  docking_ = true;
+  TppToolWindow::DoDockChanging();
+}
+
+void TppDataTreeWindow::DoDockChanged() {
+  TppToolWindow::DoDockChanged();
+  docking_ = false;
+}
+
+void TppDataTreeWindow::CMVisibleChanged(TMessage& Message) {
+  KOVAR_INHERITED_MESSAGE(Message);
+  if (Visible() && !docking_ && !IsDestroying() && explorer_) Refresh();
+}

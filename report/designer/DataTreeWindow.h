@@ -54,6 +54,17 @@ class TppDataTreeWindow : public TppToolWindow {
   // Made the first time the Data tab is left; null before.
   TppAutoLayoutManager* Manager() const { return manager_.get(); }
 
+ protected:
+  // A dock change under way: showing the window again then is no reason to rebuild.
+  void DoDockChanging() override;
+  void DoDockChanged() override;
+
+  KOVAR_BEGIN_MESSAGE_MAP
+    KOVAR_MESSAGE(CM_VISIBLECHANGED, CMVisibleChanged)
+  KOVAR_END_MESSAGE_MAP
+  // Becoming visible rebuilds the views, unless a dock change shows it.
+  void CMVisibleChanged(TMessage& Message);
+
  private:
   void HelpRequested(TObject* Sender, String& aHelpFile, String& aKeyword, bool& aCallHelp);
   void RefreshClick(TObject* Sender);
@@ -72,4 +83,5 @@ class TppDataTreeWindow : public TppToolWindow {
   std::unique_ptr<TppAutoLayoutManager> manager_;
   TppReportListView* listView_ = nullptr;
   TppReportTreeView* treeView_ = nullptr;
+  bool docking_ = false;
 };

@@ -141,6 +141,16 @@ TEST_F(DataTreeWindowTest, RefreshShowsTheFirstPipelinesFieldsAndADropLaysThemOu
     EXPECT_EQ(c->Font()->Size(), 10);
     EXPECT_EQ(c->Font()->Style().Contains(fsBold), i % 2 == 0);
   }
+  // The popup's "Refresh" and showing the window again rebuild: the list shows the first
+  // pipeline's fields again, the earlier picks gone.
+  window->Popup()->Items()->Items(0)->Click();
+  EXPECT_EQ(list->Items()->Count(), 3);
+  EXPECT_LE(list->SelCount(), 1);
+  window->SetVisible(false);
+  list->SetObject(nullptr);
+  ASSERT_EQ(list->Items()->Count(), 0);
+  window->SetVisible(true);
+  EXPECT_EQ(list->Items()->Count(), 3);
   // Nothing picked: nothing made.
   list->ClearSelection();
   created.clear();
