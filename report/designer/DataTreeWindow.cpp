@@ -43,6 +43,8 @@ TppDataTreeWindow::TppDataTreeWindow(TComponent* AOwner)
   listView_ = explorer_->ListView();
   treeView_ = explorer_->TreeView();
   listView_->SetSortByColumn(true);
+  listView_->OnMouseDown = TMouseEvent(this, &TppDataTreeWindow::ListMouseDown);
+  listView_->OnMouseUp = TMouseEvent(this, &TppDataTreeWindow::ListMouseUp);
 
   popupMenu_ = new TPopupMenu(this);
   refreshItem_ = new TMenuItem(this);
@@ -60,6 +62,8 @@ TppDataTreeWindow::TppDataTreeWindow(TComponent* AOwner)
 TppDataTreeWindow::~TppDataTreeWindow() {
   // The controls are the window's; the manager and the explorer let go of them first.
   pageControl_->OnChanging = nullptr;
+  listView_->OnMouseDown = nullptr;
+  listView_->OnMouseUp = nullptr;
   manager_.reset();
   explorer_.reset();
 }
@@ -173,4 +177,14 @@ void TppDataTreeWindow::DoDockChanged() {
 void TppDataTreeWindow::CMVisibleChanged(TMessage& Message) {
   KOVAR_INHERITED_MESSAGE(Message);
   if (Visible() && !docking_ && !IsDestroying() && explorer_) Refresh();
+}
+
+void TppDataTreeWindow::ListMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  (void)Sender, (void)Button, (void)Shift, (void)X, (void)Y;
+  if (listView_->Selected()) BeginDrag(false, 5);
+}
+
+void TppDataTreeWindow::ListMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  (void)Sender, (void)Button, (void)Shift, (void)X, (void)Y;
+  if (listView_->Selected() && Dragging()) EndDrag(true);
 }

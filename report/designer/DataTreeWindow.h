@@ -69,6 +69,10 @@ class TppDataTreeWindow : public TppToolWindow {
   void HelpRequested(TObject* Sender, String& aHelpFile, String& aKeyword, bool& aCallHelp);
   void RefreshClick(TObject* Sender);
   void PageChanging(TObject* Sender, bool& aAllowChange);
+  // A press on the list with fields selected starts dragging the window (past 5 pixels); the
+  // release drops it where it is.
+  void ListMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  void ListMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
   // The manager's values back into the window's.
   void ManagerChanged(TObject* Sender);
 

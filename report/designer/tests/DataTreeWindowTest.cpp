@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/gui/Form.h"
+#include "platform/gui/TestKit.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "report/designer/AutoLayoutManager.h"
 #include "report/designer/DataExplorer.h"
@@ -237,6 +238,25 @@ TEST_F(DataTreeWindowTest, TheLayoutTabIsMadeOnLeavingTheDataTabAndItsChangesCom
   manager->StyleBox()->OnChange.CallIfAssigned(manager->StyleBox());
   EXPECT_EQ(window->LayoutType, 1);
   EXPECT_TRUE(manager->Preview()->Tabular);
+}
+
+TEST_F(DataTreeWindowTest, APressOnTheListDragsTheWindowOnlyPastFivePixels) {
+  window->SetReport(report);
+  window->Refresh();
+  form->Show();
+  window->Show();
+  TestKit::ProcessMessages();
+  TppReportListView* list = window->ListView();
+  ASSERT_NE(list->Selected(), nullptr);
+  const TRect r = list->Selected()->DisplayRect(drBounds);
+  const Integer x = r.Left + 5, y = (r.Top + r.Bottom) / 2;
+  TestKit::MouseDown(list, x, y);
+  TestKit::MouseMove(list, x + 3, y);
+  EXPECT_FALSE(window->Dragging()) << "3 pixels start nothing";
+  TestKit::MouseMove(list, x + 12, y);
+  EXPECT_TRUE(window->Dragging());
+  TestKit::MouseUp(list, x + 12, y);
+  EXPECT_FALSE(window->Dragging()) << "the release drops it";
 }
 
 TEST_F(DataTreeWindowTest, HelpInTheFieldListReachesTheContentEventWithItsValues) {
