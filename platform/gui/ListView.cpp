@@ -100,6 +100,7 @@ bool TListItem::Selected() const { return selected_; }
 void TListItem::SetSelected(bool value) {
   TListView* view = ListView();
   if (value == selected_) return;
+  if (view && !view->CanChange(this, ctState)) return;
   if (value && view && !view->MultiSelect()) view->ClearSelection();
   selected_ = value;
   if (view) {
@@ -246,6 +247,7 @@ void TListView::Publish(TPublisher<TListView>& p) {
   p.Property("LargeImages", &TListView::LargeImages, &TListView::SetLargeImages);
   p.Property("StateImages", &TListView::StateImages, &TListView::SetStateImages);
   p.Property("OwnerDraw", &TListView::OwnerDraw, &TListView::SetOwnerDraw).Default(false);
+  p.Property("OnChanging", &TListView::OnChanging);
   p.Property("OnChange", &TListView::OnChange);
   p.Property("OnSelectItem", &TListView::OnSelectItem);
   p.Property("OnColumnClick", &TListView::OnColumnClick);
@@ -415,12 +417,25 @@ void TListView::ItemChanged(TListItem* Item) {
   if (!IsDestroying()) OnChange.CallIfAssigned(this, Item, ctText);
 }
 
+bool TListView::CanChange(TListItem* Item, TItemChange Change) {
+  bool allow = true;
+  if (!IsDestroying()) OnChanging.CallIfAssigned(this, Item, Change, allow);
+  return allow;
+}
+
 void TListView::SelectionFromWidget() {
   if (syncing_) return;
   for (auto& item : items_->items_) {
     if (!item->widgetItem_) continue;
     const bool now = item->widgetItem_->isSelected();
     if (now == item->selected_) continue;
+    if (!CanChange(item.get(), ctState)) {
+      // Refused: the row shows the state the item kept.
+      syncing_ = true;
+      item->widgetItem_->setSelected(item->selected_);
+      syncing_ = false;
+      continue;
+    }
     item->selected_ = now;
     OnSelectItem.CallIfAssigned(this, item.get(), now);
     OnChange.CallIfAssigned(this, item.get(), ctState);

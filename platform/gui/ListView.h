@@ -142,6 +142,7 @@ class TListColumn : public TCollectionItem {
 };
 
 using TLVChangeEvent = TMethodRef<void(TObject* Sender, TListItem* Item, TItemChange Change)>;
+using TLVChangingEvent = TMethodRef<void(TObject* Sender, TListItem* Item, TItemChange Change, bool& AllowChange)>;
 using TLVSelectItemEvent = TMethodRef<void(TObject* Sender, TListItem* Item, bool Selected)>;
 using TLVColumnClickEvent = TMethodRef<void(TObject* Sender, TListColumn* Column)>;
 using TLVCompareEvent = TMethodRef<void(TObject* Sender, TListItem* Item1, TListItem* Item2, Integer Data, Integer& Compare)>;
@@ -196,6 +197,9 @@ class TListView : public TWinControl {
   void ClearSelection();
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
+  // Before an item's selected state changes, while the item still shows the old one;
+  // AllowChange false keeps it.
+  TLVChangingEvent OnChanging;
   TLVChangeEvent OnChange;
   TLVSelectItemEvent OnSelectItem;
   TLVColumnClickEvent OnColumnClick;
@@ -215,6 +219,8 @@ class TListView : public TWinControl {
   void ItemInserted(TListItem* Item, int Index);
   void ItemDeleting(TListItem* Item);
   void ItemChanged(TListItem* Item);
+  // Asks OnChanging; true when the change may go ahead.
+  virtual bool CanChange(TListItem* Item, TItemChange Change);
   // Without OnDrawItem: the row's background and caption.
   virtual void DrawItem(TListItem* Item, TRect Rect, TOwnerDrawState State);
 

@@ -2,6 +2,10 @@
 // list views, image lists and menus; bad indexes raise the list index error.
 #include <gtest/gtest.h>
 
+#include <QtCore/QCoreApplication>
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QTreeWidget>
+
 #include "platform/gui/ImgList.h"
 #include "platform/gui/ListView.h"
 #include "platform/gui/Menus.h"
@@ -188,6 +192,62 @@ TEST_F(ControlsTest, ListViewItemsSubItemsSelectionAndSorting) {
   EXPECT_EQ(view->Items()->Count(), 2);
   EXPECT_THROW(view->Items()->Item(2), EListError);
   EXPECT_THROW(view->Column(2), EListError);
+}
+
+// OnChanging comes before the change, while the item still reads its old state, for the
+// program's selecting and the user's clicking alike; a refusal keeps the old state.
+TEST_F(ControlsTest, ListViewAsksBeforeAnItemsStateChangesAndARefusalKeepsIt) {
+  auto* view = Add<TListView>(8, 8, 250, 150);
+  view->SetViewStyle(vsReport);
+  static_cast<TListColumn*>(view->Columns()->Add())->SetWidth(200);
+  view->SetMultiSelect(true);
+  for (const char* name : {"Adams", "Jones", "Smith"}) view->Items()->Add()->SetCaption(name);
+  ShowForm();
+  struct Watcher : TObject {
+    TListView* view = nullptr;
+    String log;
+    void Changing(TObject* Sender, TListItem* Item, TItemChange Change, bool& AllowChange) {
+      EXPECT_EQ(Sender, view);
+      EXPECT_EQ(Change, ctState);
+      log += Item->Caption() + (Item->Selected() ? "+ " : "- ");
+      AllowChange = Item->Caption() != "Jones";
+    }
+    void Changed(TObject*, TListItem* Item, TItemChange) { log += Item->Caption() + "! "; }
+  } watcher;
+  watcher.view = view;
+  String& log = watcher.log;
+  view->OnChanging = TLVChangingEvent(&watcher, &Watcher::Changing);
+  view->OnChange = TLVChangeEvent(&watcher, &Watcher::Changed);
+  TListItems* items = view->Items();
+  items->Item(0)->SetSelected(true);
+  items->Item(1)->SetSelected(true);
+  EXPECT_EQ(log, "Adams- Adams! Jones- ");
+  EXPECT_EQ(view->SelCount(), 1);
+  log.clear();
+  // The user's click lands in the list's viewport (the view's client area), as Qt delivers it.
+  auto* tree = static_cast<QTreeWidget*>(view->WidgetIfAllocated());
+  auto click = [&](int Index, Qt::KeyboardModifiers Keys) {
+    const TRect r = items->Item(Index)->DisplayRect(drBounds);
+    const QPoint at(r.Left + 5, (r.Top + r.Bottom) / 2);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent event(type, at, tree->viewport()->mapToGlobal(at), Qt::LeftButton,
+                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Keys);
+      QCoreApplication::sendEvent(tree->viewport(), &event);
+    }
+    TestKit::ProcessMessages();
+  };
+  click(2, Qt::ControlModifier);
+  click(1, Qt::ControlModifier);
+  EXPECT_EQ(log, "Smith- Smith! Jones- ");
+  EXPECT_TRUE(items->Item(0)->Selected());
+  EXPECT_FALSE(items->Item(1)->Selected());
+  EXPECT_TRUE(items->Item(2)->Selected());
+  // The refused row is not shown selected either: a plain click elsewhere deselects
+  // the two and asks nothing of Jones.
+  log.clear();
+  click(2, Qt::NoModifier);
+  EXPECT_EQ(log, "Adams+ Adams! ");
+  EXPECT_EQ(view->SelCount(), 1);
 }
 
 TEST_F(ControlsTest, ImageListAddsMaskedImagesAndDrawsThem) {

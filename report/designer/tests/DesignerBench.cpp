@@ -1,5 +1,6 @@
 #include "report/designer/tests/DesignerBench.h"
 
+#include "platform/runtime/SysUtils.h"
 #include "report/engine/Band.h"
 #include "report/engine/CustomReport.h"
 

@@ -3,6 +3,7 @@
 // header notifications of the window layer, the grippy picture, and the explorer's layout,
 // states and in-place renaming.
 #include "report/designer/ReportExplorer.h"
+#include "report/designer/DataExplorer.h"
 
 #include <gtest/gtest.h>
 
@@ -547,6 +548,58 @@ TEST_F(ExplorerFixture, ADescendantsViewClassesAreTheOnesMade) {
   }
   TWrongListExplorer wrong(panel, true);
   EXPECT_THROW(wrong.ListView(), EInvalidCast);
+}
+
+// The data explorer: pipelines over their fields in a read-only multi-selecting list; the
+// selected fields come back in the order they were picked, whatever the list's order.
+TEST_F(ExplorerFixture, DataExplorerGivesTheSelectedFieldsInPickingOrder) {
+  auto* parent = new TPanel(form.get());
+  parent->SetParent(form.get());
+  parent->SetBounds(0, 0, 300, 400);
+  auto* rows = new TppRowsPipeline(&owner);
+  rows->SetUserName("plPay");
+  rows->SetAutoCreateFields(false);
+  std::vector<TppField*> fields;
+  for (const char* alias : {"A", "B", "C"}) {
+    auto* field = new TppField(&owner);
+    field->SetFieldAlias(alias);
+    field->SetDataType(dtString);
+    rows->AddField(field);
+    fields.push_back(field);
+  }
+  report->SetDataPipeline(rows);
+  TppDataExplorer data(parent, true);
+  EXPECT_FALSE(data.TreeCaption()->Visible());
+  EXPECT_TRUE(data.ListCaption()->Visible());
+  EXPECT_EQ(data.TreePanel()->Height(), 71);
+  EXPECT_TRUE(data.TreeView()->AutoOpen());
+  EXPECT_TRUE(data.ListView()->ReadOnly());
+  EXPECT_TRUE(data.ListView()->MultiSelect());
+  data.SetReport(report);
+  data.TreeView()->SelectObject(rows);
+  TppReportListView* list = data.ListView();
+  ASSERT_EQ(list->Items()->Count(), 3);
+  EXPECT_EQ(data.ListCaption()->Caption(), "Fields for plPay");
+  auto picked = [&] {
+    std::vector<TppField*> result;
+    data.GetSelectedFields(result);
+    String names;
+    for (TppField* field : result) names += field->FieldAlias();
+    return names;
+  };
+  list->ClearSelection();
+  EXPECT_EQ(picked(), "");
+  for (int index : {2, 0, 1}) list->FindItem(fields[static_cast<std::size_t>(index)])->SetSelected(true);
+  EXPECT_EQ(picked(), "CAB");
+  list->FindItem(fields[0])->SetSelected(false);
+  EXPECT_EQ(picked(), "CB");
+  list->FindItem(fields[0])->SetSelected(true);
+  EXPECT_EQ(picked(), "CBA");
+  // A rebuilt list starts a new order: the old items are gone.
+  list->Rebuild();
+  list->ClearSelection();
+  list->FindItem(fields[1])->SetSelected(true);
+  EXPECT_EQ(picked(), "B");
 }
 
 // A pipeline's fields listed in an explorer: its caption bevel shows the list's title, and a
