@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "platform/components/ClassRegistry.h"
 #include "platform/gui/Bitmap.h"
 #include "report/dataaccess/QueryDataView.h"
 #include "report/dataaccess/SQL.h"
@@ -145,12 +144,7 @@ void TdaQueryDesigner::SaveSettings(TppIniStorage* aStorage) {
 
 // ---- registration -----------------------------------------------------------------------------
 
-void RegisterQueryDesigner() {
-  RegisterClass(TdaQueryDesigner::StaticClass());
-  RegisterDataWizard(ppWizardClass<TdaQueryDesigner>());
-}
+// The wizard registry registers the class by name as well.
+void RegisterQueryDesigner() { RegisterDataWizard(ppWizardClass<TdaQueryDesigner>()); }
 
-void UnregisterQueryDesigner() {
-  UnregisterDataWizard(ppWizardClass<TdaQueryDesigner>());
-  UnRegisterClass(TdaQueryDesigner::StaticClass());
-}
+void UnregisterQueryDesigner() { UnregisterDataWizard(ppWizardClass<TdaQueryDesigner>()); }
