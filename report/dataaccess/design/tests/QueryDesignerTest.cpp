@@ -9,18 +9,26 @@
 #include <functional>
 #include <memory>
 
+#include "platform/data/DataSource.h"
+#include "platform/data/tests/MemDataSet.h"
 #include "platform/gui/Application.h"
+#include "platform/gui/ListBox.h"
 #include "platform/gui/Button.h"
 #include "platform/gui/Buttons.h"
 #include "platform/gui/PageControl.h"
+#include "platform/gui/Panel.h"
 #include "platform/gui/TestKit.h"
+#include "report/dataaccess/DataDictionary.h"
 #include "report/dataaccess/Field.h"
 #include "report/dataaccess/design/DataWizardManager.h"
+#include "report/dataaccess/design/JoinTableDialog.h"
 #include "report/dataaccess/design/QueryDesignerForm.h"
 #include "report/dataaccess/design/QueryFieldPage.h"
 #include "report/dataaccess/design/QueryTablePage.h"
 #include "report/dataaccess/tests/ShopReport.h"
+#include "report/engine/DBPipeline.h"
 #include "report/designer/ReportListView.h"
+#include "report/foundation/IniStorage.h"
 #include "report/foundation/tests/PrivateSettingsStorage.h"
 
 namespace {
@@ -239,6 +247,309 @@ TEST_F(QueryDesigner, MovingSelectedRowsShiftsThemInTheQueryAndKeepsThemSelected
     fields->PlaceEditor(&probe, chosen->Items()->Item(0), 1, TdaCellEditorKind::Edit);
     EXPECT_TRUE(probe.Visible());
     EXPECT_EQ(probe.Left(), chosen->Items()->Item(0)->DisplayRect(drBounds).Left + 100 + 3);
+    TestKit::Click(d.btnCancel);
+  });
+}
+
+namespace {
+
+// Answers every join dialog with OK, pairing the first fields of both tables where it proposes
+// nothing; counts the dialogs.
+struct JoinDialogAnswer {
+  int shown = 0;
+  void Answer(TModalRequest& r) {
+    auto* dialog = r.Kind == mkForm ? dynamic_cast<TdaJoinTableDialog*>(r.Subject) : nullptr;
+    if (!dialog) return;
+    ++shown;
+    if (dialog->lvJoins->Items()->Count() == 0) {
+      dialog->lbxFields->SetItemIndex(0);
+      dialog->lbxJoinFields->SetItemIndex(0);
+      dialog->btnAddClick(dialog);
+    }
+    TestKit::Click(dialog->btnOK);
+  }
+};
+
+}  // namespace
+
+TEST_F(QueryDesigner, TheTablesPageAddsATableTwiceJoinsTheSelectedOneAndReloadsAfterARemoval) {
+  Edit([&](TdaQueryDesignerForm& d) {
+    JoinDialogAnswer joins;
+    TModalResponderScope inner([&](TModalRequest& r) { joins.Answer(r); });
+    auto* tables = d.FindPage<TdaTablePage>();
+    TppListView* available = tables->AvailableList();
+    TppListView* chosen = tables->SelectedList();
+    EXPECT_EQ(Captions(available), (Lines{"customer", "items", "orders"}));
+    for (int i = 0; i < 2; ++i) tables->SelectItems({Row(available, "orders")});
+    EXPECT_EQ(joins.shown, 2);
+    // Every table stays available; the two orders have aliases of their own.
+    EXPECT_EQ(Captions(available), (Lines{"customer", "items", "orders"}));
+    ASSERT_EQ(chosen->Items()->Count(), 3);
+    EXPECT_NE(chosen->Items()->Item(1)->SubItems()->Strings(1), chosen->Items()->Item(2)->SubItems()->Strings(1));
+    EXPECT_EQ(chosen->Items()->Item(1)->SubItems()->Strings(2), "Inner");
+    EXPECT_EQ(chosen->Items()->Item(0)->SubItems()->Strings(2), "") << "the first table joins nothing";
+
+    // The join button stands beside one selected table that is not the first.
+    ASSERT_NE(tables->JoinButton(), nullptr);
+    chosen->Items()->Item(0)->SetSelected(true);
+    EXPECT_FALSE(tables->JoinPanel()->Visible());
+    chosen->Items()->Item(1)->SetSelected(true);
+    EXPECT_TRUE(tables->JoinPanel()->Visible());
+    // At the right end of the four columns (the last one stretches to the list's edge).
+    Integer columns = 0;
+    for (Integer i = 0; i < 4; ++i) columns += chosen->Column(i)->Width();
+    EXPECT_GE(columns, 400);
+    EXPECT_EQ(tables->JoinPanel()->Left(), columns - 16);
+    TestKit::Click(tables->JoinButton());
+    EXPECT_EQ(joins.shown, 3);
+
+    // Removing orders takes the orders joined to it as well; both lists are read again.
+    tables->DeselectItems({chosen->Items()->Item(1)});
+    EXPECT_EQ(Captions(chosen), Lines{"customer"});
+    EXPECT_EQ(Captions(available), (Lines{"customer", "items", "orders"}));
+    EXPECT_EQ(d.WorkingSQL()->SelectedTableCount(), 1);
+    TestKit::Click(d.btnCancel);
+  });
+}
+
+namespace {
+
+// A data dictionary over in-memory pipelines describing the shop's tables, with one join:
+// customer to orders.
+struct ShopDictionary {
+  struct Table {
+    Table(const std::vector<String>& aColumns, const std::vector<std::vector<String>>& aRows) {
+      for (const String& column : aColumns) data.FieldDefs()->Add(column, ftString, 40);
+      data.Open();
+      for (const auto& row : aRows) {
+        data.Append();
+        for (std::size_t i = 0; i < row.size(); ++i) data.FieldByName(aColumns[i])->SetAsString(row[i]);
+        data.Post();
+      }
+      source.SetDataSet(&data);
+      pipeline.SetDataSource(&source);
+    }
+    TMemDataSet data;
+    TDataSource source{nullptr};
+    TppDBPipeline pipeline{nullptr};
+  };
+  ShopDictionary() {
+    dictionary.SetTablePipeline(&tables.pipeline);
+    dictionary.SetFieldPipeline(&fields.pipeline);
+    dictionary.SetJoinPipeline(&joins.pipeline);
+  }
+  Table tables{{"TableName", "TableAlias"}, {{"customer", "customer"}, {"orders", "orders"}, {"items", "items"}}};
+  Table fields{{"TableName", "FieldName", "FieldAlias", "DataType", "Selectable", "Searchable", "Sortable",
+                "AutoSearch", "Mandatory"},
+               {{"customer", "CustNo", "CustNo", "dtInteger", "T", "T", "T", "F", "F"},
+                {"customer", "Company", "Company", "dtString", "T", "T", "T", "F", "F"},
+                {"customer", "Active", "Active", "dtBoolean", "T", "T", "T", "F", "F"},
+                {"customer", "Order Date", "Order Date", "dtDate", "T", "T", "T", "F", "F"},
+                {"orders", "OrderNo", "OrderNo", "dtInteger", "T", "T", "T", "F", "F"},
+                {"orders", "CustNo", "CustNo", "dtInteger", "T", "T", "T", "F", "F"},
+                {"orders", "Amount", "Amount", "dtCurrency", "T", "T", "T", "F", "F"},
+                {"items", "OrderNo", "OrderNo", "dtInteger", "T", "T", "T", "F", "F"},
+                {"items", "Qty", "Qty", "dtInteger", "T", "T", "T", "F", "F"}}};
+  Table joins{{"TableName1", "TableName2", "JoinType", "FieldNames1", "FieldNames2", "Operators"},
+              {{"customer", "orders", "dajtInner", "CustNo", "CustNo", "="}}};
+  TppDataDictionary dictionary{nullptr};
+};
+
+}  // namespace
+
+TEST_F(QueryDesigner, TheTablesPageDrawsTablesByWhatTheDictionaryJoins) {
+  ShopDictionary shop;
+  struct Case {
+    const char* name;
+    bool dictionary, manualJoins;
+    // (bold, enabled) of orders and of items, customer being chosen.
+    std::pair<bool, bool> orders, items;
+    bool joinButton;
+  };
+  const Case cases[] = {
+      {"no dictionary", false, false, {false, true}, {false, true}, true},
+      {"AutoJoin with manual joins", true, true, {true, true}, {false, true}, true},
+      {"AutoJoin without manual joins", true, false, {false, true}, {false, false}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    shop.dictionary.SetAllowManualJoins(c.manualJoins);
+    settings.SetUseDataDictionary(c.dictionary);
+    settings.SetDataDictionary(c.dictionary ? &shop.dictionary : nullptr);
+    manager->SetDataSettings(&settings);
+    Edit([&](TdaQueryDesignerForm& d) {
+      auto* tables = d.FindPage<TdaTablePage>();
+      auto style = [&](const String& aTable) {
+        bool bold = false, enabled = true;
+        tables->DrawAvailableItem(tables->AvailableList(), Row(tables->AvailableList(), aTable), bold, enabled);
+        return std::make_pair(bold, enabled);
+      };
+      EXPECT_EQ(style("orders"), c.orders);
+      EXPECT_EQ(style("items"), c.items);
+      EXPECT_EQ(tables->JoinButton() != nullptr, c.joinButton);
+      if (!c.items.second) {
+        // A double click on a greyed table adds nothing.
+        tables->AvailableList()->SetSelected(Row(tables->AvailableList(), "items"));
+        tables->AvailableDblClick(tables->AvailableList());
+        EXPECT_EQ(Captions(tables->SelectedList()), Lines{"customer"});
+        EXPECT_EQ(d.WorkingSQL()->SelectedTableCount(), 1);
+      }
+      TestKit::Click(d.btnCancel);
+    });
+  }
+  settings.SetDataDictionary(nullptr);
+  manager->SetDataSettings(&settings);
+}
+
+TEST_F(QueryDesigner, TheFieldsPageChoosesAllFieldsRenamesAndSortsByItsFirstColumn) {
+  view->SetSelectedTool(3);
+  Edit([&](TdaQueryDesignerForm& d) {
+    auto* fields = d.FindPage<TdaFieldPage>();
+    TppListView* available = fields->AvailableList();
+    TppListView* chosen = fields->SelectedList();
+    EXPECT_EQ(Captions(available), (Lines{"Company", "Active", "Order Date"}));
+    EXPECT_FALSE(fields->AllFieldsBox()->Checked());
+    TestKit::Click(fields->AllFieldsBox());
+    EXPECT_EQ(Captions(chosen), (Lines{"CustNo", "Company", "Active", "Order Date"}));
+    EXPECT_TRUE(Captions(available).empty());
+    TestKit::Click(fields->AllFieldsBox());
+    EXPECT_TRUE(Captions(chosen).empty());
+    EXPECT_EQ(Captions(available), (Lines{"CustNo", "Company", "Active", "Order Date"}));
+
+    // Adding the last field ticks the box; removing one clears it and removes no other.
+    fields->SelectAll();
+    EXPECT_TRUE(fields->AllFieldsBox()->Checked());
+    chosen->SetSelected(Row(chosen, "Active"));
+    fields->SelectedDblClick(chosen);
+    EXPECT_FALSE(fields->AllFieldsBox()->Checked());
+    EXPECT_EQ(Captions(chosen), (Lines{"CustNo", "Company", "Order Date"}));
+    EXPECT_EQ(Captions(available), Lines{"Active"}) << "back at its place";
+
+    // An alias another chosen field or a calculation has is refused; a free one is taken.
+    TdaField* company = d.WorkingSQL()->SelectFields(1);
+    d.WorkingSQL()->AddCalculation(0);
+    const String calcAlias = d.WorkingSQL()->Calculations(0)->Alias();
+    for (const String& taken : {String("CustNo"), calcAlias}) {
+      String text = taken;
+      fields->SelectedEdited(chosen, chosen->Items()->Item(1), text);
+      EXPECT_EQ(text, "Company") << taken;
+      EXPECT_EQ(company->Alias(), "Company");
+    }
+    String text = "Firm";
+    fields->SelectedEdited(chosen, chosen->Items()->Item(1), text);
+    EXPECT_EQ(text, "Firm");
+    EXPECT_EQ(company->Alias(), "Firm");
+
+    // The first column header: alphabetical, then back to the natural order.
+    fields->DeselectAll();
+    fields->AvailableColumnClick(available, available->Column(0));
+    EXPECT_EQ(available->Column(0)->Caption(), "Field Alias (a > z)");
+    EXPECT_EQ(Captions(available), (Lines{"Active", "Company", "CustNo", "Order Date"}));
+    fields->AvailableColumnClick(available, available->Column(0));
+    EXPECT_EQ(available->Column(0)->Caption(), "Field Alias");
+    EXPECT_EQ(Captions(available), (Lines{"CustNo", "Company", "Active", "Order Date"}));
+    TestKit::Click(d.btnCancel);
+  });
+}
+
+namespace {
+
+// A tab of the tests' own that refuses while `valid` is false, and counts its loads.
+bool gTestPageValid = true;
+int gTestPageLoads = 0;
+
+class TTestPage : public TdaEditPage {
+  KOVAR_CLASS(TTestPage, TdaEditPage)
+  using OwnerType = TComponent;
+  using TdaEditPage::TdaEditPage;
+  void CreateControls() override {}
+  void LoadValues() override { ++gTestPageLoads; }
+  bool NeedsReload() override { return false; }
+  bool IsValid() override { return gTestPageValid; }
+};
+
+class TTestDesignerForm : public TdaQueryDesignerForm {
+  KOVAR_CLASS(TTestDesignerForm, TdaQueryDesignerForm)
+  using TdaQueryDesignerForm::TdaQueryDesignerForm;
+
+ protected:
+  void CreatePages() override {
+    inherited::CreatePages();
+    AddPage(new TTestPage(this, pgcDesigner), 9);
+  }
+};
+
+class TTestQueryDesigner : public TdaQueryDesigner {
+  KOVAR_CLASS(TTestQueryDesigner, TdaQueryDesigner)
+  using OwnerType = TComponent;
+  using TdaQueryDesigner::TdaQueryDesigner;
+
+ protected:
+  TdaQueryDesignerForm* CreateForm() override { return new TTestDesignerForm(nullptr); }
+};
+
+class TViewSource : public TObject {
+ public:
+  TdaDataView* view = nullptr;
+  void Give(TObject*, TdaDataView*& aView) { aView = view; }
+};
+
+}  // namespace
+
+TEST_F(QueryDesigner, ARefusedOKShowsTheRefusingPageAndTheCloseBoxThenSavesWithoutAsking) {
+  gTestPageValid = false;
+  gTestPageLoads = 0;
+  TTestQueryDesigner designer(nullptr);
+  TViewSource source;
+  source.view = view;
+  designer.OnGetDataView = TdaGetDataViewEvent(&source, &TViewSource::Give);
+  designer.SetDataSettings(&settings);
+  designer.InitialTool = 3;
+  TModalResponderScope responder([&](TModalRequest& r) {
+    if (r.Kind == mkMessage) {
+      messages.push_back(r.Text);
+      return;
+    }
+    auto* d = r.Kind == mkForm ? dynamic_cast<TdaQueryDesignerForm*>(r.Subject) : nullptr;
+    if (!d) return;
+    auto* fields = d->FindPage<TdaFieldPage>();
+    fields->SelectItems({Row(fields->AvailableList(), "Company")});
+    auto* test = d->FindPage<TTestPage>();
+    EXPECT_FALSE(test->Built());
+    // OK: the unvisited page is built, loaded and shown, and the dialog stays.
+    d->btnOKClick(d->btnOK);
+    EXPECT_FALSE(d->CloseQuery());
+    EXPECT_TRUE(test->Built());
+    EXPECT_EQ(gTestPageLoads, 1);
+    EXPECT_EQ(d->CurrentPage(), test);
+    EXPECT_EQ(d->pgcDesigner->ActivePage(), test->TabSheet());
+    // Once valid, the close box validates again and keeps the change without a question.
+    gTestPageValid = true;
+    d->Close();
+  });
+  EXPECT_TRUE(designer.Execute());
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(SelectFieldAliases(view->SQL()), (Lines{"CustNo", "Company"}));
+  EXPECT_EQ(designer.Form(), nullptr);
+  EXPECT_EQ(designer.GetDataName(), "customer");
+}
+
+TEST_F(QueryDesigner, TheFormsBoundsAreKeptUnderQueryDesignerForTheNextOpening) {
+  Edit([&](TdaQueryDesignerForm& d) {
+    d.SetBounds(20, 30, 520, 400);
+    TestKit::Click(d.btnCancel);
+  });
+  std::unique_ptr<TppIniStorage> stored = TppIniStoragePlugIn::CreateInstance();
+  EXPECT_EQ(stored->ReadInteger("QueryDesigner", "FormWidth", -1), 520);
+  EXPECT_EQ(stored->ReadInteger("QueryDesigner", "FormHeight", -1), 400);
+  EXPECT_EQ(stored->ReadInteger("QueryDesigner", "FormLeft", -1), 20);
+  EXPECT_EQ(stored->ReadInteger("QueryDesigner", "FormTop", -1), 30);
+  stored->WriteInteger("QueryDesigner", "FormWidth", 540);
+  stored.reset();
+  Edit([&](TdaQueryDesignerForm& d) {
+    EXPECT_EQ(d.Width(), 540);
+    EXPECT_EQ(d.Height(), 400);
+    EXPECT_EQ(d.Left(), 20);
     TestKit::Click(d.btnCancel);
   });
 }
