@@ -7,6 +7,7 @@
 #include "report/dataaccess/SQL.h"
 #include "report/dataaccess/design/QueryDesignerPages.h"
 #include "report/dataaccess/design/QueryFieldPage.h"
+#include "report/dataaccess/design/QuerySQLPage.h"
 #include "report/dataaccess/design/QueryTablePage.h"
 #include "report/foundation/ResourceManager.h"
 
@@ -103,9 +104,15 @@ void TdaQueryDesignerForm::AddPage(TdaEditPage* aPage, Byte aTool) {
 }
 
 void TdaQueryDesignerForm::CreatePages() {
-  if (SQLAsText) return;
-  AddPage(new TdaTablePage(this, pgcDesigner), 0);
-  AddPage(new TdaFieldPage(this, pgcDesigner), 3);
+  if (!SQLAsText) {
+    AddPage(new TdaTablePage(this, pgcDesigner), 0);
+    AddPage(new TdaFieldPage(this, pgcDesigner), 3);
+  }
+  auto* sqlPage = new TdaSQLPage(this, pgcDesigner);
+  sqlPage->SetAllowEditSQL(AllowEditSQL);
+  sqlPage->OnEditSQL = TNotifyEvent(this, &TdaQueryDesignerForm::RemoveVisualPages);
+  sqlPage->OnValidateName = TdaValidateNameEvent(this, &TdaQueryDesignerForm::DoValidateName);
+  AddPage(sqlPage, 9);
 }
 
 void TdaQueryDesignerForm::InitializePages() {

@@ -6,14 +6,13 @@
 #include <vector>
 
 #include "platform/gui/Form.h"
+#include "report/dataaccess/design/QueryDesignerPages.h"
 
 class TButton;
 class TPageControl;
 class TPanel;
 class TdaEditPage;
 class TdaSQL;
-
-using TdaValidateNameEvent = TMethodRef<void(TObject* Sender, const String& aName, bool& aValid)>;
 
 class TdaQueryDesignerForm : public TForm {
   KOVAR_CLASS(TdaQueryDesignerForm, TForm)

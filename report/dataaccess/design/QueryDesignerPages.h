@@ -26,6 +26,8 @@ class TppListView;
 class TdaField;
 class TdaSQL;
 
+using TdaValidateNameEvent = TMethodRef<void(TObject* Sender, const String& aName, bool& aValid)>;
+
 class TdaEditPage : public TppCommunicator {
   KOVAR_CLASS(TdaEditPage, TppCommunicator)
   using OwnerType = TComponent;

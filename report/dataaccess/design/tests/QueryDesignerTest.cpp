@@ -13,6 +13,9 @@
 #include "platform/data/tests/MemDataSet.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/ListBox.h"
+#include "platform/gui/Menus.h"
+#include "platform/gui/Edit.h"
+#include "platform/gui/Label.h"
 #include "platform/gui/Button.h"
 #include "platform/gui/Buttons.h"
 #include "platform/gui/PageControl.h"
@@ -24,6 +27,7 @@
 #include "report/dataaccess/design/JoinTableDialog.h"
 #include "report/dataaccess/design/QueryDesignerForm.h"
 #include "report/dataaccess/design/QueryFieldPage.h"
+#include "report/dataaccess/design/QuerySQLPage.h"
 #include "report/dataaccess/design/QueryTablePage.h"
 #include "report/dataaccess/tests/ShopReport.h"
 #include "report/engine/DBPipeline.h"
@@ -132,9 +136,10 @@ TEST_F(QueryDesigner, TheViewNamesItAndTheCloseBoxOnAnUntouchedQueryAsksNothing)
     EXPECT_EQ(d.Caption(), "Query Designer");
     EXPECT_EQ(d.btnOK->Caption(), "OK");
     EXPECT_EQ(d.btnCancel->Caption(), "Cancel");
-    ASSERT_EQ(d.pgcDesigner->PageCount(), 2);
+    ASSERT_EQ(d.pgcDesigner->PageCount(), 3);
     EXPECT_EQ(d.pgcDesigner->Pages(0)->Caption(), "Tables");
     EXPECT_EQ(d.pgcDesigner->Pages(1)->Caption(), "Fields");
+    EXPECT_EQ(d.pgcDesigner->Pages(2)->Caption(), "SQL");
     // Tool 0: the Tables tab, built and loaded; the Fields tab is not built yet.
     auto* tables = d.FindPage<TdaTablePage>();
     EXPECT_EQ(d.CurrentPage(), tables);
@@ -452,86 +457,29 @@ TEST_F(QueryDesigner, TheFieldsPageChoosesAllFieldsRenamesAndSortsByItsFirstColu
   });
 }
 
-namespace {
-
-// A tab of the tests' own that refuses while `valid` is false, and counts its loads.
-bool gTestPageValid = true;
-int gTestPageLoads = 0;
-
-class TTestPage : public TdaEditPage {
-  KOVAR_CLASS(TTestPage, TdaEditPage)
-  using OwnerType = TComponent;
-  using TdaEditPage::TdaEditPage;
-  void CreateControls() override {}
-  void LoadValues() override { ++gTestPageLoads; }
-  bool NeedsReload() override { return false; }
-  bool IsValid() override { return gTestPageValid; }
-};
-
-class TTestDesignerForm : public TdaQueryDesignerForm {
-  KOVAR_CLASS(TTestDesignerForm, TdaQueryDesignerForm)
-  using TdaQueryDesignerForm::TdaQueryDesignerForm;
-
- protected:
-  void CreatePages() override {
-    inherited::CreatePages();
-    AddPage(new TTestPage(this, pgcDesigner), 9);
-  }
-};
-
-class TTestQueryDesigner : public TdaQueryDesigner {
-  KOVAR_CLASS(TTestQueryDesigner, TdaQueryDesigner)
-  using OwnerType = TComponent;
-  using TdaQueryDesigner::TdaQueryDesigner;
-
- protected:
-  TdaQueryDesignerForm* CreateForm() override { return new TTestDesignerForm(nullptr); }
-};
-
-class TViewSource : public TObject {
- public:
-  TdaDataView* view = nullptr;
-  void Give(TObject*, TdaDataView*& aView) { aView = view; }
-};
-
-}  // namespace
-
 TEST_F(QueryDesigner, ARefusedOKShowsTheRefusingPageAndTheCloseBoxThenSavesWithoutAsking) {
-  gTestPageValid = false;
-  gTestPageLoads = 0;
-  TTestQueryDesigner designer(nullptr);
-  TViewSource source;
-  source.view = view;
-  designer.OnGetDataView = TdaGetDataViewEvent(&source, &TViewSource::Give);
-  designer.SetDataSettings(&settings);
-  designer.InitialTool = 3;
-  TModalResponderScope responder([&](TModalRequest& r) {
-    if (r.Kind == mkMessage) {
-      messages.push_back(r.Text);
-      return;
-    }
-    auto* d = r.Kind == mkForm ? dynamic_cast<TdaQueryDesignerForm*>(r.Subject) : nullptr;
-    if (!d) return;
-    auto* fields = d->FindPage<TdaFieldPage>();
+  view->SQL()->SetDataPipelineName(String());
+  view->SetSelectedTool(3);
+  EXPECT_TRUE(Edit([&](TdaQueryDesignerForm& d) {
+    auto* fields = d.FindPage<TdaFieldPage>();
     fields->SelectItems({Row(fields->AvailableList(), "Company")});
-    auto* test = d->FindPage<TTestPage>();
-    EXPECT_FALSE(test->Built());
-    // OK: the unvisited page is built, loaded and shown, and the dialog stays.
-    d->btnOKClick(d->btnOK);
-    EXPECT_FALSE(d->CloseQuery());
-    EXPECT_TRUE(test->Built());
-    EXPECT_EQ(gTestPageLoads, 1);
-    EXPECT_EQ(d->CurrentPage(), test);
-    EXPECT_EQ(d->pgcDesigner->ActivePage(), test->TabSheet());
-    // Once valid, the close box validates again and keeps the change without a question.
-    gTestPageValid = true;
-    d->Close();
-  });
-  EXPECT_TRUE(designer.Execute());
+    auto* sql = d.FindPage<TdaSQLPage>();
+    EXPECT_FALSE(sql->Built());
+    // OK: the unvisited SQL tab is built, loaded and shown with its message, and the dialog stays.
+    d.btnOKClick(d.btnOK);
+    EXPECT_FALSE(d.CloseQuery());
+    EXPECT_TRUE(sql->Built());
+    EXPECT_EQ(d.CurrentPage(), sql);
+    EXPECT_EQ(d.pgcDesigner->ActivePage(), sql->TabSheet());
+    EXPECT_TRUE(sql->ErrorLabel()->Visible());
+    EXPECT_EQ(sql->ErrorLabel()->Caption(), "Please enter a description of your query.");
+    // Once named, the close box validates again and keeps the change without a question.
+    sql->NameEdit()->SetText("Firms");
+    d.Close();
+  }));
   EXPECT_TRUE(messages.empty());
   EXPECT_EQ(SelectFieldAliases(view->SQL()), (Lines{"CustNo", "Company"}));
-  EXPECT_EQ(designer.Form(), nullptr);
-  EXPECT_EQ(designer.GetDataName(), "customer");
+  EXPECT_EQ(view->SQL()->DataPipelineName(), "Firms");
 }
 
 TEST_F(QueryDesigner, TheFormsBoundsAreKeptUnderQueryDesignerForTheNextOpening) {
@@ -550,6 +498,96 @@ TEST_F(QueryDesigner, TheFormsBoundsAreKeptUnderQueryDesignerForTheNextOpening) 
     EXPECT_EQ(d.Width(), 540);
     EXPECT_EQ(d.Height(), 400);
     EXPECT_EQ(d.Left(), 20);
+    TestKit::Click(d.btnCancel);
+  });
+}
+
+TEST_F(QueryDesigner, TheSQLTabMakesTheNameUniqueAndAnIdentifierAndRefusesATakenOne) {
+  TdaADSQueryDataView* orders = NewView("orders", {"OrderNo"});
+  ASSERT_EQ(orders->GetDataPipeline(0)->UserName(), "orders");
+  view->SetSelectedTool(9);
+  // On entry a name another pipeline has gets the first free number.
+  for (const char* expected : {"orders2", "orders3"}) {
+    view->SQL()->SetDataPipelineName("orders");
+    Edit([&](TdaQueryDesignerForm& d) {
+      auto* sql = d.FindPage<TdaSQLPage>();
+      EXPECT_EQ(d.CurrentPage(), sql);
+      EXPECT_EQ(sql->NameEdit()->Text(), expected);
+      EXPECT_EQ(d.WorkingSQL()->DataPipelineName(), expected);
+      TestKit::Click(d.btnCancel);
+    });
+    NewView("items", {"Qty"})->GetDataPipeline(0)->SetUserName(expected);
+  }
+
+  view->SQL()->SetDataPipelineName("customer");
+  EXPECT_FALSE(Edit([&](TdaQueryDesignerForm& d) {
+    auto* sql = d.FindPage<TdaSQLPage>();
+    struct Typed {
+      const char* text;
+      const char* stored;
+    };
+    for (const Typed& t : {Typed{"My Query", "My_Query"}, Typed{"2nd Query", "nd_Query"}}) {
+      sql->NameEdit()->SetText(t.text);
+      EXPECT_EQ(sql->NameEdit()->Text(), t.text);
+      EXPECT_EQ(d.WorkingSQL()->DataPipelineName(), t.stored);
+    }
+    // A name another pipeline has, typed over the proposed one, keeps the dialog open.
+    sql->NameEdit()->SetText("orders");
+    d.btnOKClick(d.btnOK);
+    EXPECT_FALSE(d.CloseQuery());
+    EXPECT_EQ(sql->ErrorLabel()->Caption(), "orders is already used in the report, please enter a new name.");
+    TestKit::Click(d.btnCancel);
+  }));
+  EXPECT_EQ(view->SQL()->DataPipelineName(), "customer");
+}
+
+TEST_F(QueryDesigner, EditSQLAsksLeavesOnlyTheSQLTabAndTextIsCheckedBeforeItIsTaken) {
+  // Not allowed by the settings: the command is not offered and the memo stays read-only.
+  view->SetSelectedTool(9);
+  Edit([&](TdaQueryDesignerForm& d) {
+    auto* sql = d.FindPage<TdaSQLPage>();
+    ASSERT_NE(sql->Menu(), nullptr);
+    EXPECT_FALSE(sql->Menu()->Items()->Items(0)->Visible());
+    EXPECT_TRUE(sql->SQLMemo()->ReadOnly());
+    TestKit::Click(d.btnCancel);
+  });
+
+  settings.SetAllowEditSQL(true);
+  manager->SetDataSettings(&settings);
+  answers = {mrNo, mrYes, mrOk};
+  EXPECT_TRUE(Edit([&](TdaQueryDesignerForm& d) {
+    auto* sql = d.FindPage<TdaSQLPage>();
+    TMenuItem* item = sql->Menu()->Items()->Items(0);
+    EXPECT_EQ(item->Caption(), "Edit SQL");
+    EXPECT_TRUE(item->Visible());
+    item->Click();
+    EXPECT_EQ(d.Pages().size(), 3u) << "No changes nothing";
+    EXPECT_TRUE(sql->SQLMemo()->ReadOnly());
+    item->Click();
+    ASSERT_EQ(d.Pages().size(), 1u);
+    EXPECT_EQ(d.pgcDesigner->PageCount(), 1);
+    EXPECT_FALSE(sql->SQLMemo()->ReadOnly());
+    EXPECT_TRUE(d.WorkingSQL()->EditSQLAsText());
+    // Text the database refuses keeps the dialog open with the query's error box.
+    sql->SQLMemo()->Lines()->SetText("SELECT Nothing FROM nowhere");
+    d.btnOKClick(d.btnOK);
+    EXPECT_FALSE(d.CloseQuery());
+    sql->SQLMemo()->Lines()->SetText("SELECT CustNo, Company FROM customer WHERE CustNo < 3");
+    d.Close();
+  }));
+  ASSERT_EQ(messages.size(), 3u);
+  EXPECT_EQ(messages[0],
+            "Are you sure you want to edit the SQL?\r\n\r\nOnce you manually edit the SQL you can no longer use the "
+            "visual design tabs to modify the query.");
+  EXPECT_EQ(messages[1], messages[0]);
+  EXPECT_NE(messages[2].find("Invalid SQL statement."), String::npos) << messages[2];
+  EXPECT_TRUE(view->SQL()->EditSQLAsText());
+  EXPECT_EQ(Print({"CustNo", "Company"}), (Lines{"1", "Kovar Supplies", "2", "O'Brien"}));
+
+  // The next opening builds the SQL tab alone.
+  Edit([&](TdaQueryDesignerForm& d) {
+    ASSERT_EQ(d.Pages().size(), 1u);
+    EXPECT_EQ(d.CurrentPage(), d.FindPage<TdaSQLPage>());
     TestKit::Click(d.btnCancel);
   });
 }
