@@ -6,7 +6,10 @@
 #include "platform/gui/Panel.h"
 #include "report/dataaccess/SQL.h"
 #include "report/dataaccess/design/QueryDesignerPages.h"
+#include "report/dataaccess/design/QueryCalcPage.h"
 #include "report/dataaccess/design/QueryFieldPage.h"
+#include "report/dataaccess/design/QueryGroupPage.h"
+#include "report/dataaccess/design/QuerySortPage.h"
 #include "report/dataaccess/design/QuerySQLPage.h"
 #include "report/dataaccess/design/QueryTablePage.h"
 #include "report/foundation/ResourceManager.h"
@@ -107,6 +110,9 @@ void TdaQueryDesignerForm::CreatePages() {
   if (!SQLAsText) {
     AddPage(new TdaTablePage(this, pgcDesigner), 0);
     AddPage(new TdaFieldPage(this, pgcDesigner), 3);
+    AddPage(new TdaCalcPage(this, pgcDesigner), 4);
+    AddPage(new TdaGroupPage(this, pgcDesigner), 5);
+    AddPage(new TdaSortPage(this, pgcDesigner), 7);
   }
   auto* sqlPage = new TdaSQLPage(this, pgcDesigner);
   sqlPage->SetAllowEditSQL(AllowEditSQL);

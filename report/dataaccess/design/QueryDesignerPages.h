@@ -135,6 +135,8 @@ class TdaDualListPage : public TdaEditPage {
   TppListView* SelectedList() const { return bottomList_; }
   TSpeedButton* MoveUpButton() const { return moveUp_; }
   TSpeedButton* MoveDownButton() const { return moveDown_; }
+  // The lower part under the splitter, where the in-cell editors sit.
+  TPanel* LowerPart() const { return bottomPanel_; }
   TPanel* TopHeaderPanel() const { return topHeaderPanel_; }
   TPanel* BottomHeaderPanel() const { return bottomHeaderPanel_; }
   TLabel* TopHeaderLabel() const { return topHeaderLabel_; }

@@ -12,6 +12,7 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/tests/MemDataSet.h"
 #include "platform/gui/Application.h"
+#include "platform/gui/ComboBox.h"
 #include "platform/gui/ListBox.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/Edit.h"
@@ -26,7 +27,10 @@
 #include "report/dataaccess/design/DataWizardManager.h"
 #include "report/dataaccess/design/JoinTableDialog.h"
 #include "report/dataaccess/design/QueryDesignerForm.h"
+#include "report/dataaccess/design/QueryCalcPage.h"
 #include "report/dataaccess/design/QueryFieldPage.h"
+#include "report/dataaccess/design/QueryGroupPage.h"
+#include "report/dataaccess/design/QuerySortPage.h"
 #include "report/dataaccess/design/QuerySQLPage.h"
 #include "report/dataaccess/design/QueryTablePage.h"
 #include "report/dataaccess/tests/ShopReport.h"
@@ -136,10 +140,9 @@ TEST_F(QueryDesigner, TheViewNamesItAndTheCloseBoxOnAnUntouchedQueryAsksNothing)
     EXPECT_EQ(d.Caption(), "Query Designer");
     EXPECT_EQ(d.btnOK->Caption(), "OK");
     EXPECT_EQ(d.btnCancel->Caption(), "Cancel");
-    ASSERT_EQ(d.pgcDesigner->PageCount(), 3);
-    EXPECT_EQ(d.pgcDesigner->Pages(0)->Caption(), "Tables");
-    EXPECT_EQ(d.pgcDesigner->Pages(1)->Caption(), "Fields");
-    EXPECT_EQ(d.pgcDesigner->Pages(2)->Caption(), "SQL");
+    Lines tabs;
+    for (Integer i = 0; i < d.pgcDesigner->PageCount(); ++i) tabs.push_back(d.pgcDesigner->Pages(i)->Caption());
+    EXPECT_EQ(tabs, (Lines{"Tables", "Fields", "Calcs", "Group", "Sort", "SQL"}));
     // Tool 0: the Tables tab, built and loaded; the Fields tab is not built yet.
     auto* tables = d.FindPage<TdaTablePage>();
     EXPECT_EQ(d.CurrentPage(), tables);
@@ -561,7 +564,7 @@ TEST_F(QueryDesigner, EditSQLAsksLeavesOnlyTheSQLTabAndTextIsCheckedBeforeItIsTa
     EXPECT_EQ(item->Caption(), "Edit SQL");
     EXPECT_TRUE(item->Visible());
     item->Click();
-    EXPECT_EQ(d.Pages().size(), 3u) << "No changes nothing";
+    EXPECT_EQ(d.Pages().size(), 6u) << "No changes nothing";
     EXPECT_TRUE(sql->SQLMemo()->ReadOnly());
     item->Click();
     ASSERT_EQ(d.Pages().size(), 1u);
@@ -590,4 +593,139 @@ TEST_F(QueryDesigner, EditSQLAsksLeavesOnlyTheSQLTabAndTextIsCheckedBeforeItIsTa
     EXPECT_EQ(d.CurrentPage(), d.FindPage<TdaSQLPage>());
     TestKit::Click(d.btnCancel);
   });
+}
+
+namespace {
+
+void ChooseFunction(TdaCalcPage& aPage, const String& aText) {
+  const Integer index = aPage.FunctionBox()->Items()->IndexOf(aText);
+  ASSERT_GE(index, 0) << aText;
+  aPage.FunctionBox()->SetItemIndex(index);
+  aPage.FunctionBox()->OnChange.CallIfAssigned(aPage.FunctionBox());
+}
+
+}  // namespace
+
+TEST_F(QueryDesigner, CalculationsTakeAliasesFromTheirFunctionAndExpressionAndGroupFieldsTheyNeedStay) {
+  view = NewView("orders", {"OrderNo", "Amount"});
+  view->SetSelectedTool(4);
+  Edit([&](TdaQueryDesignerForm& d) {
+    auto* calcs = d.FindPage<TdaCalcPage>();
+    ASSERT_EQ(d.CurrentPage(), calcs);
+    TppListView* chosen = calcs->SelectedList();
+    auto add = [&] {
+      calcs->SelectItems({Row(calcs->AvailableList(), "Amount")});
+      TListItem* row = chosen->Items()->Item(chosen->Items()->Count() - 1);
+      chosen->ClearSelection();
+      row->SetSelected(true);
+      return row;
+    };
+    TListItem* first = add();
+    EXPECT_EQ(first->Caption(), "Amount (2)");
+    EXPECT_TRUE(calcs->FunctionBox()->Visible());
+    EXPECT_EQ(calcs->FunctionBox()->Text(), "Sum");
+    EXPECT_FALSE(calcs->ExpressionEdit()->Visible());
+    EXPECT_NE(Row(calcs->AvailableList(), "Amount"), nullptr) << "a field stays available";
+    struct Step {
+      const char* function;
+      const char* alias;
+    };
+    for (const Step& step : {Step{"Count", "Count(*)"}, Step{"Sum", "Sum(Amount)"}}) {
+      ChooseFunction(*calcs, step.function);
+      EXPECT_EQ(first->Caption(), step.alias);
+    }
+    TListItem* second = add();
+    ChooseFunction(*calcs, "Sum");
+    EXPECT_EQ(second->Caption(), "Sum(Amount) (2)");
+    EXPECT_EQ(first->Caption(), "Sum(Amount)");
+    ChooseFunction(*calcs, "Expression");
+    EXPECT_TRUE(calcs->ExpressionEdit()->Visible());
+    ChooseFunction(*calcs, "Max");
+    EXPECT_FALSE(calcs->ExpressionEdit()->Visible());
+
+    // A new Expression: the alias follows the text at every key until it is renamed.
+    TListItem* third = add();
+    auto* calculation = static_cast<TdaCalculation*>(third->Data());
+    ChooseFunction(*calcs, "Expression");
+    String typed;
+    for (const char key : String("Price * 2")) {
+      typed += key;
+      calcs->ExpressionEdit()->SetText(typed);
+      EXPECT_EQ(calculation->Alias(), typed);
+    }
+    String renamed = "Double";
+    calcs->SelectedEdited(chosen, third, renamed);
+    EXPECT_EQ(calculation->Alias(), "Double");
+    calcs->ExpressionEdit()->SetText("Price * 3");
+    EXPECT_EQ(calculation->Alias(), "Double");
+    EXPECT_EQ(calculation->Expression(), "Price * 3");
+
+    struct Warning {
+      const char* expression;
+      bool shown;
+    };
+    for (const Warning& w : {Warning{"CAST(x AS INTEGER)", false}, Warning{"CAST(x AS INTEGER) AS y", false},
+                             Warning{"Price * 2 AS Total", true}}) {
+      calcs->ExpressionEdit()->SetText(w.expression);
+      EXPECT_EQ(calcs->AliasWarning() != nullptr, w.shown) << w.expression;
+      EXPECT_EQ(calculation->Expression(), w.expression) << "stored as typed";
+    }
+    EXPECT_EQ(calcs->AliasWarning()->Caption(), "Expression cannot contain alias");
+
+    // The query aggregates: a group field that is a chosen field stays.
+    auto* group = ShowTab<TdaGroupPage>(d);
+    EXPECT_EQ(Captions(group->SelectedList()), (Lines{"OrderNo", "Amount"}));
+    group->SelectedList()->SetSelected(Row(group->SelectedList(), "OrderNo"));
+    group->SelectedDblClick(group->SelectedList());
+    EXPECT_EQ(Captions(group->SelectedList()), (Lines{"OrderNo", "Amount"}));
+    EXPECT_EQ(d.WorkingSQL()->GroupByFieldCount(), 2);
+    TestKit::Click(d.btnCancel);
+  });
+}
+
+TEST_F(QueryDesigner, TheSortTabKeepsNaturalOrderInStepAndTheViewPrintsInTheOrderChosen) {
+  view->SetSelectedTool(7);
+  EXPECT_TRUE(Edit([&](TdaQueryDesignerForm& d) {
+    auto* sort = d.FindPage<TdaSortPage>();
+    ASSERT_EQ(d.CurrentPage(), sort);
+    TCheckBox* natural = sort->NaturalOrderBox();
+    EXPECT_EQ(natural->Caption(), "Natural Order");
+    EXPECT_TRUE(natural->Checked());
+    EXPECT_FALSE(natural->Enabled());
+    TppListView* chosen = sort->SelectedList();
+    EXPECT_EQ(chosen->Column(3)->Caption(), "Desc (z > a)");
+    sort->SelectAll();
+    EXPECT_FALSE(natural->Checked());
+    EXPECT_TRUE(natural->Enabled());
+    // Every sortable item is sorted: coming back to the tab keeps them all.
+    const Lines all = Captions(chosen);
+    ASSERT_EQ(all.size(), 4u);
+    ShowTab<TdaFieldPage>(d);
+    ShowTab<TdaSortPage>(d);
+    EXPECT_EQ(Captions(chosen), all);
+    // Ticking Natural Order removes every sort item.
+    TestKit::Click(natural);
+    EXPECT_TRUE(Captions(chosen).empty());
+    EXPECT_TRUE(natural->Checked());
+    EXPECT_FALSE(natural->Enabled());
+    EXPECT_EQ(d.WorkingSQL()->OrderByFieldCount(), 0);
+
+    // The Desc box over the selected row.
+    sort->SelectItems({Row(sort->AvailableList(), "CustNo")});
+    chosen->Items()->Item(0)->SetSelected(true);
+    ASSERT_TRUE(sort->DescendingBox()->Visible());
+    EXPECT_FALSE(sort->DescendingBox()->Checked());
+    TestKit::Click(sort->DescendingBox());
+    EXPECT_EQ(chosen->Items()->Item(0)->SubItems()->Strings(2), "(Descending)");
+    EXPECT_FALSE(d.WorkingSQL()->OrderByFields(0)->Ascending());
+    // Removing the last sort item ticks and disables Natural Order again.
+    sort->SelectedDblClick(chosen);
+    EXPECT_TRUE(natural->Checked());
+    EXPECT_FALSE(natural->Enabled());
+    sort->SelectItems({Row(sort->AvailableList(), "CustNo")});
+    chosen->Items()->Item(0)->SetSelected(true);
+    TestKit::Click(sort->DescendingBox());
+    TestKit::Click(d.btnOK);
+  }));
+  EXPECT_EQ(Print({"CustNo"}), (Lines{"12", "11", "10", "9", "8", "7", "6", "5", "4", "3", "2", "1"}));
 }
