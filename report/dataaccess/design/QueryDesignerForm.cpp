@@ -9,6 +9,7 @@
 #include "report/dataaccess/design/QueryCalcPage.h"
 #include "report/dataaccess/design/QueryFieldPage.h"
 #include "report/dataaccess/design/QueryGroupPage.h"
+#include "report/dataaccess/design/QuerySearchPage.h"
 #include "report/dataaccess/design/QuerySortPage.h"
 #include "report/dataaccess/design/QuerySQLPage.h"
 #include "report/dataaccess/design/QueryTablePage.h"
@@ -112,6 +113,7 @@ void TdaQueryDesignerForm::CreatePages() {
     AddPage(new TdaFieldPage(this, pgcDesigner), 3);
     AddPage(new TdaCalcPage(this, pgcDesigner), 4);
     AddPage(new TdaGroupPage(this, pgcDesigner), 5);
+    AddPage(new TdaSearchPage(this, pgcDesigner), 6);
     AddPage(new TdaSortPage(this, pgcDesigner), 7);
   }
   auto* sqlPage = new TdaSQLPage(this, pgcDesigner);

@@ -30,6 +30,7 @@
 #include "report/dataaccess/design/QueryCalcPage.h"
 #include "report/dataaccess/design/QueryFieldPage.h"
 #include "report/dataaccess/design/QueryGroupPage.h"
+#include "report/dataaccess/design/QuerySearchPage.h"
 #include "report/dataaccess/design/QuerySortPage.h"
 #include "report/dataaccess/design/QuerySQLPage.h"
 #include "report/dataaccess/design/QueryTablePage.h"
@@ -142,7 +143,7 @@ TEST_F(QueryDesigner, TheViewNamesItAndTheCloseBoxOnAnUntouchedQueryAsksNothing)
     EXPECT_EQ(d.btnCancel->Caption(), "Cancel");
     Lines tabs;
     for (Integer i = 0; i < d.pgcDesigner->PageCount(); ++i) tabs.push_back(d.pgcDesigner->Pages(i)->Caption());
-    EXPECT_EQ(tabs, (Lines{"Tables", "Fields", "Calcs", "Group", "Sort", "SQL"}));
+    EXPECT_EQ(tabs, (Lines{"Tables", "Fields", "Calcs", "Group", "Search", "Sort", "SQL"}));
     // Tool 0: the Tables tab, built and loaded; the Fields tab is not built yet.
     auto* tables = d.FindPage<TdaTablePage>();
     EXPECT_EQ(d.CurrentPage(), tables);
@@ -564,7 +565,7 @@ TEST_F(QueryDesigner, EditSQLAsksLeavesOnlyTheSQLTabAndTextIsCheckedBeforeItIsTa
     EXPECT_EQ(item->Caption(), "Edit SQL");
     EXPECT_TRUE(item->Visible());
     item->Click();
-    EXPECT_EQ(d.Pages().size(), 6u) << "No changes nothing";
+    EXPECT_EQ(d.Pages().size(), 7u) << "No changes nothing";
     EXPECT_TRUE(sql->SQLMemo()->ReadOnly());
     item->Click();
     ASSERT_EQ(d.Pages().size(), 1u);
@@ -728,4 +729,129 @@ TEST_F(QueryDesigner, TheSortTabKeepsNaturalOrderInStepAndTheViewPrintsInTheOrde
     TestKit::Click(d.btnOK);
   }));
   EXPECT_EQ(Print({"CustNo"}), (Lines{"12", "11", "10", "9", "8", "7", "6", "5", "4", "3", "2", "1"}));
+}
+
+namespace {
+
+// The rows of the criteria list as "caption level".
+Lines CriteriaRows(TdaSearchPage& aPage) {
+  Lines rows;
+  TppListView* list = aPage.SelectedList();
+  for (int i = 0; i < list->Items()->Count(); ++i) {
+    auto* criteria = static_cast<TdaCriteria*>(list->Items()->Item(i)->Data());
+    rows.push_back(list->Items()->Item(i)->Caption() + " " + IntToStr(criteria->Level()));
+  }
+  return rows;
+}
+
+void Pick(TdaSearchPage& aPage, std::initializer_list<int> aRows) {
+  TppListView* list = aPage.SelectedList();
+  list->ClearSelection();
+  for (const int row : aRows) list->Items()->Item(row)->SetSelected(true);
+}
+
+void ChooseOperator(TdaSearchPage& aPage, const String& aText) {
+  aPage.OperatorBox()->SetItemIndex(aPage.OperatorBox()->Items()->IndexOf(aText));
+  aPage.OperatorBox()->OnChange.CallIfAssigned(aPage.OperatorBox());
+}
+
+}  // namespace
+
+TEST_F(QueryDesigner, TheSearchTabInsertsConnectorsAndParenthesesAndEditsCriteriaInPlace) {
+  view = NewView("customer", {"CustNo", "Company"});
+  view->SetSelectedTool(6);
+  EXPECT_TRUE(Edit([&](TdaQueryDesignerForm& d) {
+    auto* search = d.FindPage<TdaSearchPage>();
+    ASSERT_EQ(d.CurrentPage(), search);
+    TppListView* available = search->AvailableList();
+    for (const char* field : {"Company", "CustNo", "CustNo"}) {
+      available->SetSelected(Row(available, field));
+      search->AvailableDblClick(available);
+    }
+    EXPECT_NE(Row(available, "Company"), nullptr) << "fields stay available";
+    // Nothing picked: OR and NOT go to the top.
+    search->InsertORClick(nullptr);
+    search->InsertNOTClick(nullptr);
+    EXPECT_EQ(CriteriaRows(*search),
+              (Lines{"NOT 0", "OR 0", "customer.Company  0", "customer.CustNo  0", "customer.CustNo  0"}));
+    // Insert Criteria goes before the selected row.
+    Pick(*search, {2});
+    available->SetSelected(Row(available, "Active"));
+    search->InsertCriteriaClick(nullptr);
+    EXPECT_EQ(search->SelectedList()->Items()->Item(2)->Caption(), "customer.Active ");
+    EXPECT_EQ(d.WorkingSQL()->Criteria(2)->Field()->FieldName(), "Active");
+    // Two rows picked hide the editors; so does an OR row.
+    Pick(*search, {3, 4});
+    EXPECT_FALSE(search->OperatorBox()->Visible());
+    Pick(*search, {1});
+    EXPECT_FALSE(search->ValueEdit()->Visible());
+    search->RemoveClick(nullptr);
+    search->SelectedList()->SetSelected(search->SelectedList()->Items()->Item(0));
+    search->RemoveClick(nullptr);
+    search->SelectedList()->SetSelected(search->SelectedList()->Items()->Item(0));
+    search->RemoveClick(nullptr);
+    EXPECT_EQ(CriteriaRows(*search), (Lines{"customer.Company  0", "customer.CustNo  0", "customer.CustNo  0"}));
+
+    // The editors of one field criterion.
+    Pick(*search, {0});
+    ASSERT_TRUE(search->OperatorBox()->Visible());
+    ChooseOperator(*search, "Blank");
+    EXPECT_FALSE(search->MandatoryBox()->Enabled());
+    EXPECT_FALSE(search->MandatoryBox()->Checked());
+    ChooseOperator(*search, "=");
+    EXPECT_TRUE(search->MandatoryBox()->Enabled());
+    TdaField* company = d.WorkingSQL()->Criteria(0)->Field();
+    TestKit::Click(search->MandatoryBox());
+    EXPECT_TRUE(company->Mandatory());
+    TestKit::Click(search->ShowAllBox());
+    EXPECT_TRUE(company->ShowAllValues());
+    EXPECT_FALSE(company->Mandatory());
+    EXPECT_FALSE(search->MandatoryBox()->Checked());
+    TestKit::Click(search->MandatoryBox());
+    EXPECT_FALSE(company->ShowAllValues());
+    EXPECT_FALSE(search->ShowAllBox()->Checked());
+    TestKit::Click(search->MandatoryBox());
+    TestKit::Click(search->AutoSearchBox());
+    EXPECT_TRUE(company->AutoSearch());
+    TListItem* row = search->SelectedList()->Items()->Item(0);
+    EXPECT_EQ(row->SubItems()->Strings(2), "Yes");
+    EXPECT_EQ(row->SubItems()->Strings(3), "");
+    search->ValueEdit()->SetText("O'Brien");
+    EXPECT_EQ(row->SubItems()->Strings(1), "O'Brien");
+    TestKit::Click(search->AutoSearchBox());
+
+    // (Company = 'O'Brien' OR CustNo = 1) AND CustNo < 12
+    Pick(*search, {1});
+    search->ValueEdit()->SetText("1");
+    Pick(*search, {2});
+    ChooseOperator(*search, "<");
+    search->ValueEdit()->SetText("12");
+    Pick(*search, {1});
+    search->InsertORClick(nullptr);
+    // Remove Parentheses without a pair does nothing; Add Parentheses around rows 0-2.
+    Pick(*search, {0, 1});
+    search->RemoveParenthesesClick(nullptr);
+    EXPECT_EQ(search->SelectedList()->Items()->Count(), 4);
+    Pick(*search, {0, 1, 2});
+    search->AddParenthesesClick(nullptr);
+    EXPECT_EQ(CriteriaRows(*search), (Lines{"begin 0", "customer.Company  1", "OR 1", "customer.CustNo  1", "end 0",
+                                            "customer.CustNo  0"}));
+    // Remove leaves the markers.
+    Pick(*search, {0});
+    search->RemoveClick(nullptr);
+    EXPECT_EQ(search->SelectedList()->Items()->Count(), 6);
+
+    // Typing a chosen field's qualified name as the caption switches the criterion to it.
+    String caption = "customer.Company";
+    row = search->SelectedList()->Items()->Item(5);
+    search->SelectedEdited(search->SelectedList(), row, caption);
+    TdaCriteria* last = d.WorkingSQL()->Criteria(5);
+    EXPECT_EQ(last->Field()->FieldName(), "Company");
+    EXPECT_TRUE(last->Expression().empty());
+    String back = "customer.CustNo";
+    search->SelectedEdited(search->SelectedList(), row, back);
+    EXPECT_EQ(last->Field()->FieldName(), "CustNo");
+    TestKit::Click(d.btnOK);
+  }));
+  EXPECT_EQ(Print({"CustNo"}), (Lines{"1", "2"}));
 }
