@@ -425,6 +425,19 @@ TEST_F(QueryDesigner, TheFieldsPageChoosesAllFieldsRenamesAndSortsByItsFirstColu
     EXPECT_TRUE(Captions(chosen).empty());
     EXPECT_EQ(Captions(available), (Lines{"CustNo", "Company", "Active", "Order Date"}));
 
+    // Rows dropped from the upper list are added in the upper list's order; only a drag from
+    // the other list is taken.
+    bool accept = true;
+    fields->SelectedDragOver(chosen, chosen, 0, 0, dsDragMove, accept);
+    EXPECT_FALSE(accept);
+    fields->SelectedDragOver(chosen, available, 0, 0, dsDragMove, accept);
+    EXPECT_TRUE(accept);
+    Row(available, "Active")->SetSelected(true);
+    Row(available, "Company")->SetSelected(true);
+    fields->SelectedDragDrop(chosen, available, 0, 0);
+    EXPECT_EQ(Captions(chosen), (Lines{"Company", "Active"}));
+    fields->DeselectAll();
+
     // Adding the last field ticks the box; removing one clears it and removes no other.
     fields->SelectAll();
     EXPECT_TRUE(fields->AllFieldsBox()->Checked());
