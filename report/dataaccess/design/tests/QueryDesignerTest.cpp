@@ -13,6 +13,7 @@
 #include "platform/data/tests/MemDataSet.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/ComboBox.h"
+#include "platform/gui/Keyboard.h"
 #include "platform/gui/ListBox.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/Edit.h"
@@ -176,11 +177,17 @@ TEST_F(QueryDesigner, TheCloseBoxAfterAChangeAsksAndYesHandsTheQueryToTheView) {
   EXPECT_EQ(messages, (Lines{"Save changes to customer ?", "Save changes to customer ?"}));
   EXPECT_EQ(SelectFieldAliases(view->SQL()), Lines{"CustNo"});
 
-  // Cancel closes without a question and drops the change.
+  // Cancel, and Esc, close without a question and drop the change.
   messages.clear();
   EXPECT_FALSE(Edit([&](TdaQueryDesignerForm& d) {
     addCompany(d);
     TestKit::Click(d.btnCancel);
+  }));
+  EXPECT_FALSE(Edit([&](TdaQueryDesignerForm& d) {
+    addCompany(d);
+    TestKit::Focus(d.pgcDesigner);
+    TestKit::PressKey(VK_ESCAPE);
+    EXPECT_TRUE(d.Cancelled());
   }));
   EXPECT_TRUE(messages.empty());
   EXPECT_EQ(SelectFieldAliases(view->SQL()), Lines{"CustNo"});
