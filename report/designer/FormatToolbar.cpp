@@ -10,12 +10,14 @@
 #include "report/foundation/ResourceManager.h"
 #include "report/foundation/WindowUtils.h"
 
-namespace {
+namespace format_toolbar {
 
 constexpr const char* kFontSizes[] = {"8", "9", "10", "11", "12", "14", "16", "18",
                                       "20", "22", "24", "26", "28", "36", "48", "72"};
 
-}  // namespace
+}  // namespace format_toolbar
+
+using format_toolbar::kFontSizes;
 
 TppCustomFormatToolbar::TppCustomFormatToolbar(TComponent* AOwner)
     : TppToolbar(AOwner), font_(std::make_unique<TFont>()) {}

@@ -11,6 +11,7 @@
 #include "report/designer/FormatToolbar.h"
 #include "report/designer/PaletteButtons.h"
 #include "report/designer/ToolbarButton.h"
+#include "platform/gui/tests/GuiTestSupport.h"
 #include "report/designer/tests/DockFormTest.h"
 
 namespace {
