@@ -5,6 +5,8 @@
 // file of the test's own, read back).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <set>
@@ -457,6 +459,74 @@ TEST_F(ToolbarManagerTest, KeepsPlacesAndColoursInTheSettings) {
   EXPECT_EQ(manager_->FindBar("Nudge")->DockedTo(), left_);
   EXPECT_TRUE(manager_->FindBar("Nudge")->Visible());
   EXPECT_FALSE(manager_->FindBar("Size")->Visible());
+}
+
+}  // namespace
+
+namespace {
+
+// Language modules of the test's own in a folder of its own, the module folders put back after.
+class TLanguageFolder {
+ public:
+  TLanguageFolder() : root_(std::filesystem::temp_directory_path() / ("toolbar-languages-" + std::to_string(::getpid()))) {
+    std::filesystem::create_directories(root_);
+    folders_ = ppGetResourceManager().ModuleFolders();
+    ppGetResourceManager().SetModuleFolders({root_.string()});
+  }
+  ~TLanguageFolder() {
+    ppGetResourceManager().ChangeLanguage(lgDefault);
+    ppGetResourceManager().SetModuleFolders(folders_);
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+  }
+  void Write(const std::string& aExtension, const std::vector<std::pair<int, std::string>>& aTexts) {
+    std::ofstream out(root_ / ("rwPrint." + aExtension), std::ios::binary);
+    out << "KOVAR LANGUAGE MODULE 1\r\n";
+    for (const auto& [message, text] : aTexts) out << 43000 + message << "=" << text << "\r\n";
+  }
+
+ private:
+  std::filesystem::path root_;
+  std::vector<String> folders_;
+};
+
+TEST_F(ToolbarManagerTest, ALanguageChangeTranslatesTheBarsAndTheMenu) {
+  TLanguageFolder languages;
+  languages.Write("deu", {{464, "Standard-Komponenten"}, {465, "Daten-Komponenten"}, {466, "Weitere Komponenten"},
+                          {484, "Ausrichten"}, {485, "Groesse"}, {486, "Verschieben"}, {487, "Zeichnen"},
+                          {488, "Linienstaerke"}, {489, "Linienart"}, {490, "Standard-Leiste"}, {200, "Formatieren"},
+                          {264, "Bearbeiten"}, {103, "Links ausrichten"}, {1179, "DB-Text"}});
+  languages.Write("fra", {{464, "Composants standard"}, {465, "Composants de donnees"}});
+  MakeBench();
+  ASSERT_TRUE(ppGetResourceManager().ChangeLanguage(lgGerman));
+  manager_->SetLanguage(lgGerman);
+  EXPECT_EQ(manager_->Language(), lgGerman);
+  EXPECT_EQ(Bar("Standard Components")->Caption(), "Standard-Komponenten");
+  EXPECT_EQ(Bar("Data Components")->Caption(), "Daten-Komponenten");
+  EXPECT_EQ(Bar("Advanced Components")->Caption(), "Weitere Komponenten");
+  auto* align = dynamic_cast<TppAlignToolbar*>(manager_->FindBar("Align"));
+  EXPECT_EQ(align->Caption(), "Ausrichten");
+  EXPECT_EQ(align->Button(0)->Hint(), "Links ausrichten");
+  EXPECT_EQ(manager_->FindBar("Format")->Caption(), "Formatieren");
+  EXPECT_EQ(manager_->FindBar("Edit")->Caption(), "Bearbeiten");
+  EXPECT_EQ(manager_->FindBar("Standard")->Caption(), "Standard-Leiste");
+  auto* draw = dynamic_cast<TppDrawToolbar*>(manager_->FindBar("Draw"));
+  EXPECT_EQ(draw->Caption(), "Zeichnen");
+  EXPECT_EQ(draw->LineStyleButton()->Hint(), "Linienart");
+  EXPECT_EQ(dynamic_cast<TControl*>(Bar("Data Components")->FindComponent("TppDBText"))->Hint(), "DB-Text");
+  std::vector<String> captions = MenuCaptions(manager_->PopupMenu()->Items());
+  EXPECT_EQ(captions[0], Bar(manager_->BarNames()[0])->Caption());
+  EXPECT_NE(std::find(captions.begin(), captions.end(), "Formatieren"), captions.end());
+
+  // A second change: the captions come from the registration names again.
+  ASSERT_TRUE(ppGetResourceManager().ChangeLanguage(lgFrench));
+  manager_->SetLanguage(lgFrench);
+  EXPECT_EQ(Bar("Standard Components")->Caption(), "Composants standard");
+  EXPECT_EQ(Bar("Data Components")->Caption(), "Composants de donnees");
+  EXPECT_EQ(Bar("Advanced Components")->Caption(), "Advanced Components");
+  EXPECT_EQ(align->Caption(), "Align or Space");
+  captions = MenuCaptions(manager_->PopupMenu()->Items());
+  EXPECT_NE(std::find(captions.begin(), captions.end(), "Composants standard"), captions.end());
 }
 
 }  // namespace
