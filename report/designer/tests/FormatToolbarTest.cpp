@@ -4,6 +4,7 @@
 // controls and language pass.
 #include <gtest/gtest.h>
 
+#include "platform/gui/Bitmap.h"
 #include "platform/gui/ComboBox.h"
 #include "platform/runtime/Exceptions.h"
 #include "report/designer/FontButton.h"
@@ -13,6 +14,7 @@
 #include "report/designer/ToolbarButton.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "report/designer/tests/DockFormTest.h"
+#include "report/foundation/WindowUtils.h"
 
 namespace {
 
@@ -52,17 +54,18 @@ TEST_F(FormatToolbarTest, BuildsItsControlsInOrder) {
     bool AllUp;
     bool Enabled;
     const char* Hint;
+    const char* Glyph;
   };
   const TButtonCase cases[] = {
-      {bar_->BoldButton(), 1, true, true, "Bold"},
-      {bar_->ItalicButton(), 2, true, true, "Italic"},
-      {bar_->UnderlineButton(), 3, true, true, "Underline"},
-      {bar_->AlignLeftButton(), 4, false, true, "Left Justify"},
-      {bar_->CenterButton(), 4, false, true, "Center"},
-      {bar_->AlignRightButton(), 4, false, true, "Right Justify"},
-      {bar_->JustifyButton(), 4, false, false, "Justify"},
-      {bar_->BringToFrontButton(), 0, false, true, "Bring to Front"},
-      {bar_->SendToBackButton(), 0, false, true, "Send to Back"},
+      {bar_->BoldButton(), 1, true, true, "Bold", "PPBOLD"},
+      {bar_->ItalicButton(), 2, true, true, "Italic", "PPITALIC"},
+      {bar_->UnderlineButton(), 3, true, true, "Underline", "PPUNDERLINE"},
+      {bar_->AlignLeftButton(), 4, false, true, "Left Justify", "PPALIGNLEFT"},
+      {bar_->CenterButton(), 4, false, true, "Center", "PPALIGNCENTER"},
+      {bar_->AlignRightButton(), 4, false, true, "Right Justify", "PPALIGNRIGHT"},
+      {bar_->JustifyButton(), 4, false, false, "Justify", "PPFULLJUSTIFY"},
+      {bar_->BringToFrontButton(), 0, false, true, "Bring to Front", "PPBRINGTOFRONT"},
+      {bar_->SendToBackButton(), 0, false, true, "Send to Back", "PPSENDTOBACK"},
   };
   for (const TButtonCase& c : cases) {
     SCOPED_TRACE(c.Hint);
@@ -73,6 +76,10 @@ TEST_F(FormatToolbarTest, BuildsItsControlsInOrder) {
     EXPECT_FALSE(c.Button->Down());
     EXPECT_EQ(c.Button->Owner(), form_.get());
     EXPECT_EQ(c.Button->Parent(), bar_);
+    const std::unique_ptr<TBitmap> glyph = ppLoadBitmap(c.Glyph);
+    ASSERT_NE(glyph, nullptr);
+    EXPECT_EQ(c.Button->Glyph()->Image().convertToFormat(QImage::Format_RGB32),
+              glyph->Image().convertToFormat(QImage::Format_RGB32));
   }
   EXPECT_EQ(bar_->TextColorButton()->Kind(), 0);
   EXPECT_EQ(bar_->HighlightColorButton()->Kind(), 3);

@@ -5,6 +5,9 @@
 // file of the test's own, read back).
 #include <gtest/gtest.h>
 
+#include <QtGui/QPainter>
+#include <QtWidgets/QWidget>
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -527,6 +530,44 @@ TEST_F(ToolbarManagerTest, ALanguageChangeTranslatesTheBarsAndTheMenu) {
   EXPECT_EQ(align->Caption(), "Align or Space");
   captions = MenuCaptions(manager_->PopupMenu()->Items());
   EXPECT_NE(std::find(captions.begin(), captions.end(), "Composants standard"), captions.end());
+}
+
+}  // namespace
+
+namespace {
+
+// Every bar shown: the fixed toolbars at the top in their rows below the component bars, both
+// tool windows docked at the left, the fill colour palette open; saved beside the test program
+// as designer-frame.png (the palette is a window of its own, so its image goes over the form's).
+TEST_F(ToolbarManagerTest, APictureOfTheWholeFrame) {
+  MakeBench();
+  form_->SetBounds(0, 0, 780, 540);
+  for (TppToolbar* bar : manager_->FixedToolbars()) bar->SetVisible(true);
+  for (TppToolWindow* window : manager_->ToolWindows()) {
+    window->SetDockedTo(left_);
+    window->SetVisible(true);
+  }
+  ShowForm();
+  auto* draw = dynamic_cast<TppDrawToolbar*>(manager_->FindBar("Draw"));
+  TppColorButton* fill = draw->FillColorButton();
+  fill->SetPaletteEnabled(true);
+  TestKit::Click(fill, fill->Width() - 4, 10);
+  TestKit::ProcessMessages();
+  ASSERT_TRUE(fill->Palette() && fill->Palette()->Visible());
+  for (TppToolWindow* window : manager_->ToolWindows()) EXPECT_EQ(window->DockedTo(), left_);
+  EXPECT_EQ(manager_->FindBar("Format")->DockRow(), 1);
+  EXPECT_EQ(manager_->FindBar("Nudge")->DockRow(), 2);
+
+  QImage picture = form_->WidgetIfAllocated()->grab().toImage();
+  {
+    QPainter painter(&picture);
+    const TPoint origin = form_->ClientToScreen({0, 0});
+    const TPoint at = fill->Palette()->ClientToScreen({0, 0});
+    painter.drawImage(at.X - origin.X, at.Y - origin.Y, fill->Palette()->WidgetIfAllocated()->grab().toImage());
+  }
+  const std::filesystem::path file =
+      std::filesystem::read_symlink("/proc/self/exe").parent_path() / "designer-frame.png";
+  ASSERT_TRUE(picture.save(QString::fromStdString(file.string())));
 }
 
 }  // namespace
