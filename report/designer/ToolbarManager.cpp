@@ -40,7 +40,7 @@ class TppToolbarManager::TWatcher : public TComponent {
     if (AComponent == m.toolbarsItem_) m.toolbarsItem_ = nullptr;
     // Compared as components: at this point the object is no longer of its own class.
     std::erase_if(m.colorButtons_, [&](TppColorButton* b) { return static_cast<TComponent*>(b) == AComponent; });
-    m.ForgetBar(AComponent);
+    if (m.ForgetBar(AComponent)) m.menuStale_ = true;
   }
 
  private:
@@ -125,13 +125,14 @@ void TppToolbarManager::RegisterBar(const String& aName, TppCustomToolWindow97* 
   RebuildMenu();
 }
 
-void TppToolbarManager::ForgetBar(TComponent* aBar) {
+bool TppToolbarManager::ForgetBar(TComponent* aBar) {
   auto is = [aBar](TComponent* aComponent) { return aComponent == aBar; };
-  std::erase_if(bars_, [&](const auto& entry) { return is(entry.second); });
+  const bool named = std::erase_if(bars_, [&](const auto& entry) { return is(entry.second); }) > 0;
   std::erase_if(componentBars_, is);
   std::erase_if(fixedToolbars_, is);
   std::erase_if(toolWindows_, is);
   std::erase_if(hiddenBars_, is);
+  return named;
 }
 
 // ---- Component bars
@@ -339,10 +340,15 @@ void TppToolbarManager::FillBarMenu(TMenuItem* aParent) {
   }
 }
 
-void TppToolbarManager::RebuildMenu() { FillBarMenu(popupMenu_->Items()); }
+void TppToolbarManager::RebuildMenu() {
+  menuStale_ = false;
+  FillBarMenu(popupMenu_->Items());
+}
 
 void TppToolbarManager::MenuPopup(TObject* Sender) {
   (void)Sender;
+  // A bar freed by someone else leaves items that no longer match the bars.
+  if (menuStale_) RebuildMenu();
   TMenuItem* items = popupMenu_->Items();
   for (int i = 0; i < items->Count() && i < static_cast<int>(bars_.size()); ++i)
     items->Items(i)->SetChecked(bars_[static_cast<size_t>(i)].second->Visible());
@@ -350,7 +356,7 @@ void TppToolbarManager::MenuPopup(TObject* Sender) {
 
 void TppToolbarManager::BarMenuClick(TObject* Sender) {
   auto* item = dynamic_cast<TMenuItem*>(Sender);
-  if (!item || item->Tag() < 0 || item->Tag() >= static_cast<Integer>(bars_.size())) return;
+  if (!item || (menuStale_ && item->Parent() == popupMenu_->Items()) || item->Tag() < 0 || item->Tag() >= static_cast<Integer>(bars_.size())) return;
   TppCustomToolWindow97* bar = bars_[static_cast<size_t>(item->Tag())].second;
   bar->SetVisible(!bar->Visible());
 }

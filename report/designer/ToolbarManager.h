@@ -91,7 +91,8 @@ class TppToolbarManager : public TppRegListSubscriber {
   void RemoveComponentButton(const String& aClassName);
   TppToolbar* NewComponentBar(const String& aName);
   void RegisterBar(const String& aName, TppCustomToolWindow97* aBar);
-  void ForgetBar(TComponent* aBar);
+  // Takes a bar out of every list; true when it was a named bar.
+  bool ForgetBar(TComponent* aBar);
   void FreeComponentBar(TppToolbar* aBar);
   void ComponentButtonClick(TObject* Sender);
   void ApplyComponentClasses();
@@ -117,4 +118,5 @@ class TppToolbarManager : public TppRegListSubscriber {
   TppToolbarButton* selectButton_ = nullptr;
   TMenuItem* toolbarsItem_ = nullptr;
   Integer language_ = 0;
+  bool menuStale_ = false;
 };
