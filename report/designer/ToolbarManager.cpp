@@ -1,6 +1,7 @@
 #include "report/designer/ToolbarManager.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/gui/ComboBox.h"
@@ -62,6 +63,15 @@ void DockBar(TppCustomToolWindow97* aBar, TppDock97* aDock, Integer aRow, bool a
   aBar->SetDockRow(aRow);
   aBar->SetDockPos(0);
   aBar->SetDockedTo(aDock);
+}
+
+// The registrations of the registry by class name, looked up once per change.
+std::unordered_map<String, TppRegComponent*> RegistrationsByName() {
+  std::unordered_map<String, TppRegComponent*> result;
+  if (TppRegList* list = GetComponentRegList())
+    for (int i = 0; i < list->Count(); ++i)
+      if (auto* reg = dynamic_cast<TppRegComponent*>(list->Objects(i))) result.emplace(list->Strings(i), reg);
+  return result;
 }
 
 }  // namespace toolbar_manager
@@ -147,7 +157,11 @@ String TppToolbarManager::TranslateBarName(const String& aName) {
 void TppToolbarManager::BuildComponentBars() {
   while (!componentBars_.empty()) FreeComponentBar(componentBars_.back());
   selectButton_ = lastComponentButton_ = nullptr;
-  for (const String& name : registryNames_) AddComponentButton(name);
+  const auto registrations = toolbar_manager::RegistrationsByName();
+  for (const String& name : registryNames_) {
+    const auto found = registrations.find(name);
+    AddComponentButton(name, found == registrations.end() ? nullptr : found->second);
+  }
   if (componentBars_.empty()) NewComponentBar("Standard Components");
   TppToolbar* first = componentBars_.front();
   first->SetDockPos(0);
@@ -198,10 +212,8 @@ void TppToolbarManager::FreeComponentBar(TppToolbar* aBar) {
   RebuildMenu();
 }
 
-void TppToolbarManager::AddComponentButton(const String& aClassName) {
-  TppRegList* list = GetComponentRegList();
-  const int index = list ? list->IndexOf(aClassName) : -1;
-  auto* reg = index >= 0 ? dynamic_cast<TppRegComponent*>(list->Objects(index)) : nullptr;
+void TppToolbarManager::AddComponentButton(const String& aClassName, TppRegComponent* aRegistration) {
+  TppRegComponent* reg = aRegistration;
   if (!reg) return;
   TppToolbar* bar = dynamic_cast<TppToolbar*>(FindBar(reg->ToolbarName));
   if (!bar) bar = NewComponentBar(reg->ToolbarName);
@@ -245,8 +257,12 @@ void TppToolbarManager::RegistryChanged(TStrings* aList) {
   const std::unordered_set<String> after(names.begin(), names.end());
   const std::vector<String> old = std::move(registryNames_);
   registryNames_ = std::move(names);
-  for (const String& name : registryNames_)
-    if (!before.count(name)) AddComponentButton(name);
+  const auto registrations = toolbar_manager::RegistrationsByName();
+  for (const String& name : registryNames_) {
+    if (before.count(name)) continue;
+    const auto found = registrations.find(name);
+    AddComponentButton(name, found == registrations.end() ? nullptr : found->second);
+  }
   for (const String& name : old)
     if (!after.count(name)) RemoveComponentButton(name);
   RebuildMenu();

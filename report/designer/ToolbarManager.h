@@ -23,6 +23,7 @@ class TStrings;
 class TppColorButton;
 class TppCustomToolWindow97;
 class TppDock97;
+class TppRegComponent;
 class TppToolWindow;
 class TppToolbar;
 class TppToolbarButton;
@@ -87,7 +88,7 @@ class TppToolbarManager : public TppRegListSubscriber {
 
   void BuildComponentBars();
   void CreateFixedBars();
-  void AddComponentButton(const String& aClassName);
+  void AddComponentButton(const String& aClassName, TppRegComponent* aRegistration);
   void RemoveComponentButton(const String& aClassName);
   TppToolbar* NewComponentBar(const String& aName);
   void RegisterBar(const String& aName, TppCustomToolWindow97* aBar);
