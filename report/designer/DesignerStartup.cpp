@@ -44,6 +44,7 @@ void InitializeDesignerLibrary() {
   RegisterToolbarButtonClasses();
   RegisterToolbarClasses();
   RegisterToolbarDesignerClasses();
+  RegisterToolbarGlyphs();
   RegisterWizardGlyphs();
 }
 
