@@ -1,19 +1,25 @@
 // The bench with the designer's two tool windows, wired as the designer window wires them:
 // fields picked in the data tree window and dragged onto a band laid out there, the help of
-// both windows reaching the designer's help event, and their settings kept with the bench's.
+// both windows reaching the designer's help event, their settings kept with the bench's, and
+// pictures of both docked at the left.
 // Text measures 5 pixels a character, as high as the font's point size.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/gui/TestKit.h"
 #include "platform/gui/tests/GuiTestSupport.h"
+#include "report/designer/AutoLayoutManager.h"
 #include "report/designer/DataExplorer.h"
 #include "report/designer/LayoutFactory.h"
 #include "report/designer/ReportListView.h"
 #include "report/designer/tests/DesignerBench.h"
 #include "report/engine/Band.h"
+#include "report/engine/ChildReport.h"
 #include "report/engine/Field.h"
+#include "report/engine/SubReport.h"
+#include "report/engine/Text.h"
 #include "report/engine/tests/RowsPipeline.h"
 #include "report/foundation/tests/PrivateSettingsStorage.h"
 
@@ -63,8 +69,8 @@ class BenchToolWindowsTest : public ::testing::Test {
       fields.push_back(field);
     }
     bench->BenchReport()->SetDataPipeline(pipeline);
-    bench->ShowToolWindows();
     bench->Show();
+    bench->ShowToolWindows();
     TestKit::ProcessMessages();
     return bench;
   }
@@ -161,6 +167,38 @@ TEST_F(BenchToolWindowsTest, TitlesTurnedOffStayOffInTheNextBench) {
   EXPECT_FALSE(bench->ReportTreeWindow()->TitleBarVisible());
   EXPECT_FALSE(bench->ReportTreeWindow()->ObjectCaption()->Visible());
   EXPECT_EQ(bench->DataTreeWindow()->LayoutType, 1);
+}
+
+TEST_F(BenchToolWindowsTest, PicturesOfBothWindowsDockedAndOfTheLayoutTab) {
+  std::unique_ptr<TppDesignerBench> bench = MakeBench();
+  bench->SetBounds(0, 0, 820, 680);
+  TestKit::ProcessMessages();
+  auto* total = new TppLabel(bench.get());
+  total->SetUserName("lblTotal");
+  total->SetBand(bench->BenchReport()->FindBand(ppBandKindNo::Detail));
+  auto* sub = new TppSubReport(bench.get());
+  sub->SetUserName("Orders");
+  sub->SetBand(bench->BenchReport()->FindBand(ppBandKindNo::Footer));
+  sub->InitNewComponent();
+  TppReportTreeWindow* reportTree = bench->ReportTreeWindow();
+  reportTree->Refresh();
+  reportTree->AddReportNode(sub->Report());
+  reportTree->SelectObject(total);
+  TppDataTreeWindow* dataTree = bench->DataTreeWindow();
+  dataTree->ListView()->FindItem(fields[1])->SetSelected(true);
+  TestKit::ProcessMessages();
+  ASSERT_TRUE(reportTree->OutlinePanel()->Showing());
+  ASSERT_TRUE(reportTree->ObjectPanel()->Showing());
+  const std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+  TestKit::SaveScreenshot(bench.get(), (folder / "designer-tool-windows.png").string());
+
+  bool allow = true;
+  dataTree->PageControl()->OnChanging.CallIfAssigned(dataTree->PageControl(), allow);
+  dataTree->PageControl()->SetActivePageIndex(1);
+  TestKit::ProcessMessages();
+  ASSERT_NE(dataTree->Manager(), nullptr);
+  TestKit::SaveScreenshot(bench.get(), (folder / "data-tree-layout.png").string());
+  EXPECT_TRUE(std::filesystem::exists(folder / "data-tree-layout.png"));
 }
 
 }  // namespace

@@ -114,7 +114,9 @@ void TppDesignerBench::AddToolWindows() {
 void TppDesignerBench::ShowToolWindows() {
   dataTree_->SetDockedTo(dockLeft_);
   reportTree_->SetDockedTo(dockLeft_);
-  reportTree_->SetDockRow(1);
+  dataTree_->SetDockRow(0);
+  reportTree_->SetDockRow(0);
+  reportTree_->SetDockPos(dataTree_->Height());
   dataTree_->Show();
   reportTree_->Show();
 }
