@@ -52,8 +52,9 @@ class BenchToolWindowsTest : public ::testing::Test {
   }
 
   // A bench whose report reads a pipeline of the fields A, B, C (4 characters wide each).
-  std::unique_ptr<TppDesignerBench> MakeBench() {
+  std::unique_ptr<TppDesignerBench> MakeBench(TRect aBounds = TRect(0, 0, 640, 480)) {
     std::unique_ptr<TppDesignerBench> bench = TppDesignerBench::Make();
+    bench->SetBounds(aBounds.Left, aBounds.Top, aBounds.Width(), aBounds.Height());
     auto* pipeline = new TppRowsPipeline(bench.get());
     pipeline->SetName("plPay");
     pipeline->SetUserName("plPay");
@@ -170,9 +171,9 @@ TEST_F(BenchToolWindowsTest, TitlesTurnedOffStayOffInTheNextBench) {
 }
 
 TEST_F(BenchToolWindowsTest, PicturesOfBothWindowsDockedAndOfTheLayoutTab) {
-  std::unique_ptr<TppDesignerBench> bench = MakeBench();
-  bench->SetBounds(0, 0, 820, 680);
-  TestKit::ProcessMessages();
+  std::unique_ptr<TppDesignerBench> bench = MakeBench(TRect(0, 0, 800, 680));
+  EXPECT_EQ(bench->DockLeft()->Left(), 0);
+  EXPECT_EQ(bench->PageControl()->Left(), bench->DockLeft()->Width());
   auto* total = new TppLabel(bench.get());
   total->SetUserName("lblTotal");
   total->SetBand(bench->BenchReport()->FindBand(ppBandKindNo::Detail));
