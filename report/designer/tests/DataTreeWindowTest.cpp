@@ -280,4 +280,36 @@ TEST_F(DataTreeWindowTest, HelpInTheFieldListReachesTheContentEventWithItsValues
   EXPECT_EQ(help.View, window->ListView());
 }
 
+TEST_F(DataTreeWindowTest, ALanguageChangeGivesEveryCaptionItsMessageAndTheListItsTitle) {
+  window->SetReport(report);
+  window->Refresh();
+  bool allow = true;
+  window->PageControl()->OnChanging.CallIfAssigned(window->PageControl(), allow);
+  window->PageControl()->SetActivePageIndex(1);
+  TppAutoLayoutManager* manager = window->Manager();
+  ASSERT_NE(manager, nullptr);
+  TppDataExplorer* explorer = window->DataExplorer();
+  const std::vector<TControl*> spoiled{window, window->PageControl()->Pages(0), window->PageControl()->Pages(1),
+                                       manager->CreateHeading(), manager->StyleHeading(), manager->LabelFontLabel(),
+                                       manager->FieldFontLabel(), manager->AllButton(), manager->LabelsButton(),
+                                       manager->FieldsButton(), manager->LabelGridBox(), manager->FieldGridBox()};
+  for (TControl* control : spoiled) control->SetCaption("x");
+  explorer->SetListCaption("x");
+  window->Popup()->Items()->Items(0)->SetCaption("x");
+  manager->StyleBox()->SetItemIndex(1);
+
+  window->SetLanguageIndex(0);
+  const std::vector<String> expected{"Data Tree", "Data", "Layout", "Create", "Style", "Font", "Font",
+                                     "&All",      "Labels", "Fields", "Grid", "Grid"};
+  for (std::size_t i = 0; i < spoiled.size(); ++i) EXPECT_EQ(spoiled[i]->Caption(), expected[i]) << i;
+  EXPECT_EQ(window->Popup()->Items()->Items(0)->Caption(), "Refresh");
+  ASSERT_EQ(manager->StyleBox()->Items()->Count(), 2);
+  EXPECT_EQ(manager->StyleBox()->Items()->Strings(0), "Tabular");
+  EXPECT_EQ(manager->StyleBox()->Items()->Strings(1), "Vertical");
+  EXPECT_EQ(manager->StyleBox()->ItemIndex(), 1) << "the choice stays";
+  EXPECT_EQ(explorer->ListCaption()->Caption(), "Fields for plPay");
+  EXPECT_TRUE(explorer->ListCaption()->Visible());
+  EXPECT_FALSE(explorer->TreeCaption()->Visible());
+}
+
 }  // namespace

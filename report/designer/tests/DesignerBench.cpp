@@ -3,6 +3,7 @@
 #include "platform/runtime/SysUtils.h"
 #include "report/engine/Band.h"
 #include "report/engine/CustomReport.h"
+#include "report/foundation/IniStorage.h"
 
 TppDesignerBench::TppDesignerBench(TComponent* AOwner) : TppComponentDesigner(AOwner) {
   CreateNew();
@@ -59,9 +60,16 @@ TppDesignerBench::TppDesignerBench(TComponent* AOwner) : TppComponentDesigner(AO
   pageControl_->OnChanging = TTabChangingEvent(this, &TppDesignerBench::PageChanging);
   pageControl_->OnChange = TNotifyEvent(this, &TppDesignerBench::PageChange);
   pageControl_->SetActivePage(designSheet_);
+  AddToolWindows();
 }
 
 TppDesignerBench::~TppDesignerBench() {
+  if (std::unique_ptr<TppIniStorage> storage = TppIniStoragePlugIn::CreateInstance()) {
+    dataTree_->SaveSettings(storage.get());
+    reportTree_->SaveSettings(storage.get());
+  }
+  workspace_->OnDragOver = nullptr;
+  workspace_->OnDragDrop = nullptr;
   // The history saves its list while the menu still exists; the pages go before their tabs.
   history_.reset();
   pages_.reset();
@@ -83,6 +91,75 @@ void TppDesignerBench::AddDocks() {
     dock->SetParent(this);
     *place.field = dock;
   }
+}
+
+void TppDesignerBench::AddToolWindows() {
+  dataTree_ = new TppDataTreeWindow(this);
+  dataTree_->SetName("DataTreeWindow");
+  reportTree_ = new TppReportTreeWindow(this);
+  reportTree_->SetName("ReportTreeWindow");
+  std::unique_ptr<TppIniStorage> storage = TppIniStoragePlugIn::CreateInstance();
+  for (TppToolWindow* window : std::initializer_list<TppToolWindow*>{dataTree_, reportTree_}) {
+    window->SetVisible(false);
+    window->OnContentEvent = TppContentEvent(this, &TppDesignerBench::ContentEvent);
+    window->LoadSettings(storage.get());
+  }
+  reportTree_->OnStatusMessage = TppStatusMessageEvent(this, &TppDesignerBench::StatusMessage);
+  dataTree_->SetReport(report_);
+  reportTree_->SetReport(report_);
+  workspace_->OnDragOver = TDragOverEvent(this, &TppDesignerBench::WorkspaceDragOver);
+  workspace_->OnDragDrop = TDragDropEvent(this, &TppDesignerBench::WorkspaceDragDrop);
+}
+
+void TppDesignerBench::ShowToolWindows() {
+  dataTree_->SetDockedTo(dockLeft_);
+  reportTree_->SetDockedTo(dockLeft_);
+  dataTree_->SetDockRow(0);
+  reportTree_->SetDockRow(0);
+  reportTree_->SetDockPos(dataTree_->Height());
+  dataTree_->Show();
+  reportTree_->Show();
+}
+
+void TppDesignerBench::ContentEvent(TObject* aView, String& aHelpFile, bool& aCallHelp, String& aKeyword) {
+  DoHelp(aView, aHelpFile, aKeyword, aCallHelp);
+}
+
+void TppDesignerBench::StatusMessage(TObject* Sender, const String& aText) {
+  (void)Sender;
+  StatusText = aText;
+}
+
+TppBand* TppDesignerBench::BandAt(Integer aY, Integer& aBandY) const {
+  const Integer divider = workspace_->DividerHeight();
+  Integer top = 0;
+  for (int i = 0; i < report_->BandCount(); ++i) {
+    TppBand* band = report_->GetBand(i);
+    const Integer height = band->GetSpHeight();
+    if (aY >= top && aY < top + height) {
+      aBandY = aY - top;
+      return band;
+    }
+    top += height + divider;
+  }
+  return nullptr;
+}
+
+void TppDesignerBench::WorkspaceDragOver(TObject* Sender, TObject* Source, Integer X, Integer Y, TDragState State,
+                                         bool& Accept) {
+  (void)Sender, (void)X, (void)State;
+  Integer bandY = 0;
+  Accept = Source == dataTree_ && BandAt(Y, bandY);
+}
+
+void TppDesignerBench::WorkspaceDragDrop(TObject* Sender, TObject* Source, Integer X, Integer Y) {
+  (void)Sender;
+  Integer bandY = 0;
+  TppBand* band = BandAt(Y, bandY);
+  if (Source != dataTree_ || !band) return;
+  Dropped.clear();
+  DropPoint = TPoint(X, Y);
+  dataTree_->CreateLayout(band, X, bandY, Dropped);
 }
 
 std::unique_ptr<TppDesignerBench> TppDesignerBench::Make() {

@@ -4,7 +4,11 @@
 // and the workspace with a divider panel below each band; a File menu under which the
 // recent-report history lists its entries; the designer's four docks along its edges. The page
 // logic is the library's (TppDesignPages). Tool windows for the docks: BenchToolWindow.h.
-// The settings storage must be set up before a bench is made (the history reads it).
+// The data tree and report tree windows are made as the designer window makes them (report,
+// help and settings wired), hidden until ShowToolWindows docks them at the left; a data tree
+// window dropped on a band's area lays out its picked fields there.
+// The settings storage must be set up before a bench is made (the history and the tool windows
+// read it).
 #pragma once
 
 #include <memory>
@@ -17,7 +21,9 @@
 #include "report/designer/DesignPages.h"
 #include "report/designer/Dock97.h"
 #include "report/designer/DesignerInterfaces.h"
+#include "report/designer/DataTreeWindow.h"
 #include "report/designer/DocHistory.h"
+#include "report/designer/ReportTreeWindow.h"
 #include "report/designer/Ruler.h"
 #include "report/designer/Workspace.h"
 #include "report/designer/tests/BenchToolWindow.h"
@@ -58,6 +64,17 @@ class TppDesignerBench : public TppComponentDesigner {
   TppDock97* DockBottom() const { return dockBottom_; }
   TppDock97* DockLeft() const { return dockLeft_; }
   TppDock97* DockRight() const { return dockRight_; }
+  TppDataTreeWindow* DataTreeWindow() const { return dataTree_; }
+  TppReportTreeWindow* ReportTreeWindow() const { return reportTree_; }
+  // Both tool windows docked at the left, the data tree above the report tree, and shown.
+  void ShowToolWindows();
+  // The band whose area holds a point of the workspace, and the point's top in the band.
+  TppBand* BandAt(Integer aY, Integer& aBandY) const;
+  // The components the last drop of the data tree window created.
+  std::vector<TppComponent*> Dropped;
+  // Where on the workspace the last drop of the data tree window fell.
+  TPoint DropPoint;
+  String StatusText;
 
   static constexpr Integer RulerSize = 25;
   // How often the registry told this bench of a change.
@@ -67,6 +84,11 @@ class TppDesignerBench : public TppComponentDesigner {
   void PageChanging(TObject* Sender, bool& AllowChange);
   void PageChange(TObject* Sender);
   void AddDocks();
+  void AddToolWindows();
+  void ContentEvent(TObject* aView, String& aHelpFile, bool& aCallHelp, String& aKeyword);
+  void StatusMessage(TObject* Sender, const String& aText);
+  void WorkspaceDragOver(TObject* Sender, TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept);
+  void WorkspaceDragDrop(TObject* Sender, TObject* Source, Integer X, Integer Y);
 
   TppReport* report_ = nullptr;
   TPageControl* pageControl_ = nullptr;
@@ -84,4 +106,6 @@ class TppDesignerBench : public TppComponentDesigner {
   TppDock97* dockBottom_ = nullptr;
   TppDock97* dockLeft_ = nullptr;
   TppDock97* dockRight_ = nullptr;
+  TppDataTreeWindow* dataTree_ = nullptr;
+  TppReportTreeWindow* reportTree_ = nullptr;
 };
