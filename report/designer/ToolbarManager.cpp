@@ -9,6 +9,7 @@
 #include "platform/gui/Menus.h"
 #include "platform/runtime/SysUtils.h"
 #include "report/designer/DataTreeWindow.h"
+#include "report/designer/ReportTreeWindow.h"
 #include "report/designer/DesignerToolbars.h"
 #include "report/designer/Dock97.h"
 #include "report/designer/FontComboBox.h"
@@ -85,7 +86,6 @@ TppToolbarManager::TppToolbarManager(TCustomForm* aDesigner)
     list->AddSubscriber(this);
   }
   popupMenu_->OnPopup = TNotifyEvent(this, &TppToolbarManager::MenuPopup);
-  CreateReportOutlineWindow = [](TComponent* aOwner) { return new TppToolWindow(aOwner); };
 }
 
 TppToolbarManager::~TppToolbarManager() {
@@ -300,7 +300,7 @@ void TppToolbarManager::ApplyComponentClasses() {
 
 void TppToolbarManager::CreateFixedBars() {
   using toolbar_manager::DockBar;
-  TppToolWindow* outline = CreateReportOutlineWindow(designer_);
+  TppToolWindow* outline = new TppReportTreeWindow(designer_);
   TppToolWindow* dataTree = new TppDataTreeWindow(designer_);
   for (TppToolWindow* window : {outline, dataTree}) {
     window->SetVisible(false);

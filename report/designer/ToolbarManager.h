@@ -5,7 +5,6 @@
 // designer is inactive and keeps the bars' places and the last colours in the settings storage.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -76,9 +75,6 @@ class TppToolbarManager : public TppRegListSubscriber {
   const std::vector<TppColorButton*>& ColorButtons() const { return colorButtons_; }
   // The manager's copy of the registry's names.
   const std::vector<String>& RegistryNames() const { return registryNames_; }
-
-  // Makes the "ReportOutline" tool window (a plain tool window unless the designer says).
-  std::function<TppToolWindow*(TComponent* aOwner)> CreateReportOutlineWindow;
 
   // The translated caption of a component bar's toolbar name.
   static String TranslateBarName(const String& aName);

@@ -24,6 +24,7 @@
 #include "report/designer/FontComboBox.h"
 #include "report/designer/FormatToolbar.h"
 #include "report/designer/PaletteButtons.h"
+#include "report/designer/ReportTreeWindow.h"
 #include "report/designer/ToolbarButton.h"
 #include "report/designer/ToolbarManager.h"
 #include "report/designer/tests/DockFormTest.h"
@@ -115,6 +116,7 @@ TEST_F(ToolbarManagerTest, MakesTheFixedBarsAndTheComponentBars) {
   }
   EXPECT_NE(dynamic_cast<TppFormatToolbar*>(manager_->FindBar("Format")), nullptr);
   EXPECT_NE(dynamic_cast<TppDataTreeWindow*>(manager_->FindBar("DataTree")), nullptr);
+  EXPECT_NE(dynamic_cast<TppReportTreeWindow*>(manager_->FindBar("ReportOutline")), nullptr);
   EXPECT_EQ(manager_->FindBar("Nothing"), nullptr);
   EXPECT_EQ(manager_->FixedToolbars().size(), 7u);
   EXPECT_EQ(manager_->ToolWindows().size(), 2u);
