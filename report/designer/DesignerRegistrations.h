@@ -106,6 +106,9 @@ void RegisterClassPictures();
 // PaletteGlyphs.cpp (stay registered, as the class pictures)
 void RegisterPaletteGlyphs();
 
+// ToolbarGlyphs.cpp (stay registered, as the class pictures)
+void RegisterToolbarGlyphs();
+
 // WizardGlyphs.cpp (stay registered, as the class pictures)
 void RegisterWizardGlyphs();
 

@@ -48,6 +48,7 @@ void InitializeDesignerLibrary() {
   RegisterToolbarButtonClasses();
   RegisterToolbarClasses();
   RegisterToolbarDesignerClasses();
+  RegisterToolbarGlyphs();
   RegisterWizardGlyphs();
 }
 

@@ -2,14 +2,18 @@
 // preview: DesignerWindowPages.cpp; closing and preferences: DesignerWindowClosing.cpp.
 #include "report/designer/DesignerWindow.h"
 
+#include <set>
+
 #include "platform/gui/Bitmap.h"
 #include "platform/gui/Edit.h"
 #include "platform/gui/GraphicsObjects.h"
 #include "platform/gui/QtImageGraphic.h"
 #include "platform/gui/Shapes.h"
 #include "platform/runtime/Streams.h"
+#include "report/designer/Dock97.h"
 #include "report/designer/DocHistory.h"
 #include "report/designer/Ruler.h"
+#include "report/designer/ToolbarManager.h"
 #include "report/designer/Workspace.h"
 #include "report/engine/ChildReport.h"
 #include "report/engine/Report.h"
@@ -39,6 +43,35 @@ TPanel* NewPanel(TComponent* aOwner, TWinControl* aParent, const String& aName, 
   panel->SetBevelOuter(bvNone);
   panel->SetCaption("");
   return panel;
+}
+
+// The window's toolbars through the toolbar manager.
+class TManagedToolbars : public IppDesignerToolbars {
+ public:
+  explicit TManagedToolbars(TCustomForm* aWindow) : manager_(aWindow) {}
+  TppToolbarManager& Manager() { return manager_; }
+  void Activate() override { manager_.DesignerActivated(true); }
+  void Deactivate() override { manager_.DesignerActivated(false); }
+  void ShowFloating() override { manager_.ShowFloatingBars(); }
+  void HideFloating() override { manager_.HideFloatingBars(); }
+  void Refresh() override {}
+  void SetComponentClasses(TStrings* aClasses) override {
+    std::set<String> names;
+    for (int i = 0; i < aClasses->Count(); ++i) names.insert(aClasses->Strings(i));
+    manager_.SetComponentClasses(std::move(names));
+  }
+  void SaveSettings() override { manager_.SaveSettings(); }
+
+ private:
+  TppToolbarManager manager_;
+};
+
+TppDock97* NewDock(TComponent* aOwner, TWinControl* aParent, const char* aName, TppDockPosition aPosition) {
+  auto* dock = new TppDock97(aOwner);
+  dock->SetName(aName);
+  dock->SetPosition(aPosition);
+  dock->SetParent(aParent);
+  return dock;
 }
 
 }  // namespace
@@ -87,6 +120,17 @@ TppDesignerWindow::TppDesignerWindow(TComponent* AOwner) : TppComponentDesigner(
     pgcDesigner->SetTabStop(false);
     tshDesign->SetTabStop(false);
     tshPreview->SetTabStop(false);
+    // 9. The four docks of the design page and the toolbars in them.
+    {
+      TppDock97* top = NewDock(this, tshDesign, "dckDesignTop", ppdpTop);
+      TppDock97* bottom = NewDock(this, tshDesign, "dckDesignBottom", ppdpBottom);
+      TppDock97* left = NewDock(this, pnlDesign, "dckDesignLeft", ppdpLeft);
+      TppDock97* right = NewDock(this, pnlDesign, "dckDesignRight", ppdpRight);
+      auto toolbars = std::make_unique<TManagedToolbars>(this);
+      toolbars->Manager().SetDocks(top, bottom, right, left);
+      toolbars->Manager().LoadSettings();
+      toolbars_ = std::move(toolbars);
+    }
     // 10. Status panels wide enough for their texts.
     SizeStatusPanels();
     // 11. The recent layouts under File.
@@ -107,6 +151,7 @@ TppDesignerWindow::TppDesignerWindow(TComponent* AOwner) : TppComponentDesigner(
     hooked_ = false;
     pages_.reset();
     docHistory_.reset();
+    toolbars_.reset();
     throw;
   }
 }

@@ -15,7 +15,7 @@
 #include "platform/gui/StatusBar.h"
 #include "report/designer/DesignPages.h"
 #include "report/designer/DesignerInterfaces.h"
-#include "report/designer/DesignerToolbars.h"
+#include "report/designer/DesignerToolbarLink.h"
 #include "report/designer/Wizard.h"
 
 class TEdit;

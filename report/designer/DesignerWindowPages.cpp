@@ -5,6 +5,7 @@
 #include "platform/runtime/Streams.h"
 #include "report/designer/DesignerWindow.h"
 #include "report/designer/DocHistory.h"
+#include "report/designer/Workspace.h"
 #include "report/engine/Report.h"
 #include "report/engine/ReportTemplate.h"
 #include "report/foundation/OutlineSettings.h"
