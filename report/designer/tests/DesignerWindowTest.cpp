@@ -164,7 +164,7 @@ TEST_F(DesignerWindowTest, FormHasItsControlsAndStartsOnTheDesignPage) {
   EXPECT_EQ(w->Caption(), "DozudoDeduzuv");
   for (const char* name : {"pgcDesigner", "tshDesign", "tshPreview", "tbsReport", "pnlDesign", "pnlHorizontalRuler",
                            "pnlVerticalRuler", "sbxWorkspace", "pbxBackground", "Panel3", "Panel4", "stbStatusBar",
-                           "mnuMain"})
+                           "mnuMain", "dckDesignTop", "dckDesignBottom", "dckDesignLeft", "dckDesignRight"})
     EXPECT_NE(w->FindComponent(name), nullptr) << name;
   EXPECT_EQ(w->pnlHorizontalRuler->Height(), 23);
   EXPECT_EQ(w->pnlVerticalRuler->Width(), 23);
@@ -176,6 +176,9 @@ TEST_F(DesignerWindowTest, FormHasItsControlsAndStartsOnTheDesignPage) {
   EXPECT_EQ(w->MenuItemNamed("mniViewObjectInspector"), nullptr);
   EXPECT_EQ(w->MenuItemNamed("mniFileSave")->ShortCut(), ShortCut('S', {ssCtrl}));
   EXPECT_EQ(w->stbStatusBar->Panels()->Count(), 5);
+  // The toolbar manager filled the top dock.
+  ASSERT_NE(w->Toolbars(), nullptr);
+  EXPECT_GT(static_cast<TWinControl*>(w->FindComponent("dckDesignTop"))->ControlCount(), 0);
 }
 
 TEST_F(DesignerWindowTest, ModulePagesStandFirstInTheTextOrderOfTheirPageOrder) {
