@@ -30,6 +30,8 @@ void UnregisterDBTextDialogClasses();
 void RegisterDataDialogClasses();
 void UnregisterDataDialogClasses();
 
+// Designer.cpp: TppDesigner (declared in Designer.h)
+
 // Dock97.cpp
 void RegisterDockClasses();
 void UnregisterDockClasses();

@@ -203,6 +203,13 @@ std::vector<TppReportModule*> TppCustomReport::Modules() const {
   return modules;
 }
 
+TppReportModule* TppCustomReport::FindModule(TClass aModuleClass) const {
+  if (!aModuleClass) return nullptr;
+  for (TppReportModule* module : Modules())
+    if (module->InheritsFrom(aModuleClass)) return module;
+  return nullptr;
+}
+
 void TppCustomReport::FreeModules() {
   for (TppReportModule* module : Modules()) delete module;
 }
