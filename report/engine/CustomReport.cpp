@@ -399,6 +399,8 @@ void TppCustomReport::SetPassSetting(TppPassSettingType value) {
 
 void TppCustomReport::SetUnits(TppUnitType value) {
   units_ = value;
+  // The page setup shows and steps the paper and margins in the report's units.
+  PrinterSetup()->SetUnits(value);
   for (TppGroup* group : groups_) group->SetUnits(value);
   for (TppBand* band : bands_) band->SetUnits(value);
   if (!IsReadingOrLoading()) SendDesignerMessage(ppDesignerMsg::UnitsChanged, static_cast<LPARAM>(value));
