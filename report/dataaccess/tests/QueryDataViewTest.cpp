@@ -43,6 +43,24 @@
 
 namespace {
 
+// Saves the template in each stream format into a temporary folder of its own, which goes
+// afterwards; aCheck reads each file back ("name.ext" binary, "name-text.ext" text).
+void ForEachSavedFormat(TppTemplate* aTemplate, const String& aName, const String& aExtension,
+                        const std::function<void(TppFormatType, const String&)>& aCheck) {
+  char pattern[] = "/tmp/queryview-XXXXXX";
+  const std::string folder = mkdtemp(pattern);
+  for (const TppFormatType format : {ftBinary, ftASCII}) {
+    SCOPED_TRACE(static_cast<int>(format));
+    const String fileName = folder + "/" + aName + (format == ftBinary ? "" : "-text") + aExtension;
+    aTemplate->SetFormat(format);
+    aTemplate->SetFileName(fileName);
+    aTemplate->SaveToFile();
+    aCheck(format, fileName);
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+}
+
 // Hears the events a view sends to its subscribers.
 class Listener : public TppCommunicator {
  public:
@@ -263,15 +281,7 @@ TEST_F(MasterDetailPrint, TheLayoutSavedToAFileAndLoadedIntoAFreshReportPrintsTh
   Build();
   const Lines printed = Printed(report, form.get());
   ASSERT_FALSE(printed.empty());
-  char pattern[] = "/tmp/queryview-XXXXXX";
-  const std::string folder = mkdtemp(pattern);
-  for (const TppFormatType format : {ftBinary, ftASCII}) {
-    SCOPED_TRACE(static_cast<int>(format));
-    const String fileName = folder + (format == ftBinary ? "/layout.rtm" : "/layout-text.rtm");
-    report->Template()->SetFormat(format);
-    report->Template()->SetFileName(fileName);
-    report->Template()->SaveToFile();
-
+  ForEachSavedFormat(report->Template(), "layout", ".rtm", [&](TppFormatType, const String& fileName) {
     auto otherForm = std::make_unique<TForm>(nullptr);
     auto* copy = new TppReport(otherForm.get());
     copy->Template()->SetFileName(fileName);
@@ -285,9 +295,7 @@ TEST_F(MasterDetailPrint, TheLayoutSavedToAFileAndLoadedIntoAFreshReportPrintsTh
     EXPECT_EQ(readDetail->SQL()->LinkCount(), 1);
     EXPECT_TRUE(readDetail->OutOfSync());
     EXPECT_EQ(Printed(copy, otherForm.get()), printed);
-  }
-  std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
+  });
 }
 
 TEST_F(QueryDataView, OnLoadingADetailFindsItsMasterByTheStoredNameOrItWithADigit) {
@@ -367,14 +375,7 @@ TEST_F(QueryDataView, ADataModuleSavedAsATemplateFileGivesAnotherReportTheSameVi
   TdaADSQueryDataView* view = NewView("customer", {"CustNo", "Company"});
   Where(*view->SQL(), "Company", dacoLike, "S%");
   OrderBy(*view->SQL(), "CustNo");
-  char pattern[] = "/tmp/queryview-dtm-XXXXXX";
-  const std::string folder = mkdtemp(pattern);
-  for (const TppFormatType format : {ftBinary, ftASCII}) {
-    SCOPED_TRACE(static_cast<int>(format));
-    const String fileName = folder + (format == ftBinary ? "/data.dtm" : "/data-text.dtm");
-    module->Template()->SetFormat(format);
-    module->Template()->SetFileName(fileName);
-    module->Template()->SaveToFile();
+  ForEachSavedFormat(module->Template(), "data", ".dtm", [&](TppFormatType format, const String& fileName) {
     std::ifstream file(fileName, std::ios::binary);
     std::string head(7, '\0');
     file.read(head.data(), 7);
@@ -408,9 +409,7 @@ TEST_F(QueryDataView, ADataModuleSavedAsATemplateFileGivesAnotherReportTheSameVi
     AddText(&otherForm, band, pipeline, "CustNo", 0);
     // By hand: Sierra Tools (7), Summit Foods (8), Stone & Sons (10).
     EXPECT_EQ(Printed(otherReport, &otherForm), (Lines{"7", "8", "10"}));
-  }
-  std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
+  });
 }
 
 TEST_F(QueryDataView, ALayoutOfVersion5999GetsItsColumnNamesMadeAnewAndTheReportFollows) {
