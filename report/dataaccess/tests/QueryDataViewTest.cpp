@@ -439,7 +439,14 @@ TEST_F(MasterDetailPrint, TheLastLinkRemovedClearsTheMasterAndALinkAddedByAliasP
   detail->SQL()->SetSkipWhenNoRecords(true);
   Listener listener;
   detail->AddEventNotify(&listener);
+  int linkChanges = 0;
+  detail->OnLinkChange = [&](TdaDataView* aSender) {
+    EXPECT_EQ(aSender, detail);
+    ++linkChanges;
+  };
   detail->RemoveLink(0);
+  EXPECT_EQ(linkChanges, 1);
+  detail->OnLinkChange = nullptr;
   EXPECT_EQ(detail->MasterDataView(), nullptr);
   EXPECT_EQ(detail->SQL()->MasterSQL(), nullptr);
   EXPECT_EQ(detail->MasterDataViewUserName(), "");
@@ -511,12 +518,16 @@ TEST_F(QueryDataView, AMasterWhoseQueryTurnsToTextLetsItsDetailGo) {
   TdaADSQueryDataView* orders = NewView("orders", {"OrderNo", "CustNo"});
   orders->AddLink(customers, customers->SQL()->SelectFields(0)->Alias(), orders->SQL()->SelectFields(1)->Alias());
   ASSERT_EQ(orders->MasterDataView(), customers);
+  int linkChanges = 0;
+  orders->OnLinkChange = [&linkChanges](TdaDataView*) { ++linkChanges; };
   TdaSQL edited(nullptr);
   edited.Assign(customers->SQL());
   edited.SetEditSQLAsText(true);
   customers->AssignSQL(&edited);
   EXPECT_EQ(orders->MasterDataView(), nullptr);
   EXPECT_EQ(orders->LinkCount(), 0);
+  EXPECT_EQ(linkChanges, 1);
+  orders->OnLinkChange = nullptr;
 }
 
 // Values typed by whoever runs the report are literal text however they read.
@@ -763,6 +774,41 @@ TEST_F(QueryDataView, ACriterionMarkedAutoSearchGetsAFieldOfTheViewOnTheReportTh
   ASSERT_EQ(view->SQL()->CriteriaCount(), 1);
   delete made;
   EXPECT_EQ(view->SQL()->CriteriaCount(), 0);
+}
+
+TEST_F(QueryDataView, AnAutoSearchFieldWhoseFlagIsClearedLeavesItsCriterionAPlainConditionAndGoes) {
+  TdaADSQueryDataView* view = NewView("customer", {"CustNo", "Company"});
+  OrderBy(*view->SQL(), "CustNo");
+  TppDataPipeline* pipeline = view->GetDataPipeline(0);
+  report->SetDataPipeline(pipeline);
+  auto* band = new TppDetailBand(form.get());
+  band->SetReport(report);
+  AddText(form.get(), band, pipeline, "CustNo", 0);
+  // One field the view makes for its criterion, one the report makes for the view's pipeline.
+  TdaCriteria* own = Where(*view->SQL(), "Company", dacoLike, "St");
+  own->Field()->SetAutoSearch(true);
+  view->CreateAutoSearchFields();
+  TppAutoSearchField* made = report->CreateAutoSearchCriteria(pipeline->UserName(), "CustNo", false, "5", soGreaterThan);
+  ASSERT_EQ(report->GetAutoSearchFieldCount(), 2);
+  ASSERT_EQ(view->SQL()->CriteriaCount(), 2);
+  TppAutoSearchField* viewField = report->GetAutoSearchField(0);
+  EXPECT_TRUE(viewField->Search());
+  EXPECT_TRUE(made->Search());
+  report->SetShowAutoSearchDialog(true);
+
+  // A change that keeps the flag keeps the field.
+  made->SetSearchExpression("6");
+  EXPECT_EQ(report->GetAutoSearchFieldCount(), 2);
+
+  for (TppAutoSearchField* field : {viewField, made}) field->SetSearch(false);
+  EXPECT_EQ(report->GetAutoSearchFieldCount(), 0);
+  EXPECT_EQ(view->AutoSearchFieldCount(), 0);
+  ASSERT_EQ(view->SQL()->CriteriaCount(), 2);
+  for (int i = 0; i < 2; ++i) EXPECT_FALSE(view->SQL()->Criteria(i)->Field()->AutoSearch()) << i;
+  EXPECT_FALSE(report->ShowAutoSearchDialog());
+  EXPECT_TRUE(view->OutOfSync());
+  // By hand: above 6 and starting with "St": Stone & Sons (10).
+  EXPECT_EQ(Printed(report, form.get()), Lines{"10"});
 }
 
 TEST_F(QueryDataView, ACriterionsNewValueReachesTheNextPrint) {
