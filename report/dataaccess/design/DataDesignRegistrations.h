@@ -9,3 +9,6 @@ void UnregisterLinkDataViewDialog();
 // JoinTableDialog.cpp
 void RegisterJoinTableDialog();
 void UnregisterJoinTableDialog();
+
+// DataViewGlyph.cpp: the picture stays registered for the rest of the run.
+void RegisterDataViewGlyph();

@@ -24,6 +24,7 @@ void InitializeDataDesignLibrary() {
   RegisterDataSettingsDialog();
   RegisterLinkDataViewDialog();
   RegisterJoinTableDialog();
+  RegisterDataViewGlyph();
 }
 
 void FinalizeDataDesignLibrary() {
