@@ -360,10 +360,11 @@ void TdaLinkDataViewDialog::Activate() {
   if (!scaled_) {
     scaled_ = true;
     const Integer ppi = ScreenPixelsPerInch();
-    Constraints()->SetMinWidth(ScaledBy(Constraints()->MinWidth(), ppi));
-    Constraints()->SetMinHeight(ScaledBy(Constraints()->MinHeight(), ppi));
+    // The size first: a raised minimum would already have enlarged it.
     SetWidth(ScaledBy(Width(), ppi));
     SetHeight(ScaledBy(Height(), ppi));
+    Constraints()->SetMinWidth(ScaledBy(Constraints()->MinWidth(), ppi));
+    Constraints()->SetMinHeight(ScaledBy(Constraints()->MinHeight(), ppi));
     lbxDetail->SetAnchors(TAnchors{akLeft, akTop, akRight, akBottom});
     lbxJoin->SetAnchors(TAnchors{akLeft, akTop, akRight});
     btnDelete->SetAnchors(TAnchors{akTop, akRight});

@@ -79,7 +79,18 @@ class Listener : public TppCommunicator {
   std::vector<Integer> heard;
 };
 
-class QueryDataView : public testing::Test, public ShopReport {};
+class QueryDataView : public testing::Test, public ShopReport {
+ protected:
+  // The report prints the view's CustNo, one detail band per row; the view's pipeline.
+  TppDataPipeline* PrintCustNo(TdaQueryDataView* aView) {
+    TppDataPipeline* pipeline = aView->GetDataPipeline(0);
+    report->SetDataPipeline(pipeline);
+    auto* band = new TppDetailBand(form.get());
+    band->SetReport(report);
+    AddText(form.get(), band, pipeline, "CustNo", 0);
+    return pipeline;
+  }
+};
 
 TEST_F(QueryDataView, ANewViewOwnsANamedQueryAndTheLinkTool) {
   EXPECT_TRUE(TdaDataViewClassList::Instance().Contains(TdaADSQueryDataView::StaticClass()));
@@ -589,11 +600,7 @@ TEST_F(QueryDataView, ALiteralThatIsNoNumberStopsThePrintOfANumericSearch) {
 TEST_F(QueryDataView, AnAutoSearchFieldMadeOnTheReportSearchesTheViewWithTheTextTypedAtPrintTime) {
   TdaADSQueryDataView* view = NewView("customer", {"CustNo", "Company"});
   OrderBy(*view->SQL(), "CustNo");
-  TppDataPipeline* pipeline = view->GetDataPipeline(0);
-  report->SetDataPipeline(pipeline);
-  auto* band = new TppDetailBand(form.get());
-  band->SetReport(report);
-  AddText(form.get(), band, pipeline, "CustNo", 0);
+  PrintCustNo(view);
 
   TppAutoSearchField* field = report->CreateAutoSearchCriteria("customer", "Company", false, "S", soLike);
   ASSERT_EQ(view->SQL()->CriteriaCount(), 1);
@@ -712,11 +719,7 @@ TEST_F(QueryDataView, AViewOverTwoTablesIsNotJoinedByTheDictionary) {
 TEST_F(QueryDataView, ACriterionMarkedAutoSearchGetsAFieldOfTheViewOnTheReportThatSearchesAtPrintTime) {
   TdaADSQueryDataView* view = NewView("customer", {"CustNo", "Company"});
   OrderBy(*view->SQL(), "CustNo");
-  TppDataPipeline* pipeline = view->GetDataPipeline(0);
-  report->SetDataPipeline(pipeline);
-  auto* band = new TppDetailBand(form.get());
-  band->SetReport(report);
-  AddText(form.get(), band, pipeline, "CustNo", 0);
+  TppDataPipeline* pipeline = PrintCustNo(view);
   TdaCriteria* criterion = Where(*view->SQL(), "Company", dacoLike, "S");
   criterion->Field()->SetAutoSearch(true);
   criterion->Field()->SetMandatory(true);
@@ -779,11 +782,7 @@ TEST_F(QueryDataView, ACriterionMarkedAutoSearchGetsAFieldOfTheViewOnTheReportTh
 TEST_F(QueryDataView, AnAutoSearchFieldWhoseFlagIsClearedLeavesItsCriterionAPlainConditionAndGoes) {
   TdaADSQueryDataView* view = NewView("customer", {"CustNo", "Company"});
   OrderBy(*view->SQL(), "CustNo");
-  TppDataPipeline* pipeline = view->GetDataPipeline(0);
-  report->SetDataPipeline(pipeline);
-  auto* band = new TppDetailBand(form.get());
-  band->SetReport(report);
-  AddText(form.get(), band, pipeline, "CustNo", 0);
+  TppDataPipeline* pipeline = PrintCustNo(view);
   // One field the view makes for its criterion, one the report makes for the view's pipeline.
   TdaCriteria* own = Where(*view->SQL(), "Company", dacoLike, "St");
   own->Field()->SetAutoSearch(true);
@@ -813,11 +812,7 @@ TEST_F(QueryDataView, AnAutoSearchFieldWhoseFlagIsClearedLeavesItsCriterionAPlai
 
 TEST_F(QueryDataView, ACriterionsNewValueReachesTheNextPrint) {
   TdaADSQueryDataView* view = NewView("customer", {"CustNo"});
-  TppDataPipeline* pipeline = view->GetDataPipeline(0);
-  report->SetDataPipeline(pipeline);
-  auto* band = new TppDetailBand(form.get());
-  band->SetReport(report);
-  AddText(form.get(), band, pipeline, "CustNo", 0);
+  PrintCustNo(view);
   TdaCriteria* criterion = Where(*view->SQL(), "Company", dacoEqual, "Sierra Tools");
   EXPECT_EQ(Printed(report, form.get()), Lines{"7"});
   for (const bool literal : {false, true}) {
