@@ -5,10 +5,13 @@
 #include "platform/components/ClassRegistry.h"
 #include "platform/gui/Bitmap.h"
 #include "report/crosstab/CrossTab.h"
+#include "report/crosstab/CrossTabDesignerForm.h"
+#include "report/crosstab/CrossTabGlyphs.h"
 #include "report/crosstab/CrossTabRtti.h"
 #include "report/crosstab/Dimension.h"
 #include "report/crosstab/StandardRenderer.h"
 #include "report/crosstab/Total.h"
+#include "report/designer/DesignerStartup.h"
 #include "report/engine/ComponentRegistry.h"
 #include "report/foundation/EnumRegistry.h"
 #include "report/foundation/ResourceManager.h"
@@ -74,9 +77,12 @@ void RegisterCrossTab() {
                               &TppCTRendererRepeatCaptions::Make});
   // The picture stays registered for good: it is read-only data of the program.
   RegisterGraphicResource("TPPCROSSTAB", kCrossTabGlyph, sizeof kCrossTabGlyph);
+  RegisterCrossTabDesignGlyphs();
+  RegisterCrossTabDesignerForm();
 }
 
 void UnRegisterCrossTab() {
+  UnregisterCrossTabDesignerForm();
   ppUnRegisterCrossTabRenderer(TppCTRendererRepeatCaptions::StaticClass());
   ppUnRegisterCrossTabRenderer(TppCrossTabRenderer::StaticClass());
   UnRegisterReportComponent(TppCrossTab::StaticClass());
@@ -92,12 +98,17 @@ void UnRegisterCrossTab() {
 }  // namespace
 
 void InitializeCrossTabLibrary() {
+  // The designer's start-up registers the format dialog the format bar opens.
+  InitializeDesignerLibrary();
   std::lock_guard lock(StartupMutex());
   if (StartupCount()++ == 0) RegisterCrossTab();
 }
 
 void FinalizeCrossTabLibrary() {
-  std::lock_guard lock(StartupMutex());
-  if (StartupCount() == 0) return;
-  if (--StartupCount() == 0) UnRegisterCrossTab();
+  {
+    std::lock_guard lock(StartupMutex());
+    if (StartupCount() == 0) return;
+    if (--StartupCount() == 0) UnRegisterCrossTab();
+  }
+  FinalizeDesignerLibrary();
 }
