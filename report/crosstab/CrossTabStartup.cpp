@@ -11,7 +11,6 @@
 #include "report/crosstab/Dimension.h"
 #include "report/crosstab/StandardRenderer.h"
 #include "report/crosstab/Total.h"
-#include "report/designer/DesignerStartup.h"
 #include "report/engine/ComponentRegistry.h"
 #include "report/foundation/EnumRegistry.h"
 #include "report/foundation/ResourceManager.h"
@@ -98,17 +97,12 @@ void UnRegisterCrossTab() {
 }  // namespace
 
 void InitializeCrossTabLibrary() {
-  // The designer's start-up registers the format dialog the format bar opens.
-  InitializeDesignerLibrary();
   std::lock_guard lock(StartupMutex());
   if (StartupCount()++ == 0) RegisterCrossTab();
 }
 
 void FinalizeCrossTabLibrary() {
-  {
-    std::lock_guard lock(StartupMutex());
-    if (StartupCount() == 0) return;
-    if (--StartupCount() == 0) UnRegisterCrossTab();
-  }
-  FinalizeDesignerLibrary();
+  std::lock_guard lock(StartupMutex());
+  if (StartupCount() == 0) return;
+  if (--StartupCount() == 0) UnRegisterCrossTab();
 }

@@ -4,6 +4,7 @@
 // configuration folder of the test's own.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -32,6 +33,7 @@
 #include "report/crosstab/CrossTabStartup.h"
 #include "report/crosstab/Dimension.h"
 #include "report/crosstab/Total.h"
+#include "report/crosstab/tests/PrinterServerScope.h"
 #include "report/crosstab/tests/SalesCrossTab.h"
 #include "report/designer/FontComboBox.h"
 #include "report/designer/FormatDialog.h"
@@ -183,6 +185,14 @@ TEST_F(CrossTabDesignerTest, TheDialogShowsItsPartsAndFieldsAndWritesBackOnlyWha
   });
   EXPECT_EQ(crossTab_->ColumnDefCount() + crossTab_->RowDefCount() + crossTab_->ValueDefCount(), 0);
 
+  // So does Esc.
+  Configure([&](TppCrossTabDesignerForm*) {
+    BuildSales();
+    TestKit::PressKey(VK_ESCAPE);
+  });
+  EXPECT_EQ(crossTab_->ColumnDefCount() + crossTab_->RowDefCount() + crossTab_->ValueDefCount(), 0);
+  EXPECT_FALSE(crossTab_->Modified());
+
   // The close box keeps the changes, as OK does.
   Configure([&](TppCrossTabDesignerForm* form) {
     BuildSales();
@@ -284,6 +294,7 @@ TEST_F(CrossTabDesignerTest, DefinitionsDroppedOnTheFieldListGoAndTheirFieldsCom
 // Returning to the dialog from the panel's own font dialog, or from another window, keeps
 // every edit made so far.
 TEST_F(CrossTabDesignerTest, EditsSurviveTheFontDialogAndAnotherWindow) {
+  TPrinterServerScope serverBack;
   printtest::UsePrivateDaemon();
   if (IsSkipped() || HasFatalFailure()) return;
   ppGetPrinterList()->Refresh();
