@@ -20,6 +20,7 @@
 #include "platform/gui/Panel.h"
 #include "platform/gui/PrintDialogs.h"
 #include "platform/gui/Screen.h"
+#include "platform/gui/ScrollBox.h"
 #include "platform/gui/Shapes.h"
 #include "platform/gui/TestKit.h"
 #include "platform/gui/tests/GuiTestSupport.h"
@@ -172,6 +173,15 @@ TEST_F(CrossTabDesignerTest, TheDialogShowsItsPartsAndFieldsAndWritesBackOnlyWha
     EXPECT_EQ(Bar()->CalcTypeComboBox()->Items()->Strings(4), "Average");
     EXPECT_EQ(Bar()->DisplayFormatButton()->Hint(), "DisplayFormat...");
     EXPECT_EQ(Bar()->CalcTypeComboBox()->Hint(), "Calc Type");
+    // The splitter dragged 40 pixels to the right: the list's column follows the panel.
+    TSplitter* splitter = Panel()->Splitter();
+    const Integer before = Panel()->FieldListWidth();
+    TestKit::MouseMove(splitter, 1, 50);
+    TestKit::MouseDown(splitter, 1, 50);
+    TestKit::MouseMove(splitter, 41, 50, {ssLeft});
+    TestKit::MouseUp(splitter, 41, 50);
+    EXPECT_EQ(Panel()->FieldListWidth(), before + 40);
+    EXPECT_EQ(Panel()->FieldList()->Column(0)->Width(), Panel()->FieldListWidth() - 6);
     form->btnOK->Click();
   });
   EXPECT_FALSE(crossTab_->Modified());
