@@ -1,6 +1,7 @@
 #include "report/designer/ToolbarManager.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/gui/ComboBox.h"
@@ -40,7 +41,7 @@ class TppToolbarManager::TWatcher : public TComponent {
     if (AComponent == m.toolbarsItem_) m.toolbarsItem_ = nullptr;
     // Compared as components: at this point the object is no longer of its own class.
     std::erase_if(m.colorButtons_, [&](TppColorButton* b) { return static_cast<TComponent*>(b) == AComponent; });
-    m.ForgetBar(AComponent);
+    if (m.ForgetBar(AComponent)) m.menuStale_ = true;
   }
 
  private:
@@ -62,6 +63,15 @@ void DockBar(TppCustomToolWindow97* aBar, TppDock97* aDock, Integer aRow, bool a
   aBar->SetDockRow(aRow);
   aBar->SetDockPos(0);
   aBar->SetDockedTo(aDock);
+}
+
+// The registrations of the registry by class name, looked up once per change.
+std::unordered_map<String, TppRegComponent*> RegistrationsByName() {
+  std::unordered_map<String, TppRegComponent*> result;
+  if (TppRegList* list = GetComponentRegList())
+    for (int i = 0; i < list->Count(); ++i)
+      if (auto* reg = dynamic_cast<TppRegComponent*>(list->Objects(i))) result.emplace(list->Strings(i), reg);
+  return result;
 }
 
 }  // namespace toolbar_manager
@@ -125,13 +135,14 @@ void TppToolbarManager::RegisterBar(const String& aName, TppCustomToolWindow97* 
   RebuildMenu();
 }
 
-void TppToolbarManager::ForgetBar(TComponent* aBar) {
+bool TppToolbarManager::ForgetBar(TComponent* aBar) {
   auto is = [aBar](TComponent* aComponent) { return aComponent == aBar; };
-  std::erase_if(bars_, [&](const auto& entry) { return is(entry.second); });
+  const bool named = std::erase_if(bars_, [&](const auto& entry) { return is(entry.second); }) > 0;
   std::erase_if(componentBars_, is);
   std::erase_if(fixedToolbars_, is);
   std::erase_if(toolWindows_, is);
   std::erase_if(hiddenBars_, is);
+  return named;
 }
 
 // ---- Component bars
@@ -146,7 +157,11 @@ String TppToolbarManager::TranslateBarName(const String& aName) {
 void TppToolbarManager::BuildComponentBars() {
   while (!componentBars_.empty()) FreeComponentBar(componentBars_.back());
   selectButton_ = lastComponentButton_ = nullptr;
-  for (const String& name : registryNames_) AddComponentButton(name);
+  const auto registrations = toolbar_manager::RegistrationsByName();
+  for (const String& name : registryNames_) {
+    const auto found = registrations.find(name);
+    AddComponentButton(name, found == registrations.end() ? nullptr : found->second);
+  }
   if (componentBars_.empty()) NewComponentBar("Standard Components");
   TppToolbar* first = componentBars_.front();
   first->SetDockPos(0);
@@ -197,10 +212,8 @@ void TppToolbarManager::FreeComponentBar(TppToolbar* aBar) {
   RebuildMenu();
 }
 
-void TppToolbarManager::AddComponentButton(const String& aClassName) {
-  TppRegList* list = GetComponentRegList();
-  const int index = list ? list->IndexOf(aClassName) : -1;
-  auto* reg = index >= 0 ? dynamic_cast<TppRegComponent*>(list->Objects(index)) : nullptr;
+void TppToolbarManager::AddComponentButton(const String& aClassName, TppRegComponent* aRegistration) {
+  TppRegComponent* reg = aRegistration;
   if (!reg) return;
   TppToolbar* bar = dynamic_cast<TppToolbar*>(FindBar(reg->ToolbarName));
   if (!bar) bar = NewComponentBar(reg->ToolbarName);
@@ -244,8 +257,12 @@ void TppToolbarManager::RegistryChanged(TStrings* aList) {
   const std::unordered_set<String> after(names.begin(), names.end());
   const std::vector<String> old = std::move(registryNames_);
   registryNames_ = std::move(names);
-  for (const String& name : registryNames_)
-    if (!before.count(name)) AddComponentButton(name);
+  const auto registrations = toolbar_manager::RegistrationsByName();
+  for (const String& name : registryNames_) {
+    if (before.count(name)) continue;
+    const auto found = registrations.find(name);
+    AddComponentButton(name, found == registrations.end() ? nullptr : found->second);
+  }
   for (const String& name : old)
     if (!after.count(name)) RemoveComponentButton(name);
   RebuildMenu();
@@ -339,10 +356,15 @@ void TppToolbarManager::FillBarMenu(TMenuItem* aParent) {
   }
 }
 
-void TppToolbarManager::RebuildMenu() { FillBarMenu(popupMenu_->Items()); }
+void TppToolbarManager::RebuildMenu() {
+  menuStale_ = false;
+  FillBarMenu(popupMenu_->Items());
+}
 
 void TppToolbarManager::MenuPopup(TObject* Sender) {
   (void)Sender;
+  // A bar freed by someone else leaves items that no longer match the bars.
+  if (menuStale_) RebuildMenu();
   TMenuItem* items = popupMenu_->Items();
   for (int i = 0; i < items->Count() && i < static_cast<int>(bars_.size()); ++i)
     items->Items(i)->SetChecked(bars_[static_cast<size_t>(i)].second->Visible());
@@ -350,7 +372,7 @@ void TppToolbarManager::MenuPopup(TObject* Sender) {
 
 void TppToolbarManager::BarMenuClick(TObject* Sender) {
   auto* item = dynamic_cast<TMenuItem*>(Sender);
-  if (!item || item->Tag() < 0 || item->Tag() >= static_cast<Integer>(bars_.size())) return;
+  if (!item || (menuStale_ && item->Parent() == popupMenu_->Items()) || item->Tag() < 0 || item->Tag() >= static_cast<Integer>(bars_.size())) return;
   TppCustomToolWindow97* bar = bars_[static_cast<size_t>(item->Tag())].second;
   bar->SetVisible(!bar->Visible());
 }

@@ -23,6 +23,7 @@ class TStrings;
 class TppColorButton;
 class TppCustomToolWindow97;
 class TppDock97;
+class TppRegComponent;
 class TppToolWindow;
 class TppToolbar;
 class TppToolbarButton;
@@ -87,11 +88,12 @@ class TppToolbarManager : public TppRegListSubscriber {
 
   void BuildComponentBars();
   void CreateFixedBars();
-  void AddComponentButton(const String& aClassName);
+  void AddComponentButton(const String& aClassName, TppRegComponent* aRegistration);
   void RemoveComponentButton(const String& aClassName);
   TppToolbar* NewComponentBar(const String& aName);
   void RegisterBar(const String& aName, TppCustomToolWindow97* aBar);
-  void ForgetBar(TComponent* aBar);
+  // Takes a bar out of every list; true when it was a named bar.
+  bool ForgetBar(TComponent* aBar);
   void FreeComponentBar(TppToolbar* aBar);
   void ComponentButtonClick(TObject* Sender);
   void ApplyComponentClasses();
@@ -117,4 +119,5 @@ class TppToolbarManager : public TppRegListSubscriber {
   TppToolbarButton* selectButton_ = nullptr;
   TMenuItem* toolbarsItem_ = nullptr;
   Integer language_ = 0;
+  bool menuStale_ = false;
 };

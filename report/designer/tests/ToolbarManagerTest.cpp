@@ -221,6 +221,18 @@ TEST_F(ToolbarManagerTest, TheBarMenuListsEveryBarAndToggles) {
   EXPECT_FALSE(manager_->FindBar("Nudge")->Visible());
   toolbars->Click();
   EXPECT_FALSE(toolbars->Items(11)->Checked());
+
+  // A bar the designer frees itself leaves the lists and, at the next opening, the menu.
+  delete manager_->FindBar("Align");
+  EXPECT_EQ(manager_->FindBar("Align"), nullptr);
+  EXPECT_EQ(manager_->FixedToolbars().size(), 6u);
+  menu->Items()->Items(9)->Click();  // a stale item does nothing
+  manager_->MenuPopup(menu);
+  captions = MenuCaptions(menu->Items());
+  EXPECT_EQ(captions.size(), 11u);
+  EXPECT_EQ(std::find(captions.begin(), captions.end(), "Align or Space"), captions.end());
+  menu->Items()->Items(9)->Click();
+  EXPECT_TRUE(manager_->FindBar("Size")->Visible());
 }
 
 TEST_F(ToolbarManagerTest, FollowsTheRegistry) {
@@ -443,6 +455,8 @@ TEST_F(ToolbarManagerTest, KeepsPlacesAndColoursInTheSettings) {
             (std::vector<std::string>{"Rev=2", "Visible=0", "DockedTo=DockTop", "DockRow=2", "DockPos=0", "FloatLeft=0",
                                       "FloatTop=0", "FloatRightX=0", "LineColor=16711680", "LineIsClear=0",
                                       "FillColor=65280", "FillIsClear=0"}));
+
+  EXPECT_FALSE(Section(ini, "AutoLayout").empty()) << "the data tree window saved its own settings";
 
   // A new bench loads the same places and colours.
   manager_.reset();
