@@ -246,7 +246,7 @@ void TppCrossTabDesigner::RebuildContents() {
   fieldList_->SetSortType(stNone);
   fieldList_->SetColor(clBtnFace);
   fieldList_->SetSmallImages(imageList_.get());
-  fieldList_->SetDragMode(dmAutomatic);
+  fieldList_->OnMouseDown = TMouseEvent(this, &TppCrossTabDesigner::FieldListMouseDown);
   static_cast<TListColumn*>(fieldList_->Columns()->Add())->SetWidth(fieldPanel_->Width() - 6);
   fieldList_->OnDragOver = TDragOverEvent(this, &TppCrossTabDesigner::FieldListDragOver);
   fieldList_->OnDragDrop = TDragDropEvent(this, &TppCrossTabDesigner::FieldListDragDrop);
@@ -351,6 +351,15 @@ void TppCrossTabDesigner::FieldListDragDrop(TObject*, TObject* Source, Integer, 
         }
     }
   }
+}
+
+void TppCrossTabDesigner::FieldListMouseDown(TObject*, TMouseButton Button, TShiftState, Integer X, Integer Y) {
+  // The field pressed is the one the diagram asks for when the drag arrives there.
+  if (Button != mbLeft || !fieldList_) return;
+  TListItem* item = fieldList_->GetItemAt(X, Y);
+  if (!item) return;
+  fieldList_->SetSelected(item);
+  fieldList_->BeginDrag(false);
 }
 
 void TppCrossTabDesigner::SplitterMoved(TObject*) {

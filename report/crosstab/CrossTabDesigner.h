@@ -95,6 +95,7 @@ class TppCrossTabDesigner : public TPanel {
   TLabel* NewLabel(TWinControl* aParent, Integer aLeft, Integer aTop, const String& aCaption);
   bool AcceptsDrop(TObject* Source) const;
   void SplitterMoved(TObject* Sender);
+  void FieldListMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
 
   std::unique_ptr<TppCrossTab> crossTab_;
   std::unique_ptr<TppCrossTabControl> diagram_;
