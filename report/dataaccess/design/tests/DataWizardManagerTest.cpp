@@ -301,7 +301,7 @@ TEST_F(DataWizardManagerTest, TheGalleryShowsTheViewClassesAndMakesTheOneChosenT
     for (int i = 0; i < d->lvwWizards->Items()->Count(); ++i) wizards.push_back(d->lvwWizards->Items()->Item(i)->Caption());
     for (int i = 0; i < d->lvwTemplates->Items()->Count(); ++i)
       templates.push_back(d->lvwTemplates->Items()->Item(i)->Caption());
-    EXPECT_EQ(wizards, (std::vector<String>{"Any query", "ADS query"}));
+    EXPECT_EQ(wizards, (std::vector<String>{"Query Designer", "Any query", "ADS query"}));
     EXPECT_EQ(templates, (std::vector<String>{"TdaADSQueryDataView", "TdaBDEQueryDataView"}));
     // The picture by hand: white (transparent) around a window with a navy title bar and a
     // teal key on its first field row.
