@@ -12,7 +12,9 @@
 #include <type_traits>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
+#include "platform/runtime/AddressSanitizer.h"
+
+#if KOVAR_ADDRESS_SANITIZER
 #include <sanitizer/asan_interface.h>
 // A node given back stays poisoned until taken again, so a dangling cell is still caught.
 #define KOVAR_NODE_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)

@@ -76,7 +76,7 @@ TEST(CellNodePool, AMapGoneLeavesItsBlocksToTheNextMap) {
   }
   const std::size_t kept = CellBlockReserve::HeldBytes();
   EXPECT_GT(kept, 0u);
-#if defined(__SANITIZE_ADDRESS__)
+#if KOVAR_ADDRESS_SANITIZER
   EXPECT_TRUE(__asan_address_is_poisoned(first)) << "a kept block is still caught when read";
 #endif
   Map next;
