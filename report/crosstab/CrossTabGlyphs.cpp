@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "platform/gui/Bitmap.h"
+#include "report/designer/BmpBytes.h"
 
 namespace crosstab_glyphs {
 
@@ -101,25 +102,6 @@ const std::vector<TNamedGlyph>& AllGlyphs() {
   return glyphs;
 }
 
-// A 24-bit uncompressed BMP, rows bottom up, each padded to 4 bytes.
-std::vector<Byte> EncodeBmp(const TGlyph& g) {
-  std::vector<Byte> out;
-  auto put = [&](std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<Byte>(value >> (8 * i)));
-  };
-  const int rowBytes = (g.w * 3 + 3) / 4 * 4;
-  const auto imageSize = static_cast<std::uint32_t>(rowBytes * g.h);
-  out.push_back('B'), out.push_back('M');
-  put(54 + imageSize, 4), put(0, 4), put(54, 4);
-  put(40, 4), put(static_cast<std::uint32_t>(g.w), 4), put(static_cast<std::uint32_t>(g.h), 4);
-  put(1, 2), put(24, 2), put(0, 4), put(imageSize, 4);
-  put(2835, 4), put(2835, 4), put(0, 4), put(0, 4);
-  for (int y = g.h - 1; y >= 0; --y) {
-    for (int x = 0; x < g.w; ++x) put(g.p[static_cast<size_t>(y * g.w + x)], 3);
-    for (int pad = g.w * 3; pad < rowBytes; ++pad) out.push_back(0);
-  }
-  return out;
-}
 
 std::vector<std::vector<Byte>>& Encoded() {
   static std::vector<std::vector<Byte>> encoded;
@@ -141,6 +123,9 @@ void RegisterCrossTabDesignGlyphs() {
   std::vector<std::vector<Byte>>& encoded = crosstab_glyphs::Encoded();
   const std::vector<crosstab_glyphs::TNamedGlyph>& glyphs = crosstab_glyphs::AllGlyphs();
   if (encoded.empty())
-    for (const crosstab_glyphs::TNamedGlyph& glyph : glyphs) encoded.push_back(crosstab_glyphs::EncodeBmp(glyph.Draw()));
+    for (const crosstab_glyphs::TNamedGlyph& glyph : glyphs) {
+      const crosstab_glyphs::TGlyph picture = glyph.Draw();
+      encoded.push_back(ppEncodeBmp24(picture.w, picture.h, picture.p.data()));
+    }
   for (size_t i = 0; i < encoded.size(); ++i) RegisterGraphicResource(glyphs[i].Name, encoded[i].data(), encoded[i].size());
 }

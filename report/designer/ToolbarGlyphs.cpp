@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 #include "platform/gui/Bitmap.h"
+#include "report/designer/BmpBytes.h"
 #include "report/designer/DesignerRegistrations.h"
 
 namespace toolbar_glyphs {
@@ -310,21 +311,6 @@ const std::vector<TNamedGlyph>& AllGlyphs() {
   return all;
 }
 
-// A 24-bit uncompressed BMP, rows bottom up (16 pixels of 3 bytes need no padding).
-std::vector<Byte> EncodeBmp(const TGlyph& g) {
-  std::vector<Byte> out;
-  auto put = [&](std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<Byte>(value >> (8 * i)));
-  };
-  const std::uint32_t imageSize = 16 * 3 * 16;
-  out.push_back('B'), out.push_back('M');
-  put(54 + imageSize, 4), put(0, 4), put(54, 4);
-  put(40, 4), put(16, 4), put(16, 4), put(1, 2), put(24, 2), put(0, 4), put(imageSize, 4);
-  put(2835, 4), put(2835, 4), put(0, 4), put(0, 4);
-  for (int y = 15; y >= 0; --y)
-    for (int x = 0; x < 16; ++x) put(g.p[static_cast<size_t>(y * 16 + x)], 3);
-  return out;
-}
 
 std::vector<std::vector<Byte>>& Encoded() {
   static std::vector<std::vector<Byte>> encoded;
@@ -346,6 +332,9 @@ void RegisterToolbarGlyphs() {
   std::vector<std::vector<Byte>>& encoded = toolbar_glyphs::Encoded();
   const std::vector<toolbar_glyphs::TNamedGlyph>& glyphs = toolbar_glyphs::AllGlyphs();
   if (encoded.empty())
-    for (const toolbar_glyphs::TNamedGlyph& glyph : glyphs) encoded.push_back(toolbar_glyphs::EncodeBmp(glyph.Draw()));
+    for (const toolbar_glyphs::TNamedGlyph& glyph : glyphs) {
+      const toolbar_glyphs::TGlyph picture = glyph.Draw();
+      encoded.push_back(ppEncodeBmp24(16, 16, picture.p.data()));
+    }
   for (size_t i = 0; i < encoded.size(); ++i) RegisterGraphicResource(glyphs[i].Name, encoded[i].data(), encoded[i].size());
 }
