@@ -258,7 +258,7 @@ void TwwNavButton::RepaintBackground() {
     }
     return false;
   };
-  if (!graphicUnder(area.TopLeft()) && !graphicUnder(TPoint(area.Right - 1, area.Bottom - 1))) {
+  if (!graphicUnder(area.TopLeft()) && !graphicUnder(TPoint{area.Right - 1, area.Bottom - 1})) {
     Canvas()->Brush()->SetColor(navigator->Color());
     Canvas()->Brush()->SetStyle(bsSolid);
     Canvas()->FillRect(ClientRect());
