@@ -50,7 +50,7 @@ TEST_F(DBNavigatorTest, ANewNavigatorFillsItselfAtItsFirstPaintAndTakesTheButton
   for (Integer i = 0; i < 14; ++i) {
     TwwNavButton* b = nav->Buttons()->Items(i);
     EXPECT_EQ(b->Style(), expected[static_cast<size_t>(i)]) << i;
-    EXPECT_EQ(b->BoundsRect(), TRect{25 * i, 0, 25 * i + 25, 25}) << i;
+    EXPECT_EQ(b->BoundsRect(), (TRect{25 * i, 0, 25 * i + 25, 25})) << i;
     EXPECT_TRUE(b->Flat());
     EXPECT_FALSE(b->ShowHint());
   }
